@@ -1,0 +1,28 @@
+#pragma once
+// UTF-8 text helpers. Lengths and cuts count UTF-16 code units, as stored
+// data and peers do. Ill-formed bytes count as the U+FFFD that would replace
+// them, one per maximal ill-formed subsequence.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace base {
+
+std::size_t comprimentoUtf16(std::string_view texto);
+
+// The longest prefix of at most `maximo` UTF-16 units; never ends inside a
+// code point (a supplementary one counts 2) nor inside an ill-formed sequence.
+std::string cortarUtf16(std::string_view texto, std::size_t maximo);
+
+// Valid UTF-8, each ill-formed subsequence replaced by U+FFFD.
+std::string utf8Leniente(std::string_view texto);
+
+// Without the leading and trailing white space JavaScript's trim removes:
+// ASCII spaces, tabs and line breaks, NBSP, BOM, the Unicode space
+// separators and U+2028/U+2029.
+std::string aparar(std::string_view texto);
+
+// Only A-Z change; everything else, multi-byte sequences included, is kept.
+std::string minusculasAscii(std::string_view texto);
+
+} // namespace base

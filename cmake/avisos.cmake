@@ -1,0 +1,10 @@
+function(zerezi_avisos alvo)
+  target_compile_options(${alvo} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ 12 reports false positives through std::variant's storage.
+    target_compile_options(${alvo} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-maybe-uninitialized>)
+  endif()
+  if(ZEREZI_WERROR)
+    target_compile_options(${alvo} PRIVATE -Werror)
+  endif()
+endfunction()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the application and the tests need.
+# Safe to run again: it only asks apt for what is missing.
+set -euo pipefail
+
+pacotes=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config
+  # toolkit and platform
+  libgtk-3-dev libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
+  libsoup-3.0-dev glib-networking
+  libsqlite3-dev nlohmann-json3-dev libpcre2-dev libssl-dev
+  # tests
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth dbus dbus-x11 x11-utils
+)
+
+faltando=()
+for p in "${pacotes[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    faltando+=("$p")
+  fi
+done
+
+if [ ${#faltando[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "installing: ${faltando[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${faltando[@]}"

@@ -1,0 +1,28 @@
+#include "tests/comum/laco.hpp"
+
+#include <glib.h>
+
+namespace teste {
+
+bool esperarAte(const std::function<bool()>& pronto, std::chrono::milliseconds limite) {
+  gint64 fim = g_get_monotonic_time() + limite.count() * 1000;
+  // Wakes the loop every 10 ms, so the deadline is noticed on an idle loop.
+  guint relogio = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  bool ok = true;
+  while (!pronto()) {
+    if (g_get_monotonic_time() > fim) {
+      ok = false;
+      break;
+    }
+    g_main_context_iteration(nullptr, TRUE);
+  }
+  g_source_remove(relogio);
+  return ok;
+}
+
+void girar(std::chrono::milliseconds duracao) {
+  gint64 fim = g_get_monotonic_time() + duracao.count() * 1000;
+  esperarAte([fim] { return g_get_monotonic_time() >= fim; }, duracao + std::chrono::milliseconds(100));
+}
+
+} // namespace teste
