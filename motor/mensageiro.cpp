@@ -30,8 +30,7 @@ void naFila(std::function<void()> f) {
 RespostaBinaria& RespostaBinaria::operator=(RespostaBinaria&& outra) noexcept {
   if (this != &outra) {
     if (entregar_) entregar_({});
-    entregar_ = std::move(outra.entregar_);
-    outra.entregar_ = nullptr;
+    entregar_ = std::exchange(outra.entregar_, nullptr);
   }
   return *this;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "motor/valor.hpp"
 
@@ -15,7 +16,8 @@ namespace motor {
 class RespostaBinaria {
 public:
   RespostaBinaria() = default;
-  RespostaBinaria(RespostaBinaria&&) noexcept = default;
+  // A moved-from std::function is only "valid", so the source is emptied by hand.
+  RespostaBinaria(RespostaBinaria&& outra) noexcept : entregar_(std::exchange(outra.entregar_, nullptr)) {}
   RespostaBinaria& operator=(RespostaBinaria&& outra) noexcept;
   RespostaBinaria(const RespostaBinaria&) = delete;
   RespostaBinaria& operator=(const RespostaBinaria&) = delete;
