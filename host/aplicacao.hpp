@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "motor/entrada.hpp"
+#include "plataforma/identidade.hpp"
 
 G_BEGIN_DECLS
 #define MY_TYPE_APPLICATION (my_application_get_type())
@@ -11,8 +12,7 @@ G_END_DECLS
 
 namespace host {
 
-// Ends in ".varnoque_zu"; also the program name.
-inline constexpr const char* kIdDaAplicacao = "zu.varnoque.varnoque_zu";
+inline constexpr const char* kIdDaAplicacao = plataforma::kIdDaAplicacao;
 inline constexpr const char* kTituloDaJanela = "varnoque_zu";
 
 // `entrada` is the application module's entry that the engine view runs.

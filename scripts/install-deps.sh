@@ -9,7 +9,8 @@ pacotes=(
   # toolkit and platform
   libgtk-3-dev libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
   libsoup-3.0-dev glib-networking
-  libsqlite3-dev nlohmann-json3-dev libpcre2-dev libssl-dev
+  libsqlite3-dev sqlite3 nlohmann-json3-dev libpcre2-dev libssl-dev
+  libsecret-1-dev gnome-keyring libsecret-tools
   # tests
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus dbus-x11 x11-utils

@@ -1,0 +1,26 @@
+#pragma once
+// The application's own event log: JSON lines under logs/ in the
+// application-support folder, rotated, with secrets removed before writing.
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "base/tarefa.hpp"
+
+namespace zerezi {
+
+enum class NivelDoLog { info, aviso, erro };
+
+class LogLocal {
+public:
+  static LogLocal& instance();
+
+  // Queues one line; lines are written in call order. Never throws.
+  void registrar(const std::string& evento, NivelDoLog nivel = NivelDoLog::info);
+  void registrar(const std::string& evento, const nlohmann::json& dados, NivelDoLog nivel = NivelDoLog::info);
+
+  // Completes when every line queued so far has been written (or dropped).
+  base::Tarefa<void> esvaziar();
+};
+
+} // namespace zerezi

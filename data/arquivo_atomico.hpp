@@ -1,0 +1,42 @@
+#pragma once
+// Writes a whole file so that readers see the old content or the new one,
+// never a mixture: a temporary beside the target, flushed, then renamed.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "base/tarefa.hpp"
+
+namespace zerezi {
+
+struct OpcoesDeGravacao {
+  // Permission bits, 0 to 0777, set before the file becomes visible.
+  std::optional<int> modoPosix;
+  // Raises to abort the write; called at several points of it.
+  std::function<void()> validar;
+  // Awaited just before the rename.
+  std::function<base::Tarefa<void>()> validarAntesDeTrocar;
+};
+
+class ArquivoAtomico {
+public:
+  using Relator = std::function<void(const std::string& evento, const nlohmann::json& dados)>;
+
+  static base::Tarefa<void> gravarBytes(std::string caminho, std::vector<std::uint8_t> bytes,
+                                        OpcoesDeGravacao opcoes = {});
+  static base::Tarefa<void> gravarTexto(std::string caminho, std::string texto);
+  // Puts an existing file `temporario` in the place of `alvo`.
+  static base::Tarefa<void> substituir(std::string temporario, std::string alvo, OpcoesDeGravacao opcoes = {});
+  static void definirModoPosix(const std::string& caminho, int modo);
+  // Copies an unreadable state file aside and returns the copy's name.
+  static base::Tarefa<std::string> preservarInvalido(std::string arquivo);
+
+  // Where failures that do not reach a caller are reported (the local log).
+  static void aoRelatar(Relator relator);
+};
+
+} // namespace zerezi
