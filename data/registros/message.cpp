@@ -1,0 +1,239 @@
+#include "data/registros/message.hpp"
+
+#include "base/texto.hpp"
+#include "data/registros/leitura_json_private.hpp"
+
+namespace zerezi {
+namespace {
+
+using leitura::Json;
+
+// "[" + cached texts joined with "," + "]": unchanged parts and actions cost
+// nothing while a streaming answer is saved again and again.
+template <typename T>
+std::string listaCodificada(const std::vector<T>& itens) {
+  std::string r = "[";
+  for (std::size_t i = 0; i < itens.size(); ++i) {
+    if (i) r += ',';
+    r += itens[i].jsonCodificado();
+  }
+  r += ']';
+  return r;
+}
+
+// Content that is no list of objects is kept as one text part, so nothing is lost.
+std::vector<ContentPart> partesLidas(const std::string& texto) {
+  auto j = leitura::decodificar(texto);
+  if (j && j->is_array()) {
+    try {
+      std::vector<ContentPart> partes;
+      partes.reserve(j->size());
+      for (const auto& e : *j) {
+        if (!e.is_object()) throw ErroDeRegistro("parte não é objeto");
+        partes.push_back(ContentPart::fromJson(e));
+      }
+      return partes;
+    } catch (const ErroDeRegistro&) {
+    }
+  }
+  return {ContentPart::text(texto)};
+}
+
+template <typename T, typename Ler>
+std::vector<T> listaLida(const std::optional<std::string>& texto, Ler ler) {
+  if (!texto || texto->empty()) return {};
+  auto j = leitura::decodificar(*texto);
+  if (!j || !j->is_array()) return {};
+  try {
+    std::vector<T> r;
+    for (const auto& e : *j) {
+      if (!e.is_object()) return {};
+      r.push_back(ler(e));
+    }
+    return r;
+  } catch (const ErroDeRegistro&) {
+    return {};
+  }
+}
+
+std::string formaNoMapa(const Json& mapa, std::string_view chave) {
+  return leitura::formaDeTexto(mapa, chave).value_or("");
+}
+
+} // namespace
+
+AutorDaMensagem::AutorDaMensagem(ValorJson mapa) : mapa_(std::move(mapa)) {}
+
+std::string AutorDaMensagem::id() const { return formaNoMapa(mapa_.json(), "id"); }
+std::string AutorDaMensagem::sid() const { return formaNoMapa(mapa_.json(), "sid"); }
+std::string AutorDaMensagem::fid() const { return formaNoMapa(mapa_.json(), "fid"); }
+std::string AutorDaMensagem::nome() const { return formaNoMapa(mapa_.json(), "nome"); }
+std::string AutorDaMensagem::foto() const { return formaNoMapa(mapa_.json(), "foto"); }
+bool AutorDaMensagem::aviso() const { return leitura::verdadeiro(mapa_.json(), "aviso"); }
+
+Message::Message(std::string id, std::string conversationId_, std::string role_, std::vector<ContentPart> parts_,
+                 std::int64_t createdAt_, std::int64_t updatedAt_)
+    : conversationId(std::move(conversationId_)), role(std::move(role_)), parts(std::move(parts_)),
+      createdAt(createdAt_), updatedAt(updatedAt_), id_(std::move(id)) {}
+
+const std::vector<std::string>& Message::colunas() {
+  static const std::vector<std::string> c = {
+      "id",           "conversation_id", "parent_id",     "role",       "content_json",
+      "reasoning",    "status",          "model",         "error",      "tokens_in",
+      "tokens_out",   "sources_json",    "acoes_json",    "execucao_json", "compacted",
+      "duracao_ms",   "created_at",      "updated_at",    "sync_state"};
+  return c;
+}
+
+Message Message::fromRow(const Linha& l) {
+  auto conteudo = textoDaColuna(l, "content_json").value_or("[]");
+  auto id = textoDaColuna(l, "id");
+  auto conversa = textoDaColuna(l, "conversation_id");
+  if (!id) throw ErroDeRegistro("mensagem sem id");
+  if (!conversa) throw ErroDeRegistro("mensagem sem conversation_id");
+
+  Message m(*id, *conversa, textoDaColuna(l, "role").value_or("user"), partesLidas(conteudo),
+            inteiroDaColuna(l, "created_at").value_or(0), inteiroDaColuna(l, "updated_at").value_or(0));
+  m.parentId = textoDaColuna(l, "parent_id");
+  m.error = textoDaColuna(l, "error");
+  m.reasoning = textoDaColuna(l, "reasoning").value_or("");
+  m.status = textoDaColuna(l, "status").value_or("completed");
+  m.model = textoDaColuna(l, "model").value_or("");
+  m.syncState = textoDaColuna(l, "sync_state").value_or("local");
+  m.tokensIn = inteiroDaColuna(l, "tokens_in");
+  m.tokensOut = inteiroDaColuna(l, "tokens_out");
+  m.duracaoMs = numeroInteiroDaColuna(l, "duracao_ms");
+  m.compacted = booleanoDaColuna(l, "compacted", false);
+  m.sources = listaLida<WebSource>(textoDaColuna(l, "sources_json"), WebSource::fromJson);
+  m.acoes = protegerAcoesDaIa(listaLida<AcaoDaIa>(textoDaColuna(l, "acoes_json"), AcaoDaIa::fromJson));
+  m.execucao = ExecucaoDaTarefa::fromJson(textoDaColuna(l, "execucao_json"));
+  return m;
+}
+
+Linha Message::toRow() const {
+  ValorDeLinha fontes;
+  if (!sources.empty()) {
+    Json lista = Json::array();
+    for (const auto& s : sources) lista.push_back(s.toJson());
+    fontes = leitura::codificar(lista);
+  }
+  ValorDeLinha acoesJson;
+  if (!acoes.empty()) acoesJson = listaCodificada(acoes);
+  ValorDeLinha execucaoJson;
+  if (execucao) execucaoJson = leitura::codificar(execucao->toJson());
+
+  return Linha{
+      {"id", id_},
+      {"conversation_id", conversationId},
+      {"parent_id", valorDeLinha(parentId)},
+      {"role", role},
+      {"content_json", listaCodificada(parts)},
+      {"reasoning", reasoning},
+      {"status", status},
+      {"model", model},
+      {"error", valorDeLinha(error)},
+      {"tokens_in", valorDeLinha(tokensIn)},
+      {"tokens_out", valorDeLinha(tokensOut)},
+      {"sources_json", std::move(fontes)},
+      {"acoes_json", std::move(acoesJson)},
+      {"execucao_json", std::move(execucaoJson)},
+      {"compacted", valorDeBooleano(compacted)},
+      {"duracao_ms", valorDeLinha(duracaoMs)},
+      {"created_at", createdAt},
+      {"updated_at", updatedAt},
+      {"sync_state", syncState},
+  };
+}
+
+std::string Message::text() const {
+  std::string r;
+  bool primeiro = true;
+  for (const auto& p : parts) {
+    if (p.type() != "text") continue;
+    if (!primeiro) r += '\n';
+    primeiro = false;
+    r += p.text().value_or("");
+  }
+  return base::aparar(r);
+}
+
+std::vector<ContentPart> Message::images() const {
+  std::vector<ContentPart> r;
+  for (const auto& p : parts) {
+    if (p.type() == "image") r.push_back(p);
+  }
+  return r;
+}
+
+std::vector<ContentPart> Message::docs() const {
+  std::vector<ContentPart> r;
+  for (const auto& p : parts) {
+    if (p.type() == "doc") r.push_back(p);
+  }
+  return r;
+}
+
+std::optional<std::int64_t> Message::tokensContexto() const {
+  for (const auto& p : parts) {
+    if (p.type() == "uso_contexto" && p.tamanho() && *p.tamanho() >= 0) return p.tamanho();
+  }
+  if (acoes.empty()) return tokensIn;
+  return std::nullopt;
+}
+
+void Message::registrarTokensContexto(std::optional<std::int64_t> tokens) {
+  std::vector<ContentPart> novas;
+  for (const auto& p : parts) {
+    if (p.type() != "uso_contexto") novas.push_back(p);
+  }
+  if (tokens && *tokens >= 0) novas.push_back(ContentPart::metadado("", "uso_contexto", tokens));
+  parts = std::move(novas);
+}
+
+void Message::definirAutor(const nlohmann::ordered_json& mapa) {
+  std::vector<ContentPart> novas;
+  for (const auto& p : parts) {
+    if (p.type() != "autor") novas.push_back(p);
+  }
+  novas.push_back(ContentPart::metadado(leitura::codificar(mapa), "autor"));
+  parts = std::move(novas);
+}
+
+std::optional<AutorDaMensagem> Message::autor() const {
+  for (const auto& p : parts) {
+    if (p.type() != "autor") continue;
+    auto j = leitura::decodificar(p.text().value_or("{}"));
+    if (!j || !j->is_object()) return std::nullopt;
+    return AutorDaMensagem(ValorJson(std::move(*j)));
+  }
+  return std::nullopt;
+}
+
+std::string Message::avaliacaoResposta() const {
+  for (const auto& p : parts) {
+    if (p.type() != "response_feedback") continue;
+    const std::string texto = p.text().value_or("");
+    std::optional<Json> objeto;
+    if (base::aparar(texto).starts_with("{")) {
+      objeto = leitura::decodificar(texto);
+      if (!objeto || !objeto->is_object()) continue;
+    } else {
+      objeto = Json{{"rating", texto}};
+    }
+    std::string nota = formaNoMapa(*objeto, "rating");
+    if (nota == "up" || nota == "down") return nota;
+  }
+  return {};
+}
+
+std::string Message::motivoAvaliacaoResposta() const {
+  for (const auto& p : parts) {
+    if (p.type() != "response_feedback") continue;
+    auto j = leitura::decodificar(p.text().value_or("{}"));
+    if (!j || !j->is_object()) return {};
+    return formaNoMapa(*j, "reason");
+  }
+  return {};
+}
+
+} // namespace zerezi
