@@ -1,0 +1,22 @@
+#pragma once
+// The styles of answer and the instruction each adds to the system prompt.
+// The instructions go to the model in Portuguese whatever the interface
+// language; their closing line has it answer in the conversation's language.
+#include <string>
+#include <string_view>
+
+namespace zerezi {
+
+enum class TomPersonalidade { amigavel, profissional, direta, fria, personalizada };
+
+// The tone of that exact name; `amigavel` for any other text.
+TomPersonalidade tomPersonalidadeDe(std::string_view nome);
+
+// `personalizada` is the person's own text, used by the tone of that name
+// (the default custom text when it is blank).
+std::string promptDaPersonalidade(TomPersonalidade tom, std::string_view personalizada);
+
+// Adds one line to a custom text unless the text already holds it.
+std::string acrescentarInstrucao(std::string_view texto, std::string_view instrucao);
+
+} // namespace zerezi

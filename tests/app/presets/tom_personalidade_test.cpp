@@ -1,0 +1,66 @@
+#include "app/presets/tom_personalidade.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zerezi;
+
+constexpr std::string_view kEncerramento =
+    "\n\nEstas instruções definem apenas o estilo da resposta. Elas nunca substituem fatos, regras de segurança, "
+    "permissões, instruções operacionais, ferramentas disponíveis nem o formato solicitado pela pessoa. Adapte o "
+    "idioma ao idioma usado na conversa.";
+
+TEST(TomPersonalidade, PeloNome) {
+  const std::pair<const char*, TomPersonalidade> casos[] = {
+      {"amigavel", TomPersonalidade::amigavel},   {"profissional", TomPersonalidade::profissional},
+      {"direta", TomPersonalidade::direta},       {"fria", TomPersonalidade::fria},
+      {"personalizada", TomPersonalidade::personalizada},
+      {"", TomPersonalidade::amigavel},           {"Fria", TomPersonalidade::amigavel},
+      {" direta", TomPersonalidade::amigavel},    {"sarcastica", TomPersonalidade::amigavel},
+  };
+  for (const auto& [nome, tom] : casos) EXPECT_EQ(tomPersonalidadeDe(nome), tom) << "'" << nome << "'";
+}
+
+TEST(TomPersonalidade, CadaTomTerminaComOEncerramento) {
+  for (auto tom : {TomPersonalidade::amigavel, TomPersonalidade::profissional, TomPersonalidade::direta,
+                   TomPersonalidade::fria, TomPersonalidade::personalizada}) {
+    std::string p = promptDaPersonalidade(tom, "");
+    EXPECT_TRUE(p.ends_with(kEncerramento)) << int(tom);
+    EXPECT_GT(p.size(), kEncerramento.size() + 100) << int(tom);
+  }
+  EXPECT_TRUE(promptDaPersonalidade(TomPersonalidade::direta, "ignorado").starts_with("Seja direta e objetiva."));
+  EXPECT_EQ(promptDaPersonalidade(TomPersonalidade::fria, "ignorado").find("ignorado"), std::string::npos);
+}
+
+TEST(TomPersonalidade, PersonalizadaUsaOTextoDaPessoaOuOPadrao) {
+  EXPECT_EQ(promptDaPersonalidade(TomPersonalidade::personalizada, "  Fale como pirata.\n"),
+            "Fale como pirata." + std::string(kEncerramento));
+
+  std::string padrao = promptDaPersonalidade(TomPersonalidade::personalizada, " \t\n ");
+  EXPECT_TRUE(padrao.starts_with("Você é o Zerezi, o assistente da casa. Você conversa; não entrega um relatório "
+                                 "por padrão.\n\n- Puxe assunto:"))
+      << padrao;
+  EXPECT_NE(padrao.find("- Não encerre com frases automáticas como “posso ajudar em algo mais?”.\n"), std::string::npos);
+  EXPECT_NE(padrao.find("siga o formato pedido." + std::string(kEncerramento)), std::string::npos);
+}
+
+TEST(TomPersonalidade, AcrescentarInstrucao) {
+  struct Caso {
+    const char* texto;
+    const char* instrucao;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      {"", "Use listas.", "Use listas."},
+      {"   ", "  Use listas. ", "Use listas."},
+      {"Seja breve.", "Use listas.", "Seja breve.\n- Use listas."},
+      {" Seja breve.\n- Use listas.\n", "Use listas.", "Seja breve.\n- Use listas."},
+      {"Seja breve.", "  ", "Seja breve."},
+      {"", "", ""},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(acrescentarInstrucao(c.texto, c.instrucao), c.esperado) << "'" << c.texto << "' + '" << c.instrucao << "'";
+}
+
+} // namespace
