@@ -1,0 +1,80 @@
+#pragma once
+// A temporary application-support folder and an in-memory secret store.
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include "data/preferencias/cofre_seguro.hpp"
+#include "data/preferencias/store.hpp"
+
+namespace teste {
+
+class PastaTemporaria {
+public:
+  PastaTemporaria() {
+    gchar* p = g_dir_make_tmp("preferencias-XXXXXX", nullptr);
+    caminho_ = p;
+    g_free(p);
+  }
+  ~PastaTemporaria() {
+    std::string cmd = "rm -rf '" + caminho_ + "'";
+    (void)!system(cmd.c_str());
+  }
+  const std::string& caminho() const { return caminho_; }
+
+private:
+  std::string caminho_;
+};
+
+inline std::string lerArquivo(const std::string& caminho) {
+  gchar* c = nullptr;
+  gsize n = 0;
+  if (!g_file_get_contents(caminho.c_str(), &c, &n, nullptr)) return {};
+  std::string r(c, n);
+  g_free(c);
+  return r;
+}
+
+// Keeps secrets in a map; `indisponivel` makes every call fail as a missing
+// keyring does.
+class CofreNaMemoria : public zerezi::CofreSeguro {
+public:
+  struct Estado {
+    std::map<std::string, std::string> segredos;
+    bool indisponivel = false;
+    // Runs inside every read, as another part of the program would while it waits.
+    std::function<void()> aoLer;
+  };
+  explicit CofreNaMemoria(std::shared_ptr<Estado> estado) : estado_(std::move(estado)) {}
+
+  base::Tarefa<std::optional<std::string>> ler(std::string chave) override {
+    falharSeIndisponivel();
+    if (estado_->aoLer) estado_->aoLer();
+    auto it = estado_->segredos.find(chave);
+    if (it == estado_->segredos.end()) co_return std::nullopt;
+    co_return it->second;
+  }
+  base::Tarefa<void> gravar(std::string chave, std::string valor) override {
+    falharSeIndisponivel();
+    estado_->segredos[chave] = valor;
+    co_return;
+  }
+  base::Tarefa<void> apagar(std::string chave) override {
+    falharSeIndisponivel();
+    estado_->segredos.erase(chave);
+    co_return;
+  }
+
+private:
+  void falharSeIndisponivel() {
+    if (estado_->indisponivel) throw zerezi::ErroDoCofre("serviço de segredos ausente");
+  }
+  std::shared_ptr<Estado> estado_;
+};
+
+} // namespace teste
