@@ -1,0 +1,544 @@
+// Operations of Db on conversations and messages.
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "data/banco/db.hpp"
+#include "data/banco/db_privado.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+
+namespace zerezi {
+
+namespace {
+
+using banco::lerLinhas;
+using sqlite::Conexao;
+
+std::vector<Conversation> conversasDe(const std::vector<Linha>& linhas) {
+  std::vector<Conversation> r;
+  r.reserve(linhas.size());
+  for (const auto& l : linhas) r.push_back(Conversation::fromRow(l));
+  return r;
+}
+
+std::vector<Message> mensagensDe(const std::vector<Linha>& linhas) {
+  std::vector<Message> r;
+  r.reserve(linhas.size());
+  for (const auto& l : linhas) r.push_back(Message::fromRow(l));
+  return r;
+}
+
+std::optional<Conversation> primeiraConversa(const std::vector<Linha>& linhas) {
+  if (linhas.empty()) return std::nullopt;
+  return Conversation::fromRow(linhas.front());
+}
+
+// Rows of a query with text parameters.
+std::vector<Linha> consultar(Conexao& c, const std::string& sql, const std::vector<sqlite::Valor>& parametros = {}) {
+  auto cmd = c.preparar(sql);
+  cmd.ligarTodos(parametros);
+  return lerLinhas(cmd);
+}
+
+std::string marcas(std::size_t n) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s += i ? ",?" : "?";
+  return s;
+}
+
+// UPDATE by id; a plain INSERT when no row changed.
+void upsertConversa(Conexao& c, const Linha& linha) {
+  banco::exigirColunas(linha, banco::colunasPermitidas("conversations"), "conversations");
+  auto id = linha.find("id");
+  if (id == linha.end()) throw ErroDoBanco("Conversa sem id");
+  std::string sets;
+  for (const auto& [nome, valor] : linha) sets += (sets.empty() ? "" : ", ") + nome + " = ?";
+  auto cmd = c.preparar("UPDATE conversations SET " + sets + " WHERE id = ?");
+  int i = 1;
+  for (const auto& [nome, valor] : linha) cmd.ligar(i++, valor);
+  cmd.ligar(i, id->second);
+  cmd.executar();
+  if (c.mudancas() == 0) banco::inserir(c, "conversations", linha, false);
+}
+
+void apagarMensagensDe(Conexao& c, const std::string& conversa) {
+  c.preparar("DELETE FROM messages WHERE conversation_id = ?").ligar(1, conversa).executar();
+}
+
+void inserirMensagens(Conexao& c, const std::vector<Linha>& linhas, const std::string* conversa, const char* erro) {
+  for (const auto& l : linhas) {
+    if (conversa && textoDaColuna(l, "conversation_id").value_or("") != *conversa) throw ErroDoBanco(erro);
+    banco::inserir(c, "messages", l, true);
+  }
+}
+
+std::vector<Linha> linhasDe(const std::vector<Message>& mensagens) {
+  std::vector<Linha> r;
+  r.reserve(mensagens.size());
+  for (const auto& m : mensagens) r.push_back(m.toRow());
+  return r;
+}
+
+nlohmann::json jsonDeLinhas(const std::vector<Linha>& linhas) {
+  auto lista = nlohmann::json::array();
+  for (const auto& l : linhas) lista.push_back(linhaParaJson(l));
+  return lista;
+}
+
+// The base conditions and the clauses of the account, search and exclusions.
+struct Clausulas {
+  std::string sql;
+  std::vector<sqlite::Valor> parametros;
+};
+
+Clausulas clausulasDaLista(const std::string& conta, const std::string& query, const std::set<std::string>& excluir) {
+  Clausulas k;
+  k.sql = "EXISTS (SELECT 1 FROM messages m2 WHERE m2.conversation_id = c.id) AND c.segundo_plano = 0 AND "
+          "COALESCE(c.conversa_pai_id, '') = '' AND c.origem <> 'dazudir'";
+  if (!conta.empty()) {
+    k.sql += " AND (c.conta = ? OR c.conta = '')";
+    k.parametros.emplace_back(conta);
+  }
+  if (!query.empty()) {
+    k.sql += " AND (c.id IN (SELECT conversation_id FROM messages WHERE content_json LIKE ?) OR c.title LIKE ?)";
+    k.parametros.emplace_back("%" + query + "%");
+    k.parametros.emplace_back("%" + query + "%");
+  }
+  if (!excluir.empty()) {
+    k.sql += " AND c.id NOT IN (" + marcas(excluir.size()) + ")";
+    for (const auto& id : excluir) k.parametros.emplace_back(id);
+  }
+  return k;
+}
+
+} // namespace
+
+base::Tarefa<nlohmann::json> Db::enviar(std::string acao, nlohmann::json dados) {
+  auto envio = remoto_->enviar(std::move(acao), std::move(dados));
+  auto resposta = co_await std::move(envio);
+  co_return resposta;
+}
+
+// ---- reads ----
+
+base::Tarefa<std::optional<Conversation>> Db::getConversation(std::string id) {
+  auto c = co_await db();
+  auto consulta = c->executar(
+      [id](Conexao& k) { return consultar(k, "SELECT * FROM conversations WHERE id = ? LIMIT 1", {id}); });
+  auto linhas = co_await std::move(consulta);
+  co_return primeiraConversa(linhas);
+}
+
+base::Tarefa<std::optional<Conversation>> Db::byRemoteId(std::string remoteId) {
+  auto c = co_await db();
+  auto consulta = c->executar(
+      [remoteId](Conexao& k) { return consultar(k, "SELECT * FROM conversations WHERE remote_id = ? LIMIT 1", {remoteId}); });
+  auto linhas = co_await std::move(consulta);
+  co_return primeiraConversa(linhas);
+}
+
+base::Tarefa<bool> Db::conversationExists(std::string id) {
+  auto c = co_await db();
+  auto consulta = c->executar(
+      [id](Conexao& k) { return !consultar(k, "SELECT 1 FROM conversations WHERE id = ? LIMIT 1", {id}).empty(); });
+  auto resultado = co_await std::move(consulta);
+  co_return resultado;
+}
+
+base::Tarefa<std::vector<Conversation>> Db::listConversationsDaConta(std::string conta) {
+  auto c = co_await db();
+  auto consulta = c->executar(
+      [conta](Conexao& k) { return consultar(k, "SELECT * FROM conversations WHERE conta = ?", {conta}); });
+  auto linhas = co_await std::move(consulta);
+  co_return conversasDe(linhas);
+}
+
+base::Tarefa<std::vector<Conversation>> Db::listConversations(FiltroDeConversas f) {
+  if (f.somenteIds && f.somenteIds->empty()) co_return std::vector<Conversation>{};
+  auto k = clausulasDaLista(f.conta, f.query, f.excluirIds);
+  std::string sql = "SELECT c.* FROM conversations c WHERE " + k.sql;
+  if (f.somenteIds) {
+    sql += " AND c.id IN (" + marcas(f.somenteIds->size()) + ")";
+    for (const auto& id : *f.somenteIds) k.parametros.emplace_back(id);
+  }
+  if (f.projetos) {
+    std::vector<std::string> alternativas;
+    if (!f.projetos->empty()) {
+      alternativas.push_back("c.projeto IN (" + marcas(f.projetos->size()) + ")");
+      for (const auto& p : *f.projetos) k.parametros.emplace_back(p);
+    }
+    if (f.incluirChatSolto) alternativas.push_back("c.projeto = ''");
+    if (alternativas.empty()) {
+      sql += " AND 0";
+    } else {
+      sql += " AND (" + alternativas[0] + (alternativas.size() > 1 ? " OR " + alternativas[1] : "") + ")";
+    }
+  }
+  const std::string ordem = " ORDER BY c.pinned DESC, c.updated_at DESC";
+  sql += ordem;
+  if (f.limit > 0) sql += " LIMIT " + std::to_string(f.limit);
+  // The preview is read only for the rows of the page, not for every match.
+  sql = "SELECT c.*, (SELECT substr(replace(m.content_json, '\\n', ' '), 1, 220) FROM messages m "
+        "WHERE m.conversation_id = c.id ORDER BY m.created_at DESC LIMIT 1) AS preview FROM (" +
+        sql + ") c" + ordem;
+  auto c = co_await db();
+  auto consulta = c->executar([sql, p = std::move(k.parametros)](Conexao& x) { return consultar(x, sql, p); });
+  auto linhas = co_await std::move(consulta);
+  co_return conversasDe(linhas);
+}
+
+base::Tarefa<std::map<std::string, std::int64_t>> Db::contarPorProjeto(std::string conta, std::set<std::string> excluir,
+                                                                       std::string query) {
+  auto k = clausulasDaLista(conta, query, excluir);
+  std::string sql = "SELECT COALESCE(c.projeto, '') AS p, COUNT(*) AS n FROM conversations c WHERE " + k.sql + " GROUP BY p";
+  auto c = co_await db();
+  auto consulta = c->executar([sql, p = std::move(k.parametros)](Conexao& x) { return consultar(x, sql, p); });
+  auto linhas = co_await std::move(consulta);
+  std::map<std::string, std::int64_t> r;
+  for (const auto& l : linhas) r[textoDaColuna(l, "p").value_or("")] = numeroInteiroDaColuna(l, "n").value_or(0);
+  co_return r;
+}
+
+base::Tarefa<std::int64_t> Db::contarSoltasPorModo(std::string conta, std::set<std::string> excluir, std::string query) {
+  auto k = clausulasDaLista(conta, query, excluir);
+  std::string sql = "SELECT COUNT(*) AS chats FROM conversations c WHERE c.projeto = '' AND " + k.sql;
+  auto c = co_await db();
+  auto consulta = c->executar([sql, p = std::move(k.parametros)](Conexao& x) { return consultar(x, sql, p); });
+  auto linhas = co_await std::move(consulta);
+  co_return linhas.empty() ? 0 : numeroInteiroDaColuna(linhas.front(), "chats").value_or(0);
+}
+
+base::Tarefa<std::set<std::string>> Db::projetosComConversas(std::string conta) {
+  auto c = co_await db();
+  auto consulta = c->executar([conta](Conexao& k) {
+    return consultar(k, "SELECT DISTINCT projeto FROM conversations WHERE projeto <> '' AND (conta = ? OR conta = '')",
+                     {conta});
+  });
+  auto linhas = co_await std::move(consulta);
+  std::set<std::string> r;
+  for (const auto& l : linhas) r.insert(textoDaColuna(l, "projeto").value_or(""));
+  co_return r;
+}
+
+base::Tarefa<EstatisticasDoBanco> Db::stats(std::string conta) {
+  auto c = co_await db();
+  auto consulta = c->executar([conta](Conexao& k) {
+    const std::string clausula = conta.empty() ? "" : "AND (c.conta = ? OR c.conta = '')";
+    std::vector<sqlite::Valor> p;
+    if (!conta.empty()) p.emplace_back(conta);
+    auto contar = [&](const std::string& sql) -> std::int64_t {
+      auto linhas = consultar(k, sql + clausula, p);
+      return linhas.empty() ? 0 : numeroInteiroDaColuna(linhas.front(), "c").value_or(0);
+    };
+    EstatisticasDoBanco e;
+    e.conversas = contar("SELECT COUNT(*) c FROM conversations c WHERE 1=1 ");
+    e.mensagens = contar("SELECT COUNT(*) c FROM messages m JOIN conversations c ON c.id = m.conversation_id WHERE 1=1 ");
+    e.sincronizadas = contar("SELECT COUNT(*) c FROM conversations c WHERE c.remote_id IS NOT NULL ");
+    return e;
+  });
+  auto resultado = co_await std::move(consulta);
+  co_return resultado;
+}
+
+base::Tarefa<std::optional<Conversation>> Db::conversaVazia() {
+  auto c = co_await db();
+  auto consulta = c->executar([](Conexao& k) {
+    return consultar(k, "SELECT c.* FROM conversations c  LEFT JOIN messages m ON m.conversation_id = c.id  WHERE "
+                        "c.remote_id IS NULL AND c.segundo_plano = 0  AND COALESCE(c.conversa_pai_id, '') = ''  GROUP "
+                        "BY c.id HAVING COUNT(m.id) = 0  ORDER BY c.updated_at DESC LIMIT 1");
+  });
+  auto linhas = co_await std::move(consulta);
+  co_return primeiraConversa(linhas);
+}
+
+base::Tarefa<std::vector<Conversation>> Db::listConversasEmSegundoPlano() {
+  auto c = co_await db();
+  auto consulta = c->executar([](Conexao& k) {
+    return consultar(k, "SELECT * FROM conversations WHERE segundo_plano = 1 ORDER BY updated_at DESC");
+  });
+  auto linhas = co_await std::move(consulta);
+  co_return conversasDe(linhas);
+}
+
+base::Tarefa<std::vector<Conversation>> Db::listPendentesDeVinculo(std::string conta, std::int64_t desde) {
+  auto c = co_await db();
+  auto consulta = c->executar([conta, desde](Conexao& k) {
+    return consultar(k,
+                     "SELECT * FROM conversations WHERE remote_id IS NULL AND sincroniza = 1 AND segundo_plano = 0 AND "
+                     "created_at >= ? AND (conta = ? OR conta = '') ORDER BY created_at DESC LIMIT 200",
+                     {desde, conta});
+  });
+  auto linhas = co_await std::move(consulta);
+  co_return conversasDe(linhas);
+}
+
+base::Tarefa<std::vector<Conversation>> Db::listVinculadasEntre(std::string conta, std::int64_t de, std::int64_t ate) {
+  auto c = co_await db();
+  auto consulta = c->executar([conta, de, ate](Conexao& k) {
+    return consultar(k,
+                     "SELECT * FROM conversations WHERE remote_id IS NOT NULL AND segundo_plano = 0 AND created_at "
+                     "BETWEEN ? AND ? AND (conta = ? OR conta = '') LIMIT 50",
+                     {de, ate, conta});
+  });
+  auto linhas = co_await std::move(consulta);
+  co_return conversasDe(linhas);
+}
+
+base::Tarefa<std::vector<std::string>> Db::idsDeConversasDeOrigem() {
+  auto c = co_await db();
+  auto consulta = c->executar(
+      [](Conexao& k) { return consultar(k, "SELECT id FROM conversations WHERE origem = ? LIMIT 500", {std::string("dazudir")}); });
+  auto linhas = co_await std::move(consulta);
+  std::vector<std::string> ids;
+  for (const auto& l : linhas) ids.push_back(textoDaColuna(l, "id").value_or(""));
+  co_return ids;
+}
+
+base::Tarefa<std::vector<Message>> Db::listMessages(std::string conversationId) {
+  auto c = co_await db();
+  auto consulta = c->executar([conversationId](Conexao& k) {
+    return consultar(k, "SELECT * FROM messages WHERE conversation_id = ? ORDER BY created_at ASC", {conversationId});
+  });
+  auto linhas = co_await std::move(consulta);
+  co_return mensagensDe(linhas);
+}
+
+base::Tarefa<std::vector<Message>> Db::listMessagesEmAndamento() {
+  auto c = co_await db();
+  auto consulta = c->executar([](Conexao& k) {
+    return consultar(k, "SELECT * FROM messages WHERE role = 'assistant' AND status = 'streaming' ORDER BY created_at ASC");
+  });
+  auto linhas = co_await std::move(consulta);
+  co_return mensagensDe(linhas);
+}
+
+// ---- writes ----
+
+base::Tarefa<void> Db::upsertConversation(Conversation conversa) {
+  auto linha = conversa.toRow();
+  if (leitor()) {
+    auto envio = enviar("upsert_conversation", {{"row", linhaParaJson(linha)}});
+    co_await std::move(envio);
+    co_return;
+  }
+  auto c = co_await db();
+  auto consulta = c->executar([linha = std::move(linha)](Conexao& k) { upsertConversa(k, linha); });
+  co_await std::move(consulta);
+}
+
+base::Tarefa<void> Db::deleteConversation(std::string id) {
+  if (leitor()) {
+    auto envio = enviar("delete_conversation", {{"id", id}});
+    co_await std::move(envio);
+    co_return;
+  }
+  auto c = co_await db();
+  auto consulta = c->executar([id](Conexao& k) {
+    sqlite::Transacao t(k);
+    k.preparar("DELETE FROM conversations WHERE conversa_pai_id = ? AND segundo_plano = 1").ligar(1, id).executar();
+    k.preparar("DELETE FROM conversations WHERE id = ?").ligar(1, id).executar();
+    t.confirmar();
+  });
+  co_await std::move(consulta);
+}
+
+base::Tarefa<void> Db::deleteAllConversations() {
+  if (leitor()) {
+    auto envio = enviar("delete_all_conversations", nullptr);
+    co_await std::move(envio);
+    co_return;
+  }
+  auto c = co_await db();
+  auto consulta = c->executar([](Conexao& k) { k.executar("DELETE FROM conversations"); });
+  co_await std::move(consulta);
+}
+
+base::Tarefa<void> Db::upsertMessage(Message mensagem) {
+  auto escrita = upsertMessageRow(mensagem.toRow());
+  co_await std::move(escrita);
+}
+
+base::Tarefa<void> Db::upsertMessageRow(Linha linha) {
+  if (leitor()) {
+    auto envio = enviar("upsert_message", {{"row", linhaParaJson(linha)}});
+    co_await std::move(envio);
+    co_return;
+  }
+  auto c = co_await db();
+  auto consulta = c->executar([linha = std::move(linha)](Conexao& k) { banco::inserir(k, "messages", linha, true); });
+  co_await std::move(consulta);
+}
+
+base::Tarefa<void> Db::deleteMessage(std::string id) {
+  if (leitor()) {
+    auto envio = enviar("delete_message", {{"id", id}});
+    co_await std::move(envio);
+    co_return;
+  }
+  auto c = co_await db();
+  auto consulta = c->executar([id](Conexao& k) { k.preparar("DELETE FROM messages WHERE id = ?").ligar(1, id).executar(); });
+  co_await std::move(consulta);
+}
+
+base::Tarefa<void> Db::deleteFrom(std::string conversationId, std::int64_t createdAt) {
+  if (leitor()) {
+    auto envio = enviar("delete_from", {{"conversation_id", conversationId}, {"created_at", createdAt}});
+    co_await std::move(envio);
+    co_return;
+  }
+  auto c = co_await db();
+  auto consulta = c->executar([conversationId, createdAt](Conexao& k) {
+    k.preparar("DELETE FROM messages WHERE conversation_id = ? AND created_at >= ?")
+        .ligar(1, conversationId)
+        .ligar(2, createdAt)
+        .executar();
+  });
+  co_await std::move(consulta);
+}
+
+base::Tarefa<void> Db::replaceMessages(std::string conversationId, std::vector<Message> mensagens) {
+  auto linhas = linhasDe(mensagens);
+  if (leitor()) {
+    auto envio = enviar("replace_messages", {{"conversation_id", conversationId}, {"messages", jsonDeLinhas(linhas)}});
+    co_await std::move(envio);
+    co_return;
+  }
+  auto c = co_await db();
+  auto consulta = c->executar([conversationId, linhas = std::move(linhas)](Conexao& k) {
+    sqlite::Transacao t(k);
+    apagarMensagensDe(k, conversationId);
+    inserirMensagens(k, linhas, nullptr, nullptr);
+    t.confirmar();
+  });
+  co_await std::move(consulta);
+}
+
+base::Tarefa<void> Db::replaceConversationSnapshot(Conversation conversa, std::vector<Message> mensagens) {
+  auto linha = conversa.toRow();
+  auto linhas = linhasDe(mensagens);
+  if (leitor()) {
+    auto envio = enviar("replace_conversation_snapshot", {{"row", linhaParaJson(linha)}, {"messages", jsonDeLinhas(linhas)}});
+    co_await std::move(envio);
+    co_return;
+  }
+  auto c = co_await db();
+  auto consulta = c->executar([id = conversa.id(), linha = std::move(linha), linhas = std::move(linhas)](Conexao& k) {
+    sqlite::Transacao t(k);
+    upsertConversa(k, linha);
+    apagarMensagensDe(k, id);
+    inserirMensagens(k, linhas, &id, "Mensagem de outra conversa no retrato remoto");
+    t.confirmar();
+  });
+  co_await std::move(consulta);
+}
+
+base::Tarefa<void> Db::juntarConversas(Conversation mantida, std::string sai, std::vector<Message> mensagens) {
+  auto linha = mantida.toRow();
+  auto linhas = linhasDe(mensagens);
+  if (leitor()) {
+    auto envio = enviar("juntar_conversas", {{"row", linhaParaJson(linha)}, {"sai", sai}, {"messages", jsonDeLinhas(linhas)}});
+    co_await std::move(envio);
+    co_return;
+  }
+  if (sai == mantida.id()) throw ErroDoBanco("Uma conversa não se junta com ela mesma");
+  auto c = co_await db();
+  auto consulta = c->executar([id = mantida.id(), sai, linha = std::move(linha), linhas = std::move(linhas)](Conexao& k) {
+    sqlite::Transacao t(k);
+    k.preparar("DELETE FROM conversations WHERE conversa_pai_id = ? AND segundo_plano = 1").ligar(1, sai).executar();
+    apagarMensagensDe(k, sai);
+    k.preparar("DELETE FROM conversations WHERE id = ?").ligar(1, sai).executar();
+    upsertConversa(k, linha);
+    apagarMensagensDe(k, id);
+    inserirMensagens(k, linhas, &id, "Mensagem de outra conversa na junção");
+    t.confirmar();
+  });
+  co_await std::move(consulta);
+}
+
+base::Tarefa<void> Db::salvarCompactacao(std::string conta, std::vector<std::string> ids, Message resumo,
+                                         std::map<std::string, std::int64_t> revisoes,
+                                         std::function<bool()> identidadeValida) {
+  std::set<std::string> distintos(ids.begin(), ids.end());
+  if (resumo.role != "summary" || ids.empty() || distintos.size() != ids.size() || distintos.count(resumo.id()))
+    throw std::invalid_argument("Compactação inválida.");
+  auto conferir = [&] {
+    if (identidadeValida && !identidadeValida()) throw ErroDoBanco("A identidade mudou durante a compactação.");
+  };
+  conferir();
+  auto linha = resumo.toRow();
+  if (leitor()) {
+    auto mapa = nlohmann::json::object();
+    for (const auto& [id, rev] : revisoes) mapa[id] = rev;
+    auto envio = enviar("salvar_compactacao", {{"row", linhaParaJson(linha)}, {"conta", conta}, {"ids", ids}, {"revisoes", mapa}});
+    co_await std::move(envio);
+    co_return;
+  }
+  auto c = co_await db();
+  // The turn is held from BEGIN to the end, so no other statement of the
+  // process runs between the checks and the marks; the identity is asked on
+  // the main loop between the steps.
+  auto vez = co_await c->vez();
+  auto inicio = c->naVez([](Conexao& k) { k.executar("BEGIN IMMEDIATE"); });
+  co_await std::move(inicio);
+  std::exception_ptr falha;
+  try {
+    conferir();
+    const std::string conversa = resumo.conversationId;
+    auto leitura = c->naVez([conversa, conta](Conexao& k) {
+      return !consultar(k, "SELECT conta FROM conversations WHERE id = ? AND conta = ? LIMIT 1", {conversa, conta}).empty();
+    });
+    bool dela = co_await std::move(leitura);
+    if (!dela) throw ErroDoBanco("A conversa mudou durante a compactação.");
+    conferir();
+    auto insercao = c->naVez([linha](Conexao& k) { banco::inserir(k, "messages", linha, false); });
+    co_await std::move(insercao);
+    for (const auto& id : ids) {
+      std::optional<std::int64_t> rev;
+      if (auto it = revisoes.find(id); it != revisoes.end()) rev = it->second;
+      auto marca = c->naVez([id, conversa, rev](Conexao& k) {
+        std::string sql = "UPDATE messages SET compacted = 1 WHERE id = ? AND conversation_id = ? AND compacted = 0 AND "
+                          "role IN ('user', 'assistant')";
+        if (rev) sql += " AND updated_at = ?";
+        auto cmd = k.preparar(sql);
+        cmd.ligar(1, id).ligar(2, conversa);
+        if (rev) cmd.ligar(3, *rev);
+        cmd.executar();
+        return k.mudancas();
+      });
+      int mudou = co_await std::move(marca);
+      if (mudou != 1) throw ErroDoBanco("O histórico mudou durante a compactação.");
+      conferir();
+    }
+    conferir();
+    auto confirmacao = c->naVez([](Conexao& k) { k.executar("COMMIT"); });
+    co_await std::move(confirmacao);
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (falha) {
+    auto desfazer = c->naVez([](Conexao& k) {
+      if (k.emTransacao()) k.executar("ROLLBACK");
+    });
+    co_await std::move(desfazer);
+    std::rethrow_exception(falha);
+  }
+}
+
+base::Tarefa<std::int64_t> Db::adotarSemDono(std::string conta) {
+  if (conta.empty()) co_return 0;
+  if (leitor()) {
+    auto envio = enviar("adotar_sem_dono", {{"conta", conta}});
+    auto r = co_await std::move(envio);
+    co_return r.is_number() ? r.get<std::int64_t>() : 0;
+  }
+  auto c = co_await db();
+  auto consulta = c->executar([conta](Conexao& k) -> std::int64_t {
+    k.preparar("UPDATE memories SET conta = ? WHERE conta = ''").ligar(1, conta).executar();
+    k.preparar("UPDATE conversations SET conta = ? WHERE conta = ''").ligar(1, conta).executar();
+    return k.mudancas();
+  });
+  auto resultado = co_await std::move(consulta);
+  co_return resultado;
+}
+
+} // namespace zerezi

@@ -1,0 +1,76 @@
+#pragma once
+// Pieces shared by the files of Db.
+#include <chrono>
+#include <exception>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "data/banco/db.hpp"
+#include "data/banco/espera_compartilhada.hpp"
+
+namespace zerezi {
+
+struct Db::Abertura {
+  banco::Sinal pronto;
+  std::shared_ptr<banco::ConexaoDoBanco> conexao;
+  std::exception_ptr erro;
+};
+
+struct Db::Backup {
+  banco::Sinal fim;
+};
+
+namespace banco {
+
+// Integrity results of backup files, by path, size and modification time, so
+// that a file already checked is not read again.
+struct CacheDeVerificacao {
+  struct Entrada {
+    std::int64_t mtime;
+    std::uintmax_t tamanho;
+    bool sao;
+  };
+  std::mutex m;
+  std::map<std::string, Entrada> entradas;
+};
+
+// The integrity check of a file failed: the file itself is damaged.
+class FalhaDeIntegridade : public ErroDoBanco {
+public:
+  using ErroDoBanco::ErroDoBanco;
+};
+
+std::string textoDoErro(std::exception_ptr erro);
+
+// Opens `caminho` read-only, runs the integrity check and closes it;
+// raises FalhaDeIntegridade(prefixo + result) when it is not ok.
+void verificarArquivo(const std::string& caminho, const std::string& prefixo);
+
+inline constexpr auto kIntervaloDeBackup = std::chrono::hours(6);
+
+} // namespace banco
+
+} // namespace zerezi
+
+#include <set>
+#include <vector>
+
+#include "data/banco/sqlite.hpp"
+
+namespace zerezi::banco {
+
+// The current row of a statement, by column name.
+Linha lerLinha(const sqlite::Comando& cmd);
+std::vector<Linha> lerLinhas(sqlite::Comando& cmd);
+
+// Rows may come from a child window over the link: only the table's own
+// columns may name a column of the statement.
+void exigirColunas(const Linha& linha, const std::set<std::string>& permitidas, const char* tabela);
+const std::set<std::string>& colunasPermitidas(const char* tabela);
+
+// "INSERT [OR REPLACE] INTO tabela (a, b) VALUES (?, ?)" with the row's values.
+void inserir(sqlite::Conexao& c, const char* tabela, const Linha& linha, bool substituir);
+
+} // namespace zerezi::banco

@@ -1,0 +1,251 @@
+#include "data/banco/esquema.hpp"
+
+#include <cstdio>
+#include <set>
+
+#include "base/texto.hpp"
+
+namespace zerezi::banco {
+
+namespace {
+
+constexpr Coluna kConversas[] = {
+    {"id", "TEXT PRIMARY KEY"},
+    {"remote_id", "TEXT"},
+    {"title", "TEXT NOT NULL DEFAULT ''"},
+    {"provider_id", "TEXT NOT NULL DEFAULT ''"},
+    {"model", "TEXT NOT NULL DEFAULT ''"},
+    {"system_prompt", "TEXT NOT NULL DEFAULT ''"},
+    {"temperature", "REAL"},
+    {"revision", "INTEGER NOT NULL DEFAULT 0"},
+    {"pinned", "INTEGER NOT NULL DEFAULT 0"},
+    {"sync_state", "TEXT NOT NULL DEFAULT 'local'"},
+    {"thinking", "TEXT NOT NULL DEFAULT 'auto'"},
+    {"web", "INTEGER NOT NULL DEFAULT 0"},
+    {"web_mode", "TEXT NOT NULL DEFAULT 'auto'"},
+    {"vision", "INTEGER NOT NULL DEFAULT 1"},
+    {"zu", "INTEGER NOT NULL DEFAULT 0"},
+    {"codigo", "INTEGER NOT NULL DEFAULT 0"},
+    {"titulada_ia", "INTEGER NOT NULL DEFAULT 0"},
+    {"projeto", "TEXT NOT NULL DEFAULT ''"},
+    {"conta", "TEXT NOT NULL DEFAULT ''"},
+    {"sincroniza", "INTEGER NOT NULL DEFAULT 1"},
+    {"segundo_plano", "INTEGER NOT NULL DEFAULT 0"},
+    {"origem", "TEXT NOT NULL DEFAULT ''"},
+    {"origem_remota", "TEXT NOT NULL DEFAULT ''"},
+    {"conversa_pai_id", "TEXT NOT NULL DEFAULT ''"},
+    {"estado_segundo_plano", "TEXT NOT NULL DEFAULT ''"},
+    {"created_at", "INTEGER NOT NULL"},
+    {"updated_at", "INTEGER NOT NULL"},
+};
+
+constexpr Coluna kMensagens[] = {
+    {"id", "TEXT PRIMARY KEY"},
+    {"conversation_id", "TEXT NOT NULL"},
+    {"parent_id", "TEXT"},
+    {"role", "TEXT NOT NULL"},
+    {"content_json", "TEXT NOT NULL DEFAULT '[]'"},
+    {"reasoning", "TEXT NOT NULL DEFAULT ''"},
+    {"status", "TEXT NOT NULL DEFAULT 'completed'"},
+    {"model", "TEXT NOT NULL DEFAULT ''"},
+    {"error", "TEXT"},
+    {"tokens_in", "INTEGER"},
+    {"tokens_out", "INTEGER"},
+    {"sources_json", "TEXT"},
+    {"acoes_json", "TEXT"},
+    {"execucao_json", "TEXT"},
+    {"compacted", "INTEGER NOT NULL DEFAULT 0"},
+    {"duracao_ms", "INTEGER"},
+    {"created_at", "INTEGER NOT NULL"},
+    {"updated_at", "INTEGER NOT NULL"},
+    {"sync_state", "TEXT NOT NULL DEFAULT 'local'"},
+};
+
+constexpr Coluna kMemorias[] = {
+    {"id", "TEXT PRIMARY KEY"},
+    {"texto", "TEXT NOT NULL"},
+    {"remote_id", "TEXT"},
+    {"origem", "TEXT NOT NULL DEFAULT ''"},
+    {"ativa", "INTEGER NOT NULL DEFAULT 1"},
+    {"automatica", "INTEGER NOT NULL DEFAULT 1"},
+    {"remote_revision", "INTEGER NOT NULL DEFAULT 0"},
+    {"sync_state", "TEXT NOT NULL DEFAULT 'local'"},
+    {"conta", "TEXT NOT NULL DEFAULT ''"},
+    {"created_at", "INTEGER NOT NULL"},
+    {"updated_at", "INTEGER NOT NULL"},
+};
+
+std::string corpo(std::span<const Coluna> colunas) {
+  std::string s;
+  for (const auto& c : colunas) {
+    if (!s.empty()) s += ", ";
+    s += std::string(c.nome) + " " + c.definicao;
+  }
+  return s;
+}
+
+const char* definicaoDe(std::span<const Coluna> colunas, std::string_view nome) {
+  for (const auto& c : colunas)
+    if (nome == c.nome) return c.definicao;
+  return "";
+}
+
+void criarMemorias(sqlite::Conexao& c) {
+  c.executar("CREATE TABLE IF NOT EXISTS memories (" + corpo(kMemorias) + ")");
+}
+
+std::set<std::string> colunasDe(sqlite::Conexao& c, const std::string& tabela) {
+  std::set<std::string> nomes;
+  auto cmd = c.preparar("PRAGMA table_info(" + tabela + ")");
+  while (cmd.passo()) {
+    for (int i = 0; i < cmd.colunas(); ++i)
+      if (cmd.nomeDaColuna(i) == "name") nomes.insert(cmd.texto(i));
+  }
+  return nomes;
+}
+
+void add(sqlite::Conexao& c, const std::string& tabela, const char* coluna) {
+  auto colunas = tabela == "conversations" ? std::span<const Coluna>(kConversas)
+                 : tabela == "messages"    ? std::span<const Coluna>(kMensagens)
+                                           : std::span<const Coluna>(kMemorias);
+  addColuna(c, tabela, coluna, definicaoDe(colunas, coluna));
+}
+
+} // namespace
+
+std::span<const Coluna> colunasDeConversas() { return kConversas; }
+std::span<const Coluna> colunasDeMensagens() { return kMensagens; }
+std::span<const Coluna> colunasDeMemorias() { return kMemorias; }
+
+void configurar(sqlite::Conexao& c) {
+  c.executar("PRAGMA busy_timeout = 5000");
+  std::string modo;
+  {
+    auto cmd = c.preparar("PRAGMA journal_mode");
+    if (cmd.passo()) {
+      for (int i = 0; i < cmd.colunas(); ++i)
+        if (cmd.nomeDaColuna(i) == "journal_mode") modo = base::minusculasAscii(cmd.texto(i));
+    }
+  }
+  if (modo != "wal") c.executar("PRAGMA journal_mode = WAL");
+  c.executar("PRAGMA foreign_keys = ON");
+}
+
+void criarEsquema(sqlite::Conexao& c) {
+  c.executar("CREATE TABLE conversations (" + corpo(kConversas) + ")");
+  c.executar("CREATE TABLE messages (" + corpo(kMensagens) +
+             ", FOREIGN KEY (conversation_id) REFERENCES conversations(id) ON DELETE CASCADE)");
+  c.executar("CREATE INDEX idx_msg_conv ON messages(conversation_id, created_at)");
+  c.executar("CREATE UNIQUE INDEX idx_conv_remote ON conversations(remote_id) WHERE remote_id IS NOT NULL");
+  criarMemorias(c);
+}
+
+void atualizarEsquema(sqlite::Conexao& c, int v) {
+  if (v < 15) add(c, "conversations", "origem_remota");
+  if (v < 14) {
+    add(c, "conversations", "web_mode");
+    if (colunasDe(c, "conversations").count("web")) c.executar("UPDATE conversations SET web_mode = 'on' WHERE web = 1");
+  }
+  if (v < 13) {
+    add(c, "conversations", "segundo_plano");
+    add(c, "conversations", "conversa_pai_id");
+    add(c, "conversations", "estado_segundo_plano");
+  }
+  if (v < 12) {
+    criarMemorias(c);
+    add(c, "memories", "remote_revision");
+    add(c, "memories", "sync_state");
+  }
+  if (v < 11) add(c, "messages", "execucao_json");
+  if (v < 9) add(c, "messages", "duracao_ms");
+  if (v < 8) add(c, "conversations", "projeto");
+  if (v < 10) {
+    add(c, "conversations", "conta");
+    add(c, "conversations", "sincroniza");
+  }
+  if (v < 7) add(c, "messages", "acoes_json");
+  if (v < 6) add(c, "conversations", "titulada_ia");
+  if (v < 5) {
+    criarMemorias(c);
+    add(c, "memories", "remote_id");
+  }
+  if (v < 4) {
+    add(c, "conversations", "zu");
+    add(c, "conversations", "codigo");
+  }
+  if (v < 3) {
+    if (v == 2) add(c, "messages", "compacted");
+    criarMemorias(c);
+  }
+  if (v < 2) {
+    add(c, "conversations", "thinking");
+    add(c, "conversations", "web");
+    add(c, "conversations", "vision");
+    add(c, "messages", "sources_json");
+    add(c, "messages", "compacted");
+  }
+}
+
+void addColuna(sqlite::Conexao& c, const std::string& tabela, const std::string& coluna, const std::string& definicao) {
+  if (colunasDe(c, tabela).count(coluna)) return;
+  try {
+    c.executar("ALTER TABLE " + tabela + " ADD COLUMN " + coluna + " " + definicao);
+  } catch (const sqlite::Erro& e) {
+    if (std::string(e.what()).find("duplicate column name: " + coluna) == std::string::npos) throw;
+  }
+}
+
+void garantirEsquema(sqlite::Conexao& c) {
+  struct Esperada {
+    const char* tabela;
+    std::vector<std::pair<std::string, std::string>> colunas;
+  };
+  std::vector<Esperada> lista(3);
+  lista[0].tabela = "conversations";
+  for (const auto& col : kConversas) {
+    std::string_view n = col.nome;
+    if (n != "id" && n != "created_at" && n != "updated_at") lista[0].colunas.emplace_back(col.nome, col.definicao);
+  }
+  lista[1].tabela = "messages";
+  for (const char* n : {"parent_id", "reasoning", "status", "model", "error", "tokens_in", "tokens_out", "sources_json",
+                        "acoes_json", "execucao_json", "compacted", "duracao_ms", "sync_state"})
+    lista[1].colunas.emplace_back(n, definicaoDe(kMensagens, n));
+  lista[2].tabela = "memories";
+  for (const char* n : {"remote_id", "origem", "ativa", "automatica", "remote_revision", "sync_state", "conta"})
+    lista[2].colunas.emplace_back(n, definicaoDe(kMemorias, n));
+  // A column added to a filled table needs a default.
+  lista[2].colunas.emplace_back("created_at", "INTEGER NOT NULL DEFAULT 0");
+  lista[2].colunas.emplace_back("updated_at", "INTEGER NOT NULL DEFAULT 0");
+
+  for (const auto& e : lista) {
+    auto existentes = colunasDe(c, e.tabela);
+    if (existentes.empty()) continue;
+    for (const auto& [nome, def] : e.colunas) {
+      if (existentes.count(nome)) continue;
+      std::fprintf(stderr, "[banco] coluna %s.%s faltava; adicionando\n", e.tabela, nome.c_str());
+      addColuna(c, e.tabela, nome, def);
+    }
+  }
+}
+
+void prepararEsquema(sqlite::Conexao& c) {
+  if (c.primeiroInteiro("PRAGMA user_version") != kVersaoDoEsquema) {
+    sqlite::Transacao t(c, sqlite::TipoDeTransacao::exclusiva);
+    // Read again under the lock: another opener may have upgraded meanwhile.
+    auto v = c.primeiroInteiro("PRAGMA user_version");
+    if (v == 0) {
+      criarEsquema(c);
+    } else if (v < kVersaoDoEsquema) {
+      atualizarEsquema(c, int(v));
+    }
+    c.executar("PRAGMA user_version = " + std::to_string(kVersaoDoEsquema));
+    t.confirmar();
+  }
+  garantirEsquema(c);
+}
+
+std::string verificarIntegridade(sqlite::Conexao& c) { return c.primeiroTexto("PRAGMA quick_check(1)"); }
+
+bool integridadeOk(const std::string& resultado) { return base::minusculasAscii(resultado) == "ok"; }
+
+} // namespace zerezi::banco

@@ -1,0 +1,121 @@
+#pragma once
+// A small RAII layer over the SQLite C API: connection, statement,
+// transaction, and the binding's error with its result code.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace zerezi::sqlite {
+
+// One SQLite value: NULL, INTEGER, REAL, TEXT or BLOB.
+using Valor = std::variant<std::monostate, std::int64_t, double, std::string, std::vector<std::uint8_t>>;
+
+// An error of the SQLite binding; `codigo` is the extended result code.
+class Erro : public std::runtime_error {
+public:
+  Erro(int codigo, const std::string& mensagem) : std::runtime_error(mensagem), codigo_(codigo) {}
+  int codigo() const noexcept { return codigo_; }
+  int codigoPrimario() const noexcept { return codigo_ & 0xff; }
+
+private:
+  int codigo_;
+};
+
+enum class Modo { somenteLeitura, leituraEEscrita, criar };
+
+class Comando {
+public:
+  Comando() = default;
+  Comando(sqlite3* bd, std::string_view sql);
+  Comando(Comando&& o) noexcept;
+  Comando& operator=(Comando&& o) noexcept;
+  ~Comando();
+  Comando(const Comando&) = delete;
+  Comando& operator=(const Comando&) = delete;
+
+  // Parameters count from 1.
+  Comando& ligar(int indice, const Valor& valor);
+  Comando& ligar(int indice, std::string_view texto);
+  Comando& ligar(int indice, const std::string& texto) { return ligar(indice, std::string_view(texto)); }
+  Comando& ligar(int indice, const char* texto) { return ligar(indice, std::string_view(texto)); }
+  Comando& ligar(int indice, std::int64_t numero);
+  Comando& ligarNulo(int indice);
+  void ligarTodos(const std::vector<Valor>& valores);
+
+  // One step: true while a row is there.
+  bool passo();
+  // Runs to the end, discarding rows.
+  void executar();
+  void reiniciar();
+
+  int colunas() const;
+  std::string nomeDaColuna(int i) const;
+  Valor valor(int i) const;
+  // '' for NULL.
+  std::string texto(int i) const;
+  std::int64_t inteiro(int i) const;
+  bool nulo(int i) const;
+
+private:
+  [[noreturn]] void falhar(int rc) const;
+  sqlite3* bd_ = nullptr;
+  sqlite3_stmt* st_ = nullptr;
+};
+
+class Conexao {
+public:
+  Conexao() = default;
+  Conexao(const std::string& caminho, Modo modo);
+  Conexao(Conexao&& o) noexcept;
+  Conexao& operator=(Conexao&& o) noexcept;
+  ~Conexao();
+  Conexao(const Conexao&) = delete;
+  Conexao& operator=(const Conexao&) = delete;
+
+  bool aberta() const noexcept { return bd_ != nullptr; }
+  const std::string& caminho() const noexcept { return caminho_; }
+  // Closes now; an error of the close itself is raised.
+  void fechar();
+
+  // Runs one or more statements without parameters.
+  void executar(const std::string& sql);
+  Comando preparar(std::string_view sql);
+  // The first value of the first row as text; '' without one.
+  std::string primeiroTexto(std::string_view sql);
+  std::int64_t primeiroInteiro(std::string_view sql);
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  int mudancas() const;
+  bool emTransacao() const;
+  sqlite3* bruto() const noexcept { return bd_; }
+
+private:
+  sqlite3* bd_ = nullptr;
+  std::string caminho_;
+};
+
+enum class TipoDeTransacao { adiada, imediata, exclusiva };
+
+// Rolls back unless confirmed.
+class Transacao {
+public:
+  Transacao(Conexao& c, TipoDeTransacao tipo = TipoDeTransacao::imediata);
+  ~Transacao();
+  Transacao(const Transacao&) = delete;
+  Transacao& operator=(const Transacao&) = delete;
+  void confirmar();
+
+private:
+  Conexao& c_;
+  bool ativa_ = true;
+};
+
+// A text as an SQL string literal, every ' doubled.
+std::string literal(std::string_view texto);
+
+} // namespace zerezi::sqlite
