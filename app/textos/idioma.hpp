@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/tarefa.hpp"
+
 namespace zerezi {
 
 struct OpcaoDeIdioma {
@@ -21,6 +23,8 @@ struct LocalDaInterface {
 
   bool operator==(const LocalDaInterface&) const = default;
 };
+
+class Store;
 
 class Idioma {
 public:
@@ -45,6 +49,12 @@ public:
   // system): remembered for revisar() and applied.
   static void definir(std::string_view codigo);
   static const std::string& escolhido();
+
+  // Remembers the settings store and applies its `idioma` setting.
+  static void iniciar(Store& store);
+  // Stores `codigo` as the `idioma` setting (once the store is known), waits
+  // for the write, then applies it.
+  static base::Tarefa<void> trocar(std::string codigo);
 
   // With no chosen language, walks the system's locales again (they may have
   // become known since start-up); true when the language changed.
