@@ -20,3 +20,13 @@ std::string promptDaPersonalidade(TomPersonalidade tom, std::string_view persona
 std::string acrescentarInstrucao(std::string_view texto, std::string_view instrucao);
 
 } // namespace zerezi
+
+namespace zerezi {
+
+class Store;
+
+// The instruction of the stored tone and custom text, which the turn engine
+// adds to the system prompt.
+std::string instrucaoDePersonalidade(const Store& store);
+
+} // namespace zerezi

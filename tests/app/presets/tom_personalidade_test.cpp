@@ -64,3 +64,31 @@ TEST(TomPersonalidade, AcrescentarInstrucao) {
 }
 
 } // namespace
+
+#include <glib/gstdio.h>
+
+#include "base/tarefa.hpp"
+#include "data/preferencias/store.hpp"
+
+TEST(TomPersonalidade, InstrucaoVemDoTomGuardado) {
+  gchar* pasta = g_dir_make_tmp("zerezi-tom-XXXXXX", nullptr);
+  std::string arquivo = std::string(pasta) + "/configuracoes.json";
+  {
+    zerezi::Store store;
+    auto abrir = store.init(arquivo);
+    base::rodar(std::move(abrir));
+    EXPECT_EQ(zerezi::instrucaoDePersonalidade(store),
+              zerezi::promptDaPersonalidade(zerezi::TomPersonalidade::amigavel, ""));
+    auto tom = store.setPersonalidade("personalizada");
+    base::rodar(std::move(tom));
+    auto texto = store.setPersonalidadePersonalizada("Fale como um pirata.");
+    base::rodar(std::move(texto));
+    EXPECT_EQ(zerezi::instrucaoDePersonalidade(store),
+              zerezi::promptDaPersonalidade(zerezi::TomPersonalidade::personalizada, "Fale como um pirata."));
+    auto fim = store.persistido();
+    base::rodar(std::move(fim));
+  }
+  g_remove(arquivo.c_str());
+  g_rmdir(pasta);
+  g_free(pasta);
+}
