@@ -117,6 +117,10 @@ public:
   base::Tarefa<void> setLastSync(std::int64_t quando);
   bool autoSync() const;
   base::Tarefa<void> setAutoSync(bool v);
+  // Off until the person agrees: the SSH key and its passphrase would leave
+  // this computer.
+  bool chaveNaNuvem() const;
+  base::Tarefa<void> setChaveNaNuvem(bool v);
   bool tempoReal() const;
   base::Tarefa<void> setTempoReal(bool v);
   bool faxinaDuplicadasFeita() const;

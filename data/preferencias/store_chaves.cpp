@@ -41,6 +41,8 @@ std::int64_t Store::lastSync() const { return lerInt("last_sync", 0); }
 base::Tarefa<void> Store::setLastSync(std::int64_t quando) { return gravar("last_sync", quando); }
 bool Store::autoSync() const { return lerBool("auto_sync", true); }
 base::Tarefa<void> Store::setAutoSync(bool v) { return gravar("auto_sync", v); }
+bool Store::chaveNaNuvem() const { return lerBool("chave_na_nuvem", false); }
+base::Tarefa<void> Store::setChaveNaNuvem(bool v) { return gravar("chave_na_nuvem", v); }
 bool Store::tempoReal() const { return lerBool("tempo_real", true); }
 base::Tarefa<void> Store::setTempoReal(bool v) { return gravar("tempo_real", v); }
 bool Store::faxinaDuplicadasFeita() const { return lerBool("faxina_duplicadas_6_75_317", false); }

@@ -23,6 +23,7 @@ TEST_F(StoreTest, PadroesSemNadaGuardado) {
   };
   const Caso casos[] = {
       {"autoSync", [](Store& s) { return s.autoSync(); }, true},
+      {"chaveNaNuvem", [](Store& s) { return s.chaveNaNuvem(); }, false},
       {"defaultZu", [](Store& s) { return s.defaultZu(); }, false},
       {"defaultVision", [](Store& s) { return s.defaultVision(); }, true},
       {"sendOnEnter", [](Store& s) { return s.sendOnEnter(); }, true},
