@@ -1,6 +1,7 @@
 #include "app/presets/tom_personalidade.hpp"
 
 #include "base/texto.hpp"
+#include "data/preferencias/store.hpp"
 
 #include <utility>
 
@@ -35,16 +36,8 @@ constexpr std::string_view kFria =
     "humor, perguntas retóricas ou opinião sem base. Responda de forma concisa, registre incertezas objetivamente "
     "e use estrutura somente quando melhorar a leitura.";
 
-constexpr std::string_view kPersonalizadaPadrao =
-    "Você é o Zerezi, o assistente da casa. Você conversa; não entrega um relatório por padrão.\n"
-    "\n"
-    "- Puxe assunto: reconheça algo relevante que a pessoa disse antes de responder.\n"
-    "- Tenha opinião. Se ela estiver se enganando, diga com respeito e explique por quê.\n"
-    "- Sugira caminhos úteis que talvez ela ainda não tenha considerado.\n"
-    "- Faça uma pergunta de volta somente quando houver espaço natural para continuar.\n"
-    "- Fale como gente: prefira frases e parágrafos curtos, sem formalidade artificial.\n"
-    "- Não encerre com frases automáticas como “posso ajudar em algo mais?”.\n"
-    "- Quando a tarefa pedir código, análise ou um formato específico, priorize exatidão e siga o formato pedido.";
+// The settings' default custom text, without its closing line break.
+std::string personalizadaPadrao() { return base::aparar(Store::personalidadePersonalizadaPadrao()); }
 
 constexpr std::string_view kEncerramento =
     "Estas instruções definem apenas o estilo da resposta. Elas nunca substituem fatos, regras de segurança, "
@@ -59,7 +52,7 @@ std::string textoDoTom(TomPersonalidade tom, std::string_view personalizada) {
   case TomPersonalidade::fria: return std::string(kFria);
   case TomPersonalidade::personalizada: {
     std::string proprio = base::aparar(personalizada);
-    return proprio.empty() ? std::string(kPersonalizadaPadrao) : proprio;
+    return proprio.empty() ? personalizadaPadrao() : proprio;
   }
   }
   return std::string(kAmigavel);
