@@ -35,6 +35,16 @@ std::optional<nlohmann::json> analisar(const std::string& texto) {
   return j;
 }
 
+std::vector<nlohmann::json> objetosDaLista(const std::optional<std::string>& texto) {
+  if (!texto || texto->empty()) return {};
+  auto j = analisar(*texto);
+  if (!j || !j->is_array()) return {};
+  std::vector<nlohmann::json> r;
+  for (const auto& item : *j)
+    if (item.is_object()) r.push_back(item);
+  return r;
+}
+
 std::string emJson(const nlohmann::json& valor) {
   return valor.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
@@ -391,14 +401,7 @@ std::optional<std::string> Store::activeProviderId() const { return a().texto("a
 base::Tarefa<void> Store::setActiveProvider(const std::string& id) { return gravar("active_provider", id); }
 
 std::vector<nlohmann::json> Store::loadSearchServers() const {
-  auto texto = a().texto("search_servers");
-  if (!texto || texto->empty()) return {};
-  auto j = analisar(*texto);
-  if (!j || !j->is_array()) return {};
-  std::vector<nlohmann::json> r;
-  for (const auto& item : *j)
-    if (item.is_object()) r.push_back(item);
-  return r;
+  return objetosDaLista(a().texto("search_servers"));
 }
 
 base::Tarefa<void> Store::saveSearchServers(const std::vector<nlohmann::json>& lista) {

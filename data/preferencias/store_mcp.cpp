@@ -129,14 +129,7 @@ base::Tarefa<void> Store::apagarTokenMcp(std::string slug) {
 }
 
 std::vector<nlohmann::json> Store::filaSyncMcp() const {
-  auto texto = a().texto("mcp_fila_sync");
-  if (!texto || texto->empty()) return {};
-  auto j = analisar(*texto);
-  if (!j || !j->is_array()) return {};
-  std::vector<nlohmann::json> r;
-  for (const auto& item : *j)
-    if (item.is_object()) r.push_back(item);
-  return r;
+  return objetosDaLista(a().texto("mcp_fila_sync"));
 }
 
 base::Tarefa<void> Store::setFilaSyncMcp(std::vector<nlohmann::json> lista) {

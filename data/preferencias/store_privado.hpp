@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,8 @@ std::string textoDe(const nlohmann::json& valor);
 // Parsed JSON, or nothing for text that is not JSON.
 std::optional<nlohmann::json> analisar(const std::string& texto);
 std::string emJson(const nlohmann::json& valor);
+// The objects of a JSON list kept as text; anything else reads as none.
+std::vector<nlohmann::json> objetosDaLista(const std::optional<std::string>& texto);
 // A JSON number as a whole number (reals truncated), nothing otherwise.
 std::optional<std::int64_t> inteiroDe(const nlohmann::json& valor);
 
