@@ -16,6 +16,8 @@
 #include "base/texto.hpp"
 #include "plataforma/pastas_padrao.hpp"
 
+#include "tests/comum/arquivos.hpp"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 using zerezi::LogLocal;
@@ -23,17 +25,8 @@ using zerezi::NivelDoLog;
 
 namespace {
 
-std::string ler(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void escrever(const fs::path& p, const std::string& texto) {
-  std::ofstream f(p, std::ios::binary);
-  f << texto;
-}
+std::string ler(const fs::path& p) { return teste::lerArquivo(p.string()); }
+void escrever(const fs::path& p, const std::string& texto) { teste::escreverArquivo(p.string(), texto); }
 
 std::vector<std::string> linhas(const fs::path& p) {
   std::vector<std::string> v;

@@ -16,23 +16,16 @@
 
 #include "tests/comum/laco.hpp"
 
+#include "tests/comum/arquivos.hpp"
+
 namespace fs = std::filesystem;
 using zerezi::ArquivoAtomico;
 using zerezi::OpcoesDeGravacao;
 
 namespace {
 
-std::string ler(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void escrever(const fs::path& p, const std::string& texto) {
-  std::ofstream f(p, std::ios::binary);
-  f << texto;
-}
+std::string ler(const fs::path& p) { return teste::lerArquivo(p.string()); }
+void escrever(const fs::path& p, const std::string& texto) { teste::escreverArquivo(p.string(), texto); }
 
 std::vector<std::uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
 

@@ -65,18 +65,6 @@ std::vector<nlohmann::json> BancoTeste::eventos(const std::string& nome) {
   return r;
 }
 
-void escreverArquivo(const std::string& caminho, const std::string& bytes) {
-  std::ofstream out(caminho, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string lerArquivo(const std::string& caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::vector<std::string> arquivosDe(const std::string& pasta) {
   std::vector<std::string> r;
   std::error_code ec;

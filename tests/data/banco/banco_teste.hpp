@@ -1,4 +1,5 @@
 #pragma once
+#include "tests/comum/arquivos.hpp"
 // A private application-support folder per test, a Db with short retry
 // waits, and direct SQLite access to the file for fixtures and checks.
 #include <gtest/gtest.h>
@@ -37,8 +38,6 @@ protected:
   std::string raiz_;
 };
 
-void escreverArquivo(const std::string& caminho, const std::string& bytes);
-std::string lerArquivo(const std::string& caminho);
 std::vector<std::string> arquivosDe(const std::string& pasta);
 // A sound database file holding `n` conversations with a message each.
 void criarBancoSao(const std::string& caminho, int n);
