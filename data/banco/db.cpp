@@ -93,7 +93,7 @@ Db::Db()
 Db::~Db() = default;
 
 void Db::usarEscritorRemoto(std::shared_ptr<EscritorRemoto> escritor) {
-  if (pendente_) throw std::logic_error("usarEscritorRemoto depois da abertura do banco");
+  if (pendente_) throw ErroDoBanco("O escritor IPC precisa ser definido antes do banco.");
   remoto_ = std::move(escritor);
 }
 

@@ -29,6 +29,7 @@ struct CacheDeVerificacao;
 class Conversation;
 class Message;
 class Memoria;
+struct EndpointBancoIpc;
 
 // The client side of the database link, in a child window: sends one write
 // as an action and its `dados` (null when the action has none), completing
@@ -74,6 +75,11 @@ public:
   base::Tarefa<void> fechar();
   // Makes this process a reader; before the first opening only.
   void usarEscritorRemoto(std::shared_ptr<EscritorRemoto> escritor);
+  // The same, over the database link to the main process at `endpoint`.
+  void usarEscritorRemoto(const EndpointBancoIpc& endpoint);
+  // Main process: runs one action of the link on this database and gives
+  // its result once the write is done.
+  base::Tarefa<nlohmann::json> executarIpc(std::string acao, nlohmann::json dados);
   bool leitor() const noexcept { return remoto_ != nullptr; }
 
   // ---- conversations and messages ----
@@ -109,6 +115,10 @@ public:
                                        std::map<std::string, std::int64_t> revisoes,
                                        std::function<bool()> identidadeValida = {});
   base::Tarefa<std::int64_t> adotarSemDono(std::string conta);
+  // Sets `updated_at`; without `at`, to the writer's current time.
+  base::Tarefa<void> touchConversation(std::string id, std::optional<std::int64_t> at = std::nullopt);
+  // Marks the conversation's messages up to `ate` as compacted, summaries aside.
+  base::Tarefa<void> marcarCompactadas(std::string conversationId, std::int64_t ate);
 
   // ---- memories ----
   base::Tarefa<std::optional<Memoria>> memoriaPorRemoto(std::string remoteId, std::string conta);
@@ -117,6 +127,7 @@ public:
   base::Tarefa<void> upsertMemoria(Memoria memoria);
   base::Tarefa<void> deleteMemoria(std::string id);
   base::Tarefa<std::int64_t> transferirMemorias(std::string de, std::string para);
+  base::Tarefa<void> limparMemorias();
 
   // ---- steps of opening and backups, reachable for tests ----
   static std::string _pasta();

@@ -14,6 +14,7 @@
 #include "data/ligacao/linhas_ipc.hpp"
 #include "data/ligacao/servidor_banco_ipc.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/data/ligacao/troca_crua.hpp"
 
 using namespace std::chrono_literals;
 using nlohmann::json;
@@ -51,36 +52,7 @@ struct BancoFalso {
   }
 };
 
-// Connects, sends `bytes` (closing the sending side when asked) and reads
-// everything until the server closes.
-base::Tarefa<std::string> trocaCrua(int porta, std::string bytes, bool fecharEnvio = false) {
-  zerezi::ligacao::Ref<GSocketClient> cliente(g_socket_client_new());
-  auto conexaoPedida = base::gio([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    g_socket_client_connect_to_host_async(cliente.get(), "127.0.0.1", static_cast<guint16>(porta), c, cb, d);
-  });
-  base::ResultadoGio r = co_await conexaoPedida;
-  GError* erro = nullptr;
-  zerezi::ligacao::Ref<GSocketConnection> conexao(g_socket_client_connect_to_host_finish(cliente.get(), r, &erro));
-  if (!conexao) zerezi::ligacao::lancarErroGio(erro, "conexao de teste");
-  if (!bytes.empty()) {
-    auto escrita = zerezi::ligacao::escreverTudo(g_io_stream_get_output_stream(G_IO_STREAM(conexao.get())), bytes);
-    co_await std::move(escrita);
-  }
-  if (fecharEnvio) g_socket_shutdown(g_socket_connection_get_socket(conexao.get()), FALSE, TRUE, nullptr);
-  GInputStream* entrada = g_io_stream_get_input_stream(G_IO_STREAM(conexao.get()));
-  std::string recebido;
-  char bloco[4096];
-  for (;;) {
-    auto leitura = base::gio([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-      g_input_stream_read_async(entrada, bloco, sizeof bloco, G_PRIORITY_DEFAULT, c, cb, d);
-    });
-    base::ResultadoGio lr = co_await leitura;
-    gssize n = g_input_stream_read_finish(entrada, lr, nullptr);
-    if (n <= 0) break;
-    recebido.append(bloco, static_cast<std::size_t>(n));
-  }
-  co_return recebido;
-}
+using teste::trocaCrua;
 
 class LigacaoBancoTest : public ::testing::Test {
 protected:
