@@ -1,0 +1,43 @@
+#pragma once
+// The one failure of provider and account-service requests; `error` is
+// already the text shown to the person.
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace zerezi {
+
+class LlmException : public std::runtime_error {
+public:
+  struct Extras {
+    std::optional<int> status;
+    std::optional<std::string> tipo;
+    std::shared_ptr<const nlohmann::json> detalhes; // the reply's `error` object
+  };
+
+  explicit LlmException(std::string error, Extras extras = {});
+
+  // From a failed HTTP reply: text by humanError, `tipo` and `detalhes` from
+  // the body's `error` object when it is one.
+  static LlmException http(int status, std::string_view body);
+
+  const std::string& error() const noexcept { return error_; }
+  const std::optional<int>& status() const noexcept { return extras_.status; }
+  const std::optional<std::string>& tipo() const noexcept { return extras_.tipo; }
+  // Null when the reply carried no `error` object.
+  const nlohmann::json* detalhes() const noexcept { return extras_.detalhes.get(); }
+  const Extras& extras() const noexcept { return extras_; }
+
+private:
+  std::string error_;
+  Extras extras_;
+};
+
+// The person's text for a failed HTTP reply.
+std::string humanError(int status, std::string_view body);
+
+} // namespace zerezi

@@ -1,0 +1,318 @@
+#include "sync/zi_vidu.hpp"
+
+#include <memory>
+
+#include <libsoup/soup.h>
+#include <nlohmann/json.hpp>
+
+#include "app/textos/idioma.hpp"
+#include "base/texto.hpp"
+#include "llm/llm_exception.hpp"
+
+namespace zerezi {
+
+namespace {
+
+constexpr const char* kEnderecoPadrao = "https://api.zerezi.ai";
+constexpr std::size_t kLimiteNoLaco = 65535;
+constexpr const char* kTextoDemorou =
+    "O servidor demorou demais para responder. Tente sincronizar novamente.";
+
+std::string escapar(std::string_view texto) {
+  const std::string s(texto);
+  // No reserved character stays bare and non-ASCII bytes are escaped too.
+  char* e = g_uri_escape_string(s.c_str(), nullptr, FALSE);
+  std::string r(e);
+  g_free(e);
+  return r;
+}
+
+std::string escaparNaConsulta(std::string_view texto) {
+  std::string e = escapar(texto);
+  std::string r;
+  r.reserve(e.size());
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    if (e.compare(i, 3, "%20") == 0) {
+      r += '+';
+      i += 2;
+    } else {
+      r += e[i];
+    }
+  }
+  return r;
+}
+
+std::string semBarrasNoFim(std::string_view base) {
+  std::string b = base::aparar(base);
+  while (!b.empty() && b.back() == '/') b.pop_back();
+  return b;
+}
+
+bool mesmoNome(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+void porCima(Cabecalhos& h, std::string nome, std::string valor) {
+  for (auto& [n, v] : h) {
+    if (mesmoNome(n, nome)) {
+      n = std::move(nome);
+      v = std::move(valor);
+      return;
+    }
+  }
+  h.emplace_back(std::move(nome), std::move(valor));
+}
+
+struct Unref {
+  void operator()(gpointer p) const { g_object_unref(p); }
+};
+template <typename T>
+using Ref = std::unique_ptr<T, Unref>;
+
+// A client made for one request; closed in every case.
+struct ClienteDaVez {
+  SoupSession* sessao;
+  bool proprio;
+  ~ClienteDaVez() {
+    if (!proprio) return;
+    soup_session_abort(sessao);
+    g_object_unref(sessao);
+  }
+};
+
+// Connection failures turned into the person's text.
+[[noreturn]] void lancarFalhaDeEnvio(GError* erro, SoupMessage* msg) {
+  std::unique_ptr<GError, decltype(&g_error_free)> guarda(erro, &g_error_free);
+  GUri* uri = soup_message_get_uri(msg);
+  const char* h = uri ? g_uri_get_host(uri) : nullptr;
+  std::string host = h ? h : "";
+  if (erro->domain == G_TLS_ERROR) {
+    throw LlmException("Falha de TLS ao conectar. Certificado inválido não é aceito.",
+                       {.tipo = "rede"});
+  }
+  if (erro->domain == G_IO_ERROR || erro->domain == G_RESOLVER_ERROR) {
+    throw LlmException("Sem conexão com " + (host.empty() ? std::string("o servidor") : host) +
+                           ": " + erro->message,
+                       {.tipo = "rede"});
+  }
+  std::string m = erro->message;
+  if (!host.empty()) m += " (" + host + ")";
+  throw LlmException(m, {.tipo = "rede"});
+}
+
+// A rough size of the JSON text, counted only until it passes `limite`.
+std::size_t tamanhoEstimado(const nlohmann::json& j, std::size_t limite) {
+  switch (j.type()) {
+  case nlohmann::json::value_t::string:
+    return j.get_ref<const std::string&>().size() + 2;
+  case nlohmann::json::value_t::array:
+  case nlohmann::json::value_t::object: {
+    std::size_t total = 2;
+    for (auto it = j.begin(); it != j.end() && total <= limite; ++it) {
+      if (j.is_object()) total += it.key().size() + 4;
+      total += tamanhoEstimado(*it, limite - std::min(total, limite)) + 1;
+    }
+    return total;
+  }
+  default:
+    return 8;
+  }
+}
+
+nlohmann::json comoObjeto(nlohmann::json j) {
+  if (j.is_object()) return j;
+  return nlohmann::json{{"data", std::move(j)}};
+}
+
+} // namespace
+
+const std::string& enderecoBaseDoServico() {
+  static const std::string endereco = [] {
+    const char* v = g_getenv("ZEREZI_SERVICO_URL");
+    return std::string(v && *v ? v : kEnderecoPadrao);
+  }();
+  return endereco;
+}
+
+std::string caminhoCodificado(std::initializer_list<std::string_view> segmentos) {
+  std::string r;
+  for (auto s : segmentos) r += "/" + escapar(s);
+  return r;
+}
+
+std::string textoDoConflito(std::string_view caminho, std::string_view mensagem) {
+  const bool legivel = caminho.find("/conversations/") == std::string_view::npos &&
+                       !base::aparar(mensagem).empty() &&
+                       mensagem.substr(0, 14) != "Falha HTTP 409";
+  if (legivel) return std::string(mensagem);
+  return t("Isso mudou em outro aparelho agora há pouco. Tente de novo.");
+}
+
+ZiVidu::ZiVidu(std::string baseAddress, std::string chave, std::chrono::milliseconds limite,
+               SoupSession* cliente, std::optional<base::Cancelamento> cancelamento)
+    : base_(std::move(baseAddress)), chave_(std::move(chave)), limite_(limite),
+      cliente_(cliente ? SOUP_SESSION(g_object_ref(cliente)) : nullptr),
+      cancelamento_(std::move(cancelamento)) {}
+
+ZiVidu::ZiVidu(const ZiVidu& o)
+    : base_(o.base_), chave_(o.chave_), limite_(o.limite_),
+      cliente_(o.cliente_ ? SOUP_SESSION(g_object_ref(o.cliente_)) : nullptr),
+      cancelamento_(o.cancelamento_) {}
+
+ZiVidu::~ZiVidu() {
+  if (cliente_) g_object_unref(cliente_);
+}
+
+std::string ZiVidu::_url(std::string_view path, const std::optional<Consulta>& query) const {
+  std::string url = semBarrasNoFim(base_) + "/zu" + std::string(path);
+  if (query) {
+    if (auto q = url.find('?'); q != std::string::npos) url.erase(q);
+    char sep = '?';
+    for (const auto& [k, v] : *query) {
+      url += sep + escaparNaConsulta(k) + "=" + escaparNaConsulta(v);
+      sep = '&';
+    }
+  }
+  return url;
+}
+
+std::string ZiVidu::_urlNuvem(std::string_view path) const {
+  const std::string b = base::aparar(base_);
+  GError* erro = nullptr;
+  GUri* uri = g_uri_parse(b.c_str(), G_URI_FLAGS_ENCODED, &erro);
+  if (!uri) {
+    std::string m = erro->message;
+    g_error_free(erro);
+    throw std::invalid_argument("base address: " + m);
+  }
+  std::string r = std::string(g_uri_get_scheme(uri)) + "://" + (g_uri_get_host(uri) ? g_uri_get_host(uri) : "");
+  if (g_uri_get_port(uri) > 0) r += ":" + std::to_string(g_uri_get_port(uri));
+  g_uri_unref(uri);
+  return r + "/ssh-nuvem" + std::string(path);
+}
+
+Cabecalhos ZiVidu::_headers(const std::optional<std::string>& ifMatch) const {
+  Cabecalhos h;
+  if (!chave_.empty()) h.emplace_back("Authorization", "Bearer " + chave_);
+  h.emplace_back("Content-Type", "application/json");
+  h.emplace_back("Accept", "application/json");
+  h.emplace_back("User-Agent", "ChatZereziIA/1.1.0");
+  h.emplace_back("X-Zerezi-Client", "varnoque-zu");
+  if (ifMatch) h.emplace_back("If-Match", *ifMatch);
+  return h;
+}
+
+base::Tarefa<nlohmann::json> ZiVidu::_send(std::string method, std::string address,
+                                           OpcoesDoEnvio opcoes) const {
+  ClienteDaVez cliente{cliente_ ? cliente_ : soup_session_new(), cliente_ == nullptr};
+
+  Ref<SoupMessage> msg(soup_message_new(method.c_str(), address.c_str()));
+  if (!msg) throw LlmException("Endereço inválido do serviço: " + address);
+
+  Cabecalhos cabecalhos = _headers(opcoes.ifMatch);
+  for (auto& [n, v] : opcoes.cabecalhos) porCima(cabecalhos, n, v);
+
+  std::optional<std::string> corpo = std::move(opcoes.corpoSerializado);
+  if (!corpo && opcoes.body) {
+    if (tamanhoEstimado(*opcoes.body, kLimiteNoLaco) > kLimiteNoLaco) {
+      // The worker gets its own copy: it never reads the caller's objects.
+      auto codificar = [copia = *opcoes.body] { return copia.dump(); };
+      auto trabalho = base::emTrabalhador(codificar);
+      corpo = co_await trabalho;
+    } else {
+      corpo = opcoes.body->dump();
+    }
+  }
+  if (corpo) porCima(cabecalhos, "Content-Type", "application/json; charset=utf-8");
+
+  SoupMessageHeaders* saida = soup_message_get_request_headers(msg.get());
+  for (const auto& [n, v] : cabecalhos) soup_message_headers_replace(saida, n.c_str(), v.c_str());
+  if (corpo) {
+    GBytes* bytes = g_bytes_new(corpo->data(), corpo->size());
+    // The Content-Type above already names the charset.
+    soup_message_set_request_body_from_bytes(msg.get(), nullptr, bytes);
+    g_bytes_unref(bytes);
+  }
+
+  // The limit and the caller's cancellation both end the exchange through one token.
+  base::Cancelamento fim = cancelamento_ ? cancelamento_->filho() : base::Cancelamento();
+  bool esgotado = false;
+  struct Relogio {
+    guint id;
+    ~Relogio() {
+      if (id) g_source_remove(id);
+    }
+  };
+  struct DadosDoRelogio {
+    base::Cancelamento fim;
+    bool* esgotado;
+    guint* id;
+  };
+  Relogio relogio{0};
+  DadosDoRelogio dados{fim, &esgotado, &relogio.id};
+  relogio.id = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(limite_.count()),
+      [](gpointer p) -> gboolean {
+        auto* d = static_cast<DadosDoRelogio*>(p);
+        *d->esgotado = true;
+        *d->id = 0;
+        d->fim.cancelar();
+        return G_SOURCE_REMOVE;
+      },
+      &dados, nullptr);
+
+  SoupSession* sessao = cliente.sessao;
+  SoupMessage* m = msg.get();
+  auto iniciar = [sessao, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    soup_session_send_and_read_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
+  };
+  std::string texto;
+  try {
+    auto chamada = base::gio(iniciar, fim);
+    base::ResultadoGio r = co_await chamada;
+    GError* erro = nullptr;
+    GBytes* lido = soup_session_send_and_read_finish(sessao, r, &erro);
+    if (!lido) lancarFalhaDeEnvio(erro, m);
+    gsize n = 0;
+    const char* p = static_cast<const char*>(g_bytes_get_data(lido, &n));
+    texto.assign(p ? p : "", n);
+    g_bytes_unref(lido);
+  } catch (const base::TarefaCancelada&) {
+    if (!esgotado) throw;
+    throw LlmException(kTextoDemorou);
+  }
+
+  const int status = static_cast<int>(soup_message_get_status(m));
+  if (status == 409) {
+    LlmException base = LlmException::http(409, texto);
+    const char* caminho = g_uri_get_path(soup_message_get_uri(m));
+    throw LlmException(textoDoConflito(caminho ? caminho : "", base.error()), base.extras());
+  }
+  if (status >= 400) throw LlmException::http(status, texto);
+
+  if (base::aparar(texto).empty()) co_return nlohmann::json::object();
+  if (texto.size() > kLimiteNoLaco) {
+    auto decodificar = [t = std::move(texto)] { return nlohmann::json::parse(t); };
+    auto trabalho = base::emTrabalhador(decodificar);
+    nlohmann::json j = co_await trabalho;
+    co_return comoObjeto(std::move(j));
+  }
+  co_return comoObjeto(nlohmann::json::parse(texto));
+}
+
+base::Tarefa<ZuContaDisponibilidade> ZiVidu::sondarConta() const {
+  try {
+    auto pedido = _send("GET", _url("/me"));
+    co_await std::move(pedido);
+    co_return ZuContaDisponibilidade::disponivel;
+  } catch (const LlmException& e) {
+    const auto s = e.status();
+    if (s && (*s == 401 || *s == 403 || *s == 404)) co_return ZuContaDisponibilidade::recusada;
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+  }
+  co_return ZuContaDisponibilidade::indisponivel;
+}
+
+} // namespace zerezi

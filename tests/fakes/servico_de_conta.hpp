@@ -1,0 +1,65 @@
+#pragma once
+// The maker's account service, faked for tests: a loopback HTTP server on the
+// test's main loop. Each test scripts the answers per method and path and reads
+// back every request it received.
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fakes {
+
+struct PedidoAoServico {
+  std::string metodo;
+  std::string caminho;  // percent-decoded once, as the HTTP server hands it over
+  std::string consulta; // raw query text, empty when none
+  std::vector<std::pair<std::string, std::string>> cabecalhos; // in arrival order
+  std::string corpo;
+
+  // The value of a header, by name without regard to case.
+  std::optional<std::string> cabecalho(const std::string& nome) const;
+};
+
+struct RespostaDoServico {
+  unsigned status = 200;
+  std::string corpo = "{}";
+  std::vector<std::pair<std::string, std::string>> cabecalhos;
+  std::chrono::milliseconds atraso{0}; // answered after this long, the loop kept free
+};
+
+class ServicoDeConta {
+public:
+  using Manipulador = std::function<RespostaDoServico(const PedidoAoServico&)>;
+
+  // Listens on 127.0.0.1 at a free port; runs on the thread-default main context.
+  ServicoDeConta();
+  ~ServicoDeConta();
+  ServicoDeConta(const ServicoDeConta&) = delete;
+  ServicoDeConta& operator=(const ServicoDeConta&) = delete;
+
+  // "http://127.0.0.1:<port>", no trailing slash.
+  const std::string& endereco() const;
+
+  // `caminho` is compared with the decoded request path exactly. A later registration for
+  // the same method and path replaces the earlier one.
+  void responder(const std::string& metodo, const std::string& caminho, RespostaDoServico resposta);
+  void responder(const std::string& metodo, const std::string& caminho, Manipulador manipulador);
+  // Answer for requests no registration matches; 404 with an error object by default.
+  void responderOutros(Manipulador manipulador);
+
+  // Every request received, in order, including those the HTTP server itself
+  // refused with 400 before any handler ran (a path that climbs with "..").
+  const std::vector<PedidoAoServico>& pedidos() const;
+  void esquecerPedidos();
+
+  struct Estado;
+
+private:
+  std::unique_ptr<Estado> e_;
+};
+
+} // namespace fakes
