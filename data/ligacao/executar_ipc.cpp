@@ -18,111 +18,88 @@ namespace {
 using nlohmann::json;
 using namespace ligacao;
 
-base::Tarefa<json> upsertMemoria(Db& db, json dados) {
-  auto t = db.upsertMemoria(Memoria::fromRow(linhaDoCampo(dados, "row", "memories")));
-  co_await std::move(t);
+// A write answers null; a count answers its number.
+base::Tarefa<json> semResultado(base::Tarefa<void> escrita) {
+  co_await std::move(escrita);
   co_return nullptr;
+}
+
+base::Tarefa<json> contagem(base::Tarefa<std::int64_t> conta) {
+  std::int64_t n = co_await std::move(conta);
+  co_return n;
+}
+
+base::Tarefa<json> upsertMemoria(Db& db, json dados) {
+  return semResultado(db.upsertMemoria(Memoria::fromRow(linhaDoCampo(dados, "row", "memories"))));
 }
 
 base::Tarefa<json> deleteMemoria(Db& db, json dados) {
-  auto t = db.deleteMemoria(textoDoCampo(dados, "id"));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.deleteMemoria(textoDoCampo(dados, "id")));
 }
 
 base::Tarefa<json> limparMemorias(Db& db, json) {
-  auto t = db.limparMemorias();
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.limparMemorias());
 }
 
 base::Tarefa<json> salvarCompactacao(Db& db, json dados) {
   // The child already checked its identity before sending.
   auto resumo = Message::fromRow(linhaDoCampo(dados, "row", "messages"));
-  auto t = db.salvarCompactacao(textoDoCampo(dados, "conta"), textosDoCampo(dados, "ids"), std::move(resumo),
-                                revisoesDoCampo(dados, "revisoes"));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.salvarCompactacao(textoDoCampo(dados, "conta"), textosDoCampo(dados, "ids"),
+                                           std::move(resumo), revisoesDoCampo(dados, "revisoes")));
 }
 
 base::Tarefa<json> marcarCompactadas(Db& db, json dados) {
-  auto t = db.marcarCompactadas(textoDoCampo(dados, "conversation_id"), inteiroDoCampo(dados, "ate"));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.marcarCompactadas(textoDoCampo(dados, "conversation_id"), inteiroDoCampo(dados, "ate")));
 }
 
 base::Tarefa<json> adotarSemDono(Db& db, json dados) {
-  auto t = db.adotarSemDono(textoDoCampo(dados, "conta"));
-  std::int64_t n = co_await std::move(t);
-  co_return n;
+  return contagem(db.adotarSemDono(textoDoCampo(dados, "conta")));
 }
 
 base::Tarefa<json> transferirMemorias(Db& db, json dados) {
-  auto t = db.transferirMemorias(textoDoCampo(dados, "de"), textoDoCampo(dados, "para"));
-  std::int64_t n = co_await std::move(t);
-  co_return n;
+  return contagem(db.transferirMemorias(textoDoCampo(dados, "de"), textoDoCampo(dados, "para")));
 }
 
 base::Tarefa<json> upsertConversation(Db& db, json dados) {
-  auto t = db.upsertConversation(Conversation::fromRow(linhaDoCampo(dados, "row", "conversations")));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.upsertConversation(Conversation::fromRow(linhaDoCampo(dados, "row", "conversations"))));
 }
 
 base::Tarefa<json> touchConversation(Db& db, json dados) {
-  auto t = db.touchConversation(textoDoCampo(dados, "id"), inteiroOpcionalDoCampo(dados, "at"));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.touchConversation(textoDoCampo(dados, "id"), inteiroOpcionalDoCampo(dados, "at")));
 }
 
 base::Tarefa<json> deleteConversation(Db& db, json dados) {
-  auto t = db.deleteConversation(textoDoCampo(dados, "id"));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.deleteConversation(textoDoCampo(dados, "id")));
 }
 
 base::Tarefa<json> deleteAllConversations(Db& db, json) {
-  auto t = db.deleteAllConversations();
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.deleteAllConversations());
 }
 
 base::Tarefa<json> upsertMessage(Db& db, json dados) {
-  auto t = db.upsertMessage(Message::fromRow(linhaDoCampo(dados, "row", "messages")));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.upsertMessage(Message::fromRow(linhaDoCampo(dados, "row", "messages"))));
 }
 
 base::Tarefa<json> deleteMessage(Db& db, json dados) {
-  auto t = db.deleteMessage(textoDoCampo(dados, "id"));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.deleteMessage(textoDoCampo(dados, "id")));
 }
 
 base::Tarefa<json> deleteFrom(Db& db, json dados) {
-  auto t = db.deleteFrom(textoDoCampo(dados, "conversation_id"), inteiroDoCampo(dados, "created_at"));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.deleteFrom(textoDoCampo(dados, "conversation_id"), inteiroDoCampo(dados, "created_at")));
 }
 
 base::Tarefa<json> replaceMessages(Db& db, json dados) {
-  auto t = db.replaceMessages(textoDoCampo(dados, "conversation_id"), mensagensDoCampo(dados, "messages"));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.replaceMessages(textoDoCampo(dados, "conversation_id"), mensagensDoCampo(dados, "messages")));
 }
 
 base::Tarefa<json> replaceConversationSnapshot(Db& db, json dados) {
   auto conversa = Conversation::fromRow(linhaDoCampo(dados, "row", "conversations"));
-  auto t = db.replaceConversationSnapshot(std::move(conversa), mensagensDoCampo(dados, "messages"));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.replaceConversationSnapshot(std::move(conversa), mensagensDoCampo(dados, "messages")));
 }
 
 base::Tarefa<json> juntarConversas(Db& db, json dados) {
   auto mantida = Conversation::fromRow(linhaDoCampo(dados, "row", "conversations"));
-  auto t = db.juntarConversas(std::move(mantida), textoDoCampo(dados, "sai"), mensagensDoCampo(dados, "messages"));
-  co_await std::move(t);
-  co_return nullptr;
+  return semResultado(db.juntarConversas(std::move(mantida), textoDoCampo(dados, "sai"), mensagensDoCampo(dados, "messages")));
 }
 
 struct Acao {
