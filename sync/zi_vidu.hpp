@@ -2,6 +2,7 @@
 // Client of the maker's account service: the request frame every endpoint
 // goes through.
 #include <chrono>
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
+#include "sync/zu_registros.hpp"
 
 typedef struct _SoupSession SoupSession;
 
@@ -69,6 +71,39 @@ public:
 
   // Never fails.
   base::Tarefa<ZuContaDisponibilidade> sondarConta() const;
+
+  // ---- endpoint families (each family in its own source file) ----
+  // Conversations (zi_vidu_conversas.cpp). `revisao` goes as If-Match when given.
+  base::Tarefa<ZuConversation> get(std::string id) const;
+  base::Tarefa<ZuConversation> rename(std::string id, std::string titulo,
+                                      std::optional<std::int64_t> revisao = std::nullopt) const;
+  // DELETE of a server conversation ("delete" is taken by the language).
+  base::Tarefa<void> delete_(std::string id, std::optional<std::int64_t> revisao = std::nullopt) const;
+  base::Tarefa<nlohmann::json> compartilhar(std::string id) const;
+  base::Tarefa<void> descompartilhar(std::string id) const;
+  // The server id linked to a local conversation id, when the service confirms it.
+  base::Tarefa<std::optional<std::string>> vinculoConfirmado(std::string localId) const;
+  base::Tarefa<ZuAccount> me() const;
+
+  // Files of a conversation (zi_vidu_midias.cpp).
+  base::Tarefa<nlohmann::json> attachFiles(std::string serverId, nlohmann::json files, std::string messageId,
+                                           std::string targetRole,
+                                           std::optional<std::int64_t> revision = std::nullopt) const;
+  base::Tarefa<nlohmann::json> deleteMedia(std::string serverId, nlohmann::json items,
+                                           std::optional<std::int64_t> revision = std::nullopt) const;
+
+  // The SSH-key vault and the house cloud (zi_vidu_nuvem.cpp).
+  base::Tarefa<nlohmann::json> nuvemChave(std::string conexaoId) const;
+  base::Tarefa<void> nuvemGuardarChave(std::string chavePem, std::string conexaoId, std::string host, int porta,
+                                       std::string senhaChave, std::string usuario) const;
+  base::Tarefa<void> nuvemDesligar(std::string conexaoId) const;
+  base::Tarefa<nlohmann::json> nuvemDaCasa() const;
+  // Errors are swallowed.
+  base::Tarefa<void> registrarUsoDeRecurso(std::string recurso) const;
+
+  // Usage (zi_vidu_uso.cpp): `dias`, or `de` and `ate` as YYYY-MM-DD, or none.
+  base::Tarefa<nlohmann::json> uso(std::optional<int> dias = std::nullopt, std::optional<std::string> de = std::nullopt,
+                                   std::optional<std::string> ate = std::nullopt) const;
 
   const std::string& baseAddress() const noexcept { return base_; }
   std::chrono::milliseconds limite() const noexcept { return limite_; }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdlib>
 #include <unordered_map>
+#include <vector>
 
 namespace zerezi {
 namespace {
@@ -44,13 +45,38 @@ int posicaoDaSecao(std::string_view codigo) {
   return -1;
 }
 
+std::vector<std::span<const textos::Traducao>>& registradas() {
+  static std::vector<std::span<const textos::Traducao>> lista;
+  return lista;
+}
+
+// Built at the first lookup, after every static registration has run.
+const Indice& dasPastas() {
+  static const Indice indice = [] {
+    std::vector<textos::Traducao> todas;
+    for (auto t : registradas()) todas.insert(todas.end(), t.begin(), t.end());
+    static std::vector<textos::Traducao> guardadas;
+    guardadas = std::move(todas);
+    return Indice(guardadas);
+  }();
+  return indice;
+}
+
 const char* buscar(int secao, std::string_view fonte) {
-  for (const Indice* indice : {&principal(), &suplementar()}) {
+  for (const Indice* indice : {&principal(), &suplementar(), &dasPastas()}) {
     const Secao& s = indice->secoes[static_cast<std::size_t>(secao)];
     if (auto it = s.find(fonte); it != s.end()) return it->second;
   }
   return nullptr;
 }
+
+} // namespace
+
+textos::RegistroDeTabela::RegistroDeTabela(std::span<const Traducao> linhas) { registradas().push_back(linhas); }
+
+std::span<const std::span<const textos::Traducao>> textos::tabelasDasPastas() { return registradas(); }
+
+namespace {
 
 std::string& atualMutavel() {
   static std::string atual = "pt";

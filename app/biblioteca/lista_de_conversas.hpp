@@ -1,0 +1,63 @@
+#pragma once
+// The conversation list: the published page, search, paging, tab filters,
+// grouped rows and folders.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/estado/familia.hpp"
+#include "base/tarefa.hpp"
+#include "core/tarefas/trabalho_na_lista.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/lista_agrupada.hpp"
+
+namespace zerezi {
+
+// The sidebar tabs' filter.
+struct FiltroDaLista {
+  bool incluirChatSolto = false;
+  std::set<std::string> projetos;
+};
+
+bool filtrosDeConversasIguais(const std::optional<FiltroDaLista>& a, const std::optional<FiltroDaLista>& b);
+
+class ListaDeConversas : public FamiliaDoEstado<ListaDeConversas> {
+public:
+  std::vector<Conversation> conversations;
+  std::string busca;
+  int tamanhoDaPagina = 50;
+  bool temMais = false;
+  std::map<std::string, std::int64_t> contagemPorProjeto;
+  std::set<std::string> projetosComConversas;
+  std::string contaDaLista;
+  std::int64_t soltasNaLista = 0;
+  std::optional<FiltroDaLista> filtroPedido;
+  std::optional<FiltroDaLista> filtroPublicado;
+  std::int64_t geracaoDaLista = 0;
+  std::set<std::string> pastasCompletadas;
+  Agrupamento agrupamento = Agrupamento::nenhum;
+  std::set<std::string> gruposRecolhidos;
+  std::vector<LinhaDaLista> linhasDaLista;
+
+  base::Tarefa<void> refreshConversations();
+  base::Tarefa<void> search(std::string texto);
+  base::Tarefa<void> carregarMais();
+  base::Tarefa<void> filtrarLista(std::optional<FiltroDaLista> filtro);
+  bool listaPublicadaCorresponde(const std::optional<FiltroDaLista>& filtro) const;
+  void _recalcularLista();
+  base::Tarefa<void> alternarGrupo(std::string chave);
+  bool grupoRecolhido(const std::string& chave) const;
+  base::Tarefa<void> definirAgrupamento();
+  base::Tarefa<void> criarPasta(std::string nome);
+  base::Tarefa<void> renomearPasta(std::string antigo, std::string novo);
+  base::Tarefa<std::optional<std::string>> excluirPasta(std::string nome, bool levandoAsConversas = false);
+  std::optional<std::string> porQueNaoExcluir(const std::string& nome) const;
+  int conversasNaPasta(const std::string& nome) const;
+  std::map<std::string, TrabalhoNaLista> trabalhoDasConversasNaLista(
+      std::optional<std::map<std::string, TrabalhoNaLista>> tarefas = std::nullopt);
+};
+
+} // namespace zerezi

@@ -1,0 +1,53 @@
+#pragma once
+// Library operations on conversations: create, open, rename, pin, archive,
+// delete, share, and the open conversation's settings.
+#include <optional>
+#include <string>
+
+#include "app/estado/familia.hpp"
+#include "base/tarefa.hpp"
+#include "data/registros/conversation.hpp"
+
+namespace zerezi {
+
+class ProviderProfile;
+
+struct OpcoesDaNovaConversa {
+  std::optional<std::string> projeto;
+  const ProviderProfile* provider = nullptr;
+  bool reaproveitarVazia = true;
+};
+
+struct OpcoesDeAbertura {
+  bool notify = true;
+  bool persistirComoAtiva = true;
+};
+
+struct OpcoesDeExclusao {
+  bool noServidor = false;
+  std::string remoteTombstone;
+};
+
+struct AjusteDaConversaAtual {
+  std::optional<bool> zu;
+  std::optional<std::string> model;
+  std::optional<std::string> providerId;
+  std::optional<std::string> thinking;
+  std::optional<std::string> webMode;
+};
+
+class OperacoesDaBiblioteca : public FamiliaDoEstado<OperacoesDaBiblioteca> {
+public:
+  base::Tarefa<Conversation> newConversation(OpcoesDaNovaConversa opcoes = {});
+  base::Tarefa<void> openConversation(std::string id, OpcoesDeAbertura opcoes = {});
+  base::Tarefa<void> renameConversation(std::string id, std::string titulo);
+  base::Tarefa<bool> deleteConversation(std::string id, OpcoesDeExclusao opcoes = {});
+  base::Tarefa<void> togglePin(std::string id);
+  base::Tarefa<void> definirConversaArquivada(std::string id, bool arquivada);
+  base::Tarefa<void> updateCurrent(AjusteDaConversaAtual ajuste);
+  base::Tarefa<void> recarregarConversaExterna(std::string id);
+  base::Tarefa<bool> abrirConversaPorLink(std::string id);
+  base::Tarefa<void> novoChat();
+};
+
+} // namespace zerezi

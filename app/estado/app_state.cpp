@@ -1,0 +1,103 @@
+#include "app/estado/app_state.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/textos/idioma.hpp"
+#include "base/texto.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+
+namespace zerezi {
+
+AppState& AppState::instance() {
+  static AppState* estado = new AppState(); // lives to the end of the process
+  return *estado;
+}
+
+AppState::AppState() : AppState(Store::instance(), Db::instance()) {}
+
+AppState::AppState(Store& s, Db& d) : store(s), db(d) {}
+
+AppState::~AppState() = default;
+
+std::string AppState::newId() {
+  gchar* u = g_uuid_string_random();
+  std::string id(u);
+  g_free(u);
+  return id;
+}
+
+std::int64_t AppState::nowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::int64_t AppState::_agoraSeg() { return nowMs() / 1000; }
+
+std::optional<std::int64_t> AppState::_num(const nlohmann::json* mapa, const std::vector<std::string>& chaves) {
+  if (!mapa || !mapa->is_object()) return std::nullopt;
+  for (const auto& k : chaves) {
+    auto it = mapa->find(k);
+    if (it == mapa->end() || !it->is_number()) continue;
+    if (it->is_number_integer()) return it->get<std::int64_t>();
+    double v = it->get<double>();
+    if (!std::isfinite(v)) continue;
+    return static_cast<std::int64_t>(v);
+  }
+  return std::nullopt;
+}
+
+bool AppState::mapaIgual(const nlohmann::json& a, const nlohmann::json& b) {
+  if (!a.is_object() || !b.is_object() || a.size() != b.size()) return false;
+  for (auto it = a.begin(); it != a.end(); ++it) {
+    auto jt = b.find(it.key());
+    if (jt == b.end() || *jt != it.value()) return false;
+  }
+  return true;
+}
+
+std::vector<Message> AppState::retratoComMensagemViva(const std::vector<Message>& mensagens, const Message& viva) {
+  std::vector<Message> r = mensagens;
+  for (auto& m : r) {
+    if (m.id() == viva.id()) {
+      m = viva;
+      return r;
+    }
+  }
+  if (!r.empty() && r.back().role == "assistant") r.pop_back();
+  r.push_back(viva);
+  return r;
+}
+
+int AppState::paginasDeSincronizacao(std::optional<std::int64_t> conversas) {
+  if (!conversas || *conversas <= 0) return 2;
+  std::int64_t n = (*conversas + 49) / 50;
+  return static_cast<int>(std::clamp<std::int64_t>(n, 1, 100));
+}
+
+bool AppState::_algoAndando() const {
+  for (const auto& [id, s] : sessoes) {
+    if (s->gerando || s->finalizando) return true;
+  }
+  for (const auto& [id, fila] : filas) {
+    if (_temFilaAndando(id)) return true;
+  }
+  return false;
+}
+
+nlohmann::json AppState::retratoParaVigia() const {
+  std::int64_t cartoes = 0;
+  for (const auto& m : messages) cartoes += static_cast<std::int64_t>(m.acoes.size());
+  return {{"gerando", streaming()},
+          {"mensagens", messages.size()},
+          {"cartoes", cartoes},
+          {"maior_tokens", maiorEstimativaDeTokens()},
+          {"conversas", conversations.size()}};
+}
+
+} // namespace zerezi

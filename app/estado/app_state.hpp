@@ -1,0 +1,118 @@
+#pragma once
+// The one object that holds the main process's state. It notifies its
+// listeners on every change; the screens rebuild from it. Its operations are
+// split by family into the base classes below.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/biblioteca/importacao.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/midias_da_biblioteca.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/sugestoes/abertura_de_sugestoes.hpp"
+#include "app/tarefas/trabalho_em_segundo_plano.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/ouvivel.hpp"
+#include "base/tarefa.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+
+namespace zerezi {
+
+class Db;
+class Store;
+class ChatCompartilhado;
+
+class AppState final : public base::Ouvivel,
+                       public ListaDeConversas,
+                       public OperacoesDaBiblioteca,
+                       public ImportacaoDaBiblioteca,
+                       public MidiasDaBiblioteca,
+                       public ProjetosRemotos,
+                       public ProjetosDasConversas,
+                       public ProvedoresEMotores,
+                       public ModosDaConversa,
+                       public SincronizacaoDaConta,
+                       public MotorDeTurnos,
+                       public TrabalhoEmSegundoPlano,
+                       public FilasDoEstado,
+                       public BandejaDoEstado,
+                       public AberturaDeSugestoes {
+public:
+  // The process's one state, created at first use over the store and
+  // database singletons.
+  static AppState& instance();
+
+  AppState();
+  // Tests give their own store and database.
+  AppState(Store& store, Db& db);
+  ~AppState() override;
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  Store& store;
+  Db& db;
+
+  std::optional<Conversation> current;
+  std::vector<Message> messages;
+  // Counts requests that change what the chat area shows.
+  std::int64_t geracaoDaTela = 0;
+  ChatCompartilhado* chatCompartilhado = nullptr;
+  std::optional<std::string> erro;
+  bool emPrimeiroPlano = true;
+  std::map<std::string, std::string> resumosConversas;
+  std::int64_t totalMemorias = 0;
+  bool encerrando = false;
+  // Boot reached the point where automations may run.
+  bool prontoParaAutomacoes = false;
+
+  // Local part awaited; the network part goes on in the background.
+  base::Tarefa<void> boot();
+  // Once; a second call returns at once.
+  base::Tarefa<void> encerrar();
+
+  std::string erroParaTela(const std::optional<std::string>& texto) const;
+  bool _algoAndando() const;
+  nlohmann::json retratoParaVigia() const;
+
+  static std::string newId();
+  static std::int64_t nowMs();
+  static std::int64_t _agoraSeg();
+  static std::optional<std::int64_t> _num(const nlohmann::json* mapa, const std::vector<std::string>& chaves);
+  static bool mapaIgual(const nlohmann::json& a, const nlohmann::json& b);
+  static std::vector<Message> retratoComMensagemViva(const std::vector<Message>& mensagens, const Message& viva);
+
+  // The sync page count for an account with `conversas` conversations.
+  static int paginasDeSincronizacao(std::optional<std::int64_t> conversas);
+
+private:
+  base::Tarefa<void> _parteDeRede();
+  base::EscopoDeTarefas escopo_;
+  bool encerrou_ = false;
+};
+
+template <typename F>
+AppState& FamiliaDoEstado<F>::app() {
+  return static_cast<AppState&>(static_cast<F&>(*this));
+}
+
+template <typename F>
+const AppState& FamiliaDoEstado<F>::app() const {
+  return static_cast<const AppState&>(static_cast<const F&>(*this));
+}
+
+} // namespace zerezi

@@ -1,0 +1,76 @@
+#include "tests/comum/estado_teste.hpp"
+
+#include <glib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "app/log_local.hpp"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace teste {
+
+void EstadoTeste::SetUp() {
+  char* r = g_dir_make_tmp("estado-XXXXXX", nullptr);
+  ASSERT_NE(r, nullptr);
+  raiz_ = r;
+  g_free(r);
+  g_setenv("XDG_DATA_HOME", raiz_.c_str(), TRUE);
+  fs::create_directories(pastaDoApp());
+  abrir();
+}
+
+void EstadoTeste::abrir() {
+  store = std::make_unique<zerezi::Store>(std::make_unique<CofreNaMemoria>(cofre));
+  base::rodar(store->init(pastaDoApp() + "/configuracoes.json"));
+  db = std::make_unique<zerezi::Db>();
+  db->esperasDeNovaTentativa = {0ms, 5ms, 5ms, 5ms, 5ms, 5ms};
+  estado = std::make_unique<zerezi::AppState>(*store, *db);
+}
+
+void EstadoTeste::reabrir() {
+  estado.reset();
+  if (db) base::rodar(db->fechar());
+  if (store) base::rodar(store->persistido());
+  db.reset();
+  store.reset();
+  abrir();
+}
+
+void EstadoTeste::TearDown() {
+  estado.reset();
+  if (db) base::rodar(db->fechar());
+  if (store) base::rodar(store->persistido());
+  db.reset();
+  store.reset();
+  base::rodar(zerezi::LogLocal::instance().esvaziar());
+  std::error_code ec;
+  fs::remove_all(raiz_, ec);
+}
+
+std::vector<nlohmann::json> EstadoTeste::eventos(const std::string& nome) {
+  base::rodar(zerezi::LogLocal::instance().esvaziar());
+  std::vector<nlohmann::json> r;
+  std::ifstream in(pastaDoApp() + "/logs/zerezi.jsonl");
+  std::string linha;
+  while (std::getline(in, linha)) {
+    auto j = nlohmann::json::parse(linha, nullptr, false);
+    if (!j.is_object()) continue;
+    if (nome.empty() || j.value("evento", "") == nome) r.push_back(j);
+  }
+  return r;
+}
+
+zerezi::Conversation EstadoTeste::gravarConversa(const std::string& titulo, std::int64_t updatedAt,
+                                                 const std::string& projeto) {
+  zerezi::Conversation c(zerezi::AppState::newId(), estado->contaDasConversas(), "", "", titulo, updatedAt,
+                         updatedAt);
+  c.projeto = projeto;
+  base::rodar(db->upsertConversation(c));
+  return c;
+}
+
+} // namespace teste

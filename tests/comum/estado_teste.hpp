@@ -1,0 +1,45 @@
+#pragma once
+// An AppState over a private application-support folder: a fresh settings
+// file, an in-memory secret store and a real database file.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+#include "tests/data/preferencias/apoio.hpp"
+
+namespace teste {
+
+class EstadoTeste : public ::testing::Test {
+protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the state again over the same folder (settings and database kept).
+  void reabrir();
+
+  std::string pastaDoApp() const { return raiz_ + "/zu.varnoque.varnoque_zu"; }
+  // Events of the local log written so far, as {evento, nivel, dados} lines.
+  std::vector<nlohmann::json> eventos(const std::string& nome = "");
+
+  // A conversation of the list account written straight to the database.
+  zerezi::Conversation gravarConversa(const std::string& titulo, std::int64_t updatedAt,
+                                      const std::string& projeto = "");
+
+  std::string raiz_;
+  std::shared_ptr<CofreNaMemoria::Estado> cofre = std::make_shared<CofreNaMemoria::Estado>();
+  std::unique_ptr<zerezi::Store> store;
+  std::unique_ptr<zerezi::Db> db;
+  std::unique_ptr<zerezi::AppState> estado;
+
+private:
+  void abrir();
+};
+
+} // namespace teste
