@@ -2,7 +2,9 @@
 // The one object that holds the main process's state. It notifies its
 // listeners on every change; the screens rebuild from it. Its operations are
 // split by family into the base classes below.
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -99,8 +101,16 @@ public:
   // The sync page count for an account with `conversas` conversations.
   static int paginasDeSincronizacao(std::optional<std::int64_t> conversas);
 
+  // How long shutdown waits for sessions to stop generating.
+  std::chrono::milliseconds esperaDasSessoesNoEncerramento{10000};
+  // Tests follow the boot's steps by name.
+  std::function<void(const char*)> aoPassoDoBoot;
+
 private:
+  void passo(const char* nome);
+  base::Tarefa<void> _capacidadesEParteDeRede();
   base::Tarefa<void> _parteDeRede();
+  void _conferirDitado();
   base::EscopoDeTarefas escopo_;
   bool encerrou_ = false;
 };

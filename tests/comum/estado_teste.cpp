@@ -74,3 +74,16 @@ zerezi::Conversation EstadoTeste::gravarConversa(const std::string& titulo, std:
 }
 
 } // namespace teste
+
+namespace teste {
+
+zerezi::Conversation EstadoTeste::gravarConversaComMensagem(const std::string& titulo, std::int64_t updatedAt,
+                                                            const std::string& projeto) {
+  auto c = gravarConversa(titulo, updatedAt, projeto);
+  zerezi::Message m(zerezi::AppState::newId(), c.id(), "user", {zerezi::ContentPart::text("oi")}, updatedAt,
+                    updatedAt);
+  base::rodar(db->upsertMessage(m));
+  return c;
+}
+
+} // namespace teste

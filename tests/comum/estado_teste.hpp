@@ -31,6 +31,9 @@ protected:
   // A conversation of the list account written straight to the database.
   zerezi::Conversation gravarConversa(const std::string& titulo, std::int64_t updatedAt,
                                       const std::string& projeto = "");
+  // The same with one user message, as the list shows only conversations that have one.
+  zerezi::Conversation gravarConversaComMensagem(const std::string& titulo, std::int64_t updatedAt,
+                                                 const std::string& projeto = "");
 
   std::string raiz_;
   std::shared_ptr<CofreNaMemoria::Estado> cofre = std::make_shared<CofreNaMemoria::Estado>();

@@ -1,0 +1,41 @@
+#pragma once
+// The boot's calls into services of other families, kept apart so that the
+// order of the boot reads in one place.
+#include <string>
+
+#include "base/tarefa.hpp"
+
+namespace zerezi {
+
+class AppState;
+
+namespace boot {
+
+void instalarGanchosGlobais(AppState& s);
+void comecarPerfisDeAgente();
+base::Tarefa<void> carregarMissoesLongas(AppState& s);
+base::Tarefa<void> carregarPesquisaWeb(AppState& s);
+void darPesquisaNaCasaAsFerramentas(AppState& s);
+void comecarProjetos();
+void darGanchosDeTrabalhadores(AppState& s);
+base::Tarefa<void> carregarTarefas();
+base::Tarefa<void> carregarEquipesDeAgentes(AppState& s);
+base::Tarefa<void> carregarCatalogoDePlugins();
+base::Tarefa<void> carregarHooks(AppState& s);
+base::Tarefa<void> carregarExecutoresExternos(AppState& s);
+base::Tarefa<void> carregarAutomacoes(AppState& s, const std::string& idAparelho);
+void carregarChavesConhecidas(AppState& s);
+void darEntregaEmOutroChat(AppState& s);
+void ganchoDeTarefaConcluida(AppState& s);
+void prepararCasa();
+void comecarMcp(AppState& s);
+void carregarCofreDeNotas();
+base::Tarefa<void> verificarAutomacoesVencidas();
+
+// Shutdown.
+void pararDeOuvirMissoes(AppState& s);
+void cancelarTemporizadores(AppState& s);
+base::Tarefa<void> encerrarServicos(AppState& s);
+
+} // namespace boot
+} // namespace zerezi
