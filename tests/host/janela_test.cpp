@@ -9,6 +9,7 @@
 #include <gio/gio.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,23 +35,35 @@ public:
     std::vector<const char*> argv{exe.c_str()};
     for (const auto& a : args) argv.push_back(a.c_str());
     argv.push_back(nullptr);
+    // A private profile per process: parallel tests must not share one database.
+    gchar* raiz = g_dir_make_tmp("janela-XXXXXX", nullptr);
+    raiz_ = raiz;
+    g_free(raiz);
+    GSubprocessLauncher* l = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_NONE);
+    g_subprocess_launcher_setenv(l, "XDG_DATA_HOME", raiz_.c_str(), TRUE);
+    g_subprocess_launcher_setenv(l, "HOME", raiz_.c_str(), TRUE);
     GError* erro = nullptr;
-    p_ = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_NONE, &erro);
+    p_ = g_subprocess_launcher_spawnv(l, argv.data(), &erro);
+    g_object_unref(l);
     if (!p_) {
       ADD_FAILURE() << "cannot start " << exe << ": " << erro->message;
       g_error_free(erro);
     }
   }
   ~Processo() {
-    if (!p_) return;
-    g_subprocess_send_signal(p_, SIGTERM);
-    g_subprocess_wait(p_, nullptr, nullptr);
-    g_object_unref(p_);
+    if (p_) {
+      g_subprocess_send_signal(p_, SIGTERM);
+      g_subprocess_wait(p_, nullptr, nullptr);
+      g_object_unref(p_);
+    }
+    std::string cmd = "rm -rf '" + raiz_ + "'";
+    (void)!system(cmd.c_str());
   }
   long pid() const { return p_ ? std::stol(g_subprocess_get_identifier(p_)) : -1; }
 
 private:
   GSubprocess* p_ = nullptr;
+  std::string raiz_;
 };
 
 class LeitorX {
@@ -160,8 +173,10 @@ struct Janela : ::testing::Test {
 } // namespace
 
 TEST_F(Janela, MainAndMessagesWindowsAreShownAtFullSize) {
-  for (std::vector<std::string> args : {std::vector<std::string>{}, {"--zerezi-mensagens-window=1"},
-                                        {"--zerezi-mascote=   "}, {"--segundo-plano=1"}}) {
+  // A messages window only shows once it reached the main process; its
+  // start is tested with the application's process kinds.
+  for (std::vector<std::string> args :
+       {std::vector<std::string>{}, {"--zerezi-mascote=   "}, {"--segundo-plano=1"}}) {
     SCOPED_TRACE(args.empty() ? "(no arguments)" : args[0]);
     Processo p(args);
     auto j = x.esperar(p.pid(), mapeada);
@@ -176,7 +191,7 @@ TEST_F(Janela, MainAndMessagesWindowsAreShownAtFullSize) {
 }
 
 TEST_F(Janela, MascotWindowIsSmallOnTopUnfocusedAndClickThrough) {
-  Processo p({"--zerezi-mascote=/tmp/zerezi-mascote-teste", "--zerezi-mensagens-port=1"});
+  Processo p({"--zerezi-mascote=/tmp/zerezi-mascote-teste"});
   auto j = x.esperar(p.pid(), mapeada);
   ASSERT_TRUE(j) << "no window";
   EXPECT_TRUE(j->mapeada);
