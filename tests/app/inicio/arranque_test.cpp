@@ -1,0 +1,160 @@
+// Starts the real bundle with each kind of command line and reads what the
+// process did: its exit code, its standard error and its local log.
+#include <gtest/gtest.h>
+
+#include <gio/gio.h>
+#include <glib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+// One private profile (application-support folder and home) per test.
+class Perfil {
+public:
+  Perfil() {
+    gchar* r = g_dir_make_tmp("arranque-XXXXXX", nullptr);
+    raiz_ = r;
+    g_free(r);
+  }
+  ~Perfil() {
+    std::string cmd = "rm -rf '" + raiz_ + "'";
+    (void)!system(cmd.c_str());
+  }
+  const std::string& raiz() const { return raiz_; }
+
+  // Log lines of one process (every line carries its pid).
+  std::vector<nlohmann::json> eventos(long pid, const std::string& nome) const {
+    std::vector<nlohmann::json> r;
+    std::ifstream in(raiz_ + "/zu.varnoque.varnoque_zu/logs/zerezi.jsonl");
+    std::string linha;
+    while (std::getline(in, linha)) {
+      auto j = nlohmann::json::parse(linha, nullptr, false);
+      if (j.is_object() && j.value("evento", "") == nome && j.value("pid", -1L) == pid) r.push_back(j);
+    }
+    return r;
+  }
+
+private:
+  std::string raiz_;
+};
+
+class Processo {
+public:
+  Processo(const Perfil& perfil, const std::vector<std::string>& args) {
+    const char* bundle = g_getenv("ZEREZI_BUNDLE");
+    std::string exe = std::string(bundle ? bundle : "build/bundle") + "/desktop_host";
+    std::vector<const char*> argv{exe.c_str()};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    GSubprocessLauncher* l = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_PIPE);
+    g_subprocess_launcher_setenv(l, "XDG_DATA_HOME", perfil.raiz().c_str(), TRUE);
+    g_subprocess_launcher_setenv(l, "HOME", perfil.raiz().c_str(), TRUE);
+    g_subprocess_launcher_setenv(l, "ZEREZI_SERVICO_URL", "http://127.0.0.1:9", TRUE);
+    GError* erro = nullptr;
+    p_ = g_subprocess_launcher_spawnv(l, argv.data(), &erro);
+    g_object_unref(l);
+    if (!p_) {
+      ADD_FAILURE() << erro->message;
+      g_error_free(erro);
+    }
+  }
+  ~Processo() {
+    if (!p_) return;
+    if (!terminou_) g_subprocess_force_exit(p_);
+    g_subprocess_wait(p_, nullptr, nullptr);
+    g_object_unref(p_);
+  }
+  long pid() const { return p_ ? std::stol(g_subprocess_get_identifier(p_)) : -1; }
+
+  // The exit code, once the process ended within `limite`.
+  std::optional<int> saida(std::chrono::milliseconds limite = std::chrono::seconds(20)) {
+    GMainContext* ctx = g_main_context_default();
+    bool fim = false;
+    g_subprocess_wait_async(
+        p_, nullptr, [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &fim);
+    auto ate = std::chrono::steady_clock::now() + limite;
+    while (!fim && std::chrono::steady_clock::now() < ate) g_main_context_iteration(ctx, FALSE), g_usleep(1000);
+    if (!fim) return std::nullopt;
+    terminou_ = true;
+    return g_subprocess_get_if_exited(p_) ? std::optional<int>(g_subprocess_get_exit_status(p_)) : std::nullopt;
+  }
+
+  std::string erroPadrao() {
+    GInputStream* in = g_subprocess_get_stderr_pipe(p_);
+    std::string r;
+    char buf[4096];
+    gssize n;
+    while ((n = g_input_stream_read(in, buf, sizeof buf, nullptr, nullptr)) > 0) r.append(buf, n);
+    return r;
+  }
+
+private:
+  GSubprocess* p_ = nullptr;
+  bool terminou_ = false;
+};
+
+bool esperar(const std::function<bool()>& f, std::chrono::milliseconds limite = std::chrono::seconds(20)) {
+  auto ate = std::chrono::steady_clock::now() + limite;
+  while (std::chrono::steady_clock::now() < ate) {
+    if (f()) return true;
+    g_usleep(20 * 1000);
+  }
+  return f();
+}
+
+struct Arranque : ::testing::Test {
+  void SetUp() override {
+    if (!g_getenv("DISPLAY")) GTEST_SKIP() << "needs an X display";
+  }
+  Perfil perfil;
+};
+
+TEST_F(Arranque, ArgumentosMalFormadosDaJanelaDeMensagensSaemCom64) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--zerezi-mensagens-window=1"},
+                                        {"--ZEREZI-MENSAGENS-PORT=12"},
+                                        {"--zerezi-mascote=/tmp/m", "--zerezi-mensagens-window=1"}}) {
+    SCOPED_TRACE(args[0]);
+    Processo p(perfil, args);
+    EXPECT_EQ(p.saida(), 64);
+  }
+}
+
+TEST_F(Arranque, AJanelaPrincipalRegistraInicioEPronto) {
+  Processo p(perfil, {});
+  ASSERT_TRUE(esperar([&] { return !perfil.eventos(p.pid(), "aplicativo_pronto").empty(); }));
+  auto inicio = perfil.eventos(p.pid(), "aplicativo_inicio");
+  ASSERT_EQ(inicio.size(), 1u);
+  EXPECT_EQ(inicio[0]["dados"]["janela_flutuante"], false);
+  auto pronto = perfil.eventos(p.pid(), "aplicativo_pronto")[0]["dados"];
+  EXPECT_EQ(pronto["plataforma"], "linux");
+  EXPECT_EQ(pronto["janela_flutuante"], false);
+  EXPECT_TRUE(pronto["boot_ms"].is_number());
+  EXPECT_GE(pronto["total_ms"].get<long>(), pronto["boot_ms"].get<long>());
+}
+
+TEST_F(Arranque, UmaJanelaFlutuanteSemTokenDoBancoEAPrincipal) {
+  Processo p(perfil, {"--zerezi-floating-chat=abc", "--zerezi-db-port=4000", "--zerezi-db-token=   "});
+  ASSERT_TRUE(esperar([&] { return !perfil.eventos(p.pid(), "aplicativo_pronto").empty(); }));
+  EXPECT_EQ(perfil.eventos(p.pid(), "aplicativo_inicio")[0]["dados"]["janela_flutuante"], false);
+}
+
+TEST_F(Arranque, UmBootQueFalhaNaoChegaAoPronto) {
+  // The first main process holds the database; the second one's boot fails.
+  Processo primeiro(perfil, {});
+  ASSERT_TRUE(esperar([&] { return !perfil.eventos(primeiro.pid(), "aplicativo_pronto").empty(); }));
+  Processo segundo(perfil, {});
+  ASSERT_TRUE(esperar([&] { return !perfil.eventos(segundo.pid(), "aplicativo_inicio").empty(); }));
+  g_usleep(1500 * 1000);
+  EXPECT_TRUE(perfil.eventos(segundo.pid(), "aplicativo_pronto").empty());
+  EXPECT_FALSE(segundo.saida(std::chrono::milliseconds(10)).has_value()) << "the process stays open on its screen";
+}
+
+} // namespace
