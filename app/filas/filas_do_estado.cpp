@@ -1,6 +1,9 @@
 #include "app/filas/filas_do_estado.hpp"
 
+#include <algorithm>
+
 #include "app/estado/app_state.hpp"
+#include "data/banco/db.hpp"
 #include "data/registros/message.hpp"
 
 namespace zerezi {
@@ -19,8 +22,25 @@ bool FilasDoEstado::_temFilaAndando(const std::string& id) const {
 }
 
 void FilasDoEstado::limparFilas() {
+  estadoFilas.limpar();
   filas.clear();
   motivosDeParada.clear();
+}
+
+base::Tarefa<void> FilasDoEstado::_restaurarFila(std::string id) {
+  const auto geracao = estadoFilas.geracao();
+  auto mensagens = co_await app().db.listMessages(id);
+  // A shutdown or clear meanwhile: the answer is stale.
+  if (geracao != estadoFilas.geracao()) co_return;
+  std::vector<Message> fila;
+  for (auto& m : mensagens)
+    if (m.naFila()) fila.push_back(std::move(m));
+  std::stable_sort(fila.begin(), fila.end(), [](const Message& a, const Message& b) { return a.createdAt < b.createdAt; });
+  if (fila.empty()) {
+    filas.erase(id);
+  } else {
+    filas[id] = std::move(fila);
+  }
 }
 
 } // namespace zerezi

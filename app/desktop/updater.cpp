@@ -1,0 +1,10 @@
+#include "app/desktop/updater.hpp"
+
+namespace zerezi {
+
+Updater& Updater::instance() {
+  static Updater u;
+  return u;
+}
+
+} // namespace zerezi

@@ -1,0 +1,24 @@
+#include "core/ferramentas/pesquisa_web.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "data/preferencias/store.hpp"
+
+namespace zerezi {
+
+PesquisaWeb& PesquisaWeb::instance() {
+  static PesquisaWeb p;
+  return p;
+}
+
+PesquisaWeb::PesquisaWeb() = default;
+PesquisaWeb::~PesquisaWeb() = default;
+
+base::Tarefa<void> PesquisaWeb::carregar(Store& store) {
+  servidores = store.loadSearchServers();
+  ativo = store.activeSearchServerId();
+  notifyListeners();
+  co_return;
+}
+
+} // namespace zerezi

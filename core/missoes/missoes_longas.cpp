@@ -1,0 +1,19 @@
+#include "core/missoes/missoes_longas.hpp"
+
+namespace zerezi {
+
+MissoesLongas& MissoesLongas::instance() {
+  static MissoesLongas m;
+  return m;
+}
+
+// No missions are stored until the mission runner lands.
+base::Tarefa<void> MissoesLongas::carregar() {
+  carregado_ = true;
+  notifyListeners();
+  co_return;
+}
+
+base::Tarefa<void> MissoesLongas::salvamentoPendente() { co_return; }
+
+} // namespace zerezi

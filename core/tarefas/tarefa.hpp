@@ -1,0 +1,31 @@
+#pragma once
+// One background task: a shell command or a delegated agent worker.
+#include <cstdint>
+#include <string>
+
+namespace zerezi {
+
+enum class EstadoTarefa { rodando, terminou, falhou, cancelada, pausada, interrompida };
+
+// The state's Portuguese name ("terminou", "falhou", ...), as a source text
+// for t().
+const char* nomeDoEstado(EstadoTarefa estado);
+
+struct Tarefa {
+  std::string id;
+  std::string titulo;
+  std::string comando;
+  EstadoTarefa estado = EstadoTarefa::rodando;
+  std::string saida;
+  // The conversation the task works for (a worker's own child conversation
+  // lives in `conversaFilhaId`).
+  std::string conversaId;
+  std::string conversaFilhaId;
+  bool agente = false;
+  std::int64_t criadaEm = 0;
+
+  bool terminouBem() const { return estado == EstadoTarefa::terminou; }
+  bool ativa() const { return estado == EstadoTarefa::rodando; }
+};
+
+} // namespace zerezi

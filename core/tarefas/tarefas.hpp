@@ -1,0 +1,67 @@
+#pragma once
+// The task state: command tasks and delegated agent workers. The
+// application state gives it the worker operations and the visibility of
+// conversation ids; the conversation-status watcher listens to it.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "base/ouvivel.hpp"
+#include "base/tarefa.hpp"
+#include "core/tarefas/tarefa.hpp"
+
+namespace zerezi {
+
+class Tarefas : public base::Ouvivel {
+public:
+  static Tarefas& instance();
+
+  Tarefas();
+  ~Tarefas() override;
+  Tarefas(const Tarefas&) = delete;
+  Tarefas& operator=(const Tarefas&) = delete;
+
+  // ---- hooks given by the application state ----
+  std::function<base::Tarefa<void>(Tarefa)> executarTrabalhador;
+  std::function<base::Tarefa<void>(Tarefa, std::string texto)> orientarTrabalhador;
+  std::function<base::Tarefa<void>(Tarefa)> retomarTrabalhador;
+  std::function<base::Tarefa<bool>(Tarefa)> pausarTrabalhador;
+  std::function<base::Tarefa<void>(Tarefa)> cancelarTrabalhador;
+  std::function<base::Tarefa<nlohmann::json>(std::string conversaId)> fotografarDelegacao;
+  // Whether a conversation id belongs to the current account's list.
+  std::function<bool(const std::string& conversaId)> visivel;
+  // Called with every concluded task (by this registry and the tool executor).
+  static std::function<void(const Tarefa&)>& aoConcluir();
+
+  std::vector<Tarefa> lista;
+
+  base::Tarefa<void> carregarComandos();
+  base::Tarefa<void> carregarAgentes();
+  // Marks every running task cancelled.
+  base::Tarefa<void> pararTudo();
+
+  // Records a worker, starts it through `executarTrabalhador` and answers
+  // its record.
+  base::Tarefa<Tarefa> iniciarTrabalhador(std::string conversaId, std::string instrucao, std::string titulo,
+                                          std::string escopo, std::int64_t orcamentoTokens,
+                                          std::map<std::string, std::string> permissoesHerdadas,
+                                          std::string perfil, std::string provedorId = {},
+                                          std::string modelo = {});
+
+  // Records the end of a task and calls the concluded-task hook.
+  void concluir(const std::string& id, EstadoTarefa estado, std::string saida = {});
+
+  const Tarefa* porId(const std::string& id) const;
+  // Tasks of conversations the visibility predicate lets through.
+  std::vector<Tarefa> visiveis() const;
+
+private:
+  base::EscopoDeTarefas escopo_;
+};
+
+} // namespace zerezi

@@ -1,0 +1,31 @@
+#pragma once
+// The companion's mascot as a desktop window process of its own.
+#include <string>
+
+#include "base/tarefa.hpp"
+
+namespace motor {
+class Aplicativo;
+}
+
+namespace zerezi {
+
+namespace mascote_desktop {
+// Prepares the mascot window: a transparent view, the host's
+// `transparencia`, then `mostrarSemFoco`. Raises on any failure (the entry
+// then exits with code 1).
+base::Tarefa<void> iniciarJanelaDoMascote(motor::Aplicativo& app, std::string prefixo);
+} // namespace mascote_desktop
+
+class MascoteDesktop {
+public:
+  static MascoteDesktop& instance();
+  // false hides the desktop mascot (its window process ends).
+  void ligar(bool ligado);
+  bool ligado() const { return ligado_; }
+
+private:
+  bool ligado_ = false;
+};
+
+} // namespace zerezi

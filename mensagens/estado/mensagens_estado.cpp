@@ -1,0 +1,16 @@
+#include "mensagens/estado/mensagens_estado.hpp"
+
+namespace zerezi {
+
+MensagensEstado& MensagensEstado::instance() {
+  static MensagensEstado m;
+  return m;
+}
+
+void MensagensEstado::ligar() {
+  if (ligado_) return;
+  ligado_ = true;
+  notifyListeners();
+}
+
+} // namespace zerezi

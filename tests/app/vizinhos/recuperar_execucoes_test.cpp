@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/comum/estado_teste.hpp"
+
+using zerezi::Message;
+
+namespace {
+
+struct Recuperar : teste::EstadoTeste {
+  Message mensagem(const std::string& id, const std::string& role, const std::string& status, std::int64_t em) {
+    Message m(id, conversa, role, {}, em, em);
+    m.status = status;
+    return m;
+  }
+  std::string conversa;
+};
+
+} // namespace
+
+TEST_F(Recuperar, MarksStreamingAnswersInterruptedAndSavesThem) {
+  conversa = gravarConversa("Tarefa", 1000).id();
+  auto exec = zerezi::ExecucaoDaTarefa::fromJson(
+      R"({"etapa":"executando","diario":[{"id":"a","rotulo":"Editando","estado":"iniciada"}]})");
+  ASSERT_TRUE(exec);
+  Message viva = mensagem("m1", "assistant", "streaming", 100);
+  viva.execucao = exec;
+  for (Message m : {viva, mensagem("m2", "assistant", "completed", 200), mensagem("m3", "user", "queued", 300),
+                    mensagem("m4", "assistant", "streaming", 400)})
+    base::rodar(db->upsertMessage(m));
+
+  const auto antes = zerezi::AppState::nowMs();
+  base::rodar(estado->recuperarExecucoesInterrompidas());
+  reabrir();
+
+  auto lidas = base::rodar(db->listMessages(conversa));
+  ASSERT_EQ(lidas.size(), 4u);
+  std::map<std::string, Message> porId;
+  for (auto& m : lidas) porId.emplace(m.id(), m);
+  for (const char* id : {"m1", "m4"}) {
+    const Message& m = porId.at(id);
+    EXPECT_EQ(m.status, "blocked") << id;
+    EXPECT_EQ(m.error, "execucao_interrompida: o aplicativo fechou antes da confirmação final") << id;
+    EXPECT_GE(m.updatedAt, antes) << id;
+  }
+  ASSERT_TRUE(porId.at("m1").execucao);
+  auto j = porId.at("m1").execucao->toJson();
+  EXPECT_EQ(j["etapa"], "interrompida");
+  EXPECT_EQ(j["diario"][0]["estado"], "incerta");
+  EXPECT_EQ(j["retomada_disponivel"], true);
+  EXPECT_EQ(porId.at("m2").status, "completed");
+  EXPECT_EQ(porId.at("m3").status, "queued");
+  EXPECT_TRUE(base::rodar(db->listMessagesEmAndamento()).empty());
+}
+
+TEST_F(Recuperar, NothingInProgressChangesNothing) {
+  conversa = gravarConversa("Tarefa", 1000).id();
+  base::rodar(db->upsertMessage(mensagem("m2", "assistant", "completed", 200)));
+  base::rodar(estado->recuperarExecucoesInterrompidas());
+  auto lidas = base::rodar(db->listMessages(conversa));
+  ASSERT_EQ(lidas.size(), 1u);
+  EXPECT_EQ(lidas[0].updatedAt, 200);
+}

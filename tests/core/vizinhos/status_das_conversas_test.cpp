@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "core/tarefas/status_das_conversas.hpp"
+
+using zerezi::StatusDaConversa;
+using zerezi::StatusDasConversas;
+using zerezi::TrabalhoNaLista;
+
+namespace {
+
+struct Vigia : ::testing::Test {
+  StatusDasConversas status;
+  base::Ouvivel fonte;
+  std::optional<std::string> foco = "c1";
+  std::map<std::string, TrabalhoNaLista> trabalho;
+  // What a listener saw for c1 on each notification.
+  std::vector<std::optional<StatusDaConversa>> vistos;
+
+  void SetUp() override {
+    status.vigiar({&fonte}, [this] { return foco; }, [this] { return trabalho; });
+    status.adicionarOuvinte([this] {
+      auto it = status.estados.find("c1");
+      vistos.push_back(it == status.estados.end() ? std::nullopt : std::optional(it->second));
+    });
+  }
+};
+
+base::Tarefa<int> operacao(std::vector<std::optional<StatusDaConversa>>* durante, StatusDasConversas* s) {
+  auto it = s->estados.find("c1");
+  durante->push_back(it == s->estados.end() ? std::nullopt : std::optional(it->second));
+  co_await base::esperar(std::chrono::milliseconds(1));
+  co_return 42;
+}
+
+base::Tarefa<int> falha() {
+  co_await base::esperar(std::chrono::milliseconds(1));
+  throw std::runtime_error("recusado");
+}
+
+} // namespace
+
+TEST_F(Vigia, MarksTheConversationWaitingOnlyWhileTheOperationRuns) {
+  trabalho["c1"] = TrabalhoNaLista::rodando;
+  fonte.notifyListeners();
+  vistos.clear();
+  std::vector<std::optional<StatusDaConversa>> durante;
+  EXPECT_EQ(base::rodar(status.aguardandoEnquanto(operacao(&durante, &status))), 42);
+  ASSERT_EQ(durante.size(), 1u);
+  EXPECT_EQ(durante[0], StatusDaConversa::aguardando);
+  // Told before and after; afterwards the work map decides again.
+  ASSERT_EQ(vistos.size(), 2u);
+  EXPECT_EQ(vistos[0], StatusDaConversa::aguardando);
+  EXPECT_EQ(vistos[1], StatusDaConversa::rodando);
+  EXPECT_FALSE(status.aguardando("c1"));
+}
+
+TEST_F(Vigia, AFailureStillEndsTheWaitAndPassesOn) {
+  EXPECT_THROW(base::rodar(status.aguardandoEnquanto(falha())), std::runtime_error);
+  ASSERT_EQ(vistos.size(), 2u);
+  EXPECT_EQ(vistos[0], StatusDaConversa::aguardando);
+  EXPECT_EQ(vistos[1], std::nullopt);
+  EXPECT_FALSE(status.aguardando("c1"));
+}
+
+TEST_F(Vigia, WithoutAConversationInFocusItOnlyRunsTheOperation) {
+  foco.reset();
+  std::vector<std::optional<StatusDaConversa>> durante;
+  EXPECT_EQ(base::rodar(status.aguardandoEnquanto(operacao(&durante, &status))), 42);
+  EXPECT_TRUE(vistos.empty());
+  EXPECT_TRUE(status.estados.empty());
+}
+
+TEST_F(Vigia, NestedWaitsOfOneConversationEndWithTheLast) {
+  std::vector<std::optional<StatusDaConversa>> durante;
+  auto externa = [&]() -> base::Tarefa<int> {
+    int a = co_await status.aguardandoEnquanto(operacao(&durante, &status));
+    // The outer wait still holds.
+    EXPECT_TRUE(status.aguardando("c1"));
+    co_return a;
+  };
+  auto t = externa();
+  EXPECT_EQ(base::rodar(status.aguardandoEnquanto(std::move(t))), 42);
+  EXPECT_FALSE(status.aguardando("c1"));
+}
+
+TEST_F(Vigia, RecomputesWhenAWatchedSourceChanges) {
+  trabalho["c2"] = TrabalhoNaLista::falhou;
+  fonte.notifyListeners();
+  EXPECT_EQ(status.estados.at("c2"), StatusDaConversa::falhou);
+  status.pararDeVigiar();
+  trabalho["c2"] = TrabalhoNaLista::rodando;
+  fonte.notifyListeners();
+  EXPECT_EQ(status.estados.at("c2"), StatusDaConversa::falhou);
+  EXPECT_EQ(fonte.quantidadeDeOuvintes(), 0u);
+}
