@@ -1,9 +1,27 @@
 #include "app/biblioteca/lista_de_conversas.hpp"
 
+#include <algorithm>
+
 #include "app/estado/app_state.hpp"
+#include "app/textos/idioma.hpp"
+#include "base/texto.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/message.hpp"
 
 namespace zerezi {
+
+namespace {
+
+std::vector<std::string> comoLista(const std::set<std::string>& s) { return {s.begin(), s.end()}; }
+
+void ordenarPorAtualizacao(std::vector<Conversation>& lista) {
+  std::stable_sort(lista.begin(), lista.end(),
+                   [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
+}
+
+} // namespace
 
 bool filtrosDeConversasIguais(const std::optional<FiltroDaLista>& a, const std::optional<FiltroDaLista>& b) {
   if (!a || !b) return !a && !b;
@@ -12,21 +30,51 @@ bool filtrosDeConversasIguais(const std::optional<FiltroDaLista>& a, const std::
 
 base::Tarefa<void> ListaDeConversas::refreshConversations() {
   auto& s = app();
+  const std::int64_t bilhete = ++geracaoDaLista;
+  const std::string consulta = busca;
+  const int n = tamanhoDaPagina;
+  const std::string conta = s.contaDasConversas();
+  const std::int64_t geracaoDaConta = s.store.geracaoDaConta();
+  const std::optional<FiltroDaLista> filtro = filtroPedido;
+  const std::set<std::string> arquivadas = s.store.conversasArquivadas();
+
   FiltroDeConversas f;
-  f.conta = s.contaDasConversas();
-  f.query = busca;
-  f.limit = tamanhoDaPagina + 1;
-  auto lista = co_await s.db.listConversations(f);
-  temMais = static_cast<int>(lista.size()) > tamanhoDaPagina;
-  if (temMais) lista.erase(lista.begin() + tamanhoDaPagina, lista.end());
+  f.conta = conta;
+  f.query = consulta;
+  f.limit = n + 1;
+  f.excluirIds = arquivadas;
+  if (filtro) {
+    f.projetos = comoLista(filtro->projetos);
+    f.incluirChatSolto = filtro->incluirChatSolto;
+  }
+  auto pedidoDaLista = s.db.listConversations(f);
+  auto lista = co_await std::move(pedidoDaLista);
+  auto pedidoDaContagem = s.db.contarPorProjeto(conta, arquivadas, consulta);
+  auto contagem = co_await std::move(pedidoDaContagem);
+  auto pedidoDosProjetos = s.db.projetosComConversas(conta);
+  auto projetos = co_await std::move(pedidoDosProjetos);
+  auto pedidoDasSoltas = s.db.contarSoltasPorModo(conta, arquivadas, consulta);
+  auto soltas = co_await std::move(pedidoDasSoltas);
+
+  // Overtaken by a later refresh or by a change of account: drop it.
+  if (bilhete != geracaoDaLista || conta != s.contaDasConversas() || geracaoDaConta != s.store.geracaoDaConta())
+    co_return;
+  temMais = static_cast<int>(lista.size()) > n;
+  if (temMais) lista.erase(lista.begin() + n, lista.end());
   conversations = std::move(lista);
-  contaDaLista = f.conta;
+  contagemPorProjeto = std::move(contagem);
+  projetosComConversas = std::move(projetos);
+  contaDaLista = conta;
+  soltasNaLista = soltas;
+  filtroPublicado = filtro;
+  pastasCompletadas.clear();
   _recalcularLista();
+  escopoDaLista_.disparar(_completarPastasAbertas(), "completar pastas abertas");
   s.notifyListeners();
 }
 
 base::Tarefa<void> ListaDeConversas::search(std::string texto) {
-  busca = std::move(texto);
+  busca = base::aparar(texto);
   tamanhoDaPagina = 50;
   co_await refreshConversations();
 }
@@ -37,7 +85,12 @@ base::Tarefa<void> ListaDeConversas::carregarMais() {
 }
 
 base::Tarefa<void> ListaDeConversas::filtrarLista(std::optional<FiltroDaLista> filtro) {
-  filtroPedido = std::move(filtro);
+  if (filtrosDeConversasIguais(filtro, filtroPedido) && filtrosDeConversasIguais(filtro, filtroPublicado)) co_return;
+  if (!filtrosDeConversasIguais(filtro, filtroPedido)) {
+    filtroPedido = filtro;
+    tamanhoDaPagina = 50;
+  }
+  // Also when only the published filter differs: an overtaken refresh is made good.
   co_await refreshConversations();
 }
 
@@ -45,33 +98,315 @@ bool ListaDeConversas::listaPublicadaCorresponde(const std::optional<FiltroDaLis
   return filtrosDeConversasIguais(filtro, filtroPublicado);
 }
 
+std::vector<std::string> ListaDeConversas::_pastasDaLista() const {
+  auto pastas = app().store.pastas();
+  for (const auto& p : Projetos::instance().recentes) pastas.push_back(p.nome);
+  return pastas;
+}
+
 void ListaDeConversas::_recalcularLista() {
-  linhasDaLista = agruparConversas(conversations, agrupamento, {}, {}, gruposRecolhidos);
+  auto& s = app();
+  s._esquecerPaginaDosProjetosNaLista();
+  std::set<std::string> recolhidos = gruposRecolhidos;
+  recolhidos.erase("p:"); // the loose chats are never collapsed
+  linhasDaLista = agruparConversas(conversations, agrupamento, s.store.ordemPastas(), _pastasDaLista(), recolhidos);
+}
+
+base::Tarefa<void> ListaDeConversas::completarPasta(std::string chave) {
+  if (!chave.starts_with("p:") || chave.size() <= 2) co_return;
+  if (!pastasCompletadas.insert(chave).second) co_return;
+  const std::string nome = chave.substr(2);
+  auto it = contagemPorProjeto.find(nome);
+  const std::int64_t total = it == contagemPorProjeto.end() ? 0 : it->second;
+  auto carregadas = std::count_if(conversations.begin(), conversations.end(),
+                                  [&](const Conversation& c) { return c.projeto == nome; });
+  if (carregadas >= total) co_return;
+  auto& s = app();
+  FiltroDeConversas f;
+  f.conta = s.contaDasConversas();
+  f.query = busca;
+  f.excluirIds = s.store.conversasArquivadas();
+  f.projetos = std::vector<std::string>{nome};
+  const std::int64_t geracao = geracaoDaLista;
+  auto pedido = s.db.listConversations(f);
+  auto daPasta = co_await std::move(pedido);
+  if (geracao != geracaoDaLista) co_return; // a newer page replaced the one this was for
+  std::set<std::string> ids;
+  for (const auto& c : conversations) ids.insert(c.id());
+  for (auto& c : daPasta) {
+    if (ids.insert(c.id()).second) conversations.push_back(std::move(c));
+  }
+  ordenarPorAtualizacao(conversations);
+}
+
+base::Tarefa<void> ListaDeConversas::_completarPastasAbertas() {
+  constexpr int kMaximoDePastas = 6;
+  const std::int64_t geracao = geracaoDaLista;
+  int ganharam = 0;
+  const auto contagem = contagemPorProjeto;
+  for (const auto& [nome, total] : contagem) {
+    if (ganharam >= kMaximoDePastas) break;
+    if (geracao != geracaoDaLista) co_return; // a newer page was published meanwhile
+    if (nome.empty() || total <= 0 || gruposRecolhidos.count("p:" + nome)) continue;
+    auto carregadas = std::count_if(conversations.begin(), conversations.end(),
+                                    [&](const Conversation& c) { return c.projeto == nome; });
+    if (carregadas >= total) continue;
+    const auto antes = conversations.size();
+    auto completar = completarPasta("p:" + nome);
+    co_await std::move(completar);
+    if (geracao != geracaoDaLista) co_return;
+    if (conversations.size() > antes) ++ganharam;
+  }
+  if (ganharam > 0) {
+    _recalcularLista();
+    app().notifyListeners();
+  }
 }
 
 base::Tarefa<void> ListaDeConversas::alternarGrupo(std::string chave) {
-  if (!gruposRecolhidos.erase(chave)) gruposRecolhidos.insert(chave);
+  auto& s = app();
+  const bool abriu = gruposRecolhidos.erase(chave) > 0;
+  if (!abriu) gruposRecolhidos.insert(chave);
+  auto gravar = s.store.setGruposRecolhidos(comoLista(gruposRecolhidos));
+  co_await std::move(gravar);
+  if (abriu) {
+    auto completar = completarPasta(chave);
+    co_await std::move(completar);
+  }
   _recalcularLista();
-  app().notifyListeners();
-  co_return;
+  s.notifyListeners();
 }
 
 bool ListaDeConversas::grupoRecolhido(const std::string& chave) const { return gruposRecolhidos.count(chave) > 0; }
 
 base::Tarefa<void> ListaDeConversas::definirAgrupamento() {
+  if (agrupamento == Agrupamento::projeto) co_return;
   agrupamento = Agrupamento::projeto;
-  co_return;
+  auto gravar = app().store.setAgrupamento("projeto");
+  co_await std::move(gravar);
+  _recalcularLista();
+  app().notifyListeners();
 }
 
-base::Tarefa<void> ListaDeConversas::criarPasta(std::string) { co_return; }
-base::Tarefa<void> ListaDeConversas::renomearPasta(std::string, std::string) { co_return; }
-base::Tarefa<std::optional<std::string>> ListaDeConversas::excluirPasta(std::string, bool) { co_return std::nullopt; }
-std::optional<std::string> ListaDeConversas::porQueNaoExcluir(const std::string&) const { return std::nullopt; }
-int ListaDeConversas::conversasNaPasta(const std::string&) const { return 0; }
+std::string ListaDeConversas::estiloLista() const { return app().store.estiloLista(); }
+
+base::Tarefa<void> ListaDeConversas::definirEstiloLista(std::string estilo) {
+  auto& s = app();
+  if (s.store.estiloLista() == estilo) co_return;
+  auto gravar = s.store.setEstiloLista(estilo);
+  co_await std::move(gravar);
+  s.notifyListeners();
+}
+
+std::int64_t ListaDeConversas::_tempoDaPasta(const std::string& nome, const std::map<std::string, std::int64_t>& oposto) {
+  const std::int64_t agora = AppState::_agoraSeg();
+  auto it = oposto.find(nome);
+  if (it != oposto.end() && it->second >= agora) return it->second + 1;
+  return agora;
+}
+
+base::Tarefa<void> ListaDeConversas::criarPasta(std::string nome) {
+  auto& s = app();
+  nome = base::aparar(nome);
+  auto pastas = s.store.pastas();
+  if (nome.empty() || std::find(pastas.begin(), pastas.end(), nome) != pastas.end()) co_return;
+  pastas.push_back(nome);
+  auto gravarPastas = s.store.setPastas(pastas);
+  co_await std::move(gravarPastas);
+  auto em = s.store.pastasEm();
+  em[nome] = _tempoDaPasta(nome, s.store.pastasApagadas());
+  auto gravarEm = s.store.setPastasEm(em);
+  co_await std::move(gravarEm);
+  if (agrupamento == Agrupamento::projeto) {
+    _recalcularLista();
+    s.notifyListeners();
+  } else {
+    auto agrupar = definirAgrupamento();
+    co_await std::move(agrupar);
+  }
+  escopoDaLista_.disparar(s.sincronizarEspaco(), "sincronizar espaço");
+}
+
+base::Tarefa<std::vector<Conversation>> ListaDeConversas::_conversasDaPastaNoBanco(std::string nome) {
+  auto& s = app();
+  const std::string conta = s.contaDasConversas();
+  auto daConta = s.db.listConversationsDaConta(conta);
+  auto todas = co_await std::move(daConta);
+  if (!conta.empty()) {
+    // Conversations without an owner are listed for every account.
+    auto semDono = s.db.listConversationsDaConta("");
+    auto soltas = co_await std::move(semDono);
+    todas.insert(todas.end(), std::make_move_iterator(soltas.begin()), std::make_move_iterator(soltas.end()));
+  }
+  std::erase_if(todas, [&](const Conversation& c) { return c.projeto != nome; });
+  co_return todas;
+}
+
+base::Tarefa<void> ListaDeConversas::renomearPasta(std::string antigo, std::string novo) {
+  auto& s = app();
+  antigo = base::aparar(antigo);
+  novo = base::aparar(novo);
+  if (antigo.empty() || novo.empty() || antigo == novo) co_return;
+  // The whole folder moves, not only the conversations of the loaded page.
+  auto busca = _conversasDaPastaNoBanco(antigo);
+  auto daPasta = co_await std::move(busca);
+  for (auto& c : daPasta) {
+    c.projeto = novo;
+    c.updatedAt = AppState::nowMs();
+    if (s.current && s.current->id() == c.id()) {
+      s.current->projeto = novo;
+      s.current->updatedAt = c.updatedAt;
+    }
+    auto salvar = s.db.upsertConversation(c);
+    co_await std::move(salvar);
+  }
+  auto pastas = s.store.pastas();
+  std::erase(pastas, antigo);
+  if (std::find(pastas.begin(), pastas.end(), novo) == pastas.end()) pastas.push_back(novo);
+  std::sort(pastas.begin(), pastas.end());
+  auto gravar = s.store.setPastas(pastas);
+  co_await std::move(gravar);
+  auto& projetos = Projetos::instance();
+  if (projetos.porNome(antigo)) {
+    auto recentes = projetos.recentes;
+    for (auto& p : recentes) {
+      if (p.nome == antigo) p.nome = novo;
+    }
+    auto substituir = projetos.substituirRecentes(std::move(recentes));
+    co_await std::move(substituir);
+  }
+  auto atualizar = refreshConversations();
+  co_await std::move(atualizar);
+  escopoDaLista_.disparar(s.sincronizarEspaco(), "sincronizar espaço");
+  s.notifyListeners();
+}
+
+std::optional<std::string> ListaDeConversas::porQueNaoExcluir(const std::string& nomeBruto) const {
+  auto nome = base::aparar(nomeBruto);
+  if (nome.empty()) return std::nullopt;
+  auto projeto = Projetos::instance().porNome(nome);
+  if (projeto && projeto->onde == OndeMora::ssh)
+    return t("Esta pasta é uma conexão. Para tirá-la daqui, exclua a conexão em Conexões remotas.");
+  if (conversasNaPasta(nome) > 0)
+    return t("Esta pasta tem conversas dentro. Mova ou exclua as conversas antes de excluir a pasta.");
+  return std::nullopt;
+}
+
+base::Tarefa<std::optional<std::string>> ListaDeConversas::excluirPasta(std::string nome, bool levandoAsConversas) {
+  auto& s = app();
+  nome = base::aparar(nome);
+  if (nome.empty()) co_return std::nullopt;
+  if (levandoAsConversas) {
+    auto busca = _conversasDaPastaNoBanco(nome);
+    auto daPasta = co_await std::move(busca);
+    for (const auto& c : daPasta) {
+      auto apagar = s.deleteConversation(c.id());
+      co_await std::move(apagar);
+    }
+    auto atualizar = refreshConversations();
+    co_await std::move(atualizar);
+  }
+  if (auto motivo = porQueNaoExcluir(nome)) co_return motivo;
+  // The page may hold only part of the folder: ask the database too.
+  {
+    auto busca = _conversasDaPastaNoBanco(nome);
+    auto restantes = co_await std::move(busca);
+    if (!restantes.empty())
+      co_return t("Esta pasta tem conversas dentro. Mova ou exclua as conversas antes de excluir a pasta.");
+  }
+  auto pastas = s.store.pastas();
+  std::erase(pastas, nome);
+  auto gravarPastas = s.store.setPastas(pastas);
+  co_await std::move(gravarPastas);
+  auto ordem = s.store.ordemPastas();
+  std::erase(ordem, nome);
+  auto gravarOrdem = s.store.setOrdemPastas(ordem);
+  co_await std::move(gravarOrdem);
+  auto apagadas = s.store.pastasApagadas();
+  apagadas[nome] = _tempoDaPasta(nome, s.store.pastasEm());
+  auto gravarApagadas = s.store.setPastasApagadas(apagadas);
+  co_await std::move(gravarApagadas);
+
+  auto& projetos = Projetos::instance();
+  if (auto projeto = projetos.porNome(nome); projeto && projeto->onde != OndeMora::ssh) {
+    auto projetosApagados = s.store.projetosApagados();
+    projetosApagados[nome] = _tempoDaPasta(nome, s.store.projetosEm());
+    auto gravar = s.store.setProjetosApagados(projetosApagados);
+    co_await std::move(gravar);
+    auto esquecer = projetos.esquecer(*projeto);
+    co_await std::move(esquecer);
+  }
+  if (projetos.atual && projetos.atual->nome == nome) {
+    auto sair = projetos.irPara("");
+    co_await std::move(sair);
+  }
+  auto atualizar = refreshConversations();
+  co_await std::move(atualizar);
+  s.notifyListeners();
+  escopoDaLista_.disparar(s.sincronizarEspaco(), "sincronizar espaço");
+  co_return std::nullopt;
+}
+
+base::Tarefa<void> ListaDeConversas::reordenarPastas(std::vector<std::string> lista) {
+  auto& s = app();
+  auto gravarOrdem = s.store.setOrdemPastas(lista);
+  co_await std::move(gravarOrdem);
+  auto gravarQuando = s.store.setOrdemPastasEm(AppState::_agoraSeg());
+  co_await std::move(gravarQuando);
+  _recalcularLista();
+  s.notifyListeners();
+  escopoDaLista_.disparar(s.sincronizarEspaco(), "sincronizar espaço");
+}
+
+base::Tarefa<void> ListaDeConversas::tirarConversasDaPasta(std::string nome) {
+  auto& s = app();
+  nome = base::aparar(nome);
+  if (nome.empty()) co_return;
+  std::vector<Conversation> daPasta;
+  for (const auto& c : conversations) {
+    if (c.projeto == nome) daPasta.push_back(c);
+  }
+  for (auto& c : daPasta) {
+    c.projeto.clear();
+    c.updatedAt = AppState::nowMs();
+    auto salvar = s.db.upsertConversation(c);
+    co_await std::move(salvar);
+  }
+  auto atualizar = refreshConversations();
+  co_await std::move(atualizar);
+  s.notifyListeners();
+}
+
+int ListaDeConversas::conversasNaPasta(const std::string& nomeBruto) const {
+  auto nome = base::aparar(nomeBruto);
+  if (nome.empty()) return 0;
+  return static_cast<int>(std::count_if(conversations.begin(), conversations.end(),
+                                        [&](const Conversation& c) { return c.projeto == nome; }));
+}
+
+std::string ListaDeConversas::pastaDaConversaNaLista(const std::string& conversaId) {
+  auto& s = app();
+  s._esquecerPaginaDosProjetosNaLista();
+  return s._projetoDaConversaNaLista(conversaId);
+}
 
 std::map<std::string, TrabalhoNaLista> ListaDeConversas::trabalhoDasConversasNaLista(
     std::optional<std::map<std::string, TrabalhoNaLista>> tarefas) {
-  return tarefas.value_or(std::map<std::string, TrabalhoNaLista>{});
+  auto& s = app();
+  std::map<std::string, TrabalhoNaLista> r = tarefas ? *tarefas : s.trabalhoDeTarefasNaLista();
+  for (const auto& [id, sessao] : s.sessoes) {
+    if (!sessao) continue;
+    if (sessao->gerando || sessao->finalizando || s._temFilaAndando(id)) {
+      r[id] = TrabalhoNaLista::rodando;
+      continue;
+    }
+    auto it = r.find(id);
+    if (it != r.end() && it->second == TrabalhoNaLista::rodando) continue;
+    bool falhou = (sessao->viva && sessao->viva->status == "failed") ||
+                  sessao->ultimoDesfecho == std::optional<TrabalhoNaLista>(TrabalhoNaLista::falhou);
+    if (falhou) r[id] = TrabalhoNaLista::falhou;
+  }
+  return r;
 }
 
 } // namespace zerezi

@@ -58,6 +58,27 @@ public:
   int conversasNaPasta(const std::string& nome) const;
   std::map<std::string, TrabalhoNaLista> trabalhoDasConversasNaLista(
       std::optional<std::map<std::string, TrabalhoNaLista>> tarefas = std::nullopt);
+
+  std::string estiloLista() const;
+  base::Tarefa<void> definirEstiloLista(std::string estilo);
+  base::Tarefa<void> reordenarPastas(std::vector<std::string> lista);
+  base::Tarefa<void> tirarConversasDaPasta(std::string nome);
+  // Loads the rest of an open folder that the page cut short.
+  base::Tarefa<void> completarPasta(std::string chave);
+  base::Tarefa<void> _completarPastasAbertas();
+  std::string pastaDaConversaNaLista(const std::string& conversaId);
+
+  // The folders the list knows: `pastas_chat`, then the recent projects.
+  std::vector<std::string> _pastasDaLista() const;
+  // A folder time in whole seconds that always comes after `oposto[nome]`.
+  static std::int64_t _tempoDaPasta(const std::string& nome, const std::map<std::string, std::int64_t>& oposto);
+  // Every conversation of the list account in the database with that project,
+  // not only the loaded page.
+  base::Tarefa<std::vector<Conversation>> _conversasDaPastaNoBanco(std::string nome);
+
+private:
+  // Work the list starts without waiting for (completion, workspace sync).
+  base::EscopoDeTarefas escopoDaLista_;
 };
 
 } // namespace zerezi

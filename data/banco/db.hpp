@@ -30,6 +30,9 @@ class Conversation;
 class Message;
 class Memoria;
 struct EndpointBancoIpc;
+struct ItemDaBiblioteca;
+struct PaginaDaBiblioteca;
+struct OpcoesDaBiblioteca;
 
 // The client side of the database link, in a child window: sends one write
 // as an action and its `dados` (null when the action has none), completing
@@ -119,6 +122,20 @@ public:
   base::Tarefa<void> touchConversation(std::string id, std::optional<std::int64_t> at = std::nullopt);
   // Marks the conversation's messages up to `ate` as compacted, summaries aside.
   base::Tarefa<void> marcarCompactadas(std::string conversationId, std::int64_t ate);
+
+  // ---- media library ----
+  // A page of the files of the account's messages (all conversations when
+  // `conversaId` is none or blank), newest first.
+  base::Tarefa<PaginaDaBiblioteca> listarImagensDaBiblioteca(std::string conta, std::optional<std::string> conversaId,
+                                                             int tamanhoDaPagina);
+  base::Tarefa<PaginaDaBiblioteca> listarImagensDaBiblioteca(std::string conta, std::optional<std::string> conversaId,
+                                                             int tamanhoDaPagina, OpcoesDaBiblioteca opcoes);
+  base::Tarefa<void> atualizarStorageDaBiblioteca(ItemDaBiblioteca item, std::optional<std::int64_t> indiceRemoto,
+                                                  std::string storage,
+                                                  std::optional<std::string> cloudId = std::nullopt);
+  // Turns the items' parts into deletion markers; answers the paths that no
+  // message refers to any more.
+  base::Tarefa<std::vector<std::string>> excluirMidiasDaBiblioteca(std::vector<ItemDaBiblioteca> itens);
 
   // ---- memories ----
   base::Tarefa<std::optional<Memoria>> memoriaPorRemoto(std::string remoteId, std::string conta);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/banco/db.hpp"
+#include "core/documentos/item_da_biblioteca.hpp"
 #include "data/ligacao/acoes_banco_ipc.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/memoria.hpp"
@@ -102,6 +103,51 @@ base::Tarefa<json> juntarConversas(Db& db, json dados) {
   return semResultado(db.juntarConversas(std::move(mantida), textoDoCampo(dados, "sai"), mensagensDoCampo(dados, "messages")));
 }
 
+std::string textoOuVazio(const json& dados, const char* campo) {
+  auto it = dados.find(campo);
+  if (it == dados.end() || it->is_null()) return {};
+  return textoDoCampo(dados, campo);
+}
+
+// A library item as a child window describes it; the rest stays empty.
+ItemDaBiblioteca itemDoPedido(const json& dados, bool comDetalhes) {
+  ItemDaBiblioteca item;
+  item.mensagemId = textoDoCampo(dados, "mensagem_id");
+  item.indice = static_cast<int>(inteiroDoCampo(dados, "indice"));
+  item.indiceRemoto = inteiroOpcionalDoCampo(dados, "indice_remoto").value_or(-1);
+  item.caminho = textoOuVazio(dados, "caminho");
+  if (comDetalhes) {
+    item.mime = textoOuVazio(dados, "mime");
+    item.nome = textoOuVazio(dados, "nome");
+    item.tamanho = inteiroOpcionalDoCampo(dados, "tamanho").value_or(0);
+  }
+  item.origem = OrigemImagem::enviada;
+  item.storage = "local";
+  return item;
+}
+
+base::Tarefa<json> excluirMidias(Db& db, json dados) {
+  std::vector<ItemDaBiblioteca> itens;
+  auto lista = dados.find("itens");
+  if (lista != dados.end() && lista->is_array()) {
+    for (const auto& e : *lista) {
+      if (e.is_object()) itens.push_back(itemDoPedido(e, false));
+    }
+  }
+  auto exclusao = db.excluirMidiasDaBiblioteca(std::move(itens));
+  auto caminhos = co_await std::move(exclusao);
+  co_return json(caminhos);
+}
+
+base::Tarefa<json> atualizarStorageBiblioteca(Db& db, json dados) {
+  auto item = itemDoPedido(dados, true);
+  auto storage = textoDoCampo(dados, "storage");
+  auto indice = inteiroOpcionalDoCampo(dados, "remote_index");
+  std::optional<std::string> cloudId;
+  if (auto it = dados.find("cloud_id"); it != dados.end() && !it->is_null()) cloudId = textoDoCampo(dados, "cloud_id");
+  return semResultado(db.atualizarStorageDaBiblioteca(std::move(item), indice, std::move(storage), std::move(cloudId)));
+}
+
 struct Acao {
   std::string_view nome;
   base::Tarefa<json> (*executar)(Db&, json);
@@ -125,6 +171,8 @@ constexpr std::array kAcoes{
     Acao{"replace_messages", replaceMessages},
     Acao{"replace_conversation_snapshot", replaceConversationSnapshot},
     Acao{"juntar_conversas", juntarConversas},
+    Acao{"excluir_midias", excluirMidias},
+    Acao{"atualizar_storage_biblioteca", atualizarStorageBiblioteca},
 };
 
 } // namespace

@@ -1,0 +1,78 @@
+#pragma once
+// One file of the media library: a view of one content part of one stored
+// message. Nothing is copied for it; the records own only their texts.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zerezi {
+
+class Message;
+class ContentPart;
+
+enum class OrigemImagem { enviada, gerada, recebida };
+enum class FiltroBiblioteca { todas, enviadas, recebidas };
+
+struct ItemDaBiblioteca {
+  std::string chave; // "<message id>:<part index>"
+  std::string conversaId;
+  std::string mensagemId;
+  int indice = 0;
+  std::int64_t indiceRemoto = -1;
+  std::string tituloDaConversa;
+  std::string caminho;
+  std::string mime;
+  std::string nome;
+  std::int64_t tamanho = 0;
+  std::optional<std::string> cloudId;
+  std::string storage = "local";
+  OrigemImagem origem = OrigemImagem::enviada;
+  std::int64_t criadoEm = 0;
+  bool sensivel = false;
+  bool soLeitura = false;
+  std::string videoId;
+  double duracao = 0;
+
+  bool naNuvem() const { return storage == "cloud" && cloudId && !cloudId->empty(); }
+  friend bool operator==(const ItemDaBiblioteca&, const ItemDaBiblioteca&) = default;
+};
+
+struct PaginaDaBiblioteca {
+  std::vector<ItemDaBiblioteca> itens;
+  int proximoOffset = 0;
+  bool temMais = false;
+};
+
+// The named arguments of the library listing.
+struct OpcoesDaBiblioteca {
+  FiltroBiblioteca filtro = FiltroBiblioteca::todas;
+  std::optional<std::int64_t> inicio;       // ms, inclusive
+  std::optional<std::int64_t> fimExclusivo; // ms
+  int offset = 0;
+};
+
+// Who a file of a message came from: the person, a generator, or an answer.
+OrigemImagem origemDaParte(const Message& mensagem, const ContentPart& parte);
+OrigemImagem origemDaImagem(const Message& mensagem);
+
+namespace documentos {
+// Executables and packages are never kept in the library; a name without an
+// extension is refused too. Only the last extension counts.
+bool permitidoNaBiblioteca(std::string_view nome);
+} // namespace documentos
+
+namespace biblioteca {
+// The library folder of the home folder ($HOME/.zerezi/biblioteca, or under
+// /tmp without HOME), or its subfolder `sub`; created when missing.
+std::string pastaDasMidias(std::string_view sub = {});
+// The folders whose files belong to the library: only these may be deleted
+// when no message refers to a file any more.
+std::vector<std::string> raizesDasMidias();
+// True when `caminho` names an entry inside one of those folders, with its
+// parent folders resolved (so ".." and links of folders cannot lead out).
+bool dentroDasPastasDeMidia(const std::string& caminho);
+} // namespace biblioteca
+
+} // namespace zerezi

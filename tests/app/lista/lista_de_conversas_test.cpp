@@ -1,0 +1,202 @@
+// The published page of the conversation list: paging, overtaken refreshes,
+// filters, grouping and the completion of open folders.
+#include <chrono>
+
+#include "tests/app/lista/apoio_lista.hpp"
+#include "tests/comum/laco.hpp"
+
+namespace zerezi {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ListaDeConversasTest : public teste::ListaTeste {};
+
+TEST_F(ListaDeConversasTest, PagesOfFiftyAndLoadMore) {
+  varias(51, "", 1000);
+  base::rodar(estado->refreshConversations());
+  EXPECT_EQ(estado->conversations.size(), 50u);
+  EXPECT_TRUE(estado->temMais);
+  EXPECT_EQ(estado->conversations.front().title, "c50"); // newest first
+
+  base::rodar(estado->carregarMais());
+  EXPECT_EQ(estado->tamanhoDaPagina, 100);
+  EXPECT_EQ(estado->conversations.size(), 51u);
+  EXPECT_FALSE(estado->temMais);
+
+  // A new search goes back to the first page.
+  base::rodar(estado->search("  c1  "));
+  EXPECT_EQ(estado->busca, "c1");
+  EXPECT_EQ(estado->tamanhoDaPagina, 50);
+}
+
+TEST_F(ListaDeConversasTest, ArchivedConversationsStayOutOfThePage) {
+  auto a = conversa("arquivada", 10);
+  conversa("visivel", 20);
+  base::rodar(store->definirConversaArquivada(a.id(), true));
+  base::rodar(estado->refreshConversations());
+  ASSERT_EQ(estado->conversations.size(), 1u);
+  EXPECT_EQ(estado->conversations[0].title, "visivel");
+}
+
+TEST_F(ListaDeConversasTest, OnlyTheLatestRefreshPublishes) {
+  varias(5, "", 100, "tudo");
+  conversa("procurada", 500);
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(estado->refreshConversations(), "refresh antigo");
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->geracaoDaLista == 1; }));
+  // The older refresh is now waiting on the database; the search overtakes it.
+  base::rodar(estado->search("procurada"));
+  ASSERT_TRUE(teste::esperarAte([&] { return escopo.emAndamento() == 0; }));
+  ASSERT_EQ(estado->conversations.size(), 1u);
+  EXPECT_EQ(estado->conversations[0].title, "procurada");
+}
+
+TEST_F(ListaDeConversasTest, ARefreshThatStraddlesAnAccountSwitchIsDropped) {
+  conversa("minha", 100);
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(estado->refreshConversations(), "refresh");
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->geracaoDaLista == 1; }));
+  base::rodar(store->setContaLocal("outra@conta"));
+  ASSERT_TRUE(teste::esperarAte([&] { return escopo.emAndamento() == 0; }));
+  EXPECT_TRUE(estado->conversations.empty());
+  EXPECT_TRUE(estado->linhasDaLista.empty());
+}
+
+TEST_F(ListaDeConversasTest, FilterByProjectsAndLooseChats) {
+  conversa("solta", 300);
+  conversa("a1", 200, "A");
+  conversa("b1", 100, "B");
+
+  struct Caso {
+    std::optional<FiltroDaLista> filtro;
+    std::set<std::string> titulos;
+  };
+  base::rodar(estado->refreshConversations());
+  const Caso casos[] = {
+      {std::nullopt, {"solta", "a1", "b1"}},
+      {FiltroDaLista{false, {"A"}}, {"a1"}},
+      {FiltroDaLista{true, {"B"}}, {"solta", "b1"}},
+      {FiltroDaLista{true, {}}, {"solta"}},
+      {FiltroDaLista{false, {}}, {}},
+  };
+  for (const auto& caso : casos) {
+    base::rodar(estado->filtrarLista(caso.filtro));
+    std::set<std::string> vistos;
+    for (const auto& c : estado->conversations) vistos.insert(c.title);
+    EXPECT_EQ(vistos, caso.titulos);
+    EXPECT_TRUE(estado->listaPublicadaCorresponde(caso.filtro));
+  }
+}
+
+TEST_F(ListaDeConversasTest, TheSameFilterTwiceDoesNotRefreshAndANewOneResetsThePage) {
+  varias(3, "A", 100);
+  FiltroDaLista f{false, {"A"}};
+  base::rodar(estado->filtrarLista(f));
+  base::rodar(estado->carregarMais());
+  EXPECT_EQ(estado->tamanhoDaPagina, 100);
+  const auto geracao = estado->geracaoDaLista;
+  base::rodar(estado->filtrarLista(f));
+  EXPECT_EQ(estado->geracaoDaLista, geracao);
+  EXPECT_EQ(estado->tamanhoDaPagina, 100);
+
+  base::rodar(estado->filtrarLista(FiltroDaLista{true, {"A"}}));
+  EXPECT_EQ(estado->tamanhoDaPagina, 50);
+  EXPECT_GT(estado->geracaoDaLista, geracao);
+}
+
+TEST(FiltrosDeConversas, Equality) {
+  EXPECT_TRUE(filtrosDeConversasIguais(std::nullopt, std::nullopt));
+  EXPECT_FALSE(filtrosDeConversasIguais(FiltroDaLista{}, std::nullopt));
+  EXPECT_TRUE(filtrosDeConversasIguais(FiltroDaLista{true, {"a", "b"}}, FiltroDaLista{true, {"b", "a"}}));
+  EXPECT_FALSE(filtrosDeConversasIguais(FiltroDaLista{true, {"a"}}, FiltroDaLista{false, {"a"}}));
+  EXPECT_FALSE(filtrosDeConversasIguais(FiltroDaLista{true, {"a"}}, FiltroDaLista{true, {"a", "b"}}));
+}
+
+TEST_F(ListaDeConversasTest, AnOpenFolderIsCompletedAndACollapsedOneWaitsUntilOpened) {
+  // 80 conversations of "Grande": 10 of them newer than the 40 loose ones.
+  varias(70, "Grande", 1000, "velha");
+  varias(40, "", 5000, "solta");
+  varias(10, "Grande", 9000, "nova");
+  varias(30, "Recolhida", 100, "r");
+
+  base::rodar(estado->alternarGrupo("p:Recolhida"));
+  ASSERT_TRUE(estado->grupoRecolhido("p:Recolhida"));
+  EXPECT_EQ(store->gruposRecolhidos(), std::vector<std::string>{"p:Recolhida"});
+  base::rodar(estado->refreshConversations());
+  ASSERT_TRUE(teste::esperarAte([&] { return naPagina("Grande") == 80; }));
+  teste::girar(50ms);
+  EXPECT_EQ(naPagina("Recolhida"), 0);
+  EXPECT_EQ(estado->conversations.size(), 120u);
+  for (std::size_t i = 1; i < estado->conversations.size(); ++i)
+    EXPECT_GE(estado->conversations[i - 1].updatedAt, estado->conversations[i].updatedAt);
+
+  base::rodar(estado->alternarGrupo("p:Recolhida"));
+  EXPECT_EQ(naPagina("Recolhida"), 30);
+  EXPECT_FALSE(estado->grupoRecolhido("p:Recolhida"));
+}
+
+TEST_F(ListaDeConversasTest, OnePublicationCompletesAtMostSixFolders) {
+  varias(50, "", 10000, "solta");
+  for (int i = 0; i < 7; ++i) varias(2, "P" + std::to_string(i), 100 + i * 10);
+  base::rodar(estado->refreshConversations());
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->conversations.size() == 62u; }));
+  teste::girar(100ms);
+  EXPECT_EQ(estado->conversations.size(), 62u);
+  int completas = 0;
+  for (int i = 0; i < 7; ++i) completas += naPagina("P" + std::to_string(i)) == 2 ? 1 : 0;
+  EXPECT_EQ(completas, 6);
+}
+
+TEST_F(ListaDeConversasTest, CollapsingTheLooseChatsChangesNoRow) {
+  conversa("solta", 300);
+  conversa("a1", 200, "A");
+  base::rodar(estado->refreshConversations());
+  const auto antes = estado->linhasDaLista;
+  ASSERT_FALSE(antes.empty());
+  base::rodar(estado->alternarGrupo("p:"));
+  EXPECT_TRUE(estado->grupoRecolhido("p:"));
+  EXPECT_EQ(estado->linhasDaLista, antes);
+}
+
+TEST_F(ListaDeConversasTest, ListStyleIsStoredOnlyWhenItChanges) {
+  EXPECT_EQ(estado->estiloLista(), "nativo");
+  int avisos = 0;
+  auto ouvinte = estado->adicionarOuvinte([&] { ++avisos; });
+  base::rodar(estado->definirEstiloLista("nativo"));
+  EXPECT_EQ(avisos, 0);
+  base::rodar(estado->definirEstiloLista("abas"));
+  EXPECT_EQ(estado->estiloLista(), "abas");
+  EXPECT_EQ(avisos, 1);
+  estado->removerOuvinte(ouvinte);
+}
+
+TEST_F(ListaDeConversasTest, WorkPerConversation) {
+  auto& sessoes = estado->sessoes;
+  auto gerando = std::make_unique<SessaoDeConversa>();
+  gerando->gerando = true;
+  sessoes["gera"] = std::move(gerando);
+  auto falha = std::make_unique<SessaoDeConversa>();
+  falha->viva = std::make_unique<Message>("m", "falha", "assistant", std::vector<ContentPart>{}, 1, 1);
+  falha->viva->status = "failed";
+  sessoes["falha"] = std::move(falha);
+  auto desfecho = std::make_unique<SessaoDeConversa>();
+  desfecho->ultimoDesfecho = TrabalhoNaLista::falhou;
+  sessoes["desfecho"] = std::move(desfecho);
+  auto parada = std::make_unique<SessaoDeConversa>();
+  parada->ultimoDesfecho = TrabalhoNaLista::falhou;
+  sessoes["tarefa"] = std::move(parada);
+  sessoes["quieta"] = std::make_unique<SessaoDeConversa>();
+
+  auto r = estado->trabalhoDasConversasNaLista(std::map<std::string, TrabalhoNaLista>{
+      {"tarefa", TrabalhoNaLista::rodando}, {"outra", TrabalhoNaLista::parado}});
+  EXPECT_EQ(r.at("gera"), TrabalhoNaLista::rodando);
+  EXPECT_EQ(r.at("falha"), TrabalhoNaLista::falhou);
+  EXPECT_EQ(r.at("desfecho"), TrabalhoNaLista::falhou);
+  EXPECT_EQ(r.at("tarefa"), TrabalhoNaLista::rodando); // a running task is not overridden
+  EXPECT_EQ(r.at("outra"), TrabalhoNaLista::parado);
+  EXPECT_EQ(r.count("quieta"), 0u);
+}
+
+} // namespace
+} // namespace zerezi
