@@ -114,6 +114,13 @@ private:
   std::chrono::milliseconds limite_;
   SoupSession* cliente_ = nullptr;
   std::optional<base::Cancelamento> cancelamento_;
+
+public:
+  // ---- conversation links and patches the library uses (zi_vidu_conversas.cpp) ----
+  // Lenient: any failure, or no link, gives none.
+  base::Tarefa<std::optional<std::string>> vinculo(std::string clientId) const;
+  base::Tarefa<ZuConversation> patchModel(std::string id, std::string model,
+                                          std::optional<std::int64_t> revisao = std::nullopt) const;
 };
 
 } // namespace zerezi

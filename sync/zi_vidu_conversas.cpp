@@ -7,21 +7,100 @@
 namespace zerezi {
 
 namespace {
-[[noreturn]] void aindaNao() { throw LlmException("Operação do serviço ainda não disponível."); }
+
+std::optional<std::string> comoRevisao(std::optional<std::int64_t> revisao) {
+  if (!revisao) return std::nullopt;
+  return std::to_string(*revisao);
+}
+
+std::optional<std::string> idDoVinculo(const nlohmann::json& r) {
+  auto it = r.find("conversation_id");
+  if (it == r.end() || it->is_null()) return std::nullopt;
+  std::string id = it->is_string() ? it->get<std::string>() : it->dump();
+  if (id.empty()) return std::nullopt;
+  return id;
+}
+
 } // namespace
 
-base::Tarefa<ZuConversation> ZiVidu::get(std::string) const { aindaNao(); co_return ZuConversation{}; }
-base::Tarefa<ZuConversation> ZiVidu::rename(std::string, std::string, std::optional<std::int64_t>) const {
-  aindaNao();
-  co_return ZuConversation{};
+// Ids from the service go in as one encoded segment each, so an id with "/"
+// or ".." cannot reach another path.
+base::Tarefa<ZuConversation> ZiVidu::get(std::string id) const {
+  auto pedido = _send("GET", _url(caminhoCodificado({"conversations", id})));
+  nlohmann::json r = co_await std::move(pedido);
+  co_return ZuConversation::fromJson(r);
 }
-base::Tarefa<void> ZiVidu::delete_(std::string, std::optional<std::int64_t>) const { aindaNao(); co_return; }
-base::Tarefa<nlohmann::json> ZiVidu::compartilhar(std::string) const { aindaNao(); co_return nlohmann::json{}; }
-base::Tarefa<void> ZiVidu::descompartilhar(std::string) const { aindaNao(); co_return; }
-base::Tarefa<std::optional<std::string>> ZiVidu::vinculoConfirmado(std::string) const {
-  aindaNao();
-  co_return std::nullopt;
+
+base::Tarefa<ZuConversation> ZiVidu::rename(std::string id, std::string titulo,
+                                            std::optional<std::int64_t> revisao) const {
+  const nlohmann::json corpo = {{"title", titulo}};
+  OpcoesDoEnvio o;
+  o.body = &corpo;
+  o.ifMatch = comoRevisao(revisao);
+  auto pedido = _send("PATCH", _url(caminhoCodificado({"conversations", id})), std::move(o));
+  nlohmann::json r = co_await std::move(pedido);
+  co_return ZuConversation::fromJson(r);
 }
-base::Tarefa<ZuAccount> ZiVidu::me() const { aindaNao(); co_return ZuAccount{}; }
+
+base::Tarefa<ZuConversation> ZiVidu::patchModel(std::string id, std::string model,
+                                                std::optional<std::int64_t> revisao) const {
+  const nlohmann::json corpo = {{"model", model}};
+  OpcoesDoEnvio o;
+  o.body = &corpo;
+  o.ifMatch = comoRevisao(revisao);
+  auto pedido = _send("PATCH", _url(caminhoCodificado({"conversations", id})), std::move(o));
+  nlohmann::json r = co_await std::move(pedido);
+  co_return ZuConversation::fromJson(r);
+}
+
+base::Tarefa<void> ZiVidu::delete_(std::string id, std::optional<std::int64_t> revisao) const {
+  OpcoesDoEnvio o;
+  o.ifMatch = comoRevisao(revisao);
+  auto pedido = _send("DELETE", _url(caminhoCodificado({"conversations", id})), std::move(o));
+  co_await std::move(pedido);
+}
+
+base::Tarefa<nlohmann::json> ZiVidu::compartilhar(std::string id) const {
+  const nlohmann::json corpo = {{"aberto", true}};
+  OpcoesDoEnvio o;
+  o.body = &corpo;
+  auto pedido = _send("POST", _url(caminhoCodificado({"conversations", id, "share"})), std::move(o));
+  nlohmann::json r = co_await std::move(pedido);
+  co_return r;
+}
+
+base::Tarefa<void> ZiVidu::descompartilhar(std::string id) const {
+  auto pedido = _send("DELETE", _url(caminhoCodificado({"conversations", id, "share"})));
+  co_await std::move(pedido);
+}
+
+base::Tarefa<std::optional<std::string>> ZiVidu::vinculoConfirmado(std::string localId) const {
+  try {
+    auto pedido = _send("GET", _url("/link", Consulta{{"client_id", localId}}));
+    nlohmann::json r = co_await std::move(pedido);
+    co_return idDoVinculo(r);
+  } catch (const LlmException& e) {
+    if (e.status() && *e.status() == 404) co_return std::nullopt;
+    throw;
+  }
+}
+
+base::Tarefa<std::optional<std::string>> ZiVidu::vinculo(std::string clientId) const {
+  try {
+    auto pedido = _send("GET", _url("/link", Consulta{{"client_id", clientId}}));
+    nlohmann::json r = co_await std::move(pedido);
+    co_return idDoVinculo(r);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    co_return std::nullopt;
+  }
+}
+
+base::Tarefa<ZuAccount> ZiVidu::me() const {
+  auto pedido = _send("GET", _url("/me"));
+  nlohmann::json r = co_await std::move(pedido);
+  co_return ZuAccount::fromJson(r);
+}
 
 } // namespace zerezi

@@ -1,6 +1,7 @@
 #pragma once
 // Import of conversations from other assistants into the library.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,13 @@ struct OpcoesDeImportacao {
 
 class ImportacaoDaBiblioteca : public FamiliaDoEstado<ImportacaoDaBiblioteca> {
 public:
+  // True when it wrote the conversation, false when the stored copy was the same.
+  base::Tarefa<bool> importarConversa(ConversaDeFora c);
   // The number of conversations written.
   base::Tarefa<int> importarVarias(std::vector<ConversaDeFora> lista, OpcoesDeImportacao opcoes = {});
+  base::Tarefa<bool> conversaJaImportada(ConversaDeFora c);
+  // The id an earlier import stored it under (stable id first, then the legacy one).
+  base::Tarefa<std::optional<std::string>> _idDaImportacaoExistente(ConversaDeFora c);
 };
 
 } // namespace zerezi

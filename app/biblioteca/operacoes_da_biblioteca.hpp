@@ -1,8 +1,12 @@
 #pragma once
 // Library operations on conversations: create, open, rename, pin, archive,
 // delete, share, and the open conversation's settings.
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/estado/familia.hpp"
 #include "base/tarefa.hpp"
@@ -10,6 +14,7 @@
 
 namespace zerezi {
 
+class Message;
 class ProviderProfile;
 
 struct OpcoesDaNovaConversa {
@@ -48,6 +53,14 @@ public:
   base::Tarefa<void> recarregarConversaExterna(std::string id);
   base::Tarefa<bool> abrirConversaPorLink(std::string id);
   base::Tarefa<void> novoChat();
+  // The service's answer (the link data); fails with the person's text.
+  base::Tarefa<nlohmann::json> compartilharConversa();
+  base::Tarefa<void> descompartilharConversa();
+  bool ehCompartilhada(const std::optional<std::string>& id) const;
+  // What a shared chat takes of a conversation: its MCP servers, web mode and thinking.
+  nlohmann::json ajustesDaConversa(const Conversation& conversa) const;
+  // A creation time after every message, even when the clock went back.
+  static std::int64_t _instanteDepoisDe(const std::vector<Message>& mensagens);
 };
 
 } // namespace zerezi

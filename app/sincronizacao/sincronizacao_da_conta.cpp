@@ -3,39 +3,328 @@
 #include <algorithm>
 #include <cctype>
 
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
+#include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "llm/llm_exception.hpp"
+#include "sync/zi_vidu.hpp"
 
 namespace zerezi {
 
-std::optional<ZuAccount> contaDoRetratoLocal(const std::string&, const std::optional<std::string>&, bool) {
+namespace {
+
+// The owner of a guest device ends with this; the store forms it the same way.
+constexpr std::string_view kSufixoDeConvidado = "@aparelho.local";
+
+std::string normalizar(std::string_view texto) { return base::minusculasAscii(base::aparar(texto)); }
+
+bool ehConvidado(const std::string& dono) {
+  return dono.size() >= kSufixoDeConvidado.size() &&
+         dono.compare(dono.size() - kSufixoDeConvidado.size(), kSufixoDeConvidado.size(), kSufixoDeConvidado) == 0;
+}
+
+bool recusaDaConta(const LlmException& e) {
+  const auto& s = e.status();
+  return s && (*s == 401 || *s == 403 || *s == 404);
+}
+
+int valorBase64(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Standard Base64 with its padding; none for anything else.
+std::optional<std::vector<std::uint8_t>> decodificarBase64(std::string_view texto) {
+  if (texto.size() % 4 != 0) return std::nullopt;
+  std::vector<std::uint8_t> r;
+  r.reserve(texto.size() / 4 * 3);
+  for (std::size_t i = 0; i < texto.size(); i += 4) {
+    int v[4];
+    int preenchimento = 0;
+    for (int k = 0; k < 4; ++k) {
+      unsigned char c = static_cast<unsigned char>(texto[i + k]);
+      if (c == '=') {
+        if (i + 4 != texto.size() || k < 2) return std::nullopt;
+        ++preenchimento;
+        v[k] = 0;
+        continue;
+      }
+      if (preenchimento) return std::nullopt;
+      v[k] = valorBase64(c);
+      if (v[k] < 0) return std::nullopt;
+    }
+    const std::uint32_t n = (static_cast<std::uint32_t>(v[0]) << 18) | (static_cast<std::uint32_t>(v[1]) << 12) |
+                            (static_cast<std::uint32_t>(v[2]) << 6) | static_cast<std::uint32_t>(v[3]);
+    r.push_back(static_cast<std::uint8_t>(n >> 16));
+    if (preenchimento < 2) r.push_back(static_cast<std::uint8_t>((n >> 8) & 0xff));
+    if (preenchimento < 1) r.push_back(static_cast<std::uint8_t>(n & 0xff));
+  }
+  return r;
+}
+
+} // namespace
+
+struct SincronizacaoDaConta::Internos {
+  std::optional<std::string> idEmCriacao;
+  bool espacoRodando = false;
+  bool espacoDeNovo = false;
+  bool importacoesRodando = false;
+};
+
+SincronizacaoDaConta::SincronizacaoDaConta() : internos_(std::make_unique<Internos>()) {}
+SincronizacaoDaConta::~SincronizacaoDaConta() = default;
+
+std::optional<ZuAccount> contaDoRetratoLocal(const std::string& contaLocal, const std::optional<std::string>& retrato,
+                                             bool temSync) {
+  if (!temSync || !retrato) return std::nullopt;
+  auto j = nlohmann::json::parse(*retrato, nullptr, false);
+  if (!j.is_object()) return std::nullopt;
+  ZuAccount conta;
+  try {
+    conta = ZuAccount::fromJson(j);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  const std::string email = normalizar(conta.email);
+  if (base::aparar(conta.id).empty() || email.empty()) return std::nullopt;
+  const std::string dono = normalizar(contaLocal);
+  if (ehConvidado(dono)) return std::nullopt;
+  if (dono.empty() || dono == email) return conta;
   return std::nullopt;
 }
 
-std::string SincronizacaoDaConta::contaDasConversas() const {
-  std::string c = app().store.contaLocal();
-  auto inicio = c.find_first_not_of(" \t\r\n");
-  if (inicio == std::string::npos) return {};
-  c = c.substr(inicio, c.find_last_not_of(" \t\r\n") - inicio + 1);
-  std::transform(c.begin(), c.end(), c.begin(), [](unsigned char x) { return static_cast<char>(std::tolower(x)); });
-  return c;
+std::string SincronizacaoDaConta::contaDasConversas() const { return normalizar(app().store.contaLocal()); }
+
+const ProviderProfile* SincronizacaoDaConta::syncProvider() const {
+  for (const auto& p : app().providers) {
+    if (p.ziVidu) return &p;
+  }
+  return nullptr;
 }
 
-const ProviderProfile* SincronizacaoDaConta::syncProvider() const { return nullptr; }
-bool SincronizacaoDaConta::souAdmin() const { return false; }
-base::Tarefa<std::string> SincronizacaoDaConta::garantirIdAparelho() { co_return app().store.idAparelho(); }
+bool SincronizacaoDaConta::souAdmin() const {
+  if (!conta) return false;
+  return base::minusculasAscii(conta->role) == "admin" || conta->plan == "admin";
+}
+
+base::Tarefa<std::optional<ZiVidu>> SincronizacaoDaConta::clienteDaConta() {
+  auto& s = app();
+  const ProviderProfile* p = syncProvider();
+  if (!p) co_return std::nullopt;
+  std::string base = p->baseUrl;
+  auto leitura = s.keyOf(p->id());
+  std::string chave = co_await std::move(leitura);
+  co_return ZiVidu(base, chave, ZiVidu::limitePadrao);
+}
+
+base::Tarefa<std::string> SincronizacaoDaConta::garantirIdAparelho() {
+  auto& s = app();
+  if (auto id = s.store.idAparelho(); !id.empty()) co_return id;
+  if (internos_->idEmCriacao) {
+    // Another call is writing it: the same id, once it is stored.
+    std::string id = *internos_->idEmCriacao;
+    auto p = s.store.persistido();
+    co_await std::move(p);
+    co_return id;
+  }
+  std::string id = AppState::newId() + AppState::newId();
+  std::erase(id, '-');
+  internos_->idEmCriacao = id;
+  try {
+    auto escrita = s.store.setIdAparelho(id);
+    co_await std::move(escrita);
+  } catch (...) {
+    internos_->idEmCriacao.reset();
+    throw;
+  }
+  internos_->idEmCriacao.reset();
+  co_return id;
+}
+
+std::optional<std::vector<std::uint8_t>> SincronizacaoDaConta::_lerAvatar(const std::string& endereco) {
+  if (endereco.rfind("data:image", 0) != 0) return std::nullopt;
+  const auto marca = endereco.find("base64,");
+  if (marca == std::string::npos) return std::nullopt;
+  return decodificarBase64(std::string_view(endereco).substr(marca + 7));
+}
+
+base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool forcar) {
+  auto& s = app();
+  if (conta && !forcar) co_return conta;
+  const ProviderProfile* p = syncProvider();
+  if (!p) {
+    ++geracaoDaCargaDaConta;
+    if (restaurandoConta) {
+      restaurandoConta = false;
+      s.notifyListeners();
+    }
+    co_return std::nullopt;
+  }
+  const std::int64_t minha = ++geracaoDaCargaDaConta;
+  if (!restaurandoConta) {
+    restaurandoConta = true;
+    s.notifyListeners();
+  }
+  const std::string provedorId = p->id();
+  const std::string base = p->baseUrl;
+
+  std::optional<LlmException> recusa;
+  bool falhou = false;
+  try {
+    auto leitura = s.keyOf(provedorId);
+    std::string chave = co_await std::move(leitura);
+    ZiVidu cliente(base, chave, ZiVidu::limitePadrao);
+    auto pedido = cliente.me();
+    ZuAccount resposta = co_await std::move(pedido);
+    if (geracaoDaCargaDaConta != minha) co_return conta;
+
+    const ProviderProfile* agora = syncProvider();
+    std::string chaveAgora;
+    if (agora && agora->id() == provedorId) {
+      auto releitura = s.keyOf(provedorId);
+      chaveAgora = co_await std::move(releitura);
+    }
+    // The key or the provider changed while we waited: this answer is of another sign-in.
+    if (agora && agora->id() == provedorId && chaveAgora == chave) {
+      auto troca = _trocarDonoLocal(resposta.email);
+      co_await std::move(troca);
+      if (geracaoDaCargaDaConta != minha) co_return conta;
+      conta = resposta;
+      avatar = _lerAvatar(resposta.avatarUrl);
+      auto retrato = s.store.setRetratoConta(resposta.toLocalSnapshot());
+      co_await std::move(retrato);
+      base::disparar(s.atualizarBandeja(forcar), "uso da bandeja depois da conta");
+    }
+  } catch (const LlmException& e) {
+    falhou = true;
+    if (recusaDaConta(e)) recusa = e;
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    falhou = true;
+  }
+
+  if (falhou) {
+    if (geracaoDaCargaDaConta != minha) co_return conta;
+    // A network or server failure never signs the person out.
+    if (!conta || recusa) {
+      conta.reset();
+      avatar.reset();
+      if (recusa) {
+        auto limpeza = s.store.setRetratoConta(std::nullopt);
+        co_await std::move(limpeza);
+      }
+    }
+  }
+  if (geracaoDaCargaDaConta == minha) {
+    restaurandoConta = false;
+    s.notifyListeners();
+  }
+  co_return conta;
+}
+
+base::Tarefa<void> SincronizacaoDaConta::_trocarDonoLocal(std::string novoDono) {
+  auto& s = app();
+  const std::string dono = normalizar(novoDono);
+  if (dono == contaDasConversas()) co_return;
+  auto escrita = s.store.setContaLocal(dono);
+  co_await std::move(escrita);
+  s.projetosDoEspaco.clear();
+  s.nomesDoEspaco.clear();
+  s.projetosComConversas.clear();
+  s._esquecerPaginaDosProjetosNaLista();
+  s.esquecerFalhasDeSsh();
+}
+
+base::Tarefa<void> SincronizacaoDaConta::contarMemorias() {
+  auto& s = app();
+  auto contagem = s.db.countMemorias(contaDasConversas());
+  const std::int64_t n = co_await std::move(contagem);
+  if (n != s.totalMemorias) {
+    s.totalMemorias = n;
+    s.notifyListeners();
+  }
+}
+
+base::Tarefa<void> SincronizacaoDaConta::atualizarNaoLidas() {
+  auto& s = app();
+  auto cliente = co_await clienteDaConta();
+  if (!cliente) {
+    if (naoLidas != 0) {
+      naoLidas = 0;
+      s.notifyListeners();
+    }
+    co_return;
+  }
+  try {
+    auto pedido = cliente->_send("GET", cliente->_url("/inbox"));
+    nlohmann::json r = co_await std::move(pedido);
+    auto n = AppState::_num(&r, {"nao_lidas"});
+    if (n && *n != naoLidas) {
+      naoLidas = *n;
+      s.notifyListeners();
+    }
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("[conta] nao li as notificacoes: %s", e.what());
+  }
+}
+
+base::Tarefa<void> SincronizacaoDaConta::sincronizarEspaco() {
+  // One run at a time; a request during a run makes exactly one more.
+  if (internos_->espacoRodando) {
+    internos_->espacoDeNovo = true;
+    co_return;
+  }
+  internos_->espacoRodando = true;
+  do {
+    internos_->espacoDeNovo = false;
+    // The workspace itself syncs in its own service; nothing to do here yet.
+  } while (internos_->espacoDeNovo);
+  internos_->espacoRodando = false;
+  co_return;
+}
+
+void SincronizacaoDaConta::sincronizarImportacoesExternas() {
+  if (internos_->importacoesRodando || !app().store.sincronizarImportacoes()) return;
+  // The re-import needs the importers of the outside sources, which read
+  // their own folders; until they exist there is nothing to re-import.
+}
+
+void SincronizacaoDaConta::conectarEReligar(std::string conversaId, std::string projeto) {
+  if (base::aparar(projeto).empty()) return;
+  religadorDe = conversaId;
+  auto& s = app();
+  auto tentativa = [](AppState* estado, std::string id, std::string nome) -> base::Tarefa<void> {
+    auto conexao = estado->conectarProjetoRemoto(id, nome);
+    co_await std::move(conexao);
+    if (estado->religadorDe == id) estado->religadorDe.reset();
+  };
+  base::disparar(tentativa(&s, std::move(conversaId), std::move(projeto)), "conexão do projeto da conversa");
+}
+
+void SincronizacaoDaConta::_pararReligador() { religadorDe.reset(); }
+
 void SincronizacaoDaConta::_ligarPush() {}
-base::Tarefa<void> SincronizacaoDaConta::sincronizarEspaco() { co_return; }
-void SincronizacaoDaConta::sincronizarImportacoesExternas() {}
-base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool) { co_return conta; }
 base::Tarefa<void> SincronizacaoDaConta::sincronizarMcps() { co_return; }
 void SincronizacaoDaConta::registrarAparelho() {}
 base::Tarefa<int> SincronizacaoDaConta::sincronizar(int) { co_return 0; }
-base::Tarefa<void> SincronizacaoDaConta::sincronizarMemorias() { co_return; }
+
+base::Tarefa<void> SincronizacaoDaConta::sincronizarMemorias() {
+  auto contagem = contarMemorias();
+  co_await std::move(contagem);
+}
+
 base::Tarefa<void> SincronizacaoDaConta::ligarEventos() { co_return; }
-base::Tarefa<void> SincronizacaoDaConta::atualizarNaoLidas() { co_return; }
-std::optional<std::vector<std::uint8_t>> SincronizacaoDaConta::_lerAvatar(const std::string&) { return std::nullopt; }
 
 } // namespace zerezi

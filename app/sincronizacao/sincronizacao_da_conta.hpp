@@ -2,6 +2,9 @@
 // What the application state keeps of the account and its sync with the
 // maker's service.
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,25 +15,49 @@
 
 namespace zerezi {
 
+class Conversation;
+class LlmException;
 class ProviderProfile;
+class ZiVidu;
 
-// The locally saved account snapshot, when it may stand for the account.
+// The locally saved account snapshot (JSON text), when it may stand for the account.
 std::optional<ZuAccount> contaDoRetratoLocal(const std::string& contaLocal, const std::optional<std::string>& retrato,
                                              bool temSync);
 
+// The revision a 409 of the service names in its message, or none.
+std::optional<std::int64_t> revisaoDoConflito(const LlmException& erro);
+
+// The conversations the service no longer has: server id → when marked (s).
+struct AusentesNoServidor {
+  static std::map<std::string, std::int64_t> marcar(std::map<std::string, std::int64_t> registro,
+                                                    const std::string& id, std::int64_t agora);
+  static bool contem(const std::map<std::string, std::int64_t>& registro, const std::string& id,
+                     std::int64_t agora);
+};
+
 class SincronizacaoDaConta : public FamiliaDoEstado<SincronizacaoDaConta> {
 public:
+  SincronizacaoDaConta();
+  ~SincronizacaoDaConta();
+
   std::optional<ZuAccount> conta;
   std::optional<std::vector<std::uint8_t>> avatar;
   bool restaurandoConta = false;
   std::int64_t naoLidas = 0;
   bool sincronizando = false;
+  // Raised by every account load; a load that resumes to another value drops its answer.
+  std::int64_t geracaoDaCargaDaConta = 0;
+  // The conversation the project reconnector works for, while it works.
+  std::optional<std::string> religadorDe;
 
   // The list account: `conta_local`, trimmed and lower-cased.
   std::string contaDasConversas() const;
   // The first provider flagged for account sync, or none.
   const ProviderProfile* syncProvider() const;
   bool souAdmin() const;
+  // A client of the account service from the sync provider and its key, or
+  // none without a sync provider.
+  base::Tarefa<std::optional<ZiVidu>> clienteDaConta();
 
   base::Tarefa<std::string> garantirIdAparelho();
   void _ligarPush();
@@ -43,7 +70,50 @@ public:
   base::Tarefa<void> sincronizarMemorias();
   base::Tarefa<void> ligarEventos();
   base::Tarefa<void> atualizarNaoLidas();
+  base::Tarefa<void> contarMemorias();
   static std::optional<std::vector<std::uint8_t>> _lerAvatar(const std::string& endereco);
+
+  // A change of local owner: the new owner (trimmed, lower-cased) becomes
+  // `conta_local`, and what belonged to the old one in memory is dropped.
+  base::Tarefa<void> _trocarDonoLocal(std::string novoDono);
+
+  // ---- the project reconnector ----
+  void conectarEReligar(std::string conversaId, std::string projeto);
+  void _pararReligador();
+
+  // ---- tombstones and copies missing on the server ----
+  base::Tarefa<void> _guardarLapides(std::string idLocal, std::string idRemoto, std::int64_t deletedAt = 0);
+  bool _idRemotoFoiApagado(const std::string& idRemoto) const;
+  bool _conversaRemotaFoiApagada(const ZuConversation& conversa) const;
+  base::Tarefa<void> _marcarRemotaAusente(std::string idRemoto);
+  bool remotaAusenteNoServidor(const std::string& idRemoto) const;
+
+  // After a 409 on delete: deletes again with the current revision, twice at
+  // most; a 404 counts as done, and the last refusal or any other failure passes on.
+  base::Tarefa<void> _apagarRemotaReaplicando(ZiVidu cliente, std::string idRemoto, LlmException erro);
+
+  // ---- revision-guarded changes of a server conversation ----
+  using EnvioComRevisao = std::function<base::Tarefa<ZuConversation>(std::optional<std::int64_t>)>;
+  using LeitorDeRevisao = std::function<base::Tarefa<std::optional<std::int64_t>>()>;
+  // Never fails: a missing copy is marked, a repeated conflict gives up
+  // through `aoDesistirDoConflito`, anything else is logged.
+  base::Tarefa<std::optional<ZuConversation>> _patchComRevisao(std::string idRemoto, EnvioComRevisao enviar,
+                                                                std::int64_t revisao, LeitorDeRevisao lerRevisao,
+                                                                std::string rotulo,
+                                                                std::function<bool()> aindaValido = {},
+                                                                std::function<void()> aoDesistirDoConflito = {});
+  base::Tarefa<void> _guardarRevisao(std::string id, std::int64_t revisao, std::function<bool()> aindaValido = {});
+  // Pushes the conversation's model to its account copy; started, not awaited.
+  void _sincronizarModeloDaConversa(const Conversation& conversa);
+
+  // ---- server conversations written locally ----
+  // The local conversation of a server one: by remote id, else by client id.
+  base::Tarefa<std::optional<Conversation>> _localDaRemota(ZuConversation conversa);
+  base::Tarefa<void> aplicarConversaDaConta(const ProviderProfile* provedor, ZuConversation conversa);
+
+private:
+  struct Internos;
+  std::unique_ptr<Internos> internos_;
 };
 
 } // namespace zerezi

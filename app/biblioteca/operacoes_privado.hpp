@@ -1,0 +1,50 @@
+#pragma once
+// Helpers shared by the library operations' sources.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/estado/app_state.hpp"
+#include "data/preferencias/store.hpp"
+
+namespace zerezi::biblioteca {
+
+// Noted before an operation's first wait: a change of list account, of the
+// store's account generation or (optionally) of the signed-in account makes
+// whatever comes back belong to someone else.
+struct GuardaDaConta {
+  AppState* estado = nullptr;
+  std::string conta;
+  std::int64_t geracao = 0;
+  bool comContaId = false;
+  std::optional<std::string> contaId;
+
+  static GuardaDaConta de(AppState& s, bool comContaId = false) {
+    GuardaDaConta g;
+    g.estado = &s;
+    g.conta = s.contaDasConversas();
+    g.geracao = s.store.geracaoDaConta();
+    g.comContaId = comContaId;
+    if (s.conta) g.contaId = s.conta->id;
+    return g;
+  }
+
+  bool vale() const {
+    if (estado->contaDasConversas() != conta || estado->store.geracaoDaConta() != geracao) return false;
+    if (!comContaId) return true;
+    std::optional<std::string> agora;
+    if (estado->conta) agora = estado->conta->id;
+    return agora == contaId;
+  }
+};
+
+// A conversation without owner belongs to every list account.
+bool pertence(const Conversation& c, const std::string& contaDaLista);
+
+// The turn engine's or the queue's work on the conversation.
+bool conversaOcupada(const AppState& s, const std::string& id);
+
+// The blank chat's MCP choice moves to `id`; without one, `id` keeps none.
+base::Tarefa<void> adotarMcpsDaTelaLimpa(AppState& s, std::string id);
+
+} // namespace zerezi::biblioteca

@@ -1,0 +1,221 @@
+// Changes of a server conversation guarded by its revision, and server
+// conversations written into the local library.
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "llm/llm_exception.hpp"
+#include "sync/zi_vidu.hpp"
+
+namespace zerezi {
+
+namespace {
+
+std::string textoDe(const nlohmann::json& m, const char* chave) {
+  auto it = m.find(chave);
+  if (it == m.end() || it->is_null()) return {};
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+bool valido(const std::function<bool()>& aindaValido) { return !aindaValido || aindaValido(); }
+
+std::string textoDaFalha(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const LlmException& x) {
+    return x.error();
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "falha desconhecida";
+  }
+}
+
+std::optional<int> statusDa(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const LlmException& x) {
+    return x.status();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+base::Tarefa<void> empurrarModelo(AppState* s, std::string idLocal, std::string idRemoto, std::string modelo,
+                                  std::int64_t revisao) {
+  auto cliente = co_await s->clienteDaConta();
+  if (!cliente) co_return;
+  ZiVidu z = *cliente;
+  auto enviar = [z, idRemoto, modelo](std::optional<std::int64_t> r) { return z.patchModel(idRemoto, modelo, r); };
+  auto ler = [z, idRemoto]() -> base::Tarefa<std::optional<std::int64_t>> {
+    // Copies: the lambda may be gone before this task ends.
+    ZiVidu c = z;
+    std::string id = idRemoto;
+    auto pedido = c.get(id);
+    ZuConversation atual = co_await std::move(pedido);
+    co_return atual.revision;
+  };
+  auto patch = s->_patchComRevisao(idRemoto, enviar, revisao, ler, "motor");
+  auto resposta = co_await std::move(patch);
+  if (!resposta) co_return;
+  auto guarda = s->_guardarRevisao(idLocal, resposta->revision);
+  co_await std::move(guarda);
+}
+
+} // namespace
+
+base::Tarefa<std::optional<ZuConversation>> SincronizacaoDaConta::_patchComRevisao(
+    std::string idRemoto, EnvioComRevisao enviar, std::int64_t revisao, LeitorDeRevisao lerRevisao,
+    std::string rotulo, std::function<bool()> aindaValido, std::function<void()> aoDesistirDoConflito) {
+  if (!valido(aindaValido)) co_return std::nullopt;
+  std::exception_ptr primeira;
+  try {
+    std::optional<std::int64_t> esperada;
+    if (revisao > 0) esperada = revisao;
+    auto envio = enviar(esperada);
+    ZuConversation r = co_await std::move(envio);
+    co_return r;
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    primeira = std::current_exception();
+  }
+
+  const auto status = statusDa(primeira);
+  if (status && !valido(aindaValido)) co_return std::nullopt;
+  if (status && *status == 404) {
+    auto marca = _marcarRemotaAusente(idRemoto);
+    co_await std::move(marca);
+    co_return std::nullopt;
+  }
+  if (!status || *status != 409) {
+    g_debug("[sync] nao atualizei %s remoto: %s", rotulo.c_str(), textoDaFalha(primeira).c_str());
+    co_return std::nullopt;
+  }
+
+  std::exception_ptr segunda;
+  try {
+    std::optional<std::int64_t> doServidor;
+    try {
+      std::rethrow_exception(primeira);
+    } catch (const LlmException& e) {
+      doServidor = revisaoDoConflito(e);
+    }
+    if (!doServidor && lerRevisao) {
+      auto leitura = lerRevisao();
+      doServidor = co_await std::move(leitura);
+    }
+    if (!valido(aindaValido)) co_return std::nullopt;
+    auto envio = enviar(doServidor);
+    ZuConversation r = co_await std::move(envio);
+    co_return r;
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    segunda = std::current_exception();
+  }
+  if (!valido(aindaValido)) co_return std::nullopt;
+  const auto status2 = statusDa(segunda);
+  if (status2 && *status2 == 404) {
+    auto marca = _marcarRemotaAusente(idRemoto);
+    co_await std::move(marca);
+  } else if (aoDesistirDoConflito) {
+    aoDesistirDoConflito();
+  }
+  g_debug("[sync] %s remoto em conflito de novo; desisto: %s", rotulo.c_str(), textoDaFalha(segunda).c_str());
+  co_return std::nullopt;
+}
+
+base::Tarefa<void> SincronizacaoDaConta::_guardarRevisao(std::string id, std::int64_t revisao,
+                                                         std::function<bool()> aindaValido) {
+  auto& s = app();
+  if (!valido(aindaValido)) co_return;
+  auto leitura = s.db.getConversation(id);
+  auto c = co_await std::move(leitura);
+  if (!valido(aindaValido)) co_return;
+  if (c) {
+    c->revision = revisao;
+    auto escrita = s.db.upsertConversation(*c);
+    co_await std::move(escrita);
+  }
+  if (!valido(aindaValido)) co_return;
+  if (s.current && s.current->id() == id) s.current->revision = revisao;
+}
+
+void SincronizacaoDaConta::_sincronizarModeloDaConversa(const Conversation& conversa) {
+  if (!conversa.remoteId || conversa.remoteId->empty() || !conversa.sincroniza || !syncProvider()) return;
+  if (remotaAusenteNoServidor(*conversa.remoteId)) return;
+  auto t = empurrarModelo(&app(), conversa.id(), *conversa.remoteId, conversa.model, conversa.revision);
+  base::disparar(std::move(t), "[modelo-sync] nao atualizei o motor remoto");
+}
+
+base::Tarefa<std::optional<Conversation>> SincronizacaoDaConta::_localDaRemota(ZuConversation conversa) {
+  auto& s = app();
+  if (!conversa.id.empty()) {
+    auto porRemoto = s.db.byRemoteId(conversa.id);
+    auto c = co_await std::move(porRemoto);
+    if (c) co_return c;
+  }
+  if (!conversa.clientId.empty()) {
+    auto porCliente = s.db.getConversation(conversa.clientId);
+    auto c = co_await std::move(porCliente);
+    if (c) co_return c;
+  }
+  co_return std::nullopt;
+}
+
+base::Tarefa<void> SincronizacaoDaConta::aplicarConversaDaConta(const ProviderProfile* provedor,
+                                                                ZuConversation conversa) {
+  auto& s = app();
+  if (conversa.id.empty() || _conversaRemotaFoiApagada(conversa)) co_return;
+  std::string provedorId = provedor ? provedor->id() : std::string();
+  std::string modeloDoProvedor = provedor ? provedor->model : std::string();
+
+  auto busca = _localDaRemota(conversa);
+  std::optional<Conversation> existente = co_await std::move(busca);
+  std::string id = existente ? existente->id() : (!conversa.clientId.empty() ? conversa.clientId : AppState::newId());
+
+  Conversation c = existente ? *existente
+                             : Conversation(id, contaDasConversas(), provedorId, "", conversa.title,
+                                            conversa.createdAt * 1000, conversa.updatedAt * 1000);
+  c.title = conversa.title;
+  if (!conversa.model.empty()) c.model = conversa.model;
+  if (c.model.empty()) c.model = modeloDoProvedor;
+  if (c.providerId.empty()) c.providerId = provedorId;
+  c.remoteId = conversa.id;
+  c.revision = conversa.revision;
+  c.syncState = "synced";
+  c.pinned = conversa.pinned;
+  c.createdAt = conversa.createdAt * 1000;
+  c.updatedAt = conversa.updatedAt * 1000;
+  if (c.origemRemota.empty()) c.origemRemota = (!conversa.clientId.empty() && conversa.clientId == id) ? "" : conversa.id;
+  if (!conversa.origem.empty() && c.origem.empty()) c.origem = conversa.origem;
+
+  std::vector<Message> mensagens;
+  auto lista = nlohmann::json::parse(conversa.messagesJson, nullptr, false);
+  if (lista.is_array()) {
+    std::int64_t i = 0;
+    for (const auto& m : lista) {
+      std::string mid = textoDe(m, "id");
+      if (mid.empty()) mid = std::to_string(i);
+      std::string papel = textoDe(m, "role");
+      if (papel.empty()) papel = "user";
+      auto n = AppState::_num(&m, {"created_at"});
+      const std::int64_t quando = n ? *n * 1000 : c.createdAt + i;
+      Message msg(conversa.id + ":" + mid, id, papel, {ContentPart::text(textoDe(m, "content"))}, quando, quando);
+      msg.model = textoDe(m, "model");
+      msg.syncState = "synced";
+      mensagens.push_back(std::move(msg));
+      ++i;
+    }
+  }
+  auto escrita = s.db.replaceConversationSnapshot(c, std::move(mensagens));
+  co_await std::move(escrita);
+}
+
+} // namespace zerezi

@@ -1,0 +1,243 @@
+// Renaming and deleting conversations, here and on the account.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
+#include "tests/app/operacoes/apoio.hpp"
+
+namespace {
+
+using fakes::PedidoAoServico;
+using fakes::RespostaDoServico;
+using nlohmann::json;
+using zerezi::Conversation;
+
+class RenomearEApagarTest : public teste::ComServico {
+protected:
+  std::optional<Conversation> ler(const std::string& id) { return base::rodar(db->getConversation(id)); }
+
+  // Answers in turn, the last one repeated.
+  static fakes::ServicoDeConta::Manipulador emSequencia(std::vector<RespostaDoServico> respostas) {
+    auto n = std::make_shared<std::size_t>(0);
+    return [respostas, n](const PedidoAoServico&) {
+      const auto& r = respostas[std::min(*n, respostas.size() - 1)];
+      ++*n;
+      return r;
+    };
+  }
+
+  std::vector<std::string> resumo() const {
+    std::vector<std::string> r;
+    for (const auto& p : servico.pedidos()) {
+      r.push_back(p.metodo + " " + p.caminho + (p.cabecalho("If-Match") ? " @" + *p.cabecalho("If-Match") : ""));
+    }
+    return r;
+  }
+};
+
+// ---- rename ----
+
+TEST_F(RenomearEApagarTest, RenameTrimsAndFallsBackToUntitled) {
+  auto c = gravarConversa("Antes", 1000);
+  base::rodar(estado->openConversation(c.id()));
+  base::rodar(estado->renameConversation(c.id(), "  Depois  "));
+  auto g = ler(c.id());
+  EXPECT_EQ(g->title, "Depois");
+  EXPECT_TRUE(g->tituladaPorIa);
+  EXPECT_GT(g->updatedAt, 1000);
+  EXPECT_EQ(estado->current->title, "Depois");
+
+  base::rodar(estado->renameConversation(c.id(), "   "));
+  EXPECT_EQ(ler(c.id())->title, "Sem título");
+  EXPECT_TRUE(servico.pedidos().empty());
+}
+
+TEST_F(RenomearEApagarTest, RenameOnTheAccountRetriesOnceWithTheServersRevision) {
+  entrarNaConta();
+  auto c = gravarRemota("Antes", "srv-1", 3);
+  servico.responder("PATCH", "/zu/conversations/srv-1",
+                    emSequencia({conflito(), responde(200, {{"id", "srv-1"}, {"title", "Novo"}, {"revision", 8}})}));
+  servico.responder("GET", "/zu/conversations/srv-1", responde(200, {{"id", "srv-1"}, {"revision", 7}}));
+
+  base::rodar(estado->renameConversation(c.id(), "Novo"));
+
+  EXPECT_EQ(resumo(), (std::vector<std::string>{"PATCH /zu/conversations/srv-1 @3", "GET /zu/conversations/srv-1",
+                                                "PATCH /zu/conversations/srv-1 @7"}));
+  EXPECT_EQ(json::parse(servico.pedidos()[0].corpo), json({{"title", "Novo"}}));
+  EXPECT_EQ(servico.pedidos()[0].cabecalho("Authorization"), "Bearer chave-1");
+  EXPECT_EQ(ler(c.id())->revision, 8);
+  EXPECT_EQ(ler(c.id())->title, "Novo");
+  EXPECT_FALSE(estado->erro);
+}
+
+TEST_F(RenomearEApagarTest, AConflictNamingTheRevisionIsRetriedWithoutAskingAndARevisionOfZeroGoesWithout) {
+  entrarNaConta();
+  auto c = gravarRemota("Antes", "srv-1", 0);
+  servico.responder("PATCH", "/zu/conversations/srv-1",
+                    emSequencia({conflito("conflito na revisão (12)"), responde(200, {{"id", "srv-1"}, {"revision", 13}})}));
+  base::rodar(estado->renameConversation(c.id(), "Novo"));
+  EXPECT_EQ(resumo(),
+            (std::vector<std::string>{"PATCH /zu/conversations/srv-1", "PATCH /zu/conversations/srv-1 @12"}));
+  EXPECT_EQ(ler(c.id())->revision, 13);
+}
+
+TEST_F(RenomearEApagarTest, ASecondConflictGivesUpWithANoticeAndKeepsTheLocalName) {
+  entrarNaConta();
+  auto c = gravarRemota("Antes", "srv-1", 3);
+  servico.responder("PATCH", "/zu/conversations/srv-1", conflito());
+  servico.responder("GET", "/zu/conversations/srv-1", responde(200, {{"id", "srv-1"}, {"revision", 7}}));
+  base::rodar(estado->renameConversation(c.id(), "Novo"));
+  EXPECT_EQ(servico.pedidos().size(), 3u);
+  EXPECT_EQ(estado->erro, "O nome mudou aqui, mas não no servidor.");
+  EXPECT_EQ(ler(c.id())->title, "Novo");
+  EXPECT_EQ(ler(c.id())->revision, 3);
+}
+
+TEST_F(RenomearEApagarTest, ACopyMissingOnTheServerIsMarkedAndNoLongerPatched) {
+  entrarNaConta();
+  auto c = gravarRemota("Antes", "srv-1", 3);
+  servico.responder("PATCH", "/zu/conversations/srv-1", responde(404, {{"error", {{"message", "não existe"}}}}));
+  base::rodar(estado->renameConversation(c.id(), "Um"));
+  EXPECT_TRUE(estado->remotaAusenteNoServidor("srv-1"));
+  EXPECT_FALSE(estado->erro);
+  servico.esquecerPedidos();
+  base::rodar(estado->renameConversation(c.id(), "Dois"));
+  EXPECT_TRUE(servico.pedidos().empty());
+  EXPECT_EQ(ler(c.id())->title, "Dois");
+}
+
+TEST_F(RenomearEApagarTest, ARenameFinishingAfterTheAccountChangedStopsQuietly) {
+  entrarNaConta();
+  auto c = gravarRemota("Antes", "srv-1", 3);
+  servico.responder("PATCH", "/zu/conversations/srv-1", [this](const PedidoAoServico&) {
+    base::disparar(store->setContaLocal("outra@exemplo.com"), "troca de conta");
+    return responde(200, {{"id", "srv-1"}, {"revision", 9}});
+  });
+  base::rodar(estado->renameConversation(c.id(), "Novo"));
+  EXPECT_EQ(ler(c.id())->revision, 3);
+}
+
+// ---- delete ----
+
+TEST_F(RenomearEApagarTest, SignedOutDeletionRecordsTombstonesAndClearsTheOpenConversation) {
+  auto c = gravarRemota("Uma", "srv-1", 2);
+  base::rodar(db->upsertMessage(
+      zerezi::Message("m1", c.id(), "user", {zerezi::ContentPart::text("oi")}, 1000, 1000)));
+  base::rodar(estado->openConversation(c.id()));
+  estado->resumosConversas[c.id()] = "resumo";
+  base::rodar(store->setMcpsPorConversa({{c.id(), {"fs"}}}));
+
+  EXPECT_TRUE(base::rodar(estado->deleteConversation(c.id())));
+
+  EXPECT_FALSE(ler(c.id()));
+  EXPECT_TRUE(base::rodar(db->listMessages(c.id())).empty());
+  EXPECT_FALSE(estado->current);
+  EXPECT_FALSE(store->activeConversationId());
+  EXPECT_FALSE(store->mcpsPorConversa().contains(c.id()));
+  EXPECT_FALSE(store->resumosConversas().contains(c.id()));
+  auto lapides = store->conversasApagadas();
+  EXPECT_TRUE(lapides.contains("c:" + c.id()));
+  EXPECT_TRUE(lapides.contains("r:srv-1"));
+  EXPECT_TRUE(estado->_idRemotoFoiApagado("srv-1"));
+  EXPECT_TRUE(servico.pedidos().empty());
+}
+
+TEST_F(RenomearEApagarTest, TombstonesFollowTheSyncFlagAndTheGivenRemoteId) {
+  auto local = gravarConversa("Só aqui", 1000);
+  local.sincroniza = false;
+  base::rodar(db->upsertConversation(local));
+  EXPECT_TRUE(base::rodar(estado->deleteConversation(local.id())));
+  EXPECT_TRUE(store->conversasApagadas().empty());
+
+  auto c = gravarConversa("Sincroniza", 1000);
+  EXPECT_TRUE(base::rodar(estado->deleteConversation(c.id(), {.remoteTombstone = "srv-x"})));
+  auto lapides = store->conversasApagadas();
+  EXPECT_TRUE(lapides.contains("c:" + c.id()));
+  EXPECT_TRUE(lapides.contains("r:srv-x"));
+}
+
+TEST_F(RenomearEApagarTest, DeletingOnTheServerWhileSignedOutDeletesNothing) {
+  auto c = gravarRemota("Uma", "srv-1", 2);
+  EXPECT_FALSE(base::rodar(estado->deleteConversation(c.id(), {.noServidor = true})));
+  EXPECT_TRUE(ler(c.id()));
+  EXPECT_EQ(estado->erro, "Não apaguei: conecte a conta para confirmar a exclusão em todos os aparelhos.");
+  EXPECT_TRUE(store->conversasApagadas().empty());
+}
+
+TEST_F(RenomearEApagarTest, DeletingOnTheServerRereadsTheRevisionAfterAConflict) {
+  entrarNaConta();
+  auto c = gravarRemota("Uma", "srv-1", 5);
+  servico.responder("DELETE", "/zu/conversations/srv-1", emSequencia({conflito(), responde(200, json::object())}));
+  servico.responder("GET", "/zu/conversations/srv-1", responde(200, {{"id", "srv-1"}, {"revision", 9}}));
+
+  EXPECT_TRUE(base::rodar(estado->deleteConversation(c.id(), {.noServidor = true})));
+
+  EXPECT_EQ(resumo(), (std::vector<std::string>{"DELETE /zu/conversations/srv-1 @5", "GET /zu/conversations/srv-1",
+                                                "DELETE /zu/conversations/srv-1 @9"}));
+  EXPECT_FALSE(ler(c.id()));
+  EXPECT_TRUE(store->conversasApagadas().contains("r:srv-1"));
+}
+
+TEST_F(RenomearEApagarTest, AServerCopyFoundByTheLinkIsDeletedWithoutARevision) {
+  entrarNaConta();
+  auto c = gravarConversa("Uma", 1000);
+  c.revision = 4;
+  base::rodar(db->upsertConversation(c));
+  servico.responder("GET", "/zu/link", responde(200, {{"conversation_id", "srv-vinculada"}}));
+  servico.responder("DELETE", "/zu/conversations/srv-vinculada", responde(200, json::object()));
+  EXPECT_TRUE(base::rodar(estado->deleteConversation(c.id(), {.noServidor = true})));
+  EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/link", "DELETE /zu/conversations/srv-vinculada"}));
+  EXPECT_EQ(servico.pedidos()[0].consulta, "client_id=" + c.id());
+
+  // No copy on the account: only the local one goes.
+  auto d = gravarConversa("Duas", 1000);
+  servico.responder("GET", "/zu/link", responde(404, {{"error", {{"message", "não há"}}}}));
+  servico.esquecerPedidos();
+  EXPECT_TRUE(base::rodar(estado->deleteConversation(d.id(), {.noServidor = true})));
+  EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/link"}));
+  EXPECT_FALSE(ler(d.id()));
+}
+
+TEST_F(RenomearEApagarTest, RefusalsOfTheServiceKeepTheConversationAndSayWhy) {
+  entrarNaConta();
+  struct Caso {
+    RespostaDoServico resposta;
+    std::string erro;
+  };
+  const Caso casos[] = {
+      {conflito(), "A conversa estava mudando em outro aparelho e ainda não foi apagada. Tente apagar de novo em instantes."},
+      {responde(500, {{"error", {{"message", "Banco fora do ar"}}}}), "Não apaguei: a conta não confirmou a exclusão. "},
+  };
+  int n = 0;
+  for (const auto& caso : casos) {
+    auto c = gravarRemota("Uma", "srv-" + std::to_string(++n), 5);
+    const std::string caminho = "/zu/conversations/" + *c.remoteId;
+    servico.responder("DELETE", caminho, caso.resposta);
+    servico.responder("GET", caminho, responde(200, {{"id", *c.remoteId}, {"revision", 9}}));
+    estado->erro.reset();
+    EXPECT_FALSE(base::rodar(estado->deleteConversation(c.id(), {.noServidor = true})));
+    EXPECT_TRUE(ler(c.id()));
+    ASSERT_TRUE(estado->erro);
+    EXPECT_EQ(estado->erro->rfind(caso.erro, 0), 0u) << *estado->erro;
+    EXPECT_TRUE(store->conversasApagadas().empty());
+  }
+}
+
+TEST_F(RenomearEApagarTest, AConflictAnsweredByAMissingCopyCountsAsDeleted) {
+  entrarNaConta();
+  auto c = gravarRemota("Uma", "srv-1", 5);
+  servico.responder("DELETE", "/zu/conversations/srv-1",
+                    emSequencia({conflito("revisao 6"), responde(404, {{"error", {{"message", "sumiu"}}}})}));
+  EXPECT_TRUE(base::rodar(estado->deleteConversation(c.id(), {.noServidor = true})));
+  EXPECT_EQ(resumo(), (std::vector<std::string>{"DELETE /zu/conversations/srv-1 @5",
+                                                "DELETE /zu/conversations/srv-1 @6"}));
+  EXPECT_FALSE(ler(c.id()));
+}
+
+} // namespace
