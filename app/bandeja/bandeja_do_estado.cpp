@@ -119,8 +119,10 @@ base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool forcar) {
       co_await Bandeja::instance().atualizar(comUso);
     }
   } catch (const LlmException& e) {
+    g_debug("[uso] consulta falhou: %s", e.error().c_str());
     freioDoUso.registrar(identidade, agoraDaBandeja(), e.status(), true);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    g_debug("[uso] consulta falhou: %s", e.what());
     freioDoUso.registrar(identidade, agoraDaBandeja(), std::nullopt, true);
   }
   if (freioDoUso.recusas() > 2) g_message("[uso] chave recusada seguidamente; consulta pausada");
