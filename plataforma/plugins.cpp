@@ -13,14 +13,14 @@ const std::vector<PluginDaPlataforma>& pluginsDaPlataforma() {
       {"destino_de_arquivos", registrarPendente},
       {"selecao_de_arquivos", registrarPendente},
       {"armazenamento_seguro", registrarPendente},
-      {"avisos_locais", registrarPendente},
+      {"avisos_locais", registrarAvisosLocais},
       {"area_de_transferencia", registrarPendente},
       {"impressao", registrarPendente},
       {"gravacao_de_audio", registrarPendente},
-      {"informacoes_da_tela", registrarPendente},
-      {"icone_da_bandeja", registrarPendente},
-      {"abertura_de_urls", registrarPendente},
-      {"gerenciador_de_janelas", registrarPendente},
+      {"informacoes_da_tela", registrarInformacoesDaTela},
+      {"icone_da_bandeja", registrarIconeDaBandeja},
+      {"abertura_de_urls", registrarAberturaDeUrls},
+      {"gerenciador_de_janelas", registrarGerenciadorDeJanelas},
   };
   return lista;
 }

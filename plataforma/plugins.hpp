@@ -26,6 +26,13 @@ std::string canalDoPlugin(const std::string& nome);
 // "not implemented" to every call.
 void registrarPendente(const motor::Registrador& registrador);
 
+// The plug-ins built here, each answering on canalDoPlugin(its name).
+void registrarAvisosLocais(const motor::Registrador& registrador);
+void registrarInformacoesDaTela(const motor::Registrador& registrador);
+void registrarIconeDaBandeja(const motor::Registrador& registrador);
+void registrarAberturaDeUrls(const motor::Registrador& registrador);
+void registrarGerenciadorDeJanelas(const motor::Registrador& registrador);
+
 } // namespace plataforma
 
 // Registers every platform plug-in with the engine view.

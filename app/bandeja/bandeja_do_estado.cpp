@@ -1,9 +1,131 @@
 #include "app/bandeja/bandeja_do_estado.hpp"
 
+#include <glib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "app/desktop/bandeja.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/inicio/processo.hpp"
+#include "app/textos/idioma.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "llm/llm_exception.hpp"
+#include "sync/zi_vidu.hpp"
 
 namespace zerezi {
 
-base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool) { co_return; }
+namespace {
+
+// Provider id, address, account-service and guest flags and a hash of the
+// key: a new key (or a new provider) starts the brake afresh.
+std::string identidadeDaChave(const ProviderProfile& p, const std::string& chave) {
+  return p.id() + "|" + p.baseUrl + "|" + (p.ziVidu ? "1" : "0") + "|" + (p.guestAccess ? "1" : "0") + "|" +
+         std::to_string(std::hash<std::string>{}(chave));
+}
+
+std::int64_t inteiroDe(const nlohmann::json& mapa, const char* chave) {
+  auto it = mapa.find(chave);
+  if (it == mapa.end() || !it->is_number()) return 0;
+  return static_cast<std::int64_t>(std::llround(it->get<double>()));
+}
+
+struct Retrato {
+  std::string contaId;
+  std::string provedorId;
+  bool ziVidu = false;
+  bool convidado = false;
+  bool operator==(const Retrato&) const = default;
+};
+
+} // namespace
+
+std::int64_t BandejaDoEstado::agoraDaBandeja() const {
+  return relogioDaBandeja ? relogioDaBandeja() : AppState::nowMs();
+}
+
+const ProviderProfile* BandejaDoEstado::provedorDaBandeja() const {
+  if (provedorDoUso) return provedorDoUso();
+  const ProviderProfile* p = app().syncProvider();
+  return p ? p : app().provedorDaCasa();
+}
+
+base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool forcar) {
+  AppState& a = app();
+  std::int64_t agora = agoraDaBandeja();
+  if (!forcar && ultimaAtualizacaoDaBandeja && agora - *ultimaAtualizacaoDaBandeja < kIntervaloDaBandejaMs) co_return;
+  ultimaAtualizacaoDaBandeja = agora;
+
+  const bool principal = !processo::janelaSecundaria();
+  const ProviderProfile* perfil = provedorDaBandeja();
+  auto retratoAgora = [&a](const ProviderProfile* p) {
+    return Retrato{a.conta ? a.conta->id : "", p ? p->id() : "", p && p->ziVidu, p && p->guestAccess};
+  };
+  const Retrato antes = retratoAgora(perfil);
+  const bool conectado = a.conta.has_value();
+  const std::string email = a.conta ? a.conta->email : "";
+  const std::string nome = a.conta ? a.conta->nome : "";
+
+  auto semUso = bandeja::montarInformacoesDaBandeja(conectado, email, nome);
+  if (!perfil) {
+    bool mudou = !usoResumido.empty();
+    usoResumido.clear();
+    if (mudou) a.notifyListeners();
+    if (principal) co_await Bandeja::instance().atualizar(semUso);
+    co_return;
+  }
+  // Copied: the list may change while we wait.
+  const std::string provedorId = perfil->id();
+  const std::string base = perfil->baseUrl;
+  const ProviderProfile copia = perfil->copy();
+  if (principal) co_await Bandeja::instance().atualizar(semUso);
+
+  std::string identidade;
+  try {
+    std::string chave = co_await a.keyOf(provedorId);
+    identidade = identidadeDaChave(copia, chave);
+    if (!freioDoUso.podeTentar(identidade, agoraDaBandeja())) co_return;
+
+    ZiVidu cliente(base, chave, std::chrono::milliseconds(20000));
+    nlohmann::json uso = co_await cliente.uso();
+    freioDoUso.registrar(identidade, agoraDaBandeja());
+
+    nlohmann::json hoje = uso.is_object() && uso.contains("hoje") && uso["hoje"].is_object() ? uso["hoje"]
+                                                                                           : nlohmann::json::object();
+    bool ilimitado = uso.is_object() && uso.contains("ilimitado") && uso["ilimitado"].is_boolean() &&
+                     uso["ilimitado"].get<bool>();
+    std::int64_t tokens = inteiroDe(hoje, "tokens");
+    std::int64_t limite = inteiroDe(hoje, "limite_tokens");
+
+    // A late answer for another account or provider is dropped.
+    if (!(retratoAgora(provedorDaBandeja()) == antes)) co_return;
+
+    if (ilimitado || limite <= 0) {
+      usoResumido = t("sem limite");
+    } else {
+      double p = 100.0 - static_cast<double>(tokens) * 100.0 / static_cast<double>(limite);
+      int restante = static_cast<int>(std::round(std::clamp(p, 0.0, 100.0)));
+      usoResumido = std::to_string(restante) + "% " + t("restante");
+    }
+    a.notifyListeners();
+    if (principal) {
+      auto comUso = bandeja::montarInformacoesDaBandeja(a.conta.has_value(), a.conta ? a.conta->email : "",
+                                                         a.conta ? a.conta->nome : "",
+                                                         UsoDaBandeja{true, ilimitado, tokens, limite});
+      co_await Bandeja::instance().atualizar(comUso);
+    }
+  } catch (const LlmException& e) {
+    g_debug("[uso] consulta falhou: %s", e.error().c_str());
+    freioDoUso.registrar(identidade, agoraDaBandeja(), e.status(), true);
+  } catch (const std::exception& e) {
+    g_debug("[uso] consulta falhou: %s", e.what());
+    freioDoUso.registrar(identidade, agoraDaBandeja(), std::nullopt, true);
+  }
+  if (freioDoUso.recusas() > 2) g_message("[uso] chave recusada seguidamente; consulta pausada");
+}
 
 } // namespace zerezi

@@ -1,6 +1,7 @@
 #pragma once
 // The application side of the window-management and screen-information
 // plug-ins: this process's one window, reached over their channels.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 namespace motor {
 class Mensageiro;
+class Valor;
 }
 
 namespace zerezi {
@@ -48,18 +50,24 @@ public:
   base::Tarefa<Retangulo> limites();
   base::Tarefa<void> definirLimites(Retangulo r);
   base::Tarefa<void> definirTamanho(double largura, double altura);
+  base::Tarefa<void> definirPosicao(double x, double y);
   base::Tarefa<void> definirTamanhoMinimo(double largura, double altura);
   base::Tarefa<void> definirTitulo(std::string titulo);
   base::Tarefa<bool> estaMaximizada();
   base::Tarefa<void> maximizar();
+  base::Tarefa<void> desmaximizar();
   base::Tarefa<bool> estaVisivel();
   base::Tarefa<void> mostrar();
   base::Tarefa<void> ocultar();
   base::Tarefa<void> focar();
   base::Tarefa<void> minimizar();
   base::Tarefa<void> destruir();
+  // Asks to close as the window's close button does.
+  base::Tarefa<void> fechar();
+  base::Tarefa<void> definirSempreNoTopo(bool ligado);
   // With it on, a close request only raises EventoDaJanela::pedidoDeFechar.
   base::Tarefa<void> definirImpedirFechamento(bool impedir);
+  base::Tarefa<bool> impedeFechamento();
   // Completes when the window is realised and may be shown.
   base::Tarefa<void> aguardarProntaParaMostrar();
 
@@ -68,6 +76,10 @@ public:
 
   // Every display (screen-information plug-in).
   base::Tarefa<std::vector<Tela>> telas();
+  // The same, failing when no answer comes within `prazo`.
+  base::Tarefa<std::vector<Tela>> telas(std::chrono::milliseconds prazo);
+  // Reads the plug-in's list of displays.
+  static std::vector<Tela> telasDe(const motor::Valor& lista);
 };
 
 } // namespace zerezi

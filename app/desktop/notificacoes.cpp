@@ -1,0 +1,78 @@
+#include "app/desktop/notificacoes.hpp"
+
+#include <glib.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "app/inicio/processo.hpp"
+#include "motor/canal.hpp"
+#include "motor/entrada.hpp"
+#include "plataforma/plugins.hpp"
+
+namespace zerezi {
+
+namespace {
+
+std::unique_ptr<motor::CanalDeMetodo>& canalDosAvisos() {
+  static std::unique_ptr<motor::CanalDeMetodo> c;
+  return c;
+}
+
+motor::CanalDeMetodo& canal() {
+  auto& c = canalDosAvisos();
+  if (!c) {
+    motor::Aplicativo* app = processo::aplicativo();
+    if (!app) throw std::runtime_error("avisos locais indisponíveis");
+    Notificacoes::instance().usarMensageiro(app->mensageiro());
+  }
+  return *c;
+}
+
+base::Tarefa<motor::Resposta> chamar(std::string metodo, motor::Valor arg) {
+  auto espera = canal().chamar(std::move(metodo), std::move(arg));
+  motor::Resposta r = co_await espera;
+  co_return r;
+}
+
+} // namespace
+
+Notificacoes& Notificacoes::instance() {
+  static Notificacoes n;
+  return n;
+}
+
+void Notificacoes::usarMensageiro(const motor::Mensageiro& m) {
+  auto& c = canalDosAvisos();
+  c = std::make_unique<motor::CanalDeMetodo>(m, plataforma::canalDoPlugin("avisos_locais"));
+  c->definirTratador([this](motor::ChamadaDeMetodo chamada, motor::RespostaPendente r) {
+    r.sucesso();
+    if (chamada.metodo != "tocou") return;
+    std::int64_t id = 0;
+    if (const motor::Valor* v = chamada.argumento.em("id"); v && v->eInteiro()) id = v->inteiro();
+    if (aoTocar) aoTocar(id);
+  });
+}
+
+base::Tarefa<bool> Notificacoes::iniciar(std::string nomeDoAplicativo) {
+  auto t = chamar("iniciar", motor::Mapa{{"nomeDoAplicativo", std::move(nomeDoAplicativo)}});
+  motor::Resposta r = co_await std::move(t);
+  iniciadas_ = r.ok();
+  if (!r.ok()) g_message("[avisos] sem serviço de avisos: %s", r.mensagem.c_str());
+  co_return iniciadas_;
+}
+
+base::Tarefa<void> Notificacoes::avisar(std::string titulo, std::string corpo, std::int64_t id) {
+  if (!iniciadas_) co_return;
+  auto t = chamar("avisar", motor::Mapa{{"id", id}, {"titulo", std::move(titulo)}, {"corpo", std::move(corpo)}});
+  motor::Resposta r = co_await std::move(t);
+  if (!r.ok()) g_message("[avisos] aviso não mostrado: %s", r.mensagem.c_str());
+}
+
+base::Tarefa<void> Notificacoes::fechar(std::int64_t id) {
+  if (!iniciadas_) co_return;
+  auto t = chamar("fechar", motor::Mapa{{"id", id}});
+  co_await std::move(t);
+}
+
+} // namespace zerezi

@@ -1,0 +1,39 @@
+#pragma once
+// Desktop notices of this process (the local-notification plug-in).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "base/tarefa.hpp"
+
+namespace motor {
+class Mensageiro;
+}
+
+namespace zerezi {
+
+class Notificacoes {
+public:
+  static Notificacoes& instance();
+
+  // The engine's application endpoint; without it the process's engine is used.
+  void usarMensageiro(const motor::Mensageiro& m);
+
+  // Connects to the notification service under `nomeDoAplicativo`; false
+  // when there is none (notices are then dropped).
+  base::Tarefa<bool> iniciar(std::string nomeDoAplicativo);
+  bool iniciadas() const { return iniciadas_; }
+
+  // Raises a notice; one of the same id replaces the earlier one. Failures
+  // are logged and dropped.
+  base::Tarefa<void> avisar(std::string titulo, std::string corpo, std::int64_t id = 0);
+  base::Tarefa<void> fechar(std::int64_t id = 0);
+
+  // Called when the person clicks one of our notices, with its id.
+  std::function<void(std::int64_t id)> aoTocar;
+
+private:
+  bool iniciadas_ = false;
+};
+
+} // namespace zerezi

@@ -1,0 +1,83 @@
+// Local notices against the fake notification server on a private bus.
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+
+#include "app/desktop/notificacoes.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/fakes/servidor_de_avisos.hpp"
+#include "tests/plataforma/plugins/vista_de_teste.hpp"
+
+using namespace std::chrono_literals;
+using zerezi::Notificacoes;
+
+namespace {
+
+GTestDBus* barramento = nullptr;
+
+class AvisosLocais : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    // The private bus unsets DISPLAY; the window needs it back.
+    std::string tela = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
+    barramento = g_test_dbus_new(G_TEST_DBUS_NONE);
+    g_test_dbus_up(barramento);
+    if (!tela.empty()) g_setenv("DISPLAY", tela.c_str(), TRUE);
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  }
+  static void TearDownTestSuite() {
+    g_test_dbus_down(barramento);
+    g_clear_object(&barramento);
+  }
+  void SetUp() override { vista = std::make_unique<teste::VistaDeTeste>(false); }
+  void TearDown() override {
+    Notificacoes::instance().aoTocar = nullptr;
+    vista.reset();
+  }
+  std::unique_ptr<teste::VistaDeTeste> vista;
+};
+
+TEST_F(AvisosLocais, WithoutAServerTheyDoNotStartAndNoticesAreDropped) {
+  EXPECT_FALSE(base::rodar(Notificacoes::instance().iniciar("Chat Zerezi IA")));
+  base::rodar(Notificacoes::instance().avisar("t", "c"));  // must not throw
+}
+
+TEST_F(AvisosLocais, NoticesCarryTheAppNameReplaceTheirIdAndReportClicks) {
+  fakes::ServidorDeAvisos servidor(g_test_dbus_get_bus_address(barramento));
+  auto& n = Notificacoes::instance();
+  ASSERT_TRUE(base::rodar(n.iniciar("Chat Zerezi IA")));
+
+  std::vector<std::int64_t> tocados;
+  n.aoTocar = [&](std::int64_t id) { tocados.push_back(id); };
+
+  base::rodar(n.avisar("O Zerezi está esperando você", "Aprovar <b>antes</b> & gravar", 7));
+  auto avisos = servidor.avisos();
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0].aplicativo, "Chat Zerezi IA");
+  EXPECT_EQ(avisos[0].resumo, "O Zerezi está esperando você");
+  EXPECT_EQ(avisos[0].corpo, "Aprovar &lt;b&gt;antes&lt;/b&gt; &amp; gravar");
+  EXPECT_EQ(avisos[0].substitui, 0u);
+  EXPECT_EQ(avisos[0].acoes, (std::vector<std::string>{"default", ""}));
+  const std::uint32_t primeiro = avisos[0].id;
+
+  base::rodar(n.avisar("De novo", "outro", 7));
+  base::rodar(n.avisar("Outro id", "x", 8));
+  avisos = servidor.avisos();
+  ASSERT_EQ(avisos.size(), 3u);
+  EXPECT_EQ(avisos[1].substitui, primeiro) << "the same id replaces the earlier notice";
+  EXPECT_EQ(avisos[2].substitui, 0u);
+
+  servidor.emitirAcao(avisos[2].id, "default");
+  servidor.emitirAcao(999999, "default");  // someone else's
+  ASSERT_TRUE(teste::esperarAte([&] { return !tocados.empty(); }));
+  teste::girar(100ms);
+  EXPECT_EQ(tocados, (std::vector<std::int64_t>{8}));
+
+  base::rodar(n.fechar(8));
+  EXPECT_TRUE(teste::esperarAte([&] { return servidor.fechamentos().size() == 1; }));
+}
+
+} // namespace
