@@ -10,11 +10,6 @@ namespace zerezi {
 
 namespace {
 
-struct Onboarding {
-  AppState& estado;
-  base::EscopoDeTarefas escopo;
-};
-
 base::Tarefa<void> pular(AppState& estado) {
   co_await estado.store.setPulaBoasVindas();
   // The view follows the state; the setting alone tells nobody.
@@ -39,16 +34,14 @@ GtkWidget* OnboardingPage(AppState& estado) {
   gtk_label_set_line_wrap(GTK_LABEL(linha), TRUE);
   gtk_box_pack_start(GTK_BOX(pagina), linha, FALSE, FALSE, 0);
 
-  auto* o = new Onboarding{estado, {}};
-  g_object_set_data_full(G_OBJECT(pagina), "zerezi-onboarding", o, [](gpointer p) { delete static_cast<Onboarding*>(p); });
   GtkWidget* pularBotao = gtk_button_new_with_label(t("Pular boas-vindas"));
   gtk_widget_set_name(pularBotao, "pular_boasvindas");
   gtk_widget_set_halign(pularBotao, GTK_ALIGN_CENTER);
+  // Not tied to the page: the change it announces replaces this very page.
   g_signal_connect(pularBotao, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     auto* o = static_cast<Onboarding*>(d);
-                     o->escopo.disparar(pular(o->estado), "pular as boas-vindas");
+                     base::disparar(pular(*static_cast<AppState*>(d)), "pular as boas-vindas");
                    }),
-                   o);
+                   &estado);
   gtk_box_pack_start(GTK_BOX(pagina), pularBotao, FALSE, FALSE, 0);
   gtk_widget_show_all(pagina);
   return pagina;

@@ -80,7 +80,7 @@ BarraLateral::BarraLateral(AppState& estado) : estado_(estado) {
   gtk_widget_set_margin_top(novo, 8);
   g_signal_connect(novo, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
                      auto* b = static_cast<BarraLateral*>(d);
-                     b->escopo_.disparar(b->estado_.newConversation(), "novo chat da barra lateral");
+                     base::disparar(b->estado_.newConversation(), "novo chat da barra lateral");
                    }),
                    this);
   gtk_box_pack_start(GTK_BOX(raiz_), novo, FALSE, FALSE, 0);
@@ -96,6 +96,10 @@ BarraLateral::BarraLateral(AppState& estado) : estado_(estado) {
                    }),
                    this);
   gtk_container_add(GTK_CONTAINER(rolagem), lista_);
+  rolagem_ = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  auto rolou = G_CALLBACK(+[](GtkAdjustment*, gpointer d) { static_cast<BarraLateral*>(d)->aoRolar(); });
+  g_signal_connect(rolagem_, "value-changed", rolou, this);
+  g_signal_connect(rolagem_, "changed", rolou, this);
   gtk_box_pack_start(GTK_BOX(raiz_), rolagem, TRUE, TRUE, 0);
 
   mais_ = gtk_button_new_with_label(t("Carregar mais"));
@@ -103,7 +107,7 @@ BarraLateral::BarraLateral(AppState& estado) : estado_(estado) {
   gtk_button_set_relief(GTK_BUTTON(mais_), GTK_RELIEF_NONE);
   g_signal_connect(mais_, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
                      auto* b = static_cast<BarraLateral*>(d);
-                     b->escopo_.disparar(b->estado_.carregarMais(), "carregar mais conversas");
+                     base::disparar(b->estado_.carregarMais(), "carregar mais conversas");
                    }),
                    this);
   gtk_box_pack_start(GTK_BOX(raiz_), mais_, FALSE, FALSE, 0);
@@ -119,6 +123,8 @@ BarraLateral::BarraLateral(AppState& estado) : estado_(estado) {
                      b->ouvinte_ = 0;
                      if (b->idle_) g_source_remove(b->idle_);
                      b->idle_ = 0;
+                     if (b->rolagem_) g_signal_handlers_disconnect_by_data(b->rolagem_, b);
+                     b->rolagem_ = nullptr;
                      b->lista_ = nullptr;
                    }),
                    this);
@@ -134,24 +140,44 @@ BarraLateral::~BarraLateral() {
 void BarraLateral::atualizar() {
   if (!lista_) return;
   alvo_ = linhasDe(estado_);
-  pos_ = 0;
   gtk_widget_set_visible(mais_, estado_.temMais);
-  passo(kLote);
-  if (pos_ < alvo_.size() && !idle_) idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
+  acertarAte(std::min(alvo_.size(), limite_));
+}
+
+void BarraLateral::aoRolar() {
+  if (!lista_ || idle_ || pos_ >= alvo_.size()) return;
+  const double fim = gtk_adjustment_get_value(rolagem_) + gtk_adjustment_get_page_size(rolagem_);
+  // Within a screen of the end: make the next batch, outside the layout pass.
+  if (fim + gtk_adjustment_get_page_size(rolagem_) < gtk_adjustment_get_upper(rolagem_)) return;
+  idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
 }
 
 int BarraLateral::aoOcioso(void* dado) {
   auto* b = static_cast<BarraLateral*>(dado);
-  b->passo(kLote);
-  if (b->pos_ < b->alvo_.size()) return G_SOURCE_CONTINUE;
   b->idle_ = 0;
+  b->limite_ += kLote;
+  b->acertarAte(std::min(b->alvo_.size(), b->limite_));
   return G_SOURCE_REMOVE;
 }
 
-void BarraLateral::passo(std::size_t quantas) {
-  const std::size_t fim = std::min(alvo_.size(), pos_ + quantas);
-  for (; pos_ < fim; ++pos_) acertar(pos_);
-  if (pos_ >= alvo_.size()) terminar();
+void BarraLateral::acertarAte(std::size_t fim) {
+  for (std::size_t i = 0; i < fim; ++i) acertar(i);
+  pos_ = fim;
+  auto* lista = GTK_LIST_BOX(lista_);
+  while (GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, static_cast<int>(fim))) {
+    porChave_.erase(chaveDe(GTK_WIDGET(r)));
+    gtk_widget_destroy(GTK_WIDGET(r));
+  }
+  GtkWidget* atual = nullptr;
+  if (estado_.current) {
+    auto it = porChave_.find("conversa:" + estado_.current->id());
+    if (it != porChave_.end()) atual = it->second;
+  }
+  if (atual) {
+    if (gtk_list_box_get_selected_row(lista) != GTK_LIST_BOX_ROW(atual)) gtk_list_box_select_row(lista, GTK_LIST_BOX_ROW(atual));
+  } else {
+    gtk_list_box_unselect_all(lista);
+  }
 }
 
 void BarraLateral::acertar(std::size_t i) {
@@ -177,30 +203,14 @@ void BarraLateral::acertar(std::size_t i) {
   porChave_[l.chave] = w;
 }
 
-void BarraLateral::terminar() {
-  auto* lista = GTK_LIST_BOX(lista_);
-  while (GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, static_cast<int>(alvo_.size()))) {
-    porChave_.erase(chaveDe(GTK_WIDGET(r)));
-    gtk_widget_destroy(GTK_WIDGET(r));
-  }
-  GtkWidget* atual = nullptr;
-  if (estado_.current) {
-    auto it = porChave_.find("conversa:" + estado_.current->id());
-    if (it != porChave_.end()) atual = it->second;
-  }
-  if (atual) {
-    if (gtk_list_box_get_selected_row(lista) != GTK_LIST_BOX_ROW(atual)) gtk_list_box_select_row(lista, GTK_LIST_BOX_ROW(atual));
-  } else {
-    gtk_list_box_unselect_all(lista);
-  }
-}
-
+// The tasks are not tied to the sidebar: the change they announce may
+// rebuild the page that holds it.
 void BarraLateral::aoAtivar(GtkWidget* linha) {
   const std::string chave = chaveDe(linha) ? chaveDe(linha) : "";
   if (chave.rfind("conversa:", 0) == 0) {
-    escopo_.disparar(estado_.openConversation(chave.substr(9)), "abrir conversa da barra lateral");
+    base::disparar(estado_.openConversation(chave.substr(9)), "abrir conversa da barra lateral");
   } else if (chave.rfind("grupo:", 0) == 0) {
-    escopo_.disparar(estado_.alternarGrupo(chave.substr(6)), "recolher grupo da barra lateral");
+    base::disparar(estado_.alternarGrupo(chave.substr(6)), "recolher grupo da barra lateral");
   }
 }
 

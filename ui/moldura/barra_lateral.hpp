@@ -1,7 +1,8 @@
 #pragma once
 // The conversation sidebar: the grouped list of the application state, a new
 // chat button and "load more". Rows are kept and updated in place on every
-// change; long lists are filled in batches from the main loop.
+// change; of a long list only the rows up to a little past the viewport are
+// made, more as the person scrolls down.
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -11,6 +12,7 @@
 #include "base/tarefa.hpp"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkAdjustment GtkAdjustment;
 
 namespace zerezi {
 
@@ -30,9 +32,12 @@ public:
   BarraLateral& operator=(const BarraLateral&) = delete;
 
   void atualizar();
-  // All rows are in place (no batch left for the main loop).
-  bool emDia() const { return pos_ >= alvo_.size() && idle_ == 0; }
+  // Nothing left to make for the current scroll position.
+  bool emDia() const { return idle_ == 0; }
   GtkWidget* lista() const { return lista_; }
+  // Rows of the state's list, and how many of them exist as widgets.
+  std::size_t linhasNoEstado() const { return alvo_.size(); }
+  std::size_t linhasFeitas() const { return pos_; }
 
   struct Linha {
     std::string chave; // "conversa:<id>" or "grupo:<group key>"
@@ -43,22 +48,23 @@ public:
 
 private:
   explicit BarraLateral(AppState& estado);
-  void passo(std::size_t quantas);
+  void acertarAte(std::size_t fim);
   void acertar(std::size_t i);
-  void terminar();
   void aoAtivar(GtkWidget* linha);
+  void aoRolar();
   static int aoOcioso(void* dado);
 
   AppState& estado_;
   GtkWidget* raiz_ = nullptr;
   GtkWidget* lista_ = nullptr;
   GtkWidget* mais_ = nullptr;
+  GtkAdjustment* rolagem_ = nullptr;
   std::vector<Linha> alvo_;
-  std::size_t pos_ = 0;
+  std::size_t pos_ = 0;    // rows made and in place
+  std::size_t limite_ = kLote; // rows to make, grown by scrolling
   unsigned idle_ = 0;
   std::unordered_map<std::string, GtkWidget*> porChave_;
   base::Ouvivel::Id ouvinte_ = 0;
-  base::EscopoDeTarefas escopo_;
 };
 
 } // namespace zerezi

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "app/estado/app_state.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -44,6 +46,12 @@ struct Barra : teste::EstadoTeste {
     return r;
   }
   GtkWidget* linha(BarraLateral* b, const std::string& nome) { return teste::achar(b->lista(), nome); }
+  // The list shows only conversations with a message.
+  Conversation conversa(const std::string& titulo, std::int64_t quando) {
+    auto c = gravarConversa(titulo, quando);
+    base::rodar(db->upsertMessage(Message(AppState::newId(), c.id(), "user", {ContentPart::text("oi")}, quando, quando)));
+    return c;
+  }
 
   GtkWidget* janela = nullptr;
 };
@@ -53,8 +61,8 @@ std::int64_t agora() { return AppState::nowMs(); }
 } // namespace
 
 TEST_F(Barra, ShowsTheDatabasesListAndFollowsItInPlace) {
-  auto a = gravarConversa("Receita de pão", agora() - 1000);
-  auto b = gravarConversa("Plano da viagem", agora() - 2000);
+  auto a = conversa("Receita de pão", agora() - 1000);
+  auto b = conversa("Plano da viagem", agora() - 2000);
   base::rodar(estado->refreshConversations());
   BarraLateral* barra = montar();
   ASSERT_TRUE(barra->emDia());
@@ -63,7 +71,7 @@ TEST_F(Barra, ShowsTheDatabasesListAndFollowsItInPlace) {
   EXPECT_EQ(teste::textoDe(gtk_bin_get_child(GTK_BIN(linhaB))), "Plano da viagem");
 
   // A newer conversation and a renamed one: rows are kept, moved and relabelled.
-  auto c = gravarConversa("Nova ideia", agora());
+  auto c = conversa("Nova ideia", agora());
   b.title = "Plano da viagem a Lisboa";
   b.updatedAt = agora() + 1000;
   base::rodar(db->upsertConversation(b));
@@ -74,14 +82,14 @@ TEST_F(Barra, ShowsTheDatabasesListAndFollowsItInPlace) {
   EXPECT_EQ(teste::textoDe(gtk_bin_get_child(GTK_BIN(linhaB))), "Plano da viagem a Lisboa");
 
   // Gone from the list: gone from the sidebar.
-  base::rodar(estado->deleteConversation(a.id()));
+  base::rodar(db->deleteConversation(a.id()));
   base::rodar(estado->refreshConversations());
   ASSERT_TRUE(teste::esperarAte([&] { return barra->emDia(); }));
   EXPECT_EQ(linhas(barra), (std::vector<std::string>{"conversa:" + b.id(), "conversa:" + c.id()}));
 }
 
 TEST_F(Barra, GroupHeadersCarryTheirLabels) {
-  gravarConversa("Hoje mesmo", agora());
+  conversa("Hoje mesmo", agora());
   estado->agrupamento = Agrupamento::data;
   base::rodar(estado->refreshConversations());
   BarraLateral* barra = montar();
@@ -91,8 +99,8 @@ TEST_F(Barra, GroupHeadersCarryTheirLabels) {
 }
 
 TEST_F(Barra, ClickingARowOpensItsConversationAndNewChatMakesOne) {
-  auto a = gravarConversa("Primeira", agora() - 1000);
-  auto b = gravarConversa("Segunda", agora());
+  auto a = conversa("Primeira", agora() - 1000);
+  auto b = conversa("Segunda", agora());
   base::rodar(estado->refreshConversations());
   BarraLateral* barra = montar();
 
@@ -108,7 +116,7 @@ TEST_F(Barra, ClickingARowOpensItsConversationAndNewChatMakesOne) {
   (void)b;
 }
 
-TEST_F(Barra, TenThousandConversationsFillInBatchesWithoutFreezing) {
+TEST_F(Barra, TenThousandConversationsCostWhatIsNearTheViewport) {
   std::vector<LinhaDaLista> muitas;
   for (int i = 0; i < 10000; ++i) {
     Conversation c("id-" + std::to_string(i), "", "", "", "Conversa " + std::to_string(i), i, i);
@@ -118,20 +126,28 @@ TEST_F(Barra, TenThousandConversationsFillInBatchesWithoutFreezing) {
   estado->linhasDaLista = muitas;
   const auto inicio = std::chrono::steady_clock::now();
   estado->notifyListeners();
-  const auto gasto = std::chrono::steady_clock::now() - inicio;
-  EXPECT_LT(gasto, 500ms) << "one change handles one batch, the loop the rest";
-  EXPECT_FALSE(barra->emDia());
+  teste::girar(50ms); // and a layout pass
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1500ms);
+  EXPECT_EQ(barra->linhasNoEstado(), 10000u);
   EXPECT_EQ(linhas(barra).size(), BarraLateral::kLote);
+  EXPECT_EQ(linhas(barra).front(), "conversa:id-0");
 
-  ASSERT_TRUE(teste::esperarAte([&] { return barra->emDia(); }, 60000ms));
-  auto nomes = linhas(barra);
-  ASSERT_EQ(nomes.size(), 10000u);
-  EXPECT_EQ(nomes.front(), "conversa:id-0");
-  EXPECT_EQ(nomes.back(), "conversa:id-9999");
+  // Scrolling to the end makes the next batch.
+  GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
+      GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(barra->lista(), GTK_TYPE_SCROLLED_WINDOW)));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_adjustment_get_upper(adj) > gtk_adjustment_get_page_size(adj); }));
+  gtk_adjustment_set_value(adj, gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(barra).size() == 2 * BarraLateral::kLote; }));
+  EXPECT_EQ(linhas(barra).back(), "conversa:id-" + std::to_string(2 * BarraLateral::kLote - 1));
+
+  // A change keeps what was made so far, in the new order.
+  std::rotate(estado->linhasDaLista.begin(), estado->linhasDaLista.begin() + 1, estado->linhasDaLista.end());
+  estado->notifyListeners();
+  EXPECT_EQ(linhas(barra).size(), 2 * BarraLateral::kLote);
+  EXPECT_EQ(linhas(barra).front(), "conversa:id-1");
 
   // A shorter list drops the rows beyond it.
   estado->linhasDaLista.resize(3);
   estado->notifyListeners();
-  EXPECT_TRUE(barra->emDia());
   EXPECT_EQ(linhas(barra).size(), 3u);
 }
