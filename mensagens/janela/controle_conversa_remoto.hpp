@@ -1,0 +1,72 @@
+#pragma once
+// The messages window's hold on one inbox conversation of the main process,
+// reached over the main process's loopback server with a bearer token.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/ouvivel.hpp"
+#include "base/tarefa.hpp"
+#include "mensagens/janela/janela_mensagens_protocolo.hpp"
+
+typedef struct _SoupSession SoupSession;
+
+namespace zerezi {
+
+enum class ModoDoTema;
+
+struct AparenciaJanelaConversa {
+  ModoDoTema tema{};
+  double escala = 1.0; // 0.5 to 3.0
+  std::string idioma = "pt";
+  std::int64_t pidDoPai = 0;
+};
+
+struct AlvoConversaMensagens {
+  std::string conta;
+  std::string caixaId;
+  std::string conversaId;
+};
+
+class ControleConversaRemoto : public base::Ouvivel {
+public:
+  // Loads the conversation (first 80 messages) and then follows it every
+  // `intervalo`; throws, after disposing the controller, when the first load
+  // fails.
+  static base::Tarefa<std::unique_ptr<ControleConversaRemoto>> conectar(
+      ConfiguracaoJanelaMensagens config, std::chrono::milliseconds intervalo = std::chrono::seconds(2));
+
+  ~ControleConversaRemoto() override;
+  ControleConversaRemoto(const ControleConversaRemoto&) = delete;
+  ControleConversaRemoto& operator=(const ControleConversaRemoto&) = delete;
+
+  // Closed and disconnected from then on; a second call does nothing.
+  void dispose();
+
+  const AparenciaJanelaConversa& aparencia() const { return aparencia_; }
+  const AlvoConversaMensagens& alvo() const { return alvo_; }
+  bool conectado() const { return conectado_; }
+  bool carregado() const { return carregado_; }
+  bool fechado() const { return fechado_; }
+  // Connected, loaded and not closed: the window may stay open.
+  bool aberto() const { return conectado_ && carregado_ && !fechado_; }
+
+private:
+  ControleConversaRemoto(ConfiguracaoJanelaMensagens config, std::chrono::milliseconds intervalo);
+  base::Tarefa<void> _carregar();
+  base::Tarefa<void> _acompanhar();
+
+  ConfiguracaoJanelaMensagens config_;
+  std::chrono::milliseconds intervalo_;
+  SoupSession* sessao_ = nullptr;
+  AparenciaJanelaConversa aparencia_;
+  AlvoConversaMensagens alvo_;
+  bool conectado_ = false;
+  bool carregado_ = false;
+  bool fechado_ = false;
+  bool descartado_ = false;
+  base::EscopoDeTarefas escopo_;
+};
+
+} // namespace zerezi

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using teste::achar;
+
+namespace {
+
+struct Avisos : ::testing::Test {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    navegador = std::make_unique<PilhaDePaginas>();
+    gtk_container_add(GTK_CONTAINER(janela), navegador->widget());
+    pagina = gtk_label_new("pagina");
+    navegador->empilhar(pagina);
+    gtk_widget_show_all(janela);
+    Navegador::definirRaiz(navegador.get());
+  }
+  void TearDown() override {
+    FaixasDoTopo::instalar({});
+    navegador.reset();
+    gtk_widget_destroy(janela);
+  }
+  std::vector<GtkWidget*> avisos() {
+    return teste::todos(janela, [](GtkWidget* w) { return std::string("aviso_no_topo") == gtk_widget_get_name(w); });
+  }
+
+  GtkWidget* janela = nullptr;
+  GtkWidget* pagina = nullptr;
+  std::unique_ptr<PilhaDePaginas> navegador;
+};
+
+} // namespace
+
+TEST_F(Avisos, ANoticeAppearsOnTheRootOverlayAndExpires) {
+  avisarNoTopo(AvisoNoTopo{.texto = "Salvo", .duracao = 80ms});
+  ASSERT_EQ(avisos().size(), 1u);
+  EXPECT_EQ(teste::textoDe(achar(janela, "aviso_texto")), "Salvo");
+  EXPECT_TRUE(gtk_revealer_get_reveal_child(GTK_REVEALER(avisos()[0])));
+  EXPECT_EQ(gtk_widget_get_parent(gtk_widget_get_parent(avisos()[0])), navegador->sobreposicao());
+
+  avisarNoTopo(AvisoNoTopo{.texto = "Outro", .duracao = 2000ms});
+  EXPECT_EQ(avisos().size(), 2u) << "notices stack";
+  ASSERT_TRUE(teste::esperarAte([&] { return avisos().size() == 1; }, 2000ms));
+  EXPECT_EQ(teste::textoDe(achar(janela, "aviso_texto")), "Outro");
+}
+
+TEST_F(Avisos, APersistentNoticeStaysUntilClosedAndAnActionRunsOnce) {
+  avisarNoTopo(AvisoNoTopo{.texto = "Fixo", .duracao = 20ms, .persistente = true});
+  teste::girar(120ms);
+  ASSERT_EQ(avisos().size(), 1u);
+  gtk_button_clicked(GTK_BUTTON(achar(janela, "aviso_fechar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return avisos().empty(); }, 2000ms));
+
+  int vezes = 0;
+  avisarNoTopo(AvisoNoTopo{.texto = "Desfazer?", .rotuloDaAcao = "Desfazer", .acao = [&] { ++vezes; }});
+  GtkWidget* acao = achar(janela, "aviso_acao");
+  ASSERT_NE(acao, nullptr);
+  gtk_button_clicked(GTK_BUTTON(acao));
+  EXPECT_EQ(vezes, 1);
+  ASSERT_TRUE(teste::esperarAte([&] { return avisos().empty(); }, 2000ms));
+}
+
+TEST_F(Avisos, TheInstalledProviderWinsAndNoOverlayDropsTheNotice) {
+  GtkWidget* outra = gtk_overlay_new();
+  g_object_ref_sink(outra);
+  FaixasDoTopo::instalar([outra] { return outra; });
+  avisarNoTopo(AvisoNoTopo{.texto = "Lá"});
+  EXPECT_TRUE(avisos().empty());
+  EXPECT_NE(achar(outra, "aviso_no_topo"), nullptr);
+
+  // From a screen: the provider first, else the overlay around the screen.
+  FaixasDoTopo::instalar({});
+  EXPECT_EQ(gtk_widget_get_parent(gtk_widget_get_parent(avisarNoTopo(pagina, AvisoNoTopo{.texto = "Aqui"}))),
+            navegador->sobreposicao());
+
+  Navegador::definirRaiz(nullptr);
+  avisarNoTopo(AvisoNoTopo{.texto = "Ninguém"}); // nowhere to show: dropped, no crash
+  EXPECT_EQ(avisos().size(), 1u);
+  gtk_widget_destroy(outra);
+  g_object_unref(outra);
+}
+
+TEST_F(Avisos, ANoticeWhoseWindowGoesLeavesNoTimerBehind) {
+  avisarNoTopo(AvisoNoTopo{.texto = "Some", .duracao = 30ms});
+  navegador.reset();
+  gtk_widget_destroy(janela);
+  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  teste::girar(80ms); // the timer of the destroyed notice must not fire
+  SUCCEED();
+}

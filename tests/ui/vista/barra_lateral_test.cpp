@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/estado/app_state.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/message.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/moldura/barra_lateral.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Barra : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 300, 600);
+  }
+  void TearDown() override {
+    gtk_widget_destroy(janela);
+    teste::girar(10ms);
+    teste::EstadoTeste::TearDown();
+  }
+  BarraLateral* montar() {
+    GtkWidget* w = BarraLateral::criar(*estado);
+    gtk_container_add(GTK_CONTAINER(janela), w);
+    gtk_widget_show_all(janela);
+    return BarraLateral::de(w);
+  }
+  // Row names in order.
+  std::vector<std::string> linhas(BarraLateral* b) {
+    std::vector<std::string> r;
+    for (int i = 0;; ++i) {
+      GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), i);
+      if (!row) break;
+      r.emplace_back(gtk_widget_get_name(GTK_WIDGET(row)));
+    }
+    return r;
+  }
+  GtkWidget* linha(BarraLateral* b, const std::string& nome) { return teste::achar(b->lista(), nome); }
+  // The list shows only conversations with a message.
+  Conversation conversa(const std::string& titulo, std::int64_t quando) {
+    auto c = gravarConversa(titulo, quando);
+    base::rodar(db->upsertMessage(Message(AppState::newId(), c.id(), "user", {ContentPart::text("oi")}, quando, quando)));
+    return c;
+  }
+
+  GtkWidget* janela = nullptr;
+};
+
+std::int64_t agora() { return AppState::nowMs(); }
+
+} // namespace
+
+TEST_F(Barra, ShowsTheDatabasesListAndFollowsItInPlace) {
+  auto a = conversa("Receita de pão", agora() - 1000);
+  auto b = conversa("Plano da viagem", agora() - 2000);
+  base::rodar(estado->refreshConversations());
+  BarraLateral* barra = montar();
+  ASSERT_TRUE(barra->emDia());
+  EXPECT_EQ(linhas(barra), (std::vector<std::string>{"conversa:" + a.id(), "conversa:" + b.id()}));
+  GtkWidget* linhaB = linha(barra, "conversa:" + b.id());
+  EXPECT_EQ(teste::textoDe(gtk_bin_get_child(GTK_BIN(linhaB))), "Plano da viagem");
+
+  // A newer conversation and a renamed one: rows are kept, moved and relabelled.
+  auto c = conversa("Nova ideia", agora());
+  b.title = "Plano da viagem a Lisboa";
+  b.updatedAt = agora() + 1000;
+  base::rodar(db->upsertConversation(b));
+  base::rodar(estado->refreshConversations());
+  ASSERT_TRUE(teste::esperarAte([&] { return barra->emDia(); }));
+  EXPECT_EQ(linhas(barra), (std::vector<std::string>{"conversa:" + b.id(), "conversa:" + c.id(), "conversa:" + a.id()}));
+  EXPECT_EQ(linha(barra, "conversa:" + b.id()), linhaB) << "the same row, moved";
+  EXPECT_EQ(teste::textoDe(gtk_bin_get_child(GTK_BIN(linhaB))), "Plano da viagem a Lisboa");
+
+  // Gone from the list: gone from the sidebar.
+  base::rodar(db->deleteConversation(a.id()));
+  base::rodar(estado->refreshConversations());
+  ASSERT_TRUE(teste::esperarAte([&] { return barra->emDia(); }));
+  EXPECT_EQ(linhas(barra), (std::vector<std::string>{"conversa:" + b.id(), "conversa:" + c.id()}));
+}
+
+TEST_F(Barra, GroupHeadersCarryTheirLabels) {
+  conversa("Hoje mesmo", agora());
+  estado->agrupamento = Agrupamento::data;
+  base::rodar(estado->refreshConversations());
+  BarraLateral* barra = montar();
+  GtkWidget* cabecalho = linha(barra, "grupo:hoje");
+  ASSERT_NE(cabecalho, nullptr);
+  EXPECT_EQ(teste::textoDe(gtk_bin_get_child(GTK_BIN(cabecalho))), "Hoje  ·  1");
+}
+
+TEST_F(Barra, ClickingARowOpensItsConversationAndNewChatMakesOne) {
+  auto a = conversa("Primeira", agora() - 1000);
+  auto b = conversa("Segunda", agora());
+  base::rodar(estado->refreshConversations());
+  BarraLateral* barra = montar();
+
+  g_signal_emit_by_name(barra->lista(), "row-activated", linha(barra, "conversa:" + a.id()));
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->current && estado->current->id() == a.id(); }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    auto* sel = gtk_list_box_get_selected_row(GTK_LIST_BOX(barra->lista()));
+    return sel && GTK_WIDGET(sel) == linha(barra, "conversa:" + a.id());
+  }));
+
+  gtk_button_clicked(GTK_BUTTON(teste::achar(janela, "novo_chat")));
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->current && estado->current->id() != a.id(); }));
+  (void)b;
+}
+
+TEST_F(Barra, TenThousandConversationsCostWhatIsNearTheViewport) {
+  std::vector<LinhaDaLista> muitas;
+  for (int i = 0; i < 10000; ++i) {
+    Conversation c("id-" + std::to_string(i), "", "", "", "Conversa " + std::to_string(i), i, i);
+    muitas.emplace_back(LinhaDeConversa{c});
+  }
+  BarraLateral* barra = montar();
+  estado->linhasDaLista = muitas;
+  const auto inicio = std::chrono::steady_clock::now();
+  estado->notifyListeners();
+  teste::girar(50ms); // and a layout pass
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1500ms);
+  EXPECT_EQ(barra->linhasNoEstado(), 10000u);
+  EXPECT_EQ(linhas(barra).size(), BarraLateral::kLote);
+  EXPECT_EQ(linhas(barra).front(), "conversa:id-0");
+
+  // Scrolling to the end makes the next batch.
+  GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
+      GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(barra->lista(), GTK_TYPE_SCROLLED_WINDOW)));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_adjustment_get_upper(adj) > gtk_adjustment_get_page_size(adj); }));
+  gtk_adjustment_set_value(adj, gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(barra).size() == 2 * BarraLateral::kLote; }));
+  EXPECT_EQ(linhas(barra).back(), "conversa:id-" + std::to_string(2 * BarraLateral::kLote - 1));
+
+  // A change keeps what was made so far, in the new order.
+  std::rotate(estado->linhasDaLista.begin(), estado->linhasDaLista.begin() + 1, estado->linhasDaLista.end());
+  estado->notifyListeners();
+  EXPECT_EQ(linhas(barra).size(), 2 * BarraLateral::kLote);
+  EXPECT_EQ(linhas(barra).front(), "conversa:id-1");
+
+  // A shorter list drops the rows beyond it.
+  estado->linhasDaLista.resize(3);
+  estado->notifyListeners();
+  EXPECT_EQ(linhas(barra).size(), 3u);
+}

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "app/estado/app_state.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/vista/pergunta_de_identidade.hpp"
+#include "ui/vista/telas_de_arranque.hpp"
+#include "ui/vista/varnoque_ze_rav.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using teste::achar;
+
+namespace {
+
+struct Vista : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    VarnoqueZeRav::definirEscalaDoSistema(1.0);
+    app = std::make_unique<teste::AplicativoDeTeste>();
+  }
+  void TearDown() override {
+    app.reset();
+    teste::girar(10ms);
+    teste::EstadoTeste::TearDown();
+  }
+
+  VarnoqueZeRav* rodar(OpcoesDaVista o) {
+    o.estado = estado.get();
+    VarnoqueZeRav* v = rodarVista(app.get(), std::move(o));
+    teste::girar(10ms);
+    return v;
+  }
+  GtkWidget* tela() { return app->conteudo(); }
+
+  std::unique_ptr<teste::AplicativoDeTeste> app;
+};
+
+} // namespace
+
+TEST_F(Vista, TheStartScreenIsReplacedByTheFirstPage) {
+  mostrarArranque(app.get());
+  ASSERT_NE(achar(tela(), "tela_arranque"), nullptr);
+  EXPECT_NE(achar(tela(), "arranque_progresso"), nullptr);
+  teste::girar(250ms); // the bar pulses meanwhile
+
+  OpcoesDaVista o;
+  o.barraPropria = true;
+  o.versao = "1.2.3";
+  rodar(std::move(o));
+  EXPECT_EQ(achar(tela(), "tela_arranque"), nullptr);
+  ASSERT_NE(achar(tela(), "zerezi_raiz"), nullptr);
+  EXPECT_NE(achar(tela(), "onboarding_page"), nullptr) << "no provider and no skip: onboarding";
+  EXPECT_EQ(teste::textoDe(achar(tela(), "moldura_versao")), "v1.2.3");
+  EXPECT_NE(Navegador::raiz(), nullptr);
+  EXPECT_TRUE(perguntaDeIdentidadeInstalada());
+}
+
+TEST_F(Vista, ABrokenStartShowsTheErrorAndTheStackAsWritten) {
+  mostrarArranqueQuebrado(app.get(), "StateError: sem banco", "#0 main (entrada.cpp:10)");
+  ASSERT_NE(achar(tela(), "arranque_quebrado"), nullptr);
+  EXPECT_EQ(teste::textoDe(achar(tela(), "arranque_quebrado_titulo")), "O app não conseguiu abrir");
+  GtkWidget* erro = achar(tela(), "arranque_quebrado_erro");
+  EXPECT_EQ(teste::textoDe(erro), "StateError: sem banco\n\n#0 main (entrada.cpp:10)");
+  EXPECT_TRUE(gtk_label_get_selectable(GTK_LABEL(erro)));
+  EXPECT_NE(gtk_widget_get_ancestor(erro, GTK_TYPE_SCROLLED_WINDOW), nullptr);
+
+  GtkWidget* placeholder = _ErroNaTela("falhou ao montar");
+  g_object_ref_sink(placeholder);
+  EXPECT_EQ(teste::textoDe(achar(placeholder, "erro_na_tela_texto")), "falhou ao montar");
+  gtk_widget_destroy(placeholder);
+  g_object_unref(placeholder);
+}
+
+TEST_F(Vista, SkippingTheWelcomeOrAddingAProviderSwitchesToTheChatWithoutARestart) {
+  OpcoesDaVista o;
+  o.barraPropria = true;
+  VarnoqueZeRav* v = rodar(std::move(o));
+  ASSERT_NE(achar(tela(), "onboarding_page"), nullptr);
+  EXPECT_FALSE(v->aparencia().boasVindasFeitas);
+
+  gtk_button_clicked(GTK_BUTTON(achar(tela(), "pular_boasvindas")));
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(tela(), "chat_page") != nullptr; }));
+  EXPECT_EQ(achar(tela(), "onboarding_page"), nullptr);
+  EXPECT_TRUE(store->pulaBoasVindas());
+  EXPECT_EQ(v->navegador().quantidade(), 1u);
+}
+
+TEST_F(Vista, AProviderAlreadyThereStartsOnTheChat) {
+  estado->providers.push_back(ProviderProfile("p1"));
+  rodar({});
+  EXPECT_NE(achar(tela(), "chat_page"), nullptr);
+  EXPECT_NE(achar(tela(), "barra_lateral"), nullptr);
+}
+
+TEST_F(Vista, ATextSizeChangeRestylesAndSystemScaleIsHeld) {
+  VarnoqueZeRav::definirEscalaDoSistema(2.0);
+  VarnoqueZeRav* v = rodar({});
+  EXPECT_NEAR(v->fatorDeFonteAtual(), 0.65, 1e-9) << "system 2.0 held at 1.3 × 1.0";
+  const std::string antes = v->css();
+
+  base::rodar(store->setFontScale(1.5));
+  estado->notifyListeners();
+  EXPECT_NEAR(v->aparencia().escalaDoTexto, 1.5, 1e-9);
+  EXPECT_NEAR(v->fatorDeFonteAtual(), 0.975, 1e-9);
+  EXPECT_NE(v->css(), antes);
+  EXPECT_NE(v->css().find("font-size: 98%"), std::string::npos) << v->css();
+
+  // A change that leaves the appearance alone rebuilds nothing.
+  GtkWidget* pagina = v->navegador().paginaAtual();
+  estado->notifyListeners();
+  EXPECT_EQ(v->navegador().paginaAtual(), pagina);
+
+  base::rodar(estado->setTheme(ModoDoTema::dark));
+  estado->notifyListeners();
+  EXPECT_NE(v->css().find("background-color: #0e1117"), std::string::npos);
+}
+
+TEST_F(Vista, TheMessagesWindowHasNeitherFrameNorCaptureAndHoldsItsScale) {
+  GtkWidget* pagina = gtk_label_new("conversa");
+  gtk_widget_set_name(pagina, "pagina_dada");
+  OpcoesDaVista o;
+  o.paginaInicial = pagina;
+  o.temaFixo = ModoDoTema::dark;
+  o.escalaDoTexto = 5.0;
+  VarnoqueZeRav* v = rodar(std::move(o));
+  EXPECT_NE(achar(tela(), "pagina_dada"), nullptr);
+  EXPECT_EQ(achar(tela(), "zez_captura"), nullptr);
+  EXPECT_EQ(achar(tela(), "moldura_desktop"), nullptr);
+  EXPECT_EQ(v->aparencia().escalaDoTexto, 3.0);
+  EXPECT_NE(v->css().find("background-color: #0e1117"), std::string::npos);
+
+  // It does not follow the state: welcome status is irrelevant there.
+  base::rodar(store->setFontScale(2.0));
+  estado->notifyListeners();
+  EXPECT_EQ(v->aparencia().escalaDoTexto, 3.0);
+  EXPECT_NE(achar(tela(), "pagina_dada"), nullptr);
+}
+
+TEST_F(Vista, AFloatingChatWindowHasTheCaptureButNoFrame) {
+  OpcoesDaVista o;
+  o.paginaInicial = gtk_label_new("flutuante");
+  rodar(std::move(o));
+  EXPECT_NE(achar(tela(), "zez_captura"), nullptr);
+  EXPECT_EQ(achar(tela(), "moldura_desktop"), nullptr);
+}
+
+TEST_F(Vista, FrameActionsDriveTheNavigator) {
+  estado->providers.push_back(ProviderProfile("p1"));
+  OpcoesDaVista o;
+  o.barraPropria = true;
+  VarnoqueZeRav* v = rodar(std::move(o));
+  GtkWidget* voltar = achar(tela(), "moldura_voltar");
+  ASSERT_NE(voltar, nullptr);
+  EXPECT_FALSE(gtk_widget_get_sensitive(voltar));
+  EXPECT_EQ(achar(tela(), "moldura_relatar"), nullptr) << "no report flow given";
+
+  gtk_button_clicked(GTK_BUTTON(achar(tela(), "moldura_ajustes")));
+  EXPECT_EQ(v->navegador().quantidade(), 2u);
+  EXPECT_NE(achar(tela(), "pagina_ajustes"), nullptr);
+  EXPECT_TRUE(gtk_widget_get_sensitive(voltar));
+  gtk_button_clicked(GTK_BUTTON(achar(tela(), "moldura_ajustes")));
+  EXPECT_EQ(v->navegador().quantidade(), 2u) << "settings are not pushed twice";
+
+  gtk_button_clicked(GTK_BUTTON(voltar));
+  EXPECT_EQ(v->navegador().quantidade(), 1u);
+  EXPECT_FALSE(gtk_widget_get_sensitive(voltar));
+
+  gtk_button_clicked(GTK_BUTTON(achar(tela(), "moldura_ajustes")));
+  gtk_button_clicked(GTK_BUTTON(achar(tela(), "moldura_novo_chat")));
+  EXPECT_EQ(v->navegador().quantidade(), 1u) << "new chat goes back to the first page";
+  EXPECT_NE(achar(tela(), "chat_page"), nullptr);
+}

@@ -1,0 +1,60 @@
+#include "tests/ui/vista/widgets.hpp"
+
+namespace teste {
+
+namespace {
+void juntar(GtkWidget* w, const std::function<bool(GtkWidget*)>& filtro, std::vector<GtkWidget*>& saida) {
+  if (filtro(w)) saida.push_back(w);
+  if (!GTK_IS_CONTAINER(w)) return;
+  struct Par {
+    const std::function<bool(GtkWidget*)>* filtro;
+    std::vector<GtkWidget*>* saida;
+  } par{&filtro, &saida};
+  gtk_container_forall(GTK_CONTAINER(w), +[](GtkWidget* f, gpointer d) {
+    auto* p = static_cast<Par*>(d);
+    juntar(f, *p->filtro, *p->saida);
+  }, &par);
+}
+} // namespace
+
+std::vector<GtkWidget*> todos(GtkWidget* raiz, const std::function<bool(GtkWidget*)>& filtro) {
+  std::vector<GtkWidget*> r;
+  if (raiz) juntar(raiz, filtro, r);
+  return r;
+}
+
+GtkWidget* achar(GtkWidget* raiz, const std::string& nome) {
+  auto r = todos(raiz, [&](GtkWidget* w) { return nome == gtk_widget_get_name(w); });
+  return r.empty() ? nullptr : r.front();
+}
+
+std::string textoDe(GtkWidget* w) {
+  if (!w) return "";
+  if (GTK_IS_LABEL(w)) return gtk_label_get_text(GTK_LABEL(w));
+  if (GTK_IS_BUTTON(w)) {
+    const char* l = gtk_button_get_label(GTK_BUTTON(w));
+    return l ? l : "";
+  }
+  return "";
+}
+
+AplicativoDeTeste::AplicativoDeTeste() {
+  janela_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela_), 1000, 700);
+  bin_ = gtk_event_box_new();
+  gtk_widget_set_name(bin_, "vista_do_motor");
+  gtk_container_add(GTK_CONTAINER(janela_), bin_);
+  gtk_widget_show_all(janela_);
+}
+
+AplicativoDeTeste::~AplicativoDeTeste() { gtk_widget_destroy(janela_); }
+
+void AplicativoDeTeste::aposOProximoQuadro(std::function<void()> f) {
+  auto* fn = new std::function<void()>(std::move(f));
+  g_idle_add_full(G_PRIORITY_LOW, +[](gpointer d) -> gboolean {
+    (*static_cast<std::function<void()>*>(d))();
+    return G_SOURCE_REMOVE;
+  }, fn, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
+} // namespace teste
