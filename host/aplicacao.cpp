@@ -9,6 +9,7 @@
 
 #include "host/avisos_com_foto.hpp"
 #include "host/canal_dazudir_janela.hpp"
+#include "host/canal_deep_links.hpp"
 #include "host/canal_midias.hpp"
 #include "host/carregador_da_previa.hpp"
 #include "host/modo_da_janela.hpp"
@@ -106,6 +107,7 @@ static void my_application_activate(GApplication* application) {
   }
 
   host::registrarCanalMidias(vista);
+  host::registrarCanalDeepLinks(vista);
 
   if (modo.mascote) {
     // Every click passes through until the module sets a region.

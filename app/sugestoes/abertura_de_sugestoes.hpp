@@ -1,11 +1,18 @@
 #pragma once
 // Opening a chat suggestion as a conversation.
 #include "app/estado/familia.hpp"
+#include "base/tarefa.hpp"
+#include "data/registros/conversation.hpp"
 
 namespace zerezi {
 
+struct SugestaoDeChat;
+
 class AberturaDeSugestoes : public FamiliaDoEstado<AberturaDeSugestoes> {
 public:
+  // A new conversation (never a reused empty one) titled by the suggestion,
+  // in its project; the suggestion is dismissed.
+  base::Tarefa<Conversation> abrirSugestaoDeChat(SugestaoDeChat sugestao);
 };
 
 } // namespace zerezi

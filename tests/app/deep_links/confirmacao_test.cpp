@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string>
+
+#include "app/deep_links/deep_links.hpp"
+#include "tests/comum/laco.hpp"
+#include "ui/navegador/navegador.hpp"
+
+using namespace zerezi;
+
+namespace {
+
+class NavegadorDeTeste : public Navegador {
+public:
+  explicit NavegadorDeTeste(GtkWindow* janela) : janela_(janela) {}
+  GtkWindow* janela() const override { return janela_; }
+  bool temTelaAtual() const override { return tela; }
+  GtkWidget* sobreposicao() const override { return nullptr; }
+  void empilhar(GtkWidget*) override {}
+  void desempilhar() override {}
+  void substituir(GtkWidget*) override {}
+  void voltarAoPrimeiro() override {}
+  bool tela = true;
+
+private:
+  GtkWindow* janela_;
+};
+
+GtkWindow* dialogoAberto() {
+  GtkWindow* achado = nullptr;
+  GList* todas = gtk_window_list_toplevels();
+  for (GList* l = todas; l; l = l->next) {
+    auto* w = GTK_WIDGET(l->data);
+    if (g_strcmp0(gtk_widget_get_name(w), "dialogo_pareamento_executor") == 0 && gtk_widget_get_visible(w))
+      achado = GTK_WINDOW(w);
+  }
+  g_list_free(todas);
+  return achado;
+}
+
+struct Confirmacao : ::testing::Test {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    janela = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_widget_show(GTK_WIDGET(janela));
+    navegador = std::make_unique<NavegadorDeTeste>(janela);
+    Navegador::definirRaiz(navegador.get());
+  }
+  void TearDown() override {
+    Navegador::definirRaiz(nullptr);
+    if (janela) gtk_widget_destroy(GTK_WIDGET(janela));
+  }
+
+  // Asks, waits for the dialog and hands it to `responder`; the answer given.
+  std::optional<bool> perguntar(const std::function<void(GtkWindow*)>& responder) {
+    std::optional<bool> resposta;
+    auto pergunta = [&]() -> base::Tarefa<void> {
+      auto t = perguntarPareamentoNaTela({}, "Relatório de vendas");
+      resposta = co_await std::move(t);
+    };
+    base::EscopoDeTarefas escopo;
+    escopo.disparar(pergunta(), "pergunta");
+    if (!teste::esperarAte([] { return dialogoAberto() != nullptr; })) return std::nullopt;
+    responder(dialogoAberto());
+    teste::esperarAte([&] { return resposta.has_value(); });
+    return resposta;
+  }
+
+  GtkWindow* janela = nullptr;
+  std::unique_ptr<NavegadorDeTeste> navegador;
+};
+
+void clicar(GtkWindow* dialogo, int resposta) {
+  gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialogo), resposta)));
+}
+
+} // namespace
+
+TEST_F(Confirmacao, AsksOverTheWindowNamingTheConversation) {
+  auto r = perguntar([&](GtkWindow* d) {
+    EXPECT_EQ(gtk_window_get_transient_for(d), janela);
+    EXPECT_TRUE(gtk_window_get_modal(d));
+    gchar* texto = nullptr;
+    g_object_get(d, "secondary-text", &texto, nullptr);
+    EXPECT_NE(std::string(texto ? texto : "").find("“Relatório de vendas”"), std::string::npos);
+    g_free(texto);
+    clicar(d, GTK_RESPONSE_ACCEPT);
+  });
+  EXPECT_EQ(r, true);
+  EXPECT_EQ(dialogoAberto(), nullptr);
+}
+
+TEST_F(Confirmacao, CancelOrClosingIsANo) {
+  EXPECT_EQ(perguntar([](GtkWindow* d) { clicar(d, GTK_RESPONSE_CANCEL); }), false);
+  EXPECT_EQ(perguntar([](GtkWindow* d) { gtk_widget_destroy(GTK_WIDGET(d)); }), false);
+  // The window goes away under the question.
+  EXPECT_EQ(perguntar([this](GtkWindow*) {
+              gtk_widget_destroy(GTK_WIDGET(janela));
+              janela = nullptr;
+            }),
+            false);
+}
+
+TEST_F(Confirmacao, WithoutAScreenTheAnswerIsNoAtOnce) {
+  navegador->tela = false;
+  EXPECT_FALSE(base::rodar(perguntarPareamentoNaTela({}, "x")));
+  Navegador::definirRaiz(nullptr);
+  EXPECT_FALSE(base::rodar(perguntarPareamentoNaTela({}, "x")));
+  EXPECT_EQ(dialogoAberto(), nullptr);
+}
