@@ -1,5 +1,6 @@
 #pragma once
 // Modes of the open conversation (ZU, web search, reasoning, code) and the theme.
+#include <optional>
 #include <set>
 #include <string>
 
@@ -15,9 +16,24 @@ public:
   // Conversations (the empty id is the blank chat) that chose their MCP servers.
   std::set<std::string> mcpsEscolhidos;
 
+  // ZU mode of the open conversation, else the default.
   bool zu() const;
+  // The signed-in account may use ZU mode.
   bool podeZu() const;
+  // Turns ZU mode on (never off) for the open conversation or the blank chat.
+  base::Tarefa<void> setZu();
+  base::Tarefa<void> escolherZu();
+  // Web search is on for the open conversation (or the blank chat).
   bool web() const;
+  base::Tarefa<void> setWebMode(std::string modo);
+  base::Tarefa<void> setWeb();
+  base::Tarefa<void> setThinking(std::string nivel);
+  // The chat page must ask for a mode before the first message.
+  bool precisaEscolherModo() const;
+  base::Tarefa<void> escolherCodar();
+  void escolherSoConversar();
+  // Records the choice and turns the server (by slug) on; why not, or none.
+  base::Tarefa<std::optional<std::string>> escolherMcp(std::string servidor);
   base::Tarefa<void> setTheme(ModoDoTema modo);
 };
 
