@@ -16,6 +16,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
+#include "ui/navegador/navegador.hpp"
 
 namespace zerezi {
 namespace {
@@ -287,6 +288,11 @@ TEST_F(ProjetosRemotosTest, KeyGoesToTheVaultOnlyAfterThePersonAgreedOnce) {
                        {"senha_chave", "frase"}}));
   EXPECT_FALSE(json::parse(envios[1].corpo).contains("senha_chave"));
   EXPECT_EQ(envios[0].cabecalho("Authorization"), "Bearer chave-conta");
+}
+
+TEST(PerguntaDaChaveTest, WithoutAScreenNobodyIsAsked) {
+  ASSERT_EQ(Navegador::raiz(), nullptr);
+  EXPECT_EQ(base::rodar(perguntarChaveNaNuvemNaTela()), std::nullopt);
 }
 
 TEST_F(ProjetosRemotosTest, KeyUploadLimitsAndRefusals) {
