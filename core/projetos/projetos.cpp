@@ -1,47 +1,372 @@
 #include "core/projetos/projetos.hpp"
 
+#include <algorithm>
+#include <cmath>
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "base/texto.hpp"
+#include "data/preferencias/store.hpp"
+
 namespace zerezi {
+
+namespace {
+
+std::string sha256(const std::string& texto) { return Store::hash(texto); }
+
+std::string minusculas(const std::string& texto) {
+  gchar* m = g_utf8_strdown(texto.c_str(), static_cast<gssize>(texto.size()));
+  std::string r = m ? m : "";
+  g_free(m);
+  return r;
+}
+
+std::string textoDe(const nlohmann::json& mapa, const char* chave) {
+  auto it = mapa.find(chave);
+  if (it == mapa.end() || it->is_null()) return {};
+  if (it->is_string()) return it->get<std::string>();
+  return it->dump();
+}
+
+const char* nomeDoLugar(OndeMora o) {
+  switch (o) {
+  case OndeMora::ssh: return "ssh";
+  case OndeMora::rede: return "rede";
+  case OndeMora::local: break;
+  }
+  return "local";
+}
+
+constexpr char kNul = '\0';
+
+} // namespace
+
+// ---- EstadoDaPasta ----
+
+std::optional<EstadoDaPasta> EstadoDaPasta::fromJson(const nlohmann::json& valor) {
+  if (!valor.is_object()) return std::nullopt;
+  auto v = valor.find("verificada_em");
+  if (v == valor.end() || !v->is_number_integer()) return std::nullopt;
+  EstadoDaPasta e;
+  e.verificadaEm = v->get<std::int64_t>();
+  if (e.verificadaEm <= 0) return std::nullopt;
+  auto a = valor.find("ausente_desde");
+  if (a != valor.end() && !a->is_null()) {
+    if (!a->is_number_integer()) return std::nullopt;
+    auto desde = a->get<std::int64_t>();
+    if (desde < 1 || desde > e.verificadaEm) return std::nullopt;
+    e.ausenteDesde = desde;
+  }
+  return e;
+}
+
+nlohmann::json EstadoDaPasta::toJson() const {
+  nlohmann::json j = {{"verificada_em", verificadaEm}};
+  if (ausenteDesde) j["ausente_desde"] = *ausenteDesde;
+  return j;
+}
+
+bool EstadoDaPasta::arquivarSemConversas(bool temConversas, std::int64_t agoraMs) const {
+  if (temConversas || !ausenteDesde) return false;
+  return agoraMs - *ausenteDesde >= kSeteDias;
+}
+
+// ---- Projeto ----
+
+Projeto Projeto::fromJson(const nlohmann::json& mapa) {
+  Projeto p;
+  p.nome = textoDe(mapa, "nome");
+  p.caminho = textoDe(mapa, "caminho");
+  p.host = textoDe(mapa, "host");
+  p.usuario = textoDe(mapa, "usuario");
+  p.dono = textoDe(mapa, "dono");
+  p.chave = textoDe(mapa, "chave");
+  p.apelido = textoDe(mapa, "apelido");
+  const auto onde = textoDe(mapa, "onde");
+  p.onde = onde == "ssh" ? OndeMora::ssh : onde == "rede" ? OndeMora::rede : OndeMora::local;
+  if (auto it = mapa.find("porta"); it != mapa.end() && !it->is_null()) {
+    if (it->is_number_integer()) {
+      p.porta = static_cast<int>(it->get<std::int64_t>());
+    } else if (it->is_number()) {
+      p.porta = static_cast<int>(std::trunc(it->get<double>()));
+    } else {
+      p.porta = static_cast<int>(it->get<std::int64_t>()); // raises type_error
+    }
+  }
+  if (auto it = mapa.find("pasta_estado"); it != mapa.end()) p.pastaEstado = EstadoDaPasta::fromJson(*it);
+  return p;
+}
+
+nlohmann::json Projeto::toJson() const {
+  nlohmann::json j = {{"nome", nome},         {"caminho", caminho}, {"onde", nomeDoLugar(onde)},
+                      {"host", host},         {"usuario", usuario}, {"porta", porta}};
+  if (!dono.empty()) j["dono"] = dono;
+  if (!chave.empty()) j["chave"] = chave;
+  if (auto a = base::aparar(apelido); !a.empty()) j["apelido"] = a;
+  if (onde == OndeMora::local && pastaEstado) j["pasta_estado"] = pastaEstado->toJson();
+  return j;
+}
+
+std::string Projeto::identidadeEstavel() const {
+  std::string t;
+  switch (onde) {
+  case OndeMora::ssh:
+    t = std::string("ssh") + kNul + minusculas(base::aparar(usuario)) + kNul + minusculas(base::aparar(host)) + kNul +
+        std::to_string(porta) + kNul + base::aparar(caminho);
+    break;
+  case OndeMora::rede:
+    t = std::string("rede") + kNul + base::aparar(dono) + kNul + base::aparar(caminho);
+    break;
+  case OndeMora::local:
+    t = std::string("local") + kNul + base::aparar(dono) + kNul + base::aparar(caminho);
+    break;
+  }
+  return sha256(t);
+}
+
+std::string Projeto::identidadeNoCatalogo() const {
+  const auto u = base::aparar(usuario);
+  if (onde == OndeMora::ssh && u != minusculas(u)) return sha256(identidadeEstavel() + kNul + u);
+  return identidadeEstavel();
+}
+
+std::string Projeto::nomeVisivel() const {
+  auto a = base::aparar(apelido);
+  return a.empty() ? nome : a;
+}
+
+// ---- Projetos ----
 
 Projetos& Projetos::instance() {
   static Projetos p;
   return p;
 }
 
-base::Tarefa<void> Projetos::carregar() { co_return; }
+void Projetos::usar(Store& s) {
+  store_ = &s;
+  recentes.clear();
+  conhecidos.clear();
+  atual.reset();
+}
+
+Store& Projetos::store() const { return store_ ? *store_ : Store::instance(); }
+
+const std::string& Projetos::esteAparelho() {
+  static const std::string nome = g_get_host_name();
+  return nome;
+}
+
+std::vector<const Projeto*> Projetos::candidatos() const {
+  std::vector<const Projeto*> r;
+  if (atual) r.push_back(&*atual);
+  for (const auto& p : recentes) r.push_back(&p);
+  for (const auto& [n, p] : conhecidos) r.push_back(&p);
+  return r;
+}
+
+void Projetos::lembrar(const Projeto& projeto) {
+  if (base::aparar(projeto.nome).empty()) return;
+  for (auto& [n, p] : conhecidos) {
+    if (n == projeto.nome) {
+      p = projeto;
+      return;
+    }
+  }
+  conhecidos.emplace_back(projeto.nome, projeto);
+  if (conhecidos.size() > kMaxConhecidos) conhecidos.erase(conhecidos.begin());
+}
+
+void Projetos::paraAFrente(const Projeto& projeto) {
+  const auto id = projeto.identidadeNoCatalogo();
+  std::erase_if(recentes, [&](const Projeto& p) { return p.identidadeNoCatalogo() == id; });
+  recentes.insert(recentes.begin(), projeto);
+  if (recentes.size() > kMaxRecentes) recentes.resize(kMaxRecentes);
+}
+
+// A registration always comes after a recorded deletion of the same name.
+base::Tarefa<void> Projetos::marcarRegistro(std::string nome) {
+  auto& s = store();
+  const std::int64_t agora = g_get_real_time() / 1000000;
+  const auto apagados = s.projetosApagados();
+  std::int64_t apagado = 0;
+  if (auto it = apagados.find(nome); it != apagados.end()) apagado = it->second;
+  auto em = s.projetosEm();
+  em[nome] = apagado < agora ? agora : apagado + 1;
+  co_await s.setProjetosEm(em);
+}
+
+base::Tarefa<void> Projetos::gravar() {
+  nlohmann::json j = nlohmann::json::object();
+  j["atual"] = atual ? atual->toJson() : nlohmann::json(nullptr);
+  auto r = nlohmann::json::array();
+  for (std::size_t i = 0; i < recentes.size() && i < kMaxRecentes; ++i) r.push_back(recentes[i].toJson());
+  j["recentes"] = std::move(r);
+  auto c = nlohmann::json::array();
+  for (const auto& [n, p] : conhecidos) c.push_back(p.toJson());
+  j["conhecidos"] = std::move(c);
+  co_await store().setProjetos(j.dump());
+  notifyListeners();
+}
+
+base::Tarefa<void> Projetos::carregar() {
+  auto texto = store().projetos();
+  if (!texto) co_return;
+  try {
+    auto j = nlohmann::json::parse(*texto);
+    if (!j.is_object()) throw std::runtime_error("projetos");
+    std::vector<Projeto> lidos;
+    if (auto it = j.find("recentes"); it != j.end() && !it->is_null()) {
+      for (const auto& e : *it) {
+        if (!e.is_object()) throw std::runtime_error("projetos");
+        lidos.push_back(Projeto::fromJson(e));
+      }
+    }
+    if (auto it = j.find("conhecidos"); it != j.end() && it->is_array()) {
+      for (const auto& e : *it) {
+        if (!e.is_object()) continue;
+        auto p = Projeto::fromJson(e);
+        if (!base::aparar(p.nome).empty()) lembrar(p);
+      }
+    }
+    for (const auto& p : lidos) lembrar(p);
+    recentes = std::move(lidos);
+    if (auto it = j.find("atual"); it != j.end() && it->is_object()) atual = Projeto::fromJson(*it);
+  } catch (const std::exception&) {
+    // A damaged registry starts with nothing recent; what was known stays.
+    recentes.clear();
+    atual.reset();
+  }
+  co_return;
+}
+
 base::Tarefa<void> Projetos::conferirPastas() { co_return; }
+
 base::Tarefa<void> Projetos::fechar() {
   atual.reset();
-  co_return;
+  co_await gravar();
 }
 
 std::optional<Projeto> Projetos::porNome(const std::string& nome) const {
-  for (const auto& p : recentes) {
-    if (p.nome == nome) return p;
-  }
+  const auto n = base::aparar(nome);
+  if (n.empty()) return std::nullopt;
+  if (atual && atual->nome == n) return atual;
+  for (const auto& p : recentes)
+    if (p.nome == n) return p;
+  for (const auto& [k, p] : conhecidos)
+    if (k == n) return p;
   return std::nullopt;
 }
 
+std::vector<Projeto> Projetos::comNome(const std::string& nome) const {
+  const auto n = base::aparar(nome);
+  std::vector<Projeto> r;
+  for (const Projeto* p : candidatos()) {
+    if (p->nome != n) continue;
+    const auto id = p->identidadeNoCatalogo();
+    auto igual = std::find_if(r.begin(), r.end(), [&](const Projeto& q) { return q.identidadeNoCatalogo() == id; });
+    if (igual != r.end()) {
+      *igual = *p;
+    } else {
+      r.push_back(*p);
+    }
+  }
+  return r;
+}
+
+std::string Projetos::nomeDisponivel(const std::string& nome) const {
+  if (comNome(nome).empty()) return nome;
+  for (int i = 2;; ++i) {
+    auto candidato = nome + " (" + std::to_string(i) + ")";
+    if (comNome(candidato).empty()) return candidato;
+  }
+}
+
+std::optional<Projeto> Projetos::porConexaoSsh(const std::string& host, const std::string& apelido, int porta,
+                                               const std::string& usuario) const {
+  const auto h = minusculas(base::aparar(host));
+  std::optional<Projeto> primeiro;
+  for (const Projeto* p : candidatos()) {
+    if (p->onde != OndeMora::ssh || minusculas(base::aparar(p->host)) != h || p->usuario != usuario ||
+        p->porta != porta)
+      continue;
+    if (p->nome == apelido) return *p;
+    if (!primeiro) primeiro = *p;
+  }
+  return primeiro;
+}
+
+bool Projetos::referenciaSshAmbigua(const Projeto& projeto) const {
+  const auto ref = projeto.referenciaCofreSsh();
+  const auto id = projeto.identidadeNoCatalogo();
+  for (const Projeto* p : candidatos()) {
+    if (p->onde == OndeMora::ssh && p->referenciaCofreSsh() == ref && p->identidadeNoCatalogo() != id) return true;
+  }
+  return false;
+}
+
+base::Tarefa<void> Projetos::abrir(Projeto projeto) {
+  if (projeto.onde == OndeMora::local && base::aparar(projeto.dono).empty()) projeto.dono = esteAparelho();
+  atual = projeto;
+  co_await marcarRegistro(projeto.nome);
+  paraAFrente(projeto);
+  lembrar(projeto);
+  co_await gravar();
+  if (aoMudarEspaco) aoMudarEspaco();
+  if (aoAbrirProjeto) aoAbrirProjeto(projeto.nome);
+}
+
+base::Tarefa<void> Projetos::registrarSemAbrir(Projeto projeto) {
+  auto& s = store();
+  const auto conta = s.contaLocal();
+  co_await marcarRegistro(projeto.nome);
+  if (s.contaLocal() != conta) co_return;
+  paraAFrente(projeto);
+  lembrar(projeto);
+  co_await gravar();
+  if (s.contaLocal() == conta && aoMudarEspaco) aoMudarEspaco();
+}
+
 base::Tarefa<void> Projetos::substituirRecentes(std::vector<Projeto> lista) {
+  for (const auto& p : lista) lembrar(p);
+  if (lista.size() > kMaxRecentes) lista.resize(kMaxRecentes);
   recentes = std::move(lista);
-  notifyListeners();
-  co_return;
+  co_await gravar();
 }
 
 base::Tarefa<void> Projetos::esquecer(Projeto projeto) {
-  std::erase_if(recentes, [&](const Projeto& p) { return p.nome == projeto.nome; });
-  if (atual && atual->nome == projeto.nome) atual.reset();
-  notifyListeners();
-  co_return;
+  const auto id = projeto.identidadeNoCatalogo();
+  std::erase_if(conhecidos, [&](const auto& e) { return e.second.identidadeNoCatalogo() == id; });
+  if (atual && atual->identidadeNoCatalogo() == id) atual.reset();
+  std::erase_if(recentes, [&](const Projeto& p) { return p.identidadeNoCatalogo() == id; });
+  co_await gravar();
+  if (aoMudarEspaco) aoMudarEspaco();
 }
 
 base::Tarefa<void> Projetos::irPara(std::string nome) {
+  const std::string agora = atual ? atual->nome : std::string();
+  if (agora == nome) co_return;
   if (nome.empty()) {
     atual.reset();
   } else {
-    atual = porNome(nome);
+    std::optional<Projeto> achado;
+    for (const auto& p : recentes) {
+      if (p.nome == nome) {
+        achado = p;
+        break;
+      }
+    }
+    if (!achado) {
+      for (const auto& [k, p] : conhecidos) {
+        if (k == nome) {
+          achado = p;
+          break;
+        }
+      }
+    }
+    atual = std::move(achado);
   }
-  notifyListeners();
-  co_return;
+  co_await gravar();
 }
 
 } // namespace zerezi

@@ -1,0 +1,164 @@
+#include "core/mcp/mcp.hpp"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "app/textos/idioma.hpp"
+#include "base/texto.hpp"
+#include "data/preferencias/cofre_seguro.hpp"
+#include "data/preferencias/store.hpp"
+
+namespace zerezi {
+
+namespace {
+
+std::string texto(const nlohmann::json& m, const char* k) {
+  auto it = m.find(k);
+  return it != m.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool booleano(const nlohmann::json& m, const char* k, bool padrao) {
+  auto it = m.find(k);
+  return it != m.end() && it->is_boolean() ? it->get<bool>() : padrao;
+}
+
+} // namespace
+
+std::string ServidorMcp::slugEfetivo() const { return Store::slugMcp(nlohmann::json{{"slug", slug}, {"nome", nome}}); }
+
+nlohmann::json ServidorMcp::toJson() const {
+  return {{"nome", nome},
+          {"slug", slug},
+          {"url", url},
+          {"token", token},
+          {"token_no_cofre", tokenNoCofre},
+          {"comando", comando},
+          {"versao_catalogo", versaoCatalogo},
+          {"processo_local", processoLocal},
+          {"aparelho_origem", aparelhoOrigem},
+          {"ligado", ligado},
+          {"exclusivo", exclusivo},
+          {"permite_projeto_local", permiteProjetoLocal},
+          {"permite_projeto_remoto", permiteProjetoRemoto},
+          {"timeout_ferramenta_segundos", timeoutFerramentaSegundos}};
+}
+
+ServidorMcp ServidorMcp::fromJson(const nlohmann::json& m) {
+  ServidorMcp s;
+  if (!m.is_object()) return s;
+  s.nome = texto(m, "nome");
+  s.slug = texto(m, "slug");
+  s.url = texto(m, "url");
+  s.token = texto(m, "token");
+  s.tokenNoCofre = booleano(m, "token_no_cofre", false);
+  s.comando = texto(m, "comando");
+  s.versaoCatalogo = texto(m, "versao_catalogo");
+  s.processoLocal = booleano(m, "processo_local", false);
+  s.aparelhoOrigem = texto(m, "aparelho_origem");
+  s.ligado = booleano(m, "ligado", true);
+  s.exclusivo = booleano(m, "exclusivo", false);
+  s.permiteProjetoLocal = booleano(m, "permite_projeto_local", false);
+  s.permiteProjetoRemoto = booleano(m, "permite_projeto_remoto", false);
+  if (auto it = m.find("timeout_ferramenta_segundos"); it != m.end() && it->is_number())
+    s.timeoutFerramentaSegundos = it->get<int>();
+  return s;
+}
+
+Mcp& Mcp::instance() {
+  static Mcp m;
+  return m;
+}
+
+void Mcp::usar(Store& s) {
+  store_ = &s;
+  servidores.clear();
+}
+
+Store& Mcp::store() const { return store_ ? *store_ : Store::instance(); }
+
+base::Tarefa<void> Mcp::carregar() {
+  servidores.clear();
+  auto t = store().servidoresMcp();
+  if (t && !t->empty()) {
+    auto j = nlohmann::json::parse(*t, nullptr, false);
+    if (j.is_array()) {
+      for (const auto& e : j) {
+        if (!e.is_object()) continue;
+        auto s = ServidorMcp::fromJson(e);
+        const auto& tokens = store().tokensMcp();
+        if (auto it = tokens.find(s.slugEfetivo()); it != tokens.end()) s.token = it->second;
+        servidores.push_back(std::move(s));
+      }
+    }
+  }
+  notifyListeners();
+  co_return;
+}
+
+void Mcp::acordar() {}
+
+base::Tarefa<void> Mcp::fecharTodos() { co_return; }
+
+base::Tarefa<void> Mcp::salvar() {
+  auto lista = nlohmann::json::array();
+  for (const auto& s : servidores) lista.push_back(s.toJson());
+  co_await store().setServidoresMcp(lista.dump());
+  notifyListeners();
+}
+
+void Mcp::pedirSincronizacao() {
+  if (sincronizar) base::disparar(sincronizar(), "sincronizar servidores MCP");
+}
+
+std::vector<ServidorMcp> Mcp::comSlug(const std::string& slug) const {
+  std::vector<ServidorMcp> r;
+  for (const auto& s : servidores)
+    if (s.slugEfetivo() == slug) r.push_back(s);
+  return r;
+}
+
+base::Tarefa<std::optional<std::string>> Mcp::adicionar(ServidorMcp servidor, bool) {
+  const auto slug = servidor.slugEfetivo();
+  if (!servidor.token.empty()) {
+    try {
+      auto guarda = store().salvarTokenMcp(slug, servidor.token);
+      co_await std::move(guarda);
+    } catch (const CofreIndisponivel&) {
+      co_return std::string(t("Não foi possível proteger a credencial MCP no cofre seguro deste aparelho."));
+    }
+    servidor.tokenNoCofre = true;
+  }
+  std::erase_if(servidores, [&](const ServidorMcp& s) { return s.slugEfetivo() == slug; });
+  servidores.push_back(std::move(servidor));
+  co_await salvar();
+  pedirSincronizacao();
+  co_return std::nullopt;
+}
+
+base::Tarefa<void> Mcp::remover(ServidorMcp servidor) {
+  const auto slug = servidor.slugEfetivo();
+  std::erase_if(servidores, [&](const ServidorMcp& s) { return s.slugEfetivo() == slug; });
+  try {
+    auto apaga = store().apagarTokenMcp(slug);
+    co_await std::move(apaga);
+  } catch (const CofreIndisponivel&) {
+  }
+  co_await salvar();
+  pedirSincronizacao();
+}
+
+base::Tarefa<void> Mcp::alternar(ServidorMcp servidor, bool ligado) {
+  const auto slug = servidor.slugEfetivo();
+  for (auto& s : servidores)
+    if (s.slugEfetivo() == slug) s.ligado = ligado;
+  co_await salvar();
+  pedirSincronizacao();
+}
+
+base::Tarefa<void> Mcp::conectar(ServidorMcp) {
+  notifyListeners();
+  co_return;
+}
+
+} // namespace zerezi

@@ -1,0 +1,223 @@
+#include "core/projetos/projetos.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "core/projetos/diario_de_conexoes.hpp"
+#include "tests/comum/estado_teste.hpp"
+
+namespace zerezi {
+namespace {
+
+using nlohmann::json;
+
+Projeto ssh(std::string nome, std::string usuario, std::string host, int porta = 22, std::string caminho = "/srv") {
+  Projeto p;
+  p.nome = std::move(nome);
+  p.onde = OndeMora::ssh;
+  p.usuario = std::move(usuario);
+  p.host = std::move(host);
+  p.porta = porta;
+  p.caminho = std::move(caminho);
+  return p;
+}
+
+Projeto local(std::string nome, std::string caminho) {
+  Projeto p;
+  p.nome = std::move(nome);
+  p.caminho = std::move(caminho);
+  p.dono = "maquina";
+  return p;
+}
+
+TEST(ProjetoTest, IdentitiesIgnoreCaseOfSshPlaceButCatalogueKeepsUserCase) {
+  const auto bob = ssh("a", "Bob", "Example");
+  const auto bob2 = ssh("b", "bob", "example");
+  EXPECT_EQ(bob.identidadeEstavel(), bob2.identidadeEstavel());
+  EXPECT_EQ(bob.referenciaCofreSsh(), bob2.referenciaCofreSsh());
+  EXPECT_NE(bob.identidadeNoCatalogo(), bob2.identidadeNoCatalogo());
+  EXPECT_EQ(bob2.identidadeNoCatalogo(), bob2.identidadeEstavel());
+  EXPECT_EQ(bob.identidadeEstavel().size(), 64u);
+  EXPECT_EQ(bob.referenciaCofreSsh(), "ssh-" + bob.identidadeEstavel());
+  // Another port or path is another place; the name never counts.
+  EXPECT_NE(ssh("a", "bob", "example", 2222).identidadeEstavel(), bob2.identidadeEstavel());
+  EXPECT_NE(local("x", "/a").identidadeEstavel(), local("x", "/b").identidadeEstavel());
+  EXPECT_EQ(local("x", "/a").identidadeEstavel(), local("y", " /a ").identidadeEstavel());
+}
+
+TEST(ProjetoTest, ReadsLenientlyAndWritesOnlyWhatIsSet) {
+  struct Caso {
+    json entrada;
+    OndeMora onde;
+    int porta;
+  };
+  const Caso casos[] = {
+      {{{"nome", "p"}, {"porta", 2222.9}, {"onde", "ssh"}}, OndeMora::ssh, 2222},
+      {{{"nome", "p"}}, OndeMora::local, 22},
+      {{{"nome", "p"}, {"onde", "SSH"}, {"porta", nullptr}}, OndeMora::local, 22},
+      {{{"nome", "p"}, {"onde", "rede"}, {"porta", 8080}}, OndeMora::rede, 8080},
+  };
+  for (const auto& c : casos) {
+    const auto p = Projeto::fromJson(c.entrada);
+    EXPECT_EQ(p.onde, c.onde) << c.entrada.dump();
+    EXPECT_EQ(p.porta, c.porta) << c.entrada.dump();
+  }
+  EXPECT_THROW(Projeto::fromJson(json{{"nome", "p"}, {"porta", "22"}}), json::type_error);
+
+  auto p = local("p", "/a");
+  p.apelido = "   ";
+  p.pastaEstado = EstadoDaPasta{100, std::nullopt};
+  const auto j = p.toJson();
+  EXPECT_FALSE(j.contains("apelido"));
+  EXPECT_FALSE(j.contains("chave"));
+  EXPECT_EQ(j["pasta_estado"], json({{"verificada_em", 100}}));
+  EXPECT_EQ(p.nomeVisivel(), "p");
+  auto remoto = ssh("r", "u", "h");
+  remoto.pastaEstado = EstadoDaPasta{100, std::nullopt};
+  EXPECT_FALSE(remoto.toJson().contains("pasta_estado")); // only local folders carry it
+}
+
+TEST(EstadoDaPastaTest, ReadsOnlyConsistentStatesAndArchivesAfterSevenDaysMissing) {
+  EXPECT_FALSE(EstadoDaPasta::fromJson(json{{"verificada_em", 100}, {"ausente_desde", 101}}));
+  EXPECT_FALSE(EstadoDaPasta::fromJson(json{{"verificada_em", 0}}));
+  EXPECT_FALSE(EstadoDaPasta::fromJson(json{{"verificada_em", 100.0}}));
+  EXPECT_FALSE(EstadoDaPasta::fromJson(json::array()));
+  auto e = EstadoDaPasta::fromJson(json{{"verificada_em", 100}, {"ausente_desde", 100}});
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->ausenteDesde, 100);
+
+  const EstadoDaPasta ausente{1000, 10};
+  EXPECT_FALSE(ausente.arquivarSemConversas(true, 10 + EstadoDaPasta::kSeteDias));
+  EXPECT_TRUE(ausente.arquivarSemConversas(false, 10 + EstadoDaPasta::kSeteDias));
+  EXPECT_FALSE(ausente.arquivarSemConversas(false, 9 + EstadoDaPasta::kSeteDias));
+  EXPECT_FALSE((EstadoDaPasta{1000, std::nullopt}).arquivarSemConversas(false, 1LL << 50));
+}
+
+class ProjetosTest : public teste::EstadoTeste {
+protected:
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    Projetos::instance().usar(*store);
+  }
+  Projetos& reg() { return Projetos::instance(); }
+};
+
+TEST_F(ProjetosTest, LookupsByNameConnectionAndReference) {
+  base::rodar(reg().registrarSemAbrir(ssh("dev", "bob", "example.org")));
+  base::rodar(reg().registrarSemAbrir(ssh("dev", "ana", "example.org")));
+  base::rodar(reg().registrarSemAbrir(local("app", "/a")));
+  base::rodar(reg().registrarSemAbrir(local("app (2)", "/b")));
+
+  EXPECT_EQ(reg().comNome(" dev ").size(), 2u);
+  EXPECT_EQ(reg().nomeDisponivel("app"), "app (3)");
+  EXPECT_EQ(reg().nomeDisponivel("novo"), "novo");
+  ASSERT_TRUE(reg().porNome("app"));
+  EXPECT_EQ(reg().porNome("app")->caminho, "/a");
+
+  auto achado = reg().porConexaoSsh("EXAMPLE.org ", "", 22, "ana");
+  ASSERT_TRUE(achado);
+  EXPECT_EQ(achado->usuario, "ana");
+  EXPECT_FALSE(reg().porConexaoSsh("example.org", "", 22, "Ana")); // the user is exact
+  EXPECT_FALSE(reg().porConexaoSsh("example.org", "", 2222, "ana"));
+
+  EXPECT_FALSE(reg().referenciaSshAmbigua(ssh("dev", "bob", "example.org")));
+  base::rodar(reg().registrarSemAbrir(ssh("dev-maiusculo", "Bob", "example.org")));
+  EXPECT_TRUE(reg().referenciaSshAmbigua(ssh("dev", "bob", "example.org")));
+}
+
+TEST_F(ProjetosTest, RegistrationComesAfterADeletionAndRecentListIsCapped) {
+  const std::int64_t futuro = 4'000'000'000;
+  base::rodar(store->setProjetosApagados({{"p0", futuro}}));
+  for (int i = 0; i < 13; ++i) base::rodar(reg().registrarSemAbrir(local("p" + std::to_string(i), "/p" + std::to_string(i))));
+  EXPECT_EQ(store->projetosEm().at("p0"), futuro + 1);
+  EXPECT_LT(store->projetosEm().at("p1"), futuro);
+  ASSERT_EQ(reg().recentes.size(), 12u);
+  EXPECT_EQ(reg().recentes.front().nome, "p12");
+  EXPECT_TRUE(reg().porNome("p0")); // dropped from the recent list, still known
+  EXPECT_FALSE(reg().atual);
+}
+
+TEST_F(ProjetosTest, SavedRegistryLoadsBackAndDamagedRecentListLoadsNothingRecent) {
+  base::rodar(reg().registrarSemAbrir(ssh("dev", "bob", "h")));
+  base::rodar(reg().abrir(local("app", "/a")));
+  ASSERT_TRUE(reg().atual);
+
+  reg().usar(*store);
+  base::rodar(reg().carregar());
+  ASSERT_EQ(reg().recentes.size(), 2u);
+  EXPECT_EQ(reg().recentes[0].nome, "app");
+  EXPECT_EQ(reg().recentes[1].onde, OndeMora::ssh);
+  ASSERT_TRUE(reg().atual);
+  EXPECT_EQ(reg().atual->nome, "app");
+
+  // A recent entry that is not an object: nothing recent, no current project.
+  base::rodar(store->setProjetos(R"({"atual":{"nome":"x"},"recentes":[1],"conhecidos":[{"nome":"k"}]})"));
+  reg().usar(*store);
+  base::rodar(reg().carregar());
+  EXPECT_TRUE(reg().recentes.empty());
+  EXPECT_FALSE(reg().atual);
+
+  // A damaged known entry keeps the known ones read before it.
+  base::rodar(store->setProjetos(
+      R"({"atual":{"nome":"x"},"recentes":[{"nome":"r"}],"conhecidos":[{"nome":"k"},7,{"nome":"z","porta":"x"}]})"));
+  reg().usar(*store);
+  base::rodar(reg().carregar());
+  EXPECT_TRUE(reg().recentes.empty());
+  EXPECT_FALSE(reg().atual);
+  EXPECT_TRUE(reg().porNome("k"));
+  EXPECT_FALSE(reg().porNome("z"));
+}
+
+TEST_F(ProjetosTest, OpenStampsOwnerCallsHooksAndGoToSwitchesOnlyWhenNeeded) {
+  std::vector<std::string> abertos;
+  int espaco = 0;
+  reg().aoAbrirProjeto = [&](std::string n) { abertos.push_back(n); };
+  reg().aoMudarEspaco = [&] { ++espaco; };
+  auto p = local("app", "/a");
+  p.dono.clear();
+  base::rodar(reg().abrir(p));
+  EXPECT_EQ(reg().atual->dono, Projetos::esteAparelho());
+  EXPECT_EQ(abertos, std::vector<std::string>{"app"});
+  EXPECT_EQ(espaco, 1);
+
+  base::rodar(reg().irPara(""));
+  EXPECT_FALSE(reg().atual);
+  base::rodar(reg().irPara("app"));
+  ASSERT_TRUE(reg().atual);
+  base::rodar(reg().esquecer(*reg().atual));
+  EXPECT_FALSE(reg().atual);
+  EXPECT_FALSE(reg().porNome("app"));
+  EXPECT_EQ(espaco, 2);
+  reg().aoAbrirProjeto = nullptr;
+  reg().aoMudarEspaco = nullptr;
+}
+
+TEST_F(ProjetosTest, DiaryKeepsOnlyTheCurrentAccountsEventsAndStoresThem) {
+  auto& d = DiarioDeConexoes::instance();
+  std::string conta = "c1";
+  d.configurar([&] { return conta; },
+               [this](const std::string& c) { return store->lerDiarioConexoes(c); },
+               [this](std::string c, std::string t) { return store->gravarDiarioConexoes(c, t); });
+  const auto destino = destinoSsh("Bob", "Example.ORG", 22);
+  EXPECT_EQ(destino, "ssh:Bob@example.org:22");
+  int sinais = 0;
+  const auto ouvinte = d.mudancas().adicionarOuvinte([&] { ++sinais; });
+  for (int i = 0; i < 205; ++i) d.anotar({destino, EventoDeConexao::conectou, i, {}, {}, {}}, "c1");
+  d.anotar({destino, EventoDeConexao::erro, 1000, FalhaDeConexao::rede, {}, {}}, "outra");
+  EXPECT_EQ(sinais, 205);
+  auto r = d.registros(destino, 500);
+  ASSERT_EQ(r.size(), 200u);
+  EXPECT_EQ(r.front().em, 204);
+
+  conta = "c2";
+  EXPECT_TRUE(d.registros(destino).empty());
+  conta = "c1";
+  d.configurar([&] { return conta; }, [this](const std::string& c) { return store->lerDiarioConexoes(c); }, nullptr);
+  EXPECT_EQ(d.registros(destino, 3).size(), 3u);
+  EXPECT_FALSE(d.falhouAoGuardar());
+  d.mudancas().removerOuvinte(ouvinte);
+  d.configurar(nullptr, nullptr, nullptr);
+}
+
+} // namespace
+} // namespace zerezi
