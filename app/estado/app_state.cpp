@@ -7,6 +7,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/estado/boot_privado.hpp"
 #include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
@@ -23,7 +24,7 @@ AppState::AppState() : AppState(Store::instance(), Db::instance()) {}
 
 AppState::AppState(Store& s, Db& d) : store(s), db(d) {}
 
-AppState::~AppState() = default;
+AppState::~AppState() { boot::soltarGanchos(*this); }
 
 std::string AppState::newId() {
   gchar* u = g_uuid_string_random();

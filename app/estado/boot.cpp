@@ -35,7 +35,7 @@ base::Tarefa<void> AppState::boot() {
   co_await store.init();
 
   passo("perfis_agente");
-  boot::comecarPerfisDeAgente();
+  boot::comecarPerfisDeAgente(*this);
 
   passo("missoes_longas");
   co_await boot::carregarMissoesLongas(*this);
@@ -101,7 +101,7 @@ base::Tarefa<void> AppState::boot() {
 
   passo("idioma");
   Idioma::iniciar(store);
-  boot::carregarCofreDeNotas();
+  boot::carregarCofreDeNotas(*this);
 
   passo("provedores");
   themeMode = store.themeMode();

@@ -12,7 +12,7 @@ class AppState;
 namespace boot {
 
 void instalarGanchosGlobais(AppState& s);
-void comecarPerfisDeAgente();
+void comecarPerfisDeAgente(AppState& s);
 base::Tarefa<void> carregarMissoesLongas(AppState& s);
 base::Tarefa<void> carregarPesquisaWeb(AppState& s);
 void darPesquisaNaCasaAsFerramentas(AppState& s);
@@ -29,8 +29,11 @@ void darEntregaEmOutroChat(AppState& s);
 void ganchoDeTarefaConcluida(AppState& s);
 void prepararCasa();
 void comecarMcp(AppState& s);
-void carregarCofreDeNotas();
+void carregarCofreDeNotas(AppState& s);
 base::Tarefa<void> verificarAutomacoesVencidas();
+
+// The state goes: nothing the boot hooked may call it any more.
+void soltarGanchos(AppState& s);
 
 // Shutdown.
 void pararDeOuvirMissoes(AppState& s);

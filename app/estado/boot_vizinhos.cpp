@@ -1,37 +1,261 @@
 // The neighbour services the boot and the shutdown call.
+#include <glib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/boot_privado.hpp"
+#include "base/texto.hpp"
+#include "core/automacoes/automacoes.hpp"
+#include "core/automacoes/casa_zerezi.hpp"
+#include "core/documentos/cofre_obsidian.hpp"
+#include "core/ferramentas/pesquisa_web.hpp"
+#include "core/governanca/coordenador_equipes.hpp"
+#include "core/governanca/perfis_agente.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/missoes/executores_externos.hpp"
+#include "core/missoes/missoes_longas.hpp"
+#include "core/plugins/catalogo_plugins.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/tarefas/deve_avisar_fim_da_tarefa.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "core/mcp/mcp.hpp"
+#include "core/terminal/chaves_conhecidas.hpp"
+#include "core/terminal/terminal.hpp"
+#include "dazudirs/dazudirs_estado.hpp"
+#include "data/preferencias/store.hpp"
 
 namespace zerezi::boot {
 
-void instalarGanchosGlobais(AppState&) {}
-void comecarPerfisDeAgente() {}
-base::Tarefa<void> carregarMissoesLongas(AppState&) { co_return; }
-base::Tarefa<void> carregarPesquisaWeb(AppState&) { co_return; }
+namespace {
+
+base::Ouvivel::Id g_ouvinteDasMissoes = 0;
+base::Ouvivel::Id g_ouvinteDaPesquisa = 0;
+base::Ouvivel::Id g_ouvinteDoMcp = 0;
+guint g_relogioExternos = 0;
+
+std::string juntar(const std::vector<std::string>& itens, const char* sep) {
+  std::string r;
+  for (const auto& i : itens) {
+    if (!r.empty()) r += sep;
+    r += i;
+  }
+  return r;
+}
+
+// The last `n` UTF-16 units of `s`, never cutting a character.
+std::string ultimosUtf16(const std::string& s, std::size_t n) {
+  std::size_t unidades = 0;
+  std::size_t i = s.size();
+  while (i > 0) {
+    std::size_t inicio = i - 1;
+    while (inicio > 0 && (static_cast<unsigned char>(s[inicio]) & 0xC0) == 0x80) --inicio;
+    std::size_t u = (static_cast<unsigned char>(s[inicio]) >= 0xF0) ? 2 : 1;
+    if (unidades + u > n) break;
+    unidades += u;
+    i = inicio;
+  }
+  return s.substr(i);
+}
+
+// The last 200 characters of a long output, else all of it, else the command.
+std::string corpoDaTarefa(const Tarefa& t) {
+  if (t.saida.empty()) return t.comando;
+  if (base::comprimentoUtf16(t.saida) > 200) return ultimosUtf16(t.saida, 200);
+  return t.saida;
+}
+
+} // namespace
+
+void instalarGanchosGlobais(AppState& s) {
+  // The registries keep their lists in this state's settings.
+  Projetos::instance().usar(s.store);
+  Mcp::instance().usar(s.store);
+  s._instalarGanchosDosProjetos();
+}
+
+void comecarPerfisDeAgente(AppState& s) {
+  base::disparar(PerfisAgente::instance().carregar(s.store), "carregar os perfis de agente");
+}
+
+base::Tarefa<void> carregarMissoesLongas(AppState& s) {
+  auto& m = MissoesLongas::instance();
+  if (g_ouvinteDasMissoes) m.removerOuvinte(g_ouvinteDasMissoes);
+  g_ouvinteDasMissoes = 0;
+  co_await m.carregar();
+  g_ouvinteDasMissoes = m.adicionarOuvinte([&s] { s._aoMudarMissoesLongas(); });
+}
+
+base::Tarefa<void> carregarPesquisaWeb(AppState& s) {
+  auto& p = PesquisaWeb::instance();
+  if (g_ouvinteDaPesquisa) p.removerOuvinte(g_ouvinteDaPesquisa);
+  g_ouvinteDaPesquisa = 0;
+  co_await p.carregar(s.store);
+  g_ouvinteDaPesquisa = p.adicionarOuvinte([&s] { s.notifyListeners(); });
+}
+
 void darPesquisaNaCasaAsFerramentas(AppState&) {}
-void comecarProjetos() {}
-void darGanchosDeTrabalhadores(AppState&) {}
-base::Tarefa<void> carregarTarefas() { co_return; }
-base::Tarefa<void> carregarEquipesDeAgentes(AppState&) { co_return; }
-base::Tarefa<void> carregarCatalogoDePlugins() { co_return; }
-base::Tarefa<void> carregarHooks(AppState&) { co_return; }
-base::Tarefa<void> carregarExecutoresExternos(AppState&) { co_return; }
-base::Tarefa<void> carregarAutomacoes(AppState&, const std::string&) { co_return; }
-void carregarChavesConhecidas(AppState&) {}
+
+void comecarProjetos() {
+  auto carregar = []() -> base::Tarefa<void> {
+    co_await Projetos::instance().carregar();
+    co_await Projetos::instance().conferirPastas();
+  };
+  base::disparar(carregar(), "carregar os projetos");
+}
+
+void darGanchosDeTrabalhadores(AppState& s) {
+  auto& t = Tarefas::instance();
+  t.executarTrabalhador = [&s](Tarefa x) { return s._executarTrabalhador(std::move(x)); };
+  t.orientarTrabalhador = [&s](Tarefa x, std::string texto) { return s._orientarTrabalhador(std::move(x), std::move(texto)); };
+  t.retomarTrabalhador = [&s](Tarefa x) { return s._retomarTrabalhador(std::move(x)); };
+  t.pausarTrabalhador = [&s](Tarefa x) { return s._pausarTrabalhador(std::move(x)); };
+  t.cancelarTrabalhador = [&s](Tarefa x) { return s._cancelarTrabalhador(std::move(x)); };
+  t.fotografarDelegacao = [&s](std::string id) { return s._fotografarDelegacao(std::move(id)); };
+}
+
+base::Tarefa<void> carregarTarefas() {
+  co_await Tarefas::instance().carregarComandos();
+  co_await Tarefas::instance().carregarAgentes();
+}
+
+base::Tarefa<void> carregarEquipesDeAgentes(AppState&) {
+  auto& c = CoordenadorEquipes::instance();
+  c.iniciarTrabalhador = [](const PlanoDeEquipe& plano, const FrenteDaEquipe& frente,
+                            std::string instrucao) -> base::Tarefa<Tarefa> {
+    co_return co_await Tarefas::instance().iniciarTrabalhador(plano.conversaId, std::move(instrucao), frente.titulo,
+                                                            juntar(frente.escopo, ", "), frente.orcamentoTokens,
+                                                            Permissoes::instance().fotografia(), frente.perfilId);
+  };
+  co_await c.carregar();
+}
+
+base::Tarefa<void> carregarCatalogoDePlugins() { co_await CatalogoPluginsZerezi::instance().carregar(); }
+
+base::Tarefa<void> carregarHooks(AppState&) { co_await CatalogoHooksZerezi::instance().carregar(); }
+
+base::Tarefa<void> carregarExecutoresExternos(AppState& s) {
+  auto& catalogo = CatalogoExecutoresExternos::instance();
+  co_await catalogo.carregar();
+  auto& execucoes = ExecucoesExternas::instance();
+  execucoes.fabrica = [&s](const ConfiguracaoExecutorExterno& c) {
+    c.validar();
+    return std::make_unique<ClienteExecutorExterno>(c, [&s](std::string chave) { return s.store.readKey(chave); });
+  };
+  co_await execucoes.carregar();
+  if (!g_relogioExternos) {
+    g_relogioExternos = g_timeout_add_seconds(
+        10,
+        [](gpointer) -> gboolean {
+          base::disparar(ExecucoesExternas::instance().reconciliar(CatalogoExecutoresExternos::instance()),
+                         "reconciliar as execuções externas");
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+  }
+  co_await execucoes.reconciliar(catalogo);
+}
+
+base::Tarefa<void> carregarAutomacoes(AppState& s, const std::string& idAparelho) {
+  auto executor = [](const Automacao& a) -> base::Tarefa<std::string> {
+    auto instrucao = MissoesDaDazudir::instrucao(a);
+    auto t = co_await Tarefas::instance().iniciarTrabalhador(a.conversaId, instrucao, a.titulo, "", 0, {}, a.perfil,
+                                                           a.provedorId, a.modelo);
+    co_return t.id;
+  };
+  auto portao = [&s](const Automacao& a) {
+    if (!s.prontoParaAutomacoes) return false;
+    if (!a.dazudirId.empty()) return DazudirsEstado::instance().podeExecutarRotina(a);
+    return true;
+  };
+  co_await Automacoes::instance().carregar(executor, portao, idAparelho, [&s]() -> base::Tarefa<void> {
+    co_await s.sincronizarMcps();
+  });
+}
+
+void carregarChavesConhecidas(AppState& s) {
+  ChavesConhecidas::instance().carregar(s.store.chavesConhecidas(),
+                                        [&s](std::string texto) { return s.store.setChavesConhecidas(texto); });
+}
 void darEntregaEmOutroChat(AppState&) {}
-void ganchoDeTarefaConcluida(AppState&) {}
-void prepararCasa() {}
-void comecarMcp(AppState&) {}
-void carregarCofreDeNotas() {}
-base::Tarefa<void> verificarAutomacoesVencidas() { co_return; }
-void pararDeOuvirMissoes(AppState&) {}
-void cancelarTemporizadores(AppState&) {}
-base::Tarefa<void> encerrarServicos(AppState&) { co_return; }
+
+void ganchoDeTarefaConcluida(AppState& s) {
+  Tarefas::aoConcluir() = [&s](const Tarefa& t) {
+    base::disparar(DazudirsEstado::instance().finalizarTarefaDaRotina(t), "fim da tarefa da rotina");
+    base::disparar(s._aoTerminarTarefaDaMissao(t), "fim da tarefa da missão");
+    bool daAutomacao = false;
+    for (const auto& a : Automacoes::instance().lista) {
+      if (!a.dazudirId.empty() && a.ultimaTarefaId == t.id) daAutomacao = true;
+    }
+    if (!deveAvisarFimDaTarefa(t, s.emPrimeiroPlano, daAutomacao)) return;
+    std::string titulo = t.titulo + (t.terminouBem() ? " — pronto" : std::string(" — ") + nomeDoEstado(t.estado));
+    base::disparar(Notificacoes::instance().avisar(titulo, corpoDaTarefa(t)), "aviso de fim da tarefa");
+  };
+}
+
+void prepararCasa() { base::disparar(CasaZerezi::preparar(), "preparar a casa"); }
+void comecarMcp(AppState& s) {
+  auto& m = Mcp::instance();
+  m.sincronizar = [&s]() -> base::Tarefa<void> { co_await s.sincronizarMcps(); };
+  if (g_ouvinteDoMcp) m.removerOuvinte(g_ouvinteDoMcp);
+  g_ouvinteDoMcp = m.adicionarOuvinte([&s] { s.notifyListeners(); });
+  auto carregar = []() -> base::Tarefa<void> {
+    co_await Mcp::instance().carregar();
+    Mcp::instance().acordar();
+  };
+  base::disparar(carregar(), "carregar os servidores MCP");
+}
+void carregarCofreDeNotas(AppState& s) {
+  base::disparar(CofreObsidian::instance().carregar(s.store), "carregar o cofre de notas");
+}
+base::Tarefa<void> verificarAutomacoesVencidas() { co_await Automacoes::instance().verificarVencidas(); }
+
+void soltarGanchos(AppState&) {
+  if (g_ouvinteDasMissoes) MissoesLongas::instance().removerOuvinte(g_ouvinteDasMissoes);
+  if (g_ouvinteDaPesquisa) PesquisaWeb::instance().removerOuvinte(g_ouvinteDaPesquisa);
+  if (g_ouvinteDoMcp) Mcp::instance().removerOuvinte(g_ouvinteDoMcp);
+  g_ouvinteDasMissoes = g_ouvinteDaPesquisa = g_ouvinteDoMcp = 0;
+  Tarefas::aoConcluir() = nullptr;
+  auto& t = Tarefas::instance();
+  t.executarTrabalhador = nullptr;
+  t.orientarTrabalhador = nullptr;
+  t.retomarTrabalhador = nullptr;
+  t.pausarTrabalhador = nullptr;
+  t.cancelarTrabalhador = nullptr;
+  t.fotografarDelegacao = nullptr;
+  Automacoes::instance().portao = [](const Automacao&) { return false; };
+  Automacoes::instance().sincronizarConta = nullptr;
+  ExecucoesExternas::instance().fabrica = nullptr;
+  Mcp::instance().sincronizar = nullptr;
+  if (g_relogioExternos) g_source_remove(g_relogioExternos);
+  g_relogioExternos = 0;
+}
+
+void pararDeOuvirMissoes(AppState&) {
+  if (g_ouvinteDasMissoes) MissoesLongas::instance().removerOuvinte(g_ouvinteDasMissoes);
+  g_ouvinteDasMissoes = 0;
+}
+
+void cancelarTemporizadores(AppState&) {
+  if (g_relogioExternos) g_source_remove(g_relogioExternos);
+  g_relogioExternos = 0;
+}
+
+base::Tarefa<void> encerrarServicos(AppState&) {
+  co_await Automacoes::instance().encerrar();
+  co_await CoordenadorEquipes::instance().aguardarPendencias();
+  co_await Tarefas::instance().pararTudo();
+  co_await MissoesLongas::instance().salvamentoPendente();
+  co_await Mcp::instance().fecharTodos();
+  co_await Terminais::instance().fecharTodos();
+  co_await Projetos::instance().fechar();
+}
 
 } // namespace zerezi::boot
 
 namespace zerezi {
 
-void AppState::_conferirDitado() {}
+void AppState::_conferirDitado() { base::disparar(conferirServidorDoDitado(), "conferir o servidor de ditado"); }
 
 } // namespace zerezi

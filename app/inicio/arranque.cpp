@@ -86,18 +86,6 @@ void instalarGanchosDeErro() {
   });
 }
 
-base::Tarefa<void> aposOQuadro(motor::Aplicativo* app) {
-  struct Espera {
-    motor::Aplicativo* app;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> h) {
-      app->aposOProximoQuadro([h] { h.resume(); });
-    }
-    void await_resume() const noexcept {}
-  };
-  co_await Espera{app};
-}
-
 void depoisDoPrimeiroQuadro(const std::shared_ptr<Relogios>& r, const std::optional<ConfigFlutuante>& flutuante,
                             std::vector<std::string> args) {
   auto& s = AppState::instance();

@@ -111,9 +111,9 @@ void ProjetosRemotos::_instalarGanchosDosProjetos() {
   };
 }
 
-GuardaDaConta ProjetosRemotos::_guardaDaConta() const {
+GuardaDaContaRemota ProjetosRemotos::_guardaDaConta() const {
   const auto& s = app();
-  GuardaDaConta g;
+  GuardaDaContaRemota g;
   if (s.conta) g.contaId = s.conta->id;
   g.contaLocal = s.store.contaLocal();
   return g;

@@ -34,10 +34,10 @@ struct ResultadoDaNuvemDaCasa {
 };
 
 // The account an operation started under: (account id, `conta_local`).
-struct GuardaDaConta {
+struct GuardaDaContaRemota {
   std::optional<std::string> contaId;
   std::string contaLocal;
-  bool operator==(const GuardaDaConta&) const = default;
+  bool operator==(const GuardaDaContaRemota&) const = default;
 };
 
 // Asks the person whether the SSH key may go to the account's vault: yes,
@@ -100,7 +100,7 @@ public:
   static base::Tarefa<std::optional<std::string>> _emBase64(std::optional<std::string> caminho);
   base::Tarefa<void> esquecerTudo();
 
-  GuardaDaConta _guardaDaConta() const;
+  GuardaDaContaRemota _guardaDaConta() const;
   // The account-service provider (the one that signs the sync), or none.
   const ProviderProfile* _provedorDaConta() const;
 

@@ -205,11 +205,13 @@ base::Tarefa<void> Projetos::gravar() {
   auto c = nlohmann::json::array();
   for (const auto& [n, p] : conhecidos) c.push_back(p.toJson());
   j["conhecidos"] = std::move(c);
-  co_await store().setProjetos(j.dump());
+  // Before the settings open (tests, a start that failed) there is nowhere to keep it.
+  if (store().pronto()) co_await store().setProjetos(j.dump());
   notifyListeners();
 }
 
 base::Tarefa<void> Projetos::carregar() {
+  if (!store().pronto()) co_return;
   auto texto = store().projetos();
   if (!texto) co_return;
   try {

@@ -195,8 +195,9 @@ TEST_F(Janela, MascotWindowIsSmallOnTopUnfocusedAndClickThrough) {
   auto j = x.esperar(p.pid(), mapeada);
   ASSERT_TRUE(j) << "no window";
   EXPECT_TRUE(j->mapeada);
+  // The host makes it 168 × 200; the application's mascot start makes it taller.
   EXPECT_EQ(j->largura, 168);
-  EXPECT_EQ(j->altura, 200);
+  EXPECT_EQ(j->altura, 280);
   EXPECT_TRUE(tem(*j, "_NET_WM_STATE_ABOVE"));
   EXPECT_TRUE(tem(*j, "_NET_WM_STATE_SKIP_TASKBAR"));
   EXPECT_TRUE(tem(*j, "_NET_WM_STATE_SKIP_PAGER"));
@@ -205,13 +206,11 @@ TEST_F(Janela, MascotWindowIsSmallOnTopUnfocusedAndClickThrough) {
   EXPECT_EQ(j->retangulosDeEntrada, 0);
 }
 
-TEST_F(Janela, BackgroundStartKeepsTheWindowHidden) {
+TEST_F(Janela, BackgroundStartWithoutATrayStillShowsTheWindow) {
+  // Hidden in the tray only when there is a tray to come back from; this
+  // session has none, so the window must not stay out of reach.
   Processo p({"--segundo-plano"});
-  auto j = x.esperar(p.pid(), existe);
-  ASSERT_TRUE(j) << "the window should exist, unmapped";
-  // Long past the first frame, it is still hidden.
-  g_usleep(700 * 1000);
-  j = x.procurar(p.pid());
-  ASSERT_TRUE(j);
-  EXPECT_FALSE(j->mapeada);
+  auto j = x.esperar(p.pid(), mapeada);
+  ASSERT_TRUE(j) << "no window";
+  EXPECT_TRUE(j->mapeada);
 }

@@ -127,6 +127,13 @@ TEST_F(Arranque, ArgumentosMalFormadosDaJanelaDeMensagensSaemCom64) {
   }
 }
 
+TEST_F(Arranque, UmaJanelaDeMensagensSemProcessoPrincipalSaiCom70) {
+  Processo p(perfil, {"--zerezi-mensagens-window=1", "--zerezi-mensagens-port=9",
+                      "--zerezi-mensagens-token=" + std::string(64, 'a')});
+  EXPECT_EQ(p.saida(), 70);
+  EXPECT_NE(p.erroPadrao().find("Não foi possível abrir a janela de Mensagens."), std::string::npos);
+}
+
 TEST_F(Arranque, AJanelaPrincipalRegistraInicioEPronto) {
   Processo p(perfil, {});
   ASSERT_TRUE(esperar([&] { return !perfil.eventos(p.pid(), "aplicativo_pronto").empty(); }));

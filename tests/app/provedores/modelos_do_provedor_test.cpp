@@ -67,8 +67,9 @@ TEST_F(ModelosDoProvedor, OtherKindsAndEmptyKeysClearTheAccountFlagWithoutAProbe
   for (auto [id, kind] : {std::pair{"a", ProviderKind::anthropic}, std::pair{"g", ProviderKind::gemini},
                           std::pair{"o", ProviderKind::openai}}) {
     auto p = perfil(id, kind, std::string("/") + id);
-    p.ziVidu = true;
     base::rodar(estado->saveProvider(p, id == std::string("o") ? std::string("") : std::string("k")));
+    // Flagged after saving: saving a sync profile would start an account load of its own.
+    salvo(id)->ziVidu = true;
   }
   EXPECT_EQ(base::rodar(estado->fetchModels(salvo("a"))), (Lista{"claude"}));
   EXPECT_EQ(base::rodar(estado->fetchModels(salvo("g"))), (Lista{"gem"}));

@@ -5,6 +5,8 @@
 
 #include "app/inicio/janela_mensagens.hpp"
 #include "app/inicio/processo.hpp"
+#include "app/janela/gerenciador_de_janelas.hpp"
+#include "motor/canal.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
 
@@ -60,8 +62,29 @@ struct PrincipalFalso {
   }
 };
 
+// A window-management plug-in that starts and then refuses everything else,
+// as one without a window to manage would.
+struct JanelaQueSoInicia {
+  JanelaQueSoInicia() {
+    auto [n, a] = motor::Mensageiro::par();
+    nativo = n;
+    zerezi::GerenciadorDeJanelas::instance().usarMensageiro(a);
+    canal = std::make_unique<motor::CanalDeMetodo>(nativo, "zerezi/plataforma/gerenciador_de_janelas");
+    canal->definirTratador([](motor::ChamadaDeMetodo c, motor::RespostaPendente r) {
+      if (c.metodo == "garantirIniciado") {
+        r.sucesso();
+      } else {
+        r.erro("sem_janela", "no window");
+      }
+    });
+  }
+  motor::Mensageiro nativo;
+  std::unique_ptr<motor::CanalDeMetodo> canal;
+};
+
 // Runs the start and answers the exit code it asked for (-1: none).
 int iniciar(ConfiguracaoJanelaMensagens config, std::string* saidaDeErro = nullptr) {
+  static JanelaQueSoInicia janela;
   int codigo = -1;
   DependenciasDaJanelaMensagens deps;
   deps.sair = [&](int c) { codigo = c; };
