@@ -70,4 +70,16 @@ LlmException LlmException::http(int status, std::string_view body) {
   return LlmException(humanError(status, body), std::move(extras));
 }
 
+std::string textoDaFalha(std::exception_ptr erro) {
+  try {
+    std::rethrow_exception(erro);
+  } catch (const LlmException& x) {
+    return x.error();
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "falha desconhecida";
+  }
+}
+
 } // namespace zerezi

@@ -2,6 +2,7 @@
 // The one failure of provider and account-service requests; `error` is
 // already the text shown to the person.
 #include <memory>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,10 @@ private:
   std::string error_;
   Extras extras_;
 };
+
+// The text of any failure: the person's message of an LlmException, what()
+// of another exception, a fixed text otherwise.
+std::string textoDaFalha(std::exception_ptr erro);
 
 // The person's text for a failed HTTP reply.
 std::string humanError(int status, std::string_view body);

@@ -31,26 +31,29 @@ base::Tarefa<ZuConversation> ZiVidu::get(std::string id) const {
   co_return ZuConversation::fromJson(r);
 }
 
-base::Tarefa<ZuConversation> ZiVidu::rename(std::string id, std::string titulo,
-                                            std::optional<std::int64_t> revisao) const {
-  const nlohmann::json corpo = {{"title", titulo}};
+namespace {
+
+// One PATCH of a server conversation with the expected revision.
+base::Tarefa<ZuConversation> patchDaConversa(const ZiVidu& cliente, std::string id, nlohmann::json corpo,
+                                             std::optional<std::int64_t> revisao) {
   OpcoesDoEnvio o;
   o.body = &corpo;
   o.ifMatch = comoRevisao(revisao);
-  auto pedido = _send("PATCH", _url(caminhoCodificado({"conversations", id})), std::move(o));
+  auto pedido = cliente._send("PATCH", cliente._url(caminhoCodificado({"conversations", id})), std::move(o));
   nlohmann::json r = co_await std::move(pedido);
   co_return ZuConversation::fromJson(r);
 }
 
+} // namespace
+
+base::Tarefa<ZuConversation> ZiVidu::rename(std::string id, std::string titulo,
+                                            std::optional<std::int64_t> revisao) const {
+  return patchDaConversa(*this, std::move(id), nlohmann::json{{"title", titulo}}, revisao);
+}
+
 base::Tarefa<ZuConversation> ZiVidu::patchModel(std::string id, std::string model,
                                                 std::optional<std::int64_t> revisao) const {
-  const nlohmann::json corpo = {{"model", model}};
-  OpcoesDoEnvio o;
-  o.body = &corpo;
-  o.ifMatch = comoRevisao(revisao);
-  auto pedido = _send("PATCH", _url(caminhoCodificado({"conversations", id})), std::move(o));
-  nlohmann::json r = co_await std::move(pedido);
-  co_return ZuConversation::fromJson(r);
+  return patchDaConversa(*this, std::move(id), nlohmann::json{{"model", model}}, revisao);
 }
 
 base::Tarefa<void> ZiVidu::delete_(std::string id, std::optional<std::int64_t> revisao) const {

@@ -26,17 +26,6 @@ namespace {
 using nlohmann::json;
 using Envio = std::function<base::Tarefa<json>(std::optional<std::int64_t>)>;
 
-std::string textoDaFalha(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const LlmException& x) {
-    return x.error();
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "falha desconhecida";
-  }
-}
 
 // On 409 the server copy is read once and the request goes again with its revision.
 base::Tarefa<json> comRevisao(const ZiVidu& cliente, std::string idServidor, std::optional<std::int64_t> revisao,

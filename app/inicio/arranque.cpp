@@ -17,6 +17,7 @@
 #include "app/textos/idioma.hpp"
 #include "base/linha_de_comando.hpp"
 #include "data/arquivo_atomico.hpp"
+#include "llm/llm_exception.hpp"
 #include "data/banco/db.hpp"
 #include "data/ligacao/endpoint_banco_ipc.hpp"
 #include "motor/entrada.hpp"
@@ -43,16 +44,6 @@ std::string pilhaAqui() {
   }
   free(nomes);
   return r;
-}
-
-std::string textoDe(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "erro desconhecido";
-  }
 }
 
 struct Relogios {
@@ -168,7 +159,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
-    std::string erro = textoDe(std::current_exception());
+    std::string erro = textoDaFalha(std::current_exception());
     mostrarArranqueQuebrado(app, erro, pilhaAqui());
     co_return;
   }
@@ -192,7 +183,7 @@ base::Tarefa<void> mascote(motor::Aplicativo* app, std::string caminho) {
   try {
     co_await iniciarMascote(app, caminho);
   } catch (...) {
-    std::string erro = textoDe(std::current_exception());
+    std::string erro = textoDaFalha(std::current_exception());
     std::fprintf(stderr, "[dazudir-mascote] %s\n%s", erro.c_str(), pilhaAqui().c_str());
     std::fflush(stderr);
     _exit(kSaidaMascote);

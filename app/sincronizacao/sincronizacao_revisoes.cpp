@@ -24,17 +24,6 @@ std::string textoDe(const nlohmann::json& m, const char* chave) {
 
 bool valido(const std::function<bool()>& aindaValido) { return !aindaValido || aindaValido(); }
 
-std::string textoDaFalha(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const LlmException& x) {
-    return x.error();
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "falha desconhecida";
-  }
-}
 
 std::optional<int> statusDa(std::exception_ptr e) {
   try {

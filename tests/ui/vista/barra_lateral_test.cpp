@@ -113,6 +113,9 @@ TEST_F(Barra, ClickingARowOpensItsConversationAndNewChatMakesOne) {
 
   gtk_button_clicked(GTK_BUTTON(teste::achar(janela, "novo_chat")));
   ASSERT_TRUE(teste::esperarAte([&] { return estado->current && estado->current->id() != a.id(); }));
+  // The new chat goes on saving and refreshing after it is open; let it end
+  // before the state goes.
+  teste::girar(300ms);
   (void)b;
 }
 
