@@ -8,6 +8,7 @@
 #include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/deep_links/deep_links.hpp"
 #include "app/desktop/bandeja.hpp"
+#include "app/desktop/inicio_com_sistema.hpp"
 #include "app/desktop/janelas_flutuantes.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/desktop/push_zerezi.hpp"
@@ -106,6 +107,23 @@ std::string tipoDoErroSolto(const std::string& erro) {
 void instalarErroNaTela() {}
 
 void prepararBandeja(bool iniciarOculta) {
+  auto& g = ganchosDaBandeja();
+  g.carregarInicioComSistema = []() -> base::Tarefa<void> { co_await InicioComSistema::carregar(); };
+  g.definirInicioComSistema = [](bool ligado) { return InicioComSistema::definir(ligado); };
+  g.desligarMascote = []() -> base::Tarefa<void> {
+    MascoteDesktop::instance().ligar(false);
+    co_return;
+  };
+  g.fecharJanelasFlutuantes = [] { return JanelasFlutuantes::instance().fecharTodas(); };
+  g.encerrarIaLocal = [] { return IaLocal::instance().encerrar(); };
+  g.aoMudaremConversasFlutuantes = [](std::function<void(const std::set<std::string>&)> f) {
+    JanelasFlutuantes::instance().aoMudarConversas = std::move(f);
+  };
+  g.avisarDoAparelho = [](std::string chave, std::string link, std::string texto, std::string titulo) {
+    return PushZerezi::instance().avisarDoAparelho(std::move(chave), std::move(link), std::move(texto),
+                                                   std::move(titulo));
+  };
+
   auto& b = Bandeja::instance();
   b.iniciarOculta = iniciarOculta;
   if (!processo::janelaSecundaria()) escopo().disparar(b.prepararFechamento(), "fechamento pela bandeja");
