@@ -7,6 +7,8 @@
 
 #include "app/biblioteca/operacoes_privado.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/textos/idioma.hpp"
+#include "core/filas/estado_filas_prompts.hpp"
 #include "app/log_local.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
@@ -189,6 +191,16 @@ base::Tarefa<void> OperacoesDaBiblioteca::openConversation(std::string id, Opcoe
   }
 
   if (!guarda.vale()) co_return;
+  if (opcoes.notify && c && s.conversaSemMotor(&*c)) {
+    auto mover = s._realocarConversa(*c, t("IA local desligada — continuando no Zerezi."),
+                                     t("A IA local está desligada. Escolha outro modelo no topo da conversa."));
+    co_await std::move(mover);
+    if (!guarda.vale() || bilhete != s.geracaoDaTela) co_return;
+    auto relida = s.db.getConversation(id);
+    if (auto nova = co_await std::move(relida)) c = std::move(nova);
+  }
+
+  if (!guarda.vale()) co_return;
   if (c) {
     auto it = s.sessoes.find(id);
     if (it != s.sessoes.end() && it->second && it->second->gerando && it->second->viva) {
@@ -197,6 +209,14 @@ base::Tarefa<void> OperacoesDaBiblioteca::openConversation(std::string id, Opcoe
   }
   s.current = c;
   s.messages = std::move(mensagens);
+  {
+    auto fila = s._restaurarFila(id);
+    co_await std::move(fila);
+  }
+  if (c) {
+    auto compartilhada = FilasDePrompts::prepararFilaCompartilhada(*c);
+    co_await std::move(compartilhada);
+  }
 
   if (!guarda.vale()) co_return;
   auto projeto = Projetos::instance().irPara(c ? c->projeto : std::string());

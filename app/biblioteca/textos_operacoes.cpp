@@ -5,6 +5,12 @@ namespace zerezi::textos {
 namespace {
 
 constexpr Traducao kLinhas[] = {
+    {"IA local desligada — continuando no Zerezi.", "Local AI turned off — continuing on Zerezi.",
+     "IA local apagada — continuando en Zerezi.", "ローカル AI がオフです — Zerezi で続けます。"},
+    {"A IA local está desligada. Escolha outro modelo no topo da conversa.",
+     "Local AI is turned off. Choose another model at the top of the conversation.",
+     "La IA local está apagada. Elige otro modelo en la parte superior de la conversación.",
+     "ローカル AI がオフです。会話の上部で別のモデルを選んでください。"},
     {"O nome mudou aqui, mas não no servidor.", "The name changed here, but not on the server.",
      "El nombre cambió aquí, pero no en el servidor.", "名前はここでは変わりましたが、サーバーでは変わっていません。"},
     {"Não apaguei: conecte a conta para confirmar a exclusão em todos os aparelhos.",

@@ -157,7 +157,6 @@ private:
 };
 
 bool mapeada(const JanelaVista& j) { return j.mapeada; }
-bool existe(const JanelaVista&) { return true; }
 
 bool tem(const JanelaVista& j, const char* estado) {
   return std::find(j.estados.begin(), j.estados.end(), estado) != j.estados.end();
