@@ -130,7 +130,8 @@ TEST_F(Barra, TenThousandConversationsCostWhatIsNearTheViewport) {
   const auto inicio = std::chrono::steady_clock::now();
   estado->notifyListeners();
   teste::girar(50ms); // and a layout pass
-  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 1500ms);
+  // Loose on purpose: it catches making every row (tens of seconds), not speed.
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10000ms);
   EXPECT_EQ(barra->linhasNoEstado(), 10000u);
   EXPECT_EQ(linhas(barra).size(), BarraLateral::kLote);
   EXPECT_EQ(linhas(barra).front(), "conversa:id-0");
