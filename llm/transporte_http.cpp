@@ -48,21 +48,9 @@ std::string hostDe(SoupMessage* msg) {
 
 } // namespace
 
-std::string semBarrasNoFim(std::string_view base) {
-  std::string b = base::aparar(base);
-  while (!b.empty() && b.back() == '/') b.pop_back();
-  return b;
-}
-
-base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, Cabecalhos cabecalhos,
-                                      std::chrono::milliseconds limite) {
-  Cliente cliente;
-  std::unique_ptr<SoupMessage, Unref> msg(soup_message_new(metodo.c_str(), endereco.c_str()));
-  if (!msg) throw LlmException("Endereço inválido: " + endereco, {.tipo = "rede"});
-  SoupMessageHeaders* saida = soup_message_get_request_headers(msg.get());
-  for (const auto& [n, v] : cabecalhos) soup_message_headers_replace(saida, n.c_str(), v.c_str());
-
-  base::Cancelamento fim;
+base::Tarefa<std::string> enviarELer(SoupSession* sessao, SoupMessage* m, std::chrono::milliseconds limite,
+                                     base::Cancelamento fim, const char* textoDoPrazo) {
+  // The limit and the caller's cancellation both end the exchange through one token.
   bool esgotado = false;
   struct DadosDoRelogio {
     base::Cancelamento fim;
@@ -87,12 +75,10 @@ base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, 
       },
       &dados, nullptr);
 
-  SoupSession* sessao = cliente.sessao;
-  SoupMessage* m = msg.get();
   auto iniciar = [sessao, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
     soup_session_send_and_read_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
   };
-  RespostaHttp r;
+  std::string texto;
   try {
     auto chamada = base::gio(iniciar, fim);
     base::ResultadoGio resultado = co_await chamada;
@@ -101,13 +87,33 @@ base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, 
     if (!lido) lancarFalhaDeEnvio(erro, m);
     gsize n = 0;
     const char* p = static_cast<const char*>(g_bytes_get_data(lido, &n));
-    r.corpo.assign(p ? p : "", n);
+    texto.assign(p ? p : "", n);
     g_bytes_unref(lido);
   } catch (const base::TarefaCancelada&) {
     if (!esgotado) throw;
-    throw LlmException(kTextoDemorou);
+    throw LlmException(textoDoPrazo);
   }
-  r.status = static_cast<int>(soup_message_get_status(m));
+  co_return texto;
+}
+
+std::string semBarrasNoFim(std::string_view base) {
+  std::string b = base::aparar(base);
+  while (!b.empty() && b.back() == '/') b.pop_back();
+  return b;
+}
+
+base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, Cabecalhos cabecalhos,
+                                      std::chrono::milliseconds limite) {
+  Cliente cliente;
+  std::unique_ptr<SoupMessage, Unref> msg(soup_message_new(metodo.c_str(), endereco.c_str()));
+  if (!msg) throw LlmException("Endereço inválido: " + endereco, {.tipo = "rede"});
+  SoupMessageHeaders* saida = soup_message_get_request_headers(msg.get());
+  for (const auto& [n, v] : cabecalhos) soup_message_headers_replace(saida, n.c_str(), v.c_str());
+
+  RespostaHttp r;
+  auto envio = enviarELer(cliente.sessao, msg.get(), limite);
+  r.corpo = co_await std::move(envio);
+  r.status = static_cast<int>(soup_message_get_status(msg.get()));
   co_return r;
 }
 

@@ -8,6 +8,7 @@
 #include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "llm/llm_exception.hpp"
+#include "llm/transporte_http.hpp"
 
 namespace zerezi {
 
@@ -79,26 +80,6 @@ struct ClienteDaVez {
     g_object_unref(sessao);
   }
 };
-
-// Connection failures turned into the person's text.
-[[noreturn]] void lancarFalhaDeEnvio(GError* erro, SoupMessage* msg) {
-  std::unique_ptr<GError, decltype(&g_error_free)> guarda(erro, &g_error_free);
-  GUri* uri = soup_message_get_uri(msg);
-  const char* h = uri ? g_uri_get_host(uri) : nullptr;
-  std::string host = h ? h : "";
-  if (erro->domain == G_TLS_ERROR) {
-    throw LlmException("Falha de TLS ao conectar. Certificado inválido não é aceito.",
-                       {.tipo = "rede"});
-  }
-  if (erro->domain == G_IO_ERROR || erro->domain == G_RESOLVER_ERROR) {
-    throw LlmException("Sem conexão com " + (host.empty() ? std::string("o servidor") : host) +
-                           ": " + erro->message,
-                       {.tipo = "rede"});
-  }
-  std::string m = erro->message;
-  if (!host.empty()) m += " (" + host + ")";
-  throw LlmException(m, {.tipo = "rede"});
-}
 
 // A rough size of the JSON text, counted only until it passes `limite`.
 std::size_t tamanhoEstimado(const nlohmann::json& j, std::size_t limite) {
@@ -234,53 +215,10 @@ base::Tarefa<nlohmann::json> ZiVidu::_send(std::string method, std::string addre
     g_bytes_unref(bytes);
   }
 
-  // The limit and the caller's cancellation both end the exchange through one token.
   base::Cancelamento fim = cancelamento_ ? cancelamento_->filho() : base::Cancelamento();
-  bool esgotado = false;
-  struct Relogio {
-    guint id;
-    ~Relogio() {
-      if (id) g_source_remove(id);
-    }
-  };
-  struct DadosDoRelogio {
-    base::Cancelamento fim;
-    bool* esgotado;
-    guint* id;
-  };
-  Relogio relogio{0};
-  DadosDoRelogio dados{fim, &esgotado, &relogio.id};
-  relogio.id = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(limite_.count()),
-      [](gpointer p) -> gboolean {
-        auto* d = static_cast<DadosDoRelogio*>(p);
-        *d->esgotado = true;
-        *d->id = 0;
-        d->fim.cancelar();
-        return G_SOURCE_REMOVE;
-      },
-      &dados, nullptr);
-
-  SoupSession* sessao = cliente.sessao;
   SoupMessage* m = msg.get();
-  auto iniciar = [sessao, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    soup_session_send_and_read_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
-  };
-  std::string texto;
-  try {
-    auto chamada = base::gio(iniciar, fim);
-    base::ResultadoGio r = co_await chamada;
-    GError* erro = nullptr;
-    GBytes* lido = soup_session_send_and_read_finish(sessao, r, &erro);
-    if (!lido) lancarFalhaDeEnvio(erro, m);
-    gsize n = 0;
-    const char* p = static_cast<const char*>(g_bytes_get_data(lido, &n));
-    texto.assign(p ? p : "", n);
-    g_bytes_unref(lido);
-  } catch (const base::TarefaCancelada&) {
-    if (!esgotado) throw;
-    throw LlmException(kTextoDemorou);
-  }
+  auto envio = transporte::enviarELer(cliente.sessao, m, limite_, fim, kTextoDemorou);
+  std::string texto = co_await std::move(envio);
 
   const int status = static_cast<int>(soup_message_get_status(m));
   if (status == 409) {
