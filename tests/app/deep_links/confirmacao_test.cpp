@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/comum/navegador_de_teste.hpp"
 #include "app/deep_links/deep_links.hpp"
 #include "tests/comum/laco.hpp"
 #include "ui/navegador/navegador.hpp"
@@ -12,21 +13,7 @@ using namespace zerezi;
 
 namespace {
 
-class NavegadorDeTeste : public Navegador {
-public:
-  explicit NavegadorDeTeste(GtkWindow* janela) : janela_(janela) {}
-  GtkWindow* janela() const override { return janela_; }
-  bool temTelaAtual() const override { return tela; }
-  GtkWidget* sobreposicao() const override { return nullptr; }
-  void empilhar(GtkWidget*) override {}
-  void desempilhar() override {}
-  void substituir(GtkWidget*) override {}
-  void voltarAoPrimeiro() override {}
-  bool tela = true;
-
-private:
-  GtkWindow* janela_;
-};
+using teste::NavegadorDeTeste;
 
 GtkWindow* dialogoAberto() {
   GtkWindow* achado = nullptr;

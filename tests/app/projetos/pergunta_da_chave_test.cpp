@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include "tests/comum/navegador_de_teste.hpp"
 #include "app/projetos/projetos_remotos.hpp"
 #include "base/tarefa.hpp"
 #include "tests/comum/laco.hpp"
@@ -9,21 +10,7 @@
 namespace zerezi {
 namespace {
 
-class NavegadorDeTeste : public Navegador {
-public:
-  NavegadorDeTeste() : janela_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {}
-  ~NavegadorDeTeste() override { gtk_widget_destroy(GTK_WIDGET(janela_)); }
-  GtkWindow* janela() const override { return janela_; }
-  bool temTelaAtual() const override { return true; }
-  GtkWidget* sobreposicao() const override { return nullptr; }
-  void empilhar(GtkWidget*) override {}
-  void desempilhar() override {}
-  void substituir(GtkWidget*) override {}
-  void voltarAoPrimeiro() override {}
-
-private:
-  GtkWindow* janela_;
-};
+using teste::NavegadorDeTeste;
 
 GtkDialog* dialogoAberto() {
   GList* todas = gtk_window_list_toplevels();

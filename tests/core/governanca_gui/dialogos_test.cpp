@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "tests/comum/navegador_de_teste.hpp"
 #include "core/governanca/dialogos.hpp"
 #include "tests/comum/laco.hpp"
 #include "ui/navegador/navegador.hpp"
@@ -12,21 +13,7 @@ using zerezi::Capacidade;
 
 namespace {
 
-class NavegadorFalso : public zerezi::Navegador {
-public:
-  NavegadorFalso() : janela_(GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL))) {}
-  ~NavegadorFalso() override { gtk_widget_destroy(GTK_WIDGET(janela_)); }
-  GtkWindow* janela() const override { return janela_; }
-  bool temTelaAtual() const override { return true; }
-  GtkWidget* sobreposicao() const override { return nullptr; }
-  void empilhar(GtkWidget*) override {}
-  void desempilhar() override {}
-  void substituir(GtkWidget*) override {}
-  void voltarAoPrimeiro() override {}
-
-private:
-  GtkWindow* janela_;
-};
+using teste::NavegadorDeTeste;
 
 GtkWidget* procurar(GtkWidget* w, const char* nome) {
   if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
@@ -76,7 +63,7 @@ struct Dialogos : ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override { zerezi::Navegador::definirRaiz(&nav); }
   void TearDown() override { zerezi::Navegador::definirRaiz(nullptr); }
-  NavegadorFalso nav;
+  NavegadorDeTeste nav;
   base::EscopoDeTarefas escopo;
 };
 
