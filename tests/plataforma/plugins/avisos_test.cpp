@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/comum/barramento_privado.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servidor_de_avisos.hpp"
@@ -21,16 +22,11 @@ GTestDBus* barramento = nullptr;
 class AvisosLocais : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    // The private bus unsets DISPLAY; the window needs it back.
-    std::string tela = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
-    barramento = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(barramento);
-    if (!tela.empty()) g_setenv("DISPLAY", tela.c_str(), TRUE);
+    barramento = teste::subirBarramentoPrivado();
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
   }
   static void TearDownTestSuite() {
-    g_test_dbus_down(barramento);
-    g_clear_object(&barramento);
+    teste::descerBarramentoPrivado(barramento);
   }
   void SetUp() override { vista = std::make_unique<teste::VistaDeTeste>(false); }
   void TearDown() override {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/comum/barramento_privado.hpp"
 #include "app/desktop/bandeja.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "tests/comum/laco.hpp"
@@ -156,17 +157,11 @@ std::vector<std::string> rotulos(const std::vector<ItemVisto>& itens) {
 class IconeDaBandeja : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    // The private bus first: the session bus is looked up once per process.
-    // The private bus unsets DISPLAY; the window needs it back.
-    std::string tela = g_getenv("DISPLAY") ? g_getenv("DISPLAY") : "";
-    barramento = g_test_dbus_new(G_TEST_DBUS_NONE);
-    g_test_dbus_up(barramento);
-    if (!tela.empty()) g_setenv("DISPLAY", tela.c_str(), TRUE);
+    barramento = teste::subirBarramentoPrivado();
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
   }
   static void TearDownTestSuite() {
-    g_test_dbus_down(barramento);
-    g_clear_object(&barramento);
+    teste::descerBarramentoPrivado(barramento);
   }
 };
 
