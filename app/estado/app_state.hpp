@@ -110,7 +110,6 @@ private:
   void passo(const char* nome);
   base::Tarefa<void> _capacidadesEParteDeRede();
   base::Tarefa<void> _parteDeRede();
-  void _conferirDitado();
   base::EscopoDeTarefas escopo_;
   bool encerrou_ = false;
 };

@@ -45,7 +45,6 @@ base::Tarefa<void> AppState::boot() {
 
   passo("pesquisa_web");
   co_await boot::carregarPesquisaWeb(*this);
-  boot::darPesquisaNaCasaAsFerramentas(*this);
 
   passo("projetos");
   boot::comecarProjetos();
@@ -83,7 +82,6 @@ base::Tarefa<void> AppState::boot() {
     co_await db.adotarSemDono(dono);
   }
 
-  boot::darEntregaEmOutroChat(*this);
   passo("push");
   _ligarPush();
   boot::ganchoDeTarefaConcluida(*this);
@@ -127,11 +125,9 @@ base::Tarefa<void> AppState::boot() {
   }
 
   passo("agrupamento");
-  if (agrupamentoDeTexto(store.agrupamentoSalvo().value_or("projeto")) != Agrupamento::projeto ||
-      agrupamento != Agrupamento::projeto) {
-    agrupamento = Agrupamento::projeto;
-    if (store.agrupamentoSalvo().value_or("projeto") != "projeto") co_await store.setAgrupamento("projeto");
-  }
+  // Always by project after a start.
+  agrupamento = Agrupamento::projeto;
+  if (store.agrupamentoSalvo().value_or("projeto") != "projeto") co_await store.setAgrupamento("projeto");
   {
     auto recolhidos = store.gruposRecolhidos();
     gruposRecolhidos = std::set<std::string>(recolhidos.begin(), recolhidos.end());
@@ -207,7 +203,7 @@ base::Tarefa<void> AppState::_parteDeRede() {
   auto carregada = co_await carregarConta(true);
   co_await sincronizarMcps();
   registrarAparelho();
-  _conferirDitado();
+  base::disparar(conferirServidorDoDitado(), "conferir o servidor de ditado");
   _ligarServidorDaCasa();
 
   if (store.autoSync()) {

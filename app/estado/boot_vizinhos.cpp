@@ -95,8 +95,6 @@ base::Tarefa<void> carregarPesquisaWeb(AppState& s) {
   g_ouvinteDaPesquisa = p.adicionarOuvinte([&s] { s.notifyListeners(); });
 }
 
-void darPesquisaNaCasaAsFerramentas(AppState&) {}
-
 void comecarProjetos() {
   auto carregar = []() -> base::Tarefa<void> {
     co_await Projetos::instance().carregar();
@@ -178,7 +176,6 @@ void carregarChavesConhecidas(AppState& s) {
   ChavesConhecidas::instance().carregar(s.store.chavesConhecidas(),
                                         [&s](std::string texto) { return s.store.setChavesConhecidas(texto); });
 }
-void darEntregaEmOutroChat(AppState&) {}
 
 void ganchoDeTarefaConcluida(AppState& s) {
   Tarefas::aoConcluir() = [&s](const Tarefa& t) {
@@ -253,9 +250,3 @@ base::Tarefa<void> encerrarServicos(AppState&) {
 }
 
 } // namespace zerezi::boot
-
-namespace zerezi {
-
-void AppState::_conferirDitado() { base::disparar(conferirServidorDoDitado(), "conferir o servidor de ditado"); }
-
-} // namespace zerezi

@@ -100,10 +100,6 @@ base::Tarefa<void> recarregarFlutuante(std::string id) {
   }
 }
 
-base::EscopoDeTarefas& escopo() {
-  static auto* e = new base::EscopoDeTarefas();
-  return *e;
-}
 
 base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std::string> args) {
   auto relogios = std::make_shared<Relogios>();
@@ -115,7 +111,6 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
   if (flutuante) {
     Db::instance().usarEscritorRemoto(EndpointBancoIpc{flutuante->portaDoBanco, flutuante->tokenDoBanco});
   }
-  instalarErroNaTela();
   co_await GerenciadorDeJanelas::instance().garantirIniciado();
 
   prepararBandeja(base::emSegundoPlano(args) && !flutuante);
@@ -136,7 +131,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
 
     if (flutuante) {
       co_await s.openConversation(flutuante->conversaId, {.notify = true, .persistirComoAtiva = false});
-      escopo().disparar(recarregarFlutuante(flutuante->conversaId), "recarga da janela flutuante");
+      escopoDoArranque().disparar(recarregarFlutuante(flutuante->conversaId), "recarga da janela flutuante");
     }
     darGanchosAoAtualizador(s);
     if (!flutuante) {
@@ -149,7 +144,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
     co_await prepararAreaDeTrabalho(s);
     iniciarIntegracaoNavegador();
     darOperacoesDoNavegador(s);
-    if (!flutuante && !processo::janelaSecundaria()) {
+    if (!flutuante) {
       try {
         co_await restaurarJanela();
       } catch (const std::exception& e) {
@@ -204,10 +199,10 @@ void principal(motor::Aplicativo* app) {
   }
 
   if (auto caminho = base::caminhoDoMascote(args)) {
-    escopo().disparar(mascote(app, *caminho), "janela do mascote");
+    escopoDoArranque().disparar(mascote(app, *caminho), "janela do mascote");
     return;
   }
-  escopo().disparar(principalOuFlutuante(app, args), "arranque");
+  escopoDoArranque().disparar(principalOuFlutuante(app, args), "arranque");
 }
 
 } // namespace zerezi::arranque

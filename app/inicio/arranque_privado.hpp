@@ -15,6 +15,9 @@ class AppState;
 
 namespace zerezi::arranque {
 
+// The start's own detached work, alive to the end of the process.
+base::EscopoDeTarefas& escopoDoArranque();
+
 // Messages window: none when the arguments don't mention it; raises
 // ErroDeArgumentosDeMensagens when they do but are malformed.
 struct ErroDeArgumentosDeMensagens : std::runtime_error {
@@ -31,7 +34,6 @@ void instalarProvedorDaSobreposicao();
 void contarRelato(const std::string& erro, const std::string& pilha, const std::string& origem,
                   const std::string& tipo);
 std::string tipoDoErroSolto(const std::string& erro);
-void instalarErroNaTela();
 void prepararBandeja(bool iniciarOculta);
 void prepararAvisosLocais();
 base::Tarefa<void> mostrarArranque(motor::Aplicativo* app);

@@ -43,6 +43,7 @@
 #include "mensagens/estado/mensagens_estado.hpp"
 #include "mensagens/janela/janela_mensagens_protocolo.hpp"
 #include "motor/entrada.hpp"
+#include "ui/chat/chat_page.hpp"
 #include "ui/chat/imagem_compacta.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/navegador/navegador.hpp"
@@ -53,10 +54,6 @@ namespace zerezi::arranque {
 
 namespace {
 
-base::EscopoDeTarefas& escopo() {
-  static auto* e = new base::EscopoDeTarefas();
-  return *e;
-}
 
 std::optional<std::string> conversaEmFoco() {
   const auto& s = AppState::instance();
@@ -66,6 +63,11 @@ std::optional<std::string> conversaEmFoco() {
 
 } // namespace
 
+base::EscopoDeTarefas& escopoDoArranque() {
+  static auto* e = new base::EscopoDeTarefas(); // lives to the end of the process
+  return *e;
+}
+
 bool tentarJanelaDeMensagens(motor::Aplicativo* app, const std::vector<std::string>& args) {
   std::optional<ConfiguracaoJanelaMensagens> config;
   try {
@@ -74,7 +76,7 @@ bool tentarJanelaDeMensagens(motor::Aplicativo* app, const std::vector<std::stri
     throw ErroDeArgumentosDeMensagens(e.what());
   }
   if (!config) return false;
-  escopo().disparar(_iniciarJanelaMensagens(app, *config), "janela de mensagens");
+  escopoDoArranque().disparar(_iniciarJanelaMensagens(app, *config), "janela de mensagens");
   return true;
 }
 
@@ -104,7 +106,6 @@ std::string tipoDoErroSolto(const std::string& erro) {
   return RelatoAutomatico::tipoDoErroSolto(std::make_exception_ptr(std::runtime_error(erro)));
 }
 
-void instalarErroNaTela() {}
 
 void prepararBandeja(bool iniciarOculta) {
   auto& g = ganchosDaBandeja();
@@ -126,7 +127,7 @@ void prepararBandeja(bool iniciarOculta) {
 
   auto& b = Bandeja::instance();
   b.iniciarOculta = iniciarOculta;
-  if (!processo::janelaSecundaria()) escopo().disparar(b.prepararFechamento(), "fechamento pela bandeja");
+  if (!processo::janelaSecundaria()) escopoDoArranque().disparar(b.prepararFechamento(), "fechamento pela bandeja");
 }
 
 void prepararAvisosLocais() {
@@ -135,7 +136,7 @@ void prepararAvisosLocais() {
       Notificacoes::instance().aoTocar = [](std::int64_t) { _tocouNoAvisoDoComputador(); };
     }
   };
-  escopo().disparar(preparar(), "avisos locais");
+  escopoDoArranque().disparar(preparar(), "avisos locais");
 }
 
 base::Tarefa<void> mostrarArranque(motor::Aplicativo* app) {
@@ -253,7 +254,7 @@ void rodarVista(motor::Aplicativo* app, const std::optional<ConfigFlutuante>& fl
   OpcoesDaVista o;
   o.barraPropria = !flutuante;
   o.versao = registry::versaoDoApp();
-  if (flutuante) o.paginaInicial = nullptr; // the chat page in its floating form is the view's choice
+  if (flutuante) o.paginaInicial = ChatPage(AppState::instance(), FormaDoChat::flutuante);
   zerezi::rodarVista(app, std::move(o));
 }
 
@@ -269,13 +270,13 @@ void vigiarJanelaPrincipal(const ConfigFlutuante& config) {
   c.heartbeat = config.arquivoDoPulso;
   c.banco.porta = config.portaDoBanco;
   c.banco.token = config.tokenDoBanco;
-  escopo().disparar(janelas_flutuantes::vigiarJanelaPrincipal(
+  escopoDoArranque().disparar(janelas_flutuantes::vigiarJanelaPrincipal(
                         c, [] { base::disparar(GerenciadorDeJanelas::instance().destruir(), "fechar a janela"); }),
                     "vigia da janela principal");
 }
 
 void ligarServicosDepoisDoQuadro(AppState&) {
-  escopo().disparar(_ligarBandeja(), "bandeja");
+  escopoDoArranque().disparar(_ligarBandeja(), "bandeja");
   EquipeEstado::instance().ligar();
   avisos_da_equipe::ligarCaixaDaEquipe(Navegador::raiz());
   ChatCompartilhado::instance().ligar();
@@ -288,7 +289,7 @@ void iniciarDeepLinks(AppState& s, const std::vector<std::string>& args) {
   auto& d = DeepLinks::instance();
   d.abrirVersaoNova = [] { _abrirVersaoNova(); };
   d.abrirLinkDoAviso = [](std::string link) { _abrirLinkDoAviso(link); };
-  escopo().disparar(zerezi::iniciarDeepLinks(s, args), "links do aplicativo");
+  escopoDoArranque().disparar(zerezi::iniciarDeepLinks(s, args), "links do aplicativo");
 }
 
 void darLinkDoAvisoAoPush() {
