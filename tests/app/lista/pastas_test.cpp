@@ -150,7 +150,7 @@ TEST_F(PastasTest, DeletingWithTheConversationsTakesTheWholeFolder) {
   varias(50, "", 1000);
   base::rodar(estado->refreshConversations());
   auto motivo = base::rodar(estado->excluirPasta("Levar", true));
-  if (noBanco("Levar") > 0) GTEST_SKIP() << "conversation deletion is not available in this build";
+  EXPECT_EQ(noBanco("Levar"), 0);
   EXPECT_EQ(motivo, std::nullopt);
   EXPECT_TRUE(store->pastas().empty());
 }
