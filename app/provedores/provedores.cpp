@@ -164,6 +164,7 @@ base::Tarefa<void> ProvedoresEMotores::updateConversationModel(std::string id, s
   }
   co_await s.refreshConversations();
   s.notifyListeners();
+  s._sincronizarModeloDaConversa(*conversa);
 }
 
 base::Tarefa<int> ProvedoresEMotores::realocarConversasDoProvedor(std::string avisoCasa, std::string avisoSemMotor) {
