@@ -98,8 +98,7 @@ public:
   // Moves a house model to the one of its mode; changes `conversa` before
   // its first wait.
   base::Tarefa<void> _acertarMotorDe(Conversation& conversa, std::optional<bool> modoCodigo = std::nullopt);
-  // "Tovrin" for "Zerezi" in code mode, "Zerezi" for "Tovrin" outside it.
-  static std::optional<std::string> motorDaCasaCorrigido(const std::string& modelo, bool modoCodigo);
+
   std::optional<std::string> avisoDoMotor(const std::optional<std::string>& id) const;
   void dispensarAvisoDoMotor(const std::string& id);
   std::string rotuloDoModelo(const std::string& model,

@@ -53,17 +53,10 @@ bool MotorDeTurnos::conversaSemMotor(const Conversation* conversa) const {
   return std::none_of(lista.begin(), lista.end(), [&](const ProviderProfile& p) { return p.id() == conversa->providerId; });
 }
 
-std::optional<std::string> MotorDeTurnos::motorDaCasaCorrigido(const std::string& modelo, bool modoCodigo) {
-  const std::string m = normalizado(modelo);
-  if (m == "zerezi" && modoCodigo) return "Tovrin";
-  if (m == "tovrin" && !modoCodigo) return "Zerezi";
-  return std::nullopt;
-}
-
 base::Tarefa<void> MotorDeTurnos::_acertarMotorDe(Conversation& conversa, std::optional<bool> modoCodigo) {
   auto& s = app();
   const bool codigo = modoCodigo.value_or(s.modoCodigoDe(&conversa));
-  auto corrigido = motorDaCasaCorrigido(conversa.model, codigo);
+  auto corrigido = ProjetosDasConversas::motorDaCasaCorrigido(conversa.model, codigo);
   if (!corrigido) co_return;
   // Changed at once: the turn does not wait for the write below.
   conversa.model = *corrigido;

@@ -134,7 +134,7 @@ TEST_F(Motores, HouseModelFollowsTheModeOfTheConversation) {
   for (auto c : {Caso{"Zerezi", true, "Tovrin"}, Caso{" zerezi ", true, "Tovrin"}, Caso{"Tovrin", false, "Zerezi"},
                  Caso{"Zerezi", false, std::nullopt}, Caso{"Tovrin", true, std::nullopt},
                  Caso{"gpt", true, std::nullopt}}) {
-    EXPECT_EQ(MotorDeTurnos::motorDaCasaCorrigido(c.modelo, c.codigo), c.esperado) << c.modelo;
+    EXPECT_EQ(zerezi::ProjetosDasConversas::motorDaCasaCorrigido(c.modelo, c.codigo), c.esperado) << c.modelo;
   }
 
   estado->providers = {perfil("casa", "Zerezi", "zerezi")};
