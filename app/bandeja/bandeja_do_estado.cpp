@@ -21,11 +21,9 @@ namespace zerezi {
 
 namespace {
 
-// Provider id, address, account-service and guest flags and a hash of the
-// key: a new key (or a new provider) starts the brake afresh.
-std::string identidadeDaChave(const ProviderProfile& p, const std::string& chave) {
-  return p.id() + "|" + p.baseUrl + "|" + (p.ziVidu ? "1" : "0") + "|" + (p.guestAccess ? "1" : "0") + "|" +
-         std::to_string(std::hash<std::string>{}(chave));
+// The brake's clock from the tray's milliseconds (injectable in tests).
+FreioDeRecusa::Instante instante(std::int64_t ms) {
+  return FreioDeRecusa::Instante(std::chrono::milliseconds(ms));
 }
 
 std::int64_t inteiroDe(const nlohmann::json& mapa, const char* chave) {
@@ -87,12 +85,14 @@ base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool forcar) {
   std::string identidade;
   try {
     std::string chave = co_await a.keyOf(provedorId);
-    identidade = identidadeDaChave(copia, chave);
-    if (!freioDoUso.podeTentar(identidade, agoraDaBandeja())) co_return;
+    // A new key (or a new provider) starts the brake afresh.
+    auto ident = a.identidadeDaChave(copia);
+    identidade = co_await std::move(ident);
+    if (!freioDoUso.podeTentar(identidade, instante(agoraDaBandeja()))) co_return;
 
     ZiVidu cliente(base, chave, std::chrono::milliseconds(20000));
     nlohmann::json uso = co_await cliente.uso();
-    freioDoUso.registrar(identidade, agoraDaBandeja());
+    freioDoUso.registrar(identidade, instante(agoraDaBandeja()));
 
     nlohmann::json hoje = uso.is_object() && uso.contains("hoje") && uso["hoje"].is_object() ? uso["hoje"]
                                                                                            : nlohmann::json::object();
@@ -118,12 +118,9 @@ base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool forcar) {
                                                          UsoDaBandeja{true, ilimitado, tokens, limite});
       co_await Bandeja::instance().atualizar(comUso);
     }
-  } catch (const LlmException& e) {
-    g_debug("[uso] consulta falhou: %s", e.error().c_str());
-    freioDoUso.registrar(identidade, agoraDaBandeja(), e.status(), true);
   } catch (const std::exception& e) {
     g_debug("[uso] consulta falhou: %s", e.what());
-    freioDoUso.registrar(identidade, agoraDaBandeja(), std::nullopt, true);
+    freioDoUso.registrar(identidade, instante(agoraDaBandeja()), std::current_exception());
   }
   if (freioDoUso.recusas() > 2) g_message("[uso] chave recusada seguidamente; consulta pausada");
 }

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/bandeja/freio_da_bandeja.hpp"
+#include "llm/freio_de_recusa.hpp"
 #include "app/estado/familia.hpp"
 #include "base/tarefa.hpp"
 
@@ -24,7 +24,7 @@ public:
   // When the tray last refreshed (ms since the epoch); none at start and
   // after signing out.
   std::optional<std::int64_t> ultimaAtualizacaoDaBandeja;
-  bandeja::FreioDeRecusa freioDoUso;
+  FreioDeRecusa freioDoUso;
   // The clock of the refresh and the brake; tests set their own.
   std::function<std::int64_t()> relogioDaBandeja;
 

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "app/bandeja/freio_da_bandeja.hpp"
+#include "llm/freio_de_recusa.hpp"
+#include "llm/llm_exception.hpp"
 #include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/desktop/bandeja.hpp"
 
@@ -47,35 +48,44 @@ TEST(InformacoesDaBandeja, WorkingChatsLine) {
   EXPECT_EQ(zerezi::bandeja::mensagemChatsTrabalhando(12), "Você tem 12 chats trabalhando agora.");
 }
 
+// The tray's usage refresh counts its refusals on the shared brake, in ms.
+zerezi::FreioDeRecusa::Instante ms(std::int64_t v) {
+  return zerezi::FreioDeRecusa::Instante(std::chrono::milliseconds(v));
+}
+
+std::exception_ptr status(int s) {
+  return std::make_exception_ptr(zerezi::LlmException("recusa", {.status = s}));
+}
+
 TEST(FreioDaBandeja, RefusalsWaitTenMinutesThenAnHourThenStop) {
-  zerezi::bandeja::FreioDeRecusa f;
+  zerezi::FreioDeRecusa f;
   const std::int64_t t0 = 1'000'000;
-  ASSERT_TRUE(f.podeTentar("k", t0));
-  f.registrar("k", t0, 401, true);
-  EXPECT_FALSE(f.podeTentar("k", t0 + 599'999));
-  ASSERT_TRUE(f.podeTentar("k", t0 + 600'000));
-  f.registrar("k", t0 + 600'000, 403, true);
-  EXPECT_FALSE(f.podeTentar("k", t0 + 600'000 + 3'599'999));
-  ASSERT_TRUE(f.podeTentar("k", t0 + 600'000 + 3'600'000));
-  f.registrar("k", t0 + 4'200'000, 401, true);
-  EXPECT_FALSE(f.podeTentar("k", t0 + 100'000'000'000));
+  ASSERT_TRUE(f.podeTentar("k", ms(t0)));
+  f.registrar("k", ms(t0), status(401));
+  EXPECT_FALSE(f.podeTentar("k", ms(t0 + 599'999)));
+  ASSERT_TRUE(f.podeTentar("k", ms(t0 + 600'000)));
+  f.registrar("k", ms(t0 + 600'000), status(403));
+  EXPECT_FALSE(f.podeTentar("k", ms(t0 + 600'000 + 3'599'999)));
+  ASSERT_TRUE(f.podeTentar("k", ms(t0 + 600'000 + 3'600'000)));
+  f.registrar("k", ms(t0 + 4'200'000), status(401));
+  EXPECT_FALSE(f.podeTentar("k", ms(t0 + 100'000'000'000)));
 
   // Another key starts afresh; a stale answer for the old key is ignored.
-  EXPECT_TRUE(f.podeTentar("outra", t0));
-  f.registrar("k", t0, 401, true);
-  EXPECT_TRUE(f.podeTentar("outra", t0));
+  EXPECT_TRUE(f.podeTentar("outra", ms(t0)));
+  f.registrar("k", ms(t0), status(401));
+  EXPECT_TRUE(f.podeTentar("outra", ms(t0)));
 }
 
 TEST(FreioDaBandeja, OtherFailuresChangeNothingAndSuccessClears) {
-  zerezi::bandeja::FreioDeRecusa f;
-  ASSERT_TRUE(f.podeTentar("k", 0));
-  f.registrar("k", 0, 500, true);
-  f.registrar("k", 0, std::nullopt, true);
-  EXPECT_TRUE(f.podeTentar("k", 1));
-  f.registrar("k", 0, 401, true);
-  f.registrar("k", 1, 401, true);
-  f.registrar("k", 2);
-  EXPECT_TRUE(f.podeTentar("k", 3));
+  zerezi::FreioDeRecusa f;
+  ASSERT_TRUE(f.podeTentar("k", ms(0)));
+  f.registrar("k", ms(0), status(500));
+  f.registrar("k", ms(0), std::make_exception_ptr(std::runtime_error("rede")));
+  EXPECT_TRUE(f.podeTentar("k", ms(1)));
+  f.registrar("k", ms(0), status(401));
+  f.registrar("k", ms(1), status(401));
+  f.registrar("k", ms(2));
+  EXPECT_TRUE(f.podeTentar("k", ms(3)));
   EXPECT_EQ(f.recusas(), 0);
 }
 
