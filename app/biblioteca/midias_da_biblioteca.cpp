@@ -118,13 +118,6 @@ struct MidiasDaBiblioteca::Destino {
   std::optional<std::int64_t> revisao; // only for the conversation's own server id
 };
 
-const ProviderProfile* MidiasDaBiblioteca::_provedorDaConta() const {
-  for (const auto& p : app().providers) {
-    if (p.ziVidu) return &p;
-  }
-  return nullptr;
-}
-
 std::optional<std::string> MidiasDaBiblioteca::_idDaMensagemNoServidor(const std::string& idLocal,
                                                                        const std::string& idServidor) {
   const std::string prefixo = idServidor + ":";
@@ -139,7 +132,7 @@ void MidiasDaBiblioteca::_falhar(std::string texto) {
 }
 
 base::Tarefa<std::optional<ZiVidu>> MidiasDaBiblioteca::_cliente() {
-  const ProviderProfile* p = _provedorDaConta();
+  const ProviderProfile* p = app().syncProvider();
   if (!p) co_return std::nullopt;
   const std::string base = p->baseUrl;
   auto leitura = app().keyOf(p->id());
@@ -177,7 +170,7 @@ base::Tarefa<bool> MidiasDaBiblioteca::excluirMidiasDaBiblioteca(std::vector<Ite
     auto leitura = s.db.getConversation(conversaId);
     auto conversa = co_await std::move(leitura);
     if (!conversa || !conversa->sincroniza) continue; // not synced: only deleted here
-    if (!_provedorDaConta()) {
+    if (!app().syncProvider()) {
       _falhar(t("Não apaguei a mídia: conecte a conta para confirmar a exclusão em todos os aparelhos."));
       co_return false;
     }
@@ -239,7 +232,7 @@ base::Tarefa<bool> MidiasDaBiblioteca::adicionarArquivoNaNuvem(ItemDaBiblioteca 
   auto& s = app();
   auto leitura = s.db.getConversation(item.conversaId);
   auto conversa = co_await std::move(leitura);
-  if (!conversa || !_provedorDaConta() || !conversa->sincroniza) {
+  if (!conversa || !app().syncProvider() || !conversa->sincroniza) {
     _falhar(t("Entre na conta e ative a sincronia desta conversa para usar a nuvem."));
     co_return false;
   }
@@ -312,7 +305,7 @@ base::Tarefa<bool> MidiasDaBiblioteca::removerArquivoDaNuvem(ItemDaBiblioteca it
   auto& s = app();
   auto leitura = s.db.getConversation(item.conversaId);
   auto conversa = co_await std::move(leitura);
-  if (!conversa || !_provedorDaConta() || !item.cloudId || item.cloudId->empty()) co_return false;
+  if (!conversa || !app().syncProvider() || !item.cloudId || item.cloudId->empty()) co_return false;
   std::exception_ptr falha;
   try {
     auto criar = _cliente();
@@ -496,7 +489,7 @@ base::Tarefa<void> MidiasDaBiblioteca::atualizarVideoGerado(Message mensagem, Co
   if (copiaDoDocumento) {
     auto leitura = s.db.getConversation(mensagem.conversationId);
     auto conversa = co_await std::move(leitura);
-    if (!conversa || !conversa->sincroniza || !_provedorDaConta()) {
+    if (!conversa || !conversa->sincroniza || !app().syncProvider()) {
       bool jaTem = std::any_of(mensagem.parts.begin(), mensagem.parts.end(), [&](const ContentPart& p) {
         return p.type() == "doc" && p.nome() == copiaDoDocumento->nome();
       });

@@ -32,8 +32,6 @@ public:
   base::Tarefa<void> atualizarVideoGerado(Message mensagem, ContentPart video, std::optional<std::string> capa,
                                           std::optional<ContentPart> copiaDoDocumento = std::nullopt);
 
-  // The signed-in account's provider: the first profile flagged for sync.
-  const ProviderProfile* _provedorDaConta() const;
   // Towards the service: the local id without "<server conversation id>:".
   static std::optional<std::string> _idDaMensagemNoServidor(const std::string& idLocal, const std::string& idServidor);
 

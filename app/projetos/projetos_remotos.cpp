@@ -119,14 +119,6 @@ GuardaDaContaRemota ProjetosRemotos::_guardaDaConta() const {
   return g;
 }
 
-const ProviderProfile* ProjetosRemotos::_provedorDaConta() const {
-  const auto& s = app();
-  if (const auto* p = s.syncProvider()) return p;
-  for (const auto& p : s.providers)
-    if (p.ziVidu) return &p;
-  return nullptr;
-}
-
 void ProjetosRemotos::_ouvirTerminal(Terminal& terminal) {
   if (auto it = ouvintesDeTerminais_.find(&terminal); it != ouvintesDeTerminais_.end())
     terminal.removerOuvinte(it->second);
@@ -242,7 +234,7 @@ base::Tarefa<bool> ProjetosRemotos::_conectarProjetoRemoto(std::string conversaI
                               TipoDaFalhaSsh::passageira);
       co_return false;
     }
-    const ProviderProfile* provedor = _provedorDaConta();
+    const ProviderProfile* provedor = app().syncProvider();
     if (!provedor) {
       if (falhaLocal.empty()) {
         terminal.registrarFalha(
@@ -394,7 +386,7 @@ base::Tarefa<void> ProjetosRemotos::_guardarChaveNaNuvem(Projeto projeto, Servid
     if (projeto.hospedadoNaNuvem() || Projetos::instance().referenciaSshAmbigua(projeto)) co_return;
     const auto caminho = base::aparar(servidor.chave.value_or(""));
     if (caminho.empty()) co_return;
-    const ProviderProfile* provedor = _provedorDaConta();
+    const ProviderProfile* provedor = app().syncProvider();
     if (!provedor) co_return;
     const std::string id = provedor->id();
     const std::string base = provedor->baseUrl;
@@ -420,7 +412,7 @@ base::Tarefa<void> ProjetosRemotos::_guardarChaveNaNuvem(Projeto projeto, Servid
 }
 
 base::Tarefa<int> ProjetosRemotos::apagarChavesDoCofre() {
-  const ProviderProfile* provedor = _provedorDaConta();
+  const ProviderProfile* provedor = app().syncProvider();
   if (!provedor) co_return 0;
   const std::string base = provedor->baseUrl;
   auto leitura = app().keyOf(provedor->id());
@@ -531,7 +523,7 @@ void ProjetosRemotos::recarregarFerramentasDaCasa() { _ligarServidorDaCasa(true)
 
 base::Tarefa<void> ProjetosRemotos::_ligarServidorDaCasaAgora(bool forcarCatalogo) {
   auto& s = app();
-  const ProviderProfile* provedor = _provedorDaConta();
+  const ProviderProfile* provedor = app().syncProvider();
   if (!provedor || !s.conta) co_return;
   auto leitura = s.keyOf(provedor->id());
   const std::string chave = co_await std::move(leitura);
@@ -562,7 +554,7 @@ base::Tarefa<void> ProjetosRemotos::_ligarServidorDaCasaAgora(bool forcarCatalog
 
 base::Tarefa<ResultadoDaNuvemDaCasa> ProjetosRemotos::conectarNuvemDaCasa() {
   auto& s = app();
-  const ProviderProfile* provedor = _provedorDaConta();
+  const ProviderProfile* provedor = app().syncProvider();
   if (!provedor) co_return ResultadoDaNuvemDaCasa{t("Entre na sua conta Zerezi."), false};
   const std::string base = provedor->baseUrl;
   std::string motivo;
@@ -680,7 +672,7 @@ base::Tarefa<void> ProjetosRemotos::esquecerTudo() {
   auto leitura = s.db.listMemorias(conta);
   auto memorias = co_await std::move(leitura);
   std::optional<ZiVidu> cliente;
-  if (const ProviderProfile* p = _provedorDaConta()) {
+  if (const ProviderProfile* p = app().syncProvider()) {
     const std::string base = p->baseUrl;
     auto leituraDaChave = s.keyOf(p->id());
     const std::string chave = co_await std::move(leituraDaChave);

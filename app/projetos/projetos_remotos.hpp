@@ -101,8 +101,6 @@ public:
   base::Tarefa<void> esquecerTudo();
 
   GuardaDaContaRemota _guardaDaConta() const;
-  // The account-service provider (the one that signs the sync), or none.
-  const ProviderProfile* _provedorDaConta() const;
 
 private:
   base::Tarefa<bool> _conectarProjetoRemoto(std::string conversaId, Projeto projeto);
