@@ -28,25 +28,6 @@ bool pertence(const Conversation& c, const std::string& contaDaLista) {
   return dono.empty() || dono == contaDaLista;
 }
 
-bool conversaOcupada(const AppState& s, const std::string& id) {
-  auto it = s.sessoes.find(id);
-  return it != s.sessoes.end() && it->second && (it->second->gerando || it->second->finalizando);
-}
-
-base::Tarefa<void> adotarMcpsDaTelaLimpa(AppState& s, std::string id) {
-  auto mapa = s.store.mcpsPorConversa();
-  auto it = mapa.find("");
-  if (it != mapa.end() && !it->second.empty()) {
-    mapa[id] = it->second;
-    mapa.erase("");
-  } else {
-    mapa.erase(id);
-  }
-  if (s.mcpsEscolhidos.erase("")) s.mcpsEscolhidos.insert(id);
-  auto escrita = s.store.setMcpsPorConversa(mapa);
-  co_await std::move(escrita);
-}
-
 } // namespace biblioteca
 
 using biblioteca::GuardaDaConta;
@@ -123,7 +104,9 @@ base::Tarefa<Conversation> OperacoesDaBiblioteca::newConversation(OpcoesDaNovaCo
 
   s.current = c;
   s.messages.clear();
-  auto mcps = biblioteca::adotarMcpsDaTelaLimpa(s, c.id());
+  // The blank chat's MCP choice goes with it.
+  if (s.mcpsEscolhidos.erase("")) s.mcpsEscolhidos.insert(c.id());
+  auto mcps = s._adotarMcpsDaTelaLimpa(c.id());
   co_await std::move(mcps);
   s.notifyListeners();
 
@@ -262,14 +245,14 @@ base::Tarefa<void> OperacoesDaBiblioteca::updateCurrent(AjusteDaConversaAtual aj
 
 base::Tarefa<void> OperacoesDaBiblioteca::recarregarConversaExterna(std::string id) {
   auto& s = app();
-  if (!s.current || s.current->id() != id || biblioteca::conversaOcupada(s, id)) co_return;
+  if (!s.current || s.current->id() != id || s._conversaOcupada(id)) co_return;
   const GuardaDaConta guarda = GuardaDaConta::de(s, true);
   auto leitura = s.db.getConversation(id);
   std::optional<Conversation> c = co_await std::move(leitura);
   auto lista = s.db.listMessages(id);
   std::vector<Message> mensagens = co_await std::move(lista);
   if (!guarda.vale() || !c || !pertence(*c, guarda.conta)) co_return;
-  if (!s.current || s.current->id() != id || biblioteca::conversaOcupada(s, id)) co_return;
+  if (!s.current || s.current->id() != id || s._conversaOcupada(id)) co_return;
 
   bool igual = c->updatedAt == s.current->updatedAt && mensagens.size() == s.messages.size();
   for (std::size_t i = 0; igual && i < mensagens.size(); ++i) {

@@ -41,10 +41,6 @@ struct GuardaDaConta {
 // A conversation without owner belongs to every list account.
 bool pertence(const Conversation& c, const std::string& contaDaLista);
 
-// The turn engine's or the queue's work on the conversation.
-bool conversaOcupada(const AppState& s, const std::string& id);
 
-// The blank chat's MCP choice moves to `id`; without one, `id` keeps none.
-base::Tarefa<void> adotarMcpsDaTelaLimpa(AppState& s, std::string id);
 
 } // namespace zerezi::biblioteca

@@ -43,12 +43,6 @@ bool ProjetosDasConversas::lugarTravado(const Conversation* conversa) const {
   return true;
 }
 
-bool ProjetosDasConversas::_conversaOcupada(const std::string& id) const {
-  const auto& sessoes = app().sessoes;
-  auto it = sessoes.find(id);
-  return it != sessoes.end() && it->second && (it->second->gerando || it->second->finalizando);
-}
-
 std::optional<std::string> ProjetosDasConversas::motorDaCasaCorrigido(const std::string& motor, bool codigo) {
   const auto m = base::minusculasAscii(base::aparar(motor));
   if (m != "zerezi" && m != "tovrin") return std::nullopt;
@@ -84,7 +78,7 @@ base::Tarefa<void> ProjetosDasConversas::definirProjetoDaConversa(std::string no
     auto leitura = s.db.listMessages(id);
     const auto lidas = co_await std::move(leitura);
     if (!s.current || s.current->id() != id) co_return;
-    if (!s.messages.empty() || !lidas.empty() || _conversaOcupada(id)) {
+    if (!s.messages.empty() || !lidas.empty() || app()._conversaOcupada(id)) {
       // A conversation that already talked keeps its place: the project gets
       // a new one.
       OpcoesDaNovaConversa o;
@@ -133,7 +127,7 @@ base::Tarefa<void> ProjetosDasConversas::adotarProjetoAberto(std::string nome) {
   if (!s.current || base::aparar(nome).empty()) co_return;
   if (!s.current->projeto.empty() || s.current->zu) co_return;
   const std::string id = s.current->id();
-  if (_conversaOcupada(id) || !s.messages.empty()) co_return;
+  if (app()._conversaOcupada(id) || !s.messages.empty()) co_return;
   auto leitura = s.db.listMessages(id);
   const auto lidas = co_await std::move(leitura);
   if (!lidas.empty() || !s.current || s.current->id() != id) co_return;

@@ -58,7 +58,6 @@ public:
   static std::optional<std::string> motorDaCasaCorrigido(const std::string& motor, bool codigo);
 
 private:
-  bool _conversaOcupada(const std::string& id) const;
   void _acertarMotorDaCasa(Conversation& conversa) const;
   base::Tarefa<void> _salvarProjetoDaConversa(Conversation conversa);
 };
