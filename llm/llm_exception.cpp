@@ -33,9 +33,11 @@ std::string textoDoCorpo(std::string_view body) {
   return tomado->dump();
 }
 
-std::string textoDoStatus(int status) {
+std::string textoDoStatus(int status, std::string_view provedor) {
   const std::string s = std::to_string(status);
   if (status == 401 || status == 403) return "Chave rejeitada (HTTP " + s + ")";
+  // Only the maker's own service sells the credit; another provider is named.
+  if (status == 402 && !provedor.empty()) return "Sem saldo disponível em " + std::string(provedor) + " (HTTP 402)";
   if (status == 402) return "Sem saldo disponível no Zerezi (HTTP 402)";
   if (status == 404) return "Endpoint ou modelo não encontrado (HTTP 404)";
   if (status == 429) return "Limite de uso atingido (HTTP 429)";
@@ -45,16 +47,16 @@ std::string textoDoStatus(int status) {
 
 } // namespace
 
-std::string humanError(int status, std::string_view body) {
+std::string humanError(int status, std::string_view body, std::string_view provedor) {
   std::string texto = textoDoCorpo(body);
   if (base::comprimentoUtf16(texto) > 400) texto = base::cortarUtf16(texto, 400) + "...";
-  const std::string doStatus = textoDoStatus(status);
+  const std::string doStatus = textoDoStatus(status, provedor);
   if (texto.empty()) return doStatus;
   if (texto.find(' ') != std::string::npos && base::comprimentoUtf16(texto) > 24) return texto;
   return doStatus + ": " + texto;
 }
 
-LlmException LlmException::http(int status, std::string_view body) {
+LlmException LlmException::http(int status, std::string_view body, std::string_view provedor) {
   Extras extras;
   extras.status = status;
   auto j = nlohmann::json::parse(body, nullptr, false);
@@ -67,7 +69,7 @@ LlmException LlmException::http(int status, std::string_view body) {
       }
     }
   }
-  return LlmException(humanError(status, body), std::move(extras));
+  return LlmException(humanError(status, body, provedor), std::move(extras));
 }
 
 std::string textoDaFalha(std::exception_ptr erro) {

@@ -23,8 +23,8 @@ public:
   explicit LlmException(std::string error, Extras extras = {});
 
   // From a failed HTTP reply: text by humanError, `tipo` and `detalhes` from
-  // the body's `error` object when it is one.
-  static LlmException http(int status, std::string_view body);
+  // the body's `error` object when it is one. `provedor` as for humanError.
+  static LlmException http(int status, std::string_view body, std::string_view provedor = {});
 
   const std::string& error() const noexcept { return error_; }
   const std::optional<int>& status() const noexcept { return extras_.status; }
@@ -42,7 +42,9 @@ private:
 // of another exception, a fixed text otherwise.
 std::string textoDaFalha(std::exception_ptr erro);
 
-// The person's text for a failed HTTP reply.
-std::string humanError(int status, std::string_view body);
+// The person's text for a failed HTTP reply. `provedor` names a provider
+// other than the maker's service (its name shows in the 402 text); empty for
+// the maker's service and the account service.
+std::string humanError(int status, std::string_view body, std::string_view provedor = {});
 
 } // namespace zerezi

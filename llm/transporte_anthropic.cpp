@@ -53,4 +53,10 @@ base::Tarefa<std::vector<std::string>> AnthropicTransport::models(std::string ap
   co_return ids;
 }
 
+// Replaced by the streaming transport.
+base::Fluxo<LlmEvent> AnthropicTransport::chat(std::string, std::vector<OutMessage>, std::string, ChatOptions, ProviderProfile,
+                                   PedidoDeChat) {
+  co_yield LlmEvent::error("ainda não implementado");
+}
+
 } // namespace zerezi

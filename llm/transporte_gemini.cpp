@@ -40,4 +40,10 @@ base::Tarefa<std::vector<std::string>> GeminiTransport::models(std::string apiKe
   co_return ids;
 }
 
+// Replaced by the streaming transport.
+base::Fluxo<LlmEvent> GeminiTransport::chat(std::string, std::vector<OutMessage>, std::string, ChatOptions, ProviderProfile,
+                                   PedidoDeChat) {
+  co_yield LlmEvent::error("ainda não implementado");
+}
+
 } // namespace zerezi

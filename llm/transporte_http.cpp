@@ -48,33 +48,40 @@ std::string hostDe(SoupMessage* msg) {
 
 } // namespace
 
+namespace {
+
+// A deadline that cancels `fim` when it runs out; removed with the frame.
+class Prazo {
+public:
+  Prazo(std::chrono::milliseconds limite, base::Cancelamento fim) : fim_(std::move(fim)) {
+    id_ = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(limite.count()), &Prazo::vencer, this, nullptr);
+  }
+  ~Prazo() {
+    if (id_) g_source_remove(id_);
+  }
+  Prazo(const Prazo&) = delete;
+  Prazo& operator=(const Prazo&) = delete;
+  bool esgotado() const noexcept { return esgotado_; }
+
+private:
+  static gboolean vencer(gpointer p) {
+    auto* self = static_cast<Prazo*>(p);
+    self->esgotado_ = true;
+    self->id_ = 0;
+    self->fim_.cancelar();
+    return G_SOURCE_REMOVE;
+  }
+  base::Cancelamento fim_;
+  guint id_ = 0;
+  bool esgotado_ = false;
+};
+
+} // namespace
+
 base::Tarefa<std::string> enviarELer(SoupSession* sessao, SoupMessage* m, std::chrono::milliseconds limite,
                                      base::Cancelamento fim, const char* textoDoPrazo) {
   // The limit and the caller's cancellation both end the exchange through one token.
-  bool esgotado = false;
-  struct DadosDoRelogio {
-    base::Cancelamento fim;
-    bool* esgotado;
-    guint id = 0;
-  };
-  DadosDoRelogio dados{fim, &esgotado};
-  struct Relogio {
-    DadosDoRelogio* d;
-    ~Relogio() {
-      if (d->id) g_source_remove(d->id);
-    }
-  } relogio{&dados};
-  dados.id = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(limite.count()),
-      [](gpointer p) -> gboolean {
-        auto* d = static_cast<DadosDoRelogio*>(p);
-        *d->esgotado = true;
-        d->id = 0;
-        d->fim.cancelar();
-        return G_SOURCE_REMOVE;
-      },
-      &dados, nullptr);
-
+  Prazo prazo(limite, fim);
   auto iniciar = [sessao, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
     soup_session_send_and_read_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
   };
@@ -90,7 +97,7 @@ base::Tarefa<std::string> enviarELer(SoupSession* sessao, SoupMessage* m, std::c
     texto.assign(p ? p : "", n);
     g_bytes_unref(lido);
   } catch (const base::TarefaCancelada&) {
-    if (!esgotado) throw;
+    if (!prazo.esgotado()) throw;
     throw LlmException(textoDoPrazo);
   }
   co_return texto;
@@ -115,6 +122,167 @@ base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, 
   r.corpo = co_await std::move(envio);
   r.status = static_cast<int>(soup_message_get_status(msg.get()));
   co_return r;
+}
+
+// ---- streamed requests ----
+
+FabricaDeClientes& clienteHttp() {
+  static FabricaDeClientes fabrica = [] { return soup_session_new(); };
+  return fabrica;
+}
+
+ClienteHttp::ClienteHttp() : sessao_(clienteHttp()()) {}
+ClienteHttp::~ClienteHttp() {
+  soup_session_abort(sessao_);
+  g_object_unref(sessao_);
+}
+std::unique_ptr<ClienteHttp> newClient() { return std::make_unique<ClienteHttp>(); }
+
+PedidoHttp::PedidoHttp(const std::string& metodo, const std::string& endereco,
+                       std::optional<base::Cancelamento> aborto)
+    : msg_(soup_message_new(metodo.c_str(), endereco.c_str())), aborto_(std::move(aborto)) {
+  if (!msg_) throw LlmException("Endereço inválido: " + endereco, {.tipo = "rede"});
+}
+PedidoHttp::~PedidoHttp() {
+  if (msg_) g_object_unref(msg_);
+}
+PedidoHttp::PedidoHttp(PedidoHttp&& o) noexcept : msg_(std::exchange(o.msg_, nullptr)), aborto_(std::move(o.aborto_)) {}
+
+void PedidoHttp::cabecalho(const std::string& nome, const std::string& valor) {
+  soup_message_headers_replace(soup_message_get_request_headers(msg_), nome.c_str(), valor.c_str());
+}
+void PedidoHttp::cabecalhos(const Cabecalhos& lista) {
+  for (const auto& [n, v] : lista) cabecalho(n, v);
+}
+void PedidoHttp::corpo(std::string texto, const char* tipo) {
+  auto* guardado = new std::string(std::move(texto));
+  GBytes* b = g_bytes_new_with_free_func(guardado->data(), guardado->size(),
+                                         [](gpointer p) { delete static_cast<std::string*>(p); }, guardado);
+  soup_message_set_request_body_from_bytes(msg_, tipo, b);
+  g_bytes_unref(b);
+}
+std::string PedidoHttp::host() const { return hostDe(msg_); }
+
+RespostaEmFluxo::RespostaEmFluxo(SoupMessage* msg, GInputStream* corpo, std::optional<base::Cancelamento> aborto)
+    : msg_(static_cast<SoupMessage*>(g_object_ref(msg))), corpo_(corpo), aborto_(std::move(aborto)) {}
+RespostaEmFluxo::~RespostaEmFluxo() {
+  if (corpo_) g_object_unref(corpo_);
+  if (msg_) g_object_unref(msg_);
+}
+RespostaEmFluxo::RespostaEmFluxo(RespostaEmFluxo&& o) noexcept
+    : msg_(std::exchange(o.msg_, nullptr)), corpo_(std::exchange(o.corpo_, nullptr)), aborto_(std::move(o.aborto_)) {}
+
+int RespostaEmFluxo::status() const { return static_cast<int>(soup_message_get_status(msg_)); }
+
+std::string RespostaEmFluxo::cabecalho(const char* nome) const {
+  const char* v = soup_message_headers_get_one(soup_message_get_response_headers(msg_), nome);
+  return v ? v : "";
+}
+
+base::Fluxo<std::string> RespostaEmFluxo::pedacos(std::size_t tamanho) {
+  const base::Cancelamento token = aborto_ ? *aborto_ : base::Cancelamento();
+  GInputStream* corpo = corpo_;
+  for (;;) {
+    auto iniciar = [corpo, tamanho](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+      g_input_stream_read_bytes_async(corpo, tamanho, G_PRIORITY_DEFAULT, c, cb, d);
+    };
+    auto leitura = base::gio(iniciar, token);
+    base::ResultadoGio r = co_await leitura;
+    GError* erro = nullptr;
+    GBytes* lido = g_input_stream_read_bytes_finish(corpo, r, &erro);
+    if (!lido) lancarFalhaDeEnvio(erro, msg_);
+    gsize n = 0;
+    const char* p = static_cast<const char*>(g_bytes_get_data(lido, &n));
+    std::string pedaco(p ? p : "", n);
+    g_bytes_unref(lido);
+    if (n == 0) co_return;
+    co_yield std::move(pedaco);
+  }
+}
+
+base::Tarefa<std::string> RespostaEmFluxo::lerTudo() {
+  std::string tudo;
+  auto p = pedacos(65536);
+  while (auto pedaco = co_await p.proximo()) tudo += *pedaco;
+  co_return tudo;
+}
+
+base::Tarefa<RespostaEmFluxo> sendOrThrow(ClienteHttp& cliente, PedidoHttp& pedido, std::chrono::milliseconds limite) {
+  base::Cancelamento fim = pedido.aborto() ? pedido.aborto()->filho() : base::Cancelamento();
+  Prazo prazo(limite, fim);
+  SoupSession* sessao = cliente.sessao();
+  SoupMessage* m = pedido.msg();
+  auto iniciar = [sessao, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    soup_session_send_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
+  };
+  GInputStream* corpo = nullptr;
+  try {
+    auto chamada = base::gio(iniciar, fim);
+    base::ResultadoGio resultado = co_await chamada;
+    GError* erro = nullptr;
+    corpo = soup_session_send_finish(sessao, resultado, &erro);
+    if (!corpo) lancarFalhaDeEnvio(erro, m);
+  } catch (const base::TarefaCancelada&) {
+    if (!prazo.esgotado()) throw;
+    throw LlmException(kTextoDemorou);
+  }
+  co_return RespostaEmFluxo(m, corpo, pedido.aborto());
+}
+
+void DivisorDeLinhas::emitir(std::vector<std::string>& linhas) {
+  if (g_utf8_validate(parcial_.data(), static_cast<gssize>(parcial_.size()), nullptr)) {
+    linhas.push_back(std::move(parcial_));
+  } else {
+    gchar* valido = g_utf8_make_valid(parcial_.data(), static_cast<gssize>(parcial_.size()));
+    linhas.emplace_back(valido);
+    g_free(valido);
+  }
+  parcial_.clear();
+}
+
+void DivisorDeLinhas::alimentar(std::string_view bytes, std::vector<std::string>& linhas) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  if (depoisDeCr_ && n > 0) {
+    if (bytes[0] == '\n') i = 1;
+    depoisDeCr_ = false;
+  }
+  while (i < n) {
+    const std::size_t fim = bytes.find_first_of("\r\n", i);
+    if (fim == std::string_view::npos) {
+      parcial_.append(bytes.substr(i));
+      return;
+    }
+    parcial_.append(bytes.substr(i, fim - i));
+    emitir(linhas);
+    i = fim + 1;
+    if (bytes[fim] == '\r') {
+      if (i < n) {
+        if (bytes[i] == '\n') ++i;
+      } else {
+        depoisDeCr_ = true;
+      }
+    }
+  }
+}
+
+void DivisorDeLinhas::terminar(std::vector<std::string>& linhas) {
+  depoisDeCr_ = false;
+  if (!parcial_.empty()) emitir(linhas);
+}
+
+base::Fluxo<std::string> sseLines(RespostaEmFluxo& resposta) {
+  DivisorDeLinhas divisor;
+  std::vector<std::string> linhas;
+  auto pedacos = resposta.pedacos();
+  while (auto pedaco = co_await pedacos.proximo()) {
+    linhas.clear();
+    divisor.alimentar(*pedaco, linhas);
+    for (auto& l : linhas) co_yield std::move(l);
+  }
+  linhas.clear();
+  divisor.terminar(linhas);
+  for (auto& l : linhas) co_yield std::move(l);
 }
 
 } // namespace zerezi::transporte

@@ -3,15 +3,21 @@
 // its own, the reply read whole as text. Connection failures become
 // LlmException; a status of 400 or more comes back as a normal reply.
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/cancelamento.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 
 typedef struct _SoupSession SoupSession;
 typedef struct _SoupMessage SoupMessage;
+typedef struct _GInputStream GInputStream;
 
 namespace zerezi::transporte {
 
@@ -40,5 +46,97 @@ base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, 
 
 // The base address trimmed, without trailing "/".
 std::string semBarrasNoFim(std::string_view base);
+
+// ---- streamed requests ----
+
+// The client factory every request goes through; tests may replace it.
+using FabricaDeClientes = std::function<SoupSession*()>;
+FabricaDeClientes& clienteHttp();
+
+// One client per request or streamed answer, closed (its connections
+// aborted) when dropped, on success and on failure alike.
+class ClienteHttp {
+public:
+  ClienteHttp();
+  ~ClienteHttp();
+  ClienteHttp(const ClienteHttp&) = delete;
+  ClienteHttp& operator=(const ClienteHttp&) = delete;
+  SoupSession* sessao() const noexcept { return sessao_; }
+
+private:
+  SoupSession* sessao_;
+};
+std::unique_ptr<ClienteHttp> newClient();
+
+// A request being built: a POST (or other) message with its headers, body
+// and the token that aborts it.
+class PedidoHttp {
+public:
+  PedidoHttp(const std::string& metodo, const std::string& endereco,
+             std::optional<base::Cancelamento> aborto = std::nullopt);
+  ~PedidoHttp();
+  PedidoHttp(PedidoHttp&& o) noexcept;
+  PedidoHttp& operator=(PedidoHttp&&) = delete;
+  PedidoHttp(const PedidoHttp&) = delete;
+
+  void cabecalho(const std::string& nome, const std::string& valor);
+  void cabecalhos(const Cabecalhos& lista);
+  void corpo(std::string texto, const char* tipo = "application/json");
+
+  SoupMessage* msg() const noexcept { return msg_; }
+  const std::optional<base::Cancelamento>& aborto() const noexcept { return aborto_; }
+  std::string host() const;
+
+private:
+  SoupMessage* msg_;
+  std::optional<base::Cancelamento> aborto_;
+};
+
+// A reply whose head has arrived; its body is still to be read.
+class RespostaEmFluxo {
+public:
+  RespostaEmFluxo(SoupMessage* msg, GInputStream* corpo, std::optional<base::Cancelamento> aborto);
+  ~RespostaEmFluxo();
+  RespostaEmFluxo(RespostaEmFluxo&& o) noexcept;
+  RespostaEmFluxo& operator=(RespostaEmFluxo&&) = delete;
+  RespostaEmFluxo(const RespostaEmFluxo&) = delete;
+
+  int status() const;
+  // A response header by name, without regard to case; empty when absent.
+  std::string cabecalho(const char* nome) const;
+  // The whole body as text (lenient UTF-8 is the reader's business).
+  base::Tarefa<std::string> lerTudo();
+  // The raw body in chunks as they arrive, at most `tamanho` bytes each.
+  base::Fluxo<std::string> pedacos(std::size_t tamanho = 16384);
+
+private:
+  SoupMessage* msg_;
+  GInputStream* corpo_;
+  std::optional<base::Cancelamento> aborto_;
+};
+
+// Sends one request and returns once the reply head has arrived, within
+// `limite`. A status of 400 or more is a normal reply. Network failures
+// become LlmException with `tipo` "rede"; the limit raises the time-out text.
+base::Tarefa<RespostaEmFluxo> sendOrThrow(ClienteHttp& cliente, PedidoHttp& pedido,
+                                          std::chrono::milliseconds limite = kLimiteDaResposta);
+
+// Splits bytes into text lines at LF, CR or CR LF (terminators dropped),
+// across chunk boundaries; malformed UTF-8 becomes U+FFFD. The work per
+// chunk is proportional to the chunk, never to what came before.
+class DivisorDeLinhas {
+public:
+  void alimentar(std::string_view bytes, std::vector<std::string>& linhas);
+  // The unterminated rest, if any.
+  void terminar(std::vector<std::string>& linhas);
+
+private:
+  void emitir(std::vector<std::string>& linhas);
+  std::string parcial_;
+  bool depoisDeCr_ = false;
+};
+
+// The lines of a streamed body, for server-sent events.
+base::Fluxo<std::string> sseLines(RespostaEmFluxo& resposta);
 
 } // namespace zerezi::transporte

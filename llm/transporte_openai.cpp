@@ -133,4 +133,10 @@ bool OpenAiCompat::suportaFerramentas(const ProviderProfile& profile, const std:
   return true;
 }
 
+// Replaced by the streaming transport.
+base::Fluxo<LlmEvent> OpenAiCompat::chat(std::string, std::vector<OutMessage>, std::string, ChatOptions, ProviderProfile,
+                                   PedidoDeChat) {
+  co_yield LlmEvent::error("ainda não implementado");
+}
+
 } // namespace zerezi

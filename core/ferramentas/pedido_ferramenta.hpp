@@ -1,0 +1,61 @@
+#pragma once
+// A tool as offered to a model, a call a model asked for, and its result.
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/registros/acao_da_ia.hpp"
+#include "data/registros/valor_json.hpp"
+
+namespace zerezi {
+
+struct FerramentaSpec {
+  std::string nome;
+  std::string descricao;
+  ValorJson esquema; // the input JSON schema
+};
+
+struct PedidoFerramenta {
+  std::string id;
+  std::string nome;
+  ValorJson argumentos;              // always an object
+  bool argumentosInvalidos = false;  // the argument text was not a JSON object
+  std::string textoBruto;            // that text, kept only with the flag
+};
+
+struct ImagemDaFerramenta {
+  std::string base64;
+  std::string mime;
+};
+
+struct RespostaFerramenta {
+  std::vector<MidiaDaAcao> midias;
+  std::string id;
+  std::string nome;
+  bool ok = false;
+  std::string texto; // for the model
+  std::string rotulo; // short label for the person
+  std::string detalhe;
+  std::string extra;
+  std::string diff;
+  std::vector<ImagemDaFerramenta> imagens;
+
+  // A copy whose text for the model is followed by a line feed and `nota`.
+  RespostaFerramenta comNota(const std::string& nota) const {
+    RespostaFerramenta r = *this;
+    r.texto += "\n" + nota;
+    return r;
+  }
+};
+
+// Thrown by a tool executor when the turn's runtime checkpoint is not
+// confirmed; the tool loop lets it end the run.
+class CheckpointRuntimeIncompleto : public std::runtime_error {
+public:
+  explicit CheckpointRuntimeIncompleto(const std::string& m = "checkpoint_incompleto") : std::runtime_error(m) {}
+  static constexpr const char* kCodigo = "checkpoint_incompleto";
+};
+
+} // namespace zerezi
