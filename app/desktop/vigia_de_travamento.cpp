@@ -27,4 +27,10 @@ void VigiaDeTravamento::iniciar() {
                          this);
 }
 
+void VigiaDeTravamento::marcar(std::string_view passo) {
+  passo_.assign(passo);
+  marcadoEm_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+}
+
 } // namespace zerezi

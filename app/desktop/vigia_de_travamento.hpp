@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -23,9 +25,17 @@ public:
   bool iniciado() const { return fonte_ != 0; }
   std::uint64_t tiques() const { return tiques_; }
 
+  // Where the application now is ("sync", "laco", "pedido"), so that a later
+  // stall report names it. Returns at once.
+  void marcar(std::string_view passo);
+  const std::string& passo() const { return passo_; }
+  std::chrono::milliseconds marcadoEm() const { return marcadoEm_; }
+
 private:
   unsigned fonte_ = 0;
   std::uint64_t tiques_ = 0;
+  std::string passo_;
+  std::chrono::milliseconds marcadoEm_{0};
 };
 
 } // namespace zerezi

@@ -1,0 +1,59 @@
+#include "llm/transporte_chat.hpp"
+
+#include <glib.h>
+
+#include "base/texto.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "llm/contexto_interno_provisorio.hpp"
+
+namespace zerezi::transporte {
+
+namespace {
+constexpr std::size_t kImagensQueViajam = 4;
+}
+
+PedidoHttp pedidoHttpDeChat(const std::string& endereco, const ChatOptions& options) {
+  std::optional<base::Cancelamento> aborto;
+  if (options.cancelamento) aborto = options.cancelamento->token();
+  return PedidoHttp("POST", endereco, std::move(aborto));
+}
+
+std::set<std::pair<std::size_t, std::size_t>> resultadosComImagemQueViajam(const std::vector<OutMessage>& mensagens) {
+  std::set<std::pair<std::size_t, std::size_t>> viajam;
+  std::ptrdiff_t ultimaDaPessoa = -1;
+  for (std::size_t i = 0; i < mensagens.size(); ++i) {
+    if (mensagens[i].role == "user" && !mensagemDeContextoInterno(mensagens[i].content)) {
+      ultimaDaPessoa = static_cast<std::ptrdiff_t>(i);
+    }
+  }
+  for (std::size_t i = mensagens.size(); i-- > static_cast<std::size_t>(ultimaDaPessoa + 1);) {
+    const OutMessage& m = mensagens[i];
+    if (m.role != "tool") continue;
+    for (std::size_t j = m.respostas.size(); j-- > 0;) {
+      if (m.respostas[j].imagens.empty()) continue;
+      viajam.emplace(i, j);
+      if (viajam.size() >= kImagensQueViajam) return viajam;
+    }
+  }
+  return viajam;
+}
+
+std::string provedorDoPerfil(const ProviderProfile& profile) {
+  if (OpenAiCompat::ehServidorDaCasa(profile)) return {};
+  std::string nome = base::aparar(profile.name);
+  if (!nome.empty()) return nome;
+  const std::string b = base::aparar(profile.baseUrl);
+  GUri* uri = g_uri_parse(b.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return {};
+  const char* h = g_uri_get_host(uri);
+  std::string host = h ? h : "";
+  g_uri_unref(uri);
+  return host;
+}
+
+std::string dadoDaLinha(std::string_view linha) {
+  if (!linha.starts_with("data:")) return {};
+  return base::aparar(linha.substr(5));
+}
+
+} // namespace zerezi::transporte

@@ -1,0 +1,61 @@
+#pragma once
+// Pieces the three streaming transports share (sources only).
+#include <cstddef>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "llm/llm_transport.hpp"
+#include "llm/transporte_http.hpp"
+
+namespace zerezi::transporte {
+
+using ojson = nlohmann::ordered_json;
+
+// Said instead of an image the model already saw.
+inline constexpr const char* kNotaImagemOmitida =
+    "[imagem já vista antes; omitida para economizar contexto — peça de novo se precisar olhar outra vez]";
+
+// The member when present and not null.
+inline const ojson* membro(const ojson& objeto, const char* chave) {
+  if (!objeto.is_object()) return nullptr;
+  auto it = objeto.find(chave);
+  return it == objeto.end() || it->is_null() ? nullptr : &*it;
+}
+inline bool membroPresente(const ojson& objeto, const char* chave) { return membro(objeto, chave) != nullptr; }
+inline const ojson* membroDoTipo(const ojson& objeto, const char* chave, ojson::value_t tipo) {
+  const ojson* v = membro(objeto, chave);
+  return v && v->type() == tipo ? v : nullptr;
+}
+// A text as it is, anything else as its JSON; empty when missing or null.
+inline std::string textoDe(const ojson& v) {
+  if (v.is_null()) return {};
+  return v.is_string() ? v.get<std::string>() : v.dump(-1, ' ', false, ojson::error_handler_t::replace);
+}
+inline std::string textoDoMembro(const ojson& objeto, const char* chave) {
+  const ojson* v = membro(objeto, chave);
+  return v ? textoDe(*v) : std::string();
+}
+// A JSON text that never throws on ill-formed UTF-8.
+inline std::string codificar(const ojson& v) { return v.dump(-1, ' ', false, ojson::error_handler_t::replace); }
+
+// A POST with an empty body, aborted when the options' cancellation fires.
+PedidoHttp pedidoHttpDeChat(const std::string& endereco, const ChatOptions& options);
+
+// (message index, result index) of the tool results whose images still go
+// to the model as images: the 4 most recent since the person's last message.
+std::set<std::pair<std::size_t, std::size_t>> resultadosComImagemQueViajam(const std::vector<OutMessage>& mensagens);
+
+// Who to name in a failure text: the profile's name (its host when it has
+// none), empty for the maker's service.
+std::string provedorDoPerfil(const ProviderProfile& profile);
+
+// The value after "data:" of a server-sent-event line, trimmed; empty when
+// the line carries none.
+std::string dadoDaLinha(std::string_view linha);
+
+} // namespace zerezi::transporte
