@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "app/turnos/arquivo_do_servidor.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
@@ -179,6 +181,13 @@ public:
   static std::string modoDoPedido(const ChatOptions& options);
   static std::string _url(const ProviderProfile& profile, std::string_view path);
   CabecalhosDoProvedor _headers(const std::string& key, const ProviderProfile& profile, bool sse = false) const;
+  // The "messages" array of a request; `extras` adds the maker's display
+  // fields to user messages.
+  static nlohmann::ordered_json _mensagens(const std::vector<OutMessage>& messages, const std::string& system,
+                                           bool builtin, bool extras);
+  // The events of a non-streamed JSON answer; an unreadable body raises
+  // LlmException("Resposta não reconhecida do provedor.").
+  static std::vector<LlmEvent> _wholeJson(std::string_view body);
 
   const std::string& cliente() const { return cliente_; }
   const std::string& versao() const { return versao_; }
@@ -200,6 +209,12 @@ public:
   // An OAuth access token of an Anthropic account rather than an API key.
   static bool porConta(const std::string& key);
   CabecalhosDoProvedor _headers(const std::string& key, bool sse = false) const;
+  static std::string _url(const ProviderProfile& profile, std::string_view path) {
+    return OpenAiCompat::_url(profile, path);
+  }
+  static nlohmann::ordered_json _mensagens(const std::vector<OutMessage>& messages);
+  // Whether the model takes PDF document blocks.
+  static bool aceitaDocumento(std::string_view model);
 
 private:
   std::string versao_;
@@ -214,6 +229,7 @@ public:
   base::Tarefa<std::vector<std::string>> models(std::string apiKey, ProviderProfile& profile) override;
 
   static std::string _base(const ProviderProfile& profile);
+  static nlohmann::ordered_json _conteudos(const std::vector<OutMessage>& messages);
 
 private:
   std::string versao_;

@@ -3,11 +3,15 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/desktop/vigia_de_travamento.hpp"
 #include "base/texto.hpp"
+#include "core/documentos/json_fora.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/llm_exception.hpp"
 #include "llm/llm_transport.hpp"
+#include "llm/raciocinio_provedor.hpp"
 #include "llm/transporte_http.hpp"
+#include "llm/transporte_openai_privado.hpp"
 
 namespace zerezi {
 
@@ -133,10 +137,125 @@ bool OpenAiCompat::suportaFerramentas(const ProviderProfile& profile, const std:
   return true;
 }
 
-// Replaced by the streaming transport.
-base::Fluxo<LlmEvent> OpenAiCompat::chat(std::string, std::vector<OutMessage>, std::string, ChatOptions, ProviderProfile,
-                                   PedidoDeChat) {
-  co_yield LlmEvent::error("ainda não implementado");
+namespace transporte {
+
+namespace {
+
+// The model's declared reasoning levels, lower-case.
+std::vector<std::string> niveisDeclarados(const ProviderProfile& profile, const std::string& model) {
+  std::vector<std::string> niveis;
+  const ojson& todas = profile.modelInfo.json();
+  const ojson* info = todas.is_object() ? membroDoTipo(todas, model.c_str(), ojson::value_t::object) : nullptr;
+  const ojson* lista = info ? membroDoTipo(*info, "levels", ojson::value_t::array) : nullptr;
+  if (!lista) return niveis;
+  for (const auto& n : *lista) niveis.push_back(base::minusculasAscii(base::aparar(textoDe(n))));
+  return niveis;
+}
+
+} // namespace
+
+ojson corpoDoChatOpenAi(const std::vector<OutMessage>& messages, const std::string& model, const ChatOptions& options,
+                        const ProviderProfile& profile, const PedidoDeChat& pedido) {
+  const bool casa = OpenAiCompat::ehServidorDaCasa(profile);
+  ojson corpo = {{"model", model}, {"stream", true}};
+  corpo["messages"] = OpenAiCompat::_mensagens(messages, pedido.system.value_or(std::string()), profile.builtin,
+                                               profile.ziVidu && casa);
+  if (!pedido.ferramentas.empty()) {
+    ojson tools = ojson::array();
+    for (const auto& f : pedido.ferramentas) {
+      tools.push_back({{"type", "function"},
+                       {"function", {{"name", f.nome}, {"description", f.descricao}, {"parameters", f.esquema.json()}}}});
+    }
+    corpo["tools"] = std::move(tools);
+  }
+  if (pedido.temperature) corpo["temperature"] = *pedido.temperature;
+  const bool daCasa = profile.builtin || profile.presetId == "zerezi";
+  corpo.update(
+      raciocinio_provedor::raciocinioOpenAi(niveisDeclarados(profile, model), profile.baseUrl, daCasa, options.thinking)
+          .json());
+  if (options.webSearch) corpo["web_search"] = true;
+  if (casa && options.modoPlano) corpo["zerezi_plan_mode"] = true;
+  return corpo;
+}
+
+CabecalhosDoProvedor cabecalhosDoChatOpenAi(const OpenAiCompat& transporte, const std::string& apiKey,
+                                            const ChatOptions& options, const ProviderProfile& profile) {
+  const bool casa = OpenAiCompat::ehServidorDaCasa(profile);
+  CabecalhosDoProvedor h = transporte._headers(apiKey, profile, true);
+  h.emplace_back("X-Zerezi-Web", options.webSearch ? std::string("on") : options.webMode);
+  if (casa) h.emplace_back("X-Zerezi-Modo", OpenAiCompat::modoDoPedido(options));
+  if (casa && options.modoPlano) h.emplace_back("X-Zerezi-Plan-Mode", "read-only");
+  if (options.modoZu) h.emplace_back("X-Zerezi-Zu", "on");
+  h.emplace_back("X-Zerezi-Mode", options.modoCodigo ? "vibe" : "chat");
+  if (!options.conversationId.empty()) h.emplace_back("X-Zerezi-Conversation", options.conversationId);
+  // Companion conversations tell the service which turn they belong to.
+  if (casa && options.conversationId.starts_with("dazudir-") && !options.turnId.empty()) {
+    h.emplace_back("X-Zerezi-Turn-ID", options.turnId);
+  }
+  if (!options.origemChat.empty()) h.emplace_back("X-Zerezi-Origem-Chat", options.origemChat);
+  if (options.interno) h.emplace_back("X-Zerezi-Interno", "1");
+  return h;
+}
+
+} // namespace transporte
+
+std::string OpenAiCompat::modoDoPedido(const ChatOptions& options) {
+  if (options.modoZu) return "zerezi";
+  return options.modoCodigo ? "code" : "chat";
+}
+
+namespace {
+
+// Takes everything by value: the stream may outlive the transport object.
+base::Fluxo<LlmEvent> conversarOpenAi(OpenAiCompat eu, std::string apiKey, std::vector<OutMessage> messages,
+                                      std::string model, ChatOptions options, ProviderProfile profile,
+                                      PedidoDeChat pedido) {
+  const std::string provedor = transporte::provedorDoPerfil(profile);
+  ojson corpo = transporte::corpoDoChatOpenAi(messages, model, options, profile, pedido);
+  messages.clear(); // images can be large; the body holds them now
+  VigiaDeTravamento::instance().marcar("pedido");
+  auto codificacao = json_fora::jsonEncodeFora(std::move(corpo));
+  std::string texto = co_await std::move(codificacao);
+
+  auto cliente = transporte::newClient();
+  auto http = transporte::pedidoHttpDeChat(OpenAiCompat::_url(profile, "/chat/completions"), options);
+  http.cabecalhos(transporte::cabecalhosDoChatOpenAi(eu, apiKey, options, profile));
+  http.corpo(std::move(texto));
+  auto envio = transporte::sendOrThrow(*cliente, http);
+  transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+
+  if (resposta.status() > 399) {
+    auto leitura = resposta.lerTudo();
+    const std::string erro = co_await std::move(leitura);
+    throw LlmException::http(resposta.status(), erro, provedor);
+  }
+  if (base::minusculasAscii(resposta.cabecalho("content-type")).find("event-stream") == std::string::npos) {
+    auto leitura = resposta.lerTudo();
+    const std::string inteiro = co_await std::move(leitura);
+    for (auto& e : OpenAiCompat::_wholeJson(inteiro)) co_yield std::move(e);
+    co_return;
+  }
+
+  transporte::LeitorDoFluxoOpenAi leitor(provedor);
+  std::vector<LlmEvent> eventos;
+  auto linhas = transporte::sseLines(resposta);
+  while (auto linha = co_await linhas.proximo()) {
+    eventos.clear();
+    leitor.linha(*linha, eventos);
+    for (auto& e : eventos) co_yield std::move(e);
+    if (leitor.acabou()) break;
+  }
+  eventos.clear();
+  leitor.terminar(eventos);
+  for (auto& e : eventos) co_yield std::move(e);
+}
+
+} // namespace
+
+base::Fluxo<LlmEvent> OpenAiCompat::chat(std::string apiKey, std::vector<OutMessage> messages, std::string model,
+                                         ChatOptions options, ProviderProfile profile, PedidoDeChat pedido) {
+  return conversarOpenAi(*this, std::move(apiKey), std::move(messages), std::move(model), std::move(options),
+                         std::move(profile), std::move(pedido));
 }
 
 } // namespace zerezi
