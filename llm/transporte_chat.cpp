@@ -1,5 +1,7 @@
 #include "llm/transporte_chat.hpp"
 
+#include <cmath>
+
 #include <glib.h>
 
 #include "base/texto.hpp"
@@ -49,6 +51,14 @@ std::string provedorDoPerfil(const ProviderProfile& profile) {
   std::string host = h ? h : "";
   g_uri_unref(uri);
   return host;
+}
+
+std::int64_t indiceDe(const ojson& objeto) {
+  const ojson* v = membro(objeto, "index");
+  if (!v || !v->is_number()) return 0;
+  if (v->is_number_integer()) return v->get<std::int64_t>();
+  const double d = v->get<double>();
+  return std::isfinite(d) ? static_cast<std::int64_t>(std::trunc(d)) : 0;
 }
 
 std::string dadoDaLinha(std::string_view linha) {

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the three streaming transports share (sources only).
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ inline std::string textoDoMembro(const ojson& objeto, const char* chave) {
   const ojson* v = membro(objeto, chave);
   return v ? textoDe(*v) : std::string();
 }
+// A number made whole; 0 when missing or not a number.
+std::int64_t indiceDe(const ojson& objeto);
+
 // A JSON text that never throws on ill-formed UTF-8.
 inline std::string codificar(const ojson& v) { return v.dump(-1, ' ', false, ojson::error_handler_t::replace); }
 

@@ -1,7 +1,5 @@
 // Reading an OpenAI-compatible answer: the stream line by line, or a whole
 // JSON body.
-#include <cmath>
-
 #include "core/ferramentas/geracao_midia.hpp"
 #include "llm/llm_exception.hpp"
 #include "llm/transporte_openai_privado.hpp"
@@ -14,14 +12,6 @@ namespace {
 
 // Progress of a file being written is told once per this many new lines.
 constexpr std::int64_t kLinhasPorAviso = 20;
-
-std::int64_t indiceDe(const ojson& objeto) {
-  const ojson* v = membro(objeto, "index");
-  if (!v || !v->is_number()) return 0;
-  if (v->is_number_integer()) return v->get<std::int64_t>();
-  const double d = v->get<double>();
-  return std::isfinite(d) ? static_cast<std::int64_t>(std::trunc(d)) : 0;
-}
 
 const ojson& vazio() {
   static const ojson o = ojson::object();
