@@ -130,6 +130,29 @@ TEST_F(ListaDeModelos, GeminiKeepsGenerativeModelsWithoutThePrefix) {
   EXPECT_EQ(e.error(), "Provedor com erro (HTTP 500): boom");
 }
 
+TEST_F(ListaDeModelos, NoCreditNamesTheProviderThatRefused) {
+  const std::string corpo = R"({"error": {"message": "no", "type": "billing"}})";
+  servico.responder("GET", "/v1/models", RespostaDoServico{402, corpo});
+  servico.responder("GET", "/v1beta/models", RespostaDoServico{402, corpo});
+  struct Caso {
+    ProviderKind kind;
+    const char* caminho;
+    const char* nome;
+    const char* texto;
+  } casos[] = {
+      {ProviderKind::openai, "/v1", "Groq", "Sem saldo disponível em Groq (HTTP 402): no"},
+      {ProviderKind::anthropic, "/v1", "Anthropic", "Sem saldo disponível em Anthropic (HTTP 402): no"},
+      {ProviderKind::gemini, "/v1beta", "", "Sem saldo disponível em 127.0.0.1 (HTTP 402): no"},
+  };
+  for (const auto& c : casos) {
+    auto p = perfil(c.kind, c.caminho);
+    p.name = c.nome;
+    auto e = falha(p);
+    EXPECT_EQ(e.status(), 402);
+    EXPECT_EQ(e.error(), c.texto);
+  }
+}
+
 TEST_F(ListaDeModelos, RefusedConnectionIsANetworkFailure) {
   ProviderProfile p("p");
   p.baseUrl = "http://127.0.0.1:1/v1";
