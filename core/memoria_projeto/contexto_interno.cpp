@@ -33,10 +33,12 @@ constexpr std::string_view kPrefixos[] = {
 } // namespace
 
 std::string blocoDeContextoInterno(std::string_view texto, std::string_view tipo) {
-  std::string t = base::minusculasAscii(tipo);
-  for (char& c : t) {
+  std::string t;
+  for (char c : base::minusculasAscii(tipo)) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u & 0xC0) == 0x80) continue; // one "_" per character, not per byte
     const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) c = '_';
+    t += ok ? c : '_';
   }
   std::string b = "<";
   b += kMarcaDeContextoInterno;
