@@ -80,7 +80,8 @@ base::Fluxo<T> comLimiteAbsoluto(base::Fluxo<T> fonte, std::chrono::milliseconds
     bool cortado = false;
     try {
       valor = co_await fonte.proximo(prazo);
-    } catch (const base::TarefaCancelada&) {
+    } catch (...) {
+      // Past the limit, whatever the aborted source says is the time limit.
       if (!venceu) throw;
       cortado = true;
     }

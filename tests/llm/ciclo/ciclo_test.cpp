@@ -237,6 +237,7 @@ TEST(Ciclo, AnAnnouncementWithoutActionIsNudgedOnceThenTheRunWaitsForThePerson) 
       {"OK, I'LL  FIX it.", true},
       {"これから修正します。", true},
       {"Vamos  começar já", true},
+      {"VOU COMEÇAR", true},
       {"Já está corrigido, nada a fazer.", false},
       {"vou corrigindo aos poucos", false},
   };

@@ -163,6 +163,27 @@ TEST(ComLimiteAbsoluto, AStalledSourceFailsWithTheTimeErrorAndIsGivenUp) {
   EXPECT_TRUE(destruida);
 }
 
+// A source whose abort surfaces as its own failure, as an HTTP exchange's does.
+base::Fluxo<int> abortavel(base::Cancelamento aborto) {
+  co_yield 0;
+  bool abortada = false;
+  try {
+    co_await base::esperar(20s, aborto);
+  } catch (const base::TarefaCancelada&) {
+    abortada = true;
+  }
+  if (abortada) throw std::runtime_error("abortado");
+}
+
+TEST(ComLimiteAbsoluto, PastTheLimitTheAbortedSourcesOwnFailureReadsAsTheTimeLimit) {
+  base::Cancelamento aborto;
+  auto f = comLimiteAbsoluto(abortavel(aborto), 30ms, [aborto] { aborto.cancelar(); },
+                             [] { return std::make_exception_ptr(std::runtime_error("tempo esgotado")); });
+  auto l = base::rodar(ler(std::move(f)));
+  EXPECT_EQ(l.erro, "tempo esgotado");
+  EXPECT_TRUE(aborto.cancelado());
+}
+
 TEST(ComLimiteAbsoluto, AReaderDroppingTheStreamInterruptsOnceAndNeverSeesTheTimeError) {
   int interrupcoes = 0, erros = 0;
   {
