@@ -27,4 +27,12 @@ void VigiaDeTravamento::iniciar() {
                          this);
 }
 
+void VigiaDeTravamento::marcar(std::string_view passo) noexcept {
+  try {
+    passo_.assign(passo);
+  } catch (...) {
+  }
+  marcadoEmMs_ = g_get_monotonic_time() / 1000;
+}
+
 } // namespace zerezi

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -23,9 +25,17 @@ public:
   bool iniciado() const { return fonte_ != 0; }
   std::uint64_t tiques() const { return tiques_; }
 
+  // Where the application now is ("laco", "pedido", "sync"), with the
+  // watchdog clock's time, so a later stall report can name it.
+  void marcar(std::string_view passo) noexcept;
+  const std::string& passo() const { return passo_; }
+  std::int64_t marcadoEmMs() const { return marcadoEmMs_; }
+
 private:
   unsigned fonte_ = 0;
   std::uint64_t tiques_ = 0;
+  std::string passo_;
+  std::int64_t marcadoEmMs_ = 0;
 };
 
 } // namespace zerezi
