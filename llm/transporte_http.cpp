@@ -230,13 +230,8 @@ base::Tarefa<RespostaEmFluxo> sendOrThrow(ClienteHttp& cliente, PedidoHttp& pedi
 }
 
 void DivisorDeLinhas::emitir(std::vector<std::string>& linhas) {
-  if (g_utf8_validate(parcial_.data(), static_cast<gssize>(parcial_.size()), nullptr)) {
-    linhas.push_back(std::move(parcial_));
-  } else {
-    gchar* valido = g_utf8_make_valid(parcial_.data(), static_cast<gssize>(parcial_.size()));
-    linhas.emplace_back(valido);
-    g_free(valido);
-  }
+  // One U+FFFD per ill-formed subsequence, and a NUL byte kept as it is.
+  linhas.push_back(base::utf8Leniente(parcial_));
   parcial_.clear();
 }
 
