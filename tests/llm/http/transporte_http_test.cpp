@@ -269,5 +269,83 @@ TEST_F(TransporteHttp, CancellingTheAbortTokenEndsTheWait) {
   }
 }
 
+TEST_F(TransporteHttp, TheLimitCoversTheHeadOnlyNotASlowBody) {
+  provedor.responder("POST", "/v1/chat/completions",
+                     RoteiroDaResposta::emPedacos({"data: 1\n", "data: 2\n", "data: 3\n"}, 150ms));
+
+  Leitura r = ler(url(), 100ms);
+
+  EXPECT_FALSE(r.falha);
+  EXPECT_EQ(r.linhas, (Linhas{"data: 1", "data: 2", "data: 3"}));
+}
+
+TEST_F(TransporteHttp, TheFakeAnswersInTurnAndKeepsCountOfRepliesInProgress) {
+  RoteiroDaResposta parada = RoteiroDaResposta::emPedacos({"data: parada\n"});
+  parada.parar = true;
+  provedor.responderEmSequencia("POST", "/v1/chat/completions",
+                                {RoteiroDaResposta::inteira(429, "{}"), RoteiroDaResposta::emPedacos({"data: b\n"})});
+  provedor.responder("POST", "/parada", parada);
+
+  EXPECT_EQ(ler(url()).status, 429);
+  EXPECT_EQ(ler(url("/v1/chat/completions?x=1&y=%20")).linhas, (Linhas{"data: b"}));
+  EXPECT_EQ(ler(url()).linhas, (Linhas{"data: b"})); // the last script repeats
+  EXPECT_TRUE(teste::esperarAte([&] { return provedor.emAndamento() == 0; }));
+  ASSERT_EQ(provedor.pedidos().size(), 3u);
+  EXPECT_EQ(provedor.pedidos()[1].consulta, "x=1&y=%20");
+  EXPECT_EQ(provedor.pedidos()[1].caminho, "/v1/chat/completions");
+
+  // A stalled reply stays in progress until its client goes.
+  auto tarefa = [this]() -> base::Tarefa<void> {
+    auto cliente = transporte::newClient();
+    transporte::PedidoHttp pedido("POST", url("/parada"));
+    auto envio = transporte::sendOrThrow(*cliente, pedido);
+    auto resposta = co_await std::move(envio);
+    auto linhas = transporte::sseLines(resposta);
+    auto primeira = co_await linhas.proximo();
+    EXPECT_EQ(primeira, "data: parada");
+    EXPECT_EQ(provedor.emAndamento(), 1);
+  };
+  base::rodar(tarefa());
+  EXPECT_TRUE(teste::esperarAte([&] { return provedor.emAndamento() == 0; }));
+  EXPECT_EQ(provedor.desligadosPeloCliente(), 1);
+  provedor.esquecerPedidos();
+  EXPECT_TRUE(provedor.pedidos().empty());
+}
+
+TEST(ProvedorDeIaFalso, DestroyedMidReplyLeavesNothingBehind) {
+  // Each reply waits on a timer of the fake when it is destroyed.
+  RoteiroDaResposta semCabeca = RoteiroDaResposta::emPedacos({"data: 1\n"});
+  semCabeca.atrasoDaCabeca = 300ms;
+  RoteiroDaResposta lenta = RoteiroDaResposta::emPedacos({"data: 1\n", "data: 2\n"}, 300ms);
+  RoteiroDaResposta cortada = RoteiroDaResposta::emPedacos({"data: 1\n", "data: 2\n"}, 300ms);
+  cortada.derrubar = true;
+  for (auto* roteiro : {&semCabeca, &lenta, &cortada}) {
+    SCOPED_TRACE(roteiro == &semCabeca ? "head" : roteiro == &lenta ? "slow" : "drop");
+    auto fake = std::make_unique<ProvedorDeIa>();
+    fake->responder("POST", "/s", *roteiro);
+    Leitura r;
+    bool pronta = false;
+    auto tarefa = [&]() -> base::Tarefa<void> {
+      r = co_await lerLinhas(fake->endereco() + "/s");
+      pronta = true;
+    };
+    base::disparar(tarefa(), "leitura");
+    ASSERT_TRUE(teste::esperarAte([&] { return fake->pedidos().size() == 1; }));
+    teste::girar(20ms);
+    fake.reset();
+    // No timer of the fake may fire now; the client sees its connection go
+    // (this libsoup takes a close between two chunks for the end of the body).
+    ASSERT_TRUE(teste::esperarAte([&] { return pronta; }));
+    teste::girar(400ms);
+    if (roteiro != &semCabeca) {
+      EXPECT_EQ(r.linhas, (Linhas{"data: 1"}));
+      if (!r.falha) continue;
+    }
+    auto falha = comoLlm(r.falha);
+    ASSERT_TRUE(falha);
+    EXPECT_EQ(falha->tipo(), "rede");
+  }
+}
+
 } // namespace
 } // namespace zerezi
