@@ -185,6 +185,7 @@ TEST_F(TransporteHttp, ARefusedConnectionIsANetworkFailureNamingTheHost) {
   ASSERT_TRUE(falha);
   EXPECT_EQ(falha->error().rfind("Sem conexão com 127.0.0.1: ", 0), 0u) << falha->error();
   EXPECT_GT(falha->error().size(), std::string("Sem conexão com 127.0.0.1: ").size());
+  EXPECT_EQ(falha->error().find("127.0.0.1", 20), std::string::npos) << "the address named twice";
   EXPECT_EQ(falha->tipo(), "rede");
   EXPECT_FALSE(falha->status());
 }
