@@ -35,13 +35,15 @@ struct Leitura {
 };
 
 // Sends one POST and reads its lines; stops after `ate` lines when given,
-// dropping the stream, the reply and the client mid-body.
+// dropping the stream, the reply and the client (unless one is lent) mid-body.
 base::Tarefa<Leitura> lerLinhas(std::string endereco, std::chrono::milliseconds limite = 5000ms,
                                 std::optional<base::Cancelamento> aborto = std::nullopt,
-                                std::optional<std::size_t> ate = std::nullopt) {
+                                std::optional<std::size_t> ate = std::nullopt,
+                                transporte::ClienteHttp* emprestado = nullptr) {
   Leitura r;
   try {
-    auto cliente = transporte::newClient();
+    auto proprio = emprestado ? nullptr : transporte::newClient();
+    transporte::ClienteHttp* cliente = emprestado ? emprestado : proprio.get();
     transporte::PedidoHttp pedido("POST", endereco, aborto);
     pedido.cabecalho("Authorization", "Bearer sk-teste");
     pedido.corpo(R"({"stream":true})");
@@ -62,8 +64,9 @@ base::Tarefa<Leitura> lerLinhas(std::string endereco, std::chrono::milliseconds 
 }
 
 Leitura ler(std::string endereco, std::chrono::milliseconds limite = 5000ms,
-            std::optional<base::Cancelamento> aborto = std::nullopt, std::optional<std::size_t> ate = std::nullopt) {
-  return base::rodar(lerLinhas(std::move(endereco), limite, std::move(aborto), ate));
+            std::optional<base::Cancelamento> aborto = std::nullopt, std::optional<std::size_t> ate = std::nullopt,
+            transporte::ClienteHttp* emprestado = nullptr) {
+  return base::rodar(lerLinhas(std::move(endereco), limite, std::move(aborto), ate, emprestado));
 }
 
 std::optional<LlmException> comoLlm(const std::exception_ptr& e) {
@@ -225,19 +228,23 @@ TEST_F(TransporteHttp, CancellingAStreamClosesItsConnection) {
   struct Caso {
     const char* nome;
     RoteiroDaResposta roteiro;
+    bool manterCliente;
   };
   RoteiroDaResposta parada = RoteiroDaResposta::emPedacos({"data: 1\n"});
   parada.parar = true;
   std::vector<Caso> casos = {
-      {"stalled after a chunk", parada},
-      {"more chunks still due", RoteiroDaResposta::emPedacos({"data: 1\n", "data: 2\n", "data: 3\n"}, 300ms)},
+      {"stalled after a chunk", parada, false},
+      {"more chunks still due", RoteiroDaResposta::emPedacos({"data: 1\n", "data: 2\n", "data: 3\n"}, 300ms), false},
+      // Dropping the reply is enough, even while its client lives on.
+      {"the client kept", parada, true},
   };
   for (auto& c : casos) {
     SCOPED_TRACE(c.nome);
     ProvedorDeIa fake;
     fake.responder("POST", "/s", c.roteiro);
+    auto cliente = transporte::newClient();
 
-    Leitura r = ler(fake.endereco() + "/s", 5000ms, std::nullopt, 1);
+    Leitura r = ler(fake.endereco() + "/s", 5000ms, std::nullopt, 1, c.manterCliente ? cliente.get() : nullptr);
 
     EXPECT_FALSE(r.falha);
     EXPECT_EQ(r.linhas, (Linhas{"data: 1"}));
