@@ -36,6 +36,7 @@ struct RoteiroDaResposta {
   bool parar = false;    // after the last chunk keep the connection open, sending nothing
   bool derrubar = false; // after the last chunk close the socket without ending the body
   std::chrono::milliseconds atrasoDaCabeca{0}; // hold the reply head this long
+  bool deUmaVez = false; // the chunks joined into one body with a Content-Length (set by `inteira`)
 
   // A whole body, sent at once (Content-Type application/json unless given).
   static RoteiroDaResposta inteira(unsigned status, std::string corpo);
