@@ -10,6 +10,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
+#include "llm/endereco_local.hpp"
 #include "llm/llm_exception.hpp"
 #include "llm/transporte_http.hpp"
 
@@ -291,7 +292,12 @@ base::Tarefa<ImagemGerada> _gerarImagem(OpenAiCompat transporte, std::string api
       if (*ativa) aoProgresso(p);
     };
   }
-  const std::string provedor = OpenAiCompat::ehServidorDaCasa(profile) ? std::string() : profile.name;
+  // Failures of any other provider name it (its 402 is not the maker's balance).
+  std::string provedor;
+  if (!OpenAiCompat::ehServidorDaCasa(profile)) {
+    provedor = base::aparar(profile.name);
+    if (provedor.empty()) provedor = hostDoEndereco(profile.baseUrl);
+  }
 
   base::Cancelamento fim;
   auto esgotou = std::make_shared<bool>(false);

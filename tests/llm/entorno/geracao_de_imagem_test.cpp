@@ -174,7 +174,7 @@ TEST_F(GeracaoDeImagem, ServiceStreamFailures) {
       {{evento("generation", gerando), evento("generation", gerando)},
        "A geração terminou sem um resultado confirmado."},
       {{evento("result", {{"status", 402}, {"result", {{"error", {{"message", "sem saldo"}}}}}})},
-       "Sem saldo disponível no Zerezi (HTTP 402): sem saldo"},
+       "Sem saldo disponível em Fornecedor X (HTTP 402): sem saldo"},
       {{evento("result", {{"status", "200"}, {"result", json::object()}})}, "Resultado da imagem inválido."},
       {{evento("result", {{"status", 700}, {"result", json::object()}})}, "Resultado da imagem inválido."},
       {{evento("result", {{"status", 200}, {"result", json::array()}})}, "Resultado da imagem inválido."},
@@ -183,9 +183,12 @@ TEST_F(GeracaoDeImagem, ServiceStreamFailures) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.texto);
     provedor.responder("POST", kCaminho, RoteiroDaResposta::emPedacos(c.pedacos));
-    const LlmException e = falha([&] { gerar("p", "", [](const ValorJson&) {}, {}, ""); });
+    const LlmException e = falha([&] { gerar("p", "", [](const ValorJson&) {}); });
     EXPECT_EQ(e.error(), c.texto);
   }
+  // A provider without a name is named by its host.
+  provedor.responder("POST", kCaminho, RoteiroDaResposta::inteira(402, ""));
+  EXPECT_EQ(falha([&] { gerar("p", "", {}, {}, " "); }).error(), "Sem saldo disponível em 127.0.0.1 (HTTP 402)");
   // A failed status is read as one document, even when progress was wanted.
   provedor.responder("POST", kCaminho, RoteiroDaResposta::inteira(429, ""));
   EXPECT_EQ(falha([&] { gerar("p", "", [](const ValorJson&) {}); }).status(), 429);
