@@ -66,7 +66,7 @@ const std::vector<AlvoLocal>& ProvedoresLocais::alvos() {
 }
 
 base::Tarefa<std::optional<ValorJson>> ProvedoresLocais::_consultar(std::string endereco,
-                                                                  std::chrono::milliseconds limite) {
+                                                                    std::chrono::milliseconds limite) {
   try {
     // One limit for connecting, the head and the body together: a server
     // that accepts and then says nothing is dropped on time.
@@ -92,7 +92,7 @@ base::Tarefa<std::optional<ProvedorLocalEncontrado>> ProvedoresLocais::_consulta
 }
 
 base::Tarefa<std::vector<ProvedorLocalEncontrado>> ProvedoresLocais::detectar(std::optional<std::string> somente,
-                                                                             std::vector<AlvoLocal> lista) {
+                                                                              std::vector<AlvoLocal> lista) {
   std::vector<AlvoLocal> escolhidos;
   for (auto& a : lista) {
     if (!somente || a.presetId == *somente) escolhidos.push_back(std::move(a));
@@ -105,7 +105,8 @@ base::Tarefa<std::vector<ProvedorLocalEncontrado>> ProvedoresLocais::detectar(st
   s->faltam = escolhidos.size();
   // The probes overlap; they end with this frame if it goes first.
   base::EscopoDeTarefas sondas;
-  for (std::size_t i = 0; i < escolhidos.size(); ++i) sondas.disparar(sondar(escolhidos[i], i, s), "sondar servidor local");
+  for (std::size_t i = 0; i < escolhidos.size(); ++i)
+    sondas.disparar(sondar(escolhidos[i], i, s), "sondar servidor local");
   if (s->faltam > 0) {
     try {
       co_await base::esperar(std::chrono::hours(1), s->prontas);

@@ -35,7 +35,7 @@ public:
   // All targets at once, or only the one of `somente`. Never fails: servers
   // that did not answer are absent. Tests give their own targets.
   static base::Tarefa<std::vector<ProvedorLocalEncontrado>> detectar(std::optional<std::string> somente = std::nullopt,
-                                                                    std::vector<AlvoLocal> lista = alvos());
+                                                                     std::vector<AlvoLocal> lista = alvos());
   static base::Tarefa<std::optional<ProvedorLocalEncontrado>> _consultarAlvo(AlvoLocal alvo);
   // A JSON object answered with a 2xx status within `limite`, else none.
   static base::Tarefa<std::optional<ValorJson>> _consultar(std::string endereco, std::chrono::milliseconds limite);

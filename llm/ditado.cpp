@@ -77,8 +77,8 @@ base::Tarefa<void> Ditado::conferirServidor(const ProviderProfile& perfil, std::
     const std::string endereco = enderecoDaSaude(baseUrl);
     // A key that may not travel there is left out, as an empty one would be.
     const std::string enviada = chavePodeIrPara(baseUrl, endereco) ? chave : std::string();
-    auto pedido = transporte::pedirTexto("GET", endereco, {{"authorization", "Bearer " + enviada}},
-                                         std::chrono::seconds(8));
+    auto pedido =
+        transporte::pedirTexto("GET", endereco, {{"authorization", "Bearer " + enviada}}, std::chrono::seconds(8));
     transporte::RespostaHttp r = co_await std::move(pedido);
     if (r.status > 399) co_return;
     const auto j = nlohmann::json::parse(r.corpo);

@@ -28,8 +28,7 @@ std::string minusculas(std::string_view texto) {
 
 bool contem(const std::string& texto, std::string_view parte) { return texto.find(parte) != std::string::npos; }
 
-template <std::size_t N>
-bool contemAlgum(const std::string& texto, const std::array<std::string_view, N>& partes) {
+bool contemAlgum(const std::string& texto, std::initializer_list<std::string_view> partes) {
   return std::any_of(partes.begin(), partes.end(), [&](std::string_view p) { return contem(texto, p); });
 }
 
@@ -37,8 +36,20 @@ bool contemAlgum(const std::string& texto, const std::array<std::string_view, N>
 // switch engines, whose effect had not started and that has no checkpoint:
 // only what the diagnosis reads of it.
 enum class TipoOperacional {
-  processo, conta, cancelamento, suspensao, atualizacao, disco, credencial, permissao, ssh, rede, transporte,
-  ferramenta, modelo, desconhecida,
+  processo,
+  conta,
+  cancelamento,
+  suspensao,
+  atualizacao,
+  disco,
+  credencial,
+  permissao,
+  ssh,
+  rede,
+  transporte,
+  ferramenta,
+  modelo,
+  desconhecida,
 };
 
 struct FalhaOperacional {
@@ -58,62 +69,52 @@ FalhaOperacional classificarFalhaOperacional(const LlmException& falha) {
     return {T::processo, "Confira os arquivos e o checkpoint antes de continuar.", false};
   }
   if (RecusaDaConta::de(falha)) return {T::conta, "a conta está sem saldo ou atingiu o limite do plano", false};
-  if (contemAlgum(texto, std::array<std::string_view, 2>{"cancelad", "cancelled"})) {
+  if (contemAlgum(texto, {"cancelad", "cancelled"})) {
     return {T::cancelamento, "tarefa interrompida pela pessoa", false};
   }
-  if (contemAlgum(texto, std::array<std::string_view, 3>{"suspend", "hibern", "sleep/wake"})) {
+  if (contemAlgum(texto, {"suspend", "hibern", "sleep/wake"})) {
     return {T::suspensao, "o computador suspendeu durante a tarefa", false};
   }
-  if (contemAlgum(texto, std::array<std::string_view, 8>{"atualiza", "update during", "reinício forçado",
-                                                          "reinicio forcado", "process restart", "app reinici",
-                                                          "execucao_interrompida", "execução interrompida"})) {
+  if (contemAlgum(texto, {"atualiza", "update during", "reinício forçado", "reinicio forcado", "process restart",
+                          "app reinici", "execucao_interrompida", "execução interrompida"})) {
     return {T::atualizacao, "o aplicativo reiniciou durante a tarefa", false};
   }
-  if (contemAlgum(texto, std::array<std::string_view, 5>{"no space left", "disk full", "disco cheio",
-                                                          "espaço insuficiente", "espaco insuficiente"})) {
+  if (contemAlgum(texto, {"no space left", "disk full", "disco cheio", "espaço insuficiente", "espaco insuficiente"})) {
     return {T::disco, "não há espaço suficiente para continuar", false};
   }
-  if (contemAlgum(texto, std::array<std::string_view, 5>{"being used by another process", "arquivo está sendo usado",
-                                                          "arquivo esta sendo usado", "resource busy",
-                                                          "database is locked"})) {
+  if (contemAlgum(texto, {"being used by another process", "arquivo está sendo usado", "arquivo esta sendo usado",
+                          "resource busy", "database is locked"})) {
     return {T::disco, "um arquivo necessário está ocupado", true};
   }
   if (statusEm({401, 403}) ||
-      contemAlgum(texto, std::array<std::string_view, 5>{"http 401", "http 403", "unauthenticated", "invalid api key",
-                                                          "credencial"})) {
+      contemAlgum(texto, {"http 401", "http 403", "unauthenticated", "invalid api key", "credencial"})) {
     return {T::credencial, "a credencial ou o acesso foi rejeitado", false};
   }
-  if (contemAlgum(texto,
-                  std::array<std::string_view, 4>{"permission denied", "access denied", "sem permissão", "sem permissao"})) {
+  if (contemAlgum(texto, {"permission denied", "access denied", "sem permissão", "sem permissao"})) {
     return {T::permissao, "a operação não tem permissão", false};
   }
-  if (contemAlgum(texto, std::array<std::string_view, 5>{"ssh", "remote host", "servidor remoto", "host key verification",
-                                                          "connection to port 22"})) {
+  if (contemAlgum(texto, {"ssh", "remote host", "servidor remoto", "host key verification", "connection to port 22"})) {
     return {T::ssh, "a conexão SSH caiu", true};
   }
-  if (contemAlgum(texto, std::array<std::string_view, 8>{"socketexception", "connection reset", "connection refused",
-                                                          "network is unreachable", "conexão caiu", "conexao caiu",
-                                                          "sem conexão", "sem conexao"})) {
+  if (contemAlgum(texto, {"socketexception", "connection reset", "connection refused", "network is unreachable",
+                          "conexão caiu", "conexao caiu", "sem conexão", "sem conexao"})) {
     return {T::rede, "a conexão de rede caiu", true};
   }
   if (statusEm({408, 425, 429, 504}) ||
-      contemAlgum(texto, std::array<std::string_view, 4>{"timeout", "timed out", "limite temporário", "limite temporario"})) {
+      contemAlgum(texto, {"timeout", "timed out", "limite temporário", "limite temporario"})) {
     return {T::transporte,
             status == 429 ? "o provedor atingiu um limite temporário" : "a operação excedeu o tempo de resposta", true};
   }
-  if (contemAlgum(texto,
-                  std::array<std::string_view, 4>{"processexception", "process exited", "exit code", "processo encerrou"})) {
+  if (contemAlgum(texto, {"processexception", "process exited", "exit code", "processo encerrou"})) {
     return {T::processo, "o processo terminou com falha", false};
   }
-  if (contemAlgum(texto, std::array<std::string_view, 9>{"fallback_ferramentas_esgotadas", "ciclo de ferramentas",
-                                                          "limite de rodadas", "limite de duração", "limite de duracao",
-                                                          "ferramenta inválida", "ferramenta invalida", "tool_call",
-                                                          "verificacao_pendente"})) {
+  if (contemAlgum(texto, {"fallback_ferramentas_esgotadas", "ciclo de ferramentas", "limite de rodadas",
+                          "limite de duração", "limite de duracao", "ferramenta inválida", "ferramenta invalida",
+                          "tool_call", "verificacao_pendente"})) {
     return {T::ferramenta, "o ciclo de ferramentas não foi concluído", false};
   }
   if (statusEm({404}) || (status && *status >= 500) ||
-      contemAlgum(texto, std::array<std::string_view, 4>{"resposta_vazia", "resposta vazia", "modelo indisponível",
-                                                          "modelo indisponivel"})) {
+      contemAlgum(texto, {"resposta_vazia", "resposta vazia", "modelo indisponível", "modelo indisponivel"})) {
     return {T::modelo, "o modelo não conseguiu concluir a resposta", true};
   }
   return {T::desconhecida, "a falha exige revisão antes de continuar", false};
@@ -124,19 +125,28 @@ TipoDeFalhaDoMotor doOperacional(TipoOperacional tipo, const std::optional<int>&
   using M = TipoDeFalhaDoMotor;
   switch (tipo) {
   case T::rede:
-  case T::ssh: return M::conexao;
-  case T::credencial: return M::credencial;
-  case T::conta: return M::saldo;
+  case T::ssh:
+    return M::conexao;
+  case T::credencial:
+    return M::credencial;
+  case T::conta:
+    return M::saldo;
   case T::permissao:
-  case T::disco: return M::permissao;
-  case T::transporte: return status == 429 ? M::limiteTemporario : M::timeout;
-  case T::modelo: return M::indisponivel;
-  case T::ferramenta: return M::ferramentaInvalida;
-  case T::cancelamento: return M::cancelamento;
+  case T::disco:
+    return M::permissao;
+  case T::transporte:
+    return status == 429 ? M::limiteTemporario : M::timeout;
+  case T::modelo:
+    return M::indisponivel;
+  case T::ferramenta:
+    return M::ferramentaInvalida;
+  case T::cancelamento:
+    return M::cancelamento;
   case T::processo:
   case T::suspensao:
   case T::atualizacao:
-  case T::desconhecida: return M::desconhecida;
+  case T::desconhecida:
+    return M::desconhecida;
   }
   return M::desconhecida;
 }
@@ -194,8 +204,8 @@ std::string chaveDoMotor(const std::string& id, const std::string& modelo) { ret
 
 std::string paraTexto(TipoDeFalhaDoMotor tipo) {
   static constexpr std::array<const char*, 12> kNomes{
-      "permissao", "saldo", "respostaVazia", "cicloEsgotado", "ferramentaInvalida", "conexao",
-      "credencial", "limiteTemporario", "timeout", "indisponivel", "cancelamento", "desconhecida"};
+      "permissao",        "saldo",   "respostaVazia", "cicloEsgotado", "ferramentaInvalida", "conexao", "credencial",
+      "limiteTemporario", "timeout", "indisponivel",  "cancelamento",  "desconhecida"};
   return std::string("TipoDeFalhaDoMotor.") + kNomes[static_cast<std::size_t>(tipo)];
 }
 
@@ -208,11 +218,10 @@ DiagnosticoDoMotor diagnosticarFalhaDoMotor(const LlmException& falha) {
   if (RecusaDaConta::de(falha)) return {M::saldo, false, "a conta está sem saldo ou atingiu o limite do plano"};
   if (falha.status() == 402) return {M::saldo, false, "saldo indisponível"};
   const std::string baixo = minusculas(texto);
-  if (contemAlgum(baixo, std::array<std::string_view, 3>{"resposta_vazia", "resposta vazia", "sem escrever nada"})) {
+  if (contemAlgum(baixo, {"resposta_vazia", "resposta vazia", "sem escrever nada"})) {
     return {M::respostaVazia, true, "o motor terminou sem resposta"};
   }
-  if (contemAlgum(baixo,
-                  std::array<std::string_view, 3>{"fallback_ferramentas_esgotadas", "voltas demais", "ciclo de ferramentas"})) {
+  if (contemAlgum(baixo, {"fallback_ferramentas_esgotadas", "voltas demais", "ciclo de ferramentas"})) {
     return {M::cicloEsgotado, true, "o motor não concluiu o ciclo de ferramentas"};
   }
   if (contem(baixo, "tool_call") || contem(baixo, "chamada de ferramenta") ||
@@ -228,13 +237,26 @@ bool permiteTrocaAutomaticaPorCredito(const LlmException& falha) {
   // The person's own account is out of credit: another engine of it fails the same way.
   if (RecusaDaConta::de(falha)) return false;
   if (falha.status() == 402) return true;
-  static constexpr std::array<std::string_view, 18> kFrases{
-      "insufficient_quota", "quota_exceeded",     "quota exhausted",    "usage limit reached",
-      "credit balance is too low", "credits exhausted", "out of credits", "insufficient credits",
-      "billing hard limit", "payment required",   "créditos esgotados", "credito esgotado",
-      "crédito esgotado",   "sem créditos",       "sem creditos",       "saldo insuficiente",
-      "cota esgotada",      "limite de uso atingido"};
-  return contemAlgum(minusculas(falha.error()), kFrases);
+  static constexpr std::array<std::string_view, 18> kFrases{"insufficient_quota",
+                                                            "quota_exceeded",
+                                                            "quota exhausted",
+                                                            "usage limit reached",
+                                                            "credit balance is too low",
+                                                            "credits exhausted",
+                                                            "out of credits",
+                                                            "insufficient credits",
+                                                            "billing hard limit",
+                                                            "payment required",
+                                                            "créditos esgotados",
+                                                            "credito esgotado",
+                                                            "crédito esgotado",
+                                                            "sem créditos",
+                                                            "sem creditos",
+                                                            "saldo insuficiente",
+                                                            "cota esgotada",
+                                                            "limite de uso atingido"};
+  const std::string baixo = minusculas(falha.error());
+  return std::any_of(kFrases.begin(), kFrases.end(), [&](std::string_view f) { return contem(baixo, f); });
 }
 
 std::vector<std::string> _destinosDeclarados(const ProviderProfile& perfil, const std::string& modelo) {
@@ -304,8 +326,7 @@ std::vector<RotaDeMotor> planejarFallbackDeMotor(const std::string& modelo, cons
 }
 
 std::string notaDeTransferenciaDoMotor(const std::vector<std::string>& criterios, const std::string& motivo,
-                                       const std::string& objetivo,
-                                       const std::vector<RespostaFerramenta>& resultados) {
+                                       const std::string& objetivo, const std::vector<RespostaFerramenta>& resultados) {
   constexpr std::size_t kUltimos = 12;
   const std::size_t primeiro = resultados.size() > kUltimos ? resultados.size() - kUltimos : 0;
   std::vector<std::string> linhas{
@@ -321,7 +342,8 @@ std::string notaDeTransferenciaDoMotor(const std::vector<std::string>& criterios
   if (primeiro == resultados.size()) linhas.emplace_back("- nenhuma ferramenta terminou antes da troca");
   for (std::size_t i = primeiro; i < resultados.size(); ++i) {
     const auto& r = resultados[i];
-    linhas.push_back("- " + std::string(r.ok ? "SUCESSO" : "FALHA") + " " + r.nome + ": " + resumirSaidaInterna(r.texto));
+    linhas.push_back("- " + std::string(r.ok ? "SUCESSO" : "FALHA") + " " + r.nome + ": " +
+                     resumirSaidaInterna(r.texto));
   }
   linhas.emplace_back("Continue do ponto em que parou. Não repita efeitos já executados. Revise falhas, conclua o que "
                       "falta, teste e entregue uma conclusão clara.");

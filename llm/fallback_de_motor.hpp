@@ -35,7 +35,7 @@ std::string paraTexto(TipoDeFalhaDoMotor tipo);
 
 struct DiagnosticoDoMotor {
   TipoDeFalhaDoMotor tipo;
-  bool recuperavel; // the work can still be finished, resumed or elsewhere
+  bool recuperavel;   // the work can still be finished, resumed or elsewhere
   std::string motivo; // short Portuguese reason, lower case, no final stop
 };
 
@@ -57,13 +57,11 @@ bool permiteTrocaAutomaticaPorCredito(const LlmException& falha);
 
 // At most 4 routes, in order of preference; never the failing engine.
 std::vector<RotaDeMotor> planejarFallbackDeMotor(const std::string& modelo, const ProviderProfile& atual,
-                                                 const std::vector<ProviderProfile>& perfis,
-                                                 const AceitaMotor& aceita);
+                                                 const std::vector<ProviderProfile>& perfis, const AceitaMotor& aceita);
 
 // The hand-over note, sent to the next engine as a user message.
 std::string notaDeTransferenciaDoMotor(const std::vector<std::string>& criterios, const std::string& motivo,
-                                       const std::string& objetivo,
-                                       const std::vector<RespostaFerramenta>& resultados);
+                                       const std::string& objetivo, const std::vector<RespostaFerramenta>& resultados);
 
 // The destinations the model's own metadata declares, trimmed, in order.
 std::vector<std::string> _destinosDeclarados(const ProviderProfile& perfil, const std::string& modelo);

@@ -61,8 +61,7 @@ std::optional<RecusaDaConta> RecusaDaConta::de(std::exception_ptr falha) {
     return de(e);
   } catch (const std::exception& e) {
     return de(std::string(e.what()));
-  } catch (...) {
-  }
+  } catch (...) {}
   return std::nullopt;
 }
 

@@ -44,8 +44,9 @@ TEST_F(Deteccao, ReadsModelsOfBothFormsInTargetOrder) {
   auto lento = RoteiroDaResposta::inteira(200, R"({"models": [{"name": " a "}, {"model": "a"}, {"id": "b"}, "c"]})");
   lento.atrasoDaCabeca = 200ms; // answers last, listed first
   provedor.responder("GET", "/api/tags", lento);
-  provedor.responder("GET", "/v1/models",
-                     RoteiroDaResposta::inteira(200, R"({"models": null, "data": [{"id": "x"}, {"id": 5}, {"id": ""}]})"));
+  provedor.responder(
+      "GET", "/v1/models",
+      RoteiroDaResposta::inteira(200, R"({"models": null, "data": [{"id": "x"}, {"id": 5}, {"id": ""}]})"));
   provedor.responder("GET", "/vazio", RoteiroDaResposta::inteira(200, "{}"));
 
   const auto achados = detectar({alvo("ollama", "/api/tags"), alvo("lmstudio", "/v1/models"), alvo("vazio", "/vazio")});
@@ -71,8 +72,12 @@ TEST_F(Deteccao, ServersThatDoNotAnswerWithAnObjectAreAbsent) {
   provedor.responder("GET", "/mudo", mudo);
 
   const auto inicio = std::chrono::steady_clock::now();
-  const auto achados = detectar({alvo("a", "/404"), alvo("b", "/html"), alvo("c", "/lista"), alvo("d", "/bytes"),
-                                 alvo("e", "/mudo"), {"f", "f", "", "http://127.0.0.1:1/v1/models"}});
+  const auto achados = detectar({alvo("a", "/404"),
+                                 alvo("b", "/html"),
+                                 alvo("c", "/lista"),
+                                 alvo("d", "/bytes"),
+                                 alvo("e", "/mudo"),
+                                 {"f", "f", "", "http://127.0.0.1:1/v1/models"}});
   EXPECT_TRUE(achados.empty());
   // The silent server is dropped at the probe's limit, not when it answers.
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 4000ms);

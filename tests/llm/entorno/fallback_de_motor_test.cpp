@@ -32,14 +32,14 @@ TEST(FallbackDeMotor, DiagnosisAndCreditSwitchFollowTheFailure) {
   const std::vector<Caso> casos{
       {"checkpoint beats 402", comStatus("checkpoint_incompleto: confira", 402), M::permissao, false,
        "confira os arquivos e o checkpoint antes de continuar", false},
-      {"account refusal before plain 402", comStatus("Sem saldo na conta", 402, "insufficient_credits"), M::saldo, false,
-       "a conta está sem saldo ou atingiu o limite do plano", false},
+      {"account refusal before plain 402", comStatus("Sem saldo na conta", 402, "insufficient_credits"), M::saldo,
+       false, "a conta está sem saldo ou atingiu o limite do plano", false},
       {"account refusal without status", LlmException("Limite diário", {.tipo = "daily_limit_reached"}), M::saldo,
        false, "a conta está sem saldo ou atingiu o limite do plano", false},
       {"provider 402", comStatus("Sem saldo disponível em X (HTTP 402)", 402, "billing"), M::saldo, false,
        "saldo indisponível", true},
-      {"refusal code with another status is no refusal", comStatus("boom", 500, "insufficient_credits"), M::indisponivel,
-       true, "o modelo não conseguiu concluir a resposta", false},
+      {"refusal code with another status is no refusal", comStatus("boom", 500, "insufficient_credits"),
+       M::indisponivel, true, "o modelo não conseguiu concluir a resposta", false},
       {"quota phrase in capitals", comStatus("INSUFFICIENT_QUOTA for this key", 400), M::desconhecida, false,
        "a falha exige revisão antes de continuar", true},
       {"accented phrase in capitals", LlmException("CRÉDITOS ESGOTADOS no plano"), M::desconhecida, false,
@@ -107,7 +107,7 @@ TEST(FallbackDeMotor, PlanPrefersDeclaredThenOwnThenOtherProvidersAndNeverTheFai
   // The failing model is declared as its own destination and is the default.
   const auto atual = perfil("a", "f", {"f", " m2 ", "m3"}, false, {{"f", {{"routes_to", "m3, f"}}}});
   const std::vector<ProviderProfile> perfis{
-      perfil("a", "outro", {"outro"}),             // same id as the failing provider: skipped
+      perfil("a", "outro", {"outro"}),               // same id as the failing provider: skipped
       perfil("c", "c1", {"c1"}, /*fallback=*/false), // not a fallback provider
       perfil("b", "b1", {"b1", "b2", "b3"}),
   };
@@ -119,7 +119,7 @@ TEST(FallbackDeMotor, PlanPrefersDeclaredThenOwnThenOtherProvidersAndNeverTheFai
   const auto rotas = planejarFallbackDeMotor("f", atual, perfis, aceita);
   EXPECT_EQ(resumo(rotas), (Rotas{{"a", "m3"}, {"a", "m2"}, {"b", "b1"}, {"b", "b2"}}));
   EXPECT_EQ(perguntas.count("a/f"), 0u);
-  EXPECT_EQ(perguntas["a/m3"], 1); // declared, then listed: asked once
+  EXPECT_EQ(perguntas["a/m3"], 1);        // declared, then listed: asked once
   EXPECT_EQ(perguntas.count("b/b3"), 0u); // the plan was full
   EXPECT_EQ(perguntas.count("c/c1"), 0u);
 }

@@ -34,8 +34,7 @@ protected:
     return base::rodar(_gerarImagem(transporte, "sk-1", "img-1", std::move(prompt), perfil(std::move(nome)),
                                     std::move(size), std::move(progresso), limites));
   }
-  template <typename F>
-  LlmException falha(F&& f) {
+  template <typename F> LlmException falha(F&& f) {
     try {
       f();
     } catch (const LlmException& e) {
@@ -60,8 +59,8 @@ TEST_F(GeracaoDeImagem, SendsTheRequestAndReadsBase64) {
                                "sensitive": "true"}]})");
   // Progress is wanted, but this endpoint is not the maker's service.
   int progressos = 0;
-  auto tarefa = gerarImagemComProgresso(transporte, [&](const ValorJson&) { ++progressos; }, "sk-1", "img-1",
-                                        " um gato ", perfil(), "  ");
+  auto tarefa = gerarImagemComProgresso(
+      transporte, [&](const ValorJson&) { ++progressos; }, "sk-1", "img-1", " um gato ", perfil(), "  ");
   ImagemGerada img = base::rodar(std::move(tarefa));
   EXPECT_EQ(img.bytes, "hello");
   EXPECT_EQ(img.promptRevisado, "um gato laranja");
@@ -134,8 +133,8 @@ std::string evento(const std::string& nome, const json& dados) {
 }
 
 TEST_F(GeracaoDeImagem, ServiceStreamForwardsHouseProgressAndStopsAtTheResult) {
-  const json fila{{"kind", "image"}, {"provenance", "house_gpu"}, {"state", "queued"}, {"queuePosition", 3},
-                  {"estimatedSeconds", 40}, {"extra", 1}};
+  const json fila{{"kind", "image"},    {"provenance", "house_gpu"}, {"state", "queued"},
+                  {"queuePosition", 3}, {"estimatedSeconds", 40},    {"extra", 1}};
   const json rodando{{"kind", "image"}, {"provenance", "house_gpu"}, {"state", "running"}, {"queuePosition", 2}};
   const json externa{{"kind", "image"}, {"provenance", "external"}, {"state", "running"}};
   auto r = RoteiroDaResposta::emPedacos({
@@ -159,8 +158,11 @@ TEST_F(GeracaoDeImagem, ServiceStreamForwardsHouseProgressAndStopsAtTheResult) {
   provedor.responder("POST", kCaminho, r);
   EXPECT_EQ(gerar("p", "", guardar, {}, "").bytes, "hello");
   ASSERT_EQ(progresso.size(), 2u);
-  EXPECT_EQ(progresso[0], (json{{"kind", "image"}, {"provenance", "house_gpu"}, {"state", "queued"},
-                                {"queuePosition", 3}, {"estimatedSeconds", 40}}));
+  EXPECT_EQ(progresso[0], (json{{"kind", "image"},
+                                {"provenance", "house_gpu"},
+                                {"state", "queued"},
+                                {"queuePosition", 3},
+                                {"estimatedSeconds", 40}}));
   EXPECT_EQ(progresso[1], (json{{"kind", "image"}, {"provenance", "house_gpu"}, {"state", "running"}}));
 }
 

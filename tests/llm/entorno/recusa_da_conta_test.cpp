@@ -12,7 +12,8 @@ namespace {
 
 TEST(RecusaDaConta, ServiceFailureByCodeAndStoredTextByPrefix) {
   const auto http = LlmException::http(
-      429, R"({"error": {"type": "daily_limit_reached", "message": "Limite diário do plano atingido hoje", "usage": {}}})");
+      429,
+      R"({"error": {"type": "daily_limit_reached", "message": "Limite diário do plano atingido hoje", "usage": {}}})");
   auto r = RecusaDaConta::de(http);
   ASSERT_TRUE(r);
   EXPECT_EQ(r->tipo, TipoRecusaDaConta::limiteDoPlano);
@@ -28,8 +29,8 @@ TEST(RecusaDaConta, ServiceFailureByCodeAndStoredTextByPrefix) {
 
   EXPECT_FALSE(RecusaDaConta::de(LlmException("x", {.status = 500, .tipo = "guest_limit"})));
   EXPECT_FALSE(RecusaDaConta::de(LlmException("guest_limit: texto", {.status = 402}))); // never by its text
-  EXPECT_FALSE(RecusaDaConta::de(std::string("insufficient_credits: ")));                // empty message
-  EXPECT_FALSE(RecusaDaConta::de(std::string("Insufficient_credits: sem saldo")));       // case counts
+  EXPECT_FALSE(RecusaDaConta::de(std::string("insufficient_credits: ")));               // empty message
+  EXPECT_FALSE(RecusaDaConta::de(std::string("Insufficient_credits: sem saldo")));      // case counts
   EXPECT_FALSE(RecusaDaConta::de(std::exception_ptr()));
   auto outra = RecusaDaConta::de(std::make_exception_ptr(std::runtime_error("guest_limit: entre na conta")));
   ASSERT_TRUE(outra);
