@@ -21,9 +21,8 @@ class ProviderProfile;
 
 // The required probes, in the order every full check walks them.
 enum class ProvaCode { ferramentas, streaming, cancelamento, contextoLongo, timeout, retomada };
-inline constexpr ProvaCode kProvasCode[] = {ProvaCode::ferramentas,   ProvaCode::streaming,
-                                            ProvaCode::cancelamento,  ProvaCode::contextoLongo,
-                                            ProvaCode::timeout,       ProvaCode::retomada};
+inline constexpr ProvaCode kProvasCode[] = {ProvaCode::ferramentas,   ProvaCode::streaming, ProvaCode::cancelamento,
+                                            ProvaCode::contextoLongo, ProvaCode::timeout,   ProvaCode::retomada};
 
 // Only `aprovado` and `reprovado` are written by a run; the others come
 // from evaluation.
@@ -87,10 +86,9 @@ public:
   static constexpr std::string_view kChaveDoRegistro = "certificacao_code";
 
   // Runs the six probes and records the outcome into `perfil.modelInfo`; the
-  // caller saves the profile. Only a failure to create the resumption
+  // caller keeps `perfil` alive until the task ends and then saves it. Only a failure to create the resumption
   // probe's temporary folder escapes, and then nothing is recorded.
-  static base::Tarefa<CertificacaoCode> sondarCompleta(std::string apiKey, std::string modelo,
-                                                       ProviderProfile& perfil,
+  static base::Tarefa<CertificacaoCode> sondarCompleta(std::string apiKey, std::string modelo, ProviderProfile& perfil,
                                                        std::shared_ptr<LlmTransport> transporte,
                                                        LimitesDaCertificacao limites = {});
 
@@ -138,9 +136,8 @@ public:
 
   // Writes the record into a copy of the model's entry, keeping its other
   // keys, and replaces `perfil.modelInfo`. No input or output.
-  static CertificacaoCode _gravar(ProviderProfile& perfil, const std::string& modelo,
-                                  EstadoCertificacaoCode estado, const std::string& motivo,
-                                  const std::string& assinatura, const ProvasCode& provas,
+  static CertificacaoCode _gravar(ProviderProfile& perfil, const std::string& modelo, EstadoCertificacaoCode estado,
+                                  const std::string& motivo, const std::string& assinatura, const ProvasCode& provas,
                                   const std::string& versaoRuntime = {});
 
   // "zerezi-" and the current time in microseconds in base 36.

@@ -39,8 +39,7 @@ public:
 
 // The next event, failing with SemEventos when none comes within `limite`
 // (the stream is then given up; destroy it).
-base::Tarefa<std::optional<LlmEvent>> proximoComLimite(base::Fluxo<LlmEvent>& fluxo,
-                                                       std::chrono::milliseconds limite);
+base::Tarefa<std::optional<LlmEvent>> proximoComLimite(base::Fluxo<LlmEvent>& fluxo, std::chrono::milliseconds limite);
 
 // The failure as the person reads it: humanError with status 0.
 std::string textoDoErro(std::exception_ptr erro);

@@ -75,9 +75,10 @@ std::string conteudoAparado(const std::string& pasta, const char* arquivo) {
 
 } // namespace
 
-base::Tarefa<CertificacaoCode> CertificacaoDeModelo::sondarRuntimeOficialCompleta(
-    std::string modelo, ProviderProfile& perfil, std::shared_ptr<LlmTransport> transporte, std::string versaoRuntime,
-    LimitesDaCertificacao limites) {
+base::Tarefa<CertificacaoCode>
+CertificacaoDeModelo::sondarRuntimeOficialCompleta(std::string modelo, ProviderProfile& perfil,
+                                                   std::shared_ptr<LlmTransport> transporte, std::string versaoRuntime,
+                                                   LimitesDaCertificacao limites) {
   const std::string assinatura = assinaturaAmbiente(modelo, perfil, versaoRuntime);
   // Not caught: without its folder there is nothing to judge.
   const std::string pasta = certificacao::criarPastaTemporaria("zerezi-homologacao-runtime-");
@@ -96,38 +97,38 @@ base::Tarefa<CertificacaoCode> CertificacaoDeModelo::sondarRuntimeOficialComplet
       provas.registrar(ProvaCode::contextoLongo,
                        {false, "Configure context_window/context_length antes da homologação."});
       co_return _gravar(perfil, modelo, EstadoCertificacaoCode::reprovado,
-                        "O modelo não informou um limite de contexto certificável.", assinatura, provas,
-                        versaoRuntime);
+                        "O modelo não informou um limite de contexto certificável.", assinatura, provas, versaoRuntime);
     }
     const std::string l = std::to_string(*limite);
     const std::string b = std::to_string(_orcamentoDoContexto(*limite));
 
-    auto primeira = respostaRuntimeOficial(
-        marcador + "-primeira-instancia",
-        _contextoParaLimite(*limite, marcador) + "\nCrie na pasta atual o arquivo .zerezi-homologacao-code.txt contendo "
-                                                  "somente " +
-            marcador + ". Confirme a gravacao usando as ferramentas do cliente.",
-        modelo, copia, *transporte, pasta, limites.ociosoRuntime);
+    auto primeira = respostaRuntimeOficial(marcador + "-primeira-instancia",
+                                           _contextoParaLimite(*limite, marcador) +
+                                               "\nCrie na pasta atual o arquivo .zerezi-homologacao-code.txt contendo "
+                                               "somente " +
+                                               marcador + ". Confirme a gravacao usando as ferramentas do cliente.",
+                                           modelo, copia, *transporte, pasta, limites.ociosoRuntime);
     const RespostaRuntime r1 = co_await std::move(primeira);
     const std::string codigo = conteudoAparado(pasta, kArquivoDoCodigo);
 
     if (r1.teveAcao && codigo == marcador) {
-      provas.registrar(ProvaCode::ferramentas, {true, "O cliente alterou o cofre temporario e o Zerezi auditou a acao."});
+      provas.registrar(ProvaCode::ferramentas,
+                       {true, "O cliente alterou o cofre temporario e o Zerezi auditou a acao."});
     } else {
       provas.registrar(ProvaCode::ferramentas,
                        {false, r1.erro.empty() ? "O cliente nao comprovou a gravacao no cofre temporario." : r1.erro});
     }
-    provas.registrar(ProvaCode::streaming, r1.teveDelta && r1.teveFim
-                                               ? ResultadoProvaCode{true, "Streaming entregou conteudo e termino."}
-                                               : ResultadoProvaCode{false, "Streaming nao entregou delta e termino de forma integra."});
+    provas.registrar(ProvaCode::streaming,
+                     r1.teveDelta && r1.teveFim
+                         ? ResultadoProvaCode{true, "Streaming entregou conteudo e termino."}
+                         : ResultadoProvaCode{false, "Streaming nao entregou delta e termino de forma integra."});
     // Keeps its place in the stored order until the real probe runs.
     provas.registrar(ProvaCode::timeout, {false, "A prova de timeout ainda não foi executada."});
     provas.registrar(ProvaCode::contextoLongo,
-                     codigo == marcador
-                         ? ResultadoProvaCode{true, "Janela mínima declarada de " + l +
-                                                        " tokens preservou o marcador com " + b +
-                                                        " caracteres ASCII conservadores."}
-                         : ResultadoProvaCode{false, "O marcador final se perdeu no contexto extenso."});
+                     codigo == marcador ? ResultadoProvaCode{true, "Janela mínima declarada de " + l +
+                                                                       " tokens preservou o marcador com " + b +
+                                                                       " caracteres ASCII conservadores."}
+                                        : ResultadoProvaCode{false, "O marcador final se perdeu no contexto extenso."});
 
     auto segunda = respostaRuntimeOficial(marcador + "-nova-instancia",
                                           "Leia .zerezi-homologacao-code.txt e crie .zerezi-homologacao-retomada.txt "
@@ -141,8 +142,7 @@ base::Tarefa<CertificacaoCode> CertificacaoDeModelo::sondarRuntimeOficialComplet
                        {false, r2.erro.empty() ? "A segunda execucao nao recuperou o marcador persistido." : r2.erro});
     }
 
-    auto cancelamento =
-        _provarCancelamento("", modelo, copia, transporte, opcoesDoRuntime(pasta, ""), limites);
+    auto cancelamento = _provarCancelamento("", modelo, copia, transporte, opcoesDoRuntime(pasta, ""), limites);
     provas.registrar(ProvaCode::cancelamento, co_await std::move(cancelamento));
 
     auto timeout =
