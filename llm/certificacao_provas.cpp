@@ -429,8 +429,9 @@ base::Tarefa<CertificacaoCode> CertificacaoDeModelo::sondarCompleta(std::string 
   const ResultadoProvaCode ciclo = co_await std::move(ferramentas);
   provas.registrar(ProvaCode::ferramentas, ciclo);
   // Without a tool cycle the rest says nothing for coding.
-  if (!ciclo.aprovado)
+  if (!ciclo.aprovado) {
     co_return _gravar(perfil, modelo, EstadoCertificacaoCode::reprovado, ciclo.detalhe, assinatura, provas);
+  }
 
   auto streaming =
       respostaCurta(*transporte, apiKey, umaMensagem("Responda somente com " + marcador + ", sem pontuação."), modelo,
