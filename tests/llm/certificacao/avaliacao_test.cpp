@@ -37,6 +37,8 @@ struct CasoDeAvaliacao {
   std::string motivo;
   std::size_t provas;
   bool comData;
+
+  friend void PrintTo(const CasoDeAvaliacao& c, std::ostream* os) { *os << c.nome; }
 };
 
 class Avaliacao : public testing::TestWithParam<CasoDeAvaliacao> {};

@@ -146,6 +146,8 @@ struct CasoDoRuntime {
   ProvaCode prova;
   std::string detalhe;
   std::vector<ProvaCode> aprovadas;
+
+  friend void PrintTo(const CasoDoRuntime& c, std::ostream* os) { *os << c.detalhe; }
 };
 
 class RuntimeComDesvio : public testing::TestWithParam<CasoDoRuntime> {};

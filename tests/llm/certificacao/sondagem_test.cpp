@@ -158,6 +158,8 @@ struct CasoDeFalha {
   Falha falha;
   ProvaCode prova;
   std::string detalhe;
+
+  friend void PrintTo(const CasoDeFalha& c, std::ostream* os) { *os << c.detalhe; }
 };
 
 class UmaProvaFalha : public testing::TestWithParam<CasoDeFalha> {};
@@ -222,6 +224,8 @@ struct CasoDoCiclo {
   Falha falha;
   bool aprovado;
   std::string detalhe;
+
+  friend void PrintTo(const CasoDoCiclo& c, std::ostream* os) { *os << c.detalhe; }
 };
 
 class CicloDeFerramentas : public testing::TestWithParam<CasoDoCiclo> {};
