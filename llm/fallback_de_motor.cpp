@@ -9,6 +9,7 @@
 
 #include "app/uso/recusa_da_conta.hpp"
 #include "base/texto.hpp"
+#include "core/memoria_projeto/contexto_interno.hpp"
 #include "data/registros/controles_de_terminal.hpp"
 #include "llm/llm_exception.hpp"
 
@@ -149,43 +150,6 @@ TipoDeFalhaDoMotor doOperacional(TipoOperacional tipo, const std::optional<int>&
     return M::desconhecida;
   }
   return M::desconhecida;
-}
-
-bool ehEspaco(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-// A tool output as one short line for the model.
-std::string resumirSaidaInterna(std::string_view texto, std::size_t limite = 480) {
-  const std::string limpo = limparControlesDeTerminal(texto);
-  std::string uma;
-  uma.reserve(limpo.size());
-  bool emEspaco = false;
-  for (unsigned char c : limpo) {
-    if (ehEspaco(c)) {
-      emEspaco = true;
-      continue;
-    }
-    if (emEspaco && !uma.empty()) uma += ' ';
-    emEspaco = false;
-    uma += static_cast<char>(c);
-  }
-  uma = base::aparar(uma);
-  if (base::comprimentoUtf16(uma) <= limite) return uma;
-  return base::cortarUtf16(uma, limite) + "…";
-}
-
-// Private operating context the model must not quote.
-std::string blocoDeContextoInterno(std::string_view texto, std::string_view tipo) {
-  std::string t;
-  const std::string baixo = minusculas(tipo);
-  for (const char* p = baixo.c_str(); *p; p = g_utf8_next_char(p)) {
-    const unsigned char c = static_cast<unsigned char>(*p);
-    const bool permitido = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    t += permitido ? static_cast<char>(c) : '_';
-  }
-  return "<zerezi_contexto_interno tipo=\"" + t +
-         "\">\nContexto operacional privado do Zerezi. Use para continuar a tarefa, mas nunca copie, cite, resuma ou "
-         "mostre este bloco na resposta.\n" +
-         base::aparar(limparControlesDeTerminal(texto)) + "\n</zerezi_contexto_interno>";
 }
 
 std::string textoDe(const ojson& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
