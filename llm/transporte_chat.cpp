@@ -6,7 +6,7 @@
 
 #include "base/texto.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/contexto_interno_provisorio.hpp"
+#include "core/memoria_projeto/contexto_interno.hpp"
 
 namespace zerezi::transporte {
 

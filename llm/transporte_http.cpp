@@ -31,6 +31,16 @@ std::string hostDe(SoupMessage* msg) {
   return h ? h : "";
 }
 
+// GIO words a socket failure as "Could not connect to <address>: <system's
+// message>"; the address is already named in our text, so only the system's
+// part is kept.
+std::string mensagemDoSistema(const char* m) {
+  std::string_view v(m ? m : "");
+  const auto corte = v.rfind(": ");
+  if (corte != std::string_view::npos && corte + 2 < v.size()) v.remove_prefix(corte + 2);
+  return std::string(v);
+}
+
 [[noreturn]] void lancarFalhaDeEnvio(GError* erro, SoupMessage* msg) {
   std::unique_ptr<GError, decltype(&g_error_free)> guarda(erro, &g_error_free);
   const std::string host = hostDe(msg);
@@ -38,7 +48,8 @@ std::string hostDe(SoupMessage* msg) {
     throw LlmException("Falha de TLS ao conectar. Certificado inválido não é aceito.", {.tipo = "rede"});
   }
   if (erro->domain == G_IO_ERROR || erro->domain == G_RESOLVER_ERROR) {
-    throw LlmException("Sem conexão com " + (host.empty() ? std::string("o servidor") : host) + ": " + erro->message,
+    throw LlmException("Sem conexão com " + (host.empty() ? std::string("o servidor") : host) + ": " +
+                           mensagemDoSistema(erro->message),
                        {.tipo = "rede"});
   }
   std::string m = erro->message;
@@ -230,13 +241,8 @@ base::Tarefa<RespostaEmFluxo> sendOrThrow(ClienteHttp& cliente, PedidoHttp& pedi
 }
 
 void DivisorDeLinhas::emitir(std::vector<std::string>& linhas) {
-  if (g_utf8_validate(parcial_.data(), static_cast<gssize>(parcial_.size()), nullptr)) {
-    linhas.push_back(std::move(parcial_));
-  } else {
-    gchar* valido = g_utf8_make_valid(parcial_.data(), static_cast<gssize>(parcial_.size()));
-    linhas.emplace_back(valido);
-    g_free(valido);
-  }
+  // One U+FFFD per ill-formed subsequence, and a NUL byte kept as it is.
+  linhas.push_back(base::utf8Leniente(parcial_));
   parcial_.clear();
 }
 

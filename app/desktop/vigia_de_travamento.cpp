@@ -27,10 +27,12 @@ void VigiaDeTravamento::iniciar() {
                          this);
 }
 
-void VigiaDeTravamento::marcar(std::string_view passo) {
-  passo_.assign(passo);
-  marcadoEm_ = std::chrono::duration_cast<std::chrono::milliseconds>(
-      std::chrono::steady_clock::now().time_since_epoch());
+void VigiaDeTravamento::marcar(std::string_view passo) noexcept {
+  try {
+    passo_.assign(passo);
+  } catch (...) {
+  }
+  marcadoEmMs_ = g_get_monotonic_time() / 1000;
 }
 
 } // namespace zerezi

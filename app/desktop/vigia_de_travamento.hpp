@@ -25,17 +25,17 @@ public:
   bool iniciado() const { return fonte_ != 0; }
   std::uint64_t tiques() const { return tiques_; }
 
-  // Where the application now is ("sync", "laco", "pedido"), so that a later
-  // stall report names it. Returns at once.
-  void marcar(std::string_view passo);
+  // Where the application now is ("laco", "pedido", "sync"), with the
+  // watchdog clock's time, so a later stall report can name it.
+  void marcar(std::string_view passo) noexcept;
   const std::string& passo() const { return passo_; }
-  std::chrono::milliseconds marcadoEm() const { return marcadoEm_; }
+  std::int64_t marcadoEmMs() const { return marcadoEmMs_; }
 
 private:
   unsigned fonte_ = 0;
   std::uint64_t tiques_ = 0;
   std::string passo_;
-  std::chrono::milliseconds marcadoEm_{0};
+  std::int64_t marcadoEmMs_ = 0;
 };
 
 } // namespace zerezi

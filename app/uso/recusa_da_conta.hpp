@@ -1,14 +1,34 @@
 #pragma once
-// Account refusals (limits, plan, blocked account) recognised in an error text.
+// Refusals of the account service for credit or quota, recognised in a
+// failure or in the error text stored in a failed message.
+#include <exception>
 #include <optional>
 #include <string>
 
+#include "data/registros/valor_json.hpp"
+
 namespace zerezi {
 
+class LlmException;
+
+enum class TipoRecusaDaConta { semSaldo, limiteDoPlano, limiteExterno, limiteConvidado };
+
 struct RecusaDaConta {
-  std::string mensagem;
-  // The refusal in `texto`, with its message for the person, or none.
+  TipoRecusaDaConta tipo = TipoRecusaDaConta::semSaldo;
+  std::string codigo;   // the service's code, as listed
+  std::string mensagem; // the service's own text, shown as received
+  ValorJson detalhes;   // the service's error object; empty when none
+
+  // A failure of the service whose `tipo` is a refusal code and whose status
+  // is absent, 402 or 429. Never recognised by its text.
+  static std::optional<RecusaDaConta> de(const LlmException& falha);
+  // A text that begins with a refusal code, ": " and the message.
   static std::optional<RecusaDaConta> de(const std::string& texto);
+  // Any failure: an LlmException as above, anything else by its text.
+  static std::optional<RecusaDaConta> de(std::exception_ptr falha);
+
+  // How a refusal is stored in a failed message: "<code>: <message>".
+  std::string paraGravar() const { return codigo + ": " + mensagem; }
 };
 
 } // namespace zerezi

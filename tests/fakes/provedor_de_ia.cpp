@@ -56,6 +56,7 @@ struct ProvedorDeIa::Estado {
     SoupServerMessage* msg = nullptr;
     RoteiroDaResposta roteiro;
     std::size_t proximo = 0;  // next chunk to send
+    bool corpoEntregue = false; // the whole body is with the server, which reports its own end
     bool corpoCompleto = false;
     guint fonte = 0;          // head delay or chunk delay
     GSource* vigia = nullptr; // notices the client hanging up
@@ -201,8 +202,9 @@ struct ProvedorDeIa::Estado {
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return G_SOURCE_CONTINUE;
       g_source_unref(e->vigia);
       e->vigia = nullptr;
-      // Bytes of a next request are no hang-up; stop watching.
-      if (n <= 0) e->estado->abandonar(e);
+      // Bytes of a next request are no hang-up; once the whole body is with
+      // the server, its "finished" tells whether the client got it all.
+      if (n <= 0 && !e->corpoEntregue) e->estado->abandonar(e);
       return G_SOURCE_REMOVE;
     };
     g_source_set_callback(e->vigia, G_SOURCE_FUNC(aoMexer), e, nullptr);
@@ -229,6 +231,7 @@ struct ProvedorDeIa::Estado {
         for (const auto& p : r.pedacos) corpo += p.bytes;
         soup_server_message_set_response(msg, temTipo ? nullptr : "application/json", SOUP_MEMORY_COPY,
                                          corpo.data(), corpo.size());
+        e->corpoEntregue = true;
         soup_server_message_unpause(msg);
         return;
       }
@@ -291,7 +294,10 @@ struct ProvedorDeIa::Estado {
       if (escrever(e, "100\r\n")) e->estado->encerrar(e);
       return;
     }
-    if (fim && !e->roteiro.parar) soup_message_body_complete(corpo);
+    if (fim && !e->roteiro.parar) {
+      soup_message_body_complete(corpo);
+      e->corpoEntregue = true;
+    }
     soup_server_message_unpause(e->msg);
   }
 };

@@ -35,6 +35,7 @@ struct RoteiroDaResposta {
   std::vector<PedacoDoFluxo> pedacos;  // sent in order, chunked
   bool parar = false;    // after the last chunk keep the connection open, sending nothing
   bool derrubar = false; // after the last chunk close the socket without ending the body
+                         // (inside a chunk: a close between chunks reads as a clean end here)
   std::chrono::milliseconds atrasoDaCabeca{0}; // hold the reply head this long
   bool deUmaVez = false; // the chunks joined into one body with a Content-Length (set by `inteira`)
 
@@ -66,7 +67,8 @@ public:
 
   const std::vector<PedidoAoProvedor>& pedidos() const;
   void esquecerPedidos();
-  // Replies whose client went away before the body ended.
+  // Replies whose client went away before the body ended (noticed while a
+  // reply stalls or waits, too).
   int desligadosPeloCliente() const;
   // Replies still being sent.
   int emAndamento() const;

@@ -35,13 +35,15 @@ struct Leitura {
 };
 
 // Sends one POST and reads its lines; stops after `ate` lines when given,
-// dropping the stream, the reply and the client mid-body.
+// dropping the stream, the reply and the client (unless one is lent) mid-body.
 base::Tarefa<Leitura> lerLinhas(std::string endereco, std::chrono::milliseconds limite = 5000ms,
                                 std::optional<base::Cancelamento> aborto = std::nullopt,
-                                std::optional<std::size_t> ate = std::nullopt) {
+                                std::optional<std::size_t> ate = std::nullopt,
+                                transporte::ClienteHttp* emprestado = nullptr) {
   Leitura r;
   try {
-    auto cliente = transporte::newClient();
+    auto proprio = emprestado ? nullptr : transporte::newClient();
+    transporte::ClienteHttp* cliente = emprestado ? emprestado : proprio.get();
     transporte::PedidoHttp pedido("POST", endereco, aborto);
     pedido.cabecalho("Authorization", "Bearer sk-teste");
     pedido.corpo(R"({"stream":true})");
@@ -62,8 +64,9 @@ base::Tarefa<Leitura> lerLinhas(std::string endereco, std::chrono::milliseconds 
 }
 
 Leitura ler(std::string endereco, std::chrono::milliseconds limite = 5000ms,
-            std::optional<base::Cancelamento> aborto = std::nullopt, std::optional<std::size_t> ate = std::nullopt) {
-  return base::rodar(lerLinhas(std::move(endereco), limite, std::move(aborto), ate));
+            std::optional<base::Cancelamento> aborto = std::nullopt, std::optional<std::size_t> ate = std::nullopt,
+            transporte::ClienteHttp* emprestado = nullptr) {
+  return base::rodar(lerLinhas(std::move(endereco), limite, std::move(aborto), ate, emprestado));
 }
 
 std::optional<LlmException> comoLlm(const std::exception_ptr& e) {
@@ -185,6 +188,7 @@ TEST_F(TransporteHttp, ARefusedConnectionIsANetworkFailureNamingTheHost) {
   ASSERT_TRUE(falha);
   EXPECT_EQ(falha->error().rfind("Sem conexão com 127.0.0.1: ", 0), 0u) << falha->error();
   EXPECT_GT(falha->error().size(), std::string("Sem conexão com 127.0.0.1: ").size());
+  EXPECT_EQ(falha->error().find("127.0.0.1", 20), std::string::npos) << "the address named twice";
   EXPECT_EQ(falha->tipo(), "rede");
   EXPECT_FALSE(falha->status());
 }
@@ -224,19 +228,23 @@ TEST_F(TransporteHttp, CancellingAStreamClosesItsConnection) {
   struct Caso {
     const char* nome;
     RoteiroDaResposta roteiro;
+    bool manterCliente;
   };
   RoteiroDaResposta parada = RoteiroDaResposta::emPedacos({"data: 1\n"});
   parada.parar = true;
   std::vector<Caso> casos = {
-      {"stalled after a chunk", parada},
-      {"more chunks still due", RoteiroDaResposta::emPedacos({"data: 1\n", "data: 2\n", "data: 3\n"}, 300ms)},
+      {"stalled after a chunk", parada, false},
+      {"more chunks still due", RoteiroDaResposta::emPedacos({"data: 1\n", "data: 2\n", "data: 3\n"}, 300ms), false},
+      // Dropping the reply is enough, even while its client lives on.
+      {"the client kept", parada, true},
   };
   for (auto& c : casos) {
     SCOPED_TRACE(c.nome);
     ProvedorDeIa fake;
     fake.responder("POST", "/s", c.roteiro);
+    auto cliente = transporte::newClient();
 
-    Leitura r = ler(fake.endereco() + "/s", 5000ms, std::nullopt, 1);
+    Leitura r = ler(fake.endereco() + "/s", 5000ms, std::nullopt, 1, c.manterCliente ? cliente.get() : nullptr);
 
     EXPECT_FALSE(r.falha);
     EXPECT_EQ(r.linhas, (Linhas{"data: 1"}));
@@ -266,6 +274,84 @@ TEST_F(TransporteHttp, CancellingTheAbortTokenEndsTheWait) {
 
     EXPECT_TRUE(foiCancelada(r.falha));
     EXPECT_TRUE(teste::esperarAte([&] { return fake.desligadosPeloCliente() == 1; }, 2000ms));
+  }
+}
+
+TEST_F(TransporteHttp, TheLimitCoversTheHeadOnlyNotASlowBody) {
+  provedor.responder("POST", "/v1/chat/completions",
+                     RoteiroDaResposta::emPedacos({"data: 1\n", "data: 2\n", "data: 3\n"}, 150ms));
+
+  Leitura r = ler(url(), 100ms);
+
+  EXPECT_FALSE(r.falha);
+  EXPECT_EQ(r.linhas, (Linhas{"data: 1", "data: 2", "data: 3"}));
+}
+
+TEST_F(TransporteHttp, TheFakeAnswersInTurnAndKeepsCountOfRepliesInProgress) {
+  RoteiroDaResposta parada = RoteiroDaResposta::emPedacos({"data: parada\n"});
+  parada.parar = true;
+  provedor.responderEmSequencia("POST", "/v1/chat/completions",
+                                {RoteiroDaResposta::inteira(429, "{}"), RoteiroDaResposta::emPedacos({"data: b\n"})});
+  provedor.responder("POST", "/parada", parada);
+
+  EXPECT_EQ(ler(url()).status, 429);
+  EXPECT_EQ(ler(url("/v1/chat/completions?x=1&y=%20")).linhas, (Linhas{"data: b"}));
+  EXPECT_EQ(ler(url()).linhas, (Linhas{"data: b"})); // the last script repeats
+  EXPECT_TRUE(teste::esperarAte([&] { return provedor.emAndamento() == 0; }));
+  ASSERT_EQ(provedor.pedidos().size(), 3u);
+  EXPECT_EQ(provedor.pedidos()[1].consulta, "x=1&y=%20");
+  EXPECT_EQ(provedor.pedidos()[1].caminho, "/v1/chat/completions");
+
+  // A stalled reply stays in progress until its client goes.
+  auto tarefa = [this]() -> base::Tarefa<void> {
+    auto cliente = transporte::newClient();
+    transporte::PedidoHttp pedido("POST", url("/parada"));
+    auto envio = transporte::sendOrThrow(*cliente, pedido);
+    auto resposta = co_await std::move(envio);
+    auto linhas = transporte::sseLines(resposta);
+    auto primeira = co_await linhas.proximo();
+    EXPECT_EQ(primeira, "data: parada");
+    EXPECT_EQ(provedor.emAndamento(), 1);
+  };
+  base::rodar(tarefa());
+  EXPECT_TRUE(teste::esperarAte([&] { return provedor.emAndamento() == 0; }));
+  EXPECT_EQ(provedor.desligadosPeloCliente(), 1);
+  provedor.esquecerPedidos();
+  EXPECT_TRUE(provedor.pedidos().empty());
+}
+
+TEST(ProvedorDeIaFalso, DestroyedMidReplyLeavesNothingBehind) {
+  // Each reply waits on a timer of the fake when it is destroyed.
+  RoteiroDaResposta semCabeca = RoteiroDaResposta::emPedacos({"data: 1\n"});
+  semCabeca.atrasoDaCabeca = 300ms;
+  RoteiroDaResposta lenta = RoteiroDaResposta::emPedacos({"data: 1\n", "data: 2\n"}, 300ms);
+  RoteiroDaResposta cortada = RoteiroDaResposta::emPedacos({"data: 1\n", "data: 2\n"}, 300ms);
+  cortada.derrubar = true;
+  for (auto* roteiro : {&semCabeca, &lenta, &cortada}) {
+    SCOPED_TRACE(roteiro == &semCabeca ? "head" : roteiro == &lenta ? "slow" : "drop");
+    auto fake = std::make_unique<ProvedorDeIa>();
+    fake->responder("POST", "/s", *roteiro);
+    Leitura r;
+    bool pronta = false;
+    auto tarefa = [&]() -> base::Tarefa<void> {
+      r = co_await lerLinhas(fake->endereco() + "/s");
+      pronta = true;
+    };
+    base::disparar(tarefa(), "leitura");
+    ASSERT_TRUE(teste::esperarAte([&] { return fake->pedidos().size() == 1; }));
+    teste::girar(20ms);
+    fake.reset();
+    // No timer of the fake may fire now; the client sees its connection go
+    // (this libsoup takes a close between two chunks for the end of the body).
+    ASSERT_TRUE(teste::esperarAte([&] { return pronta; }));
+    teste::girar(400ms);
+    if (roteiro != &semCabeca) {
+      EXPECT_EQ(r.linhas, (Linhas{"data: 1"}));
+      if (!r.falha) continue;
+    }
+    auto falha = comoLlm(r.falha);
+    ASSERT_TRUE(falha);
+    EXPECT_EQ(falha->tipo(), "rede");
   }
 }
 
