@@ -10,6 +10,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/geracao_midia.hpp"
 #include "llm/endereco_local.hpp"
 #include "llm/llm_exception.hpp"
 #include "llm/transporte_http.hpp"
@@ -40,53 +41,6 @@ std::string textoDe(const ojson& v) { return v.is_string() ? v.get<std::string>(
 bool verdadeiro(const ojson& mapa, const char* chave) {
   auto it = mapa.find(chave);
   return it != mapa.end() && it->is_boolean() && it->get<bool>();
-}
-
-std::optional<std::int64_t> inteiro(const ojson& v) {
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number_float()) {
-    const double d = v.get<double>();
-    if (d == static_cast<double>(static_cast<std::int64_t>(d))) return static_cast<std::int64_t>(d);
-  }
-  return std::nullopt;
-}
-
-bool umDe(const std::string& v, std::initializer_list<const char*> lista) {
-  for (const char* x : lista) {
-    if (v == x) return true;
-  }
-  return false;
-}
-
-// The progress of a media generation, or none when it is not one.
-std::optional<ojson> normalizarGeracaoMidia(const ojson& valor) {
-  if (!valor.is_object()) return std::nullopt;
-  auto texto = [&](const char* chave) -> std::string {
-    auto it = valor.find(chave);
-    return it != valor.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
-  const std::string kind = texto("kind");
-  const std::string provenance = texto("provenance");
-  const std::string state = texto("state");
-  if (!umDe(kind, {"image", "video"}) || !umDe(provenance, {"house_gpu", "external", "unknown"}) ||
-      !umDe(state, {"queued", "running", "finalizing", "completed", "failed", "cancelled", "expired"})) {
-    return std::nullopt;
-  }
-  ojson r{{"kind", kind}, {"provenance", provenance}, {"state", state}};
-  auto numero = [&](const char* chave, std::int64_t maximo) -> std::optional<std::int64_t> {
-    auto it = valor.find(chave);
-    if (it == valor.end()) return std::nullopt;
-    auto n = inteiro(*it);
-    if (!n || *n < 1 || *n > maximo) return std::nullopt;
-    return n;
-  };
-  if (state == "queued") {
-    if (auto n = numero("queuePosition", 1000000)) r["queuePosition"] = *n;
-  }
-  if (umDe(state, {"queued", "running", "finalizing"})) {
-    if (auto n = numero("estimatedSeconds", 604800)) r["estimatedSeconds"] = *n;
-  }
-  return r;
 }
 
 int valorBase64(unsigned char c) {
@@ -137,9 +91,9 @@ private:
     if (valor.is_discarded()) throw LlmException(kEventoInvalido);
     if (nome_ == "generation" && valor.is_object()) {
       auto g = valor.find("generation");
-      auto p = g != valor.end() ? normalizarGeracaoMidia(*g) : std::nullopt;
-      if (p && (*p)["kind"] == "image" && (*p)["provenance"] == "house_gpu" && aoProgresso_) {
-        aoProgresso_(ValorJson(std::move(*p)));
+      auto p = g != valor.end() ? geracao_midia::normalizarGeracaoMidia(*g) : std::nullopt;
+      if (p && p->json()["kind"] == "image" && p->json()["provenance"] == "house_gpu" && aoProgresso_) {
+        aoProgresso_(std::move(*p));
       }
       return std::nullopt;
     }
