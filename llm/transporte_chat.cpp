@@ -6,6 +6,7 @@
 
 #include "base/texto.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "llm/llm_exception.hpp"
 #include "core/memoria_projeto/contexto_interno.hpp"
 
 namespace zerezi::transporte {
@@ -77,6 +78,16 @@ std::int64_t indiceDe(const ojson& objeto) {
 std::string dadoDaLinha(std::string_view linha) {
   if (!linha.starts_with("data:")) return {};
   return base::aparar(linha.substr(5));
+}
+
+} // namespace zerezi::transporte
+
+namespace zerezi::transporte {
+
+base::Tarefa<void> falharComOCorpo(RespostaEmFluxo& resposta, std::string provedor) {
+  auto leitura = resposta.lerTudo();
+  const std::string corpo = co_await std::move(leitura);
+  throw LlmException(humanError(resposta.status(), corpo, provedor), {.status = resposta.status()});
 }
 
 } // namespace zerezi::transporte

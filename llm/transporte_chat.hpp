@@ -65,4 +65,25 @@ std::string provedorDoPerfil(const ProviderProfile& profile);
 // the line carries none.
 std::string dadoDaLinha(std::string_view linha);
 
+// The events a line reader makes of a streamed body, line by line, ending
+// early once the reader saw the provider's own end. `leitor` and `resposta`
+// must outlive the stream.
+template <typename Leitor>
+base::Fluxo<LlmEvent> eventosDasLinhas(RespostaEmFluxo& resposta, Leitor& leitor) {
+  std::vector<LlmEvent> eventos;
+  auto linhas = sseLines(resposta);
+  while (auto linha = co_await linhas.proximo()) {
+    eventos.clear();
+    leitor.linha(*linha, eventos);
+    for (auto& e : eventos) co_yield std::move(e);
+    if (leitor.acabou()) break;
+  }
+  eventos.clear();
+  leitor.terminar(eventos);
+  for (auto& e : eventos) co_yield std::move(e);
+}
+
+// A failed reply's body read whole and raised with the status alone.
+base::Tarefa<void> falharComOCorpo(RespostaEmFluxo& resposta, std::string provedor);
+
 } // namespace zerezi::transporte

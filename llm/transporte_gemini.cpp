@@ -190,22 +190,13 @@ base::Fluxo<LlmEvent> conversarGemini(std::string versao, std::string apiKey, st
   auto envio = transporte::sendOrThrow(*cliente, http);
   transporte::RespostaEmFluxo resposta = co_await std::move(envio);
   if (resposta.status() > 399) {
-    auto leitura = resposta.lerTudo();
-    const std::string erro = co_await std::move(leitura);
-    throw LlmException(humanError(resposta.status(), erro, provedor), {.status = resposta.status()});
+    auto falha = transporte::falharComOCorpo(resposta, provedor);
+    co_await std::move(falha);
   }
 
   transporte::LeitorDoFluxoGemini leitor(provedor);
-  std::vector<LlmEvent> eventos;
-  auto linhas = transporte::sseLines(resposta);
-  while (auto linha = co_await linhas.proximo()) {
-    eventos.clear();
-    leitor.linha(*linha, eventos);
-    for (auto& e : eventos) co_yield std::move(e);
-  }
-  eventos.clear();
-  leitor.terminar(eventos);
-  for (auto& e : eventos) co_yield std::move(e);
+  auto eventos = transporte::eventosDasLinhas(resposta, leitor);
+  while (auto e = co_await eventos.proximo()) co_yield std::move(*e);
 }
 
 } // namespace

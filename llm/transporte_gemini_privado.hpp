@@ -25,6 +25,7 @@ public:
   void linha(std::string_view linha, std::vector<LlmEvent>& eventos);
   // The function calls of the answer, then "done".
   void terminar(std::vector<LlmEvent>& eventos);
+  bool acabou() const { return false; } // Gemini has no end marker: the body ends
 
 private:
   std::string provedor_;

@@ -237,17 +237,8 @@ base::Fluxo<LlmEvent> conversarOpenAi(OpenAiCompat eu, std::string apiKey, std::
   }
 
   transporte::LeitorDoFluxoOpenAi leitor(provedor);
-  std::vector<LlmEvent> eventos;
-  auto linhas = transporte::sseLines(resposta);
-  while (auto linha = co_await linhas.proximo()) {
-    eventos.clear();
-    leitor.linha(*linha, eventos);
-    for (auto& e : eventos) co_yield std::move(e);
-    if (leitor.acabou()) break;
-  }
-  eventos.clear();
-  leitor.terminar(eventos);
-  for (auto& e : eventos) co_yield std::move(e);
+  auto eventos = transporte::eventosDasLinhas(resposta, leitor);
+  while (auto e = co_await eventos.proximo()) co_yield std::move(*e);
 }
 
 } // namespace
