@@ -65,6 +65,7 @@ GtkWidget* pilula(const char* icone, const std::string& texto, const char* nome)
   gtk_style_context_add_class(gtk_widget_get_style_context(caixa), "pilula");
   gtk_box_pack_start(GTK_BOX(caixa), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
   GtkWidget* l = gtk_label_new(texto.c_str());
+  gtk_widget_set_name(l, (std::string(nome) + "-texto").c_str());
   g_object_set_data(G_OBJECT(caixa), "zerezi-texto", l);
   gtk_box_pack_start(GTK_BOX(caixa), l, FALSE, FALSE, 0);
   return caixa;
@@ -248,6 +249,8 @@ GtkWidget* CartaoDeProvedor(AppState& estado, const ProviderProfile& perfil, std
   gtk_box_pack_start(GTK_BOX(acoes), c->atualizar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), acoes, FALSE, FALSE, 0);
 
+  // Shown or hidden by the card's state only.
+  for (GtkWidget* w : {c->emUso, c->rotuloErro, c->iconeAtualizar, c->girando}) gtk_widget_set_no_show_all(w, TRUE);
   auto* dono = new std::shared_ptr<Cartao>(c);
   g_object_set_data_full(G_OBJECT(raiz), "zerezi-cartao", dono,
                          [](gpointer p) { delete static_cast<std::shared_ptr<Cartao>*>(p); });
