@@ -13,6 +13,8 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/modelos/aviso_do_motor.hpp"
 #include "ui/modelos/seletor_de_modelo.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
+#include "app/presets/presets.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -216,6 +218,63 @@ TEST_F(Seletor, NoCardInZuModeAndTheModelCountWithoutAModel) {
   estado->current.reset();
   s = mostrar(std::nullopt);
   EXPECT_EQ(textoDe(achar(s, "seletor-modelo-resumo")), "4 \u00B7 Modelos");
+}
+
+TEST_F(Seletor, ARefreshShowsItsFailureAndTheVisibleFilterCanBeBypassed) {
+  estado->providers[0].modelosVisiveis = std::vector<std::string>{"a1"};
+  abrir("a", "a1");
+  GtkWidget* s = mostrar(std::nullopt);
+  ASSERT_TRUE(teste::esperarAte([] { return seletor_modelo::tarefasEmAndamento() == 0; }, 10000ms));
+  EXPECT_FALSE(visivel(s, "seletor-erro")) << "the quiet refresh on opening only logs";
+  GtkWidget* a = achar(s, "model-provider-a");
+  EXPECT_EQ(textoDe(achar(a, "model-provider-contagem")), "1/3 modelos");
+  EXPECT_EQ(achar(a, "modelo-a2"), nullptr);
+  EXPECT_EQ(textoDe(achar(a, "model-provider-mostrar-todos")), "Mostrar todos (3)");
+  clicar(a, "model-provider-mostrar-todos");
+  a = achar(s, "model-provider-a");
+  EXPECT_NE(achar(a, "modelo-a2"), nullptr);
+  EXPECT_EQ(textoDe(achar(a, "model-provider-mostrar-todos")), "Mostrar só os escolhidos");
+
+  clicar(a, "model-provider-atualizar");
+  EXPECT_NE(achar(s, "model-provider-carregando"), nullptr);
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(s, "model-provider-carregando") == nullptr; }, 10000ms));
+  ASSERT_TRUE(visivel(s, "seletor-erro"));
+  EXPECT_FALSE(textoDe(achar(s, "seletor-erro")).empty());
+  EXPECT_EQ(fechou, 0);
+}
+
+TEST_F(Seletor, TheFooterOpensTheProviderSettingsAndTheNewProviderEditor) {
+  GtkWidget* outra = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  PilhaDePaginas pilha;
+  gtk_container_add(GTK_CONTAINER(outra), pilha.widget());
+  pilha.empilhar(gtk_label_new("chat"));
+  gtk_widget_show_all(outra);
+  Navegador::definirRaiz(&pilha);
+
+  GtkWidget* s = mostrar(std::nullopt);
+  clicar(s, "seletor-gerenciar-provedores");
+  EXPECT_EQ(fechou, 1);
+  ASSERT_NE(pilha.paginaAtual(), nullptr);
+  EXPECT_EQ(std::string(gtk_widget_get_name(pilha.paginaAtual())), "pagina_ajustes");
+  EXPECT_NE(achar(pilha.paginaAtual(), "cartao-provedor-a"), nullptr);
+  gtk_widget_destroy(s);
+
+  s = mostrar(std::nullopt);
+  clicar(s, "seletor-adicionar-provedor");
+  EXPECT_EQ(fechou, 2);
+  GtkWidget* escolha = nullptr;
+  GList* janelas = gtk_window_list_toplevels();
+  for (GList* l = janelas; l; l = l->next)
+    if (std::string("escolha_de_provedor") == gtk_widget_get_name(GTK_WIDGET(l->data))) escolha = GTK_WIDGET(l->data);
+  g_list_free(janelas);
+  ASSERT_NE(escolha, nullptr);
+  const std::string preset(presets::todos().front().id);
+  clicar(escolha, "preset-" + preset);
+  EXPECT_EQ(std::string(gtk_widget_get_name(pilha.paginaAtual())), "pagina_provedor_novo");
+  EXPECT_EQ(textoDe(achar(pilha.paginaAtual(), "provedor-novo-titulo")), std::string(presets::todos().front().nome));
+
+  Navegador::definirRaiz(nullptr);
+  gtk_widget_destroy(outra);
 }
 
 TEST_F(Seletor, TheSheetOpensAsADropdownAndCompletesWhenItCloses) {
