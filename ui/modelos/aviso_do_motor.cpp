@@ -6,6 +6,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/textos/idioma.hpp"
+#include "ui/provedores/estilo_local.hpp"
 
 namespace zerezi {
 
@@ -43,6 +44,7 @@ GtkWidget* AvisoDoMotorDaConversa(AppState& estado, std::optional<std::string> c
   gtk_widget_set_name(a->faixa, ("aviso-do-motor-" + a->conversaId.value_or("")).c_str());
   gtk_style_context_add_class(gtk_widget_get_style_context(a->faixa), "aviso-do-motor");
   gtk_widget_set_halign(a->faixa, GTK_ALIGN_CENTER);
+  estiloLocal(a->faixa, "background-color: alpha(@theme_selected_bg_color, 0.10); border-radius: 10px;");
   gtk_widget_set_margin_top(a->faixa, 6);
   gtk_widget_set_margin_bottom(a->faixa, 6);
   gtk_box_set_center_widget(GTK_BOX(a->raiz), a->faixa);

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "app/textos/idioma.hpp"
+#include "ui/provedores/estilo_local.hpp"
 
 namespace zerezi {
 
@@ -22,6 +23,7 @@ CartaoDeRaciocinio::CartaoDeRaciocinio(std::function<void(std::string)> aoEscolh
   gtk_widget_set_name(raiz_, "seletor-secao-raciocinio");
   gtk_style_context_add_class(gtk_widget_get_style_context(raiz_), "cartao-de-raciocinio");
   gtk_container_set_border_width(GTK_CONTAINER(raiz_), 8);
+  estiloLocal(raiz_, "background-color: alpha(@theme_selected_bg_color, 0.06); border-radius: 10px;");
 
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
@@ -106,12 +108,7 @@ void CartaoDeRaciocinio::mostrar() {
   const std::string nivel = i < niveis.size() ? niveis[i] : std::string();
   const std::string rotulo = _maiuscula(rotuloDoNivelDeRaciocinio(nivel));
   gtk_label_set_text(GTK_LABEL(rotuloNivel_), rotulo.c_str());
-  auto* ctx = gtk_widget_get_style_context(rotuloNivel_);
-  if (nivel == "off") {
-    gtk_style_context_remove_class(ctx, "acento");
-  } else {
-    gtk_style_context_add_class(ctx, "acento");
-  }
+  estiloLocal(rotuloNivel_, nivel == "off" ? "font-weight: bold;" : "font-weight: bold; color: @theme_selected_bg_color;");
   const std::string frase = fraseDoNivelDeRaciocinio(nivel);
   gtk_widget_set_tooltip_text(deslizante_, (frase.empty() ? rotulo : rotulo + ": " + frase).c_str());
   atk_object_set_description(gtk_widget_get_accessible(deslizante_), rotulo.c_str());

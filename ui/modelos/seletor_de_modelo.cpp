@@ -18,6 +18,7 @@
 #include "ui/moldura/largura.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/navegador/navegador.hpp"
+#include "ui/provedores/estilo_local.hpp"
 #include "ui/provedores/marca_do_provedor.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
 
@@ -233,13 +234,17 @@ GtkWidget* Seletor::linha(const ProviderProfile& p, const std::string& modelo) {
   gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
   auto* ctx = gtk_widget_get_style_context(botao);
   gtk_style_context_add_class(ctx, "linha-de-modelo");
-  if (atual) gtk_style_context_add_class(ctx, "atual");
+  if (atual) {
+    gtk_style_context_add_class(ctx, "atual");
+    estiloLocal(botao, "background-color: alpha(@theme_selected_bg_color, 0.12); background-image: none;");
+  }
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   GtkWidget* ponto = gtk_label_new(status ? "\u25CF" : "\u25CB");
   gtk_widget_set_name(ponto, "modelo-status");
   gtk_style_context_add_class(gtk_widget_get_style_context(ponto),
                               !status ? "status-vazio" : online ? "status-online" : "status-desligado");
   gtk_widget_set_valign(ponto, GTK_ALIGN_START);
+  if (status) estiloLocal(ponto, online ? "color: #16a34a;" : "color: #94a3b8;");
   gtk_box_pack_start(GTK_BOX(caixa), ponto, FALSE, FALSE, 0);
 
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
@@ -254,10 +259,14 @@ GtkWidget* Seletor::linha(const ProviderProfile& p, const std::string& modelo) {
   }
   if (!online) gtk_style_context_add_class(gtk_widget_get_style_context(nome), "dim-label");
   gtk_box_pack_start(GTK_BOX(primeira), nome, FALSE, FALSE, 0);
-  for (const auto& selo : selosDoModelo(info))
-    gtk_box_pack_start(GTK_BOX(primeira), rotulo(Idioma::texto(selo), "modelo-selo", "selo"), FALSE, FALSE, 0);
+  for (const auto& selo : selosDoModelo(info)) {
+    GtkWidget* l = rotulo(Idioma::texto(selo), "modelo-selo", "selo");
+    estiloLocal(l, "border: 1px solid alpha(currentColor, 0.3); border-radius: 6px; padding: 0 5px; font-size: smaller;");
+    gtk_box_pack_start(GTK_BOX(primeira), l, FALSE, FALSE, 0);
+  }
   if (status && !online) {
     GtkWidget* desligado = rotulo(t("desligado"), "modelo-selo-desligado", "selo");
+    estiloLocal(desligado, "border: 1px solid alpha(currentColor, 0.3); border-radius: 6px; padding: 0 5px; font-size: smaller;");
     gtk_style_context_add_class(gtk_widget_get_style_context(desligado), "dim-label");
     gtk_box_pack_start(GTK_BOX(primeira), desligado, FALSE, FALSE, 0);
   }
@@ -511,6 +520,7 @@ GtkWidget* criar(AppState& estado, AoEscolherNivel aoEscolherNivel, std::optiona
                    s);
   gtk_box_pack_start(GTK_BOX(s->raiz), s->campo, FALSE, FALSE, 0);
   s->rotuloErro = rotulo("", "seletor-erro", "error");
+  estiloLocal(s->rotuloErro, "color: @error_color;");
   gtk_label_set_line_wrap(GTK_LABEL(s->rotuloErro), TRUE);
   gtk_widget_set_no_show_all(s->rotuloErro, TRUE);
   gtk_box_pack_start(GTK_BOX(s->raiz), s->rotuloErro, FALSE, FALSE, 0);

@@ -10,7 +10,9 @@
 #include "llm/marca_provedor.hpp"
 #include "ui/provedores/bloco_de_versao.hpp"
 #include "ui/provedores/estado_do_provedor.hpp"
+#include "ui/provedores/estilo_local.hpp"
 #include "ui/provedores/marca_do_provedor.hpp"
+#include "ui/vista/tema.hpp"
 
 namespace zerezi {
 
@@ -63,7 +65,9 @@ GtkWidget* pilula(const char* icone, const std::string& texto, const char* nome)
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(caixa, nome);
   gtk_style_context_add_class(gtk_widget_get_style_context(caixa), "pilula");
-  gtk_box_pack_start(GTK_BOX(caixa), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  GtkWidget* imagem = gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU);
+  g_object_set_data(G_OBJECT(caixa), "zerezi-icone", imagem);
+  gtk_box_pack_start(GTK_BOX(caixa), imagem, FALSE, FALSE, 0);
   GtkWidget* l = gtk_label_new(texto.c_str());
   gtk_widget_set_name(l, (std::string(nome) + "-texto").c_str());
   g_object_set_data(G_OBJECT(caixa), "zerezi-texto", l);
@@ -97,7 +101,9 @@ void mostrar(Cartao* c) {
 
   const EstadoDoProvedor estado = estadoDoProvedor(p, daCasa);
   definirTexto(textoDaPilula(c->estadoPill), rotuloDoEstadoDoProvedor(estado));
-  g_object_set_data(G_OBJECT(c->estadoPill), "zerezi-estado", GINT_TO_POINTER(static_cast<int>(estado) + 1));
+  estiloLocal(c->estadoPill, estiloDePilula(corCss(0xFF000000u | corDoEstado(estado))));
+  if (GtkWidget* icone = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(c->estadoPill), "zerezi-icone")))
+    gtk_image_set_from_icon_name(GTK_IMAGE(icone), std::string(iconeDoEstado(estado)).c_str(), GTK_ICON_SIZE_MENU);
   const ProviderProfile* ativo = s.activeProvider();
   gtk_widget_set_visible(c->emUso, ativo && ativo->id() == p.id());
 
@@ -113,6 +119,8 @@ void mostrar(Cartao* c) {
     GtkWidget* chip = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     gtk_widget_set_name(chip, padrao ? "provedor-chip-padrao" : "provedor-chip");
     gtk_style_context_add_class(gtk_widget_get_style_context(chip), padrao ? "chip-padrao" : "chip");
+    estiloLocal(chip, padrao ? "color: @theme_selected_bg_color; border: 1px solid @theme_selected_bg_color; border-radius: 8px; padding: 2px 8px;"
+                       : "border: 1px solid alpha(currentColor, 0.2); border-radius: 8px; padding: 2px 8px;");
     if (padrao)
       gtk_box_pack_start(GTK_BOX(chip), gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_MENU),
                          FALSE, FALSE, 0);
@@ -181,6 +189,7 @@ GtkWidget* CartaoDeProvedor(AppState& estado, const ProviderProfile& perfil, std
   gtk_style_context_add_class(gtk_widget_get_style_context(raiz), "cartao-provedor");
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 12);
+  estiloLocal(coluna, "border: 1px solid alpha(currentColor, 0.15); border-radius: 12px;");
   gtk_container_add(GTK_CONTAINER(raiz), coluna);
 
   GtkWidget* cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
@@ -195,7 +204,7 @@ GtkWidget* CartaoDeProvedor(AppState& estado, const ProviderProfile& perfil, std
   GtkWidget* pilulas = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   c->estadoPill = pilula("emblem-ok-symbolic", "", "provedor-estado");
   c->emUso = pilula("radio-checked-symbolic", t("em uso"), "provedor-em-uso");
-  gtk_style_context_add_class(gtk_widget_get_style_context(c->emUso), "primaria");
+  estiloLocal(c->emUso, estiloDePilula(kCorPrimaria));
   gtk_box_pack_start(GTK_BOX(pilulas), c->estadoPill, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(pilulas), c->emUso, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(nomes), pilulas, FALSE, FALSE, 0);
@@ -217,6 +226,7 @@ GtkWidget* CartaoDeProvedor(AppState& estado, const ProviderProfile& perfil, std
     gtk_box_pack_start(GTK_BOX(coluna), BlocoDeVersaoDoProvedor(perfil.runtimeId, true), FALSE, FALSE, 0);
 
   c->rotuloErro = rotulo("", "provedor-erro", "error");
+  estiloLocal(c->rotuloErro, "color: @error_color;");
   gtk_label_set_line_wrap(GTK_LABEL(c->rotuloErro), TRUE);
   gtk_label_set_lines(GTK_LABEL(c->rotuloErro), 2);
   gtk_label_set_ellipsize(GTK_LABEL(c->rotuloErro), PANGO_ELLIPSIZE_END);
@@ -250,6 +260,7 @@ GtkWidget* CartaoDeProvedor(AppState& estado, const ProviderProfile& perfil, std
   gtk_box_pack_start(GTK_BOX(coluna), acoes, FALSE, FALSE, 0);
 
   // Shown or hidden by the card's state only.
+  gtk_widget_show_all(c->emUso);
   for (GtkWidget* w : {c->emUso, c->rotuloErro, c->iconeAtualizar, c->girando}) gtk_widget_set_no_show_all(w, TRUE);
   auto* dono = new std::shared_ptr<Cartao>(c);
   g_object_set_data_full(G_OBJECT(raiz), "zerezi-cartao", dono,
