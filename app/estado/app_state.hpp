@@ -22,6 +22,7 @@
 #include "app/filas/filas_do_estado.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
 #include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
 #include "app/provedores/modos.hpp"
 #include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
@@ -48,6 +49,7 @@ class AppState final : public base::Ouvivel,
                        public ProjetosDasConversas,
                        public ProvedoresEMotores,
                        public ModosDaConversa,
+                       public ModelosDaConversa,
                        public SincronizacaoDaConta,
                        public MotorDeTurnos,
                        public TrabalhoEmSegundoPlano,

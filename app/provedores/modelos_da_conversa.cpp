@@ -1,0 +1,176 @@
+#include "app/provedores/modelos_da_conversa.hpp"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "base/regex.hpp"
+#include "base/texto.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
+
+namespace zerezi {
+
+namespace {
+
+// The house engines: one for chat, one for code.
+constexpr const char* kMotorConversa = "zerezi";
+constexpr const char* kMotorCodigo = "tovrin";
+
+std::string normal(std::string_view texto) { return base::minusculasAscii(base::aparar(texto)); }
+
+bool contem(const std::vector<std::string>& lista, const std::string& v) {
+  return std::find(lista.begin(), lista.end(), v) != lista.end();
+}
+
+// Claude models that still take a token budget: the tool offers no effort
+// for its small ones.
+bool claudeDeOrcamento(const std::string& id) {
+  if (id.find("fable") != std::string::npos || id.find("mythos") != std::string::npos) return false;
+  static const base::Regex padrao(R"((opus|sonnet|haiku)-(\d+)(?:-(\d+))?)");
+  auto m = padrao.buscar(id);
+  if (!m) return false;
+  int maior = 0;
+  try {
+    maior = std::stoi(m->grupo(2)->texto);
+  } catch (...) {
+  }
+  if (maior >= 101) return true;
+  int menor = 0;
+  if (const auto& g = m->grupo(3); g && g->texto.size() <= 2) menor = std::stoi(g->texto);
+  if (m->grupo(1)->texto == "haiku" || maior < 4) return true;
+  return maior == 4 && menor <= 5;
+}
+
+// The levels an installed coding-agent tool offers; none when its own model
+// list must say.
+std::optional<std::vector<std::string>> niveisDoRuntimeOficial(const std::string& runtimeId, const std::string& modelo) {
+  const std::string ferramenta = normal(runtimeId);
+  if (ferramenta == "codex") return std::nullopt;
+  if (ferramenta == "claude") {
+    const std::string id = normal(modelo);
+    const bool semEsforco =
+        id == "haiku" || id == "claude-haiku" || (id.find("haiku") != std::string::npos && claudeDeOrcamento(id));
+    if (semEsforco) return std::vector<std::string>{"auto"};
+    return std::vector<std::string>{"low", "medium", "high", "xhigh", "max"};
+  }
+  return std::vector<std::string>{"auto"};
+}
+
+} // namespace
+
+const nlohmann::ordered_json* ModelosDaConversa::informacaoDoModelo(const ProviderProfile& perfil,
+                                                                    const std::string& modelo) {
+  const auto& todas = perfil.modelInfo.json();
+  if (!todas.is_object()) return nullptr;
+  auto it = todas.find(modelo);
+  if (it == todas.end() || !it->is_object()) return nullptr;
+  return &*it;
+}
+
+std::optional<std::pair<std::string, std::string>> ModelosDaConversa::statusDoModelo(const ProviderProfile& perfil,
+                                                                                    const std::string& modelo) {
+  const auto* info = informacaoDoModelo(perfil, modelo);
+  if (!info) return std::nullopt;
+  auto texto = [&](const char* chave) -> std::string {
+    auto it = info->find(chave);
+    if (it == info->end() || it->is_null()) return {};
+    return it->is_string() ? it->get<std::string>() : it->dump();
+  };
+  const std::string status = texto("status");
+  if (status.empty()) return std::nullopt;
+  std::string dica = texto("status_hint");
+  if (dica.empty()) dica = texto("routes_to");
+  return std::make_pair(status, dica);
+}
+
+std::vector<std::string> ModelosDaConversa::motoresDoModo(std::vector<std::string> modelos, bool daCasa,
+                                                          bool modoCodigo) {
+  if (!daCasa) return modelos;
+  const std::string daOutra = modoCodigo ? kMotorConversa : kMotorCodigo;
+  std::erase_if(modelos, [&](const std::string& m) { return normal(m) == daOutra; });
+  return modelos;
+}
+
+const Conversation* ModelosDaConversa::_conversaOuAberta(const Conversation* conversa) const {
+  if (conversa) return conversa;
+  const auto& s = app();
+  return s.current ? &*s.current : nullptr;
+}
+
+std::string ModelosDaConversa::modeloEfetivoDe(const Conversation* conversa) const {
+  const auto& s = app();
+  conversa = _conversaOuAberta(conversa);
+  if (conversa && !base::aparar(conversa->model).empty()) return conversa->model;
+  const ProviderProfile* p = s.provedorDaConversa(conversa);
+  return p ? p->model : std::string();
+}
+
+bool ModelosDaConversa::capacidadeDoModeloEm(const Conversation* conversa, const std::string& capacidade) const {
+  const auto& s = app();
+  conversa = _conversaOuAberta(conversa);
+  const ProviderProfile* p = s.provedorDaConversa(conversa);
+  if (!p) return true;
+  const auto* info = informacaoDoModelo(*p, modeloEfetivoDe(conversa));
+  if (!info) return true;
+  auto caps = info->find("capacidades");
+  if (caps == info->end() || !caps->is_object()) return true;
+  auto c = caps->find(capacidade);
+  return c == caps->end() || (c->is_boolean() && c->get<bool>());
+}
+
+std::vector<std::string> ModelosDaConversa::thinkingLevelsDe(const Conversation* conversa) const {
+  const auto& s = app();
+  conversa = _conversaOuAberta(conversa);
+  const ProviderProfile* p = s.provedorDaConversa(conversa);
+  const std::string modelo = modeloEfetivoDe(conversa);
+  if (p && p->usaContaOficial() && !base::aparar(p->runtimeId).empty()) {
+    if (auto niveis = niveisDoRuntimeOficial(p->runtimeId, modelo)) return *niveis;
+  }
+  if (p) {
+    if (const auto* info = informacaoDoModelo(*p, modelo)) {
+      auto lv = info->find("levels");
+      if (lv != info->end() && lv->is_array()) {
+        std::vector<std::string> niveis;
+        for (const auto& v : *lv) {
+          const std::string n = normal(v.is_string() ? v.get<std::string>() : v.dump());
+          if (!n.empty() && !contem(niveis, n)) niveis.push_back(n);
+        }
+        if (!niveis.empty()) return niveis;
+      }
+    }
+    if (s.ehDaCasa(*p)) return {"off", "low", "medium", "xhigh"};
+  }
+  return {"auto", "off", "low", "medium", "high", "xhigh", "max"};
+}
+
+std::string ModelosDaConversa::nivelRaciocinioPadraoDe(const Conversation* conversa) const {
+  const auto& s = app();
+  conversa = _conversaOuAberta(conversa);
+  const auto niveis = thinkingLevelsDe(conversa);
+  if (const ProviderProfile* p = s.provedorDaConversa(conversa)) {
+    if (const auto* info = informacaoDoModelo(*p, modeloEfetivoDe(conversa))) {
+      auto d = info->find("default");
+      if (d != info->end() && d->is_string()) {
+        const std::string padrao = normal(d->get<std::string>());
+        if (contem(niveis, padrao)) return padrao;
+      }
+    }
+  }
+  for (const char* n : {"auto", "medium"})
+    if (contem(niveis, n)) return n;
+  return niveis.empty() ? "auto" : niveis.front();
+}
+
+std::string ModelosDaConversa::nivelRaciocinioDe(const Conversation* conversa) const {
+  const auto& s = app();
+  conversa = _conversaOuAberta(conversa);
+  std::string nivel = conversa ? conversa->thinking : std::string();
+  if (base::aparar(nivel).empty()) nivel = s.store.defaultThinking();
+  nivel = normal(nivel);
+  if (nivel != "auto" && contem(thinkingLevelsDe(conversa), nivel)) return nivel;
+  return nivelRaciocinioPadraoDe(conversa);
+}
+
+} // namespace zerezi

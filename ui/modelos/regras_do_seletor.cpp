@@ -1,0 +1,181 @@
+#include "ui/modelos/regras_do_seletor.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "app/textos/idioma.hpp"
+#include "base/texto.hpp"
+#include "data/registros/provider_profile.hpp"
+
+namespace zerezi {
+
+namespace {
+
+struct Nivel {
+  const char* id;
+  const char* rotulo;
+  const char* frase;
+};
+
+const Nivel* nivelDe(const std::string& id) {
+  static const Nivel kNiveis[] = {
+      {"auto", "automático", "o modelo decide"},
+      {"off", "off", "responde direto, o mais rápido"},
+      {"minimal", "mínimo", "quase sem pensar, bem rápido"},
+      {"low", "pouco", "mais rápido"},
+      {"medium", "médio", "equilíbrio entre rapidez e cuidado"},
+      {"high", "bastante", "pensa mais antes de responder"},
+      {"xhigh", "muito", "pensa bem mais, mais lento"},
+      {"max", "ao máximo", "o mais profundo e o mais lento"},
+  };
+  for (const auto& n : kNiveis)
+    if (id == n.id) return &n;
+  return nullptr;
+}
+
+const Conversation* ouAberta(const AppState& s, const Conversation* c) {
+  return c ? c : (s.current ? &*s.current : nullptr);
+}
+
+std::string textoDe(const nlohmann::ordered_json& info, const char* chave) {
+  auto it = info.find(chave);
+  if (it == info.end() || !it->is_string()) return {};
+  return it->get<std::string>();
+}
+
+} // namespace
+
+std::string _maiuscula(const std::string& texto) {
+  if (texto.empty()) return texto;
+  const char* resto = g_utf8_next_char(texto.c_str());
+  gchar* primeira = g_utf8_strup(texto.c_str(), resto - texto.c_str());
+  std::string r = std::string(primeira) + resto;
+  g_free(primeira);
+  return r;
+}
+
+std::string rotuloDoNivelDeRaciocinio(const std::string& nivel) {
+  if (const Nivel* n = nivelDe(nivel)) return Idioma::texto(n->rotulo);
+  if (nivel.empty()) return t("automático");
+  return _maiuscula(nivel);
+}
+
+std::string fraseDoNivelDeRaciocinio(const std::string& nivel) {
+  if (const Nivel* n = nivelDe(nivel)) return Idioma::texto(n->frase);
+  return {};
+}
+
+std::vector<std::string> selosDoModelo(const nlohmann::ordered_json* info) {
+  std::vector<std::string> selos;
+  if (!info || !info->is_object()) return selos;
+  const std::string selo = base::aparar(textoDe(*info, "selo"));
+  if (!selo.empty()) selos.push_back(selo);
+  auto credito = info->find("credito");
+  const bool deCredito = textoDe(*info, "cobranca") == "credito" ||
+                         (credito != info->end() && credito->is_boolean() && credito->get<bool>());
+  if (deCredito && std::find(selos.begin(), selos.end(), "crédito") == selos.end()) selos.push_back("crédito");
+  return selos;
+}
+
+bool modeloEscolheRaciocinio(const AppState& s, const Conversation* conversa) {
+  conversa = ouAberta(s, conversa);
+  const bool zu = conversa ? conversa->zu : s.zu();
+  if (zu) return false;
+  if (!s.capacidadeDoModeloEm(conversa, "raciocinio")) return false;
+  return s.thinkingLevelsDe(conversa).size() >= 2;
+}
+
+namespace seletor_modelo {
+
+bool online(const std::optional<std::pair<std::string, std::string>>& status) {
+  return !status || status->first == "online";
+}
+
+std::vector<std::string> candidatos(const AppState& s, const ProviderProfile& perfil, const Conversation* conversa,
+                                    const std::string& filtro, bool mostrandoTodos) {
+  conversa = ouAberta(s, conversa);
+  std::vector<std::string> lista =
+      perfil.temFiltroDeModelos() && !mostrandoTodos ? perfil.modelosParaMostrar() : perfil.models;
+  lista = AppState::motoresDoModo(std::move(lista), s.ehDaCasa(perfil), s.modoCodigoDe(conversa));
+  if (filtro.empty()) return lista;
+  std::erase_if(lista, [&](const std::string& m) {
+    if (base::minusculasAscii(m).find(filtro) != std::string::npos) return false;
+    const std::string rotulo = base::minusculasAscii(s.rotuloDoModelo(m, perfil.presetId.value_or("")));
+    return rotulo.find(filtro) == std::string::npos;
+  });
+  return lista;
+}
+
+std::string contagem(const ProviderProfile& perfil) {
+  const std::string modelos = t(" modelos");
+  if (perfil.temFiltroDeModelos())
+    return std::to_string(perfil.modelosParaMostrar().size()) + "/" + std::to_string(perfil.models.size()) + modelos;
+  return std::to_string(perfil.models.size()) + modelos;
+}
+
+std::string resumo(const AppState& s, const Conversation* conversa, const std::string& nivel) {
+  conversa = ouAberta(s, conversa);
+  const std::string atual = s.modeloEfetivoDe(conversa);
+  if (!base::aparar(atual).empty()) {
+    const ProviderProfile* p = s.provedorDaConversa(conversa);
+    std::string r = s.rotuloDoModelo(atual, p ? p->presetId.value_or("") : std::string());
+    if (!nivel.empty()) r += " \u00B7 " + rotuloDoNivelDeRaciocinio(nivel);
+    return r;
+  }
+  std::size_t total = 0;
+  for (const auto& p : s.providers) total += p.models.size();
+  return std::to_string(total) + " \u00B7 " + t("Modelos");
+}
+
+void ControleDoNivel::definir(std::vector<std::string> niveis, std::string nivel) {
+  niveis_ = std::move(niveis);
+  nivel_ = std::move(nivel);
+}
+
+std::size_t ControleDoNivel::indice(double posicao) const {
+  if (niveis_.empty()) return 0;
+  const double r = std::round(posicao);
+  if (r <= 0) return 0;
+  return std::min(static_cast<std::size_t>(r), niveis_.size() - 1);
+}
+
+std::size_t ControleDoNivel::indiceMostrado() const {
+  if (niveis_.empty()) return 0;
+  if (arrastando_ && indiceArrastado_) return std::min(*indiceArrastado_, niveis_.size() - 1);
+  auto it = std::find(niveis_.begin(), niveis_.end(), nivel_);
+  return it == niveis_.end() ? 0 : static_cast<std::size_t>(it - niveis_.begin());
+}
+
+std::optional<std::string> ControleDoNivel::escolha(double posicao) const {
+  if (niveis_.empty()) return std::nullopt;
+  const std::string& n = niveis_[indice(posicao)];
+  if (n == nivel_) return std::nullopt;
+  return n;
+}
+
+void ControleDoNivel::inicioDoArrasto() {
+  indiceArrastado_ = indiceMostrado();
+  arrastando_ = true;
+}
+
+std::optional<std::string> ControleDoNivel::mudou(double posicao) {
+  if (arrastando_) {
+    indiceArrastado_ = indice(posicao);
+    return std::nullopt;
+  }
+  return escolha(posicao);
+}
+
+std::optional<std::string> ControleDoNivel::fimDoArrasto(double posicao) {
+  arrastando_ = false;
+  indiceArrastado_.reset();
+  return escolha(posicao);
+}
+
+} // namespace seletor_modelo
+
+} // namespace zerezi
