@@ -7,12 +7,6 @@
 
 namespace zerezi {
 
-namespace {
-
-constexpr const char* kMotorConversa = "Zerezi";
-constexpr const char* kMotorCodigo = "Tovrin";
-
-} // namespace
 
 bool codigoCanonico(bool zu, const std::string& projeto) {
   if (base::aparar(projeto).empty()) return false;

@@ -18,6 +18,10 @@ namespace zerezi {
 class Conversation;
 struct Projeto;
 
+// The house engines: one for chat, one for code.
+inline constexpr const char* kMotorConversa = "Zerezi";
+inline constexpr const char* kMotorCodigo = "Tovrin";
+
 // The canonical code flag: no project, no code mode; else the opposite of ZU.
 bool codigoCanonico(bool zu, const std::string& projeto);
 

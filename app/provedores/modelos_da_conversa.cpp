@@ -5,57 +5,20 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "base/regex.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "llm/raciocinio_provedor.hpp"
 
 namespace zerezi {
 
 namespace {
 
-// The house engines: one for chat, one for code.
-constexpr const char* kMotorConversa = "zerezi";
-constexpr const char* kMotorCodigo = "tovrin";
-
 std::string normal(std::string_view texto) { return base::minusculasAscii(base::aparar(texto)); }
 
 bool contem(const std::vector<std::string>& lista, const std::string& v) {
   return std::find(lista.begin(), lista.end(), v) != lista.end();
-}
-
-// Claude models that still take a token budget: the tool offers no effort
-// for its small ones.
-bool claudeDeOrcamento(const std::string& id) {
-  if (id.find("fable") != std::string::npos || id.find("mythos") != std::string::npos) return false;
-  static const base::Regex padrao(R"((opus|sonnet|haiku)-(\d+)(?:-(\d+))?)");
-  auto m = padrao.buscar(id);
-  if (!m) return false;
-  int maior = 0;
-  try {
-    maior = std::stoi(m->grupo(2)->texto);
-  } catch (...) {
-  }
-  if (maior >= 101) return true;
-  int menor = 0;
-  if (const auto& g = m->grupo(3); g && g->texto.size() <= 2) menor = std::stoi(g->texto);
-  if (m->grupo(1)->texto == "haiku" || maior < 4) return true;
-  return maior == 4 && menor <= 5;
-}
-
-// The levels an installed coding-agent tool offers; none when its own model
-// list must say.
-std::optional<std::vector<std::string>> niveisDoRuntimeOficial(const std::string& runtimeId, const std::string& modelo) {
-  const std::string ferramenta = normal(runtimeId);
-  if (ferramenta == "codex") return std::nullopt;
-  if (ferramenta == "claude") {
-    const std::string id = normal(modelo);
-    const bool semEsforco =
-        id == "haiku" || id == "claude-haiku" || (id.find("haiku") != std::string::npos && claudeDeOrcamento(id));
-    if (semEsforco) return std::vector<std::string>{"auto"};
-    return std::vector<std::string>{"low", "medium", "high", "xhigh", "max"};
-  }
-  return std::vector<std::string>{"auto"};
 }
 
 } // namespace
@@ -88,7 +51,7 @@ std::optional<std::pair<std::string, std::string>> ModelosDaConversa::statusDoMo
 std::vector<std::string> ModelosDaConversa::motoresDoModo(std::vector<std::string> modelos, bool daCasa,
                                                           bool modoCodigo) {
   if (!daCasa) return modelos;
-  const std::string daOutra = modoCodigo ? kMotorConversa : kMotorCodigo;
+  const std::string daOutra = base::minusculasAscii(modoCodigo ? kMotorConversa : kMotorCodigo);
   std::erase_if(modelos, [&](const std::string& m) { return normal(m) == daOutra; });
   return modelos;
 }
@@ -126,7 +89,7 @@ std::vector<std::string> ModelosDaConversa::thinkingLevelsDe(const Conversation*
   const ProviderProfile* p = s.provedorDaConversa(conversa);
   const std::string modelo = modeloEfetivoDe(conversa);
   if (p && p->usaContaOficial() && !base::aparar(p->runtimeId).empty()) {
-    if (auto niveis = niveisDoRuntimeOficial(p->runtimeId, modelo)) return *niveis;
+    if (auto niveis = raciocinio_provedor::niveisDoRuntimeOficial(normal(p->runtimeId), modelo)) return *niveis;
   }
   if (p) {
     if (const auto* info = informacaoDoModelo(*p, modelo)) {
