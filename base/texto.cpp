@@ -1,5 +1,7 @@
 #include "base/texto.hpp"
 
+#include <glib.h>
+
 namespace base {
 namespace {
 
@@ -124,6 +126,14 @@ std::string minusculasAscii(std::string_view texto) {
   for (char& c : saida)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return saida;
+}
+
+std::string minusculas(std::string_view texto) {
+  const std::string valido = utf8Leniente(texto);
+  gchar* baixo = g_utf8_strdown(valido.data(), static_cast<gssize>(valido.size()));
+  std::string r = baixo ? baixo : "";
+  g_free(baixo);
+  return r;
 }
 
 } // namespace base

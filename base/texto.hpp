@@ -17,6 +17,9 @@ std::string cortarUtf16(std::string_view texto, std::size_t maximo);
 // Valid UTF-8, each ill-formed subsequence replaced by U+FFFD.
 std::string utf8Leniente(std::string_view texto);
 
+// Lower case by Unicode rules, after utf8Leniente.
+std::string minusculas(std::string_view texto);
+
 // Without the leading and trailing white space JavaScript's trim removes:
 // ASCII spaces, tabs and line breaks, NBSP, BOM, the Unicode space
 // separators and U+2028/U+2029.

@@ -15,14 +15,6 @@ using certificacao::Json;
 
 namespace {
 
-std::string minusculas(const std::string& texto) {
-  const std::string valido = base::utf8Leniente(texto);
-  gchar* m = g_utf8_strdown(valido.c_str(), static_cast<gssize>(valido.size()));
-  std::string r = m ? m : "";
-  g_free(m);
-  return r;
-}
-
 std::string runtimeDoAmbiente(const ProviderProfile& perfil) {
   if (perfil.usaContaOficial()) return perfil.runtimeId;
   return std::string(nomeDoValor(perfil.kind));
@@ -156,7 +148,7 @@ std::string CertificacaoDeModelo::assinaturaAmbiente(const std::string& modelo, 
   j["runtime"] = perfil.usaContaOficial() ? perfil.runtimeId : std::string("http");
   j["versao_runtime"] = base::aparar(versaoRuntime);
   j["sistema"] = "linux";
-  j["endpoint"] = minusculas(base::aparar(perfil.baseUrl));
+  j["endpoint"] = base::minusculas(base::aparar(perfil.baseUrl));
   return certificacao::sha256Hex(j.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 

@@ -73,14 +73,6 @@ bool umDe(std::string_view v, const std::string_view (&lista)[N]) {
   return std::find(std::begin(lista), std::end(lista), v) != std::end(lista);
 }
 
-std::string minusculas(std::string_view texto) {
-  const std::string v = base::utf8Leniente(texto);
-  gchar* m = g_utf8_strdown(v.c_str(), static_cast<gssize>(v.size()));
-  std::string r = m ? m : "";
-  g_free(m);
-  return r;
-}
-
 const base::Regex& espacos() {
   static const base::Regex r(R"([\s\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF]+)");
   return r;
@@ -94,7 +86,7 @@ const base::Regex& anuncio() {
 }
 
 std::string formaNormal(std::string_view texto) {
-  return espacos().substituir(minusculas(base::aparar(texto)), " ");
+  return espacos().substituir(base::minusculas(base::aparar(texto)), " ");
 }
 
 bool truncada(std::string_view texto) {
@@ -107,7 +99,7 @@ std::string json(const ojson& v) { return v.dump(-1, ' ', false, ojson::error_ha
 
 bool temporario(const ojson& v) {
   if (v.is_string()) {
-    std::string s = minusculas(v.get<std::string>());
+    std::string s = base::minusculas(v.get<std::string>());
     std::replace(s.begin(), s.end(), '\\', '/');
     return s.find(".zerezi/tmp/") != std::string::npos || s.ends_with(".zerezi/tmp");
   }
@@ -519,7 +511,7 @@ std::string abordagemDoPedido(const PedidoFerramenta& pedido) {
       comando = it->is_string() ? it->get<std::string>() : json(*it);
     }
   }
-  comando = minusculas(comando);
+  comando = base::minusculas(comando);
   for (char& ch : comando) {
     if (ch == '"' || ch == '\'' || ch == '`') ch = ' ';
   }

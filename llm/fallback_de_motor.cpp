@@ -19,14 +19,6 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-std::string minusculas(std::string_view texto) {
-  const std::string valido = base::utf8Leniente(texto);
-  gchar* baixo = g_utf8_strdown(valido.data(), static_cast<gssize>(valido.size()));
-  std::string r(baixo);
-  g_free(baixo);
-  return r;
-}
-
 bool contem(const std::string& texto, std::string_view parte) { return texto.find(parte) != std::string::npos; }
 
 bool contemAlgum(const std::string& texto, std::initializer_list<std::string_view> partes) {
@@ -61,7 +53,7 @@ struct FalhaOperacional {
 
 FalhaOperacional classificarFalhaOperacional(const LlmException& falha) {
   using T = TipoOperacional;
-  const std::string texto = minusculas(falha.error());
+  const std::string texto = base::minusculas(falha.error());
   const std::optional<int> status = falha.status();
   const auto statusEm = [&](std::initializer_list<int> lista) {
     return status && std::find(lista.begin(), lista.end(), *status) != lista.end();
@@ -181,7 +173,7 @@ DiagnosticoDoMotor diagnosticarFalhaDoMotor(const LlmException& falha) {
   }
   if (RecusaDaConta::de(falha)) return {M::saldo, false, "a conta está sem saldo ou atingiu o limite do plano"};
   if (falha.status() == 402) return {M::saldo, false, "saldo indisponível"};
-  const std::string baixo = minusculas(texto);
+  const std::string baixo = base::minusculas(texto);
   if (contemAlgum(baixo, {"resposta_vazia", "resposta vazia", "sem escrever nada"})) {
     return {M::respostaVazia, true, "o motor terminou sem resposta"};
   }
@@ -219,7 +211,7 @@ bool permiteTrocaAutomaticaPorCredito(const LlmException& falha) {
                                                             "saldo insuficiente",
                                                             "cota esgotada",
                                                             "limite de uso atingido"};
-  const std::string baixo = minusculas(falha.error());
+  const std::string baixo = base::minusculas(falha.error());
   return std::any_of(kFrases.begin(), kFrases.end(), [&](std::string_view f) { return contem(baixo, f); });
 }
 

@@ -10,14 +10,6 @@ namespace zerezi {
 
 namespace {
 
-std::string minusculas(std::string_view texto) {
-  const std::string v = base::utf8Leniente(texto);
-  gchar* m = g_utf8_strdown(v.c_str(), static_cast<gssize>(v.size()));
-  std::string r = m ? m : "";
-  g_free(m);
-  return r;
-}
-
 const base::Regex& espacos() {
   static const base::Regex r(R"([\s\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF]+)");
   return r;
@@ -53,7 +45,7 @@ std::string blocoDeContextoInterno(std::string_view texto, std::string_view tipo
 }
 
 bool mensagemDeContextoInterno(std::string_view texto) {
-  const std::string limpo = minusculas(base::aparar(limparControlesDeTerminal(texto)));
+  const std::string limpo = base::minusculas(base::aparar(limparControlesDeTerminal(texto)));
   const std::string abertura = "<" + std::string(kMarcaDeContextoInterno);
   if (limpo.starts_with(abertura)) return true;
   for (auto p : kPrefixos) {
