@@ -12,6 +12,7 @@
 #include "core/memoria_projeto/contexto_interno.hpp"
 #include "data/registros/controles_de_terminal.hpp"
 #include "llm/llm_exception.hpp"
+#include "llm/transporte_http.hpp"
 
 namespace zerezi {
 
@@ -93,7 +94,8 @@ FalhaOperacional classificarFalhaOperacional(const LlmException& falha) {
                           "conexão caiu", "conexao caiu", "sem conexão", "sem conexao"})) {
     return {T::rede, "a conexão de rede caiu", true};
   }
-  if (statusEm({408, 425, 429, 504}) ||
+  // The HTTP sender's own time limit is the time-out failure of a request.
+  if (statusEm({408, 425, 429, 504}) || falha.error() == transporte::kTextoDemorou ||
       contemAlgum(texto, {"timeout", "timed out", "limite temporário", "limite temporario"})) {
     return {T::transporte,
             status == 429 ? "o provedor atingiu um limite temporário" : "a operação excedeu o tempo de resposta", true};

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "llm/llm_exception.hpp"
+#include "llm/transporte_http.hpp"
 
 namespace zerezi {
 namespace {
@@ -55,6 +56,8 @@ TEST(FallbackDeMotor, DiagnosisAndCreditSwitchFollowTheFailure) {
       {"rate limit", comStatus("Limite de uso atingido (HTTP 429)", 429), M::limiteTemporario, true,
        "o provedor atingiu um limite temporário", true},
       {"gateway time-out", comStatus("Provedor com erro (HTTP 504)", 504), M::timeout, true,
+       "a operação excedeu o tempo de resposta", false},
+      {"the sender's time limit", LlmException(transporte::kTextoDemorou), M::timeout, true,
        "a operação excedeu o tempo de resposta", false},
       {"refused connection", LlmException("Sem conexão com api.x: Connection refused", {.tipo = "rede"}), M::conexao,
        true, "a conexão de rede caiu", false},
