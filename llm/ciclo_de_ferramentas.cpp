@@ -78,9 +78,10 @@ const base::Regex& espacos() {
   return r;
 }
 
+// Our \s is ASCII only; between the words any Unicode white space counts.
 const base::Regex& anuncio() {
   static const base::Regex r(
-      R"(\b(vou|vamos|irei|iremos)\s+(continuar|corrigir|implementar|executar|fazer|criar|alterar|adicionar|proceder|aplicar|ajustar|começar|comecar)\b|\b(i will|i'll|let me)\s+(continue|fix|implement|execute|create|change|add|proceed|apply|start)\b|これから|修正します|実装します|実行します)",
+      R"(\b(vou|vamos|irei|iremos)[\s\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF]+(continuar|corrigir|implementar|executar|fazer|criar|alterar|adicionar|proceder|aplicar|ajustar|começar|comecar)\b|\b(i will|i'll|let me)[\s\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF]+(continue|fix|implement|execute|create|change|add|proceed|apply|start)\b|これから|修正します|実装します|実行します)",
       {.ignorarCaixa = true});
   return r;
 }

@@ -238,6 +238,7 @@ TEST(Ciclo, AnAnnouncementWithoutActionIsNudgedOnceThenTheRunWaitsForThePerson) 
       {"これから修正します。", true},
       {"Vamos  começar já", true},
       {"VOU COMEÇAR", true},
+      {"Vou\u00A0corrigir isso", true}, // a no-break space is white space too
       {"Já está corrigido, nada a fazer.", false},
       {"vou corrigindo aos poucos", false},
   };
