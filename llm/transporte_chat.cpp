@@ -1,6 +1,7 @@
 #include "llm/transporte_chat.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include <glib.h>
 
@@ -71,8 +72,12 @@ std::int64_t indiceDe(const ojson& objeto) {
   const ojson* v = membro(objeto, "index");
   if (!v || !v->is_number()) return 0;
   if (v->is_number_integer()) return v->get<std::int64_t>();
-  const double d = v->get<double>();
-  return std::isfinite(d) ? static_cast<std::int64_t>(std::trunc(d)) : 0;
+  const double d = std::trunc(v->get<double>());
+  if (!std::isfinite(d)) return 0;
+  // A provider's huge index would make the cast undefined.
+  if (d >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  if (d <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(d);
 }
 
 std::string dadoDaLinha(std::string_view linha) {

@@ -167,6 +167,15 @@ TEST(OpenAiFluxo, LengthOnTheFirstChoiceCutsAndAStreamWithoutDoneStillFinishes) 
   EXPECT_FALSE(ev[1].usage);
 }
 
+TEST(OpenAiFluxo, AnIndexBeyondTheIntegerRangeIsClampedNotUndefined) {
+  const auto ev = ler({R"(data: {"choices": [{"delta": {"tool_calls": [{"index": 1e30, "function": {"name": "ler"}}, )"
+                       R"({"index": -1e30, "function": {"name": "ver"}}]}}]})"});
+  ASSERT_EQ(tipos(ev), (std::vector<std::string>{"ferramentas", "done"}));
+  ASSERT_EQ(ev[0].pedidos.size(), 2u);
+  EXPECT_EQ(ev[0].pedidos[0].id, "ver_-9223372036854775808");
+  EXPECT_EQ(ev[0].pedidos[1].id, "ler_9223372036854775807");
+}
+
 TEST(OpenAiFluxo, WritingProgressEveryTwentyLines) {
   transporte::LeitorDoFluxoOpenAi leitor;
   std::vector<LlmEvent> ev;
