@@ -107,7 +107,8 @@ void mostrar(Cartao* c) {
   const ProviderProfile* ativo = s.activeProvider();
   gtk_widget_set_visible(c->emUso, ativo && ativo->id() == p.id());
 
-  const bool modoCodigo = s.current && s.modoCodigoDe(&*s.current);
+  // Without an open conversation the blank chat's mode counts (a project may be open).
+  const bool modoCodigo = s.modoCodigoDe(s.current ? &*s.current : nullptr);
   const auto ativos = AppState::motoresDoModo(p.temFiltroDeModelos() ? p.modelosParaMostrar() : p.models, daCasa,
                                               modoCodigo);
   definirTexto(c->resumo, resumoDosModelos(p, ativos.size()));

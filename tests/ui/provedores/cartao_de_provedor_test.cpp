@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/estado/app_state.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
@@ -110,6 +111,14 @@ TEST_F(Cartao, TheHouseIsConnectedAndOnlyOtherOfficialAccountsShowTheirToolVersi
   EXPECT_EQ(textoDe(achar(c, "provedor-titulo")), "Zerezi");
   EXPECT_EQ(textoDe(achar(c, "provedor-estado-texto")), "Conectado");
   EXPECT_EQ(achar(c, "bloco-versao-claude"), nullptr);
+
+  // The blank chat in an open project is in code mode: the house chat engine is not active there.
+  estado->providers[0].models = {"Zerezi", "Tovrin"};
+  Projetos::instance().atual = Projeto{"Proj", "/tmp/proj"};
+  GtkWidget* emProjeto = mostrar("casa");
+  Projetos::instance().atual.reset();
+  // Only the coding engine is left, under the house's public label.
+  EXPECT_EQ(chips(emProjeto), (std::vector<std::string>{"Zerezi 1.0"}));
 
   GtkWidget* o = mostrar("assinatura");
   EXPECT_EQ(textoDe(achar(o, "provedor-estado-texto")), "Conta oficial");
