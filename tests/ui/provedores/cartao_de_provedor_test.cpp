@@ -153,6 +153,20 @@ TEST_F(Cartao, ARefreshRunsOnceAtATimeAndShowsItsFailure) {
   EXPECT_EQ(configurou, 1);
 }
 
+TEST_F(Cartao, ARefreshEndingAfterTheCardIsGoneLeavesItAlone) {
+  provedor("morto", "http://127.0.0.1:1/v1", {"m"}, "m");
+  GtkWidget* c = mostrar("morto");
+  // Someone else still holds the card and its error line when it is destroyed.
+  g_object_ref(c);
+  GtkWidget* erro = g_object_ref(achar(c, "provedor-erro"));
+  gtk_button_clicked(GTK_BUTTON(achar(c, "provedor-atualizar-morto")));
+  gtk_widget_destroy(c);
+  teste::girar(500ms);
+  EXPECT_EQ(textoDe(erro), "");
+  g_object_unref(erro);
+  g_object_unref(c);
+}
+
 TEST_F(Cartao, TheSettingsPageHasOneCardPerProvider) {
   provedor("um", "http://localhost:1", {}, "");
   provedor("dois", "http://localhost:2", {}, "");
