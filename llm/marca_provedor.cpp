@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "app/formatos/formatos.hpp"
@@ -60,6 +61,20 @@ std::string textoDe(const nlohmann::json& linha, const char* chave) {
 }
 
 bool presente(const std::string& v) { return !v.empty() && v != "null"; }
+
+// The first character in capitals, a letter outside ASCII too.
+std::string comMaiuscula(const std::string& peca) {
+  if (peca.empty() || !g_utf8_validate(peca.data(), static_cast<gssize>(peca.size()), nullptr)) {
+    std::string r = peca;
+    if (!r.empty()) r[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(r[0])));
+    return r;
+  }
+  const char* resto = g_utf8_next_char(peca.c_str());
+  gchar* primeira = g_utf8_strup(peca.c_str(), resto - peca.c_str());
+  std::string r = std::string(primeira) + resto;
+  g_free(primeira);
+  return r;
+}
 
 // "2026-03-05" (a time may follow) as a local day.
 std::optional<std::chrono::local_seconds> data(const nlohmann::json& periodo, const char* chave) {
@@ -150,8 +165,7 @@ std::string humanizarModelo(std::string_view idBruto) {
     if (tamanho.testar(peca)) {
       for (auto& c : peca) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     } else {
-      peca = pontoEntreLetras.substituir(peca, " ");
-      peca[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(peca[0])));
+      peca = comMaiuscula(pontoEntreLetras.substituir(peca, " "));
     }
     if (!saida.empty()) saida += ' ';
     saida += peca;

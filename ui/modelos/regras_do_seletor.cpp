@@ -103,8 +103,9 @@ std::vector<std::string> candidatos(const AppState& s, const ProviderProfile& pe
   lista = AppState::motoresDoModo(std::move(lista), s.ehDaCasa(perfil), s.modoCodigoDe(conversa));
   if (filtro.empty()) return lista;
   std::erase_if(lista, [&](const std::string& m) {
-    if (base::minusculasAscii(m).find(filtro) != std::string::npos) return false;
-    const std::string rotulo = base::minusculasAscii(s.rotuloDoModelo(m, perfil.presetId.value_or("")));
+    // The field's text is lower-cased by Unicode rules, so are both sides here.
+    if (base::minusculas(m).find(filtro) != std::string::npos) return false;
+    const std::string rotulo = base::minusculas(s.rotuloDoModelo(m, perfil.presetId.value_or("")));
     return rotulo.find(filtro) == std::string::npos;
   });
   return lista;

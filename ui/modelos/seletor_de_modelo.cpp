@@ -512,9 +512,7 @@ GtkWidget* criar(AppState& estado, AoEscolherNivel aoEscolherNivel, std::optiona
   gtk_widget_set_no_show_all(s->campo, TRUE);
   g_signal_connect(s->campo, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer d) {
                      auto* s = static_cast<Seletor*>(d);
-                     gchar* baixo = g_utf8_strdown(gtk_entry_get_text(GTK_ENTRY(e)), -1);
-                     s->filtro = baixo;
-                     g_free(baixo);
+                     s->filtro = base::minusculas(gtk_entry_get_text(GTK_ENTRY(e)));
                      s->desenhar();
                    }),
                    s);

@@ -26,6 +26,8 @@ struct Cartao {
   std::function<void()> aoConfigurar;
   bool atualizando = false;
   std::optional<std::string> erro;
+  // False once the card is destroyed; it may outlive that while referenced.
+  bool mostrado = true;
 
   GtkWidget* raiz = nullptr;
   GtkWidget* lugarDaMarca = nullptr;
@@ -107,7 +109,8 @@ void mostrar(Cartao* c) {
   const ProviderProfile* ativo = s.activeProvider();
   gtk_widget_set_visible(c->emUso, ativo && ativo->id() == p.id());
 
-  const bool modoCodigo = s.current && s.modoCodigoDe(&*s.current);
+  // Without an open conversation the blank chat's mode counts (a project may be open).
+  const bool modoCodigo = s.modoCodigoDe(s.current ? &*s.current : nullptr);
   const auto ativos = AppState::motoresDoModo(p.temFiltroDeModelos() ? p.modelosParaMostrar() : p.models, daCasa,
                                               modoCodigo);
   definirTexto(c->resumo, resumoDosModelos(p, ativos.size()));
@@ -150,7 +153,7 @@ void mostrar(Cartao* c) {
 // The refresh is not tied to the card: the list it saves outlives it.
 base::Tarefa<void> atualizarModelos(std::weak_ptr<Cartao> fraco, AppState& s) {
   auto c = fraco.lock();
-  if (!c || c->atualizando) co_return;
+  if (!c || !c->mostrado || c->atualizando) co_return;
   c->atualizando = true;
   c->erro.reset();
   mostrar(c.get());
@@ -169,7 +172,7 @@ base::Tarefa<void> atualizarModelos(std::weak_ptr<Cartao> fraco, AppState& s) {
     falha = semPrefixoDeExcecao(textoDaFalha(std::current_exception()));
   }
   c = fraco.lock();
-  if (!c) co_return;
+  if (!c || !c->mostrado) co_return;
   if (falha) c->erro = falha;
   c->atualizando = false;
   mostrar(c.get());
@@ -279,6 +282,7 @@ GtkWidget* CartaoDeProvedor(AppState& estado, const ProviderProfile& perfil, std
                    c.get());
   g_signal_connect(raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* c = static_cast<Cartao*>(d);
+                     c->mostrado = false;
                      if (c->ouvinte) c->estado.removerOuvinte(c->ouvinte);
                      c->ouvinte = 0;
                    }),

@@ -87,6 +87,7 @@ TEST(UsoDeModelos, RawIdsBecomeReadableNames) {
       {"conta_x1_y.meu-modelo", "Meu Modelo"},
       {"Conta_x1.meu", "Conta X1.meu" /* the account prefix is lower case only */},
       {"gemini.pro-8k", "Gemini pro 8K"},
+      {"élan-ñandu", "Élan Ñandu"},
       {"  ", "Modelo não identificado"},
       {"null", "Modelo não identificado"},
       {"desconhecido", "Modelo não identificado"},

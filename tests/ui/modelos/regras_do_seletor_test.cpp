@@ -80,18 +80,21 @@ struct Secoes : teste::EstadoTeste {
 };
 
 TEST_F(Secoes, CandidatesFollowTheVisibleFilterTheModeAndTheText) {
-  auto& p = provedor("p", {"gpt-4o", "claude-3", "llama3"}, {{"llama3", {{"rotulo", "Lhama Grande"}}}});
-  p.modelosVisiveis = Lista{"gpt-4o", "llama3"};
+  auto& p = provedor("p", {"gpt-4o", "claude-3", "llama3", "Éter-1"},
+                     {{"llama3", {{"rotulo", "Lhama Grande"}}}, {"claude-3", {{"rotulo", "Ópera Ágil"}}}});
+  p.modelosVisiveis = Lista{"gpt-4o", "llama3", "Éter-1"};
   auto& casa = provedor("casa", {"Zerezi", "Tovrin", "extra"});
   casa.presetId = "zerezi";
   const ProviderProfile& pp = estado->providers[0];
   const ProviderProfile& pc = estado->providers[1];
 
-  EXPECT_EQ(candidatos(*estado, pp, nullptr, "", false), (Lista{"gpt-4o", "llama3"}));
-  EXPECT_EQ(candidatos(*estado, pp, nullptr, "", true), (Lista{"gpt-4o", "claude-3", "llama3"}));
+  EXPECT_EQ(candidatos(*estado, pp, nullptr, "", false), (Lista{"gpt-4o", "llama3", "Éter-1"}));
+  EXPECT_EQ(candidatos(*estado, pp, nullptr, "", true), (Lista{"gpt-4o", "claude-3", "llama3", "Éter-1"}));
   EXPECT_EQ(candidatos(*estado, pp, nullptr, "grande", false), (Lista{"llama3"})) << "found by its label";
   EXPECT_EQ(candidatos(*estado, pp, nullptr, "4o", false), (Lista{"gpt-4o"}));
-  EXPECT_EQ(contagem(pp), "2/3 modelos");
+  EXPECT_EQ(candidatos(*estado, pp, nullptr, "éter", false), (Lista{"Éter-1"})) << "an accented capital in the id";
+  EXPECT_EQ(candidatos(*estado, pp, nullptr, "ópera", true), (Lista{"claude-3"})) << "and in the label";
+  EXPECT_EQ(contagem(pp), "3/4 modelos");
   EXPECT_EQ(contagem(pc), "3 modelos");
 
   EXPECT_EQ(candidatos(*estado, pc, nullptr, "", false), (Lista{"Zerezi", "extra"}));

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/estado/app_state.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
@@ -111,6 +112,14 @@ TEST_F(Cartao, TheHouseIsConnectedAndOnlyOtherOfficialAccountsShowTheirToolVersi
   EXPECT_EQ(textoDe(achar(c, "provedor-estado-texto")), "Conectado");
   EXPECT_EQ(achar(c, "bloco-versao-claude"), nullptr);
 
+  // The blank chat in an open project is in code mode: the house chat engine is not active there.
+  estado->providers[0].models = {"Zerezi", "Tovrin"};
+  Projetos::instance().atual = Projeto{"Proj", "/tmp/proj"};
+  GtkWidget* emProjeto = mostrar("casa");
+  Projetos::instance().atual.reset();
+  // Only the coding engine is left, under the house's public label.
+  EXPECT_EQ(chips(emProjeto), (std::vector<std::string>{"Zerezi 1.0"}));
+
   GtkWidget* o = mostrar("assinatura");
   EXPECT_EQ(textoDe(achar(o, "provedor-estado-texto")), "Conta oficial");
   GtkWidget* versao = achar(o, "bloco-versao-claude");
@@ -142,6 +151,20 @@ TEST_F(Cartao, ARefreshRunsOnceAtATimeAndShowsItsFailure) {
 
   gtk_button_clicked(GTK_BUTTON(achar(c, "provedor-configurar-morto")));
   EXPECT_EQ(configurou, 1);
+}
+
+TEST_F(Cartao, ARefreshEndingAfterTheCardIsGoneLeavesItAlone) {
+  provedor("morto", "http://127.0.0.1:1/v1", {"m"}, "m");
+  GtkWidget* c = mostrar("morto");
+  // Someone else still holds the card and its error line when it is destroyed.
+  g_object_ref(c);
+  GtkWidget* erro = g_object_ref(achar(c, "provedor-erro"));
+  gtk_button_clicked(GTK_BUTTON(achar(c, "provedor-atualizar-morto")));
+  gtk_widget_destroy(c);
+  teste::girar(500ms);
+  EXPECT_EQ(textoDe(erro), "");
+  g_object_unref(erro);
+  g_object_unref(c);
 }
 
 TEST_F(Cartao, TheSettingsPageHasOneCardPerProvider) {
