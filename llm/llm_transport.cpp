@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/textos/idioma.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/llm_exception.hpp"
 
@@ -128,7 +129,8 @@ LlmEvent LlmEvent::sources(std::vector<WebSource> fontes) {
 
 base::Fluxo<LlmEvent> RuntimeOficialTransport::chat(std::string, std::vector<OutMessage>, std::string, ChatOptions,
                                                     ProviderProfile, PedidoDeChat) {
-  co_yield LlmEvent::error("O motor oficial ainda não está disponível neste aparelho.");
+  auto erro = LlmEvent::error(t("O motor oficial ainda não está disponível neste aparelho."));
+  co_yield std::move(erro);
 }
 
 } // namespace zerezi

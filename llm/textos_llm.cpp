@@ -15,6 +15,10 @@ constexpr Traducao kLinhas[] = {
      "Reviewing what failed and continuing automatically…",
      "Revisando lo que falló y continuando automáticamente…",
      "失敗した内容を見直して自動的に続行しています…"},
+    {"O motor oficial ainda não está disponível neste aparelho.",
+     "The official engine is not available on this device yet.",
+     "El motor oficial aún no está disponible en este dispositivo.",
+     "公式エンジンはこのデバイスではまだ利用できません。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace
