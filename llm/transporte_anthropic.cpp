@@ -2,9 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/desktop/vigia_de_travamento.hpp"
 #include "base/texto.hpp"
-#include "core/documentos/json_fora.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/llm_exception.hpp"
 #include "llm/llm_transport.hpp"
@@ -220,16 +218,10 @@ base::Fluxo<LlmEvent> conversarAnthropic(AnthropicTransport eu, std::string apiK
   const std::string provedor = transporte::provedorDoPerfil(profile);
   ojson corpo = transporte::corpoDoChatAnthropic(messages, model, options, pedido);
   messages.clear();
-  VigiaDeTravamento::instance().marcar("pedido");
-  auto codificacao = json_fora::jsonEncodeFora(std::move(corpo));
-  std::string texto = co_await std::move(codificacao);
-
-  auto cliente = transporte::newClient();
-  auto http = transporte::pedidoHttpDeChat(AnthropicTransport::_url(profile, "/messages"), options);
-  http.cabecalhos(eu._headers(apiKey, true));
-  http.corpo(std::move(texto));
-  auto envio = transporte::sendOrThrow(*cliente, http);
-  transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+  auto envio = transporte::enviarChat(std::move(corpo), AnthropicTransport::_url(profile, "/messages"),
+                                     eu._headers(apiKey, true), options);
+  transporte::EnvioDeChat enviado = co_await std::move(envio);
+  transporte::RespostaEmFluxo& resposta = enviado.resposta;
   if (resposta.status() > 399) {
     auto falha = transporte::falharComOCorpo(resposta, provedor);
     co_await std::move(falha);

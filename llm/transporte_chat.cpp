@@ -5,7 +5,9 @@
 
 #include <glib.h>
 
+#include "app/desktop/vigia_de_travamento.hpp"
 #include "base/texto.hpp"
+#include "core/documentos/json_fora.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/llm_exception.hpp"
 #include "core/memoria_projeto/contexto_interno.hpp"
@@ -88,6 +90,20 @@ std::string dadoDaLinha(std::string_view linha) {
 } // namespace zerezi::transporte
 
 namespace zerezi::transporte {
+
+base::Tarefa<EnvioDeChat> enviarChat(ojson corpo, std::string endereco, CabecalhosDoProvedor cabecalhos,
+                                     const ChatOptions& options) {
+  VigiaDeTravamento::instance().marcar("pedido");
+  auto codificacao = json_fora::jsonEncodeFora(std::move(corpo));
+  std::string texto = co_await std::move(codificacao);
+  auto cliente = newClient();
+  auto http = pedidoHttpDeChat(endereco, options);
+  http.cabecalhos(cabecalhos);
+  http.corpo(std::move(texto));
+  auto envio = sendOrThrow(*cliente, http);
+  RespostaEmFluxo resposta = co_await std::move(envio);
+  co_return EnvioDeChat{std::move(cliente), std::move(resposta)};
+}
 
 base::Tarefa<void> falharComOCorpo(RespostaEmFluxo& resposta, std::string provedor) {
   auto leitura = resposta.lerTudo();

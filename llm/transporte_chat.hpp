@@ -2,6 +2,7 @@
 // Pieces the three streaming transports share (sources only).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -82,6 +83,16 @@ base::Fluxo<LlmEvent> eventosDasLinhas(RespostaEmFluxo& resposta, Leitor& leitor
   leitor.terminar(eventos);
   for (auto& e : eventos) co_yield std::move(e);
 }
+
+// A chat request on a client of its own, the reply's head arrived.
+struct EnvioDeChat {
+  std::unique_ptr<ClienteHttp> cliente;
+  RespostaEmFluxo resposta;
+};
+// Marks the step for the stall watchdog, encodes the body off the loop and
+// sends it; the request is aborted with the options' cancellation.
+base::Tarefa<EnvioDeChat> enviarChat(ojson corpo, std::string endereco, CabecalhosDoProvedor cabecalhos,
+                                     const ChatOptions& options);
 
 // A failed reply's body read whole and raised with the status alone.
 base::Tarefa<void> falharComOCorpo(RespostaEmFluxo& resposta, std::string provedor);

@@ -2,9 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/desktop/vigia_de_travamento.hpp"
 #include "base/texto.hpp"
-#include "core/documentos/json_fora.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/llm_exception.hpp"
 #include "llm/llm_transport.hpp"
@@ -176,19 +174,14 @@ base::Fluxo<LlmEvent> conversarGemini(std::string versao, std::string apiKey, st
   const std::string provedor = transporte::provedorDoPerfil(profile);
   ojson corpo = transporte::corpoDoChatGemini(messages, model, options, pedido);
   messages.clear();
-  VigiaDeTravamento::instance().marcar("pedido");
-  auto codificacao = json_fora::jsonEncodeFora(std::move(corpo));
-  std::string texto = co_await std::move(codificacao);
-
-  auto cliente = transporte::newClient();
-  auto http = transporte::pedidoHttpDeChat(transporte::enderecoDoChatGemini(profile, model), options);
-  http.cabecalhos({{"Content-Type", "application/json"},
-                   {"x-goog-api-key", apiKey},
-                   {"Accept", "text/event-stream"},
-                   {"User-Agent", "ChatZereziIA/" + versao}});
-  http.corpo(std::move(texto));
-  auto envio = transporte::sendOrThrow(*cliente, http);
-  transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+  CabecalhosDoProvedor cabecalhos{{"Content-Type", "application/json"},
+                                  {"x-goog-api-key", apiKey},
+                                  {"Accept", "text/event-stream"},
+                                  {"User-Agent", "ChatZereziIA/" + versao}};
+  auto envio = transporte::enviarChat(std::move(corpo), transporte::enderecoDoChatGemini(profile, model),
+                                     std::move(cabecalhos), options);
+  transporte::EnvioDeChat enviado = co_await std::move(envio);
+  transporte::RespostaEmFluxo& resposta = enviado.resposta;
   if (resposta.status() > 399) {
     auto falha = transporte::falharComOCorpo(resposta, provedor);
     co_await std::move(falha);

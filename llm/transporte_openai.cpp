@@ -3,9 +3,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/desktop/vigia_de_travamento.hpp"
 #include "base/texto.hpp"
-#include "core/documentos/json_fora.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/llm_exception.hpp"
 #include "llm/llm_transport.hpp"
@@ -213,16 +211,10 @@ base::Fluxo<LlmEvent> conversarOpenAi(OpenAiCompat eu, std::string apiKey, std::
   const std::string provedor = transporte::provedorDoPerfil(profile);
   ojson corpo = transporte::corpoDoChatOpenAi(messages, model, options, profile, pedido);
   messages.clear(); // images can be large; the body holds them now
-  VigiaDeTravamento::instance().marcar("pedido");
-  auto codificacao = json_fora::jsonEncodeFora(std::move(corpo));
-  std::string texto = co_await std::move(codificacao);
-
-  auto cliente = transporte::newClient();
-  auto http = transporte::pedidoHttpDeChat(OpenAiCompat::_url(profile, "/chat/completions"), options);
-  http.cabecalhos(transporte::cabecalhosDoChatOpenAi(eu, apiKey, options, profile));
-  http.corpo(std::move(texto));
-  auto envio = transporte::sendOrThrow(*cliente, http);
-  transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+  auto envio = transporte::enviarChat(std::move(corpo), OpenAiCompat::_url(profile, "/chat/completions"),
+                                     transporte::cabecalhosDoChatOpenAi(eu, apiKey, options, profile), options);
+  transporte::EnvioDeChat enviado = co_await std::move(envio);
+  transporte::RespostaEmFluxo& resposta = enviado.resposta;
 
   if (resposta.status() > 399) {
     auto leitura = resposta.lerTudo();
