@@ -215,7 +215,12 @@ struct ProvedorDeIa::Estado {
     SoupServerMessage* msg = e->msg;
     const RoteiroDaResposta& r = e->roteiro;
     bool temTipo = false;
-    for (const auto& [n, v] : r.cabecalhos) temTipo = temTipo || mesmoNome(n, "Content-Type");
+    std::string tipo = "application/json";
+    for (const auto& [n, v] : r.cabecalhos) {
+      if (!mesmoNome(n, "Content-Type")) continue;
+      temTipo = true;
+      tipo = v;
+    }
     if (e->roubada) {
       std::string cabeca = "HTTP/1.1 " + std::to_string(r.status) + " " + soup_status_get_phrase(r.status) + "\r\n";
       for (const auto& [n, v] : r.cabecalhos) cabeca += n + ": " + v + "\r\n";
@@ -229,8 +234,8 @@ struct ProvedorDeIa::Estado {
       if (r.deUmaVez) {
         std::string corpo;
         for (const auto& p : r.pedacos) corpo += p.bytes;
-        soup_server_message_set_response(msg, temTipo ? nullptr : "application/json", SOUP_MEMORY_COPY,
-                                         corpo.data(), corpo.size());
+        // A body needs its type here, or libsoup drops it.
+        soup_server_message_set_response(msg, tipo.c_str(), SOUP_MEMORY_COPY, corpo.data(), corpo.size());
         e->corpoEntregue = true;
         soup_server_message_unpause(msg);
         return;
