@@ -105,6 +105,72 @@ public:
   base::Tarefa<nlohmann::json> uso(std::optional<int> dias = std::nullopt, std::optional<std::string> de = std::nullopt,
                                    std::optional<std::string> ate = std::nullopt) const;
 
+  // ---- account, sign-in, recovery, usage, receipts (zi_vidu_conta.cpp, zi_vidu_uso.cpp),
+  // executor pairings (zi_vidu_executor.cpp) and shared prompt queues (zi_vidu_filas.cpp) ----
+  // Fails when the service refuses, not only when it cannot be reached.
+  static base::Tarefa<void> esqueciSenha(std::string baseAddress, std::string email);
+  // Empty values are left out.
+  base::Tarefa<nlohmann::json> atualizarPerfil(std::string nome = {}, std::string foto = {}) const;
+  base::Tarefa<nlohmann::json> excluirConta(std::string senha) const;
+  base::Tarefa<nlohmann::json> atividade() const;
+  base::Tarefa<nlohmann::json> recuperacao() const;
+  base::Tarefa<nlohmann::json> definirRecuperacao(std::string email) const;
+  base::Tarefa<nlohmann::json> confirmarRecuperacao(std::string codigo) const;
+  base::Tarefa<nlohmann::json> removerRecuperacao() const;
+  // Signed-in devices; callers read the list `data`.
+  base::Tarefa<nlohmann::json> sessoes(std::string aparelhoId) const;
+  base::Tarefa<nlohmann::json> esquecerSessao(std::string id) const;
+  // `linguagens` is an object; left out when empty.
+  base::Tarefa<nlohmann::json> registrarSessao(std::string aparelhoId, nlohmann::json linguagens, std::string nome,
+                                               std::string versao) const;
+  base::Tarefa<nlohmann::json> usarRedefinicaoUso(std::string id) const;
+  base::Tarefa<nlohmann::json> creditos() const;
+  base::Tarefa<nlohmann::json> pagamentos() const;
+  base::Tarefa<nlohmann::json> comprovante(std::string id) const;
+  base::Tarefa<nlohmann::json> storage() const;
+  // One call of the local model; failures reach the caller.
+  base::Tarefa<void> registrarUsoIaLocal(std::int64_t entrada, std::int64_t saida) const;
+  // The account's notices; the unread counter is `nao_lidas`.
+  base::Tarefa<nlohmann::json> inbox() const;
+  base::Tarefa<nlohmann::json> marcarLida(std::string id) const;
+  base::Tarefa<nlohmann::json> marcarTodasLidas() const;
+
+  // Executor pairings; the task result comes already encrypted by the caller.
+  base::Tarefa<nlohmann::json> criarPareamentoDaFila(std::string conversationId, std::string deviceId) const;
+  base::Tarefa<nlohmann::json> aceitarPareamentoExecutor(std::string deviceId, std::string pairingId,
+                                                         std::string secret) const;
+  base::Tarefa<nlohmann::json> revogarPareamentoExecutor(std::string pairingId) const;
+  base::Tarefa<nlohmann::json> estadoPareamentoExecutor(std::string pairingId) const;
+  base::Tarefa<nlohmann::json> concluirTarefaExecutor(std::string ciphertext, bool failed, std::string nonce,
+                                                      std::string pairingId, std::string proof,
+                                                      std::string taskId) const;
+
+  // Shared prompt queues. Queue requests are signed with the pairing secret:
+  // the proof is the HMAC-SHA-256 (key: SHA-256 of kRotuloDoPareamento and the
+  // secret) of "kRotuloDaFila|method|queue id|device id|timestamp|SHA-256 of the body".
+  static constexpr const char* kRotuloDaFila = "zerezi-fila-v1";
+  static constexpr const char* kRotuloDoPareamento = "zerezi-pareamento-v1";
+  using VersoesConhecidas = std::map<std::string, std::int64_t>;
+  struct OpcoesDaFilaAssinada {
+    VersoesConhecidas conhecidas;
+    const nlohmann::json* operacao = nullptr; // makes it a POST; must outlive the request
+    std::optional<std::string> rota;          // replaces "/prompt-queues[/<id>]"
+  };
+  base::Tarefa<nlohmann::json> filasPrompts(std::string deviceId, std::string pairingId, std::string secret) const;
+  base::Tarefa<nlohmann::json> filaPrompts(std::string queueId, std::string deviceId, std::string pairingId,
+                                           std::string secret, VersoesConhecidas conhecidas = {}) const;
+  base::Tarefa<nlohmann::json> filaPrompts(std::string queueId, std::string deviceId, std::string pairingId,
+                                           std::string secret, nlohmann::json operacao,
+                                           VersoesConhecidas conhecidas = {}) const;
+  base::Tarefa<nlohmann::json> _pedirFilaAssinada(std::string queueId, std::string deviceId, std::string pairingId,
+                                                  std::string secret, OpcoesDaFilaAssinada opcoes) const;
+  base::Tarefa<nlohmann::json> _pedirFilaAssinada(std::string queueId, std::string deviceId, std::string pairingId,
+                                                  std::string secret) const;
+  base::Tarefa<nlohmann::json> vinculoDaFila(std::string bindingId, std::string deviceId) const;
+  base::Tarefa<nlohmann::json> aparelhosDaFila(std::string deviceId) const;
+  base::Tarefa<nlohmann::json> chavesDaFila(std::string deviceId) const;
+  base::Tarefa<nlohmann::json> registrarChavePublicaDaFila(std::string deviceId, std::string publicKey) const;
+
   const std::string& baseAddress() const noexcept { return base_; }
   std::chrono::milliseconds limite() const noexcept { return limite_; }
 
