@@ -1,0 +1,186 @@
+#include <functional>
+#include <string>
+
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+#include <nlohmann/json.hpp>
+
+#include "base/tarefa.hpp"
+#include "llm/llm_exception.hpp"
+#include "sync/zi_vidu.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
+
+namespace zerezi {
+namespace {
+
+using fakes::PedidoAoServico;
+using fakes::RespostaDoServico;
+using fakes::ServicoDeConta;
+using nlohmann::json;
+
+std::string sha256(const std::string& texto) {
+  gchar* h = g_compute_checksum_for_string(G_CHECKSUM_SHA256, texto.data(), static_cast<gssize>(texto.size()));
+  std::string r = h;
+  g_free(h);
+  return r;
+}
+
+// What the service checks: HMAC-SHA-256 keyed by SHA-256(label + secret).
+std::string provaEsperada(const std::string& canonico, const std::string& segredo) {
+  const std::string semente = std::string(ZiVidu::kRotuloDoPareamento) + segredo;
+  guint8 chave[32];
+  gsize n = sizeof chave;
+  GChecksum* c = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(c, reinterpret_cast<const guchar*>(semente.data()), static_cast<gssize>(semente.size()));
+  g_checksum_get_digest(c, chave, &n);
+  g_checksum_free(c);
+  GHmac* h = g_hmac_new(G_CHECKSUM_SHA256, chave, n);
+  g_hmac_update(h, reinterpret_cast<const guchar*>(canonico.data()), static_cast<gssize>(canonico.size()));
+  std::string r = g_hmac_get_string(h);
+  g_hmac_unref(h);
+  return r;
+}
+
+std::string campo(const std::string& consulta, const char* nome) {
+  GHashTable* campos = soup_form_decode(consulta.c_str());
+  const char* v = static_cast<const char*>(g_hash_table_lookup(campos, nome));
+  std::string r = v ? v : "<none>";
+  g_hash_table_unref(campos);
+  return r;
+}
+
+class FilasTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    servico.responderOutros([](const PedidoAoServico&) { return RespostaDoServico{200, R"({"ok":true})"}; });
+  }
+  const PedidoAoServico& unico() {
+    EXPECT_EQ(servico.pedidos().size(), 1u);
+    return servico.pedidos().back();
+  }
+  // The signature headers, and the proof recomputed as the service would.
+  void conferirAssinatura(const PedidoAoServico& p, const std::string& metodo, const std::string& filaId,
+                          const std::string& corpo) {
+    EXPECT_EQ(p.cabecalho("X-Zerezi-Device"), "ap-1");
+    EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Pairing"), "par-1");
+    const std::string instante = p.cabecalho("X-Prompt-Queue-Timestamp").value_or("");
+    const gint64 agora = g_get_real_time() / 1000;
+    ASSERT_FALSE(instante.empty());
+    EXPECT_LE(std::stoll(instante), agora);
+    EXPECT_GT(std::stoll(instante), agora - 60000);
+    const std::string canonico = std::string(ZiVidu::kRotuloDaFila) + "|" + metodo + "|" + filaId + "|ap-1|" +
+                                 instante + "|" + sha256(corpo);
+    const std::string prova = p.cabecalho("X-Prompt-Queue-Proof").value_or("");
+    EXPECT_EQ(prova.size(), 64u);
+    EXPECT_EQ(prova, provaEsperada(canonico, "segredo-ç"));
+    EXPECT_EQ(campo(p.consulta, "device"), "ap-1");
+    EXPECT_EQ(p.cabecalho("Authorization"), "Bearer chave-9");
+  }
+  ServicoDeConta servico;
+  ZiVidu conta{servico.endereco(), "chave-9"};
+};
+
+TEST_F(FilasTest, QueueListIsASignedGetWithoutBody) {
+  json r = base::rodar(conta.filasPrompts("ap-1", "par-1", "segredo-ç"));
+  EXPECT_EQ(r, json({{"ok", true}}));
+  const auto& p = unico();
+  EXPECT_EQ(p.metodo, "GET");
+  EXPECT_EQ(p.caminho, "/zu/prompt-queues");
+  EXPECT_TRUE(p.corpo.empty());
+  EXPECT_FALSE(p.cabecalho("X-Prompt-Queue-Known"));
+  conferirAssinatura(p, "GET", "", "");
+}
+
+TEST_F(FilasTest, QueueOperationSignsTheBodySentAndTheRawQueueId) {
+  const std::string fila = "conv/1 ação";
+  const json operacao = {{"tipo", "adicionar"}, {"texto", "olá ☕"}, {"a", 1}};
+  base::rodar(conta.filaPrompts(fila, "ap-1", "par-1", "segredo-ç", operacao, {{"q1", 4}, {"q2", 9}}));
+  const auto& p = unico();
+  EXPECT_EQ(p.metodo, "POST");
+  // Encoded on the wire (the server decodes it once), raw in the proof.
+  EXPECT_EQ(p.caminho, "/zu/prompt-queues/" + fila);
+  EXPECT_EQ(json::parse(p.corpo), operacao);
+  EXPECT_EQ(json::parse(p.cabecalho("X-Prompt-Queue-Known").value_or("null")), json({{"q1", 4}, {"q2", 9}}));
+  conferirAssinatura(p, "POST", fila, p.corpo);
+
+  // Reading one queue: a GET, no body, and no versions header when none are known.
+  servico.esquecerPedidos();
+  base::rodar(conta.filaPrompts("q9", "ap-1", "par-1", "segredo-ç"));
+  EXPECT_EQ(unico().metodo, "GET");
+  EXPECT_EQ(unico().caminho, "/zu/prompt-queues/q9");
+  EXPECT_FALSE(unico().cabecalho("X-Prompt-Queue-Known"));
+  conferirAssinatura(unico(), "GET", "q9", "");
+}
+
+TEST_F(FilasTest, OwnRouteKeepsTheSignatureAndTheDeviceQuery) {
+  const json chaves = {{"chaves", {{"q1", "abc"}}}};
+  ZiVidu::OpcoesDaFilaAssinada o;
+  o.operacao = &chaves;
+  o.rota = "/prompt-queue-keys";
+  base::rodar(conta._pedirFilaAssinada("keys", "ap-1", "par-1", "segredo-ç", o));
+  const auto& p = unico();
+  EXPECT_EQ(p.metodo, "POST");
+  EXPECT_EQ(p.caminho, "/zu/prompt-queue-keys");
+  conferirAssinatura(p, "POST", "keys", p.corpo);
+}
+
+TEST_F(FilasTest, RefusedProofReachesTheCaller) {
+  servico.responder("GET", "/zu/prompt-queues",
+                    RespostaDoServico{403, R"({"error":{"message":"Prova recusada","type":"prova_invalida"}})"});
+  try {
+    base::rodar(conta.filasPrompts("ap-1", "par-1", "errado"));
+    ADD_FAILURE() << "no failure";
+  } catch (const LlmException& e) {
+    EXPECT_EQ(e.status(), 403);
+    EXPECT_EQ(e.tipo(), "prova_invalida");
+  }
+}
+
+TEST_F(FilasTest, DeviceEndpointsAndPairingsSendTheirPathsHeadersAndBodies) {
+  const std::string id = "x/y z";
+  struct Caso {
+    std::function<void(const ZiVidu&)> chamar;
+    const char* metodo;
+    std::string caminho;
+    std::string corpo;
+    bool comAparelho;
+    const char* consulta;
+  } casos[] = {
+      {[&](const ZiVidu& z) { base::rodar(z.vinculoDaFila(id, "ap-1")); }, "GET", "/zu/prompt-queue-bindings/" + id,
+       "", true, ""},
+      {[](const ZiVidu& z) { base::rodar(z.aparelhosDaFila("ap-1")); }, "GET", "/zu/prompt-queue-devices", "", true,
+       ""},
+      {[](const ZiVidu& z) { base::rodar(z.chavesDaFila("ap 1&x")); }, "GET", "/zu/prompt-queue-keys", "", false,
+       "device=ap+1%26x"},
+      {[](const ZiVidu& z) { base::rodar(z.registrarChavePublicaDaFila("ap-1", "PUB")); }, "POST",
+       "/zu/prompt-queue-devices", R"({"device_id":"ap-1","public_key":"PUB"})", true, ""},
+      {[](const ZiVidu& z) { base::rodar(z.criarPareamentoDaFila("c-1", "ap-1")); }, "POST", "/zu/executor-pairings",
+       R"({"conversation_id":"c-1","device_id":"ap-1"})", false, ""},
+      {[&](const ZiVidu& z) { base::rodar(z.aceitarPareamentoExecutor("ap-1", id, "s")); }, "POST",
+       "/zu/executor-pairings/" + id + "/accept", R"({"device_id":"ap-1","secret":"s"})", false, ""},
+      {[&](const ZiVidu& z) { base::rodar(z.revogarPareamentoExecutor(id)); }, "DELETE",
+       "/zu/executor-pairings/" + id, "", false, ""},
+      {[&](const ZiVidu& z) { base::rodar(z.estadoPareamentoExecutor(id)); }, "GET", "/zu/executor-pairings/" + id,
+       "", false, ""},
+      {[&](const ZiVidu& z) { base::rodar(z.concluirTarefaExecutor("CT", true, "N", id, "P", "t?1#2")); }, "POST",
+       "/zu/executor-pairings/" + id + "/tasks/t?1#2/complete",
+       R"({"nonce":"N","ciphertext":"CT","proof":"P","failed":true})", false, ""},
+  };
+  for (const auto& c : casos) {
+    servico.esquecerPedidos();
+    c.chamar(conta);
+    const auto& p = unico();
+    EXPECT_EQ(p.metodo, c.metodo) << c.caminho;
+    EXPECT_EQ(p.caminho, c.caminho);
+    EXPECT_EQ(p.corpo, c.corpo) << c.caminho;
+    EXPECT_EQ(p.consulta, c.consulta) << c.caminho;
+    if (c.comAparelho) {
+      EXPECT_EQ(p.cabecalho("X-Zerezi-Device"), "ap-1") << c.caminho;
+    }
+  }
+  EXPECT_EQ(servico.pedidos().back().cabecalho("X-Prompt-Queue-Proof"), std::nullopt);
+}
+
+} // namespace
+} // namespace zerezi
