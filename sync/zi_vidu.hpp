@@ -107,6 +107,9 @@ public:
 
   // ---- account, sign-in, recovery, usage, receipts (zi_vidu_conta.cpp, zi_vidu_uso.cpp),
   // executor pairings (zi_vidu_executor.cpp) and shared prompt queues (zi_vidu_filas.cpp) ----
+  // Sign-in, sign-up ("signin", "signup") and guest devices ("dispositivo"); no key.
+  static base::Tarefa<ZuSessao> conta(std::string baseAddress, nlohmann::json body, std::string kind);
+  static base::Tarefa<ZuSessao> dispositivo(std::string baseAddress, std::string deviceId);
   // Fails when the service refuses, not only when it cannot be reached.
   static base::Tarefa<void> esqueciSenha(std::string baseAddress, std::string email);
   // Empty values are left out.

@@ -56,6 +56,28 @@ base::Tarefa<nlohmann::json> semCorpo(const ZiVidu& z, std::string metodo, std::
 
 } // namespace
 
+base::Tarefa<ZuSessao> ZiVidu::conta(std::string baseAddress, nlohmann::json body, std::string kind) {
+  auto cliente = transporte::newClient();
+  transporte::PedidoHttp pedido("POST", transporte::semBarrasNoFim(baseAddress) + "/zu/auth/" + kind);
+  pedido.cabecalhos({{"Accept", "application/json"},
+                     {"User-Agent", "ChatZereziIA/1.1.0"},
+                     {"X-Zerezi-Client", "varnoque-zu"}});
+  pedido.corpo(body.dump(), "application/json");
+
+  auto envio = transporte::enviarELer(cliente->sessao(), pedido.msg(), kLimiteDoLogin, {}, kDemorouNoLogin);
+  std::string texto = co_await std::move(envio);
+  const int status = static_cast<int>(soup_message_get_status(pedido.msg()));
+  if (status >= 400) throw LlmException(humanError(status, texto), {.status = status});
+
+  nlohmann::json r = nlohmann::json::parse(texto);
+  if (!r.is_object()) throw ErroDeRegistro("a resposta do login não é um objeto");
+  co_return ZuSessao::fromJson(r);
+}
+
+base::Tarefa<ZuSessao> ZiVidu::dispositivo(std::string baseAddress, std::string deviceId) {
+  return conta(std::move(baseAddress), nlohmann::json{{"device_id", deviceId}}, "dispositivo");
+}
+
 // The person is told the e-mail went out only when the service took it: a
 // refusal (unknown address, too many tries, a fault) is a failure here.
 base::Tarefa<void> ZiVidu::esqueciSenha(std::string baseAddress, std::string email) {

@@ -177,5 +177,47 @@ TEST_F(ContaTest, PasswordResetGoesToTheHostRootAndReportsARefusal) {
   }
 }
 
+TEST_F(ContaTest, SignInPostsTheFormWithoutKeyAndReadsTheSession) {
+  servico.responder("POST", "/zu/auth/signin",
+                    RespostaDoServico{200, R"({"api_key":"zk-1","user":{"email":"ana@x.io","name":"Ana"}})"});
+  const json form = {{"email", "ana@x.io"}, {"password", "segredo"}};
+  ZuSessao s = base::rodar(ZiVidu::conta(" " + servico.endereco() + "// ", form, "signin"));
+  EXPECT_EQ(s.apiKey, "zk-1");
+  EXPECT_EQ(s.email, "ana@x.io");
+  const auto& p = unico();
+  EXPECT_EQ(json::parse(p.corpo), form);
+  EXPECT_FALSE(p.cabecalho("Authorization"));
+  EXPECT_EQ(p.cabecalho("Content-Type"), "application/json");
+  EXPECT_EQ(p.cabecalho("Accept"), "application/json");
+  EXPECT_EQ(p.cabecalho("User-Agent"), "ChatZereziIA/1.1.0");
+  EXPECT_EQ(p.cabecalho("X-Zerezi-Client"), "varnoque-zu");
+
+  servico.esquecerPedidos();
+  servico.responder("POST", "/zu/auth/dispositivo", RespostaDoServico{200, R"({"api_key":"zk-convidado"})"});
+  s = base::rodar(ZiVidu::dispositivo(servico.endereco(), "ap-9"));
+  EXPECT_EQ(s.apiKey, "zk-convidado");
+  EXPECT_EQ(s.email, "");
+  EXPECT_EQ(unico().corpo, R"({"device_id":"ap-9"})");
+}
+
+TEST_F(ContaTest, SignInRefusalsAndOddRepliesFail) {
+  // A readable message of the service wins; a conflict is no special case here.
+  for (unsigned status : {401u, 409u, 500u}) {
+    servico.responder("POST", "/zu/auth/signin",
+                      RespostaDoServico{status, R"({"error":{"message":"Senha incorreta"}})"});
+    try {
+      base::rodar(ZiVidu::conta(servico.endereco(), json{{"email", "a"}}, "signin"));
+      ADD_FAILURE() << status;
+    } catch (const LlmException& e) {
+      EXPECT_EQ(e.status(), static_cast<int>(status));
+      EXPECT_EQ(e.error(), humanError(static_cast<int>(status), R"({"error":{"message":"Senha incorreta"}})"));
+    }
+  }
+  servico.responder("POST", "/zu/auth/signin", RespostaDoServico{200, "[1]"});
+  EXPECT_THROW(base::rodar(ZiVidu::conta(servico.endereco(), json::object(), "signin")), std::runtime_error);
+  servico.responder("POST", "/zu/auth/signin", RespostaDoServico{200, R"({"user":"ana"})"});
+  EXPECT_THROW(base::rodar(ZiVidu::conta(servico.endereco(), json::object(), "signin")), std::runtime_error);
+}
+
 } // namespace
 } // namespace zerezi
