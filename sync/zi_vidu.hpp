@@ -190,6 +190,88 @@ public:
   base::Tarefa<std::optional<std::string>> vinculo(std::string clientId) const;
   base::Tarefa<ZuConversation> patchModel(std::string id, std::string model,
                                           std::optional<std::int64_t> revisao = std::nullopt) const;
+
+  // ---- integrations, SSH cloud, search, feature APIs and the admin console ----
+  // Ids go into paths as one encoded segment each and query values are
+  // encoded, so an id cannot reach another endpoint with the account key.
+  // Bound callables keep their own copy of the client for as long as a request runs.
+  using EstadoLigado = std::function<base::Tarefa<nlohmann::json>()>;
+  // Outside connections and skills (zi_vidu_integracoes.cpp).
+  base::Tarefa<nlohmann::json> whatsappConectar(std::string numero, std::string phoneNumberId,
+                                                std::string token) const;
+  base::Tarefa<nlohmann::json> whatsappDesconectar(std::optional<std::string> phoneNumberId = std::nullopt) const;
+  base::Tarefa<nlohmann::json> whatsappCoexistenciaIniciar() const;
+  base::Tarefa<nlohmann::json> whatsappCoexistenciaEstado(std::string state) const;
+  base::Tarefa<nlohmann::json> databaseConectar(std::string database, std::string engine, std::string host,
+                                                std::string label, std::string password, int port, bool ssl,
+                                                std::string username) const;
+  base::Tarefa<nlohmann::json> databaseDesconectar() const;
+  base::Tarefa<nlohmann::json> emailConectar(std::string email, std::string imapHost, int imapPort,
+                                             std::string imapSecurity, std::string password, std::string smtpHost,
+                                             int smtpPort, std::string smtpSecurity, std::string username) const;
+  base::Tarefa<nlohmann::json> emailDesconectar() const;
+  base::Tarefa<nlohmann::json> githubIniciar() const;
+  base::Tarefa<nlohmann::json> githubEstado() const;
+  base::Tarefa<nlohmann::json> githubDesconectar() const;
+  base::Tarefa<nlohmann::json> googleIniciar() const;
+  base::Tarefa<nlohmann::json> googleEstado() const;
+  base::Tarefa<nlohmann::json> googleDesconectar() const;
+  // githubEstado / googleEstado bound to a copy of this client, for pages that poll.
+  EstadoLigado githubEstadoLigado() const;
+  EstadoLigado googleEstadoLigado() const;
+  base::Tarefa<nlohmann::json> conectoresEstado() const;
+  base::Tarefa<nlohmann::json> conectorIniciar(std::string id) const;
+  base::Tarefa<nlohmann::json> conectorDesconectar(std::string id) const;
+  base::Tarefa<nlohmann::json> habilidades() const;
+  base::Tarefa<nlohmann::json> ligarHabilidade(std::string id, bool ligar) const;
+  // SSH connections kept in the cloud (zi_vidu_nuvem.cpp).
+  base::Tarefa<nlohmann::json> nuvemLigar(std::string chavePem, std::string conexaoId, std::string host, int porta,
+                                          std::string senhaChave, std::string usuario) const;
+  base::Tarefa<nlohmann::json> nuvemSessoes() const;
+  // nuvemChave bound to a copy of this client, for the remote-project connection.
+  std::function<base::Tarefa<nlohmann::json>(std::string)> nuvemChaveLigada() const;
+  // Search, link preview and the feature APIs (zi_vidu_pesquisa.cpp).
+  // The object elements of the reply's `results`, as a JSON array.
+  base::Tarefa<nlohmann::json> pesquisarInternet(std::string query, int limit) const;
+  base::Tarefa<nlohmann::json> previaDeLink(std::string url) const;
+  // Pass-throughs: `path` is under the feature's prefix and already encoded
+  // (caminhoCodificado); a null `body` sends none.
+  base::Tarefa<nlohmann::json> dazudirs(std::string method, std::string path, nlohmann::json body) const;
+  base::Tarefa<nlohmann::json> mensagens(std::string method, std::string path, nlohmann::json body,
+                                         std::optional<Consulta> query = std::nullopt) const;
+  base::Tarefa<nlohmann::json> equipe(std::string method, std::string path, nlohmann::json body,
+                                      std::optional<Consulta> query = std::nullopt) const;
+  // Admin console (zi_vidu_admin.cpp).
+  base::Tarefa<nlohmann::json> adminContas(std::string q) const;
+  base::Tarefa<nlohmann::json> adminConta(std::string id) const;
+  // `extras` members win over `acao` and `valor`.
+  base::Tarefa<nlohmann::json> adminAjustar(std::string id, std::string acao, nlohmann::json valor,
+                                            nlohmann::json extras) const;
+  base::Tarefa<nlohmann::json> adminHistoricoConta(std::string id, std::string q, int limite, int pagina,
+                                                   std::string status) const;
+  base::Tarefa<nlohmann::json> adminFaturasConta(std::string id, std::string q, int limite, int pagina,
+                                                 std::string status) const;
+  base::Tarefa<nlohmann::json> adminConversas(std::string id, std::string q, int limite, int pagina,
+                                              std::string status) const;
+  base::Tarefa<nlohmann::json> adminComprovanteConta(std::string id, std::string invoiceId) const;
+  base::Tarefa<nlohmann::json> adminAviso(std::string texto, std::string titulo) const;
+  base::Tarefa<nlohmann::json> adminAvisos() const;
+  base::Tarefa<nlohmann::json> adminApagarAviso(std::string id) const;
+  base::Tarefa<nlohmann::json> adminPresentearRedefinicoesUso(std::string motivo, int quantidade,
+                                                              std::string requestId, int validadeDias) const;
+  base::Tarefa<nlohmann::json> adminAtividade(std::optional<int> dias = std::nullopt) const;
+  base::Tarefa<nlohmann::json> adminCatalogo() const;
+  base::Tarefa<nlohmann::json> adminFeedback(int days) const;
+  base::Tarefa<nlohmann::json> relatos(std::string origem) const;
+  base::Tarefa<nlohmann::json> decidirRelato(std::string id, std::string acao, std::string retornoPublico) const;
+  base::Tarefa<nlohmann::json> adminFaturas() const;
+  base::Tarefa<nlohmann::json> painel(std::string id) const;
+  base::Tarefa<nlohmann::json> acaoPainel(std::string id, std::string acao, nlohmann::json dados) const;
+  base::Tarefa<nlohmann::json> adminModelosTeste() const;
+  base::Tarefa<nlohmann::json> adminModelosTesteContas(std::string q) const;
+  base::Tarefa<nlohmann::json> adminModelosTesteAlterar(nlohmann::json body) const;
+  base::Tarefa<nlohmann::json> adminAnalytics(std::string aba, std::string ate, std::string de, int dias) const;
+  base::Tarefa<nlohmann::json> adminRelatorioUso(std::string ate, std::string de, int dias) const;
 };
 
 } // namespace zerezi

@@ -1,9 +1,10 @@
-// The account's SSH-key vault and house cloud.
+// The account's SSH-key vault, its SSH connections kept in the cloud and the house cloud.
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "llm/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zi_vidu_corpo.hpp"
 
 namespace zerezi {
 
@@ -17,6 +18,15 @@ std::string escapado(const std::string& valor) {
   return r;
 }
 
+// The key and where it opens; the pass phrase only when there is one.
+nlohmann::json corpoDaChave(const std::string& chavePem, const std::string& conexaoId, const std::string& host,
+                            int porta, const std::string& senhaChave, const std::string& usuario) {
+  nlohmann::json corpo = {{"conexao_id", conexaoId}, {"host", host},        {"porta", porta},
+                          {"usuario", usuario},      {"chave_pem", chavePem}};
+  if (!senhaChave.empty()) corpo["senha_chave"] = senhaChave;
+  return corpo;
+}
+
 } // namespace
 
 base::Tarefa<nlohmann::json> ZiVidu::nuvemChave(std::string conexaoId) const {
@@ -26,9 +36,7 @@ base::Tarefa<nlohmann::json> ZiVidu::nuvemChave(std::string conexaoId) const {
 
 base::Tarefa<void> ZiVidu::nuvemGuardarChave(std::string chavePem, std::string conexaoId, std::string host,
                                              int porta, std::string senhaChave, std::string usuario) const {
-  nlohmann::json corpo = {{"conexao_id", conexaoId}, {"host", host},        {"porta", porta},
-                          {"usuario", usuario},      {"chave_pem", chavePem}};
-  if (!senhaChave.empty()) corpo["senha_chave"] = senhaChave;
+  nlohmann::json corpo = corpoDaChave(chavePem, conexaoId, host, porta, senhaChave, usuario);
   OpcoesDoEnvio o;
   o.body = &corpo;
   auto pedido = _send("POST", _urlNuvem("/guardar"), std::move(o));
@@ -41,6 +49,28 @@ base::Tarefa<void> ZiVidu::nuvemDesligar(std::string conexaoId) const {
   o.body = &corpo;
   auto pedido = _send("POST", _urlNuvem("/desligar"), std::move(o));
   co_await std::move(pedido);
+}
+
+base::Tarefa<nlohmann::json> ZiVidu::nuvemLigar(std::string chavePem, std::string conexaoId, std::string host,
+                                              int porta, std::string senhaChave, std::string usuario) const {
+  return enviarComCorpo(*this, "POST", _urlNuvem("/ligar"),
+                        corpoDaChave(chavePem, conexaoId, host, porta, senhaChave, usuario));
+}
+
+base::Tarefa<nlohmann::json> ZiVidu::nuvemSessoes() const { return _send("GET", _urlNuvem("/sessoes")); }
+
+namespace {
+
+// The client is a parameter, so the task's frame holds its copy.
+base::Tarefa<nlohmann::json> chaveDaNuvem(ZiVidu z, std::string conexaoId) {
+  auto pedido = z.nuvemChave(std::move(conexaoId));
+  co_return co_await std::move(pedido);
+}
+
+} // namespace
+
+std::function<base::Tarefa<nlohmann::json>(std::string)> ZiVidu::nuvemChaveLigada() const {
+  return [z = *this](std::string conexaoId) { return chaveDaNuvem(z, std::move(conexaoId)); };
 }
 
 base::Tarefa<nlohmann::json> ZiVidu::nuvemDaCasa() const {
