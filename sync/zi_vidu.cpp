@@ -5,6 +5,7 @@
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
+#include "app/desktop/vigia_de_travamento.hpp"
 #include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "llm/llm_exception.hpp"
@@ -18,6 +19,8 @@ constexpr const char* kEnderecoPadrao = "https://api.zerezi.ai";
 constexpr std::size_t kLimiteNoLaco = 65535;
 constexpr const char* kTextoDemorou =
     "O servidor demorou demais para responder. Tente sincronizar novamente.";
+constexpr const char* kTextoDemorouEntrada = "O servidor demorou demais para responder. Tente novamente.";
+constexpr std::chrono::milliseconds kLimiteDaEntrada{20000};
 
 std::string escapar(std::string_view texto) {
   const std::string s(texto);
@@ -215,6 +218,7 @@ base::Tarefa<nlohmann::json> ZiVidu::_send(std::string method, std::string addre
     g_bytes_unref(bytes);
   }
 
+  VigiaDeTravamento::instance().marcar("sync");
   base::Cancelamento fim = cancelamento_ ? cancelamento_->filho() : base::Cancelamento();
   SoupMessage* m = msg.get();
   auto envio = transporte::enviarELer(cliente.sessao, m, limite_, fim, kTextoDemorou);
@@ -251,6 +255,93 @@ base::Tarefa<ZuContaDisponibilidade> ZiVidu::sondarConta() const {
   } catch (...) {
   }
   co_return ZuContaDisponibilidade::indisponivel;
+}
+
+namespace {
+
+// Scheme, host and an explicit port of the trimmed base address.
+std::string origemDe(std::string_view base) {
+  const std::string b = base::aparar(base);
+  GError* erro = nullptr;
+  GUri* uri = g_uri_parse(b.c_str(), G_URI_FLAGS_ENCODED, &erro);
+  if (!uri) {
+    std::string m = erro->message;
+    g_error_free(erro);
+    throw LlmException("Endereço inválido do serviço: " + m);
+  }
+  std::string r = std::string(g_uri_get_scheme(uri)) + "://" + (g_uri_get_host(uri) ? g_uri_get_host(uri) : "");
+  if (g_uri_get_port(uri) > 0) r += ":" + std::to_string(g_uri_get_port(uri));
+  g_uri_unref(uri);
+  return r;
+}
+
+struct Troca {
+  int status = 0;
+  std::string texto;
+};
+
+// One request on a client of its own, read whole within `limite`.
+base::Tarefa<Troca> trocaAvulsa(std::string metodo, std::string endereco, Cabecalhos cabecalhos,
+                                std::optional<std::string> corpo, std::chrono::milliseconds limite,
+                                const char* textoDoPrazo) {
+  ClienteDaVez cliente{soup_session_new(), true};
+  Ref<SoupMessage> msg(soup_message_new(metodo.c_str(), endereco.c_str()));
+  if (!msg) throw LlmException("Endereço inválido do serviço: " + endereco);
+  SoupMessageHeaders* saida = soup_message_get_request_headers(msg.get());
+  for (const auto& [n, v] : cabecalhos) soup_message_headers_replace(saida, n.c_str(), v.c_str());
+  if (corpo) {
+    GBytes* bytes = g_bytes_new(corpo->data(), corpo->size());
+    soup_message_set_request_body_from_bytes(msg.get(), nullptr, bytes);
+    g_bytes_unref(bytes);
+  }
+  SoupMessage* m = msg.get();
+  auto envio = transporte::enviarELer(cliente.sessao, m, limite, base::Cancelamento(), textoDoPrazo);
+  std::string texto = co_await std::move(envio);
+  co_return Troca{static_cast<int>(soup_message_get_status(m)), std::move(texto)};
+}
+
+} // namespace
+
+base::Tarefa<std::string> ZiVidu::downloadFile(std::string id) const {
+  auto cliente = transporte::newClient();
+  transporte::PedidoHttp pedido("GET", _url(caminhoCodificado({"library", "files", id})), cancelamento_);
+  pedido.cabecalhos(_headers());
+  auto envio = transporte::sendOrThrow(*cliente, pedido);
+  transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+  auto leitura = resposta.lerTudo();
+  std::string bytes = co_await std::move(leitura);
+  const int status = resposta.status();
+  if (status >= 400) throw LlmException(humanError(status, bytes), LlmException::Extras{status, {}, {}});
+  co_return bytes;
+}
+
+base::Tarefa<ZuSessao> ZiVidu::conta(std::string baseAddress, nlohmann::json body, std::string kind) {
+  const std::string endereco = semBarrasNoFim(baseAddress) + "/zu" + caminhoCodificado({"auth", kind});
+  Cabecalhos h = {{"Content-Type", "application/json"},
+                  {"Accept", "application/json"},
+                  {"User-Agent", "ChatZereziIA/1.1.0"},
+                  {"X-Zerezi-Client", "varnoque-zu"}};
+  auto troca = trocaAvulsa("POST", endereco, std::move(h), body.dump(), kLimiteDaEntrada, kTextoDemorouEntrada);
+  Troca r = co_await std::move(troca);
+  if (r.status >= 400) throw LlmException(humanError(r.status, r.texto), LlmException::Extras{r.status, {}, {}});
+  nlohmann::json j = nlohmann::json::parse(r.texto);
+  if (!j.is_object()) throw LlmException("Resposta inválida do servidor de contas.");
+  co_return ZuSessao::fromJson(j);
+}
+
+base::Tarefa<ZuSessao> ZiVidu::dispositivo(std::string baseAddress, std::string deviceId) {
+  return conta(std::move(baseAddress), nlohmann::json{{"device_id", std::move(deviceId)}}, "dispositivo");
+}
+
+// The service's answer is read: a refused or failed reset must not look like
+// a sent e-mail.
+base::Tarefa<void> ZiVidu::esqueciSenha(std::string baseAddress, std::string email) {
+  const std::string endereco = origemDe(baseAddress) + "/v1/zu/senha/esqueci";
+  auto troca = trocaAvulsa("POST", endereco, Cabecalhos{{"content-type", "application/json"}},
+                           nlohmann::json{{"email", email}}.dump(), transporte::kLimiteDaResposta,
+                           kTextoDemorouEntrada);
+  Troca r = co_await std::move(troca);
+  if (r.status >= 400) throw LlmException(humanError(r.status, r.texto), LlmException::Extras{r.status, {}, {}});
 }
 
 } // namespace zerezi

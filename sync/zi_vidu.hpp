@@ -72,6 +72,16 @@ public:
   // Never fails.
   base::Tarefa<ZuContaDisponibilidade> sondarConta() const;
 
+  // Frames of their own: file download, sign-in, password reset.
+  // The raw bytes of one library file of the account.
+  base::Tarefa<std::string> downloadFile(std::string id) const;
+  // Sign-in, sign-up ("signin", "signup") and guest devices ("dispositivo"):
+  // POST /zu/auth/<kind> without a key.
+  static base::Tarefa<ZuSessao> conta(std::string baseAddress, nlohmann::json body, std::string kind);
+  static base::Tarefa<ZuSessao> dispositivo(std::string baseAddress, std::string deviceId);
+  // Fails with the service's refusal; success only on a 2xx answer.
+  static base::Tarefa<void> esqueciSenha(std::string baseAddress, std::string email);
+
   // ---- endpoint families (each family in its own source file) ----
   // Conversations (zi_vidu_conversas.cpp). `revisao` goes as If-Match when given.
   base::Tarefa<ZuConversation> get(std::string id) const;
@@ -84,6 +94,47 @@ public:
   // The server id linked to a local conversation id, when the service confirms it.
   base::Tarefa<std::optional<std::string>> vinculoConfirmado(std::string localId) const;
   base::Tarefa<ZuAccount> me() const;
+  // Conversation list, media, turn plans, memories, workspace (zi_vidu_conversas.cpp,
+  // zi_vidu_planos.cpp, zi_vidu_memorias.cpp, zi_vidu_espaco.cpp). Ids go as one encoded segment.
+  // One page of 50; an empty cursor asks for the first.
+  base::Tarefa<ZuPage> list(std::string cursor = {}) const;
+  // `sensitive` by position; a missing flag is false.
+  base::Tarefa<ZuConversation> attachImages(std::string id, std::vector<std::string> images,
+                                            std::vector<bool> sensitive) const;
+  base::Tarefa<nlohmann::json> garantirConversaDoPlano(nlohmann::json body) const;
+  base::Tarefa<nlohmann::json> lerPlanoDoTurno(std::string id, std::string planId) const;
+  base::Tarefa<nlohmann::json> salvarPlanoDoTurno(std::string id, std::string planId, std::string texto,
+                                                  std::string expectedRevision) const;
+  base::Tarefa<nlohmann::json> aprovarPlanoDoTurno(std::string id, std::string planId, std::string expectedRevision,
+                                                   std::string aparelhoId) const;
+  base::Tarefa<nlohmann::json> responderAviso(std::string id, std::string texto) const;
+  base::Tarefa<nlohmann::json> encaminharAviso(std::string id, std::string texto, std::string classe,
+                                               std::string mensagemId = {}) const;
+  // Memories with a blank text are left out.
+  base::Tarefa<std::vector<ZuMemory>> memorias() const;
+  base::Tarefa<ZuMemory> criarMemoria(std::string texto, bool ativa, bool automatica, std::string origem) const;
+  // If-Match is always sent, also for revision 0.
+  base::Tarefa<ZuMemory> atualizarMemoria(std::string id, std::int64_t revisao, std::string texto, bool ativa,
+                                          bool automatica, std::string origem) const;
+  base::Tarefa<nlohmann::json> apagarMemoria(std::string id) const;
+  base::Tarefa<nlohmann::json> espaco() const;
+  struct EspacoParaSalvar {
+    std::vector<std::string> pastas;
+    std::vector<std::string> projetos;
+    std::optional<std::vector<std::string>> ordemPastas; // with ordemPastasEm
+    std::int64_t ordemPastasEm = 0;
+    std::map<std::string, std::int64_t> pastasEm;
+    std::map<std::string, std::int64_t> pastasApagadas;
+    std::map<std::string, std::int64_t> projetosEm;
+    std::map<std::string, std::int64_t> projetosApagados;
+    std::optional<std::string> chats; // a JSON object as text
+  };
+  base::Tarefa<nlohmann::json> salvarEspaco(EspacoParaSalvar espaco) const;
+  base::Tarefa<nlohmann::json> mcps() const;
+  base::Tarefa<nlohmann::json> sincronizarAutomacoes(std::string aparelhoId, nlohmann::json automacoes) const;
+  base::Tarefa<void> enviarEvidenciaCoding(nlohmann::json body) const;
+  // `path` is appended to "/push/" as given.
+  base::Tarefa<nlohmann::json> push(std::string method, std::string path, nlohmann::json body) const;
 
   // Files of a conversation (zi_vidu_midias.cpp).
   base::Tarefa<nlohmann::json> attachFiles(std::string serverId, nlohmann::json files, std::string messageId,
@@ -107,11 +158,6 @@ public:
 
   // ---- account, sign-in, recovery, usage, receipts (zi_vidu_conta.cpp, zi_vidu_uso.cpp),
   // executor pairings (zi_vidu_executor.cpp) and shared prompt queues (zi_vidu_filas.cpp) ----
-  // Sign-in, sign-up ("signin", "signup") and guest devices ("dispositivo"); no key.
-  static base::Tarefa<ZuSessao> conta(std::string baseAddress, nlohmann::json body, std::string kind);
-  static base::Tarefa<ZuSessao> dispositivo(std::string baseAddress, std::string deviceId);
-  // Fails when the service refuses, not only when it cannot be reached.
-  static base::Tarefa<void> esqueciSenha(std::string baseAddress, std::string email);
   // Empty values are left out.
   base::Tarefa<nlohmann::json> atualizarPerfil(std::string nome = {}, std::string foto = {}) const;
   base::Tarefa<nlohmann::json> excluirConta(std::string senha) const;

@@ -1,5 +1,4 @@
-// The account itself: sign-in, guest devices, password reset, profile,
-// recovery e-mail, signed-in devices and the inbox of notices.
+// The account itself: profile, recovery e-mail, signed-in devices and the inbox of notices.
 #include <glib.h>
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
@@ -17,24 +16,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::chrono::milliseconds kLimiteDoLogin = 20s;
-constexpr const char* kDemorouNoLogin = "O servidor demorou demais para responder. Tente novamente.";
-
-// Scheme, host and explicit port of the base address, without its path.
-std::string origemDe(const std::string& base) {
-  const std::string b = base::aparar(base);
-  GError* erro = nullptr;
-  GUri* uri = g_uri_parse(b.c_str(), G_URI_FLAGS_ENCODED, &erro);
-  if (!uri) {
-    std::string m = erro->message;
-    g_error_free(erro);
-    throw LlmException("Endereço inválido do serviço: " + b + " (" + m + ")", {.tipo = "rede"});
-  }
-  std::string r = std::string(g_uri_get_scheme(uri)) + "://" + (g_uri_get_host(uri) ? g_uri_get_host(uri) : "");
-  if (g_uri_get_port(uri) > 0) r += ":" + std::to_string(g_uri_get_port(uri));
-  g_uri_unref(uri);
-  return r;
-}
 
 // Bodies keep their members in writing order; large ones are encoded off the loop.
 base::Tarefa<nlohmann::json> comCorpo(const ZiVidu& z, std::string metodo, std::string endereco,
@@ -55,41 +36,6 @@ base::Tarefa<nlohmann::json> semCorpo(const ZiVidu& z, std::string metodo, std::
 }
 
 } // namespace
-
-base::Tarefa<ZuSessao> ZiVidu::conta(std::string baseAddress, nlohmann::json body, std::string kind) {
-  auto cliente = transporte::newClient();
-  transporte::PedidoHttp pedido("POST", transporte::semBarrasNoFim(baseAddress) + "/zu/auth/" + kind);
-  pedido.cabecalhos({{"Accept", "application/json"},
-                     {"User-Agent", "ChatZereziIA/1.1.0"},
-                     {"X-Zerezi-Client", "varnoque-zu"}});
-  pedido.corpo(body.dump(), "application/json");
-
-  auto envio = transporte::enviarELer(cliente->sessao(), pedido.msg(), kLimiteDoLogin, {}, kDemorouNoLogin);
-  std::string texto = co_await std::move(envio);
-  const int status = static_cast<int>(soup_message_get_status(pedido.msg()));
-  if (status >= 400) throw LlmException(humanError(status, texto), {.status = status});
-
-  nlohmann::json r = nlohmann::json::parse(texto);
-  if (!r.is_object()) throw ErroDeRegistro("a resposta do login não é um objeto");
-  co_return ZuSessao::fromJson(r);
-}
-
-base::Tarefa<ZuSessao> ZiVidu::dispositivo(std::string baseAddress, std::string deviceId) {
-  return conta(std::move(baseAddress), nlohmann::json{{"device_id", deviceId}}, "dispositivo");
-}
-
-// The person is told the e-mail went out only when the service took it: a
-// refusal (unknown address, too many tries, a fault) is a failure here.
-base::Tarefa<void> ZiVidu::esqueciSenha(std::string baseAddress, std::string email) {
-  auto cliente = transporte::newClient();
-  transporte::PedidoHttp pedido("POST", origemDe(baseAddress) + "/v1/zu/senha/esqueci");
-  pedido.corpo(nlohmann::json{{"email", email}}.dump(), "application/json");
-
-  auto envio = transporte::enviarELer(cliente->sessao(), pedido.msg(), transporte::kLimiteDaResposta);
-  std::string texto = co_await std::move(envio);
-  const int status = static_cast<int>(soup_message_get_status(pedido.msg()));
-  if (status >= 400) throw LlmException(humanError(status, texto), {.status = status});
-}
 
 base::Tarefa<nlohmann::json> ZiVidu::atualizarPerfil(std::string nome, std::string foto) const {
   nlohmann::ordered_json corpo = nlohmann::ordered_json::object();

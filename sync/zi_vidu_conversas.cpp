@@ -107,3 +107,29 @@ base::Tarefa<ZuAccount> ZiVidu::me() const {
 }
 
 } // namespace zerezi
+
+namespace zerezi {
+
+base::Tarefa<ZuPage> ZiVidu::list(std::string cursor) const {
+  Consulta q{{"limit", "50"}};
+  if (!cursor.empty()) q["cursor"] = cursor;
+  auto pedido = _send("GET", _url("/conversations", q));
+  nlohmann::json r = co_await std::move(pedido);
+  co_return ZuPage::fromJson(r);
+}
+
+base::Tarefa<ZuConversation> ZiVidu::attachImages(std::string id, std::vector<std::string> images,
+                                                  std::vector<bool> sensitive) const {
+  nlohmann::json lista = nlohmann::json::array();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    lista.push_back({{"data", std::move(images[i])}, {"sensitive", i < sensitive.size() && sensitive[i]}});
+  }
+  const nlohmann::json corpo = {{"images", std::move(lista)}};
+  OpcoesDoEnvio o;
+  o.body = &corpo;
+  auto pedido = _send("PUT", _url(caminhoCodificado({"conversations", id, "media"})), std::move(o));
+  nlohmann::json r = co_await std::move(pedido);
+  co_return ZuConversation::fromJson(r);
+}
+
+} // namespace zerezi
