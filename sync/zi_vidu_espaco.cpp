@@ -2,18 +2,14 @@
 #include <nlohmann/json.hpp>
 
 #include "sync/zi_vidu.hpp"
+#include "sync/zi_vidu_corpo.hpp"
 
 namespace zerezi {
 
 namespace {
 
-base::Tarefa<nlohmann::json> enviarCorpo(const ZiVidu& z, std::string metodo, std::string caminho,
-                                         nlohmann::json corpo) {
-  OpcoesDoEnvio o;
-  o.body = &corpo;
-  auto pedido = z._send(std::move(metodo), z._url(caminho), std::move(o));
-  nlohmann::json r = co_await std::move(pedido);
-  co_return r;
+base::Tarefa<nlohmann::json> enviarCorpo(const ZiVidu& z, std::string metodo, std::string caminho, nlohmann::json corpo) {
+  return enviarComCorpo(z, std::move(metodo), z._url(caminho), std::move(corpo));
 }
 
 } // namespace
