@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/texto.hpp"
 #include "data/registros/linha.hpp"
 
 namespace zerezi {
@@ -51,6 +52,57 @@ const json* objeto(const json& m, const char* chave) {
 std::string serializado(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 constexpr std::size_t kAvatarNoRetrato = 98304;
+
+// A list member: absent or null is empty; another kind fails the reading.
+const json* lista(const json& m, const char* chave) {
+  const json* v = membro(m, chave);
+  if (!v) return nullptr;
+  if (!v->is_array()) throw ErroDeRegistro(std::string("'") + chave + "' não é uma lista");
+  return v;
+}
+
+std::int64_t comoInteiro(const json& v, const char* chave) {
+  if (v.is_number_integer()) return v.get<std::int64_t>();
+  if (v.is_number_unsigned()) return static_cast<std::int64_t>(v.get<std::uint64_t>());
+  if (v.is_number_float()) return static_cast<std::int64_t>(v.get<double>());
+  throw ErroDeRegistro(std::string("'") + chave + "' não é um número");
+}
+
+bool exatamenteVerdadeiro(const json& m, const char* chave) {
+  const json* v = membro(m, chave);
+  return v && v->is_boolean() && v->get<bool>();
+}
+
+bool idDeVideo(const std::string& id) {
+  if (id.size() != 32) return false;
+  for (char c : id) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// Plans may be long; mentions and approvals are short.
+std::optional<ContentPart> parteDeMetadado(const json& item) {
+  if (!item.is_object()) return std::nullopt;
+  const json* tipo = membro(item, "type");
+  const json* txt = membro(item, "text");
+  if (!tipo || !tipo->is_string() || !txt || !txt->is_string()) return std::nullopt;
+  const std::string& t = tipo->get_ref<const std::string&>();
+  std::size_t maximo = 0;
+  if (t == "plano") maximo = 200000;
+  else if (t == "mencao" || t == "plano_aprovado") maximo = 40000;
+  else return std::nullopt;
+  const std::string& corpo = txt->get_ref<const std::string&>();
+  if (corpo.size() > maximo && base::comprimentoUtf16(corpo) > maximo) return std::nullopt;
+  return ContentPart::metadado(corpo, t);
+}
+
+// Memory times: small values are seconds, the rest milliseconds.
+std::int64_t tempoDaMemoria(const json& m, const char* chave) {
+  const std::int64_t v = inteiro(m, chave);
+  if (v >= 1 && v <= 99999999999LL) return v * 1000;
+  return v;
+}
 
 } // namespace
 
@@ -165,6 +217,151 @@ nlohmann::json ZuAccount::toLocalSnapshot() const {
   return m;
 }
 
+ZuCloudFile ZuCloudFile::fromJson(const nlohmann::json& mapa) {
+  ZuCloudFile f;
+  if (!mapa.is_object()) return f;
+  f.id = texto(mapa, "id");
+  f.name = texto(mapa, "name", "arquivo");
+  f.mime = texto(mapa, "mime", "application/octet-stream");
+  f.size = inteiro(mapa, "size");
+  f.index = inteiro(mapa, "index");
+  f.isImage = texto(mapa, "type") == "image";
+  f.sensitive = exatamenteVerdadeiro(mapa, "sensitive");
+  if (const json* v = membro(mapa, "video"); v && v->is_object() && idDeVideo(texto(*v, "id"))) {
+    f.video = serializado(*v);
+  }
+  return f;
+}
+
+nlohmann::ordered_json infoDoVideoSincronizado(const nlohmann::json& video, const ZuCloudFile& arquivo) {
+  nlohmann::ordered_json info = nlohmann::ordered_json::object();
+  info["id"] = texto(video, "id");
+  info["estado"] = "pronto";
+  info["fase"] = "pronto";
+  info["progresso"] = 100;
+  double duracao = 0;
+  if (const json* d = membro(video, "duracao")) {
+    if (!d->is_number()) throw ErroDeRegistro("'duracao' não é um número");
+    duracao = d->get<double>();
+  }
+  info["duracao"] = duracao;
+  for (const char* chave : {"resolucao", "formato", "tipo"}) {
+    if (membro(video, chave)) info[chave] = texto(video, chave);
+  }
+  info["sensivel"] = arquivo.sensitive;
+  info["cloud_id"] = arquivo.id;
+  info["bytes"] = arquivo.size;
+  return info;
+}
+
+ZuMessage ZuMessage::fromJson(const nlohmann::json& mapa) {
+  ZuMessage m;
+  if (!mapa.is_object()) return m;
+  if (const json* partes = lista(mapa, "metadata_parts")) {
+    for (const auto& item : *partes) {
+      if (m.metadataParts.size() >= 10) break;
+      if (auto p = parteDeMetadado(item)) m.metadataParts.push_back(std::move(*p));
+    }
+  }
+  if (const json* p = membro(mapa, "parent_id"); p && p->is_string() && p->get_ref<const std::string&>().size() <= 720) {
+    const std::string& pai = p->get_ref<const std::string&>();
+    if (base::comprimentoUtf16(pai) <= 180) m.parentId = pai;
+  }
+  m.id = texto(mapa, "id");
+  m.role = texto(mapa, "role", "user");
+  m.content = texto(mapa, "content");
+  m.model = texto(mapa, "model");
+  m.createdAt = inteiro(mapa, "created_at");
+  if (const json* imagens = lista(mapa, "images")) {
+    for (const auto& item : *imagens) {
+      if (!item.is_object()) continue;
+      std::string url = texto(item, "url");
+      if (url.rfind("data:image/", 0) != 0) continue;
+      m.images.push_back(std::move(url));
+      m.imageIndexes.push_back(inteiro(item, "index"));
+      m.imageSensitive.push_back(exatamenteVerdadeiro(item, "sensitive"));
+    }
+  }
+  if (const json* apagadas = lista(mapa, "deleted_media")) {
+    for (const auto& item : *apagadas) m.deletedMedia.push_back(item.is_null() ? 0 : comoInteiro(item, "deleted_media"));
+  }
+  if (const json* arquivos = lista(mapa, "files")) {
+    for (const auto& item : *arquivos) {
+      if (!item.is_object()) continue;
+      ZuCloudFile f = ZuCloudFile::fromJson(item);
+      if (!f.id.empty()) m.files.push_back(std::move(f));
+    }
+  }
+  if (const json* fontes = lista(mapa, "sources")) {
+    for (const auto& item : *fontes) {
+      if (!item.is_object()) continue;
+      WebSource w = WebSource::fromJson(nlohmann::ordered_json::parse(serializado(item)));
+      if (!w.link().empty()) m.sources.push_back(std::move(w));
+    }
+  }
+  return m;
+}
+
+ZuMemory ZuMemory::fromJson(const nlohmann::json& mapa) {
+  ZuMemory m;
+  if (!mapa.is_object()) return m;
+  m.id = zerezi::texto(mapa, "id");
+  m.texto = zerezi::texto(mapa, "texto");
+  m.ativa = flag(mapa, "ativa", true);
+  m.automatica = flag(mapa, "automatica", false);
+  m.origem = zerezi::texto(mapa, "origem", "da sua conta");
+  m.revisao = inteiro(mapa, "revisao");
+  m.createdAt = tempoDaMemoria(mapa, "created_at");
+  m.updatedAt = tempoDaMemoria(mapa, "updated_at");
+  return m;
+}
+
+ZuSessao ZuSessao::fromJson(const nlohmann::json& mapa) {
+  ZuSessao s;
+  if (!mapa.is_object()) return s;
+  s.apiKey = texto(mapa, "api_key");
+  if (const json* u = objeto(mapa, "user")) s.email = texto(*u, "email");
+  return s;
+}
+
+ZuDeletedConversation ZuDeletedConversation::fromJson(const nlohmann::json& mapa) {
+  return ZuDeletedConversation{texto(mapa, "id"), texto(mapa, "client_id"), inteiro(mapa, "deleted_at")};
+}
+
+ZuEvent::ZuEvent(std::string nome, nlohmann::json data)
+    : nome_(std::move(nome)), data_(std::make_shared<const json>(std::move(data))) {}
+
+std::string ZuEvent::id() const { return texto(*data_, "id"); }
+
+std::int64_t ZuEvent::revision() const {
+  const json* v = membro(*data_, "revision");
+  if (!v || !v->is_number()) return 0;
+  return comoInteiro(*v, "revision");
+}
+
+ZuPage ZuPage::fromJson(const nlohmann::json& mapa) {
+  ZuPage p;
+  if (const json* dados = lista(mapa, "data")) {
+    for (const auto& item : *dados) {
+      if (!item.is_object()) throw ErroDeRegistro("conversa da página não é um objeto");
+      p.conversations.push_back(ZuConversation::fromJson(item));
+    }
+  }
+  if (const json* c = membro(mapa, "next_cursor")) {
+    if (!c->is_string()) throw ErroDeRegistro("'next_cursor' não é um texto");
+    p.nextCursor = c->get<std::string>();
+  }
+  p.hasMore = flag(mapa, "has_more", false);
+  if (const json* apagadas = lista(mapa, "deleted")) {
+    for (const auto& item : *apagadas) {
+      if (!item.is_object()) continue;
+      ZuDeletedConversation d = ZuDeletedConversation::fromJson(item);
+      if (!d.id.empty()) p.deleted.push_back(std::move(d));
+    }
+  }
+  return p;
+}
+
 ZuConversation ZuConversation::fromJson(const nlohmann::json& mapa) {
   ZuConversation c;
   if (!mapa.is_object()) return c;
@@ -183,6 +380,7 @@ ZuConversation ZuConversation::fromJson(const nlohmann::json& mapa) {
     if (!m->is_array()) throw ErroDeRegistro("'messages' não é uma lista");
     for (const auto& item : *m) {
       if (!item.is_object()) throw ErroDeRegistro("mensagem do servidor não é um objeto");
+      c.messages.push_back(ZuMessage::fromJson(item));
     }
     c.messagesJson = serializado(*m);
   }
