@@ -36,9 +36,6 @@ base::Fluxo<ZuEvent> lerEventos(std::string endereco, transporte::Cabecalhos cab
 
 } // namespace
 
-ZuEventoLido::ZuEventoLido(std::string nome, nlohmann::json data)
-    : nome_(std::move(nome)), data_(std::make_shared<const nlohmann::json>(std::move(data))) {}
-
 std::optional<ZuEvent> lerLinhaDeEvento(std::string_view linha, std::string& nome) {
   if (linha.empty() || linha.front() == ':') return std::nullopt;
   if (comeca(linha, "event:")) {

@@ -2,30 +2,15 @@
 // Reader of the account service's event stream: the changes of the
 // account's conversations and shared prompt queues, as server-sent events.
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "base/fluxo.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 
 namespace zerezi {
-
-// One event as read; its data is always a JSON object.
-class ZuEventoLido {
-public:
-  ZuEventoLido(std::string nome, nlohmann::json data);
-  const std::string& nome() const { return nome_; }
-  const nlohmann::json& data() const { return *data_; }
-
-private:
-  std::string nome_;
-  std::shared_ptr<const nlohmann::json> data_;
-};
-using ZuEvent = ZuEventoLido;
 
 // The events of the account after `cursor`, on a client of the stream's own.
 // Lazy: nothing is sent before the first read. Destroying the stream, or
