@@ -232,19 +232,6 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
   co_return conta;
 }
 
-base::Tarefa<void> SincronizacaoDaConta::_trocarDonoLocal(std::string novoDono) {
-  auto& s = app();
-  const std::string dono = normalizar(novoDono);
-  if (dono == contaDasConversas()) co_return;
-  auto escrita = s.store.setContaLocal(dono);
-  co_await std::move(escrita);
-  s.projetosDoEspaco.clear();
-  s.nomesDoEspaco.clear();
-  s.projetosComConversas.clear();
-  s._esquecerPaginaDosProjetosNaLista();
-  s.esquecerFalhasDeSsh();
-}
-
 base::Tarefa<void> SincronizacaoDaConta::contarMemorias() {
   auto& s = app();
   auto contagem = s.db.countMemorias(contaDasConversas());

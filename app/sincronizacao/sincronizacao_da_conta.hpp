@@ -77,6 +77,17 @@ public:
   // `conta_local`, and what belonged to the old one in memory is dropped.
   base::Tarefa<void> _trocarDonoLocal(std::string novoDono);
 
+  // ---- the local owner switch (troca_de_dono.cpp) ----
+  // Forgets what is bound to the real account that leaves: projects,
+  // terminals, account settings and secrets.
+  base::Tarefa<void> _esquecerDadosDaConta();
+  // Forgets the pending sync retry and the last sync error.
+  void _esquecerNovaSync();
+  // The last sync failure for the person, and the pending retry (a GLib source, 0 when none).
+  std::optional<std::string> erroDeSync;
+  unsigned int _timerDaNovaSync = 0;
+  int _tentativasDeSync = 0;
+
   // ---- the project reconnector ----
   void conectarEReligar(std::string conversaId, std::string projeto);
   void _pararReligador();

@@ -345,6 +345,14 @@ base::Tarefa<void> Projetos::esquecer(Projeto projeto) {
   if (aoMudarEspaco) aoMudarEspaco();
 }
 
+base::Tarefa<void> Projetos::esquecerTudo() {
+  atual.reset();
+  recentes.clear();
+  conhecidos.clear();
+  co_await gravar();
+  if (aoMudarEspaco) aoMudarEspaco();
+}
+
 base::Tarefa<void> Projetos::irPara(std::string nome) {
   const std::string agora = atual ? atual->nome : std::string();
   if (agora == nome) co_return;

@@ -95,6 +95,8 @@ public:
   base::Tarefa<void> registrarSemAbrir(Projeto projeto);
   base::Tarefa<void> substituirRecentes(std::vector<Projeto> lista);
   base::Tarefa<void> esquecer(Projeto projeto);
+  // The current project, the recent list and the known projects, stored empty.
+  base::Tarefa<void> esquecerTudo();
   base::Tarefa<void> irPara(std::string nome);
 
 private:

@@ -22,6 +22,8 @@ struct Tarefa {
   std::string conversaId;
   std::string conversaFilhaId;
   bool agente = false;
+  // The owner key of the local owner the task belongs to (Store::chaveDasTarefasDaConta).
+  std::string dono;
   std::int64_t criadaEm = 0;
 
   bool terminouBem() const { return estado == EstadoTarefa::terminou; }

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "data/preferencias/store.hpp"
+
 namespace zerezi {
 
 Tarefas& Tarefas::instance() {
@@ -68,6 +70,20 @@ void Tarefas::concluir(const std::string& id, EstadoTarefa estado, std::string s
     if (auto& f = aoConcluir()) f(copia);
     return;
   }
+}
+
+void Tarefas::adotarTarefasConvidadas(const std::string& de, const std::string& para) {
+  const std::string chaveDe = Store::chaveDasTarefasDaConta(de);
+  const std::string chavePara = Store::chaveDasTarefasDaConta(para);
+  if (chaveDe == chavePara) return;
+  bool mudou = false;
+  for (auto& t : lista) {
+    if (t.dono != chaveDe) continue;
+    t.dono = chavePara;
+    mudou = true;
+  }
+  // Nothing is stored yet; the listeners learn of it.
+  if (mudou) notifyListeners();
 }
 
 const Tarefa* Tarefas::porId(const std::string& id) const {

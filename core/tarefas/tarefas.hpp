@@ -57,6 +57,8 @@ public:
   void concluir(const std::string& id, EstadoTarefa estado, std::string saida = {});
 
   const Tarefa* porId(const std::string& id) const;
+  // Gives the tasks of owner `de` to owner `para` (owners, not keys).
+  void adotarTarefasConvidadas(const std::string& de, const std::string& para);
   // Tasks of conversations the visibility predicate lets through.
   std::vector<Tarefa> visiveis() const;
 

@@ -1,6 +1,9 @@
 #include "tests/fakes/servico_de_conta.hpp"
 
+#include <cerrno>
 #include <stdexcept>
+
+#include <sys/socket.h>
 
 #include <libsoup/soup.h>
 
@@ -157,5 +160,133 @@ void ServicoDeConta::responderOutros(Manipulador manipulador) { e_->outros = std
 const std::vector<PedidoAoServico>& ServicoDeConta::pedidos() const { return e_->pedidos; }
 
 void ServicoDeConta::esquecerPedidos() { e_->pedidos.clear(); }
+
+} // namespace fakes
+
+// ---- the event stream ----
+
+namespace fakes {
+
+struct ServicoDeConta::FluxoDeEventos {
+  ServicoDeConta* servico = nullptr;
+  int conexoes = 0;
+  // One open stream; its message is referenced until it ends.
+  struct Aberto {
+    FluxoDeEventos* dono = nullptr;
+    SoupServerMessage* msg = nullptr;
+    GSource* vigia = nullptr; // notices the client hanging up while the reply is paused
+  };
+  std::vector<std::unique_ptr<Aberto>> abertos;
+
+  ~FluxoDeEventos() {
+    while (!abertos.empty()) soltar(abertos.back().get());
+  }
+
+  void soltar(Aberto* a) {
+    for (auto it = abertos.begin(); it != abertos.end(); ++it) {
+      if (it->get() != a) continue;
+      auto dono = std::move(*it);
+      abertos.erase(it);
+      if (dono->vigia) {
+        g_source_destroy(dono->vigia);
+        g_source_unref(dono->vigia);
+      }
+      g_signal_handlers_disconnect_by_data(dono->msg, dono.get());
+      g_object_unref(dono->msg);
+      return;
+    }
+  }
+
+  void escrever(const std::string& bytes) {
+    for (auto& a : abertos) {
+      soup_message_body_append(soup_server_message_get_response_body(a->msg), SOUP_MEMORY_COPY, bytes.data(),
+                               bytes.size());
+      soup_server_message_unpause(a->msg);
+    }
+  }
+
+  static void vigiar(Aberto* a) {
+    GSocket* s = soup_server_message_get_socket(a->msg);
+    if (!s) return;
+    a->vigia = g_socket_create_source(s, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), nullptr);
+    GSocketSourceFunc aoMexer = [](GSocket* s, GIOCondition, gpointer d) -> gboolean {
+      auto* a = static_cast<Aberto*>(d);
+      char c;
+      ssize_t n = recv(g_socket_get_fd(s), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return G_SOURCE_CONTINUE;
+      if (n > 0) return G_SOURCE_CONTINUE;
+      // The client left: let the server end the reply on the dead socket.
+      g_source_unref(a->vigia);
+      a->vigia = nullptr;
+      SoupServerMessage* msg = a->msg;
+      FluxoDeEventos* dono = a->dono;
+      g_object_ref(msg);
+      dono->soltar(a);
+      soup_message_body_complete(soup_server_message_get_response_body(msg));
+      soup_server_message_unpause(msg);
+      g_object_unref(msg);
+      return G_SOURCE_REMOVE;
+    };
+    g_source_set_callback(a->vigia, G_SOURCE_FUNC(aoMexer), a, nullptr);
+    g_source_attach(a->vigia, g_main_context_get_thread_default());
+  }
+
+  static void aoPedir(SoupServer*, SoupServerMessage* msg, const char*, GHashTable*, gpointer dado) {
+    auto* f = static_cast<FluxoDeEventos*>(dado);
+    f->servico->e_->pedidos.push_back(Estado::lido(msg));
+    if (g_strcmp0(soup_server_message_get_method(msg), "GET") != 0) {
+      Estado::aplicar(msg, {405, R"({"error":{"message":"method not allowed"}})"});
+      return;
+    }
+    ++f->conexoes;
+    soup_server_message_set_status(msg, 200, nullptr);
+    SoupMessageHeaders* h = soup_server_message_get_response_headers(msg);
+    soup_message_headers_replace(h, "Content-Type", "text/event-stream");
+    soup_message_headers_set_encoding(h, SOUP_ENCODING_CHUNKED);
+    auto a = std::make_unique<Aberto>(Aberto{f, SOUP_SERVER_MESSAGE(g_object_ref(msg))});
+    g_signal_connect(msg, "finished", G_CALLBACK(+[](SoupServerMessage*, gpointer d) {
+      auto* a = static_cast<Aberto*>(d);
+      a->dono->soltar(a);
+    }), a.get());
+    vigiar(a.get());
+    f->abertos.push_back(std::move(a));
+    // The head goes out now; the body waits for what the test pushes.
+    soup_server_message_unpause(msg);
+  }
+};
+
+void ServicoDeConta::abrirFluxoDeEventos(const std::string& caminho) {
+  if (!fluxo_) {
+    fluxo_ = std::make_unique<FluxoDeEventos>();
+    fluxo_->servico = this;
+  }
+  soup_server_add_handler(e_->servidor, caminho.c_str(), &FluxoDeEventos::aoPedir, fluxo_.get(), nullptr);
+}
+
+void ServicoDeConta::empurrarEvento(const std::string& nome, const std::string& dados) {
+  std::string bytes;
+  if (!nome.empty()) bytes += "event: " + nome + "\n";
+  bytes += "data: " + dados + "\n\n";
+  empurrarNoFluxo(bytes);
+}
+
+void ServicoDeConta::empurrarNoFluxo(const std::string& bytes) {
+  if (fluxo_ && !bytes.empty()) fluxo_->escrever(bytes);
+}
+
+void ServicoDeConta::fecharFluxoDeEventos() {
+  if (!fluxo_) return;
+  while (!fluxo_->abertos.empty()) {
+    SoupServerMessage* msg = SOUP_SERVER_MESSAGE(g_object_ref(fluxo_->abertos.back()->msg));
+    fluxo_->soltar(fluxo_->abertos.back().get());
+    soup_message_body_complete(soup_server_message_get_response_body(msg));
+    soup_server_message_unpause(msg);
+    g_object_unref(msg);
+  }
+}
+
+int ServicoDeConta::conexoesDoFluxo() const { return fluxo_ ? fluxo_->conexoes : 0; }
+
+int ServicoDeConta::fluxosAbertos() const { return fluxo_ ? static_cast<int>(fluxo_->abertos.size()) : 0; }
 
 } // namespace fakes

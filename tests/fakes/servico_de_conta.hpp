@@ -60,6 +60,26 @@ public:
 
 private:
   std::unique_ptr<Estado> e_;
+
+public:
+  // ---- the event stream ----
+  // GET `caminho` answers 200 with a text/event-stream body that stays open
+  // until fecharFluxoDeEventos(); such requests are recorded in pedidos() too.
+  void abrirFluxoDeEventos(const std::string& caminho = "/zu/conversations/events");
+  // Sent at once on every open stream: "event: <nome>" (when not empty), "data: <dados>", a blank line.
+  void empurrarEvento(const std::string& nome, const std::string& dados);
+  // Raw bytes on every open stream.
+  void empurrarNoFluxo(const std::string& bytes);
+  // Ends the body of every open stream.
+  void fecharFluxoDeEventos();
+  // Streams opened so far, and those neither ended here nor left by the client.
+  int conexoesDoFluxo() const;
+  int fluxosAbertos() const;
+
+  struct FluxoDeEventos;
+
+private:
+  std::unique_ptr<FluxoDeEventos> fluxo_;
 };
 
 } // namespace fakes
