@@ -122,6 +122,11 @@ public:
   base::Tarefa<std::optional<Conversation>> _localDaRemota(ZuConversation conversa);
   base::Tarefa<void> aplicarConversaDaConta(const ProviderProfile* provedor, ZuConversation conversa);
 
+  // ---- deletions reported by the service; unmarking copies missing on the server ----
+  // True when a local conversation was deleted.
+  base::Tarefa<bool> aplicarExclusaoRemota(ZuDeletedConversation apagada);
+  base::Tarefa<void> _desmarcarRemotaAusente(std::string idRemoto);
+
 private:
   struct Internos;
   std::unique_ptr<Internos> internos_;

@@ -9,6 +9,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/regex.hpp"
+#include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
@@ -103,6 +104,35 @@ base::Tarefa<void> SincronizacaoDaConta::_marcarRemotaAusente(std::string idRemo
   auto registro = AusentesNoServidor::marcar(s.store.conversasAusentesNoServidor(), idRemoto, AppState::_agoraSeg());
   auto escrita = s.store.setConversasAusentesNoServidor(registro);
   co_await std::move(escrita);
+}
+
+base::Tarefa<void> SincronizacaoDaConta::_desmarcarRemotaAusente(std::string idRemoto) {
+  auto& s = app();
+  auto registro = s.store.conversasAusentesNoServidor();
+  if (registro.erase(idRemoto) == 0) co_return;
+  auto escrita = s.store.setConversasAusentesNoServidor(registro);
+  co_await std::move(escrita);
+}
+
+base::Tarefa<bool> SincronizacaoDaConta::aplicarExclusaoRemota(ZuDeletedConversation apagada) {
+  if (apagada.id.empty()) co_return false;
+  auto& s = app();
+  auto porRemoto = s.db.byRemoteId(apagada.id);
+  std::optional<Conversation> local = co_await std::move(porRemoto);
+  if (!local && !apagada.clientId.empty()) {
+    auto porCliente = s.db.getConversation(apagada.clientId);
+    local = co_await std::move(porCliente);
+  }
+  if (!local) {
+    // Not here (yet): a copy arriving later must not bring it back.
+    auto lapides = _guardarLapides(apagada.clientId, apagada.id, apagada.deletedAt);
+    co_await std::move(lapides);
+    co_return false;
+  }
+  // A conversation kept off the account is this computer's own.
+  if (!local->sincroniza) co_return false;
+  auto apagar = s.deleteConversation(local->id(), {.remoteTombstone = apagada.id});
+  co_return co_await std::move(apagar);
 }
 
 bool SincronizacaoDaConta::remotaAusenteNoServidor(const std::string& idRemoto) const {
