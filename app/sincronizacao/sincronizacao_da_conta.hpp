@@ -77,10 +77,6 @@ public:
   // `conta_local`, and what belonged to the old one in memory is dropped.
   base::Tarefa<void> _trocarDonoLocal(std::string novoDono);
 
-  // ---- the project reconnector ----
-  void conectarEReligar(std::string conversaId, std::string projeto);
-  void _pararReligador();
-
   // ---- tombstones and copies missing on the server ----
   base::Tarefa<void> _guardarLapides(std::string idLocal, std::string idRemoto, std::int64_t deletedAt = 0);
   bool _idRemotoFoiApagado(const std::string& idRemoto) const;
