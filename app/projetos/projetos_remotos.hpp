@@ -1,6 +1,7 @@
 #pragma once
 // Remote projects of conversations: SSH connections, the account's key
 // vault, the maker's house server and cloud.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -101,6 +102,25 @@ public:
   base::Tarefa<void> esquecerTudo();
 
   GuardaDaContaRemota _guardaDaConta() const;
+
+  // Reconnecting the open conversation's SSH project by itself.
+  static std::chrono::milliseconds esperaParaReligar(int tentativa);
+  // Started without waiting, from opening or creating a conversation; the
+  // target conversation is `religadorDe`.
+  void conectarEReligar(std::string conversaId, std::string projeto);
+  base::Tarefa<void> conectarEReligarAgora(std::string conversaId, std::string projeto);
+  void _agendarReligacao(std::string conversaId, std::string projeto);
+  base::Tarefa<void> _tentarReligar(std::string conversaId, std::string projeto);
+  void _pararReligador();
+  void _retomarFilaDepoisDeReligar(const std::string& conversaId);
+  // "Reconectando sozinho com u@host…" while a retry waits for the shown
+  // conversation; empty otherwise.
+  std::string avisoDoReligador() const;
+  // The pause before attempt n; tests shorten it.
+  std::function<std::chrono::milliseconds(int)> _esperaDoReligador = esperaParaReligar;
+  int _tentativasDoReligador = 0;
+  std::string _projetoDoReligador;
+  std::optional<base::Cancelamento> _relogioDoReligador;
 
 private:
   base::Tarefa<bool> _conectarProjetoRemoto(std::string conversaId, Projeto projeto);

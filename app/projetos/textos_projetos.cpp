@@ -67,6 +67,7 @@ constexpr Traducao kLinhas[] = {
      "Para conectar esta carpeta desde otros dispositivos, la clave privada SSH y su contraseña se enviarían al almacén de tu cuenta Zerezi. Si no, se quedan solo en este ordenador.",
      "他のデバイスからこのフォルダーに接続するには、SSH 秘密鍵とそのパスフレーズを Zerezi アカウントの保管庫に送信します。送信しない場合は、このコンピューターにだけ保存されます。"},
     {"Manter só aqui", "Keep it here only", "Mantener solo aquí", "ここだけに保存"},
+    {"Reconectando sozinho com", "Reconnecting by itself to", "Reconectando solo con", "自動で再接続しています:"},
     {"Guardar na conta", "Keep in the account", "Guardar en la cuenta", "アカウントに保管"},
 };
 RegistroDeTabela registro(kLinhas);

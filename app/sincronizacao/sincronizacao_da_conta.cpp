@@ -288,20 +288,6 @@ void SincronizacaoDaConta::sincronizarImportacoesExternas() {
   // their own folders; until they exist there is nothing to re-import.
 }
 
-void SincronizacaoDaConta::conectarEReligar(std::string conversaId, std::string projeto) {
-  if (base::aparar(projeto).empty()) return;
-  religadorDe = conversaId;
-  auto& s = app();
-  auto tentativa = [](AppState* estado, std::string id, std::string nome) -> base::Tarefa<void> {
-    auto conexao = estado->conectarProjetoRemoto(id, nome);
-    co_await std::move(conexao);
-    if (estado->religadorDe == id) estado->religadorDe.reset();
-  };
-  base::disparar(tentativa(&s, std::move(conversaId), std::move(projeto)), "conexão do projeto da conversa");
-}
-
-void SincronizacaoDaConta::_pararReligador() { religadorDe.reset(); }
-
 void SincronizacaoDaConta::_ligarPush() {}
 base::Tarefa<void> SincronizacaoDaConta::sincronizarMcps() { co_return; }
 void SincronizacaoDaConta::registrarAparelho() {}

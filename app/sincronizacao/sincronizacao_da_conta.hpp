@@ -88,10 +88,6 @@ public:
   unsigned int _timerDaNovaSync = 0;
   int _tentativasDeSync = 0;
 
-  // ---- the project reconnector ----
-  void conectarEReligar(std::string conversaId, std::string projeto);
-  void _pararReligador();
-
   // ---- tombstones and copies missing on the server ----
   base::Tarefa<void> _guardarLapides(std::string idLocal, std::string idRemoto, std::int64_t deletedAt = 0);
   bool _idRemotoFoiApagado(const std::string& idRemoto) const;

@@ -575,5 +575,127 @@ TEST_F(ProjetosRemotosTest, ForgettingAConnectionRecordsItsDeletionAfterItsRegis
   EXPECT_TRUE(estado->projetoRemovidoDaLista("dev"));
 }
 
+
+// ---- reconnecting the open conversation's SSH project by itself ----
+
+class ReligadorTest : public ProjetosRemotosTest {
+protected:
+  void SetUp() override {
+    ProjetosRemotosTest::SetUp();
+    ssh("dev", "h", arquivo("k", kPem));
+    abrir("c1");
+    // Fails with `falha` while `falhas` > 0, then opens.
+    Terminal::definirAbridor([this](PedidoDeConexaoSsh) -> base::Tarefa<std::unique_ptr<ClienteSsh>> {
+      ++aberturas;
+      if (falhas > 0) {
+        --falhas;
+        throw ErroSsh(falha, "Connection timed out");
+      }
+      return abrirSe(true, nullptr);
+    });
+    estado->_esperaDoReligador = [this](int n) {
+      pausas.push_back(ProjetosRemotos::esperaParaReligar(n));
+      return pausa;
+    };
+  }
+  void abrir(const std::string& id) { estado->current = Conversation(id, "", "p", "m", "t", 1, 1); }
+  bool ocioso() const {
+    return !estado->religadorDe && estado->_tentativasDoReligador == 0 && !estado->_relogioDoReligador;
+  }
+
+  int aberturas = 0;
+  int falhas = 0;
+  TipoDaFalhaSsh falha = TipoDaFalhaSsh::passageira;
+  std::vector<std::chrono::milliseconds> pausas;
+  std::chrono::milliseconds pausa = 1ms;
+};
+
+TEST(EsperaParaReligar, GrowsThenStaysAtOneMinute) {
+  const std::vector<std::pair<int, std::chrono::seconds>> casos = {
+      {1, 2s}, {2, 5s}, {3, 10s}, {4, 20s}, {5, 30s}, {6, 60s}, {7, 60s}, {50, 60s}};
+  for (const auto& [n, s] : casos) EXPECT_EQ(ProjetosRemotos::esperaParaReligar(n), s) << n;
+}
+
+TEST_F(ReligadorTest, TransientFailuresRetryWithGrowingPausesUntilUp) {
+  falhas = 7;
+  base::rodar(estado->conectarEReligarAgora("c1", "dev"));
+  ASSERT_TRUE(teste::esperarAte([&] { return Terminais::instance().existente("c1")->conectado(); }));
+  EXPECT_EQ(aberturas, 8);
+  const std::vector<std::chrono::milliseconds> esperadas = {2s, 5s, 10s, 20s, 30s, 60s, 60s};
+  EXPECT_EQ(pausas, esperadas);
+  EXPECT_TRUE(ocioso());
+  EXPECT_EQ(estado->avisoDoReligador(), "");
+}
+
+TEST_F(ReligadorTest, CredentialOrIdentityFailureStopsAtOnce) {
+  for (auto tipo : {TipoDaFalhaSsh::credencial, TipoDaFalhaSsh::identidade}) {
+    estado->falhasDeSsh.clear();
+    pausas.clear();
+    falhas = 1;
+    falha = tipo;
+    base::rodar(estado->conectarEReligarAgora("c1", "dev"));
+    EXPECT_TRUE(pausas.empty());
+    EXPECT_TRUE(ocioso());
+    EXPECT_EQ(estado->avisoDoReligador(), "");
+  }
+}
+
+TEST_F(ReligadorTest, StatusLineWhileWaitingAndLeavingTheConversationStopsWithoutConnecting) {
+  pausa = 10s;
+  falhas = 1;
+  base::rodar(estado->conectarEReligarAgora("c1", "dev"));
+  EXPECT_EQ(estado->religadorDe, "c1");
+  EXPECT_EQ(estado->_tentativasDoReligador, 1);
+  EXPECT_EQ(estado->avisoDoReligador(), "Reconectando sozinho com u@h…");
+
+  abrir("c2");
+  EXPECT_EQ(estado->avisoDoReligador(), "");
+  const int antes = aberturas;
+  base::rodar(estado->_tentarReligar("c1", "dev"));
+  EXPECT_EQ(aberturas, antes);
+  EXPECT_TRUE(ocioso());
+}
+
+TEST_F(ReligadorTest, TerminalBackByOtherMeansEndsTheLoopWithoutANewConnection) {
+  pausa = 10s;
+  falhas = 1;
+  base::rodar(estado->conectarEReligarAgora("c1", "dev"));
+  ASSERT_EQ(estado->religadorDe, "c1");
+  ASSERT_TRUE(conectar("c1", "dev", {.forcar = true}));
+  const int antes = aberturas;
+  base::rodar(estado->_tentarReligar("c1", "dev"));
+  EXPECT_EQ(aberturas, antes);
+  EXPECT_TRUE(ocioso());
+}
+
+TEST_F(ReligadorTest, NotAnSshProjectOfTheRecentListIsNotRetried) {
+  falhas = 5;
+  base::rodar(estado->conectarEReligarAgora("c1", "outro"));
+  EXPECT_TRUE(pausas.empty());
+  EXPECT_TRUE(ocioso());
+}
+
+TEST_F(ReligadorTest, SuccessResumesTheQueueOnlyWhenItStoppedForTheConnection) {
+  const std::vector<std::pair<std::string, bool>> casos = {{"conexao", true}, {"ssh", true}, {"usuario", false}};
+  for (const auto& [motivo, retoma] : casos) {
+    base::rodar(Terminais::instance().fecharTodos());
+    estado->filas["c1"] = {Message("q1", "c1", "user", {ContentPart::text("oi")}, 1, 1)};
+    estado->motivosDeParada["c1"] = motivo;
+    falhas = 1;
+    pausas.clear();
+    base::rodar(estado->conectarEReligarAgora("c1", "dev"));
+    ASSERT_TRUE(teste::esperarAte([&] { return Terminais::instance().existente("c1")->conectado(); })) << motivo;
+    ASSERT_TRUE(teste::esperarAte([&] { return ocioso(); })) << motivo;
+    EXPECT_EQ(pausas.size(), 1u) << motivo;
+    EXPECT_EQ(estado->motivosDeParada.count("c1") == 0, retoma) << motivo;
+  }
+  // An empty queue keeps its mark.
+  base::rodar(Terminais::instance().fecharTodos());
+  estado->filas["c1"].clear();
+  estado->motivosDeParada["c1"] = "conexao";
+  base::rodar(estado->conectarEReligarAgora("c1", "dev"));
+  EXPECT_EQ(estado->motivosDeParada.count("c1"), 1u);
+}
+
 } // namespace
 } // namespace zerezi
