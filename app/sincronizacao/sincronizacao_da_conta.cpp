@@ -18,15 +18,9 @@ namespace zerezi {
 
 namespace {
 
-// The owner of a guest device ends with this; the store forms it the same way.
-constexpr std::string_view kSufixoDeConvidado = "@aparelho.local";
-
 std::string normalizar(std::string_view texto) { return base::minusculasAscii(base::aparar(texto)); }
 
-bool ehConvidado(const std::string& dono) {
-  return dono.size() >= kSufixoDeConvidado.size() &&
-         dono.compare(dono.size() - kSufixoDeConvidado.size(), kSufixoDeConvidado.size(), kSufixoDeConvidado) == 0;
-}
+bool ehConvidado(const std::string& dono) { return donoConvidado(dono); }
 
 bool recusaDaConta(const LlmException& e) {
   const auto& s = e.status();

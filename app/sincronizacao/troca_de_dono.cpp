@@ -21,15 +21,9 @@ namespace zerezi {
 
 namespace {
 
-// The guest owner made from the device id ends with this (the store forms it so).
-constexpr std::string_view kSufixoDeConvidado = "@aparelho.local";
-
 std::string normalizar(std::string_view texto) { return base::minusculasAscii(base::aparar(texto)); }
 
-bool ehConvidado(const std::string& dono) {
-  return dono.size() >= kSufixoDeConvidado.size() &&
-         dono.compare(dono.size() - kSufixoDeConvidado.size(), kSufixoDeConvidado.size(), kSufixoDeConvidado) == 0;
-}
+bool ehConvidado(const std::string& dono) { return donoConvidado(dono); }
 
 bool ehContaReal(const std::string& dono) { return !dono.empty() && !ehConvidado(dono); }
 

@@ -12,8 +12,6 @@ namespace zerezi {
 
 namespace {
 
-constexpr std::string_view kSufixoDeConvidado = "@aparelho.local";
-
 struct Bandeiras {
   bool ziVidu, guestAccess, supportsWeb, supportsImageGeneration;
   explicit Bandeiras(const ProviderProfile& p)
@@ -49,7 +47,7 @@ void MotorDeTurnos::aplicarSondagem(ProviderProfile& perfil, ZuContaDisponibilid
     if (perfil.guestAccess) break;
     if (!daCasa) break;
     const std::string local = base::aparar(contaLocal);
-    perfil.guestAccess = local.empty() || local.ends_with(kSufixoDeConvidado);
+    perfil.guestAccess = local.empty() || donoConvidado(local);
     break;
   }
   case ZuContaDisponibilidade::indisponivel:

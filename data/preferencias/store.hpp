@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -51,6 +52,10 @@ struct PreferenciasMemoriaProjeto {
   bool automatica = false;
   bool checkpoints = true;
 };
+
+// The local owner of a guest device ends with this; `conta_local` is formed so.
+inline constexpr std::string_view kSufixoDeConvidado = "@aparelho.local";
+inline bool donoConvidado(std::string_view dono) { return dono.ends_with(kSufixoDeConvidado); }
 
 class Store {
 public:

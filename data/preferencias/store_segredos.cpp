@@ -11,12 +11,6 @@ using namespace preferencias_detalhe;
 
 namespace {
 
-const char* const kSufixoDeConvidado = "@aparelho.local";
-
-bool terminaCom(const std::string& texto, const std::string& fim) {
-  return texto.size() >= fim.size() && texto.compare(texto.size() - fim.size(), fim.size(), fim) == 0;
-}
-
 // The password key keeps the user name as typed; the other keys fold it.
 std::string alvoDaSenha(const std::string& host, int porta, const std::string& usuario) {
   return usuario + "@" + normalizar(host) + ":" + std::to_string(porta);
@@ -30,7 +24,7 @@ std::string alvoDaChave(const std::string& host, int porta, const std::string& u
 
 std::string Store::donoDasCredenciaisSsh() const {
   auto dono = normalizar(contaLocal());
-  if (terminaCom(dono, kSufixoDeConvidado)) return {};
+  if (donoConvidado(dono)) return {};
   return dono;
 }
 
