@@ -218,17 +218,9 @@ base::Fluxo<LlmEvent> conversarAnthropic(AnthropicTransport eu, std::string apiK
   const std::string provedor = transporte::provedorDoPerfil(profile);
   ojson corpo = transporte::corpoDoChatAnthropic(messages, model, options, pedido);
   messages.clear();
-  auto envio = transporte::enviarChat(std::move(corpo), AnthropicTransport::_url(profile, "/messages"),
-                                     eu._headers(apiKey, true), options);
-  transporte::EnvioDeChat enviado = co_await std::move(envio);
-  transporte::RespostaEmFluxo& resposta = enviado.resposta;
-  if (resposta.status() > 399) {
-    auto falha = transporte::falharComOCorpo(resposta, provedor);
-    co_await std::move(falha);
-  }
-
-  transporte::LeitorDoFluxoAnthropic leitor(provedor);
-  auto eventos = transporte::eventosDasLinhas(resposta, leitor);
+  auto eventos = transporte::eventosDoChat<transporte::LeitorDoFluxoAnthropic>(
+      std::move(corpo), AnthropicTransport::_url(profile, "/messages"), eu._headers(apiKey, true), std::move(options),
+      provedor);
   while (auto e = co_await eventos.proximo()) co_yield std::move(*e);
 }
 

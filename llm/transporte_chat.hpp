@@ -97,4 +97,20 @@ base::Tarefa<EnvioDeChat> enviarChat(ojson corpo, std::string endereco, Cabecalh
 // A failed reply's body read whole and raised with the status alone.
 base::Tarefa<void> falharComOCorpo(RespostaEmFluxo& resposta, std::string provedor);
 
+// A chat whose reply is read line by line by a `Leitor` made from the
+// provider's name; a failed status raises with the status alone.
+template <typename Leitor>
+base::Fluxo<LlmEvent> eventosDoChat(ojson corpo, std::string endereco, CabecalhosDoProvedor cabecalhos,
+                                    ChatOptions options, std::string provedor) {
+  auto envio = enviarChat(std::move(corpo), std::move(endereco), std::move(cabecalhos), options);
+  EnvioDeChat enviado = co_await std::move(envio);
+  if (enviado.resposta.status() > 399) {
+    auto falha = falharComOCorpo(enviado.resposta, provedor);
+    co_await std::move(falha);
+  }
+  Leitor leitor(provedor);
+  auto eventos = eventosDasLinhas(enviado.resposta, leitor);
+  while (auto e = co_await eventos.proximo()) co_yield std::move(*e);
+}
+
 } // namespace zerezi::transporte

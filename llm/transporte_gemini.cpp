@@ -178,17 +178,9 @@ base::Fluxo<LlmEvent> conversarGemini(std::string versao, std::string apiKey, st
                                   {"x-goog-api-key", apiKey},
                                   {"Accept", "text/event-stream"},
                                   {"User-Agent", "ChatZereziIA/" + versao}};
-  auto envio = transporte::enviarChat(std::move(corpo), transporte::enderecoDoChatGemini(profile, model),
-                                     std::move(cabecalhos), options);
-  transporte::EnvioDeChat enviado = co_await std::move(envio);
-  transporte::RespostaEmFluxo& resposta = enviado.resposta;
-  if (resposta.status() > 399) {
-    auto falha = transporte::falharComOCorpo(resposta, provedor);
-    co_await std::move(falha);
-  }
-
-  transporte::LeitorDoFluxoGemini leitor(provedor);
-  auto eventos = transporte::eventosDasLinhas(resposta, leitor);
+  auto eventos = transporte::eventosDoChat<transporte::LeitorDoFluxoGemini>(
+      std::move(corpo), transporte::enderecoDoChatGemini(profile, model), std::move(cabecalhos), std::move(options),
+      provedor);
   while (auto e = co_await eventos.proximo()) co_yield std::move(*e);
 }
 

@@ -12,13 +12,6 @@
 
 namespace fakes {
 
-std::optional<std::string> PedidoAoProvedor::cabecalho(const std::string& nome) const {
-  for (const auto& [n, v] : cabecalhos) {
-    if (g_ascii_strcasecmp(n.c_str(), nome.c_str()) == 0) return v;
-  }
-  return std::nullopt;
-}
-
 RoteiroDaResposta RoteiroDaResposta::inteira(unsigned status, std::string corpo) {
   RoteiroDaResposta r;
   r.status = status;
@@ -119,16 +112,7 @@ struct ProvedorDeIa::Estado {
   }
 
   static PedidoAoProvedor lido(SoupServerMessage* msg) {
-    PedidoAoProvedor p;
-    p.metodo = soup_server_message_get_method(msg);
-    GUri* uri = soup_server_message_get_uri(msg);
-    if (const char* c = uri ? g_uri_get_path(uri) : nullptr) p.caminho = c;
-    if (const char* q = uri ? g_uri_get_query(uri) : nullptr) p.consulta = q;
-    SoupMessageHeadersIter it;
-    soup_message_headers_iter_init(&it, soup_server_message_get_request_headers(msg));
-    const char* n = nullptr;
-    const char* v = nullptr;
-    while (soup_message_headers_iter_next(&it, &n, &v)) p.cabecalhos.emplace_back(n, v);
+    PedidoAoProvedor p = pedidoRecebido(msg);
     SoupMessageBody* corpo = soup_server_message_get_request_body(msg);
     if (corpo && corpo->length > 0) p.corpo.assign(corpo->data, static_cast<std::size_t>(corpo->length));
     return p;

@@ -12,17 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "tests/fakes/servico_de_conta.hpp"
+
 namespace fakes {
 
-struct PedidoAoProvedor {
-  std::string metodo;
-  std::string caminho;
-  std::string consulta;
-  std::vector<std::pair<std::string, std::string>> cabecalhos;
-  std::string corpo;
-
-  std::optional<std::string> cabecalho(const std::string& nome) const;
-};
+// A request as the fake received it, the same record as the account service's.
+using PedidoAoProvedor = PedidoAoServico;
 
 struct PedacoDoFluxo {
   std::string bytes;

@@ -16,6 +16,20 @@ std::optional<std::string> PedidoAoServico::cabecalho(const std::string& nome) c
   return std::nullopt;
 }
 
+PedidoAoServico pedidoRecebido(SoupServerMessage* msg) {
+  PedidoAoServico p;
+  p.metodo = soup_server_message_get_method(msg);
+  GUri* uri = soup_server_message_get_uri(msg);
+  if (const char* c = uri ? g_uri_get_path(uri) : nullptr) p.caminho = c;
+  if (const char* q = uri ? g_uri_get_query(uri) : nullptr) p.consulta = q;
+  SoupMessageHeadersIter it;
+  soup_message_headers_iter_init(&it, soup_server_message_get_request_headers(msg));
+  const char* n = nullptr;
+  const char* v = nullptr;
+  while (soup_message_headers_iter_next(&it, &n, &v)) p.cabecalhos.emplace_back(n, v);
+  return p;
+}
+
 struct ServicoDeConta::Estado {
   SoupServer* servidor = nullptr;
   std::string endereco;
@@ -52,19 +66,7 @@ struct ServicoDeConta::Estado {
     }
   }
 
-  static PedidoAoServico lido(SoupServerMessage* msg) {
-    PedidoAoServico p;
-    p.metodo = soup_server_message_get_method(msg);
-    GUri* uri = soup_server_message_get_uri(msg);
-    if (const char* c = uri ? g_uri_get_path(uri) : nullptr) p.caminho = c;
-    if (const char* q = uri ? g_uri_get_query(uri) : nullptr) p.consulta = q;
-    SoupMessageHeadersIter it;
-    soup_message_headers_iter_init(&it, soup_server_message_get_request_headers(msg));
-    const char* n = nullptr;
-    const char* v = nullptr;
-    while (soup_message_headers_iter_next(&it, &n, &v)) p.cabecalhos.emplace_back(n, v);
-    return p;
-  }
+  static PedidoAoServico lido(SoupServerMessage* msg) { return pedidoRecebido(msg); }
 
   // The server itself answers 400 to a path whose decoded form climbs ("/../")
   // before any handler runs; such requests are recorded here all the same.

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+typedef struct _SoupServerMessage SoupServerMessage;
+
 namespace fakes {
 
 struct PedidoAoServico {
@@ -23,6 +25,10 @@ struct PedidoAoServico {
   // The value of a header, by name without regard to case.
   std::optional<std::string> cabecalho(const std::string& nome) const;
 };
+
+// Method, path, query and headers of a request as the server received it
+// (the body is the caller's to add once it has arrived). Shared by the fakes.
+PedidoAoServico pedidoRecebido(SoupServerMessage* msg);
 
 struct RespostaDoServico {
   unsigned status = 200;
