@@ -111,6 +111,9 @@ public:
   base::Tarefa<void> conectarEReligarAgora(std::string conversaId, std::string projeto);
   void _agendarReligacao(std::string conversaId, std::string projeto);
   base::Tarefa<void> _tentarReligar(std::string conversaId, std::string projeto);
+  // One connection attempt; on success the loop stops and the queue resumes.
+  base::Tarefa<bool> _conectarParaOReligador(std::string conversaId, std::string projeto,
+                                             OpcoesDaConexaoRemota opcoes);
   void _pararReligador();
   void _retomarFilaDepoisDeReligar(const std::string& conversaId);
   // "Reconectando sozinho com u@host…" while a retry waits for the shown

@@ -41,10 +41,11 @@ void ProjetosRemotos::conectarEReligar(std::string conversaId, std::string proje
                                "conectar o projeto da conversa");
 }
 
-base::Tarefa<void> ProjetosRemotos::conectarEReligarAgora(std::string conversaId, std::string projeto) {
+base::Tarefa<bool> ProjetosRemotos::_conectarParaOReligador(std::string conversaId, std::string projeto,
+                                                           OpcoesDaConexaoRemota opcoes) {
   bool ok = false;
   try {
-    auto conexao = conectarProjetoRemoto(conversaId, projeto);
+    auto conexao = conectarProjetoRemoto(conversaId, projeto, opcoes);
     ok = co_await std::move(conexao);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -55,8 +56,13 @@ base::Tarefa<void> ProjetosRemotos::conectarEReligarAgora(std::string conversaId
     _pararReligador();
     _retomarFilaDepoisDeReligar(conversaId);
     app().notifyListeners();
-    co_return;
   }
+  co_return ok;
+}
+
+base::Tarefa<void> ProjetosRemotos::conectarEReligarAgora(std::string conversaId, std::string projeto) {
+  auto tentativa = _conectarParaOReligador(conversaId, projeto, {});
+  if (co_await std::move(tentativa)) co_return;
   _agendarReligacao(std::move(conversaId), std::move(projeto));
 }
 
@@ -108,21 +114,8 @@ base::Tarefa<void> ProjetosRemotos::_tentarReligar(std::string conversaId, std::
     s.notifyListeners();
     co_return;
   }
-  bool ok = false;
-  try {
-    auto conexao = conectarProjetoRemoto(conversaId, projeto, OpcoesDaConexaoRemota{.forcar = true});
-    ok = co_await std::move(conexao);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (const std::exception& e) {
-    depurar(std::string("[religador] ") + e.what());
-  }
-  if (ok) {
-    _pararReligador();
-    s.notifyListeners();
-    _retomarFilaDepoisDeReligar(conversaId);
-    co_return;
-  }
+  auto tentativa = _conectarParaOReligador(conversaId, projeto, OpcoesDaConexaoRemota{.forcar = true});
+  if (co_await std::move(tentativa)) co_return;
   // Left the conversation or started another loop meanwhile: this one ends.
   if (s.religadorDe != conversaId) co_return;
   _agendarReligacao(std::move(conversaId), std::move(projeto));
