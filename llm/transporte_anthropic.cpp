@@ -38,7 +38,7 @@ CabecalhosDoProvedor AnthropicTransport::_headers(const std::string& key, bool s
 base::Tarefa<std::vector<std::string>> AnthropicTransport::models(std::string apiKey, ProviderProfile& profile) {
   // Only the first page is read.
   const std::string endereco = OpenAiCompat::_url(profile, "/models?limit=100");
-  auto pedido = transporte::pedirGet(endereco, _headers(apiKey));
+  auto pedido = transporte::pedirTexto("GET", endereco, _headers(apiKey));
   transporte::RespostaHttp r = co_await std::move(pedido);
   if (r.status > 399) {
     throw LlmException(zerezi::humanError(r.status, r.corpo, transporte::provedorDoPerfil(profile)), {.status = r.status});

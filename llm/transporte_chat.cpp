@@ -44,19 +44,6 @@ std::set<std::pair<std::size_t, std::size_t>> resultadosComImagemQueViajam(const
   return viajam;
 }
 
-base::Tarefa<RespostaHttp> pedirGet(std::string endereco, CabecalhosDoProvedor cabecalhos) {
-  auto cliente = newClient();
-  PedidoHttp pedido("GET", endereco);
-  pedido.cabecalhos(cabecalhos);
-  auto envio = sendOrThrow(*cliente, pedido);
-  RespostaEmFluxo resposta = co_await std::move(envio);
-  RespostaHttp r;
-  r.status = resposta.status();
-  auto leitura = resposta.lerTudo();
-  r.corpo = co_await std::move(leitura);
-  co_return r;
-}
-
 std::string provedorDoPerfil(const ProviderProfile& profile) {
   if (OpenAiCompat::ehServidorDaCasa(profile)) return {};
   std::string nome = base::aparar(profile.name);

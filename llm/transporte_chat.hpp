@@ -55,9 +55,6 @@ PedidoHttp pedidoHttpDeChat(const std::string& endereco, const ChatOptions& opti
 // to the model as images: the 4 most recent since the person's last message.
 std::set<std::pair<std::size_t, std::size_t>> resultadosComImagemQueViajam(const std::vector<OutMessage>& mensagens);
 
-// One GET on a client of its own, the body read whole (the model lists).
-base::Tarefa<RespostaHttp> pedirGet(std::string endereco, CabecalhosDoProvedor cabecalhos);
-
 // Who to name in a failure text: the profile's name (its host when it has
 // none), empty for the maker's service.
 std::string provedorDoPerfil(const ProviderProfile& profile);

@@ -19,7 +19,7 @@ std::string GeminiTransport::_base(const ProviderProfile& profile) { return tran
 base::Tarefa<std::vector<std::string>> GeminiTransport::models(std::string apiKey, ProviderProfile& profile) {
   // Only the first page is read.
   const std::string endereco = _base(profile) + "/models?pageSize=200";
-  auto pedido = transporte::pedirGet(endereco, {{"x-goog-api-key", apiKey}});
+  auto pedido = transporte::pedirTexto("GET", endereco, {{"x-goog-api-key", apiKey}});
   transporte::RespostaHttp r = co_await std::move(pedido);
   if (r.status > 399) {
     throw LlmException(zerezi::humanError(r.status, r.corpo, transporte::provedorDoPerfil(profile)), {.status = r.status});

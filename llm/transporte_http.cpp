@@ -16,15 +16,6 @@ struct Unref {
   void operator()(gpointer p) const { g_object_unref(p); }
 };
 
-// A client made for one request, closed on every path.
-struct Cliente {
-  SoupSession* sessao = soup_session_new();
-  ~Cliente() {
-    soup_session_abort(sessao);
-    g_object_unref(sessao);
-  }
-};
-
 std::string hostDe(SoupMessage* msg) {
   GUri* uri = soup_message_get_uri(msg);
   const char* h = uri ? g_uri_get_host(uri) : nullptr;
@@ -122,14 +113,14 @@ std::string semBarrasNoFim(std::string_view base) {
 
 base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, Cabecalhos cabecalhos,
                                       std::chrono::milliseconds limite) {
-  Cliente cliente;
+  ClienteHttp cliente;
   std::unique_ptr<SoupMessage, Unref> msg(soup_message_new(metodo.c_str(), endereco.c_str()));
   if (!msg) throw LlmException("Endereço inválido: " + endereco, {.tipo = "rede"});
   SoupMessageHeaders* saida = soup_message_get_request_headers(msg.get());
   for (const auto& [n, v] : cabecalhos) soup_message_headers_replace(saida, n.c_str(), v.c_str());
 
   RespostaHttp r;
-  auto envio = enviarELer(cliente.sessao, msg.get(), limite);
+  auto envio = enviarELer(cliente.sessao(), msg.get(), limite);
   r.corpo = co_await std::move(envio);
   r.status = static_cast<int>(soup_message_get_status(msg.get()));
   co_return r;

@@ -82,7 +82,7 @@ CabecalhosDoProvedor OpenAiCompat::_headers(const std::string& key, const Provid
 
 base::Tarefa<std::vector<std::string>> OpenAiCompat::models(std::string apiKey, ProviderProfile& profile) {
   const std::string endereco = _url(profile, "/models");
-  auto pedido = transporte::pedirGet(endereco, _headers(apiKey, profile));
+  auto pedido = transporte::pedirTexto("GET", endereco, _headers(apiKey, profile));
   transporte::RespostaHttp r = co_await std::move(pedido);
   if (r.status > 399) throw LlmException::http(r.status, r.corpo, transporte::provedorDoPerfil(profile));
 
