@@ -29,6 +29,17 @@ bool DazudirsEstado::podeExecutarRotina(const Automacao& automacao) const {
 
 base::Tarefa<void> DazudirsEstado::finalizarTarefaDaRotina(const Tarefa&) { co_return; }
 
+bool DazudirsEstado::legadoJaJuntado(const std::string& conversaId, std::int64_t revisao) const {
+  auto it = legadosJuntados.find(conversaId);
+  return it != legadosJuntados.end() && it->second >= revisao;
+}
+
+void DazudirsEstado::conversaDaContaChegou(const std::string& conversaId) {
+  if (conversaDaConta == conversaId) return;
+  conversaDaConta = conversaId;
+  notifyListeners();
+}
+
 void IntegracoesDasDazudirs::registrar(std::function<void(std::string)> abrirDazudir) {
   abridor() = std::move(abrirDazudir);
 }

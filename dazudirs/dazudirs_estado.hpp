@@ -1,7 +1,9 @@
 #pragma once
 // The companion state, its integrations and the missions it gives its
 // automations.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -24,7 +26,16 @@ public:
   // Reports the end of a routine's task (to the service, once it is there).
   base::Tarefa<void> finalizarTarefaDaRotina(const Tarefa& tarefa);
 
+  // The legacy conversation was already merged at this revision or later.
+  bool legadoJaJuntado(const std::string& conversaId, std::int64_t revisao) const;
+  // The account's copy of a companion conversation arrived under this id.
+  void conversaDaContaChegou(const std::string& conversaId);
+
   std::set<std::string> pausadas;
+  // Legacy companion conversations merged: id → revision recorded at the merge.
+  std::map<std::string, std::int64_t> legadosJuntados;
+  // The companion's conversation, as the account last named it.
+  std::string conversaDaConta;
 
 private:
   bool ligado_ = false;

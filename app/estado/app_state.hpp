@@ -25,6 +25,15 @@
 #include "app/provedores/modelos_da_conversa.hpp"
 #include "app/provedores/modos.hpp"
 #include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/aparelho_da_conta.hpp"
+#include "app/sincronizacao/aplicacao_remota.hpp"
+#include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/sincronizacao/duplicadas.hpp"
+#include "app/sincronizacao/espaco_da_conta.hpp"
+#include "app/sincronizacao/espelho_da_conta.hpp"
+#include "app/sincronizacao/eventos_da_conta.hpp"
+#include "app/sincronizacao/rede_da_conta.hpp"
+#include "app/sincronizacao/sincronia_de_conversas.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/sugestoes/abertura_de_sugestoes.hpp"
 #include "app/tarefas/trabalho_em_segundo_plano.hpp"
@@ -51,6 +60,15 @@ class AppState final : public base::Ouvivel,
                        public ModosDaConversa,
                        public ModelosDaConversa,
                        public SincronizacaoDaConta,
+                       public SincroniaDeConversas,
+                       public AplicacaoRemota,
+                       public DuplicadasDaConta,
+                       public RedeDaConta,
+                       public EspacoDaConta,
+                       public EspelhoDaConta,
+                       public DadosDaConta,
+                       public EventosDaConta,
+                       public AparelhoDaConta,
                        public MotorDeTurnos,
                        public TrabalhoEmSegundoPlano,
                        public FilasDoEstado,

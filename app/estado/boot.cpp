@@ -142,7 +142,7 @@ base::Tarefa<void> AppState::boot() {
   passo("lista");
   co_await refreshConversations();
 
-  sincronizarImportacoesExternas();
+  base::disparar(sincronizarImportacoesExternas(), "reimportar as conversas de fora");
 
   passo("ultima_conversa");
   if (auto ativa = store.activeConversationId(); ativa && !ativa->empty()) {
@@ -202,7 +202,7 @@ base::Tarefa<void> AppState::_parteDeRede() {
   passo("rede_conta");
   auto carregada = co_await carregarConta(true);
   co_await sincronizarMcps();
-  registrarAparelho();
+  base::disparar(registrarAparelho(), "registrar o aparelho");
   base::disparar(conferirServidorDoDitado(), "conferir o servidor de ditado");
   _ligarServidorDaCasa();
 

@@ -67,12 +67,7 @@ std::optional<std::vector<std::uint8_t>> decodificarBase64(std::string_view text
 
 } // namespace
 
-struct SincronizacaoDaConta::Internos {
-  std::optional<std::string> idEmCriacao;
-  bool espacoRodando = false;
-  bool espacoDeNovo = false;
-  bool importacoesRodando = false;
-};
+struct SincronizacaoDaConta::Internos {};
 
 SincronizacaoDaConta::SincronizacaoDaConta() : internos_(std::make_unique<Internos>()) {}
 SincronizacaoDaConta::~SincronizacaoDaConta() = default;
@@ -118,30 +113,6 @@ base::Tarefa<std::optional<ZiVidu>> SincronizacaoDaConta::clienteDaConta() {
   auto leitura = s.keyOf(p->id());
   std::string chave = co_await std::move(leitura);
   co_return ZiVidu(base, chave, ZiVidu::limitePadrao);
-}
-
-base::Tarefa<std::string> SincronizacaoDaConta::garantirIdAparelho() {
-  auto& s = app();
-  if (auto id = s.store.idAparelho(); !id.empty()) co_return id;
-  if (internos_->idEmCriacao) {
-    // Another call is writing it: the same id, once it is stored.
-    std::string id = *internos_->idEmCriacao;
-    auto p = s.store.persistido();
-    co_await std::move(p);
-    co_return id;
-  }
-  std::string id = AppState::newId() + AppState::newId();
-  std::erase(id, '-');
-  internos_->idEmCriacao = id;
-  try {
-    auto escrita = s.store.setIdAparelho(id);
-    co_await std::move(escrita);
-  } catch (...) {
-    internos_->idEmCriacao.reset();
-    throw;
-  }
-  internos_->idEmCriacao.reset();
-  co_return id;
 }
 
 std::optional<std::vector<std::uint8_t>> SincronizacaoDaConta::_lerAvatar(const std::string& endereco) {
@@ -225,73 +196,5 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
   }
   co_return conta;
 }
-
-base::Tarefa<void> SincronizacaoDaConta::contarMemorias() {
-  auto& s = app();
-  auto contagem = s.db.countMemorias(contaDasConversas());
-  const std::int64_t n = co_await std::move(contagem);
-  if (n != s.totalMemorias) {
-    s.totalMemorias = n;
-    s.notifyListeners();
-  }
-}
-
-base::Tarefa<void> SincronizacaoDaConta::atualizarNaoLidas() {
-  auto& s = app();
-  auto cliente = co_await clienteDaConta();
-  if (!cliente) {
-    if (naoLidas != 0) {
-      naoLidas = 0;
-      s.notifyListeners();
-    }
-    co_return;
-  }
-  try {
-    auto pedido = cliente->_send("GET", cliente->_url("/inbox"));
-    nlohmann::json r = co_await std::move(pedido);
-    auto n = AppState::_num(&r, {"nao_lidas"});
-    if (n && *n != naoLidas) {
-      naoLidas = *n;
-      s.notifyListeners();
-    }
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (const std::exception& e) {
-    g_debug("[conta] nao li as notificacoes: %s", e.what());
-  }
-}
-
-base::Tarefa<void> SincronizacaoDaConta::sincronizarEspaco() {
-  // One run at a time; a request during a run makes exactly one more.
-  if (internos_->espacoRodando) {
-    internos_->espacoDeNovo = true;
-    co_return;
-  }
-  internos_->espacoRodando = true;
-  do {
-    internos_->espacoDeNovo = false;
-    // The workspace itself syncs in its own service; nothing to do here yet.
-  } while (internos_->espacoDeNovo);
-  internos_->espacoRodando = false;
-  co_return;
-}
-
-void SincronizacaoDaConta::sincronizarImportacoesExternas() {
-  if (internos_->importacoesRodando || !app().store.sincronizarImportacoes()) return;
-  // The re-import needs the importers of the outside sources, which read
-  // their own folders; until they exist there is nothing to re-import.
-}
-
-void SincronizacaoDaConta::_ligarPush() {}
-base::Tarefa<void> SincronizacaoDaConta::sincronizarMcps() { co_return; }
-void SincronizacaoDaConta::registrarAparelho() {}
-base::Tarefa<int> SincronizacaoDaConta::sincronizar(int) { co_return 0; }
-
-base::Tarefa<void> SincronizacaoDaConta::sincronizarMemorias() {
-  auto contagem = contarMemorias();
-  co_await std::move(contagem);
-}
-
-base::Tarefa<void> SincronizacaoDaConta::ligarEventos() { co_return; }
 
 } // namespace zerezi

@@ -59,18 +59,7 @@ public:
   // none without a sync provider.
   base::Tarefa<std::optional<ZiVidu>> clienteDaConta();
 
-  base::Tarefa<std::string> garantirIdAparelho();
-  void _ligarPush();
-  base::Tarefa<void> sincronizarEspaco();
-  void sincronizarImportacoesExternas();
   base::Tarefa<std::optional<ZuAccount>> carregarConta(bool forcar = false);
-  base::Tarefa<void> sincronizarMcps();
-  void registrarAparelho();
-  base::Tarefa<int> sincronizar(int paginas);
-  base::Tarefa<void> sincronizarMemorias();
-  base::Tarefa<void> ligarEventos();
-  base::Tarefa<void> atualizarNaoLidas();
-  base::Tarefa<void> contarMemorias();
   static std::optional<std::vector<std::uint8_t>> _lerAvatar(const std::string& endereco);
 
   // A change of local owner: the new owner (trimmed, lower-cased) becomes
@@ -112,11 +101,6 @@ public:
   base::Tarefa<void> _guardarRevisao(std::string id, std::int64_t revisao, std::function<bool()> aindaValido = {});
   // Pushes the conversation's model to its account copy; started, not awaited.
   void _sincronizarModeloDaConversa(const Conversation& conversa);
-
-  // ---- server conversations written locally ----
-  // The local conversation of a server one: by remote id, else by client id.
-  base::Tarefa<std::optional<Conversation>> _localDaRemota(ZuConversation conversa);
-  base::Tarefa<void> aplicarConversaDaConta(const ProviderProfile* provedor, ZuConversation conversa);
 
   // ---- deletions reported by the service; unmarking copies missing on the server ----
   // True when a local conversation was deleted.

@@ -1,5 +1,4 @@
-// Changes of a server conversation guarded by its revision, and server
-// conversations written into the local library.
+// Changes of a server conversation guarded by its revision.
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
@@ -15,12 +14,6 @@
 namespace zerezi {
 
 namespace {
-
-std::string textoDe(const nlohmann::json& m, const char* chave) {
-  auto it = m.find(chave);
-  if (it == m.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
 
 bool valido(const std::function<bool()>& aindaValido) { return !aindaValido || aindaValido(); }
 
@@ -141,70 +134,6 @@ void SincronizacaoDaConta::_sincronizarModeloDaConversa(const Conversation& conv
   if (remotaAusenteNoServidor(*conversa.remoteId)) return;
   auto t = empurrarModelo(&app(), conversa.id(), *conversa.remoteId, conversa.model, conversa.revision);
   base::disparar(std::move(t), "[modelo-sync] nao atualizei o motor remoto");
-}
-
-base::Tarefa<std::optional<Conversation>> SincronizacaoDaConta::_localDaRemota(ZuConversation conversa) {
-  auto& s = app();
-  if (!conversa.id.empty()) {
-    auto porRemoto = s.db.byRemoteId(conversa.id);
-    auto c = co_await std::move(porRemoto);
-    if (c) co_return c;
-  }
-  if (!conversa.clientId.empty()) {
-    auto porCliente = s.db.getConversation(conversa.clientId);
-    auto c = co_await std::move(porCliente);
-    if (c) co_return c;
-  }
-  co_return std::nullopt;
-}
-
-base::Tarefa<void> SincronizacaoDaConta::aplicarConversaDaConta(const ProviderProfile* provedor,
-                                                                ZuConversation conversa) {
-  auto& s = app();
-  if (conversa.id.empty() || _conversaRemotaFoiApagada(conversa)) co_return;
-  std::string provedorId = provedor ? provedor->id() : std::string();
-  std::string modeloDoProvedor = provedor ? provedor->model : std::string();
-
-  auto busca = _localDaRemota(conversa);
-  std::optional<Conversation> existente = co_await std::move(busca);
-  std::string id = existente ? existente->id() : (!conversa.clientId.empty() ? conversa.clientId : AppState::newId());
-
-  Conversation c = existente ? *existente
-                             : Conversation(id, contaDasConversas(), provedorId, "", conversa.title,
-                                            conversa.createdAt * 1000, conversa.updatedAt * 1000);
-  c.title = conversa.title;
-  if (!conversa.model.empty()) c.model = conversa.model;
-  if (c.model.empty()) c.model = modeloDoProvedor;
-  if (c.providerId.empty()) c.providerId = provedorId;
-  c.remoteId = conversa.id;
-  c.revision = conversa.revision;
-  c.syncState = "synced";
-  c.pinned = conversa.pinned;
-  c.createdAt = conversa.createdAt * 1000;
-  c.updatedAt = conversa.updatedAt * 1000;
-  if (c.origemRemota.empty()) c.origemRemota = (!conversa.clientId.empty() && conversa.clientId == id) ? "" : conversa.id;
-  if (!conversa.origem.empty() && c.origem.empty()) c.origem = conversa.origem;
-
-  std::vector<Message> mensagens;
-  auto lista = nlohmann::json::parse(conversa.messagesJson, nullptr, false);
-  if (lista.is_array()) {
-    std::int64_t i = 0;
-    for (const auto& m : lista) {
-      std::string mid = textoDe(m, "id");
-      if (mid.empty()) mid = std::to_string(i);
-      std::string papel = textoDe(m, "role");
-      if (papel.empty()) papel = "user";
-      auto n = AppState::_num(&m, {"created_at"});
-      const std::int64_t quando = n ? *n * 1000 : c.createdAt + i;
-      Message msg(conversa.id + ":" + mid, id, papel, {ContentPart::text(textoDe(m, "content"))}, quando, quando);
-      msg.model = textoDe(m, "model");
-      msg.syncState = "synced";
-      mensagens.push_back(std::move(msg));
-      ++i;
-    }
-  }
-  auto escrita = s.db.replaceConversationSnapshot(c, std::move(mensagens));
-  co_await std::move(escrita);
 }
 
 } // namespace zerezi

@@ -1,0 +1,45 @@
+#pragma once
+// Server conversations reach the local database through one entry, one
+// application at a time per server id.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/estado/familia.hpp"
+#include "base/tarefa.hpp"
+
+namespace zerezi {
+
+class Conversation;
+class Message;
+class ProviderProfile;
+class ZiVidu;
+struct ZuConversation;
+
+// Fills what the server copy of a message lacks from its local match.
+void preservarMetadadosLocais(Message& nova, const Message* local);
+std::string origemAoReconstruir(const std::string& origemLocal, const std::string& origemDoServidor);
+std::string origemRemotaAoReconstruir(const std::string& clientId, const std::string& idLocal,
+                                      const std::string& idRemoto, const std::string& origemRemotaLocal);
+bool codigoAoReconstruir(bool zu, const std::string& projeto);
+
+class AplicacaoRemota : public FamiliaDoEstado<AplicacaoRemota> {
+public:
+  AplicacaoRemota();
+  ~AplicacaoRemota();
+
+  // Writes the server conversation locally; raises the failure of that write.
+  base::Tarefa<void> aplicarConversaDaConta(const ProviderProfile* provedor, ZuConversation conversa);
+  // The local conversation of a server one, or none.
+  base::Tarefa<std::optional<Conversation>> _localDaRemota(ZuConversation conversa);
+  // The event stream's pull of one server conversation; never raises.
+  base::Tarefa<void> _puxarUma(const ProviderProfile* provedor, ZiVidu cliente, std::string idRemoto,
+                               std::int64_t revisao);
+
+private:
+  struct Internos;
+  std::unique_ptr<Internos> internos_;
+};
+
+} // namespace zerezi

@@ -1,0 +1,40 @@
+#include "core/documentos/documentos.hpp"
+
+#include <map>
+
+#include "base/texto.hpp"
+
+namespace zerezi {
+
+std::string Documentos::extensaoDe(const std::string& nome) {
+  const auto barra = nome.find_last_of("/\\");
+  const std::string base = barra == std::string::npos ? nome : nome.substr(barra + 1);
+  const auto ponto = base.rfind('.');
+  if (ponto == std::string::npos || ponto == 0 || ponto + 1 == base.size()) return {};
+  return base::minusculasAscii(base.substr(ponto + 1));
+}
+
+std::string Documentos::mimeDe(const std::string& nome) {
+  static const std::map<std::string, std::string> tipos = {
+      {"png", "image/png"},        {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},
+      {"gif", "image/gif"},        {"webp", "image/webp"},      {"pdf", "application/pdf"},
+      {"txt", "text/plain"},       {"md", "text/markdown"},     {"csv", "text/csv"},
+      {"json", "application/json"}, {"html", "text/html"},      {"xml", "application/xml"},
+      {"docx", "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
+      {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
+      {"pptx", "application/vnd.openxmlformats-officedocument.presentationml.presentation"},
+      {"mp4", "video/mp4"},        {"mp3", "audio/mpeg"},       {"wav", "audio/wav"},
+  };
+  auto it = tipos.find(extensaoDe(nome));
+  return it == tipos.end() ? "application/octet-stream" : it->second;
+}
+
+base::Tarefa<std::string> Documentos::guardarDaNuvem(std::vector<std::uint8_t>, std::string, std::string) {
+  co_return std::string();
+}
+
+base::Tarefa<Documentos::Leitura> Documentos::ler(std::string) {
+  co_return Leitura{{}, std::string("leitura de documentos ainda não disponível")};
+}
+
+} // namespace zerezi
