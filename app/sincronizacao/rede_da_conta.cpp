@@ -137,19 +137,19 @@ base::Tarefa<bool> RedeDaConta::recuperarDoServidor() {
     if (base::comprimentoUtf16(falhada.text()) >= base::comprimentoUtf16(*conteudo)) co_return false;
 
     // The person may have retried or moved on while we asked.
-    if (!s.current || s.current->id() != idLocal || s.streaming() || s.messages.empty() ||
-        s.messages.back().id() != falhada.id() || s.messages.back().status != falhada.status)
-      co_return false;
-
+    auto aindaAMesma = [&] {
+      return s.current && s.current->id() == idLocal && !s.streaming() && !s.messages.empty() &&
+             s.messages.back().id() == falhada.id() && s.messages.back().status == falhada.status;
+    };
+    if (!aindaAMesma()) co_return false;
     Message recuperada = s.messages.back();
     recuperada.parts = {ContentPart::text(*conteudo)};
     recuperada.status = "completed";
     recuperada.error.reset();
     recuperada.updatedAt = AppState::nowMs();
-    auto escrita = s.db.upsertMessage(recuperada);
-    co_await std::move(escrita);
-    if (s.current && s.current->id() == idLocal && !s.messages.empty() && s.messages.back().id() == recuperada.id())
-      s.messages.back() = recuperada;
+
+    // The link first: when it cannot be written (another local copy holds
+    // that server id) the answer stays as it was.
     if (!remotoAntes || remotoAntes->empty()) {
       auto leitura = s.db.getConversation(idLocal);
       std::optional<Conversation> conversa = co_await std::move(leitura);
@@ -160,6 +160,10 @@ base::Tarefa<bool> RedeDaConta::recuperarDoServidor() {
         if (s.current && s.current->id() == idLocal) s.current->remoteId = *idRemoto;
       }
     }
+    if (!aindaAMesma()) co_return false;
+    auto escrita = s.db.upsertMessage(recuperada);
+    co_await std::move(escrita);
+    if (aindaAMesma()) s.messages.back() = recuperada;
     s.notifyListeners();
     g_debug("[sync] resposta recuperada do servidor");
     co_return true;

@@ -147,6 +147,19 @@ TEST_F(RedeDaContaTest, WithoutAServerIdTheLinkIsAskedAndKept) {
   EXPECT_EQ(estado->current->remoteId, std::optional<std::string>("srv-9"));
 }
 
+TEST_F(RedeDaContaTest, ALinkThatCannotBeKeptLeavesTheAnswerAsItWas) {
+  Conversation outra(AppState::newId(), estado->contaDasConversas(), "", "", "outra", 1, 1);
+  outra.remoteId = "srv-9";
+  base::rodar(db->upsertConversation(outra));
+  abrir(std::nullopt);
+  servico.responder("GET", "/zu/link", fakes::RespostaDoServico{200, R"({"conversation_id":"srv-9"})"});
+  servidor(kPedido, 500, "srv-9");
+
+  EXPECT_FALSE(recuperar());
+  EXPECT_EQ(resposta().status, "failed");
+  EXPECT_EQ(resposta().text(), std::string(20, 'x'));
+}
+
 TEST_F(RedeDaContaTest, AServerCopyThatIsGoneIsMarkedMissingAndNotAskedForAgain) {
   abrir("srv-1");
   servico.responder("GET", "/zu/conversations/srv-1",
