@@ -1,10 +1,13 @@
 #pragma once
 // Two local copies of one server conversation: finding them and joining
 // their histories into one.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/estado/familia.hpp"
 #include "base/tarefa.hpp"
@@ -19,10 +22,24 @@ bool podeSerGemeaPendente(const Conversation& conversa, const std::string& dono)
 // Whether two first prompts say the same (case, spacing and a cut-off end aside).
 bool mesmasFalas(const std::string& x, const std::string& y);
 
+// Where a join came from and why.
+struct JuncaoFeita {
+  std::string caminho;
+  std::string criterio;
+};
+
 class DuplicadasDaConta : public FamiliaDoEstado<DuplicadasDaConta> {
 public:
   DuplicadasDaConta();
   ~DuplicadasDaConta();
+
+  // Since start: every join done, and how many were reported one by one.
+  std::vector<JuncaoFeita> juncoesFeitas;
+  int juncoesRelatadas = 0;
+  // Pair keys whose join waits for both conversations to be free.
+  std::set<std::string> _juncoesAdiadas;
+  // Between two looks at a busy pair; tests shorten it.
+  std::chrono::milliseconds esperaDaJuncaoAdiada{5000};
 
   // Finds and joins duplicate pairs; the number of pairs joined.
   base::Tarefa<int> conferirDuplicadas(ZiVidu cliente);
@@ -34,6 +51,8 @@ public:
   void _juntarQuandoLivre(std::string idA, std::string idB, std::string caminho, std::string criterio);
 
 private:
+  base::Tarefa<void> _esperarEJuntar(std::string chave, std::string idA, std::string idB, std::string caminho,
+                                     std::string criterio);
   struct Internos;
   std::unique_ptr<Internos> internos_;
 };
