@@ -169,6 +169,24 @@ TEST_F(ContaTest, ASessionReusesTheMakersProfileAndKeepsItsModel) {
   EXPECT_EQ(store->contaLocal(), "bia@y.com");
 }
 
+TEST_F(ContaTest, ASessionWithoutAnEmailForgetsWhatTheSignedInAccountLeft) {
+  struct Caso {
+    const char* dono;
+    bool esquece;
+  };
+  const Caso casos[] = {{"ana@x.com", true}, {"0a1b@aparelho.local", false}, {"", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.dono);
+    base::rodar(store->setContaLocal(c.dono));
+    base::rodar(store->setLastSync(777));
+    // The service names the same owner again, so no owner switch clears anything.
+    responderMe("u1", c.dono);
+    base::rodar(estado->entrarComSessao(zerezi::ZuSessao{"k-sem-email", ""}));
+    EXPECT_EQ(store->lastSync(), c.esquece ? 0 : 777);
+    EXPECT_EQ(store->contaLocal(), c.dono);
+  }
+}
+
 TEST_F(ContaTest, ARefusedSignInReachesTheCallerWithNothingChanged) {
   base::rodar(store->setContaLocal("0a1b@aparelho.local"));
   servico.responder("POST", "/zu/auth/signin", responde(401, {{"error", {{"message", "Senha incorreta."}}}}));
