@@ -66,13 +66,34 @@ base::Tarefa<void> Notificacoes::avisar(std::string titulo, std::string corpo, s
   if (!iniciadas_) co_return;
   auto t = chamar("avisar", motor::Mapa{{"id", id}, {"titulo", std::move(titulo)}, {"corpo", std::move(corpo)}});
   motor::Resposta r = co_await std::move(t);
-  if (!r.ok()) g_message("[avisos] aviso não mostrado: %s", r.mensagem.c_str());
+  if (!r.ok()) {
+    g_message("[avisos] aviso não mostrado: %s", r.mensagem.c_str());
+    co_return;
+  }
+  abertas_.insert(id);
 }
 
 base::Tarefa<void> Notificacoes::fechar(std::int64_t id) {
   if (!iniciadas_) co_return;
   auto t = chamar("fechar", motor::Mapa{{"id", id}});
   co_await std::move(t);
+  abertas_.erase(id);
+}
+
+base::Tarefa<void> Notificacoes::limparDaConta() {
+  auto abertas = std::move(abertas_);
+  abertas_.clear();
+  if (!iniciadas_) co_return;
+  for (std::int64_t id : abertas) {
+    try {
+      auto t = chamar("fechar", motor::Mapa{{"id", id}});
+      co_await std::move(t);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      g_message("[avisos] aviso %lld não fechou: %s", static_cast<long long>(id), e.what());
+    }
+  }
 }
 
 } // namespace zerezi

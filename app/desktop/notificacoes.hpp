@@ -2,6 +2,7 @@
 // Desktop notices of this process (the local-notification plug-in).
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "base/tarefa.hpp"
@@ -28,12 +29,15 @@ public:
   // are logged and dropped.
   base::Tarefa<void> avisar(std::string titulo, std::string corpo, std::int64_t id = 0);
   base::Tarefa<void> fechar(std::int64_t id = 0);
+  // Closes every notice raised so far: none of the account that leaves stays up.
+  base::Tarefa<void> limparDaConta();
 
   // Called when the person clicks one of our notices, with its id.
   std::function<void(std::int64_t id)> aoTocar;
 
 private:
   bool iniciadas_ = false;
+  std::set<std::int64_t> abertas_;
 };
 
 } // namespace zerezi

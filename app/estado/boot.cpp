@@ -7,6 +7,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/estado/boot_privado.hpp"
 #include "app/presets/presets.hpp"
+#include "app/sincronizacao/sincronia_de_conversas.hpp"
 #include "app/textos/idioma.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -203,14 +204,16 @@ base::Tarefa<void> AppState::_parteDeRede() {
   auto carregada = co_await carregarConta(true);
   co_await sincronizarMcps();
   base::disparar(registrarAparelho(), "registrar o aparelho");
-  base::disparar(conferirServidorDoDitado(), "conferir o servidor de ditado");
+  if (carregada && syncProvider()) base::disparar(conferirServidorDoDitado(), "conferir o servidor de ditado");
   _ligarServidorDaCasa();
 
   if (store.autoSync()) {
     passo("rede_sincronizar");
-    std::optional<std::int64_t> total;
-    if (carregada) total = carregada->conversationCount;
-    co_await sincronizar(paginasDeSincronizacao(total));
+    // Without an account (or its count) a short walk, as after saving the provider.
+    const int paginas = carregada && carregada->conversationCount
+                            ? paginasParaSincronizarConta(*carregada->conversationCount)
+                            : paginasDeSincronizacao(std::nullopt);
+    co_await sincronizar(paginas);
   } else {
     co_await sincronizarEspaco();
   }

@@ -6,10 +6,12 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/desktop/push_zerezi.hpp"
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
@@ -22,9 +24,16 @@ std::string normalizar(std::string_view texto) { return base::minusculasAscii(ba
 
 bool ehConvidado(const std::string& dono) { return donoConvidado(dono); }
 
-bool recusaDaConta(const LlmException& e) {
-  const auto& s = e.status();
-  return s && (*s == 401 || *s == 403 || *s == 404);
+// 401, 403 or 404 from the service: the key no longer stands for an account.
+bool recusaDaConta(std::exception_ptr falha) {
+  try {
+    std::rethrow_exception(falha);
+  } catch (const LlmException& e) {
+    const auto& s = e.status();
+    return s && (*s == 401 || *s == 403 || *s == 404);
+  } catch (...) {
+    return false;
+  }
 }
 
 int valorBase64(unsigned char c) {
@@ -134,16 +143,21 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
     }
     co_return std::nullopt;
   }
+  if (saindoDaConta) co_return conta;
   const std::int64_t minha = ++geracaoDaCargaDaConta;
   if (!restaurandoConta) {
     restaurandoConta = true;
     s.notifyListeners();
   }
+  // Copied: the provider list may change while we wait.
   const std::string provedorId = p->id();
   const std::string base = p->baseUrl;
+  auto aindaEhOProvedor = [this, &provedorId] {
+    const ProviderProfile* agora = syncProvider();
+    return agora && agora->id() == provedorId;
+  };
 
-  std::optional<LlmException> recusa;
-  bool falhou = false;
+  std::exception_ptr falha;
   try {
     auto leitura = s.keyOf(provedorId);
     std::string chave = co_await std::move(leitura);
@@ -152,41 +166,54 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
     ZuAccount resposta = co_await std::move(pedido);
     if (geracaoDaCargaDaConta != minha) co_return conta;
 
-    const ProviderProfile* agora = syncProvider();
-    std::string chaveAgora;
-    if (agora && agora->id() == provedorId) {
+    // An answer asked with another provider or key belongs to another sign-in.
+    bool mesmaEntrada = false;
+    if (!saindoDaConta && aindaEhOProvedor()) {
       auto releitura = s.keyOf(provedorId);
-      chaveAgora = co_await std::move(releitura);
+      std::string chaveAgora = co_await std::move(releitura);
+      if (geracaoDaCargaDaConta != minha) co_return conta;
+      mesmaEntrada = !saindoDaConta && aindaEhOProvedor() && chaveAgora == chave;
     }
-    // The key or the provider changed while we waited: this answer is of another sign-in.
-    if (agora && agora->id() == provedorId && chaveAgora == chave) {
+    if (mesmaEntrada) {
       auto troca = _trocarDonoLocal(resposta.email);
       co_await std::move(troca);
       if (geracaoDaCargaDaConta != minha) co_return conta;
       conta = resposta;
+      PushZerezi::instance().abrirSessao();
       avatar = _lerAvatar(resposta.avatarUrl);
+      s.freioDoUso._zerar();
+      s.freioDosEventos._zerar();
       auto retrato = s.store.setRetratoConta(resposta.toLocalSnapshot());
       co_await std::move(retrato);
       base::disparar(s.atualizarBandeja(forcar), "uso da bandeja depois da conta");
     }
-  } catch (const LlmException& e) {
-    falhou = true;
-    if (recusaDaConta(e)) recusa = e;
   } catch (const base::TarefaCancelada&) {
     throw;
-  } catch (const std::exception&) {
-    falhou = true;
+  } catch (...) {
+    falha = std::current_exception();
   }
 
-  if (falhou) {
+  if (falha) {
     if (geracaoDaCargaDaConta != minha) co_return conta;
+    const bool recusa = recusaDaConta(falha);
+    if (!recusa) g_debug("[conta] nao carreguei a conta: %s", textoDaFalha(falha).c_str());
     // A network or server failure never signs the person out.
     if (!conta || recusa) {
-      conta.reset();
-      avatar.reset();
-      if (recusa) {
-        auto limpeza = s.store.setRetratoConta(std::nullopt);
-        co_await std::move(limpeza);
+      try {
+        conta.reset();
+        PushZerezi::instance().encerrarSessaoLocal();
+        avatar.reset();
+        if (recusa) {
+          auto limpeza = s.store.setRetratoConta(std::nullopt);
+          co_await std::move(limpeza);
+        }
+        base::disparar(s.atualizarBandeja(true), "uso da bandeja sem conta");
+      } catch (...) {
+        if (geracaoDaCargaDaConta == minha) {
+          restaurandoConta = false;
+          s.notifyListeners();
+        }
+        throw;
       }
     }
   }
@@ -195,6 +222,52 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
     s.notifyListeners();
   }
   co_return conta;
+}
+
+BandeirasDaConta estadoDaContaAposSondagem(const std::string& contaLocal, bool ziVidu, bool guestAccess, bool daCasa,
+                                           ZuContaDisponibilidade sondagem) {
+  switch (sondagem) {
+  case ZuContaDisponibilidade::disponivel:
+    return {true, false};
+  case ZuContaDisponibilidade::recusada: {
+    if (guestAccess) return {false, true};
+    if (!daCasa) return {false, false};
+    const std::string dono(base::aparar(contaLocal));
+    return {false, dono.empty() || donoConvidado(dono)};
+  }
+  case ZuContaDisponibilidade::indisponivel:
+    break;
+  }
+  return {ziVidu, guestAccess};
+}
+
+bool SincronizacaoDaConta::semContato() const {
+  const auto& s = app();
+  if (s.store.tempoReal() && syncProvider() && !s.eventosConectados) return true;
+  return s.ultimaFalhaDeRede && AppState::nowMs() - *s.ultimaFalhaDeRede < kSemContatoAposFalhaMs;
+}
+
+base::Tarefa<void> SincronizacaoDaConta::alternarSincronia(std::string conversaId) {
+  auto& s = app();
+  auto leitura = s.db.getConversation(conversaId);
+  std::optional<Conversation> c = co_await std::move(leitura);
+  if (!c) co_return;
+  c->sincroniza = !c->sincroniza;
+  // Back on, it is linked again as a new copy of the account.
+  if (c->sincroniza) {
+    c->remoteId.reset();
+    c->syncState = "local";
+  }
+  c->updatedAt = AppState::nowMs();
+  auto gravacao = s.db.upsertConversation(*c);
+  co_await std::move(gravacao);
+  if (s.current && s.current->id() == conversaId) {
+    s.current->sincroniza = c->sincroniza;
+    s.current->remoteId = c->remoteId;
+  }
+  auto lista = s.refreshConversations();
+  co_await std::move(lista);
+  s.notifyListeners();
 }
 
 } // namespace zerezi

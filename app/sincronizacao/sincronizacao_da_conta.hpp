@@ -19,10 +19,21 @@ class Conversation;
 class LlmException;
 class ProviderProfile;
 class ZiVidu;
+enum class ZuContaDisponibilidade;
 
 // The locally saved account snapshot (JSON text), when it may stand for the account.
 std::optional<ZuAccount> contaDoRetratoLocal(const std::string& contaLocal, const std::optional<std::string>& retrato,
                                              bool temSync);
+
+// A provider's account flags after a probe of its key.
+struct BandeirasDaConta {
+  bool ziVidu = false;
+  bool guestAccess = false;
+  bool operator==(const BandeirasDaConta&) const = default;
+};
+// `daCasa`: the profile is the maker's own provider.
+BandeirasDaConta estadoDaContaAposSondagem(const std::string& contaLocal, bool ziVidu, bool guestAccess, bool daCasa,
+                                           ZuContaDisponibilidade sondagem);
 
 // The revision a 409 of the service names in its message, or none.
 std::optional<std::int64_t> revisaoDoConflito(const LlmException& erro);
@@ -61,6 +72,33 @@ public:
 
   base::Tarefa<std::optional<ZuAccount>> carregarConta(bool forcar = false);
   static std::optional<std::vector<std::uint8_t>> _lerAvatar(const std::string& endereco);
+
+  // ---- signing in and out (conta_entrada.cpp) ----
+  // `modo`: "signin" or "signup". A refusal of the service reaches the caller
+  // unchanged, with nothing local changed.
+  base::Tarefa<void> entrarNaConta(std::string email, std::string indicacao, std::string nome, std::string modo,
+                                   std::string senha);
+  base::Tarefa<void> entrarComSessao(ZuSessao sessao);
+  // Uses the service as a model provider only: no account, sync or event stream.
+  base::Tarefa<void> comecarComoConvidado();
+  // Ends as a guest; when the guest start fails, without any account provider.
+  base::Tarefa<void> sairDaConta();
+  // True while sairDaConta runs: no account load applies meanwhile.
+  bool saindoDaConta = false;
+  // The address sign-in, guest start and the account profile use: the
+  // account preset's. Tests point it elsewhere.
+  std::function<std::string()> enderecoDaConta;
+  std::string _enderecoDaConta() const;
+  // Saves the account profile with its key, makes it active and fetches its
+  // models (a failure of the models is only logged).
+  base::Tarefa<void> _salvarPerfilDaConta(ProviderProfile perfil, std::string chave);
+  base::Tarefa<void> _sairDaConta();
+
+  base::Tarefa<void> alternarSincronia(std::string conversaId);
+  // The service is out of contact: the event stream should run and is down,
+  // or the network failed less than 2 minutes ago.
+  bool semContato() const;
+  static constexpr std::int64_t kSemContatoAposFalhaMs = 120'000;
 
   // A change of local owner: the new owner (trimmed, lower-cased) becomes
   // `conta_local`, and what belonged to the old one in memory is dropped.

@@ -1,0 +1,486 @@
+// The account's life cycle: sign-in, guest start, sign-out, loads that race
+// them, and the small answers other parts read.
+#include <glib.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "llm/llm_exception.hpp"
+#include "sync/zi_vidu.hpp"
+#include "tests/app/operacoes/apoio.hpp"
+#include "tests/comum/laco.hpp"
+
+namespace {
+
+using nlohmann::json;
+using zerezi::AppState;
+using zerezi::BandeirasDaConta;
+using zerezi::ProviderProfile;
+using zerezi::ZuContaDisponibilidade;
+
+class ContaTest : public teste::ComServico {
+protected:
+  void SetUp() override {
+    ComServico::SetUp();
+    estado->enderecoDaConta = [this] { return servico.endereco(); };
+    linhas().clear();
+    anterior_ = g_log_set_default_handler(
+        +[](const gchar*, GLogLevelFlags, const gchar* m, gpointer) { linhas().push_back(m ? m : ""); }, nullptr);
+  }
+  void TearDown() override {
+    // Follow-ups of the sign-in (tray, models) end before the state goes.
+    teste::girar(std::chrono::milliseconds(50));
+    g_log_set_default_handler(anterior_, nullptr);
+    ComServico::TearDown();
+  }
+
+  static std::vector<std::string>& linhas() {
+    static std::vector<std::string> l;
+    return l;
+  }
+  bool logou(const std::string& trecho) const {
+    for (const auto& l : linhas()) {
+      if (l.find(trecho) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  static json contaJson(const std::string& id, const std::string& email) {
+    return {{"id", id}, {"email", email}, {"name", "Ana"}, {"conversations", 3}};
+  }
+  void responderMe(const std::string& id, const std::string& email) {
+    servico.responder("GET", "/zu/me", responde(200, contaJson(id, email)));
+  }
+  void responderSessao(const std::string& tipo, const std::string& chave, const std::string& email) {
+    json corpo = {{"api_key", chave}};
+    if (!email.empty()) corpo["user"] = {{"email", email}};
+    servico.responder("POST", "/zu/auth/" + tipo, responde(200, corpo));
+  }
+  std::vector<fakes::PedidoAoServico> pedidosA(const std::string& metodo, const std::string& caminho) const {
+    std::vector<fakes::PedidoAoServico> r;
+    for (const auto& p : servico.pedidos()) {
+      if (p.metodo == metodo && p.caminho == caminho) r.push_back(p);
+    }
+    return r;
+  }
+  const ProviderProfile* perfilDaCasa() const {
+    for (const auto& p : estado->providers) {
+      if (p.presetId == "zerezi") return &p;
+    }
+    return nullptr;
+  }
+  std::string chaveDe(const ProviderProfile& p) { return base::rodar(estado->keyOf(p.id())); }
+  bool donoConvidadoAgora() const { return zerezi::donoConvidado(store->contaLocal()); }
+
+  // Signed in through the service as ana@x.com with key "k-ana".
+  void entrarComoAna() {
+    responderSessao("signin", "k-ana", "Ana@X.com");
+    responderMe("u1", "ana@x.com");
+    base::rodar(estado->entrarNaConta("ana@x.com", "", "", "signin", "segredo"));
+    ASSERT_TRUE(estado->conta);
+  }
+
+  GLogFunc anterior_ = nullptr;
+};
+
+// ---- sign-in, sign-up and sessions ----
+
+TEST_F(ContaTest, SignInSendsTheTrimmedFieldsAndOnlyTheOptionalOnesThatAreNotBlank) {
+  struct Caso {
+    std::string modo, nome, indicacao;
+    json esperado;
+  };
+  const Caso casos[] = {
+      {"signin", "  ", "", {{"email", "ana@x.com"}, {"password", " s3nha "}}},
+      {"signup", " Ana Lima ", " AMIGO10 ",
+       {{"email", "ana@x.com"}, {"password", " s3nha "}, {"name", "Ana Lima"}, {"indicacao", "AMIGO10"}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.modo);
+    servico.esquecerPedidos();
+    responderSessao(c.modo, "k-" + c.modo, "ana@x.com");
+    responderMe("u1", "ana@x.com");
+    base::rodar(estado->entrarNaConta("  ana@x.com ", c.indicacao, c.nome, c.modo, " s3nha "));
+    auto enviados = pedidosA("POST", "/zu/auth/" + c.modo);
+    ASSERT_EQ(enviados.size(), 1u);
+    EXPECT_EQ(json::parse(enviados[0].corpo), c.esperado);
+    EXPECT_FALSE(enviados[0].cabecalho("Authorization"));
+  }
+}
+
+TEST_F(ContaTest, SignInSetsUpTheAccountProfileSwitchesTheOwnerAndStoresTheSnapshot) {
+  base::rodar(store->setContaLocal("0a1b@aparelho.local"));
+  const auto geracao = estado->geracaoDaCargaDaConta;
+
+  entrarComoAna();
+
+  const ProviderProfile* p = perfilDaCasa();
+  ASSERT_TRUE(p);
+  EXPECT_EQ(estado->syncProvider(), p);
+  EXPECT_TRUE(p->ziVidu);
+  EXPECT_FALSE(p->guestAccess);
+  EXPECT_TRUE(p->builtin);
+  EXPECT_TRUE(p->supportsWeb);
+  EXPECT_TRUE(p->supportsImageGeneration);
+  EXPECT_EQ(p->baseUrl, servico.endereco());
+  EXPECT_FALSE(p->model.empty());
+  EXPECT_EQ(chaveDe(*p), "k-ana");
+  EXPECT_EQ(store->activeProviderId(), p->id());
+
+  EXPECT_EQ(store->contaLocal(), "ana@x.com");
+  EXPECT_EQ(estado->conta->id, "u1");
+  ASSERT_TRUE(store->retratoConta());
+  EXPECT_EQ((*store->retratoConta())["email"], "ana@x.com");
+  EXPECT_GT(estado->geracaoDaCargaDaConta, geracao);
+  EXPECT_FALSE(estado->restaurandoConta);
+  // The account is asked with the session's key.
+  auto me = pedidosA("GET", "/zu/me");
+  ASSERT_FALSE(me.empty());
+  EXPECT_EQ(me.back().cabecalho("Authorization"), "Bearer k-ana");
+}
+
+TEST_F(ContaTest, ASessionReusesTheMakersProfileAndKeepsItsModel) {
+  ProviderProfile antigo("casa-1");
+  antigo.name = "nome velho";
+  antigo.presetId = "zerezi";
+  antigo.model = "modelo-escolhido";
+  antigo.baseUrl = "https://outro.exemplo";
+  antigo.guestAccess = true;
+  estado->providers.push_back(antigo);
+  responderMe("u2", "bia@y.com");
+
+  base::rodar(estado->entrarComSessao(zerezi::ZuSessao{"k-bia", "bia@y.com"}));
+
+  ASSERT_EQ(estado->providers.size(), 1u);
+  const ProviderProfile& p = estado->providers[0];
+  EXPECT_EQ(p.id(), "casa-1");
+  EXPECT_EQ(p.model, "modelo-escolhido");
+  EXPECT_NE(p.name, "nome velho");
+  EXPECT_EQ(p.baseUrl, servico.endereco());
+  EXPECT_TRUE(p.ziVidu);
+  EXPECT_FALSE(p.guestAccess);
+  EXPECT_EQ(chaveDe(p), "k-bia");
+  EXPECT_EQ(store->contaLocal(), "bia@y.com");
+}
+
+TEST_F(ContaTest, ASessionWithoutAnEmailForgetsWhatTheSignedInAccountLeft) {
+  struct Caso {
+    const char* dono;
+    bool esquece;
+  };
+  const Caso casos[] = {{"ana@x.com", true}, {"0a1b@aparelho.local", false}, {"", false}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.dono);
+    base::rodar(store->setContaLocal(c.dono));
+    base::rodar(store->setLastSync(777));
+    // The service names the same owner again, so no owner switch clears anything.
+    responderMe("u1", c.dono);
+    base::rodar(estado->entrarComSessao(zerezi::ZuSessao{"k-sem-email", ""}));
+    EXPECT_EQ(store->lastSync(), c.esquece ? 0 : 777);
+    EXPECT_EQ(store->contaLocal(), c.dono);
+  }
+}
+
+TEST_F(ContaTest, ARefusedSignInReachesTheCallerWithNothingChanged) {
+  base::rodar(store->setContaLocal("0a1b@aparelho.local"));
+  servico.responder("POST", "/zu/auth/signin", responde(401, {{"error", {{"message", "Senha incorreta."}}}}));
+  try {
+    base::rodar(estado->entrarNaConta("ana@x.com", "", "", "signin", "errada"));
+    FAIL() << "the refusal must reach the page";
+  } catch (const zerezi::LlmException& e) {
+    EXPECT_EQ(e.status(), 401);
+  }
+  EXPECT_TRUE(estado->providers.empty());
+  EXPECT_EQ(store->contaLocal(), "0a1b@aparelho.local");
+  EXPECT_TRUE(pedidosA("GET", "/zu/me").empty());
+}
+
+// ---- guest start ----
+
+TEST_F(ContaTest, AGuestUsesTheServiceAsAProviderOnlyUnderAnOwnerOfThisDevice) {
+  base::rodar(store->setRetratoConta(json{{"id", "u1"}, {"email", "ana@x.com"}}));
+  estado->restaurandoConta = true;
+  responderSessao("dispositivo", "k-convidado", "");
+  const auto geracao = estado->geracaoDaCargaDaConta;
+
+  base::rodar(estado->comecarComoConvidado());
+
+  const std::string aparelho = store->idAparelho();
+  ASSERT_FALSE(aparelho.empty());
+  auto pedidos = pedidosA("POST", "/zu/auth/dispositivo");
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(json::parse(pedidos[0].corpo), (json{{"device_id", aparelho}}));
+  EXPECT_EQ(store->contaLocal(), aparelho + "@aparelho.local");
+
+  const ProviderProfile* p = perfilDaCasa();
+  ASSERT_TRUE(p);
+  EXPECT_FALSE(p->ziVidu);
+  EXPECT_TRUE(p->guestAccess);
+  EXPECT_EQ(chaveDe(*p), "k-convidado");
+  EXPECT_EQ(store->activeProviderId(), p->id());
+  EXPECT_FALSE(estado->syncProvider());
+  EXPECT_FALSE(estado->conta);
+  EXPECT_FALSE(estado->restaurandoConta);
+  EXPECT_FALSE(store->retratoConta());
+  EXPECT_EQ(estado->geracaoDaCargaDaConta, geracao + 1);
+  EXPECT_TRUE(pedidosA("GET", "/zu/me").empty());
+}
+
+// ---- sign-out ----
+
+TEST_F(ContaTest, SigningOutForgetsTheAccountAndEndsAsAGuest) {
+  entrarComoAna();
+  base::rodar(store->setLastSync(12345));
+  base::rodar(store->setMcpContaDona("u1"));
+  base::rodar(store->setFilaSyncMcp({json{{"id", 1}, {"operacao", "apagar"}, {"slug", "x"}}}));
+  estado->erroDeSync = "falhou";
+  estado->ultimaAtualizacaoDaBandeja = AppState::nowMs();
+  responderSessao("dispositivo", "k-convidado", "");
+  servico.esquecerPedidos();
+  const auto geracao = estado->geracaoDaCargaDaConta;
+
+  base::rodar(estado->sairDaConta());
+
+  EXPECT_FALSE(estado->saindoDaConta);
+  EXPECT_FALSE(estado->conta);
+  EXPECT_FALSE(estado->avatar);
+  EXPECT_FALSE(store->retratoConta());
+  EXPECT_EQ(store->lastSync(), 0);
+  EXPECT_EQ(store->mcpContaDona(), "");
+  EXPECT_TRUE(store->filaSyncMcp().empty());
+  EXPECT_FALSE(estado->erroDeSync);
+  // Sign-out and guest start each raise it.
+  EXPECT_EQ(estado->geracaoDaCargaDaConta, geracao + 2);
+  EXPECT_TRUE(donoConvidadoAgora());
+  const ProviderProfile* p = perfilDaCasa();
+  ASSERT_TRUE(p);
+  EXPECT_FALSE(p->ziVidu);
+  EXPECT_TRUE(p->guestAccess);
+  EXPECT_EQ(chaveDe(*p), "k-convidado");
+  EXPECT_TRUE(pedidosA("GET", "/zu/me").empty());
+}
+
+TEST_F(ContaTest, ASignOutWhoseGuestStartFailsLeavesNoAccountProviderAndLogsWhy) {
+  entrarComoAna();
+  ProviderProfile outro("outro-servico");
+  outro.ziVidu = true;
+  estado->providers.push_back(outro);
+  base::rodar(store->writeKey(outro.id(), "k-outro"));
+  servico.responder("POST", "/zu/auth/dispositivo", responde(500, {{"error", {{"message", "caiu"}}}}));
+
+  base::rodar(estado->sairDaConta());
+
+  EXPECT_FALSE(estado->saindoDaConta);
+  EXPECT_FALSE(estado->syncProvider());
+  for (const auto& p : estado->providers) EXPECT_FALSE(p.ziVidu) << p.id();
+  EXPECT_FALSE(base::rodar(store->readKey("outro-servico")));
+  EXPECT_TRUE(logou("[conta] sair: convidado nao entrou: "));
+}
+
+// ---- loads that race other changes ----
+
+TEST_F(ContaTest, ALoadOvertakenBySignOutDropsItsAnswer) {
+  entrarComoAna();
+  fakes::RespostaDoServico lenta = responde(200, contaJson("u1", "ana@x.com"));
+  lenta.atraso = std::chrono::milliseconds(300);
+  servico.responder("GET", "/zu/me", lenta);
+  responderSessao("dispositivo", "k-convidado", "");
+
+  bool terminou = false;
+  std::optional<zerezi::ZuAccount> resultado;
+  auto carregar = [&]() -> base::Tarefa<void> {
+    auto t = estado->carregarConta(true);
+    resultado = co_await std::move(t);
+    terminou = true;
+  };
+  base::disparar(carregar(), "carga lenta");
+  EXPECT_TRUE(estado->restaurandoConta);
+  base::rodar(estado->sairDaConta());
+  ASSERT_TRUE(teste::esperarAte([&] { return terminou; }));
+
+  EXPECT_FALSE(resultado);
+  EXPECT_FALSE(estado->conta);
+  EXPECT_FALSE(estado->restaurandoConta);
+  EXPECT_FALSE(store->retratoConta());
+  EXPECT_TRUE(donoConvidadoAgora());
+}
+
+TEST_F(ContaTest, OfTwoOverlappingLoadsOnlyTheLaterApplies) {
+  entrarComoAna();
+  int chamadas = 0;
+  servico.responder("GET", "/zu/me", [&](const fakes::PedidoAoServico&) {
+    ++chamadas;
+    fakes::RespostaDoServico r = responde(200, contaJson(chamadas == 1 ? "velha" : "nova", "ana@x.com"));
+    if (chamadas == 1) r.atraso = std::chrono::milliseconds(300);
+    return r;
+  });
+  bool primeiraTerminou = false;
+  auto primeira = [&]() -> base::Tarefa<void> {
+    auto t = estado->carregarConta(true);
+    co_await std::move(t);
+    primeiraTerminou = true;
+  };
+  base::disparar(primeira(), "primeira carga");
+  ASSERT_TRUE(teste::esperarAte([&] { return chamadas == 1; }));
+  base::rodar(estado->carregarConta(true));
+  EXPECT_EQ(estado->conta->id, "nova");
+  ASSERT_TRUE(teste::esperarAte([&] { return primeiraTerminou; }));
+  EXPECT_EQ(estado->conta->id, "nova");
+  EXPECT_EQ((*store->retratoConta())["id"], "nova");
+  EXPECT_FALSE(estado->restaurandoConta);
+}
+
+TEST_F(ContaTest, AnAnswerAskedWithAKeyThatChangedMeanwhileIsNotApplied) {
+  entrarComoAna();
+  const std::string id = estado->syncProvider()->id();
+  servico.responder("GET", "/zu/me", [&](const fakes::PedidoAoServico&) {
+    // Another sign-in replaced the key while the request was out.
+    AppState::chavesDaSessao()[id] = "k-outra";
+    return responde(200, contaJson("u9", "zed@z.com"));
+  });
+  auto conta = base::rodar(estado->carregarConta(true));
+  AppState::chavesDaSessao().erase(id);
+
+  ASSERT_TRUE(conta);
+  EXPECT_EQ(conta->id, "u1");
+  EXPECT_EQ(store->contaLocal(), "ana@x.com");
+  EXPECT_FALSE(estado->restaurandoConta);
+}
+
+// ---- failures of a load ----
+
+TEST_F(ContaTest, OnlyARefusalDropsTheAccountAndItsSnapshot) {
+  struct Caso {
+    const char* nome;
+    std::optional<unsigned> status; // none: the service cannot be reached
+    bool comConta;
+    bool fica;       // the account after the load
+    bool ficaRetrato; // the snapshot after the load
+  };
+  const Caso casos[] = {
+      {"401", 401, true, false, false},  {"403", 403, true, false, false},
+      {"404", 404, true, false, false},  {"500", 500, true, true, true},
+      {"429", 429, true, true, true},    {"rede", std::nullopt, true, true, true},
+      {"rede sem conta", std::nullopt, false, false, true},
+      {"500 sem conta", 500, false, false, true},
+  };
+  entrarComoAna();
+  const auto conta = *estado->conta;
+  const auto retrato = *store->retratoConta();
+  const std::string id = estado->syncProvider()->id();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    estado->conta = c.comConta ? std::optional(conta) : std::nullopt;
+    base::rodar(store->setRetratoConta(retrato));
+    for (auto& p : estado->providers) {
+      if (p.id() == id) p.baseUrl = c.status ? servico.endereco() : "http://127.0.0.1:1";
+    }
+    if (c.status) servico.responder("GET", "/zu/me", responde(*c.status, {{"error", {{"message", "não"}}}}));
+
+    EXPECT_EQ(base::rodar(estado->carregarConta(true)).has_value(), c.fica);
+    EXPECT_EQ(estado->conta.has_value(), c.fica);
+    EXPECT_EQ(store->retratoConta().has_value(), c.ficaRetrato);
+    EXPECT_FALSE(estado->restaurandoConta);
+  }
+}
+
+TEST_F(ContaTest, EveryAccountLoadFreesBothRefusalBrakes) {
+  entrarComoAna();
+  // The tray's own refresh would watch another key.
+  estado->provedorDoUso = []() -> const ProviderProfile* { return nullptr; };
+  teste::girar(std::chrono::milliseconds(50));
+  const auto agora = std::chrono::system_clock::now();
+  auto recusa = std::make_exception_ptr(zerezi::LlmException("recusada", {401, {}, {}}));
+  for (auto* freio : {&estado->freioDoUso, &estado->freioDosEventos}) {
+    freio->podeTentar("chave", agora);
+    for (int i = 0; i < 3; ++i) freio->registrar("chave", agora, recusa);
+    ASSERT_FALSE(freio->podeTentar("chave", agora));
+  }
+  base::rodar(estado->carregarConta(true));
+  EXPECT_TRUE(estado->freioDoUso.podeTentar("chave", agora));
+  EXPECT_TRUE(estado->freioDosEventos.podeTentar("chave", agora));
+}
+
+// ---- answers others read ----
+
+TEST(EstadoDaContaAposSondagem, WhatAProbeMeansForTheProfileFlags) {
+  using D = ZuContaDisponibilidade;
+  struct Caso {
+    const char* dono;
+    bool ziVidu, guest, daCasa;
+    D sondagem;
+    BandeirasDaConta esperado;
+  };
+  const Caso casos[] = {
+      {"ana@x.com", false, true, true, D::disponivel, {true, false}},
+      {"", false, false, false, D::disponivel, {true, false}},
+      {"ana@x.com", true, true, false, D::recusada, {false, true}},
+      {"", true, false, false, D::recusada, {false, false}},
+      {"", true, false, true, D::recusada, {false, true}},
+      {"   ", true, false, true, D::recusada, {false, true}},
+      {" 0a1b@aparelho.local ", true, false, true, D::recusada, {false, true}},
+      {"ana@x.com", true, false, true, D::recusada, {false, false}},
+      {"ana@x.com", true, false, true, D::indisponivel, {true, false}},
+      {"", false, true, false, D::indisponivel, {false, true}},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(zerezi::estadoDaContaAposSondagem(c.dono, c.ziVidu, c.guest, c.daCasa, c.sondagem), c.esperado)
+        << "'" << c.dono << "' " << c.ziVidu << c.guest << c.daCasa << " " << static_cast<int>(c.sondagem);
+  }
+}
+
+TEST_F(ContaTest, TurningSyncOffKeepsTheServerLinkAndBackOnClearsIt) {
+  auto c = gravarRemota("ligada", "srv-1", 4);
+  estado->current = c;
+
+  base::rodar(estado->alternarSincronia(c.id()));
+  auto desligada = *base::rodar(db->getConversation(c.id()));
+  EXPECT_FALSE(desligada.sincroniza);
+  EXPECT_EQ(desligada.remoteId, "srv-1");
+  EXPECT_GT(desligada.updatedAt, 1000);
+  EXPECT_FALSE(estado->current->sincroniza);
+
+  base::rodar(estado->alternarSincronia(c.id()));
+  auto religada = *base::rodar(db->getConversation(c.id()));
+  EXPECT_TRUE(religada.sincroniza);
+  EXPECT_FALSE(religada.remoteId);
+  EXPECT_EQ(religada.syncState, "local");
+  EXPECT_TRUE(estado->current->sincroniza);
+  EXPECT_FALSE(estado->current->remoteId);
+
+  base::rodar(estado->alternarSincronia("nao-existe"));
+  EXPECT_FALSE(base::rodar(db->getConversation("nao-existe")));
+}
+
+TEST_F(ContaTest, OutOfContactWhileTheStreamIsDownOrForTwoMinutesAfterANetworkFailure) {
+  struct Caso {
+    bool tempoReal, provedor, conectado;
+    std::optional<std::int64_t> falhaHaMs;
+    bool esperado;
+  };
+  const Caso casos[] = {
+      {true, true, false, std::nullopt, true},   {true, true, true, std::nullopt, false},
+      {false, true, false, std::nullopt, false}, {true, false, false, std::nullopt, false},
+      {true, true, true, 119'000, true},         {false, false, false, 1'000, true},
+      {true, true, true, 121'000, false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(::testing::Message() << c.tempoReal << c.provedor << c.conectado << " "
+                                      << c.falhaHaMs.value_or(-1));
+    estado->providers.clear();
+    if (c.provedor) entrarNaConta();
+    base::rodar(store->setTempoReal(c.tempoReal));
+    estado->eventosConectados = c.conectado;
+    estado->ultimaFalhaDeRede.reset();
+    if (c.falhaHaMs) estado->ultimaFalhaDeRede = AppState::nowMs() - *c.falhaHaMs;
+    EXPECT_EQ(estado->semContato(), c.esperado);
+  }
+}
+
+} // namespace
