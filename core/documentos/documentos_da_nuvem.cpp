@@ -46,7 +46,7 @@ base::Tarefa<std::string> Documentos::guardarDaNuvem(std::vector<std::uint8_t> b
       bytes.size() > kTetoDoArquivo)
     throw ErroDeFormato("arquivo da nuvem inválido");
   const fs::path alvo = fs::path(biblioteca::pastaDasMidias("nuvem")) / (idDaNuvem + "." + extensaoDe(base::aparar(nome)));
-  auto escrita = base::emTrabalhador([alvo, bytes = std::move(bytes)]() {
+  auto escrever = [alvo, bytes = std::move(bytes)]() {
     std::error_code ec;
     if (fs::is_regular_file(alvo, ec) && fs::file_size(alvo, ec) == bytes.size() && !ec) return;
     GError* erro = nullptr;
@@ -56,13 +56,13 @@ base::Tarefa<std::string> Documentos::guardarDaNuvem(std::vector<std::uint8_t> b
       g_clear_error(&erro);
       throw std::runtime_error(motivo);
     }
-  });
-  co_await std::move(escrita);
+  };
+  co_await base::emTrabalhador(std::move(escrever));
   co_return alvo.string();
 }
 
 base::Tarefa<Documentos::Leitura> Documentos::ler(std::string caminho) {
-  auto leitura = base::emTrabalhador([caminho]() -> Leitura {
+  auto ler = [caminho]() -> Leitura {
     std::error_code ec;
     if (!fs::exists(caminho, ec)) return {{}, std::string("o arquivo sumiu da pasta")};
     const auto tamanho = fs::file_size(caminho, ec);
@@ -75,8 +75,9 @@ base::Tarefa<Documentos::Leitura> Documentos::ler(std::string caminho) {
         !g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr))
       return {{}, std::string("não sei extrair o texto deste tipo de arquivo")};
     return {std::move(texto), std::nullopt};
-  });
-  co_return co_await std::move(leitura);
+  };
+  Leitura leitura = co_await base::emTrabalhador(std::move(ler));
+  co_return leitura;
 }
 
 } // namespace zerezi
