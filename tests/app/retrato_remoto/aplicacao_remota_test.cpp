@@ -179,6 +179,10 @@ TEST_F(AplicacaoRemotaTest, ThreeInARowRunInRequestOrderAndOtherIdsDoNotWait) {
   iniciar(teste::conversaDoServidor("srv9", 1, json::array({teste::falaDoServidor("m1", "user", "x")})), outra);
   ASSERT_TRUE(teste::esperarAte([&] { return outra != 0; }));
   EXPECT_EQ(a, 0); // still downloading
+  // The second asks for its file only once the first has written.
+  ASSERT_TRUE(teste::esperarAte([&] { return downloads().size() == 2; }));
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(porRemoto("srv1")->title, "um");
   ASSERT_TRUE(teste::esperarAte([&] { return a && b && c; }));
   EXPECT_EQ(porRemoto("srv1")->title, "tres");
   std::vector<std::string> ordem;
