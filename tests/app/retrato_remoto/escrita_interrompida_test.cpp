@@ -32,7 +32,7 @@ constexpr const char* kRemota = "srv-grande";
 constexpr const char* kVarDoFilho = "ZEREZI_RETRATO_FILHO";
 
 // Revisions alternate in size, so a mix of two would show in the count too.
-std::size_t falasDaRevisao(std::int64_t revisao) { return revisao % 2 ? 500 : 700; }
+std::size_t falasDaRevisao(std::int64_t revisao) { return revisao % 2 ? 350 : 480; }
 
 std::string textoDa(std::int64_t revisao, std::size_t k) {
   return "v" + std::to_string(revisao) + "-" + std::to_string(k) + " " + std::string(80, 'x');
@@ -46,7 +46,8 @@ zerezi::ZuConversation grande(std::int64_t revisao) {
   return teste::conversaDoServidor(kRemota, revisao, lista, "", "rev " + std::to_string(revisao));
 }
 
-// Run in a child process only: applies ever newer revisions until killed.
+// Run in a child process only: applies ever newer revisions until killed,
+// noting each revision before it starts and that one was written.
 TEST(DISABLED_FilhoDoRetrato, AplicaAteSerMorto) {
   const char* pasta = std::getenv(kVarDoFilho);
   if (!pasta) GTEST_SKIP();
@@ -57,8 +58,14 @@ TEST(DISABLED_FilhoDoRetrato, AplicaAteSerMorto) {
   auto atual = base::rodar(db.byRemoteId(kRemota));
   ASSERT_TRUE(atual);
   std::int64_t revisao = atual->revision;
-  g_file_set_contents((std::string(pasta) + "/filho-vivo").c_str(), "1", 1, nullptr);
-  for (;;) base::rodar(estado.aplicarConversaDaConta(nullptr, grande(++revisao)));
+  const std::string aplicando = std::string(pasta) + "/aplicando";
+  const std::string vivo = std::string(pasta) + "/filho-vivo";
+  for (;;) {
+    const std::string r = std::to_string(++revisao);
+    g_file_set_contents(aplicando.c_str(), r.c_str(), -1, nullptr);
+    base::rodar(estado.aplicarConversaDaConta(nullptr, grande(revisao)));
+    g_file_set_contents(vivo.c_str(), "1", 1, nullptr);
+  }
 }
 
 class EscritaInterrompidaTest : public teste::RetratoTeste {
@@ -102,15 +109,16 @@ protected:
 
 TEST_F(EscritaInterrompidaTest, AKillAtAnyMomentLeavesTheOldOrTheNewSnapshot) {
   aplicar(grande(1));
-  // Kill points are spread over the time one replacement takes here.
+  // Kill points are spread over the time one application takes here.
   const auto inicio = std::chrono::steady_clock::now();
   aplicar(grande(2));
   const auto umaEscrita = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio);
   base::rodar(store->persistido());
   std::int64_t anterior = conferir();
-  int comEscritaNova = 0;
+  int noMeio = 0;
   const std::string vivo = pastaDoApp() + "/filho-vivo";
-  for (double fracao : {0.0, 0.25, 0.5, 0.75, 1.0, 1.4, 2.0}) {
+  const std::string aplicando = pastaDoApp() + "/aplicando";
+  for (double fracao : {0.0, 0.3, 0.6, 1.0, 1.5, 2.0}) {
     reabrir(); // nothing of this process holds the file while the child writes
     fs::remove(vivo);
     const pid_t filho = gerarFilho();
@@ -126,12 +134,15 @@ TEST_F(EscritaInterrompidaTest, AKillAtAnyMomentLeavesTheOldOrTheNewSnapshot) {
 
     reabrir();
     const std::int64_t r = conferir();
-    EXPECT_GE(r, anterior);
-    comEscritaNova += r > anterior;
+    EXPECT_GT(r, anterior); // the child wrote one before it was killed
+    gchar* texto = nullptr;
+    ASSERT_TRUE(g_file_get_contents(aplicando.c_str(), &texto, nullptr, nullptr));
+    noMeio += std::stoll(texto) > r; // it was applying the next one
+    g_free(texto);
     anterior = r;
   }
-  // The kills came while writes were going on, not before any.
-  EXPECT_GT(comEscritaNova, 0);
+  // Kills that came in the middle of an application, not between two.
+  EXPECT_GT(noMeio, 0);
 }
 
 } // namespace
