@@ -1,5 +1,7 @@
 #include "dazudirs/conversa_da_conta.hpp"
 
+#include <algorithm>
+
 #include "base/texto.hpp"
 #include "data/registros/message.hpp"
 
@@ -14,6 +16,19 @@ bool ehConversaDeDazudir(const std::string& id) {
   return true;
 }
 
-std::vector<Message> locaisDaDazudirQueFicam(const std::vector<Message>&, const std::vector<Message>&) { return {}; }
+std::vector<Message> locaisDaDazudirQueFicam(const std::vector<Message>& locais,
+                                             const std::vector<Message>& doRetrato) {
+  std::vector<Message> ficam;
+  for (const auto& m : locais) {
+    const std::string& id = m.id();
+    if (id.rfind("dazudir-relatorio-", 0) != 0 && id.rfind("dazudir-legado-", 0) != 0) continue;
+    // A report the server already brought back under its own id is the same message.
+    const bool jaVeio = std::any_of(doRetrato.begin(), doRetrato.end(), [&](const Message& r) {
+      return r.id() == id || (r.role == m.role && r.createdAt == m.createdAt && r.parts == m.parts);
+    });
+    if (!jaVeio) ficam.push_back(m);
+  }
+  return ficam;
+}
 
 } // namespace zerezi::conversa_da_conta

@@ -2,6 +2,7 @@
 // Server conversations reach the local database through one entry, one
 // application at a time per server id.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,20 @@ public:
   // The event stream's pull of one server conversation; never raises.
   base::Tarefa<void> _puxarUma(const ProviderProfile* provedor, ZiVidu cliente, std::string idRemoto,
                                std::int64_t revisao);
+
+  // Builds the whole local snapshot of a server conversation and writes it in
+  // one transaction, unless this computer is as new, busy with it or has
+  // deleted it. Called only through aplicarConversaDaConta.
+  base::Tarefa<void> _gravarRemotaUmaVez(const ProviderProfile* provedor, ZuConversation conversa);
+  // The one pending local conversation of the owner whose first prompt is
+  // the server conversation's, created around its time; else none.
+  base::Tarefa<std::optional<Conversation>> _gemeaPendente(ZuConversation conversa);
+  // Runs again the plans approved for this device that have no answer yet.
+  base::Tarefa<void> _recuperarPlanosAprovados(std::string conversaId);
+
+  // One application under way (or waiting) per server id.
+  struct AplicacaoEmCurso;
+  const std::map<std::string, std::shared_ptr<AplicacaoEmCurso>>& _aplicacoesEmCurso() const;
 
 private:
   struct Internos;

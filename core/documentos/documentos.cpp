@@ -9,6 +9,8 @@ namespace zerezi {
 std::string Documentos::extensaoDe(const std::string& nome) {
   const auto barra = nome.find_last_of("/\\");
   const std::string base = barra == std::string::npos ? nome : nome.substr(barra + 1);
+  const std::string baixo = base::minusculasAscii(base);
+  if (baixo == "dockerfile" || baixo == "makefile" || baixo == "gitignore") return baixo;
   const auto ponto = base.rfind('.');
   if (ponto == std::string::npos || ponto == 0 || ponto + 1 == base.size()) return {};
   return base::minusculasAscii(base.substr(ponto + 1));
@@ -27,14 +29,6 @@ std::string Documentos::mimeDe(const std::string& nome) {
   };
   auto it = tipos.find(extensaoDe(nome));
   return it == tipos.end() ? "application/octet-stream" : it->second;
-}
-
-base::Tarefa<std::string> Documentos::guardarDaNuvem(std::vector<std::uint8_t>, std::string, std::string) {
-  co_return std::string();
-}
-
-base::Tarefa<Documentos::Leitura> Documentos::ler(std::string) {
-  co_return Leitura{{}, std::string("leitura de documentos ainda não disponível")};
 }
 
 } // namespace zerezi

@@ -12,11 +12,14 @@ namespace zerezi {
 
 class Documentos {
 public:
-  // The extension of a file name, lower case, without the dot; "" when none.
+  // The extension of a file name, lower case, without the dot ("dockerfile",
+  // "makefile" and "gitignore" are their own); "" when none.
   static std::string extensaoDe(const std::string& nome);
   // The MIME type a name suggests; "application/octet-stream" when unknown.
   static std::string mimeDe(const std::string& nome);
-  // Stores a cloud file's bytes in the library; the local path.
+  // Stores a cloud file's bytes in the library's nuvem folder as "<id>.<ext>";
+  // the local path. Raises ErroDeFormato for an id other than 32 lower-case
+  // hex digits, a kind the library does not keep, or 0 or over 20 MiB.
   static base::Tarefa<std::string> guardarDaNuvem(std::vector<std::uint8_t> bytes, std::string idDaNuvem,
                                                   std::string nome);
   // The readable text of a document, or the reason it has none.

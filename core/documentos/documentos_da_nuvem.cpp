@@ -1,0 +1,83 @@
+// The local copy of an account cloud file and the text read back from a document.
+#include <glib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "base/texto.hpp"
+#include "core/documentos/documentos.hpp"
+#include "core/documentos/item_da_biblioteca.hpp"
+#include "data/preferencias/store.hpp"
+
+namespace fs = std::filesystem;
+
+namespace zerezi {
+namespace {
+
+constexpr std::uint64_t kTetoDoArquivo = 20971520;
+
+bool idDaNuvemValido(const std::string& id) {
+  if (id.size() != 32) return false;
+  for (char c : id)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+// Kinds whose bytes are their text.
+bool tipoDeTexto(const std::string& extensao) {
+  static const char* const tipos[] = {"txt",  "md",   "markdown", "csv", "tsv", "json", "html", "htm",
+                                      "xml",  "yaml", "yml",      "log", "ini", "toml", "sql",  "py",
+                                      "js",   "ts",   "c",        "h",   "cpp", "hpp",  "java", "go",
+                                      "rs",   "sh",   "css",      "rb",  "php", "kt",   "swift",
+                                      "dockerfile", "makefile", "gitignore"};
+  for (const char* t : tipos)
+    if (extensao == t) return true;
+  return false;
+}
+
+} // namespace
+
+base::Tarefa<std::string> Documentos::guardarDaNuvem(std::vector<std::uint8_t> bytes, std::string idDaNuvem,
+                                                     std::string nome) {
+  // The id becomes the file name: only the service's own form may reach the disk.
+  if (!idDaNuvemValido(idDaNuvem) || !documentos::permitidoNaBiblioteca(nome) || bytes.empty() ||
+      bytes.size() > kTetoDoArquivo)
+    throw ErroDeFormato("arquivo da nuvem inválido");
+  const fs::path alvo = fs::path(biblioteca::pastaDasMidias("nuvem")) / (idDaNuvem + "." + extensaoDe(base::aparar(nome)));
+  auto escrever = [alvo, bytes = std::move(bytes)]() {
+    std::error_code ec;
+    if (fs::is_regular_file(alvo, ec) && fs::file_size(alvo, ec) == bytes.size() && !ec) return;
+    GError* erro = nullptr;
+    if (!g_file_set_contents(alvo.c_str(), reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<gssize>(bytes.size()), &erro)) {
+      std::string motivo = erro ? erro->message : "falha de escrita";
+      g_clear_error(&erro);
+      throw std::runtime_error(motivo);
+    }
+  };
+  co_await base::emTrabalhador(std::move(escrever));
+  co_return alvo.string();
+}
+
+base::Tarefa<Documentos::Leitura> Documentos::ler(std::string caminho) {
+  auto ler = [caminho]() -> Leitura {
+    std::error_code ec;
+    if (!fs::exists(caminho, ec)) return {{}, std::string("o arquivo sumiu da pasta")};
+    const auto tamanho = fs::file_size(caminho, ec);
+    if (ec) return {{}, std::string("não consegui abrir o arquivo")};
+    if (tamanho > kTetoDoArquivo) return {{}, std::string("passa do teto de tamanho")};
+    std::ifstream in(caminho, std::ios::binary);
+    if (!in) return {{}, std::string("não consegui abrir o arquivo")};
+    std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!tipoDeTexto(extensaoDe(caminho)) || texto.find('\0') != std::string::npos ||
+        !g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr))
+      return {{}, std::string("não sei extrair o texto deste tipo de arquivo")};
+    return {std::move(texto), std::nullopt};
+  };
+  Leitura leitura = co_await base::emTrabalhador(std::move(ler));
+  co_return leitura;
+}
+
+} // namespace zerezi

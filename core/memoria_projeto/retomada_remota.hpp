@@ -1,0 +1,20 @@
+#pragma once
+// An answer completed elsewhere meets the local record of the same run,
+// which this computer saw cut off.
+namespace zerezi {
+
+class Message;
+
+namespace retomada_duravel {
+
+inline constexpr const char* kPendenciaSemComprovante =
+    "A conclusão remota chegou sem comprovante verificável do mesmo handoff. Confira o destino antes de retomar.";
+
+// When `local` was interrupted and `nova` (built from the server copy) is a
+// completed assistant answer with text: with a valid proof of the same
+// hand-off the record becomes "transferida" on `nova`; otherwise it stays
+// interrupted and `nova` becomes "blocked" ("handoff_sem_comprovante").
+void reconciliarConclusaoRemota(Message& nova, const Message& local);
+
+} // namespace retomada_duravel
+} // namespace zerezi
