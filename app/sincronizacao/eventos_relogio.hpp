@@ -10,8 +10,8 @@
 
 namespace zerezi {
 
-// A pending timer; dropping it, or cancelar(), stops it. Empty once it fired
-// only when the owner empties it (the timers below do so before calling).
+// A pending timer; dropping it, or cancelar(), stops it. A handle whose
+// timer fired stays set until its owner drops it.
 class Agendado {
 public:
   Agendado() = default;
