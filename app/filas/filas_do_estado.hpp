@@ -30,6 +30,12 @@ public:
   void limparFilas();
   // Rebuilds a conversation's queue from its stored queued messages.
   base::Tarefa<void> _restaurarFila(std::string id);
+
+  // ---- queues shared between devices (filas_compartilhadas.cpp) ----
+  // Started after every device registration.
+  void iniciarFilasCompartilhadas();
+  // The account's event stream reports a change of the shared queue `id`.
+  base::Tarefa<void> _filaMudouPeloEvento(std::string id);
 };
 
 } // namespace zerezi

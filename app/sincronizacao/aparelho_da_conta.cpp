@@ -1,16 +1,56 @@
 #include "app/sincronizacao/aparelho_da_conta.hpp"
 
 #include <glib.h>
+
+#include <exception>
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "base/texto.hpp"
+#include "core/inteligencia/inteligencia_projeto.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "llm/registry.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {
 
+namespace {
+
+// One creation of the device id that every caller waits on.
+struct Criacao {
+  // Cancelled when the creation ends: the waiters' wake-up.
+  base::Cancelamento fim;
+  std::string id;
+  std::exception_ptr falha;
+};
+
+std::string nomeDoAparelho() {
+  const char* h = g_get_host_name();
+  return h ? h : "";
+}
+
+} // namespace
+
+std::string linkDoAvisoParaAConta(const std::vector<Conversation>& conversas, std::string link) {
+  for (const auto& c : conversas) {
+    if (!c.remoteId || c.remoteId->empty()) continue;
+    const std::string local = "/" + c.id();
+    const auto onde = link.find(local);
+    if (onde == std::string::npos) continue;
+    link.replace(onde, local.size(), "/" + *c.remoteId);
+    return link;
+  }
+  return link;
+}
+
 struct AparelhoDaConta::Internos {
-  std::optional<std::string> idEmCriacao;
+  std::shared_ptr<Criacao> criacao;
+  Agendado batimento;
+  // Declared last, so its frames go before what they use.
+  base::EscopoDeTarefas tarefas;
 };
 
 AparelhoDaConta::AparelhoDaConta() : internos_(std::make_unique<Internos>()) {}
@@ -18,46 +58,97 @@ AparelhoDaConta::~AparelhoDaConta() = default;
 
 base::Tarefa<std::string> AparelhoDaConta::garantirIdAparelho() {
   auto& s = app();
-  if (auto id = s.store.idAparelho(); !id.empty()) co_return id;
-  if (internos_->idEmCriacao) {
-    // Another call is writing it: the same id, once it is stored.
-    std::string id = *internos_->idEmCriacao;
-    auto p = s.store.persistido();
-    co_await std::move(p);
-    co_return id;
+  if (auto id = base::aparar(s.store.idAparelho()); !id.empty()) co_return id;
+  if (auto pendente = internos_->criacao) {
+    while (!pendente->fim.cancelado()) {
+      try {
+        co_await base::esperar(std::chrono::hours(1), pendente->fim);
+      } catch (const base::TarefaCancelada&) {
+        // The creation ended: read its outcome.
+      }
+    }
+    if (pendente->falha) std::rethrow_exception(pendente->falha);
+    co_return pendente->id;
   }
-  std::string id = AppState::newId() + AppState::newId();
-  std::erase(id, '-');
-  internos_->idEmCriacao = id;
+
+  auto criacao = std::make_shared<Criacao>();
+  internos_->criacao = criacao;
   try {
-    auto escrita = s.store.setIdAparelho(id);
-    co_await std::move(escrita);
+    if (auto lido = base::aparar(s.store.idAparelho()); !lido.empty()) {
+      criacao->id = lido;
+    } else {
+      std::string novo = AppState::newId() + AppState::newId();
+      std::erase(novo, '-');
+      auto escrita = s.store.setIdAparelho(novo);
+      co_await std::move(escrita);
+      criacao->id = novo;
+    }
   } catch (...) {
-    internos_->idEmCriacao.reset();
-    throw;
+    criacao->falha = std::current_exception();
   }
-  internos_->idEmCriacao.reset();
-  co_return id;
+  if (internos_->criacao == criacao) internos_->criacao.reset();
+  criacao->fim.cancelar();
+  if (criacao->falha) std::rethrow_exception(criacao->falha);
+  co_return criacao->id;
+}
+
+bool AparelhoDaConta::batimentoLigado() const { return static_cast<bool>(internos_->batimento); }
+
+void AparelhoDaConta::_pararBatimento() { internos_->batimento.cancelar(); }
+
+void AparelhoDaConta::_agendarBatimento() {
+  internos_->batimento = app().relogioDaConta->agendar(kIntervaloDoBatimento, [this] {
+    _agendarBatimento();
+    internos_->tarefas.disparar(registrarAparelho(), "batimento do aparelho");
+  });
+}
+
+base::Tarefa<void> AparelhoDaConta::registrarAparelho(bool sincronizarAutomacoes) {
+  auto& s = app();
+  const ProviderProfile* provedor = s.syncProvider();
+  if (!provedor || !s.conta) co_return;
+  const std::string provedorId = provedor->id();
+  const std::string base = provedor->baseUrl;
+
+  auto pedirId = garantirIdAparelho();
+  const std::string idAparelho = co_await std::move(pedirId);
+  if (!internos_->batimento) _agendarBatimento();
+
+  try {
+    auto leitura = s.keyOf(provedorId);
+    const std::string chave = co_await std::move(leitura);
+    ZiVidu cliente(base, chave, ZiVidu::limitePadrao);
+    nlohmann::json linguagens = nlohmann::json::object();
+    for (const auto& [linguagem, vezes] : InteligenciaProjeto::instance().linguagensRecentes) linguagens[linguagem] = vezes;
+    auto envio = cliente.registrarSessao(idAparelho, linguagens, nomeDoAparelho(), registry::versaoDoApp());
+    co_await std::move(envio);
+
+    s.iniciarFilasCompartilhadas();
+    if (sincronizarAutomacoes) {
+      auto automacoes = s.sincronizarAutomacoesConta();
+      co_await std::move(automacoes);
+    }
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_message("[sessao] nao registrei: %s", e.what());
+  }
 }
 
 base::Tarefa<void> AparelhoDaConta::atualizarNaoLidas() {
   auto& s = app();
-  auto cliente = co_await s.clienteDaConta();
-  if (!cliente) {
-    if (s.naoLidas != 0) {
-      s.naoLidas = 0;
-      s.notifyListeners();
-    }
+  if (!s.syncProvider()) {
+    s.naoLidas = 0;
     co_return;
   }
   try {
-    auto pedido = cliente->_send("GET", cliente->_url("/inbox"));
-    nlohmann::json r = co_await std::move(pedido);
-    auto n = AppState::_num(&r, {"nao_lidas"});
-    if (n && *n != s.naoLidas) {
-      s.naoLidas = *n;
-      s.notifyListeners();
-    }
+    auto criar = s.clienteDaConta();
+    auto cliente = co_await std::move(criar);
+    if (!cliente) co_return;
+    auto pedido = cliente->inbox();
+    const nlohmann::json r = co_await std::move(pedido);
+    s.naoLidas = AppState::_num(&r, {"nao_lidas"}).value_or(0);
+    s.notifyListeners();
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
@@ -65,7 +156,37 @@ base::Tarefa<void> AparelhoDaConta::atualizarNaoLidas() {
   }
 }
 
+base::Tarefa<void> AparelhoDaConta::contarUsoDaIaLocal(std::int64_t tokensEntrada, std::int64_t tokensSaida) {
+  auto& s = app();
+  if (!s.syncProvider() || !s.conta || !s.store.contarUsoIaLocal()) co_return;
+  try {
+    auto criar = s.clienteDaConta();
+    auto cliente = co_await std::move(criar);
+    if (!cliente) co_return;
+    auto envio = cliente->registrarUsoIaLocal(tokensEntrada, tokensSaida);
+    co_await std::move(envio);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    // A usage report never reaches the person.
+  }
+}
+
+base::Tarefa<void> AparelhoDaConta::contarUsoDeRecurso() {
+  auto& s = app();
+  if (!s.syncProvider()) co_return;
+  try {
+    auto criar = s.clienteDaConta();
+    auto cliente = co_await std::move(criar);
+    if (!cliente) co_return;
+    auto envio = cliente->registrarUsoDeRecurso("comando_salvo");
+    co_await std::move(envio);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+}
+
 void AparelhoDaConta::_ligarPush() {}
-base::Tarefa<void> AparelhoDaConta::registrarAparelho(bool) { co_return; }
 
 } // namespace zerezi
