@@ -234,9 +234,12 @@ void pararDeOuvirMissoes(AppState&) {
   g_ouvinteDasMissoes = 0;
 }
 
-void cancelarTemporizadores(AppState&) {
+void cancelarTemporizadores(AppState& s) {
   if (g_relogioExternos) g_source_remove(g_relogioExternos);
   g_relogioExternos = 0;
+  // The event stream, its reconnect and the device heartbeat end with the state.
+  s.desligarEventos();
+  s._pararBatimento();
 }
 
 base::Tarefa<void> encerrarServicos(AppState&) {

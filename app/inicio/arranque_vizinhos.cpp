@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/bandeja/inicio_da_bandeja.hpp"
+#include "app/janela/ciclo_da_janela.hpp"
 #include "app/deep_links/deep_links.hpp"
 #include "app/desktop/bandeja.hpp"
 #include "app/desktop/inicio_com_sistema.hpp"
@@ -275,7 +276,11 @@ void vigiarJanelaPrincipal(const ConfigFlutuante& config) {
                     "vigia da janela principal");
 }
 
-void ligarServicosDepoisDoQuadro(AppState&) {
+void ligarServicosDepoisDoQuadro(AppState& s) {
+  // The main window's focus and minimising drive the live stream and the catch-up on return.
+  if (!processo::janelaSecundaria()) {
+    static auto* ciclo [[maybe_unused]] = new OuvinteDoCicloDaJanela(s);
+  }
   escopoDoArranque().disparar(_ligarBandeja(), "bandeja");
   EquipeEstado::instance().ligar();
   avisos_da_equipe::ligarCaixaDaEquipe(Navegador::raiz());

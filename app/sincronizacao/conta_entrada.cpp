@@ -112,6 +112,7 @@ base::Tarefa<void> SincronizacaoDaConta::entrarNaConta(std::string email, std::s
 
 base::Tarefa<void> SincronizacaoDaConta::entrarComSessao(ZuSessao sessao) {
   auto& s = app();
+  s._esquecerCursorDosEventos();
   auto avisos = encerrarAvisosDaConta();
   co_await std::move(avisos);
 
@@ -146,6 +147,7 @@ base::Tarefa<void> SincronizacaoDaConta::entrarComSessao(ZuSessao sessao) {
 
 base::Tarefa<void> SincronizacaoDaConta::comecarComoConvidado() {
   auto& s = app();
+  s._esquecerCursorDosEventos();
   auto avisos = encerrarAvisosDaConta();
   co_await std::move(avisos);
 
@@ -192,6 +194,7 @@ base::Tarefa<void> SincronizacaoDaConta::_sairDaConta() {
   co_await std::move(desregistro);
 
   s.desligarEventos();
+  s._esquecerCursorDosEventos();
   ++geracaoDaCargaDaConta;
   restaurandoConta = false;
   _esquecerNovaSync();
