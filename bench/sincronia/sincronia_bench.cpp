@@ -1,0 +1,192 @@
+// The first sync of a large account: the fake account serves 5,000
+// conversations with 200,000 messages on loopback from a thread of its own,
+// and the application state pulls them all into a fresh profile. Reports the
+// total time, the requests made, the peak memory and the longest block of the
+// main loop (a 1 ms timeout measuring the gap between its own runs).
+//
+// Run: build/bench/sincronia/sincronia_bench [conversations] [messages per conversation]
+#include <glib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/estado/app_state.hpp"
+#include "base/tarefa.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "tests/data/preferencias/apoio.hpp"
+#include "tests/fakes/conta_falsa.hpp"
+
+namespace fs = std::filesystem;
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+long kbDe(const std::string& chave) {
+  std::ifstream in("/proc/self/status");
+  std::string linha;
+  while (std::getline(in, linha)) {
+    if (linha.rfind(chave, 0) == 0) return std::stol(linha.substr(chave.size()));
+  }
+  return -1;
+}
+
+// The fake account on its own thread and main context, so its work never
+// shows up as a block of the application's loop.
+class ContaNoFio {
+public:
+  ContaNoFio(int conversas, int mensagensPorConversa) {
+    std::promise<std::string> endereco;
+    auto pronto = endereco.get_future();
+    fio_ = std::thread([this, conversas, mensagensPorConversa, &endereco] {
+      GMainContext* ctx = g_main_context_new();
+      g_main_context_push_thread_default(ctx);
+      {
+        fakes::ServicoDeConta servico;
+        fakes::ContaFalsa conta(servico);
+        const std::string texto(180, 'x');
+        for (int i = 0; i < conversas; ++i) {
+          fakes::ConversaFalsa c;
+          c.id = "srv-" + std::to_string(i);
+          c.title = "Conversa " + std::to_string(i);
+          c.createdAt = 1'600'000'000 + i;
+          c.updatedAt = 1'700'000'000 + i;
+          c.revision = 3;
+          for (int m = 0; m < mensagensPorConversa; ++m) {
+            c.mensagens.push_back({"m" + std::to_string(m), m % 2 ? "assistant" : "user",
+                                   "mensagem " + std::to_string(m) + " " + texto, c.createdAt + m});
+          }
+          conta.guardar(std::move(c));
+        }
+        loop_ = g_main_loop_new(ctx, FALSE);
+        endereco.set_value(servico.endereco());
+        g_main_loop_run(loop_);
+        pedidos_ = servico.pedidos().size();
+        listas_ = conta.pedidosA("GET /zu/conversations");
+        baixadas_ = conta.pedidosA("GET /zu/conversations/{id}");
+      }
+      g_main_context_pop_thread_default(ctx);
+      g_main_context_unref(ctx);
+    });
+    endereco_ = pronto.get();
+  }
+
+  // Stops the server and waits for its thread; the counts are final then.
+  void parar() {
+    GMainContext* ctx = g_main_loop_get_context(loop_);
+    g_main_context_invoke(ctx, [](gpointer l) -> gboolean {
+      g_main_loop_quit(static_cast<GMainLoop*>(l));
+      return G_SOURCE_REMOVE;
+    }, loop_);
+    fio_.join();
+    g_main_loop_unref(loop_);
+  }
+
+  const std::string& endereco() const { return endereco_; }
+  std::size_t pedidos_ = 0;
+  int listas_ = 0;
+  int baixadas_ = 0;
+
+private:
+  std::thread fio_;
+  GMainLoop* loop_ = nullptr;
+  std::string endereco_;
+};
+
+// The longest gap between runs of a 1 ms timeout on the default loop.
+struct Vigia {
+  Relogio::time_point ultima = Relogio::now();
+  double maiorMs = 0;
+  std::map<int, int> faixas; // gap in whole ms (from 16 up) → how many
+  guint fonte = 0;
+
+  void comecar() {
+    ultima = Relogio::now();
+    fonte = g_timeout_add(1, [](gpointer d) -> gboolean {
+      auto* v = static_cast<Vigia*>(d);
+      const auto agora = Relogio::now();
+      const double ms = std::chrono::duration<double, std::milli>(agora - v->ultima).count();
+      v->ultima = agora;
+      if (ms > v->maiorMs) v->maiorMs = ms;
+      if (ms >= 16) ++v->faixas[ms >= 100 ? 100 : static_cast<int>(ms) / 8 * 8];
+      return G_SOURCE_CONTINUE;
+    }, this);
+  }
+  void parar() { g_source_remove(fonte); }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int conversas = argc > 1 ? std::atoi(argv[1]) : 5000;
+  const int porConversa = argc > 2 ? std::atoi(argv[2]) : 40;
+
+  char* r = g_dir_make_tmp("sincronia-bench-XXXXXX", nullptr);
+  const std::string raiz = r;
+  g_free(r);
+  g_setenv("XDG_DATA_HOME", raiz.c_str(), TRUE);
+  const std::string pasta = raiz + "/zu.varnoque.varnoque_zu";
+  fs::create_directories(pasta);
+
+  ContaNoFio servidor(conversas, porConversa);
+  const long rssAntes = kbDe("VmRSS:");
+
+  int escritas = 0;
+  double segundos = 0;
+  Vigia vigia;
+  {
+    auto cofre = std::make_shared<teste::CofreNaMemoria::Estado>();
+    zerezi::Store store(std::make_unique<teste::CofreNaMemoria>(cofre));
+    base::rodar(store.init(pasta + "/configuracoes.json"));
+    zerezi::Db db;
+    {
+      zerezi::AppState estado(store, db);
+      zerezi::ProviderProfile p("conta-zerezi");
+      p.name = "Zerezi";
+      p.baseUrl = servidor.endereco();
+      p.ziVidu = true;
+      estado.providers.push_back(p);
+      base::rodar(store.writeKey(p.id(), "chave-bench"));
+
+      vigia.comecar();
+      const auto t0 = Relogio::now();
+      escritas = base::rodar(estado.sincronizar(zerezi::paginasParaSincronizarConta(conversas)));
+      segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
+      vigia.parar();
+      if (estado.erroDeSync) std::fprintf(stderr, "sync notice: %s\n", estado.erroDeSync->c_str());
+    }
+    base::rodar(db.fechar());
+    base::rodar(store.persistido());
+  }
+  servidor.parar();
+  const long hwm = kbDe("VmHWM:");
+  std::error_code ec;
+  fs::remove_all(raiz, ec);
+
+  std::printf("first sync: %d conversations x %d messages\n", conversas, porConversa);
+  std::printf("  written:        %d\n", escritas);
+  std::printf("  total time:     %.2f s (%.0f conversations/s)\n", segundos, escritas / segundos);
+  std::printf("  requests:       %zu (%d list pages, %d conversations)\n", servidor.pedidos_, servidor.listas_,
+              servidor.baixadas_);
+  std::printf("  peak memory:    VmHWM %ld kB (the fake's data alone: about %ld kB of RSS before the sync)\n", hwm,
+              rssAntes);
+  std::printf("  longest block:  %.1f ms (budget 16 ms)\n", vigia.maiorMs);
+  for (auto [faixa, n] : vigia.faixas) {
+    if (faixa >= 100) {
+      std::printf("    gaps >= 100 ms: %d\n", n);
+    } else {
+      std::printf("    gaps %d-%d ms: %d\n", faixa, faixa + 7, n);
+    }
+  }
+  return escritas == conversas ? 0 : 1;
+}
