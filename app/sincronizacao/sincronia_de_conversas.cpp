@@ -337,6 +337,7 @@ base::Tarefa<void> SincroniaDeConversas::_rodar(Rodada& r) {
         if (nova && !s.emPrimeiroPlano) _avisarConversaNova(*b.conversa);
       }
       conversasBaixadas = r.contagem;
+      s.notifyListeners();
       auto lista = s.refreshConversations();
       co_await std::move(lista);
     }
@@ -404,6 +405,7 @@ base::Tarefa<void> SincroniaDeConversas::_baixarDosProjetos(Rodada& r) {
       ++r.contagem;
     }
     conversasBaixadas = r.contagem;
+    s.notifyListeners();
     auto lista = s.refreshConversations();
     co_await std::move(lista);
   }
