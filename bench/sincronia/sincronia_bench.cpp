@@ -6,6 +6,8 @@
 //
 // Run: build/bench/sincronia/sincronia_bench [conversations] [messages per conversation]
 #include <glib.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -103,22 +105,62 @@ private:
   std::string endereco_;
 };
 
-// The longest gap between runs of a 1 ms timeout on the default loop.
+// Context switches of the main thread: voluntary ones are waits (a lock, a
+// blocking call), involuntary ones are preemptions.
+std::pair<long, long> trocasDoFio() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return {u.ru_nvcsw, u.ru_nivcsw};
+}
+
+double cpuDoFioMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The longest gap between runs of a 1 ms timeout on the default loop. The
+// main thread's own CPU time over a gap tells a real block (the loop busy)
+// from a stall (the thread not scheduled on a loaded machine).
 struct Vigia {
+  struct Lacuna {
+    double ms, cpuMs;
+    long esperas, preempcoes;
+    int pagina, escritas;
+  };
   Relogio::time_point ultima = Relogio::now();
+  double cpuUltima = 0;
+  std::pair<long, long> trocasUltimas{};
   double maiorMs = 0;
-  std::map<int, int> faixas; // gap in whole ms (from 16 up) → how many
+  double maiorBloqueioMs = 0; // CPU time of the main thread within one gap
+  std::map<int, int> faixas;  // gap in whole ms (from 16 up) → how many
+  std::vector<Lacuna> grandes;
+  const zerezi::AppState* estado = nullptr;
   guint fonte = 0;
 
-  void comecar() {
+  void comecar(const zerezi::AppState& e) {
+    estado = &e;
     ultima = Relogio::now();
+    cpuUltima = cpuDoFioMs();
+    trocasUltimas = trocasDoFio();
     fonte = g_timeout_add(1, [](gpointer d) -> gboolean {
       auto* v = static_cast<Vigia*>(d);
       const auto agora = Relogio::now();
+      const double cpu = cpuDoFioMs();
       const double ms = std::chrono::duration<double, std::milli>(agora - v->ultima).count();
+      const double cpuMs = cpu - v->cpuUltima;
+      const auto trocas = trocasDoFio();
+      const long esperas = trocas.first - v->trocasUltimas.first;
+      const long preempcoes = trocas.second - v->trocasUltimas.second;
+      v->trocasUltimas = trocas;
       v->ultima = agora;
+      v->cpuUltima = cpu;
       if (ms > v->maiorMs) v->maiorMs = ms;
-      if (ms >= 16) ++v->faixas[ms >= 100 ? 100 : static_cast<int>(ms) / 8 * 8];
+      if (cpuMs > v->maiorBloqueioMs) v->maiorBloqueioMs = cpuMs;
+      if (ms >= 16) {
+        ++v->faixas[ms >= 100 ? 100 : static_cast<int>(ms) / 8 * 8];
+        v->grandes.push_back({ms, cpuMs, esperas, preempcoes, v->estado->paginasConferidas, v->estado->conversasBaixadas});
+      }
       return G_SOURCE_CONTINUE;
     }, this);
   }
@@ -158,7 +200,7 @@ int main(int argc, char** argv) {
       estado.providers.push_back(p);
       base::rodar(store.writeKey(p.id(), "chave-bench"));
 
-      vigia.comecar();
+      vigia.comecar(estado);
       const auto t0 = Relogio::now();
       escritas = base::rodar(estado.sincronizar(zerezi::paginasParaSincronizarConta(conversas)));
       segundos = std::chrono::duration<double>(Relogio::now() - t0).count();
@@ -180,13 +222,18 @@ int main(int argc, char** argv) {
               servidor.baixadas_);
   std::printf("  peak memory:    VmHWM %ld kB (the fake's data alone: about %ld kB of RSS before the sync)\n", hwm,
               rssAntes);
-  std::printf("  longest block:  %.1f ms (budget 16 ms)\n", vigia.maiorMs);
+  std::printf("  longest gap:    %.1f ms of the 1 ms timeout (budget 16 ms)\n", vigia.maiorMs);
+  std::printf("  longest block:  %.1f ms of main-thread CPU within one gap\n", vigia.maiorBloqueioMs);
   for (auto [faixa, n] : vigia.faixas) {
     if (faixa >= 100) {
       std::printf("    gaps >= 100 ms: %d\n", n);
     } else {
       std::printf("    gaps %d-%d ms: %d\n", faixa, faixa + 7, n);
     }
+  }
+  for (const auto& g : vigia.grandes) {
+    std::printf("    gap %.1f ms, main thread busy %.1f ms, %ld waits, %ld preemptions, at page %d after %d written\n",
+                g.ms, g.cpuMs, g.esperas, g.preempcoes, g.pagina, g.escritas);
   }
   return escritas == conversas ? 0 : 1;
 }
