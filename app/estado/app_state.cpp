@@ -76,9 +76,7 @@ std::vector<Message> AppState::retratoComMensagemViva(const std::vector<Message>
 }
 
 int AppState::paginasDeSincronizacao(std::optional<std::int64_t> conversas) {
-  if (!conversas || *conversas <= 0) return 2;
-  std::int64_t n = (*conversas + 49) / 50;
-  return static_cast<int>(std::clamp<std::int64_t>(n, 1, 100));
+  return paginasParaSincronizarConta(conversas.value_or(0));
 }
 
 bool AppState::_algoAndando() const {

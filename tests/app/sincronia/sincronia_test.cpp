@@ -1,0 +1,458 @@
+// The pull sync of conversations against a stateful fake account.
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/desktop/notificacoes.hpp"
+#include "app/estado/app_state.hpp"
+#include "data/banco/conexao_do_banco.hpp"
+#include "data/banco/db.hpp"
+#include "data/banco/sqlite.hpp"
+#include "data/preferencias/store.hpp"
+#include "motor/canal.hpp"
+#include "plataforma/plugins.hpp"
+#include "tests/app/operacoes/apoio.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/fakes/conta_falsa.hpp"
+
+using namespace std::chrono_literals;
+using fakes::ConversaFalsa;
+using fakes::FalhaDaConversa;
+
+namespace {
+
+const std::string kBaixar = "GET /zu/conversations/{id}";
+const std::string kListar = "GET /zu/conversations";
+
+// A conversation of `n` messages, updated at `quando` (s).
+ConversaFalsa conversa(const std::string& id, std::int64_t quando, int n = 2, std::int64_t revisao = 1) {
+  ConversaFalsa c;
+  c.id = id;
+  c.title = "Conversa " + id;
+  c.createdAt = quando - 100;
+  c.updatedAt = quando;
+  c.revision = revisao;
+  for (int i = 0; i < n; ++i) {
+    c.mensagens.push_back({"m" + std::to_string(i), i % 2 ? "assistant" : "user",
+                           "fala " + std::to_string(i) + " de " + id, quando - 100 + i});
+  }
+  return c;
+}
+
+// The diagnostic lines of the sync, captured while alive.
+struct Diagnostico {
+  std::vector<std::string> linhas;
+  guint tratador;
+  Diagnostico() {
+    tratador = g_log_set_handler(nullptr, G_LOG_LEVEL_MESSAGE, [](const gchar*, GLogLevelFlags, const gchar* m,
+                                                                   gpointer d) {
+      static_cast<Diagnostico*>(d)->linhas.emplace_back(m);
+    }, this);
+  }
+  ~Diagnostico() { g_log_remove_handler(nullptr, tratador); }
+  bool contem(const std::string& trecho) const {
+    for (const auto& l : linhas) {
+      if (l.find(trecho) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+class SincroniaTest : public teste::ComServico {
+protected:
+  void SetUp() override {
+    ComServico::SetUp();
+    entrarNaConta();
+    estado->limiteDosPedidos = 500ms; // a reply cut in the middle ends here, not after 20 s
+  }
+
+  int sincronizar(int paginas = 6) { return base::rodar(estado->sincronizar(paginas)); }
+
+  std::optional<zerezi::Conversation> localDe(const std::string& idRemoto) {
+    return base::rodar(db->byRemoteId(idRemoto));
+  }
+  std::size_t mensagensDe(const std::string& idRemoto) {
+    auto c = localDe(idRemoto);
+    return c ? base::rodar(db->listMessages(c->id())).size() : 0;
+  }
+  void gravarUltimoSync(std::int64_t ms) { base::rodar(store->setLastSync(ms)); }
+
+  // Every write of a conversation with this local id fails in the database.
+  void quebrarGravacaoDe(const std::string& idLocal) {
+    auto conexao = base::rodar(db->db());
+    base::rodar(conexao->executar([idLocal](zerezi::sqlite::Conexao& c) {
+      c.executar("CREATE TRIGGER quebra_i BEFORE INSERT ON conversations WHEN NEW.id = '" + idLocal +
+                 "' BEGIN SELECT RAISE(ABORT, 'disco cheio'); END;"
+                 "CREATE TRIGGER quebra_u BEFORE UPDATE ON conversations WHEN NEW.id = '" + idLocal +
+                 "' BEGIN SELECT RAISE(ABORT, 'disco cheio'); END;");
+    }));
+  }
+  void consertarGravacao() {
+    auto conexao = base::rodar(db->db());
+    base::rodar(conexao->executar([](zerezi::sqlite::Conexao& c) {
+      c.executar("DROP TRIGGER quebra_i; DROP TRIGGER quebra_u;");
+    }));
+  }
+
+  fakes::ContaFalsa conta{servico};
+};
+
+TEST_F(SincroniaTest, AFirstRunWalksEveryPageWritesEachConversationWholeAndRecordsTheCleanRun) {
+  for (int i = 0; i < 120; ++i) conta.guardar(conversa("s" + std::to_string(i), 1'700'000'000 + i, 3));
+  const std::int64_t antes = zerezi::AppState::nowMs();
+
+  EXPECT_EQ(sincronizar(), 120);
+  EXPECT_EQ(conta.pedidosA(kListar), 3) << "50 + 50 + 20, the cursor followed";
+  EXPECT_EQ(conta.pedidosA(kBaixar), 120);
+  EXPECT_EQ(estado->paginasConferidas, 3);
+  EXPECT_EQ(estado->paginasDaSync, 6);
+  EXPECT_EQ(estado->conversasBaixadas, 120);
+  EXPECT_EQ(mensagensDe("s0"), 3u);
+  EXPECT_EQ(mensagensDe("s119"), 3u);
+  EXPECT_GE(store->lastSync(), antes);
+  EXPECT_FALSE(estado->sincronizando);
+  EXPECT_FALSE(estado->erroDeSync);
+  EXPECT_EQ(estado->_timerDaNovaSync, 0u);
+}
+
+TEST_F(SincroniaTest, ThePageCountAndTheLastCleanRunBoundTheWalk) {
+  for (int i = 0; i < 120; ++i) conta.guardar(conversa("s" + std::to_string(i), 1'700'000'000 + i));
+  struct Caso {
+    int paginas;
+    std::int64_t ultimoSync;
+    int listas;
+  } casos[] = {
+      {1, 0, 1},                           // whatever has_more says
+      {2, 0, 2},
+      {6, (1'700'000'000LL + 70) * 1000, 1}, // the first page's oldest (70) equals the last run: stop after it
+      {6, (1'700'000'000LL + 69) * 1000 + 999, 2}, // 69.999 s is still older than 70
+      {6, (1'700'000'000LL + 20) * 1000, 2},
+  };
+  for (const auto& c : casos) {
+    conta.esquecerPedidos();
+    gravarUltimoSync(c.ultimoSync);
+    sincronizar(c.paginas);
+    EXPECT_EQ(conta.pedidosA(kListar), c.listas) << c.paginas << " " << c.ultimoSync;
+  }
+}
+
+TEST_F(SincroniaTest, OnlyConversationsWithMessagesAndANewerRevisionAreDownloaded) {
+  conta.guardar(conversa("vazia", 1'700'000'300, 0));
+  conta.guardar(conversa("igual", 1'700'000'200, 2, 4));
+  conta.guardar(conversa("nova", 1'700'000'100, 2, 7));
+  EXPECT_EQ(sincronizar(), 2);
+  EXPECT_FALSE(localDe("vazia"));
+
+  conta.guardar(conversa("nova", 1'700'000'400, 3, 8));
+  conta.esquecerPedidos();
+  gravarUltimoSync(0);
+  EXPECT_EQ(sincronizar(), 1);
+  EXPECT_EQ(conta.baixadas(), std::vector<std::string>{"nova"})
+      << "the empty one is never fetched; the one at its local revision is not fetched again";
+  EXPECT_EQ(mensagensDe("nova"), 3u);
+  EXPECT_EQ(localDe("nova")->revision, 8);
+}
+
+TEST_F(SincroniaTest, AConversationTheServiceNoLongerHasIsMarkedMissingAndNotCounted) {
+  conta.guardar(conversa("some", 1'700'000'200));
+  conta.guardar(conversa("fica", 1'700'000'100));
+  conta.falharAoBaixar("some", FalhaDaConversa::ausente);
+  EXPECT_EQ(sincronizar(), 1);
+  EXPECT_TRUE(estado->remotaAusenteNoServidor("some"));
+  EXPECT_FALSE(estado->erroDeSync) << "a 404 is not a failure";
+  EXPECT_GT(store->lastSync(), 0);
+
+  // Listed again: it exists after all.
+  conta.falharAoBaixar("some", FalhaDaConversa::nenhuma);
+  gravarUltimoSync(0);
+  EXPECT_EQ(sincronizar(), 1) << "the other one is current";
+  EXPECT_FALSE(estado->remotaAusenteNoServidor("some"));
+  EXPECT_TRUE(localDe("some"));
+}
+
+TEST_F(SincroniaTest, ADownloadThatFailsKeepsTheLastRunAndSchedulesARetryWhileTheRestIsWrittenWhole) {
+  for (int i = 0; i < 8; ++i) conta.guardar(conversa("s" + std::to_string(i), 1'700'000'000 + i, 4));
+  conta.falharAoBaixar("s5", FalhaDaConversa::respostaCortada);
+  conta.falharAoBaixar("s2", FalhaDaConversa::erroDoServidor);
+  gravarUltimoSync(1234);
+  Diagnostico diag;
+
+  EXPECT_EQ(sincronizar(), 6);
+  for (const char* id : {"s0", "s1", "s3", "s4", "s6", "s7"}) EXPECT_EQ(mensagensDe(id), 4u) << id;
+  EXPECT_FALSE(localDe("s5"));
+  EXPECT_FALSE(localDe("s2"));
+  EXPECT_EQ(store->lastSync(), 1234);
+  EXPECT_EQ(estado->erroDeSync, "Algumas conversas não responderam e serão tentadas de novo.");
+  EXPECT_NE(estado->_timerDaNovaSync, 0u);
+  EXPECT_EQ(estado->_esperaDaNovaSync, 10s);
+  EXPECT_TRUE(diag.contem("[sync] nao baixei s5: "));
+  EXPECT_TRUE(diag.contem("[sync] nao baixei s2: "));
+
+  // The same pages are walked again and the two come in.
+  conta.falharAoBaixar("s5", FalhaDaConversa::nenhuma);
+  conta.falharAoBaixar("s2", FalhaDaConversa::nenhuma);
+  conta.esquecerPedidos();
+  EXPECT_EQ(sincronizar(), 2);
+  EXPECT_EQ(conta.pedidosA(kBaixar), 2);
+  EXPECT_GT(store->lastSync(), 1234);
+  EXPECT_FALSE(estado->erroDeSync);
+  EXPECT_EQ(estado->_tentativasDeSync, 0);
+  EXPECT_EQ(estado->_timerDaNovaSync, 0u);
+}
+
+TEST_F(SincroniaTest, AConversationThatCouldNotBeWrittenIsFetchedAgainOnTheNextRun) {
+  auto c = conversa("quebra", 1'700'000'200);
+  c.clientId = "local-quebra";
+  conta.guardar(c);
+  conta.guardar(conversa("boa", 1'700'000'100));
+  gravarUltimoSync(1234);
+  quebrarGravacaoDe("local-quebra");
+  Diagnostico diag;
+
+  EXPECT_EQ(sincronizar(), 1) << "the run goes on past the failed write";
+  EXPECT_TRUE(localDe("boa"));
+  EXPECT_TRUE(diag.contem("[sync] nao gravei quebra: "));
+  EXPECT_EQ(store->lastSync(), 1234) << "a pass that lost a write is not clean";
+  EXPECT_NE(estado->_timerDaNovaSync, 0u);
+
+  consertarGravacao();
+  conta.esquecerPedidos();
+  EXPECT_EQ(sincronizar(), 1);
+  EXPECT_EQ(conta.baixadas(), std::vector<std::string>{"quebra"});
+  EXPECT_TRUE(localDe("quebra"));
+  EXPECT_GT(store->lastSync(), 1234);
+}
+
+TEST_F(SincroniaTest, AFailedRunKeepsWhatWasWrittenAndRetries) {
+  for (int i = 0; i < 60; ++i) conta.guardar(conversa("s" + std::to_string(i), 1'700'000'000 + i));
+  // The second page fails as a whole.
+  servico.responder("GET", "/zu/conversations", [&](const fakes::PedidoAoServico& p) {
+    if (p.consulta.find("cursor=") != std::string::npos) return responde(500, {{"error", {{"message", "caiu"}}}});
+    return fakes::RespostaDoServico{200, [&] {
+      nlohmann::json lista = nlohmann::json::array();
+      for (int i = 59; i >= 10; --i) lista.push_back(fakes::comoJson(*conta.conversa("s" + std::to_string(i)), false));
+      return nlohmann::json{{"data", lista}, {"has_more", true}, {"next_cursor", "x"}}.dump();
+    }()};
+  });
+  Diagnostico diag;
+  EXPECT_EQ(sincronizar(), 50);
+  EXPECT_TRUE(localDe("s59"));
+  EXPECT_TRUE(estado->erroDeSync);
+  EXPECT_NE(estado->_timerDaNovaSync, 0u);
+  EXPECT_EQ(store->lastSync(), 0);
+  EXPECT_FALSE(estado->sincronizando);
+  EXPECT_TRUE(diag.contem("[sync] falhou (127.0.0.1): "));
+}
+
+TEST_F(SincroniaTest, WithoutASyncProviderNothingRunsAndNothingIsScheduled) {
+  estado->providers.clear();
+  EXPECT_EQ(sincronizar(), 0);
+  EXPECT_EQ(estado->erroDeSync, "Nenhum provedor com sincronização ativa.");
+  EXPECT_TRUE(servico.pedidos().empty());
+  estado->_agendarNovaSync();
+  EXPECT_EQ(estado->_timerDaNovaSync, 0u);
+  EXPECT_EQ(estado->_tentativasDeSync, 0);
+}
+
+TEST_F(SincroniaTest, ACallDuringARunReturnsZeroAndChangesNothing) {
+  conta.guardar(conversa("s1", 1'700'000'000));
+  servico.responder("GET", "/zu/espaco", fakes::RespostaDoServico{200, "{}", {}, 100ms});
+  int primeira = -1;
+  auto rodar = [&]() -> base::Tarefa<void> { primeira = co_await estado->sincronizar(); };
+  base::disparar(rodar(), "primeira");
+  ASSERT_TRUE(estado->sincronizando);
+  EXPECT_EQ(sincronizar(), 0);
+  EXPECT_TRUE(estado->sincronizando);
+  ASSERT_TRUE(teste::esperarAte([&] { return primeira >= 0; }));
+  EXPECT_EQ(conta.pedidosA(kListar), 1);
+}
+
+TEST_F(SincroniaTest, RetriesWaitLongerEachTimeUntilFiveMinutesAndACleanRunForgetsThem) {
+  const std::chrono::milliseconds esperadas[] = {10s, 30s, 60s, 120s, 300s, 300s, 300s};
+  for (auto e : esperadas) {
+    estado->_agendarNovaSync();
+    EXPECT_EQ(estado->_esperaDaNovaSync, e);
+    EXPECT_NE(estado->_timerDaNovaSync, 0u);
+  }
+  EXPECT_EQ(estado->_tentativasDeSync, 7);
+  estado->erroDeSync = "x";
+  estado->_syncDeuCerto();
+  EXPECT_EQ(estado->_tentativasDeSync, 0);
+  EXPECT_EQ(estado->_timerDaNovaSync, 0u);
+  EXPECT_FALSE(estado->erroDeSync);
+  estado->_agendarNovaSync();
+  EXPECT_EQ(estado->_esperaDaNovaSync, 10s);
+  estado->_syncDeuCerto();
+}
+
+TEST_F(SincroniaTest, TheRetryRunsOnlyForTheSameProviderAndNeverOverARun) {
+  conta.guardar(conversa("s1", 1'700'000'000));
+  estado->esperasDaNovaSync.fill(5ms);
+  struct Caso {
+    const char* nome;
+    std::function<void()> mudar;
+    std::function<void()> desfazer;
+    int listas;
+  } casos[] = {
+      {"same provider", [] {}, [] {}, 1},
+      {"provider gone", [&] { estado->providers.clear(); }, [&] { entrarNaConta(); }, 0},
+      {"another provider", [&] {
+         estado->providers.clear();
+         zerezi::ProviderProfile p("outra-conta");
+         p.baseUrl = servico.endereco();
+         p.ziVidu = true;
+         estado->providers.push_back(p);
+       },
+       [&] {
+         estado->providers.clear();
+         entrarNaConta();
+       },
+       0},
+      {"a run in progress", [&] { estado->sincronizando = true; }, [&] { estado->sincronizando = false; }, 0},
+  };
+  for (const auto& c : casos) {
+    conta.esquecerPedidos();
+    estado->_agendarNovaSync();
+    c.mudar();
+    teste::girar(40ms);
+    EXPECT_EQ(estado->_timerDaNovaSync, 0u) << c.nome;
+    c.desfazer();
+    ASSERT_TRUE(teste::esperarAte([&] { return !estado->sincronizando; }));
+    EXPECT_EQ(conta.pedidosA(kListar), c.listas) << c.nome;
+  }
+  EXPECT_EQ(estado->paginasDaSync, 2) << "the retry asks for two pages";
+}
+
+TEST_F(SincroniaTest, ReturningToTheForegroundRetriesOnlyWithAPendingNotice) {
+  conta.guardar(conversa("s1", 1'700'000'000));
+  estado->tentarSyncPendenteAoVoltar();
+  teste::girar(20ms);
+  EXPECT_EQ(conta.pedidosA(kListar), 0);
+
+  estado->erroDeSync = "Algumas conversas não responderam e serão tentadas de novo.";
+  estado->_agendarNovaSync();
+  estado->tentarSyncPendenteAoVoltar();
+  EXPECT_EQ(estado->_timerDaNovaSync, 0u) << "the pending retry is replaced by the run";
+  ASSERT_TRUE(teste::esperarAte([&] { return conta.pedidosA(kListar) == 1 && !estado->sincronizando; }));
+  EXPECT_EQ(estado->paginasDaSync, 2);
+  EXPECT_TRUE(localDe("s1"));
+  EXPECT_FALSE(estado->erroDeSync);
+}
+
+TEST_F(SincroniaTest, DeletionsAndTombstonesHoldAcrossResyncs) {
+  // One deleted on the service, one deleted here whose copy the service still lists.
+  auto ida = gravarRemota("apagada lá", "srv-ida", 3);
+  conta.apagar("srv-ida", 1'700'000'500);
+  conta.guardar(conversa("srv-aqui", 1'700'000'200));
+  base::rodar(estado->_guardarLapides("", "srv-aqui"));
+  conta.guardar(conversa("viva", 1'700'000'100));
+
+  EXPECT_EQ(sincronizar(), 1);
+  EXPECT_FALSE(base::rodar(db->getConversation(ida.id())));
+  for (int volta = 0; volta < 2; ++volta) {
+    gravarUltimoSync(0);
+    conta.esquecerPedidos();
+    EXPECT_EQ(sincronizar(), 0) << volta;
+    EXPECT_TRUE(conta.baixadas().empty()) << volta;
+    EXPECT_FALSE(localDe("srv-ida"));
+    EXPECT_FALSE(localDe("srv-aqui"));
+    EXPECT_TRUE(estado->_idRemotoFoiApagado("srv-ida"));
+  }
+}
+
+TEST_F(SincroniaTest, WorkspaceFolderConversationsMissingHereAreFetchedById) {
+  conta.guardar(conversa("p-cheia", 1'600'000'000, 2));
+  conta.guardar(conversa("p-vazia", 1'600'000'000, 0));
+  estado->projetosDoEspaco = {{"p-cheia", "Pasta"}, {"p-vazia", "Pasta"}, {"p-sumiu", "Pasta"}, {"p-solta", ""}};
+  // Keep them off the list so only the folder step can bring them.
+  servico.responder("GET", "/zu/conversations",
+                    fakes::RespostaDoServico{200, R"({"data":[],"has_more":false,"next_cursor":null})"});
+
+  EXPECT_EQ(sincronizar(), 1);
+  EXPECT_EQ(mensagensDe("p-cheia"), 2u);
+  EXPECT_FALSE(localDe("p-vazia")) << "nothing to write";
+  EXPECT_TRUE(estado->remotaAusenteNoServidor("p-sumiu"));
+  auto baixadas = conta.baixadas();
+  std::sort(baixadas.begin(), baixadas.end());
+  EXPECT_EQ(baixadas, (std::vector<std::string>{"p-cheia", "p-sumiu", "p-vazia"}));
+
+  conta.esquecerPedidos();
+  sincronizar();
+  baixadas = conta.baixadas();
+  EXPECT_EQ(std::count(baixadas.begin(), baixadas.end(), "p-sumiu"), 0) << "the missing one is not asked for again";
+  EXPECT_EQ(std::count(baixadas.begin(), baixadas.end(), "p-vazia"), 1);
+}
+
+// Notices raised through a recording stand-in for the notification plug-in.
+class AvisosDaSincronia : public SincroniaTest {
+protected:
+  void SetUp() override {
+    SincroniaTest::SetUp();
+    auto [nativo, app] = motor::Mensageiro::par();
+    plugin = std::make_unique<motor::CanalDeMetodo>(nativo, plataforma::canalDoPlugin("avisos_locais"));
+    plugin->definirTratador([this](motor::ChamadaDeMetodo chamada, motor::RespostaPendente r) {
+      if (chamada.metodo == "avisar") {
+        auto texto = [&](const char* k) {
+          const motor::Valor* v = chamada.argumento.em(k);
+          return v ? v->texto() : std::string();
+        };
+        avisos.push_back({texto("titulo"), texto("corpo"), chamada.argumento.em("id")->inteiro()});
+      }
+      r.sucesso();
+    });
+    zerezi::Notificacoes::instance().usarMensageiro(app);
+    ASSERT_TRUE(base::rodar(zerezi::Notificacoes::instance().iniciar("Zerezi")));
+  }
+  void TearDown() override {
+    plugin.reset();
+    SincroniaTest::TearDown();
+  }
+
+  struct Aviso {
+    std::string titulo, corpo;
+    std::int64_t id;
+  };
+  std::vector<Aviso> avisos;
+  std::unique_ptr<motor::CanalDeMetodo> plugin;
+};
+
+TEST_F(AvisosDaSincronia, OnlyANewConversationArrivingInTheBackgroundRaisesANotice) {
+  auto nova = conversa("srv-nova", 1'700'000'300);
+  nova.title = "  Receita de bolo  ";
+  nova.mensagens.back().content = "  Use três ovos.\n";
+  conta.guardar(nova);
+  auto sua = conversa("srv-sua", 1'700'000'200);
+  sua.clientId = "local-sua"; // the service knows a local id: it came from a device
+  conta.guardar(sua);
+  auto semTitulo = conversa("srv-sem-titulo", 1'700'000'100);
+  semTitulo.title = " ";
+  conta.guardar(semTitulo);
+  conta.guardar(conversa("srv-branca", 1'700'000'050));
+  auto branca = *conta.conversa("srv-branca");
+  branca.mensagens.back().content = "   ";
+  conta.guardar(branca);
+
+  estado->emPrimeiroPlano = false;
+  EXPECT_EQ(sincronizar(), 4);
+  ASSERT_TRUE(teste::esperarAte([&] { return avisos.size() == 2; }));
+  teste::girar(20ms);
+  ASSERT_EQ(avisos.size(), 2u) << "no notice for the linked one nor for a blank text";
+  EXPECT_EQ(avisos[0].titulo, "Receita de bolo");
+  EXPECT_EQ(avisos[0].corpo, "Use três ovos.");
+  EXPECT_EQ(avisos[0].id, zerezi::idDoAvisoDaConversa("srv-nova"));
+  EXPECT_EQ(avisos[1].titulo, "Nova conversa da ZU");
+
+  // In the foreground a new one raises nothing.
+  conta.guardar(conversa("srv-outra", 1'700'000'400));
+  estado->emPrimeiroPlano = true;
+  EXPECT_EQ(sincronizar(), 1);
+  teste::girar(20ms);
+  EXPECT_EQ(avisos.size(), 2u);
+}
+
+} // namespace
