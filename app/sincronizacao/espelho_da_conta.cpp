@@ -4,6 +4,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
+#include "dazudirs/conversa_da_conta.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -22,6 +23,15 @@ bool temParte(const Message& m, std::initializer_list<const char*> tipos) {
 }
 
 } // namespace
+
+std::string identidadeDoEspelho(const Conversation& conversa) {
+  if (conversa.origem == "dazudir" && conversa_da_conta::ehConversaDeDazudir(conversa.id())) return conversa.id();
+  if (conversa.sincroniza && conversa.remoteId) {
+    auto remota = base::aparar(*conversa.remoteId);
+    if (!remota.empty()) return remota;
+  }
+  return conversa.id();
+}
 
 base::Tarefa<std::optional<std::string>> EspelhoDaConta::_vincularRemota(ProviderProfile provedor,
                                                                          Conversation conversa) {

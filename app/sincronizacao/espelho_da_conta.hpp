@@ -16,6 +16,10 @@ class Message;
 class ProviderProfile;
 class ZiVidu;
 
+// The id the service records a conversation's turns under: a companion's
+// own conversation id, else the server id of a synced conversation, else the local id.
+std::string identidadeDoEspelho(const Conversation& conversa);
+
 // Files above this many bytes stay local.
 inline constexpr std::int64_t kMaiorAnexoNaNuvem = 20971520;
 // Names whose extension the account refuses to keep ("" for none).

@@ -175,3 +175,34 @@ TEST_F(EspelhoTest, AModelConflictIsRetriedWithTheServerRevision) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(IdentidadeDoEspelhoTest, CompanionIdThenSyncedServerIdThenLocalId) {
+  struct Caso {
+    const char* nome;
+    std::string id;
+    std::string origem;
+    std::optional<std::string> remoteId;
+    bool sincroniza;
+    std::string identidade;
+  };
+  const std::vector<Caso> casos = {
+      {"companion conversation", "dazudir-abc", "dazudir", "srv-1", true, "dazudir-abc"},
+      {"companion origin, other id", "loc-1", "dazudir", " srv-1 ", true, "srv-1"},
+      {"synced", "loc-1", "", " srv-1 ", true, "srv-1"},
+      {"not synced", "loc-1", "", "srv-1", false, "loc-1"},
+      {"blank server id", "loc-1", "", "  ", true, "loc-1"},
+      {"no server id", "loc-1", "", std::nullopt, true, "loc-1"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    zerezi::Conversation conversa(c.id, "", "", "", "t", 1, 1);
+    conversa.origem = c.origem;
+    conversa.remoteId = c.remoteId;
+    conversa.sincroniza = c.sincroniza;
+    EXPECT_EQ(zerezi::identidadeDoEspelho(conversa), c.identidade);
+  }
+}
+
+} // namespace
