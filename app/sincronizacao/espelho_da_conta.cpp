@@ -81,9 +81,35 @@ base::Tarefa<std::optional<std::string>> EspelhoDaConta::_vincularRemota(Provide
 base::Tarefa<void> EspelhoDaConta::_finalizarEspelhoRemoto(const ProviderProfile* provedorDoTurno, Conversation conversa,
                                                            Message resposta) {
   auto& s = app();
-  if (!provedorDoTurno) co_return;
-  // A copy before any wait: the provider list may change under us.
-  const ProviderProfile provedor = *provedorDoTurno;
+  if (provedorDoTurno) {
+    // A copy before any wait: the provider list may change under us.
+    auto espelho = _espelharTurno(*provedorDoTurno, conversa, resposta);
+    co_await std::move(espelho);
+  }
+  // The turn's plan goes up whether or not the conversation is linked yet.
+  bool plano = temParte(resposta, {"plano"});
+  if (!plano) {
+    auto lista = s.db.listMessages(conversa.id());
+    auto mensagens = co_await std::move(lista);
+    for (auto it = mensagens.rbegin(); it != mensagens.rend(); ++it) {
+      if (it->role != "user") continue;
+      plano = temParte(*it, {"mencao", "plano_aprovado"});
+      break;
+    }
+  }
+  if (!plano) co_return;
+  try {
+    auto metadados = s._sincronizarMetadadosDePlano(conversa.id());
+    co_await std::move(metadados);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    g_debug("[plano-sync] %s", textoDaFalha(std::current_exception()).c_str());
+  }
+}
+
+base::Tarefa<void> EspelhoDaConta::_espelharTurno(ProviderProfile provedor, Conversation conversa, Message resposta) {
+  auto& s = app();
   auto vinculo = _vincularRemota(provedor, conversa);
   const auto idRemoto = co_await std::move(vinculo);
   if (!idRemoto || idRemoto->empty()) co_return;
@@ -112,27 +138,6 @@ base::Tarefa<void> EspelhoDaConta::_finalizarEspelhoRemoto(const ProviderProfile
   if (atual) {
     auto modelo = _empurrarModeloDaConversa(*atual);
     co_await std::move(modelo);
-  }
-
-  bool plano = temParte(resposta, {"plano"});
-  if (!plano) {
-    auto lista = s.db.listMessages(conversa.id());
-    auto mensagens = co_await std::move(lista);
-    for (auto it = mensagens.rbegin(); it != mensagens.rend(); ++it) {
-      if (it->role != "user") continue;
-      plano = temParte(*it, {"mencao", "plano_aprovado"});
-      break;
-    }
-  }
-  if (plano) {
-    try {
-      auto metadados = s._sincronizarMetadadosDePlano(conversa.id());
-      co_await std::move(metadados);
-    } catch (const base::TarefaCancelada&) {
-      throw;
-    } catch (...) {
-      g_debug("[plano-sync] %s", textoDaFalha(std::current_exception()).c_str());
-    }
   }
 }
 

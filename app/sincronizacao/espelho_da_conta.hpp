@@ -52,6 +52,8 @@ public:
   base::Tarefa<void> _empurrarModeloDaConversa(Conversation conversa);
 
 private:
+  // Link, uploads and model of one turn.
+  base::Tarefa<void> _espelharTurno(ProviderProfile provedor, Conversation conversa, Message resposta);
   base::Tarefa<void> _subirImagensDaResposta(ZiVidu cliente, std::string conversaId, std::string idRemoto,
                                              Message resposta);
   // Puts a message just written back into the open list.

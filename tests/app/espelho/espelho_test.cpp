@@ -135,6 +135,21 @@ TEST_F(EspelhoTest, AnAnswerWithoutImagesStillUploadsAttachmentsAndSyncsTheModel
   EXPECT_EQ(pedidosA("PATCH", "/zu/conversations/srv-1").size(), 1u);
 }
 
+TEST_F(EspelhoTest, AnotherProvidersTurnUploadsThroughTheAccountNeverToThatProvider) {
+  auto c = gravarRemota("c", "srv-1", 2);
+  ProviderProfile outro("outro");
+  outro.baseUrl = "http://127.0.0.1:9";
+  base::rodar(store->writeKey(outro.id(), "chave-do-outro"));
+  auto resposta = mensagem(c, "assistant", {imagem(arquivo("a.png", 4))});
+  servico.responder("PUT", "/zu/conversations/srv-1/media", responde(200, conversaDoServidor("srv-1", 3, json::array())));
+  servico.responder("PATCH", "/zu/conversations/srv-1", responde(200, {{"id", "srv-1"}, {"revision", 4}}));
+  base::rodar(estado->_finalizarEspelhoRemoto(&outro, c, resposta));
+  auto media = pedidosA("PUT", "/zu/conversations/srv-1/media");
+  ASSERT_EQ(media.size(), 1u);
+  EXPECT_NE(media[0]->cabecalho("Authorization").value_or("").find("chave-1"), std::string::npos);
+  EXPECT_EQ(ler(c.id())->revision, 4);
+}
+
 TEST_F(EspelhoTest, AnUnlinkedConversationEndsTheFinishAtOnce) {
   auto c = gravarConversa("c", 1000);
   servico.responder("GET", "/zu/link", responde(200, json::object()));
