@@ -23,7 +23,10 @@ base::Tarefa<nlohmann::json> ZiVidu::espaco() const {
 base::Tarefa<nlohmann::json> ZiVidu::salvarEspaco(EspacoParaSalvar e) const {
   nlohmann::ordered_json corpo = nlohmann::ordered_json::object();
   corpo["pastas"] = e.pastas;
-  corpo["projetos"] = e.projetos;
+  // Each project comes as its JSON object in text, like `chats`.
+  auto projetos = nlohmann::ordered_json::array();
+  for (const auto& p : e.projetos) projetos.push_back(nlohmann::ordered_json::parse(p));
+  corpo["projetos"] = std::move(projetos);
   if (e.ordemPastas) {
     corpo["ordem_pastas"] = *e.ordemPastas;
     corpo["ordem_pastas_em"] = e.ordemPastasEm;

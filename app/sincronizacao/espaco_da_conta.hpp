@@ -1,10 +1,15 @@
 #pragma once
 // The workspace shared by the account's devices: folders, projects and the
 // mark of each conversation, merged with the service's copy.
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "app/estado/familia.hpp"
 #include "base/tarefa.hpp"
@@ -13,6 +18,36 @@ namespace zerezi {
 
 class Conversation;
 
+// Where one conversation sits (seconds for `em`).
+struct MarcaDoEspaco {
+  bool codigo = false;
+  std::int64_t em = 0;
+  bool zu = false;
+  std::string pasta;
+  friend bool operator==(const MarcaDoEspaco&, const MarcaDoEspaco&) = default;
+};
+
+// Code mode is a folder or project outside ZU mode.
+bool codigoCanonico(const std::string& pasta, bool zu);
+// The server id when there is one, else the local id.
+std::string chaveNoEspaco(const Conversation& conversa);
+bool marcaLocalVenceNoEspaco(const MarcaDoEspaco& local, const std::optional<MarcaDoEspaco>& doServidor);
+std::map<std::string, MarcaDoEspaco> marcasLocaisDoEspaco(const std::vector<Conversation>& conversas);
+// True when the conversation changed.
+bool aplicarMarcaDaConta(Conversation& conversa, const MarcaDoEspaco& marca);
+// Two lists of projects in their sync form, compared by name and place.
+bool projetosDoEspacoDiferem(const nlohmann::json& a, const nlohmann::json& b);
+
+struct EstruturaDoEspaco {
+  std::set<std::string> pastas;
+  std::map<std::string, std::int64_t> pastasEm;
+  std::map<std::string, std::int64_t> pastasApagadas;
+  std::set<std::string> projetos;
+  std::map<std::string, std::int64_t> projetosEm;
+  std::map<std::string, std::int64_t> projetosApagados;
+};
+bool estruturaDoEspacoPrecisaSalvar(const EstruturaDoEspaco& local, const EstruturaDoEspaco& doServidor);
+
 class EspacoDaConta : public FamiliaDoEstado<EspacoDaConta> {
 public:
   EspacoDaConta();
@@ -20,6 +55,7 @@ public:
 
   // One workspace sync at a time; a request during a run makes exactly one more.
   base::Tarefa<void> sincronizarEspaco();
+  // Never fails: a failure is logged and the next run merges again.
   base::Tarefa<void> _sincronizarEspacoUmaVez();
   // The local owner's conversations.
   base::Tarefa<std::vector<Conversation>> conversasParaSincronizarEspaco();
@@ -29,6 +65,8 @@ public:
   std::set<std::string> conversasZuDoEspaco;
 
 private:
+  base::Tarefa<void> _sincronizarEspacoSemGuarda();
+
   struct Internos;
   std::unique_ptr<Internos> internos_;
 };

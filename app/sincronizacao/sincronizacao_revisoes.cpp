@@ -28,27 +28,6 @@ std::optional<int> statusDa(std::exception_ptr e) {
   }
 }
 
-base::Tarefa<void> empurrarModelo(AppState* s, std::string idLocal, std::string idRemoto, std::string modelo,
-                                  std::int64_t revisao) {
-  auto cliente = co_await s->clienteDaConta();
-  if (!cliente) co_return;
-  ZiVidu z = *cliente;
-  auto enviar = [z, idRemoto, modelo](std::optional<std::int64_t> r) { return z.patchModel(idRemoto, modelo, r); };
-  auto ler = [z, idRemoto]() -> base::Tarefa<std::optional<std::int64_t>> {
-    // Copies: the lambda may be gone before this task ends.
-    ZiVidu c = z;
-    std::string id = idRemoto;
-    auto pedido = c.get(id);
-    ZuConversation atual = co_await std::move(pedido);
-    co_return atual.revision;
-  };
-  auto patch = s->_patchComRevisao(idRemoto, enviar, revisao, ler, "motor");
-  auto resposta = co_await std::move(patch);
-  if (!resposta) co_return;
-  auto guarda = s->_guardarRevisao(idLocal, resposta->revision);
-  co_await std::move(guarda);
-}
-
 } // namespace
 
 base::Tarefa<std::optional<ZuConversation>> SincronizacaoDaConta::_patchComRevisao(
@@ -130,10 +109,7 @@ base::Tarefa<void> SincronizacaoDaConta::_guardarRevisao(std::string id, std::in
 }
 
 void SincronizacaoDaConta::_sincronizarModeloDaConversa(const Conversation& conversa) {
-  if (!conversa.remoteId || conversa.remoteId->empty() || !conversa.sincroniza || !syncProvider()) return;
-  if (remotaAusenteNoServidor(*conversa.remoteId)) return;
-  auto t = empurrarModelo(&app(), conversa.id(), *conversa.remoteId, conversa.model, conversa.revision);
-  base::disparar(std::move(t), "[modelo-sync] nao atualizei o motor remoto");
+  base::disparar(app()._empurrarModeloDaConversa(conversa), "[modelo-sync] nao atualizei o motor remoto");
 }
 
 } // namespace zerezi

@@ -108,6 +108,49 @@ nlohmann::json Projeto::toJson() const {
   return j;
 }
 
+Projeto Projeto::fromSyncJson(const nlohmann::json& mapa) {
+  Projeto p;
+  p.nome = textoDe(mapa, "nome");
+  p.caminho = textoDe(mapa, "caminho");
+  p.host = textoDe(mapa, "host");
+  p.usuario = textoDe(mapa, "usuario");
+  p.dono = textoDe(mapa, "dono");
+  p.apelido = textoDe(mapa, "apelido");
+  const auto onde = textoDe(mapa, "onde");
+  p.onde = onde == "ssh" ? OndeMora::ssh : onde == "rede" ? OndeMora::rede : OndeMora::local;
+  // Another device wrote it: a damaged port must not stop the whole workspace.
+  if (auto it = mapa.find("porta"); it != mapa.end() && it->is_number())
+    p.porta = static_cast<int>(std::trunc(it->get<double>()));
+  if (auto it = mapa.find("pasta_estado"); it != mapa.end()) p.pastaEstado = EstadoDaPasta::fromJson(*it);
+  return p;
+}
+
+nlohmann::json Projeto::toSyncJson() const {
+  nlohmann::json j = {{"nome", nome},         {"caminho", caminho}, {"onde", nomeDoLugar(onde)},
+                      {"host", host},         {"usuario", usuario}, {"porta", porta}};
+  if (!dono.empty()) j["dono"] = dono;
+  if (auto a = base::aparar(apelido); !a.empty()) j["apelido"] = a;
+  if (onde == OndeMora::local && !base::aparar(dono).empty() && pastaEstado) j["pasta_estado"] = pastaEstado->toJson();
+  if (onde == OndeMora::ssh) j["credencial_ref"] = referenciaCofreSsh();
+  return j;
+}
+
+bool caminhoCompativelComPlataforma(const std::string& caminho) {
+  const auto c = base::aparar(caminho);
+  if (c.empty()) return true;
+  const bool unidade = c.size() >= 2 && c[1] == ':' && g_ascii_isalpha(c[0]);
+  return !unidade && c.rfind("\\\\", 0) != 0;
+}
+
+Projeto carimbarDonoDeProjetoLocalLegado(const std::string& esteAparelho, bool pastaPresente, Projeto projeto) {
+  const auto host = base::aparar(esteAparelho);
+  if (projeto.onde != OndeMora::local || !base::aparar(projeto.dono).empty() || !pastaPresente || host.empty() ||
+      !caminhoCompativelComPlataforma(projeto.caminho))
+    return projeto;
+  projeto.dono = host;
+  return projeto;
+}
+
 std::string Projeto::identidadeEstavel() const {
   std::string t;
   switch (onde) {

@@ -48,6 +48,10 @@ struct Projeto {
   // Raises nlohmann::json::type_error for a "porta" that is not a number.
   static Projeto fromJson(const nlohmann::json& mapa);
   nlohmann::json toJson() const;
+  // The form the account's workspace keeps: no key file; the SSH vault
+  // reference instead. The reader never fails: a bad "porta" gives 22.
+  static Projeto fromSyncJson(const nlohmann::json& mapa);
+  nlohmann::json toSyncJson() const;
 
   // Same place, same identity: the name and nickname take no part.
   std::string identidadeEstavel() const;
@@ -57,6 +61,13 @@ struct Projeto {
   bool hospedadoNaNuvem() const { return onde == OndeMora::ssh && dono == "zerezi"; }
   std::string nomeVisivel() const;
 };
+
+// True for an empty path or one that does not look like a Windows path.
+bool caminhoCompativelComPlataforma(const std::string& caminho);
+
+// A local project from before owners were stamped, whose folder is known to
+// be here, becomes this device's; anything else comes back unchanged.
+Projeto carimbarDonoDeProjetoLocalLegado(const std::string& esteAparelho, bool pastaPresente, Projeto projeto);
 
 class Projetos : public base::Ouvivel {
 public:
