@@ -2,6 +2,7 @@
 #include <set>
 
 #include "core/mcp/mcp.hpp"
+#include "data/preferencias/cofre_seguro.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -35,6 +36,8 @@ base::Tarefa<void> Mcp::substituirRemotosDaConta(std::vector<ServidorMcp> lista,
     s.ligado = ligadoAqui(s);
     novos.push_back(std::move(s));
   }
+  std::set<std::string> saem;
+  for (const auto& s : servidores) saem.insert(s.slugEfetivo());
   std::vector<ServidorMcp> ficam;
   for (auto& s : servidores) {
     const auto slug = s.slugEfetivo();
@@ -46,7 +49,16 @@ base::Tarefa<void> Mcp::substituirRemotosDaConta(std::vector<ServidorMcp> lista,
     ficam.push_back(std::move(s));
   }
   for (auto& s : novos) ficam.push_back(std::move(s));
+  for (const auto& s : ficam) saem.erase(s.slugEfetivo());
   servidores = std::move(ficam);
+  for (const auto& slug : saem) {
+    try {
+      auto apaga = store().apagarTokenMcp(slug);
+      co_await std::move(apaga);
+    } catch (const CofreIndisponivel&) {
+      // The entry is gone; a token left in the vault is only unused.
+    }
+  }
   co_await salvar();
 }
 
