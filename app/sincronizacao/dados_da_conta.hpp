@@ -87,6 +87,7 @@ public:
   static std::string rotuloDoProvedor(const ProviderProfile* perfil);
 
 private:
+  base::Tarefa<int> _sincronizarMemoriasUmaVez();
   base::Tarefa<bool> _sincronizarMcpsUmaVez();
   base::Tarefa<void> _lancarSeOPlanoMudou(const ClienteDoPlano& plano);
 

@@ -12,6 +12,9 @@ struct DadosDaConta::Internos {
   std::map<std::string, std::string> idsRemotosDasMensagens;
   // The plan parts last sent per account, provider, address and message.
   std::map<std::string, std::string> resumosEnviados;
+  // A memory sync runs, and another was asked for meanwhile.
+  bool memoriasRodando = false;
+  bool memoriasDeNovo = false;
 };
 
 } // namespace zerezi

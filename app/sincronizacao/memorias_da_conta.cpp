@@ -8,6 +8,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/textos/idioma.hpp"
 #include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/sincronizacao/dados_da_conta_privado.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/memoria.hpp"
@@ -88,9 +89,31 @@ base::Tarefa<ZuMemory> DadosDaConta::_enviarMemoria(ZiVidu cliente, Memoria memo
 }
 
 base::Tarefa<int> DadosDaConta::sincronizarMemorias() {
+  if (!app().syncProvider()) co_return 0;
+  // Two runs at once would both create the memories that have no server id
+  // yet: a call during a run asks that run for one more pass instead.
+  if (internos_->memoriasRodando) {
+    internos_->memoriasDeNovo = true;
+    co_return 0;
+  }
+  internos_->memoriasRodando = true;
+  int total = 0;
+  try {
+    do {
+      internos_->memoriasDeNovo = false;
+      auto rodada = _sincronizarMemoriasUmaVez();
+      total += co_await std::move(rodada);
+    } while (internos_->memoriasDeNovo && app().syncProvider());
+  } catch (...) {
+    internos_->memoriasRodando = false;
+    throw;
+  }
+  internos_->memoriasRodando = false;
+  co_return total;
+}
+
+base::Tarefa<int> DadosDaConta::_sincronizarMemoriasUmaVez() {
   auto& s = app();
-  const ProviderProfile* provedor = s.syncProvider();
-  if (!provedor) co_return 0;
   erroDeMemoria.clear();
   const std::string dono = s.contaDasConversas();
   int mudancas = 0;

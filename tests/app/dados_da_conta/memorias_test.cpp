@@ -176,6 +176,25 @@ TEST_F(MemoriasTest, OnlyAnExplicitEmptyListDeletesSyncedMemories) {
   }
 }
 
+TEST_F(MemoriasTest, ASyncAskedForDuringARunBecomesOneMorePassNotASecondUpload) {
+  gravar("nova aqui", std::nullopt, "local");
+  auto pedidas = std::make_shared<int>(0);
+  servico.responder("GET", "/zu/memories", [this, pedidas](const PedidoAoServico&) {
+    if (++*pedidas == 1) {
+      base::disparar(estado->sincronizarMemorias(), "sincronia durante outra");
+      return responde(200, {{"data", json::array()}});
+    }
+    return responde(200, {{"data", {{{"id", "srv-novo-1"}, {"texto", "nova aqui"}, {"revisao", 7}}}}});
+  });
+  ecoarEscritas();
+
+  base::rodar(estado->sincronizarMemorias());
+
+  EXPECT_EQ(pedidosA("POST", "/zu/memories").size(), 1u);
+  EXPECT_EQ(*pedidas, 2) << "the run went once more";
+  EXPECT_EQ(locais().size(), 1u);
+}
+
 TEST_F(MemoriasTest, WithNoOneSignedInNothingIsAskedAndTheErrorStays) {
   estado->providers.clear();
   estado->erroDeMemoria = "falha de antes";

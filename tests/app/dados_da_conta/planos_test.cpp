@@ -147,7 +147,7 @@ TEST_F(PlanosTest, TheSamePlanIsSentOnceAndAChangedOneAgain) {
   mensagem(c, "m2", "assistant", {ContentPart::text("aqui está"), ContentPart::metadado("1. ler 2. testar", "plano")},
            2999);
   base::rodar(estado->_sincronizarMetadadosDePlano(c.id()));
-  EXPECT_EQ(pedidosA("PUT", "/zu/conversations/srv-c/metadata/m2").size(), 2u);
+  EXPECT_EQ(pedidosA("PUT", "/zu/conversations/srv-c/metadata/srv-m2").size(), 1u) << "under the service's id now";
 }
 
 TEST_F(PlanosTest, AMessageWrittenFromTheServerMapsToItsServerIdWithoutAsking) {

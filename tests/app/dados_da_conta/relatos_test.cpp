@@ -146,7 +146,8 @@ TEST_F(RelatosTest, TheRatingEvent) {
                                            "status",  "tools",    "tests",   "failures", "fallbacks", "duration_ms",
                                            "turns",   "tokens",   "rating",  "reason"};
   std::vector<std::string> naOrdem;
-  for (const auto& [k, v] : ordered_json::parse(corpos().back()).items()) naOrdem.push_back(k);
+  const auto comoVeio = ordered_json::parse(corpos().back());
+  for (const auto& [k, v] : comoVeio.items()) naOrdem.push_back(k);
   EXPECT_EQ(naOrdem, chaves);
   EXPECT_EQ(e["provider"], "zerezi");
   EXPECT_EQ(e["mode"], "code");
