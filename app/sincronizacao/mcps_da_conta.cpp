@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
 #include "app/sincronizacao/dados_da_conta.hpp"
 #include "app/sincronizacao/dados_da_conta_privado.hpp"
+#include "app/textos/idioma.hpp"
 #include "core/automacoes/automacoes.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"
@@ -28,7 +28,8 @@ std::int64_t agoraEmMicros() { return g_get_real_time(); }
 // that would drop every account server here.
 const nlohmann::json& listaDaResposta(const nlohmann::json& resposta) {
   auto it = resposta.find("data");
-  if (it == resposta.end() || !it->is_array()) throw LlmException(t("A lista de servidores MCP da conta veio incompleta."));
+  if (it == resposta.end() || !it->is_array())
+    throw LlmException(t("A lista de servidores MCP da conta veio incompleta."));
   return *it;
 }
 
@@ -125,7 +126,8 @@ base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
       if (Mcp::rodaComandoLocal(servidor) || slug == Mcp::kSlugDaCasa || naConta.contains(slug) ||
           naFila.contains(slug))
         continue;
-      fila.push_back({{"id", agoraEmMicros()}, {"operacao", "salvar"}, {"slug", slug}, {"servidor", servidor.toJson()}});
+      fila.push_back(
+          {{"id", agoraEmMicros()}, {"operacao", "salvar"}, {"slug", slug}, {"servidor", servidor.toJson()}});
       naFila.insert(slug);
     }
     auto guarda = s.store.setFilaSyncMcp(fila);
@@ -160,8 +162,9 @@ base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
     // Operations queued meanwhile stay; the ones with this id are done.
     auto depois = s.store.filaSyncMcp();
     const nlohmann::json idDaEntrada = entrada.value("id", nlohmann::json());
-    std::erase_if(depois,
-                  [&](const nlohmann::json& e) { return e.is_object() && e.value("id", nlohmann::json()) == idDaEntrada; });
+    std::erase_if(depois, [&](const nlohmann::json& e) {
+      return e.is_object() && e.value("id", nlohmann::json()) == idDaEntrada;
+    });
     auto guarda = s.store.setFilaSyncMcp(depois);
     co_await std::move(guarda);
   }

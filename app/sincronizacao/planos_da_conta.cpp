@@ -43,8 +43,8 @@ std::size_t unidadesUtf16(const std::string& texto) {
 }
 
 std::string sha256(const std::string& texto) {
-  gchar* r = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(texto.data()),
-                                         texto.size());
+  gchar* r =
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(texto.data()), texto.size());
   std::string hex(r);
   g_free(r);
   return hex;
@@ -63,7 +63,8 @@ nlohmann::json partesDePlano(const Message& m) {
 std::string DadosDaConta::_conferirContaDoPlano(const Conversation& conversa,
                                                 const std::optional<std::string>& esperada) const {
   const std::string atual = app().contaDasConversas();
-  if (atual.empty() || dono(conversa.conta) != atual || (esperada && *esperada != atual)) throw ErroDoPlano(kContaMudou);
+  if (atual.empty() || dono(conversa.conta) != atual || (esperada && *esperada != atual))
+    throw ErroDoPlano(kContaMudou);
   return atual;
 }
 
@@ -93,8 +94,8 @@ base::Tarefa<void> DadosDaConta::_lancarSeOPlanoMudou(const ClienteDoPlano& plan
   const auto conversa = co_await std::move(leitura);
   const ProviderProfile* p = s.syncProvider();
   const bool igual = s.contaDasConversas() == plano.conta && p && p->id() == plano.provedorId &&
-                     p->baseUrl == plano.cliente.baseAddress() && s.conta && s.conta->id == plano.contaId &&
-                     conversa && conversa->sincroniza && dono(conversa->conta) == plano.conta;
+                     p->baseUrl == plano.cliente.baseAddress() && s.conta && s.conta->id == plano.contaId && conversa &&
+                     conversa->sincroniza && dono(conversa->conta) == plano.conta;
   if (!igual) throw ErroDoPlano(kContaMudou);
 }
 

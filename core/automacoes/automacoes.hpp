@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <set>
-
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/cancelamento.hpp"

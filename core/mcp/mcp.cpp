@@ -29,19 +29,19 @@ std::string ServidorMcp::slugEfetivo() const { return Store::slugMcp(nlohmann::j
 
 nlohmann::json ServidorMcp::toJson() const {
   nlohmann::json j = {{"nome", nome},
-          {"slug", slug},
-          {"url", url},
-          {"token", token},
-          {"token_no_cofre", tokenNoCofre},
-          {"comando", comando},
-          {"versao_catalogo", versaoCatalogo},
-          {"processo_local", processoLocal},
-          {"aparelho_origem", aparelhoOrigem},
-          {"ligado", ligado},
-          {"exclusivo", exclusivo},
-          {"permite_projeto_local", permiteProjetoLocal},
-          {"permite_projeto_remoto", permiteProjetoRemoto},
-          {"timeout_ferramenta_segundos", timeoutFerramentaSegundos}};
+                      {"slug", slug},
+                      {"url", url},
+                      {"token", token},
+                      {"token_no_cofre", tokenNoCofre},
+                      {"comando", comando},
+                      {"versao_catalogo", versaoCatalogo},
+                      {"processo_local", processoLocal},
+                      {"aparelho_origem", aparelhoOrigem},
+                      {"ligado", ligado},
+                      {"exclusivo", exclusivo},
+                      {"permite_projeto_local", permiteProjetoLocal},
+                      {"permite_projeto_remoto", permiteProjetoRemoto},
+                      {"timeout_ferramenta_segundos", timeoutFerramentaSegundos}};
   if (daConta) j["da_conta"] = true;
   return j;
 }
