@@ -1,34 +1,15 @@
 #include "app/sincronizacao/dados_da_conta.hpp"
 
-#include "app/estado/app_state.hpp"
-#include "data/banco/db.hpp"
+#include "app/sincronizacao/dados_da_conta_privado.hpp"
+#include "app/textos/idioma.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
 
 namespace zerezi {
 
-struct DadosDaConta::Internos {};
+ErroDoPlano::ErroDoPlano(const char* texto) : std::runtime_error(t(texto)) {}
 
 DadosDaConta::DadosDaConta() : internos_(std::make_unique<Internos>()) {}
 DadosDaConta::~DadosDaConta() = default;
-
-base::Tarefa<int> DadosDaConta::sincronizarMemorias() {
-  auto contagem = contarMemorias();
-  co_await std::move(contagem);
-  co_return 0;
-}
-
-base::Tarefa<void> DadosDaConta::contarMemorias() {
-  auto& s = app();
-  auto contagem = s.db.countMemorias(s.contaDasConversas());
-  const std::int64_t n = co_await std::move(contagem);
-  if (n != s.totalMemorias) {
-    s.totalMemorias = n;
-    s.notifyListeners();
-  }
-}
-
-base::Tarefa<void> DadosDaConta::_sincronizarMetadadosDePlano(std::string) { co_return; }
-base::Tarefa<void> DadosDaConta::sincronizarMcps() { co_return; }
-base::Tarefa<void> DadosDaConta::sincronizarAutomacoesConta() { co_return; }
-base::Tarefa<int> DadosDaConta::sincronizarImportacoesExternas() { co_return 0; }
 
 } // namespace zerezi

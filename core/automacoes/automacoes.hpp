@@ -1,11 +1,15 @@
 #pragma once
 // Scheduled prompts: each runs as an agent worker when it comes due.
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
@@ -22,7 +26,19 @@ struct Automacao {
   std::string provedorId;
   std::string modelo;
   std::string ultimaTarefaId;
+  // ---- as the account keeps it (automacoes_da_conta.cpp) ----
+  std::int64_t revisao = 0;
+  std::string aparelhoId; // empty: this device
+  bool pendenteSync = true;
+  int intervaloMinutos = 60;
+  std::int64_t pedidoDeExecucaoEm = 0;   // the latest run-now request from elsewhere
+  std::int64_t execucaoConfirmadaEm = 0; // the latest one this device took
+
+  nlohmann::json toJson() const;
+  static Automacao fromJson(const nlohmann::json& mapa);
 };
+
+class Store;
 
 class Automacoes {
 public:
@@ -54,9 +70,27 @@ public:
   base::Tarefa<void> encerrar();
   bool relogioAndando() const { return relogio_ != nullptr; }
 
+  // ---- the account's copy (automacoes_da_conta.cpp) ----
+  // The store of the "enabled here" marks (the process's store until told).
+  void usar(Store& store);
+  // Ids deleted here that the account still has to hear of, with their revision.
+  std::map<std::string, std::int64_t> apagadas;
+  // Every automation for the service, and a deletion record for each deleted one.
+  nlohmann::json paraSincronia() const;
+  // Merges the account's automations of this device; the ids whose run-now
+  // request is newer than the last one taken (now taken).
+  std::vector<std::string> aplicarSincronia(const nlohmann::json& lista, const std::string& idDoAparelho);
+  // An automation from the account runs on this computer only once the person
+  // enabled it here. False when it did not run.
+  base::Tarefa<bool> executarAgora(std::string id);
+  bool ligadaAqui(const std::string& id) const;
+  base::Tarefa<void> ligarAqui(std::string id, bool ligada);
+
 private:
   base::Tarefa<void> relogio(base::Cancelamento parar);
 
+  Store& store() const;
+  Store* store_ = nullptr;
   std::unique_ptr<base::EscopoDeTarefas> relogio_;
   std::optional<base::Cancelamento> pararRelogio_;
 };

@@ -28,20 +28,22 @@ bool booleano(const nlohmann::json& m, const char* k, bool padrao) {
 std::string ServidorMcp::slugEfetivo() const { return Store::slugMcp(nlohmann::json{{"slug", slug}, {"nome", nome}}); }
 
 nlohmann::json ServidorMcp::toJson() const {
-  return {{"nome", nome},
-          {"slug", slug},
-          {"url", url},
-          {"token", token},
-          {"token_no_cofre", tokenNoCofre},
-          {"comando", comando},
-          {"versao_catalogo", versaoCatalogo},
-          {"processo_local", processoLocal},
-          {"aparelho_origem", aparelhoOrigem},
-          {"ligado", ligado},
-          {"exclusivo", exclusivo},
-          {"permite_projeto_local", permiteProjetoLocal},
-          {"permite_projeto_remoto", permiteProjetoRemoto},
-          {"timeout_ferramenta_segundos", timeoutFerramentaSegundos}};
+  nlohmann::json j = {{"nome", nome},
+                      {"slug", slug},
+                      {"url", url},
+                      {"token", token},
+                      {"token_no_cofre", tokenNoCofre},
+                      {"comando", comando},
+                      {"versao_catalogo", versaoCatalogo},
+                      {"processo_local", processoLocal},
+                      {"aparelho_origem", aparelhoOrigem},
+                      {"ligado", ligado},
+                      {"exclusivo", exclusivo},
+                      {"permite_projeto_local", permiteProjetoLocal},
+                      {"permite_projeto_remoto", permiteProjetoRemoto},
+                      {"timeout_ferramenta_segundos", timeoutFerramentaSegundos}};
+  if (daConta) j["da_conta"] = true;
+  return j;
 }
 
 ServidorMcp ServidorMcp::fromJson(const nlohmann::json& m) {
@@ -62,6 +64,7 @@ ServidorMcp ServidorMcp::fromJson(const nlohmann::json& m) {
   s.permiteProjetoRemoto = booleano(m, "permite_projeto_remoto", false);
   if (auto it = m.find("timeout_ferramenta_segundos"); it != m.end() && it->is_number())
     s.timeoutFerramentaSegundos = it->get<int>();
+  s.daConta = booleano(m, "da_conta", false);
   return s;
 }
 
@@ -150,6 +153,13 @@ base::Tarefa<void> Mcp::remover(ServidorMcp servidor) {
 
 base::Tarefa<void> Mcp::alternar(ServidorMcp servidor, bool ligado) {
   const auto slug = servidor.slugEfetivo();
+  if (servidor.daConta && rodaComandoLocal(servidor)) {
+    // Only the person's switch here lets an account server run a command.
+    auto marcas = store().mcpsLigadosAqui();
+    if (ligado) marcas.insert(slug);
+    else marcas.erase(slug);
+    co_await store().setMcpsLigadosAqui(marcas);
+  }
   for (auto& s : servidores)
     if (s.slugEfetivo() == slug) s.ligado = ligado;
   co_await salvar();

@@ -30,6 +30,8 @@ struct ServidorMcp {
   bool permiteProjetoLocal = false;
   bool permiteProjetoRemoto = false;
   int timeoutFerramentaSegundos = 60;
+  // Came with the account's list.
+  bool daConta = false;
 
   // The stored slug, else the name in lower case with every other run of
   // characters as "_".
@@ -61,6 +63,18 @@ public:
   base::Tarefa<void> alternar(ServidorMcp servidor, bool ligado);
   base::Tarefa<void> conectar(ServidorMcp servidor);
   std::vector<ServidorMcp> comSlug(const std::string& slug) const;
+
+  // ---- servers of the account (mcp_da_conta.cpp) ----
+  static constexpr const char* kSlugDaCasa = "zerezi_casa";
+  // Every server of this device but the home server.
+  std::vector<ServidorMcp> externos() const;
+  // Puts the account's list in place of the account servers here. A server
+  // that runs a command on this computer stays off until the person turns it
+  // on here.
+  base::Tarefa<void> substituirRemotosDaConta(std::vector<ServidorMcp> lista, bool manterCasa);
+  // Whether it may be switched on on this computer.
+  bool ligadoAqui(const ServidorMcp& servidor) const;
+  static bool rodaComandoLocal(const ServidorMcp& servidor);
 
 private:
   Store& store() const;

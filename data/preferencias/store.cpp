@@ -412,4 +412,25 @@ std::optional<std::string> Store::activeSearchServerId() const { return a().text
 
 base::Tarefa<void> Store::setActiveSearchServer(const std::string& id) { return gravar("active_search_server", id); }
 
+// ---- dados da conta ----
+namespace {
+std::set<std::string> conjuntoDaConta(const std::optional<std::vector<std::string>>& lista) {
+  std::set<std::string> r;
+  for (const auto& x : lista.value_or(std::vector<std::string>{}))
+    if (!x.empty()) r.insert(x);
+  return r;
+}
+} // namespace
+
+bool Store::compartilharAvaliacoes() const { return lerBool("compartilhar_avaliacoes", false); }
+base::Tarefa<void> Store::setCompartilharAvaliacoes(bool v) { return gravar("compartilhar_avaliacoes", v); }
+std::set<std::string> Store::mcpsLigadosAqui() const { return conjuntoDaConta(a().lista("mcp_ligados_aqui")); }
+base::Tarefa<void> Store::setMcpsLigadosAqui(const std::set<std::string>& slugs) {
+  return gravar("mcp_ligados_aqui", std::vector<std::string>(slugs.begin(), slugs.end()));
+}
+std::set<std::string> Store::automacoesLigadasAqui() const { return conjuntoDaConta(a().lista("automacoes_ligadas_aqui")); }
+base::Tarefa<void> Store::setAutomacoesLigadasAqui(const std::set<std::string>& ids) {
+  return gravar("automacoes_ligadas_aqui", std::vector<std::string>(ids.begin(), ids.end()));
+}
+
 } // namespace zerezi

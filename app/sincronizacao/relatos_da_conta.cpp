@@ -1,0 +1,129 @@
+// Aggregate reports to the account: the evidence of a coding turn and the
+// rating of an answer. Counts and labels only, never a text of the chat.
+#include <set>
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "app/sincronizacao/dados_da_conta.hpp"
+#include "base/texto.hpp"
+#include "core/governanca/auditoria_da_tarefa.hpp"
+#include "core/governanca/avaliacao_resposta.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "llm/llm_exception.hpp"
+#include "llm/registry.hpp"
+#include "sync/zi_vidu.hpp"
+
+namespace zerezi {
+
+namespace {
+
+base::Tarefa<void> enviarRelato(ZiVidu cliente, nlohmann::ordered_json corpo) {
+  // Sent as built: the service reads the keys in this order.
+  OpcoesDoEnvio o;
+  o.corpoSerializado = corpo.dump();
+  auto pedido = cliente._send("POST", cliente._url("/telemetry/coding"), std::move(o));
+  co_await std::move(pedido);
+}
+
+} // namespace
+
+std::string DadosDaConta::rotuloDoProvedor(const ProviderProfile* perfil) {
+  if (!perfil) return "unknown";
+  const std::string tipo(nomeDoValor(perfil->kind));
+  if (perfil->access == ProviderAccess::contaOficial) {
+    const std::string runtime = base::aparar(perfil->runtimeId);
+    return "conta-" + (runtime.empty() ? tipo : runtime);
+  }
+  const std::string preset = base::aparar(perfil->presetId.value_or(""));
+  return preset.empty() ? tipo : preset;
+}
+
+base::Tarefa<void> DadosDaConta::_sincronizarEvidenciaCoding(Message resposta, std::string modelo,
+                                                             ProviderProfile perfil, int rodadas,
+                                                             AuditoriaDaTarefa auditoria) {
+  auto& s = app();
+  try {
+    const bool consentiu = s.store.metricasCodingSincronizadas();
+    const ProviderProfile* p = s.syncProvider();
+    if (!consentiu || !s.conta || !p) co_return;
+    const std::string base = p->baseUrl;
+    auto leitura = s.keyOf(p->id());
+    const std::string chave = co_await std::move(leitura);
+    if (chave.empty()) co_return;
+
+    std::int64_t falhas = 0;
+    for (const auto& a : resposta.acoes)
+      if (!a.ok()) ++falhas;
+    const std::set<std::string> verificacoes(auditoria.verificacoes.begin(), auditoria.verificacoes.end());
+    nlohmann::ordered_json corpo;
+    corpo["consent"] = consentiu;
+    corpo["platform"] = "linux";
+    corpo["version"] = registry::versaoDoApp();
+    corpo["build"] = registry::buildDoApp();
+    corpo["provider"] = rotuloDoProvedor(&perfil);
+    corpo["model"] = modelo;
+    corpo["status"] = resposta.status;
+    corpo["tools"] = resposta.acoes.size();
+    corpo["tests"] = verificacoes.size();
+    corpo["failures"] = falhas;
+    corpo["fallbacks"] = resposta.execucao ? resposta.execucao->trocasDeMotor.size() : 0;
+    corpo["duration_ms"] = resposta.duracaoMs.value_or(0);
+    corpo["turns"] = rodadas;
+    corpo["tokens"] = resposta.tokensIn.value_or(0) + resposta.tokensOut.value_or(0);
+    auto envio = enviarRelato(ZiVidu(base, chave, ZiVidu::limitePadrao), std::move(corpo));
+    co_await std::move(envio);
+  } catch (...) {
+    g_debug("[metricas-coding] envio consentido falhou: %s", textoDaFalha(std::current_exception()).c_str());
+  }
+}
+
+base::Tarefa<void> DadosDaConta::_sincronizarAvaliacaoResposta(Message mensagem, std::string avaliacao,
+                                                               std::string anterior, std::string motivo,
+                                                               std::string motivoAnterior) {
+  auto& s = app();
+  try {
+    // Only with the person's consent, and the consent sent is theirs.
+    const bool consentiu = s.store.compartilharAvaliacoes();
+    const ProviderProfile* p = s.syncProvider();
+    if (!consentiu || !s.conta || !p) co_return;
+    const std::string base = p->baseUrl;
+    auto leitura = s.keyOf(p->id());
+    const std::string chave = co_await std::move(leitura);
+    if (chave.empty()) co_return;
+
+    std::optional<Conversation> conversa;
+    if (s.current && s.current->id() == mensagem.conversationId) {
+      conversa = s.current;
+    } else {
+      auto busca = s.db.getConversation(mensagem.conversationId);
+      conversa = co_await std::move(busca);
+    }
+    const ProviderProfile* doChat = nullptr;
+    if (conversa) {
+      for (const auto& x : s.providers)
+        if (x.id() == conversa->providerId) doChat = &x;
+    }
+    avaliacao_resposta::DadosDaAvaliacao dados;
+    dados.consentimento = consentiu;
+    dados.versao = registry::versaoDoApp();
+    dados.build = registry::buildDoApp();
+    dados.provedor = rotuloDoProvedor(doChat);
+    dados.modo = conversa && conversa->codigo ? "code" : (conversa && conversa->zu ? "zu" : "chat");
+    dados.avaliacao = avaliacao;
+    dados.anterior = anterior;
+    dados.motivo = motivo;
+    dados.motivoAnterior = motivoAnterior;
+    auto evento = avaliacao_resposta::eventoDeAvaliacaoResposta(mensagem, dados);
+    auto envio = enviarRelato(ZiVidu(base, chave, ZiVidu::limitePadrao), std::move(evento));
+    co_await std::move(envio);
+  } catch (...) {
+    g_debug("[avaliacao-resposta] envio agregado falhou: %s", textoDaFalha(std::current_exception()).c_str());
+  }
+}
+
+} // namespace zerezi

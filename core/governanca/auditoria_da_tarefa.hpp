@@ -1,0 +1,19 @@
+#pragma once
+// What the completion audit of a turn found in its actions.
+#include <string>
+#include <vector>
+
+namespace zerezi {
+
+struct AuditoriaDaTarefa {
+  std::vector<std::string> bloqueios;
+  std::vector<std::string> avisos;
+  std::vector<std::string> verificacoes; // test, analysis or build runs
+  std::vector<std::string> alteracoes;
+  std::vector<std::string> falhas;
+  bool houveAcaoMaterial = false;
+  bool houveAlteracao = false;
+  bool delegou = false;
+};
+
+} // namespace zerezi

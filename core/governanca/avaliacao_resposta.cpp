@@ -1,0 +1,86 @@
+#include "core/governanca/avaliacao_resposta.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "base/texto.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/message.hpp"
+
+namespace zerezi::avaliacao_resposta {
+
+namespace {
+
+constexpr std::string_view kMotivos[] = {"incorrect", "ignored_request", "looped", "tool_failed", "unclear",
+                                         "offensive"};
+
+std::int64_t limitar(std::int64_t v, std::int64_t maximo) { return std::clamp<std::int64_t>(v, 0, maximo); }
+
+// Blank elements do not count.
+std::int64_t itens(const nlohmann::ordered_json& prova, const char* chave) {
+  auto it = prova.find(chave);
+  if (it == prova.end() || !it->is_array()) return 0;
+  std::int64_t n = 0;
+  for (const auto& e : *it) {
+    const std::string texto = e.is_string() ? e.get<std::string>() : (e.is_null() ? std::string() : e.dump());
+    if (!base::aparar(texto).empty()) ++n;
+  }
+  return n;
+}
+
+} // namespace
+
+std::string normalizarMotivoAvaliacao(std::string_view motivo) {
+  const std::string m = base::minusculasAscii(base::aparar(motivo));
+  for (auto conhecido : kMotivos)
+    if (m == conhecido) return m;
+  return {};
+}
+
+std::optional<ProvaDaTarefa> provaDaExecucao(const ExecucaoDaTarefa& execucao) {
+  const auto j = execucao.toJson();
+  auto it = j.find("comprovante");
+  if (it == j.end() || !it->is_object()) return std::nullopt;
+  return ProvaDaTarefa{itens(*it, "verificacoes"), itens(*it, "falhas")};
+}
+
+nlohmann::ordered_json eventoDeAvaliacaoResposta(const Message& m, const DadosDaAvaliacao& d) {
+  if (d.avaliacao != "up" && d.avaliacao != "down") throw std::invalid_argument("use up ou down");
+  std::int64_t falhasDasAcoes = 0;
+  for (const auto& a : m.acoes)
+    if (!a.ok()) ++falhasDasAcoes;
+  const auto prova = m.execucao ? provaDaExecucao(*m.execucao) : std::nullopt;
+  const std::int64_t trocas = m.execucao ? static_cast<std::int64_t>(m.execucao->trocasDeMotor.size()) : 0;
+  const bool statusConhecido =
+      m.status == "completed" || m.status == "blocked" || m.status == "failed" || m.status == "cancelled";
+
+  nlohmann::ordered_json e;
+  e["consent"] = d.consentimento;
+  e["platform"] = "linux";
+  e["version"] = d.versao;
+  e["build"] = d.build;
+  e["provider"] = d.provedor;
+  e["model"] = m.model;
+  e["mode"] = d.modo;
+  e["status"] = statusConhecido ? m.status : "completed";
+  e["tools"] = limitar(static_cast<std::int64_t>(m.acoes.size()), 10000);
+  e["tests"] = limitar(prova ? prova->verificacoes : 0, 10000);
+  e["failures"] = limitar((prova ? prova->falhas : 0) + falhasDasAcoes, 10000);
+  e["fallbacks"] = limitar(trocas, 1000);
+  e["duration_ms"] = limitar(m.duracaoMs.value_or(0), 604800000);
+  e["turns"] = 0;
+  e["tokens"] = limitar(m.tokensIn.value_or(0) + m.tokensOut.value_or(0), 1000000000);
+  e["rating"] = d.avaliacao;
+  if (d.avaliacao == "down") {
+    if (auto motivo = normalizarMotivoAvaliacao(d.motivo); !motivo.empty()) e["reason"] = motivo;
+  }
+  if (d.anterior == "up" || d.anterior == "down") {
+    e["previous_rating"] = d.anterior;
+    if (d.anterior == "down") {
+      if (auto motivo = normalizarMotivoAvaliacao(d.motivoAnterior); !motivo.empty()) e["previous_reason"] = motivo;
+    }
+  }
+  return e;
+}
+
+} // namespace zerezi::avaliacao_resposta
