@@ -27,6 +27,8 @@ void carregarChavesConhecidas(AppState& s);
 void ganchoDeTarefaConcluida(AppState& s);
 void prepararCasa();
 void comecarMcp(AppState& s);
+// The inbox reaches the service with the account provider's address and key.
+void darCredencialAsMensagens(AppState& s);
 void carregarCofreDeNotas(AppState& s);
 base::Tarefa<void> verificarAutomacoesVencidas();
 

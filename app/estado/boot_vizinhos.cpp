@@ -25,6 +25,8 @@
 #include "core/terminal/terminal.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "mensagens/estado/mensagens_api.hpp"
 
 namespace zerezi::boot {
 
@@ -168,7 +170,7 @@ base::Tarefa<void> carregarAutomacoes(AppState& s, const std::string& idAparelho
     return true;
   };
   co_await Automacoes::instance().carregar(executor, portao, idAparelho, [&s]() -> base::Tarefa<void> {
-    co_await s.sincronizarMcps();
+    co_await s.sincronizarAutomacoesConta();
   });
 }
 
@@ -202,6 +204,18 @@ void comecarMcp(AppState& s) {
     Mcp::instance().acordar();
   };
   base::disparar(carregar(), "carregar os servidores MCP");
+}
+void darCredencialAsMensagens(AppState& s) {
+  MensagensApi::instance().usar([&s]() -> base::Tarefa<std::optional<MensagensApi::Credencial>> {
+    const ProviderProfile* p = s.syncProvider();
+    if (!p) co_return std::nullopt;
+    std::string endereco = p->baseUrl;
+    auto leitura = s.keyOf(p->id());
+    std::string chave = co_await std::move(leitura);
+    if (chave.empty()) co_return std::nullopt;
+    MensagensApi::Credencial credencial{std::move(endereco), std::move(chave)};
+    co_return credencial;
+  });
 }
 void carregarCofreDeNotas(AppState& s) {
   base::disparar(CofreObsidian::instance().carregar(s.store), "carregar o cofre de notas");

@@ -15,6 +15,7 @@
 #include "app/presets/presets.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
+#include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "sync/zi_vidu.hpp"
@@ -207,6 +208,8 @@ base::Tarefa<void> SincronizacaoDaConta::_sairDaConta() {
   s.ultimaAtualizacaoDaBandeja.reset();
   base::disparar(s.atualizarBandeja(true), "uso da bandeja ao sair");
 
+  auto remotos = Mcp::instance().substituirRemotosDaConta({}, false);
+  co_await std::move(remotos);
   auto dono = s.store.setMcpContaDona("");
   co_await std::move(dono);
   auto fila = s.store.setFilaSyncMcp({});

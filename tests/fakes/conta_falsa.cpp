@@ -77,7 +77,10 @@ ContaFalsa::ContaFalsa(ServicoDeConta& servico) {
     contar("PUT /zu/espaco");
     json corpo = json::parse(p.corpo, nullptr, false);
     if (!corpo.is_object()) return erro(400, "corpo inválido", "invalid_request");
-    espaco = std::move(corpo);
+    // The keys sent replace the stored ones; a key left out keeps its value, and each write is a new revision.
+    if (!espaco.is_object()) espaco = json::object();
+    for (auto& [chave, valor] : corpo.items()) espaco[chave] = valor;
+    espaco["revisao"] = espaco.value("revisao", 0) + 1;
     return comJson(200, espaco);
   });
   servico.responder("GET", "/zu/memories", [this](const PedidoAoServico&) {

@@ -57,7 +57,7 @@ public:
   const ConversaFalsa* conversa(const std::string& id) const;
   void falharAoBaixar(const std::string& id, FalhaDaConversa falha);
 
-  // Stored as sent: GET /espaco answers `espaco` and PUT /espaco replaces it;
+  // GET /espaco answers `espaco`; PUT /espaco replaces the keys it sends and raises `revisao`;
   // GET /memories answers {"data": memorias}; GET /mcps answers `mcps`.
   nlohmann::json espaco = nlohmann::json::object();
   nlohmann::json memorias = nlohmann::json::array();

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "core/mcp/mcp.hpp"
 #include "llm/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/app/operacoes/apoio.hpp"
@@ -28,6 +29,7 @@ class ContaTest : public teste::ComServico {
 protected:
   void SetUp() override {
     ComServico::SetUp();
+    zerezi::Mcp::instance().usar(*store);
     estado->enderecoDaConta = [this] { return servico.endereco(); };
     linhas().clear();
     anterior_ = g_log_set_default_handler(

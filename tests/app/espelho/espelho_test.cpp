@@ -66,14 +66,14 @@ TEST_F(EspelhoTest, ALinkAnswerIsStoredOnTheConversation) {
   EXPECT_NE(pedido.consulta.find("client_id=" + c.id()), std::string::npos);
 }
 
-// The merge itself belongs to the duplicates; here only that the two are not
-// both given the same server id.
+// The one without a server id stays and takes the other's over; the other is absorbed.
 TEST_F(EspelhoTest, AServerIdAnotherConversationHoldsGoesToTheMergeInstead) {
-  gravarRemota("outra", "srv-1", 3);
+  auto outra = gravarRemota("outra", "srv-1", 3);
   auto c = gravarConversa("c", 1000);
   linkResponde("srv-1");
   EXPECT_EQ(base::rodar(estado->_vincularRemota(conta(), c)), "srv-1");
-  EXPECT_FALSE(ler(c.id())->remoteId);
+  EXPECT_EQ(ler(c.id())->remoteId, "srv-1");
+  EXPECT_FALSE(ler(outra.id()));
 }
 
 TEST_F(EspelhoTest, TheAnswerImagesBecomeCloudPartsAndTheRevisionIsStored) {

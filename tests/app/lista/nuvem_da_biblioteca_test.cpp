@@ -157,13 +157,18 @@ TEST_F(NuvemDaBibliotecaTest, UploadRespectsTheSizeLimitAndRecordsTheCloudCopy) 
       EXPECT_EQ(estado->erro, std::optional<std::string>("O arquivo local não existe ou não é permitido na Biblioteca."));
     }
   }
-  ASSERT_EQ(servico.pedidos().size(), 1u);
-  auto corpo = json::parse(servico.pedidos()[0].corpo);
+  // The sync that follows an added file makes requests of its own; only one upload went out.
+  std::vector<fakes::PedidoAoServico> envios;
+  for (const auto& p : servico.pedidos()) {
+    if (p.metodo == "PUT" && p.caminho == "/zu/conversations/srv/files") envios.push_back(p);
+  }
+  ASSERT_EQ(envios.size(), 1u);
+  auto corpo = json::parse(envios[0].corpo);
   EXPECT_FALSE(corpo.contains("message_id"));
   EXPECT_EQ(corpo["target_role"], "user");
   EXPECT_EQ(corpo["files"][0]["sensitive"], true);
   EXPECT_EQ(corpo["files"][0]["base64"].get<std::string>().size(), 27962028u);
-  EXPECT_EQ(servico.pedidos()[0].cabecalho("If-Match"), "5");
+  EXPECT_EQ(envios[0].cabecalho("If-Match"), "5");
 
   auto lida = base::rodar(db->listMessages(c.id()));
   for (const auto& m : lida) {

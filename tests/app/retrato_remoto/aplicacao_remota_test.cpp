@@ -213,11 +213,18 @@ TEST_F(AplicacaoRemotaTest, TheLocalMatchOfAServerConversation) {
     EXPECT_EQ(achada ? std::optional<std::string>(achada->id()) : std::nullopt, caso.esperado) << caso.clientId;
   }
 
-  // Found by its server id first, whatever the client id says.
+  // Found by its server id first when the client id names nothing that could be its twin.
   auto ligada = local("ligada", std::string("srv1"), 1);
-  auto achada = base::rodar(estado->_localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), semVinculo.id())));
+  auto achada = base::rodar(estado->_localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), "nao-existe")));
   ASSERT_TRUE(achada);
   EXPECT_EQ(achada->id(), ligada.id());
+
+  // A client id naming a pending twin joins the two; the twin stays and takes the server id.
+  achada = base::rodar(estado->_localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), semVinculo.id())));
+  ASSERT_TRUE(achada);
+  EXPECT_EQ(achada->id(), semVinculo.id());
+  EXPECT_EQ(achada->remoteId, "srv1");
+  EXPECT_FALSE(base::rodar(db->getConversation(ligada.id())));
 }
 
 TEST_F(AplicacaoRemotaTest, AConversationCreatedHereIsWrittenUnderItsOwnId) {

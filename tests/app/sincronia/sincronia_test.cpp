@@ -83,12 +83,13 @@ protected:
   void gravarUltimoSync(std::int64_t ms) { base::rodar(store->setLastSync(ms)); }
 
   // Every write of a conversation with this local id fails in the database.
-  void quebrarGravacaoDe(const std::string& idLocal) {
+  // Writes of the local copy of server conversation `idRemoto` fail.
+  void quebrarGravacaoDe(const std::string& idRemoto) {
     auto conexao = base::rodar(db->db());
-    base::rodar(conexao->executar([idLocal](zerezi::sqlite::Conexao& c) {
-      c.executar("CREATE TRIGGER quebra_i BEFORE INSERT ON conversations WHEN NEW.id = '" + idLocal +
+    base::rodar(conexao->executar([idRemoto](zerezi::sqlite::Conexao& c) {
+      c.executar("CREATE TRIGGER quebra_i BEFORE INSERT ON conversations WHEN NEW.remote_id = '" + idRemoto +
                  "' BEGIN SELECT RAISE(ABORT, 'disco cheio'); END;"
-                 "CREATE TRIGGER quebra_u BEFORE UPDATE ON conversations WHEN NEW.id = '" + idLocal +
+                 "CREATE TRIGGER quebra_u BEFORE UPDATE ON conversations WHEN NEW.remote_id = '" + idRemoto +
                  "' BEGIN SELECT RAISE(ABORT, 'disco cheio'); END;");
     }));
   }
@@ -211,7 +212,7 @@ TEST_F(SincroniaTest, AConversationThatCouldNotBeWrittenIsFetchedAgainOnTheNextR
   conta.guardar(c);
   conta.guardar(conversa("boa", 1'700'000'100));
   gravarUltimoSync(1234);
-  quebrarGravacaoDe("local-quebra");
+  quebrarGravacaoDe("quebra");
   Diagnostico diag;
 
   EXPECT_EQ(sincronizar(), 1) << "the run goes on past the failed write";
@@ -368,7 +369,14 @@ TEST_F(SincroniaTest, DeletionsAndTombstonesHoldAcrossResyncs) {
 TEST_F(SincroniaTest, WorkspaceFolderConversationsMissingHereAreFetchedById) {
   conta.guardar(conversa("p-cheia", 1'600'000'000, 2));
   conta.guardar(conversa("p-vazia", 1'600'000'000, 0));
-  estado->projetosDoEspaco = {{"p-cheia", "Pasta"}, {"p-vazia", "Pasta"}, {"p-sumiu", "Pasta"}, {"p-solta", ""}};
+  // The account's workspace places them in a folder.
+  conta.espaco = {{"pastas", {"Pasta"}},
+                  {"chats",
+                   {{"p-cheia", {{"pasta", "Pasta"}, {"em", 1}}},
+                    {"p-vazia", {{"pasta", "Pasta"}, {"em", 1}}},
+                    {"p-sumiu", {{"pasta", "Pasta"}, {"em", 1}}},
+                    {"p-solta", {{"pasta", ""}, {"em", 1}}}}},
+                  {"revisao", 1}};
   // Keep them off the list so only the folder step can bring them.
   servico.responder("GET", "/zu/conversations",
                     fakes::RespostaDoServico{200, R"({"data":[],"has_more":false,"next_cursor":null})"});
