@@ -1,6 +1,5 @@
 // The person's attachments kept as the account's cloud files.
 #include <filesystem>
-#include <set>
 #include <system_error>
 
 #include <glib.h>
@@ -10,6 +9,7 @@
 #include "app/sincronizacao/espelho_da_conta.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
+#include "core/documentos/item_da_biblioteca.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
 #include "llm/llm_exception.hpp"
@@ -68,17 +68,7 @@ ContentPart paraNuvem(const ContentPart& parte, const json& enviado) {
 
 } // namespace
 
-bool extensaoRecusadaNaNuvem(const std::string& extensao) {
-  static const std::set<std::string> recusadas = {
-      "exe",     "msi",  "msp",  "com",   "scr",   "dll",      "so",     "dylib",   "apk",      "app",
-      "dmg",     "pkg",  "deb",  "rpm",   "iso",   "img",      "bin",    "jar",     "class",    "bat",
-      "cmd",     "ps1",  "vbs",  "vbe",   "wsf",   "wsh",      "sh",     "bash",    "zsh",      "reg",
-      "lnk",     "desktop", "service", "zip", "rar", "7z",     "tar",    "gz",      "gzip",     "bz2",
-      "xz",      "cab",  "arj",  "tgz",   "tbz",   "tbz2",     "txz",    "zst",     "lz4",      "ace",
-      "war",     "ear",  "crx",  "xpi",   "hta",   "pif",      "cpl",    "ocx",     "sys",      "command",
-      "run",     "appimage", "gadget", "workflow", "action", "scpt", "scptd", "wasm", "elf"};
-  return extensao.empty() || recusadas.count(extensao) > 0;
-}
+bool extensaoRecusadaNaNuvem(const std::string& extensao) { return documentos::extensaoRecusada(extensao); }
 
 std::string emBase64(const std::string& bytes) {
   gchar* b = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());

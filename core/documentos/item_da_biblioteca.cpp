@@ -105,11 +105,11 @@ OrigemImagem origemDaParte(const Message& m, const ContentPart& p) {
 
 namespace documentos {
 
-bool permitidoNaBiblioteca(std::string_view nome) {
-  auto e = extensaoDe(base::aparar(nome));
-  if (e.empty()) return false;
-  return std::find(kRecusadas.begin(), kRecusadas.end(), e) == kRecusadas.end();
+bool extensaoRecusada(std::string_view extensao) {
+  return extensao.empty() || std::find(kRecusadas.begin(), kRecusadas.end(), extensao) != kRecusadas.end();
 }
+
+bool permitidoNaBiblioteca(std::string_view nome) { return !extensaoRecusada(extensaoDe(base::aparar(nome))); }
 
 } // namespace documentos
 

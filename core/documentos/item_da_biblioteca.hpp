@@ -61,6 +61,8 @@ namespace documentos {
 // Executables and packages are never kept in the library; a name without an
 // extension is refused too. Only the last extension counts.
 bool permitidoNaBiblioteca(std::string_view nome);
+// The same rule for an extension already taken (lower case, no dot; "" is refused).
+bool extensaoRecusada(std::string_view extensao);
 } // namespace documentos
 
 namespace biblioteca {
