@@ -11,9 +11,9 @@ base::Tarefa<std::vector<ZuMemory>> ZiVidu::memorias() const {
   auto pedido = _send("GET", _url("/memories"));
   nlohmann::json r = co_await std::move(pedido);
   std::vector<ZuMemory> lista;
-  auto it = r.find("data");
-  if (it == r.end() || it->is_null()) co_return lista;
-  if (!it->is_array()) throw ErroDeRegistro("'data' não é uma lista");
+  // Only an explicit list counts: read as empty, a reply without one would delete every synced memory.
+  auto it = r.is_object() ? r.find("data") : r.end();
+  if (it == r.end() || !it->is_array()) throw ErroDeRegistro("a resposta não trouxe a lista de memórias");
   for (const auto& item : *it) {
     if (!item.is_object()) throw ErroDeRegistro("memória não é um objeto");
     ZuMemory m = ZuMemory::fromJson(item);

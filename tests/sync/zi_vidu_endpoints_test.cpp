@@ -209,12 +209,18 @@ TEST_F(EndpointsTest, MemoriesDropBlankTextsAndRefusalsReachTheCaller) {
   ASSERT_EQ(lista.size(), 1u);
   EXPECT_EQ(lista[0].id, "2");
 
-  servico.responder("GET", "/zu/memories", RespostaDoServico{200, "[]"});
+  servico.responder("GET", "/zu/memories", RespostaDoServico{200, R"({"data":[]})"});
   EXPECT_TRUE(base::rodar(conta.memorias()).empty());
+  // A reply without its list is a failure, not an empty account.
+  for (const char* corpo : {"{}", R"({"data":null})", R"({"data":{}})"}) {
+    servico.responder("GET", "/zu/memories", RespostaDoServico{200, corpo});
+    EXPECT_THROW(base::rodar(conta.memorias()), ErroDeRegistro) << corpo;
+  }
 
   servico.responder("GET", "/zu/memories", RespostaDoServico{401, ""});
   EXPECT_EQ(falhaDe(conta.memorias()).status(), 401);
 
+  servico.esquecerPedidos();
   servico.responder("PATCH", "/zu/memories/m",
                     RespostaDoServico{409, R"({"error":{"message":"Esta memória mudou em outro lugar","type":"conflict","revision":6}})"});
   LlmException e = falhaDe(conta.atualizarMemoria("m", 5, "t", true, false, "o"));
@@ -222,8 +228,8 @@ TEST_F(EndpointsTest, MemoriesDropBlankTextsAndRefusalsReachTheCaller) {
   EXPECT_EQ(e.error(), "Esta memória mudou em outro lugar");
   ASSERT_NE(e.detalhes(), nullptr);
   EXPECT_EQ(e.detalhes()->at("revision"), 6);
-  // Plans and notices are not retried here: one request, one failure.
-  EXPECT_EQ(servico.pedidos().size(), 4u);
+  // Not retried here: one request, one failure.
+  EXPECT_EQ(servico.pedidos().size(), 1u);
 }
 
 TEST_F(EndpointsTest, LinkLookupsDifferOnFailures) {
