@@ -84,4 +84,14 @@ std::string textoDaFalha(std::exception_ptr erro) {
   }
 }
 
+std::optional<int> statusDaFalha(std::exception_ptr erro) {
+  try {
+    std::rethrow_exception(erro);
+  } catch (const LlmException& x) {
+    return x.status();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 } // namespace zerezi

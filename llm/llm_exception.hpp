@@ -41,6 +41,8 @@ private:
 // The text of any failure: the person's message of an LlmException, what()
 // of another exception, a fixed text otherwise.
 std::string textoDaFalha(std::exception_ptr erro);
+// The HTTP status of a failure when it is an LlmException that carries one.
+std::optional<int> statusDaFalha(std::exception_ptr erro);
 
 // The person's text for a failed HTTP reply. `provedor` names a provider
 // other than the maker's service (its name shows in the 402 text); empty for

@@ -70,12 +70,16 @@ ContentPart paraNuvem(const ContentPart& parte, const json& enviado) {
 
 bool extensaoRecusadaNaNuvem(const std::string& extensao) { return documentos::extensaoRecusada(extensao); }
 
-std::string emBase64(const std::string& bytes) {
-  gchar* b = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+namespace {
+
+std::string emBase64(const gchar* dados, gsize tamanho) {
+  gchar* b = g_base64_encode(reinterpret_cast<const guchar*>(dados), tamanho);
   std::string r = b ? b : "";
   g_free(b);
   return r;
 }
+
+} // namespace
 
 base::Tarefa<LeituraDoAnexo> lerArquivoDoAnexo(std::string caminho) {
   auto ler = [caminho] {
@@ -84,7 +88,8 @@ base::Tarefa<LeituraDoAnexo> lerArquivoDoAnexo(std::string caminho) {
     gsize tamanho = 0;
     GError* erro = nullptr;
     if (g_file_get_contents(caminho.c_str(), &dados, &tamanho, &erro)) {
-      r.bytes = std::string(dados, tamanho);
+      r.tamanho = tamanho;
+      r.base64 = emBase64(dados, tamanho);
       g_free(dados);
     } else {
       r.erro = erro ? erro->message : "não li o arquivo";
@@ -139,11 +144,10 @@ base::Tarefa<void> EspelhoDaConta::_subirAnexosRecentes(ZiVidu cliente, Conversa
       if (ec || tamanho < 1 || tamanho > static_cast<std::uintmax_t>(kMaiorAnexoNaNuvem)) continue;
       auto leitura = lerArquivoDoAnexo(caminho);
       auto lido = co_await std::move(leitura);
-      if (!lido.bytes || lido.bytes->empty() || lido.bytes->size() > static_cast<std::size_t>(kMaiorAnexoNaNuvem))
-        continue;
+      if (!lido.base64 || lido.tamanho < 1 || lido.tamanho > static_cast<std::size_t>(kMaiorAnexoNaNuvem)) continue;
       json e = {{"name", nome},
                 {"mime", parte.mime() && !parte.mime()->empty() ? *parte.mime() : Documentos::mimeDe(nome)},
-                {"base64", emBase64(*lido.bytes)},
+                {"base64", std::move(*lido.base64)},
                 {"client_index", i}};
       if (parte.sensitive()) e["sensitive"] = true;
       entradas.push_back(std::move(e));

@@ -150,13 +150,13 @@ base::Tarefa<void> EspelhoDaConta::_subirImagensDaResposta(ZiVidu cliente, std::
     if (p.type() != "image" || !p.path() || p.path()->empty()) continue;
     auto leitura = lerArquivoDoAnexo(*p.path());
     auto lido = co_await std::move(leitura);
-    if (!lido.bytes) {
+    if (!lido.base64) {
       g_debug("[midia-sync] nao li %s: %s", p.path()->c_str(), lido.erro.c_str());
       continue;
     }
-    if (lido.bytes->empty()) continue;
+    if (lido.tamanho == 0) continue;
     const std::string mime = p.mime() && !p.mime()->empty() ? *p.mime() : "image/jpeg";
-    imagens.push_back("data:" + mime + ";base64," + emBase64(*lido.bytes));
+    imagens.push_back("data:" + mime + ";base64," + *lido.base64);
     sensiveis.push_back(p.sensitive());
   }
   if (imagens.empty()) co_return;

@@ -59,15 +59,7 @@ base::Tarefa<nlohmann::json> enviarEntrada(ZiVidu cliente, nlohmann::json entrad
   co_return co_await std::move(pedido);
 }
 
-bool ehConflito(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const LlmException& x) {
-    return x.status() == 409;
-  } catch (...) {
-    return false;
-  }
-}
+bool ehConflito(std::exception_ptr e) { return statusDaFalha(e) == 409; }
 
 } // namespace
 

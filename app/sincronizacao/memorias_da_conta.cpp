@@ -36,15 +36,7 @@ base::Tarefa<std::vector<ZuMemory>> lerMemoriasDoServidor(ZiVidu cliente) {
   co_return lista;
 }
 
-bool ehConflito(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const LlmException& x) {
-    return x.status() == 409;
-  } catch (...) {
-    return false;
-  }
-}
+bool ehConflito(std::exception_ptr e) { return statusDaFalha(e) == 409; }
 
 } // namespace
 

@@ -26,14 +26,8 @@ bool ehConvidado(const std::string& dono) { return donoConvidado(dono); }
 
 // 401, 403 or 404 from the service: the key no longer stands for an account.
 bool recusaDaConta(std::exception_ptr falha) {
-  try {
-    std::rethrow_exception(falha);
-  } catch (const LlmException& e) {
-    const auto& s = e.status();
-    return s && (*s == 401 || *s == 403 || *s == 404);
-  } catch (...) {
-    return false;
-  }
+  const auto s = statusDaFalha(falha);
+  return s == 401 || s == 403 || s == 404;
 }
 
 int valorBase64(unsigned char c) {

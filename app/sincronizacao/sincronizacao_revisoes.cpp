@@ -18,16 +18,6 @@ namespace {
 bool valido(const std::function<bool()>& aindaValido) { return !aindaValido || aindaValido(); }
 
 
-std::optional<int> statusDa(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const LlmException& x) {
-    return x.status();
-  } catch (...) {
-    return std::nullopt;
-  }
-}
-
 } // namespace
 
 base::Tarefa<std::optional<ZuConversation>> SincronizacaoDaConta::_patchComRevisao(
@@ -47,7 +37,7 @@ base::Tarefa<std::optional<ZuConversation>> SincronizacaoDaConta::_patchComRevis
     primeira = std::current_exception();
   }
 
-  const auto status = statusDa(primeira);
+  const auto status = statusDaFalha(primeira);
   if (status && !valido(aindaValido)) co_return std::nullopt;
   if (status && *status == 404) {
     auto marca = _marcarRemotaAusente(idRemoto);
@@ -81,7 +71,7 @@ base::Tarefa<std::optional<ZuConversation>> SincronizacaoDaConta::_patchComRevis
     segunda = std::current_exception();
   }
   if (!valido(aindaValido)) co_return std::nullopt;
-  const auto status2 = statusDa(segunda);
+  const auto status2 = statusDaFalha(segunda);
   if (status2 && *status2 == 404) {
     auto marca = _marcarRemotaAusente(idRemoto);
     co_await std::move(marca);

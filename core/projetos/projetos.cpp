@@ -74,17 +74,28 @@ bool EstadoDaPasta::arquivarSemConversas(bool temConversas, std::int64_t agoraMs
 
 // ---- Projeto ----
 
-Projeto Projeto::fromJson(const nlohmann::json& mapa) {
+namespace {
+
+// The fields both stored forms share.
+Projeto camposComuns(const nlohmann::json& mapa) {
   Projeto p;
   p.nome = textoDe(mapa, "nome");
   p.caminho = textoDe(mapa, "caminho");
   p.host = textoDe(mapa, "host");
   p.usuario = textoDe(mapa, "usuario");
   p.dono = textoDe(mapa, "dono");
-  p.chave = textoDe(mapa, "chave");
   p.apelido = textoDe(mapa, "apelido");
   const auto onde = textoDe(mapa, "onde");
   p.onde = onde == "ssh" ? OndeMora::ssh : onde == "rede" ? OndeMora::rede : OndeMora::local;
+  if (auto it = mapa.find("pasta_estado"); it != mapa.end()) p.pastaEstado = EstadoDaPasta::fromJson(*it);
+  return p;
+}
+
+} // namespace
+
+Projeto Projeto::fromJson(const nlohmann::json& mapa) {
+  Projeto p = camposComuns(mapa);
+  p.chave = textoDe(mapa, "chave");
   if (auto it = mapa.find("porta"); it != mapa.end() && !it->is_null()) {
     if (it->is_number_integer()) {
       p.porta = static_cast<int>(it->get<std::int64_t>());
@@ -94,7 +105,6 @@ Projeto Projeto::fromJson(const nlohmann::json& mapa) {
       p.porta = static_cast<int>(it->get<std::int64_t>()); // raises type_error
     }
   }
-  if (auto it = mapa.find("pasta_estado"); it != mapa.end()) p.pastaEstado = EstadoDaPasta::fromJson(*it);
   return p;
 }
 
@@ -109,19 +119,10 @@ nlohmann::json Projeto::toJson() const {
 }
 
 Projeto Projeto::fromSyncJson(const nlohmann::json& mapa) {
-  Projeto p;
-  p.nome = textoDe(mapa, "nome");
-  p.caminho = textoDe(mapa, "caminho");
-  p.host = textoDe(mapa, "host");
-  p.usuario = textoDe(mapa, "usuario");
-  p.dono = textoDe(mapa, "dono");
-  p.apelido = textoDe(mapa, "apelido");
-  const auto onde = textoDe(mapa, "onde");
-  p.onde = onde == "ssh" ? OndeMora::ssh : onde == "rede" ? OndeMora::rede : OndeMora::local;
+  Projeto p = camposComuns(mapa);
   // Another device wrote it: a damaged port must not stop the whole workspace.
   if (auto it = mapa.find("porta"); it != mapa.end() && it->is_number())
     p.porta = static_cast<int>(std::trunc(it->get<double>()));
-  if (auto it = mapa.find("pasta_estado"); it != mapa.end()) p.pastaEstado = EstadoDaPasta::fromJson(*it);
   return p;
 }
 
