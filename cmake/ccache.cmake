@@ -1,9 +1,16 @@
 find_program(ZEREZI_CCACHE ccache)
 if(ZEREZI_CCACHE)
-  # Precompiled headers need these to be cacheable.
+  # Paths under the checkout are hashed relative to the build folder and the
+  # working folder is left out, so a clone in another folder hits the cache
+  # of the build before it. Precompiled headers need the sloppiness.
   set(_lancador ${CMAKE_COMMAND} -E env
+      "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
+      "CCACHE_NOHASHDIR=1"
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
       ${ZEREZI_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_lancador})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_lancador})
 endif()
+# Debug information names files relative to the checkout, so the objects of
+# two clones are the same and backtraces still point into the tree.
+add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
