@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <gio/gio.h>
 
 namespace base {
 namespace detalhe {

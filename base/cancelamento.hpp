@@ -8,7 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include <gio/gio.h>
+#include "base/tipos_gio.hpp"
 
 namespace base {
 

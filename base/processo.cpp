@@ -7,6 +7,7 @@
 
 #include <sys/types.h>
 #include <unistd.h>
+#include <gio/gio.h>
 
 namespace base {
 namespace {

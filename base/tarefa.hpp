@@ -21,7 +21,7 @@
 #include <type_traits>
 #include <utility>
 
-#include <gio/gio.h>
+#include "base/tipos_gio.hpp"
 
 #include "base/cancelamento.hpp"
 
@@ -271,9 +271,7 @@ public:
     std::swap(r_, o.r_);
     return *this;
   }
-  ~ResultadoGio() {
-    if (r_) g_object_unref(r_);
-  }
+  ~ResultadoGio();
 
   GAsyncResult* get() const noexcept { return r_; }
   operator GAsyncResult*() const& noexcept { return r_; }

@@ -5,7 +5,15 @@
 
 #include "base/tarefa.hpp"
 
-namespace base::detalhe {
+#include <gio/gio.h>
+
+namespace base {
+
+ResultadoGio::~ResultadoGio() {
+  if (r_) g_object_unref(r_);
+}
+
+namespace detalhe {
 
 // ---- cancellation, seen from the main loop ----
 
@@ -226,4 +234,5 @@ void AguardaTrabalhoBase::aoCancelar(void* dado) {
   h.resume();
 }
 
-} // namespace base::detalhe
+} // namespace detalhe
+} // namespace base

@@ -1,3 +1,5 @@
+#include <gio/gio.h>
+
 #include "host/aplicacao.hpp"
 
 int main(int argc, char** argv) {

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <gio/gio.h>
+
 #include "plataforma/pastas_padrao.hpp"
 
 namespace zerezi {

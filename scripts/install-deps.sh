@@ -7,7 +7,7 @@ pacotes=(
   # build
   build-essential cmake ninja-build ccache pkg-config
   # toolkit and platform
-  libgtk-3-dev libgtkmm-3.0-dev libwebkit2gtk-4.1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev
   libsoup-3.0-dev glib-networking
   libsqlite3-dev sqlite3 nlohmann-json3-dev libpcre2-dev libssl-dev
   libsecret-1-dev gnome-keyring libsecret-tools

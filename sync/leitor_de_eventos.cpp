@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "llm/llm_exception.hpp"
-#include "llm/transporte_http.hpp"
+#include "rede/llm_exception.hpp"
+#include "rede/transporte_http.hpp"
 
 namespace zerezi {
 

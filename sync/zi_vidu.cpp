@@ -5,11 +5,11 @@
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
-#include "app/desktop/vigia_de_travamento.hpp"
-#include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
-#include "llm/llm_exception.hpp"
-#include "llm/transporte_http.hpp"
+#include "base/vigia_de_travamento.hpp"
+#include "rede/llm_exception.hpp"
+#include "rede/transporte_http.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -3,11 +3,11 @@
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
+#include "base/json_fora.hpp"
 #include "base/texto.hpp"
-#include "core/documentos/json_fora.hpp"
 #include "data/registros/linha.hpp"
-#include "llm/llm_exception.hpp"
-#include "llm/transporte_http.hpp"
+#include "rede/llm_exception.hpp"
+#include "rede/transporte_http.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {

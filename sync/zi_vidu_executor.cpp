@@ -1,7 +1,7 @@
 // Pairings of this computer as a remote executor of another device.
 #include <nlohmann/json.hpp>
 
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {

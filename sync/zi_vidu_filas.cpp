@@ -4,8 +4,8 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "core/documentos/json_fora.hpp"
-#include "llm/llm_exception.hpp"
+#include "base/json_fora.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {

@@ -1,7 +1,7 @@
 // File endpoints of a server conversation.
 #include <nlohmann/json.hpp>
 
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {

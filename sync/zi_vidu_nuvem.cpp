@@ -2,7 +2,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "sync/zi_vidu_corpo.hpp"
 

@@ -1,7 +1,7 @@
 // Usage, receipts and storage of the account.
 #include <nlohmann/json.hpp>
 
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {

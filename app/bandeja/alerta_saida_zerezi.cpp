@@ -7,8 +7,8 @@
 
 #include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/desktop/bandeja.hpp"
-#include "app/textos/idioma.hpp"
-#include "ui/navegador/navegador.hpp"
+#include "app/janela/navegador.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -11,11 +11,11 @@
 
 #include "app/desktop/bandeja.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/inicio/processo.hpp"
-#include "app/textos/idioma.hpp"
+#include "app/estado/processo.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

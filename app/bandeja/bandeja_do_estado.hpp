@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "llm/freio_de_recusa.hpp"
 #include "app/estado/familia.hpp"
 #include "base/tarefa.hpp"
+#include "llm/entorno/freio_de_recusa.hpp"
 
 namespace zerezi {
 

@@ -9,10 +9,10 @@
 #include "app/desktop/bandeja.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
+#include "app/janela/navegador.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
-#include "ui/navegador/navegador.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -6,16 +6,16 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/biblioteca/guardar_imagem_gerada.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/midia_da_acao.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
-#include "ui/chat/guardar_imagem_gerada.hpp"
+#include "textos/idioma.hpp"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 
 #include "app/estado/familia.hpp"
 #include "base/tarefa.hpp"
-#include "core/documentos/item_da_biblioteca.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 
 namespace zerezi {
 

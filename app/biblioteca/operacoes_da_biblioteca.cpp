@@ -7,17 +7,17 @@
 
 #include "app/biblioteca/operacoes_privado.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
-#include "core/filas/estado_filas_prompts.hpp"
-#include "app/log_local.hpp"
 #include "base/texto.hpp"
+#include "core/filas/estado_filas_prompts.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -1,5 +1,5 @@
 // Texts of the conversation list's folders and of the media library.
-#include "app/textos/tabelas.hpp"
+#include "textos/tabelas.hpp"
 
 namespace zerezi::textos {
 namespace {

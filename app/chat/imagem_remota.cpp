@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include <gio/gio.h>
+
 #include "base/regex.hpp"
 #include "base/texto.hpp"
-#include "core/documentos/item_da_biblioteca.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/deep_links/deep_links.hpp"
-#include "app/textos/idioma.hpp"
-#include "ui/navegador/navegador.hpp"
+#include "app/janela/navegador.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 namespace {

@@ -8,13 +8,13 @@
 #include "app/deep_links/destino_do_aviso.hpp"
 #include "app/deep_links/link_analisado.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/inicio/processo.hpp"
-#include "app/textos/idioma.hpp"
+#include "app/estado/processo.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

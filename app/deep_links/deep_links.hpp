@@ -104,17 +104,4 @@ private:
 // The dialog behind the default confirmation.
 base::Tarefa<bool> perguntarPareamentoNaTela(PareamentoExecutorDoLink pedido, std::string nomeDaConversa);
 
-// The handlers the main process gives: open by link (back to the first page
-// on success) and accept the pairing, each followed by its notice.
-struct ManipuladoresDeDeepLinks {
-  DeepLinks::AbrirConversa abrirConversa;
-  DeepLinks::Parear parear;
-  DeepLinks::AoTerminar depoisDeAbrir;
-  DeepLinks::AoTerminar depoisDeParear;
-};
-ManipuladoresDeDeepLinks manipuladoresDoProcessoPrincipal(AppState& estado);
-
-// Starts the process's receiver with those handlers.
-base::Tarefa<void> iniciarDeepLinks(AppState& estado, std::vector<std::string> argumentos);
-
 } // namespace zerezi

@@ -9,13 +9,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/inicio/processo.hpp"
+#include "app/estado/processo.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
-#include "app/textos/idioma.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "plataforma/identidade.hpp"
 #include "plataforma/plugins.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

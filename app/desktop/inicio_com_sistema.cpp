@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include <gio/gio.h>
+
 #include "data/arquivo_atomico.hpp"
 #include "plataforma/identidade.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 
 namespace zerezi {
 namespace {

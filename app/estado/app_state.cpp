@@ -8,10 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/boot_privado.hpp"
-#include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -73,10 +73,6 @@ std::vector<Message> AppState::retratoComMensagemViva(const std::vector<Message>
   if (!r.empty() && r.back().role == "assistant") r.pop_back();
   r.push_back(viva);
   return r;
-}
-
-int AppState::paginasDeSincronizacao(std::optional<std::int64_t> conversas) {
-  return paginasParaSincronizarConta(conversas.value_or(0));
 }
 
 bool AppState::_algoAndando() const {

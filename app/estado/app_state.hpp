@@ -118,9 +118,6 @@ public:
   static bool mapaIgual(const nlohmann::json& a, const nlohmann::json& b);
   static std::vector<Message> retratoComMensagemViva(const std::vector<Message>& mensagens, const Message& viva);
 
-  // The sync page count for an account with `conversas` conversations.
-  static int paginasDeSincronizacao(std::optional<std::int64_t> conversas);
-
   // How long shutdown waits for sessions to stop generating.
   std::chrono::milliseconds esperaDasSessoesNoEncerramento{10000};
   // Tests follow the boot's steps by name.

@@ -8,9 +8,9 @@
 #include "app/estado/boot_privado.hpp"
 #include "app/presets/presets.hpp"
 #include "app/sincronizacao/sincronia_de_conversas.hpp"
-#include "app/textos/idioma.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -211,9 +211,8 @@ base::Tarefa<void> AppState::_parteDeRede() {
   if (store.autoSync()) {
     passo("rede_sincronizar");
     // Without an account (or its count) a short walk, as after saving the provider.
-    const int paginas = carregada && carregada->conversationCount
-                            ? paginasParaSincronizarConta(*carregada->conversationCount)
-                            : paginasDeSincronizacao(std::nullopt);
+    const int paginas =
+        paginasParaSincronizarConta(carregada && carregada->conversationCount ? *carregada->conversationCount : 0);
     co_await sincronizar(paginas);
   } else {
     co_await sincronizarEspaco();

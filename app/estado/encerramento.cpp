@@ -5,8 +5,8 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/estado/boot_privado.hpp"
-#include "app/log_local.hpp"
 #include "data/banco/db.hpp"
+#include "data/log_local.hpp"
 
 namespace zerezi {
 

@@ -2,8 +2,8 @@
 #include <cctype>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
-#include "app/uso/recusa_da_conta.hpp"
+#include "llm/entorno/recusa_da_conta.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -1,5 +1,5 @@
 // Translations of the application state's own texts.
-#include "app/textos/tabelas.hpp"
+#include "textos/tabelas.hpp"
 
 namespace zerezi::textos {
 namespace {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/inicio/processo.hpp"
+#include "app/estado/processo.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "plataforma/abertura_de_urls.hpp"

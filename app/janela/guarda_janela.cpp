@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "app/janela/geometria_janela_desktop.hpp"
 #include "data/preferencias/store.hpp"
-#include "ui/moldura/geometria_janela_desktop.hpp"
 
 namespace zerezi {
 

@@ -1,9 +1,9 @@
 // The question before an SSH key first goes to the account's vault.
 #include <gtk/gtk.h>
 
+#include "app/janela/navegador.hpp"
 #include "app/projetos/projetos_remotos.hpp"
-#include "app/textos/idioma.hpp"
-#include "ui/navegador/navegador.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

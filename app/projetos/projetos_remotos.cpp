@@ -5,11 +5,12 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include <gio/gio.h>
+
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
-#include "core/projetos/diario_de_conexoes.hpp"
 #include "core/mcp/mcp.hpp"
+#include "core/projetos/diario_de_conexoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/credencial_ssh_nuvem.hpp"
 #include "core/terminal/terminal.hpp"
@@ -17,8 +18,9 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/memoria.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -6,9 +6,9 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/projetos/projetos_remotos.hpp"
-#include "app/textos/idioma.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

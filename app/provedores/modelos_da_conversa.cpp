@@ -9,7 +9,7 @@
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/raciocinio_provedor.hpp"
+#include "llm/transportes/raciocinio_provedor.hpp"
 
 namespace zerezi {
 

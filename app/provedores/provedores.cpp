@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
-#include "llm/ditado.hpp"
-#include "llm/llm_transport.hpp"
-#include "llm/registry.hpp"
+#include "llm/entorno/ditado.hpp"
+#include "llm/transportes/llm_transport.hpp"
+#include "llm/transportes/registry.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -5,15 +5,17 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include <gio/gio.h>
+
 #include "app/estado/app_state.hpp"
 #include "app/sincronizacao/espelho_da_conta.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
-#include "core/documentos/item_da_biblioteca.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
-#include "llm/llm_exception.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {

@@ -12,7 +12,7 @@
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/registry.hpp"
+#include "llm/transportes/registry.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {

@@ -1,9 +1,9 @@
 #include "app/sincronizacao/dados_da_conta.hpp"
 
 #include "app/sincronizacao/dados_da_conta_privado.hpp"
-#include "app/textos/idioma.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -4,11 +4,11 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
-#include "dazudirs/conversa_da_conta.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
+#include "dazudirs/conversa_da_conta.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {

@@ -12,7 +12,7 @@
 #include "app/sincronizacao/eventos_relogio.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
-#include "llm/freio_de_recusa.hpp"
+#include "llm/entorno/freio_de_recusa.hpp"
 #include "sync/zu_registros.hpp"
 
 namespace zerezi {

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "app/textos/idioma.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 namespace {

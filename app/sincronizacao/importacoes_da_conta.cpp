@@ -6,7 +6,7 @@
 #include "core/documentos/conversa_de_fora.hpp"
 #include "core/documentos/importador.hpp"
 #include "data/preferencias/store.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 
 namespace zerezi {
 

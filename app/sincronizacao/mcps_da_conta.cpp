@@ -8,13 +8,13 @@
 #include "app/estado/app_state.hpp"
 #include "app/sincronizacao/dados_da_conta.hpp"
 #include "app/sincronizacao/dados_da_conta_privado.hpp"
-#include "app/textos/idioma.hpp"
 #include "core/automacoes/automacoes.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -6,15 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
 #include "app/sincronizacao/dados_da_conta.hpp"
 #include "app/sincronizacao/dados_da_conta_privado.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/memoria.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -6,12 +6,12 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/sincronizacao/duplicadas.hpp"
-#include "app/textos/idioma.hpp"
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 namespace {

@@ -1,5 +1,5 @@
 // Texts of sync failures and of conversations whose server is not connected.
-#include "app/textos/tabelas.hpp"
+#include "textos/tabelas.hpp"
 
 namespace zerezi::textos {
 namespace {

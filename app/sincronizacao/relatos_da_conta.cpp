@@ -14,8 +14,8 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
-#include "llm/registry.hpp"
+#include "llm/transportes/registry.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <gio/gio.h>
+
 #include "app/chat/imagem_remota.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/sincronizacao/aplicacao_remota.hpp"
@@ -20,12 +22,12 @@
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
-#include "core/memoria_projeto/contexto_interno.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "data/registros/uri_leniente.hpp"
 #include "dazudirs/conversa_da_conta.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
+#include "llm/ciclo/contexto_interno.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace fs = std::filesystem;

@@ -9,19 +9,19 @@
 
 #include <libsoup/soup.h>
 
+#include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/sincronizacao/falha_de_sync.hpp"
-#include "app/textos/idioma.hpp"
-#include "app/desktop/notificacoes.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "dazudirs/conversa_da_conta.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "sync/zu_registros.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

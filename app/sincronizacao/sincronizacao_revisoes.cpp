@@ -8,7 +8,7 @@
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 
 namespace zerezi {

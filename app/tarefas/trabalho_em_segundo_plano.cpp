@@ -7,10 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

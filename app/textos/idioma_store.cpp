@@ -1,5 +1,5 @@
 // The language as the person chose it in the settings.
-#include "app/textos/idioma.hpp"
+#include "textos/idioma.hpp"
 
 #include "data/preferencias/store.hpp"
 

@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

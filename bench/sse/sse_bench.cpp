@@ -18,8 +18,8 @@
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_transport.hpp"
-#include "llm/transporte_http.hpp"
+#include "llm/transportes/llm_transport.hpp"
+#include "rede/transporte_http.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 
 namespace {

@@ -6,10 +6,12 @@
 #include <iterator>
 #include <system_error>
 
+#include <gio/gio.h>
+
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
-#include "core/documentos/item_da_biblioteca.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 
 namespace fs = std::filesystem;
 

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 namespace {

@@ -8,7 +8,9 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 
-#include "core/documentos/item_da_biblioteca.hpp"
+#include <gio/gio.h>
+
+#include "data/registros/item_da_biblioteca.hpp"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "app/textos/tabelas.hpp"
+#include "textos/tabelas.hpp"
 
 namespace zerezi::textos {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/cofre_seguro.hpp"
 #include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

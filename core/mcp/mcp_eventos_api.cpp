@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "llm/transporte_http.hpp"
+#include "rede/transporte_http.hpp"
 
 namespace zerezi {
 

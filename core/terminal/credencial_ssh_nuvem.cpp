@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
+#include <gio/gio.h>
+
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"

@@ -4,10 +4,12 @@
 
 #include <glib.h>
 
-#include "app/textos/idioma.hpp"
+#include <gio/gio.h>
+
 #include "base/texto.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"
 #include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "app/log_local.hpp"
+#include <gio/gio.h>
+
 #include "base/texto.hpp"
 #include "data/banco/db_privado.hpp"
 #include "data/banco/esquema.hpp"
+#include "data/log_local.hpp"
 #include "plataforma/pastas_padrao.hpp"
 
 using namespace std::chrono_literals;

@@ -8,10 +8,10 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "app/log_local.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "data/banco/db.hpp"
 #include "data/banco/db_privado.hpp"
+#include "data/log_local.hpp"
 
 namespace fs = std::filesystem;
 

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/documentos/item_da_biblioteca.hpp"
 #include "data/banco/db.hpp"
 #include "data/banco/db_privado.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/message.hpp"
 
 namespace fs = std::filesystem;

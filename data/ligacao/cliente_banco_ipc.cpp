@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <gio/gio.h>
+
 #include "data/banco/erro_do_banco.hpp"
 #include "data/ligacao/linhas_ipc.hpp"
 

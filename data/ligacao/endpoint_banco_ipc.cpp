@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <gio/gio.h>
 
 namespace zerezi {
 

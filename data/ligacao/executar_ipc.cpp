@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "data/banco/db.hpp"
-#include "core/documentos/item_da_biblioteca.hpp"
 #include "data/ligacao/acoes_banco_ipc.hpp"
 #include "data/registros/conversation.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/memoria.hpp"
 #include "data/registros/message.hpp"
 

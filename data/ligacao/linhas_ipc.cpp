@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <gio/gio.h>
+
 #include "base/texto.hpp"
 
 namespace zerezi::ligacao {

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <gio/gio.h>
+
 #include "data/ligacao/linhas_ipc.hpp"
 
 namespace zerezi {

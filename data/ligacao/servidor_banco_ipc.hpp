@@ -13,6 +13,8 @@
 #include "base/tarefa.hpp"
 #include "data/ligacao/endpoint_banco_ipc.hpp"
 
+typedef struct _GSocketService GSocketService;
+
 namespace zerezi {
 
 // Runs one action (`acao`, its `dados` object) on the database and gives its

@@ -7,6 +7,8 @@
 #include <glib/gstdio.h>
 #include <nlohmann/json.hpp>
 
+#include <gio/gio.h>
+
 #include "data/arquivo_atomico.hpp"
 
 namespace zerezi {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <glib.h>
+#include <gio/gio.h>
 
 namespace zerezi {
 

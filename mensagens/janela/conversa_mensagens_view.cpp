@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "app/textos/idioma.hpp"
 #include "mensagens/janela/controle_conversa_remoto.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -1,3 +1,5 @@
+#include <gio/gio.h>
+
 #include "base/tarefa.hpp"
 
 #include <gio/gunixinputstream.h>

@@ -1,12 +1,13 @@
 #include "tests/comum/estado_teste.hpp"
 
 #include <glib.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
-#include "app/log_local.hpp"
+#include "data/log_local.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -3,7 +3,7 @@
 // person through a dialog.
 #include <gtk/gtk.h>
 
-#include "ui/navegador/navegador.hpp"
+#include "app/janela/navegador.hpp"
 
 namespace teste {
 

@@ -7,10 +7,10 @@
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
-#include "app/desktop/vigia_de_travamento.hpp"
 #include "base/tarefa.hpp"
+#include "base/vigia_de_travamento.hpp"
 #include "data/registros/linha.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
 namespace zerezi {

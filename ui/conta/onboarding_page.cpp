@@ -3,8 +3,8 @@
 #include <gtk/gtk.h>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
 #include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
+#include "textos/idioma.hpp"
 #include "ui/provedores/estilo_local.hpp"
 
 namespace zerezi {

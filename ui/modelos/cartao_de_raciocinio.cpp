@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/textos/idioma.hpp"
+#include "textos/idioma.hpp"
 #include "ui/provedores/estilo_local.hpp"
 
 namespace zerezi {

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -2,8 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "app/textos/idioma.hpp"
-#include "ui/navegador/navegador.hpp"
+#include "app/janela/navegador.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
+#include "textos/idioma.hpp"
 #include "ui/moldura/rotulo_do_grupo.hpp"
 
 namespace zerezi {

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/textos/idioma.hpp"
+#include "textos/idioma.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <glib.h>
 
-#include "app/textos/idioma.hpp"
 #include "core/projetos/projetos.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "ui/navegador/navegador.hpp"
+#include "app/janela/navegador.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 
 namespace zerezi {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/janela/navegador.hpp"
 #include "base/ouvivel.hpp"
-#include "ui/navegador/navegador.hpp"
 
 namespace zerezi {
 

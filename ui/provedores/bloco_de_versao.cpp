@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "app/presets/presets.hpp"
-#include "app/textos/idioma.hpp"
 #include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 

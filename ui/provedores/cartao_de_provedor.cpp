@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
-#include "llm/llm_exception.hpp"
-#include "llm/marca_provedor.hpp"
+#include "llm/entorno/marca_provedor.hpp"
+#include "rede/llm_exception.hpp"
+#include "textos/idioma.hpp"
 #include "ui/provedores/bloco_de_versao.hpp"
 #include "ui/provedores/estado_do_provedor.hpp"
 #include "ui/provedores/estilo_local.hpp"

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/textos/idioma.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/endereco_local.hpp"
+#include "llm/entorno/endereco_local.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi::cartao_provedor {
 

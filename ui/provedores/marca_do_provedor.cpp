@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "llm/marca_provedor.hpp"
+#include "llm/entorno/marca_provedor.hpp"
 
 namespace zerezi {
 

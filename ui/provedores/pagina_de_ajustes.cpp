@@ -6,7 +6,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/presets/presets.hpp"
-#include "app/textos/idioma.hpp"
+#include "textos/idioma.hpp"
 #include "ui/provedores/cartao_de_provedor.hpp"
 
 namespace zerezi {

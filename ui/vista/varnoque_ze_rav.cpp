@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/estado/app_state.hpp"
-#include "app/textos/idioma.hpp"
 #include "motor/entrada.hpp"
+#include "textos/idioma.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/conta/onboarding_page.hpp"
 #include "ui/moldura/moldura_desktop.hpp"

@@ -12,7 +12,7 @@
 
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "data/registros/conversation.hpp"
-#include "llm/registry.hpp"
+#include "llm/transportes/registry.hpp"
 #include "tests/app/eventos/relogio_falso.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "llm/freio_de_recusa.hpp"
-#include "llm/llm_exception.hpp"
 #include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/desktop/bandeja.hpp"
+#include "llm/entorno/freio_de_recusa.hpp"
+#include "rede/llm_exception.hpp"
 
 using zerezi::UsoDaBandeja;
 using zerezi::bandeja::montarInformacoesDaBandeja;

@@ -12,7 +12,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "core/mcp/mcp.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"

@@ -9,7 +9,7 @@
 #include "app/estado/app_state.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/memoria.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/registry.hpp"
+#include "llm/transportes/registry.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "tests/comum/navegador_de_teste.hpp"
 #include "app/deep_links/deep_links.hpp"
+#include "app/janela/navegador.hpp"
 #include "tests/comum/laco.hpp"
-#include "ui/navegador/navegador.hpp"
+#include "tests/comum/navegador_de_teste.hpp"
 
 using namespace zerezi;
 

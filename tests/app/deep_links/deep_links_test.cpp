@@ -8,9 +8,9 @@
 
 #include "app/deep_links/compartilhado.hpp"
 #include "app/deep_links/deep_links.hpp"
+#include "app/janela/navegador.hpp"
 #include "motor/canal.hpp"
 #include "tests/comum/laco.hpp"
-#include "ui/navegador/navegador.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -3,8 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/textos/idioma.hpp"
+#include "app/sincronizacao/sincronia_de_conversas.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "textos/idioma.hpp"
 
 using zerezi::AppState;
 using zerezi::Message;
@@ -66,7 +67,9 @@ TEST_F(ErroParaTela, TraduzAsFrasesDoAplicativo) {
 TEST(PaginasDeSincronizacao, ContaDeConversasEmPaginasDeCinquenta) {
   const std::vector<std::pair<std::optional<std::int64_t>, int>> casos = {
       {std::nullopt, 2}, {0, 2}, {1, 1}, {50, 1}, {51, 2}, {10000, 100}, {1000000, 100}};
-  for (auto [n, paginas] : casos) EXPECT_EQ(AppState::paginasDeSincronizacao(n), paginas) << n.value_or(-1);
+  // Without a count (no account yet) the walk is as short as for none.
+  for (auto [n, paginas] : casos)
+    EXPECT_EQ(zerezi::paginasParaSincronizarConta(n.value_or(0)), paginas) << n.value_or(-1);
 }
 
 Message mensagem(const std::string& id, const std::string& role) { return Message(id, "c", role, {}, 1, 1); }

@@ -4,7 +4,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "ui/moldura/geometria_janela_desktop.hpp"
+#include "app/janela/geometria_janela_desktop.hpp"
 
 using zerezi::limitarJanelaRestaurada;
 using zerezi::Retangulo;

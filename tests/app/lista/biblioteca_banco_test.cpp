@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/documentos/item_da_biblioteca.hpp"
 #include "data/ligacao/acoes_banco_ipc.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 

@@ -7,9 +7,11 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
+
+#include "app/biblioteca/guardar_imagem_gerada.hpp"
+#include "app/chat/imagem_compacta.hpp"
 #include "core/ferramentas/midia_da_acao.hpp"
-#include "ui/chat/guardar_imagem_gerada.hpp"
-#include "ui/chat/imagem_compacta.hpp"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "core/documentos/item_da_biblioteca.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"

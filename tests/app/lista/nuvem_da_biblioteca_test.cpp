@@ -6,10 +6,10 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "core/documentos/item_da_biblioteca.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/servico_de_conta.hpp"

@@ -8,7 +8,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "data/registros/linha.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
 

@@ -1,6 +1,6 @@
 #include "app/presets/presets.hpp"
 
-#include "app/textos/idioma.hpp"
+#include "textos/idioma.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "tests/comum/navegador_de_teste.hpp"
+#include "app/janela/navegador.hpp"
 #include "app/projetos/projetos_remotos.hpp"
 #include "base/tarefa.hpp"
 #include "tests/comum/laco.hpp"
-#include "ui/navegador/navegador.hpp"
+#include "tests/comum/navegador_de_teste.hpp"
 
 namespace zerezi {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/textos/idioma.hpp"
-#include "data/registros/content_part.hpp"
 #include "base/tarefa.hpp"
+#include "data/registros/content_part.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 namespace {

@@ -10,7 +10,7 @@
 #include "app/sincronizacao/falha_de_sync.hpp"
 #include "app/sincronizacao/rede_da_conta.hpp"
 #include "base/cancelamento.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "app/sincronizacao/aplicacao_remota.hpp"
 #include "base/tarefa.hpp"
 #include "core/memoria_projeto/retomada_remota.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/app/retrato_remoto/apoio.hpp"
 #include "tests/comum/laco.hpp"

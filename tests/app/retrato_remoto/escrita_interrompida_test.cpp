@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gio/gio.h>
+
 #include "app/estado/app_state.hpp"
 #include "base/tarefa.hpp"
 #include "data/banco/db.hpp"

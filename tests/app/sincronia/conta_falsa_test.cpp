@@ -13,7 +13,7 @@
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/conversation.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/fakes/conta_falsa.hpp"
@@ -151,11 +151,7 @@ TEST(RegrasDaSincronia, PageCountOfTheStartUpRun) {
       {0, 2}, {1, 1}, {50, 1}, {51, 2}, {5000, 100}, {10000, 100}, {-3, 2},
       {std::numeric_limits<std::int64_t>::max(), 100},
   };
-  for (auto [n, paginas] : casos) {
-    EXPECT_EQ(zerezi::paginasParaSincronizarConta(n), paginas) << n;
-    EXPECT_EQ(zerezi::AppState::paginasDeSincronizacao(n), paginas) << n;
-  }
-  EXPECT_EQ(zerezi::AppState::paginasDeSincronizacao(std::nullopt), 2);
+  for (auto [n, paginas] : casos) EXPECT_EQ(zerezi::paginasParaSincronizarConta(n), paginas) << n;
 }
 
 TEST(RegrasDaSincronia, APageReachesTheLastCleanRunByItsOldestEntry) {

@@ -3,7 +3,7 @@
 #include <system_error>
 
 #include "app/desktop/relato_automatico.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 
 using zerezi::LlmException;
 using zerezi::RelatoAutomatico;

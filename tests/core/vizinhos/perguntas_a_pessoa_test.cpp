@@ -2,9 +2,7 @@
 
 #include <chrono>
 
-#include "core/governanca/dialogos.hpp"
 #include "core/governanca/perguntas_a_pessoa.hpp"
-#include "ui/navegador/navegador.hpp"
 
 using namespace std::chrono_literals;
 using zerezi::PerguntaParaPessoa;
@@ -68,9 +66,3 @@ TEST_F(Perguntas, TheDefaultWaitIsSixHundredAndSixSeconds) {
   EXPECT_EQ(servico.prazo, 606s);
 }
 
-TEST(DialogosSemTela, AnswerNoAndNothingAtOnce) {
-  ASSERT_EQ(zerezi::Navegador::raiz(), nullptr);
-  EXPECT_FALSE(base::rodar(zerezi::permissoes_page::pedirAutorizacao(nullptr, zerezi::Capacidade::arquivos, "x")));
-  EXPECT_EQ(base::rodar(zerezi::pergunta_pessoa_dialogo::pedirRespostaDaPessoa(nullptr, {"x", {}, ""})),
-            std::nullopt);
-}

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/log_local.hpp"
 #include "data/banco/esquema.hpp"
+#include "data/log_local.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

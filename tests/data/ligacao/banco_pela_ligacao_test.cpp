@@ -10,11 +10,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/log_local.hpp"
 #include "data/banco/db.hpp"
 #include "data/banco/sqlite.hpp"
 #include "data/ligacao/endpoint_banco_ipc.hpp"
 #include "data/ligacao/servidor_banco_ipc.hpp"
+#include "data/log_local.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/memoria.hpp"

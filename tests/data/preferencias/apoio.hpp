@@ -9,6 +9,8 @@
 #include <glib.h>
 #include <glib/gstdio.h>
 
+#include <glib.h>
+
 #include "data/preferencias/cofre_seguro.hpp"
 #include "data/preferencias/store.hpp"
 

@@ -1,3 +1,5 @@
+#include <glib.h>
+
 #include "data/preferencias/armazem_de_preferencias.hpp"
 
 #include <sys/stat.h>

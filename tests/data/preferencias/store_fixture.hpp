@@ -2,6 +2,8 @@
 // A Store over a fresh settings file and an in-memory secret store.
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include "apoio.hpp"
 #include "data/preferencias/store.hpp"
 

@@ -2,7 +2,7 @@
 // and the long-context filler.
 #include <gtest/gtest.h>
 
-#include "llm/certificacao_de_modelo.hpp"
+#include "llm/certificacao/certificacao_de_modelo.hpp"
 #include "tests/llm/certificacao/modelo_de_teste.hpp"
 
 namespace zerezi {

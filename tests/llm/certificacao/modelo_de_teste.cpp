@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 
 namespace teste {
 

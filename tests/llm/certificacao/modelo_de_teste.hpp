@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "data/registros/provider_profile.hpp"
-#include "llm/certificacao_de_modelo.hpp"
-#include "llm/llm_transport.hpp"
+#include "llm/certificacao/certificacao_de_modelo.hpp"
+#include "llm/transportes/llm_transport.hpp"
 
 namespace teste {
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "llm/certificacao_de_modelo.hpp"
+#include "llm/certificacao/certificacao_de_modelo.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/llm/certificacao/modelo_de_teste.hpp"
 

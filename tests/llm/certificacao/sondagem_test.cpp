@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/regex.hpp"
-#include "llm/certificacao_de_modelo.hpp"
+#include "llm/certificacao/certificacao_de_modelo.hpp"
 #include "tests/llm/certificacao/modelo_de_teste.hpp"
 
 namespace zerezi {

@@ -1,4 +1,4 @@
-#include "llm/ciclo_de_ferramentas.hpp"
+#include "llm/ciclo/ciclo_de_ferramentas.hpp"
 
 #include <chrono>
 #include <memory>
@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/textos/idioma.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "tests/llm/ciclo/roteiro.hpp"
+#include "textos/idioma.hpp"
 
 namespace teste_ciclo {
 namespace {

@@ -1,4 +1,4 @@
-#include "llm/compactacao_de_ferramentas.hpp"
+#include "llm/ciclo/compactacao_de_ferramentas.hpp"
 
 #include <string>
 #include <vector>
@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/memoria_projeto/contexto_interno.hpp"
-#include "llm/ciclo_de_ferramentas.hpp"
+#include "llm/ciclo/ciclo_de_ferramentas.hpp"
+#include "llm/ciclo/contexto_interno.hpp"
 
 namespace zerezi {
 namespace {

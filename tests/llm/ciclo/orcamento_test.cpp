@@ -1,4 +1,4 @@
-#include "llm/orcamento_ciclo_ferramentas.hpp"
+#include "llm/ciclo/orcamento_ciclo_ferramentas.hpp"
 
 #include <chrono>
 #include <optional>
@@ -9,8 +9,8 @@
 
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
-#include "llm/limite_absoluto.hpp"
-#include "llm/tetos_ferramenta.hpp"
+#include "llm/ciclo/limite_absoluto.hpp"
+#include "llm/ciclo/tetos_ferramenta.hpp"
 #include "tests/comum/laco.hpp"
 
 namespace zerezi {

@@ -14,8 +14,8 @@
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/ciclo_de_ferramentas.hpp"
-#include "llm/llm_transport.hpp"
+#include "llm/ciclo/ciclo_de_ferramentas.hpp"
+#include "llm/transportes/llm_transport.hpp"
 
 namespace teste_ciclo {
 

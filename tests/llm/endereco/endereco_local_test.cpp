@@ -1,4 +1,4 @@
-#include "llm/endereco_local.hpp"
+#include "llm/entorno/endereco_local.hpp"
 
 #include <gtest/gtest.h>
 

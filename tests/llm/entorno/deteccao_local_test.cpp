@@ -1,4 +1,4 @@
-#include "llm/deteccao_local.hpp"
+#include "llm/entorno/deteccao_local.hpp"
 
 #include <chrono>
 #include <string>

@@ -3,7 +3,7 @@
 #include "app/estado/app_state.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"
-#include "llm/ditado.hpp"
+#include "llm/entorno/ditado.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 

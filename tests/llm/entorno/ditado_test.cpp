@@ -1,4 +1,4 @@
-#include "llm/ditado.hpp"
+#include "llm/entorno/ditado.hpp"
 
 #include <chrono>
 #include <string>

@@ -1,4 +1,4 @@
-#include "llm/fallback_de_motor.hpp"
+#include "llm/entorno/fallback_de_motor.hpp"
 
 #include <map>
 #include <string>
@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "llm/llm_exception.hpp"
-#include "llm/transporte_http.hpp"
+#include "rede/llm_exception.hpp"
+#include "rede/transporte_http.hpp"
 
 namespace zerezi {
 namespace {

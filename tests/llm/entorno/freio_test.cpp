@@ -1,8 +1,8 @@
-#include "llm/freio_de_recusa.hpp"
+#include "llm/entorno/freio_de_recusa.hpp"
 
 #include <gtest/gtest.h>
 
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 
 namespace zerezi {
 namespace {

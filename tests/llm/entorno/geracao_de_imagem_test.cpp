@@ -1,4 +1,4 @@
-#include "llm/geracao_de_imagem.hpp"
+#include "llm/entorno/geracao_de_imagem.hpp"
 
 #include <string>
 #include <vector>
@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
-#include "llm/llm_exception.hpp"
-#include "llm/transporte_http.hpp"
+#include "rede/llm_exception.hpp"
+#include "rede/transporte_http.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 
 namespace zerezi {

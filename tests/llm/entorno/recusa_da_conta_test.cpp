@@ -1,11 +1,11 @@
-#include "app/uso/recusa_da_conta.hpp"
+#include "llm/entorno/recusa_da_conta.hpp"
 
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 
 namespace zerezi {
 namespace {

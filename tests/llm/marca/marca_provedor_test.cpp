@@ -1,4 +1,4 @@
-#include "llm/marca_provedor.hpp"
+#include "llm/entorno/marca_provedor.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/textos/idioma.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "textos/idioma.hpp"
 
 using namespace zerezi;
 using nlohmann::json;

@@ -6,10 +6,10 @@
 
 #include "base/tarefa.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/ditado.hpp"
-#include "llm/llm_exception.hpp"
-#include "llm/llm_transport.hpp"
-#include "llm/registry.hpp"
+#include "llm/entorno/ditado.hpp"
+#include "llm/transportes/llm_transport.hpp"
+#include "llm/transportes/registry.hpp"
+#include "rede/llm_exception.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
 namespace zerezi {

@@ -1,9 +1,9 @@
-#include "llm/registry.hpp"
+#include "llm/transportes/registry.hpp"
 
 #include <gtest/gtest.h>
 
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_transport.hpp"
+#include "llm/transportes/llm_transport.hpp"
 
 namespace zerezi {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "llm/llm_exception.hpp"
-#include "llm/transporte_anthropic_privado.hpp"
+#include "llm/transportes/transporte_anthropic_privado.hpp"
+#include "rede/llm_exception.hpp"
 
 namespace zerezi {
 namespace {

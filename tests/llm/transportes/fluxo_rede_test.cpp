@@ -13,8 +13,8 @@
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
-#include "llm/llm_transport.hpp"
+#include "llm/transportes/llm_transport.hpp"
+#include "rede/llm_exception.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 

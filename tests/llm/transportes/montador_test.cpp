@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "llm/llm_transport.hpp"
-#include "llm/montador_de_chamadas.hpp"
+#include "llm/transportes/llm_transport.hpp"
+#include "llm/transportes/montador_de_chamadas.hpp"
 
 namespace zerezi {
 namespace {

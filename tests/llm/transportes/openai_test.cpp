@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 
 #include "data/registros/provider_profile.hpp"
-#include "llm/llm_exception.hpp"
-#include "llm/transporte_openai_privado.hpp"
+#include "llm/transportes/transporte_openai_privado.hpp"
+#include "rede/llm_exception.hpp"
 
 namespace zerezi {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "llm/raciocinio_provedor.hpp"
+#include "llm/transportes/raciocinio_provedor.hpp"
 
 namespace zerezi::raciocinio_provedor {
 namespace {

@@ -1,5 +1,7 @@
 #include "tests/plataforma/plugins/vista_de_teste.hpp"
 
+#include <gio/gio.h>
+
 #include "app/desktop/bandeja.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/janela/abertura_de_urls.hpp"

@@ -11,7 +11,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
-#include "llm/llm_exception.hpp"
+#include "rede/llm_exception.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 

@@ -1,0 +1,125 @@
+#include "app/chat/imagem_compacta.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <gio/gio.h>
+
+#include "data/registros/item_da_biblioteca.hpp"
+
+namespace fs = std::filesystem;
+
+namespace zerezi::imagem_compacta {
+
+namespace {
+
+constexpr std::size_t kAlvo = 716800;
+constexpr int kLadoMaximo = 1920;
+
+struct Pixbuf {
+  GdkPixbuf* p = nullptr;
+  explicit Pixbuf(GdkPixbuf* adotado = nullptr) : p(adotado) {}
+  Pixbuf(Pixbuf&& o) noexcept : p(std::exchange(o.p, nullptr)) {}
+  Pixbuf& operator=(Pixbuf&& o) noexcept {
+    std::swap(p, o.p);
+    return *this;
+  }
+  ~Pixbuf() {
+    if (p) g_object_unref(p);
+  }
+};
+
+[[noreturn]] void invalida() { throw std::invalid_argument("imagem inválida ou formato não suportado"); }
+
+Pixbuf decodificar(const std::vector<std::uint8_t>& bytes) {
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  bool ok = !bytes.empty() && gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr);
+  ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
+  GdkPixbuf* p = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+  Pixbuf r(p ? GDK_PIXBUF(g_object_ref(p)) : nullptr);
+  g_object_unref(loader);
+  if (!r.p) invalida();
+  return r;
+}
+
+Pixbuf redimensionar(const Pixbuf& p, int w, int h) {
+  return Pixbuf(gdk_pixbuf_scale_simple(p.p, std::max(1, w), std::max(1, h), GDK_INTERP_BILINEAR));
+}
+
+// Re-encoding from pixels carries no metadata over.
+std::vector<std::uint8_t> jpeg(const Pixbuf& p, int qualidade) {
+  gchar* saida = nullptr;
+  gsize n = 0;
+  std::string q = std::to_string(qualidade);
+  if (!gdk_pixbuf_save_to_buffer(p.p, &saida, &n, "jpeg", nullptr, "quality", q.c_str(), nullptr)) invalida();
+  std::vector<std::uint8_t> r(reinterpret_cast<std::uint8_t*>(saida), reinterpret_cast<std::uint8_t*>(saida) + n);
+  g_free(saida);
+  return r;
+}
+
+} // namespace
+
+Compactada compactarImagemEmBytes(const std::vector<std::uint8_t>& bytes) {
+  Pixbuf lida = decodificar(bytes);
+  Pixbuf img(gdk_pixbuf_apply_embedded_orientation(lida.p));
+  if (!img.p) invalida();
+  int w = gdk_pixbuf_get_width(img.p), h = gdk_pixbuf_get_height(img.p);
+  if (gdk_pixbuf_get_has_alpha(img.p)) {
+    img = Pixbuf(gdk_pixbuf_composite_color_simple(img.p, w, h, GDK_INTERP_NEAREST, 255, 8, 0xffffff, 0xffffff));
+    Pixbuf opaca(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h));
+    gdk_pixbuf_copy_area(img.p, 0, 0, w, h, opaca.p, 0, 0); // drops the alpha channel
+    img = std::move(opaca);
+  }
+  if (std::max(w, h) > kLadoMaximo) {
+    if (h > w) {
+      w = static_cast<int>(std::lround(static_cast<double>(w) * kLadoMaximo / h));
+      h = kLadoMaximo;
+    } else {
+      h = static_cast<int>(std::lround(static_cast<double>(h) * kLadoMaximo / w));
+      w = kLadoMaximo;
+    }
+    img = redimensionar(img, w, h);
+  }
+  std::vector<std::uint8_t> melhor;
+  for (int q : {84, 76, 68, 60, 52}) {
+    auto r = jpeg(img, q);
+    if (melhor.empty() || r.size() < melhor.size()) melhor = std::move(r);
+    if (melhor.size() <= kAlvo) break;
+  }
+  while (melhor.size() > kAlvo && (w > 720 || h > 720)) {
+    int nw = std::clamp(static_cast<int>(std::lround(w * 0.82)), 1, std::max(1, w - 1));
+    int nh = std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * nw / w)));
+    img = redimensionar(img, nw, nh);
+    w = nw;
+    h = nh;
+    melhor = jpeg(img, 52);
+  }
+  return Compactada{std::move(melhor), w, h};
+}
+
+base::Tarefa<ImagemSalva> guardarImagemCompactada(std::vector<std::uint8_t> bytes) {
+  auto trabalho = [b = std::move(bytes)] {
+    auto c = compactarImagemEmBytes(b);
+    gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, c.bytes.data(), c.bytes.size());
+    std::string digest(h);
+    g_free(h);
+    using namespace std::chrono;
+    auto us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    fs::path alvo = fs::path(biblioteca::pastaDasMidias("imagens")) / (std::to_string(us) + "-" + digest.substr(0, 12) + ".jpg");
+    std::ofstream f(alvo, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
+    f.flush();
+    if (!f) throw std::runtime_error("não consegui gravar a imagem");
+    return ImagemSalva{alvo.string(), "image/jpeg", static_cast<std::int64_t>(c.bytes.size())};
+  };
+  auto salvo = co_await base::emTrabalhador(std::move(trabalho));
+  co_return salvo;
+}
+
+} // namespace zerezi::imagem_compacta

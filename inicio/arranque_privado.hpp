@@ -1,0 +1,60 @@
+#pragma once
+// The entry's calls into the services it wires, kept apart so that the
+// order of the start reads in one place.
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/tarefa.hpp"
+#include "inicio/arranque.hpp"
+
+namespace zerezi {
+class AppState;
+}
+
+namespace zerezi::arranque {
+
+// The start's own detached work, alive to the end of the process.
+base::EscopoDeTarefas& escopoDoArranque();
+
+// Messages window: none when the arguments don't mention it; raises
+// ErroDeArgumentosDeMensagens when they do but are malformed.
+struct ErroDeArgumentosDeMensagens : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+bool tentarJanelaDeMensagens(motor::Aplicativo* app, const std::vector<std::string>& args);
+
+// Mascot window; raises on any failure.
+base::Tarefa<void> iniciarMascote(motor::Aplicativo* app, std::string caminho);
+
+std::optional<ConfigFlutuante> configFlutuante(const std::vector<std::string>& args);
+
+void instalarProvedorDaSobreposicao();
+void contarRelato(const std::string& erro, const std::string& pilha, const std::string& origem,
+                  const std::string& tipo);
+std::string tipoDoErroSolto(const std::string& erro);
+void prepararBandeja(bool iniciarOculta);
+void prepararAvisosLocais();
+base::Tarefa<void> mostrarArranque(motor::Aplicativo* app);
+base::Tarefa<void> carregarVersao();
+void darGanchosAoAtualizador(AppState& s);
+void iniciarIaLocal();
+void iniciarAtualizadorDeProvedores();
+void prepararPermissoes(AppState& s);
+void prepararPerguntas(AppState& s);
+void vigiarStatusDasConversas(AppState& s);
+base::Tarefa<void> prepararAreaDeTrabalho(AppState& s);
+void iniciarIntegracaoNavegador();
+void darOperacoesDoNavegador(AppState& s);
+base::Tarefa<void> restaurarJanela();
+void mostrarArranqueQuebrado(motor::Aplicativo* app, const std::string& erro, const std::string& pilha);
+base::Tarefa<void> ocultarBarraDoSistema();
+void rodarVista(motor::Aplicativo* app, const std::optional<ConfigFlutuante>& flutuante);
+void iniciarVigiaDeTravamento(AppState& s);
+void vigiarJanelaPrincipal(const ConfigFlutuante& config);
+void ligarServicosDepoisDoQuadro(AppState& s);
+void iniciarDeepLinks(AppState& s, const std::vector<std::string>& args);
+void darLinkDoAvisoAoPush();
+
+} // namespace zerezi::arranque

@@ -1,0 +1,304 @@
+// The services the entry wires, each reached through one function.
+#include <glib.h>
+
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "app/bandeja/inicio_da_bandeja.hpp"
+#include "app/chat/imagem_compacta.hpp"
+#include "app/desktop/bandeja.hpp"
+#include "app/desktop/inicio_com_sistema.hpp"
+#include "app/desktop/janelas_flutuantes.hpp"
+#include "app/desktop/notificacoes.hpp"
+#include "app/desktop/push_zerezi.hpp"
+#include "app/desktop/relato_automatico.hpp"
+#include "app/desktop/updater.hpp"
+#include "app/estado/app_state.hpp"
+#include "app/estado/processo.hpp"
+#include "app/janela/ciclo_da_janela.hpp"
+#include "app/janela/gerenciador_de_janelas.hpp"
+#include "app/janela/guarda_janela.hpp"
+#include "app/janela/navegador.hpp"
+#include "base/vigia_de_travamento.hpp"
+#include "core/area_trabalho/area_trabalho.hpp"
+#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/integracao_navegador.hpp"
+#include "core/ferramentas/navegadores.hpp"
+#include "core/governanca/contexto_de_edicao.hpp"
+#include "core/governanca/perguntas_a_pessoa.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/missoes/missoes_longas.hpp"
+#include "core/oficial/atualizador_de_provedores.hpp"
+#include "core/tarefas/status_das_conversas.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "data/preferencias/store.hpp"
+#include "dazudirs/dazudirs_estado.hpp"
+#include "dazudirs/mascote_desktop.hpp"
+#include "equipe/equipe_estado.hpp"
+#include "ia_local/ia_local.hpp"
+#include "inicio/arranque_privado.hpp"
+#include "inicio/janela_mensagens.hpp"
+#include "inicio/manipuladores.hpp"
+#include "llm/transportes/registry.hpp"
+#include "mensagens/estado/mensagens_estado.hpp"
+#include "mensagens/janela/janela_mensagens_protocolo.hpp"
+#include "motor/entrada.hpp"
+#include "textos/idioma.hpp"
+#include "ui/chat/chat_page.hpp"
+#include "ui/governanca/dialogos.hpp"
+#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/vista/telas_de_arranque.hpp"
+#include "ui/vista/varnoque_ze_rav.hpp"
+
+namespace zerezi::arranque {
+
+namespace {
+
+
+std::optional<std::string> conversaEmFoco() {
+  const auto& s = AppState::instance();
+  if (!s.current) return std::nullopt;
+  return s.current->id();
+}
+
+} // namespace
+
+base::EscopoDeTarefas& escopoDoArranque() {
+  static auto* e = new base::EscopoDeTarefas(); // lives to the end of the process
+  return *e;
+}
+
+bool tentarJanelaDeMensagens(motor::Aplicativo* app, const std::vector<std::string>& args) {
+  std::optional<ConfiguracaoJanelaMensagens> config;
+  try {
+    config = analisarArgumentosJanelaMensagens(args);
+  } catch (const ErroDeFormato& e) {
+    throw ErroDeArgumentosDeMensagens(e.what());
+  }
+  if (!config) return false;
+  escopoDoArranque().disparar(_iniciarJanelaMensagens(app, *config), "janela de mensagens");
+  return true;
+}
+
+base::Tarefa<void> iniciarMascote(motor::Aplicativo* app, std::string caminho) {
+  co_await mascote_desktop::iniciarJanelaDoMascote(*app, std::move(caminho));
+}
+
+std::optional<ConfigFlutuante> configFlutuante(const std::vector<std::string>& args) {
+  auto c = janelas_flutuantes::configJanelaFlutuante(args);
+  if (!c) return std::nullopt;
+  return ConfigFlutuante{c->conversaId, c->heartbeat, c->banco.porta, c->banco.token};
+}
+
+void instalarProvedorDaSobreposicao() {
+  FaixasDoTopo::instalar([]() -> GtkWidget* {
+    Navegador* n = Navegador::raiz();
+    return n ? n->sobreposicao() : nullptr;
+  });
+}
+
+void contarRelato(const std::string& erro, const std::string& pilha, const std::string& origem,
+                  const std::string& tipo) {
+  RelatoAutomatico::contar(erro, pilha, origem, tipo);
+}
+
+std::string tipoDoErroSolto(const std::string& erro) {
+  return RelatoAutomatico::tipoDoErroSolto(std::make_exception_ptr(std::runtime_error(erro)));
+}
+
+
+void prepararBandeja(bool iniciarOculta) {
+  auto& g = ganchosDaBandeja();
+  g.carregarInicioComSistema = []() -> base::Tarefa<void> { co_await InicioComSistema::carregar(); };
+  g.definirInicioComSistema = [](bool ligado) { return InicioComSistema::definir(ligado); };
+  g.desligarMascote = []() -> base::Tarefa<void> {
+    MascoteDesktop::instance().ligar(false);
+    co_return;
+  };
+  g.fecharJanelasFlutuantes = [] { return JanelasFlutuantes::instance().fecharTodas(); };
+  g.encerrarIaLocal = [] { return IaLocal::instance().encerrar(); };
+  g.aoMudaremConversasFlutuantes = [](std::function<void(const std::set<std::string>&)> f) {
+    JanelasFlutuantes::instance().aoMudarConversas = std::move(f);
+  };
+  g.avisarDoAparelho = [](std::string chave, std::string link, std::string texto, std::string titulo) {
+    return PushZerezi::instance().avisarDoAparelho(std::move(chave), std::move(link), std::move(texto),
+                                                   std::move(titulo));
+  };
+
+  auto& b = Bandeja::instance();
+  b.iniciarOculta = iniciarOculta;
+  if (!processo::janelaSecundaria()) escopoDoArranque().disparar(b.prepararFechamento(), "fechamento pela bandeja");
+}
+
+void prepararAvisosLocais() {
+  auto preparar = []() -> base::Tarefa<void> {
+    if (co_await Notificacoes::instance().iniciar("Chat Zerezi IA")) {
+      Notificacoes::instance().aoTocar = [](std::int64_t) { _tocouNoAvisoDoComputador(); };
+    }
+  };
+  escopoDoArranque().disparar(preparar(), "avisos locais");
+}
+
+base::Tarefa<void> mostrarArranque(motor::Aplicativo* app) {
+  zerezi::mostrarArranque(app);
+  struct Espera {
+    motor::Aplicativo* app;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) {
+      app->aposOProximoQuadro([h] { h.resume(); });
+    }
+    void await_resume() const noexcept {}
+  };
+  co_await Espera{app};
+}
+
+base::Tarefa<void> carregarVersao() { co_await registry::carregarVersao(); }
+
+void darGanchosAoAtualizador(AppState& s) {
+  auto& u = Updater::instance();
+  u.algoAndando = [&s] { return s._algoAndando() || JanelasFlutuantes::instance().temTrabalhoAtivo(); };
+  u.encerrarAntesDeAtualizar = [&s]() -> base::Tarefa<void> {
+    IntegracaoNavegador::instance().parar();
+    co_await IaLocal::instance().encerrar();
+    co_await s.encerrar();
+  };
+}
+
+void iniciarIaLocal() { IaLocal::instance().iniciar(); }
+
+void iniciarAtualizadorDeProvedores() {
+  auto& a = AtualizadorDeProvedores::instance();
+  a.aviso = [](std::string texto) {
+    avisarNoTopo(AvisoNoTopo{.texto = std::move(texto), .duracao = std::chrono::seconds(6)});
+  };
+  a.iniciar(AppState::instance().store);
+}
+
+void prepararPermissoes(AppState&) {
+  auto& p = Permissoes::instance();
+  p.carregar();
+  p.perguntarCapacidade = [](Capacidade c, std::string motivo) -> base::Tarefa<bool> {
+    Navegador* n = Navegador::raiz();
+    if (!n || !n->temTelaAtual()) co_return false;
+    co_await _avisarQuePrecisaDeVoce(motivo);
+    auto pedido = permissoes_page::pedirAutorizacao(n, c, motivo, ContextoDeEdicao::cancelamento());
+    co_return co_await StatusDasConversas::instance().aguardandoEnquanto(std::move(pedido));
+  };
+  p.aprovarEscrita = [](std::string oque, std::string porque) -> base::Tarefa<bool> {
+    Navegador* n = Navegador::raiz();
+    if (!n || !n->temTelaAtual()) co_return false;
+    co_await _avisarQuePrecisaDeVoce(t("Aprovar antes de gravar"));
+    auto pedido = permissoes_page::pedirAutorizacao(n, Capacidade::arquivos, oque + "\n\n" + porque,
+                                                    ContextoDeEdicao::cancelamento(), true);
+    co_return co_await StatusDasConversas::instance().aguardandoEnquanto(std::move(pedido));
+  };
+}
+
+void prepararPerguntas(AppState&) {
+  PerguntasAPessoa::instance().tratador = [](PerguntaParaPessoa p) -> base::Tarefa<std::optional<std::string>> {
+    Navegador* n = Navegador::raiz();
+    if (!n || !n->temTelaAtual()) co_return std::nullopt;
+    co_await _avisarQuePrecisaDeVoce(p.pergunta);
+    auto pedido = pergunta_pessoa_dialogo::pedirRespostaDaPessoa(n, std::move(p));
+    co_return co_await StatusDasConversas::instance().aguardandoEnquanto(std::move(pedido));
+  };
+}
+
+void vigiarStatusDasConversas(AppState& s) {
+  static auto* missoes = new base::OuvivelPorFuncoes(
+      [](base::Ouvivel::Ouvinte o) { return MissoesLongas::instance().adicionarOuvinte(std::move(o)); },
+      [](base::Ouvivel::Id id) { MissoesLongas::instance().removerOuvinte(id); });
+  StatusDasConversas::instance().vigiar({&s, &Tarefas::instance(), missoes}, conversaEmFoco,
+                                        [&s] { return s.trabalhoDasConversasNaLista(); });
+}
+
+base::Tarefa<void> prepararAreaDeTrabalho(AppState& s) {
+  auto& a = AreaTrabalho::instance();
+  a.conversaAtual = conversaEmFoco;
+  a.modoZu = [&s] { return s.zu(); };
+  a.modoCodigo = [&s] { return s.current && s.modoCodigoDe(&*s.current); };
+  co_await a.carregar(s.store);
+}
+
+void iniciarIntegracaoNavegador() {
+  base::disparar(IntegracaoNavegador::instance().iniciar(AppState::instance().store), "integração com o navegador");
+}
+
+void darOperacoesDoNavegador(AppState&) {
+  auto& f = Ferramentas::instance();
+  f.lerAbaAtiva = [](std::optional<std::string> conversa) -> base::Tarefa<std::optional<std::string>> {
+    auto lida = co_await IntegracaoNavegador::instance().lerAbaAtiva();
+    if (lida) co_return lida;
+    co_return co_await Navegadores::de(conversa).conteudoDaAbaAtiva();
+  };
+  f.agirNoNavegador = [](std::string acao, nlohmann::json argumentos) {
+    return IntegracaoNavegador::instance().agir(std::move(acao), std::move(argumentos));
+  };
+  f.capturarAbaAtiva = []() -> base::Tarefa<std::optional<std::string>> {
+    auto png = co_await IntegracaoNavegador::instance().capturarAbaAtiva();
+    if (!png) co_return std::nullopt;
+    auto salva = co_await imagem_compacta::guardarImagemCompactada(std::move(*png));
+    co_return nlohmann::json{{"path", salva.caminho}, {"mime", salva.mime}, {"bytes", salva.tamanho}}.dump();
+  };
+}
+
+base::Tarefa<void> restaurarJanela() { co_await _restaurarJanela(); }
+
+void mostrarArranqueQuebrado(motor::Aplicativo* app, const std::string& erro, const std::string& pilha) {
+  zerezi::mostrarArranqueQuebrado(app, erro, pilha);
+}
+
+base::Tarefa<void> ocultarBarraDoSistema() { co_await GerenciadorDeJanelas::instance().ocultarBarraDeTitulo(false); }
+
+void rodarVista(motor::Aplicativo* app, const std::optional<ConfigFlutuante>& flutuante) {
+  OpcoesDaVista o;
+  o.barraPropria = !flutuante;
+  o.versao = registry::versaoDoApp();
+  if (flutuante) o.paginaInicial = ChatPage(AppState::instance(), FormaDoChat::flutuante);
+  zerezi::rodarVista(app, std::move(o));
+}
+
+void iniciarVigiaDeTravamento(AppState& s) {
+  auto& v = VigiaDeTravamento::instance();
+  v.retrato = [&s] { return s.retratoParaVigia(); };
+  v.iniciar();
+}
+
+void vigiarJanelaPrincipal(const ConfigFlutuante& config) {
+  ConfigJanelaFlutuante c;
+  c.conversaId = config.conversaId;
+  c.heartbeat = config.arquivoDoPulso;
+  c.banco.porta = config.portaDoBanco;
+  c.banco.token = config.tokenDoBanco;
+  escopoDoArranque().disparar(janelas_flutuantes::vigiarJanelaPrincipal(
+                        c, [] { base::disparar(GerenciadorDeJanelas::instance().destruir(), "fechar a janela"); }),
+                    "vigia da janela principal");
+}
+
+void ligarServicosDepoisDoQuadro(AppState& s) {
+  // The main window's focus and minimising drive the live stream and the catch-up on return.
+  if (!processo::janelaSecundaria()) {
+    static auto* ciclo [[maybe_unused]] = new OuvinteDoCicloDaJanela(s);
+  }
+  escopoDoArranque().disparar(_ligarBandeja(), "bandeja");
+  EquipeEstado::instance().ligar();
+  avisos_da_equipe::ligarCaixaDaEquipe(Navegador::raiz());
+  ChatCompartilhado::instance().ligar();
+  MensagensEstado::instance().ligar();
+  IntegracoesDasDazudirs::registrar([](std::string) {});
+  DazudirsEstado::instance().ligar();
+}
+
+void iniciarDeepLinks(AppState& s, const std::vector<std::string>& args) {
+  auto& d = DeepLinks::instance();
+  d.abrirVersaoNova = [] { _abrirVersaoNova(); };
+  d.abrirLinkDoAviso = [](std::string link) { _abrirLinkDoAviso(link); };
+  escopoDoArranque().disparar(zerezi::iniciarDeepLinks(s, args), "links do aplicativo");
+}
+
+void darLinkDoAvisoAoPush() {
+  PushZerezi::instance().abrirLink = [](std::string link) { _abrirLinkDoAviso(link); };
+}
+
+} // namespace zerezi::arranque

@@ -1,0 +1,61 @@
+#pragma once
+// Helpers shared by the two certification runs; not for other callers.
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "base/cancelamento.hpp"
+#include "base/fluxo.hpp"
+#include "base/tarefa.hpp"
+#include "llm/transportes/llm_transport.hpp"
+
+namespace zerezi::certificacao {
+
+using Json = nlohmann::ordered_json;
+
+// Cancels a token when the time runs out, unless destroyed first.
+class Relogio {
+public:
+  Relogio(std::chrono::milliseconds duracao, base::Cancelamento alvo);
+  ~Relogio();
+  Relogio(const Relogio&) = delete;
+  Relogio& operator=(const Relogio&) = delete;
+
+private:
+  GSource* fonte_ = nullptr;
+};
+
+// A stream that went quiet for longer than its idle limit.
+class SemEventos : public std::runtime_error {
+public:
+  explicit SemEventos(std::chrono::milliseconds limite);
+};
+
+// The next event, failing with SemEventos when none comes within `limite`
+// (the stream is then given up; destroy it).
+base::Tarefa<std::optional<LlmEvent>> proximoComLimite(base::Fluxo<LlmEvent>& fluxo, std::chrono::milliseconds limite);
+
+// The failure as the person reads it: humanError with status 0.
+std::string textoDoErro(std::exception_ptr erro);
+std::string textoDoErro(std::string_view texto);
+
+std::string sha256Hex(std::string_view texto);
+// A JSON value as text: strings as they are, null as empty, others encoded.
+std::string comoTexto(const Json& valor);
+// A whole number in text form, blanks around allowed.
+std::optional<std::int64_t> inteiroDoTexto(std::string_view texto);
+
+// A new folder under the system's temporary folder; throws when it cannot.
+std::string criarPastaTemporaria(const std::string& prefixo);
+// Removes the folder and its contents, ignoring failures.
+void apagarPasta(const std::string& pasta) noexcept;
+
+std::string emBase36(std::uint64_t n);
+
+} // namespace zerezi::certificacao

@@ -1,0 +1,113 @@
+#pragma once
+// Pieces the three streaming transports share (sources only).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "llm/transportes/llm_transport.hpp"
+#include "rede/transporte_http.hpp"
+
+namespace zerezi::transporte {
+
+using ojson = nlohmann::ordered_json;
+
+// Said instead of an image the model already saw.
+inline constexpr const char* kNotaImagemOmitida =
+    "[imagem já vista antes; omitida para economizar contexto — peça de novo se precisar olhar outra vez]";
+
+// The member when present and not null.
+inline const ojson* membro(const ojson& objeto, const char* chave) {
+  if (!objeto.is_object()) return nullptr;
+  auto it = objeto.find(chave);
+  return it == objeto.end() || it->is_null() ? nullptr : &*it;
+}
+inline bool membroPresente(const ojson& objeto, const char* chave) { return membro(objeto, chave) != nullptr; }
+inline const ojson* membroDoTipo(const ojson& objeto, const char* chave, ojson::value_t tipo) {
+  const ojson* v = membro(objeto, chave);
+  return v && v->type() == tipo ? v : nullptr;
+}
+// A text as it is, anything else as its JSON; empty when missing or null.
+inline std::string textoDe(const ojson& v) {
+  if (v.is_null()) return {};
+  return v.is_string() ? v.get<std::string>() : v.dump(-1, ' ', false, ojson::error_handler_t::replace);
+}
+inline std::string textoDoMembro(const ojson& objeto, const char* chave) {
+  const ojson* v = membro(objeto, chave);
+  return v ? textoDe(*v) : std::string();
+}
+// A number made whole; 0 when missing or not a number.
+std::int64_t indiceDe(const ojson& objeto);
+
+// A JSON text that never throws on ill-formed UTF-8.
+inline std::string codificar(const ojson& v) { return v.dump(-1, ' ', false, ojson::error_handler_t::replace); }
+
+// A POST with an empty body, aborted when the options' cancellation fires.
+PedidoHttp pedidoHttpDeChat(const std::string& endereco, const ChatOptions& options);
+
+// (message index, result index) of the tool results whose images still go
+// to the model as images: the 4 most recent since the person's last message.
+std::set<std::pair<std::size_t, std::size_t>> resultadosComImagemQueViajam(const std::vector<OutMessage>& mensagens);
+
+// Who to name in a failure text: the profile's name (its host when it has
+// none), empty for the maker's service.
+std::string provedorDoPerfil(const ProviderProfile& profile);
+
+// The value after "data:" of a server-sent-event line, trimmed; empty when
+// the line carries none.
+std::string dadoDaLinha(std::string_view linha);
+
+// The events a line reader makes of a streamed body, line by line, ending
+// early once the reader saw the provider's own end. `leitor` and `resposta`
+// must outlive the stream.
+template <typename Leitor>
+base::Fluxo<LlmEvent> eventosDasLinhas(RespostaEmFluxo& resposta, Leitor& leitor) {
+  std::vector<LlmEvent> eventos;
+  auto linhas = sseLines(resposta);
+  while (auto linha = co_await linhas.proximo()) {
+    eventos.clear();
+    leitor.linha(*linha, eventos);
+    for (auto& e : eventos) co_yield std::move(e);
+    if (leitor.acabou()) break;
+  }
+  eventos.clear();
+  leitor.terminar(eventos);
+  for (auto& e : eventos) co_yield std::move(e);
+}
+
+// A chat request on a client of its own, the reply's head arrived.
+struct EnvioDeChat {
+  std::unique_ptr<ClienteHttp> cliente;
+  RespostaEmFluxo resposta;
+};
+// Marks the step for the stall watchdog, encodes the body off the loop and
+// sends it; the request is aborted with the options' cancellation.
+base::Tarefa<EnvioDeChat> enviarChat(ojson corpo, std::string endereco, CabecalhosDoProvedor cabecalhos,
+                                     const ChatOptions& options);
+
+// A failed reply's body read whole and raised with the status alone.
+base::Tarefa<void> falharComOCorpo(RespostaEmFluxo& resposta, std::string provedor);
+
+// A chat whose reply is read line by line by a `Leitor` made from the
+// provider's name; a failed status raises with the status alone.
+template <typename Leitor>
+base::Fluxo<LlmEvent> eventosDoChat(ojson corpo, std::string endereco, CabecalhosDoProvedor cabecalhos,
+                                    ChatOptions options, std::string provedor) {
+  auto envio = enviarChat(std::move(corpo), std::move(endereco), std::move(cabecalhos), options);
+  EnvioDeChat enviado = co_await std::move(envio);
+  if (enviado.resposta.status() > 399) {
+    auto falha = falharComOCorpo(enviado.resposta, provedor);
+    co_await std::move(falha);
+  }
+  Leitor leitor(provedor);
+  auto eventos = eventosDasLinhas(enviado.resposta, leitor);
+  while (auto e = co_await eventos.proximo()) co_yield std::move(*e);
+}
+
+} // namespace zerezi::transporte

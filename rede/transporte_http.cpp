@@ -1,0 +1,285 @@
+#include "rede/transporte_http.hpp"
+
+#include <memory>
+
+#include <libsoup/soup.h>
+
+#include "base/cancelamento.hpp"
+#include "base/texto.hpp"
+#include "rede/llm_exception.hpp"
+
+namespace zerezi::transporte {
+
+namespace {
+
+struct Unref {
+  void operator()(gpointer p) const { g_object_unref(p); }
+};
+
+std::string hostDe(SoupMessage* msg) {
+  GUri* uri = soup_message_get_uri(msg);
+  const char* h = uri ? g_uri_get_host(uri) : nullptr;
+  return h ? h : "";
+}
+
+// GIO words a socket failure as "Could not connect to <address>: <system's
+// message>"; the address is already named in our text, so only the system's
+// part is kept.
+std::string mensagemDoSistema(const char* m) {
+  std::string_view v(m ? m : "");
+  const auto corte = v.rfind(": ");
+  if (corte != std::string_view::npos && corte + 2 < v.size()) v.remove_prefix(corte + 2);
+  return std::string(v);
+}
+
+[[noreturn]] void lancarFalhaDeEnvio(GError* erro, SoupMessage* msg) {
+  std::unique_ptr<GError, decltype(&g_error_free)> guarda(erro, &g_error_free);
+  const std::string host = hostDe(msg);
+  if (erro->domain == G_TLS_ERROR) {
+    throw LlmException("Falha de TLS ao conectar. Certificado inválido não é aceito.", {.tipo = "rede"});
+  }
+  if (erro->domain == G_IO_ERROR || erro->domain == G_RESOLVER_ERROR) {
+    throw LlmException("Sem conexão com " + (host.empty() ? std::string("o servidor") : host) + ": " +
+                           mensagemDoSistema(erro->message),
+                       {.tipo = "rede"});
+  }
+  std::string m = erro->message;
+  if (!host.empty()) m += " (" + host + ")";
+  throw LlmException(m, {.tipo = "rede"});
+}
+
+} // namespace
+
+namespace {
+
+// A deadline that cancels `fim` when it runs out; removed with the frame.
+class Prazo {
+public:
+  Prazo(std::chrono::milliseconds limite, base::Cancelamento fim) : fim_(std::move(fim)) {
+    id_ = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(limite.count()), &Prazo::vencer, this, nullptr);
+  }
+  ~Prazo() {
+    if (id_) g_source_remove(id_);
+  }
+  Prazo(const Prazo&) = delete;
+  Prazo& operator=(const Prazo&) = delete;
+  bool esgotado() const noexcept { return esgotado_; }
+
+private:
+  static gboolean vencer(gpointer p) {
+    auto* self = static_cast<Prazo*>(p);
+    self->esgotado_ = true;
+    self->id_ = 0;
+    self->fim_.cancelar();
+    return G_SOURCE_REMOVE;
+  }
+  base::Cancelamento fim_;
+  guint id_ = 0;
+  bool esgotado_ = false;
+};
+
+} // namespace
+
+base::Tarefa<std::string> enviarELer(SoupSession* sessao, SoupMessage* m, std::chrono::milliseconds limite,
+                                     base::Cancelamento fim, const char* textoDoPrazo) {
+  // The limit and the caller's cancellation both end the exchange through one token.
+  Prazo prazo(limite, fim);
+  auto iniciar = [sessao, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    soup_session_send_and_read_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
+  };
+  std::string texto;
+  try {
+    auto chamada = base::gio(iniciar, fim);
+    base::ResultadoGio resultado = co_await chamada;
+    GError* erro = nullptr;
+    GBytes* lido = soup_session_send_and_read_finish(sessao, resultado, &erro);
+    if (!lido) lancarFalhaDeEnvio(erro, m);
+    gsize n = 0;
+    const char* p = static_cast<const char*>(g_bytes_get_data(lido, &n));
+    texto.assign(p ? p : "", n);
+    g_bytes_unref(lido);
+  } catch (const base::TarefaCancelada&) {
+    if (!prazo.esgotado()) throw;
+    throw LlmException(textoDoPrazo);
+  }
+  co_return texto;
+}
+
+std::string semBarrasNoFim(std::string_view base) {
+  std::string b = base::aparar(base);
+  while (!b.empty() && b.back() == '/') b.pop_back();
+  return b;
+}
+
+base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, Cabecalhos cabecalhos,
+                                      std::chrono::milliseconds limite) {
+  ClienteHttp cliente;
+  std::unique_ptr<SoupMessage, Unref> msg(soup_message_new(metodo.c_str(), endereco.c_str()));
+  if (!msg) throw LlmException("Endereço inválido: " + endereco, {.tipo = "rede"});
+  SoupMessageHeaders* saida = soup_message_get_request_headers(msg.get());
+  for (const auto& [n, v] : cabecalhos) soup_message_headers_replace(saida, n.c_str(), v.c_str());
+
+  RespostaHttp r;
+  auto envio = enviarELer(cliente.sessao(), msg.get(), limite);
+  r.corpo = co_await std::move(envio);
+  r.status = static_cast<int>(soup_message_get_status(msg.get()));
+  co_return r;
+}
+
+// ---- streamed requests ----
+
+FabricaDeClientes& clienteHttp() {
+  static FabricaDeClientes fabrica = [] { return soup_session_new(); };
+  return fabrica;
+}
+
+ClienteHttp::ClienteHttp() : sessao_(clienteHttp()()) {}
+ClienteHttp::~ClienteHttp() {
+  soup_session_abort(sessao_);
+  g_object_unref(sessao_);
+}
+std::unique_ptr<ClienteHttp> newClient() { return std::make_unique<ClienteHttp>(); }
+
+PedidoHttp::PedidoHttp(const std::string& metodo, const std::string& endereco,
+                       std::optional<base::Cancelamento> aborto)
+    : msg_(soup_message_new(metodo.c_str(), endereco.c_str())), aborto_(std::move(aborto)) {
+  if (!msg_) throw LlmException("Endereço inválido: " + endereco, {.tipo = "rede"});
+}
+PedidoHttp::~PedidoHttp() {
+  if (msg_) g_object_unref(msg_);
+}
+PedidoHttp::PedidoHttp(PedidoHttp&& o) noexcept : msg_(std::exchange(o.msg_, nullptr)), aborto_(std::move(o.aborto_)) {}
+
+void PedidoHttp::cabecalho(const std::string& nome, const std::string& valor) {
+  soup_message_headers_replace(soup_message_get_request_headers(msg_), nome.c_str(), valor.c_str());
+}
+void PedidoHttp::cabecalhos(const Cabecalhos& lista) {
+  for (const auto& [n, v] : lista) cabecalho(n, v);
+}
+void PedidoHttp::corpo(std::string texto, const char* tipo) {
+  auto* guardado = new std::string(std::move(texto));
+  GBytes* b = g_bytes_new_with_free_func(guardado->data(), guardado->size(),
+                                         [](gpointer p) { delete static_cast<std::string*>(p); }, guardado);
+  soup_message_set_request_body_from_bytes(msg_, tipo, b);
+  g_bytes_unref(b);
+}
+std::string PedidoHttp::host() const { return hostDe(msg_); }
+
+RespostaEmFluxo::RespostaEmFluxo(SoupMessage* msg, GInputStream* corpo, std::optional<base::Cancelamento> aborto)
+    : msg_(static_cast<SoupMessage*>(g_object_ref(msg))), corpo_(corpo), aborto_(std::move(aborto)) {}
+RespostaEmFluxo::~RespostaEmFluxo() {
+  if (corpo_) g_object_unref(corpo_);
+  if (msg_) g_object_unref(msg_);
+}
+RespostaEmFluxo::RespostaEmFluxo(RespostaEmFluxo&& o) noexcept
+    : msg_(std::exchange(o.msg_, nullptr)), corpo_(std::exchange(o.corpo_, nullptr)), aborto_(std::move(o.aborto_)) {}
+
+int RespostaEmFluxo::status() const { return static_cast<int>(soup_message_get_status(msg_)); }
+
+std::string RespostaEmFluxo::cabecalho(const char* nome) const {
+  const char* v = soup_message_headers_get_one(soup_message_get_response_headers(msg_), nome);
+  return v ? v : "";
+}
+
+base::Fluxo<std::string> RespostaEmFluxo::pedacos(std::size_t tamanho) {
+  const base::Cancelamento token = aborto_ ? *aborto_ : base::Cancelamento();
+  GInputStream* corpo = corpo_;
+  for (;;) {
+    auto iniciar = [corpo, tamanho](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+      g_input_stream_read_bytes_async(corpo, tamanho, G_PRIORITY_DEFAULT, c, cb, d);
+    };
+    auto leitura = base::gio(iniciar, token);
+    base::ResultadoGio r = co_await leitura;
+    GError* erro = nullptr;
+    GBytes* lido = g_input_stream_read_bytes_finish(corpo, r, &erro);
+    if (!lido) lancarFalhaDeEnvio(erro, msg_);
+    gsize n = 0;
+    const char* p = static_cast<const char*>(g_bytes_get_data(lido, &n));
+    std::string pedaco(p ? p : "", n);
+    g_bytes_unref(lido);
+    if (n == 0) co_return;
+    co_yield std::move(pedaco);
+  }
+}
+
+base::Tarefa<std::string> RespostaEmFluxo::lerTudo() {
+  std::string tudo;
+  auto p = pedacos(65536);
+  while (auto pedaco = co_await p.proximo()) tudo += *pedaco;
+  co_return tudo;
+}
+
+base::Tarefa<RespostaEmFluxo> sendOrThrow(ClienteHttp& cliente, PedidoHttp& pedido, std::chrono::milliseconds limite) {
+  base::Cancelamento fim = pedido.aborto() ? pedido.aborto()->filho() : base::Cancelamento();
+  Prazo prazo(limite, fim);
+  SoupSession* sessao = cliente.sessao();
+  SoupMessage* m = pedido.msg();
+  auto iniciar = [sessao, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    soup_session_send_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
+  };
+  GInputStream* corpo = nullptr;
+  try {
+    auto chamada = base::gio(iniciar, fim);
+    base::ResultadoGio resultado = co_await chamada;
+    GError* erro = nullptr;
+    corpo = soup_session_send_finish(sessao, resultado, &erro);
+    if (!corpo) lancarFalhaDeEnvio(erro, m);
+  } catch (const base::TarefaCancelada&) {
+    if (!prazo.esgotado()) throw;
+    throw LlmException(kTextoDemorou);
+  }
+  co_return RespostaEmFluxo(m, corpo, pedido.aborto());
+}
+
+void DivisorDeLinhas::emitir(std::vector<std::string>& linhas) {
+  // One U+FFFD per ill-formed subsequence, and a NUL byte kept as it is.
+  linhas.push_back(base::utf8Leniente(parcial_));
+  parcial_.clear();
+}
+
+void DivisorDeLinhas::alimentar(std::string_view bytes, std::vector<std::string>& linhas) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  if (depoisDeCr_ && n > 0) {
+    if (bytes[0] == '\n') i = 1;
+    depoisDeCr_ = false;
+  }
+  while (i < n) {
+    const std::size_t fim = bytes.find_first_of("\r\n", i);
+    if (fim == std::string_view::npos) {
+      parcial_.append(bytes.substr(i));
+      return;
+    }
+    parcial_.append(bytes.substr(i, fim - i));
+    emitir(linhas);
+    i = fim + 1;
+    if (bytes[fim] == '\r') {
+      if (i < n) {
+        if (bytes[i] == '\n') ++i;
+      } else {
+        depoisDeCr_ = true;
+      }
+    }
+  }
+}
+
+void DivisorDeLinhas::terminar(std::vector<std::string>& linhas) {
+  depoisDeCr_ = false;
+  if (!parcial_.empty()) emitir(linhas);
+}
+
+base::Fluxo<std::string> sseLines(RespostaEmFluxo& resposta) {
+  DivisorDeLinhas divisor;
+  std::vector<std::string> linhas;
+  auto pedacos = resposta.pedacos();
+  while (auto pedaco = co_await pedacos.proximo()) {
+    linhas.clear();
+    divisor.alimentar(*pedaco, linhas);
+    for (auto& l : linhas) co_yield std::move(l);
+  }
+  linhas.clear();
+  divisor.terminar(linhas);
+  for (auto& l : linhas) co_yield std::move(l);
+}
+
+} // namespace zerezi::transporte

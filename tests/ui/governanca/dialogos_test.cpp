@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "app/janela/navegador.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/comum/navegador_de_teste.hpp"
+#include "ui/governanca/dialogos.hpp"
+
+using namespace std::chrono_literals;
+using zerezi::Capacidade;
+
+namespace {
+
+using teste::NavegadorDeTeste;
+
+GtkWidget* procurar(GtkWidget* w, const char* nome) {
+  if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget* achado = nullptr;
+  for (GList* l = filhos; l && !achado; l = l->next) achado = procurar(GTK_WIDGET(l->data), nome);
+  g_list_free(filhos);
+  return achado;
+}
+
+// The open dialog of that name, waited for on the loop.
+GtkWidget* dialogoAberto(const char* nome) {
+  GtkWidget* achado = nullptr;
+  teste::esperarAte([&] {
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+      if (gtk_widget_get_visible(GTK_WIDGET(l->data)) && g_strcmp0(gtk_widget_get_name(GTK_WIDGET(l->data)), nome) == 0)
+        achado = GTK_WIDGET(l->data);
+    g_list_free(tops);
+    return achado != nullptr;
+  });
+  return achado;
+}
+
+// Toplevels of that name still alive.
+int vivos(const char* nome) {
+  GList* tops = gtk_window_list_toplevels();
+  int n = 0;
+  for (GList* l = tops; l; l = l->next)
+    if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(l->data)), nome) == 0) ++n;
+  g_list_free(tops);
+  return n;
+}
+
+template <typename T>
+struct Resultado {
+  std::optional<T> valor;
+};
+
+template <typename T>
+base::Tarefa<void> guardar(base::Tarefa<T> t, Resultado<T>* r) {
+  r->valor = co_await std::move(t);
+}
+
+struct Dialogos : ::testing::Test {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override { zerezi::Navegador::definirRaiz(&nav); }
+  void TearDown() override { zerezi::Navegador::definirRaiz(nullptr); }
+  NavegadorDeTeste nav;
+  base::EscopoDeTarefas escopo;
+};
+
+} // namespace
+
+TEST_F(Dialogos, PermissionDialogIsModalOverTheRootWindowAndGrants) {
+  Resultado<bool> r;
+  escopo.disparar(guardar(zerezi::permissoes_page::pedirAutorizacao(&nav, Capacidade::arquivos, "gravar a.txt"), &r),
+                  "pedido");
+  GtkWidget* d = dialogoAberto("dialogo_autorizacao");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(d)), nav.janela());
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(d)));
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(procurar(d, "motivo_autorizacao"))), "gravar a.txt");
+  gtk_dialog_response(GTK_DIALOG(d), 1);
+  ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
+  EXPECT_TRUE(*r.valor);
+}
+
+TEST_F(Dialogos, ACancelledEditClosesThePermissionDialogAsRefused) {
+  base::Cancelamento c;
+  Resultado<bool> r;
+  escopo.disparar(guardar(zerezi::permissoes_page::pedirAutorizacao(&nav, Capacidade::terminalLocal, "ls", c), &r),
+                  "pedido");
+  ASSERT_NE(dialogoAberto("dialogo_autorizacao"), nullptr);
+  c.cancelar();
+  ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
+  EXPECT_FALSE(*r.valor);
+  EXPECT_EQ(vivos("dialogo_autorizacao"), 0);
+}
+
+TEST_F(Dialogos, QuestionDialogAnswersTheTypedTextOrAnOption) {
+  Resultado<std::optional<std::string>> r;
+  escopo.disparar(
+      guardar(zerezi::pergunta_pessoa_dialogo::pedirRespostaDaPessoa(&nav, {"Qual nome?", {"Ana", "Bia"}, "c1"}), &r),
+      "pergunta");
+  GtkWidget* d = dialogoAberto("dialogo_pergunta");
+  ASSERT_NE(d, nullptr);
+  gtk_entry_set_text(GTK_ENTRY(procurar(d, "resposta_pergunta")), "  Carla ");
+  gtk_dialog_response(GTK_DIALOG(d), 1);
+  ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
+  EXPECT_EQ(*r.valor, std::optional<std::string>("Carla"));
+
+  Resultado<std::optional<std::string>> r2;
+  escopo.disparar(
+      guardar(zerezi::pergunta_pessoa_dialogo::pedirRespostaDaPessoa(&nav, {"Qual nome?", {"Ana", "Bia"}, "c1"}), &r2),
+      "pergunta");
+  d = dialogoAberto("dialogo_pergunta");
+  ASSERT_NE(d, nullptr);
+  gtk_button_clicked(GTK_BUTTON(procurar(d, "opcao_pergunta_1")));
+  ASSERT_TRUE(teste::esperarAte([&] { return r2.valor.has_value(); }));
+  EXPECT_EQ(*r2.valor, std::optional<std::string>("Bia"));
+}
+
+TEST_F(Dialogos, DroppingTheWaitDestroysTheDialog) {
+  Resultado<std::optional<std::string>> r;
+  {
+    base::EscopoDeTarefas curto;
+    curto.disparar(guardar(zerezi::pergunta_pessoa_dialogo::pedirRespostaDaPessoa(&nav, {"?", {}, ""}), &r), "p");
+    ASSERT_NE(dialogoAberto("dialogo_pergunta"), nullptr);
+  }
+  teste::girar(20ms);
+  EXPECT_EQ(vivos("dialogo_pergunta"), 0);
+  EXPECT_FALSE(r.valor);
+}
