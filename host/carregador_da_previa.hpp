@@ -6,9 +6,11 @@
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkWindow GtkWindow;
 
-// Opens lib/libzerezi_previa_linux.so beside the running executable, once per
-// process, and registers it on `vista` for `janela`; or the fallback.
+// Takes the preview channel on `vista` for `janela`. Its first call opens
+// lib/libzerezi_previa_linux.so beside the running executable, once per
+// process, which then answers that call and every later one; or the fallback.
 void carregar_previa_ou_alternativa(GtkWidget* vista, GtkWindow* janela);
 
-// The same with the plug-in taken from lib/ under `pastaDoExecutavel`.
+// The same with the plug-in taken from lib/ under `pastaDoExecutavel`, opened
+// at this window's first call.
 void carregar_previa_ou_alternativa(GtkWidget* vista, GtkWindow* janela, const std::string& pastaDoExecutavel);

@@ -1,7 +1,12 @@
 // Starts the real bundle with an empty profile and with 10,000 conversations
 // and reports the time to the first frame (the window is mapped then), to
 // "aplicativo_pronto" in the local log, and the main process's memory (peak
-// and idle RSS, and PSS) a few seconds after it became ready.
+// and idle RSS, and PSS) a few seconds after it became ready, with the
+// preview unused; "previa" says whether the preview plug-in was in the process
+// then. Each round of the empty profile starts from a new folder.
+//
+// Nothing in the application calls the preview channel yet, and no route from
+// outside the process reaches it, so no round opens a preview.
 //
 // Run under an X server: xvfb-run -a build/bench/arranque/arranque_bench [build/bundle]
 #include <X11/Xatom.h>
@@ -10,6 +15,7 @@
 #include <glib.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,7 +111,25 @@ struct Medida {
   long picoRssKb = -1;
   long rssKb = -1;
   long pssKb = -1;
+  bool previaCarregada = false;
 };
+
+bool previaNoProcesso(const std::string& proc) {
+  std::ifstream in(proc + "/maps");
+  std::string linha;
+  while (std::getline(in, linha)) {
+    if (linha.find("/libzerezi_previa_linux.so") != std::string::npos) return true;
+  }
+  return false;
+}
+
+template <typename T>
+T mediana(const std::vector<Medida>& ms, T Medida::*campo) {
+  std::vector<T> v;
+  for (const auto& m : ms) v.push_back(m.*campo);
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
 
 Medida rodada(Display* d, const std::string& bundle, const std::string& raiz) {
   Medida m;
@@ -115,6 +139,8 @@ Medida rodada(Display* d, const std::string& bundle, const std::string& raiz) {
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE));
   g_subprocess_launcher_setenv(l, "XDG_DATA_HOME", raiz.c_str(), TRUE);
   g_subprocess_launcher_setenv(l, "HOME", raiz.c_str(), TRUE);
+  g_subprocess_launcher_setenv(l, "XDG_CONFIG_HOME", (raiz + "/.config").c_str(), TRUE);
+  g_subprocess_launcher_setenv(l, "XDG_CACHE_HOME", (raiz + "/.cache").c_str(), TRUE);
   // No network on the path to the first frame: point the service nowhere.
   g_subprocess_launcher_setenv(l, "ZEREZI_SERVICO_URL", "http://127.0.0.1:9", TRUE);
   auto inicio = Relogio::now();
@@ -133,6 +159,7 @@ Medida rodada(Display* d, const std::string& bundle, const std::string& raiz) {
   m.picoRssKb = kbDe(proc + "/status", "VmHWM:");
   m.rssKb = kbDe(proc + "/status", "VmRSS:");
   m.pssKb = kbDe(proc + "/smaps_rollup", "Pss:");
+  m.previaCarregada = previaNoProcesso(proc);
   g_subprocess_send_signal(p, SIGTERM);
   g_subprocess_wait(p, nullptr, nullptr);
   g_object_unref(p);
@@ -140,18 +167,33 @@ Medida rodada(Display* d, const std::string& bundle, const std::string& raiz) {
   return m;
 }
 
-void medir(Display* d, const std::string& bundle, const char* nome, int conversas) {
+std::string pastaNova() {
   gchar* r = g_dir_make_tmp("arranque-XXXXXX", nullptr);
   std::string raiz = r;
   g_free(r);
+  return raiz;
+}
+
+void medir(Display* d, const std::string& bundle, const char* nome, int conversas) {
+  std::string raiz = pastaNova();
   if (conversas > 0) gerarConversas(raiz, conversas);
   std::vector<Medida> ms;
-  for (int i = 0; i < kRodadas; ++i) ms.push_back(rodada(d, bundle, raiz));
-  std::printf("%-22s %12s %12s %10s %10s %10s\n", nome, "quadro_ms", "pronto_ms", "pico_kb", "rss_kb", "pss_kb");
-  for (const auto& m : ms) {
-    std::printf("%-22s %12.1f %12.1f %10ld %10ld %10ld\n", "", m.primeiroQuadroMs, m.prontoMs, m.picoRssKb, m.rssKb,
-                m.pssKb);
+  for (int i = 0; i < kRodadas; ++i) {
+    if (conversas == 0 && i > 0) {
+      fs::remove_all(raiz);
+      raiz = pastaNova();
+    }
+    ms.push_back(rodada(d, bundle, raiz));
   }
+  std::printf("%-22s %12s %12s %10s %10s %10s %7s\n", nome, "quadro_ms", "pronto_ms", "pico_kb", "rss_kb", "pss_kb",
+              "previa");
+  for (const auto& m : ms) {
+    std::printf("%-22s %12.1f %12.1f %10ld %10ld %10ld %7s\n", "", m.primeiroQuadroMs, m.prontoMs, m.picoRssKb,
+                m.rssKb, m.pssKb, m.previaCarregada ? "sim" : "nao");
+  }
+  std::printf("%-22s %12.1f %12.1f %10ld %10ld %10ld\n", "  mediana", mediana(ms, &Medida::primeiroQuadroMs),
+              mediana(ms, &Medida::prontoMs), mediana(ms, &Medida::picoRssKb), mediana(ms, &Medida::rssKb),
+              mediana(ms, &Medida::pssKb));
   fs::remove_all(raiz);
 }
 

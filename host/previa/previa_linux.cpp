@@ -182,3 +182,16 @@ extern "C" __attribute__((visibility("default"))) void zerezi_registrar_previa_l
   g_signal_handlers_disconnect_by_func(janela, reinterpret_cast<gpointer>(aoDestruirPai), nullptr);
   g_signal_connect(janela, "destroy", G_CALLBACK(aoDestruirPai), nullptr);
 }
+
+// The call that opened the plug-in, answered as if the channel had been here
+// before it was sent; `zerezi_registrar_previa_linux` has run for `janela`.
+extern "C" __attribute__((visibility("default"))) void zerezi_atender_previa_linux(GtkWindow* janela,
+                                                                                  motor::ChamadaDeMetodo* chamada,
+                                                                                  motor::RespostaPendente* resposta) {
+  auto* e = static_cast<EstadoDaPrevia*>(g_object_get_data(G_OBJECT(janela), kChaveDoEstado));
+  if (!e) {
+    resposta->naoImplementado();
+    return;
+  }
+  tratar(e, *chamada, std::move(*resposta));
+}

@@ -7,8 +7,10 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -259,6 +261,39 @@ void avaliar(WebKitWebView* web, const char* js) {
 
 void iniciarGtk() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
 
+// A copy of the bundle's plug-in in a folder of its own: a file this process
+// has not opened yet, whatever ran in it before.
+class PastaDaPrevia {
+public:
+  PastaDaPrevia() {
+    gchar* r = g_dir_make_tmp("previa-XXXXXX", nullptr);
+    raiz_ = r ? r : "";
+    g_free(r);
+  }
+  ~PastaDaPrevia() { std::filesystem::remove_all(raiz_); }
+  const std::string& raiz() const { return raiz_; }
+  std::string biblioteca() const { return raiz_ + "/lib/libzerezi_previa_linux.so"; }
+  void copiarPlugin() const {
+    std::filesystem::create_directories(raiz_ + "/lib");
+    std::filesystem::copy_file(pastaDoBundle() + "/lib/libzerezi_previa_linux.so", biblioteca());
+  }
+  bool carregada() const {
+    void* b = dlopen(biblioteca().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (b) dlclose(b);
+    return b != nullptr;
+  }
+
+private:
+  std::string raiz_;
+};
+
+void esperarResposta(const Resposta& r, const Resposta& esperada, const std::string& contexto) {
+  EXPECT_EQ(r.tipo, esperada.tipo) << contexto;
+  EXPECT_EQ(r.valor, esperada.valor) << contexto << ": " << descrever(r.valor);
+  EXPECT_EQ(r.codigo, esperada.codigo) << contexto;
+  EXPECT_EQ(r.mensagem, esperada.mensagem) << contexto;
+}
+
 class Previa : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { iniciarGtk(); }
@@ -312,6 +347,78 @@ TEST(CarregadorDaPrevia, AnswersAsUnavailableWhenThePluginCannotLoad) {
                                lixo + "/lib", semEntrada + "/lib", vazia, lixo, semEntrada, std::string(raiz)})
     g_remove(f.c_str());
   g_free(raiz);
+}
+
+TEST(CarregadorDaPrevia, OpensThePluginOnTheFirstCallWhichThePluginAnswers) {
+  iniciarGtk();
+  ASSERT_FALSE(pastaDoBundle().empty()) << "ZEREZI_BUNDLE is not set";
+  PastaDaPrevia pasta;
+  pasta.copiarPlugin();
+  {
+    Hospedeiro h(pasta.raiz());
+    teste::girar(100ms);
+    EXPECT_FALSE(pasta.carregada()) << "loaded before the first call";
+    EXPECT_EQ(h.estado(), Valor(Mapa{{"aberta", false}}));
+    EXPECT_TRUE(pasta.carregada());
+  }
+
+  // Each main window's first call opens the plug-in for it and hears the plug-in's answer.
+  const struct {
+    const char* metodo;
+    Valor argumento;
+    Resposta esperada;
+  } primeiras[] = {
+      {"fechar", {}, Resposta::sucesso()},
+      {"recarregar", {}, Resposta::naoImplementada()},
+      {"abrir", Mapa{{"url", "file:///etc/passwd"}}, Resposta::erro("url_invalida", "HTTP(S) required")},
+  };
+  for (const auto& c : primeiras) {
+    Hospedeiro h(pasta.raiz());
+    esperarResposta(h.chamar(c.metodo, c.argumento), c.esperada, c.metodo);
+    EXPECT_TRUE(h.previas().empty()) << c.metodo;
+  }
+
+  // Calls sent right behind the first are answered after it, as they would be
+  // by a plug-in loaded beforehand.
+  ServidorDePaginas paginas;
+  {
+    Hospedeiro h(pasta.raiz());
+    auto aberta = h.iniciar("abrir", Mapa{{"url", paginas.url("/um")}});
+    auto estado = h.iniciar("estado");
+    ASSERT_TRUE(teste::esperarAte([&] { return estado->has_value(); }, 10s));
+    EXPECT_TRUE(boolEm((*estado)->valor, "aberta", false)) << descrever((*estado)->valor);
+    EXPECT_EQ(h.previas().size(), 1u);
+    h.esperarCarregada(paginas.url("/um"));
+    EXPECT_FALSE(aberta->has_value());
+  }
+  {
+    Hospedeiro h(pasta.raiz());
+    auto aberta = h.iniciar("abrir", Mapa{{"url", paginas.url("/um")}});
+    auto fechar = h.iniciar("fechar");
+    EXPECT_TRUE(teste::esperarAte([&] { return aberta->has_value() && fechar->has_value(); }, 10s));
+    EXPECT_TRUE(respondidaComNulo(aberta));
+    EXPECT_TRUE(respondidaComNulo(fechar));
+    EXPECT_EQ(h.estado(), Valor(Mapa{{"aberta", false}}));
+    EXPECT_TRUE(h.previas().empty());
+  }
+}
+
+TEST(CarregadorDaPrevia, APluginAbsentAtTheFirstCallIsNotSoughtAgain) {
+  iniciarGtk();
+  ASSERT_FALSE(pastaDoBundle().empty()) << "ZEREZI_BUNDLE is not set";
+  PastaDaPrevia pasta;
+  Hospedeiro h(pasta.raiz());
+  const Valor indisponivel = Mapa{{"aberta", false}, {"erro", "webkit_indisponivel"}};
+  EXPECT_EQ(h.estado(), indisponivel);
+
+  // It appears later: this window keeps the answers it had.
+  pasta.copiarPlugin();
+  EXPECT_EQ(h.estado(), indisponivel);
+  esperarErro(h.chamar("abrir", Mapa{{"url", "http://127.0.0.1:1/"}}), "webkit_indisponivel", "WebKitGTK unavailable",
+              "abrir");
+  EXPECT_TRUE(h.chamar("fechar").ok());
+  EXPECT_FALSE(pasta.carregada());
+  EXPECT_TRUE(h.previas().empty());
 }
 
 TEST_F(Previa, NothingOpenReportsOnlyThatItIsClosed) {
