@@ -8,7 +8,10 @@ function(zerezi_biblioteca alvo)
   set_target_properties(${alvo} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${ZEREZI_BUNDLE_LIB}
     BUILD_RPATH "$ORIGIN"
-    INSTALL_RPATH "$ORIGIN")
+    INSTALL_RPATH "$ORIGIN"
+    # No <target>_EXPORTS macro: nothing reads it, and a precompiled header
+    # is reusable only between targets with the same macros.
+    DEFINE_SYMBOL "")
   target_link_options(${alvo} PRIVATE -Wl,--no-undefined)
   zerezi_avisos(${alvo})
 endfunction()
