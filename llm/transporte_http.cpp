@@ -5,16 +5,13 @@
 #include <libsoup/soup.h>
 
 #include "base/cancelamento.hpp"
+#include "base/objeto_g.hpp"
 #include "base/texto.hpp"
 #include "llm/llm_exception.hpp"
 
 namespace zerezi::transporte {
 
 namespace {
-
-struct Unref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
 
 std::string hostDe(SoupMessage* msg) {
   GUri* uri = soup_message_get_uri(msg);
@@ -114,7 +111,7 @@ std::string semBarrasNoFim(std::string_view base) {
 base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, Cabecalhos cabecalhos,
                                       std::chrono::milliseconds limite) {
   ClienteHttp cliente;
-  std::unique_ptr<SoupMessage, Unref> msg(soup_message_new(metodo.c_str(), endereco.c_str()));
+  base::ObjetoG<SoupMessage> msg(soup_message_new(metodo.c_str(), endereco.c_str()));
   if (!msg) throw LlmException("Endereço inválido: " + endereco, {.tipo = "rede"});
   SoupMessageHeaders* saida = soup_message_get_request_headers(msg.get());
   for (const auto& [n, v] : cabecalhos) soup_message_headers_replace(saida, n.c_str(), v.c_str());

@@ -7,6 +7,7 @@
 
 #include "app/desktop/vigia_de_travamento.hpp"
 #include "app/textos/idioma.hpp"
+#include "base/objeto_g.hpp"
 #include "base/texto.hpp"
 #include "llm/llm_exception.hpp"
 #include "llm/transporte_http.hpp"
@@ -66,12 +67,6 @@ void porCima(Cabecalhos& h, std::string nome, std::string valor) {
   }
   h.emplace_back(std::move(nome), std::move(valor));
 }
-
-struct Unref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-template <typename T>
-using Ref = std::unique_ptr<T, Unref>;
 
 // A client made for one request; closed in every case.
 struct ClienteDaVez {
@@ -190,7 +185,7 @@ base::Tarefa<nlohmann::json> ZiVidu::_send(std::string method, std::string addre
                                            OpcoesDoEnvio opcoes) const {
   ClienteDaVez cliente{cliente_ ? cliente_ : soup_session_new(), cliente_ == nullptr};
 
-  Ref<SoupMessage> msg(soup_message_new(method.c_str(), address.c_str()));
+  base::ObjetoG<SoupMessage> msg(soup_message_new(method.c_str(), address.c_str()));
   if (!msg) throw LlmException("Endereço inválido do serviço: " + address);
 
   Cabecalhos cabecalhos = _headers(opcoes.ifMatch);
@@ -285,7 +280,7 @@ base::Tarefa<Troca> trocaAvulsa(std::string metodo, std::string endereco, Cabeca
                                 std::optional<std::string> corpo, std::chrono::milliseconds limite,
                                 const char* textoDoPrazo) {
   ClienteDaVez cliente{soup_session_new(), true};
-  Ref<SoupMessage> msg(soup_message_new(metodo.c_str(), endereco.c_str()));
+  base::ObjetoG<SoupMessage> msg(soup_message_new(metodo.c_str(), endereco.c_str()));
   if (!msg) throw LlmException("Endereço inválido do serviço: " + endereco);
   SoupMessageHeaders* saida = soup_message_get_request_headers(msg.get());
   for (const auto& [n, v] : cabecalhos) soup_message_headers_replace(saida, n.c_str(), v.c_str());

@@ -6,6 +6,7 @@
 #include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
+#include "base/objeto_g.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -62,9 +63,9 @@ void ControleConversaRemoto::dispose() {
 
 base::Tarefa<void> ControleConversaRemoto::_carregar() {
   const std::string endereco = "http://127.0.0.1:" + std::to_string(config_.porta) + "/janela/conversa?limite=80";
-  SoupMessage* m = soup_message_new("GET", endereco.c_str());
+  base::ObjetoG<SoupMessage> guarda(soup_message_new("GET", endereco.c_str()));
+  SoupMessage* m = guarda.get();
   if (!m) throw std::runtime_error("endereço inválido da janela de mensagens");
-  std::unique_ptr<SoupMessage, decltype(&g_object_unref)> guarda(m, &g_object_unref);
   soup_message_headers_replace(soup_message_get_request_headers(m), "Authorization",
                                ("Bearer " + config_.token).c_str());
   SoupSession* sessao = sessao_;

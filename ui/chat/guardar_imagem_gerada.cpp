@@ -6,6 +6,7 @@
 
 #include <libsoup/soup.h>
 
+#include "base/objeto_g.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/item_da_biblioteca.hpp"
 
@@ -16,14 +17,6 @@ namespace zerezi {
 namespace {
 
 constexpr std::size_t kMaximo = 8388608;
-
-template <typename T>
-struct Dono {
-  T* p = nullptr;
-  ~Dono() {
-    if (p) g_object_unref(p);
-  }
-};
 
 std::string extensaoDoTipo(const std::string& mime) {
   if (mime == "image/png") return ".png";
@@ -57,22 +50,22 @@ std::optional<ImagemSalva> gravar(std::vector<std::uint8_t> bytes, std::string m
 }
 
 base::Tarefa<std::optional<ImagemSalva>> baixar(SoupSession* sessao, std::string endereco, bool privada) {
-  Dono<SoupMessage> msg{soup_message_new("GET", endereco.c_str())};
-  if (!msg.p) co_return std::nullopt;
-  SoupMessage* m = msg.p;
+  base::ObjetoG<SoupMessage> msg(soup_message_new("GET", endereco.c_str()));
+  if (!msg.get()) co_return std::nullopt;
+  SoupMessage* m = msg.get();
   auto iniciar = [sessao, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
     soup_session_send_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
   };
   auto envio = base::gio(iniciar);
   base::ResultadoGio r = co_await envio;
-  Dono<GInputStream> corpo{soup_session_send_finish(sessao, r, nullptr)};
-  if (!corpo.p || soup_message_get_status(m) != SOUP_STATUS_OK) co_return std::nullopt;
+  base::ObjetoG<GInputStream> corpo(soup_session_send_finish(sessao, r, nullptr));
+  if (!corpo.get() || soup_message_get_status(m) != SOUP_STATUS_OK) co_return std::nullopt;
   const char* tipo = soup_message_headers_get_content_type(soup_message_get_response_headers(m), nullptr);
   std::string mime = base::minusculasAscii(tipo ? tipo : "");
   if (!mime.starts_with("image/")) co_return std::nullopt;
 
   std::vector<std::uint8_t> bytes;
-  GInputStream* entrada = corpo.p;
+  GInputStream* entrada = corpo.get();
   for (;;) {
     auto ler = [entrada](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
       g_input_stream_read_bytes_async(entrada, 65536, G_PRIORITY_DEFAULT, c, cb, d);
@@ -110,18 +103,18 @@ base::Tarefa<std::optional<ImagemSalva>> guardarImagemGerada(std::string enderec
   g_uri_unref(uri);
   if (!valido) co_return std::nullopt;
 
-  Dono<SoupSession> sessao{soup_session_new_with_options("timeout", 30u, nullptr)};
+  base::ObjetoG<SoupSession> sessao(soup_session_new_with_options("timeout", 30u, nullptr));
   std::optional<ImagemSalva> salvo;
   try {
-    auto download = baixar(sessao.p, alvo, privada);
+    auto download = baixar(sessao.get(), alvo, privada);
     salvo = co_await std::move(download);
   } catch (const base::TarefaCancelada&) {
-    soup_session_abort(sessao.p);
+    soup_session_abort(sessao.get());
     throw;
   } catch (const std::exception&) {
     salvo.reset();
   }
-  soup_session_abort(sessao.p);
+  soup_session_abort(sessao.get());
   co_return salvo;
 }
 
