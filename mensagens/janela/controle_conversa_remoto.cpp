@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 
-#include "base/objeto_g.hpp"
 #include "data/preferencias/store.hpp"
+#include "llm/llm_exception.hpp"
+#include "llm/transporte_http.hpp"
 
 namespace zerezi {
 
@@ -29,14 +29,10 @@ std::string textoEm(const nlohmann::json& j, const char* chave) {
 ControleConversaRemoto::ControleConversaRemoto(ConfiguracaoJanelaMensagens config, std::chrono::milliseconds intervalo)
     : config_(std::move(config)), intervalo_(intervalo) {
   aparencia_.tema = ModoDoTema::system;
-  sessao_ = soup_session_new();
-  soup_session_set_timeout(sessao_, 10);
+  cliente_ = std::make_unique<transporte::ClienteHttp>(std::chrono::seconds(10));
 }
 
-ControleConversaRemoto::~ControleConversaRemoto() {
-  dispose();
-  if (sessao_) g_object_unref(sessao_);
-}
+ControleConversaRemoto::~ControleConversaRemoto() { dispose(); }
 
 base::Tarefa<std::unique_ptr<ControleConversaRemoto>> ControleConversaRemoto::conectar(
     ConfiguracaoJanelaMensagens config, std::chrono::milliseconds intervalo) {
@@ -57,38 +53,25 @@ void ControleConversaRemoto::dispose() {
   const bool mudou = !fechado_ || conectado_;
   fechado_ = true;
   conectado_ = false;
-  if (sessao_) soup_session_abort(sessao_);
+  fim_.cancelar();
   if (mudou) notifyListeners();
 }
 
 base::Tarefa<void> ControleConversaRemoto::_carregar() {
   const std::string endereco = "http://127.0.0.1:" + std::to_string(config_.porta) + "/janela/conversa?limite=80";
-  base::ObjetoG<SoupMessage> guarda(soup_message_new("GET", endereco.c_str()));
-  SoupMessage* m = guarda.get();
-  if (!m) throw std::runtime_error("endereço inválido da janela de mensagens");
-  soup_message_headers_replace(soup_message_get_request_headers(m), "Authorization",
-                               ("Bearer " + config_.token).c_str());
-  SoupSession* sessao = sessao_;
-  auto iniciar = [sessao, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    soup_session_send_and_read_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
-  };
-  auto chamada = base::gio(iniciar);
-  base::ResultadoGio r = co_await chamada;
-  GError* erro = nullptr;
-  GBytes* lido = soup_session_send_and_read_finish(sessao, r, &erro);
-  if (!lido) {
-    std::string motivo = erro ? erro->message : "sem resposta";
-    if (erro) g_error_free(erro);
-    throw std::runtime_error("janela de mensagens: " + motivo);
+  transporte::RespostaHttp resposta;
+  try {
+    transporte::PedidoHttp pedido("GET", endereco, fim_);
+    pedido.cabecalho("Authorization", "Bearer " + config_.token);
+    auto envio = transporte::pedirTexto(*cliente_, pedido);
+    resposta = co_await std::move(envio);
+  } catch (const LlmException& e) {
+    throw std::runtime_error("janela de mensagens: " + e.error());
   }
-  gsize n = 0;
-  const char* p = static_cast<const char*>(g_bytes_get_data(lido, &n));
-  std::string texto(p ? p : "", n);
-  g_bytes_unref(lido);
-  const auto status = soup_message_get_status(m);
-  if (status != SOUP_STATUS_OK) throw std::runtime_error("janela de mensagens: HTTP " + std::to_string(status));
+  if (resposta.status != 200)
+    throw std::runtime_error("janela de mensagens: HTTP " + std::to_string(resposta.status));
 
-  auto j = nlohmann::json::parse(texto, nullptr, false);
+  auto j = nlohmann::json::parse(resposta.corpo, nullptr, false);
   if (!j.is_object()) throw std::runtime_error("janela de mensagens: resposta ilegível");
   if (descartado_) co_return;
 

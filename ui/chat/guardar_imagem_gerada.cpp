@@ -4,11 +4,9 @@
 #include <fstream>
 #include <vector>
 
-#include <libsoup/soup.h>
-
-#include "base/objeto_g.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/item_da_biblioteca.hpp"
+#include "llm/transporte_http.hpp"
 
 namespace fs = std::filesystem;
 
@@ -49,36 +47,18 @@ std::optional<ImagemSalva> gravar(std::vector<std::uint8_t> bytes, std::string m
   }
 }
 
-base::Tarefa<std::optional<ImagemSalva>> baixar(SoupSession* sessao, std::string endereco, bool privada) {
-  base::ObjetoG<SoupMessage> msg(soup_message_new("GET", endereco.c_str()));
-  if (!msg.get()) co_return std::nullopt;
-  SoupMessage* m = msg.get();
-  auto iniciar = [sessao, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    soup_session_send_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
-  };
-  auto envio = base::gio(iniciar);
-  base::ResultadoGio r = co_await envio;
-  base::ObjetoG<GInputStream> corpo(soup_session_send_finish(sessao, r, nullptr));
-  if (!corpo.get() || soup_message_get_status(m) != SOUP_STATUS_OK) co_return std::nullopt;
-  const char* tipo = soup_message_headers_get_content_type(soup_message_get_response_headers(m), nullptr);
-  std::string mime = base::minusculasAscii(tipo ? tipo : "");
+base::Tarefa<std::optional<ImagemSalva>> baixar(transporte::ClienteHttp& cliente, std::string endereco, bool privada) {
+  transporte::PedidoHttp pedido("GET", endereco);
+  auto envio = transporte::sendOrThrow(cliente, pedido);
+  transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+  if (resposta.status() != 200) co_return std::nullopt;
+  std::string mime = base::minusculasAscii(resposta.tipoDoConteudo());
   if (!mime.starts_with("image/")) co_return std::nullopt;
 
   std::vector<std::uint8_t> bytes;
-  GInputStream* entrada = corpo.get();
-  for (;;) {
-    auto ler = [entrada](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-      g_input_stream_read_bytes_async(entrada, 65536, G_PRIORITY_DEFAULT, c, cb, d);
-    };
-    auto leitura = base::gio(ler);
-    base::ResultadoGio lr = co_await leitura;
-    GBytes* pedaco = g_input_stream_read_bytes_finish(entrada, lr, nullptr);
-    if (!pedaco) co_return std::nullopt;
-    gsize n = 0;
-    auto* p = static_cast<const std::uint8_t*>(g_bytes_get_data(pedaco, &n));
-    if (n > 0) bytes.insert(bytes.end(), p, p + n);
-    g_bytes_unref(pedaco);
-    if (n == 0) break;
+  auto pedacos = resposta.pedacos(65536);
+  while (auto pedaco = co_await pedacos.proximo()) {
+    bytes.insert(bytes.end(), pedaco->begin(), pedaco->end());
     if (bytes.size() > kMaximo) co_return std::nullopt; // stop reading at once
   }
   if (bytes.empty()) co_return std::nullopt;
@@ -103,18 +83,17 @@ base::Tarefa<std::optional<ImagemSalva>> guardarImagemGerada(std::string enderec
   g_uri_unref(uri);
   if (!valido) co_return std::nullopt;
 
-  base::ObjetoG<SoupSession> sessao(soup_session_new_with_options("timeout", 30u, nullptr));
+  // Closed on every way out, a cancelled download too.
+  transporte::ClienteHttp cliente(std::chrono::seconds(30));
   std::optional<ImagemSalva> salvo;
   try {
-    auto download = baixar(sessao.get(), alvo, privada);
+    auto download = baixar(cliente, alvo, privada);
     salvo = co_await std::move(download);
   } catch (const base::TarefaCancelada&) {
-    soup_session_abort(sessao.get());
     throw;
   } catch (const std::exception&) {
     salvo.reset();
   }
-  soup_session_abort(sessao.get());
   co_return salvo;
 }
 
