@@ -7,6 +7,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/textos/idioma.hpp"
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"
 #include "core/mcp/mcp.hpp"
@@ -564,12 +565,8 @@ base::Tarefa<ResultadoDaNuvemDaCasa> ProjetosRemotos::conectarNuvemDaCasa() {
     ZiVidu cliente(base, chave, kPrazo);
     auto pedido = cliente.nuvemDaCasa();
     const nlohmann::json r = co_await std::move(pedido);
-    auto texto = [&](const char* k) {
-      auto it = r.find(k);
-      return it != r.end() && it->is_string() ? base::aparar(it->get<std::string>()) : std::string();
-    };
-    const auto endereco = texto("base_url");
-    const auto token = texto("token");
+    const auto endereco = base::aparar(base::campo::texto(r, "base_url"));
+    const auto token = base::aparar(base::campo::texto(r, "token"));
     if (endereco.empty() || token.empty()) co_return ResultadoDaNuvemDaCasa{t("A nuvem não respondeu com um endereço."), false};
     co_await s.store.writeKey("tamsel-nuvem", token);
     if (registrarNuvemDaCasa) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/textos/idioma.hpp"
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/cofre_seguro.hpp"
 #include "data/preferencias/store.hpp"
@@ -13,15 +14,8 @@ namespace zerezi {
 
 namespace {
 
-std::string texto(const nlohmann::json& m, const char* k) {
-  auto it = m.find(k);
-  return it != m.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-bool booleano(const nlohmann::json& m, const char* k, bool padrao) {
-  auto it = m.find(k);
-  return it != m.end() && it->is_boolean() ? it->get<bool>() : padrao;
-}
+using base::campo::booleano;
+using base::campo::texto;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/llm_exception.hpp"
 #include "llm/transporte_http.hpp"
@@ -17,11 +18,6 @@ ModoDoTema temaDeTexto(const std::string& t) {
   if (t == "light") return ModoDoTema::light;
   if (t == "dark") return ModoDoTema::dark;
   return ModoDoTema::system;
-}
-
-std::string textoEm(const nlohmann::json& j, const char* chave) {
-  auto it = j.find(chave);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 } // namespace
@@ -76,15 +72,15 @@ base::Tarefa<void> ControleConversaRemoto::_carregar() {
   if (descartado_) co_return;
 
   if (auto a = j.find("aparencia"); a != j.end() && a->is_object()) {
-    aparencia_.tema = temaDeTexto(textoEm(*a, "tema"));
+    aparencia_.tema = temaDeTexto(base::campo::texto(*a, "tema"));
     if (auto e = a->find("escala"); e != a->end() && e->is_number()) aparencia_.escala = std::clamp(e->get<double>(), 0.5, 3.0);
-    if (auto i = textoEm(*a, "idioma"); !i.empty()) aparencia_.idioma = i;
+    if (auto i = base::campo::texto(*a, "idioma"); !i.empty()) aparencia_.idioma = i;
     if (auto pid = a->find("pid"); pid != a->end() && pid->is_number_integer()) aparencia_.pidDoPai = pid->get<std::int64_t>();
   }
   if (auto a = j.find("alvo"); a != j.end() && a->is_object()) {
-    alvo_.conta = textoEm(*a, "conta");
-    alvo_.caixaId = textoEm(*a, "caixaId");
-    alvo_.conversaId = textoEm(*a, "conversaId");
+    alvo_.conta = base::campo::texto(*a, "conta");
+    alvo_.caixaId = base::campo::texto(*a, "caixaId");
+    alvo_.conversaId = base::campo::texto(*a, "conversaId");
   }
   if (alvo_.caixaId.empty() || alvo_.conversaId.empty())
     throw std::runtime_error("janela de mensagens: conversa ausente");
