@@ -9,6 +9,7 @@
 #include "app/desktop/bandeja.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/log_local.hpp"
 #include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
@@ -64,6 +65,7 @@ base::Tarefa<void> mostrarIgnorandoFalhas() {
   try {
     co_await Bandeja::instance().mostrar();
   } catch (...) {
+    LogLocal::instance().registrarFalha("bandeja_mostrar_falhou");
   }
 }
 

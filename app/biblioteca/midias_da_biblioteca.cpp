@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "app/log_local.hpp"
 #include "app/textos/idioma.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/midia_da_acao.hpp"
@@ -483,6 +484,7 @@ base::Tarefa<void> MidiasDaBiblioteca::atualizarVideoGerado(Message mensagem, Co
       }
     } catch (...) {
       // The preview is a nicety; the video itself is recorded regardless.
+      LogLocal::instance().registrarFalha("previa_do_video_falhou");
     }
   }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "app/log_local.hpp"
 #include "app/textos/idioma.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
@@ -443,6 +444,7 @@ base::Tarefa<int> ProjetosRemotos::apagarChavesDoCofre() {
       } catch (const base::TarefaCancelada&) {
         throw;
       } catch (const std::exception&) {
+        LogLocal::instance().registrarFalha("nuvem_desligar_pelo_nome_falhou");
       }
     }
     ++apagadas;
@@ -695,6 +697,7 @@ base::Tarefa<void> ProjetosRemotos::esquecerTudo() {
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception&) {
+      LogLocal::instance().registrarFalha("memoria_marcar_erro_falhou");
     }
     erroDasMemorias = t("Algumas lembranças não puderam ser apagadas da conta.");
   }

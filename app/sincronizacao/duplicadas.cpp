@@ -8,6 +8,7 @@
 
 #include "app/desktop/relato_automatico.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/log_local.hpp"
 #include "app/sincronizacao/duplicadas_juncao.hpp"
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
@@ -74,6 +75,7 @@ base::Tarefa<int> DuplicadasDaConta::conferirDuplicadas(ZiVidu cliente) {
         throw;
       } catch (...) {
         // No answer: the content check still runs.
+        LogLocal::instance().registrarFalha("vinculo_confirmado_falhou");
       }
       if (idRemoto && !idRemoto->empty()) {
         auto busca = s.db.byRemoteId(*idRemoto);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "app/log_local.hpp"
 #include "app/textos/idioma.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/json_campos.hpp"
@@ -178,6 +179,7 @@ base::Tarefa<std::optional<std::set<std::string>>> MotorDeTurnos::escopoMcpDaCon
   try {
     lida = co_await s.db.getConversation(id);
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("mcp_da_conversa_ler_falhou");
     co_return std::nullopt; // no scope rather than a refused tool
   }
   if (!lida) co_return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/log_local.hpp"
 #include "app/textos/idioma.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
@@ -140,6 +141,7 @@ base::Tarefa<void> Mcp::remover(ServidorMcp servidor) {
     auto apaga = store().apagarTokenMcp(slug);
     co_await std::move(apaga);
   } catch (const CofreIndisponivel&) {
+    LogLocal::instance().registrarFalha("mcp_apagar_token_falhou");
   }
   co_await salvar();
   pedirSincronizacao();

@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/log_local.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
@@ -274,6 +275,7 @@ base::Tarefa<void> Projetos::carregar() {
     if (auto it = j.find("atual"); it != j.end() && it->is_object()) atual = Projeto::fromJson(*it);
   } catch (const std::exception&) {
     // A damaged registry starts with nothing recent; what was known stays.
+    LogLocal::instance().registrarFalha("projetos_registro_ilegivel");
     recentes.clear();
     atual.reset();
   }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
+#include "app/log_local.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
@@ -62,6 +63,8 @@ base::Tarefa<CredencialSshNuvem> localizarCredencialSshNuvem(BuscaNoCofre buscar
       } catch (const base::TarefaCancelada&) {
         throw;
       } catch (const std::exception&) {
+        // The next name may still hold it.
+        LogLocal::instance().registrarFalha("credencial_ssh_nuvem_falhou", std::current_exception(), NivelDoLog::info);
         continue;
       }
       if (!r.is_object()) continue;

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/log_local.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
@@ -193,6 +194,7 @@ base::Tarefa<void> Store::migrarECarregarTokensMcp() {
         auto leitura = cofre_->ler(chaveDoToken(slug));
         token = co_await std::move(leitura);
       } catch (const std::exception&) {
+        LogLocal::instance().registrarFalha("cofre_ler_token_mcp_falhou");
         token.reset();
       }
       if (token && !token->empty()) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/log_local.hpp"
 #include "base/json_campos.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/llm_exception.hpp"
@@ -99,6 +100,7 @@ base::Tarefa<void> ControleConversaRemoto::_acompanhar() {
     } catch (const std::exception&) {
       // The main process went away or refused us: the window closes on this.
       if (descartado_) co_return;
+      LogLocal::instance().registrarFalha("janela_mensagens_perdeu_a_conversa");
       conectado_ = false;
       notifyListeners();
       co_return;

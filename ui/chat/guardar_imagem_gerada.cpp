@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
+#include "app/log_local.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/item_da_biblioteca.hpp"
 #include "llm/transporte_http.hpp"
@@ -23,28 +25,25 @@ std::string extensaoDoTipo(const std::string& mime) {
   return ".jpg";
 }
 
-std::optional<ImagemSalva> gravar(std::vector<std::uint8_t> bytes, std::string mime, bool privada) {
-  try {
-    gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, bytes.data(), bytes.size());
-    std::string digest(h);
-    g_free(h);
-    fs::path pasta = biblioteca::pastaDasMidias(privada ? "imagens/privadas" : "imagens/geradas");
-    fs::path alvo = pasta / (digest + extensaoDoTipo(mime));
-    if (!fs::exists(alvo)) {
-      fs::path tmp = alvo;
-      tmp += ".tmp";
-      {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        f.flush();
-        if (!f) return std::nullopt;
-      }
-      fs::rename(tmp, alvo);
+// Runs on a worker; a failure reaches the download's caller, which logs it.
+ImagemSalva gravar(std::vector<std::uint8_t> bytes, std::string mime, bool privada) {
+  gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, bytes.data(), bytes.size());
+  std::string digest(h);
+  g_free(h);
+  fs::path pasta = biblioteca::pastaDasMidias(privada ? "imagens/privadas" : "imagens/geradas");
+  fs::path alvo = pasta / (digest + extensaoDoTipo(mime));
+  if (!fs::exists(alvo)) {
+    fs::path tmp = alvo;
+    tmp += ".tmp";
+    {
+      std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+      f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      f.flush();
+      if (!f) throw std::runtime_error("não consegui gravar a imagem");
     }
-    return ImagemSalva{alvo.string(), mime, static_cast<std::int64_t>(bytes.size())};
-  } catch (const std::exception&) {
-    return std::nullopt;
+    fs::rename(tmp, alvo);
   }
+  return ImagemSalva{alvo.string(), mime, static_cast<std::int64_t>(bytes.size())};
 }
 
 base::Tarefa<std::optional<ImagemSalva>> baixar(transporte::ClienteHttp& cliente, std::string endereco, bool privada) {
@@ -63,7 +62,7 @@ base::Tarefa<std::optional<ImagemSalva>> baixar(transporte::ClienteHttp& cliente
   }
   if (bytes.empty()) co_return std::nullopt;
   auto trabalho = [b = std::move(bytes), mime, privada]() mutable { return gravar(std::move(b), mime, privada); };
-  auto salvo = co_await base::emTrabalhador(std::move(trabalho));
+  ImagemSalva salvo = co_await base::emTrabalhador(std::move(trabalho));
   co_return salvo;
 }
 
@@ -92,6 +91,7 @@ base::Tarefa<std::optional<ImagemSalva>> guardarImagemGerada(std::string enderec
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("guardar_imagem_gerada_falhou");
     salvo.reset();
   }
   co_return salvo;
