@@ -9,12 +9,11 @@
 #include <unistd.h>
 #include <gio/gio.h>
 
+#include "base/objeto_g.hpp"
+
 namespace base {
 namespace {
 
-struct SoltarObjeto {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
 struct SoltarBytes {
   void operator()(GBytes* b) const { g_bytes_unref(b); }
 };
@@ -70,7 +69,7 @@ Tarefa<ResultadoDeProcesso> executar(std::vector<std::string> argumentos, Opcoes
   int flags = G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE |
               G_SUBPROCESS_FLAGS_SEARCH_PATH_FROM_ENVP;
   if (opcoes.entrada) flags |= G_SUBPROCESS_FLAGS_STDIN_PIPE;
-  std::unique_ptr<GSubprocessLauncher, SoltarObjeto> lancador(g_subprocess_launcher_new(GSubprocessFlags(flags)));
+  ObjetoG<GSubprocessLauncher> lancador(g_subprocess_launcher_new(GSubprocessFlags(flags)));
   if (!opcoes.diretorio.empty()) g_subprocess_launcher_set_cwd(lancador.get(), opcoes.diretorio.c_str());
   for (const auto& [nome, valor] : opcoes.ambiente)
     g_subprocess_launcher_setenv(lancador.get(), nome.c_str(), valor.c_str(), TRUE);

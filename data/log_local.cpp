@@ -268,6 +268,21 @@ void LogLocal::registrar(const std::string& evento, const nlohmann::json& dados,
   }
 }
 
+void LogLocal::registrarFalha(const std::string& evento, std::exception_ptr erro, NivelDoLog nivel) {
+  std::string texto = "erro desconhecido";
+  try {
+    if (erro) std::rethrow_exception(erro);
+  } catch (const std::exception& e) {
+    texto = e.what();
+  } catch (...) {
+  }
+  try {
+    registrar(evento, nlohmann::json{{"erro", std::move(texto)}}, nivel);
+  } catch (...) {
+    // As registrar: a line that cannot even be built is dropped.
+  }
+}
+
 base::Tarefa<void> LogLocal::esvaziar() {
   std::shared_ptr<Fila> fila = fila_;
   std::uint64_t alvo;

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/cliente_de_avisos.hpp"
 #include "motor/canal.hpp"
 
 namespace host {
@@ -18,12 +20,8 @@ namespace {
 
 constexpr const char* kChaveDoDono = "zerezi-avisos-com-foto";
 constexpr const char* kCanal = "zerezi/avisos_com_foto";
-constexpr const char* kNomeDoServico = "org.freedesktop.Notifications";
-constexpr const char* kCaminho = "/org/freedesktop/Notifications";
-constexpr const char* kInterface = "org.freedesktop.Notifications";
 constexpr const char* kInterfaceDunst = "org.dunstproject.cmd0";
 constexpr const char* kNomeDoAplicativo = "Chat Zerezi IA";
-constexpr int kPrazoMs = 1500;
 
 struct AvisosComFoto {
   struct Item {
@@ -32,14 +30,13 @@ struct AvisosComFoto {
   };
 
   std::unique_ptr<motor::CanalDeMetodo> canal;
-  GDBusConnection* conexao = nullptr;
-  guint assinatura = 0;
+  // Talks to the server's unique name and hears only it.
+  std::unique_ptr<base::ClienteDeAvisos> cliente;
   // The registration's reference plus one per D-Bus call whose reply needs us.
   int referencias = 1;
   bool vivo = true;
   std::map<guint32, Item> vivos;
   std::map<guint32, Item> abertos;
-  std::string servidor;
   bool historico = false;
   std::map<std::int64_t, std::string> ultimasMarcas;
 };
@@ -67,7 +64,6 @@ struct AvisoFotoEnvio {
 void aviso_foto_soltar(AvisosComFoto* e) {
   if (--e->referencias > 0) return;
   e->canal.reset();
-  g_object_unref(e->conexao);
   delete e;
 }
 
@@ -104,31 +100,19 @@ void aviso_foto_fechamento_fim(AvisoFotoFechamento* f, bool ok) {
   aviso_foto_soltar(e);
 }
 
-bool terminou(GObject* fonte, GAsyncResult* resultado, guint32 n, const char* metodo) {
-  GError* erro = nullptr;
-  GVariant* r = g_dbus_connection_call_finish(G_DBUS_CONNECTION(fonte), resultado, &erro);
-  if (!r) {
-    g_message("notification %u: %s failed: %s", n, metodo, erro->message);
-    g_error_free(erro);
-    return false;
-  }
-  g_variant_unref(r);
-  return true;
+bool terminou(const GError* erro, guint32 n, const char* metodo) {
+  if (!erro) return true;
+  g_message("notification %u: %s failed: %s", n, metodo, erro->message);
+  return false;
 }
 
-void aoRemoverDoHistorico(GObject* fonte, GAsyncResult* resultado, gpointer dados) {
-  auto* f = static_cast<AvisoFotoFechamento*>(dados);
-  aviso_foto_fechamento_fim(f, terminou(fonte, resultado, f->n, "NotificationRemoveFromHistory"));
-}
-
-void aoFechar(GObject* fonte, GAsyncResult* resultado, gpointer dados) {
-  auto* f = static_cast<AvisoFotoFechamento*>(dados);
-  bool ok = terminou(fonte, resultado, f->n, "CloseNotification");
+void aoFechar(AvisoFotoFechamento* f, const GError* erro) {
+  bool ok = terminou(erro, f->n, "CloseNotification");
   if (ok && f->estado->historico) {
-    AvisosComFoto* e = f->estado;
-    g_dbus_connection_call(e->conexao, e->servidor.c_str(), kCaminho, kInterfaceDunst,
-                           "NotificationRemoveFromHistory", g_variant_new("(u)", f->n), nullptr,
-                           G_DBUS_CALL_FLAGS_NONE, kPrazoMs, nullptr, aoRemoverDoHistorico, f);
+    f->estado->cliente->chamar(kInterfaceDunst, "NotificationRemoveFromHistory", g_variant_new("(u)", f->n),
+                               [f](const GError* erro) {
+                                 aviso_foto_fechamento_fim(f, terminou(erro, f->n, "NotificationRemoveFromHistory"));
+                               });
     return;
   }
   aviso_foto_fechamento_fim(f, ok);
@@ -138,9 +122,7 @@ void aviso_foto_fechar(AvisosComFoto* e, guint32 n, AvisoFotoLimpeza* limpeza) {
   ++e->referencias;
   if (limpeza) ++limpeza->pendentes;
   auto* f = new AvisoFotoFechamento{e, n, limpeza};
-  g_dbus_connection_call(e->conexao, e->servidor.c_str(), kCaminho, kInterface, "CloseNotification",
-                         g_variant_new("(u)", n), nullptr, G_DBUS_CALL_FLAGS_NONE, kPrazoMs, nullptr,
-                         aoFechar, f);
+  e->cliente->fechar(n, [f](const GError* erro) { aoFechar(f, erro); });
 }
 
 bool marcaValida(const std::string& m) {
@@ -165,17 +147,13 @@ const std::string* textoEm(const motor::Valor& mapa, const char* chave) {
   return &s;
 }
 
-void aoNotificar(GObject* fonte, GAsyncResult* resultado, gpointer dados) {
-  std::unique_ptr<AvisoFotoEnvio> envio(static_cast<AvisoFotoEnvio*>(dados));
+void aoNotificar(AvisoFotoEnvio* dados, std::optional<std::uint32_t> id, const GError* erro) {
+  std::unique_ptr<AvisoFotoEnvio> envio(dados);
   AvisosComFoto* e = envio->estado;
   const AvisosComFoto::Item& item = envio->item;
-  GError* erro = nullptr;
-  GVariant* r = g_dbus_connection_call_finish(G_DBUS_CONNECTION(fonte), resultado, &erro);
   bool mostrado = false;
-  if (r) {
-    guint32 n = 0;
-    g_variant_get(r, "(u)", &n);
-    g_variant_unref(r);
+  if (id) {
+    const guint32 n = *id;
     e->abertos[n] = item;
     if (e->vivo && marcaAtual(e, item)) {
       e->vivos[n] = item;
@@ -185,8 +163,7 @@ void aoNotificar(GObject* fonte, GAsyncResult* resultado, gpointer dados) {
       aviso_foto_fechar(e, n, nullptr);
     }
   } else {
-    g_debug("Notify for id %" G_GINT64_FORMAT " failed: %s", item.id, erro->message);
-    g_error_free(erro);
+    g_debug("Notify for id %" G_GINT64_FORMAT " failed: %s", item.id, erro ? erro->message : "no answer");
     if (marcaAtual(e, item)) e->ultimasMarcas.erase(item.id);
   }
   if (e->vivo) envio->resposta.sucesso(mostrado);
@@ -214,25 +191,19 @@ void mostrar(AvisosComFoto* e, const motor::Valor& arg, motor::RespostaPendente 
     }
   }
 
-  GVariantBuilder acoes;
-  g_variant_builder_init(&acoes, G_VARIANT_TYPE("as"));
-  g_variant_builder_add(&acoes, "s", "default");
-  g_variant_builder_add(&acoes, "s", "");
-  GVariantBuilder dicas;
-  g_variant_builder_init(&dicas, G_VARIANT_TYPE("a{sv}"));
-  g_variant_builder_add(&dicas, "{sv}", "image-path", g_variant_new_string(imagem->c_str()));
-  g_variant_builder_add(&dicas, "{sv}", "transient", g_variant_new_boolean(TRUE));
-  // Servers read the body as markup; the summary is plain text.
-  gchar* corpo = g_markup_escape_text(texto->c_str(), static_cast<gssize>(texto->size()));
-  GVariant* parametros = g_variant_new("(susssasa{sv}i)", kNomeDoAplicativo, 0u, imagem->c_str(),
-                                       titulo->c_str(), corpo, &acoes, &dicas, -1);
-  g_free(corpo);
+  base::ClienteDeAvisos::Aviso aviso;
+  aviso.aplicativo = kNomeDoAplicativo;
+  aviso.icone = *imagem;
+  aviso.titulo = *titulo;
+  aviso.corpo = *texto;
+  aviso.imagem = *imagem;
+  aviso.transitorio = true;
 
   ++e->referencias;
   auto* envio = new AvisoFotoEnvio{e, std::move(item), std::move(resposta)};
-  g_dbus_connection_call(e->conexao, e->servidor.c_str(), kCaminho, kInterface, "Notify", parametros,
-                         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kPrazoMs, nullptr, aoNotificar,
-                         envio);
+  e->cliente->notificar(aviso, [envio](std::optional<std::uint32_t> id, const GError* erro) {
+    aoNotificar(envio, id, erro);
+  });
 }
 
 void limpar(AvisosComFoto* e, const motor::ChamadaDeMetodo& chamada, motor::RespostaPendente resposta) {
@@ -259,36 +230,28 @@ void aviso_foto_chamada(AvisosComFoto* e, motor::ChamadaDeMetodo chamada, motor:
     resposta.naoImplementado();
 }
 
-void aviso_foto_sinal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* sinal,
-                      GVariant* parametros, gpointer dados) {
-  auto* e = static_cast<AvisosComFoto*>(dados);
+void aviso_foto_tocou(AvisosComFoto* e, guint32 n, const char* acao) {
   if (!e->vivo) return;
-  if (std::strcmp(sinal, "ActionInvoked") == 0 && g_variant_is_of_type(parametros, G_VARIANT_TYPE("(us)"))) {
-    guint32 n = 0;
-    const gchar* acao = nullptr;
-    g_variant_get(parametros, "(u&s)", &n, &acao);
-    auto it = e->vivos.find(n);
-    if (it == e->vivos.end() || std::strcmp(acao, "default") != 0 || !marcaAtual(e, it->second)) return;
-    e->canal->invocar("abrir", motor::Mapa{{"id", it->second.id}, {"marca", it->second.marca}});
-  } else if (std::strcmp(sinal, "NotificationClosed") == 0 &&
-             g_variant_is_of_type(parametros, G_VARIANT_TYPE("(uu)"))) {
-    guint32 n = 0, motivo = 0;
-    g_variant_get(parametros, "(uu)", &n, &motivo);
-    auto it = e->vivos.find(n);
-    if (it == e->vivos.end()) return;
-    if (marcaAtual(e, it->second)) e->ultimasMarcas.erase(it->second.id);
-    e->vivos.erase(it);
-    // On dunst this also takes it out of the history.
-    aviso_foto_fechar(e, n, nullptr);
-  }
+  auto it = e->vivos.find(n);
+  if (it == e->vivos.end() || std::strcmp(acao, "default") != 0 || !marcaAtual(e, it->second)) return;
+  e->canal->invocar("abrir", motor::Mapa{{"id", it->second.id}, {"marca", it->second.marca}});
+}
+
+void aviso_foto_sumiu(AvisosComFoto* e, guint32 n) {
+  if (!e->vivo) return;
+  auto it = e->vivos.find(n);
+  if (it == e->vivos.end()) return;
+  if (marcaAtual(e, it->second)) e->ultimasMarcas.erase(it->second.id);
+  e->vivos.erase(it);
+  // On dunst this also takes it out of the history.
+  aviso_foto_fechar(e, n, nullptr);
 }
 
 void aviso_foto_desmontar(gpointer dados) {
   auto* e = static_cast<AvisosComFoto*>(dados);
   e->vivo = false;
   e->ultimasMarcas.clear();
-  g_dbus_connection_signal_unsubscribe(e->conexao, e->assinatura);
-  e->assinatura = 0;
+  e->cliente->pararDeOuvir();
   e->canal->definirTratador({});
   for (guint32 n : abertosDe(e, nullptr)) aviso_foto_fechar(e, n, nullptr);
   aviso_foto_soltar(e);
@@ -296,42 +259,11 @@ void aviso_foto_desmontar(gpointer dados) {
 
 void aoDestruirDono(GtkWidget* dono, gpointer) { g_object_set_data(G_OBJECT(dono), kChaveDoDono, nullptr); }
 
-GVariant* chamarSincrono(GDBusConnection* c, const char* destino, const char* caminho, const char* interface,
-                         const char* metodo, GVariant* parametros, const char* tipoDaResposta) {
-  GError* erro = nullptr;
-  GVariant* r = g_dbus_connection_call_sync(c, destino, caminho, interface, metodo, parametros,
-                                            G_VARIANT_TYPE(tipoDaResposta), G_DBUS_CALL_FLAGS_NONE, kPrazoMs,
-                                            nullptr, &erro);
-  if (!r) {
-    g_debug("%s on %s: %s", metodo, destino, erro->message);
-    g_error_free(erro);
-  }
-  return r;
-}
+bool ofereceHistorico(const base::ClienteDeAvisos& cliente) {
+  auto info = cliente.informarAgora();
+  if (!info || info->nome != "dunst" || info->versao.empty()) return false;
 
-std::string donoDoServico(GDBusConnection* c) {
-  GVariant* r = chamarSincrono(c, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                               "GetNameOwner", g_variant_new("(s)", kNomeDoServico), "(s)");
-  if (!r) return {};
-  const gchar* nome = nullptr;
-  g_variant_get(r, "(&s)", &nome);
-  std::string dono = nome;
-  g_variant_unref(r);
-  return dono;
-}
-
-bool ofereceHistorico(GDBusConnection* c, const std::string& servidor) {
-  GVariant* info = chamarSincrono(c, servidor.c_str(), kCaminho, kInterface, "GetServerInformation", nullptr,
-                                  "(ssss)");
-  if (!info) return false;
-  const gchar *nome = nullptr, *fornecedor = nullptr, *versao = nullptr, *especificacao = nullptr;
-  g_variant_get(info, "(&s&s&s&s)", &nome, &fornecedor, &versao, &especificacao);
-  bool dunst = std::strcmp(nome, "dunst") == 0 && versao[0] != '\0';
-  g_variant_unref(info);
-  if (!dunst) return false;
-
-  GVariant* xml = chamarSincrono(c, servidor.c_str(), kCaminho, "org.freedesktop.DBus.Introspectable",
-                                 "Introspect", nullptr, "(s)");
+  GVariant* xml = cliente.chamarAgora("org.freedesktop.DBus.Introspectable", "Introspect", nullptr, "(s)");
   if (!xml) return false;
   const gchar* texto = nullptr;
   g_variant_get(xml, "(&s)", &texto);
@@ -363,15 +295,10 @@ bool registrar_avisos_com_foto(motor::Mensageiro nativo, GObject* dono) {
 }
 
 bool registrar_avisos_com_foto(motor::Mensageiro nativo, GObject* dono, GDBusConnection* conexao) {
-  std::string servidor = donoDoServico(conexao);
+  std::string servidor = base::ClienteDeAvisos::donoDoServico(conexao);
   if (servidor.empty()) {
     // Lets the bus start a server that is installed but not yet running.
-    GVariant* r = chamarSincrono(conexao, kNomeDoServico, kCaminho, kInterface, "GetServerInformation", nullptr,
-                                 "(ssss)");
-    if (r) {
-      g_variant_unref(r);
-      servidor = donoDoServico(conexao);
-    }
+    if (base::ClienteDeAvisos(conexao).informarAgora()) servidor = base::ClienteDeAvisos::donoDoServico(conexao);
   }
   if (servidor.empty()) {
     g_message("no notification server on the session bus, so no desktop notifications with a picture");
@@ -383,13 +310,11 @@ bool registrar_avisos_com_foto(motor::Mensageiro nativo, GObject* dono, GDBusCon
   g_object_set_data(dono, kChaveDoDono, nullptr);
 
   auto* e = new AvisosComFoto;
-  e->conexao = G_DBUS_CONNECTION(g_object_ref(conexao));
-  e->servidor = servidor;
-  e->historico = ofereceHistorico(conexao, servidor);
+  e->cliente = std::make_unique<base::ClienteDeAvisos>(conexao, servidor, servidor);
+  e->historico = ofereceHistorico(*e->cliente);
   e->canal = std::make_unique<motor::CanalDeMetodo>(std::move(nativo), kCanal);
-  e->assinatura = g_dbus_connection_signal_subscribe(conexao, servidor.c_str(), kInterface, nullptr, kCaminho,
-                                                     nullptr, G_DBUS_SIGNAL_FLAGS_NONE, aviso_foto_sinal, e,
-                                                     nullptr);
+  e->cliente->ouvir([e](guint32 n, const char* acao) { aviso_foto_tocou(e, n, acao); },
+                    [e](guint32 n, guint32) { aviso_foto_sumiu(e, n); });
   e->canal->definirTratador([e](motor::ChamadaDeMetodo c, motor::RespostaPendente r) {
     aviso_foto_chamada(e, std::move(c), std::move(r));
   });

@@ -163,6 +163,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
     try {
       co_await ocultarBarraDoSistema();
     } catch (const std::exception&) {
+      LogLocal::instance().registrarFalha("ocultar_barra_do_sistema_falhou");
     }
   }
   rodarVista(app, flutuante);

@@ -8,6 +8,7 @@
 #include "app/estado/processo.hpp"
 #include "app/janela/geometria_janela_desktop.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
+#include "data/log_local.hpp"
 #include "mensagens/janela/conclusao.hpp"
 #include "mensagens/janela/conversa_mensagens_view.hpp"
 #include "motor/entrada.hpp"
@@ -48,6 +49,7 @@ base::Tarefa<void> fechar(JanelaMensagens* j) {
   try {
     co_await GerenciadorDeJanelas::instance().destruir();
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("janela_mensagens_destruir_falhou");
     falhou = true;
   }
   if (falhou) j->sair(0);
@@ -67,6 +69,7 @@ base::Tarefa<void> lerTelas(std::shared_ptr<LeituraDasTelas> l) {
     l->limites = r;
     l->telas = std::move(telas);
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("janela_mensagens_ler_telas_falhou");
   }
   l->feita = true;
 }
@@ -84,11 +87,13 @@ base::Tarefa<void> manterNaTela() {
   try {
     destino = limitarJanelaRestaurada(*leitura->limites, areas, *leitura->limites);
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("janela_mensagens_limites_falhou");
     co_return;
   }
   try {
     co_await GerenciadorDeJanelas::instance().definirLimites(*destino);
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("janela_mensagens_limites_falhou");
   }
 }
 
@@ -164,6 +169,7 @@ base::Tarefa<void> _iniciarJanelaMensagens(motor::Aplicativo* app, ConfiguracaoJ
       co_await j->fechamento->encerrar();
     }
   } catch (...) {
+    LogLocal::instance().registrarFalha("janela_mensagens_abrir_falhou", std::current_exception(), NivelDoLog::erro);
     falhou = true;
   }
   if (!falhou) co_return;
@@ -174,6 +180,7 @@ base::Tarefa<void> _iniciarJanelaMensagens(motor::Aplicativo* app, ConfiguracaoJ
   try {
     co_await gerenciador.destruir();
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("janela_mensagens_destruir_falhou");
   }
   j->sair(70);
 }

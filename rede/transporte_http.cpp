@@ -12,10 +12,6 @@ namespace zerezi::transporte {
 
 namespace {
 
-struct Unref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-
 std::string hostDe(SoupMessage* msg) {
   GUri* uri = soup_message_get_uri(msg);
   const char* h = uri ? g_uri_get_host(uri) : nullptr;
@@ -78,8 +74,8 @@ private:
   bool esgotado_ = false;
 };
 
-} // namespace
-
+// Sends `m` on `sessao` and reads the reply whole, within `limite`;
+// cancelling `fim` aborts it. The status is the caller's to read on `m`.
 base::Tarefa<std::string> enviarELer(SoupSession* sessao, SoupMessage* m, std::chrono::milliseconds limite,
                                      base::Cancelamento fim, const char* textoDoPrazo) {
   // The limit and the caller's cancellation both end the exchange through one token.
@@ -105,6 +101,8 @@ base::Tarefa<std::string> enviarELer(SoupSession* sessao, SoupMessage* m, std::c
   co_return texto;
 }
 
+} // namespace
+
 std::string semBarrasNoFim(std::string_view base) {
   std::string b = base::aparar(base);
   while (!b.empty() && b.back() == '/') b.pop_back();
@@ -114,16 +112,10 @@ std::string semBarrasNoFim(std::string_view base) {
 base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, Cabecalhos cabecalhos,
                                       std::chrono::milliseconds limite) {
   ClienteHttp cliente;
-  std::unique_ptr<SoupMessage, Unref> msg(soup_message_new(metodo.c_str(), endereco.c_str()));
-  if (!msg) throw LlmException("Endereço inválido: " + endereco, {.tipo = "rede"});
-  SoupMessageHeaders* saida = soup_message_get_request_headers(msg.get());
-  for (const auto& [n, v] : cabecalhos) soup_message_headers_replace(saida, n.c_str(), v.c_str());
-
-  RespostaHttp r;
-  auto envio = enviarELer(cliente.sessao(), msg.get(), limite);
-  r.corpo = co_await std::move(envio);
-  r.status = static_cast<int>(soup_message_get_status(msg.get()));
-  co_return r;
+  PedidoHttp pedido(metodo, endereco);
+  pedido.cabecalhos(cabecalhos);
+  auto envio = pedirTexto(cliente, pedido, limite);
+  co_return co_await std::move(envio);
 }
 
 // ---- streamed requests ----
@@ -134,8 +126,14 @@ FabricaDeClientes& clienteHttp() {
 }
 
 ClienteHttp::ClienteHttp() : sessao_(clienteHttp()()) {}
+ClienteHttp::ClienteHttp(std::chrono::seconds inatividade) : ClienteHttp() {
+  soup_session_set_timeout(sessao_, static_cast<guint>(inatividade.count()));
+}
+ClienteHttp::ClienteHttp(SoupSession* compartilhado)
+    : sessao_(compartilhado ? SOUP_SESSION(g_object_ref(compartilhado)) : clienteHttp()()),
+      proprio_(compartilhado == nullptr) {}
 ClienteHttp::~ClienteHttp() {
-  soup_session_abort(sessao_);
+  if (proprio_) soup_session_abort(sessao_);
   g_object_unref(sessao_);
 }
 std::unique_ptr<ClienteHttp> newClient() { return std::make_unique<ClienteHttp>(); }
@@ -164,6 +162,10 @@ void PedidoHttp::corpo(std::string texto, const char* tipo) {
   g_bytes_unref(b);
 }
 std::string PedidoHttp::host() const { return hostDe(msg_); }
+std::string PedidoHttp::caminho() const {
+  const char* c = g_uri_get_path(soup_message_get_uri(msg_));
+  return c ? c : "";
+}
 
 RespostaEmFluxo::RespostaEmFluxo(SoupMessage* msg, GInputStream* corpo, std::optional<base::Cancelamento> aborto)
     : msg_(static_cast<SoupMessage*>(g_object_ref(msg))), corpo_(corpo), aborto_(std::move(aborto)) {}
@@ -178,6 +180,11 @@ int RespostaEmFluxo::status() const { return static_cast<int>(soup_message_get_s
 
 std::string RespostaEmFluxo::cabecalho(const char* nome) const {
   const char* v = soup_message_headers_get_one(soup_message_get_response_headers(msg_), nome);
+  return v ? v : "";
+}
+
+std::string RespostaEmFluxo::tipoDoConteudo() const {
+  const char* v = soup_message_headers_get_content_type(soup_message_get_response_headers(msg_), nullptr);
   return v ? v : "";
 }
 
@@ -229,6 +236,16 @@ base::Tarefa<RespostaEmFluxo> sendOrThrow(ClienteHttp& cliente, PedidoHttp& pedi
     throw LlmException(kTextoDemorou);
   }
   co_return RespostaEmFluxo(m, corpo, pedido.aborto());
+}
+
+base::Tarefa<RespostaHttp> pedirTexto(ClienteHttp& cliente, PedidoHttp& pedido, std::chrono::milliseconds limite,
+                                      const char* textoDoPrazo) {
+  base::Cancelamento fim = pedido.aborto() ? pedido.aborto()->filho() : base::Cancelamento();
+  auto envio = enviarELer(cliente.sessao(), pedido.msg(), limite, fim, textoDoPrazo);
+  RespostaHttp r;
+  r.corpo = co_await std::move(envio);
+  r.status = static_cast<int>(soup_message_get_status(pedido.msg()));
+  co_return r;
 }
 
 void DivisorDeLinhas::emitir(std::vector<std::string>& linhas) {

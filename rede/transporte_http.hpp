@@ -1,7 +1,7 @@
 #pragma once
-// The one send step of the provider transports: one request on a client of
-// its own, the reply read whole as text. Connection failures become
-// LlmException; a status of 400 or more comes back as a normal reply.
+// The one send step of every HTTP request: a request on a client, the reply
+// read whole as text or streamed. Connection failures become LlmException; a
+// status of 400 or more comes back as a normal reply.
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -33,14 +33,7 @@ inline constexpr std::chrono::milliseconds kLimiteDaResposta{120000};
 // Texts of the send step; shown as they are.
 inline constexpr const char* kTextoDemorou = "A resposta demorou demais e foi encerrada. Tente de novo.";
 
-// Sends `msg` on `sessao` and reads the reply whole, within `limite`;
-// cancelling `fim` aborts it. Connection failures and the time limit raise
-// LlmException (`textoDoPrazo` for the limit); the status is the caller's to
-// read on `msg`.
-base::Tarefa<std::string> enviarELer(SoupSession* sessao, SoupMessage* msg, std::chrono::milliseconds limite,
-                                     base::Cancelamento fim = base::Cancelamento(),
-                                     const char* textoDoPrazo = kTextoDemorou);
-
+// One request on a client of its own, the reply read whole within `limite`.
 base::Tarefa<RespostaHttp> pedirTexto(std::string metodo, std::string endereco, Cabecalhos cabecalhos,
                                       std::chrono::milliseconds limite = kLimiteDaResposta);
 
@@ -58,6 +51,11 @@ FabricaDeClientes& clienteHttp();
 class ClienteHttp {
 public:
   ClienteHttp();
+  // Each read or write that waits longer than `inatividade` fails the request.
+  explicit ClienteHttp(std::chrono::seconds inatividade);
+  // Sends on `compartilhado`, which stays open when this is dropped; nullptr
+  // makes a client of its own.
+  explicit ClienteHttp(SoupSession* compartilhado);
   ~ClienteHttp();
   ClienteHttp(const ClienteHttp&) = delete;
   ClienteHttp& operator=(const ClienteHttp&) = delete;
@@ -65,6 +63,7 @@ public:
 
 private:
   SoupSession* sessao_;
+  bool proprio_ = true;
 };
 std::unique_ptr<ClienteHttp> newClient();
 
@@ -86,6 +85,8 @@ public:
   SoupMessage* msg() const noexcept { return msg_; }
   const std::optional<base::Cancelamento>& aborto() const noexcept { return aborto_; }
   std::string host() const;
+  // The path of the address, as it goes on the wire.
+  std::string caminho() const;
 
 private:
   SoupMessage* msg_;
@@ -104,6 +105,8 @@ public:
   int status() const;
   // A response header by name, without regard to case; empty when absent.
   std::string cabecalho(const char* nome) const;
+  // The media type of the body, without its parameters; empty when absent.
+  std::string tipoDoConteudo() const;
   // The whole body as text (lenient UTF-8 is the reader's business).
   base::Tarefa<std::string> lerTudo();
   // The raw body in chunks as they arrive, at most `tamanho` bytes each.
@@ -120,6 +123,12 @@ private:
 // become LlmException with `tipo` "rede"; the limit raises the time-out text.
 base::Tarefa<RespostaEmFluxo> sendOrThrow(ClienteHttp& cliente, PedidoHttp& pedido,
                                           std::chrono::milliseconds limite = kLimiteDaResposta);
+
+// Sends one request and reads the reply whole, within `limite`; the request's
+// token aborts it. Failures as sendOrThrow, with `textoDoPrazo` for the limit.
+base::Tarefa<RespostaHttp> pedirTexto(ClienteHttp& cliente, PedidoHttp& pedido,
+                                      std::chrono::milliseconds limite = kLimiteDaResposta,
+                                      const char* textoDoPrazo = kTextoDemorou);
 
 // Splits bytes into text lines at LF, CR or CR LF (terminators dropped),
 // across chunk boundaries; malformed UTF-8 becomes U+FFFD. The work per

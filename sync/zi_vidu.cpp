@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include <libsoup/soup.h>
+#include <glib-object.h>
+
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
@@ -67,22 +68,15 @@ void porCima(Cabecalhos& h, std::string nome, std::string valor) {
   h.emplace_back(std::move(nome), std::move(valor));
 }
 
-struct Unref {
-  void operator()(gpointer p) const { g_object_unref(p); }
-};
-template <typename T>
-using Ref = std::unique_ptr<T, Unref>;
-
-// A client made for one request; closed in every case.
-struct ClienteDaVez {
-  SoupSession* sessao;
-  bool proprio;
-  ~ClienteDaVez() {
-    if (!proprio) return;
-    soup_session_abort(sessao);
-    g_object_unref(sessao);
+// A request in the service's own words for an address that does not parse.
+transporte::PedidoHttp pedidoAoServico(const std::string& metodo, const std::string& endereco,
+                                       std::optional<base::Cancelamento> aborto = std::nullopt) {
+  try {
+    return transporte::PedidoHttp(metodo, endereco, std::move(aborto));
+  } catch (const LlmException&) {
+    throw LlmException("Endereço inválido do serviço: " + endereco);
   }
-};
+}
 
 // A rough size of the JSON text, counted only until it passes `limite`.
 std::size_t tamanhoEstimado(const nlohmann::json& j, std::size_t limite) {
@@ -135,12 +129,12 @@ std::string textoDoConflito(std::string_view caminho, std::string_view mensagem)
 ZiVidu::ZiVidu(std::string baseAddress, std::string chave, std::chrono::milliseconds limite,
                SoupSession* cliente, std::optional<base::Cancelamento> cancelamento)
     : base_(std::move(baseAddress)), chave_(std::move(chave)), limite_(limite),
-      cliente_(cliente ? SOUP_SESSION(g_object_ref(cliente)) : nullptr),
+      cliente_(cliente ? static_cast<SoupSession*>(g_object_ref(cliente)) : nullptr),
       cancelamento_(std::move(cancelamento)) {}
 
 ZiVidu::ZiVidu(const ZiVidu& o)
     : base_(o.base_), chave_(o.chave_), limite_(o.limite_),
-      cliente_(o.cliente_ ? SOUP_SESSION(g_object_ref(o.cliente_)) : nullptr),
+      cliente_(o.cliente_ ? static_cast<SoupSession*>(g_object_ref(o.cliente_)) : nullptr),
       cancelamento_(o.cancelamento_) {}
 
 ZiVidu::~ZiVidu() {
@@ -188,10 +182,8 @@ Cabecalhos ZiVidu::_headers(const std::optional<std::string>& ifMatch) const {
 
 base::Tarefa<nlohmann::json> ZiVidu::_send(std::string method, std::string address,
                                            OpcoesDoEnvio opcoes) const {
-  ClienteDaVez cliente{cliente_ ? cliente_ : soup_session_new(), cliente_ == nullptr};
-
-  Ref<SoupMessage> msg(soup_message_new(method.c_str(), address.c_str()));
-  if (!msg) throw LlmException("Endereço inválido do serviço: " + address);
+  transporte::ClienteHttp cliente(cliente_);
+  transporte::PedidoHttp pedido = pedidoAoServico(method, address, cancelamento_);
 
   Cabecalhos cabecalhos = _headers(opcoes.ifMatch);
   for (auto& [n, v] : opcoes.cabecalhos) porCima(cabecalhos, n, v);
@@ -209,26 +201,19 @@ base::Tarefa<nlohmann::json> ZiVidu::_send(std::string method, std::string addre
   }
   if (corpo) porCima(cabecalhos, "Content-Type", "application/json; charset=utf-8");
 
-  SoupMessageHeaders* saida = soup_message_get_request_headers(msg.get());
-  for (const auto& [n, v] : cabecalhos) soup_message_headers_replace(saida, n.c_str(), v.c_str());
-  if (corpo) {
-    GBytes* bytes = g_bytes_new(corpo->data(), corpo->size());
-    // The Content-Type above already names the charset.
-    soup_message_set_request_body_from_bytes(msg.get(), nullptr, bytes);
-    g_bytes_unref(bytes);
-  }
+  pedido.cabecalhos(cabecalhos);
+  // The Content-Type above already names the charset.
+  if (corpo) pedido.corpo(std::move(*corpo), nullptr);
 
   VigiaDeTravamento::instance().marcar("sync");
-  base::Cancelamento fim = cancelamento_ ? cancelamento_->filho() : base::Cancelamento();
-  SoupMessage* m = msg.get();
-  auto envio = transporte::enviarELer(cliente.sessao, m, limite_, fim, kTextoDemorou);
-  std::string texto = co_await std::move(envio);
+  auto envio = transporte::pedirTexto(cliente, pedido, limite_, kTextoDemorou);
+  transporte::RespostaHttp resposta = co_await std::move(envio);
+  const int status = resposta.status;
+  std::string texto = std::move(resposta.corpo);
 
-  const int status = static_cast<int>(soup_message_get_status(m));
   if (status == 409) {
     LlmException base = LlmException::http(409, texto);
-    const char* caminho = g_uri_get_path(soup_message_get_uri(m));
-    throw LlmException(textoDoConflito(caminho ? caminho : "", base.error()), base.extras());
+    throw LlmException(textoDoConflito(pedido.caminho(), base.error()), base.extras());
   }
   if (status >= 400) throw LlmException::http(status, texto);
 
@@ -275,29 +260,16 @@ std::string origemDe(std::string_view base) {
   return r;
 }
 
-struct Troca {
-  int status = 0;
-  std::string texto;
-};
-
 // One request on a client of its own, read whole within `limite`.
-base::Tarefa<Troca> trocaAvulsa(std::string metodo, std::string endereco, Cabecalhos cabecalhos,
-                                std::optional<std::string> corpo, std::chrono::milliseconds limite,
-                                const char* textoDoPrazo) {
-  ClienteDaVez cliente{soup_session_new(), true};
-  Ref<SoupMessage> msg(soup_message_new(metodo.c_str(), endereco.c_str()));
-  if (!msg) throw LlmException("Endereço inválido do serviço: " + endereco);
-  SoupMessageHeaders* saida = soup_message_get_request_headers(msg.get());
-  for (const auto& [n, v] : cabecalhos) soup_message_headers_replace(saida, n.c_str(), v.c_str());
-  if (corpo) {
-    GBytes* bytes = g_bytes_new(corpo->data(), corpo->size());
-    soup_message_set_request_body_from_bytes(msg.get(), nullptr, bytes);
-    g_bytes_unref(bytes);
-  }
-  SoupMessage* m = msg.get();
-  auto envio = transporte::enviarELer(cliente.sessao, m, limite, base::Cancelamento(), textoDoPrazo);
-  std::string texto = co_await std::move(envio);
-  co_return Troca{static_cast<int>(soup_message_get_status(m)), std::move(texto)};
+base::Tarefa<transporte::RespostaHttp> trocaAvulsa(std::string metodo, std::string endereco, Cabecalhos cabecalhos,
+                                                   std::optional<std::string> corpo,
+                                                   std::chrono::milliseconds limite, const char* textoDoPrazo) {
+  transporte::ClienteHttp cliente;
+  transporte::PedidoHttp pedido = pedidoAoServico(metodo, endereco);
+  pedido.cabecalhos(cabecalhos);
+  if (corpo) pedido.corpo(std::move(*corpo), nullptr);
+  auto envio = transporte::pedirTexto(cliente, pedido, limite, textoDoPrazo);
+  co_return co_await std::move(envio);
 }
 
 } // namespace
@@ -322,9 +294,9 @@ base::Tarefa<ZuSessao> ZiVidu::conta(std::string baseAddress, nlohmann::json bod
                   {"User-Agent", "ChatZereziIA/1.1.0"},
                   {"X-Zerezi-Client", "varnoque-zu"}};
   auto troca = trocaAvulsa("POST", endereco, std::move(h), body.dump(), kLimiteDaEntrada, kTextoDemorouEntrada);
-  Troca r = co_await std::move(troca);
-  if (r.status >= 400) throw LlmException(humanError(r.status, r.texto), LlmException::Extras{r.status, {}, {}});
-  nlohmann::json j = nlohmann::json::parse(r.texto);
+  transporte::RespostaHttp r = co_await std::move(troca);
+  if (r.status >= 400) throw LlmException(humanError(r.status, r.corpo), LlmException::Extras{r.status, {}, {}});
+  nlohmann::json j = nlohmann::json::parse(r.corpo);
   if (!j.is_object()) throw LlmException("Resposta inválida do servidor de contas.");
   co_return ZuSessao::fromJson(j);
 }
@@ -340,8 +312,8 @@ base::Tarefa<void> ZiVidu::esqueciSenha(std::string baseAddress, std::string ema
   auto troca = trocaAvulsa("POST", endereco, Cabecalhos{{"content-type", "application/json"}},
                            nlohmann::json{{"email", email}}.dump(), transporte::kLimiteDaResposta,
                            kTextoDemorouEntrada);
-  Troca r = co_await std::move(troca);
-  if (r.status >= 400) throw LlmException(humanError(r.status, r.texto), LlmException::Extras{r.status, {}, {}});
+  transporte::RespostaHttp r = co_await std::move(troca);
+  if (r.status >= 400) throw LlmException(humanError(r.status, r.corpo), LlmException::Extras{r.status, {}, {}});
 }
 
 } // namespace zerezi

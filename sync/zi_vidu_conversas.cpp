@@ -1,6 +1,7 @@
 // Conversation endpoints of the account service.
 #include <nlohmann/json.hpp>
 
+#include "data/log_local.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 
@@ -96,6 +97,9 @@ base::Tarefa<std::optional<std::string>> ZiVidu::vinculo(std::string clientId) c
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
+    // No link answers 404; any other failure also reads as none, but is logged.
+    if (statusDaFalha(std::current_exception()) != 404)
+      LogLocal::instance().registrarFalha("vinculo_da_conversa_falhou");
     co_return std::nullopt;
   }
 }

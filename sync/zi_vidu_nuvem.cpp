@@ -2,6 +2,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "data/log_local.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "sync/zi_vidu_corpo.hpp"
@@ -89,6 +90,7 @@ base::Tarefa<void> ZiVidu::registrarUsoDeRecurso(std::string recurso) const {
     throw;
   } catch (const std::exception&) {
     // Usage reports never stop the feature that made them.
+    LogLocal::instance().registrarFalha("uso_de_recurso_falhou", std::current_exception(), NivelDoLog::info);
   }
 }
 

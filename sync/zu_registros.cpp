@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/registros/linha.hpp"
 
@@ -10,29 +11,18 @@ namespace zerezi {
 namespace {
 
 using nlohmann::json;
+namespace campo = base::campo;
+using campo::membro;
 
-const json* membro(const json& m, const char* chave) {
-  if (!m.is_object()) return nullptr;
-  auto it = m.find(chave);
-  if (it == m.end() || it->is_null()) return nullptr;
-  return &*it;
-}
-
-// Any value turned into text, so a numeric id reads as its digits.
-std::string texto(const json& m, const char* chave, const std::string& padrao = {}) {
-  const json* v = membro(m, chave);
-  if (!v) return padrao;
-  if (v->is_string()) return v->get<std::string>();
-  return v->dump(-1, ' ', false, json::error_handler_t::replace);
+// Strict readers of a record: a present value of another kind fails the reading.
+std::int64_t comoInteiro(const json& v, const char* chave) {
+  if (auto n = campo::comoInteiro(v)) return *n;
+  throw ErroDeRegistro(std::string("'") + chave + "' não é um número");
 }
 
 std::int64_t inteiro(const json& m, const char* chave) {
   const json* v = membro(m, chave);
-  if (!v) return 0;
-  if (v->is_number_integer()) return v->get<std::int64_t>();
-  if (v->is_number_unsigned()) return static_cast<std::int64_t>(v->get<std::uint64_t>());
-  if (v->is_number_float()) return static_cast<std::int64_t>(v->get<double>());
-  throw ErroDeRegistro(std::string("'") + chave + "' não é um número");
+  return v ? comoInteiro(*v, chave) : 0;
 }
 
 bool flag(const json& m, const char* chave, bool padrao) {
@@ -59,18 +49,6 @@ const json* lista(const json& m, const char* chave) {
   if (!v) return nullptr;
   if (!v->is_array()) throw ErroDeRegistro(std::string("'") + chave + "' não é uma lista");
   return v;
-}
-
-std::int64_t comoInteiro(const json& v, const char* chave) {
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number_unsigned()) return static_cast<std::int64_t>(v.get<std::uint64_t>());
-  if (v.is_number_float()) return static_cast<std::int64_t>(v.get<double>());
-  throw ErroDeRegistro(std::string("'") + chave + "' não é um número");
-}
-
-bool exatamenteVerdadeiro(const json& m, const char* chave) {
-  const json* v = membro(m, chave);
-  return v && v->is_boolean() && v->get<bool>();
 }
 
 bool idDeVideo(const std::string& id) {
@@ -108,13 +86,13 @@ std::int64_t tempoDaMemoria(const json& m, const char* chave) {
 
 ZuRotuloConta ZuRotuloConta::fromJson(const nlohmann::json& mapa) {
   ZuRotuloConta r;
-  r.id = texto(mapa, "id");
-  r.cor = texto(mapa, "cor");
+  r.id = campo::formaDeTexto(mapa, "id");
+  r.cor = campo::formaDeTexto(mapa, "cor");
   const json* n = membro(mapa, "nome");
   if (n && n->is_object()) {
     for (const auto& [k, v] : n->items()) r.nomes[k] = v.is_string() ? v.get<std::string>() : serializado(v);
   } else {
-    r.nomes["pt"] = n ? texto(mapa, "nome") : r.id;
+    r.nomes["pt"] = n ? campo::formaDeTexto(mapa, "nome") : r.id;
   }
   return r;
 }
@@ -135,8 +113,9 @@ std::string ZuRotuloConta::nome(const std::string& codigo) const {
 }
 
 ZuAtalho ZuAtalho::fromJson(const nlohmann::json& mapa) {
-  return ZuAtalho{texto(mapa, "id"), texto(mapa, "titulo"), texto(mapa, "descricao"), texto(mapa, "icone"),
-                  texto(mapa, "url")};
+  return ZuAtalho{campo::formaDeTexto(mapa, "id"), campo::formaDeTexto(mapa, "titulo"),
+                  campo::formaDeTexto(mapa, "descricao"), campo::formaDeTexto(mapa, "icone"),
+                  campo::formaDeTexto(mapa, "url")};
 }
 
 nlohmann::json ZuAtalho::toJson() const {
@@ -147,13 +126,13 @@ ZuAccount ZuAccount::fromJson(const nlohmann::json& mapa) {
   ZuAccount c;
   if (!mapa.is_object()) return c;
   c.bruto = serializado(mapa);
-  c.id = texto(mapa, "id");
-  c.nome = texto(mapa, "name");
-  c.email = texto(mapa, "email");
-  c.role = texto(mapa, "role", "user");
-  c.avatarUrl = texto(mapa, "avatar_url");
+  c.id = campo::formaDeTexto(mapa, "id");
+  c.nome = campo::formaDeTexto(mapa, "name");
+  c.email = campo::formaDeTexto(mapa, "email");
+  c.role = campo::formaDeTexto(mapa, "role", "user");
+  c.avatarUrl = campo::formaDeTexto(mapa, "avatar_url");
   if (membro(mapa, "conversations")) c.conversationCount = inteiro(mapa, "conversations");
-  c.plan = texto(mapa, "plan");
+  c.plan = campo::formaDeTexto(mapa, "plan");
   if (const json* f = objeto(mapa, "features")) c.zuMode = flag(*f, "zu_mode", false);
   if (const json* u = objeto(mapa, "usage")) {
     c.mensagens = inteiro(*u, "mensagens");
@@ -173,7 +152,7 @@ ZuAccount ZuAccount::fromJson(const nlohmann::json& mapa) {
       c.atalhos.push_back(ZuAtalho::fromJson(item));
     }
   }
-  c.papel = texto(mapa, "papel");
+  c.papel = campo::formaDeTexto(mapa, "papel");
   if (const json* r = membro(mapa, "rotulos"); r && r->is_array()) {
     for (const auto& item : *r) {
       if (item.is_object()) c.rotulos.push_back(ZuRotuloConta::fromJson(item));
@@ -220,14 +199,14 @@ nlohmann::json ZuAccount::toLocalSnapshot() const {
 ZuCloudFile ZuCloudFile::fromJson(const nlohmann::json& mapa) {
   ZuCloudFile f;
   if (!mapa.is_object()) return f;
-  f.id = texto(mapa, "id");
-  f.name = texto(mapa, "name", "arquivo");
-  f.mime = texto(mapa, "mime", "application/octet-stream");
+  f.id = campo::formaDeTexto(mapa, "id");
+  f.name = campo::formaDeTexto(mapa, "name", "arquivo");
+  f.mime = campo::formaDeTexto(mapa, "mime", "application/octet-stream");
   f.size = inteiro(mapa, "size");
   f.index = inteiro(mapa, "index");
-  f.isImage = texto(mapa, "type") == "image";
-  f.sensitive = exatamenteVerdadeiro(mapa, "sensitive");
-  if (const json* v = membro(mapa, "video"); v && v->is_object() && idDeVideo(texto(*v, "id"))) {
+  f.isImage = campo::formaDeTexto(mapa, "type") == "image";
+  f.sensitive = campo::booleano(mapa, "sensitive", false);
+  if (const json* v = membro(mapa, "video"); v && v->is_object() && idDeVideo(campo::formaDeTexto(*v, "id"))) {
     f.video = serializado(*v);
   }
   return f;
@@ -235,7 +214,7 @@ ZuCloudFile ZuCloudFile::fromJson(const nlohmann::json& mapa) {
 
 nlohmann::ordered_json infoDoVideoSincronizado(const nlohmann::json& video, const ZuCloudFile& arquivo) {
   nlohmann::ordered_json info = nlohmann::ordered_json::object();
-  info["id"] = texto(video, "id");
+  info["id"] = campo::formaDeTexto(video, "id");
   info["estado"] = "pronto";
   info["fase"] = "pronto";
   info["progresso"] = 100;
@@ -246,7 +225,7 @@ nlohmann::ordered_json infoDoVideoSincronizado(const nlohmann::json& video, cons
   }
   info["duracao"] = duracao;
   for (const char* chave : {"resolucao", "formato", "tipo"}) {
-    if (membro(video, chave)) info[chave] = texto(video, chave);
+    if (membro(video, chave)) info[chave] = campo::formaDeTexto(video, chave);
   }
   info["sensivel"] = arquivo.sensitive;
   info["cloud_id"] = arquivo.id;
@@ -267,19 +246,19 @@ ZuMessage ZuMessage::fromJson(const nlohmann::json& mapa) {
     const std::string& pai = p->get_ref<const std::string&>();
     if (base::comprimentoUtf16(pai) <= 180) m.parentId = pai;
   }
-  m.id = texto(mapa, "id");
-  m.role = texto(mapa, "role", "user");
-  m.content = texto(mapa, "content");
-  m.model = texto(mapa, "model");
+  m.id = campo::formaDeTexto(mapa, "id");
+  m.role = campo::formaDeTexto(mapa, "role", "user");
+  m.content = campo::formaDeTexto(mapa, "content");
+  m.model = campo::formaDeTexto(mapa, "model");
   m.createdAt = inteiro(mapa, "created_at");
   if (const json* imagens = lista(mapa, "images")) {
     for (const auto& item : *imagens) {
       if (!item.is_object()) continue;
-      std::string url = texto(item, "url");
+      std::string url = campo::formaDeTexto(item, "url");
       if (url.rfind("data:image/", 0) != 0) continue;
       m.images.push_back(std::move(url));
       m.imageIndexes.push_back(inteiro(item, "index"));
-      m.imageSensitive.push_back(exatamenteVerdadeiro(item, "sensitive"));
+      m.imageSensitive.push_back(campo::booleano(item, "sensitive", false));
     }
   }
   if (const json* apagadas = lista(mapa, "deleted_media")) {
@@ -305,11 +284,11 @@ ZuMessage ZuMessage::fromJson(const nlohmann::json& mapa) {
 ZuMemory ZuMemory::fromJson(const nlohmann::json& mapa) {
   ZuMemory m;
   if (!mapa.is_object()) return m;
-  m.id = zerezi::texto(mapa, "id");
-  m.texto = zerezi::texto(mapa, "texto");
+  m.id = campo::formaDeTexto(mapa, "id");
+  m.texto = campo::formaDeTexto(mapa, "texto");
   m.ativa = flag(mapa, "ativa", true);
   m.automatica = flag(mapa, "automatica", false);
-  m.origem = zerezi::texto(mapa, "origem", "da sua conta");
+  m.origem = campo::formaDeTexto(mapa, "origem", "da sua conta");
   m.revisao = inteiro(mapa, "revisao");
   m.createdAt = tempoDaMemoria(mapa, "created_at");
   m.updatedAt = tempoDaMemoria(mapa, "updated_at");
@@ -319,19 +298,20 @@ ZuMemory ZuMemory::fromJson(const nlohmann::json& mapa) {
 ZuSessao ZuSessao::fromJson(const nlohmann::json& mapa) {
   ZuSessao s;
   if (!mapa.is_object()) return s;
-  s.apiKey = texto(mapa, "api_key");
-  if (const json* u = objeto(mapa, "user")) s.email = texto(*u, "email");
+  s.apiKey = campo::formaDeTexto(mapa, "api_key");
+  if (const json* u = objeto(mapa, "user")) s.email = campo::formaDeTexto(*u, "email");
   return s;
 }
 
 ZuDeletedConversation ZuDeletedConversation::fromJson(const nlohmann::json& mapa) {
-  return ZuDeletedConversation{texto(mapa, "id"), texto(mapa, "client_id"), inteiro(mapa, "deleted_at")};
+  return ZuDeletedConversation{campo::formaDeTexto(mapa, "id"), campo::formaDeTexto(mapa, "client_id"),
+                               inteiro(mapa, "deleted_at")};
 }
 
 ZuEvent::ZuEvent(std::string nome, nlohmann::json data)
     : nome_(std::move(nome)), data_(std::make_shared<const json>(std::move(data))) {}
 
-std::string ZuEvent::id() const { return texto(*data_, "id"); }
+std::string ZuEvent::id() const { return campo::formaDeTexto(*data_, "id"); }
 
 std::int64_t ZuEvent::revision() const {
   const json* v = membro(*data_, "revision");
@@ -366,16 +346,16 @@ ZuConversation ZuConversation::fromJson(const nlohmann::json& mapa) {
   ZuConversation c;
   if (!mapa.is_object()) return c;
   c.bruto = serializado(mapa);
-  c.id = texto(mapa, "id");
-  c.title = texto(mapa, "title", "Sem título");
-  c.model = texto(mapa, "model");
+  c.id = campo::formaDeTexto(mapa, "id");
+  c.title = campo::formaDeTexto(mapa, "title", "Sem título");
+  c.model = campo::formaDeTexto(mapa, "model");
   c.createdAt = inteiro(mapa, "created_at");
   c.updatedAt = inteiro(mapa, "updated_at");
   c.revision = inteiro(mapa, "revision");
   c.messageCount = inteiro(mapa, "message_count");
   c.pinned = flag(mapa, "pinned", false);
-  c.origem = texto(mapa, "origem");
-  c.clientId = texto(mapa, "client_id");
+  c.origem = campo::formaDeTexto(mapa, "origem");
+  c.clientId = campo::formaDeTexto(mapa, "client_id");
   if (const json* m = membro(mapa, "messages")) {
     if (!m->is_array()) throw ErroDeRegistro("'messages' não é uma lista");
     for (const auto& item : *m) {

@@ -12,6 +12,7 @@
 #include "app/desktop/bandeja.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/processo.hpp"
+#include "base/json_campos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
@@ -21,15 +22,11 @@ namespace zerezi {
 
 namespace {
 
+namespace campo = base::campo;
+
 // The brake's clock from the tray's milliseconds (injectable in tests).
 FreioDeRecusa::Instante instante(std::int64_t ms) {
   return FreioDeRecusa::Instante(std::chrono::milliseconds(ms));
-}
-
-std::int64_t inteiroDe(const nlohmann::json& mapa, const char* chave) {
-  auto it = mapa.find(chave);
-  if (it == mapa.end() || !it->is_number()) return 0;
-  return static_cast<std::int64_t>(std::llround(it->get<double>()));
 }
 
 struct Retrato {
@@ -96,10 +93,10 @@ base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool forcar) {
 
     nlohmann::json hoje = uso.is_object() && uso.contains("hoje") && uso["hoje"].is_object() ? uso["hoje"]
                                                                                            : nlohmann::json::object();
-    bool ilimitado = uso.is_object() && uso.contains("ilimitado") && uso["ilimitado"].is_boolean() &&
-                     uso["ilimitado"].get<bool>();
-    std::int64_t tokens = inteiroDe(hoje, "tokens");
-    std::int64_t limite = inteiroDe(hoje, "limite_tokens");
+    bool ilimitado = campo::booleano(uso, "ilimitado", false);
+    // Counts may come as fractions; they are rounded, not cut.
+    std::int64_t tokens = std::llround(campo::numero(hoje, "tokens").value_or(0));
+    std::int64_t limite = std::llround(campo::numero(hoje, "limite_tokens").value_or(0));
 
     // A late answer for another account or provider is dropped.
     if (!(retratoAgora(provedorDaBandeja()) == antes)) co_return;

@@ -11,6 +11,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/texto.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 
@@ -64,6 +65,7 @@ base::Tarefa<void> mostrarIgnorandoFalhas() {
   try {
     co_await Bandeja::instance().mostrar();
   } catch (...) {
+    LogLocal::instance().registrarFalha("bandeja_mostrar_falhou");
   }
 }
 

@@ -2,12 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <vector>
 
-#include <libsoup/soup.h>
-
 #include "base/texto.hpp"
+#include "data/log_local.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
+#include "rede/transporte_http.hpp"
 
 namespace fs = std::filesystem;
 
@@ -17,14 +18,6 @@ namespace {
 
 constexpr std::size_t kMaximo = 8388608;
 
-template <typename T>
-struct Dono {
-  T* p = nullptr;
-  ~Dono() {
-    if (p) g_object_unref(p);
-  }
-};
-
 std::string extensaoDoTipo(const std::string& mime) {
   if (mime == "image/png") return ".png";
   if (mime == "image/webp") return ".webp";
@@ -32,65 +25,44 @@ std::string extensaoDoTipo(const std::string& mime) {
   return ".jpg";
 }
 
-std::optional<ImagemSalva> gravar(std::vector<std::uint8_t> bytes, std::string mime, bool privada) {
-  try {
-    gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, bytes.data(), bytes.size());
-    std::string digest(h);
-    g_free(h);
-    fs::path pasta = biblioteca::pastaDasMidias(privada ? "imagens/privadas" : "imagens/geradas");
-    fs::path alvo = pasta / (digest + extensaoDoTipo(mime));
-    if (!fs::exists(alvo)) {
-      fs::path tmp = alvo;
-      tmp += ".tmp";
-      {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        f.flush();
-        if (!f) return std::nullopt;
-      }
-      fs::rename(tmp, alvo);
+// Runs on a worker; a failure reaches the download's caller, which logs it.
+ImagemSalva gravar(std::vector<std::uint8_t> bytes, std::string mime, bool privada) {
+  gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, bytes.data(), bytes.size());
+  std::string digest(h);
+  g_free(h);
+  fs::path pasta = biblioteca::pastaDasMidias(privada ? "imagens/privadas" : "imagens/geradas");
+  fs::path alvo = pasta / (digest + extensaoDoTipo(mime));
+  if (!fs::exists(alvo)) {
+    fs::path tmp = alvo;
+    tmp += ".tmp";
+    {
+      std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+      f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      f.flush();
+      if (!f) throw std::runtime_error("não consegui gravar a imagem");
     }
-    return ImagemSalva{alvo.string(), mime, static_cast<std::int64_t>(bytes.size())};
-  } catch (const std::exception&) {
-    return std::nullopt;
+    fs::rename(tmp, alvo);
   }
+  return ImagemSalva{alvo.string(), mime, static_cast<std::int64_t>(bytes.size())};
 }
 
-base::Tarefa<std::optional<ImagemSalva>> baixar(SoupSession* sessao, std::string endereco, bool privada) {
-  Dono<SoupMessage> msg{soup_message_new("GET", endereco.c_str())};
-  if (!msg.p) co_return std::nullopt;
-  SoupMessage* m = msg.p;
-  auto iniciar = [sessao, m](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    soup_session_send_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
-  };
-  auto envio = base::gio(iniciar);
-  base::ResultadoGio r = co_await envio;
-  Dono<GInputStream> corpo{soup_session_send_finish(sessao, r, nullptr)};
-  if (!corpo.p || soup_message_get_status(m) != SOUP_STATUS_OK) co_return std::nullopt;
-  const char* tipo = soup_message_headers_get_content_type(soup_message_get_response_headers(m), nullptr);
-  std::string mime = base::minusculasAscii(tipo ? tipo : "");
+base::Tarefa<std::optional<ImagemSalva>> baixar(transporte::ClienteHttp& cliente, std::string endereco, bool privada) {
+  transporte::PedidoHttp pedido("GET", endereco);
+  auto envio = transporte::sendOrThrow(cliente, pedido);
+  transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+  if (resposta.status() != 200) co_return std::nullopt;
+  std::string mime = base::minusculasAscii(resposta.tipoDoConteudo());
   if (!mime.starts_with("image/")) co_return std::nullopt;
 
   std::vector<std::uint8_t> bytes;
-  GInputStream* entrada = corpo.p;
-  for (;;) {
-    auto ler = [entrada](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-      g_input_stream_read_bytes_async(entrada, 65536, G_PRIORITY_DEFAULT, c, cb, d);
-    };
-    auto leitura = base::gio(ler);
-    base::ResultadoGio lr = co_await leitura;
-    GBytes* pedaco = g_input_stream_read_bytes_finish(entrada, lr, nullptr);
-    if (!pedaco) co_return std::nullopt;
-    gsize n = 0;
-    auto* p = static_cast<const std::uint8_t*>(g_bytes_get_data(pedaco, &n));
-    if (n > 0) bytes.insert(bytes.end(), p, p + n);
-    g_bytes_unref(pedaco);
-    if (n == 0) break;
+  auto pedacos = resposta.pedacos(65536);
+  while (auto pedaco = co_await pedacos.proximo()) {
+    bytes.insert(bytes.end(), pedaco->begin(), pedaco->end());
     if (bytes.size() > kMaximo) co_return std::nullopt; // stop reading at once
   }
   if (bytes.empty()) co_return std::nullopt;
   auto trabalho = [b = std::move(bytes), mime, privada]() mutable { return gravar(std::move(b), mime, privada); };
-  auto salvo = co_await base::emTrabalhador(std::move(trabalho));
+  ImagemSalva salvo = co_await base::emTrabalhador(std::move(trabalho));
   co_return salvo;
 }
 
@@ -110,18 +82,18 @@ base::Tarefa<std::optional<ImagemSalva>> guardarImagemGerada(std::string enderec
   g_uri_unref(uri);
   if (!valido) co_return std::nullopt;
 
-  Dono<SoupSession> sessao{soup_session_new_with_options("timeout", 30u, nullptr)};
+  // Closed on every way out, a cancelled download too.
+  transporte::ClienteHttp cliente(std::chrono::seconds(30));
   std::optional<ImagemSalva> salvo;
   try {
-    auto download = baixar(sessao.p, alvo, privada);
+    auto download = baixar(cliente, alvo, privada);
     salvo = co_await std::move(download);
   } catch (const base::TarefaCancelada&) {
-    soup_session_abort(sessao.p);
     throw;
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("guardar_imagem_gerada_falhou");
     salvo.reset();
   }
-  soup_session_abort(sessao.p);
   co_return salvo;
 }
 

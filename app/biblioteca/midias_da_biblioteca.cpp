@@ -11,6 +11,7 @@
 #include "base/texto.hpp"
 #include "core/ferramentas/midia_da_acao.hpp"
 #include "data/banco/db.hpp"
+#include "data/log_local.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
@@ -483,6 +484,7 @@ base::Tarefa<void> MidiasDaBiblioteca::atualizarVideoGerado(Message mensagem, Co
       }
     } catch (...) {
       // The preview is a nicety; the video itself is recorded regardless.
+      LogLocal::instance().registrarFalha("previa_do_video_falhou");
     }
   }
 

@@ -11,6 +11,7 @@
 
 #include <gio/gio.h>
 
+#include "base/objeto_g.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 
 namespace fs = std::filesystem;
@@ -22,18 +23,7 @@ namespace {
 constexpr std::size_t kAlvo = 716800;
 constexpr int kLadoMaximo = 1920;
 
-struct Pixbuf {
-  GdkPixbuf* p = nullptr;
-  explicit Pixbuf(GdkPixbuf* adotado = nullptr) : p(adotado) {}
-  Pixbuf(Pixbuf&& o) noexcept : p(std::exchange(o.p, nullptr)) {}
-  Pixbuf& operator=(Pixbuf&& o) noexcept {
-    std::swap(p, o.p);
-    return *this;
-  }
-  ~Pixbuf() {
-    if (p) g_object_unref(p);
-  }
-};
+using Pixbuf = base::ObjetoG<GdkPixbuf>;
 
 [[noreturn]] void invalida() { throw std::invalid_argument("imagem inválida ou formato não suportado"); }
 
@@ -41,15 +31,14 @@ Pixbuf decodificar(const std::vector<std::uint8_t>& bytes) {
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   bool ok = !bytes.empty() && gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), nullptr);
   ok = gdk_pixbuf_loader_close(loader, nullptr) && ok;
-  GdkPixbuf* p = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
-  Pixbuf r(p ? GDK_PIXBUF(g_object_ref(p)) : nullptr);
+  Pixbuf r = Pixbuf::referenciar(ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr);
   g_object_unref(loader);
-  if (!r.p) invalida();
+  if (!r) invalida();
   return r;
 }
 
 Pixbuf redimensionar(const Pixbuf& p, int w, int h) {
-  return Pixbuf(gdk_pixbuf_scale_simple(p.p, std::max(1, w), std::max(1, h), GDK_INTERP_BILINEAR));
+  return Pixbuf(gdk_pixbuf_scale_simple(p.get(), std::max(1, w), std::max(1, h), GDK_INTERP_BILINEAR));
 }
 
 // Re-encoding from pixels carries no metadata over.
@@ -57,7 +46,7 @@ std::vector<std::uint8_t> jpeg(const Pixbuf& p, int qualidade) {
   gchar* saida = nullptr;
   gsize n = 0;
   std::string q = std::to_string(qualidade);
-  if (!gdk_pixbuf_save_to_buffer(p.p, &saida, &n, "jpeg", nullptr, "quality", q.c_str(), nullptr)) invalida();
+  if (!gdk_pixbuf_save_to_buffer(p.get(), &saida, &n, "jpeg", nullptr, "quality", q.c_str(), nullptr)) invalida();
   std::vector<std::uint8_t> r(reinterpret_cast<std::uint8_t*>(saida), reinterpret_cast<std::uint8_t*>(saida) + n);
   g_free(saida);
   return r;
@@ -67,13 +56,13 @@ std::vector<std::uint8_t> jpeg(const Pixbuf& p, int qualidade) {
 
 Compactada compactarImagemEmBytes(const std::vector<std::uint8_t>& bytes) {
   Pixbuf lida = decodificar(bytes);
-  Pixbuf img(gdk_pixbuf_apply_embedded_orientation(lida.p));
-  if (!img.p) invalida();
-  int w = gdk_pixbuf_get_width(img.p), h = gdk_pixbuf_get_height(img.p);
-  if (gdk_pixbuf_get_has_alpha(img.p)) {
-    img = Pixbuf(gdk_pixbuf_composite_color_simple(img.p, w, h, GDK_INTERP_NEAREST, 255, 8, 0xffffff, 0xffffff));
+  Pixbuf img(gdk_pixbuf_apply_embedded_orientation(lida.get()));
+  if (!img) invalida();
+  int w = gdk_pixbuf_get_width(img.get()), h = gdk_pixbuf_get_height(img.get());
+  if (gdk_pixbuf_get_has_alpha(img.get())) {
+    img = Pixbuf(gdk_pixbuf_composite_color_simple(img.get(), w, h, GDK_INTERP_NEAREST, 255, 8, 0xffffff, 0xffffff));
     Pixbuf opaca(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h));
-    gdk_pixbuf_copy_area(img.p, 0, 0, w, h, opaca.p, 0, 0); // drops the alpha channel
+    gdk_pixbuf_copy_area(img.get(), 0, 0, w, h, opaca.get(), 0, 0); // drops the alpha channel
     img = std::move(opaca);
   }
   if (std::max(w, h) > kLadoMaximo) {

@@ -11,6 +11,7 @@
 
 #include "app/estado/processo.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
+#include "data/log_local.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "plataforma/identidade.hpp"
@@ -195,6 +196,7 @@ base::Tarefa<bool> Bandeja::ligar() {
     try {
       co_await mostrar();
     } catch (...) {
+      LogLocal::instance().registrarFalha("bandeja_mostrar_janela_falhou");
     }
   }
   co_return ok;
@@ -255,6 +257,7 @@ base::Tarefa<void> Bandeja::sair() {
   try {
     co_await janela.ocultar();
   } catch (...) {
+    LogLocal::instance().registrarFalha("bandeja_ocultar_janela_falhou");
   }
   if (encerrar) {
     try {
@@ -267,6 +270,7 @@ base::Tarefa<void> Bandeja::sair() {
     try {
       co_await chamar("remover");
     } catch (...) {
+      LogLocal::instance().registrarFalha("bandeja_remover_icone_falhou");
     }
     ligada_ = false;
   }

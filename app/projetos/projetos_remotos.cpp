@@ -8,6 +8,7 @@
 #include <gio/gio.h>
 
 #include "app/estado/app_state.hpp"
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"
@@ -15,6 +16,7 @@
 #include "core/terminal/credencial_ssh_nuvem.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/memoria.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -444,6 +446,7 @@ base::Tarefa<int> ProjetosRemotos::apagarChavesDoCofre() {
       } catch (const base::TarefaCancelada&) {
         throw;
       } catch (const std::exception&) {
+        LogLocal::instance().registrarFalha("nuvem_desligar_pelo_nome_falhou");
       }
     }
     ++apagadas;
@@ -566,12 +569,8 @@ base::Tarefa<ResultadoDaNuvemDaCasa> ProjetosRemotos::conectarNuvemDaCasa() {
     ZiVidu cliente(base, chave, kPrazo);
     auto pedido = cliente.nuvemDaCasa();
     const nlohmann::json r = co_await std::move(pedido);
-    auto texto = [&](const char* k) {
-      auto it = r.find(k);
-      return it != r.end() && it->is_string() ? base::aparar(it->get<std::string>()) : std::string();
-    };
-    const auto endereco = texto("base_url");
-    const auto token = texto("token");
+    const auto endereco = base::aparar(base::campo::texto(r, "base_url"));
+    const auto token = base::aparar(base::campo::texto(r, "token"));
     if (endereco.empty() || token.empty()) co_return ResultadoDaNuvemDaCasa{t("A nuvem não respondeu com um endereço."), false};
     co_await s.store.writeKey("tamsel-nuvem", token);
     if (registrarNuvemDaCasa) {
@@ -700,6 +699,7 @@ base::Tarefa<void> ProjetosRemotos::esquecerTudo() {
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception&) {
+      LogLocal::instance().registrarFalha("memoria_marcar_erro_falhou");
     }
     erroDasMemorias = t("Algumas lembranças não puderam ser apagadas da conta.");
   }

@@ -6,6 +6,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -36,15 +37,10 @@ std::optional<std::pair<std::string, std::string>> ModelosDaConversa::statusDoMo
                                                                                     const std::string& modelo) {
   const auto* info = informacaoDoModelo(perfil, modelo);
   if (!info) return std::nullopt;
-  auto texto = [&](const char* chave) -> std::string {
-    auto it = info->find(chave);
-    if (it == info->end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-  };
-  const std::string status = texto("status");
+  const std::string status = base::campo::formaDeTexto(*info, "status");
   if (status.empty()) return std::nullopt;
-  std::string dica = texto("status_hint");
-  if (dica.empty()) dica = texto("routes_to");
+  std::string dica = base::campo::formaDeTexto(*info, "status_hint");
+  if (dica.empty()) dica = base::campo::formaDeTexto(*info, "routes_to");
   return std::make_pair(status, dica);
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/sincronizacao/espelho_da_conta.hpp"
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
 #include "data/banco/db.hpp"
@@ -24,22 +25,11 @@ using json = nlohmann::json;
 
 namespace {
 
+namespace campo = base::campo;
+
 std::string ultimoSegmento(const std::string& caminho) {
   const auto barra = caminho.find_last_of("/\\");
   return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
-}
-
-std::optional<std::int64_t> inteiroDe(const json& mapa, const char* chave) {
-  auto it = mapa.find(chave);
-  if (it == mapa.end() || !it->is_number()) return std::nullopt;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  return static_cast<std::int64_t>(it->get<double>());
-}
-
-std::string idDe(const json& mapa) {
-  auto it = mapa.find("id");
-  if (it == mapa.end() || it->is_null()) return {};
-  return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
 bool emNuvem(const ContentPart& p) { return p.naNuvem(); }
@@ -49,8 +39,8 @@ ContentPart paraNuvem(const ContentPart& parte, const json& enviado) {
   ContentPart::Campos c;
   c.type = a.type;
   c.path = a.path;
-  c.remoteIndex = inteiroDe(enviado, "index");
-  c.cloudId = idDe(enviado);
+  c.remoteIndex = campo::inteiro(enviado, "index");
+  c.cloudId = campo::formaDeTexto(enviado, "id");
   c.storage = "cloud";
   // Both kinds keep the person's sensitive mark: a document must not lose it here.
   c.sensitive = a.sensitive;
@@ -60,7 +50,7 @@ ContentPart paraNuvem(const ContentPart& parte, const json& enviado) {
   } else {
     c.mime = a.mime && !a.mime->empty() ? *a.mime : "application/octet-stream";
     c.nome = a.nome && !a.nome->empty() ? *a.nome : ultimoSegmento(a.path.value_or(""));
-    c.tamanho = a.tamanho ? a.tamanho : inteiroDe(enviado, "size");
+    c.tamanho = a.tamanho ? a.tamanho : campo::inteiro(enviado, "size");
     if (!c.tamanho) c.tamanho = 0;
     c.lido = a.lido;
     c.motivo = a.motivo;
@@ -164,10 +154,10 @@ base::Tarefa<void> EspelhoDaConta::_subirAnexosRecentes(ZiVidu cliente, Conversa
       for (std::size_t k = 0; k < it->size(); ++k) {
         const auto& enviado = (*it)[k];
         if (!enviado.is_object()) continue;
-        std::optional<std::int64_t> pos = inteiroDe(enviado, "client_index");
+        std::optional<std::int64_t> pos = campo::inteiro(enviado, "client_index");
         if (!pos && k < posicoes.size()) pos = static_cast<std::int64_t>(posicoes[k]);
         if (!pos || *pos < 0 || *pos >= static_cast<std::int64_t>(mensagem->parts.size())) continue;
-        if (idDe(enviado).empty()) continue;
+        if (campo::formaDeTexto(enviado, "id").empty()) continue;
         auto& parte = mensagem->parts[static_cast<std::size_t>(*pos)];
         parte = paraNuvem(parte, enviado);
       }
@@ -177,7 +167,7 @@ base::Tarefa<void> EspelhoDaConta::_subirAnexosRecentes(ZiVidu cliente, Conversa
     _trocarMensagemAberta(*mensagem);
 
     if (auto it = resposta.find("conversation"); it != resposta.end() && it->is_object()) {
-      const auto revisao = inteiroDe(*it, "revision");
+      const auto revisao = campo::inteiro(*it, "revision");
       if (revisao && *revisao > 0) {
         // Read again before writing: a sync may have changed it meanwhile.
         auto guarda = s._guardarRevisao(conversa.id(), *revisao);

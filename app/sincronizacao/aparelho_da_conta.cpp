@@ -10,6 +10,7 @@
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/registry.hpp"
@@ -169,6 +170,7 @@ base::Tarefa<void> AparelhoDaConta::contarUsoDaIaLocal(std::int64_t tokensEntrad
     throw;
   } catch (const std::exception&) {
     // A usage report never reaches the person.
+    LogLocal::instance().registrarFalha("uso_ia_local_falhou", std::current_exception(), NivelDoLog::info);
   }
 }
 
@@ -184,6 +186,7 @@ base::Tarefa<void> AparelhoDaConta::contarUsoDeRecurso() {
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("uso_de_recurso_falhou", std::current_exception(), NivelDoLog::info);
   }
 }
 

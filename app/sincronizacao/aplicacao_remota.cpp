@@ -8,6 +8,7 @@
 #include "core/memoria_projeto/retomada_remota.hpp"
 #include "data/banco/db.hpp"
 #include "data/banco/espera_compartilhada.hpp"
+#include "data/log_local.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -169,14 +170,20 @@ base::Tarefa<void> AplicacaoRemota::_puxarUma(const ProviderProfile* provedor, Z
       co_await std::move(abrir);
     }
   } catch (const LlmException& e) {
+    // Gone from the account is an answer; any other failure is not.
     ausente = e.status() && *e.status() == 404;
+    if (!ausente) LogLocal::instance().registrarFalha("conversa_remota_atualizar_falhou");
+  } catch (const base::TarefaCancelada&) {
   } catch (...) {
+    LogLocal::instance().registrarFalha("conversa_remota_atualizar_falhou");
   }
   if (!ausente) co_return;
   try {
     auto marcar = s._marcarRemotaAusente(idRemoto);
     co_await std::move(marcar);
+  } catch (const base::TarefaCancelada&) {
   } catch (...) {
+    LogLocal::instance().registrarFalha("conversa_remota_marcar_ausente_falhou");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
@@ -74,6 +75,7 @@ base::Tarefa<int> DuplicadasDaConta::conferirDuplicadas(ZiVidu cliente) {
         throw;
       } catch (...) {
         // No answer: the content check still runs.
+        LogLocal::instance().registrarFalha("vinculo_confirmado_falhou");
       }
       if (idRemoto && !idRemoto->empty()) {
         auto busca = s.db.byRemoteId(*idRemoto);

@@ -1,13 +1,13 @@
 #include "app/sincronizacao/espaco_da_conta.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
@@ -23,45 +23,13 @@ using Mapa = std::map<std::string, std::int64_t>;
 
 namespace {
 
-std::string comoTexto(const json& v) {
-  if (v.is_null()) return {};
-  if (v.is_string()) return v.get<std::string>();
-  return v.dump();
-}
-
-std::string textoDe(const json& mapa, const char* chave) {
-  if (!mapa.is_object()) return {};
-  auto it = mapa.find(chave);
-  return it == mapa.end() ? std::string() : comoTexto(*it);
-}
-
-std::int64_t numeroDe(const json& v) {
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number()) return static_cast<std::int64_t>(std::trunc(v.get<double>()));
-  return 0;
-}
-
-std::int64_t numeroDe(const json& mapa, const char* chave) {
-  if (!mapa.is_object()) return 0;
-  auto it = mapa.find(chave);
-  return it == mapa.end() ? 0 : numeroDe(*it);
-}
+namespace campo = base::campo;
 
 Mapa mapaDe(const json& mapa, const char* chave) {
   Mapa r;
-  if (!mapa.is_object()) return r;
-  auto it = mapa.find(chave);
-  if (it == mapa.end() || !it->is_object()) return r;
-  for (const auto& [k, v] : it->items()) r[k] = numeroDe(v);
-  return r;
-}
-
-std::vector<std::string> listaDe(const json& mapa, const char* chave) {
-  std::vector<std::string> r;
-  if (!mapa.is_object()) return r;
-  auto it = mapa.find(chave);
-  if (it == mapa.end() || !it->is_array()) return r;
-  for (const auto& v : *it) r.push_back(comoTexto(v));
+  const json* m = campo::membro(mapa, chave);
+  if (!m || !m->is_object()) return r;
+  for (const auto& [k, v] : m->items()) r[k] = campo::comoInteiro(v).value_or(0);
   return r;
 }
 
@@ -99,20 +67,20 @@ bool mesmoMapa(const Mapa& a, const Mapa& b) {
 
 std::string assinaturaDoProjeto(const json& p) {
   constexpr char kNul = '\0';
-  const auto onde = textoDe(p, "onde");
+  const auto onde = campo::formaDeTexto(p, "onde");
   const auto lugar = onde == "ssh" || onde == "rede" ? onde : std::string("local");
-  std::string porta = "22";
-  if (p.contains("porta") && !p["porta"].is_null()) porta = comoTexto(p["porta"]);
-  const auto dono = textoDe(p, "dono");
+  const auto porta = campo::formaDeTexto(p, "porta", "22");
+  const auto dono = campo::formaDeTexto(p, "dono");
   std::string verificada, ausente;
   if (lugar == "local" && !base::aparar(dono).empty() && p.contains("pasta_estado")) {
     const auto& e = p["pasta_estado"];
-    verificada = textoDe(e, "verificada_em");
-    ausente = textoDe(e, "ausente_desde");
+    verificada = campo::formaDeTexto(e, "verificada_em");
+    ausente = campo::formaDeTexto(e, "ausente_desde");
   }
   std::string r;
-  for (const auto& parte : {base::aparar(textoDe(p, "nome")), textoDe(p, "caminho"), lugar, textoDe(p, "host"),
-                            textoDe(p, "usuario"), porta, dono, verificada, ausente}) {
+  for (const auto& parte : {base::aparar(campo::formaDeTexto(p, "nome")), campo::formaDeTexto(p, "caminho"), lugar,
+                            campo::formaDeTexto(p, "host"), campo::formaDeTexto(p, "usuario"), porta, dono,
+                            verificada, ausente}) {
     r += parte;
     r += kNul;
   }
@@ -124,7 +92,7 @@ std::map<std::string, std::string> assinaturas(const json& lista) {
   if (!lista.is_array()) return r;
   for (const auto& p : lista) {
     if (!p.is_object()) continue;
-    auto nome = base::aparar(textoDe(p, "nome"));
+    auto nome = base::aparar(campo::formaDeTexto(p, "nome"));
     if (!nome.empty()) r[nome] = assinaturaDoProjeto(p);
   }
   return r;
@@ -253,7 +221,7 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
 
   // Folders.
   std::set<std::string> pastasDoServidor;
-  for (auto& p : listaDe(servidor, "pastas"))
+  for (auto& p : campo::textos(servidor, "pastas"))
     if (!base::aparar(p).empty()) pastasDoServidor.insert(p);
   const Mapa pastasEmGuardado = st.pastasEm();
   const Mapa pastasApagadasGuardado = st.pastasApagadas();
@@ -282,7 +250,7 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
       if (p.is_object()) projetosDoServidor.push_back(p);
   std::set<std::string> nomesDoServidor;
   for (const auto& p : projetosDoServidor) {
-    auto n = base::aparar(textoDe(p, "nome"));
+    auto n = base::aparar(campo::formaDeTexto(p, "nome"));
     if (!n.empty()) nomesDoServidor.insert(n);
   }
   const Mapa projetosEmGuardado = st.projetosEm();
@@ -293,7 +261,7 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
   const Mapa projetosApagados = mesclarPeloMaior(projetosApagadosGuardado, projetosApagadosServidor);
   std::erase_if(projetos, [&](const Projeto& p) { return morta(base::aparar(p.nome), projetosEm, projetosApagados); });
   for (const auto& obj : projetosDoServidor) {
-    const auto nome = base::aparar(textoDe(obj, "nome"));
+    const auto nome = base::aparar(campo::formaDeTexto(obj, "nome"));
     if (nome.empty() || morta(nome, projetosEm, projetosApagados)) continue;
     auto remoto = Projeto::fromSyncJson(obj);
     auto local = std::find_if(projetos.begin(), projetos.end(),
@@ -337,10 +305,10 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
   if (auto it = servidor.find("chats"); it != servidor.end() && it->is_object()) {
     for (const auto& [chave, v] : it->items()) {
       MarcaDoEspaco m;
-      m.pasta = textoDe(v, "pasta");
-      m.em = numeroDe(v, "em");
-      m.zu = v.is_object() && v.value("zu", json()) == json(true);
-      m.codigo = v.is_object() && v.value("codigo", json()) == json(true);
+      m.pasta = campo::formaDeTexto(v, "pasta");
+      m.em = campo::inteiro(v, "em").value_or(0);
+      m.zu = campo::booleano(v, "zu", false);
+      m.codigo = campo::booleano(v, "codigo", false);
       marcas[chave] = m;
     }
   }
@@ -387,8 +355,8 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
   }
 
   // Folder order.
-  const auto ordemDoServidor = listaDe(servidor, "ordem_pastas");
-  const std::int64_t ordemEmServidor = numeroDe(servidor, "ordem_pastas_em");
+  const auto ordemDoServidor = campo::textos(servidor, "ordem_pastas");
+  const std::int64_t ordemEmServidor = campo::inteiro(servidor, "ordem_pastas_em").value_or(0);
   const std::int64_t ordemEmLocal = st.ordemPastasEm();
   bool ordemMudou = false;
   if (ordemEmLocal < ordemEmServidor) {
@@ -405,7 +373,7 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
   }
 
   // Writing back.
-  if (estruturaMudou || marcaMudou || ordemMudou || numeroDe(servidor, "revisao") <= 0) {
+  if (estruturaMudou || marcaMudou || ordemMudou || campo::inteiro(servidor, "revisao").value_or(0) <= 0) {
     ZiVidu::EspacoParaSalvar e;
     e.pastas = pastasOrdenadas;
     for (const auto& p : projetosEmSync) e.projetos.push_back(p.dump());

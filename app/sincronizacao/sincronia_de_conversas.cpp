@@ -19,6 +19,7 @@
 #include "dazudirs/conversa_da_conta.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "rede/llm_exception.hpp"
+#include "rede/transporte_http.hpp"
 #include "sync/zi_vidu.hpp"
 #include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
@@ -132,17 +133,6 @@ std::string hostDe(const std::string& endereco) {
   return h;
 }
 
-struct SessaoDaRodada {
-  SoupSession* s = soup_session_new();
-  SessaoDaRodada() = default;
-  SessaoDaRodada(const SessaoDaRodada&) = delete;
-  SessaoDaRodada& operator=(const SessaoDaRodada&) = delete;
-  ~SessaoDaRodada() {
-    soup_session_abort(s);
-    g_object_unref(s);
-  }
-};
-
 } // namespace
 
 int paginasParaSincronizarConta(std::int64_t conversas) {
@@ -183,7 +173,8 @@ std::int64_t idDoAvisoDaConversa(const std::string& idRemoto) {
 // What one run carries from step to step.
 struct SincroniaDeConversas::Rodada {
   std::optional<ProviderProfile> provedor;
-  SessaoDaRodada sessao;
+  // One client for every request of the run, closed with it.
+  transporte::ClienteHttp sessao;
   std::optional<ZiVidu> cliente;
   int paginas = 1;
   std::int64_t ultimoSync = 0;
@@ -246,7 +237,7 @@ base::Tarefa<void> SincroniaDeConversas::_rodar(Rodada& r) {
   r.ultimoSync = s.store.lastSync();
   auto leitura = s.keyOf(r.provedor->id());
   std::string chave = co_await std::move(leitura);
-  r.cliente.emplace(r.provedor->baseUrl, chave, limiteDosPedidos, r.sessao.s);
+  r.cliente.emplace(r.provedor->baseUrl, chave, limiteDosPedidos, r.sessao.sessao());
 
   // The first page travels while the workspace syncs.
   Antecipada<ZuPage> primeira(escopo_, r.cliente->list());

@@ -7,9 +7,11 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 
@@ -18,6 +20,8 @@ namespace zerezi {
 namespace {
 
 using nlohmann::json;
+
+namespace campo = base::campo;
 
 constexpr const char* kServidorDaCasa = "zerezi_casa";
 
@@ -40,32 +44,22 @@ const json* servidorPorSlug(const std::vector<json>& lista, const std::string& s
   return nullptr;
 }
 
-bool bandeira(const json& s, const char* chave, bool padrao) {
-  auto it = s.find(chave);
-  return it != s.end() && it->is_boolean() ? it->get<bool>() : padrao;
-}
-
-std::string texto(const json& s, const char* chave) {
-  auto it = s.find(chave);
-  return it != s.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 bool permitidoNoLugar(const json& s, ContextoMcp lugar) {
   switch (lugar) {
   case ContextoMcp::chat:
     return true;
   case ContextoMcp::projetoLocal:
-    return bandeira(s, "permite_projeto_local", true);
+    return campo::booleano(s, "permite_projeto_local", true);
   case ContextoMcp::projetoRemoto:
-    return bandeira(s, "permite_projeto_remoto", true);
+    return campo::booleano(s, "permite_projeto_remoto", true);
   }
   return true;
 }
 
 // Why a server cannot be switched on in this place, translated; none when it can.
 std::optional<std::string> bloqueioDoMcp(const json& s, ContextoMcp lugar, const std::string& aparelho) {
-  const std::string origem = base::aparar(texto(s, "aparelho_origem"));
-  if (!base::aparar(texto(s, "comando")).empty() && !origem.empty() && origem != aparelho) {
+  const std::string origem = base::aparar(campo::texto(s, "aparelho_origem"));
+  if (!base::aparar(campo::texto(s, "comando")).empty() && !origem.empty() && origem != aparelho) {
     return t("Este MCP foi instalado como processo em outro computador. Abra a conversa naquele computador para usá-lo.");
   }
   if (lugar == ContextoMcp::projetoLocal && !permitidoNoLugar(s, lugar)) {
@@ -153,7 +147,7 @@ std::vector<std::string> MotorDeTurnos::mcpsAtivosDe(const Conversation* convers
   for (const auto& s : servidoresGuardados(store)) {
     const std::string slug = Store::slugMcp(s);
     if (std::find(escolhidos.begin(), escolhidos.end(), slug) == escolhidos.end()) continue;
-    if (!bandeira(s, "ligado", false) || !permitidoNoLugar(s, lugar)) continue;
+    if (!campo::booleano(s, "ligado", false) || !permitidoNoLugar(s, lugar)) continue;
     r.push_back(slug);
   }
   return r;
@@ -167,7 +161,7 @@ std::set<std::string> MotorDeTurnos::mcpsOferecidosEm(const Conversation* conver
   for (const auto& servidor : servidoresGuardados(s.store)) {
     const std::string slug = Store::slugMcp(servidor);
     if (std::find(ativos.begin(), ativos.end(), slug) == ativos.end()) continue;
-    if (bandeira(servidor, "exclusivo", false)) return {slug};
+    if (campo::booleano(servidor, "exclusivo", false)) return {slug};
     break;
   }
   std::set<std::string> r(ativos.begin(), ativos.end());
@@ -185,6 +179,7 @@ base::Tarefa<std::optional<std::set<std::string>>> MotorDeTurnos::escopoMcpDaCon
   try {
     lida = co_await s.db.getConversation(id);
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("mcp_da_conversa_ler_falhou");
     co_return std::nullopt; // no scope rather than a refused tool
   }
   if (!lida) co_return std::nullopt;
@@ -201,7 +196,7 @@ base::Tarefa<std::optional<std::string>> MotorDeTurnos::alternarMcpNaConversa(st
   if (servidor == kServidorDaCasa) co_return std::nullopt;
   const auto servidores = servidoresGuardados(s.store);
   const json* alvo = servidorPorSlug(servidores, servidor);
-  if (ligar && (!alvo || !bandeira(*alvo, "ligado", false))) {
+  if (ligar && (!alvo || !campo::booleano(*alvo, "ligado", false))) {
     co_return t("Ative este servidor MCP em Habilidades antes de usá-lo.");
   }
   if (ligar) {
@@ -213,7 +208,7 @@ base::Tarefa<std::optional<std::string>> MotorDeTurnos::alternarMcpNaConversa(st
   const std::vector<std::string> atual = mapa.count(chave) ? mapa[chave] : std::vector<std::string>{};
   auto exclusivo = [&](const std::string& slug) {
     const json* sv = servidorPorSlug(servidores, slug);
-    return sv && bandeira(*sv, "exclusivo", false);
+    return sv && campo::booleano(*sv, "exclusivo", false);
   };
   std::vector<std::string> proxima;
   if (ligar && exclusivo(servidor)) {
@@ -246,7 +241,7 @@ base::Tarefa<std::optional<std::string>> MotorDeTurnos::alternarMcpNaConversa(st
       for (const auto& sv : servidores) {
         const std::string slug = Store::slugMcp(sv);
         if (!cravados.count(slug) || !ehSistema(slug)) continue;
-        const std::string nome = texto(sv, "nome").empty() ? std::string("MCP") : texto(sv, "nome");
+        const std::string nome = campo::texto(sv, "nome").empty() ? std::string("MCP") : campo::texto(sv, "nome");
         co_return std::string(t("Esta conversa está ligada a")) + " " + nome + ". " +
             t("Para usar outro MCP, abra uma nova conversa.");
       }

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "core/automacoes/automacoes.hpp"
 #include "data/preferencias/store.hpp"
 
@@ -11,15 +12,8 @@ namespace zerezi {
 
 namespace {
 
-std::string texto(const nlohmann::json& m, const char* k) {
-  auto it = m.find(k);
-  return it != m.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::int64_t inteiro(const nlohmann::json& m, const char* k, std::int64_t padrao = 0) {
-  auto it = m.find(k);
-  return it != m.end() && it->is_number() ? it->get<std::int64_t>() : padrao;
-}
+namespace campo = base::campo;
+using campo::texto;
 
 } // namespace
 
@@ -53,12 +47,12 @@ Automacao Automacao::fromJson(const nlohmann::json& m) {
   a.provedorId = texto(m, "provedor_id");
   a.modelo = texto(m, "modelo");
   a.ultimaTarefaId = texto(m, "ultima_tarefa_id");
-  a.revisao = inteiro(m, "revisao");
+  a.revisao = campo::inteiro(m, "revisao").value_or(0);
   a.aparelhoId = texto(m, "aparelho_id");
   if (auto it = m.find("pendente_sync"); it != m.end() && it->is_boolean()) a.pendenteSync = it->get<bool>();
-  a.intervaloMinutos = static_cast<int>(inteiro(m, "intervalo_minutos", 60));
-  a.pedidoDeExecucaoEm = inteiro(m, "pedido_execucao_em");
-  a.execucaoConfirmadaEm = inteiro(m, "execucao_confirmada_em");
+  a.intervaloMinutos = static_cast<int>(campo::inteiro(m, "intervalo_minutos").value_or(60));
+  a.pedidoDeExecucaoEm = campo::inteiro(m, "pedido_execucao_em").value_or(0);
+  a.execucaoConfirmadaEm = campo::inteiro(m, "execucao_confirmada_em").value_or(0);
   return a;
 }
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 
@@ -80,6 +81,7 @@ base::Tarefa<std::optional<std::string>> IntegracaoNavegador::lerAbaAtiva() {
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
+    LogLocal::instance().registrarFalha("navegador_ler_aba_falhou");
     co_return std::nullopt;
   }
   if (!r.is_object()) co_return std::nullopt;
@@ -148,6 +150,7 @@ base::Tarefa<std::optional<std::vector<std::uint8_t>>> IntegracaoNavegador::capt
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
+    LogLocal::instance().registrarFalha("navegador_capturar_aba_falhou");
     co_return std::nullopt;
   }
   std::string endereco;

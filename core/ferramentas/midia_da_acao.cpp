@@ -10,6 +10,7 @@
 
 #include <gio/gio.h>
 
+#include "data/log_local.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 
 namespace fs = std::filesystem;
@@ -96,27 +97,24 @@ void gravarSeFaltar(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
   fs::rename(tmp, p);
 }
 
+// Runs on a worker: a failure is the awaiting task's to log.
 std::optional<MidiaDaAcao> guardar(const std::vector<std::uint8_t>& bytes, const std::string& mime,
                                    const OpcoesDaPrevia& o) {
-  try {
-    if (bytes.empty() || bytes.size() > kMaximoDeBytes) return std::nullopt;
-    auto mini = miniaturaPng(bytes);
-    if (mini.empty()) return std::nullopt;
-    if (o.sensivel) {
-      return MidiaDaAcao("data:" + mime + ";base64," + base64(bytes), mime, o.nome, true,
-                         "data:image/png;base64," + base64(mini), o.origem, true);
-    }
-    fs::path pasta = biblioteca::pastaDasMidias("ferramentas");
-    auto digest = sha256(bytes);
-    fs::path imagem = pasta / (digest + "." + extensaoDoTipo(mime));
-    fs::path miniatura = pasta / (digest + "-mini.png");
-    if (o.fonte.empty()) gravarSeFaltar(imagem, bytes);
-    gravarSeFaltar(miniatura, mini);
-    return MidiaDaAcao(o.fonte.empty() ? imagem.string() : o.fonte, mime, o.nome, false, miniatura.string(),
-                       o.origem, false);
-  } catch (const std::exception&) {
-    return std::nullopt;
+  if (bytes.empty() || bytes.size() > kMaximoDeBytes) return std::nullopt;
+  auto mini = miniaturaPng(bytes);
+  if (mini.empty()) return std::nullopt;
+  if (o.sensivel) {
+    return MidiaDaAcao("data:" + mime + ";base64," + base64(bytes), mime, o.nome, true,
+                       "data:image/png;base64," + base64(mini), o.origem, true);
   }
+  fs::path pasta = biblioteca::pastaDasMidias("ferramentas");
+  auto digest = sha256(bytes);
+  fs::path imagem = pasta / (digest + "." + extensaoDoTipo(mime));
+  fs::path miniatura = pasta / (digest + "-mini.png");
+  if (o.fonte.empty()) gravarSeFaltar(imagem, bytes);
+  gravarSeFaltar(miniatura, mini);
+  return MidiaDaAcao(o.fonte.empty() ? imagem.string() : o.fonte, mime, o.nome, false, miniatura.string(),
+                     o.origem, false);
 }
 
 bool ehGerador(const std::string& ferramenta, const std::vector<std::string>& nomes) {
@@ -133,7 +131,14 @@ base::Tarefa<std::optional<MidiaDaAcao>> guardarPreviaDaAcao(std::vector<std::ui
   auto trabalho = [bytes = std::move(bytes), mime = std::move(mime), opcoes = std::move(opcoes)] {
     return guardar(bytes, mime, opcoes);
   };
-  auto r = co_await base::emTrabalhador(std::move(trabalho));
+  std::optional<MidiaDaAcao> r;
+  try {
+    r = co_await base::emTrabalhador(std::move(trabalho));
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("previa_da_acao_falhou");
+  }
   co_return r;
 }
 

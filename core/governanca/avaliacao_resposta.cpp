@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
@@ -22,8 +23,7 @@ std::int64_t itens(const nlohmann::ordered_json& prova, const char* chave) {
   if (it == prova.end() || !it->is_array()) return 0;
   std::int64_t n = 0;
   for (const auto& e : *it) {
-    const std::string texto = e.is_string() ? e.get<std::string>() : (e.is_null() ? std::string() : e.dump());
-    if (!base::aparar(texto).empty()) ++n;
+    if (!base::aparar(base::campo::comoTexto(e)).empty()) ++n;
   }
   return n;
 }

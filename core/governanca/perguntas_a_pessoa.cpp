@@ -1,4 +1,5 @@
 #include "core/governanca/perguntas_a_pessoa.hpp"
+#include "data/log_local.hpp"
 
 #include <glib.h>
 
@@ -41,6 +42,8 @@ base::Tarefa<void> responder(std::shared_ptr<Corrida> c, PerguntasAPessoa::Trata
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
+    // Unanswered reads as "no".
+    LogLocal::instance().registrarFalha("pergunta_a_pessoa_falhou");
     r.reset();
   }
   if (c->terminou) co_return;

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/cofre_seguro.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
@@ -13,15 +15,8 @@ namespace zerezi {
 
 namespace {
 
-std::string texto(const nlohmann::json& m, const char* k) {
-  auto it = m.find(k);
-  return it != m.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-bool booleano(const nlohmann::json& m, const char* k, bool padrao) {
-  auto it = m.find(k);
-  return it != m.end() && it->is_boolean() ? it->get<bool>() : padrao;
-}
+using base::campo::booleano;
+using base::campo::texto;
 
 } // namespace
 
@@ -146,6 +141,7 @@ base::Tarefa<void> Mcp::remover(ServidorMcp servidor) {
     auto apaga = store().apagarTokenMcp(slug);
     co_await std::move(apaga);
   } catch (const CofreIndisponivel&) {
+    LogLocal::instance().registrarFalha("mcp_apagar_token_falhou");
   }
   co_await salvar();
   pedirSincronizacao();

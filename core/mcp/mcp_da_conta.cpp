@@ -2,6 +2,7 @@
 #include <set>
 
 #include "core/mcp/mcp.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/cofre_seguro.hpp"
 #include "data/preferencias/store.hpp"
 
@@ -57,6 +58,7 @@ base::Tarefa<void> Mcp::substituirRemotosDaConta(std::vector<ServidorMcp> lista,
       co_await std::move(apaga);
     } catch (const CofreIndisponivel&) {
       // The entry is gone; a token left in the vault is only unused.
+      LogLocal::instance().registrarFalha("mcp_apagar_token_falhou");
     }
   }
   co_await salvar();

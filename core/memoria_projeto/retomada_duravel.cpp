@@ -2,22 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "data/registros/message.hpp"
 
 namespace zerezi::retomada_duravel {
 namespace {
 
-std::string estadoDe(const nlohmann::ordered_json& entrada) {
-  auto it = entrada.find("estado");
-  if (it == entrada.end() || it->is_null()) return "incerta";
-  return it->is_string() ? it->get<std::string>() : it->dump();
-}
-
 std::string rotuloDe(const nlohmann::ordered_json& entrada) {
   for (const char* chave : {"rotulo", "ferramenta"}) {
-    auto it = entrada.find(chave);
-    if (it == entrada.end() || it->is_null()) continue;
-    return it->is_string() ? it->get<std::string>() : it->dump();
+    if (base::campo::membro(entrada, chave)) return base::campo::formaDeTexto(entrada, chave);
   }
   return "";
 }
@@ -32,14 +25,14 @@ std::string descreverPontoSeguro(const nlohmann::ordered_json& execucao) {
   }
   if (diario) {
     for (auto it = diario->rbegin(); it != diario->rend(); ++it) {
-      if (it->is_object() && estadoDe(*it) == "incerta")
+      if (it->is_object() && base::campo::formaDeTexto(*it, "estado", "incerta") == "incerta")
         return "A última ação (" + rotuloDe(*it) +
                ") não confirmou o resultado. A retomada vai primeiro conferir o estado atual e não repetirá essa "
                "mesma chamada.";
     }
     for (auto it = diario->rbegin(); it != diario->rend(); ++it) {
       if (!it->is_object()) continue;
-      const std::string e = estadoDe(*it);
+      const std::string e = base::campo::formaDeTexto(*it, "estado", "incerta");
       auto ok = it->find("ok");
       if ((e == "concluida" || e == "falhou") && ok != it->end() && ok->is_boolean() && ok->get<bool>())
         return "Último ponto confirmado: " + rotuloDe(*it) + ". A retomada continua depois dele.";
@@ -58,7 +51,7 @@ bool prepararInterrupcao(Message& mensagem, std::int64_t agora) {
   nlohmann::ordered_json j = mensagem.execucao->toJson();
   if (auto it = j.find("diario"); it != j.end() && it->is_array()) {
     for (auto& entrada : *it) {
-      if (!entrada.is_object() || estadoDe(entrada) != "iniciada") continue;
+      if (!entrada.is_object() || base::campo::formaDeTexto(entrada, "estado", "incerta") != "iniciada") continue;
       entrada["estado"] = "incerta";
       entrada["concluiu_em"] = agora;
     }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "data/log_local.hpp"
 
 namespace zerezi {
 
@@ -96,6 +97,7 @@ void DiarioDeConexoes::carregar() {
     }
     limitar();
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("diario_de_conexoes_ilegivel");
     falhou_ = true;
   }
 }
@@ -129,6 +131,7 @@ void DiarioDeConexoes::anotar(RegistroDeConexao registro, const std::string& c) 
       try {
         co_await std::move(t);
       } catch (const std::exception&) {
+        LogLocal::instance().registrarFalha("diario_de_conexoes_gravar_falhou");
         d->falhou_ = true;
       }
     };

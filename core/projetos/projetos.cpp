@@ -6,7 +6,9 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -20,13 +22,6 @@ std::string minusculas(const std::string& texto) {
   std::string r = m ? m : "";
   g_free(m);
   return r;
-}
-
-std::string textoDe(const nlohmann::json& mapa, const char* chave) {
-  auto it = mapa.find(chave);
-  if (it == mapa.end() || it->is_null()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  return it->dump();
 }
 
 const char* nomeDoLugar(OndeMora o) {
@@ -79,13 +74,13 @@ namespace {
 // The fields both stored forms share.
 Projeto camposComuns(const nlohmann::json& mapa) {
   Projeto p;
-  p.nome = textoDe(mapa, "nome");
-  p.caminho = textoDe(mapa, "caminho");
-  p.host = textoDe(mapa, "host");
-  p.usuario = textoDe(mapa, "usuario");
-  p.dono = textoDe(mapa, "dono");
-  p.apelido = textoDe(mapa, "apelido");
-  const auto onde = textoDe(mapa, "onde");
+  p.nome = base::campo::formaDeTexto(mapa, "nome");
+  p.caminho = base::campo::formaDeTexto(mapa, "caminho");
+  p.host = base::campo::formaDeTexto(mapa, "host");
+  p.usuario = base::campo::formaDeTexto(mapa, "usuario");
+  p.dono = base::campo::formaDeTexto(mapa, "dono");
+  p.apelido = base::campo::formaDeTexto(mapa, "apelido");
+  const auto onde = base::campo::formaDeTexto(mapa, "onde");
   p.onde = onde == "ssh" ? OndeMora::ssh : onde == "rede" ? OndeMora::rede : OndeMora::local;
   if (auto it = mapa.find("pasta_estado"); it != mapa.end()) p.pastaEstado = EstadoDaPasta::fromJson(*it);
   return p;
@@ -95,7 +90,7 @@ Projeto camposComuns(const nlohmann::json& mapa) {
 
 Projeto Projeto::fromJson(const nlohmann::json& mapa) {
   Projeto p = camposComuns(mapa);
-  p.chave = textoDe(mapa, "chave");
+  p.chave = base::campo::formaDeTexto(mapa, "chave");
   if (auto it = mapa.find("porta"); it != mapa.end() && !it->is_null()) {
     if (it->is_number_integer()) {
       p.porta = static_cast<int>(it->get<std::int64_t>());
@@ -280,6 +275,7 @@ base::Tarefa<void> Projetos::carregar() {
     if (auto it = j.find("atual"); it != j.end() && it->is_object()) atual = Projeto::fromJson(*it);
   } catch (const std::exception&) {
     // A damaged registry starts with nothing recent; what was known stays.
+    LogLocal::instance().registrarFalha("projetos_registro_ilegivel");
     recentes.clear();
     atual.reset();
   }

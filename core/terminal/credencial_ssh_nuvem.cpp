@@ -9,6 +9,7 @@
 
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -64,6 +65,8 @@ base::Tarefa<CredencialSshNuvem> localizarCredencialSshNuvem(BuscaNoCofre buscar
       } catch (const base::TarefaCancelada&) {
         throw;
       } catch (const std::exception&) {
+        // The next name may still hold it.
+        LogLocal::instance().registrarFalha("credencial_ssh_nuvem_falhou", std::current_exception(), NivelDoLog::info);
         continue;
       }
       if (!r.is_object()) continue;

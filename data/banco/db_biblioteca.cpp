@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/banco/db_privado.hpp"
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 namespace zerezi {
 
 namespace {
+
+namespace campo = base::campo;
 
 using banco::lerLinhas;
 using sqlite::Conexao;
@@ -59,18 +62,6 @@ std::int64_t tamanhoDoArquivo(const std::string& caminho) {
   return static_cast<std::int64_t>(fs::file_size(caminho));
 }
 
-std::optional<double> real(const nlohmann::ordered_json& info, const char* chave) {
-  auto it = info.find(chave);
-  if (it == info.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
-}
-
-std::string textoDe(const nlohmann::ordered_json& info, const char* chave) {
-  auto it = info.find(chave);
-  if (it == info.end() || !it->is_string()) return {};
-  return it->get<std::string>();
-}
-
 bool ehMidiaContada(const std::string& tipo) { return tipo == "image" || tipo == "doc" || tipo == "media_deleted"; }
 
 // The items of one message, in the order of its parts.
@@ -98,7 +89,7 @@ void itensDaMensagem(const Message& m, const std::string& titulo, std::vector<It
       auto info = p.infoDoVideo();
       std::string caminho = base::aparar(p.path().value_or(""));
       if (!caminho.empty() && !fs::exists(caminho)) caminho.clear();
-      if (caminho.empty() && textoDe(info, "estado") != "pronto") continue;
+      if (caminho.empty() && campo::texto(info, "estado") != "pronto") continue;
       it.caminho = caminho;
       it.mime = "video/mp4";
       std::string id = p.text().value_or("");
@@ -107,17 +98,16 @@ void itensDaMensagem(const Message& m, const std::string& titulo, std::vector<It
       it.nome = "video-gerado-" + prefixo + ".mp4";
       if (!caminho.empty()) {
         it.tamanho = tamanhoDoArquivo(caminho);
-      } else if (auto b = real(info, "bytes")) {
+      } else if (auto b = campo::numero(info, "bytes")) {
         it.tamanho = static_cast<std::int64_t>(*b);
       }
-      auto nuvem = textoDe(info, "cloud_id");
+      auto nuvem = campo::texto(info, "cloud_id");
       if (!nuvem.empty()) it.cloudId = nuvem;
       it.storage = "video";
       it.origem = OrigemImagem::gerada;
-      auto sensivel = info.find("sensivel");
-      it.sensivel = p.sensitive() || (sensivel != info.end() && sensivel->is_boolean() && sensivel->get<bool>());
+      it.sensivel = p.sensitive() || campo::booleano(info, "sensivel", false);
       it.videoId = id;
-      it.duracao = real(info, "duracao").value_or(0);
+      it.duracao = campo::numero(info, "duracao").value_or(0);
     } else if (p.type() == "image" || p.type() == "doc") {
       auto caminho = base::aparar(p.path().value_or(""));
       if (caminho.empty()) continue;

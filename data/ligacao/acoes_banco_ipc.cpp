@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "data/banco/db_privado.hpp"
 #include "data/banco/esquema.hpp"
 #include "data/registros/message.hpp"
@@ -21,14 +22,6 @@ using nlohmann::json;
   throw ErroDoBanco(std::string("Campo ") + campo + " precisa ser " + esperado + ".");
 }
 
-// The field, or nullptr when it is missing or null.
-const json* campoDe(const json& dados, const char* campo) {
-  if (!dados.is_object()) return nullptr;
-  auto it = dados.find(campo);
-  if (it == dados.end() || it->is_null()) return nullptr;
-  return &*it;
-}
-
 std::int64_t truncar(double valor) {
   // NaN cannot arrive in JSON; the ends of the range saturate.
   constexpr double limite = 9223372036854775808.0;
@@ -38,14 +31,7 @@ std::int64_t truncar(double valor) {
 }
 
 std::int64_t numeroDe(const json& v, const char* campo) {
-  if (v.is_number_unsigned()) {
-    auto u = v.get<std::uint64_t>();
-    return u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-               ? std::numeric_limits<std::int64_t>::max()
-               : static_cast<std::int64_t>(u);
-  }
-  if (v.is_number_integer()) return v.get<std::int64_t>();
-  if (v.is_number_float()) return truncar(v.get<double>());
+  if (auto n = base::campo::comoInteiro(v)) return *n;
   campoInvalido(campo, "um número");
 }
 
@@ -77,19 +63,19 @@ const std::set<std::string>& inteirasDe(std::string_view tabela) {
 } // namespace
 
 std::string textoDoCampo(const json& dados, const char* campo) {
-  const json* v = campoDe(dados, campo);
+  const json* v = base::campo::membro(dados, campo);
   if (!v) throw ErroDoBanco(std::string("Campo ") + campo + " ausente.");
   return formaDeTexto(*v, campo);
 }
 
 std::int64_t inteiroDoCampo(const json& dados, const char* campo) {
-  const json* v = campoDe(dados, campo);
+  const json* v = base::campo::membro(dados, campo);
   if (!v) throw ErroDoBanco(std::string("Campo ") + campo + " ausente.");
   return numeroDe(*v, campo);
 }
 
 std::optional<std::int64_t> inteiroOpcionalDoCampo(const json& dados, const char* campo) {
-  const json* v = campoDe(dados, campo);
+  const json* v = base::campo::membro(dados, campo);
   if (!v) return std::nullopt;
   return numeroDe(*v, campo);
 }
@@ -105,7 +91,7 @@ Linha linhaDaTabela(const json& objeto, const char* tabela) {
 }
 
 Linha linhaDoCampo(const json& dados, const char* campo, const char* tabela) {
-  const json* v = campoDe(dados, campo);
+  const json* v = base::campo::membro(dados, campo);
   if (!v) throw ErroDoBanco(std::string("Campo ") + campo + " ausente.");
   if (!v->is_object()) campoInvalido(campo, "um objeto");
   return linhaDaTabela(*v, tabela);
@@ -113,7 +99,7 @@ Linha linhaDoCampo(const json& dados, const char* campo, const char* tabela) {
 
 std::vector<Message> mensagensDoCampo(const json& dados, const char* campo) {
   std::vector<Message> r;
-  const json* v = campoDe(dados, campo);
+  const json* v = base::campo::membro(dados, campo);
   if (!v) return r;
   if (!v->is_array()) campoInvalido(campo, "uma lista");
   for (const auto& item : *v)
@@ -123,7 +109,7 @@ std::vector<Message> mensagensDoCampo(const json& dados, const char* campo) {
 
 std::vector<std::string> textosDoCampo(const json& dados, const char* campo) {
   std::vector<std::string> r;
-  const json* v = campoDe(dados, campo);
+  const json* v = base::campo::membro(dados, campo);
   if (!v) return r;
   if (!v->is_array()) campoInvalido(campo, "uma lista");
   for (const auto& item : *v) r.push_back(formaDeTexto(item, campo));
@@ -132,7 +118,7 @@ std::vector<std::string> textosDoCampo(const json& dados, const char* campo) {
 
 std::map<std::string, std::int64_t> revisoesDoCampo(const json& dados, const char* campo) {
   std::map<std::string, std::int64_t> r;
-  const json* v = campoDe(dados, campo);
+  const json* v = base::campo::membro(dados, campo);
   if (!v) return r;
   if (!v->is_object()) campoInvalido(campo, "um objeto");
   for (auto it = v->begin(); it != v->end(); ++it) r[it.key()] = numeroDe(it.value(), campo);

@@ -7,6 +7,7 @@
 
 #include <gio/gio.h>
 
+#include "base/objeto_g.hpp"
 #include "data/banco/erro_do_banco.hpp"
 #include "data/ligacao/linhas_ipc.hpp"
 
@@ -38,11 +39,11 @@ base::Tarefa<json> ClienteBancoIpc::executar(std::string acao) {
 }
 
 base::Tarefa<json> ClienteBancoIpc::executar(std::string acao, json dados) {
-  ligacao::Ref<GSocketClient> cliente(g_socket_client_new());
+  base::ObjetoG<GSocketClient> cliente(g_socket_client_new());
   auto segundos = std::max<long long>(1, (opcoes_.prazoDeConexao.count() + 999) / 1000);
   g_socket_client_set_timeout(cliente.get(), static_cast<guint>(segundos));
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  ligacao::Ref<GSocketAddress> endereco(g_inet_socket_address_new(loopback, static_cast<guint16>(endpoint_.porta)));
+  base::ObjetoG<GSocketAddress> endereco(g_inet_socket_address_new(loopback, static_cast<guint16>(endpoint_.porta)));
   g_object_unref(loopback);
 
   auto conexaoPedida = base::gio([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
@@ -50,7 +51,7 @@ base::Tarefa<json> ClienteBancoIpc::executar(std::string acao, json dados) {
   });
   base::ResultadoGio r = co_await conexaoPedida;
   GError* erro = nullptr;
-  ligacao::Ref<GSocketConnection> conexao(g_socket_client_connect_finish(cliente.get(), r, &erro));
+  base::ObjetoG<GSocketConnection> conexao(g_socket_client_connect_finish(cliente.get(), r, &erro));
   if (!conexao) ligacao::lancarErroGio(erro, "ligacao com o processo principal na porta " + std::to_string(endpoint_.porta));
   // The connect time-out must not cut a long operation short.
   g_socket_set_timeout(g_socket_connection_get_socket(conexao.get()), 0);

@@ -10,6 +10,7 @@
 
 #include <gio/gio.h>
 
+#include "base/objeto_g.hpp"
 #include "data/ligacao/linhas_ipc.hpp"
 
 namespace zerezi {
@@ -73,7 +74,7 @@ base::Tarefa<std::string> responder(std::shared_ptr<Estado> estado, GSocketConne
   co_return "{\"ok\":true,\"resultado\":" + emJson(resultado) + "}";
 }
 
-base::Tarefa<void> atender(std::shared_ptr<Estado> estado, ligacao::Ref<GSocketConnection> conexao) {
+base::Tarefa<void> atender(std::shared_ptr<Estado> estado, base::ObjetoG<GSocketConnection> conexao) {
   std::string resposta;
   try {
     auto r = responder(estado, conexao.get());
@@ -102,8 +103,8 @@ base::Tarefa<void> atender(std::shared_ptr<Estado> estado, ligacao::Ref<GSocketC
 
 gboolean aoChegar(GSocketService*, GSocketConnection* conexao, GObject*, gpointer dado) {
   auto estado = *static_cast<std::shared_ptr<Estado>*>(dado);
-  g_object_ref(conexao);
-  base::disparar(atender(std::move(estado), ligacao::Ref<GSocketConnection>(conexao)), "ligacao do banco");
+  auto conversa = atender(std::move(estado), base::ObjetoG<GSocketConnection>::referenciar(conexao));
+  base::disparar(std::move(conversa), "ligacao do banco");
   return TRUE;
 }
 
@@ -116,14 +117,14 @@ base::Tarefa<std::unique_ptr<ServidorBancoIpc>> ServidorBancoIpc::iniciar(Execut
   s->servico_ = g_socket_service_new();
 
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  ligacao::Ref<GSocketAddress> endereco(g_inet_socket_address_new(loopback, 0));
+  base::ObjetoG<GSocketAddress> endereco(g_inet_socket_address_new(loopback, 0));
   g_object_unref(loopback);
   GError* erro = nullptr;
   GSocketAddress* ligado = nullptr;
   if (!g_socket_listener_add_address(G_SOCKET_LISTENER(s->servico_), endereco.get(), G_SOCKET_TYPE_STREAM,
                                      G_SOCKET_PROTOCOL_TCP, nullptr, &ligado, &erro))
     ligacao::lancarErroGio(erro, "ligacao do banco em 127.0.0.1");
-  ligacao::Ref<GSocketAddress> ligadoRef(ligado);
+  base::ObjetoG<GSocketAddress> ligadoRef(ligado);
 
   s->endpoint_.porta = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(ligado));
   s->endpoint_.token = token;

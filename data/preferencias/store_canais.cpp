@@ -7,6 +7,7 @@
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/preferencias/store_privado.hpp"
 
@@ -172,6 +173,7 @@ base::Tarefa<std::vector<Canal>> Store::canaisExecutor() {
         auto remocao = cofre_->apagar(chave);
         co_await std::move(remocao);
       } catch (const std::exception&) {
+        LogLocal::instance().registrarFalha("cofre_apagar_canal_falhou");
       }
       it = canais.erase(it);
       mudou = true;
@@ -183,6 +185,7 @@ base::Tarefa<std::vector<Canal>> Store::canaisExecutor() {
       auto segredo = co_await std::move(leitura);
       if (segredo && segredoValido(*segredo)) r.push_back(Canal{expira, id, *segredo});
     } catch (const std::exception&) {
+      LogLocal::instance().registrarFalha("cofre_ler_canal_falhou");
     }
   }
   if (mudou) co_await gravar("executor_channels", emJson(nlohmann::json(canais)));
@@ -203,6 +206,7 @@ base::Tarefa<std::map<std::string, std::string>> Store::tokensNavegador() {
     if (!j || !j->is_object()) co_return r;
     for (const auto& [chave, valor] : j->items()) r[chave] = textoDe(valor);
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("cofre_ler_tokens_do_navegador_falhou");
     r.clear();
   }
   co_return r;

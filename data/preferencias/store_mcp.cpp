@@ -6,6 +6,7 @@
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/preferencias/store_privado.hpp"
 
@@ -193,6 +194,7 @@ base::Tarefa<void> Store::migrarECarregarTokensMcp() {
         auto leitura = cofre_->ler(chaveDoToken(slug));
         token = co_await std::move(leitura);
       } catch (const std::exception&) {
+        LogLocal::instance().registrarFalha("cofre_ler_token_mcp_falhou");
         token.reset();
       }
       if (token && !token->empty()) {

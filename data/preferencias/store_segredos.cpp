@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/preferencias/store_privado.hpp"
 
@@ -55,6 +56,7 @@ base::Tarefa<std::optional<std::string>> lerOuNada(CofreSeguro& cofre, std::stri
     auto leitura = cofre.ler(std::move(chave));
     co_return co_await std::move(leitura);
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("cofre_ler_falhou");
   }
   co_return std::nullopt;
 }
@@ -64,6 +66,7 @@ base::Tarefa<void> apagarIgnorando(CofreSeguro& cofre, std::string chave) {
     auto remocao = cofre.apagar(std::move(chave));
     co_await std::move(remocao);
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("cofre_apagar_falhou");
   }
 }
 
@@ -125,6 +128,7 @@ base::Tarefa<std::optional<std::string>> Store::readSshPassword(std::string host
     auto remocao = cofre_->apagar(chaveSemDono);
     co_await std::move(remocao);
   } catch (const std::exception&) {
+    LogLocal::instance().registrarFalha("cofre_ler_senha_ssh_falhou");
     co_return std::nullopt;
   }
   co_return senha;

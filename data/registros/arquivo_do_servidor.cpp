@@ -2,16 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
+
 namespace zerezi {
 
 std::optional<ArquivoDoServidor> ArquivoDoServidor::deJson(const nlohmann::ordered_json& valor) {
   if (!valor.is_object()) return std::nullopt;
-  auto texto = [&](const char* chave) -> std::string {
-    auto it = valor.find(chave);
-    if (it == valor.end() || it->is_null()) return {};
-    return it->is_string() ? it->get<std::string>() : it->dump();
-  };
-  ArquivoDoServidor a{texto("nome"), texto("url"), texto("detalhe")};
+  using base::campo::formaDeTexto;
+  ArquivoDoServidor a{formaDeTexto(valor, "nome"), formaDeTexto(valor, "url"), formaDeTexto(valor, "detalhe")};
   if (a.nome.empty() || a.url.rfind("https://", 0) != 0) return std::nullopt;
   return a;
 }

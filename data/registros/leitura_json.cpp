@@ -3,23 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "base/json_campos.hpp"
 #include "data/registros/linha.hpp"
 
 namespace zerezi::leitura {
 
-const Json* valorDe(const Json& objeto, std::string_view chave) {
-  if (!objeto.is_object()) return nullptr;
-  auto it = objeto.find(chave);
-  if (it == objeto.end() || it->is_null()) return nullptr;
-  return &*it;
-}
+const Json* valorDe(const Json& objeto, std::string_view chave) { return base::campo::membro(objeto, chave); }
 
-std::string formaDeTexto(const Json& valor) {
-  if (valor.is_string()) return valor.get<std::string>();
-  if (valor.is_boolean()) return valor.get<bool>() ? "true" : "false";
-  if (valor.is_null()) return {};
-  return codificar(valor);
-}
+std::string formaDeTexto(const Json& valor) { return base::campo::comoTexto(valor); }
 
 std::optional<std::string> formaDeTexto(const Json& objeto, std::string_view chave) {
   const Json* v = valorDe(objeto, chave);
@@ -46,18 +37,7 @@ namespace {
 std::optional<std::int64_t> numeroInteiro(const Json& objeto, std::string_view chave) {
   const Json* v = valorDe(objeto, chave);
   if (!v) return std::nullopt;
-  if (v->is_number_unsigned()) {
-    auto u = v->get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-      return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(u);
-  }
-  if (v->is_number_integer()) return v->get<std::int64_t>();
-  if (v->is_number_float()) {
-    auto n = inteiroDeReal(v->get<double>());
-    if (!n) tipoErrado(chave, "número");
-    return n;
-  }
+  if (auto n = base::campo::comoInteiro(*v)) return n;
   tipoErrado(chave, "número");
 }
 
@@ -82,10 +62,7 @@ std::optional<bool> booleano(const Json& objeto, std::string_view chave) {
   return v->get<bool>();
 }
 
-bool verdadeiro(const Json& objeto, std::string_view chave) {
-  const Json* v = valorDe(objeto, chave);
-  return v && v->is_boolean() && v->get<bool>();
-}
+bool verdadeiro(const Json& objeto, std::string_view chave) { return base::campo::booleano(objeto, chave, false); }
 
 std::string codificar(const Json& valor) {
   return valor.dump(-1, ' ', false, Json::error_handler_t::replace);

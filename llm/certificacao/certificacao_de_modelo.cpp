@@ -57,17 +57,10 @@ ProvasCode lerProvas(const Json& provas) {
   for (ProvaCode p : kProvasCode) {
     const auto it = provas.find(std::string(nomeDoValor(p)));
     if (it == provas.end() || !it->is_object()) continue;
-    const auto a = it->find("aprovado");
-    const auto d = it->find("detalhe");
-    r.registrar(p, ResultadoProvaCode{a != it->end() && a->is_boolean() && a->get<bool>(),
-                                      d == it->end() ? std::string() : comoTexto(*d)});
+    r.registrar(p, ResultadoProvaCode{base::campo::booleano(*it, "aprovado", false),
+                                      base::campo::formaDeTexto(*it, "detalhe")});
   }
   return r;
-}
-
-std::string textoDe(const Json& objeto, const char* chave) {
-  const auto it = objeto.find(chave);
-  return it == objeto.end() ? std::string() : comoTexto(*it);
 }
 
 } // namespace
@@ -263,8 +256,8 @@ CertificacaoCode CertificacaoDeModelo::avaliar(const ProviderProfile& perfil, co
   }
 
   if (const auto reg = entrada->find(std::string(kChaveDoRegistro)); reg != entrada->end() && reg->is_object()) {
-    const std::string estado = textoDe(*reg, "estado");
-    const auto quando = quandoDoTexto(textoDe(*reg, "quando"));
+    const std::string estado = base::campo::formaDeTexto(*reg, "estado");
+    const auto quando = quandoDoTexto(base::campo::formaDeTexto(*reg, "quando"));
     const auto p = reg->find("provas");
     ProvasCode provas = p == reg->end() ? ProvasCode() : lerProvas(*p);
     if (estado == "aprovado") {
@@ -272,7 +265,7 @@ CertificacaoCode CertificacaoDeModelo::avaliar(const ProviderProfile& perfil, co
         return {EstadoCertificacaoCode::declarado, "A aprovação antiga não contém as seis provas exigidas.", quando,
                 std::move(provas)};
       }
-      if (!assinatura.empty() && assinatura != textoDe(*reg, "assinatura_ambiente")) {
+      if (!assinatura.empty() && assinatura != base::campo::formaDeTexto(*reg, "assinatura_ambiente")) {
         return {EstadoCertificacaoCode::declarado, "A homologação pertence a outro ambiente ou versão do cliente.",
                 quando, std::move(provas)};
       }

@@ -63,12 +63,6 @@ std::string sha256Hex(std::string_view texto) {
   return r;
 }
 
-std::string comoTexto(const Json& valor) {
-  if (valor.is_string()) return valor.get<std::string>();
-  if (valor.is_null()) return {};
-  return valor.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
 std::optional<std::int64_t> inteiroDoTexto(std::string_view texto) {
   const auto branco = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!texto.empty() && branco(texto.front())) texto.remove_prefix(1);

@@ -12,6 +12,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/fluxo.hpp"
+#include "base/json_campos.hpp"
 #include "base/tarefa.hpp"
 #include "llm/transportes/llm_transport.hpp"
 
@@ -47,7 +48,7 @@ std::string textoDoErro(std::string_view texto);
 
 std::string sha256Hex(std::string_view texto);
 // A JSON value as text: strings as they are, null as empty, others encoded.
-std::string comoTexto(const Json& valor);
+using base::campo::comoTexto;
 // A whole number in text form, blanks around allowed.
 std::optional<std::int64_t> inteiroDoTexto(std::string_view texto);
 

@@ -10,6 +10,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "base/vigia_de_travamento.hpp"
@@ -25,6 +26,8 @@ namespace zerezi {
 namespace {
 
 using ojson = nlohmann::ordered_json;
+
+namespace campo = base::campo;
 using namespace std::chrono_literals;
 
 // For the person, so translated.
@@ -142,11 +145,6 @@ ValorJson relatorio(const std::optional<ValorJson>& uso, const Contadores& c, bo
   }
   if (aguardandoAcao) m["zerezi_aguardando_acao"] = true;
   return ValorJson(std::move(m));
-}
-
-double numero(const ojson& o, const char* chave) {
-  auto it = o.find(chave);
-  return it != o.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
 std::string notaDeAuditoria(const std::vector<std::string>& pendencias) {
@@ -559,12 +557,9 @@ std::optional<ValorJson> _somarUso(const std::optional<ValorJson>& acumulado, co
   if (!contexto || !contexto->is_number()) return ValorJson(std::move(m));
   double total = contexto->get<double>();
   if (total < 0) return ValorJson(std::move(m));
-  const auto tem = [&u](const char* chave) {
-    auto it = u.find(chave);
-    return it != u.end() && !it->is_null();
-  };
-  if (tem("input_tokens") && !tem("zerezi_context_tokens")) {
-    total += numero(u, "cache_read_input_tokens") + numero(u, "cache_creation_input_tokens");
+  if (campo::membro(u, "input_tokens") && !campo::membro(u, "zerezi_context_tokens")) {
+    total += campo::numero(u, "cache_read_input_tokens").value_or(0.0) +
+             campo::numero(u, "cache_creation_input_tokens").value_or(0.0);
   }
   m["zerezi_context_tokens"] = static_cast<std::int64_t>(total);
   return ValorJson(std::move(m));

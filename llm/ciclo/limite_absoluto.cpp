@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "data/log_local.hpp"
+
 namespace zerezi::detalhe {
 
 Temporizador::Temporizador(std::chrono::milliseconds limite, std::function<void()> aoVencer)
@@ -11,6 +13,16 @@ Temporizador::Temporizador(std::chrono::milliseconds limite, std::function<void(
 }
 
 Temporizador::~Temporizador() { parar(); }
+
+void InterrupcaoUnica::pedir() noexcept {
+  if (feito_) return;
+  feito_ = true;
+  try {
+    if (fn_) fn_();
+  } catch (...) {
+    LogLocal::instance().registrarFalha("interromper_pedido_falhou");
+  }
+}
 
 void Temporizador::parar() noexcept {
   if (fonte_) g_source_remove(std::exchange(fonte_, 0u));

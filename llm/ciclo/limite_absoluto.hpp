@@ -35,8 +35,8 @@ private:
   std::function<void()> aoVencer_;
 };
 
-// Runs a callback at most once; whatever it throws is swallowed. The
-// destructor runs it when nothing did before.
+// Runs a callback at most once; whatever it throws is logged and goes no
+// further. The destructor runs it when nothing did before.
 class InterrupcaoUnica {
 public:
   explicit InterrupcaoUnica(std::function<void()> fn) : fn_(std::move(fn)) {}
@@ -44,14 +44,7 @@ public:
   InterrupcaoUnica(const InterrupcaoUnica&) = delete;
   InterrupcaoUnica& operator=(const InterrupcaoUnica&) = delete;
 
-  void pedir() noexcept {
-    if (feito_) return;
-    feito_ = true;
-    try {
-      if (fn_) fn_();
-    } catch (...) {
-    }
-  }
+  void pedir() noexcept;
 
 private:
   std::function<void()> fn_;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/cancelamento.hpp"
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "rede/transporte_http.hpp"
 
@@ -15,28 +16,22 @@ namespace zerezi {
 namespace {
 
 using ojson = nlohmann::ordered_json;
+namespace campo = base::campo;
 
 std::vector<std::string> modelosDe(const ojson& resposta) {
   std::vector<std::string> modelos;
-  const ojson* lista = nullptr;
-  if (auto m = resposta.find("models"); m != resposta.end() && !m->is_null()) {
-    lista = &*m;
-  } else if (auto d = resposta.find("data"); d != resposta.end()) {
-    lista = &*d;
-  }
+  const ojson* lista = campo::membro(resposta, "models");
+  if (!lista) lista = campo::membro(resposta, "data");
   if (!lista || !lista->is_array()) return modelos;
   std::set<std::string> vistos;
   for (const auto& e : *lista) {
     if (!e.is_object()) continue;
     const ojson* v = nullptr;
     for (const char* chave : {"name", "model", "id"}) {
-      if (auto it = e.find(chave); it != e.end() && !it->is_null()) {
-        v = &*it;
-        break;
-      }
+      if ((v = campo::membro(e, chave))) break;
     }
     if (!v) continue;
-    std::string id = base::aparar(v->is_string() ? v->get<std::string>() : v->dump());
+    std::string id = base::aparar(campo::comoTexto(*v));
     if (!id.empty() && vistos.insert(id).second) modelos.push_back(std::move(id));
   }
   return modelos;

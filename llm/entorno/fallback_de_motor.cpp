@@ -7,6 +7,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/registros/controles_de_terminal.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
@@ -250,9 +251,7 @@ std::vector<std::string> _destinosDeclarados(const ProviderProfile& perfil, cons
 bool modeloForcaZu(const ProviderProfile& perfil, const std::string& modelo) {
   const ojson* entrada = entradaDoModelo(perfil, modelo);
   if (!entrada) return false;
-  if (auto it = entrada->find("forca_zu"); it != entrada->end() && it->is_boolean() && it->get<bool>()) return true;
-  auto modo = entrada->find("modo");
-  return modo != entrada->end() && !modo->is_null() && textoDe(*modo) == "zu";
+  return base::campo::booleano(*entrada, "forca_zu", false) || base::campo::formaDeTexto(*entrada, "modo") == "zu";
 }
 
 std::vector<RotaDeMotor> planejarFallbackDeMotor(const std::string& modelo, const ProviderProfile& atual,

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/cancelamento.hpp"
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/registros/geracao_midia.hpp"
 #include "llm/entorno/endereco_local.hpp"
@@ -20,6 +21,8 @@ namespace zerezi {
 namespace {
 
 using ojson = nlohmann::ordered_json;
+
+namespace campo = base::campo;
 
 constexpr const char* kDemorou = "A geração de imagem demorou mais de 3 minutos e foi interrompida.";
 constexpr const char* kNaoBaixou = "A imagem gerada não terminou de baixar.";
@@ -37,11 +40,6 @@ base::Tarefa<void> vencerEm(std::chrono::milliseconds limite, base::Cancelamento
 }
 
 std::string textoDe(const ojson& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
-
-bool verdadeiro(const ojson& mapa, const char* chave) {
-  auto it = mapa.find(chave);
-  return it != mapa.end() && it->is_boolean() && it->get<bool>();
-}
 
 int valorBase64(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -285,8 +283,8 @@ base::Tarefa<ImagemGerada> _gerarImagem(OpenAiCompat transporte, std::string api
   if (auto rp = primeira.find("revised_prompt"); rp != primeira.end() && !rp->is_null()) {
     imagem.promptRevisado = base::aparar(textoDe(*rp));
   }
-  imagem.sensivel = verdadeiro(primeira, "sensitive") || verdadeiro(primeira, "nsfw") ||
-                    verdadeiro(primeira, "explicit") || verdadeiro(j, "sensitive");
+  imagem.sensivel = campo::booleano(primeira, "sensitive", false) || campo::booleano(primeira, "nsfw", false) ||
+                    campo::booleano(primeira, "explicit", false) || campo::booleano(j, "sensitive", false);
 
   std::string carga;
   if (auto b = primeira.find("b64_json"); b != primeira.end() && !b->is_null()) {

@@ -9,6 +9,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -18,6 +19,8 @@
 namespace zerezi {
 
 namespace {
+
+namespace campo = base::campo;
 
 std::string normal(std::string_view texto) { return base::minusculasAscii(base::aparar(texto)); }
 
@@ -53,13 +56,6 @@ constexpr std::array<DadosDaMarca, 12> kMarcas{{
 
 const DadosDaMarca& dados(MarcaProvedor m) { return kMarcas[static_cast<std::size_t>(m)]; }
 
-std::string textoDe(const nlohmann::json& linha, const char* chave) {
-  if (!linha.is_object()) return {};
-  auto it = linha.find(chave);
-  if (it == linha.end() || !it->is_string()) return {};
-  return base::aparar(it->get<std::string>());
-}
-
 bool presente(const std::string& v) { return !v.empty() && v != "null"; }
 
 // The first character in capitals, a letter outside ASCII too.
@@ -78,7 +74,7 @@ std::string comMaiuscula(const std::string& peca) {
 
 // "2026-03-05" (a time may follow) as a local day.
 std::optional<std::chrono::local_seconds> data(const nlohmann::json& periodo, const char* chave) {
-  const std::string texto = textoDe(periodo, chave);
+  const std::string texto = base::aparar(campo::texto(periodo, chave));
   static const base::Regex padrao(R"(^(\d{4})-(\d{1,2})-(\d{1,2})(?:$|[T ]))");
   auto m = padrao.buscar(texto);
   if (!m) return std::nullopt;
@@ -87,20 +83,6 @@ std::optional<std::chrono::local_seconds> data(const nlohmann::json& periodo, co
                            day(unsigned(std::stoi(m->grupo(3)->texto)))};
   if (!ymd.ok()) return std::nullopt;
   return local_seconds(local_days(ymd).time_since_epoch());
-}
-
-std::int64_t diasDe(const nlohmann::json& periodo) {
-  auto it = periodo.find("dias");
-  if (it == periodo.end()) return 30;
-  if (it->is_number_integer()) return it->get<std::int64_t>();
-  if (it->is_number()) return static_cast<std::int64_t>(std::trunc(it->get<double>()));
-  if (it->is_string()) {
-    try {
-      return std::stoll(base::aparar(it->get<std::string>()));
-    } catch (...) {
-    }
-  }
-  return 30;
 }
 
 } // namespace
@@ -186,17 +168,18 @@ std::string traduzirNomeDeModelo(std::string_view nome) {
 }
 
 std::string nomeDoModeloDeUso(const nlohmann::json& linha) {
-  const std::string nome = textoDe(linha, "nome");
-  const std::string base = presente(nome) ? traduzirNomeDeModelo(nome) : humanizarModelo(textoDe(linha, "modelo"));
-  const std::string real = textoDe(linha, "modelo_real");
-  if (!presente(real)) return base;
+  const std::string nome = base::aparar(campo::texto(linha, "nome"));
+  const std::string modelo = base::aparar(campo::texto(linha, "modelo"));
+  const std::string real = base::aparar(campo::texto(linha, "modelo_real"));
+  const std::string principal = presente(nome) ? traduzirNomeDeModelo(nome) : humanizarModelo(modelo);
+  if (!presente(real)) return principal;
   const std::string legivel = humanizarModelo(real);
-  if (legivel == base) return base;
-  return base + " (" + legivel + ")";
+  if (legivel == principal) return principal;
+  return principal + " (" + legivel + ")";
 }
 
 std::string provedorDoModeloDeUso(const nlohmann::json& linha) {
-  const std::string p = textoDe(linha, "provedor");
+  const std::string p = base::aparar(campo::texto(linha, "provedor"));
   return presente(p) ? Idioma::texto(p) : std::string();
 }
 
@@ -210,10 +193,9 @@ std::optional<std::string> iconeDoModeloDeUso(std::string_view icone) {
 
 std::string rotuloDoPeriodoDeUso(const nlohmann::json& periodo) {
   if (!periodo.is_object()) return t("30 dias");
-  const std::int64_t n = diasDe(periodo);
+  const std::int64_t n = campo::inteiroOuTexto(periodo, "dias").value_or(30);
   const std::string emDias = std::to_string(n) + " " + t("dias");
-  auto personalizado = periodo.find("personalizado");
-  if (personalizado != periodo.end() && personalizado->is_boolean() && personalizado->get<bool>()) {
+  if (campo::booleano(periodo, "personalizado", false)) {
     auto de = data(periodo, "de");
     auto ate = data(periodo, "ate");
     if (!de || !ate) return emDias;

@@ -130,7 +130,7 @@ bool enderecoDeMidiaSeguro(const std::string& texto) {
 
 // The address when it parses; the text form GLib gives it.
 std::optional<std::string> enderecoAnalisado(const ojson& objeto, const char* chave, std::string* esquema) {
-  const std::string texto = textoDoMembro(objeto, chave);
+  const std::string texto = campo::formaDeTexto(objeto, chave);
   if (texto.empty()) return std::nullopt;
   GUri* uri = g_uri_parse(texto.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (!uri) return std::nullopt;
@@ -165,8 +165,8 @@ std::vector<AcaoDaIa> acoesVisuaisDoServidor(const ojson& toolsMedia) {
   for (std::size_t i = 0; i < n; ++i) {
     const ojson& a = toolsMedia[i];
     if (!a.is_object()) continue;
-    std::string nome = textoDoMembro(a, "name");
-    if (nome.empty()) nome = textoDoMembro(a, "ferramenta");
+    std::string nome = campo::formaDeTexto(a, "name");
+    if (nome.empty()) nome = campo::formaDeTexto(a, "ferramenta");
     nome = base::aparar(nome);
     if (nome.empty()) continue;
 
@@ -184,14 +184,14 @@ std::vector<AcaoDaIa> acoesVisuaisDoServidor(const ojson& toolsMedia) {
     }
     if (midias.empty()) continue;
 
-    std::string id = textoDoMembro(a, "id");
-    if (!membroPresente(a, "id")) id = textoDoMembro(a, "call_id");
+    std::string id = campo::formaDeTexto(a, "id");
+    if (!membroPresente(a, "id")) id = campo::formaDeTexto(a, "call_id");
     AcaoDaIa::Campos c;
     c.id = std::move(id);
     c.midias = protegerMidiasDaAcao(midias);
     c.ferramenta = nome;
     c.rotulo = nome;
-    c.ok = textoDoMembro(a, "status") != "failed";
+    c.ok = campo::formaDeTexto(a, "status") != "failed";
     orcamento -= static_cast<std::int64_t>(c.midias.size());
     acoes.emplace_back(std::move(c));
     if (orcamento <= 0) break;
@@ -249,7 +249,8 @@ std::vector<LlmEvent> extrasDoServidor(const ojson& chunk) {
   }
 
   if (const ojson* video = membroDoTipo(chunk, "zerezi_video", ojson::value_t::object)) {
-    if (!textoDoMembro(*video, "id").empty()) eventos.push_back(LlmEvent::videoDoServidorIniciado(ValorJson(*video)));
+    if (!campo::formaDeTexto(*video, "id").empty())
+      eventos.push_back(LlmEvent::videoDoServidorIniciado(ValorJson(*video)));
   }
 
   if (const ojson* web = membroDoTipo(chunk, "zerezi_web", ojson::value_t::array)) {

@@ -145,24 +145,24 @@ void LeitorDoFluxoAnthropic::linha(std::string_view linha, std::vector<LlmEvent>
   if (dado.empty()) return;
   const ojson ev = ojson::parse(dado, nullptr, false);
   if (!ev.is_object()) return;
-  const std::int64_t indice = indiceDe(ev);
-  const std::string tipo = textoDoMembro(ev, "type");
+  const std::int64_t indice = campo::inteiro(ev, "index").value_or(0);
+  const std::string tipo = campo::formaDeTexto(ev, "type");
 
   if (tipo == "content_block_start") {
     const ojson* bloco = membroDoTipo(ev, "content_block", ojson::value_t::object);
     if (!bloco) return;
-    const std::string t = textoDoMembro(*bloco, "type");
+    const std::string t = campo::formaDeTexto(*bloco, "type");
     if (t == "tool_use") {
-      montador_.pedaco(indice, {.id = textoDoMembro(*bloco, "id"), .nome = textoDoMembro(*bloco, "name")});
+      montador_.pedaco(indice, {.id = campo::formaDeTexto(*bloco, "id"), .nome = campo::formaDeTexto(*bloco, "name")});
     } else if (t == "thinking") {
       pensamentos_[indice] = {{"type", "thinking"}, {"thinking", ""}, {"signature", ""}};
     } else if (t == "redacted_thinking") {
-      pensamentos_[indice] = {{"type", "redacted_thinking"}, {"data", textoDoMembro(*bloco, "data")}};
+      pensamentos_[indice] = {{"type", "redacted_thinking"}, {"data", campo::formaDeTexto(*bloco, "data")}};
     }
   } else if (tipo == "content_block_delta") {
     const ojson* delta = membroDoTipo(ev, "delta", ojson::value_t::object);
     if (!delta) return;
-    const std::string t = textoDoMembro(*delta, "type");
+    const std::string t = campo::formaDeTexto(*delta, "type");
     auto guardado = pensamentos_.find(indice);
     auto acrescentar = [&](const char* campo, const std::string& texto) {
       if (guardado == pensamentos_.end() || !guardado->second.contains(campo)) return;

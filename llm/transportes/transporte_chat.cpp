@@ -1,7 +1,5 @@
 #include "llm/transportes/transporte_chat.hpp"
 
-#include <cmath>
-#include <limits>
 
 #include <glib.h>
 
@@ -55,18 +53,6 @@ std::string provedorDoPerfil(const ProviderProfile& profile) {
   std::string host = h ? h : "";
   g_uri_unref(uri);
   return host;
-}
-
-std::int64_t indiceDe(const ojson& objeto) {
-  const ojson* v = membro(objeto, "index");
-  if (!v || !v->is_number()) return 0;
-  if (v->is_number_integer()) return v->get<std::int64_t>();
-  const double d = std::trunc(v->get<double>());
-  if (!std::isfinite(d)) return 0;
-  // A provider's huge index would make the cast undefined.
-  if (d >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-  if (d <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(d);
 }
 
 std::string dadoDaLinha(std::string_view linha) {

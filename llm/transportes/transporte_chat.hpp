@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "rede/transporte_http.hpp"
 
@@ -22,29 +23,14 @@ using ojson = nlohmann::ordered_json;
 inline constexpr const char* kNotaImagemOmitida =
     "[imagem já vista antes; omitida para economizar contexto — peça de novo se precisar olhar outra vez]";
 
-// The member when present and not null.
-inline const ojson* membro(const ojson& objeto, const char* chave) {
-  if (!objeto.is_object()) return nullptr;
-  auto it = objeto.find(chave);
-  return it == objeto.end() || it->is_null() ? nullptr : &*it;
-}
+// Fields are read through base::campo; these two add what only the transports need.
+namespace campo = base::campo;
+using campo::membro;
 inline bool membroPresente(const ojson& objeto, const char* chave) { return membro(objeto, chave) != nullptr; }
 inline const ojson* membroDoTipo(const ojson& objeto, const char* chave, ojson::value_t tipo) {
   const ojson* v = membro(objeto, chave);
   return v && v->type() == tipo ? v : nullptr;
 }
-// A text as it is, anything else as its JSON; empty when missing or null.
-inline std::string textoDe(const ojson& v) {
-  if (v.is_null()) return {};
-  return v.is_string() ? v.get<std::string>() : v.dump(-1, ' ', false, ojson::error_handler_t::replace);
-}
-inline std::string textoDoMembro(const ojson& objeto, const char* chave) {
-  const ojson* v = membro(objeto, chave);
-  return v ? textoDe(*v) : std::string();
-}
-// A number made whole; 0 when missing or not a number.
-std::int64_t indiceDe(const ojson& objeto);
-
 // A JSON text that never throws on ill-formed UTF-8.
 inline std::string codificar(const ojson& v) { return v.dump(-1, ' ', false, ojson::error_handler_t::replace); }
 

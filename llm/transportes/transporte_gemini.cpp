@@ -143,7 +143,7 @@ void LeitorDoFluxoGemini::linha(std::string_view linha, std::vector<LlmEvent>& e
       const ojson* chamada = membroDoTipo(p, "functionCall", ojson::value_t::object);
       if (!chamada) chamada = membroDoTipo(p, "function_call", ojson::value_t::object);
       if (!chamada) continue;
-      std::string nome = textoDoMembro(*chamada, "name");
+      std::string nome = campo::formaDeTexto(*chamada, "name");
       if (nome.empty()) continue;
       PedidoFerramenta pedido;
       // The provider gives no call ids; the position in the answer tells calls apart.

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
@@ -17,6 +18,9 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
+namespace campo = base::campo;
+using campo::membro;
+
 // Keys of a model entry copied into its information, in this order.
 constexpr const char* kChavesDaInformacao[] = {
     "status",     "status_hint", "available",      "routes_to",      "forca_zu", "desliga_web",
@@ -26,21 +30,11 @@ constexpr const char* kChavesDaInformacao[] = {
 
 std::string comoTexto(const ojson& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
-const ojson* membro(const ojson& o, const char* chave) {
-  auto it = o.find(chave);
-  return it == o.end() || it->is_null() ? nullptr : &*it;
-}
-
 std::string idDoModelo(const ojson& elemento) {
   if (!elemento.is_object()) return comoTexto(elemento);
   if (const auto* v = membro(elemento, "id")) return comoTexto(*v);
   if (const auto* v = membro(elemento, "name")) return comoTexto(*v);
   return {};
-}
-
-bool falsoExato(const ojson& mapa, const char* chave) {
-  auto it = mapa.find(chave);
-  return it != mapa.end() && it->is_boolean() && !it->get<bool>();
 }
 
 } // namespace
@@ -124,12 +118,12 @@ bool OpenAiCompat::suportaFerramentas(const ProviderProfile& profile, const std:
   auto it = todas.find(model);
   if (it == todas.end() || !it->is_object()) return true;
   const auto& info = *it;
-  if (falsoExato(info, "tools") || falsoExato(info, "ferramentas")) return false;
+  if (!campo::booleano(info, "tools", true) || !campo::booleano(info, "ferramentas", true)) return false;
   for (const char* grupo : {"capacidades", "capabilities"}) {
     auto g = info.find(grupo);
     if (g == info.end() || !g->is_object()) continue;
     for (const char* chave : {"tools", "ferramentas", "tool_calling"}) {
-      if (falsoExato(*g, chave)) return false;
+      if (!campo::booleano(*g, chave, true)) return false;
     }
   }
   return true;
@@ -146,7 +140,7 @@ std::vector<std::string> niveisDeclarados(const ProviderProfile& profile, const 
   const ojson* info = todas.is_object() ? membroDoTipo(todas, model.c_str(), ojson::value_t::object) : nullptr;
   const ojson* lista = info ? membroDoTipo(*info, "levels", ojson::value_t::array) : nullptr;
   if (!lista) return niveis;
-  for (const auto& n : *lista) niveis.push_back(base::minusculasAscii(base::aparar(textoDe(n))));
+  for (const auto& n : *lista) niveis.push_back(base::minusculasAscii(base::aparar(campo::comoTexto(n))));
   return niveis;
 }
 

@@ -42,7 +42,7 @@ void LeitorDoFluxoOpenAi::linha(std::string_view linha, std::vector<LlmEvent>& e
 }
 
 void LeitorDoFluxoOpenAi::escolha(const ojson& chunk, const ojson& c, std::vector<LlmEvent>& eventos) {
-  const std::int64_t indice = indiceDe(c);
+  const std::int64_t indice = campo::inteiro(c, "index").value_or(0);
   const ojson* d = membroDoTipo(c, "delta", ojson::value_t::object);
   const ojson& delta = d ? *d : vazio();
 
@@ -61,12 +61,12 @@ void LeitorDoFluxoOpenAi::escolha(const ojson& chunk, const ojson& c, std::vecto
   if (const ojson* chamadas = membroDoTipo(delta, "tool_calls", ojson::value_t::array)) {
     for (const auto& ch : *chamadas) {
       if (!ch.is_object()) continue;
-      const std::int64_t i = indiceDe(ch);
+      const std::int64_t i = campo::inteiro(ch, "index").value_or(0);
       FragmentoDeChamada f;
-      f.id = textoDoMembro(ch, "id");
+      f.id = campo::formaDeTexto(ch, "id");
       if (const ojson* fn = membroDoTipo(ch, "function", ojson::value_t::object)) {
-        f.nome = textoDoMembro(*fn, "name");
-        f.argumentos = textoDoMembro(*fn, "arguments");
+        f.nome = campo::formaDeTexto(*fn, "name");
+        f.argumentos = campo::formaDeTexto(*fn, "arguments");
       }
       montador_.pedaco(i, f);
       const auto p = montador_.progresso(i);
@@ -87,7 +87,7 @@ void LeitorDoFluxoOpenAi::escolha(const ojson& chunk, const ojson& c, std::vecto
       if (!conteudo->get_ref<const std::string&>().empty()) eventos.push_back(LlmEvent::delta(conteudo->get<std::string>()));
     } else if (conteudo->is_array()) {
       for (const auto& parte : *conteudo) {
-        if (!parte.is_object() || textoDoMembro(parte, "type") != "text") continue;
+        if (!parte.is_object() || campo::formaDeTexto(parte, "type") != "text") continue;
         if (const ojson* t = membroDoTipo(parte, "text", ojson::value_t::string)) {
           eventos.push_back(LlmEvent::delta(t->get<std::string>()));
         }
@@ -128,10 +128,10 @@ std::vector<LlmEvent> OpenAiCompat::_wholeJson(std::string_view body) {
             const ojson& ch = (*chamadas)[i];
             if (!ch.is_object()) continue;
             FragmentoDeChamada f;
-            f.id = transporte::textoDoMembro(ch, "id");
+            f.id = base::campo::formaDeTexto(ch, "id");
             if (const ojson* fn = transporte::membroDoTipo(ch, "function", ojson::value_t::object)) {
-              f.nome = transporte::textoDoMembro(*fn, "name");
-              f.argumentos = transporte::textoDoMembro(*fn, "arguments");
+              f.nome = base::campo::formaDeTexto(*fn, "name");
+              f.argumentos = base::campo::formaDeTexto(*fn, "arguments");
             }
             montador.pedaco(static_cast<std::int64_t>(i), f);
           }

@@ -10,9 +10,11 @@
 #include "base/tarefa.hpp"
 #include "mensagens/janela/janela_mensagens_protocolo.hpp"
 
-typedef struct _SoupSession SoupSession;
-
 namespace zerezi {
+
+namespace transporte {
+class ClienteHttp;
+}
 
 enum class ModoDoTema;
 
@@ -59,7 +61,9 @@ private:
 
   ConfiguracaoJanelaMensagens config_;
   std::chrono::milliseconds intervalo_;
-  SoupSession* sessao_ = nullptr;
+  std::unique_ptr<transporte::ClienteHttp> cliente_;
+  // Cancelled by dispose(), which ends a load in flight.
+  base::Cancelamento fim_;
   AparenciaJanelaConversa aparencia_;
   AlvoConversaMensagens alvo_;
   bool conectado_ = false;

@@ -1,4 +1,5 @@
 #include "mensagens/janela/fechamento_janela_mensagens.hpp"
+#include "data/log_local.hpp"
 
 #include <gtk/gtk.h>
 
@@ -140,6 +141,7 @@ void FechamentoJanelaMensagens::soltar() {
             auto t = j.impedirFechamento(false);
             co_await std::move(t);
           } catch (const std::exception&) {
+            LogLocal::instance().registrarFalha("janela_mensagens_soltar_fechamento_falhou");
           }
         }(janela_),
         "soltar a janela de mensagens");

@@ -1,5 +1,5 @@
-// The streamed send step against the fake provider: lines of a chunked
-// reply, failures of the connection, the head limit and cancellation.
+// The send step against the fake provider: lines of a chunked reply, whole
+// replies, failures of the connection, the limits and cancellation.
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -318,6 +318,95 @@ TEST_F(TransporteHttp, TheFakeAnswersInTurnAndKeepsCountOfRepliesInProgress) {
   EXPECT_EQ(provedor.desligadosPeloCliente(), 1);
   provedor.esquecerPedidos();
   EXPECT_TRUE(provedor.pedidos().empty());
+}
+
+TEST_F(TransporteHttp, AWholeReplyOnAGivenClientAndRequest) {
+  RoteiroDaResposta imagem = RoteiroDaResposta::inteira(201, "corpo");
+  imagem.cabecalhos = {{"Content-Type", "image/PNG; charset=x"}};
+  provedor.responder("PUT", "/imagem", imagem);
+  RoteiroDaResposta lenta = RoteiroDaResposta::inteira(200, "{}");
+  lenta.atrasoDaCabeca = 2000ms;
+  provedor.responder("PUT", "/lenta", lenta);
+
+  auto tarefa = [this]() -> base::Tarefa<void> {
+    transporte::ClienteHttp cliente;
+    transporte::PedidoHttp pedido("PUT", url("/imagem?x=1"));
+    pedido.cabecalhos({{"Content-Type", "application/json; charset=utf-8"}, {"X-Um", "1"}});
+    pedido.corpo(R"({"a":1})", nullptr); // the header above stays
+    EXPECT_EQ(pedido.caminho(), "/imagem");
+    auto envio = transporte::pedirTexto(cliente, pedido);
+    transporte::RespostaHttp r = co_await std::move(envio);
+    EXPECT_EQ(r.status, 201);
+    EXPECT_EQ(r.corpo, "corpo");
+
+    transporte::PedidoHttp devagar("PUT", url("/lenta"));
+    auto espera = transporte::pedirTexto(cliente, devagar, 200ms, "Demorou.");
+    try {
+      co_await std::move(espera);
+      ADD_FAILURE() << "the limit did not end the request";
+    } catch (const LlmException& e) {
+      EXPECT_EQ(e.error(), "Demorou.");
+      EXPECT_FALSE(e.tipo());
+    }
+  };
+  base::rodar(tarefa());
+  ASSERT_GE(provedor.pedidos().size(), 1u);
+  const auto& p = provedor.pedidos()[0];
+  EXPECT_EQ(p.corpo, R"({"a":1})");
+  EXPECT_EQ(p.cabecalho("content-type"), "application/json; charset=utf-8");
+  EXPECT_EQ(p.cabecalho("x-um"), "1");
+
+  // The streamed reply names the media type without its parameters.
+  auto fluxo = [this]() -> base::Tarefa<std::string> {
+    transporte::ClienteHttp cliente;
+    transporte::PedidoHttp pedido("PUT", url("/imagem"));
+    auto envio = transporte::sendOrThrow(cliente, pedido);
+    transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+    co_return resposta.tipoDoConteudo();
+  };
+  EXPECT_EQ(base::rodar(fluxo()), "image/PNG");
+}
+
+TEST_F(TransporteHttp, AnIdleLimitEndsABodyThatStalls) {
+  RoteiroDaResposta parada = RoteiroDaResposta::emPedacos({"data: 1\n"});
+  parada.parar = true;
+  provedor.responder("POST", "/s", parada);
+  transporte::ClienteHttp cliente(1s);
+
+  const auto antes = std::chrono::steady_clock::now();
+  Leitura r = ler(url("/s"), 5000ms, std::nullopt, std::nullopt, &cliente);
+
+  EXPECT_EQ(r.linhas, (Linhas{"data: 1"}));
+  auto falha = comoLlm(r.falha);
+  ASSERT_TRUE(falha);
+  EXPECT_EQ(falha->tipo(), "rede");
+  EXPECT_LT(std::chrono::steady_clock::now() - antes, 4000ms);
+}
+
+TEST_F(TransporteHttp, ALentClientLeavesItsOwnersSessionOpen) {
+  RoteiroDaResposta parada = RoteiroDaResposta::emPedacos({"data: 1\n"});
+  parada.parar = true;
+  provedor.responder("POST", "/s", parada);
+  provedor.responder("GET", "/ok", RoteiroDaResposta::inteira(200, "{}"));
+
+  auto tarefa = [this]() -> base::Tarefa<void> {
+    transporte::ClienteHttp dono;
+    transporte::PedidoHttp longo("POST", url("/s"));
+    auto envio = transporte::sendOrThrow(dono, longo);
+    transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+    {
+      transporte::ClienteHttp emprestado(dono.sessao());
+      transporte::PedidoHttp curto("GET", url("/ok"));
+      auto pedido = transporte::pedirTexto(emprestado, curto);
+      transporte::RespostaHttp r = co_await std::move(pedido);
+      EXPECT_EQ(r.status, 200);
+    }
+    co_await base::esperar(100ms);
+    EXPECT_EQ(provedor.emAndamento(), 1) << "dropping the lent client cut its owner's reply";
+    EXPECT_EQ(provedor.desligadosPeloCliente(), 0);
+  };
+  base::rodar(tarefa());
+  EXPECT_TRUE(teste::esperarAte([&] { return provedor.desligadosPeloCliente() == 1; }));
 }
 
 TEST(ProvedorDeIaFalso, DestroyedMidReplyLeavesNothingBehind) {

@@ -9,6 +9,7 @@
 
 #include "base/tarefa.hpp"
 #include "rede/llm_exception.hpp"
+#include "rede/transporte_http.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
 namespace zerezi {
@@ -221,19 +222,14 @@ TEST_F(ZiViduTest, SharedClientServesRequestsAndStaysOpen) {
     EXPECT_EQ(enviar(compartilhado, "GET", compartilhado._url("/a")), json({{"n", 1}}));
   }
   // Still usable by its owner after the client is gone.
-  SoupMessage* m = soup_message_new("GET", (servico.endereco() + "/zu/a").c_str());
-  auto iniciar = [&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    soup_session_send_and_read_async(sessao, m, G_PRIORITY_DEFAULT, c, cb, d);
-  };
   auto ler = [&]() -> base::Tarefa<unsigned> {
-    auto chamada = base::gio(iniciar);
-    base::ResultadoGio r = co_await chamada;
-    GBytes* b = soup_session_send_and_read_finish(sessao, r, nullptr);
-    if (b) g_bytes_unref(b);
-    co_return soup_message_get_status(m);
+    transporte::ClienteHttp dono(sessao);
+    transporte::PedidoHttp pedido("GET", servico.endereco() + "/zu/a");
+    auto envio = transporte::pedirTexto(dono, pedido);
+    transporte::RespostaHttp r = co_await std::move(envio);
+    co_return static_cast<unsigned>(r.status);
   };
   EXPECT_EQ(base::rodar(ler()), 200u);
-  g_object_unref(m);
   g_object_unref(sessao);
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
@@ -14,6 +15,8 @@
 namespace zerezi {
 
 namespace {
+
+namespace campo = base::campo;
 
 struct Nivel {
   const char* id;
@@ -41,12 +44,6 @@ const Conversation* ouAberta(const AppState& s, const Conversation* c) {
   return c ? c : (s.current ? &*s.current : nullptr);
 }
 
-std::string textoDe(const nlohmann::ordered_json& info, const char* chave) {
-  auto it = info.find(chave);
-  if (it == info.end() || !it->is_string()) return {};
-  return it->get<std::string>();
-}
-
 } // namespace
 
 std::string _maiuscula(const std::string& texto) {
@@ -72,11 +69,9 @@ std::string fraseDoNivelDeRaciocinio(const std::string& nivel) {
 std::vector<std::string> selosDoModelo(const nlohmann::ordered_json* info) {
   std::vector<std::string> selos;
   if (!info || !info->is_object()) return selos;
-  const std::string selo = base::aparar(textoDe(*info, "selo"));
+  const std::string selo = base::aparar(campo::texto(*info, "selo"));
   if (!selo.empty()) selos.push_back(selo);
-  auto credito = info->find("credito");
-  const bool deCredito = textoDe(*info, "cobranca") == "credito" ||
-                         (credito != info->end() && credito->is_boolean() && credito->get<bool>());
+  const bool deCredito = campo::texto(*info, "cobranca") == "credito" || campo::booleano(*info, "credito", false);
   if (deCredito && std::find(selos.begin(), selos.end(), "crédito") == selos.end()) selos.push_back("crédito");
   return selos;
 }

@@ -2,18 +2,19 @@
 
 #include <gio/gio.h>
 
+#include "base/objeto_g.hpp"
 #include "data/ligacao/linhas_ipc.hpp"
 
 namespace teste {
 
 base::Tarefa<std::string> trocaCrua(int porta, std::string bytes, bool fecharEnvio) {
-  zerezi::ligacao::Ref<GSocketClient> cliente(g_socket_client_new());
+  base::ObjetoG<GSocketClient> cliente(g_socket_client_new());
   auto conexaoPedida = base::gio([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
     g_socket_client_connect_to_host_async(cliente.get(), "127.0.0.1", static_cast<guint16>(porta), c, cb, d);
   });
   base::ResultadoGio r = co_await conexaoPedida;
   GError* erro = nullptr;
-  zerezi::ligacao::Ref<GSocketConnection> conexao(g_socket_client_connect_to_host_finish(cliente.get(), r, &erro));
+  base::ObjetoG<GSocketConnection> conexao(g_socket_client_connect_to_host_finish(cliente.get(), r, &erro));
   if (!conexao) zerezi::ligacao::lancarErroGio(erro, "conexao de teste");
   if (!bytes.empty()) {
     auto escrita = zerezi::ligacao::escreverTudo(g_io_stream_get_output_stream(G_IO_STREAM(conexao.get())), bytes);

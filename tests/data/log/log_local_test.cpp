@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,31 @@ TEST_F(LogLocalTest, UmaLinhaTemAsChavesNaOrdemEOsValoresComoSao) {
   auto segunda = json::parse(v[1]);
   EXPECT_EQ(segunda["nivel"], "info");
   EXPECT_EQ(segunda["dados"], json::object());
+}
+
+TEST_F(LogLocalTest, UmaFalhaApanhadaLevaOTextoDoErro) {
+  fs::remove(atual());
+  try {
+    throw std::runtime_error("sem conexão com api.exemplo");
+  } catch (...) {
+    LogLocal::instance().registrarFalha("sincronia_falhou");
+  }
+  try {
+    throw 7;
+  } catch (...) {
+    LogLocal::instance().registrarFalha("outra_falhou", std::current_exception(), NivelDoLog::erro);
+  }
+  base::rodar(LogLocal::instance().esvaziar());
+
+  auto v = linhas(atual());
+  ASSERT_EQ(v.size(), 2u);
+  auto primeira = json::parse(v[0]);
+  EXPECT_EQ(primeira["evento"], "sincronia_falhou");
+  EXPECT_EQ(primeira["nivel"], "aviso");
+  EXPECT_EQ(primeira["dados"], (json{{"erro", "sem conexão com api.exemplo"}}));
+  auto segunda = json::parse(v[1]);
+  EXPECT_EQ(segunda["nivel"], "erro");
+  EXPECT_EQ(segunda["dados"], (json{{"erro", "erro desconhecido"}}));
 }
 
 TEST_F(LogLocalTest, SegredosSaemDosTextos) {
