@@ -7,7 +7,7 @@ if(ZEREZI_CCACHE)
       "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
       "CCACHE_NOHASHDIR=1"
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-      ${ZEREZI_CCACHE})
+      ${CMAKE_SOURCE_DIR}/cmake/lancador.sh ${ZEREZI_CCACHE})
   set(CMAKE_C_COMPILER_LAUNCHER ${_lancador})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_lancador})
 endif()
