@@ -168,6 +168,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
   rodarVista(app, flutuante);
   if (!flutuante) {
     iniciarVigiaDeTravamento(s);
+    sairAosSinaisDeFim();
   } else {
     vigiarJanelaPrincipal(*flutuante);
   }

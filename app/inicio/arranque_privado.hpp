@@ -52,6 +52,8 @@ void mostrarArranqueQuebrado(motor::Aplicativo* app, const std::string& erro, co
 base::Tarefa<void> ocultarBarraDoSistema();
 void rodarVista(motor::Aplicativo* app, const std::optional<ConfigFlutuante>& flutuante);
 void iniciarVigiaDeTravamento(AppState& s);
+// SIGTERM, SIGINT and SIGHUP quit as the tray's "Sair do Zerezi" does.
+void sairAosSinaisDeFim();
 void vigiarJanelaPrincipal(const ConfigFlutuante& config);
 void ligarServicosDepoisDoQuadro(AppState& s);
 void iniciarDeepLinks(AppState& s, const std::vector<std::string>& args);

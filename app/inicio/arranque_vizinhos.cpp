@@ -1,6 +1,8 @@
 // The services the entry wires, each reached through one function.
+#include <glib-unix.h>
 #include <glib.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -263,6 +265,20 @@ void iniciarVigiaDeTravamento(AppState& s) {
   auto& v = VigiaDeTravamento::instance();
   v.retrato = [&s] { return s.retratoParaVigia(); };
   v.iniciar();
+}
+
+void sairAosSinaisDeFim() {
+  // Left to their default, these end the process with the database's WAL
+  // beside it and without the last backup.
+  for (int sinal : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(
+        sinal,
+        [](gpointer) -> gboolean {
+          _sairSemPerguntar();
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+  }
 }
 
 void vigiarJanelaPrincipal(const ConfigFlutuante& config) {
