@@ -105,9 +105,7 @@ void contarRelato(const std::string& erro, const std::string& pilha, const std::
   RelatoAutomatico::contar(erro, pilha, origem, tipo);
 }
 
-std::string tipoDoErroSolto(const std::string& erro) {
-  return RelatoAutomatico::tipoDoErroSolto(std::make_exception_ptr(std::runtime_error(erro)));
-}
+std::string tipoDoErroSolto(std::exception_ptr erro) { return RelatoAutomatico::tipoDoErroSolto(std::move(erro)); }
 
 
 void prepararBandeja(bool iniciarOculta) {
