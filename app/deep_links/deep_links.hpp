@@ -77,6 +77,9 @@ public:
   // Asked before every pairing; the default shows a dialog over the root
   // navigator's window.
   ConfirmarPareamento confirmarPareamento;
+  // A pairing link when the start gave no pairing handler: nothing is asked,
+  // and this tells the person so.
+  std::function<void()> pareamentoIndisponivel;
   // The conversation's title when this computer has it, else the id. The
   // default reads the state's database (`estado`, else the process's state).
   std::function<base::Tarefa<std::string>(std::string id)> nomeDaConversa;
@@ -105,12 +108,15 @@ private:
 base::Tarefa<bool> perguntarPareamentoNaTela(PareamentoExecutorDoLink pedido, std::string nomeDaConversa);
 
 // The handlers the main process gives: open by link (back to the first page
-// on success) and accept the pairing, each followed by its notice.
+// on success) and accept the pairing, each followed by its notice. Until
+// this computer can accept a pairing, `parear` is empty and
+// `pareamentoIndisponivel` says so.
 struct ManipuladoresDeDeepLinks {
   DeepLinks::AbrirConversa abrirConversa;
   DeepLinks::Parear parear;
   DeepLinks::AoTerminar depoisDeAbrir;
   DeepLinks::AoTerminar depoisDeParear;
+  std::function<void()> pareamentoIndisponivel;
 };
 ManipuladoresDeDeepLinks manipuladoresDoProcessoPrincipal(AppState& estado);
 
