@@ -3,7 +3,7 @@ BUILD ?= build
 WERROR ?= $(if $(CI),ON,OFF)
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test unit bench clean
+.PHONY: all deps configure build run test unit sanitize bench clean
 
 all: build
 
@@ -28,6 +28,19 @@ test: configure
 unit: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 	@ctest --test-dir $(BUILD) -L unit --output-on-failure -j $(JOBS)
+
+# The unit and network tiers under AddressSanitizer and UndefinedBehaviorSanitizer,
+# in a build folder of their own. The first fault stops its test with a stack.
+# GLib's slice allocator would hide freed blocks from ASan: plain malloc.
+SAN_BUILD ?= build-san
+SAN_ASAN_OPTIONS ?= halt_on_error=1:detect_leaks=0
+SAN_UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
+
+sanitize: deps
+	@cmake -S . -B $(SAN_BUILD) -G Ninja -DZEREZI_SANITIZERS=ON -DZEREZI_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(SAN_BUILD) -j $(JOBS)
+	@ASAN_OPTIONS=$(SAN_ASAN_OPTIONS) UBSAN_OPTIONS=$(SAN_UBSAN_OPTIONS) G_SLICE=always-malloc \
+	  ctest --test-dir $(SAN_BUILD) -L 'unit|net' --output-on-failure -j $(JOBS)
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS)

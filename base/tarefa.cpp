@@ -21,10 +21,10 @@ RelatorDeFalhas& relator() {
   return r;
 }
 
-void relatar(std::string_view oque, std::string_view erro) {
+void relatar(std::string_view oque, std::string_view erro, std::exception_ptr excecao) {
   if (auto& r = relator()) {
     try {
-      r(oque, erro);
+      r(oque, erro, std::move(excecao));
       return;
     } catch (...) {
       // A failing reporter must not lose the report; fall through to the log.
@@ -89,9 +89,9 @@ Solta correr(Tarefa<void> tarefa, std::string oque) {
     co_await std::move(tarefa);
   } catch (const TarefaCancelada&) {
   } catch (const std::exception& e) {
-    relatar(oque, e.what());
+    relatar(oque, e.what(), std::current_exception());
   } catch (...) {
-    relatar(oque, "unknown exception");
+    relatar(oque, "unknown exception", std::current_exception());
   }
 }
 

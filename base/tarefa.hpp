@@ -149,8 +149,9 @@ T rodar(Tarefa<T> tarefa) {
 
 // ---- detached tasks ----
 
-// Receives what failed (the text given to disparar) and why.
-using RelatorDeFalhas = std::function<void(std::string_view oque, std::string_view erro)>;
+// Receives what failed (the text given to disparar), why, and the exception
+// itself, so that the kind of failure can be told.
+using RelatorDeFalhas = std::function<void(std::string_view oque, std::string_view erro, std::exception_ptr excecao)>;
 
 // Where detached tasks report their uncaught exceptions; an empty function
 // restores the default, g_warning. A cancelled task is not a failure.

@@ -64,14 +64,7 @@ void aoErroDaInterface(const gchar* dominio, GLogLevelFlags nivel, const gchar* 
 
 void instalarGanchosDeErro() {
   g_tratadorAnterior = g_log_set_default_handler(aoErroDaInterface, nullptr);
-  base::definirRelatorDeFalhas([](std::string_view oque, std::string_view erro) {
-    std::string pilha = pilhaAqui();
-    LogLocal::instance().registrar("processo_erro_nao_tratado",
-                                   {{"erro", std::string(erro)}, {"pilha", pilha}, {"onde", std::string(oque)}},
-                                   NivelDoLog::erro);
-    contarRelato(std::string(erro), pilha, "processo", tipoDoErroSolto(std::string(erro)));
-    g_warning("%.*s: %.*s", static_cast<int>(oque.size()), oque.data(), static_cast<int>(erro.size()), erro.data());
-  });
+  base::definirRelatorDeFalhas(relatarFalhaSolta);
   ArquivoAtomico::aoRelatar([](const std::string& evento, const nlohmann::json& dados) {
     LogLocal::instance().registrar(evento, dados, NivelDoLog::erro);
   });
@@ -169,6 +162,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
   rodarVista(app, flutuante);
   if (!flutuante) {
     iniciarVigiaDeTravamento(s);
+    sairAosSinaisDeFim();
   } else {
     vigiarJanelaPrincipal(*flutuante);
   }
@@ -187,6 +181,15 @@ base::Tarefa<void> mascote(motor::Aplicativo* app, std::string caminho) {
 }
 
 } // namespace
+
+void relatarFalhaSolta(std::string_view oque, std::string_view erro, std::exception_ptr excecao) {
+  std::string pilha = pilhaAqui();
+  LogLocal::instance().registrar("processo_erro_nao_tratado",
+                                 {{"erro", std::string(erro)}, {"pilha", pilha}, {"onde", std::string(oque)}},
+                                 NivelDoLog::erro);
+  contarRelato(std::string(erro), pilha, "processo", tipoDoErroSolto(excecao));
+  g_warning("%.*s: %.*s", static_cast<int>(oque.size()), oque.data(), static_cast<int>(erro.size()), erro.data());
+}
 
 void principal(motor::Aplicativo* app) {
   processo::definirAplicativo(app);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/tarefa.hpp"
@@ -33,7 +34,10 @@ std::optional<ConfigFlutuante> configFlutuante(const std::vector<std::string>& a
 void instalarProvedorDaSobreposicao();
 void contarRelato(const std::string& erro, const std::string& pilha, const std::string& origem,
                   const std::string& tipo);
-std::string tipoDoErroSolto(const std::string& erro);
+std::string tipoDoErroSolto(std::exception_ptr erro);
+// The failure reporter of detached tasks (base::definirRelatorDeFalhas): the
+// local log, and a count by kind ("rede" or "crash") told from the exception.
+void relatarFalhaSolta(std::string_view oque, std::string_view erro, std::exception_ptr excecao);
 void prepararBandeja(bool iniciarOculta);
 void prepararAvisosLocais();
 base::Tarefa<void> mostrarArranque(motor::Aplicativo* app);
@@ -52,6 +56,8 @@ void mostrarArranqueQuebrado(motor::Aplicativo* app, const std::string& erro, co
 base::Tarefa<void> ocultarBarraDoSistema();
 void rodarVista(motor::Aplicativo* app, const std::optional<ConfigFlutuante>& flutuante);
 void iniciarVigiaDeTravamento(AppState& s);
+// SIGTERM, SIGINT and SIGHUP quit as the tray's "Sair do Zerezi" does.
+void sairAosSinaisDeFim();
 void vigiarJanelaPrincipal(const ConfigFlutuante& config);
 void ligarServicosDepoisDoQuadro(AppState& s);
 void iniciarDeepLinks(AppState& s, const std::vector<std::string>& args);

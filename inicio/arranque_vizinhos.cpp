@@ -1,6 +1,8 @@
 // The services the entry wires, each reached through one function.
+#include <glib-unix.h>
 #include <glib.h>
 
+#include <csignal>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -103,9 +105,7 @@ void contarRelato(const std::string& erro, const std::string& pilha, const std::
   RelatoAutomatico::contar(erro, pilha, origem, tipo);
 }
 
-std::string tipoDoErroSolto(const std::string& erro) {
-  return RelatoAutomatico::tipoDoErroSolto(std::make_exception_ptr(std::runtime_error(erro)));
-}
+std::string tipoDoErroSolto(std::exception_ptr erro) { return RelatoAutomatico::tipoDoErroSolto(std::move(erro)); }
 
 
 void prepararBandeja(bool iniciarOculta) {
@@ -263,6 +263,20 @@ void iniciarVigiaDeTravamento(AppState& s) {
   auto& v = VigiaDeTravamento::instance();
   v.retrato = [&s] { return s.retratoParaVigia(); };
   v.iniciar();
+}
+
+void sairAosSinaisDeFim() {
+  // Left to their default, these end the process with the database's WAL
+  // beside it and without the last backup.
+  for (int sinal : {SIGTERM, SIGINT, SIGHUP}) {
+    g_unix_signal_add(
+        sinal,
+        [](gpointer) -> gboolean {
+          _sairSemPerguntar();
+          return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+  }
 }
 
 void vigiarJanelaPrincipal(const ConfigFlutuante& config) {

@@ -30,9 +30,8 @@ base::Tarefa<bool> abrirPorLink(AppState& estado, std::string id) {
 ManipuladoresDeDeepLinks manipuladoresDoProcessoPrincipal(AppState& estado) {
   ManipuladoresDeDeepLinks m;
   m.abrirConversa = [&estado](std::string id) { return abrirPorLink(estado, std::move(id)); };
-  m.parear = [&estado](PareamentoExecutorDoLink p) {
-    return estado.aceitarPareamentoExecutor(p.conversation, p.pareamento, p.secret);
-  };
+  // No pairing handler: accepting needs the executor channel, which this
+  // computer does not have yet.
   m.depoisDeAbrir = [](bool aberta) {
     avisar(aberta ? t("Conversa aberta no Zerezi.") : t("Entre na conta que recebeu este link para abrir a conversa."));
   };
@@ -40,6 +39,7 @@ ManipuladoresDeDeepLinks manipuladoresDoProcessoPrincipal(AppState& estado) {
     avisar(aceito ? t("Este computador foi autorizado para a conversa.")
                   : t("Não foi possível autorizar. Confirme a conta e o computador escolhidos."));
   };
+  m.pareamentoIndisponivel = [] { avisar(t("O pareamento deste computador ainda não está disponível.")); };
   return m;
 }
 
@@ -47,6 +47,7 @@ base::Tarefa<void> iniciarDeepLinks(AppState& estado, std::vector<std::string> a
   auto m = manipuladoresDoProcessoPrincipal(estado);
   auto& d = DeepLinks::instance();
   d.estado = &estado;
+  d.pareamentoIndisponivel = std::move(m.pareamentoIndisponivel);
   auto t = d.iniciar(std::move(m.abrirConversa), std::move(m.parear), std::move(argumentos),
                      std::move(m.depoisDeAbrir), std::move(m.depoisDeParear));
   co_await std::move(t);

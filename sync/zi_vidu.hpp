@@ -199,6 +199,8 @@ public:
   // secret) of "kRotuloDaFila|method|queue id|device id|timestamp|SHA-256 of the body".
   static constexpr const char* kRotuloDaFila = "zerezi-fila-v1";
   static constexpr const char* kRotuloDoPareamento = "zerezi-pareamento-v1";
+  // The proof of a canonical line, in lower-case hex.
+  static std::string _provaDaFila(std::string_view canonico, std::string_view segredo);
   using VersoesConhecidas = std::map<std::string, std::int64_t>;
   struct OpcoesDaFilaAssinada {
     VersoesConhecidas conhecidas;

@@ -20,23 +20,6 @@ std::string sha256Hex(std::string_view texto) {
   return r;
 }
 
-// HMAC-SHA-256 in lower-case hex, keyed by the SHA-256 of the pairing label
-// and the secret.
-std::string prova(std::string_view texto, std::string_view segredo) {
-  const std::string semente = std::string(ZiVidu::kRotuloDoPareamento) + std::string(segredo);
-  guint8 chave[32];
-  gsize n = sizeof chave;
-  GChecksum* c = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(c, reinterpret_cast<const guchar*>(semente.data()), static_cast<gssize>(semente.size()));
-  g_checksum_get_digest(c, chave, &n);
-  g_checksum_free(c);
-  gchar* h = g_compute_hmac_for_data(G_CHECKSUM_SHA256, chave, n, reinterpret_cast<const guchar*>(texto.data()),
-                                     texto.size());
-  std::string r = h;
-  g_free(h);
-  return r;
-}
-
 base::Tarefa<nlohmann::json> comAparelho(const ZiVidu& z, std::string metodo, std::string endereco,
                                          std::string deviceId, std::optional<nlohmann::ordered_json> corpo = {}) {
   OpcoesDoEnvio o;
@@ -47,6 +30,22 @@ base::Tarefa<nlohmann::json> comAparelho(const ZiVidu& z, std::string metodo, st
 }
 
 } // namespace
+
+// HMAC-SHA-256 keyed by the SHA-256 of the pairing label and the secret.
+std::string ZiVidu::_provaDaFila(std::string_view canonico, std::string_view segredo) {
+  const std::string semente = std::string(kRotuloDoPareamento) + std::string(segredo);
+  guint8 chave[32];
+  gsize n = sizeof chave;
+  GChecksum* c = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(c, reinterpret_cast<const guchar*>(semente.data()), static_cast<gssize>(semente.size()));
+  g_checksum_get_digest(c, chave, &n);
+  g_checksum_free(c);
+  gchar* h = g_compute_hmac_for_data(G_CHECKSUM_SHA256, chave, n, reinterpret_cast<const guchar*>(canonico.data()),
+                                     canonico.size());
+  std::string r = h;
+  g_free(h);
+  return r;
+}
 
 base::Tarefa<nlohmann::json> ZiVidu::_pedirFilaAssinada(std::string queueId, std::string deviceId,
                                                         std::string pairingId, std::string secret,
@@ -69,7 +68,7 @@ base::Tarefa<nlohmann::json> ZiVidu::_pedirFilaAssinada(std::string queueId, std
   o.cabecalhos = {{"X-Zerezi-Device", deviceId},
                   {"X-Prompt-Queue-Pairing", pairingId},
                   {"X-Prompt-Queue-Timestamp", instante},
-                  {"X-Prompt-Queue-Proof", prova(canonico, secret)}};
+                  {"X-Prompt-Queue-Proof", _provaDaFila(canonico, secret)}};
   if (!opcoes.conhecidas.empty()) o.cabecalhos.emplace_back("X-Prompt-Queue-Known", nlohmann::json(opcoes.conhecidas).dump());
   // The body sent is byte for byte the one whose digest was signed.
   if (opcoes.operacao) o.corpoSerializado = std::move(corpo);

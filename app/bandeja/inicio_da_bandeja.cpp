@@ -131,6 +131,12 @@ base::Tarefa<bool> _confirmarSaidaDoZerezi() {
   co_return co_await mostrarAlertaSaidaZerezi(n);
 }
 
+void _sairSemPerguntar() {
+  Bandeja& b = Bandeja::instance();
+  if (!b.encerrar) b.encerrar = encerrarTudo;
+  base::disparar(b.sairSemPerguntar(), "sair sem perguntar");
+}
+
 std::string corpoDoAvisoDeEspera(const std::string& texto) {
   std::string unido = comEspacosUnidos(texto);
   if (base::comprimentoUtf16(unido) <= 140) return unido;

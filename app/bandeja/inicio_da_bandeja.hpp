@@ -50,6 +50,9 @@ std::function<base::Tarefa<void>()>& acaoDeManterEmSegundoPlano();
 base::Tarefa<void> _ligarBandeja();
 // True when quitting may go on (no working chat, or the person confirmed).
 base::Tarefa<bool> _confirmarSaidaDoZerezi();
+// Quits as "Sair do Zerezi" does, without the confirmation: a logout or a
+// `kill` has nobody to ask. Works before the tray is wired too.
+void _sairSemPerguntar();
 base::Tarefa<void> _avisarQuePrecisaDeVoce(std::string texto);
 void _tocouNoAvisoDoComputador();
 void abrirTelaDaAtualizacao();

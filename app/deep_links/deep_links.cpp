@@ -202,6 +202,11 @@ base::Tarefa<std::string> DeepLinks::nomeNoBanco(std::string id) {
 }
 
 base::Tarefa<void> DeepLinks::parearComConfirmacao(PareamentoExecutorDoLink pedido) {
+  // A yes that could not be kept is not asked for.
+  if (!parear_) {
+    if (pareamentoIndisponivel) pareamentoIndisponivel();
+    co_return;
+  }
   std::string nome = pedido.conversation;
   try {
     auto t = nomeDaConversa ? nomeDaConversa(pedido.conversation) : nomeNoBanco(pedido.conversation);
@@ -227,10 +232,8 @@ base::Tarefa<void> DeepLinks::parearComConfirmacao(PareamentoExecutorDoLink pedi
 
   bool ok = false;
   try {
-    if (parear_) {
-      auto t = parear_(pedido);
-      ok = co_await std::move(t);
-    }
+    auto t = parear_(pedido);
+    ok = co_await std::move(t);
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {

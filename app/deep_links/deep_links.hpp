@@ -77,6 +77,9 @@ public:
   // Asked before every pairing; the default shows a dialog over the root
   // navigator's window.
   ConfirmarPareamento confirmarPareamento;
+  // A pairing link when the start gave no pairing handler: nothing is asked,
+  // and this tells the person so.
+  std::function<void()> pareamentoIndisponivel;
   // The conversation's title when this computer has it, else the id. The
   // default reads the state's database (`estado`, else the process's state).
   std::function<base::Tarefa<std::string>(std::string id)> nomeDaConversa;

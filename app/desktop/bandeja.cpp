@@ -252,6 +252,11 @@ base::Tarefa<void> Bandeja::sair() {
     bool sim = co_await confirmarSaida();
     if (!sim) co_return;
   }
+  co_await sairSemPerguntar();
+}
+
+base::Tarefa<void> Bandeja::sairSemPerguntar() {
+  if (saindo_) co_return;
   saindo_ = true;
   auto& janela = GerenciadorDeJanelas::instance();
   try {

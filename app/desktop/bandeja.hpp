@@ -72,6 +72,8 @@ public:
   // Quits after the confirmation: hides, shuts down, removes the icon and
   // destroys the window.
   base::Tarefa<void> sair();
+  // The same without the confirmation, for a quit nobody is there to confirm.
+  base::Tarefa<void> sairSemPerguntar();
 
   bool ligada() const { return ligada_; }
   const InformacoesDaBandeja& informacoes() const { return informacoes_; }

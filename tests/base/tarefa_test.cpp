@@ -347,7 +347,7 @@ TEST(Tarefa, ExcecaoDoTrabalhadorChegaAQuemAguarda) {
 class Disparar : public testing::Test {
 protected:
   void SetUp() override {
-    base::definirRelatorDeFalhas([this](std::string_view oque, std::string_view erro) {
+    base::definirRelatorDeFalhas([this](std::string_view oque, std::string_view erro, std::exception_ptr) {
       relatos.push_back(std::string(oque) + ": " + std::string(erro));
     });
   }
@@ -379,12 +379,35 @@ TEST_F(Disparar, FalhaVaiAoRelatorECancelamentoNao) {
   EXPECT_EQ(relatos, (std::vector<std::string>{"saving the draft: boom", "syncing: bang"}));
 }
 
+TEST_F(Disparar, ORelatorRecebeAPropriaExcecao) {
+  struct ErroDeRede : std::runtime_error {
+    using std::runtime_error::runtime_error;
+    int status = 503;
+  };
+  std::exception_ptr recebida;
+  base::definirRelatorDeFalhas([&](std::string_view, std::string_view, std::exception_ptr e) { recebida = e; });
+  auto falharNaRede = []() -> Tarefa<void> {
+    co_await base::esperar(1ms);
+    throw ErroDeRede("sem rota");
+  };
+  base::disparar(falharNaRede(), "a request");
+  ASSERT_TRUE(girarAte([&] { return recebida != nullptr; }));
+  try {
+    std::rethrow_exception(recebida);
+  } catch (const ErroDeRede& e) {
+    EXPECT_EQ(e.status, 503);
+  } catch (...) {
+    ADD_FAILURE() << "the reporter got another exception than the task's";
+  }
+}
+
 void guardarAviso(const gchar*, GLogLevelFlags, const gchar* mensagem, gpointer dado) {
   static_cast<std::vector<std::string>*>(dado)->push_back(mensagem);
 }
 
 TEST_F(Disparar, RelatorQueFalhaNaoPerdeORelato) {
-  base::definirRelatorDeFalhas([](std::string_view, std::string_view) { throw std::logic_error("reporter down"); });
+  base::definirRelatorDeFalhas(
+      [](std::string_view, std::string_view, std::exception_ptr) { throw std::logic_error("reporter down"); });
   std::vector<std::string> avisos;
   guint tratador = g_log_set_handler(nullptr, G_LOG_LEVEL_WARNING, guardarAviso, &avisos);
   base::disparar(falhar("boom"), "a task");

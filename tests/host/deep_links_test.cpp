@@ -73,8 +73,29 @@ TEST_F(CanalDeepLinks, ReachesTheApplicationsReceiver) {
 
 TEST_F(CanalDeepLinks, AViewGoneWithLinksPendingIsQuiet) {
   host::entregarDeepLink(vista, "zerezi://conversa/" + kA);
-  teste::girar(host::kIntervaloDeEntrega);
+  teste::girar(host::kIntervaloDeEntrega / 2); // refused once; the next offer waits on the timer
   gtk_widget_destroy(vista); // the timer goes with the channel
+
+  // The engine's endpoints outlive the destroyed view (the test holds a ref):
+  // a listener there would hear a channel or a timer that stayed behind.
+  std::vector<std::string> recebidos;
+  motor::CanalDeMetodo app(motor::vista::mensageiroDoApp(vista), "varnoque.zu/deep_links");
+  app.definirTratador([&](motor::ChamadaDeMetodo c, motor::RespostaPendente r) {
+    if (c.argumento.eTexto()) recebidos.push_back(c.argumento.texto());
+    r.sucesso();
+  });
   teste::girar(host::kIntervaloDeEntrega * 2);
+  EXPECT_EQ(recebidos, std::vector<std::string>{}) << "the pending link is not offered again";
+
+  std::vector<std::string> avisos;
+  GLogFunc anterior = g_log_set_default_handler(
+      [](const gchar*, GLogLevelFlags, const gchar* m, gpointer d) {
+        static_cast<std::vector<std::string>*>(d)->push_back(m ? m : "");
+      },
+      &avisos);
   host::entregarDeepLink(vista, "zerezi://conversa/" + kB); // no channel left: dropped
+  g_log_set_default_handler(anterior, nullptr);
+  teste::girar(host::kIntervaloDeEntrega);
+  EXPECT_EQ(avisos, std::vector<std::string>{"deep link dropped: no channel on this view"});
+  EXPECT_EQ(recebidos, std::vector<std::string>{});
 }

@@ -6,7 +6,9 @@
 #include <glib.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -73,6 +75,7 @@ public:
     g_object_unref(p_);
   }
   long pid() const { return p_ ? std::stol(g_subprocess_get_identifier(p_)) : -1; }
+  void sinal(int s) { g_subprocess_send_signal(p_, s); }
 
   // The exit code, once the process ended within `limite`.
   std::optional<int> saida(std::chrono::milliseconds limite = std::chrono::seconds(20)) {
@@ -162,6 +165,24 @@ TEST_F(Arranque, UmBootQueFalhaNaoChegaAoPronto) {
   g_usleep(1500 * 1000);
   EXPECT_TRUE(perfil.eventos(segundo.pid(), "aplicativo_pronto").empty());
   EXPECT_FALSE(segundo.saida(std::chrono::milliseconds(10)).has_value()) << "the process stays open on its screen";
+}
+
+TEST_F(Arranque, UmSinalDeFimEncerraComoSairDoZerezi) {
+  // A logout sends SIGHUP or SIGTERM; a terminal, SIGINT.
+  const std::string wal = perfil.raiz() + "/zu.varnoque.varnoque_zu/varnoque_zu.db-wal";
+  for (int sinal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sinal));
+    Processo p(perfil, {});
+    const long pid = p.pid(); // the id is gone once the process ends
+    ASSERT_TRUE(esperar([&] { return !perfil.eventos(pid, "aplicativo_pronto").empty(); }));
+    ASSERT_TRUE(g_file_test(wal.c_str(), G_FILE_TEST_EXISTS)) << "the open database has its WAL";
+    p.sinal(sinal);
+    EXPECT_EQ(p.saida(), 0);
+    EXPECT_EQ(perfil.eventos(pid, "encerramento_inicio").size(), 1u);
+    EXPECT_EQ(perfil.eventos(pid, "encerramento_concluido").size(), 1u) << "the database closed in order";
+    EXPECT_TRUE(perfil.eventos(pid, "banco_falha_ao_fechar").empty());
+    EXPECT_FALSE(g_file_test(wal.c_str(), G_FILE_TEST_EXISTS)) << "checkpointed into the database";
+  }
 }
 
 } // namespace

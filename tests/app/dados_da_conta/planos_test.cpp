@@ -176,6 +176,7 @@ TEST_F(PlanosTest, SigningOutDuringTheUploadStopsIt) {
 
 TEST_F(PlanosTest, AnOwnerSwitchDuringTheUploadStopsIt) {
   auto c = conversa("", "srv-c");
+  mensagem(c, "m3", "user", {ContentPart::metadado("@ana", "mencao")}, 4000);
   servico.responderOutros([this](const PedidoAoServico&) {
     base::disparar(store->setContaLocal("outra@exemplo.com"), "trocar de dono no meio");
     return RespostaDoServico{200, R"({"message_id":"srv-m2"})"};
@@ -183,6 +184,8 @@ TEST_F(PlanosTest, AnOwnerSwitchDuringTheUploadStopsIt) {
 
   const std::string erro = erroDe(estado->_sincronizarMetadadosDePlano(c.id()));
   EXPECT_TRUE(erro == "Não foi possível sincronizar o plano." || erro == "A conta mudou durante o envio.") << erro;
+  EXPECT_EQ(resumo(), std::vector<std::string>{"PUT /zu/conversations/srv-c/metadata/m2"})
+      << "the second part never goes out under the new owner";
 }
 
 TEST_F(PlanosTest, TheOwnerChecksOfAPlan) {

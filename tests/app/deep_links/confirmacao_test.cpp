@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/deep_links/deep_links.hpp"
 #include "app/janela/navegador.hpp"
+#include "inicio/manipuladores.hpp"
+#include "motor/mensageiro.hpp"
+#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
+#include "textos/idioma.hpp"
+#include "ui/moldura/aviso_no_topo.hpp"
 
 using namespace zerezi;
 
@@ -63,6 +70,48 @@ void clicar(GtkWindow* dialogo, int resposta) {
   gtk_button_clicked(GTK_BUTTON(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialogo), resposta)));
 }
 
+void textosDosAvisos(GtkWidget* w, std::vector<std::string>& textos) {
+  if (GTK_IS_LABEL(w) && g_strcmp0(gtk_widget_get_name(w), "aviso_texto") == 0)
+    textos.emplace_back(gtk_label_get_text(GTK_LABEL(w)));
+  if (GTK_IS_CONTAINER(w)) {
+    gtk_container_forall(
+        GTK_CONTAINER(w),
+        [](GtkWidget* filho, gpointer d) { textosDosAvisos(filho, *static_cast<std::vector<std::string>*>(d)); },
+        &textos);
+  }
+}
+
+// The main process's own handlers over a window whose overlay takes the notices.
+struct PareamentoNoProcessoPrincipal : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    EstadoTeste::SetUp();
+    janela = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    sobreposicao = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
+    gtk_widget_show_all(GTK_WIDGET(janela));
+    navegador = std::make_unique<NavegadorDeTeste>(janela);
+    Navegador::definirRaiz(navegador.get());
+    FaixasDoTopo::instalar([this] { return sobreposicao; });
+  }
+  void TearDown() override {
+    FaixasDoTopo::instalar({});
+    Navegador::definirRaiz(nullptr);
+    navegador.reset();
+    gtk_widget_destroy(GTK_WIDGET(janela));
+    EstadoTeste::TearDown();
+  }
+  std::vector<std::string> avisos() {
+    std::vector<std::string> r;
+    textosDosAvisos(sobreposicao, r);
+    return r;
+  }
+
+  GtkWindow* janela = nullptr;
+  GtkWidget* sobreposicao = nullptr;
+  std::unique_ptr<NavegadorDeTeste> navegador;
+};
+
 } // namespace
 
 TEST_F(Confirmacao, AsksOverTheWindowNamingTheConversation) {
@@ -96,4 +145,27 @@ TEST_F(Confirmacao, WithoutAScreenTheAnswerIsNoAtOnce) {
   Navegador::definirRaiz(nullptr);
   EXPECT_FALSE(base::rodar(perguntarPareamentoNaTela({}, "x")));
   EXPECT_EQ(dialogoAberto(), nullptr);
+}
+
+TEST_F(PareamentoNoProcessoPrincipal, SaysPlainlyThatPairingIsNotAvailableWithoutAsking) {
+  const std::string link = "zerezi://executor/pair-0123456789abcdef0123456789abcdef?secret=" + std::string(40, 'k') +
+                           "&conversation=3f2b8c1e-5d4a-4b7e-9c2d-1a2b3c4d5e6f";
+  auto m = manipuladoresDoProcessoPrincipal(*estado);
+  DeepLinks links;
+  links.usarMensageiro(motor::Mensageiro::par().second);
+  links.estado = estado.get();
+  links.pareamentoIndisponivel = std::move(m.pareamentoIndisponivel);
+  bool fim = false;
+  auto receber = [&]() -> base::Tarefa<void> {
+    auto t = links.iniciar(std::move(m.abrirConversa), std::move(m.parear), {link}, std::move(m.depoisDeAbrir),
+                           std::move(m.depoisDeParear));
+    co_await std::move(t);
+    fim = true;
+  };
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(receber(), "link de pareamento");
+  teste::esperarAte([&] { return fim || dialogoAberto() != nullptr; });
+  EXPECT_EQ(dialogoAberto(), nullptr) << "no question whose yes could not be kept";
+  EXPECT_TRUE(fim);
+  EXPECT_EQ(avisos(), std::vector<std::string>{t("O pareamento deste computador ainda não está disponível.")});
 }

@@ -9,6 +9,7 @@
 #include "app/deep_links/compartilhado.hpp"
 #include "app/deep_links/deep_links.hpp"
 #include "app/janela/navegador.hpp"
+#include "inicio/manipuladores.hpp"
 #include "motor/canal.hpp"
 #include "tests/comum/laco.hpp"
 
@@ -114,6 +115,17 @@ TEST_F(Receptor, DoesNotPairWithoutAScreenToAskOn) {
   base::rodar(iniciar());
   base::rodar(links.receber(pareamento(kA)));
   EXPECT_EQ(eventos, Eventos{});
+}
+
+TEST_F(Receptor, WithoutAPairingHandlerNothingIsAskedAndThePersonIsToldSo) {
+  links.pareamentoIndisponivel = [this] { eventos.push_back("indisponivel"); };
+  auto t = links.iniciar(nullptr, nullptr, {pareamento(kA)}, nullptr,
+                         [this](bool ok) { eventos.push_back(ok ? "pareado" : "nao pareado"); });
+  base::rodar(std::move(t));
+  base::rodar(links.receber(pareamento(kB)));
+  // Neither the question nor the failure notice that would blame the choice.
+  EXPECT_EQ(eventos, (Eventos{"indisponivel", "indisponivel"}));
+  EXPECT_FALSE(perguntado);
 }
 
 TEST_F(Receptor, HandlesConversationLinksOneAfterTheOtherEachWithItsNotice) {

@@ -21,7 +21,9 @@ struct NomeNoPedido : teste::EstadoTeste {
       nome = n;
       co_return false;
     };
-    base::rodar(links.iniciar(nullptr, nullptr, {}, nullptr, nullptr));
+    // Never reached (the answer is no), but without one nothing is asked.
+    DeepLinks::Parear parear = [](PareamentoExecutorDoLink) -> base::Tarefa<bool> { co_return false; };
+    base::rodar(links.iniciar(nullptr, parear, {}, nullptr, nullptr));
     base::rodar(links.receber("zerezi://executor/pair-0123456789abcdef0123456789abcdef?secret=" +
                               std::string(40, 'k') + "&conversation=" + conversa));
     return nome;

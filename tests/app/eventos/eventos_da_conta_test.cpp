@@ -195,7 +195,8 @@ TEST_F(EventosTest, ADeletedConversationLeavesATombstone) {
 
 TEST_F(EventosTest, AFailedHandlingKeepsTheStreamOpen) {
   std::vector<std::string> falhas;
-  base::definirRelatorDeFalhas([&](std::string_view, std::string_view erro) { falhas.emplace_back(erro); });
+  base::definirRelatorDeFalhas(
+      [&](std::string_view, std::string_view erro, std::exception_ptr) { falhas.emplace_back(erro); });
   servico.abrirFluxoDeEventos();
   ligar();
   servico.empurrarEvento("conversation.updated", R"({"id":"quebra","revision":2})");

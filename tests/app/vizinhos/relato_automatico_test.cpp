@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <system_error>
 
 #include "app/desktop/relato_automatico.hpp"
+#include "base/tarefa.hpp"
+#include "inicio/arranque_privado.hpp"
 #include "rede/llm_exception.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
 
 using zerezi::LlmException;
 using zerezi::RelatoAutomatico;
@@ -42,4 +47,49 @@ TEST(RelatoAutomatico, CountsByKindAndNeverThrows) {
   auto depois = RelatoAutomatico::contagem();
   EXPECT_EQ(depois["rede"], antes["rede"] + 1);
   EXPECT_EQ(depois["crash"], antes["crash"] + 2);
+}
+
+namespace {
+
+// The reporter the start installs for detached tasks, over a private log.
+class FalhaSolta : public teste::EstadoTeste {
+protected:
+  void SetUp() override {
+    EstadoTeste::SetUp();
+    base::definirRelatorDeFalhas(zerezi::arranque::relatarFalhaSolta);
+  }
+  void TearDown() override {
+    base::definirRelatorDeFalhas({});
+    EstadoTeste::TearDown();
+  }
+};
+
+base::Tarefa<void> falharCom(std::exception_ptr e) {
+  co_await base::esperar(std::chrono::milliseconds(1));
+  std::rethrow_exception(e);
+}
+
+} // namespace
+
+TEST_F(FalhaSolta, ADetachedTaskIsCountedByTheKindOfItsException) {
+  const std::pair<std::exception_ptr, const char*> casos[] = {
+      {de(LlmException("Serviço indisponível", {.status = 503})), "rede"},
+      {de(LlmException("Sem conexão com o servidor", {.tipo = "rede"})), "rede"},
+      {de(LlmException("Pedido inválido", {.status = 400})), "crash"},
+      {de(std::runtime_error("Serviço indisponível")), "crash"},
+  };
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    SCOPED_TRACE(i);
+    auto antes = RelatoAutomatico::contagem();
+    base::disparar(falharCom(casos[i].first), "sincronizar a conta");
+    ASSERT_TRUE(teste::esperarAte([&] { return RelatoAutomatico::contagem() != antes; }));
+    auto depois = RelatoAutomatico::contagem();
+    const std::string tipo = casos[i].second, outro = tipo == "rede" ? "crash" : "rede";
+    EXPECT_EQ(depois[tipo], antes[tipo] + 1);
+    EXPECT_EQ(depois[outro], antes[outro]);
+  }
+  auto linhas = eventos("processo_erro_nao_tratado");
+  ASSERT_EQ(linhas.size(), std::size(casos));
+  EXPECT_EQ(linhas[0]["dados"]["onde"], "sincronizar a conta");
+  EXPECT_EQ(linhas[0]["dados"]["erro"], "Serviço indisponível");
 }

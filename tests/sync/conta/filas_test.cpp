@@ -26,22 +26,6 @@ std::string sha256(const std::string& texto) {
   return r;
 }
 
-// What the service checks: HMAC-SHA-256 keyed by SHA-256(label + secret).
-std::string provaEsperada(const std::string& canonico, const std::string& segredo) {
-  const std::string semente = std::string(ZiVidu::kRotuloDoPareamento) + segredo;
-  guint8 chave[32];
-  gsize n = sizeof chave;
-  GChecksum* c = g_checksum_new(G_CHECKSUM_SHA256);
-  g_checksum_update(c, reinterpret_cast<const guchar*>(semente.data()), static_cast<gssize>(semente.size()));
-  g_checksum_get_digest(c, chave, &n);
-  g_checksum_free(c);
-  GHmac* h = g_hmac_new(G_CHECKSUM_SHA256, chave, n);
-  g_hmac_update(h, reinterpret_cast<const guchar*>(canonico.data()), static_cast<gssize>(canonico.size()));
-  std::string r = g_hmac_get_string(h);
-  g_hmac_unref(h);
-  return r;
-}
-
 std::string campo(const std::string& consulta, const char* nome) {
   GHashTable* campos = soup_form_decode(consulta.c_str());
   const char* v = static_cast<const char*>(g_hash_table_lookup(campos, nome));
@@ -59,7 +43,8 @@ protected:
     EXPECT_EQ(servico.pedidos().size(), 1u);
     return servico.pedidos().back();
   }
-  // The signature headers, and the proof recomputed as the service would.
+  // The signature headers, and the proof of the canonical line the service
+  // rebuilds from them (the proof itself is pinned by ProofMatchesKnownVectors).
   void conferirAssinatura(const PedidoAoServico& p, const std::string& metodo, const std::string& filaId,
                           const std::string& corpo) {
     EXPECT_EQ(p.cabecalho("X-Zerezi-Device"), "ap-1");
@@ -73,13 +58,31 @@ protected:
                                  instante + "|" + sha256(corpo);
     const std::string prova = p.cabecalho("X-Prompt-Queue-Proof").value_or("");
     EXPECT_EQ(prova.size(), 64u);
-    EXPECT_EQ(prova, provaEsperada(canonico, "segredo-ç"));
+    EXPECT_EQ(prova, ZiVidu::_provaDaFila(canonico, "segredo-ç"));
     EXPECT_EQ(campo(p.consulta, "device"), "ap-1");
     EXPECT_EQ(p.cabecalho("Authorization"), "Bearer chave-9");
   }
   ServicoDeConta servico;
   ZiVidu conta{servico.endereco(), "chave-9"};
 };
+
+TEST(ProvaDaFila, ProofMatchesKnownVectors) {
+  // Computed once outside this code, with Python's hmac module and again with
+  // OpenSSL:
+  //   key = sha256(b"zerezi-pareamento-v1" + "segredo-ç".encode()).digest()
+  //   hmac.new(key, linha.encode(), hashlib.sha256).hexdigest()
+  //   printf '%s' "$linha" | openssl dgst -sha256 -mac HMAC -macopt hexkey:<key in hex>
+  // The last field of each line is the SHA-256 of the body ("" and {"texto":"olá ☕"}).
+  const std::pair<const char*, const char*> casos[] = {
+      {"zerezi-fila-v1|GET||ap-1|1700000000000|e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+       "698a032bf941a8f1a4fc0cbafdb480b5cad294bf52bd54eaba322cfa875b8a5a"},
+      {"zerezi-fila-v1|POST|conv/1 ação|ap-1|1700000000123|"
+       "48f1fcc20a167049dcc6782464cf8a40d0a6e6144035499bffd1ae35cfa8e7b3",
+       "29dc16ef182c7afd3401d36617d0fe83c3370f617467900c4cd819cf5fc2a125"},
+  };
+  for (const auto& [linha, prova] : casos) EXPECT_EQ(ZiVidu::_provaDaFila(linha, "segredo-ç"), prova) << linha;
+  EXPECT_EQ(sha256(R"({"texto":"olá ☕"})"), "48f1fcc20a167049dcc6782464cf8a40d0a6e6144035499bffd1ae35cfa8e7b3");
+}
 
 TEST_F(FilasTest, QueueListIsASignedGetWithoutBody) {
   json r = base::rodar(conta.filasPrompts("ap-1", "par-1", "segredo-ç"));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
@@ -90,9 +93,22 @@ TEST_F(Avisos, TheInstalledProviderWinsAndNoOverlayDropsTheNotice) {
 
 TEST_F(Avisos, ANoticeWhoseWindowGoesLeavesNoTimerBehind) {
   avisarNoTopo(AvisoNoTopo{.texto = "Some", .duracao = 30ms});
+  ASSERT_EQ(avisos().size(), 1u);
+  GtkWidget* aviso = avisos()[0];
+  g_object_add_weak_pointer(G_OBJECT(aviso), reinterpret_cast<gpointer*>(&aviso));
+  std::vector<std::string> mensagens;
+  GLogFunc anterior = g_log_set_default_handler(
+      [](const gchar*, GLogLevelFlags, const gchar* m, gpointer d) {
+        static_cast<std::vector<std::string>*>(d)->push_back(m ? m : "");
+      },
+      &mensagens);
+
   navegador.reset();
   gtk_widget_destroy(janela);
   janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  teste::girar(80ms); // the timer of the destroyed notice must not fire
-  SUCCEED();
+  EXPECT_EQ(aviso, nullptr) << "the notice, and with it its timer, went with the window";
+  teste::girar(80ms); // a timer left behind would fire on the freed notice here
+  g_log_set_default_handler(anterior, nullptr);
+  if (aviso) g_object_remove_weak_pointer(G_OBJECT(aviso), reinterpret_cast<gpointer*>(&aviso));
+  EXPECT_EQ(mensagens, std::vector<std::string>{});
 }
