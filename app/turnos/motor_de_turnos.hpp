@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,35 @@
 
 namespace zerezi {
 
+class ContentPart;
 class Conversation;
 class Message;
 class ProviderProfile;
+
+// The outcome of handing a message to a conversation.
+enum class ResultadoEnvio {
+  enviado,
+  vazio,
+  indisponivel,
+  enfileirado,
+  enfileiradoEmPausa,
+  filaCheia,
+  internetDesligada,
+  internetIndisponivel,
+};
+
+// A turn entry refused; the text is already translated.
+class ErroDeEstado : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Why chatting is impossible right now; every text is already translated.
+struct MotivoSemConversa {
+  std::string titulo;
+  std::string detalhe;
+  std::optional<std::string> acao; // none when it resolves by itself
+};
 
 // The live generation session of one conversation.
 struct SessaoDeConversa {
@@ -78,6 +105,17 @@ public:
   static std::vector<std::string>& frasesJaLegiveis();
   // Providers whose profiles may leave the list while the application runs.
   static std::set<std::string>& provedoresQueSaemDoAr();
+
+  // ---- turn entry ----
+  // The open conversation (a new one when none is open). Plan-mode refusals
+  // and the account-change guard throw ErroDeEstado with the text to show.
+  base::Tarefa<ResultadoEnvio> send(std::string texto, std::vector<ContentPart> anexos, bool enfileirar = false,
+                                    bool aguardarConclusao = true);
+  // Any conversation; forwards to send for the open one, and never waits for
+  // the turn of another one.
+  base::Tarefa<ResultadoEnvio> sendEm(std::string id, std::string texto, std::vector<ContentPart> anexos = {},
+                                      bool enfileirar = false, bool aguardarConclusao = true);
+  std::optional<MotivoSemConversa> porQueNaoDaParaConversar() const;
 
   // ---- sessions ----
   // The open conversation streams.
