@@ -11,6 +11,8 @@ pacotes=(
   libsoup-3.0-dev glib-networking
   libsqlite3-dev sqlite3 nlohmann-json3-dev libpcre2-dev libssl-dev
   libsecret-1-dev gnome-keyring libsecret-tools
+  # messages: Markdown, code highlighting, math
+  libmd4c-dev libgtksourceview-4-dev libjs-katex
   # tests
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus dbus-x11 x11-utils

@@ -37,6 +37,7 @@
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/sugestoes/abertura_de_sugestoes.hpp"
 #include "app/tarefas/trabalho_em_segundo_plano.hpp"
+#include "app/turnos/contexto_da_conversa.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
@@ -70,6 +71,7 @@ class AppState final : public base::Ouvivel,
                        public EventosDaConta,
                        public AparelhoDaConta,
                        public MotorDeTurnos,
+                       public ContextoDaConversa,
                        public TrabalhoEmSegundoPlano,
                        public FilasDoEstado,
                        public BandejaDoEstado,
