@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char *kPastaKatex = ZEREZI_PASTA_KATEX;
+constexpr const char* kPastaKatex = ZEREZI_PASTA_KATEX;
 // A formula that takes longer has hung the page; the view is made anew.
 constexpr guint kLimiteDeUmaFormulaMs = 15000;
 
@@ -23,12 +23,12 @@ struct Pedido {
   double tamanho = 16;
   unsigned cor = 0;
   ZereziFormulaPronta pronta = nullptr;
-  void *dados = nullptr;
+  void* dados = nullptr;
 };
 
 struct Compositor {
-  GtkWidget *janela = nullptr;
-  WebKitWebView *web = nullptr;
+  GtkWidget* janela = nullptr;
+  WebKitWebView* web = nullptr;
   bool pronta = false; // the page with KaTeX has loaded
   bool ocupada = false;
   guint limite = 0;
@@ -38,37 +38,35 @@ struct Compositor {
   unsigned geracao = 0;
 };
 
-Compositor &compositor() {
+Compositor& compositor() {
   static Compositor c;
   return c;
 }
 
 void proximo();
 
-void responder(Pedido pedido, cairo_surface_t *imagem, const char *recusa) {
-  if (pedido.pronta)
-    pedido.pronta(pedido.dados, imagem, recusa);
+void responder(Pedido pedido, cairo_surface_t* imagem, const char* recusa) {
+  if (pedido.pronta) pedido.pronta(pedido.dados, imagem, recusa);
 }
 
 // Nothing leaves the machine: only local files and the page itself load, and
 // KaTeX is told not to trust commands that name addresses.
 std::string pagina() {
-  return std::string(
-      "<!doctype html><html><head><meta charset=\"utf-8\">"
-      "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
-      "'none'; "
-      "script-src file: 'unsafe-inline'; style-src file: 'unsafe-inline'; "
-      "font-src file:; "
-      "img-src data:\">"
-      "<link rel=\"stylesheet\" href=\"katex.min.css\">"
-      "<script src=\"katex.min.js\"></script>"
-      "<style>html,body{margin:0;padding:0;background:transparent}"
-      "#f{display:inline-block;white-space:nowrap;padding:0}"
-      ".katex-display{margin:0}</style>"
-      "</head><body><span id=\"f\"></span></body></html>");
+  return std::string("<!doctype html><html><head><meta charset=\"utf-8\">"
+                     "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src "
+                     "'none'; "
+                     "script-src file: 'unsafe-inline'; style-src file: 'unsafe-inline'; "
+                     "font-src file:; "
+                     "img-src data:\">"
+                     "<link rel=\"stylesheet\" href=\"katex.min.css\">"
+                     "<script src=\"katex.min.js\"></script>"
+                     "<style>html,body{margin:0;padding:0;background:transparent}"
+                     "#f{display:inline-block;white-space:nowrap;padding:0}"
+                     ".katex-display{margin:0}</style>"
+                     "</head><body><span id=\"f\"></span></body></html>");
 }
 
-constexpr const char *kCompor = R"JS(
+constexpr const char* kCompor = R"JS(
 const e = document.getElementById('f');
 e.style.fontSize = tamanho + 'px';
 e.style.color = cor;
@@ -92,25 +90,25 @@ const r = alvo.getBoundingClientRect();
 return {ok: true, x: r.left + window.scrollX, y: r.top + window.scrollY, w: r.width, h: r.height};
 )JS";
 
-double numeroDe(JSCValue *objeto, const char *nome) {
-  JSCValue *v = jsc_value_object_get_property(objeto, nome);
+double numeroDe(JSCValue* objeto, const char* nome) {
+  JSCValue* v = jsc_value_object_get_property(objeto, nome);
   const double n = jsc_value_is_number(v) ? jsc_value_to_double(v) : 0;
   g_object_unref(v);
   return n;
 }
 
-bool verdadeDe(JSCValue *objeto, const char *nome) {
-  JSCValue *v = jsc_value_object_get_property(objeto, nome);
+bool verdadeDe(JSCValue* objeto, const char* nome) {
+  JSCValue* v = jsc_value_object_get_property(objeto, nome);
   const bool b = jsc_value_to_boolean(v);
   g_object_unref(v);
   return b;
 }
 
-std::string textoDe(JSCValue *objeto, const char *nome) {
-  JSCValue *v = jsc_value_object_get_property(objeto, nome);
+std::string textoDe(JSCValue* objeto, const char* nome) {
+  JSCValue* v = jsc_value_object_get_property(objeto, nome);
   std::string s;
   if (jsc_value_is_string(v)) {
-    gchar *t = jsc_value_to_string(v);
+    gchar* t = jsc_value_to_string(v);
     s = t;
     g_free(t);
   }
@@ -120,10 +118,9 @@ std::string textoDe(JSCValue *objeto, const char *nome) {
 
 void descartarVista();
 
-void terminar(cairo_surface_t *imagem, const char *recusa) {
-  Compositor &c = compositor();
-  if (c.limite)
-    g_source_remove(c.limite);
+void terminar(cairo_surface_t* imagem, const char* recusa) {
+  Compositor& c = compositor();
+  if (c.limite) g_source_remove(c.limite);
   c.limite = 0;
   Pedido pedido = std::move(c.fila.front());
   c.fila.pop_front();
@@ -137,41 +134,34 @@ struct Recorte {
   double x, y, w, h;
 };
 
-void aoFotografar(GObject *origem, GAsyncResult *resultado, gpointer dados) {
-  auto *recorte = static_cast<Recorte *>(dados);
-  GError *erro = nullptr;
-  cairo_surface_t *foto = webkit_web_view_get_snapshot_finish(
-      WEBKIT_WEB_VIEW(origem), resultado, &erro);
+void aoFotografar(GObject* origem, GAsyncResult* resultado, gpointer dados) {
+  auto* recorte = static_cast<Recorte*>(dados);
+  GError* erro = nullptr;
+  cairo_surface_t* foto = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(origem), resultado, &erro);
   const Recorte r = *recorte;
   delete recorte;
   if (r.geracao != compositor().geracao) {
-    if (foto)
-      cairo_surface_destroy(foto);
-    if (erro)
-      g_error_free(erro);
+    if (foto) cairo_surface_destroy(foto);
+    if (erro) g_error_free(erro);
     return;
   }
   if (!foto) {
     g_message("formula snapshot failed: %s", erro ? erro->message : "?");
-    if (erro)
-      g_error_free(erro);
+    if (erro) g_error_free(erro);
     terminar(nullptr, nullptr);
     return;
   }
   // Glyphs reach a little past KaTeX's boxes (integral signs, italics).
   const double folga = 2;
-  const int largura = cairo_image_surface_get_width(foto),
-            altura = cairo_image_surface_get_height(foto);
+  const int largura = cairo_image_surface_get_width(foto), altura = cairo_image_surface_get_height(foto);
   const int x0 = std::max(0, static_cast<int>(std::floor(r.x - folga)));
   const int y0 = std::max(0, static_cast<int>(std::floor(r.y - folga)));
-  const int x1 =
-      std::min(largura, static_cast<int>(std::ceil(r.x + r.w + folga)));
-  const int y1 =
-      std::min(altura, static_cast<int>(std::ceil(r.y + r.h + folga)));
-  cairo_surface_t *imagem = nullptr;
+  const int x1 = std::min(largura, static_cast<int>(std::ceil(r.x + r.w + folga)));
+  const int y1 = std::min(altura, static_cast<int>(std::ceil(r.y + r.h + folga)));
+  cairo_surface_t* imagem = nullptr;
   if (x1 > x0 && y1 > y0) {
     imagem = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, x1 - x0, y1 - y0);
-    cairo_t *cr = cairo_create(imagem);
+    cairo_t* cr = cairo_create(imagem);
     cairo_set_source_surface(cr, foto, -x0, -y0);
     cairo_paint(cr);
     cairo_destroy(cr);
@@ -184,26 +174,21 @@ struct Espera {
   unsigned geracao;
 };
 
-void aoCompor(GObject *origem, GAsyncResult *resultado, gpointer dados) {
-  auto *espera = static_cast<Espera *>(dados);
+void aoCompor(GObject* origem, GAsyncResult* resultado, gpointer dados) {
+  auto* espera = static_cast<Espera*>(dados);
   const unsigned geracao = espera->geracao;
   delete espera;
-  GError *erro = nullptr;
-  JSCValue *valor = webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(origem), resultado, &erro);
+  GError* erro = nullptr;
+  JSCValue* valor = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(origem), resultado, &erro);
   if (geracao != compositor().geracao) {
-    if (valor)
-      g_object_unref(valor);
-    if (erro)
-      g_error_free(erro);
+    if (valor) g_object_unref(valor);
+    if (erro) g_error_free(erro);
     return;
   }
   if (!valor || !jsc_value_is_object(valor)) {
     g_message("formula not typeset: %s", erro ? erro->message : "no answer");
-    if (erro)
-      g_error_free(erro);
-    if (valor)
-      g_object_unref(valor);
+    if (erro) g_error_free(erro);
+    if (valor) g_object_unref(valor);
     terminar(nullptr, nullptr);
     return;
   }
@@ -213,18 +198,15 @@ void aoCompor(GObject *origem, GAsyncResult *resultado, gpointer dados) {
     terminar(nullptr, recusa.empty() ? nullptr : recusa.c_str());
     return;
   }
-  auto *recorte =
-      new Recorte{geracao, numeroDe(valor, "x"), numeroDe(valor, "y"),
-                  numeroDe(valor, "w"), numeroDe(valor, "h")};
+  auto* recorte =
+      new Recorte{geracao, numeroDe(valor, "x"), numeroDe(valor, "y"), numeroDe(valor, "w"), numeroDe(valor, "h")};
   g_object_unref(valor);
-  webkit_web_view_get_snapshot(compositor().web,
-                               WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT,
-                               WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND,
-                               nullptr, aoFotografar, recorte);
+  webkit_web_view_get_snapshot(compositor().web, WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT,
+                               WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND, nullptr, aoFotografar, recorte);
 }
 
 gboolean aoEstourarOLimite(gpointer) {
-  Compositor &c = compositor();
+  Compositor& c = compositor();
   c.limite = 0;
   g_message("formula typesetting hung; the view is made again");
   descartarVista();
@@ -237,16 +219,12 @@ gboolean aoEstourarOLimite(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
-gboolean aoDecidir(WebKitWebView *, WebKitPolicyDecision *decisao,
-                   WebKitPolicyDecisionType tipo, gpointer) {
+gboolean aoDecidir(WebKitWebView*, WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo, gpointer) {
   if (tipo == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    WebKitNavigationAction *acao =
-        webkit_navigation_policy_decision_get_navigation_action(
-            WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
-    const char *uri =
-        webkit_uri_request_get_uri(webkit_navigation_action_get_request(acao));
-    if (uri &&
-        (g_str_has_prefix(uri, "file:") || g_str_has_prefix(uri, "about:")))
+    WebKitNavigationAction* acao =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(acao));
+    if (uri && (g_str_has_prefix(uri, "file:") || g_str_has_prefix(uri, "about:")))
       webkit_policy_decision_use(decisao);
     else
       webkit_policy_decision_ignore(decisao);
@@ -256,29 +234,23 @@ gboolean aoDecidir(WebKitWebView *, WebKitPolicyDecision *decisao,
   return TRUE;
 }
 
-void aoCarregar(WebKitWebView *web, WebKitLoadEvent evento, gpointer) {
-  Compositor &c = compositor();
-  if (evento != WEBKIT_LOAD_FINISHED || web != c.web)
-    return;
+void aoCarregar(WebKitWebView* web, WebKitLoadEvent evento, gpointer) {
+  Compositor& c = compositor();
+  if (evento != WEBKIT_LOAD_FINISHED || web != c.web) return;
   c.pronta = true;
   proximo();
 }
 
-gboolean aoFalharCarga(WebKitWebView *web, WebKitLoadEvent, gchar *uri,
-                       GError *erro, gpointer) {
-  Compositor &c = compositor();
-  if (web != c.web)
-    return FALSE;
-  g_message("formula page not loaded (%s): %s", uri ? uri : "",
-            erro ? erro->message : "");
+gboolean aoFalharCarga(WebKitWebView* web, WebKitLoadEvent, gchar* uri, GError* erro, gpointer) {
+  Compositor& c = compositor();
+  if (web != c.web) return FALSE;
+  g_message("formula page not loaded (%s): %s", uri ? uri : "", erro ? erro->message : "");
   return FALSE;
 }
 
-void aoTerminarProcesso(WebKitWebView *web, WebKitWebProcessTerminationReason,
-                        gpointer) {
-  Compositor &c = compositor();
-  if (web != c.web)
-    return;
+void aoTerminarProcesso(WebKitWebView* web, WebKitWebProcessTerminationReason, gpointer) {
+  Compositor& c = compositor();
+  if (web != c.web) return;
   g_message("formula web process ended; the view is made again");
   const bool ocupada = c.ocupada;
   descartarVista();
@@ -291,15 +263,12 @@ void aoTerminarProcesso(WebKitWebView *web, WebKitWebProcessTerminationReason,
 }
 
 void descartarVista() {
-  Compositor &c = compositor();
+  Compositor& c = compositor();
   ++c.geracao;
-  if (c.limite)
-    g_source_remove(c.limite);
+  if (c.limite) g_source_remove(c.limite);
   c.limite = 0;
-  if (c.web)
-    g_signal_handlers_disconnect_by_data(c.web, nullptr);
-  if (c.janela)
-    gtk_widget_destroy(c.janela);
+  if (c.web) g_signal_handlers_disconnect_by_data(c.web, nullptr);
+  if (c.janela) gtk_widget_destroy(c.janela);
   c.janela = nullptr;
   c.web = nullptr;
   c.pronta = false;
@@ -307,28 +276,23 @@ void descartarVista() {
 }
 
 void criarVista() {
-  Compositor &c = compositor();
+  Compositor& c = compositor();
   // Nothing the page stores outlives the process.
-  WebKitWebContext *contexto = webkit_web_context_new_ephemeral();
-  webkit_web_context_set_cache_model(contexto,
-                                     WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  WebKitWebContext* contexto = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_cache_model(contexto, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   c.web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto));
   g_object_unref(contexto);
-  WebKitSettings *ajustes = webkit_web_view_get_settings(c.web);
-  g_object_set(ajustes, "enable-javascript", TRUE,
-               "javascript-can-open-windows-automatically", FALSE,
-               "enable-html5-local-storage", FALSE, "enable-html5-database",
-               FALSE, "enable-page-cache", FALSE, "enable-webgl", FALSE,
-               "enable-media", FALSE, "enable-developer-extras", FALSE,
-               "hardware-acceleration-policy",
-               WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
+  WebKitSettings* ajustes = webkit_web_view_get_settings(c.web);
+  g_object_set(ajustes, "enable-javascript", TRUE, "javascript-can-open-windows-automatically", FALSE,
+               "enable-html5-local-storage", FALSE, "enable-html5-database", FALSE, "enable-page-cache", FALSE,
+               "enable-webgl", FALSE, "enable-media", FALSE, "enable-developer-extras", FALSE,
+               "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   GdkRGBA transparente = {0, 0, 0, 0};
   webkit_web_view_set_background_color(c.web, &transparente);
   g_signal_connect(c.web, "decide-policy", G_CALLBACK(aoDecidir), nullptr);
   g_signal_connect(c.web, "load-changed", G_CALLBACK(aoCarregar), nullptr);
   g_signal_connect(c.web, "load-failed", G_CALLBACK(aoFalharCarga), nullptr);
-  g_signal_connect(c.web, "web-process-terminated",
-                   G_CALLBACK(aoTerminarProcesso), nullptr);
+  g_signal_connect(c.web, "web-process-terminated", G_CALLBACK(aoTerminarProcesso), nullptr);
 
   c.janela = gtk_offscreen_window_new();
   gtk_widget_set_name(c.janela, "formulas_janela");
@@ -341,17 +305,15 @@ void criarVista() {
 }
 
 void proximo() {
-  Compositor &c = compositor();
-  if (c.ocupada || c.fila.empty())
-    return;
+  Compositor& c = compositor();
+  if (c.ocupada || c.fila.empty()) return;
   if (!c.web) {
     criarVista();
     return; // the page's load resumes the queue
   }
-  if (!c.pronta)
-    return;
+  if (!c.pronta) return;
   c.ocupada = true;
-  const Pedido &p = c.fila.front();
+  const Pedido& p = c.fila.front();
   char cor[8];
   std::snprintf(cor, sizeof cor, "#%06X", p.cor & 0xFFFFFFu);
   GVariantDict argumentos;
@@ -361,23 +323,19 @@ void proximo() {
   g_variant_dict_insert(&argumentos, "tamanho", "d", p.tamanho);
   g_variant_dict_insert(&argumentos, "cor", "s", cor);
   c.limite = g_timeout_add(kLimiteDeUmaFormulaMs, aoEstourarOLimite, nullptr);
-  webkit_web_view_call_async_javascript_function(
-      c.web, kCompor, -1, g_variant_dict_end(&argumentos), nullptr, nullptr,
-      nullptr, aoCompor, new Espera{c.geracao});
+  webkit_web_view_call_async_javascript_function(c.web, kCompor, -1, g_variant_dict_end(&argumentos), nullptr, nullptr,
+                                                 nullptr, aoCompor, new Espera{c.geracao});
 }
 
 } // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) int zerezi_formulas_versao(void) {
-  return ZEREZI_FORMULAS_VERSAO;
-}
+__attribute__((visibility("default"))) int zerezi_formulas_versao(void) { return ZEREZI_FORMULAS_VERSAO; }
 
-__attribute__((visibility("default"))) void
-zerezi_formulas_compor(const char *tex, int em_bloco, double tamanho_px,
-                       unsigned int cor_rgb, ZereziFormulaPronta pronta,
-                       void *dados) {
+__attribute__((visibility("default"))) void zerezi_formulas_compor(const char* tex, int em_bloco, double tamanho_px,
+                                                                   unsigned int cor_rgb, ZereziFormulaPronta pronta,
+                                                                   void* dados) {
   Pedido p;
   p.tex = tex ? tex : "";
   p.emBloco = em_bloco != 0;

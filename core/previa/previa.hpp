@@ -15,8 +15,7 @@ struct Previa {
   // Writes `conteudo` to a new "previa-<ms>.<extensao>" in the "previas"
   // folder of the application-support folder, removing older previews
   // first; answers the file's path. File-system errors are thrown.
-  static base::Tarefa<std::string> gravar(std::string conteudo,
-                                          std::string extensao);
+  static base::Tarefa<std::string> gravar(std::string conteudo, std::string extensao);
 };
 
 } // namespace zerezi

@@ -16,17 +16,16 @@ public:
 
   // The value under `chave`, which becomes the most recently used; nullptr
   // when absent. The pointer lasts until the next guardar().
-  Valor *achar(const std::string &chave) {
+  Valor* achar(const std::string& chave) {
     auto it = indice_.find(chave);
-    if (it == indice_.end())
-      return nullptr;
+    if (it == indice_.end()) return nullptr;
     ordem_.splice(ordem_.end(), ordem_, it->second);
     return &it->second->second;
   }
 
   // Stores (or replaces) the value as the most recently used, then drops the
   // least recently used ones beyond the limit.
-  void guardar(const std::string &chave, Valor valor) {
+  void guardar(const std::string& chave, Valor valor) {
     auto it = indice_.find(chave);
     if (it != indice_.end()) {
       it->second->second = std::move(valor);
@@ -41,9 +40,7 @@ public:
     }
   }
 
-  bool contem(const std::string &chave) const {
-    return indice_.count(chave) != 0;
-  }
+  bool contem(const std::string& chave) const { return indice_.count(chave) != 0; }
   std::size_t tamanho() const { return ordem_.size(); }
   std::size_t limite() const { return limite_; }
 
@@ -51,8 +48,7 @@ public:
   std::vector<std::string> chaves() const {
     std::vector<std::string> r;
     r.reserve(ordem_.size());
-    for (const auto &[chave, _] : ordem_)
-      r.push_back(chave);
+    for (const auto& [chave, _] : ordem_) r.push_back(chave);
     return r;
   }
 

@@ -10,15 +10,14 @@ namespace zerezi {
 // `emBloco`: display math (\[…\]); otherwise inline (\(…\)). The widget shows
 // the source until the image is ready, and keeps showing it, muted, when the
 // typesetter refuses the formula.
-GtkWidget *Formula(const std::string &tex, bool emBloco);
+GtkWidget* Formula(const std::string& tex, bool emBloco);
 
 // Typeset images kept, each for one formula, layout, size and brightness.
 inline constexpr std::size_t kLimiteDaMemoriaDeFormulas = 128;
 
 // The memory's key: the formula, display or inline, the font size in device
 // pixels, the device scale and the brightness.
-std::string chaveDeFormula(const std::string &tex, bool emBloco,
-                           double tamanhoPx, bool escuro, int escala = 1);
+std::string chaveDeFormula(const std::string& tex, bool emBloco, double tamanhoPx, bool escuro, int escala = 1);
 
 // How many typeset results the memory holds now.
 std::size_t formulasNaMemoria();

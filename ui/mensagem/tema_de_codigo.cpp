@@ -10,17 +10,13 @@ namespace zerezi {
 namespace {
 
 struct Linha {
-  const char *classe;
+  const char* classe;
   EstiloDeCodigo estilo;
 };
 
 EstiloDeCodigo cor(std::uint32_t c) { return {.cor = c}; }
-EstiloDeCodigo corEPeso(std::uint32_t c, int peso) {
-  return {.cor = c, .peso = peso};
-}
-EstiloDeCodigo corItalica(std::uint32_t c) {
-  return {.cor = c, .italico = true};
-}
+EstiloDeCodigo corEPeso(std::uint32_t c, int peso) { return {.cor = c, .peso = peso}; }
+EstiloDeCodigo corItalica(std::uint32_t c) { return {.cor = c, .italico = true}; }
 
 // The published dark base style (one dark, as the highlighting style set
 // publishes it).
@@ -98,14 +94,12 @@ const Linha kBaseClara[] = {
 
 // Our entries, each replacing the base's whole: {class, dark, light}.
 struct Troca {
-  const char *classe;
+  const char* classe;
   EstiloDeCodigo escuro;
   EstiloDeCodigo claro;
 };
 const Troca kTrocas[] = {
-    {"root",
-     {.cor = 0xD7DAE0, .fundo = 0x17191F},
-     {.cor = 0x24292F, .fundo = 0xFBFCFE}},
+    {"root", {.cor = 0xD7DAE0, .fundo = 0x17191F}, {.cor = 0x24292F, .fundo = 0xFBFCFE}},
     {"comment", corItalica(0x7F8C8D), corItalica(0x6E7781)},
     {"quote", corItalica(0x7F8C8D), corItalica(0x6E7781)},
     {"keyword", corEPeso(0xC792EA, 600), corEPeso(0xCF222E, 600)},
@@ -125,18 +119,15 @@ TemaDeCodigo montarTemaCodigoZerezi(Brilho brilho) {
   TemaDeCodigo tema;
   const bool escuro = brilho == Brilho::escuro;
   if (escuro)
-    for (const Linha &l : kBaseEscura)
-      tema[l.classe] = l.estilo;
+    for (const Linha& l : kBaseEscura) tema[l.classe] = l.estilo;
   else
-    for (const Linha &l : kBaseClara)
-      tema[l.classe] = l.estilo;
-  for (const Troca &t : kTrocas)
-    tema[t.classe] = escuro ? t.escuro : t.claro;
+    for (const Linha& l : kBaseClara) tema[l.classe] = l.estilo;
+  for (const Troca& t : kTrocas) tema[t.classe] = escuro ? t.escuro : t.claro;
   return tema;
 }
 
-std::string escaparXml(const std::string &texto) {
-  gchar *e = g_markup_escape_text(texto.c_str(), -1);
+std::string escaparXml(const std::string& texto) {
+  gchar* e = g_markup_escape_text(texto.c_str(), -1);
   std::string r = e;
   g_free(e);
   return r;
@@ -144,48 +135,39 @@ std::string escaparXml(const std::string &texto) {
 
 } // namespace
 
-EstiloDeCodigo EstiloDeCodigo::mesclado(const EstiloDeCodigo &outro) const {
+EstiloDeCodigo EstiloDeCodigo::mesclado(const EstiloDeCodigo& outro) const {
   EstiloDeCodigo r = *this;
-  if (outro.cor)
-    r.cor = outro.cor;
-  if (outro.fundo)
-    r.fundo = outro.fundo;
-  if (outro.peso)
-    r.peso = outro.peso;
-  if (outro.italico)
-    r.italico = outro.italico;
+  if (outro.cor) r.cor = outro.cor;
+  if (outro.fundo) r.fundo = outro.fundo;
+  if (outro.peso) r.peso = outro.peso;
+  if (outro.italico) r.italico = outro.italico;
   return r;
 }
 
-const TemaDeCodigo &temaCodigoZerezi(Brilho brilho) {
+const TemaDeCodigo& temaCodigoZerezi(Brilho brilho) {
   static std::map<Brilho, TemaDeCodigo> _temasProntos;
   auto it = _temasProntos.find(brilho);
-  if (it == _temasProntos.end())
-    it = _temasProntos.emplace(brilho, montarTemaCodigoZerezi(brilho)).first;
+  if (it == _temasProntos.end()) it = _temasProntos.emplace(brilho, montarTemaCodigoZerezi(brilho)).first;
   return it->second;
 }
 
-EstiloDeCodigo estiloDasClasses(std::string_view classes,
-                                const TemaDeCodigo &tema) {
+EstiloDeCodigo estiloDasClasses(std::string_view classes, const TemaDeCodigo& tema) {
   EstiloDeCodigo estilo;
   std::size_t i = 0;
   while (i < classes.size()) {
-    while (i < classes.size() && g_ascii_isspace(classes[i]))
-      ++i;
+    while (i < classes.size() && g_ascii_isspace(classes[i])) ++i;
     std::size_t fim = i;
-    while (fim < classes.size() && !g_ascii_isspace(classes[fim]))
-      ++fim;
+    while (fim < classes.size() && !g_ascii_isspace(classes[fim])) ++fim;
     if (fim > i) {
       auto it = tema.find(classes.substr(i, fim - i));
-      if (it != tema.end())
-        estilo = estilo.mesclado(it->second);
+      if (it != tema.end()) estilo = estilo.mesclado(it->second);
     }
     i = fim;
   }
   return estilo;
 }
 
-const std::map<std::string, std::string> &classesDosEstilosDoRealce() {
+const std::map<std::string, std::string>& classesDosEstilosDoRealce() {
   // The default styles every grammar maps to, and the few language styles
   // whose default would read wrong (markup names drawn as identifiers).
   static const std::map<std::string, std::string> mapa = {
@@ -248,35 +230,25 @@ std::string corHex(std::uint32_t rgb) {
   return s;
 }
 
-std::string esquemaDoTema(const TemaDeCodigo &tema, const std::string &id,
-                          const std::string &nome) {
-  std::string xml =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<style-scheme id=\"" +
-      escaparXml(id) + "\" name=\"" + escaparXml(nome) +
-      "\" version=\"1.0\">\n";
+std::string esquemaDoTema(const TemaDeCodigo& tema, const std::string& id, const std::string& nome) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<style-scheme id=\"" + escaparXml(id) + "\" name=\"" +
+                    escaparXml(nome) + "\" version=\"1.0\">\n";
   auto raiz = tema.find("root");
   if (raiz != tema.end()) {
     xml += "  <style name=\"text\"";
-    if (raiz->second.cor)
-      xml += " foreground=\"" + corHex(*raiz->second.cor) + "\"";
-    if (raiz->second.fundo)
-      xml += " background=\"" + corHex(*raiz->second.fundo) + "\"";
+    if (raiz->second.cor) xml += " foreground=\"" + corHex(*raiz->second.cor) + "\"";
+    if (raiz->second.fundo) xml += " background=\"" + corHex(*raiz->second.fundo) + "\"";
     xml += "/>\n";
   }
-  for (const auto &[estiloDoRealce, classes] : classesDosEstilosDoRealce()) {
+  for (const auto& [estiloDoRealce, classes] : classesDosEstilosDoRealce()) {
     const EstiloDeCodigo e = estiloDasClasses(classes, tema);
     // A style left out falls back to the one it maps to; an empty one stops
     // that, so an unstyled class stays in the text's colour.
     xml += "  <style name=\"" + estiloDoRealce + "\"";
-    if (e.cor)
-      xml += " foreground=\"" + corHex(*e.cor) + "\"";
-    if (e.fundo)
-      xml += " background=\"" + corHex(*e.fundo) + "\"";
-    if (e.peso)
-      xml +=
-          std::string(" bold=\"") + (*e.peso >= 600 ? "true" : "false") + "\"";
-    if (e.italico)
-      xml += std::string(" italic=\"") + (*e.italico ? "true" : "false") + "\"";
+    if (e.cor) xml += " foreground=\"" + corHex(*e.cor) + "\"";
+    if (e.fundo) xml += " background=\"" + corHex(*e.fundo) + "\"";
+    if (e.peso) xml += std::string(" bold=\"") + (*e.peso >= 600 ? "true" : "false") + "\"";
+    if (e.italico) xml += std::string(" italic=\"") + (*e.italico ? "true" : "false") + "\"";
     xml += "/>\n";
   }
   xml += "</style-scheme>\n";

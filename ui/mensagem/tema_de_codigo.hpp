@@ -23,9 +23,8 @@ struct EstiloDeCodigo {
 
   bool vazio() const { return !cor && !fundo && !peso && !italico; }
   // This style with what `outro` sets laid over it.
-  EstiloDeCodigo mesclado(const EstiloDeCodigo &outro) const;
-  friend bool operator==(const EstiloDeCodigo &,
-                         const EstiloDeCodigo &) = default;
+  EstiloDeCodigo mesclado(const EstiloDeCodigo& outro) const;
+  friend bool operator==(const EstiloDeCodigo&, const EstiloDeCodigo&) = default;
 };
 
 // Class name → style. The entry "root" carries the default foreground and
@@ -34,21 +33,19 @@ using TemaDeCodigo = std::map<std::string, EstiloDeCodigo, std::less<>>;
 
 // Built once per brightness: the same instance every time, since its
 // address is part of the highlight cache's key.
-const TemaDeCodigo &temaCodigoZerezi(Brilho brilho);
+const TemaDeCodigo& temaCodigoZerezi(Brilho brilho);
 
 // The style of a node whose class attribute is `classes` (names separated by
 // white space): the entries found, merged in order; empty when none is found.
-EstiloDeCodigo estiloDasClasses(std::string_view classes,
-                                const TemaDeCodigo &tema);
+EstiloDeCodigo estiloDasClasses(std::string_view classes, const TemaDeCodigo& tema);
 
 // The GtkSourceView style ids the highlighter produces, each with the
 // highlighter classes it stands for ("def:keyword" → "keyword").
-const std::map<std::string, std::string> &classesDosEstilosDoRealce();
+const std::map<std::string, std::string>& classesDosEstilosDoRealce();
 
 // A GtkSourceView style scheme with `id` and `nome` that draws every style
 // id of classesDosEstilosDoRealce() in the theme's style for its classes.
-std::string esquemaDoTema(const TemaDeCodigo &tema, const std::string &id,
-                          const std::string &nome);
+std::string esquemaDoTema(const TemaDeCodigo& tema, const std::string& id, const std::string& nome);
 
 // "#rrggbb".
 std::string corHex(std::uint32_t rgb);

@@ -10,7 +10,6 @@ namespace zerezi::previa_page {
 
 // Opens the local file `arquivo` in the preferred preview destination; for
 // now the desktop's default application for it. Failures are thrown.
-base::Tarefa<void> testarNoDestinoPadrao(GtkWidget *contexto,
-                                         std::string arquivo);
+base::Tarefa<void> testarNoDestinoPadrao(GtkWidget* contexto, std::string arquivo);
 
 } // namespace zerezi::previa_page

@@ -14,49 +14,41 @@ using teste::achar;
 namespace {
 
 struct Bloco : ::testing::Test {
-  static void SetUpTestSuite() {
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
-  }
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 500, 300);
   }
   void TearDown() override { gtk_widget_destroy(janela); }
-  GtkWidget *mostrar(GtkWidget *bloco) {
+  GtkWidget* mostrar(GtkWidget* bloco) {
     gtk_container_add(GTK_CONTAINER(janela), bloco);
     gtk_widget_show_all(janela);
     teste::girar(30ms);
     return bloco;
   }
-  static bool temClasse(GtkWidget *w, const char *classe) {
+  static bool temClasse(GtkWidget* w, const char* classe) {
     return gtk_style_context_has_class(gtk_widget_get_style_context(w), classe);
   }
-  GtkWidget *janela = nullptr;
+  GtkWidget* janela = nullptr;
 };
 
 TEST_F(Bloco, TheHeaderNamesTheLanguageAndOffersPreviewOnlyForPages) {
   const struct {
-    const char *linguagem;
-    const char *codigo;
-    const char *rotulo;
+    const char* linguagem;
+    const char* codigo;
+    const char* rotulo;
     bool previa;
   } casos[] = {
-      {"", "x = 1", "código", false},
-      {" SQL ", "select 1;", "sql", false},
-      {"Python", "print(1)", "python", false},
-      {"html", "<p>oi</p>", "html", true},
-      {"svg", "<svg/>", "svg", true},
-      {"", "  <svg viewBox=\"0 0 1 1\"></svg>", "código", true},
+      {"", "x = 1", "código", false},          {" SQL ", "select 1;", "sql", false},
+      {"Python", "print(1)", "python", false}, {"html", "<p>oi</p>", "html", true},
+      {"svg", "<svg/>", "svg", true},          {"", "  <svg viewBox=\"0 0 1 1\"></svg>", "código", true},
       {"php", "<?php echo 1;", "php", true},
   };
-  for (const auto &c : casos) {
-    GtkWidget *bloco = BlocoDeCodigo(c.linguagem, c.codigo, Brilho::claro);
+  for (const auto& c : casos) {
+    GtkWidget* bloco = BlocoDeCodigo(c.linguagem, c.codigo, Brilho::claro);
     g_object_ref_sink(bloco);
-    EXPECT_EQ(teste::textoDe(achar(bloco, "bloco_de_codigo_linguagem")),
-              c.rotulo)
-        << c.codigo;
-    EXPECT_EQ(achar(bloco, "bloco_de_codigo_previa") != nullptr, c.previa)
-        << c.codigo;
+    EXPECT_EQ(teste::textoDe(achar(bloco, "bloco_de_codigo_linguagem")), c.rotulo) << c.codigo;
+    EXPECT_EQ(achar(bloco, "bloco_de_codigo_previa") != nullptr, c.previa) << c.codigo;
     ASSERT_NE(achar(bloco, "bloco_de_codigo_copiar"), nullptr);
     EXPECT_EQ(teste::textoDe(achar(bloco, "bloco_de_codigo_texto")), c.codigo);
     gtk_widget_destroy(bloco);
@@ -66,11 +58,11 @@ TEST_F(Bloco, TheHeaderNamesTheLanguageAndOffersPreviewOnlyForPages) {
 
 TEST_F(Bloco, TheCopyButtonPutsTheCodeOnTheClipboard) {
   const std::string codigo = "fn main() {\n    println!(\"olá < mundo\");\n}\n";
-  GtkWidget *bloco = mostrar(BlocoDeCodigo("rust", codigo));
-  GtkClipboard *area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  GtkWidget* bloco = mostrar(BlocoDeCodigo("rust", codigo));
+  GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   gtk_clipboard_set_text(area, "antes", -1);
   gtk_button_clicked(GTK_BUTTON(achar(bloco, "bloco_de_codigo_copiar")));
-  gchar *copiado = gtk_clipboard_wait_for_text(area);
+  gchar* copiado = gtk_clipboard_wait_for_text(area);
   ASSERT_NE(copiado, nullptr);
   EXPECT_EQ(std::string(copiado), codigo);
   g_free(copiado);
@@ -78,38 +70,35 @@ TEST_F(Bloco, TheCopyButtonPutsTheCodeOnTheClipboard) {
 
 TEST_F(Bloco, TheBodyIsHighlightedAndScrollsSidewaysInsteadOfWrapping) {
   const std::string longa = "x = [" + std::string(400, '1') + "]\nprint(x)\n";
-  GtkWidget *bloco = mostrar(BlocoDeCodigo("py", longa, Brilho::escuro));
-  GtkWidget *texto = achar(bloco, "bloco_de_codigo_texto");
+  GtkWidget* bloco = mostrar(BlocoDeCodigo("py", longa, Brilho::escuro));
+  GtkWidget* texto = achar(bloco, "bloco_de_codigo_texto");
   EXPECT_FALSE(gtk_label_get_line_wrap(GTK_LABEL(texto)));
   EXPECT_TRUE(gtk_label_get_selectable(GTK_LABEL(texto)));
   // Styled: Pango holds colour attributes for the spans.
-  PangoAttrList *atributos = gtk_label_get_attributes(GTK_LABEL(texto));
-  PangoLayout *layout = gtk_label_get_layout(GTK_LABEL(texto));
+  PangoAttrList* atributos = gtk_label_get_attributes(GTK_LABEL(texto));
+  PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(texto));
   atributos = atributos ? atributos : pango_layout_get_attributes(layout);
   ASSERT_NE(atributos, nullptr);
   bool temCor = false;
-  PangoAttrIterator *it = pango_attr_list_get_iterator(atributos);
+  PangoAttrIterator* it = pango_attr_list_get_iterator(atributos);
   do {
-    if (pango_attr_iterator_get(it, PANGO_ATTR_FOREGROUND))
-      temCor = true;
+    if (pango_attr_iterator_get(it, PANGO_ATTR_FOREGROUND)) temCor = true;
   } while (pango_attr_iterator_next(it));
   pango_attr_iterator_destroy(it);
   EXPECT_TRUE(temCor);
   // The window did not grow to the line's width: the body scrolls.
   EXPECT_LE(gtk_widget_get_allocated_width(bloco), 520);
-  GtkWidget *rolagem = achar(bloco, "bloco_de_codigo_rolagem");
-  GtkAdjustment *h =
-      gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(rolagem));
+  GtkWidget* rolagem = achar(bloco, "bloco_de_codigo_rolagem");
+  GtkAdjustment* h = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(rolagem));
   EXPECT_GT(gtk_adjustment_get_upper(h), gtk_adjustment_get_page_size(h));
   EXPECT_TRUE(temClasse(bloco, "escuro"));
 }
 
 TEST_F(Bloco, WithoutAFixedBrightnessTheBlockFollowsTheApplicationsTheme) {
-  GtkSettings *ajustes = gtk_settings_get_default();
+  GtkSettings* ajustes = gtk_settings_get_default();
   g_object_set(ajustes, "gtk-application-prefer-dark-theme", FALSE, nullptr);
-  GtkWidget *bloco =
-      mostrar(BlocoDeCodigo("c", "int main(void) { return 0; }"));
-  GtkWidget *texto = achar(bloco, "bloco_de_codigo_texto");
+  GtkWidget* bloco = mostrar(BlocoDeCodigo("c", "int main(void) { return 0; }"));
+  GtkWidget* texto = achar(bloco, "bloco_de_codigo_texto");
   EXPECT_TRUE(temClasse(bloco, "claro"));
   const std::string claro = gtk_label_get_label(GTK_LABEL(texto));
 
@@ -118,12 +107,10 @@ TEST_F(Bloco, WithoutAFixedBrightnessTheBlockFollowsTheApplicationsTheme) {
   EXPECT_FALSE(temClasse(bloco, "claro"));
   const std::string escuro = gtk_label_get_label(GTK_LABEL(texto));
   EXPECT_NE(claro, escuro) << "the spans are drawn in the dark theme's colours";
-  EXPECT_NE(
-      escuro.find(corHex(*temaCodigoZerezi(Brilho::escuro).at("keyword").cor)),
-      std::string::npos);
+  EXPECT_NE(escuro.find(corHex(*temaCodigoZerezi(Brilho::escuro).at("keyword").cor)), std::string::npos);
 
   // A fixed block does not follow.
-  GtkWidget *fixo = BlocoDeCodigo("c", "int x;", Brilho::claro);
+  GtkWidget* fixo = BlocoDeCodigo("c", "int x;", Brilho::claro);
   g_object_ref_sink(fixo);
   g_object_set(ajustes, "gtk-application-prefer-dark-theme", FALSE, nullptr);
   g_object_set(ajustes, "gtk-application-prefer-dark-theme", TRUE, nullptr);

@@ -16,8 +16,8 @@ namespace {
 
 TEST(Previa, PagesAndPicturesByLanguageOrByHowTheContentStarts) {
   const struct {
-    const char *linguagem;
-    const char *conteudo;
+    const char* linguagem;
+    const char* conteudo;
     bool visivel;
   } casos[] = {
       {"html", "", true},
@@ -37,14 +37,12 @@ TEST(Previa, PagesAndPicturesByLanguageOrByHowTheContentStarts) {
       {"xml", "<?xml version=\"1.0\"?>", false},
       {"", "<div>", false},
   };
-  for (const auto &c : casos)
-    EXPECT_EQ(Previa::ehVisivel(c.linguagem, c.conteudo), c.visivel)
-        << c.linguagem << " / " << c.conteudo;
+  for (const auto& c : casos)
+    EXPECT_EQ(Previa::ehVisivel(c.linguagem, c.conteudo), c.visivel) << c.linguagem << " / " << c.conteudo;
 }
 
 TEST(Previa, WritesANewFileInThePreviewFolderAndClearsOlderOnes) {
-  const fs::path raiz =
-      fs::temp_directory_path() / ("previa-" + std::to_string(::getpid()));
+  const fs::path raiz = fs::temp_directory_path() / ("previa-" + std::to_string(::getpid()));
   g_setenv("XDG_DATA_HOME", raiz.c_str(), TRUE);
   const std::string primeiro = base::rodar(Previa::gravar("<svg/>", "svg"));
   ASSERT_TRUE(fs::exists(primeiro));

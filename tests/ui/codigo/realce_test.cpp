@@ -9,25 +9,22 @@ using namespace zerezi;
 
 namespace {
 
-std::string juntar(const std::vector<SpanDeCodigo> &spans) {
+std::string juntar(const std::vector<SpanDeCodigo>& spans) {
   std::string r;
-  for (const SpanDeCodigo &s : spans)
-    r += s.texto;
+  for (const SpanDeCodigo& s : spans) r += s.texto;
   return r;
 }
 
-const SpanDeCodigo *spanCom(const std::vector<SpanDeCodigo> &spans,
-                            const std::string &texto) {
-  for (const SpanDeCodigo &s : spans)
-    if (s.texto.find(texto) != std::string::npos)
-      return &s;
+const SpanDeCodigo* spanCom(const std::vector<SpanDeCodigo>& spans, const std::string& texto) {
+  for (const SpanDeCodigo& s : spans)
+    if (s.texto.find(texto) != std::string::npos) return &s;
   return nullptr;
 }
 
 TEST(Realce, TheLanguageComesFromTheInfoWordByIdNameAliasOrExtension) {
   const struct {
-    const char *info;
-    const char *gramatica;
+    const char* info;
+    const char* gramatica;
   } casos[] = {
       {"", ""},
       {"   ", ""},
@@ -64,40 +61,39 @@ TEST(Realce, TheLanguageComesFromTheInfoWordByIdNameAliasOrExtension) {
       {"klingon", ""},
       {"def", ""}, // a hidden grammar is not a language
   };
-  for (const auto &c : casos)
-    EXPECT_EQ(gramaticaDe(c.info), c.gramatica) << '"' << c.info << '"';
+  for (const auto& c : casos) EXPECT_EQ(gramaticaDe(c.info), c.gramatica) << '"' << c.info << '"';
 }
 
 TEST(Realce, CodeIsCutIntoSpansStyledByTheTheme) {
   const std::string codigo = "def f(x):\n    # soma\n    return \"ok\" + 42\n";
   for (Brilho b : {Brilho::escuro, Brilho::claro}) {
-    const TemaDeCodigo &tema = temaCodigoZerezi(b);
+    const TemaDeCodigo& tema = temaCodigoZerezi(b);
     SpansDeCodigo spans = spansDeCodigo("python", tema, codigo);
     ASSERT_TRUE(spans);
     EXPECT_EQ(juntar(*spans), codigo);
     EXPECT_GT(spans->size(), 4u);
 
-    const SpanDeCodigo *def = spanCom(*spans, "def");
+    const SpanDeCodigo* def = spanCom(*spans, "def");
     ASSERT_NE(def, nullptr);
     EXPECT_EQ(def->estilo.cor, tema.at("keyword").cor);
     EXPECT_GE(def->estilo.peso.value_or(0), 600);
-    const SpanDeCodigo *texto = spanCom(*spans, "\"ok\"");
+    const SpanDeCodigo* texto = spanCom(*spans, "\"ok\"");
     ASSERT_NE(texto, nullptr);
     EXPECT_EQ(texto->estilo.cor, tema.at("string").cor);
-    const SpanDeCodigo *comentario = spanCom(*spans, "soma");
+    const SpanDeCodigo* comentario = spanCom(*spans, "soma");
     ASSERT_NE(comentario, nullptr);
     EXPECT_EQ(comentario->estilo.cor, tema.at("comment").cor);
     EXPECT_EQ(comentario->estilo.italico, true);
-    const SpanDeCodigo *numero = spanCom(*spans, "42");
+    const SpanDeCodigo* numero = spanCom(*spans, "42");
     ASSERT_NE(numero, nullptr);
     EXPECT_EQ(numero->estilo.cor, tema.at("number").cor);
   }
 }
 
 TEST(Realce, ALanguageWithoutAGrammarAndBrokenTextGiveOneUnstyledSpan) {
-  const TemaDeCodigo &tema = temaCodigoZerezi(Brilho::claro);
+  const TemaDeCodigo& tema = temaCodigoZerezi(Brilho::claro);
   const struct {
-    const char *linguagem;
+    const char* linguagem;
     std::string codigo;
     std::string esperado;
   } casos[] = {
@@ -112,26 +108,24 @@ TEST(Realce, ALanguageWithoutAGrammarAndBrokenTextGiveOneUnstyledSpan) {
        "a\xEF\xBF\xBD"
        "b"},
   };
-  for (const auto &c : casos) {
+  for (const auto& c : casos) {
     SpansDeCodigo spans = spansDeCodigo(c.linguagem, tema, c.codigo);
     ASSERT_EQ(spans->size(), 1u) << c.codigo;
     EXPECT_EQ((*spans)[0].texto, c.esperado);
     EXPECT_TRUE((*spans)[0].estilo.vazio());
   }
   // Highlighted text with a broken byte keeps every other character.
-  SpansDeCodigo spans =
-      spansDeCodigo("python", tema, std::string("x = '\xff'\n"));
+  SpansDeCodigo spans = spansDeCodigo("python", tema, std::string("x = '\xff'\n"));
   EXPECT_EQ(juntar(*spans), "x = '\xEF\xBF\xBD'\n");
 }
 
 TEST(Realce, TheMemoryKeepsAtMost96AndTheLeastRecentlyUsedGoes) {
-  auto &memoria = _memoriaDeRealce();
+  auto& memoria = _memoriaDeRealce();
   memoria.limpar();
-  const TemaDeCodigo &tema = temaCodigoZerezi(Brilho::escuro);
+  const TemaDeCodigo& tema = temaCodigoZerezi(Brilho::escuro);
   auto codigo = [](int i) { return "x = " + std::to_string(i) + "\n"; };
   SpansDeCodigo primeiro = spansDeCodigo("python", tema, codigo(0));
-  for (int i = 1; i < 96; ++i)
-    spansDeCodigo("python", tema, codigo(i));
+  for (int i = 1; i < 96; ++i) spansDeCodigo("python", tema, codigo(i));
   EXPECT_EQ(memoria.tamanho(), 96u);
   // A second call answers the very list kept.
   EXPECT_EQ(spansDeCodigo("python", tema, codigo(0)).get(), primeiro.get());
@@ -144,16 +138,15 @@ TEST(Realce, TheMemoryKeepsAtMost96AndTheLeastRecentlyUsedGoes) {
   EXPECT_TRUE(memoria.contem(*chaveDeRealce(tema, "python", codigo(96))));
 
   // The theme's identity is part of the key.
-  EXPECT_NE(
-      chaveDeRealce(tema, "python", codigo(0)),
-      chaveDeRealce(temaCodigoZerezi(Brilho::claro), "python", codigo(0)));
+  EXPECT_NE(chaveDeRealce(tema, "python", codigo(0)),
+            chaveDeRealce(temaCodigoZerezi(Brilho::claro), "python", codigo(0)));
   memoria.limpar();
 }
 
 TEST(Realce, TextsOverTheLimitAreNeverKept) {
-  auto &memoria = _memoriaDeRealce();
+  auto& memoria = _memoriaDeRealce();
   memoria.limpar();
-  const TemaDeCodigo &tema = temaCodigoZerezi(Brilho::claro);
+  const TemaDeCodigo& tema = temaCodigoZerezi(Brilho::claro);
   const struct {
     std::string codigo;
     bool guardado;
@@ -164,26 +157,23 @@ TEST(Realce, TextsOverTheLimitAreNeverKept) {
       // units.
       {[] {
          std::string s;
-         for (int i = 0; i < 40000; ++i)
-           s += "\xC3\xA9";
+         for (int i = 0; i < 40000; ++i) s += "\xC3\xA9";
          return s;
        }(),
        true},
       // A supplementary character counts two.
       {[] {
          std::string s;
-         for (int i = 0; i < 32769; ++i)
-           s += "\xF0\x9F\x98\x80";
+         for (int i = 0; i < 32769; ++i) s += "\xF0\x9F\x98\x80";
          return s;
        }(),
        false},
   };
-  for (const auto &c : casos) {
+  for (const auto& c : casos) {
     const std::size_t antes = memoria.tamanho();
     SpansDeCodigo spans = spansDeCodigo("klingon", tema, c.codigo);
     EXPECT_EQ(juntar(*spans), c.codigo);
-    EXPECT_EQ(memoria.tamanho(), antes + (c.guardado ? 1 : 0))
-        << c.codigo.size() << " bytes";
+    EXPECT_EQ(memoria.tamanho(), antes + (c.guardado ? 1 : 0)) << c.codigo.size() << " bytes";
     EXPECT_EQ(chaveDeRealce(tema, "klingon", c.codigo).has_value(), c.guardado);
   }
   memoria.limpar();
@@ -196,11 +186,9 @@ TEST(Realce, MarkupEscapesTheCodeAndCarriesTheStyles) {
       {" // x", {.cor = 0x6E7781, .italico = true}},
   };
   const std::string m = marcacaoDosSpans(spans);
-  gchar *texto = nullptr;
-  GError *erro = nullptr;
-  ASSERT_TRUE(
-      pango_parse_markup(m.c_str(), -1, 0, nullptr, &texto, nullptr, &erro))
-      << (erro ? erro->message : "");
+  gchar* texto = nullptr;
+  GError* erro = nullptr;
+  ASSERT_TRUE(pango_parse_markup(m.c_str(), -1, 0, nullptr, &texto, nullptr, &erro)) << (erro ? erro->message : "");
   EXPECT_STREQ(texto, "if a < b && c > \"d\" // x");
   g_free(texto);
   EXPECT_NE(m.find("foreground=\"#CF222E\""), std::string::npos);

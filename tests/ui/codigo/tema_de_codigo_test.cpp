@@ -15,7 +15,7 @@ namespace {
 
 struct Caso {
   Brilho brilho;
-  const char *classe;
+  const char* classe;
   EstiloDeCodigo esperado;
 };
 
@@ -39,21 +39,18 @@ TEST(TemaDeCodigo, OurEntriesReplaceTheBaseWholeAndTheRestOfTheBaseStays) {
       {Brilho::claro, "addition", {.fundo = 0xEEFFEE}},
       {Brilho::escuro, "emphasis", {.italico = true}},
   };
-  for (const Caso &c : casos) {
-    const TemaDeCodigo &tema = temaCodigoZerezi(c.brilho);
+  for (const Caso& c : casos) {
+    const TemaDeCodigo& tema = temaCodigoZerezi(c.brilho);
     auto it = tema.find(c.classe);
     ASSERT_NE(it, tema.end()) << c.classe;
-    EXPECT_EQ(it->second, c.esperado)
-        << c.classe << (c.brilho == Brilho::escuro ? " dark" : " light");
+    EXPECT_EQ(it->second, c.esperado) << c.classe << (c.brilho == Brilho::escuro ? " dark" : " light");
   }
 }
 
 TEST(TemaDeCodigo, EachBrightnessIsBuiltOnceSoItsIdentityHolds) {
-  EXPECT_EQ(&temaCodigoZerezi(Brilho::escuro),
-            &temaCodigoZerezi(Brilho::escuro));
+  EXPECT_EQ(&temaCodigoZerezi(Brilho::escuro), &temaCodigoZerezi(Brilho::escuro));
   EXPECT_EQ(&temaCodigoZerezi(Brilho::claro), &temaCodigoZerezi(Brilho::claro));
-  EXPECT_NE(&temaCodigoZerezi(Brilho::claro),
-            &temaCodigoZerezi(Brilho::escuro));
+  EXPECT_NE(&temaCodigoZerezi(Brilho::claro), &temaCodigoZerezi(Brilho::escuro));
 }
 
 TEST(TemaDeCodigo, ClassesMergeInOrderAndUnknownOnesAreSkipped) {
@@ -62,7 +59,7 @@ TEST(TemaDeCodigo, ClassesMergeInOrderAndUnknownOnesAreSkipped) {
       {"keyword", {.cor = 0x222222, .peso = 600}},
   };
   const struct {
-    const char *classes;
+    const char* classes;
     EstiloDeCodigo esperado;
   } casos[] = {
       {"string", {.cor = 0x111111, .italico = true}},
@@ -73,51 +70,41 @@ TEST(TemaDeCodigo, ClassesMergeInOrderAndUnknownOnesAreSkipped) {
       {"", {}},
       {"   ", {}},
   };
-  for (const auto &c : casos)
-    EXPECT_EQ(estiloDasClasses(c.classes, tema), c.esperado)
-        << '"' << c.classes << '"';
+  for (const auto& c : casos) EXPECT_EQ(estiloDasClasses(c.classes, tema), c.esperado) << '"' << c.classes << '"';
 }
 
 // The scheme we write is one GtkSourceView loads, with the theme's colours.
 TEST(TemaDeCodigo, TheWrittenSchemeLoadsWithTheThemesStyles) {
   namespace fs = std::filesystem;
-  const fs::path pasta =
-      fs::temp_directory_path() / ("esquemas-" + std::to_string(::getpid()));
+  const fs::path pasta = fs::temp_directory_path() / ("esquemas-" + std::to_string(::getpid()));
   fs::create_directories(pasta);
-  std::ofstream(pasta / "escuro.xml") << esquemaDoTema(
-      temaCodigoZerezi(Brilho::escuro), "teste-escuro", "Teste");
+  std::ofstream(pasta / "escuro.xml") << esquemaDoTema(temaCodigoZerezi(Brilho::escuro), "teste-escuro", "Teste");
 
-  GtkSourceStyleSchemeManager *m = gtk_source_style_scheme_manager_new();
+  GtkSourceStyleSchemeManager* m = gtk_source_style_scheme_manager_new();
   const std::string p = pasta.string();
-  const gchar *caminho[] = {p.c_str(), nullptr};
-  gtk_source_style_scheme_manager_set_search_path(
-      m, const_cast<gchar **>(caminho));
-  GtkSourceStyleScheme *esquema =
-      gtk_source_style_scheme_manager_get_scheme(m, "teste-escuro");
+  const gchar* caminho[] = {p.c_str(), nullptr};
+  gtk_source_style_scheme_manager_set_search_path(m, const_cast<gchar**>(caminho));
+  GtkSourceStyleScheme* esquema = gtk_source_style_scheme_manager_get_scheme(m, "teste-escuro");
   ASSERT_NE(esquema, nullptr);
 
   const struct {
-    const char *estilo;
-    const char *cor;
+    const char* estilo;
+    const char* cor;
     bool negrito;
     bool italico;
   } casos[] = {
-      {"def:keyword", "#C792EA", true, false},
-      {"def:string", "#C3E88D", false, false},
-      {"def:comment", "#7F8C8D", false, true},
-      {"def:builtin", "#89DDFF", false, false},
-      {"def:function", "#82AAFF", false, false},
-      {"xml:element-name", "#82AAFF", false, false},
+      {"def:keyword", "#C792EA", true, false},   {"def:string", "#C3E88D", false, false},
+      {"def:comment", "#7F8C8D", false, true},   {"def:builtin", "#89DDFF", false, false},
+      {"def:function", "#82AAFF", false, false}, {"xml:element-name", "#82AAFF", false, false},
       {"text", "#D7DAE0", false, false},
   };
-  for (const auto &c : casos) {
-    GtkSourceStyle *s = gtk_source_style_scheme_get_style(esquema, c.estilo);
+  for (const auto& c : casos) {
+    GtkSourceStyle* s = gtk_source_style_scheme_get_style(esquema, c.estilo);
     ASSERT_NE(s, nullptr) << c.estilo;
-    gchar *cor = nullptr;
+    gchar* cor = nullptr;
     gboolean negrito = FALSE, italico = FALSE;
-    g_object_get(s, "foreground", &cor, "bold", &negrito, "italic", &italico,
-                 nullptr);
-    gchar *maiusculas = g_ascii_strup(cor ? cor : "", -1);
+    g_object_get(s, "foreground", &cor, "bold", &negrito, "italic", &italico, nullptr);
+    gchar* maiusculas = g_ascii_strup(cor ? cor : "", -1);
     EXPECT_EQ(std::string(maiusculas), c.cor) << c.estilo;
     g_free(maiusculas);
     EXPECT_EQ(static_cast<bool>(negrito), c.negrito) << c.estilo;
@@ -130,8 +117,7 @@ TEST(TemaDeCodigo, TheWrittenSchemeLoadsWithTheThemesStyles) {
 
 TEST(CacheDeResultados, NeverHoldsMoreThanItsLimitAndTheLeastRecentlyUsedGoes) {
   CacheDeResultados<int> c(3);
-  for (int i = 0; i < 3; ++i)
-    c.guardar("k" + std::to_string(i), i);
+  for (int i = 0; i < 3; ++i) c.guardar("k" + std::to_string(i), i);
   ASSERT_NE(c.achar("k0"), nullptr); // k0 becomes the most recent
   c.guardar("k3", 3);
   EXPECT_EQ(c.tamanho(), 3u);
@@ -143,8 +129,7 @@ TEST(CacheDeResultados, NeverHoldsMoreThanItsLimitAndTheLeastRecentlyUsedGoes) {
   EXPECT_EQ(*c.achar("k2"), 20);
   EXPECT_EQ(c.chaves(), (std::vector<std::string>{"k0", "k3", "k2"}));
 
-  for (int i = 10; i < 50; ++i)
-    c.guardar("k" + std::to_string(i), i);
+  for (int i = 10; i < 50; ++i) c.guardar("k" + std::to_string(i), i);
   EXPECT_EQ(c.tamanho(), 3u);
   EXPECT_EQ(c.chaves(), (std::vector<std::string>{"k47", "k48", "k49"}));
 }
