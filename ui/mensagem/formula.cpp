@@ -166,7 +166,7 @@ void aoFicarPronta(void* dados, cairo_surface_t* imagem, const char* recusa) {
   if (esperando.empty()) return;
   for (const auto& fraca : esperando.mapped()) {
     Vista v = fraca.lock();
-    if (!v || v->chave != pedido->chave) continue;
+    if (!v || v->chave != pedido->chave || !resultado) continue;
     v->resultado = resultado;
     mostrar(*v);
   }
@@ -177,15 +177,16 @@ void pedir(const Vista& v) {
   const int escala = std::max(1, gtk_widget_get_scale_factor(v->raiz));
   const double tamanho = std::round(tamanhoDaFonte(v->fonte) * escala * 100.0) / 100.0;
   const std::string chave = chaveDeFormula(v->tex, v->emBloco, tamanho, escuro, escala);
-  if (chave == v->chave && v->resultado) return;
+  // Asked already: answered, or on its way.
+  if (chave == v->chave) return;
   v->chave = chave;
-  v->resultado = nullptr;
   if (Resultado* guardado = memoria().achar(chave)) {
     v->resultado = *guardado;
     mostrar(*v);
     return;
   }
-  mostrar(*v);
+  // What is drawn (the source, or the image of the old size or theme) stays
+  // until the new image arrives.
   auto& fila = pendentes()[chave];
   fila.push_back(v);
   if (fila.size() > 1) return;

@@ -117,6 +117,22 @@ TEST_F(Formulas, TheMemoryOfTypesetFormulasIsBounded) {
   EXPECT_TRUE(pronta(fs.front()));
 }
 
+TEST_F(Formulas, AFormulaFollowsTheApplicationsThemeWithoutFallingBackToItsSource) {
+  GtkSettings* ajustes = gtk_settings_get_default();
+  g_object_set(ajustes, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  GtkWidget* f = mostrar("\\alpha + \\beta", false);
+  ASSERT_TRUE(teste::esperarAte([&] { return pronta(f); }, 60s));
+  const std::size_t claras = formulasNaMemoria();
+
+  g_object_set(ajustes, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  EXPECT_TRUE(pronta(f)) << "the light image stays until the dark one arrives";
+  ASSERT_TRUE(teste::esperarAte([&] { return formulasNaMemoria() == claras + 1; }, 60s));
+  EXPECT_TRUE(pronta(f));
+  g_object_set(ajustes, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  EXPECT_EQ(formulasNaMemoria(), claras + 1) << "back to light: from the memory";
+  EXPECT_TRUE(pronta(f));
+}
+
 // The typesetter's page asks nothing of the network, whatever the formula names.
 TEST_F(Formulas, AFormulaNamingAnAddressMakesNoRequest) {
   GSocketService* servico = g_socket_service_new();
