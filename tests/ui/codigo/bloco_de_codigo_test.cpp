@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -18,10 +21,13 @@ struct Bloco : ::testing::Test {
   void SetUp() override {
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 500, 300);
+    // The top notices go on the nearest overlay.
+    sobreposicao = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
   }
   void TearDown() override { gtk_widget_destroy(janela); }
   GtkWidget* mostrar(GtkWidget* bloco) {
-    gtk_container_add(GTK_CONTAINER(janela), bloco);
+    gtk_container_add(GTK_CONTAINER(sobreposicao), bloco);
     gtk_widget_show_all(janela);
     teste::girar(30ms);
     return bloco;
@@ -29,7 +35,12 @@ struct Bloco : ::testing::Test {
   static bool temClasse(GtkWidget* w, const char* classe) {
     return gtk_style_context_has_class(gtk_widget_get_style_context(w), classe);
   }
+  std::string aviso() {
+    GtkWidget* texto = achar(janela, "aviso_texto");
+    return texto ? teste::textoDe(texto) : "";
+  }
   GtkWidget* janela = nullptr;
+  GtkWidget* sobreposicao = nullptr;
 };
 
 TEST_F(Bloco, TheHeaderNamesTheLanguageAndOffersPreviewOnlyForPages) {
@@ -66,6 +77,23 @@ TEST_F(Bloco, TheCopyButtonPutsTheCodeOnTheClipboard) {
   ASSERT_NE(copiado, nullptr);
   EXPECT_EQ(std::string(copiado), codigo);
   g_free(copiado);
+  EXPECT_EQ(aviso(), "Código copiado");
+}
+
+TEST_F(Bloco, APreviewThatCannotBeWrittenSaysSoAndTheBlockStays) {
+  namespace fs = std::filesystem;
+  // The support folder lies under a plain file, so no folder can be made there.
+  const fs::path arquivo = fs::temp_directory_path() / ("nao-pasta-" + std::to_string(::getpid()));
+  std::ofstream(arquivo) << "x";
+  g_setenv("XDG_DATA_HOME", arquivo.c_str(), TRUE);
+  GtkWidget* bloco = mostrar(BlocoDeCodigo("html", "<p>oi</p>"));
+  gtk_button_clicked(GTK_BUTTON(achar(bloco, "bloco_de_codigo_previa")));
+  ASSERT_TRUE(teste::esperarAte([&] { return !aviso().empty(); }, 5000ms));
+  EXPECT_EQ(aviso().rfind("Não consegui abrir a prévia: ", 0), 0u) << aviso();
+  EXPECT_GT(aviso().size(), std::string("Não consegui abrir a prévia: ").size()) << "with the reason";
+  EXPECT_EQ(teste::textoDe(achar(bloco, "bloco_de_codigo_texto")), "<p>oi</p>");
+  g_unsetenv("XDG_DATA_HOME");
+  fs::remove(arquivo);
 }
 
 TEST_F(Bloco, TheBodyIsHighlightedAndScrollsSidewaysInsteadOfWrapping) {
