@@ -151,7 +151,8 @@ base::Tarefa<std::optional<std::string>> ContextoDaConversa::_lerArquivo(std::st
   co_return bytes;
 }
 
-base::Tarefa<std::optional<std::string>> ContextoDaConversa::_lerDocumento(std::string caminho, std::string conversaId) {
+base::Tarefa<std::optional<std::string>> ContextoDaConversa::_lerDocumento(std::string caminho,
+                                                                         std::string conversaId) {
   auto it = anexosDaPessoa_.find(conversaId);
   const Resolvido r = resolver(caminho, it == anexosDaPessoa_.end() ? nullptr : &it->second);
   if (r.acesso != AcessoAoArquivo::legivel) co_return std::nullopt;

@@ -83,8 +83,9 @@ std::string avisoDeImagensNaoVistas(int n) {
 }
 
 std::string avisoDeDocumentoIlegivel(const std::string& nome, const std::string& motivo) {
-  return std::string("[") + t("Documento anexado") + ": " + nome + " — " + t("o aplicativo não conseguiu ler este arquivo") + " (" +
-         motivo + "). " + t("Diga isso a quem perguntou em vez de adivinhar o conteúdo.") + "]";
+  return std::string("[") + t("Documento anexado") + ": " + nome + " — " +
+         t("o aplicativo não conseguiu ler este arquivo") + " (" + motivo + "). " +
+         t("Diga isso a quem perguntou em vez de adivinhar o conteúdo.") + "]";
 }
 
 std::string avisoDeImagemForaDasPastas(int posicao) {
@@ -160,7 +161,8 @@ base::Tarefa<OutMessage> ContextoDaConversa::_mensagemDoHistorico(const Message&
   for (const auto& p : m.parts) {
     if (p.type() != "mencao") continue;
     mencoes.push_back(p.text());
-    if (daPessoa) r.mencoesPublicas.push_back(nlohmann::ordered_json{{"type", "mencao"}, {"text", p.text().value_or("")}});
+    if (daPessoa)
+      r.mencoesPublicas.push_back(nlohmann::ordered_json{{"type", "mencao"}, {"text", p.text().value_or("")}});
   }
   if (daPessoa && !mencoes.empty()) r.textoPublico = textoDasPartes(m);
 

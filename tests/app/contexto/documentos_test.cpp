@@ -137,13 +137,15 @@ TEST_F(DocumentosTeste, DocumentoSemTextoLegivelGanhaOAvisoComOMotivo) {
     std::string esperado;
   };
   const Caso casos[] = {
-      {documento(binario, "planilha.xls", "application/vnd.ms-excel", false), avisoIlegivel("planilha.xls", "formato não suportado")},
+      {documento(binario, "planilha.xls", "application/vnd.ms-excel", false),
+       avisoIlegivel("planilha.xls", "formato não suportado")},
       {documento(binario, "planilha.xls", "application/vnd.ms-excel", false, "formato antigo do Office"),
        avisoIlegivel("planilha.xls", "formato antigo do Office")},
       {documento(semTexto, "vazio.pdf", kPdf, true, "lido no servidor"), avisoIlegivel("vazio.pdf", "lido no servidor")},
       {documento(binario, "", "", true), avisoIlegivel("", "formato não suportado")},
       // Without its .txt the document itself is read.
-      {documento(legivel, "notas.md", "text/markdown", true), Documentos::paraOModelo("notas.md", "# notas\nsem .txt ao lado")},
+      {documento(legivel, "notas.md", "text/markdown", true),
+       Documentos::paraOModelo("notas.md", "# notas\nsem .txt ao lado")},
   };
   for (const auto& c : casos) EXPECT_EQ(textoDe(perfilComVisao(), mensagem("m1", "user", {c.parte})), c.esperado);
 

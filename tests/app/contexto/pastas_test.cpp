@@ -114,7 +114,8 @@ TEST_F(PastasTeste, ArquivoDaBibliotecaEAnexoDaPessoaSaoLidos) {
   estado->permitirAnexoDaPessoa("c1", docAnexado);
 
   const auto m = mensagem("m1", "user",
-                          {imagem(daCasa), imagem(doSuporte), imagem(anexada), documento(docAnexado, "carta.md", "text/markdown", true)});
+                          {imagem(daCasa), imagem(doSuporte), imagem(anexada),
+                           documento(docAnexado, "carta.md", "text/markdown", true)});
   const auto saida = montar(perfilComVisao(), conversa("c1"), {m});
   ASSERT_EQ(saida.size(), 1u);
   ASSERT_EQ(saida[0].images.size(), 3u);
