@@ -3,6 +3,7 @@
 #include <map>
 
 #include "base/texto.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -29,6 +30,19 @@ std::string Documentos::mimeDe(const std::string& nome) {
   };
   auto it = tipos.find(extensaoDe(nome));
   return it == tipos.end() ? "application/octet-stream" : it->second;
+}
+
+std::string Documentos::paraOModelo(const std::string& nome, const std::string& texto) {
+  constexpr std::size_t kMaximo = 60000;
+  std::string r = std::string("[") + t("Documento anexado") + ": " + nome + "]\n";
+  if (base::comprimentoUtf16(texto) > kMaximo) {
+    r += base::cortarUtf16(texto, kMaximo);
+    r += std::string("\n[") + t("documento cortado aqui: é maior que cabe numa mensagem") + "]";
+  } else {
+    r += texto;
+  }
+  r += std::string("\n[") + t("fim do documento") + ": " + nome + "]";
+  return r;
 }
 
 } // namespace zerezi

@@ -10,6 +10,13 @@
 
 namespace zerezi {
 
+// A document's text as a reader made it: the text ("" when none) or the
+// reason it could not be read.
+struct LeituraDoc {
+  std::string texto;
+  std::optional<std::string> erro;
+};
+
 class Documentos {
 public:
   // The extension of a file name, lower case, without the dot ("dockerfile",
@@ -28,6 +35,9 @@ public:
     std::optional<std::string> motivo;
   };
   static base::Tarefa<Leitura> ler(std::string caminho);
+  // The text as the model receives it: between a heading and an end line
+  // naming the document, cut at 60,000 characters with a note.
+  static std::string paraOModelo(const std::string& nome, const std::string& texto);
 };
 
 } // namespace zerezi

@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/registros/controles_de_terminal.hpp"
@@ -20,6 +22,12 @@ constexpr std::string_view kPrefixos[] = {
     "[transferência interna de motor",
     "[retomada durável interna]",
     "a tarefa ainda não pode ser concluída. resolva estas pendências usando as ferramentas disponíveis:",
+};
+
+constexpr std::string_view kAvisosDeCorte[] = {
+    "[conversation history truncated]",
+    "[conversation context truncated]",
+    "[context history truncated]",
 };
 
 } // namespace
@@ -58,6 +66,43 @@ std::string resumirSaidaInterna(std::string_view texto, std::size_t limite) {
   const std::string linha = base::aparar(espacos().substituir(limparControlesDeTerminal(texto), " "));
   if (base::comprimentoUtf16(linha) <= limite) return linha;
   return base::cortarUtf16(linha, limite) + "…";
+}
+
+std::string textoPublicoDoModelo(std::string_view bruto) {
+  std::string texto = limparControlesDeTerminal(bruto);
+  const std::string comparavel = base::minusculas(base::aparar(espacos().substituir(texto, " ")));
+  for (auto aviso : kAvisosDeCorte) {
+    if (comparavel == aviso) return {};
+  }
+  // The markers are ASCII, so lowering only A-Z keeps the byte offsets.
+  const std::string abertura = "<" + std::string(kMarcaDeContextoInterno);
+  const std::string fechamento = "</" + std::string(kMarcaDeContextoInterno) + ">";
+  for (;;) {
+    const std::string baixo = base::minusculasAscii(texto);
+    const auto inicio = baixo.find(abertura);
+    if (inicio == std::string::npos) break;
+    const auto fim = baixo.find(fechamento, inicio);
+    if (fim == std::string::npos) {
+      texto.resize(inicio);
+      break;
+    }
+    texto.erase(inicio, fim + fechamento.size() - inicio);
+  }
+  const std::string aparado = base::aparar(texto);
+  if (!aparado.empty()) {
+    const std::string baixo = base::minusculas(aparado);
+    for (auto p : kPrefixos) {
+      if (baixo.starts_with(p)) return texto.substr(0, texto.find(aparado));
+    }
+  }
+  const std::string baixo = base::minusculasAscii(texto);
+  for (std::size_t n = std::min<std::size_t>(abertura.size() - 1, texto.size()); n >= 1; --n) {
+    if (std::string_view(baixo).substr(baixo.size() - n) == std::string_view(abertura).substr(0, n)) {
+      texto.resize(texto.size() - n);
+      break;
+    }
+  }
+  return texto;
 }
 
 } // namespace zerezi

@@ -20,4 +20,9 @@ bool mensagemDeContextoInterno(std::string_view texto);
 // One line of at most `limite` UTF-16 units followed by "…" when cut.
 std::string resumirSaidaInterna(std::string_view texto, std::size_t limite = 480);
 
+// The part of a model reply that may be shown, stored in public views or
+// quoted: terminal controls removed, internal blocks and notes dropped, a
+// truncation notice emptied and a trailing piece of a marker held back.
+std::string textoPublicoDoModelo(std::string_view texto);
+
 } // namespace zerezi
