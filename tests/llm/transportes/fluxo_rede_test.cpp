@@ -264,8 +264,22 @@ TEST_F(Transportes, CancellingTheAnswerAbortsTheRequest) {
   OpenAiCompat t("varnoque-zu", "1");
   ChatOptions o;
   o.cancelamento = CancelamentoDaResposta();
-  cancelarDepois(*o.cancelamento, 150ms);
-  const auto r = conversar(t, perfil(ProviderKind::openai, "/v1"), {OutMessage("user", "oi")}, o);
+  // Cancelled once the first words arrived, however long they took.
+  const CancelamentoDaResposta cancelar = *o.cancelamento;
+  auto lerECancelar = [&](base::Fluxo<LlmEvent> f) -> base::Tarefa<Resultado> {
+    Resultado r;
+    try {
+      while (auto e = co_await f.proximo()) {
+        if (e->tipo == "delta") cancelarDepois(cancelar, 0ms);
+        r.eventos.push_back(std::move(*e));
+      }
+    } catch (...) {
+      r.falha = std::current_exception();
+    }
+    co_return r;
+  };
+  auto cancelado = t.chat("sk-teste", {OutMessage("user", "oi")}, "m1", o, perfil(ProviderKind::openai, "/v1"));
+  const auto r = base::rodar(lerECancelar(std::move(cancelado)));
   EXPECT_EQ(r.texto(), "começo");
   EXPECT_TRUE(r.cancelada());
   EXPECT_TRUE(teste::esperarAte([&] { return fake.desligadosPeloCliente() == 1; }, 2000ms));
