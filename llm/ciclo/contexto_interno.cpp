@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/registros/controles_de_terminal.hpp"
@@ -52,6 +54,41 @@ bool mensagemDeContextoInterno(std::string_view texto) {
     if (limpo.starts_with(p)) return true;
   }
   return false;
+}
+
+std::string textoPublicoDoModelo(std::string_view texto) {
+  std::string t = limparControlesDeTerminal(texto);
+  static const char* const kTruncamentos[] = {"[conversation history truncated]", "[conversation context truncated]",
+                                              "[context history truncated]"};
+  if (t.size() < 64) {
+    const std::string reduzido = base::minusculas(base::aparar(espacos().substituir(t, " ")));
+    for (auto n : kTruncamentos)
+      if (reduzido == n) return {};
+  }
+  const std::string abertura = "<" + std::string(kMarcaDeContextoInterno);
+  const std::string fechamento = "</" + std::string(kMarcaDeContextoInterno) + ">";
+  // Markers are ASCII, so an ASCII lower-cased copy keeps the byte offsets.
+  for (;;) {
+    const std::string baixo = base::minusculasAscii(t);
+    const std::size_t a = baixo.find(abertura);
+    if (a == std::string::npos) break;
+    const std::size_t f = baixo.find(fechamento, a);
+    if (f == std::string::npos) {
+      t.resize(a);
+      break;
+    }
+    t.erase(a, f + fechamento.size() - a);
+  }
+  std::size_t inicio = 0;
+  while (inicio < t.size() && g_ascii_isspace(t[inicio])) ++inicio;
+  const std::string resto = base::minusculas(std::string_view(t).substr(inicio));
+  for (auto p : kPrefixos)
+    if (resto.starts_with(p)) return t.substr(0, inicio);
+  const std::string baixo = base::minusculasAscii(t);
+  for (std::size_t n = std::min<std::size_t>(abertura.size() - 1, t.size()); n >= 1; --n) {
+    if (baixo.compare(t.size() - n, n, abertura, 0, n) == 0) return t.substr(0, t.size() - n);
+  }
+  return t;
 }
 
 std::string resumirSaidaInterna(std::string_view texto, std::size_t limite) {
