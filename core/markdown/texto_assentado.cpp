@@ -94,9 +94,26 @@ void VarreduraDaFronteira::reiniciar(std::size_t inicio, std::size_t utf16) {
 }
 
 void VarreduraDaFronteira::linha(std::string_view l, std::size_t utf16DaLinha) {
+  // A tilde fence holds blank lines as a backtick one does, and only a run
+  // of its own character at least as long closes either: cutting inside
+  // one would draw its end as text.
   const std::string_view semRecuo = l.substr(semEspacoInicial(l));
-  const bool cerca = semRecuo.starts_with("```");
-  if (cerca) emCerca_ = !emCerca_;
+  std::size_t corrida = 0;
+  if (!semRecuo.empty() && (semRecuo[0] == '`' || semRecuo[0] == '~'))
+    while (corrida < semRecuo.size() && semRecuo[corrida] == semRecuo[0]) ++corrida;
+  bool cerca = false;
+  if (corrida >= 3) {
+    if (!emCerca_) {
+      cerca = true;
+      emCerca_ = true;
+      caractereDaCerca_ = semRecuo[0];
+      tamanhoDaCerca_ = corrida;
+    } else if (semRecuo[0] == caractereDaCerca_ && corrida >= tamanhoDaCerca_ &&
+               emBranco(semRecuo.substr(corrida))) {
+      cerca = true;
+      emCerca_ = false;
+    }
+  }
   if (!emCerca_ && !cerca && l.find('\\') != std::string_view::npos) {
     for (std::size_t i = 0; i + 1 < l.size(); ++i) {
       if (l[i] != '\\') continue;

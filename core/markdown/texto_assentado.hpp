@@ -11,7 +11,8 @@
 namespace zerezi {
 
 // Where a Markdown text may be settled up to, in UTF-16 units (0: nowhere):
-// just after the last blank line that qualifies, never in the first 400 units.
+// just after the last blank line that qualifies, never in the first 400 units,
+// never inside a fence of backticks or tildes.
 std::size_t fronteiraDoTextoAssentado(std::string_view texto);
 
 // The next revealed length: a step that grows with the backlog, 1 to 32 units.
@@ -44,6 +45,8 @@ private:
   std::size_t bytesLidos_ = 0;
   std::size_t utf16Lidos_ = 0;
   bool emCerca_ = false;
+  char caractereDaCerca_ = 0;
+  std::size_t tamanhoDaCerca_ = 0;
   char matematica_ = 0; // the awaited closing ')' or ']'
   bool temUltimaCheia_ = false;
   bool ultimaCheiaEhItem_ = false;
