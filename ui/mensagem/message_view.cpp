@@ -200,7 +200,9 @@ std::string assinaturaDe(const Message& m, const EntradasDaMensagem& e, Forma f,
   mais(m.model);
   mais(m.error.value_or("\x01"));
   mais(aoVivo ? "vivo" : "final");
-  mais(semTexto ? "sem" : "com");
+  // While live the body is always there (empty it is a 1 px box), so the
+  // first characters of an answer do not rebuild the view.
+  if (!aoVivo) mais(semTexto ? "sem" : "com");
   mais(e.continuaResposta ? "c" : "-");
   mais(e.fechaResposta ? "f" : "-");
   mais(e.aoParar ? "p" : "-");
@@ -365,7 +367,7 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
     gtk_box_pack_start(col, ex, FALSE, FALSE, 0);
   }
   imagens(col, m, GTK_ALIGN_START);
-  if (!publico.empty() || !m.acoes.empty() || !e.ferramentasEmCurso.empty()) {
+  if (aoVivo || !publico.empty() || !m.acoes.empty() || !e.ferramentasEmCurso.empty()) {
     v->espaco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_name(v->espaco, ("conteudo-" + m.id()).c_str());
     if (!v->resposta) {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "base/regex.hpp"
+#include "base/texto.hpp"
 #include "core/ferramentas/texto_editavel.hpp"
 #include "core/markdown/documento_markdown.hpp"
 #include "core/markdown/links_no_texto.hpp"
@@ -119,7 +120,12 @@ private:
     const int inicio = fim();
     GtkTextIter z;
     gtk_text_buffer_get_end_iter(buffer_, &z);
-    gtk_text_buffer_insert(buffer_, &z, s.c_str(), int(s.size()));
+    if (g_utf8_validate(s.c_str(), gssize(s.size()), nullptr)) {
+      gtk_text_buffer_insert(buffer_, &z, s.c_str(), int(s.size()));
+    } else {
+      const std::string valido = base::utf8Leniente(s);
+      gtk_text_buffer_insert(buffer_, &z, valido.c_str(), int(valido.size()));
+    }
     aplicar(inicio, etiquetas);
   }
 

@@ -45,6 +45,21 @@ std::size_t emLimiteDeCaractere(const std::string& s, std::size_t n) {
   return n;
 }
 
+// Without a multi-byte character still cut at the end: its last bytes
+// come with the next delta.
+std::size_t semCaractereIncompleto(const std::string& s) {
+  std::size_t i = s.size();
+  for (std::size_t k = 0; k < 4 && i > 0; ++k) {
+    const auto c = static_cast<unsigned char>(s[i - 1]);
+    if ((c & 0xC0) != 0x80) {
+      const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+      return s.size() - (i - 1) < n ? i - 1 : s.size();
+    }
+    --i;
+  }
+  return s.size();
+}
+
 void reiniciarVistas(Resposta& r) {
   r.cauda.reset();
   r.pedacos.clear();
@@ -53,7 +68,7 @@ void reiniciarVistas(Resposta& r) {
 
 void construir(Resposta& r) {
   const bool tudo = r.semAnimacao || !r.e.transmitindo;
-  const std::size_t n = tudo ? r.textoEstavel.size() : emLimiteDeCaractere(r.textoEstavel, r.visiveis);
+  const std::size_t n = tudo ? semCaractereIncompleto(r.textoEstavel) : emLimiteDeCaractere(r.textoEstavel, r.visiveis);
   const std::string_view revelado = std::string_view(r.textoEstavel).substr(0, n);
   const std::size_t antes = r.assentado.pedacos().size();
   r.assentado.atualizar(revelado, r.e.transmitindo);
