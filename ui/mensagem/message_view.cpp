@@ -58,9 +58,12 @@ enum class Forma { vazia, parada, resumo, internet, usuario, resposta };
 struct Vista {
   AppState* estado = nullptr;
   GtkWidget* raiz = nullptr;
-  GtkWidget* conteudo = nullptr; // the children, rebuilt on a change of shape
-  GtkWidget* resposta = nullptr; // the answer body, kept across rebuilds
-  GtkWidget* espaco = nullptr;   // where the body sits in the current shape
+  GtkWidget* conteudo = nullptr; // the column: antes, corpo, depois
+  GtkWidget* antes = nullptr;    // rebuilt on a change of shape
+  GtkWidget* corpo = nullptr;    // the answer body: never rebuilt while the message is the same
+  GtkWidget* depois = nullptr;   // rebuilt on a change of shape
+  GtkWidget* resposta = nullptr;
+  GtkWidget* espaco = nullptr;
   std::string assinatura;
   std::string id;
   std::function<void(const std::string&)> aoAgir;
@@ -68,9 +71,7 @@ struct Vista {
   std::string textoParaCopiar;
   TextoPublico publico;
 
-  ~Vista() {
-    if (resposta) g_object_unref(resposta);
-  }
+
 };
 
 Vista* de(GtkWidget* w) { return static_cast<Vista*>(g_object_get_data(G_OBJECT(w), "message-view")); }
@@ -324,7 +325,7 @@ EntradasDaResposta entradasDaResposta(const Message& m, const EntradasDaMensagem
 void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, const std::string& publico,
                        bool aoVivo) {
   AppState& estado = *v->estado;
-  GtkBox* col = GTK_BOX(v->conteudo);
+  GtkBox* col = GTK_BOX(v->antes);
   gtk_widget_set_halign(v->conteudo, GTK_ALIGN_FILL);
   gtk_widget_set_margin_start(v->conteudo, 12);
   gtk_widget_set_margin_end(v->conteudo, 12);
@@ -368,17 +369,20 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
   }
   imagens(col, m, GTK_ALIGN_START);
   if (aoVivo || !publico.empty() || !m.acoes.empty() || !e.ferramentasEmCurso.empty()) {
-    v->espaco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_name(v->espaco, ("conteudo-" + m.id()).c_str());
-    if (!v->resposta) {
+    if (!v->espaco) {
+      v->espaco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+      gtk_widget_set_name(v->espaco, ("conteudo-" + m.id()).c_str());
       v->resposta = RespostaTransmitida(entradasDaResposta(m, e, publico, aoVivo));
-      g_object_ref(v->resposta);
+      gtk_box_pack_start(GTK_BOX(v->espaco), v->resposta, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(v->corpo), v->espaco, FALSE, FALSE, 0);
     } else {
-      atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, publico, aoVivo));
+      atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo), publico);
     }
-    gtk_box_pack_start(GTK_BOX(v->espaco), v->resposta, FALSE, FALSE, 0);
-    gtk_box_pack_start(col, v->espaco, FALSE, FALSE, 0);
+  } else {
+    limpar(v->corpo);
+    v->espaco = v->resposta = nullptr;
   }
+  col = GTK_BOX(v->depois);
   if (m.status == "cancelled") gtk_box_pack_start(col, rotulo(t("Interrompido por você."), "interrompido", "interrompido"), FALSE, FALSE, 0);
   if (m.status == "failed") gtk_box_pack_start(col, cartaoDeFalha(estado, m), FALSE, FALSE, 0);
   if (aoVivo && e.aoParar) {
@@ -421,7 +425,7 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
 }
 
 void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
-  GtkBox* col = GTK_BOX(v->conteudo);
+  GtkBox* col = GTK_BOX(v->antes);
   gtk_widget_set_halign(v->conteudo, GTK_ALIGN_END);
   gtk_widget_set_margin_start(v->conteudo, 40);
   gtk_widget_set_margin_end(v->conteudo, 12);
@@ -481,14 +485,18 @@ void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
 
 void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f, const std::string& publico,
                bool aoVivo) {
-  if (v->resposta && gtk_widget_get_parent(v->resposta))
-    gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(v->resposta)), v->resposta);
-  limpar(v->raiz);
-  v->espaco = nullptr;
-  v->conteudo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_widget_set_name(v->conteudo, "mensagem");
-  gtk_box_pack_start(GTK_BOX(v->raiz), v->conteudo, TRUE, TRUE, 0);
-  GtkBox* col = GTK_BOX(v->conteudo);
+  limpar(v->antes);
+  limpar(v->depois);
+  if (f != Forma::resposta) {
+    limpar(v->corpo);
+    v->espaco = v->resposta = nullptr;
+  }
+  gtk_widget_set_margin_start(v->conteudo, 0);
+  gtk_widget_set_margin_end(v->conteudo, 0);
+  gtk_widget_set_margin_top(v->conteudo, 0);
+  gtk_widget_set_margin_bottom(v->conteudo, 0);
+  gtk_widget_set_halign(v->conteudo, GTK_ALIGN_FILL);
+  GtkBox* col = GTK_BOX(v->antes);
   switch (f) {
   case Forma::vazia:
     break;
@@ -533,7 +541,11 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
     construirResposta(v, m, e, publico, aoVivo);
     break;
   }
-  gtk_widget_show_all(v->raiz);
+  // The body shows itself; a show of the whole tree would walk every piece.
+  gtk_widget_show_all(v->antes);
+  gtk_widget_show_all(v->depois);
+  for (GtkWidget* w : {v->conteudo, v->corpo}) gtk_widget_show(w);
+  if (v->espaco) gtk_widget_show(v->espaco);
 }
 
 } // namespace
@@ -544,6 +556,13 @@ GtkWidget* MessageView(AppState& estado, const EntradasDaMensagem& entradas) {
   v->estado = &estado;
   v->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(v->raiz, "message_view");
+  v->conteudo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(v->conteudo, "mensagem");
+  v->antes = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  v->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  v->depois = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  for (GtkWidget* w : {v->antes, v->corpo, v->depois}) gtk_box_pack_start(GTK_BOX(v->conteudo), w, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(v->raiz), v->conteudo, TRUE, TRUE, 0);
   g_object_set_data_full(G_OBJECT(v->raiz), "message-view", v, [](gpointer d) { delete static_cast<Vista*>(d); });
   atualizarMessageView(v->raiz, entradas);
   gtk_widget_show(v->raiz);
@@ -554,9 +573,9 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   Vista* v = de(vista);
   if (!v || !e.message) return;
   const Message& m = *e.message;
-  if (m.id() != v->id && v->resposta) {
-    g_object_unref(v->resposta);
-    v->resposta = nullptr;
+  if (m.id() != v->id && v->espaco) {
+    limpar(v->corpo);
+    v->espaco = v->resposta = nullptr;
     v->assinatura.clear();
   }
   v->id = m.id();
@@ -575,7 +594,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
     v->assinatura = assinatura;
     construir(v, m, e, f, publico, aoVivo);
   } else if (v->resposta && f == Forma::resposta) {
-    atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, publico, aoVivo));
+    atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo), publico);
   }
 }
 

@@ -24,6 +24,9 @@ struct Resposta {
   bool semAnimacao = false;
   TextoAssentadoDaResposta assentado;
   GtkWidget* raiz = nullptr;
+  // Settled pieces in groups, so that the tail growing re-measures a few
+  // groups and not every piece of a long answer.
+  std::vector<GtkWidget*> grupos;
   std::vector<std::unique_ptr<VistaDoPedaco>> pedacos;
   std::unique_ptr<VistaDoPedaco> cauda;
   std::map<std::string, int> contagensAssentadas;
@@ -60,10 +63,26 @@ std::size_t semCaractereIncompleto(const std::string& s) {
   return s.size();
 }
 
+constexpr std::size_t kPedacosPorGrupo = 32;
+
 void reiniciarVistas(Resposta& r) {
   r.cauda.reset();
   r.pedacos.clear();
   r.contagensAssentadas.clear();
+  for (GtkWidget* g : r.grupos) gtk_widget_destroy(g);
+  r.grupos.clear();
+}
+
+// The group piece `i` lives in; the tail lives in the group of the next piece,
+// so settling never moves a widget.
+GtkWidget* grupoDo(Resposta& r, std::size_t i) {
+  while (r.grupos.size() <= i / kPedacosPorGrupo) {
+    GtkWidget* g = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(r.raiz), g, FALSE, FALSE, 0);
+    gtk_widget_show(g);
+    r.grupos.push_back(g);
+  }
+  return r.grupos[i / kPedacosPorGrupo];
 }
 
 void construir(Resposta& r) {
@@ -84,8 +103,7 @@ void construir(Resposta& r) {
       v->definirChave(chave);
     } else {
       v = std::make_unique<VistaDoPedaco>(r.contexto, chave);
-      gtk_box_pack_start(GTK_BOX(r.raiz), v->widget(), FALSE, FALSE, 0);
-      gtk_box_reorder_child(GTK_BOX(r.raiz), v->widget(), int(i));
+      gtk_box_pack_start(GTK_BOX(grupoDo(r, i)), v->widget(), FALSE, FALSE, 0);
     }
     v->mostrar(pedacos[i], false, r.contagensAssentadas);
     r.pedacos.push_back(std::move(v));
@@ -96,7 +114,7 @@ void construir(Resposta& r) {
   } else {
     if (!r.cauda) {
       r.cauda = std::make_unique<VistaDoPedaco>(r.contexto, "cauda");
-      gtk_box_pack_start(GTK_BOX(r.raiz), r.cauda->widget(), FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(grupoDo(r, r.pedacos.size())), r.cauda->widget(), FALSE, FALSE, 0);
     }
     auto contagens = r.contagensAssentadas;
     r.cauda->mostrar(cauda, r.e.transmitindo, contagens);
@@ -184,6 +202,10 @@ GtkWidget* RespostaTransmitida(const EntradasDaResposta& e) {
 }
 
 void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& e) {
+  atualizarRespostaTransmitida(vista, e, e.texto);
+}
+
+void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& e, std::string_view texto) {
   Resposta* r = de(vista);
   if (!r) return;
   const bool novaIdentidade = e.identidade != r->e.identidade;
@@ -193,15 +215,22 @@ void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& e)
   if (novaIdentidade) {
     r->assentado.limpar();
     reiniciarVistas(*r);
-    r->textoEstavel = e.texto;
-    r->visiveis = e.transmitindo ? 0 : e.texto.size();
-  } else if (e.texto.size() >= r->textoEstavel.size()) {
+    r->textoEstavel.assign(texto);
+    r->visiveis = e.transmitindo ? 0 : texto.size();
+  } else if (texto.size() >= r->textoEstavel.size()) {
     // A shorter text is a step back of the stream: the longer one stays.
-    if (e.texto.size() != r->textoEstavel.size() || e.texto != r->textoEstavel) r->textoEstavel = e.texto;
+    if (texto.starts_with(r->textoEstavel)) r->textoEstavel.append(texto.substr(r->textoEstavel.size()));
+    else r->textoEstavel.assign(texto);
   }
   if (outraForma && !novaIdentidade) reiniciarVistas(*r);
-  r->e = e;
-  r->e.texto.clear();
+  r->e.transmitindo = e.transmitindo;
+  r->e.escuro = e.escuro;
+  r->e.conversaId = e.conversaId;
+  r->e.identidade = e.identidade;
+  if (r->e.fontes != e.fontes) r->e.fontes = e.fontes;
+  r->e.compacto = e.compacto;
+  r->e.linksComoEtiqueta = e.linksComoEtiqueta;
+  r->e.aoSalvarTextoEditavel = e.aoSalvarTextoEditavel;
   aplicarContexto(*r, e);
   sincronizar(*r);
   construir(*r);

@@ -4,6 +4,7 @@
 // moving tail that alone is parsed and laid out again as text arrives.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/tarefa.hpp"
@@ -29,6 +30,9 @@ struct EntradasDaResposta {
 
 GtkWidget* RespostaTransmitida(const EntradasDaResposta& entradas);
 void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& entradas);
+// The same with the text given apart (`entradas.texto` is not read), so a
+// long answer is not copied once more per delta.
+void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& entradas, std::string_view texto);
 
 // The platform's wish for no animations; read from GTK's setting, set here by tests.
 void definirSemAnimacaoDaResposta(GtkWidget* vista, bool semAnimacao);
