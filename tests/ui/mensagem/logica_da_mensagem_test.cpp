@@ -10,6 +10,7 @@
 
 #include "core/ferramentas/texto_editavel.hpp"
 #include "data/registros/message.hpp"
+#include "llm/ciclo/contexto_interno.hpp"
 #include "ui/mensagem/estado_do_bloco_editavel.hpp"
 #include "ui/mensagem/fonte_da_imagem.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
@@ -132,6 +133,23 @@ TEST(LinguagemDeTextoEditavel, PrimeiraPalavraDaInfo) {
   for (const char* sim : {"text", " TXT ", "plaintext", "prose x", "mensagem", "Email"})
     EXPECT_TRUE(linguagemDeTextoEditavel(sim)) << sim;
   for (const char* nao : {"", "python", "textual", "markdown", "x text"}) EXPECT_FALSE(linguagemDeTextoEditavel(nao)) << nao;
+}
+
+TEST(TextoPublicoDoModelo, SoOQueAPessoaPodeVer) {
+  const std::string bloco = "<zerezi_contexto_interno tipo=\"x\">\nnão mostre\n</zerezi_contexto_interno>";
+  struct {
+    std::string bruto;
+    std::string publico;
+  } casos[] = {
+      {"antes " + bloco + " depois", "antes  depois"},
+      {"antes <ZEREZI_CONTEXTO_INTERNO tipo=\"y\">\nmeio", "antes "},
+      {"resposta\x1b[31m vermelha\x1b[0m", "resposta vermelha"},
+      {"  [Conversation   History Truncated] ", ""},
+      {"\n [Retomada durável interna] continue", "\n "},
+      {"quase um bloco <zerezi_cont", "quase um bloco "},
+      {"a < b", "a < b"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(textoPublicoDoModelo(c.bruto), c.publico) << c.bruto;
 }
 
 class FonteDaImagemTeste : public ::testing::Test {

@@ -210,6 +210,11 @@ TEST_F(VistaDaMensagem, RespostaAoVivoSoMudaACauda) {
   EXPECT_EQ(teste::todos(v, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "visualizar-tabela-chat"; }).size(),
             4u);
   EXPECT_EQ(achar(v, "codigo-em-transmissao"), nullptr);
+
+  // Drawn again with the same text, nothing is parsed again.
+  const std::size_t depois = markdown::contagemDeAnalises();
+  atualizarMessageView(v, e);
+  EXPECT_EQ(markdown::contagemDeAnalises(), depois);
 }
 
 TEST_F(VistaDaMensagem, RevelacaoSuaveEDesligadaPelaPlataforma) {
