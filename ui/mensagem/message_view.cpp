@@ -314,6 +314,7 @@ EntradasDaResposta entradasDaResposta(const Message& m, const EntradasDaMensagem
   r.fontes = m.sources;
   r.compacto = e.densidade == "compact";
   r.linksComoEtiqueta = e.estiloDosLinks == "tag";
+  r.aoAgir = e.aoAgir;
   if (GtkSettings* s = gtk_settings_get_default()) {
     gboolean escuro = FALSE;
     g_object_get(s, "gtk-application-prefer-dark-theme", &escuro, nullptr);

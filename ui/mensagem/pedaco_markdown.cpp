@@ -14,6 +14,9 @@
 #include "ui/mensagem/formula.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
 #include "ui/mensagem/tabela_da_conversa.hpp"
+#include "textos/idioma.hpp"
+
+#include <tuple>
 
 namespace zerezi {
 
@@ -65,6 +68,7 @@ public:
     gtk_widget_set_hexpand(vista_, TRUE);
     g_object_set_data(G_OBJECT(vista_), "vista-de-texto", this);
     g_signal_connect(vista_, "button-release-event", G_CALLBACK(aoSoltar), this);
+    g_signal_connect(vista_, "populate-popup", G_CALLBACK(aoMontarMenu), this);
     gtk_widget_show(vista_);
   }
 
@@ -192,6 +196,26 @@ private:
       }
       }
     }
+  }
+
+  // The platform's entries stay; the message's own follow them.
+  static void aoMontarMenu(GtkTextView*, GtkWidget* menu, gpointer d) {
+    auto* self = static_cast<VistaDeTexto*>(d);
+    if (!self->c_.aoAgir || !GTK_IS_MENU(menu)) return;
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+    for (auto [rotulo, codigo, nome] : {std::tuple{t("Citar"), "citar", "selecao-citar"},
+                                        std::tuple{t("Criar tarefa"), "criar_tarefa", "selecao-criar-tarefa"}}) {
+      GtkWidget* i = gtk_menu_item_new_with_label(rotulo);
+      gtk_widget_set_name(i, nome);
+      g_object_set_data(G_OBJECT(i), "codigo", const_cast<char*>(codigo));
+      g_signal_connect(i, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer d) {
+                         auto* self = static_cast<VistaDeTexto*>(d);
+                         if (self->c_.aoAgir) self->c_.aoAgir(static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "codigo")));
+                       }),
+                       self);
+      gtk_menu_shell_append(GTK_MENU_SHELL(menu), i);
+    }
+    gtk_widget_show_all(menu);
   }
 
   static gboolean aoSoltar(GtkWidget* w, GdkEventButton* ev, gpointer d) {

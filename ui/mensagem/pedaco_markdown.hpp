@@ -28,6 +28,8 @@ struct ContextoDoMarkdown {
   // Saves an edited prose block (its text before, the new text, the
   // occurrence of that text in the answer); none while streaming.
   std::function<base::Tarefa<bool>(std::string antes, std::string novo, int ocorrencia)> aoSalvarTextoEditavel;
+  // Message actions offered in the text's context menu ("citar", "criar_tarefa").
+  std::function<void(const std::string& codigo)> aoAgir;
 };
 
 class VistaDoPedaco {

@@ -160,6 +160,7 @@ void aplicarContexto(Resposta& r, const EntradasDaResposta& e) {
   c.linksComoEtiqueta = e.linksComoEtiqueta;
   c.fontes = e.fontes;
   c.aoSalvarTextoEditavel = e.aoSalvarTextoEditavel;
+  c.aoAgir = e.aoAgir;
 }
 
 } // namespace
@@ -231,6 +232,7 @@ void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& e,
   r->e.compacto = e.compacto;
   r->e.linksComoEtiqueta = e.linksComoEtiqueta;
   r->e.aoSalvarTextoEditavel = e.aoSalvarTextoEditavel;
+  r->e.aoAgir = e.aoAgir;
   aplicarContexto(*r, e);
   sincronizar(*r);
   construir(*r);

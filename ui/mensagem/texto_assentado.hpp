@@ -26,6 +26,8 @@ struct EntradasDaResposta {
   bool linksComoEtiqueta = false;
   // Saves an edited prose block; none while streaming.
   std::function<base::Tarefa<bool>(std::string antes, std::string novo, int ocorrencia)> aoSalvarTextoEditavel;
+  // Message actions of the text's context menu.
+  std::function<void(const std::string& codigo)> aoAgir;
 };
 
 GtkWidget* RespostaTransmitida(const EntradasDaResposta& entradas);

@@ -262,6 +262,21 @@ TEST_F(VistaDaMensagem, ImagemDaWebSoDepoisDoPedido) {
   EXPECT_EQ(servidor.pedidos().size(), 1u);
 }
 
+TEST_F(VistaDaMensagem, MenuDoTextoTrazAsAcoesDaMensagem) {
+  Message m = mensagem("assistant", "Um texto para citar.");
+  GtkWidget* v = mostrar(entradas(m));
+  GtkWidget* texto = achar(v, "texto-da-resposta");
+  ASSERT_NE(texto, nullptr);
+  GtkWidget* menu = gtk_menu_new();
+  g_object_ref_sink(menu);
+  g_signal_emit_by_name(texto, "populate-popup", menu);
+  gtk_menu_item_activate(GTK_MENU_ITEM(achar(menu, "selecao-citar")));
+  gtk_menu_item_activate(GTK_MENU_ITEM(achar(menu, "selecao-criar-tarefa")));
+  gtk_widget_destroy(menu);
+  g_object_unref(menu);
+  EXPECT_EQ(codigos, (std::vector<std::string>{"citar", "criar_tarefa"}));
+}
+
 TEST_F(VistaDaMensagem, BlocoDeTextoSemAcaoDeSalvarSoCopia) {
   Message m = mensagem("assistant", "Sugestão:\n\n```mensagem\nOi, Ana!\n```\n\n```js\nx()\n```");
   GtkWidget* v = mostrar(entradas(m));
