@@ -2,6 +2,8 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -275,6 +277,74 @@ TEST_F(VistaDaMensagem, MenuDoTextoTrazAsAcoesDaMensagem) {
   gtk_widget_destroy(menu);
   g_object_unref(menu);
   EXPECT_EQ(codigos, (std::vector<std::string>{"citar", "criar_tarefa"}));
+}
+
+TEST_F(VistaDaMensagem, RespostaVisualDeVariasMensagens) {
+  Message primeira = mensagem("assistant", "um");
+  Message meio = mensagem("assistant", "dois");
+  Message ultima = mensagem("assistant", "três");
+  EntradasDaMensagem a = entradas(primeira), b = entradas(meio), c = entradas(ultima);
+  a.fechaResposta = b.fechaResposta = false;
+  b.continuaResposta = c.continuaResposta = true;
+  c.textoDaResposta = "um\n\ndois\n\ntrês";
+  GtkWidget* va = mostrar(a);
+  GtkWidget* vb = mostrar(b);
+  GtkWidget* vc = mostrar(c);
+  EXPECT_NE(achar(va, "cabecalho-da-resposta"), nullptr);
+  EXPECT_EQ(achar(vb, "cabecalho-da-resposta"), nullptr);
+  EXPECT_EQ(achar(vc, "cabecalho-da-resposta"), nullptr);
+  EXPECT_EQ(achar(va, "acoes-da-mensagem"), nullptr);
+  EXPECT_EQ(achar(vb, "acoes-da-mensagem"), nullptr);
+  clicar(vc, "copiar-mensagem");
+  char* copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  ASSERT_NE(copiado, nullptr);
+  EXPECT_STREQ(copiado, "um\n\ndois\n\ntrês");
+  g_free(copiado);
+}
+
+TEST_F(VistaDaMensagem, BlocosDeTextoIguaisSalvamComSuaOcorrencia) {
+  std::vector<std::tuple<std::string, std::string, int>> salvos;
+  EntradasDaResposta e;
+  e.identidade = "m9:resposta";
+  e.texto = "```text\nigual\n```\n\nmeio\n\n```text\nigual\n```";
+  e.aoSalvarTextoEditavel = [&](std::string antes, std::string novo, int i) -> base::Tarefa<bool> {
+    salvos.emplace_back(antes, novo, i);
+    co_return true;
+  };
+  GtkWidget* r = RespostaTransmitida(e);
+  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  auto blocos = teste::todos(r, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; });
+  ASSERT_EQ(blocos.size(), 2u);
+  EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(blocos[0]), "chave")), "texto-editavel:m9:resposta:0");
+  EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(blocos[1]), "chave")), "texto-editavel:m9:resposta:1");
+  clicar(blocos[1], "editar-bloco-texto");
+  GtkWidget* campo = achar(blocos[1], "campo-bloco-texto");
+  ASSERT_NE(campo, nullptr);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo)), "outro", -1);
+  clicar(blocos[1], "salvar-bloco-texto");
+  ASSERT_TRUE(teste::esperarAte([&] { return !salvos.empty(); }));
+  EXPECT_EQ(salvos[0], std::make_tuple(std::string("igual"), std::string("outro"), 1));
+  ASSERT_TRUE(teste::esperarAte([&] { return textoDe(achar(blocos[1], "texto-bloco-texto")) == "outro"; }));
+  EXPECT_TRUE(gtk_widget_get_sensitive(achar(blocos[1], "desfazer-bloco-texto")));
+  EXPECT_FALSE(gtk_widget_get_sensitive(achar(blocos[1], "refazer-bloco-texto")));
+}
+
+TEST_F(VistaDaMensagem, NovaIdentidadeRecomecaARevelacao) {
+  std::string longo;
+  for (int i = 0; i < 20; ++i) longo += "Linha de texto número " + std::to_string(i) + " com bastante conteúdo aqui.\n\n";
+  EntradasDaResposta e;
+  e.identidade = "m1:resposta";
+  e.texto = longo;
+  GtkWidget* r = RespostaTransmitida(e);
+  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  EXPECT_NE(todoOTexto(r).find("número 19"), std::string::npos);
+  e.identidade = "m2:resposta";
+  e.transmitindo = true;
+  e.texto = "novo começo";
+  atualizarRespostaTransmitida(r, e);
+  EXPECT_EQ(todoOTexto(r).find("número"), std::string::npos);
+  EXPECT_TRUE(respostaRevelando(r));
+  ASSERT_TRUE(teste::esperarAte([&] { return todoOTexto(r).find("novo começo") != std::string::npos; }));
 }
 
 TEST_F(VistaDaMensagem, BlocoDeTextoSemAcaoDeSalvarSoCopia) {
