@@ -67,6 +67,78 @@ double percentil(std::vector<double> v, double p) {
 
 } // namespace
 
+void medir(AppState& estado, const std::string& texto, const char* titulo) {
+  std::printf("== %s\n", titulo);
+
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 800, 900);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(janela), rolagem);
+  Message m("bench", "c1", "assistant", {ContentPart::text("")}, 0, 0);
+  m.status = "streaming";
+  EntradasDaMensagem e;
+  e.message = &m;
+  e.transmitindo = true;
+  GtkWidget* vista = MessageView(estado, e);
+  gtk_container_add(GTK_CONTAINER(rolagem), vista);
+  gtk_widget_show_all(janela);
+  drenar();
+
+  std::vector<double> porDelta, atualizacao;
+  porDelta.reserve(texto.size() / 4 + 1);
+  GtkWidget* corpo = nullptr;
+  const std::size_t analisesAntes = markdown::contagemDeAnalises();
+  for (std::size_t fim = 4; fim <= texto.size() + 3; fim += 4) {
+    const std::size_t n = std::min(fim, texto.size());
+    m.parts = {ContentPart::text(texto.substr(0, n))};
+    const auto a = Relogio::now();
+    atualizarMessageView(vista, e);
+    const auto b = Relogio::now();
+    drenar();
+    const auto c = Relogio::now();
+    // The reveal is off, as the platform's no-animation setting does: every
+    // delta is drawn at once, the most work a delta can cost.
+    if (!corpo) {
+      std::vector<GtkWidget*> pilha{vista};
+      while (!pilha.empty() && !corpo) {
+        GtkWidget* w = pilha.back();
+        pilha.pop_back();
+        if (std::string(gtk_widget_get_name(w)) == "resposta-transmitida") corpo = w;
+        else if (GTK_IS_CONTAINER(w)) {
+          GList* f = gtk_container_get_children(GTK_CONTAINER(w));
+          for (GList* i = f; i; i = i->next) pilha.push_back(GTK_WIDGET(i->data));
+          g_list_free(f);
+        }
+      }
+      if (corpo) definirSemAnimacaoDaResposta(corpo, true);
+    }
+    atualizacao.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+    porDelta.push_back(std::chrono::duration<double, std::milli>(c - a).count());
+  }
+  const std::size_t analises = markdown::contagemDeAnalises() - analisesAntes;
+  const std::size_t q = porDelta.size() / 4;
+  std::printf("answer: %zu bytes, %zu deltas of 4 bytes\n", texto.size(), porDelta.size());
+  std::printf("update call, mean ms: first quarter %.4f, last quarter %.4f\n", media(atualizacao, 0, q),
+              media(atualizacao, porDelta.size() - q, porDelta.size()));
+  std::printf("update + pending GTK work, mean ms: first quarter %.4f, last quarter %.4f\n", media(porDelta, 0, q),
+              media(porDelta, porDelta.size() - q, porDelta.size()));
+  std::printf("update + pending GTK work, p99 ms: first quarter %.3f, last quarter %.3f\n",
+              percentil({porDelta.begin(), porDelta.begin() + long(q)}, 0.99),
+              percentil({porDelta.end() - long(q), porDelta.end()}, 0.99));
+  std::printf("longest frame ms: %.3f\n", *std::max_element(porDelta.begin(), porDelta.end()));
+  std::printf("markdown parses: %zu (deltas %zu)\n", analises, porDelta.size());
+
+  const auto a = Relogio::now();
+  m.status = "completed";
+  e.transmitindo = false;
+  atualizarMessageView(vista, e);
+  drenar();
+  std::printf("end of stream (final look), ms: %.3f\n",
+              std::chrono::duration<double, std::milli>(Relogio::now() - a).count());
+  gtk_widget_destroy(janela);
+  drenar();
+  }
+
 int main(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "needs a display\n");
@@ -79,75 +151,12 @@ int main(int argc, char** argv) {
   Db db;
   {
     AppState estado(store, db);
-    const std::string texto = resposta(200 * 1024);
-
-    GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 800, 900);
-    GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_container_add(GTK_CONTAINER(janela), rolagem);
-    Message m("bench", "c1", "assistant", {ContentPart::text("")}, 0, 0);
-    m.status = "streaming";
-    EntradasDaMensagem e;
-    e.message = &m;
-    e.transmitindo = true;
-    GtkWidget* vista = MessageView(estado, e);
-    gtk_container_add(GTK_CONTAINER(rolagem), vista);
-    gtk_widget_show_all(janela);
-    drenar();
-
-    std::vector<double> porDelta, atualizacao;
-    porDelta.reserve(texto.size() / 4 + 1);
-    GtkWidget* corpo = nullptr;
-    const std::size_t analisesAntes = markdown::contagemDeAnalises();
-    for (std::size_t fim = 4; fim <= texto.size() + 3; fim += 4) {
-      const std::size_t n = std::min(fim, texto.size());
-      m.parts = {ContentPart::text(texto.substr(0, n))};
-      const auto a = Relogio::now();
-      atualizarMessageView(vista, e);
-      const auto b = Relogio::now();
-      drenar();
-      const auto c = Relogio::now();
-      // The reveal is off, as the platform's no-animation setting does: every
-      // delta is drawn at once, the most work a delta can cost.
-      if (!corpo) {
-        std::vector<GtkWidget*> pilha{vista};
-        while (!pilha.empty() && !corpo) {
-          GtkWidget* w = pilha.back();
-          pilha.pop_back();
-          if (std::string(gtk_widget_get_name(w)) == "resposta-transmitida") corpo = w;
-          else if (GTK_IS_CONTAINER(w)) {
-            GList* f = gtk_container_get_children(GTK_CONTAINER(w));
-            for (GList* i = f; i; i = i->next) pilha.push_back(GTK_WIDGET(i->data));
-            g_list_free(f);
-          }
-        }
-        if (corpo) definirSemAnimacaoDaResposta(corpo, true);
-      }
-      atualizacao.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-      porDelta.push_back(std::chrono::duration<double, std::milli>(c - a).count());
-    }
-    const std::size_t analises = markdown::contagemDeAnalises() - analisesAntes;
-    const std::size_t q = porDelta.size() / 4;
-    std::printf("answer: %zu bytes, %zu deltas of 4 bytes\n", texto.size(), porDelta.size());
-    std::printf("update call, mean ms: first quarter %.4f, last quarter %.4f\n", media(atualizacao, 0, q),
-                media(atualizacao, porDelta.size() - q, porDelta.size()));
-    std::printf("update + pending GTK work, mean ms: first quarter %.4f, last quarter %.4f\n", media(porDelta, 0, q),
-                media(porDelta, porDelta.size() - q, porDelta.size()));
-    std::printf("update + pending GTK work, p99 ms: first quarter %.3f, last quarter %.3f\n",
-                percentil({porDelta.begin(), porDelta.begin() + long(q)}, 0.99),
-                percentil({porDelta.end() - long(q), porDelta.end()}, 0.99));
-    std::printf("longest frame ms: %.3f\n", *std::max_element(porDelta.begin(), porDelta.end()));
-    std::printf("markdown parses: %zu (deltas %zu)\n", analises, porDelta.size());
-
-    const auto a = Relogio::now();
-    m.status = "completed";
-    e.transmitindo = false;
-    atualizarMessageView(vista, e);
-    drenar();
-    std::printf("end of stream (final look), ms: %.3f\n",
-                std::chrono::duration<double, std::milli>(Relogio::now() - a).count());
-    gtk_widget_destroy(janela);
-    drenar();
+    medir(estado, resposta(200 * 1024), "200 KB answer of prose, lists, code, tables and math");
+    // One fence that never settles: the tail is the whole block.
+    std::string codigo = "```cpp\n";
+    for (int i = 0; codigo.size() < 64 * 1024; ++i) codigo += "int valor" + std::to_string(i) + " = calcular(" + std::to_string(i) + ");\n";
+    codigo += "```\n";
+    medir(estado, codigo, "64 KB answer that is one code block");
   }
   base::rodar(db.fechar());
   base::rodar(store.persistido());

@@ -69,6 +69,7 @@ public:
     g_object_set_data(G_OBJECT(vista_), "vista-de-texto", this);
     g_signal_connect(vista_, "button-release-event", G_CALLBACK(aoSoltar), this);
     g_signal_connect(vista_, "populate-popup", G_CALLBACK(aoMontarMenu), this);
+    g_signal_connect(vista_, "motion-notify-event", G_CALLBACK(aoMover), this);
     gtk_widget_show(vista_);
   }
 
@@ -218,20 +219,35 @@ private:
     gtk_widget_show_all(menu);
   }
 
+  const Link* linkEm(GtkWidget* w, double ex, double ey) const {
+    int x = 0, y = 0;
+    gtk_text_view_window_to_buffer_coords(GTK_TEXT_VIEW(w), GTK_TEXT_WINDOW_WIDGET, int(ex), int(ey), &x, &y);
+    GtkTextIter it;
+    if (!gtk_text_view_get_iter_at_location(GTK_TEXT_VIEW(w), &it, x, y)) return nullptr;
+    const int o = gtk_text_iter_get_offset(&it);
+    for (const auto& l : links_)
+      if (o >= l.inicio && o < l.fim) return &l;
+    return nullptr;
+  }
+
   static gboolean aoSoltar(GtkWidget* w, GdkEventButton* ev, gpointer d) {
     auto* self = static_cast<VistaDeTexto*>(d);
     if (ev->button != 1 || gtk_text_buffer_get_has_selection(self->buffer_)) return FALSE;
-    int x = 0, y = 0;
-    gtk_text_view_window_to_buffer_coords(GTK_TEXT_VIEW(w), GTK_TEXT_WINDOW_WIDGET, int(ev->x), int(ev->y), &x, &y);
-    GtkTextIter it;
-    if (!gtk_text_view_get_iter_at_location(GTK_TEXT_VIEW(w), &it, x, y)) return FALSE;
-    const int o = gtk_text_iter_get_offset(&it);
-    for (const auto& l : self->links_) {
-      if (o >= l.inicio && o < l.fim) {
-        abrirLinkDaConversa(w, l.endereco);
-        return TRUE;
-      }
-    }
+    const Link* l = self->linkEm(w, ev->x, ev->y);
+    if (!l) return FALSE;
+    abrirLinkDaConversa(w, l->endereco);
+    return TRUE;
+  }
+
+  static gboolean aoMover(GtkWidget* w, GdkEventMotion* ev, gpointer d) {
+    auto* self = static_cast<VistaDeTexto*>(d);
+    const bool sobre = self->linkEm(w, ev->x, ev->y) != nullptr;
+    if (sobre == self->sobreLink_) return FALSE;
+    self->sobreLink_ = sobre;
+    GdkWindow* janela = gtk_text_view_get_window(GTK_TEXT_VIEW(w), GTK_TEXT_WINDOW_TEXT);
+    GdkCursor* c = gdk_cursor_new_from_name(gtk_widget_get_display(w), sobre ? "pointer" : "text");
+    if (janela) gdk_window_set_cursor(janela, c);
+    if (c) g_object_unref(c);
     return FALSE;
   }
 
@@ -241,6 +257,7 @@ private:
   std::vector<Paragrafo> paragrafos_;
   std::vector<int> inicios_;
   std::vector<Link> links_;
+  bool sobreLink_ = false;
 };
 
 // Code that is still arriving: plain monospace text that only grows.
