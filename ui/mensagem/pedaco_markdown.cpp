@@ -290,6 +290,8 @@ struct VistaDoPedaco::Impl {
   std::shared_ptr<const ContextoDoMarkdown> c;
   GtkWidget* caixa = nullptr;
   std::string fonte;
+  bool vivo = false;
+  bool desenhado = false;
   struct Vista {
     Bloco bloco;
     GtkWidget* w = nullptr;
@@ -368,14 +370,15 @@ void VistaDoPedaco::definirChave(const std::string& chave) {
 const std::string& VistaDoPedaco::fonte() const { return p_->fonte; }
 
 void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string, int>& contagens) {
-  if (md == p_->fonte && !vivo && std::none_of(p_->vistas.begin(), p_->vistas.end(), [](const Impl::Vista& v) {
-        return v.provisorio;
-      })) {
+  // The same text drawn the same way: nothing to parse.
+  if (md == p_->fonte && vivo == p_->vivo && p_->desenhado) {
     for (const auto& v : p_->vistas)
       if (v.editavel) ++contagens[v.bloco.conteudo];
     return;
   }
   p_->fonte.assign(md);
+  p_->vivo = vivo;
+  p_->desenhado = true;
   const auto doc = markdown::analisar(normalizarLinksMarkdown(md, true));
   auto& vs = p_->vistas;
   for (std::size_t i = 0; i < doc.blocos.size(); ++i) {
