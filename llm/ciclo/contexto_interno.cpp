@@ -24,6 +24,12 @@ constexpr std::string_view kPrefixos[] = {
     "a tarefa ainda não pode ser concluída. resolva estas pendências usando as ferramentas disponíveis:",
 };
 
+constexpr std::string_view kAvisosDeCorte[] = {
+    "[conversation history truncated]",
+    "[conversation context truncated]",
+    "[context history truncated]",
+};
+
 } // namespace
 
 std::string blocoDeContextoInterno(std::string_view texto, std::string_view tipo) {
@@ -56,45 +62,47 @@ bool mensagemDeContextoInterno(std::string_view texto) {
   return false;
 }
 
-std::string textoPublicoDoModelo(std::string_view texto) {
-  std::string t = limparControlesDeTerminal(texto);
-  static const char* const kTruncamentos[] = {"[conversation history truncated]", "[conversation context truncated]",
-                                              "[context history truncated]"};
-  if (t.size() < 64) {
-    const std::string reduzido = base::minusculas(base::aparar(espacos().substituir(t, " ")));
-    for (auto n : kTruncamentos)
-      if (reduzido == n) return {};
-  }
-  const std::string abertura = "<" + std::string(kMarcaDeContextoInterno);
-  const std::string fechamento = "</" + std::string(kMarcaDeContextoInterno) + ">";
-  // Markers are ASCII, so an ASCII lower-cased copy keeps the byte offsets.
-  for (;;) {
-    const std::string baixo = base::minusculasAscii(t);
-    const std::size_t a = baixo.find(abertura);
-    if (a == std::string::npos) break;
-    const std::size_t f = baixo.find(fechamento, a);
-    if (f == std::string::npos) {
-      t.resize(a);
-      break;
-    }
-    t.erase(a, f + fechamento.size() - a);
-  }
-  std::size_t inicio = 0;
-  while (inicio < t.size() && g_ascii_isspace(t[inicio])) ++inicio;
-  const std::string resto = base::minusculas(std::string_view(t).substr(inicio));
-  for (auto p : kPrefixos)
-    if (resto.starts_with(p)) return t.substr(0, inicio);
-  const std::string baixo = base::minusculasAscii(t);
-  for (std::size_t n = std::min<std::size_t>(abertura.size() - 1, t.size()); n >= 1; --n) {
-    if (baixo.compare(t.size() - n, n, abertura, 0, n) == 0) return t.substr(0, t.size() - n);
-  }
-  return t;
-}
-
 std::string resumirSaidaInterna(std::string_view texto, std::size_t limite) {
   const std::string linha = base::aparar(espacos().substituir(limparControlesDeTerminal(texto), " "));
   if (base::comprimentoUtf16(linha) <= limite) return linha;
   return base::cortarUtf16(linha, limite) + "…";
+}
+
+std::string textoPublicoDoModelo(std::string_view bruto) {
+  std::string texto = limparControlesDeTerminal(bruto);
+  const std::string comparavel = base::minusculas(base::aparar(espacos().substituir(texto, " ")));
+  for (auto aviso : kAvisosDeCorte) {
+    if (comparavel == aviso) return {};
+  }
+  // The markers are ASCII, so lowering only A-Z keeps the byte offsets.
+  const std::string abertura = "<" + std::string(kMarcaDeContextoInterno);
+  const std::string fechamento = "</" + std::string(kMarcaDeContextoInterno) + ">";
+  for (;;) {
+    const std::string baixo = base::minusculasAscii(texto);
+    const auto inicio = baixo.find(abertura);
+    if (inicio == std::string::npos) break;
+    const auto fim = baixo.find(fechamento, inicio);
+    if (fim == std::string::npos) {
+      texto.resize(inicio);
+      break;
+    }
+    texto.erase(inicio, fim + fechamento.size() - inicio);
+  }
+  const std::string aparado = base::aparar(texto);
+  if (!aparado.empty()) {
+    const std::string baixo = base::minusculas(aparado);
+    for (auto p : kPrefixos) {
+      if (baixo.starts_with(p)) return texto.substr(0, texto.find(aparado));
+    }
+  }
+  const std::string baixo = base::minusculasAscii(texto);
+  for (std::size_t n = std::min<std::size_t>(abertura.size() - 1, texto.size()); n >= 1; --n) {
+    if (std::string_view(baixo).substr(baixo.size() - n) == std::string_view(abertura).substr(0, n)) {
+      texto.resize(texto.size() - n);
+      break;
+    }
+  }
+  return texto;
 }
 
 } // namespace zerezi

@@ -17,13 +17,12 @@ std::string blocoDeContextoInterno(std::string_view texto, std::string_view tipo
 // Whether a message text is such a block or one of the internal notes.
 bool mensagemDeContextoInterno(std::string_view texto);
 
-// The part of a model reply that may be shown: terminal controls removed,
-// internal blocks cut out (an unclosed one to the end), nothing for an
-// internal note or a truncation notice, and a tail that may still become an
-// opening marker held back.
-std::string textoPublicoDoModelo(std::string_view texto);
-
 // One line of at most `limite` UTF-16 units followed by "…" when cut.
 std::string resumirSaidaInterna(std::string_view texto, std::size_t limite = 480);
+
+// The part of a model reply that may be shown, stored in public views or
+// quoted: terminal controls removed, internal blocks and notes dropped, a
+// truncation notice emptied and a trailing piece of a marker held back.
+std::string textoPublicoDoModelo(std::string_view texto);
 
 } // namespace zerezi
