@@ -120,6 +120,10 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
   std::printf("answer: %zu bytes, %zu deltas of 4 bytes\n", texto.size(), porDelta.size());
   std::printf("update call, mean ms: first quarter %.4f, last quarter %.4f\n", media(atualizacao, 0, q),
               media(atualizacao, porDelta.size() - q, porDelta.size()));
+  std::printf("update call, p99 ms: first quarter %.3f, last quarter %.3f; longest %.3f\n",
+              percentil({atualizacao.begin(), atualizacao.begin() + long(q)}, 0.99),
+              percentil({atualizacao.end() - long(q), atualizacao.end()}, 0.99),
+              *std::max_element(atualizacao.begin(), atualizacao.end()));
   std::printf("update + pending GTK work, mean ms: first quarter %.4f, last quarter %.4f\n", media(porDelta, 0, q),
               media(porDelta, porDelta.size() - q, porDelta.size()));
   std::printf("update + pending GTK work, p99 ms: first quarter %.3f, last quarter %.3f\n",
