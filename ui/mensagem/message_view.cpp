@@ -11,6 +11,7 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
+#include "llm/entorno/recusa_da_conta.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/aviso_de_copia.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
@@ -18,6 +19,7 @@
 #include "ui/mensagem/meta_da_mensagem.hpp"
 #include "ui/mensagem/texto_assentado.hpp"
 #include "ui/provedores/marca_do_provedor.hpp"
+#include "ui/uso/caminho_da_recusa.hpp"
 
 namespace zerezi {
 namespace {
@@ -288,6 +290,8 @@ GtkWidget* cartaoDeFalha(AppState& estado, const Message& m) {
     if (m.tokensOut) d += " · " + std::to_string(*m.tokensOut) + " " + t("tokens de saída");
     gtk_box_pack_start(GTK_BOX(col), rotulo(d, "dim-label", "detalhe-da-falha"), FALSE, FALSE, 0);
   }
+  if (m.error)
+    if (auto recusa = RecusaDaConta::de(*m.error)) gtk_box_pack_start(GTK_BOX(col), CaminhoDaRecusa(*recusa), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(linha), col, TRUE, TRUE, 0);
   return linha;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <glib.h>
 #include <glib/gstdio.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include "core/ferramentas/texto_editavel.hpp"
 #include "data/registros/message.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
+#include "llm/entorno/recusa_da_conta.hpp"
+#include "ui/uso/caminho_da_recusa.hpp"
 #include "ui/mensagem/estado_do_bloco_editavel.hpp"
 #include "ui/mensagem/fonte_da_imagem.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
@@ -150,6 +154,38 @@ TEST(TextoPublicoDoModelo, SoOQueAPessoaPodeVer) {
       {"a < b", "a < b"},
   };
   for (const auto& c : casos) EXPECT_EQ(textoPublicoDoModelo(c.bruto), c.publico) << c.bruto;
+}
+
+TEST(RetornoDaCota, PelosNumerosDoUsoOuPelasPalavras) {
+  using R = RetornoDaCota;
+  auto recusa = [](TipoRecusaDaConta tipo, std::string mensagem, nlohmann::ordered_json uso) {
+    RecusaDaConta r;
+    r.tipo = tipo;
+    r.mensagem = std::move(mensagem);
+    if (!uso.is_null()) r.detalhes = ValorJson(nlohmann::ordered_json{{"usage", uso}});
+    return r;
+  };
+  const auto plano = TipoRecusaDaConta::limiteDoPlano;
+  struct {
+    RecusaDaConta r;
+    R esperado;
+  } casos[] = {
+      {recusa(plano, "x", {{"tokens_month", 10}, {"token_limit_month", 10}, {"tokens", 1}, {"token_limit", 5}}), R::proximoMes},
+      {recusa(plano, "x", {{"tokens_month", 10}, {"token_limit_month", 0}, {"tokens", 5}, {"token_limit", 5}}), R::amanha},
+      {recusa(plano, "x", {{"messages", 3}, {"message_limit", 3}}), R::amanha},
+      {recusa(plano, "Volta amanhã ou no dia 1", nullptr), R::proximoMes},
+      {recusa(plano, "Volta AMANHÃ", nullptr), R::amanha},
+      {recusa(plano, "a semana acabou", nullptr), R::janelaDaSemana},
+      {recusa(plano, "sem pistas", nullptr), R::desconhecido},
+      {recusa(TipoRecusaDaConta::semSaldo, "volta amanhã", nullptr), R::desconhecido},
+  };
+  for (const auto& c : casos) EXPECT_EQ(c.r.retorno(), c.esperado) << c.r.mensagem;
+  EXPECT_FALSE(textoDoRetorno(recusa(plano, "sem pistas", nullptr)));
+  EXPECT_TRUE(textoDoRetorno(recusa(plano, "amanhã", nullptr)));
+  // What a failed message stores is read back the same way.
+  auto lida = RecusaDaConta::de(std::string("daily_limit_reached: A cota volta amanhã."));
+  ASSERT_TRUE(lida);
+  EXPECT_EQ(lida->retorno(), R::amanha);
 }
 
 class FonteDaImagemTeste : public ::testing::Test {

@@ -347,6 +347,17 @@ TEST_F(VistaDaMensagem, NovaIdentidadeRecomecaARevelacao) {
   ASSERT_TRUE(teste::esperarAte([&] { return todoOTexto(r).find("novo começo") != std::string::npos; }));
 }
 
+TEST_F(VistaDaMensagem, RecusaDaContaDizQuandoACotaVolta) {
+  Message m = mensagem("assistant", "", "failed");
+  m.error = "daily_limit_reached: Você usou a cota de hoje. Ela volta amanhã.";
+  GtkWidget* v = mostrar(entradas(m));
+  GtkWidget* caminho = achar(v, "caminho-da-recusa");
+  ASSERT_NE(caminho, nullptr);
+  EXPECT_NE(todoOTexto(caminho).find("meia-noite"), std::string::npos);
+  m.error = "outra falha qualquer";
+  EXPECT_EQ(achar(mostrar(entradas(m)), "caminho-da-recusa"), nullptr);
+}
+
 TEST_F(VistaDaMensagem, BlocoDeTextoSemAcaoDeSalvarSoCopia) {
   Message m = mensagem("assistant", "Sugestão:\n\n```mensagem\nOi, Ana!\n```\n\n```js\nx()\n```");
   GtkWidget* v = mostrar(entradas(m));
