@@ -6,6 +6,8 @@
 #include <ctime>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
@@ -13,6 +15,8 @@
 #include "llm/ciclo/contexto_interno.hpp"
 #include "llm/entorno/recusa_da_conta.hpp"
 #include "textos/idioma.hpp"
+#include "equipe/equipe_estado.hpp"
+#include "ui/equipe/foto_da_pessoa.hpp"
 #include "ui/mensagem/aviso_de_copia.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
@@ -55,7 +59,7 @@ private:
   std::string publico_;
 };
 
-enum class Forma { vazia, parada, resumo, internet, usuario, resposta };
+enum class Forma { vazia, parada, resumo, internet, avisoCompartilhado, compartilhada, usuario, resposta };
 
 struct Vista {
   AppState* estado = nullptr;
@@ -173,13 +177,30 @@ const Conversation* conversaDa(AppState& e, const Message& m) {
   return nullptr;
 }
 
-Forma formaDe(const Message& m, const std::string& publico) {
+// The author a shared chat gave the message; a message of a room without
+// one gets an empty author when it is the person's or the assistant's.
+std::optional<AutorDaMensagem> autorDa(const Message& m, bool temSala) {
+  auto a = m.autor();
+  if (!a && temSala && (m.role == "user" || m.role == "assistant")) a.emplace(ValorJson());
+  return a;
+}
+
+bool temSalaDe(const AppState& estado, const Message& m) {
+  const ChatCompartilhado& c = estado.chatCompartilhado ? *estado.chatCompartilhado : ChatCompartilhado::instance();
+  return c.salaDe(m.conversationId).has_value();
+}
+
+Forma formaDe(const Message& m, const std::string& publico, bool temSala) {
   if (m.role == "assistant" && m.status == "completed" && m.execucao && m.execucao->etapa == "aguardando_continuacao")
     return Forma::parada;
   if (m.role == "summary") return Forma::resumo;
   if (m.role == "system" && m.status == "blocked" && m.error &&
       (*m.error == "internet_desligada" || *m.error == "internet_indisponivel"))
     return Forma::internet;
+  const auto autor = autorDa(m, temSala);
+  if (m.role == "system" && autor && autor->aviso()) return Forma::avisoCompartilhado;
+  if (autor && (!autor->sid().empty() || temSala) && (m.role == "user" || m.role == "assistant"))
+    return Forma::compartilhada;
   if (m.role != "user") return Forma::resposta;
   bool outros = !m.images().empty();
   for (const auto& p : m.parts)
@@ -225,7 +246,12 @@ std::string assinaturaDe(const Message& m, const EntradasDaMensagem& e, Forma f,
     mais(m.tokensIn ? std::to_string(*m.tokensIn) : "");
     mais(m.tokensOut ? std::to_string(*m.tokensOut) : "");
   }
-  if (f == Forma::usuario) mais(std::to_string(std::hash<std::string>{}(m.text())));
+  if (f == Forma::usuario || f == Forma::avisoCompartilhado) mais(std::to_string(std::hash<std::string>{}(m.text())));
+  if (f == Forma::compartilhada) {
+    if (auto a = m.autor()) mais(a->mapa().dump());
+    if (m.role == "user") mais(std::to_string(std::hash<std::string>{}(m.text())));
+    mais(m.text().empty() ? "vazia" : "");
+  }
   if (f == Forma::resumo) mais(m.text());
   return s;
 }
@@ -488,10 +514,88 @@ void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
   gtk_box_pack_start(col, acoes, FALSE, FALSE, 0);
 }
 
+GtkWidget* textoSimples(const std::string& texto, const char* nome) {
+  GtkWidget* l = rotulo(texto, nullptr, nome);
+  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(l), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_max_width_chars(GTK_LABEL(l), 60);
+  gtk_label_set_selectable(GTK_LABEL(l), TRUE);
+  return l;
+}
+
+// A message of a chat shared with a team: the bubble of its author.
+void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem& e, const std::string& publico) {
+  AppState& estado = *v->estado;
+  const AutorDaMensagem autor = *autorDa(m, true);
+  const bool daIa = m.role == "assistant";
+  const std::string minhaConta = estado.conta ? estado.conta->id : std::string();
+  const bool minha = !daIa && autor.id() == minhaConta;
+  const auto& mapa = autor.mapa();
+  auto verdade = [&](const char* chave) { return mapa.is_object() && mapa.contains(chave) && mapa[chave] == true; };
+
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_name(linha, ("mensagem-de-" + (daIa ? std::string("ia") : autor.id())).c_str());
+  gtk_widget_set_halign(linha, minha ? GTK_ALIGN_END : GTK_ALIGN_START);
+  gtk_widget_set_margin_start(v->conteudo, 12);
+  gtk_widget_set_margin_end(v->conteudo, 12);
+  gtk_widget_set_margin_top(v->conteudo, e.iniciaBloco ? 8 : 2);
+  if (!minha) {
+    GtkWidget* foto = daIa ? FotoDaPessoa("IA", "", "ia", 28) : FotoDaPessoa(autor.nome(), autor.foto(), autor.id(), 28);
+    if (!e.iniciaBloco) gtk_widget_set_opacity(foto, 0);
+    gtk_box_pack_start(GTK_BOX(linha), foto, FALSE, FALSE, 0);
+  }
+  GtkWidget* col = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  if (!minha && e.iniciaBloco) {
+    const std::string nome = daIa ? std::string(t("IA da equipe")) : autor.nome().empty() ? std::string(t("Alguém")) : autor.nome();
+    gtk_box_pack_start(GTK_BOX(col), rotulo(nome, "modelo", "autor-da-mensagem"), FALSE, FALSE, 0);
+  }
+  if (verdade("fixada")) gtk_box_pack_start(GTK_BOX(col), rotulo("📌 " + std::string(t("Mensagem fixada")), "dim-label"), FALSE, FALSE, 0);
+  if (verdade("encaminhada")) gtk_box_pack_start(GTK_BOX(col), rotulo(t("Encaminhada"), "interrompido"), FALSE, FALSE, 0);
+  imagens(GTK_BOX(col), m, minha ? GTK_ALIGN_END : GTK_ALIGN_START);
+  const bool transmitindo = daIa && e.transmitindo;
+  if (transmitindo && m.text().empty()) {
+    gtk_box_pack_start(GTK_BOX(col), rotulo("• • •", "dim-label", "pontos-da-conversa"), FALSE, FALSE, 0);
+  } else if (daIa) {
+    v->resposta = RespostaTransmitida(entradasDaResposta(m, e, publico, respostaEstaVisualmenteEmStreaming(m, e.transmitindo)));
+    gtk_box_pack_start(GTK_BOX(col), v->resposta, FALSE, FALSE, 0);
+  } else {
+    GtkWidget* bolha = textoSimples(publico, "texto-da-conversa");
+    if (minha) adicionarClasse(bolha, "bolha-do-usuario");
+    gtk_box_pack_start(GTK_BOX(col), bolha, FALSE, FALSE, 0);
+  }
+  if (transmitindo && e.aoParar) {
+    GtkWidget* parar = gtk_button_new_with_label(t("Parar"));
+    gtk_button_set_image(GTK_BUTTON(parar), gtk_image_new_from_icon_name("media-playback-stop-symbolic", GTK_ICON_SIZE_BUTTON));
+    gtk_button_set_relief(GTK_BUTTON(parar), GTK_RELIEF_NONE);
+    gtk_widget_set_name(parar, "parar-resposta");
+    gtk_widget_set_halign(parar, GTK_ALIGN_START);
+    g_signal_connect(parar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                       if (auto* v = static_cast<Vista*>(d); v->aoParar) v->aoParar();
+                     }),
+                     v);
+    gtk_box_pack_start(GTK_BOX(col), parar, FALSE, FALSE, 0);
+  }
+  if (m.error && !m.error->empty()) {
+    GtkWidget* f = gtk_label_new(nullptr);
+    char* mk = g_markup_printf_escaped("<span foreground=\"#b3261e\">%s</span>", t("Falhou. Mande de novo."));
+    gtk_label_set_markup(GTK_LABEL(f), mk);
+    g_free(mk);
+    gtk_widget_set_name(f, "falha-compartilhada");
+    gtk_widget_set_halign(f, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(col), f, FALSE, FALSE, 0);
+  }
+  GtkWidget* hora = rotulo(horaDaMensagem(m.createdAt), "hora-da-mensagem", "hora-da-mensagem");
+  if (minha) gtk_widget_set_halign(hora, GTK_ALIGN_END);
+  gtk_box_pack_start(GTK_BOX(col), hora, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(linha), col, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(v->antes), linha, FALSE, FALSE, 0);
+}
+
 void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f, const std::string& publico,
                bool aoVivo) {
   limpar(v->antes);
   limpar(v->depois);
+  if (f == Forma::compartilhada) v->resposta = nullptr; // it lived in the bubble just cleared
   if (f != Forma::resposta) {
     limpar(v->corpo);
     v->espaco = v->resposta = nullptr;
@@ -538,6 +642,20 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
     gtk_widget_set_margin_start(v->conteudo, 12);
     gtk_widget_set_margin_end(v->conteudo, 12);
     gtk_box_pack_start(col, cartaoDeInternet(v, *m.error == "internet_indisponivel"), FALSE, FALSE, 0);
+    break;
+  case Forma::avisoCompartilhado:
+    if (!base::aparar(m.text()).empty()) {
+      GtkWidget* aviso = rotulo(m.text(), "aviso-compartilhado", "aviso-compartilhado");
+      gtk_label_set_justify(GTK_LABEL(aviso), GTK_JUSTIFY_CENTER);
+      gtk_label_set_line_wrap(GTK_LABEL(aviso), TRUE);
+      gtk_widget_set_halign(aviso, GTK_ALIGN_CENTER);
+      gtk_widget_set_margin_top(aviso, 6);
+      gtk_widget_set_margin_bottom(aviso, 6);
+      gtk_box_pack_start(col, aviso, FALSE, FALSE, 0);
+    }
+    break;
+  case Forma::compartilhada:
+    construirCompartilhada(v, m, e, publico);
     break;
   case Forma::usuario:
     construirUsuario(v, m, publico);
@@ -588,7 +706,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   v->aoParar = e.aoParar;
   const std::string& publico = v->publico.de(m.text());
   const bool aoVivo = respostaEstaVisualmenteEmStreaming(m, e.transmitindo);
-  const Forma f = formaDe(m, publico);
+  const Forma f = formaDe(m, publico, temSalaDe(*v->estado, m));
   if (f == Forma::usuario) {
     v->textoParaCopiar = publico;
   } else if (!aoVivo) {
@@ -598,7 +716,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   if (assinatura != v->assinatura) {
     v->assinatura = assinatura;
     construir(v, m, e, f, publico, aoVivo);
-  } else if (v->resposta && f == Forma::resposta) {
+  } else if (v->resposta && (f == Forma::resposta || f == Forma::compartilhada)) {
     atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo), publico);
   }
 }

@@ -10,6 +10,8 @@
 #include "app/estado/app_state.hpp"
 #include "core/markdown/documento_markdown.hpp"
 #include "data/registros/message.hpp"
+#include "equipe/equipe_estado.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
@@ -356,6 +358,46 @@ TEST_F(VistaDaMensagem, RecusaDaContaDizQuandoACotaVolta) {
   EXPECT_NE(todoOTexto(caminho).find("meia-noite"), std::string::npos);
   m.error = "outra falha qualquer";
   EXPECT_EQ(achar(mostrar(entradas(m)), "caminho-da-recusa"), nullptr);
+}
+
+TEST_F(VistaDaMensagem, MensagensDeUmChatCompartilhado) {
+  Message daAna = mensagem("user", "oi, time");
+  daAna.definirAutor({{"id", "u2"}, {"sid", "s1"}, {"nome", "Ana"}, {"encaminhada", true}});
+  GtkWidget* a = mostrar(entradas(daAna));
+  ASSERT_NE(achar(a, "mensagem-de-u2"), nullptr);
+  EXPECT_EQ(textoDe(achar(a, "autor-da-mensagem")), "Ana");
+  EXPECT_EQ(textoDe(achar(a, "texto-da-conversa")), "oi, time");
+  EXPECT_NE(todoOTexto(a).find("Encaminhada"), std::string::npos);
+  EXPECT_EQ(achar(a, "bolha-do-usuario"), nullptr);
+
+  Message aviso = mensagem("system", "Ana entrou na sala");
+  aviso.definirAutor({{"aviso", true}});
+  EXPECT_EQ(textoDe(achar(mostrar(entradas(aviso)), "aviso-compartilhado")), "Ana entrou na sala");
+
+  // A room without authors on its messages: someone, and the team's AI.
+  ZuAccount eu;
+  eu.id = "eu";
+  estado->conta = eu;
+  ChatCompartilhado& chat = ChatCompartilhado::instance();
+  chat.salas["c1"] = "sala-1";
+  Message semAutor = mensagem("user", "quem sou eu");
+  semAutor.error = "falhou";
+  GtkWidget* s = mostrar(entradas(semAutor));
+  EXPECT_EQ(textoDe(achar(s, "autor-da-mensagem")), "Alguém");
+  EXPECT_NE(achar(s, "falha-compartilhada"), nullptr);
+  Message daIa = mensagem("assistant", "", "streaming");
+  EntradasDaMensagem e = entradas(daIa);
+  e.transmitindo = true;
+  e.aoParar = [this] { codigos.push_back("parou"); };
+  GtkWidget* ia = mostrar(e);
+  EXPECT_EQ(textoDe(achar(ia, "autor-da-mensagem")), "IA da equipe");
+  EXPECT_NE(achar(ia, "pontos-da-conversa"), nullptr);
+  clicar(ia, "parar-resposta");
+  daIa.parts = {ContentPart::text("**resposta** da IA")};
+  atualizarMessageView(ia, e);
+  EXPECT_TRUE(teste::esperarAte([&] { return todoOTexto(ia).find("resposta da IA") != std::string::npos; }));
+  chat.salas.erase("c1");
+  EXPECT_EQ(codigos, (std::vector<std::string>{"parou"}));
 }
 
 TEST_F(VistaDaMensagem, BlocoDeTextoSemAcaoDeSalvarSoCopia) {
