@@ -43,6 +43,8 @@ textview.texto-da-resposta.compacto { font-size: 14px; }
 .cartao-internet .titulo { font-weight: 700; font-size: 14px; }
 .cartao-internet .corpo { font-size: 12.5px; opacity: 0.7; }
 .resumo-da-conversa { font-size: 12px; opacity: 0.7; }
+.frase-do-estado { font-size: 13.5px; font-weight: 500; opacity: 0.75; }
+.relogio-do-estado { font-size: 12px; font-weight: 600; opacity: 0.6; font-feature-settings: "tnum"; }
 )";
 
 GtkTextTag* nova(GtkTextTagTable* t, const char* nome) {

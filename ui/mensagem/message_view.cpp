@@ -18,6 +18,7 @@
 #include "equipe/equipe_estado.hpp"
 #include "ui/equipe/foto_da_pessoa.hpp"
 #include "ui/mensagem/aviso_de_copia.hpp"
+#include "ui/mensagem/estado_da_resposta.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
@@ -70,6 +71,7 @@ struct Vista {
   GtkWidget* depois = nullptr;   // rebuilt on a change of shape
   GtkWidget* resposta = nullptr;
   GtkWidget* espaco = nullptr;
+  GtkWidget* estadoVivo = nullptr; // the live status, updated in place
   std::string assinatura;
   std::string id;
   std::function<void(const std::string&)> aoAgir;
@@ -353,6 +355,20 @@ EntradasDaResposta entradasDaResposta(const Message& m, const EntradasDaMensagem
   return r;
 }
 
+EntradasDoEstado entradasDoEstado(AppState& estado, const Message& m, const std::string& publico) {
+  EntradasDoEstado s;
+  s.semTexto = publico.empty();
+  s.comRaciocinio = !base::aparar(m.reasoning).empty();
+  s.buscando = !m.sources.empty() && publico.empty();
+  s.forja = publico.empty() ? forjaDoRaciocinio(m.reasoning) : ForjaNaResposta::nada;
+  s.passo = passoVivoDoRaciocinio(m.reasoning);
+  if (!m.geracaoEmCurso) {
+    const Conversation* c = conversaDa(estado, m);
+    if (const ProviderProfile* p = estado.provedorDaConversa(c)) s.daCasa = estado.ehDaCasa(*p);
+  }
+  return s;
+}
+
 void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, const std::string& publico,
                        bool aoVivo) {
   AppState& estado = *v->estado;
@@ -388,6 +404,10 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
     }
     gtk_widget_set_margin_bottom(cab, 8);
     gtk_box_pack_start(col, cab, FALSE, FALSE, 0);
+  }
+  if (aoVivo) {
+    v->estadoVivo = EstadoDaResposta(entradasDoEstado(estado, m, publico));
+    gtk_box_pack_start(col, v->estadoVivo, FALSE, FALSE, 0);
   }
   if (!base::aparar(m.reasoning).empty() && estado.store.showReasoning() && !aoVivo) {
     GtkWidget* ex = gtk_expander_new(t("Raciocínio"));
@@ -595,6 +615,7 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
                bool aoVivo) {
   limpar(v->antes);
   limpar(v->depois);
+  v->estadoVivo = nullptr;
   if (f == Forma::compartilhada) v->resposta = nullptr; // it lived in the bubble just cleared
   if (f != Forma::resposta) {
     limpar(v->corpo);
@@ -719,6 +740,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   } else if (v->resposta && (f == Forma::resposta || f == Forma::compartilhada)) {
     atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo), publico);
   }
+  if (v->estadoVivo) atualizarEstadoDaResposta(v->estadoVivo, entradasDoEstado(*v->estado, m, publico));
 }
 
 bool mensagemTemEstadoVisualFinal(const Message& m) {

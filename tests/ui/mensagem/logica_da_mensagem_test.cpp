@@ -15,6 +15,7 @@
 #include "llm/ciclo/contexto_interno.hpp"
 #include "llm/entorno/recusa_da_conta.hpp"
 #include "ui/uso/caminho_da_recusa.hpp"
+#include "ui/mensagem/estado_da_resposta.hpp"
 #include "ui/mensagem/estado_do_bloco_editavel.hpp"
 #include "ui/mensagem/fonte_da_imagem.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
@@ -186,6 +187,38 @@ TEST(RetornoDaCota, PelosNumerosDoUsoOuPelasPalavras) {
   auto lida = RecusaDaConta::de(std::string("daily_limit_reached: A cota volta amanhã."));
   ASSERT_TRUE(lida);
   EXPECT_EQ(lida->retorno(), R::amanha);
+}
+
+TEST(EstadoDaResposta, FraseRelogioEPassoVivo) {
+  EntradasDoEstado e;
+  struct {
+    bool semTexto, raciocinio, buscando;
+    std::string passo;
+    long long s;
+    const char* frase;
+  } casos[] = {
+      {true, false, false, "", 3, "lendo sua mensagem"},   {true, false, false, "", 4, "pensando"},
+      {true, true, false, "", 11, "pensando"},             {true, true, false, "", 12, "pensando com calma"},
+      {true, true, false, "", 30, "terminando de pensar"}, {false, true, false, "", 40, "digitando"},
+      {true, false, true, "", 0, "procurando na internet"}, {false, false, true, "🔍 lendo fontes", 0, "🔍 lendo fontes"},
+  };
+  for (const auto& c : casos) {
+    e.semTexto = c.semTexto;
+    e.comRaciocinio = c.raciocinio;
+    e.buscando = c.buscando;
+    e.passo = c.passo;
+    EXPECT_EQ(fraseDoEstado(e, c.s), c.frase) << c.s;
+  }
+  EXPECT_EQ(relogioDoEstado(7), "7s");
+  EXPECT_EQ(relogioDoEstado(75), "1min 15s");
+  EXPECT_EQ(relogioDoEstado(62), "1min 02s");
+  EXPECT_EQ(passoVivoDoRaciocinio("Pensei muito.\n🔍 Buscando preços\n  \n"), "🔍 Buscando preços");
+  EXPECT_EQ(passoVivoDoRaciocinio("🔍 antes\nUma frase comum"), "");
+  EXPECT_EQ(passoVivoDoRaciocinio("🔍 " + std::string(200, 'a')), "");
+  EXPECT_EQ(passoVivoDoRaciocinio(""), "");
+  EXPECT_EQ(forjaDoRaciocinio("agora Gerando a imagem pedida"), ForjaNaResposta::imagem);
+  EXPECT_EQ(forjaDoRaciocinio("Criando o video e Gerando a imagem"), ForjaNaResposta::video);
+  EXPECT_EQ(forjaDoRaciocinio("gerando a imagem"), ForjaNaResposta::nada);
 }
 
 class FonteDaImagemTeste : public ::testing::Test {

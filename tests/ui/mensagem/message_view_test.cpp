@@ -174,6 +174,8 @@ TEST_F(VistaDaMensagem, RespostaAoVivoSoMudaACauda) {
   GtkWidget* cabecalho = achar(v, "cabecalho-da-resposta");
   ASSERT_NE(cabecalho, nullptr);
   EXPECT_NE(achar(v, "resposta-em-andamento"), nullptr);
+  EXPECT_EQ(textoDe(achar(v, "frase-do-estado")), "lendo sua mensagem...");
+  GtkWidget* estadoVivo = achar(v, "estado-da-resposta");
   GtkWidget* corpo = nullptr;
   std::map<std::string, GtkWidget*> pedacosVistos;
   std::size_t atualizacoes = 0;
@@ -187,6 +189,8 @@ TEST_F(VistaDaMensagem, RespostaAoVivoSoMudaACauda) {
       if (corpo) definirSemAnimacaoDaResposta(corpo, true);
     }
     ASSERT_EQ(achar(v, "cabecalho-da-resposta"), cabecalho);
+    ASSERT_EQ(achar(v, "estado-da-resposta"), estadoVivo);
+    ASSERT_EQ(textoDe(achar(v, "frase-do-estado")), "digitando...");
     for (auto& [chave, w] : pedacosVistos) ASSERT_EQ(achar(v, chave), w) << chave << " at " << fim;
     for (int i = 0;; ++i) {
       const std::string chave = "markdown:" + m.id() + ":resposta:assentado-" + std::to_string(i) + ":false:false";
@@ -207,6 +211,7 @@ TEST_F(VistaDaMensagem, RespostaAoVivoSoMudaACauda) {
   atualizarMessageView(v, e);
   EXPECT_NE(achar(v, "acoes-da-mensagem"), nullptr);
   EXPECT_EQ(achar(v, "resposta-em-andamento"), nullptr);
+  EXPECT_EQ(achar(v, "estado-da-resposta"), nullptr);
   for (auto& [chave, w] : pedacosVistos) EXPECT_EQ(achar(v, chave), w) << chave;
   const std::string mostrado = todoOTexto(v);
   EXPECT_NE(mostrado.find("Parágrafo 39 com um link e texto"), std::string::npos);
