@@ -458,6 +458,10 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
       GtkWidget* naoGostei = botaoDeIcone("nao-gostei", "thumbs-down-symbolic", t("Não gostei"));
       if (nota == "up") adicionarClasse(gostei, "ativo");
       if (nota == "down") adicionarClasse(naoGostei, "ativo");
+      // They show the stored rating; rating waits on the turn engine's
+      // avaliarResposta, so they take no press yet.
+      gtk_widget_set_sensitive(gostei, FALSE);
+      gtk_widget_set_sensitive(naoGostei, FALSE);
       gtk_box_pack_start(GTK_BOX(acoes), gostei, FALSE, FALSE, 0);
       gtk_box_pack_start(GTK_BOX(acoes), naoGostei, FALSE, FALSE, 0);
     }
