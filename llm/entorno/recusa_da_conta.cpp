@@ -39,6 +39,27 @@ std::optional<RecusaDaConta> RecusaDaConta::de(const LlmException& falha) {
   return std::nullopt;
 }
 
+RetornoDaCota RecusaDaConta::retorno() const {
+  if (tipo != TipoRecusaDaConta::limiteDoPlano) return RetornoDaCota::desconhecido;
+  const auto& d = detalhes.json();
+  if (d.is_object() && d.contains("usage") && d["usage"].is_object()) {
+    const auto& u = d["usage"];
+    auto numero = [&](const char* chave) -> long long {
+      if (!u.contains(chave) || !u[chave].is_number()) return 0;
+      return static_cast<long long>(u[chave].get<double>());
+    };
+    if (numero("token_limit_month") > 0 && numero("tokens_month") >= numero("token_limit_month"))
+      return RetornoDaCota::proximoMes;
+    if (numero("token_limit") > 0 && numero("tokens") >= numero("token_limit")) return RetornoDaCota::amanha;
+    if (numero("message_limit") > 0 && numero("messages") >= numero("message_limit")) return RetornoDaCota::amanha;
+  }
+  const std::string m = base::minusculas(mensagem);
+  if (m.find("dia 1") != std::string::npos) return RetornoDaCota::proximoMes;
+  if (m.find("amanhã") != std::string::npos || m.find("amanha") != std::string::npos) return RetornoDaCota::amanha;
+  if (m.find("semana") != std::string::npos) return RetornoDaCota::janelaDaSemana;
+  return RetornoDaCota::desconhecido;
+}
+
 std::optional<RecusaDaConta> RecusaDaConta::de(const std::string& texto) {
   const std::string t = base::aparar(texto);
   for (const auto& [codigo, tipo] : kCodigos) {

@@ -13,6 +13,9 @@ class LlmException;
 
 enum class TipoRecusaDaConta { semSaldo, limiteDoPlano, limiteExterno, limiteConvidado };
 
+// When a plan's quota comes back.
+enum class RetornoDaCota { amanha, proximoMes, janelaDaSemana, desconhecido };
+
 struct RecusaDaConta {
   TipoRecusaDaConta tipo = TipoRecusaDaConta::semSaldo;
   std::string codigo;   // the service's code, as listed
@@ -26,6 +29,10 @@ struct RecusaDaConta {
   static std::optional<RecusaDaConta> de(const std::string& texto);
   // Any failure: an LlmException as above, anything else by its text.
   static std::optional<RecusaDaConta> de(std::exception_ptr falha);
+
+  // From the usage figures in `detalhes`, else from the words of `mensagem`;
+  // only a plan's daily limit comes back.
+  RetornoDaCota retorno() const;
 
   // How a refusal is stored in a failed message: "<code>: <message>".
   std::string paraGravar() const { return codigo + ": " + mensagem; }

@@ -2,34 +2,758 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
+#include <ctime>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "base/texto.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
+#include "llm/ciclo/contexto_interno.hpp"
+#include "llm/entorno/recusa_da_conta.hpp"
+#include "textos/idioma.hpp"
+#include "equipe/equipe_estado.hpp"
+#include "ui/equipe/foto_da_pessoa.hpp"
+#include "ui/mensagem/aviso_de_copia.hpp"
+#include "ui/mensagem/estado_da_resposta.hpp"
+#include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/mensagem/imagem_da_resposta.hpp"
+#include "ui/mensagem/meta_da_mensagem.hpp"
+#include "ui/mensagem/texto_assentado.hpp"
+#include "ui/provedores/marca_do_provedor.hpp"
+#include "ui/uso/caminho_da_recusa.hpp"
 
 namespace zerezi {
+namespace {
 
-// Plain text until the Markdown view lands.
-GtkWidget* MessageView(AppState&, const EntradasDaMensagem& entradas) {
-  GtkWidget* rotulo = gtk_label_new("");
-  gtk_widget_set_name(rotulo, "message_view");
-  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(rotulo), TRUE);
-  gtk_label_set_selectable(GTK_LABEL(rotulo), TRUE);
-  atualizarMessageView(rotulo, entradas);
-  gtk_widget_show(rotulo);
-  return rotulo;
+// The public text of a streaming answer, kept per view: a text that only
+// grew by characters that cannot start a block or a control sequence is
+// extended without cleaning the whole text again.
+class TextoPublico {
+public:
+  const std::string& de(const std::string& bruto) {
+    if (!brutoPublico_.empty() && brutoPublico_.size() >= 200 && bruto.size() > brutoPublico_.size() &&
+        bruto.compare(0, brutoPublico_.size(), brutoPublico_) == 0) {
+      const std::string_view novo = std::string_view(bruto).substr(brutoPublico_.size());
+      bool limpo = true;
+      for (unsigned char c : novo)
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F || c == '<' || c == 0x1B || c == '\r') limpo = false;
+      // 0x9B as a single byte never occurs in UTF-8 text; its UTF-8 form is a
+      // C2 9B pair.
+      if (novo.find("\xC2\x9B") != std::string_view::npos) limpo = false;
+      if (limpo) {
+        publico_.append(novo);
+        brutoPublico_ = bruto;
+        return publico_;
+      }
+    }
+    publico_ = textoPublicoDoModelo(bruto);
+    brutoPublico_ = publico_ == bruto ? bruto : std::string();
+    return publico_;
+  }
+
+private:
+  std::string brutoPublico_;
+  std::string publico_;
+};
+
+enum class Forma { vazia, parada, resumo, internet, avisoCompartilhado, compartilhada, usuario, resposta };
+
+struct Vista {
+  AppState* estado = nullptr;
+  GtkWidget* raiz = nullptr;
+  GtkWidget* conteudo = nullptr; // the column: antes, corpo, depois
+  GtkWidget* antes = nullptr;    // rebuilt on a change of shape
+  GtkWidget* corpo = nullptr;    // the answer body: never rebuilt while the message is the same
+  GtkWidget* depois = nullptr;   // rebuilt on a change of shape
+  GtkWidget* resposta = nullptr;
+  GtkWidget* espaco = nullptr;
+  GtkWidget* estadoVivo = nullptr; // the live status, updated in place
+  std::string assinatura;
+  std::string id;
+  std::function<void(const std::string&)> aoAgir;
+  std::function<void()> aoParar;
+  std::string textoParaCopiar;
+  TextoPublico publico;
+
+
+};
+
+Vista* de(GtkWidget* w) { return static_cast<Vista*>(g_object_get_data(G_OBJECT(w), "message-view")); }
+
+GtkWidget* rotulo(const std::string& texto, const char* classe = nullptr, const char* nome = nullptr) {
+  GtkWidget* l = gtk_label_new(texto.c_str());
+  gtk_label_set_xalign(GTK_LABEL(l), 0);
+  if (classe) adicionarClasse(l, classe);
+  if (nome) gtk_widget_set_name(l, nome);
+  return l;
 }
 
-void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& entradas) {
-  if (!entradas.message) return;
-  const std::string texto = entradas.message->text();
-  if (texto != gtk_label_get_text(GTK_LABEL(vista))) gtk_label_set_text(GTK_LABEL(vista), texto.c_str());
+GtkWidget* botaoDeIcone(const char* nome, const char* icone, const std::string& dica) {
+  GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_SMALL_TOOLBAR);
+  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+  gtk_widget_set_name(b, nome);
+  gtk_widget_set_tooltip_text(b, dica.c_str());
+  adicionarClasse(b, "acao-da-mensagem");
+  return b;
+}
+
+void agir(Vista* v, const char* codigo) {
+  if (v->aoAgir) v->aoAgir(codigo);
+}
+
+void aoClicarCodigo(GtkButton* b, gpointer d) {
+  agir(static_cast<Vista*>(d), static_cast<const char*>(g_object_get_data(G_OBJECT(b), "codigo")));
+}
+
+GtkWidget* botaoDeAcao(Vista* v, const char* nome, const char* icone, const std::string& dica, const char* codigo) {
+  GtkWidget* b = botaoDeIcone(nome, icone, dica);
+  g_object_set_data(G_OBJECT(b), "codigo", const_cast<char*>(codigo));
+  g_signal_connect(b, "clicked", G_CALLBACK(aoClicarCodigo), v);
+  return b;
+}
+
+void aoCopiar(GtkButton* b, gpointer d) {
+  auto* v = static_cast<Vista*>(d);
+  copiarComAviso(GTK_WIDGET(b), v->textoParaCopiar, t("Copiado"));
+}
+
+// The message menu at its least: the actions that have a code, deletion
+// after a question.
+void abrirMenu(Vista* v, GtkWidget* ancora, bool doUsuario, bool naFila) {
+  GtkWidget* menu = gtk_menu_new();
+  gtk_widget_set_name(menu, "menu-da-mensagem");
+  auto item = [&](const std::string& rotulo, const char* codigo, const char* nome) {
+    GtkWidget* i = gtk_menu_item_new_with_label(rotulo.c_str());
+    gtk_widget_set_name(i, nome);
+    g_object_set_data(G_OBJECT(i), "codigo", const_cast<char*>(codigo));
+    g_signal_connect(i, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer d) {
+                       auto* v = static_cast<Vista*>(d);
+                       const std::string c = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "codigo"));
+                       if (c != "delete") {
+                         agir(v, c.c_str());
+                         return;
+                       }
+                       GtkWidget* topo = gtk_widget_get_toplevel(v->raiz);
+                       GtkWidget* p = gtk_message_dialog_new(GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr,
+                                                             GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                                             "%s", t("Apagar esta mensagem?"));
+                       gtk_dialog_add_buttons(GTK_DIALOG(p), t("Cancelar"), GTK_RESPONSE_CANCEL, t("Apagar"),
+                                              GTK_RESPONSE_ACCEPT, nullptr);
+                       const int resposta = gtk_dialog_run(GTK_DIALOG(p));
+                       gtk_widget_destroy(p);
+                       if (resposta == GTK_RESPONSE_ACCEPT) agir(v, "delete");
+                     }),
+                     v);
+    gtk_menu_shell_append(GTK_MENU_SHELL(menu), i);
+  };
+  if (doUsuario) {
+    if (!naFila) item(t("Editar e reenviar"), "edit", "menu-editar");
+  } else {
+    item(t("Regenerar resposta"), "regenerate", "menu-regenerar");
+  }
+  item(t("Citar"), "citar", "menu-citar");
+  item(t("Criar tarefa"), "criar_tarefa", "menu-criar-tarefa");
+  item(t("Apagar mensagem"), "delete", "menu-apagar");
+  gtk_widget_show_all(menu);
+  gtk_menu_attach_to_widget(GTK_MENU(menu), ancora, nullptr);
+  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
+                     g_idle_add(
+                         [](gpointer m) -> gboolean {
+                           gtk_widget_destroy(GTK_WIDGET(m));
+                           return FALSE;
+                         },
+                         m);
+                   }),
+                   nullptr);
+  gtk_menu_popup_at_widget(GTK_MENU(menu), ancora, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+}
+
+const Conversation* conversaDa(AppState& e, const Message& m) {
+  if (e.current && e.current->id() == m.conversationId) return &*e.current;
+  for (const auto& c : e.conversations)
+    if (c.id() == m.conversationId) return &c;
+  return nullptr;
+}
+
+// The author a shared chat gave the message; a message of a room without
+// one gets an empty author when it is the person's or the assistant's.
+std::optional<AutorDaMensagem> autorDa(const Message& m, bool temSala) {
+  auto a = m.autor();
+  if (!a && temSala && (m.role == "user" || m.role == "assistant")) a.emplace(ValorJson());
+  return a;
+}
+
+bool temSalaDe(const AppState& estado, const Message& m) {
+  const ChatCompartilhado& c = estado.chatCompartilhado ? *estado.chatCompartilhado : ChatCompartilhado::instance();
+  return c.salaDe(m.conversationId).has_value();
+}
+
+Forma formaDe(const Message& m, const std::string& publico, bool temSala) {
+  if (m.role == "assistant" && m.status == "completed" && m.execucao && m.execucao->etapa == "aguardando_continuacao")
+    return Forma::parada;
+  if (m.role == "summary") return Forma::resumo;
+  if (m.role == "system" && m.status == "blocked" && m.error &&
+      (*m.error == "internet_desligada" || *m.error == "internet_indisponivel"))
+    return Forma::internet;
+  const auto autor = autorDa(m, temSala);
+  if (m.role == "system" && autor && autor->aviso()) return Forma::avisoCompartilhado;
+  if (autor && (!autor->sid().empty() || temSala) && (m.role == "user" || m.role == "assistant"))
+    return Forma::compartilhada;
+  if (m.role != "user") return Forma::resposta;
+  bool outros = !m.images().empty();
+  for (const auto& p : m.parts)
+    if (p.type() == "doc" || p.type() == "media_deleted" || p.type() == "mencao") outros = true;
+  if (base::aparar(publico).empty() && !outros) return Forma::vazia;
+  return Forma::usuario;
+}
+
+// Everything the children show except the answer text, so a streamed
+// delta does not rebuild them.
+std::string assinaturaDe(const Message& m, const EntradasDaMensagem& e, Forma f, bool aoVivo, bool semTexto,
+                         const AppState& estado) {
+  std::string s;
+  auto mais = [&](const std::string& x) {
+    s += x;
+    s += '\x1F';
+  };
+  mais(std::to_string(int(f)));
+  mais(m.role);
+  mais(m.status);
+  mais(m.model);
+  mais(m.error.value_or("\x01"));
+  mais(aoVivo ? "vivo" : "final");
+  // While live the body is always there (empty it is a 1 px box), so the
+  // first characters of an answer do not rebuild the view.
+  if (!aoVivo) mais(semTexto ? "sem" : "com");
+  mais(e.continuaResposta ? "c" : "-");
+  mais(e.fechaResposta ? "f" : "-");
+  mais(e.aoParar ? "p" : "-");
+  mais(e.densidade);
+  mais(e.estiloDosLinks);
+  mais(std::to_string(m.images().size()));
+  mais(std::to_string(m.parts.size()));
+  mais(m.reasoning.empty() ? "" : "r");
+  mais(estado.store.showReasoning() ? "R" : "");
+  mais(estado.souAdmin() ? "a" : "");
+  if (!aoVivo) {
+    mais(m.reasoning);
+    mais(m.avaliacaoResposta());
+    mais(std::to_string(m.createdAt));
+    mais(std::to_string(m.updatedAt));
+    mais(m.duracaoMs ? std::to_string(*m.duracaoMs) : "");
+    mais(m.tokensIn ? std::to_string(*m.tokensIn) : "");
+    mais(m.tokensOut ? std::to_string(*m.tokensOut) : "");
+  }
+  if (f == Forma::usuario || f == Forma::avisoCompartilhado) mais(std::to_string(std::hash<std::string>{}(m.text())));
+  if (f == Forma::compartilhada) {
+    if (auto a = m.autor()) mais(a->mapa().dump());
+    if (m.role == "user") mais(std::to_string(std::hash<std::string>{}(m.text())));
+    mais(m.text().empty() ? "vazia" : "");
+  }
+  if (f == Forma::resumo) mais(m.text());
+  return s;
+}
+
+void limpar(GtkWidget* caixa) {
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(caixa));
+  for (GList* f = filhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
+  g_list_free(filhos);
+}
+
+GtkWidget* cartaoDeInternet(Vista* v, bool indisponivel) {
+  GtkWidget* col = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_widget_set_name(col, "bloqueio-de-internet");
+  GtkWidget* cab = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_box_pack_start(GTK_BOX(cab), gtk_image_new_from_icon_name("starred-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  GtkWidget* nome = rotulo("Zerezi", "modelo");
+  gtk_box_pack_start(GTK_BOX(cab), nome, FALSE, FALSE, 0);
+  adicionarClasse(cab, "cabecalho-da-resposta");
+  gtk_box_pack_start(GTK_BOX(col), cab, FALSE, FALSE, 0);
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  adicionarClasse(caixa, "cartao-internet");
+  GtkWidget* titulo = rotulo(indisponivel ? t("Este provedor não está configurado para pesquisar na internet.")
+                                          : t("A pesquisa na internet não está liberada nesta conversa."),
+                             "titulo");
+  gtk_label_set_line_wrap(GTK_LABEL(titulo), TRUE);
+  GtkWidget* corpo = rotulo(indisponivel ? t("Habilite essa capacidade nas configurações para continuar.")
+                                         : t("Se você quiser, ative aqui e eu continuo esta pesquisa para você."),
+                            "corpo");
+  gtk_label_set_line_wrap(GTK_LABEL(corpo), TRUE);
+  GtkWidget* b = gtk_button_new_with_label(indisponivel ? t("Configurar") : t("Ativar e pesquisar"));
+  gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name(
+                                          indisponivel ? "preferences-system-symbolic" : "web-browser-symbolic",
+                                          GTK_ICON_SIZE_BUTTON));
+  gtk_button_set_always_show_image(GTK_BUTTON(b), TRUE);
+  gtk_widget_set_halign(b, GTK_ALIGN_START);
+  gtk_widget_set_name(b, "botao-internet");
+  g_object_set_data(G_OBJECT(b), "codigo", const_cast<char*>(indisponivel ? "configurar_internet" : "ativar_internet"));
+  g_signal_connect(b, "clicked", G_CALLBACK(aoClicarCodigo), v);
+  gtk_box_pack_start(GTK_BOX(caixa), titulo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), corpo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), b, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(col), caixa, FALSE, FALSE, 0);
+  return col;
+}
+
+GtkWidget* cartaoDeFalha(AppState& estado, const Message& m) {
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_name(linha, "falha-da-mensagem");
+  adicionarClasse(linha, "falha-da-mensagem");
+  gtk_widget_set_halign(linha, GTK_ALIGN_START);
+  GtkWidget* icone = gtk_image_new_from_icon_name("dialog-error-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
+  gtk_widget_set_valign(icone, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
+  GtkWidget* col = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  GtkWidget* texto = rotulo(estado.erroParaTela(m.error), nullptr, "texto-da-falha");
+  gtk_label_set_selectable(GTK_LABEL(texto), TRUE);
+  gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(texto), 70);
+  gtk_box_pack_start(GTK_BOX(col), texto, FALSE, FALSE, 0);
+  if (estado.souAdmin() && m.error && !m.error->empty()) {
+    std::string d = std::string(t("modelo")) + ": " + (m.model.empty() ? "?" : m.model);
+    if (m.tokensOut) d += " · " + std::to_string(*m.tokensOut) + " " + t("tokens de saída");
+    gtk_box_pack_start(GTK_BOX(col), rotulo(d, "dim-label", "detalhe-da-falha"), FALSE, FALSE, 0);
+  }
+  if (m.error)
+    if (auto recusa = RecusaDaConta::de(*m.error)) gtk_box_pack_start(GTK_BOX(col), CaminhoDaRecusa(*recusa), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(linha), col, TRUE, TRUE, 0);
+  return linha;
+}
+
+void imagens(GtkBox* col, const Message& m, GtkAlign lado) {
+  const auto imgs = m.images();
+  if (imgs.empty()) return;
+  GtkWidget* faixa = gtk_flow_box_new();
+  gtk_widget_set_name(faixa, "imagens-da-mensagem");
+  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(faixa), GTK_SELECTION_NONE);
+  gtk_widget_set_halign(faixa, lado);
+  for (const auto& p : imgs)
+    if (p.campos().path) gtk_container_add(GTK_CONTAINER(faixa), ImagemDaResposta(*p.campos().path, p.campos().nome.value_or("")));
+  gtk_box_pack_start(col, faixa, FALSE, FALSE, 0);
+}
+
+EntradasDaResposta entradasDaResposta(const Message& m, const EntradasDaMensagem& e, const std::string& publico,
+                                      bool aoVivo) {
+  EntradasDaResposta r;
+  r.texto = publico;
+  r.transmitindo = aoVivo;
+  r.conversaId = m.conversationId;
+  r.identidade = m.id() + ":resposta";
+  r.fontes = m.sources;
+  r.compacto = e.densidade == "compact";
+  r.linksComoEtiqueta = e.estiloDosLinks == "tag";
+  r.aoAgir = e.aoAgir;
+  if (GtkSettings* s = gtk_settings_get_default()) {
+    gboolean escuro = FALSE;
+    g_object_get(s, "gtk-application-prefer-dark-theme", &escuro, nullptr);
+    r.escuro = escuro;
+  }
+  return r;
+}
+
+EntradasDoEstado entradasDoEstado(AppState& estado, const Message& m, const std::string& publico) {
+  EntradasDoEstado s;
+  s.semTexto = publico.empty();
+  s.comRaciocinio = !base::aparar(m.reasoning).empty();
+  s.buscando = !m.sources.empty() && publico.empty();
+  s.forja = publico.empty() ? forjaDoRaciocinio(m.reasoning) : ForjaNaResposta::nada;
+  s.passo = passoVivoDoRaciocinio(m.reasoning);
+  if (!m.geracaoEmCurso) {
+    const Conversation* c = conversaDa(estado, m);
+    if (const ProviderProfile* p = estado.provedorDaConversa(c)) s.daCasa = estado.ehDaCasa(*p);
+  }
+  return s;
+}
+
+void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, const std::string& publico,
+                       bool aoVivo) {
+  AppState& estado = *v->estado;
+  GtkBox* col = GTK_BOX(v->antes);
+  gtk_widget_set_halign(v->conteudo, GTK_ALIGN_FILL);
+  gtk_widget_set_margin_start(v->conteudo, 12);
+  gtk_widget_set_margin_end(v->conteudo, 12);
+  gtk_widget_set_margin_top(v->conteudo, e.continuaResposta ? 2 : 8);
+  gtk_widget_set_margin_bottom(v->conteudo, e.fechaResposta ? 8 : 2);
+  if (!e.continuaResposta) {
+    GtkWidget* cab = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_set_name(cab, "cabecalho-da-resposta");
+    adicionarClasse(cab, "cabecalho-da-resposta");
+    const Conversation* c = conversaDa(estado, m);
+    const ProviderProfile* perfil = nullptr;
+    if (c && !c->providerId.empty())
+      for (const auto& p : estado.providers)
+        if (p.id() == c->providerId) {
+          perfil = &p;
+          break;
+        }
+    gtk_box_pack_start(GTK_BOX(cab), MarcaDoProvedor(m.model, perfil, 18), FALSE, FALSE, 0);
+    GtkWidget* modelo =
+        rotulo(m.model.empty() ? std::string(t("Assistente")) : estado.rotuloDoModelo(m.model), "modelo", "modelo-da-mensagem");
+    gtk_label_set_ellipsize(GTK_LABEL(modelo), PANGO_ELLIPSIZE_END);
+    gtk_box_pack_start(GTK_BOX(cab), modelo, FALSE, FALSE, 0);
+    if (aoVivo) {
+      GtkWidget* s = gtk_spinner_new();
+      gtk_widget_set_name(s, "resposta-em-andamento");
+      gtk_widget_set_size_request(s, 13, 13);
+      gtk_spinner_start(GTK_SPINNER(s));
+      gtk_box_pack_start(GTK_BOX(cab), s, FALSE, FALSE, 0);
+    }
+    gtk_widget_set_margin_bottom(cab, 8);
+    gtk_box_pack_start(col, cab, FALSE, FALSE, 0);
+  }
+  if (aoVivo) {
+    v->estadoVivo = EstadoDaResposta(entradasDoEstado(estado, m, publico));
+    gtk_box_pack_start(col, v->estadoVivo, FALSE, FALSE, 0);
+  }
+  if (!base::aparar(m.reasoning).empty() && estado.store.showReasoning() && !aoVivo) {
+    GtkWidget* ex = gtk_expander_new(t("Raciocínio"));
+    gtk_widget_set_name(ex, "raciocinio");
+    GtkWidget* r = rotulo(base::aparar(m.reasoning), "dim-label");
+    gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
+    gtk_label_set_selectable(GTK_LABEL(r), TRUE);
+    gtk_container_add(GTK_CONTAINER(ex), r);
+    gtk_box_pack_start(col, ex, FALSE, FALSE, 0);
+  }
+  imagens(col, m, GTK_ALIGN_START);
+  if (aoVivo || !publico.empty() || !m.acoes.empty() || !e.ferramentasEmCurso.empty()) {
+    if (!v->espaco) {
+      v->espaco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+      gtk_widget_set_name(v->espaco, ("conteudo-" + m.id()).c_str());
+      v->resposta = RespostaTransmitida(entradasDaResposta(m, e, publico, aoVivo));
+      gtk_box_pack_start(GTK_BOX(v->espaco), v->resposta, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(v->corpo), v->espaco, FALSE, FALSE, 0);
+    } else {
+      atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo), publico);
+    }
+  } else {
+    limpar(v->corpo);
+    v->espaco = v->resposta = nullptr;
+  }
+  col = GTK_BOX(v->depois);
+  if (m.status == "cancelled") gtk_box_pack_start(col, rotulo(t("Interrompido por você."), "interrompido", "interrompido"), FALSE, FALSE, 0);
+  if (m.status == "failed") gtk_box_pack_start(col, cartaoDeFalha(estado, m), FALSE, FALSE, 0);
+  if (aoVivo && e.aoParar) {
+    GtkWidget* parar = botaoDeIcone("parar-resposta", "media-playback-stop-symbolic", t("Interromper"));
+    adicionarClasse(parar, "parar-resposta");
+    gtk_widget_set_halign(parar, GTK_ALIGN_START);
+    g_signal_connect(parar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                       if (auto* v = static_cast<Vista*>(d); v->aoParar) v->aoParar();
+                     }),
+                     v);
+    gtk_box_pack_start(col, parar, FALSE, FALSE, 0);
+  }
+  if (!aoVivo && e.fechaResposta) {
+    GtkWidget* acoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+    gtk_widget_set_name(acoes, "acoes-da-mensagem");
+    GtkWidget* copiar = botaoDeIcone("copiar-mensagem", "edit-copy-symbolic", t("Copiar"));
+    g_signal_connect(copiar, "clicked", G_CALLBACK(aoCopiar), v);
+    gtk_box_pack_start(GTK_BOX(acoes), copiar, FALSE, FALSE, 0);
+    if (m.status == "completed") {
+      const std::string nota = m.avaliacaoResposta();
+      GtkWidget* gostei = botaoDeIcone("gostei", "thumbs-up-symbolic", t("Gostei"));
+      GtkWidget* naoGostei = botaoDeIcone("nao-gostei", "thumbs-down-symbolic", t("Não gostei"));
+      if (nota == "up") adicionarClasse(gostei, "ativo");
+      if (nota == "down") adicionarClasse(naoGostei, "ativo");
+      // They show the stored rating; rating waits on the turn engine's
+      // avaliarResposta, so they take no press yet.
+      gtk_widget_set_sensitive(gostei, FALSE);
+      gtk_widget_set_sensitive(naoGostei, FALSE);
+      gtk_box_pack_start(GTK_BOX(acoes), gostei, FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(acoes), naoGostei, FALSE, FALSE, 0);
+    }
+    gtk_box_pack_start(GTK_BOX(acoes), botaoDeAcao(v, "regenerar", "view-refresh-symbolic", t("Regenerar"), "regenerate"),
+                       FALSE, FALSE, 0);
+    GtkWidget* mais = botaoDeIcone("mais-da-mensagem", "view-more-symbolic", t("Mais"));
+    g_signal_connect(mais, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
+                       abrirMenu(static_cast<Vista*>(d), GTK_WIDGET(b), false, false);
+                     }),
+                     v);
+    gtk_box_pack_start(GTK_BOX(acoes), mais, FALSE, FALSE, 0);
+    GtkWidget* meta = rotulo(textoMetaDaResposta(m), "meta-da-mensagem", "meta-da-mensagem");
+    gtk_box_pack_start(GTK_BOX(acoes), meta, FALSE, FALSE, 4);
+    gtk_box_pack_start(col, acoes, FALSE, FALSE, 0);
+  }
+}
+
+void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
+  GtkBox* col = GTK_BOX(v->antes);
+  gtk_widget_set_halign(v->conteudo, GTK_ALIGN_END);
+  gtk_widget_set_margin_start(v->conteudo, 40);
+  gtk_widget_set_margin_end(v->conteudo, 12);
+  gtk_widget_set_margin_top(v->conteudo, 8);
+  gtk_widget_set_margin_bottom(v->conteudo, 8);
+  imagens(col, m, GTK_ALIGN_END);
+  const auto docs = m.docs();
+  if (!docs.empty()) {
+    GtkWidget* fichas = gtk_flow_box_new();
+    gtk_widget_set_name(fichas, "documentos-da-mensagem");
+    gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(fichas), GTK_SELECTION_NONE);
+    gtk_widget_set_halign(fichas, GTK_ALIGN_END);
+    for (const auto& d : docs)
+      gtk_container_add(GTK_CONTAINER(fichas), rotulo("📄 " + d.campos().nome.value_or(t("arquivo"))));
+    gtk_box_pack_start(col, fichas, FALSE, FALSE, 0);
+  }
+  if (!publico.empty()) {
+    GtkWidget* bolha = gtk_label_new(publico.c_str());
+    gtk_widget_set_name(bolha, "bolha-do-usuario");
+    adicionarClasse(bolha, "bolha-do-usuario");
+    gtk_label_set_xalign(GTK_LABEL(bolha), 0);
+    gtk_label_set_line_wrap(GTK_LABEL(bolha), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(bolha), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(GTK_LABEL(bolha), 60);
+    gtk_label_set_selectable(GTK_LABEL(bolha), TRUE);
+    gtk_widget_set_halign(bolha, GTK_ALIGN_END);
+    if (!m.naFila()) {
+      g_signal_connect(bolha, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* ev, gpointer d) -> gboolean {
+                         if (ev->button != 3) return FALSE;
+                         abrirMenu(static_cast<Vista*>(d), w, true, false);
+                         return TRUE;
+                       }),
+                       v);
+    }
+    gtk_box_pack_start(col, bolha, FALSE, FALSE, 0);
+  }
+  GtkWidget* acoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+  gtk_widget_set_name(acoes, "acoes-da-mensagem");
+  gtk_widget_set_halign(acoes, GTK_ALIGN_END);
+  GtkWidget* copiar = botaoDeIcone("copiar-mensagem", "edit-copy-symbolic", t("Copiar"));
+  g_signal_connect(copiar, "clicked", G_CALLBACK(aoCopiar), v);
+  gtk_box_pack_start(GTK_BOX(acoes), copiar, FALSE, FALSE, 0);
+  if (!m.naFila()) {
+    gtk_box_pack_start(GTK_BOX(acoes), botaoDeAcao(v, "editar-mensagem", "document-edit-symbolic", t("Editar e reenviar"), "edit"),
+                       FALSE, FALSE, 0);
+    GtkWidget* mais = botaoDeIcone("mais-da-mensagem", "view-more-symbolic", t("Mais"));
+    g_signal_connect(mais, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
+                       abrirMenu(static_cast<Vista*>(d), GTK_WIDGET(b), true, false);
+                     }),
+                     v);
+    gtk_box_pack_start(GTK_BOX(acoes), mais, FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(acoes), rotulo(horaDaMensagem(m.createdAt), "hora-da-mensagem", "hora-da-mensagem"), FALSE,
+                     FALSE, 4);
+  gtk_box_pack_start(col, acoes, FALSE, FALSE, 0);
+}
+
+GtkWidget* textoSimples(const std::string& texto, const char* nome) {
+  GtkWidget* l = rotulo(texto, nullptr, nome);
+  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(l), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_max_width_chars(GTK_LABEL(l), 60);
+  gtk_label_set_selectable(GTK_LABEL(l), TRUE);
+  return l;
+}
+
+// A message of a chat shared with a team: the bubble of its author.
+void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem& e, const std::string& publico) {
+  AppState& estado = *v->estado;
+  const AutorDaMensagem autor = *autorDa(m, true);
+  const bool daIa = m.role == "assistant";
+  const std::string minhaConta = estado.conta ? estado.conta->id : std::string();
+  const bool minha = !daIa && autor.id() == minhaConta;
+  const auto& mapa = autor.mapa();
+  auto verdade = [&](const char* chave) { return mapa.is_object() && mapa.contains(chave) && mapa[chave] == true; };
+
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_name(linha, ("mensagem-de-" + (daIa ? std::string("ia") : autor.id())).c_str());
+  gtk_widget_set_halign(linha, minha ? GTK_ALIGN_END : GTK_ALIGN_START);
+  gtk_widget_set_margin_start(v->conteudo, 12);
+  gtk_widget_set_margin_end(v->conteudo, 12);
+  gtk_widget_set_margin_top(v->conteudo, e.iniciaBloco ? 8 : 2);
+  if (!minha) {
+    GtkWidget* foto = daIa ? FotoDaPessoa("IA", "", "ia", 28) : FotoDaPessoa(autor.nome(), autor.foto(), autor.id(), 28);
+    if (!e.iniciaBloco) gtk_widget_set_opacity(foto, 0);
+    gtk_box_pack_start(GTK_BOX(linha), foto, FALSE, FALSE, 0);
+  }
+  GtkWidget* col = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  if (!minha && e.iniciaBloco) {
+    const std::string nome = daIa ? std::string(t("IA da equipe")) : autor.nome().empty() ? std::string(t("Alguém")) : autor.nome();
+    gtk_box_pack_start(GTK_BOX(col), rotulo(nome, "modelo", "autor-da-mensagem"), FALSE, FALSE, 0);
+  }
+  if (verdade("fixada")) gtk_box_pack_start(GTK_BOX(col), rotulo("📌 " + std::string(t("Mensagem fixada")), "dim-label"), FALSE, FALSE, 0);
+  if (verdade("encaminhada")) gtk_box_pack_start(GTK_BOX(col), rotulo(t("Encaminhada"), "interrompido"), FALSE, FALSE, 0);
+  imagens(GTK_BOX(col), m, minha ? GTK_ALIGN_END : GTK_ALIGN_START);
+  const bool transmitindo = daIa && e.transmitindo;
+  if (transmitindo && m.text().empty()) {
+    gtk_box_pack_start(GTK_BOX(col), rotulo("• • •", "dim-label", "pontos-da-conversa"), FALSE, FALSE, 0);
+  } else if (daIa) {
+    v->resposta = RespostaTransmitida(entradasDaResposta(m, e, publico, respostaEstaVisualmenteEmStreaming(m, e.transmitindo)));
+    gtk_box_pack_start(GTK_BOX(col), v->resposta, FALSE, FALSE, 0);
+  } else {
+    GtkWidget* bolha = textoSimples(publico, "texto-da-conversa");
+    if (minha) adicionarClasse(bolha, "bolha-do-usuario");
+    gtk_box_pack_start(GTK_BOX(col), bolha, FALSE, FALSE, 0);
+  }
+  if (transmitindo && e.aoParar) {
+    GtkWidget* parar = gtk_button_new_with_label(t("Parar"));
+    gtk_button_set_image(GTK_BUTTON(parar), gtk_image_new_from_icon_name("media-playback-stop-symbolic", GTK_ICON_SIZE_BUTTON));
+    gtk_button_set_relief(GTK_BUTTON(parar), GTK_RELIEF_NONE);
+    gtk_widget_set_name(parar, "parar-resposta");
+    gtk_widget_set_halign(parar, GTK_ALIGN_START);
+    g_signal_connect(parar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                       if (auto* v = static_cast<Vista*>(d); v->aoParar) v->aoParar();
+                     }),
+                     v);
+    gtk_box_pack_start(GTK_BOX(col), parar, FALSE, FALSE, 0);
+  }
+  if (m.error && !m.error->empty()) {
+    GtkWidget* f = gtk_label_new(nullptr);
+    char* mk = g_markup_printf_escaped("<span foreground=\"#b3261e\">%s</span>", t("Falhou. Mande de novo."));
+    gtk_label_set_markup(GTK_LABEL(f), mk);
+    g_free(mk);
+    gtk_widget_set_name(f, "falha-compartilhada");
+    gtk_widget_set_halign(f, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(col), f, FALSE, FALSE, 0);
+  }
+  GtkWidget* hora = rotulo(horaDaMensagem(m.createdAt), "hora-da-mensagem", "hora-da-mensagem");
+  if (minha) gtk_widget_set_halign(hora, GTK_ALIGN_END);
+  gtk_box_pack_start(GTK_BOX(col), hora, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(linha), col, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(v->antes), linha, FALSE, FALSE, 0);
+}
+
+void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f, const std::string& publico,
+               bool aoVivo) {
+  limpar(v->antes);
+  limpar(v->depois);
+  v->estadoVivo = nullptr;
+  if (f == Forma::compartilhada) v->resposta = nullptr; // it lived in the bubble just cleared
+  if (f != Forma::resposta) {
+    limpar(v->corpo);
+    v->espaco = v->resposta = nullptr;
+  }
+  gtk_widget_set_margin_start(v->conteudo, 0);
+  gtk_widget_set_margin_end(v->conteudo, 0);
+  gtk_widget_set_margin_top(v->conteudo, 0);
+  gtk_widget_set_margin_bottom(v->conteudo, 0);
+  gtk_widget_set_halign(v->conteudo, GTK_ALIGN_FILL);
+  GtkBox* col = GTK_BOX(v->antes);
+  switch (f) {
+  case Forma::vazia:
+    break;
+  case Forma::parada: {
+    gtk_widget_set_margin_start(v->conteudo, 12);
+    GtkWidget* l = rotulo(t("O modelo parou sem executar. Toque em Continuar para tentar novamente."), nullptr,
+                          "aviso-de-parada");
+    gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+    gtk_box_pack_start(col, l, FALSE, FALSE, 0);
+    GtkWidget* b = gtk_button_new_with_label(t("Continuar"));
+    gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name("media-playback-start-symbolic", GTK_ICON_SIZE_BUTTON));
+    gtk_button_set_always_show_image(GTK_BUTTON(b), TRUE);
+    gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+    gtk_widget_set_halign(b, GTK_ALIGN_START);
+    gtk_widget_set_name(b, "continuar-sem-acao");
+    g_object_set_data(G_OBJECT(b), "codigo", const_cast<char*>("continuar_sem_acao"));
+    g_signal_connect(b, "clicked", G_CALLBACK(aoClicarCodigo), v);
+    gtk_box_pack_start(col, b, FALSE, FALSE, 0);
+    break;
+  }
+  case Forma::resumo: {
+    GtkWidget* ex = gtk_expander_new(t("conversa compactada"));
+    gtk_widget_set_name(ex, "resumo-da-conversa");
+    adicionarClasse(ex, "resumo-da-conversa");
+    gtk_widget_set_halign(ex, GTK_ALIGN_CENTER);
+    GtkWidget* l = rotulo(m.text(), "dim-label");
+    gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+    gtk_label_set_selectable(GTK_LABEL(l), TRUE);
+    gtk_container_add(GTK_CONTAINER(ex), l);
+    gtk_box_pack_start(col, ex, FALSE, FALSE, 0);
+    break;
+  }
+  case Forma::internet:
+    gtk_widget_set_margin_start(v->conteudo, 12);
+    gtk_widget_set_margin_end(v->conteudo, 12);
+    gtk_box_pack_start(col, cartaoDeInternet(v, *m.error == "internet_indisponivel"), FALSE, FALSE, 0);
+    break;
+  case Forma::avisoCompartilhado:
+    if (!base::aparar(m.text()).empty()) {
+      GtkWidget* aviso = rotulo(m.text(), "aviso-compartilhado", "aviso-compartilhado");
+      gtk_label_set_justify(GTK_LABEL(aviso), GTK_JUSTIFY_CENTER);
+      gtk_label_set_line_wrap(GTK_LABEL(aviso), TRUE);
+      gtk_widget_set_halign(aviso, GTK_ALIGN_CENTER);
+      gtk_widget_set_margin_top(aviso, 6);
+      gtk_widget_set_margin_bottom(aviso, 6);
+      gtk_box_pack_start(col, aviso, FALSE, FALSE, 0);
+    }
+    break;
+  case Forma::compartilhada:
+    construirCompartilhada(v, m, e, publico);
+    break;
+  case Forma::usuario:
+    construirUsuario(v, m, publico);
+    break;
+  case Forma::resposta:
+    construirResposta(v, m, e, publico, aoVivo);
+    break;
+  }
+  // The body shows itself; a show of the whole tree would walk every piece.
+  gtk_widget_show_all(v->antes);
+  gtk_widget_show_all(v->depois);
+  for (GtkWidget* w : {v->conteudo, v->corpo}) gtk_widget_show(w);
+  if (v->espaco) gtk_widget_show(v->espaco);
+}
+
+} // namespace
+
+GtkWidget* MessageView(AppState& estado, const EntradasDaMensagem& entradas) {
+  instalarEstiloDaMensagem();
+  auto* v = new Vista;
+  v->estado = &estado;
+  v->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(v->raiz, "message_view");
+  v->conteudo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(v->conteudo, "mensagem");
+  v->antes = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  v->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  v->depois = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  for (GtkWidget* w : {v->antes, v->corpo, v->depois}) gtk_box_pack_start(GTK_BOX(v->conteudo), w, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(v->raiz), v->conteudo, TRUE, TRUE, 0);
+  g_object_set_data_full(G_OBJECT(v->raiz), "message-view", v, [](gpointer d) { delete static_cast<Vista*>(d); });
+  atualizarMessageView(v->raiz, entradas);
+  gtk_widget_show(v->raiz);
+  return v->raiz;
+}
+
+void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
+  Vista* v = de(vista);
+  if (!v || !e.message) return;
+  const Message& m = *e.message;
+  if (m.id() != v->id && v->espaco) {
+    limpar(v->corpo);
+    v->espaco = v->resposta = nullptr;
+    v->assinatura.clear();
+  }
+  v->id = m.id();
+  v->aoAgir = e.aoAgir;
+  v->aoParar = e.aoParar;
+  const std::string& publico = v->publico.de(m.text());
+  const bool aoVivo = respostaEstaVisualmenteEmStreaming(m, e.transmitindo);
+  const Forma f = formaDe(m, publico, temSalaDe(*v->estado, m));
+  if (f == Forma::usuario) {
+    v->textoParaCopiar = publico;
+  } else if (!aoVivo) {
+    v->textoParaCopiar = textoPublicoDoModelo(e.textoDaResposta.value_or(m.text()));
+  }
+  const std::string assinatura = assinaturaDe(m, e, f, aoVivo, publico.empty(), *v->estado);
+  if (assinatura != v->assinatura) {
+    v->assinatura = assinatura;
+    construir(v, m, e, f, publico, aoVivo);
+  } else if (v->resposta && (f == Forma::resposta || f == Forma::compartilhada)) {
+    atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo), publico);
+  }
+  if (v->estadoVivo) atualizarEstadoDaResposta(v->estadoVivo, entradasDoEstado(*v->estado, m, publico));
 }
 
 bool mensagemTemEstadoVisualFinal(const Message& m) {
-  return m.status == "completed" || m.status == "failed" || m.status == "cancelled";
+  if (m.status == "completed" || m.status == "failed" || m.status == "cancelled") return true;
+  return m.execucao && m.execucao->etapa == "concluida";
 }
 
 bool respostaEstaVisualmenteEmStreaming(const Message& m, bool transmitindo) {
-  return transmitindo && m.role == "assistant" && !mensagemTemEstadoVisualFinal(m);
+  return transmitindo && m.role == "assistant" && m.status != "blocked" && !mensagemTemEstadoVisualFinal(m);
 }
 
 } // namespace zerezi

@@ -1,0 +1,420 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <map>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "app/estado/app_state.hpp"
+#include "core/markdown/documento_markdown.hpp"
+#include "data/registros/message.hpp"
+#include "equipe/equipe_estado.hpp"
+#include "sync/zu_registros.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/fakes/provedor_de_ia.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/mensagem/message_view.hpp"
+#include "ui/mensagem/texto_assentado.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using teste::achar;
+using teste::textoDe;
+
+namespace {
+
+std::string textoDaVista(GtkWidget* w) {
+  if (!w || !GTK_IS_TEXT_VIEW(w)) return textoDe(w);
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+  GtkTextIter a, z;
+  gtk_text_buffer_get_bounds(b, &a, &z);
+  char* s = gtk_text_buffer_get_text(b, &a, &z, FALSE);
+  std::string r = s;
+  g_free(s);
+  return r;
+}
+
+// Every text the view shows, labels and text views, in widget order.
+std::string todoOTexto(GtkWidget* raiz) {
+  std::string r;
+  for (GtkWidget* w : teste::todos(raiz, [](GtkWidget* w) { return GTK_IS_LABEL(w) || GTK_IS_TEXT_VIEW(w); }))
+    r += textoDaVista(w) + "\n";
+  return r;
+}
+
+struct VistaDaMensagem : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 700, 500);
+    caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(janela), caixa);
+    gtk_widget_show_all(janela);
+  }
+  void TearDown() override {
+    gtk_widget_destroy(janela);
+    teste::girar(10ms);
+    teste::EstadoTeste::TearDown();
+  }
+  Message mensagem(const std::string& papel, const std::string& texto, const std::string& status = "completed") {
+    Message m("m" + std::to_string(++n), "c1", papel, {ContentPart::text(texto)}, 1000, 46000);
+    m.status = status;
+    return m;
+  }
+  EntradasDaMensagem entradas(const Message& m) {
+    EntradasDaMensagem e;
+    e.message = &m;
+    e.aoAgir = [this](const std::string& c) { codigos.push_back(c); };
+    return e;
+  }
+  GtkWidget* mostrar(const EntradasDaMensagem& e) {
+    GtkWidget* v = MessageView(*estado, e);
+    gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
+    teste::girar(5ms);
+    return v;
+  }
+  void clicar(GtkWidget* raiz, const std::string& nome) {
+    GtkWidget* b = achar(raiz, nome);
+    ASSERT_NE(b, nullptr) << nome;
+    gtk_button_clicked(GTK_BUTTON(b));
+  }
+
+  GtkWidget* janela = nullptr;
+  GtkWidget* caixa = nullptr;
+  std::vector<std::string> codigos;
+  int n = 0;
+};
+
+TEST_F(VistaDaMensagem, UmaMensagemDeCadaPapel) {
+  Message usuario = mensagem("user", "Olá, tudo bem?");
+  GtkWidget* u = mostrar(entradas(usuario));
+  EXPECT_EQ(textoDe(achar(u, "bolha-do-usuario")), "Olá, tudo bem?");
+  EXPECT_NE(achar(u, "editar-mensagem"), nullptr);
+  clicar(u, "editar-mensagem");
+
+  Message naFila = mensagem("user", "depois", "queued");
+  GtkWidget* f = mostrar(entradas(naFila));
+  EXPECT_NE(achar(f, "copiar-mensagem"), nullptr);
+  EXPECT_EQ(achar(f, "editar-mensagem"), nullptr);
+  EXPECT_EQ(achar(f, "mais-da-mensagem"), nullptr);
+
+  Message interna = mensagem("user", "<zerezi_contexto_interno tipo=\"x\">\nsegredo\n</zerezi_contexto_interno>");
+  GtkWidget* i = mostrar(entradas(interna));
+  EXPECT_EQ(achar(i, "bolha-do-usuario"), nullptr);
+  EXPECT_EQ(todoOTexto(i).find("segredo"), std::string::npos);
+
+  Message resposta = mensagem("assistant", "**Pronto**: feito.");
+  GtkWidget* r = mostrar(entradas(resposta));
+  EXPECT_EQ(textoDe(achar(r, "modelo-da-mensagem")), "Assistente");
+  EXPECT_NE(todoOTexto(r).find("Pronto: feito."), std::string::npos);
+  EXPECT_NE(achar(r, "gostei"), nullptr);
+  EXPECT_NE(textoDe(achar(r, "meta-da-mensagem")).find(" · em 45.0s"), std::string::npos);
+  EXPECT_NE(achar(r, "conteudo-" + resposta.id()), nullptr);
+  clicar(r, "regenerar");
+
+  Message cancelada = mensagem("assistant", "meio", "cancelled");
+  GtkWidget* c = mostrar(entradas(cancelada));
+  EXPECT_NE(achar(c, "interrompido"), nullptr);
+  EXPECT_EQ(achar(c, "gostei"), nullptr);
+  EXPECT_NE(achar(c, "regenerar"), nullptr);
+
+  Message falhou = mensagem("assistant", "", "failed");
+  falhou.error = "";
+  GtkWidget* fa = mostrar(entradas(falhou));
+  EXPECT_EQ(textoDe(achar(fa, "texto-da-falha")), estado->erroParaTela(falhou.error));
+
+  Message sistema = mensagem("system", "aviso do sistema");
+  GtkWidget* s = mostrar(entradas(sistema));
+  EXPECT_EQ(textoDe(achar(s, "modelo-da-mensagem")), "Assistente");
+
+  Message bloqueada = mensagem("system", "", "blocked");
+  bloqueada.error = "internet_indisponivel";
+  clicar(mostrar(entradas(bloqueada)), "botao-internet");
+  bloqueada.error = "internet_desligada";
+  clicar(mostrar(entradas(bloqueada)), "botao-internet");
+
+  Message resumo = mensagem("summary", "o que houve antes");
+  EXPECT_NE(achar(mostrar(entradas(resumo)), "resumo-da-conversa"), nullptr);
+
+  Message parada = mensagem("assistant", "texto que não aparece");
+  parada.execucao = ExecucaoDaTarefa{};
+  parada.execucao->etapa = "aguardando_continuacao";
+  GtkWidget* p = mostrar(entradas(parada));
+  EXPECT_EQ(todoOTexto(p).find("texto que não aparece"), std::string::npos);
+  clicar(p, "continuar-sem-acao");
+
+  EXPECT_EQ(codigos, (std::vector<std::string>{"edit", "regenerate", "configurar_internet", "ativar_internet",
+                                                "continuar_sem_acao"}));
+}
+
+std::string respostaLonga() {
+  std::string s;
+  for (int i = 0; i < 40; ++i) {
+    s += "Parágrafo " + std::to_string(i) + " com [um link](https://exemplo.com/" + std::to_string(i) +
+         ") e texto bastante para encher a linha.\n\n";
+    if (i % 10 == 5) s += "| a | b |\n|---|---|\n| " + std::to_string(i) + " | x |\n\n";
+    if (i % 10 == 8) s += "```python\nprint(" + std::to_string(i) + ")\n```\n\n";
+  }
+  return s;
+}
+
+// While the answer streams only its tail is parsed and drawn again: the
+// header, every settled piece and the widgets inside it stay the same
+// objects, and each update parses one piece at most besides the tail.
+TEST_F(VistaDaMensagem, RespostaAoVivoSoMudaACauda) {
+  const std::string tudo = respostaLonga();
+  Message m = mensagem("assistant", "", "streaming");
+  EntradasDaMensagem e = entradas(m);
+  e.transmitindo = true;
+  GtkWidget* v = mostrar(e);
+  GtkWidget* cabecalho = achar(v, "cabecalho-da-resposta");
+  ASSERT_NE(cabecalho, nullptr);
+  EXPECT_NE(achar(v, "resposta-em-andamento"), nullptr);
+  EXPECT_EQ(textoDe(achar(v, "frase-do-estado")), "lendo sua mensagem...");
+  GtkWidget* estadoVivo = achar(v, "estado-da-resposta");
+  GtkWidget* corpo = nullptr;
+  std::map<std::string, GtkWidget*> pedacosVistos;
+  std::size_t atualizacoes = 0;
+  const std::size_t analisesAntes = markdown::contagemDeAnalises();
+  for (std::size_t fim = 16; fim < tudo.size(); fim += 16) {
+    m.parts = {ContentPart::text(tudo.substr(0, fim))};
+    atualizarMessageView(v, e);
+    ++atualizacoes;
+    if (!corpo) {
+      corpo = achar(v, "resposta-transmitida");
+      if (corpo) definirSemAnimacaoDaResposta(corpo, true);
+    }
+    ASSERT_EQ(achar(v, "cabecalho-da-resposta"), cabecalho);
+    ASSERT_EQ(achar(v, "estado-da-resposta"), estadoVivo);
+    ASSERT_EQ(textoDe(achar(v, "frase-do-estado")), "digitando...");
+    for (auto& [chave, w] : pedacosVistos) ASSERT_EQ(achar(v, chave), w) << chave << " at " << fim;
+    for (int i = 0;; ++i) {
+      const std::string chave = "markdown:" + m.id() + ":resposta:assentado-" + std::to_string(i) + ":false:false";
+      GtkWidget* w = achar(v, chave);
+      if (!w) break;
+      pedacosVistos.emplace(chave, w);
+    }
+  }
+  ASSERT_NE(corpo, nullptr);
+  EXPECT_GE(pedacosVistos.size(), 20u);
+  const std::size_t analises = markdown::contagemDeAnalises() - analisesAntes;
+  EXPECT_LE(analises, atualizacoes + pedacosVistos.size());
+  EXPECT_EQ(achar(v, "acoes-da-mensagem"), nullptr);
+
+  // The end of the stream: the actions row comes, the settled pieces stay.
+  m.parts = {ContentPart::text(tudo)};
+  m.status = "completed";
+  atualizarMessageView(v, e);
+  EXPECT_NE(achar(v, "acoes-da-mensagem"), nullptr);
+  EXPECT_EQ(achar(v, "resposta-em-andamento"), nullptr);
+  EXPECT_EQ(achar(v, "estado-da-resposta"), nullptr);
+  for (auto& [chave, w] : pedacosVistos) EXPECT_EQ(achar(v, chave), w) << chave;
+  const std::string mostrado = todoOTexto(v);
+  EXPECT_NE(mostrado.find("Parágrafo 39 com um link e texto"), std::string::npos);
+  EXPECT_EQ(mostrado.find("](https://"), std::string::npos);
+  EXPECT_EQ(teste::todos(v, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "visualizar-tabela-chat"; }).size(),
+            4u);
+  EXPECT_EQ(achar(v, "codigo-em-transmissao"), nullptr);
+
+  // Drawn again with the same text, nothing is parsed again.
+  const std::size_t depois = markdown::contagemDeAnalises();
+  atualizarMessageView(v, e);
+  EXPECT_EQ(markdown::contagemDeAnalises(), depois);
+}
+
+TEST_F(VistaDaMensagem, RevelacaoSuaveEDesligadaPelaPlataforma) {
+  EntradasDaResposta e;
+  e.identidade = "m1:resposta";
+  e.transmitindo = true;
+  e.texto = std::string(3000, 'a');
+  GtkWidget* r = RespostaTransmitida(e);
+  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  EXPECT_TRUE(respostaRevelando(r));
+  teste::girar(100ms);
+  const std::size_t parcial = todoOTexto(r).size();
+  EXPECT_GT(parcial, 1u);
+  EXPECT_LT(parcial, 3000u);
+  // A shorter text for the same answer is a step back: nothing is lost.
+  e.texto = std::string(10, 'a');
+  atualizarRespostaTransmitida(r, e);
+  definirSemAnimacaoDaResposta(r, true);
+  EXPECT_FALSE(respostaRevelando(r));
+  EXPECT_NE(todoOTexto(r).find(std::string(3000, 'a')), std::string::npos);
+}
+
+TEST_F(VistaDaMensagem, ImagemDaWebSoDepoisDoPedido) {
+  fakes::ProvedorDeIa servidor;
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 4, 4);
+  gdk_pixbuf_fill(p, 0xff0000ff);
+  gchar* png = nullptr;
+  gsize tamanho = 0;
+  ASSERT_TRUE(gdk_pixbuf_save_to_buffer(p, &png, &tamanho, "png", nullptr, nullptr));
+  g_object_unref(p);
+  auto roteiro = fakes::RoteiroDaResposta::inteira(200, std::string(png, tamanho));
+  roteiro.cabecalhos = {{"Content-Type", "image/png"}};
+  g_free(png);
+  servidor.responder("GET", "/a.png", roteiro);
+
+  Message m = mensagem("assistant", "Veja ![gráfico](" + servidor.endereco() + "/a.png) e ![senha](/etc/passwd)");
+  GtkWidget* v = mostrar(entradas(m));
+  teste::girar(100ms);
+  EXPECT_TRUE(servidor.pedidos().empty());
+  EXPECT_EQ(textoDe(achar(v, "imagem-externa-host")).find("127.0.0.1") != std::string::npos, true);
+  EXPECT_NE(achar(v, "imagem-recusada"), nullptr);
+  EXPECT_EQ(achar(v, "imagem-da-resposta"), nullptr);
+  clicar(v, "carregar-imagem");
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(v, "imagem-da-resposta") != nullptr; }));
+  EXPECT_EQ(servidor.pedidos().size(), 1u);
+}
+
+TEST_F(VistaDaMensagem, MenuDoTextoTrazAsAcoesDaMensagem) {
+  Message m = mensagem("assistant", "Um texto para citar.");
+  GtkWidget* v = mostrar(entradas(m));
+  GtkWidget* texto = achar(v, "texto-da-resposta");
+  ASSERT_NE(texto, nullptr);
+  GtkWidget* menu = gtk_menu_new();
+  g_object_ref_sink(menu);
+  g_signal_emit_by_name(texto, "populate-popup", menu);
+  gtk_menu_item_activate(GTK_MENU_ITEM(achar(menu, "selecao-citar")));
+  gtk_menu_item_activate(GTK_MENU_ITEM(achar(menu, "selecao-criar-tarefa")));
+  gtk_widget_destroy(menu);
+  g_object_unref(menu);
+  EXPECT_EQ(codigos, (std::vector<std::string>{"citar", "criar_tarefa"}));
+}
+
+TEST_F(VistaDaMensagem, RespostaVisualDeVariasMensagens) {
+  Message primeira = mensagem("assistant", "um");
+  Message meio = mensagem("assistant", "dois");
+  Message ultima = mensagem("assistant", "três");
+  EntradasDaMensagem a = entradas(primeira), b = entradas(meio), c = entradas(ultima);
+  a.fechaResposta = b.fechaResposta = false;
+  b.continuaResposta = c.continuaResposta = true;
+  c.textoDaResposta = "um\n\ndois\n\ntrês";
+  GtkWidget* va = mostrar(a);
+  GtkWidget* vb = mostrar(b);
+  GtkWidget* vc = mostrar(c);
+  EXPECT_NE(achar(va, "cabecalho-da-resposta"), nullptr);
+  EXPECT_EQ(achar(vb, "cabecalho-da-resposta"), nullptr);
+  EXPECT_EQ(achar(vc, "cabecalho-da-resposta"), nullptr);
+  EXPECT_EQ(achar(va, "acoes-da-mensagem"), nullptr);
+  EXPECT_EQ(achar(vb, "acoes-da-mensagem"), nullptr);
+  clicar(vc, "copiar-mensagem");
+  char* copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  ASSERT_NE(copiado, nullptr);
+  EXPECT_STREQ(copiado, "um\n\ndois\n\ntrês");
+  g_free(copiado);
+}
+
+TEST_F(VistaDaMensagem, BlocosDeTextoIguaisSalvamComSuaOcorrencia) {
+  std::vector<std::tuple<std::string, std::string, int>> salvos;
+  EntradasDaResposta e;
+  e.identidade = "m9:resposta";
+  e.texto = "```text\nigual\n```\n\nmeio\n\n```text\nigual\n```";
+  e.aoSalvarTextoEditavel = [&](std::string antes, std::string novo, int i) -> base::Tarefa<bool> {
+    salvos.emplace_back(antes, novo, i);
+    co_return true;
+  };
+  GtkWidget* r = RespostaTransmitida(e);
+  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  auto blocos = teste::todos(r, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; });
+  ASSERT_EQ(blocos.size(), 2u);
+  EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(blocos[0]), "chave")), "texto-editavel:m9:resposta:0");
+  EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(blocos[1]), "chave")), "texto-editavel:m9:resposta:1");
+  clicar(blocos[1], "editar-bloco-texto");
+  GtkWidget* campo = achar(blocos[1], "campo-bloco-texto");
+  ASSERT_NE(campo, nullptr);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo)), "outro", -1);
+  clicar(blocos[1], "salvar-bloco-texto");
+  ASSERT_TRUE(teste::esperarAte([&] { return !salvos.empty(); }));
+  EXPECT_EQ(salvos[0], std::make_tuple(std::string("igual"), std::string("outro"), 1));
+  ASSERT_TRUE(teste::esperarAte([&] { return textoDe(achar(blocos[1], "texto-bloco-texto")) == "outro"; }));
+  EXPECT_TRUE(gtk_widget_get_sensitive(achar(blocos[1], "desfazer-bloco-texto")));
+  EXPECT_FALSE(gtk_widget_get_sensitive(achar(blocos[1], "refazer-bloco-texto")));
+}
+
+TEST_F(VistaDaMensagem, NovaIdentidadeRecomecaARevelacao) {
+  std::string longo;
+  for (int i = 0; i < 20; ++i) longo += "Linha de texto número " + std::to_string(i) + " com bastante conteúdo aqui.\n\n";
+  EntradasDaResposta e;
+  e.identidade = "m1:resposta";
+  e.texto = longo;
+  GtkWidget* r = RespostaTransmitida(e);
+  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  EXPECT_NE(todoOTexto(r).find("número 19"), std::string::npos);
+  e.identidade = "m2:resposta";
+  e.transmitindo = true;
+  e.texto = "novo começo";
+  atualizarRespostaTransmitida(r, e);
+  EXPECT_EQ(todoOTexto(r).find("número"), std::string::npos);
+  EXPECT_TRUE(respostaRevelando(r));
+  ASSERT_TRUE(teste::esperarAte([&] { return todoOTexto(r).find("novo começo") != std::string::npos; }));
+}
+
+TEST_F(VistaDaMensagem, RecusaDaContaDizQuandoACotaVolta) {
+  Message m = mensagem("assistant", "", "failed");
+  m.error = "daily_limit_reached: Você usou a cota de hoje. Ela volta amanhã.";
+  GtkWidget* v = mostrar(entradas(m));
+  GtkWidget* caminho = achar(v, "caminho-da-recusa");
+  ASSERT_NE(caminho, nullptr);
+  EXPECT_NE(todoOTexto(caminho).find("meia-noite"), std::string::npos);
+  m.error = "outra falha qualquer";
+  EXPECT_EQ(achar(mostrar(entradas(m)), "caminho-da-recusa"), nullptr);
+}
+
+TEST_F(VistaDaMensagem, MensagensDeUmChatCompartilhado) {
+  Message daAna = mensagem("user", "oi, time");
+  daAna.definirAutor({{"id", "u2"}, {"sid", "s1"}, {"nome", "Ana"}, {"encaminhada", true}});
+  GtkWidget* a = mostrar(entradas(daAna));
+  ASSERT_NE(achar(a, "mensagem-de-u2"), nullptr);
+  EXPECT_EQ(textoDe(achar(a, "autor-da-mensagem")), "Ana");
+  EXPECT_EQ(textoDe(achar(a, "texto-da-conversa")), "oi, time");
+  EXPECT_NE(todoOTexto(a).find("Encaminhada"), std::string::npos);
+  EXPECT_EQ(achar(a, "bolha-do-usuario"), nullptr);
+
+  Message aviso = mensagem("system", "Ana entrou na sala");
+  aviso.definirAutor({{"aviso", true}});
+  EXPECT_EQ(textoDe(achar(mostrar(entradas(aviso)), "aviso-compartilhado")), "Ana entrou na sala");
+
+  // A room without authors on its messages: someone, and the team's AI.
+  ZuAccount eu;
+  eu.id = "eu";
+  estado->conta = eu;
+  ChatCompartilhado& chat = ChatCompartilhado::instance();
+  chat.salas["c1"] = "sala-1";
+  Message semAutor = mensagem("user", "quem sou eu");
+  semAutor.error = "falhou";
+  GtkWidget* s = mostrar(entradas(semAutor));
+  EXPECT_EQ(textoDe(achar(s, "autor-da-mensagem")), "Alguém");
+  EXPECT_NE(achar(s, "falha-compartilhada"), nullptr);
+  Message daIa = mensagem("assistant", "", "streaming");
+  EntradasDaMensagem e = entradas(daIa);
+  e.transmitindo = true;
+  e.aoParar = [this] { codigos.push_back("parou"); };
+  GtkWidget* ia = mostrar(e);
+  EXPECT_EQ(textoDe(achar(ia, "autor-da-mensagem")), "IA da equipe");
+  EXPECT_NE(achar(ia, "pontos-da-conversa"), nullptr);
+  clicar(ia, "parar-resposta");
+  daIa.parts = {ContentPart::text("**resposta** da IA")};
+  atualizarMessageView(ia, e);
+  EXPECT_TRUE(teste::esperarAte([&] { return todoOTexto(ia).find("resposta da IA") != std::string::npos; }));
+  chat.salas.erase("c1");
+  EXPECT_EQ(codigos, (std::vector<std::string>{"parou"}));
+}
+
+TEST_F(VistaDaMensagem, BlocoDeTextoSemAcaoDeSalvarSoCopia) {
+  Message m = mensagem("assistant", "Sugestão:\n\n```mensagem\nOi, Ana!\n```\n\n```js\nx()\n```");
+  GtkWidget* v = mostrar(entradas(m));
+  GtkWidget* bloco = achar(v, "bloco-texto-editavel");
+  ASSERT_NE(bloco, nullptr);
+  EXPECT_EQ(textoDe(achar(bloco, "texto-bloco-texto")), "Oi, Ana!");
+  EXPECT_NE(achar(bloco, "copiar-bloco-texto"), nullptr);
+  EXPECT_EQ(achar(bloco, "editar-bloco-texto"), nullptr);
+  EXPECT_EQ(achar(bloco, "desfazer-bloco-texto"), nullptr);
+  EXPECT_NE(achar(v, "bloco_de_codigo"), nullptr);
+}
+
+} // namespace
