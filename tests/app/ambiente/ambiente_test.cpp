@@ -104,7 +104,8 @@ TEST_F(AmbienteLocal, AcheCadaFerramentaPelaSuaVersao) {
 TEST_F(AmbienteLocal, UmaFerramentaQueNaoTerminaContaComoAusenteNoLimite) {
   ferramentasVariadas();
   ferramenta("gh", "/bin/sleep 30");
-  Ambiente ambiente({.limiteLocal = 300ms});
+  // Long enough for the quick tools on a loaded machine, far below the hung one.
+  Ambiente ambiente({.limiteLocal = 1500ms});
   const auto inicio = std::chrono::steady_clock::now();
   auto achados = sondar(ambiente);
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
