@@ -96,7 +96,8 @@ base::Tarefa<void> MotorDeTurnos::drenarPersistenciaPendente() {
   for (auto& [id, s] : sessoes) {
     if (s) s->cancelarTemporizadores();
   }
-  const auto prazo = std::chrono::steady_clock::now() + 10s;
+  // 10 s unless a test shortens it; the shutdown has waited as long already.
+  const auto prazo = std::chrono::steady_clock::now() + app().esperaDasSessoesNoEncerramento;
   for (;;) {
     bool andando = posResposta_.emAndamento() > 0;
     for (const auto& [id, s] : sessoes) andando = andando || (s && (s->gerando || s->finalizando));
