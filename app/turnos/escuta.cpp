@@ -68,12 +68,12 @@ bool soEspacos(std::string_view s) {
 // Length of the visible text without its trailing blanks, in UTF-16 units.
 std::int64_t posicaoNoTexto(const std::string& visivel) {
   std::size_t fim = visivel.size();
-  while (fim > 0 && (visivel[fim - 1] == ' ' || visivel[fim - 1] == '\n' || visivel[fim - 1] == '\t' ||
-                     visivel[fim - 1] == '\r'))
+  while (fim > 0 &&
+         (visivel[fim - 1] == ' ' || visivel[fim - 1] == '\n' || visivel[fim - 1] == '\t' || visivel[fim - 1] == '\r'))
     --fim;
   std::size_t inicio = 0;
-  while (inicio < fim && (visivel[inicio] == ' ' || visivel[inicio] == '\n' || visivel[inicio] == '\t' ||
-                          visivel[inicio] == '\r'))
+  while (inicio < fim &&
+         (visivel[inicio] == ' ' || visivel[inicio] == '\n' || visivel[inicio] == '\t' || visivel[inicio] == '\r'))
     ++inicio;
   return static_cast<std::int64_t>(base::comprimentoUtf16(std::string_view(visivel).substr(inicio, fim - inicio)));
 }
@@ -127,7 +127,8 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   sessao.fluxo = fim->corte;
   sessao.sinalPendente = [fim] { fim->completar(); };
   sessao.encerrarFerramentas = [] {};
-  sessao.cancelada = false;
+  // `cancelada` is left as the driver set it: a stop that came while the
+  // context was being built still counts.
   sessao.cortada = false;
   sessao.fechadaPeloGuarda = false;
 
@@ -147,7 +148,9 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
       fim->guarda = 0;
       if (fim->fechado || !s->ferramentasEmCurso.empty()) return;
       fim->pelaGuarda = true;
-      g_debug("[stream] %s entregou a resposta, mas não encerrou; fechando após silêncio do servidor", id.c_str());
+      g_debug("[stream] %s entregou a resposta, mas não encerrou; fechando "
+              "após silêncio do servidor",
+              id.c_str());
       fim->completar();
     });
   };
@@ -165,9 +168,9 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
         // clang-format on
         return;
       }
-      fim->falhar(std::make_exception_ptr(LlmException(
-          "A conexão parou de responder. O que já chegou está salvo — se a resposta terminou no servidor, ela volta "
-          "na sincronização.")));
+      fim->falhar(std::make_exception_ptr(LlmException("A conexão parou de responder. O que já chegou está "
+                                                       "salvo — se a resposta terminou no servidor, ela volta "
+                                                       "na sincronização.")));
     });
   };
 
@@ -331,7 +334,9 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
       c.ferramenta = f.ferramenta;
       c.rotulo = f.rotulo;
       c.ok = !fim->falha;
-      if (fim->falha) c.detalhe = t("A ferramenta foi iniciada, mas o resultado não chegou ao aplicativo.");
+      if (fim->falha)
+        c.detalhe = t("A ferramenta foi iniciada, mas o resultado não chegou "
+                      "ao aplicativo.");
       c.aposTexto = f.aposTexto;
       msg.acoes.emplace_back(std::move(c));
     }
@@ -339,10 +344,9 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
     co_await std::move(agora);
     if (descartada.cancelado()) throw base::TarefaCancelada();
   }
-  if (!fim->falha) {
-    _enfileirarPersistencia(sessao, msg);
-    _schedulePaint(sessao);
-  }
+  // The driver saves the message at once after this; generated media, once
+  // attached here, will want a save of their own.
+  if (!fim->falha) _schedulePaint(sessao);
   sessao.imagensEncontradas.clear();
   sessao.origensDasImagens.clear();
   sessao.ferramentasEmCurso.clear();

@@ -23,9 +23,9 @@ namespace zerezi {
 
 namespace {
 
-const char* const kContinuar =
-    "Continue exatamente de onde parou, sem repetir nada do que já escreveu e sem recomeçar. Se estava escrevendo "
-    "código ou arquivo, siga do caractere seguinte.";
+const char* const kContinuar = "Continue exatamente de onde parou, sem repetir nada do que já escreveu e "
+                               "sem recomeçar. Se estava escrevendo "
+                               "código ou arquivo, siga do caractere seguinte.";
 
 } // namespace
 
@@ -42,7 +42,8 @@ struct Turno {
   std::string modelo;
   std::vector<Message> guardadas;
   std::optional<Message> ultimaPergunta;
-  // The assistant message: owned by the session while it is live, then by `solta`.
+  // The assistant message: owned by the session while it is live, then by
+  // `solta`.
   Message* msg = nullptr;
   std::unique_ptr<Message> solta;
   bool mensagemGravada = false;
@@ -74,7 +75,9 @@ struct Turno {
   // False when the turn was refused with a failed message.
   base::Tarefa<bool> admitir() {
     if (motor.conversaSemMotor(&conversa)) {
-      auto r = recusar(t("A IA local está desligada. Escolha outro modelo no topo da conversa."), true);
+      auto r = recusar(t("A IA local está desligada. Escolha outro modelo no "
+                         "topo da conversa."),
+                       true);
       co_await std::move(r);
       co_return false;
     }
@@ -137,7 +140,8 @@ struct Turno {
     a.notifyListeners();
   }
 
-  // The system prompt of every route: the general one, the provider's and the conversation's.
+  // The system prompt of every route: the general one, the provider's and the
+  // conversation's.
   std::string systemPrompt() const {
     std::string r;
     for (const std::string& parte : {a.store.globalSystemPrompt(), perfil.systemPrompt, conversa.systemPrompt}) {
@@ -181,14 +185,18 @@ struct Turno {
         for (;;) {
           ++tentativas;
           bool denovo = false;
+          if (sessao->cancelada) break; // stopped before the stream began
           try {
-            EntradaDaEscuta e{conversa, ultimaPergunta ? ultimaPergunta->id() : std::string(), sistema, perfil,
-                              contexto,  modelo, chave, {}};
+            EntradaDaEscuta e{conversa, ultimaPergunta ? ultimaPergunta->id() : std::string(),
+                              sistema,  perfil,
+                              contexto, modelo,
+                              chave,    {}};
             auto escuta = motor._escutar(*sessao, std::move(e));
             co_await std::move(escuta);
             conferir();
             if (base::aparar(sessao->resposta).empty() && !sessao->cancelada) {
-              throw LlmException("resposta_vazia: o motor terminou sem escrever uma conclusão");
+              throw LlmException("resposta_vazia: o motor terminou sem "
+                                 "escrever uma conclusão");
             }
             if (sessao->cortada && !sessao->cancelada && continuacoes < 4) {
               ++continuacoes;
@@ -223,12 +231,11 @@ struct Turno {
       } catch (const LlmException& e) {
         credito = permiteTrocaAutomaticaPorCredito(e);
         if (credito) motivoAnterior = diagnosticarFalhaDoMotor(e).motivo;
-      } catch (...) {
-      }
+      } catch (...) {}
       if (!credito || !comReserva || i + 1 >= rotas.size() || sessao->cancelada) std::rethrow_exception(falhaDaRota);
       if (!sessao->resposta.empty() && sessao->resposta.back() != '\n') sessao->resposta += "\n\n";
-      sessao->raciocinio += std::string("\n↪ ") + t("Continuando automaticamente com outro motor") + ": " + modelo + " → " +
-                            rotas[i + 1].modelo + ".\n";
+      sessao->raciocinio += std::string("\n↪ ") + t("Continuando automaticamente com outro motor") + ": " + modelo +
+                            " → " + rotas[i + 1].modelo + ".\n";
       sessao->partesAtrasadas = true;
       MotorDeTurnos::_atualizarPartesVivas(*sessao);
     }
@@ -312,8 +319,7 @@ struct Turno {
     conferir();
 
     if (status != "completed") {
-      a._pausarFila(conversa.id(), status == "cancelled" ? MotivoDaParada::interrompida : MotivoDaParada::falhou,
-                    erro);
+      a._pausarFila(conversa.id(), status == "cancelled" ? MotivoDaParada::interrompida : MotivoDaParada::falhou, erro);
     }
     auto lista = a.refreshConversations();
     co_await std::move(lista);

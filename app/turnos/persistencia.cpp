@@ -35,16 +35,26 @@ void MotorDeTurnos::_agendarPersistenciaParcial(SessaoDeConversa& sessao) {
   });
 }
 
+namespace turnos {
+base::Tarefa<Linha> linhaFora(Message mensagem) {
+  // Named first: g++ 12 destroys a capturing lambda twice inside co_await.
+  auto codificar = [m = std::move(mensagem)] { return m.toRow(); };
+  Linha linha = co_await base::emTrabalhador(std::move(codificar));
+  co_return linha;
+}
+} // namespace turnos
+
 namespace {
 
 base::Tarefa<void> escreverCadeia(std::shared_ptr<CadeiaDeGravacoes> cadeia, Db& db, SessaoDeConversa* sessao,
                                   base::Cancelamento descartada) {
   cadeia->gravando = true;
   while (!cadeia->pendentes.empty()) {
-    Linha linha = std::move(cadeia->pendentes.front());
+    Message m = std::move(cadeia->pendentes.front());
     cadeia->pendentes.pop_front();
     try {
-      auto escrita = db.upsertMessageRow(std::move(linha));
+      auto linha = turnos::linhaFora(std::move(m));
+      auto escrita = db.upsertMessageRow(co_await std::move(linha));
       co_await std::move(escrita);
       if (!descartada.cancelado()) ++sessao->escritas;
     } catch (const base::TarefaCancelada&) {
@@ -67,7 +77,7 @@ void MotorDeTurnos::_enfileirarPersistencia(SessaoDeConversa& sessao, Message& m
   VigiaDeTravamento::instance().marcar("persistir");
   auto cadeia = sessao.gravacoes;
   if (cadeia->ociosa()) cadeia->vazia = Sinal();
-  cadeia->pendentes.push_back(mensagem.toRow());
+  cadeia->pendentes.push_back(mensagem);
   if (!cadeia->gravando) {
     gravacoes_.disparar(escreverCadeia(cadeia, app().db, &sessao, sessao.descartada), "gravar a resposta");
   }
@@ -85,7 +95,8 @@ base::Tarefa<void> MotorDeTurnos::_persistirMensagemAgora(SessaoDeConversa& sess
     const Sinal vazia = cadeia->vazia;
     co_await vazia.esperar();
   }
-  auto escrita = app().db.upsertMessage(mensagem);
+  auto linha = turnos::linhaFora(mensagem);
+  auto escrita = app().db.upsertMessageRow(co_await std::move(linha));
   co_await std::move(escrita);
   if (!descartada.cancelado()) ++sessao.escritas;
 }

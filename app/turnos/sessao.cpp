@@ -128,7 +128,8 @@ std::optional<std::pair<std::string, std::int64_t>> MotorDeTurnos::escrevendoAgo
   return a.current ? escrevendoAgoraDe(a.current->id()) : std::nullopt;
 }
 
-std::vector<std::pair<std::int64_t, std::string>> MotorDeTurnos::ferramentasIntercaladasDe(const std::string& id) const {
+std::vector<std::pair<std::int64_t, std::string>>
+MotorDeTurnos::ferramentasIntercaladasDe(const std::string& id) const {
   std::vector<std::pair<std::int64_t, std::string>> r;
   const auto* s = sessaoEm(sessoes, id);
   if (!ocupada(s)) return r;

@@ -6,7 +6,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
-#include "data/registros/linha.hpp"
+#include "data/registros/message.hpp"
 
 namespace zerezi {
 
@@ -22,9 +22,10 @@ private:
   base::Cancelamento t_;
 };
 
-// The pending writes of one session's live message, in request order.
+// The pending writes of one session's live message, in request order; each
+// keeps the message as it was when the write was asked for.
 struct CadeiaDeGravacoes {
-  std::deque<Linha> pendentes;
+  std::deque<Message> pendentes;
   bool gravando = false;
   // Given when the chain runs dry; a new one is made when it fills again.
   Sinal vazia;
@@ -47,6 +48,10 @@ inline constexpr const char* kParteIncompleta = "resposta_incompleta";
 
 // Yields once to the main loop, so that pending repaints and saves run.
 base::Tarefa<void> cederAoLaco();
+
+// The row of a message, encoded on a worker: a long answer's JSON would
+// hold the main loop.
+base::Tarefa<Linha> linhaFora(Message mensagem);
 
 } // namespace turnos
 } // namespace zerezi

@@ -86,7 +86,8 @@ struct Ambiente {
     g_setenv("XDG_DATA_HOME", raiz.c_str(), TRUE);
     const std::string app = raiz + "/zu.varnoque.varnoque_zu";
     std::filesystem::create_directories(app);
-    store = std::make_unique<Store>(std::make_unique<teste::CofreNaMemoria>(std::make_shared<teste::CofreNaMemoria::Estado>()));
+    store = std::make_unique<Store>(
+        std::make_unique<teste::CofreNaMemoria>(std::make_shared<teste::CofreNaMemoria::Estado>()));
     base::rodar(store->init(app + "/configuracoes.json"));
     db = std::make_unique<Db>();
     estado = std::make_unique<AppState>(*store, *db);
@@ -116,7 +117,15 @@ struct Sonda {
   std::function<bool()> fn;
   guint id = 0;
   explicit Sonda(std::function<bool()> f) : fn(std::move(f)) {
-    id = g_timeout_add(1, [](gpointer p) -> gboolean { return static_cast<Sonda*>(p)->fn() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE; }, this);
+    id = g_timeout_add(
+        1,
+        [](gpointer p) -> gboolean {
+          auto* s = static_cast<Sonda*>(p);
+          if (s->fn()) return G_SOURCE_CONTINUE;
+          s->id = 0;
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
   ~Sonda() {
     if (id) g_source_remove(id);
@@ -163,11 +172,16 @@ void fluxoLongo(std::size_t tamanho) {
   // CPU per delta in a quarter: deltas are alike, so bytes stand for them.
   const double porDelta = static_cast<double>(corpo.texto) / static_cast<double>(corpo.deltas);
   auto quarto = [&](double de, double ate) {
-    const auto a = std::find_if(amostras.begin(), amostras.end(), [&](const Amostra& s) { return s.bytes >= de * corpo.texto; });
-    const auto b = std::find_if(amostras.begin(), amostras.end(), [&](const Amostra& s) { return s.bytes >= ate * corpo.texto; });
+    const auto a =
+        std::find_if(amostras.begin(), amostras.end(), [&](const Amostra& s) { return s.bytes >= de * corpo.texto; });
+    const auto b =
+        std::find_if(amostras.begin(), amostras.end(), [&](const Amostra& s) { return s.bytes >= ate * corpo.texto; });
     if (a == amostras.end() || b == amostras.end() || b->bytes <= a->bytes) return 0.0;
     return (b->cpu - a->cpu) * 1000.0 / ((b->bytes - a->bytes) / porDelta);
   };
+  // The last write is the final save of the finished turn; the others are
+  // partial.
+  if (!escritas.empty()) escritas.pop_back();
   int maiorPorSegundo = 0;
   for (std::size_t i = 0; i < escritas.size(); ++i) {
     int n = 0;
@@ -175,18 +189,23 @@ void fluxoLongo(std::size_t tamanho) {
     maiorPorSegundo = std::max(maiorPorSegundo, n);
   }
   const auto msgs = base::rodar(amb.db->listMessages(id));
-  const bool inteira = !msgs.empty() && msgs.back().status == "completed" && msgs.back().text().size() + 1 >= corpo.texto;
+  const bool inteira =
+      !msgs.empty() && msgs.back().status == "completed" && msgs.back().text().size() + 1 >= corpo.texto;
 
-  std::printf("answer: %zu bytes in %zu deltas, %zu chunks; streamed in %.0f ms; stored whole: %s\n", corpo.texto,
-              corpo.deltas, corpo.pedacos.size(), ms(fim - inicio), inteira ? "yes" : "NO");
-  std::printf("main-thread CPU per delta: first quarter %.2f us, last quarter %.2f us\n", quarto(0.0, 0.25),
-              quarto(0.75, 1.0));
+  std::printf("answer: %zu bytes in %zu deltas, %zu chunks; streamed in %.0f "
+              "ms; stored whole: %s\n",
+              corpo.texto, corpo.deltas, corpo.pedacos.size(), ms(fim - inicio), inteira ? "yes" : "NO");
+  std::printf("main-thread CPU per delta: first quarter %.2f us, last quarter "
+              "%.2f us\n",
+              quarto(0.0, 0.25), quarto(0.75, 1.0));
   std::printf("longest main-loop gap while streaming: %.2f ms\n", maiorLacuna);
-  std::printf("writes of the live message: %zu in total, at most %d in any second (%.2f per second on average)\n",
+  std::printf("partial writes while streaming: %zu, at most %d in any second "
+              "(%.2f per second on average), then "
+              "one final save\n",
               escritas.size(), maiorPorSegundo, escritas.size() / std::max(0.001, ms(fim - inicio) / 1000.0));
 }
 
-// Watches, at high priority whenever the loop is idle, for the first text of one answer.
+// Watches, on every pass of the loop, for the first text of one answer.
 struct PrimeiroTexto {
   AppState* estado;
   std::string id;
@@ -195,8 +214,8 @@ struct PrimeiroTexto {
 
   static gboolean olhar(gpointer p) {
     auto& v = *static_cast<PrimeiroTexto*>(p);
-    auto it = v.estado->sessoes.find(v.id);
-    if (!v.ms_ && it != v.estado->sessoes.end() && !it->second->resposta.empty()) v.ms_ = ms(Relogio::now() - v.inicio);
+    const Message* viva = v.estado->respostaVivaDe(v.id);
+    if (!v.ms_ && viva && !viva->text().empty()) v.ms_ = ms(Relogio::now() - v.inicio);
     return G_SOURCE_CONTINUE;
   }
 };
@@ -210,11 +229,14 @@ void primeiroDelta() {
   for (int i = 0; i < 20; ++i) {
     PrimeiroTexto vigia{amb.estado.get(), amb.abrirNova(), Relogio::now(), std::nullopt};
     std::optional<double> aviso;
+    // The page draws the live answer, or the open list once the turn is over.
     auto ouvinte = amb.estado->adicionarOuvinte([&] {
       const Message* v = amb.estado->respostaVivaDe(vigia.id);
-      if (!aviso && v && !v->text().empty()) aviso = ms(Relogio::now() - vigia.inicio);
+      const bool naLista = !amb.estado->messages.empty() && amb.estado->messages.back().role == "assistant" &&
+                           !amb.estado->messages.back().text().empty();
+      if (!aviso && ((v && !v->text().empty()) || naLista)) aviso = ms(Relogio::now() - vigia.inicio);
     });
-    const guint sonda = g_idle_add_full(G_PRIORITY_HIGH, &PrimeiroTexto::olhar, &vigia, nullptr);
+    const guint sonda = g_idle_add_full(G_PRIORITY_DEFAULT, &PrimeiroTexto::olhar, &vigia, nullptr);
     vigia.inicio = Relogio::now();
     base::rodar(amb.estado->send("Oi", {}));
     g_source_remove(sonda);
@@ -227,14 +249,16 @@ void primeiroDelta() {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
   };
-  std::printf("send to first delta in the live answer text: median %.2f ms; to the first repaint showing it: median "
-              "%.2f ms (20 runs)\n",
+  std::printf("send to the first delta in the live message: median %.2f ms; to "
+              "the first notification after which "
+              "the page can draw it: median %.2f ms (20 runs)\n",
               mediana(aoTexto), mediana(aoAviso));
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::size_t kb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
   fluxoLongo(kb * 1024);
   primeiroDelta();

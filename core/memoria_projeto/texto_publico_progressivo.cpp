@@ -18,7 +18,8 @@ const std::string& fechamento() {
   return s;
 }
 
-// Length of the longest tail of `texto` that begins `marca` (and is shorter than it).
+// Length of the longest tail of `texto` that begins `marca` (and is shorter
+// than it).
 std::size_t comecoNoFim(std::string_view texto, std::string_view marca) {
   const std::size_t maximo = std::min(texto.size(), marca.size() - 1);
   for (std::size_t k = maximo; k > 0; --k) {

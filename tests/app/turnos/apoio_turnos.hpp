@@ -54,18 +54,16 @@ protected:
     std::vector<std::string> eventos;
     for (const auto& t : textos) eventos.push_back(fakes::formato::deltaOpenAi(t));
     if (fim) {
-      eventos.push_back(nlohmann::json{{"choices", {{{"index", 0}, {"delta", nlohmann::json::object()},
-                                                     {"finish_reason", motivo}}}}}
-                            .dump());
+      eventos.push_back(
+          nlohmann::json{{"choices", {{{"index", 0}, {"delta", nlohmann::json::object()}, {"finish_reason", motivo}}}}}
+              .dump());
     }
     auto r = fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(eventos, fim));
     r.parar = !fim;
     return r;
   }
 
-  std::vector<zerezi::Message> linhas(const std::string& conversa) {
-    return base::rodar(db->listMessages(conversa));
-  }
+  std::vector<zerezi::Message> linhas(const std::string& conversa) { return base::rodar(db->listMessages(conversa)); }
 
   // The roles and contents of the messages a request carried.
   static std::vector<std::pair<std::string, std::string>> historico(const fakes::PedidoAoProvedor& p) {

@@ -78,22 +78,34 @@ TEST_F(Cadencia, ABurstOfDeltasMakesOneRepaintPer60msAndOneWritePer250ms) {
 TEST_F(Cadencia, SilenceEndsTheStreamByWhatHadArrived) {
   struct Caso {
     const char* nome;
-    std::string corpo;       // SSE events sent, then silence
+    std::string corpo; // SSE events sent, then silence
     std::chrono::milliseconds antesDoFim;
     std::chrono::milliseconds ate;
     std::string status;
     std::string texto;
-    std::string erro;        // a piece of it; empty: none
+    std::string erro; // a piece of it; empty: none
     std::vector<std::string> incompleta;
   };
   const std::string texto = fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("Tudo dito.")}, false)[0];
   const std::string raciocinio =
       fakes::formato::sseOpenAi({R"({"choices":[{"index":0,"delta":{"reasoning_content":"pensando"}}]})"}, false)[0];
   const std::vector<Caso> casos = {
-      {"text then silence: the stall guard keeps it", texto, 44'999ms, 1ms, "completed", "Tudo dito.", "",
+      {"text then silence: the stall guard keeps it",
+       texto,
+       44'999ms,
+       1ms,
+       "completed",
+       "Tudo dito.",
+       "",
        {"silencio"}},
-      {"reasoning only: the silence limit fails it", raciocinio, 119'999ms, 1ms, "failed", "",
-       "A conexão parou de responder", {}},
+      {"reasoning only: the silence limit fails it",
+       raciocinio,
+       119'999ms,
+       1ms,
+       "failed",
+       "",
+       "A conexão parou de responder",
+       {}},
   };
   for (const auto& caso : casos) {
     auto c = gravarConversa("Nova conversa", 1000);
@@ -125,9 +137,7 @@ TEST_F(Cadencia, SilenceEndsTheStreamByWhatHadArrived) {
   }
 }
 
-std::string pastaDosTestes() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
+std::string pastaDosTestes() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
 
 TEST_F(Cadencia, AProcessKilledMidStreamLeavesItsLastSaveAndTheNextStartMarksIt) {
   auto c = gravarConversa("Nova conversa", 1000);

@@ -49,7 +49,8 @@ TEST_F(Turno, SendStoresTheQuestionAndTheProvidersExactAnswer) {
   EXPECT_EQ(nlohmann::json::parse(pedido.corpo)["model"], "m1");
   EXPECT_EQ(historico(pedido).back(), std::make_pair(std::string("user"), std::string("Qual é a capital?")));
 
-  // The open list ends as stored, the title comes from the question and the session is free.
+  // The open list ends as stored, the title comes from the question and the
+  // session is free.
   ASSERT_EQ(estado->messages.size(), 2u);
   EXPECT_EQ(estado->messages[1].status, "completed");
   EXPECT_EQ(estado->messages[1].text(), "Olá, mundo! ✓");
@@ -60,7 +61,8 @@ TEST_F(Turno, SendStoresTheQuestionAndTheProvidersExactAnswer) {
 
 TEST_F(Turno, TheNextTurnCarriesTheConversationsHistory) {
   auto c = abrir();
-  provedor.responderEmSequencia("POST", "/v1/chat/completions", {resposta({"Primeira resposta"}), resposta({"Segunda"})});
+  provedor.responderEmSequencia("POST", "/v1/chat/completions",
+                                {resposta({"Primeira resposta"}), resposta({"Segunda"})});
   base::rodar(estado->send("Primeira pergunta", {}));
   base::rodar(estado->send("Segunda pergunta", {}));
 
@@ -69,9 +71,9 @@ TEST_F(Turno, TheNextTurnCarriesTheConversationsHistory) {
   std::vector<std::pair<std::string, std::string>> conversa;
   for (auto& m : h)
     if (m.first != "system") conversa.push_back(m);
-  EXPECT_EQ(conversa, (std::vector<std::pair<std::string, std::string>>{{"user", "Primeira pergunta"},
-                                                                        {"assistant", "Primeira resposta"},
-                                                                        {"user", "Segunda pergunta"}}));
+  EXPECT_EQ(conversa,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"user", "Primeira pergunta"}, {"assistant", "Primeira resposta"}, {"user", "Segunda pergunta"}}));
   EXPECT_EQ(linhas(c.id()).size(), 4u);
 }
 
@@ -176,8 +178,8 @@ TEST_F(Turno, AnAnswerCutAtTheCeilingIsContinuedFourTimesThenMarkedIncomplete) {
   ASSERT_EQ(provedor.pedidos().size(), 5u);
   auto ultimo = historico(provedor.pedidos()[4]);
   ASSERT_GE(ultimo.size(), 2u);
-  EXPECT_EQ(ultimo[ultimo.size() - 2], std::make_pair(std::string("assistant"),
-                                                      std::string("parte1 parte2 parte3 parte4 ")));
+  EXPECT_EQ(ultimo[ultimo.size() - 2],
+            std::make_pair(std::string("assistant"), std::string("parte1 parte2 parte3 parte4 ")));
   EXPECT_EQ(ultimo.back().first, "user");
   EXPECT_EQ(ultimo.back().second.rfind("Continue exatamente de onde parou", 0), 0u);
 
@@ -210,6 +212,19 @@ TEST_F(Turno, StopMidStreamKeepsWhatArrivedAsCancelled) {
   EXPECT_EQ(r.status, "cancelled");
   EXPECT_EQ(r.text(), "Começo da resposta");
   EXPECT_TRUE(teste::esperarAte([&] { return provedor.desligadosPeloCliente() == 1; })) << "the stream was closed";
+}
+
+TEST_F(Turno, AStopWhileTheTurnPreparesIsNotLost) {
+  auto c = gravarConversa("Nova conversa", 1000);
+  provedor.responder("POST", "/v1/chat/completions", resposta({"não devia chegar"}));
+  // The provider's key is read after the context is built, before the stream
+  // starts.
+  cofre->aoLer = [&] { estado->stopEm(c.id()); };
+  base::rodar(estado->sendEm(c.id(), "Oi"));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(c.id()).size() == 2 && !ocupada(c.id()); }));
+  cofre->aoLer = nullptr;
+  EXPECT_EQ(linhas(c.id())[1].status, "cancelled");
+  EXPECT_TRUE(provedor.pedidos().empty());
 }
 
 TEST_F(Turno, ABusyConversationQueuesAndRunsTheQueueWhenFree) {
