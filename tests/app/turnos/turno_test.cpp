@@ -59,6 +59,82 @@ TEST_F(Turno, SendStoresTheQuestionAndTheProvidersExactAnswer) {
   EXPECT_EQ(estado->respostaVivaDe(c.id()), nullptr);
 }
 
+TEST_F(Turno, EveryKindOfProviderStreamsIntoTheAnswer) {
+  using fakes::formato::sseAnthropic;
+  using fakes::formato::sseGemini;
+  struct Caso {
+    zerezi::ProviderKind kind;
+    std::string base;    // after the fake's address
+    std::string caminho; // of the chat request
+    std::vector<std::string> corpo;
+    std::string modelo;
+  };
+  const std::vector<Caso> casos = {
+      {zerezi::ProviderKind::openai, "/local/v1", "/local/v1/chat/completions",
+       fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("Olá "), fakes::formato::deltaOpenAi("local")}),
+       "llama"},
+      {zerezi::ProviderKind::anthropic, "/v1/", "/v1/messages",
+       sseAnthropic({R"({"type":"message_start","message":{"usage":{"input_tokens":3}}})",
+                     R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})",
+                     R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Olá "}})",
+                     R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Claude"}})",
+                     R"({"type":"message_delta","delta":{"stop_reason":"end_turn"},"usage":{"output_tokens":2}})",
+                     R"({"type":"message_stop"})"}),
+       "claude-x"},
+      {zerezi::ProviderKind::gemini, "/v1beta/", "/v1beta/models/gemini-x:streamGenerateContent",
+       sseGemini({R"({"candidates":[{"content":{"parts":[{"text":"Olá "}]}}]})",
+                  R"({"candidates":[{"content":{"parts":[{"text":"Gemini"}]},"finishReason":"STOP"}]})"}),
+       "gemini-x"},
+  };
+  for (const auto& caso : casos) {
+    zerezi::ProviderProfile p("k" + caso.modelo);
+    p.kind = caso.kind;
+    p.baseUrl = provedor.endereco() + caso.base;
+    p.model = caso.modelo;
+    estado->providers.push_back(p);
+    base::rodar(store->writeKey(p.id(), "chave"));
+    auto c = gravarConversa("Nova conversa", 1000);
+    c.providerId = p.id();
+    base::rodar(db->upsertConversation(c));
+    provedor.responder("POST", caso.caminho, RoteiroDaResposta::emPedacos(caso.corpo));
+
+    base::rodar(estado->sendEm(c.id(), "Oi"));
+    ASSERT_TRUE(teste::esperarAte([&] { return linhas(c.id()).size() == 2 && !ocupada(c.id()); })) << caso.modelo;
+    const Message r = linhas(c.id())[1];
+    EXPECT_EQ(r.status, "completed") << caso.modelo << ": " << r.error.value_or("");
+    EXPECT_EQ(r.text().rfind("Olá ", 0), 0u) << caso.modelo << ": " << r.text();
+    EXPECT_EQ(r.model, caso.modelo);
+  }
+  EXPECT_EQ(provedor.pedidos().size(), casos.size());
+}
+
+TEST_F(Turno, ShutdownEndsARunningTurnAsCancelledWithItsText) {
+  auto c = abrir();
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Metade"}, false));
+  base::rodar(estado->send("Oi", {}, false, false));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    auto* v = estado->respostaVivaDe(c.id());
+    return v && v->text() == "Metade";
+  }));
+  base::rodar(estado->encerrar());
+  EXPECT_FALSE(estado->_algoAndando());
+  reabrir();
+  const Message r = linhas(c.id()).back();
+  EXPECT_EQ(r.status, "cancelled");
+  EXPECT_EQ(r.text(), "Metade");
+}
+
+TEST_F(Turno, SendWithoutAnOpenConversationStartsOne) {
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Bem-vindo"}));
+  ASSERT_FALSE(estado->current);
+  EXPECT_EQ(base::rodar(estado->send("Primeira vez", {})), ResultadoEnvio::enviado);
+  ASSERT_TRUE(estado->current);
+  auto ms = linhas(estado->current->id());
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(ms[1].text(), "Bem-vindo");
+  EXPECT_EQ(base::rodar(db->getConversation(estado->current->id()))->title, "Primeira vez");
+}
+
 TEST_F(Turno, TheNextTurnCarriesTheConversationsHistory) {
   auto c = abrir();
   provedor.responderEmSequencia("POST", "/v1/chat/completions",
@@ -257,7 +333,7 @@ TEST_F(Turno, AStoppedTurnLeavesItsQueueStopped) {
   auto c = abrir();
   provedor.responder("POST", "/v1/chat/completions", resposta({"Primeira"}, false));
   base::rodar(estado->send("Um", {}, false, false));
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->respostaVivaDe(c.id()) != nullptr; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 1u; }));
   EXPECT_EQ(base::rodar(estado->send("Dois", {})), ResultadoEnvio::enfileirado);
   estado->stop();
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(c.id()); }));
