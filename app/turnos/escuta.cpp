@@ -124,6 +124,16 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   auto fluxo = chatComFerramentas(std::move(args));
 
   auto fim = std::make_shared<FimDaEscuta>();
+  // However this frame ends (even destroyed while it waits), its timers go with it.
+  struct Desarmar {
+    RelogioDoTurno& relogio;
+    FimDaEscuta& fim;
+    ~Desarmar() {
+      if (fim.guarda) relogio.cancelar(fim.guarda);
+      if (fim.silencio) relogio.cancelar(fim.silencio);
+      fim.guarda = fim.silencio = 0;
+    }
+  } desarmar{relogio, *fim};
   sessao.fluxo = fim->corte;
   sessao.sinalPendente = [fim] { fim->completar(); };
   sessao.encerrarFerramentas = [] {};
