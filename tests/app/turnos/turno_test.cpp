@@ -71,8 +71,7 @@ TEST_F(Turno, EveryKindOfProviderStreamsIntoTheAnswer) {
   };
   const std::vector<Caso> casos = {
       {zerezi::ProviderKind::openai, "/local/v1", "/local/v1/chat/completions",
-       fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("Olá "), fakes::formato::deltaOpenAi("local")}),
-       "llama"},
+       fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("Olá "), fakes::formato::deltaOpenAi("local")}), "llama"},
       {zerezi::ProviderKind::anthropic, "/v1/", "/v1/messages",
        sseAnthropic({R"({"type":"message_start","message":{"usage":{"input_tokens":3}}})",
                      R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})",
@@ -133,6 +132,33 @@ TEST_F(Turno, SendWithoutAnOpenConversationStartsOne) {
   ASSERT_EQ(ms.size(), 2u);
   EXPECT_EQ(ms[1].text(), "Bem-vindo");
   EXPECT_EQ(base::rodar(db->getConversation(estado->current->id()))->title, "Primeira vez");
+}
+
+TEST_F(Turno, PrivateContextBlocksTheModelEchoesNeverReachTheAnswer) {
+  struct Caso {
+    std::vector<std::string> deltas;
+    std::string esperado;
+  };
+  const std::vector<Caso> casos = {
+      {{"Antes <zerezi_cont", "exto_interno tipo=\"x\">segredo</zerezi_conte", "xto_interno> depois"}, "Antes  depois"},
+      {{"<zerezi_contexto_interno tipo=\"y\">", "tudo privado", "</zerezi_contexto_interno>Só isto"}, "Só isto"},
+      {{"se a <", " b e c <"}, "se a < b e c <"},
+  };
+  for (const auto& caso : casos) {
+    auto c = gravarConversa("Nova conversa", 1000);
+    provedor.responder("POST", "/v1/chat/completions", resposta(caso.deltas));
+    bool vazou = false;
+    auto ouvinte = estado->adicionarOuvinte([&] {
+      if (const Message* v = estado->respostaVivaDe(c.id()))
+        vazou =
+            vazou || v->text().find("privado") != std::string::npos || v->text().find("segredo") != std::string::npos;
+    });
+    base::rodar(estado->sendEm(c.id(), "Oi"));
+    ASSERT_TRUE(teste::esperarAte([&] { return linhas(c.id()).size() == 2 && !ocupada(c.id()); }));
+    estado->removerOuvinte(ouvinte);
+    EXPECT_EQ(linhas(c.id())[1].text(), caso.esperado);
+    EXPECT_FALSE(vazou) << caso.esperado;
+  }
 }
 
 TEST_F(Turno, TheNextTurnCarriesTheConversationsHistory) {
