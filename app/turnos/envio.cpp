@@ -1,21 +1,171 @@
+// The door through which a person's message enters a conversation: refused,
+// queued, or stored as a user message that starts a turn.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <glib.h>
+
 #include "app/estado/app_state.hpp"
+#include "base/texto.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
-// Until the turn engine lands, nothing is taken.
-base::Tarefa<ResultadoEnvio> MotorDeTurnos::send(std::string, std::vector<ContentPart>, bool, bool) {
-  co_return ResultadoEnvio::indisponivel;
+namespace {
+
+constexpr std::size_t kTituloProvisorio = 48;
+
+struct Entrada {
+  std::int64_t geracaoDaConta = 0; // of the settings store, when the entry began
+  Conversation conversa;
+  std::string texto;
+  std::vector<ContentPart> anexos;
+  bool enfileirar = false;
+  bool aguardar = false;
+  bool aberta = false; // `send`: the open conversation, re-stored when missing
+};
+
+// Nothing is written for an account that changed while the entry waited.
+void conferirConta(const AppState& a, const Entrada& e) {
+  if (a.store.geracaoDaConta() != e.geracaoDaConta) throw ErroDeEstado(t("A conta mudou durante o envio."));
 }
 
-base::Tarefa<ResultadoEnvio> MotorDeTurnos::sendEm(std::string, std::string, std::vector<ContentPart>, bool, bool) {
-  co_return ResultadoEnvio::indisponivel;
+base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
+  const std::string id = e.conversa.id();
+  conferirConta(a, e);
+  const auto geracao = a.estadoFilas.geracao();
+  bool ocupada = a._conversaOcupada(id) || !a.filaDe(id).empty();
+  auto preparar = FilasDePrompts::prepararFilaCompartilhada(e.conversa);
+  co_await std::move(preparar);
+  // The queue state was reset under the entry.
+  if (geracao != a.estadoFilas.geracao()) co_return ResultadoEnvio::indisponivel;
+  ocupada = ocupada || a._conversaOcupada(id) || !a.filaDe(id).empty();
+  conferirConta(a, e);
+  if (e.enfileirar || ocupada) {
+    auto fila = a._enfileirar(e.conversa, e.texto, std::move(e.anexos));
+    co_return co_await std::move(fila);
+  }
+
+  if (e.aberta) {
+    auto existe = a.db.conversationExists(id);
+    const bool existia = co_await std::move(existe);
+    conferirConta(a, e);
+    if (!existia) {
+      g_debug("[envio] conversa %s nao estava no banco; regravando", id.c_str());
+      auto gravar = a.db.upsertConversation(e.conversa);
+      co_await std::move(gravar);
+    }
+  }
+  auto lidas = a.db.listMessages(id);
+  auto guardadas = co_await std::move(lidas);
+  conferirConta(a, e);
+  std::vector<ContentPart> partes;
+  if (!e.texto.empty()) partes.push_back(ContentPart::text(e.texto));
+  for (auto& p : e.anexos) partes.push_back(std::move(p));
+  Message pergunta(AppState::newId(), id, "user", std::move(partes), AppState::_instanteDepoisDe(guardadas),
+                   AppState::nowMs());
+  auto gravar = a.db.upsertMessage(pergunta);
+  co_await std::move(gravar);
+  if (e.aberta && a.current && a.current->id() == id) a.messages.push_back(pergunta);
+
+  auto titulo = a._tituloProvisorio(e.conversa, e.texto);
+  co_await std::move(titulo);
+  auto ler = a.db.getConversation(id);
+  if (auto c = co_await std::move(ler)) e.conversa = *c;
+  auto arquivar = a._arquivarLocalmente(e.conversa);
+  co_await std::move(arquivar);
+  a.notifyListeners();
+
+  auto turno = a._generate(e.conversa, pergunta, std::nullopt);
+  if (e.aguardar) {
+    co_await std::move(turno);
+  } else {
+    a._dispararTurno(std::move(turno), "turno da conversa");
+  }
+  co_return ResultadoEnvio::enviado;
 }
 
-std::optional<MotivoSemConversa> MotorDeTurnos::porQueNaoDaParaConversar() const { return std::nullopt; }
+} // namespace
+
+base::Tarefa<ResultadoEnvio> MotorDeTurnos::send(std::string texto, std::vector<ContentPart> anexos, bool enfileirar,
+                                                 bool aguardarConclusao) {
+  auto& a = app();
+  const std::int64_t conta = a.store.geracaoDaConta();
+  texto = base::aparar(texto);
+  if (texto.empty() && anexos.empty()) co_return ResultadoEnvio::vazio;
+  if (porQueNaoDaParaConversar()) co_return ResultadoEnvio::indisponivel;
+  if (!a.current) {
+    auto nova = a.newConversation({.reaproveitarVazia = false});
+    Conversation c = co_await std::move(nova);
+    if (!a.current || a.current->id() != c.id()) {
+      auto abrir = a.openConversation(c.id(), {.notify = false});
+      co_await std::move(abrir);
+    }
+    if (!a.current) co_return ResultadoEnvio::indisponivel;
+  }
+  Entrada e{conta, *a.current, std::move(texto), std::move(anexos), enfileirar, aguardarConclusao, true};
+  auto r = entrar(a, std::move(e));
+  co_return co_await std::move(r);
+}
+
+base::Tarefa<ResultadoEnvio> MotorDeTurnos::sendEm(std::string id, std::string texto, std::vector<ContentPart> anexos,
+                                                   bool enfileirar, bool aguardarConclusao) {
+  auto& a = app();
+  const std::int64_t conta = a.store.geracaoDaConta();
+  texto = base::aparar(texto);
+  if (texto.empty() && anexos.empty()) co_return ResultadoEnvio::vazio;
+  if (a.current && a.current->id() == id) {
+    auto r = send(std::move(texto), std::move(anexos), enfileirar, aguardarConclusao);
+    co_return co_await std::move(r);
+  }
+  auto ler = a.db.getConversation(id);
+  auto conversa = co_await std::move(ler);
+  if (!conversa) co_return ResultadoEnvio::vazio;
+  // Another conversation's turn is never waited for.
+  Entrada e{conta, *conversa, std::move(texto), std::move(anexos), enfileirar, false, false};
+  auto r = entrar(a, std::move(e));
+  co_return co_await std::move(r);
+}
+
+base::Tarefa<void> MotorDeTurnos::_tituloProvisorio(Conversation conversa, std::string texto) {
+  auto& a = app();
+  texto = base::aparar(texto);
+  if (!a.store.titulosAutomaticos() || conversa.title != "Nova conversa" || texto.empty()) co_return;
+  conversa.title =
+      base::comprimentoUtf16(texto) > kTituloProvisorio ? base::cortarUtf16(texto, kTituloProvisorio) + "..." : texto;
+  auto gravar = a.db.upsertConversation(conversa);
+  co_await std::move(gravar);
+  if (a.current && a.current->id() == conversa.id()) a.current->title = conversa.title;
+}
+
+std::optional<MotivoSemConversa> MotorDeTurnos::porQueNaoDaParaConversar() const {
+  const auto& a = app();
+  const ProviderProfile* ativo = a.activeProvider();
+  if (a.providers.empty() || !ativo) {
+    return MotivoSemConversa{t("Nenhum modelo configurado."), t("Escolha um provedor de IA para começar."),
+                             t("Configurar")};
+  }
+  if (ativo->presetId == "zerezi" && ativo->ziVidu && !a.conta) {
+    if (a.restaurandoConta) {
+      return MotivoSemConversa{t("Reconectando sua conta…"),
+                               t("Restaurando o login da última sessão. Aguarde um instante."), std::nullopt};
+    }
+    return MotivoSemConversa{t("Não conectado à sua conta Zerezi."),
+                             t("Entre na conta para o chat e o histórico voltarem."), t("Entrar")};
+  }
+  if (a.current && a.modoCodigoDe(&*a.current) && !a.current->zu && a.current->projeto.empty() && a.messages.empty()) {
+    return MotivoSemConversa{t("Escolha a pasta do projeto."),
+                             // clang-format off
+                             t("No modo código a IA mexe em arquivos — ela precisa saber onde. Pode ser uma pasta deste aparelho, de um servidor por SSH ou de outro aparelho seu."),
+                             // clang-format on
+                             t("Escolher pasta")};
+  }
+  return std::nullopt;
+}
 
 } // namespace zerezi

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/estado/familia.hpp"
@@ -23,6 +24,10 @@ class ContentPart;
 class Conversation;
 class Message;
 class ProviderProfile;
+class RelogioDoTurno;
+struct CadeiaDeGravacoes;
+struct EntradaDaEscuta;
+struct OutMessage;
 
 // The outcome of handing a message to a conversation.
 enum class ResultadoEnvio {
@@ -49,7 +54,23 @@ struct MotivoSemConversa {
   std::optional<std::string> acao; // none when it resolves by itself
 };
 
-// The live generation session of one conversation.
+// A tool call drawn inside the live answer, after `aposTexto` characters of
+// the visible text; `id` is "em-curso" for a file being written.
+struct FerramentaIntercalada {
+  std::int64_t aposTexto = 0;
+  std::string ferramenta;
+  std::string id;
+  std::string rotulo;
+};
+
+// An image the service announced during the turn.
+struct ImagemEncontrada {
+  bool sensivel = false;
+  std::string url;
+};
+
+// The live generation session of one conversation. Nothing of it is stored:
+// the assistant message in the database is the durable state of a turn.
 struct SessaoDeConversa {
   SessaoDeConversa();
   ~SessaoDeConversa();
@@ -59,22 +80,54 @@ struct SessaoDeConversa {
   bool gerando = false;
   bool finalizando = false;
   bool cancelada = false;
-  std::unique_ptr<Message> viva; // the answer being streamed, none when idle
+  // The live assistant message of the turn, none when idle. The screens read
+  // it through MotorDeTurnos::respostaVivaDe, which brings its parts up to date.
+  std::unique_ptr<Message> viva;
+  // The outcome of the last turn for the conversation list.
   std::optional<TrabalhoNaLista> ultimoDesfecho;
-  // GLib sources of the repaint and the partial-save timers; 0 when none.
+  // Timers of the repaint and the partial save (ids of `relogio`); 0 when none.
   unsigned int temporizadorDePintura = 0;
   unsigned int temporizadorDePersistencia = 0;
-  // Completes whoever waits for the turn's end.
+  // Ends the listener's wait for events (the turn then ends as it stands).
   std::function<void()> sinalPendente;
-  // Cancels the provider stream of the running turn.
+  // Cancels the listener's reading of the provider stream.
   std::optional<base::Cancelamento> fluxo;
   // Ends the tools the turn started, without waiting for them.
   std::function<void()> encerrarFerramentas;
-  // A partial save that is due; drained at shutdown.
+  // Unused by the turn engine; kept for callers that set it.
   std::function<base::Tarefa<void>()> persistenciaPendente;
+
+  std::optional<std::string> mensagemId;
+  // The answer text as the person sees it, and the reasoning, of the turn.
+  std::string resposta;
+  std::string raciocinio;
+  // The parts of `viva` lag behind `resposta` until the next repaint or save.
+  bool partesAtrasadas = false;
+  std::vector<std::string> ferramentasEmCurso;
+  std::vector<FerramentaIntercalada> intercaladas;
+  std::optional<std::pair<std::string, std::int64_t>> escrevendoAgora;
+  std::vector<ImagemEncontrada> imagensEncontradas;
+  std::map<std::string, std::pair<bool, std::string>> origensDasImagens; // url → (3D model, origin)
+  // The last answer stream stopped at the provider's output ceiling.
+  bool cortada = false;
+  // The last answer stream went silent after its text and was closed here.
+  bool fechadaPeloGuarda = false;
+  int rodadas = 0;
+  std::optional<std::int64_t> custoCentavos;
+  // Writes of the live message, one after the other.
+  std::shared_ptr<CadeiaDeGravacoes> gravacoes;
+  // How many times the live message reached the database.
+  std::int64_t escritas = 0;
+  // Cancelled when the session goes (conversation deleted, owner changed):
+  // a turn still running stops touching it.
+  base::Cancelamento descartada;
+  RelogioDoTurno* relogio = nullptr; // the system clock when none
 
   void cancelarTemporizadores();
 };
+
+// Why a conversation's prompt queue stopped.
+enum class MotivoDaParada { falhou, interrompida, desativada, reaberta };
 
 // The place of a conversation, for its MCP servers.
 enum class ContextoMcp { chat, projetoLocal, projetoRemoto };
@@ -115,7 +168,30 @@ public:
   // the turn of another one.
   base::Tarefa<ResultadoEnvio> sendEm(std::string id, std::string texto, std::vector<ContentPart> anexos = {},
                                       bool enfileirar = false, bool aguardarConclusao = true);
+
   std::optional<MotivoSemConversa> porQueNaoDaParaConversar() const;
+  base::Tarefa<void> _tituloProvisorio(Conversation conversa, std::string texto);
+
+  // ---- the turn ----
+  // Answers the conversation's last message: `mensagem` was just stored,
+  // `base` is answered again when there is none. Completes when the turn is over.
+  base::Tarefa<void> _generate(Conversation conversa, std::optional<Message> mensagem, std::optional<Message> base);
+  base::Tarefa<void> _generateInterna(Conversation conversa, std::optional<Message> mensagem, Message referencia);
+  // Starts a turn nobody waits for; it lives as long as the state.
+  void _dispararTurno(base::Tarefa<void> turno, std::string oque);
+  // One pass of an answer stream into the session's live message. Ends
+  // quietly when the stream ends, is stopped or goes silent after its text;
+  // raises the stream's failure otherwise.
+  base::Tarefa<void> _escutar(SessaoDeConversa& sessao, EntradaDaEscuta entrada);
+  // Ends a turn that failed before its answer began, with a failed message.
+  base::Tarefa<void> _failLast(Conversation conversa, std::string texto);
+  // Waits (about 10 s at most) until the conversation is free.
+  base::Tarefa<bool> _esperarRespostaEncerrar(std::string id);
+  // Runs a follow-up job of an answer, pending until it ends.
+  void _acompanharFinalizacaoPosResposta(base::Tarefa<void> job, std::string oque);
+  std::size_t posRespostaPendentes() const { return posResposta_.emAndamento(); }
+  // The timers of every turn; tests put their own.
+  RelogioDoTurno* relogio = nullptr;
 
   // ---- sessions ----
   // The open conversation streams.
@@ -123,7 +199,36 @@ public:
   void stop();
   void stopEm(const std::string& id, bool pararMissao = false);
   bool _conversaOcupada(const std::string& id) const;
-  // Runs every pending partial save now, for at most 10 s.
+  bool conversaGerando(const std::string& id) const;
+  bool _sessaoOcupada(const std::string& id) const;
+  SessaoDeConversa& _sessaoDe(const std::string& id);
+  SessaoDeConversa* _sessaoAtual() const;
+  std::optional<std::string> streamingMessageId() const;
+  // The first conversation, in the order sessions were made, that generates.
+  std::optional<std::string> streamingConversaId() const;
+  std::optional<std::string> mensagemEmStreamingDe(const std::string& id) const;
+  // The live message whatever the session's state; none without one.
+  const Message* mensagemViva(const std::string& id) const;
+  // The live answer, only while a turn generates or finishes: what the chat
+  // page draws. Cheap: the message is kept, never copied.
+  const Message* respostaVivaDe(const std::string& id) const;
+  std::optional<std::pair<std::string, std::int64_t>> escrevendoAgora() const;
+  std::optional<std::pair<std::string, std::int64_t>> escrevendoAgoraDe(const std::string& id) const;
+  std::vector<std::pair<std::int64_t, std::string>> ferramentasIntercaladas() const;
+  std::vector<std::pair<std::int64_t, std::string>> ferramentasIntercaladasDe(const std::string& id) const;
+  std::vector<std::string> nomesDeFerramentasEmCursoDe(const std::string& id) const;
+  // Ends the visible live state of a turn; gives back the live message.
+  std::unique_ptr<Message> _encerrarEstadoVisual(SessaoDeConversa& sessao);
+
+  // ---- repaint and saving ----
+  void _schedulePaint(SessaoDeConversa& sessao);
+  void _agendarPersistenciaParcial(SessaoDeConversa& sessao);
+  void _enfileirarPersistencia(SessaoDeConversa& sessao, Message& mensagem);
+  base::Tarefa<void> _persistirMensagemAgora(SessaoDeConversa& sessao, Message& mensagem);
+  void _cancelarTemporizadoresDaSessao(SessaoDeConversa& sessao);
+  // Brings the live message's parts up to the answer text.
+  static void _atualizarPartesVivas(SessaoDeConversa& sessao);
+  // Waits for running turns (10 s at most), then for every queued write.
   base::Tarefa<void> drenarPersistenciaPendente();
   MedidaDoTexto _medidaDoTexto(const Message& mensagem);
   // The largest token estimate of one message's text among the measured ones.
@@ -173,7 +278,13 @@ public:
   base::Tarefa<void> _adotarMcpsDaTelaLimpa(std::string id);
 
 private:
+  friend struct Turno;
   const Conversation* _ouAberta(const Conversation* conversa) const;
+  RelogioDoTurno& _relogio() const;
+  std::vector<std::string> ordemDasSessoes_;
+  base::EscopoDeTarefas gravacoes_;
+  base::EscopoDeTarefas turnos_;
+  base::EscopoDeTarefas posResposta_;
 };
 
 } // namespace zerezi

@@ -148,7 +148,8 @@ ContentPart ContentPart::fromJson(const nlohmann::ordered_json& o) {
     c.nome = forma(o, "nome", "arquivo");
     c.motivo = forma(o, "motivo");
     c.storage = "remoto";
-  } else if (tipo == "plano" || tipo == "mencao" || tipo == "plano_aprovado" || tipo == "plano_fila") {
+  } else if (tipo == "plano" || tipo == "mencao" || tipo == "plano_aprovado" || tipo == "plano_fila" ||
+             tipo == "resposta_incompleta") {
     c.text = forma(o, "text");
   } else if (tipo == "uso_contexto") {
     c.tamanho = leitura::numeroInteiro(o, "tamanho");

@@ -1,0 +1,106 @@
+// The local queue: prompts typed while a conversation was busy wait as
+// "queued" user messages and run one by one when it is free again.
+#include <glib.h>
+
+#include "app/estado/app_state.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
+
+namespace zerezi {
+
+namespace {
+
+// Frees the conversation for the busy test however the start ends.
+struct Drenando {
+  AppState& a;
+  std::string id;
+  ~Drenando() { a._drenando.erase(id); }
+};
+
+base::Tarefa<void> rodarDaFila(AppState& a, std::string id, Message m) {
+  std::optional<Drenando> drenando{Drenando{a, id}};
+  auto lidas = a.db.listMessages(id);
+  auto mensagens = co_await std::move(lidas);
+  std::erase_if(mensagens, [&](const Message& x) { return x.id() == m.id() || x.naFila(); });
+  // It now follows the answer it waited for.
+  m.createdAt = AppState::_instanteDepoisDe(mensagens);
+  m.updatedAt = AppState::nowMs();
+  m.status = "completed";
+  auto gravar = a.db.upsertMessage(m);
+  co_await std::move(gravar);
+  auto ler = a.db.getConversation(id);
+  auto conversa = co_await std::move(ler);
+  drenando.reset();
+  if (!conversa) co_return;
+  if (a.current && a.current->id() == id) {
+    std::erase_if(a.messages, [&](const Message& x) { return x.id() == m.id(); });
+    a.messages.push_back(m);
+  }
+  a.notifyListeners();
+  auto turno = a._generate(*conversa, m, std::nullopt);
+  co_await std::move(turno);
+}
+
+} // namespace
+
+base::Tarefa<ResultadoEnvio> FilasDoEstado::_enfileirar(Conversation conversa, std::string texto,
+                                                        std::vector<ContentPart> anexos) {
+  auto& a = app();
+  const std::string id = conversa.id();
+  if (filaDe(id).size() >= filaMaxima) co_return ResultadoEnvio::filaCheia;
+  auto lidas = a.db.listMessages(id);
+  auto mensagens = co_await std::move(lidas);
+  std::vector<ContentPart> partes;
+  if (!texto.empty()) partes.push_back(ContentPart::text(texto));
+  for (auto& p : anexos) partes.push_back(std::move(p));
+  Message m(AppState::newId(), id, "user", std::move(partes), AppState::_instanteDepoisDe(mensagens),
+            AppState::nowMs());
+  m.status = "queued";
+  auto gravar = a.db.upsertMessage(m);
+  co_await std::move(gravar);
+  filas[id].push_back(std::move(m));
+  a.notifyListeners();
+  const bool parada = motivosDeParada.count(id) > 0;
+  _agendarFila();
+  co_return parada ? ResultadoEnvio::enfileiradoEmPausa : ResultadoEnvio::enfileirado;
+}
+
+base::Tarefa<void> FilasDoEstado::_reenfileirarAguardandoVaga(Conversation conversa, Message mensagem) {
+  auto& a = app();
+  mensagem.status = "queued";
+  mensagem.updatedAt = AppState::nowMs();
+  auto gravar = a.db.upsertMessage(mensagem);
+  co_await std::move(gravar);
+  auto& fila = filas[conversa.id()];
+  std::erase_if(fila, [&](const Message& x) { return x.id() == mensagem.id(); });
+  fila.insert(fila.begin(), mensagem);
+  if (a.current && a.current->id() == conversa.id()) {
+    std::erase_if(a.messages, [&](const Message& x) { return x.id() == mensagem.id(); });
+  }
+  a.notifyListeners();
+}
+
+void FilasDoEstado::_pausarFila(const std::string& id, MotivoDaParada motivo, const std::string& texto) {
+  if (filaDe(id).empty() || motivosDeParada.count(id)) return;
+  motivosDeParada[id] = !texto.empty() ? texto : (motivo == MotivoDaParada::interrompida ? "interrompida" : "falhou");
+}
+
+void FilasDoEstado::_agendarFila() {
+  auto& a = app();
+  if (a.encerrando) return;
+  std::vector<std::string> livres;
+  for (const auto& [id, fila] : filas) {
+    if (!fila.empty() && !motivosDeParada.count(id) && !a._conversaOcupada(id)) livres.push_back(id);
+  }
+  for (const auto& id : livres) {
+    auto& fila = filas[id];
+    Message proxima = std::move(fila.front());
+    fila.erase(fila.begin());
+    if (fila.empty()) filas.erase(id);
+    a._drenando.insert(id);
+    a._dispararTurno(rodarDaFila(a, id, std::move(proxima)), "rodar a fila da conversa");
+  }
+}
+
+} // namespace zerezi

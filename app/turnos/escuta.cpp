@@ -1,0 +1,377 @@
+// The stream listener: one pass of a provider's answer, event by event, into
+// the live assistant message, under the stall guard and the silence limits.
+#include <chrono>
+#include <memory>
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "app/turnos/relogio_do_turno.hpp"
+#include "app/turnos/turno_privado.hpp"
+#include "base/texto.hpp"
+#include "base/vigia_de_travamento.hpp"
+#include "core/memoria_projeto/texto_publico_progressivo.hpp"
+#include "data/registros/message.hpp"
+#include "llm/ciclo/ciclo_de_ferramentas.hpp"
+#include "llm/ciclo/tetos_ferramenta.hpp"
+#include "llm/transportes/registry.hpp"
+#include "rede/llm_exception.hpp"
+#include "textos/idioma.hpp"
+
+namespace zerezi {
+
+namespace {
+
+// What the end of listening shares with the timers and the stop.
+struct FimDaEscuta {
+  base::Cancelamento corte;
+  bool fechado = false;
+  bool pelaGuarda = false;
+  std::exception_ptr falha;
+  RelogioDoTurno::Id guarda = 0;
+  RelogioDoTurno::Id silencio = 0;
+  int periodosSilenciosos = 0;
+
+  void completar() {
+    if (fechado) return;
+    fechado = true;
+    corte.cancelar();
+  }
+  void falhar(std::exception_ptr e) {
+    if (fechado) return;
+    fechado = true;
+    falha = std::move(e);
+    corte.cancelar();
+  }
+};
+
+std::optional<std::int64_t> numero(const std::optional<ValorJson>& mapa, std::initializer_list<const char*> chaves) {
+  if (!mapa || !mapa->json().is_object()) return std::nullopt;
+  for (const char* k : chaves) {
+    auto it = mapa->json().find(k);
+    if (it == mapa->json().end() || !it->is_number()) continue;
+    if (it->is_number_integer()) return it->get<std::int64_t>();
+    const double v = it->get<double>();
+    if (std::isfinite(v)) return static_cast<std::int64_t>(v);
+  }
+  return std::nullopt;
+}
+
+bool soEspacos(std::string_view s) {
+  for (char c : s) {
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return false;
+  }
+  return true;
+}
+
+// Length of the visible text without its trailing blanks, in UTF-16 units.
+std::int64_t posicaoNoTexto(const std::string& visivel) {
+  std::size_t fim = visivel.size();
+  while (fim > 0 &&
+         (visivel[fim - 1] == ' ' || visivel[fim - 1] == '\n' || visivel[fim - 1] == '\t' || visivel[fim - 1] == '\r'))
+    --fim;
+  std::size_t inicio = 0;
+  while (inicio < fim &&
+         (visivel[inicio] == ' ' || visivel[inicio] == '\n' || visivel[inicio] == '\t' || visivel[inicio] == '\r'))
+    ++inicio;
+  return static_cast<std::int64_t>(base::comprimentoUtf16(std::string_view(visivel).substr(inicio, fim - inicio)));
+}
+
+} // namespace
+
+base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEscuta e) {
+  auto& a = app();
+  RelogioDoTurno& relogio = _relogio();
+  const base::Cancelamento descartada = sessao.descartada;
+  Message& msg = *sessao.viva;
+  const Conversation& conversa = e.conversa;
+
+  const bool codigo = a.modoCodigoDe(&conversa);
+  const bool zu = conversa.zu && a.podeZu();
+  const TetosFerramenta tetos =
+      tetosPara(e.perfil.baseUrl, std::nullopt, codigo ? ModoDeUso::code : ModoDeUso::chat, std::nullopt);
+
+  ChatOptions opcoes;
+  opcoes.thinking = a.nivelRaciocinioDe(&conversa);
+  opcoes.modoZu = zu;
+  opcoes.modoCodigo = codigo;
+  opcoes.conversationId = conversa.id();
+  opcoes.webMode = "off";
+
+  ArgumentosDoCiclo args;
+  args.apiKey = e.chave;
+  // The turn's tools arrive with their executor; none is offered until then.
+  args.executor = [](PedidoFerramenta p) -> base::Tarefa<RespostaFerramenta> {
+    RespostaFerramenta r;
+    r.id = p.id;
+    r.nome = p.nome;
+    r.ok = false;
+    r.texto = "ferramenta_indisponivel";
+    co_return r;
+  };
+  args.ferramentas = e.ferramentas;
+  args.duracaoDoCiclo = tetos.duracao;
+  args.maxVoltas = tetos.voltas;
+  args.maxSemProgresso = tetos.semProgresso;
+  args.mensagens = std::move(e.contexto);
+  args.modelo = e.modelo;
+  args.opcoes = opcoes;
+  args.perfil = e.perfil;
+  if (!e.systemPrompt.empty()) args.system = e.systemPrompt;
+  args.temperature = conversa.temperature ? conversa.temperature : e.perfil.temperature;
+  args.transport = registry::transportFor(e.perfil);
+  auto fluxo = chatComFerramentas(std::move(args));
+
+  auto fim = std::make_shared<FimDaEscuta>();
+  // However this frame ends (even destroyed while it waits), its timers go with it.
+  struct Desarmar {
+    RelogioDoTurno& relogio;
+    FimDaEscuta& fim;
+    ~Desarmar() {
+      if (fim.guarda) relogio.cancelar(fim.guarda);
+      if (fim.silencio) relogio.cancelar(fim.silencio);
+      fim.guarda = fim.silencio = 0;
+    }
+  } desarmar{relogio, *fim};
+  sessao.fluxo = fim->corte;
+  sessao.sinalPendente = [fim] { fim->completar(); };
+  sessao.encerrarFerramentas = [] {};
+  // `cancelada` is left as the driver set it: a stop that came while the
+  // context was being built still counts.
+  sessao.cortada = false;
+  sessao.fechadaPeloGuarda = false;
+
+  std::string bruto;
+  TextoPublicoProgressivo filtro(sessao.resposta);
+  bool temTexto = !soEspacos(sessao.resposta);
+  SessaoDeConversa* s = &sessao;
+
+  auto pararGuarda = [&] {
+    if (fim->guarda) relogio.cancelar(fim->guarda);
+    fim->guarda = 0;
+  };
+  auto armarGuarda = [&] {
+    pararGuarda();
+    if (!temTexto || !sessao.ferramentasEmCurso.empty()) return;
+    fim->guarda = relogio.agendar(turnos::kGuardaDeSilencio, [fim, s, id = conversa.id()] {
+      fim->guarda = 0;
+      if (fim->fechado || !s->ferramentasEmCurso.empty()) return;
+      fim->pelaGuarda = true;
+      g_debug("[stream] %s entregou a resposta, mas não encerrou; fechando "
+              "após silêncio do servidor",
+              id.c_str());
+      fim->completar();
+    });
+  };
+  const auto limiteDoSilencio = zu ? turnos::kSilencioZu : turnos::kSilencio;
+  const int toleradosComFerramenta = zu ? 2 : 3;
+  std::function<void()> armarSilencio = [&, fim, s] {
+    if (fim->silencio) relogio.cancelar(fim->silencio);
+    fim->silencio = relogio.agendar(limiteDoSilencio, [fim, s, &armarSilencio, toleradosComFerramenta] {
+      fim->silencio = 0;
+      if (fim->fechado) return;
+      if (!s->ferramentasEmCurso.empty()) {
+        if (++fim->periodosSilenciosos < toleradosComFerramenta) return armarSilencio();
+        // clang-format off
+        fim->falhar(std::make_exception_ptr(LlmException(t("Uma ferramenta parou de responder. O que já chegou está salvo — você pode retomar do último ponto seguro."))));
+        // clang-format on
+        return;
+      }
+      fim->falhar(std::make_exception_ptr(LlmException("A conexão parou de responder. O que já chegou está "
+                                                       "salvo — se a resposta terminou no servidor, ela volta "
+                                                       "na sincronização.")));
+    });
+  };
+
+  auto mudouTexto = [&] {
+    sessao.partesAtrasadas = true;
+    _schedulePaint(sessao);
+    _agendarPersistenciaParcial(sessao);
+  };
+
+  auto tratar = [&](LlmEvent& ev) {
+    const std::string& tipo = ev.tipo;
+    if (tipo == "delta") {
+      VigiaDeTravamento::instance().marcar("streaming");
+      const std::size_t antes = sessao.resposta.size();
+      bruto += ev.texto;
+      filtro.atualizar(bruto);
+      if (!temTexto && sessao.resposta.size() > antes) {
+        temTexto = !soEspacos(std::string_view(sessao.resposta).substr(antes));
+      }
+      mudouTexto();
+      armarGuarda();
+    } else if (tipo == "reasoning") {
+      sessao.raciocinio += ev.reasoning.empty() ? ev.texto : ev.reasoning;
+      mudouTexto();
+      if (temTexto) armarGuarda();
+    } else if (tipo == "retirar_texto") {
+      const auto n = std::clamp<std::int64_t>(ev.retirar, 0, static_cast<std::int64_t>(bruto.size()));
+      bruto.resize(bruto.size() - static_cast<std::size_t>(n));
+      filtro.reporAposRetirada(bruto);
+      temTexto = !soEspacos(sessao.resposta);
+      mudouTexto();
+    } else if (tipo == "sources") {
+      msg.sources = ev.fontes;
+      mudouTexto();
+      armarGuarda();
+    } else if (tipo == "ferramentas") {
+      pararGuarda();
+      sessao.ferramentasEmCurso.clear();
+      sessao.intercaladas.clear();
+      const auto pos = posicaoNoTexto(sessao.resposta);
+      for (const auto& p : ev.pedidos) {
+        sessao.ferramentasEmCurso.push_back(p.nome);
+        sessao.intercaladas.push_back({pos, p.nome, p.id, p.nome});
+      }
+      _schedulePaint(sessao);
+    } else if (tipo == "acao" && ev.resposta) {
+      VigiaDeTravamento::instance().marcar("acao");
+      const RespostaFerramenta& r = *ev.resposta;
+      if (!sessao.ferramentasEmCurso.empty()) sessao.ferramentasEmCurso.erase(sessao.ferramentasEmCurso.begin());
+      auto it = std::find_if(sessao.intercaladas.begin(), sessao.intercaladas.end(),
+                             [&](const FerramentaIntercalada& f) { return !r.id.empty() && f.id == r.id; });
+      if (it == sessao.intercaladas.end()) {
+        it = std::find_if(sessao.intercaladas.begin(), sessao.intercaladas.end(),
+                          [&](const FerramentaIntercalada& f) { return f.ferramenta == r.nome; });
+      }
+      std::int64_t pos = posicaoNoTexto(sessao.resposta);
+      if (it != sessao.intercaladas.end()) {
+        pos = it->aposTexto;
+        sessao.intercaladas.erase(it);
+      }
+      sessao.escrevendoAgora.reset();
+      AcaoDaIa::Campos c;
+      c.id = r.id;
+      c.ferramenta = r.nome;
+      c.rotulo = r.rotulo.empty() ? r.nome : r.rotulo;
+      c.ok = r.ok;
+      c.detalhe = r.detalhe;
+      c.diff = r.diff;
+      c.saida = AcaoDaIa::cortar(r.texto);
+      c.aposTexto = pos;
+      c.midias = r.midias;
+      msg.acoes.emplace_back(std::move(c));
+      _enfileirarPersistencia(sessao, msg);
+      _schedulePaint(sessao);
+      armarGuarda();
+    } else if (tipo == "escrevendo") {
+      pararGuarda();
+      sessao.escrevendoAgora = std::make_pair(ev.texto, ev.linhas);
+      _schedulePaint(sessao);
+    } else if (tipo == "generation" && ev.geracao) {
+      pararGuarda();
+      msg.geracaoEmCurso = ev.geracao;
+      _schedulePaint(sessao);
+    } else if (tipo == "imagem_do_servidor" && ev.imagem) {
+      bool nova = true;
+      for (const auto& i : sessao.imagensEncontradas) nova = nova && i.url != *ev.imagem;
+      if (nova) {
+        sessao.imagensEncontradas.push_back({ev.sensivel, *ev.imagem});
+        sessao.origensDasImagens[*ev.imagem] = {ev.modelo3d, ev.abrir.value_or("")};
+      }
+    } else if (tipo == "modelo_real") {
+      const std::string real = base::aparar(ev.texto);
+      if (!real.empty()) {
+        msg.model = real;
+        _enfileirarPersistencia(sessao, msg);
+        _schedulePaint(sessao);
+      }
+    } else if (tipo == "done") {
+      pararGuarda();
+      if (auto v = numero(ev.usage, {"prompt_tokens", "input_tokens", "promptTokenCount"})) msg.tokensIn = v;
+      if (auto v = numero(ev.usage, {"completion_tokens", "output_tokens", "candidatesTokenCount"})) msg.tokensOut = v;
+      if (auto v = numero(ev.usage, {"zerezi_context_tokens"})) msg.registrarTokensContexto(v);
+      sessao.rodadas += static_cast<int>(numero(ev.usage, {"zerezi_rodadas"}).value_or(0));
+      if (auto c = numero(ev.usage, {"custo_centavos", "cost_centavos"})) {
+        sessao.custoCentavos = sessao.custoCentavos.value_or(0) + *c;
+      }
+      sessao.cortada = ev.cortada;
+      fim->completar();
+    } else if (tipo == "error") {
+      pararGuarda();
+      const std::string texto = ev.erro && !ev.erro->empty() ? *ev.erro : (ev.texto.empty() ? "erro" : ev.texto);
+      fim->falhar(std::make_exception_ptr(LlmException(texto)));
+    }
+  };
+
+  armarSilencio();
+  for (;;) {
+    std::optional<LlmEvent> ev;
+    bool cortado = false;
+    try {
+      ev = co_await fluxo.proximo(fim->corte);
+    } catch (const base::TarefaCancelada&) {
+      cortado = true;
+    } catch (...) {
+      fim->falhar(std::current_exception());
+    }
+    if (descartada.cancelado()) {
+      // The session went with its conversation; nothing of it may be touched.
+      if (fim->guarda) relogio.cancelar(fim->guarda);
+      if (fim->silencio) relogio.cancelar(fim->silencio);
+      throw base::TarefaCancelada();
+    }
+    if (cortado || fim->fechado) break;
+    if (!ev) {
+      fim->completar();
+      break;
+    }
+    fim->periodosSilenciosos = 0;
+    armarSilencio();
+    tratar(*ev);
+    if (fim->fechado) break;
+  }
+
+  if (fim->guarda) relogio.cancelar(fim->guarda);
+  if (fim->silencio) relogio.cancelar(fim->silencio);
+  fim->guarda = fim->silencio = 0;
+  sessao.encerrarFerramentas = nullptr;
+  sessao.fechadaPeloGuarda = fim->pelaGuarda;
+  filtro.concluir(bruto);
+  sessao.partesAtrasadas = true;
+
+  // Tools announced without a result stay on the message as actions.
+  if (!sessao.intercaladas.empty()) {
+    for (const auto& f : sessao.intercaladas) {
+      if (f.id == "em-curso") continue;
+      bool tem = false;
+      for (const auto& ac : msg.acoes) tem = tem || (!f.id.empty() && ac.id() == f.id);
+      if (tem) continue;
+      AcaoDaIa::Campos c;
+      c.id = f.id;
+      c.ferramenta = f.ferramenta;
+      c.rotulo = f.rotulo;
+      c.ok = !fim->falha;
+      if (fim->falha)
+        c.detalhe = t("A ferramenta foi iniciada, mas o resultado não chegou "
+                      "ao aplicativo.");
+      c.aposTexto = f.aposTexto;
+      msg.acoes.emplace_back(std::move(c));
+    }
+    auto agora = _persistirMensagemAgora(sessao, msg);
+    co_await std::move(agora);
+    if (descartada.cancelado()) throw base::TarefaCancelada();
+  }
+  // The driver saves the message at once after this; generated media, once
+  // attached here, will want a save of their own.
+  if (!fim->falha) _schedulePaint(sessao);
+  sessao.imagensEncontradas.clear();
+  sessao.origensDasImagens.clear();
+  sessao.ferramentasEmCurso.clear();
+  sessao.intercaladas.clear();
+  sessao.escrevendoAgora.reset();
+  if (sessao.temporizadorDePintura) {
+    relogio.cancelar(sessao.temporizadorDePintura);
+    sessao.temporizadorDePintura = 0;
+  }
+  // Dropping the stream closes the connection; what the provider sends after
+  // a stop is not read.
+  fluxo = base::Fluxo<LlmEvent>();
+  sessao.fluxo.reset();
+  sessao.sinalPendente = nullptr;
+  if (fim->falha) std::rethrow_exception(fim->falha);
+}
+
+} // namespace zerezi

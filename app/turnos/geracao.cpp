@@ -1,0 +1,465 @@
+// One turn of a conversation, from admission to the finished answer:
+// refusals, the assistant message, the routes with their continuations and
+// the single retry, the final status, and the closing steps every exit runs.
+#include <chrono>
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "app/turnos/relogio_do_turno.hpp"
+#include "app/turnos/turno_privado.hpp"
+#include "base/texto.hpp"
+#include "data/banco/db.hpp"
+#include "data/log_local.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/message.hpp"
+#include "llm/entorno/fallback_de_motor.hpp"
+#include "llm/entorno/recusa_da_conta.hpp"
+#include "rede/llm_exception.hpp"
+#include "textos/idioma.hpp"
+
+namespace zerezi {
+
+namespace {
+
+const char* const kContinuar = "Continue exatamente de onde parou, sem repetir nada do que já escreveu e "
+                               "sem recomeçar. Se estava escrevendo "
+                               "código ou arquivo, siga do caractere seguinte.";
+
+} // namespace
+
+// The state of one turn, shared by its steps.
+struct Turno {
+  MotorDeTurnos& motor;
+  AppState& a;
+  Conversation conversa;
+  std::optional<Message> nova;
+  std::uint64_t geracaoDaFila = 0;
+  SessaoDeConversa* sessao = nullptr;
+  base::Cancelamento descartada;
+  ProviderProfile perfil{std::string()};
+  std::string modelo;
+  std::vector<Message> guardadas;
+  std::optional<Message> ultimaPergunta;
+  // The assistant message: owned by the session while it is live, then by
+  // `solta`.
+  Message* msg = nullptr;
+  std::unique_ptr<Message> solta;
+  bool mensagemGravada = false;
+  bool conversaGravada = false;
+  std::optional<std::string> incompleta;
+
+  void conferir() const {
+    if (descartada.cancelado()) throw base::TarefaCancelada();
+  }
+
+  void soltar() {
+    auto m = motor._encerrarEstadoVisual(*sessao);
+    if (m) solta = std::move(m);
+  }
+
+  base::Tarefa<void> recusar(std::string texto, bool legivel) {
+    sessao->gerando = false;
+    if (legivel) {
+      auto& frases = MotorDeTurnos::frasesJaLegiveis();
+      if (std::find(frases.begin(), frases.end(), texto) == frases.end()) frases.push_back(texto);
+    }
+    auto falhar = motor._failLast(conversa, texto);
+    co_await std::move(falhar);
+    conferir();
+    a._pausarFila(conversa.id(), MotivoDaParada::falhou, texto);
+    a.notifyListeners();
+  }
+
+  // False when the turn was refused with a failed message.
+  base::Tarefa<bool> admitir() {
+    if (motor.conversaSemMotor(&conversa)) {
+      auto r = recusar(t("A IA local está desligada. Escolha outro modelo no "
+                         "topo da conversa."),
+                       true);
+      co_await std::move(r);
+      co_return false;
+    }
+    const ProviderProfile* escolhido = nullptr;
+    for (const auto& p : a.providers) {
+      if (p.id() == conversa.providerId) escolhido = &p;
+    }
+    if (!escolhido) escolhido = a.activeProvider();
+    if (!escolhido && !a.providers.empty()) escolhido = &a.providers.front();
+    if (!escolhido) {
+      auto r = recusar(t("Nenhum modelo configurado."), true);
+      co_await std::move(r);
+      co_return false;
+    }
+    perfil = *escolhido;
+    modelo = base::aparar(conversa.model.empty() ? perfil.model : conversa.model);
+    if (modelo.empty()) {
+      auto r = recusar("Nenhum modelo selecionado. Escolha um modelo no topo da conversa.", false);
+      co_await std::move(r);
+      co_return false;
+    }
+    if (conversa.providerId != perfil.id()) {
+      conversa.providerId = perfil.id();
+      auto gravar = a.db.upsertConversation(conversa);
+      co_await std::move(gravar);
+      conferir();
+      if (a.current && a.current->id() == conversa.id()) a.current->providerId = perfil.id();
+    }
+    sessao->finalizando = true;
+    auto lidas = a.db.listMessages(conversa.id());
+    guardadas = co_await std::move(lidas);
+    conferir();
+    for (const auto& m : guardadas) {
+      if (m.role == "user" && m.status != "queued") ultimaPergunta = m;
+    }
+    co_return true;
+  }
+
+  base::Tarefa<void> criarMensagem() {
+    // After every stored row, as the question it answers.
+    const std::int64_t criada = AppState::_instanteDepoisDe(guardadas);
+    Message m(AppState::newId(), conversa.id(), "assistant", {ContentPart::text("")}, criada, AppState::nowMs());
+    m.status = "streaming";
+    m.model = modelo;
+    if (!guardadas.empty()) m.parentId = guardadas.back().id();
+    auto gravar = a.db.upsertMessage(m);
+    co_await std::move(gravar);
+    conferir();
+    if (a.current && a.current->id() == conversa.id()) a.messages.push_back(m);
+    sessao->resposta.clear();
+    sessao->raciocinio.clear();
+    sessao->partesAtrasadas = false;
+    sessao->cortada = false;
+    sessao->fechadaPeloGuarda = false;
+    sessao->rodadas = 0;
+    sessao->custoCentavos.reset();
+    sessao->mensagemId = m.id();
+    sessao->viva = std::make_unique<Message>(std::move(m));
+    msg = sessao->viva.get();
+    a.notifyListeners();
+  }
+
+  // The system prompt of every route: the general one, the provider's and the
+  // conversation's.
+  std::string systemPrompt() const {
+    std::string r;
+    for (const std::string& parte : {a.store.globalSystemPrompt(), perfil.systemPrompt, conversa.systemPrompt}) {
+      const std::string p = base::aparar(parte);
+      if (p.empty()) continue;
+      if (!r.empty()) r += "\n\n";
+      r += p;
+    }
+    return r;
+  }
+
+  // The answer phase: every route in turn until one answers.
+  base::Tarefa<void> responder() {
+    std::vector<RotaDeMotor> rotas{RotaDeMotor(perfil, modelo)};
+    const bool comReserva = a.store.fallbackCodingAutomatico() && a.modoCodigoDe(&conversa);
+    if (comReserva) {
+      auto reservas = planejarFallbackDeMotor(modelo, perfil, a.providers,
+                                              [](const ProviderProfile&, const std::string&) { return true; });
+      for (auto& r : reservas) rotas.push_back(std::move(r));
+    }
+    std::string motivoAnterior;
+    for (std::size_t i = 0; i < rotas.size(); ++i) {
+      perfil = rotas[i].perfil;
+      modelo = rotas[i].modelo;
+      std::exception_ptr falhaDaRota;
+      try {
+        auto montar = a._buildContext(perfil, conversa, guardadas);
+        std::vector<OutMessage> contexto = co_await std::move(montar);
+        conferir();
+        if (i > 0) {
+          const std::string pedido = ultimaPergunta ? ultimaPergunta->text() : std::string();
+          contexto.emplace_back("user", notaDeTransferenciaDoMotor({}, motivoAnterior, pedido, {}));
+        }
+        auto ler = a.keyOf(perfil.id());
+        const std::string chave = co_await std::move(ler);
+        conferir();
+        const std::string sistema = systemPrompt();
+        msg->model = modelo;
+        int tentativas = 0;
+        int continuacoes = 0;
+        for (;;) {
+          ++tentativas;
+          bool denovo = false;
+          if (sessao->cancelada) break; // stopped before the stream began
+          try {
+            EntradaDaEscuta e{conversa, ultimaPergunta ? ultimaPergunta->id() : std::string(),
+                              sistema,  perfil,
+                              contexto, modelo,
+                              chave,    {}};
+            auto escuta = motor._escutar(*sessao, std::move(e));
+            co_await std::move(escuta);
+            conferir();
+            if (base::aparar(sessao->resposta).empty() && !sessao->cancelada) {
+              throw LlmException("resposta_vazia: o motor terminou sem "
+                                 "escrever uma conclusão");
+            }
+            if (sessao->cortada && !sessao->cancelada && continuacoes < 4) {
+              ++continuacoes;
+              g_debug("[continuar] resposta cortada no teto; emendando (%d/4)", continuacoes);
+              sessao->cortada = false;
+              contexto.emplace_back("assistant", sessao->resposta);
+              contexto.emplace_back("user", kContinuar);
+              denovo = true;
+            }
+          } catch (const LlmException& ex) {
+            const auto d = diagnosticarFalhaDoMotor(ex);
+            if (d.tipo == TipoDeFalhaDoMotor::conexao && sessao->resposta.empty() && !sessao->cancelada) {
+              a.marcarFalhaDeRede();
+              if (tentativas < 2) {
+                g_debug("conexão caiu, tentando de novo: %s", ex.error().c_str());
+                denovo = true;
+              }
+            }
+            if (!denovo) throw;
+          }
+          if (!denovo) break;
+        }
+      } catch (const base::TarefaCancelada&) {
+        throw;
+      } catch (...) {
+        falhaDaRota = std::current_exception();
+      }
+      if (!falhaDaRota) break;
+      bool credito = false;
+      try {
+        std::rethrow_exception(falhaDaRota);
+      } catch (const LlmException& e) {
+        credito = permiteTrocaAutomaticaPorCredito(e);
+        if (credito) motivoAnterior = diagnosticarFalhaDoMotor(e).motivo;
+      } catch (...) {}
+      if (!credito || !comReserva || i + 1 >= rotas.size() || sessao->cancelada) std::rethrow_exception(falhaDaRota);
+      if (!sessao->resposta.empty() && sessao->resposta.back() != '\n') sessao->resposta += "\n\n";
+      sessao->raciocinio += std::string("\n↪ ") + t("Continuando automaticamente com outro motor") + ": " + modelo +
+                            " → " + rotas[i + 1].modelo + ".\n";
+      sessao->partesAtrasadas = true;
+      MotorDeTurnos::_atualizarPartesVivas(*sessao);
+    }
+    if (!sessao->cancelada) {
+      if (sessao->cortada) {
+        incompleta = "teto";
+      } else if (sessao->fechadaPeloGuarda) {
+        incompleta = "silencio";
+      }
+    }
+    msg->status = sessao->cancelada ? "cancelled" : "completed";
+    sessao->partesAtrasadas = true;
+    MotorDeTurnos::_atualizarPartesVivas(*sessao);
+  }
+
+  base::Tarefa<void> finalizar(std::exception_ptr falhaDaResposta) {
+    if (falhaDaResposta) {
+      msg->status = "failed";
+      if (auto recusa = RecusaDaConta::de(falhaDaResposta)) {
+        msg->error = recusa->paraGravar();
+      } else {
+        msg->error = textoDaFalha(falhaDaResposta);
+      }
+    }
+    if (sessao->temporizadorDePintura) {
+      motor._relogio().cancelar(sessao->temporizadorDePintura);
+      sessao->temporizadorDePintura = 0;
+    }
+    if (sessao->fluxo) sessao->fluxo->cancelar();
+    sessao->fluxo.reset();
+    sessao->sinalPendente = nullptr;
+    if (msg->status == "streaming") msg->status = sessao->cancelada ? "cancelled" : "completed";
+    sessao->partesAtrasadas = true;
+    MotorDeTurnos::_atualizarPartesVivas(*sessao);
+    if (msg->status == "completed" && base::aparar(sessao->resposta).empty() && msg->acoes.empty()) {
+      msg->status = "failed";
+      std::string erro = "resposta_vazia: o modelo terminou sem escrever nada";
+      if (const auto n = base::comprimentoUtf16(sessao->raciocinio); n > 0) {
+        erro += " (gastou " + std::to_string(n) + " caracteres raciocinando antes)";
+      }
+      msg->error = erro + " — modelo " + msg->model;
+    }
+    if (incompleta && msg->status == "completed") {
+      msg->parts.push_back(ContentPart::metadado(*incompleta, turnos::kParteIncompleta));
+    }
+    if (!msg->duracaoMs) msg->duracaoMs = AppState::nowMs() - msg->createdAt;
+
+    msg->updatedAt = AppState::nowMs();
+    co_await turnos::cederAoLaco();
+    conferir();
+    auto gravar = motor._persistirMensagemAgora(*sessao, *msg);
+    co_await std::move(gravar);
+    conferir();
+    mensagemGravada = true;
+    if (a.current && a.current->id() == conversa.id()) {
+      for (auto& m : a.messages) {
+        if (m.id() == msg->id()) m = *msg;
+      }
+    }
+
+    auto ler = a.db.getConversation(conversa.id());
+    auto guardada = co_await std::move(ler);
+    conferir();
+    Conversation c = guardada ? *guardada : conversa;
+    c.updatedAt = AppState::nowMs();
+    auto gravarConversa = a.db.upsertConversation(c);
+    co_await std::move(gravarConversa);
+    conferir();
+    conversaGravada = true;
+    conversa = c;
+    if (a.current && a.current->id() == c.id()) a.current->updatedAt = c.updatedAt;
+
+    const std::string status = msg->status;
+    const std::string erro = msg->error.value_or("");
+    soltar();
+    a.notifyListeners();
+    co_await turnos::cederAoLaco();
+    conferir();
+    auto arquivar = a._arquivarLocalmente(conversa);
+    co_await std::move(arquivar);
+    conferir();
+
+    if (status != "completed") {
+      a._pausarFila(conversa.id(), status == "cancelled" ? MotivoDaParada::interrompida : MotivoDaParada::falhou, erro);
+    }
+    auto lista = a.refreshConversations();
+    co_await std::move(lista);
+    conferir();
+    a.notifyListeners();
+    sessao->finalizando = false;
+  }
+
+  // A failure of the finishing itself: nothing stays "streaming" unnoticed.
+  base::Tarefa<void> falhaDaFinalizacao(std::exception_ptr falha) {
+    const std::string erro = textoDaFalha(falha);
+    if (msg && !mensagemGravada) {
+      msg->status = "failed";
+      msg->error = "falha_finalizacao: " + erro;
+      msg->updatedAt = AppState::nowMs();
+      try {
+        auto gravar = motor._persistirMensagemAgora(*sessao, *msg);
+        co_await std::move(gravar);
+        mensagemGravada = true;
+      } catch (const std::exception& e) {
+        g_debug("[geracao] não foi possível persistir a falha final: %s", e.what());
+      }
+    } else if (!msg) {
+      try {
+        auto falhar = motor._failLast(conversa, "falha_preparacao: " + erro);
+        co_await std::move(falhar);
+      } catch (const std::exception& e) {
+        g_debug("[geracao] não foi possível persistir a falha de preparação: %s", e.what());
+      }
+    }
+    if (!conversaGravada) {
+      try {
+        conversa.updatedAt = AppState::nowMs();
+        auto gravar = a.db.upsertConversation(conversa);
+        co_await std::move(gravar);
+        conversaGravada = true;
+      } catch (const std::exception& e) {
+        g_debug("[geracao] não foi possível persistir a conversa: %s", e.what());
+      }
+    }
+    a.motivosDeParada[conversa.id()] = erro;
+    LogLocal::instance().registrar("geracao_finalizacao_falhou",
+                                   {{"conversa_id", conversa.id()},
+                                    {"mensagem_id", msg ? msg->id() : std::string()},
+                                    {"mensagem_persistida", mensagemGravada},
+                                    {"missao_persistida", true},
+                                    {"conversa_persistida", conversaGravada},
+                                    {"erro", erro},
+                                    {"stack", ""}},
+                                   NivelDoLog::erro);
+  }
+
+  // Every exit after admission runs these.
+  void fechar() {
+    if (descartada.cancelado()) return;
+    if (sessao->gerando || sessao->finalizando) {
+      soltar();
+      sessao->finalizando = false;
+      a.notifyListeners();
+    }
+    if (sessao->fluxo) sessao->fluxo->cancelar();
+    sessao->fluxo.reset();
+    sessao->sinalPendente = nullptr;
+    if (sessao->temporizadorDePersistencia) {
+      motor._relogio().cancelar(sessao->temporizadorDePersistencia);
+      sessao->temporizadorDePersistencia = 0;
+    }
+    a._agendarFila();
+  }
+};
+
+base::Tarefa<void> MotorDeTurnos::_generate(Conversation conversa, std::optional<Message> mensagem,
+                                            std::optional<Message> base) {
+  if (!mensagem && !base) co_return;
+  Message referencia = mensagem ? *mensagem : *base;
+  auto interna = _generateInterna(std::move(conversa), std::move(mensagem), std::move(referencia));
+  co_await std::move(interna);
+}
+
+void MotorDeTurnos::_dispararTurno(base::Tarefa<void> turno, std::string oque) {
+  turnos_.disparar(std::move(turno), std::move(oque));
+}
+
+base::Tarefa<void> MotorDeTurnos::_generateInterna(Conversation conversa, std::optional<Message> nova, Message) {
+  auto& a = app();
+  const std::uint64_t geracaoDaFila = a.estadoFilas.geracao();
+  if (a.encerrando) {
+    if (nova) {
+      auto r = a._reenfileirarAguardandoVaga(conversa, *nova);
+      co_await std::move(r);
+    }
+    co_return;
+  }
+  SessaoDeConversa& sessao = _sessaoDe(conversa.id());
+  if (sessao.gerando || sessao.finalizando) {
+    if (nova) {
+      auto r = a._reenfileirarAguardandoVaga(conversa, *nova);
+      co_await std::move(r);
+    }
+    co_return;
+  }
+  sessao.gerando = true;
+  sessao.ultimoDesfecho = TrabalhoNaLista::parado;
+  sessao.cancelada = false;
+
+  Turno t{*this, a, std::move(conversa), std::move(nova)};
+  t.geracaoDaFila = geracaoDaFila;
+  t.sessao = &sessao;
+  t.descartada = sessao.descartada;
+
+  std::exception_ptr falha;
+  try {
+    auto admissao = t.admitir();
+    const bool admitido = co_await std::move(admissao);
+    if (admitido) {
+      auto criar = t.criarMensagem();
+      co_await std::move(criar);
+      std::exception_ptr falhaDaResposta;
+      try {
+        auto resposta = t.responder();
+        co_await std::move(resposta);
+      } catch (const base::TarefaCancelada&) {
+        if (t.descartada.cancelado()) throw;
+        falhaDaResposta = std::current_exception();
+      } catch (...) {
+        falhaDaResposta = std::current_exception();
+      }
+      auto fim = t.finalizar(falhaDaResposta);
+      co_await std::move(fim);
+    }
+  } catch (const base::TarefaCancelada&) {
+    if (!t.descartada.cancelado()) falha = std::current_exception();
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (falha && !t.descartada.cancelado()) {
+    auto tratar = t.falhaDaFinalizacao(falha);
+    co_await std::move(tratar);
+  }
+  t.fechar();
+}
+
+} // namespace zerezi

@@ -1,0 +1,269 @@
+// Streams a 200 KB answer from the fake provider on loopback through
+// AppState::send into the open conversation and reports:
+//   - main-thread CPU time per delta in the first and in the last quarter of
+//     the answer (it must not grow with the answer's length);
+//   - the longest gap of the main loop while streaming;
+//   - database writes of the live message per second (at most 4);
+//   - peak RSS;
+//   - the time from send to the first delta reaching the live message, with
+//     a provider that answers at once (median of 20 runs).
+//
+// Run: build/bench/turno/turno_bench [kilobytes, default 200]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+#include <sys/resource.h>
+
+#include "app/estado/app_state.hpp"
+#include "base/tarefa.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "tests/data/preferencias/apoio.hpp"
+#include "tests/fakes/provedor_de_ia.hpp"
+
+namespace {
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using Relogio = std::chrono::steady_clock;
+using ojson = nlohmann::ordered_json;
+
+double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double cpuDaThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+std::string linhaSse(const ojson& chunk) { return "data: " + chunk.dump() + "\n\n"; }
+
+struct Corpo {
+  std::vector<std::string> pedacos;
+  std::size_t deltas = 0;
+  std::size_t texto = 0;
+};
+
+// Deltas of ~40 bytes with multi-byte characters, grouped into chunks.
+Corpo corpoDeTexto(std::size_t tamanho, std::size_t porPedaco) {
+  Corpo c;
+  std::string atual;
+  const std::string base = "Olá, ação — 日本語 😀 texto ";
+  for (int i = 0; c.texto < tamanho; ++i) {
+    const std::string d = base + std::to_string(i) + "\n";
+    atual += linhaSse({{"choices", {{{"index", 0}, {"delta", {{"content", d}}}}}}});
+    c.texto += d.size();
+    ++c.deltas;
+    if (atual.size() >= porPedaco) c.pedacos.push_back(std::move(atual)), atual.clear();
+  }
+  atual += linhaSse({{"choices", {{{"index", 0}, {"delta", ojson::object()}, {"finish_reason", "stop"}}}}});
+  atual += "data: [DONE]\n\n";
+  c.pedacos.push_back(std::move(atual));
+  return c;
+}
+
+struct Ambiente {
+  std::string raiz;
+  std::unique_ptr<Store> store;
+  std::unique_ptr<Db> db;
+  std::unique_ptr<AppState> estado;
+  fakes::ProvedorDeIa provedor;
+
+  Ambiente() {
+    char* r = g_dir_make_tmp("turno-bench-XXXXXX", nullptr);
+    raiz = r;
+    g_free(r);
+    g_setenv("XDG_DATA_HOME", raiz.c_str(), TRUE);
+    const std::string app = raiz + "/zu.varnoque.varnoque_zu";
+    std::filesystem::create_directories(app);
+    store = std::make_unique<Store>(
+        std::make_unique<teste::CofreNaMemoria>(std::make_shared<teste::CofreNaMemoria::Estado>()));
+    base::rodar(store->init(app + "/configuracoes.json"));
+    db = std::make_unique<Db>();
+    estado = std::make_unique<AppState>(*store, *db);
+    ProviderProfile p("p1");
+    p.baseUrl = provedor.endereco() + "/v1";
+    p.model = "m1";
+    estado->providers.push_back(p);
+    base::rodar(store->setActiveProvider("p1"));
+  }
+  ~Ambiente() {
+    estado.reset();
+    base::rodar(db->fechar());
+    std::error_code ec;
+    std::filesystem::remove_all(raiz, ec);
+  }
+
+  std::string abrirNova() {
+    Conversation c(AppState::newId(), "", "", "", "Nova conversa", AppState::nowMs(), AppState::nowMs());
+    base::rodar(db->upsertConversation(c));
+    base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    return c.id();
+  }
+};
+
+// Calls `fn` about every millisecond from the main loop while it returns true.
+struct Sonda {
+  std::function<bool()> fn;
+  guint id = 0;
+  explicit Sonda(std::function<bool()> f) : fn(std::move(f)) {
+    id = g_timeout_add(
+        1,
+        [](gpointer p) -> gboolean {
+          auto* s = static_cast<Sonda*>(p);
+          if (s->fn()) return G_SOURCE_CONTINUE;
+          s->id = 0;
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+  ~Sonda() {
+    if (id) g_source_remove(id);
+  }
+};
+
+void fluxoLongo(std::size_t tamanho) {
+  Ambiente amb;
+  const std::string id = amb.abrirNova();
+  Corpo corpo = corpoDeTexto(tamanho, 2048);
+  std::vector<fakes::PedacoDoFluxo> pedacos;
+  for (auto& p : corpo.pedacos) pedacos.push_back({p, 8ms});
+  fakes::RoteiroDaResposta r;
+  r.pedacos = pedacos;
+  amb.provedor.responder("POST", "/v1/chat/completions", r);
+
+  struct Amostra {
+    double cpu;
+    std::size_t bytes;
+  };
+  std::vector<Amostra> amostras;
+  std::vector<Relogio::time_point> escritas;
+  std::int64_t vistas = 0;
+  double maiorLacuna = 0;
+  auto ultimo = Relogio::now();
+  bool ativo = true;
+  Sonda sonda([&] {
+    const auto agora = Relogio::now();
+    maiorLacuna = std::max(maiorLacuna, ms(agora - ultimo) - 1.0);
+    ultimo = agora;
+    auto it = amb.estado->sessoes.find(id);
+    if (it != amb.estado->sessoes.end()) {
+      amostras.push_back({cpuDaThreadMs(), it->second->resposta.size()});
+      for (; vistas < it->second->escritas; ++vistas) escritas.push_back(agora);
+    }
+    return ativo;
+  });
+
+  const auto inicio = Relogio::now();
+  base::rodar(amb.estado->send("Escreva bastante", {}));
+  const auto fim = Relogio::now();
+  ativo = false;
+
+  // CPU per delta in a quarter: deltas are alike, so bytes stand for them.
+  const double porDelta = static_cast<double>(corpo.texto) / static_cast<double>(corpo.deltas);
+  auto quarto = [&](double de, double ate) {
+    const auto a =
+        std::find_if(amostras.begin(), amostras.end(), [&](const Amostra& s) { return s.bytes >= de * corpo.texto; });
+    const auto b =
+        std::find_if(amostras.begin(), amostras.end(), [&](const Amostra& s) { return s.bytes >= ate * corpo.texto; });
+    if (a == amostras.end() || b == amostras.end() || b->bytes <= a->bytes) return 0.0;
+    return (b->cpu - a->cpu) * 1000.0 / ((b->bytes - a->bytes) / porDelta);
+  };
+  // The last write is the final save of the finished turn; the others are
+  // partial.
+  if (!escritas.empty()) escritas.pop_back();
+  int maiorPorSegundo = 0;
+  for (std::size_t i = 0; i < escritas.size(); ++i) {
+    int n = 0;
+    for (std::size_t j = i; j < escritas.size() && escritas[j] - escritas[i] < 1s; ++j) ++n;
+    maiorPorSegundo = std::max(maiorPorSegundo, n);
+  }
+  const auto msgs = base::rodar(amb.db->listMessages(id));
+  const bool inteira =
+      !msgs.empty() && msgs.back().status == "completed" && msgs.back().text().size() + 1 >= corpo.texto;
+
+  std::printf("answer: %zu bytes in %zu deltas, %zu chunks; streamed in %.0f "
+              "ms; stored whole: %s\n",
+              corpo.texto, corpo.deltas, corpo.pedacos.size(), ms(fim - inicio), inteira ? "yes" : "NO");
+  std::printf("main-thread CPU per delta: first quarter %.2f us, last quarter "
+              "%.2f us\n",
+              quarto(0.0, 0.25), quarto(0.75, 1.0));
+  std::printf("longest main-loop gap while streaming: %.2f ms\n", maiorLacuna);
+  std::printf("partial writes while streaming: %zu, at most %d in any second "
+              "(%.2f per second on average), then "
+              "one final save\n",
+              escritas.size(), maiorPorSegundo, escritas.size() / std::max(0.001, ms(fim - inicio) / 1000.0));
+}
+
+// Watches, on every pass of the loop, for the first text of one answer.
+struct PrimeiroTexto {
+  AppState* estado;
+  std::string id;
+  Relogio::time_point inicio;
+  std::optional<double> ms_;
+
+  static gboolean olhar(gpointer p) {
+    auto& v = *static_cast<PrimeiroTexto*>(p);
+    const Message* viva = v.estado->respostaVivaDe(v.id);
+    if (!v.ms_ && viva && !viva->text().empty()) v.ms_ = ms(Relogio::now() - v.inicio);
+    return G_SOURCE_CONTINUE;
+  }
+};
+
+void primeiroDelta() {
+  Ambiente amb;
+  amb.provedor.responder(
+      "POST", "/v1/chat/completions",
+      fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("Oi!")})));
+  std::vector<double> aoTexto, aoAviso;
+  for (int i = 0; i < 20; ++i) {
+    PrimeiroTexto vigia{amb.estado.get(), amb.abrirNova(), Relogio::now(), std::nullopt};
+    std::optional<double> aviso;
+    // The page draws the live answer, or the open list once the turn is over.
+    auto ouvinte = amb.estado->adicionarOuvinte([&] {
+      const Message* v = amb.estado->respostaVivaDe(vigia.id);
+      const bool naLista = !amb.estado->messages.empty() && amb.estado->messages.back().role == "assistant" &&
+                           !amb.estado->messages.back().text().empty();
+      if (!aviso && ((v && !v->text().empty()) || naLista)) aviso = ms(Relogio::now() - vigia.inicio);
+    });
+    const guint sonda = g_idle_add_full(G_PRIORITY_DEFAULT, &PrimeiroTexto::olhar, &vigia, nullptr);
+    vigia.inicio = Relogio::now();
+    base::rodar(amb.estado->send("Oi", {}));
+    g_source_remove(sonda);
+    amb.estado->removerOuvinte(ouvinte);
+    if (vigia.ms_) aoTexto.push_back(*vigia.ms_);
+    if (aviso) aoAviso.push_back(*aviso);
+  }
+  auto mediana = [](std::vector<double> v) {
+    if (v.empty()) return -1.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("send to the first delta in the live message: median %.2f ms; to "
+              "the first notification after which "
+              "the page can draw it: median %.2f ms (20 runs)\n",
+              mediana(aoTexto), mediana(aoAviso));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const std::size_t kb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
+  fluxoLongo(kb * 1024);
+  primeiroDelta();
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  std::printf("peak RSS: %.1f MB\n", uso.ru_maxrss / 1024.0);
+  return 0;
+}

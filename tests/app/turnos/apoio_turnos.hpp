@@ -1,0 +1,91 @@
+#pragma once
+// A state with one OpenAI-compatible provider faked on loopback and a turn
+// clock moved by hand.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "base/tarefa.hpp"
+#include "data/registros/message.hpp"
+#include "tests/app/turnos/relogio_falso.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/fakes/provedor_de_ia.hpp"
+
+namespace teste {
+
+class TurnosTeste : public EstadoTeste {
+protected:
+  void SetUp() override {
+    EstadoTeste::SetUp();
+    estado->relogio = &relogio;
+    adicionarProvedor("p1", provedor, "m1");
+    base::rodar(store->setActiveProvider("p1"));
+  }
+  void TearDown() override {
+    // Turns still running stop before the state goes.
+    if (estado) {
+      for (auto& [id, s] : estado->sessoes) estado->stopEm(id);
+      esperarAte([&] { return !estado->_algoAndando(); }, std::chrono::milliseconds(3000));
+    }
+    EstadoTeste::TearDown();
+  }
+
+  void adicionarProvedor(const std::string& id, fakes::ProvedorDeIa& fake, const std::string& modelo) {
+    zerezi::ProviderProfile p(id);
+    p.name = id;
+    p.baseUrl = fake.endereco() + "/v1";
+    p.model = modelo;
+    estado->providers.push_back(p);
+    base::rodar(store->writeKey(id, "k-" + id));
+  }
+
+  // A conversation stored and opened.
+  zerezi::Conversation abrir(const std::string& titulo = "Nova conversa") {
+    auto c = gravarConversa(titulo, 1000);
+    base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    return c;
+  }
+
+  static fakes::RoteiroDaResposta resposta(const std::vector<std::string>& textos, bool fim = true,
+                                           const std::string& motivo = "stop") {
+    std::vector<std::string> eventos;
+    for (const auto& t : textos) eventos.push_back(fakes::formato::deltaOpenAi(t));
+    if (fim) {
+      eventos.push_back(
+          nlohmann::json{{"choices", {{{"index", 0}, {"delta", nlohmann::json::object()}, {"finish_reason", motivo}}}}}
+              .dump());
+    }
+    auto r = fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(eventos, fim));
+    r.parar = !fim;
+    return r;
+  }
+
+  std::vector<zerezi::Message> linhas(const std::string& conversa) { return base::rodar(db->listMessages(conversa)); }
+
+  // The roles and contents of the messages a request carried.
+  static std::vector<std::pair<std::string, std::string>> historico(const fakes::PedidoAoProvedor& p) {
+    std::vector<std::pair<std::string, std::string>> r;
+    auto corpo = nlohmann::json::parse(p.corpo);
+    for (const auto& m : corpo["messages"]) {
+      std::string texto;
+      if (m["content"].is_string()) {
+        texto = m["content"];
+      } else if (m["content"].is_array()) {
+        for (const auto& b : m["content"])
+          if (b.value("type", "") == "text") texto += b.value("text", "");
+      }
+      r.emplace_back(m.value("role", ""), texto);
+    }
+    return r;
+  }
+
+  bool ocupada(const std::string& id) const { return estado->_sessaoOcupada(id); }
+
+  RelogioFalso relogio;
+  fakes::ProvedorDeIa provedor;
+};
+
+} // namespace teste

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include <glib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/turnos/motor_de_turnos.hpp"
+#include "tests/app/turnos/apoio_turnos.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using fakes::RoteiroDaResposta;
+using zerezi::Message;
+
+class Cadencia : public teste::TurnosTeste {
+protected:
+  const Message* viva(const std::string& id) { return estado->respostaVivaDe(id); }
+};
+
+std::vector<std::string> marcasDeIncompleta(const Message& m) {
+  std::vector<std::string> r;
+  for (const auto& p : m.parts)
+    if (p.type() == "resposta_incompleta") r.push_back(p.text().value_or(""));
+  return r;
+}
+
+TEST_F(Cadencia, ABurstOfDeltasMakesOneRepaintPer60msAndOneWritePer250ms) {
+  auto c = abrir();
+  std::vector<std::string> deltas;
+  std::string inteiro;
+  for (int i = 0; i < 100; ++i) {
+    deltas.push_back("d" + std::to_string(i) + " ");
+    inteiro += deltas.back();
+  }
+  auto roteiro = resposta(deltas, false);
+  // One chunk: all hundred deltas reach the listener in one go.
+  std::string junto;
+  for (auto& p : roteiro.pedacos) junto += p.bytes;
+  roteiro.pedacos = {{junto, 0ms}};
+  provedor.responder("POST", "/v1/chat/completions", roteiro);
+
+  int avisos = 0;
+  estado->adicionarOuvinte([&] { ++avisos; });
+  base::rodar(estado->send("Conte", {}, false, false));
+  auto& sessao = *estado->sessoes[c.id()];
+  ASSERT_TRUE(teste::esperarAte([&] { return sessao.resposta == inteiro; }));
+  const std::string aparado = inteiro.substr(0, inteiro.size() - 1);
+  teste::girar(50ms);
+  const int antes = avisos;
+  const auto escritasAntes = sessao.escritas;
+
+  relogio.avancar(59ms);
+  EXPECT_EQ(avisos, antes) << "no repaint before 60 ms";
+  relogio.avancar(1ms);
+  EXPECT_EQ(avisos, antes + 1) << "one repaint for the burst";
+  EXPECT_EQ(viva(c.id())->text(), aparado) << "the repaint brings the parts up to date";
+  relogio.avancar(120ms);
+  EXPECT_EQ(avisos, antes + 1) << "nothing new to paint";
+
+  relogio.avancar(69ms);
+  teste::girar(50ms);
+  EXPECT_EQ(sessao.escritas, escritasAntes) << "no partial write before 250 ms";
+  relogio.avancar(1ms);
+  ASSERT_TRUE(teste::esperarAte([&] { return sessao.escritas == escritasAntes + 1; }));
+  teste::girar(50ms);
+  EXPECT_EQ(sessao.escritas, escritasAntes + 1) << "one write for the burst";
+  const Message gravada = linhas(c.id()).back();
+  EXPECT_EQ(gravada.status, "streaming");
+  EXPECT_EQ(gravada.text(), aparado);
+}
+
+TEST_F(Cadencia, SilenceEndsTheStreamByWhatHadArrived) {
+  struct Caso {
+    const char* nome;
+    std::string corpo; // SSE events sent, then silence
+    std::chrono::milliseconds antesDoFim;
+    std::chrono::milliseconds ate;
+    std::string status;
+    std::string texto;
+    std::string erro; // a piece of it; empty: none
+    std::vector<std::string> incompleta;
+  };
+  const std::string texto = fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("Tudo dito.")}, false)[0];
+  const std::string raciocinio =
+      fakes::formato::sseOpenAi({R"({"choices":[{"index":0,"delta":{"reasoning_content":"pensando"}}]})"}, false)[0];
+  const std::vector<Caso> casos = {
+      {"text then silence: the stall guard keeps it",
+       texto,
+       44'999ms,
+       1ms,
+       "completed",
+       "Tudo dito.",
+       "",
+       {"silencio"}},
+      {"reasoning only: the silence limit fails it",
+       raciocinio,
+       119'999ms,
+       1ms,
+       "failed",
+       "",
+       "A conexão parou de responder",
+       {}},
+  };
+  for (const auto& caso : casos) {
+    auto c = gravarConversa("Nova conversa", 1000);
+    RoteiroDaResposta r;
+    r.pedacos = {{caso.corpo, 0ms}};
+    r.parar = true;
+    provedor.responder("POST", "/v1/chat/completions", r);
+    base::rodar(estado->sendEm(c.id(), "Pergunta"));
+    auto& sessao = *estado->sessoes[c.id()];
+    ASSERT_TRUE(teste::esperarAte([&] { return !sessao.resposta.empty() || !sessao.raciocinio.empty(); })) << caso.nome;
+
+    relogio.avancar(caso.antesDoFim);
+    teste::girar(50ms);
+    EXPECT_TRUE(estado->conversaGerando(c.id())) << caso.nome << ": still waiting";
+    relogio.avancar(caso.ate);
+    ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(c.id()); })) << caso.nome;
+
+    const Message m = linhas(c.id()).back();
+    EXPECT_EQ(m.status, caso.status) << caso.nome;
+    EXPECT_EQ(m.text(), caso.texto) << caso.nome;
+    if (caso.erro.empty()) {
+      EXPECT_FALSE(m.error) << caso.nome;
+    } else {
+      ASSERT_TRUE(m.error) << caso.nome;
+      EXPECT_NE(m.error->find(caso.erro), std::string::npos) << caso.nome << ": " << *m.error;
+    }
+    EXPECT_EQ(marcasDeIncompleta(m), caso.incompleta) << caso.nome;
+    EXPECT_TRUE(teste::esperarAte([&] { return provedor.emAndamento() == 0; })) << caso.nome << ": stream closed";
+  }
+}
+
+std::string pastaDosTestes() { return std::filesystem::read_symlink("/proc/self/exe").parent_path().string(); }
+
+TEST_F(Cadencia, AProcessKilledMidStreamLeavesItsLastSaveAndTheNextStartMarksIt) {
+  auto c = gravarConversa("Nova conversa", 1000);
+  RoteiroDaResposta r;
+  r.pedacos = {{fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("Até aqui chegou.")}, false)[0], 0ms}};
+  r.parar = true;
+  provedor.responder("POST", "/v1/chat/completions", r);
+  // One writer per database: this state lets go of it while the child runs.
+  estado.reset();
+  base::rodar(db->fechar());
+
+  const std::string marca = raiz_ + "/gravou";
+  const std::string filho = pastaDosTestes() + "/turno_filho";
+  GPid pid = 0;
+  std::vector<std::string> args = {filho, raiz_, c.id(), provedor.endereco() + "/v1", marca};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  GError* erro = nullptr;
+  ASSERT_TRUE(g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid, &erro))
+      << (erro ? erro->message : "");
+  const bool gravou = teste::esperarAte([&] { return std::filesystem::exists(marca); }, 15000ms);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  g_spawn_close_pid(pid);
+  ASSERT_TRUE(gravou);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  reabrir();
+  auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(ms[0].text(), "Pergunta");
+  EXPECT_EQ(ms[1].status, "streaming");
+  EXPECT_EQ(ms[1].text(), "Até aqui chegou.");
+
+  base::rodar(estado->boot());
+  const Message depois = linhas(c.id()).back();
+  EXPECT_EQ(depois.status, "blocked");
+  ASSERT_TRUE(depois.error);
+  EXPECT_EQ(depois.error->rfind("execucao_interrompida", 0), 0u) << *depois.error;
+  EXPECT_EQ(depois.text(), "Até aqui chegou.");
+}
+
+} // namespace
