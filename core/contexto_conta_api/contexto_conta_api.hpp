@@ -13,8 +13,8 @@ namespace zerezi {
 
 // Which account, on which service, through which profile, at one moment.
 struct InstantaneoDaConta {
-  std::string baseUrl;  // of the account-service profile; empty without one
-  std::string conta;    // the signed-in account's id; empty when signed out
+  std::string baseUrl; // of the account-service profile; empty without one
+  std::string conta;   // the signed-in account's id; empty when signed out
   std::int64_t geracao = 0;
   std::string provedor; // the account-service profile's id; empty without one
 

@@ -208,7 +208,8 @@ void esqueci(Ponteiro e) {
   botaoDoDialogo(d, t("Cancelar"), "esqueci-cancelar", GTK_RESPONSE_CANCEL);
   botaoDoDialogo(d, t("Mandar link"), "esqueci-mandar", GTK_RESPONSE_OK);
   g_object_set_data(G_OBJECT(d), "zerezi-campo", campo);
-  g_object_set_data_full(G_OBJECT(d), "zerezi-entrada", new Ponteiro(e), [](gpointer p) { delete static_cast<Ponteiro*>(p); });
+  g_object_set_data_full(G_OBJECT(d), "zerezi-entrada", new Ponteiro(e),
+                         [](gpointer p) { delete static_cast<Ponteiro*>(p); });
   g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog* d, gint resposta, gpointer) {
                      Ponteiro e = *static_cast<Ponteiro*>(g_object_get_data(G_OBJECT(d), "zerezi-entrada"));
                      auto* campo = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(d), "zerezi-campo"));
@@ -282,8 +283,7 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
     gtk_widget_set_name(fechar, "entrar-fechar");
     gtk_widget_set_tooltip_text(fechar, t("Fechar"));
     gtk_button_set_relief(GTK_BUTTON(fechar), GTK_RELIEF_NONE);
-    g_signal_connect(fechar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) { de(d)->fechar(false); }),
-                     e.get());
+    g_signal_connect(fechar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) { de(d)->fechar(false); }), e.get());
     gtk_box_pack_end(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(coluna), barra, FALSE, FALSE, 0);
@@ -357,10 +357,9 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
   GtkWidget* termos = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   e->termos = gtk_check_button_new();
   gtk_widget_set_name(e->termos, "conta-termos");
-  g_signal_connect(e->termos, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer d) {
-                     de(d)->aceitou = gtk_toggle_button_get_active(b);
-                   }),
-                   e.get());
+  g_signal_connect(
+      e->termos, "toggled",
+      G_CALLBACK(+[](GtkToggleButton* b, gpointer d) { de(d)->aceitou = gtk_toggle_button_get_active(b); }), e.get());
   gtk_box_pack_start(GTK_BOX(termos), e->termos, FALSE, FALSE, 0);
   const std::string marcacao = escapado(t("Li e aceito os")) + " " + link("/termos/", t("Termos de Uso")) + " " +
                                escapado(t("e a")) + " " + link("/privacidade/", t("Política de Privacidade")) + ".";
@@ -377,7 +376,8 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
                    nullptr);
   gtk_box_pack_start(GTK_BOX(termos), textoTermos, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(e->linhaTermos), termos);
-  g_signal_connect(e->linhaTermos, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
+  g_signal_connect(e->linhaTermos, "button-release-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
                      auto* e = de(d);
                      if (!e->ocupado)
                        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(e->termos),
@@ -406,8 +406,8 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
   };
   g_signal_connect(e->enviar, "clicked", G_CALLBACK(aoEnviar), e.get());
   g_signal_connect(e->senha, "activate", G_CALLBACK(aoEnviar), e.get());
-  g_signal_connect(e->email, "activate", G_CALLBACK(+[](GtkEntry*, gpointer d) { gtk_widget_grab_focus(de(d)->senha); }),
-                   e.get());
+  g_signal_connect(e->email, "activate",
+                   G_CALLBACK(+[](GtkEntry*, gpointer d) { gtk_widget_grab_focus(de(d)->senha); }), e.get());
   gtk_box_pack_start(GTK_BOX(coluna), e->enviar, FALSE, FALSE, 0);
 
   GtkWidget* ou = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
@@ -432,8 +432,8 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
   e->esqueci = gtk_button_new_with_label(t("Esqueci minha senha"));
   gtk_widget_set_name(e->esqueci, "conta-esqueci");
   gtk_button_set_relief(GTK_BUTTON(e->esqueci), GTK_RELIEF_NONE);
-  g_signal_connect(e->esqueci, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) { esqueci(de(d)->shared_from_this()); }),
-                   e.get());
+  g_signal_connect(e->esqueci, "clicked",
+                   G_CALLBACK(+[](GtkButton*, gpointer d) { esqueci(de(d)->shared_from_this()); }), e.get());
   gtk_box_pack_start(GTK_BOX(coluna), e->esqueci, FALSE, FALSE, 0);
 
   GtkWidget* nota = rotulo(t("Sua senha vai direto para o servidor da conta e não fica guardada aqui. O que fica é a "

@@ -9,9 +9,7 @@
 
 namespace zerezi {
 
-bool ehConvidado(const AppState& estado) {
-  return !estado.syncProvider() && !estado.conta && !estado.restaurandoConta;
-}
+bool ehConvidado(const AppState& estado) { return !estado.syncProvider() && !estado.conta && !estado.restaurandoConta; }
 
 std::string emailLimpo(std::string_view texto) {
   const std::string entrada(texto);

@@ -126,7 +126,9 @@ base::Tarefa<void> EditorDeProvedor::testar() {
     auto pedido = transporte->models(chave, perfil);
     std::vector<std::string> modelos = co_await std::move(pedido);
     perfil.models = modelos;
-    const auto tem = [&](const std::string& m) { return std::find(modelos.begin(), modelos.end(), m) != modelos.end(); };
+    const auto tem = [&](const std::string& m) {
+      return std::find(modelos.begin(), modelos.end(), m) != modelos.end();
+    };
     if (!modelos.empty() && (perfil.model.empty() || (contaOficial() && !tem(perfil.model)))) {
       perfil.model = tem("Zerezi") ? "Zerezi" : modelos.front();
       campos.modelo = perfil.model;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/estado/app_state.hpp"
+#include "app/janela/navegador.hpp"
 #include "app/presets/presets.hpp"
 #include "textos/idioma.hpp"
-#include "app/janela/navegador.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/provedores/cartao_de_provedor.hpp"
 #include "ui/provedores/provider_page.hpp"
@@ -31,7 +31,8 @@ void montar(Secao* s) {
   for (const auto& p : s->estado.providers) ids.push_back(p.id());
   if (ids == s->ids) return;
   s->ids = ids;
-  gtk_container_foreach(GTK_CONTAINER(s->lista), [](GtkWidget* w, gpointer) { gtk_widget_destroy(w); }, nullptr);
+  gtk_container_foreach(
+      GTK_CONTAINER(s->lista), [](GtkWidget* w, gpointer) { gtk_widget_destroy(w); }, nullptr);
   for (const auto& p : s->estado.providers) {
     AppState& estado = s->estado;
     auto configurar = [&estado, id = p.id()] {
@@ -58,8 +59,9 @@ void abrirNovoProvedor(AppState& estado) {
   showProviderPicker([&estado](const Preset* preset) {
     if (!preset) return;
     if (Navegador* n = Navegador::raiz())
-      abrirTela("provedor-novo", [&estado, preset] { return ProviderPage(estado, preset, nullptr); }, *n,
-                DestinoDoTrilho::ajustes);
+      abrirTela(
+          "provedor-novo", [&estado, preset] { return ProviderPage(estado, preset, nullptr); }, *n,
+          DestinoDoTrilho::ajustes);
   });
 }
 
@@ -78,10 +80,8 @@ GtkWidget* SettingsPage(AppState& estado, const std::string& secao) {
   gtk_widget_set_halign(adicionar, GTK_ALIGN_START);
   gtk_button_set_image(GTK_BUTTON(adicionar), gtk_image_new_from_icon_name("list-add-symbolic", GTK_ICON_SIZE_BUTTON));
   gtk_button_set_always_show_image(GTK_BUTTON(adicionar), TRUE);
-  g_signal_connect(adicionar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     abrirNovoProvedor(*static_cast<AppState*>(d));
-                   }),
-                   &estado);
+  g_signal_connect(adicionar, "clicked",
+                   G_CALLBACK(+[](GtkButton*, gpointer d) { abrirNovoProvedor(*static_cast<AppState*>(d)); }), &estado);
   gtk_box_pack_start(GTK_BOX(coluna), adicionar, FALSE, FALSE, 0);
   GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   gtk_widget_set_name(lista, "ajustes-secao-provedores");

@@ -110,8 +110,8 @@ void Pagina::atualizar() {
   if (chave) gtk_entry_set_visibility(GTK_ENTRY(chave), !ed.ocultarChave);
   if (verChave) {
     gtk_button_set_image(GTK_BUTTON(verChave),
-                         gtk_image_new_from_icon_name(ed.ocultarChave ? "view-reveal-symbolic" : "view-conceal-symbolic",
-                                                      GTK_ICON_SIZE_BUTTON));
+                         gtk_image_new_from_icon_name(
+                             ed.ocultarChave ? "view-reveal-symbolic" : "view-conceal-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_widget_set_tooltip_text(verChave, ed.ocultarChave ? t("Mostrar chave") : t("Ocultar chave"));
   }
   gtk_widget_set_visible(faixa, ed.mensagem.has_value());
@@ -292,7 +292,8 @@ GtkWidget* chaveDeLigar(GtkWidget* onde, const char* titulo, const char* sub, co
   g_signal_connect(s, "notify::active", G_CALLBACK(+[](GObject* s, GParamSpec*, gpointer d) {
                      auto* pg = de(d);
                      if (pg->preenchendo) return;
-                     auto f = reinterpret_cast<void (*)(ProviderProfile&, bool)>(g_object_get_data(s, "zerezi-aplicar"));
+                     auto f =
+                         reinterpret_cast<void (*)(ProviderProfile&, bool)>(g_object_get_data(s, "zerezi-aplicar"));
                      f(pg->ed.p, gtk_switch_get_active(GTK_SWITCH(s)));
                      pg->atualizar();
                    }),
@@ -450,13 +451,15 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
                      P);
     gtk_box_pack_start(GTK_BOX(l), pg->verChave, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(c), l, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(c), ajuda("Guardada criptografada no aparelho. Nunca sai daqui a não ser para o provedor."),
-                       FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(c),
+                       ajuda("Guardada criptografada no aparelho. Nunca sai daqui a não ser para o provedor."), FALSE,
+                       FALSE, 0);
     gtk_box_pack_start(GTK_BOX(identidade), c, FALSE, FALSE, 0);
   }
   if (p.keyUrl && !p.keyUrl->empty()) {
     const std::string endereco = *p.keyUrl;
-    GtkWidget* link = gtk_button_new_with_label((std::string(t("Pegar uma chave em")) + " " + hostDe(endereco)).c_str());
+    GtkWidget* link =
+        gtk_button_new_with_label((std::string(t("Pegar uma chave em")) + " " + hostDe(endereco)).c_str());
     gtk_widget_set_name(link, "provedor-link-chave");
     gtk_button_set_relief(GTK_BUTTON(link), GTK_RELIEF_NONE);
     gtk_button_set_image(GTK_BUTTON(link), gtk_image_new_from_icon_name("send-to-symbolic", GTK_ICON_SIZE_BUTTON));
@@ -487,8 +490,8 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
   gtk_box_pack_start(GTK_BOX(comportamento), ci, FALSE, FALSE, 0);
 
   linha = par(comportamento);
-  pg->visao = chaveDeLigar(linha, "Enviar imagens (visão)", "Desligue se o modelo não aceitar imagens.", "provedor-visao",
-                           P, [](ProviderProfile& p, bool v) { p.supportsVision = v; });
+  pg->visao = chaveDeLigar(linha, "Enviar imagens (visão)", "Desligue se o modelo não aceitar imagens.",
+                           "provedor-visao", P, [](ProviderProfile& p, bool v) { p.supportsVision = v; });
   pg->temperatura = deslizador(linha, "Temperatura", "provedor-temperatura", 0, 2, 0.1, nullptr);
   gtk_scale_set_digits(GTK_SCALE(pg->temperatura), 1);
   g_signal_connect(pg->temperatura, "value-changed", G_CALLBACK(+[](GtkRange* r, gpointer d) {
@@ -499,8 +502,9 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
   linha = par(comportamento);
   pg->web = chaveDeLigar(linha, "Pesquisar na internet", "Oferece busca web quando ela estiver ligada na conversa.",
                          "provedor-web", P, [](ProviderProfile& p, bool v) { p.supportsWeb = v; });
-  pg->imagens = chaveDeLigar(linha, "Gerar imagens", "Usa /v1/images/generations com o mesmo modelo selecionado no chat.",
-                             "provedor-imagens", P, [](ProviderProfile& p, bool v) { p.supportsImageGeneration = v; });
+  pg->imagens =
+      chaveDeLigar(linha, "Gerar imagens", "Usa /v1/images/generations com o mesmo modelo selecionado no chat.",
+                   "provedor-imagens", P, [](ProviderProfile& p, bool v) { p.supportsImageGeneration = v; });
   pg->fallback = chaveDeLigar(comportamento, "Usar quando os créditos do motor acabarem",
                               "O Zerezi só muda para este provedor quando a rota escolhida confirmar crédito ou cota "
                               "esgotados.",
@@ -526,7 +530,8 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
     pg->autoResumo = chaveDeLigar(linha, "Resumir conversa longa automaticamente",
                                   "O começo da conversa vira um resumo e para de ser reenviado a cada pergunta.",
                                   "provedor-auto-resumo", P, [](ProviderProfile& p, bool v) { p.autoResumo = v; });
-    pg->limite = deslizador(linha, "Resumir a partir de", "provedor-resumo-limite", 4000, 60000, 4000, &pg->linhaLimite);
+    pg->limite =
+        deslizador(linha, "Resumir a partir de", "provedor-resumo-limite", 4000, 60000, 4000, &pg->linhaLimite);
     gtk_scale_set_digits(GTK_SCALE(pg->limite), 0);
     g_signal_connect(pg->limite, "format-value", G_CALLBACK(+[](GtkScale*, gdouble v, gpointer) -> gchar* {
                        return g_strdup_printf("%dk", static_cast<int>(std::lround(v / 1000)));
@@ -545,10 +550,11 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
   pg->minutos = campo(linha, "Tempo máximo do ciclo em minutos (opcional)", "provedor-minutos", ed.campos.minutos);
   soDigitos(pg->voltas);
   soDigitos(pg->minutos);
-  gtk_box_pack_start(GTK_BOX(avancado),
-                     ajuda("Deixe em branco para usar o limite automático. Estes campos existem principalmente para "
-                           "proteger modelos locais; provedores da casa e oficiais já recebem limites maiores por modo."),
-                     FALSE, FALSE, 0);
+  gtk_box_pack_start(
+      GTK_BOX(avancado),
+      ajuda("Deixe em branco para usar o limite automático. Estes campos existem principalmente para "
+            "proteger modelos locais; provedores da casa e oficiais já recebem limites maiores por modo."),
+      FALSE, FALSE, 0);
 
   // ---- the message band and the actions ----
   pg->faixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
@@ -579,7 +585,8 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
                    P);
   pg->salvar = gtk_button_new_with_label(t("Salvar"));
   gtk_widget_set_name(pg->salvar, "provedor-salvar");
-  gtk_button_set_image(GTK_BUTTON(pg->salvar), gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_BUTTON));
+  gtk_button_set_image(GTK_BUTTON(pg->salvar),
+                       gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_BUTTON));
   gtk_button_set_always_show_image(GTK_BUTTON(pg->salvar), TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(pg->salvar), "suggested-action");
   g_signal_connect(pg->salvar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {

@@ -45,8 +45,7 @@ struct Seletor : std::enable_shared_from_this<Seletor> {
 Seletor* de(gpointer d) { return static_cast<Seletor*>(d); }
 
 void Seletor::atualizar() {
-  gtk_label_set_text(GTK_LABEL(rotuloBotao),
-                     detectando ? t("Procurando…") : t("Encontrar servidor neste computador"));
+  gtk_label_set_text(GTK_LABEL(rotuloBotao), detectando ? t("Procurando…") : t("Encontrar servidor neste computador"));
   gtk_widget_set_visible(giro, detectando);
   if (detectando) {
     gtk_spinner_start(GTK_SPINNER(giro));
@@ -83,8 +82,8 @@ GtkWidget* linhaDoPreset(Seletor* s, const Preset& p, const char* iconeDoGrupo) 
     gtk_box_pack_start(GTK_BOX(textos), sub, FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
-  gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_BUTTON), FALSE,
-                   FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_BUTTON), FALSE, FALSE,
+                   0);
   gtk_container_add(GTK_CONTAINER(b), linha);
   g_object_set_data(G_OBJECT(b), "zerezi-preset", const_cast<Preset*>(&p));
   g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
@@ -95,7 +94,8 @@ GtkWidget* linhaDoPreset(Seletor* s, const Preset& p, const char* iconeDoGrupo) 
 }
 
 void Seletor::montarGrupos() {
-  gtk_container_foreach(GTK_CONTAINER(grupos), [](GtkWidget* w, gpointer) { gtk_widget_destroy(w); }, nullptr);
+  gtk_container_foreach(
+      GTK_CONTAINER(grupos), [](GtkWidget* w, gpointer) { gtk_widget_destroy(w); }, nullptr);
   for (const auto& g : gruposDePresets(presets::todos())) {
     gchar* alto = g_utf8_strup(t(g.titulo), -1);
     GtkWidget* cab = gtk_label_new(alto);

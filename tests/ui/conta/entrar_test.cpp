@@ -89,7 +89,8 @@ struct Entrar : teste::ComServico {
     return r;
   }
   void aceitarSessao(const std::string& modo) {
-    servico.responder("POST", "/zu/auth/" + modo, responde(200, {{"api_key", "k-sessao-secreta"}, {"user", {{"email", "ana@x.com"}}}}));
+    servico.responder("POST", "/zu/auth/" + modo,
+                      responde(200, {{"api_key", "k-sessao-secreta"}, {"user", {{"email", "ana@x.com"}}}}));
     servico.responder("GET", "/zu/me", responde(200, {{"id", "u1"}, {"email", "ana@x.com"}, {"name", "Ana"}}));
   }
   bool enviando() { return !gtk_widget_get_sensitive(achar(pagina, "conta-enviar")); }
@@ -146,9 +147,12 @@ TEST_F(Entrar, RefusalsOfTheServiceShowTheirTextAndKeepWhatWasTyped) {
     json corpo;
     std::string texto;
   } casos[] = {
-      {401, {{"error", {{"message", "bad"}}}},
+      {401,
+       {{"error", {{"message", "bad"}}}},
        "E-mail ou senha não conferem. A senha diferencia letras maiúsculas e minúsculas."},
-      {503, {{"error", {{"message", "fora"}}}}, "O servidor de contas não respondeu agora. Tente de novo em instantes."},
+      {503,
+       {{"error", {{"message", "fora"}}}},
+       "O servidor de contas não respondeu agora. Tente de novo em instantes."},
       {409, {{"error", {{"message", "Esse e-mail já tem conta."}}}}, ""},
   };
   abrir(false);

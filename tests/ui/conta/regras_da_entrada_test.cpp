@@ -39,7 +39,7 @@ TEST(RegrasDaEntrada, TheFormRefusesWhatTheServiceWouldAndNothingElse) {
     bool criando, aceitou;
     std::optional<std::string> recusa;
   } casos[] = {
-      {"a@b.c", "senha-boa", false, false, email}, // 5 characters, even with "@"
+      {"a@b.c", "senha-boa", false, false, email},   // 5 characters, even with "@"
       {"a@b.co", "abc", false, false, std::nullopt}, // sign-in sends any password
       {"semarroba.com", "abc", false, false, email},
       {"ana@x.com", "", false, false, senha},

@@ -83,8 +83,8 @@ TEST_F(Editor, CollectingTrimsTheTextsAndKeepsOnlyPositiveWholeLimits) {
     std::string esperadoNome;
     std::optional<std::int64_t> esperadoVoltas;
   } casos[] = {
-      {"", "12", "Provedor", 12}, {"   ", " 7 ", "Provedor", 7}, {" Casa ", "0", "Casa", std::nullopt},
-      {"X", "-3", "X", std::nullopt}, {"X", "abc", "X", std::nullopt}, {"X", "", "X", std::nullopt},
+      {"", "12", "Provedor", 12},      {"   ", " 7 ", "Provedor", 7},   {" Casa ", "0", "Casa", std::nullopt},
+      {"X", "-3", "X", std::nullopt},  {"X", "abc", "X", std::nullopt}, {"X", "", "X", std::nullopt},
       {"X", "4.5", "X", std::nullopt},
   };
   for (const auto& c : casos) {
@@ -174,7 +174,8 @@ TEST_F(Editor, TheTestFetchesTheModelsWithTheStoredKeyAndStoresOnlyAnExistingPro
   EXPECT_FALSE(ed.ocupado);
   bool comChave = false;
   for (const auto& p : provedor.pedidos())
-    if (p.caminho == "/v1/models") comChave = p.cabecalho("Authorization") == std::optional<std::string>("Bearer sk-guardada");
+    if (p.caminho == "/v1/models")
+      comChave = p.cabecalho("Authorization") == std::optional<std::string>("Bearer sk-guardada");
   EXPECT_TRUE(comChave);
   ASSERT_EQ(store->loadProviders().size(), 1u);
   EXPECT_THAT(store->loadProviders()[0].models, testing::UnorderedElementsAre("m1", "Zerezi"));
@@ -201,15 +202,18 @@ TEST_F(Editor, AFailedTestShowsTheProviderMessage) {
   ed.campos.chave = "sk";
   base::rodar(ed.testar());
   EXPECT_FALSE(ed.mensagemOk);
-  EXPECT_NE(ed.mensagem.value_or("").find("Chave recusada pelo provedor"), std::string::npos) << ed.mensagem.value_or("");
+  EXPECT_NE(ed.mensagem.value_or("").find("Chave recusada pelo provedor"), std::string::npos)
+      << ed.mensagem.value_or("");
   EXPECT_FALSE(ed.ocupado);
 }
 
 TEST_F(Editor, TheLocalSearchFillsTheAddressAndModelsOfThePresetServer) {
   const auto alvo = [this](const std::string& caminho) {
-    return std::vector<AlvoLocal>{{"LM Studio", "lmstudio", provedor.endereco() + "/v1", provedor.endereco() + caminho}};
+    return std::vector<AlvoLocal>{
+        {"LM Studio", "lmstudio", provedor.endereco() + "/v1", provedor.endereco() + caminho}};
   };
-  provedor.responder("GET", "/v1/models", RoteiroDaResposta::inteira(200, R"({"data": [{"id": "qwen"}, {"id": "phi"}]})"));
+  provedor.responder("GET", "/v1/models",
+                     RoteiroDaResposta::inteira(200, R"({"data": [{"id": "qwen"}, {"id": "phi"}]})"));
   provedor.responder("GET", "/vazio", RoteiroDaResposta::inteira(200, "{}"));
 
   EditorDeProvedor ed(*estado, &preset("lmstudio"), nullptr);
@@ -230,8 +234,9 @@ TEST_F(Editor, TheLocalSearchFillsTheAddressAndModelsOfThePresetServer) {
   EditorDeProvedor nada(*estado, &preset("lmstudio"), nullptr);
   base::rodar(nada.detectarServidorLocal(alvo("/nao-existe")));
   EXPECT_FALSE(nada.mensagemOk);
-  EXPECT_EQ(nada.mensagem, "Não encontrei esse servidor no computador. Abra o programa, inicie o servidor local e tente "
-                           "novamente.");
+  EXPECT_EQ(nada.mensagem,
+            "Não encontrei esse servidor no computador. Abra o programa, inicie o servidor local e tente "
+            "novamente.");
   EXPECT_EQ(nada.campos.url, "http://127.0.0.1:1234/v1");
 }
 

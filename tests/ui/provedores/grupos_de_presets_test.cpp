@@ -47,11 +47,9 @@ TEST(GruposDePresets, FiveGroupsInOrderEachKeepingTheTableOrder) {
   EXPECT_STREQ(grupos[4].titulo, "Personalizado");
   // A preset both of the house and an official account is in both; the
   // cloud takes only what no other group took; an empty group stays.
-  EXPECT_EQ(ids(grupos), (std::vector<Lista>{{"casa-oficial"},
-                                             {"casa-oficial", "conta-x"},
-                                             {"llamacpp", "ollama"},
-                                             {"nuvem-1", "nuvem-2"},
-                                             {}}));
+  EXPECT_EQ(ids(grupos),
+            (std::vector<Lista>{
+                {"casa-oficial"}, {"casa-oficial", "conta-x"}, {"llamacpp", "ollama"}, {"nuvem-1", "nuvem-2"}, {}}));
 }
 
 TEST(GruposDePresets, TheBuiltInTableLeavesNoPresetOut) {

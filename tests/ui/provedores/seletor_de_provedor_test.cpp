@@ -73,7 +73,9 @@ struct Seletor : ::testing::Test {
     if (GtkWidget* p = painel()) gtk_widget_destroy(p);
     teste::girar(20ms);
   }
-  // Holds 11434, 1234 and 8080; `respondem` says which answer as their server would.
+  // Holds 11434, 1234 and 8080; `respondem` says which answer as their server
+  // would. Another run of these tests may hold them for a moment, so all three
+  // are tried again together for a while before the case is skipped.
   bool ocuparPortas(const std::map<std::string, std::string>& respondem) {
     const struct {
       const char* id;
@@ -85,16 +87,24 @@ struct Seletor : ::testing::Test {
         {"lmstudio", 1234, "/v1/models", R"({"data": [{"id": "qwen"}]})"},
         {"llamacpp", 8080, "/v1/models", R"({"data": [{"id": "gguf"}]})"},
     };
-    for (const auto& a : alvos) {
-      auto s = std::make_unique<ServidorNaPorta>(a.porta);
-      if (!s->livre()) {
-        portaOcupada = a.porta;
-        return false;
+    const auto limite = std::chrono::steady_clock::now() + 4s;
+    while (true) {
+      servidores.clear();
+      portaOcupada = 0;
+      for (const auto& a : alvos) {
+        auto s = std::make_unique<ServidorNaPorta>(a.porta);
+        if (!s->livre()) {
+          portaOcupada = a.porta;
+          break;
+        }
+        if (respondem.count(a.id)) s->responder(a.caminho, a.corpo);
+        servidores.push_back(std::move(s));
       }
-      if (respondem.count(a.id)) s->responder(a.caminho, a.corpo);
-      servidores.push_back(std::move(s));
+      if (!portaOcupada) return true;
+      servidores.clear();
+      if (std::chrono::steady_clock::now() > limite) return false;
+      teste::girar(std::chrono::milliseconds(20 + g_random_int_range(0, 60)));
     }
-    return true;
   }
   void abrir() {
     showProviderPicker([this](const Preset* p) {
