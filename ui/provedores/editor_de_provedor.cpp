@@ -72,7 +72,9 @@ void EditorDeProvedor::sucesso(std::string texto) {
 base::Tarefa<std::string> EditorDeProvedor::chaveGuardada() {
   if (!existente_ || contaOficial()) co_return std::string();
   auto leitura = estado_.keyOf(p.id());
-  co_return co_await std::move(leitura);
+  std::string chave = co_await std::move(leitura);
+  chaveLida_ = true;
+  co_return chave;
 }
 
 base::Tarefa<std::optional<ProviderProfile>> EditorDeProvedor::salvar() {
@@ -86,6 +88,8 @@ base::Tarefa<std::optional<ProviderProfile>> EditorDeProvedor::salvar() {
   // The built-in provider's key is the app's own, and an account profile has none here.
   std::optional<std::string> chave;
   if (!daCasa_ && !contaOficial()) chave = base::aparar(campos.chave);
+  // Saved before the stored key reached the field: a blank field is no wish to delete it.
+  if (existente_ && !chaveLida_ && chave && chave->empty()) chave.reset();
   const std::string id = perfil.id();
   try {
     auto gravacao = estado_.saveProvider(perfil, chave);

@@ -56,6 +56,7 @@ public:
   ProviderProfile& coletar();
 
   // The stored key of an existing profile ("" when none), for the key field.
+  // Until it was read, a blank field saves nothing over the stored key.
   base::Tarefa<std::string> chaveGuardada();
   // Stores the profile and its key and makes it active; the saved profile
   // when the editor should close, none when it stays with a message.
@@ -74,6 +75,7 @@ private:
   AppState& estado_;
   bool existente_ = false;
   bool daCasa_ = false;
+  bool chaveLida_ = false;
 };
 
 // "12" → 12; blank, not a number, or below 1 → none.

@@ -43,7 +43,7 @@ void montar(Secao* s) {
           [&estado, id]() -> GtkWidget* {
             for (const auto& q : estado.providers)
               if (q.id() == id) return ProviderPage(estado, nullptr, &q);
-            return gtk_label_new("");
+            return nullptr;
           },
           *n, DestinoDoTrilho::ajustes);
     };

@@ -162,6 +162,19 @@ TEST_F(Editor, ClearingTheKeyDeletesTheStoredOneButTheBuiltInProviderKeepsItsOwn
   EXPECT_EQ(guardada("casa"), "k-do-app");
 }
 
+TEST_F(Editor, SavingBeforeTheStoredKeyArrivedKeepsIt) {
+  ProviderProfile perfil = guardarPerfil("p1", "sk-guardada");
+  EditorDeProvedor ed(*estado, nullptr, &perfil);
+  ed.campos.chave = "";
+  ASSERT_TRUE(base::rodar(ed.salvar()));
+  EXPECT_EQ(guardada("p1"), "sk-guardada");
+  // A key typed meanwhile is what the person wants.
+  EditorDeProvedor outro(*estado, nullptr, &perfil);
+  outro.campos.chave = "sk-nova";
+  ASSERT_TRUE(base::rodar(outro.salvar()));
+  EXPECT_EQ(guardada("p1"), "sk-nova");
+}
+
 TEST_F(Editor, TheTestFetchesTheModelsWithTheStoredKeyAndStoresOnlyAnExistingProfile) {
   responderModelos(R"({"data": [{"id": "m1"}, {"id": "Zerezi"}]})");
   ProviderProfile perfil = guardarPerfil("p1", "sk-guardada");
