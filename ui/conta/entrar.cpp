@@ -13,6 +13,7 @@
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/conta/regras_da_entrada.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/provedores/estilo_local.hpp"
 
 namespace zerezi {
@@ -60,6 +61,16 @@ struct Entrada : std::enable_shared_from_this<Entrada> {
 
 using Ponteiro = std::shared_ptr<Entrada>;
 
+// Only a page on top goes: the state's change may have replaced it already.
+void tirarDoNavegador(GtkWidget* pagina) {
+  Navegador* n = Navegador::raiz();
+  if (auto* pilha = dynamic_cast<PilhaDePaginas*>(n)) {
+    if (pilha->paginaAtual() == pagina) pilha->desempilhar();
+  } else if (n) {
+    n->desempilhar();
+  }
+}
+
 // Signal handlers get the page's own state: it lives as long as the page's
 // root, and every widget that emits is inside it.
 Entrada* de(gpointer d) { return static_cast<Entrada*>(d); }
@@ -106,7 +117,7 @@ void Entrada::fechar(bool resultado) {
     f(resultado);
     return;
   }
-  if (Navegador* n = Navegador::raiz()) n->desempilhar();
+  tirarDoNavegador(raiz);
 }
 
 base::Tarefa<void> enviar(Ponteiro e) {
@@ -377,8 +388,11 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
   gtk_box_pack_start(GTK_BOX(termos), textoTermos, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(e->linhaTermos), termos);
   g_signal_connect(e->linhaTermos, "button-release-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent* evento, gpointer d) -> gboolean {
                      auto* e = de(d);
+                     // The box itself toggles on its own.
+                     GtkWidget* alvo = gtk_get_event_widget(evento);
+                     if (alvo && (alvo == e->termos || gtk_widget_is_ancestor(alvo, e->termos))) return FALSE;
                      if (!e->ocupado)
                        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(e->termos),
                                                     !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(e->termos)));

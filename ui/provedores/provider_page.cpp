@@ -13,6 +13,7 @@
 #include "app/presets/presets.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/provedores/editor_de_provedor.hpp"
 #include "ui/provedores/estilo_local.hpp"
 
@@ -62,6 +63,16 @@ struct Pagina : std::enable_shared_from_this<Pagina> {
 };
 
 Pagina* de(gpointer d) { return static_cast<Pagina*>(d); }
+
+// Only a page on top goes: the state's change may have replaced it already.
+void tirarDoNavegador(GtkWidget* pagina) {
+  Navegador* n = Navegador::raiz();
+  if (auto* pilha = dynamic_cast<PilhaDePaginas*>(n)) {
+    if (pilha->paginaAtual() == pagina) pilha->desempilhar();
+  } else if (n) {
+    n->desempilhar();
+  }
+}
 
 std::string texto(GtkWidget* entrada) { return entrada ? gtk_entry_get_text(GTK_ENTRY(entrada)) : ""; }
 
@@ -142,7 +153,7 @@ base::Tarefa<void> salvar(std::shared_ptr<Pagina> pg) {
   }
   pg->vivo = false;
   auto aoSalvar = pg->aoSalvar;
-  if (Navegador* n = Navegador::raiz()) n->desempilhar();
+  tirarDoNavegador(pg->raiz);
   if (aoSalvar) aoSalvar(*salvo);
 }
 
@@ -190,7 +201,7 @@ base::Tarefa<void> remover(std::shared_ptr<Pagina> pg) {
   co_await std::move(remocao);
   if (!pg->vivo) co_return;
   pg->vivo = false;
-  if (Navegador* n = Navegador::raiz()) n->desempilhar();
+  tirarDoNavegador(pg->raiz);
 }
 
 void confirmarRemocao(Pagina* pg) {
