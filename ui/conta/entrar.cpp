@@ -358,9 +358,8 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
   e->textoErro = rotulo("", "conta-erro-texto");
   estiloLocal(e->textoErro, "color: @error_color;");
   gtk_box_pack_start(GTK_BOX(e->caixaErro), e->textoErro, TRUE, TRUE, 0);
-  gtk_widget_set_no_show_all(e->caixaErro, TRUE);
-  gtk_widget_show(e->textoErro);
   gtk_widget_show_all(e->caixaErro);
+  gtk_widget_set_no_show_all(e->caixaErro, TRUE);
   gtk_box_pack_start(GTK_BOX(coluna), e->caixaErro, FALSE, FALSE, 0);
 
   // Tapping the row away from its links ticks the box.

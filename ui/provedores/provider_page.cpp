@@ -553,8 +553,8 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
                        if (!pg->preenchendo) pg->ed.p.resumoLimite = std::llround(gtk_range_get_value(r));
                      }),
                      P);
-    gtk_widget_set_no_show_all(pg->linhaLimite, TRUE);
     gtk_widget_show_all(pg->linhaLimite);
+    gtk_widget_set_no_show_all(pg->linhaLimite, TRUE);
   }
   linha = par(avancado);
   pg->voltas = campo(linha, "Voltas de ferramenta (opcional)", "provedor-voltas", ed.campos.voltas);

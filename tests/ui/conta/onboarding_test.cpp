@@ -11,6 +11,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "data/preferencias/store.hpp"
+#include "llm/transportes/registry.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -196,6 +197,25 @@ TEST_F(BoasVindas, GivingUpInThePickerOrTheEditorLeavesTheWelcomeAsItWas) {
   teste::girar(20ms);
   EXPECT_EQ(paginaAtual(), "onboarding_page");
   EXPECT_TRUE(estado->providers.empty());
+}
+
+TEST_F(BoasVindas, TheVersionLineShowsOnlyAKnownVersion) {
+  const struct {
+    const char* versao;
+    const char* linha;
+  } casos[] = {{"0.0.0", nullptr}, {"2.4.1", "v2.4.1"}};
+  for (const auto& c : casos) {
+    registry::guardarVersao({c.versao, "7"});
+    vista->navegador().substituir(OnboardingPage(*estado));
+    GtkWidget* linha = achar(topo(), "onboarding_versao");
+    if (c.linha) {
+      ASSERT_NE(linha, nullptr) << c.versao;
+      EXPECT_EQ(textoDe(linha), c.linha);
+    } else {
+      EXPECT_EQ(linha, nullptr) << c.versao;
+    }
+  }
+  registry::guardarVersao({"0.0.0", "0"});
 }
 
 } // namespace
