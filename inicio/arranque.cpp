@@ -97,6 +97,7 @@ base::Tarefa<void> recarregarFlutuante(std::string id) {
 base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std::string> args) {
   auto relogios = std::make_shared<Relogios>();
   instalarProvedorDaSobreposicao();
+  instalarLeitorDaConta();
   instalarGanchosDeErro();
 
   const auto flutuante = configFlutuante(args);

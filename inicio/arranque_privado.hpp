@@ -32,6 +32,8 @@ base::Tarefa<void> iniciarMascote(motor::Aplicativo* app, std::string caminho);
 std::optional<ConfigFlutuante> configFlutuante(const std::vector<std::string>& args);
 
 void instalarProvedorDaSobreposicao();
+// The account guard reads the application state.
+void instalarLeitorDaConta();
 void contarRelato(const std::string& erro, const std::string& pilha, const std::string& origem,
                   const std::string& tipo);
 std::string tipoDoErroSolto(std::exception_ptr erro);

@@ -24,6 +24,7 @@
 #include "app/janela/navegador.hpp"
 #include "base/vigia_de_travamento.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegadores.hpp"
@@ -97,6 +98,19 @@ void instalarProvedorDaSobreposicao() {
   FaixasDoTopo::instalar([]() -> GtkWidget* {
     Navegador* n = Navegador::raiz();
     return n ? n->sobreposicao() : nullptr;
+  });
+}
+
+void instalarLeitorDaConta() {
+  ContextoDaContaApi::definirLeitor([] {
+    const AppState& s = AppState::instance();
+    ContaEmUso agora;
+    if (const ProviderProfile* p = s.syncProvider()) {
+      agora.baseUrl = p->baseUrl;
+      agora.provedor = p->id();
+    }
+    if (s.conta) agora.conta = s.conta->id;
+    return agora;
   });
 }
 

@@ -540,13 +540,9 @@ GtkWidget* criar(AppState& estado, AoEscolherNivel aoEscolherNivel, std::optiona
   GtkWidget* adicionar = botaoDoRodape(t("Adicionar provedor"), "seletor-adicionar-provedor");
   g_signal_connect(adicionar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
                      auto* s = static_cast<Seletor*>(d);
+                     AppState& estado = s->s;
                      s->fechar();
-                     Navegador* n = Navegador::raiz();
-                     showProviderPicker(n ? n->janela() : nullptr, [](std::string preset) {
-                       if (Navegador* n = Navegador::raiz())
-                         abrirTela("provedor-novo", [preset] { return ProviderPage(preset); }, *n,
-                                   DestinoDoTrilho::ajustes);
-                     });
+                     abrirNovoProvedor(estado);
                    }),
                    s);
   gtk_box_pack_start(GTK_BOX(rodape), gerenciar, TRUE, TRUE, 0);

@@ -6,6 +6,8 @@
 #include <coroutine>
 #include <memory>
 
+#include "app/janela/navegador.hpp"
+
 namespace zerezi::largura {
 
 namespace {
@@ -114,6 +116,50 @@ base::Tarefa<void> abrirDropdown(GtkWidget* ancora, Construtor construtor, Opcoe
   EsperaDoFechamento espera;
   mostrarDropdown(ancora, construtor, opcoes, espera.aviso());
   co_await espera;
+}
+
+GtkWidget* abrirPainel(const Construtor& construtor, OpcoesDoPainel opcoes, std::function<void()> aoFechar) {
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!opcoes.nome.empty()) gtk_widget_set_name(janela, opcoes.nome.c_str());
+  gtk_window_set_modal(GTK_WINDOW(janela), TRUE);
+  gtk_window_set_type_hint(GTK_WINDOW(janela), GDK_WINDOW_TYPE_HINT_DIALOG);
+  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(janela), TRUE);
+  int largura = opcoes.largura;
+  int altura = opcoes.altura;
+  if (Navegador* n = Navegador::raiz()) {
+    if (GtkWindow* pai = n->janela()) {
+      gtk_window_set_transient_for(GTK_WINDOW(janela), pai);
+      gtk_window_set_destroy_with_parent(GTK_WINDOW(janela), TRUE);
+      int lp = 0, ap = 0;
+      gtk_window_get_size(pai, &lp, &ap);
+      if (lp > 2 * kMargemDaJanela) largura = std::min(largura, lp - 2 * kMargemDaJanela);
+      if (ap > 0) altura = alturaDoDropdown(altura, ap);
+    }
+  }
+  gtk_window_set_position(GTK_WINDOW(janela), GTK_WIN_POS_CENTER_ON_PARENT);
+  gtk_window_set_default_size(GTK_WINDOW(janela), largura, altura);
+  gtk_window_set_deletable(GTK_WINDOW(janela), opcoes.dispensavel);
+
+  auto* painel = new Painel{std::move(aoFechar)};
+  g_object_set_data_full(G_OBJECT(janela), "zerezi-painel", painel, [](gpointer p) {
+    auto* painel = static_cast<Painel*>(p);
+    painel->fechar();
+    delete painel;
+  });
+  if (opcoes.dispensavel) {
+    g_signal_connect(janela, "key-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventKey* e, gpointer) -> gboolean {
+                       if (e->keyval != GDK_KEY_Escape) return FALSE;
+                       gtk_widget_destroy(w);
+                       return TRUE;
+                     }),
+                     nullptr);
+  } else {
+    g_signal_connect(janela, "delete-event", G_CALLBACK(gtk_true), nullptr);
+  }
+  GtkWidget* conteudo = construtor([janela] { gtk_widget_destroy(janela); });
+  gtk_container_add(GTK_CONTAINER(janela), conteudo);
+  gtk_widget_show_all(janela);
+  return janela;
 }
 
 } // namespace zerezi::largura

@@ -1,6 +1,7 @@
 #pragma once
 // Dropdown panels anchored at the element that opens them.
 #include <functional>
+#include <string>
 
 #include "base/tarefa.hpp"
 
@@ -30,5 +31,17 @@ GtkWidget* mostrarDropdown(GtkWidget* ancora, const Construtor& construtor, Opco
 
 // Completes when the panel closes.
 base::Tarefa<void> abrirDropdown(GtkWidget* ancora, Construtor construtor, OpcoesDoDropdown opcoes = {});
+
+struct OpcoesDoPainel {
+  int largura = 560;
+  int altura = 620;
+  bool dispensavel = true; // Escape and the window's close button close it
+  std::string nome;        // the panel window's name
+};
+
+// A modal panel over the root navigator's window, at most that large inside
+// its safe area. `aoFechar` runs once when it closes or goes away. Answers
+// the panel window.
+GtkWidget* abrirPainel(const Construtor& construtor, OpcoesDoPainel opcoes = {}, std::function<void()> aoFechar = {});
 
 } // namespace zerezi::largura

@@ -1,11 +1,12 @@
 #pragma once
-// The settings page at its least: the providers section lists one card per
-// provider; and the editor page of a new provider, named for its preset.
-#include <functional>
+// The settings page at its least: the providers section, with a card per
+// provider that opens its editor, and the way to add one.
 #include <string>
 
+#include "ui/provedores/provider_page.hpp"
+#include "ui/provedores/seletor_de_provedor.hpp"
+
 typedef struct _GtkWidget GtkWidget;
-typedef struct _GtkWindow GtkWindow;
 
 namespace zerezi {
 
@@ -13,11 +14,8 @@ class AppState;
 
 // Named "pagina_ajustes"; `secao` ("provedores") is the section shown first.
 GtkWidget* SettingsPage(AppState& estado, const std::string& secao);
-// Named "pagina_provedor_novo".
-GtkWidget* ProviderPage(const std::string& presetId);
 
-// The provider picker: a modal list of presets; `aoEscolher` gets the chosen
-// preset's id, and is not called when the person closes it.
-void showProviderPicker(GtkWindow* janela, std::function<void(std::string)> aoEscolher);
+// The provider picker, then the editor of the chosen preset on the root navigator.
+void abrirNovoProvedor(AppState& estado);
 
 } // namespace zerezi

@@ -1,0 +1,221 @@
+// The welcome page in the application view: the guest start, an account,
+// and another provider's key, each ending on the chat page.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "data/preferencias/store.hpp"
+#include "llm/transportes/registry.hpp"
+#include "tests/app/operacoes/apoio.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/conta/onboarding_page.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/vista/telas_de_arranque.hpp"
+#include "ui/vista/varnoque_ze_rav.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using teste::achar;
+using teste::textoDe;
+
+namespace {
+
+GtkWidget* janelaChamada(const std::string& nome) {
+  GtkWidget* achada = nullptr;
+  GList* janelas = gtk_window_list_toplevels();
+  for (GList* l = janelas; l; l = l->next)
+    if (nome == gtk_widget_get_name(GTK_WIDGET(l->data))) achada = GTK_WIDGET(l->data);
+  g_list_free(janelas);
+  return achada;
+}
+
+struct BoasVindas : teste::ComServico {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    ComServico::SetUp();
+    estado->enderecoDaConta = [this] { return servico.endereco(); };
+    VarnoqueZeRav::definirEscalaDoSistema(1.0);
+    app = std::make_unique<teste::AplicativoDeTeste>();
+    OpcoesDaVista o;
+    o.estado = estado.get();
+    vista = rodarVista(app.get(), std::move(o));
+    teste::girar(10ms);
+  }
+  void TearDown() override {
+    if (GtkWidget* p = janelaChamada("escolha_de_provedor")) gtk_widget_destroy(p);
+    app.reset();
+    teste::girar(50ms);
+    ComServico::TearDown();
+  }
+  std::string paginaAtual() { return gtk_widget_get_name(vista->navegador().paginaAtual()); }
+  GtkWidget* topo() { return vista->navegador().paginaAtual(); }
+  void clicar(GtkWidget* raiz, const std::string& nome) {
+    GtkWidget* b = achar(raiz, nome);
+    ASSERT_NE(b, nullptr) << nome;
+    gtk_button_clicked(GTK_BUTTON(b));
+  }
+  void naoMostrarDeNovo() {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(achar(topo(), "onboarding-nao-mostrar")), TRUE);
+  }
+  bool noChat() { return paginaAtual() == "chat_page" && vista->navegador().quantidade() == 1; }
+  void aceitarConvidado(std::chrono::milliseconds atraso = 0ms) {
+    fakes::RespostaDoServico r = responde(200, {{"api_key", "k-convidado"}});
+    r.atraso = atraso;
+    servico.responder("POST", "/zu/auth/dispositivo", r);
+  }
+
+  std::unique_ptr<teste::AplicativoDeTeste> app;
+  VarnoqueZeRav* vista = nullptr;
+};
+
+TEST_F(BoasVindas, TheGuestStartOpensTheChatAndOnlyItStoresTheSkip) {
+  for (bool pular : {false, true}) {
+    SCOPED_TRACE(pular);
+    if (pular) {
+      // Back to a first start.
+      estado->providers.clear();
+      estado->notifyListeners();
+      ASSERT_EQ(paginaAtual(), "onboarding_page");
+    }
+    aceitarConvidado();
+    ASSERT_EQ(paginaAtual(), "onboarding_page");
+    if (pular) naoMostrarDeNovo();
+    clicar(topo(), "onboarding-comecar");
+    GtkWidget* botao = achar(topo(), "onboarding-comecar");
+    EXPECT_FALSE(gtk_widget_get_sensitive(botao));
+    EXPECT_FALSE(gtk_widget_get_sensitive(achar(topo(), "onboarding-entrar")));
+    ASSERT_TRUE(teste::esperarAte([&] { return noChat(); }));
+    ASSERT_FALSE(estado->providers.empty());
+    EXPECT_TRUE(estado->providers.front().guestAccess);
+    // The guest start goes on after the chat opened; the skip comes last.
+    if (pular) {
+      EXPECT_TRUE(teste::esperarAte([&] { return store->pulaBoasVindas(); }));
+    }
+    teste::girar(100ms);
+    EXPECT_EQ(store->pulaBoasVindas(), pular);
+  }
+}
+
+TEST_F(BoasVindas, AFailedGuestStartSaysSoAndGivesTheButtonsBack) {
+  servico.responder("POST", "/zu/auth/dispositivo", responde(500, {{"error", {{"message", "caiu"}}}}));
+  clicar(topo(), "onboarding-comecar");
+  GtkWidget* erro = achar(topo(), "onboarding-erro");
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(erro); }));
+  EXPECT_EQ(textoDe(erro), "Não consegui preparar o app agora. Confira sua "
+                           "internet e tente de novo.");
+  EXPECT_TRUE(gtk_widget_get_sensitive(achar(topo(), "onboarding-comecar")));
+  EXPECT_EQ(paginaAtual(), "onboarding_page");
+  EXPECT_TRUE(estado->providers.empty());
+}
+
+TEST_F(BoasVindas, AGuestStartPastItsTimeLimitSaysSoYetStillTakesEffect) {
+  aceitarConvidado(400ms);
+  OpcoesDaBoasVindas o;
+  o.limiteDoConvidado = 60ms;
+  vista->navegador().substituir(OnboardingPage(*estado, o));
+  naoMostrarDeNovo();
+  clicar(topo(), "onboarding-comecar");
+  GtkWidget* erro = achar(topo(), "onboarding-erro");
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(erro); }));
+  EXPECT_EQ(textoDe(erro), "A preparação demorou demais. Confira a internet e, "
+                           "no Linux, se o chaveiro do sistema "
+                           "está disponível. Depois tente novamente.");
+  EXPECT_TRUE(gtk_widget_get_sensitive(achar(topo(), "onboarding-comecar")));
+  EXPECT_TRUE(estado->providers.empty());
+  // The preparation goes on and, when it ends, the application is ready.
+  ASSERT_TRUE(teste::esperarAte([&] { return !estado->providers.empty(); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return noChat(); }));
+  EXPECT_TRUE(teste::esperarAte([&] { return store->pulaBoasVindas(); }));
+}
+
+TEST_F(BoasVindas, SigningInFromTheWelcomeOpensTheChatWithoutStoringTheSkip) {
+  servico.responder("POST", "/zu/auth/signin",
+                    responde(200, {{"api_key", "k-ana"}, {"user", {{"email", "ana@x.com"}}}}));
+  servico.responder("GET", "/zu/me", responde(200, {{"id", "u1"}, {"email", "ana@x.com"}}));
+  naoMostrarDeNovo();
+  clicar(topo(), "onboarding-entrar");
+  ASSERT_EQ(paginaAtual(), "conta_page");
+  EXPECT_EQ(textoDe(achar(topo(), "conta-titulo")), "Entrar");
+  EXPECT_EQ(achar(topo(), "entrar-fechar"), nullptr) << "a page, not the dialog";
+  gtk_entry_set_text(GTK_ENTRY(achar(topo(), "conta-email")), "ana@x.com");
+  gtk_entry_set_text(GTK_ENTRY(achar(topo(), "conta-senha")), "abc");
+  clicar(topo(), "conta-enviar");
+  ASSERT_TRUE(teste::esperarAte([&] { return noChat(); }));
+  EXPECT_NE(estado->syncProvider(), nullptr);
+  teste::girar(30ms);
+  EXPECT_FALSE(store->pulaBoasVindas());
+}
+
+TEST_F(BoasVindas, CreateAccountOpensTheSignInPageInItsCreateMode) {
+  clicar(topo(), "onboarding-criar-conta");
+  ASSERT_EQ(paginaAtual(), "conta_page");
+  EXPECT_EQ(textoDe(achar(topo(), "conta-titulo")), "Criar conta");
+  vista->navegador().desempilhar();
+  EXPECT_EQ(paginaAtual(), "onboarding_page");
+}
+
+TEST_F(BoasVindas, AnotherProvidersKeyGoesThroughThePickerAndTheEditorToTheChat) {
+  clicar(topo(), "onboarding-outro-provedor");
+  GtkWidget* seletor = janelaChamada("escolha_de_provedor");
+  ASSERT_NE(seletor, nullptr);
+  clicar(seletor, "preset-custom");
+  ASSERT_EQ(paginaAtual(), "pagina_provedor_novo");
+  GtkWidget* editor = topo();
+  GtkWidget* chave = achar(editor, "provedor-chave");
+  EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(chave))) << "the key is obscured by default";
+  gtk_entry_set_text(GTK_ENTRY(achar(editor, "provedor-nome")), "Meu servidor");
+  gtk_entry_set_text(GTK_ENTRY(achar(editor, "provedor-url")), (servico.endereco() + "/v1").c_str());
+  gtk_entry_set_text(GTK_ENTRY(chave), "sk-minha-chave");
+  clicar(editor, "provedor-salvar");
+  ASSERT_TRUE(teste::esperarAte([&] { return noChat(); }));
+  ASSERT_EQ(estado->providers.size(), 1u);
+  EXPECT_EQ(estado->providers[0].name, "Meu servidor");
+  EXPECT_EQ(base::rodar(estado->keyOf(estado->providers[0].id())), "sk-minha-chave");
+  EXPECT_EQ(store->activeProviderId(), estado->providers[0].id());
+  EXPECT_FALSE(store->pulaBoasVindas());
+}
+
+TEST_F(BoasVindas, GivingUpInThePickerOrTheEditorLeavesTheWelcomeAsItWas) {
+  clicar(topo(), "onboarding-outro-provedor");
+  ASSERT_NE(janelaChamada("escolha_de_provedor"), nullptr);
+  gtk_widget_destroy(janelaChamada("escolha_de_provedor"));
+  EXPECT_EQ(paginaAtual(), "onboarding_page");
+  EXPECT_EQ(vista->navegador().quantidade(), 1u);
+
+  clicar(topo(), "onboarding-outro-provedor");
+  clicar(janelaChamada("escolha_de_provedor"), "preset-openai");
+  ASSERT_EQ(paginaAtual(), "pagina_provedor_novo");
+  vista->navegador().desempilhar();
+  teste::girar(20ms);
+  EXPECT_EQ(paginaAtual(), "onboarding_page");
+  EXPECT_TRUE(estado->providers.empty());
+}
+
+TEST_F(BoasVindas, TheVersionLineShowsOnlyAKnownVersion) {
+  const struct {
+    const char* versao;
+    const char* linha;
+  } casos[] = {{"0.0.0", nullptr}, {"2.4.1", "v2.4.1"}};
+  for (const auto& c : casos) {
+    registry::guardarVersao({c.versao, "7"});
+    vista->navegador().substituir(OnboardingPage(*estado));
+    GtkWidget* linha = achar(topo(), "onboarding_versao");
+    if (c.linha) {
+      ASSERT_NE(linha, nullptr) << c.versao;
+      EXPECT_EQ(textoDe(linha), c.linha);
+    } else {
+      EXPECT_EQ(linha, nullptr) << c.versao;
+    }
+  }
+  registry::guardarVersao({"0.0.0", "0"});
+}
+
+} // namespace

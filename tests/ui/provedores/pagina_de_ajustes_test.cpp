@@ -1,0 +1,90 @@
+// The settings page adds a provider through the picker and the editor, and
+// opens the editor of a listed one from its card.
+#include "ui/provedores/pagina_de_ajustes.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <string>
+
+#include "app/estado/app_state.hpp"
+#include "data/preferencias/store.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using teste::achar;
+
+namespace {
+
+GtkWidget* janelaChamada(const std::string& nome) {
+  GtkWidget* achada = nullptr;
+  GList* janelas = gtk_window_list_toplevels();
+  for (GList* l = janelas; l; l = l->next)
+    if (nome == gtk_widget_get_name(GTK_WIDGET(l->data))) achada = GTK_WIDGET(l->data);
+  g_list_free(janelas);
+  return achada;
+}
+
+struct Ajustes : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    pilha = std::make_unique<PilhaDePaginas>();
+    gtk_container_add(GTK_CONTAINER(janela), pilha->widget());
+    Navegador::definirRaiz(pilha.get());
+    pilha->empilhar(gtk_label_new("chat"));
+    pilha->empilhar(SettingsPage(*estado, "provedores"));
+    gtk_widget_show_all(janela);
+  }
+  void TearDown() override {
+    if (GtkWidget* p = janelaChamada("escolha_de_provedor")) gtk_widget_destroy(p);
+    Navegador::definirRaiz(nullptr);
+    pilha.reset();
+    gtk_widget_destroy(janela);
+    teste::girar(50ms);
+    teste::EstadoTeste::TearDown();
+  }
+  std::string topo() { return gtk_widget_get_name(pilha->paginaAtual()); }
+  void clicar(GtkWidget* raiz, const std::string& nome) {
+    GtkWidget* b = achar(raiz, nome);
+    ASSERT_NE(b, nullptr) << nome;
+    gtk_button_clicked(GTK_BUTTON(b));
+  }
+
+  GtkWidget* janela = nullptr;
+  std::unique_ptr<PilhaDePaginas> pilha;
+};
+
+TEST_F(Ajustes, AddingAProviderOpensTheEditorOfThePresetChosen) {
+  clicar(pilha->paginaAtual(), "ajustes-adicionar-provedor");
+  GtkWidget* seletor = janelaChamada("escolha_de_provedor");
+  ASSERT_NE(seletor, nullptr);
+  clicar(seletor, "preset-openai");
+  ASSERT_EQ(topo(), "pagina_provedor_novo");
+  EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(pilha->paginaAtual(), "provedor-url"))),
+            std::string("https://api.openai.com/v1"));
+}
+
+TEST_F(Ajustes, AListedProviderIsEditedFromItsCardAndSavingComesBack) {
+  ProviderProfile p("p1");
+  p.name = "Antigo";
+  p.baseUrl = "http://127.0.0.1:9/v1";
+  base::rodar(estado->saveProvider(p, std::string("sk-1")));
+  clicar(pilha->paginaAtual(), "provedor-configurar-p1");
+  ASSERT_EQ(topo(), "pagina_provedor");
+  GtkWidget* editor = pilha->paginaAtual();
+  gtk_entry_set_text(GTK_ENTRY(achar(editor, "provedor-nome")), "Novo nome");
+  clicar(editor, "provedor-salvar");
+  ASSERT_TRUE(teste::esperarAte([&] { return topo() == "pagina_ajustes"; }));
+  ASSERT_EQ(estado->providers.size(), 1u);
+  EXPECT_EQ(estado->providers[0].name, "Novo nome");
+  EXPECT_EQ(base::rodar(estado->keyOf("p1")), "sk-1") << "the key read into the field is saved as it was";
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+#include "ui/provedores/editor_de_provedor.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "app/estado/app_state.hpp"
+#include "app/presets/presets.hpp"
+#include "base/texto.hpp"
+#include "data/preferencias/cofre_seguro.hpp"
+#include "llm/transportes/llm_transport.hpp"
+#include "llm/transportes/registry.hpp"
+#include "textos/idioma.hpp"
+#include "ui/provedores/grupos_de_presets.hpp"
+
+namespace zerezi {
+
+std::optional<std::int64_t> inteiroPositivo(const std::string& texto) {
+  const std::string limpo = base::aparar(texto);
+  std::int64_t v = 0;
+  const char* fim = limpo.data() + limpo.size();
+  auto [ptr, erro] = std::from_chars(limpo.data(), fim, v);
+  if (limpo.empty() || erro != std::errc() || ptr != fim || v < 1) return std::nullopt;
+  return v;
+}
+
+namespace {
+
+ProviderProfile perfilInicial(const Preset* preset, const ProviderProfile* perfil) {
+  if (perfil) return perfil->copy();
+  const Preset& p = preset ? *preset : presets::todos().back();
+  return p.toProfile(AppState::newId());
+}
+
+} // namespace
+
+EditorDeProvedor::EditorDeProvedor(AppState& estado, const Preset* preset, const ProviderProfile* perfil)
+    : p(perfilInicial(preset, perfil)), estado_(estado), existente_(perfil != nullptr) {
+  daCasa_ = existente_ && estado_.ehDaCasa(p);
+  campos.nome = p.name;
+  campos.url = p.baseUrl;
+  campos.modelo = p.model;
+  campos.instrucao = p.systemPrompt;
+  if (p.voltasFerramenta) campos.voltas = std::to_string(*p.voltasFerramenta);
+  if (p.minutosCicloFerramentas) campos.minutos = std::to_string(*p.minutosCicloFerramentas);
+}
+
+bool EditorDeProvedor::ehServidorLocal() const { return p.presetId && ehPresetLocal(*p.presetId); }
+
+std::int64_t EditorDeProvedor::recomendado() const { return limiteDeResumoRecomendado(p.presetId); }
+
+ProviderProfile& EditorDeProvedor::coletar() {
+  const std::string nome = base::aparar(campos.nome);
+  p.name = nome.empty() ? "Provedor" : nome;
+  p.baseUrl = base::aparar(campos.url);
+  p.model = base::aparar(campos.modelo);
+  p.systemPrompt = base::aparar(campos.instrucao);
+  p.voltasFerramenta = inteiroPositivo(campos.voltas);
+  p.minutosCicloFerramentas = inteiroPositivo(campos.minutos);
+  return p;
+}
+
+void EditorDeProvedor::falha(std::string texto) {
+  mensagem = std::move(texto);
+  mensagemOk = false;
+}
+
+void EditorDeProvedor::sucesso(std::string texto) {
+  mensagem = std::move(texto);
+  mensagemOk = true;
+}
+
+base::Tarefa<std::string> EditorDeProvedor::chaveGuardada() {
+  if (!existente_ || contaOficial()) co_return std::string();
+  auto leitura = estado_.keyOf(p.id());
+  std::string chave = co_await std::move(leitura);
+  chaveLida_ = true;
+  co_return chave;
+}
+
+base::Tarefa<std::optional<ProviderProfile>> EditorDeProvedor::salvar() {
+  ProviderProfile perfil = coletar();
+  if (perfil.baseUrl.empty()) {
+    std::string texto = "Informe a URL base (ex.: ";
+    texto.append(kExemploDeUrl).append(").");
+    falha(std::move(texto));
+    co_return std::nullopt;
+  }
+  // The built-in provider's key is the app's own, and an account profile has none here.
+  std::optional<std::string> chave;
+  if (!daCasa_ && !contaOficial()) chave = base::aparar(campos.chave);
+  // Saved before the stored key reached the field: a blank field is no wish to delete it.
+  if (existente_ && !chaveLida_ && chave && chave->empty()) chave.reset();
+  const std::string id = perfil.id();
+  try {
+    auto gravacao = estado_.saveProvider(perfil, chave);
+    co_await std::move(gravacao);
+  } catch (const CofreIndisponivel&) {
+    falha(t("O cofre de senhas do sistema não respondeu — a chave não foi guardada."));
+    co_return std::nullopt;
+  }
+  auto ativo = estado_.setActiveProvider(id);
+  co_await std::move(ativo);
+  try {
+    ProviderProfile* daLista = nullptr;
+    for (auto& q : estado_.providers)
+      if (q.id() == id) daLista = &q;
+    auto modelos = estado_.fetchModels(daLista);
+    co_await std::move(modelos);
+  } catch (const std::exception&) {
+    // The profile is saved; its models come with the next refresh.
+  }
+  auto conta = estado_.carregarConta(true);
+  co_await std::move(conta);
+  for (const auto& q : estado_.providers)
+    if (q.id() == id) co_return q;
+  co_return perfil;
+}
+
+base::Tarefa<void> EditorDeProvedor::testar() {
+  ocupado = true;
+  mensagem.reset();
+  try {
+    ProviderProfile& perfil = coletar();
+    std::string chave = base::aparar(campos.chave);
+    if (!contaOficial() && chave.empty()) {
+      auto guardada = estado_.keyOf(perfil.id());
+      chave = co_await std::move(guardada);
+    }
+    auto transporte = registry::transportFor(perfil);
+    auto pedido = transporte->models(chave, perfil);
+    std::vector<std::string> modelos = co_await std::move(pedido);
+    perfil.models = modelos;
+    const auto tem = [&](const std::string& m) {
+      return std::find(modelos.begin(), modelos.end(), m) != modelos.end();
+    };
+    if (!modelos.empty() && (perfil.model.empty() || (contaOficial() && !tem(perfil.model)))) {
+      perfil.model = tem("Zerezi") ? "Zerezi" : modelos.front();
+      campos.modelo = perfil.model;
+    }
+    auto capacidades = estado_.detectarCapacidades(perfil, chave);
+    co_await std::move(capacidades);
+    if (existente_ || contaOficial()) {
+      auto gravacao = estado_.saveProvider(perfil, std::nullopt);
+      co_await std::move(gravacao);
+    }
+    std::string texto = std::to_string(modelos.size()) + " modelo(s) disponíveis.";
+    if (perfil.ziVidu) texto += "\nConta reconhecida: dá para sincronizar o histórico.";
+    if (perfil.supportsWeb) texto += "\nPesquisa na internet habilitada.";
+    if (perfil.supportsImageGeneration) texto += "\nGeração de imagens habilitada em /v1/images/generations.";
+    sucesso(std::move(texto));
+  } catch (const std::exception& e) {
+    falha(e.what());
+  }
+  ocupado = false;
+}
+
+base::Tarefa<void> EditorDeProvedor::detectarServidorLocal(std::vector<AlvoLocal> alvos) {
+  ocupado = true;
+  sucesso(t("Procurando servidores neste computador…"));
+  try {
+    auto busca = ProvedoresLocais::detectar(p.presetId, std::move(alvos));
+    const auto achados = co_await std::move(busca);
+    if (achados.empty()) {
+      falha(t("Não encontrei esse servidor no computador. Abra o programa, inicie o servidor local e tente "
+              "novamente."));
+    } else {
+      const ProvedorLocalEncontrado& a = achados.front();
+      campos.url = a.baseUrl;
+      p.baseUrl = a.baseUrl;
+      p.models = a.modelos;
+      if (!a.modelos.empty()) {
+        campos.modelo = a.modelos.front();
+        p.model = a.modelos.front();
+        sucesso(a.nome + " encontrado · " + std::to_string(a.modelos.size()) + " modelo(s).");
+      } else {
+        sucesso(a.nome + " encontrado.");
+      }
+    }
+  } catch (const std::exception&) {
+    // The search never fails on its own; anything else leaves the band as it was.
+  }
+  ocupado = false;
+}
+
+base::Tarefa<void> EditorDeProvedor::remover() {
+  auto remocao = estado_.removeProvider(p.id());
+  co_await std::move(remocao);
+}
+
+} // namespace zerezi

@@ -1,0 +1,23 @@
+#pragma once
+// The provider editor: name, address, key, models, instructions, switches
+// and limits of one provider, saved with its key in the keyring.
+#include <functional>
+#include <optional>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+class AppState;
+class ProviderProfile;
+struct Preset;
+
+// Named "pagina_provedor_novo" for a new provider (of `preset`, else the
+// table's last one) and "pagina_provedor" for `perfil`, which it copies.
+// After a save it takes itself off the root navigator and hands the saved
+// profile to `aoSalvar`; leaving it otherwise calls nothing. `estado` must
+// outlive it.
+GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderProfile* perfil,
+                        std::function<void(const ProviderProfile&)> aoSalvar = {});
+
+} // namespace zerezi
