@@ -64,8 +64,10 @@ void MemoriaDaConversa::varrerAgora() {
 
 bool EstadoVisualMonotonicoDaConversa::estaTransmitindo(const Message& mensagem, bool candidata) {
   if (mensagemTemEstadoVisualFinal(mensagem)) finais_.insert(mensagem.id());
-  if (candidata && !finais_.count(mensagem.id())) return respostaEstaVisualmenteEmStreaming(mensagem, true);
-  return false;
+  if (!candidata || finais_.count(mensagem.id())) return false;
+  // A blocked request or the person's own message is never drawn as being written.
+  return mensagem.role == "assistant" && mensagem.status != "blocked" &&
+         respostaEstaVisualmenteEmStreaming(mensagem, true);
 }
 
 // ---- MensagemViva ----
