@@ -63,6 +63,11 @@ public:
   std::size_t itensFeitos() const { return ordem_.size(); }
   std::size_t vistasVivas() const;
   std::size_t inicio() const { return inicio_; }
+  // The item of `id` was last handed to its view as the live answer.
+  bool desenhadaAoVivo(const std::string& id) const {
+    auto it = itens_.find(id);
+    return it != itens_.end() && it->second.transmitindo;
+  }
   const EstadoVisualMonotonicoDaConversa& estadoVisual() const { return estadoVisual_; }
 
 private:
