@@ -368,7 +368,8 @@ void ListaDeMensagens::aoAlocar() {
 void ListaDeMensagens::aoRolar() {
   const double valor = gtk_adjustment_get_value(ajuste_);
   if (!movendo_) {
-    if (valor < ultimoValor_ - 0.5 && seguindo_) {
+    // Upwards, and not the list clamping its end after rows above went away.
+    if (valor < ultimoValor_ - 0.5 && valor < maximo() - 0.5 && seguindo_) {
       seguindo_ = false;
       mostrarBotao();
     }
@@ -431,6 +432,22 @@ void ListaDeMensagens::irParaOFim(bool animar) {
       this, nullptr);
 }
 
+void ListaDeMensagens::aparar() {
+  // Back at the end after reading far up: the rows far above go, so a
+  // streaming answer lays out what is near the end only.
+  if (!seguindo_ || animacao_ || ordem_.size() <= kLoteInicial + kLote || !gtk_widget_get_mapped(rolagem_)) return;
+  const double pagina = gtk_adjustment_get_page_size(ajuste_);
+  double altura = 0;
+  std::size_t manter = 0;
+  for (auto it = ordem_.rbegin(); it != ordem_.rend() && altura < 2 * pagina; ++it, ++manter)
+    altura += gtk_widget_get_allocated_height(itens_.at(*it).viva->widget());
+  manter = std::max(manter, kLoteInicial);
+  if (ordem_.size() <= manter + kLote) return;
+  const auto visiveis = fonte_.visiveis();
+  if (visiveis.size() < manter) return;
+  reconciliar(visiveis, visiveis.size() - manter);
+}
+
 void ListaDeMensagens::agendarConferencia() {
   if (conferencia_) return;
   // After the frame: which items are in view is known once laid out.
@@ -447,6 +464,7 @@ void ListaDeMensagens::agendarConferencia() {
 
 void ListaDeMensagens::conferirItens() {
   for (const auto& id : ordem_) itens_.at(id).viva->voltouAMedir();
+  aparar();
   // Near the top with older messages left: make the next ones.
   if (inicio_ > 0 && gtk_widget_get_mapped(rolagem_) && !extensao_ &&
       gtk_adjustment_get_value(ajuste_) < gtk_adjustment_get_page_size(ajuste_)) {

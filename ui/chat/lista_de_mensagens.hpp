@@ -81,6 +81,7 @@ private:
   void montar();
   void reconciliar(const std::vector<const Message*>& visiveis, std::optional<std::size_t> novoInicio = std::nullopt);
   void conferirItens();
+  void aparar();
   void agendarConferencia();
   void anotarAncora();
   void aoAlocar();

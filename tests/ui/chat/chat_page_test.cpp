@@ -256,6 +256,12 @@ TEST_F(Pagina, AThousandMessagesMakeOnlyTheRowsNearTheViewport) {
   EXPECT_GT(lista->itensFeitos(), 200u);
   EXPECT_LE(lista->vistasVivas(), MemoriaDaConversa::kLimite + 10);
   EXPECT_FALSE(lista->seguindo());
+
+  // Back at the end, the rows far above go again.
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "ir-para-o-fim")));
+  ASSERT_TRUE(teste::esperarAte([&] { return lista->itensFeitos() <= 40u; }, 3000ms)) << lista->itensFeitos();
+  EXPECT_NE(achar(pagina, "viva-m999"), nullptr);
+  EXPECT_LT(distanciaDoFim(a), 1.0);
 }
 
 TEST_F(Pagina, RowsMadeAboveKeepThePlaceOfWhatIsRead) {
