@@ -62,6 +62,8 @@ GtkWidget* ChatPage(AppState& estado, FormaDoChat forma) {
                      p->layout_ = 0;
                      p->lista_ = nullptr;
                      p->compositor_ = nullptr;
+                     // Work still running finds the page gone.
+                     p->raiz_ = nullptr;
                    }),
                    p);
   return p->raiz_;
@@ -98,7 +100,20 @@ void PaginaDoChat::montar() {
   raiz_ = gtk_overlay_new();
   gtk_widget_set_name(raiz_, flutuante ? "chat_page_flutuante" : "chat_page");
   GtkWidget* base = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  fundo_ = base;
   gtk_container_add(GTK_CONTAINER(raiz_), base);
+  // The page's background takes a light tint of its mode.
+  {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    ".tinta-zu { background-color: alpha(#16A34A, 0.05); }\n"
+                                    ".tinta-codigo { background-color: alpha(#2563EB, 0.05); }\n",
+                                    -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(base), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+  }
+
 
   // Top bar, in the narrow mode only.
   barraDoTopo_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
@@ -358,6 +373,7 @@ void PaginaDoChat::atualizar() {
   const std::optional<std::string> aberta =
       estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt;
   if (primeiraVez_ || aberta != conversaMostrada_) {
+    const bool primeira = primeiraVez_;
     primeiraVez_ = false;
     conversaMostrada_ = aberta;
     if (lista_) lista_->recomecar();
@@ -365,9 +381,12 @@ void PaginaDoChat::atualizar() {
     for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
     g_list_free(filhos);
     gtk_box_pack_start(GTK_BOX(lugarDoAviso_), AvisoDoMotorDaConversa(estado_, aberta), FALSE, FALSE, 0);
-    // A conversation chosen in the slide-in panel: show it.
+    // A conversation chosen in the list: the chat shows it, over any screen
+    // of the layout area and with the slide-in panel closed.
+    if (!primeira) TelasNoLayout::fechar();
     abrirPainel(false);
   }
+  acertarTinta();
 
   const std::string titulo =
       estado_.current ? tituloDaConversa(estado_.current->title) : std::string(t("Nova conversa"));
@@ -387,7 +406,6 @@ void PaginaDoChat::atualizar() {
   const Conversation* c = estado_.current ? &*estado_.current : nullptr;
   const bool aguardandoLugar = c && c->codigo && !estado_.zu() && c->projeto.empty() && estado_.messages.empty();
   gtk_widget_set_visible(composicao_, !estado_.precisaEscolherModo() && !aguardandoLugar);
-  if (gtk_widget_get_visible(composicao_)) gtk_widget_show(compositor_ ? compositor_->widget() : nullptr);
 
   if (auto motivo = estado_.porQueNaoDaParaConversar()) {
     const std::string texto = motivo->detalhe.empty() ? motivo->titulo : motivo->titulo + "\n" + motivo->detalhe;
@@ -398,6 +416,17 @@ void PaginaDoChat::atualizar() {
     gtk_widget_hide(indisponivel_);
   }
   if (compositor_) compositor_->atualizar();
+}
+
+void PaginaDoChat::acertarTinta() {
+  const Conversation* c = estado_.current ? &*estado_.current : nullptr;
+  const auto tinta = chat_page::tintaDoModo(estado_.zu(), c && c->codigo);
+  const char* classe = !tinta ? "" : *tinta == 0xFF16A34Au ? "tinta-zu" : "tinta-codigo";
+  if (tinta_ == classe) return;
+  GtkStyleContext* ec = gtk_widget_get_style_context(fundo_);
+  if (!tinta_.empty()) gtk_style_context_remove_class(ec, tinta_.c_str());
+  tinta_ = classe;
+  if (!tinta_.empty()) gtk_style_context_add_class(ec, tinta_.c_str());
 }
 
 void PaginaDoChat::_aviso(const std::string& texto, bool erro) {

@@ -73,6 +73,7 @@ private:
   void aplicarLayout();
   void aoRedimensionar();
   void abrirPainel(bool abrir);
+  void acertarTinta();
   std::vector<const Message*> visiveis() const;
   std::optional<std::string> transmitindoId() const;
   void restaurar(const std::string& texto, const std::vector<MencaoPrompt>& mencoes,
@@ -87,8 +88,10 @@ private:
   ModoLateral modo_ = ModoLateral::fixa;
   std::optional<std::string> conversaMostrada_;
   bool primeiraVez_ = true;
+  std::string tinta_; // the style class of the mode tint, or empty
 
   GtkWidget* raiz_ = nullptr;
+  GtkWidget* fundo_ = nullptr;
   GtkWidget* barraDoTopo_ = nullptr;
   GtkWidget* tituloCurto_ = nullptr;
   GtkWidget* trilho_ = nullptr;

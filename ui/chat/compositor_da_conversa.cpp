@@ -63,14 +63,17 @@ const char* iconeDaMencao(TipoMencao tipo) {
 
 struct TipoDaPastilha {
   const char* nome;
-  const char* rotulo;
+  const char* rotulo; // the same in every language
   const char* dica;
+  const char* icone;
 };
 
 TipoDaPastilha tipoDaConversa(const AppState& s, const Conversation* c) {
-  if (c ? c->zu : s.zu()) return {"zu", "ZU", "Esta conversa é do modo ZU e continua nele."};
-  if (s.modoCodigoDe(c)) return {"code", "Code", "Esta conversa é de código: a IA mexe em arquivo e roda comando."};
-  return {"chat", "Chat", "Conversa de chat: perguntas, textos e ideias."};
+  if (c ? c->zu : s.zu())
+    return {"zu", "ZU", "Esta conversa é do modo ZU e continua nele.", "starred-symbolic"};
+  if (s.modoCodigoDe(c))
+    return {"code", "Code", "Esta conversa é de código: a IA mexe em arquivo e roda comando.", "utilities-terminal-symbolic"};
+  return {"chat", "Chat", "Conversa de chat: perguntas, textos e ideias.", "user-available-symbolic"};
 }
 
 } // namespace
@@ -237,8 +240,12 @@ void CompositorDaConversa::montar() {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(pastilhas_), GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
   gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(pastilhas_), TRUE);
   GtkWidget* filaDePastilhas = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  pastilhaTipo_ = gtk_label_new("");
+  pastilhaTipo_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_style_context_add_class(gtk_widget_get_style_context(pastilhaTipo_), "pastilha-do-compositor");
+  iconeDoTipo_ = gtk_image_new();
+  rotuloDoTipo_ = gtk_label_new("");
+  gtk_box_pack_start(GTK_BOX(pastilhaTipo_), iconeDoTipo_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(pastilhaTipo_), rotuloDoTipo_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(filaDePastilhas), pastilhaTipo_, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(pastilhas_), filaDePastilhas);
   gtk_box_pack_start(GTK_BOX(rodape_), pastilhas_, FALSE, FALSE, 0);
@@ -422,7 +429,10 @@ void CompositorDaConversa::mostrarRodape() {
 
   const TipoDaPastilha tipo = tipoDaConversa(s, c);
   gtk_widget_set_name(pastilhaTipo_, (std::string("pastilha-tipo-") + tipo.nome).c_str());
-  definirTexto(pastilhaTipo_, largo ? tipo.rotulo : "•");
+  gtk_image_set_from_icon_name(GTK_IMAGE(iconeDoTipo_), tipo.icone, GTK_ICON_SIZE_MENU);
+  definirTexto(rotuloDoTipo_, tipo.rotulo);
+  // The compact footer shows the type's icon alone.
+  gtk_widget_set_visible(rotuloDoTipo_, largo);
   gtk_widget_set_tooltip_text(pastilhaTipo_, t(tipo.dica));
   gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(pastilhas_), compositor::larguraMaximaDasPastilhas(largura));
 

@@ -88,6 +88,8 @@ private:
   GtkWidget* controles_ = nullptr;
   GtkWidget* pastilhas_ = nullptr;
   GtkWidget* pastilhaTipo_ = nullptr;
+  GtkWidget* iconeDoTipo_ = nullptr;
+  GtkWidget* rotuloDoTipo_ = nullptr;
   GtkWidget* seletor_ = nullptr;
   GtkWidget* ponto_ = nullptr;
   GtkWidget* rotuloModelo_ = nullptr;

@@ -50,6 +50,7 @@ base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
   } catch (...) {
     falha = "?";
   }
+  if (!raiz_) co_return;
 
   if (!resultado) {
     restaurar(texto, mencoes, partes);
