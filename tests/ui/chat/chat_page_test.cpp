@@ -265,8 +265,9 @@ TEST_F(Pagina, AThousandMessagesMakeOnlyTheRowsNearTheViewport) {
 }
 
 TEST_F(Pagina, RowsMadeAboveKeepThePlaceOfWhatIsRead) {
+  // Long enough that the top of the made rows is far from the end.
   std::string longa;
-  for (int i = 0; i < 40; ++i) longa += "termo ";
+  for (int i = 0; i < 150; ++i) longa += "termo ";
   auto c = conversaCom(200, longa);
   auto* p = montar(1200, 700);
   GtkAdjustment* a = rolagem(p);
