@@ -14,6 +14,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/compositor_da_conversa.hpp"
+#include "ui/chat/enter_envia.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -313,4 +314,60 @@ TEST_F(Compositor, QuotingAMessageGoesAfterABlankLine) {
   Message deOutra("x", "outra", "assistant", {ContentPart::text("não")}, 0, 0);
   p->_acaoDaMensagem(deOutra, "citar");
   EXPECT_EQ(textoDoCampo(), "meu rascunho\n\n> linha um\n> linha dois\n\n") << "another conversation's message";
+}
+
+TEST_F(Compositor, FocusAndCursorSurviveChangesOfTheState) {
+  digitar("começo fim");
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo()));
+  GtkTextIter meio;
+  gtk_text_buffer_get_iter_at_offset(b, &meio, 6);
+  gtk_text_buffer_place_cursor(b, &meio);
+  gtk_widget_grab_focus(campo());
+  GtkWidget* focado = gtk_window_get_focus(GTK_WINDOW(janela));
+  ASSERT_EQ(focado, campo());
+
+  // An answer streams in the open conversation and the list changes around it.
+  auto& s = estado->sessoes[conversa->id()];
+  s = std::make_unique<SessaoDeConversa>();
+  s->gerando = true;
+  s->viva = std::make_unique<Message>("viva", conversa->id(), "assistant", std::vector<ContentPart>{}, 0, 0);
+  s->viva->status = "streaming";
+  for (int i = 0; i < 20; ++i) {
+    s->viva->parts = {ContentPart::text(std::string(static_cast<std::size_t>(i + 1) * 30, 'z'))};
+    estado->notifyListeners();
+    teste::girar(5ms);
+  }
+  EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(janela)), campo());
+  GtkTextIter cursor;
+  gtk_text_buffer_get_iter_at_mark(b, &cursor, gtk_text_buffer_get_insert(b));
+  EXPECT_EQ(gtk_text_iter_get_offset(&cursor), 6);
+  EXPECT_EQ(textoDoCampo(), "começo fim");
+  s->gerando = false;
+  s->viva.reset();
+}
+
+TEST(EnterEnvia, APlainEnterOfEitherKeySends) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  int enviados = 0;
+  GtkWidget* campo = EnterEnvia(gtk_entry_new(), [&] { ++enviados; });
+  gtk_container_add(GTK_CONTAINER(janela), campo);
+  gtk_widget_show_all(janela);
+  teste::girar(30ms);
+  auto tecla = [&](guint valor, guint mods) {
+    GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(campo)));
+    e->key.keyval = valor;
+    e->key.state = mods;
+    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    gtk_widget_event(campo, e);
+    gdk_event_free(e);
+  };
+  tecla(GDK_KEY_Return, 0);
+  tecla(GDK_KEY_KP_Enter, 0);
+  EXPECT_EQ(enviados, 2);
+  for (guint m : {GDK_SHIFT_MASK, GDK_CONTROL_MASK, GDK_MOD1_MASK}) tecla(GDK_KEY_Return, m);
+  EXPECT_EQ(enviados, 2);
+  gtk_widget_destroy(janela);
+  teste::girar(10ms);
 }
