@@ -296,3 +296,44 @@ TEST_F(Pagina, RowsMadeAboveKeepThePlaceOfWhatIsRead) {
   gtk_widget_translate_coordinates(lido, p->lista()->rolagem(), 0, 0, &x, &y);
   EXPECT_NEAR(y, yAntes, 2) << gtk_widget_get_name(lido);
 }
+
+TEST_F(Pagina, TurnDividersAndDaySeparatorsGoBeforeTheirMessages) {
+  auto c = gravarConversa("Dias", AppState::nowMs());
+  // A minute after today's local midnight, and the same time a day earlier.
+  GDateTime* agora = g_date_time_new_now_local();
+  GDateTime* meiaNoite = g_date_time_new_local(g_date_time_get_year(agora), g_date_time_get_month(agora),
+                                               g_date_time_get_day_of_month(agora), 0, 1, 0);
+  GDateTime* vespera = g_date_time_add_days(meiaNoite, -1);
+  const std::int64_t hoje = g_date_time_to_unix(meiaNoite) * 1000, ontem = g_date_time_to_unix(vespera) * 1000;
+  g_date_time_unref(vespera);
+  g_date_time_unref(meiaNoite);
+  g_date_time_unref(agora);
+  struct Linha {
+    const char* id;
+    const char* role;
+    std::int64_t quando;
+  };
+  const Linha linhas[] = {{"u1", "user", ontem},        {"a1", "assistant", ontem + 1000}, {"u2", "user", hoje},
+                          {"a2", "assistant", hoje + 1}, {"a3", "assistant", hoje + 2}};
+  for (const auto& l : linhas)
+    base::rodar(db->upsertMessage(Message(l.id, c.id(), l.role, {ContentPart::text("texto")}, l.quando, l.quando)));
+  base::rodar(estado->openConversation(c.id()));
+  montar(1200);
+  EXPECT_EQ(teste::textoDe(achar(achar(pagina, "dia-u1"), "rotulo-do-dia")), "Ontem");
+  EXPECT_EQ(teste::textoDe(achar(achar(pagina, "dia-u2"), "rotulo-do-dia")), "Hoje");
+  for (const char* sem : {"dia-a1", "dia-a2", "dia-a3", "turno-u1", "turno-a2", "turno-a3"})
+    EXPECT_EQ(achar(pagina, sem), nullptr) << sem;
+  ASSERT_NE(achar(pagina, "turno-u2"), nullptr);
+  // The divider goes above the day separator, both above the message.
+  GtkWidget* conteudo = achar(pagina, "conteudo-u2");
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(conteudo));
+  ASSERT_EQ(g_list_length(filhos), 3u);
+  EXPECT_STREQ(gtk_widget_get_name(GTK_WIDGET(g_list_nth_data(filhos, 0))), "turno-u2");
+  EXPECT_STREQ(gtk_widget_get_name(GTK_WIDGET(g_list_nth_data(filhos, 1))), "dia-u2");
+  EXPECT_STREQ(gtk_widget_get_name(GTK_WIDGET(g_list_nth_data(filhos, 2))), "linha-u2");
+  g_list_free(filhos);
+
+  // The person's messages sit on the right.
+  EXPECT_EQ(gtk_widget_get_halign(achar(pagina, "linha-u2")), GTK_ALIGN_END);
+  EXPECT_EQ(gtk_widget_get_halign(achar(pagina, "linha-a2")), GTK_ALIGN_FILL);
+}
