@@ -243,7 +243,25 @@ void PaginaDoChat::montar() {
   gtk_box_pack_start(GTK_BOX(composicao_), compositor_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(chat), composicao_, FALSE, FALSE, 0);
 
-  // The slide-in conversation panel over the page (narrow mode, main window).
+  // The slide-in conversation panel over the page (narrow mode, main window),
+  // over a backdrop that closes it when clicked.
+  fundoDoPainel_ = gtk_event_box_new();
+  gtk_widget_set_name(fundoDoPainel_, "fundo-do-painel");
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(fundoDoPainel_), FALSE);
+  g_signal_connect(fundoDoPainel_, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
+                     static_cast<PaginaDoChat*>(d)->abrirPainel(false);
+                     return TRUE;
+                   }),
+                   this);
+  gtk_overlay_add_overlay(GTK_OVERLAY(raiz_), fundoDoPainel_);
+  g_signal_connect(raiz_, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer d) -> gboolean {
+                     auto* p = static_cast<PaginaDoChat*>(d);
+                     if (e->keyval != GDK_KEY_Escape || !gtk_revealer_get_reveal_child(GTK_REVEALER(p->painel_)))
+                       return FALSE;
+                     p->abrirPainel(false);
+                     return TRUE;
+                   }),
+                   this);
   painel_ = gtk_revealer_new();
   gtk_widget_set_name(painel_, "painel-de-conversas");
   gtk_revealer_set_transition_type(GTK_REVEALER(painel_), GTK_REVEALER_TRANSITION_TYPE_SLIDE_RIGHT);
@@ -271,6 +289,8 @@ void PaginaDoChat::montar() {
   gtk_widget_set_no_show_all(cabecalho_, TRUE);
   gtk_widget_set_no_show_all(mostrarConversas_, TRUE);
   gtk_widget_set_no_show_all(painel_, TRUE);
+  gtk_widget_set_no_show_all(fundoDoPainel_, TRUE);
+  gtk_widget_hide(fundoDoPainel_);
   gtk_widget_set_no_show_all(composicao_, TRUE);
 }
 
@@ -328,8 +348,9 @@ void PaginaDoChat::aplicarLayout() {
 }
 
 void PaginaDoChat::abrirPainel(bool abrir) {
-  if (!barraLateral_) return;
+  if (!barraLateral_) abrir = false;
   gtk_revealer_set_reveal_child(GTK_REVEALER(painel_), abrir);
+  gtk_widget_set_visible(fundoDoPainel_, abrir);
 }
 
 void PaginaDoChat::_alternarLateral() {

@@ -100,6 +100,7 @@ private:
   GtkWidget* lugarDaColuna_ = nullptr;
   GtkWidget* divisorDaColuna_ = nullptr;
   GtkWidget* painel_ = nullptr;
+  GtkWidget* fundoDoPainel_ = nullptr;
   GtkWidget* lugarDoPainel_ = nullptr;
   GtkWidget* barraLateral_ = nullptr;
   GtkWidget* cabecalho_ = nullptr;

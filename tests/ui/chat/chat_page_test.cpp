@@ -138,6 +138,19 @@ TEST_F(Pagina, ResizingMovesTheListBetweenColumnAndSlideInPanel) {
   gtk_button_clicked(GTK_BUTTON(achar(pagina, "abrir-conversas")));
   EXPECT_TRUE(gtk_revealer_get_reveal_child(GTK_REVEALER(painel)));
 
+  EXPECT_TRUE(visivel("fundo-do-painel"));
+  // A click beside it closes it.
+  GdkEvent* clique = gdk_event_new(GDK_BUTTON_PRESS);
+  clique->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
+  clique->button.button = 1;
+  gdk_event_set_device(clique, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(achar(pagina, "fundo-do-painel"), clique);
+  gdk_event_free(clique);
+  EXPECT_FALSE(gtk_revealer_get_reveal_child(GTK_REVEALER(painel)));
+  EXPECT_FALSE(visivel("fundo-do-painel"));
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "abrir-conversas")));
+  ASSERT_TRUE(gtk_revealer_get_reveal_child(GTK_REVEALER(painel)));
+
   // Opening a conversation from the panel closes it.
   auto c = gravarConversa("Outra", AppState::nowMs());
   base::rodar(estado->openConversation(c.id()));
