@@ -575,8 +575,16 @@ void CompositorDaConversa::abrirControles() {
       opcoes,
       [escolha, vivo = std::weak_ptr<int>(vida_)] {
         if (vivo.expired() || !*escolha) return;
-        auto f = std::move(*escolha);
-        f();
+        // Once the sheet is gone: a second panel never opens over the first.
+        using Seguinte = std::pair<std::weak_ptr<int>, std::function<void()>>;
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            +[](gpointer d) -> gboolean {
+              auto* s = static_cast<Seguinte*>(d);
+              if (!s->first.expired()) s->second();
+              return G_SOURCE_REMOVE;
+            },
+            new Seguinte(vivo, std::move(*escolha)), [](gpointer d) { delete static_cast<Seguinte*>(d); });
       });
 }
 

@@ -371,3 +371,24 @@ TEST(EnterEnvia, APlainEnterOfEitherKeySends) {
   gtk_widget_destroy(janela);
   teste::girar(10ms);
 }
+
+TEST_F(Compositor, TheControlsSheetQueuesAndOpensTheLevelPickerAfterItCloses) {
+  comDuble();
+  digitar("para depois");
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "compositor-anexar")));
+  teste::girar(30ms);
+  GtkWidget* fila = achar(janela, "controles-fila");
+  ASSERT_NE(fila, nullptr);
+  gtk_button_clicked(GTK_BUTTON(fila));
+  ASSERT_TRUE(teste::esperarAte([&] { return !envios.empty(); }));
+  EXPECT_TRUE(envios[0].enfileirar);
+  EXPECT_EQ(envios[0].texto, "para depois");
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "controles-do-compositor") == nullptr; }));
+
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "compositor-anexar")));
+  teste::girar(30ms);
+  gtk_button_clicked(GTK_BUTTON(achar(janela, "controles-pensar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "seletor-visual-de-esforco") != nullptr; }));
+  EXPECT_NE(achar(janela, "controle-deslizante-de-esforco"), nullptr);
+  EXPECT_EQ(achar(janela, "controles-do-compositor"), nullptr) << "the sheet closed first";
+}
