@@ -326,21 +326,15 @@ void PaginaDoChat::aplicarLayout() {
   gtk_widget_set_visible(divisorDaColuna_, modo_ == ModoLateral::fixa);
   gtk_widget_set_visible(cabecalho_, !oculta);
   gtk_widget_set_visible(mostrarConversas_, modo_ == ModoLateral::recolhida);
-  if (gtk_widget_get_visible(trilho_)) gtk_widget_show_all(trilho_);
-  if (gtk_widget_get_visible(cabecalho_)) {
-    gtk_widget_show(titulo_);
-  }
   // One conversation list, moved to where this mode shows it.
   if (barraLateral_) {
     if (oculta) {
       mudarDeLugar(barraLateral_, lugarDoPainel_);
       gtk_widget_show(painel_);
-      gtk_widget_show_all(lugarDoPainel_);
     } else {
       mudarDeLugar(barraLateral_, lugarDaColuna_);
       abrirPainel(false);
       gtk_widget_hide(painel_);
-      if (modo_ == ModoLateral::fixa) gtk_widget_show_all(coluna_);
     }
   } else {
     gtk_widget_hide(painel_);
