@@ -255,8 +255,8 @@ int main(int argc, char** argv) {
         }
         g_signal_handler_disconnect(relogio, l1);
         g_signal_handler_disconnect(relogio, l2);
-        std::printf("[conversa] streaming, layout and paint of a frame: median %.2f ms, worst %.2f ms\n",
-                    mediana(fase.ms), *std::max_element(fase.ms.begin(), fase.ms.end()));
+        std::printf("[conversa] streaming, layout and paint of a frame: median %.2f ms, worst %.2f ms (items made %zu)\n",
+                    mediana(fase.ms), *std::max_element(fase.ms.begin(), fase.ms.end()), lista->itensFeitos());
         std::printf("[conversa] streaming, per update (notify to painted frame): median %.2f ms, worst %.2f ms; "
                     "of which the state's listeners %.2f ms, the message list alone %.2f ms\n",
                     mediana(passosMs), *std::max_element(passosMs.begin(), passosMs.end()), mediana(avisosMs),
