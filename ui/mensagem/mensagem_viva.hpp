@@ -1,6 +1,6 @@
 #pragma once
 // Stable items of a message list. A conversation's newest answer changes many
-// times a second while it streams; these pieces keep the rest of the list
+// times a second while it streams; what follows keeps the rest of the list
 // still: an item out of view keeps what it last showed until it is in view
 // again, only the most recently built items keep their widgets, and a message
 // once seen final is never drawn as live again.
