@@ -244,7 +244,12 @@ TEST_F(Compositor, WhatASendLeavesInTheComposeBox) {
 }
 
 TEST_F(Compositor, TheTurnEngineRefusingGivesTheComposeBoxBack) {
-  // The state's own send path, which does not take the message yet.
+  // The state's own send path, with the maker's service as the only provider
+  // and nobody signed in: the turn engine does not take the message.
+  ProviderProfile casa("zerezi");
+  casa.presetId = "zerezi";
+  casa.ziVidu = true;
+  estado->providers = {casa};
   digitar("pergunta importante");
   p->anexos() = {ContentPart::image("image/png", "/nao/existe.png")};
   base::rodar(p->_send(false));
