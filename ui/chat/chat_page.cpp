@@ -363,7 +363,8 @@ std::vector<const Message*> PaginaDoChat::visiveis() const {
     if (compartilhada || !m.naFila()) r.push_back(&m);
   // The live answer in its session replaces its stored copy, or joins the end.
   auto it = estado_.sessoes.find(id);
-  if (it != estado_.sessoes.end() && it->second->gerando && it->second->viva) {
+  // Also while the turn finishes, until the stored copy takes over.
+  if (it != estado_.sessoes.end() && (it->second->gerando || it->second->finalizando) && it->second->viva) {
     const Message* viva = it->second->viva.get();
     bool trocada = false;
     for (auto& p : r) {
@@ -380,7 +381,8 @@ std::vector<const Message*> PaginaDoChat::visiveis() const {
 std::optional<std::string> PaginaDoChat::transmitindoId() const {
   if (!estado_.current) return std::nullopt;
   auto it = estado_.sessoes.find(estado_.current->id());
-  if (it == estado_.sessoes.end() || !it->second->gerando || !it->second->viva) return std::nullopt;
+  if (it == estado_.sessoes.end() || !(it->second->gerando || it->second->finalizando) || !it->second->viva)
+    return std::nullopt;
   return it->second->viva->id();
 }
 

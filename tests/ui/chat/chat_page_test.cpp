@@ -245,6 +245,15 @@ TEST_F(Pagina, AFinishedAnswerIsNeverDrawnLiveAgain) {
   teste::girar(20ms);
   EXPECT_FALSE(p->lista()->desenhadaAoVivo("viva2"));
   EXPECT_NE(achar(pagina, "viva-viva2"), nullptr);
+
+  // While the turn finishes and before its stored copy arrives, it stays.
+  auto& s = estado->sessoes[c.id()];
+  s->gerando = false;
+  s->finalizando = true;
+  estado->notifyListeners();
+  teste::girar(20ms);
+  EXPECT_NE(achar(pagina, "viva-viva2"), nullptr);
+  EXPECT_FALSE(p->lista()->desenhadaAoVivo("viva2"));
 }
 
 TEST_F(Pagina, AThousandMessagesMakeOnlyTheRowsNearTheViewport) {
