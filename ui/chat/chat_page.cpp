@@ -3,76 +3,488 @@
 #include <gtk/gtk.h>
 
 #include "app/estado/app_state.hpp"
+#include "app/janela/navegador.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
 #include "textos/idioma.hpp"
+#include "ui/chat/compositor_da_conversa.hpp"
+#include "ui/chat/lista_de_mensagens.hpp"
+#include "ui/modelos/aviso_do_motor.hpp"
+#include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/barra_lateral.hpp"
+#include "ui/moldura/telas_no_layout.hpp"
+#include "ui/provedores/pagina_de_ajustes.hpp"
 
 namespace zerezi {
 
 namespace {
 
-struct AreaDoChat {
-  AppState& estado;
-  GtkWidget* titulo;
-  GtkWidget* detalhe;
-  base::Ouvivel::Id ouvinte = 0;
-};
-
-void mostrar(AreaDoChat* a) {
-  const auto& s = a->estado;
-  const std::string titulo = s.current ? tituloDaConversa(s.current->title) : std::string(t("Novo chat"));
-  if (g_strcmp0(gtk_label_get_text(GTK_LABEL(a->titulo)), titulo.c_str()) != 0)
-    gtk_label_set_text(GTK_LABEL(a->titulo), titulo.c_str());
-  const std::string detalhe =
-      preencher(t("{n} mensagens"), {{"n", std::to_string(s.current ? s.messages.size() : 0)}});
-  if (g_strcmp0(gtk_label_get_text(GTK_LABEL(a->detalhe)), detalhe.c_str()) != 0)
-    gtk_label_set_text(GTK_LABEL(a->detalhe), detalhe.c_str());
+void aoClicar(GtkWidget* botao, std::function<void()> f) {
+  auto* c = new std::function<void()>(std::move(f));
+  g_signal_connect_data(
+      botao, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), c,
+      [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
 }
 
-GtkWidget* areaDoChat(AppState& estado) {
-  GtkWidget* area = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  gtk_widget_set_name(area, "area_do_chat");
-  gtk_container_set_border_width(GTK_CONTAINER(area), 18);
-  GtkWidget* titulo = gtk_label_new("");
-  gtk_widget_set_name(titulo, "chat_titulo");
-  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
-  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(titulo), PANGO_ELLIPSIZE_END);
-  GtkWidget* detalhe = gtk_label_new("");
-  gtk_widget_set_name(detalhe, "chat_detalhe");
-  gtk_style_context_add_class(gtk_widget_get_style_context(detalhe), "dim-label");
-  gtk_label_set_xalign(GTK_LABEL(detalhe), 0);
-  gtk_box_pack_start(GTK_BOX(area), titulo, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(area), detalhe, FALSE, FALSE, 0);
+GtkWidget* botaoDoTrilho(const char* icone, const char* nome, const std::string& dica) {
+  GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_LARGE_TOOLBAR);
+  gtk_widget_set_name(b, nome);
+  gtk_widget_set_tooltip_text(b, dica.c_str());
+  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+  return b;
+}
 
-  auto* a = new AreaDoChat{estado, titulo, detalhe};
-  a->ouvinte = estado.adicionarOuvinte([a] { mostrar(a); });
-  g_signal_connect(area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                     auto* a = static_cast<AreaDoChat*>(d);
-                     if (a->ouvinte) a->estado.removerOuvinte(a->ouvinte);
-                     a->ouvinte = 0;
-                   }),
-                   a);
-  g_object_set_data_full(G_OBJECT(area), "zerezi-area", a, [](gpointer p) { delete static_cast<AreaDoChat*>(p); });
-  mostrar(a);
-  return area;
+void definirTexto(GtkWidget* rotulo, const std::string& texto) {
+  if (texto != gtk_label_get_text(GTK_LABEL(rotulo))) gtk_label_set_text(GTK_LABEL(rotulo), texto.c_str());
+}
+
+// Moves `filho` into `lugar` keeping it alive on the way.
+void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar) {
+  GtkWidget* pai = gtk_widget_get_parent(filho);
+  if (pai == lugar) return;
+  g_object_ref(filho);
+  if (pai) gtk_container_remove(GTK_CONTAINER(pai), filho);
+  gtk_box_pack_start(GTK_BOX(lugar), filho, TRUE, TRUE, 0);
+  g_object_unref(filho);
 }
 
 } // namespace
 
 GtkWidget* ChatPage(AppState& estado, FormaDoChat forma) {
-  GtkWidget* pagina;
-  if (forma == FormaDoChat::flutuante) {
-    pagina = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_name(pagina, "chat_page_flutuante");
-    gtk_box_pack_start(GTK_BOX(pagina), areaDoChat(estado), TRUE, TRUE, 0);
-  } else {
-    pagina = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
-    gtk_widget_set_name(pagina, "chat_page");
-    gtk_paned_pack1(GTK_PANED(pagina), BarraLateral::criar(estado), FALSE, FALSE);
-    gtk_paned_pack2(GTK_PANED(pagina), areaDoChat(estado), TRUE, FALSE);
+  auto* p = new PaginaDoChat(estado, forma);
+  g_object_set_data_full(G_OBJECT(p->raiz_), "zerezi-pagina-do-chat", p,
+                         [](gpointer d) { delete static_cast<PaginaDoChat*>(d); });
+  g_signal_connect(p->raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* p = static_cast<PaginaDoChat*>(d);
+                     if (p->ouvinte_) p->estado_.removerOuvinte(p->ouvinte_);
+                     p->ouvinte_ = 0;
+                     if (p->layout_) g_source_remove(p->layout_);
+                     p->layout_ = 0;
+                     p->lista_ = nullptr;
+                     p->compositor_ = nullptr;
+                     // Work still running finds the page gone.
+                     p->raiz_ = nullptr;
+                   }),
+                   p);
+  return p->raiz_;
+}
+
+PaginaDoChat* PaginaDoChat::de(GtkWidget* pagina) {
+  return pagina ? static_cast<PaginaDoChat*>(g_object_get_data(G_OBJECT(pagina), "zerezi-pagina-do-chat")) : nullptr;
+}
+
+PaginaDoChat::PaginaDoChat(AppState& estado, FormaDoChat forma)
+    : estado_(estado), forma_(forma), recolhida_(estado.store.lateralRecolhida()) {
+  enviar = [this](std::optional<std::string> id, std::string texto, std::vector<ContentPart> partes,
+                  bool enfileirar) -> base::Tarefa<ResultadoEnvio> {
+    if (!id) return estado_.send(std::move(texto), std::move(partes), enfileirar, false);
+    return estado_.sendEm(std::move(*id), std::move(texto), std::move(partes), enfileirar, false);
+  };
+  abrirAjustes = [this] {
+    if (Navegador* n = Navegador::raiz())
+      abrirTela("ajustes", [this] { return SettingsPage(estado_, "conta"); }, *n, DestinoDoTrilho::ajustes);
+  };
+  montar();
+  ouvinte_ = estado_.adicionarOuvinte([this] { atualizar(); });
+  atualizar();
+  aplicarLayout();
+}
+
+PaginaDoChat::~PaginaDoChat() {
+  if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+  if (layout_) g_source_remove(layout_);
+}
+
+void PaginaDoChat::montar() {
+  const bool flutuante = forma_ == FormaDoChat::flutuante;
+  raiz_ = gtk_overlay_new();
+  gtk_widget_set_name(raiz_, flutuante ? "chat_page_flutuante" : "chat_page");
+  GtkWidget* base = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  fundo_ = base;
+  gtk_container_add(GTK_CONTAINER(raiz_), base);
+  // The page's background takes a light tint of its mode.
+  {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    ".tinta-zu { background-color: alpha(#16A34A, 0.05); }\n"
+                                    ".tinta-codigo { background-color: alpha(#2563EB, 0.05); }\n",
+                                    -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(base), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
   }
-  gtk_widget_show_all(pagina);
-  return pagina;
+
+
+  // Top bar, in the narrow mode only.
+  barraDoTopo_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_name(barraDoTopo_, "barra-do-topo");
+  gtk_container_set_border_width(GTK_CONTAINER(barraDoTopo_), 4);
+  if (!flutuante) {
+    GtkWidget* abrir = botaoDoTrilho("open-menu-symbolic", "abrir-conversas", t("Conversas"));
+    aoClicar(abrir, [this] { abrirPainel(!gtk_revealer_get_reveal_child(GTK_REVEALER(painel_))); });
+    gtk_box_pack_start(GTK_BOX(barraDoTopo_), abrir, FALSE, FALSE, 0);
+  }
+  tituloCurto_ = gtk_label_new("");
+  gtk_widget_set_name(tituloCurto_, "titulo-curto");
+  gtk_label_set_ellipsize(GTK_LABEL(tituloCurto_), PANGO_ELLIPSIZE_END);
+  gtk_label_set_xalign(GTK_LABEL(tituloCurto_), 0);
+  gtk_box_pack_start(GTK_BOX(barraDoTopo_), tituloCurto_, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(base), barraDoTopo_, FALSE, FALSE, 0);
+
+  GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_pack_start(GTK_BOX(base), corpo, TRUE, TRUE, 0);
+
+  // The app rail with the screens this window has.
+  trilho_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_name(trilho_, "trilho-do-app");
+  gtk_container_set_border_width(GTK_CONTAINER(trilho_), 6);
+  GtkWidget* inicio = botaoDoTrilho("go-home-symbolic", "trilho-inicio", t("Início"));
+  aoClicar(inicio, [] { TelasNoLayout::fechar(); });
+  GtkWidget* ajustes = botaoDoTrilho("emblem-system-symbolic", "trilho-ajustes", t("Configurações"));
+  aoClicar(ajustes, [this] {
+    if (abrirAjustes) abrirAjustes();
+  });
+  gtk_box_pack_start(GTK_BOX(trilho_), inicio, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(trilho_), ajustes, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(corpo), trilho_, FALSE, FALSE, 0);
+  divisorDoTrilho_ = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
+  gtk_box_pack_start(GTK_BOX(corpo), divisorDoTrilho_, FALSE, FALSE, 0);
+
+  // The fixed conversation column.
+  coluna_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(coluna_, "coluna-de-conversas");
+  gtk_widget_set_size_request(coluna_, chat_page::kLarguraDaColuna, -1);
+  GtkWidget* ocultar = botaoDoTrilho("go-previous-symbolic", "ocultar-conversas", t("Ocultar conversas"));
+  gtk_widget_set_halign(ocultar, GTK_ALIGN_END);
+  aoClicar(ocultar, [this] { _alternarLateral(); });
+  gtk_box_pack_start(GTK_BOX(coluna_), ocultar, FALSE, FALSE, 0);
+  lugarDaColuna_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(coluna_), lugarDaColuna_, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(corpo), coluna_, FALSE, FALSE, 0);
+  divisorDaColuna_ = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
+  gtk_box_pack_start(GTK_BOX(corpo), divisorDaColuna_, FALSE, FALSE, 0);
+
+  // The chat column.
+  GtkWidget* chat = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(chat, "coluna-do-chat");
+  gtk_box_pack_start(GTK_BOX(corpo), chat, TRUE, TRUE, 0);
+
+  cabecalho_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_name(cabecalho_, "cabecalho-do-chat");
+  gtk_widget_set_size_request(cabecalho_, -1, 44);
+  mostrarConversas_ = botaoDoTrilho("go-next-symbolic", "mostrar-conversas", t("Mostrar conversas"));
+  aoClicar(mostrarConversas_, [this] { _alternarLateral(); });
+  gtk_box_pack_start(GTK_BOX(cabecalho_), mostrarConversas_, FALSE, FALSE, 0);
+  titulo_ = gtk_label_new("");
+  gtk_widget_set_name(titulo_, "chat_titulo");
+  gtk_style_context_add_class(gtk_widget_get_style_context(titulo_), "titulo");
+  gtk_label_set_xalign(GTK_LABEL(titulo_), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(titulo_), PANGO_ELLIPSIZE_END);
+  gtk_widget_set_margin_start(titulo_, 8);
+  gtk_box_pack_start(GTK_BOX(cabecalho_), titulo_, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(chat), cabecalho_, FALSE, FALSE, 0);
+
+  lugarDoAviso_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(chat), lugarDoAviso_, FALSE, FALSE, 0);
+
+  areaDoChat_ = gtk_stack_new();
+  gtk_widget_set_name(areaDoChat_, "area_do_chat");
+  gtk_widget_set_vexpand(areaDoChat_, TRUE);
+  ListaDeMensagens::Fonte fonte{
+      .visiveis = [this] { return visiveis(); },
+      .transmitindoId = [this] { return transmitindoId(); },
+      .compartilhada = [this] {
+        return estado_.ehCompartilhada(estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt);
+      },
+      .aoAgir = [this](const Message& m, const std::string& acao) { _acaoDaMensagem(m, acao); }};
+  lista_ = ListaDeMensagens::criar(estado_, std::move(fonte));
+  gtk_stack_add_named(GTK_STACK(areaDoChat_), lista_->widget(), "lista");
+
+  vazio_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
+  gtk_widget_set_name(vazio_, "chat-vazio");
+  gtk_widget_set_valign(vazio_, GTK_ALIGN_CENTER);
+  gtk_widget_set_halign(vazio_, GTK_ALIGN_CENTER);
+  GtkWidget* convite = gtk_label_new(t("Peça qualquer coisa"));
+  gtk_style_context_add_class(gtk_widget_get_style_context(convite), "titulo");
+  gtk_box_pack_start(GTK_BOX(vazio_), convite, FALSE, FALSE, 0);
+  adicionarChave_ = gtk_button_new_with_label(t("Adicionar chave de API"));
+  gtk_widget_set_name(adicionarChave_, "adicionar-chave-de-api");
+  gtk_widget_set_no_show_all(adicionarChave_, TRUE);
+  aoClicar(adicionarChave_, [this] {
+    if (abrirAjustes) abrirAjustes();
+  });
+  gtk_box_pack_start(GTK_BOX(vazio_), adicionarChave_, FALSE, FALSE, 0);
+  gtk_stack_add_named(GTK_STACK(areaDoChat_), vazio_, "vazio");
+  gtk_box_pack_start(GTK_BOX(chat), areaDoChat_, TRUE, TRUE, 0);
+
+  composicao_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_name(composicao_, "area-de-composicao");
+  gtk_container_set_border_width(GTK_CONTAINER(composicao_), 8);
+  indisponivel_ = gtk_label_new("");
+  gtk_label_set_line_wrap(GTK_LABEL(indisponivel_), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(indisponivel_), 0);
+  gtk_widget_set_no_show_all(indisponivel_, TRUE);
+  gtk_box_pack_start(GTK_BOX(composicao_), indisponivel_, FALSE, FALSE, 0);
+  compositor_ = CompositorDaConversa::criar(CamposDoCompositor{
+      .app = estado_,
+      .entrada = entrada_,
+      .anexos = anexos_,
+      .aoEnviar = [this] { escopo_.disparar(_send(false), "enviar do chat"); },
+      .aoEnfileirar = [this] { escopo_.disparar(_send(true), "enfileirar do chat"); },
+      .aoAnexarArquivos = {},
+      .aoReceberArquivos = {},
+      .aoRemoverAnexo =
+          [this](std::size_t i) {
+            if (i >= anexos_.size()) return;
+            anexos_.erase(anexos_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (compositor_) compositor_->atualizar();
+          },
+  });
+  gtk_box_pack_start(GTK_BOX(composicao_), compositor_->widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(chat), composicao_, FALSE, FALSE, 0);
+
+  // The slide-in conversation panel over the page (narrow mode, main window),
+  // over a backdrop that closes it when clicked.
+  fundoDoPainel_ = gtk_event_box_new();
+  gtk_widget_set_name(fundoDoPainel_, "fundo-do-painel");
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(fundoDoPainel_), FALSE);
+  g_signal_connect(fundoDoPainel_, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
+                     static_cast<PaginaDoChat*>(d)->abrirPainel(false);
+                     return TRUE;
+                   }),
+                   this);
+  gtk_overlay_add_overlay(GTK_OVERLAY(raiz_), fundoDoPainel_);
+  g_signal_connect(raiz_, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer d) -> gboolean {
+                     auto* p = static_cast<PaginaDoChat*>(d);
+                     if (e->keyval != GDK_KEY_Escape || !gtk_revealer_get_reveal_child(GTK_REVEALER(p->painel_)))
+                       return FALSE;
+                     p->abrirPainel(false);
+                     return TRUE;
+                   }),
+                   this);
+  painel_ = gtk_revealer_new();
+  gtk_widget_set_name(painel_, "painel-de-conversas");
+  gtk_revealer_set_transition_type(GTK_REVEALER(painel_), GTK_REVEALER_TRANSITION_TYPE_SLIDE_RIGHT);
+  gtk_widget_set_halign(painel_, GTK_ALIGN_START);
+  gtk_widget_set_valign(painel_, GTK_ALIGN_FILL);
+  lugarDoPainel_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_size_request(lugarDoPainel_, chat_page::kLarguraDaColuna, -1);
+  gtk_style_context_add_class(gtk_widget_get_style_context(lugarDoPainel_), "background");
+  gtk_container_add(GTK_CONTAINER(painel_), lugarDoPainel_);
+  gtk_overlay_add_overlay(GTK_OVERLAY(raiz_), painel_);
+
+  if (!flutuante) {
+    barraLateral_ = BarraLateral::criar(estado_);
+    gtk_box_pack_start(GTK_BOX(lugarDaColuna_), barraLateral_, TRUE, TRUE, 0);
+  }
+
+  g_signal_connect(raiz_, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle*, gpointer d) {
+                     static_cast<PaginaDoChat*>(d)->aoRedimensionar();
+                   }),
+                   this);
+  gtk_widget_show_all(raiz_);
+  gtk_widget_set_no_show_all(barraDoTopo_, TRUE);
+  gtk_widget_set_no_show_all(trilho_, TRUE);
+  gtk_widget_set_no_show_all(coluna_, TRUE);
+  gtk_widget_set_no_show_all(cabecalho_, TRUE);
+  gtk_widget_set_no_show_all(mostrarConversas_, TRUE);
+  gtk_widget_set_no_show_all(painel_, TRUE);
+  gtk_widget_set_no_show_all(fundoDoPainel_, TRUE);
+  gtk_widget_hide(fundoDoPainel_);
+  gtk_widget_set_no_show_all(composicao_, TRUE);
+}
+
+void PaginaDoChat::aoRedimensionar() {
+  GtkWidget* topo = gtk_widget_get_toplevel(raiz_);
+  const int largura = gtk_widget_is_toplevel(topo) ? gtk_widget_get_allocated_width(topo)
+                                                   : gtk_widget_get_allocated_width(raiz_);
+  if (largura == larguraVista_ || layout_) return;
+  larguraVista_ = largura;
+  // Never change what is shown inside a layout pass.
+  layout_ = g_idle_add(
+      +[](gpointer d) -> gboolean {
+        auto* p = static_cast<PaginaDoChat*>(d);
+        p->layout_ = 0;
+        p->aplicarLayout();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void PaginaDoChat::aplicarLayout() {
+  const bool flutuante = forma_ == FormaDoChat::flutuante;
+  GtkWidget* topo = gtk_widget_get_toplevel(raiz_);
+  int largura = gtk_widget_is_toplevel(topo) ? gtk_widget_get_allocated_width(topo) : 0;
+  if (largura <= 1) largura = 1280; // before the first layout: the main window's size
+  larguraVista_ = largura;
+  modo_ = chat_page::modoLateral(flutuante, largura, recolhida_);
+  const bool oculta = modo_ == ModoLateral::oculta;
+  gtk_widget_set_visible(barraDoTopo_, oculta);
+  gtk_widget_set_visible(trilho_, !oculta);
+  gtk_widget_set_visible(divisorDoTrilho_, !oculta);
+  gtk_widget_set_visible(coluna_, modo_ == ModoLateral::fixa);
+  gtk_widget_set_visible(divisorDaColuna_, modo_ == ModoLateral::fixa);
+  gtk_widget_set_visible(cabecalho_, !oculta);
+  gtk_widget_set_visible(mostrarConversas_, modo_ == ModoLateral::recolhida);
+  // One conversation list, moved to where this mode shows it.
+  if (barraLateral_) {
+    if (oculta) {
+      mudarDeLugar(barraLateral_, lugarDoPainel_);
+      gtk_widget_show(painel_);
+    } else {
+      mudarDeLugar(barraLateral_, lugarDaColuna_);
+      abrirPainel(false);
+      gtk_widget_hide(painel_);
+    }
+  } else {
+    gtk_widget_hide(painel_);
+  }
+}
+
+void PaginaDoChat::abrirPainel(bool abrir) {
+  if (!barraLateral_) abrir = false;
+  gtk_revealer_set_reveal_child(GTK_REVEALER(painel_), abrir);
+  gtk_widget_set_visible(fundoDoPainel_, abrir);
+}
+
+void PaginaDoChat::_alternarLateral() {
+  recolhida_ = !recolhida_;
+  aplicarLayout();
+  escopo_.disparar(estado_.store.setLateralRecolhida(recolhida_), "guardar lateral recolhida");
+}
+
+std::vector<const Message*> PaginaDoChat::visiveis() const {
+  std::vector<const Message*> r;
+  if (!estado_.current) return r;
+  const std::string id = estado_.current->id();
+  const bool compartilhada = estado_.ehCompartilhada(id);
+  r.reserve(estado_.messages.size() + 1);
+  for (const auto& m : estado_.messages)
+    if (compartilhada || !m.naFila()) r.push_back(&m);
+  // The live answer in its session replaces its stored copy, or joins the end.
+  auto it = estado_.sessoes.find(id);
+  // Also while the turn finishes, until the stored copy takes over.
+  if (it != estado_.sessoes.end() && (it->second->gerando || it->second->finalizando) && it->second->viva) {
+    const Message* viva = it->second->viva.get();
+    bool trocada = false;
+    for (auto& p : r) {
+      if (p->id() == viva->id()) {
+        p = viva;
+        trocada = true;
+      }
+    }
+    if (!trocada) r.push_back(viva);
+  }
+  return r;
+}
+
+std::optional<std::string> PaginaDoChat::transmitindoId() const {
+  if (!estado_.current) return std::nullopt;
+  auto it = estado_.sessoes.find(estado_.current->id());
+  if (it == estado_.sessoes.end() || !(it->second->gerando || it->second->finalizando) || !it->second->viva)
+    return std::nullopt;
+  return it->second->viva->id();
+}
+
+void PaginaDoChat::atualizar() {
+  const std::optional<std::string> aberta =
+      estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt;
+  if (primeiraVez_ || aberta != conversaMostrada_) {
+    const bool primeira = primeiraVez_;
+    primeiraVez_ = false;
+    conversaMostrada_ = aberta;
+    if (lista_) lista_->recomecar();
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(lugarDoAviso_));
+    for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+    g_list_free(filhos);
+    gtk_box_pack_start(GTK_BOX(lugarDoAviso_), AvisoDoMotorDaConversa(estado_, aberta), FALSE, FALSE, 0);
+    // A conversation chosen in the list: the chat shows it, over any screen
+    // of the layout area and with the slide-in panel closed.
+    if (!primeira) TelasNoLayout::fechar();
+    abrirPainel(false);
+  }
+  acertarTinta();
+
+  const std::string titulo =
+      estado_.current ? tituloDaConversa(estado_.current->title) : std::string(t("Nova conversa"));
+  definirTexto(titulo_, titulo);
+  definirTexto(tituloCurto_, chat_page::tituloCurto(titulo));
+  gtk_widget_set_tooltip_text(tituloCurto_, titulo.c_str());
+
+  const bool temMensagens = !visiveis().empty();
+  if (lista_) {
+    if (temMensagens) lista_->atualizar();
+    gtk_stack_set_visible_child_name(GTK_STACK(areaDoChat_), temMensagens ? "lista" : "vazio");
+  }
+  gtk_widget_set_visible(adicionarChave_, !estado_.configured());
+
+  // No compose box while the person must still choose a mode or a code
+  // conversation waits for its folder.
+  const Conversation* c = estado_.current ? &*estado_.current : nullptr;
+  const bool aguardandoLugar = c && c->codigo && !estado_.zu() && c->projeto.empty() && estado_.messages.empty();
+  gtk_widget_set_visible(composicao_, !estado_.precisaEscolherModo() && !aguardandoLugar);
+
+  if (auto motivo = estado_.porQueNaoDaParaConversar()) {
+    const std::string texto = motivo->detalhe.empty() ? motivo->titulo : motivo->titulo + "\n" + motivo->detalhe;
+    definirTexto(indisponivel_, texto);
+    gtk_widget_set_name(indisponivel_, ("chat-indisponivel-" + motivo->titulo + "-" + motivo->detalhe).c_str());
+    gtk_widget_show(indisponivel_);
+  } else {
+    gtk_widget_hide(indisponivel_);
+  }
+  if (compositor_) compositor_->atualizar();
+}
+
+void PaginaDoChat::acertarTinta() {
+  const Conversation* c = estado_.current ? &*estado_.current : nullptr;
+  const auto tinta = chat_page::tintaDoModo(estado_.zu(), c && c->codigo);
+  const char* classe = !tinta ? "" : *tinta == 0xFF16A34Au ? "tinta-zu" : "tinta-codigo";
+  if (tinta_ == classe) return;
+  GtkStyleContext* ec = gtk_widget_get_style_context(fundo_);
+  if (!tinta_.empty()) gtk_style_context_remove_class(ec, tinta_.c_str());
+  tinta_ = classe;
+  if (!tinta_.empty()) gtk_style_context_add_class(ec, tinta_.c_str());
+}
+
+void PaginaDoChat::_aviso(const std::string& texto, bool erro) {
+  if (!raiz_) return;
+  AvisoNoTopo aviso;
+  aviso.texto = texto;
+  GtkWidget* w = avisarNoTopo(raiz_, std::move(aviso));
+  if (w && erro) gtk_style_context_add_class(gtk_widget_get_style_context(w), "erro");
+}
+
+void PaginaDoChat::inserirNoCompositor(const std::string& texto) {
+  const std::string atual = entrada_.texto();
+  entrada_.definirTexto(atual.empty() ? texto : atual + "\n\n" + texto);
+  if (compositor_) compositor_->focar();
+}
+
+void PaginaDoChat::_ditou(const std::string& texto) {
+  if (texto.find_first_not_of(" \t\r\n") == std::string::npos) return;
+  std::string base = entrada_.texto();
+  while (!base.empty() && g_ascii_isspace(base.back())) base.pop_back();
+  entrada_.definirTexto(base.empty() ? texto : base + " " + texto);
+  if (compositor_) compositor_->focar();
+}
+
+void PaginaDoChat::_acaoDaMensagem(const Message& mensagem, const std::string& acao) {
+  // Only for the open conversation's messages.
+  if (!estado_.current || estado_.current->id() != mensagem.conversationId) return;
+  if (acao == "citar") {
+    std::string citacao;
+    const std::string texto = mensagem.text();
+    std::size_t inicio = 0;
+    while (inicio <= texto.size()) {
+      const std::size_t fim = texto.find('\n', inicio);
+      citacao += "> " + texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio) + "\n";
+      if (fim == std::string::npos) break;
+      inicio = fim + 1;
+    }
+    inserirNoCompositor(citacao + "\n");
+  } else if (acao == "responder_compartilhado") {
+    if (compositor_) compositor_->focar();
+  }
 }
 
 } // namespace zerezi

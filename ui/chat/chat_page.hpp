@@ -1,15 +1,123 @@
 #pragma once
-// The chat page. The main form has the conversation sidebar beside the chat
-// area; the floating form (a floating chat window) is the chat area alone.
+// The chat page: the main screen of the main window and the whole of a
+// floating chat window. For the window's width it shows the app rail and the
+// conversation column, or a top bar with a slide-in conversation panel; in
+// the chat column the open conversation's messages and the compose box.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/ouvivel.hpp"
+#include "base/tarefa.hpp"
+#include "ui/chat/entrada_com_mencoes.hpp"
+#include "ui/chat/layout_do_chat.hpp"
+
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
 class AppState;
+class CompositorDaConversa;
+class ContentPart;
+class ListaDeMensagens;
+class Message;
+enum class ResultadoEnvio;
 
 enum class FormaDoChat { principal, flutuante };
 
 // A floating page that follows `estado`, which must outlive it.
 GtkWidget* ChatPage(AppState& estado, FormaDoChat forma = FormaDoChat::principal);
+
+class PaginaDoChat {
+public:
+  static PaginaDoChat* de(GtkWidget* pagina);
+  ~PaginaDoChat();
+  PaginaDoChat(const PaginaDoChat&) = delete;
+  PaginaDoChat& operator=(const PaginaDoChat&) = delete;
+
+  // How a message leaves the page: AppState.send without a conversation,
+  // AppState.sendEm with one. Tests put a double here.
+  using Envio = std::function<base::Tarefa<ResultadoEnvio>(std::optional<std::string> conversaId, std::string texto,
+                                                           std::vector<ContentPart> partes, bool enfileirar)>;
+  Envio enviar;
+  // Opens the settings; by default the settings page at "conta".
+  std::function<void()> abrirAjustes;
+
+  GtkWidget* widget() const { return raiz_; }
+  EntradaComMencoes& entrada() { return entrada_; }
+  std::vector<ContentPart>& anexos() { return anexos_; }
+  CompositorDaConversa* compositor() const { return compositor_; }
+  ListaDeMensagens* lista() const { return lista_; }
+  ModoLateral modo() const { return modo_; }
+  bool ocupada() const { return ocupada_; }
+
+  // Sends the compose box, at once or into the queue.
+  base::Tarefa<void> _send(bool enfileirar = false);
+  // Shows or hides the conversation column (stored in `lateral_recolhida`).
+  void _alternarLateral();
+  // Runs a message view's action.
+  void _acaoDaMensagem(const Message& mensagem, const std::string& acao);
+  // Puts a text into the compose box (after a blank line when it holds one).
+  void inserirNoCompositor(const std::string& texto);
+  // Appends a dictated text to the compose box.
+  void _ditou(const std::string& texto);
+  // A floating notice at the top of the window.
+  void _aviso(const std::string& texto, bool erro = false);
+
+private:
+  friend GtkWidget* ChatPage(AppState& estado, FormaDoChat forma);
+  PaginaDoChat(AppState& estado, FormaDoChat forma);
+  void montar();
+  void atualizar();
+  void aplicarLayout();
+  void aoRedimensionar();
+  void abrirPainel(bool abrir);
+  void acertarTinta();
+  std::vector<const Message*> visiveis() const;
+  std::optional<std::string> transmitindoId() const;
+  void restaurar(const std::string& texto, const std::vector<MencaoPrompt>& mencoes,
+                 const std::vector<ContentPart>& partes);
+
+  AppState& estado_;
+  FormaDoChat forma_;
+  EntradaComMencoes entrada_;
+  std::vector<ContentPart> anexos_;
+  bool ocupada_ = false;
+  bool recolhida_ = false;
+  ModoLateral modo_ = ModoLateral::fixa;
+  std::optional<std::string> conversaMostrada_;
+  bool primeiraVez_ = true;
+  std::string tinta_; // the style class of the mode tint, or empty
+
+  GtkWidget* raiz_ = nullptr;
+  GtkWidget* fundo_ = nullptr;
+  GtkWidget* barraDoTopo_ = nullptr;
+  GtkWidget* tituloCurto_ = nullptr;
+  GtkWidget* trilho_ = nullptr;
+  GtkWidget* divisorDoTrilho_ = nullptr;
+  GtkWidget* coluna_ = nullptr;
+  GtkWidget* lugarDaColuna_ = nullptr;
+  GtkWidget* divisorDaColuna_ = nullptr;
+  GtkWidget* painel_ = nullptr;
+  GtkWidget* fundoDoPainel_ = nullptr;
+  GtkWidget* lugarDoPainel_ = nullptr;
+  GtkWidget* barraLateral_ = nullptr;
+  GtkWidget* cabecalho_ = nullptr;
+  GtkWidget* mostrarConversas_ = nullptr;
+  GtkWidget* titulo_ = nullptr;
+  GtkWidget* lugarDoAviso_ = nullptr;
+  GtkWidget* areaDoChat_ = nullptr;
+  GtkWidget* vazio_ = nullptr;
+  GtkWidget* adicionarChave_ = nullptr;
+  GtkWidget* composicao_ = nullptr;
+  GtkWidget* indisponivel_ = nullptr;
+  ListaDeMensagens* lista_ = nullptr;
+  CompositorDaConversa* compositor_ = nullptr;
+  base::Ouvivel::Id ouvinte_ = 0;
+  unsigned layout_ = 0;
+  int larguraVista_ = 0;
+  base::EscopoDeTarefas escopo_;
+};
 
 } // namespace zerezi

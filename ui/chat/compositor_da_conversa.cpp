@@ -1,0 +1,630 @@
+#include "ui/chat/compositor_da_conversa.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "app/estado/app_state.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "textos/idioma.hpp"
+#include "ui/chat/enter_envia.hpp"
+#include "ui/chat/entrada_com_mencoes.hpp"
+#include "ui/chat/layout_do_chat.hpp"
+#include "ui/modelos/cartao_de_raciocinio.hpp"
+#include "ui/modelos/regras_do_seletor.hpp"
+#include "ui/modelos/seletor_de_modelo.hpp"
+#include "ui/moldura/largura.hpp"
+
+namespace zerezi {
+
+namespace {
+
+constexpr int kAlturaMaximaDoTexto = 150;
+constexpr int kLinhasVisiveis = 6;
+
+GtkWidget* botaoDeIcone(const char* icone, const char* nome, const std::string& dica) {
+  GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON);
+  gtk_widget_set_name(b, nome);
+  gtk_widget_set_tooltip_text(b, dica.c_str());
+  gtk_widget_set_valign(b, GTK_ALIGN_CENTER);
+  return b;
+}
+
+void aoClicar(GtkWidget* botao, std::function<void()> f) {
+  auto* c = new std::function<void()>(std::move(f));
+  g_signal_connect_data(
+      botao, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), c,
+      [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
+}
+
+void esvaziar(GtkWidget* caixa) {
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(caixa));
+  for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+  g_list_free(filhos);
+}
+
+void definirTexto(GtkWidget* rotulo, const std::string& texto) {
+  if (texto != gtk_label_get_text(GTK_LABEL(rotulo))) gtk_label_set_text(GTK_LABEL(rotulo), texto.c_str());
+}
+
+const char* iconeDaMencao(TipoMencao tipo) {
+  switch (tipo) {
+  case TipoMencao::arquivo: return "text-x-generic-symbolic";
+  case TipoMencao::pasta: return "folder-symbolic";
+  case TipoMencao::simbolo: return "applications-engineering-symbolic";
+  case TipoMencao::conversa: return "user-available-symbolic";
+  case TipoMencao::documento: return "x-office-document-symbolic";
+  case TipoMencao::url: return "insert-link-symbolic";
+  }
+  return "text-x-generic-symbolic";
+}
+
+struct TipoDaPastilha {
+  const char* nome;
+  const char* rotulo; // the same in every language
+  const char* dica;
+  const char* icone;
+};
+
+TipoDaPastilha tipoDaConversa(const AppState& s, const Conversation* c) {
+  if (c ? c->zu : s.zu())
+    return {"zu", "ZU", "Esta conversa é do modo ZU e continua nele.", "starred-symbolic"};
+  if (s.modoCodigoDe(c))
+    return {"code", "Code", "Esta conversa é de código: a IA mexe em arquivo e roda comando.", "utilities-terminal-symbolic"};
+  return {"chat", "Chat", "Conversa de chat: perguntas, textos e ideias.", "user-available-symbolic"};
+}
+
+} // namespace
+
+int CompositorDaConversa::aoTeclar(GtkWidget*, GdkEventKey* e, void* d) {
+  auto* c = static_cast<CompositorDaConversa*>(d);
+  switch (acaoDaTeclaNoCompositor(e->keyval, e->state, c->campos_.app.store.sendOnEnter())) {
+  case AcaoDaTecla::enfileirar:
+    if (c->campos_.aoEnfileirar) c->campos_.aoEnfileirar();
+    return TRUE;
+  case AcaoDaTecla::enviar:
+    if (c->campos_.aoEnviar) c->campos_.aoEnviar();
+    return TRUE;
+  case AcaoDaTecla::nenhuma: break;
+  }
+  return FALSE;
+}
+
+CompositorDaConversa* CompositorDaConversa::criar(CamposDoCompositor campos) {
+  auto* c = new CompositorDaConversa(std::move(campos));
+  g_object_set_data_full(G_OBJECT(c->raiz_), "zerezi-compositor", c,
+                         [](gpointer p) { delete static_cast<CompositorDaConversa*>(p); });
+  g_signal_connect(c->raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* c = static_cast<CompositorDaConversa*>(d);
+                     if (c->ouvinte_) c->campos_.entrada.removerOuvinte(c->ouvinte_);
+                     c->ouvinte_ = 0;
+                     if (c->ajuste_) g_source_remove(c->ajuste_);
+                     c->ajuste_ = 0;
+                   }),
+                   c);
+  return c;
+}
+
+CompositorDaConversa* CompositorDaConversa::de(GtkWidget* widget) {
+  return widget ? static_cast<CompositorDaConversa*>(g_object_get_data(G_OBJECT(widget), "zerezi-compositor")) : nullptr;
+}
+
+CompositorDaConversa::CompositorDaConversa(CamposDoCompositor campos) : campos_(std::move(campos)) {
+  montar();
+  ouvinte_ = campos_.entrada.adicionarOuvinte([this] {
+    copiarDaEntrada();
+    mostrarMencoes();
+  });
+  copiarDaEntrada();
+  atualizar();
+}
+
+CompositorDaConversa::~CompositorDaConversa() {
+  if (ouvinte_) campos_.entrada.removerOuvinte(ouvinte_);
+  if (ajuste_) g_source_remove(ajuste_);
+}
+
+const Conversation* CompositorDaConversa::conversa() const {
+  if (campos_.conversa) return campos_.conversa();
+  return campos_.app.current ? &*campos_.app.current : nullptr;
+}
+
+bool CompositorDaConversa::gerando() const { return campos_.gerando ? campos_.gerando() : campos_.app.streaming(); }
+
+void CompositorDaConversa::focar() { gtk_widget_grab_focus(texto_); }
+
+void CompositorDaConversa::montar() {
+  raiz_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_name(raiz_, "compositor");
+
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_name(caixa, "caixa-do-compositor");
+  gtk_style_context_add_class(gtk_widget_get_style_context(caixa), "caixa-do-compositor");
+  gtk_container_set_border_width(GTK_CONTAINER(caixa), 8);
+  gtk_box_pack_start(GTK_BOX(raiz_), caixa, FALSE, FALSE, 0);
+
+  avisoVisao_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_name(avisoVisao_, "aviso-modelo-sem-visao");
+  gtk_box_pack_start(GTK_BOX(avisoVisao_), gtk_image_new_from_icon_name("dialog-information-symbolic", GTK_ICON_SIZE_MENU),
+                     FALSE, FALSE, 0);
+  GtkWidget* textoVisao = gtk_label_new(t("Este modelo não enxerga imagens: as fotos não serão enviadas a ele."));
+  gtk_label_set_xalign(GTK_LABEL(textoVisao), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(textoVisao), TRUE);
+  gtk_box_pack_start(GTK_BOX(avisoVisao_), textoVisao, TRUE, TRUE, 0);
+  gtk_widget_set_no_show_all(avisoVisao_, TRUE);
+  gtk_widget_show_all(avisoVisao_);
+  gtk_widget_hide(avisoVisao_);
+  gtk_box_pack_start(GTK_BOX(caixa), avisoVisao_, FALSE, FALSE, 0);
+
+  rolagemAnexos_ = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_name(rolagemAnexos_, "compositor-anexos");
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagemAnexos_), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
+  gtk_widget_set_size_request(rolagemAnexos_, -1, 90);
+  anexos_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  gtk_container_add(GTK_CONTAINER(rolagemAnexos_), anexos_);
+  gtk_widget_set_no_show_all(rolagemAnexos_, TRUE);
+  gtk_box_pack_start(GTK_BOX(caixa), rolagemAnexos_, FALSE, FALSE, 0);
+
+  mencoes_ = gtk_flow_box_new();
+  gtk_widget_set_name(mencoes_, "chips-de-mencoes");
+  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(mencoes_), GTK_SELECTION_NONE);
+  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(mencoes_), 4);
+  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(mencoes_), 2);
+  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(mencoes_), 30);
+  gtk_box_pack_start(GTK_BOX(caixa), mencoes_, FALSE, FALSE, 0);
+
+  // The field with its hint drawn over it while it is empty.
+  GtkWidget* sobre = gtk_overlay_new();
+  rolagemTexto_ = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_name(rolagemTexto_, "compositor-rolagem");
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagemTexto_), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagemTexto_), TRUE);
+  texto_ = gtk_text_view_new();
+  gtk_widget_set_name(texto_, "compositor-texto");
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(texto_), GTK_WRAP_WORD_CHAR);
+  gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(texto_), FALSE);
+  gtk_container_add(GTK_CONTAINER(rolagemTexto_), texto_);
+  gtk_container_add(GTK_CONTAINER(sobre), rolagemTexto_);
+  dica_ = gtk_label_new(t("Peça qualquer coisa"));
+  gtk_widget_set_name(dica_, "compositor-dica");
+  gtk_style_context_add_class(gtk_widget_get_style_context(dica_), "dim-label");
+  gtk_widget_set_halign(dica_, GTK_ALIGN_START);
+  gtk_widget_set_valign(dica_, GTK_ALIGN_START);
+  gtk_overlay_add_overlay(GTK_OVERLAY(sobre), dica_);
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(sobre), dica_, TRUE);
+  gtk_box_pack_start(GTK_BOX(caixa), sobre, FALSE, FALSE, 0);
+
+  // Up to six lines, never taller than 150 px; it scrolls inside beyond.
+  {
+    PangoContext* pc = gtk_widget_get_pango_context(texto_);
+    PangoFontMetrics* m = pango_context_get_metrics(pc, nullptr, nullptr);
+    const int linha = PANGO_PIXELS(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) + 2;
+    pango_font_metrics_unref(m);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagemTexto_),
+                                               std::min(kAlturaMaximaDoTexto, linha * kLinhasVisiveis));
+    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(rolagemTexto_), linha);
+  }
+
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(texto_));
+  g_signal_connect(buffer, "changed", G_CALLBACK(+[](GtkTextBuffer* b, gpointer d) {
+                     auto* c = static_cast<CompositorDaConversa*>(d);
+                     GtkTextIter i;
+                     GtkTextIter f;
+                     gtk_text_buffer_get_bounds(b, &i, &f);
+                     char* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
+                     gtk_widget_set_visible(c->dica_, *s == '\0');
+                     if (!c->copiando_) c->campos_.entrada.definirTexto(s);
+                     g_free(s);
+                   }),
+                   this);
+  g_signal_connect(texto_, "key-press-event", G_CALLBACK(aoTeclar), this);
+
+  // Footer.
+  rodape_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 3);
+  gtk_widget_set_name(rodape_, "compositor-rodape");
+  gtk_box_pack_start(GTK_BOX(caixa), rodape_, FALSE, FALSE, 0);
+  g_signal_connect(rodape_, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* a, gpointer d) {
+                     static_cast<CompositorDaConversa*>(d)->aoRedimensionarRodape(a->width);
+                   }),
+                   this);
+
+  controles_ = botaoDeIcone("list-add-symbolic", "compositor-anexar", t("Anexar e ajustar"));
+  gtk_widget_set_size_request(controles_, 34, 34);
+  aoClicar(controles_, [this] { abrirControles(); });
+  gtk_box_pack_start(GTK_BOX(rodape_), controles_, FALSE, FALSE, 0);
+
+  pastilhas_ = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_name(pastilhas_, "pastilhas-compositor");
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(pastilhas_), GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
+  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(pastilhas_), TRUE);
+  GtkWidget* filaDePastilhas = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  pastilhaTipo_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_style_context_add_class(gtk_widget_get_style_context(pastilhaTipo_), "pastilha-do-compositor");
+  iconeDoTipo_ = gtk_image_new();
+  rotuloDoTipo_ = gtk_label_new("");
+  gtk_box_pack_start(GTK_BOX(pastilhaTipo_), iconeDoTipo_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(pastilhaTipo_), rotuloDoTipo_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(filaDePastilhas), pastilhaTipo_, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(pastilhas_), filaDePastilhas);
+  gtk_box_pack_start(GTK_BOX(rodape_), pastilhas_, FALSE, FALSE, 0);
+
+  seletor_ = gtk_button_new();
+  gtk_widget_set_name(seletor_, "compositor-seletor-modelo");
+  gtk_button_set_relief(GTK_BUTTON(seletor_), GTK_RELIEF_NONE);
+  gtk_widget_set_size_request(seletor_, -1, 30);
+  GtkWidget* face = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  ponto_ = gtk_label_new("●");
+  gtk_widget_set_name(ponto_, "compositor-ponto-modelo");
+  rotuloModelo_ = gtk_label_new("");
+  gtk_widget_set_name(rotuloModelo_, "compositor-rotulo-modelo");
+  gtk_label_set_ellipsize(GTK_LABEL(rotuloModelo_), PANGO_ELLIPSIZE_END);
+  gtk_label_set_single_line_mode(GTK_LABEL(rotuloModelo_), TRUE);
+  rotuloNivel_ = gtk_label_new("");
+  gtk_widget_set_name(rotuloNivel_, "compositor-rotulo-nivel");
+  gtk_style_context_add_class(gtk_widget_get_style_context(rotuloNivel_), "dim-label");
+  gtk_box_pack_start(GTK_BOX(face), ponto_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(face), rotuloModelo_, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(face), rotuloNivel_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(face), gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(seletor_), face);
+  aoClicar(seletor_, [this] { abrirSeletorDeModelo(); });
+  gtk_box_pack_start(GTK_BOX(rodape_), seletor_, TRUE, TRUE, 0);
+  gtk_widget_set_halign(seletor_, GTK_ALIGN_END);
+
+  parar_ = botaoDeIcone("media-playback-stop-symbolic", "compositor-parar", t("Parar"));
+  gtk_style_context_add_class(gtk_widget_get_style_context(parar_), "destructive-action");
+  gtk_widget_set_no_show_all(parar_, TRUE);
+  aoClicar(parar_, [this] {
+    if (campos_.aoParar) campos_.aoParar();
+    else campos_.app.stop();
+  });
+  gtk_box_pack_start(GTK_BOX(rodape_), parar_, FALSE, FALSE, 0);
+
+  enviar_ = botaoDeIcone("go-up-symbolic", "compositor-enviar", t("Enviar"));
+  gtk_style_context_add_class(gtk_widget_get_style_context(enviar_), "suggested-action");
+  aoClicar(enviar_, [this] {
+    if (campos_.aoEnviar) campos_.aoEnviar();
+  });
+  gtk_box_pack_start(GTK_BOX(rodape_), enviar_, FALSE, FALSE, 0);
+
+  GtkWidget* nota = gtk_label_new(t("O Zerezi pode cometer erros. Por isso, lembre-se de conferir informações relevantes."));
+  gtk_widget_set_name(nota, "compositor-nota");
+  gtk_style_context_add_class(gtk_widget_get_style_context(nota), "dim-label");
+  gtk_label_set_line_wrap(GTK_LABEL(nota), TRUE);
+  gtk_label_set_lines(GTK_LABEL(nota), 2);
+  gtk_label_set_ellipsize(GTK_LABEL(nota), PANGO_ELLIPSIZE_END);
+  gtk_label_set_justify(GTK_LABEL(nota), GTK_JUSTIFY_CENTER);
+  gtk_box_pack_start(GTK_BOX(raiz_), nota, FALSE, FALSE, 0);
+
+  gtk_widget_show_all(raiz_);
+}
+
+void CompositorDaConversa::copiarDaEntrada() {
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(texto_));
+  GtkTextIter i, f;
+  gtk_text_buffer_get_bounds(b, &i, &f);
+  char* atual = gtk_text_buffer_get_text(b, &i, &f, FALSE);
+  const bool igual = campos_.entrada.texto() == atual;
+  g_free(atual);
+  if (igual) return;
+  // A text set from outside (a quote, a restore): the cursor goes to its end.
+  copiando_ = true;
+  gtk_text_buffer_set_text(b, campos_.entrada.texto().c_str(), -1);
+  gtk_text_buffer_get_end_iter(b, &f);
+  gtk_text_buffer_place_cursor(b, &f);
+  copiando_ = false;
+}
+
+void CompositorDaConversa::mostrarMencoes() {
+  const auto mencoes = campos_.entrada.mencoes();
+  std::string assinatura;
+  for (const auto& m : mencoes) assinatura += m.chave() + '\n' + m.rotulo + '\n';
+  if (assinatura == assinaturaDasMencoes_) return;
+  assinaturaDasMencoes_ = assinatura;
+  esvaziar(mencoes_);
+  for (const auto& m : mencoes) {
+    GtkWidget* chip = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    gtk_widget_set_name(chip, ("mencao:" + m.chave()).c_str());
+    gtk_style_context_add_class(gtk_widget_get_style_context(chip), "chip-de-mencao");
+    gtk_widget_set_tooltip_text(chip, (m.caminhoDetalhe.empty() ? m.rotulo : m.caminhoDetalhe).c_str());
+    gtk_box_pack_start(GTK_BOX(chip), gtk_image_new_from_icon_name(iconeDaMencao(m.tipo), GTK_ICON_SIZE_MENU), FALSE,
+                       FALSE, 0);
+    GtkWidget* rotulo = gtk_label_new(m.rotulo.c_str());
+    gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
+    gtk_label_set_max_width_chars(GTK_LABEL(rotulo), 24);
+    gtk_box_pack_start(GTK_BOX(chip), rotulo, FALSE, FALSE, 0);
+    GtkWidget* fechar = botaoDeIcone("window-close-symbolic", ("remover-mencao:" + m.chave()).c_str(), t("Remover"));
+    gtk_button_set_relief(GTK_BUTTON(fechar), GTK_RELIEF_NONE);
+    aoClicar(fechar, [this, m] { campos_.entrada.remover(m); });
+    gtk_box_pack_start(GTK_BOX(chip), fechar, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(mencoes_), chip);
+  }
+  gtk_widget_set_visible(mencoes_, !mencoes.empty());
+  gtk_widget_show_all(mencoes_);
+  if (mencoes.empty()) gtk_widget_hide(mencoes_);
+}
+
+void CompositorDaConversa::mostrarAnexos() {
+  const auto& anexos = campos_.anexos;
+  std::string assinatura;
+  for (const auto& p : anexos) assinatura += p.type() + '\n' + p.path().value_or("") + '\n' + p.nome().value_or("") + '\n';
+  if (assinatura != assinaturaDosAnexos_) {
+    assinaturaDosAnexos_ = assinatura;
+    esvaziar(anexos_);
+    for (std::size_t i = 0; i < anexos.size(); ++i) {
+      const ContentPart& p = anexos[i];
+      GtkWidget* item;
+      if (p.type() == "doc") {
+        item = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+        gtk_style_context_add_class(gtk_widget_get_style_context(item), "ficha-doc");
+        gtk_box_pack_start(GTK_BOX(item), gtk_image_new_from_icon_name("x-office-document-symbolic", GTK_ICON_SIZE_DND),
+                           FALSE, FALSE, 0);
+        std::string nome = p.nome().value_or("");
+        if (nome.empty() && p.path()) {
+          char* base = g_path_get_basename(p.path()->c_str());
+          nome = base;
+          g_free(base);
+        }
+        if (nome.empty()) nome = t("Documento");
+        GtkWidget* rotulo = gtk_label_new(nome.c_str());
+        gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_MIDDLE);
+        gtk_label_set_max_width_chars(GTK_LABEL(rotulo), 22);
+        gtk_box_pack_start(GTK_BOX(item), rotulo, FALSE, FALSE, 0);
+      } else {
+        item = gtk_overlay_new();
+        GtkWidget* miniatura = nullptr;
+        if (p.path()) {
+          if (GdkPixbuf* px = gdk_pixbuf_new_from_file_at_scale(p.path()->c_str(), 72, 72, FALSE, nullptr)) {
+            miniatura = gtk_image_new_from_pixbuf(px);
+            g_object_unref(px);
+          }
+        }
+        if (!miniatura) miniatura = gtk_image_new_from_icon_name("image-x-generic-symbolic", GTK_ICON_SIZE_DIALOG);
+        gtk_widget_set_size_request(miniatura, 72, 72);
+        gtk_container_add(GTK_CONTAINER(item), miniatura);
+      }
+      gtk_widget_set_name(item, ("anexo-" + std::to_string(i)).c_str());
+      GtkWidget* remover = botaoDeIcone("window-close-symbolic", ("remover-anexo-" + std::to_string(i)).c_str(), t("Remover"));
+      gtk_button_set_relief(GTK_BUTTON(remover), GTK_RELIEF_NONE);
+      aoClicar(remover, [this, i] {
+        if (campos_.aoRemoverAnexo) campos_.aoRemoverAnexo(i);
+      });
+      if (GTK_IS_OVERLAY(item)) {
+        gtk_widget_set_halign(remover, GTK_ALIGN_END);
+        gtk_widget_set_valign(remover, GTK_ALIGN_START);
+        gtk_overlay_add_overlay(GTK_OVERLAY(item), remover);
+      } else {
+        gtk_box_pack_start(GTK_BOX(item), remover, FALSE, FALSE, 0);
+      }
+      gtk_widget_set_valign(item, GTK_ALIGN_CENTER);
+      gtk_box_pack_start(GTK_BOX(anexos_), item, FALSE, FALSE, 0);
+    }
+    gtk_widget_show_all(anexos_);
+  }
+  gtk_widget_set_visible(rolagemAnexos_, !anexos.empty());
+
+  // The model may not see images: say so; the images stay attached.
+  const Conversation* c = conversa();
+  const ProviderProfile* perfil = campos_.app.provedorDaConversa(c);
+  const bool veImagens = (!c || c->vision) && (!perfil || perfil->supportsVision) &&
+                         campos_.app.capacidadeDoModeloEm(c, "visao");
+  const bool temImagem = std::any_of(anexos.begin(), anexos.end(), [](const ContentPart& p) { return p.type() == "image"; });
+  gtk_widget_set_visible(avisoVisao_, temImagem && !veImagens);
+}
+
+void CompositorDaConversa::atualizar() {
+  copiarDaEntrada();
+  mostrarMencoes();
+  mostrarAnexos();
+  mostrarRodape();
+}
+
+void CompositorDaConversa::mostrarRodape() {
+  const AppState& s = campos_.app;
+  const Conversation* c = conversa();
+  const int largura = larguraDoRodape_ > 0 ? larguraDoRodape_ : compositor::kLarguraDoRodapeLargo;
+  const bool largo = compositor::rodapeLargo(largura);
+
+  const TipoDaPastilha tipo = tipoDaConversa(s, c);
+  gtk_widget_set_name(pastilhaTipo_, (std::string("pastilha-tipo-") + tipo.nome).c_str());
+  gtk_image_set_from_icon_name(GTK_IMAGE(iconeDoTipo_), tipo.icone, GTK_ICON_SIZE_MENU);
+  definirTexto(rotuloDoTipo_, tipo.rotulo);
+  // The compact footer shows the type's icon alone.
+  gtk_widget_set_visible(rotuloDoTipo_, largo);
+  gtk_widget_set_tooltip_text(pastilhaTipo_, t(tipo.dica));
+  gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(pastilhas_), compositor::larguraMaximaDasPastilhas(largura));
+
+  // Reasoning differing from the default marks the controls button.
+  const bool marcado = s.nivelRaciocinioDe(c) != s.nivelRaciocinioPadraoDe(c);
+  GtkStyleContext* ec = gtk_widget_get_style_context(controles_);
+  if (marcado) gtk_style_context_add_class(ec, "com-marcas");
+  else gtk_style_context_remove_class(ec, "com-marcas");
+
+  // Model selector.
+  const std::string modelo = s.modeloEfetivoDe(c);
+  const ProviderProfile* perfil = s.provedorDaConversa(c);
+  const bool online =
+      (!perfil || seletor_modelo::online(ModelosDaConversa::statusDoModelo(*perfil, modelo))) && !s.semContato();
+  gtk_widget_set_name(ponto_, online ? "compositor-ponto-online" : "compositor-ponto-offline");
+  {
+    const char* cor = online ? "#16A34A" : "#94A3B8";
+    char* marcacao = g_markup_printf_escaped("<span foreground=\"%s\" size=\"small\">●</span>", cor);
+    gtk_label_set_markup(GTK_LABEL(ponto_), marcacao);
+    g_free(marcacao);
+  }
+  const std::string rotulo = modelo.empty() ? std::string(t("Modelo")) : s.rotuloDoModelo(modelo);
+  definirTexto(rotuloModelo_, rotulo);
+  const bool mostraNivel = modeloEscolheRaciocinio(s, c);
+  const std::string nivel = mostraNivel ? rotuloDoNivelDeRaciocinio(s.nivelRaciocinioDe(c)) : std::string();
+  definirTexto(rotuloNivel_, mostraNivel ? " · " + nivel : std::string());
+  gtk_widget_set_visible(rotuloNivel_, mostraNivel && largura >= 400);
+  std::string dica = rotulo;
+  if (mostraNivel) dica += std::string(" · ") + t("Raciocínio") + ": " + nivel;
+  gtk_widget_set_tooltip_text(seletor_, dica.c_str());
+  gtk_label_set_max_width_chars(GTK_LABEL(rotuloModelo_), largo ? 28 : 18);
+
+  // Stop while generating; send always, queueing while busy.
+  const bool ocupado = gerando();
+  gtk_widget_set_visible(parar_, ocupado);
+  const int ladoParar = compositor::ladoDoBotaoParar(largura), ladoEnviar = compositor::ladoDoBotaoEnviar(largura);
+  gtk_widget_set_size_request(parar_, ladoParar, ladoParar);
+  gtk_widget_set_margin_end(parar_, largo ? 3 : 0);
+  gtk_widget_set_size_request(enviar_, ladoEnviar, ladoEnviar);
+  GtkWidget* icone = gtk_button_get_image(GTK_BUTTON(enviar_));
+  const char* nomeDoIcone = ocupado ? "view-list-symbolic" : "go-up-symbolic";
+  if (icone) gtk_image_set_from_icon_name(GTK_IMAGE(icone), nomeDoIcone, GTK_ICON_SIZE_BUTTON);
+  std::string dicaEnviar;
+  if (ocupado) dicaEnviar = t("Mandar para a fila");
+  else dicaEnviar = std::string(t("Enviar")) + (s.store.sendOnEnter() ? " (Enter)" : "");
+  gtk_widget_set_tooltip_text(enviar_, dicaEnviar.c_str());
+}
+
+void CompositorDaConversa::aoRedimensionarRodape(int largura) {
+  if (largura == larguraDoRodape_) return;
+  const bool mudouDeClasse = compositor::rodapeLargo(largura) != compositor::rodapeLargo(larguraDoRodape_) ||
+                             compositor::larguraMaximaDasPastilhas(largura) !=
+                                 compositor::larguraMaximaDasPastilhas(larguraDoRodape_);
+  larguraDoRodape_ = largura;
+  if (!mudouDeClasse || ajuste_) return;
+  // Never change sizes inside a layout pass.
+  ajuste_ = g_idle_add(
+      +[](gpointer d) -> gboolean {
+        auto* c = static_cast<CompositorDaConversa*>(d);
+        c->ajuste_ = 0;
+        c->mostrarRodape();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void CompositorDaConversa::abrirControles() {
+  GtkWidget* janela = gtk_widget_get_toplevel(raiz_);
+  const int larguraDaJanela = gtk_widget_get_allocated_width(janela);
+  largura::OpcoesDoDropdown opcoes{
+      .largura = compositor::larguraDosControles(larguraDoRodape_ > 0 ? std::optional<int>(larguraDoRodape_) : std::nullopt,
+                                                 larguraDaJanela),
+      .alturaMax = 440};
+  // The follow-up runs after the sheet has closed.
+  auto escolha = std::make_shared<std::function<void()>>();
+  auto linha = [](const std::string& titulo, const std::string& valor, const char* icone, const char* nome,
+                  bool seta) {
+    GtkWidget* b = gtk_button_new();
+    gtk_widget_set_name(b, nome);
+    gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    gtk_box_pack_start(GTK_BOX(caixa), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+    GtkWidget* t1 = gtk_label_new(titulo.c_str());
+    gtk_box_pack_start(GTK_BOX(caixa), t1, FALSE, FALSE, 0);
+    GtkWidget* v = gtk_label_new(valor.c_str());
+    gtk_style_context_add_class(gtk_widget_get_style_context(v), "dim-label");
+    gtk_label_set_line_wrap(GTK_LABEL(v), TRUE);
+    gtk_label_set_xalign(GTK_LABEL(v), 0);
+    gtk_box_pack_start(GTK_BOX(caixa), v, TRUE, TRUE, 0);
+    if (seta) gtk_box_pack_end(GTK_BOX(caixa), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(b), caixa);
+    return b;
+  };
+  auto titulo = [](const std::string& texto, bool primeiro) {
+    GtkWidget* l = gtk_label_new(texto.c_str());
+    gtk_style_context_add_class(gtk_widget_get_style_context(l), "dim-label");
+    gtk_label_set_xalign(GTK_LABEL(l), 0);
+    gtk_widget_set_margin_top(l, primeiro ? 2 : 14);
+    return l;
+  };
+  const Conversation* c = conversa();
+  const std::string nivel = campos_.app.nivelRaciocinioDe(c);
+  largura::mostrarDropdown(
+      controles_,
+      [=, this](std::function<void()> fechar) {
+        GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+        gtk_widget_set_name(caixa, "controles-do-compositor");
+        gtk_container_set_border_width(GTK_CONTAINER(caixa), 8);
+        gtk_box_pack_start(GTK_BOX(caixa), titulo(t("Adicionar"), true), FALSE, FALSE, 0);
+        GtkWidget* arquivos =
+            linha(t("Arquivos"), std::string(t("Fotos, PDF, Word, Excel, texto")) + " · " + t("no máximo") + " 20 MB",
+                  "mail-attachment-symbolic", "controles-arquivos", false);
+        aoClicar(arquivos, [=, this] {
+          *escolha = [this] {
+            if (campos_.aoAnexarArquivos) campos_.aoAnexarArquivos();
+          };
+          fechar();
+        });
+        gtk_box_pack_start(GTK_BOX(caixa), arquivos, FALSE, FALSE, 0);
+        GtkWidget* fila = linha(t("Mandar para a fila"), "Ctrl+Enter", "view-list-symbolic", "controles-fila", false);
+        aoClicar(fila, [=, this] {
+          *escolha = [this] {
+            if (campos_.aoEnfileirar) campos_.aoEnfileirar();
+          };
+          fechar();
+        });
+        gtk_box_pack_start(GTK_BOX(caixa), fila, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(caixa), titulo(t("Como responder"), false), FALSE, FALSE, 0);
+        GtkWidget* pensar = linha(t("Pensar"), rotuloDoNivelDeRaciocinio(nivel), "dialog-information-symbolic",
+                                  "controles-pensar", true);
+        aoClicar(pensar, [=, this] {
+          *escolha = [this] { escolherNivel(); };
+          fechar();
+        });
+        gtk_box_pack_start(GTK_BOX(caixa), pensar, FALSE, FALSE, 0);
+        gtk_widget_set_margin_bottom(caixa, 10);
+        gtk_widget_show_all(caixa);
+        return caixa;
+      },
+      opcoes,
+      [escolha, vivo = std::weak_ptr<int>(vida_)] {
+        if (vivo.expired() || !*escolha) return;
+        // Once the sheet is gone: a second panel never opens over the first.
+        using Seguinte = std::pair<std::weak_ptr<int>, std::function<void()>>;
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT_IDLE,
+            +[](gpointer d) -> gboolean {
+              auto* s = static_cast<Seguinte*>(d);
+              if (!s->first.expired()) s->second();
+              return G_SOURCE_REMOVE;
+            },
+            new Seguinte(vivo, std::move(*escolha)), [](gpointer d) { delete static_cast<Seguinte*>(d); });
+      });
+}
+
+void CompositorDaConversa::escolherNivel() {
+  const Conversation* c = conversa();
+  const AppState& s = campos_.app;
+  const std::string modelo = s.modeloEfetivoDe(c);
+  auto aplicar = [this](std::string nivel) {
+    if (campos_.aoMudarRaciocinio) escopo_.disparar(campos_.aoMudarRaciocinio(std::move(nivel)), "nível de raciocínio");
+    else escopo_.disparar(campos_.app.setThinking(std::move(nivel)), "nível de raciocínio");
+  };
+  std::vector<std::string> niveis = s.thinkingLevelsDe(c);
+  const std::string nivel = s.nivelRaciocinioDe(c), padrao = s.nivelRaciocinioPadraoDe(c);
+  const std::string rotuloModelo = modelo.empty() ? std::string() : s.rotuloDoModelo(modelo);
+  largura::mostrarDropdown(
+      controles_,
+      [=](std::function<void()> fechar) {
+        auto* cartao = CartaoDeRaciocinio::criar(
+            [aplicar, fechar](std::string escolhido) {
+              aplicar(std::move(escolhido));
+              fechar();
+            },
+            {});
+        cartao->definir(niveis, nivel, padrao, rotuloModelo);
+        GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_widget_set_name(caixa, "seletor-visual-de-esforco");
+        gtk_box_pack_start(GTK_BOX(caixa), cartao->widget(), TRUE, TRUE, 0);
+        gtk_widget_show_all(caixa);
+        return caixa;
+      },
+      {.largura = 255, .alturaMax = 126});
+}
+
+void CompositorDaConversa::abrirSeletorDeModelo() {
+  const Conversation* c = conversa();
+  std::optional<Conversation> copia = c ? std::optional<Conversation>(*c) : std::nullopt;
+  std::optional<std::string> id = c ? std::optional<std::string>(c->id()) : std::nullopt;
+  AoEscolherNivel aoNivel;
+  if (campos_.aoMudarRaciocinio) aoNivel = campos_.aoMudarRaciocinio;
+  escopo_.disparar(showModelSheet(campos_.app, seletor_, aoNivel, copia, id), "seletor de modelo");
+}
+
+} // namespace zerezi

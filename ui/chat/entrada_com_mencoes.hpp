@@ -1,0 +1,46 @@
+#pragma once
+// The compose box's text together with the mentions attached to it. Plain
+// state: the text field mirrors it, and listeners hear every change.
+#include <string>
+#include <vector>
+
+#include "base/ouvivel.hpp"
+
+namespace zerezi {
+
+enum class TipoMencao { arquivo, pasta, simbolo, conversa, documento, url };
+
+const char* nomeDoTipoMencao(TipoMencao tipo);
+
+struct MencaoPrompt {
+  TipoMencao tipo = TipoMencao::arquivo;
+  std::string valor;  // path, conversation id or address
+  std::string rotulo; // what the chip shows
+  std::string caminhoDetalhe;
+  std::string simbolo;
+  std::string raiz;
+
+  std::string chave() const { return std::string(nomeDoTipoMencao(tipo)) + ":" + valor; }
+};
+
+class EntradaComMencoes : public base::Ouvivel {
+public:
+  static constexpr std::size_t kMaximoDeMencoes = 8;
+
+  const std::string& texto() const { return texto_; }
+  void definirTexto(std::string texto);
+
+  std::vector<MencaoPrompt> mencoes() const { return mencoes_; }
+  // Ignored at the limit or when a mention with the same key is there.
+  void adicionar(MencaoPrompt mencao);
+  void remover(const MencaoPrompt& mencao);
+  void restaurar(std::vector<MencaoPrompt> mencoes);
+  // Empties the mentions and the text.
+  void clear();
+
+private:
+  std::string texto_;
+  std::vector<MencaoPrompt> mencoes_;
+};
+
+} // namespace zerezi

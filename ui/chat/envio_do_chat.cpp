@@ -1,0 +1,88 @@
+// Sending from the chat page: the compose box is emptied as the message
+// leaves and given back whole when the send does not go through.
+#include <exception>
+
+#include "app/estado/app_state.hpp"
+#include "data/registros/content_part.hpp"
+#include "textos/idioma.hpp"
+#include "ui/chat/chat_page.hpp"
+#include "ui/chat/compositor_da_conversa.hpp"
+#include "ui/chat/lista_de_mensagens.hpp"
+
+namespace zerezi {
+
+namespace {
+
+// The local queue's limit while the account names none.
+constexpr int kFilaMaximaPadrao = 15;
+
+bool emBranco(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+} // namespace
+
+base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
+  const std::string texto = entrada_.texto();
+  const std::string expandido = texto;
+  if (emBranco(expandido) && anexos_.empty() && entrada_.mencoes().empty()) co_return;
+  if (!estado_.configured()) {
+    if (abrirAjustes) abrirAjustes();
+    co_return;
+  }
+  if (ocupada_) co_return;
+
+  const std::optional<std::string> conversa =
+      estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt;
+  const std::vector<MencaoPrompt> mencoes = entrada_.mencoes();
+  std::vector<ContentPart> partes = anexos_;
+
+  entrada_.clear();
+  anexos_.clear();
+  if (compositor_) compositor_->atualizar();
+  if (lista_) lista_->seguir();
+
+  std::optional<ResultadoEnvio> resultado;
+  std::string falha;
+  try {
+    auto envio = enviar(conversa, expandido, partes, enfileirar);
+    resultado = co_await std::move(envio);
+  } catch (const std::exception& e) {
+    falha = e.what();
+  } catch (...) {
+    falha = "?";
+  }
+  if (!raiz_) co_return;
+
+  if (!resultado) {
+    restaurar(texto, mencoes, partes);
+    _aviso(std::string(t("Não consegui enviar")) + ": " + falha, true);
+    co_return;
+  }
+  switch (*resultado) {
+  case ResultadoEnvio::enfileiradoEmPausa:
+    _aviso(t("Entrou na fila — mas a fila está em pausa. Toque em Continuar."));
+    break;
+  case ResultadoEnvio::filaCheia:
+    restaurar(texto, mencoes, partes);
+    _aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(kFilaMaximaPadrao) + "). " +
+               t("Espere terminar ou limpe a fila."),
+           true);
+    break;
+  case ResultadoEnvio::indisponivel:
+    restaurar(texto, mencoes, partes);
+    break;
+  default: break;
+  }
+}
+
+void PaginaDoChat::restaurar(const std::string& texto, const std::vector<MencaoPrompt>& mencoes,
+                             const std::vector<ContentPart>& partes) {
+  entrada_.definirTexto(texto);
+  entrada_.restaurar(mencoes);
+  // The attachments come back; the parts made from mentions do not.
+  anexos_.clear();
+  for (const auto& p : partes)
+    if (p.type() != "mencao") anexos_.push_back(p);
+  if (compositor_) compositor_->atualizar();
+}
+
+} // namespace zerezi

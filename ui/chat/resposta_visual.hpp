@@ -1,0 +1,44 @@
+#pragma once
+// The rules of the chat page's message list that need no screen: which
+// assistant messages read as one answer, where a day or a turn changes, and
+// the signature that tells whether a finished message must be drawn again.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zerezi {
+
+class AcaoDaIa;
+class Message;
+
+namespace chat_page {
+
+// Two neighbouring assistant messages of one answer: neither failed, blocked
+// nor cancelled, the same model when both name one, the same local day.
+bool continuaRespostaVisual(const Message* anterior, const Message& atual);
+// The texts of the visual answer that ends at `indice`, joined by blank lines.
+std::string textoDaRespostaVisual(const std::vector<Message>& mensagens, std::size_t indice);
+// A day separator goes before `atual`.
+bool mudouDeDia(const Message* anterior, const Message& atual);
+bool acaoEhEdicaoDeArquivo(const AcaoDaIa& acao);
+
+// The day separator's label for a creation time (ms), relative to `agora`:
+// "Hoje", "Ontem", or "5 de mar" ("5 de mar de 2024" in another year).
+std::string rotuloDoDia(std::int64_t emMs, std::int64_t agoraMs);
+
+// Appearance settings a message's drawing depends on.
+struct AparenciaDaConversa {
+  std::string densidade = "comfortable";
+  std::string estiloDosLinks = "subtle";
+  bool mostrarCartoesDeFontes = true;
+  std::string tamanhoDosCartoesDeFontes = "medium";
+};
+
+// Changes whenever anything a finished message's drawing depends on changes.
+std::string assinaturaDaMensagem(const Message& atual, const Message* anterior, bool continua, bool fecha,
+                                 const std::optional<std::string>& textoDaResposta,
+                                 const AparenciaDaConversa& aparencia);
+
+} // namespace chat_page
+} // namespace zerezi
