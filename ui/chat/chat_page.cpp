@@ -362,10 +362,8 @@ std::vector<const Message*> PaginaDoChat::visiveis() const {
   for (const auto& m : estado_.messages)
     if (compartilhada || !m.naFila()) r.push_back(&m);
   // The live answer in its session replaces its stored copy, or joins the end.
-  auto it = estado_.sessoes.find(id);
   // Also while the turn finishes, until the stored copy takes over.
-  if (it != estado_.sessoes.end() && (it->second->gerando || it->second->finalizando) && it->second->viva) {
-    const Message* viva = it->second->viva.get();
+  if (const Message* viva = estado_.respostaVivaDe(id)) {
     bool trocada = false;
     for (auto& p : r) {
       if (p->id() == viva->id()) {
@@ -380,10 +378,8 @@ std::vector<const Message*> PaginaDoChat::visiveis() const {
 
 std::optional<std::string> PaginaDoChat::transmitindoId() const {
   if (!estado_.current) return std::nullopt;
-  auto it = estado_.sessoes.find(estado_.current->id());
-  if (it == estado_.sessoes.end() || !(it->second->gerando || it->second->finalizando) || !it->second->viva)
-    return std::nullopt;
-  return it->second->viva->id();
+  if (const Message* viva = estado_.respostaVivaDe(estado_.current->id())) return viva->id();
+  return std::nullopt;
 }
 
 void PaginaDoChat::atualizar() {
