@@ -204,9 +204,31 @@ void PaginaDoChat::montar() {
   gtk_widget_set_name(vazio_, "chat-vazio");
   gtk_widget_set_valign(vazio_, GTK_ALIGN_CENTER);
   gtk_widget_set_halign(vazio_, GTK_ALIGN_CENTER);
-  GtkWidget* convite = gtk_label_new(t("Peça qualquer coisa"));
-  gtk_style_context_add_class(gtk_widget_get_style_context(convite), "titulo");
-  gtk_box_pack_start(GTK_BOX(vazio_), convite, FALSE, FALSE, 0);
+  convite_ = gtk_label_new("");
+  gtk_style_context_add_class(gtk_widget_get_style_context(convite_), "titulo");
+  gtk_box_pack_start(GTK_BOX(vazio_), convite_, FALSE, FALSE, 0);
+  // The fork of a blank chat; chatting is the one way in until code
+  // conversations can choose their folder here.
+  bifurcacao_ = gtk_button_new();
+  gtk_widget_set_name(bifurcacao_, "modo-so-conversar");
+  gtk_widget_set_no_show_all(bifurcacao_, TRUE);
+  {
+    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    GtkWidget* nome = gtk_label_new(t("Vou só conversar"));
+    gtk_style_context_add_class(gtk_widget_get_style_context(nome), "titulo");
+    gtk_label_set_xalign(GTK_LABEL(nome), 0);
+    GtkWidget* texto = gtk_label_new(t("Perguntar, escrever, resumir, entender. Sem mexer em nada na sua máquina."));
+    gtk_label_set_xalign(GTK_LABEL(texto), 0);
+    gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(texto), 40);
+    gtk_box_pack_start(GTK_BOX(caixa), nome, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), texto, FALSE, FALSE, 0);
+    gtk_container_set_border_width(GTK_CONTAINER(caixa), 10);
+    gtk_container_add(GTK_CONTAINER(bifurcacao_), caixa);
+    gtk_widget_show_all(caixa);
+  }
+  aoClicar(bifurcacao_, [this] { estado_.escolherSoConversar(); });
+  gtk_box_pack_start(GTK_BOX(vazio_), bifurcacao_, FALSE, FALSE, 0);
   adicionarChave_ = gtk_button_new_with_label(t("Adicionar chave de API"));
   gtk_widget_set_name(adicionarChave_, "adicionar-chave-de-api");
   gtk_widget_set_no_show_all(adicionarChave_, TRUE);
@@ -413,6 +435,11 @@ void PaginaDoChat::atualizar() {
     gtk_stack_set_visible_child_name(GTK_STACK(areaDoChat_), temMensagens ? "lista" : "vazio");
   }
   gtk_widget_set_visible(adicionarChave_, !estado_.configured());
+  const bool escolherModo = estado_.configured() && estado_.precisaEscolherModo();
+  gtk_widget_set_visible(bifurcacao_, escolherModo);
+  definirTexto(convite_, !estado_.configured() ? t("Conecte um provedor para começar")
+                         : escolherModo        ? t("Como você quer usar o Zerezi hoje?")
+                                               : t("Peça qualquer coisa"));
 
   // No compose box while the person must still choose a mode or a code
   // conversation waits for its folder.

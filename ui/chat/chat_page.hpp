@@ -110,6 +110,8 @@ private:
   GtkWidget* areaDoChat_ = nullptr;
   GtkWidget* vazio_ = nullptr;
   GtkWidget* adicionarChave_ = nullptr;
+  GtkWidget* convite_ = nullptr;
+  GtkWidget* bifurcacao_ = nullptr; // the mode fork of a blank chat
   GtkWidget* composicao_ = nullptr;
   GtkWidget* indisponivel_ = nullptr;
   ListaDeMensagens* lista_ = nullptr;

@@ -359,3 +359,26 @@ TEST_F(Pagina, TurnDividersAndDaySeparatorsGoBeforeTheirMessages) {
   EXPECT_EQ(gtk_widget_get_halign(achar(pagina, "linha-u2")), GTK_ALIGN_END);
   EXPECT_EQ(gtk_widget_get_halign(achar(pagina, "linha-a2")), GTK_ALIGN_FILL);
 }
+
+TEST_F(Pagina, ABlankChatAsksForTheModeBeforeTheComposeBox) {
+  // Without a provider the page asks for a key and offers no fork.
+  montar(1280);
+  EXPECT_TRUE(visivel("adicionar-chave-de-api"));
+  EXPECT_FALSE(visivel("modo-so-conversar"));
+  EXPECT_FALSE(visivel("compositor"));
+
+  ProviderProfile perfil("p1");
+  perfil.name = "Local";
+  perfil.baseUrl = "http://127.0.0.1:9/v1";
+  perfil.model = "m";
+  estado->providers.push_back(perfil);
+  estado->notifyListeners();
+  teste::girar(30ms);
+  ASSERT_TRUE(visivel("modo-so-conversar"));
+  EXPECT_FALSE(visivel("compositor"));
+
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-so-conversar")));
+  teste::girar(30ms);
+  EXPECT_FALSE(visivel("modo-so-conversar"));
+  EXPECT_TRUE(visivel("compositor"));
+}
