@@ -18,7 +18,7 @@
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
-#include "tests/ui/provedores/chaveiro_de_teste.hpp"
+#include "tests/data/preferencias/chaveiro_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
 
 using namespace zerezi;

@@ -1,4 +1,4 @@
-#include "tests/ui/provedores/chaveiro_de_teste.hpp"
+#include "tests/data/preferencias/chaveiro_de_teste.hpp"
 
 #include <signal.h>
 #include <sys/wait.h>
