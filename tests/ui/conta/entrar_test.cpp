@@ -28,7 +28,7 @@ using teste::textoDe;
 
 namespace {
 
-GtkWidget* janelaChamada(const std::string& nome) {
+GtkWidget* janelaVisivelChamada(const std::string& nome) {
   GtkWidget* achada = nullptr;
   GList* janelas = gtk_window_list_toplevels();
   for (GList* l = janelas; l; l = l->next)
@@ -55,7 +55,7 @@ struct Entrar : teste::ComServico {
   void TearDown() override {
     gtk_widget_destroy(janela);
     for (const char* nome : {"esqueci-dialogo", "esqueci-confirmado", "entrar-modal"})
-      while (GtkWidget* d = janelaChamada(nome)) gtk_widget_destroy(d);
+      while (GtkWidget* d = janelaVisivelChamada(nome)) gtk_widget_destroy(d);
     teste::girar(50ms);
     ComServico::TearDown();
   }
@@ -230,17 +230,17 @@ TEST_F(Entrar, TheResetLinkIsConfirmedWhetherOrNotTheServiceAnswered) {
     abrir(false);
     digitar("conta-email", " ana@x.com ");
     clicar(pagina, "conta-esqueci");
-    GtkWidget* d = janelaChamada("esqueci-dialogo");
+    GtkWidget* d = janelaVisivelChamada("esqueci-dialogo");
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(d, "esqueci-email"))), std::string("ana@x.com"));
     clicar(d, "esqueci-mandar");
-    ASSERT_TRUE(teste::esperarAte([] { return janelaChamada("esqueci-confirmado") != nullptr; }));
+    ASSERT_TRUE(teste::esperarAte([] { return janelaVisivelChamada("esqueci-confirmado") != nullptr; }));
     if (alcancavel) {
       const auto pedidos = pedidosA("/v1/zu/senha/esqueci");
       ASSERT_EQ(pedidos.size(), 1u);
       EXPECT_EQ(json::parse(pedidos[0].corpo), (json{{"email", "ana@x.com"}}));
     }
-    clicar(janelaChamada("esqueci-confirmado"), "esqueci-entendi");
+    clicar(janelaVisivelChamada("esqueci-confirmado"), "esqueci-entendi");
     gtk_widget_destroy(pagina);
   }
 }
@@ -249,13 +249,13 @@ TEST_F(Entrar, ACancelledOrEmptyResetSendsNothingAndShowsNothing) {
   abrir(false);
   for (const char* botao : {"esqueci-cancelar", "esqueci-mandar"}) {
     clicar(pagina, "conta-esqueci");
-    GtkWidget* d = janelaChamada("esqueci-dialogo");
+    GtkWidget* d = janelaVisivelChamada("esqueci-dialogo");
     ASSERT_NE(d, nullptr);
     gtk_entry_set_text(GTK_ENTRY(achar(d, "esqueci-email")), "   ");
     clicar(d, botao);
   }
   teste::girar(100ms);
-  EXPECT_EQ(janelaChamada("esqueci-confirmado"), nullptr);
+  EXPECT_EQ(janelaVisivelChamada("esqueci-confirmado"), nullptr);
   EXPECT_TRUE(servico.pedidos().empty());
 }
 
@@ -263,7 +263,7 @@ TEST_F(Entrar, TheDialogAnswersFalseWhenClosedOrDismissedWithoutSigningIn) {
   for (bool pelaCruz : {true, false}) {
     std::optional<bool> resultado;
     abrirEntrar(*estado, false, [&](bool r) { resultado = r; });
-    GtkWidget* d = janelaChamada("entrar-modal");
+    GtkWidget* d = janelaVisivelChamada("entrar-modal");
     ASSERT_NE(d, nullptr);
     ASSERT_NE(achar(d, "entrar-fechar"), nullptr);
     if (pelaCruz) {
@@ -272,7 +272,7 @@ TEST_F(Entrar, TheDialogAnswersFalseWhenClosedOrDismissedWithoutSigningIn) {
       gtk_widget_destroy(d);
     }
     EXPECT_EQ(resultado, false);
-    EXPECT_EQ(janelaChamada("entrar-modal"), nullptr);
+    EXPECT_EQ(janelaVisivelChamada("entrar-modal"), nullptr);
   }
 }
 
@@ -280,14 +280,14 @@ TEST_F(Entrar, TheDialogAnswersTrueAfterASignIn) {
   aceitarSessao("signin");
   std::optional<bool> resultado;
   abrirEntrar(*estado, false, [&](bool r) { resultado = r; });
-  GtkWidget* d = janelaChamada("entrar-modal");
+  GtkWidget* d = janelaVisivelChamada("entrar-modal");
   ASSERT_NE(d, nullptr);
   gtk_entry_set_text(GTK_ENTRY(achar(d, "conta-email")), "ana@x.com");
   gtk_entry_set_text(GTK_ENTRY(achar(d, "conta-senha")), "abc");
   clicar(d, "conta-enviar");
   ASSERT_TRUE(teste::esperarAte([&] { return resultado.has_value(); }));
   EXPECT_EQ(resultado, true);
-  EXPECT_EQ(janelaChamada("entrar-modal"), nullptr);
+  EXPECT_EQ(janelaVisivelChamada("entrar-modal"), nullptr);
 }
 
 } // namespace

@@ -24,18 +24,10 @@ using namespace zerezi;
 using namespace std::chrono_literals;
 using nlohmann::json;
 using teste::achar;
+using teste::janelaChamada;
 using teste::textoDe;
 
 namespace {
-
-GtkWidget* janelaChamada(const std::string& nome) {
-  GtkWidget* achada = nullptr;
-  GList* janelas = gtk_window_list_toplevels();
-  for (GList* l = janelas; l; l = l->next)
-    if (nome == gtk_widget_get_name(GTK_WIDGET(l->data))) achada = GTK_WIDGET(l->data);
-  g_list_free(janelas);
-  return achada;
-}
 
 struct BoasVindas : teste::ComServico {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }

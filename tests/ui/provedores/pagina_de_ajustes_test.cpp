@@ -18,17 +18,9 @@
 using namespace zerezi;
 using namespace std::chrono_literals;
 using teste::achar;
+using teste::janelaChamada;
 
 namespace {
-
-GtkWidget* janelaChamada(const std::string& nome) {
-  GtkWidget* achada = nullptr;
-  GList* janelas = gtk_window_list_toplevels();
-  for (GList* l = janelas; l; l = l->next)
-    if (nome == gtk_widget_get_name(GTK_WIDGET(l->data))) achada = GTK_WIDGET(l->data);
-  g_list_free(janelas);
-  return achada;
-}
 
 struct Ajustes : teste::EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }

@@ -38,6 +38,15 @@ std::string textoDe(GtkWidget* w) {
   return "";
 }
 
+GtkWidget* janelaChamada(const std::string& nome) {
+  GtkWidget* achada = nullptr;
+  GList* janelas = gtk_window_list_toplevels();
+  for (GList* l = janelas; l; l = l->next)
+    if (nome == gtk_widget_get_name(GTK_WIDGET(l->data))) achada = GTK_WIDGET(l->data);
+  g_list_free(janelas);
+  return achada;
+}
+
 AplicativoDeTeste::AplicativoDeTeste() {
   janela_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela_), 1000, 700);

@@ -15,6 +15,8 @@ namespace teste {
 GtkWidget* achar(GtkWidget* raiz, const std::string& nome);
 std::vector<GtkWidget*> todos(GtkWidget* raiz, const std::function<bool(GtkWidget*)>& filtro);
 std::string textoDe(GtkWidget* rotulo);
+// The last toplevel window named `nome`, or none.
+GtkWidget* janelaChamada(const std::string& nome);
 
 class AplicativoDeTeste final : public motor::Aplicativo {
 public:
