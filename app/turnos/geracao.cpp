@@ -6,6 +6,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
@@ -27,7 +28,22 @@ const char* const kContinuar = "Continue exatamente de onde parou, sem repetir n
                                "sem recomeçar. Se estava escrevendo "
                                "código ou arquivo, siga do caractere seguinte.";
 
+// The mirror of a finished answer, on copies: the provider list and the
+// records may change while it waits.
+base::Tarefa<void> espelhar(AppState& a, ProviderProfile perfil, Conversation conversa, Message resposta) {
+  auto espelho = a._finalizarEspelhoRemoto(&perfil, std::move(conversa), std::move(resposta));
+  co_await std::move(espelho);
+}
+
 } // namespace
+
+// The title of the notice of a finished answer: the model and the start of
+// the conversation's title.
+std::string MotorDeTurnos::tituloDoAvisoDeResposta(const std::string& rotuloDoModelo, const std::string& titulo) {
+  std::string r = rotuloDoModelo + " — ";
+  if (base::comprimentoUtf16(titulo) <= 34) return r + titulo;
+  return r + base::cortarUtf16(titulo, 34) + "...";
+}
 
 // The state of one turn, shared by its steps.
 struct Turno {
@@ -39,6 +55,8 @@ struct Turno {
   SessaoDeConversa* sessao = nullptr;
   base::Cancelamento descartada;
   ProviderProfile perfil{std::string()};
+  // The provider chosen at admission; `perfil` follows the route that answers.
+  ProviderProfile perfilDaAdmissao{std::string()};
   std::string modelo;
   std::vector<Message> guardadas;
   std::optional<Message> ultimaPergunta;
@@ -93,6 +111,7 @@ struct Turno {
       co_return false;
     }
     perfil = *escolhido;
+    perfilDaAdmissao = perfil;
     modelo = base::aparar(conversa.model.empty() ? perfil.model : conversa.model);
     if (modelo.empty()) {
       auto r = recusar("Nenhum modelo selecionado. Escolha um modelo no topo da conversa.", false);
@@ -321,10 +340,27 @@ struct Turno {
     if (status != "completed") {
       a._pausarFila(conversa.id(), status == "cancelled" ? MotivoDaParada::interrompida : MotivoDaParada::falhou, erro);
     }
+    const bool respondeu = status == "completed" && !base::aparar(solta ? solta->text() : std::string()).empty();
+    if (respondeu && !conversa.segundoPlano && !a.emPrimeiroPlano) {
+      std::string titulo = MotorDeTurnos::tituloDoAvisoDeResposta(motor.rotuloDoModelo(solta->model), conversa.title);
+      motor.semSeguir_.disparar(
+          Notificacoes::instance().avisar(std::move(titulo), solta->text(), idDoAvisoDaConversa(conversa.id())),
+          "[geracao] aviso da resposta");
+    }
+
     auto lista = a.refreshConversations();
     co_await std::move(lista);
     conferir();
     a.notifyListeners();
+
+    if (status == "completed") {
+      motor.semSeguir_.disparar(a.atualizarBandeja(true), "[geracao] bandeja");
+      if (!conversa.segundoPlano && solta) {
+        motor._acompanharFinalizacaoPosResposta(espelhar(a, perfilDaAdmissao, conversa, *solta),
+                                                "[geracao] espelho da conta");
+        motor.semSeguir_.disparar(a._arquivarNoServidorSsh(conversa, *solta), "[geracao] arquivo no servidor");
+      }
+    }
     sessao->finalizando = false;
   }
 

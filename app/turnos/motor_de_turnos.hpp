@@ -190,6 +190,8 @@ public:
   // Runs a follow-up job of an answer, pending until it ends.
   void _acompanharFinalizacaoPosResposta(base::Tarefa<void> job, std::string oque);
   std::size_t posRespostaPendentes() const { return posResposta_.emAndamento(); }
+  // The title of the desktop notice of an answer that finished unseen.
+  static std::string tituloDoAvisoDeResposta(const std::string& rotuloDoModelo, const std::string& titulo);
   // The timers of every turn; tests put their own.
   RelogioDoTurno* relogio = nullptr;
 
@@ -285,6 +287,8 @@ private:
   base::EscopoDeTarefas gravacoes_;
   base::EscopoDeTarefas turnos_;
   base::EscopoDeTarefas posResposta_;
+  // Started at the end of a turn and not followed: notices, tray, archive.
+  base::EscopoDeTarefas semSeguir_;
 };
 
 } // namespace zerezi

@@ -29,6 +29,8 @@ protected:
     if (estado) {
       for (auto& [id, s] : estado->sessoes) estado->stopEm(id);
       esperarAte([&] { return !estado->_algoAndando(); }, std::chrono::milliseconds(3000));
+      // And the follow-up work of their answers.
+      esperarAte([&] { return estado->posRespostaPendentes() == 0; }, std::chrono::milliseconds(3000));
     }
     EstadoTeste::TearDown();
   }
