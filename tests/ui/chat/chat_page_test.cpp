@@ -170,6 +170,10 @@ TEST_F(Pagina, HidingTheColumnIsRememberedByTheNextPage) {
   EXPECT_TRUE(visivel("mostrar-conversas"));
   EXPECT_TRUE(store->lateralRecolhida());
 
+  // The page follows the state it was made with: it goes before the state does.
+  gtk_widget_destroy(pagina);
+  pagina = nullptr;
+  teste::girar(20ms);
   reabrir();
   montar(1200);
   EXPECT_EQ(PaginaDoChat::de(pagina)->modo(), ModoLateral::recolhida);
