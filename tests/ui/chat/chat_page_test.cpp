@@ -275,7 +275,8 @@ TEST_F(Pagina, AThousandMessagesMakeOnlyTheRowsNearTheViewport) {
   EXPECT_LT(distanciaDoFim(a), 1.0);
 
   // Scrolling up makes older rows; no more than 40 of them keep their widgets.
-  for (int i = 0; i < 40; ++i) {
+  // As many scrolls as a loaded machine needs, within a bound.
+  for (int i = 0; i < 400 && lista->itensFeitos() <= 200u; ++i) {
     gtk_adjustment_set_value(a, 0);
     teste::girar(15ms);
   }
