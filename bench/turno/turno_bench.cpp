@@ -6,9 +6,11 @@
 //   - database writes of the live message per second (at most 4);
 //   - peak RSS;
 //   - the time from send to the first delta reaching the live message, with
-//     a provider that answers at once (median of 20 runs).
+//     a provider that answers at once (median of 20 runs);
+//   - with a display: the time from Enter in the chat page's compose box to
+//     the first frame that paints the answer's first characters.
 //
-// Run: build/bench/turno/turno_bench [kilobytes, default 200]
+// Run: [xvfb-run -a] build/bench/turno/turno_bench [kilobytes, default 200]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 #include <sys/resource.h>
 
@@ -30,6 +33,7 @@
 #include "data/registros/provider_profile.hpp"
 #include "tests/data/preferencias/apoio.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
+#include "ui/chat/chat_page.hpp"
 
 namespace {
 
@@ -255,6 +259,107 @@ void primeiroDelta() {
               mediana(aoTexto), mediana(aoAviso));
 }
 
+GtkWidget* acharPorNome(GtkWidget* w, const std::string& nome) {
+  if (nome == gtk_widget_get_name(w)) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GtkWidget* achado = nullptr;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
+  for (GList* l = filhos; l && !achado; l = l->next) achado = acharPorNome(GTK_WIDGET(l->data), nome);
+  g_list_free(filhos);
+  return achado;
+}
+
+// Whether a text view under `w` shows `texto`.
+bool mostra(GtkWidget* w, const std::string& texto) {
+  if (GTK_IS_TEXT_VIEW(w) && gtk_widget_get_mapped(w)) {
+    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+    GtkTextIter i, f;
+    gtk_text_buffer_get_bounds(b, &i, &f);
+    gchar* t = gtk_text_buffer_get_text(b, &i, &f, FALSE);
+    const bool sim = std::string(t).find(texto) != std::string::npos;
+    g_free(t);
+    if (sim) return true;
+  }
+  if (!GTK_IS_CONTAINER(w)) return false;
+  bool sim = false;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
+  for (GList* l = filhos; l && !sim; l = l->next) sim = mostra(GTK_WIDGET(l->data), texto);
+  g_list_free(filhos);
+  return sim;
+}
+
+void enterAteATela() {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::printf("Enter to the first characters on screen: skipped (no display)\n");
+    return;
+  }
+  Ambiente amb;
+  amb.provedor.responder(
+      "POST", "/v1/chat/completions",
+      fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("Olá, tudo bem!")})));
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 1200, 800);
+  amb.abrirNova();
+  amb.estado->escolherSoConversar();
+  GtkWidget* pagina = ChatPage(*amb.estado);
+  gtk_container_add(GTK_CONTAINER(janela), pagina);
+  gtk_widget_show_all(janela);
+  auto girar = [](std::chrono::milliseconds d) {
+    const auto fim = Relogio::now() + d;
+    while (Relogio::now() < fim) g_main_context_iteration(nullptr, FALSE);
+  };
+  girar(300ms);
+
+  struct Vigia {
+    GtkWidget* pagina;
+    Relogio::time_point inicio;
+    std::optional<double> ms_;
+  };
+  std::vector<double> tempos;
+  for (int i = 0; i < 20; ++i) {
+    amb.abrirNova();
+    amb.estado->escolherSoConversar();
+    amb.estado->notifyListeners();
+    girar(100ms);
+    GtkWidget* campo = acharPorNome(pagina, "compositor-texto");
+    if (!campo) break;
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo)), "Oi", -1);
+    gtk_widget_grab_focus(campo);
+    Vigia vigia{pagina, Relogio::now(), std::nullopt};
+    GdkFrameClock* relogio = gtk_widget_get_frame_clock(janela);
+    const gulong sinal = g_signal_connect(relogio, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer d) {
+                                            auto* v = static_cast<Vigia*>(d);
+                                            if (!v->ms_ && mostra(v->pagina, "Olá, tudo bem!"))
+                                              v->ms_ = ms(Relogio::now() - v->inicio);
+                                          }),
+                                          &vigia);
+    GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(campo)));
+    e->key.send_event = TRUE;
+    e->key.keyval = GDK_KEY_Return;
+    e->key.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+    vigia.inicio = Relogio::now();
+    gtk_widget_event(campo, e);
+    gdk_event_free(e);
+    const auto limite = Relogio::now() + 5s;
+    while (!vigia.ms_ && Relogio::now() < limite) g_main_context_iteration(nullptr, TRUE);
+    g_signal_handler_disconnect(relogio, sinal);
+    if (vigia.ms_) tempos.push_back(*vigia.ms_);
+    girar(100ms);
+  }
+  gtk_widget_destroy(janela);
+  girar(50ms);
+  std::sort(tempos.begin(), tempos.end());
+  if (tempos.empty()) {
+    std::printf("Enter to the first characters on screen: not seen\n");
+    return;
+  }
+  std::printf("Enter to the first frame that paints the answer's first characters: median %.2f ms, "
+              "min %.2f, max %.2f (%zu runs)\n",
+              tempos[tempos.size() / 2], tempos.front(), tempos.back(), tempos.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -262,6 +367,7 @@ int main(int argc, char** argv) {
   const std::size_t kb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 200;
   fluxoLongo(kb * 1024);
   primeiroDelta();
+  enterAteATela();
   rusage uso{};
   getrusage(RUSAGE_SELF, &uso);
   std::printf("peak RSS: %.1f MB\n", uso.ru_maxrss / 1024.0);
