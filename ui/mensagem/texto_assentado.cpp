@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -31,6 +32,12 @@ struct Resposta {
   std::unique_ptr<VistaDoPedaco> cauda;
   std::map<std::string, int> contagensAssentadas;
   gulong aoMudarAnimacoes = 0;
+  // The body's fade between empty and with content; the tick callback goes
+  // with the widget, before this record does.
+  double opacidadeAlvo = -1;
+  double opacidadeInicial = 0;
+  gint64 inicioDoEsmaecer = -1;
+  guint esmaecendo = 0;
 
   ~Resposta() {
     if (temporizador) g_source_remove(temporizador);
@@ -85,6 +92,38 @@ GtkWidget* grupoDo(Resposta& r, std::size_t i) {
   return r.grupos[i / kPedacosPorGrupo];
 }
 
+
+constexpr double kEsmaecerUs = 140000;
+
+gboolean aoEsmaecer(GtkWidget* w, GdkFrameClock* relogio, gpointer d) {
+  auto& r = *static_cast<Resposta*>(d);
+  const gint64 agora = gdk_frame_clock_get_frame_time(relogio);
+  if (r.inicioDoEsmaecer < 0) r.inicioDoEsmaecer = agora;
+  const double t = std::min(1.0, static_cast<double>(agora - r.inicioDoEsmaecer) / kEsmaecerUs);
+  const double curva = 1 - (1 - t) * (1 - t) * (1 - t); // ease-out
+  gtk_widget_set_opacity(w, r.opacidadeInicial + (r.opacidadeAlvo - r.opacidadeInicial) * curva);
+  if (t < 1) return G_SOURCE_CONTINUE;
+  r.esmaecendo = 0;
+  return G_SOURCE_REMOVE;
+}
+
+// Opacity 1 with content and 0 without, over 140 ms; at once the first time,
+// without animations or off screen.
+void esmaecer(Resposta& r, double alvo) {
+  if (alvo == r.opacidadeAlvo) return;
+  const bool primeira = r.opacidadeAlvo < 0;
+  r.opacidadeAlvo = alvo;
+  if (primeira || r.semAnimacao || !gtk_widget_get_mapped(r.raiz)) {
+    if (r.esmaecendo) gtk_widget_remove_tick_callback(r.raiz, r.esmaecendo);
+    r.esmaecendo = 0;
+    gtk_widget_set_opacity(r.raiz, alvo);
+    return;
+  }
+  r.opacidadeInicial = gtk_widget_get_opacity(r.raiz);
+  r.inicioDoEsmaecer = -1;
+  if (!r.esmaecendo) r.esmaecendo = gtk_widget_add_tick_callback(r.raiz, aoEsmaecer, &r, nullptr);
+}
+
 void construir(Resposta& r) {
   const bool tudo = r.semAnimacao || !r.e.transmitindo;
   const std::size_t n = tudo ? semCaractereIncompleto(r.textoEstavel) : emLimiteDeCaractere(r.textoEstavel, r.visiveis);
@@ -120,7 +159,7 @@ void construir(Resposta& r) {
     r.cauda->mostrar(cauda, r.e.transmitindo, contagens);
   }
   const bool comConteudo = n > 0;
-  gtk_widget_set_opacity(r.raiz, comConteudo ? 1.0 : 0.0);
+  esmaecer(r, comConteudo ? 1.0 : 0.0);
   gtk_widget_set_size_request(r.raiz, -1, comConteudo ? -1 : 1);
 }
 

@@ -418,3 +418,39 @@ TEST_F(VistaDaMensagem, BlocoDeTextoSemAcaoDeSalvarSoCopia) {
 }
 
 } // namespace
+
+TEST_F(VistaDaMensagem, OCorpoAparecePorEsmaecimentoQuandoGanhaTexto) {
+  EntradasDaResposta e;
+  e.identidade = "m1:resposta";
+  e.transmitindo = true;
+  GtkWidget* r = RespostaTransmitida(e);
+  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  gtk_widget_show(r);
+  teste::girar(50ms);
+  EXPECT_EQ(gtk_widget_get_opacity(r), 0.0);
+
+  e.transmitindo = false;
+  e.texto = "Olá";
+  atualizarRespostaTransmitida(r, e);
+  bool meioCaminho = false;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    const double o = gtk_widget_get_opacity(r);
+    meioCaminho = meioCaminho || (o > 0.0 && o < 1.0);
+    return o == 1.0;
+  }, 2000ms));
+  EXPECT_TRUE(meioCaminho) << "the body fades in rather than appearing at once";
+
+  // Without animations the body shows at once.
+  EntradasDaResposta outra;
+  outra.identidade = "m2:resposta";
+  outra.transmitindo = true;
+  GtkWidget* r2 = RespostaTransmitida(outra);
+  gtk_box_pack_start(GTK_BOX(caixa), r2, FALSE, FALSE, 0);
+  gtk_widget_show(r2);
+  definirSemAnimacaoDaResposta(r2, true);
+  teste::girar(30ms);
+  outra.transmitindo = false;
+  outra.texto = "Oi";
+  atualizarRespostaTransmitida(r2, outra);
+  EXPECT_EQ(gtk_widget_get_opacity(r2), 1.0);
+}
