@@ -8,15 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "data/banco/conexao_do_banco.hpp"
 #include "data/banco/db.hpp"
 #include "data/banco/sqlite.hpp"
 #include "data/preferencias/store.hpp"
-#include "motor/canal.hpp"
-#include "plataforma/plugins.hpp"
 #include "tests/app/operacoes/apoio.hpp"
+#include "tests/comum/avisos_gravados.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/conta_falsa.hpp"
 
@@ -401,32 +399,15 @@ class AvisosDaSincronia : public SincroniaTest {
 protected:
   void SetUp() override {
     SincroniaTest::SetUp();
-    auto [nativo, app] = motor::Mensageiro::par();
-    plugin = std::make_unique<motor::CanalDeMetodo>(nativo, plataforma::canalDoPlugin("avisos_locais"));
-    plugin->definirTratador([this](motor::ChamadaDeMetodo chamada, motor::RespostaPendente r) {
-      if (chamada.metodo == "avisar") {
-        auto texto = [&](const char* k) {
-          const motor::Valor* v = chamada.argumento.em(k);
-          return v ? v->texto() : std::string();
-        };
-        avisos.push_back({texto("titulo"), texto("corpo"), chamada.argumento.em("id")->inteiro()});
-      }
-      r.sucesso();
-    });
-    zerezi::Notificacoes::instance().usarMensageiro(app);
-    ASSERT_TRUE(base::rodar(zerezi::Notificacoes::instance().iniciar("Zerezi")));
+    ASSERT_TRUE(gravados.iniciar());
   }
   void TearDown() override {
-    plugin.reset();
+    gravados.parar();
     SincroniaTest::TearDown();
   }
 
-  struct Aviso {
-    std::string titulo, corpo;
-    std::int64_t id;
-  };
-  std::vector<Aviso> avisos;
-  std::unique_ptr<motor::CanalDeMetodo> plugin;
+  teste::AvisosGravados gravados;
+  std::vector<teste::AvisosGravados::Aviso>& avisos = gravados.avisos;
 };
 
 TEST_F(AvisosDaSincronia, OnlyANewConversationArrivingInTheBackgroundRaisesANotice) {

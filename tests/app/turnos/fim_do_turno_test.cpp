@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop/notificacoes.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "data/preferencias/store.hpp"
-#include "motor/canal.hpp"
-#include "plataforma/plugins.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
+#include "tests/comum/avisos_gravados.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
 namespace {
@@ -45,32 +43,15 @@ class AvisoDaResposta : public teste::TurnosTeste {
 protected:
   void SetUp() override {
     TurnosTeste::SetUp();
-    auto [nativo, app] = motor::Mensageiro::par();
-    plugin = std::make_unique<motor::CanalDeMetodo>(nativo, plataforma::canalDoPlugin("avisos_locais"));
-    plugin->definirTratador([this](motor::ChamadaDeMetodo chamada, motor::RespostaPendente r) {
-      if (chamada.metodo == "avisar") {
-        auto texto = [&](const char* k) {
-          const motor::Valor* v = chamada.argumento.em(k);
-          return v ? v->texto() : std::string();
-        };
-        avisos.push_back({texto("titulo"), texto("corpo"), chamada.argumento.em("id")->inteiro()});
-      }
-      r.sucesso();
-    });
-    zerezi::Notificacoes::instance().usarMensageiro(app);
-    ASSERT_TRUE(base::rodar(zerezi::Notificacoes::instance().iniciar("Zerezi")));
+    ASSERT_TRUE(gravados.iniciar());
   }
   void TearDown() override {
     TurnosTeste::TearDown();
-    plugin.reset();
+    gravados.parar();
   }
 
-  struct Aviso {
-    std::string titulo, corpo;
-    std::int64_t id;
-  };
-  std::vector<Aviso> avisos;
-  std::unique_ptr<motor::CanalDeMetodo> plugin;
+  teste::AvisosGravados gravados;
+  std::vector<teste::AvisosGravados::Aviso>& avisos = gravados.avisos;
 };
 
 TEST_F(AvisoDaResposta, OnlyAnAnswerThatFinishesUnseenRaisesANotice) {
