@@ -551,6 +551,8 @@ void CompositorDaConversa::abrirControles() {
           };
           fechar();
         });
+        // Greyed out where the host cannot attach files yet.
+        gtk_widget_set_sensitive(arquivos, static_cast<bool>(campos_.aoAnexarArquivos));
         gtk_box_pack_start(GTK_BOX(caixa), arquivos, FALSE, FALSE, 0);
         GtkWidget* fila = linha(t("Mandar para a fila"), "Ctrl+Enter", "view-list-symbolic", "controles-fila", false);
         aoClicar(fila, [=, this] {
