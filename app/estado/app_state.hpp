@@ -38,7 +38,13 @@
 #include "app/sugestoes/abertura_de_sugestoes.hpp"
 #include "app/tarefas/trabalho_em_segundo_plano.hpp"
 #include "app/turnos/contexto_da_conversa.hpp"
+#include "app/turnos/ferramentas_do_turno.hpp"
+#include "app/turnos/lista_de_ferramentas.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/operacoes_de_mensagem.hpp"
+#include "app/turnos/plano_da_conversa.hpp"
+#include "app/turnos/rotas_do_motor.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/conversation.hpp"
@@ -72,6 +78,12 @@ class AppState final : public base::Ouvivel,
                        public AparelhoDaConta,
                        public MotorDeTurnos,
                        public ContextoDaConversa,
+                       public RotasDoMotor,
+                       public UsoDoContexto,
+                       public OperacoesDeMensagem,
+                       public FerramentasDoTurno,
+                       public ListaDeFerramentas,
+                       public PlanoDaConversa,
                        public TrabalhoEmSegundoPlano,
                        public FilasDoEstado,
                        public BandejaDoEstado,

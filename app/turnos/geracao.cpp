@@ -67,6 +67,8 @@ struct Turno {
   bool mensagemGravada = false;
   bool conversaGravada = false;
   std::optional<std::string> incompleta;
+  // The turn plans before acting.
+  bool modoPlano = false;
 
   void conferir() const {
     if (descartada.cancelado()) throw base::TarefaCancelada();
@@ -129,6 +131,9 @@ struct Turno {
     auto lidas = a.db.listMessages(conversa.id());
     guardadas = co_await std::move(lidas);
     conferir();
+    auto compactar = a._compactarAntesDoTurno(conversa, std::move(guardadas));
+    guardadas = co_await std::move(compactar);
+    conferir();
     for (const auto& m : guardadas) {
       if (m.role == "user" && m.status != "queued") ultimaPergunta = m;
     }
@@ -159,19 +164,6 @@ struct Turno {
     a.notifyListeners();
   }
 
-  // The system prompt of every route: the general one, the provider's and the
-  // conversation's.
-  std::string systemPrompt() const {
-    std::string r;
-    for (const std::string& parte : {a.store.globalSystemPrompt(), perfil.systemPrompt, conversa.systemPrompt}) {
-      const std::string p = base::aparar(parte);
-      if (p.empty()) continue;
-      if (!r.empty()) r += "\n\n";
-      r += p;
-    }
-    return r;
-  }
-
   // The answer phase: every route in turn until one answers.
   base::Tarefa<void> responder() {
     std::vector<RotaDeMotor> rotas{RotaDeMotor(perfil, modelo)};
@@ -197,7 +189,10 @@ struct Turno {
         auto ler = a.keyOf(perfil.id());
         const std::string chave = co_await std::move(ler);
         conferir();
-        const std::string sistema = systemPrompt();
+        auto montarSistema = a._systemPromptDoTurno(conversa, perfil, modelo, modoPlano);
+        const std::string sistema = co_await std::move(montarSistema);
+        conferir();
+        std::vector<FerramentaSpec> ferramentas = a._ferramentasDaRota(perfil, modelo, conversa, modoPlano);
         msg->model = modelo;
         int tentativas = 0;
         int continuacoes = 0;
@@ -209,7 +204,8 @@ struct Turno {
             EntradaDaEscuta e{conversa, ultimaPergunta ? ultimaPergunta->id() : std::string(),
                               sistema,  perfil,
                               contexto, modelo,
-                              chave,    {}};
+                              chave,    ferramentas,
+                              modoPlano};
             auto escuta = motor._escutar(*sessao, std::move(e));
             co_await std::move(escuta);
             conferir();
@@ -360,6 +356,7 @@ struct Turno {
                                                 "[geracao] espelho da conta");
         motor.semSeguir_.disparar(a._arquivarNoServidorSsh(conversa, *solta), "[geracao] arquivo no servidor");
       }
+      if (solta) a._trabalhosAposResposta(conversa, *solta);
     }
     sessao->finalizando = false;
   }

@@ -76,6 +76,8 @@ struct EntradaDaEscuta {
   std::string modelo;
   std::string chave;
   std::vector<FerramentaSpec> ferramentas;
+  // The turn plans: its tools may only read.
+  bool modoPlano = false;
 };
 
 } // namespace zerezi
