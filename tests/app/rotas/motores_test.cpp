@@ -4,7 +4,9 @@
 
 #include "app/turnos/motor_de_turnos.hpp"
 #include "data/preferencias/store.hpp"
+#include "core/projetos/projetos.hpp"
 #include "llm/entorno/fallback_de_motor.hpp"
+#include "sync/zi_vidu.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 
 namespace {
@@ -224,6 +226,88 @@ TEST_F(Motores, ModelLabels) {
       {"", std::string("zerezi"), ""},
   };
   for (const auto& caso : casos) EXPECT_EQ(estado->rotuloDoModelo(caso.modelo, caso.preset), caso.rotulo) << caso.modelo;
+}
+
+TEST_F(Motores, WhereCommandsRunDependsOnTheModeAndTheProjectsPlace) {
+  zerezi::Projeto local;
+  local.nome = "App";
+  local.caminho = raiz_;
+  zerezi::Projeto naRede = local;
+  naRede.onde = zerezi::OndeMora::rede;
+  naRede.host = "192.168.0.9";
+  zerezi::Projeto semDono = naRede;
+  naRede.dono = "notebook";
+  const std::string busca = "Para procurar texto no projeto prefira buscar_arquivos";
+  const std::string semEntrada = "Comandos não têm entrada (stdin fechado)";
+  const std::string outroAparelho = "ATENÇÃO: os ARQUIVOS deste projeto estão em OUTRO aparelho (";
+  struct Caso {
+    const char* qual;
+    bool codigo;
+    std::optional<zerezi::Projeto> projeto;
+    bool dicasDeCodigo;
+    std::string aparelho; // empty: no note about another device
+  };
+  const std::vector<Caso> casos = {
+      {"chat", false, std::nullopt, false, ""},
+      {"code without a project", true, std::nullopt, false, ""},
+      {"code on a local project", true, local, true, ""},
+      {"chat on a local project", false, local, false, ""},
+      {"code on a LAN folder", true, naRede, false, "notebook"},
+      {"a LAN folder without owner", false, semDono, false, "192.168.0.9"},
+  };
+  for (const auto& caso : casos) {
+    const std::string nota = base::rodar(estado->_ondeRoda("c1", caso.codigo, caso.projeto));
+    EXPECT_EQ(nota.rfind("Os comandos rodam nesta máquina: Linux, shell ", 0), 0u) << caso.qual;
+    EXPECT_EQ(nota.find("\n" + busca) != std::string::npos, caso.dicasDeCodigo) << caso.qual;
+    EXPECT_EQ(nota.find("\n" + semEntrada) != std::string::npos, caso.dicasDeCodigo) << caso.qual;
+    if (caso.aparelho.empty()) {
+      EXPECT_EQ(nota.find(outroAparelho), std::string::npos) << caso.qual;
+    } else {
+      EXPECT_NE(nota.find("\n" + outroAparelho + caso.aparelho + "), alcançado pela rede local."), std::string::npos)
+          << caso.qual;
+    }
+  }
+}
+
+TEST_F(Motores, AProbeSetsTheAccountFlagsOfAProvider) {
+  using D = zerezi::ZuContaDisponibilidade;
+  struct Caso {
+    const char* qual;
+    D d;
+    bool daCasa;
+    std::string contaLocal;
+    bool convidadoAntes;
+    bool ziVidu, convidado, extras;
+  };
+  const std::vector<Caso> casos = {
+      {"answered", D::disponivel, true, "", true, true, false, false},
+      {"refused, house, no local account", D::recusada, true, "  ", false, false, true, true},
+      {"refused, house, guest account", D::recusada, true, "x@aparelho.local", false, false, true, true},
+      {"refused, house, a person's account", D::recusada, true, "ana@exemplo.com", false, false, false, false},
+      {"refused, guest already", D::recusada, true, "ana@exemplo.com", true, false, true, true},
+      {"refused, not house", D::recusada, false, "", false, false, false, false},
+      {"unavailable keeps the flags", D::indisponivel, false, "", false, true, false, false},
+  };
+  for (const auto& caso : casos) {
+    ProviderProfile p("p");
+    p.ziVidu = caso.d == D::indisponivel;
+    p.guestAccess = caso.convidadoAntes;
+    zerezi::MotorDeTurnos::aplicarSondagem(p, caso.d, caso.daCasa, caso.contaLocal);
+    EXPECT_EQ(p.ziVidu, caso.ziVidu) << caso.qual;
+    EXPECT_EQ(p.guestAccess, caso.convidado) << caso.qual;
+    EXPECT_EQ(p.supportsWeb && p.supportsImageGeneration, caso.extras) << caso.qual;
+  }
+
+  // Only OpenAI-compatible profiles with a key are probed; the others lose the flag.
+  ProviderProfile anthropic("a");
+  anthropic.kind = zerezi::ProviderKind::anthropic;
+  anthropic.ziVidu = true;
+  base::rodar(estado->detectarCapacidades(anthropic, "chave"));
+  EXPECT_FALSE(anthropic.ziVidu);
+  ProviderProfile semChave("s");
+  semChave.ziVidu = true;
+  base::rodar(estado->detectarCapacidades(semChave, ""));
+  EXPECT_FALSE(semChave.ziVidu);
 }
 
 } // namespace
