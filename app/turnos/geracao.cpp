@@ -94,12 +94,25 @@ struct Turno {
 
   // False when the turn was refused with a failed message.
   base::Tarefa<bool> admitir() {
+    // The house model follows the conversation's mode; the turn reads the
+    // corrected model at once and does not wait for its write.
+    motor.semSeguir_.disparar(motor._acertarMotorDe(conversa), "[geracao] motor da casa");
     if (motor.conversaSemMotor(&conversa)) {
-      auto r = recusar(t("A IA local está desligada. Escolha outro modelo no "
-                         "topo da conversa."),
-                       true);
-      co_await std::move(r);
-      co_return false;
+      const ProviderProfile* reserva = motor.motorDeReserva();
+      const std::string provedorDaReserva = reserva ? reserva->id() : std::string();
+      const std::string modeloDaReserva = reserva ? reserva->model : std::string();
+      const std::string semMotor = t("A IA local está desligada. Escolha outro modelo no topo da conversa.");
+      auto realocar = a._realocarConversa(conversa, t("IA local desligada — continuando no Zerezi."), semMotor);
+      const bool realocada = co_await std::move(realocar);
+      conferir();
+      a.notifyListeners();
+      if (!realocada) {
+        auto r = recusar(semMotor, true);
+        co_await std::move(r);
+        co_return false;
+      }
+      conversa.providerId = provedorDaReserva;
+      conversa.model = modeloDaReserva;
     }
     const ProviderProfile* escolhido = nullptr;
     for (const auto& p : a.providers) {
@@ -167,10 +180,14 @@ struct Turno {
   // The answer phase: every route in turn until one answers.
   base::Tarefa<void> responder() {
     std::vector<RotaDeMotor> rotas{RotaDeMotor(perfil, modelo)};
-    const bool comReserva = a.store.fallbackCodingAutomatico() && a.modoCodigoDe(&conversa);
+    // Other engines take over a coding turn only where they can offer its tools.
+    const bool comReserva = !modoPlano && a.store.fallbackCodingAutomatico() && a.modoCodigoDe(&conversa) &&
+                            !(conversa.zu && a.podeZu());
     if (comReserva) {
       auto reservas = planejarFallbackDeMotor(modelo, perfil, a.providers,
-                                              [](const ProviderProfile&, const std::string&) { return true; });
+                                              [&](const ProviderProfile& p, const std::string& m) {
+                                                return !a._ferramentasDaRota(p, m, conversa, false).empty();
+                                              });
       for (auto& r : reservas) rotas.push_back(std::move(r));
     }
     std::string motivoAnterior;
@@ -179,6 +196,7 @@ struct Turno {
       modelo = rotas[i].modelo;
       std::exception_ptr falhaDaRota;
       try {
+        std::vector<FerramentaSpec> ferramentas = a._ferramentasDaRota(perfil, modelo, conversa, modoPlano);
         auto montar = a._buildContext(perfil, conversa, guardadas);
         std::vector<OutMessage> contexto = co_await std::move(montar);
         conferir();
@@ -189,10 +207,9 @@ struct Turno {
         auto ler = a.keyOf(perfil.id());
         const std::string chave = co_await std::move(ler);
         conferir();
-        auto montarSistema = a._systemPromptDoTurno(conversa, perfil, modelo, modoPlano);
+        auto montarSistema = a._systemPromptDoTurno(conversa, perfil, modelo, modoPlano, ferramentas);
         const std::string sistema = co_await std::move(montarSistema);
         conferir();
-        std::vector<FerramentaSpec> ferramentas = a._ferramentasDaRota(perfil, modelo, conversa, modoPlano);
         msg->model = modelo;
         int tentativas = 0;
         int continuacoes = 0;
@@ -248,6 +265,9 @@ struct Turno {
         if (credito) motivoAnterior = diagnosticarFalhaDoMotor(e).motivo;
       } catch (...) {}
       if (!credito || !comReserva || i + 1 >= rotas.size() || sessao->cancelada) std::rethrow_exception(falhaDaRota);
+      auto registrar = a._registrarTrocaDeMotor(rotas[i], *msg, motivoAnterior, rotas[i + 1], *sessao);
+      co_await std::move(registrar);
+      conferir();
       if (!sessao->resposta.empty() && sessao->resposta.back() != '\n') sessao->resposta += "\n\n";
       sessao->raciocinio += std::string("\n↪ ") + t("Continuando automaticamente com outro motor") + ": " + modelo +
                             " → " + rotas[i + 1].modelo + ".\n";

@@ -7,6 +7,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
+#include "core/oficial/nome_do_modelo_oficial.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 
@@ -106,7 +107,8 @@ std::string MotorDeTurnos::rotuloDoModelo(const std::string& model, const std::o
     } else if (id == "zerezi-web") {
       rotulo = "Zerezi";
     } else {
-      rotulo = model;
+      rotulo = nomeLegivelDeModeloOficial(id);
+      if (rotulo.empty()) rotulo = model;
     }
   }
   if (preset != "zerezi") return rotulo;

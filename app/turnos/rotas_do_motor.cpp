@@ -1,22 +1,96 @@
-// The system prompt of a route.
-#include "app/turnos/rotas_do_motor.hpp"
+// Where a route's commands run, and the record of an engine switch.
+#include <chrono>
 
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/ambiente/ambiente.hpp"
 #include "app/estado/app_state.hpp"
-#include "base/texto.hpp"
-#include "data/preferencias/store.hpp"
+#include "app/turnos/rotas_do_motor.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/terminal/terminal.hpp"
+#include "llm/entorno/fallback_de_motor.hpp"
 
 namespace zerezi {
 
-base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conversa, ProviderProfile perfil,
-                                                             std::string, bool) {
-  std::string r;
-  for (const std::string& parte : {app().store.globalSystemPrompt(), perfil.systemPrompt, conversa.systemPrompt}) {
-    const std::string p = base::aparar(parte);
-    if (p.empty()) continue;
-    if (!r.empty()) r += "\n\n";
-    r += p;
+namespace {
+
+constexpr std::chrono::milliseconds kLimiteDaSondagem{3000};
+
+// Ends `pronta` when the probe of the place is over, whoever still waits.
+base::Tarefa<void> sondarEAvisar(std::string onde, base::Cancelamento pronta) {
+  auto sondar = Ambiente::instance().sondar({.cliente = {}, .onde = std::move(onde)});
+  co_await std::move(sondar);
+  pronta.cancelar();
+}
+
+} // namespace
+
+base::Tarefa<std::string> RotasDoMotor::_ondeRoda(std::string conversaId, bool modoCodigo,
+                                                  std::optional<Projeto> projeto) {
+  try {
+    std::string host;
+    std::string onde = "local";
+    if (const Terminal* t = Terminais::instance().existente(conversaId); t && t->conectado() && t->servidor) {
+      host = t->servidor->host;
+      onde = t->servidor->usuario + "@" + host + ":" + std::to_string(t->servidor->porta);
+    }
+    // A server's tools are only known when something else already probed
+    // them: the open SSH client is not lent out here.
+    if (host.empty()) {
+      base::Cancelamento pronta;
+      base::disparar(sondarEAvisar(onde, pronta), "[ambiente] sondagem");
+      try {
+        co_await base::esperar(kLimiteDaSondagem, pronta);
+      } catch (const base::TarefaCancelada&) {
+      }
+    }
+    std::string nota = Ambiente::instance().paraOModelo(host, onde);
+    if (modoCodigo && projeto && projeto->onde != OndeMora::rede) {
+      nota += "\nPara procurar texto no projeto prefira buscar_arquivos e ler_arquivo em vez de rg/grep no "
+              "terminal. Pedido de opinião, análise ou sugestão se responde em texto: não edite nada e termine "
+              "oferecendo \"Quer que eu aplique?\".";
+      nota += "\nComandos não têm entrada (stdin fechado) e não podem ficar esperando tecla ou watch: sem saída por "
+              "3 min eles são encerrados com tempo esgotado. Para ver/printar um HTML do projeto use "
+              "capturar_pagina_local com file:// — não suba servidor HTTP para isso. Se o projeto precisar mesmo "
+              "de servidor, rode-o uma vez: ele fica atrás e é encerrado no fim da resposta.";
+    }
+    if (projeto && projeto->onde == OndeMora::rede) {
+      nota += "\nATENÇÃO: os ARQUIVOS deste projeto estão em OUTRO aparelho (" +
+              (projeto->dono.empty() ? projeto->host : projeto->dono) +
+              "), alcançado pela rede local. Ler e escrever arquivo acontece lá; comando de terminal roda AQUI. Não "
+              "conte com um comando daqui para ver ou mudar aqueles arquivos.";
+    }
+    co_return nota;
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("[ambiente] nao descrevi a maquina: %s", e.what());
   }
-  co_return r;
+  co_return std::string();
+}
+
+base::Tarefa<void> RotasDoMotor::_registrarTrocaDeMotor(const RotaDeMotor& deixada, Message& mensagem,
+                                                        std::string motivo, const RotaDeMotor& tomada,
+                                                        SessaoDeConversa& sessao) {
+  if (!mensagem.execucao) co_return;
+  auto& a = app();
+  const std::int64_t agora = AppState::nowMs();
+  ExecucaoDaTarefa execucao = *mensagem.execucao;
+  auto trocas = execucao.trocasDeMotor;
+  trocas.emplace_back(deixada.perfil.id(), deixada.modelo, tomada.perfil.id(), tomada.modelo, std::move(motivo),
+                      agora);
+  execucao.trocasDeMotor = std::move(trocas);
+  execucao.etapa = "recuperando";
+  // The pending items and the time stamp live among the record's other keys.
+  auto j = execucao.toJson();
+  j["pendencias"] = nlohmann::ordered_json::array();
+  j["atualizada_em"] = agora;
+  mensagem.execucao = ExecucaoDaTarefa::fromJson(j.dump());
+  mensagem.model = tomada.modelo;
+  auto gravar = a._persistirMensagemAgora(sessao, mensagem);
+  co_await std::move(gravar);
+  a._schedulePaint(sessao);
 }
 
 } // namespace zerezi

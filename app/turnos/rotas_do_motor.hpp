@@ -1,6 +1,7 @@
 #pragma once
 // The engines of a turn: the system prompt of each route, the engine's
 // correction and its reserve, the reasoning levels of each model.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,25 @@
 
 namespace zerezi {
 
+struct Projeto;
+struct RotaDeMotor;
+struct SessaoDeConversa;
+
 class RotasDoMotor : public FamiliaDoEstado<RotasDoMotor> {
 public:
-  // The system prompt a route sends, assembled from its fixed blocks.
+  // The system prompt a route sends, assembled from its fixed blocks;
+  // `ferramentas` is the route's tool list (empty without local tools).
   base::Tarefa<std::string> _systemPromptDoTurno(Conversation conversa, ProviderProfile perfil, std::string modelo,
-                                                 bool modoPlano);
+                                                 bool modoPlano, std::vector<FerramentaSpec> ferramentas);
+
+  // Where the model's commands run, for the system prompt; empty when the
+  // machine could not be described.
+  base::Tarefa<std::string> _ondeRoda(std::string conversaId, bool modoCodigo, std::optional<Projeto> projeto);
+
+  // Records on the message's task run that the turn left one engine for
+  // another, and saves the message at once. Without a task run, nothing.
+  base::Tarefa<void> _registrarTrocaDeMotor(const RotaDeMotor& deixada, Message& mensagem, std::string motivo,
+                                            const RotaDeMotor& tomada, SessaoDeConversa& sessao);
 };
 
 } // namespace zerezi

@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/turnos/motor_de_turnos.hpp"
+#include "data/preferencias/store.hpp"
+#include "core/projetos/projetos.hpp"
+#include "llm/entorno/fallback_de_motor.hpp"
+#include "sync/zi_vidu.hpp"
+#include "tests/app/turnos/apoio_turnos.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using zerezi::Conversation;
+using zerezi::Message;
+using zerezi::ProviderProfile;
+using Niveis = std::vector<std::string>;
+
+const std::string kDesligada = "A IA local está desligada. Escolha outro modelo no topo da conversa.";
+
+class Motores : public teste::TurnosTeste {
+protected:
+  void TearDown() override {
+    zerezi::MotorDeTurnos::provedoresQueSaemDoAr().erase("zerezi-local");
+    teste::TurnosTeste::TearDown();
+  }
+
+  // An open conversation on the local AI, whose provider already left the list.
+  Conversation naIaLocal() {
+    zerezi::MotorDeTurnos::provedoresQueSaemDoAr().insert("zerezi-local");
+    auto c = abrir();
+    c.providerId = "zerezi-local";
+    c.model = "llama";
+    base::rodar(db->upsertConversation(c));
+    estado->current = c;
+    return c;
+  }
+};
+
+TEST_F(Motores, AReserveEngineTakesOverWhenTheLocalAiLeaves) {
+  auto c = naIaLocal();
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Sigo aqui."}));
+
+  EXPECT_EQ(base::rodar(estado->send("Oi", {})), zerezi::ResultadoEnvio::enviado);
+
+  ASSERT_EQ(provedor.pedidos().size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(provedor.pedidos()[0].corpo)["model"], "m1");
+  const auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(ms[1].status, "completed");
+  EXPECT_EQ(ms[1].text(), "Sigo aqui.");
+  auto guardada = base::rodar(db->getConversation(c.id()));
+  ASSERT_TRUE(guardada);
+  EXPECT_EQ(guardada->providerId, "p1");
+  EXPECT_EQ(guardada->model, "m1");
+  EXPECT_EQ(estado->current->providerId, "p1");
+  // The reserve is not the maker's service, so the notice names it.
+  EXPECT_EQ(estado->avisoDoMotor(c.id()), "IA local desligada — continuando em p1.");
+  estado->dispensarAvisoDoMotor(c.id());
+  EXPECT_FALSE(estado->avisoDoMotor(c.id()));
+}
+
+TEST_F(Motores, WithoutAReserveTheTurnFailsAndTheNoticeSaysWhy) {
+  auto c = naIaLocal();
+  estado->providers.front().model = " ";
+
+  base::rodar(estado->send("Oi", {}));
+
+  EXPECT_TRUE(provedor.pedidos().empty());
+  const auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(ms[1].status, "failed");
+  EXPECT_EQ(ms[1].error, kDesligada);
+  EXPECT_EQ(estado->avisoDoMotor(c.id()), kDesligada);
+  EXPECT_EQ(base::rodar(db->getConversation(c.id()))->providerId, "zerezi-local");
+}
+
+TEST_F(Motores, TheHouseEngineFollowsTheModeOfTheConversation) {
+  struct Caso {
+    std::string projeto;
+    std::string modelo;
+    std::string enviado;
+  } casos[] = {{"Sumido", "Zerezi", "Tovrin"}, {"", "Tovrin", "Zerezi"}, {"Sumido", "gpt", "gpt"}, {"", "m1", "m1"}};
+  for (const auto& caso : casos) {
+    auto c = abrir();
+    c.projeto = caso.projeto;
+    c.model = caso.modelo;
+    base::rodar(db->upsertConversation(c));
+    estado->current = c;
+    provedor.esquecerPedidos();
+    provedor.responder("POST", "/v1/chat/completions", resposta({"ok"}));
+
+    base::rodar(estado->send("Oi", {}));
+
+    ASSERT_EQ(provedor.pedidos().size(), 1u) << caso.modelo;
+    EXPECT_EQ(nlohmann::json::parse(provedor.pedidos()[0].corpo)["model"], caso.enviado) << caso.modelo;
+    EXPECT_TRUE(teste::esperarAte([&] { return base::rodar(db->getConversation(c.id()))->model == caso.enviado; }, 2000ms))
+        << caso.modelo;
+  }
+}
+
+TEST_F(Motores, AnEngineSwitchIsRecordedOnTheTaskRun) {
+  auto c = abrir();
+  auto& sessao = estado->_sessaoDe(c.id());
+  Message m(zerezi::AppState::newId(), c.id(), "assistant", {zerezi::ContentPart::text("")}, 10, 10);
+  m.model = "m1";
+  m.execucao = zerezi::ExecucaoDaTarefa::fromJson(
+      R"({"etapa":"executando","pendencias":["testar"],"pedido":"corrija o bug","atualizada_em":1})");
+  ASSERT_TRUE(m.execucao);
+  base::rodar(db->upsertMessage(m));
+
+  ProviderProfile outro("p2");
+  outro.model = "m2";
+  const zerezi::RotaDeMotor deixada(estado->providers.front(), "m1"), tomada(outro, "m2");
+  base::rodar(estado->_registrarTrocaDeMotor(deixada, m, "sem crédito", tomada, sessao));
+
+  const auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 1u);
+  EXPECT_EQ(ms[0].model, "m2");
+  ASSERT_TRUE(ms[0].execucao);
+  const auto& e = *ms[0].execucao;
+  EXPECT_EQ(e.etapa, "recuperando");
+  ASSERT_EQ(e.trocasDeMotor.size(), 1u);
+  const auto& t = e.trocasDeMotor[0];
+  EXPECT_EQ(std::tie(t.provedorAnterior(), t.modeloAnterior(), t.provedorNovo(), t.modeloNovo(), t.motivo()),
+            std::tie("p1", "m1", "p2", "m2", "sem crédito"));
+  EXPECT_GT(t.ocorreuEm(), 1);
+  const auto j = e.toJson();
+  EXPECT_EQ(j["pendencias"], nlohmann::ordered_json::array());
+  EXPECT_GT(j["atualizada_em"].get<std::int64_t>(), 1);
+  EXPECT_EQ(j["pedido"], "corrija o bug");
+
+  // A message without a task run is left as it is.
+  Message solta(zerezi::AppState::newId(), c.id(), "assistant", {zerezi::ContentPart::text("")}, 20, 20);
+  solta.model = "m1";
+  base::rodar(estado->_registrarTrocaDeMotor(deixada, solta, "sem crédito", tomada, sessao));
+  EXPECT_EQ(solta.model, "m1");
+  EXPECT_EQ(linhas(c.id()).size(), 1u);
+}
+
+TEST_F(Motores, ReasoningLevelsFollowTheProviderAndTheModel) {
+  const Niveis gerais{"auto", "off", "low", "medium", "high", "xhigh", "max"};
+  const Niveis daCasa{"off", "low", "medium", "xhigh"};
+  const Niveis doClaude{"low", "medium", "high", "xhigh", "max"};
+  struct Caso {
+    const char* qual;
+    std::function<void(ProviderProfile&)> perfil;
+    std::string modelo;
+    std::string escolhido;
+    Niveis niveis;
+    std::string padrao;
+    std::string emVigor;
+  };
+  const std::vector<Caso> casos = {
+      {"OpenAI-compatible", [](ProviderProfile&) {}, "m", "high", gerais, "auto", "high"},
+      {"a level nobody offers", [](ProviderProfile&) {}, "m", "minimal", gerais, "auto", "auto"},
+      {"Anthropic", [](ProviderProfile& p) { p.kind = zerezi::ProviderKind::anthropic; }, "m", "max", gerais, "auto", "max"},
+      {"the maker's service", [](ProviderProfile& p) { p.presetId = "zerezi"; }, "m", "high", daCasa, "medium", "medium"},
+      {"the maker's service, xhigh", [](ProviderProfile& p) { p.presetId = "zerezi"; }, "m", "xhigh", daCasa, "medium", "xhigh"},
+      {"the model's own levels",
+       [](ProviderProfile& p) {
+         p.modelInfo = zerezi::ValorJson(nlohmann::ordered_json{{"m", {{"levels", {" High", "high", "", "low"}}, {"default", "LOW"}}}});
+       },
+       "m", "auto", {"high", "low"}, "low", "low"},
+      {"the model's own levels, no default",
+       [](ProviderProfile& p) {
+         p.presetId = "zerezi";
+         p.modelInfo = zerezi::ValorJson(nlohmann::ordered_json{{"m", {{"levels", {" High", "high", "", "low"}}}}});
+       },
+       "m", "medium", {"high", "low"}, "high", "high"},
+      {"claude tool, haiku",
+       [](ProviderProfile& p) {
+         p.access = zerezi::ProviderAccess::contaOficial;
+         p.runtimeId = "claude";
+       },
+       "claude-haiku-4-5", "high", {"auto"}, "auto", "auto"},
+      {"claude tool, sonnet",
+       [](ProviderProfile& p) {
+         p.access = zerezi::ProviderAccess::contaOficial;
+         p.runtimeId = "claude";
+       },
+       "claude-sonnet-4-5", "auto", doClaude, "medium", "medium"},
+      {"codex tool",
+       [](ProviderProfile& p) {
+         p.access = zerezi::ProviderAccess::contaOficial;
+         p.runtimeId = "codex";
+         p.modelInfo = zerezi::ValorJson(nlohmann::ordered_json{{"gpt-5", {{"levels", {"minimal", "high"}}}}});
+       },
+       "gpt-5", "minimal", {"minimal", "high"}, "minimal", "minimal"},
+  };
+  for (const auto& caso : casos) {
+    ProviderProfile p("nivel");
+    p.model = caso.modelo;
+    caso.perfil(p);
+    estado->providers = {p};
+    Conversation c(zerezi::AppState::newId(), "", "nivel", caso.modelo, "t", 1, 1);
+    c.thinking = caso.escolhido;
+    EXPECT_EQ(estado->thinkingLevelsDe(&c), caso.niveis) << caso.qual;
+    EXPECT_EQ(estado->nivelRaciocinioPadraoDe(&c), caso.padrao) << caso.qual;
+    EXPECT_EQ(estado->nivelRaciocinioDe(&c), caso.emVigor) << caso.qual;
+  }
+}
+
+TEST_F(Motores, ModelLabels) {
+  ProviderProfile casa("casa");
+  casa.presetId = "zerezi";
+  casa.model = "Zerezi";
+  casa.modelInfo = zerezi::ValorJson(nlohmann::ordered_json{{"pub", {{"nome_publico", true}}}, {"rot", {{"rotulo", " Atlas "}}}});
+  estado->providers.push_back(casa);
+  struct Caso {
+    std::string modelo;
+    std::optional<std::string> preset;
+    std::string rotulo;
+  } casos[] = {
+      {"claude-sonnet-4-5-20250929", std::string(), "Sonnet 4.5"},
+      {"claude-opus-4", std::string(), "Opus 4"},
+      {"gpt-5.1-codex", std::string(), "GPT-5.1 Codex"},
+      {"gpt-5", std::string(), "GPT-5"},
+      {"llama-3", std::string(), "llama-3"},
+      {"zerezi-zu", std::string(), "Brenlo"},
+      {"zerezi-web", std::string("zerezi"), "Zerezi"},
+      {"claude-sonnet-4-5", std::string("zerezi"), "Zerezi 1.0"},
+      {"pub", std::string("zerezi"), "pub"},
+      {"rot", std::string("zerezi"), "Zerezi 1.0"},
+      {"", std::string("zerezi"), ""},
+  };
+  for (const auto& caso : casos) EXPECT_EQ(estado->rotuloDoModelo(caso.modelo, caso.preset), caso.rotulo) << caso.modelo;
+}
+
+TEST_F(Motores, WhereCommandsRunDependsOnTheModeAndTheProjectsPlace) {
+  zerezi::Projeto local;
+  local.nome = "App";
+  local.caminho = raiz_;
+  zerezi::Projeto naRede = local;
+  naRede.onde = zerezi::OndeMora::rede;
+  naRede.host = "192.168.0.9";
+  zerezi::Projeto semDono = naRede;
+  naRede.dono = "notebook";
+  const std::string busca = "Para procurar texto no projeto prefira buscar_arquivos";
+  const std::string semEntrada = "Comandos não têm entrada (stdin fechado)";
+  const std::string outroAparelho = "ATENÇÃO: os ARQUIVOS deste projeto estão em OUTRO aparelho (";
+  struct Caso {
+    const char* qual;
+    bool codigo;
+    std::optional<zerezi::Projeto> projeto;
+    bool dicasDeCodigo;
+    std::string aparelho; // empty: no note about another device
+  };
+  const std::vector<Caso> casos = {
+      {"chat", false, std::nullopt, false, ""},
+      {"code without a project", true, std::nullopt, false, ""},
+      {"code on a local project", true, local, true, ""},
+      {"chat on a local project", false, local, false, ""},
+      {"code on a LAN folder", true, naRede, false, "notebook"},
+      {"a LAN folder without owner", false, semDono, false, "192.168.0.9"},
+  };
+  for (const auto& caso : casos) {
+    const std::string nota = base::rodar(estado->_ondeRoda("c1", caso.codigo, caso.projeto));
+    EXPECT_EQ(nota.rfind("Os comandos rodam nesta máquina: Linux, shell ", 0), 0u) << caso.qual;
+    EXPECT_EQ(nota.find("\n" + busca) != std::string::npos, caso.dicasDeCodigo) << caso.qual;
+    EXPECT_EQ(nota.find("\n" + semEntrada) != std::string::npos, caso.dicasDeCodigo) << caso.qual;
+    if (caso.aparelho.empty()) {
+      EXPECT_EQ(nota.find(outroAparelho), std::string::npos) << caso.qual;
+    } else {
+      EXPECT_NE(nota.find("\n" + outroAparelho + caso.aparelho + "), alcançado pela rede local."), std::string::npos)
+          << caso.qual;
+    }
+  }
+}
+
+TEST_F(Motores, AProbeSetsTheAccountFlagsOfAProvider) {
+  using D = zerezi::ZuContaDisponibilidade;
+  struct Caso {
+    const char* qual;
+    D d;
+    bool daCasa;
+    std::string contaLocal;
+    bool convidadoAntes;
+    bool ziVidu, convidado, extras;
+  };
+  const std::vector<Caso> casos = {
+      {"answered", D::disponivel, true, "", true, true, false, false},
+      {"refused, house, no local account", D::recusada, true, "  ", false, false, true, true},
+      {"refused, house, guest account", D::recusada, true, "x@aparelho.local", false, false, true, true},
+      {"refused, house, a person's account", D::recusada, true, "ana@exemplo.com", false, false, false, false},
+      {"refused, guest already", D::recusada, true, "ana@exemplo.com", true, false, true, true},
+      {"refused, not house", D::recusada, false, "", false, false, false, false},
+      {"unavailable keeps the flags", D::indisponivel, false, "", false, true, false, false},
+  };
+  for (const auto& caso : casos) {
+    ProviderProfile p("p");
+    p.ziVidu = caso.d == D::indisponivel;
+    p.guestAccess = caso.convidadoAntes;
+    zerezi::MotorDeTurnos::aplicarSondagem(p, caso.d, caso.daCasa, caso.contaLocal);
+    EXPECT_EQ(p.ziVidu, caso.ziVidu) << caso.qual;
+    EXPECT_EQ(p.guestAccess, caso.convidado) << caso.qual;
+    EXPECT_EQ(p.supportsWeb && p.supportsImageGeneration, caso.extras) << caso.qual;
+  }
+
+  // Only OpenAI-compatible profiles with a key are probed; the others lose the flag.
+  ProviderProfile anthropic("a");
+  anthropic.kind = zerezi::ProviderKind::anthropic;
+  anthropic.ziVidu = true;
+  base::rodar(estado->detectarCapacidades(anthropic, "chave"));
+  EXPECT_FALSE(anthropic.ziVidu);
+  ProviderProfile semChave("s");
+  semChave.ziVidu = true;
+  base::rodar(estado->detectarCapacidades(semChave, ""));
+  EXPECT_FALSE(semChave.ziVidu);
+}
+
+} // namespace

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <glib.h>
+
+#include "app/presets/tom_personalidade.hpp"
+#include "base/texto.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/preferencias/store.hpp"
+#include "sync/zu_registros.hpp"
+#include "tests/app/rotas/apoio_rotas.hpp"
+#include "tests/app/turnos/apoio_turnos.hpp"
+
+namespace {
+
+using zerezi::Conversation;
+using zerezi::ProviderProfile;
+
+const std::string kLongo = "Durante um trabalho longo";
+const std::string kPronto = "Quando entregar um texto pronto";
+const std::string kMemoria = "Memória: o que você sabe";
+const std::string kZu = "O modo ZU está ligado e autenticado";
+const std::string kPlano = "MODO PLANO — SOMENTE LEITURA.\nInvestigue";
+const std::string kOficial = "Você está rodando no cliente oficial";
+const std::string kFerramentas = "Ferramentas disponíveis nesta conversa: ler_arquivo";
+const std::string kSumido = "O projeto \"Sumido\" pertence a esta conversa, mas não está disponível";
+const std::string kMaquina = "Os comandos rodam nesta máquina";
+
+class PromptDoSistema : public teste::TurnosTeste {
+protected:
+  void TearDown() override {
+    auto& recentes = zerezi::Projetos::instance().recentes;
+    std::erase_if(recentes, [](const zerezi::Projeto& p) { return p.nome == "App"; });
+    teste::TurnosTeste::TearDown();
+  }
+  std::string personalidade() const { return base::aparar(zerezi::instrucaoDePersonalidade(*store)); }
+
+  // The blocks after the personality of the prompt one turn sent.
+  std::vector<std::string> blocosDoTurno(const std::function<void(Conversation&)>& ajustar) {
+    auto c = abrir();
+    ajustar(c);
+    base::rodar(db->upsertConversation(c));
+    estado->current = c;
+    provedor.esquecerPedidos();
+    provedor.responder("POST", "/v1/chat/completions", resposta({"ok"}));
+    EXPECT_EQ(base::rodar(estado->send("Oi", {})), zerezi::ResultadoEnvio::enviado);
+    if (provedor.pedidos().empty()) return {"<nenhum pedido>"};
+    return teste::blocosDepoisDe(teste::sistemaDoPedido(provedor.pedidos().back()), personalidade());
+  }
+
+  std::vector<std::string> blocosDiretos(Conversation c, const ProviderProfile& perfil, bool modoPlano,
+                                         std::vector<zerezi::FerramentaSpec> ferramentas = {}) {
+    const std::string s = base::rodar(estado->_systemPromptDoTurno(c, perfil, perfil.model, modoPlano, ferramentas));
+    return teste::blocosDepoisDe(s, personalidade());
+  }
+
+  static std::vector<zerezi::FerramentaSpec> leitura() { return {{"ler_arquivo", "Lê um arquivo", {}}}; }
+};
+
+TEST_F(PromptDoSistema, EveryKindOfConversationSendsItsBlocksInOrder) {
+  struct Caso {
+    const char* qual;
+    std::function<void(Conversation&)> ajustar;
+    std::vector<std::string> blocos;
+  };
+  const std::vector<Caso> casos = {
+      {"chat", [](Conversation&) {}, {kLongo, kPronto, kMemoria}},
+      {"chat with its own and the provider's prompt",
+       [&](Conversation& c) {
+         c.systemPrompt = "  Responda em versos.  ";
+         estado->providers.front().systemPrompt = "Seja breve.";
+       },
+       {kLongo, kPronto, kMemoria, "Responda em versos.", "Seja breve."}},
+      {"own prompt equal to the personality",
+       [&](Conversation& c) {
+         estado->providers.front().systemPrompt.clear();
+         c.systemPrompt = personalidade();
+       },
+       {kLongo, kPronto, kMemoria}},
+      {"ZU",
+       [&](Conversation& c) {
+         c.zu = true;
+         zerezi::ZuAccount conta;
+         conta.id = "u1";
+         conta.zuMode = true;
+         estado->conta = conta;
+       },
+       {kLongo, kPronto, kMemoria, kZu}},
+      {"code on a project this device does not have",
+       [&](Conversation& c) {
+         estado->conta.reset();
+         c.projeto = "Sumido";
+         c.codigo = true;
+       },
+       {kLongo, kPronto, kMemoria, kSumido}},
+  };
+  for (const auto& caso : casos) {
+    EXPECT_TRUE(teste::comecamCom(blocosDoTurno(caso.ajustar), caso.blocos)) << caso.qual;
+  }
+}
+
+TEST_F(PromptDoSistema, PlanModeToolsAndOfficialClients) {
+  Conversation c(zerezi::AppState::newId(), "", "p1", "m1", "t", 1, 1);
+  c.codigo = true;
+  ProviderProfile api = estado->providers.front();
+  ProviderProfile oficial("claude");
+  oficial.model = "claude-sonnet-4-5";
+  oficial.access = zerezi::ProviderAccess::contaOficial;
+  oficial.runtimeId = "claude";
+
+  // Plan mode comes before the fixed guidance and never says where commands run.
+  EXPECT_TRUE(teste::comecamCom(blocosDiretos(c, api, true, leitura()), {kPlano, kLongo, kPronto, kMemoria, kFerramentas}));
+  // Tools bring their paragraph and the note on where commands run.
+  EXPECT_TRUE(teste::comecamCom(blocosDiretos(c, api, false, leitura()), {kLongo, kPronto, kMemoria, kFerramentas, kMaquina}));
+  // An official client in code mode works with its own tools, whatever the route offers.
+  EXPECT_TRUE(teste::comecamCom(blocosDiretos(c, oficial, true, leitura()), {kPlano, kLongo, kPronto, kMemoria, kOficial}));
+
+  // A project here is named to the tools; a missing one silences both tool blocks.
+  zerezi::Projeto app;
+  app.nome = "App";
+  app.caminho = raiz_;
+  app.dono = zerezi::Projetos::esteAparelho();
+  zerezi::Projetos::instance().recentes.push_back(app);
+  c.projeto = "App";
+  const auto comProjeto = blocosDiretos(c, api, true, leitura());
+  ASSERT_TRUE(teste::comecamCom(comProjeto, {kPlano, kLongo, kPronto, kMemoria, kFerramentas}));
+  EXPECT_NE(comProjeto.back().find("A pasta de trabalho é " + raiz_), std::string::npos);
+  c.projeto = "Sumido";
+  EXPECT_TRUE(teste::comecamCom(blocosDiretos(c, oficial, true, leitura()), {kPlano, kLongo, kPronto, kMemoria, kSumido}));
+  EXPECT_TRUE(teste::comecamCom(blocosDiretos(c, api, true, leitura()), {kPlano, kLongo, kPronto, kMemoria, kSumido}));
+}
+
+} // namespace
