@@ -42,7 +42,7 @@ std::optional<std::string> acaoDe(const std::string& n) {
   if (temPalavra(n, {"paus", "suspend"})) return "pausar";
   if (temPalavra(n, {"retom", "reativ", "resume", "retoma"})) return "retomar";
   if (temPalavra(n, {"remov", "apag", "exclu", "delet", "cancel"})) return "remover";
-  if (temPalavra(n, {"agend", "cri", "program", "schedul", "creat"})) return "criar";
+  if (temPalavra(n, {"agend", "crie", "criar", "cria ", "program", "schedul", "creat"})) return "criar";
   return std::nullopt;
 }
 
@@ -66,6 +66,7 @@ ExecutorDeRelatorio& executorDeRelatorioNoChat() {
 }
 
 bool reconhecerPedidoLocalDeRelatorio(const std::string& texto) {
+  if (!executorDeRelatorioNoChat()) return false;
   if (texto.find('?') != std::string::npos || texto.find("？") != std::string::npos) return false;
   return acaoDe(normalizado(texto)).has_value();
 }
@@ -73,7 +74,7 @@ bool reconhecerPedidoLocalDeRelatorio(const std::string& texto) {
 std::optional<RelatorioReconhecido> reconhecerRelatorioNoChat(const std::string& texto,
                                                               const std::optional<std::set<std::string>>& slugs,
                                                               const std::vector<ServidorMcp>& servidores) {
-  if (!executorDeRelatorioNoChat() || !reconhecerPedidoLocalDeRelatorio(texto)) return std::nullopt;
+  if (!reconhecerPedidoLocalDeRelatorio(texto)) return std::nullopt;
   const std::string n = normalizado(texto);
   std::vector<const ServidorMcp*> candidatos;
   for (const auto& s : servidores) {

@@ -30,7 +30,8 @@ using ExecutorDeRelatorio =
     std::function<base::Tarefa<std::string>(PedidoDeRelatorioNoChat pedido, ServidorMcp servidor, std::string fuso)>;
 ExecutorDeRelatorio& executorDeRelatorioNoChat();
 
-// Whether the text reads as a report command (a question never does).
+// Whether the text reads as a report command (a question never does); never
+// while no executor is installed.
 bool reconhecerPedidoLocalDeRelatorio(const std::string& texto);
 // The command and the one switched-on connection it refers to: the only one
 // (among `slugs` when given), else the only one whose name the text holds.

@@ -173,6 +173,12 @@ TEST_F(ModoPlano, SwitchingOnIsRefusedOutsideOwnChatsAndOffAlwaysWorks) {
   EXPECT_EQ(erroDe(estado->definirModoPlano(alheia.id(), true)), "A conta mudou durante o envio.");
 
   EXPECT_EQ(erroDe(estado->definirModoPlano("nao-existe", false)), "");
+
+  // Signed out, no conversation belongs to an account that could record plans.
+  auto propria = gravarConversa("Minha", 1000);
+  base::rodar(store->setContaLocal(""));
+  EXPECT_EQ(erroDe(estado->definirModoPlano(propria.id(), true)), "A conta mudou durante o envio.");
+  EXPECT_FALSE(estado->modoPlanoEm(propria.id()));
 }
 
 TEST_F(ModoPlano, PlanModeIsOffAfterARestart) {
