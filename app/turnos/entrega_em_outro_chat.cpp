@@ -69,7 +69,8 @@ base::Tarefa<std::string> PlanoDaConversa::_entregarEmOutroChat(std::string alvo
   }
   auto enfileirar = a._enfileirar(*destino, std::move(mensagem), {});
   const ResultadoEnvio r = co_await std::move(enfileirar);
-  if (r == ResultadoEnvio::filaCheia) co_return "A conversa " + entreAspas(destino->title) + " esta com a fila cheia agora.";
+  if (r == ResultadoEnvio::filaCheia)
+    co_return "A conversa " + entreAspas(destino->title) + " esta com a fila cheia agora.";
   co_return "ok:" + destino->title;
 }
 

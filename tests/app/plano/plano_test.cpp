@@ -108,8 +108,8 @@ TEST_F(ModoPlano, AnApprovedPlanWithoutAnswerIsCarriedOutOnceByRecovery) {
 TEST_F(ModoPlano, AnOldUnansweredExecutionThatIsNoLongerLastIsNotRunAgain) {
   auto [c, r] = comRascunho();
   base::rodar(estado->_gravarPlano(r, PlanoDoTurno{kPlano, "aprovado", "aparelho-1", kAprovacao}));
-  Message execucao(kAprovacao, c.id(), "user", {ContentPart::text("Execute"), ContentPart::metadado(kAprovacao, "plano_aprovado")},
-                   1700, 1700);
+  Message execucao(kAprovacao, c.id(), "user",
+                   {ContentPart::text("Execute"), ContentPart::metadado(kAprovacao, "plano_aprovado")}, 1700, 1700);
   base::rodar(db->upsertMessage(execucao));
   base::rodar(db->upsertMessage(Message("depois", c.id(), "user", {ContentPart::text("outra coisa")}, 1800, 1800)));
 
