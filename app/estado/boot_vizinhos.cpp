@@ -10,6 +10,7 @@
 #include "core/automacoes/automacoes.hpp"
 #include "core/automacoes/casa_zerezi.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
+#include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/governanca/coordenador_equipes.hpp"
 #include "core/governanca/perfis_agente.hpp"
@@ -75,6 +76,7 @@ void instalarGanchosGlobais(AppState& s) {
   Projetos::instance().usar(s.store);
   Mcp::instance().usar(s.store);
   s._instalarGanchosDosProjetos();
+  s.instalarEntregaEmOutroChat();
 }
 
 void comecarPerfisDeAgente(AppState& s) {
@@ -235,6 +237,7 @@ void soltarGanchos(AppState&) {
   t.pausarTrabalhador = nullptr;
   t.cancelarTrabalhador = nullptr;
   t.fotografarDelegacao = nullptr;
+  Ferramentas::instance().entregarEmOutroChat = nullptr;
   Automacoes::instance().portao = [](const Automacao&) { return false; };
   Automacoes::instance().sincronizarConta = nullptr;
   ExecucoesExternas::instance().fabrica = nullptr;

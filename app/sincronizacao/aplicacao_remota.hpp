@@ -45,8 +45,6 @@ public:
   // The one pending local conversation of the owner whose first prompt is
   // the server conversation's, created around its time; else none.
   base::Tarefa<std::optional<Conversation>> _gemeaPendente(ZuConversation conversa);
-  // Runs again the plans approved for this device that have no answer yet.
-  base::Tarefa<void> _recuperarPlanosAprovados(std::string conversaId);
 
   // One application under way (or waiting) per server id.
   struct AplicacaoEmCurso;

@@ -366,7 +366,7 @@ base::Tarefa<void> AplicacaoRemota::_gravarRemotaUmaVez(const ProviderProfile* p
 
   auto escrita = s.db.replaceConversationSnapshot(c, std::move(mensagens));
   co_await std::move(escrita);
-  base::disparar(_recuperarPlanosAprovados(idLocal), "recuperar planos aprovados");
+  base::disparar(s._recuperarPlanosAprovados(idLocal), "recuperar planos aprovados");
   if (clienteDeDazudir) DazudirsEstado::instance().conversaDaContaChegou(idLocal);
 }
 
@@ -398,9 +398,5 @@ base::Tarefa<std::optional<Conversation>> AplicacaoRemota::_gemeaPendente(ZuConv
   g_debug("[sync] %s sem client_id casou com a conversa local", conversa.id.c_str());
   co_return std::move(achadas.front());
 }
-
-// The approval of turn plans lives with the plan engine; until it is here
-// there is nothing on this computer to run again.
-base::Tarefa<void> AplicacaoRemota::_recuperarPlanosAprovados(std::string) { co_return; }
 
 } // namespace zerezi

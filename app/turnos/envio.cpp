@@ -8,6 +8,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
+#include "core/mcp/relatorio_no_chat.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
@@ -28,6 +29,8 @@ struct Entrada {
   bool enfileirar = false;
   bool aguardar = false;
   bool aberta = false; // `send`: the open conversation, re-stored when missing
+  // Plan mode: the owner noted when the entry began.
+  std::optional<std::string> donoDoPlano;
 };
 
 // Nothing is written for an account that changed while the entry waited.
@@ -35,15 +38,32 @@ void conferirConta(const AppState& a, const Entrada& e) {
   if (a.store.geracaoDaConta() != e.geracaoDaConta) throw ErroDeEstado(t("A conta mudou durante o envio."));
 }
 
+// A turn that plans runs read-only and needs a conversation of its own with
+// local tools; its owner is checked again before anything is written.
+void conferirPlano(AppState& a, Entrada& e) {
+  if (!a.modoPlanoEm(e.conversa.id())) return;
+  e.donoDoPlano = a._conferirContaDoPlano(e.conversa);
+  if (e.conversa.zu || a.ehCompartilhada(e.conversa.id()) || e.conversa.origem == "Agentes encontrados")
+    throw ErroDeEstado(t("Modo Plano está disponível em conversas individuais com ferramentas locais."));
+  a._conferirContaDoPlano(e.conversa, e.donoDoPlano);
+  PlanoDaConversa::marcarPedidoDePlano(e.anexos);
+}
+
+void conferirDonoDoPlano(const AppState& a, const Entrada& e) {
+  if (e.donoDoPlano) a._conferirContaDoPlano(e.conversa, e.donoDoPlano);
+}
+
 base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
   const std::string id = e.conversa.id();
   conferirConta(a, e);
+  conferirPlano(a, e);
   const auto geracao = a.estadoFilas.geracao();
   bool ocupada = a._conversaOcupada(id) || !a.filaDe(id).empty();
   auto preparar = FilasDePrompts::prepararFilaCompartilhada(e.conversa);
   co_await std::move(preparar);
   // The queue state was reset under the entry.
   if (geracao != a.estadoFilas.geracao()) co_return ResultadoEnvio::indisponivel;
+  conferirDonoDoPlano(a, e);
   ocupada = ocupada || a._conversaOcupada(id) || !a.filaDe(id).empty();
   conferirConta(a, e);
   if (e.enfileirar || ocupada) {
@@ -69,6 +89,7 @@ base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
   for (auto& p : e.anexos) partes.push_back(std::move(p));
   Message pergunta(AppState::newId(), id, "user", std::move(partes), AppState::_instanteDepoisDe(guardadas),
                    AppState::nowMs());
+  conferirDonoDoPlano(a, e);
   auto gravar = a.db.upsertMessage(pergunta);
   co_await std::move(gravar);
   if (e.aberta && a.current && a.current->id() == id) a.messages.push_back(pergunta);
@@ -90,6 +111,19 @@ base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
   co_return ResultadoEnvio::enviado;
 }
 
+// The open conversation, a new one when none is open.
+base::Tarefa<bool> abrirOuCriar(AppState& a) {
+  if (!a.current) {
+    auto nova = a.newConversation({.reaproveitarVazia = false});
+    Conversation c = co_await std::move(nova);
+    if (!a.current || a.current->id() != c.id()) {
+      auto abrir = a.openConversation(c.id(), {.notify = false});
+      co_await std::move(abrir);
+    }
+  }
+  co_return a.current.has_value();
+}
+
 } // namespace
 
 base::Tarefa<ResultadoEnvio> MotorDeTurnos::send(std::string texto, std::vector<ContentPart> anexos, bool enfileirar,
@@ -98,16 +132,15 @@ base::Tarefa<ResultadoEnvio> MotorDeTurnos::send(std::string texto, std::vector<
   const std::int64_t conta = a.store.geracaoDaConta();
   texto = base::aparar(texto);
   if (texto.empty() && anexos.empty()) co_return ResultadoEnvio::vazio;
-  if (porQueNaoDaParaConversar()) co_return ResultadoEnvio::indisponivel;
-  if (!a.current) {
-    auto nova = a.newConversation({.reaproveitarVazia = false});
-    Conversation c = co_await std::move(nova);
-    if (!a.current || a.current->id() != c.id()) {
-      auto abrir = a.openConversation(c.id(), {.notify = false});
-      co_await std::move(abrir);
-    }
-    if (!a.current) co_return ResultadoEnvio::indisponivel;
+  if (anexos.empty() && reconhecerPedidoLocalDeRelatorio(texto)) {
+    auto aberta = abrirOuCriar(a);
+    if (!co_await std::move(aberta)) co_return ResultadoEnvio::indisponivel;
+    auto relatorio = a._relatorioPeloChat(*a.current, texto);
+    if (co_await std::move(relatorio)) co_return ResultadoEnvio::enviado;
   }
+  if (porQueNaoDaParaConversar()) co_return ResultadoEnvio::indisponivel;
+  auto aberta = abrirOuCriar(a);
+  if (!co_await std::move(aberta)) co_return ResultadoEnvio::indisponivel;
   Entrada e{conta, *a.current, std::move(texto), std::move(anexos), enfileirar, aguardarConclusao, true};
   auto r = entrar(a, std::move(e));
   co_return co_await std::move(r);
@@ -126,6 +159,10 @@ base::Tarefa<ResultadoEnvio> MotorDeTurnos::sendEm(std::string id, std::string t
   auto ler = a.db.getConversation(id);
   auto conversa = co_await std::move(ler);
   if (!conversa) co_return ResultadoEnvio::vazio;
+  if (anexos.empty()) {
+    auto relatorio = a._relatorioPeloChat(*conversa, texto);
+    if (co_await std::move(relatorio)) co_return ResultadoEnvio::enviado;
+  }
   // Another conversation's turn is never waited for.
   Entrada e{conta, *conversa, std::move(texto), std::move(anexos), enfileirar, false, false};
   auto r = entrar(a, std::move(e));

@@ -313,6 +313,7 @@ struct Turno {
       }
       msg->error = erro + " — modelo " + msg->model;
     }
+    if (modoPlano) PlanoDaConversa::_resultadoDoPlano(*msg);
     if (incompleta && msg->status == "completed") {
       msg->parts.push_back(ContentPart::metadado(*incompleta, turnos::kParteIncompleta));
     }
@@ -456,9 +457,15 @@ void MotorDeTurnos::_dispararTurno(base::Tarefa<void> turno, std::string oque) {
   turnos_.disparar(std::move(turno), std::move(oque));
 }
 
-base::Tarefa<void> MotorDeTurnos::_generateInterna(Conversation conversa, std::optional<Message> nova, Message) {
+base::Tarefa<void> MotorDeTurnos::_generateInterna(Conversation conversa, std::optional<Message> nova,
+                                                   Message referencia) {
   auto& a = app();
   const std::uint64_t geracaoDaFila = a.estadoFilas.geracao();
+  // A question marked as a plan request makes the whole turn read-only; the
+  // flag travels with the turn, as turns of other conversations run meanwhile.
+  const auto pedido = PlanoDaConversa::planoDe(referencia);
+  const bool modoPlano = pedido && pedido->estado == "pedido";
+  const std::string contaDoPlano = modoPlano ? a.contaDasConversas() : std::string();
   if (a.encerrando) {
     if (nova) {
       auto r = a._reenfileirarAguardandoVaga(conversa, *nova);
@@ -482,9 +489,11 @@ base::Tarefa<void> MotorDeTurnos::_generateInterna(Conversation conversa, std::o
   t.geracaoDaFila = geracaoDaFila;
   t.sessao = &sessao;
   t.descartada = sessao.descartada;
+  t.modoPlano = modoPlano;
 
   std::exception_ptr falha;
   try {
+    if (modoPlano) a._conferirContaDoPlano(t.conversa, contaDoPlano);
     auto admissao = t.admitir();
     const bool admitido = co_await std::move(admissao);
     if (admitido) {

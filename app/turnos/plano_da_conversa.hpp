@@ -1,11 +1,15 @@
 #pragma once
 // Plan mode of a conversation, scheduled-report commands typed in a chat,
 // and delivering a result into another chat.
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/estado/familia.hpp"
 #include "base/tarefa.hpp"
+#include "core/memoria_projeto/plano_do_turno.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
@@ -13,8 +17,61 @@
 
 namespace zerezi {
 
+// What came of forwarding the person's reply in a notice conversation to the
+// remote agent that sent the notice.
+struct EncaminhamentoDoAviso {
+  std::string agente;
+  bool encaminhado = false;
+  bool pedidoDeAcao = false;
+  bool acaoRecusada = false;
+  std::string estado;
+};
+
 class PlanoDaConversa : public FamiliaDoEstado<PlanoDaConversa> {
 public:
+  // ---- plan mode ----
+  // Conversations in plan mode; in memory only, so every one is out of it
+  // after a restart.
+  std::set<std::string> conversasEmModoPlano;
+  // "chat:<id>" while an edit or an approval of that conversation runs.
+  std::set<std::string> operacoesDePlano;
+
+  bool modoPlanoEm(const std::string& conversaId) const;
+  // Switching on may be refused (ErroDeEstado, translated); off never fails.
+  base::Tarefa<void> definirModoPlano(std::string conversaId, bool ligar);
+  // An empty or oversized text, or a second call while one runs, is ignored.
+  base::Tarefa<void> editarPlano(std::string conversaId, std::string mensagemId, std::string texto);
+  // Records the approval on the account and starts (or queues) the execution
+  // without waiting for it. `recuperar` carries out again a plan already
+  // approved for this device.
+  base::Tarefa<void> aprovarPlano(std::string conversaId, std::string mensagemId, bool recuperar = false);
+  // Approved plans of this device that never got an answer are carried out.
+  base::Tarefa<void> _recuperarPlanosAprovados(std::string conversaId);
+  base::Tarefa<void> _gravarPlano(Message mensagem, PlanoDoTurno plano);
+  // Some assistant message of the list descends from `mensagem`.
+  static bool _planoJaTemResposta(const std::vector<Message>& lista, const Message& mensagem);
+  // Lower-case hex SHA-256 of the text: the plan's revision on the service.
+  static std::string _hashDoPlano(const std::string& texto);
+  // The first "plano" part of a message, read.
+  static std::optional<PlanoDoTurno> planoDe(const Message& mensagem);
+  // The question of a turn that plans: its parts with the "pedido" mark.
+  static void marcarPedidoDePlano(std::vector<ContentPart>& partes);
+  // End of a plan-mode turn: the answer becomes the draft plan, or fails when
+  // the plan is too long.
+  static void _resultadoDoPlano(Message& resposta);
+
+  // ---- scheduled-report commands ----
+  // True when the text was such a command and the exchange was written.
+  base::Tarefa<bool> _relatorioPeloChat(Conversation conversa, std::string texto);
+
+  // ---- delivery to another chat ----
+  // A text for the model: "ok:<title>" when delivered, else why not.
+  base::Tarefa<std::string> _entregarEmOutroChat(std::string alvo, std::string mensagem, std::string atualId);
+  // Lends the delivery to the tools (at start-up).
+  void instalarEntregaEmOutroChat();
+
+  // The last forwarding of each notice conversation, by conversation id.
+  std::map<std::string, EncaminhamentoDoAviso> encaminhamentosDosAvisos;
 };
 
 } // namespace zerezi

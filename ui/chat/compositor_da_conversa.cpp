@@ -12,6 +12,7 @@
 #include "ui/chat/enter_envia.hpp"
 #include "ui/chat/entrada_com_mencoes.hpp"
 #include "ui/chat/layout_do_chat.hpp"
+#include "ui/chat/modo_plano_do_compositor.hpp"
 #include "ui/modelos/cartao_de_raciocinio.hpp"
 #include "ui/modelos/regras_do_seletor.hpp"
 #include "ui/modelos/seletor_de_modelo.hpp"
@@ -535,6 +536,7 @@ void CompositorDaConversa::abrirControles() {
   };
   const Conversation* c = conversa();
   const std::string nivel = campos_.app.nivelRaciocinioDe(c);
+  const bool planoLigado = c && campos_.app.modoPlanoEm(c->id());
   largura::mostrarDropdown(
       controles_,
       [=, this](std::function<void()> fechar) {
@@ -570,6 +572,13 @@ void CompositorDaConversa::abrirControles() {
           fechar();
         });
         gtk_box_pack_start(GTK_BOX(caixa), pensar, FALSE, FALSE, 0);
+        GtkWidget* plano = linha(t("Modo Plano"), planoLigado ? t("Ligado") : t("Desligado"),
+                                 "document-edit-symbolic", "controles-plano", false);
+        aoClicar(plano, [=, this] {
+          *escolha = [this] { alternarModoPlano(campos_.app); };
+          fechar();
+        });
+        gtk_box_pack_start(GTK_BOX(caixa), plano, FALSE, FALSE, 0);
         gtk_widget_set_margin_bottom(caixa, 10);
         gtk_widget_show_all(caixa);
         return caixa;

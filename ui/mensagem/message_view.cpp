@@ -18,6 +18,7 @@
 #include "equipe/equipe_estado.hpp"
 #include "ui/equipe/foto_da_pessoa.hpp"
 #include "ui/mensagem/aviso_de_copia.hpp"
+#include "ui/mensagem/cartao_do_plano.hpp"
 #include "ui/mensagem/estado_da_resposta.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
@@ -687,6 +688,8 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
     break;
   case Forma::resposta:
     construirResposta(v, m, e, publico, aoVivo);
+    if (GtkWidget* plano = aoVivo ? nullptr : CartaoDoPlano(*v->estado, m))
+      gtk_box_pack_start(GTK_BOX(v->depois), plano, FALSE, FALSE, 0);
     break;
   }
   // The body shows itself; a show of the whole tree would walk every piece.

@@ -1,0 +1,205 @@
+// Plan mode from the request to the approved plan carried out, with the fake
+// provider answering the turns and the fake account service the plan calls.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/app/plano/apoio_plano.hpp"
+
+namespace {
+
+using nlohmann::json;
+using teste::kAprovacao;
+using teste::kPlano;
+using zerezi::ContentPart;
+using zerezi::Message;
+using zerezi::PlanoDaConversa;
+using zerezi::PlanoDoTurno;
+using zerezi::ResultadoEnvio;
+
+class ModoPlano : public teste::PlanoTeste {
+protected:
+  std::string erroDe(base::Tarefa<void> t) {
+    try {
+      base::rodar(std::move(t));
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
+
+TEST_F(ModoPlano, FromTheRequestToTheApprovedPlanCarriedOut) {
+  auto c = abrir("Plano");
+  base::rodar(estado->definirModoPlano(c.id(), true));
+  ASSERT_TRUE(estado->modoPlanoEm(c.id()));
+  const std::string editado = kPlano + "\n- também o README";
+  provedor.responderEmSequencia("POST", "/v1/chat/completions", {resposta({kPlano}), resposta({"Feito."})});
+
+  ASSERT_EQ(base::rodar(estado->send("planeje a mudança", {})), ResultadoEnvio::enviado);
+
+  auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(PlanoDaConversa::planoDe(ms[0]), (PlanoDoTurno{"", "pedido", "", ""}));
+  EXPECT_EQ(ms[0].text(), "planeje a mudança");
+  ASSERT_EQ(ms[1].status, "completed");
+  EXPECT_EQ(PlanoDaConversa::planoDe(ms[1]), PlanoDoTurno{kPlano});
+  const std::string resposta = ms[1].id();
+
+  base::rodar(estado->editarPlano(c.id(), resposta, editado));
+  auto edicoes = pedidosQueTerminamEm("PUT", "/plano/" + resposta);
+  ASSERT_EQ(edicoes.size(), 1u);
+  EXPECT_EQ(edicoes[0].caminho, "/zu/conversations/srv-" + c.id() + "/plano/" + resposta);
+  EXPECT_EQ(json::parse(edicoes[0].corpo),
+            (json{{"texto", editado}, {"expected_revision", PlanoDaConversa::_hashDoPlano(kPlano)}}));
+  EXPECT_EQ(planoGuardado(c.id(), resposta), PlanoDoTurno{editado});
+
+  aprovacao = aprovada(editado);
+  base::rodar(estado->aprovarPlano(c.id(), resposta));
+  auto aprovacoes = pedidosQueTerminamEm("POST", "/aprovar");
+  ASSERT_EQ(aprovacoes.size(), 1u);
+  EXPECT_EQ(json::parse(aprovacoes[0].corpo),
+            (json{{"expected_revision", PlanoDaConversa::_hashDoPlano(editado)}, {"aparelho_id", "aparelho-1"}}));
+  EXPECT_FALSE(estado->modoPlanoEm(c.id()));
+  EXPECT_EQ(planoGuardado(c.id(), resposta), (PlanoDoTurno{editado, "aprovado", "aparelho-1", kAprovacao}));
+
+  // The execution is an ordinary turn: no plan request, so it may edit files.
+  ASSERT_TRUE(teste::esperarAte([&] {
+    auto l = linhas(c.id());
+    return l.size() == 4 && l[3].status == "completed";
+  }));
+  ms = linhas(c.id());
+  EXPECT_EQ(ms[2].id(), kAprovacao);
+  EXPECT_EQ(ms[2].role, "user");
+  EXPECT_EQ(ms[2].text(), "Execute o plano aprovado abaixo:\n\n" + editado);
+  EXPECT_FALSE(PlanoDaConversa::planoDe(ms[2]));
+  EXPECT_EQ(ms[3].text(), "Feito.");
+  EXPECT_EQ(ms[3].parentId, kAprovacao);
+  EXPECT_FALSE(PlanoDaConversa::planoDe(ms[3]));
+  ASSERT_EQ(provedor.pedidos().size(), 2u);
+  EXPECT_EQ(historico(provedor.pedidos()[1]).back().second, "Execute o plano aprovado abaixo:\n\n" + editado);
+
+  // Recovery finds the plan carried out: nothing new is asked or written.
+  base::rodar(estado->_recuperarPlanosAprovados(c.id()));
+  EXPECT_EQ(linhas(c.id()).size(), 4u);
+  EXPECT_EQ(provedor.pedidos().size(), 2u);
+  EXPECT_EQ(pedidosQueTerminamEm("POST", "/aprovar").size(), 1u);
+}
+
+TEST_F(ModoPlano, AnApprovedPlanWithoutAnswerIsCarriedOutOnceByRecovery) {
+  auto [c, r] = comRascunho();
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Feito."}));
+  // Approved on the service earlier, the execution never ran here.
+  base::rodar(estado->_gravarPlano(r, PlanoDoTurno{kPlano, "aprovado", "aparelho-1", kAprovacao}));
+
+  base::rodar(estado->_recuperarPlanosAprovados(c.id()));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(c.id()).size() == 4 && !ocupada(c.id()); }));
+  base::rodar(estado->_recuperarPlanosAprovados(c.id()));
+
+  auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 4u);
+  EXPECT_EQ(ms[2].id(), kAprovacao);
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
+  EXPECT_EQ(pedidosQueTerminamEm("POST", "/aprovar").size(), 1u);
+}
+
+TEST_F(ModoPlano, AnOldUnansweredExecutionThatIsNoLongerLastIsNotRunAgain) {
+  auto [c, r] = comRascunho();
+  base::rodar(estado->_gravarPlano(r, PlanoDoTurno{kPlano, "aprovado", "aparelho-1", kAprovacao}));
+  Message execucao(kAprovacao, c.id(), "user",
+                   {ContentPart::text("Execute"), ContentPart::metadado(kAprovacao, "plano_aprovado")}, 1700, 1700);
+  base::rodar(db->upsertMessage(execucao));
+  base::rodar(db->upsertMessage(Message("depois", c.id(), "user", {ContentPart::text("outra coisa")}, 1800, 1800)));
+
+  EXPECT_EQ(erroDe(estado->aprovarPlano(c.id(), r.id(), true)), "Este plano não está disponível para aprovação.");
+  EXPECT_TRUE(provedor.pedidos().empty());
+  EXPECT_EQ(linhas(c.id()).size(), 4u);
+}
+
+TEST_F(ModoPlano, AnApprovalReplyThatDoesNotMatchStoresNothing) {
+  const std::string dezenove(19, 'a');
+  const std::vector<std::pair<std::string, fakes::RespostaDoServico>> casos{
+      {"id de 19", aprovada(kPlano, dezenove)},
+      {"id com branco", aprovada(kPlano, "aprov 0123456789abcdef")},
+      {"outro executor", aprovada(kPlano, kAprovacao, "aparelho-2")},
+      {"outro texto", aprovada("outro plano")},
+  };
+  for (const auto& [nome, r] : casos) {
+    SCOPED_TRACE(nome);
+    auto [c, m] = comRascunho();
+    aprovacao = r;
+    EXPECT_EQ(erroDe(estado->aprovarPlano(c.id(), m.id())), "Referência bloqueada.");
+    EXPECT_EQ(planoGuardado(c.id(), m.id()), PlanoDoTurno{kPlano});
+    EXPECT_EQ(linhas(c.id()).size(), 2u);
+  }
+  EXPECT_TRUE(provedor.pedidos().empty());
+}
+
+TEST_F(ModoPlano, OnlyADraftWithItsThreeSectionsCanBeApproved) {
+  auto [c, m] = comRascunho("## Passos\n1. ler\n## Riscos\n- nenhum");
+  EXPECT_EQ(erroDe(estado->aprovarPlano(c.id(), m.id())), "Este plano não está disponível para aprovação.");
+  EXPECT_TRUE(pedidosQueTerminamEm("POST", "/aprovar").empty());
+}
+
+TEST_F(ModoPlano, EditsAcceptUpTo32000CharactersAndIgnoreBlanks) {
+  auto [c, m] = comRascunho();
+  base::rodar(estado->editarPlano(c.id(), m.id(), std::string(32001, 'x')));
+  base::rodar(estado->editarPlano(c.id(), m.id(), "  \n "));
+  EXPECT_TRUE(pedidosQueTerminamEm("PUT", "/plano/" + m.id()).empty());
+
+  const std::string limite(32000, 'x');
+  base::rodar(estado->editarPlano(c.id(), m.id(), limite));
+  EXPECT_EQ(pedidosQueTerminamEm("PUT", "/plano/" + m.id()).size(), 1u);
+  EXPECT_EQ(planoGuardado(c.id(), m.id()), PlanoDoTurno{limite});
+}
+
+TEST_F(ModoPlano, SwitchingOnIsRefusedOutsideOwnChatsAndOffAlwaysWorks) {
+  auto zu = gravarConversa("ZU", 1000);
+  zu.zu = true;
+  base::rodar(db->upsertConversation(zu));
+  auto encontrada = gravarConversa("Achada", 1000);
+  encontrada.origem = "Agentes encontrados";
+  base::rodar(db->upsertConversation(encontrada));
+  const std::string individuais = "Modo Plano está disponível em conversas individuais com ferramentas locais.";
+  for (const std::string& id : {zu.id(), encontrada.id(), std::string("nao-existe")}) {
+    EXPECT_EQ(erroDe(estado->definirModoPlano(id, true)), individuais);
+    EXPECT_FALSE(estado->modoPlanoEm(id));
+  }
+  auto alheia = gravarConversa("De outra conta", 1000);
+  alheia.conta = "bia@exemplo.com";
+  base::rodar(db->upsertConversation(alheia));
+  EXPECT_EQ(erroDe(estado->definirModoPlano(alheia.id(), true)), "A conta mudou durante o envio.");
+
+  EXPECT_EQ(erroDe(estado->definirModoPlano("nao-existe", false)), "");
+
+  // Signed out, no conversation belongs to an account that could record plans.
+  auto propria = gravarConversa("Minha", 1000);
+  base::rodar(store->setContaLocal(""));
+  EXPECT_EQ(erroDe(estado->definirModoPlano(propria.id(), true)), "A conta mudou durante o envio.");
+  EXPECT_FALSE(estado->modoPlanoEm(propria.id()));
+}
+
+TEST_F(ModoPlano, PlanModeIsOffAfterARestart) {
+  auto c = abrir("Plano");
+  base::rodar(estado->definirModoPlano(c.id(), true));
+  reabrir();
+  EXPECT_FALSE(estado->modoPlanoEm(c.id()));
+}
+
+TEST_F(ModoPlano, APlanOver32000CharactersFailsTheTurn) {
+  auto c = abrir("Plano");
+  base::rodar(estado->definirModoPlano(c.id(), true));
+  provedor.responder("POST", "/v1/chat/completions", resposta({std::string(32001, 'p')}));
+
+  base::rodar(estado->send("planeje", {}));
+
+  auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(ms[1].status, "failed");
+  EXPECT_EQ(ms[1].error, "O plano excedeu 32 mil caracteres. Peça uma versão mais curta.");
+  EXPECT_FALSE(PlanoDaConversa::planoDe(ms[1]));
+}
+
+} // namespace
