@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "app/turnos/filtro_de_ferramentas.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
@@ -31,10 +32,6 @@ const std::set<std::string> kLinguagem = {"linguagem_diagnosticar", "linguagem_s
                                           "linguagem_chamadas"};
 constexpr const char* kChavesDeImagem[] = {"geracao_imagem", "gera_imagem", "image_generation", "images_generation"};
 
-void tirar(std::vector<FerramentaSpec>& lista, const std::string& nome) {
-  std::erase_if(lista, [&](const FerramentaSpec& f) { return f.nome == nome; });
-}
-
 void juntar(std::vector<FerramentaSpec>& lista, std::vector<FerramentaSpec> mais) {
   for (auto& f : mais) lista.push_back(std::move(f));
 }
@@ -50,6 +47,20 @@ std::optional<bool> capacidadeDeImagem(const ordered_json& mapa) {
 }
 
 } // namespace
+
+std::vector<FerramentaSpec> filtrarCatalogo(std::vector<FerramentaSpec> catalogo, const FiltroDoCatalogo& f) {
+  std::erase_if(catalogo, [&](const FerramentaSpec& t) {
+    if (f.segundoPlano && kDelegacao.contains(t.nome)) return true;
+    if (!f.linguagemUsavel && kLinguagem.contains(t.nome)) return true;
+    if (!ferramentaDisponivelNestaPlataforma(t.nome)) return true;
+    if (f.exclusivo) return false;
+    // MCP servers and the web tools never share a conversation.
+    if (t.nome == "ler_pagina") return f.mcpAtivo || !f.web;
+    if (t.nome == "pesquisar_internet") return f.mcpAtivo || !f.web || !f.pesquisa;
+    return false;
+  });
+  return catalogo;
+}
 
 const FerramentaSpec& especDeGerarImagem() {
   static const FerramentaSpec spec{
@@ -90,49 +101,33 @@ std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderPr
   if (!comFerramentas || !comFerramentas->suportaFerramentas(perfil, modelo)) return {};
   if (conversa.zu) return {};
 
-  // No language-server client runs here yet, so no conversation can use
-  // those tools.
-  const bool linguagemUsavel = false;
-  std::vector<FerramentaSpec> base = especsDoCatalogo(a.modoCodigoDe(&conversa));
-  std::erase_if(base, [&](const FerramentaSpec& f) {
-    if (conversa.segundoPlano && kDelegacao.contains(f.nome)) return true;
-    if (!linguagemUsavel && kLinguagem.contains(f.nome)) return true;
-    return !ferramentaDisponivelNestaPlataforma(f.nome);
-  });
-
   auto& mcp = Mcp::instance();
   mcp.relerFerramentasSeVelhas();
   const auto ativos = a.mcpsAtivosDe(&conversa);
   const auto oferecidos = a.mcpsOferecidosEm(&conversa);
 
-  std::vector<FerramentaSpec> r;
-  bool exclusivo = false;
+  FiltroDoCatalogo filtro;
+  filtro.segundoPlano = conversa.segundoPlano;
+  // No language-server client runs here yet, so no project can use those tools.
+  filtro.linguagemUsavel = false;
   for (const auto& s : a.servidoresMcpExternos()) {
-    if (std::find(ativos.begin(), ativos.end(), s.slugEfetivo()) != ativos.end() && s.exclusivo) {
-      exclusivo = true;
+    if (s.exclusivo && std::find(ativos.begin(), ativos.end(), s.slugEfetivo()) != ativos.end()) {
+      filtro.exclusivo = true;
       break;
     }
   }
-  if (exclusivo) {
-    // The exclusive server stands alone beside the catalogue.
-    r = std::move(base);
-    juntar(r, mcp.especsPara(oferecidos));
-  } else {
-    const bool web = a.pesquisaLigadaEm(&conversa) && a.webPermitidaEm(&conversa);
-    const bool pesquisa = PesquisaWeb::instance().usaServidorPersonalizado() || (a.syncProvider() && a.conta);
-    if (!ativos.empty()) {
-      tirar(base, "ler_pagina");
-      tirar(base, "pesquisar_internet");
-    }
-    if (!web) tirar(base, "ler_pagina");
-    if (!web || !pesquisa) tirar(base, "pesquisar_internet");
-    r = std::move(base);
-    juntar(r, mcp.especsPara(oferecidos));
-    juntar(r, CofreObsidian::instance().especs());
-    juntar(r, FerramentasDeMensagens::instance().especs());
-    if (dynamic_cast<const OpenAiCompat*>(comFerramentas) && modeloPodeGerarImagem(perfil, modelo)) {
-      r.push_back(especDeGerarImagem());
-    }
+  filtro.mcpAtivo = !ativos.empty();
+  filtro.web = a.pesquisaLigadaEm(&conversa) && a.webPermitidaEm(&conversa);
+  filtro.pesquisa = PesquisaWeb::instance().usaServidorPersonalizado() || (a.syncProvider() && a.conta);
+
+  std::vector<FerramentaSpec> r = filtrarCatalogo(especsDoCatalogo(a.modoCodigoDe(&conversa)), filtro);
+  juntar(r, mcp.especsPara(oferecidos));
+  // An exclusive server stands alone beside the catalogue.
+  if (filtro.exclusivo) return r;
+  juntar(r, CofreObsidian::instance().especs());
+  juntar(r, FerramentasDeMensagens::instance().especs());
+  if (dynamic_cast<const OpenAiCompat*>(comFerramentas) && modeloPodeGerarImagem(perfil, modelo)) {
+    r.push_back(especDeGerarImagem());
   }
   return r;
 }
