@@ -96,6 +96,7 @@ base::Tarefa<void> MotorDeTurnos::_registrarBloqueioDePesquisa(Conversation conv
                                                                ResultadoEnvio resultado) {
   auto& a = app();
   const std::string id = conversa.id();
+  const std::int64_t conta = a.store.geracaoDaConta();
   const bool aberta = a.current && a.current->id() == id;
   std::vector<Message> mensagens;
   if (aberta) {
@@ -104,6 +105,7 @@ base::Tarefa<void> MotorDeTurnos::_registrarBloqueioDePesquisa(Conversation conv
     auto lidas = a.db.listMessages(id);
     mensagens = co_await std::move(lidas);
   }
+  if (a.store.geracaoDaConta() != conta) throw ErroDeEstado(t("A conta mudou durante o envio."));
   // The messages must not be left without their conversation.
   auto existe = a.db.conversationExists(id);
   if (!co_await std::move(existe)) {
@@ -171,6 +173,7 @@ base::Tarefa<bool> MotorDeTurnos::ativarWebEm(std::string id) {
 base::Tarefa<bool> MotorDeTurnos::ativarInternetEContinuarEm(std::string id, std::string idDoBloqueio) {
   auto& a = app();
   if (_conversaOcupada(id)) co_return false;
+  const std::int64_t conta = a.store.geracaoDaConta();
   std::optional<Conversation> conversa;
   std::vector<Message> mensagens;
   if (a.current && a.current->id() == id) {
@@ -195,8 +198,11 @@ base::Tarefa<bool> MotorDeTurnos::ativarInternetEContinuarEm(std::string id, std
   if (std::any_of(it + 1, mensagens.end(), [](const Message& m) { return m.role == "user"; })) co_return false;
   const Message base = pergunta;
 
+  // Nothing of another account is touched.
+  if (a.store.geracaoDaConta() != conta || _conversaOcupada(id)) co_return false;
   auto ativar = ativarWebEm(id);
   if (!co_await std::move(ativar)) co_return false;
+  if (a.store.geracaoDaConta() != conta) co_return false;
   auto apagar = a.db.deleteMessage(idDoBloqueio);
   co_await std::move(apagar);
   if (a.current && a.current->id() == id) {
@@ -206,6 +212,7 @@ base::Tarefa<bool> MotorDeTurnos::ativarInternetEContinuarEm(std::string id, std
 
   auto ler = a.db.getConversation(id);
   if (auto c = co_await std::move(ler)) conversa = *c;
+  if (a.store.geracaoDaConta() != conta) co_return false;
   _dispararTurno(_generate(*conversa, std::nullopt, base), "turno após ativar a internet");
   co_return true;
 }
