@@ -28,6 +28,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/pesquisa_web.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/perguntas_a_pessoa.hpp"
 #include "core/governanca/permissoes.hpp"
@@ -239,8 +240,15 @@ void iniciarIntegracaoNavegador() {
   base::disparar(IntegracaoNavegador::instance().iniciar(AppState::instance().store), "integração com o navegador");
 }
 
-void darOperacoesDoNavegador(AppState&) {
+void darOperacoesDoNavegador(AppState& s) {
   auto& f = Ferramentas::instance();
+  f.pesquisarNaCasa = [&s](std::string consulta, int limite) -> base::Tarefa<nlohmann::json> {
+    auto resultados = co_await s._pesquisarInternetNaCasa(std::move(consulta), limite);
+    nlohmann::json lista = nlohmann::json::array();
+    for (const auto& r : resultados)
+      lista.push_back({{"titulo", r.titulo}, {"url", r.url}, {"trecho", r.trecho}, {"fonte", r.fonte}});
+    co_return lista;
+  };
   f.lerAbaAtiva = [](std::optional<std::string> conversa) -> base::Tarefa<std::optional<std::string>> {
     auto lida = co_await IntegracaoNavegador::instance().lerAbaAtiva();
     if (lida) co_return lida;

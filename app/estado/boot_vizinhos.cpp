@@ -199,6 +199,7 @@ void prepararCasa() { base::disparar(CasaZerezi::preparar(), "preparar a casa");
 void comecarMcp(AppState& s) {
   auto& m = Mcp::instance();
   m.sincronizar = [&s]() -> base::Tarefa<void> { co_await s.sincronizarMcps(); };
+  m.escopoDaConversa = [&s](std::string id) { return s.escopoMcpDaConversa(std::move(id)); };
   if (g_ouvinteDoMcp) m.removerOuvinte(g_ouvinteDoMcp);
   g_ouvinteDoMcp = m.adicionarOuvinte([&s] { s.notifyListeners(); });
   auto carregar = []() -> base::Tarefa<void> {
@@ -242,6 +243,7 @@ void soltarGanchos(AppState&) {
   Automacoes::instance().sincronizarConta = nullptr;
   ExecucoesExternas::instance().fabrica = nullptr;
   Mcp::instance().sincronizar = nullptr;
+  Mcp::instance().escopoDaConversa = nullptr;
   if (g_relogioExternos) g_source_remove(g_relogioExternos);
   g_relogioExternos = 0;
 }

@@ -57,6 +57,11 @@ base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
   const std::string id = e.conversa.id();
   conferirConta(a, e);
   conferirPlano(a, e);
+  if (auto bloqueio = a._bloqueioDePesquisa(e.conversa, e.texto)) {
+    auto registrar = a._registrarBloqueioDePesquisa(e.conversa, e.texto, std::move(e.anexos), *bloqueio);
+    co_await std::move(registrar);
+    co_return *bloqueio;
+  }
   const auto geracao = a.estadoFilas.geracao();
   bool ocupada = a._conversaOcupada(id) || !a.filaDe(id).empty();
   auto preparar = FilasDePrompts::prepararFilaCompartilhada(e.conversa);

@@ -140,6 +140,9 @@ struct Turno {
       conferir();
       if (a.current && a.current->id() == conversa.id()) a.current->providerId = perfil.id();
     }
+    auto cravar = a._cravarMcpsDe(conversa);
+    co_await std::move(cravar);
+    conferir();
     sessao->finalizando = true;
     auto lidas = a.db.listMessages(conversa.id());
     guardadas = co_await std::move(lidas);

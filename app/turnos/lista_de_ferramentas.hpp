@@ -12,8 +12,19 @@
 
 namespace zerezi {
 
+// The image tool, offered to OpenAI-compatible endpoints whose model draws.
+const FerramentaSpec& especDeGerarImagem();
+// The profile draws and the model's information does not say otherwise.
+bool modeloPodeGerarImagem(const ProviderProfile& perfil, const std::string& modelo);
+// In ZU mode the maker's service works with its own tools.
+bool deveUsarFerramentasLocais(bool podeZu, bool zu);
+
 class ListaDeFerramentas : public FamiliaDoEstado<ListaDeFerramentas> {
 public:
+  // Every tool the model may call in this conversation, in the order
+  // offered; empty when the route cannot take tools.
+  std::vector<FerramentaSpec> ferramentasPara(const ProviderProfile& perfil, const std::string& modelo,
+                                              const Conversation& conversa) const;
   // The tools of a route, none when the turn does not use local tools; in
   // plan mode only the reading ones.
   std::vector<FerramentaSpec> _ferramentasDaRota(const ProviderProfile& perfil, const std::string& modelo,

@@ -28,6 +28,8 @@ class RelogioDoTurno;
 struct CadeiaDeGravacoes;
 struct EntradaDaEscuta;
 struct OutMessage;
+struct ResultadoPesquisa;
+struct ServidorMcp;
 
 // The outcome of handing a message to a conversation.
 enum class ResultadoEnvio {
@@ -131,6 +133,8 @@ enum class MotivoDaParada { falhou, interrompida, desativada, reaberta };
 
 // The place of a conversation, for its MCP servers.
 enum class ContextoMcp { chat, projetoLocal, projetoRemoto };
+// Why a change of servers is refused in a conversation pinned to its servers.
+enum class RecusaTravaMcp { fixoNaConversa, outroSistemaFixo };
 
 // Result of probing an endpoint as the maker's account service (sync/zi_vidu.hpp).
 enum class ZuContaDisponibilidade;
@@ -264,20 +268,48 @@ public:
   bool webPermitidaEm(const Conversation* conversa = nullptr) const;
   std::string modoPesquisaDe(const Conversation* conversa = nullptr) const;
   bool pesquisaLigadaEm(const Conversation* conversa = nullptr) const;
+  // The provider searches by itself, a custom search server is chosen, or
+  // the account's search can serve.
+  bool pesquisaDisponivelEm(const Conversation* conversa = nullptr) const;
+  // Whether a message asks for something on the internet that the
+  // conversation cannot search: none sends it as usual.
+  std::optional<ResultadoEnvio> _bloqueioDePesquisa(const Conversation& conversa, const std::string& texto) const;
+  // Stores the message with the card that blocks it, instead of a turn.
+  base::Tarefa<void> _registrarBloqueioDePesquisa(Conversation conversa, std::string texto,
+                                                  std::vector<ContentPart> partes, ResultadoEnvio resultado);
+  base::Tarefa<bool> ativarWebEm(std::string id);
+  // The card's "turn it on and search": false, changing nothing, unless the
+  // card still answers the last question.
+  base::Tarefa<bool> ativarInternetEContinuarEm(std::string id, std::string idDoBloqueio);
+  // Raises FalhaPesquisa.
+  base::Tarefa<std::vector<ResultadoPesquisa>> _pesquisarInternetNaCasa(std::string consulta, int limite = 6);
 
   // ---- MCP servers of conversations (by slug) ----
+  std::vector<ServidorMcp> servidoresMcpExternos() const;
+  bool temMcpParaEscolher() const;
   ContextoMcp contextoMcpDe(const Conversation* conversa = nullptr) const;
   std::vector<std::string> mcpsSelecionadosDe(const Conversation* conversa = nullptr) const;
   std::set<std::string> mcpsCravadosDe(const Conversation* conversa = nullptr) const;
+  bool _mcpLegado(const std::string& id) const;
   std::vector<std::string> mcpsAtivosDe(const Conversation* conversa = nullptr) const;
   std::set<std::string> mcpsOferecidosEm(const Conversation* conversa = nullptr) const;
-  // None means no restriction.
+  // None means no restriction; a conversation that cannot be read gets no
+  // server at all.
   base::Tarefa<std::optional<std::set<std::string>>> escopoMcpDaConversa(std::string id);
+  // At the start of a turn: the active servers stay with the conversation.
+  base::Tarefa<void> _cravarMcpsDe(Conversation conversa);
+  bool mcpCravadoNaConversa(const Conversation* conversa = nullptr) const;
+  std::optional<ServidorMcp> mcpSistemaFixoDe(const Conversation* conversa = nullptr) const;
   // None when done, else the refusal for the person; a refusal stores nothing.
   base::Tarefa<std::optional<std::string>> alternarMcpNaConversa(std::string servidor, bool ligar,
                                                                  const Conversation* conversa = nullptr);
+  std::string _textoDaTravaMcp(RecusaTravaMcp recusa, const Conversation* conversa = nullptr) const;
   base::Tarefa<void> limparMcpsDaConversa(const Conversation* conversa = nullptr);
   base::Tarefa<void> _adotarMcpsDaTelaLimpa(std::string id);
+  base::Tarefa<std::optional<std::string>> abrirNovaConversaComMcp(std::string servidor);
+  // What the system prompt says of the conversation's servers; the runtime's
+  // bridge names them "zerezi_<slug>".
+  std::string _instrucaoMcpDe(const Conversation& conversa, bool servidorDoRuntime = false) const;
 
 private:
   friend struct Turno;

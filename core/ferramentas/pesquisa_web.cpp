@@ -21,4 +21,13 @@ base::Tarefa<void> PesquisaWeb::carregar(Store& store) {
   co_return;
 }
 
+const nlohmann::json* PesquisaWeb::servidorAtivo() const {
+  if (!ativo || ativo->empty()) return nullptr;
+  for (const auto& s : servidores) {
+    auto it = s.find("id");
+    if (it != s.end() && it->is_string() && it->get<std::string>() == *ativo) return &s;
+  }
+  return nullptr;
+}
+
 } // namespace zerezi

@@ -37,6 +37,7 @@ nlohmann::json ServidorMcp::toJson() const {
                       {"permite_projeto_local", permiteProjetoLocal},
                       {"permite_projeto_remoto", permiteProjetoRemoto},
                       {"timeout_ferramenta_segundos", timeoutFerramentaSegundos}};
+  if (referenciaLocal) j["referencia_local"] = true;
   if (daConta) j["da_conta"] = true;
   return j;
 }
@@ -57,6 +58,9 @@ ServidorMcp ServidorMcp::fromJson(const nlohmann::json& m) {
   s.exclusivo = booleano(m, "exclusivo", false);
   s.permiteProjetoLocal = booleano(m, "permite_projeto_local", false);
   s.permiteProjetoRemoto = booleano(m, "permite_projeto_remoto", false);
+  // A local process without its command can only be a reference.
+  const bool processo = s.processoLocal || texto(m, "tipo_execucao") == "processo_local";
+  s.referenciaLocal = booleano(m, "referencia_local", false) || (processo && base::aparar(s.comando).empty());
   if (auto it = m.find("timeout_ferramenta_segundos"); it != m.end() && it->is_number())
     s.timeoutFerramentaSegundos = it->get<int>();
   s.daConta = booleano(m, "da_conta", false);

@@ -1,8 +1,12 @@
 #pragma once
-// The configured MCP servers. Only the list is kept here for now: servers are
-// stored, switched and removed, but no MCP session is opened yet.
+// The configured MCP servers. Servers are stored, switched and removed here;
+// the sessions that open a server's channel report what it serves through
+// `canais`, and the tools offered to a model are read from there.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "data/registros/pedido_ferramenta.hpp"
 
 namespace zerezi {
 
@@ -29,6 +34,9 @@ struct ServidorMcp {
   bool exclusivo = false;
   bool permiteProjetoLocal = false;
   bool permiteProjetoRemoto = false;
+  // Only a reference to a process installed on another computer of the
+  // account: nothing of it runs here.
+  bool referenciaLocal = false;
   int timeoutFerramentaSegundos = 60;
   // Came with the account's list.
   bool daConta = false;
@@ -38,6 +46,20 @@ struct ServidorMcp {
   std::string slugEfetivo() const;
   nlohmann::json toJson() const;
   static ServidorMcp fromJson(const nlohmann::json& mapa);
+};
+
+enum class EstadoMcp { conectando, pronto, erro, desligado, incompativel };
+
+// What the open channel of one server reported.
+struct CanalMcp {
+  EstadoMcp estado = EstadoMcp::desligado;
+  // As the server lists them: `nome` is the tool's own name.
+  std::vector<FerramentaSpec> ferramentas;
+  // The server's `initialize` answer announced resources or prompts.
+  bool recursos = false;
+  bool prompts = false;
+  // When the tool list was last read (ms); none before the first listing.
+  std::optional<std::int64_t> lidasEm;
 };
 
 class Mcp : public base::Ouvivel {
@@ -52,7 +74,27 @@ public:
 
   // Set by the application state at boot.
   std::function<base::Tarefa<void>()> sincronizar;
-  std::function<std::vector<std::string>(const std::string&)> escopoDaConversa;
+  // The slugs a conversation may use; none means no restriction.
+  std::function<base::Tarefa<std::optional<std::set<std::string>>>(std::string conversaId)> escopoDaConversa;
+
+  // ---- channels and their tools (mcp_ferramentas.cpp) ----
+  // By slug. Filled by the sessions that open the channels.
+  std::map<std::string, CanalMcp> canais;
+  // Lists a connected server's tools again; set by the sessions.
+  std::function<base::Tarefa<void>(std::string slug)> atualizarFerramentas;
+  static constexpr std::int64_t kFerramentasVelhasMs = 600000;
+
+  EstadoMcp estadoDe(const ServidorMcp& servidor) const;
+  std::vector<FerramentaSpec> ferramentasDe(const ServidorMcp& servidor) const;
+  // The tools of the given servers as offered to a model, in list order:
+  // "mcp__<slug>__<tool>", then the resource and the prompt tools.
+  std::vector<FerramentaSpec> especsPara(const std::set<std::string>& slugs) const;
+  // Starts listing again, without waiting, the tools of every connected
+  // server whose list is 600 s old or was never read.
+  void relerFerramentasSeVelhas(std::int64_t agoraMs);
+  void relerFerramentasSeVelhas();
+  // "[Servidor MCP: <nome>]" before a tool's description.
+  static std::string descricaoComServidor(const ServidorMcp& servidor, const std::string& descricao);
 
   base::Tarefa<void> carregar();
   void acordar();

@@ -505,6 +505,10 @@ void PaginaDoChat::_acaoDaMensagem(const Message& mensagem, const std::string& a
       inicio = fim + 1;
     }
     inserirNoCompositor(citacao + "\n");
+  } else if (acao == "ativar_internet") {
+    base::disparar(estado_.ativarInternetEContinuarEm(mensagem.conversationId, mensagem.id()), "ativar a internet");
+  } else if (acao == "configurar_internet") {
+    if (abrirAjustes) abrirAjustes();
   } else if (acao == "responder_compartilhado") {
     if (compositor_) compositor_->focar();
   }

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/pedido_de_internet.hpp"
+#include "data/preferencias/store.hpp"
+#include "sync/zu_registros.hpp"
+#include "tests/app/lista_de_ferramentas/apoio_lista.hpp"
+#include "tests/app/turnos/apoio_turnos.hpp"
+#include "tests/fakes/servico_de_conta.hpp"
+
+namespace zerezi {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+TEST(PedidoDeInternet, PlainRequestsButNotStandingOrdersNorQuestionsAboutTheAssistant) {
+  const std::vector<std::pair<std::string, bool>> casos = {
+      {"pesquise na internet o preço do dólar hoje", true},
+      {"  Pesquise   NA\tInternet o preço  ", true},
+      {"sempre que eu pedir, pesquise na web antes", false},
+      {"automaticamente procure na comunidade", false},
+      {"você consegue pesquisar na internet?", false},
+      {"voce consegue pesquisar na internet?", false},
+      {"o modelo pode buscar na web?", false},
+      {"vc sabe procurar na internet", false},
+      // Not a question about the assistant: "vocêz" is no subject word.
+      {"vocêz pesquisa na internet?", true},
+      {"leia https://exemplo.com/artigo e resuma", true},
+      {"https://exemplo.com/artigo", false},
+      {"na web procure o horário", true},
+      {"na web, depois de muito pensar e pensar e pensar, procure", false},
+      {"busque isso para mim", false},
+      {"", false},
+      {"pesquisar o preço e depois conferir tudo com calma e cuidado na internet", true},
+  };
+  for (const auto& [texto, esperado] : casos) EXPECT_EQ(pedidoPedePesquisaInternet(texto), esperado) << texto;
+}
+
+class PesquisaDaConversa : public teste::TurnosTeste {
+protected:
+  void SetUp() override {
+    teste::TurnosTeste::SetUp();
+    teste::limparVizinhos();
+    teste::guardarServidores(*store, json::array({{{"nome", "Alfa"}, {"slug", "alfa"}, {"ligado", true}}}));
+  }
+  void TearDown() override {
+    teste::limparVizinhos();
+    teste::TurnosTeste::TearDown();
+  }
+  // The open conversation's web mode, as stored.
+  Conversation comModo(const std::string& modo) {
+    auto c = abrir();
+    estado->current->webMode = modo;
+    estado->current->web = modo != "off";
+    base::rodar(db->upsertConversation(*estado->current));
+    return *estado->current;
+  }
+  void provedorPesquisa(bool sim) { estado->providers[0].supportsWeb = sim; }
+};
+
+TEST_F(PesquisaDaConversa, TheModeInForce) {
+  struct Caso {
+    std::string guardado;
+    bool comMcp;
+    bool zu;
+    std::string esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"ON", false, false, "on"}, {"sim", false, false, "auto"}, {"off", false, false, "off"},
+      {"on", true, false, "off"}, {"on", false, true, "off"},
+  };
+  for (const auto& caso : casos) {
+    auto c = comModo(caso.guardado);
+    estado->current->zu = caso.zu;
+    base::rodar(store->setMcpsPorConversa(caso.comMcp ? std::map<std::string, std::vector<std::string>>{{c.id(), {"alfa"}}}
+                                                      : std::map<std::string, std::vector<std::string>>{}));
+    EXPECT_EQ(estado->modoPesquisaDe(), caso.esperado) << caso.guardado << " mcp=" << caso.comMcp;
+    EXPECT_EQ(estado->pesquisaLigadaEm(), caso.esperado != "off");
+  }
+}
+
+TEST_F(PesquisaDaConversa, WhenARequestForTheInternetIsBlocked) {
+  const std::string pedido = "pesquise na internet o preço do dólar hoje";
+  struct Caso {
+    const char* nome;
+    std::string modo;
+    bool provedorPesquisa;
+    bool servidorProprio;
+    bool comMcp;
+    std::string texto;
+    std::optional<ResultadoEnvio> esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"not a request", "off", true, false, false, "olá", std::nullopt},
+      {"search on", "on", true, false, false, pedido, std::nullopt},
+      {"search off", "off", true, false, false, pedido, ResultadoEnvio::internetDesligada},
+      {"a custom search server", "off", false, true, false, pedido, ResultadoEnvio::internetDesligada},
+      {"no search means at all", "on", false, false, false, pedido, ResultadoEnvio::internetIndisponivel},
+      {"an MCP server works instead", "off", false, false, true, pedido, std::nullopt},
+  };
+  for (const auto& caso : casos) {
+    auto c = comModo(caso.modo);
+    provedorPesquisa(caso.provedorPesquisa);
+    auto& pesquisa = PesquisaWeb::instance();
+    pesquisa.servidores = {json{{"id", "s1"}}};
+    pesquisa.ativo = caso.servidorProprio ? std::optional<std::string>("s1") : std::nullopt;
+    base::rodar(store->setMcpsPorConversa(caso.comMcp ? std::map<std::string, std::vector<std::string>>{{c.id(), {"alfa"}}}
+                                                      : std::map<std::string, std::vector<std::string>>{}));
+    EXPECT_EQ(estado->_bloqueioDePesquisa(*estado->current, caso.texto), caso.esperado) << caso.nome;
+    c.zu = true;
+    EXPECT_EQ(estado->_bloqueioDePesquisa(c, caso.texto), std::nullopt) << caso.nome << " in ZU mode";
+  }
+}
+
+TEST_F(PesquisaDaConversa, TheBlockedCardTurnsSearchOnAndTheTurnContinues) {
+  auto c = comModo("off");
+  provedorPesquisa(true);
+  EXPECT_EQ(base::rodar(estado->send("pesquise na internet o preço do dólar hoje", {})),
+            ResultadoEnvio::internetDesligada);
+  auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(ms[0].role, "user");
+  EXPECT_EQ(ms[0].text(), "pesquise na internet o preço do dólar hoje");
+  EXPECT_EQ(ms[1].role, "system");
+  EXPECT_EQ(ms[1].status, "blocked");
+  EXPECT_EQ(ms[1].error, "internet_desligada");
+  EXPECT_EQ(ms[1].parentId, ms[0].id());
+  EXPECT_GT(ms[1].createdAt, ms[0].createdAt);
+  EXPECT_EQ(estado->messages.size(), 2u);
+  EXPECT_EQ(estado->current->title, "pesquise na internet o preço do dólar hoje");
+  EXPECT_TRUE(provedor.pedidos().empty()) << "nothing went to the model";
+
+  EXPECT_FALSE(base::rodar(estado->ativarInternetEContinuarEm(c.id(), ms[0].id()))) << "not the card";
+  provedor.responder("POST", "/v1/chat/completions", resposta({"O dólar está alto."}));
+  EXPECT_TRUE(base::rodar(estado->ativarInternetEContinuarEm(c.id(), ms[1].id())));
+  EXPECT_EQ(estado->current->webMode, "on");
+  ASSERT_TRUE(teste::esperarAte([&] {
+    auto agora = linhas(c.id());
+    return agora.size() == 2 && agora[1].role == "assistant" && agora[1].status == "completed";
+  }));
+  auto fim = linhas(c.id());
+  EXPECT_EQ(fim[1].text(), "O dólar está alto.");
+  EXPECT_EQ(fim[1].parentId, fim[0].id());
+  ASSERT_EQ(provedor.pedidos().size(), 1u);
+  EXPECT_EQ(historico(provedor.pedidos()[0]).back().second, "pesquise na internet o preço do dólar hoje");
+  auto guardada = base::rodar(db->getConversation(c.id()));
+  EXPECT_TRUE(guardada->web);
+  EXPECT_EQ(guardada->webMode, "on");
+}
+
+TEST_F(PesquisaDaConversa, ACardThatNoLongerAnswersTheLastQuestionStays) {
+  auto c = comModo("off");
+  provedorPesquisa(true);
+  base::rodar(estado->send("procure na web o horário do jogo", {}));
+  auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 2u);
+  Message depois(AppState::newId(), c.id(), "user", {ContentPart::text("deixa pra lá")}, ms[1].createdAt + 1,
+                 ms[1].createdAt + 1);
+  base::rodar(db->upsertMessage(depois));
+  estado->messages.push_back(depois);
+  EXPECT_FALSE(base::rodar(estado->ativarInternetEContinuarEm(c.id(), ms[1].id())));
+  EXPECT_EQ(linhas(c.id()).size(), 3u);
+  EXPECT_EQ(estado->current->webMode, "off");
+}
+
+TEST_F(PesquisaDaConversa, WithoutASearchMeansTheCardCannotTurnItOn) {
+  auto c = comModo("on");
+  provedorPesquisa(false);
+  EXPECT_EQ(base::rodar(estado->send("leia https://exemplo.com/noticia", {})), ResultadoEnvio::internetIndisponivel);
+  auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(ms[1].error, "internet_indisponivel");
+  EXPECT_FALSE(base::rodar(estado->ativarInternetEContinuarEm(c.id(), ms[1].id())));
+  EXPECT_FALSE(base::rodar(estado->ativarWebEm(c.id())));
+  EXPECT_EQ(linhas(c.id()).size(), 2u);
+}
+
+TEST_F(PesquisaDaConversa, TheAccountsOwnSearch) {
+  EXPECT_THROW(
+      {
+        try {
+          base::rodar(estado->_pesquisarInternetNaCasa("dólar"));
+        } catch (const FalhaPesquisa& e) {
+          EXPECT_STREQ(e.what(), "Entre na conta Zerezi para usar a pesquisa automática da casa.");
+          throw;
+        }
+      },
+      FalhaPesquisa);
+
+  fakes::ServicoDeConta servico;
+  ProviderProfile casa("casa");
+  casa.baseUrl = servico.endereco();
+  casa.ziVidu = true;
+  estado->providers.push_back(casa);
+  estado->conta = ZuAccount{};
+  estado->conta->id = "u1";
+  try {
+    base::rodar(estado->_pesquisarInternetNaCasa("dólar"));
+    ADD_FAILURE() << "a missing key must fail";
+  } catch (const FalhaPesquisa& e) {
+    EXPECT_STREQ(e.what(), "A conta Zerezi precisa ser reconectada.");
+  }
+
+  base::rodar(store->writeKey("casa", "k-casa"));
+  servico.responderOutros([](const fakes::PedidoAoServico&) {
+    fakes::RespostaDoServico r;
+    r.corpo = json{{"results",
+                    {{{"link", " https://a.exemplo/x "}, {"title", " A "}, {"snippet", "um trecho"}},
+                     {{"link", ""}, {"url", ""}, {"title", "sem endereço"}},
+                     {{"url", "https://b.exemplo/y"}, {"trecho", "outro"}},
+                     {{"url", "nao-e-endereco"}, {"titulo", "T"}}}}}
+                  .dump();
+    return r;
+  });
+  const auto r = base::rodar(estado->_pesquisarInternetNaCasa("dólar", 3));
+  const std::vector<ResultadoPesquisa> esperado = {
+      {"A", "https://a.exemplo/x", "um trecho", "a.exemplo"},
+      {"https://b.exemplo/y", "https://b.exemplo/y", "outro", "b.exemplo"},
+      {"T", "nao-e-endereco", "", "Zerezi"},
+  };
+  EXPECT_EQ(r, esperado);
+  ASSERT_EQ(servico.pedidos().size(), 1u);
+  const auto corpo = json::parse(servico.pedidos()[0].corpo);
+  EXPECT_EQ(corpo["query"], "dólar");
+  EXPECT_EQ(corpo["limit"], 3);
+}
+
+} // namespace
+} // namespace zerezi

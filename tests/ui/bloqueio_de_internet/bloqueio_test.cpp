@@ -1,0 +1,73 @@
+// The chat page answers the buttons of the card that blocked a request for
+// the internet.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+
+#include "app/estado/app_state.hpp"
+#include "tests/app/turnos/apoio_turnos.hpp"
+#include "tests/comum/laco.hpp"
+#include "ui/chat/chat_page.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace zerezi;
+
+struct BloqueioNaPagina : teste::TurnosTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::TurnosTeste::SetUp();
+    estado->providers[0].supportsWeb = true;
+    conversa = abrir();
+    estado->current->webMode = "off";
+    base::rodar(db->upsertConversation(*estado->current));
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    pagina = ChatPage(*estado);
+    gtk_container_add(GTK_CONTAINER(janela), pagina);
+    gtk_widget_show_all(janela);
+    teste::girar(60ms);
+    p = PaginaDoChat::de(pagina);
+    p->abrirAjustes = [this] { ++ajustesAbertos; };
+  }
+  void TearDown() override {
+    gtk_widget_destroy(janela);
+    teste::girar(20ms);
+    teste::TurnosTeste::TearDown();
+  }
+  std::optional<Conversation> conversa;
+  GtkWidget* janela = nullptr;
+  GtkWidget* pagina = nullptr;
+  PaginaDoChat* p = nullptr;
+  int ajustesAbertos = 0;
+};
+
+TEST_F(BloqueioNaPagina, TurningTheInternetOnFromTheCardAnswersTheQuestion) {
+  ASSERT_EQ(base::rodar(estado->send("pesquise na internet a previsão do tempo", {})),
+            ResultadoEnvio::internetDesligada);
+  teste::girar(20ms);
+  ASSERT_EQ(estado->messages.size(), 2u);
+  const Message cartao = estado->messages[1];
+  ASSERT_EQ(cartao.status, "blocked");
+
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Sol o dia todo."}));
+  p->_acaoDaMensagem(cartao, "ativar_internet");
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return estado->messages.size() == 2 && estado->messages[1].role == "assistant" &&
+           estado->messages[1].status == "completed";
+  }));
+  EXPECT_EQ(estado->messages[1].text(), "Sol o dia todo.");
+  EXPECT_EQ(estado->current->webMode, "on");
+  EXPECT_EQ(ajustesAbertos, 0);
+}
+
+TEST_F(BloqueioNaPagina, ConfiguringOpensTheSettings) {
+  Message cartao("c1", conversa->id(), "system", {ContentPart::text("")}, 1, 1);
+  cartao.status = "blocked";
+  cartao.error = "internet_indisponivel";
+  p->_acaoDaMensagem(cartao, "configurar_internet");
+  EXPECT_EQ(ajustesAbertos, 1);
+}
+
+} // namespace
