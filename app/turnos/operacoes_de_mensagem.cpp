@@ -222,8 +222,7 @@ base::Tarefa<bool> OperacoesDeMensagem::avaliarResposta(Message mensagem, std::s
   motivo = avaliacao == "down" ? avaliacao_resposta::normalizarMotivoAvaliacao(motivo) : std::string();
   mensagem.parts = partesSem(mensagem.parts, {"response_feedback"});
   mensagem.parts.push_back(ContentPart::responseFeedback(avaliacao, motivo));
-  // A changed message goes up with the next sync instead of being rebuilt
-  // away from the account's copy.
+  // A rating is a local change like any other: the sync must see it.
   mensagem.updatedAt = AppState::nowMs();
   mensagem.syncState = "local";
   auto gravar = s.db.upsertMessage(mensagem);

@@ -372,11 +372,13 @@ void imagens(GtkBox* col, const Message& m, GtkAlign lado) {
   gtk_box_pack_start(col, faixa, FALSE, FALSE, 0);
 }
 
-// `estado` given: the prose blocks of the finished answer can be edited.
+// `estado` given: the prose blocks of an answer of a known conversation can
+// be edited. The save is there while the answer streams too, so its settled
+// pieces are not drawn again when it ends; the state refuses it until then.
 EntradasDaResposta entradasDaResposta(const Message& m, const EntradasDaMensagem& e, const std::string& publico,
                                       bool aoVivo, AppState* estado = nullptr) {
   EntradasDaResposta r;
-  if (estado && !aoVivo && m.role == "assistant") {
+  if (estado && m.role == "assistant" && conversaDa(*estado, m)) {
     r.aoSalvarTextoEditavel = [estado, conversa = m.conversationId, id = m.id()](std::string antes, std::string novo,
                                                                                 int i) {
       return estado->editarBlocoDeTextoDaMensagem(std::move(antes), conversa, id, std::move(novo), i);
