@@ -9,6 +9,7 @@
 #include "textos/idioma.hpp"
 #include "ui/chat/compositor_da_conversa.hpp"
 #include "ui/chat/lista_de_mensagens.hpp"
+#include "ui/mensagem/operacoes_da_mensagem.hpp"
 #include "ui/modelos/aviso_do_motor.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/barra_lateral.hpp"
@@ -511,6 +512,8 @@ void PaginaDoChat::_acaoDaMensagem(const Message& mensagem, const std::string& a
     if (abrirAjustes) abrirAjustes();
   } else if (acao == "responder_compartilhado") {
     if (compositor_) compositor_->focar();
+  } else if (ehOperacaoDaMensagem(acao)) {
+    operarMensagem(estado_, {.tela = raiz_, .seguir = [this] { if (lista_) lista_->seguir(); }}, mensagem, acao);
   }
 }
 

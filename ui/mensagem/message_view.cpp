@@ -23,7 +23,9 @@
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
+#include "ui/mensagem/motivo_da_avaliacao.hpp"
 #include "ui/mensagem/texto_assentado.hpp"
+#include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/provedores/marca_do_provedor.hpp"
 #include "ui/uso/caminho_da_recusa.hpp"
 
@@ -79,8 +81,10 @@ struct Vista {
   std::function<void()> aoParar;
   std::string textoParaCopiar;
   TextoPublico publico;
-
-
+  // The finished answer its thumbs rate, as it was last drawn.
+  std::optional<Message> avaliada;
+  // Expires with the view: work that outlives it shows nothing.
+  std::shared_ptr<int> vida = std::make_shared<int>(0);
 };
 
 Vista* de(GtkWidget* w) { return static_cast<Vista*>(g_object_get_data(G_OBJECT(w), "message-view")); }
@@ -122,6 +126,37 @@ void aoCopiar(GtkButton* b, gpointer d) {
   copiarComAviso(GTK_WIDGET(b), v->textoParaCopiar, t("Copiado"));
 }
 
+base::Tarefa<void> avaliarNaVista(AppState& estado, std::weak_ptr<int> vida, GtkWidget* raiz, Message m,
+                                  std::string valor, std::string motivo) {
+  auto pedido = estado.avaliarResposta(std::move(m), std::move(valor), std::move(motivo));
+  const bool salvou = co_await std::move(pedido);
+  if (!salvou || vida.expired()) co_return;
+  AvisoNoTopo aviso;
+  aviso.texto = t("Avaliação salva. Obrigado por ajudar a melhorar.");
+  aviso.duracao = std::chrono::seconds(2);
+  avisarNoTopo(raiz, std::move(aviso));
+}
+
+// The highlighted thumb again changes nothing; the thumb down asks why first.
+void avaliar(Vista* v, bool gostei) {
+  if (!v->avaliada) return;
+  const std::string valor = gostei ? "up" : "down";
+  if (v->avaliada->avaliacaoResposta() == valor) return;
+  AppState* estado = v->estado;
+  std::weak_ptr<int> vida = v->vida;
+  GtkWidget* raiz = v->raiz;
+  Message m = *v->avaliada;
+  if (gostei) {
+    base::disparar(avaliarNaVista(*estado, vida, raiz, std::move(m), valor, ""), "avaliar a resposta");
+    return;
+  }
+  const std::int64_t conta = estado->store.geracaoDaConta();
+  pedirMotivoDaAvaliacao(raiz, [estado, vida, raiz, m, conta](std::string motivo) {
+    if (vida.expired() || estado->store.geracaoDaConta() != conta) return;
+    base::disparar(avaliarNaVista(*estado, vida, raiz, m, "down", std::move(motivo)), "avaliar a resposta");
+  });
+}
+
 // The message menu at its least: the actions that have a code, deletion
 // after a question.
 void abrirMenu(Vista* v, GtkWidget* ancora, bool doUsuario, bool naFila) {
@@ -138,6 +173,7 @@ void abrirMenu(Vista* v, GtkWidget* ancora, bool doUsuario, bool naFila) {
                          agir(v, c.c_str());
                          return;
                        }
+                       const std::int64_t conta = v->estado->store.geracaoDaConta();
                        GtkWidget* topo = gtk_widget_get_toplevel(v->raiz);
                        GtkWidget* p = gtk_message_dialog_new(GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr,
                                                              GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
@@ -146,7 +182,7 @@ void abrirMenu(Vista* v, GtkWidget* ancora, bool doUsuario, bool naFila) {
                                               GTK_RESPONSE_ACCEPT, nullptr);
                        const int resposta = gtk_dialog_run(GTK_DIALOG(p));
                        gtk_widget_destroy(p);
-                       if (resposta == GTK_RESPONSE_ACCEPT) agir(v, "delete");
+                       if (resposta == GTK_RESPONSE_ACCEPT && v->estado->store.geracaoDaConta() == conta) agir(v, "delete");
                      }),
                      v);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), i);
@@ -337,9 +373,18 @@ void imagens(GtkBox* col, const Message& m, GtkAlign lado) {
   gtk_box_pack_start(col, faixa, FALSE, FALSE, 0);
 }
 
+// `estado` given: the prose blocks of an answer of a known conversation can
+// be edited. The save is there while the answer streams too, so its settled
+// pieces are not drawn again when it ends; the state refuses it until then.
 EntradasDaResposta entradasDaResposta(const Message& m, const EntradasDaMensagem& e, const std::string& publico,
-                                      bool aoVivo) {
+                                      bool aoVivo, AppState* estado = nullptr) {
   EntradasDaResposta r;
+  if (estado && m.role == "assistant" && conversaDa(*estado, m)) {
+    r.aoSalvarTextoEditavel = [estado, conversa = m.conversationId, id = m.id()](std::string antes, std::string novo,
+                                                                                int i) {
+      return estado->editarBlocoDeTextoDaMensagem(std::move(antes), conversa, id, std::move(novo), i);
+    };
+  }
   r.texto = publico;
   r.transmitindo = aoVivo;
   r.conversaId = m.conversationId;
@@ -424,11 +469,11 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
     if (!v->espaco) {
       v->espaco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
       gtk_widget_set_name(v->espaco, ("conteudo-" + m.id()).c_str());
-      v->resposta = RespostaTransmitida(entradasDaResposta(m, e, publico, aoVivo));
+      v->resposta = RespostaTransmitida(entradasDaResposta(m, e, publico, aoVivo, &estado));
       gtk_box_pack_start(GTK_BOX(v->espaco), v->resposta, FALSE, FALSE, 0);
       gtk_box_pack_start(GTK_BOX(v->corpo), v->espaco, FALSE, FALSE, 0);
     } else {
-      atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo), publico);
+      atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo, &estado), publico);
     }
   } else {
     limpar(v->corpo);
@@ -459,10 +504,10 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
       GtkWidget* naoGostei = botaoDeIcone("nao-gostei", "thumbs-down-symbolic", t("Não gostei"));
       if (nota == "up") adicionarClasse(gostei, "ativo");
       if (nota == "down") adicionarClasse(naoGostei, "ativo");
-      // They show the stored rating; rating waits on the turn engine's
-      // avaliarResposta, so they take no press yet.
-      gtk_widget_set_sensitive(gostei, FALSE);
-      gtk_widget_set_sensitive(naoGostei, FALSE);
+      v->avaliada = m;
+      g_signal_connect(gostei, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) { avaliar(static_cast<Vista*>(d), true); }), v);
+      g_signal_connect(naoGostei, "clicked",
+                       G_CALLBACK(+[](GtkButton*, gpointer d) { avaliar(static_cast<Vista*>(d), false); }), v);
       gtk_box_pack_start(GTK_BOX(acoes), gostei, FALSE, FALSE, 0);
       gtk_box_pack_start(GTK_BOX(acoes), naoGostei, FALSE, FALSE, 0);
     }
@@ -745,7 +790,8 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
     v->assinatura = assinatura;
     construir(v, m, e, f, publico, aoVivo);
   } else if (v->resposta && (f == Forma::resposta || f == Forma::compartilhada)) {
-    atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo), publico);
+    atualizarRespostaTransmitida(v->resposta,
+                                 entradasDaResposta(m, e, {}, aoVivo, f == Forma::resposta ? v->estado : nullptr), publico);
   }
   if (v->estadoVivo) atualizarEstadoDaResposta(v->estadoVivo, entradasDoEstado(*v->estado, m, publico));
 }

@@ -1,0 +1,101 @@
+// Rating an answer.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/turnos/motor_de_turnos.hpp"
+#include "data/preferencias/store.hpp"
+#include "tests/app/dados_da_conta/apoio.hpp"
+#include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
+
+namespace {
+
+using zerezi::ContentPart;
+using zerezi::Message;
+
+class Avaliar : public teste::OperacoesTeste {
+protected:
+  int partesDeAvaliacao(const Message& m) {
+    int n = 0;
+    for (const auto& p : m.parts) n += p.type() == "response_feedback";
+    return n;
+  }
+};
+
+TEST_F(Avaliar, TheRatingAndItsNormalisedReasonReplaceTheEarlierOne) {
+  auto c = conversaCom({{"q1", "user", "Oi"}, {"a1", "assistant", "Olá"}});
+  // As the last sync left it.
+  Message sincronizada = linhas(c.id())[1];
+  sincronizada.syncState = "synced";
+  base::rodar(db->upsertMessage(sincronizada));
+  base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+  struct Passo {
+    std::string avaliacao, motivo;
+    std::string guardada, motivoGuardado;
+  };
+  const std::vector<Passo> passos = {
+      {"down", "Looped ", "down", "looped"},
+      {"down", "slow", "down", ""},
+      {"up", "looped", "up", ""},
+      {"down", " TOOL_FAILED", "down", "tool_failed"},
+  };
+  std::int64_t antes = linhas(c.id())[1].updatedAt;
+  for (const auto& p : passos) {
+    const std::string rotulo = p.avaliacao + "/" + p.motivo;
+    EXPECT_TRUE(base::rodar(estado->avaliarResposta(carregada("a1"), p.avaliacao, p.motivo))) << rotulo;
+    const Message guardada = linhas(c.id())[1];
+    EXPECT_EQ(guardada.avaliacaoResposta(), p.guardada) << rotulo;
+    EXPECT_EQ(guardada.motivoAvaliacaoResposta(), p.motivoGuardado) << rotulo;
+    EXPECT_EQ(partesDeAvaliacao(guardada), 1) << rotulo;
+    EXPECT_EQ(guardada.text(), "Olá") << rotulo;
+    EXPECT_EQ(carregada("a1").avaliacaoResposta(), p.guardada) << rotulo;
+    // A rating used to leave the message looking unchanged since the last sync.
+    EXPECT_EQ(guardada.syncState, "local") << rotulo;
+    EXPECT_GE(guardada.updatedAt, antes) << rotulo;
+    antes = guardada.updatedAt;
+  }
+  EXPECT_GT(antes, 1100);
+}
+
+TEST_F(Avaliar, OnlyAFinishedAnswerWithUpOrDownIsRated) {
+  auto c = conversaCom({{"q1", "user", "Oi"}, {"a1", "assistant", "Olá"}});
+  Message escrevendo("a2", c.id(), "assistant", {ContentPart::text("Ainda")}, 5000, 5000);
+  escrevendo.status = "streaming";
+  EXPECT_FALSE(base::rodar(estado->avaliarResposta(carregada("q1"), "up", "")));
+  EXPECT_FALSE(base::rodar(estado->avaliarResposta(carregada("a1"), "meh", "")));
+  EXPECT_FALSE(base::rodar(estado->avaliarResposta(carregada("a1"), "", "")));
+  EXPECT_FALSE(base::rodar(estado->avaliarResposta(escrevendo, "down", "looped")));
+  for (const auto& m : linhas(c.id())) {
+    EXPECT_EQ(partesDeAvaliacao(m), 0) << m.id();
+    EXPECT_EQ(m.syncState, "local");
+    EXPECT_EQ(m.updatedAt, m.createdAt) << m.id();
+  }
+}
+
+class AvaliarNaConta : public teste::ComConta {};
+
+TEST_F(AvaliarNaConta, EachRatingSendsOneEventNamingTheOneBefore) {
+  base::rodar(store->setCompartilharAvaliacoes(true));
+  servico.responder("POST", "/zu/telemetry/coding", responde(200, nlohmann::json::object()));
+  auto c = gravarConversa("Conversa", 1000);
+  Message a("a1", c.id(), "assistant", {ContentPart::text("Olá")}, 100, 100);
+  a.model = "m1";
+  base::rodar(db->upsertMessage(a));
+
+  ASSERT_TRUE(base::rodar(estado->avaliarResposta(a, "down", "Unclear")));
+  const Message avaliada = *base::rodar(db->listMessages(c.id())).begin();
+  ASSERT_TRUE(base::rodar(estado->avaliarResposta(avaliada, "up", "")));
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosA("POST", "/zu/telemetry/coding").size() == 2; }));
+
+  const auto primeiro = nlohmann::json::parse(pedidosA("POST", "/zu/telemetry/coding")[0].corpo);
+  EXPECT_EQ(primeiro["rating"], "down");
+  EXPECT_EQ(primeiro["reason"], "unclear");
+  EXPECT_FALSE(primeiro.contains("previous_rating"));
+  const auto segundo = nlohmann::json::parse(pedidosA("POST", "/zu/telemetry/coding")[1].corpo);
+  EXPECT_EQ(segundo["rating"], "up");
+  EXPECT_FALSE(segundo.contains("reason"));
+  EXPECT_EQ(segundo["previous_rating"], "down");
+  EXPECT_EQ(segundo["previous_reason"], "unclear");
+}
+
+} // namespace

@@ -1,0 +1,95 @@
+// Editing a sent question and sending it again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/turnos/motor_de_turnos.hpp"
+#include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
+
+namespace {
+
+using zerezi::ContentPart;
+using zerezi::Message;
+
+class EditarEReenviar : public teste::OperacoesTeste {
+protected:
+  // A question with a document beside its text.
+  Message comDocumento(const std::string& conversa) {
+    ContentPart::Campos d;
+    d.type = "doc";
+    d.path = raiz_ + "/relatorio.txt";
+    d.nome = "relatorio.txt";
+    d.mime = "text/plain";
+    d.lido = false;
+    d.motivo = "formato não suportado";
+    d.storage = "local";
+    std::ofstream(*d.path) << "conteúdo";
+    Message m("q2", conversa, "user", {ContentPart::text("Segunda"), ContentPart(std::move(d))}, 1200, 1200);
+    base::rodar(db->upsertMessage(m));
+    return m;
+  }
+};
+
+TEST_F(EditarEReenviar, TheQuestionAndEverythingAfterItGiveWayToTheNewQuestionWithTheSameAttachments) {
+  auto c = conversaCom({{"q1", "user", "Primeira"}, {"a1", "assistant", "Resposta um"}});
+  const Message q2 = comDocumento(c.id());
+  base::rodar(db->upsertMessage(Message("a2", c.id(), "assistant", {ContentPart::text("Resposta dois")}, 1300, 1300)));
+  base::rodar(db->upsertMessage(Message("q3", c.id(), "user", {ContentPart::text("Terceira")}, 1400, 1400)));
+  base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Nova resposta"}));
+
+  base::rodar(estado->editAndResend(q2, "  Segunda, melhor  "));
+
+  const auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 4u);
+  EXPECT_EQ(ms[0].id(), "q1");
+  EXPECT_EQ(ms[1].id(), "a1");
+  const Message& nova = ms[2];
+  EXPECT_NE(nova.id(), "q2");
+  EXPECT_EQ(nova.role, "user");
+  EXPECT_EQ(nova.text(), "Segunda, melhor");
+  ASSERT_EQ(nova.docs().size(), 1u);
+  EXPECT_EQ(nova.docs()[0].campos().nome, "relatorio.txt");
+  EXPECT_EQ(ms[3].text(), "Nova resposta");
+  EXPECT_EQ(ms[3].parentId, nova.id());
+  EXPECT_EQ(resumoAberto(), resumo(c.id()));
+  ASSERT_EQ(provedor.pedidos().size(), 1u);
+  for (const auto& [papel, texto] : historico(provedor.pedidos()[0])) {
+    EXPECT_EQ(texto.find("Resposta dois"), std::string::npos);
+    EXPECT_EQ(texto.find("Terceira"), std::string::npos);
+  }
+}
+
+// Each of these would have deleted the question and sent nothing in its place.
+TEST_F(EditarEReenviar, WhatCannotBeSentInItsPlaceDeletesNothing) {
+  auto c = conversaCom({{"q1", "user", "Primeira"}, {"a1", "assistant", "Resposta"}});
+  auto outra = gravarConversa("Outra", 1000);
+  Message alheia("x1", outra.id(), "user", {ContentPart::text("De outra conversa")}, 500, 500);
+  base::rodar(db->upsertMessage(alheia));
+  const auto antes = resumo(c.id());
+
+  base::rodar(estado->editAndResend(carregada("q1"), "   "));
+  EXPECT_EQ(resumo(c.id()), antes) << "a blank question without attachments";
+  base::rodar(estado->editAndResend(alheia, "Nova"));
+  EXPECT_EQ(resumo(c.id()), antes) << "a question of another conversation";
+  EXPECT_EQ(linhas(outra.id()).size(), 1u);
+
+  // No engine to answer: the send would be refused after the deletion.
+  estado->providers.clear();
+  base::rodar(estado->editAndResend(carregada("q1"), "Nova"));
+  EXPECT_EQ(resumo(c.id()), antes) << "no engine";
+  EXPECT_TRUE(provedor.pedidos().empty());
+}
+
+TEST_F(EditarEReenviar, ABusyConversationIsLeftAlone) {
+  auto c = conversaCom({{"q1", "user", "Primeira"}, {"a1", "assistant", "Resposta"}});
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Metade"}, false));
+  base::rodar(estado->send("Outra", {}, false, false));
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->streaming() && provedor.pedidos().size() == 1u; }));
+  const auto durante = resumo(c.id());
+  base::rodar(estado->editAndResend(carregada("q1"), "Trocada"));
+  EXPECT_EQ(resumo(c.id()), durante);
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
+}
+
+} // namespace
