@@ -7,6 +7,7 @@
 #include "app/turnos/rotas_do_motor.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/instrucao_de_ferramentas.hpp"
+#include "core/oficial/runtime_oficial.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
@@ -55,6 +56,11 @@ const char* const kClienteOficial =
     "Você está rodando no cliente oficial deste provedor, dentro da pasta de trabalho já selecionada. Use as "
     "ferramentas nativas do próprio cliente para ler, editar e testar; não procure ferramentas do Zerezi nem peça "
     "outro plugin. Execute a tarefa até obter uma verificação real e só então conclua.";
+
+const char* const kMcpForaDoClienteOficial =
+    "Há conectores MCP ligados nesta conversa, mas eles não chegam a este cliente oficial: você não tem as "
+    "ferramentas deles. Se a pessoa pedir uma ação de um conector (cadastrar, anexar, consultar), diga que, para "
+    "isso, ela pode trocar para o Zerezi, para o Codex ou para o Claude da conta dela nesta conversa.";
 
 // A local project that belongs to another device cannot be worked on here;
 // remote and LAN projects are reached from anywhere.
@@ -110,6 +116,15 @@ base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conver
           "outro lugar e não use a pasta pessoal como alternativa.");
   }
   somar(ondeRoda);
+  if (const std::string mcp = a._instrucaoMcpDe(conversa); !mcp.empty()) {
+    if (!perfil.usaContaOficial()) {
+      somar(mcp);
+    } else if (runtimeOficialRecebeMcp(perfil.runtimeId) && (!projeto || projeto->onde == OndeMora::local)) {
+      somar(a._instrucaoMcpDe(conversa, true));
+    } else {
+      somar(kMcpForaDoClienteOficial);
+    }
+  }
   const std::string daConversa = base::aparar(conversa.systemPrompt);
   if (daConversa != base::aparar(a.store.globalSystemPrompt()) && daConversa != personalidade) somar(daConversa);
   somar(base::aparar(perfil.systemPrompt));
