@@ -276,3 +276,74 @@ TEST_F(FerramentasDoTurnoTest, GerarImagemSemDescricaoFalhaSemChamarOProvedor) {
 
 } // namespace
 } // namespace teste
+
+namespace teste {
+namespace {
+
+class CofreDoTurnoTest : public FerramentasTeste {
+protected:
+  void SetUp() override {
+    FerramentasTeste::SetUp();
+    zerezi::Projetos::instance().usar(*store);
+    zerezi::Projeto p;
+    p.nome = "proj";
+    p.caminho = raiz_ + "/a";
+    base::rodar(zerezi::Projetos::instance().abrir(p));
+    conversa.projeto = "proj";
+    base::rodar(db->upsertConversation(conversa));
+  }
+  void TearDown() override {
+    zerezi::Projetos::instance().usar(*store);
+    FerramentasTeste::TearDown();
+  }
+};
+
+TEST_F(CofreDoTurnoTest, AsFerramentasDeArquivoParamQuandoOProjetoOuSuaPermissaoMudamNoMeioDoTurno) {
+  struct Caso {
+    const char* nome;
+    std::function<base::Tarefa<void>(zerezi::Store&, std::string raiz)> mudar;
+    const char* codigo;
+  };
+  const std::vector<Caso> casos = {
+      {"outra pasta com o mesmo nome",
+       [](zerezi::Store&, std::string raiz) -> base::Tarefa<void> {
+         zerezi::Projeto b;
+         b.nome = "proj";
+         b.caminho = raiz + "/b";
+         co_await zerezi::Projetos::instance().abrir(b);
+       },
+       "project_mismatch"},
+      {"arquivos negados",
+       [](zerezi::Store& store, std::string) -> base::Tarefa<void> {
+         co_await store.gravarPermissoesDoProjeto("proj", R"({"portas":{"arquivos":"negar"}})");
+       },
+       "files_permission_denied"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    int leituras = 0;
+    registrar("mudar", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+      co_await caso.mudar(*store, raiz_);
+      co_return ok("mudou");
+    });
+    registrar("ler_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+      ++leituras;
+      co_return ok("conteúdo");
+    });
+    provedor.esquecerPedidos();
+    roteiro({chamadas({{"l0", "ler_arquivo", {{"caminho", "x"}}},
+                       {"m1", "mudar", nlohmann::json::object()},
+                       {"l1", "ler_arquivo", {{"caminho", "x"}}}}),
+             resposta({"fim"})});
+    auto& s = preparar();
+    EXPECT_EQ(escutar(s, entrada()), "");
+    EXPECT_EQ(leituras, 1);
+    ASSERT_EQ(s.viva->acoes.size(), 3u);
+    EXPECT_TRUE(s.viva->acoes[0].ok());
+    EXPECT_FALSE(s.viva->acoes[2].ok());
+    EXPECT_NE(s.viva->acoes[2].saida().find(caso.codigo), std::string::npos) << s.viva->acoes[2].saida();
+  }
+}
+
+} // namespace
+} // namespace teste
