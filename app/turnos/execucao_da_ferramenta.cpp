@@ -48,8 +48,9 @@ RespostaFerramenta preservada(const PedidoFerramenta& pedido, const RespostaFerr
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido) {
   const std::string nome = pedido.nome;
   const std::string assinatura = retomada_duravel::assinaturaDuravel(pedido);
-  auto& efeitos = a_.efeitosProtegidos[conversa_.id()];
-  if (auto it = efeitos.find(assinatura); it != efeitos.end()) {
+  auto& daResposta = a_.efeitosProtegidos[conversa_.id()];
+  if (daResposta.mensagemId != mensagemId_) daResposta = {mensagemId_, {}};
+  if (auto it = daResposta.porAssinatura.find(assinatura); it != daResposta.porAssinatura.end()) {
     g_debug("[ferramentas] %s: resultado confirmado de %s reutilizado", conversa_.id().c_str(), nome.c_str());
     co_return preservada(pedido, it->second);
   }
@@ -76,7 +77,9 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
     RespostaFerramenta guardada = r;
     guardada.imagens.clear();
     guardada.midias.clear();
-    a_.efeitosProtegidos[conversa_.id()][assinatura] = std::move(guardada);
+    auto& depois = a_.efeitosProtegidos[conversa_.id()];
+    if (depois.mensagemId != mensagemId_) depois = {mensagemId_, {}};
+    depois.porAssinatura[assinatura] = std::move(guardada);
   }
   // Images go back to the model only when it can see them.
   if (!r.imagens.empty() && !a_.capacidadeDoModeloEm(&conversa_, "visao")) r.imagens.clear();

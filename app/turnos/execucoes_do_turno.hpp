@@ -41,7 +41,9 @@ public:
   base::Tarefa<void> encerrar();
   bool encerrando() const { return encerrando_; }
 
-  // Each raises on failure (see the .cpp for the codes).
+  // Each raises on failure: "account_changed", EdicaoEncerrada (stopped or
+  // closing), "project_mismatch" and "files_permission_denied", and for a plan
+  // read the translated "A conta mudou durante o envio." after stopping the turn.
   void validarDonoDoTurno() const;
   void validarExecucaoDaFerramenta() const;
   void validarCofreDoTurno() const;

@@ -40,9 +40,14 @@ public:
                                                    std::map<std::string, std::pair<bool, std::string>> detalhes,
                                                    base::Cancelamento descartada = {});
 
-  // Confirmed results of calls with effects, by conversation and durable
-  // signature: an identical call again gets the result instead of a rerun.
-  std::map<std::string, std::map<std::string, RespostaFerramenta>> efeitosProtegidos;
+  // Confirmed results of calls with effects of each conversation's latest
+  // answer, by durable signature: another pass of the same answer (a
+  // continuation, a retry, another engine) gets them instead of a rerun.
+  struct EfeitosDaResposta {
+    std::string mensagemId;
+    std::map<std::string, RespostaFerramenta> porAssinatura;
+  };
+  std::map<std::string, EfeitosDaResposta> efeitosProtegidos;
 };
 
 // Announced tools that never produced an action become actions of the

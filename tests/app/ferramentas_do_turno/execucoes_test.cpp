@@ -98,6 +98,23 @@ TEST_F(FerramentasDoTurnoTest, NoModoPlanoAEscritaERecusadaEALeituraRodaSemSegre
   EXPECT_EQ(provedor.pedidos()[1].corpo.find("aGVsbG8="), std::string::npos);
 }
 
+TEST_F(FerramentasDoTurnoTest, NoModoPlanoUmaLeituraQueViuAContaMudarParaOTurno) {
+  registrar("ler_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    co_await store->setContaLocal("outra@exemplo.com");
+    co_return ok("conteúdo de outra conta");
+  });
+  roteiro({chamadas({{"l1", "ler_arquivo", {{"caminho", "a.txt"}}}}), resposta({"fim"})});
+
+  auto& s = preparar();
+  escutar(s, entrada(/*modoPlano=*/true));
+
+  // The turn stopped, and what was read under the other account reached
+  // neither the model nor the answer.
+  EXPECT_TRUE(s.cancelada);
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
+  for (const auto& a : s.viva->acoes) EXPECT_EQ(a.saida().find("outra conta"), std::string::npos);
+}
+
 TEST_F(FerramentasDoTurnoTest, UmaParadaComDuasChamadasNaFilaFazASegundaFalharSemRodar) {
   bool primeiraComecou = false;
   bool primeiraViuOFechamento = false;
@@ -194,7 +211,7 @@ TEST_F(FerramentasDoTurnoTest, TrocarDeContaDuranteOTurnoFazAProximaChamadaFalha
   EXPECT_NE(a->saida().find("account_changed"), std::string::npos) << a->saida();
 }
 
-TEST_F(FerramentasDoTurnoTest, UmaChamadaConfirmadaComEfeitoNaoRodaDeNovo) {
+TEST_F(FerramentasDoTurnoTest, UmaChamadaConfirmadaComEfeitoNaoRodaDeNovoNaMesmaResposta) {
   int gravacoes = 0;
   registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
     ++gravacoes;
@@ -202,19 +219,24 @@ TEST_F(FerramentasDoTurnoTest, UmaChamadaConfirmadaComEfeitoNaoRodaDeNovo) {
   }, true);
   const nlohmann::json args{{"caminho", "a.txt"}, {"conteudo", "x"}};
   roteiro({chamadas({{"g1", "escrever_arquivo", args}}), resposta({"ok"}), chamadas({{"g2", "escrever_arquivo", args}}),
-           resposta({"ok de novo"})});
+           resposta({"ok de novo"}), chamadas({{"g3", "escrever_arquivo", args}}), resposta({"nova resposta"})});
 
+  // Two passes of one answer, as a continuation or a retry makes them.
   auto& s = preparar();
   EXPECT_EQ(escutar(s, entrada()), "");
-  auto& s2 = preparar();
-  EXPECT_EQ(escutar(s2, entrada()), "");
+  EXPECT_EQ(escutar(s, entrada()), "");
 
   EXPECT_EQ(gravacoes, 1);
-  const auto* a = acao(s2, "escrever_arquivo");
-  ASSERT_TRUE(a);
-  EXPECT_TRUE(a->ok());
-  EXPECT_EQ(a->rotulo(), "Preservado: Gravou a.txt");
-  EXPECT_EQ(a->saida(), "AÇÃO JÁ EXECUTADA E CONFIRMADA. Não repita. Resultado preservado: gravou a.txt");
+  ASSERT_EQ(s.viva->acoes.size(), 2u);
+  const auto& a = s.viva->acoes[1];
+  EXPECT_TRUE(a.ok());
+  EXPECT_EQ(a.rotulo(), "Preservado: Gravou a.txt");
+  EXPECT_EQ(a.saida(), "AÇÃO JÁ EXECUTADA E CONFIRMADA. Não repita. Resultado preservado: gravou a.txt");
+
+  // A new answer asks for the write again on purpose: it runs.
+  auto& nova = preparar();
+  EXPECT_EQ(escutar(nova, entrada()), "");
+  EXPECT_EQ(gravacoes, 2);
 }
 
 // A 1×1 RGB PNG.
