@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "app/turnos/execucoes_do_turno.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
@@ -99,17 +100,13 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   opcoes.conversationId = conversa.id();
   opcoes.webMode = "off";
 
+  // Captured before anything waits: owner, project and plan flag of the turn.
+  const std::shared_ptr<ExecucoesDoTurno> execucoes = a._execucoesDoTurno(sessao, e);
+  execucoes->conferirLeituraDoPlano();
+
   ArgumentosDoCiclo args;
   args.apiKey = e.chave;
-  // The turn's tools arrive with their executor; none is offered until then.
-  args.executor = [](PedidoFerramenta p) -> base::Tarefa<RespostaFerramenta> {
-    RespostaFerramenta r;
-    r.id = p.id;
-    r.nome = p.nome;
-    r.ok = false;
-    r.texto = "ferramenta_indisponivel";
-    co_return r;
-  };
+  args.executor = execucoes->executorDoCiclo();
   args.ferramentas = e.ferramentas;
   args.duracaoDoCiclo = tetos.duracao;
   args.maxVoltas = tetos.voltas;
@@ -136,7 +133,7 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   } desarmar{relogio, *fim};
   sessao.fluxo = fim->corte;
   sessao.sinalPendente = [fim] { fim->completar(); };
-  sessao.encerrarFerramentas = [] {};
+  sessao.encerrarFerramentas = [execucoes] { execucoes->iniciarEncerramento(); };
   // `cancelada` is left as the driver set it: a stop that came while the
   // context was being built still counts.
   sessao.cortada = false;
@@ -327,36 +324,44 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   if (fim->guarda) relogio.cancelar(fim->guarda);
   if (fim->silencio) relogio.cancelar(fim->silencio);
   fim->guarda = fim->silencio = 0;
+
+  // The tools started by this stream end before the live state goes.
+  std::exception_ptr falhaDasFerramentas;
+  try {
+    auto encerrar = execucoes->encerrar();
+    co_await std::move(encerrar);
+  } catch (...) {
+    falhaDasFerramentas = std::current_exception();
+  }
+  if (descartada.cancelado()) throw base::TarefaCancelada();
   sessao.encerrarFerramentas = nullptr;
   sessao.fechadaPeloGuarda = fim->pelaGuarda;
   filtro.concluir(bruto);
   sessao.partesAtrasadas = true;
 
-  // Tools announced without a result stay on the message as actions.
+  // Tools announced without a result stay on the message as actions; a file
+  // still being written ("em-curso") has its own call among them.
   if (!sessao.intercaladas.empty()) {
+    std::vector<FerramentaIntercalada> anunciadas;
     for (const auto& f : sessao.intercaladas) {
-      if (f.id == "em-curso") continue;
-      bool tem = false;
-      for (const auto& ac : msg.acoes) tem = tem || (!f.id.empty() && ac.id() == f.id);
-      if (tem) continue;
-      AcaoDaIa::Campos c;
-      c.id = f.id;
-      c.ferramenta = f.ferramenta;
-      c.rotulo = f.rotulo;
-      c.ok = !fim->falha;
-      if (fim->falha)
-        c.detalhe = t("A ferramenta foi iniciada, mas o resultado não chegou "
-                      "ao aplicativo.");
-      c.aposTexto = f.aposTexto;
-      msg.acoes.emplace_back(std::move(c));
+      if (f.id != "em-curso") anunciadas.push_back(f);
     }
+    preservarFerramentasAnunciadas(msg, anunciadas, !fim->falha);
     auto agora = _persistirMensagemAgora(sessao, msg);
     co_await std::move(agora);
     if (descartada.cancelado()) throw base::TarefaCancelada();
   }
-  // The driver saves the message at once after this; generated media, once
-  // attached here, will want a save of their own.
-  if (!fim->falha) _schedulePaint(sessao);
+  if (!fim->falha) {
+    auto anexar = a._anexarImagensGeradas(sessao, msg);
+    co_await std::move(anexar);
+    if (descartada.cancelado()) throw base::TarefaCancelada();
+    auto vincular = a._vincularMidiasGeradasAsAcoes(msg, sessao.imagensEncontradas, sessao.origensDasImagens,
+                                                    descartada);
+    co_await std::move(vincular);
+    if (descartada.cancelado()) throw base::TarefaCancelada();
+    _enfileirarPersistencia(sessao, msg);
+    _schedulePaint(sessao);
+  }
   sessao.imagensEncontradas.clear();
   sessao.origensDasImagens.clear();
   sessao.ferramentasEmCurso.clear();
@@ -371,6 +376,7 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   fluxo = base::Fluxo<LlmEvent>();
   sessao.fluxo.reset();
   sessao.sinalPendente = nullptr;
+  if (falhaDasFerramentas) std::rethrow_exception(falhaDasFerramentas);
   if (fim->falha) std::rethrow_exception(fim->falha);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The tool executor's links to the rest of the application: the browser
-// operations the entry point gives it and the two services of the
-// application state.
+// The tool executor: the dispatch of a call to its catalogue tool, and its
+// links to the rest of the application: the browser operations the entry
+// point gives it and the two services of the application state.
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,12 +9,18 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/tarefa.hpp"
+#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "data/registros/pedido_ferramenta.hpp"
 
 namespace zerezi {
 
 class Ferramentas {
 public:
   static Ferramentas& instance();
+
+  // Runs one call through its catalogue tool. An unknown tool is a failed
+  // result the model reads; the tool's own failures are raised.
+  base::Tarefa<RespostaFerramenta> atender(PedidoFerramenta pedido, ChamadaDeFerramenta chamada);
 
   // The active tab's reading for a conversation (none: the open chat), or none.
   using LerAbaAtiva = std::function<base::Tarefa<std::optional<std::string>>(std::optional<std::string> conversaId)>;

@@ -181,4 +181,27 @@ int etapaDaMidiaGerada(const std::vector<AcaoDaIa>& acoes, const std::string& ca
   return vezes == 1 ? achado : -1;
 }
 
+bool midiaGeradaSensivel(const std::vector<AcaoDaIa>& acoes, const std::string& endereco) {
+  if (endereco.empty()) return false;
+  for (const auto& a : acoes) {
+    for (const auto& m : a.midias()) {
+      if (m.sensivel() && (m.fonte() == endereco || m.miniatura() == endereco)) return true;
+    }
+  }
+  return false;
+}
+
+std::vector<MidiaDaAcao> mesclarMidiaGerada(const std::vector<MidiaDaAcao>& midias, const MidiaDaAcao& midia,
+                                            const std::string& chave) {
+  std::vector<MidiaDaAcao> r = midias;
+  for (auto& m : r) {
+    if ((!chave.empty() && (m.fonte() == chave || m.miniatura() == chave)) || m.fonte() == midia.fonte()) {
+      m = midia;
+      return r;
+    }
+  }
+  r.push_back(midia);
+  return r;
+}
+
 } // namespace zerezi

@@ -30,4 +30,11 @@ base::Tarefa<std::optional<MidiaDaAcao>> guardarPreviaDaAcao(std::vector<std::ui
 int etapaDaMidiaGerada(const std::vector<AcaoDaIa>& acoes, const std::string& caminho, const std::string& tipo,
                        const std::string& id = {});
 
+// Whether some action already holds a sensitive medium for this address.
+bool midiaGeradaSensivel(const std::vector<AcaoDaIa>& acoes, const std::string& endereco);
+// The list with `midia` in place of the medium of the same key (its source
+// or thumbnail is `chave`, or it has the same source), or appended.
+std::vector<MidiaDaAcao> mesclarMidiaGerada(const std::vector<MidiaDaAcao>& midias, const MidiaDaAcao& midia,
+                                            const std::string& chave);
+
 } // namespace zerezi

@@ -4,6 +4,7 @@
 
 #include "base/json_campos.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/pedido_ferramenta.hpp"
 
 namespace zerezi::retomada_duravel {
 namespace {
@@ -64,6 +65,12 @@ bool prepararInterrupcao(Message& mensagem, std::int64_t agora) {
   j["atualizada_em"] = agora;
   if (auto lida = ExecucaoDaTarefa::fromJson(j.dump())) mensagem.execucao = std::move(*lida);
   return true;
+}
+
+std::string assinaturaDuravel(const PedidoFerramenta& pedido) {
+  // nlohmann::json keeps its keys sorted, at every depth.
+  const nlohmann::json ordenado = nlohmann::json::parse(pedido.argumentos.json().dump());
+  return pedido.nome + "\n" + ordenado.dump();
 }
 
 } // namespace zerezi::retomada_duravel

@@ -1,0 +1,169 @@
+// The body of one tool call of a turn, inside its tracked execution: reuse
+// of a confirmed result, the refusals of code mode, image generation and
+// the hand-over to the tool executor.
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/chat/imagem_compacta.hpp"
+#include "app/estado/app_state.hpp"
+#include "app/turnos/execucoes_do_turno.hpp"
+#include "app/turnos/turno_privado.hpp"
+#include "base/texto.hpp"
+#include "core/ferramentas/ferramentas.hpp"
+#include "core/memoria_projeto/retomada_duravel.hpp"
+#include "data/preferencias/store.hpp"
+#include "llm/entorno/geracao_de_imagem.hpp"
+#include "llm/transportes/registry.hpp"
+#include "textos/idioma.hpp"
+
+namespace zerezi {
+
+namespace {
+
+const char* const kTamanhos[] = {"auto", "1024x1024", "1536x1024", "1024x1536"};
+
+std::string textoDoArgumento(const PedidoFerramenta& p, const char* chave) {
+  const auto& j = p.argumentos.json();
+  if (!j.is_object()) return "";
+  auto it = j.find(chave);
+  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+RespostaFerramenta preservada(const PedidoFerramenta& pedido, const RespostaFerramenta& antes) {
+  RespostaFerramenta r;
+  r.id = pedido.id;
+  r.nome = pedido.nome;
+  r.ok = antes.ok;
+  r.texto = antes.ok ? "AÇÃO JÁ EXECUTADA E CONFIRMADA. Não repita. Resultado preservado: " + antes.texto : antes.texto;
+  r.rotulo = std::string(antes.ok ? "Preservado" : "Conferir antes de agir") + ": " +
+             (antes.rotulo.empty() ? pedido.nome : antes.rotulo);
+  r.detalhe = antes.detalhe;
+  r.extra = antes.extra;
+  r.diff = antes.diff;
+  return r;
+}
+
+} // namespace
+
+base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido) {
+  const std::string nome = pedido.nome;
+  const std::string assinatura = retomada_duravel::assinaturaDuravel(pedido);
+  auto& daResposta = a_.efeitosProtegidos[conversa_.id()];
+  if (daResposta.mensagemId != mensagemId_) daResposta = {mensagemId_, {}};
+  if (auto it = daResposta.porAssinatura.find(assinatura); it != daResposta.porAssinatura.end()) {
+    g_debug("[ferramentas] %s: resultado confirmado de %s reutilizado", conversa_.id().c_str(), nome.c_str());
+    co_return preservada(pedido, it->second);
+  }
+
+  RespostaFerramenta r;
+  std::exception_ptr falha;
+  try {
+    r = co_await rodarFerramenta(pedido);
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (falha) {
+    if (nome == "gerar_imagem") {
+      SessaoDeConversa* s = sessaoViva();
+      if (s && s->viva && s->viva->id() == mensagemId_ && s->viva->geracaoEmCurso &&
+          s->viva->geracaoEmCurso->json().is_object()) {
+        s->viva->geracaoEmCurso->json()["state"] = "failed";
+        repintar();
+      }
+    }
+    std::rethrow_exception(falha);
+  }
+  if (r.ok && ferramentas::ferramentaTemEfeito(nome)) {
+    RespostaFerramenta guardada = r;
+    guardada.imagens.clear();
+    guardada.midias.clear();
+    auto& depois = a_.efeitosProtegidos[conversa_.id()];
+    if (depois.mensagemId != mensagemId_) depois = {mensagemId_, {}};
+    depois.porAssinatura[assinatura] = std::move(guardada);
+  }
+  // Images go back to the model only when it can see them.
+  if (!r.imagens.empty() && !a_.capacidadeDoModeloEm(&conversa_, "visao")) r.imagens.clear();
+  co_return r;
+}
+
+base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::rodarFerramenta(PedidoFerramenta pedido) {
+  if (pedido.nome == "gerar_imagem") co_return co_await gerarImagem(std::move(pedido));
+  if (codigo_) {
+    const bool comando = pedido.nome == "rodar_comando" || pedido.nome == "rodar_em_segundo_plano";
+    if (comando && a_.store.aprovarAntesDeGravar()) {
+      throw ErroDeEstado(t("Com aprovação prévia, use as ferramentas de arquivo. Comandos de terminal não "
+                           "oferecem aprovação por arquivo."));
+    }
+    if (pedido.nome == "rodar_em_segundo_plano") {
+      throw ErroDeEstado(t("Comandos em segundo plano não oferecem revisão por resposta. Use um comando e "
+                           "aguarde sua conclusão."));
+    }
+  }
+  validarExecucaoDaFerramenta();
+  co_return co_await Ferramentas::instance().atender(std::move(pedido), chamada());
+}
+
+base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::gerarImagem(PedidoFerramenta pedido) {
+  const auto transporte = registry::transportFor(perfil_);
+  const auto* openai = dynamic_cast<const OpenAiCompat*>(transporte.get());
+  if (!openai) throw ErroDeEstado("Este provedor não implementa geração de imagens.");
+  const std::string prompt = base::aparar(textoDoArgumento(pedido, "prompt"));
+  if (prompt.empty()) throw std::invalid_argument("A ferramenta não informou a descrição da imagem.");
+  std::string tamanho = "auto";
+  const std::string pedido_ = textoDoArgumento(pedido, "size");
+  for (const char* t : kTamanhos) {
+    if (pedido_ == t) tamanho = t;
+  }
+  validarExecucaoDaFerramenta();
+
+  auto naMensagem = [this]() -> Message* {
+    SessaoDeConversa* s = sessaoViva();
+    if (!s || s->cancelada || !s->viva || s->viva->id() != mensagemId_) return nullptr;
+    return s->viva.get();
+  };
+  if (Message* m = naMensagem()) {
+    m->geracaoEmCurso = ValorJson(nlohmann::ordered_json{
+        {"kind", "image"}, {"provenance", a_.ehDaCasa(perfil_) ? "house_gpu" : "external"}, {"state", "queued"}});
+    repintar();
+  }
+  const std::string conta = a_.contaDasConversas();
+  const std::int64_t geracao = a_.store.geracaoDaConta();
+  std::weak_ptr<ExecucoesDoTurno> fraco = weak_from_this();
+  AoProgressoDaImagem aoProgresso = [fraco, conta, geracao, naMensagem](const ValorJson& info) {
+    auto eu = fraco.lock();
+    if (!eu || eu->a_.contaDasConversas() != conta || eu->a_.store.geracaoDaConta() != geracao) return;
+    if (Message* m = naMensagem()) {
+      m->geracaoEmCurso = info;
+      eu->repintar();
+    }
+  };
+  ImagemGerada imagem =
+      co_await gerarImagemComProgresso(*openai, std::move(aoProgresso), chave_, modelo_, prompt, perfil_, tamanho);
+  validarExecucaoDaFerramenta();
+  if (Message* m = naMensagem(); m && m->geracaoEmCurso && m->geracaoEmCurso->json().is_object()) {
+    m->geracaoEmCurso->json()["state"] = "completed";
+    repintar();
+  }
+  std::vector<std::uint8_t> bytes(imagem.bytes.begin(), imagem.bytes.end());
+  const ImagemSalva salva = co_await imagem_compacta::guardarImagemCompactada(std::move(bytes));
+  validarExecucaoDaFerramenta();
+  if (Message* m = naMensagem()) {
+    m->parts.push_back(
+        ContentPart::image(salva.mime, salva.caminho, std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                           imagem.sensivel, "local"));
+    SessaoDeConversa* s = sessaoViva();
+    s->partesAtrasadas = true;
+    MotorDeTurnos::_atualizarPartesVivas(*s);
+    co_await a_._persistirMensagemAgora(*s, *m);
+  }
+  RespostaFerramenta r;
+  r.id = pedido.id;
+  r.nome = pedido.nome;
+  r.ok = true;
+  r.texto = "Imagem gerada e anexada à resposta com o modelo " + modelo_ + ".";
+  r.rotulo = t("Gerou uma imagem");
+  r.detalhe = imagem.promptRevisado.empty() ? prompt : imagem.promptRevisado;
+  co_return r;
+}
+
+} // namespace zerezi

@@ -1,0 +1,249 @@
+// The turn's tool executions: checks, chaining and closing. The body of one
+// call is in execucao_da_ferramenta.cpp.
+#include "app/turnos/execucoes_do_turno.hpp"
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "app/turnos/turno_privado.hpp"
+#include "base/texto.hpp"
+#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/governanca/edicao_encerrada.hpp"
+#include "core/governanca/modo_plano.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
+
+namespace zerezi {
+
+namespace {
+
+std::string dono(const std::string& conta) { return base::minusculasAscii(base::aparar(conta)); }
+
+// The stored file permission of a project: only an explicit or default
+// "negar" refuses here; asking is the tool's own business.
+bool arquivosNegados(Store& store, const std::string& projeto) {
+  std::string estado = nomeDe(permissaoPadrao(Capacidade::arquivos));
+  if (auto texto = store.lerPermissoesDoProjeto(projeto)) {
+    auto j = nlohmann::json::parse(*texto, nullptr, false);
+    if (j.is_object() && j.contains("portas") && j["portas"].is_object()) {
+      auto it = j["portas"].find(idDe(Capacidade::arquivos));
+      if (it != j["portas"].end() && it->is_string()) estado = it->get<std::string>();
+    }
+  }
+  return estado == "negar";
+}
+
+} // namespace
+
+std::shared_ptr<ExecucoesDoTurno> FerramentasDoTurno::_execucoesDoTurno(SessaoDeConversa& sessao,
+                                                                        const EntradaDaEscuta& entrada) {
+  return std::make_shared<ExecucoesDoTurno>(app(), sessao, entrada);
+}
+
+ExecucoesDoTurno::ExecucoesDoTurno(AppState& estado, SessaoDeConversa& sessao, const EntradaDaEscuta& e)
+    : a_(estado), sessao_(&sessao), descartada_(sessao.descartada), conversa_(e.conversa), perfil_(e.perfil),
+      modelo_(e.modelo), chave_(e.chave), mensagemId_(sessao.mensagemId.value_or("")), modoPlano_(e.modoPlano) {
+  codigo_ = a_.modoCodigoDe(&conversa_);
+  chaveDoDono_ = a_.store.chaveDoDonoDasTarefas();
+  contaDasConversas_ = a_.contaDasConversas();
+  geracaoDoDono_ = a_.store.geracaoDaConta();
+  projetoNoInicio_ = Projetos::instance().porNome(conversa_.projeto);
+}
+
+SessaoDeConversa* ExecucoesDoTurno::sessaoViva() const {
+  if (descartada_.cancelado()) return nullptr;
+  return sessao_;
+}
+
+void ExecucoesDoTurno::repintar() const {
+  if (auto* s = sessaoViva()) a_._schedulePaint(*s);
+}
+
+ChamadaDeFerramenta ExecucoesDoTurno::chamada() const {
+  ChamadaDeFerramenta c;
+  c.conversaId = conversa_.id();
+  c.projeto = projetoNoInicio_;
+  c.nomeDoProjeto = conversa_.projeto;
+  c.mensagemId = mensagemId_;
+  c.cancelamento = sinalDeEncerramento_;
+  std::weak_ptr<const ExecucoesDoTurno> fraco = weak_from_this();
+  c.conferir = [fraco] {
+    auto eu = fraco.lock();
+    if (!eu) throw EdicaoEncerrada();
+    eu->validarExecucaoDaFerramenta();
+  };
+  return c;
+}
+
+// ---- checks ----
+
+void ExecucoesDoTurno::validarDonoDoTurno() const {
+  if (a_.store.chaveDoDonoDasTarefas() != chaveDoDono_ || a_.contaDasConversas() != contaDasConversas_ ||
+      dono(conversa_.conta) != contaDasConversas_) {
+    throw std::invalid_argument("account_changed");
+  }
+}
+
+void ExecucoesDoTurno::validarExecucaoDaFerramenta() const {
+  validarDonoDoTurno();
+  const SessaoDeConversa* s = sessaoViva();
+  if (!s || s->cancelada || encerrando_) throw EdicaoEncerrada();
+  if (codigo_ && projetoNoInicio_ && projetoNoInicio_->onde != OndeMora::rede) validarCofreDoTurno();
+}
+
+void ExecucoesDoTurno::validarCofreDoTurno() const {
+  validarDonoDoTurno();
+  const auto registrado = Projetos::instance().porNome(conversa_.projeto);
+  if (!projetoNoInicio_ || projetoNoInicio_->onde == OndeMora::rede || !registrado ||
+      registrado->identidadeEstavel() != projetoNoInicio_->identidadeEstavel()) {
+    throw std::invalid_argument("project_mismatch");
+  }
+  if (arquivosNegados(a_.store, registrado->nome)) throw std::invalid_argument("files_permission_denied");
+}
+
+void ExecucoesDoTurno::conferirLeituraDoPlano() {
+  if (!modoPlano_) return;
+  bool valida = false;
+  try {
+    a_._conferirContaDoPlano(conversa_, contaDasConversas_);
+    const SessaoDeConversa* s = sessaoViva();
+    auto it = a_.sessoes.find(conversa_.id());
+    valida = s && !s->cancelada && it != a_.sessoes.end() && it->second.get() == s &&
+             s->mensagemId.value_or("") == mensagemId_;
+  } catch (const std::exception&) {
+    valida = false;
+  }
+  if (valida) return;
+  if (sessaoViva()) a_.stopEm(conversa_.id(), false);
+  throw ErroDeEstado(t("A conta mudou durante o envio."));
+}
+
+// ---- the cycle executor ----
+
+ArgumentosDoCiclo::Executor ExecucoesDoTurno::executorDoCiclo() {
+  return [eu = shared_from_this()](PedidoFerramenta pedido) -> base::Tarefa<RespostaFerramenta> {
+    auto manter = eu;
+    co_return co_await manter->executar(std::move(pedido));
+  };
+}
+
+base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::executar(PedidoFerramenta pedido) {
+  if (modoPlano_ && ModoPlano::permite(pedido.nome, true)) co_return co_await noPlano(std::move(pedido));
+  if (ModoPlano::permite(pedido.nome, modoPlano_)) co_return co_await executarRastreado(std::move(pedido));
+  RespostaFerramenta r;
+  r.id = pedido.id;
+  r.nome = pedido.nome;
+  r.ok = false;
+  r.texto = "Modo Plano: apenas leitura. Nada foi executado.";
+  r.rotulo = "Modo Plano";
+  co_return r;
+}
+
+base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::noPlano(PedidoFerramenta pedido) {
+  conferirLeituraDoPlano();
+  RespostaFerramenta r = co_await Ferramentas::instance().atender(std::move(pedido), chamada());
+  conferirLeituraDoPlano();
+  // What a plan reads goes back to the model without its secrets.
+  for (std::string* texto : {&r.texto, &r.rotulo, &r.detalhe, &r.extra, &r.diff})
+    *texto = RedatorDeSegredos::redigir(*texto);
+  r.imagens.clear();
+  r.midias.clear();
+  co_return r;
+}
+
+base::Tarefa<void> ExecucoesDoTurno::aguardar(base::Cancelamento antecessora) {
+  validarExecucaoDaFerramenta();
+  // Woken by whichever comes first: the predecessor's end or the closing.
+  const base::Cancelamento acordar = sinalDeEncerramento_.filho();
+  auto inscricao = antecessora.aoCancelar([acordar] { acordar.cancelar(); });
+  while (!antecessora.cancelado()) {
+    if (sinalDeEncerramento_.cancelado()) throw EdicaoEncerrada();
+    try {
+      co_await base::esperar(std::chrono::hours(1), acordar);
+    } catch (const base::TarefaCancelada&) {
+    }
+  }
+  validarExecucaoDaFerramenta();
+}
+
+base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::executarRastreado(PedidoFerramenta pedido) {
+  validarExecucaoDaFerramenta();
+  std::optional<base::Cancelamento> antecessora;
+  if (ultima_) antecessora = ultima_->second;
+  const std::uint64_t id = ++proxima_;
+  const base::Cancelamento concluida;
+  ultima_ = std::make_pair(id, concluida);
+  rastreadas_.emplace(id, concluida);
+  // However the execution ends (failure, or its frame destroyed with the
+  // stream), the next one and the closing hear of it.
+  struct AoTerminar {
+    ExecucoesDoTurno& eu;
+    std::uint64_t id;
+    base::Cancelamento concluida;
+    ~AoTerminar() {
+      eu.rastreadas_.erase(id);
+      concluida.cancelar();
+      if (eu.ultima_ && eu.ultima_->first == id) eu.ultima_.reset();
+    }
+  } aoTerminar{*this, id, concluida};
+
+  if (antecessora) co_await aguardar(*antecessora);
+  validarExecucaoDaFerramenta();
+  co_return co_await corpo(std::move(pedido));
+}
+
+// ---- closing ----
+
+void ExecucoesDoTurno::iniciarEncerramento() {
+  encerrando_ = true;
+  sinalDeEncerramento_.cancelar();
+}
+
+base::Tarefa<void> ExecucoesDoTurno::encerrar() {
+  auto manter = shared_from_this();
+  iniciarEncerramento();
+  if (encerrou_) {
+    while (!encerrada_.cancelado()) {
+      try {
+        co_await base::esperar(std::chrono::hours(1), encerrada_);
+      } catch (const base::TarefaCancelada&) {
+      }
+    }
+    if (falhaDoEncerramento_) std::rethrow_exception(falhaDoEncerramento_);
+    co_return;
+  }
+  encerrou_ = true;
+  const auto prazo = std::chrono::steady_clock::now() + limiteDoEncerramento;
+  bool emTempo = true;
+  while (!rastreadas_.empty()) {
+    const base::Cancelamento marcador = rastreadas_.begin()->second;
+    const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(prazo - std::chrono::steady_clock::now());
+    if (falta.count() <= 0) {
+      emTempo = false;
+      break;
+    }
+    try {
+      co_await base::esperar(falta, marcador);
+    } catch (const base::TarefaCancelada&) {
+      continue;
+    }
+    if (!marcador.cancelado()) {
+      emTempo = false;
+      break;
+    }
+  }
+  if (!emTempo) {
+    g_debug("[ferramentas] %s: %zu execução(ões) não terminaram no prazo", conversa_.id().c_str(),
+            rastreadas_.size());
+    falhaDoEncerramento_ = std::make_exception_ptr(CheckpointRuntimeIncompleto(
+        std::string(CheckpointRuntimeIncompleto::kCodigo) + ": " +
+        t("A confirmação do checkpoint falhou. A execução não será repetida automaticamente.")));
+  }
+  encerrada_.cancelar();
+  if (falhaDoEncerramento_) std::rethrow_exception(falhaDoEncerramento_);
+}
+
+} // namespace zerezi

@@ -1,0 +1,94 @@
+#pragma once
+// The tool executions of one stream listener: the cycle executor handed to
+// the tool loop, the checks that must hold before a tool touches anything,
+// and the closing of the executions when the stream ends or is stopped.
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/cancelamento.hpp"
+#include "base/tarefa.hpp"
+#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/pedido_ferramenta.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "llm/ciclo/ciclo_de_ferramentas.hpp"
+
+namespace zerezi {
+
+class AppState;
+struct EntradaDaEscuta;
+struct SessaoDeConversa;
+
+class ExecucoesDoTurno : public std::enable_shared_from_this<ExecucoesDoTurno> {
+public:
+  ExecucoesDoTurno(AppState& estado, SessaoDeConversa& sessao, const EntradaDaEscuta& entrada);
+
+  // Request → result; holds these executions alive while a call runs.
+  ArgumentosDoCiclo::Executor executorDoCiclo();
+
+  // Starts closing without waiting: executions waiting their turn and every
+  // later call fail with EdicaoEncerrada. For a stop.
+  void iniciarEncerramento();
+  // Starts closing and waits for the started executions, at most
+  // `limiteDoEncerramento`; later calls wait for the same result. Raises
+  // CheckpointRuntimeIncompleto when they did not all end.
+  base::Tarefa<void> encerrar();
+  bool encerrando() const { return encerrando_; }
+
+  // Each raises on failure: "account_changed", EdicaoEncerrada (stopped or
+  // closing), "project_mismatch" and "files_permission_denied", and for a plan
+  // read the translated "A conta mudou durante o envio." after stopping the turn.
+  void validarDonoDoTurno() const;
+  void validarExecucaoDaFerramenta() const;
+  void validarCofreDoTurno() const;
+  void conferirLeituraDoPlano();
+
+  std::chrono::milliseconds limiteDoEncerramento{5000};
+
+private:
+  base::Tarefa<RespostaFerramenta> executar(PedidoFerramenta pedido);
+  base::Tarefa<RespostaFerramenta> noPlano(PedidoFerramenta pedido);
+  base::Tarefa<RespostaFerramenta> executarRastreado(PedidoFerramenta pedido);
+  base::Tarefa<void> aguardar(base::Cancelamento antecessora);
+  base::Tarefa<RespostaFerramenta> corpo(PedidoFerramenta pedido);
+  base::Tarefa<RespostaFerramenta> rodarFerramenta(PedidoFerramenta pedido);
+  base::Tarefa<RespostaFerramenta> gerarImagem(PedidoFerramenta pedido);
+  ChamadaDeFerramenta chamada() const;
+  // The live session, while it is still this turn's.
+  SessaoDeConversa* sessaoViva() const;
+  void repintar() const;
+
+  AppState& a_;
+  SessaoDeConversa* sessao_;
+  base::Cancelamento descartada_;
+  Conversation conversa_;
+  ProviderProfile perfil_;
+  std::string modelo_;
+  std::string chave_;
+  std::string mensagemId_;
+  bool modoPlano_ = false;
+  bool codigo_ = false;
+
+  std::string chaveDoDono_;
+  std::string contaDasConversas_;
+  std::int64_t geracaoDoDono_ = 0;
+  std::optional<Projeto> projetoNoInicio_;
+
+  bool encerrando_ = false;
+  base::Cancelamento sinalDeEncerramento_;
+  // "Finished" markers of the executions started and not yet ended.
+  std::map<std::uint64_t, base::Cancelamento> rastreadas_;
+  std::uint64_t proxima_ = 0;
+  std::optional<std::pair<std::uint64_t, base::Cancelamento>> ultima_;
+  bool encerrou_ = false;
+  base::Cancelamento encerrada_;
+  std::exception_ptr falhaDoEncerramento_;
+};
+
+} // namespace zerezi

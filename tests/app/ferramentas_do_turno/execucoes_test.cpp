@@ -1,0 +1,371 @@
+// The tool calls of a turn: run between two rounds of the stream, refused in
+// plan mode, chained and closed on a stop, guarded by the owner, and the
+// image tool over the provider's image endpoint.
+#include <gtest/gtest.h>
+
+#include "app/turnos/execucoes_do_turno.hpp"
+#include "core/governanca/edicao_encerrada.hpp"
+#include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
+
+namespace teste {
+namespace {
+
+using zerezi::ChamadaDeFerramenta;
+using zerezi::PedidoFerramenta;
+using zerezi::RespostaFerramenta;
+
+using FerramentasDoTurnoTest = FerramentasTeste;
+
+// One call through the executor, its result or the text of its failure kept
+// (parameters, not captures: the coroutine outlives the full expression).
+base::Tarefa<void> chamar(zerezi::ArgumentosDoCiclo::Executor executor, PedidoFerramenta pedido,
+                          std::optional<RespostaFerramenta>* resposta, std::string* falha) {
+  try {
+    *resposta = co_await executor(std::move(pedido));
+  } catch (const std::exception& e) {
+    *falha = e.what();
+  }
+}
+
+TEST_F(FerramentasDoTurnoTest, UmaChamadaRodaEntreDuasRodadasEFicaComoAcaoDaResposta) {
+  std::vector<std::string> vistos;
+  registrar("eco_teste", [&](PedidoFerramenta p, ChamadaDeFerramenta c) -> base::Tarefa<RespostaFerramenta> {
+    vistos.push_back(p.argumentos.json().value("texto", "") + "@" + c.conversaId);
+    co_return ok("eco: " + p.argumentos.json().value("texto", ""), "Ecoou");
+  });
+  roteiro({chamadas({{"c1", "eco_teste", {{"texto", "olá"}}}, {"c2", "nao_existe", nlohmann::json::object()}}),
+           resposta({"Pronto."})});
+
+  auto& s = preparar();
+  EXPECT_EQ(escutar(s, entrada()), "");
+
+  EXPECT_EQ(vistos, std::vector<std::string>{"olá@" + conversa.id()});
+  ASSERT_EQ(s.viva->acoes.size(), 2u);
+  const auto& eco = s.viva->acoes[0];
+  EXPECT_EQ(eco.id(), "c1");
+  EXPECT_EQ(eco.ferramenta(), "eco_teste");
+  EXPECT_EQ(eco.rotulo(), "Ecoou");
+  EXPECT_TRUE(eco.ok());
+  EXPECT_EQ(eco.saida(), "eco: olá");
+  // An unknown tool is a failed result the model reads, not a broken turn.
+  const auto& desconhecida = s.viva->acoes[1];
+  EXPECT_FALSE(desconhecida.ok());
+  EXPECT_NE(desconhecida.saida().find("Ferramenta desconhecida: nao_existe"), std::string::npos);
+  EXPECT_EQ(s.resposta, "Pronto.");
+
+  // The second round carried both results back to the model.
+  ASSERT_EQ(provedor.pedidos().size(), 2u);
+  const std::string segunda = provedor.pedidos()[1].corpo;
+  EXPECT_NE(segunda.find("eco: olá"), std::string::npos);
+  EXPECT_NE(segunda.find("Ferramenta desconhecida"), std::string::npos);
+  // Nothing is left to close after the stream.
+  EXPECT_FALSE(s.encerrarFerramentas);
+}
+
+TEST_F(FerramentasDoTurnoTest, NoModoPlanoAEscritaERecusadaEALeituraRodaSemSegredos) {
+  int escritas = 0;
+  registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    ++escritas;
+    co_return ok("gravado");
+  }, true);
+  registrar("ler_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    RespostaFerramenta r = ok("config: api_key=abcd1234efgh\nAuthorization: Bearer abcdefghijklmnop", "Leu .env");
+    r.imagens.push_back({"aGVsbG8=", "image/png"});
+    co_return r;
+  });
+  roteiro({chamadas({{"e1", "escrever_arquivo", {{"caminho", "a.txt"}, {"conteudo", "x"}}},
+                     {"l1", "ler_arquivo", {{"caminho", ".env"}}}}),
+           resposta({"Plano pronto."})});
+
+  auto& s = preparar();
+  EXPECT_EQ(escutar(s, entrada(/*modoPlano=*/true)), "");
+
+  EXPECT_EQ(escritas, 0);
+  const auto* escrita = acao(s, "escrever_arquivo");
+  ASSERT_TRUE(escrita);
+  EXPECT_FALSE(escrita->ok());
+  EXPECT_EQ(escrita->saida(), "Modo Plano: apenas leitura. Nada foi executado.");
+  EXPECT_EQ(escrita->rotulo(), "Modo Plano");
+
+  const auto* leitura = acao(s, "ler_arquivo");
+  ASSERT_TRUE(leitura);
+  EXPECT_TRUE(leitura->ok());
+  EXPECT_EQ(leitura->saida().find("abcd1234efgh"), std::string::npos) << leitura->saida();
+  EXPECT_EQ(leitura->saida().find("abcdefghijklmnop"), std::string::npos) << leitura->saida();
+  EXPECT_NE(leitura->saida().find("api_key="), std::string::npos);
+  // Images of a plan read do not reach the model.
+  ASSERT_EQ(provedor.pedidos().size(), 2u);
+  EXPECT_EQ(provedor.pedidos()[1].corpo.find("aGVsbG8="), std::string::npos);
+}
+
+TEST_F(FerramentasDoTurnoTest, NoModoPlanoUmaLeituraQueViuAContaMudarParaOTurno) {
+  registrar("ler_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    co_await store->setContaLocal("outra@exemplo.com");
+    co_return ok("conteúdo de outra conta");
+  });
+  roteiro({chamadas({{"l1", "ler_arquivo", {{"caminho", "a.txt"}}}}), resposta({"fim"})});
+
+  auto& s = preparar();
+  escutar(s, entrada(/*modoPlano=*/true));
+
+  // The turn stopped, and what was read under the other account reached
+  // neither the model nor the answer.
+  EXPECT_TRUE(s.cancelada);
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
+  for (const auto& a : s.viva->acoes) EXPECT_EQ(a.saida().find("outra conta"), std::string::npos);
+}
+
+TEST_F(FerramentasDoTurnoTest, UmaParadaComDuasChamadasNaFilaFazASegundaFalharSemRodar) {
+  bool primeiraComecou = false;
+  bool primeiraViuOFechamento = false;
+  int segundas = 0;
+  registrar("demorada", [&](PedidoFerramenta, ChamadaDeFerramenta c) -> base::Tarefa<RespostaFerramenta> {
+    primeiraComecou = true;
+    // A tool that honours its edit context ends when the turn closes.
+    try {
+      co_await base::esperar(std::chrono::seconds(30), *c.cancelamento);
+    } catch (const base::TarefaCancelada&) {
+      primeiraViuOFechamento = true;
+    }
+    co_return ok("interrompida");
+  });
+  registrar("segunda", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    ++segundas;
+    co_return ok("rodou");
+  });
+
+  auto& s = preparar();
+  auto execucoes = estado->_execucoesDoTurno(s, entrada());
+  s.encerrarFerramentas = [execucoes] { execucoes->iniciarEncerramento(); };
+  auto executor = execucoes->executorDoCiclo();
+
+  std::optional<RespostaFerramenta> r1, r2;
+  std::string falha1, falha2;
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(chamar(executor, {"a", "demorada", {}, false, {}}, &r1, &falha1), "primeira");
+  escopo.disparar(chamar(executor, {"b", "segunda", {}, false, {}}, &r2, &falha2), "segunda");
+  esperarAte([&] { return primeiraComecou; }, std::chrono::milliseconds(2000));
+  ASSERT_TRUE(primeiraComecou);
+
+  estado->stopEm(conversa.id());
+  esperarAte([&] { return r1.has_value() && !falha2.empty(); }, std::chrono::milliseconds(2000));
+
+  EXPECT_EQ(falha2, "edicao_encerrada");
+  EXPECT_FALSE(r2);
+  EXPECT_EQ(segundas, 0);
+  EXPECT_TRUE(primeiraViuOFechamento);
+  // Both ended, so closing is clean; a call after it is refused at once.
+  EXPECT_NO_THROW(base::rodar(execucoes->encerrar()));
+  EXPECT_THROW(base::rodar(executor({"c", "segunda", {}, false, {}})), zerezi::EdicaoEncerrada);
+  EXPECT_EQ(segundas, 0);
+}
+
+TEST_F(FerramentasDoTurnoTest, OEncerramentoQueNaoTerminaNoPrazoFalhaComoCheckpointIncompleto) {
+  bool comecou = false;
+  registrar("teimosa", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    comecou = true;
+    co_await base::esperar(std::chrono::seconds(30)); // ignores the closing
+    co_return ok("fim");
+  });
+  auto& s = preparar();
+  auto execucoes = estado->_execucoesDoTurno(s, entrada());
+  execucoes->limiteDoEncerramento = std::chrono::milliseconds(100);
+  auto executor = execucoes->executorDoCiclo();
+  std::optional<RespostaFerramenta> r;
+  std::string falha;
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(chamar(executor, {"a", "teimosa", {}, false, {}}, &r, &falha), "teimosa");
+  esperarAte([&] { return comecou; }, std::chrono::milliseconds(2000));
+
+  std::string texto;
+  try {
+    base::rodar(execucoes->encerrar());
+  } catch (const zerezi::CheckpointRuntimeIncompleto& e) {
+    texto = e.what();
+  }
+  EXPECT_EQ(texto.rfind("checkpoint_incompleto: ", 0), 0u) << texto;
+  // A second call gives the same outcome without waiting again.
+  EXPECT_THROW(base::rodar(execucoes->encerrar()), zerezi::CheckpointRuntimeIncompleto);
+}
+
+TEST_F(FerramentasDoTurnoTest, TrocarDeContaDuranteOTurnoFazAProximaChamadaFalharComAccountChanged) {
+  int depois = 0;
+  registrar("trocar_conta", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    co_await store->setContaLocal("outra@exemplo.com");
+    co_return ok("trocou");
+  });
+  registrar("depois", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    ++depois;
+    co_return ok("rodou");
+  });
+  roteiro({chamadas({{"t1", "trocar_conta", nlohmann::json::object()}, {"d1", "depois", nlohmann::json::object()}}),
+           resposta({"fim"})});
+
+  auto& s = preparar();
+  escutar(s, entrada());
+
+  EXPECT_EQ(depois, 0);
+  const auto* a = acao(s, "depois");
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(a->ok());
+  EXPECT_NE(a->saida().find("account_changed"), std::string::npos) << a->saida();
+}
+
+TEST_F(FerramentasDoTurnoTest, UmaChamadaConfirmadaComEfeitoNaoRodaDeNovoNaMesmaResposta) {
+  int gravacoes = 0;
+  registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    ++gravacoes;
+    co_return ok("gravou a.txt", "Gravou a.txt");
+  }, true);
+  const nlohmann::json args{{"caminho", "a.txt"}, {"conteudo", "x"}};
+  roteiro({chamadas({{"g1", "escrever_arquivo", args}}), resposta({"ok"}), chamadas({{"g2", "escrever_arquivo", args}}),
+           resposta({"ok de novo"}), chamadas({{"g3", "escrever_arquivo", args}}), resposta({"nova resposta"})});
+
+  // Two passes of one answer, as a continuation or a retry makes them.
+  auto& s = preparar();
+  EXPECT_EQ(escutar(s, entrada()), "");
+  EXPECT_EQ(escutar(s, entrada()), "");
+
+  EXPECT_EQ(gravacoes, 1);
+  ASSERT_EQ(s.viva->acoes.size(), 2u);
+  const auto& a = s.viva->acoes[1];
+  EXPECT_TRUE(a.ok());
+  EXPECT_EQ(a.rotulo(), "Preservado: Gravou a.txt");
+  EXPECT_EQ(a.saida(), "AÇÃO JÁ EXECUTADA E CONFIRMADA. Não repita. Resultado preservado: gravou a.txt");
+
+  // A new answer asks for the write again on purpose: it runs.
+  auto& nova = preparar();
+  EXPECT_EQ(escutar(nova, entrada()), "");
+  EXPECT_EQ(gravacoes, 2);
+}
+
+// A 1×1 RGB PNG.
+// The image tool is the turn's own; the route only has to offer it.
+zerezi::EntradaDaEscuta comGerarImagem(zerezi::EntradaDaEscuta e) {
+  e.ferramentas.push_back({"gerar_imagem", "gera uma imagem", nlohmann::ordered_json{{"type", "object"}}});
+  return e;
+}
+
+constexpr const char* kPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGP438AAAAQBAYDFKhhdAAAAAElFTkSuQmCC";
+
+TEST_F(FerramentasDoTurnoTest, GerarImagemComTamanhoForaDosQuatroGeraEmAuto) {
+  provedor.responder("POST", "/v1/images/generations",
+                     fakes::RoteiroDaResposta::inteira(
+                         200, nlohmann::json{{"data", {{{"b64_json", kPng}, {"revised_prompt", "um gato ao sol"}}}}}
+                                  .dump()));
+  roteiro({chamadas({{"i1", "gerar_imagem", {{"prompt", "  um gato  "}, {"size", "999x999"}}}}),
+           resposta({"Aqui está."})});
+
+  auto& s = preparar();
+  EXPECT_EQ(escutar(s, comGerarImagem(entrada())), "");
+
+  std::optional<nlohmann::json> pedidoDaImagem;
+  for (const auto& p : provedor.pedidos()) {
+    if (p.caminho == "/v1/images/generations") pedidoDaImagem = nlohmann::json::parse(p.corpo);
+  }
+  ASSERT_TRUE(pedidoDaImagem) << (acao(s, "gerar_imagem") ? acao(s, "gerar_imagem")->saida() : "sem ação");
+  EXPECT_EQ(pedidoDaImagem->value("size", ""), "auto");
+
+  const auto* a = acao(s, "gerar_imagem");
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(a->ok()) << a->saida();
+  EXPECT_EQ(a->detalhe(), "um gato ao sol");
+  EXPECT_EQ(a->saida(), "Imagem gerada e anexada à resposta com o modelo m1.");
+  ASSERT_TRUE(s.viva->geracaoEmCurso);
+  EXPECT_EQ(s.viva->geracaoEmCurso->json().value("state", ""), "completed");
+  EXPECT_EQ(s.viva->geracaoEmCurso->json().value("provenance", ""), "external");
+  int imagens = 0;
+  for (const auto& p : s.viva->parts) {
+    if (p.type() != "image") continue;
+    ++imagens;
+    ASSERT_TRUE(p.path());
+    EXPECT_TRUE(std::filesystem::exists(*p.path()));
+  }
+  EXPECT_EQ(imagens, 1);
+}
+
+TEST_F(FerramentasDoTurnoTest, GerarImagemSemDescricaoFalhaSemChamarOProvedor) {
+  roteiro({chamadas({{"i1", "gerar_imagem", {{"prompt", "   "}}}}), resposta({"Não deu."})});
+  auto& s = preparar();
+  EXPECT_EQ(escutar(s, comGerarImagem(entrada())), "");
+  const auto* a = acao(s, "gerar_imagem");
+  ASSERT_TRUE(a);
+  EXPECT_FALSE(a->ok()) << a->saida();
+  EXPECT_NE(a->saida().find("A ferramenta não informou a descrição da imagem."), std::string::npos);
+  for (const auto& p : provedor.pedidos()) EXPECT_NE(p.caminho, "/v1/images/generations");
+}
+
+} // namespace
+} // namespace teste
+
+namespace teste {
+namespace {
+
+class CofreDoTurnoTest : public FerramentasTeste {
+protected:
+  void SetUp() override {
+    FerramentasTeste::SetUp();
+    zerezi::Projetos::instance().usar(*store);
+    zerezi::Projeto p;
+    p.nome = "proj";
+    p.caminho = raiz_ + "/a";
+    base::rodar(zerezi::Projetos::instance().abrir(p));
+    conversa.projeto = "proj";
+    base::rodar(db->upsertConversation(conversa));
+  }
+  void TearDown() override {
+    zerezi::Projetos::instance().usar(*store);
+    FerramentasTeste::TearDown();
+  }
+};
+
+TEST_F(CofreDoTurnoTest, AsFerramentasDeArquivoParamQuandoOProjetoOuSuaPermissaoMudamNoMeioDoTurno) {
+  struct Caso {
+    const char* nome;
+    std::function<base::Tarefa<void>(zerezi::Store&, std::string raiz)> mudar;
+    const char* codigo;
+  };
+  const std::vector<Caso> casos = {
+      {"outra pasta com o mesmo nome",
+       [](zerezi::Store&, std::string raiz) -> base::Tarefa<void> {
+         zerezi::Projeto b;
+         b.nome = "proj";
+         b.caminho = raiz + "/b";
+         co_await zerezi::Projetos::instance().abrir(b);
+       },
+       "project_mismatch"},
+      {"arquivos negados",
+       [](zerezi::Store& store, std::string) -> base::Tarefa<void> {
+         co_await store.gravarPermissoesDoProjeto("proj", R"({"portas":{"arquivos":"negar"}})");
+       },
+       "files_permission_denied"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    int leituras = 0;
+    registrar("mudar", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+      co_await caso.mudar(*store, raiz_);
+      co_return ok("mudou");
+    });
+    registrar("ler_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+      ++leituras;
+      co_return ok("conteúdo");
+    });
+    provedor.esquecerPedidos();
+    roteiro({chamadas({{"l0", "ler_arquivo", {{"caminho", "x"}}},
+                       {"m1", "mudar", nlohmann::json::object()},
+                       {"l1", "ler_arquivo", {{"caminho", "x"}}}}),
+             resposta({"fim"})});
+    auto& s = preparar();
+    EXPECT_EQ(escutar(s, entrada()), "");
+    EXPECT_EQ(leituras, 1);
+    ASSERT_EQ(s.viva->acoes.size(), 3u);
+    EXPECT_TRUE(s.viva->acoes[0].ok());
+    EXPECT_FALSE(s.viva->acoes[2].ok());
+    EXPECT_NE(s.viva->acoes[2].saida().find(caso.codigo), std::string::npos) << s.viva->acoes[2].saida();
+  }
+}
+
+} // namespace
+} // namespace teste
