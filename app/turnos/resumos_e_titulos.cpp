@@ -176,7 +176,7 @@ base::Tarefa<void> UsoDoContexto::_titular(ProviderProfile perfil, std::string m
 void UsoDoContexto::_trabalhosAposResposta(const Conversation& conversa, const Message&, const ProviderProfile& perfil,
                                            const std::string& modelo, bool modoPlano) {
   auto& a = app();
-  if (modoPlano || conversa.segundoPlano) return;
+  if (!trabalhosDeModeloAposResposta || modoPlano || conversa.segundoPlano) return;
   trabalhos_.disparar(atualizarResumoAutomatico(conversa.id(), true), "[resumo-automatico]");
   if (a.store.titulosAutomaticos()) {
     a._acompanharFinalizacaoPosResposta(_titular(perfil, modelo, conversa), "[titulo]");

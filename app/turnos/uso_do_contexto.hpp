@@ -96,6 +96,8 @@ public:
   // never waited for.
   void _trabalhosAposResposta(const Conversation& conversa, const Message& resposta, const ProviderProfile& perfil,
                               const std::string& modelo, bool modoPlano);
+  // Tests of the turn itself switch off the model work after an answer.
+  bool trabalhosDeModeloAposResposta = true;
   // Background jobs started here and still running.
   std::size_t trabalhosDoUsoPendentes() const;
 

@@ -61,10 +61,6 @@ std::string TituloAutomatico::limparTitulo(const std::string& bruto) {
       break;
     }
   }
-  linha = semMarcasIniciais(linha);
-  for (std::string_view rotulo : {"título:", "titulo:", "title:"}) {
-    if (base::minusculas(linha.substr(0, rotulo.size())) == rotulo) linha = base::aparar(linha.substr(rotulo.size()));
-  }
   // Quotes and emphasis anywhere in it.
   std::string limpo;
   for (std::size_t i = 0; i < linha.size();) {
@@ -77,6 +73,10 @@ std::string TituloAutomatico::limparTitulo(const std::string& bruto) {
       }
     }
     if (!pulou) limpo += linha[i++];
+  }
+  limpo = semMarcasIniciais(limpo);
+  for (std::string_view rotulo : {"título:", "titulo:", "title:"}) {
+    if (base::minusculas(limpo.substr(0, rotulo.size())) == rotulo) limpo = base::aparar(limpo.substr(rotulo.size()));
   }
   // At most six words, single spaces, no final stop.
   std::vector<std::string> palavras;
