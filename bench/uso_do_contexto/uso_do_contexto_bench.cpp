@@ -106,7 +106,7 @@ struct Sonda {
   }
 };
 
-// `n` messages, about 200 bytes of text each; one user message in 20 has a
+// `n` messages, about 205 bytes of text each; one user message in 20 has a
 // document of the library with 2 KB of extracted text.
 std::vector<Message> conversaLonga(Ambiente& amb, const Conversation& c, int n, std::size_t& bytesDeTexto,
                                    int& documentos) {
@@ -115,8 +115,8 @@ std::vector<Message> conversaLonga(Ambiente& amb, const Conversation& c, int n, 
   for (int i = 0; i < n; ++i) {
     const bool daPessoa = i % 2 == 0;
     std::string texto = "#" + std::to_string(i) + " ";
-    while (texto.size() < 200) texto += frase;
-    texto.resize(200);
+    while (texto.size() < 210) texto += frase;
+    texto.resize(210);
     while ((static_cast<unsigned char>(texto.back()) & 0xC0) == 0x80) texto.pop_back();
     if ((static_cast<unsigned char>(texto.back()) & 0xC0) == 0xC0) texto.pop_back();
     bytesDeTexto += texto.size();
@@ -229,8 +229,11 @@ int main(int argc, char** argv) {
   std::printf("  detailed, new rows %7.2f / %8.2f ms\n", usoFrio.mediana(), usoFrio.pior());
   std::printf("  detailed, known    %7.2f / %8.2f ms\n", usoLembrado.mediana(), usoLembrado.pior());
   std::printf("  short              %7.2f / %8.2f ms\n", usoCurto.mediana(), usoCurto.pior());
-  const double principalPorTurno = principal.mediana() + usoFrio.mediana();
-  std::printf("main thread per turn (build + new-row usage): %.2f ms — %s\n", principalPorTurno,
-              principalPorTurno < 16.0 ? "under one frame" : "OVER one frame");
+  // Each runs on the main thread without yielding; the build yields between
+  // its awaits, so its longest stretch is the loop gap.
+  const double trecho = std::max(lacuna.mediana(), usoFrio.mediana());
+  const double pior = std::max(lacuna.pior(), usoFrio.pior());
+  std::printf("longest main-thread stretch per turn: %.2f ms median, %.2f ms worst — %s\n", trecho, pior,
+              pior < 16.0 ? "under one frame" : "OVER one frame");
   return 0;
 }
