@@ -36,19 +36,6 @@ struct GuardaDaCompactacao {
   }
 };
 
-// Clears the flag on every way out.
-struct MarcaDeCompactando {
-  AppState& a;
-  explicit MarcaDeCompactando(AppState& estado) : a(estado) {
-    a.compactando = true;
-    a.notifyListeners();
-  }
-  ~MarcaDeCompactando() {
-    a.compactando = false;
-    a.notifyListeners();
-  }
-};
-
 // The rows after a compaction replace the open conversation's loaded ones.
 base::Tarefa<std::size_t> recarregar(AppState& a, const GuardaDaCompactacao& guarda) {
   auto listar = a.db.listMessages(guarda.conversaId);
@@ -56,6 +43,22 @@ base::Tarefa<std::size_t> recarregar(AppState& a, const GuardaDaCompactacao& gua
   const std::size_t n = novas.size();
   if (a.current && a.current->id() == guarda.conversaId && guarda.contaIgual()) a.messages = std::move(novas);
   co_return n;
+}
+
+// The model's summary and the rows it leaves; true when one was made.
+base::Tarefa<bool> resumirAberta(AppState& a, const GuardaDaCompactacao& guarda, Conversation conversa,
+                                 std::vector<Message> copia, std::string modelo, ProviderProfile perfil) {
+  auto ler = a.keyOf(perfil.id());
+  std::string chave = co_await std::move(ler);
+  if (!guarda.vale()) co_return false;
+  auto compactar = Cerebro::compactar(a.db, a.contaDasConversas(), std::move(chave), std::move(conversa),
+                                      std::move(copia), std::move(modelo), std::move(perfil),
+                                      [&guarda] { return guarda.vale(); });
+  const std::optional<Message> resumo = co_await std::move(compactar);
+  if (!resumo || !guarda.vale()) co_return false;
+  auto atualizar = recarregar(a, guarda);
+  co_await std::move(atualizar);
+  co_return true;
 }
 
 std::int64_t limiteDeResumo(const ProviderProfile& perfil) {
@@ -83,54 +86,48 @@ base::Tarefa<void> UsoDoContexto::_compactarSePreciso(Conversation conversa, Pro
     co_return;
   }
 
-  MarcaDeCompactando marca(a);
+  // Cleared on every way out but the state's own end, when nothing is left to tell.
+  compactando = true;
+  a.notifyListeners();
   try {
-    auto ler = a.keyOf(perfil.id());
-    std::string chave = co_await std::move(ler);
-    if (!guarda.vale()) co_return;
-    auto compactar = Cerebro::compactar(a.db, a.contaDasConversas(), std::move(chave), conversa, copia, modelo,
-                                        perfil, [&guarda] { return guarda.vale(); });
-    const std::optional<Message> resumo = co_await std::move(compactar);
-    if (!resumo || !guarda.vale()) co_return;
-    ++compactacoesFeitas_;
-    auto atualizar = recarregar(a, guarda);
-    co_await std::move(atualizar);
+    auto resumir = resumirAberta(a, guarda, conversa, copia, modelo, perfil);
+    if (co_await std::move(resumir)) ++compactacoesFeitas_;
   } catch (const base::TarefaCancelada&) {
+    compactando = false;
+    a.notifyListeners();
     throw;
   } catch (const std::exception& e) {
     g_debug("compactação falhou: %s", e.what());
   }
+  compactando = false;
+  a.notifyListeners();
 }
 
 base::Tarefa<bool> UsoDoContexto::compactarAgora() {
   auto& a = app();
   const ProviderProfile* ativo = a.activeProvider();
   if (!a.current || !ativo || a.streaming() || compactando || !a.filaDe(a.current->id()).empty()) co_return false;
-  MarcaDeCompactando marca(a);
+  compactando = true;
   const Conversation conversa = *a.current;
   const ProviderProfile perfil = *ativo;
   const GuardaDaCompactacao guarda = GuardaDaCompactacao::notar(a, conversa);
   const std::vector<Message> copia = a.messages;
+  a.notifyListeners();
   bool feito = false;
   try {
-    auto ler = a.keyOf(perfil.id());
-    std::string chave = co_await std::move(ler);
-    if (!guarda.vale()) co_return false;
     const std::string modelo = base::aparar(conversa.model).empty() ? perfil.model : conversa.model;
-    auto compactar = Cerebro::compactar(a.db, a.contaDasConversas(), std::move(chave), conversa, copia, modelo,
-                                        perfil, [&guarda] { return guarda.vale(); });
-    const std::optional<Message> resumo = co_await std::move(compactar);
-    if (resumo && guarda.vale()) {
-      ++compactacoesFeitas_;
-      auto atualizar = recarregar(a, guarda);
-      co_await std::move(atualizar);
-      feito = true;
-    }
+    auto resumir = resumirAberta(a, guarda, conversa, copia, modelo, perfil);
+    feito = co_await std::move(resumir);
+    if (feito) ++compactacoesFeitas_;
   } catch (const base::TarefaCancelada&) {
+    compactando = false;
+    a.notifyListeners();
     throw;
   } catch (const std::exception& e) {
     g_debug("resumo manual falhou: %s", e.what());
   }
+  compactando = false;
+  a.notifyListeners();
   co_return feito;
 }
 
