@@ -59,6 +59,8 @@ TEST_F(Titulos, ARenameWhileTheModelTitlesWins) {
   auto c = abrir();
   aoPedir[Pedido::titulo] = [&] { base::disparar(estado->renameConversation(c.id(), "Meu nome"), "renomear"); };
   respostas[Pedido::titulo] = resposta({"Título da IA"});
+  // The rename is stored before the title arrives.
+  respostas[Pedido::titulo].atrasoDaCabeca = 300ms;
   turno(c, "Uma pergunta qualquer, bem comprida");
   ASSERT_EQ(pedidosDe(Pedido::titulo).size(), 1u);
   auto g = guardada(c.id());
