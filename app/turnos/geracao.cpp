@@ -147,7 +147,7 @@ struct Turno {
     auto lidas = a.db.listMessages(conversa.id());
     guardadas = co_await std::move(lidas);
     conferir();
-    auto compactar = a._compactarAntesDoTurno(conversa, std::move(guardadas));
+    auto compactar = a._compactarAntesDoTurno(conversa, perfil, modelo, std::move(guardadas), modoPlano);
     guardadas = co_await std::move(compactar);
     conferir();
     for (const auto& m : guardadas) {
@@ -380,7 +380,7 @@ struct Turno {
                                                 "[geracao] espelho da conta");
         motor.semSeguir_.disparar(a._arquivarNoServidorSsh(conversa, *solta), "[geracao] arquivo no servidor");
       }
-      if (solta) a._trabalhosAposResposta(conversa, *solta);
+      if (solta) a._trabalhosAposResposta(conversa, *solta, perfil, modelo, modoPlano);
     }
     sessao->finalizando = false;
   }

@@ -29,15 +29,6 @@ std::set<std::string>& MotorDeTurnos::provedoresQueSaemDoAr() {
   return ids;
 }
 
-MedidaDoTexto MotorDeTurnos::_medidaDoTexto(const Message& mensagem) {
-  const std::string texto = mensagem.text();
-  const std::size_t unidades = base::comprimentoUtf16(texto);
-  MedidaDoTexto m;
-  m.tokens = static_cast<std::int64_t>(std::ceil(static_cast<double>(unidades) / 3.4));
-  _medidas[mensagem.id()] = m;
-  return m;
-}
-
 std::int64_t MotorDeTurnos::maiorEstimativaDeTokens() const {
   std::int64_t maior = 0;
   for (const auto& [id, m] : _medidas) maior = std::max(maior, m.tokens);

@@ -21,6 +21,8 @@ protected:
   void SetUp() override {
     EstadoTeste::SetUp();
     estado->relogio = &relogio;
+    // Titles and summaries would add requests to every turn's count.
+    estado->trabalhosDeModeloAposResposta = false;
     adicionarProvedor("p1", provedor, "m1");
     base::rodar(store->setActiveProvider("p1"));
   }

@@ -1,0 +1,41 @@
+#include "core/automacoes/pedido_ao_modelo.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "data/registros/provider_profile.hpp"
+#include "llm/transportes/llm_transport.hpp"
+#include "llm/transportes/registry.hpp"
+#include "rede/llm_exception.hpp"
+
+namespace zerezi {
+
+base::Tarefa<std::string> pedirAoModelo(std::string chave, ProviderProfile perfil, std::string modelo,
+                                        std::string sistema, std::string pedido) {
+  std::shared_ptr<LlmTransport> transporte = registry::transportFor(perfil);
+  std::vector<OutMessage> mensagens;
+  mensagens.emplace_back("user", std::move(pedido));
+  ChatOptions opcoes;
+  opcoes.thinking = "off";
+  PedidoDeChat extras;
+  extras.system = std::move(sistema);
+  auto fluxo = transporte->chat(std::move(chave), std::move(mensagens), std::move(modelo), std::move(opcoes),
+                                std::move(perfil), std::move(extras));
+  std::string texto;
+  while (auto ev = co_await fluxo.proximo()) {
+    if (ev->tipo == "delta") {
+      texto += ev->texto;
+    } else if (ev->tipo == "retirar_texto") {
+      // A withdrawal takes back the last characters written.
+      const auto n = std::min(static_cast<std::size_t>(std::max<std::int64_t>(0, ev->retirar)), texto.size());
+      texto.erase(texto.size() - n);
+    } else if (ev->tipo == "error") {
+      throw LlmException(ev->erro.value_or("O provedor devolveu erro."));
+    }
+  }
+  co_return texto;
+}
+
+} // namespace zerezi

@@ -1,0 +1,184 @@
+// Compaction of a long open conversation into one summary row.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/automacoes/cerebro.hpp"
+#include "data/preferencias/store.hpp"
+#include "tests/app/uso/apoio_uso.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using teste::Pedido;
+using zerezi::Message;
+
+class Compactacao : public teste::UsoTeste {
+protected:
+  // `n` turns of `tamanho` characters each, alternating question and answer,
+  // stored and loaded as the open conversation.
+  zerezi::Conversation conversaLonga(int n, std::size_t tamanho = 3400) {
+    auto c = abrir();
+    for (int i = 0; i < n; ++i) {
+      const std::string papel = i % 2 == 0 ? "user" : "assistant";
+      std::string texto = "#" + std::to_string(i) + " ";
+      texto += std::string(tamanho - texto.size(), i % 2 == 0 ? 'p' : 'r');
+      ids.push_back(gravarMensagem(c, papel, texto, 100 + i * 10).id());
+    }
+    reabrirConversa(c);
+    return c;
+  }
+
+  zerezi::ProviderProfile perfilComLimite(std::int64_t limite) {
+    estado->providers[0].resumoLimite = limite;
+    return estado->providers[0];
+  }
+
+  void compactar(const zerezi::Conversation& c, const zerezi::ProviderProfile& perfil) {
+    base::rodar(estado->_compactarSePreciso(c, perfil, "m1"));
+  }
+
+  std::vector<std::string> ids;
+};
+
+TEST_F(Compactacao, ALimitBelowTheLiveTextSummarisesAllButTheLastSix) {
+  struct Caso {
+    std::int64_t limite;
+    bool compacta;
+  };
+  // Eight rows of 3,400 characters: 8,000 tokens.
+  for (const Caso caso : {Caso{8000, false}, Caso{7999, true}}) {
+    ids.clear();
+    provedor.esquecerPedidos();
+    respostas[Pedido::resumo] = resposta({"Falamos de ", "viagens."});
+    auto c = conversaLonga(8);
+    compactar(c, perfilComLimite(caso.limite));
+    EXPECT_FALSE(estado->compactando);
+    const auto rows = linhas(c.id());
+    if (!caso.compacta) {
+      EXPECT_TRUE(pedidosDe(Pedido::resumo).empty()) << caso.limite;
+      EXPECT_EQ(rows.size(), 8u);
+      continue;
+    }
+    ASSERT_EQ(pedidosDe(Pedido::resumo).size(), 1u);
+    const std::string pedido = pedidoDoUsuario(pedidosDe(Pedido::resumo)[0]);
+    EXPECT_NE(pedido.find("#1 "), std::string::npos);
+    EXPECT_EQ(pedido.find("#2 "), std::string::npos);
+
+    ASSERT_EQ(rows.size(), 9u);
+    // The summary sits right after the last summarised row.
+    EXPECT_EQ(rows[2].role, "summary");
+    EXPECT_EQ(rows[2].text(), "Falamos de viagens.");
+    EXPECT_EQ(rows[2].createdAt, 111);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].compacted, i < 2) << i;
+    }
+    // The open conversation shows the new rows.
+    ASSERT_EQ(estado->messages.size(), 9u);
+    EXPECT_TRUE(estado->messages[0].compacted);
+    const auto u = estado->usoContextoDetalhadoDe(estado->messages);
+    EXPECT_EQ(u.nResumidas, 2);
+    EXPECT_EQ(u.nMensagens, 6);
+    EXPECT_EQ(u.resumo, zerezi::estimarTokens("Falamos de viagens."));
+  }
+}
+
+TEST_F(Compactacao, SevenLiveRowsOrSummariesOffNeverCompact) {
+  auto c = conversaLonga(7, 40000);
+  compactar(c, perfilComLimite(1));
+  EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());
+
+  auto longa = conversaLonga(12);
+  auto perfil = perfilComLimite(1);
+  perfil.autoResumo = false;
+  compactar(longa, perfil);
+  perfil.autoResumo.reset();
+  base::rodar(store->preferencias().gravar("auto_compact", false));
+  compactar(longa, perfil);
+  EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());
+  EXPECT_EQ(linhas(longa.id()).size(), 12u);
+}
+
+TEST_F(Compactacao, NoCompactionWhenTheSummaryWouldNotGiveRoomBack) {
+  // The answer reports 100,000 tokens of context while the rows hold 8,000.
+  auto c = conversaLonga(8);
+  estado->messages.back().registrarTokensContexto(100000);
+  compactar(c, perfilComLimite(1));
+  EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());
+  EXPECT_EQ(linhas(c.id()).size(), 8u);
+
+  // With the report at 40,000 the rows are a fifth of it: worth it.
+  estado->messages.back().registrarTokensContexto(40000);
+  compactar(c, perfilComLimite(1));
+  EXPECT_EQ(pedidosDe(Pedido::resumo).size(), 1u);
+}
+
+TEST_F(Compactacao, AnAccountSwitchDuringTheSummaryDropsIt) {
+  auto c = conversaLonga(8);
+  const auto antes = estado->messages;
+  aoPedir[Pedido::resumo] = [&] { base::disparar(store->setContaLocal("outra-conta"), "troca de conta"); };
+  respostas[Pedido::resumo] = resposta({"Resumo que chegou tarde."});
+  compactar(c, perfilComLimite(1));
+  EXPECT_EQ(pedidosDe(Pedido::resumo).size(), 1u);
+  EXPECT_FALSE(estado->compactando);
+  const auto rows = linhas(c.id());
+  ASSERT_EQ(rows.size(), 8u);
+  for (const auto& m : rows) EXPECT_FALSE(m.compacted);
+  EXPECT_EQ(estado->messages, antes);
+}
+
+TEST_F(Compactacao, AFailedOrEmptySummaryLeavesTheConversationAsItWas) {
+  auto c = conversaLonga(8);
+  for (auto roteiro : {fakes::RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})"), resposta({"  "})}) {
+    respostas[Pedido::resumo] = roteiro;
+    compactar(c, perfilComLimite(1));
+    EXPECT_FALSE(estado->compactando);
+    EXPECT_EQ(linhas(c.id()).size(), 8u);
+  }
+  EXPECT_EQ(pedidosDe(Pedido::resumo).size(), 2u);
+}
+
+TEST_F(Compactacao, ATurnOfALongConversationSendsTheSummaryInsteadOfTheOldRows) {
+  auto c = conversaLonga(8);
+  perfilComLimite(1);
+  respostas[Pedido::resumo] = resposta({"Resumo das primeiras mensagens."});
+  respostas[Pedido::turno] = resposta({"Certo."});
+  base::rodar(estado->send("E agora?", {}));
+  ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(c.id()) && pedidosDe(Pedido::turno).size() == 1; }));
+  ASSERT_EQ(pedidosDe(Pedido::resumo).size(), 1u);
+  const auto h = historico(pedidosDe(Pedido::turno)[0]);
+  std::string tudo;
+  for (const auto& [papel, texto] : h) tudo += texto + "\n";
+  EXPECT_NE(tudo.find("Resumo das primeiras mensagens."), std::string::npos);
+  EXPECT_EQ(tudo.find("#0 "), std::string::npos);
+  EXPECT_NE(tudo.find("#7 "), std::string::npos);
+  EXPECT_NE(tudo.find("E agora?"), std::string::npos);
+}
+
+TEST_F(Compactacao, ManualCompactionAnswersWhetherASummaryWasMade) {
+  // Too short to summarise.
+  auto curta = conversaLonga(4);
+  EXPECT_FALSE(base::rodar(estado->compactarAgora()));
+  EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());
+
+  respostas[Pedido::resumo] = resposta({"Resumo pedido."});
+  auto c = conversaLonga(9);
+  EXPECT_TRUE(base::rodar(estado->compactarAgora()));
+  EXPECT_FALSE(estado->compactando);
+  EXPECT_EQ(linhas(c.id()).size(), 10u);
+  EXPECT_EQ(estado->messages.size(), 10u);
+  (void)curta;
+}
+
+TEST_F(Compactacao, ManualCompactionWhileAnAnswerStreamsAsksNothing) {
+  auto c = conversaLonga(9);
+  respostas[Pedido::turno] = resposta({"Escrevendo"}, false);
+  base::rodar(estado->send("Mais uma", {}, false, /*aguardarConclusao=*/false));
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->streaming(); }));
+  EXPECT_FALSE(base::rodar(estado->compactarAgora()));
+  EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());
+  estado->stopEm(c.id());
+}
+
+} // namespace
