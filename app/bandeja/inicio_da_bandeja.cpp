@@ -10,6 +10,7 @@
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/janela/navegador.hpp"
+#include "base/espacos.hpp"
 #include "base/texto.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
@@ -75,21 +76,6 @@ base::Tarefa<void> tocouNoAviso() {
   if (g.haVersaoNova && g.haVersaoNova()) abrirTelaDaAtualizacao();
 }
 
-std::string comEspacosUnidos(const std::string& texto) {
-  std::string r;
-  bool espaco = false;
-  for (char c : base::aparar(texto)) {
-    if (g_ascii_isspace(c)) {
-      espaco = true;
-      continue;
-    }
-    if (espaco && !r.empty()) r += ' ';
-    espaco = false;
-    r += c;
-  }
-  return r;
-}
-
 } // namespace
 
 GanchosDaBandeja& ganchosDaBandeja() {
@@ -138,7 +124,7 @@ void _sairSemPerguntar() {
 }
 
 std::string corpoDoAvisoDeEspera(const std::string& texto) {
-  std::string unido = comEspacosUnidos(texto);
+  std::string unido = base::comEspacosUnidos(base::aparar(texto));
   if (base::comprimentoUtf16(unido) <= 140) return unido;
   return base::cortarUtf16(unido, 140) + "…";
 }
@@ -152,7 +138,7 @@ std::string chaveDoAvisoDeEspera(const std::string& conversaId, const std::strin
 base::Tarefa<void> _avisarQuePrecisaDeVoce(std::string texto) {
   AppState& a = AppState::instance();
   if (a.emPrimeiroPlano) co_return;
-  std::string unido = comEspacosUnidos(texto);
+  std::string unido = base::comEspacosUnidos(base::aparar(texto));
   std::string corpo = corpoDoAvisoDeEspera(unido);
   std::string conversa = a.current ? a.current->id() : "";
   std::string chave = chaveDoAvisoDeEspera(conversa, unido, AppState::nowMs());

@@ -2,6 +2,7 @@
 // read as JavaScript reads them: ASCII words and word boundaries.
 #include "app/turnos/pedido_de_internet.hpp"
 
+#include "base/espacos.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 
@@ -31,20 +32,7 @@ const base::Regex& padrao(int qual) {
 #undef REDE
 
 // Lower case, every run of white space as one space, trimmed.
-std::string normalizado(const std::string& texto) {
-  std::string r;
-  bool espaco = false;
-  for (char c : base::minusculas(texto)) {
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') {
-      espaco = true;
-      continue;
-    }
-    if (espaco && !r.empty()) r += ' ';
-    espaco = false;
-    r += c;
-  }
-  return r;
-}
+std::string normalizado(const std::string& texto) { return base::comEspacosUnidos(base::minusculas(texto)); }
 
 } // namespace
 

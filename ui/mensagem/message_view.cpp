@@ -97,8 +97,20 @@ GtkWidget* rotulo(const std::string& texto, const char* classe = nullptr, const 
   return l;
 }
 
-GtkWidget* botaoDeIcone(const char* nome, const char* icone, const std::string& dica) {
-  GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_SMALL_TOOLBAR);
+// `reserva` names the icon drawn where the theme lacks the first (Adwaita 43
+// has no thumbs).
+GtkWidget* botaoDeIcone(const char* nome, const char* icone, const std::string& dica,
+                        const char* reserva = nullptr) {
+  GtkWidget* b = nullptr;
+  if (reserva) {
+    const char* nomes[] = {icone, reserva, nullptr};
+    GIcon* gicon = g_themed_icon_new_from_names(const_cast<char**>(nomes), -1);
+    b = gtk_button_new();
+    gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_gicon(gicon, GTK_ICON_SIZE_SMALL_TOOLBAR));
+    g_object_unref(gicon);
+  } else {
+    b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_SMALL_TOOLBAR);
+  }
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
   gtk_widget_set_name(b, nome);
   gtk_widget_set_tooltip_text(b, dica.c_str());
@@ -500,8 +512,8 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
     gtk_box_pack_start(GTK_BOX(acoes), copiar, FALSE, FALSE, 0);
     if (m.status == "completed") {
       const std::string nota = m.avaliacaoResposta();
-      GtkWidget* gostei = botaoDeIcone("gostei", "thumbs-up-symbolic", t("Gostei"));
-      GtkWidget* naoGostei = botaoDeIcone("nao-gostei", "thumbs-down-symbolic", t("Não gostei"));
+      GtkWidget* gostei = botaoDeIcone("gostei", "thumbs-up-symbolic", t("Gostei"), "face-smile-symbolic");
+      GtkWidget* naoGostei = botaoDeIcone("nao-gostei", "thumbs-down-symbolic", t("Não gostei"), "face-sad-symbolic");
       if (nota == "up") adicionarClasse(gostei, "ativo");
       if (nota == "down") adicionarClasse(naoGostei, "ativo");
       v->avaliada = m;
