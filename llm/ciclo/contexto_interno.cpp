@@ -30,6 +30,23 @@ constexpr std::string_view kAvisosDeCorte[] = {
     "[context history truncated]",
 };
 
+// Every prefix starts with "[" or "a", and only "A" lowers to "a": a text
+// that starts otherwise is not lowered to find out.
+bool podeSerPrefixoInterno(std::string_view aparado) {
+  return !aparado.empty() && (aparado[0] == '[' || aparado[0] == 'a' || aparado[0] == 'A');
+}
+
+// `baixo` is lowered; the longest prefix is under 100 characters.
+bool comecaComPrefixoInterno(std::string_view baixo) {
+  for (auto p : kPrefixos) {
+    if (baixo.starts_with(p)) return true;
+  }
+  return false;
+}
+
+constexpr std::size_t kAvisoMaisLongo = std::max({kAvisosDeCorte[0].size(), kAvisosDeCorte[1].size(),
+                                                  kAvisosDeCorte[2].size()});
+
 } // namespace
 
 std::string blocoDeContextoInterno(std::string_view texto, std::string_view tipo) {
@@ -53,13 +70,12 @@ std::string blocoDeContextoInterno(std::string_view texto, std::string_view tipo
 }
 
 bool mensagemDeContextoInterno(std::string_view texto) {
-  const std::string limpo = base::minusculas(base::aparar(limparControlesDeTerminal(texto)));
-  const std::string abertura = "<" + std::string(kMarcaDeContextoInterno);
-  if (limpo.starts_with(abertura)) return true;
-  for (auto p : kPrefixos) {
-    if (limpo.starts_with(p)) return true;
-  }
-  return false;
+  // Only the start decides: a long conversation asks this of every message
+  // on every turn, and cleaning and lowering whole documents made that slow.
+  const std::string limpo = base::aparar(limparControlesDeTerminal(base::cortarUtf16(texto, 4096)));
+  if (limpo.empty() || (limpo[0] != '<' && !podeSerPrefixoInterno(limpo))) return false;
+  const std::string baixo = base::minusculas(base::cortarUtf16(limpo, 128));
+  return baixo.starts_with("<" + std::string(kMarcaDeContextoInterno)) || comecaComPrefixoInterno(baixo);
 }
 
 std::string resumirSaidaInterna(std::string_view texto, std::size_t limite) {
@@ -70,9 +86,14 @@ std::string resumirSaidaInterna(std::string_view texto, std::size_t limite) {
 
 std::string textoPublicoDoModelo(std::string_view bruto) {
   std::string texto = limparControlesDeTerminal(bruto);
-  const std::string comparavel = base::minusculas(base::aparar(espacos().substituir(texto, " ")));
-  for (auto aviso : kAvisosDeCorte) {
-    if (comparavel == aviso) return {};
+  // A notice is short: a longer text (a character lowers to at most a third
+  // of its bytes) is never one, and is not lowered whole to find out.
+  const std::string unido = base::aparar(espacos().substituir(texto, " "));
+  if (unido.size() <= 3 * kAvisoMaisLongo) {
+    const std::string comparavel = base::minusculas(unido);
+    for (auto aviso : kAvisosDeCorte) {
+      if (comparavel == aviso) return {};
+    }
   }
   // The markers are ASCII, so lowering only A-Z keeps the byte offsets.
   const std::string abertura = "<" + std::string(kMarcaDeContextoInterno);
@@ -89,11 +110,8 @@ std::string textoPublicoDoModelo(std::string_view bruto) {
     texto.erase(inicio, fim + fechamento.size() - inicio);
   }
   const std::string aparado = base::aparar(texto);
-  if (!aparado.empty()) {
-    const std::string baixo = base::minusculas(aparado);
-    for (auto p : kPrefixos) {
-      if (baixo.starts_with(p)) return texto.substr(0, texto.find(aparado));
-    }
+  if (podeSerPrefixoInterno(aparado) && comecaComPrefixoInterno(base::minusculas(base::cortarUtf16(aparado, 128)))) {
+    return texto.substr(0, texto.find(aparado));
   }
   const std::string baixo = base::minusculasAscii(texto);
   for (std::size_t n = std::min<std::size_t>(abertura.size() - 1, texto.size()); n >= 1; --n) {

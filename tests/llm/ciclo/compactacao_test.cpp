@@ -167,6 +167,10 @@ TEST(ContextoInterno, BlocksAndTheTestThatRecognisesThem) {
       {"", false},
   };
   for (const auto& c : casos) EXPECT_EQ(mensagemDeContextoInterno(c.texto), c.interno) << c.texto;
+  // Only the start counts, however long the text behind it.
+  const std::string documento(200000, 'x');
+  EXPECT_TRUE(mensagemDeContextoInterno("[Retomada durável interna] " + documento));
+  EXPECT_FALSE(mensagemDeContextoInterno(documento + " [retomada durável interna]"));
 
   EXPECT_EQ(resumirSaidaInterna("  a\n\n\tb  \x1b[31mc "), "a b c");
   EXPECT_EQ(resumirSaidaInterna(std::string(500, 'z')), std::string(480, 'z') + "…");
