@@ -409,4 +409,11 @@ std::map<std::string, TrabalhoNaLista> ListaDeConversas::trabalhoDasConversasNaL
   return r;
 }
 
+base::Tarefa<std::optional<Conversation>> ListaDeConversas::_abertaOuGuardada(std::string id) {
+  auto& s = app();
+  if (s.current && s.current->id() == id) co_return s.current;
+  auto leitura = s.db.getConversation(id);
+  co_return co_await std::move(leitura);
+}
+
 } // namespace zerezi

@@ -75,6 +75,9 @@ public:
   // Every conversation of the list account in the database with that project,
   // not only the loaded page.
   base::Tarefa<std::vector<Conversation>> _conversasDaPastaNoBanco(std::string nome);
+  // The open conversation's record when it is this one (it may hold changes
+  // not yet stored), else the stored one; none when it does not exist.
+  base::Tarefa<std::optional<Conversation>> _abertaOuGuardada(std::string id);
 
 private:
   // Work the list starts without waiting for (completion, workspace sync).

@@ -92,13 +92,8 @@ base::Tarefa<void> ProjetosDasConversas::definirProjetoDaConversa(std::string no
 
 base::Tarefa<void> ProjetosDasConversas::moverParaProjeto(std::string conversaId, std::string nome) {
   auto& s = app();
-  std::optional<Conversation> conversa;
-  if (s.current && s.current->id() == conversaId) {
-    conversa = s.current;
-  } else {
-    auto leitura = s.db.getConversation(conversaId);
-    conversa = co_await std::move(leitura);
-  }
+  auto ler = s._abertaOuGuardada(conversaId);
+  std::optional<Conversation> conversa = co_await std::move(ler);
   if (!conversa) co_return;
   if (conversa->projeto == nome || lugarTravado(&*conversa)) co_return;
   conversa->projeto = nome;

@@ -195,13 +195,8 @@ base::Tarefa<bool> OperacoesDeMensagem::editarBlocoDeTextoDaMensagem(std::string
   auto gravar = s.db.upsertMessage(*mensagem);
   co_await std::move(gravar);
 
-  std::optional<Conversation> conversa;
-  if (s.current && s.current->id() == conversaId) {
-    conversa = s.current;
-  } else {
-    auto leitura = s.db.getConversation(conversaId);
-    conversa = co_await std::move(leitura);
-  }
+  auto ler = s._abertaOuGuardada(conversaId);
+  const std::optional<Conversation> conversa = co_await std::move(ler);
   if (conversa) {
     auto arquivar = s._arquivarLocalmente(*conversa);
     co_await std::move(arquivar);

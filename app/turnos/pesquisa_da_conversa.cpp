@@ -147,13 +147,8 @@ base::Tarefa<void> MotorDeTurnos::_registrarBloqueioDePesquisa(Conversation conv
 
 base::Tarefa<bool> MotorDeTurnos::ativarWebEm(std::string id) {
   auto& a = app();
-  std::optional<Conversation> conversa;
-  if (a.current && a.current->id() == id) {
-    conversa = *a.current;
-  } else {
-    auto ler = a.db.getConversation(id);
-    conversa = co_await std::move(ler);
-  }
+  auto ler = a._abertaOuGuardada(id);
+  std::optional<Conversation> conversa = co_await std::move(ler);
   if (!conversa) co_return false;
   if (!webPermitidaEm(&*conversa) || !pesquisaDisponivelEm(&*conversa)) co_return false;
   conversa->web = true;

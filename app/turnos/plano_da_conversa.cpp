@@ -92,13 +92,8 @@ base::Tarefa<void> PlanoDaConversa::definirModoPlano(std::string conversaId, boo
   auto& a = app();
   const std::string conta = a.contaDasConversas();
   if (ligar) {
-    std::optional<Conversation> conversa;
-    if (a.current && a.current->id() == conversaId) {
-      conversa = *a.current;
-    } else {
-      auto ler = a.db.getConversation(conversaId);
-      conversa = co_await std::move(ler);
-    }
+    auto ler = a._abertaOuGuardada(conversaId);
+    const std::optional<Conversation> conversa = co_await std::move(ler);
     if (!conversa || conversa->zu || a.ehCompartilhada(conversa->id()) || conversa->origem == "Agentes encontrados")
       recusar(kSoIndividuais);
     a._conferirContaDoPlano(*conversa, conta);
