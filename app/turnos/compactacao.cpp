@@ -61,6 +61,29 @@ base::Tarefa<bool> resumirAberta(AppState& a, const GuardaDaCompactacao& guarda,
   co_return true;
 }
 
+// One summary with `compactando` on; it goes off on every way out (a frame
+// destroyed with the state has no one left to tell).
+base::Tarefa<bool> resumirCompactando(AppState& a, const GuardaDaCompactacao& guarda, Conversation conversa,
+                                      std::vector<Message> copia, std::string modelo, ProviderProfile perfil,
+                                      const char* oque) {
+  a.compactando = true;
+  a.notifyListeners();
+  bool feito = false;
+  try {
+    auto resumir = resumirAberta(a, guarda, std::move(conversa), std::move(copia), std::move(modelo), std::move(perfil));
+    feito = co_await std::move(resumir);
+  } catch (const base::TarefaCancelada&) {
+    a.compactando = false;
+    a.notifyListeners();
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("[compactacao] %s falhou: %s", oque, e.what());
+  }
+  a.compactando = false;
+  a.notifyListeners();
+  co_return feito;
+}
+
 std::int64_t limiteDeResumo(const ProviderProfile& perfil) {
   return perfil.resumoLimite.value_or(limiteDeResumoRecomendado(perfil.presetId));
 }
@@ -86,48 +109,21 @@ base::Tarefa<void> UsoDoContexto::_compactarSePreciso(Conversation conversa, Pro
     co_return;
   }
 
-  // Cleared on every way out but the state's own end, when nothing is left to tell.
-  compactando = true;
-  a.notifyListeners();
-  try {
-    auto resumir = resumirAberta(a, guarda, conversa, copia, modelo, perfil);
-    if (co_await std::move(resumir)) ++compactacoesFeitas_;
-  } catch (const base::TarefaCancelada&) {
-    compactando = false;
-    a.notifyListeners();
-    throw;
-  } catch (const std::exception& e) {
-    g_debug("compactação falhou: %s", e.what());
-  }
-  compactando = false;
-  a.notifyListeners();
+  auto resumir = resumirCompactando(a, guarda, conversa, copia, modelo, perfil, "compactação");
+  if (co_await std::move(resumir)) ++compactacoesFeitas_;
 }
 
 base::Tarefa<bool> UsoDoContexto::compactarAgora() {
   auto& a = app();
   const ProviderProfile* ativo = a.activeProvider();
   if (!a.current || !ativo || a.streaming() || compactando || !a.filaDe(a.current->id()).empty()) co_return false;
-  compactando = true;
   const Conversation conversa = *a.current;
   const ProviderProfile perfil = *ativo;
   const GuardaDaCompactacao guarda = GuardaDaCompactacao::notar(a, conversa);
-  const std::vector<Message> copia = a.messages;
-  a.notifyListeners();
-  bool feito = false;
-  try {
-    const std::string modelo = base::aparar(conversa.model).empty() ? perfil.model : conversa.model;
-    auto resumir = resumirAberta(a, guarda, conversa, copia, modelo, perfil);
-    feito = co_await std::move(resumir);
-    if (feito) ++compactacoesFeitas_;
-  } catch (const base::TarefaCancelada&) {
-    compactando = false;
-    a.notifyListeners();
-    throw;
-  } catch (const std::exception& e) {
-    g_debug("resumo manual falhou: %s", e.what());
-  }
-  compactando = false;
-  a.notifyListeners();
+  const std::string modelo = base::aparar(conversa.model).empty() ? perfil.model : conversa.model;
+  auto resumir = resumirCompactando(a, guarda, conversa, a.messages, modelo, perfil, "resumo manual");
+  const bool feito = co_await std::move(resumir);
+  if (feito) ++compactacoesFeitas_;
   co_return feito;
 }
 

@@ -246,7 +246,7 @@ struct Turno {
             if (d.tipo == TipoDeFalhaDoMotor::conexao && sessao->resposta.empty() && !sessao->cancelada) {
               a.marcarFalhaDeRede();
               if (tentativas < 2) {
-                g_debug("conexão caiu, tentando de novo: %s", ex.error().c_str());
+                g_debug("[geracao] conexão caiu, tentando de novo: %s", ex.error().c_str());
                 denovo = true;
               }
             }

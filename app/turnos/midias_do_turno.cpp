@@ -21,6 +21,17 @@ namespace {
 
 constexpr std::uintmax_t kMaximoDaPrevia = 26214400;
 
+// The stored image's bytes, none when it is missing, too large or unreadable.
+std::optional<std::vector<std::uint8_t>> lerImagemDaPrevia(const std::string& caminho) {
+  std::error_code erro;
+  const auto tamanho = std::filesystem::file_size(caminho, erro);
+  if (erro || tamanho > kMaximoDaPrevia) return std::nullopt;
+  std::ifstream arquivo(caminho, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
+  if (!arquivo.good() && !arquivo.eof()) return std::nullopt;
+  return bytes;
+}
+
 std::string identidade(const std::string& ferramenta, const std::string& rotulo) {
   return ferramenta + '\0' + rotulo;
 }
@@ -126,19 +137,17 @@ base::Tarefa<void> FerramentasDoTurno::_vincularMidiasGeradasAsAcoes(
     MidiaDaAcao midia(fonte, mime, nome, false, {}, origem, sensivel);
 
     if (!sensivel && parte && parte->path()) {
-      std::error_code erro;
-      const auto tamanho = std::filesystem::file_size(*parte->path(), erro);
-      if (!erro && tamanho <= kMaximoDaPrevia) {
-        std::ifstream arquivo(*parte->path(), std::ios::binary);
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(arquivo)), std::istreambuf_iterator<char>());
-        if (arquivo.good() || arquivo.eof()) {
-          try {
-            auto previa = guardarPreviaDaAcao(std::move(bytes), mime,
-                                              OpcoesDaPrevia{.fonte = fonte, .nome = nome, .origem = origem});
-            if (auto feita = co_await std::move(previa)) midia = *feita;
-          } catch (const std::exception& e) {
-            g_debug("[midia] prévia da imagem gerada falhou: %s", e.what());
-          }
+      // Up to 25 MB: read on a worker, not on the loop that draws the answer.
+      auto ler = [caminho = *parte->path()] { return lerImagemDaPrevia(caminho); };
+      std::optional<std::vector<std::uint8_t>> bytes = co_await base::emTrabalhador(std::move(ler));
+      if (descartada.cancelado()) co_return;
+      if (bytes) {
+        try {
+          auto previa = guardarPreviaDaAcao(std::move(*bytes), mime,
+                                            OpcoesDaPrevia{.fonte = fonte, .nome = nome, .origem = origem});
+          if (auto feita = co_await std::move(previa)) midia = *feita;
+        } catch (const std::exception& e) {
+          g_debug("[midia] prévia da imagem gerada falhou: %s", e.what());
         }
       }
     }

@@ -140,11 +140,7 @@ base::Tarefa<bool> PlanoDaConversa::_relatorioPeloChat(Conversation conversa, st
   auto gravarPergunta = a.db.upsertMessage(pergunta);
   co_await std::move(gravarPergunta);
   guarda->conferir();
-  if (a.current && a.current->id() == id) {
-    auto nova = a.messages;
-    nova.push_back(pergunta);
-    a.messages = std::move(nova);
-  }
+  if (a.current && a.current->id() == id) a.messages.push_back(pergunta);
   auto titulo = a._tituloProvisorio(conversa, texto);
   co_await std::move(titulo);
   a.notifyListeners();
@@ -180,9 +176,7 @@ base::Tarefa<bool> PlanoDaConversa::_relatorioPeloChat(Conversation conversa, st
   co_await std::move(gravarConversa);
   guarda->conferir();
   if (a.current && a.current->id() == id) {
-    auto nova = a.messages;
-    nova.push_back(resposta_);
-    a.messages = std::move(nova);
+    a.messages.push_back(resposta_);
     a.current->updatedAt = atual.updatedAt;
   }
   auto arquivar = a._arquivarLocalmente(atual);

@@ -125,7 +125,7 @@ base::Tarefa<void> UsoDoContexto::_talvezLembrar(ProviderProfile perfil, std::st
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    g_debug("memória falhou: %s", e.what());
+    g_debug("[memoria] extração falhou: %s", e.what());
   }
 }
 
