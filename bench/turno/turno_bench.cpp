@@ -27,6 +27,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/tarefa.hpp"
+#include "bench/comum/sonda.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
@@ -116,25 +117,7 @@ struct Ambiente {
   }
 };
 
-// Calls `fn` about every millisecond from the main loop while it returns true.
-struct Sonda {
-  std::function<bool()> fn;
-  guint id = 0;
-  explicit Sonda(std::function<bool()> f) : fn(std::move(f)) {
-    id = g_timeout_add(
-        1,
-        [](gpointer p) -> gboolean {
-          auto* s = static_cast<Sonda*>(p);
-          if (s->fn()) return G_SOURCE_CONTINUE;
-          s->id = 0;
-          return G_SOURCE_REMOVE;
-        },
-        this);
-  }
-  ~Sonda() {
-    if (id) g_source_remove(id);
-  }
-};
+using bancada::Sonda;
 
 void fluxoLongo(std::size_t tamanho) {
   Ambiente amb;
