@@ -7,7 +7,12 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "textos/idioma.hpp"
+#include "ui/anexos/anexos.hpp"
+#include "ui/chat/anexos_do_chat.hpp"
+#include "ui/chat/chips_de_contexto.hpp"
 #include "ui/chat/compositor_da_conversa.hpp"
+#include "ui/chat/painel_da_fila.hpp"
+#include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/chat/lista_de_mensagens.hpp"
 #include "ui/mensagem/operacoes_da_mensagem.hpp"
 #include "ui/modelos/aviso_do_motor.hpp"
@@ -185,6 +190,8 @@ void PaginaDoChat::montar() {
   gtk_box_pack_start(GTK_BOX(cabecalho_), titulo_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(chat), cabecalho_, FALSE, FALSE, 0);
 
+  gtk_box_pack_start(GTK_BOX(chat), ChipsDeContexto(estado_), FALSE, FALSE, 0);
+
   lugarDoAviso_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(chat), lugarDoAviso_, FALSE, FALSE, 0);
 
@@ -248,13 +255,18 @@ void PaginaDoChat::montar() {
   gtk_label_set_xalign(GTK_LABEL(indisponivel_), 0);
   gtk_widget_set_no_show_all(indisponivel_, TRUE);
   gtk_box_pack_start(GTK_BOX(composicao_), indisponivel_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(composicao_), PainelDaFilaDaConversa(estado_, [this]() -> std::optional<std::string> {
+                       if (!estado_.current) return std::nullopt;
+                       return estado_.current->id();
+                     }),
+                     FALSE, FALSE, 0);
   compositor_ = CompositorDaConversa::criar(CamposDoCompositor{
       .app = estado_,
       .entrada = entrada_,
       .anexos = anexos_,
       .aoEnviar = [this] { escopo_.disparar(_send(false), "enviar do chat"); },
       .aoEnfileirar = [this] { escopo_.disparar(_send(true), "enfileirar do chat"); },
-      .aoAnexarArquivos = {},
+      .aoAnexarArquivos = [this] { anexarArquivosNaPagina(*this); },
       .aoReceberArquivos = {},
       .aoRemoverAnexo =
           [this](std::size_t i) {
@@ -263,7 +275,20 @@ void PaginaDoChat::montar() {
             if (compositor_) compositor_->atualizar();
           },
   });
-  gtk_box_pack_start(GTK_BOX(composicao_), compositor_->widget(), FALSE, FALSE, 0);
+  GtkWidget* entradaDesktop = EntradaDesktop(CamposDaEntradaDesktop{
+      .foco = compositor_->campo(),
+      .child = compositor_->widget(),
+      .prepararAnexos = [this](std::vector<ArquivoDeEntrada> arquivos) {
+        return receberArquivosNaPagina(*this, std::move(arquivos));
+      },
+      .habilitado = [this] { return !ocupada_; },
+      .aoColarTexto = {},
+      .identidade =
+          [this] {
+            return std::to_string(estado_.store.geracaoDaConta()) + "|" + (estado_.current ? estado_.current->id() : "");
+          },
+  });
+  gtk_box_pack_start(GTK_BOX(composicao_), entradaDesktop, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(chat), composicao_, FALSE, FALSE, 0);
 
   // The slide-in conversation panel over the page (narrow mode, main window),

@@ -11,6 +11,7 @@
 #include "textos/idioma.hpp"
 #include "ui/chat/enter_envia.hpp"
 #include "ui/chat/entrada_com_mencoes.hpp"
+#include "ui/chat/medidor_da_conversa.hpp"
 #include "ui/chat/layout_do_chat.hpp"
 #include "ui/chat/modo_plano_do_compositor.hpp"
 #include "ui/modelos/cartao_de_raciocinio.hpp"
@@ -271,7 +272,13 @@ void CompositorDaConversa::montar() {
   gtk_box_pack_start(GTK_BOX(face), gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(seletor_), face);
   aoClicar(seletor_, [this] { abrirSeletorDeModelo(); });
+  GtkWidget* medidor = MedidorDaConversa(campos_.app, [this]() -> std::optional<std::string> {
+    const Conversation* c = conversa();
+    if (!c) return std::nullopt;
+    return c->id();
+  });
   gtk_box_pack_start(GTK_BOX(rodape_), seletor_, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(rodape_), medidor, FALSE, FALSE, 0);
   gtk_widget_set_halign(seletor_, GTK_ALIGN_END);
 
   parar_ = botaoDeIcone("media-playback-stop-symbolic", "compositor-parar", t("Parar"));
