@@ -3,9 +3,11 @@
 // the answer body, media, failures, notices and the actions row. The view
 // holds no state of its own; its creator hands it the message and the
 // inputs below and updates it in place while the message streams.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
@@ -33,7 +35,10 @@ struct EntradasDaMensagem {
   bool continuaResposta = false;
   bool fechaResposta = true;
   std::optional<std::string> textoDaResposta;
+  // While live: the running tool calls and the file being written. Left
+  // empty, the view asks the conversation's live session.
   std::vector<FerramentaEmCurso> ferramentasEmCurso;
+  std::optional<std::pair<std::string, std::int64_t>> escrevendoAgora;
   std::string densidade = "comfortable";  // or "compact"
   std::string estiloDosLinks = "subtle";  // or "tag"
   bool mostrarCartoesDeFontes = true;

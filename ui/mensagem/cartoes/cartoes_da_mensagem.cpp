@@ -1,0 +1,112 @@
+#include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
+
+#include <gtk/gtk.h>
+
+#include "app/chat/cartoes_da_resposta.hpp"
+#include "data/registros/message.hpp"
+#include "ui/chat/resposta_visual.hpp"
+#include "ui/mensagem/cartoes/cartao_de_edicoes.hpp"
+#include "ui/mensagem/cartoes/cartao_de_ferramentas.hpp"
+#include "ui/mensagem/cartoes/cartao_de_tarefa.hpp"
+#include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
+
+namespace zerezi {
+namespace {
+
+std::vector<GtkWidget*> filhos(GtkWidget* caixa) {
+  std::vector<GtkWidget*> r;
+  GList* l = gtk_container_get_children(GTK_CONTAINER(caixa));
+  for (GList* f = l; f; f = f->next) r.push_back(GTK_WIDGET(f->data));
+  g_list_free(l);
+  return r;
+}
+
+// Another message in the same box starts from nothing.
+bool mesmaMensagem(GtkWidget* caixa, const std::string& id) {
+  const char* atual = static_cast<const char*>(g_object_get_data(G_OBJECT(caixa), "mensagem"));
+  if (atual && id == atual) return true;
+  for (GtkWidget* w : filhos(caixa)) gtk_widget_destroy(w);
+  g_object_set_data_full(G_OBJECT(caixa), "mensagem", g_strdup(id.c_str()), g_free);
+  return false;
+}
+
+GtkWidget* filhoChamado(GtkWidget* caixa, const char* nome) {
+  for (GtkWidget* w : filhos(caixa))
+    if (std::string(gtk_widget_get_name(w)) == nome) return w;
+  return nullptr;
+}
+
+} // namespace
+
+GtkWidget* SanfonasIntercaladas(const Store& store) {
+  instalarEstiloDosCartoes();
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(caixa, "sanfonas-intercaladas");
+  g_object_set_data(G_OBJECT(caixa), "store", const_cast<Store*>(&store));
+  return caixa;
+}
+
+void atualizarSanfonasIntercaladas(GtkWidget* caixa, const EntradasDosCartoes& e) {
+  if (!e.mensagem) return;
+  const Message& m = *e.mensagem;
+  mesmaMensagem(caixa, m.id());
+  const auto blocos = cartoes::blocosDeAcoesIntercaladas(m.acoes, e.emCurso, e.tamanhoDoTexto);
+  auto atuais = filhos(caixa);
+  const Store& store = *static_cast<Store*>(g_object_get_data(G_OBJECT(caixa), "store"));
+  for (std::size_t i = 0; i < blocos.size(); ++i) {
+    const auto& b = blocos[i];
+    EntradasDoCartaoDeFerramentas entradas{&b.acoes, b.emCurso, b.emCurso.empty() ? std::nullopt : e.escrevendo,
+                                           escopoDaSanfona(m.id(), i)};
+    if (i < atuais.size()) {
+      atualizarCartaoDeFerramentas(atuais[i], entradas);
+    } else {
+      GtkWidget* c = CartaoDeFerramentas(store, entradas);
+      gtk_box_pack_start(GTK_BOX(caixa), c, FALSE, FALSE, 0);
+    }
+  }
+  for (std::size_t j = blocos.size(); j < atuais.size(); ++j) gtk_widget_destroy(atuais[j]);
+  gtk_widget_set_visible(caixa, !blocos.empty());
+}
+
+GtkWidget* SanfonaDeAcoes() {
+  instalarEstiloDosCartoes();
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_name(caixa, "sanfona-de-acoes");
+  return caixa;
+}
+
+void atualizarSanfonaDeAcoes(GtkWidget* caixa, const EntradasDosCartoes& e) {
+  if (!e.mensagem) return;
+  const Message& m = *e.mensagem;
+  mesmaMensagem(caixa, m.id());
+  gtk_widget_set_name(caixa, ("acoes-" + m.id()).c_str());
+
+  GtkWidget* tarefa = filhoChamado(caixa, "cartao-de-tarefa");
+  if (m.execucao) {
+    EntradasDoCartaoDeTarefa entradas{&*m.execucao, m.id(), e.transmitindo};
+    if (tarefa) {
+      atualizarCartaoDeTarefa(tarefa, entradas);
+    } else {
+      tarefa = CartaoDeTarefa(entradas);
+      gtk_box_pack_start(GTK_BOX(caixa), tarefa, FALSE, FALSE, 0);
+      gtk_box_reorder_child(GTK_BOX(caixa), tarefa, 0);
+    }
+  } else if (tarefa) {
+    gtk_widget_destroy(tarefa);
+  }
+
+  std::vector<AcaoDaIa> edicoes;
+  for (const auto& a : m.acoes)
+    if (chat_page::acaoEhEdicaoDeArquivo(a)) edicoes.push_back(a);
+  GtkWidget* cartao = filhoChamado(caixa, "cartao-de-edicoes");
+  if (!edicoes.empty()) {
+    EntradasDoCartaoDeEdicoes entradas{&edicoes, m.id() + "#arquivos"};
+    if (cartao) atualizarCartaoDeEdicoes(cartao, entradas);
+    else gtk_box_pack_start(GTK_BOX(caixa), CartaoDeEdicoes(entradas), FALSE, FALSE, 0);
+  } else if (cartao) {
+    gtk_widget_destroy(cartao);
+  }
+  gtk_widget_set_visible(caixa, m.execucao || !edicoes.empty());
+}
+
+} // namespace zerezi
