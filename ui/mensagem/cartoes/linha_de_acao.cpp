@@ -63,7 +63,7 @@ base::Tarefa<void> testar(std::weak_ptr<int> vida, GtkWidget* botao, std::string
   }
   if (falha.empty() || vida.expired()) co_return;
   AvisoNoTopo aviso;
-  aviso.texto = std::string(t("Não consegui abrir o arquivo.")) + (falha.empty() ? "" : " " + falha);
+  aviso.texto = std::string(t("Não consegui abrir o arquivo.")) + " " + falha;
   avisarNoTopo(botao, std::move(aviso));
 }
 

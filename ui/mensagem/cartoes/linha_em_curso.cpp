@@ -29,20 +29,27 @@ struct Linha {
 
 Linha* de(GtkWidget* w) { return static_cast<Linha*>(g_object_get_data(G_OBJECT(w), "linha-em-curso")); }
 
+// Each value is a new badge that comes in over the one before it in 90 ms;
+// only those two are kept.
 void mostrarContagem(Linha* l) {
   GList* filhos = gtk_container_get_children(GTK_CONTAINER(l->lugarDaContagem));
-  for (GList* f = filhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
+  GtkWidget* anterior = GTK_WIDGET(gtk_stack_get_visible_child(GTK_STACK(l->lugarDaContagem)));
+  for (GList* f = filhos; f; f = f->next)
+    if (f->data != anterior || l->alvoAnterior <= 0) gtk_widget_destroy(GTK_WIDGET(f->data));
   g_list_free(filhos);
   if (l->alvoAnterior <= 0) {
     gtk_widget_hide(l->lugarDaContagem);
     return;
   }
+  if (anterior) gtk_widget_set_name(anterior, "contagem-anterior");
   GtkWidget* badge = Diferenca("+" + std::to_string(l->mostrada), true);
   gtk_widget_set_name(badge, "contagem-recebida");
   const std::string anuncio = std::to_string(l->mostrada) + " " + t("linhas recebidas");
   atk_object_set_name(gtk_widget_get_accessible(badge), anuncio.c_str());
+  gtk_widget_show(badge);
   gtk_container_add(GTK_CONTAINER(l->lugarDaContagem), badge);
-  gtk_widget_show_all(l->lugarDaContagem);
+  gtk_stack_set_visible_child(GTK_STACK(l->lugarDaContagem), badge);
+  gtk_widget_show(l->lugarDaContagem);
 }
 
 void pararAnimacao(Linha* l) {
@@ -87,7 +94,10 @@ GtkWidget* LinhaEmCurso(const EntradasDaLinhaEmCurso& e) {
   g_object_set_data_full(G_OBJECT(l->raiz), "linha-em-curso", l, [](gpointer d) { delete static_cast<Linha*>(d); });
   g_signal_connect(l->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { pararAnimacao(static_cast<Linha*>(d)); }), l);
   gtk_box_pack_start(GTK_BOX(l->raiz), IconeDeAtividade({.emCurso = true}), FALSE, FALSE, 0);
-  l->lugarDaContagem = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  l->lugarDaContagem = gtk_stack_new();
+  gtk_stack_set_transition_type(GTK_STACK(l->lugarDaContagem), GTK_STACK_TRANSITION_TYPE_OVER_UP);
+  gtk_stack_set_transition_duration(GTK_STACK(l->lugarDaContagem), 90);
+  gtk_stack_set_homogeneous(GTK_STACK(l->lugarDaContagem), FALSE);
   gtk_widget_set_no_show_all(l->lugarDaContagem, TRUE);
   gtk_box_pack_start(GTK_BOX(l->raiz), l->lugarDaContagem, FALSE, FALSE, 0);
   l->rotulo = gtk_label_new(nullptr);
