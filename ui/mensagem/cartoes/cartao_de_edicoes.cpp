@@ -1,3 +1,4 @@
+#include "ui/mensagem/cartoes/caixas.hpp"
 #include "ui/mensagem/cartoes/cartao_de_edicoes.hpp"
 
 #include <gtk/gtk.h>
@@ -39,9 +40,7 @@ GtkWidget* botaoPequeno(const std::string& rotulo, const char* nome, const char*
 }
 
 void desenhar(Cartao* c) {
-  GList* velhos = gtk_container_get_children(GTK_CONTAINER(c->raiz));
-  for (GList* f = velhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
-  g_list_free(velhos);
+  limparCaixa(c->raiz);
   auto& estado = c->estado;
   const auto [mais, menos] = cartoes::totaisDasEdicoes(c->edicoes);
 

@@ -1,3 +1,4 @@
+#include "ui/mensagem/cartoes/caixas.hpp"
 #include "ui/mensagem/cartoes/cartao_de_ferramentas.hpp"
 
 #include <gtk/gtk.h>
@@ -29,14 +30,6 @@ struct Cartao {
 };
 
 Cartao* de(GtkWidget* w) { return static_cast<Cartao*>(g_object_get_data(G_OBJECT(w), "cartao-de-ferramentas")); }
-
-std::vector<GtkWidget*> filhos(GtkWidget* caixa) {
-  std::vector<GtkWidget*> r;
-  GList* l = gtk_container_get_children(GTK_CONTAINER(caixa));
-  for (GList* f = l; f; f = f->next) r.push_back(GTK_WIDGET(f->data));
-  g_list_free(l);
-  return r;
-}
 
 void desenhar(Cartao* c);
 
@@ -85,7 +78,7 @@ void desenharCorpo(Cartao* c) {
     adicionarClasse(c->corpo, "corpo-com-regua");
     gtk_box_pack_start(GTK_BOX(c->raiz), c->corpo, FALSE, FALSE, 0);
   }
-  auto atuais = filhos(c->corpo);
+  auto atuais = filhosDaCaixa(c->corpo);
   const std::size_t quantos = c->acoes.size() + c->emCurso.size();
   for (std::size_t i = 0; i < quantos; ++i) {
     const bool ehAcao = i < c->acoes.size();

@@ -1,3 +1,4 @@
+#include "ui/mensagem/cartoes/caixas.hpp"
 #include "ui/mensagem/cartoes/cartao_de_tarefa.hpp"
 
 #include <gtk/gtk.h>
@@ -35,12 +36,6 @@ Cartao* de(GtkWidget* w) { return static_cast<Cartao*>(g_object_get_data(G_OBJEC
 
 std::string chaveDe(const Cartao* c) { return c->mensagemId + "#tarefa"; }
 
-void limpar(GtkWidget* caixa) {
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(caixa));
-  for (GList* f = filhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
-  g_list_free(filhos);
-}
-
 const char* iconeDoTom(TomDaLinha tom) {
   switch (tom) {
   case TomDaLinha::sucesso: return "emblem-ok-symbolic";
@@ -62,7 +57,7 @@ const char* classeDoTom(TomDaLinha tom) {
 }
 
 void desenharSecao(Secao* s) {
-  limpar(s->raiz);
+  limparCaixa(s->raiz);
   const auto& d = s->dados;
   const std::string titulo = d.recolhida ? d.titulo + " · " + std::to_string(d.linhas.size()) : d.titulo;
   GtkWidget* rotulo = gtk_label_new(nullptr);
@@ -116,7 +111,7 @@ void desenharSecao(Secao* s) {
 }
 
 void desenhar(Cartao* c) {
-  limpar(c->raiz);
+  limparCaixa(c->raiz);
   const ExecucaoDaTarefa& x = *c->execucao;
   GtkWidget* cab = LinhaDeBloco({.icone = IconeDeAtividade({.ferramenta = "tarefa"}),
                                  .titulo = cartoes::rotuloDaEtapa(c->etapa.etapaVisual),

@@ -1,3 +1,4 @@
+#include "ui/mensagem/cartoes/caixas.hpp"
 #include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
 
 #include <gtk/gtk.h>
@@ -13,25 +14,17 @@
 namespace zerezi {
 namespace {
 
-std::vector<GtkWidget*> filhos(GtkWidget* caixa) {
-  std::vector<GtkWidget*> r;
-  GList* l = gtk_container_get_children(GTK_CONTAINER(caixa));
-  for (GList* f = l; f; f = f->next) r.push_back(GTK_WIDGET(f->data));
-  g_list_free(l);
-  return r;
-}
-
 // Another message in the same box starts from nothing.
 bool mesmaMensagem(GtkWidget* caixa, const std::string& id) {
   const char* atual = static_cast<const char*>(g_object_get_data(G_OBJECT(caixa), "mensagem"));
   if (atual && id == atual) return true;
-  for (GtkWidget* w : filhos(caixa)) gtk_widget_destroy(w);
+  limparCaixa(caixa);
   g_object_set_data_full(G_OBJECT(caixa), "mensagem", g_strdup(id.c_str()), g_free);
   return false;
 }
 
 GtkWidget* filhoChamado(GtkWidget* caixa, const char* nome) {
-  for (GtkWidget* w : filhos(caixa))
+  for (GtkWidget* w : filhosDaCaixa(caixa))
     if (std::string(gtk_widget_get_name(w)) == nome) return w;
   return nullptr;
 }
@@ -51,7 +44,7 @@ void atualizarSanfonasIntercaladas(GtkWidget* caixa, const EntradasDosCartoes& e
   const Message& m = *e.mensagem;
   mesmaMensagem(caixa, m.id());
   const auto blocos = cartoes::blocosDeAcoesIntercaladas(m.acoes, e.emCurso, e.tamanhoDoTexto);
-  auto atuais = filhos(caixa);
+  auto atuais = filhosDaCaixa(caixa);
   const Store& store = *static_cast<Store*>(g_object_get_data(G_OBJECT(caixa), "store"));
   for (std::size_t i = 0; i < blocos.size(); ++i) {
     const auto& b = blocos[i];

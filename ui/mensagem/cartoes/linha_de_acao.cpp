@@ -1,3 +1,4 @@
+#include "ui/mensagem/cartoes/caixas.hpp"
 #include "ui/mensagem/cartoes/linha_de_acao.hpp"
 
 #include <gtk/gtk.h>
@@ -90,9 +91,7 @@ void aoAlternar(GtkButton*, gpointer d) {
 }
 
 void desenhar(Linha* l) {
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(l->raiz));
-  for (GList* f = filhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
-  g_list_free(filhos);
+  limparCaixa(l->raiz);
   const AcaoDaIa& a = *l->acao;
   const bool podeAbrir = expansivel(a);
 
