@@ -102,6 +102,9 @@ TEST_F(Cartoes, AToolCardOpensOnItsHeaderAndComesBackAsItWasLeft) {
   // The same message drawn again: open, as the person left it.
   GtkWidget* outra = mostrar(m);
   EXPECT_NE(achar(achar(outra, "cartao-de-ferramentas"), "corpo-do-cartao"), nullptr);
+  // The chevron at the end of the row toggles as well.
+  clicar(achar(outra, "cartao-de-ferramentas"), "seta-aberta");
+  EXPECT_EQ(achar(achar(outra, "cartao-de-ferramentas"), "corpo-do-cartao"), nullptr);
 
   // Without a key nothing is remembered.
   const std::vector<AcaoDaIa> acoes{acao("ler_arquivo")};

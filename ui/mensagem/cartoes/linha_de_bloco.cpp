@@ -2,6 +2,8 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
+
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 
 namespace zerezi {
@@ -34,24 +36,31 @@ GtkWidget* LinhaDeBloco(EntradasDaLinhaDeBloco e) {
     adicionarClasse(detalhe, e.detalheDeErro ? "detalhe-com-erro" : "dim-label");
     gtk_box_pack_start(GTK_BOX(dentro), detalhe, TRUE, TRUE, 0);
   }
-  GtkWidget* seta = gtk_image_new_from_icon_name(e.aberto ? "pan-up-symbolic" : "pan-down-symbolic", GTK_ICON_SIZE_MENU);
-  gtk_widget_set_name(seta, e.aberto ? "seta-aberta" : "seta-fechada");
-  gtk_box_pack_end(GTK_BOX(dentro), seta, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(botao), dentro);
   gtk_widget_set_tooltip_text(botao, e.titulo.c_str());
-  auto* aoTocar = new std::function<void()>(std::move(e.aoTocar));
-  g_signal_connect_data(
-      botao, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-        // The callback may rebuild the card and this row with it: run a copy.
-        auto f = *static_cast<std::function<void()>*>(d);
-        if (f) f();
-      }),
-      aoTocar, [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, GConnectFlags(0));
+  // The chevron ends the row, after the trailing widgets, and toggles too.
+  GtkWidget* seta = gtk_button_new_from_icon_name(e.aberto ? "pan-up-symbolic" : "pan-down-symbolic", GTK_ICON_SIZE_MENU);
+  gtk_widget_set_name(seta, e.aberto ? "seta-aberta" : "seta-fechada");
+  gtk_button_set_relief(GTK_BUTTON(seta), GTK_RELIEF_NONE);
+  gtk_widget_set_tooltip_text(seta, e.titulo.c_str());
+  gtk_widget_set_valign(seta, GTK_ALIGN_CENTER);
+  auto aoTocar = std::make_shared<std::function<void()>>(std::move(e.aoTocar));
+  for (GtkWidget* b : {botao, seta}) {
+    g_signal_connect_data(
+        b, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+          // The callback may rebuild the card and this row with it: run a copy.
+          auto f = *static_cast<std::shared_ptr<std::function<void()>>*>(d);
+          if (f && *f) (*f)();
+        }),
+        new std::shared_ptr<std::function<void()>>(aoTocar),
+        [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<std::function<void()>>*>(d); }, GConnectFlags(0));
+  }
   gtk_box_pack_start(GTK_BOX(linha), botao, TRUE, TRUE, 0);
   for (GtkWidget* w : e.finais) {
     gtk_widget_set_valign(w, GTK_ALIGN_CENTER);
     gtk_box_pack_start(GTK_BOX(linha), w, FALSE, FALSE, 0);
   }
+  gtk_box_pack_start(GTK_BOX(linha), seta, FALSE, FALSE, 0);
   return linha;
 }
 
