@@ -73,7 +73,8 @@ struct Vista {
   GtkWidget* antes = nullptr;    // rebuilt on a change of shape
   GtkWidget* corpo = nullptr;    // the answer body: never rebuilt while the message is the same
   GtkWidget* depois = nullptr;   // rebuilt on a change of shape
-  GtkWidget* intercaladas = nullptr; // the tool cards, kept with their state
+  GtkWidget* ferramentasAntes = nullptr; // the tool cards above and below the text,
+  GtkWidget* intercaladas = nullptr;     // kept with their state
   GtkWidget* sanfona = nullptr;      // the task and edits cards, kept likewise
   GtkWidget* resposta = nullptr;
   GtkWidget* espaco = nullptr;
@@ -759,12 +760,12 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
   if (v->espaco) gtk_widget_show(v->espaco);
 }
 
-// The tool groups are drawn after the answer's text, in text order.
+// The tool groups are drawn in text order, those before any text above it
+// and the others below it.
 void atualizarCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f, const std::string& publico,
                       bool aoVivo) {
   if (f != Forma::resposta || m.role != "assistant") {
-    gtk_widget_hide(v->intercaladas);
-    gtk_widget_hide(v->sanfona);
+    for (GtkWidget* w : {v->ferramentasAntes, v->intercaladas, v->sanfona}) gtk_widget_hide(w);
     return;
   }
   EntradasDosCartoes c;
@@ -779,7 +780,7 @@ void atualizarCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, F
       c.escrevendo = v->estado->escrevendoAgoraDe(m.conversationId);
     }
   }
-  atualizarSanfonasIntercaladas(v->intercaladas, c);
+  atualizarSanfonasIntercaladas(v->ferramentasAntes, v->intercaladas, c);
   atualizarSanfonaDeAcoes(v->sanfona, c);
 }
 
@@ -796,9 +797,11 @@ GtkWidget* MessageView(AppState& estado, const EntradasDaMensagem& entradas) {
   v->antes = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   v->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   v->depois = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  v->ferramentasAntes = SanfonasIntercaladas(estado.store);
+  gtk_widget_set_name(v->ferramentasAntes, "ferramentas-antes-do-texto");
   v->intercaladas = SanfonasIntercaladas(estado.store);
   v->sanfona = SanfonaDeAcoes();
-  for (GtkWidget* w : {v->antes, v->corpo, v->intercaladas, v->depois, v->sanfona})
+  for (GtkWidget* w : {v->antes, v->ferramentasAntes, v->corpo, v->intercaladas, v->depois, v->sanfona})
     gtk_box_pack_start(GTK_BOX(v->conteudo), w, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v->raiz), v->conteudo, TRUE, TRUE, 0);
   g_object_set_data_full(G_OBJECT(v->raiz), "message-view", v, [](gpointer d) { delete static_cast<Vista*>(d); });

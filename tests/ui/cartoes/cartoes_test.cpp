@@ -129,6 +129,8 @@ TEST_F(Cartoes, ToolsAtDifferentPlacesMakeOneCardEach) {
   ASSERT_EQ(cartoes.size(), 2u);
   EXPECT_EQ(textoDe(achar(cartoes[0], "titulo-do-cartao")), "1 ferramenta");
   EXPECT_EQ(textoDe(achar(cartoes[1], "titulo-do-cartao")), "2 ferramentas");
+  // Called before any text, the first group stands above it.
+  EXPECT_EQ(achar(achar(v, "ferramentas-antes-do-texto"), "cartao-de-ferramentas"), cartoes[0]);
 }
 
 TEST_F(Cartoes, RunningCallsSpinClosedAndCountTheLinesReceivedOpen) {

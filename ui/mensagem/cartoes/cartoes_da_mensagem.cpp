@@ -39,26 +39,37 @@ GtkWidget* SanfonasIntercaladas(const Store& store) {
   return caixa;
 }
 
-void atualizarSanfonasIntercaladas(GtkWidget* caixa, const EntradasDosCartoes& e) {
-  if (!e.mensagem) return;
-  const Message& m = *e.mensagem;
+namespace {
+
+// The cards of one box, kept by their place in it; each card's key names
+// its group among all the message's groups.
+void reconciliar(GtkWidget* caixa, const Message& m, const EntradasDosCartoes& e,
+                 const std::vector<std::pair<std::size_t, const cartoes::BlocoDeAcoesIntercaladas*>>& blocos) {
   mesmaMensagem(caixa, m.id());
-  const auto blocos = cartoes::blocosDeAcoesIntercaladas(m.acoes, e.emCurso, e.tamanhoDoTexto);
   auto atuais = filhosDaCaixa(caixa);
   const Store& store = *static_cast<Store*>(g_object_get_data(G_OBJECT(caixa), "store"));
   for (std::size_t i = 0; i < blocos.size(); ++i) {
-    const auto& b = blocos[i];
-    EntradasDoCartaoDeFerramentas entradas{&b.acoes, b.emCurso, b.emCurso.empty() ? std::nullopt : e.escrevendo,
-                                           escopoDaSanfona(m.id(), i)};
-    if (i < atuais.size()) {
-      atualizarCartaoDeFerramentas(atuais[i], entradas);
-    } else {
-      GtkWidget* c = CartaoDeFerramentas(store, entradas);
-      gtk_box_pack_start(GTK_BOX(caixa), c, FALSE, FALSE, 0);
-    }
+    const auto& [grupo, b] = blocos[i];
+    EntradasDoCartaoDeFerramentas entradas{&b->acoes, b->emCurso, b->emCurso.empty() ? std::nullopt : e.escrevendo,
+                                           escopoDaSanfona(m.id(), grupo)};
+    if (i < atuais.size()) atualizarCartaoDeFerramentas(atuais[i], entradas);
+    else gtk_box_pack_start(GTK_BOX(caixa), CartaoDeFerramentas(store, entradas), FALSE, FALSE, 0);
   }
   for (std::size_t j = blocos.size(); j < atuais.size(); ++j) gtk_widget_destroy(atuais[j]);
   gtk_widget_set_visible(caixa, !blocos.empty());
+}
+
+} // namespace
+
+void atualizarSanfonasIntercaladas(GtkWidget* antesDoTexto, GtkWidget* depoisDoTexto, const EntradasDosCartoes& e) {
+  if (!e.mensagem) return;
+  const Message& m = *e.mensagem;
+  const auto blocos = cartoes::blocosDeAcoesIntercaladas(m.acoes, e.emCurso, e.tamanhoDoTexto);
+  std::vector<std::pair<std::size_t, const cartoes::BlocoDeAcoesIntercaladas*>> antes, depois;
+  for (std::size_t i = 0; i < blocos.size(); ++i)
+    (blocos[i].aposTexto == 0 ? antes : depois).emplace_back(i, &blocos[i]);
+  reconciliar(antesDoTexto, m, e, antes);
+  reconciliar(depoisDoTexto, m, e, depois);
 }
 
 GtkWidget* SanfonaDeAcoes() {

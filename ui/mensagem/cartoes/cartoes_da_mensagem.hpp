@@ -25,9 +25,10 @@ struct EntradasDosCartoes {
   bool transmitindo = false;
 };
 
-// The tool groups, one card each.
+// A box of tool groups, one card each. The groups called before any text
+// go in the box above the text, all others in the one below it.
 GtkWidget* SanfonasIntercaladas(const Store& store);
-void atualizarSanfonasIntercaladas(GtkWidget* caixa, const EntradasDosCartoes& entradas);
+void atualizarSanfonasIntercaladas(GtkWidget* antesDoTexto, GtkWidget* depoisDoTexto, const EntradasDosCartoes& entradas);
 
 // The task card (with a task run) and the edits card (with file edits).
 GtkWidget* SanfonaDeAcoes();
