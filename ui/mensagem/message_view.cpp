@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/chat/cartoes_da_resposta.hpp"
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
@@ -773,7 +774,7 @@ void atualizarCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, F
   c.transmitindo = aoVivo;
   c.tamanhoDoTexto = static_cast<std::int64_t>(base::comprimentoUtf16(publico));
   if (aoVivo) {
-    for (const auto& f : e.ferramentasEmCurso) c.emCurso.emplace_back(f.aposTexto, f.rotulo);
+    for (const auto& chamada : e.ferramentasEmCurso) c.emCurso.emplace_back(chamada.aposTexto, chamada.rotulo);
     c.escrevendo = e.escrevendoAgora;
     if (c.emCurso.empty() && v->estado->mensagemEmStreamingDe(m.conversationId) == m.id()) {
       c.emCurso = v->estado->ferramentasIntercaladasDe(m.conversationId);
@@ -844,7 +845,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
 
 bool mensagemTemEstadoVisualFinal(const Message& m) {
   if (m.status == "completed" || m.status == "failed" || m.status == "cancelled") return true;
-  return m.execucao && m.execucao->etapa == "concluida";
+  return m.execucao && cartoes::etapaEfetiva(*m.execucao) == "concluida";
 }
 
 bool respostaEstaVisualmenteEmStreaming(const Message& m, bool transmitindo) {

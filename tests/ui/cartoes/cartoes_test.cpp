@@ -286,3 +286,14 @@ TEST_F(Cartoes, TheTaskCardKeepsAShownConclusionAndItsSectionsStartClosed) {
   EXPECT_NE(achar(denovo, "corpo-do-cartao"), nullptr);
   EXPECT_EQ(chamados(achar(denovo, "secao-da-tarefa"), "linha-da-secao").size(), 5u);
 }
+
+TEST(EstadoVisual, ATaskWithAValidProofIsFinalWhateverItsStoredStage) {
+  Message m("m1", "c1", "assistant", {ContentPart::text("x")}, 1, 1);
+  m.status = "streaming";
+  m.execucao = ExecucaoDaTarefa::fromJson(std::string(R"({"etapa":"verificando"})"));
+  EXPECT_FALSE(mensagemTemEstadoVisualFinal(m));
+  m.execucao = ExecucaoDaTarefa::fromJson(std::string(
+      R"({"etapa":"verificando","comprovante":{"estado":"concluida","persistencia_confirmada":true,)"
+      R"("acoes_confirmadas":1,"falhas":[],"pendencias":[]}})"));
+  EXPECT_TRUE(mensagemTemEstadoVisualFinal(m));
+}
