@@ -43,6 +43,7 @@ GtkWidget* LinhaDeBloco(EntradasDaLinhaDeBloco e) {
   gtk_widget_set_name(seta, e.aberto ? "seta-aberta" : "seta-fechada");
   gtk_button_set_relief(GTK_BUTTON(seta), GTK_RELIEF_NONE);
   gtk_widget_set_tooltip_text(seta, e.titulo.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(seta), e.titulo.c_str());
   gtk_widget_set_valign(seta, GTK_ALIGN_CENTER);
   auto aoTocar = std::make_shared<std::function<void()>>(std::move(e.aoTocar));
   for (GtkWidget* b : {botao, seta}) {
