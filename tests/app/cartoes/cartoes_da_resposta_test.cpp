@@ -176,6 +176,11 @@ TEST(CaminhoDeArea, ReplacesOnlyTheWorkAreaPath) {
       {"nada aqui /srv/projeto/src", "nada aqui /srv/projeto/src"},
   };
   for (const auto& c : casos) EXPECT_EQ(caminhoDeAreaParaExibicao(c.entrada), c.saida) << c.entrada;
+
+  // A long output line of many paths and blanks, none of a work area.
+  std::string longa;
+  for (int i = 0; i < 700; ++i) longa += i % 3 ? "/pasta" : " x /y";
+  EXPECT_EQ(caminhoDeAreaParaExibicao(longa), longa);
 }
 
 TEST(CartaoDeTarefa, AShownConclusionStaysAndAProofConcludes) {
