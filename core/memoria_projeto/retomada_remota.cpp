@@ -16,7 +16,8 @@ bool listaVazia(const Json& j, const char* chave) {
   return it == j.end() || it->is_null() || (it->is_array() && it->empty());
 }
 
-// All the conditions of a completion proof that may be trusted.
+} // namespace
+
 bool comprovanteValido(const Json& execucao) {
   auto it = execucao.find("comprovante");
   if (it == execucao.end() || !it->is_object()) return false;
@@ -30,8 +31,6 @@ bool comprovanteValido(const Json& execucao) {
   if (c.value("tipo", Json()) == "alteracao_codigo" && listaVazia(c, "arquivos_persistidos")) return false;
   return true;
 }
-
-} // namespace
 
 void reconciliarConclusaoRemota(Message& nova, const Message& local) {
   if (!local.execucao || local.execucao->etapa != "interrompida") return;

@@ -1,6 +1,8 @@
 #pragma once
 // An answer completed elsewhere meets the local record of the same run,
 // which this computer saw cut off.
+#include <nlohmann/json_fwd.hpp>
+
 namespace zerezi {
 
 class Message;
@@ -15,6 +17,9 @@ inline constexpr const char* kPendenciaSemComprovante =
 // hand-off the record becomes "transferida" on `nova`; otherwise it stays
 // interrupted and `nova` becomes "blocked" ("handoff_sem_comprovante").
 void reconciliarConclusaoRemota(Message& nova, const Message& local);
+
+// A task run's completion proof that may be trusted.
+bool comprovanteValido(const nlohmann::ordered_json& execucao);
 
 } // namespace retomada_duravel
 } // namespace zerezi

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "app/estado/app_state.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/resposta_visual.hpp"
@@ -32,6 +35,8 @@ struct DadosDoItem {
   bool transmitindo = false;
   chat_page::AparenciaDaConversa aparencia;
   std::function<void(const std::string&)> aoAgir;
+  std::vector<FerramentaEmCurso> ferramentasEmCurso;
+  std::optional<std::pair<std::string, std::int64_t>> escrevendoAgora;
 
   EntradasDaMensagem entradas() const {
     EntradasDaMensagem e;
@@ -45,6 +50,8 @@ struct DadosDoItem {
     e.estiloDosLinks = aparencia.estiloDosLinks;
     e.mostrarCartoesDeFontes = aparencia.mostrarCartoesDeFontes;
     e.tamanhoDosCartoesDeFontes = aparencia.tamanhoDosCartoesDeFontes;
+    e.ferramentasEmCurso = ferramentasEmCurso;
+    e.escrevendoAgora = escrevendoAgora;
     return e;
   }
 };
@@ -130,6 +137,14 @@ void atualizarConteudo(GtkWidget* conteudo, const DadosDoItem& d) {
 }
 
 double suavizar(double x) { return 1 - std::pow(1 - x, 3); }
+
+// What the cards under and inside an answer show beyond the message list's
+// own signature: the task run and every field of the actions.
+std::string assinaturaDosCartoes(const Message& m) {
+  std::string s = m.execucao ? m.execucao->toJson().dump() : std::string();
+  for (const auto& a : m.acoes) s += a.jsonCodificado();
+  return std::to_string(std::hash<std::string>{}(s));
+}
 
 } // namespace
 
@@ -276,17 +291,24 @@ void ListaDeMensagens::reconciliar(const std::vector<const Message*>& visiveis, 
 
     std::string assinatura = chat_page::assinaturaDaMensagem(atual, anterior, continua, fecha, texto, aparencia);
     assinatura += std::string("|") + (divisor ? "d" : "") + '|' + dia.value_or("");
+    assinatura += '|' + assinaturaDosCartoes(atual);
 
     auto [it, novo] = itens_.try_emplace(atual.id());
     Item& item = it->second;
     if (novo) item.viva = MensagemViva::criar(atual.id());
     novaOrdem.push_back(atual.id());
-    if (!novo && !transmitindo && !item.transmitindo && item.assinatura == assinatura) continue;
-    item.assinatura = std::move(assinatura);
+    // An item last drawn live is drawn once more when its answer settles.
+    const bool construir = item.memo.precisaConstruir(assinatura, transmitindo);
+    if (!construir && !novo && !item.transmitindo) continue;
     item.transmitindo = transmitindo;
 
     auto dados = std::make_shared<DadosDoItem>(DadosDoItem{atual, divisor, dia, continua, fecha, texto, transmitindo,
-                                                           aparencia, {}});
+                                                           aparencia, {}, {}, {}});
+    if (transmitindo) {
+      for (auto& [lugar, rotulo] : estado_.ferramentasIntercaladasDe(atual.conversationId))
+        dados->ferramentasEmCurso.push_back({static_cast<int>(lugar), std::move(rotulo)});
+      dados->escrevendoAgora = estado_.escrevendoAgoraDe(atual.conversationId);
+    }
     std::weak_ptr<int> vivo = vida_;
     dados->aoAgir = [this, vivo, m = atual](const std::string& acao) {
       if (!vivo.expired() && fonte_.aoAgir) fonte_.aoAgir(m, acao);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/chat/cartoes_da_resposta.hpp"
 #include "ui/mensagem/mensagem_viva.hpp"
 
 typedef struct _GtkWidget GtkWidget;
@@ -73,7 +74,7 @@ public:
 private:
   struct Item {
     MensagemViva* viva = nullptr;
-    std::string assinatura;
+    cartoes::MensagemMemo memo;
     bool transmitindo = false;
   };
 

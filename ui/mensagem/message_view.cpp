@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/chat/cartoes_da_resposta.hpp"
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
@@ -18,6 +19,7 @@
 #include "equipe/equipe_estado.hpp"
 #include "ui/equipe/foto_da_pessoa.hpp"
 #include "ui/mensagem/aviso_de_copia.hpp"
+#include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
 #include "ui/mensagem/cartao_do_plano.hpp"
 #include "ui/mensagem/estado_da_resposta.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
@@ -72,6 +74,9 @@ struct Vista {
   GtkWidget* antes = nullptr;    // rebuilt on a change of shape
   GtkWidget* corpo = nullptr;    // the answer body: never rebuilt while the message is the same
   GtkWidget* depois = nullptr;   // rebuilt on a change of shape
+  GtkWidget* ferramentasAntes = nullptr; // the tool cards above and below the text,
+  GtkWidget* intercaladas = nullptr;     // kept with their state
+  GtkWidget* sanfona = nullptr;      // the task and edits cards, kept likewise
   GtkWidget* resposta = nullptr;
   GtkWidget* espaco = nullptr;
   GtkWidget* estadoVivo = nullptr; // the live status, updated in place
@@ -756,6 +761,30 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
   if (v->espaco) gtk_widget_show(v->espaco);
 }
 
+// The tool groups are drawn in text order, those before any text above it
+// and the others below it.
+void atualizarCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f, const std::string& publico,
+                      bool aoVivo) {
+  if (f != Forma::resposta || m.role != "assistant") {
+    for (GtkWidget* w : {v->ferramentasAntes, v->intercaladas, v->sanfona}) gtk_widget_hide(w);
+    return;
+  }
+  EntradasDosCartoes c;
+  c.mensagem = &m;
+  c.transmitindo = aoVivo;
+  c.tamanhoDoTexto = static_cast<std::int64_t>(base::comprimentoUtf16(publico));
+  if (aoVivo) {
+    for (const auto& chamada : e.ferramentasEmCurso) c.emCurso.emplace_back(chamada.aposTexto, chamada.rotulo);
+    c.escrevendo = e.escrevendoAgora;
+    if (c.emCurso.empty() && v->estado->mensagemEmStreamingDe(m.conversationId) == m.id()) {
+      c.emCurso = v->estado->ferramentasIntercaladasDe(m.conversationId);
+      c.escrevendo = v->estado->escrevendoAgoraDe(m.conversationId);
+    }
+  }
+  atualizarSanfonasIntercaladas(v->ferramentasAntes, v->intercaladas, c);
+  atualizarSanfonaDeAcoes(v->sanfona, c);
+}
+
 } // namespace
 
 GtkWidget* MessageView(AppState& estado, const EntradasDaMensagem& entradas) {
@@ -769,7 +798,12 @@ GtkWidget* MessageView(AppState& estado, const EntradasDaMensagem& entradas) {
   v->antes = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   v->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   v->depois = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  for (GtkWidget* w : {v->antes, v->corpo, v->depois}) gtk_box_pack_start(GTK_BOX(v->conteudo), w, FALSE, FALSE, 0);
+  v->ferramentasAntes = SanfonasIntercaladas(estado.store);
+  gtk_widget_set_name(v->ferramentasAntes, "ferramentas-antes-do-texto");
+  v->intercaladas = SanfonasIntercaladas(estado.store);
+  v->sanfona = SanfonaDeAcoes();
+  for (GtkWidget* w : {v->antes, v->ferramentasAntes, v->corpo, v->intercaladas, v->depois, v->sanfona})
+    gtk_box_pack_start(GTK_BOX(v->conteudo), w, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v->raiz), v->conteudo, TRUE, TRUE, 0);
   g_object_set_data_full(G_OBJECT(v->raiz), "message-view", v, [](gpointer d) { delete static_cast<Vista*>(d); });
   atualizarMessageView(v->raiz, entradas);
@@ -806,11 +840,12 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
                                  entradasDaResposta(m, e, {}, aoVivo, f == Forma::resposta ? v->estado : nullptr), publico);
   }
   if (v->estadoVivo) atualizarEstadoDaResposta(v->estadoVivo, entradasDoEstado(*v->estado, m, publico));
+  atualizarCartoes(v, m, e, f, publico, aoVivo);
 }
 
 bool mensagemTemEstadoVisualFinal(const Message& m) {
   if (m.status == "completed" || m.status == "failed" || m.status == "cancelled") return true;
-  return m.execucao && m.execucao->etapa == "concluida";
+  return m.execucao && cartoes::etapaEfetiva(*m.execucao) == "concluida";
 }
 
 bool respostaEstaVisualmenteEmStreaming(const Message& m, bool transmitindo) {

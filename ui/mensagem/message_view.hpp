@@ -1,11 +1,14 @@
 #pragma once
 // One message of a chat conversation drawn whole: author and model, status,
-// the answer body, media, failures, notices and the actions row. The view
-// holds no state of its own; its creator hands it the message and the
-// inputs below and updates it in place while the message streams.
+// the answer body, media, failures, notices, the actions row and the cards
+// of the answer's tools, task and edits. The view holds no state of its own
+// beyond what the cards keep (which are open); its creator hands it the
+// message and the inputs below and updates it in place while it streams.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
@@ -33,7 +36,10 @@ struct EntradasDaMensagem {
   bool continuaResposta = false;
   bool fechaResposta = true;
   std::optional<std::string> textoDaResposta;
+  // While live: the running tool calls and the file being written. Left
+  // empty, the view asks the conversation's live session.
   std::vector<FerramentaEmCurso> ferramentasEmCurso;
+  std::optional<std::pair<std::string, std::int64_t>> escrevendoAgora;
   std::string densidade = "comfortable";  // or "compact"
   std::string estiloDosLinks = "subtle";  // or "tag"
   bool mostrarCartoesDeFontes = true;
@@ -48,7 +54,7 @@ GtkWidget* MessageView(AppState& estado, const EntradasDaMensagem& entradas);
 // its unsettled tail changes.
 void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& entradas);
 
-// Status "completed", "failed" or "cancelled", or a task whose stage is concluded.
+// Status "completed", "failed" or "cancelled", or a task whose effective stage is concluded.
 bool mensagemTemEstadoVisualFinal(const Message& mensagem);
 // Whether an answer is still drawn as being written.
 bool respostaEstaVisualmenteEmStreaming(const Message& mensagem, bool transmitindo);

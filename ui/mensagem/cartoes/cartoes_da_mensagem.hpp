@@ -1,0 +1,37 @@
+#pragma once
+// The cards of an assistant answer: the tool groups the answer interleaves
+// with its text, and under it the actions accordion (the task card and the
+// edits card). Both keep their widgets, and so their open states, while the
+// message is updated.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+class Message;
+class Store;
+
+struct EntradasDosCartoes {
+  const Message* mensagem = nullptr; // read during the call only
+  // Running calls (offset, label) and the file being written, live only.
+  std::vector<std::pair<std::int64_t, std::string>> emCurso;
+  std::optional<std::pair<std::string, std::int64_t>> escrevendo;
+  std::int64_t tamanhoDoTexto = 0; // of the public text, in UTF-16 units
+  bool transmitindo = false;
+};
+
+// A box of tool groups, one card each. The groups called before any text
+// go in the box above the text, all others in the one below it.
+GtkWidget* SanfonasIntercaladas(const Store& store);
+void atualizarSanfonasIntercaladas(GtkWidget* antesDoTexto, GtkWidget* depoisDoTexto, const EntradasDosCartoes& entradas);
+
+// The task card (with a task run) and the edits card (with file edits).
+GtkWidget* SanfonaDeAcoes();
+void atualizarSanfonaDeAcoes(GtkWidget* caixa, const EntradasDosCartoes& entradas);
+
+} // namespace zerezi
