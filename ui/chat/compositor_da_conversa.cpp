@@ -336,7 +336,7 @@ void CompositorDaConversa::mostrarMencoes() {
     GtkWidget* chip = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     gtk_widget_set_name(chip, ("mencao:" + m.chave()).c_str());
     gtk_style_context_add_class(gtk_widget_get_style_context(chip), "chip-de-mencao");
-    gtk_widget_set_tooltip_text(chip, (m.caminhoDetalhe.empty() ? m.rotulo : m.caminhoDetalhe).c_str());
+    gtk_widget_set_tooltip_text(chip, (m.caminho.empty() ? m.rotulo : m.caminho).c_str());
     gtk_box_pack_start(GTK_BOX(chip), gtk_image_new_from_icon_name(iconeDaMencao(m.tipo), GTK_ICON_SIZE_MENU), FALSE,
                        FALSE, 0);
     GtkWidget* rotulo = gtk_label_new(m.rotulo.c_str());
