@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
 #include "core/ferramentas/ferramentas.hpp"
@@ -196,6 +197,51 @@ base::Tarefa<std::vector<ContentPart>> prepararMencoes(AppState& estado, std::op
     r.emplace_back(std::move(c));
   }
   co_return r;
+}
+
+} // namespace zerezi
+
+namespace zerezi {
+
+std::vector<MencaoPrompt> fontesDeMencoes(const AppState& estado, const Conversation* conversa,
+                                          const std::vector<Message>& mensagens, const std::vector<ContentPart>& anexos) {
+  constexpr std::size_t kConversasDaLista = 500;
+  constexpr std::size_t kMensagensRecentes = 40;
+  constexpr std::size_t kTextoRecente = 64000;
+  std::vector<MencaoPrompt> r;
+  if (!conversa) return r;
+  const std::string conta = dono(conversa->conta);
+  const auto& lista = estado.conversations;
+  for (std::size_t i = 0; i < lista.size() && i < kConversasDaLista; ++i) {
+    const auto& c = lista[i];
+    if (c.id() == conversa->id() || c.segundoPlano || dono(c.conta) != conta) continue;
+    r.push_back({.tipo = TipoMencao::conversa, .valor = c.id(), .rotulo = c.title});
+  }
+  const std::size_t de = mensagens.size() > kMensagensRecentes ? mensagens.size() - kMensagensRecentes : 0;
+  auto documento = [&r](const ContentPart& p) {
+    if (p.type() != "doc" || !p.path() || p.path()->empty()) return;
+    std::string nome = p.nome().value_or("");
+    if (nome.empty()) nome = fs::path(*p.path()).filename().string();
+    r.push_back({.tipo = TipoMencao::documento, .valor = *p.path(), .rotulo = nome});
+  };
+  std::string texto;
+  for (std::size_t i = de; i < mensagens.size(); ++i) {
+    for (const auto& p : mensagens[i].parts) documento(p);
+    texto += mensagens[i].text() + "\n";
+  }
+  for (const auto& p : anexos) documento(p);
+  if (base::comprimentoUtf16(texto) > kTextoRecente) {
+    // The last 64,000 characters: cut a UTF-16 prefix off the front.
+    const std::size_t sobra = base::comprimentoUtf16(texto) - kTextoRecente;
+    texto = texto.substr(base::cortarUtf16(texto, sobra).size());
+  }
+  static const base::Regex enderecos("https?://[^\\s<>\"'`()\\[\\]{}]+");
+  for (const auto& m : enderecos.todas(texto)) {
+    std::string url = m.texto();
+    while (!url.empty() && std::string_view(".,;:!?").find(url.back()) != std::string_view::npos) url.pop_back();
+    if (BuscaDeMencoes::urlPublicavel(url)) r.push_back({.tipo = TipoMencao::url, .valor = url, .rotulo = url});
+  }
+  return r;
 }
 
 } // namespace zerezi

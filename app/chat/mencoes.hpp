@@ -15,6 +15,7 @@ namespace zerezi {
 class AppState;
 class ContentPart;
 class Conversation;
+class Message;
 
 // A preparation that failed; the message is for the person (translated).
 class FalhaDasMencoes : public std::runtime_error {
@@ -28,5 +29,13 @@ public:
 base::Tarefa<std::vector<ContentPart>> prepararMencoes(AppState& estado, std::optional<Conversation> conversa,
                                                        std::vector<ContentPart> partesDisponiveis,
                                                        std::vector<MencaoPrompt> mencoes, std::string pedido);
+
+// What the compose box offers after "@" besides the project: the account's
+// other conversations (among the first 500 of the list), documents among the
+// parts of the last 40 messages and the pending attachments, and the
+// publishable addresses in the text of those messages. Empty without a
+// conversation.
+std::vector<MencaoPrompt> fontesDeMencoes(const AppState& estado, const Conversation* conversa,
+                                          const std::vector<Message>& mensagens, const std::vector<ContentPart>& anexos);
 
 } // namespace zerezi
