@@ -167,6 +167,8 @@ void MenuDeAtalhos::atualizarProjeto() {
   identidadeDoProjeto_ = identidade;
   mapa_.reset();
   identidadeDoMapa_.clear();
+  mapaPedido_ = false;
+  ++geracaoDoProjeto_;
   ++geracao_;
   definirMenu({});
   carregarComandos();
@@ -195,15 +197,15 @@ void MenuDeAtalhos::seguir() {
     const std::string identidade = projeto ? projeto->identidadeEstavel() : "";
     if (identidade != identidadeDoMapa_ && !mapaPedido_) {
       mapaPedido_ = true;
-      escopo_.disparar(buscarMapa(std::move(projeto), identidade, geracao, caret, texto), "mapa do projeto");
+      escopo_.disparar(buscarMapa(std::move(projeto), identidade), "mapa do projeto");
       return;
     }
   }
   calcular(caret, texto, geracao);
 }
 
-base::Tarefa<void> MenuDeAtalhos::buscarMapa(std::optional<Projeto> projeto, std::string identidade,
-                                             std::uint64_t geracao, long caret, std::string texto) {
+base::Tarefa<void> MenuDeAtalhos::buscarMapa(std::optional<Projeto> projeto, std::string identidade) {
+  const std::uint64_t doProjeto = geracaoDoProjeto_;
   std::optional<MapaDoProjeto> mapa;
   if (projeto) {
     try {
@@ -216,10 +218,12 @@ base::Tarefa<void> MenuDeAtalhos::buscarMapa(std::optional<Projeto> projeto, std
     }
   }
   mapaPedido_ = false;
-  if (geracao != geracao_) co_return;
+  // The map belongs to its project, not to the text typed meanwhile: it is
+  // kept unless the project changed, and the menu follows the text as it is now.
+  if (doProjeto != geracaoDoProjeto_) co_return;
   mapa_ = std::move(mapa);
   identidadeDoMapa_ = identidade;
-  calcular(caret, std::move(texto), geracao);
+  seguir();
 }
 
 void MenuDeAtalhos::calcular(long caret, std::string texto, std::uint64_t geracao) {

@@ -69,8 +69,7 @@ private:
   explicit MenuDeAtalhos(CamposDoMenuDeAtalhos campos);
   void definirMenu(MenuDoCompositor menu);
   void calcular(long caret, std::string texto, std::uint64_t geracao);
-  base::Tarefa<void> buscarMapa(std::optional<Projeto> projeto, std::string identidade, std::uint64_t geracao,
-                                long caret, std::string texto);
+  base::Tarefa<void> buscarMapa(std::optional<Projeto> projeto, std::string identidade);
   void mostrarLinhas();
   void posicionar();
   void carregarComandos();
@@ -86,6 +85,7 @@ private:
   std::string identidadeDoMapa_;
   std::string identidadeDoProjeto_;
   std::uint64_t geracao_ = 0;
+  std::uint64_t geracaoDoProjeto_ = 0;
   void* buffer_ = nullptr; // the GtkTextBuffer followed, referenced
   unsigned long sinalDoCursor_ = 0;
   unsigned long ouvinteDosComandos_ = 0;
