@@ -140,3 +140,33 @@ TEST_F(PrepararMencoes, AnAttachedDocumentIsReadFromTheKnownParts) {
 
 } // namespace
 } // namespace zerezi
+
+namespace zerezi {
+namespace {
+
+TEST_F(PrepararMencoes, TheComposeBoxsOwnSources) {
+  auto outra = gravarConversa("Outra", 2);
+  auto fundo = gravarConversa("De fundo", 3);
+  fundo.segundoPlano = true;
+  Conversation alheia(AppState::newId(), "alguem@else", "", "", "Alheia", 4, 4);
+  estado->conversations = {conversa, outra, fundo, alheia};
+  ContentPart doc(ContentPart::Campos{.text = std::nullopt, .type = "doc", .path = "/lib/relatorio.pdf"});
+  ContentPart anexo(ContentPart::Campos{.text = std::nullopt, .type = "doc", .path = "/lib/x.md", .nome = "Notas.md"});
+  std::vector<Message> mensagens{
+      Message("a", conversa.id(), "user",
+              {ContentPart::text("veja https://exemplo.org/guia, e https://x.org/?q=1 e http://a.b/c."), doc}, 1, 1)};
+  std::vector<std::string> chaves;
+  std::vector<std::string> rotulos;
+  for (const auto& m : fontesDeMencoes(*estado, &conversa, mensagens, {anexo})) {
+    chaves.push_back(m.chave());
+    rotulos.push_back(m.rotulo);
+  }
+  EXPECT_EQ(chaves, (std::vector<std::string>{"conversa:" + outra.id(), "documento:/lib/relatorio.pdf",
+                                              "documento:/lib/x.md", "url:https://exemplo.org/guia", "url:http://a.b/c"}));
+  EXPECT_EQ(rotulos[1], "relatorio.pdf");
+  EXPECT_EQ(rotulos[2], "Notas.md");
+  EXPECT_TRUE(fontesDeMencoes(*estado, nullptr, mensagens, {anexo}).empty());
+}
+
+} // namespace
+} // namespace zerezi
