@@ -10,7 +10,7 @@
 #include "core/documentos/documentos.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/redator_de_segredos.hpp"
-#include "core/governanca/busca_de_mencoes.hpp"
+#include "core/mencoes/busca_de_mencoes.hpp"
 #include "core/governanca/contexto_mencionado.hpp"
 #include "core/leitor_referencias_local/leitor_referencias_local.hpp"
 #include "core/projetos/projetos.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "core/governanca/mencao_prompt.hpp"
+#include "core/mencoes/mencao_prompt.hpp"
 
 namespace zerezi {
 

@@ -5,7 +5,7 @@
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
-#include "core/governanca/busca_de_mencoes.hpp"
+#include "core/mencoes/busca_de_mencoes.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"
 #include "textos/idioma.hpp"
 

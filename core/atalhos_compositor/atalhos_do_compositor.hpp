@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/atalhos_compositor/comandos_salvos.hpp"
-#include "core/governanca/mencao_prompt.hpp"
+#include "core/mencoes/mencao_prompt.hpp"
 
 namespace zerezi {
 

@@ -15,7 +15,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
-#include "core/governanca/busca_de_mencoes.hpp"
+#include "core/mencoes/busca_de_mencoes.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
 #include "data/preferencias/store.hpp"
 

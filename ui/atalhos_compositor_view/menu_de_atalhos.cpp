@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/governanca/mencoes_do_projeto.hpp"
+#include "core/mencoes/mencoes_do_projeto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "ui/chat/entrada_com_mencoes.hpp"
 

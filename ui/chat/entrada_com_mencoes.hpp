@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/ouvivel.hpp"
-#include "core/governanca/mencao_prompt.hpp"
+#include "core/mencoes/mencao_prompt.hpp"
 
 namespace zerezi {
 

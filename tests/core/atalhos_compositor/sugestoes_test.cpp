@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/atalhos_compositor/atalhos_do_compositor.hpp"
-#include "core/governanca/busca_de_mencoes.hpp"
+#include "core/mencoes/busca_de_mencoes.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"
 
 namespace zerezi {

@@ -1,4 +1,4 @@
-#include "core/governanca/busca_de_mencoes.hpp"
+#include "core/mencoes/busca_de_mencoes.hpp"
 
 #include <glib.h>
 

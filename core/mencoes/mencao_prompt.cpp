@@ -1,4 +1,4 @@
-#include "core/governanca/mencao_prompt.hpp"
+#include "core/mencoes/mencao_prompt.hpp"
 
 namespace zerezi {
 

@@ -1,9 +1,9 @@
-#include "core/governanca/mencoes_do_projeto.hpp"
+#include "core/mencoes/mencoes_do_projeto.hpp"
 
 #include <deque>
 #include <filesystem>
 
-#include "core/governanca/busca_de_mencoes.hpp"
+#include "core/mencoes/busca_de_mencoes.hpp"
 #include "core/projetos/projetos.hpp"
 
 namespace zerezi {

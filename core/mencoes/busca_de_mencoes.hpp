@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/governanca/mencao_prompt.hpp"
+#include "core/mencoes/mencao_prompt.hpp"
 
 namespace zerezi {
 
