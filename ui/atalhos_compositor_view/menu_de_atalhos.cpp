@@ -228,7 +228,10 @@ base::Tarefa<void> MenuDeAtalhos::buscarMapa(std::optional<Projeto> projeto, std
 
 void MenuDeAtalhos::calcular(long caret, std::string texto, std::uint64_t geracao) {
   if (geracao != geracao_) return;
-  const auto extras = campos_.mencoesExtras ? campos_.mencoesExtras() : std::vector<MencaoPrompt>{};
+  // The compose box's sources cost a walk over the list and recent messages: only after "@".
+  const bool mencao = caret >= 0 && static_cast<std::size_t>(caret) <= texto.size() &&
+                      AtalhosDoCompositor::digitandoMencao(texto.substr(0, static_cast<std::size_t>(caret)));
+  const auto extras = mencao && campos_.mencoesExtras ? campos_.mencoesExtras() : std::vector<MencaoPrompt>{};
   definirMenu(AtalhosDoCompositor::sugerir(ComandosSalvos::instance().itens(), caret, extras,
                                            mapa_ ? &*mapa_ : nullptr, texto));
 }
