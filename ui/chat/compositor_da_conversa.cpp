@@ -11,11 +11,11 @@
 #include "data/registros/content_part.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
+#include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
 #include "ui/chat/enter_envia.hpp"
 #include "ui/chat/entrada_com_mencoes.hpp"
 #include "ui/chat/medidor_da_conversa.hpp"
 #include "ui/chat/layout_do_chat.hpp"
-#include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
 #include "ui/chat/modo_plano_do_compositor.hpp"
 #include "ui/modelos/cartao_de_raciocinio.hpp"
 #include "ui/modelos/regras_do_seletor.hpp"
@@ -235,11 +235,11 @@ void CompositorDaConversa::montar() {
       },
       .mencoesExtras = [this] {
         const std::vector<Message>* m = campos_.mensagens ? campos_.mensagens() : &campos_.app.messages;
-        return fontesDeMencoes(campos_.app, conversa(), m ? *m : std::vector<Message>{}, campos_.anexos);
+        if (!m) return std::vector<MencaoPrompt>{};
+        return fontesDeMencoes(campos_.app, conversa(), *m, campos_.anexos);
       },
   });
   gtk_container_add(GTK_CONTAINER(lugarDoMenu), menu_->widget());
-
 
   // Footer.
   rodape_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 3);
