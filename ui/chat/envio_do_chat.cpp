@@ -15,9 +15,6 @@ namespace zerezi {
 
 namespace {
 
-// The local queue's limit while the account names none.
-constexpr int kFilaMaximaPadrao = 15;
-
 bool emBranco(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 } // namespace
@@ -94,7 +91,7 @@ base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
     break;
   case ResultadoEnvio::filaCheia:
     restaurar(texto, mencoes, partes);
-    _aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(kFilaMaximaPadrao) + "). " +
+    _aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(estado_.filaMaxima) + "). " +
                t("Espere terminar ou limpe a fila."),
            true);
     break;
