@@ -12,6 +12,7 @@
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -249,4 +250,54 @@ TEST_F(MenuDoCompositorNaTela, APressWhileMentionsAreReadDoesNothingAndAnEditedT
   EXPECT_EQ(enviados.size(), 1u);
   EXPECT_EQ(texto(), "editada");
   EXPECT_EQ(p->entrada().mencoes().size(), 1u);
+}
+
+namespace {
+
+// A chat page over a state signed in to the fake account service.
+struct UsoDeComandos : teste::ComServico {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    ComServico::SetUp();
+    entrarNaConta();
+    servico.responder("POST", "/zu/uso", fakes::RespostaDoServico{200, "{}"});
+    fs::create_directories(pastaDoApp() + "/comandos");
+    teste::escreverArquivo(pastaDoApp() + "/comandos/rev.md", "Revise: {{argumento}}");
+    base::rodar(ComandosSalvos::instance().carregar(std::nullopt));
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    pagina = ChatPage(*estado);
+    gtk_container_add(GTK_CONTAINER(janela), pagina);
+    gtk_widget_show_all(janela);
+    p = PaginaDoChat::de(pagina);
+    p->enviar = [](std::optional<std::string>, std::string, std::vector<ContentPart>,
+                   bool) -> base::Tarefa<ResultadoEnvio> { co_return ResultadoEnvio::enviado; };
+  }
+  void TearDown() override {
+    gtk_widget_destroy(janela);
+    teste::girar(20ms);
+    fs::remove_all(pastaDoApp() + "/comandos");
+    base::rodar(ComandosSalvos::instance().carregar(std::nullopt));
+    ComServico::TearDown();
+  }
+  std::size_t usos() const {
+    std::size_t n = 0;
+    for (const auto& r : servico.pedidos()) n += r.caminho == "/zu/uso" && r.corpo.find("comando_salvo") != std::string::npos;
+    return n;
+  }
+
+  GtkWidget* janela = nullptr;
+  GtkWidget* pagina = nullptr;
+  PaginaDoChat* p = nullptr;
+};
+
+} // namespace
+
+TEST_F(UsoDeComandos, AnExpandedCommandReportsOneUseAndTheSameTextTypedByHandNone) {
+  p->entrada().definirTexto("/rev isto");
+  base::rodar(p->_send(false));
+  ASSERT_TRUE(teste::esperarAte([&] { return usos() == 1; }));
+  p->entrada().definirTexto("Revise: isto");
+  base::rodar(p->_send(false));
+  teste::girar(100ms);
+  EXPECT_EQ(usos(), 1u);
 }
