@@ -4,11 +4,14 @@
 
 #include <algorithm>
 
+#include "app/chat/mencoes.hpp"
 #include "app/estado/app_state.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
+#include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
 #include "ui/chat/enter_envia.hpp"
 #include "ui/chat/entrada_com_mencoes.hpp"
 #include "ui/chat/medidor_da_conversa.hpp"
@@ -51,18 +54,6 @@ void definirTexto(GtkWidget* rotulo, const std::string& texto) {
   if (texto != gtk_label_get_text(GTK_LABEL(rotulo))) gtk_label_set_text(GTK_LABEL(rotulo), texto.c_str());
 }
 
-const char* iconeDaMencao(TipoMencao tipo) {
-  switch (tipo) {
-  case TipoMencao::arquivo: return "text-x-generic-symbolic";
-  case TipoMencao::pasta: return "folder-symbolic";
-  case TipoMencao::simbolo: return "applications-engineering-symbolic";
-  case TipoMencao::conversa: return "user-available-symbolic";
-  case TipoMencao::documento: return "x-office-document-symbolic";
-  case TipoMencao::url: return "insert-link-symbolic";
-  }
-  return "text-x-generic-symbolic";
-}
-
 struct TipoDaPastilha {
   const char* nome;
   const char* rotulo; // the same in every language
@@ -82,6 +73,8 @@ TipoDaPastilha tipoDaConversa(const AppState& s, const Conversation* c) {
 
 int CompositorDaConversa::aoTeclar(GtkWidget*, GdkEventKey* e, void* d) {
   auto* c = static_cast<CompositorDaConversa*>(d);
+  // The open suggestion menu takes Enter, Escape and the arrows first.
+  if (c->menu_ && c->menu_->teclar(e)) return TRUE;
   switch (acaoDaTeclaNoCompositor(e->keyval, e->state, c->campos_.app.store.sendOnEnter())) {
   case AcaoDaTecla::enfileirar:
     if (c->campos_.aoEnfileirar) c->campos_.aoEnfileirar();
@@ -104,6 +97,7 @@ CompositorDaConversa* CompositorDaConversa::criar(CamposDoCompositor campos) {
                      c->ouvinte_ = 0;
                      if (c->ajuste_) g_source_remove(c->ajuste_);
                      c->ajuste_ = 0;
+                     c->menu_ = nullptr;
                    }),
                    c);
   return c;
@@ -169,6 +163,10 @@ void CompositorDaConversa::montar() {
   gtk_widget_set_no_show_all(rolagemAnexos_, TRUE);
   gtk_box_pack_start(GTK_BOX(caixa), rolagemAnexos_, FALSE, FALSE, 0);
 
+  // The suggestion menu's anchor sits above the chips and the field.
+  GtkWidget* lugarDoMenu = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), lugarDoMenu, FALSE, FALSE, 0);
+
   mencoes_ = gtk_flow_box_new();
   gtk_widget_set_name(mencoes_, "chips-de-mencoes");
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(mencoes_), GTK_SELECTION_NONE);
@@ -222,6 +220,26 @@ void CompositorDaConversa::montar() {
                    }),
                    this);
   g_signal_connect(texto_, "key-press-event", G_CALLBACK(aoTeclar), this);
+
+  menu_ = MenuDeAtalhos::criar(CamposDoMenuDeAtalhos{
+      .controller = campos_.entrada,
+      .foco = texto_,
+      .projeto = [this]() -> std::optional<Projeto> {
+        const Conversation* c = conversa();
+        if (!c || c->projeto.empty()) return std::nullopt;
+        return Projetos::instance().porNome(c->projeto);
+      },
+      .conversaId = [this] {
+        const Conversation* c = conversa();
+        return c ? c->id() : std::string();
+      },
+      .mencoesExtras = [this] {
+        const std::vector<Message>* m = campos_.mensagens ? campos_.mensagens() : &campos_.app.messages;
+        if (!m) return std::vector<MencaoPrompt>{};
+        return fontesDeMencoes(campos_.app, conversa(), *m, campos_.anexos);
+      },
+  });
+  gtk_container_add(GTK_CONTAINER(lugarDoMenu), menu_->widget());
 
   // Footer.
   rodape_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 3);
@@ -336,7 +354,7 @@ void CompositorDaConversa::mostrarMencoes() {
     GtkWidget* chip = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     gtk_widget_set_name(chip, ("mencao:" + m.chave()).c_str());
     gtk_style_context_add_class(gtk_widget_get_style_context(chip), "chip-de-mencao");
-    gtk_widget_set_tooltip_text(chip, (m.caminhoDetalhe.empty() ? m.rotulo : m.caminhoDetalhe).c_str());
+    gtk_widget_set_tooltip_text(chip, (m.caminho.empty() ? m.rotulo : m.caminho).c_str());
     gtk_box_pack_start(GTK_BOX(chip), gtk_image_new_from_icon_name(iconeDaMencao(m.tipo), GTK_ICON_SIZE_MENU), FALSE,
                        FALSE, 0);
     GtkWidget* rotulo = gtk_label_new(m.rotulo.c_str());
@@ -423,6 +441,7 @@ void CompositorDaConversa::mostrarAnexos() {
 }
 
 void CompositorDaConversa::atualizar() {
+  if (menu_) menu_->atualizarProjeto();
   copiarDaEntrada();
   mostrarMencoes();
   mostrarAnexos();

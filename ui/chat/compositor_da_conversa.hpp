@@ -23,6 +23,7 @@ class AppState;
 class ContentPart;
 class Conversation;
 class EntradaComMencoes;
+class MenuDeAtalhos;
 class Message;
 
 struct CamposDoCompositor {
@@ -56,6 +57,7 @@ public:
   GtkWidget* widget() const { return raiz_; }
   // The text field: the focus of the compose box.
   GtkWidget* campo() const { return texto_; }
+  MenuDeAtalhos* menu() const { return menu_; }
   void focar();
   // Recomputes what it shows from the fields and the state, in place.
   void atualizar();
@@ -96,6 +98,7 @@ private:
   GtkWidget* rotuloNivel_ = nullptr;
   GtkWidget* parar_ = nullptr;
   GtkWidget* enviar_ = nullptr;
+  MenuDeAtalhos* menu_ = nullptr; // owned by its anchor widget
   int larguraDoRodape_ = 0;
   bool copiando_ = false;
   std::string assinaturaDosAnexos_;

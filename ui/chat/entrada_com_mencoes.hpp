@@ -5,23 +5,9 @@
 #include <vector>
 
 #include "base/ouvivel.hpp"
+#include "core/mencoes/mencao_prompt.hpp"
 
 namespace zerezi {
-
-enum class TipoMencao { arquivo, pasta, simbolo, conversa, documento, url };
-
-const char* nomeDoTipoMencao(TipoMencao tipo);
-
-struct MencaoPrompt {
-  TipoMencao tipo = TipoMencao::arquivo;
-  std::string valor;  // path, conversation id or address
-  std::string rotulo; // what the chip shows
-  std::string caminhoDetalhe;
-  std::string simbolo;
-  std::string raiz;
-
-  std::string chave() const { return std::string(nomeDoTipoMencao(tipo)) + ":" + valor; }
-};
 
 class EntradaComMencoes : public base::Ouvivel {
 public:

@@ -2,7 +2,9 @@
 // leaves and given back whole when the send does not go through.
 #include <exception>
 
+#include "app/chat/mencoes.hpp"
 #include "app/estado/app_state.hpp"
+#include "core/atalhos_compositor/atalhos_do_compositor.hpp"
 #include "data/registros/content_part.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/chat_page.hpp"
@@ -13,16 +15,14 @@ namespace zerezi {
 
 namespace {
 
-// The local queue's limit while the account names none.
-constexpr int kFilaMaximaPadrao = 15;
-
 bool emBranco(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
 
 } // namespace
 
 base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
   const std::string texto = entrada_.texto();
-  const std::string expandido = texto;
+  const std::string expandido = AtalhosDoCompositor::expandir(texto, ComandosSalvos::instance().itens());
+  if (expandido != texto) base::disparar(estado_.contarUsoDeRecurso(), "uso de comando salvo");
   if (emBranco(expandido) && anexos_.empty() && entrada_.mencoes().empty()) co_return;
   if (!estado_.configured()) {
     if (abrirAjustes) abrirAjustes();
@@ -30,10 +30,38 @@ base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
   }
   if (ocupada_) co_return;
 
-  const std::optional<std::string> conversa =
-      estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt;
+  const std::optional<Conversation> aberta = estado_.current;
+  const std::optional<std::string> conversa = aberta ? std::optional<std::string>(aberta->id()) : std::nullopt;
   const std::vector<MencaoPrompt> mencoes = entrada_.mencoes();
   std::vector<ContentPart> partes = anexos_;
+
+  if (!mencoes.empty()) {
+    ocupada_ = true;
+    std::vector<ContentPart> conhecidas;
+    for (const auto& m : estado_.messages)
+      for (auto& d : m.docs()) conhecidas.push_back(std::move(d));
+    conhecidas.insert(conhecidas.end(), partes.begin(), partes.end());
+    std::string falhaDasMencoes;
+    try {
+      auto preparo = prepararMencoes(estado_, aberta, std::move(conhecidas), mencoes, expandido);
+      auto feitas = co_await std::move(preparo);
+      partes.insert(partes.end(), feitas.begin(), feitas.end());
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      falhaDasMencoes = e.what();
+      if (falhaDasMencoes.empty()) falhaDasMencoes = "?";
+    }
+    ocupada_ = false;
+    if (!raiz_) co_return;
+    if (!falhaDasMencoes.empty()) {
+      _aviso(std::string(t("Não consegui enviar")) + ": " + falhaDasMencoes, true);
+      co_return;
+    }
+    // The person moved on while the mentions were read: nothing is sent.
+    const std::optional<std::string> agora = estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt;
+    if (agora != conversa || entrada_.texto() != texto) co_return;
+  }
 
   entrada_.clear();
   anexos_.clear();
@@ -63,7 +91,7 @@ base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
     break;
   case ResultadoEnvio::filaCheia:
     restaurar(texto, mencoes, partes);
-    _aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(kFilaMaximaPadrao) + "). " +
+    _aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(estado_.filaMaxima) + "). " +
                t("Espere terminar ou limpe a fila."),
            true);
     break;

@@ -216,14 +216,16 @@ TEST_F(Compositor, WhatASendLeavesInTheComposeBox) {
     for (auto* w : teste::todos(pagina, [](GtkWidget* w) { return g_strcmp0(gtk_widget_get_name(w), "aviso_no_topo") == 0; }))
       gtk_widget_destroy(w);
     digitar("  meu texto  ");
-    p->entrada().adicionar({TipoMencao::url, "https://exemplo.org/a", "exemplo"});
+    p->entrada().adicionar({TipoMencao::conversa, conversa->id(), "Conversa"});
     p->anexos() = {imagem};
     p->compositor()->atualizar();
 
     base::rodar(p->_send(false));
     ASSERT_EQ(envios.size(), 1u);
     EXPECT_EQ(envios[0].texto, "  meu texto  ") << "sent as typed";
-    ASSERT_EQ(envios[0].partes.size(), 1u);
+    // The attachment, then the mention read into its part.
+    ASSERT_EQ(envios[0].partes.size(), 2u);
+    EXPECT_EQ(envios[0].partes[1].type(), "mencao");
     if (c.restaurada) {
       EXPECT_EQ(textoDoCampo(), "  meu texto  ");
       EXPECT_EQ(p->entrada().mencoes().size(), 1u);
