@@ -44,6 +44,18 @@ void colocar(GtkWidget* caixa, GtkWidget* w) {
   gtk_widget_show(w);
 }
 
+// A cell scrolls rather than hold the window at its size, so a window made
+// smaller reaches the size that lowers the ceiling.
+GtkWidget* celula(GtkWidget* w) {
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
+  gtk_container_add(GTK_CONTAINER(rolagem), w);
+  gtk_widget_show(w);
+  if (GtkWidget* vista = gtk_bin_get_child(GTK_BIN(rolagem))) gtk_widget_show(vista);
+  gtk_widget_show(rolagem);
+  return rolagem;
+}
+
 GtkWidget* caixaIgual(GtkOrientation o) {
   GtkWidget* c = gtk_box_new(o, 0);
   gtk_box_set_homogeneous(GTK_BOX(c), TRUE);
@@ -252,20 +264,20 @@ void PaginaDoChat::atualizarMosaico() {
   grade_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(grade_, "divisor-visivel-do-mosaico");
   switch (mosaico::formaDaGrade(outras.size())) {
-  case mosaico::FormaDaGrade::sozinha: colocar(grade_, celulaPrincipal_); break;
+  case mosaico::FormaDaGrade::sozinha: colocar(grade_, celula(celulaPrincipal_)); break;
   case mosaico::FormaDaGrade::umaLinha: {
     GtkWidget* linha = caixaIgual(GTK_ORIENTATION_HORIZONTAL);
-    colocar(linha, celulaPrincipal_);
-    colocar(linha, outras[0]);
+    colocar(linha, celula(celulaPrincipal_));
+    colocar(linha, celula(outras[0]));
     colocar(grade_, linha);
     break;
   }
   case mosaico::FormaDaGrade::linhaEColuna: {
     GtkWidget* linha = caixaIgual(GTK_ORIENTATION_HORIZONTAL);
     GtkWidget* coluna = caixaIgual(GTK_ORIENTATION_VERTICAL);
-    colocar(linha, celulaPrincipal_);
-    colocar(coluna, outras[0]);
-    colocar(coluna, outras[1]);
+    colocar(linha, celula(celulaPrincipal_));
+    colocar(coluna, celula(outras[0]));
+    colocar(coluna, celula(outras[1]));
     colocar(linha, coluna);
     colocar(grade_, linha);
     break;
@@ -274,10 +286,10 @@ void PaginaDoChat::atualizarMosaico() {
     GtkWidget* colunaDeLinhas = caixaIgual(GTK_ORIENTATION_VERTICAL);
     GtkWidget* cima = caixaIgual(GTK_ORIENTATION_HORIZONTAL);
     GtkWidget* baixo = caixaIgual(GTK_ORIENTATION_HORIZONTAL);
-    colocar(cima, celulaPrincipal_);
-    colocar(cima, outras[0]);
-    colocar(baixo, outras[1]);
-    colocar(baixo, outras[2]);
+    colocar(cima, celula(celulaPrincipal_));
+    colocar(cima, celula(outras[0]));
+    colocar(baixo, celula(outras[1]));
+    colocar(baixo, celula(outras[2]));
     colocar(colunaDeLinhas, cima);
     colocar(colunaDeLinhas, baixo);
     colocar(grade_, colunaDeLinhas);
