@@ -11,6 +11,7 @@
 #include "ui/anexos/anexos.hpp"
 #include "ui/chat/anexos_do_chat.hpp"
 #include "ui/chat/chips_de_contexto.hpp"
+#include "ui/chat/citacao.hpp"
 #include "ui/chat/compositor_da_conversa.hpp"
 #include "ui/chat/painel_da_fila.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
@@ -524,16 +525,7 @@ void PaginaDoChat::_acaoDaMensagem(const Message& mensagem, const std::string& a
   // Only for the open conversation's messages.
   if (!estado_.current || estado_.current->id() != mensagem.conversationId) return;
   if (acao == "citar") {
-    std::string citacao;
-    const std::string texto = mensagem.text();
-    std::size_t inicio = 0;
-    while (inicio <= texto.size()) {
-      const std::size_t fim = texto.find('\n', inicio);
-      citacao += "> " + texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio) + "\n";
-      if (fim == std::string::npos) break;
-      inicio = fim + 1;
-    }
-    inserirNoCompositor(citacao + "\n");
+    inserirNoCompositor(citacaoDe(mensagem.text()) + "\n");
   } else if (acao == "ativar_internet") {
     base::disparar(estado_.ativarInternetEContinuarEm(mensagem.conversationId, mensagem.id()), "ativar a internet");
   } else if (acao == "configurar_internet") {

@@ -13,6 +13,7 @@
 #include "textos/idioma.hpp"
 #include "ui/anexos/anexos.hpp"
 #include "ui/chat/chips_de_contexto.hpp"
+#include "ui/chat/citacao.hpp"
 #include "ui/chat/compositor_da_conversa.hpp"
 #include "ui/chat/lista_de_mensagens.hpp"
 #include "ui/chat/painel_da_fila.hpp"
@@ -83,7 +84,7 @@ void PainelDeChat::montar() {
         return std::nullopt;
       },
       .compartilhada = [this] { return estado_.ehCompartilhada(id_); },
-      .aoAgir = {}};
+      .aoAgir = [this](const Message& m, const std::string& acao) { _acaoDaMensagem(m, acao); }};
   lista_ = ListaDeMensagens::criar(estado_, std::move(fonte));
   gtk_stack_add_named(GTK_STACK(corpo_), lista_->widget(), "lista");
   GtkWidget* vazio = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
@@ -185,11 +186,41 @@ base::Tarefa<void> PainelDeChat::_recarregar() {
 
 void PainelDeChat::aoMudarEstado() {
   if (!raiz_) return;
-  // A turn that ended was saved: read the conversation again.
+  // A turn that ended was saved, or the listed conversation changed (a
+  // message deleted, a title written): read it again.
   const bool gerando = estado_.conversaGerando(id_);
-  if (gerandoAntes_ && !gerando) escopo_.disparar(_recarregar(), "recarregar o painel de chat");
+  std::int64_t listada = 0;
+  for (const auto& c : estado_.conversations)
+    if (c.id() == id_) listada = c.updatedAt;
+  const bool mudou = listada != 0 && listada != atualizadaNaLista_;
+  atualizadaNaLista_ = listada;
+  if ((gerandoAntes_ && !gerando) || (mudou && !gerando)) escopo_.disparar(_recarregar(), "recarregar o painel de chat");
   gerandoAntes_ = gerando;
   atualizar();
+}
+
+void PainelDeChat::_acaoDaMensagem(const Message& mensagem, const std::string& acao) {
+  if (mensagem.conversationId != id_) return;
+  if (acao == "citar") {
+    const std::string atual = entrada_.texto();
+    const std::string citacao = citacaoDe(mensagem.text()) + "\n";
+    entrada_.definirTexto(atual.empty() ? citacao : atual + "\n\n" + citacao);
+    if (compositor_) compositor_->focar();
+  } else if (acao == "ativar_internet") {
+    base::disparar(estado_.ativarInternetEContinuarEm(mensagem.conversationId, mensagem.id()), "ativar a internet");
+  } else if (acao == "delete") {
+    escopo_.disparar(apagarMensagem(mensagem.id()), "apagar mensagem do painel de chat");
+  }
+  // Regenerating and editing act on the open conversation only.
+}
+
+base::Tarefa<void> PainelDeChat::apagarMensagem(std::string mensagemId) {
+  auto pedido = estado_.deleteMessage(std::move(mensagemId));
+  const bool apagou = co_await std::move(pedido);
+  if (!raiz_) co_return;
+  if (!apagou) aviso(t("Espere a resposta terminar para apagar esta mensagem."));
+  auto recarga = _recarregar();
+  co_await std::move(recarga);
 }
 
 void PainelDeChat::atualizar() {

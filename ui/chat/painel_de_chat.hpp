@@ -2,6 +2,7 @@
 // The compact chat of one conversation, as a cell of the chat page's
 // mosaic: its own header, work strip, message list, queue and compose box.
 // It loads its conversation from the database and follows the state.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -66,6 +67,9 @@ private:
   void montar();
   void atualizar();
   void aoMudarEstado();
+  // The message views' actions: quote, turn the internet on, delete.
+  void _acaoDaMensagem(const Message& mensagem, const std::string& acao);
+  base::Tarefa<void> apagarMensagem(std::string mensagemId);
   void aviso(const std::string& texto);
   std::string identidade() const;
   base::Tarefa<void> _ajustar(std::function<void(Conversation&)> mudanca);
@@ -79,6 +83,7 @@ private:
   EntradaComMencoes entrada_;
   std::vector<ContentPart> anexos_;
   bool gerandoAntes_ = false;
+  std::int64_t atualizadaNaLista_ = 0;
 
   GtkWidget* raiz_ = nullptr;
   GtkWidget* lugarDoCabecalho_ = nullptr;
