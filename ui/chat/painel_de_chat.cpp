@@ -22,6 +22,7 @@
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/cabecalho_da_conversa.hpp"
 #include "ui/moldura/menu_da_conversa.hpp"
+#include "ui/moldura/resumo_painel.hpp"
 #include "ui/moldura/ajudantes_gtk.hpp"
 
 namespace zerezi {
@@ -106,7 +107,12 @@ void PainelDeChat::montar() {
   gtk_box_pack_start(GTK_BOX(vazio), textoVazio_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(vazio), abrirVazio_, FALSE, FALSE, 0);
   gtk_stack_add_named(GTK_STACK(corpo_), vazio, "vazio");
-  gtk_box_pack_start(GTK_BOX(coluna), corpo_, TRUE, TRUE, 0);
+  linhaDoCorpo_ = gtk_grid_new();
+  gtk_grid_set_column_homogeneous(GTK_GRID(linhaDoCorpo_), TRUE);
+  gtk_widget_set_vexpand(linhaDoCorpo_, TRUE);
+  gtk_widget_set_hexpand(corpo_, TRUE);
+  gtk_grid_attach(GTK_GRID(linhaDoCorpo_), corpo_, 0, 0, 9, 1);
+  gtk_box_pack_start(GTK_BOX(coluna), linhaDoCorpo_, TRUE, TRUE, 0);
 
   composicao_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_widget_set_name(composicao_, "composicao-do-painel");
@@ -230,12 +236,20 @@ void PainelDeChat::atualizar() {
     giro_ = gtk_spinner_new();
     gtk_widget_set_no_show_all(giro_, TRUE);
     menu_ = MenuDaConversa::criar({.aoCompartilhar = {}, .aoAvisos = aoAvisos_, .aoAbrirEmNovaJanela = {}});
+    botaoResumo_ = gtk_toggle_button_new();
+    gtk_widget_set_name(botaoResumo_, "painel-resumo");
+    gtk_button_set_relief(GTK_BUTTON(botaoResumo_), GTK_RELIEF_NONE);
+    gtk_button_set_image(GTK_BUTTON(botaoResumo_),
+                         gtk_image_new_from_icon_name("view-list-symbolic", GTK_ICON_SIZE_BUTTON));
+    gtk_widget_set_tooltip_text(botaoResumo_, t("Resumo"));
+    atk_object_set_name(gtk_widget_get_accessible(botaoResumo_), t("Resumo"));
+    aoClicar(botaoResumo_, [this] { alternarPainel("resumo"); });
     GtkWidget* fechar = botaoDeIcone("window-close-symbolic", "fechar-painel", t("Fechar painel"));
     aoClicar(fechar, [this] { this->fechar(); });
     cabecalho_ = ConversationHeader::criar({.altura = 44,
                                             .inicio = giro_,
                                             .detalhes = nullptr,
-                                            .acoes = {menu_->widget(), fechar},
+                                            .acoes = {menu_->widget(), botaoResumo_, fechar},
                                             .aoTocar = [this] { abrirNoPrincipal(); }});
     gtk_box_pack_start(GTK_BOX(lugarDoCabecalho_), cabecalho_->widget(), TRUE, TRUE, 0);
   }
@@ -261,6 +275,30 @@ void PainelDeChat::atualizar() {
   }
   gtk_widget_set_visible(composicao_, !aguardando);
   if (compositor_) compositor_->atualizar();
+}
+
+void PainelDeChat::alternarPainel(const std::string& painel) {
+  if (!raiz_) return;
+  painelAberto_ = painelAberto_ == painel ? std::nullopt : std::optional<std::string>(painel);
+  if (lateral_) gtk_widget_destroy(lateral_);
+  lateral_ = nullptr;
+  if (painelAberto_ == "resumo") {
+    lateral_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_name(lateral_, "lateral-do-painel");
+    gtk_box_pack_start(GTK_BOX(lateral_), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(lateral_), ResumoPainel(estado_, [this] { return _naTela(); }, id_), TRUE, TRUE, 0);
+    gtk_grid_attach(GTK_GRID(linhaDoCorpo_), lateral_, 5, 0, 4, 1);
+    gtk_widget_show_all(lateral_);
+  }
+  gtk_container_child_set(GTK_CONTAINER(linhaDoCorpo_), corpo_, "width", lateral_ ? 5 : 9, nullptr);
+  if (botaoResumo_) {
+    // Set without running the click again.
+    g_signal_handlers_block_matched(botaoResumo_, G_SIGNAL_MATCH_ID, g_signal_lookup("clicked", GTK_TYPE_BUTTON), 0,
+                                    nullptr, nullptr, nullptr);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(botaoResumo_), painelAberto_ == "resumo");
+    g_signal_handlers_unblock_matched(botaoResumo_, G_SIGNAL_MATCH_ID, g_signal_lookup("clicked", GTK_TYPE_BUTTON), 0,
+                                      nullptr, nullptr, nullptr);
+  }
 }
 
 void PainelDeChat::aviso(const std::string& texto) {

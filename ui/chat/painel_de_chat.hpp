@@ -61,6 +61,9 @@ public:
   // Out of the mosaic, into the main view.
   void abrirNoPrincipal();
   void fechar();
+  // Opens a side panel beside the messages, or closes it when it is the open one.
+  void alternarPainel(const std::string& painel);
+  const std::optional<std::string>& painelAberto() const { return painelAberto_; }
 
 private:
   explicit PainelDeChat(CamposDoPainelDeChat campos);
@@ -88,7 +91,11 @@ private:
   GtkWidget* raiz_ = nullptr;
   GtkWidget* lugarDoCabecalho_ = nullptr;
   GtkWidget* giro_ = nullptr;
-  GtkWidget* corpo_ = nullptr; // a stack: the list or the empty state
+  GtkWidget* linhaDoCorpo_ = nullptr; // the messages and the side panel, 5 to 4
+  GtkWidget* corpo_ = nullptr;        // a stack: the list or the empty state
+  GtkWidget* lateral_ = nullptr;
+  GtkWidget* botaoResumo_ = nullptr;
+  std::optional<std::string> painelAberto_;
   GtkWidget* tituloVazio_ = nullptr;
   GtkWidget* textoVazio_ = nullptr;
   GtkWidget* abrirVazio_ = nullptr;

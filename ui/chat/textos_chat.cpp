@@ -84,6 +84,7 @@ constexpr Traducao kLinhas[] = {
     {"Link copiado", "Link copied", "Enlace copiado", "リンクをコピーしました"},
     {"Solte para abrir ao lado", "Drop to open alongside", "Suelta para abrir al lado", "ドロップして横に開く"},
     {"Fechar painel", "Close panel", "Cerrar panel", "パネルを閉じる"},
+    {"Resumo", "Summary", "Resumen", "要約"},
     {"Nenhuma mensagem ainda.", "No messages yet.", "Todavía no hay mensajes.", "まだメッセージはありません。"},
     {"Escreva abaixo para começar esta conversa.", "Write below to start this conversation.",
      "Escribe abajo para empezar esta conversación.", "下に入力してこの会話を始めましょう。"},

@@ -238,6 +238,17 @@ TEST_F(Moldura, TheCompactPanelShowsItsConversationAndLeavesTheMosaicOnRequest) 
   EXPECT_FALSE(gtk_widget_is_visible(achar(painelCodigo, "composicao-do-painel")));
   EXPECT_TRUE(gtk_widget_is_visible(achar(painelCodigo, "abrir-no-principal")));
 
+  // The summary side panel opens beside the messages and closes again.
+  gtk_button_clicked(GTK_BUTTON(achar(painelVazio, "painel-resumo")));
+  EXPECT_EQ(PainelDeChat::de(painelVazio)->painelAberto().value_or(""), "resumo");
+  ASSERT_TRUE(achar(painelVazio, "resumo-painel"));
+  EXPECT_TRUE(gtk_widget_is_visible(achar(painelVazio, "resumo-convite"))) << "no messages: only the invitation";
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(achar(painelVazio, "painel-resumo"))));
+  gtk_button_clicked(GTK_BUTTON(achar(painelVazio, "painel-resumo")));
+  EXPECT_FALSE(PainelDeChat::de(painelVazio)->painelAberto());
+  EXPECT_FALSE(achar(painelVazio, "resumo-painel"));
+  EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(achar(painelVazio, "painel-resumo"))));
+
   // "Fechar painel" leaves the mosaic without opening the conversation.
   gtk_button_clicked(GTK_BUTTON(achar(painelVazio, "fechar-painel")));
   teste::girar(30ms);

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/web_source.hpp"
 #include "ui/chat/folha_de_compartilhar.hpp"
 #include "ui/chat/regras_do_cabecalho.hpp"
 #include "ui/chat/regras_do_mosaico.hpp"
 #include "ui/moldura/barra_lateral.hpp"
+#include "ui/moldura/resumo_painel.hpp"
 
 using namespace zerezi;
 
@@ -76,4 +80,19 @@ TEST(BarraLateral, OnlyConversationRowsCarryAnIdWhenDragged) {
   EXPECT_EQ(BarraLateral::idArrastado("conversa:abc-1"), "abc-1");
   EXPECT_EQ(BarraLateral::idArrastado("grupo:hoje"), "");
   EXPECT_EQ(BarraLateral::idArrastado(""), "");
+}
+
+TEST(ResumoPainel, SourcesCountEachLinkOnceAndImagesOnlyWithALocalPath) {
+  Message a("a", "c", "assistant", {ContentPart::text("x"), ContentPart::image("image/png", "/tmp/um.png")}, 1, 1);
+  a.sources = {WebSource("Um", "https://um.test"), WebSource("Sem link", ""), WebSource("Um outra vez", "https://um.test")};
+  Message b("b", "c", "assistant", {ContentPart::image("image/png", "")}, 2, 2);
+  b.sources = {WebSource("", "https://dois.test"), WebSource("Um", "https://um.test")};
+  const std::vector<const Message*> ms = {&a, &b};
+  const auto fontes = resumo_painel::fontesDe(ms);
+  ASSERT_EQ(fontes.size(), 2u);
+  EXPECT_EQ(fontes[0].title(), "Um") << "the first of a link is kept";
+  EXPECT_EQ(fontes[1].link(), "https://dois.test");
+  const auto imagens = resumo_painel::imagensDe(ms);
+  ASSERT_EQ(imagens.size(), 1u);
+  EXPECT_EQ(imagens[0].path().value_or(""), "/tmp/um.png");
 }
