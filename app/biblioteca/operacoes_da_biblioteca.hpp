@@ -33,6 +33,14 @@ struct OpcoesDeExclusao {
   std::string remoteTombstone;
 };
 
+// What stopping to share did: only `derrubado` removed a link.
+enum class FimDoCompartilhamento {
+  derrubado,
+  semConversa,        // no conversation open
+  semConta,           // signed out
+  semCopiaNoServidor, // never uploaded, so there was no link
+};
+
 struct AjusteDaConversaAtual {
   std::optional<bool> zu;
   std::optional<std::string> model;
@@ -55,7 +63,7 @@ public:
   base::Tarefa<void> novoChat();
   // The service's answer (the link data); fails with the person's text.
   base::Tarefa<nlohmann::json> compartilharConversa();
-  base::Tarefa<void> descompartilharConversa();
+  base::Tarefa<FimDoCompartilhamento> descompartilharConversa();
   bool ehCompartilhada(const std::optional<std::string>& id) const;
   // What a shared chat takes of a conversation: its MCP servers, web mode and thinking.
   nlohmann::json ajustesDaConversa(const Conversation& conversa) const;

@@ -226,15 +226,25 @@ base::Tarefa<nlohmann::json> OperacoesDaBiblioteca::compartilharConversa() {
   co_return r;
 }
 
-base::Tarefa<void> OperacoesDaBiblioteca::descompartilharConversa() {
+base::Tarefa<FimDoCompartilhamento> OperacoesDaBiblioteca::descompartilharConversa() {
   auto& s = app();
-  if (!s.current || !s.syncProvider() || !s.current->remoteId || s.current->remoteId->empty()) co_return;
-  const std::string remoto = *s.current->remoteId;
+  if (!s.current) co_return FimDoCompartilhamento::semConversa;
+  if (!s.syncProvider()) co_return FimDoCompartilhamento::semConta;
+  const Conversation c = *s.current;
   auto pedidoCliente = s.clienteDaConta();
   std::optional<ZiVidu> cliente = co_await std::move(pedidoCliente);
-  if (!cliente) co_return;
-  auto pedido = cliente->descompartilhar(remoto);
+  if (!cliente) co_return FimDoCompartilhamento::semConta;
+  // Found the same way sharing finds it, so a link made for a conversation
+  // not yet linked here can be taken down too.
+  std::optional<std::string> remoto = c.remoteId && !c.remoteId->empty() ? c.remoteId : std::nullopt;
+  if (!remoto) {
+    auto vinculo = cliente->vinculo(c.id());
+    remoto = co_await std::move(vinculo);
+  }
+  if (!remoto) co_return FimDoCompartilhamento::semCopiaNoServidor;
+  auto pedido = cliente->descompartilhar(*remoto);
   co_await std::move(pedido);
+  co_return FimDoCompartilhamento::derrubado;
 }
 
 } // namespace zerezi

@@ -1,10 +1,12 @@
 #pragma once
-// The project workbench beside the chat: its layout per conversation and
-// whether its project and terminal panels may show.
+// The project workbench beside the chat: its layout per conversation,
+// whether its project and terminal panels may show, and the mosaic of
+// conversations shown beside the open one.
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -14,6 +16,16 @@
 namespace zerezi {
 
 class Store;
+
+namespace area_trabalho {
+inline constexpr int kLarguraMinimaDoMosaico = 680;
+inline constexpr int kAlturaMinimaDoMosaico = 300;
+inline constexpr int kAlturaDoMosaicoCheio = 600;
+inline constexpr std::size_t kTetoMaximoDoMosaico = 3;
+
+// How many conversations fit beside the open one in a chat area this large.
+std::size_t tetoDoMosaicoParaEspaco(int largura, int altura);
+} // namespace area_trabalho
 
 class AreaTrabalho : public base::Ouvivel {
 public:
@@ -40,8 +52,20 @@ public:
   // The stored state, an empty object when none was stored.
   const nlohmann::json& estado() const { return *estado_; }
 
+  // The mosaic, in memory only: conversation ids in the order they came.
+  const std::vector<std::string>& mosaico() const { return mosaico_; }
+  std::size_t tetoDoMosaico() const { return teto_; }
+  bool noMosaico(const std::string& id) const;
+  // Appends unless present or full; notifies when it did.
+  bool abrirNoMosaico(const std::string& id);
+  // A new ceiling drops the ids beyond it from the end.
+  void ajustarTetoDoMosaico(std::size_t teto);
+  void fecharDoMosaico(const std::string& id);
+
 private:
   std::unique_ptr<nlohmann::json> estado_;
+  std::vector<std::string> mosaico_;
+  std::size_t teto_ = area_trabalho::kTetoMaximoDoMosaico;
 };
 
 } // namespace zerezi

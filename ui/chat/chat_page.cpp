@@ -4,12 +4,14 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/janela/navegador.hpp"
+#include "core/area_trabalho/area_trabalho.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "textos/idioma.hpp"
 #include "ui/anexos/anexos.hpp"
 #include "ui/chat/anexos_do_chat.hpp"
 #include "ui/chat/chips_de_contexto.hpp"
+#include "ui/chat/citacao.hpp"
 #include "ui/chat/compositor_da_conversa.hpp"
 #include "ui/chat/painel_da_fila.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
@@ -18,6 +20,7 @@
 #include "ui/modelos/aviso_do_motor.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/barra_lateral.hpp"
+#include "ui/moldura/ajudantes_gtk.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
 
@@ -25,33 +28,12 @@ namespace zerezi {
 
 namespace {
 
-void aoClicar(GtkWidget* botao, std::function<void()> f) {
-  auto* c = new std::function<void()>(std::move(f));
-  g_signal_connect_data(
-      botao, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), c,
-      [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
-}
-
 GtkWidget* botaoDoTrilho(const char* icone, const char* nome, const std::string& dica) {
   GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_LARGE_TOOLBAR);
   gtk_widget_set_name(b, nome);
   gtk_widget_set_tooltip_text(b, dica.c_str());
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
   return b;
-}
-
-void definirTexto(GtkWidget* rotulo, const std::string& texto) {
-  if (texto != gtk_label_get_text(GTK_LABEL(rotulo))) gtk_label_set_text(GTK_LABEL(rotulo), texto.c_str());
-}
-
-// Moves `filho` into `lugar` keeping it alive on the way.
-void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar) {
-  GtkWidget* pai = gtk_widget_get_parent(filho);
-  if (pai == lugar) return;
-  g_object_ref(filho);
-  if (pai) gtk_container_remove(GTK_CONTAINER(pai), filho);
-  gtk_box_pack_start(GTK_BOX(lugar), filho, TRUE, TRUE, 0);
-  g_object_unref(filho);
 }
 
 } // namespace
@@ -66,6 +48,12 @@ GtkWidget* ChatPage(AppState& estado, FormaDoChat forma) {
                      p->ouvinte_ = 0;
                      if (p->layout_) g_source_remove(p->layout_);
                      p->layout_ = 0;
+                     if (p->teto_) g_source_remove(p->teto_);
+                     p->teto_ = 0;
+                     if (p->ouvinteDaArea_) AreaTrabalho::instance().removerOuvinte(p->ouvinteDaArea_);
+                     p->ouvinteDaArea_ = 0;
+                     for (auto& [id, painel] : p->paineis_) g_object_unref(painel);
+                     p->paineis_.clear();
                      p->lista_ = nullptr;
                      p->compositor_ = nullptr;
                      // Work still running finds the page gone.
@@ -98,7 +86,9 @@ PaginaDoChat::PaginaDoChat(AppState& estado, FormaDoChat forma)
 
 PaginaDoChat::~PaginaDoChat() {
   if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+  if (ouvinteDaArea_) AreaTrabalho::instance().removerOuvinte(ouvinteDaArea_);
   if (layout_) g_source_remove(layout_);
+  if (teto_) g_source_remove(teto_);
 }
 
 void PaginaDoChat::montar() {
@@ -130,11 +120,26 @@ void PaginaDoChat::montar() {
     aoClicar(abrir, [this] { abrirPainel(!gtk_revealer_get_reveal_child(GTK_REVEALER(painel_))); });
     gtk_box_pack_start(GTK_BOX(barraDoTopo_), abrir, FALSE, FALSE, 0);
   }
-  tituloCurto_ = gtk_label_new("");
-  gtk_widget_set_name(tituloCurto_, "titulo-curto");
-  gtk_label_set_ellipsize(GTK_LABEL(tituloCurto_), PANGO_ELLIPSIZE_END);
-  gtk_label_set_xalign(GTK_LABEL(tituloCurto_), 0);
-  gtk_box_pack_start(GTK_BOX(barraDoTopo_), tituloCurto_, TRUE, TRUE, 0);
+  iconeDoTopo_ = gtk_image_new_from_icon_name("chat-message-new-symbolic", GTK_ICON_SIZE_BUTTON);
+  gtk_widget_set_name(iconeDoTopo_, "icone-do-topo");
+  gtk_box_pack_start(GTK_BOX(barraDoTopo_), iconeDoTopo_, FALSE, FALSE, 0);
+  {
+    // The title block yields its width to the actions.
+    GtkWidget* bloco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_valign(bloco, GTK_ALIGN_CENTER);
+    tituloCurto_ = gtk_label_new("");
+    gtk_widget_set_name(tituloCurto_, "titulo-curto");
+    gtk_label_set_ellipsize(GTK_LABEL(tituloCurto_), PANGO_ELLIPSIZE_END);
+    gtk_label_set_single_line_mode(GTK_LABEL(tituloCurto_), TRUE);
+    gtk_label_set_xalign(GTK_LABEL(tituloCurto_), 0);
+    regrasDoTopo_ = gtk_label_new(t("Regras do projeto ativas"));
+    gtk_widget_set_name(regrasDoTopo_, "regras-do-topo");
+    gtk_style_context_add_class(gtk_widget_get_style_context(regrasDoTopo_), "dim-label");
+    gtk_label_set_xalign(GTK_LABEL(regrasDoTopo_), 0);
+    gtk_box_pack_start(GTK_BOX(bloco), tituloCurto_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(bloco), regrasDoTopo_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(barraDoTopo_), bloco, TRUE, TRUE, 0);
+  }
   gtk_box_pack_start(GTK_BOX(base), barraDoTopo_, FALSE, FALSE, 0);
 
   GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -170,25 +175,12 @@ void PaginaDoChat::montar() {
   divisorDaColuna_ = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
   gtk_box_pack_start(GTK_BOX(corpo), divisorDaColuna_, FALSE, FALSE, 0);
 
-  // The chat column.
+  // The chat column; the header and the mosaic around it.
   GtkWidget* chat = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(chat, "coluna-do-chat");
-  gtk_box_pack_start(GTK_BOX(corpo), chat, TRUE, TRUE, 0);
-
-  cabecalho_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  gtk_widget_set_name(cabecalho_, "cabecalho-do-chat");
-  gtk_widget_set_size_request(cabecalho_, -1, 44);
-  mostrarConversas_ = botaoDoTrilho("go-next-symbolic", "mostrar-conversas", t("Mostrar conversas"));
-  aoClicar(mostrarConversas_, [this] { _alternarLateral(); });
-  gtk_box_pack_start(GTK_BOX(cabecalho_), mostrarConversas_, FALSE, FALSE, 0);
-  titulo_ = gtk_label_new("");
-  gtk_widget_set_name(titulo_, "chat_titulo");
-  gtk_style_context_add_class(gtk_widget_get_style_context(titulo_), "titulo");
-  gtk_label_set_xalign(GTK_LABEL(titulo_), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(titulo_), PANGO_ELLIPSIZE_END);
-  gtk_widget_set_margin_start(titulo_, 8);
-  gtk_box_pack_start(GTK_BOX(cabecalho_), titulo_, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(chat), cabecalho_, FALSE, FALSE, 0);
+  colunaDoChat_ = chat;
+  montarCabecalho();
+  montarMosaico(corpo);
 
   gtk_box_pack_start(GTK_BOX(chat), ChipsDeContexto(estado_), FALSE, FALSE, 0);
 
@@ -335,6 +327,12 @@ void PaginaDoChat::montar() {
   gtk_widget_set_no_show_all(trilho_, TRUE);
   gtk_widget_set_no_show_all(coluna_, TRUE);
   gtk_widget_set_no_show_all(cabecalho_, TRUE);
+  gtk_widget_set_no_show_all(regrasDoTopo_, TRUE);
+  gtk_widget_hide(regrasDoTopo_);
+  gtk_widget_set_no_show_all(contadorDaFila_, TRUE);
+  gtk_widget_hide(contadorDaFila_);
+  gtk_widget_set_no_show_all(dicaDeSoltar_, TRUE);
+  gtk_widget_hide(dicaDeSoltar_);
   gtk_widget_set_no_show_all(mostrarConversas_, TRUE);
   gtk_widget_set_no_show_all(painel_, TRUE);
   gtk_widget_set_no_show_all(fundoDoPainel_, TRUE);
@@ -374,6 +372,15 @@ void PaginaDoChat::aplicarLayout() {
   gtk_widget_set_visible(divisorDaColuna_, modo_ == ModoLateral::fixa);
   gtk_widget_set_visible(cabecalho_, !oculta);
   gtk_widget_set_visible(mostrarConversas_, modo_ == ModoLateral::recolhida);
+  // One set of header actions, at the end of whichever bar this mode shows.
+  GtkWidget* barraDasAcoes = oculta ? barraDoTopo_ : cabecalho_;
+  if (gtk_widget_get_parent(acoes_) != barraDasAcoes) {
+    g_object_ref(acoes_);
+    if (GtkWidget* pai = gtk_widget_get_parent(acoes_)) gtk_container_remove(GTK_CONTAINER(pai), acoes_);
+    gtk_box_pack_end(GTK_BOX(barraDasAcoes), acoes_, FALSE, FALSE, 0);
+    g_object_unref(acoes_);
+  }
+  atualizarMosaico();
   // One conversation list, moved to where this mode shows it.
   if (barraLateral_) {
     if (oculta) {
@@ -449,11 +456,8 @@ void PaginaDoChat::atualizar() {
   }
   acertarTinta();
 
-  const std::string titulo =
-      estado_.current ? tituloDaConversa(estado_.current->title) : std::string(t("Nova conversa"));
-  definirTexto(titulo_, titulo);
-  definirTexto(tituloCurto_, chat_page::tituloCurto(titulo));
-  gtk_widget_set_tooltip_text(tituloCurto_, titulo.c_str());
+  atualizarCabecalho();
+  atualizarMosaico();
 
   const bool temMensagens = !visiveis().empty();
   if (lista_) {
@@ -521,16 +525,7 @@ void PaginaDoChat::_acaoDaMensagem(const Message& mensagem, const std::string& a
   // Only for the open conversation's messages.
   if (!estado_.current || estado_.current->id() != mensagem.conversationId) return;
   if (acao == "citar") {
-    std::string citacao;
-    const std::string texto = mensagem.text();
-    std::size_t inicio = 0;
-    while (inicio <= texto.size()) {
-      const std::size_t fim = texto.find('\n', inicio);
-      citacao += "> " + texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio) + "\n";
-      if (fim == std::string::npos) break;
-      inicio = fim + 1;
-    }
-    inserirNoCompositor(citacao + "\n");
+    inserirNoCompositor(citacaoDe(mensagem.text()) + "\n");
   } else if (acao == "ativar_internet") {
     base::disparar(estado_.ativarInternetEContinuarEm(mensagem.conversationId, mensagem.id()), "ativar a internet");
   } else if (acao == "configurar_internet") {

@@ -4,6 +4,8 @@
 // conversation column, or a top bar with a slide-in conversation panel; in
 // the chat column the open conversation's messages and the compose box.
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@ namespace zerezi {
 class AppState;
 class CompositorDaConversa;
 class ContentPart;
+class ConversationHeader;
+class MenuDaConversa;
 class ListaDeMensagens;
 class Message;
 enum class ResultadoEnvio;
@@ -65,6 +69,19 @@ public:
   // A floating notice at the top of the window.
   void _aviso(const std::string& texto, bool erro = false);
 
+  // Shares the open conversation and shows the share sheet.
+  base::Tarefa<void> _compartilhar();
+  // The person's notices ("Meus avisos"), with the unread count fetched again.
+  void abrirAvisos();
+
+  // The mosaic beside the open conversation: whether a dropped conversation
+  // id is taken, the drop itself, and the hint while one hovers (none: gone).
+  bool aceitaNoMosaico(const std::string& id) const;
+  bool soltarNoMosaico(const std::string& id);
+  void pairarNoMosaico(const std::optional<std::string>& id);
+  // The conversations shown beside the open one now.
+  const std::vector<std::string>& celulasDoMosaico() const { return celulas_; }
+
 private:
   friend GtkWidget* ChatPage(AppState& estado, FormaDoChat forma);
   PaginaDoChat(AppState& estado, FormaDoChat forma);
@@ -74,6 +91,12 @@ private:
   void aoRedimensionar();
   void abrirPainel(bool abrir);
   void acertarTinta();
+  void montarCabecalho();
+  void atualizarCabecalho();
+  void montarMosaico(GtkWidget* corpo);
+  void atualizarMosaico();
+  void aoAlocarMosaico();
+  bool mosaicoAtivo() const;
   std::vector<const Message*> visiveis() const;
   std::optional<std::string> transmitindoId() const;
   void restaurar(const std::string& texto, const std::vector<MencaoPrompt>& mencoes,
@@ -105,7 +128,28 @@ private:
   GtkWidget* barraLateral_ = nullptr;
   GtkWidget* cabecalho_ = nullptr;
   GtkWidget* mostrarConversas_ = nullptr;
-  GtkWidget* titulo_ = nullptr;
+  GtkWidget* titulo_ = nullptr;         // "Nova conversa" without a conversation
+  GtkWidget* cabecalhos_ = nullptr;     // a stack: without or with a conversation
+  ConversationHeader* cabecalhoDaConversa_ = nullptr;
+  GtkWidget* acoes_ = nullptr;          // the header actions, in the header or the top bar
+  GtkWidget* contadorDaFila_ = nullptr;
+  MenuDaConversa* menu_ = nullptr;
+  GtkWidget* iconeDoTopo_ = nullptr;
+  GtkWidget* regrasDoTopo_ = nullptr;
+  // The chat area: the header over the drop target, or the mosaic's grid.
+  GtkWidget* areaDoMosaico_ = nullptr;
+  GtkWidget* alvo_ = nullptr;
+  GtkWidget* conteudoDoAlvo_ = nullptr;
+  GtkWidget* celulaPrincipal_ = nullptr;
+  GtkWidget* colunaDoChat_ = nullptr;
+  GtkWidget* dicaDeSoltar_ = nullptr;
+  GtkWidget* grade_ = nullptr;
+  std::vector<std::string> celulas_;
+  std::map<std::string, GtkWidget*> paineis_; // held while the cells move
+  std::optional<std::string> arrastado_;      // the id hovering, once known
+  bool soltando_ = false;
+  unsigned teto_ = 0;
+  base::Ouvivel::Id ouvinteDaArea_ = 0;
   GtkWidget* lugarDoAviso_ = nullptr;
   GtkWidget* areaDoChat_ = nullptr;
   GtkWidget* vazio_ = nullptr;
@@ -120,6 +164,8 @@ private:
   unsigned layout_ = 0;
   int larguraVista_ = 0;
   base::EscopoDeTarefas escopo_;
+  // Expires with the page, for what may outlive it (the share sheet).
+  std::shared_ptr<int> vida_ = std::make_shared<int>(0);
 };
 
 } // namespace zerezi

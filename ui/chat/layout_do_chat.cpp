@@ -44,7 +44,7 @@ int larguraDosControles(std::optional<int> largura, int larguraDaJanela) {
 
 namespace zerezi::chat_page {
 
-std::string tituloCurto(const std::string& titulo) {
+std::string tituloCurtoMobile(const std::string& titulo) {
   // Walked by code point, so no cut falls inside one.
   std::string limpo;
   bool espaco = false;

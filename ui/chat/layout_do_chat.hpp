@@ -49,5 +49,5 @@ int larguraDosControles(std::optional<int> largura, int larguraDaJanela);
 namespace zerezi::chat_page {
 // The top bar's title: white space runs made one space, at most 24 code
 // points (23 and "…" when longer).
-std::string tituloCurto(const std::string& titulo);
+std::string tituloCurtoMobile(const std::string& titulo);
 } // namespace zerezi::chat_page

@@ -38,6 +38,17 @@ GtkWidget* criarLinha(const BarraLateral::Linha& l) {
   if (l.cabecalho) gtk_style_context_add_class(gtk_widget_get_style_context(rotulo), "dim-label");
   g_object_set_data(G_OBJECT(linha), "zerezi-rotulo", rotulo);
   gtk_container_add(GTK_CONTAINER(linha), rotulo);
+  if (!l.cabecalho) {
+    // A conversation row can be dragged onto the chat, carrying its id.
+    gtk_drag_source_set(linha, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_source_add_text_targets(linha);
+    g_signal_connect(linha, "drag-data-get",
+                     G_CALLBACK(+[](GtkWidget* w, GdkDragContext*, GtkSelectionData* dados, guint, guint, gpointer) {
+                       const std::string id = BarraLateral::idArrastado(chaveDe(w) ? chaveDe(w) : "");
+                       gtk_selection_data_set_text(dados, id.c_str(), static_cast<int>(id.size()));
+                     }),
+                     nullptr);
+  }
   gtk_widget_show_all(linha);
   return linha;
 }
@@ -62,6 +73,11 @@ std::vector<BarraLateral::Linha> linhasDe(const AppState& s) {
 GtkWidget* BarraLateral::criar(AppState& estado) {
   auto* b = new BarraLateral(estado);
   return b->raiz_;
+}
+
+std::string BarraLateral::idArrastado(const std::string& chave) {
+  static constexpr std::string_view kPrefixo = "conversa:";
+  return chave.rfind(kPrefixo, 0) == 0 ? chave.substr(kPrefixo.size()) : std::string();
 }
 
 BarraLateral* BarraLateral::de(GtkWidget* w) {

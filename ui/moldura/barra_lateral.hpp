@@ -2,7 +2,8 @@
 // The conversation sidebar: the grouped list of the application state, a new
 // chat button and "load more". Rows are kept and updated in place on every
 // change; of a long list only the rows up to a little past the viewport are
-// made, more as the person scrolls down.
+// made, more as the person scrolls down. Conversation rows are drag sources
+// carrying the conversation id as text.
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,9 @@ public:
   BarraLateral& operator=(const BarraLateral&) = delete;
 
   void atualizar();
+  // What a dragged row carries: the conversation id of a conversation row,
+  // nothing for a group heading.
+  static std::string idArrastado(const std::string& chave);
   // Nothing left to make for the current scroll position.
   bool emDia() const { return idle_ == 0; }
   GtkWidget* lista() const { return lista_; }

@@ -176,13 +176,13 @@ TEST(LayoutDoChat, ComposerFooterSizes) {
 
 TEST(LayoutDoChat, ShortTitleCutsByCodePoints) {
   const std::string vinte4 = "abcdefghijklmnopqrstuvwx";
-  EXPECT_EQ(chat_page::tituloCurto(vinte4), vinte4);
-  EXPECT_EQ(chat_page::tituloCurto(vinte4 + "y"), "abcdefghijklmnopqrstuvw…");
-  EXPECT_EQ(chat_page::tituloCurto("  Plano\n\nda   viagem\t"), "Plano da viagem");
+  EXPECT_EQ(chat_page::tituloCurtoMobile(vinte4), vinte4);
+  EXPECT_EQ(chat_page::tituloCurtoMobile(vinte4 + "y"), "abcdefghijklmnopqrstuvw…");
+  EXPECT_EQ(chat_page::tituloCurtoMobile("  Plano\n\nda   viagem\t"), "Plano da viagem");
   // 25 emoji (4 bytes each): never cut inside one.
   std::string emojis;
   for (int i = 0; i < 25; ++i) emojis += "😀";
-  EXPECT_EQ(chat_page::tituloCurto(emojis), emojis.substr(0, 23 * 4) + "…");
+  EXPECT_EQ(chat_page::tituloCurtoMobile(emojis), emojis.substr(0, 23 * 4) + "…");
 }
 
 TEST(TeclasDoCompositor, EnterSendsCtrlEnterQueuesTheRestIsALineBreak) {

@@ -1,0 +1,111 @@
+#pragma once
+// The compact chat of one conversation, as a cell of the chat page's
+// mosaic: its own header, work strip, message list, queue and compose box.
+// It loads its conversation from the database and follows the state.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/chat/arquivo_de_entrada.hpp"
+#include "base/ouvivel.hpp"
+#include "base/tarefa.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "ui/chat/entrada_com_mencoes.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+class AppState;
+class CompositorDaConversa;
+class ContentPart;
+class ListaDeMensagens;
+class MenuDaConversa;
+class ConversationHeader;
+
+struct CamposDoPainelDeChat {
+  AppState& estado;
+  std::string conversaId;
+  // "Meus avisos" of the panel's menu.
+  std::function<void()> aoAvisos;
+};
+
+class PainelDeChat {
+public:
+  // The widget owns the object: reach it through de().
+  static PainelDeChat* criar(CamposDoPainelDeChat campos);
+  static PainelDeChat* de(GtkWidget* widget);
+  ~PainelDeChat();
+  PainelDeChat(const PainelDeChat&) = delete;
+  PainelDeChat& operator=(const PainelDeChat&) = delete;
+
+  GtkWidget* widget() const { return raiz_; }
+  const std::string& conversaId() const { return id_; }
+  const std::optional<Conversation>& conversa() const { return conversa_; }
+  EntradaComMencoes& entrada() { return entrada_; }
+  std::vector<ContentPart>& anexos() { return anexos_; }
+  CompositorDaConversa* compositor() const { return compositor_; }
+
+  // The loaded messages that are not queued, with the live answer, in order.
+  std::vector<const Message*> _naTela() const;
+  base::Tarefa<void> _recarregar();
+  base::Tarefa<void> _mandar(bool enfileirar = false);
+  // Dropped or pasted files, kept only while the panel still shows the same
+  // conversation of the same account.
+  base::Tarefa<void> receberArquivos(std::vector<ArquivoDeEntrada> arquivos);
+  // Whether a code conversation still waits for its folder.
+  bool aguardandoLugar() const;
+  // Out of the mosaic, into the main view.
+  void abrirNoPrincipal();
+  void fechar();
+  // Opens a side panel beside the messages, or closes it when it is the open one.
+  void alternarPainel(const std::string& painel);
+  const std::optional<std::string>& painelAberto() const { return painelAberto_; }
+
+private:
+  explicit PainelDeChat(CamposDoPainelDeChat campos);
+  void montar();
+  void atualizar();
+  void aoMudarEstado();
+  // The message views' actions: quote, turn the internet on, delete.
+  void _acaoDaMensagem(const Message& mensagem, const std::string& acao);
+  base::Tarefa<void> apagarMensagem(std::string mensagemId);
+  void aviso(const std::string& texto);
+  std::string identidade() const;
+  base::Tarefa<void> _ajustar(std::function<void(Conversation&)> mudanca);
+  base::Tarefa<void> anexarArquivosAqui();
+
+  AppState& estado_;
+  std::string id_;
+  std::function<void()> aoAvisos_;
+  std::optional<Conversation> conversa_;
+  std::vector<Message> mensagens_;
+  EntradaComMencoes entrada_;
+  std::vector<ContentPart> anexos_;
+  bool gerandoAntes_ = false;
+  std::int64_t atualizadaNaLista_ = 0;
+
+  GtkWidget* raiz_ = nullptr;
+  GtkWidget* lugarDoCabecalho_ = nullptr;
+  GtkWidget* giro_ = nullptr;
+  GtkWidget* linhaDoCorpo_ = nullptr; // the messages and the side panel, 5 to 4
+  GtkWidget* corpo_ = nullptr;        // a stack: the list or the empty state
+  GtkWidget* lateral_ = nullptr;
+  GtkWidget* botaoResumo_ = nullptr;
+  std::optional<std::string> painelAberto_;
+  GtkWidget* tituloVazio_ = nullptr;
+  GtkWidget* textoVazio_ = nullptr;
+  GtkWidget* abrirVazio_ = nullptr;
+  GtkWidget* composicao_ = nullptr;
+  ConversationHeader* cabecalho_ = nullptr;
+  MenuDaConversa* menu_ = nullptr;
+  ListaDeMensagens* lista_ = nullptr;
+  CompositorDaConversa* compositor_ = nullptr;
+  base::Ouvivel::Id ouvinte_ = 0;
+  base::EscopoDeTarefas escopo_;
+};
+
+} // namespace zerezi

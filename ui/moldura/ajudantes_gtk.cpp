@@ -1,0 +1,36 @@
+#include "ui/moldura/ajudantes_gtk.hpp"
+
+#include <gtk/gtk.h>
+
+namespace zerezi {
+
+void aoClicar(GtkWidget* botao, std::function<void()> f) {
+  auto* c = new std::function<void()>(std::move(f));
+  g_signal_connect_data(
+      botao, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), c,
+      [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
+}
+
+void definirTexto(GtkWidget* rotulo, const std::string& texto) {
+  if (texto != gtk_label_get_text(GTK_LABEL(rotulo))) gtk_label_set_text(GTK_LABEL(rotulo), texto.c_str());
+}
+
+void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar) {
+  GtkWidget* pai = gtk_widget_get_parent(filho);
+  if (pai == lugar) return;
+  g_object_ref(filho);
+  if (pai) gtk_container_remove(GTK_CONTAINER(pai), filho);
+  gtk_box_pack_start(GTK_BOX(lugar), filho, TRUE, TRUE, 0);
+  g_object_unref(filho);
+}
+
+GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica) {
+  GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON);
+  gtk_widget_set_name(b, nome);
+  gtk_widget_set_tooltip_text(b, dica);
+  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+  atk_object_set_name(gtk_widget_get_accessible(b), dica);
+  return b;
+}
+
+} // namespace zerezi
