@@ -89,6 +89,8 @@ constexpr Traducao kLinhas[] = {
      "このプランには 1 日の上限がありません。"},
     {"Reinicia", "Resets", "Se reinicia", "リセット"},
     {"amanhã", "tomorrow", "mañana", "明日"},
+    {"em", "in", "en", "あと"},
+    {"mensagens", "messages", "mensajes", "件のメッセージ"},
     {"Créditos", "Credits", "Créditos", "クレジット"},
     {"Não utilizado", "Not used", "No utilizado", "未使用"},
     {"A cota de hoje está no fim: os créditos cobrem o que passar dela.",

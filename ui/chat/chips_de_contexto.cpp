@@ -121,18 +121,34 @@ private:
   }
 
   void _escolherProjeto() {
-    auto vivo = std::make_shared<Vivo>(widget());
     AppState& estado = estado_;
-    const auto id = conversaId_;
-    // A mosaic conversation is opened in the main view first: the project
-    // goes to the open conversation.
-    if (id && (!estado.current || estado.current->id() != *id))
-      base::disparar(estado.openConversation(*id), "abrir a conversa do painel");
-    escolherProjeto([vivo, &estado] {
-      if (!vivo->naTela()) return;
-      const std::optional<Projeto> atual = Permissoes::naCercaDaDazudir() ? std::nullopt : Projetos::instance().atual;
-      base::disparar(estado.definirProjetoDaConversa(atual ? atual->nome : std::string()), "projeto da conversa");
-    });
+    if (!conversaId_) {
+      auto vivo = std::make_shared<Vivo>(widget());
+      escolherProjeto([vivo, &estado] {
+        if (!vivo->naTela()) return;
+        atribuirProjetoEscolhido(estado);
+      });
+      return;
+    }
+    // A mosaic conversation moves to the main view first: the project goes
+    // to the open conversation, which must still be this one.
+    base::disparar(
+        [](AppState& estado, std::string id) -> base::Tarefa<void> {
+          if (!estado.current || estado.current->id() != id) {
+            auto abrir = estado.openConversation(id);
+            co_await std::move(abrir);
+          }
+          if (!estado.current || estado.current->id() != id) co_return;
+          escolherProjeto([&estado, id] {
+            if (estado.current && estado.current->id() == id) atribuirProjetoEscolhido(estado);
+          });
+        }(estado, *conversaId_),
+        "escolher o projeto da conversa do painel");
+  }
+
+  static void atribuirProjetoEscolhido(AppState& estado) {
+    const std::optional<Projeto> atual = Permissoes::naCercaDaDazudir() ? std::nullopt : Projetos::instance().atual;
+    base::disparar(estado.definirProjetoDaConversa(atual ? atual->nome : std::string()), "projeto da conversa");
   }
 
   void _abrirContextoExistente(const std::string& nome) {

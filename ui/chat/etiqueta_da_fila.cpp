@@ -20,6 +20,7 @@ GtkWidget* EtiquetaDaFila(AppState&, const Message& mensagem, std::size_t posica
   gtk_widget_set_tooltip_text(alca, t("Arraste para reordenar"));
   gtk_container_add(GTK_CONTAINER(alca), gtk_image_new_from_icon_name("list-drag-handle-symbolic", GTK_ICON_SIZE_MENU));
   gtk_box_pack_start(GTK_BOX(linha), alca, FALSE, FALSE, 0);
+  g_object_set_data(G_OBJECT(linha), "zerezi-alca", alca);
 
   GtkWidget* lugar = gtk_label_new(std::to_string(posicao + 1).c_str());
   gtk_widget_set_name(lugar, "lugar-na-fila");

@@ -10,7 +10,8 @@ namespace zerezi {
 class AppState;
 class Message;
 
-// `posicao` counts from 0; the handle is named "alca-da-fila".
+// `posicao` counts from 0; the handle, named "alca-da-fila", is the row's
+// data "zerezi-alca".
 GtkWidget* EtiquetaDaFila(AppState& estado, const Message& mensagem, std::size_t posicao, bool compacto);
 
 } // namespace zerezi

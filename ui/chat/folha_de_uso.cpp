@@ -11,6 +11,7 @@
 #include "app/estado/app_state.hpp"
 #include "textos/idioma.hpp"
 #include "ui/uso/limites_de_uso.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -144,9 +145,7 @@ private:
 
   void desenhar() {
     if (!*vida_) return;
-    GList* filhos = gtk_container_get_children(GTK_CONTAINER(raiz_));
-    for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
-    g_list_free(filhos);
+    gtk::esvaziar(raiz_);
     painelDoContexto(raiz_);
     gtk_box_pack_start(GTK_BOX(raiz_), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
     EntradasDosLimites e{.uso = uso_ ? &*uso_ : nullptr, .carregando = carregando_, .antesDeAbrir = fechar_,

@@ -12,6 +12,7 @@
 #include "ui/chat/etiqueta_da_fila.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/largura.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -20,23 +21,6 @@ namespace {
 using fila_do_chat::alturaDaLista;
 
 constexpr const char* kAlvoDoArrasto = "application/x-zerezi-item-da-fila";
-
-void aoClicar(GtkWidget* botao, std::function<void()> f) {
-  auto* c = new std::function<void()>(std::move(f));
-  g_signal_connect_data(
-      botao, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), c,
-      [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
-}
-
-void definirTexto(GtkWidget* rotulo, const std::string& texto) {
-  if (texto != gtk_label_get_text(GTK_LABEL(rotulo))) gtk_label_set_text(GTK_LABEL(rotulo), texto.c_str());
-}
-
-void esvaziar(GtkWidget* caixa) {
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(caixa));
-  for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
-  g_list_free(filhos);
-}
 
 std::size_t limiteDe(const AppState& estado) { return estado.filaMaxima; }
 
@@ -90,7 +74,7 @@ public:
 
 private:
   void montar(const std::vector<Message>& fila, bool pausada, bool pararEmErro) {
-    esvaziar(raiz_);
+    gtk::esvaziar(raiz_);
     GtkWidget* controles = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     GtkWidget* alternar = gtk_button_new();
     gtk_widget_set_name(alternar, "fila-alternar");
@@ -103,7 +87,7 @@ private:
     gtk_button_set_label(GTK_BUTTON(alternar), pausada ? t("Continuar") : t("Pausar fila"));
     const std::string id = id_;
     AppState& estado = estado_;
-    aoClicar(alternar, [this, &estado, id, pausada] {
+    gtk::aoClicar(alternar, [this, &estado, id, pausada] {
       _acao(raiz_, [&estado, id, pausada] { return pausada ? estado.retomarFilaEm(id) : estado.desativarFilaEm(id); });
     });
     gtk_box_pack_start(GTK_BOX(controles), alternar, FALSE, FALSE, 0);
@@ -131,14 +115,14 @@ private:
       gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
       gtk_widget_set_size_request(rolagem, -1, alturaDaLista(fila.size(), folha_));
       GtkWidget* linhas = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-      for (std::size_t i = 0; i < fila.size(); ++i) linhas_add(linhas, fila[i], i);
+      for (std::size_t i = 0; i < fila.size(); ++i) adicionarLinha(linhas, fila[i], i);
       gtk_container_add(GTK_CONTAINER(rolagem), linhas);
       gtk_box_pack_start(GTK_BOX(raiz_), rolagem, FALSE, FALSE, 0);
     }
     gtk_widget_show_all(raiz_);
   }
 
-  void linhas_add(GtkWidget* linhas, const Message& m, std::size_t i) {
+  void adicionarLinha(GtkWidget* linhas, const Message& m, std::size_t i) {
     GtkWidget* linha = EtiquetaDaFila(estado_, m, i, compacto_ || folha_);
     GtkWidget* caixa = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(caixa), linha);
@@ -155,10 +139,7 @@ private:
                        static_cast<ListaDaFila*>(d)->soltar(de, novo);
                      }),
                      this);
-    GList* filhos = gtk_container_get_children(GTK_CONTAINER(linha));
-    GtkWidget* alca = filhos ? GTK_WIDGET(filhos->data) : nullptr;
-    g_list_free(filhos);
-    if (alca) {
+    if (auto* alca = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(linha), "zerezi-alca"))) {
       g_object_set_data(G_OBJECT(alca), "zerezi-indice", GUINT_TO_POINTER(i));
       gtk_drag_source_set(alca, GDK_BUTTON1_MASK, &alvo, 1, GDK_ACTION_MOVE);
       g_signal_connect(alca, "drag-data-get",
@@ -284,8 +265,8 @@ public:
                                  pausada ? "media-playback-pause-symbolic" : "media-playlist-consecutive-symbolic",
                                  GTK_ICON_SIZE_BUTTON);
     gtk_widget_set_name(icone_, pausada ? "fila-icone-pausa" : "fila-icone-andando");
-    definirTexto(titulo_, fila_do_chat::textoDoCabecalho(estado_.filaDe(*id).size(), limiteDe(estado_), pausada));
-    definirTexto(previsao_, rotuloPrevisaoDaFila(estado_, *id));
+    gtk::definirTexto(titulo_, fila_do_chat::textoDoCabecalho(estado_.filaDe(*id).size(), limiteDe(estado_), pausada));
+    gtk::definirTexto(previsao_, rotuloPrevisaoDaFila(estado_, *id));
     gtk_widget_set_visible(abrirFolha_, estreita_);
     gtk_widget_set_visible(lista_, !estreita_);
     if (!estreita_) {
@@ -333,7 +314,7 @@ struct FolhaDaFila {
   base::Ouvivel::Id ouvinte = 0;
 
   void atualizar() {
-    definirTexto(previsao, rotuloPrevisaoDaFila(estado, id));
+    gtk::definirTexto(previsao, rotuloPrevisaoDaFila(estado, id));
     if (auto* l = static_cast<ListaDaFila*>(g_object_get_data(G_OBJECT(lista), "zerezi-lista-da-fila")))
       l->atualizar(id);
   }

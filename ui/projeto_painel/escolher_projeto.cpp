@@ -9,6 +9,7 @@
 #include "textos/idioma.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/largura.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -39,20 +40,26 @@ base::Tarefa<void> escolher(std::optional<std::string> nome, std::optional<std::
   fechar();
 }
 
-void aoClicar(GtkWidget* botao, std::function<void()> f) {
-  auto* c = new std::function<void()>(std::move(f));
-  g_signal_connect_data(
-      botao, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), c,
-      [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
+// The choice ends after awaits, when the picker may already be closed.
+std::function<void()> fecharQuandoVivo(GtkWidget* conteudo) {
+  std::shared_ptr<GtkWidget*> vivo(new GtkWidget*(conteudo), [](GtkWidget** w) {
+    if (*w) g_object_remove_weak_pointer(G_OBJECT(*w), reinterpret_cast<gpointer*>(w));
+    delete w;
+  });
+  g_object_add_weak_pointer(G_OBJECT(conteudo), reinterpret_cast<gpointer*>(vivo.get()));
+  return [vivo] {
+    if (*vivo) gtk_widget_destroy(gtk_widget_get_toplevel(*vivo));
+  };
 }
 
 } // namespace
 
 void escolherProjeto(std::function<void()> aoFechar) {
   largura::abrirPainel(
-      [](std::function<void()> fechar) {
+      [](std::function<void()>) {
         GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
         gtk_widget_set_name(coluna, "escolher-projeto");
+        const auto fechar = fecharQuandoVivo(coluna);
         gtk_container_set_border_width(GTK_CONTAINER(coluna), 12);
         GtkWidget* titulo = gtk_label_new(t("Escolher projeto"));
         gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
@@ -66,28 +73,37 @@ void escolherProjeto(std::function<void()> aoFechar) {
           gtk_widget_set_name(b, ("projeto-" + p.nome).c_str());
           gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
           const std::string nome = p.nome;
-          aoClicar(b, [nome, fechar] { base::disparar(escolher(nome, std::nullopt, fechar), "escolher projeto"); });
+          gtk::aoClicar(b, [nome, fechar] { base::disparar(escolher(nome, std::nullopt, fechar), "escolher projeto"); });
           gtk_box_pack_start(GTK_BOX(lista), b, FALSE, FALSE, 0);
         }
         gtk_container_add(GTK_CONTAINER(rolagem), lista);
         gtk_box_pack_start(GTK_BOX(coluna), rolagem, TRUE, TRUE, 0);
         GtkWidget* pasta = gtk_button_new_with_label(t("Escolher pasta"));
         gtk_widget_set_name(pasta, "escolher-pasta");
-        aoClicar(pasta, [coluna, fechar] {
+        gtk::aoClicar(pasta, [coluna, fechar] {
           GtkWidget* janela = gtk_widget_get_toplevel(coluna);
           GtkFileChooserNative* dialogo = gtk_file_chooser_native_new(
               t("Escolher pasta"), GTK_IS_WINDOW(janela) ? GTK_WINDOW(janela) : nullptr,
               GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-          const gint resposta = gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialogo));
-          std::optional<std::string> escolhida;
-          if (resposta == GTK_RESPONSE_ACCEPT) {
-            if (char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialogo))) {
-              escolhida = f;
-              g_free(f);
-            }
-          }
-          g_object_unref(dialogo);
-          if (escolhida) base::disparar(escolher(std::nullopt, escolhida, fechar), "abrir pasta como projeto");
+          // Answered on the main loop, without a nested loop of its own.
+          auto* aoEscolher = new std::function<void()>(fechar);
+          g_signal_connect_data(
+              dialogo, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint resposta, gpointer dados) {
+                std::optional<std::string> escolhida;
+                if (resposta == GTK_RESPONSE_ACCEPT) {
+                  if (char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))) {
+                    escolhida = f;
+                    g_free(f);
+                  }
+                }
+                if (escolhida)
+                  base::disparar(escolher(std::nullopt, escolhida, *static_cast<std::function<void()>*>(dados)),
+                                 "abrir pasta como projeto");
+                g_object_unref(d);
+              }),
+              aoEscolher, [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); },
+              static_cast<GConnectFlags>(0));
+          gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialogo));
         });
         gtk_box_pack_start(GTK_BOX(coluna), pasta, FALSE, FALSE, 0);
         gtk_widget_show_all(coluna);

@@ -13,6 +13,7 @@
 #include "app/janela/navegador.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -69,13 +70,6 @@ GtkWidget* faixa(const std::string& nome, const std::string& valor, double fraca
     gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
   }
   return caixa;
-}
-
-void aoClicar(GtkWidget* botao, std::function<void()> f) {
-  auto* c = new std::function<void()>(std::move(f));
-  g_signal_connect_data(
-      botao, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), c,
-      [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
 }
 
 void abrirNosAjustes(AppState& estado, const std::string& tela) {
@@ -181,7 +175,7 @@ GtkWidget* linhaDeCredito(AppState& estado, const EntradasDosLimites& e, bool ad
   gtk_container_add(GTK_CONTAINER(linha), conteudo);
   if (e.comLinks) {
     auto antes = e.antesDeAbrir;
-    aoClicar(linha, [&estado, antes] {
+    gtk::aoClicar(linha, [&estado, antes] {
       if (antes) antes();
       abrirNosAjustes(estado, "creditos");
     });
@@ -223,7 +217,7 @@ GtkWidget* LimitesDeUso(AppState& estado, const EntradasDosLimites& e) {
     gtk_widget_set_halign(detalhe, GTK_ALIGN_START);
     gtk_widget_set_sensitive(detalhe, estado.syncProvider() != nullptr);
     auto antes = e.antesDeAbrir;
-    aoClicar(detalhe, [&estado, antes] {
+    gtk::aoClicar(detalhe, [&estado, antes] {
       if (antes) antes();
       abrirNosAjustes(estado, "ajustes-uso");
     });
@@ -244,9 +238,7 @@ GtkWidget* telaComUso(AppState& estado, const char* nome, const char* titulo, bo
   GtkWidget* lugar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(pagina), lugar, FALSE, FALSE, 0);
   auto mostrar = [&estado, soCreditos](GtkWidget* lugar, const std::optional<nlohmann::json>& uso, bool carregando) {
-    GList* filhos = gtk_container_get_children(GTK_CONTAINER(lugar));
-    for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
-    g_list_free(filhos);
+    gtk::esvaziar(lugar);
     EntradasDosLimites e{.uso = uso ? &*uso : nullptr, .carregando = carregando, .antesDeAbrir = {}, .comLinks = false};
     GtkWidget* conteudo = nullptr;
     if (soCreditos) {
