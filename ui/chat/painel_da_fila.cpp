@@ -12,6 +12,7 @@
 #include "ui/chat/etiqueta_da_fila.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/largura.hpp"
+#include "ui/moldura/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -31,6 +32,9 @@ void _acao(GtkWidget* tela, std::function<base::Tarefa<void>()> operacao) {
   g_object_add_weak_pointer(G_OBJECT(tela), reinterpret_cast<gpointer*>(vivo));
   base::disparar(
       [](GtkWidget** vivo, std::function<base::Tarefa<void>()> operacao) -> base::Tarefa<void> {
+        // Out of the signal that asked: the redraw the operation causes may
+        // destroy the very control that was pressed.
+        co_await base::esperar(std::chrono::milliseconds(0));
         bool falhou = false;
         try {
           auto op = operacao();
@@ -224,8 +228,10 @@ public:
     lista_ = lista->widget();
     gtk_widget_set_no_show_all(lista_, TRUE);
     gtk_box_pack_start(GTK_BOX(coluna), lista_, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(raiz_), caixa_, FALSE, FALSE, 0);
-    gtk_widget_show_all(caixa_);
+    // Beside the chat page's compose box the panel keeps to the page body.
+    GtkWidget* corpo = compacto_ ? caixa_ : Miolo(caixa_, fila_do_chat::kLarguraMaxDoMiolo);
+    gtk_box_pack_start(GTK_BOX(raiz_), corpo, FALSE, FALSE, 0);
+    gtk_widget_show_all(corpo);
 
     g_signal_connect(raiz_, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* r, gpointer d) {
                        auto* p = static_cast<Painel*>(d);

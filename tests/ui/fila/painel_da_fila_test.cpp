@@ -161,6 +161,18 @@ TEST_F(Painel, AtSixHundredPixelsTheListIsInlineAndTheHeaderDoesNotReact) {
   EXPECT_FALSE(teste::janelaChamada("folha-da-fila"));
 }
 
+TEST_F(Painel, BesideTheChatPageThePanelKeepsToThePageBody) {
+  const auto c = abrir();
+  base::rodar(estado->_enfileirar(c, "um", {}));
+  montar(1200);
+  GtkWidget* caixa = achar(painel, "caixa-da-fila");
+  ASSERT_TRUE(caixa);
+  GtkAllocation a;
+  gtk_widget_get_allocation(caixa, &a);
+  EXPECT_EQ(a.width, 920);
+  EXPECT_EQ(a.x, 140);
+}
+
 struct Faixa : Painel {};
 
 TEST_F(Faixa, ACodeChatWithoutAProjectWaitsForItsPlace) {
