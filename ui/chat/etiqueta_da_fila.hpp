@@ -11,7 +11,7 @@ class AppState;
 class Message;
 
 // `posicao` counts from 0; the handle, named "alca-da-fila", is the row's
-// data "zerezi-alca".
+// data "zerezi-alca", and the label of its estimate "zerezi-previsao".
 GtkWidget* EtiquetaDaFila(AppState& estado, const Message& mensagem, std::size_t posicao, bool compacto);
 
 } // namespace zerezi

@@ -70,14 +70,18 @@ public:
     const bool pararEmErro = estado_.pararFilaEmErro(id);
     std::string assinatura = id + (pausada ? "|p" : "|r") + (pararEmErro ? "|e" : "|-");
     for (const auto& m : fila) assinatura += "|" + m.id();
-    if (assinatura == assinatura_) return;
-    assinatura_ = assinatura;
-    id_ = id;
-    montar(fila, pausada, pararEmErro);
+    if (assinatura != assinatura_) {
+      assinatura_ = assinatura;
+      id_ = id;
+      montar(fila, pausada, pararEmErro);
+      return;
+    }
+    for (const auto& [rotulo, item] : previsoes_) gtk::definirTexto(rotulo, rotuloPrevisaoDaFila(estado_, id_, item));
   }
 
 private:
   void montar(const std::vector<Message>& fila, bool pausada, bool pararEmErro) {
+    previsoes_.clear();
     gtk::esvaziar(raiz_);
     GtkWidget* controles = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     GtkWidget* alternar = gtk_button_new();
@@ -128,6 +132,8 @@ private:
 
   void adicionarLinha(GtkWidget* linhas, const Message& m, std::size_t i) {
     GtkWidget* linha = EtiquetaDaFila(estado_, m, i, compacto_ || folha_);
+    if (auto* previsao = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(linha), "zerezi-previsao")))
+      previsoes_.emplace_back(previsao, m.id());
     GtkWidget* caixa = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(caixa), linha);
     g_object_set_data(G_OBJECT(caixa), "zerezi-indice", GUINT_TO_POINTER(i));
@@ -177,6 +183,8 @@ private:
   GtkWidget* raiz_ = nullptr;
   std::string id_;
   std::string assinatura_;
+  // Each row's estimate, refreshed in place.
+  std::vector<std::pair<GtkWidget*, std::string>> previsoes_;
 };
 
 class Painel {

@@ -99,6 +99,24 @@ TEST_F(Painel, APausedQueueSaysSoAndContinues) {
   for (const auto& m : estado->filaDe(c.id())) EXPECT_TRUE(achar(painel, "reordenar-" + m.id())) << m.text();
 }
 
+TEST_F(Painel, TheQueueAndEachPromptShowTheirEstimate) {
+  const auto c = abrir();
+  base::rodar(estado->_enfileirar(c, "um", {}));
+  base::rodar(estado->_enfileirar(c, "dois", {}));
+  std::string historico = "[";
+  for (int i = 0; i < 3; ++i)
+    historico += std::string(i ? "," : "") +
+                 R"({"proveniencia":"prompt/v1","modelo":"m","modo":"chat","caracteres":3,"ferramentas":0,"duracao_ms":60000})";
+  base::rodar(store->salvarHistoricoFilaPrompts(historico + "]"));
+  montar(800);
+  EXPECT_EQ(teste::textoDe(achar(painel, "fila-previsao")).rfind("Estimativa: ≈ 2 min · termina ~", 0), 0u);
+  const auto& fila = estado->filaDe(c.id());
+  GtkWidget* primeira = achar(painel, "reordenar-" + fila[0].id());
+  ASSERT_TRUE(primeira);
+  EXPECT_EQ(teste::textoDe(achar(primeira, "previsao-na-fila")).rfind("Estimativa: ≈ 1 min", 0), 0u);
+  EXPECT_EQ(teste::textoDe(achar(primeira, "lugar-na-fila")), "1");
+}
+
 TEST_F(Painel, TheStopOnErrorChipFollowsTheQueue) {
   const auto c = abrir();
   base::rodar(estado->_enfileirar(c, "um", {}));
