@@ -12,6 +12,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/chat/medidor_da_conversa.hpp"
 #include "ui/uso/limites_de_uso.hpp"
 
 using namespace zerezi;
@@ -127,6 +128,38 @@ TEST_F(Folha, ALiveAnswerOfTheMeasuredConversationIsCountedOnce) {
   estado->messages.push_back(*sessao.viva);
   GtkWidget* g = guardar(FolhaDeUso(*estado, EntradasDaFolhaDeUso{}, {}));
   EXPECT_EQ(valorDe(g, "contexto-mensagens"), "20");
+}
+
+} // namespace
+
+namespace {
+
+struct Medidor : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+};
+
+TEST_F(Medidor, WithoutAWindowTheMeterCountsTokensAndFollowsTheConversation) {
+  ProviderProfile p("proprio");
+  estado->providers = {p};
+  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+  estado->current = c;
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* medidor = MedidorDaConversa(*estado, [this]() -> std::optional<std::string> {
+    if (!estado->current) return std::nullopt;
+    return estado->current->id();
+  });
+  gtk_container_add(GTK_CONTAINER(janela), medidor);
+  gtk_widget_show_all(janela);
+  // The system text counts before any message.
+  const auto sistema = estado->usoContextoDetalhadoDe({}).total;
+  EXPECT_EQ(teste::textoDe(achar(medidor, "medidor-rotulo")), "~" + std::to_string(sistema) + " tokens");
+  EXPECT_STREQ(gtk_widget_get_tooltip_text(medidor), "Uso do contexto");
+  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(35, 'a'))}, 2, 2)};
+  estado->notifyListeners();
+  const std::string esperado = "~" + std::to_string(sistema + 11) + " tokens";
+  EXPECT_TRUE(teste::esperarAte([&] { return teste::textoDe(achar(medidor, "medidor-rotulo")) == esperado; }));
+  gtk_widget_destroy(janela);
+  teste::girar(20ms);
 }
 
 } // namespace
