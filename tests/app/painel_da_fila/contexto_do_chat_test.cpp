@@ -140,6 +140,32 @@ TEST_F(FaixaDoChat, ACodeChatOnAProjectShowsItsPlace) {
   EXPECT_EQ(dadosDosChips(*estado)->lugar, "Remoto");
 }
 
+TEST_F(FaixaDoChat, AConversationLockedToItsPlaceOpensItInsteadOfThePicker) {
+  const auto c = abrirCodigo("app");
+  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)};
+  ASSERT_TRUE(estado->lugarTravado(&*estado->current));
+  EXPECT_EQ(dadosDosChips(*estado)->toqueDoLugar, ToqueDoLugar::abrirContextoExistente);
+}
+
+TEST_F(FaixaDoChat, WhileAnAnswerStreamsWithoutATaskTheStageIsResponding) {
+  const auto c = abrirCodigo("app");
+  auto& sessao = estado->_sessaoDe(c.id());
+  sessao.gerando = true;
+  sessao.viva = std::make_unique<Message>(AppState::newId(), c.id(), "assistant",
+                                          std::vector<ContentPart>{ContentPart::text("...")}, 3, 3);
+  sessao.mensagemId = sessao.viva->id();
+  auto d = dadosDosChips(*estado);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->etapa, "Respondendo");
+  EXPECT_TRUE(d->emCurso);
+  sessao.gerando = false;
+  sessao.viva.reset();
+  sessao.mensagemId.reset();
+  d = dadosDosChips(*estado);
+  EXPECT_EQ(d->etapa, "Pronto");
+  EXPECT_FALSE(d->emCurso);
+}
+
 TEST_F(FaixaDoChat, APlainChatShowsNoPlaceAndABlankChatChoosingItsModeNothing) {
   Conversation c(AppState::newId(), "", "", "", "t", 1, 1);
   estado->current = c;
