@@ -56,6 +56,16 @@ struct Painel : teste::EstadoTeste {
     teste::girar(60ms);
     return painel;
   }
+  // A click released on the header; true when the header took it.
+  bool tocarNoCabecalho() {
+    GdkEvent* e = gdk_event_new(GDK_BUTTON_RELEASE);
+    e->button.button = 1;
+    e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
+    gboolean tratado = FALSE;
+    g_signal_emit_by_name(achar(painel, "fila-cabecalho"), "button-release-event", e, &tratado);
+    gdk_event_free(e);
+    return tratado;
+  }
   bool visivel(const char* nome) {
     GtkWidget* w = achar(painel, nome);
     return w && gtk_widget_is_visible(w);
@@ -138,13 +148,7 @@ TEST_F(Painel, ANarrowPanelShowsOnlyItsHeaderAndOpensTheSheet) {
   EXPECT_FALSE(visivel("lista-da-fila"));
   EXPECT_TRUE(visivel("fila-abrir-folha"));
 
-  GdkEvent* e = gdk_event_new(GDK_BUTTON_RELEASE);
-  e->button.button = 1;
-  e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
-  gboolean tratado = FALSE;
-  g_signal_emit_by_name(achar(painel, "fila-cabecalho"), "button-release-event", e, &tratado);
-  gdk_event_free(e);
-  EXPECT_TRUE(tratado);
+  EXPECT_TRUE(tocarNoCabecalho());
   GtkWidget* folha = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] { return (folha = teste::janelaChamada("folha-da-fila")) != nullptr; }));
   GtkWidget* lista = achar(folha, "lista-da-fila-na-folha");
@@ -168,13 +172,7 @@ TEST_F(Painel, AtSixHundredPixelsTheListIsInlineAndTheHeaderDoesNotReact) {
   int altura = 0;
   gtk_widget_get_size_request(achar(painel, "prompts-da-fila"), nullptr, &altura);
   EXPECT_EQ(altura, 160);
-  GdkEvent* e = gdk_event_new(GDK_BUTTON_RELEASE);
-  e->button.button = 1;
-  e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
-  gboolean tratado = TRUE;
-  g_signal_emit_by_name(achar(painel, "fila-cabecalho"), "button-release-event", e, &tratado);
-  gdk_event_free(e);
-  EXPECT_FALSE(tratado);
+  EXPECT_FALSE(tocarNoCabecalho());
   teste::girar(40ms);
   EXPECT_FALSE(teste::janelaChamada("folha-da-fila"));
 }
