@@ -83,6 +83,7 @@ base::Tarefa<void> FilasDoEstado::_reenfileirarAguardandoVaga(Conversation conve
 
 void FilasDoEstado::_pausarFila(const std::string& id, MotivoDaParada motivo, const std::string& texto) {
   if (filaDe(id).empty() || motivosDeParada.count(id)) return;
+  if (motivo == MotivoDaParada::falhou && !pararFilaEmErro(id)) return;
   motivosDeParada[id] = !texto.empty() ? texto : (motivo == MotivoDaParada::interrompida ? "interrompida" : "falhou");
 }
 

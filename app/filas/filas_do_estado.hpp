@@ -1,12 +1,18 @@
 #pragma once
 // What the application state keeps of the prompt queues.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/estado/familia.hpp"
 #include "base/tarefa.hpp"
 #include "core/filas/estado_filas_prompts.hpp"
+#include "core/filas/previsao_da_fila.hpp"
 
 namespace zerezi {
 
@@ -46,6 +52,40 @@ public:
   void _pausarFila(const std::string& id, MotivoDaParada motivo, const std::string& texto);
   // Starts the next prompt of every free queue that is not stopped.
   void _agendarFila();
+
+  // ---- what the person does with a queue (controle_da_fila.cpp) ----
+  // Why the queue stopped (the stored reason or error); none while it is
+  // empty or running.
+  std::optional<std::string> filaParadaDe(const std::string& id) const;
+  // Pauses a non-empty queue; notifies.
+  base::Tarefa<void> desativarFilaEm(std::string id);
+  // Clears the stop, notifies and starts draining.
+  base::Tarefa<void> retomarFilaEm(std::string id);
+  // Off by default: a failed answer does not stop the queue.
+  bool pararFilaEmErro(const std::string& id) const;
+  void definirPararFilaEmErro(const std::string& id, bool valor);
+  // Moves the prompt at `de` to the insertion index `para` (counted before
+  // the removal) and stores the new order; false when nothing moved.
+  base::Tarefa<bool> reordenarFilaEm(std::string id, std::size_t de, std::size_t para);
+  // Conversations whose queue stops on the first failed answer.
+  std::set<std::string> filasQueParamEmErro;
+
+  // ---- how long a queue takes (previsao_da_fila.cpp) ----
+  // The time left for the whole queue, or until the prompt `item` ends;
+  // none when there is no estimate.
+  std::optional<PrevisaoDaFila> previsaoDaFila(const std::string& id,
+                                               const std::optional<std::string>& item = std::nullopt);
+  // Samples a finished answer (the last step of a turn); `geracao` is the
+  // queue generation noted at its start.
+  base::Tarefa<void> _registrarDuracaoDaFila(Conversation conversa, std::optional<Message> resposta,
+                                             std::uint64_t geracao);
+  void _carregarHistoricoDaFila();
+  base::Tarefa<void> _salvarAmostraDaFila(AmostraDeDuracao amostra);
+  EstimadorDaFila estimadorDaFila;
+  // The owner whose history the estimator holds; none before the first load.
+  std::optional<std::string> donoDoHistoricoDaFila;
+  // Answers already sampled.
+  std::set<std::string> duracoesRegistradas;
 
   // ---- queues shared between devices (filas_compartilhadas.cpp) ----
   // Started after every device registration.

@@ -525,6 +525,8 @@ base::Tarefa<void> MotorDeTurnos::_generateInterna(Conversation conversa, std::o
     co_await std::move(tratar);
   }
   t.fechar();
+  if (!t.descartada.cancelado() && t.solta)
+    _dispararTurno(a._registrarDuracaoDaFila(t.conversa, *t.solta, geracaoDaFila), "amostra de duração da fila");
 }
 
 } // namespace zerezi

@@ -2,12 +2,143 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "app/chat/uso_do_chat.hpp"
+#include "app/estado/app_state.hpp"
+#include "textos/idioma.hpp"
+#include "ui/chat/folha_de_uso.hpp"
+#include "ui/moldura/largura.hpp"
+
 namespace zerezi {
 
-GtkWidget* MedidorDaConversa(AppState&, std::function<std::optional<std::string>()>) {
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-  gtk_widget_set_no_show_all(caixa, TRUE);
-  return caixa;
+namespace {
+
+constexpr int kLarguraDaFolha = 410;
+constexpr int kAlturaDaFolha = 660;
+
+class Medidor {
+public:
+  Medidor(AppState& estado, std::function<std::optional<std::string>()> conversaId)
+      : estado_(estado), conversaId_(std::move(conversaId)) {
+    raiz_ = gtk_button_new();
+    gtk_widget_set_name(raiz_, "medidor-da-conversa");
+    gtk_button_set_relief(GTK_BUTTON(raiz_), GTK_RELIEF_NONE);
+    gtk_widget_set_tooltip_text(raiz_, t("Uso do contexto"));
+    atk_object_set_name(gtk_widget_get_accessible(raiz_), t("Uso do contexto"));
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    barra_ = gtk_level_bar_new_for_interval(0, 1);
+    gtk_widget_set_size_request(barra_, 36, -1);
+    gtk_widget_set_valign(barra_, GTK_ALIGN_CENTER);
+    gtk_box_pack_start(GTK_BOX(linha), barra_, FALSE, FALSE, 0);
+    rotulo_ = gtk_label_new("");
+    gtk_widget_set_name(rotulo_, "medidor-rotulo");
+    gtk_style_context_add_class(gtk_widget_get_style_context(rotulo_), "dim-label");
+    gtk_box_pack_start(GTK_BOX(linha), rotulo_, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(raiz_), linha);
+    gtk_widget_show_all(linha);
+    g_object_set_data_full(G_OBJECT(raiz_), "zerezi-medidor", this, [](gpointer d) { delete static_cast<Medidor*>(d); });
+    g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Medidor*>(d)->soltar(); }),
+                     this);
+    g_signal_connect(raiz_, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Medidor*>(d)->abrir(); }),
+                     this);
+    ouvinte_ = estado_.adicionarOuvinte([this] { agendar(); });
+    atualizar();
+  }
+  ~Medidor() { soltar(); }
+  GtkWidget* widget() const { return raiz_; }
+
+private:
+  // The conversation measured: the open one when the id is its, else the
+  // listed one of that id.
+  std::optional<Conversation> conversa() const {
+    const auto id = conversaId_ ? conversaId_() : std::nullopt;
+    if (!id) return std::nullopt;
+    if (estado_.current && estado_.current->id() == *id) return estado_.current;
+    auto it = std::find_if(estado_.conversations.begin(), estado_.conversations.end(),
+                           [&](const Conversation& c) { return c.id() == *id; });
+    if (it == estado_.conversations.end()) return std::nullopt;
+    return *it;
+  }
+
+  UsoContextoDetalhado medir(const std::optional<Conversation>& c) {
+    const Conversation* conversa = c ? &*c : nullptr;
+    // The open list usually holds the live answer already: measured as it
+    // stands, without a copy per change.
+    if (conversa && estado_.current && estado_.current->id() == conversa->id()) {
+      const Message* viva = estado_.mensagemViva(conversa->id());
+      if (!viva || std::any_of(estado_.messages.begin(), estado_.messages.end(),
+                               [&](const Message& m) { return m.id() == viva->id(); }))
+        return estado_.usoContextoDetalhadoDe(estado_.messages, conversa);
+    }
+    return estado_.usoContextoDetalhadoDe(mensagensDaFolha(estado_, conversa, nullptr), conversa);
+  }
+
+  // A streaming answer notifies often; the meter follows at its own pace.
+  void agendar() {
+    if (agendado_) return;
+    agendado_ = g_timeout_add(180, +[](gpointer d) -> gboolean {
+      auto* m = static_cast<Medidor*>(d);
+      m->agendado_ = 0;
+      m->atualizar();
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
+
+  void atualizar() {
+    if (!raiz_) return;
+    const auto c = conversa();
+    const auto uso = medir(c);
+    std::string texto;
+    if (uso.janela > 0) {
+      texto = std::to_string(static_cast<int>(std::lround(uso.fracao * 100))) + "%";
+      gtk_level_bar_set_value(GTK_LEVEL_BAR(barra_), std::clamp(uso.fracao, 0.0, 1.0));
+    } else {
+      texto = "~" + std::to_string(uso.total) + " " + t("tokens");
+    }
+    gtk_widget_set_visible(barra_, uso.janela > 0);
+    if (estado_.compactando) texto += " · " + std::string(t("compactando"));
+    if (texto != gtk_label_get_text(GTK_LABEL(rotulo_))) gtk_label_set_text(GTK_LABEL(rotulo_), texto.c_str());
+  }
+
+  void abrir() {
+    const auto c = conversa();
+    const auto uso = medir(c);
+    EntradasDaFolhaDeUso entradas{
+        .reserva = UsoContexto{.fracao = uso.fracao, .janela = uso.janela, .total = uso.total},
+        .modelo = c && !c->model.empty() ? std::optional<std::string>(c->model) : std::nullopt,
+        .conversa = c,
+        .mensagens = std::nullopt,
+    };
+    AppState& estado = estado_;
+    largura::mostrarDropdown(
+        raiz_,
+        [&estado, entradas](std::function<void()> fechar) { return FolhaDeUso(estado, entradas, std::move(fechar)); },
+        largura::OpcoesDoDropdown{.largura = kLarguraDaFolha, .alturaMax = kAlturaDaFolha});
+  }
+
+  void soltar() {
+    if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+    ouvinte_ = 0;
+    if (agendado_) g_source_remove(agendado_);
+    agendado_ = 0;
+    raiz_ = nullptr;
+  }
+
+  AppState& estado_;
+  std::function<std::optional<std::string>()> conversaId_;
+  GtkWidget* raiz_ = nullptr;
+  GtkWidget* barra_ = nullptr;
+  GtkWidget* rotulo_ = nullptr;
+  base::Ouvivel::Id ouvinte_ = 0;
+  guint agendado_ = 0;
+};
+
+} // namespace
+
+GtkWidget* MedidorDaConversa(AppState& estado, std::function<std::optional<std::string>()> conversaId) {
+  return (new Medidor(estado, std::move(conversaId)))->widget();
 }
 
 } // namespace zerezi

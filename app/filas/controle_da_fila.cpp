@@ -1,0 +1,76 @@
+// What the person does with a conversation's queue: pause, resume, stop on
+// errors, reorder.
+#include <algorithm>
+#include <glib.h>
+
+#include "app/estado/app_state.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/message.hpp"
+
+namespace zerezi {
+
+std::optional<std::string> FilasDoEstado::filaParadaDe(const std::string& id) const {
+  if (filaDe(id).empty()) return std::nullopt;
+  auto it = motivosDeParada.find(id);
+  if (it == motivosDeParada.end()) return std::nullopt;
+  return it->second;
+}
+
+base::Tarefa<void> FilasDoEstado::desativarFilaEm(std::string id) {
+  if (!filaDe(id).empty() && !motivosDeParada.count(id)) motivosDeParada[id] = "desativada";
+  app().notifyListeners();
+  co_return;
+}
+
+base::Tarefa<void> FilasDoEstado::retomarFilaEm(std::string id) {
+  motivosDeParada.erase(id);
+  app().notifyListeners();
+  _agendarFila();
+  co_return;
+}
+
+bool FilasDoEstado::pararFilaEmErro(const std::string& id) const { return filasQueParamEmErro.count(id) > 0; }
+
+void FilasDoEstado::definirPararFilaEmErro(const std::string& id, bool valor) {
+  if (valor) {
+    filasQueParamEmErro.insert(id);
+  } else {
+    filasQueParamEmErro.erase(id);
+  }
+  app().notifyListeners();
+}
+
+base::Tarefa<bool> FilasDoEstado::reordenarFilaEm(std::string id, std::size_t de, std::size_t para) {
+  auto it = filas.find(id);
+  if (it == filas.end()) co_return false;
+  auto& fila = it->second;
+  if (de >= fila.size() || para > fila.size()) co_return false;
+  const std::size_t destino = para > de ? para - 1 : para;
+  if (destino == de) co_return false;
+  // The stored order is the creation order: the same instants, handed out
+  // again in the new order (kept strictly rising so equal ones stay apart).
+  std::vector<std::int64_t> instantes;
+  for (const auto& m : fila) instantes.push_back(m.createdAt);
+  std::sort(instantes.begin(), instantes.end());
+  for (std::size_t i = 1; i < instantes.size(); ++i) instantes[i] = std::max(instantes[i], instantes[i - 1] + 1);
+  Message movida = std::move(fila[de]);
+  fila.erase(fila.begin() + static_cast<std::ptrdiff_t>(de));
+  fila.insert(fila.begin() + static_cast<std::ptrdiff_t>(destino), std::move(movida));
+  std::vector<Message> mudadas;
+  for (std::size_t i = 0; i < fila.size(); ++i) {
+    if (fila[i].createdAt == instantes[i]) continue;
+    fila[i].createdAt = instantes[i];
+    mudadas.push_back(fila[i]);
+  }
+  app().notifyListeners();
+  for (const auto& m : mudadas) {
+    // A prompt that left the queue meanwhile is the drain's to store.
+    const auto& agora = filaDe(id);
+    if (std::none_of(agora.begin(), agora.end(), [&](const Message& x) { return x.id() == m.id(); })) continue;
+    auto gravar = app().db.upsertMessage(m);
+    co_await std::move(gravar);
+  }
+  co_return true;
+}
+
+} // namespace zerezi

@@ -1,0 +1,122 @@
+// How long a conversation's queue takes: each prompt is estimated from the
+// account's earlier answers of the same model, mode and size; the answer
+// being written is estimated from its elapsed time.
+#include <algorithm>
+#include <glib.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "base/texto.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/message.hpp"
+
+namespace zerezi {
+
+namespace {
+
+std::string modoDe(const Conversation& c) {
+  if (c.codigo) return "code";
+  if (c.zu) return "zu";
+  return "chat";
+}
+
+std::int64_t caracteresDe(const Message& m) {
+  return static_cast<std::int64_t>(base::comprimentoUtf16(base::aparar(m.text())));
+}
+
+} // namespace
+
+void FilasDoEstado::_carregarHistoricoDaFila() {
+  auto& store = app().store;
+  const std::string dono = store.chaveDoDonoDasTarefas();
+  if (donoDoHistoricoDaFila == dono) return;
+  estimadorDaFila.limpar();
+  donoDoHistoricoDaFila = dono;
+  const auto lista = nlohmann::json::parse(store.historicoFilaPrompts(), nullptr, false);
+  if (!lista.is_array()) return;
+  for (const auto& item : lista) {
+    try {
+      estimadorDaFila.registrar(AmostraDeDuracao::fromJson(item));
+    } catch (const std::exception&) {
+      // One unreadable sample does not spoil the others.
+    }
+  }
+}
+
+base::Tarefa<void> FilasDoEstado::_salvarAmostraDaFila(AmostraDeDuracao amostra) {
+  _carregarHistoricoDaFila();
+  estimadorDaFila.registrar(amostra);
+  auto lista = nlohmann::ordered_json::array();
+  for (const auto& a : estimadorDaFila.historico()) lista.push_back(a.toJson());
+  auto gravar = app().store.salvarHistoricoFilaPrompts(lista.dump());
+  co_await std::move(gravar);
+}
+
+base::Tarefa<void> FilasDoEstado::_registrarDuracaoDaFila(Conversation conversa, std::optional<Message> resposta,
+                                                          std::uint64_t geracao) {
+  auto& a = app();
+  if (geracao != estadoFilas.geracao() || !resposta) co_return;
+  const std::string dono = a.store.chaveDoDonoDasTarefas();
+  if (!conversa.conta.empty() && g_ascii_strcasecmp(conversa.conta.c_str(), a.store.contaLocal().c_str()) != 0)
+    co_return;
+  if (resposta->status != "completed" || !resposta->duracaoMs) co_return;
+  if (!duracoesRegistradas.insert(resposta->id()).second) co_return;
+  auto lidas = a.db.listMessages(conversa.id());
+  auto mensagens = co_await std::move(lidas);
+  if (dono != a.store.chaveDoDonoDasTarefas() || geracao != estadoFilas.geracao()) co_return;
+  auto pergunta = std::find_if(mensagens.begin(), mensagens.end(),
+                               [&](const Message& m) { return resposta->parentId && m.id() == *resposta->parentId; });
+  if (pergunta == mensagens.end() || pergunta->role != "user") co_return;
+  auto salvar = _salvarAmostraDaFila(AmostraDeDuracao{
+      .modelo = !resposta->model.empty() ? resposta->model : conversa.model,
+      .modo = modoDe(conversa),
+      .caracteres = caracteresDe(*pergunta),
+      .ferramentas = static_cast<std::int64_t>(resposta->acoes.size()),
+      .duracaoMs = *resposta->duracaoMs,
+  });
+  co_await std::move(salvar);
+}
+
+std::optional<PrevisaoDaFila> FilasDoEstado::previsaoDaFila(const std::string& id,
+                                                            const std::optional<std::string>& item) {
+  auto& a = app();
+  const Conversation* conversa = nullptr;
+  if (a.current && a.current->id() == id) {
+    conversa = &*a.current;
+  } else {
+    auto it = std::find_if(a.conversations.begin(), a.conversations.end(),
+                           [&](const Conversation& c) { return c.id() == id; });
+    if (it != a.conversations.end()) conversa = &*it;
+  }
+  if (!conversa || filaParadaDe(id)) return std::nullopt;
+  _carregarHistoricoDaFila();
+  const std::string modo = modoDe(*conversa);
+
+  PrevisaoDaFila total{.restante = std::chrono::milliseconds{0}, .amostras = 60};
+  const Message* viva = a.mensagemViva(id);
+  if (viva && a.conversaGerando(id)) {
+    const bool aberta = a.current && a.current->id() == id;
+    if (!aberta || !viva->parentId) return std::nullopt;
+    auto pergunta = std::find_if(a.messages.begin(), a.messages.end(),
+                                 [&](const Message& m) { return m.id() == *viva->parentId; });
+    if (pergunta == a.messages.end() || pergunta->role != "user") return std::nullopt;
+    const auto decorrido = std::chrono::milliseconds{AppState::nowMs() - viva->createdAt};
+    const auto p = estimadorDaFila.estimar(caracteresDe(*pergunta), conversa->model, modo,
+                                           static_cast<std::int64_t>(viva->acoes.size()), decorrido);
+    if (p.amostras < 3) return std::nullopt;
+    total = PrevisaoDaFila{.restante = p.restante, .amostras = std::min(p.amostras, 60)};
+    if (item == pergunta->id()) return total;
+  }
+  for (const auto& m : filaDe(id)) {
+    const auto p = estimadorDaFila.estimar(caracteresDe(m), conversa->model, modo);
+    if (p.amostras < 3) return std::nullopt;
+    total.restante += p.restante;
+    total.amostras = std::min(total.amostras, p.amostras);
+    if (item == m.id()) break;
+  }
+  return total;
+}
+
+} // namespace zerezi

@@ -1,0 +1,92 @@
+#include "core/filas/previsao_da_fila.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+namespace zerezi {
+
+namespace {
+
+int classeDoTamanho(std::int64_t caracteres) {
+  if (caracteres < 500) return 0;
+  if (caracteres < 4000) return 1;
+  return 2;
+}
+
+std::int64_t teto(double x) { return static_cast<std::int64_t>(std::ceil(x)); }
+
+} // namespace
+
+nlohmann::ordered_json AmostraDeDuracao::toJson() const {
+  nlohmann::ordered_json j;
+  j["proveniencia"] = "prompt/v1";
+  j["modelo"] = modelo;
+  j["modo"] = modo;
+  j["caracteres"] = caracteres;
+  j["ferramentas"] = ferramentas;
+  j["duracao_ms"] = duracaoMs;
+  return j;
+}
+
+AmostraDeDuracao AmostraDeDuracao::fromJson(const nlohmann::json& j) {
+  if (!j.is_object() || j.value("proveniencia", nlohmann::json()) != "prompt/v1")
+    throw std::runtime_error("Amostra sem proveniência de prompt inteiro");
+  auto texto = [&](const char* chave) {
+    auto it = j.find(chave);
+    if (it == j.end() || !it->is_string()) throw std::runtime_error(std::string("amostra sem ") + chave);
+    return it->get<std::string>();
+  };
+  auto inteiro = [&](const char* chave) {
+    auto it = j.find(chave);
+    if (it == j.end() || !it->is_number_integer()) throw std::runtime_error(std::string("amostra sem ") + chave);
+    return it->get<std::int64_t>();
+  };
+  return AmostraDeDuracao{.modelo = texto("modelo"),
+                          .modo = texto("modo"),
+                          .caracteres = inteiro("caracteres"),
+                          .ferramentas = inteiro("ferramentas"),
+                          .duracaoMs = inteiro("duracao_ms")};
+}
+
+void EstimadorDaFila::registrar(const AmostraDeDuracao& amostra) {
+  if (amostra.duracaoMs <= 0 || amostra.duracaoMs > 86'400'000) return;
+  if (amostra.caracteres < 0 || amostra.ferramentas < 0) return;
+  amostras_.push_back(amostra);
+  if (amostras_.size() > kMaximoDeAmostras) amostras_.erase(amostras_.begin());
+}
+
+PrevisaoDaFila EstimadorDaFila::estimar(std::int64_t caracteres, const std::string& modelo, const std::string& modo,
+                                        std::int64_t ferramentas, std::chrono::milliseconds decorrido) const {
+  std::vector<const AmostraDeDuracao*> usadas;
+  for (const auto& a : amostras_) {
+    if (a.modelo != modelo || a.modo != modo || classeDoTamanho(a.caracteres) != classeDoTamanho(caracteres)) continue;
+    if (ferramentas > 0 && a.ferramentas <= 0) continue;
+    usadas.push_back(&a);
+  }
+  const int n = static_cast<int>(usadas.size());
+  if (n < 3) return PrevisaoDaFila{.restante = std::chrono::milliseconds{0}, .amostras = n};
+
+  double suave = static_cast<double>(usadas.front()->duracaoMs);
+  for (std::size_t i = 1; i < usadas.size(); ++i) suave = 0.25 * static_cast<double>(usadas[i]->duracaoMs) + 0.75 * suave;
+  std::vector<std::int64_t> duracoes;
+  for (const auto* a : usadas) duracoes.push_back(a->duracaoMs);
+  std::sort(duracoes.begin(), duracoes.end());
+  const auto posicao = static_cast<std::size_t>(teto(0.75 * n));
+  const std::int64_t p75 = duracoes[std::max<std::size_t>(posicao, 1) - 1];
+  std::int64_t base = std::max(teto(suave), p75);
+
+  double somaDeFerramentas = 0;
+  for (const auto* a : usadas) somaDeFerramentas += static_cast<double>(a->ferramentas);
+  const double media = somaDeFerramentas / n;
+  if (media > 0 && static_cast<double>(ferramentas) > media)
+    base = teto(static_cast<double>(base) * std::min(static_cast<double>(ferramentas) / media, 3.0));
+
+  const std::int64_t passado = std::max<std::int64_t>(decorrido.count(), 0);
+  const std::int64_t margem = std::max<std::int64_t>(teto(static_cast<double>(std::max(base, passado)) / 4.0), 5000);
+  return PrevisaoDaFila{.restante = std::chrono::milliseconds{std::max(base - passado, margem)}, .amostras = n};
+}
+
+} // namespace zerezi

@@ -1,0 +1,51 @@
+#pragma once
+// How long queued prompts take, from the durations of earlier answers of
+// the same account.
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace zerezi {
+
+// One finished answer.
+struct AmostraDeDuracao {
+  std::string modelo;
+  std::string modo; // "code", "zu" or "chat"
+  std::int64_t caracteres = 0;
+  std::int64_t ferramentas = 0;
+  std::int64_t duracaoMs = 0;
+
+  nlohmann::ordered_json toJson() const;
+  // Throws std::runtime_error for anything that is not a prompt sample.
+  static AmostraDeDuracao fromJson(const nlohmann::json& j);
+};
+
+struct PrevisaoDaFila {
+  std::chrono::milliseconds restante{0};
+  int amostras = 0; // below 3: no estimate
+  std::chrono::system_clock::time_point terminaEm(std::chrono::system_clock::time_point agora) const {
+    return agora + restante;
+  }
+};
+
+class EstimadorDaFila {
+public:
+  static constexpr std::size_t kMaximoDeAmostras = 60;
+
+  // Drops impossible samples; keeps the last 60.
+  void registrar(const AmostraDeDuracao& amostra);
+  PrevisaoDaFila estimar(std::int64_t caracteres, const std::string& modelo, const std::string& modo,
+                         std::int64_t ferramentas = 0,
+                         std::chrono::milliseconds decorrido = std::chrono::milliseconds{0}) const;
+  const std::vector<AmostraDeDuracao>& historico() const { return amostras_; }
+  void limpar() { amostras_.clear(); }
+
+private:
+  std::vector<AmostraDeDuracao> amostras_; // oldest first
+};
+
+} // namespace zerezi

@@ -1,0 +1,176 @@
+#include "app/chat/fila_do_chat.hpp"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "core/filas/previsao_da_fila.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
+#include "tests/comum/estado_teste.hpp"
+
+namespace zerezi {
+namespace {
+
+using namespace std::chrono_literals;
+namespace f = fila_do_chat;
+
+TEST(PrevisaoDaFilaNaTela, MinutesAreRoundedUpAndNeverZero) {
+  EXPECT_EQ(f::minutosRestantes(59s), 1);
+  EXPECT_EQ(f::minutosRestantes(61s), 2);
+  EXPECT_EQ(f::minutosRestantes(0s), 1);
+  EXPECT_EQ(f::minutosRestantes(120s), 2);
+  // Fractions of a second are dropped before rounding.
+  EXPECT_EQ(f::minutosRestantes(60999ms), 1);
+}
+
+TEST(PrevisaoDaFilaNaTela, TheLabelGivesMinutesAndTheLocalEndTime) {
+  EXPECT_EQ(f::textoDaPrevisao(std::nullopt, std::chrono::system_clock::now()), "Estimativa indisponível");
+  std::tm base{};
+  base.tm_year = 126;
+  base.tm_mon = 0;
+  base.tm_mday = 5;
+  base.tm_hour = 9;
+  base.tm_min = 58;
+  base.tm_isdst = -1;
+  const auto agora = std::chrono::system_clock::from_time_t(std::mktime(&base));
+  const PrevisaoDaFila p{.restante = 185s, .amostras = 3};
+  EXPECT_EQ(f::textoDaPrevisao(p, agora), "Estimativa: ≈ 4 min · termina ~10:01");
+}
+
+TEST(PainelDaFilaNumeros, HeaderListHeightAndWidth) {
+  EXPECT_EQ(f::textoDoCabecalho(3, 15, true), "3/15 na fila · Em pausa");
+  EXPECT_EQ(f::textoDoCabecalho(1, 15, false), "1/15 na fila");
+  EXPECT_EQ(f::alturaDaLista(10, false), 160);
+  EXPECT_EQ(f::alturaDaLista(10, true), 380);
+  EXPECT_EQ(f::alturaDaLista(2, false), 100);
+  EXPECT_EQ(f::alturaDaLista(2, true), 100);
+  EXPECT_TRUE(f::estreita(599));
+  EXPECT_FALSE(f::estreita(600));
+  // Dropped lower, the insertion index is one past the place it lands on.
+  EXPECT_EQ(f::destinoDoArrasto(0, 2), 3u);
+  EXPECT_EQ(f::destinoDoArrasto(3, 1), 1u);
+}
+
+class FilaDaConversa : public teste::EstadoTeste {
+protected:
+  Conversation conversa() {
+    Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+    base::rodar(estado->db.upsertConversation(c));
+    estado->current = c;
+    // Busy: what is queued stays queued.
+    estado->_drenando.insert(c.id());
+    return c;
+  }
+  void enfileirar(const Conversation& c, std::initializer_list<const char*> textos) {
+    for (const char* t : textos) base::rodar(estado->_enfileirar(c, t, {}));
+  }
+  std::vector<std::string> textos(const std::string& id) {
+    std::vector<std::string> r;
+    for (const auto& m : estado->filaDe(id)) r.push_back(m.text());
+    return r;
+  }
+  void amostras(int n, std::int64_t ms, std::int64_t caracteres = 1) {
+    auto lista = nlohmann::ordered_json::array();
+    for (int i = 0; i < n; ++i)
+      lista.push_back(AmostraDeDuracao{.modelo = "m", .modo = "chat", .caracteres = caracteres, .ferramentas = 0,
+                                       .duracaoMs = ms}
+                          .toJson());
+    base::rodar(store->salvarHistoricoFilaPrompts(lista.dump()));
+    estado->donoDoHistoricoDaFila.reset();
+  }
+};
+
+TEST_F(FilaDaConversa, DraggingTheFirstOfFourPromptsToTheThirdPlaceLeavesItThirdAfterARestore) {
+  const auto c = conversa();
+  enfileirar(c, {"a", "b", "c", "d"});
+  ASSERT_TRUE(base::rodar(estado->reordenarFilaEm(c.id(), 0, f::destinoDoArrasto(0, 2))));
+  EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b", "c", "a", "d"}));
+  ASSERT_TRUE(base::rodar(estado->reordenarFilaEm(c.id(), 3, f::destinoDoArrasto(3, 0))));
+  EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"d", "b", "c", "a"}));
+  // The stored order is the one read back.
+  estado->filas.clear();
+  base::rodar(estado->_restaurarFila(c.id()));
+  EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"d", "b", "c", "a"}));
+}
+
+TEST_F(FilaDaConversa, OutOfRangeOrStillMovesChangeNothing) {
+  const auto c = conversa();
+  enfileirar(c, {"a", "b"});
+  EXPECT_FALSE(base::rodar(estado->reordenarFilaEm(c.id(), 2, 0)));
+  EXPECT_FALSE(base::rodar(estado->reordenarFilaEm(c.id(), 0, 3)));
+  EXPECT_FALSE(base::rodar(estado->reordenarFilaEm(c.id(), 0, 1)));
+  EXPECT_FALSE(base::rodar(estado->reordenarFilaEm("outra", 0, 1)));
+  EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(FilaDaConversa, PausingAndResumingAQueue) {
+  const auto c = conversa();
+  base::rodar(estado->desativarFilaEm(c.id()));
+  EXPECT_FALSE(estado->filaParadaDe(c.id())) << "an empty queue has nothing to pause";
+  enfileirar(c, {"a"});
+  base::rodar(estado->desativarFilaEm(c.id()));
+  EXPECT_EQ(estado->filaParadaDe(c.id()), "desativada");
+  EXPECT_EQ(base::rodar(estado->_enfileirar(c, "b", {})), ResultadoEnvio::enfileiradoEmPausa);
+  base::rodar(estado->retomarFilaEm(c.id()));
+  EXPECT_FALSE(estado->filaParadaDe(c.id()));
+  EXPECT_EQ(estado->filaDe(c.id()).size(), 2u);
+}
+
+TEST_F(FilaDaConversa, AFailedAnswerStopsTheQueueOnlyWhenAskedTo) {
+  const auto c = conversa();
+  enfileirar(c, {"a"});
+  EXPECT_FALSE(estado->pararFilaEmErro(c.id()));
+  estado->_pausarFila(c.id(), MotivoDaParada::falhou, "erro");
+  EXPECT_FALSE(estado->filaParadaDe(c.id()));
+  estado->definirPararFilaEmErro(c.id(), true);
+  estado->_pausarFila(c.id(), MotivoDaParada::falhou, "erro do modelo");
+  EXPECT_EQ(estado->filaParadaDe(c.id()), "erro do modelo");
+  // The first reason is kept; an interruption always stops.
+  estado->_pausarFila(c.id(), MotivoDaParada::interrompida, "");
+  EXPECT_EQ(estado->filaParadaDe(c.id()), "erro do modelo");
+}
+
+TEST_F(FilaDaConversa, TheQueueEstimateAddsItsPromptsAndNeedsThreeSamples) {
+  const auto c = conversa();
+  enfileirar(c, {"a", "b"});
+  amostras(2, 60000);
+  EXPECT_FALSE(estado->previsaoDaFila(c.id()));
+  amostras(3, 60000);
+  auto p = estado->previsaoDaFila(c.id());
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->restante, 120s);
+  const std::string primeira = estado->filaDe(c.id()).front().id();
+  EXPECT_EQ(estado->previsaoDaFila(c.id(), primeira)->restante, 60s);
+  base::rodar(estado->desativarFilaEm(c.id()));
+  EXPECT_FALSE(estado->previsaoDaFila(c.id())) << "a stopped queue has no end";
+  EXPECT_FALSE(estado->previsaoDaFila("desconhecida"));
+}
+
+TEST_F(FilaDaConversa, AFinishedAnswerIsSampledOnce) {
+  const auto c = conversa();
+  Message pergunta(AppState::newId(), c.id(), "user", {ContentPart::text("pergunta")}, 2, 2);
+  base::rodar(estado->db.upsertMessage(pergunta));
+  Message r(AppState::newId(), c.id(), "assistant", {ContentPart::text("ok")}, 3, 3);
+  r.parentId = pergunta.id();
+  r.status = "completed";
+  r.duracaoMs = 4200;
+  r.model = "modelo-real";
+  const auto geracao = estado->estadoFilas.geracao();
+  base::rodar(estado->_registrarDuracaoDaFila(c, r, geracao));
+  base::rodar(estado->_registrarDuracaoDaFila(c, r, geracao));
+  base::rodar(estado->_registrarDuracaoDaFila(c, r, geracao + 1));
+  auto falhou = r;
+  falhou.status = "failed";
+  base::rodar(estado->_registrarDuracaoDaFila(c, falhou, geracao));
+  const auto lista = nlohmann::json::parse(store->historicoFilaPrompts());
+  ASSERT_EQ(lista.size(), 1u);
+  EXPECT_EQ(lista[0]["modelo"], "modelo-real");
+  EXPECT_EQ(lista[0]["caracteres"], 8);
+  EXPECT_EQ(lista[0]["duracao_ms"], 4200);
+  EXPECT_EQ(lista[0]["modo"], "chat");
+}
+
+} // namespace
+} // namespace zerezi

@@ -1,0 +1,165 @@
+#include "ui/chat/folha_de_uso.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/chat/medidor_da_conversa.hpp"
+#include "ui/uso/limites_de_uso.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using teste::achar;
+
+namespace {
+
+struct Folha : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void TearDown() override {
+    for (GtkWidget* w : criados) gtk_widget_destroy(w);
+    teste::girar(20ms);
+    teste::EstadoTeste::TearDown();
+  }
+  GtkWidget* guardar(GtkWidget* w) {
+    g_object_ref_sink(w);
+    criados.push_back(w);
+    return w;
+  }
+  std::string valorDe(GtkWidget* raiz, const char* linha) { return teste::textoDe(achar(achar(raiz, linha), "valor")); }
+  void casa(bool admin = false) {
+    ProviderProfile p("casa");
+    p.builtin = true;
+    estado->providers = {p};
+    if (admin) {
+      ZuAccount conta;
+      conta.role = "admin";
+      estado->conta = conta;
+    }
+  }
+  std::vector<GtkWidget*> criados;
+};
+
+TEST_F(Folha, AProviderOfTheUsersOwnKeyLeavesUsageToTheProvider) {
+  ProviderProfile p("proprio");
+  estado->providers = {p};
+  GtkWidget* f = guardar(FolhaDeUso(*estado, EntradasDaFolhaDeUso{}, {}));
+  EXPECT_EQ(teste::textoDe(achar(f, "titulo-dos-limites")), "Uso e limites · Via API");
+  GtkWidget* bloco = achar(f, "limites-via-api");
+  ASSERT_TRUE(bloco);
+  auto valores = teste::todos(bloco, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "valor"; });
+  ASSERT_EQ(valores.size(), 3u);
+  EXPECT_EQ(teste::textoDe(valores[0]), "Não informado");
+  EXPECT_EQ(teste::textoDe(valores[1]), "No provedor");
+  EXPECT_EQ(teste::textoDe(valores[2]), "No provedor");
+  EXPECT_FALSE(achar(f, "linha-de-credito"));
+  EXPECT_FALSE(achar(f, "ver-detalhamento"));
+}
+
+TEST_F(Folha, WithoutAnOpenConversationTheMetersNumbersAreShown) {
+  estado->current.reset();
+  GtkWidget* f = guardar(FolhaDeUso(
+      *estado, EntradasDaFolhaDeUso{.reserva = UsoContexto{.fracao = 1, .janela = 1000, .total = 1500}}, {}));
+  EXPECT_EQ(teste::textoDe(achar(f, "contexto-total")), "1500 tokens / 1000 (100%)");
+  EXPECT_EQ(valorDe(f, "contexto-mensagens"), "1500");
+  EXPECT_EQ(valorDe(f, "contexto-livres"), "0");
+}
+
+TEST_F(Folha, TheMakersServiceWithoutAnAccountAsksToSignInAndCannotOpenTheDetail) {
+  casa();
+  GtkWidget* f = guardar(FolhaDeUso(*estado, EntradasDaFolhaDeUso{}, {}));
+  EXPECT_EQ(teste::textoDe(achar(f, "titulo-dos-limites")), "Limites de uso do plano");
+  EXPECT_TRUE(achar(f, "limites-sem-conta"));
+  EXPECT_TRUE(achar(f, "linha-de-credito"));
+  ASSERT_TRUE(achar(f, "ver-detalhamento"));
+  EXPECT_FALSE(gtk_widget_get_sensitive(achar(f, "ver-detalhamento")));
+}
+
+TEST_F(Folha, AnAdministratorHasNoCounters) {
+  casa(true);
+  GtkWidget* f = guardar(FolhaDeUso(*estado, EntradasDaFolhaDeUso{}, {}));
+  EXPECT_EQ(teste::textoDe(achar(f, "titulo-dos-limites")), "Limites de uso do plano · Administrador");
+  EXPECT_TRUE(achar(f, "limites-administrador"));
+  EXPECT_EQ(teste::textoDe(achar(f, "saldo")), "Não utilizado");
+}
+
+TEST_F(Folha, ThePlansRowsWithTheirResetAndTheCredits) {
+  casa();
+  const nlohmann::json uso = {
+      {"hoje", {{"respostas", 95}, {"limite", 100}, {"tokens", 10}, {"limite_tokens", 0}}},
+      {"semana", {{"respostas", 300}, {"limite", 700}}},
+      {"reinicia", {{"dia_em", 3725}}},
+      {"creditos", {{"saldo_centavos", -1250}}},
+  };
+  GtkWidget* l = guardar(LimitesDeUso(*estado, EntradasDosLimites{.uso = &uso}));
+  ASSERT_TRUE(achar(l, "limites-do-plano"));
+  EXPECT_EQ(valorDe(l, "faixa-respostas"), "95 / 100");
+  EXPECT_EQ(valorDe(l, "faixa-tokens"), "10 / 0");
+  EXPECT_EQ(gtk_level_bar_get_value(GTK_LEVEL_BAR(achar(achar(l, "faixa-tokens"), "barra"))), 0.0);
+  EXPECT_EQ(teste::textoDe(achar(achar(l, "faixa-respostas"), "reinicia")), "Reinicia em 1h 2min");
+  EXPECT_FALSE(achar(achar(l, "faixa-semana"), "reinicia"));
+  EXPECT_EQ(teste::textoDe(achar(l, "saldo")), "-R$ 12,50");
+  EXPECT_TRUE(achar(l, "cota-no-fim"));
+
+  const nlohmann::json ilimitado = {{"ilimitado", true}, {"hoje", {{"respostas", 99}, {"limite", 100}}}};
+  GtkWidget* livre = guardar(LimitesDeUso(*estado, EntradasDosLimites{.uso = &ilimitado}));
+  EXPECT_TRUE(achar(livre, "limites-ilimitado"));
+  EXPECT_FALSE(achar(livre, "cota-no-fim"));
+}
+
+TEST_F(Folha, ALiveAnswerOfTheMeasuredConversationIsCountedOnce) {
+  ProviderProfile p("proprio");
+  estado->providers = {p};
+  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+  estado->current = c;
+  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(34, 'a'))}, 2, 2)};
+  auto& sessao = estado->_sessaoDe(c.id());
+  sessao.viva = std::make_unique<Message>(AppState::newId(), c.id(), "assistant",
+                                          std::vector<ContentPart>{ContentPart::text(std::string(34, 'b'))}, 3, 3);
+  GtkWidget* f = guardar(FolhaDeUso(*estado, EntradasDaFolhaDeUso{}, {}));
+  EXPECT_EQ(valorDe(f, "contexto-mensagens"), "20");
+  estado->messages.push_back(*sessao.viva);
+  GtkWidget* g = guardar(FolhaDeUso(*estado, EntradasDaFolhaDeUso{}, {}));
+  EXPECT_EQ(valorDe(g, "contexto-mensagens"), "20");
+}
+
+} // namespace
+
+namespace {
+
+struct Medidor : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+};
+
+TEST_F(Medidor, WithoutAWindowTheMeterCountsTokensAndFollowsTheConversation) {
+  ProviderProfile p("proprio");
+  estado->providers = {p};
+  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+  estado->current = c;
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* medidor = MedidorDaConversa(*estado, [this]() -> std::optional<std::string> {
+    if (!estado->current) return std::nullopt;
+    return estado->current->id();
+  });
+  gtk_container_add(GTK_CONTAINER(janela), medidor);
+  gtk_widget_show_all(janela);
+  // The system text counts before any message.
+  const auto sistema = estado->usoContextoDetalhadoDe({}).total;
+  EXPECT_EQ(teste::textoDe(achar(medidor, "medidor-rotulo")), "~" + std::to_string(sistema) + " tokens");
+  EXPECT_STREQ(gtk_widget_get_tooltip_text(medidor), "Uso do contexto");
+  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(35, 'a'))}, 2, 2)};
+  estado->notifyListeners();
+  const std::string esperado = "~" + std::to_string(sistema + 11) + " tokens";
+  EXPECT_TRUE(teste::esperarAte([&] { return teste::textoDe(achar(medidor, "medidor-rotulo")) == esperado; }));
+  gtk_widget_destroy(janela);
+  teste::girar(20ms);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "ui/chat/painel_da_fila.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "app/estado/app_state.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/chat/chips_de_contexto.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using teste::achar;
+
+namespace {
+
+struct Painel : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    Projetos::instance().usar(*store);
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(janela), caixa);
+  }
+  void TearDown() override {
+    gtk_widget_destroy(janela);
+    if (GtkWidget* f = teste::janelaChamada("folha-da-fila")) gtk_widget_destroy(f);
+    teste::girar(20ms);
+    Projetos::instance().usar(*store);
+    teste::EstadoTeste::TearDown();
+  }
+
+  Conversation abrir() {
+    Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+    base::rodar(estado->db.upsertConversation(c));
+    estado->current = c;
+    estado->_drenando.insert(c.id()); // busy: the queue waits
+    return c;
+  }
+  GtkWidget* montar(int largura) {
+    painel = PainelDaFilaDaConversa(*estado, [this]() -> std::optional<std::string> {
+      if (!estado->current) return std::nullopt;
+      return estado->current->id();
+    });
+    gtk_box_pack_start(GTK_BOX(caixa), painel, FALSE, FALSE, 0);
+    gtk_widget_set_size_request(caixa, largura, -1);
+    gtk_window_resize(GTK_WINDOW(janela), largura, 400);
+    gtk_widget_show_all(janela);
+    EXPECT_TRUE(teste::esperarAte([&] { return gtk_widget_get_allocated_width(janela) == largura; }));
+    teste::girar(60ms);
+    return painel;
+  }
+  // A click released on the header; true when the header took it.
+  bool tocarNoCabecalho() {
+    GdkEvent* e = gdk_event_new(GDK_BUTTON_RELEASE);
+    e->button.button = 1;
+    e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
+    gboolean tratado = FALSE;
+    g_signal_emit_by_name(achar(painel, "fila-cabecalho"), "button-release-event", e, &tratado);
+    gdk_event_free(e);
+    return tratado;
+  }
+  bool visivel(const char* nome) {
+    GtkWidget* w = achar(painel, nome);
+    return w && gtk_widget_is_visible(w);
+  }
+
+  GtkWidget* janela = nullptr;
+  GtkWidget* caixa = nullptr;
+  GtkWidget* painel = nullptr;
+};
+
+TEST_F(Painel, NothingIsDrawnForAnEmptyQueueOrWithoutAConversation) {
+  montar(800);
+  EXPECT_FALSE(gtk_widget_is_visible(painel));
+  const auto c = abrir();
+  estado->notifyListeners();
+  EXPECT_FALSE(gtk_widget_is_visible(painel));
+  base::rodar(estado->_enfileirar(c, "um", {}));
+  EXPECT_TRUE(gtk_widget_is_visible(painel));
+  estado->current.reset();
+  estado->notifyListeners();
+  EXPECT_FALSE(gtk_widget_is_visible(painel));
+}
+
+TEST_F(Painel, APausedQueueSaysSoAndContinues) {
+  const auto c = abrir();
+  for (const char* t : {"um", "dois", "três"}) base::rodar(estado->_enfileirar(c, t, {}));
+  base::rodar(estado->desativarFilaEm(c.id()));
+  montar(800);
+  EXPECT_EQ(teste::textoDe(achar(painel, "fila-titulo")), "3/15 na fila · Em pausa");
+  EXPECT_EQ(teste::textoDe(achar(painel, "fila-previsao")), "Estimativa indisponível");
+  GtkWidget* alternar = achar(painel, "fila-alternar");
+  ASSERT_TRUE(alternar);
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(alternar)), "Continuar");
+  EXPECT_TRUE(achar(painel, "fila-icone-pausa"));
+  gtk_button_clicked(GTK_BUTTON(alternar));
+  ASSERT_TRUE(teste::esperarAte([&] { return !estado->filaParadaDe(c.id()); }));
+  teste::girar(20ms);
+  EXPECT_EQ(teste::textoDe(achar(painel, "fila-titulo")), "3/15 na fila");
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(painel, "fila-alternar"))), "Pausar fila");
+  // Rows in queue order, each keyed by its message.
+  for (const auto& m : estado->filaDe(c.id())) EXPECT_TRUE(achar(painel, "reordenar-" + m.id())) << m.text();
+}
+
+TEST_F(Painel, TheQueueAndEachPromptShowTheirEstimate) {
+  const auto c = abrir();
+  base::rodar(estado->_enfileirar(c, "um", {}));
+  base::rodar(estado->_enfileirar(c, "dois", {}));
+  std::string historico = "[";
+  for (int i = 0; i < 3; ++i)
+    historico += std::string(i ? "," : "") +
+                 R"({"proveniencia":"prompt/v1","modelo":"m","modo":"chat","caracteres":3,"ferramentas":0,"duracao_ms":60000})";
+  base::rodar(store->salvarHistoricoFilaPrompts(historico + "]"));
+  montar(800);
+  EXPECT_EQ(teste::textoDe(achar(painel, "fila-previsao")).rfind("Estimativa: ≈ 2 min · termina ~", 0), 0u);
+  const auto& fila = estado->filaDe(c.id());
+  GtkWidget* primeira = achar(painel, "reordenar-" + fila[0].id());
+  ASSERT_TRUE(primeira);
+  EXPECT_EQ(teste::textoDe(achar(primeira, "previsao-na-fila")).rfind("Estimativa: ≈ 1 min", 0), 0u);
+  EXPECT_EQ(teste::textoDe(achar(primeira, "lugar-na-fila")), "1");
+}
+
+TEST_F(Painel, TheStopOnErrorChipFollowsTheQueue) {
+  const auto c = abrir();
+  base::rodar(estado->_enfileirar(c, "um", {}));
+  montar(800);
+  GtkWidget* chip = achar(painel, "fila-parar-em-erro");
+  ASSERT_TRUE(chip);
+  EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(chip)));
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(chip), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->pararFilaEmErro(c.id()); }));
+  teste::girar(20ms);
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(achar(painel, "fila-parar-em-erro"))));
+}
+
+TEST_F(Painel, ANarrowPanelShowsOnlyItsHeaderAndOpensTheSheet) {
+  const auto c = abrir();
+  for (int i = 0; i < 10; ++i) base::rodar(estado->_enfileirar(c, "p" + std::to_string(i), {}));
+  montar(599);
+  EXPECT_TRUE(visivel("fila-cabecalho"));
+  EXPECT_FALSE(visivel("lista-da-fila"));
+  EXPECT_TRUE(visivel("fila-abrir-folha"));
+
+  EXPECT_TRUE(tocarNoCabecalho());
+  GtkWidget* folha = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (folha = teste::janelaChamada("folha-da-fila")) != nullptr; }));
+  GtkWidget* lista = achar(folha, "lista-da-fila-na-folha");
+  ASSERT_TRUE(lista);
+  int altura = 0;
+  gtk_widget_get_size_request(achar(lista, "prompts-da-fila"), nullptr, &altura);
+  EXPECT_EQ(altura, 380);
+  EXPECT_EQ(teste::textoDe(achar(folha, "fila-previsao-na-folha")), "Estimativa indisponível");
+  // The sheet follows the queue while it is open.
+  base::rodar(estado->desativarFilaEm(c.id()));
+  teste::girar(20ms);
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(folha, "fila-alternar"))), "Continuar");
+}
+
+TEST_F(Painel, AtSixHundredPixelsTheListIsInlineAndTheHeaderDoesNotReact) {
+  const auto c = abrir();
+  for (int i = 0; i < 10; ++i) base::rodar(estado->_enfileirar(c, "p" + std::to_string(i), {}));
+  montar(600);
+  EXPECT_TRUE(visivel("lista-da-fila"));
+  EXPECT_FALSE(visivel("fila-abrir-folha"));
+  int altura = 0;
+  gtk_widget_get_size_request(achar(painel, "prompts-da-fila"), nullptr, &altura);
+  EXPECT_EQ(altura, 160);
+  EXPECT_FALSE(tocarNoCabecalho());
+  teste::girar(40ms);
+  EXPECT_FALSE(teste::janelaChamada("folha-da-fila"));
+}
+
+TEST_F(Painel, BesideTheChatPageThePanelKeepsToThePageBody) {
+  const auto c = abrir();
+  base::rodar(estado->_enfileirar(c, "um", {}));
+  montar(1200);
+  GtkWidget* caixa = achar(painel, "caixa-da-fila");
+  ASSERT_TRUE(caixa);
+  GtkAllocation a;
+  gtk_widget_get_allocation(caixa, &a);
+  EXPECT_EQ(a.width, 920);
+  EXPECT_EQ(a.x, 140);
+}
+
+struct Faixa : Painel {};
+
+TEST_F(Faixa, ACodeChatWithoutAProjectWaitsForItsPlace) {
+  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+  c.codigo = true;
+  estado->current = c;
+  GtkWidget* chips = ChipsDeContexto(*estado);
+  gtk_box_pack_start(GTK_BOX(caixa), chips, FALSE, FALSE, 0);
+  gtk_widget_show_all(janela);
+  teste::girar(20ms);
+  EXPECT_TRUE(gtk_widget_is_visible(chips));
+  EXPECT_EQ(teste::textoDe(achar(chips, "faixa-etapa")), "Aguardando projeto");
+  EXPECT_TRUE(gtk_widget_is_visible(achar(chips, "faixa-escolher-projeto")));
+  EXPECT_FALSE(gtk_widget_is_visible(achar(chips, "faixa-lugar")));
+  EXPECT_FALSE(gtk_widget_is_visible(achar(chips, "faixa-em-curso")));
+
+  c.projeto = "app";
+  estado->current = c;
+  estado->notifyListeners();
+  EXPECT_FALSE(gtk_widget_is_visible(achar(chips, "faixa-escolher-projeto")));
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(chips, "faixa-lugar"))), "app · Neste aparelho");
+  EXPECT_EQ(teste::textoDe(achar(chips, "faixa-etapa")), "Pronto");
+}
+
+TEST_F(Faixa, TheStripOfAMosaicConversationReadsItsStoredMessages) {
+  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+  c.codigo = true;
+  base::rodar(estado->db.upsertConversation(c));
+  estado->conversations = {c};
+  GtkWidget* faixa = FaixaDoPainel(*estado, c.id());
+  gtk_box_pack_start(GTK_BOX(caixa), faixa, FALSE, FALSE, 0);
+  gtk_widget_show_all(janela);
+  teste::girar(40ms);
+  EXPECT_EQ(teste::textoDe(achar(faixa, "faixa-etapa")), "Aguardando projeto");
+  EXPECT_FALSE(gtk_widget_is_visible(achar(faixa, "faixa-contexto"))) << "compact";
+  gtk_widget_destroy(faixa);
+  // Once it has a message it no longer waits, and says it has no project.
+  base::rodar(estado->db.upsertMessage(Message(AppState::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)));
+  faixa = FaixaDoPainel(*estado, c.id());
+  gtk_box_pack_start(GTK_BOX(caixa), faixa, FALSE, FALSE, 0);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::textoDe(achar(faixa, "faixa-etapa")) == "Pronto"; }));
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(faixa, "faixa-lugar"))), "Sem projeto · Neste aparelho");
+}
+
+} // namespace

@@ -1,0 +1,280 @@
+#include "ui/uso/limites_de_uso.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/chat/uso_do_chat.hpp"
+#include "app/estado/app_state.hpp"
+#include "app/janela/navegador.hpp"
+#include "textos/idioma.hpp"
+#include "ui/moldura/telas_no_layout.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
+
+namespace zerezi {
+
+namespace u = uso_do_chat;
+using uso_tela::linhaSimples;
+using uso_tela::rotulo;
+
+namespace uso_tela {
+
+GtkWidget* rotulo(const std::string& texto, const char* classe) {
+  GtkWidget* l = gtk_label_new(texto.c_str());
+  gtk_label_set_xalign(GTK_LABEL(l), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+  if (classe) gtk_style_context_add_class(gtk_widget_get_style_context(l), classe);
+  return l;
+}
+
+GtkWidget* linhaSimples(const std::string& nome, const std::string& valor, const char* id) {
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  if (id) gtk_widget_set_name(linha, id);
+  gtk_box_pack_start(GTK_BOX(linha), rotulo(nome), TRUE, TRUE, 0);
+  GtkWidget* v = rotulo(valor);
+  gtk_widget_set_name(v, "valor");
+  gtk_box_pack_end(GTK_BOX(linha), v, FALSE, FALSE, 0);
+  return linha;
+}
+
+std::string reais(std::int64_t centavos) {
+  const unsigned long long absoluto =
+      centavos < 0 ? static_cast<unsigned long long>(-(centavos + 1)) + 1 : static_cast<unsigned long long>(centavos);
+  char s[48];
+  std::snprintf(s, sizeof s, "%sR$ %llu,%02llu", centavos < 0 ? "-" : "", absoluto / 100, absoluto % 100);
+  return s;
+}
+
+} // namespace uso_tela
+
+namespace {
+
+// One usage row: label, value, a bar and when it resets.
+GtkWidget* faixa(const std::string& nome, const std::string& valor, double fracao, const char* cor,
+                 const std::optional<std::string>& reinicia, const char* id) {
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_widget_set_name(caixa, id);
+  gtk_box_pack_start(GTK_BOX(caixa), linhaSimples(nome, valor), FALSE, FALSE, 0);
+  GtkWidget* barra = gtk_level_bar_new_for_interval(0, 1);
+  gtk_widget_set_name(barra, "barra");
+  gtk_level_bar_set_value(GTK_LEVEL_BAR(barra), std::clamp(fracao, 0.0, 1.0));
+  gtk_style_context_add_class(gtk_widget_get_style_context(barra), cor);
+  gtk_box_pack_start(GTK_BOX(caixa), barra, FALSE, FALSE, 0);
+  if (reinicia) {
+    GtkWidget* r = rotulo(std::string(t("Reinicia")) + " " + *reinicia, "dim-label");
+    gtk_widget_set_name(r, "reinicia");
+    gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  }
+  return caixa;
+}
+
+void abrirNosAjustes(AppState& estado, const std::string& tela) {
+  Navegador* n = Navegador::raiz();
+  if (!n) return;
+  abrirTela(
+      tela, [&estado, tela] { return tela == "creditos" ? TelaDeCreditos(estado) : TelaDeUso(estado); }, *n,
+      DestinoDoTrilho::ajustes);
+}
+
+const nlohmann::json* membro(const nlohmann::json* mapa, const char* chave) {
+  if (!mapa || !mapa->is_object()) return nullptr;
+  auto it = mapa->find(chave);
+  return it == mapa->end() ? nullptr : &*it;
+}
+
+GtkWidget* bloco(const EntradasDosLimites& e, bool gerenciado, bool admin) {
+  GtkWidget* b = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  const nlohmann::json* uso = e.uso;
+  switch (u::blocoDeLimites(gerenciado, e.carregando, admin, uso)) {
+  case u::BlocoDeLimites::viaApi:
+    gtk_widget_set_name(b, "limites-via-api");
+    gtk_box_pack_start(GTK_BOX(b), linhaSimples(t("Contexto"), t("Não informado")), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(b), linhaSimples(t("Uso do período"), t("No provedor")), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(b), linhaSimples(t("Cobrança"), t("No provedor")), FALSE, FALSE, 0);
+    break;
+  case u::BlocoDeLimites::carregando: {
+    gtk_widget_set_name(b, "limites-carregando");
+    GtkWidget* s = gtk_spinner_new();
+    gtk_spinner_start(GTK_SPINNER(s));
+    gtk_box_pack_start(GTK_BOX(b), s, FALSE, FALSE, 0);
+    break;
+  }
+  case u::BlocoDeLimites::administrador: {
+    gtk_widget_set_name(b, "limites-administrador");
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name("security-high-symbolic", GTK_ICON_SIZE_MENU),
+                       FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(linha), rotulo(t("Acesso administrativo sem contador ativo.")), TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(b), linha, FALSE, FALSE, 0);
+    for (const char* nome : {"Respostas de hoje", "Tokens de hoje", "Últimos 7 dias"})
+      gtk_box_pack_start(GTK_BOX(b), linhaSimples(t(nome), t("Livre")), FALSE, FALSE, 0);
+    break;
+  }
+  case u::BlocoDeLimites::semConta:
+    gtk_widget_set_name(b, "limites-sem-conta");
+    gtk_box_pack_start(GTK_BOX(b), rotulo(t("Entre na sua conta para acompanhar a cota do plano.")), FALSE, FALSE, 0);
+    break;
+  case u::BlocoDeLimites::ilimitado:
+    gtk_widget_set_name(b, "limites-ilimitado");
+    gtk_box_pack_start(GTK_BOX(b), rotulo(std::string("∞  ") + t("Seu plano não tem teto diário.")), FALSE, FALSE, 0);
+    break;
+  case u::BlocoDeLimites::faixas: {
+    gtk_widget_set_name(b, "limites-do-plano");
+    const nlohmann::json* hoje = membro(uso, "hoje");
+    const nlohmann::json* semana = membro(uso, "semana");
+    const auto reinicia = u::reiniciaEm(uso);
+    auto de = [](std::int64_t a, std::int64_t l) { return std::to_string(a) + " / " + std::to_string(l); };
+    const auto respostas = u::numero(hoje, "respostas"), limite = u::numero(hoje, "limite");
+    const auto tokens = u::numero(hoje, "tokens"), limiteTokens = u::numero(hoje, "limite_tokens");
+    const auto naSemana = u::numero(semana, "respostas"), limiteDaSemana = u::numero(semana, "limite");
+    gtk_box_pack_start(GTK_BOX(b),
+                       faixa(t("Respostas de hoje"), de(respostas, limite), u::fracao(respostas, limite), "barra-azul",
+                             reinicia, "faixa-respostas"),
+                       FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(b),
+                       faixa(t("Tokens de hoje"), de(tokens, limiteTokens), u::fracao(tokens, limiteTokens),
+                             "barra-verde", reinicia, "faixa-tokens"),
+                       FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(b),
+                       faixa(t("Últimos 7 dias"), de(naSemana, limiteDaSemana), u::fracao(naSemana, limiteDaSemana),
+                             "barra-apagada", std::nullopt, "faixa-semana"),
+                       FALSE, FALSE, 0);
+    break;
+  }
+  }
+  return b;
+}
+
+GtkWidget* linhaDeCredito(AppState& estado, const EntradasDosLimites& e, bool admin) {
+  const nlohmann::json* uso = e.uso;
+  const std::int64_t saldo = u::numero(membro(uso, "creditos"), "saldo_centavos");
+  const nlohmann::json* ilimitado = membro(uso, "ilimitado");
+  const bool jaLivre = admin || (ilimitado && ilimitado->is_boolean() && ilimitado->get<bool>());
+  const bool noFim = u::cotaNoFim(membro(uso, "hoje"), jaLivre);
+
+  GtkWidget* linha = gtk_button_new();
+  gtk_widget_set_name(linha, "linha-de-credito");
+  gtk_button_set_relief(GTK_BUTTON(linha), GTK_RELIEF_NONE);
+  GtkWidget* conteudo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(topo), rotulo(t("Créditos")), TRUE, TRUE, 0);
+  GtkWidget* valor = rotulo(admin ? std::string(t("Não utilizado")) : uso_tela::reais(saldo));
+  gtk_widget_set_name(valor, "saldo");
+  if (!admin && saldo < 0) gtk_style_context_add_class(gtk_widget_get_style_context(valor), "error");
+  gtk_box_pack_end(GTK_BOX(topo), valor, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(conteudo), topo, FALSE, FALSE, 0);
+  GtkWidget* dica = rotulo(noFim ? t("A cota de hoje está no fim: os créditos cobrem o que passar dela.")
+                                 : t("Os créditos cobrem o uso além da cota do plano."),
+                           "dim-label");
+  gtk_widget_set_name(dica, noFim ? "cota-no-fim" : "dica-de-credito");
+  gtk_box_pack_start(GTK_BOX(conteudo), dica, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(linha), conteudo);
+  if (e.comLinks) {
+    auto antes = e.antesDeAbrir;
+    gtk::aoClicar(linha, [&estado, antes] {
+      if (antes) antes();
+      abrirNosAjustes(estado, "creditos");
+    });
+  }
+  return linha;
+}
+
+} // namespace
+
+GtkWidget* LimitesDeUso(AppState& estado, const EntradasDosLimites& e) {
+  const bool gerenciado = estado.usoGerenciadoPeloZerezi();
+  const bool admin = gerenciado && estado.souAdmin();
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(caixa, "limites-de-uso");
+  std::string titulo;
+  if (!gerenciado) {
+    titulo = std::string(t("Uso e limites")) + " · " + t("Via API");
+  } else if (admin) {
+    titulo = std::string(t("Limites de uso do plano")) + " · " + t("Administrador");
+  } else {
+    titulo = t("Limites de uso do plano");
+  }
+  GtkWidget* tl = rotulo(titulo, "dim-label");
+  gtk_widget_set_name(tl, "titulo-dos-limites");
+  gtk_box_pack_start(GTK_BOX(caixa), tl, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), bloco(e, gerenciado, admin), FALSE, FALSE, 0);
+  if (!gerenciado) return caixa;
+
+  gtk_box_pack_start(GTK_BOX(caixa), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), linhaDeCredito(estado, e, admin), FALSE, FALSE, 0);
+  if (e.comLinks) {
+    GtkWidget* detalhe = gtk_button_new_with_label(t("Ver detalhamento"));
+    gtk_widget_set_name(detalhe, "ver-detalhamento");
+    gtk_button_set_relief(GTK_BUTTON(detalhe), GTK_RELIEF_NONE);
+    gtk_button_set_image(GTK_BUTTON(detalhe),
+                         gtk_image_new_from_icon_name("document-open-symbolic", GTK_ICON_SIZE_MENU));
+    gtk_button_set_image_position(GTK_BUTTON(detalhe), GTK_POS_RIGHT);
+    gtk_button_set_always_show_image(GTK_BUTTON(detalhe), TRUE);
+    gtk_widget_set_halign(detalhe, GTK_ALIGN_START);
+    gtk_widget_set_sensitive(detalhe, estado.syncProvider() != nullptr);
+    auto antes = e.antesDeAbrir;
+    gtk::aoClicar(detalhe, [&estado, antes] {
+      if (antes) antes();
+      abrirNosAjustes(estado, "ajustes-uso");
+    });
+    gtk_box_pack_start(GTK_BOX(caixa), detalhe, FALSE, FALSE, 0);
+  }
+  return caixa;
+}
+
+namespace {
+
+// A settings-area page that reads the account's record once on opening.
+GtkWidget* telaComUso(AppState& estado, const char* nome, const char* titulo, bool soCreditos) {
+  GtkWidget* pagina = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_name(pagina, nome);
+  gtk_container_set_border_width(GTK_CONTAINER(pagina), 24);
+  GtkWidget* cabeca = rotulo(t(titulo), "titulo");
+  gtk_box_pack_start(GTK_BOX(pagina), cabeca, FALSE, FALSE, 0);
+  GtkWidget* lugar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(pagina), lugar, FALSE, FALSE, 0);
+  auto mostrar = [&estado, soCreditos](GtkWidget* lugar, const std::optional<nlohmann::json>& uso, bool carregando) {
+    gtk::esvaziar(lugar);
+    EntradasDosLimites e{.uso = uso ? &*uso : nullptr, .carregando = carregando, .antesDeAbrir = {}, .comLinks = false};
+    GtkWidget* conteudo = nullptr;
+    if (soCreditos) {
+      const bool admin = estado.usoGerenciadoPeloZerezi() && estado.souAdmin();
+      conteudo = carregando ? gtk_spinner_new() : linhaDeCredito(estado, e, admin);
+      if (carregando) gtk_spinner_start(GTK_SPINNER(conteudo));
+    } else {
+      conteudo = LimitesDeUso(estado, e);
+    }
+    gtk_box_pack_start(GTK_BOX(lugar), conteudo, FALSE, FALSE, 0);
+    gtk_widget_show_all(lugar);
+  };
+  const bool busca = estado.usoGerenciadoPeloZerezi() && estado.syncProvider();
+  mostrar(lugar, std::nullopt, busca);
+  if (busca) {
+    auto* vivo = new GtkWidget*(lugar);
+    g_object_add_weak_pointer(G_OBJECT(lugar), reinterpret_cast<gpointer*>(vivo));
+    base::disparar(
+        [](AppState& estado, GtkWidget** vivo, decltype(mostrar) mostrar) -> base::Tarefa<void> {
+          auto pedido = buscarUsoDaConta(estado);
+          auto uso = co_await std::move(pedido);
+          GtkWidget* lugar = *vivo;
+          if (lugar) g_object_remove_weak_pointer(G_OBJECT(lugar), reinterpret_cast<gpointer*>(vivo));
+          delete vivo;
+          if (lugar) mostrar(lugar, uso, false);
+        }(estado, vivo, mostrar),
+        "uso da conta na tela");
+  }
+  gtk_widget_show_all(pagina);
+  return pagina;
+}
+
+} // namespace
+
+GtkWidget* TelaDeUso(AppState& estado) { return telaComUso(estado, "tela-de-uso", "Uso e limites", false); }
+
+GtkWidget* TelaDeCreditos(AppState& estado) { return telaComUso(estado, "tela-de-creditos", "Créditos", true); }
+
+} // namespace zerezi
