@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/chat/cartoes_da_resposta.hpp"
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/permissoes.hpp"
@@ -46,7 +47,7 @@ bool emCursoPuro(const std::string& etapa) {
 
 std::optional<std::string> etapaDe(const std::optional<ExecucaoDaTarefa>& execucao) {
   if (!execucao) return std::nullopt;
-  return execucao->etapa;
+  return cartoes::etapaEfetiva(*execucao);
 }
 
 // The place a code conversation runs in: a remote server's nickname, or
@@ -83,7 +84,7 @@ std::optional<ExecucaoDaTarefa> execucaoDaFaixa(bool streaming, const std::optio
     // mid-task): the strip says ready rather than repeat it.
     for (auto it = mensagens.rbegin(); it != mensagens.rend(); ++it) {
       if (it->role != "assistant") continue;
-      if (it->execucao && !emCursoPuro(it->execucao->etapa)) return it->execucao;
+      if (it->execucao && !emCursoPuro(cartoes::etapaEfetiva(*it->execucao))) return it->execucao;
       return std::nullopt;
     }
     return std::nullopt;

@@ -295,7 +295,7 @@ void MenuDeAtalhos::posicionar() {
 }
 
 bool MenuDeAtalhos::teclar(const GdkEventKey* e) {
-  if (!menu_.temSugestao() || !campos_.foco || !gtk_widget_has_focus(campos_.foco) || e->type != GDK_KEY_PRESS)
+  if (!menu_.temSugestao() || !campos_.foco || !gtk_widget_is_focus(campos_.foco) || e->type != GDK_KEY_PRESS)
     return false;
   const std::size_t n = menu_.sugestoes.size();
   auto selecionar = [this](std::size_t i) {

@@ -10,7 +10,7 @@
 #include "base/json_campos.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/ajudantes_gtk.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -160,7 +160,7 @@ GtkWidget* InboxPage(AppState& estado) {
   gtk_box_pack_start(GTK_BOX(barra), titulo, TRUE, TRUE, 0);
   p->marcarTudo = gtk_button_new_with_label(t("Marcar tudo"));
   gtk_widget_set_name(p->marcarTudo, "avisos-marcar-tudo");
-  aoClicar(p->marcarTudo, [p] { p->escopo.disparar(p->marcarTodas(), "marcar avisos como lidos"); });
+  gtk::aoClicar(p->marcarTudo, [p] { p->escopo.disparar(p->marcarTodas(), "marcar avisos como lidos"); });
   gtk_box_pack_end(GTK_BOX(barra), p->marcarTudo, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(p->raiz), barra, FALSE, FALSE, 0);
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);

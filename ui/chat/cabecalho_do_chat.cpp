@@ -13,7 +13,7 @@
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/folha_de_compartilhar.hpp"
 #include "ui/chat/regras_do_cabecalho.hpp"
-#include "ui/moldura/ajudantes_gtk.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 #include "ui/moldura/cabecalho_da_conversa.hpp"
 #include "ui/moldura/menu_da_conversa.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
@@ -29,7 +29,7 @@ void PaginaDoChat::montarCabecalho() {
   gtk_widget_set_tooltip_text(mostrarConversas_, t("Mostrar conversas"));
   atk_object_set_name(gtk_widget_get_accessible(mostrarConversas_), t("Mostrar conversas"));
   gtk_button_set_relief(GTK_BUTTON(mostrarConversas_), GTK_RELIEF_NONE);
-  aoClicar(mostrarConversas_, [this] { _alternarLateral(); });
+  gtk::aoClicar(mostrarConversas_, [this] { _alternarLateral(); });
   gtk_box_pack_start(GTK_BOX(cabecalho_), mostrarConversas_, FALSE, FALSE, 0);
 
   cabecalhos_ = gtk_stack_new();
@@ -71,7 +71,7 @@ void PaginaDoChat::atualizarCabecalho() {
 
   // The top bar of the narrow page.
   const std::string titulo = tituloDaConversa(c ? c->title : std::string());
-  definirTexto(tituloCurto_, chat_page::tituloCurtoMobile(titulo));
+  gtk::definirTexto(tituloCurto_, chat_page::tituloCurtoMobile(titulo));
   gtk_widget_set_tooltip_text(tituloCurto_, titulo.c_str());
   gtk_image_set_from_icon_name(GTK_IMAGE(iconeDoTopo_),
                                c && !c->projeto.empty() ? "folder-symbolic" : "chat-message-new-symbolic",
@@ -88,7 +88,7 @@ void PaginaDoChat::atualizarCabecalho() {
   e.naFila = c ? estado_.filaDe(c->id()).size() : 0;
   e.filaMaxima = estado_.filaMaxima;
   const auto acoes = cabecalho_do_chat::acoesDoCabecalho(e);
-  if (acoes.contadorDaFila) definirTexto(contadorDaFila_, *acoes.contadorDaFila);
+  if (acoes.contadorDaFila) gtk::definirTexto(contadorDaFila_, *acoes.contadorDaFila);
   gtk_widget_set_visible(contadorDaFila_, acoes.contadorDaFila.has_value());
   menu_->mostrar(id, acoes.compartilhar, estado_.naoLidas);
 }

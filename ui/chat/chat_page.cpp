@@ -20,7 +20,7 @@
 #include "ui/modelos/aviso_do_motor.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/barra_lateral.hpp"
-#include "ui/moldura/ajudantes_gtk.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
 
@@ -117,7 +117,7 @@ void PaginaDoChat::montar() {
   gtk_container_set_border_width(GTK_CONTAINER(barraDoTopo_), 4);
   if (!flutuante) {
     GtkWidget* abrir = botaoDoTrilho("open-menu-symbolic", "abrir-conversas", t("Conversas"));
-    aoClicar(abrir, [this] { abrirPainel(!gtk_revealer_get_reveal_child(GTK_REVEALER(painel_))); });
+    gtk::aoClicar(abrir, [this] { abrirPainel(!gtk_revealer_get_reveal_child(GTK_REVEALER(painel_))); });
     gtk_box_pack_start(GTK_BOX(barraDoTopo_), abrir, FALSE, FALSE, 0);
   }
   iconeDoTopo_ = gtk_image_new_from_icon_name("chat-message-new-symbolic", GTK_ICON_SIZE_BUTTON);
@@ -150,9 +150,9 @@ void PaginaDoChat::montar() {
   gtk_widget_set_name(trilho_, "trilho-do-app");
   gtk_container_set_border_width(GTK_CONTAINER(trilho_), 6);
   GtkWidget* inicio = botaoDoTrilho("go-home-symbolic", "trilho-inicio", t("Início"));
-  aoClicar(inicio, [] { TelasNoLayout::fechar(); });
+  gtk::aoClicar(inicio, [] { TelasNoLayout::fechar(); });
   GtkWidget* ajustes = botaoDoTrilho("emblem-system-symbolic", "trilho-ajustes", t("Configurações"));
-  aoClicar(ajustes, [this] {
+  gtk::aoClicar(ajustes, [this] {
     if (abrirAjustes) abrirAjustes();
   });
   gtk_box_pack_start(GTK_BOX(trilho_), inicio, FALSE, FALSE, 0);
@@ -167,7 +167,7 @@ void PaginaDoChat::montar() {
   gtk_widget_set_size_request(coluna_, chat_page::kLarguraDaColuna, -1);
   GtkWidget* ocultar = botaoDoTrilho("go-previous-symbolic", "ocultar-conversas", t("Ocultar conversas"));
   gtk_widget_set_halign(ocultar, GTK_ALIGN_END);
-  aoClicar(ocultar, [this] { _alternarLateral(); });
+  gtk::aoClicar(ocultar, [this] { _alternarLateral(); });
   gtk_box_pack_start(GTK_BOX(coluna_), ocultar, FALSE, FALSE, 0);
   lugarDaColuna_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(coluna_), lugarDaColuna_, TRUE, TRUE, 0);
@@ -227,12 +227,12 @@ void PaginaDoChat::montar() {
     gtk_container_add(GTK_CONTAINER(bifurcacao_), caixa);
     gtk_widget_show_all(caixa);
   }
-  aoClicar(bifurcacao_, [this] { estado_.escolherSoConversar(); });
+  gtk::aoClicar(bifurcacao_, [this] { estado_.escolherSoConversar(); });
   gtk_box_pack_start(GTK_BOX(vazio_), bifurcacao_, FALSE, FALSE, 0);
   adicionarChave_ = gtk_button_new_with_label(t("Adicionar chave de API"));
   gtk_widget_set_name(adicionarChave_, "adicionar-chave-de-api");
   gtk_widget_set_no_show_all(adicionarChave_, TRUE);
-  aoClicar(adicionarChave_, [this] {
+  gtk::aoClicar(adicionarChave_, [this] {
     if (abrirAjustes) abrirAjustes();
   });
   gtk_box_pack_start(GTK_BOX(vazio_), adicionarChave_, FALSE, FALSE, 0);
@@ -384,10 +384,10 @@ void PaginaDoChat::aplicarLayout() {
   // One conversation list, moved to where this mode shows it.
   if (barraLateral_) {
     if (oculta) {
-      mudarDeLugar(barraLateral_, lugarDoPainel_);
+      gtk::mudarDeLugar(barraLateral_, lugarDoPainel_);
       gtk_widget_show(painel_);
     } else {
-      mudarDeLugar(barraLateral_, lugarDaColuna_);
+      gtk::mudarDeLugar(barraLateral_, lugarDaColuna_);
       abrirPainel(false);
       gtk_widget_hide(painel_);
     }
@@ -467,7 +467,7 @@ void PaginaDoChat::atualizar() {
   gtk_widget_set_visible(adicionarChave_, !estado_.configured());
   const bool escolherModo = estado_.configured() && estado_.precisaEscolherModo();
   gtk_widget_set_visible(bifurcacao_, escolherModo);
-  definirTexto(convite_, !estado_.configured() ? t("Conecte um provedor para começar")
+  gtk::definirTexto(convite_, !estado_.configured() ? t("Conecte um provedor para começar")
                          : escolherModo        ? t("Como você quer usar o Zerezi hoje?")
                                                : t("Peça qualquer coisa"));
 
@@ -479,7 +479,7 @@ void PaginaDoChat::atualizar() {
 
   if (auto motivo = estado_.porQueNaoDaParaConversar()) {
     const std::string texto = motivo->detalhe.empty() ? motivo->titulo : motivo->titulo + "\n" + motivo->detalhe;
-    definirTexto(indisponivel_, texto);
+    gtk::definirTexto(indisponivel_, texto);
     gtk_widget_set_name(indisponivel_, ("chat-indisponivel-" + motivo->titulo + "-" + motivo->detalhe).c_str());
     gtk_widget_show(indisponivel_);
   } else {

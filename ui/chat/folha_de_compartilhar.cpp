@@ -7,7 +7,7 @@
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/largura.hpp"
-#include "ui/moldura/ajudantes_gtk.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -114,7 +114,7 @@ GtkWidget* abrirFolhaDeCompartilhar(CamposDaFolhaDeCompartilhar campos) {
     gtk_widget_set_name(folha->parar, "parar-de-compartilhar");
     gtk_button_set_image(GTK_BUTTON(folha->parar), gtk_image_new_from_icon_name("insert-link-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_button_set_always_show_image(GTK_BUTTON(folha->parar), TRUE);
-    aoClicar(folha->parar, [folha, campos] {
+    gtk::aoClicar(folha->parar, [folha, campos] {
       if (campos.dono.expired() || !campos.escopo) return folha->fechar();
       campos.escopo->disparar(pararDeCompartilhar(folha, campos), "parar de compartilhar");
     });
@@ -123,7 +123,7 @@ GtkWidget* abrirFolhaDeCompartilhar(CamposDaFolhaDeCompartilhar campos) {
     gtk_style_context_add_class(gtk_widget_get_style_context(folha->copiar), "suggested-action");
     gtk_button_set_image(GTK_BUTTON(folha->copiar), gtk_image_new_from_icon_name("edit-copy-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_button_set_always_show_image(GTK_BUTTON(folha->copiar), TRUE);
-    aoClicar(folha->copiar, [folha, url = campos.url, avisar = campos.avisar, dono = campos.dono] {
+    gtk::aoClicar(folha->copiar, [folha, url = campos.url, avisar = campos.avisar, dono = campos.dono] {
       GtkClipboard* area = gtk_widget_get_clipboard(folha->copiar, GDK_SELECTION_CLIPBOARD);
       gtk_clipboard_set_text(area, url.c_str(), static_cast<int>(url.size()));
       folha->fechar();

@@ -23,7 +23,7 @@
 #include "ui/moldura/cabecalho_da_conversa.hpp"
 #include "ui/moldura/menu_da_conversa.hpp"
 #include "ui/moldura/resumo_painel.hpp"
-#include "ui/moldura/ajudantes_gtk.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -102,7 +102,7 @@ void PainelDeChat::montar() {
   abrirVazio_ = gtk_button_new_with_label(t("Abrir"));
   gtk_widget_set_name(abrirVazio_, "abrir-no-principal");
   gtk_widget_set_halign(abrirVazio_, GTK_ALIGN_CENTER);
-  aoClicar(abrirVazio_, [this] { abrirNoPrincipal(); });
+  gtk::aoClicar(abrirVazio_, [this] { abrirNoPrincipal(); });
   gtk_box_pack_start(GTK_BOX(vazio), tituloVazio_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(vazio), textoVazio_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(vazio), abrirVazio_, FALSE, FALSE, 0);
@@ -243,9 +243,9 @@ void PainelDeChat::atualizar() {
                          gtk_image_new_from_icon_name("view-list-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_widget_set_tooltip_text(botaoResumo_, t("Resumo"));
     atk_object_set_name(gtk_widget_get_accessible(botaoResumo_), t("Resumo"));
-    aoClicar(botaoResumo_, [this] { alternarPainel("resumo"); });
-    GtkWidget* fechar = botaoDeIcone("window-close-symbolic", "fechar-painel", t("Fechar painel"));
-    aoClicar(fechar, [this] { this->fechar(); });
+    gtk::aoClicar(botaoResumo_, [this] { alternarPainel("resumo"); });
+    GtkWidget* fechar = gtk::botaoDeIcone("window-close-symbolic", "fechar-painel", t("Fechar painel"));
+    gtk::aoClicar(fechar, [this] { this->fechar(); });
     cabecalho_ = ConversationHeader::criar({.altura = 44,
                                             .inicio = giro_,
                                             .detalhes = nullptr,

@@ -3,7 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "textos/idioma.hpp"
-#include "ui/moldura/ajudantes_gtk.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -13,7 +13,7 @@ GtkWidget* entrada(GtkWidget* caixa, const char* nome, const std::string& texto,
   GtkWidget* b = gtk_model_button_new();
   gtk_widget_set_name(b, nome);
   g_object_set(b, "text", texto.c_str(), nullptr);
-  aoClicar(b, std::move(acao));
+  gtk::aoClicar(b, std::move(acao));
   gtk_box_pack_start(GTK_BOX(caixa), b, FALSE, FALSE, 0);
   return b;
 }

@@ -21,4 +21,22 @@ void esvaziar(GtkWidget* caixa) {
   g_list_free(filhos);
 }
 
+void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar) {
+  GtkWidget* pai = gtk_widget_get_parent(filho);
+  if (pai == lugar) return;
+  g_object_ref(filho);
+  if (pai) gtk_container_remove(GTK_CONTAINER(pai), filho);
+  gtk_box_pack_start(GTK_BOX(lugar), filho, TRUE, TRUE, 0);
+  g_object_unref(filho);
+}
+
+GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica) {
+  GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON);
+  gtk_widget_set_name(b, nome);
+  gtk_widget_set_tooltip_text(b, dica);
+  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+  atk_object_set_name(gtk_widget_get_accessible(b), dica);
+  return b;
+}
+
 } // namespace zerezi::gtk

@@ -13,5 +13,9 @@ void aoClicar(GtkWidget* botao, std::function<void()> f);
 void definirTexto(GtkWidget* rotulo, const std::string& texto);
 // Destroys every child of a container.
 void esvaziar(GtkWidget* caixa);
+// Moves `filho` into the box `lugar`, filling it, keeping it alive on the way.
+void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar);
+// An icon-only button: its tooltip is also its accessible name.
+GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica);
 
 } // namespace zerezi::gtk
