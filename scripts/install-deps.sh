@@ -13,6 +13,8 @@ pacotes=(
   libsecret-1-dev gnome-keyring libsecret-tools
   # messages: Markdown, code highlighting, math
   libmd4c-dev libgtksourceview-4-dev libjs-katex
+  # images: JPEG encoding with a chosen chroma resolution
+  libjpeg-dev
   # tests
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus dbus-x11 x11-utils

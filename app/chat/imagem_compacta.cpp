@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <gio/gio.h>
-
+#include "app/chat/codificador_jpeg.hpp"
+#include "app/chat/gravacao_na_biblioteca.hpp"
 #include "base/objeto_g.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 
@@ -42,14 +42,9 @@ Pixbuf redimensionar(const Pixbuf& p, int w, int h) {
 }
 
 // Re-encoding from pixels carries no metadata over.
-std::vector<std::uint8_t> jpeg(const Pixbuf& p, int qualidade) {
-  gchar* saida = nullptr;
-  gsize n = 0;
-  std::string q = std::to_string(qualidade);
-  if (!gdk_pixbuf_save_to_buffer(p.get(), &saida, &n, "jpeg", nullptr, "quality", q.c_str(), nullptr)) invalida();
-  std::vector<std::uint8_t> r(reinterpret_cast<std::uint8_t*>(saida), reinterpret_cast<std::uint8_t*>(saida) + n);
-  g_free(saida);
-  return r;
+std::vector<std::uint8_t> jpeg(const Pixbuf& p, int qualidade, Croma croma) {
+  return codificarJpeg(gdk_pixbuf_read_pixels(p.get()), gdk_pixbuf_get_width(p.get()), gdk_pixbuf_get_height(p.get()),
+                       gdk_pixbuf_get_rowstride(p.get()), qualidade, croma);
 }
 
 } // namespace
@@ -77,7 +72,7 @@ Compactada compactarImagemEmBytes(const std::vector<std::uint8_t>& bytes) {
   }
   std::vector<std::uint8_t> melhor;
   for (int q : {84, 76, 68, 60, 52}) {
-    auto r = jpeg(img, q);
+    auto r = jpeg(img, q, Croma::cheia);
     if (melhor.empty() || r.size() < melhor.size()) melhor = std::move(r);
     if (melhor.size() <= kAlvo) break;
   }
@@ -87,7 +82,7 @@ Compactada compactarImagemEmBytes(const std::vector<std::uint8_t>& bytes) {
     img = redimensionar(img, nw, nh);
     w = nw;
     h = nh;
-    melhor = jpeg(img, 52);
+    melhor = jpeg(img, 52, Croma::metade);
   }
   return Compactada{std::move(melhor), w, h};
 }
@@ -95,16 +90,12 @@ Compactada compactarImagemEmBytes(const std::vector<std::uint8_t>& bytes) {
 base::Tarefa<ImagemSalva> guardarImagemCompactada(std::vector<std::uint8_t> bytes) {
   auto trabalho = [b = std::move(bytes)] {
     auto c = compactarImagemEmBytes(b);
-    gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, c.bytes.data(), c.bytes.size());
-    std::string digest(h);
-    g_free(h);
+    const std::string_view dados(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
     using namespace std::chrono;
     auto us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    fs::path alvo = fs::path(biblioteca::pastaDasMidias("imagens")) / (std::to_string(us) + "-" + digest.substr(0, 12) + ".jpg");
-    std::ofstream f(alvo, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
-    f.flush();
-    if (!f) throw std::runtime_error("não consegui gravar a imagem");
+    fs::path alvo = fs::path(biblioteca::pastaDasMidias("imagens")) /
+                    (std::to_string(us) + "-" + biblioteca::sha256Hex(dados).substr(0, 12) + ".jpg");
+    biblioteca::gravarNoDisco(alvo.string(), dados);
     return ImagemSalva{alvo.string(), "image/jpeg", static_cast<std::int64_t>(c.bytes.size())};
   };
   auto salvo = co_await base::emTrabalhador(std::move(trabalho));
