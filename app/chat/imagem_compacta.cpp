@@ -37,6 +37,26 @@ Pixbuf decodificar(const std::vector<std::uint8_t>& bytes) {
   return r;
 }
 
+// Drawn over opaque white, into three channels.
+Pixbuf sobreBranco(const Pixbuf& p) {
+  const int w = gdk_pixbuf_get_width(p.get()), h = gdk_pixbuf_get_height(p.get());
+  Pixbuf opaca(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h));
+  if (!opaca) invalida();
+  const guint8* origem = gdk_pixbuf_read_pixels(p.get());
+  guint8* destino = gdk_pixbuf_get_pixels(opaca.get());
+  const int passoO = gdk_pixbuf_get_rowstride(p.get()), passoD = gdk_pixbuf_get_rowstride(opaca.get());
+  const int canais = gdk_pixbuf_get_n_channels(p.get());
+  for (int y = 0; y < h; ++y) {
+    const guint8* o = origem + static_cast<std::size_t>(y) * passoO;
+    guint8* d = destino + static_cast<std::size_t>(y) * passoD;
+    for (int x = 0; x < w; ++x, o += canais, d += 3) {
+      const unsigned a = o[3];
+      for (int c = 0; c < 3; ++c) d[c] = static_cast<guint8>((o[c] * a + 255u * (255u - a) + 127u) / 255u);
+    }
+  }
+  return opaca;
+}
+
 Pixbuf redimensionar(const Pixbuf& p, int w, int h) {
   return Pixbuf(gdk_pixbuf_scale_simple(p.get(), std::max(1, w), std::max(1, h), GDK_INTERP_BILINEAR));
 }
@@ -54,12 +74,7 @@ Compactada compactarImagemEmBytes(const std::vector<std::uint8_t>& bytes) {
   Pixbuf img(gdk_pixbuf_apply_embedded_orientation(lida.get()));
   if (!img) invalida();
   int w = gdk_pixbuf_get_width(img.get()), h = gdk_pixbuf_get_height(img.get());
-  if (gdk_pixbuf_get_has_alpha(img.get())) {
-    img = Pixbuf(gdk_pixbuf_composite_color_simple(img.get(), w, h, GDK_INTERP_NEAREST, 255, 8, 0xffffff, 0xffffff));
-    Pixbuf opaca(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h));
-    gdk_pixbuf_copy_area(img.get(), 0, 0, w, h, opaca.get(), 0, 0); // drops the alpha channel
-    img = std::move(opaca);
-  }
+  if (gdk_pixbuf_get_has_alpha(img.get())) img = sobreBranco(img);
   if (std::max(w, h) > kLadoMaximo) {
     if (h > w) {
       w = static_cast<int>(std::lround(static_cast<double>(w) * kLadoMaximo / h));
