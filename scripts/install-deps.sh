@@ -17,7 +17,7 @@ pacotes=(
   libjpeg-dev
   # tests
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth dbus dbus-x11 x11-utils
+  xvfb xauth dbus dbus-x11 x11-utils libxtst-dev
 )
 
 faltando=()

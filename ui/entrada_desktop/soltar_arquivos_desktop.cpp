@@ -24,6 +24,7 @@ struct Zona {
   GtkWidget* cobertura = nullptr;
   bool arrastando = false;
   bool recebendo = false;
+  guint saida = 0; // the pending end of a hover
   std::shared_ptr<bool> viva = std::make_shared<bool>(true);
 };
 
@@ -64,7 +65,10 @@ base::Tarefa<void> entregar(Zona* z, std::vector<ArquivoDeEntrada> arquivos) {
   z->recebendo = false;
 }
 
+void cancelarSaida(Zona& z);
+
 void receber(Zona& z, const std::vector<std::string>& caminhos) {
+  cancelarSaida(z);
   definirArrastando(z, false);
   if (z.recebendo || caminhos.empty() || !z.campos.aoSoltar) return;
   z.recebendo = true;
@@ -77,6 +81,7 @@ void receber(Zona& z, const std::vector<std::string>& caminhos) {
 gboolean aoMover(GtkWidget*, GdkDragContext* ctx, gint, gint, guint tempo, gpointer d) {
   auto& z = *static_cast<Zona*>(d);
   if (!ofereceArquivos(ctx)) return FALSE;
+  cancelarSaida(z);
   if (!ativa(z)) {
     gdk_drag_status(ctx, static_cast<GdkDragAction>(0), tempo);
     return TRUE;
@@ -86,7 +91,24 @@ gboolean aoMover(GtkWidget*, GdkDragContext* ctx, gint, gint, guint tempo, gpoin
   return TRUE;
 }
 
-void aoSair(GtkWidget*, GdkDragContext*, guint, gpointer d) { definirArrastando(*static_cast<Zona*>(d), false); }
+void cancelarSaida(Zona& z) {
+  if (z.saida) g_source_remove(z.saida);
+  z.saida = 0;
+}
+
+// Moving between the zone and a target inside it leaves one and enters the
+// other (the cover itself moves the target): only a leave that no motion
+// follows ends the hover.
+void aoSair(GtkWidget*, GdkDragContext*, guint, gpointer d) {
+  auto& z = *static_cast<Zona*>(d);
+  cancelarSaida(z);
+  z.saida = g_timeout_add(60, +[](gpointer d) -> gboolean {
+    auto& z = *static_cast<Zona*>(d);
+    z.saida = 0;
+    definirArrastando(z, false);
+    return G_SOURCE_REMOVE;
+  }, &z);
+}
 
 gboolean aoSoltar(GtkWidget* w, GdkDragContext* ctx, gint, gint, guint tempo, gpointer d) {
   auto& z = *static_cast<Zona*>(d);
@@ -162,6 +184,7 @@ GtkWidget* SoltarArquivosDesktop(CamposDaSoltura campos) {
   g_object_set_data_full(G_OBJECT(z->zona), kChave, z, [](gpointer d) {
     auto* zona = static_cast<Zona*>(d);
     *zona->viva = false;
+    cancelarSaida(*zona);
     // A drop still being handed over keeps the zone's memory until it ends.
     if (!zona->recebendo) delete zona;
   });
