@@ -103,8 +103,9 @@ Compactada compactarImagemEmBytes(const std::vector<std::uint8_t>& bytes) {
 }
 
 base::Tarefa<ImagemSalva> guardarImagemCompactada(std::vector<std::uint8_t> bytes) {
-  auto trabalho = [b = std::move(bytes)] {
+  auto trabalho = [b = std::move(bytes)]() mutable {
     auto c = compactarImagemEmBytes(b);
+    std::vector<std::uint8_t>().swap(b); // a photo's bytes are freed here, not on the main loop
     const std::string_view dados(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
     using namespace std::chrono;
     auto us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();

@@ -84,6 +84,34 @@ bool lidoNoServidor(const std::string& extensao) {
   return extensao == "pdf" || extensao == "doc" || extensao == "xls";
 }
 
+// The last share of a large file is let go on a worker: unmapping 20 MB
+// costs the main loop most of a frame.
+base::Tarefa<void> soltarNoTrabalhador(std::shared_ptr<const std::string> bytes) {
+  if (!bytes || bytes.use_count() > 1 || bytes->size() < (1u << 20)) co_return;
+  auto soltar = [b = std::move(bytes)]() mutable { b.reset(); };
+  co_await base::emTrabalhador(std::move(soltar));
+}
+
+// An image's bytes, read on a worker when they are not in memory yet.
+base::Tarefa<std::vector<std::uint8_t>> bytesDaImagem(const ArquivoDeEntrada& a) {
+  if (a.bytes) co_return *a.bytes;
+  auto ler = [caminho = a.caminho]() {
+    gchar* dados = nullptr;
+    gsize n = 0;
+    GError* erro = nullptr;
+    if (!g_file_get_contents(caminho.c_str(), &dados, &n, &erro)) {
+      std::string motivo = erro ? erro->message : caminho;
+      g_clear_error(&erro);
+      throw std::runtime_error(motivo);
+    }
+    std::vector<std::uint8_t> r(reinterpret_cast<std::uint8_t*>(dados), reinterpret_cast<std::uint8_t*>(dados) + n);
+    g_free(dados);
+    return r;
+  };
+  auto lidos = co_await base::emTrabalhador(std::move(ler));
+  co_return lidos;
+}
+
 } // namespace
 
 bool ehExtensaoDeImagem(const std::string& extensao) {
@@ -98,15 +126,14 @@ base::Tarefa<std::vector<ContentPart>> _guardarImagens(std::vector<ArquivoDeEntr
       aviso(acimaDoTeto(a.nome));
       continue;
     }
-    auto leitura = lerBytes(a);
-    std::shared_ptr<const std::string> bytes = co_await std::move(leitura);
-    if (static_cast<std::int64_t>(bytes->size()) > kTeto) {
+    auto leitura = bytesDaImagem(a);
+    std::vector<std::uint8_t> bytes = co_await std::move(leitura);
+    if (static_cast<std::int64_t>(bytes.size()) > kTeto) {
       aviso(acimaDoTeto(a.nome));
       continue;
     }
     // An undecodable picture ends the batch: the callers report it.
-    auto guardar = imagem_compacta::guardarImagemCompactada(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
-    bytes.reset();
+    auto guardar = imagem_compacta::guardarImagemCompactada(std::move(bytes));
     ImagemSalva salva = co_await std::move(guardar);
     partes.push_back(ContentPart::image("image/jpeg", salva.caminho));
   }
@@ -179,6 +206,8 @@ base::Tarefa<std::vector<ContentPart>> _guardarDocumentos(AppState& estado, std:
                                                        .lido = lido,
                                                        .motivo = motivo}));
       if (!lido) aviso(a.nome + ": " + t(*motivo));
+      auto soltar = soltarNoTrabalhador(std::move(bytes));
+      co_await std::move(soltar);
     }
   } catch (const base::TarefaCancelada&) {
     throw;
