@@ -100,7 +100,7 @@ protected:
         .child = caixa,
         .prepararAnexos = [this](std::vector<ArquivoDeEntrada> a) -> base::Tarefa<void> {
           recebidos.push_back(std::move(a));
-          co_return;
+          while (segurar) co_await base::esperar(10ms);
         },
         .habilitado = [habilitado] { return *habilitado; },
         .aoColarTexto = [this] { ++colagensDeTexto; },
@@ -143,6 +143,7 @@ protected:
   GtkWidget* entrada_ = nullptr;
   std::vector<std::vector<ArquivoDeEntrada>> recebidos;
   int colagensDeTexto = 0;
+  bool segurar = false; // the owner is still storing what it received
   std::string identidade = "conta-1|conversa-1";
 };
 
@@ -332,10 +333,20 @@ TEST_F(ArrastoTest, DroppedFilesReachTheOwnerAndTheCoverShowsWhileOver) {
   EXPECT_FALSE(arrastandoSobre(entrada_));
   EXPECT_EQ(textoDoCampo(), "") << "the text field does not take the address as text";
 
+  // A second drop while the first is still being handed over is ignored.
+  segurar = true;
+  arrastar();
+  ASSERT_EQ(recebidos.size(), 2u);
+  EXPECT_TRUE(recebendoEm(entrada_));
+  arrastar();
+  EXPECT_EQ(recebidos.size(), 2u);
+  segurar = false;
+  ASSERT_TRUE(teste::esperarAte([this] { return !recebendoEm(entrada_); }));
+
   // Disabled: the drop is refused.
   habilitado = false;
   arrastar();
-  EXPECT_EQ(recebidos.size(), 1u);
+  EXPECT_EQ(recebidos.size(), 2u);
 }
 
 } // namespace
