@@ -127,7 +127,7 @@ Medida medir(Ambiente& amb, std::vector<ArquivoDeEntrada> arquivos) {
   const auto t0 = Relogio::now();
   ultimo = t0;
   // The PDF has no text layer: its "not read" notice is expected and not shown.
-  auto partes = base::rodar(separarEGuardar(*amb.estado, std::move(arquivos), [](const std::string&) {}));
+  auto partes = base::rodar(separarEGuardar(*amb.estado, std::move(arquivos), [](const std::string&, bool) {}));
   const auto t1 = Relogio::now();
   m.parede = ms(t1 - t0);
   m.lacuna = std::max(maior, ms(t1 - ultimo));

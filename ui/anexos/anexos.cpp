@@ -123,13 +123,13 @@ base::Tarefa<std::vector<ContentPart>> _guardarImagens(std::vector<ArquivoDeEntr
   std::vector<ContentPart> partes;
   for (const auto& a : arquivos) {
     if (tamanhoDe(a) > kTeto) {
-      aviso(acimaDoTeto(a.nome));
+      aviso(acimaDoTeto(a.nome), true);
       continue;
     }
     auto leitura = bytesDaImagem(a);
     std::vector<std::uint8_t> bytes = co_await std::move(leitura);
     if (static_cast<std::int64_t>(bytes.size()) > kTeto) {
-      aviso(acimaDoTeto(a.nome));
+      aviso(acimaDoTeto(a.nome), true);
       continue;
     }
     // An undecodable picture ends the batch: the callers report it.
@@ -150,12 +150,12 @@ base::Tarefa<std::vector<ContentPart>> _guardarDocumentos(AppState& estado, std:
       if (!valido()) co_return std::vector<ContentPart>{};
       const std::string extensao = Documentos::extensaoDe(a.nome);
       if (documentos::extensaoRecusada(extensao)) {
-        aviso(a.nome + ": " + t("tipo de arquivo não suportado") + ".");
+        aviso(a.nome + ": " + t("tipo de arquivo não suportado") + ".", true);
         continue;
       }
       const std::int64_t tamanho = tamanhoDe(a);
       if (tamanho > kTeto) {
-        aviso(acimaDoTeto(a.nome));
+        aviso(acimaDoTeto(a.nome), true);
         continue;
       }
       gchar* uuid = g_uuid_string_random();
@@ -166,7 +166,7 @@ base::Tarefa<std::vector<ContentPart>> _guardarDocumentos(AppState& estado, std:
       std::shared_ptr<const std::string> bytes = co_await std::move(leitura);
       if (!valido()) co_return std::vector<ContentPart>{};
       if (static_cast<std::int64_t>(bytes->size()) > kTeto) {
-        aviso(acimaDoTeto(a.nome));
+        aviso(acimaDoTeto(a.nome), true);
         continue;
       }
       auto gravar = [destino, bytes] { biblioteca::gravarNoDisco(destino, *bytes); };
@@ -178,7 +178,7 @@ base::Tarefa<std::vector<ContentPart>> _guardarDocumentos(AppState& estado, std:
       bool doServidor = false;
 
       if ((lida.erro || base::aparar(lida.texto).empty()) && estado.provedorDaCasa() && lidoNoServidor(extensao)) {
-        aviso(a.nome + ": " + t("lendo no servidor..."));
+        aviso(a.nome + ": " + t("lendo no servidor..."), false);
         auto remota = ExtratorRemoto::ler(contaDaCasa(estado), *bytes, a.nome);
         LeituraDoc resposta = co_await std::move(remota);
         if (!valido()) co_return std::vector<ContentPart>{};
@@ -205,14 +205,14 @@ base::Tarefa<std::vector<ContentPart>> _guardarDocumentos(AppState& estado, std:
                                                        .tamanho = static_cast<std::int64_t>(bytes->size()),
                                                        .lido = lido,
                                                        .motivo = motivo}));
-      if (!lido) aviso(a.nome + ": " + t(*motivo));
+      if (!lido) aviso(a.nome + ": " + t(*motivo), false);
       auto soltar = soltarNoTrabalhador(std::move(bytes));
       co_await std::move(soltar);
     }
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    aviso(std::string(t("Não consegui ler o arquivo")) + ": " + e.what());
+    aviso(std::string(t("Não consegui ler o arquivo")) + ": " + e.what(), true);
   }
   co_return partes;
 }
@@ -253,7 +253,7 @@ base::Tarefa<std::vector<ContentPart>> anexarArquivos(AppState& estado, GtkWidge
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    aviso(std::string(t("Não consegui abrir o seletor de arquivos")) + ": " + e.what());
+    aviso(std::string(t("Não consegui abrir o seletor de arquivos")) + ": " + e.what(), true);
   }
   co_return std::vector<ContentPart>{};
 }
@@ -276,7 +276,8 @@ base::Tarefa<std::vector<ContentPart>> anexarImagens(GtkWidget*, AvisoDosAnexos 
     throw;
   } catch (const std::exception& e) {
     aviso(std::string(t(daCamera ? "Não consegui abrir a câmera" : "Não consegui abrir o seletor de arquivos")) + ": " +
-          e.what());
+          e.what(),
+          true);
   }
   co_return std::vector<ContentPart>{};
 }

@@ -20,8 +20,8 @@ PaginaDoChat* pagina(const WidgetVivo& raiz) {
 }
 
 AvisoDosAnexos avisoDa(const WidgetVivo& raiz) {
-  return [raiz](const std::string& texto) {
-    if (PaginaDoChat* p = pagina(raiz)) p->_aviso(texto);
+  return [raiz](const std::string& texto, bool erro) {
+    if (PaginaDoChat* p = pagina(raiz)) p->_aviso(texto, erro);
   };
 }
 

@@ -57,11 +57,15 @@ protected:
     return base::rodar(separarEGuardar(*estado, std::move(arquivos), aviso(), std::move(valido)));
   }
   AvisoDosAnexos aviso() {
-    return [this](const std::string& t) { avisos.push_back(t); };
+    return [this](const std::string& t, bool erro) {
+      avisos.push_back(t);
+      erros.push_back(erro);
+    };
   }
   std::string documentos() const { return casa_ + "/.zerezi/biblioteca/documentos"; }
 
   std::vector<std::string> avisos;
+  std::vector<bool> erros;
   std::string casa_, entrada_, antigo_;
 };
 
@@ -104,6 +108,7 @@ TEST_F(GuardarAnexosTest, RefusedKindsAndFilesAboveTheCapAreSkippedWithANotice) 
                                               "LEIAME: tipo de arquivo não suportado.",
                                               "grande.txt: passa do teto de 20 MB.",
                                               "setup.EXE: tipo de arquivo não suportado."}));
+  EXPECT_EQ(erros, std::vector<bool>(4, true));
 }
 
 TEST_F(GuardarAnexosTest, AnUnreadDocumentTravelsMarkedUnreadWithItsReason) {
@@ -120,6 +125,7 @@ TEST_F(GuardarAnexosTest, AnUnreadDocumentTravelsMarkedUnreadWithItsReason) {
   EXPECT_EQ(partes[2].motivo(), std::optional<std::string>("formato que o app não sabe ler"));
   ASSERT_EQ(avisos.size(), 3u);
   EXPECT_EQ(avisos[1], "vazio.txt: o arquivo não tem texto dentro");
+  EXPECT_EQ(erros, std::vector<bool>(3, false)) << "an unread document is no failure";
 }
 
 TEST_F(GuardarAnexosTest, AScannedPdfIsReadOnTheMakersServiceWhenThereIsOne) {
