@@ -10,6 +10,7 @@
 #include "motor/vista.hpp"
 #include "plataforma/apoio_dos_plugins.hpp"
 #include "plataforma/plugins.hpp"
+#include "plataforma/uris_de_arquivos.hpp"
 
 namespace plataforma {
 
@@ -18,16 +19,6 @@ namespace {
 struct Pedido {
   motor::RespostaPendente resposta;
 };
-
-std::vector<std::string> caminhosDeUris(gchar** uris) {
-  std::vector<std::string> r;
-  for (gchar** u = uris; u && *u; ++u) {
-    gchar* caminho = g_filename_from_uri(*u, nullptr, nullptr);
-    if (caminho && *caminho) r.emplace_back(caminho);
-    g_free(caminho);
-  }
-  return r;
-}
 
 motor::Valor lista(const std::vector<std::string>& caminhos) {
   motor::Lista l;

@@ -40,23 +40,27 @@ std::int64_t tamanhoDe(const ArquivoDeEntrada& a) {
   return ec ? -1 : static_cast<std::int64_t>(n);
 }
 
-// The bytes in memory, or the file read on a worker (up to the cap and one
-// byte more, so a file that grew is still caught).
+// Blocking: the whole file, as a string or a byte vector.
+template <typename R>
+R lerInteiro(const std::string& caminho) {
+  gchar* dados = nullptr;
+  gsize n = 0;
+  GError* erro = nullptr;
+  if (!g_file_get_contents(caminho.c_str(), &dados, &n, &erro)) {
+    std::string motivo = erro ? erro->message : caminho;
+    g_clear_error(&erro);
+    throw std::runtime_error(motivo);
+  }
+  using Unidade = typename R::value_type;
+  R r(reinterpret_cast<const Unidade*>(dados), reinterpret_cast<const Unidade*>(dados) + n);
+  g_free(dados);
+  return r;
+}
+
+// A document's bytes in memory, or read on a worker.
 base::Tarefa<std::shared_ptr<const std::string>> lerBytes(const ArquivoDeEntrada& a) {
   if (a.bytes) co_return std::make_shared<const std::string>(a.bytes->begin(), a.bytes->end());
-  auto ler = [caminho = a.caminho]() -> std::shared_ptr<const std::string> {
-    gchar* dados = nullptr;
-    gsize n = 0;
-    GError* erro = nullptr;
-    if (!g_file_get_contents(caminho.c_str(), &dados, &n, &erro)) {
-      std::string motivo = erro ? erro->message : caminho;
-      g_clear_error(&erro);
-      throw std::runtime_error(motivo);
-    }
-    auto r = std::make_shared<const std::string>(dados, n);
-    g_free(dados);
-    return r;
-  };
+  auto ler = [caminho = a.caminho] { return std::make_shared<const std::string>(lerInteiro<std::string>(caminho)); };
   auto lidos = co_await base::emTrabalhador(std::move(ler));
   co_return lidos;
 }
@@ -92,22 +96,10 @@ base::Tarefa<void> soltarNoTrabalhador(std::shared_ptr<const std::string> bytes)
   co_await base::emTrabalhador(std::move(soltar));
 }
 
-// An image's bytes, read on a worker when they are not in memory yet.
+// An image's bytes, read on a worker straight into the buffer the compaction takes.
 base::Tarefa<std::vector<std::uint8_t>> bytesDaImagem(const ArquivoDeEntrada& a) {
   if (a.bytes) co_return *a.bytes;
-  auto ler = [caminho = a.caminho]() {
-    gchar* dados = nullptr;
-    gsize n = 0;
-    GError* erro = nullptr;
-    if (!g_file_get_contents(caminho.c_str(), &dados, &n, &erro)) {
-      std::string motivo = erro ? erro->message : caminho;
-      g_clear_error(&erro);
-      throw std::runtime_error(motivo);
-    }
-    std::vector<std::uint8_t> r(reinterpret_cast<std::uint8_t*>(dados), reinterpret_cast<std::uint8_t*>(dados) + n);
-    g_free(dados);
-    return r;
-  };
+  auto ler = [caminho = a.caminho] { return lerInteiro<std::vector<std::uint8_t>>(caminho); };
   auto lidos = co_await base::emTrabalhador(std::move(ler));
   co_return lidos;
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "plataforma/uris_de_arquivos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/provedores/estilo_local.hpp"
@@ -128,13 +129,8 @@ void aoReceberDados(GtkWidget* w, GdkDragContext* ctx, gint, gint, GtkSelectionD
   // A text view would insert the addresses as text after us.
   g_signal_stop_emission_by_name(w, "drag-data-received");
   auto& z = *static_cast<Zona*>(d);
-  std::vector<std::string> caminhos;
   gchar** uris = gtk_selection_data_get_uris(dados);
-  for (gchar** u = uris; u && *u; ++u) {
-    gchar* caminho = g_filename_from_uri(*u, nullptr, nullptr);
-    if (caminho && *caminho) caminhos.emplace_back(caminho);
-    g_free(caminho);
-  }
+  const std::vector<std::string> caminhos = plataforma::caminhosDeUris(uris);
   g_strfreev(uris);
   gtk_drag_finish(ctx, !caminhos.empty(), FALSE, tempo);
   receber(z, caminhos);
