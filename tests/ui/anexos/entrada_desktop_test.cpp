@@ -27,12 +27,15 @@ namespace {
 struct Oferta {
   std::string uris;
   GdkPixbuf* imagem = nullptr;
+  std::string copiadosDoGnome; // "copy\n" and one URI a line, the only target offered
 };
 
 void oferecer(GtkClipboard* area, Oferta* oferta) {
   GtkTargetList* lista = gtk_target_list_new(nullptr, 0);
   if (!oferta->uris.empty()) gtk_target_list_add_uri_targets(lista, 1);
   if (oferta->imagem) gtk_target_list_add_image_targets(lista, 2, TRUE);
+  if (!oferta->copiadosDoGnome.empty())
+    gtk_target_list_add(lista, gdk_atom_intern_static_string("x-special/gnome-copied-files"), 0, 3);
   gint n = 0;
   GtkTargetEntry* alvos = gtk_target_table_new_from_list(lista, &n);
   gtk_clipboard_set_with_data(
@@ -45,6 +48,10 @@ void oferecer(GtkClipboard* area, Oferta* oferta) {
           g_strfreev(linhas);
         } else if (info == 2) {
           gtk_selection_data_set_pixbuf(dados, o->imagem);
+        } else if (info == 3) {
+          gtk_selection_data_set(dados, gtk_selection_data_get_target(dados), 8,
+                                 reinterpret_cast<const guchar*>(o->copiadosDoGnome.data()),
+                                 static_cast<gint>(o->copiadosDoGnome.size()));
         }
       },
       nullptr, oferta);
@@ -170,6 +177,13 @@ TEST_F(EntradaDesktopTest, TheClipboardGivesItsFilesElseItsImageAsOnePng) {
 
   copiarTexto("só texto");
   EXPECT_TRUE(lerArquivos().empty());
+
+  // GNOME's file managers offer their own list.
+  oferta_.copiadosDoGnome = "copy\nfile:///tmp/um.txt\nfile:///tmp/dois.txt";
+  copiar("", false);
+  arquivos = lerArquivos();
+  ASSERT_EQ(arquivos.size(), 2u);
+  EXPECT_EQ(arquivos[1].caminho, "/tmp/dois.txt");
 }
 
 TEST_F(EntradaDesktopTest, WithoutTheClipboardPluginThereIsNothingToPaste) {
