@@ -11,10 +11,10 @@ const std::vector<PluginDaPlataforma>& pluginsDaPlataforma() {
   static const std::vector<PluginDaPlataforma> lista = {
       {"reproducao_de_audio", registrarPendente},
       {"destino_de_arquivos", registrarPendente},
-      {"selecao_de_arquivos", registrarPendente},
+      {"selecao_de_arquivos", registrarSelecaoDeArquivos},
       {"armazenamento_seguro", registrarPendente},
       {"avisos_locais", registrarAvisosLocais},
-      {"area_de_transferencia", registrarPendente},
+      {"area_de_transferencia", registrarAreaDeTransferencia},
       {"impressao", registrarPendente},
       {"gravacao_de_audio", registrarPendente},
       {"informacoes_da_tela", registrarInformacoesDaTela},

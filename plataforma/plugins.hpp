@@ -22,7 +22,8 @@ const std::vector<PluginDaPlataforma>& pluginsDaPlataforma();
 // The channel a plug-in answers on.
 std::string canalDoPlugin(const std::string& nome);
 
-// A plug-in nobody has built yet: registered under its name, answering
+// A plug-in nobody has built yet (the file drop target sits on the widget
+// that takes the drop, so the screens use GTK's own).: registered under its name, answering
 // "not implemented" to every call.
 void registrarPendente(const motor::Registrador& registrador);
 
@@ -32,6 +33,8 @@ void registrarInformacoesDaTela(const motor::Registrador& registrador);
 void registrarIconeDaBandeja(const motor::Registrador& registrador);
 void registrarAberturaDeUrls(const motor::Registrador& registrador);
 void registrarGerenciadorDeJanelas(const motor::Registrador& registrador);
+void registrarAreaDeTransferencia(const motor::Registrador& registrador);
+void registrarSelecaoDeArquivos(const motor::Registrador& registrador);
 
 } // namespace plataforma
 

@@ -13,9 +13,11 @@ pacotes=(
   libsecret-1-dev gnome-keyring libsecret-tools
   # messages: Markdown, code highlighting, math
   libmd4c-dev libgtksourceview-4-dev libjs-katex
+  # images: JPEG encoding with a chosen chroma resolution
+  libjpeg-dev
   # tests
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth dbus dbus-x11 x11-utils
+  xvfb xauth dbus dbus-x11 x11-utils libxtst-dev
 )
 
 faltando=()

@@ -1,10 +1,10 @@
 #include "app/biblioteca/guardar_imagem_gerada.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
+#include <string_view>
 #include <vector>
 
+#include "app/chat/gravacao_na_biblioteca.hpp"
 #include "base/texto.hpp"
 #include "data/log_local.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
@@ -27,22 +27,11 @@ std::string extensaoDoTipo(const std::string& mime) {
 
 // Runs on a worker; a failure reaches the download's caller, which logs it.
 ImagemSalva gravar(std::vector<std::uint8_t> bytes, std::string mime, bool privada) {
-  gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, bytes.data(), bytes.size());
-  std::string digest(h);
-  g_free(h);
-  fs::path pasta = biblioteca::pastaDasMidias(privada ? "imagens/privadas" : "imagens/geradas");
-  fs::path alvo = pasta / (digest + extensaoDoTipo(mime));
-  if (!fs::exists(alvo)) {
-    fs::path tmp = alvo;
-    tmp += ".tmp";
-    {
-      std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-      f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      f.flush();
-      if (!f) throw std::runtime_error("não consegui gravar a imagem");
-    }
-    fs::rename(tmp, alvo);
-  }
+  const std::string_view dados(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  fs::path pasta = privada ? pastaPrivadaDaBiblioteca() : biblioteca::pastaDasMidias("imagens/geradas");
+  fs::path alvo = pasta / (biblioteca::sha256Hex(dados) + extensaoDoTipo(mime));
+  // Two downloads of one image write the same bytes through their own temporaries.
+  biblioteca::gravarSeNovo(alvo.string(), dados);
   return ImagemSalva{alvo.string(), mime, static_cast<std::int64_t>(bytes.size())};
 }
 

@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include <gio/gio.h>
-
+#include "app/chat/codificador_jpeg.hpp"
+#include "app/chat/gravacao_na_biblioteca.hpp"
 #include "base/objeto_g.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 
@@ -37,19 +37,34 @@ Pixbuf decodificar(const std::vector<std::uint8_t>& bytes) {
   return r;
 }
 
+// Drawn over opaque white, into three channels.
+Pixbuf sobreBranco(const Pixbuf& p) {
+  const int w = gdk_pixbuf_get_width(p.get()), h = gdk_pixbuf_get_height(p.get());
+  Pixbuf opaca(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h));
+  if (!opaca) invalida();
+  const guint8* origem = gdk_pixbuf_read_pixels(p.get());
+  guint8* destino = gdk_pixbuf_get_pixels(opaca.get());
+  const int passoO = gdk_pixbuf_get_rowstride(p.get()), passoD = gdk_pixbuf_get_rowstride(opaca.get());
+  const int canais = gdk_pixbuf_get_n_channels(p.get());
+  for (int y = 0; y < h; ++y) {
+    const guint8* o = origem + static_cast<std::size_t>(y) * passoO;
+    guint8* d = destino + static_cast<std::size_t>(y) * passoD;
+    for (int x = 0; x < w; ++x, o += canais, d += 3) {
+      const unsigned a = o[3];
+      for (int c = 0; c < 3; ++c) d[c] = static_cast<guint8>((o[c] * a + 255u * (255u - a) + 127u) / 255u);
+    }
+  }
+  return opaca;
+}
+
 Pixbuf redimensionar(const Pixbuf& p, int w, int h) {
   return Pixbuf(gdk_pixbuf_scale_simple(p.get(), std::max(1, w), std::max(1, h), GDK_INTERP_BILINEAR));
 }
 
 // Re-encoding from pixels carries no metadata over.
-std::vector<std::uint8_t> jpeg(const Pixbuf& p, int qualidade) {
-  gchar* saida = nullptr;
-  gsize n = 0;
-  std::string q = std::to_string(qualidade);
-  if (!gdk_pixbuf_save_to_buffer(p.get(), &saida, &n, "jpeg", nullptr, "quality", q.c_str(), nullptr)) invalida();
-  std::vector<std::uint8_t> r(reinterpret_cast<std::uint8_t*>(saida), reinterpret_cast<std::uint8_t*>(saida) + n);
-  g_free(saida);
-  return r;
+std::vector<std::uint8_t> jpeg(const Pixbuf& p, int qualidade, Croma croma) {
+  return codificarJpeg(gdk_pixbuf_read_pixels(p.get()), gdk_pixbuf_get_width(p.get()), gdk_pixbuf_get_height(p.get()),
+                       gdk_pixbuf_get_rowstride(p.get()), qualidade, croma);
 }
 
 } // namespace
@@ -59,12 +74,7 @@ Compactada compactarImagemEmBytes(const std::vector<std::uint8_t>& bytes) {
   Pixbuf img(gdk_pixbuf_apply_embedded_orientation(lida.get()));
   if (!img) invalida();
   int w = gdk_pixbuf_get_width(img.get()), h = gdk_pixbuf_get_height(img.get());
-  if (gdk_pixbuf_get_has_alpha(img.get())) {
-    img = Pixbuf(gdk_pixbuf_composite_color_simple(img.get(), w, h, GDK_INTERP_NEAREST, 255, 8, 0xffffff, 0xffffff));
-    Pixbuf opaca(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, w, h));
-    gdk_pixbuf_copy_area(img.get(), 0, 0, w, h, opaca.get(), 0, 0); // drops the alpha channel
-    img = std::move(opaca);
-  }
+  if (gdk_pixbuf_get_has_alpha(img.get())) img = sobreBranco(img);
   if (std::max(w, h) > kLadoMaximo) {
     if (h > w) {
       w = static_cast<int>(std::lround(static_cast<double>(w) * kLadoMaximo / h));
@@ -77,7 +87,7 @@ Compactada compactarImagemEmBytes(const std::vector<std::uint8_t>& bytes) {
   }
   std::vector<std::uint8_t> melhor;
   for (int q : {84, 76, 68, 60, 52}) {
-    auto r = jpeg(img, q);
+    auto r = jpeg(img, q, Croma::cheia);
     if (melhor.empty() || r.size() < melhor.size()) melhor = std::move(r);
     if (melhor.size() <= kAlvo) break;
   }
@@ -87,24 +97,21 @@ Compactada compactarImagemEmBytes(const std::vector<std::uint8_t>& bytes) {
     img = redimensionar(img, nw, nh);
     w = nw;
     h = nh;
-    melhor = jpeg(img, 52);
+    melhor = jpeg(img, 52, Croma::metade);
   }
   return Compactada{std::move(melhor), w, h};
 }
 
 base::Tarefa<ImagemSalva> guardarImagemCompactada(std::vector<std::uint8_t> bytes) {
-  auto trabalho = [b = std::move(bytes)] {
+  auto trabalho = [b = std::move(bytes)]() mutable {
     auto c = compactarImagemEmBytes(b);
-    gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, c.bytes.data(), c.bytes.size());
-    std::string digest(h);
-    g_free(h);
+    std::vector<std::uint8_t>().swap(b); // a photo's bytes are freed here, not on the main loop
+    const std::string_view dados(reinterpret_cast<const char*>(c.bytes.data()), c.bytes.size());
     using namespace std::chrono;
     auto us = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-    fs::path alvo = fs::path(biblioteca::pastaDasMidias("imagens")) / (std::to_string(us) + "-" + digest.substr(0, 12) + ".jpg");
-    std::ofstream f(alvo, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
-    f.flush();
-    if (!f) throw std::runtime_error("não consegui gravar a imagem");
+    fs::path alvo = fs::path(biblioteca::pastaDasMidias("imagens")) /
+                    (std::to_string(us) + "-" + biblioteca::sha256Hex(dados).substr(0, 12) + ".jpg");
+    biblioteca::gravarNoDisco(alvo.string(), dados);
     return ImagemSalva{alvo.string(), "image/jpeg", static_cast<std::int64_t>(c.bytes.size())};
   };
   auto salvo = co_await base::emTrabalhador(std::move(trabalho));

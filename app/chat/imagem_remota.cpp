@@ -8,6 +8,7 @@
 
 #include <gio/gio.h>
 
+#include "app/chat/gravacao_na_biblioteca.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
@@ -63,36 +64,37 @@ std::optional<ImagemEmCache> cachearImagemRemota(const std::string& endereco) {
   g_free(bytes);
   if (n == 0 || n > kMaiorImagemRemota) return std::nullopt;
 
-  gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(conteudo.data()),
-                                          conteudo.size());
-  std::string nome(hex);
-  g_free(hex);
+  std::string nome = biblioteca::sha256Hex(conteudo);
   nome += mime == "image/png" ? ".png" : mime == "image/webp" ? ".webp" : ".jpg";
   const fs::path alvo = fs::path(biblioteca::pastaDasMidias("imagens/remotas")) / nome;
-  std::error_code ec;
-  if (!fs::exists(alvo, ec)) {
-    GError* erro = nullptr;
-    if (!g_file_set_contents(alvo.c_str(), conteudo.data(), static_cast<gssize>(conteudo.size()), &erro)) {
-      g_debug("[sync] nao guardei a imagem remota: %s", erro ? erro->message : "");
-      g_clear_error(&erro);
-      return std::nullopt;
-    }
+  try {
+    biblioteca::gravarSeNovo(alvo.string(), conteudo);
+  } catch (const std::runtime_error& e) {
+    g_debug("[sync] nao guardei a imagem remota: %s", e.what());
+    return std::nullopt;
   }
-  return ImagemEmCache{alvo.string(), mime};
+  return ImagemEmCache{alvo.string(), mime, static_cast<std::int64_t>(conteudo.size())};
 }
 
 std::optional<ContentPart> copiaLocalDaMesmaImagem(const std::vector<ContentPart>& partes,
-                                                   const std::vector<ContentPart>& usadas, std::int64_t tamanho) {
-  if (tamanho <= 0) return std::nullopt;
+                                                   const std::vector<ContentPart>& usadas, std::int64_t tamanho,
+                                                   std::string_view sha256) {
+  // Two images of one size are common; without the content's hash a
+  // match would be a guess.
+  if (tamanho <= 0 || sha256.size() != 64) return std::nullopt;
+  const std::string esperado = base::minusculasAscii(sha256);
   for (const auto& p : partes) {
     if (p.type() != "image" || p.naNuvem() || !p.path() || p.path()->empty()) continue;
     if (std::any_of(usadas.begin(), usadas.end(), [&](const ContentPart& u) { return u.mesmoObjeto(p); })) continue;
     const bool temFonte = p.fonte() && !p.fonte()->empty();
-    if (!temFonte && p.path()->find("/imagens/geradas/") == std::string::npos) continue;
+    std::string comBarras = *p.path();
+    std::replace(comBarras.begin(), comBarras.end(), '\\', '/');
+    if (!temFonte && comBarras.find("/imagens/geradas/") == std::string::npos) continue;
     std::error_code ec;
     if (!fs::is_regular_file(*p.path(), ec)) continue;
     const auto tam = fs::file_size(*p.path(), ec);
-    if (!ec && static_cast<std::int64_t>(tam) == tamanho) return p;
+    if (ec || static_cast<std::int64_t>(tam) != tamanho) continue;
+    if (biblioteca::sha256DoArquivo(*p.path()) == esperado) return p;
   }
   return std::nullopt;
 }

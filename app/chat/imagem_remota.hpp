@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/registros/content_part.hpp"
@@ -13,6 +14,7 @@ namespace zerezi::imagem_compacta {
 struct ImagemEmCache {
   std::string path;
   std::string mime;
+  std::int64_t tamanho = 0;
 };
 
 // A "data:image/…;base64," address of 1 to 3,145,728 decoded bytes, stored
@@ -21,9 +23,12 @@ struct ImagemEmCache {
 std::optional<ImagemEmCache> cachearImagemRemota(const std::string& endereco);
 
 // The first local image part (not in the cloud, not in `usadas`, with a
-// source or a generated path) whose file has exactly `tamanho` bytes.
+// source or a generated path) whose file has exactly `tamanho` bytes and
+// the SHA-256 `sha256` (hexadecimal). None without a hash: the size alone
+// does not tell two images apart.
 std::optional<ContentPart> copiaLocalDaMesmaImagem(const std::vector<ContentPart>& partes,
-                                                   const std::vector<ContentPart>& usadas, std::int64_t tamanho);
+                                                   const std::vector<ContentPart>& usadas, std::int64_t tamanho,
+                                                   std::string_view sha256 = {});
 
 // The text without the Markdown images that point at one of `enderecos`.
 std::string textoSemAImagemAnexada(const std::string& texto, const std::vector<std::string>& enderecos);

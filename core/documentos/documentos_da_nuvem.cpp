@@ -10,6 +10,7 @@
 
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
+#include "core/documentos/leitura_em_bytes.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 
@@ -25,18 +26,6 @@ bool idDaNuvemValido(const std::string& id) {
   for (char c : id)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
-}
-
-// Kinds whose bytes are their text.
-bool tipoDeTexto(const std::string& extensao) {
-  static const char* const tipos[] = {"txt",  "md",   "markdown", "csv", "tsv", "json", "html", "htm",
-                                      "xml",  "yaml", "yml",      "log", "ini", "toml", "sql",  "py",
-                                      "js",   "ts",   "c",        "h",   "cpp", "hpp",  "java", "go",
-                                      "rs",   "sh",   "css",      "rb",  "php", "kt",   "swift",
-                                      "dockerfile", "makefile", "gitignore"};
-  for (const char* t : tipos)
-    if (extensao == t) return true;
-  return false;
 }
 
 } // namespace
@@ -73,7 +62,7 @@ base::Tarefa<Documentos::Leitura> Documentos::ler(std::string caminho) {
     std::ifstream in(caminho, std::ios::binary);
     if (!in) return {{}, std::string("não consegui abrir o arquivo")};
     std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!tipoDeTexto(extensaoDe(caminho)) || texto.find('\0') != std::string::npos ||
+    if (!documentos::tipoDeTexto(extensaoDe(caminho)) || texto.find('\0') != std::string::npos ||
         !g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr))
       return {{}, std::string("não sei extrair o texto deste tipo de arquivo")};
     return {std::move(texto), std::nullopt};

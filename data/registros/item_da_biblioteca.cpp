@@ -1,9 +1,13 @@
 #include "data/registros/item_da_biblioteca.hpp"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <array>
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
 
 #include "base/texto.hpp"
@@ -56,11 +60,9 @@ std::string extensaoDe(std::string_view nome) {
   return {};
 }
 
-fs::path casaZerezi() {
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) return fs::path("/tmp") / ".zerezi";
-  return fs::path(home) / ".zerezi";
-}
+// Attachments and extracted texts are the person's alone: without a home
+// folder there is no library, never one in the shared temporary folder.
+fs::path casaZerezi() { return fs::path(plataforma::pastaPessoal()) / ".zerezi"; }
 
 // The nearest existing folder resolved, the rest appended as written.
 fs::path resolvido(const fs::path& p) {
@@ -119,12 +121,15 @@ std::string pastaDasMidias(std::string_view sub) {
   fs::path p = casaZerezi() / "biblioteca";
   auto s = base::aparar(sub);
   if (!s.empty()) p /= s;
-  fs::create_directories(p);
+  if (g_mkdir_with_parents(p.c_str(), 0700) != 0)
+    throw std::runtime_error("não criei " + p.string() + ": " + std::strerror(errno));
   return p.string();
 }
 
 std::vector<std::string> raizesDasMidias() {
-  std::vector<std::string> r{(casaZerezi() / "biblioteca").string()};
+  std::vector<std::string> r;
+  if (auto casa = plataforma::pastaPessoalOuNada(); !casa.empty())
+    r.push_back((fs::path(casa) / ".zerezi" / "biblioteca").string());
   auto suporte = plataforma::pastaDeSuporteDoAplicativo();
   if (!suporte.empty()) r.push_back((fs::path(suporte) / "biblioteca").string());
   return r;

@@ -66,8 +66,9 @@ bool extensaoRecusada(std::string_view extensao);
 } // namespace documentos
 
 namespace biblioteca {
-// The library folder of the home folder ($HOME/.zerezi/biblioteca, or under
-// /tmp without HOME), or its subfolder `sub`; created when missing.
+// The library folder of the home folder (<home>/.zerezi/biblioteca), or its
+// subfolder `sub`; created private when missing. Raises std::runtime_error
+// when the user has no home folder.
 std::string pastaDasMidias(std::string_view sub = {});
 // The folders whose files belong to the library: only these may be deleted
 // when no message refers to a file any more.

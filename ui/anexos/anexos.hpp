@@ -15,8 +15,8 @@ namespace zerezi {
 class AppState;
 class ContentPart;
 
-// Shows a notice to the person (already translated).
-using AvisoDosAnexos = std::function<void(const std::string& texto)>;
+// Shows a notice to the person (already translated); `erro` marks a failure.
+using AvisoDosAnexos = std::function<void(const std::string& texto, bool erro)>;
 
 // The file chooser (several files), then the chosen files stored.
 base::Tarefa<std::vector<ContentPart>> anexarArquivos(AppState& estado, GtkWidget* janela, AvisoDosAnexos aviso);

@@ -49,6 +49,7 @@ public:
   std::function<void()> abrirAjustes;
 
   GtkWidget* widget() const { return raiz_; }
+  AppState& estado() const { return estado_; }
   EntradaComMencoes& entrada() { return entrada_; }
   std::vector<ContentPart>& anexos() { return anexos_; }
   CompositorDaConversa* compositor() const { return compositor_; }

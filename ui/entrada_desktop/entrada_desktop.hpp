@@ -23,7 +23,10 @@ struct CamposDaEntradaDesktop {
   std::function<std::string()> identidade;
 };
 
-// The wrapper holding `child`.
+// The wrapper holding `child`, named "soltar-arquivos" (its drop zone).
 GtkWidget* EntradaDesktop(CamposDaEntradaDesktop campos);
+
+// For tests: a paste of this wrapper is running.
+bool colandoEm(GtkWidget* entrada);
 
 } // namespace zerezi
