@@ -49,6 +49,10 @@ const ProviderProfile* BandejaDoEstado::provedorDaBandeja() const {
   return p ? p : app().provedorDaCasa();
 }
 
+void BandejaDoEstado::atualizarBandejaDepois(bool forcar, std::string oQue) {
+  tarefasDaBandeja_.disparar(atualizarBandeja(forcar), std::move(oQue));
+}
+
 base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool forcar) {
   AppState& a = app();
   std::int64_t agora = agoraDaBandeja();

@@ -20,6 +20,9 @@ public:
   std::string usoResumido;
   // Unless forced, at most one refresh per 120 s.
   base::Tarefa<void> atualizarBandeja(bool forcar = false);
+  // The same, not awaited: the refresh ends with the state, so an answer
+  // arriving after it never touches a state that is gone.
+  void atualizarBandejaDepois(bool forcar, std::string oQue);
 
   // When the tray last refreshed (ms since the epoch); none at start and
   // after signing out.
@@ -35,6 +38,7 @@ public:
   static constexpr std::int64_t kIntervaloDaBandejaMs = 120'000;
 
 private:
+  base::EscopoDeTarefas tarefasDaBandeja_;
   std::int64_t agoraDaBandeja() const;
   const ProviderProfile* provedorDaBandeja() const;
 };

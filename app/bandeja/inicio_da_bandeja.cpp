@@ -58,7 +58,7 @@ base::Tarefa<void> ligarEAtualizar() {
 }
 
 gboolean aoRelogioDaBandeja(gpointer) {
-  base::disparar(AppState::instance().atualizarBandeja(true), "atualizar a bandeja");
+  AppState::instance().atualizarBandejaDepois(true, "atualizar a bandeja");
   return G_SOURCE_CONTINUE;
 }
 

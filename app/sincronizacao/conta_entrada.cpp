@@ -206,7 +206,7 @@ base::Tarefa<void> SincronizacaoDaConta::_sairDaConta() {
   avatar.reset();
   // The next refresh shows the signed-out menu at once.
   s.ultimaAtualizacaoDaBandeja.reset();
-  base::disparar(s.atualizarBandeja(true), "uso da bandeja ao sair");
+  s.atualizarBandejaDepois(true, "uso da bandeja ao sair");
 
   auto remotos = Mcp::instance().substituirRemotosDaConta({}, false);
   co_await std::move(remotos);
@@ -222,7 +222,7 @@ base::Tarefa<void> SincronizacaoDaConta::_sairDaConta() {
   try {
     auto convidado = comecarComoConvidado();
     co_await std::move(convidado);
-    base::disparar(s.atualizarBandeja(true), "uso da bandeja do convidado");
+    s.atualizarBandejaDepois(true, "uso da bandeja do convidado");
     co_return;
   } catch (const base::TarefaCancelada&) {
     throw;

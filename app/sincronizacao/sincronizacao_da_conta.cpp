@@ -179,7 +179,7 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
       s.freioDosEventos._zerar();
       auto retrato = s.store.setRetratoConta(resposta.toLocalSnapshot());
       co_await std::move(retrato);
-      base::disparar(s.atualizarBandeja(forcar), "uso da bandeja depois da conta");
+      s.atualizarBandejaDepois(forcar, "uso da bandeja depois da conta");
     }
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -201,7 +201,7 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
           auto limpeza = s.store.setRetratoConta(std::nullopt);
           co_await std::move(limpeza);
         }
-        base::disparar(s.atualizarBandeja(true), "uso da bandeja sem conta");
+        s.atualizarBandejaDepois(true, "uso da bandeja sem conta");
       } catch (...) {
         if (geracaoDaCargaDaConta == minha) {
           restaurandoConta = false;

@@ -368,7 +368,7 @@ base::Tarefa<void> PainelDeChat::_ajustar(std::function<void(Conversation&)> mud
 
 base::Tarefa<void> PainelDeChat::anexarArquivosAqui() {
   GtkWidget* janela = raiz_ ? gtk_widget_get_toplevel(raiz_) : nullptr;
-  auto escolha = anexarArquivos(estado_, janela, [this](const std::string& texto) { aviso(texto); });
+  auto escolha = anexarArquivos(estado_, janela, [this](const std::string& texto, bool) { aviso(texto); });
   std::vector<ContentPart> partes = co_await std::move(escolha);
   if (!raiz_) co_return;
   for (auto& p : partes) anexos_.push_back(std::move(p));
@@ -378,7 +378,7 @@ base::Tarefa<void> PainelDeChat::anexarArquivosAqui() {
 base::Tarefa<void> PainelDeChat::receberArquivos(std::vector<ArquivoDeEntrada> arquivos) {
   const std::string antes = identidade();
   auto aindaValido = [this, antes] { return raiz_ && identidade() == antes; };
-  auto guardar = separarEGuardar(estado_, std::move(arquivos), [this](const std::string& texto) { aviso(texto); },
+  auto guardar = separarEGuardar(estado_, std::move(arquivos), [this](const std::string& texto, bool) { aviso(texto); },
                                  aindaValido);
   std::vector<ContentPart> partes = co_await std::move(guardar);
   if (!aindaValido()) co_return;
