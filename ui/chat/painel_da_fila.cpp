@@ -127,7 +127,11 @@ private:
       gtk_container_add(GTK_CONTAINER(rolagem), linhas);
       gtk_box_pack_start(GTK_BOX(raiz_), rolagem, FALSE, FALSE, 0);
     }
-    gtk_widget_show_all(raiz_);
+    // The inline list itself is shown or hidden by its panel (it does not
+    // show with it), so only what it holds is shown here.
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(raiz_));
+    for (GList* l = filhos; l; l = l->next) gtk_widget_show_all(GTK_WIDGET(l->data));
+    g_list_free(filhos);
   }
 
   void adicionarLinha(GtkWidget* linhas, const Message& m, std::size_t i) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "core/markdown/links_no_texto.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 #include "plataforma/pastas_padrao.hpp"
 
 namespace zerezi {
@@ -29,6 +30,8 @@ bool dentroDe(const std::string& caminho, const std::string& pasta) {
 std::vector<std::string> pastasDeImagensPermitidas() {
   std::vector<std::string> r;
   if (auto s = plataforma::pastaDeSuporteDoAplicativo(); !s.empty()) r.push_back(s);
+  // Attached, compacted and generated images live in the media library.
+  for (auto& raiz : biblioteca::raizesDasMidias()) r.push_back(std::move(raiz));
   return r;
 }
 

@@ -141,9 +141,11 @@ void mostrarEspera(EstadoDaImagem& e, bool falhou) {
 
 base::Tarefa<void> lerLocal(EstadoDaImagem* e) {
   const std::string caminho = e->fonte.endereco;
-  GdkPixbuf* p = co_await base::emTrabalhador([caminho]() -> GdkPixbuf* {
+  // Named first: g++ 12 destroys a capturing lambda written inside co_await twice.
+  auto ler = [caminho]() -> GdkPixbuf* {
     return gdk_pixbuf_new_from_file_at_scale(caminho.c_str(), kLarguraMaxima, -1, TRUE, nullptr);
-  });
+  };
+  GdkPixbuf* p = co_await base::emTrabalhador(std::move(ler));
   if (!p) {
     mostrarTexto(*e, t("Não consegui carregar a imagem."), "imagem-falhou");
     co_return;

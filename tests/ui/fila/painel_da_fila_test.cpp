@@ -177,6 +177,17 @@ TEST_F(Painel, AtSixHundredPixelsTheListIsInlineAndTheHeaderDoesNotReact) {
   EXPECT_FALSE(teste::janelaChamada("folha-da-fila"));
 }
 
+TEST_F(Painel, APanelThatAppearsWithItsFirstPromptShowsTheListInline) {
+  const auto c = abrir();
+  montar(1000);
+  EXPECT_FALSE(gtk_widget_get_visible(painel));
+  base::rodar(estado->_enfileirar(c, "um", {}));
+  teste::girar(60ms);
+  EXPECT_TRUE(visivel("lista-da-fila"));
+  EXPECT_TRUE(visivel("fila-alternar"));
+  EXPECT_FALSE(visivel("fila-abrir-folha"));
+}
+
 TEST_F(Painel, BesideTheChatPageThePanelKeepsToThePageBody) {
   const auto c = abrir();
   base::rodar(estado->_enfileirar(c, "um", {}));

@@ -6,11 +6,13 @@
 #include <glib/gstdio.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/ferramentas/texto_editavel.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/message.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
 #include "llm/entorno/recusa_da_conta.hpp"
@@ -265,6 +267,19 @@ TEST_F(FonteDaImagemTeste, WebEsperaLocalSoNasPastasDoApp) {
   for (const auto& c : casos) EXPECT_EQ(decidirFonteDaImagem(c.fonte, pastas).tipo, c.tipo) << c.fonte;
   EXPECT_EQ(decidirFonteDaImagem("https://exemplo.com/a.png", pastas).host, "exemplo.com");
   EXPECT_EQ(decidirFonteDaImagem("/etc/passwd", {"/"}).tipo, T::local);
+}
+
+TEST_F(FonteDaImagemTeste, AttachedAndGeneratedImagesOfTheLibraryAreLocal) {
+  const char* antes = g_getenv("HOME");
+  const std::string casaAntes = antes ? antes : "";
+  g_setenv("HOME", raiz.c_str(), TRUE);
+  const std::string imagens = biblioteca::pastaDasMidias("imagens");
+  std::ofstream(imagens + "/b.jpg") << "x";
+  EXPECT_EQ(decidirFonteDaImagem(imagens + "/b.jpg", pastasDeImagensPermitidas()).tipo, FonteDaImagem::Tipo::local);
+  std::error_code ec;
+  std::filesystem::remove_all(raiz + "/.zerezi", ec);
+  if (antes) g_setenv("HOME", casaAntes.c_str(), TRUE);
+  else g_unsetenv("HOME");
 }
 
 } // namespace

@@ -271,6 +271,18 @@ TEST_F(VistaDaMensagem, ImagemDaWebSoDepoisDoPedido) {
   EXPECT_EQ(servidor.pedidos().size(), 1u);
 }
 
+TEST_F(VistaDaMensagem, ImagemDoAplicativoELidaNumTrabalhador) {
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 4, 4);
+  gdk_pixbuf_fill(p, 0x00ff00ff);
+  const std::string caminho = pastaDoApp() + "/local.png";
+  ASSERT_TRUE(gdk_pixbuf_save(p, caminho.c_str(), "png", nullptr, nullptr));
+  g_object_unref(p);
+
+  GtkWidget* v = mostrar(entradas(mensagem("assistant", "Aqui: ![local](" + caminho + ")")));
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(v, "imagem-da-resposta") != nullptr; }));
+  EXPECT_EQ(achar(v, "imagem-falhou"), nullptr);
+}
+
 TEST_F(VistaDaMensagem, MenuDoTextoTrazAsAcoesDaMensagem) {
   Message m = mensagem("assistant", "Um texto para citar.");
   GtkWidget* v = mostrar(entradas(m));
