@@ -37,14 +37,23 @@ GtkWidget* criarLinha(const BarraLateral::Linha& l) {
   gtk_style_context_add_class(ctx, l.cabecalho ? "cabecalho-de-grupo" : "linha-de-conversa");
   if (l.cabecalho) gtk_style_context_add_class(gtk_widget_get_style_context(rotulo), "dim-label");
   g_object_set_data(G_OBJECT(linha), "zerezi-rotulo", rotulo);
-  gtk_container_add(GTK_CONTAINER(linha), rotulo);
-  if (!l.cabecalho) {
-    // A conversation row can be dragged onto the chat, carrying its id.
-    gtk_drag_source_set(linha, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
-    gtk_drag_source_add_text_targets(linha);
-    g_signal_connect(linha, "drag-data-get",
+  if (l.cabecalho) {
+    gtk_container_add(GTK_CONTAINER(linha), rotulo);
+  } else {
+    // A conversation row can be dragged onto the chat, carrying its id. The
+    // row has no window of its own, so the press reaches the drag through an
+    // event box; the press still goes on to the list, which opens the row.
+    GtkWidget* alca = gtk_event_box_new();
+    gtk_widget_set_name(alca, "alca-da-conversa");
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(alca), FALSE);
+    gtk_container_add(GTK_CONTAINER(alca), rotulo);
+    gtk_container_add(GTK_CONTAINER(linha), alca);
+    gtk_drag_source_set(alca, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_source_add_text_targets(alca);
+    g_signal_connect(alca, "drag-data-get",
                      G_CALLBACK(+[](GtkWidget* w, GdkDragContext*, GtkSelectionData* dados, guint, guint, gpointer) {
-                       const std::string id = BarraLateral::idArrastado(chaveDe(w) ? chaveDe(w) : "");
+                       const char* chave = chaveDe(gtk_widget_get_parent(w));
+                       const std::string id = BarraLateral::idArrastado(chave ? chave : "");
                        gtk_selection_data_set_text(dados, id.c_str(), static_cast<int>(id.size()));
                      }),
                      nullptr);

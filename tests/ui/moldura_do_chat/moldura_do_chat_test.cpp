@@ -270,7 +270,11 @@ TEST_F(Moldura, ConversationRowsAreDragSourcesOfText) {
   GtkWidget* linha = nullptr;
   EXPECT_TRUE(teste::esperarAte([&] { return (linha = achar(janela, "conversa:" + c.id())) != nullptr; }));
   ASSERT_TRUE(linha);
-  GtkTargetList* alvos = gtk_drag_source_get_target_list(linha);
+  // The row has no window of its own: the drag starts on the handle inside it.
+  GtkWidget* alca = achar(linha, "alca-da-conversa");
+  ASSERT_TRUE(alca);
+  GtkTargetList* alvos = gtk_drag_source_get_target_list(alca);
   ASSERT_TRUE(alvos);
   EXPECT_TRUE(gtk_target_list_find(alvos, gdk_atom_intern_static_string("UTF8_STRING"), nullptr));
+  EXPECT_TRUE(gtk_widget_get_events(alca) & GDK_BUTTON_PRESS_MASK);
 }
