@@ -1,9 +1,11 @@
 // What the person does with a conversation's queue: pause, resume, stop on
-// errors, reorder.
+// errors, reorder, and cancel, edit or run one waiting prompt.
 #include <algorithm>
 #include <glib.h>
 
 #include "app/estado/app_state.hpp"
+#include "app/turnos/contexto_da_conversa.hpp"
+#include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/message.hpp"
 
@@ -71,6 +73,77 @@ base::Tarefa<bool> FilasDoEstado::reordenarFilaEm(std::string id, std::size_t de
     co_await std::move(gravar);
   }
   co_return true;
+}
+
+namespace {
+
+// Where the waiting prompt `mensagemId` stands in its queue.
+std::optional<std::size_t> posicaoNaFila(const std::vector<Message>& fila, const std::string& mensagemId) {
+  for (std::size_t i = 0; i < fila.size(); ++i)
+    if (fila[i].id() == mensagemId) return i;
+  return std::nullopt;
+}
+
+} // namespace
+
+base::Tarefa<bool> FilasDoEstado::moverMensagemDaFilaParaBaixo(std::string id, std::string mensagemId) {
+  const auto i = posicaoNaFila(filaDe(id), mensagemId);
+  if (!i || *i + 1 >= filaDe(id).size()) co_return false;
+  auto mover = reordenarFilaEm(id, *i, *i + 2);
+  co_return co_await std::move(mover);
+}
+
+base::Tarefa<bool> FilasDoEstado::removerDaFilaEm(std::string id, std::string mensagemId) {
+  auto it = filas.find(id);
+  if (it == filas.end()) co_return false;
+  const auto i = posicaoNaFila(it->second, mensagemId);
+  if (!i) co_return false;
+  it->second.erase(it->second.begin() + static_cast<std::ptrdiff_t>(*i));
+  if (it->second.empty()) {
+    filas.erase(it);
+    motivosDeParada.erase(id);
+  }
+  app().notifyListeners();
+  auto apagar = app().db.deleteMessage(mensagemId);
+  co_await std::move(apagar);
+  co_return true;
+}
+
+base::Tarefa<bool> FilasDoEstado::editarMensagemNaFila(std::string id, std::string mensagemId, std::string texto) {
+  auto it = filas.find(id);
+  if (it == filas.end()) co_return false;
+  const auto i = posicaoNaFila(it->second, mensagemId);
+  if (!i) co_return false;
+  Message& m = it->second[*i];
+  auto partes = combinarTextoEMidias(base::aparar(texto).empty() ? std::string() : texto, m.parts);
+  if (partes.empty()) co_return false;
+  m.parts = std::move(partes);
+  m.updatedAt = AppState::nowMs();
+  const Message copia = m;
+  app().notifyListeners();
+  auto gravar = app().db.upsertMessage(copia);
+  co_await std::move(gravar);
+  co_return true;
+}
+
+base::Tarefa<bool> FilasDoEstado::redirecionarMensagemDaFila(std::string id, std::string mensagemId) {
+  const auto i = posicaoNaFila(filaDe(id), mensagemId);
+  if (!i) co_return false;
+  if (*i > 0) {
+    auto mover = reordenarFilaEm(id, *i, 0);
+    co_await std::move(mover);
+  }
+  motivosDeParada.erase(id);
+  auto& a = app();
+  bool livre = !a._conversaOcupada(id);
+  if (!livre) {
+    a.stopEm(id);
+    auto espera = a._esperarRespostaEncerrar(id);
+    livre = co_await std::move(espera);
+  }
+  a.notifyListeners();
+  _agendarFila();
+  co_return livre;
 }
 
 } // namespace zerezi

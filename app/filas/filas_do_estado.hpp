@@ -67,6 +67,18 @@ public:
   // Moves the prompt at `de` to the insertion index `para` (counted before
   // the removal) and stores the new order; false when nothing moved.
   base::Tarefa<bool> reordenarFilaEm(std::string id, std::size_t de, std::size_t para);
+  // Moves a waiting prompt one place down; false when it is the last.
+  base::Tarefa<bool> moverMensagemDaFilaParaBaixo(std::string id, std::string mensagemId);
+  // A waiting prompt taken out of the queue and deleted; false when it is
+  // no longer waiting.
+  base::Tarefa<bool> removerDaFilaEm(std::string id, std::string mensagemId);
+  // A waiting prompt's text rewritten (its attachments kept) and stored;
+  // false for an empty text on a prompt without attachments.
+  base::Tarefa<bool> editarMensagemNaFila(std::string id, std::string mensagemId, std::string texto);
+  // A waiting prompt moved to the head of its queue, which resumes; the
+  // answer being written is stopped. True when the prompt left at once,
+  // false when it waits for that answer to end.
+  base::Tarefa<bool> redirecionarMensagemDaFila(std::string id, std::string mensagemId);
   // Conversations whose queue stops on the first failed answer.
   std::set<std::string> filasQueParamEmErro;
 

@@ -25,31 +25,9 @@ constexpr const char* kAlvoDoArrasto = "application/x-zerezi-item-da-fila";
 
 std::size_t limiteDe(const AppState& estado) { return estado.filaMaxima; }
 
-// Runs one queue operation; a failure gives one notice while `tela` is still
-// shown. Nothing is undone or retried.
+// A queue operation of the panel, which needs nothing after it ends.
 void _acao(GtkWidget* tela, std::function<base::Tarefa<void>()> operacao) {
-  auto* vivo = new GtkWidget*(tela);
-  g_object_add_weak_pointer(G_OBJECT(tela), reinterpret_cast<gpointer*>(vivo));
-  base::disparar(
-      [](GtkWidget** vivo, std::function<base::Tarefa<void>()> operacao) -> base::Tarefa<void> {
-        // Out of the signal that asked: the redraw the operation causes may
-        // destroy the very control that was pressed.
-        co_await base::esperar(std::chrono::milliseconds(0));
-        bool falhou = false;
-        try {
-          auto op = operacao();
-          co_await std::move(op);
-        } catch (const std::exception& e) {
-          g_debug("[fila] a operação da fila falhou: %s", e.what());
-          falhou = true;
-        }
-        GtkWidget* tela = *vivo;
-        if (tela) g_object_remove_weak_pointer(G_OBJECT(tela), reinterpret_cast<gpointer*>(vivo));
-        delete vivo;
-        if (falhou && tela && gtk_widget_get_mapped(tela))
-          avisarNoTopo(tela, AvisoNoTopo{.texto = t("A fila mudou ou está offline. Confira a ordem e tente novamente.")});
-      }(vivo, std::move(operacao)),
-      "operação da fila");
+  acaoNaFila(tela, [operacao = std::move(operacao)](GtkWidget* const&) { return operacao(); });
 }
 
 // The controls and the prompts of a queue, inline or in the sheet; updated

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
@@ -103,6 +105,41 @@ TEST_F(FilaDaConversa, OutOfRangeOrStillMovesChangeNothing) {
   EXPECT_FALSE(base::rodar(estado->reordenarFilaEm(c.id(), 0, 1)));
   EXPECT_FALSE(base::rodar(estado->reordenarFilaEm("outra", 0, 1)));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(FilaDaConversa, AWaitingPromptIsMovedDownEditedAndCancelledAndTheStoredQueueFollows) {
+  const auto c = conversa();
+  enfileirar(c, {"a", "b", "c"});
+  auto idDe = [&](std::size_t i) { return estado->filaDe(c.id())[i].id(); };
+  EXPECT_TRUE(base::rodar(estado->moverMensagemDaFilaParaBaixo(c.id(), idDe(0))));
+  EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_FALSE(base::rodar(estado->moverMensagemDaFilaParaBaixo(c.id(), idDe(2)))) << "already the last";
+
+  EXPECT_TRUE(base::rodar(estado->editarMensagemNaFila(c.id(), idDe(0), "b editada")));
+  EXPECT_FALSE(base::rodar(estado->editarMensagemNaFila(c.id(), idDe(1), "  \n"))) << "nothing left to send";
+  EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b editada", "a", "c"}));
+
+  const std::string cancelada = idDe(1);
+  EXPECT_TRUE(base::rodar(estado->removerDaFilaEm(c.id(), cancelada)));
+  EXPECT_FALSE(base::rodar(estado->removerDaFilaEm(c.id(), cancelada))) << "no longer waiting";
+  EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b editada", "c"}));
+
+  estado->filas.clear();
+  base::rodar(estado->_restaurarFila(c.id()));
+  EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b editada", "c"}));
+  const auto guardadas = base::rodar(estado->db.listMessages(c.id()));
+  EXPECT_TRUE(std::none_of(guardadas.begin(), guardadas.end(), [&](const Message& m) { return m.id() == cancelada; }));
+}
+
+TEST_F(FilaDaConversa, RunningAPromptNowPutsItFirstAndResumesAPausedQueue) {
+  const auto c = conversa();
+  enfileirar(c, {"a", "b", "c"});
+  base::rodar(estado->desativarFilaEm(c.id()));
+  // The conversation stays busy here, so the prompt waits for its turn.
+  EXPECT_FALSE(base::rodar(estado->redirecionarMensagemDaFila(c.id(), estado->filaDe(c.id())[2].id())));
+  EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"c", "a", "b"}));
+  EXPECT_FALSE(estado->filaParadaDe(c.id()));
+  EXPECT_FALSE(base::rodar(estado->redirecionarMensagemDaFila(c.id(), "outra")));
 }
 
 TEST_F(FilaDaConversa, PausingAndResumingAQueue) {

@@ -188,6 +188,47 @@ TEST_F(Painel, APanelThatAppearsWithItsFirstPromptShowsTheListInline) {
   EXPECT_FALSE(visivel("fila-abrir-folha"));
 }
 
+TEST_F(Painel, APromptIsCancelledAfterAYesEditedFromItsMenuAndRunNow) {
+  const auto c = abrir();
+  for (const char* t : {"um", "dois", "tres"}) base::rodar(estado->_enfileirar(c, t, {}));
+  montar(1000);
+  auto id = [&](std::size_t i) { return estado->filaDe(c.id())[i].id(); };
+  auto linha = [&](std::size_t i) { return achar(painel, "reordenar-" + id(i)); };
+  auto responder = [](const char* dialogo, int resposta) {
+    GtkWidget* d = nullptr;
+    EXPECT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada(dialogo)) != nullptr; })) << dialogo;
+    if (d) gtk_dialog_response(GTK_DIALOG(d), resposta);
+    teste::girar(60ms);
+  };
+
+  // "Voltar" keeps it; a yes takes it away.
+  gtk_button_clicked(GTK_BUTTON(achar(linha(1), "fila-cancelar")));
+  responder("confirmar-cancelar-da-fila", GTK_RESPONSE_CANCEL);
+  EXPECT_EQ(estado->filaDe(c.id()).size(), 3u);
+  gtk_button_clicked(GTK_BUTTON(achar(linha(1), "fila-cancelar")));
+  responder("confirmar-cancelar-da-fila", GTK_RESPONSE_ACCEPT);
+  ASSERT_EQ(estado->filaDe(c.id()).size(), 2u);
+  EXPECT_EQ(estado->filaDe(c.id())[1].text(), "tres");
+
+  // Edited through the menu's dialog.
+  GtkWidget* opcoes = achar(linha(1), "fila-opcoes");
+  gtk_button_clicked(GTK_BUTTON(opcoes));
+  auto* menu = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(opcoes), "zerezi-menu"));
+  ASSERT_TRUE(menu);
+  gtk_button_clicked(GTK_BUTTON(achar(menu, "fila-editar")));
+  GtkWidget* dialogo = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (dialogo = teste::janelaChamada("editar-da-fila")) != nullptr; }));
+  GtkWidget* campo = achar(dialogo, "texto-da-fila-editado");
+  ASSERT_TRUE(campo);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo)), "tres, reescrita", -1);
+  responder("editar-da-fila", GTK_RESPONSE_ACCEPT);
+  EXPECT_EQ(estado->filaDe(c.id())[1].text(), "tres, reescrita");
+
+  // Run now: first in line (the conversation here stays busy).
+  gtk_button_clicked(GTK_BUTTON(achar(linha(1), "orientar-" + id(1))));
+  EXPECT_TRUE(teste::esperarAte([&] { return estado->filaDe(c.id())[0].text() == "tres, reescrita"; }));
+}
+
 TEST_F(Painel, BesideTheChatPageThePanelKeepsToThePageBody) {
   const auto c = abrir();
   base::rodar(estado->_enfileirar(c, "um", {}));
