@@ -19,7 +19,7 @@ namespace zerezi {
 
 void acaoNaFila(GtkWidget* tela, std::function<base::Tarefa<void>(GtkWidget* const& tela)> operacao) {
   auto* vivo = new GtkWidget*(tela);
-  g_object_add_weak_pointer(G_OBJECT(tela), reinterpret_cast<gpointer*>(vivo));
+  if (tela) g_object_add_weak_pointer(G_OBJECT(tela), reinterpret_cast<gpointer*>(vivo));
   base::disparar(
       [](GtkWidget** vivo, std::function<base::Tarefa<void>(GtkWidget* const&)> operacao) -> base::Tarefa<void> {
         co_await base::esperar(std::chrono::milliseconds(0));
@@ -41,6 +41,18 @@ void acaoNaFila(GtkWidget* tela, std::function<base::Tarefa<void>(GtkWidget* con
 }
 
 namespace {
+
+// A widget that may be destroyed while a dialog or menu is open: reads null
+// once it is gone.
+using Vigiado = std::shared_ptr<GtkWidget*>;
+Vigiado vigiar(GtkWidget* w) {
+  Vigiado v(new GtkWidget*(w), [](GtkWidget** p) {
+    if (*p) g_object_remove_weak_pointer(G_OBJECT(*p), reinterpret_cast<gpointer*>(p));
+    delete p;
+  });
+  g_object_add_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer*>(v.get()));
+  return v;
+}
 
 void avisar(GtkWidget* tela, const char* texto) {
   if (tela && gtk_widget_get_mapped(tela))
@@ -91,9 +103,9 @@ void cancelar(AppState& estado, GtkWidget* tela, std::string conversa, std::stri
   gtk_label_set_max_width_chars(GTK_LABEL(texto), 48);
   gtk_label_set_xalign(GTK_LABEL(texto), 0);
   GtkWidget* d = dialogo(tela, "Cancelar mensagem?", "Voltar", "Cancelar mensagem", true, texto,
-                         [&estado, tela, conversa, mensagem](GtkWidget*, bool sim) {
+                         [&estado, tela = vigiar(tela), conversa, mensagem](GtkWidget*, bool sim) {
                            if (!sim) return;
-                           acaoNaFila(tela, [&estado, conversa, mensagem](GtkWidget* const&) -> base::Tarefa<void> {
+                           acaoNaFila(*tela, [&estado, conversa, mensagem](GtkWidget* const&) -> base::Tarefa<void> {
                              auto remover = estado.removerDaFilaEm(conversa, mensagem);
                              co_await std::move(remover);
                            });
@@ -115,7 +127,7 @@ void editar(AppState& estado, GtkWidget* tela, std::string conversa, const Messa
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo)), atual.c_str(), -1);
   gtk_container_add(GTK_CONTAINER(rolagem), campo);
   GtkWidget* d = dialogo(tela, "Editar mensagem da fila", "Cancelar", "Salvar", false, rolagem,
-                         [&estado, tela, conversa, id = m.id(), campo](GtkWidget*, bool sim) {
+                         [&estado, tela = vigiar(tela), conversa, id = m.id(), campo](GtkWidget*, bool sim) {
                            if (!sim) return;
                            GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo));
                            GtkTextIter i, f;
@@ -123,7 +135,7 @@ void editar(AppState& estado, GtkWidget* tela, std::string conversa, const Messa
                            char* c = gtk_text_buffer_get_text(b, &i, &f, FALSE);
                            std::string texto = c;
                            g_free(c);
-                           acaoNaFila(tela, [&estado, conversa, id, texto](GtkWidget* const& tela) -> base::Tarefa<void> {
+                           acaoNaFila(*tela, [&estado, conversa, id, texto](GtkWidget* const& tela) -> base::Tarefa<void> {
                              auto salvar = estado.editarMensagemNaFila(conversa, id, texto);
                              const bool salvou = co_await std::move(salvar);
                              if (!salvou) avisar(tela, "A mensagem vazia não foi salva.");
@@ -192,7 +204,11 @@ void abrirMenu(AppState& estado, GtkWidget* botao, GtkWidget* tela, const Messag
   gtk_style_context_add_class(gtk_widget_get_style_context(bCancelar), "destructive-action");
   for (GtkWidget* b : {bEditar, bAlternar, bBaixo, bCancelar}) gtk_box_pack_start(GTK_BOX(coluna), b, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(menu), coluna);
-  auto fechar = [menu] { gtk_widget_destroy(menu); };
+  // The row may be rebuilt while the menu is open: the menu goes with it.
+  g_signal_connect_object(botao, "destroy", G_CALLBACK(gtk_widget_destroy), menu, G_CONNECT_SWAPPED);
+  // Hidden, not destroyed, from inside a click: the button being clicked is
+  // the menu's own; it goes after "closed".
+  auto fechar = [menu] { gtk_popover_popdown(GTK_POPOVER(menu)); };
   gtk::aoClicar(bEditar, [&estado, tela, conversa, m, fechar] {
     fechar();
     editar(estado, tela, conversa, m);
