@@ -27,6 +27,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/tarefa.hpp"
+#include "bench/comum/ambiente.hpp"
 #include "bench/comum/sonda.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -77,37 +78,10 @@ Corpo corpoDeTexto(std::size_t tamanho, std::size_t porPedaco) {
   return c;
 }
 
-struct Ambiente {
-  std::string raiz;
-  std::unique_ptr<Store> store;
-  std::unique_ptr<Db> db;
-  std::unique_ptr<AppState> estado;
+struct Ambiente : bancada::Ambiente {
   fakes::ProvedorDeIa provedor;
 
-  Ambiente() {
-    char* r = g_dir_make_tmp("turno-bench-XXXXXX", nullptr);
-    raiz = r;
-    g_free(r);
-    g_setenv("XDG_DATA_HOME", raiz.c_str(), TRUE);
-    const std::string app = raiz + "/zu.varnoque.varnoque_zu";
-    std::filesystem::create_directories(app);
-    store = std::make_unique<Store>(
-        std::make_unique<teste::CofreNaMemoria>(std::make_shared<teste::CofreNaMemoria::Estado>()));
-    base::rodar(store->init(app + "/configuracoes.json"));
-    db = std::make_unique<Db>();
-    estado = std::make_unique<AppState>(*store, *db);
-    ProviderProfile p("p1");
-    p.baseUrl = provedor.endereco() + "/v1";
-    p.model = "m1";
-    estado->providers.push_back(p);
-    base::rodar(store->setActiveProvider("p1"));
-  }
-  ~Ambiente() {
-    estado.reset();
-    base::rodar(db->fechar());
-    std::error_code ec;
-    std::filesystem::remove_all(raiz, ec);
-  }
+  Ambiente() : bancada::Ambiente("turno-bench") { usarProvedor(provedor.endereco() + "/v1"); }
 
   std::string abrirNova() {
     Conversation c(AppState::newId(), "", "", "", "Nova conversa", AppState::nowMs(), AppState::nowMs());

@@ -24,6 +24,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "base/tarefa.hpp"
+#include "bench/comum/ambiente.hpp"
 #include "bench/comum/sonda.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -53,38 +54,8 @@ double cpuDoProcessoMs() {
   return emMs(u.ru_utime) + emMs(u.ru_stime);
 }
 
-struct Ambiente {
-  std::string raiz;
-  std::unique_ptr<Store> store;
-  std::unique_ptr<Db> db;
-  std::unique_ptr<AppState> estado;
-
-  Ambiente() {
-    char* r = g_dir_make_tmp("uso-bench-XXXXXX", nullptr);
-    raiz = r;
-    g_free(r);
-    g_setenv("XDG_DATA_HOME", raiz.c_str(), TRUE);
-    g_setenv("HOME", raiz.c_str(), TRUE);
-    const std::string app = raiz + "/zu.varnoque.varnoque_zu";
-    std::filesystem::create_directories(app);
-    store = std::make_unique<Store>(
-        std::make_unique<teste::CofreNaMemoria>(std::make_shared<teste::CofreNaMemoria::Estado>()));
-    base::rodar(store->init(app + "/configuracoes.json"));
-    db = std::make_unique<Db>();
-    estado = std::make_unique<AppState>(*store, *db);
-    ProviderProfile p("p1");
-    p.baseUrl = "http://127.0.0.1:9/v1";
-    p.model = "m1";
-    p.systemPrompt = "Responda em português, com clareza.";
-    estado->providers.push_back(p);
-    base::rodar(store->setActiveProvider("p1"));
-  }
-  ~Ambiente() {
-    estado.reset();
-    base::rodar(db->fechar());
-    std::error_code ec;
-    std::filesystem::remove_all(raiz, ec);
-  }
+struct Ambiente : bancada::Ambiente {
+  Ambiente() : bancada::Ambiente("uso-bench") { usarProvedor("http://127.0.0.1:9/v1", "Responda em português, com clareza."); }
 };
 
 using bancada::Sonda;

@@ -11,6 +11,7 @@
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/painel_de_chat.hpp"
 #include "ui/chat/regras_do_mosaico.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -18,18 +19,11 @@ namespace {
 
 void instalarEstilo() {
   static bool instalado = false;
-  if (instalado) return;
-  instalado = true;
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css,
-                                  "#divisor-visivel-do-mosaico { border: 2px solid alpha(@borders, 0.48); }\n"
-                                  ".celula-do-mosaico { background-color: @theme_base_color; }\n"
-                                  ".dica-de-soltar { background-color: alpha(@theme_selected_bg_color, 0.08);"
-                                  " border: 2px solid alpha(@theme_selected_bg_color, 0.6); }\n",
-                                  -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
+  if (!instalado)
+    instalado = gtk::instalarCss("#divisor-visivel-do-mosaico { border: 2px solid alpha(@borders, 0.48); }\n"
+                                 ".celula-do-mosaico { background-color: @theme_base_color; }\n"
+                                 ".dica-de-soltar { background-color: alpha(@theme_selected_bg_color, 0.08);"
+                                 " border: 2px solid alpha(@theme_selected_bg_color, 0.6); }\n");
 }
 
 // Out of its container, with a reference the caller gives back.

@@ -39,4 +39,15 @@ GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica) {
   return b;
 }
 
+bool instalarCss(const char* css, int acimaDoAplicativo) {
+  GdkScreen* tela = gdk_screen_get_default();
+  if (!tela) return false;
+  GtkCssProvider* p = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(p, css, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(tela, GTK_STYLE_PROVIDER(p),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + acimaDoAplicativo);
+  g_object_unref(p);
+  return true;
+}
+
 } // namespace zerezi::gtk

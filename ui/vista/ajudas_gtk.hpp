@@ -17,5 +17,7 @@ void esvaziar(GtkWidget* caixa);
 void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar);
 // An icon-only button: its tooltip is also its accessible name.
 GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica);
+// Adds a style sheet to the default screen above the theme; false when there is no screen yet.
+bool instalarCss(const char* css, int acimaDoAplicativo = 0);
 
 } // namespace zerezi::gtk

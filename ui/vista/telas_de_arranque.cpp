@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "ui/vista/ajudas_gtk.hpp"
+
 namespace zerezi {
 
 namespace {
@@ -13,20 +15,14 @@ namespace {
 // These screens may show before the theme exists, so they bring their own.
 void estiloDasTelas() {
   static bool feito = false;
-  if (feito || !gdk_screen_get_default()) return;
-  feito = true;
-  GtkCssProvider* p = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(p,
-                                  "#tela_arranque { background-color: #f7f8fb; }\n"
-                                  "#arranque_quebrado, #erro_na_tela { background-color: #0e1117; }\n"
-                                  "#arranque_quebrado_titulo { color: #ffffff; font-weight: bold; font-size: 20px; }\n"
-                                  "#arranque_quebrado_linha { color: #c9ced8; }\n"
-                                  "#arranque_quebrado_erro, #erro_na_tela_texto { color: #ff8a80; font-family: monospace; }\n"
-                                  "#arranque_quebrado scrolledwindow, #erro_na_tela scrolledwindow { background-color: transparent; }\n",
-                                  -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(p),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-  g_object_unref(p);
+  if (!feito)
+    feito = gtk::instalarCss("#tela_arranque { background-color: #f7f8fb; }\n"
+                             "#arranque_quebrado, #erro_na_tela { background-color: #0e1117; }\n"
+                             "#arranque_quebrado_titulo { color: #ffffff; font-weight: bold; font-size: 20px; }\n"
+                             "#arranque_quebrado_linha { color: #c9ced8; }\n"
+                             "#arranque_quebrado_erro, #erro_na_tela_texto { color: #ff8a80; font-family: monospace; }\n"
+                             "#arranque_quebrado scrolledwindow, #erro_na_tela scrolledwindow { background-color: transparent; }\n",
+                             1);
 }
 
 std::filesystem::path pastaDoExecutavel() {

@@ -1,5 +1,7 @@
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 
+#include "ui/vista/ajudas_gtk.hpp"
+
 #include <gtk/gtk.h>
 
 namespace zerezi {
@@ -24,14 +26,7 @@ constexpr const char* kCss = R"(
 
 void instalarEstiloDosCartoes() {
   static bool instalado = false;
-  if (instalado) return;
-  GdkScreen* tela = gdk_screen_get_default();
-  if (!tela) return;
-  instalado = true;
-  GtkCssProvider* p = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(p, kCss, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(tela, GTK_STYLE_PROVIDER(p), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(p);
+  if (!instalado) instalado = gtk::instalarCss(kCss);
 }
 
 } // namespace zerezi
