@@ -20,6 +20,7 @@
 #include "app/estado/app_state.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
+#include "bench/comum/figura.hpp"
 #include "bench/comum/sonda.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -76,15 +77,7 @@ std::string foto() {
   return r;
 }
 
-struct Figura {
-  std::vector<double> v;
-  void somar(double x) { v.push_back(x); }
-  double mediana() {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-  }
-  double pior() { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-};
+using bancada::Figura;
 
 struct Medida {
   double parede = 0, lacuna = 0;
