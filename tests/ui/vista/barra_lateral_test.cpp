@@ -46,6 +46,11 @@ struct Barra : teste::EstadoTeste {
     return r;
   }
   GtkWidget* linha(BarraLateral* b, const std::string& nome) { return teste::achar(b->lista(), nome); }
+  // The title drawn in a row, wherever inside it the label sits.
+  static std::string tituloDe(GtkWidget* linha) {
+    auto rotulos = teste::todos(linha, [](GtkWidget* w) { return GTK_IS_LABEL(w); });
+    return rotulos.empty() ? "" : teste::textoDe(rotulos.front());
+  }
   // The list shows only conversations with a message.
   Conversation conversa(const std::string& titulo, std::int64_t quando) {
     auto c = gravarConversa(titulo, quando);
@@ -68,7 +73,7 @@ TEST_F(Barra, ShowsTheDatabasesListAndFollowsItInPlace) {
   ASSERT_TRUE(barra->emDia());
   EXPECT_EQ(linhas(barra), (std::vector<std::string>{"conversa:" + a.id(), "conversa:" + b.id()}));
   GtkWidget* linhaB = linha(barra, "conversa:" + b.id());
-  EXPECT_EQ(teste::textoDe(gtk_bin_get_child(GTK_BIN(linhaB))), "Plano da viagem");
+  EXPECT_EQ(tituloDe(linhaB), "Plano da viagem");
 
   // A newer conversation and a renamed one: rows are kept, moved and relabelled.
   auto c = conversa("Nova ideia", agora());
@@ -79,7 +84,7 @@ TEST_F(Barra, ShowsTheDatabasesListAndFollowsItInPlace) {
   ASSERT_TRUE(teste::esperarAte([&] { return barra->emDia(); }));
   EXPECT_EQ(linhas(barra), (std::vector<std::string>{"conversa:" + b.id(), "conversa:" + c.id(), "conversa:" + a.id()}));
   EXPECT_EQ(linha(barra, "conversa:" + b.id()), linhaB) << "the same row, moved";
-  EXPECT_EQ(teste::textoDe(gtk_bin_get_child(GTK_BIN(linhaB))), "Plano da viagem a Lisboa");
+  EXPECT_EQ(tituloDe(linhaB), "Plano da viagem a Lisboa");
 
   // Gone from the list: gone from the sidebar.
   base::rodar(db->deleteConversation(a.id()));
