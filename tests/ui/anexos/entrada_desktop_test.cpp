@@ -338,7 +338,10 @@ TEST_F(ArrastoTest, DroppedFilesReachTheOwnerAndTheCoverShowsWhileOver) {
   bool habilitado = true;
   montarAlvo(&habilitado);
   bool cobertura = false;
-  arrastar([&] { cobertura = arrastandoSobre(entrada_); });
+  // The drag protocol answers a motion a round trip later: nudge until it has.
+  arrastar([&] {
+    for (int i = 0; i < 20 && !(cobertura = arrastandoSobre(entrada_)); ++i) mover(450 + i % 2, 100);
+  });
   EXPECT_TRUE(cobertura) << "\"Solte os arquivos aqui\" while files hover";
   ASSERT_TRUE(teste::esperarAte([this] { return !recebidos.empty(); }, 2000ms));
   ASSERT_EQ(recebidos[0].size(), 1u);
