@@ -3,8 +3,15 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cctype>
+#include <exception>
 
+#include "app/chat/mencoes.hpp"
+#include "app/desktop/abrir_janela_flutuante.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/janela/navegador.hpp"
+#include "core/atalhos_compositor/atalhos_do_compositor.hpp"
+#include "core/projetos/projetos.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/banco/db.hpp"
@@ -17,15 +24,54 @@
 #include "ui/chat/compositor_da_conversa.hpp"
 #include "ui/chat/lista_de_mensagens.hpp"
 #include "ui/chat/painel_da_fila.hpp"
+#include "ui/chat/regras_do_painel_de_chat.hpp"
+#include "ui/chat/tarefas_do_painel.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/modelos/aviso_do_motor.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/cabecalho_da_conversa.hpp"
 #include "ui/moldura/menu_da_conversa.hpp"
+#include "ui/mensagem/edicao_da_mensagem.hpp"
 #include "ui/moldura/resumo_painel.hpp"
+#include "ui/moldura/telas_no_layout.hpp"
+#include "ui/provedores/provider_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
+
+namespace {
+
+bool emBranco(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+std::string minusculas(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// What the person was doing when an action began: the same account and the
+// same owner of the tasks.
+struct Guarda {
+  std::string dono;
+  std::int64_t conta = 0;
+  static Guarda de(AppState& e) { return {e.store.chaveDoDonoDasTarefas(), e.store.geracaoDaConta()}; }
+  bool vale(AppState& e) const { return e.store.geracaoDaConta() == conta && e.store.chaveDoDonoDasTarefas() == dono; }
+};
+
+// Moves the conversation into the main view and then goes on there. The
+// panel leaves the mosaic as its conversation opens, so nothing here belongs
+// to it.
+base::Tarefa<void> continuarNoPrincipal(AppState& estado, std::string id, Guarda guarda,
+                                        std::function<base::Tarefa<void>()> depois) {
+  auto abrir = estado.openConversation(id);
+  co_await std::move(abrir);
+  if (!estado.current || estado.current->id() != id || !guarda.vale(estado)) co_return;
+  AreaTrabalho::instance().fecharDoMosaico(id);
+  if (!depois) co_return;
+  auto seguir = depois();
+  co_await std::move(seguir);
+}
+
+} // namespace
 
 PainelDeChat* PainelDeChat::criar(CamposDoPainelDeChat campos) {
   auto* p = new PainelDeChat(std::move(campos));
@@ -35,6 +81,7 @@ PainelDeChat* PainelDeChat::criar(CamposDoPainelDeChat campos) {
                      auto* p = static_cast<PainelDeChat*>(d);
                      if (p->ouvinte_) p->estado_.removerOuvinte(p->ouvinte_);
                      p->ouvinte_ = 0;
+                     *p->vivo_ = nullptr;
                      p->lista_ = nullptr;
                      p->compositor_ = nullptr;
                      // Work still running finds the panel gone.
@@ -50,7 +97,8 @@ PainelDeChat* PainelDeChat::de(GtkWidget* w) {
 }
 
 PainelDeChat::PainelDeChat(CamposDoPainelDeChat campos)
-    : estado_(campos.estado), id_(std::move(campos.conversaId)), aoAvisos_(std::move(campos.aoAvisos)) {
+    : estado_(campos.estado), id_(std::move(campos.conversaId)), aoAvisos_(std::move(campos.aoAvisos)),
+      vivo_(std::make_shared<PainelDeChat*>(this)) {
   montar();
   gerandoAntes_ = estado_.conversaGerando(id_);
   ouvinte_ = estado_.adicionarOuvinte([this] { aoMudarEstado(); });
@@ -59,6 +107,7 @@ PainelDeChat::PainelDeChat(CamposDoPainelDeChat campos)
 
 PainelDeChat::~PainelDeChat() {
   if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+  *vivo_ = nullptr;
 }
 
 void PainelDeChat::montar() {
@@ -102,7 +151,9 @@ void PainelDeChat::montar() {
   abrirVazio_ = gtk_button_new_with_label(t("Abrir"));
   gtk_widget_set_name(abrirVazio_, "abrir-no-principal");
   gtk_widget_set_halign(abrirVazio_, GTK_ALIGN_CENTER);
-  gtk::aoClicar(abrirVazio_, [this] { abrirNoPrincipal(); });
+  gtk::aoClicar(abrirVazio_, [this] {
+    base::disparar(continuarNoPrincipal(estado_, id_, Guarda::de(estado_), {}), "abrir conversa do painel de chat");
+  });
   gtk_box_pack_start(GTK_BOX(vazio), tituloVazio_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(vazio), textoVazio_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(vazio), abrirVazio_, FALSE, FALSE, 0);
@@ -160,17 +211,7 @@ void PainelDeChat::montar() {
 std::string PainelDeChat::identidade() const { return std::to_string(estado_.store.geracaoDaConta()) + "|" + id_; }
 
 std::vector<const Message*> PainelDeChat::_naTela() const {
-  std::vector<const Message*> r;
-  r.reserve(mensagens_.size() + 1);
-  for (const auto& m : mensagens_)
-    if (!m.naFila()) r.push_back(&m);
-  if (const Message* viva = estado_.respostaVivaDe(id_)) {
-    auto it = std::find_if(r.begin(), r.end(), [&](const Message* m) { return m->id() == viva->id(); });
-    if (it != r.end()) *it = viva;
-    else r.push_back(viva);
-  }
-  std::stable_sort(r.begin(), r.end(), [](const Message* a, const Message* b) { return a->createdAt < b->createdAt; });
-  return r;
+  return painel_de_chat::mensagensNaTela(mensagens_, estado_.respostaVivaDe(id_));
 }
 
 bool PainelDeChat::aguardandoLugar() const {
@@ -179,90 +220,179 @@ bool PainelDeChat::aguardandoLugar() const {
 }
 
 base::Tarefa<void> PainelDeChat::_recarregar() {
+  const std::uint64_t minha = ++recargas_;
   const std::int64_t geracao = estado_.store.geracaoDaConta();
   auto lerConversa = estado_.db.getConversation(id_);
   std::optional<Conversation> c = co_await std::move(lerConversa);
+  if (!raiz_ || minha != recargas_ || geracao != estado_.store.geracaoDaConta()) co_return;
+  if (!c) {
+    // Deleted elsewhere: leave the mosaic once this frame is drawn.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        +[](gpointer d) -> gboolean {
+          AreaTrabalho::instance().fecharDoMosaico(*static_cast<std::string*>(d));
+          return G_SOURCE_REMOVE;
+        },
+        new std::string(id_), [](gpointer d) { delete static_cast<std::string*>(d); });
+    co_return;
+  }
   auto lerMensagens = estado_.db.listMessages(id_);
   std::vector<Message> ms = co_await std::move(lerMensagens);
-  if (!raiz_ || geracao != estado_.store.geracaoDaConta()) co_return;
+  if (!raiz_ || minha != recargas_ || geracao != estado_.store.geracaoDaConta()) co_return;
   conversa_ = std::move(c);
   mensagens_ = std::move(ms);
   atualizar();
+  if (lista_) lista_->irParaOFim(false);
 }
 
 void PainelDeChat::aoMudarEstado() {
   if (!raiz_) return;
-  // A turn that ended was saved, or the listed conversation changed (a
-  // message deleted, a title written): read it again.
+  // The generating state flipped (a reply began or ended), or the listed
+  // conversation changed (a message deleted, a title written): read it again.
   const bool gerando = estado_.conversaGerando(id_);
   std::int64_t listada = 0;
   for (const auto& c : estado_.conversations)
     if (c.id() == id_) listada = c.updatedAt;
   const bool mudou = listada != 0 && listada != atualizadaNaLista_;
   atualizadaNaLista_ = listada;
-  if ((gerandoAntes_ && !gerando) || (mudou && !gerando)) escopo_.disparar(_recarregar(), "recarregar o painel de chat");
+  if (gerandoAntes_ != gerando || (mudou && !gerando)) escopo_.disparar(_recarregar(), "recarregar o painel de chat");
   gerandoAntes_ = gerando;
   atualizar();
 }
 
 void PainelDeChat::_acaoDaMensagem(const Message& mensagem, const std::string& acao) {
-  if (mensagem.conversationId != id_) return;
-  if (acao == "citar") {
-    const std::string atual = entrada_.texto();
-    const std::string citacao = citacaoDe(mensagem.text()) + "\n";
-    entrada_.definirTexto(atual.empty() ? citacao : atual + "\n\n" + citacao);
-    if (compositor_) compositor_->focar();
-  } else if (acao == "ativar_internet") {
-    base::disparar(estado_.ativarInternetEContinuarEm(mensagem.conversationId, mensagem.id()), "ativar a internet");
-  } else if (acao == "delete") {
-    escopo_.disparar(apagarMensagem(mensagem.id()), "apagar mensagem do painel de chat");
-  }
-  // Regenerating and editing act on the open conversation only.
+  if (!raiz_ || mensagem.conversationId != id_) return;
+  escopo_.disparar(agirNaMensagem(mensagem, acao), "acao na mensagem do painel de chat");
 }
 
-base::Tarefa<void> PainelDeChat::apagarMensagem(std::string mensagemId) {
-  auto pedido = estado_.deleteMessage(std::move(mensagemId));
-  const bool apagou = co_await std::move(pedido);
-  if (!raiz_) co_return;
-  if (!apagou) aviso(t("Espere a resposta terminar para apagar esta mensagem."));
-  auto recarga = _recarregar();
-  co_await std::move(recarga);
+base::Tarefa<void> PainelDeChat::agirNaMensagem(Message mensagem, std::string acao) {
+  const Guarda guarda = Guarda::de(estado_);
+  auto ler = estado_.db.getConversation(id_);
+  std::optional<Conversation> c = co_await std::move(ler);
+  if (!raiz_ || !c) co_return;
+  // A conversation of another account is not acted on.
+  const std::string conta = minusculas(base::aparar(c->conta));
+  if (!conta.empty() && conta != minusculas(estado_.contaDasConversas())) co_return;
+  if (!guarda.vale(estado_)) co_return;
+
+  if (acao == "citar") {
+    inserirNoCompositor(citacaoDe(mensagem.text()) + "\n");
+  } else if (acao == "delete") {
+    auto pedido = estado_.deleteMessage(mensagem.id());
+    const bool apagou = co_await std::move(pedido);
+    if (!raiz_) co_return;
+    if (!apagou) aviso(t("Espere a resposta terminar para apagar esta mensagem."));
+    if (!guarda.vale(estado_)) co_return;
+    auto recarga = _recarregar();
+    co_await std::move(recarga);
+  } else if (acao == "ativar_internet") {
+    base::disparar(estado_.ativarInternetEContinuarEm(id_, mensagem.id()), "ativar a internet");
+  } else if (acao == "configurar_internet") {
+    abrirAjustesDoProvedor();
+  } else if (acao == "edit") {
+    AppState* e = &estado_;
+    const std::string id = id_;
+    pedirEdicaoDaMensagem(raiz_, mensagem.text(), [e, id, guarda, mensagem](std::string texto) {
+      if (emBranco(texto)) return;
+      base::disparar(continuarNoPrincipal(*e, id, guarda,
+                                          [e, mensagem, texto] { return e->editAndResend(mensagem, texto, false); }),
+                     "editar e reenviar do painel de chat");
+    });
+  } else if (acao == "regenerate") {
+    AppState* e = &estado_;
+    base::disparar(continuarNoPrincipal(estado_, id_, guarda, [e] { return e->regenerate(false); }),
+                   "regenerar do painel de chat");
+  }
+}
+
+void PainelDeChat::abrirAjustesDoProvedor() {
+  const ProviderProfile* p = conversa_ ? estado_.provedorDaConversa(&*conversa_) : nullptr;
+  Navegador* n = Navegador::raiz();
+  if (!p || !n) return;
+  AppState& estado = estado_;
+  abrirTela(
+      "provedor-" + p->id(),
+      [&estado, id = p->id()]() -> GtkWidget* {
+        for (const auto& q : estado.providers)
+          if (q.id() == id) return ProviderPage(estado, nullptr, &q);
+        return nullptr;
+      },
+      *n, DestinoDoTrilho::ajustes);
+}
+
+void PainelDeChat::inserirNoCompositor(const std::string& texto) {
+  const std::string atual = entrada_.texto();
+  entrada_.definirTexto(atual.empty() ? texto : atual + "\n\n" + texto);
+  if (compositor_) compositor_->focar();
+}
+
+void PainelDeChat::montarCabecalho() {
+  giro_ = gtk_spinner_new();
+  gtk_widget_set_name(giro_, "gerando-no-painel");
+  gtk_widget_set_no_show_all(giro_, TRUE);
+  menu_ = MenuDaConversa::criar({.aoCompartilhar = {},
+                                 .aoAvisos = aoAvisos_,
+                                 .aoAbrirEmNovaJanela = [this] {
+                                   escopo_.disparar(_abrirEmNovaJanela(), "abrir o painel em outra janela");
+                                 }});
+  std::vector<GtkWidget*> acoes{menu_->widget()};
+  botaoProjeto_ = gtk::botaoDeIcone("folder-symbolic", "projeto-do-painel", t("Projeto"));
+  gtk_widget_set_no_show_all(botaoProjeto_, TRUE);
+  gtk::aoClicar(botaoProjeto_, [this] {
+    if (conversa_) _abrirProjetoDesteChat(conversa_->projeto);
+  });
+  acoes.push_back(botaoProjeto_);
+  struct Lateral {
+    const char* chave;
+    const char* icone;
+    const char* dica;
+  };
+  const Lateral laterais[] = {{"biblioteca", "folder-pictures-symbolic", t("Biblioteca")},
+                              {"resumo", "view-list-symbolic", t("Resumo")},
+                              {"web", "web-browser-symbolic", t("Navegador")},
+                              {"term", "utilities-terminal-symbolic", t("Terminal")},
+                              {"tasks", "checkbox-checked-symbolic", t("Tarefas")}};
+  for (const auto& l : laterais) {
+    if (!painel_de_chat::lateralDisponivel(l.chave)) continue;
+    GtkWidget* b = gtk_toggle_button_new();
+    gtk_widget_set_name(b, (std::string("painel-") + l.chave).c_str());
+    gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+    gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name(l.icone, GTK_ICON_SIZE_BUTTON));
+    gtk_widget_set_tooltip_text(b, l.dica);
+    atk_object_set_name(gtk_widget_get_accessible(b), l.dica);
+    gtk_widget_set_no_show_all(b, TRUE);
+    gtk::aoClicar(b, [this, chave = std::string(l.chave)] { alternarPainel(chave); });
+    botoesLaterais_[l.chave] = b;
+    acoes.push_back(b);
+  }
+  GtkWidget* fechar = gtk::botaoDeIcone("window-close-symbolic", "fechar-painel", t("Fechar painel"));
+  gtk::aoClicar(fechar, [this] { this->fechar(); });
+  acoes.push_back(fechar);
+  cabecalho_ = ConversationHeader::criar(
+      {.altura = 44, .inicio = giro_, .detalhes = nullptr, .acoes = acoes, .aoTocar = [this] { abrirNoPrincipal(); }});
+  gtk_box_pack_start(GTK_BOX(lugarDoCabecalho_), cabecalho_->widget(), TRUE, TRUE, 0);
+  gtk_widget_show_all(cabecalho_->widget());
 }
 
 void PainelDeChat::atualizar() {
   if (!raiz_) return;
   const bool gerando = estado_.conversaGerando(id_);
-  if (conversa_ && !cabecalho_) {
-    giro_ = gtk_spinner_new();
-    gtk_widget_set_no_show_all(giro_, TRUE);
-    menu_ = MenuDaConversa::criar({.aoCompartilhar = {}, .aoAvisos = aoAvisos_, .aoAbrirEmNovaJanela = {}});
-    botaoResumo_ = gtk_toggle_button_new();
-    gtk_widget_set_name(botaoResumo_, "painel-resumo");
-    gtk_button_set_relief(GTK_BUTTON(botaoResumo_), GTK_RELIEF_NONE);
-    gtk_button_set_image(GTK_BUTTON(botaoResumo_),
-                         gtk_image_new_from_icon_name("view-list-symbolic", GTK_ICON_SIZE_BUTTON));
-    gtk_widget_set_tooltip_text(botaoResumo_, t("Resumo"));
-    atk_object_set_name(gtk_widget_get_accessible(botaoResumo_), t("Resumo"));
-    gtk::aoClicar(botaoResumo_, [this] { alternarPainel("resumo"); });
-    GtkWidget* fechar = gtk::botaoDeIcone("window-close-symbolic", "fechar-painel", t("Fechar painel"));
-    gtk::aoClicar(fechar, [this] { this->fechar(); });
-    cabecalho_ = ConversationHeader::criar({.altura = 44,
-                                            .inicio = giro_,
-                                            .detalhes = nullptr,
-                                            .acoes = {menu_->widget(), botaoResumo_, fechar},
-                                            .aoTocar = [this] { abrirNoPrincipal(); }});
-    gtk_box_pack_start(GTK_BOX(lugarDoCabecalho_), cabecalho_->widget(), TRUE, TRUE, 0);
-  }
+  if (conversa_ && !cabecalho_) montarCabecalho();
+  const bool aguardando = aguardandoLugar();
   if (cabecalho_ && conversa_) {
     cabecalho_->mostrar(*conversa_, estado_.regrasDoProjetoAtivasEm(id_));
     menu_->mostrar(id_, false, estado_.naoLidas);
     gtk_widget_set_visible(giro_, gerando);
     if (gerando) gtk_spinner_start(GTK_SPINNER(giro_));
     else gtk_spinner_stop(GTK_SPINNER(giro_));
+    const bool codigo = !conversa_->zu && estado_.modoCodigoDe(&*conversa_);
+    const auto botoes = painel_de_chat::botoesDoPainel(codigo, aguardando);
+    gtk_widget_set_visible(botaoProjeto_, botoes.projeto);
+    for (auto& [chave, b] : botoesLaterais_)
+      gtk_widget_set_visible(b, std::find(botoes.laterais.begin(), botoes.laterais.end(), chave) != botoes.laterais.end());
   }
 
   const bool temMensagens = !_naTela().empty();
-  const bool aguardando = aguardandoLugar();
   if (temMensagens && lista_) lista_->atualizar();
   gtk_stack_set_visible_child_name(GTK_STACK(corpo_), temMensagens ? "lista" : "vazio");
   if (!temMensagens) {
@@ -282,22 +412,24 @@ void PainelDeChat::alternarPainel(const std::string& painel) {
   painelAberto_ = painelAberto_ == painel ? std::nullopt : std::optional<std::string>(painel);
   if (lateral_) gtk_widget_destroy(lateral_);
   lateral_ = nullptr;
-  if (painelAberto_ == "resumo") {
+  GtkWidget* conteudo = nullptr;
+  if (painelAberto_ == "resumo") conteudo = ResumoPainel(estado_, [this] { return _naTela(); }, id_);
+  else if (painelAberto_ == "tasks") conteudo = TarefasDoPainel(id_);
+  if (conteudo) {
     lateral_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_name(lateral_, "lateral-do-painel");
     gtk_box_pack_start(GTK_BOX(lateral_), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(lateral_), ResumoPainel(estado_, [this] { return _naTela(); }, id_), TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(lateral_), conteudo, TRUE, TRUE, 0);
     gtk_grid_attach(GTK_GRID(linhaDoCorpo_), lateral_, 5, 0, 4, 1);
     gtk_widget_show_all(lateral_);
   }
   gtk_container_child_set(GTK_CONTAINER(linhaDoCorpo_), corpo_, "width", lateral_ ? 5 : 9, nullptr);
-  if (botaoResumo_) {
+  const guint clique = g_signal_lookup("clicked", GTK_TYPE_BUTTON);
+  for (auto& [chave, b] : botoesLaterais_) {
     // Set without running the click again.
-    g_signal_handlers_block_matched(botaoResumo_, G_SIGNAL_MATCH_ID, g_signal_lookup("clicked", GTK_TYPE_BUTTON), 0,
-                                    nullptr, nullptr, nullptr);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(botaoResumo_), painelAberto_ == "resumo");
-    g_signal_handlers_unblock_matched(botaoResumo_, G_SIGNAL_MATCH_ID, g_signal_lookup("clicked", GTK_TYPE_BUTTON), 0,
-                                      nullptr, nullptr, nullptr);
+    g_signal_handlers_block_matched(b, G_SIGNAL_MATCH_ID, clique, 0, nullptr, nullptr, nullptr);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b), painelAberto_ == chave);
+    g_signal_handlers_unblock_matched(b, G_SIGNAL_MATCH_ID, clique, 0, nullptr, nullptr, nullptr);
   }
 }
 
@@ -321,34 +453,106 @@ void PainelDeChat::abrirNoPrincipal() {
   base::disparar(estado.openConversation(id), "abrir conversa do painel de chat");
 }
 
+void PainelDeChat::_abrirProjetoDesteChat(const std::string& nome) {
+  base::disparar(continuarNoPrincipal(estado_, id_, Guarda::de(estado_),
+                                      [nome]() -> base::Tarefa<void> {
+                                        auto ir = Projetos::instance().irPara(nome);
+                                        co_await std::move(ir);
+                                        AreaTrabalho::instance().mostrarPainelEm(Painel::projeto);
+                                      }),
+                 "abrir o projeto do painel de chat");
+}
+
+base::Tarefa<void> PainelDeChat::_abrirEmNovaJanela() {
+  auto abrir = abrirJanelaFlutuante(id_);
+  const ResultadoJanelaFlutuante r = co_await std::move(abrir);
+  if (!raiz_) co_return;
+  if (r == ResultadoJanelaFlutuante::abriu) {
+    fechar();
+    co_return;
+  }
+  if (auto texto = painel_de_chat::avisoDaJanelaFlutuante(r)) aviso(*texto);
+}
+
 base::Tarefa<void> PainelDeChat::_mandar(bool enfileirar) {
-  const std::string texto = entrada_.texto();
-  if (texto.find_first_not_of(" \t\r\n") == std::string::npos && anexos_.empty()) co_return;
+  if (preparando_) co_return;
+  const std::string bruto = entrada_.texto();
+  const std::string expandido = AtalhosDoCompositor::expandir(bruto, ComandosSalvos::instance().itens());
+  const std::vector<MencaoPrompt> mencoes = entrada_.mencoes();
+  if (emBranco(expandido) && anexos_.empty() && mencoes.empty()) co_return;
   std::vector<ContentPart> partes = anexos_;
+
+  if (!mencoes.empty()) {
+    preparando_ = true;
+    std::vector<ContentPart> conhecidas;
+    for (const auto& m : mensagens_)
+      for (auto& d : m.docs()) conhecidas.push_back(std::move(d));
+    conhecidas.insert(conhecidas.end(), partes.begin(), partes.end());
+    std::string falha;
+    try {
+      auto preparo = prepararMencoes(estado_, conversa_, std::move(conhecidas), mencoes, expandido);
+      auto feitas = co_await std::move(preparo);
+      partes.insert(partes.end(), feitas.begin(), feitas.end());
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      falha = e.what();
+      if (falha.empty()) falha = "?";
+    }
+    preparando_ = false;
+    if (!raiz_) co_return;
+    if (!falha.empty()) {
+      aviso(std::string(t("Não consegui enviar")) + ": " + falha);
+      co_return;
+    }
+    // The person typed while the mentions were read: nothing is sent.
+    if (entrada_.texto() != bruto) co_return;
+  }
+
   entrada_.clear();
   anexos_.clear();
   if (compositor_) compositor_->atualizar();
-  std::optional<ResultadoEnvio> r;
-  std::string falha;
-  try {
-    auto envio = estado_.sendEm(id_, texto, partes, enfileirar, false);
-    r = co_await std::move(envio);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (const std::exception& e) {
-    falha = e.what();
-  }
-  if (!raiz_) co_return;
-  const bool devolver = !r || *r == ResultadoEnvio::filaCheia || *r == ResultadoEnvio::indisponivel;
-  if (devolver) {
-    entrada_.definirTexto(texto);
-    anexos_ = std::move(partes);
-  }
-  if (!r) aviso(std::string(t("Não consegui enviar")) + ": " + falha);
-  else if (*r == ResultadoEnvio::filaCheia)
-    aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(estado_.filaMaxima) + ")");
-  auto recarga = _recarregar();
-  co_await std::move(recarga);
+
+  // The send runs on after the panel closes; only its answer is dropped.
+  base::disparar(
+      [](AppState& e, std::string id, std::string bruto, std::string texto, std::vector<MencaoPrompt> mencoes,
+         std::vector<ContentPart> partes, bool enf, std::shared_ptr<PainelDeChat*> vivo) -> base::Tarefa<void> {
+        std::optional<ResultadoEnvio> r;
+        std::string falha;
+        try {
+          auto pedido = e.sendEm(id, texto, partes, enf);
+          r = co_await std::move(pedido);
+        } catch (const base::TarefaCancelada&) {
+          throw;
+        } catch (const std::exception& x) {
+          falha = x.what();
+          if (falha.empty()) falha = "?";
+        }
+        PainelDeChat* p = *vivo;
+        if (!p || !p->raiz_) co_return;
+        if (!r) {
+          p->restaurarEnvio(bruto, mencoes, partes);
+          p->aviso(std::string(t("Não consegui enviar")) + ": " + falha);
+        } else if (*r == ResultadoEnvio::filaCheia || *r == ResultadoEnvio::indisponivel) {
+          p->restaurarEnvio(bruto, mencoes, partes);
+          if (*r == ResultadoEnvio::filaCheia)
+            p->aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(e.filaMaxima) + ").");
+        } else {
+          p->escopo_.disparar(p->_recarregar(), "recarregar o painel de chat");
+        }
+      }(estado_, id_, bruto, expandido, mencoes, std::move(partes), enfileirar, vivo_),
+      "enviar do painel de chat");
+}
+
+void PainelDeChat::restaurarEnvio(const std::string& texto, const std::vector<MencaoPrompt>& mencoes,
+                                  const std::vector<ContentPart>& partes) {
+  entrada_.definirTexto(texto);
+  entrada_.restaurar(mencoes);
+  // The attachments come back; the parts made from mentions do not.
+  anexos_.clear();
+  for (const auto& p : partes)
+    if (p.type() != "mencao") anexos_.push_back(p);
+  if (compositor_) compositor_->atualizar();
 }
 
 base::Tarefa<void> PainelDeChat::_ajustar(std::function<void(Conversation&)> mudanca) {

@@ -4,6 +4,8 @@
 // It loads its conversation from the database and follows the state.
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,8 +53,13 @@ public:
 
   // The loaded messages that are not queued, with the live answer, in order.
   std::vector<const Message*> _naTela() const;
+  // Reads the conversation and its messages; a reload overtaken by a newer
+  // one is dropped, and a conversation deleted elsewhere closes the panel.
   base::Tarefa<void> _recarregar();
   base::Tarefa<void> _mandar(bool enfileirar = false);
+  bool preparando() const { return preparando_; }
+  // The message views' actions, for this panel's own conversation only.
+  void _acaoDaMensagem(const Message& mensagem, const std::string& acao);
   // Dropped or pasted files, kept only while the panel still shows the same
   // conversation of the same account.
   base::Tarefa<void> receberArquivos(std::vector<ArquivoDeEntrada> arquivos);
@@ -61,6 +68,9 @@ public:
   // Out of the mosaic, into the main view.
   void abrirNoPrincipal();
   void fechar();
+  // Opens the conversation and its project in the main view.
+  void _abrirProjetoDesteChat(const std::string& nome);
+  base::Tarefa<void> _abrirEmNovaJanela();
   // Opens a side panel beside the messages, or closes it when it is the open one.
   void alternarPainel(const std::string& painel);
   const std::optional<std::string>& painelAberto() const { return painelAberto_; }
@@ -70,9 +80,12 @@ private:
   void montar();
   void atualizar();
   void aoMudarEstado();
-  // The message views' actions: quote, turn the internet on, delete.
-  void _acaoDaMensagem(const Message& mensagem, const std::string& acao);
-  base::Tarefa<void> apagarMensagem(std::string mensagemId);
+  void montarCabecalho();
+  base::Tarefa<void> agirNaMensagem(Message mensagem, std::string acao);
+  void inserirNoCompositor(const std::string& texto);
+  void restaurarEnvio(const std::string& texto, const std::vector<MencaoPrompt>& mencoes,
+                      const std::vector<ContentPart>& partes);
+  void abrirAjustesDoProvedor();
   void aviso(const std::string& texto);
   std::string identidade() const;
   base::Tarefa<void> _ajustar(std::function<void(Conversation&)> mudanca);
@@ -86,6 +99,11 @@ private:
   EntradaComMencoes entrada_;
   std::vector<ContentPart> anexos_;
   bool gerandoAntes_ = false;
+  bool preparando_ = false;
+  std::uint64_t recargas_ = 0;
+  // Null once the widget is gone; sends and moves into the main view
+  // outlive the panel and answer through it.
+  std::shared_ptr<PainelDeChat*> vivo_;
   std::int64_t atualizadaNaLista_ = 0;
 
   GtkWidget* raiz_ = nullptr;
@@ -94,7 +112,8 @@ private:
   GtkWidget* linhaDoCorpo_ = nullptr; // the messages and the side panel, 5 to 4
   GtkWidget* corpo_ = nullptr;        // a stack: the list or the empty state
   GtkWidget* lateral_ = nullptr;
-  GtkWidget* botaoResumo_ = nullptr;
+  GtkWidget* botaoProjeto_ = nullptr;
+  std::map<std::string, GtkWidget*> botoesLaterais_;
   std::optional<std::string> painelAberto_;
   GtkWidget* tituloVazio_ = nullptr;
   GtkWidget* textoVazio_ = nullptr;
