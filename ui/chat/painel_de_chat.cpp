@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 
 #include "app/chat/mencoes.hpp"
@@ -40,13 +39,6 @@
 namespace zerezi {
 
 namespace {
-
-bool emBranco(const std::string& s) { return s.find_first_not_of(" \t\r\n") == std::string::npos; }
-
-std::string minusculas(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // What the person was doing when an action began: the same account and the
 // same owner of the tasks.
@@ -271,8 +263,8 @@ base::Tarefa<void> PainelDeChat::agirNaMensagem(Message mensagem, std::string ac
   std::optional<Conversation> c = co_await std::move(ler);
   if (!raiz_ || !c) co_return;
   // A conversation of another account is not acted on.
-  const std::string conta = minusculas(base::aparar(c->conta));
-  if (!conta.empty() && conta != minusculas(estado_.contaDasConversas())) co_return;
+  const std::string conta = base::minusculas(base::aparar(c->conta));
+  if (!conta.empty() && conta != base::minusculas(estado_.contaDasConversas())) co_return;
   if (!guarda.vale(estado_)) co_return;
 
   if (acao == "citar") {
@@ -293,7 +285,7 @@ base::Tarefa<void> PainelDeChat::agirNaMensagem(Message mensagem, std::string ac
     AppState* e = &estado_;
     const std::string id = id_;
     pedirEdicaoDaMensagem(raiz_, mensagem.text(), [e, id, guarda, mensagem](std::string texto) {
-      if (emBranco(texto)) return;
+      if (base::aparar(texto).empty()) return;
       base::disparar(continuarNoPrincipal(*e, id, guarda,
                                           [e, mensagem, texto] { return e->editAndResend(mensagem, texto, false); }),
                      "editar e reenviar do painel de chat");
@@ -479,7 +471,7 @@ base::Tarefa<void> PainelDeChat::_mandar(bool enfileirar) {
   const std::string bruto = entrada_.texto();
   const std::string expandido = AtalhosDoCompositor::expandir(bruto, ComandosSalvos::instance().itens());
   const std::vector<MencaoPrompt> mencoes = entrada_.mencoes();
-  if (emBranco(expandido) && anexos_.empty() && mencoes.empty()) co_return;
+  if (base::aparar(expandido).empty() && anexos_.empty() && mencoes.empty()) co_return;
   std::vector<ContentPart> partes = anexos_;
 
   if (!mencoes.empty()) {
