@@ -448,8 +448,10 @@ void PainelDeChat::abrirNoPrincipal() {
 void PainelDeChat::_abrirProjetoDesteChat(const std::string& nome) {
   base::disparar(continuarNoPrincipal(estado_, id_, Guarda::de(estado_),
                                       [nome]() -> base::Tarefa<void> {
-                                        auto ir = Projetos::instance().irPara(nome);
-                                        co_await std::move(ir);
+                                        if (!base::aparar(nome).empty()) {
+                                          auto ir = Projetos::instance().irPara(nome);
+                                          co_await std::move(ir);
+                                        }
                                         AreaTrabalho::instance().mostrarPainelEm(Painel::projeto);
                                       }),
                  "abrir o projeto do painel de chat");
