@@ -11,6 +11,9 @@
 #include "app/janela/navegador.hpp"
 #include "core/atalhos_compositor/atalhos_do_compositor.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/tarefas/falhas_recentes.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "core/terminal/terminal.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/banco/db.hpp"
@@ -27,6 +30,7 @@
 #include "ui/chat/tarefas_do_painel.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/modelos/aviso_do_motor.hpp"
+#include "ui/moldura/acoes_da_bancada_no_cabecalho.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/cabecalho_da_conversa.hpp"
 #include "ui/moldura/menu_da_conversa.hpp"
@@ -73,6 +77,7 @@ PainelDeChat* PainelDeChat::criar(CamposDoPainelDeChat campos) {
                      auto* p = static_cast<PainelDeChat*>(d);
                      if (p->ouvinte_) p->estado_.removerOuvinte(p->ouvinte_);
                      p->ouvinte_ = 0;
+                     p->pararDeSeguir();
                      *p->vivo_ = nullptr;
                      p->lista_ = nullptr;
                      p->compositor_ = nullptr;
@@ -94,12 +99,33 @@ PainelDeChat::PainelDeChat(CamposDoPainelDeChat campos)
   montar();
   gerandoAntes_ = estado_.conversaGerando(id_);
   ouvinte_ = estado_.adicionarOuvinte([this] { aoMudarEstado(); });
+  seguirOutrosEstados();
   atualizar();
 }
 
 PainelDeChat::~PainelDeChat() {
   if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+  pararDeSeguir();
   *vivo_ = nullptr;
+}
+
+void PainelDeChat::seguirOutrosEstados() {
+  ouvinteTarefas_ = Tarefas::instance().adicionarOuvinte([this] { agendarBotoes(); });
+  ouvinteFalhas_ = FalhasRecentes::instance().adicionarOuvinte([this] { agendarBotoes(); });
+  terminal_ = &Terminais::instance().de(id_);
+  ouvinteTerminal_ = terminal_->adicionarOuvinte([this] { agendarBotoes(); });
+}
+
+void PainelDeChat::pararDeSeguir() {
+  if (botoesPendentes_) g_source_remove(botoesPendentes_);
+  botoesPendentes_ = 0;
+  if (ouvinteTarefas_) Tarefas::instance().removerOuvinte(ouvinteTarefas_);
+  if (ouvinteFalhas_) FalhasRecentes::instance().removerOuvinte(ouvinteFalhas_);
+  // A terminal the registry dropped meanwhile is not touched.
+  if (ouvinteTerminal_ && terminal_ && Terminais::instance().existente(id_) == terminal_)
+    terminal_->removerOuvinte(ouvinteTerminal_);
+  ouvinteTarefas_ = ouvinteFalhas_ = ouvinteTerminal_ = 0;
+  terminal_ = nullptr;
 }
 
 void PainelDeChat::montar() {
@@ -327,36 +353,10 @@ void PainelDeChat::montarCabecalho() {
                                  .aoAbrirEmNovaJanela = [this] {
                                    escopo_.disparar(_abrirEmNovaJanela(), "abrir o painel em outra janela");
                                  }});
-  std::vector<GtkWidget*> acoes{menu_->widget()};
-  botaoProjeto_ = gtk::botaoDeIcone("folder-symbolic", "projeto-do-painel", t("Projeto"));
-  gtk_widget_set_no_show_all(botaoProjeto_, TRUE);
-  gtk::aoClicar(botaoProjeto_, [this] {
-    if (conversa_) _abrirProjetoDesteChat(conversa_->projeto);
-  });
-  acoes.push_back(botaoProjeto_);
-  struct Lateral {
-    const char* chave;
-    const char* icone;
-    const char* dica;
-  };
-  const Lateral laterais[] = {{"biblioteca", "folder-pictures-symbolic", t("Biblioteca")},
-                              {"resumo", "view-list-symbolic", t("Resumo")},
-                              {"web", "web-browser-symbolic", t("Navegador")},
-                              {"term", "utilities-terminal-symbolic", t("Terminal")},
-                              {"tasks", "checkbox-checked-symbolic", t("Tarefas")}};
-  for (const auto& l : laterais) {
-    if (!painel_de_chat::lateralDisponivel(l.chave)) continue;
-    GtkWidget* b = gtk_toggle_button_new();
-    gtk_widget_set_name(b, (std::string("painel-") + l.chave).c_str());
-    gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-    gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name(l.icone, GTK_ICON_SIZE_BUTTON));
-    gtk_widget_set_tooltip_text(b, l.dica);
-    atk_object_set_name(gtk_widget_get_accessible(b), l.dica);
-    gtk_widget_set_no_show_all(b, TRUE);
-    gtk::aoClicar(b, [this, chave = std::string(l.chave)] { alternarPainel(chave); });
-    botoesLaterais_[l.chave] = b;
-    acoes.push_back(b);
-  }
+  // The project and side-panel buttons, drawn again when what they show changes.
+  botoes_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+  gtk_widget_set_name(botoes_, "botoes-do-painel");
+  std::vector<GtkWidget*> acoes{menu_->widget(), botoes_};
   GtkWidget* fechar = gtk::botaoDeIcone("window-close-symbolic", "fechar-painel", t("Fechar painel"));
   gtk::aoClicar(fechar, [this] { this->fechar(); });
   acoes.push_back(fechar);
@@ -364,6 +364,7 @@ void PainelDeChat::montarCabecalho() {
       {.altura = 44, .inicio = giro_, .detalhes = nullptr, .acoes = acoes, .aoTocar = [this] { abrirNoPrincipal(); }});
   gtk_box_pack_start(GTK_BOX(lugarDoCabecalho_), cabecalho_->widget(), TRUE, TRUE, 0);
   gtk_widget_show_all(cabecalho_->widget());
+  mostrarBotoes();
 }
 
 void PainelDeChat::atualizar() {
@@ -377,11 +378,7 @@ void PainelDeChat::atualizar() {
     gtk_widget_set_visible(giro_, gerando);
     if (gerando) gtk_spinner_start(GTK_SPINNER(giro_));
     else gtk_spinner_stop(GTK_SPINNER(giro_));
-    const bool codigo = !conversa_->zu && estado_.modoCodigoDe(&*conversa_);
-    const auto botoes = painel_de_chat::botoesDoPainel(codigo, aguardando);
-    gtk_widget_set_visible(botaoProjeto_, botoes.projeto);
-    for (auto& [chave, b] : botoesLaterais_)
-      gtk_widget_set_visible(b, std::find(botoes.laterais.begin(), botoes.laterais.end(), chave) != botoes.laterais.end());
+    agendarBotoes();
   }
 
   const bool temMensagens = !_naTela().empty();
@@ -416,13 +413,50 @@ void PainelDeChat::alternarPainel(const std::string& painel) {
     gtk_widget_show_all(lateral_);
   }
   gtk_container_child_set(GTK_CONTAINER(linhaDoCorpo_), corpo_, "width", lateral_ ? 5 : 9, nullptr);
-  const guint clique = g_signal_lookup("clicked", GTK_TYPE_BUTTON);
-  for (auto& [chave, b] : botoesLaterais_) {
-    // Set without running the click again.
-    g_signal_handlers_block_matched(b, G_SIGNAL_MATCH_ID, clique, 0, nullptr, nullptr, nullptr);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b), painelAberto_ == chave);
-    g_signal_handlers_unblock_matched(b, G_SIGNAL_MATCH_ID, clique, 0, nullptr, nullptr, nullptr);
+  if (painelAberto_ == "tasks") FalhasRecentes::instance().marcarVistas(id_);
+  agendarBotoes();
+}
+
+// The buttons are drawn again after the current frame: a tap that changes
+// them is still running in one of them.
+void PainelDeChat::agendarBotoes() {
+  if (!raiz_ || botoesPendentes_) return;
+  botoesPendentes_ = g_idle_add(
+      +[](gpointer d) -> gboolean {
+        auto* p = static_cast<PainelDeChat*>(d);
+        p->botoesPendentes_ = 0;
+        p->mostrarBotoes();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void PainelDeChat::mostrarBotoes() {
+  if (!raiz_ || !botoes_ || !conversa_) return;
+  const bool aguardando = aguardandoLugar();
+  const bool codigo = !conversa_->zu && estado_.modoCodigoDe(&*conversa_);
+  auto botoes = painel_de_chat::botoesDoCabecalho(codigo, aguardando, painelAberto_, atividadeDaConversa(estado_, id_));
+  if (botoes == botoesMostrados_ && !botoes.empty()) return;
+  botoesMostrados_ = botoes;
+  gtk::esvaziar(botoes_);
+  for (const auto& b : botoes) {
+    std::function<void()> tocar;
+    if (b.acao == "projeto")
+      tocar = [this] {
+        if (conversa_) _abrirProjetoDesteChat(conversa_->projeto);
+      };
+    else
+      tocar = [this, chave = b.acao] { alternarPainel(chave); };
+    gtk_box_pack_start(GTK_BOX(botoes_),
+                       BotaoDePainel({.icone = b.icone,
+                                      .chave = b.chave,
+                                      .dica = b.dica,
+                                      .aberto = b.aberto,
+                                      .aoTocar = std::move(tocar),
+                                      .atividade = b.atividade}),
+                       FALSE, FALSE, 0);
   }
+  gtk_widget_show_all(botoes_);
 }
 
 void PainelDeChat::aviso(const std::string& texto) {

@@ -4,7 +4,6 @@
 // It loads its conversation from the database and follows the state.
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "ui/chat/entrada_com_mencoes.hpp"
+#include "ui/chat/regras_do_painel_de_chat.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -27,6 +27,7 @@ class ContentPart;
 class ListaDeMensagens;
 class MenuDaConversa;
 class ConversationHeader;
+class Terminal;
 
 struct CamposDoPainelDeChat {
   AppState& estado;
@@ -81,6 +82,10 @@ private:
   void atualizar();
   void aoMudarEstado();
   void montarCabecalho();
+  void mostrarBotoes();
+  void agendarBotoes();
+  void seguirOutrosEstados();
+  void pararDeSeguir();
   base::Tarefa<void> agirNaMensagem(Message mensagem, std::string acao);
   void inserirNoCompositor(const std::string& texto);
   void restaurarEnvio(const std::string& texto, const std::vector<MencaoPrompt>& mencoes,
@@ -112,8 +117,8 @@ private:
   GtkWidget* linhaDoCorpo_ = nullptr; // the messages and the side panel, 5 to 4
   GtkWidget* corpo_ = nullptr;        // a stack: the list or the empty state
   GtkWidget* lateral_ = nullptr;
-  GtkWidget* botaoProjeto_ = nullptr;
-  std::map<std::string, GtkWidget*> botoesLaterais_;
+  GtkWidget* botoes_ = nullptr;
+  std::vector<painel_de_chat::BotaoDoCabecalho> botoesMostrados_;
   std::optional<std::string> painelAberto_;
   GtkWidget* tituloVazio_ = nullptr;
   GtkWidget* textoVazio_ = nullptr;
@@ -124,6 +129,11 @@ private:
   ListaDeMensagens* lista_ = nullptr;
   CompositorDaConversa* compositor_ = nullptr;
   base::Ouvivel::Id ouvinte_ = 0;
+  // The tasks, their unseen failures and the conversation's terminal redraw
+  // the header's activity too.
+  base::Ouvivel::Id ouvinteTarefas_ = 0, ouvinteFalhas_ = 0, ouvinteTerminal_ = 0;
+  Terminal* terminal_ = nullptr;
+  unsigned botoesPendentes_ = 0;
   base::EscopoDeTarefas escopo_;
 };
 

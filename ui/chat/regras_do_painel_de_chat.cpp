@@ -47,6 +47,48 @@ BotoesDoPainel botoesDoPainel(bool contextoDeCodigo, bool aguardandoLugar) {
 
 bool lateralDisponivel(const std::string& chave) { return chave == "resumo" || chave == "tasks"; }
 
+std::vector<BotaoDoCabecalho> botoesDoCabecalho(bool codigo, bool aguardando, const std::optional<std::string>& lateral,
+                                                const area_trabalho::EntradaDaAtividade& atividade) {
+  struct Lateral {
+    const char* chave;
+    Painel painel;
+    const char* icone;
+    const char* dica;
+  };
+  static const Lateral kLaterais[] = {
+      {"biblioteca", Painel::biblioteca, "folder-pictures-symbolic", "Biblioteca"},
+      {"resumo", Painel::resumo, "view-list-symbolic", "Resumo"},
+      {"web", Painel::navegador, "web-browser-symbolic", "Navegador"},
+      {"term", Painel::terminal, "utilities-terminal-symbolic", "Terminal"},
+      {"tasks", Painel::tarefas, "checkbox-checked-symbolic", "Tarefas"},
+  };
+  const auto botoes = botoesDoPainel(codigo, aguardando);
+  std::vector<BotaoDoCabecalho> r;
+  if (botoes.projeto) {
+    // The project button only follows the tools that edit its files.
+    area_trabalho::EntradaDaAtividade soFerramentas;
+    soFerramentas.ferramentasRodando = atividade.ferramentasRodando;
+    r.push_back({.chave = "projeto-do-painel",
+                 .acao = "projeto",
+                 .icone = "folder-symbolic",
+                 .dica = t("Projeto"),
+                 .aberto = false,
+                 .atividade = area_trabalho::calcularAtividadeDoPainel(Painel::projeto, soFerramentas)});
+  }
+  for (const auto& l : kLaterais) {
+    if (!lateralDisponivel(l.chave) ||
+        std::find(botoes.laterais.begin(), botoes.laterais.end(), l.chave) == botoes.laterais.end())
+      continue;
+    r.push_back({.chave = std::string("painel-") + l.chave,
+                 .acao = l.chave,
+                 .icone = l.icone,
+                 .dica = t(l.dica),
+                 .aberto = lateral == l.chave,
+                 .atividade = area_trabalho::calcularAtividadeDoPainel(l.painel, atividade)});
+  }
+  return r;
+}
+
 std::optional<std::string> avisoDaJanelaFlutuante(ResultadoJanelaFlutuante r) {
   switch (r) {
   case ResultadoJanelaFlutuante::abriu: return std::nullopt;

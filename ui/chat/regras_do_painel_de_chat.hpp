@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/desktop/abrir_janela_flutuante.hpp"
+#include "core/area_trabalho/paineis_da_bancada.hpp"
 
 namespace zerezi {
 
@@ -31,6 +32,23 @@ BotoesDoPainel botoesDoPainel(bool contextoDeCodigo, bool aguardandoLugar);
 
 // The side panels this build can show beside the list.
 bool lateralDisponivel(const std::string& chave);
+
+// One button of the panel's header: "Projeto" (action "projeto") or a side
+// panel (action its key), with the activity behind it.
+struct BotaoDoCabecalho {
+  std::string chave; // element key
+  std::string acao;
+  const char* icone = "";
+  std::string dica;
+  bool aberto = false;
+  AtividadeDoPainel atividade;
+  bool operator==(const BotaoDoCabecalho&) const = default;
+};
+
+// The buttons that show, in order, for the side panels this build has.
+std::vector<BotaoDoCabecalho> botoesDoCabecalho(bool contextoDeCodigo, bool aguardandoLugar,
+                                                const std::optional<std::string>& lateralAberto,
+                                                const area_trabalho::EntradaDaAtividade& atividade);
 
 // The notice of a floating window that did not open (translated); none when it opened.
 std::optional<std::string> avisoDaJanelaFlutuante(ResultadoJanelaFlutuante resultado);

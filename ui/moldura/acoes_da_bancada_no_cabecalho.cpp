@@ -11,6 +11,7 @@
 #include "core/tarefas/falhas_recentes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/tarefas/tarefas_painel.hpp"
+#include "base/texto.hpp"
 #include "core/terminal/terminal.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -81,30 +82,7 @@ std::vector<area_trabalho::BotaoDaBancada> lerBotoes(AppState& estado, const std
   e.modoZu = area.modoZu && area.modoZu();
   e.lateralAberto = area.lateralAberto();
   e.docaAberta = area.docaAberta();
-  if (!id.empty()) {
-    auto& a = e.atividade;
-    a.ferramentasRodando = estado.nomesDeFerramentasEmCursoDe(id);
-    for (const auto& t : Tarefas::instance().visiveis()) {
-      if (t.conversaId != id || !t.ativa()) continue;
-      if (t.agente) ++a.tarefasRodando;
-      else ++a.comandosRodando;
-    }
-    a.tarefasRodando += a.comandosRodando;
-    if (estado.conversaGerando(id)) {
-      bool viva = false;
-      if (estado.current && estado.current->id() == id)
-        viva = std::any_of(estado.messages.begin(), estado.messages.end(),
-                           [](const Message& m) { return tarefas_painel::execucaoEstaViva(m); });
-      if (const Message* m = estado.respostaVivaDe(id)) viva = viva || tarefas_painel::execucaoEstaViva(*m);
-      if (viva) ++a.tarefasRodando;
-    }
-    a.falhasNaoVistas = FalhasRecentes::instance().naoVistasDe(id);
-    if (Terminal* t = Terminais::instance().existente(id)) {
-      a.terminalLigado = t->conectado();
-      a.terminalConectando = t->conectando;
-      a.falhaDoTerminal = t->ultimaFalha;
-    }
-  }
+  if (!id.empty()) e.atividade = atividadeDaConversa(estado, id);
   return area_trabalho::botoesDaBancada(e);
 }
 
@@ -190,6 +168,33 @@ struct Acoes {
 };
 
 } // namespace
+
+area_trabalho::EntradaDaAtividade atividadeDaConversa(AppState& estado, const std::string& id) {
+  area_trabalho::EntradaDaAtividade a;
+  if (base::aparar(id).empty()) return a;
+  a.ferramentasRodando = estado.nomesDeFerramentasEmCursoDe(id);
+  for (const auto& t : Tarefas::instance().visiveis()) {
+    if (t.conversaId != id || !t.ativa()) continue;
+    if (t.agente) ++a.tarefasRodando;
+    else ++a.comandosRodando;
+  }
+  a.tarefasRodando += a.comandosRodando;
+  if (estado.conversaGerando(id)) {
+    bool viva = false;
+    if (estado.current && estado.current->id() == id)
+      viva = std::any_of(estado.messages.begin(), estado.messages.end(),
+                         [](const Message& m) { return tarefas_painel::execucaoEstaViva(m); });
+    if (const Message* m = estado.respostaVivaDe(id)) viva = viva || tarefas_painel::execucaoEstaViva(*m);
+    if (viva) ++a.tarefasRodando;
+  }
+  a.falhasNaoVistas = FalhasRecentes::instance().naoVistasDe(id);
+  if (Terminal* t = Terminais::instance().existente(id)) {
+    a.terminalLigado = t->conectado();
+    a.terminalConectando = t->conectando;
+    if (t->ultimaFalha && !base::aparar(*t->ultimaFalha).empty()) a.falhaDoTerminal = t->ultimaFalha;
+  }
+  return a;
+}
 
 GtkWidget* BotaoDePainel(CamposDoBotaoDePainel campos) {
   instalarEstilo();

@@ -25,6 +25,10 @@ struct CamposDoBotaoDePainel {
 // One 34 × 34 button; the widget holds no state of its own.
 GtkWidget* BotaoDePainel(CamposDoBotaoDePainel campos);
 
+// What goes on behind the panels of a conversation: its running tools and
+// tasks, unseen failures and terminal, as the buttons read them.
+area_trabalho::EntradaDaAtividade atividadeDaConversa(AppState& estado, const std::string& conversaId);
+
 // The row ("acoes-da-bancada-no-cabecalho"); it stops listening when destroyed.
 GtkWidget* AcoesDaBancadaNoCabecalho(AppState& estado);
 

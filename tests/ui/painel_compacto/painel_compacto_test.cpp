@@ -217,18 +217,32 @@ TEST_F(PainelCompacto, TheFloatingWindowIsRefusedWithItsNoticeAndTheHeaderFollow
   EXPECT_TRUE(teste::esperarAte([&] { return avisou("Janelas flutuantes estão disponíveis no Zerezi para Windows."); }));
   EXPECT_TRUE(noMosaico(b.id())) << "only an opened window closes the panel";
 
-  EXPECT_FALSE(gtk_widget_get_visible(achar(p->widget(), "projeto-do-painel"))) << "a chat has no project button";
-  EXPECT_TRUE(gtk_widget_get_visible(achar(p->widget(), "painel-tasks")));
+  EXPECT_EQ(achar(p->widget(), "projeto-do-painel"), nullptr) << "a chat has no project button";
+  ASSERT_NE(achar(p->widget(), "painel-tasks"), nullptr);
   gtk_button_clicked(GTK_BUTTON(achar(p->widget(), "painel-tasks")));
   EXPECT_EQ(p->painelAberto().value_or(""), "tasks");
   EXPECT_TRUE(achar(p->widget(), "tarefas-vazias"));
+
+  // The tasks button counts the conversation's running tasks.
+  zerezi::Tarefa t;
+  t.id = "t-b";
+  t.conversaId = b.id();
+  t.titulo = "Compilar";
+  zerezi::Tarefas::instance().lista.push_back(t);
+  zerezi::Tarefas::instance().notifyListeners();
+  EXPECT_TRUE(teste::esperarAte([&] {
+    GtkWidget* botao = achar(p->widget(), "painel-tasks");
+    GtkWidget* contador = botao ? achar(gtk_widget_get_parent(botao), "contador-do-painel") : nullptr;
+    return contador && teste::textoDe(contador) == "1";
+  }));
+  EXPECT_TRUE(achar(p->widget(), "tarefa-t-b")) << "the side panel lists it";
 
   auto codigo = guardada("Código", {{"qc", "user", "Arrume"}});
   codigo.codigo = true;
   codigo.projeto = "proj";
   base::rodar(db->upsertConversation(codigo));
   PainelDeChat* pc = painel(codigo.id());
-  EXPECT_TRUE(gtk_widget_get_visible(achar(pc->widget(), "projeto-do-painel")));
+  EXPECT_NE(achar(pc->widget(), "projeto-do-painel"), nullptr);
 }
 
 TEST_F(PainelCompacto, TheHeaderRowOffersTheAllowedPanelsAndShowsWhatGoesOnBehindThem) {

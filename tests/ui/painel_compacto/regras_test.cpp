@@ -87,3 +87,29 @@ TEST(JanelaFlutuante, OnlyAnOpenedWindowGoesWithoutANotice) {
   EXPECT_EQ(base::rodar(abrirJanelaFlutuante("c")), ResultadoJanelaFlutuante::indisponivel)
       << "this desktop has no floating windows";
 }
+
+TEST(BotoesDoCabecalho, TheShownSidePanelsWithTheirActivityAndTheProjectOnlyForCode) {
+  auto chaves = [](const std::vector<BotaoDoCabecalho>& bs) {
+    std::string r;
+    for (const auto& b : bs) r += b.chave + (b.aberto ? "*" : "") + " ";
+    return r;
+  };
+  area_trabalho::EntradaDaAtividade nada;
+  EXPECT_EQ(chaves(botoesDoCabecalho(false, false, std::nullopt, nada)), "painel-resumo painel-tasks ");
+  EXPECT_EQ(chaves(botoesDoCabecalho(true, false, "tasks", nada)), "projeto-do-painel painel-resumo painel-tasks* ");
+  EXPECT_EQ(chaves(botoesDoCabecalho(true, true, "resumo", nada)), "painel-resumo* painel-tasks ");
+
+  area_trabalho::EntradaDaAtividade a;
+  a.ferramentasRodando = {"aplicar_patch"};
+  a.tarefasRodando = 4;
+  a.falhasNaoVistas = 1;
+  const auto bs = botoesDoCabecalho(true, false, std::nullopt, a);
+  ASSERT_EQ(bs.size(), 3u);
+  EXPECT_TRUE(bs[0].atividade.ocupado) << "the project follows the file edits";
+  EXPECT_EQ(bs[0].atividade.tarefasRodando, 0u);
+  EXPECT_FALSE(bs[0].atividade.falhaNaoVista);
+  EXPECT_EQ(bs[1].atividade, AtividadeDoPainel{});
+  EXPECT_EQ(bs[2].atividade.tarefasRodando, 4u);
+  EXPECT_TRUE(bs[2].atividade.falhaNaoVista);
+  EXPECT_EQ(bs[2].acao, "tasks");
+}
