@@ -183,6 +183,38 @@ TEST_F(PainelCompacto, RegenerateAndEditContinueInTheMainViewWithThePanelsConver
   EXPECT_EQ(resumo(a.id()), antesDeA);
 }
 
+TEST_F(PainelCompacto, AMentionAloneIsSentAndTypingWhileItIsReadCancelsTheSend) {
+  conversaCom({{"qa", "user", "Pergunta A"}});
+  auto fonte = guardada("Fonte", {{"qf", "user", "Texto de referência"}});
+  auto b = guardada("B", {{"qb", "user", "Pergunta B"}, {"ab", "assistant", "Resposta B"}});
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Li"}));
+  PainelDeChat* p = painel(b.id());
+  const zerezi::MencaoPrompt mencao{.tipo = zerezi::TipoMencao::conversa, .valor = fonte.id(), .rotulo = "Fonte"};
+
+  // The person types while the mention is read: nothing goes, nothing is cleared.
+  p->entrada().adicionar(mencao);
+  p->entrada().definirTexto("Primeiro");
+  base::disparar(p->_mandar(), "mandar");
+  ASSERT_TRUE(p->preparando());
+  p->entrada().definirTexto("Primeiro, e mais");
+  base::disparar(p->_mandar(), "mandar de novo");
+  ASSERT_TRUE(teste::esperarAte([&] { return !p->preparando(); }));
+  teste::girar(50ms);
+  EXPECT_EQ(resumo(b.id()).size(), 2u);
+  EXPECT_EQ(p->entrada().texto(), "Primeiro, e mais");
+  EXPECT_EQ(p->entrada().mencoes().size(), 1u);
+
+  // A mention without text is sent.
+  p->entrada().definirTexto("");
+  base::disparar(p->_mandar(), "mandar a menção");
+  ASSERT_TRUE(teste::esperarAte([&] { return resumo(b.id()).size() == 4; }));
+  EXPECT_TRUE(p->entrada().mencoes().empty());
+  bool levou = false;
+  for (const auto& m : linhas(b.id()))
+    for (const auto& parte : m.parts) levou = levou || parte.type() == "mencao";
+  EXPECT_TRUE(levou) << "the mentioned conversation travels as a part";
+}
+
 TEST_F(PainelCompacto, ADeletedConversationClosesItsPanelAndAClosedPanelsSendStillArrives) {
   conversaCom({{"qa", "user", "Pergunta A"}});
   auto b = guardada("B", {{"qb", "user", "Pergunta B"}});
