@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/chat/mencoes.hpp"
+#include "app/chat/partes_do_envio.hpp"
 #include "app/desktop/abrir_janela_flutuante.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/janela/navegador.hpp"
@@ -512,15 +512,10 @@ base::Tarefa<void> PainelDeChat::_mandar(bool enfileirar) {
 
   if (!mencoes.empty()) {
     preparando_ = true;
-    std::vector<ContentPart> conhecidas;
-    for (const auto& m : mensagens_)
-      for (auto& d : m.docs()) conhecidas.push_back(std::move(d));
-    conhecidas.insert(conhecidas.end(), partes.begin(), partes.end());
     std::string falha;
     try {
-      auto preparo = prepararMencoes(estado_, conversa_, std::move(conhecidas), mencoes, expandido);
-      auto feitas = co_await std::move(preparo);
-      partes.insert(partes.end(), feitas.begin(), feitas.end());
+      auto preparo = partesComMencoes(estado_, conversa_, mensagens_, partes, mencoes, expandido);
+      partes = co_await std::move(preparo);
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception& e) {
