@@ -12,6 +12,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "core/area_trabalho/paineis_da_bancada.hpp"
 
 namespace zerezi {
 
@@ -49,6 +50,19 @@ public:
   std::string chaveDoLayout() const;
   // Project and terminal panels: only in code mode outside ZU mode.
   bool paineisPermitidos() const;
+  bool painelPermitido(Painel painel) const;
+
+  // The current conversation's layout: the side panel open beside the chat
+  // and the terminal dock below it.
+  std::optional<Painel> lateralAberto() const;
+  bool docaAberta() const;
+  // Opens the panel, or closes it when it is the open one; a panel that is
+  // not allowed here changes nothing. Saves the layout.
+  void abrirPainelEm(Painel painel);
+  // Opens the panel unless it is already the open one. Saves the layout.
+  void mostrarPainelEm(Painel painel);
+  // Opens or closes the terminal dock when the terminal is allowed.
+  void alternarDoca();
   // The stored state, an empty object when none was stored.
   const nlohmann::json& estado() const { return *estado_; }
 
@@ -63,6 +77,9 @@ public:
   void fecharDoMosaico(const std::string& id);
 
 private:
+  void gravarLayout(const std::string& chave, const char* campo, const nlohmann::json& valor);
+
+  Store* store_ = nullptr;
   std::unique_ptr<nlohmann::json> estado_;
   std::vector<std::string> mosaico_;
   std::size_t teto_ = area_trabalho::kTetoMaximoDoMosaico;

@@ -14,6 +14,7 @@
 #include "ui/chat/folha_de_compartilhar.hpp"
 #include "ui/chat/regras_do_cabecalho.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/moldura/acoes_da_bancada_no_cabecalho.hpp"
 #include "ui/moldura/cabecalho_da_conversa.hpp"
 #include "ui/moldura/menu_da_conversa.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
@@ -48,13 +49,17 @@ void PaginaDoChat::montarCabecalho() {
   gtk_stack_add_named(GTK_STACK(cabecalhos_), cabecalhoDaConversa_->widget(), "com-conversa");
   gtk_box_pack_start(GTK_BOX(cabecalho_), cabecalhos_, TRUE, TRUE, 0);
 
-  // The header actions: the queue counter, then the conversation menu.
+  // The header actions: the queue counter, the workbench buttons, then the
+  // conversation menu.
   acoes_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(acoes_, "acoes-do-cabecalho");
   contadorDaFila_ = gtk_label_new("");
   gtk_widget_set_name(contadorDaFila_, "contador-fila-prompts");
   gtk_widget_set_tooltip_text(contadorDaFila_, t("Fila de prompts"));
   gtk_box_pack_start(GTK_BOX(acoes_), contadorDaFila_, FALSE, FALSE, 4);
+  GtkWidget* bancada = AcoesDaBancadaNoCabecalho(estado_);
+  g_object_set_data(G_OBJECT(acoes_), "bancada", bancada);
+  gtk_box_pack_start(GTK_BOX(acoes_), bancada, FALSE, FALSE, 0);
   menu_ = MenuDaConversa::criar({
       .aoCompartilhar = [this] { escopo_.disparar(_compartilhar(), "compartilhar a conversa"); },
       .aoAvisos = [this] { abrirAvisos(); },
@@ -90,6 +95,8 @@ void PaginaDoChat::atualizarCabecalho() {
   const auto acoes = cabecalho_do_chat::acoesDoCabecalho(e);
   if (acoes.contadorDaFila) gtk::definirTexto(contadorDaFila_, *acoes.contadorDaFila);
   gtk_widget_set_visible(contadorDaFila_, acoes.contadorDaFila.has_value());
+  if (auto* bancada = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(acoes_), "bancada")))
+    gtk_widget_set_visible(bancada, acoes.bancada);
   menu_->mostrar(id, acoes.compartilhar, estado_.naoLidas);
 }
 

@@ -3,8 +3,17 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <exception>
 
+#include "app/chat/partes_do_envio.hpp"
+#include "app/desktop/abrir_janela_flutuante.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/janela/navegador.hpp"
+#include "core/atalhos_compositor/atalhos_do_compositor.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/tarefas/falhas_recentes.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "core/terminal/terminal.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/banco/db.hpp"
@@ -17,15 +26,48 @@
 #include "ui/chat/compositor_da_conversa.hpp"
 #include "ui/chat/lista_de_mensagens.hpp"
 #include "ui/chat/painel_da_fila.hpp"
+#include "ui/chat/regras_do_painel_de_chat.hpp"
+#include "ui/chat/tarefas_do_painel.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/modelos/aviso_do_motor.hpp"
+#include "ui/moldura/acoes_da_bancada_no_cabecalho.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/cabecalho_da_conversa.hpp"
 #include "ui/moldura/menu_da_conversa.hpp"
+#include "ui/mensagem/edicao_da_mensagem.hpp"
 #include "ui/moldura/resumo_painel.hpp"
+#include "ui/moldura/telas_no_layout.hpp"
+#include "ui/provedores/provider_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
+
+namespace {
+
+// What the person was doing when an action began: the same account and the
+// same owner of the tasks.
+struct Guarda {
+  std::string dono;
+  std::int64_t conta = 0;
+  static Guarda de(AppState& e) { return {e.store.chaveDoDonoDasTarefas(), e.store.geracaoDaConta()}; }
+  bool vale(AppState& e) const { return e.store.geracaoDaConta() == conta && e.store.chaveDoDonoDasTarefas() == dono; }
+};
+
+// Moves the conversation into the main view and then goes on there. The
+// panel leaves the mosaic as its conversation opens, so nothing here belongs
+// to it.
+base::Tarefa<void> continuarNoPrincipal(AppState& estado, std::string id, Guarda guarda,
+                                        std::function<base::Tarefa<void>()> depois) {
+  auto abrir = estado.openConversation(id);
+  co_await std::move(abrir);
+  if (!estado.current || estado.current->id() != id || !guarda.vale(estado)) co_return;
+  AreaTrabalho::instance().fecharDoMosaico(id);
+  if (!depois) co_return;
+  auto seguir = depois();
+  co_await std::move(seguir);
+}
+
+} // namespace
 
 PainelDeChat* PainelDeChat::criar(CamposDoPainelDeChat campos) {
   auto* p = new PainelDeChat(std::move(campos));
@@ -35,6 +77,8 @@ PainelDeChat* PainelDeChat::criar(CamposDoPainelDeChat campos) {
                      auto* p = static_cast<PainelDeChat*>(d);
                      if (p->ouvinte_) p->estado_.removerOuvinte(p->ouvinte_);
                      p->ouvinte_ = 0;
+                     p->pararDeSeguir();
+                     *p->vivo_ = nullptr;
                      p->lista_ = nullptr;
                      p->compositor_ = nullptr;
                      // Work still running finds the panel gone.
@@ -50,15 +94,38 @@ PainelDeChat* PainelDeChat::de(GtkWidget* w) {
 }
 
 PainelDeChat::PainelDeChat(CamposDoPainelDeChat campos)
-    : estado_(campos.estado), id_(std::move(campos.conversaId)), aoAvisos_(std::move(campos.aoAvisos)) {
+    : estado_(campos.estado), id_(std::move(campos.conversaId)), aoAvisos_(std::move(campos.aoAvisos)),
+      vivo_(std::make_shared<PainelDeChat*>(this)) {
   montar();
   gerandoAntes_ = estado_.conversaGerando(id_);
   ouvinte_ = estado_.adicionarOuvinte([this] { aoMudarEstado(); });
+  seguirOutrosEstados();
   atualizar();
 }
 
 PainelDeChat::~PainelDeChat() {
   if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+  pararDeSeguir();
+  *vivo_ = nullptr;
+}
+
+void PainelDeChat::seguirOutrosEstados() {
+  ouvinteTarefas_ = Tarefas::instance().adicionarOuvinte([this] { agendarBotoes(); });
+  ouvinteFalhas_ = FalhasRecentes::instance().adicionarOuvinte([this] { agendarBotoes(); });
+  terminal_ = &Terminais::instance().de(id_);
+  ouvinteTerminal_ = terminal_->adicionarOuvinte([this] { agendarBotoes(); });
+}
+
+void PainelDeChat::pararDeSeguir() {
+  if (botoesPendentes_) g_source_remove(botoesPendentes_);
+  botoesPendentes_ = 0;
+  if (ouvinteTarefas_) Tarefas::instance().removerOuvinte(ouvinteTarefas_);
+  if (ouvinteFalhas_) FalhasRecentes::instance().removerOuvinte(ouvinteFalhas_);
+  // A terminal the registry dropped meanwhile is not touched.
+  if (ouvinteTerminal_ && terminal_ && Terminais::instance().existente(id_) == terminal_)
+    terminal_->removerOuvinte(ouvinteTerminal_);
+  ouvinteTarefas_ = ouvinteFalhas_ = ouvinteTerminal_ = 0;
+  terminal_ = nullptr;
 }
 
 void PainelDeChat::montar() {
@@ -102,7 +169,9 @@ void PainelDeChat::montar() {
   abrirVazio_ = gtk_button_new_with_label(t("Abrir"));
   gtk_widget_set_name(abrirVazio_, "abrir-no-principal");
   gtk_widget_set_halign(abrirVazio_, GTK_ALIGN_CENTER);
-  gtk::aoClicar(abrirVazio_, [this] { abrirNoPrincipal(); });
+  gtk::aoClicar(abrirVazio_, [this] {
+    base::disparar(continuarNoPrincipal(estado_, id_, Guarda::de(estado_), {}), "abrir conversa do painel de chat");
+  });
   gtk_box_pack_start(GTK_BOX(vazio), tituloVazio_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(vazio), textoVazio_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(vazio), abrirVazio_, FALSE, FALSE, 0);
@@ -160,17 +229,7 @@ void PainelDeChat::montar() {
 std::string PainelDeChat::identidade() const { return std::to_string(estado_.store.geracaoDaConta()) + "|" + id_; }
 
 std::vector<const Message*> PainelDeChat::_naTela() const {
-  std::vector<const Message*> r;
-  r.reserve(mensagens_.size() + 1);
-  for (const auto& m : mensagens_)
-    if (!m.naFila()) r.push_back(&m);
-  if (const Message* viva = estado_.respostaVivaDe(id_)) {
-    auto it = std::find_if(r.begin(), r.end(), [&](const Message* m) { return m->id() == viva->id(); });
-    if (it != r.end()) *it = viva;
-    else r.push_back(viva);
-  }
-  std::stable_sort(r.begin(), r.end(), [](const Message* a, const Message* b) { return a->createdAt < b->createdAt; });
-  return r;
+  return painel_de_chat::mensagensNaTela(mensagens_, estado_.respostaVivaDe(id_));
 }
 
 bool PainelDeChat::aguardandoLugar() const {
@@ -179,90 +238,150 @@ bool PainelDeChat::aguardandoLugar() const {
 }
 
 base::Tarefa<void> PainelDeChat::_recarregar() {
+  const std::uint64_t minha = ++recargas_;
   const std::int64_t geracao = estado_.store.geracaoDaConta();
   auto lerConversa = estado_.db.getConversation(id_);
   std::optional<Conversation> c = co_await std::move(lerConversa);
+  if (!raiz_ || minha != recargas_ || geracao != estado_.store.geracaoDaConta()) co_return;
+  if (!c) {
+    // Deleted elsewhere: leave the mosaic once this frame is drawn.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        +[](gpointer d) -> gboolean {
+          AreaTrabalho::instance().fecharDoMosaico(*static_cast<std::string*>(d));
+          return G_SOURCE_REMOVE;
+        },
+        new std::string(id_), [](gpointer d) { delete static_cast<std::string*>(d); });
+    co_return;
+  }
   auto lerMensagens = estado_.db.listMessages(id_);
   std::vector<Message> ms = co_await std::move(lerMensagens);
-  if (!raiz_ || geracao != estado_.store.geracaoDaConta()) co_return;
+  if (!raiz_ || minha != recargas_ || geracao != estado_.store.geracaoDaConta()) co_return;
   conversa_ = std::move(c);
   mensagens_ = std::move(ms);
   atualizar();
+  if (lista_) lista_->irParaOFim(false);
 }
 
 void PainelDeChat::aoMudarEstado() {
   if (!raiz_) return;
-  // A turn that ended was saved, or the listed conversation changed (a
-  // message deleted, a title written): read it again.
+  // The generating state flipped (a reply began or ended), or the listed
+  // conversation changed (a message deleted, a title written): read it again.
   const bool gerando = estado_.conversaGerando(id_);
   std::int64_t listada = 0;
   for (const auto& c : estado_.conversations)
     if (c.id() == id_) listada = c.updatedAt;
   const bool mudou = listada != 0 && listada != atualizadaNaLista_;
   atualizadaNaLista_ = listada;
-  if ((gerandoAntes_ && !gerando) || (mudou && !gerando)) escopo_.disparar(_recarregar(), "recarregar o painel de chat");
+  if (gerandoAntes_ != gerando || (mudou && !gerando)) escopo_.disparar(_recarregar(), "recarregar o painel de chat");
   gerandoAntes_ = gerando;
   atualizar();
 }
 
 void PainelDeChat::_acaoDaMensagem(const Message& mensagem, const std::string& acao) {
-  if (mensagem.conversationId != id_) return;
-  if (acao == "citar") {
-    const std::string atual = entrada_.texto();
-    const std::string citacao = citacaoDe(mensagem.text()) + "\n";
-    entrada_.definirTexto(atual.empty() ? citacao : atual + "\n\n" + citacao);
-    if (compositor_) compositor_->focar();
-  } else if (acao == "ativar_internet") {
-    base::disparar(estado_.ativarInternetEContinuarEm(mensagem.conversationId, mensagem.id()), "ativar a internet");
-  } else if (acao == "delete") {
-    escopo_.disparar(apagarMensagem(mensagem.id()), "apagar mensagem do painel de chat");
-  }
-  // Regenerating and editing act on the open conversation only.
+  if (!raiz_ || mensagem.conversationId != id_) return;
+  escopo_.disparar(agirNaMensagem(mensagem, acao), "acao na mensagem do painel de chat");
 }
 
-base::Tarefa<void> PainelDeChat::apagarMensagem(std::string mensagemId) {
-  auto pedido = estado_.deleteMessage(std::move(mensagemId));
-  const bool apagou = co_await std::move(pedido);
-  if (!raiz_) co_return;
-  if (!apagou) aviso(t("Espere a resposta terminar para apagar esta mensagem."));
-  auto recarga = _recarregar();
-  co_await std::move(recarga);
+base::Tarefa<void> PainelDeChat::agirNaMensagem(Message mensagem, std::string acao) {
+  const Guarda guarda = Guarda::de(estado_);
+  auto ler = estado_.db.getConversation(id_);
+  std::optional<Conversation> c = co_await std::move(ler);
+  if (!raiz_ || !c) co_return;
+  // A conversation of another account is not acted on.
+  const std::string conta = base::minusculas(base::aparar(c->conta));
+  if (!conta.empty() && conta != base::minusculas(estado_.contaDasConversas())) co_return;
+  if (!guarda.vale(estado_)) co_return;
+
+  if (acao == "citar") {
+    inserirNoCompositor(citacaoDe(mensagem.text()) + "\n");
+  } else if (acao == "delete") {
+    auto pedido = estado_.deleteMessage(mensagem.id());
+    const bool apagou = co_await std::move(pedido);
+    if (!raiz_) co_return;
+    if (!apagou) aviso(t("Espere a resposta terminar para apagar esta mensagem."));
+    if (!guarda.vale(estado_)) co_return;
+    auto recarga = _recarregar();
+    co_await std::move(recarga);
+  } else if (acao == "ativar_internet") {
+    base::disparar(estado_.ativarInternetEContinuarEm(id_, mensagem.id()), "ativar a internet");
+  } else if (acao == "configurar_internet") {
+    abrirAjustesDoProvedor();
+  } else if (acao == "edit") {
+    AppState* e = &estado_;
+    const std::string id = id_;
+    pedirEdicaoDaMensagem(raiz_, mensagem.text(), [e, id, guarda, mensagem](std::string texto) {
+      if (base::aparar(texto).empty()) return;
+      base::disparar(continuarNoPrincipal(*e, id, guarda,
+                                          [e, mensagem, texto] { return e->editAndResend(mensagem, texto, false); }),
+                     "editar e reenviar do painel de chat");
+    });
+  } else if (acao == "regenerate") {
+    AppState* e = &estado_;
+    base::disparar(continuarNoPrincipal(estado_, id_, guarda, [e] { return e->regenerate(false); }),
+                   "regenerar do painel de chat");
+  }
+}
+
+void PainelDeChat::abrirAjustesDoProvedor() {
+  const ProviderProfile* p = conversa_ ? estado_.provedorDaConversa(&*conversa_) : nullptr;
+  Navegador* n = Navegador::raiz();
+  if (!p || !n) return;
+  AppState& estado = estado_;
+  abrirTela(
+      "provedor-" + p->id(),
+      [&estado, id = p->id()]() -> GtkWidget* {
+        for (const auto& q : estado.providers)
+          if (q.id() == id) return ProviderPage(estado, nullptr, &q);
+        return nullptr;
+      },
+      *n, DestinoDoTrilho::ajustes);
+}
+
+void PainelDeChat::inserirNoCompositor(const std::string& texto) {
+  const std::string atual = entrada_.texto();
+  entrada_.definirTexto(atual.empty() ? texto : atual + "\n\n" + texto);
+  if (compositor_) compositor_->focar();
+}
+
+void PainelDeChat::montarCabecalho() {
+  giro_ = gtk_spinner_new();
+  gtk_widget_set_name(giro_, "gerando-no-painel");
+  gtk_widget_set_no_show_all(giro_, TRUE);
+  menu_ = MenuDaConversa::criar({.aoCompartilhar = {},
+                                 .aoAvisos = aoAvisos_,
+                                 .aoAbrirEmNovaJanela = [this] {
+                                   escopo_.disparar(_abrirEmNovaJanela(), "abrir o painel em outra janela");
+                                 }});
+  // The project and side-panel buttons, drawn again when what they show changes.
+  botoes_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+  gtk_widget_set_name(botoes_, "botoes-do-painel");
+  std::vector<GtkWidget*> acoes{menu_->widget(), botoes_};
+  GtkWidget* fechar = gtk::botaoDeIcone("window-close-symbolic", "fechar-painel", t("Fechar painel"));
+  gtk::aoClicar(fechar, [this] { this->fechar(); });
+  acoes.push_back(fechar);
+  cabecalho_ = ConversationHeader::criar(
+      {.altura = 44, .inicio = giro_, .detalhes = nullptr, .acoes = acoes, .aoTocar = [this] { abrirNoPrincipal(); }});
+  gtk_box_pack_start(GTK_BOX(lugarDoCabecalho_), cabecalho_->widget(), TRUE, TRUE, 0);
+  gtk_widget_show_all(cabecalho_->widget());
+  mostrarBotoes();
 }
 
 void PainelDeChat::atualizar() {
   if (!raiz_) return;
   const bool gerando = estado_.conversaGerando(id_);
-  if (conversa_ && !cabecalho_) {
-    giro_ = gtk_spinner_new();
-    gtk_widget_set_no_show_all(giro_, TRUE);
-    menu_ = MenuDaConversa::criar({.aoCompartilhar = {}, .aoAvisos = aoAvisos_, .aoAbrirEmNovaJanela = {}});
-    botaoResumo_ = gtk_toggle_button_new();
-    gtk_widget_set_name(botaoResumo_, "painel-resumo");
-    gtk_button_set_relief(GTK_BUTTON(botaoResumo_), GTK_RELIEF_NONE);
-    gtk_button_set_image(GTK_BUTTON(botaoResumo_),
-                         gtk_image_new_from_icon_name("view-list-symbolic", GTK_ICON_SIZE_BUTTON));
-    gtk_widget_set_tooltip_text(botaoResumo_, t("Resumo"));
-    atk_object_set_name(gtk_widget_get_accessible(botaoResumo_), t("Resumo"));
-    gtk::aoClicar(botaoResumo_, [this] { alternarPainel("resumo"); });
-    GtkWidget* fechar = gtk::botaoDeIcone("window-close-symbolic", "fechar-painel", t("Fechar painel"));
-    gtk::aoClicar(fechar, [this] { this->fechar(); });
-    cabecalho_ = ConversationHeader::criar({.altura = 44,
-                                            .inicio = giro_,
-                                            .detalhes = nullptr,
-                                            .acoes = {menu_->widget(), botaoResumo_, fechar},
-                                            .aoTocar = [this] { abrirNoPrincipal(); }});
-    gtk_box_pack_start(GTK_BOX(lugarDoCabecalho_), cabecalho_->widget(), TRUE, TRUE, 0);
-  }
+  if (conversa_ && !cabecalho_) montarCabecalho();
+  const bool aguardando = aguardandoLugar();
   if (cabecalho_ && conversa_) {
     cabecalho_->mostrar(*conversa_, estado_.regrasDoProjetoAtivasEm(id_));
     menu_->mostrar(id_, false, estado_.naoLidas);
     gtk_widget_set_visible(giro_, gerando);
     if (gerando) gtk_spinner_start(GTK_SPINNER(giro_));
     else gtk_spinner_stop(GTK_SPINNER(giro_));
+    agendarBotoes();
   }
 
   const bool temMensagens = !_naTela().empty();
-  const bool aguardando = aguardandoLugar();
   if (temMensagens && lista_) lista_->atualizar();
   gtk_stack_set_visible_child_name(GTK_STACK(corpo_), temMensagens ? "lista" : "vazio");
   if (!temMensagens) {
@@ -282,23 +401,62 @@ void PainelDeChat::alternarPainel(const std::string& painel) {
   painelAberto_ = painelAberto_ == painel ? std::nullopt : std::optional<std::string>(painel);
   if (lateral_) gtk_widget_destroy(lateral_);
   lateral_ = nullptr;
-  if (painelAberto_ == "resumo") {
+  GtkWidget* conteudo = nullptr;
+  if (painelAberto_ == "resumo") conteudo = ResumoPainel(estado_, [this] { return _naTela(); }, id_);
+  else if (painelAberto_ == "tasks") conteudo = TarefasDoPainel(id_);
+  if (conteudo) {
     lateral_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_name(lateral_, "lateral-do-painel");
     gtk_box_pack_start(GTK_BOX(lateral_), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(lateral_), ResumoPainel(estado_, [this] { return _naTela(); }, id_), TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(lateral_), conteudo, TRUE, TRUE, 0);
     gtk_grid_attach(GTK_GRID(linhaDoCorpo_), lateral_, 5, 0, 4, 1);
     gtk_widget_show_all(lateral_);
   }
   gtk_container_child_set(GTK_CONTAINER(linhaDoCorpo_), corpo_, "width", lateral_ ? 5 : 9, nullptr);
-  if (botaoResumo_) {
-    // Set without running the click again.
-    g_signal_handlers_block_matched(botaoResumo_, G_SIGNAL_MATCH_ID, g_signal_lookup("clicked", GTK_TYPE_BUTTON), 0,
-                                    nullptr, nullptr, nullptr);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(botaoResumo_), painelAberto_ == "resumo");
-    g_signal_handlers_unblock_matched(botaoResumo_, G_SIGNAL_MATCH_ID, g_signal_lookup("clicked", GTK_TYPE_BUTTON), 0,
-                                      nullptr, nullptr, nullptr);
+  if (painelAberto_ == "tasks") FalhasRecentes::instance().marcarVistas(id_);
+  agendarBotoes();
+}
+
+// The buttons are drawn again after the current frame: a tap that changes
+// them is still running in one of them.
+void PainelDeChat::agendarBotoes() {
+  if (!raiz_ || botoesPendentes_) return;
+  botoesPendentes_ = g_idle_add(
+      +[](gpointer d) -> gboolean {
+        auto* p = static_cast<PainelDeChat*>(d);
+        p->botoesPendentes_ = 0;
+        p->mostrarBotoes();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void PainelDeChat::mostrarBotoes() {
+  if (!raiz_ || !botoes_ || !conversa_) return;
+  const bool aguardando = aguardandoLugar();
+  const bool codigo = !conversa_->zu && estado_.modoCodigoDe(&*conversa_);
+  auto botoes = painel_de_chat::botoesDoCabecalho(codigo, aguardando, painelAberto_, atividadeDaConversa(estado_, id_));
+  if (botoes == botoesMostrados_ && !botoes.empty()) return;
+  botoesMostrados_ = botoes;
+  gtk::esvaziar(botoes_);
+  for (const auto& b : botoes) {
+    std::function<void()> tocar;
+    if (b.acao == "projeto")
+      tocar = [this] {
+        if (conversa_) _abrirProjetoDesteChat(conversa_->projeto);
+      };
+    else
+      tocar = [this, chave = b.acao] { alternarPainel(chave); };
+    gtk_box_pack_start(GTK_BOX(botoes_),
+                       BotaoDePainel({.icone = b.icone,
+                                      .chave = b.chave,
+                                      .dica = b.dica,
+                                      .aberto = b.aberto,
+                                      .aoTocar = std::move(tocar),
+                                      .atividade = b.atividade}),
+                       FALSE, FALSE, 0);
   }
+  gtk_widget_show_all(botoes_);
 }
 
 void PainelDeChat::aviso(const std::string& texto) {
@@ -321,34 +479,103 @@ void PainelDeChat::abrirNoPrincipal() {
   base::disparar(estado.openConversation(id), "abrir conversa do painel de chat");
 }
 
+void PainelDeChat::_abrirProjetoDesteChat(const std::string& nome) {
+  base::disparar(continuarNoPrincipal(estado_, id_, Guarda::de(estado_),
+                                      [nome]() -> base::Tarefa<void> {
+                                        if (!base::aparar(nome).empty()) {
+                                          auto ir = Projetos::instance().irPara(nome);
+                                          co_await std::move(ir);
+                                        }
+                                        AreaTrabalho::instance().mostrarPainelEm(Painel::projeto);
+                                      }),
+                 "abrir o projeto do painel de chat");
+}
+
+base::Tarefa<void> PainelDeChat::_abrirEmNovaJanela() {
+  auto abrir = abrirJanelaFlutuante(id_);
+  const ResultadoJanelaFlutuante r = co_await std::move(abrir);
+  if (!raiz_) co_return;
+  if (r == ResultadoJanelaFlutuante::abriu) {
+    fechar();
+    co_return;
+  }
+  if (auto texto = painel_de_chat::avisoDaJanelaFlutuante(r)) aviso(*texto);
+}
+
 base::Tarefa<void> PainelDeChat::_mandar(bool enfileirar) {
-  const std::string texto = entrada_.texto();
-  if (texto.find_first_not_of(" \t\r\n") == std::string::npos && anexos_.empty()) co_return;
+  if (preparando_) co_return;
+  const std::string bruto = entrada_.texto();
+  const std::string expandido = AtalhosDoCompositor::expandir(bruto, ComandosSalvos::instance().itens());
+  const std::vector<MencaoPrompt> mencoes = entrada_.mencoes();
+  if (base::aparar(expandido).empty() && anexos_.empty() && mencoes.empty()) co_return;
   std::vector<ContentPart> partes = anexos_;
+
+  if (!mencoes.empty()) {
+    preparando_ = true;
+    std::string falha;
+    try {
+      auto preparo = partesComMencoes(estado_, conversa_, mensagens_, partes, mencoes, expandido);
+      partes = co_await std::move(preparo);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      falha = e.what();
+      if (falha.empty()) falha = "?";
+    }
+    preparando_ = false;
+    if (!raiz_) co_return;
+    if (!falha.empty()) {
+      aviso(std::string(t("Não consegui enviar")) + ": " + falha);
+      co_return;
+    }
+    // The person typed while the mentions were read: nothing is sent.
+    if (entrada_.texto() != bruto) co_return;
+  }
+
   entrada_.clear();
   anexos_.clear();
   if (compositor_) compositor_->atualizar();
-  std::optional<ResultadoEnvio> r;
-  std::string falha;
-  try {
-    auto envio = estado_.sendEm(id_, texto, partes, enfileirar, false);
-    r = co_await std::move(envio);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (const std::exception& e) {
-    falha = e.what();
-  }
-  if (!raiz_) co_return;
-  const bool devolver = !r || *r == ResultadoEnvio::filaCheia || *r == ResultadoEnvio::indisponivel;
-  if (devolver) {
-    entrada_.definirTexto(texto);
-    anexos_ = std::move(partes);
-  }
-  if (!r) aviso(std::string(t("Não consegui enviar")) + ": " + falha);
-  else if (*r == ResultadoEnvio::filaCheia)
-    aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(estado_.filaMaxima) + ")");
-  auto recarga = _recarregar();
-  co_await std::move(recarga);
+
+  // The send runs on after the panel closes; only its answer is dropped.
+  base::disparar(
+      [](AppState& e, std::string id, std::string bruto, std::string texto, std::vector<MencaoPrompt> mencoes,
+         std::vector<ContentPart> partes, bool enf, std::shared_ptr<PainelDeChat*> vivo) -> base::Tarefa<void> {
+        std::optional<ResultadoEnvio> r;
+        std::string falha;
+        try {
+          auto pedido = e.sendEm(id, texto, partes, enf);
+          r = co_await std::move(pedido);
+        } catch (const base::TarefaCancelada&) {
+          throw;
+        } catch (const std::exception& x) {
+          falha = x.what();
+          if (falha.empty()) falha = "?";
+        }
+        PainelDeChat* p = *vivo;
+        if (!p || !p->raiz_) co_return;
+        if (!r) {
+          p->restaurarEnvio(bruto, mencoes, partes);
+          p->aviso(std::string(t("Não consegui enviar")) + ": " + falha);
+        } else if (*r == ResultadoEnvio::filaCheia || *r == ResultadoEnvio::indisponivel) {
+          p->restaurarEnvio(bruto, mencoes, partes);
+          if (*r == ResultadoEnvio::filaCheia)
+            p->aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(e.filaMaxima) + ").");
+        } else {
+          p->escopo_.disparar(p->_recarregar(), "recarregar o painel de chat");
+        }
+      }(estado_, id_, bruto, expandido, mencoes, std::move(partes), enfileirar, vivo_),
+      "enviar do painel de chat");
+}
+
+void PainelDeChat::restaurarEnvio(const std::string& texto, const std::vector<MencaoPrompt>& mencoes,
+                                  const std::vector<ContentPart>& partes) {
+  entrada_.definirTexto(texto);
+  entrada_.restaurar(mencoes);
+  // The attachments come back; the parts made from mentions do not.
+  anexos_.clear();
+  for (const auto& p : partes)
+    if (p.type() != "mencao") anexos_.push_back(p);
+  if (compositor_) compositor_->atualizar();
 }
 
 base::Tarefa<void> PainelDeChat::_ajustar(std::function<void(Conversation&)> mudanca) {

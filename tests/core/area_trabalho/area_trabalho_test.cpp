@@ -53,3 +53,145 @@ TEST(MosaicoDaAreaDeTrabalho, ALowerCeilingDropsFromTheEndAndARaisedOneBringsNot
   EXPECT_EQ(avisos, 3);
   EXPECT_TRUE(a.abrirNoMosaico("b"));
 }
+
+namespace {
+
+std::string nomes(const std::vector<area_trabalho::BotaoDaBancada>& botoes) {
+  std::string r;
+  for (const auto& b : botoes) r += (r.empty() ? "" : " ") + std::string(area_trabalho::nomeDoPainel(b.painel));
+  return r;
+}
+
+} // namespace
+
+TEST(BotoesDaBancada, EachKindOfConversationGetsItsPanelsInOrder) {
+  struct Caso {
+    const char* oque;
+    bool codigo, zu;
+    const char* botoes;
+  };
+  const Caso casos[] = {
+      {"chat", false, false, "arquivo biblioteca resumo navegador tarefas"},
+      {"code", true, false, "projeto arquivo biblioteca resumo terminal navegador tarefas"},
+      {"ZU", false, true, "arquivo biblioteca resumo navegador tarefas"},
+      {"code in ZU mode", true, true, "arquivo biblioteca resumo navegador tarefas"},
+  };
+  for (const auto& c : casos) {
+    area_trabalho::EntradaDaBancada e{.modoCodigo = c.codigo, .modoZu = c.zu};
+    const auto botoes = area_trabalho::botoesDaBancada(e);
+    EXPECT_EQ(nomes(botoes), c.botoes) << c.oque;
+    for (const auto& b : botoes) EXPECT_EQ(b.chave, std::string("painel-") + area_trabalho::nomeDoPainel(b.painel));
+  }
+}
+
+TEST(BotoesDaBancada, OpenFollowsTheSidePanelOrTheDockAndActivityGoesToItsPanel) {
+  area_trabalho::EntradaDaBancada e{.modoCodigo = true, .lateralAberto = Painel::resumo, .docaAberta = true};
+  e.atividade.ferramentasRodando = {"editar_arquivo"};
+  e.atividade.tarefasRodando = 2;
+  e.atividade.falhasNaoVistas = 1;
+  e.atividade.terminalConectando = true;
+  e.atividade.abaCarregando = true;
+  std::string abertos, ocupados;
+  for (const auto& b : area_trabalho::botoesDaBancada(e)) {
+    if (b.aberto) abertos += std::string(area_trabalho::nomeDoPainel(b.painel)) + " ";
+    if (b.atividade.ocupado || b.atividade.terminalConectando)
+      ocupados += std::string(area_trabalho::nomeDoPainel(b.painel)) + " ";
+    if (b.painel == Painel::tarefas) {
+      EXPECT_EQ(b.atividade.tarefasRodando, 2u);
+      EXPECT_TRUE(b.atividade.falhaNaoVista);
+    } else {
+      EXPECT_EQ(b.atividade.tarefasRodando, 0u) << area_trabalho::nomeDoPainel(b.painel);
+      EXPECT_FALSE(b.atividade.falhaNaoVista) << area_trabalho::nomeDoPainel(b.painel);
+    }
+  }
+  EXPECT_EQ(abertos, "resumo terminal ");
+  EXPECT_EQ(ocupados, "projeto terminal navegador ");
+}
+
+TEST(BotaoDePainel, ColourRingTooltipAndMarkFollowTheActivity) {
+  using area_trabalho::CorDoBotao;
+  using area_trabalho::MarcaDoBotao;
+  struct Caso {
+    const char* oque;
+    bool aberto;
+    AtividadeDoPainel a;
+    CorDoBotao cor;
+    bool anel;
+    MarcaDoBotao marca;
+    const char* contador;
+    const char* dica;
+  };
+  const Caso casos[] = {
+      {"idle", false, {}, CorDoBotao::apagada, false, MarcaDoBotao::nenhuma, "", "Tarefas"},
+      {"open", true, {}, CorDoBotao::aberto, false, MarcaDoBotao::nenhuma, "", "Tarefas"},
+      {"busy", true, {.ocupado = true}, CorDoBotao::primaria, true, MarcaDoBotao::nenhuma, "", "Tarefas"},
+      {"150 running", false, {.tarefasRodando = 150}, CorDoBotao::apagada, false, MarcaDoBotao::contador, "99+",
+       "Tarefas · 99 em andamento"},
+      {"100 running", false, {.tarefasRodando = 100}, CorDoBotao::apagada, false, MarcaDoBotao::contador, "99+",
+       "Tarefas · 99 em andamento"},
+      {"99 running", false, {.tarefasRodando = 99}, CorDoBotao::apagada, false, MarcaDoBotao::contador, "99",
+       "Tarefas · 99 em andamento"},
+      {"failed terminal", false, {.terminalFalhou = true}, CorDoBotao::erro, false, MarcaDoBotao::pontoDoTerminal, "",
+       "Tarefas"},
+      {"failed terminal and tasks", false, {.tarefasRodando = 1, .terminalFalhou = true}, CorDoBotao::erro, false,
+       MarcaDoBotao::contador, "1", "Tarefas · 1 em andamento"},
+      {"failure over connected", false, {.terminalLigado = true, .terminalFalhou = true}, CorDoBotao::erro, false,
+       MarcaDoBotao::pontoDoTerminal, "", "Tarefas"},
+      {"connecting", false, {.terminalConectando = true}, CorDoBotao::primaria, true, MarcaDoBotao::nenhuma, "",
+       "Tarefas"},
+      {"connected", true, {.terminalLigado = true}, CorDoBotao::verde, false, MarcaDoBotao::pontoDoTerminal, "",
+       "Tarefas"},
+      {"unseen failure", false, {.falhaNaoVista = true}, CorDoBotao::apagada, false, MarcaDoBotao::falhaNaoVista, "",
+       "Tarefas"},
+      {"unseen failure while running", false, {.tarefasRodando = 3, .falhaNaoVista = true}, CorDoBotao::apagada, false,
+       MarcaDoBotao::contador, "3", "Tarefas · 3 em andamento"},
+      {"unseen failure over the terminal dot", false, {.terminalLigado = true, .falhaNaoVista = true},
+       CorDoBotao::verde, false, MarcaDoBotao::falhaNaoVista, "", "Tarefas"},
+  };
+  for (const auto& c : casos) {
+    const auto ap = area_trabalho::aparenciaDoBotao("Tarefas", c.aberto, c.a);
+    EXPECT_EQ(ap.cor, c.cor) << c.oque;
+    EXPECT_EQ(ap.anel, c.anel) << c.oque;
+    EXPECT_EQ(ap.marca, c.marca) << c.oque;
+    EXPECT_EQ(ap.contador, c.contador) << c.oque;
+    EXPECT_EQ(ap.dica, c.dica) << c.oque;
+  }
+}
+
+TEST(LayoutDaBancada, SidePanelsToggleWhereAllowedAndEachConversationKeepsItsOwn) {
+  AreaTrabalho a;
+  std::optional<std::string> aberta = "c1";
+  bool codigo = false;
+  a.conversaAtual = [&] { return aberta; };
+  a.modoCodigo = [&] { return codigo; };
+  int avisos = 0;
+  a.adicionarOuvinte([&] { ++avisos; });
+
+  a.abrirPainelEm(Painel::projeto);
+  a.alternarDoca();
+  EXPECT_FALSE(a.lateralAberto()) << "no project panel outside code mode";
+  EXPECT_FALSE(a.docaAberta());
+  EXPECT_EQ(avisos, 0);
+
+  a.abrirPainelEm(Painel::resumo);
+  EXPECT_EQ(a.lateralAberto(), Painel::resumo);
+  a.mostrarPainelEm(Painel::resumo);
+  EXPECT_EQ(a.lateralAberto(), Painel::resumo) << "showing the open panel keeps it";
+  a.abrirPainelEm(Painel::resumo);
+  EXPECT_FALSE(a.lateralAberto()) << "a second tap closes it";
+
+  codigo = true;
+  a.abrirPainelEm(Painel::projeto);
+  a.abrirPainelEm(Painel::terminal);
+  EXPECT_EQ(a.lateralAberto(), Painel::projeto);
+  EXPECT_TRUE(a.docaAberta()) << "the terminal goes to the dock, beside the side panel";
+
+  aberta = "c2";
+  EXPECT_FALSE(a.lateralAberto());
+  EXPECT_FALSE(a.docaAberta());
+  aberta = "c1";
+  EXPECT_EQ(a.lateralAberto(), Painel::projeto);
+  codigo = false;
+  EXPECT_FALSE(a.lateralAberto()) << "a stored project panel does not show outside code mode";
+  EXPECT_FALSE(a.docaAberta());
+}

@@ -59,6 +59,10 @@ struct Moldura : teste::ComServico {
     }));
     teste::girar(80ms);
   }
+  // A side-panel button drawn as the open one.
+  static bool marcado(GtkWidget* botao) {
+    return botao && gtk_style_context_has_class(gtk_widget_get_style_context(botao), "aberto");
+  }
   bool visivel(const std::string& nome) {
     GtkWidget* w = achar(janela, nome);
     return w && gtk_widget_is_visible(w);
@@ -243,11 +247,11 @@ TEST_F(Moldura, TheCompactPanelShowsItsConversationAndLeavesTheMosaicOnRequest) 
   EXPECT_EQ(PainelDeChat::de(painelVazio)->painelAberto().value_or(""), "resumo");
   ASSERT_TRUE(achar(painelVazio, "resumo-painel"));
   EXPECT_TRUE(gtk_widget_is_visible(achar(painelVazio, "resumo-convite"))) << "no messages: only the invitation";
-  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(achar(painelVazio, "painel-resumo"))));
+  EXPECT_TRUE(teste::esperarAte([&] { return marcado(achar(painelVazio, "painel-resumo")); }));
   gtk_button_clicked(GTK_BUTTON(achar(painelVazio, "painel-resumo")));
   EXPECT_FALSE(PainelDeChat::de(painelVazio)->painelAberto());
   EXPECT_FALSE(achar(painelVazio, "resumo-painel"));
-  EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(achar(painelVazio, "painel-resumo"))));
+  EXPECT_TRUE(teste::esperarAte([&] { return !marcado(achar(painelVazio, "painel-resumo")); }));
 
   // "Fechar painel" leaves the mosaic without opening the conversation.
   gtk_button_clicked(GTK_BUTTON(achar(painelVazio, "fechar-painel")));
