@@ -12,11 +12,14 @@
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
+#include "ui/chat/chip_de_politica.hpp"
 #include "ui/chat/enter_envia.hpp"
 #include "ui/chat/entrada_com_mencoes.hpp"
 #include "ui/chat/medidor_da_conversa.hpp"
 #include "ui/chat/layout_do_chat.hpp"
 #include "ui/chat/modo_plano_do_compositor.hpp"
+#include "ui/chat/pastilhas_compositor.hpp"
+#include "ui/entrada_desktop/no_de_foco.hpp"
 #include "ui/modelos/cartao_de_raciocinio.hpp"
 #include "ui/modelos/regras_do_seletor.hpp"
 #include "ui/modelos/seletor_de_modelo.hpp"
@@ -54,27 +57,12 @@ void definirTexto(GtkWidget* rotulo, const std::string& texto) {
   if (texto != gtk_label_get_text(GTK_LABEL(rotulo))) gtk_label_set_text(GTK_LABEL(rotulo), texto.c_str());
 }
 
-struct TipoDaPastilha {
-  const char* nome;
-  const char* rotulo; // the same in every language
-  const char* dica;
-  const char* icone;
-};
-
-TipoDaPastilha tipoDaConversa(const AppState& s, const Conversation* c) {
-  if (c ? c->zu : s.zu())
-    return {"zu", "ZU", "Esta conversa é do modo ZU e continua nele.", "starred-symbolic"};
-  if (s.modoCodigoDe(c))
-    return {"code", "Code", "Esta conversa é de código: a IA mexe em arquivo e roda comando.", "utilities-terminal-symbolic"};
-  return {"chat", "Chat", "Conversa de chat: perguntas, textos e ideias.", "user-available-symbolic"};
-}
-
 } // namespace
 
 int CompositorDaConversa::aoTeclar(GtkWidget*, GdkEventKey* e, void* d) {
   auto* c = static_cast<CompositorDaConversa*>(d);
-  // The open suggestion menu takes Enter, Escape and the arrows first.
-  if (c->menu_ && c->menu_->teclar(e)) return TRUE;
+  // The focus node's chain (the suggestion menu, the paste wrapper) saw the
+  // key first; these are the bindings around the field.
   switch (acaoDaTeclaNoCompositor(e->keyval, e->state, c->campos_.app.store.sendOnEnter())) {
   case AcaoDaTecla::enfileirar:
     if (c->campos_.aoEnfileirar) c->campos_.aoEnfileirar();
@@ -219,6 +207,8 @@ void CompositorDaConversa::montar() {
                      g_free(s);
                    }),
                    this);
+  // The node's chain runs before the field's own bindings below.
+  NoDeFoco::de(texto_);
   g_signal_connect(texto_, "key-press-event", G_CALLBACK(aoTeclar), this);
 
   menu_ = MenuDeAtalhos::criar(CamposDoMenuDeAtalhos{
@@ -260,13 +250,10 @@ void CompositorDaConversa::montar() {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(pastilhas_), GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
   gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(pastilhas_), TRUE);
   GtkWidget* filaDePastilhas = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  pastilhaTipo_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  gtk_style_context_add_class(gtk_widget_get_style_context(pastilhaTipo_), "pastilha-do-compositor");
-  iconeDoTipo_ = gtk_image_new();
-  rotuloDoTipo_ = gtk_label_new("");
-  gtk_box_pack_start(GTK_BOX(pastilhaTipo_), iconeDoTipo_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(pastilhaTipo_), rotuloDoTipo_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(filaDePastilhas), pastilhaTipo_, FALSE, FALSE, 0);
+  lugarDoTipo_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_pack_start(GTK_BOX(filaDePastilhas), lugarDoTipo_, FALSE, FALSE, 0);
+  lugarDaPolitica_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_pack_start(GTK_BOX(filaDePastilhas), lugarDaPolitica_, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(pastilhas_), filaDePastilhas);
   gtk_box_pack_start(GTK_BOX(rodape_), pastilhas_, FALSE, FALSE, 0);
 
@@ -454,13 +441,21 @@ void CompositorDaConversa::mostrarRodape() {
   const int largura = larguraDoRodape_ > 0 ? larguraDoRodape_ : compositor::kLarguraDoRodapeLargo;
   const bool largo = compositor::rodapeLargo(largura);
 
-  const TipoDaPastilha tipo = tipoDaConversa(s, c);
-  gtk_widget_set_name(pastilhaTipo_, (std::string("pastilha-tipo-") + tipo.nome).c_str());
-  gtk_image_set_from_icon_name(GTK_IMAGE(iconeDoTipo_), tipo.icone, GTK_ICON_SIZE_MENU);
-  definirTexto(rotuloDoTipo_, tipo.rotulo);
   // The compact footer shows the type's icon alone.
-  gtk_widget_set_visible(rotuloDoTipo_, largo);
-  gtk_widget_set_tooltip_text(pastilhaTipo_, t(tipo.dica));
+  const TipoDaConversa tipo = tipoDoCompositor(s, c);
+  const std::string tipoMostrado = std::string(nomeDoTipo(tipo)) + (largo ? "|largo" : "|compacto");
+  if (tipoMostrado != tipoMostrado_) {
+    tipoMostrado_ = tipoMostrado;
+    esvaziar(lugarDoTipo_);
+    gtk_box_pack_start(GTK_BOX(lugarDoTipo_), PastilhaDoTipo(tipo, !largo), FALSE, FALSE, 0);
+  }
+  // A ZU conversation has no approval policy to show.
+  const std::string politica = tipo == TipoDaConversa::zu ? "" : largo ? "larga" : "compacta";
+  if (politica != politicaMostrada_) {
+    politicaMostrada_ = politica;
+    esvaziar(lugarDaPolitica_);
+    if (!politica.empty()) gtk_box_pack_start(GTK_BOX(lugarDaPolitica_), ChipDePolitica(!largo), FALSE, FALSE, 0);
+  }
   gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(pastilhas_), compositor::larguraMaximaDasPastilhas(largura));
 
   // Reasoning differing from the default marks the controls button.
