@@ -88,6 +88,8 @@ private:
   GtkWidget* dica_ = nullptr;
   GtkWidget* rodape_ = nullptr;
   GtkWidget* controles_ = nullptr;
+  GtkWidget* marcaRaciocinio_ = nullptr;
+  GtkWidget* plano_ = nullptr;
   GtkWidget* pastilhas_ = nullptr;
   GtkWidget* lugarDoTipo_ = nullptr;
   GtkWidget* lugarDaPolitica_ = nullptr;
