@@ -55,7 +55,7 @@ namespace {
 // Edits the stored state of the current project: `portas` gets `novas`,
 // `atalho` the preset, and the standing approvals of what is no longer
 // allowed go. Saved, read again, then the listeners are told.
-base::Tarefa<void> gravarPortas(const std::map<Capacidade, Permissao>& novas, std::optional<Politica> atalho,
+base::Tarefa<void> gravarPortas(std::map<Capacidade, Permissao> novas, std::optional<Politica> atalho,
                                 bool recalcularAtalho) {
   Store& store = Store::instance();
   if (!store.pronto()) co_return;
