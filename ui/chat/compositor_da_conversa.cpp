@@ -257,6 +257,7 @@ void CompositorDaConversa::montar() {
                    }),
                    this);
 
+  instalarCssDosControles();
   controles_ = gtk_button_new();
   gtk_widget_set_name(controles_, "compositor-anexar");
   gtk_widget_set_tooltip_text(controles_, t("Anexar e ajustar"));

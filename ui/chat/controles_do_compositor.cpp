@@ -14,19 +14,24 @@
 
 namespace zerezi {
 
-namespace {
-
-void instalarCss() {
+void instalarCssDosControles() {
   static bool feito = false;
   GdkScreen* tela = gdk_screen_get_default();
   if (feito || !tela) return;
   feito = true;
-  static const char* const css = "#controles-do-compositor .destacada { color: @theme_selected_bg_color; }\n";
+  // Marks on the button: the primary colour on a light tint; muted otherwise.
+  static const char* const css =
+      "#controles-do-compositor .destacada { color: @theme_selected_bg_color; }\n"
+      "#compositor-anexar { color: alpha(@theme_fg_color, 0.65); }\n"
+      "#compositor-anexar.com-marcas { color: @theme_selected_bg_color;"
+      " background-color: alpha(@theme_selected_bg_color, 0.12); }\n";
   GtkCssProvider* p = gtk_css_provider_new();
   gtk_css_provider_load_from_data(p, css, -1, nullptr);
   gtk_style_context_add_provider_for_screen(tela, GTK_STYLE_PROVIDER(p), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(p);
 }
+
+namespace {
 
 void aoClicar(GtkWidget* botao, std::function<void()> f) {
   auto* c = new std::function<void()>(std::move(f));
@@ -148,7 +153,7 @@ std::vector<MarcaDosControles> marcasDosControles(const AppState& estado, const 
 }
 
 void abrirControlesDoCompositor(GtkWidget* ancora, int largura, CamposDosControles campos) {
-  instalarCss();
+  instalarCssDosControles();
   auto f = std::make_shared<Folha>(Folha{.campos = std::move(campos)});
   largura::mostrarDropdown(
       ancora,

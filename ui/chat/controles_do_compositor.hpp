@@ -29,6 +29,9 @@ struct CamposDosControles {
   std::weak_ptr<int> vivo;
 };
 
+// The look of the controls button and of the sheet's highlighted rows.
+void instalarCssDosControles();
+
 // Anchored at `ancora`, `largura` px wide, at most 440 px high; named
 // "controles-do-compositor". Rebuilt while open whenever the state notifies.
 void abrirControlesDoCompositor(GtkWidget* ancora, int largura, CamposDosControles campos);
