@@ -284,6 +284,8 @@ void CompositorDaConversa::montar() {
   GtkWidget* filaDePastilhas = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   lugarDoTipo_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_box_pack_start(GTK_BOX(filaDePastilhas), lugarDoTipo_, FALSE, FALSE, 0);
+  lugarDoMcp_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_pack_start(GTK_BOX(filaDePastilhas), lugarDoMcp_, FALSE, FALSE, 0);
   lugarDaPolitica_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_box_pack_start(GTK_BOX(filaDePastilhas), lugarDaPolitica_, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(pastilhas_), filaDePastilhas);
@@ -480,6 +482,17 @@ void CompositorDaConversa::mostrarRodape() {
     tipoMostrado_ = tipoMostrado;
     esvaziar(lugarDoTipo_);
     gtk_box_pack_start(GTK_BOX(lugarDoTipo_), PastilhaDoTipo(tipo, !largo), FALSE, FALSE, 0);
+  }
+  // The MCP pill: only outside ZU and with external servers configured.
+  std::string mcp;
+  if (tipo != TipoDaConversa::zu && s.temMcpParaEscolher())
+    mcp = rotuloMcpDaConversa(s, c) + (s.mcpCravadoNaConversa(c) ? "|fixo" : "|") + (largo ? "|largo" : "|compacto");
+  if (mcp != mcpMostrado_) {
+    mcpMostrado_ = mcp;
+    esvaziar(lugarDoMcp_);
+    if (!mcp.empty())
+      gtk_box_pack_start(GTK_BOX(lugarDoMcp_), PastilhaMcp(campos_.app, [this] { return conversa(); }, !largo), FALSE,
+                         FALSE, 0);
   }
   // A ZU conversation has no approval policy to show.
   const std::string politica = tipo == TipoDaConversa::zu ? "" : largo ? "larga" : "compacta";

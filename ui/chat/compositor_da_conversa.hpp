@@ -92,7 +92,9 @@ private:
   GtkWidget* plano_ = nullptr;
   GtkWidget* pastilhas_ = nullptr;
   GtkWidget* lugarDoTipo_ = nullptr;
+  GtkWidget* lugarDoMcp_ = nullptr;
   GtkWidget* lugarDaPolitica_ = nullptr;
+  std::string mcpMostrado_;      // what the MCP pill shows, "" without it
   std::string tipoMostrado_;     // "<type>|<compact>" of the pill shown
   std::string politicaMostrada_; // "" none, "compacta" or "larga"
   GtkWidget* seletor_ = nullptr;

@@ -9,6 +9,7 @@
 #include "app/estado/app_state.hpp"
 #include "core/mcp/mcp.hpp"
 #include "textos/idioma.hpp"
+#include "ui/chat/pastilhas_compositor.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/largura.hpp"
@@ -90,6 +91,40 @@ void abrirSeletorMcpDaConversa(AppState& estado, GtkWidget* ancora, std::optiona
         return caixa;
       },
       {.largura = 360, .alturaMax = 440});
+}
+
+std::string rotuloMcpDaConversa(const AppState& estado, const Conversation* conversa) {
+  const auto ativos = estado.mcpsAtivosDe(conversa);
+  std::string r;
+  for (const auto& servidor : estado.servidoresMcpExternos()) {
+    const std::string slug = servidor.slugEfetivo();
+    if (std::find(ativos.begin(), ativos.end(), slug) == ativos.end()) continue;
+    if (!r.empty()) r += ", ";
+    r += servidor.nome.empty() ? slug : servidor.nome;
+  }
+  return r;
+}
+
+GtkWidget* PastilhaMcp(AppState& estado, std::function<const Conversation*()> conversa, bool compacta) {
+  const Conversation* c = conversa ? conversa() : nullptr;
+  const std::string rotulo = rotuloMcpDaConversa(estado, c);
+  auto ancora = std::make_shared<GtkWidget*>(nullptr);
+  GtkWidget* p = PastilhaDoCompositor(CamposDaPastilha{
+      .icone = "network-workgroup-symbolic",
+      .cor = 0xFF0F766E,
+      .dica = t("Escolher MCPs desta conversa"),
+      .rotulo = compacta ? std::nullopt : std::optional<std::string>(rotulo.empty() ? "MCP" : rotulo),
+      .ligada = !rotulo.empty(),
+      .cadeado = estado.mcpCravadoNaConversa(c),
+      .aoTocar =
+          [&estado, conversa, ancora] {
+            const Conversation* c = conversa ? conversa() : nullptr;
+            if (*ancora) abrirSeletorMcpDaConversa(estado, *ancora, c ? std::optional<Conversation>(*c) : std::nullopt);
+          },
+  });
+  *ancora = p; // the pill owns the closure: it never outlives the widget
+  gtk_widget_set_name(p, "pastilha-mcp");
+  return p;
 }
 
 } // namespace zerezi

@@ -110,6 +110,10 @@ TEST_F(PecasDoCompositor, TheCompactFooterShowsTheMarksAndOnlyTheTypeIcon) {
 TEST_F(PecasDoCompositor, TheMcpSectionChoosesServersForThisConversationButNeverInZu) {
   servidoresMcp();
   abrirPagina();
+  GtkWidget* pilula = achar(pagina, "pastilha-mcp");
+  ASSERT_NE(pilula, nullptr);
+  EXPECT_TRUE(temClasse(pilula, "desligada")) << "no server active yet";
+  EXPECT_EQ(teste::textoDe(achar(pilula, "pastilha-compositor-rotulo")), "MCP");
   clicar("compositor-anexar");
   ASSERT_NE(achar(janela, "controles-mcp"), nullptr);
   clicar("controles-mcp");
@@ -118,6 +122,10 @@ TEST_F(PecasDoCompositor, TheMcpSectionChoosesServersForThisConversationButNever
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(achar(janela, "mcp-conversa-fs")), TRUE);
   ASSERT_TRUE(teste::esperarAte([&] { return estado->mcpsAtivosDe(&*estado->current).size() == 1; }));
   EXPECT_EQ(store->mcpsPorConversa()[conversa->id()], std::vector<std::string>{"fs"});
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* p = achar(pagina, "pastilha-mcp");
+    return p && !temClasse(p, "desligada") && teste::textoDe(achar(p, "pastilha-compositor-rotulo")) == "Arquivos";
+  }));
   gtk_widget_destroy(gtk_widget_get_ancestor(achar(janela, "mcp-conversa-fs"), GTK_TYPE_POPOVER));
   teste::girar(30ms);
 
@@ -136,6 +144,7 @@ TEST_F(PecasDoCompositor, TheMcpSectionChoosesServersForThisConversationButNever
   base::rodar(estado->openConversation(zu.id()));
   ASSERT_TRUE(teste::esperarAte([&] { return achar(pagina, "pastilha-tipo-zu") != nullptr; }));
   EXPECT_EQ(achar(pagina, "chip-de-politica"), nullptr);
+  EXPECT_EQ(achar(pagina, "pastilha-mcp"), nullptr);
   clicar("compositor-anexar");
   EXPECT_NE(achar(janela, "controles-pensar"), nullptr);
   EXPECT_EQ(achar(janela, "controles-mcp"), nullptr);
