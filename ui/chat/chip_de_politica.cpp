@@ -43,7 +43,9 @@ void instalarCss() {
   // The orange of full access is #EA580C.
   static const char* const css = ".chip-de-politica.politica-apagada { color: alpha(@theme_fg_color, 0.6); }\n"
                                  ".chip-de-politica.politica-primaria { color: @theme_selected_bg_color; }\n"
-                                 ".chip-de-politica.politica-laranja, .politica-opcao-laranja { color: #EA580C; }\n";
+                                 "#seletor-de-politica .marcada { color: @theme_selected_bg_color; }\n"
+                                 ".chip-de-politica.politica-laranja, .politica-opcao-laranja,"
+                                 " #seletor-de-politica .marcada.politica-opcao-laranja { color: #EA580C; }\n";
   GtkCssProvider* p = gtk_css_provider_new();
   gtk_css_provider_load_from_data(p, css, -1, nullptr);
   gtk_style_context_add_provider_for_screen(tela, GTK_STYLE_PROVIDER(p), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -174,6 +174,12 @@ void CompositorDaConversa::montar() {
                      auto* c = static_cast<CompositorDaConversa*>(d);
                      if (c->copiando_) return;
                      const Conversation* conversa = c->conversa();
+                     // The switch shows the state: it moves when the change is made,
+                     // and stays put when it is refused.
+                     c->copiando_ = true;
+                     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c->plano_),
+                                                  conversa && c->campos_.app.modoPlanoEm(conversa->id()));
+                     c->copiando_ = false;
                      alternarModoPlano(c->campos_.app, conversa ? std::optional<std::string>(conversa->id())
                                                                 : std::nullopt);
                    }),

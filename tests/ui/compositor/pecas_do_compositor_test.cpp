@@ -236,3 +236,29 @@ TEST_F(PecasDoCompositor, TheTypePillFollowsTheConversation) {
     EXPECT_NE(achar(achar(pagina, pastilha), "pastilha-compositor-rotulo"), nullptr) << "wide: with its label";
   }
 }
+
+TEST_F(PecasDoCompositor, ThePlanSwitchAboveTheFieldTurnsThisConversationsPlanModeOverAndFollowsIt) {
+  abrirPagina();
+  GtkWidget* plano = achar(pagina, "controle-de-plano");
+  ASSERT_NE(plano, nullptr);
+  // Refused without an account: the switch stays off.
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(plano), TRUE);
+  teste::girar(60ms);
+  EXPECT_FALSE(estado->modoPlanoEm(conversa->id()));
+  EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano)));
+
+  gtk_widget_destroy(janela);
+  janela = nullptr;
+  base::rodar(store->setContaLocal("eu@exemplo.com"));
+  conversa = gravarConversaComMensagem("Da conta", AppState::nowMs());
+  abrirPagina();
+  plano = achar(pagina, "controle-de-plano");
+  ASSERT_NE(plano, nullptr);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(plano), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->modoPlanoEm(conversa->id()); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano)); }));
+  // Turned off elsewhere: the switch follows.
+  base::rodar(estado->definirModoPlano(conversa->id(), false));
+  ASSERT_TRUE(teste::esperarAte([&] { return !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano)); }));
+  EXPECT_FALSE(estado->modoPlanoEm(conversa->id())) << "following the state changes nothing back";
+}
