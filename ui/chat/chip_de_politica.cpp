@@ -13,6 +13,7 @@
 #include "ui/governanca/permissoes_page.hpp"
 #include "ui/moldura/largura.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -37,19 +38,14 @@ const char* classeDoTom(TomDaPolitica t) {
 
 void instalarCss() {
   static bool feito = false;
-  GdkScreen* tela = gdk_screen_get_default();
-  if (feito || !tela) return;
-  feito = true;
+  if (feito) return;
   // The orange of full access is #EA580C.
   static const char* const css = ".chip-de-politica.politica-apagada { color: alpha(@theme_fg_color, 0.6); }\n"
                                  ".chip-de-politica.politica-primaria { color: @theme_selected_bg_color; }\n"
                                  "#seletor-de-politica .marcada { color: @theme_selected_bg_color; }\n"
                                  ".chip-de-politica.politica-laranja, .politica-opcao-laranja,"
                                  " #seletor-de-politica .marcada.politica-opcao-laranja { color: #EA580C; }\n";
-  GtkCssProvider* p = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(p, css, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(tela, GTK_STYLE_PROVIDER(p), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(p);
+  feito = gtk::instalarCss(css);
 }
 
 void redesenhar(Chip& c) {
@@ -97,10 +93,7 @@ GtkWidget* linhaDaOpcao(Politica p, bool marcada, const char* titulo, const char
     gtk_style_context_add_class(gtk_widget_get_style_context(t1), "politica-opcao-laranja");
     gtk_style_context_add_class(em, "politica-opcao-laranja");
   }
-  auto* f = new std::function<void()>(std::move(aoEscolher));
-  g_signal_connect_data(
-      b, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), f,
-      [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
+  gtk::aoClicar(b, std::move(aoEscolher));
   return b;
 }
 
@@ -208,14 +201,10 @@ void escolherPolitica(GtkWidget* chip) {
         gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE,
                          FALSE, 0);
         gtk_container_add(GTK_CONTAINER(fino), linha);
-        auto* f = new std::function<void()>([=] {
+        gtk::aoClicar(fino, [=] {
           *ajusteFino = true;
           fechar();
         });
-        g_signal_connect_data(
-            fino, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }),
-            f, [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); },
-            static_cast<GConnectFlags>(0));
         gtk_box_pack_start(GTK_BOX(caixa), fino, FALSE, FALSE, 0);
         gtk_widget_show_all(caixa);
         return caixa;

@@ -11,34 +11,25 @@
 #include "textos/idioma.hpp"
 #include "ui/modelos/regras_do_seletor.hpp"
 #include "ui/moldura/largura.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
 void instalarCssDosControles() {
   static bool feito = false;
-  GdkScreen* tela = gdk_screen_get_default();
-  if (feito || !tela) return;
-  feito = true;
+  if (feito) return;
   // Marks on the button: the primary colour on a light tint; muted otherwise.
   static const char* const css =
       "#controles-do-compositor .destacada { color: @theme_selected_bg_color; }\n"
       "#compositor-anexar { color: alpha(@theme_fg_color, 0.65); }\n"
       "#compositor-anexar.com-marcas { color: @theme_selected_bg_color;"
       " background-color: alpha(@theme_selected_bg_color, 0.12); }\n";
-  GtkCssProvider* p = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(p, css, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(tela, GTK_STYLE_PROVIDER(p), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(p);
+  feito = gtk::instalarCss(css);
 }
 
 namespace {
 
-void aoClicar(GtkWidget* botao, std::function<void()> f) {
-  auto* c = new std::function<void()>(std::move(f));
-  g_signal_connect_data(
-      botao, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), c,
-      [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
-}
+using gtk::aoClicar;
 
 // A row: icon (primary when highlighted), title, the value beside it, an
 // optional chevron.
@@ -93,9 +84,7 @@ struct Folha {
 };
 
 void encher(const std::shared_ptr<Folha>& f) {
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(f->caixa));
-  for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
-  g_list_free(filhos);
+  gtk::esvaziar(f->caixa);
   AppState& s = f->campos.app;
   const Conversation* c = f->campos.conversa ? f->campos.conversa() : nullptr;
   std::weak_ptr<Folha> fraca = f;

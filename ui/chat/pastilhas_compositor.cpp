@@ -4,6 +4,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "textos/idioma.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/tema.hpp"
 
 namespace zerezi {
@@ -90,10 +91,7 @@ GtkWidget* PastilhaDoCompositor(CamposDaPastilha campos) {
   if (campos.aoTocar) {
     pastilha = gtk_button_new();
     gtk_button_set_relief(GTK_BUTTON(pastilha), GTK_RELIEF_NONE);
-    auto* f = new std::function<void()>(std::move(campos.aoTocar));
-    g_signal_connect_data(
-        pastilha, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), f,
-        [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
+    gtk::aoClicar(pastilha, std::move(campos.aoTocar));
   } else {
     pastilha = gtk_event_box_new();
   }
