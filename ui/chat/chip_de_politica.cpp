@@ -24,6 +24,7 @@ struct Chip {
   GtkWidget* icone = nullptr;
   GtkWidget* rotulo = nullptr;
   bool compacta = false;
+  const char* mostrado = nullptr; // the face's icon, to redraw only on change
   base::Ouvivel::Id ouvinte = 0;
 };
 
@@ -50,6 +51,8 @@ void instalarCss() {
 
 void redesenhar(Chip& c) {
   const FaceDaPolitica f = faceDaPolitica(politicaAtual());
+  if (c.mostrado == f.icone) return;
+  c.mostrado = f.icone;
   gtk_image_set_from_icon_name(GTK_IMAGE(c.icone), f.icone, GTK_ICON_SIZE_MENU);
   gtk_image_set_pixel_size(GTK_IMAGE(c.icone), c.compacta ? 16 : 18);
   gtk_label_set_text(GTK_LABEL(c.rotulo), t(f.rotulo));
@@ -275,6 +278,11 @@ GtkWidget* ChipDePolitica(bool compacta) {
   g_object_set_data_full(G_OBJECT(c->botao), "zerezi-chip-de-politica", c,
                          [](gpointer d) { delete static_cast<Chip*>(d); });
   return c->botao;
+}
+
+void redesenharChipDePolitica(GtkWidget* chip) {
+  if (auto* c = chip ? static_cast<Chip*>(g_object_get_data(G_OBJECT(chip), "zerezi-chip-de-politica")) : nullptr)
+    redesenhar(*c);
 }
 
 } // namespace zerezi

@@ -22,5 +22,7 @@ FaceDaPolitica faceDaPolitica(std::optional<Politica> politica);
 // Named "chip-de-politica"; the compact chip shows the icon alone. It
 // redraws whenever a preset is applied.
 GtkWidget* ChipDePolitica(bool compacta);
+// Reads the policy again (the project, and so its settings, may have changed).
+void redesenharChipDePolitica(GtkWidget* chip);
 
 } // namespace zerezi

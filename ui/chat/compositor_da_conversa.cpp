@@ -494,6 +494,10 @@ void CompositorDaConversa::mostrarRodape() {
     politicaMostrada_ = politica;
     esvaziar(lugarDaPolitica_);
     if (!politica.empty()) gtk_box_pack_start(GTK_BOX(lugarDaPolitica_), ChipDePolitica(!largo), FALSE, FALSE, 0);
+  } else if (!politica.empty()) {
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(lugarDaPolitica_));
+    if (filhos) redesenharChipDePolitica(GTK_WIDGET(filhos->data));
+    g_list_free(filhos);
   }
   gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(pastilhas_), compositor::larguraMaximaDasPastilhas(largura));
 
