@@ -224,22 +224,24 @@ std::vector<MencaoPrompt> fontesDeMencoes(const AppState& estado, const Conversa
     if (nome.empty()) nome = fs::path(*p.path()).filename().string();
     r.push_back({.tipo = TipoMencao::documento, .valor = *p.path(), .rotulo = nome});
   };
-  std::string texto;
-  for (std::size_t i = de; i < mensagens.size(); ++i) {
-    for (const auto& p : mensagens[i].parts) documento(p);
-    texto += mensagens[i].text() + "\n";
-  }
+  // Newest message first, then what waits in the compose box.
+  for (std::size_t i = mensagens.size(); i > de; --i)
+    for (const auto& p : mensagens[i - 1].parts) documento(p);
   for (const auto& p : anexos) documento(p);
-  if (base::comprimentoUtf16(texto) > kTextoRecente) {
-    // The last 64,000 characters: cut a UTF-16 prefix off the front.
-    const std::size_t sobra = base::comprimentoUtf16(texto) - kTextoRecente;
-    texto = texto.substr(base::cortarUtf16(texto, sobra).size());
-  }
   static const base::Regex enderecos("https?://[^\\s<>\"'`()\\[\\]{}]+");
-  for (const auto& m : enderecos.todas(texto)) {
-    std::string url = m.texto();
-    while (!url.empty() && std::string_view(".,;:!?").find(url.back()) != std::string_view::npos) url.pop_back();
-    if (BuscaDeMencoes::urlPublicavel(url)) r.push_back({.tipo = TipoMencao::url, .valor = url, .rotulo = url});
+  for (std::size_t i = mensagens.size(); i > de; --i) {
+    std::string texto = mensagens[i - 1].text();
+    if (base::comprimentoUtf16(texto) > kTextoRecente) {
+      // Only the message's last 64,000 characters: cut a UTF-16 prefix off the front.
+      const std::size_t sobra = base::comprimentoUtf16(texto) - kTextoRecente;
+      texto = texto.substr(base::cortarUtf16(texto, sobra).size());
+    }
+    for (const auto& m : enderecos.todas(texto)) {
+      std::string url = m.texto();
+      // A sentence's punctuation after a link is not part of it.
+      while (!url.empty() && std::string_view(".,;:!?").find(url.back()) != std::string_view::npos) url.pop_back();
+      if (BuscaDeMencoes::urlPublicavel(url)) r.push_back({.tipo = TipoMencao::url, .valor = url, .rotulo = url});
+    }
   }
   return r;
 }

@@ -7,6 +7,7 @@
 #include "core/mencoes/mencoes_do_projeto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "ui/chat/entrada_com_mencoes.hpp"
+#include "ui/entrada_desktop/no_de_foco.hpp"
 
 namespace zerezi {
 
@@ -98,6 +99,7 @@ MenuDeAtalhos* MenuDeAtalhos::criar(CamposDoMenuDeAtalhos campos) {
                      m->posicionamento_ = 0;
                      if (m->popover_) gtk_widget_destroy(m->popover_);
                      m->popover_ = nullptr;
+                     m->desenganchar();
                    }),
                    m);
   return m;
@@ -140,6 +142,16 @@ MenuDeAtalhos::MenuDeAtalhos(CamposDoMenuDeAtalhos campos) : campos_(std::move(c
                                                 static_cast<MenuDeAtalhos*>(d)->seguir();
                                               }),
                                               this);
+    focoVivo_ = campos_.foco;
+    g_object_add_weak_pointer(G_OBJECT(focoVivo_), reinterpret_cast<gpointer*>(&focoVivo_));
+    // Started once on screen: the wrappers made around the compose box
+    // installed theirs already, so the menu's goes in front.
+    if (gtk_widget_get_realized(focoVivo_)) enganchar();
+    else
+      sinalDeRealizar_ = g_signal_connect_swapped(focoVivo_, "realize", G_CALLBACK(+[](gpointer d) {
+                                                    static_cast<MenuDeAtalhos*>(d)->enganchar();
+                                                  }),
+                                                  this);
   }
   ouvinteDosComandos_ = ComandosSalvos::instance().adicionarOuvinte([this] {
     if (menu_.temSugestao() || (buffer_ && textoDe(GTK_TEXT_BUFFER(buffer_)).starts_with("/"))) seguir();
@@ -150,10 +162,27 @@ MenuDeAtalhos::MenuDeAtalhos(CamposDoMenuDeAtalhos campos) : campos_(std::move(c
 }
 
 MenuDeAtalhos::~MenuDeAtalhos() {
+  desenganchar();
+  if (focoVivo_) g_object_remove_weak_pointer(G_OBJECT(focoVivo_), reinterpret_cast<gpointer*>(&focoVivo_));
   if (sinalDoCursor_) g_signal_handler_disconnect(buffer_, sinalDoCursor_);
   if (buffer_) g_object_unref(buffer_);
   if (ouvinteDosComandos_) ComandosSalvos::instance().removerOuvinte(ouvinteDosComandos_);
   if (posicionamento_) g_source_remove(posicionamento_);
+}
+
+void MenuDeAtalhos::enganchar() {
+  if (gancho_ || !focoVivo_) return;
+  gancho_ = NoDeFoco::de(focoVivo_).instalar([this](const GdkEventKey* e) { return teclar(e); });
+}
+
+void MenuDeAtalhos::desenganchar() {
+  if (focoVivo_) {
+    if (sinalDeRealizar_) g_signal_handler_disconnect(focoVivo_, sinalDeRealizar_);
+    // Only its own link goes: whatever was installed around it stays.
+    if (NoDeFoco* no = NoDeFoco::existente(focoVivo_)) no->retirar(gancho_);
+  }
+  sinalDeRealizar_ = 0;
+  gancho_ = 0;
 }
 
 void MenuDeAtalhos::carregarComandos() {
@@ -308,6 +337,7 @@ bool MenuDeAtalhos::teclar(const GdkEventKey* e) {
   case GDK_KEY_Down: selecionar((selecionado_ + 1) % n); return true;
   case GDK_KEY_Up: selecionar((selecionado_ + n - 1) % n); return true;
   case GDK_KEY_Return:
+  case GDK_KEY_KP_Enter: // both Enter keys pick
     if (e->state & GDK_SHIFT_MASK) return false;
     escolher(selecionado_);
     return true;

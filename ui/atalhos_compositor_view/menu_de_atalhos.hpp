@@ -55,8 +55,12 @@ public:
   std::size_t selecionado() const { return selecionado_; }
   GtkWidget* lista() const { return lista_; }
 
-  // Runs before the compose box's own shortcuts; true when the key was used.
+  // Its handler on the field's focus node, in front of the paste wrapper's
+  // and of the compose box's own shortcuts; true when the key was used.
   bool teclar(const GdkEventKey* evento);
+  // Its place in the field's key chain, 0 while not hooked (the menu hooks
+  // once the field is realized, after the wrappers made around it).
+  std::uint64_t gancho() const { return gancho_; }
   // Chooses a row as a tap does.
   void escolher(std::size_t indice);
   // The compose box was rebuilt: another project drops the cached map and
@@ -73,6 +77,8 @@ private:
   void mostrarLinhas();
   void posicionar();
   void carregarComandos();
+  void enganchar();
+  void desenganchar();
 
   CamposDoMenuDeAtalhos campos_;
   GtkWidget* ancora_ = nullptr;
@@ -90,6 +96,9 @@ private:
   unsigned long sinalDoCursor_ = 0;
   unsigned long ouvinteDosComandos_ = 0;
   unsigned posicionamento_ = 0;
+  GtkWidget* focoVivo_ = nullptr; // weak: cleared when the field goes
+  unsigned long sinalDeRealizar_ = 0;
+  std::uint64_t gancho_ = 0;
   bool mapaPedido_ = false;
   base::EscopoDeTarefas escopo_;
 };

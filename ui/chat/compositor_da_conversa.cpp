@@ -12,15 +12,21 @@
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
+#include "ui/chat/chip_de_politica.hpp"
+#include "ui/chat/controles_do_compositor.hpp"
 #include "ui/chat/enter_envia.hpp"
 #include "ui/chat/entrada_com_mencoes.hpp"
 #include "ui/chat/medidor_da_conversa.hpp"
 #include "ui/chat/layout_do_chat.hpp"
 #include "ui/chat/modo_plano_do_compositor.hpp"
+#include "ui/chat/pastilhas_compositor.hpp"
+#include "ui/entrada_desktop/no_de_foco.hpp"
+#include "ui/mcp/mcp_conversa.hpp"
 #include "ui/modelos/cartao_de_raciocinio.hpp"
 #include "ui/modelos/regras_do_seletor.hpp"
 #include "ui/modelos/seletor_de_modelo.hpp"
 #include "ui/moldura/largura.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -37,44 +43,16 @@ GtkWidget* botaoDeIcone(const char* icone, const char* nome, const std::string& 
   return b;
 }
 
-void aoClicar(GtkWidget* botao, std::function<void()> f) {
-  auto* c = new std::function<void()>(std::move(f));
-  g_signal_connect_data(
-      botao, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }), c,
-      [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, static_cast<GConnectFlags>(0));
-}
-
-void esvaziar(GtkWidget* caixa) {
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(caixa));
-  for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
-  g_list_free(filhos);
-}
-
-void definirTexto(GtkWidget* rotulo, const std::string& texto) {
-  if (texto != gtk_label_get_text(GTK_LABEL(rotulo))) gtk_label_set_text(GTK_LABEL(rotulo), texto.c_str());
-}
-
-struct TipoDaPastilha {
-  const char* nome;
-  const char* rotulo; // the same in every language
-  const char* dica;
-  const char* icone;
-};
-
-TipoDaPastilha tipoDaConversa(const AppState& s, const Conversation* c) {
-  if (c ? c->zu : s.zu())
-    return {"zu", "ZU", "Esta conversa é do modo ZU e continua nele.", "starred-symbolic"};
-  if (s.modoCodigoDe(c))
-    return {"code", "Code", "Esta conversa é de código: a IA mexe em arquivo e roda comando.", "utilities-terminal-symbolic"};
-  return {"chat", "Chat", "Conversa de chat: perguntas, textos e ideias.", "user-available-symbolic"};
-}
+using gtk::aoClicar;
+using gtk::definirTexto;
+using gtk::esvaziar;
 
 } // namespace
 
 int CompositorDaConversa::aoTeclar(GtkWidget*, GdkEventKey* e, void* d) {
   auto* c = static_cast<CompositorDaConversa*>(d);
-  // The open suggestion menu takes Enter, Escape and the arrows first.
-  if (c->menu_ && c->menu_->teclar(e)) return TRUE;
+  // The focus node's chain (the suggestion menu, the paste wrapper) saw the
+  // key first; these are the bindings around the field.
   switch (acaoDaTeclaNoCompositor(e->keyval, e->state, c->campos_.app.store.sendOnEnter())) {
   case AcaoDaTecla::enfileirar:
     if (c->campos_.aoEnfileirar) c->campos_.aoEnfileirar();
@@ -175,6 +153,27 @@ void CompositorDaConversa::montar() {
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(mencoes_), 30);
   gtk_box_pack_start(GTK_BOX(caixa), mencoes_, FALSE, FALSE, 0);
 
+  plano_ = gtk_toggle_button_new_with_label(t("Modo Plano"));
+  gtk_widget_set_name(plano_, "controle-de-plano");
+  gtk_button_set_relief(GTK_BUTTON(plano_), GTK_RELIEF_NONE);
+  gtk_widget_set_halign(plano_, GTK_ALIGN_START);
+  gtk_widget_set_tooltip_text(plano_, t("Modo Plano"));
+  g_signal_connect(plano_, "toggled", G_CALLBACK(+[](GtkToggleButton*, gpointer d) {
+                     auto* c = static_cast<CompositorDaConversa*>(d);
+                     if (c->copiando_) return;
+                     const Conversation* conversa = c->conversa();
+                     // The switch shows the state: it moves when the change is made,
+                     // and stays put when it is refused.
+                     c->copiando_ = true;
+                     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c->plano_),
+                                                  conversa && c->campos_.app.modoPlanoEm(conversa->id()));
+                     c->copiando_ = false;
+                     alternarModoPlano(c->campos_.app, conversa ? std::optional<std::string>(conversa->id())
+                                                                : std::nullopt);
+                   }),
+                   this);
+  gtk_box_pack_start(GTK_BOX(caixa), plano_, FALSE, FALSE, 0);
+
   // The field with its hint drawn over it while it is empty.
   GtkWidget* sobre = gtk_overlay_new();
   rolagemTexto_ = gtk_scrolled_window_new(nullptr, nullptr);
@@ -219,6 +218,8 @@ void CompositorDaConversa::montar() {
                      g_free(s);
                    }),
                    this);
+  // The node's chain runs before the field's own bindings below.
+  NoDeFoco::de(texto_);
   g_signal_connect(texto_, "key-press-event", G_CALLBACK(aoTeclar), this);
 
   menu_ = MenuDeAtalhos::criar(CamposDoMenuDeAtalhos{
@@ -250,8 +251,23 @@ void CompositorDaConversa::montar() {
                    }),
                    this);
 
-  controles_ = botaoDeIcone("list-add-symbolic", "compositor-anexar", t("Anexar e ajustar"));
+  instalarCssDosControles();
+  controles_ = gtk_button_new();
+  gtk_widget_set_name(controles_, "compositor-anexar");
+  gtk_widget_set_tooltip_text(controles_, t("Anexar e ajustar"));
+  gtk_widget_set_valign(controles_, GTK_ALIGN_CENTER);
   gtk_widget_set_size_request(controles_, 34, 34);
+  {
+    GtkWidget* face = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+    gtk_box_pack_start(GTK_BOX(face), gtk_image_new_from_icon_name("list-add-symbolic", GTK_ICON_SIZE_BUTTON), FALSE,
+                       FALSE, 0);
+    marcaRaciocinio_ = gtk_image_new_from_icon_name("dialog-information-symbolic", GTK_ICON_SIZE_MENU);
+    gtk_widget_set_name(marcaRaciocinio_, "compositor-marca-raciocinio");
+    gtk_image_set_pixel_size(GTK_IMAGE(marcaRaciocinio_), 12);
+    gtk_widget_set_no_show_all(marcaRaciocinio_, TRUE);
+    gtk_box_pack_start(GTK_BOX(face), marcaRaciocinio_, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(controles_), face);
+  }
   aoClicar(controles_, [this] { abrirControles(); });
   gtk_box_pack_start(GTK_BOX(rodape_), controles_, FALSE, FALSE, 0);
 
@@ -260,13 +276,12 @@ void CompositorDaConversa::montar() {
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(pastilhas_), GTK_POLICY_EXTERNAL, GTK_POLICY_NEVER);
   gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(pastilhas_), TRUE);
   GtkWidget* filaDePastilhas = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  pastilhaTipo_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  gtk_style_context_add_class(gtk_widget_get_style_context(pastilhaTipo_), "pastilha-do-compositor");
-  iconeDoTipo_ = gtk_image_new();
-  rotuloDoTipo_ = gtk_label_new("");
-  gtk_box_pack_start(GTK_BOX(pastilhaTipo_), iconeDoTipo_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(pastilhaTipo_), rotuloDoTipo_, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(filaDePastilhas), pastilhaTipo_, FALSE, FALSE, 0);
+  lugarDoTipo_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_pack_start(GTK_BOX(filaDePastilhas), lugarDoTipo_, FALSE, FALSE, 0);
+  lugarDoMcp_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_pack_start(GTK_BOX(filaDePastilhas), lugarDoMcp_, FALSE, FALSE, 0);
+  lugarDaPolitica_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_pack_start(GTK_BOX(filaDePastilhas), lugarDaPolitica_, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(pastilhas_), filaDePastilhas);
   gtk_box_pack_start(GTK_BOX(rodape_), pastilhas_, FALSE, FALSE, 0);
 
@@ -454,20 +469,55 @@ void CompositorDaConversa::mostrarRodape() {
   const int largura = larguraDoRodape_ > 0 ? larguraDoRodape_ : compositor::kLarguraDoRodapeLargo;
   const bool largo = compositor::rodapeLargo(largura);
 
-  const TipoDaPastilha tipo = tipoDaConversa(s, c);
-  gtk_widget_set_name(pastilhaTipo_, (std::string("pastilha-tipo-") + tipo.nome).c_str());
-  gtk_image_set_from_icon_name(GTK_IMAGE(iconeDoTipo_), tipo.icone, GTK_ICON_SIZE_MENU);
-  definirTexto(rotuloDoTipo_, tipo.rotulo);
   // The compact footer shows the type's icon alone.
-  gtk_widget_set_visible(rotuloDoTipo_, largo);
-  gtk_widget_set_tooltip_text(pastilhaTipo_, t(tipo.dica));
+  const TipoDaConversa tipo = tipoDoCompositor(s, c);
+  const std::string tipoMostrado = std::string(nomeDoTipo(tipo)) + (largo ? "|largo" : "|compacto");
+  if (tipoMostrado != tipoMostrado_) {
+    tipoMostrado_ = tipoMostrado;
+    esvaziar(lugarDoTipo_);
+    gtk_box_pack_start(GTK_BOX(lugarDoTipo_), PastilhaDoTipo(tipo, !largo), FALSE, FALSE, 0);
+  }
+  // The MCP pill: only outside ZU and with external servers configured.
+  std::string mcp;
+  if (tipo != TipoDaConversa::zu && s.temMcpParaEscolher())
+    mcp = rotuloMcpDaConversa(s, c) + (s.mcpCravadoNaConversa(c) ? "|fixo" : "|") + (largo ? "|largo" : "|compacto");
+  if (mcp != mcpMostrado_) {
+    mcpMostrado_ = mcp;
+    esvaziar(lugarDoMcp_);
+    if (!mcp.empty())
+      gtk_box_pack_start(GTK_BOX(lugarDoMcp_), PastilhaMcp(campos_.app, [this] { return conversa(); }, !largo), FALSE,
+                         FALSE, 0);
+  }
+  // A ZU conversation has no approval policy to show.
+  const std::string politica = tipo == TipoDaConversa::zu ? "" : largo ? "larga" : "compacta";
+  if (politica != politicaMostrada_) {
+    politicaMostrada_ = politica;
+    esvaziar(lugarDaPolitica_);
+    if (!politica.empty()) gtk_box_pack_start(GTK_BOX(lugarDaPolitica_), ChipDePolitica(!largo), FALSE, FALSE, 0);
+  } else if (!politica.empty()) {
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(lugarDaPolitica_));
+    if (filhos) redesenharChipDePolitica(GTK_WIDGET(filhos->data));
+    g_list_free(filhos);
+  }
   gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(pastilhas_), compositor::larguraMaximaDasPastilhas(largura));
 
-  // Reasoning differing from the default marks the controls button.
-  const bool marcado = s.nivelRaciocinioDe(c) != s.nivelRaciocinioPadraoDe(c);
+  // Adjustments off their defaults tint the controls button; the compact
+  // footer also shows their marks on it.
+  const auto marcas = marcasDosControles(s, c);
   GtkStyleContext* ec = gtk_widget_get_style_context(controles_);
-  if (marcado) gtk_style_context_add_class(ec, "com-marcas");
+  if (!marcas.empty()) gtk_style_context_add_class(ec, "com-marcas");
   else gtk_style_context_remove_class(ec, "com-marcas");
+  gtk_widget_set_visible(marcaRaciocinio_, !largo && !marcas.empty());
+
+  // Plan mode of this conversation, above the field.
+  {
+    const bool ligado = c && s.modoPlanoEm(c->id());
+    if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano_)) != ligado) {
+      copiando_ = true;
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(plano_), ligado);
+      copiando_ = false;
+    }
+  }
 
   // Model selector.
   const std::string modelo = s.modeloEfetivoDe(c);
@@ -529,100 +579,23 @@ void CompositorDaConversa::aoRedimensionarRodape(int largura) {
 void CompositorDaConversa::abrirControles() {
   GtkWidget* janela = gtk_widget_get_toplevel(raiz_);
   const int larguraDaJanela = gtk_widget_get_allocated_width(janela);
-  largura::OpcoesDoDropdown opcoes{
-      .largura = compositor::larguraDosControles(larguraDoRodape_ > 0 ? std::optional<int>(larguraDoRodape_) : std::nullopt,
-                                                 larguraDaJanela),
-      .alturaMax = 440};
-  // The follow-up runs after the sheet has closed.
-  auto escolha = std::make_shared<std::function<void()>>();
-  auto linha = [](const std::string& titulo, const std::string& valor, const char* icone, const char* nome,
-                  bool seta) {
-    GtkWidget* b = gtk_button_new();
-    gtk_widget_set_name(b, nome);
-    gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_box_pack_start(GTK_BOX(caixa), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
-    GtkWidget* t1 = gtk_label_new(titulo.c_str());
-    gtk_box_pack_start(GTK_BOX(caixa), t1, FALSE, FALSE, 0);
-    GtkWidget* v = gtk_label_new(valor.c_str());
-    gtk_style_context_add_class(gtk_widget_get_style_context(v), "dim-label");
-    gtk_label_set_line_wrap(GTK_LABEL(v), TRUE);
-    gtk_label_set_xalign(GTK_LABEL(v), 0);
-    gtk_box_pack_start(GTK_BOX(caixa), v, TRUE, TRUE, 0);
-    if (seta) gtk_box_pack_end(GTK_BOX(caixa), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(b), caixa);
-    return b;
-  };
-  auto titulo = [](const std::string& texto, bool primeiro) {
-    GtkWidget* l = gtk_label_new(texto.c_str());
-    gtk_style_context_add_class(gtk_widget_get_style_context(l), "dim-label");
-    gtk_label_set_xalign(GTK_LABEL(l), 0);
-    gtk_widget_set_margin_top(l, primeiro ? 2 : 14);
-    return l;
-  };
-  const Conversation* c = conversa();
-  const std::string nivel = campos_.app.nivelRaciocinioDe(c);
-  const bool planoLigado = c && campos_.app.modoPlanoEm(c->id());
-  largura::mostrarDropdown(
-      controles_,
-      [=, this](std::function<void()> fechar) {
-        GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-        gtk_widget_set_name(caixa, "controles-do-compositor");
-        gtk_container_set_border_width(GTK_CONTAINER(caixa), 8);
-        gtk_box_pack_start(GTK_BOX(caixa), titulo(t("Adicionar"), true), FALSE, FALSE, 0);
-        GtkWidget* arquivos =
-            linha(t("Arquivos"), std::string(t("Fotos, PDF, Word, Excel, texto")) + " · " + t("no máximo") + " 20 MB",
-                  "mail-attachment-symbolic", "controles-arquivos", false);
-        aoClicar(arquivos, [=, this] {
-          *escolha = [this] {
-            if (campos_.aoAnexarArquivos) campos_.aoAnexarArquivos();
-          };
-          fechar();
-        });
-        // Greyed out where the host cannot attach files yet.
-        gtk_widget_set_sensitive(arquivos, static_cast<bool>(campos_.aoAnexarArquivos));
-        gtk_box_pack_start(GTK_BOX(caixa), arquivos, FALSE, FALSE, 0);
-        GtkWidget* fila = linha(t("Mandar para a fila"), "Ctrl+Enter", "view-list-symbolic", "controles-fila", false);
-        aoClicar(fila, [=, this] {
-          *escolha = [this] {
-            if (campos_.aoEnfileirar) campos_.aoEnfileirar();
-          };
-          fechar();
-        });
-        gtk_box_pack_start(GTK_BOX(caixa), fila, FALSE, FALSE, 0);
-        gtk_box_pack_start(GTK_BOX(caixa), titulo(t("Como responder"), false), FALSE, FALSE, 0);
-        GtkWidget* pensar = linha(t("Pensar"), rotuloDoNivelDeRaciocinio(nivel), "dialog-information-symbolic",
-                                  "controles-pensar", true);
-        aoClicar(pensar, [=, this] {
-          *escolha = [this] { escolherNivel(); };
-          fechar();
-        });
-        gtk_box_pack_start(GTK_BOX(caixa), pensar, FALSE, FALSE, 0);
-        GtkWidget* plano = linha(t("Modo Plano"), planoLigado ? t("Ligado") : t("Desligado"),
-                                 "document-edit-symbolic", "controles-plano", false);
-        aoClicar(plano, [=, this] {
-          *escolha = [this] { alternarModoPlano(campos_.app); };
-          fechar();
-        });
-        gtk_box_pack_start(GTK_BOX(caixa), plano, FALSE, FALSE, 0);
-        gtk_widget_set_margin_bottom(caixa, 10);
-        gtk_widget_show_all(caixa);
-        return caixa;
-      },
-      opcoes,
-      [escolha, vivo = std::weak_ptr<int>(vida_)] {
-        if (vivo.expired() || !*escolha) return;
-        // Once the sheet is gone: a second panel never opens over the first.
-        using Seguinte = std::pair<std::weak_ptr<int>, std::function<void()>>;
-        g_idle_add_full(
-            G_PRIORITY_DEFAULT_IDLE,
-            +[](gpointer d) -> gboolean {
-              auto* s = static_cast<Seguinte*>(d);
-              if (!s->first.expired()) s->second();
-              return G_SOURCE_REMOVE;
-            },
-            new Seguinte(vivo, std::move(*escolha)), [](gpointer d) { delete static_cast<Seguinte*>(d); });
-      });
+  const int largura = compositor::larguraDosControles(
+      larguraDoRodape_ > 0 ? std::optional<int>(larguraDoRodape_) : std::nullopt, larguraDaJanela);
+  abrirControlesDoCompositor(controles_, largura,
+                             CamposDosControles{
+                                 .app = campos_.app,
+                                 .conversa = [this] { return conversa(); },
+                                 .aoAnexarArquivos = campos_.aoAnexarArquivos,
+                                 .aoEnfileirar = campos_.aoEnfileirar,
+                                 .aoEscolherNivel = [this] { escolherNivel(); },
+                                 .aoEscolherMcp =
+                                     [this] {
+                                       const Conversation* c = conversa();
+                                       abrirSeletorMcpDaConversa(campos_.app, controles_,
+                                                                 c ? std::optional<Conversation>(*c) : std::nullopt);
+                                     },
+                                 .vivo = vida_,
+                             });
 }
 
 void CompositorDaConversa::escolherNivel() {

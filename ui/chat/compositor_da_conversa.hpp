@@ -88,10 +88,15 @@ private:
   GtkWidget* dica_ = nullptr;
   GtkWidget* rodape_ = nullptr;
   GtkWidget* controles_ = nullptr;
+  GtkWidget* marcaRaciocinio_ = nullptr;
+  GtkWidget* plano_ = nullptr;
   GtkWidget* pastilhas_ = nullptr;
-  GtkWidget* pastilhaTipo_ = nullptr;
-  GtkWidget* iconeDoTipo_ = nullptr;
-  GtkWidget* rotuloDoTipo_ = nullptr;
+  GtkWidget* lugarDoTipo_ = nullptr;
+  GtkWidget* lugarDoMcp_ = nullptr;
+  GtkWidget* lugarDaPolitica_ = nullptr;
+  std::string mcpMostrado_;      // what the MCP pill shows, "" without it
+  std::string tipoMostrado_;     // "<type>|<compact>" of the pill shown
+  std::string politicaMostrada_; // "" none, "compacta" or "larga"
   GtkWidget* seletor_ = nullptr;
   GtkWidget* ponto_ = nullptr;
   GtkWidget* rotuloModelo_ = nullptr;

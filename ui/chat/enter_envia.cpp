@@ -9,8 +9,10 @@ constexpr unsigned kModificadores = GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1
                                     GDK_SUPER_MASK | GDK_HYPER_MASK;
 }
 
+bool ehTeclaEnter(unsigned tecla) { return tecla == GDK_KEY_Return || tecla == GDK_KEY_KP_Enter; }
+
 AcaoDaTecla acaoDaTeclaNoCompositor(unsigned tecla, unsigned modificadores, bool enviaComEnter) {
-  if (tecla != GDK_KEY_Return) return AcaoDaTecla::nenhuma;
+  if (!ehTeclaEnter(tecla)) return AcaoDaTecla::nenhuma;
   const unsigned m = modificadores & kModificadores;
   if (m == GDK_CONTROL_MASK) return AcaoDaTecla::enfileirar;
   if (m == 0 && enviaComEnter) return AcaoDaTecla::enviar;
@@ -18,7 +20,7 @@ AcaoDaTecla acaoDaTeclaNoCompositor(unsigned tecla, unsigned modificadores, bool
 }
 
 bool enterSemModificadores(unsigned tecla, unsigned modificadores) {
-  return (tecla == GDK_KEY_Return || tecla == GDK_KEY_KP_Enter) && (modificadores & kModificadores) == 0;
+  return ehTeclaEnter(tecla) && (modificadores & kModificadores) == 0;
 }
 
 GtkWidget* EnterEnvia(GtkWidget* filho, std::function<void()> aoEnviar) {

@@ -9,11 +9,13 @@ namespace zerezi {
 
 enum class AcaoDaTecla { nenhuma, enviar, enfileirar };
 
+// Enter and the numeric keypad's Enter: one key wherever Enter is bound.
+bool ehTeclaEnter(unsigned tecla);
 // The compose box: Ctrl+Enter (no Shift, Alt or Meta) queues; a plain Enter
-// sends only when `enviaComEnter`; everything else, numpad Enter included,
-// is left to the field (a line break).
+// sends only when `enviaComEnter`; everything else is left to the field (a
+// line break).
 AcaoDaTecla acaoDaTeclaNoCompositor(unsigned tecla, unsigned modificadores, bool enviaComEnter);
-// EnterEnvia: Enter or numpad Enter without modifiers.
+// EnterEnvia: either Enter without modifiers.
 bool enterSemModificadores(unsigned tecla, unsigned modificadores);
 
 // Binds the plain Enter of `filho` (a text input) to `aoEnviar`; answers `filho`.

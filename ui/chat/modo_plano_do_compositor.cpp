@@ -8,8 +8,13 @@ namespace zerezi {
 
 namespace {
 
-base::Tarefa<void> alternar(AppState& a) {
+base::Tarefa<void> alternar(AppState& a, std::optional<std::string> conversa) {
   try {
+    if (conversa) {
+      auto definir = a.definirModoPlano(*conversa, !a.modoPlanoEm(*conversa));
+      co_await std::move(definir);
+      co_return;
+    }
     if (!a.current) {
       auto nova = a.newConversation();
       const Conversation c = co_await std::move(nova);
@@ -31,6 +36,8 @@ base::Tarefa<void> alternar(AppState& a) {
 
 } // namespace
 
-void alternarModoPlano(AppState& estado) { base::disparar(alternar(estado), "modo plano da conversa"); }
+void alternarModoPlano(AppState& estado, std::optional<std::string> conversa) {
+  base::disparar(alternar(estado, std::move(conversa)), "modo plano da conversa");
+}
 
 } // namespace zerezi

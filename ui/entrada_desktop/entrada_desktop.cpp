@@ -7,6 +7,7 @@
 
 #include "textos/idioma.hpp"
 #include "ui/entrada_desktop/colagem.hpp"
+#include "ui/entrada_desktop/no_de_foco.hpp"
 #include "ui/entrada_desktop/soltar_arquivos_desktop.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
@@ -22,7 +23,7 @@ struct Entrada {
   CamposDaEntradaDesktop campos;
   WidgetVivo raiz;
   WidgetVivo foco;
-  gulong teclas = 0;
+  NoDeFoco::Id teclas = 0;
   gulong colar = 0;
   bool colando = false;
 };
@@ -82,11 +83,10 @@ void comecarAColar(const std::shared_ptr<Entrada>& e) {
   base::disparar(colar(e), "colar na entrada");
 }
 
-gboolean aoTeclar(GtkWidget*, GdkEventKey* evento, gpointer d) {
-  auto& e = *static_cast<std::shared_ptr<Entrada>*>(d);
-  if (!naTela(*e) || !ehAtalhoDeColar(evento)) return FALSE; // the field's own handlers go on
+bool aoTeclar(const std::shared_ptr<Entrada>& e, const GdkEventKey* evento) {
+  if (!naTela(*e) || !ehAtalhoDeColar(evento)) return false; // the handlers behind go on
   comecarAColar(e);
-  return TRUE; // swallowed even while disabled or pasting
+  return true; // swallowed even while disabled or pasting
 }
 
 // The field's own paste (its context menu, its key binding).
@@ -124,8 +124,11 @@ GtkWidget* EntradaDesktop(CamposDaEntradaDesktop campos) {
   e->raiz = WidgetVivo(zona);
   if (e->campos.foco) {
     e->foco = WidgetVivo(e->campos.foco);
-    e->teclas = g_signal_connect_data(e->campos.foco, "key-press-event", G_CALLBACK(aoTeclar),
-                                      new std::shared_ptr<Entrada>(e), soltarEntrada, GConnectFlags(0));
+    // In front of the node's handler; a menu started later goes in front of it.
+    e->teclas = NoDeFoco::de(e->campos.foco).instalar([fraca](const GdkEventKey* evento) {
+      auto e = fraca.lock();
+      return e && aoTeclar(e, evento);
+    });
     e->colar = g_signal_connect_data(e->campos.foco, "paste-clipboard", G_CALLBACK(aoColarDoCampo),
                                      new std::shared_ptr<Entrada>(e), soltarEntrada, GConnectFlags(0));
   }
@@ -133,7 +136,7 @@ GtkWidget* EntradaDesktop(CamposDaEntradaDesktop campos) {
   g_object_set_data_full(G_OBJECT(zona), kChave, new std::shared_ptr<Entrada>(e), [](gpointer d) {
     auto* p = static_cast<std::shared_ptr<Entrada>*>(d);
     if (GtkWidget* foco = (*p)->foco.get()) {
-      if ((*p)->teclas) g_signal_handler_disconnect(foco, (*p)->teclas);
+      if (NoDeFoco* no = NoDeFoco::existente(foco)) no->retirar((*p)->teclas);
       if ((*p)->colar) g_signal_handler_disconnect(foco, (*p)->colar);
     }
     delete p;

@@ -133,7 +133,10 @@ TEST_F(Compositor, EnterShiftEnterAndCtrlEnter) {
       {GDK_KEY_Return, GDK_SHIFT_MASK, true, 0, false},
       {GDK_KEY_Return, GDK_CONTROL_MASK, true, 1, true},
       {GDK_KEY_Return, GDK_CONTROL_MASK, false, 1, true},
-      {GDK_KEY_KP_Enter, 0, true, 0, false},
+      {GDK_KEY_KP_Enter, 0, true, 1, false},
+      {GDK_KEY_KP_Enter, 0, false, 0, false},
+      {GDK_KEY_KP_Enter, GDK_CONTROL_MASK, false, 1, true},
+      {GDK_KEY_KP_Enter, GDK_SHIFT_MASK, true, 0, false},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::to_string(c.tecla) + " mods " + std::to_string(c.mods) + (c.enviaComEnter ? " on" : " off"));

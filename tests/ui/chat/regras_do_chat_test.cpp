@@ -201,7 +201,10 @@ TEST(TeclasDoCompositor, EnterSendsCtrlEnterQueuesTheRestIsALineBreak) {
       {GDK_KEY_Return, GDK_CONTROL_MASK | GDK_SHIFT_MASK, true, AcaoDaTecla::nenhuma},
       {GDK_KEY_Return, GDK_MOD1_MASK, true, AcaoDaTecla::nenhuma},
       {GDK_KEY_Return, GDK_MOD2_MASK, true, AcaoDaTecla::enviar}, // Num Lock is no modifier
-      {GDK_KEY_KP_Enter, 0, true, AcaoDaTecla::nenhuma},
+      {GDK_KEY_KP_Enter, 0, true, AcaoDaTecla::enviar}, // both Enter keys are one key
+      {GDK_KEY_KP_Enter, 0, false, AcaoDaTecla::nenhuma},
+      {GDK_KEY_KP_Enter, GDK_CONTROL_MASK, false, AcaoDaTecla::enfileirar},
+      {GDK_KEY_KP_Enter, GDK_SHIFT_MASK, true, AcaoDaTecla::nenhuma},
       {GDK_KEY_a, GDK_CONTROL_MASK, true, AcaoDaTecla::nenhuma},
   };
   for (const auto& c : casos)

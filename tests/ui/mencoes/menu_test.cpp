@@ -154,10 +154,10 @@ TEST_F(MenuDoCompositorNaTela, ASlashOffersTheCommandsAndEnterChoosesInsteadOfSe
   EXPECT_TRUE(tecla(GDK_KEY_Down));
   EXPECT_EQ(menu->selecionado(), 0u);
   EXPECT_TRUE(tecla(GDK_KEY_Up));
-  // Shift+Enter and the keypad's Enter are the field's.
+  // Shift+Enter is the field's; the keypad's Enter picks as Enter does.
   EXPECT_FALSE(tecla(GDK_KEY_Return, GDK_SHIFT_MASK));
-  EXPECT_FALSE(tecla(GDK_KEY_KP_Enter));
-  EXPECT_TRUE(tecla(GDK_KEY_Return));
+  EXPECT_FALSE(tecla(GDK_KEY_KP_Enter, GDK_SHIFT_MASK));
+  EXPECT_TRUE(tecla(GDK_KEY_KP_Enter));
   EXPECT_EQ(texto(), "/rev ");
   EXPECT_FALSE(menu->menu().temSugestao());
   EXPECT_TRUE(enviados.empty());

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "app/estado/app_state.hpp"
+#include "core/atalhos_compositor/comandos_salvos.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+#include "tests/comum/arquivos.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/compositor/apoio_compositor.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
+#include "ui/chat/chat_page.hpp"
+#include "ui/chat/compositor_da_conversa.hpp"
+#include "ui/chat/entrada_com_mencoes.hpp"
+#include "data/registros/content_part.hpp"
+#include "ui/chat/pastilhas_compositor.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using teste::achar;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PecasDoCompositor : teste::PaginaComCompositor {
+  bool visivel(const std::string& nome) {
+    GtkWidget* w = achar(pagina, nome);
+    return w && gtk_widget_is_visible(w);
+  }
+  std::string nivelGuardado(const std::string& id) {
+    auto c = base::rodar(db->getConversation(id));
+    return c ? c->thinking : "";
+  }
+  bool temClasse(GtkWidget* w, const char* classe) {
+    return w && gtk_style_context_has_class(gtk_widget_get_style_context(w), classe);
+  }
+  // For a compose box made by the test itself; outlive its window.
+  EntradaComMencoes entrada;
+  std::vector<ContentPart> anexos;
+  void servidoresMcp() {
+    base::rodar(store->setServidoresMcp(R"([{"nome":"Arquivos","slug":"fs","url":"http://127.0.0.1:9/mcp"}])"));
+  }
+};
+
+} // namespace
+
+TEST_F(PecasDoCompositor, TheLevelChosenInTheSheetStaysWithItsConversationAndMarksTheButton) {
+  auto outra = gravarConversaComMensagem("Outra", AppState::nowMs() - 10);
+  abrirPagina();
+  GtkWidget* controles = achar(pagina, "compositor-anexar");
+  EXPECT_FALSE(temClasse(controles, "com-marcas")) << "nothing off its default yet";
+
+  clicar("compositor-anexar");
+  clicar("controles-pensar");
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "controle-deslizante-de-esforco") != nullptr; }));
+  const auto niveis = estado->thinkingLevelsDe(&*estado->current);
+  const auto off = std::find(niveis.begin(), niveis.end(), "off");
+  ASSERT_NE(off, niveis.end());
+  gtk_range_set_value(GTK_RANGE(achar(janela, "controle-deslizante-de-esforco")), double(off - niveis.begin()));
+  ASSERT_TRUE(teste::esperarAte([&] { return nivelGuardado(conversa->id()) == "off"; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return temClasse(controles, "com-marcas"); }));
+  EXPECT_FALSE(visivel("compositor-marca-raciocinio")) << "the wide footer shows the plus alone";
+
+  // The sheet reads the conversation's level: "off" is not highlighted.
+  clicar("compositor-anexar");
+  GtkWidget* pensar = achar(janela, "controles-pensar");
+  ASSERT_NE(pensar, nullptr);
+  EXPECT_FALSE(temClasse(pensar, "linha-destacada"));
+  gtk_widget_destroy(gtk_widget_get_ancestor(pensar, GTK_TYPE_POPOVER));
+  teste::girar(30ms);
+
+  // The other conversation keeps its own level, also after a restart.
+  reabrir();
+  auto a = base::rodar(db->getConversation(conversa->id()));
+  auto b = base::rodar(db->getConversation(outra.id()));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->thinking, "off");
+  EXPECT_NE(b->thinking, "off");
+}
+
+TEST_F(PecasDoCompositor, TheCompactFooterShowsTheMarksAndOnlyTheTypeIcon) {
+  base::rodar(estado->openConversation(conversa->id()));
+  CompositorDaConversa* c = CompositorDaConversa::criar(CamposDoCompositor{.app = *estado, .entrada = entrada, .anexos = anexos});
+  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 520, 300);
+  gtk_container_add(GTK_CONTAINER(janela), c->widget());
+  gtk_widget_show_all(janela);
+  pagina = c->widget();
+  teste::girar(60ms);
+  ASSERT_LT(gtk_widget_get_allocated_width(achar(pagina, "compositor-rodape")), 620);
+  base::rodar(estado->setThinking("off"));
+  c->atualizar();
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("compositor-marca-raciocinio"); }));
+  GtkWidget* tipo = achar(pagina, "pastilha-tipo-chat");
+  ASSERT_NE(tipo, nullptr);
+  EXPECT_EQ(achar(tipo, "pastilha-compositor-rotulo"), nullptr) << "compact: icon only";
+  GtkWidget* chip = achar(pagina, "chip-de-politica");
+  ASSERT_NE(chip, nullptr);
+  EXPECT_FALSE(gtk_widget_get_visible(achar(chip, "chip-de-politica-rotulo")));
+  char* dica = gtk_widget_get_tooltip_text(chip);
+  EXPECT_NE(std::string(dica ? dica : "").find("sem perguntar"), std::string::npos);
+  g_free(dica);
+}
+
+TEST_F(PecasDoCompositor, TheMcpSectionChoosesServersForThisConversationButNeverInZu) {
+  servidoresMcp();
+  abrirPagina();
+  GtkWidget* pilula = achar(pagina, "pastilha-mcp");
+  ASSERT_NE(pilula, nullptr);
+  EXPECT_TRUE(temClasse(pilula, "desligada")) << "no server active yet";
+  EXPECT_EQ(teste::textoDe(achar(pilula, "pastilha-compositor-rotulo")), "MCP");
+  clicar("compositor-anexar");
+  ASSERT_NE(achar(janela, "controles-mcp"), nullptr);
+  clicar("controles-mcp");
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "mcp-conversa-fs") != nullptr; }));
+  EXPECT_EQ(achar(janela, "controles-do-compositor"), nullptr) << "the sheet closed first";
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(achar(janela, "mcp-conversa-fs")), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->mcpsAtivosDe(&*estado->current).size() == 1; }));
+  EXPECT_EQ(store->mcpsPorConversa()[conversa->id()], std::vector<std::string>{"fs"});
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* p = achar(pagina, "pastilha-mcp");
+    return p && !temClasse(p, "desligada") && teste::textoDe(achar(p, "pastilha-compositor-rotulo")) == "Arquivos";
+  }));
+  gtk_widget_destroy(gtk_widget_get_ancestor(achar(janela, "mcp-conversa-fs"), GTK_TYPE_POPOVER));
+  teste::girar(30ms);
+
+  clicar("compositor-anexar");
+  GtkWidget* mcp = achar(janela, "controles-mcp");
+  ASSERT_NE(mcp, nullptr);
+  EXPECT_TRUE(temClasse(mcp, "linha-destacada"));
+  EXPECT_EQ(teste::textoDe(achar(mcp, "valor-da-linha")), "MCP");
+  gtk_widget_destroy(gtk_widget_get_ancestor(mcp, GTK_TYPE_POPOVER));
+  teste::girar(30ms);
+
+  // A ZU conversation: no MCP section, no policy chip, the ZU pill.
+  Conversation zu = *estado->current;
+  zu.zu = true;
+  base::rodar(db->upsertConversation(zu));
+  base::rodar(estado->openConversation(zu.id()));
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(pagina, "pastilha-tipo-zu") != nullptr; }));
+  EXPECT_EQ(achar(pagina, "chip-de-politica"), nullptr);
+  EXPECT_EQ(achar(pagina, "pastilha-mcp"), nullptr);
+  clicar("compositor-anexar");
+  EXPECT_NE(achar(janela, "controles-pensar"), nullptr);
+  EXPECT_EQ(achar(janela, "controles-mcp"), nullptr);
+}
+
+TEST_F(PecasDoCompositor, EitherEnterPicksTheHighlightedSuggestionAndSendsNothing) {
+  fs::create_directories(pastaDoApp() + "/comandos");
+  teste::escreverArquivo(pastaDoApp() + "/comandos/resumo.md", "Resuma.");
+  abrirPagina();
+  base::rodar(ComandosSalvos::instance().carregar(std::nullopt));
+  int envios = 0;
+  PaginaDoChat::de(pagina)->enviar = [&](std::optional<std::string>, std::string, std::vector<ContentPart>,
+                                         bool) -> base::Tarefa<ResultadoEnvio> {
+    ++envios;
+    co_return ResultadoEnvio::enviado;
+  };
+  MenuDeAtalhos* menu = PaginaDoChat::de(pagina)->compositor()->menu();
+  for (guint enter : {GDK_KEY_Return, GDK_KEY_KP_Enter}) {
+    SCOPED_TRACE(enter);
+    digitar("/res");
+    ASSERT_TRUE(teste::esperarAte([&] { return menu->menu().temSugestao(); }));
+    tecla(enter, 0);
+    EXPECT_FALSE(menu->menu().temSugestao());
+    EXPECT_NE(textoDoCampo(), "/res") << "the command went into the field";
+    EXPECT_EQ(envios, 0);
+  }
+}
+
+TEST(PastilhaDoTipo, EachTypeHasItsNameTooltipAndLabel) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  struct Caso {
+    TipoDaConversa tipo;
+    const char* nome;
+    const char* rotulo;
+  };
+  const Caso casos[] = {
+      {TipoDaConversa::chat, "pastilha-tipo-chat", "Chat"},     {TipoDaConversa::code, "pastilha-tipo-code", "Code"},
+      {TipoDaConversa::zu, "pastilha-tipo-zu", "ZU"},           {TipoDaConversa::grupo, "pastilha-tipo-grupo", "Grupo"},
+      {TipoDaConversa::equipe, "pastilha-tipo-equipe", "Equipe"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    for (bool compacta : {false, true}) {
+      GtkWidget* p = g_object_ref_sink(PastilhaDoTipo(c.tipo, compacta));
+      EXPECT_STREQ(gtk_widget_get_name(p), c.nome);
+      char* dica = gtk_widget_get_tooltip_text(p);
+      EXPECT_EQ(std::string(dica ? dica : ""), dicaDoTipo(c.tipo)) << "the same tooltip, compact or not";
+      g_free(dica);
+      GtkWidget* rotulo = achar(p, "pastilha-compositor-rotulo");
+      if (compacta) EXPECT_EQ(rotulo, nullptr);
+      else EXPECT_EQ(teste::textoDe(rotulo), c.rotulo);
+      EXPECT_EQ(achar(p, "pastilha-compositor-cadeado"), nullptr);
+      EXPECT_FALSE(GTK_IS_BUTTON(p)) << "the type pill has no tap";
+      gtk_widget_destroy(p);
+      g_object_unref(p);
+    }
+  }
+  // An off pill keeps its tooltip and its tap; a lock shows its mark.
+  int toques = 0;
+  GtkWidget* p = g_object_ref_sink(PastilhaDoCompositor(
+      {.icone = "network-workgroup-symbolic", .dica = "dica", .rotulo = "MCP", .ligada = false, .cadeado = true,
+       .aoTocar = [&] { ++toques; }}));
+  ASSERT_TRUE(GTK_IS_BUTTON(p));
+  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(p), "desligada"));
+  gtk_button_clicked(GTK_BUTTON(p));
+  EXPECT_EQ(toques, 1);
+  EXPECT_NE(achar(p, "pastilha-compositor-cadeado"), nullptr);
+  gtk_widget_destroy(p);
+  g_object_unref(p);
+}
+
+TEST_F(PecasDoCompositor, TheTypePillFollowsTheConversation) {
+  abrirPagina();
+  const std::vector<std::pair<std::function<void()>, const char*>> passos = {
+      {[] {}, "pastilha-tipo-chat"},
+      {[this] { base::rodar(estado->escolherCodar()); }, "pastilha-tipo-code"},
+      {[this] {
+         Conversation zu = *estado->current;
+         zu.zu = true;
+         base::rodar(db->upsertConversation(zu));
+         base::rodar(estado->openConversation(zu.id()));
+       },
+       "pastilha-tipo-zu"},
+  };
+  for (const auto& [passo, pastilha] : passos) {
+    SCOPED_TRACE(pastilha);
+    passo();
+    ASSERT_TRUE(teste::esperarAte([&] { return achar(pagina, pastilha) != nullptr; }));
+    EXPECT_NE(achar(achar(pagina, pastilha), "pastilha-compositor-rotulo"), nullptr) << "wide: with its label";
+  }
+}
+
+TEST_F(PecasDoCompositor, ThePlanSwitchAboveTheFieldTurnsThisConversationsPlanModeOverAndFollowsIt) {
+  abrirPagina();
+  GtkWidget* plano = achar(pagina, "controle-de-plano");
+  ASSERT_NE(plano, nullptr);
+  // Refused without an account: the switch stays off.
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(plano), TRUE);
+  teste::girar(60ms);
+  EXPECT_FALSE(estado->modoPlanoEm(conversa->id()));
+  EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano)));
+
+  gtk_widget_destroy(janela);
+  janela = nullptr;
+  base::rodar(store->setContaLocal("eu@exemplo.com"));
+  conversa = gravarConversaComMensagem("Da conta", AppState::nowMs());
+  abrirPagina();
+  plano = achar(pagina, "controle-de-plano");
+  ASSERT_NE(plano, nullptr);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(plano), TRUE);
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->modoPlanoEm(conversa->id()); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano)); }));
+  // Turned off elsewhere: the switch follows.
+  base::rodar(estado->definirModoPlano(conversa->id(), false));
+  ASSERT_TRUE(teste::esperarAte([&] { return !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano)); }));
+  EXPECT_FALSE(estado->modoPlanoEm(conversa->id())) << "following the state changes nothing back";
+}
