@@ -27,6 +27,8 @@ public:
 
   TextoDitado textoAoVivo;
   bool gravando = false;
+  // Who receives the final text of the running dictation; none at start.
+  const void* alvo = nullptr;
   // Not set until the first answer of the server.
   std::optional<bool> servidorDisponivel;
 
