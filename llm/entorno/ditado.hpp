@@ -16,6 +16,12 @@ class ProviderProfile;
 class TextoDitado : public base::Ouvivel {
 public:
   const std::string& valor() const { return valor_; }
+  // A new partial transcript; listeners hear it when it changed.
+  void definir(std::string valor) {
+    if (valor == valor_) return;
+    valor_ = std::move(valor);
+    notifyListeners();
+  }
 
 private:
   std::string valor_;

@@ -245,7 +245,7 @@ void EstadoVazioDoChat::montarAcao(AcaoDoVazio acao) {
     gtk_box_pack_start(GTK_BOX(coluna), titulo, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(coluna), texto, FALSE, FALSE, 0);
     GtkWidget* botao = gtk_button_new_with_label(t("Escolher pasta"));
-    gtk_widget_set_name(botao, "escolher-pasta");
+    gtk_widget_set_name(botao, "vazio-escolher-pasta");
     gtk_widget_set_valign(botao, GTK_ALIGN_CENTER);
     gtk::aoClicar(botao, [this] {
       if (campos_.aoEscolherPasta) campos_.aoEscolherPasta();
