@@ -2,8 +2,6 @@
 
 #include <gtk/gtk.h>
 
-#include <cstdio>
-
 #include "app/chat/contexto_do_chat.hpp"
 #include "app/chat/estado_vazio.hpp"
 #include "app/estado/app_state.hpp"
@@ -13,6 +11,7 @@
 #include "ui/moldura/miolo.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/tema.hpp"
 
 namespace zerezi {
 
@@ -21,12 +20,6 @@ using namespace estado_vazio;
 namespace {
 
 constexpr int kLarguraLarga = 900;
-
-std::string hex(std::uint32_t argb) {
-  char s[8];
-  std::snprintf(s, sizeof s, "#%06X", static_cast<unsigned>(argb & 0xFFFFFFu));
-  return s;
-}
 
 void instalarEstilo() {
   static bool feito = false;
@@ -58,11 +51,14 @@ GtkWidget* rotulo(const std::string& texto, const char* nome = nullptr) {
 
 // The assistant label: the product name and the context's coloured tag.
 std::string marcacaoDoRotulo(ContextoVisual contexto, double tamanho) {
-  const char* tag = contexto == ContextoVisual::vibeCoding ? "Code" : contexto == ContextoVisual::zuSuporte ? "ZU" : "Chat";
+  const char* tag = contexto == ContextoVisual::vibeCoding  ? "Code"
+                    : contexto == ContextoVisual::zuSuporte ? "ZU"
+                                                            : "Chat";
   const char* cor = contexto == ContextoVisual::vibeCoding  ? "#BFDBFE"
                     : contexto == ContextoVisual::zuSuporte ? "#DCFCE7"
                                                             : "#FDE68A";
-  char* m = g_markup_printf_escaped("<span weight='bold' size='%d'>Zerezi <span background='%s' foreground='#1F2937'> %s </span></span>",
+  char* m = g_markup_printf_escaped("<span weight='bold' size='%d'>Zerezi "
+                                    "<span background='%s' foreground='#1F2937'> %s </span></span>",
                                     static_cast<int>(tamanho * PANGO_SCALE), cor, tag);
   std::string r = m;
   g_free(m);
@@ -260,11 +256,11 @@ void EstadoVazioDoChat::montarAcao(AcaoDoVazio acao) {
     GtkWidget* fluxo = gtk_flow_box_new();
     gtk_widget_set_name(fluxo, "zerezi-sugestoes");
     gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(fluxo), GTK_SELECTION_NONE);
-    gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(fluxo), FALSE);
+    // Two equal columns that fold into one, each chip centred in its cell.
+    gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(fluxo), TRUE);
     gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(fluxo), 8);
     gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(fluxo), 8);
-    gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(fluxo), 4);
-    gtk_widget_set_halign(fluxo, GTK_ALIGN_CENTER);
+    gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(fluxo), 2);
     AppState& app = campos_.app;
     int i = 0;
     for (const Sugestao& s : sugestoes(contextoVisual(app.zu(), app.modoCodigo()))) {
@@ -273,6 +269,7 @@ void EstadoVazioDoChat::montarAcao(AcaoDoVazio acao) {
       gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name(s.icone, GTK_ICON_SIZE_BUTTON));
       gtk_button_set_always_show_image(GTK_BUTTON(b), TRUE);
       gtk_style_context_add_class(gtk_widget_get_style_context(b), "zerezi-sugestao");
+      gtk_widget_set_halign(b, GTK_ALIGN_CENTER);
       const std::string prompt = s.prompt;
       gtk::aoClicar(b, [this, prompt] {
         if (campos_.aoSugerir) campos_.aoSugerir(t(prompt));
@@ -309,7 +306,7 @@ void EstadoVazioDoChat::montarBifurcacao() {
   const auto opcoes = opcoesDaBifurcacao(app.podeZu(), app.temMcpParaEscolher());
   for (std::size_t i = 0; i < opcoes.size(); ++i) {
     const EscolhaDoModo& o = opcoes[i];
-    const std::string cor = hex(o.cor);
+    const std::string cor = corCss(o.cor);
     GtkWidget* cartao = gtk_button_new();
     gtk_widget_set_name(cartao, o.chave);
     gtk_style_context_add_class(gtk_widget_get_style_context(cartao), "zerezi-escolha");

@@ -27,13 +27,16 @@ void instalarEstilo() {
   if (feito) return;
   feito = gtk::instalarCss(
       ".zerezi-convite { border-radius: 12px; padding: 10px 12px; box-shadow: 0 2px 6px alpha(black, 0.25); }\n"
-      ".zerezi-convite-legenda { font-size: 10.5px; font-weight: 700; letter-spacing: 0.4px; color: @theme_selected_bg_color; }\n"
+      ".zerezi-convite-legenda { font-size: 10.5px; font-weight: 700; letter-spacing: 0.4px;"
+      " color: @theme_selected_bg_color; }\n"
       ".zerezi-convite-titulo { font-size: 13px; font-weight: 600; }\n"
-      ".zerezi-convite-motivo, .zerezi-convite-projeto { font-size: 11.5px; }\n"
+      ".zerezi-convite-motivo { font-size: 11.5px; }\n"
       ".zerezi-convite-projeto { font-size: 10.5px; }\n"
       ".zerezi-aviso-chat { border-radius: 12px; padding: 10px; }\n"
-      ".zerezi-aviso-chat.atencao { background-color: alpha(#F59E0B, 0.075); border: 1px solid alpha(#F59E0B, 0.22); }\n"
-      ".zerezi-aviso-chat.erro { background-color: alpha(#DC2626, 0.075); border: 1px solid alpha(#DC2626, 0.22); }\n"
+      ".zerezi-aviso-chat.atencao { background-color: alpha(#F59E0B, 0.075);"
+      " border: 1px solid alpha(#F59E0B, 0.22); }\n"
+      ".zerezi-aviso-chat.erro { background-color: alpha(#DC2626, 0.075);"
+      " border: 1px solid alpha(#DC2626, 0.22); }\n"
       ".zerezi-credito-dica { font-size: 11px; }\n"
       ".zerezi-credito-erro { color: #DC2626; }\n");
 }
@@ -156,7 +159,8 @@ ConvitesDeChat* ConvitesDeChat::criar(Origem origem, AoAbrir aoAbrir) {
   return c;
 }
 
-ConvitesDeChat::ConvitesDeChat(Origem origem, AoAbrir aoAbrir) : origem_(std::move(origem)), aoAbrir_(std::move(aoAbrir)) {
+ConvitesDeChat::ConvitesDeChat(Origem origem, AoAbrir aoAbrir)
+    : origem_(std::move(origem)), aoAbrir_(std::move(aoAbrir)) {
   instalarEstilo();
   raiz_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_name(raiz_, "convites-de-chat");

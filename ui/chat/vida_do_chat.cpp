@@ -17,6 +17,7 @@
 #include "ui/chat/lista_de_mensagens.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 #include "app/deep_links/compartilhado.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
@@ -31,6 +32,29 @@ constexpr int kLarguraDasBoasVindas = 430;
 const PaginaDoChat*& receptorDoCompartilhado() {
   static const PaginaDoChat* p = nullptr;
   return p;
+}
+
+// The welcome line: semi-bold, at most two lines, in the inverse colours.
+void estilizarBoasVindas(GtkWidget* aviso) {
+  static bool css = false;
+  if (!css)
+    css = gtk::instalarCss("#boas-vindas .aviso { background-color: @theme_fg_color; color: @theme_bg_color;"
+                           " border-radius: 12px; padding: 10px 14px; }\n");
+  std::function<void(GtkWidget*)> acertar = [&](GtkWidget* w) {
+    if (GTK_IS_LABEL(w) && g_strcmp0(gtk_widget_get_name(w), "aviso_texto") == 0) {
+      PangoAttrList* a = pango_attr_list_new();
+      pango_attr_list_insert(a, pango_attr_weight_new(PANGO_WEIGHT_SEMIBOLD));
+      gtk_label_set_attributes(GTK_LABEL(w), a);
+      pango_attr_list_unref(a);
+      gtk_label_set_lines(GTK_LABEL(w), 2);
+      gtk_label_set_ellipsize(GTK_LABEL(w), PANGO_ELLIPSIZE_END);
+    }
+    if (GTK_IS_CONTAINER(w))
+      gtk_container_foreach(
+          GTK_CONTAINER(w),
+          +[](GtkWidget* f, gpointer d) { (*static_cast<std::function<void(GtkWidget*)>*>(d))(f); }, &acertar);
+  };
+  acertar(aviso);
 }
 
 struct Quadro {
@@ -117,6 +141,7 @@ void PaginaDoChat::_mostrarBoasVindasSePronta() {
     if (!w) return;
     gtk_widget_set_name(w, "boas-vindas");
     gtk_widget_set_size_request(w, kLarguraDasBoasVindas, -1);
+    estilizarBoasVindas(w);
   });
 }
 
@@ -171,7 +196,8 @@ void PaginaDoChat::_ditadoAoVivo() {
 void PaginaDoChat::_digitandoNoCompartilhado() {
   if (base::aparar(entrada_.texto()).empty()) return;
   const std::string id = estado_.current ? estado_.current->id() : std::string();
-  const ChatCompartilhado& chat = estado_.chatCompartilhado ? *estado_.chatCompartilhado : ChatCompartilhado::instance();
+  const ChatCompartilhado& chat =
+      estado_.chatCompartilhado ? *estado_.chatCompartilhado : ChatCompartilhado::instance();
   vida_da_pagina::DigitacaoNoCompartilhado::digitando(chat, id, AppState::nowMs());
 }
 
