@@ -15,8 +15,6 @@ std::string semBrancosNoFim(std::string s) {
   return s;
 }
 
-bool emBranco(const std::string& s) { return base::aparar(s).empty(); }
-
 } // namespace
 
 std::optional<std::string> mensagemBoasVindas(const std::optional<std::string>& nome) {
@@ -61,7 +59,7 @@ std::optional<std::string> BaseDoDitado::aoVivo(const std::string& atual, const 
 }
 
 std::optional<std::string> BaseDoDitado::final(const std::string& atual, const std::string& texto) {
-  if (emBranco(texto)) return std::nullopt;
+  if (base::aparar(texto).empty()) return std::nullopt;
   const std::string b = tomar(atual);
   base_.reset();
   return b.empty() ? texto : b + " " + texto;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/chat/estado_vazio.hpp"
+#include "app/deep_links/compartilhado.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "data/banco/db.hpp"
@@ -356,4 +357,26 @@ TEST_F(PaginaViva, TheCreditLineAndTheReportButton) {
   GtkWidget* relato = achar(janela, "relatar-problema");
   ASSERT_NE(relato, nullptr);
   EXPECT_STREQ(gtk_widget_get_tooltip_text(relato), "Relatar um problema");
+}
+
+TEST_F(PaginaViva, AFloatingPageLeavesSharedContentAndTheWelcomeToTheMainWindow) {
+  ZuAccount conta;
+  conta.nome = "Ana";
+  estado->conta = conta;
+  Compartilhado::instance().partes = {ContentPart::text("compartilhado")};
+  pagina = ChatPage(*estado, FormaDoChat::flutuante);
+  mostrar(pagina, 700);
+  auto* flutuante = PaginaDoChat::de(pagina);
+  estado->notifyListeners();
+  teste::girar(60ms);
+  EXPECT_TRUE(flutuante->anexos().empty());
+  EXPECT_FALSE(flutuante->boasVindasMostrada());
+  EXPECT_TRUE(avisos("boas-vindas").empty());
+  gtk_widget_destroy(pagina);
+
+  // The main window's page takes what was waiting at once.
+  auto* p = montar();
+  EXPECT_EQ(p->anexos().size(), 1u);
+  EXPECT_TRUE(Compartilhado::instance().partes.empty());
+  EXPECT_TRUE(teste::esperarAte([&] { return !avisos("boas-vindas").empty(); }));
 }
