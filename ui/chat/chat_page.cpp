@@ -457,7 +457,7 @@ void PaginaDoChat::atualizar() {
     if (temMensagens) lista_->atualizar();
     gtk_stack_set_visible_child_name(GTK_STACK(areaDoChat_), temMensagens ? "lista" : "vazio");
   }
-  if (vazioDoChat_) vazioDoChat_->atualizar();
+  if (vazioDoChat_ && !temMensagens) vazioDoChat_->atualizar();
   if (convites_) convites_->atualizar();
 
   // No compose box while the person must still choose a mode or a code

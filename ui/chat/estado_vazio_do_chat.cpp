@@ -172,13 +172,20 @@ void EstadoVazioDoChat::atualizar() {
     g_free(antes);
     g_free(depois);
   }
-  gtk_label_set_markup(GTK_LABEL(titulo_), marcacao.c_str());
+  // Set only when changed: the state notifies many times while an answer streams.
+  if (marcacao != marcacaoDoTitulo_) {
+    marcacaoDoTitulo_ = marcacao;
+    gtk_label_set_markup(GTK_LABEL(titulo_), marcacao.c_str());
+  }
 
   // Invitation line.
   char* linha = g_markup_printf_escaped("<span weight='600' size='%d'>%s</span>",
                                         tamanhoDoConvite(larga) * PANGO_SCALE * 3 / 4,
                                         convite(temProvedor, escolher, contexto).c_str());
-  gtk_label_set_markup(GTK_LABEL(convite_), linha);
+  if (marcacaoDoConvite_ != linha) {
+    marcacaoDoConvite_ = linha;
+    gtk_label_set_markup(GTK_LABEL(convite_), linha);
+  }
   g_free(linha);
 
   const Margens m = margens(larga);

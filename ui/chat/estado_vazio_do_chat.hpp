@@ -62,6 +62,8 @@ private:
   GtkWidget* acao_ = nullptr;
   std::optional<estado_vazio::AcaoDoVazio> acaoMostrada_;
   std::string assinaturaDaAcao_;
+  std::string marcacaoDoTitulo_;
+  std::string marcacaoDoConvite_;
   std::optional<estado_vazio::DisposicaoDaBifurcacao> disposicao_;
   bool largaMostrada_ = false;
   unsigned refazer_ = 0;
