@@ -3,6 +3,8 @@
 // streaming answer, shared content, live dictation, typing signals).
 #include <gtk/gtk.h>
 
+#include <cmath>
+
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
@@ -27,6 +29,7 @@ namespace zerezi {
 namespace {
 
 constexpr int kLarguraDasBoasVindas = 430;
+constexpr double kArrasteParaDispensar = 80;
 
 // The main page whose handler receives shared content now.
 const PaginaDoChat*& receptorDoCompartilhado() {
@@ -55,6 +58,18 @@ void estilizarBoasVindas(GtkWidget* aviso) {
           +[](GtkWidget* f, gpointer d) { (*static_cast<std::function<void(GtkWidget*)>*>(d))(f); }, &acertar);
   };
   acertar(aviso);
+}
+
+// A horizontal swipe over the notice sends it away.
+void dispensarAoArrastar(GtkWidget* aviso) {
+  GtkGesture* g = gtk_gesture_drag_new(aviso);
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(g), GTK_PHASE_BUBBLE);
+  g_signal_connect(g, "drag-end", G_CALLBACK(+[](GtkGestureDrag*, double dx, double dy, gpointer w) {
+                     if (std::abs(dx) >= kArrasteParaDispensar && std::abs(dx) > std::abs(dy))
+                       gtk_widget_destroy(GTK_WIDGET(w));
+                   }),
+                   aviso);
+  g_object_set_data_full(G_OBJECT(aviso), "zerezi-arraste", g, g_object_unref);
 }
 
 struct Quadro {
@@ -142,6 +157,7 @@ void PaginaDoChat::_mostrarBoasVindasSePronta() {
     gtk_widget_set_name(w, "boas-vindas");
     gtk_widget_set_size_request(w, kLarguraDasBoasVindas, -1);
     estilizarBoasVindas(w);
+    dispensarAoArrastar(w);
   });
 }
 

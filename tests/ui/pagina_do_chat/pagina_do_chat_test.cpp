@@ -232,7 +232,16 @@ TEST_F(PaginaViva, TheWelcomeBackNoticeWaitsForANameAndComesOnce) {
   estado->notifyListeners();
   estado->notifyListeners();
   teste::girar(60ms);
+  ASSERT_EQ(avisos("boas-vindas").size(), 1u);
+
+  // A vertical drag keeps it; a horizontal swipe sends it away.
+  auto* arraste = g_object_get_data(G_OBJECT(avisos("boas-vindas")[0]), "zerezi-arraste");
+  ASSERT_NE(arraste, nullptr);
+  g_signal_emit_by_name(arraste, "drag-end", 30.0, 120.0);
   EXPECT_EQ(avisos("boas-vindas").size(), 1u);
+  g_signal_emit_by_name(arraste, "drag-end", -120.0, 10.0);
+  teste::girar(20ms);
+  EXPECT_TRUE(avisos("boas-vindas").empty());
 }
 
 TEST_F(PaginaViva, SharedContentAndLiveDictationJoinTheComposeBox) {
