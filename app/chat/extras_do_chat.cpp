@@ -1,7 +1,5 @@
 #include "app/chat/extras_do_chat.hpp"
 
-#include <cstdio>
-
 #include "textos/idioma.hpp"
 
 namespace zerezi::extras_do_chat {
@@ -24,16 +22,6 @@ std::optional<AvisoIndisponivel> avisoIndisponivel(bool temMotivo, const std::st
 }
 
 bool ehReconectar(const std::string& acao) { return acao == t("Reconectar"); }
-
-std::string textoDoSaldo(std::int64_t saldoCentavos, bool isento) {
-  if (isento) return t("Não utilizado");
-  // Unsigned, so the most negative balance has an absolute value too.
-  const std::uint64_t absoluto = saldoCentavos < 0 ? 0 - static_cast<std::uint64_t>(saldoCentavos)
-                                                   : static_cast<std::uint64_t>(saldoCentavos);
-  char centavos[4];
-  std::snprintf(centavos, sizeof centavos, "%02u", static_cast<unsigned>(absoluto % 100));
-  return std::string(saldoCentavos < 0 ? "-" : "") + "R$ " + std::to_string(absoluto / 100) + "," + centavos;
-}
 
 DicaDoCredito dicaDoCredito(std::int64_t saldo, bool cotaNoFim, bool isento) {
   if (isento) return {t("Créditos não são consumidos no acesso administrativo."), false};

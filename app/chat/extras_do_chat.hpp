@@ -1,6 +1,6 @@
 #pragma once
 // The small views around the message list, decided without a screen: the
-// notice of a chat that cannot be used now, and the credit line.
+// notice of a chat that cannot be used now, and the credit line's hint.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,8 +30,6 @@ inline constexpr const char* kChaveDisponivel = "chat-disponivel";
 // The action label that reconnects a remote project (translated "Reconectar").
 bool ehReconectar(const std::string& acao);
 
-// "Não utilizado" when credits are not charged, else "-R$ 12,34" style.
-std::string textoDoSaldo(std::int64_t saldoCentavos, bool isento);
 struct DicaDoCredito {
   std::string texto; // translated
   bool erro = false;

@@ -10,6 +10,7 @@
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/esconder_avisos.hpp"
 #include "ui/moldura/miolo.hpp"
+#include "ui/uso/limites_de_uso.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "vexo/relatar_page.hpp"
 
@@ -303,7 +304,7 @@ GtkWidget* LinhaCredito(std::int64_t saldo, bool cotaNoFim, bool isento, std::fu
   GtkWidget* icone = gtk_image_new_from_icon_name("wallet-symbolic", GTK_ICON_SIZE_BUTTON);
   GtkWidget* legenda = gtk_label_new(t("Créditos"));
   gtk_label_set_xalign(GTK_LABEL(legenda), 0);
-  GtkWidget* valor = gtk_label_new(textoDoSaldo(saldo, isento).c_str());
+  GtkWidget* valor = gtk_label_new(isento ? t("Não utilizado") : uso_tela::reais(saldo).c_str());
   gtk_widget_set_name(valor, "linha-credito-valor");
   if (negativo) {
     gtk_style_context_add_class(gtk_widget_get_style_context(icone), "zerezi-credito-erro");

@@ -156,23 +156,19 @@ TEST(ExtrasDoChat, TheCreditLine) {
   struct Caso {
     std::int64_t saldo;
     bool cotaNoFim, isento;
-    const char* valor;
     const char* dica;
     bool erro;
   };
   const Caso casos[] = {
-      {-1234, false, false, "-R$ 12,34", "A última resposta passou do saldo. Toque para recarregar.", true},
-      {5, false, false, "R$ 0,05", "Guardado para quando a cota do plano acabar.", false},
-      {5, true, false, "R$ 0,05", "É daqui que o próximo pedido vai sair.", false},
-      {0, true, false, "R$ 0,00", "Sua cota de hoje está acabando. Adicione créditos para continuar.", true},
-      {0, false, false, "R$ 0,00", "Sem saldo. Com crédito, você continua quando a cota acabar.", false},
-      {123456, false, false, "R$ 1234,56", "Guardado para quando a cota do plano acabar.", false},
-      {-5, true, true, "Não utilizado", "Créditos não são consumidos no acesso administrativo.", false},
-      {INT64_MIN, false, false, "-R$ 92233720368547758,08", "A última resposta passou do saldo. Toque para recarregar.",
-       true},
+      {-1234, false, false, "A última resposta passou do saldo. Toque para recarregar.", true},
+      {-1, true, false, "A última resposta passou do saldo. Toque para recarregar.", true},
+      {5, false, false, "Guardado para quando a cota do plano acabar.", false},
+      {5, true, false, "É daqui que o próximo pedido vai sair.", false},
+      {0, true, false, "Sua cota de hoje está acabando. Adicione créditos para continuar.", true},
+      {0, false, false, "Sem saldo. Com crédito, você continua quando a cota acabar.", false},
+      {-5, true, true, "Créditos não são consumidos no acesso administrativo.", false},
   };
   for (const auto& c : casos) {
-    EXPECT_EQ(textoDoSaldo(c.saldo, c.isento), c.valor) << c.saldo;
     const auto d = dicaDoCredito(c.saldo, c.cotaNoFim, c.isento);
     EXPECT_EQ(d.texto, c.dica) << c.saldo;
     EXPECT_EQ(d.erro, c.erro) << c.saldo;

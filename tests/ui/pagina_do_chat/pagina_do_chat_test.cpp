@@ -356,10 +356,19 @@ TEST_F(PaginaViva, TheCreditLineAndTheReportButton) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   int toques = 0;
   gtk_box_pack_start(GTK_BOX(caixa), LinhaCredito(-1234, false, false, [&] { ++toques; }), FALSE, FALSE, 0);
+  // A zero balance with the quota at its end: only the hint takes the error colour.
+  GtkWidget* zero = LinhaCredito(0, true, false, {});
+  gtk_widget_set_name(zero, "linha-zero");
+  gtk_box_pack_start(GTK_BOX(caixa), zero, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), BotaoDeRelato(), FALSE, FALSE, 0);
   mostrar(caixa, 400, 300);
   EXPECT_EQ(teste::textoDe(achar(janela, "linha-credito-valor")), "-R$ 12,34");
   EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(achar(janela, "linha-credito-valor")),
+                                          "zerezi-credito-erro"));
+  GtkWidget* valorZero = achar(zero, "linha-credito-valor");
+  EXPECT_EQ(teste::textoDe(valorZero), "R$ 0,00");
+  EXPECT_FALSE(gtk_style_context_has_class(gtk_widget_get_style_context(valorZero), "zerezi-credito-erro"));
+  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(achar(zero, "linha-credito-dica")),
                                           "zerezi-credito-erro"));
   gtk_button_clicked(GTK_BUTTON(achar(janela, "linha-credito")));
   EXPECT_EQ(toques, 1);
