@@ -10,6 +10,7 @@
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/miolo.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/provedores/estilo_local.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/tema.hpp"
 
@@ -30,15 +31,6 @@ void instalarEstilo() {
                            ".zerezi-sugestao label { font-weight: 600; font-size: 12.5px; }\n"
                            ".zerezi-estado-info { border-radius: 14px; padding: 13px;"
                            " background-color: alpha(#2563EB, 0.075); border: 1px solid alpha(#2563EB, 0.22); }\n");
-}
-
-// A style of one widget only: the fork's cards each take their own colour.
-void estiloProprio(GtkWidget* w, const std::string& css) {
-  GtkCssProvider* p = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(p, css.c_str(), -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(p),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(p);
 }
 
 GtkWidget* rotulo(const std::string& texto, const char* nome = nullptr) {
@@ -317,13 +309,14 @@ void EstadoVazioDoChat::montarBifurcacao() {
     GtkWidget* cartao = gtk_button_new();
     gtk_widget_set_name(cartao, o.chave);
     gtk_style_context_add_class(gtk_widget_get_style_context(cartao), "zerezi-escolha");
-    estiloProprio(cartao, ".zerezi-escolha { background-image: none; background-color: alpha(" + cor +
-                              ", 0.07); border: 1px solid alpha(" + cor + ", 0.45); }");
+    // Each card takes its option's colour.
+    estiloLocal(cartao, "background-image: none; background-color: alpha(" + cor + ", 0.07); border: 1px solid alpha(" +
+                            cor + ", 0.45);");
     if (grade) gtk_widget_set_size_request(cartao, -1, kAlturaDoCartaoNaGrade);
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     GtkWidget* icone = gtk_image_new_from_icon_name(o.icone, GTK_ICON_SIZE_LARGE_TOOLBAR);
     gtk_style_context_add_class(gtk_widget_get_style_context(icone), "zerezi-escolha-icone");
-    estiloProprio(icone, ".zerezi-escolha-icone { background-color: alpha(" + cor + ", 0.16); color: " + cor + "; }");
+    estiloLocal(icone, "background-color: alpha(" + cor + ", 0.16); color: " + cor + ";");
     gtk_widget_set_valign(icone, GTK_ALIGN_START);
     GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     GtkWidget* titulo = gtk_label_new(nullptr);
@@ -344,7 +337,7 @@ void EstadoVazioDoChat::montarBifurcacao() {
     gtk_box_pack_start(GTK_BOX(coluna), titulo, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(coluna), texto, FALSE, FALSE, 0);
     GtkWidget* seta = gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_BUTTON);
-    estiloProprio(seta, "image { color: " + cor + "; }");
+    estiloLocal(seta, "color: " + cor + ";");
     gtk_widget_set_valign(seta, GTK_ALIGN_CENTER);
     gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(linha), coluna, TRUE, TRUE, 0);
