@@ -4,10 +4,13 @@
 #include <chrono>
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "app/chat/estado_vazio.hpp"
 #include "app/deep_links/compartilhado.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
+#include "core/mcp/mcp.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
@@ -397,4 +400,24 @@ TEST_F(PaginaViva, AFloatingPageLeavesSharedContentAndTheWelcomeToTheMainWindow)
   EXPECT_EQ(p->anexos().size(), 1u);
   EXPECT_TRUE(Compartilhado::instance().partes.empty());
   EXPECT_TRUE(teste::esperarAte([&] { return !avisos("boas-vindas").empty(); }));
+}
+
+TEST_F(PaginaViva, WithExternalServersTheForkOffersTheConnectorChooser) {
+  comProvedor();
+  ZuAccount conta;
+  conta.zuMode = true;
+  estado->conta = conta;
+  ServidorMcp servidor;
+  servidor.nome = "Planilhas";
+  servidor.url = "http://127.0.0.1:9/mcp";
+  base::rodar(store->setServidoresMcp(nlohmann::json::array({servidor.toJson()}).dump()));
+  montar();
+  for (const char* k : {"modo-so-conversar", "modo-codar", "modo-zu", "modo-mcp"}) EXPECT_TRUE(visivel(k)) << k;
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-mcp")));
+  teste::girar(30ms);
+  // The popover belongs to the window.
+  ASSERT_NE(achar(janela, "seletor-mcp"), nullptr);
+  GtkWidget* opcao = achar(achar(janela, "seletor-mcp"), "mcp-" + servidor.slugEfetivo());
+  ASSERT_NE(opcao, nullptr) << "the chooser lists the external server";
+  EXPECT_EQ(teste::textoDe(gtk_bin_get_child(GTK_BIN(opcao))), "Planilhas");
 }
