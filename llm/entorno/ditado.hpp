@@ -16,6 +16,12 @@ class ProviderProfile;
 class TextoDitado : public base::Ouvivel {
 public:
   const std::string& valor() const { return valor_; }
+  // A new partial transcript; listeners hear it when it changed.
+  void definir(std::string valor) {
+    if (valor == valor_) return;
+    valor_ = std::move(valor);
+    notifyListeners();
+  }
 
 private:
   std::string valor_;
@@ -27,6 +33,8 @@ public:
 
   TextoDitado textoAoVivo;
   bool gravando = false;
+  // Who receives the final text of the running dictation; none at start.
+  const void* alvo = nullptr;
   // Not set until the first answer of the server.
   std::optional<bool> servidorDisponivel;
 

@@ -2,7 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include "app/chat/contexto_do_chat.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "app/janela/navegador.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/preferencias/store.hpp"
@@ -13,6 +15,8 @@
 #include "ui/chat/chips_de_contexto.hpp"
 #include "ui/chat/citacao.hpp"
 #include "ui/chat/compositor_da_conversa.hpp"
+#include "ui/chat/estado_vazio_do_chat.hpp"
+#include "ui/chat/extras_do_chat.hpp"
 #include "ui/chat/painel_da_fila.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/chat/lista_de_mensagens.hpp"
@@ -44,8 +48,7 @@ GtkWidget* ChatPage(AppState& estado, FormaDoChat forma) {
                          [](gpointer d) { delete static_cast<PaginaDoChat*>(d); });
   g_signal_connect(p->raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* p = static_cast<PaginaDoChat*>(d);
-                     if (p->ouvinte_) p->estado_.removerOuvinte(p->ouvinte_);
-                     p->ouvinte_ = 0;
+                     p->encerrar();
                      if (p->layout_) g_source_remove(p->layout_);
                      p->layout_ = 0;
                      if (p->teto_) g_source_remove(p->teto_);
@@ -79,13 +82,13 @@ PaginaDoChat::PaginaDoChat(AppState& estado, FormaDoChat forma)
       abrirTela("ajustes", [this] { return SettingsPage(estado_, "conta"); }, *n, DestinoDoTrilho::ajustes);
   };
   montar();
-  ouvinte_ = estado_.adicionarOuvinte([this] { atualizar(); });
   atualizar();
   aplicarLayout();
+  iniciar();
 }
 
 PaginaDoChat::~PaginaDoChat() {
-  if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+  encerrar();
   if (ouvinteDaArea_) AreaTrabalho::instance().removerOuvinte(ouvinteDaArea_);
   if (layout_) g_source_remove(layout_);
   if (teto_) g_source_remove(teto_);
@@ -200,53 +203,43 @@ void PaginaDoChat::montar() {
   lista_ = ListaDeMensagens::criar(estado_, std::move(fonte));
   gtk_stack_add_named(GTK_STACK(areaDoChat_), lista_->widget(), "lista");
 
-  vazio_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
-  gtk_widget_set_name(vazio_, "chat-vazio");
-  gtk_widget_set_valign(vazio_, GTK_ALIGN_CENTER);
-  gtk_widget_set_halign(vazio_, GTK_ALIGN_CENTER);
-  convite_ = gtk_label_new("");
-  gtk_style_context_add_class(gtk_widget_get_style_context(convite_), "titulo");
-  gtk_box_pack_start(GTK_BOX(vazio_), convite_, FALSE, FALSE, 0);
-  // The fork of a blank chat; chatting is the one way in until code
-  // conversations can choose their folder here.
-  bifurcacao_ = gtk_button_new();
-  gtk_widget_set_name(bifurcacao_, "modo-so-conversar");
-  gtk_widget_set_no_show_all(bifurcacao_, TRUE);
-  {
-    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    GtkWidget* nome = gtk_label_new(t("Vou só conversar"));
-    gtk_style_context_add_class(gtk_widget_get_style_context(nome), "titulo");
-    gtk_label_set_xalign(GTK_LABEL(nome), 0);
-    GtkWidget* texto = gtk_label_new(t("Perguntar, escrever, resumir, entender. Sem mexer em nada na sua máquina."));
-    gtk_label_set_xalign(GTK_LABEL(texto), 0);
-    gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
-    gtk_label_set_max_width_chars(GTK_LABEL(texto), 40);
-    gtk_box_pack_start(GTK_BOX(caixa), nome, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(caixa), texto, FALSE, FALSE, 0);
-    gtk_container_set_border_width(GTK_CONTAINER(caixa), 10);
-    gtk_container_add(GTK_CONTAINER(bifurcacao_), caixa);
-    gtk_widget_show_all(caixa);
-  }
-  gtk::aoClicar(bifurcacao_, [this] { estado_.escolherSoConversar(); });
-  gtk_box_pack_start(GTK_BOX(vazio_), bifurcacao_, FALSE, FALSE, 0);
-  adicionarChave_ = gtk_button_new_with_label(t("Adicionar chave de API"));
-  gtk_widget_set_name(adicionarChave_, "adicionar-chave-de-api");
-  gtk_widget_set_no_show_all(adicionarChave_, TRUE);
-  gtk::aoClicar(adicionarChave_, [this] {
-    if (abrirAjustes) abrirAjustes();
+  vazioDoChat_ = EstadoVazioDoChat::criar(CamposDoVazio{
+      .app = estado_,
+      .aoSugerir = [this](const std::string& texto) { _sugerir(texto); },
+      .temProvedor = [this] { return estado_.configured(); },
+      .aoAbrirAjustes =
+          [this] {
+            if (abrirAjustes) abrirAjustes();
+          },
+      .aoEscolherPasta = [this] { _escolherPasta(); },
   });
-  gtk_box_pack_start(GTK_BOX(vazio_), adicionarChave_, FALSE, FALSE, 0);
-  gtk_stack_add_named(GTK_STACK(areaDoChat_), vazio_, "vazio");
+  gtk_stack_add_named(GTK_STACK(areaDoChat_), vazioDoChat_->widget(), "vazio");
+  // Over the message list: the chats the AI invites to, and the report button.
+  convites_ = ConvitesDeChat::criar(
+      [this]() -> std::optional<std::string> {
+        if (!estado_.current) return std::nullopt;
+        return estado_.current->id();
+      },
+      [this](const SugestaoDeChat& s) { escopo_.disparar(_abrirConviteDeChat(s), "abrir um convite de chat"); });
+  gtk_overlay_add_overlay(GTK_OVERLAY(lista_->widget()), convites_->widget());
+  {
+    GtkWidget* relato = BotaoDeRelato();
+    gtk_widget_set_halign(relato, GTK_ALIGN_END);
+    gtk_widget_set_valign(relato, GTK_ALIGN_END);
+    gtk_widget_set_margin_end(relato, 12);
+    gtk_widget_set_margin_bottom(relato, 12);
+    gtk_overlay_add_overlay(GTK_OVERLAY(lista_->widget()), relato);
+    gtk_widget_show(relato);
+  }
   gtk_box_pack_start(GTK_BOX(chat), areaDoChat_, TRUE, TRUE, 0);
 
   composicao_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_widget_set_name(composicao_, "area-de-composicao");
   gtk_container_set_border_width(GTK_CONTAINER(composicao_), 8);
-  indisponivel_ = gtk_label_new("");
-  gtk_label_set_line_wrap(GTK_LABEL(indisponivel_), TRUE);
-  gtk_label_set_xalign(GTK_LABEL(indisponivel_), 0);
-  gtk_widget_set_no_show_all(indisponivel_, TRUE);
-  gtk_box_pack_start(GTK_BOX(composicao_), indisponivel_, FALSE, FALSE, 0);
+  aviso_ = ChatIndisponivel::criar(estado_, [this] {
+    if (abrirAjustes) abrirAjustes();
+  });
+  gtk_box_pack_start(GTK_BOX(composicao_), aviso_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(composicao_), PainelDaFilaDaConversa(estado_, [this]() -> std::optional<std::string> {
                        if (!estado_.current) return std::nullopt;
                        return estado_.current->id();
@@ -464,27 +457,17 @@ void PaginaDoChat::atualizar() {
     if (temMensagens) lista_->atualizar();
     gtk_stack_set_visible_child_name(GTK_STACK(areaDoChat_), temMensagens ? "lista" : "vazio");
   }
-  gtk_widget_set_visible(adicionarChave_, !estado_.configured());
-  const bool escolherModo = estado_.configured() && estado_.precisaEscolherModo();
-  gtk_widget_set_visible(bifurcacao_, escolherModo);
-  gtk::definirTexto(convite_, !estado_.configured() ? t("Conecte um provedor para começar")
-                         : escolherModo        ? t("Como você quer usar o Zerezi hoje?")
-                                               : t("Peça qualquer coisa"));
+  if (vazioDoChat_ && !temMensagens) vazioDoChat_->atualizar();
+  if (convites_) convites_->atualizar();
 
   // No compose box while the person must still choose a mode or a code
   // conversation waits for its folder.
   const Conversation* c = estado_.current ? &*estado_.current : nullptr;
-  const bool aguardandoLugar = c && c->codigo && !estado_.zu() && c->projeto.empty() && estado_.messages.empty();
+  const bool aguardandoLugar =
+      aguardandoLugarDoCodigo(c && c->codigo, estado_.zu(), c ? c->projeto : std::string(), estado_.messages.empty());
   gtk_widget_set_visible(composicao_, !estado_.precisaEscolherModo() && !aguardandoLugar);
 
-  if (auto motivo = estado_.porQueNaoDaParaConversar()) {
-    const std::string texto = motivo->detalhe.empty() ? motivo->titulo : motivo->titulo + "\n" + motivo->detalhe;
-    gtk::definirTexto(indisponivel_, texto);
-    gtk_widget_set_name(indisponivel_, ("chat-indisponivel-" + motivo->titulo + "-" + motivo->detalhe).c_str());
-    gtk_widget_show(indisponivel_);
-  } else {
-    gtk_widget_hide(indisponivel_);
-  }
+  if (aviso_) aviso_->atualizar();
   if (compositor_) compositor_->atualizar();
 }
 
@@ -510,14 +493,6 @@ void PaginaDoChat::_aviso(const std::string& texto, bool erro) {
 void PaginaDoChat::inserirNoCompositor(const std::string& texto) {
   const std::string atual = entrada_.texto();
   entrada_.definirTexto(atual.empty() ? texto : atual + "\n\n" + texto);
-  if (compositor_) compositor_->focar();
-}
-
-void PaginaDoChat::_ditou(const std::string& texto) {
-  if (texto.find_first_not_of(" \t\r\n") == std::string::npos) return;
-  std::string base = entrada_.texto();
-  while (!base.empty() && g_ascii_isspace(base.back())) base.pop_back();
-  entrada_.definirTexto(base.empty() ? texto : base + " " + texto);
   if (compositor_) compositor_->focar();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/chat/vida_da_pagina.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "ui/chat/entrada_com_mencoes.hpp"
@@ -22,7 +23,11 @@ namespace zerezi {
 class AppState;
 class CompositorDaConversa;
 class ContentPart;
+class ChatIndisponivel;
 class ConversationHeader;
+class ConvitesDeChat;
+class EstadoVazioDoChat;
+struct SugestaoDeChat;
 class MenuDaConversa;
 class ListaDeMensagens;
 class Message;
@@ -65,8 +70,21 @@ public:
   void _acaoDaMensagem(const Message& mensagem, const std::string& acao);
   // Puts a text into the compose box (after a blank line when it holds one).
   void inserirNoCompositor(const std::string& texto);
-  // Appends a dictated text to the compose box.
+  // The final text of a dictation: over the text the dictation began with.
   void _ditou(const std::string& texto);
+  // Text and files shared into the application; a conversation with
+  // messages makes way for a new one first.
+  base::Tarefa<void> _chegouCompartilhado(std::string texto, std::vector<ContentPart> arquivos);
+  // Opens a chat the AI invited to, with its first message in the compose box.
+  base::Tarefa<void> _abrirConviteDeChat(SugestaoDeChat sugestao);
+  // Puts a suggestion's prompt into the compose box, caret at its end, focused.
+  void _sugerir(const std::string& texto);
+  // Asks for the open conversation's folder and gives it the chosen project.
+  void _escolherPasta();
+  // The welcome-back notice was shown.
+  bool boasVindasMostrada() const { return boasVindasMostrada_; }
+  EstadoVazioDoChat* vazio() const { return vazioDoChat_; }
+  ChatIndisponivel* indisponivel() const { return aviso_; }
   // A floating notice at the top of the window.
   void _aviso(const std::string& texto, bool erro = false);
 
@@ -88,6 +106,17 @@ private:
   PaginaDoChat(AppState& estado, FormaDoChat forma);
   void montar();
   void atualizar();
+  // The page's life: listeners added at the start, all removed at the end.
+  void iniciar();
+  void encerrar();
+  void _onState();
+  void _mostrarBoasVindasSePronta();
+  void _ditadoMudou();
+  void _ditadoAoVivo();
+  void _digitandoNoCompartilhado();
+  void definirTextoDoCompositor(const std::string& texto);
+  // Runs `f` after the next frame, unless the page went meanwhile.
+  void aposOQuadro(std::function<void()> f);
   void aplicarLayout();
   void aoRedimensionar();
   void abrirPainel(bool abrir);
@@ -153,17 +182,21 @@ private:
   base::Ouvivel::Id ouvinteDaArea_ = 0;
   GtkWidget* lugarDoAviso_ = nullptr;
   GtkWidget* areaDoChat_ = nullptr;
-  GtkWidget* vazio_ = nullptr;
-  GtkWidget* adicionarChave_ = nullptr;
-  GtkWidget* convite_ = nullptr;
-  GtkWidget* bifurcacao_ = nullptr; // the mode fork of a blank chat
+  EstadoVazioDoChat* vazioDoChat_ = nullptr;
+  ChatIndisponivel* aviso_ = nullptr;
+  ConvitesDeChat* convites_ = nullptr;
   GtkWidget* composicao_ = nullptr;
-  GtkWidget* indisponivel_ = nullptr;
   ListaDeMensagens* lista_ = nullptr;
   CompositorDaConversa* compositor_ = nullptr;
   base::Ouvivel::Id ouvinte_ = 0;
   unsigned layout_ = 0;
   int larguraVista_ = 0;
+  base::Ouvivel::Id ouvinteDaEntrada_ = 0;
+  base::Ouvivel::Id ouvinteDoDitado_ = 0;
+  base::Ouvivel::Id ouvinteDoAoVivo_ = 0;
+  bool boasVindasMostrada_ = false;
+  vida_da_pagina::BaseDoDitado baseDoDitado_;
+  vida_da_pagina::AgendaDoFim agendaDoFim_;
   base::EscopoDeTarefas escopo_;
   // Expires with the page, for what may outlive it (the share sheet).
   std::shared_ptr<int> vida_ = std::make_shared<int>(0);

@@ -1,5 +1,7 @@
 #include "ui/chat/resposta_visual.hpp"
 
+#include <glib.h>
+
 #include <ctime>
 #include <functional>
 
@@ -61,19 +63,34 @@ bool acaoEhEdicaoDeArquivo(const AcaoDaIa& acao) {
   return f == "escrever_arquivo" || f == "editar_arquivo" || f == "aplicar_patch" || f == "remover_arquivo";
 }
 
-std::string rotuloDoDia(std::int64_t emMs, std::int64_t agoraMs) {
+std::string rotuloDoDia(std::int64_t emMs, std::int64_t agoraMs, GTimeZone* fuso) {
   static const char* const kMeses[] = {"jan", "fev", "mar", "abr", "mai", "jun",
                                        "jul", "ago", "set", "out", "nov", "dez"};
-  std::tm em = diaLocal(emMs), agora = diaLocal(agoraMs);
-  // Whole calendar days between the two dates, whatever the clock times.
-  std::tm a{}, b{};
-  a.tm_year = em.tm_year, a.tm_mon = em.tm_mon, a.tm_mday = em.tm_mday, a.tm_hour = 12;
-  b.tm_year = agora.tm_year, b.tm_mon = agora.tm_mon, b.tm_mday = agora.tm_mday, b.tm_hour = 12;
-  const long dias = static_cast<long>(std::difftime(timegm(&b), timegm(&a)) / 86400);
+  GTimeZone* zona = fuso ? g_time_zone_ref(fuso) : g_time_zone_new_local();
+  // The calendar date of an instant in the zone; seconds rounded down, also before 1970.
+  auto data = [zona](std::int64_t ms) {
+    const std::int64_t s = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    GDateTime* utc = g_date_time_new_from_unix_utc(s);
+    GDateTime* ali = utc ? g_date_time_to_timezone(utc, zona) : nullptr;
+    GDate d;
+    g_date_clear(&d, 1);
+    if (ali) {
+      int ano = 0, mes = 0, dia = 0;
+      g_date_time_get_ymd(ali, &ano, &mes, &dia);
+      g_date_set_dmy(&d, static_cast<GDateDay>(dia), static_cast<GDateMonth>(mes), static_cast<GDateYear>(ano));
+      g_date_time_unref(ali);
+    }
+    if (utc) g_date_time_unref(utc);
+    return d;
+  };
+  GDate em = data(emMs), agora = data(agoraMs);
+  g_time_zone_unref(zona);
+  if (!g_date_valid(&em) || !g_date_valid(&agora)) return {};
+  const int dias = g_date_days_between(&em, &agora);
   if (dias == 0) return "Hoje";
   if (dias == 1) return "Ontem";
-  std::string r = std::to_string(em.tm_mday) + " de " + kMeses[em.tm_mon];
-  if (em.tm_year != agora.tm_year) r += " de " + std::to_string(em.tm_year + 1900);
+  std::string r = std::to_string(g_date_get_day(&em)) + " de " + kMeses[g_date_get_month(&em) - 1];
+  if (g_date_get_year(&em) != g_date_get_year(&agora)) r += " de " + std::to_string(g_date_get_year(&em));
   return r;
 }
 

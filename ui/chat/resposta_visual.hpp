@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+typedef struct _GTimeZone GTimeZone;
+
 namespace zerezi {
 
 class AcaoDaIa;
@@ -23,9 +25,10 @@ std::string textoDaRespostaVisual(const std::vector<Message>& mensagens, std::si
 bool mudouDeDia(const Message* anterior, const Message& atual);
 bool acaoEhEdicaoDeArquivo(const AcaoDaIa& acao);
 
-// The day separator's label for a creation time (ms), relative to `agora`:
-// "Hoje", "Ontem", or "5 de mar" ("5 de mar de 2024" in another year).
-std::string rotuloDoDia(std::int64_t emMs, std::int64_t agoraMs);
+// The day separator's label for a creation time (ms), relative to `agora`,
+// by the calendar dates in `fuso` (the local zone when null): "Hoje",
+// "Ontem", or "5 de mar" ("5 de mar de 2024" in another year). Shown as is.
+std::string rotuloDoDia(std::int64_t emMs, std::int64_t agoraMs, GTimeZone* fuso = nullptr);
 
 // Appearance settings a message's drawing depends on.
 struct AparenciaDaConversa {

@@ -1,0 +1,423 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/chat/estado_vazio.hpp"
+#include "app/deep_links/compartilhado.hpp"
+#include "app/estado/app_state.hpp"
+#include "app/sugestoes/sugestoes_de_chat.hpp"
+#include "core/mcp/mcp.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "llm/entorno/ditado.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/chat/chat_page.hpp"
+#include "ui/chat/compositor_da_conversa.hpp"
+#include "ui/chat/estado_vazio_do_chat.hpp"
+#include "ui/chat/extras_do_chat.hpp"
+#include "ui/chat/lista_de_mensagens.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using teste::achar;
+
+namespace {
+
+struct PaginaViva : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  }
+  void TearDown() override {
+    gtk_widget_destroy(janela);
+    teste::girar(20ms);
+    for (const auto& s : SugestoesDeChat::instance().de("")) SugestoesDeChat::instance().dispensar(s.id);
+    teste::EstadoTeste::TearDown();
+  }
+
+  void mostrar(GtkWidget* w, int largura, int altura = 700) {
+    gtk_window_set_default_size(GTK_WINDOW(janela), largura, altura);
+    gtk_window_resize(GTK_WINDOW(janela), largura, altura);
+    gtk_container_add(GTK_CONTAINER(janela), w);
+    gtk_widget_show_all(janela);
+    EXPECT_TRUE(teste::esperarAte([&] { return gtk_widget_get_allocated_width(janela) == largura; }));
+    teste::girar(80ms);
+  }
+  PaginaDoChat* montar(int largura = 1280, int altura = 700) {
+    pagina = ChatPage(*estado);
+    mostrar(pagina, largura, altura);
+    return PaginaDoChat::de(pagina);
+  }
+  bool visivel(const std::string& nome) {
+    GtkWidget* w = achar(janela, nome);
+    return w && gtk_widget_is_visible(w);
+  }
+  void comProvedor() {
+    ProviderProfile perfil("p1");
+    perfil.name = "Local";
+    perfil.baseUrl = "http://127.0.0.1:9/v1";
+    perfil.model = "m";
+    estado->providers.push_back(perfil);
+  }
+  Conversation conversaCom(int n, const std::string& texto = "mensagem") {
+    auto c = gravarConversa("Conversa", AppState::nowMs());
+    const std::int64_t t0 = AppState::nowMs() - n * 1000;
+    for (int i = 0; i < n; ++i) {
+      Message m("m" + std::to_string(i), c.id(), i % 2 ? "assistant" : "user",
+                {ContentPart::text(texto + " " + std::to_string(i))}, t0 + i * 1000, t0 + i * 1000);
+      base::rodar(db->upsertMessage(m));
+    }
+    base::rodar(estado->openConversation(c.id()));
+    return c;
+  }
+  Message& respostaViva(const std::string& conversa, const std::string& id) {
+    auto& s = estado->sessoes[conversa];
+    if (!s) s = std::make_unique<SessaoDeConversa>();
+    s->gerando = true;
+    s->viva = std::make_unique<Message>(id, conversa, "assistant", std::vector<ContentPart>{ContentPart::text("")},
+                                        AppState::nowMs(), AppState::nowMs());
+    s->viva->status = "streaming";
+    return *s->viva;
+  }
+  static double distanciaDoFim(GtkAdjustment* a) {
+    return gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a) - gtk_adjustment_get_value(a);
+  }
+  std::vector<GtkWidget*> avisos(const std::string& nome) {
+    return teste::todos(janela, [&](GtkWidget* w) { return nome == gtk_widget_get_name(w); });
+  }
+
+  GtkWidget* janela = nullptr;
+  GtkWidget* pagina = nullptr;
+};
+
+} // namespace
+
+TEST_F(PaginaViva, TheForkTurnsToOneColumnBelow620PixelsOfContent) {
+  comProvedor();
+  ZuAccount conta;
+  conta.nome = "Ana Maria";
+  conta.zuMode = true;
+  estado->conta = conta;
+  auto* vazio = EstadoVazioDoChat::criar(CamposDoVazio{.app = *estado, .aoSugerir = {}, .temProvedor = {},
+                                                        .aoAbrirAjustes = {}, .aoEscolherPasta = {}});
+  // Under 900 px the content has 20 px each side: 660 leaves exactly 620.
+  mostrar(vazio->widget(), 660);
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "zerezi-mode-grid") != nullptr; }));
+  EXPECT_EQ(vazio->disposicao(), estado_vazio::DisposicaoDaBifurcacao::grade);
+  for (const char* k : {"modo-so-conversar", "modo-codar", "modo-zu"}) EXPECT_TRUE(visivel(k)) << k;
+  EXPECT_EQ(achar(janela, "modo-mcp"), nullptr) << "no external server";
+  EXPECT_EQ(gtk_widget_get_allocated_height(achar(janela, "modo-codar")), estado_vazio::kAlturaDoCartaoNaGrade);
+  EXPECT_NE(teste::textoDe(achar(janela, "zerezi-empty-titulo")).find("Zerezi, Ana"), std::string::npos);
+
+  gtk_window_resize(GTK_WINDOW(janela), 659, 700);
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "zerezi-mode-list") != nullptr; }));
+  EXPECT_EQ(achar(janela, "zerezi-mode-grid"), nullptr);
+  EXPECT_TRUE(visivel("modo-zu"));
+
+  gtk_window_resize(GTK_WINDOW(janela), 1000, 700);
+  EXPECT_TRUE(teste::esperarAte([&] { return achar(janela, "zerezi-mode-grid") != nullptr; }));
+}
+
+TEST_F(PaginaViva, CodingWaitsForItsFolderAndASuggestionOnlyFillsTheComposeBox) {
+  comProvedor();
+  auto* p = montar();
+  int enviados = 0;
+  p->enviar = [&](auto, auto, auto, bool) -> base::Tarefa<ResultadoEnvio> {
+    ++enviados;
+    co_return ResultadoEnvio::enviado;
+  };
+  ASSERT_TRUE(visivel("modo-codar"));
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
+  // The blank screen becomes a code conversation that asks for its folder.
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("vazio-escolher-pasta"); }));
+  ASSERT_TRUE(estado->current);
+  EXPECT_TRUE(estado->current->codigo);
+  EXPECT_EQ(achar(pagina, "sugestao-0"), nullptr);
+  EXPECT_FALSE(visivel("compositor"));
+
+  // A folder given: the code suggestions.
+  base::rodar(estado->definirProjetoDaConversa("meu-projeto"));
+  estado->notifyListeners();
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("sugestao-1"); }));
+  EXPECT_TRUE(visivel("compositor"));
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "sugestao-1")));
+  teste::girar(30ms);
+  EXPECT_EQ(p->entrada().texto(), "Encontre, corrija e teste este problema: ");
+  EXPECT_TRUE(gtk_widget_has_focus(p->compositor()->campo()));
+  EXPECT_EQ(enviados, 0);
+}
+
+TEST_F(PaginaViva, ThePageGoingMidStreamLeavesNoListenerAndNoLateCall) {
+  comProvedor();
+  auto c = conversaCom(20, "linha para ocupar a lista");
+  const std::size_t doEstado = estado->quantidadeDeOuvintes();
+  const std::size_t doDitado = Ditado::instance().quantidadeDeOuvintes();
+  const std::size_t doAoVivo = Ditado::instance().textoAoVivo.quantidadeDeOuvintes();
+  const std::size_t dasSugestoes = SugestoesDeChat::instance().quantidadeDeOuvintes();
+  auto* p = montar(1200, 500);
+  EXPECT_GT(estado->quantidadeDeOuvintes(), doEstado);
+  EXPECT_GT(Ditado::instance().quantidadeDeOuvintes(), doDitado);
+  EXPECT_GT(Ditado::instance().textoAoVivo.quantidadeDeOuvintes(), doAoVivo);
+  EXPECT_GT(SugestoesDeChat::instance().quantidadeDeOuvintes(), dasSugestoes);
+
+  Message& viva = respostaViva(c.id(), "viva1");
+  viva.parts = {ContentPart::text("Começo da resposta.")};
+  estado->notifyListeners();
+  teste::girar(30ms);
+  // A jump to the end and the shared content are waiting when the page goes.
+  viva.parts = {ContentPart::text("Começo da resposta.\n\nE mais.")};
+  estado->notifyListeners();
+  auto chegada = p->_chegouCompartilhado("colado", {});
+  gtk_widget_destroy(pagina);
+  pagina = nullptr;
+
+  EXPECT_EQ(estado->quantidadeDeOuvintes(), doEstado);
+  EXPECT_EQ(Ditado::instance().quantidadeDeOuvintes(), doDitado);
+  EXPECT_EQ(Ditado::instance().textoAoVivo.quantidadeDeOuvintes(), doAoVivo);
+  EXPECT_EQ(SugestoesDeChat::instance().quantidadeDeOuvintes(), dasSugestoes);
+  // Everything that comes afterwards reaches nothing of the page.
+  viva.parts = {ContentPart::text("Depois que a página foi.")};
+  estado->notifyListeners();
+  Ditado::instance().gravando = true;
+  Ditado::instance().notifyListeners();
+  Ditado::instance().textoAoVivo.definir("fala");
+  SugestoesDeChat::instance().registrar(SugestaoDeChat::nova(c.id(), "Outro", "texto"));
+  teste::girar(100ms);
+  Ditado::instance().gravando = false;
+  Ditado::instance().textoAoVivo.definir("");
+  estado->sessoes.clear();
+}
+
+TEST_F(PaginaViva, WithFollowingOffAStreamingAnswerNeverMovesTheList) {
+  comProvedor();
+  base::rodar(store->setAcompanharResposta(false));
+  auto c = conversaCom(30, "linha longa de texto para ocupar espaço na lista");
+  auto* p = montar(1200, 500);
+  GtkAdjustment* a = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(p->lista()->rolagem()));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_adjustment_get_upper(a) > gtk_adjustment_get_page_size(a); }));
+  const double onde = gtk_adjustment_get_value(a);
+  Message& viva = respostaViva(c.id(), "viva1");
+  std::string texto;
+  for (int i = 0; i < 10; ++i) {
+    texto += "Parágrafo " + std::to_string(i) + " da resposta.\n\n";
+    viva.parts = {ContentPart::text(texto)};
+    estado->notifyListeners();
+    teste::girar(20ms);
+  }
+  EXPECT_NEAR(gtk_adjustment_get_value(a), onde, 1.0);
+  EXPECT_GT(distanciaDoFim(a), 50.0);
+  estado->sessoes.clear();
+}
+
+TEST_F(PaginaViva, TheWelcomeBackNoticeWaitsForANameAndComesOnce) {
+  ZuAccount conta;
+  conta.nome = "   ";
+  estado->conta = conta;
+  auto* p = montar();
+  teste::girar(60ms);
+  EXPECT_FALSE(p->boasVindasMostrada());
+  EXPECT_TRUE(avisos("boas-vindas").empty());
+
+  estado->conta->nome = "  Ana \t Maria ";
+  estado->notifyListeners();
+  ASSERT_TRUE(teste::esperarAte([&] { return !avisos("boas-vindas").empty(); }));
+  EXPECT_NE(teste::textoDe(achar(avisos("boas-vindas")[0], "aviso_texto")).find("Bem-vindo de volta, Ana Maria!"),
+            std::string::npos);
+  estado->notifyListeners();
+  estado->notifyListeners();
+  teste::girar(60ms);
+  ASSERT_EQ(avisos("boas-vindas").size(), 1u);
+
+  // A vertical drag keeps it; a horizontal swipe sends it away.
+  auto* arraste = g_object_get_data(G_OBJECT(avisos("boas-vindas")[0]), "zerezi-arraste");
+  ASSERT_NE(arraste, nullptr);
+  g_signal_emit_by_name(arraste, "drag-end", 30.0, 120.0);
+  EXPECT_EQ(avisos("boas-vindas").size(), 1u);
+  g_signal_emit_by_name(arraste, "drag-end", -120.0, 10.0);
+  teste::girar(20ms);
+  EXPECT_TRUE(avisos("boas-vindas").empty());
+}
+
+TEST_F(PaginaViva, SharedContentAndLiveDictationJoinTheComposeBox) {
+  comProvedor();
+  auto* p = montar();
+  estado->escolherSoConversar();
+  teste::girar(30ms);
+  p->entrada().definirTexto("  rascunho  ");
+  base::rodar(p->_chegouCompartilhado("colado", {}));
+  EXPECT_EQ(p->entrada().texto(), "rascunho\n\ncolado");
+  // Files alone leave the text as it is.
+  base::rodar(p->_chegouCompartilhado("", {ContentPart::text("arquivo")}));
+  EXPECT_EQ(p->entrada().texto(), "rascunho\n\ncolado");
+  EXPECT_EQ(p->anexos().size(), 1u);
+
+  // Live dictation of another view never touches this compose box.
+  Ditado& d = Ditado::instance();
+  p->entrada().definirTexto("Olá   ");
+  d.alvo = nullptr;
+  d.gravando = true;
+  d.notifyListeners();
+  d.textoAoVivo.definir("outro");
+  EXPECT_EQ(p->entrada().texto(), "Olá   ");
+  d.gravando = false;
+  d.notifyListeners();
+  d.textoAoVivo.definir("");
+  // One started for it writes each partial over the previous one.
+  d.alvo = p;
+  d.gravando = true;
+  d.notifyListeners();
+  d.textoAoVivo.definir("um");
+  EXPECT_EQ(p->entrada().texto(), "Olá um");
+  d.textoAoVivo.definir("um dois");
+  EXPECT_EQ(p->entrada().texto(), "Olá um dois");
+  p->_ditou("um dois três");
+  EXPECT_EQ(p->entrada().texto(), "Olá um dois três");
+  d.gravando = false;
+  d.notifyListeners();
+  d.textoAoVivo.definir("");
+  d.alvo = nullptr;
+
+  // A conversation with messages makes way for a new one.
+  auto c = conversaCom(2);
+  teste::girar(30ms);
+  base::rodar(p->_chegouCompartilhado("novo assunto", {}));
+  ASSERT_TRUE(estado->current);
+  EXPECT_NE(estado->current->id(), c.id());
+  EXPECT_TRUE(estado->messages.empty());
+  EXPECT_NE(p->entrada().texto().find("novo assunto"), std::string::npos);
+}
+
+TEST_F(PaginaViva, InvitationsComeAndGoWithTheSuggestions) {
+  comProvedor();
+  auto c = conversaCom(2);
+  auto* p = montar();
+  EXPECT_FALSE(visivel("convites-de-chat"));
+  std::vector<SugestaoDeChat> feitas;
+  for (int i = 0; i < 4; ++i)
+    feitas.push_back(SugestoesDeChat::instance().registrar(
+        SugestaoDeChat::nova(c.id(), "Título " + std::to_string(i), "Primeira mensagem " + std::to_string(i),
+                             i == 3 ? "Porque sim" : "", i == 3 ? "proj" : "")));
+  teste::girar(30ms);
+  ASSERT_TRUE(visivel("convites-de-chat"));
+  // The three newest only.
+  EXPECT_EQ(achar(pagina, "convite-" + feitas[0].id), nullptr);
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(visivel("convite-" + feitas[i].id)) << i;
+
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "dispensar-" + feitas[1].id)));
+  teste::girar(30ms);
+  EXPECT_EQ(achar(pagina, "convite-" + feitas[1].id), nullptr);
+
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "convite-" + feitas[3].id)));
+  // A new conversation with its title, its first message waiting in the compose box.
+  ASSERT_TRUE(teste::esperarAte([&] { return p->entrada().texto() == "Primeira mensagem 3"; }));
+  ASSERT_TRUE(estado->current);
+  EXPECT_NE(estado->current->id(), c.id());
+  EXPECT_EQ(estado->current->title, "Título 3");
+  EXPECT_TRUE(gtk_widget_has_focus(p->compositor()->campo()));
+  EXPECT_EQ(SugestoesDeChat::instance().de(c.id()).size(), 1u);
+  // The new conversation has no invitations of its own.
+  EXPECT_FALSE(visivel("convites-de-chat"));
+}
+
+TEST_F(PaginaViva, TheUnavailableNoticeOffersItsActionAndGoesWhenResolved) {
+  auto c = conversaCom(2);
+  auto* p = montar();
+  int ajustes = 0;
+  p->abrirAjustes = [&] { ++ajustes; };
+  ASSERT_NE(p->indisponivel(), nullptr);
+  const std::string chave = p->indisponivel()->chave();
+  EXPECT_EQ(chave, "chat-indisponivel-Nenhum modelo configurado.-Escolha um provedor de IA para começar.");
+  ASSERT_TRUE(visivel(chave));
+  gtk_button_clicked(GTK_BUTTON(achar(achar(pagina, chave), "chat-indisponivel-acao")));
+  teste::girar(20ms);
+  EXPECT_EQ(ajustes, 1);
+
+  // The same reason again: nothing new is drawn.
+  GtkWidget* antes = achar(pagina, chave);
+  estado->notifyListeners();
+  EXPECT_EQ(achar(pagina, chave), antes);
+
+  comProvedor();
+  estado->notifyListeners();
+  EXPECT_EQ(p->indisponivel()->chave(), "chat-disponivel");
+  // The old panel leaves once the cross-fade is over.
+  EXPECT_TRUE(teste::esperarAte([&] { return achar(pagina, chave) == nullptr; }));
+  EXPECT_NE(achar(pagina, "chat-disponivel"), nullptr);
+  (void)c;
+}
+
+TEST_F(PaginaViva, TheCreditLineAndTheReportButton) {
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  int toques = 0;
+  gtk_box_pack_start(GTK_BOX(caixa), LinhaCredito(-1234, false, false, [&] { ++toques; }), FALSE, FALSE, 0);
+  // A zero balance with the quota at its end: only the hint takes the error colour.
+  GtkWidget* zero = LinhaCredito(0, true, false, {});
+  gtk_widget_set_name(zero, "linha-zero");
+  gtk_box_pack_start(GTK_BOX(caixa), zero, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), BotaoDeRelato(), FALSE, FALSE, 0);
+  mostrar(caixa, 400, 300);
+  EXPECT_EQ(teste::textoDe(achar(janela, "linha-credito-valor")), "-R$ 12,34");
+  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(achar(janela, "linha-credito-valor")),
+                                          "zerezi-credito-erro"));
+  GtkWidget* valorZero = achar(zero, "linha-credito-valor");
+  EXPECT_EQ(teste::textoDe(valorZero), "R$ 0,00");
+  EXPECT_FALSE(gtk_style_context_has_class(gtk_widget_get_style_context(valorZero), "zerezi-credito-erro"));
+  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(achar(zero, "linha-credito-dica")),
+                                          "zerezi-credito-erro"));
+  gtk_button_clicked(GTK_BUTTON(achar(janela, "linha-credito")));
+  EXPECT_EQ(toques, 1);
+  GtkWidget* relato = achar(janela, "relatar-problema");
+  ASSERT_NE(relato, nullptr);
+  EXPECT_STREQ(gtk_widget_get_tooltip_text(relato), "Relatar um problema");
+}
+
+TEST_F(PaginaViva, AFloatingPageLeavesSharedContentAndTheWelcomeToTheMainWindow) {
+  ZuAccount conta;
+  conta.nome = "Ana";
+  estado->conta = conta;
+  Compartilhado::instance().partes = {ContentPart::text("compartilhado")};
+  pagina = ChatPage(*estado, FormaDoChat::flutuante);
+  mostrar(pagina, 700);
+  auto* flutuante = PaginaDoChat::de(pagina);
+  estado->notifyListeners();
+  teste::girar(60ms);
+  EXPECT_TRUE(flutuante->anexos().empty());
+  EXPECT_FALSE(flutuante->boasVindasMostrada());
+  EXPECT_TRUE(avisos("boas-vindas").empty());
+  gtk_widget_destroy(pagina);
+
+  // The main window's page takes what was waiting at once.
+  auto* p = montar();
+  EXPECT_EQ(p->anexos().size(), 1u);
+  EXPECT_TRUE(Compartilhado::instance().partes.empty());
+  EXPECT_TRUE(teste::esperarAte([&] { return !avisos("boas-vindas").empty(); }));
+}
+
+TEST_F(PaginaViva, WithExternalServersTheForkOffersTheConnectorChooser) {
+  comProvedor();
+  ZuAccount conta;
+  conta.zuMode = true;
+  estado->conta = conta;
+  ServidorMcp servidor;
+  servidor.nome = "Planilhas";
+  servidor.url = "http://127.0.0.1:9/mcp";
+  base::rodar(store->setServidoresMcp(nlohmann::json::array({servidor.toJson()}).dump()));
+  montar();
+  for (const char* k : {"modo-so-conversar", "modo-codar", "modo-zu", "modo-mcp"}) EXPECT_TRUE(visivel(k)) << k;
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-mcp")));
+  teste::girar(30ms);
+  // The popover belongs to the window.
+  ASSERT_NE(achar(janela, "seletor-mcp"), nullptr);
+  GtkWidget* opcao = achar(achar(janela, "seletor-mcp"), "mcp-" + servidor.slugEfetivo());
+  ASSERT_NE(opcao, nullptr) << "the chooser lists the external server";
+  EXPECT_EQ(teste::textoDe(gtk_bin_get_child(GTK_BIN(opcao))), "Planilhas");
+}
