@@ -45,6 +45,8 @@ constexpr const char* kCss = R"(
 .passo-fazendo label { font-weight: 600; }
 .passo-pendente image { opacity: 0.45; }
 .botao-da-entrega { font-size: 11px; font-weight: 600; min-height: 30px; padding: 0 6px; }
+.balao-da-atividade { background-color: alpha(currentColor, 0.06); border-radius: 14px; padding: 8px 12px; }
+.texto-da-atividade { font-size: 12px; }
 .miniaturas-da-acao { font-size: 12px; opacity: 0.8; }
 .botao-pequeno { font-size: 12px; padding: 0 6px; min-height: 22px; }
 )";
