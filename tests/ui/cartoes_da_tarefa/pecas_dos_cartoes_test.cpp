@@ -8,6 +8,7 @@
 
 #include "app/chat/entrega_da_tarefa.hpp"
 #include "app/chat/passos_do_plano.hpp"
+#include "core/memoria_projeto/estado_das_sanfonas.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
@@ -17,6 +18,7 @@
 #include "ui/mensagem/cartoes/atividade_da_conversa.hpp"
 #include "ui/mensagem/cartoes/cartao_de_plano.hpp"
 #include "ui/mensagem/cartoes/diferenca.hpp"
+#include "ui/mensagem/cartoes/escopo_da_sanfona.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"
 #include "ui/mensagem/cartoes/linha_de_bloco.hpp"
@@ -226,4 +228,29 @@ TEST_F(Sanfona, HoldsThePlanTaskAndEditsCardsInOrderOnlyWithARunOrAnEdit) {
   EXPECT_EQ(cartoes({planoVazio}, tarefa), (Nomes{"cartao-tarefa-slim"})) << "no valid step: no plan card";
   EXPECT_EQ(cartoes({plano, acao("ler_arquivo", "b")}, nullptr), std::nullopt)
       << "tools alone make no accordion, a plan among them neither";
+}
+
+TEST_F(Sanfona, AToolsCardRemembersItsStateOnlyUnderAScope) {
+  EstadoDasSanfonas::instance().limpar();
+  const std::vector<AcaoDaIa> acoes{acao("ler_arquivo", "a.txt")};
+  auto aberto = [](GtkWidget* w) { return achar(w, "corpo-do-cartao") != nullptr; };
+  auto abrir = [](GtkWidget* w) { gtk_button_clicked(GTK_BUTTON(achar(w, "cabecalho-do-cartao"))); };
+
+  GtkWidget* solta = SanfonaIntercaladaDeAcoes(*store, {&acoes, {}, std::nullopt});
+  gtk_box_pack_start(GTK_BOX(caixa), solta, FALSE, FALSE, 0);
+  EXPECT_EQ(escopoDaSanfonaDe(solta), std::nullopt);
+  abrir(solta);
+  EXPECT_EQ(EstadoDasSanfonas::instance().tamanho(), 0u) << "no scope, nothing remembered";
+
+  GtkWidget* escopo = EscopoDaSanfona("m1#ferramentas-0", SanfonaIntercaladaDeAcoes(*store, {&acoes, {}, std::nullopt}));
+  gtk_box_pack_start(GTK_BOX(caixa), escopo, FALSE, FALSE, 0);
+  abrir(escopo);
+  EXPECT_TRUE(EstadoDasSanfonas::instance().aberta("m1#ferramentas-0", false));
+
+  // The same scope drawn again comes back open; a scope renamed reads its own state.
+  GtkWidget* denovo = EscopoDaSanfona("m1#ferramentas-0", SanfonaIntercaladaDeAcoes(*store, {&acoes, {}, std::nullopt}));
+  gtk_box_pack_start(GTK_BOX(caixa), denovo, FALSE, FALSE, 0);
+  EXPECT_TRUE(aberto(denovo));
+  definirEscopoDaSanfona(denovo, "m1#ferramentas-1");
+  EXPECT_FALSE(aberto(denovo));
 }

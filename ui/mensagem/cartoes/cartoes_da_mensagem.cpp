@@ -18,6 +18,7 @@
 #include "ui/mensagem/cartoes/cartao_de_ferramentas.hpp"
 #include "ui/mensagem/cartoes/cartao_de_plano.hpp"
 #include "ui/mensagem/cartoes/cartao_de_tarefa.hpp"
+#include "ui/mensagem/cartoes/escopo_da_sanfona.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 
 namespace zerezi {
@@ -50,8 +51,8 @@ GtkWidget* SanfonasIntercaladas(const Store& store) {
 
 namespace {
 
-// The cards of one box, kept by their place in it; each card's key names
-// its group among all the message's groups.
+// The cards of one box, kept by their place in it, each under the scope
+// that names its group among all the message's groups.
 void reconciliar(GtkWidget* caixa, const Message& m, const EntradasDosCartoes& e,
                  const std::vector<std::pair<std::size_t, const cartoes::BlocoDeAcoesIntercaladas*>>& blocos) {
   mesmaMensagem(caixa, m.id());
@@ -59,10 +60,15 @@ void reconciliar(GtkWidget* caixa, const Message& m, const EntradasDosCartoes& e
   const Store& store = *static_cast<Store*>(g_object_get_data(G_OBJECT(caixa), "store"));
   for (std::size_t i = 0; i < blocos.size(); ++i) {
     const auto& [grupo, b] = blocos[i];
-    EntradasDoCartaoDeFerramentas entradas{&b->acoes, b->emCurso, b->emCurso.empty() ? std::nullopt : e.escrevendo,
-                                           escopoDaSanfona(m.id(), grupo)};
-    if (i < atuais.size()) atualizarCartaoDeFerramentas(atuais[i], entradas);
-    else gtk_box_pack_start(GTK_BOX(caixa), CartaoDeFerramentas(store, entradas), FALSE, FALSE, 0);
+    EntradasDaSanfonaIntercalada entradas{&b->acoes, b->emCurso, b->emCurso.empty() ? std::nullopt : e.escrevendo};
+    const std::string id = escopoDaSanfona(m.id(), grupo);
+    if (i < atuais.size()) {
+      definirEscopoDaSanfona(atuais[i], id);
+      if (GtkWidget* s = filhoChamado(atuais[i], "sanfona-intercalada-de-acoes"))
+        atualizarSanfonaIntercaladaDeAcoes(s, entradas);
+    } else {
+      gtk_box_pack_start(GTK_BOX(caixa), EscopoDaSanfona(id, SanfonaIntercaladaDeAcoes(store, entradas)), FALSE, FALSE, 0);
+    }
   }
   for (std::size_t j = blocos.size(); j < atuais.size(); ++j) gtk_widget_destroy(atuais[j]);
   gtk_widget_set_visible(caixa, !blocos.empty());
