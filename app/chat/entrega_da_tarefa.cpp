@@ -155,7 +155,12 @@ void ConferidasDaEntrega::limpar() {
   ordem_.clear();
 }
 
-std::vector<std::string> argumentosParaAbrirPasta(const std::string& pasta) { return {"xdg-open", pasta}; }
+std::vector<std::string> argumentosParaAbrirPasta(const std::string& pasta) {
+  // Absolute, so a folder named like an option ("-x") is never read as one.
+  std::error_code erro;
+  const fs::path absoluta = fs::absolute(fs::path(pasta), erro);
+  return {"xdg-open", erro ? pasta : absoluta.lexically_normal().string()};
+}
 
 AberturaDaPasta abrirPasta(const std::string& pasta,
                            const std::function<bool(const std::vector<std::string>&)>& lancar) {

@@ -60,7 +60,8 @@ private:
   std::unordered_map<std::string, std::list<std::pair<std::string, Entrada>>::iterator> porChave_;
 };
 
-// The argument vector that opens a folder in the file manager: no shell.
+// The argument vector that opens a folder in the file manager: no shell,
+// the folder made absolute.
 std::vector<std::string> argumentosParaAbrirPasta(const std::string& pasta);
 
 enum class AberturaDaPasta { aberta, naoEncontrada, falhou };

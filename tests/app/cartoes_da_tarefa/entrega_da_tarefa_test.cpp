@@ -165,4 +165,6 @@ TEST(AbrirPasta, StartsTheFileManagerWithTheFolderAsItsOnlyArgument) {
   fs::remove_all(pasta);
   EXPECT_EQ(abrirPasta(pasta, [](const std::vector<std::string>&) { return true; }), AberturaDaPasta::naoEncontrada);
   EXPECT_FALSE(lancarDesanexado({"/nao/existe/programa-que-nao-ha"}));
+  // A relative folder named like an option reaches the program as a path.
+  EXPECT_EQ(argumentosParaAbrirPasta("-x").at(1), (fs::current_path() / "-x").string());
 }

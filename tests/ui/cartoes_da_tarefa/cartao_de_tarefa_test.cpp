@@ -9,21 +9,17 @@
 #include "base/tarefa.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
+#include "tests/app/cartoes_da_tarefa/apoio.hpp"
 #include "tests/ui/cartoes_da_tarefa/janela_de_teste.hpp"
 #include "ui/mensagem/cartoes/cartao_de_tarefa.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
 using teste::achar;
+using teste::execucao;
 using teste::textoDe;
 
 namespace {
-
-ExecucaoDaTarefa execucao(const std::string& json) {
-  auto e = ExecucaoDaTarefa::fromJson(json);
-  EXPECT_TRUE(e) << json;
-  return e.value_or(ExecucaoDaTarefa{});
-}
 
 // A run that can be undone and resumed, with a diary of two entries.
 const char* kInterrompida =

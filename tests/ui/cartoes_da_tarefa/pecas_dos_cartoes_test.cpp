@@ -12,6 +12,7 @@
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "tests/app/cartoes_da_tarefa/apoio.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/ui/cartoes_da_tarefa/janela_de_teste.hpp"
 #include "ui/mensagem/cartoes/acoes_da_entrega.hpp"
@@ -27,21 +28,10 @@
 using namespace zerezi;
 using namespace std::chrono_literals;
 using teste::achar;
+using teste::acao;
 using teste::textoDe;
 
 namespace {
-
-AcaoDaIa acao(const std::string& ferramenta, const std::string& detalhe = "", const std::string& diferenca = "",
-              const std::string& saida = "", bool ok = true) {
-  AcaoDaIa::Campos c;
-  c.ferramenta = ferramenta;
-  c.rotulo = ferramenta;
-  c.detalhe = detalhe;
-  c.diferenca = diferenca;
-  c.saida = saida;
-  c.ok = ok;
-  return AcaoDaIa(c);
-}
 
 std::vector<std::string> nomesDosFilhos(GtkWidget* caixa) {
   std::vector<std::string> r;
@@ -215,24 +205,24 @@ struct Sanfona : teste::EstadoTeste {
 };
 
 TEST_F(Sanfona, HoldsThePlanTaskAndEditsCardsInOrderOnlyWithARunOrAnEdit) {
-  const AcaoDaIa plano = acao("plano_de_trabalho", "", "", "[x] Ler\n[ ] Editar");
-  const AcaoDaIa planoVazio = acao("plano_de_trabalho", "", "", "[x]\nnada");
-  const AcaoDaIa edicao = acao("editar_arquivo", "/p/a.txt", "+1 -0");
+  const AcaoDaIa plano = acao("plano_de_trabalho", true, "", "", "[x] Ler\n[ ] Editar");
+  const AcaoDaIa planoVazio = acao("plano_de_trabalho", true, "", "", "[x]\nnada");
+  const AcaoDaIa edicao = acao("editar_arquivo", true, "/p/a.txt", "+1 -0");
   const char* tarefa = R"({"etapa":"executando"})";
   using Nomes = std::vector<std::string>;
 
   EXPECT_EQ(cartoes({edicao}, nullptr), (Nomes{"cartao-de-edicoes"}));
   EXPECT_EQ(cartoes({}, tarefa), (Nomes{"cartao-tarefa-slim"}));
-  EXPECT_EQ(cartoes({plano, edicao, acao("ler_arquivo", "b")}, tarefa),
+  EXPECT_EQ(cartoes({plano, edicao, acao("ler_arquivo", true, "b")}, tarefa),
             (Nomes{"cartao-de-plano", "cartao-tarefa-slim", "cartao-de-edicoes"}));
   EXPECT_EQ(cartoes({planoVazio}, tarefa), (Nomes{"cartao-tarefa-slim"})) << "no valid step: no plan card";
-  EXPECT_EQ(cartoes({plano, acao("ler_arquivo", "b")}, nullptr), std::nullopt)
+  EXPECT_EQ(cartoes({plano, acao("ler_arquivo", true, "b")}, nullptr), std::nullopt)
       << "tools alone make no accordion, a plan among them neither";
 }
 
 TEST_F(Sanfona, AToolsCardRemembersItsStateOnlyUnderAScope) {
   EstadoDasSanfonas::instance().limpar();
-  const std::vector<AcaoDaIa> acoes{acao("ler_arquivo", "a.txt")};
+  const std::vector<AcaoDaIa> acoes{acao("ler_arquivo", true, "a.txt")};
   auto aberto = [](GtkWidget* w) { return achar(w, "corpo-do-cartao") != nullptr; };
   auto abrir = [](GtkWidget* w) { gtk_button_clicked(GTK_BUTTON(achar(w, "cabecalho-do-cartao"))); };
 
