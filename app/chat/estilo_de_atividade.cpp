@@ -38,9 +38,4 @@ std::uint32_t corDaAtividade(std::uint32_t cor, bool falhou, bool escuro, std::u
   return (cor & 0xFF000000u) | canal(16) | canal(8) | canal(0);
 }
 
-std::uint32_t comAlfa(std::uint32_t cor, double opacidade) {
-  const auto a = static_cast<std::uint32_t>(std::lround(std::clamp(opacidade, 0.0, 1.0) * 255.0));
-  return (a << 24) | (cor & 0x00FFFFFFu);
-}
-
 } // namespace zerezi::cartoes

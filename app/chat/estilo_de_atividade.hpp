@@ -20,7 +20,4 @@ EstiloDeAtividade estiloDaFerramenta(std::string_view ferramenta);
 // `corDeErro` instead, never lightened.
 std::uint32_t corDaAtividade(std::uint32_t cor, bool falhou, bool escuro, std::uint32_t corDeErro);
 
-// `cor` with its alpha replaced by `opacidade` (0..1).
-std::uint32_t comAlfa(std::uint32_t cor, double opacidade);
-
 } // namespace zerezi::cartoes

@@ -90,7 +90,6 @@ TEST(EstiloDeAtividade, TheFirstMatchingRuleGivesTheIconAndColour) {
   EXPECT_EQ(corDaAtividade(0xFF000000, false, false, 0xFFFF0000), 0xFF000000u);
   EXPECT_EQ(corDaAtividade(0xFF000000, false, true, 0xFFFF0000), 0xFF4D4D4Du) << "30 % toward white";
   EXPECT_EQ(corDaAtividade(0xFF328465, true, true, 0xFFB3261E), 0xFFB3261Eu) << "the error colour is never lightened";
-  EXPECT_EQ(comAlfa(0xFF328465, 0.09), 0x17328465u);
 }
 
 TEST(CheckpointDoTurno, ChangedFilesAndWhatCanBeUndone) {

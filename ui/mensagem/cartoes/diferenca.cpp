@@ -16,10 +16,6 @@ struct Paleta {
 };
 Paleta paleta(bool escuro) { return escuro ? Paleta{0xFF6FCF97, 0xFFEB8686} : Paleta{0xFF1E7B45, 0xFFB3261E}; }
 
-GdkRGBA rgba(std::uint32_t argb, double alfa) {
-  return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, alfa};
-}
-
 } // namespace
 
 GtkWidget* Diferenca(const std::string& texto, bool destaque) {
@@ -71,9 +67,9 @@ GtkWidget* DiffColorido(const std::string& diff) {
   gtk_text_view_set_left_margin(GTK_TEXT_VIEW(vista), 8);
   gtk_text_view_set_right_margin(GTK_TEXT_VIEW(vista), 8);
   GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(vista));
-  const GdkRGBA mais = rgba(p.adicionada, 1), fundoMais = rgba(p.adicionada, 0.12);
-  const GdkRGBA menos = rgba(p.removida, 1), fundoMenos = rgba(p.removida, 0.12);
-  const GdkRGBA mudo = rgba(corDoTexto(vista), 0.7);
+  const GdkRGBA mais = rgbaDe(p.adicionada, 1), fundoMais = rgbaDe(p.adicionada, 0.12);
+  const GdkRGBA menos = rgbaDe(p.removida, 1), fundoMenos = rgbaDe(p.removida, 0.12);
+  const GdkRGBA mudo = rgbaDe(corDoTexto(vista), 0.7);
   // The paragraph background spans the block's whole width.
   gtk_text_buffer_create_tag(buffer, "adicionada", "foreground-rgba", &mais, "paragraph-background-rgba", &fundoMais,
                              nullptr);

@@ -74,6 +74,10 @@ std::uint32_t corDoTexto(GtkWidget* w) {
   return canal(c.alpha) << 24 | canal(c.red) << 16 | canal(c.green) << 8 | canal(c.blue);
 }
 
+GdkRGBA rgbaDe(std::uint32_t argb, double alfa) {
+  return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, alfa};
+}
+
 std::string corDeMarcacao(std::uint32_t argb) {
   char s[8];
   std::snprintf(s, sizeof s, "#%06X", static_cast<unsigned>(argb & 0xFFFFFF));

@@ -5,6 +5,7 @@
 #include <string>
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkRGBA GdkRGBA;
 
 namespace zerezi {
 
@@ -16,6 +17,8 @@ bool temaEscuro();
 std::uint32_t corDeErro(bool escuro);
 // The widget's own text colour, as ARGB.
 std::uint32_t corDoTexto(GtkWidget* w);
+// An ARGB colour at opacity `alfa` (its own alpha ignored).
+GdkRGBA rgbaDe(std::uint32_t argb, double alfa);
 // "#rrggbb" for Pango markup (the alpha is dropped).
 std::string corDeMarcacao(std::uint32_t argb);
 // A label with `texto` in a colour of its own (none: the theme's muted one).

@@ -24,10 +24,6 @@ struct Icone {
   }
 };
 
-GdkRGBA rgba(std::uint32_t argb, double alfa) {
-  return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, alfa};
-}
-
 void retanguloArredondado(cairo_t* cr, double lado, double raio) {
   cairo_new_sub_path(cr);
   cairo_arc(cr, lado - raio, raio, raio, -M_PI / 2, 0);
@@ -40,11 +36,11 @@ void retanguloArredondado(cairo_t* cr, double lado, double raio) {
 gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer d) {
   auto* i = static_cast<Icone*>(d);
   const double lado = i->tamanho;
-  const GdkRGBA fundo = rgba(i->cor, 0.09);
+  const GdkRGBA fundo = rgbaDe(i->cor, 0.09);
   gdk_cairo_set_source_rgba(cr, &fundo);
   retanguloArredondado(cr, lado, std::min(7.0, lado / 2));
   cairo_fill(cr);
-  const GdkRGBA frente = rgba(i->cor, 1.0);
+  const GdkRGBA frente = rgbaDe(i->cor, 1.0);
   if (i->girando) {
     const double r = lado * 0.56 / 2;
     cairo_set_line_width(cr, 1.6);

@@ -108,7 +108,7 @@ GtkWidget* imagemDoCartao(const std::string& papel, const CorDoCartao& cor, int 
     return i;
   }
   const std::uint32_t argb = cor.papel == CorDoCartao::Papel::erro ? corDeErro(temaEscuro()) : cor.argb;
-  const GdkRGBA rgba{((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0, 1.0};
+  const GdkRGBA rgba = rgbaDe(argb, 1.0);
   GtkWidget* i = nullptr;
   if (GtkIconInfo* info = gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), nomeDoIcone(papel), tamanho,
                                                      GTK_ICON_LOOKUP_FORCE_SIZE)) {
