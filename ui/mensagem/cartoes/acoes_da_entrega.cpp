@@ -82,12 +82,10 @@ GtkWidget* AcoesDaEntrega(const cartoes::EntregaDaTarefa& entrega, std::function
   auto l = std::make_shared<Linha>();
   l->entrega = entrega;
   l->aoAbrirArquivos = std::move(aoAbrirArquivosDoProjeto);
-  l->raiz = gtk_flow_box_new();
+  // A GtkFlowBox left-aligned asks for one column only; three compact
+  // buttons fit a row of the narrowest chat.
+  l->raiz = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 3);
   gtk_widget_set_name(l->raiz, "acoes-pos-conclusao");
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(l->raiz), GTK_SELECTION_NONE);
-  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(l->raiz), 3);
-  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(l->raiz), 2);
-  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(l->raiz), 4);
   gtk_widget_set_margin_start(l->raiz, 20);
   gtk_widget_set_halign(l->raiz, GTK_ALIGN_START);
   g_object_set_data_full(G_OBJECT(l->raiz), "acoes-da-entrega", new Viva(l), [](gpointer d) {
@@ -95,7 +93,7 @@ GtkWidget* AcoesDaEntrega(const cartoes::EntregaDaTarefa& entrega, std::function
     (*p)->viva = false;
     delete p;
   });
-  auto por = [&](GtkWidget* b) { gtk_container_add(GTK_CONTAINER(l->raiz), b); };
+  auto por = [&](GtkWidget* b) { gtk_box_pack_start(GTK_BOX(l->raiz), b, FALSE, FALSE, 0); };
   if (l->aoAbrirArquivos)
     por(botao(l, "conclusao-arquivos-projeto", "Arquivos do projeto", "folder-copy",
               [](const Viva& l) { l->aoAbrirArquivos(); }));
