@@ -75,7 +75,13 @@ GtkWidget* DiffColorido(const std::string& diff) {
                              nullptr);
   gtk_text_buffer_create_tag(buffer, "removida", "foreground-rgba", &menos, "paragraph-background-rgba", &fundoMenos,
                              nullptr);
-  gtk_text_buffer_create_tag(buffer, "neutra", "foreground-rgba", &mudo, nullptr);
+  GtkTextTag* neutra = gtk_text_buffer_create_tag(buffer, "neutra", "foreground-rgba", &mudo, nullptr);
+  // The muted colour is the theme's, known once the view is styled.
+  g_signal_connect(vista, "style-updated", G_CALLBACK(+[](GtkWidget* w, gpointer tag) {
+                     const GdkRGBA cor = rgbaDe(corDoTexto(w), 0.7);
+                     g_object_set(tag, "foreground-rgba", &cor, nullptr);
+                   }),
+                   neutra);
   GtkTextIter fim;
   bool primeira = true;
   for (const auto& l : cartoes::linhasDoDiff(diff)) {
