@@ -197,7 +197,10 @@ struct Sanfona : teste::EstadoTeste {
     gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
     GtkWidget* s = achar(v, "acoes-" + m.id());
     if (!s || !gtk_widget_get_visible(s)) return std::nullopt;
-    return nomesDosFilhos(achar(s, "blocos-de-execucao"));
+    GtkWidget* coluna = achar(s, "blocos-de-execucao");
+    for (GtkWidget* c : teste::todos(coluna, [&](GtkWidget* w) { return gtk_widget_get_parent(w) == coluna; }))
+      EXPECT_TRUE(gtk_widget_is_visible(c)) << gtk_widget_get_name(c) << " is shown";
+    return nomesDosFilhos(coluna);
   }
   GtkWidget* janela = nullptr;
   GtkWidget* caixa = nullptr;

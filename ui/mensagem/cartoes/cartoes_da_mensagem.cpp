@@ -97,6 +97,7 @@ GtkWidget* SanfonaDeAcoes() {
   gtk_widget_set_margin_end(coluna, 12);
   gtk_widget_set_margin_bottom(coluna, 8);
   gtk_box_pack_start(GTK_BOX(caixa), coluna, FALSE, FALSE, 0);
+  gtk_widget_show(coluna);
   g_object_set_data(G_OBJECT(caixa), "coluna", coluna);
   return caixa;
 }
@@ -182,11 +183,22 @@ void atualizarSanfonaDeAcoes(GtkWidget* caixa, const EntradasDosCartoes& e) {
   const auto projeto = projetoDe(e.estado, m);
   const auto entrega = cartoes::EntregaDaTarefa::resolver(m.acoes, m.execucao ? &*m.execucao : nullptr,
                                                           projeto ? &*projeto : nullptr, &chat_page::acaoEhEdicaoDeArquivo);
-  // Rebuilt on every update: it is a few buttons and the delivery is cached.
-  noLugar(coluna, "acoes-pos-conclusao", lugar, nullptr);
-  if (entrega && (entrega->pastaLocal || entrega->previa) &&
-      noLugar(coluna, "acoes-pos-conclusao", lugar, [&] { return AcoesDaEntrega(*entrega, nullptr); }))
+  // Made anew only when what it offers changed, so an action under way
+  // keeps its row.
+  const bool temEntrega = entrega && (entrega->pastaLocal || entrega->previa);
+  const std::string assinaturaDaEntrega =
+      temEntrega ? entrega->projeto.caminho + '\x1F' + (entrega->pastaLocal ? "1" : "0") + entrega->previa.value_or("")
+                 : std::string();
+  if (GtkWidget* antiga = filhoChamado(coluna, "acoes-pos-conclusao")) {
+    const char* a = static_cast<const char*>(g_object_get_data(G_OBJECT(antiga), "assinatura"));
+    if (!a || assinaturaDaEntrega != a) gtk_widget_destroy(antiga);
+  }
+  if (GtkWidget* linha = noLugar(coluna, "acoes-pos-conclusao", lugar,
+                                 temEntrega ? std::function<GtkWidget*()>([&] { return AcoesDaEntrega(*entrega, nullptr); })
+                                            : nullptr)) {
+    g_object_set_data_full(G_OBJECT(linha), "assinatura", g_strdup(assinaturaDaEntrega.c_str()), g_free);
     ++lugar;
+  }
 
   GtkWidget* edicoesAtuais = filhoChamado(coluna, "cartao-de-edicoes");
   EntradasDoCartaoDeEdicoes entradas{&edicoes, m.id() + "#arquivos"};
