@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/json_campos.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/memoria_projeto/retomada_remota.hpp"
@@ -18,22 +17,9 @@
 
 namespace zerezi::cartoes {
 
-namespace {
-
-using Json = nlohmann::ordered_json;
-
 std::string contagem(std::size_t n, const char* um, const char* varios) {
   return std::to_string(n) + " " + t(n == 1 ? um : varios);
 }
-
-std::vector<std::string> textosDe(const Json& j, const char* chave) {
-  std::vector<std::string> r;
-  for (auto& e : base::campo::textos(j, chave))
-    if (std::string s = base::aparar(e); !s.empty()) r.push_back(std::move(s));
-  return r;
-}
-
-} // namespace
 
 std::vector<BlocoDeAcoesIntercaladas> blocosDeAcoesIntercaladas(const std::vector<AcaoDaIa>& acoes,
                                                                 const std::vector<ChamadaEmCurso>& emCurso,
@@ -205,95 +191,6 @@ void EtapaDoCartao::receber(const ExecucaoDaTarefa& execucao) {
   } else if (!conclusaoVista) {
     etapaVisual = etapaEfetiva(execucao);
   }
-}
-
-std::string rotuloDaEtapa(const std::string& etapa) {
-  static const std::pair<const char*, const char*> kEtapas[] = {
-      {"analisando", "Analisando"},         {"executando", "Executando"},
-      {"verificando", "Verificando"},       {"concluida", "Concluída"},
-      {"desfeita", "Desfeita"},             {"interrompida", "Interrompida"},
-      {"aguardando_continuacao", "Aguardando continuação"}, {"transferida", "Transferida"},
-  };
-  for (const auto& [codigo, rotulo] : kEtapas)
-    if (etapa == codigo) return t(rotulo);
-  return etapa.empty() ? std::string(t("Tarefa")) : etapa;
-}
-
-std::string resumoDaTarefa(const ExecucaoDaTarefa& execucao) {
-  const Json j = execucao.toJson();
-  const auto pendencias = textosDe(j, "pendencias");
-  if (!pendencias.empty()) return contagem(pendencias.size(), "pendência", "pendências");
-  std::string pedido = base::aparar(base::campo::formaDeTexto(j, "pedido"));
-  if (const auto linha = pedido.find('\n'); linha != std::string::npos) pedido = base::aparar(pedido.substr(0, linha));
-  return base::cortarUtf16(pedido, 120);
-}
-
-std::vector<SecaoDaTarefa> secoesDaTarefa(const ExecucaoDaTarefa& execucao, const std::string& mensagemId) {
-  const Json j = execucao.toJson();
-  std::vector<SecaoDaTarefa> r;
-  auto simples = [&](const char* titulo, const char* chave, TomDaLinha tom) {
-    SecaoDaTarefa s{t(titulo), {}, false, {}};
-    for (auto& texto : textosDe(j, chave)) s.linhas.push_back({std::move(texto), tom});
-    if (!s.linhas.empty()) r.push_back(std::move(s));
-  };
-  simples("Critérios", "criterios", TomDaLinha::neutro);
-  simples("Pendências", "pendencias", TomDaLinha::atencao);
-
-  if (auto it = j.find("comprovante"); it != j.end() && it->is_object()) {
-    SecaoDaTarefa s{t("Evidências"), {}, true, mensagemId + "#evidencias"};
-    for (auto& v : textosDe(*it, "verificacoes")) s.linhas.push_back({std::move(v), TomDaLinha::sucesso});
-    for (auto& f : textosDe(*it, "falhas")) s.linhas.push_back({std::move(f), TomDaLinha::falha});
-    if (!s.linhas.empty()) r.push_back(std::move(s));
-  }
-  if (!execucao.trocasDeMotor.empty()) {
-    SecaoDaTarefa s{t("Trocas de motor"), {}, false, {}};
-    for (const auto& troca : execucao.trocasDeMotor) {
-      auto motor = [](const std::string& provedor, const std::string& modelo) {
-        return modelo.empty() ? provedor : provedor.empty() ? modelo : provedor + "/" + modelo;
-      };
-      std::string texto = motor(troca.provedorAnterior(), troca.modeloAnterior()) + " → " +
-                          motor(troca.provedorNovo(), troca.modeloNovo());
-      if (!base::aparar(troca.motivo()).empty()) texto += ": " + base::aparar(troca.motivo());
-      s.linhas.push_back({std::move(texto), TomDaLinha::atencao});
-    }
-    r.push_back(std::move(s));
-  }
-  if (const std::string ponto = base::aparar(base::campo::formaDeTexto(j, "ponto_seguro")); !ponto.empty())
-    r.push_back({t("Ponto de retomada"), {{ponto, TomDaLinha::neutro}}, false, {}});
-
-  if (auto it = j.find("diario"); it != j.end() && it->is_array()) {
-    SecaoDaTarefa s{t("Diário"), {}, true, mensagemId + "#diario"};
-    for (const auto& e : *it) {
-      if (!e.is_object()) continue;
-      std::string rotulo = base::aparar(base::campo::formaDeTexto(e, "rotulo"));
-      if (rotulo.empty()) rotulo = base::aparar(base::campo::formaDeTexto(e, "ferramenta"));
-      if (rotulo.empty()) continue;
-      const std::string estado = base::campo::formaDeTexto(e, "estado", "incerta");
-      const bool ok = base::campo::booleano(e, "ok", false);
-      TomDaLinha tom = TomDaLinha::neutro;
-      if (estado == "falhou" || (estado == "concluida" && !ok)) tom = TomDaLinha::falha;
-      else if (estado == "concluida") tom = TomDaLinha::sucesso;
-      else if (estado == "incerta") tom = TomDaLinha::atencao;
-      s.linhas.push_back({std::move(rotulo), tom});
-    }
-    if (!s.linhas.empty()) r.push_back(std::move(s));
-  }
-  if (auto it = j.find("checkpoint"); it != j.end() && it->is_object()) {
-    SecaoDaTarefa s{t("Checkpoint"), {}, true, mensagemId + "#checkpoint"};
-    if (auto arquivos = it->find("arquivos"); arquivos != it->end() && arquivos->is_array()) {
-      for (const auto& a : *arquivos) {
-        if (!a.is_object()) continue;
-        const std::string caminho = base::aparar(base::campo::formaDeTexto(a, "caminho"));
-        if (caminho.empty()) continue;
-        TomDaLinha tom = TomDaLinha::neutro;
-        if (base::campo::booleano(a, "restaurado", false)) tom = TomDaLinha::atencao;
-        else if (base::campo::formaDeTexto(a, "revisao") == "aceita") tom = TomDaLinha::sucesso;
-        s.linhas.push_back({caminhoDeAreaParaExibicao(caminho), tom});
-      }
-    }
-    if (!s.linhas.empty()) r.push_back(std::move(s));
-  }
-  return r;
 }
 
 bool MensagemMemo::precisaConstruir(const std::string& assinatura, bool transmitindo) {

@@ -20,6 +20,9 @@ class Store;
 
 namespace cartoes {
 
+// "1 falha", "3 falhas": the count and the translated singular or plural.
+std::string contagem(std::size_t n, const char* um, const char* varios);
+
 // A tool call still running, anchored at an offset of the answer's text.
 using ChamadaEmCurso = std::pair<std::int64_t, std::string>;
 // The file being written and the lines received so far.
@@ -101,25 +104,6 @@ struct EtapaDoCartao {
   static EtapaDoCartao de(const ExecucaoDaTarefa& execucao);
   void receber(const ExecucaoDaTarefa& execucao);
 };
-
-enum class TomDaLinha { sucesso, neutro, atencao, falha };
-
-struct LinhaDaSecao {
-  std::string texto;
-  TomDaLinha tom = TomDaLinha::neutro;
-};
-struct SecaoDaTarefa {
-  std::string titulo;
-  std::vector<LinhaDaSecao> linhas;
-  bool recolhida = false;
-  std::string identidade; // accordion key of a collapsible section
-};
-// The stage as the person reads it.
-std::string rotuloDaEtapa(const std::string& etapa);
-// One line under the task card's title.
-std::string resumoDaTarefa(const ExecucaoDaTarefa& execucao);
-// The sections of the open task card, without the empty ones.
-std::vector<SecaoDaTarefa> secoesDaTarefa(const ExecucaoDaTarefa& execucao, const std::string& mensagemId);
 
 // Keeps a finished message's drawing while its signature holds; a
 // streaming message is drawn on every build and leaves the memo alone.

@@ -771,6 +771,7 @@ void atualizarCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, F
   }
   EntradasDosCartoes c;
   c.mensagem = &m;
+  c.estado = v->estado;
   c.transmitindo = aoVivo;
   c.tamanhoDoTexto = static_cast<std::int64_t>(base::comprimentoUtf16(publico));
   if (aoVivo) {

@@ -201,29 +201,6 @@ TEST(CartaoDeTarefa, AShownConclusionStaysAndAProofConcludes) {
   EXPECT_EQ(etapaEfetiva(execucao(R"({"etapa":"verificando","comprovante":{"estado":"concluida"}})")), "verificando");
 }
 
-TEST(CartaoDeTarefa, SectionsComeFromTheRunAndCollapsibleOnesCarryTheirKeys) {
-  const auto x = execucao(R"({"etapa":"interrompida","criterios":["compila"," "],"pendencias":["rodar testes"],
-    "comprovante":{"verificacoes":["ctest ok"],"falhas":["lint"]},"ponto_seguro":"Depois de editar",
-    "diario":[{"rotulo":"Editar a","estado":"concluida","ok":true},{"ferramenta":"rodar","estado":"incerta"}],
-    "checkpoint":{"arquivos":[{"caminho":"/srv/areas_de_tarefa/t/a.txt","revisao":"aceita"}]}})");
-  const auto secoes = secoesDaTarefa(x, "m1");
-  std::vector<std::string> titulos;
-  for (const auto& s : secoes) titulos.push_back(s.titulo);
-  EXPECT_EQ(titulos, (std::vector<std::string>{"Critérios", "Pendências", "Evidências", "Ponto de retomada", "Diário",
-                                               "Checkpoint"}));
-  EXPECT_EQ(secoes[0].linhas.size(), 1u);
-  EXPECT_EQ(secoes[2].identidade, "m1#evidencias");
-  EXPECT_TRUE(secoes[2].recolhida);
-  EXPECT_EQ(secoes[2].linhas[1].tom, TomDaLinha::falha);
-  EXPECT_EQ(secoes[4].identidade, "m1#diario");
-  EXPECT_EQ(secoes[4].linhas[0].tom, TomDaLinha::sucesso);
-  EXPECT_EQ(secoes[4].linhas[1].tom, TomDaLinha::atencao);
-  EXPECT_EQ(secoes[5].identidade, "m1#checkpoint");
-  EXPECT_EQ(secoes[5].linhas[0].texto, "Área temporária do Zerezi → Projeto/a.txt");
-  EXPECT_EQ(resumoDaTarefa(x), "1 pendência");
-  EXPECT_TRUE(secoesDaTarefa(execucao(R"({"etapa":"executando"})"), "m1").empty());
-}
-
 TEST(MensagemMemo, AFinishedMessageIsDrawnAgainOnlyWhenItsSignatureChanges) {
   MensagemMemo memo;
   EXPECT_TRUE(memo.precisaConstruir("a", true));

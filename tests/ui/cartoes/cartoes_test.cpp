@@ -150,7 +150,7 @@ TEST_F(Cartoes, RunningCallsSpinClosedAndCountTheLinesReceivedOpen) {
   ASSERT_NE(linha, nullptr);
   EXPECT_EQ(textoDe(achar(linha, "rotulo-em-curso")), "Escrevendo a.txt...");
   ASSERT_TRUE(teste::esperarAte([&] { return contagemMostrada(linha) == 40; }, 3s));
-  EXPECT_EQ(textoDe(achar(linha, "contagem-recebida")), "+40");
+  EXPECT_EQ(textoDe(achar(achar(linha, "contagem-recebida"), "diferenca-mais")), "+40");
 
   // More lines: the same line counts on from where it is.
   e.escrevendo->second = 50;
@@ -251,39 +251,39 @@ TEST_F(Cartoes, AnActionRowOpensOnlyWithSomethingToShowAndOffersTestsForPages) {
 
 TEST_F(Cartoes, TheTaskCardKeepsAShownConclusionAndItsSectionsStartClosed) {
   Message m = resposta({});
-  m.execucao = ExecucaoDaTarefa::fromJson(std::string(R"({"etapa":"executando","pendencias":["testar"]})"));
+  m.execucao = ExecucaoDaTarefa::fromJson(std::string(R"({"etapa":"executando","pedido":"Arrume o site"})"));
   EntradasDaMensagem e;
   e.message = &m;
   GtkWidget* v = MessageView(*estado, e);
   gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
-  GtkWidget* cartao = achar(v, "cartao-de-tarefa");
+  GtkWidget* cartao = achar(v, "cartao-tarefa-slim");
   ASSERT_NE(cartao, nullptr);
   EXPECT_NE(achar(v, "acoes-" + m.id()), nullptr);
-  EXPECT_EQ(textoDe(achar(cartao, "titulo-do-cartao")), "Executando");
-  EXPECT_EQ(textoDe(achar(cartao, "detalhe-do-cartao")), "1 pendência");
-  EXPECT_EQ(achar(cartao, "corpo-do-cartao"), nullptr);
+  EXPECT_EQ(textoDe(achar(cartao, "titulo-do-cartao")), "Parou antes de terminar");
+  EXPECT_EQ(textoDe(achar(cartao, "detalhe-do-cartao")), "Arrume o site");
+  EXPECT_EQ(achar(cartao, "cartao-tarefa-corpo"), nullptr);
 
   m.execucao = ExecucaoDaTarefa::fromJson(std::string(
-      R"({"etapa":"concluida","comprovante":{"verificacoes":["a","b","c","d","e"]}})"));
+      R"({"etapa":"concluida","evidencias":["a","b","c","d","e"]})"));
   atualizarMessageView(v, e);
-  EXPECT_EQ(textoDe(achar(cartao, "titulo-do-cartao")), "Concluída");
+  EXPECT_EQ(textoDe(achar(cartao, "titulo-do-cartao")), "Tarefa concluída e verificada");
   m.execucao = ExecucaoDaTarefa::fromJson(std::string(
-      R"({"etapa":"executando","comprovante":{"verificacoes":["a","b","c","d","e"]}})"));
+      R"({"etapa":"transferida","evidencias":["a","b","c","d","e"]})"));
   atualizarMessageView(v, e);
-  EXPECT_EQ(textoDe(achar(cartao, "titulo-do-cartao")), "Concluída");
+  EXPECT_EQ(textoDe(achar(cartao, "titulo-do-cartao")), "Tarefa concluída e verificada");
 
-  clicar(cartao, "cabecalho-do-cartao");
+  clicar(cartao, "cartao-tarefa-cabecalho");
   GtkWidget* secao = achar(cartao, "secao-da-tarefa");
   ASSERT_NE(secao, nullptr);
-  EXPECT_EQ(textoDe(achar(secao, "titulo-da-secao")), "Evidências · 5");
+  EXPECT_EQ(textoDe(achar(secao, "titulo-da-secao")), "Evidências executadas · 5");
   EXPECT_EQ(achar(secao, "linha-da-secao"), nullptr);
   clicar(secao, "alternar-secao");
   EXPECT_EQ(chamados(secao, "linha-da-secao").size(), 5u);
 
   // Drawn anew for the same message: the card and the section come back open.
   GtkWidget* outra = mostrar(m);
-  GtkWidget* denovo = achar(outra, "cartao-de-tarefa");
-  EXPECT_NE(achar(denovo, "corpo-do-cartao"), nullptr);
+  GtkWidget* denovo = achar(outra, "cartao-tarefa-slim");
+  EXPECT_NE(achar(denovo, "cartao-tarefa-corpo"), nullptr);
   EXPECT_EQ(chamados(achar(denovo, "secao-da-tarefa"), "linha-da-secao").size(), 5u);
 }
 

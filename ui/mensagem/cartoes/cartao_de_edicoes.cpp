@@ -55,7 +55,7 @@ void desenhar(Cartao* c) {
                    c);
   GtkWidget* cab = LinhaDeBloco({.icone = IconeDeAtividade({.ferramenta = "editar_arquivo"}),
                                  .titulo = cartoes::tituloDasEdicoes(c->edicoes.size()),
-                                 .finais = {Diferenca("+" + std::to_string(mais) + " -" + std::to_string(menos), false),
+                                 .extras = {Diferenca("+" + std::to_string(mais) + " -" + std::to_string(menos), false),
                                             revisar},
                                  .aberto = estado.aberto,
                                  .aoTocar = [c] {

@@ -6,6 +6,7 @@
 #include "app/chat/cartoes_da_resposta.hpp"
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"
 #include "data/registros/acao_da_ia.hpp"
+#include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"
 #include "ui/mensagem/cartoes/linha_de_acao.hpp"
 #include "ui/mensagem/cartoes/linha_de_bloco.hpp"
@@ -54,9 +55,9 @@ void desenharCabecalho(Cartao* c) {
   if (GtkWidget* m = MiniaturasDaAcao(midias, cab.titulo)) finais.push_back(m);
   c->cabecalho = LinhaDeBloco({.icone = IconeDeAtividade({.ferramenta = cab.ferramentaDoIcone, .emCurso = cab.iconeEmCurso}),
                                .titulo = cab.titulo,
-                               .detalhe = cab.detalhe,
-                               .detalheDeErro = cab.detalheDeErro,
-                               .finais = std::move(finais),
+                               .resumo = cab.detalhe,
+                               .corResumo = cab.detalheDeErro ? std::optional(corDeErro(temaEscuro())) : std::nullopt,
+                               .extras = std::move(finais),
                                .aberto = c->aberto,
                                .aoTocar = [c] { alternar(c); }});
   gtk_box_pack_start(GTK_BOX(c->raiz), c->cabecalho, FALSE, FALSE, 0);

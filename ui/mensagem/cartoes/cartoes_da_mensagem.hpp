@@ -13,11 +13,13 @@ typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
+class AppState;
 class Message;
 class Store;
 
 struct EntradasDosCartoes {
   const Message* mensagem = nullptr; // read during the call only
+  AppState* estado = nullptr;        // the conversation's project and the account
   // Running calls (offset, label) and the file being written, live only.
   std::vector<std::pair<std::int64_t, std::string>> emCurso;
   std::optional<std::pair<std::string, std::int64_t>> escrevendo;
@@ -30,7 +32,8 @@ struct EntradasDosCartoes {
 GtkWidget* SanfonasIntercaladas(const Store& store);
 void atualizarSanfonasIntercaladas(GtkWidget* antesDoTexto, GtkWidget* depoisDoTexto, const EntradasDosCartoes& entradas);
 
-// The task card (with a task run) and the edits card (with file edits).
+// Under an answer with a task run or a file edit: the plan card, the task
+// card, the delivery row and the edits card, in this order.
 GtkWidget* SanfonaDeAcoes();
 void atualizarSanfonaDeAcoes(GtkWidget* caixa, const EntradasDosCartoes& entradas);
 

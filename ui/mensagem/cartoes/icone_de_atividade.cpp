@@ -2,45 +2,148 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <string_view>
 
-#include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "app/chat/estilo_de_atividade.hpp"
+#include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 
 namespace zerezi {
+namespace {
 
-const char* nomeDoIconeDaFerramenta(const std::string& ferramenta) {
-  static const std::pair<std::string_view, const char*> kIcones[] = {
-      {"ler_arquivo", "document-open-symbolic"},       {"escrever_arquivo", "document-new-symbolic"},
-      {"editar_arquivo", "document-edit-symbolic"},    {"aplicar_patch", "document-edit-symbolic"},
-      {"remover_arquivo", "edit-delete-symbolic"},     {"listar_pasta", "folder-symbolic"},
-      {"encontrar_arquivos", "edit-find-symbolic"},    {"buscar_arquivos", "edit-find-symbolic"},
-      {"buscar_na_web", "web-browser-symbolic"},       {"pesquisar_web", "web-browser-symbolic"},
-      {"executar_comando", "utilities-terminal-symbolic"}, {"terminal", "utilities-terminal-symbolic"},
+struct Icone {
+  std::string papel;
+  std::uint32_t cor = 0;
+  int tamanho = 18;
+  bool girando = false;
+  double angulo = 0;
+  guint tique = 0;
+  GdkPixbuf* imagem = nullptr;
+  ~Icone() {
+    if (imagem) g_object_unref(imagem);
+  }
+};
+
+void retanguloArredondado(cairo_t* cr, double lado, double raio) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, lado - raio, raio, raio, -M_PI / 2, 0);
+  cairo_arc(cr, lado - raio, lado - raio, raio, 0, M_PI / 2);
+  cairo_arc(cr, raio, lado - raio, raio, M_PI / 2, M_PI);
+  cairo_arc(cr, raio, raio, raio, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer d) {
+  auto* i = static_cast<Icone*>(d);
+  const double lado = i->tamanho;
+  const GdkRGBA fundo = rgbaDe(i->cor, 0.09);
+  gdk_cairo_set_source_rgba(cr, &fundo);
+  retanguloArredondado(cr, lado, std::min(7.0, lado / 2));
+  cairo_fill(cr);
+  const GdkRGBA frente = rgbaDe(i->cor, 1.0);
+  if (i->girando) {
+    const double r = lado * 0.56 / 2;
+    cairo_set_line_width(cr, 1.6);
+    gdk_cairo_set_source_rgba(cr, &frente);
+    cairo_arc(cr, lado / 2, lado / 2, r - 0.8, i->angulo, i->angulo + 1.5 * M_PI);
+    cairo_stroke(cr);
+    return FALSE;
+  }
+  const int px = static_cast<int>(std::lround(lado * 0.66));
+  if (!i->imagem) {
+    GtkIconInfo* info = gtk_icon_theme_lookup_icon(gtk_icon_theme_get_for_screen(gtk_widget_get_screen(w)),
+                                                   nomeDoIcone(i->papel), px, GTK_ICON_LOOKUP_FORCE_SIZE);
+    if (info) {
+      i->imagem = gtk_icon_info_load_symbolic(info, &frente, nullptr, nullptr, nullptr, nullptr, nullptr);
+      g_object_unref(info);
+    }
+  }
+  if (i->imagem) {
+    gdk_cairo_set_source_pixbuf(cr, i->imagem, (lado - gdk_pixbuf_get_width(i->imagem)) / 2.0,
+                                (lado - gdk_pixbuf_get_height(i->imagem)) / 2.0);
+    cairo_paint(cr);
+  }
+  return FALSE;
+}
+
+gboolean girar(GtkWidget* w, GdkFrameClock* relogio, gpointer d) {
+  auto* i = static_cast<Icone*>(d);
+  i->angulo = std::fmod(gdk_frame_clock_get_frame_time(relogio) / 1e6 * 2 * M_PI, 2 * M_PI);
+  gtk_widget_queue_draw(w);
+  return G_SOURCE_CONTINUE;
+}
+
+} // namespace
+
+const char* nomeDoIcone(const std::string& papel) {
+  static const std::pair<std::string_view, const char*> kNomes[] = {
+      {"hub", "network-workgroup-symbolic"},
+      {"description", "text-x-generic-symbolic"},
+      {"edit-note", "document-edit-symbolic"},
+      {"table-chart", "x-office-spreadsheet-symbolic"},
+      {"article", "x-office-document-symbolic"},
+      {"slideshow", "x-office-presentation-symbolic"},
+      {"folder", "folder-symbolic"},
+      {"open-folder", "folder-open-symbolic"},
+      {"folder-copy", "folder-documents-symbolic"},
+      {"delete", "user-trash-symbolic"},
+      {"fact-check", "checkbox-checked-symbolic"},
+      {"checklist", "view-list-bullet-symbolic"},
+      {"open-in-new", "window-new-symbolic"},
+      {"open-in-browser", "web-browser-symbolic"},
+      {"preview", "view-reveal-symbolic"},
+      {"terminal", "utilities-terminal-symbolic"},
+      {"image", "image-x-generic-symbolic"},
+      {"travel-explore", "system-search-symbolic"},
+      {"auto-awesome", "starred-symbolic"},
+      {"lightbulb", "dialog-information-symbolic"},
+      {"error-outline", "dialog-error-symbolic"},
+      {"task-done", "emblem-ok-symbolic"},
+      {"check-circle", "emblem-ok-symbolic"},
+      {"pause-circle", "media-playback-pause-symbolic"},
+      {"play", "media-playback-start-symbolic"},
+      {"redo", "edit-redo-symbolic"},
+      {"undo", "edit-undo-symbolic"},
+      {"block", "action-unavailable-symbolic"},
+      {"shield", "security-high-symbolic"},
+      {"alternate-route", "emblem-synchronizing-symbolic"},
+      {"bookmark", "bookmark-new-symbolic"},
+      {"restore-page", "document-revert-symbolic"},
+      {"cancel", "process-stop-symbolic"},
+      {"help", "dialog-question-symbolic"},
+      {"pending", "content-loading-symbolic"},
+      {"close", "window-close-symbolic"},
+      {"radio", "radio-symbolic"},
+      {"radio-checked", "radio-checked-symbolic"},
   };
-  for (const auto& [nome, icone] : kIcones)
-    if (ferramenta == nome) return icone;
-  if (ferramenta.find("web") != std::string::npos) return "web-browser-symbolic";
-  if (ferramenta.find("imagem") != std::string::npos) return "image-x-generic-symbolic";
-  return "applications-system-symbolic";
+  for (const auto& [p, nome] : kNomes)
+    if (papel == p) return nome;
+  return "starred-symbolic";
 }
 
 GtkWidget* IconeDeAtividade(const EntradasDoIcone& e) {
-  if (e.emCurso) {
-    GtkWidget* s = gtk_spinner_new();
-    gtk_widget_set_name(s, "icone-em-curso");
-    gtk_widget_set_size_request(s, e.tamanho - 4, e.tamanho - 4);
-    gtk_widget_set_valign(s, GTK_ALIGN_CENTER);
-    gtk_spinner_start(GTK_SPINNER(s));
-    return s;
-  }
-  GtkWidget* i = gtk_image_new_from_icon_name(e.erro ? "dialog-error-symbolic" : nomeDoIconeDaFerramenta(e.ferramenta),
-                                              GTK_ICON_SIZE_MENU);
-  gtk_image_set_pixel_size(GTK_IMAGE(i), e.tamanho - 4);
-  gtk_widget_set_size_request(i, e.tamanho, e.tamanho);
-  gtk_widget_set_name(i, "icone-de-atividade");
-  adicionarClasse(i, e.erro ? "icone-com-erro" : "icone-de-atividade");
-  if (!e.ferramenta.empty()) g_object_set_data_full(G_OBJECT(i), "ferramenta", g_strdup(e.ferramenta.c_str()), g_free);
-  return i;
+  instalarEstiloDosCartoes();
+  auto* i = new Icone;
+  const auto estilo = e.pensamento ? cartoes::EstiloDeAtividade{"lightbulb", 0xFF7A68A6}
+                                   : cartoes::estiloDaFerramenta(e.ferramenta);
+  const bool escuro = temaEscuro();
+  i->cor = cartoes::corDaAtividade(e.cor.value_or(estilo.cor), e.falhou, escuro, corDeErro(escuro));
+  i->tamanho = std::max(e.tamanho, 4);
+  i->girando = e.emCurso && !e.falhou;
+  i->papel = e.falhou ? "error-outline" : e.icone.value_or(estilo.icone);
+
+  GtkWidget* w = gtk_drawing_area_new();
+  gtk_widget_set_size_request(w, i->tamanho, i->tamanho);
+  gtk_widget_set_halign(w, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(w, GTK_ALIGN_CENTER);
+  gtk_widget_set_name(w, i->girando ? "icone-em-curso" : "icone-de-atividade");
+  g_object_set_data_full(G_OBJECT(w), "icone-de-atividade", i, [](gpointer d) { delete static_cast<Icone*>(d); });
+  g_object_set_data(G_OBJECT(w), "icone", const_cast<char*>(i->girando ? "" : i->papel.c_str()));
+  g_object_set_data(G_OBJECT(w), "cor", GUINT_TO_POINTER(i->cor));
+  if (!e.ferramenta.empty()) g_object_set_data_full(G_OBJECT(w), "ferramenta", g_strdup(e.ferramenta.c_str()), g_free);
+  g_signal_connect(w, "draw", G_CALLBACK(desenhar), i);
+  if (i->girando) i->tique = gtk_widget_add_tick_callback(w, girar, i, nullptr);
+  return w;
 }
 
 } // namespace zerezi

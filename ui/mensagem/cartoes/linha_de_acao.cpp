@@ -100,7 +100,7 @@ void desenhar(Linha* l) {
   gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
   adicionarClasse(botao, "linha-de-acao");
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  gtk_box_pack_start(GTK_BOX(linha), IconeDeAtividade({.ferramenta = a.ferramenta(), .erro = !a.ok()}), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(linha), IconeDeAtividade({.ferramenta = a.ferramenta(), .falhou = !a.ok()}), FALSE, FALSE, 0);
   GtkWidget* rotulo = gtk_label_new(a.rotulo().c_str());
   gtk_widget_set_name(rotulo, "rotulo-da-acao");
   gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
