@@ -13,6 +13,7 @@
 #include "core/mencoes/busca_de_mencoes.hpp"
 #include "core/governanca/contexto_mencionado.hpp"
 #include "core/leitor_referencias_local/leitor_referencias_local.hpp"
+#include "core/projetos/projeto_daqui.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"
@@ -38,13 +39,6 @@ std::string normalizado(const std::string& caminho) {
   std::string r = fs::path(caminho).lexically_normal().string();
   while (r.size() > 1 && r.back() == '/') r.pop_back();
   return r;
-}
-
-// A local project of another device cannot be read here.
-bool daquiMesmo(const Projeto& p) {
-  if (p.onde != OndeMora::local) return true;
-  if (p.dono.empty()) return caminhoCompativelComPlataforma(p.caminho);
-  return p.dono == Projetos::esteAparelho();
 }
 
 struct Leitura {

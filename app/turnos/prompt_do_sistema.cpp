@@ -8,6 +8,7 @@
 #include "base/texto.hpp"
 #include "core/ferramentas/instrucao_de_ferramentas.hpp"
 #include "core/oficial/runtime_oficial.hpp"
+#include "core/projetos/projeto_daqui.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
@@ -61,14 +62,6 @@ const char* const kMcpForaDoClienteOficial =
     "Há conectores MCP ligados nesta conversa, mas eles não chegam a este cliente oficial: você não tem as "
     "ferramentas deles. Se a pessoa pedir uma ação de um conector (cadastrar, anexar, consultar), diga que, para "
     "isso, ela pode trocar para o Zerezi, para o Codex ou para o Claude da conta dela nesta conversa.";
-
-// A local project that belongs to another device cannot be worked on here;
-// remote and LAN projects are reached from anywhere.
-bool daquiMesmo(const Projeto& p) {
-  if (p.onde != OndeMora::local) return true;
-  if (p.dono.empty()) return caminhoCompativelComPlataforma(p.caminho);
-  return p.dono == Projetos::esteAparelho();
-}
 
 } // namespace
 
