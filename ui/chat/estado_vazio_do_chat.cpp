@@ -7,6 +7,7 @@
 #include "app/estado/app_state.hpp"
 #include "core/mcp/mcp.hpp"
 #include "textos/idioma.hpp"
+#include "ui/mcp/mcp_conversa.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/miolo.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
@@ -379,40 +380,9 @@ void EstadoVazioDoChat::escolher(int opcao) {
   }
 }
 
+// The blank screen has no conversation yet: the choice is kept for the next one.
 void EstadoVazioDoChat::abrirSeletorMcp(GtkWidget* ancora) {
-  AppState& app = campos_.app;
-  GtkWidget* pop = gtk_popover_new(ancora);
-  gtk_widget_set_name(pop, "seletor-mcp");
-  GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_container_set_border_width(GTK_CONTAINER(lista), 6);
-  for (const ServidorMcp& s : app.servidoresMcpExternos()) {
-    GtkWidget* b = gtk_button_new_with_label(s.nome.c_str());
-    gtk_widget_set_name(b, ("mcp-" + s.slugEfetivo()).c_str());
-    gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-    const std::string slug = s.slugEfetivo();
-    std::weak_ptr<bool> vivo = vivo_;
-    GtkWidget* tela = raiz_;
-    gtk::aoClicar(b, [&app, slug, vivo, pop, tela] {
-      gtk_popover_popdown(GTK_POPOVER(pop));
-      base::disparar(
-          [](AppState& app, std::string slug, std::weak_ptr<bool> vivo, GtkWidget* tela) -> base::Tarefa<void> {
-            auto escolha = app.escolherMcp(slug);
-            const std::optional<std::string> motivo = co_await std::move(escolha);
-            auto v = vivo.lock();
-            if (!motivo || !v || !*v) co_return;
-            AvisoNoTopo aviso;
-            aviso.texto = *motivo;
-            avisarNoTopo(tela, std::move(aviso));
-          }(app, slug, vivo, tela),
-          "escolher um MCP");
-    });
-    gtk_box_pack_start(GTK_BOX(lista), b, FALSE, FALSE, 0);
-  }
-  gtk_container_add(GTK_CONTAINER(pop), lista);
-  g_signal_connect(pop, "closed", G_CALLBACK(+[](GtkPopover* p, gpointer) { gtk_widget_destroy(GTK_WIDGET(p)); }),
-                   nullptr);
-  gtk_widget_show_all(lista);
-  gtk_popover_popup(GTK_POPOVER(pop));
+  abrirSeletorMcpDaConversa(campos_.app, ancora, std::nullopt);
 }
 
 } // namespace zerezi

@@ -414,10 +414,9 @@ TEST_F(PaginaViva, WithExternalServersTheForkOffersTheConnectorChooser) {
   montar();
   for (const char* k : {"modo-so-conversar", "modo-codar", "modo-zu", "modo-mcp"}) EXPECT_TRUE(visivel(k)) << k;
   gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-mcp")));
-  teste::girar(30ms);
-  // The popover belongs to the window.
-  ASSERT_NE(achar(janela, "seletor-mcp"), nullptr);
-  GtkWidget* opcao = achar(achar(janela, "seletor-mcp"), "mcp-" + servidor.slugEfetivo());
-  ASSERT_NE(opcao, nullptr) << "the chooser lists the external server";
-  EXPECT_EQ(teste::textoDe(gtk_bin_get_child(GTK_BIN(opcao))), "Planilhas");
+  // The conversation's own chooser, for the conversation still to come.
+  const std::string chave = "mcp-conversa-" + servidor.slugEfetivo();
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, chave) != nullptr; }))
+      << "the chooser lists the external server";
+  EXPECT_EQ(teste::textoDe(achar(janela, chave)), "Planilhas");
 }
