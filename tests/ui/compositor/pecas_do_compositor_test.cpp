@@ -74,7 +74,11 @@ TEST_F(PecasDoCompositor, TheLevelChosenInTheSheetStaysWithItsConversationAndMar
   gtk_widget_destroy(gtk_widget_get_ancestor(pensar, GTK_TYPE_POPOVER));
   teste::girar(30ms);
 
-  // The other conversation keeps its own level, also after a restart.
+  // The other conversation keeps its own level, also after a restart. The
+  // page holds the state it was made with, so it goes first.
+  gtk_widget_destroy(janela);
+  janela = nullptr;
+  teste::girar(20ms);
   reabrir();
   auto a = base::rodar(db->getConversation(conversa->id()));
   auto b = base::rodar(db->getConversation(outra.id()));

@@ -152,7 +152,7 @@ TEST_F(PaginaViva, CodingWaitsForItsFolderAndASuggestionOnlyFillsTheComposeBox) 
   gtk_button_clicked(GTK_BUTTON(achar(pagina, "sugestao-1")));
   teste::girar(30ms);
   EXPECT_EQ(p->entrada().texto(), "Encontre, corrija e teste este problema: ");
-  EXPECT_TRUE(gtk_widget_has_focus(p->compositor()->campo()));
+  EXPECT_TRUE(gtk_widget_is_focus(p->compositor()->campo()));
   EXPECT_EQ(enviados, 0);
 }
 
@@ -322,7 +322,7 @@ TEST_F(PaginaViva, InvitationsComeAndGoWithTheSuggestions) {
   ASSERT_TRUE(estado->current);
   EXPECT_NE(estado->current->id(), c.id());
   EXPECT_EQ(estado->current->title, "Título 3");
-  EXPECT_TRUE(gtk_widget_has_focus(p->compositor()->campo()));
+  EXPECT_TRUE(gtk_widget_is_focus(p->compositor()->campo()));
   EXPECT_EQ(SugestoesDeChat::instance().de(c.id()).size(), 1u);
   // The new conversation has no invitations of its own.
   EXPECT_FALSE(visivel("convites-de-chat"));
