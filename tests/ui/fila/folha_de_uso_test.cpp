@@ -64,12 +64,13 @@ TEST_F(Folha, AProviderOfTheUsersOwnKeyLeavesUsageToTheProvider) {
 }
 
 TEST_F(Folha, WithoutAnOpenConversationTheMetersNumbersAreShown) {
+  casa();
   estado->current.reset();
   GtkWidget* f = guardar(FolhaDeUso(
       *estado, EntradasDaFolhaDeUso{.reserva = UsoContexto{.fracao = 1, .janela = 1000, .total = 1500}}, {}));
-  EXPECT_EQ(teste::textoDe(achar(f, "contexto-total")), "1500 tokens / 1000 (100%)");
-  EXPECT_EQ(valorDe(f, "contexto-mensagens"), "1500");
-  EXPECT_EQ(valorDe(f, "contexto-livres"), "0");
+  EXPECT_EQ(teste::textoDe(achar(f, "contexto-cabecalho")), "1,5k / 1000 (100%)");
+  EXPECT_EQ(valorDe(f, "contexto-mensagens"), "1,5k");
+  EXPECT_EQ(valorDe(f, "contexto-livre"), "0");
 }
 
 TEST_F(Folha, TheMakersServiceWithoutAnAccountAsksToSignInAndCannotOpenTheDetail) {
