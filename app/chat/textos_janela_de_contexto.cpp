@@ -34,6 +34,7 @@ constexpr Traducao kLinhas[] = {
     {"Mensagens no contexto", "Messages in context", "Mensajes en el contexto", "コンテキスト内のメッセージ"},
     {"Mensagens já resumidas", "Messages already summarised", "Mensajes ya resumidos", "要約済みのメッセージ"},
     {"Limite automático", "Automatic limit", "Límite automático", "自動の上限"},
+    {"resumindo", "summarising", "resumiendo", "要約中"},
     // The work strip.
     {"Onde esta tarefa acontece", "Where this task happens", "Dónde ocurre esta tarea", "このタスクの実行場所"},
     {"MCP fixo nesta conversa", "MCP pinned in this conversation", "MCP fijo en esta conversación",
