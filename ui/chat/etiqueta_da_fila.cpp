@@ -36,7 +36,8 @@ void acaoNaFila(GtkWidget* tela, std::function<base::Tarefa<void>(GtkWidget* con
         if (tela) g_object_remove_weak_pointer(G_OBJECT(tela), reinterpret_cast<gpointer*>(vivo));
         delete vivo;
         if (falhou && tela && gtk_widget_get_mapped(tela))
-          avisarNoTopo(tela, AvisoNoTopo{.texto = t("A fila mudou ou está offline. Confira a ordem e tente novamente.")});
+          avisarNoTopo(tela, AvisoNoTopo{.texto = t("A fila mudou ou está offline. Confira a ordem e tente novamente."),
+                                         .duracao = std::chrono::milliseconds(2000)});
       }(vivo, std::move(operacao)),
       "operação da fila");
 }

@@ -53,7 +53,7 @@ private:
   // outcome; silent refreshes only bring a newer map. A failure keeps the
   // last map and is not shown: the brake decides when to ask again.
   void buscar(bool silencioso) {
-    if (!gerenciado_ || !estado_.syncProvider()) {
+    if (!estado_.usoGerenciadoPeloZerezi() || !estado_.syncProvider()) {
       terminar(silencioso);
       return;
     }
@@ -77,12 +77,14 @@ private:
     return true;
   }
 
+  // State changes arrive at streaming speed: one repaint per 180 ms, and
+  // none while the sheet is off screen.
   void agendarRedesenho() {
-    if (redesenho_) return;
+    if (redesenho_ || !gtk_widget_get_mapped(raiz_)) return;
     redesenho_ = g_timeout_add(kRedesenhoMs, +[](gpointer d) -> gboolean {
       auto* f = static_cast<Folha*>(d);
       f->redesenho_ = 0;
-      f->desenhar();
+      if (gtk_widget_get_mapped(f->raiz_)) f->desenhar();
       return G_SOURCE_REMOVE;
     }, this);
   }

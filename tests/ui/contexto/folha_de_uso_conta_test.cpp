@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -87,6 +89,41 @@ TEST_F(FolhaDaConta, AnOwnKeyAsksNothingOfTheService) {
   EXPECT_EQ(teste::textoDe(achar(f, "contexto-cabecalho")), "Via API");
   teste::girar(50ms);
   EXPECT_EQ(pedidosDeUso(), 0u);
+}
+
+TEST_F(FolhaDaConta, ABurstOfChangesGivesOneRepaintThatFollowsTheConversation) {
+  ProviderProfile proprio("proprio");
+  estado->providers = {proprio};
+  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+  estado->current = c;
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* f = FolhaDeUso(*estado, EntradasDaFolhaDeUso{}, {});
+  gtk_container_add(GTK_CONTAINER(janela), f);
+  gtk_widget_show_all(janela);
+  teste::girar(50ms);
+  // Each repaint builds the panel anew.
+  int repinturas = 0;
+  auto contar = [&](GtkWidget* painel) {
+    g_signal_connect(painel, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { ++*static_cast<int*>(d); }),
+                     &repinturas);
+  };
+  GtkWidget* primeiro = achar(f, "janela-de-contexto");
+  ASSERT_TRUE(primeiro);
+  contar(primeiro);
+  const std::string antes = teste::textoDe(achar(achar(f, "contexto-mensagens"), "valor"));
+  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(4000, 'a'))}, 2, 2)};
+  for (int i = 0; i < 20; ++i) estado->notifyListeners();
+  EXPECT_EQ(repinturas, 0) << "nothing before the 180 ms";
+  teste::girar(400ms);
+  EXPECT_EQ(repinturas, 1);
+  GtkWidget* segundo = achar(f, "janela-de-contexto");
+  ASSERT_TRUE(segundo);
+  contar(segundo);
+  EXPECT_NE(teste::textoDe(achar(achar(f, "contexto-mensagens"), "valor")), antes);
+  teste::girar(300ms);
+  EXPECT_EQ(repinturas, 1) << "no change, no repaint";
+  gtk_widget_destroy(janela);
+  teste::girar(20ms);
 }
 
 } // namespace
