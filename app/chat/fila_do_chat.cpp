@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/estado/app_state.hpp"
+#include "data/registros/message.hpp"
 #include "core/filas/previsao_da_fila.hpp"
 #include "textos/idioma.hpp"
 
@@ -41,7 +42,37 @@ std::string textoDaPrevisao(const std::optional<PrevisaoDaFila>& previsao, std::
          t("min") + " · " + t("termina") + " ~" + hora;
 }
 
+std::string rotuloDaPosicao(std::size_t posicao) {
+  if (posicao <= 1) return t("Próxima na fila");
+  return std::string(t("Na fila")) + " · " + std::to_string(posicao);
+}
+
+std::string rotuloDeOrientar(bool compartilhada) { return t(compartilhada ? "Rodar agora" : "Orientar"); }
+
+std::vector<EntradaDoMenuDaFila> entradasDoMenuDaFila(bool compartilhada, bool desativada) {
+  std::vector<EntradaDoMenuDaFila> e;
+  e.push_back({"document-edit-symbolic", false, t("Editar mensagem"), "editar"});
+  if (!compartilhada) e.push_back({"view-dual-symbolic", false, t("Abrir no chat lateral"), "lateral"});
+  if (desativada) {
+    e.push_back({"media-playback-start-symbolic", false, t("Ativar fila"), "alternar"});
+  } else {
+    e.push_back({"media-playback-pause-symbolic", false, t("Desativar fila"), "alternar"});
+  }
+  e.push_back({"go-down-symbolic", false, t("Mover para baixo"), "baixo"});
+  e.push_back({"user-trash-symbolic", true, t("Cancelar mensagem"), "cancelar"});
+  return e;
+}
+
 } // namespace fila_do_chat
+
+std::size_t posicaoNaFila(const AppState& estado, const Message& mensagem) {
+  const auto& fila = estado.filaDe(mensagem.conversationId);
+  for (std::size_t i = 0; i < fila.size(); ++i)
+    if (fila[i].id() == mensagem.id()) return i + 1;
+  return 0;
+}
+
+bool temFilaCompartilhada(const AppState&, const std::string&) { return false; }
 
 std::string rotuloPrevisaoDaFila(AppState& estado, const std::string& id, const std::optional<std::string>& item) {
   return fila_do_chat::textoDaPrevisao(estado.previsaoDaFila(id, item), std::chrono::system_clock::now());

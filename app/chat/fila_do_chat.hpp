@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "base/tarefa.hpp"
 
 namespace zerezi {
 
 class AppState;
+class Message;
 struct PrevisaoDaFila;
 
 namespace fila_do_chat {
@@ -33,7 +37,41 @@ long long minutosRestantes(std::chrono::milliseconds restante);
 // The estimate as shown; `agora` gives the end time in local hours.
 std::string textoDaPrevisao(const std::optional<PrevisaoDaFila>& previsao, std::chrono::system_clock::time_point agora);
 
+// A queue label shows its position text only when wide and not compact.
+inline constexpr int kLarguraDaPosicao = 390;
+inline bool mostraPosicao(bool compacto, int largura) { return !compacto && largura >= kLarguraDaPosicao; }
+// "Próxima na fila" for the first (or a prompt no longer queued), else
+// "Na fila · <n>".
+std::string rotuloDaPosicao(std::size_t posicao);
+// The run-now button: a shared queue runs the prompt on the other device.
+std::string rotuloDeOrientar(bool compartilhada);
+
+// One entry of the label's menu; `valor` is what choosing it answers.
+struct EntradaDoMenuDaFila {
+  std::string icone;
+  bool perigo = false;
+  std::string rotulo; // translated
+  std::string valor;
+};
+// Edit, open beside (local queues only), resume or pause, move down, cancel.
+std::vector<EntradaDoMenuDaFila> entradasDoMenuDaFila(bool compartilhada, bool desativada);
+
 } // namespace fila_do_chat
+
+// 1-based place of a queued message in its conversation's queue; 0 when it
+// is no longer there.
+std::size_t posicaoNaFila(const AppState& estado, const Message& mensagem);
+// Whether the conversation's queue is shared between the account's devices.
+// This device keeps local queues only (the shared engine is not built), so
+// it is never so yet.
+bool temFilaCompartilhada(const AppState& estado, const std::string& id);
+
+// Takes a waiting prompt of a conversation that is not shared out of its
+// queue into a new conversation "Nova conversa" with the same settings and
+// MCP choices, where it is sent as the first message; the new id, or none
+// when the prompt is no longer waiting.
+base::Tarefa<std::optional<std::string>> abrirMensagemDaFilaEmNovoChat(AppState& estado, std::string id,
+                                                                       std::string mensagemId);
 
 // The estimate label of a queue, or of one prompt when `item` is given.
 std::string rotuloPrevisaoDaFila(AppState& estado, const std::string& id,

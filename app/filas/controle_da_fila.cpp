@@ -19,7 +19,9 @@ std::optional<std::string> FilasDoEstado::filaParadaDe(const std::string& id) co
 }
 
 base::Tarefa<void> FilasDoEstado::desativarFilaEm(std::string id) {
-  if (!filaDe(id).empty() && !motivosDeParada.count(id)) motivosDeParada[id] = "desativada";
+  // A queue stopped for another reason (a failure, a reopening) is paused
+  // by the person all the same: the menu's toggle must change something.
+  if (!filaDe(id).empty()) motivosDeParada[id] = "desativada";
   app().notifyListeners();
   co_return;
 }

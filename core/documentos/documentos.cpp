@@ -1,9 +1,11 @@
 #include "core/documentos/documentos.hpp"
 
+#include <cmath>
 #include <map>
 
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
+#include "textos/numero_curto.hpp"
 
 namespace zerezi {
 
@@ -43,6 +45,14 @@ std::string Documentos::paraOModelo(const std::string& nome, const std::string& 
   }
   r += std::string("\n[") + t("fim do documento") + ": " + nome + "]";
   return r;
+}
+
+std::string Documentos::tamanhoEscrito(std::int64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  // A size that rounds to 1024 KB is written as the megabyte it is.
+  const double kb = static_cast<double>(bytes) / 1024.0;
+  if (std::llround(kb) < 1024) return std::to_string(std::llround(kb)) + " KB";
+  return formatos::numeroCurto(kb / 1024.0, 1) + " MB";
 }
 
 } // namespace zerezi

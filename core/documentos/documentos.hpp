@@ -38,6 +38,9 @@ public:
   // The text as the model receives it: between a heading and an end line
   // naming the document, cut at 60,000 characters with a note.
   static std::string paraOModelo(const std::string& nome, const std::string& texto);
+  // A file size for a person: "<n> B", "<n> KB" rounded, "<n> MB" with one
+  // decimal in the interface language's separator.
+  static std::string tamanhoEscrito(std::int64_t bytes);
 };
 
 } // namespace zerezi

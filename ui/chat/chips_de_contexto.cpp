@@ -41,7 +41,6 @@ public:
   Chips(AppState& estado, std::optional<std::string> conversaId) : estado_(estado), conversaId_(std::move(conversaId)) {
     faixa_ = FaixaDeTrabalho::criar();
     GtkWidget* w = faixa_->widget();
-    gtk_widget_set_name(w, conversaId_ ? "faixa-do-painel" : "chips-de-contexto");
     g_object_set_data_full(G_OBJECT(w), "zerezi-chips", this, [](gpointer d) { delete static_cast<Chips*>(d); });
     g_signal_connect(w, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Chips*>(d)->soltar(); }), this);
     ouvinteDoEstado_ = estado_.adicionarOuvinte([this] { atualizar(); });

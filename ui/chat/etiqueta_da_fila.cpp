@@ -10,6 +10,7 @@
 #include "app/chat/fila_do_chat.hpp"
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
+#include "core/area_trabalho/area_trabalho.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
@@ -35,7 +36,8 @@ void acaoNaFila(GtkWidget* tela, std::function<base::Tarefa<void>(GtkWidget* con
         if (tela) g_object_remove_weak_pointer(G_OBJECT(tela), reinterpret_cast<gpointer*>(vivo));
         delete vivo;
         if (falhou && tela && gtk_widget_get_mapped(tela))
-          avisarNoTopo(tela, AvisoNoTopo{.texto = t("A fila mudou ou está offline. Confira a ordem e tente novamente.")});
+          avisarNoTopo(tela, AvisoNoTopo{.texto = t("A fila mudou ou está offline. Confira a ordem e tente novamente."),
+                                         .duracao = std::chrono::milliseconds(2000)});
       }(vivo, std::move(operacao)),
       "operação da fila");
 }
@@ -154,20 +156,52 @@ void orientar(AppState& estado, GtkWidget* tela, std::string conversa, std::stri
   });
 }
 
-GtkWidget* itemDoMenu(const char* icone, const char* texto, const char* nome) {
+GtkWidget* itemDoMenu(const char* icone, const std::string& texto, const char* nome) {
   GtkWidget* b = gtk_button_new();
   gtk_widget_set_name(b, nome);
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_box_pack_start(GTK_BOX(caixa), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
-  GtkWidget* rotulo = gtk_label_new(t(texto));
+  GtkWidget* rotulo = gtk_label_new(texto.c_str());
   gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
   gtk_box_pack_start(GTK_BOX(caixa), rotulo, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(b), caixa);
   return b;
 }
 
-// The label's menu: edit, pause or resume the queue, move down, cancel.
+// What a chosen menu entry does; `tela` is the label, checked after each wait.
+void escolherNoMenu(AppState& estado, GtkWidget* tela, const std::string& valor, const std::string& conversa,
+                    const std::string& id, const Message& m) {
+  if (valor == "editar") {
+    editar(estado, tela, conversa, m);
+  } else if (valor == "lateral") {
+    acaoNaFila(tela, [&estado, conversa, id](GtkWidget* const& tela) -> base::Tarefa<void> {
+      auto abrir = abrirMensagemDaFilaEmNovoChat(estado, conversa, id);
+      const auto nova = co_await std::move(abrir);
+      if (nova && tela && gtk_widget_get_mapped(tela)) AreaTrabalho::instance().abrirNoMosaico(*nova);
+    });
+  } else if (valor == "alternar") {
+    acaoNaFila(tela, [&estado, conversa](GtkWidget* const&) -> base::Tarefa<void> {
+      if (estado.filaParadaDe(conversa) == std::optional<std::string>("desativada")) {
+        auto retomar = estado.retomarFilaEm(conversa);
+        co_await std::move(retomar);
+      } else {
+        auto desativar = estado.desativarFilaEm(conversa);
+        co_await std::move(desativar);
+      }
+    });
+  } else if (valor == "baixo") {
+    acaoNaFila(tela, [&estado, conversa, id](GtkWidget* const& tela) -> base::Tarefa<void> {
+      auto mover = estado.moverMensagemDaFilaParaBaixo(conversa, id);
+      if (!co_await std::move(mover)) avisar(tela, "Esta já é a última mensagem da fila.");
+    });
+  } else if (valor == "cancelar") {
+    cancelar(estado, tela, conversa, id);
+  }
+}
+
+// The label's menu: edit, open beside, pause or resume the queue, move
+// down, cancel.
 void abrirMenu(AppState& estado, GtkWidget* botao, GtkWidget* tela, const Message& m) {
   const std::string conversa = m.conversationId;
   const std::string id = m.id();
@@ -196,46 +230,27 @@ void abrirMenu(AppState& estado, GtkWidget* botao, GtkWidget* tela, const Messag
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 4);
   const bool desativada = estado.filaParadaDe(conversa) == std::optional<std::string>("desativada");
-  GtkWidget* bEditar = itemDoMenu("document-edit-symbolic", "Editar mensagem", "fila-editar");
-  GtkWidget* bAlternar = desativada ? itemDoMenu("media-playback-start-symbolic", "Ativar fila", "fila-ativar")
-                                    : itemDoMenu("media-playback-pause-symbolic", "Desativar fila", "fila-desativar");
-  GtkWidget* bBaixo = itemDoMenu("go-down-symbolic", "Mover para baixo", "fila-mover-para-baixo");
-  GtkWidget* bCancelar = itemDoMenu("user-trash-symbolic", "Cancelar mensagem", "fila-cancelar-no-menu");
-  gtk_style_context_add_class(gtk_widget_get_style_context(bCancelar), "destructive-action");
-  for (GtkWidget* b : {bEditar, bAlternar, bBaixo, bCancelar}) gtk_box_pack_start(GTK_BOX(coluna), b, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(menu), coluna);
-  // The row may be rebuilt while the menu is open: the menu goes with it.
-  g_signal_connect_object(botao, "destroy", G_CALLBACK(gtk_widget_destroy), menu, G_CONNECT_SWAPPED);
   // Hidden, not destroyed, from inside a click: the button being clicked is
   // the menu's own; it goes after "closed".
   auto fechar = [menu] { gtk_popover_popdown(GTK_POPOVER(menu)); };
-  gtk::aoClicar(bEditar, [&estado, tela, conversa, m, fechar] {
-    fechar();
-    editar(estado, tela, conversa, m);
-  });
-  gtk::aoClicar(bAlternar, [&estado, tela, conversa, fechar] {
-    fechar();
-    acaoNaFila(tela, [&estado, conversa](GtkWidget* const&) -> base::Tarefa<void> {
-      if (estado.filaParadaDe(conversa) == std::optional<std::string>("desativada")) {
-        auto retomar = estado.retomarFilaEm(conversa);
-        co_await std::move(retomar);
-      } else {
-        auto desativar = estado.desativarFilaEm(conversa);
-        co_await std::move(desativar);
-      }
+  for (const auto& e : fila_do_chat::entradasDoMenuDaFila(temFilaCompartilhada(estado, conversa), desativada)) {
+    const char* nome = e.valor == "editar"     ? "fila-editar"
+                       : e.valor == "lateral"  ? "fila-lateral"
+                       : e.valor == "baixo"    ? "fila-mover-para-baixo"
+                       : e.valor == "cancelar" ? "fila-cancelar-no-menu"
+                       : desativada            ? "fila-ativar"
+                                               : "fila-desativar";
+    GtkWidget* b = itemDoMenu(e.icone.c_str(), e.rotulo, nome);
+    if (e.perigo) gtk_style_context_add_class(gtk_widget_get_style_context(b), "destructive-action");
+    gtk_box_pack_start(GTK_BOX(coluna), b, FALSE, FALSE, 0);
+    gtk::aoClicar(b, [&estado, tela, conversa, id, m, fechar, valor = e.valor] {
+      fechar();
+      escolherNoMenu(estado, tela, valor, conversa, id, m);
     });
-  });
-  gtk::aoClicar(bBaixo, [&estado, tela, conversa, id, fechar] {
-    fechar();
-    acaoNaFila(tela, [&estado, conversa, id](GtkWidget* const& tela) -> base::Tarefa<void> {
-      auto mover = estado.moverMensagemDaFilaParaBaixo(conversa, id);
-      if (!co_await std::move(mover)) avisar(tela, "Esta já é a última mensagem da fila.");
-    });
-  });
-  gtk::aoClicar(bCancelar, [&estado, tela, conversa, id, fechar] {
-    fechar();
-    cancelar(estado, tela, conversa, id);
-  });
+  }
+  gtk_container_add(GTK_CONTAINER(menu), coluna);
+  // The row may be rebuilt while the menu is open: the menu goes with it.
+  g_signal_connect_object(botao, "destroy", G_CALLBACK(gtk_widget_destroy), menu, G_CONNECT_SWAPPED);
   g_signal_connect(menu, "closed", G_CALLBACK(+[](GtkWidget* w, gpointer) {
                      // Destroyed after its own signal.
                      g_idle_add_full(G_PRIORITY_DEFAULT, +[](gpointer w) -> gboolean {
@@ -257,10 +272,12 @@ GtkWidget* botaoDaEtiqueta(const char* icone, const char* nome, const char* dica
 
 } // namespace
 
-GtkWidget* EtiquetaDaFila(AppState& estado, const Message& mensagem, std::size_t posicao, bool compacto) {
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_widget_set_name(linha, ("reordenar-" + mensagem.id()).c_str());
-  gtk_widget_set_size_request(linha, -1, compacto ? 40 : 46);
+GtkWidget* EtiquetaDaFila(AppState& estado, const Message& mensagem, bool compacto) {
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_widget_set_name(linha, ("linha-fila-" + mensagem.id()).c_str());
+  gtk_widget_set_size_request(linha, -1, 42);
+  gtk_widget_set_margin_start(linha, compacto ? 8 : 10);
+  gtk_widget_set_margin_end(linha, 4);
 
   GtkWidget* alca = gtk_event_box_new();
   gtk_widget_set_name(alca, "alca-da-fila");
@@ -269,10 +286,14 @@ GtkWidget* EtiquetaDaFila(AppState& estado, const Message& mensagem, std::size_t
   gtk_box_pack_start(GTK_BOX(linha), alca, FALSE, FALSE, 0);
   g_object_set_data(G_OBJECT(linha), "zerezi-alca", alca);
 
-  GtkWidget* lugar = gtk_label_new(std::to_string(posicao + 1).c_str());
+  // The queue's own count: 0 once the prompt has left it.
+  const std::size_t naFila = posicaoNaFila(estado, mensagem);
+  GtkWidget* lugar = gtk_label_new(std::to_string(naFila).c_str());
   gtk_widget_set_name(lugar, "lugar-na-fila");
+  gtk_widget_set_size_request(lugar, 19, -1);
   gtk_style_context_add_class(gtk_widget_get_style_context(lugar), "dim-label");
   gtk_box_pack_start(GTK_BOX(linha), lugar, FALSE, FALSE, 0);
+  gtk_widget_set_margin_end(lugar, compacto ? 0 : 3);
 
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   const std::string texto = base::aparar(mensagem.text());
@@ -285,17 +306,43 @@ GtkWidget* EtiquetaDaFila(AppState& estado, const Message& mensagem, std::size_t
   gtk_box_pack_start(GTK_BOX(coluna), rotulo, FALSE, FALSE, 0);
   GtkWidget* previsao = gtk_label_new(rotuloPrevisaoDaFila(estado, mensagem.conversationId, mensagem.id()).c_str());
   gtk_widget_set_name(previsao, "previsao-na-fila");
+  gtk_label_set_ellipsize(GTK_LABEL(previsao), PANGO_ELLIPSIZE_END);
   gtk_label_set_xalign(GTK_LABEL(previsao), 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(previsao), "dim-label");
   gtk_box_pack_start(GTK_BOX(coluna), previsao, FALSE, FALSE, 0);
   g_object_set_data(G_OBJECT(linha), "zerezi-previsao", previsao);
   gtk_box_pack_start(GTK_BOX(linha), coluna, TRUE, TRUE, 0);
 
+  // "Próxima na fila" / "Na fila · 3", only on a wide, full-size label.
+  GtkWidget* posicaoTexto = gtk_label_new(fila_do_chat::rotuloDaPosicao(naFila).c_str());
+  gtk_widget_set_name(posicaoTexto, "posicao-na-fila");
+  // It never holds the row wider than it is given.
+  gtk_label_set_ellipsize(GTK_LABEL(posicaoTexto), PANGO_ELLIPSIZE_END);
+  gtk_style_context_add_class(gtk_widget_get_style_context(posicaoTexto), "dim-label");
+  gtk_widget_set_no_show_all(posicaoTexto, TRUE);
+  gtk_box_pack_start(GTK_BOX(linha), posicaoTexto, FALSE, FALSE, 0);
+  if (!compacto) {
+    g_signal_connect(linha, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* a, gpointer d) {
+                       const bool mostra = fila_do_chat::mostraPosicao(false, a->width);
+                       GtkWidget* texto = static_cast<GtkWidget*>(d);
+                       if (mostra == static_cast<bool>(gtk_widget_get_visible(texto))) return;
+                       // Shown or hidden after this allocation, not inside it.
+                       g_object_set_data(G_OBJECT(texto), "zerezi-mostra", GINT_TO_POINTER(mostra ? 1 : 2));
+                       g_idle_add_full(G_PRIORITY_HIGH_IDLE, +[](gpointer w) -> gboolean {
+                         const int mostra = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "zerezi-mostra"));
+                         if (mostra) gtk_widget_set_visible(GTK_WIDGET(w), mostra == 1);
+                         return G_SOURCE_REMOVE;
+                       }, g_object_ref(texto), g_object_unref);
+                     }),
+                     posicaoTexto);
+  }
+
   const std::string conversa = mensagem.conversationId;
   const std::string id = mensagem.id();
-  GtkWidget* bOrientar = gtk_button_new_with_label(t("Orientar"));
+  GtkWidget* bOrientar = gtk_button_new_with_label(fila_do_chat::rotuloDeOrientar(temFilaCompartilhada(estado, conversa)).c_str());
+  gtk_widget_set_size_request(bOrientar, 32, 30);
   gtk_widget_set_name(bOrientar, ("orientar-" + id).c_str());
-  gtk_button_set_image(GTK_BUTTON(bOrientar), gtk_image_new_from_icon_name("go-jump-symbolic", GTK_ICON_SIZE_MENU));
+  gtk_button_set_image(GTK_BUTTON(bOrientar), gtk_image_new_from_icon_name("go-bottom-symbolic", GTK_ICON_SIZE_MENU));
   gtk_button_set_always_show_image(GTK_BUTTON(bOrientar), TRUE);
   gtk_button_set_relief(GTK_BUTTON(bOrientar), GTK_RELIEF_NONE);
   gtk_widget_set_valign(bOrientar, GTK_ALIGN_CENTER);

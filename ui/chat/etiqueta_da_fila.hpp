@@ -13,9 +13,10 @@ namespace zerezi {
 class AppState;
 class Message;
 
-// `posicao` counts from 0; the handle, named "alca-da-fila", is the row's
-// data "zerezi-alca", and the label of its estimate "zerezi-previsao".
-GtkWidget* EtiquetaDaFila(AppState& estado, const Message& mensagem, std::size_t posicao, bool compacto);
+// Named "linha-fila-<id>"; its place is the queue's own count
+// (`posicaoNaFila`). The handle, named "alca-da-fila", is the row's data
+// "zerezi-alca", and the label of its estimate "zerezi-previsao".
+GtkWidget* EtiquetaDaFila(AppState& estado, const Message& mensagem, bool compacto);
 
 // Runs one queue operation out of the signal that asked (the redraw it
 // causes may destroy the pressed control); a failure gives one notice while

@@ -1,7 +1,8 @@
 #pragma once
-// The work strip: the conversation's context, the stage of its task, its
-// connectors and where its code runs, with the taps of the place chips.
+// The work strip: the conversation's assistant context, where its code task
+// runs, its connectors and the step of its task, each as a pill.
 #include <functional>
+#include <string>
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -14,22 +15,23 @@ public:
   // Owned by its widget ("faixa-de-trabalho").
   static FaixaDeTrabalho* criar();
   GtkWidget* widget() const { return raiz_; }
-  // Draws `dados`; `aoTocarLugar` and `aoEscolherProjeto` answer the chips
-  // the data asks for.
+  // Draws `dados`; `aoTocarLugar` answers the place pill and
+  // `aoEscolherProjeto` the step pill when the data gives them a tap.
+  // Redrawn only when what it shows changed.
   void mostrar(const DadosDaFaixa& dados, std::function<void()> aoTocarLugar, std::function<void()> aoEscolherProjeto);
   void ocultar();
 
 private:
   FaixaDeTrabalho();
+  void desenhar();
+  void alocado(int largura);
+
   GtkWidget* raiz_ = nullptr;
-  GtkWidget* contexto_ = nullptr;
-  GtkWidget* etapa_ = nullptr;
-  GtkWidget* emCurso_ = nullptr;
-  GtkWidget* mcp_ = nullptr;
-  GtkWidget* lugar_ = nullptr;
-  GtkWidget* escolher_ = nullptr;
+  GtkWidget* conteudo_ = nullptr;
   std::function<void()> aoTocarLugar_;
   std::function<void()> aoEscolherProjeto_;
+  struct Estado;
+  Estado* e_ = nullptr;
 };
 
 } // namespace zerezi

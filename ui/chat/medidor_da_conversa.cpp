@@ -7,8 +7,10 @@
 
 #include "app/chat/uso_do_chat.hpp"
 #include "app/estado/app_state.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/folha_de_uso.hpp"
+#include "ui/chat/superficies.hpp"
 #include "ui/moldura/largura.hpp"
 
 namespace zerezi {
@@ -24,10 +26,16 @@ public:
       : estado_(estado), conversaId_(std::move(conversaId)) {
     raiz_ = gtk_button_new();
     gtk_widget_set_name(raiz_, "medidor-da-conversa");
+    // Shown by its face only: nothing without a provider.
+    gtk_widget_set_no_show_all(raiz_, TRUE);
     gtk_button_set_relief(GTK_BUTTON(raiz_), GTK_RELIEF_NONE);
     gtk_widget_set_tooltip_text(raiz_, t("Uso do contexto"));
     atk_object_set_name(gtk_widget_get_accessible(raiz_), t("Uso do contexto"));
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    icone_ = gtk_image_new();
+    gtk_widget_set_name(icone_, "medidor-icone");
+    gtk_widget_set_no_show_all(icone_, TRUE);
+    gtk_box_pack_start(GTK_BOX(linha), icone_, FALSE, FALSE, 0);
     barra_ = gtk_level_bar_new_for_interval(0, 1);
     gtk_widget_set_size_request(barra_, 36, -1);
     gtk_widget_set_valign(barra_, GTK_ALIGN_CENTER);
@@ -35,6 +43,8 @@ public:
     rotulo_ = gtk_label_new("");
     gtk_widget_set_name(rotulo_, "medidor-rotulo");
     gtk_style_context_add_class(gtk_widget_get_style_context(rotulo_), "dim-label");
+    // Amber 0xFFF59E0B once the window is 85% full.
+    estilizar(rotulo_, ".medidor-cheio { color: #F59E0B; opacity: 1; }");
     gtk_box_pack_start(GTK_BOX(linha), rotulo_, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(raiz_), linha);
     gtk_widget_show_all(linha);
@@ -86,19 +96,47 @@ private:
     }, this);
   }
 
+  // The face: nothing without a provider, "API" for a key of the person's
+  // own, "automático" for a model that manages its context, "resumindo"
+  // while compacting, "—" without a known window, else the percentage
+  // (amber from 85%).
   void atualizar() {
     if (!raiz_) return;
+    const ProviderProfile* provedor = estado_.activeProvider();
+    gtk_widget_set_visible(raiz_, provedor != nullptr);
+    if (!provedor) return;
     const auto c = conversa();
-    const auto uso = medir(c);
+    const std::string modelo = c ? c->model : std::string();
+    const char* icone = nullptr;
     std::string texto;
-    if (uso.janela > 0) {
-      texto = std::to_string(static_cast<int>(std::lround(uso.fracao * 100))) + "%";
-      gtk_level_bar_set_value(GTK_LEVEL_BAR(barra_), std::clamp(uso.fracao, 0.0, 1.0));
+    double fracao = -1;
+    if (!estado_.usoGerenciadoPeloZerezi()) {
+      icone = "dialog-password-symbolic";
+      texto = "API";
+    } else if (estado_.modeloGerenciaOProprioContexto(modelo)) {
+      icone = "view-list-tree-symbolic";
+      texto = t("automático");
+    } else if (estado_.compactando) {
+      texto = t("resumindo");
     } else {
-      texto = "~" + std::to_string(uso.total) + " " + t("tokens");
+      const auto uso = medir(c);
+      if (uso.janela > 0) {
+        fracao = std::clamp(uso.fracao, 0.0, 1.0);
+        texto = std::to_string(static_cast<int>(std::lround(uso.fracao * 100))) + "%";
+      } else {
+        texto = "—";
+      }
     }
-    gtk_widget_set_visible(barra_, uso.janela > 0);
-    if (estado_.compactando) texto += " · " + std::string(t("compactando"));
+    gtk_widget_set_visible(icone_, icone != nullptr);
+    if (icone) gtk_image_set_from_icon_name(GTK_IMAGE(icone_), icone, GTK_ICON_SIZE_MENU);
+    gtk_widget_set_visible(barra_, fracao >= 0);
+    if (fracao >= 0) gtk_level_bar_set_value(GTK_LEVEL_BAR(barra_), fracao);
+    GtkStyleContext* estilo = gtk_widget_get_style_context(rotulo_);
+    if (fracao >= 0.85) {
+      gtk_style_context_add_class(estilo, "medidor-cheio");
+    } else {
+      gtk_style_context_remove_class(estilo, "medidor-cheio");
+    }
     if (texto != gtk_label_get_text(GTK_LABEL(rotulo_))) gtk_label_set_text(GTK_LABEL(rotulo_), texto.c_str());
   }
 
@@ -129,6 +167,7 @@ private:
   AppState& estado_;
   std::function<std::optional<std::string>()> conversaId_;
   GtkWidget* raiz_ = nullptr;
+  GtkWidget* icone_ = nullptr;
   GtkWidget* barra_ = nullptr;
   GtkWidget* rotulo_ = nullptr;
   base::Ouvivel::Id ouvinte_ = 0;

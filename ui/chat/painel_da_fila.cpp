@@ -113,10 +113,11 @@ private:
   }
 
   void adicionarLinha(GtkWidget* linhas, const Message& m, std::size_t i) {
-    GtkWidget* linha = EtiquetaDaFila(estado_, m, i, compacto_ || folha_);
+    GtkWidget* linha = EtiquetaDaFila(estado_, m, compacto_ || folha_);
     if (auto* previsao = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(linha), "zerezi-previsao")))
       previsoes_.emplace_back(previsao, m.id());
     GtkWidget* caixa = gtk_event_box_new();
+    gtk_widget_set_name(caixa, ("reordenar-" + m.id()).c_str());
     gtk_container_add(GTK_CONTAINER(caixa), linha);
     g_object_set_data(G_OBJECT(caixa), "zerezi-indice", GUINT_TO_POINTER(i));
     static GtkTargetEntry alvo{const_cast<gchar*>(kAlvoDoArrasto), GTK_TARGET_SAME_APP, 0};

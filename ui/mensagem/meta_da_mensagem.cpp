@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/registros/message.hpp"
+#include "textos/numero_curto.hpp"
 
 namespace zerezi {
 
@@ -23,25 +24,20 @@ std::optional<std::string> demoraDaResposta(const Message& m) {
   const std::int64_t ms = m.duracaoMs ? *m.duracaoMs : m.updatedAt - m.createdAt;
   if (ms <= 0) return std::nullopt;
   if (!m.duracaoMs && ms > 3600000) return std::nullopt;
-  char b[48];
-  if (ms < 1000) {
-    g_snprintf(b, sizeof b, "%.2fs", double(ms) / 1000.0);
-  } else if (ms < 60000) {
-    g_snprintf(b, sizeof b, "%.1fs", double(ms) / 1000.0);
-  } else {
-    std::int64_t minutos = ms / 60000;
-    std::int64_t segundos = std::llround(double(ms % 60000) / 1000.0);
-    if (segundos == 60) {
-      ++minutos;
-      segundos = 0;
-    }
-    g_snprintf(b, sizeof b, "%lldmin %llds", static_cast<long long>(minutos), static_cast<long long>(segundos));
+  // Seconds in the interface language's decimal separator, like the sizes
+  // and token counts shown beside them.
+  if (ms < 1000) return formatos::numeroCurto(double(ms) / 1000.0, 2) + "s";
+  if (ms < 60000) {
+    // 59,960 ms would read "60.0s": it is the minute it rounds to.
+    if (std::llround(double(ms) / 100.0) < 600) return formatos::numeroCurto(double(ms) / 1000.0, 1) + "s";
   }
-  // printf follows the C locale set by GTK; the decimal point is always a full stop.
-  std::string r = b;
-  for (char& c : r)
-    if (c == ',') c = '.';
-  return r;
+  std::int64_t minutos = ms / 60000;
+  std::int64_t segundos = std::llround(double(ms % 60000) / 1000.0);
+  if (segundos == 60) {
+    ++minutos;
+    segundos = 0;
+  }
+  return std::to_string(minutos) + "min " + std::to_string(segundos) + "s";
 }
 
 std::string textoMetaDaResposta(const Message& m) {

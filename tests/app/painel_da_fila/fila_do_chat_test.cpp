@@ -211,3 +211,91 @@ TEST_F(FilaDaConversa, AFinishedAnswerIsSampledOnce) {
 
 } // namespace
 } // namespace zerezi
+
+namespace zerezi {
+namespace {
+
+namespace f = fila_do_chat;
+
+TEST(EtiquetaDaFilaTextos, PositionTextRunNowLabelAndWhenThePositionShows) {
+  EXPECT_EQ(f::rotuloDaPosicao(0), "Próxima na fila");
+  EXPECT_EQ(f::rotuloDaPosicao(1), "Próxima na fila");
+  EXPECT_EQ(f::rotuloDaPosicao(3), "Na fila · 3");
+  EXPECT_EQ(f::rotuloDeOrientar(false), "Orientar");
+  EXPECT_EQ(f::rotuloDeOrientar(true), "Rodar agora");
+  struct {
+    bool compacto;
+    int largura;
+    bool mostra;
+  } casos[] = {{false, 390, true}, {false, 389, false}, {true, 800, false}, {false, 1200, true}};
+  for (const auto& c : casos) EXPECT_EQ(f::mostraPosicao(c.compacto, c.largura), c.mostra) << c.largura;
+}
+
+TEST(EtiquetaDaFilaTextos, TheMenuFollowsTheQueueKindAndItsPause) {
+  auto valores = [](const std::vector<f::EntradaDoMenuDaFila>& e) {
+    std::vector<std::string> r;
+    for (const auto& x : e) r.push_back(x.rotulo + "=" + x.valor + (x.perigo ? "!" : ""));
+    return r;
+  };
+  EXPECT_EQ(valores(f::entradasDoMenuDaFila(false, false)),
+            (std::vector<std::string>{"Editar mensagem=editar", "Abrir no chat lateral=lateral",
+                                      "Desativar fila=alternar", "Mover para baixo=baixo",
+                                      "Cancelar mensagem=cancelar!"}));
+  EXPECT_EQ(valores(f::entradasDoMenuDaFila(true, true)),
+            (std::vector<std::string>{"Editar mensagem=editar", "Ativar fila=alternar", "Mover para baixo=baixo",
+                                      "Cancelar mensagem=cancelar!"}));
+}
+
+TEST_F(FilaDaConversa, PositionsCountFromOneAndAGonePromptHasNone) {
+  const auto c = conversa();
+  enfileirar(c, {"a", "b", "c"});
+  const Message terceira = estado->filaDe(c.id())[2];
+  EXPECT_EQ(posicaoNaFila(*estado, estado->filaDe(c.id())[0]), 1u);
+  EXPECT_EQ(posicaoNaFila(*estado, terceira), 3u);
+  ASSERT_TRUE(base::rodar(estado->removerDaFilaEm(c.id(), terceira.id())));
+  EXPECT_EQ(posicaoNaFila(*estado, terceira), 0u);
+  EXPECT_FALSE(temFilaCompartilhada(*estado, c.id()));
+}
+
+TEST_F(FilaDaConversa, AQueueStoppedByAFailureCanStillBePausedByThePerson) {
+  const auto c = conversa();
+  enfileirar(c, {"a"});
+  estado->definirPararFilaEmErro(c.id(), true);
+  estado->_pausarFila(c.id(), MotivoDaParada::falhou, "erro do modelo");
+  ASSERT_EQ(estado->filaParadaDe(c.id()), "erro do modelo");
+  // The menu offers "Desativar fila" here; choosing it must pause the queue.
+  base::rodar(estado->desativarFilaEm(c.id()));
+  EXPECT_EQ(estado->filaParadaDe(c.id()), "desativada");
+  base::rodar(estado->retomarFilaEm(c.id()));
+  EXPECT_FALSE(estado->filaParadaDe(c.id()));
+}
+
+TEST_F(FilaDaConversa, APromptOpenedInAChatOfItsOwnLeavesTheQueueWithItsSettings) {
+  auto c = conversa();
+  c.model = "modelo-x";
+  c.thinking = "alto";
+  estado->current = c;
+  base::rodar(estado->db.upsertConversation(c));
+  enfileirar(c, {"a", "b"});
+  const std::string b = estado->filaDe(c.id())[1].id();
+  const auto nova = base::rodar(abrirMensagemDaFilaEmNovoChat(*estado, c.id(), b));
+  ASSERT_TRUE(nova);
+  EXPECT_NE(*nova, c.id());
+  EXPECT_EQ(textos(c.id()), std::vector<std::string>{"a"});
+  const auto guardada = base::rodar(estado->db.getConversation(*nova));
+  ASSERT_TRUE(guardada);
+  // Made as "Nova conversa"; its first message gives it the usual provisional title.
+  EXPECT_EQ(guardada->title, "b");
+  EXPECT_EQ(guardada->model, "modelo-x");
+  EXPECT_EQ(guardada->thinking, "alto");
+  EXPECT_FALSE(guardada->remoteId);
+  const auto mensagens = base::rodar(estado->db.listMessages(*nova));
+  ASSERT_FALSE(mensagens.empty());
+  EXPECT_EQ(mensagens.front().role, "user");
+  EXPECT_EQ(mensagens.front().text(), "b");
+  // Gone from the queue: nothing to open a second time.
+  EXPECT_FALSE(base::rodar(abrirMensagemDaFilaEmNovoChat(*estado, c.id(), b)));
+}
+
+} // namespace
+} // namespace zerezi

@@ -64,12 +64,13 @@ TEST_F(Folha, AProviderOfTheUsersOwnKeyLeavesUsageToTheProvider) {
 }
 
 TEST_F(Folha, WithoutAnOpenConversationTheMetersNumbersAreShown) {
+  casa();
   estado->current.reset();
   GtkWidget* f = guardar(FolhaDeUso(
       *estado, EntradasDaFolhaDeUso{.reserva = UsoContexto{.fracao = 1, .janela = 1000, .total = 1500}}, {}));
-  EXPECT_EQ(teste::textoDe(achar(f, "contexto-total")), "1500 tokens / 1000 (100%)");
-  EXPECT_EQ(valorDe(f, "contexto-mensagens"), "1500");
-  EXPECT_EQ(valorDe(f, "contexto-livres"), "0");
+  EXPECT_EQ(teste::textoDe(achar(f, "contexto-cabecalho")), "1,5k / 1000 (100%)");
+  EXPECT_EQ(valorDe(f, "contexto-mensagens"), "1,5k");
+  EXPECT_EQ(valorDe(f, "contexto-livre"), "0");
 }
 
 TEST_F(Folha, TheMakersServiceWithoutAnAccountAsksToSignInAndCannotOpenTheDetail) {
@@ -138,10 +139,8 @@ struct Medidor : teste::EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
 };
 
-TEST_F(Medidor, WithoutAWindowTheMeterCountsTokensAndFollowsTheConversation) {
-  ProviderProfile p("proprio");
-  estado->providers = {p};
-  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+TEST_F(Medidor, TheFaceFollowsTheProviderTheWindowAndTheConversation) {
+  Conversation c(AppState::newId(), "", "", "zerezi-1", "t", 1, 1);
   estado->current = c;
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* medidor = MedidorDaConversa(*estado, [this]() -> std::optional<std::string> {
@@ -150,14 +149,35 @@ TEST_F(Medidor, WithoutAWindowTheMeterCountsTokensAndFollowsTheConversation) {
   });
   gtk_container_add(GTK_CONTAINER(janela), medidor);
   gtk_widget_show_all(janela);
-  // The system text counts before any message.
-  const auto sistema = estado->usoContextoDetalhadoDe({}).total;
-  EXPECT_EQ(teste::textoDe(achar(medidor, "medidor-rotulo")), "~" + std::to_string(sistema) + " tokens");
-  EXPECT_STREQ(gtk_widget_get_tooltip_text(medidor), "Uso do contexto");
-  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(35, 'a'))}, 2, 2)};
+  auto face = [&] { return teste::textoDe(achar(medidor, "medidor-rotulo")); };
+  EXPECT_FALSE(gtk_widget_get_visible(medidor)) << "no provider, no meter";
+
+  ProviderProfile proprio("proprio");
+  estado->providers = {proprio};
   estado->notifyListeners();
-  const std::string esperado = "~" + std::to_string(sistema + 11) + " tokens";
-  EXPECT_TRUE(teste::esperarAte([&] { return teste::textoDe(achar(medidor, "medidor-rotulo")) == esperado; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return face() == "API"; }));
+  EXPECT_TRUE(gtk_widget_get_visible(medidor));
+  EXPECT_STREQ(gtk_widget_get_tooltip_text(medidor), "Uso do contexto");
+
+  ProviderProfile casa("casa");
+  casa.builtin = true;
+  casa.model = "zerezi-1";
+  estado->providers = {casa};
+  estado->notifyListeners();
+  ASSERT_TRUE(teste::esperarAte([&] { return face() == "—"; })) << face();
+
+  // A known window: the share of it, which follows the conversation.
+  casa.modelInfo = nlohmann::ordered_json{{"zerezi-1", {{"context_window", 100000}}}};
+  estado->providers = {casa};
+  const auto antes = estado->usoContextoDetalhadoDe({}).total;
+  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(800000, 'a'))}, 2, 2)};
+  estado->notifyListeners();
+  const auto depois = estado->usoContextoDetalhadoDe(estado->messages).total;
+  ASSERT_GT(depois, antes);
+  const std::string esperado = std::to_string(std::lround(std::min(1.0, double(depois) / 100000.0) * 100)) + "%";
+  EXPECT_TRUE(teste::esperarAte([&] { return face() == esperado; })) << face() << " " << esperado;
+  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(achar(medidor, "medidor-rotulo")),
+                                          "medidor-cheio"));
   gtk_widget_destroy(janela);
   teste::girar(20ms);
 }

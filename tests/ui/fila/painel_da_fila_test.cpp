@@ -252,17 +252,18 @@ TEST_F(Faixa, ACodeChatWithoutAProjectWaitsForItsPlace) {
   gtk_widget_show_all(janela);
   teste::girar(20ms);
   EXPECT_TRUE(gtk_widget_is_visible(chips));
-  EXPECT_EQ(teste::textoDe(achar(chips, "faixa-etapa")), "Aguardando projeto");
-  EXPECT_TRUE(gtk_widget_is_visible(achar(chips, "faixa-escolher-projeto")));
-  EXPECT_FALSE(gtk_widget_is_visible(achar(chips, "faixa-lugar")));
-  EXPECT_FALSE(gtk_widget_is_visible(achar(chips, "faixa-em-curso")));
+  // The step pill itself is the way to choose the place.
+  GtkWidget* etapa = achar(chips, "pastilha-etapa");
+  EXPECT_EQ(teste::textoDe(achar(etapa, "pastilha-rotulo")), "Aguardando projeto");
+  EXPECT_TRUE(GTK_IS_BUTTON(etapa));
+  EXPECT_FALSE(achar(chips, "pastilha-lugar"));
 
   c.projeto = "app";
   estado->current = c;
   estado->notifyListeners();
-  EXPECT_FALSE(gtk_widget_is_visible(achar(chips, "faixa-escolher-projeto")));
-  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(chips, "faixa-lugar"))), "app · Neste aparelho");
-  EXPECT_EQ(teste::textoDe(achar(chips, "faixa-etapa")), "Pronto");
+  EXPECT_FALSE(GTK_IS_BUTTON(achar(chips, "pastilha-etapa")));
+  EXPECT_EQ(teste::textoDe(achar(achar(chips, "pastilha-lugar"), "pastilha-rotulo")), "app · Neste aparelho");
+  EXPECT_EQ(teste::textoDe(achar(achar(chips, "pastilha-etapa"), "pastilha-rotulo")), "Pronto");
 }
 
 TEST_F(Faixa, TheStripOfAMosaicConversationReadsItsStoredMessages) {
@@ -274,16 +275,17 @@ TEST_F(Faixa, TheStripOfAMosaicConversationReadsItsStoredMessages) {
   gtk_box_pack_start(GTK_BOX(caixa), faixa, FALSE, FALSE, 0);
   gtk_widget_show_all(janela);
   teste::girar(40ms);
-  EXPECT_EQ(teste::textoDe(achar(faixa, "faixa-etapa")), "Aguardando projeto");
-  EXPECT_FALSE(gtk_widget_is_visible(achar(faixa, "faixa-contexto"))) << "compact";
+  EXPECT_EQ(teste::textoDe(achar(achar(faixa, "pastilha-etapa"), "pastilha-rotulo")), "Aguardando projeto");
+  EXPECT_TRUE(achar(faixa, "rotulo-zerezi"));
   gtk_widget_destroy(faixa);
   // Once it has a message it no longer waits, and says it has no project.
   base::rodar(estado->db.upsertMessage(Message(AppState::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)));
   faixa = FaixaDoPainel(*estado, c.id());
   gtk_box_pack_start(GTK_BOX(caixa), faixa, FALSE, FALSE, 0);
   gtk_widget_show_all(janela);
-  ASSERT_TRUE(teste::esperarAte([&] { return teste::textoDe(achar(faixa, "faixa-etapa")) == "Pronto"; }));
-  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(faixa, "faixa-lugar"))), "Sem projeto · Neste aparelho");
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return teste::textoDe(achar(achar(faixa, "pastilha-etapa"), "pastilha-rotulo")) == "Pronto"; }));
+  EXPECT_EQ(teste::textoDe(achar(achar(faixa, "pastilha-lugar"), "pastilha-rotulo")), "Sem projeto · Neste aparelho");
 }
 
 } // namespace

@@ -39,13 +39,13 @@ TEST(DemoraDaResposta, FormasEDuracoesDescartadas) {
     std::int64_t criada, atualizada;
     std::optional<std::string> esperado;
   } casos[] = {
-      {std::nullopt, 1000, 46000, "45.0s"},
+      {std::nullopt, 1000, 46000, "45,0s"},
       {7200000, 0, 0, "120min 0s"},
       {std::nullopt, 0, 7200000, std::nullopt},
       {119600, 0, 0, "2min 0s"},
       {61400, 0, 0, "1min 1s"},
-      {450, 0, 0, "0.45s"},
-      {12340, 0, 0, "12.3s"},
+      {450, 0, 0, "0,45s"},
+      {12340, 0, 0, "12,3s"},
       {125400, 0, 0, "2min 5s"},
       {0, 0, 5000, std::nullopt},
       {std::nullopt, 5000, 1000, std::nullopt},
@@ -62,7 +62,7 @@ TEST(TextoMetaDaResposta, TokensSemEntradaLevamTraco) {
   EXPECT_TRUE(textoMetaDaResposta(m).ends_with(" · -/812 tokens")) << textoMetaDaResposta(m);
   m.tokensIn = 120;
   m.duracaoMs = 450;
-  EXPECT_TRUE(textoMetaDaResposta(m).ends_with(" · em 0.45s · 120/812 tokens")) << textoMetaDaResposta(m);
+  EXPECT_TRUE(textoMetaDaResposta(m).ends_with(" · em 0,45s · 120/812 tokens")) << textoMetaDaResposta(m);
   EXPECT_EQ(horaDaMensagem(0).size(), 5u);
 }
 

@@ -112,7 +112,7 @@ TEST_F(VistaDaMensagem, UmaMensagemDeCadaPapel) {
   EXPECT_EQ(textoDe(achar(r, "modelo-da-mensagem")), "Assistente");
   EXPECT_NE(todoOTexto(r).find("Pronto: feito."), std::string::npos);
   EXPECT_NE(achar(r, "gostei"), nullptr);
-  EXPECT_NE(textoDe(achar(r, "meta-da-mensagem")).find(" · em 45.0s"), std::string::npos);
+  EXPECT_NE(textoDe(achar(r, "meta-da-mensagem")).find(" · em 45,0s"), std::string::npos);
   EXPECT_NE(achar(r, "conteudo-" + resposta.id()), nullptr);
   clicar(r, "regenerar");
 
