@@ -7,6 +7,7 @@
 #include "app/estado/app_state.hpp"
 #include "core/mcp/mcp.hpp"
 #include "textos/idioma.hpp"
+#include "ui/chat/superficies.hpp"
 #include "ui/mcp/mcp_conversa.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/miolo.hpp"
@@ -40,22 +41,6 @@ GtkWidget* rotulo(const std::string& texto, const char* nome = nullptr) {
   gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
   gtk_label_set_justify(GTK_LABEL(l), GTK_JUSTIFY_CENTER);
   return l;
-}
-
-// The assistant label: the product name and the context's coloured tag.
-std::string marcacaoDoRotulo(ContextoVisual contexto, double tamanho) {
-  const char* tag = contexto == ContextoVisual::vibeCoding  ? "Code"
-                    : contexto == ContextoVisual::zuSuporte ? "ZU"
-                                                            : "Chat";
-  const char* cor = contexto == ContextoVisual::vibeCoding  ? "#BFDBFE"
-                    : contexto == ContextoVisual::zuSuporte ? "#DCFCE7"
-                                                            : "#FDE68A";
-  char* m = g_markup_printf_escaped("<span weight='bold' size='%d'>Zerezi "
-                                    "<span background='%s' foreground='#1F2937'> %s </span></span>",
-                                    static_cast<int>(tamanho * PANGO_SCALE), cor, tag);
-  std::string r = m;
-  g_free(m);
-  return r;
 }
 
 } // namespace
@@ -160,7 +145,8 @@ void EstadoVazioDoChat::atualizar() {
   } else {
     char* antes = g_markup_escape_text(t("Você está em"), -1);
     char* depois = g_markup_escape_text(nome.c_str(), -1);
-    marcacao = std::string("<span size='large'>") + antes + "</span> " + marcacaoDoRotulo(contexto, 17) +
+    marcacao = std::string("<span size='large'>") + antes + "</span> " +
+               marcacaoDoRotuloZerezi(contexto, 17, gtk::textoClaro(titulo_)) +
                (nome.empty() ? "" : std::string(" <span size='large'>· ") + depois + "</span>");
     g_free(antes);
     g_free(depois);

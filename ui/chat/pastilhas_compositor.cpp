@@ -14,13 +14,6 @@ namespace {
 constexpr std::uint32_t kTextoApagadoClaro = 0xFF64748B;
 constexpr std::uint32_t kTextoApagadoEscuro = 0xFF94A3B8;
 
-bool temaEscuro() {
-  GtkSettings* s = gtk_settings_get_default();
-  gboolean escuro = FALSE;
-  if (s) g_object_get(s, "gtk-application-prefer-dark-theme", &escuro, nullptr);
-  return escuro;
-}
-
 // 28 % of the way to white.
 std::uint32_t clarear(std::uint32_t argb) {
   auto canal = [argb](int desloc) {
@@ -80,7 +73,7 @@ TipoDaConversa tipoDoCompositor(const AppState& estado, const Conversation* conv
 }
 
 GtkWidget* PastilhaDoCompositor(CamposDaPastilha campos) {
-  const bool escuro = temaEscuro();
+  const bool escuro = gtk::temaEscuro();
   std::uint32_t cor = campos.cor.value_or(escuro ? kTextoApagadoEscuro : kTextoApagadoClaro);
   if (escuro) cor = clarear(cor);
   const double frente = campos.ligada ? 1.0 : 0.62;

@@ -41,14 +41,6 @@ std::string hex(std::uint32_t cor) {
   return b;
 }
 
-// A theme is dark when its text is light.
-bool temaEscuro(GtkWidget* w) {
-  GtkStyleContext* e = gtk_widget_get_style_context(w);
-  GdkRGBA c;
-  gtk_style_context_get_color(e, gtk_style_context_get_state(e), &c);
-  return 0.299 * c.red + 0.587 * c.green + 0.114 * c.blue > 0.5;
-}
-
 const char* papelDoTom(TomDaSuperficie tom) {
   switch (tom) {
   case TomDaSuperficie::neutro: return "theme_unfocused_fg_color";
@@ -78,7 +70,7 @@ GtkWidget* RotuloZerezi(ContextoVisual contexto, double tamanho) {
   gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
   gtk_label_set_xalign(GTK_LABEL(l), 0);
   auto pintar = [](GtkWidget* l, ContextoVisual c, double t) {
-    gtk_label_set_markup(GTK_LABEL(l), marcacaoDoRotuloZerezi(c, t, temaEscuro(l)).c_str());
+    gtk_label_set_markup(GTK_LABEL(l), marcacaoDoRotuloZerezi(c, t, gtk::textoClaro(l)).c_str());
   };
   pintar(l, contexto, tamanho);
   // The theme may change under it (a dark theme chosen later).
@@ -89,7 +81,7 @@ GtkWidget* RotuloZerezi(ContextoVisual contexto, double tamanho) {
   auto* d = new Dados{contexto, tamanho};
   g_signal_connect_data(l, "style-updated", G_CALLBACK(+[](GtkWidget* l, gpointer p) {
                           auto* d = static_cast<Dados*>(p);
-                          const std::string m = marcacaoDoRotuloZerezi(d->c, d->t, temaEscuro(l));
+                          const std::string m = marcacaoDoRotuloZerezi(d->c, d->t, gtk::textoClaro(l));
                           if (m != gtk_label_get_label(GTK_LABEL(l))) gtk_label_set_markup(GTK_LABEL(l), m.c_str());
                         }),
                         d, [](gpointer p, GClosure*) { delete static_cast<Dados*>(p); },

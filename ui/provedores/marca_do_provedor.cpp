@@ -6,6 +6,7 @@
 #include <string>
 
 #include "llm/entorno/marca_provedor.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -16,18 +17,12 @@ struct DadosDoDesenho {
   int tamanho;
 };
 
-bool temaEscuro(GtkWidget* w) {
-  gboolean escuro = FALSE;
-  g_object_get(gtk_widget_get_settings(w), "gtk-application-prefer-dark-theme", &escuro, nullptr);
-  return escuro;
-}
-
 GdkRGBA corPara(GtkWidget* w, MarcaProvedor marca) {
   const CorDaMarca cor = corDaMarca(marca);
   GdkRGBA rgba{0, 0, 0, 1};
   auto* ctx = gtk_widget_get_style_context(w);
   if (cor.origem == CorDoTema::fixa) {
-    const std::uint32_t v = temaEscuro(w) ? cor.escuro : cor.claro;
+    const std::uint32_t v = gtk::temaEscuro() ? cor.escuro : cor.claro;
     rgba.red = ((v >> 16) & 0xFF) / 255.0;
     rgba.green = ((v >> 8) & 0xFF) / 255.0;
     rgba.blue = (v & 0xFF) / 255.0;

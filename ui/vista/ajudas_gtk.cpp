@@ -50,4 +50,18 @@ bool instalarCss(const char* css, int acimaDoAplicativo) {
   return true;
 }
 
+bool temaEscuro() {
+  GtkSettings* s = gtk_settings_get_default();
+  gboolean escuro = FALSE;
+  if (s) g_object_get(s, "gtk-application-prefer-dark-theme", &escuro, nullptr);
+  return escuro;
+}
+
+bool textoClaro(GtkWidget* w) {
+  GtkStyleContext* e = gtk_widget_get_style_context(w);
+  GdkRGBA c;
+  gtk_style_context_get_color(e, gtk_style_context_get_state(e), &c);
+  return 0.299 * c.red + 0.587 * c.green + 0.114 * c.blue > 0.5;
+}
+
 } // namespace zerezi::gtk

@@ -19,5 +19,9 @@ void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar);
 GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica);
 // Adds a style sheet to the default screen above the theme; false when there is no screen yet.
 bool instalarCss(const char* css, int acimaDoAplicativo = 0);
+// The application asked the toolkit for its dark variant.
+bool temaEscuro();
+// The theme draws `w`'s text light, whatever the preference says.
+bool textoClaro(GtkWidget* w);
 
 } // namespace zerezi::gtk

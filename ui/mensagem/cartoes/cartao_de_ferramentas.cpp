@@ -13,6 +13,7 @@
 #include "ui/mensagem/cartoes/linha_em_curso.hpp"
 #include "ui/mensagem/cartoes/miniaturas_da_acao.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 namespace {
@@ -56,7 +57,7 @@ void desenharCabecalho(Cartao* c) {
   c->cabecalho = LinhaDeBloco({.icone = IconeDeAtividade({.ferramenta = cab.ferramentaDoIcone, .emCurso = cab.iconeEmCurso}),
                                .titulo = cab.titulo,
                                .resumo = cab.detalhe,
-                               .corResumo = cab.detalheDeErro ? std::optional(corDeErro(temaEscuro())) : std::nullopt,
+                               .corResumo = cab.detalheDeErro ? std::optional(corDeErro(gtk::temaEscuro())) : std::nullopt,
                                .extras = std::move(finais),
                                .aberto = c->aberto,
                                .aoTocar = [c] { alternar(c); }});

@@ -21,6 +21,7 @@
 #include "ui/mensagem/cartoes/linha_de_bloco.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 namespace {
@@ -221,7 +222,7 @@ void desenhar(const Vivo& c) {
   GtkWidget* cab = LinhaDeBloco({.icone = IconeDeAtividade(icone),
                                  .titulo = cartoes::tituloVisivel(e),
                                  .resumo = cartoes::resumoDaTarefa(e),
-                                 .corTitulo = falha ? std::optional(corDeErro(temaEscuro())) : std::nullopt,
+                                 .corTitulo = falha ? std::optional(corDeErro(gtk::temaEscuro())) : std::nullopt,
                                  .extras = std::move(extras),
                                  .aberto = c->aberto,
                                  .aoTocar =

@@ -5,6 +5,7 @@
 #include "app/chat/diff_colorido.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 namespace {
@@ -21,7 +22,7 @@ Paleta paleta(bool escuro) { return escuro ? Paleta{0xFF6FCF97, 0xFFEB8686} : Pa
 GtkWidget* Diferenca(const std::string& texto, bool destaque) {
   instalarEstiloDosCartoes();
   const auto f = cartoes::figurasDaDiferenca(texto);
-  const bool escuro = temaEscuro();
+  const bool escuro = gtk::temaEscuro();
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(linha, "diferenca");
   gtk_widget_set_halign(linha, GTK_ALIGN_START);
@@ -45,7 +46,7 @@ GtkWidget* Diferenca(const std::string& texto, bool destaque) {
 
 GtkWidget* DiffColorido(const std::string& diff) {
   instalarEstiloDosCartoes();
-  const bool escuro = temaEscuro();
+  const bool escuro = gtk::temaEscuro();
   const Paleta p = paleta(escuro);
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_name(rolagem, "diff-colorido");

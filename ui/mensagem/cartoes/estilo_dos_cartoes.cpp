@@ -57,14 +57,6 @@ void instalarEstiloDosCartoes() {
   if (!instalado) instalado = gtk::instalarCss(kCss);
 }
 
-bool temaEscuro() {
-  GtkSettings* s = gtk_settings_get_default();
-  if (!s) return false;
-  gboolean escuro = FALSE;
-  g_object_get(s, "gtk-application-prefer-dark-theme", &escuro, nullptr);
-  return escuro;
-}
-
 std::uint32_t corDeErro(bool escuro) { return escuro ? 0xFFF2B8B5 : 0xFFB3261E; }
 
 std::uint32_t corDoTexto(GtkWidget* w) {

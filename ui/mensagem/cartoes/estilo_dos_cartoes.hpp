@@ -11,8 +11,6 @@ namespace zerezi {
 
 void instalarEstiloDosCartoes();
 
-// The application asked the toolkit for its dark variant.
-bool temaEscuro();
 // The theme's error colour (ARGB).
 std::uint32_t corDeErro(bool escuro);
 // The widget's own text colour, as ARGB.

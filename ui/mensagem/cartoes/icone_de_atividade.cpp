@@ -7,6 +7,7 @@
 
 #include "app/chat/estilo_de_atividade.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 namespace {
@@ -126,7 +127,7 @@ GtkWidget* IconeDeAtividade(const EntradasDoIcone& e) {
   auto* i = new Icone;
   const auto estilo = e.pensamento ? cartoes::EstiloDeAtividade{"lightbulb", 0xFF7A68A6}
                                    : cartoes::estiloDaFerramenta(e.ferramenta);
-  const bool escuro = temaEscuro();
+  const bool escuro = gtk::temaEscuro();
   i->cor = cartoes::corDaAtividade(e.cor.value_or(estilo.cor), e.falhou, escuro, corDeErro(escuro));
   i->tamanho = std::max(e.tamanho, 4);
   i->girando = e.emCurso && !e.falhou;

@@ -9,6 +9,7 @@
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 namespace {
@@ -107,7 +108,7 @@ GtkWidget* imagemDoCartao(const std::string& papel, const CorDoCartao& cor, int 
     g_object_set_data(G_OBJECT(i), "cor", GUINT_TO_POINTER(0u));
     return i;
   }
-  const std::uint32_t argb = cor.papel == CorDoCartao::Papel::erro ? corDeErro(temaEscuro()) : cor.argb;
+  const std::uint32_t argb = cor.papel == CorDoCartao::Papel::erro ? corDeErro(gtk::temaEscuro()) : cor.argb;
   const GdkRGBA rgba = rgbaDe(argb, 1.0);
   GtkWidget* i = nullptr;
   if (GtkIconInfo* info = gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), nomeDoIcone(papel), tamanho,
