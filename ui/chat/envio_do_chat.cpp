@@ -2,7 +2,7 @@
 // leaves and given back whole when the send does not go through.
 #include <exception>
 
-#include "app/chat/mencoes.hpp"
+#include "app/chat/partes_do_envio.hpp"
 #include "app/estado/app_state.hpp"
 #include "core/atalhos_compositor/atalhos_do_compositor.hpp"
 #include "data/registros/content_part.hpp"
@@ -37,15 +37,10 @@ base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
 
   if (!mencoes.empty()) {
     ocupada_ = true;
-    std::vector<ContentPart> conhecidas;
-    for (const auto& m : estado_.messages)
-      for (auto& d : m.docs()) conhecidas.push_back(std::move(d));
-    conhecidas.insert(conhecidas.end(), partes.begin(), partes.end());
     std::string falhaDasMencoes;
     try {
-      auto preparo = prepararMencoes(estado_, aberta, std::move(conhecidas), mencoes, expandido);
-      auto feitas = co_await std::move(preparo);
-      partes.insert(partes.end(), feitas.begin(), feitas.end());
+      auto preparo = partesComMencoes(estado_, aberta, estado_.messages, partes, mencoes, expandido);
+      partes = co_await std::move(preparo);
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception& e) {
