@@ -1,9 +1,12 @@
-// Opening web and mail addresses in the desktop's default handler.
+// Opening web and mail addresses, and local files the module has checked,
+// in the desktop's default handler.
 #include "plataforma/abertura_de_urls.hpp"
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 
 #include "motor/canal.hpp"
 #include "motor/vista.hpp"
@@ -37,6 +40,14 @@ bool urlPodeSerAberta(const std::string& url) {
   return ok;
 }
 
+bool arquivoPodeSerAberto(const std::string& caminho) {
+  // The module checks the name and the first bytes; here, again, what can
+  // run by being opened at all: anything but a plain file, or an execute bit.
+  struct stat st{};
+  return !caminho.empty() && g_path_is_absolute(caminho.c_str()) && ::stat(caminho.c_str(), &st) == 0 &&
+         S_ISREG(st.st_mode) && !(st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH));
+}
+
 namespace {
 
 struct Abertura {
@@ -60,13 +71,25 @@ void registrarAberturaDeUrls(const motor::Registrador& registrador) {
   auto canal = std::make_unique<motor::CanalDeMetodo>(registrador.mensageiro(), canalDoPlugin(registrador.nome()));
   GtkWidget* vista = registrador.vista();
   canal->definirTratador([vista](motor::ChamadaDeMetodo c, motor::RespostaPendente r) {
-    if (c.metodo != "abrir") {
+    std::optional<std::string> url;
+    if (c.metodo == "abrir") {
+      url = apoio::texto(c.argumento, "url");
+      if (!url || !urlPodeSerAberta(*url)) {
+        r.erro("url_invalida", "only http, https and mailto addresses are opened");
+        return;
+      }
+    } else if (c.metodo == "abrirArquivo") {
+      auto caminho = apoio::texto(c.argumento, "caminho");
+      gchar* uri = caminho && arquivoPodeSerAberto(*caminho) ? g_filename_to_uri(caminho->c_str(), nullptr, nullptr)
+                                                             : nullptr;
+      if (!uri) {
+        r.erro("arquivo_recusado", "only plain files without an execute bit are opened");
+        return;
+      }
+      url = uri;
+      g_free(uri);
+    } else {
       r.naoImplementado();
-      return;
-    }
-    auto url = apoio::texto(c.argumento, "url");
-    if (!url || !urlPodeSerAberta(*url)) {
-      r.erro("url_invalida", "only http, https and mailto addresses are opened");
       return;
     }
     GdkAppLaunchContext* contexto = gdk_display_get_app_launch_context(gtk_widget_get_display(vista));

@@ -1,13 +1,17 @@
 #include "app/janela/abertura_de_urls.hpp"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/estado/processo.hpp"
+#include "base/tarefa.hpp"
+#include "core/documentos/guarda_de_abertura.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "plataforma/abertura_de_urls.hpp"
 #include "plataforma/plugins.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -39,6 +43,24 @@ base::Tarefa<void> AberturaDeUrls::abrir(std::string url) {
   motor::Resposta r = co_await espera;
   if (r.tipo == motor::Resposta::Tipo::erro && r.codigo == "url_invalida") throw std::invalid_argument(r.mensagem);
   if (!r.ok()) throw std::runtime_error(r.mensagem.empty() ? "abertura de endereços indisponível" : r.mensagem);
+}
+
+base::Tarefa<void> AberturaDeUrls::abrirArquivo(std::string caminho) {
+  // Named first: a capturing lambda inside the co_await expression is freed twice by g++ 12.
+  auto verificar = [caminho] { return abertura::porQueNaoAbrir(caminho); };
+  std::optional<std::string> motivo = co_await base::emTrabalhador(std::move(verificar));
+  if (motivo) throw std::invalid_argument(*motivo);
+  if (!canalDasUrls()) {
+    motor::Aplicativo* app = processo::aplicativo();
+    if (!app) throw std::runtime_error("abertura de arquivos indisponível");
+    usarMensageiro(app->mensageiro());
+  }
+  auto espera = canalDasUrls()->chamar("abrirArquivo", motor::Mapa{{"caminho", std::move(caminho)}});
+  motor::Resposta r = co_await espera;
+  if (r.tipo == motor::Resposta::Tipo::erro && r.codigo == "arquivo_recusado")
+    throw std::invalid_argument(t("Por segurança, o Zerezi não abre programas, scripts nem atalhos de aplicativo. "
+                                  "Salve o arquivo e confira antes de usar."));
+  if (!r.ok()) throw std::runtime_error(r.mensagem.empty() ? "abertura de arquivos indisponível" : r.mensagem);
 }
 
 } // namespace zerezi

@@ -1,5 +1,6 @@
 #pragma once
-// Opening web and mail links in the desktop's browser or mail program.
+// Opening web and mail links in the desktop's browser or mail program, and
+// local files in their default program.
 #include <string>
 
 #include "base/tarefa.hpp"
@@ -18,6 +19,10 @@ public:
   // Only http, https and mailto; fails with std::invalid_argument for any
   // other address and std::runtime_error when nothing could open it.
   base::Tarefa<void> abrir(std::string url);
+  // A local file, unless it is a program, script or launcher (by name,
+  // execute bit or first bytes): then std::invalid_argument with the
+  // reason to show. std::runtime_error when nothing could open it.
+  base::Tarefa<void> abrirArquivo(std::string caminho);
 };
 
 } // namespace zerezi

@@ -1,5 +1,6 @@
-// Only web and mail addresses reach the desktop's handlers.
+// Only web and mail addresses, and checked plain files, reach the desktop's handlers.
 #include <gtest/gtest.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
 #include <stdexcept>
@@ -46,6 +47,34 @@ TEST(AberturaDeUrls, ThePluginRefusesOtherSchemesEvenWhenAskedDirectly) {
   motor::Resposta r = base::rodar(tarefa(espera));
   EXPECT_EQ(r.tipo, motor::Resposta::Tipo::erro);
   EXPECT_EQ(r.codigo, "url_invalida");
+}
+
+TEST(AberturaDeUrls, AFileThatCanRunIsRefusedByTheModuleAndByThePlugin) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  teste::VistaDeTeste vista(false);
+  gchar* pasta = g_dir_make_tmp("abrir-XXXXXX", nullptr);
+  const std::string script = std::string(pasta) + "/fatura.pdf";
+  g_file_set_contents(script.c_str(), "#!/bin/sh\necho oi\n", -1, nullptr);
+  EXPECT_THROW(base::rodar(zerezi::AberturaDeUrls::instance().abrirArquivo(script)), std::invalid_argument);
+
+  // Asked directly, the plugin still refuses an execute bit and a relative path.
+  const std::string comBit = std::string(pasta) + "/notas.txt";
+  g_file_set_contents(comBit.c_str(), "oi\n", -1, nullptr);
+  g_chmod(comBit.c_str(), 0755);
+  motor::CanalDeMetodo canal(vista.mensageiroDoApp(), plataforma::canalDoPlugin("abertura_de_urls"));
+  auto tarefa = [](motor::CanalDeMetodo::Espera& e) -> base::Tarefa<motor::Resposta> { co_return co_await e; };
+  for (const std::string& caminho : {comBit, std::string("notas.txt"), std::string(pasta)}) {
+    auto espera = canal.chamar("abrirArquivo", motor::Mapa{{"caminho", caminho}});
+    motor::Resposta r = base::rodar(tarefa(espera));
+    EXPECT_EQ(r.codigo, "arquivo_recusado") << caminho;
+  }
+  EXPECT_FALSE(plataforma::arquivoPodeSerAberto(comBit));
+  g_chmod(comBit.c_str(), 0644);
+  EXPECT_TRUE(plataforma::arquivoPodeSerAberto(comBit));
+  g_unlink(script.c_str());
+  g_unlink(comBit.c_str());
+  g_rmdir(pasta);
+  g_free(pasta);
 }
 
 } // namespace
