@@ -21,6 +21,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/videos_falsos.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/mensagem/message_view.hpp"
 #include "ui/mensagem/player_de_video.hpp"
 #include "ui/mensagem/video_gerado.hpp"
 
@@ -273,6 +274,34 @@ TEST_F(CartaoTest, WidthFollowsTheFormat) {
     gtk_widget_get_size_request(cartao, &w, nullptr);
     EXPECT_EQ(w, largura) << formato;
   }
+}
+
+TEST_F(CartaoTest, TheMessageViewShowsTheJobsCardAndOnlyOtherVideoDocuments) {
+  const std::string copia = (fs::path(raiz_) / "video-gerado-00112233.mp4").string();
+  const std::string outro = (fs::path(raiz_) / "baixado.mp4").string();
+  auto doc = [](const std::string& caminho, const std::string& nome) {
+    ContentPart::Campos d;
+    d.type = "doc";
+    d.path = caminho;
+    d.mime = "video/mp4";
+    d.nome = nome;
+    return ContentPart(std::move(d));
+  };
+  Json info = {{"id", kId}, {"estado", "expirado"}};
+  Message m("m1", conversa, "assistant",
+            {ContentPart::text("pronto"), ContentPart::videoGerado(info), doc(copia, "video-gerado-00112233.mp4"),
+             doc(outro, "baixado.mp4")},
+            1, 1);
+  EntradasDaMensagem e;
+  e.message = &m;
+  GtkWidget* vista = MessageView(*estado, e);
+  gtk_container_add(GTK_CONTAINER(janela), vista);
+  gtk_widget_show_all(janela);
+  GtkWidget* caixa = achar(vista, "cartao-video-" + kId);
+  ASSERT_TRUE(caixa);
+  EXPECT_TRUE(achar(caixa, "video-" + kId));
+  EXPECT_TRUE(achar(vista, "video-doc-" + outro));
+  EXPECT_FALSE(achar(vista, "video-doc-" + copia)) << "the job's own copy is shown by its card";
 }
 
 GdkEvent* toque(GtkWidget* alvo) {
