@@ -76,6 +76,11 @@ gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer d) {
     gtk_style_context_lookup_color(gtk_widget_get_style_context(w), "theme_unfocused_bg_color", &fundo);
     gdk_cairo_set_source_rgba(cr, &fundo);
     cairo_paint(cr);
+    // A shade darker than the window, so the frame reads as one.
+    GdkRGBA frente{0, 0, 0, 1};
+    gtk_style_context_lookup_color(gtk_widget_get_style_context(w), "theme_fg_color", &frente);
+    cairo_set_source_rgba(cr, frente.red, frente.green, frente.blue, 0.10);
+    cairo_paint(cr);
   }
   if (!e->revelado) return FALSE; // the reveal button sits in the middle
   // The play badge: a 52 px dark circle with a white triangle.
@@ -152,6 +157,9 @@ GtkWidget* ReprodutorDoVideo(const std::string& caminho, double proporcao, bool 
   gtk_widget_set_tooltip_text(caixa, t("Abrir no reprodutor"));
   GtkWidget* tela = gtk_drawing_area_new();
   e->tela = tela;
+  // A drawing has no height of its own: the widest the ratio allows in a card.
+  const int largura = e->proporcao > 1 ? kLargura : e->proporcao == 1 ? 300 : 230;
+  gtk_widget_set_size_request(tela, largura, static_cast<int>(std::lround(largura / e->proporcao)));
   g_signal_connect(tela, "draw", G_CALLBACK(desenhar), e);
   gtk_container_add(GTK_CONTAINER(caixa), tela);
   g_signal_connect(caixa, "button-press-event", G_CALLBACK(tocar), e);

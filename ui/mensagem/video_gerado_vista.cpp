@@ -215,6 +215,7 @@ GtkWidget* quadroParado(EstadoDoCartao& e) {
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_widget_set_name(coluna, "video-parado");
   adicionarClasse(coluna, "video-parado");
+  gtk_container_set_border_width(GTK_CONTAINER(coluna), 12);
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   GtkWidget* icone = gtk_image_new_from_icon_name(estado == "erro" ? "camera-disabled-symbolic" : "camera-video-symbolic",
                                                   GTK_ICON_SIZE_MENU);
