@@ -12,6 +12,7 @@
 
 #include "app/chat/gravacao_na_biblioteca.hpp"
 #include "app/estado/app_state.hpp"
+#include "base/json_campos.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/transporte_http.hpp"
@@ -23,6 +24,7 @@ namespace zerezi {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using base::campo::texto;
 
 constexpr std::chrono::milliseconds kLimiteDoEstado{30000};
 constexpr std::chrono::milliseconds kLimiteDoArquivo{180000};
@@ -60,11 +62,6 @@ base::Tarefa<transporte::RespostaHttp> pegar(std::string endereco, std::string c
 base::Tarefa<void> gravar(std::string caminho, std::string bytes) {
   auto trabalho = [caminho, b = std::move(bytes)]() { biblioteca::gravarNoDisco(caminho, b); };
   co_await base::emTrabalhador(std::move(trabalho));
-}
-
-std::string texto(const Json& info, const char* chave) {
-  auto it = info.find(chave);
-  return it != info.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 } // namespace
@@ -172,8 +169,7 @@ std::string tituloDaFaseDoVideo(const Json& info) {
   std::string f = texto(info, "fase");
   if (f.empty()) f = texto(info, "estado");
   if (f.empty()) f = "fila";
-  long long p = 0;
-  if (auto it = info.find("posicao"); it != info.end() && it->is_number()) p = static_cast<long long>(it->get<double>());
+  const long long p = base::campo::inteiro(info, "posicao").value_or(0);
   if (f == "fila") {
     if (p > 1) {
       std::string m = t("{n}º na fila");
@@ -214,7 +210,11 @@ std::string pastaDosVideosGerados() { return biblioteca::pastaDasMidias("videos/
 
 std::string duracaoDoVideoCurta(double segundos) {
   double r = std::isfinite(segundos) ? std::round(segundos) : 0.0;
-  long long s = static_cast<long long>(std::clamp(r, 0.0, 35999.0));
+  return minutosESegundos(static_cast<std::int64_t>(std::clamp(r, 0.0, 35999.0)));
+}
+
+std::string minutosESegundos(std::int64_t segundos) {
+  const long long s = std::max<std::int64_t>(segundos, 0);
   char texto[32];
   std::snprintf(texto, sizeof texto, "%lld:%02lld", s / 60, s % 60);
   return texto;

@@ -1,6 +1,7 @@
 #pragma once
 // The client of the service's video jobs: status, cancel, repeat, and the
 // cover and finished video kept once in the local generated-videos folder.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,5 +58,7 @@ std::string nomeDoVideoGerado(std::string_view id);
 std::string pastaDosVideosGerados();
 // m:ss, the seconds rounded and clamped to [0, 35999].
 std::string duracaoDoVideoCurta(double segundos);
+// Whole minutes without leading zeros, ":", the seconds as two digits.
+std::string minutosESegundos(std::int64_t segundos);
 
 } // namespace zerezi

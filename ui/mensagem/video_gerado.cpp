@@ -27,17 +27,6 @@ using Json = nlohmann::ordered_json;
 
 namespace video {
 
-std::string texto(const Json& info, const char* chave) {
-  auto it = info.find(chave);
-  return it != info.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::optional<double> numero(const Json& info, const char* chave) {
-  auto it = info.find(chave);
-  if (it == info.end() || !it->is_number()) return std::nullopt;
-  return it->get<double>();
-}
-
 namespace {
 
 bool arquivoExiste(const std::optional<std::string>& caminho) {
@@ -69,10 +58,7 @@ void mesclar(Json& info, const Json& resposta) {
   for (auto it = resposta.begin(); it != resposta.end(); ++it) info[it.key()] = it.value();
 }
 
-bool sensivel(const Json& info) {
-  auto it = info.find("sensivel");
-  return it != info.end() && it->is_boolean() && it->get<bool>();
-}
+bool sensivel(const Json& info) { return booleano(info, "sensivel", false); }
 
 base::Tarefa<void> gravar(EstadoDoCartao* e, std::optional<ContentPart> copia) {
   try {
@@ -221,10 +207,7 @@ EstadoDoCartao::~EstadoDoCartao() {
 } // namespace video
 
 std::string relogioDoVideo(std::int64_t segundos) {
-  const std::int64_t s = std::clamp<std::int64_t>(segundos, 0, 359999);
-  char texto[32];
-  std::snprintf(texto, sizeof texto, "%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
-  return texto;
+  return minutosESegundos(std::clamp<std::int64_t>(segundos, 0, 359999));
 }
 
 GtkWidget* CartaoDoVideo(AppState& estado, const Message& mensagem, const ContentPart& parte,

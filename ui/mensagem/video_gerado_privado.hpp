@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/video/cliente_do_video.hpp"
+#include "base/json_campos.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "ui/mensagem/video_gerado.hpp"
@@ -39,8 +40,9 @@ struct EstadoDoCartao {
   base::EscopoDeTarefas tarefas; // last: dropped first, so nothing resumes on a half-gone card
 };
 
-std::string texto(const nlohmann::ordered_json& info, const char* chave);
-std::optional<double> numero(const nlohmann::ordered_json& info, const char* chave);
+using base::campo::booleano;
+using base::campo::numero;
+using base::campo::texto;
 
 void reconstruir(EstadoDoCartao& e);
 void consultar(EstadoDoCartao& e);

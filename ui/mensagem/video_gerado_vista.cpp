@@ -232,10 +232,7 @@ GtkWidget* quadroParado(EstadoDoCartao& e) {
     gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
     gtk_box_pack_start(GTK_BOX(coluna), l, FALSE, FALSE, 0);
   }
-  auto repetivel = e.info.find("tentar_de_novo");
-  const bool podeRepetir = (estado == "erro" && repetivel != e.info.end() && repetivel->is_boolean() &&
-                            repetivel->get<bool>()) ||
-                           estado == "cancelado";
+  const bool podeRepetir = (estado == "erro" && booleano(e.info, "tentar_de_novo", false)) || estado == "cancelado";
   if (podeRepetir) {
     GtkWidget* b = botao(t("Tentar de novo"), "video-tentar-de-novo");
     gtk_widget_set_halign(b, GTK_ALIGN_START);
@@ -344,9 +341,7 @@ void reconstruir(EstadoDoCartao& e) {
   const bool pronto = estado == "pronto" && e.local;
   GtkWidget* quadro = nullptr;
   if (pronto) {
-    auto sens = e.info.find("sensivel");
-    quadro = ReprodutorDoVideo(*e.local, proporcao, sens != e.info.end() && sens->is_boolean() && sens->get<bool>(),
-                               e.opcoes.reprodutor);
+    quadro = ReprodutorDoVideo(*e.local, proporcao, booleano(e.info, "sensivel", false), e.opcoes.reprodutor);
   } else if (estado == "erro" || estado == "cancelado" || estado == "expirado") {
     quadro = quadroParado(e);
   } else {

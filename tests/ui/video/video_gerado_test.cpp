@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -263,6 +264,37 @@ TEST_F(CartaoTest, AnIdTheServiceDidNotMakeIsShownAndNeverSent) {
   EXPECT_EQ(texto("video-erro"), "Este vídeo tem um identificador inválido.");
   EXPECT_FALSE(tiqueDoCartaoDoVideo(cartao));
   EXPECT_TRUE(servico.pedidos().empty());
+}
+
+TEST_F(CartaoTest, TheProgressPanelShowsPercentBarAndTheElapsedTime) {
+  const auto ha100Horas = static_cast<double>(g_get_real_time() / G_USEC_PER_SEC - 360000);
+  struct Caso {
+    double progresso;
+    std::string percentagem;
+    double barra;
+  };
+  const Caso casos[] = {{42.4, "42%", 0.424}, {150, "150%", 1.0}};
+  for (const auto& c : casos) {
+    Json info = {{"estado", "gerando"}, {"fase", "gerando"}, {"progresso", c.progresso}, {"criado", ha100Horas},
+                 {"duracao", 8.4}, {"resolucao", "720p"}};
+    videos.trabalho(kId, info);
+    montar(mensagemCom(info));
+    EXPECT_EQ(texto("video-progresso"), c.percentagem);
+    EXPECT_EQ(texto("video-detalhes"), "8 s · 720p · 5999:59");
+    // Found anew each time: a status reply rebuilds the card.
+    EXPECT_TRUE(teste::esperarAte(
+        [&] {
+          GtkWidget* barra = achar(cartao, "video-barra");
+          return barra && std::abs(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(barra)) - c.barra) < 1e-6;
+        },
+        3000ms))
+        << c.progresso;
+  }
+  videos.trabalho(kId, {{"estado", "fila"}, {"fase", "esperando_placa"}, {"info", "ocupada"}});
+  montar(mensagemCom({{"estado", "fila"}, {"fase", "esperando_placa"}, {"info", "ocupada"}}));
+  EXPECT_EQ(texto("video-dica"), "A placa está ocupada com outra tarefa.");
+  EXPECT_EQ(texto("video-volta"), "Ela volta para o seu vídeo sozinha.");
+  EXPECT_FALSE(ha("video-progresso"));
 }
 
 TEST_F(CartaoTest, WidthFollowsTheFormat) {
