@@ -27,6 +27,7 @@
 #include "ui/mensagem/meta_da_mensagem.hpp"
 #include "ui/mensagem/motivo_da_avaliacao.hpp"
 #include "ui/mensagem/texto_assentado.hpp"
+#include "ui/mensagem/videos_da_mensagem.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/provedores/marca_do_provedor.hpp"
 #include "ui/uso/caminho_da_recusa.hpp"
@@ -482,6 +483,7 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
     gtk_box_pack_start(col, ex, FALSE, FALSE, 0);
   }
   imagens(col, m, GTK_ALIGN_START);
+  videosDaMensagem(col, estado, m);
   if (aoVivo || !publico.empty() || !m.acoes.empty() || !e.ferramentasEmCurso.empty()) {
     if (!v->espaco) {
       v->espaco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
