@@ -6,6 +6,7 @@
 
 #include "app/chat/janela_de_contexto.hpp"
 #include "textos/idioma.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -19,15 +20,6 @@ void argb(cairo_t* cr, std::uint32_t cor, double opacidade = 1) {
                         ((cor >> 24) & 0xFF) / 255.0 * opacidade);
 }
 
-void retanguloArredondado(cairo_t* cr, double x, double y, double l, double a, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, x + l - r, y + r, r, -G_PI / 2, 0);
-  cairo_arc(cr, x + l - r, y + a - r, r, 0, G_PI / 2);
-  cairo_arc(cr, x + r, y + a - r, r, G_PI / 2, G_PI);
-  cairo_arc(cr, x + r, y + r, r, G_PI, 3 * G_PI / 2);
-  cairo_close_path(cr);
-}
-
 // The numbers the bar draws, kept on the widget.
 struct Barra {
   std::int64_t total = 0, mensagens = 0, sistema = 0, resumo = 0;
@@ -39,7 +31,7 @@ gboolean desenharBarra(GtkWidget* w, cairo_t* cr, gpointer dado) {
   GtkStyleContext* estilo = gtk_widget_get_style_context(w);
   GdkRGBA texto;
   gtk_style_context_get_color(estilo, gtk_style_context_get_state(estilo), &texto);
-  retanguloArredondado(cr, 0, 0, largura, kAlturaDaBarra, kCantoDaBarra);
+  gtk::retanguloArredondado(cr, 0, 0, largura, kAlturaDaBarra, kCantoDaBarra);
   cairo_clip_preserve(cr);
   cairo_set_source_rgba(cr, texto.red, texto.green, texto.blue, 0.14);
   cairo_fill(cr);
@@ -73,7 +65,7 @@ GtkWidget* barraSegmentada(const PainelDaJanela& p) {
 
 gboolean desenharAmostra(GtkWidget* w, cairo_t* cr, gpointer dado) {
   const auto cor = static_cast<std::uint32_t>(GPOINTER_TO_UINT(dado));
-  retanguloArredondado(cr, 0, 0, 8, 8, 2);
+  gtk::retanguloArredondado(cr, 0, 0, 8, 8, 2);
   if (cor == 0) {
     // The free space: the theme's muted outline.
     GtkStyleContext* estilo = gtk_widget_get_style_context(w);

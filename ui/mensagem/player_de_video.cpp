@@ -10,6 +10,7 @@
 #include "textos/idioma.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 namespace {
@@ -30,15 +31,6 @@ struct EstadoDoReprodutor {
     if (capa) g_object_unref(capa);
   }
 };
-
-void cantosRedondos(cairo_t* cr, double w, double h, double r) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, w - r, r, r, -G_PI / 2, 0);
-  cairo_arc(cr, w - r, h - r, r, 0, G_PI / 2);
-  cairo_arc(cr, r, h - r, r, G_PI / 2, G_PI);
-  cairo_arc(cr, r, r, r, G_PI, 3 * G_PI / 2);
-  cairo_close_path(cr);
-}
 
 // The cover scaled to cover the whole view. Blurred, it is drawn from a
 // copy a few pixels wide, which smooths it about as much as a wide blur.
@@ -67,7 +59,7 @@ void pintarCapa(cairo_t* cr, GdkPixbuf* capa, double w, double h, bool borrada) 
 gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer d) {
   auto* e = static_cast<EstadoDoReprodutor*>(d);
   const double largura = gtk_widget_get_allocated_width(w), altura = gtk_widget_get_allocated_height(w);
-  cantosRedondos(cr, largura, altura, kRaio);
+  gtk::retanguloArredondado(cr, 0, 0, largura, altura, kRaio);
   cairo_clip(cr);
   if (e->capa) {
     pintarCapa(cr, e->capa, largura, altura, !e->revelado);
@@ -219,7 +211,7 @@ void pintarVideoSendoCriado(cairo_t* cr, double w, double h, double t, const Gdk
   for (const auto& f : d.furos) {
     cairo_save(cr);
     cairo_translate(cr, f.x, f.y);
-    cantosRedondos(cr, 12, 8, 2);
+    gtk::retanguloArredondado(cr, 0, 0, 12, 8, 2);
     cairo_restore(cr);
     cairo_fill(cr);
   }

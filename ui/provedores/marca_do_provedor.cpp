@@ -41,12 +41,7 @@ gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer d) {
   const GdkRGBA cor = corPara(w, dados->marca);
   const double r = g.raio;
   const double l = g.lado;
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, l - r, r, r, -M_PI / 2, 0);
-  cairo_arc(cr, l - r, l - r, r, 0, M_PI / 2);
-  cairo_arc(cr, r, l - r, r, M_PI / 2, M_PI);
-  cairo_arc(cr, r, r, r, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
+  gtk::retanguloArredondado(cr, 0, 0, l, l, r);
   cairo_set_source_rgba(cr, cor.red, cor.green, cor.blue, 0.11);
   cairo_fill(cr);
 

@@ -64,4 +64,13 @@ bool textoClaro(GtkWidget* w) {
   return 0.299 * c.red + 0.587 * c.green + 0.114 * c.blue > 0.5;
 }
 
+void retanguloArredondado(cairo_t* cr, double x, double y, double l, double a, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + l - r, y + r, r, -G_PI / 2, 0);
+  cairo_arc(cr, x + l - r, y + a - r, r, 0, G_PI / 2);
+  cairo_arc(cr, x + r, y + a - r, r, G_PI / 2, G_PI);
+  cairo_arc(cr, x + r, y + r, r, G_PI, 3 * G_PI / 2);
+  cairo_close_path(cr);
+}
+
 } // namespace zerezi::gtk

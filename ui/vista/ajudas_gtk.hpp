@@ -4,6 +4,7 @@
 #include <string>
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _cairo cairo_t;
 
 namespace zerezi::gtk {
 
@@ -23,5 +24,7 @@ bool instalarCss(const char* css, int acimaDoAplicativo = 0);
 bool temaEscuro();
 // The theme draws `w`'s text light, whatever the preference says.
 bool textoClaro(GtkWidget* w);
+// A new closed sub-path: the rectangle at (x, y), `l` wide and `a` high, with corners of radius `r`.
+void retanguloArredondado(cairo_t* cr, double x, double y, double l, double a, double r);
 
 } // namespace zerezi::gtk

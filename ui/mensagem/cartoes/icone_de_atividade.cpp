@@ -25,21 +25,12 @@ struct Icone {
   }
 };
 
-void retanguloArredondado(cairo_t* cr, double lado, double raio) {
-  cairo_new_sub_path(cr);
-  cairo_arc(cr, lado - raio, raio, raio, -M_PI / 2, 0);
-  cairo_arc(cr, lado - raio, lado - raio, raio, 0, M_PI / 2);
-  cairo_arc(cr, raio, lado - raio, raio, M_PI / 2, M_PI);
-  cairo_arc(cr, raio, raio, raio, M_PI, 3 * M_PI / 2);
-  cairo_close_path(cr);
-}
-
 gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer d) {
   auto* i = static_cast<Icone*>(d);
   const double lado = i->tamanho;
   const GdkRGBA fundo = rgbaDe(i->cor, 0.09);
   gdk_cairo_set_source_rgba(cr, &fundo);
-  retanguloArredondado(cr, lado, std::min(7.0, lado / 2));
+  gtk::retanguloArredondado(cr, 0, 0, lado, lado, std::min(7.0, lado / 2));
   cairo_fill(cr);
   const GdkRGBA frente = rgbaDe(i->cor, 1.0);
   if (i->girando) {
