@@ -50,8 +50,8 @@ public:
   static PreviasDeLink& instance();
   explicit PreviasDeLink(Busca busca = {});
 
-  // `aoTerminar` runs once with the preview or none; at once for a cached
-  // preview, otherwise on the main loop. Requests for one address while it
+  // `aoTerminar` runs once with the preview or none, maybe before this
+  // returns (a cached preview, a refused address). Requests for one address while it
   // is fetched share the fetch. An address that may not be sent gives none
   // and is never fetched.
   void buscar(const std::string& url, Aviso aoTerminar);
