@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <gtk/gtk.h>
+
+#include <map>
+
+#include "data/registros/web_source.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/mensagem/link_da_conversa.hpp"
+#include "ui/mensagem/pedaco_markdown.hpp"
+
+using namespace zerezi;
+
+namespace {
+
+class LinksNoTexto : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+
+  // The text of the view and, per character offset, whether a tag covers it.
+  GtkTextBuffer* desenhar(const std::string& md, std::vector<WebSource> fontes = {}) {
+    auto c = std::make_shared<ContextoDoMarkdown>();
+    c->identidade = "m1";
+    c->fontes = std::move(fontes);
+    pedaco_ = std::make_unique<VistaDoPedaco>(c, "0");
+    std::map<std::string, int> contagens;
+    pedaco_->mostrar(md, false, contagens);
+    GtkWidget* v = teste::achar(pedaco_->widget(), "texto-da-resposta");
+    return v ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(v)) : nullptr;
+  }
+
+  static bool marcado(GtkTextBuffer* b, const std::string& trecho, const char* etiqueta) {
+    GtkTextIter inicio, a, z;
+    gtk_text_buffer_get_start_iter(b, &inicio);
+    if (!gtk_text_iter_forward_search(&inicio, trecho.c_str(), GTK_TEXT_SEARCH_TEXT_ONLY, &a, &z, nullptr))
+      return false;
+    GtkTextTag* t = gtk_text_tag_table_lookup(gtk_text_buffer_get_tag_table(b), etiqueta);
+    return t && gtk_text_iter_has_tag(&a, t);
+  }
+
+  std::unique_ptr<VistaDoPedaco> pedaco_;
+};
+
+} // namespace
+
+TEST_F(LinksNoTexto, SoEnderecosSegurosEReferenciasLocaisSaoLinks) {
+  GtkTextBuffer* b = desenhar("[banco](https://bank.example@evil.example/) [ok](https://ok.example/) "
+                              "[arquivo](<src/a.ts>) [script](javascript:alert(1))");
+  ASSERT_TRUE(b);
+  EXPECT_FALSE(marcado(b, "banco", "link"));
+  EXPECT_TRUE(marcado(b, "ok", "link"));
+  EXPECT_TRUE(marcado(b, "arquivo", "link"));
+  EXPECT_FALSE(marcado(b, "script", "link"));
+}
+
+TEST_F(LinksNoTexto, MarcadoresDeCitacaoViramFichas) {
+  GtkTextBuffer* b = desenhar("Segundo [2], fora [3] e `[1]`.",
+                              {WebSource("A", "https://a.example/"), WebSource("B", "https://b.example/x")});
+  ASSERT_TRUE(b);
+  GtkTextIter a, z;
+  gtk_text_buffer_get_bounds(b, &a, &z);
+  char* texto = gtk_text_buffer_get_text(b, &a, &z, FALSE);
+  EXPECT_STREQ(texto, "Segundo 2, fora [3] e [1].");
+  g_free(texto);
+  EXPECT_TRUE(marcado(b, "2", "citacao-fonte"));
+  EXPECT_FALSE(marcado(b, "[3]", "citacao-fonte"));
+  EXPECT_FALSE(marcado(b, "[1]", "citacao-fonte"));
+}
+
+TEST_F(LinksNoTexto, DialogoDeAcoesDoLink) {
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_widget_show(janela);
+  mostrarAcoesDoLink(janela, "https://www.exemplo.com/a", "https://www.exemplo.com/a");
+  GtkWidget* d = teste::janelaChamada("link-acoes");
+  ASSERT_TRUE(d);
+  // A label equal to the address gives the host as the title.
+  EXPECT_EQ(teste::textoDe(teste::achar(d, "link-acoes-titulo")), "exemplo.com");
+  EXPECT_TRUE(teste::achar(d, "link-acoes-url"));
+  GtkWidget* copiar = teste::achar(d, "link-acoes-copiar");
+  ASSERT_TRUE(copiar);
+  gtk_button_clicked(GTK_BUTTON(copiar));
+  teste::girar(std::chrono::milliseconds(50));
+  EXPECT_FALSE(teste::janelaChamada("link-acoes"));
+  GtkClipboard* cb = gtk_clipboard_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD);
+  char* copiado = gtk_clipboard_wait_for_text(cb);
+  EXPECT_STREQ(copiado, "https://www.exemplo.com/a");
+  g_free(copiado);
+  gtk_widget_destroy(janela);
+}
+
+TEST_F(LinksNoTexto, CartaoDePreviaDeEnderecoLocalFicaSimplesSemBuscar) {
+  GtkWidget* c = CartaoPreviaDeLink("http://192.168.0.1/painel", "Roteador");
+  g_object_ref_sink(c);
+  EXPECT_STREQ(gtk_widget_get_name(c), "link-previa-simples");
+  EXPECT_EQ(teste::textoDe(teste::achar(c, "link-previa-titulo")), "Roteador");
+  g_object_unref(c);
+}
