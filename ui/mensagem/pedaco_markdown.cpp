@@ -11,6 +11,7 @@
 #include "core/markdown/links_no_texto.hpp"
 #include "data/registros/web_source.hpp"
 #include "ui/mensagem/bloco_de_texto_editavel.hpp"
+#include "ui/mensagem/citacoes.hpp"
 #include "ui/mensagem/codigo_realce.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/formula.hpp"
@@ -185,14 +186,13 @@ private:
           texto(in.texto, e);
           break;
         }
-        const int inicio = fim();
         if (const int n = numeroDaCitacao(in.texto, in.link, c_.fontes)) {
-          e.push_back(etiqueta("citacao-fonte"));
-          texto(std::to_string(n), e);
-        } else {
-          e.push_back(etiqueta("link"));
-          texto(in.texto, e);
+          ancorar(FichaDeCitacao(c_.fontes[std::size_t(n - 1)], n, int(c_.fontes.size())));
+          break;
         }
+        const int inicio = fim();
+        e.push_back(etiqueta("link"));
+        texto(in.texto, e);
         links_.push_back({inicio, fim(), in.link, in.texto});
         break;
       }

@@ -9,6 +9,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/link_da_conversa.hpp"
 #include "ui/mensagem/pedaco_markdown.hpp"
+#include "ui/mensagem/texto_assentado.hpp"
 
 using namespace zerezi;
 
@@ -56,16 +57,36 @@ TEST_F(LinksNoTexto, SoEnderecosSegurosEReferenciasLocaisSaoLinks) {
 
 TEST_F(LinksNoTexto, MarcadoresDeCitacaoViramFichas) {
   GtkTextBuffer* b = desenhar("Segundo [2], fora [3] e `[1]`.",
-                              {WebSource("A", "https://a.example/"), WebSource("B", "https://b.example/x")});
+                              {WebSource("A", "https://a.example/"), WebSource("B", "https://www.b.example/x")});
   ASSERT_TRUE(b);
-  GtkTextIter a, z;
-  gtk_text_buffer_get_bounds(b, &a, &z);
-  char* texto = gtk_text_buffer_get_text(b, &a, &z, FALSE);
-  EXPECT_STREQ(texto, "Segundo 2, fora [3] e [1].");
-  g_free(texto);
-  EXPECT_TRUE(marcado(b, "2", "citacao-fonte"));
-  EXPECT_FALSE(marcado(b, "[3]", "citacao-fonte"));
-  EXPECT_FALSE(marcado(b, "[1]", "citacao-fonte"));
+  GtkWidget* ficha = teste::achar(pedaco_->widget(), "citacao-fonte-2");
+  ASSERT_TRUE(ficha);
+  EXPECT_FALSE(teste::achar(pedaco_->widget(), "citacao-fonte-1")); // inside code
+  EXPECT_FALSE(marcado(b, "[3]", "link"));
+  AtkObject* a = gtk_widget_get_accessible(ficha);
+  EXPECT_STREQ(atk_object_get_name(a), "b.example: B");
+}
+
+TEST_F(LinksNoTexto, BibliografiaDoTextoViraFileiraDeFichasAoTerminar) {
+  EntradasDaResposta e;
+  e.identidade = "m1:resposta";
+  e.texto = "Resposta.\n\nFontes:\n- [Um](https://a.example/1)\n- [Dois](https://b.example/2)\n";
+  e.transmitindo = true;
+  GtkWidget* r = RespostaTransmitida(e);
+  g_object_ref_sink(r);
+  EXPECT_FALSE(teste::achar(r, "bibliografia-textual-compacta"));
+  e.transmitindo = false;
+  atualizarRespostaTransmitida(r, e);
+  GtkWidget* fila = teste::achar(r, "bibliografia-textual-compacta");
+  ASSERT_TRUE(fila);
+  EXPECT_TRUE(teste::achar(fila, "citacao-fonte-1"));
+  EXPECT_TRUE(teste::achar(fila, "citacao-fonte-2"));
+  // With structured sources the text's own list stays as written.
+  e.fontes = {WebSource("S", "https://s.example/")};
+  atualizarRespostaTransmitida(r, e);
+  EXPECT_FALSE(teste::achar(r, "bibliografia-textual-compacta"));
+  gtk_widget_destroy(r);
+  g_object_unref(r);
 }
 
 TEST_F(LinksNoTexto, DialogoDeAcoesDoLink) {
