@@ -10,6 +10,7 @@
 #include "ui/mensagem/link_da_conversa.hpp"
 #include "ui/mensagem/pedaco_markdown.hpp"
 #include "ui/mensagem/texto_assentado.hpp"
+#include "ui/mensagem/texto_memoria_paginado.hpp"
 
 using namespace zerezi;
 
@@ -116,4 +117,26 @@ TEST_F(LinksNoTexto, CartaoDePreviaDeEnderecoLocalFicaSimplesSemBuscar) {
   EXPECT_STREQ(gtk_widget_get_name(c), "link-previa-simples");
   EXPECT_EQ(teste::textoDe(teste::achar(c, "link-previa-titulo")), "Roteador");
   g_object_unref(c);
+}
+
+TEST_F(LinksNoTexto, TextoDeMemoriaPorPartes) {
+  GtkWidget* v = TextoMemoriaPaginado(std::string(30000, 'a'));
+  g_object_ref_sink(v);
+  GtkWidget* controles = teste::achar(v, "texto-memoria-controles");
+  ASSERT_TRUE(controles);
+  EXPECT_TRUE(gtk_widget_get_visible(controles));
+  EXPECT_EQ(teste::textoDe(teste::achar(v, "texto-memoria-posicao")), "Parte 1 de 3");
+  EXPECT_FALSE(gtk_widget_get_sensitive(teste::achar(v, "texto-memoria-anterior")));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(v, "texto-memoria-ultima")));
+  EXPECT_EQ(paginaDoTextoMemoria(v), 2);
+  EXPECT_FALSE(gtk_widget_get_sensitive(teste::achar(v, "texto-memoria-proxima")));
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(teste::achar(v, "texto-memoria-pagina")));
+  EXPECT_EQ(gtk_text_buffer_get_char_count(b), 6000);
+  // The same text keeps the page; another goes back to the first.
+  definirTextoMemoriaPaginado(v, std::string(30000, 'a'));
+  EXPECT_EQ(paginaDoTextoMemoria(v), 2);
+  definirTextoMemoriaPaginado(v, "curto");
+  EXPECT_EQ(paginaDoTextoMemoria(v), 0);
+  EXPECT_FALSE(gtk_widget_get_visible(controles));
+  g_object_unref(v);
 }
