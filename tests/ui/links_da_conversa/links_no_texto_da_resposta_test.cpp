@@ -11,6 +11,9 @@
 #include "ui/mensagem/pedaco_markdown.hpp"
 #include "ui/mensagem/texto_assentado.hpp"
 #include "ui/mensagem/texto_memoria_paginado.hpp"
+#include "ui/mensagem/fichas_de_mencoes.hpp"
+#include "data/registros/content_part.hpp"
+#include <nlohmann/json.hpp>
 
 using namespace zerezi;
 
@@ -139,4 +142,27 @@ TEST_F(LinksNoTexto, TextoDeMemoriaPorPartes) {
   EXPECT_EQ(paginaDoTextoMemoria(v), 0);
   EXPECT_FALSE(gtk_widget_get_visible(controles));
   g_object_unref(v);
+}
+
+TEST_F(LinksNoTexto, FichasDeMencoesContamAsOitoPrimeiras) {
+  auto mencao = [](int i) {
+    return ContentPart::metadado(nlohmann::json{{"rotulo", "m" + std::to_string(i)}, {"tipo", "arquivo"}}.dump(), "mencao");
+  };
+  std::vector<ContentPart> partes{ContentPart::text("oi")};
+  for (int i = 0; i < 10; ++i) partes.push_back(mencao(i));
+  EXPECT_EQ(rotulosDasMencoes(partes).size(), 8u);
+
+  // The limit comes before decoding: a broken first one is not replaced.
+  std::vector<ContentPart> comFalha{ContentPart::metadado("{quebrado", "mencao"),
+                                    ContentPart::metadado(R"({"rotulo": 3})", "mencao")};
+  for (int i = 0; i < 7; ++i) comFalha.push_back(mencao(i));
+  const auto r = rotulosDasMencoes(comFalha);
+  EXPECT_EQ(r, (std::vector<std::string>{"m0", "m1", "m2", "m3", "m4", "m5"}));
+
+  EXPECT_FALSE(FichasDeMencoesDaMensagem({ContentPart::text("sem menções")}));
+  GtkWidget* f = FichasDeMencoesDaMensagem(partes);
+  ASSERT_TRUE(f);
+  g_object_ref_sink(f);
+  EXPECT_STREQ(gtk_widget_get_name(f), "fichas-de-mencoes");
+  g_object_unref(f);
 }
