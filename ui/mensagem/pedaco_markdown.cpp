@@ -17,6 +17,7 @@
 #include "ui/mensagem/formula.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
 #include "ui/mensagem/link_da_conversa.hpp"
+#include "ui/mensagem/selecao_segura.hpp"
 #include "ui/mensagem/tabela_da_conversa.hpp"
 #include "textos/idioma.hpp"
 
@@ -64,6 +65,8 @@ public:
     g_signal_connect(vista_, "button-release-event", G_CALLBACK(aoSoltar), this);
     g_signal_connect(vista_, "populate-popup", G_CALLBACK(aoMontarMenu), this);
     g_signal_connect(vista_, "motion-notify-event", G_CALLBACK(aoMover), this);
+    g_signal_connect(vista_, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { entrarNaSelecaoSegura(w); }), nullptr);
+    g_signal_connect(vista_, "unmap", G_CALLBACK(+[](GtkWidget* w, gpointer) { sairDaSelecaoSegura(w); }), nullptr);
     g_signal_connect(vista_, "leave-notify-event", G_CALLBACK(+[](GtkWidget* w, GdkEventCrossing*, gpointer d) -> gboolean {
                        static_cast<VistaDeTexto*>(d)->linkSob_ = -1;
                        esconderPreviaDoLink(w);

@@ -12,6 +12,7 @@
 #include "ui/mensagem/citacoes.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/pedaco_markdown.hpp"
+#include "ui/mensagem/selecao_segura.hpp"
 
 namespace zerezi {
 namespace {
@@ -232,6 +233,7 @@ GtkWidget* RespostaTransmitida(const EntradasDaResposta& e) {
   gtk_widget_set_name(r->raiz, "resposta-transmitida");
   adicionarClasse(r->raiz, "resposta-transmitida");
   gtk_widget_set_halign(r->raiz, GTK_ALIGN_FILL);
+  SelecaoSegura(r->raiz);
   r->contexto = std::make_shared<ContextoDoMarkdown>();
   r->e = e;
   r->e.texto.clear();

@@ -12,6 +12,7 @@
 #include "ui/mensagem/texto_assentado.hpp"
 #include "ui/mensagem/texto_memoria_paginado.hpp"
 #include "ui/mensagem/fichas_de_mencoes.hpp"
+#include "ui/mensagem/selecao_segura.hpp"
 #include "data/registros/content_part.hpp"
 #include <nlohmann/json.hpp>
 
@@ -165,4 +166,30 @@ TEST_F(LinksNoTexto, FichasDeMencoesContamAsOitoPrimeiras) {
   g_object_ref_sink(f);
   EXPECT_STREQ(gtk_widget_get_name(f), "fichas-de-mencoes");
   g_object_unref(f);
+}
+
+TEST_F(LinksNoTexto, UmaSelecaoPorResposta) {
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  EntradasDaResposta e;
+  e.identidade = "m2:resposta";
+  e.texto = "Primeiro parágrafo.\n\n```\ncodigo\n```\n\nSegundo parágrafo.";
+  GtkWidget* r = RespostaTransmitida(e);
+  gtk_container_add(GTK_CONTAINER(janela), r);
+  gtk_widget_show_all(janela);
+  teste::girar(std::chrono::milliseconds(100));
+  auto vistas = teste::todos(r, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "texto-da-resposta"; });
+  ASSERT_GE(vistas.size(), 2u);
+  EXPECT_EQ(pecasDaSelecaoSegura(r), int(vistas.size()));
+  auto selecionarTudo = [](GtkWidget* v) {
+    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(v));
+    GtkTextIter a, z;
+    gtk_text_buffer_get_bounds(b, &a, &z);
+    gtk_text_buffer_select_range(b, &a, &z);
+    return b;
+  };
+  GtkTextBuffer* primeiro = selecionarTudo(vistas.front());
+  GtkTextBuffer* ultimo = selecionarTudo(vistas.back());
+  EXPECT_FALSE(gtk_text_buffer_get_has_selection(primeiro));
+  EXPECT_TRUE(gtk_text_buffer_get_has_selection(ultimo));
+  gtk_widget_destroy(janela);
 }
