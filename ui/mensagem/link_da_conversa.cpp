@@ -323,6 +323,17 @@ PreviaFlutuante* previaDe(GtkWidget* ancora, bool criar) {
     g_object_set_data_full(G_OBJECT(ancora), "previa-do-link", p,
                            [](gpointer d) { delete static_cast<PreviaFlutuante*>(d); });
     g_signal_connect(ancora, "unmap", G_CALLBACK(+[](GtkWidget* w, gpointer) { esconderPreviaDoLink(w); }), nullptr);
+    // Scrolling the text away hides it too.
+    for (GtkWidget* w = gtk_widget_get_parent(ancora); w; w = gtk_widget_get_parent(w)) {
+      if (!GTK_IS_SCROLLED_WINDOW(w)) continue;
+      for (GtkAdjustment* a : {gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(w)),
+                               gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(w))})
+        g_signal_connect_object(a, "value-changed", G_CALLBACK(+[](GtkAdjustment*, gpointer d) {
+                                  esconderPreviaDoLink(static_cast<GtkWidget*>(d));
+                                }),
+                                ancora, GConnectFlags(0));
+      break;
+    }
   }
   return p;
 }

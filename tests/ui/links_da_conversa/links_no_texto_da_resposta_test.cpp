@@ -13,6 +13,7 @@
 #include "ui/mensagem/texto_memoria_paginado.hpp"
 #include "ui/mensagem/fichas_de_mencoes.hpp"
 #include "ui/mensagem/selecao_segura.hpp"
+#include "ui/mensagem/texto_com_links_selecionavel.hpp"
 #include "data/registros/content_part.hpp"
 #include <nlohmann/json.hpp>
 
@@ -192,4 +193,24 @@ TEST_F(LinksNoTexto, UmaSelecaoPorResposta) {
   EXPECT_FALSE(gtk_text_buffer_get_has_selection(primeiro));
   EXPECT_TRUE(gtk_text_buffer_get_has_selection(ultimo));
   gtk_widget_destroy(janela);
+}
+
+TEST_F(LinksNoTexto, TextoSelecionavelComLinksEMencoes) {
+  GtkWidget* v = TextoComLinksSelecionavel(
+      "Oi @ana, veja https://ok.example/a. e https://bank.example@evil.example/ ou [doc](https://d.example/x)", {});
+  g_object_ref_sink(v);
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(v));
+  GtkTextIter a, z;
+  gtk_text_buffer_get_bounds(b, &a, &z);
+  char* texto = gtk_text_buffer_get_text(b, &a, &z, FALSE);
+  // A Markdown link shows only its label; the period after an address is not part of it.
+  EXPECT_STREQ(texto, "Oi @ana, veja https://ok.example/a. e https://bank.example@evil.example/ ou doc");
+  g_free(texto);
+  EXPECT_TRUE(marcado(b, "https://ok.example/a", "link"));
+  EXPECT_FALSE(marcado(b, "https://bank.example", "link"));
+  EXPECT_TRUE(marcado(b, "doc", "link"));
+  EXPECT_TRUE(marcado(b, "@ana", "mencao"));
+  definirTextoComLinks(v, "outro texto");
+  EXPECT_FALSE(marcado(b, "outro", "link"));
+  g_object_unref(v);
 }
