@@ -8,50 +8,12 @@
 
 #include "base/regex.hpp"
 #include "base/texto.hpp"
+#include "core/markdown/links_no_texto.hpp"
 
 namespace zerezi {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Spaces, controls and non-ASCII written as escapes so that a written-out
-// address parses; what is already an escape stays.
-std::string escaparParaUri(std::string_view s) {
-  std::string r;
-  r.reserve(s.size());
-  for (unsigned char c : s) {
-    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' ||
-        c == '{' || c == '|' || c == '}') {
-      char b[4];
-      g_snprintf(b, sizeof b, "%%%02X", c);
-      r += b;
-    } else {
-      r += char(c);
-    }
-  }
-  return r;
-}
-
-struct UriLida {
-  GUri* u = nullptr;
-  explicit UriLida(std::string_view texto) {
-    const std::string e = escaparParaUri(base::aparar(texto));
-    u = g_uri_parse(e.c_str(), GUriFlags(G_URI_FLAGS_ENCODED | G_URI_FLAGS_SCHEME_NORMALIZE), nullptr);
-  }
-  ~UriLida() {
-    if (u) g_uri_unref(u);
-  }
-  UriLida(const UriLida&) = delete;
-  UriLida& operator=(const UriLida&) = delete;
-};
-
-bool webSemUsuario(GUri* u) {
-  if (!u) return false;
-  const char* esquema = g_uri_get_scheme(u);
-  const char* host = g_uri_get_host(u);
-  return esquema && (g_ascii_strcasecmp(esquema, "http") == 0 || g_ascii_strcasecmp(esquema, "https") == 0) && host &&
-         *host && !g_uri_get_userinfo(u);
-}
 
 bool contem(std::string_view lista, std::string_view palavra) {
   std::size_t i = 0;
@@ -67,19 +29,11 @@ bool contem(std::string_view lista, std::string_view palavra) {
 } // namespace
 
 std::optional<std::string> uriWebSeguraDaConversa(std::string_view texto) {
-  UriLida l(texto);
-  if (!webSemUsuario(l.u)) return std::nullopt;
-  char* s = g_uri_to_string(l.u);
-  std::string r = s ? s : "";
-  g_free(s);
-  return r;
+  return linkSeguroNormalizado(base::aparar(texto));
 }
 
 std::string hostDoLink(std::string_view endereco) {
-  UriLida l(endereco);
-  const char* h = l.u ? g_uri_get_host(l.u) : nullptr;
-  if (!h) return {};
-  std::string host = base::minusculasAscii(h);
+  std::string host = base::minusculasAscii(hostDoEndereco(base::aparar(endereco)));
   if (host.starts_with("www.")) host.erase(0, 4);
   return host;
 }
