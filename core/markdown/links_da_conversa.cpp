@@ -103,9 +103,10 @@ const char* nomeDoTipoDeReferencia(TipoReferenciaDaConversa tipo) {
   return "codigo";
 }
 
-std::optional<std::string> referenciaDentroDoProjeto(std::string_view bruto, const std::string& raiz) {
+std::optional<std::string> caminhoDaReferencia(std::string_view bruto) {
   std::string d = base::aparar(bruto);
-  if (d.empty() || raiz.empty()) return std::nullopt;
+  // An anchor or a query of the page itself names no file.
+  if (d.empty() || d.front() == '#' || d.front() == '?') return std::nullopt;
   if (d.starts_with("file://")) {
     char* c = g_filename_from_uri(d.c_str(), nullptr, nullptr);
     if (!c) return std::nullopt;
@@ -122,6 +123,14 @@ std::optional<std::string> referenciaDentroDoProjeto(std::string_view bruto, con
   static const base::Regex nota(R"((?:#[Ll]\d+(?:-[Ll]?\d+)?|:\d+(?::\d+)?)$)");
   if (auto m = nota.buscar(d)) d.erase(m->inicio());
   if (d.empty()) return std::nullopt;
+  return d;
+}
+
+std::optional<std::string> referenciaDentroDoProjeto(std::string_view bruto, const std::string& raiz) {
+  if (raiz.empty()) return std::nullopt;
+  auto c = caminhoDaReferencia(bruto);
+  if (!c) return std::nullopt;
+  const std::string& d = *c;
   const fs::path r = fs::path(raiz).lexically_normal();
   const fs::path p = (fs::path(d).is_absolute() ? fs::path(d) : r / d).lexically_normal();
   const fs::path rel = p.lexically_relative(r);

@@ -35,6 +35,10 @@ const char* nomeDoTipoDeReferencia(TipoReferenciaDaConversa tipo);
 // project file: a file that does not exist yet, or one whose real location
 // (symbolic links followed) is the root or lies under it. None when a link
 // leads out of the project or the file system fails.
+// The path a local link destination names ("src/a.ts:4" gives "src/a.ts"),
+// file addresses and escapes decoded; none for any other scheme.
+std::optional<std::string> caminhoDaReferencia(std::string_view destino);
+
 // A link destination ("src/a.ts:4", "/abs/x.py#L2", "file:///…") as an
 // absolute path lexically under `raiz`, line notes cut; none for web
 // addresses, other schemes and paths that climb out with "..".

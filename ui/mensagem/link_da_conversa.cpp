@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "app/chat/links_da_conversa.hpp"
 #include "app/chat/previas_de_link_da_conta.hpp"
@@ -181,6 +182,63 @@ void abrirLinkDaConversa(GtkWidget* origem, const std::string& destino, const st
     return;
   }
   aviso(origem, t("Não consegui abrir este link."));
+}
+
+namespace {
+
+struct DadosDoChip {
+  std::string destino, rotulo, conversaId;
+};
+
+} // namespace
+
+GtkWidget* ChipArquivoDaConversa(const std::string& destino, const std::string& rotulo, const std::string& conversaId) {
+  const std::string caminho = caminhoDaReferencia(destino).value_or(destino);
+  const auto linha = linhaDaReferenciaDaConversa(destino, rotulo);
+  std::vector<std::string> partes;
+  std::size_t i = 0;
+  while (i <= caminho.size()) {
+    std::size_t f = caminho.find_first_of("/\\", i);
+    if (f == std::string::npos) f = caminho.size();
+    if (f > i) partes.push_back(caminho.substr(i, f - i));
+    i = f + 1;
+  }
+  const std::string sufixo = linha ? ":" + std::to_string(*linha) : "";
+  const std::string titulo = (partes.empty() ? caminho : partes.back()) + sufixo;
+  const std::string subtitulo = partes.size() > 1 ? partes[partes.size() - 2] : ".";
+  GtkWidget* b = gtk_button_new();
+  gtk_widget_set_name(b, "chat-file-compact");
+  adicionarClasse(b, "chip-arquivo-da-conversa");
+  GtkWidget* linhaW = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_box_pack_start(GTK_BOX(linhaW), gtk_image_new_from_icon_name("text-x-generic-symbolic", GTK_ICON_SIZE_MENU),
+                     FALSE, FALSE, 0);
+  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* t1 = gtk_label_new(nullptr);
+  char* m = g_markup_printf_escaped("<b>%s</b>", titulo.c_str());
+  gtk_label_set_markup(GTK_LABEL(t1), m);
+  g_free(m);
+  gtk_widget_set_name(t1, "chat-file-titulo");
+  GtkWidget* t2 = gtk_label_new(subtitulo.c_str());
+  gtk_widget_set_name(t2, "chat-file-subtitulo");
+  adicionarClasse(t2, "dim-label");
+  for (GtkWidget* l : {t1, t2}) {
+    gtk_label_set_xalign(GTK_LABEL(l), 0);
+    gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
+    gtk_label_set_max_width_chars(GTK_LABEL(l), 32);
+    gtk_box_pack_start(GTK_BOX(textos), l, FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(linhaW), textos, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(b), linhaW);
+  gtk_widget_set_tooltip_text(b, (caminho + sufixo).c_str());
+  g_object_set_data_full(G_OBJECT(b), "chip", new DadosDoChip{destino, rotulo, conversaId},
+                         [](gpointer p) { delete static_cast<DadosDoChip*>(p); });
+  g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer) {
+                     auto* d = static_cast<DadosDoChip*>(g_object_get_data(G_OBJECT(b), "chip"));
+                     abrirLinkDaConversa(GTK_WIDGET(b), d->destino, d->conversaId, d->rotulo);
+                   }),
+                   nullptr);
+  gtk_widget_show_all(b);
+  return b;
 }
 
 namespace {

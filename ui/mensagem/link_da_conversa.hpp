@@ -13,6 +13,10 @@ namespace zerezi {
 void abrirLinkDaConversa(GtkWidget* origem, const std::string& destino, const std::string& conversaId,
                          const std::string& rotulo);
 
+// "chat-file-compact": the file's name (with ":line") over its folder; a
+// click opens the link as above.
+GtkWidget* ChipArquivoDaConversa(const std::string& destino, const std::string& rotulo, const std::string& conversaId);
+
 // The dialog "link-acoes": the full address, copy it or open it in the browser.
 void mostrarAcoesDoLink(GtkWidget* origem, const std::string& uri, const std::string& rotulo = "");
 

@@ -36,15 +36,6 @@ std::string chaveDoMarkdown(const ContextoDoMarkdown& c, const std::string& chav
 
 namespace {
 
-// Only a safe web address or a local reference is drawn as a live link:
-// any other scheme, and an address with user information, stays text.
-bool linkVivo(const std::string& destino) {
-  if (uriWebSeguraDaConversa(destino)) return true;
-  if (destino.starts_with("file://")) return true;
-  static const base::Regex esquema(R"(^[A-Za-z][A-Za-z0-9+.-]*:)");
-  return !esquema.testar(destino) || (destino.size() > 2 && destino[1] == ':' && (destino[2] == '\\' || destino[2] == '/'));
-}
-
 // A run of paragraphs in one text view; a change redraws from the first
 // paragraph that differs, so text arriving at the end costs an append.
 class VistaDeTexto {
@@ -185,7 +176,15 @@ private:
       case Inline::Tipo::codigo:
       case Inline::Tipo::texto: {
         if (in.tipo == Inline::Tipo::codigo) e.push_back(etiqueta("codigo"));
-        if (in.link.empty() || !linkVivo(in.link)) {
+        // Only a safe web address is a live link and a local reference a
+        // file chip: any other scheme, and an address with user
+        // information, stays text.
+        const bool web = !in.link.empty() && uriWebSeguraDaConversa(in.link);
+        if (!in.link.empty() && !web && caminhoDaReferencia(in.link)) {
+          ancorar(ChipArquivoDaConversa(in.link, in.texto, c_.conversaId));
+          break;
+        }
+        if (!web) {
           texto(in.texto, e);
           break;
         }

@@ -57,8 +57,20 @@ TEST_F(LinksNoTexto, SoEnderecosSegurosEReferenciasLocaisSaoLinks) {
   ASSERT_TRUE(b);
   EXPECT_FALSE(marcado(b, "banco", "link"));
   EXPECT_TRUE(marcado(b, "ok", "link"));
-  EXPECT_TRUE(marcado(b, "arquivo", "link"));
   EXPECT_FALSE(marcado(b, "script", "link"));
+  EXPECT_FALSE(marcado(b, "arquivo", "link"));
+}
+
+TEST_F(LinksNoTexto, ReferenciasLocaisViramFichasDeArquivo) {
+  desenhar("Veja [app](<src/app.ts:42>) e [guia](#secao).");
+  GtkWidget* chip = teste::achar(pedaco_->widget(), "chat-file-compact");
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(teste::textoDe(teste::achar(chip, "chat-file-titulo")), "app.ts:42");
+  EXPECT_EQ(teste::textoDe(teste::achar(chip, "chat-file-subtitulo")), "src");
+  EXPECT_EQ(teste::todos(pedaco_->widget(), [](GtkWidget* w) {
+              return std::string(gtk_widget_get_name(w)) == "chat-file-compact";
+            }).size(),
+            1u);
 }
 
 TEST_F(LinksNoTexto, MarcadoresDeCitacaoViramFichas) {
