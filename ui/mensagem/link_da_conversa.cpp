@@ -173,7 +173,8 @@ void abrirLinkDaConversa(GtkWidget* origem, const std::string& destino, const st
                          const std::string& rotulo) {
   auto vigia = std::make_shared<Vigia>(origem);
   if (!vigia->naTela()) return;
-  if (auto caminho = caminhoLocalDoLink(AppState::instance(), destino, conversaId)) {
+  // Without a conversation there is no project to look into.
+  if (auto caminho = conversaId.empty() ? std::nullopt : caminhoLocalDoLink(AppState::instance(), destino, conversaId)) {
     base::disparar(abrirArquivoDoProjeto(vigia, *caminho), "abrir-arquivo-do-link");
     return;
   }
