@@ -226,3 +226,31 @@ TEST_F(LinksNoTexto, TextoSelecionavelComLinksEMencoes) {
   EXPECT_FALSE(marcado(b, "outro", "link"));
   g_object_unref(v);
 }
+
+TEST_F(LinksNoTexto, PreviaAparecePassados350msDoUltimoLink) {
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* alvo = gtk_label_new("links");
+  gtk_container_add(GTK_CONTAINER(janela), alvo);
+  gtk_widget_show_all(janela);
+  teste::girar(std::chrono::milliseconds(50));
+  auto previas = [] {
+    std::size_t n = 0;
+    GList* janelas = gtk_window_list_toplevels();
+    for (GList* i = janelas; i; i = i->next)
+      if (GtkWidget* p = teste::achar(GTK_WIDGET(i->data), "previa-flutuante-do-link"))
+        n += gtk_widget_get_visible(p) ? 1 : 0;
+    g_list_free(janelas);
+    return n;
+  };
+  // Three links crossed quickly: only the last one is previewed.
+  for (const char* u : {"http://10.0.0.1/a", "http://10.0.0.1/b", "http://10.0.0.1/c"}) {
+    agendarPreviaDoLink(alvo, 0, 0, 10, 10, u, "");
+    teste::girar(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(previas(), 0u);
+  teste::girar(std::chrono::milliseconds(350));
+  EXPECT_EQ(previas(), 1u);
+  esconderPreviaDoLink(alvo);
+  EXPECT_EQ(previas(), 0u);
+  gtk_widget_destroy(janela);
+}
