@@ -111,6 +111,18 @@ private:
     return gtk_text_tag_table_lookup(gtk_text_buffer_get_tag_table(buffer_), nome);
   }
 
+  // The "tag" look of links: a quieter colour on a faint box, no underline.
+  GtkTextTag* etiquetaDeLinkComoEtiqueta() {
+    GtkTextTagTable* tabela = gtk_text_buffer_get_tag_table(buffer_);
+    if (GtkTextTag* t = gtk_text_tag_table_lookup(tabela, "link-etiqueta")) return t;
+    GtkTextTag* t = gtk_text_tag_new("link-etiqueta");
+    GdkRGBA fundo{0.5, 0.5, 0.5, 0.14}, cor{0.45, 0.47, 0.52, 1};
+    g_object_set(t, "background-rgba", &fundo, "foreground-rgba", &cor, "weight", PANGO_WEIGHT_MEDIUM, nullptr);
+    gtk_text_tag_table_add(tabela, t);
+    g_object_unref(t);
+    return t;
+  }
+
   int fim() {
     GtkTextIter z;
     gtk_text_buffer_get_end_iter(buffer_, &z);
@@ -193,7 +205,7 @@ private:
           break;
         }
         const int inicio = fim();
-        e.push_back(etiqueta("link"));
+        e.push_back(c_.linksComoEtiqueta ? etiquetaDeLinkComoEtiqueta() : etiqueta("link"));
         texto(in.texto, e);
         links_.push_back({inicio, fim(), in.link, in.texto});
         break;

@@ -26,8 +26,9 @@ protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
 
   // The text of the view and, per character offset, whether a tag covers it.
-  GtkTextBuffer* desenhar(const std::string& md, std::vector<WebSource> fontes = {}) {
+  GtkTextBuffer* desenhar(const std::string& md, std::vector<WebSource> fontes = {}, bool etiqueta = false) {
     auto c = std::make_shared<ContextoDoMarkdown>();
+    c->linksComoEtiqueta = etiqueta;
     c->identidade = "m1";
     c->fontes = std::move(fontes);
     pedaco_ = std::make_unique<VistaDoPedaco>(c, "0");
@@ -59,6 +60,10 @@ TEST_F(LinksNoTexto, SoEnderecosSegurosEReferenciasLocaisSaoLinks) {
   EXPECT_TRUE(marcado(b, "ok", "link"));
   EXPECT_FALSE(marcado(b, "script", "link"));
   EXPECT_FALSE(marcado(b, "arquivo", "link"));
+
+  b = desenhar("[ok](https://ok.example/)", {}, true);
+  EXPECT_TRUE(marcado(b, "ok", "link-etiqueta"));
+  EXPECT_FALSE(marcado(b, "ok", "link"));
 }
 
 TEST_F(LinksNoTexto, ReferenciasLocaisViramFichasDeArquivo) {
