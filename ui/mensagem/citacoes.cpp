@@ -106,13 +106,18 @@ GtkWidget* FichaDeCitacao(const WebSource& fonte, int numero, int total) {
   return b;
 }
 
-GtkWidget* BibliografiaTextual(const std::vector<WebSource>& fontes) {
+GtkWidget* fileiraDeFichas(const char* nome, int espaco) {
   GtkWidget* fluxo = gtk_flow_box_new();
-  gtk_widget_set_name(fluxo, "bibliografia-textual-compacta");
+  gtk_widget_set_name(fluxo, nome);
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(fluxo), GTK_SELECTION_NONE);
-  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(fluxo), 5);
-  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(fluxo), 5);
+  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(fluxo), guint(espaco));
+  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(fluxo), guint(espaco));
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(fluxo), 64);
+  return fluxo;
+}
+
+GtkWidget* BibliografiaTextual(const std::vector<WebSource>& fontes) {
+  GtkWidget* fluxo = fileiraDeFichas("bibliografia-textual-compacta", 5);
   gtk_widget_set_margin_top(fluxo, 9);
   gtk_container_add(GTK_CONTAINER(fluxo), globo());
   gtk_container_add(GTK_CONTAINER(fluxo), gtk_label_new(t("Fontes da internet")));

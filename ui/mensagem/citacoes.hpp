@@ -14,6 +14,9 @@ class WebSource;
 // the link actions when the source has a safe web address.
 GtkWidget* FichaDeCitacao(const WebSource& fonte, int numero, int total);
 
+// A row of small items that wraps, `espaco` pixels apart both ways.
+GtkWidget* fileiraDeFichas(const char* nome, int espaco);
+
 // "bibliografia-textual-compacta": a globe, "Fontes da internet" and one chip per source.
 GtkWidget* BibliografiaTextual(const std::vector<WebSource>& fontes);
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/registros/content_part.hpp"
+#include "ui/mensagem/citacoes.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 
 namespace zerezi {
@@ -27,12 +28,7 @@ std::vector<std::string> rotulosDasMencoes(const std::vector<ContentPart>& parte
 GtkWidget* FichasDeMencoesDaMensagem(const std::vector<ContentPart>& partes) {
   const auto rotulos = rotulosDasMencoes(partes);
   if (rotulos.empty()) return nullptr;
-  GtkWidget* fluxo = gtk_flow_box_new();
-  gtk_widget_set_name(fluxo, "fichas-de-mencoes");
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(fluxo), GTK_SELECTION_NONE);
-  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(fluxo), 4);
-  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(fluxo), 4);
-  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(fluxo), 16);
+  GtkWidget* fluxo = fileiraDeFichas("fichas-de-mencoes", 4);
   for (const auto& r : rotulos) {
     GtkWidget* ficha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 3);
     adicionarClasse(ficha, "ficha-de-mencao");
