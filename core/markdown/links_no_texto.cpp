@@ -259,6 +259,18 @@ bool linkSeguro(std::string_view destino) {
   return uriSegura(u.get());
 }
 
+std::optional<std::string> linkSeguroNormalizado(std::string_view destino) {
+  Uri u = lerUri(destino);
+  if (!uriSegura(u.get())) return std::nullopt;
+  return textoDaUri(u.get());
+}
+
+std::string hostDoEndereco(std::string_view destino) {
+  Uri u = lerUri(destino);
+  const char* h = u ? g_uri_get_host(u.get()) : nullptr;
+  return h ? h : "";
+}
+
 std::vector<std::pair<std::size_t, std::size_t>> codigoCitado(std::string_view texto) {
   std::vector<std::pair<std::size_t, std::size_t>> faixas;
   struct Cerca {

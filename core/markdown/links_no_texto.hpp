@@ -37,6 +37,10 @@ std::pair<std::string, std::string> separarSufixoDoLink(std::string_view texto);
 
 // http or https with a host and no user information.
 bool linkSeguro(std::string_view destino);
+// A safe link written out again after parsing; none when it is not safe.
+std::optional<std::string> linkSeguroNormalizado(std::string_view destino);
+// The host of an address as parsed, empty when none.
+std::string hostDoEndereco(std::string_view destino);
 
 // Byte ranges [inicio, fim) of the code inside block quotes, in order.
 std::vector<std::pair<std::size_t, std::size_t>> codigoCitado(std::string_view texto);

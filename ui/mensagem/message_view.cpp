@@ -23,6 +23,7 @@
 #include "ui/mensagem/cartao_do_plano.hpp"
 #include "ui/mensagem/estado_da_resposta.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/mensagem/fichas_de_mencoes.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
 #include "ui/mensagem/motivo_da_avaliacao.hpp"
@@ -581,6 +582,10 @@ void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
                        v);
     }
     gtk_box_pack_start(col, bolha, FALSE, FALSE, 0);
+  }
+  if (GtkWidget* mencoes = FichasDeMencoesDaMensagem(m.parts)) {
+    gtk_widget_set_halign(mencoes, GTK_ALIGN_END);
+    gtk_box_pack_start(col, mencoes, FALSE, FALSE, 0);
   }
   GtkWidget* acoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
   gtk_widget_set_name(acoes, "acoes-da-mensagem");

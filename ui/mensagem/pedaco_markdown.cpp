@@ -6,13 +6,18 @@
 #include "base/texto.hpp"
 #include "core/ferramentas/texto_editavel.hpp"
 #include "core/markdown/documento_markdown.hpp"
+#include "core/markdown/citacoes.hpp"
+#include "core/markdown/links_da_conversa.hpp"
 #include "core/markdown/links_no_texto.hpp"
 #include "data/registros/web_source.hpp"
 #include "ui/mensagem/bloco_de_texto_editavel.hpp"
+#include "ui/mensagem/citacoes.hpp"
 #include "ui/mensagem/codigo_realce.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/formula.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
+#include "ui/mensagem/link_da_conversa.hpp"
+#include "ui/mensagem/selecao_segura.hpp"
 #include "ui/mensagem/tabela_da_conversa.hpp"
 #include "textos/idioma.hpp"
 
@@ -24,31 +29,12 @@ using markdown::Bloco;
 using markdown::Inline;
 using markdown::Paragrafo;
 
-void abrirLinkDaConversa(GtkWidget* origem, const std::string& endereco) {
-  if (!linkSeguro(endereco)) return;
-  GtkWidget* janela = origem ? gtk_widget_get_toplevel(origem) : nullptr;
-  gtk_show_uri_on_window(GTK_IS_WINDOW(janela) ? GTK_WINDOW(janela) : nullptr, endereco.c_str(), GDK_CURRENT_TIME,
-                         nullptr);
-}
-
 std::string chaveDoMarkdown(const ContextoDoMarkdown& c, const std::string& chave) {
   return "markdown:" + c.identidade + ":" + chave + ":" + (c.compacto ? "true" : "false") + ":" +
          (c.linksComoEtiqueta ? "true" : "false");
 }
 
 namespace {
-
-// The number of a citation link ("2" or "[2]") whose address is that
-// source's; 0 when it is an ordinary link.
-int numeroDaCitacao(const Inline& in, const std::vector<WebSource>& fontes) {
-  static const base::Regex r(R"(^\[?(\d{1,2})\]?$)");
-  auto m = r.buscar(in.texto);
-  if (!m) return 0;
-  const int n = std::stoi(m->grupo(1)->texto);
-  if (n < 1 || n > int(fontes.size())) return 0;
-  const std::string& link = fontes[std::size_t(n - 1)].link();
-  return linkSeguro(in.link) && linkSeguro(link) && in.link == link ? n : 0;
-}
 
 // A run of paragraphs in one text view; a change redraws from the first
 // paragraph that differs, so text arriving at the end costs an append.
@@ -70,6 +56,14 @@ public:
     g_signal_connect(vista_, "button-release-event", G_CALLBACK(aoSoltar), this);
     g_signal_connect(vista_, "populate-popup", G_CALLBACK(aoMontarMenu), this);
     g_signal_connect(vista_, "motion-notify-event", G_CALLBACK(aoMover), this);
+    g_signal_connect(vista_, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { entrarNaSelecaoSegura(w); }), nullptr);
+    g_signal_connect(vista_, "unmap", G_CALLBACK(+[](GtkWidget* w, gpointer) { sairDaSelecaoSegura(w); }), nullptr);
+    g_signal_connect(vista_, "leave-notify-event", G_CALLBACK(+[](GtkWidget* w, GdkEventCrossing*, gpointer d) -> gboolean {
+                       static_cast<VistaDeTexto*>(d)->linkSob_ = -1;
+                       esconderPreviaDoLink(w);
+                       return FALSE;
+                     }),
+                     this);
     gtk_widget_show(vista_);
   }
 
@@ -88,6 +82,7 @@ public:
       inicios_.resize(j);
       paragrafos_.resize(j);
       std::erase_if(links_, [corte](const Link& l) { return l.inicio >= corte; });
+      linkSob_ = -1;
     }
     for (std::size_t k = j; k < novos.size(); ++k) {
       GtkTextIter fim;
@@ -102,6 +97,7 @@ private:
   struct Link {
     int inicio, fim;
     std::string endereco;
+    std::string rotulo;
   };
 
   void aplicar(int inicio, const std::vector<GtkTextTag*>& etiquetas) {
@@ -113,6 +109,18 @@ private:
 
   GtkTextTag* etiqueta(const char* nome) {
     return gtk_text_tag_table_lookup(gtk_text_buffer_get_tag_table(buffer_), nome);
+  }
+
+  // The "tag" look of links: a quieter colour on a faint box, no underline.
+  GtkTextTag* etiquetaDeLinkComoEtiqueta() {
+    GtkTextTagTable* tabela = gtk_text_buffer_get_tag_table(buffer_);
+    if (GtkTextTag* t = gtk_text_tag_table_lookup(tabela, "link-etiqueta")) return t;
+    GtkTextTag* t = gtk_text_tag_new("link-etiqueta");
+    GdkRGBA fundo{0.5, 0.5, 0.5, 0.14}, cor{0.45, 0.47, 0.52, 1};
+    g_object_set(t, "background-rgba", &fundo, "foreground-rgba", &cor, "weight", PANGO_WEIGHT_MEDIUM, nullptr);
+    gtk_text_tag_table_add(tabela, t);
+    g_object_unref(t);
+    return t;
   }
 
   int fim() {
@@ -180,19 +188,26 @@ private:
       case Inline::Tipo::codigo:
       case Inline::Tipo::texto: {
         if (in.tipo == Inline::Tipo::codigo) e.push_back(etiqueta("codigo"));
-        if (in.link.empty()) {
+        // Only a safe web address is a live link and a local reference a
+        // file chip: any other scheme, and an address with user
+        // information, stays text.
+        const bool web = !in.link.empty() && uriWebSeguraDaConversa(in.link);
+        if (!in.link.empty() && !web && caminhoDaReferencia(in.link)) {
+          ancorar(ChipArquivoDaConversa(in.link, in.texto, c_.conversaId));
+          break;
+        }
+        if (!web) {
           texto(in.texto, e);
           break;
         }
-        const int inicio = fim();
-        if (const int n = numeroDaCitacao(in, c_.fontes)) {
-          e.push_back(etiqueta("citacao-fonte"));
-          texto(std::to_string(n), e);
-        } else {
-          e.push_back(etiqueta("link"));
-          texto(in.texto, e);
+        if (const int n = numeroDaCitacao(in.texto, in.link, c_.fontes)) {
+          ancorar(FichaDeCitacao(c_.fontes[std::size_t(n - 1)], n, int(c_.fontes.size())));
+          break;
         }
-        links_.push_back({inicio, fim(), in.link});
+        const int inicio = fim();
+        e.push_back(c_.linksComoEtiqueta ? etiquetaDeLinkComoEtiqueta() : etiqueta("link"));
+        texto(in.texto, e);
+        links_.push_back({inicio, fim(), in.link, in.texto});
         break;
       }
       }
@@ -235,13 +250,29 @@ private:
     if (ev->button != 1 || gtk_text_buffer_get_has_selection(self->buffer_)) return FALSE;
     const Link* l = self->linkEm(w, ev->x, ev->y);
     if (!l) return FALSE;
-    abrirLinkDaConversa(w, l->endereco);
+    esconderPreviaDoLink(w);
+    abrirLinkDaConversa(w, l->endereco, self->c_.conversaId, l->rotulo);
     return TRUE;
   }
 
   static gboolean aoMover(GtkWidget* w, GdkEventMotion* ev, gpointer d) {
     auto* self = static_cast<VistaDeTexto*>(d);
-    const bool sobre = self->linkEm(w, ev->x, ev->y) != nullptr;
+    const Link* l = self->linkEm(w, ev->x, ev->y);
+    const bool sobre = l != nullptr;
+    if ((l ? l->inicio : -1) != self->linkSob_) {
+      self->linkSob_ = l ? l->inicio : -1;
+      if (l && uriWebSeguraDaConversa(l->endereco)) {
+        GtkTextIter it;
+        GdkRectangle r;
+        gtk_text_buffer_get_iter_at_offset(self->buffer_, &it, l->inicio);
+        gtk_text_view_get_iter_location(GTK_TEXT_VIEW(w), &it, &r);
+        int x = 0, y = 0;
+        gtk_text_view_buffer_to_window_coords(GTK_TEXT_VIEW(w), GTK_TEXT_WINDOW_WIDGET, r.x, r.y, &x, &y);
+        agendarPreviaDoLink(w, int(ev->x), y, 1, r.height, *uriWebSeguraDaConversa(l->endereco), l->rotulo);
+      } else {
+        esconderPreviaDoLink(w);
+      }
+    }
     if (sobre == self->sobreLink_) return FALSE;
     self->sobreLink_ = sobre;
     GdkWindow* janela = gtk_text_view_get_window(GTK_TEXT_VIEW(w), GTK_TEXT_WINDOW_TEXT);
@@ -258,6 +289,7 @@ private:
   std::vector<int> inicios_;
   std::vector<Link> links_;
   bool sobreLink_ = false;
+  int linkSob_ = -1; // start of the link under the pointer
 };
 
 // Code that is still arriving: plain monospace text that only grows.
@@ -379,7 +411,7 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
   p_->fonte.assign(md);
   p_->vivo = vivo;
   p_->desenhado = true;
-  const auto doc = markdown::analisar(normalizarLinksMarkdown(md, true));
+  const auto doc = markdown::analisar(normalizarLinksMarkdown(markdownComCitacoesInline(md, p_->c->fontes), true));
   auto& vs = p_->vistas;
   for (std::size_t i = 0; i < doc.blocos.size(); ++i) {
     const Bloco& b = doc.blocos[i];

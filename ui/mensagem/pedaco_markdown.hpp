@@ -55,7 +55,4 @@ private:
 // The Markdown key of a piece: "markdown:<identidade>:<chave>:<compacto>:<links como etiqueta>".
 std::string chaveDoMarkdown(const ContextoDoMarkdown& c, const std::string& chave);
 
-// Opens a link of an answer: only safe web addresses, in the browser.
-void abrirLinkDaConversa(GtkWidget* origem, const std::string& endereco);
-
 } // namespace zerezi

@@ -7,9 +7,12 @@
 #include <memory>
 
 #include "base/texto.hpp"
+#include "core/markdown/citacoes.hpp"
 #include "core/markdown/texto_assentado.hpp"
+#include "ui/mensagem/citacoes.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/pedaco_markdown.hpp"
+#include "ui/mensagem/selecao_segura.hpp"
 
 namespace zerezi {
 namespace {
@@ -31,6 +34,10 @@ struct Resposta {
   std::vector<std::unique_ptr<VistaDoPedaco>> pedacos;
   std::unique_ptr<VistaDoPedaco> cauda;
   std::map<std::string, int> contagensAssentadas;
+  // The sources of a finished answer's own bibliography, drawn as a row of
+  // chips in its place.
+  GtkWidget* bibliografia = nullptr;
+  std::vector<WebSource> fontesDoTexto;
   gulong aoMudarAnimacoes = 0;
   // The body's fade between empty and with content; the tick callback goes
   // with the widget, before this record does.
@@ -127,7 +134,22 @@ void esmaecer(Resposta& r, double alvo) {
 void construir(Resposta& r) {
   const bool tudo = r.semAnimacao || !r.e.transmitindo;
   const std::size_t n = tudo ? semCaractereIncompleto(r.textoEstavel) : emLimiteDeCaractere(r.textoEstavel, r.visiveis);
-  const std::string_view revelado = std::string_view(r.textoEstavel).substr(0, n);
+  std::string_view revelado = std::string_view(r.textoEstavel).substr(0, n);
+  // Only once the answer is complete, and only without structured sources.
+  std::pair<std::vector<WebSource>, std::string> bibliografia;
+  if (!r.e.transmitindo && r.e.fontes.empty()) {
+    bibliografia = separarBibliografiaTextual(revelado);
+    if (!bibliografia.first.empty()) revelado = bibliografia.second;
+  }
+  if (bibliografia.first != r.fontesDoTexto) {
+    if (r.bibliografia) gtk_widget_destroy(r.bibliografia);
+    r.bibliografia = nullptr;
+    r.fontesDoTexto = bibliografia.first;
+    if (!r.fontesDoTexto.empty()) {
+      r.bibliografia = BibliografiaTextual(r.fontesDoTexto);
+      gtk_box_pack_end(GTK_BOX(r.raiz), r.bibliografia, FALSE, FALSE, 0);
+    }
+  }
   const std::size_t antes = r.assentado.pedacos().size();
   r.assentado.atualizar(revelado, r.e.transmitindo);
   const auto& pedacos = r.assentado.pedacos();
@@ -211,6 +233,7 @@ GtkWidget* RespostaTransmitida(const EntradasDaResposta& e) {
   gtk_widget_set_name(r->raiz, "resposta-transmitida");
   adicionarClasse(r->raiz, "resposta-transmitida");
   gtk_widget_set_halign(r->raiz, GTK_ALIGN_FILL);
+  SelecaoSegura(r->raiz);
   r->contexto = std::make_shared<ContextoDoMarkdown>();
   r->e = e;
   r->e.texto.clear();

@@ -1,0 +1,76 @@
+#pragma once
+// The order of the selectable pieces of an answer body while it streams.
+// Pieces come and go and may not be laid out yet: ordering never measures
+// a piece without a measure (it goes after the measured ones and the order
+// is fixed after a later frame, never under an active selection), and
+// clearing the selection walks a copy of the pieces, so one that leaves
+// meanwhile breaks nothing.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zerezi {
+
+struct MedidaDaPeca {
+  double x = 0, y = 0; // top-left corner in screen coordinates
+};
+
+class PecaSelecionavel {
+public:
+  virtual ~PecaSelecionavel() = default;
+  // None before the piece's first layout.
+  virtual std::optional<MedidaDaPeca> medida() const = 0;
+  virtual void limparSelecao() = 0;
+};
+
+// Counters attached to automatic reports when a selection fails.
+struct DiagnosticoDeSelecao {
+  int delegadosAbertos = 0, delegadosFechados = 0;
+  int limpezasIniciadas = 0, limpezasTerminadas = 0, limpezasFalhas = 0;
+  std::size_t pecasNaUltimaLimpeza = 0;
+  static DiagnosticoDeSelecao& instance();
+};
+
+class DelegadoDeSelecaoSeguro {
+public:
+  // `depoisDoQuadro` runs a callback once at the end of the frame in
+  // progress or the next one, without asking for a frame.
+  using DepoisDoQuadro = std::function<void(std::function<void()>)>;
+  explicit DelegadoDeSelecaoSeguro(DepoisDoQuadro depoisDoQuadro);
+  ~DelegadoDeSelecaoSeguro();
+  DelegadoDeSelecaoSeguro(const DelegadoDeSelecaoSeguro&) = delete;
+  DelegadoDeSelecaoSeguro& operator=(const DelegadoDeSelecaoSeguro&) = delete;
+
+  // Screen order: top to bottom, then left to right.
+  static bool antes(const MedidaDaPeca& a, const MedidaDaPeca& b);
+  // Negative, zero or positive; marks the order provisional when a side has no measure.
+  int comparar(const PecaSelecionavel& a, const PecaSelecionavel& b);
+
+  void adicionar(PecaSelecionavel* peca);
+  void remover(PecaSelecionavel* peca);
+  // The selection spans pieces [inicio, fim] of `pecas()`; -1 for none.
+  void definirSelecao(int inicio, int fim);
+  void limparSelecao();
+  void descartar();
+
+  const std::vector<PecaSelecionavel*>& pecas() const { return pecas_; }
+  bool ordemPendente() const { return ordemPendente_; }
+  bool reordenacaoAgendada() const { return reordenacaoAgendada_; }
+  int inicioDaSelecao() const { return inicio_; }
+  int fimDaSelecao() const { return fim_; }
+
+private:
+  void aoMudarPecas();
+  void agendarReordenacao();
+
+  DepoisDoQuadro depoisDoQuadro_;
+  std::vector<PecaSelecionavel*> pecas_;
+  int inicio_ = -1, fim_ = -1;
+  bool ordemPendente_ = false, reordenacaoAgendada_ = false, descartado_ = false;
+  // Outlives this delegate inside pending callbacks, which then do nothing.
+  std::shared_ptr<DelegadoDeSelecaoSeguro*> eu_;
+};
+
+} // namespace zerezi

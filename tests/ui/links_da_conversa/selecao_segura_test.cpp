@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/chat/selecao_segura.hpp"
+
+using namespace zerezi;
+
+namespace {
+
+struct Peca : PecaSelecionavel {
+  std::string nome;
+  std::optional<MedidaDaPeca> m;
+  int limpezas = 0;
+  std::function<void()> aoLimpar;
+  Peca(std::string n, std::optional<MedidaDaPeca> medida) : nome(std::move(n)), m(medida) {}
+  std::optional<MedidaDaPeca> medida() const override { return m; }
+  void limparSelecao() override {
+    ++limpezas;
+    if (aoLimpar) aoLimpar();
+  }
+};
+
+// Frames run by hand: callbacks registered during a frame wait for the next.
+struct Quadros {
+  std::vector<std::function<void()>> pendentes;
+  DelegadoDeSelecaoSeguro::DepoisDoQuadro agendar() {
+    return [this](std::function<void()> f) { pendentes.push_back(std::move(f)); };
+  }
+  void quadro() {
+    auto agora = std::move(pendentes);
+    pendentes.clear();
+    for (auto& f : agora) f();
+  }
+};
+
+std::string ordem(const DelegadoDeSelecaoSeguro& d) {
+  std::string s;
+  for (auto* p : d.pecas()) s += static_cast<Peca*>(p)->nome;
+  return s;
+}
+
+} // namespace
+
+TEST(SelecaoSegura, PecaSemMedidaVaiParaOFimEAcheASuaPosicaoDepoisDoQuadro) {
+  Quadros q;
+  DelegadoDeSelecaoSeguro d(q.agendar());
+  Peca a("a", MedidaDaPeca{0, 10}), c("c", MedidaDaPeca{0, 30}), b("b", std::nullopt);
+  d.adicionar(&c);
+  d.adicionar(&a);
+  EXPECT_EQ(ordem(d), "ac");
+  EXPECT_FALSE(d.ordemPendente());
+  d.adicionar(&b); // streamed in, not laid out yet
+  EXPECT_EQ(ordem(d), "acb");
+  EXPECT_TRUE(d.ordemPendente());
+  EXPECT_TRUE(d.reordenacaoAgendada());
+  q.quadro(); // still no measure: checked again next frame
+  EXPECT_EQ(ordem(d), "acb");
+  ASSERT_EQ(q.pendentes.size(), 1u);
+  b.m = MedidaDaPeca{0, 20};
+  q.quadro();
+  EXPECT_EQ(ordem(d), "abc");
+  EXPECT_FALSE(d.ordemPendente());
+  EXPECT_TRUE(q.pendentes.empty());
+}
+
+TEST(SelecaoSegura, OrdemNaoMudaSobUmaSelecaoAtiva) {
+  Quadros q;
+  DelegadoDeSelecaoSeguro d(q.agendar());
+  Peca a("a", MedidaDaPeca{0, 10}), b("b", std::nullopt), c("c", MedidaDaPeca{0, 30});
+  d.adicionar(&a);
+  d.adicionar(&c);
+  d.adicionar(&b);
+  d.definirSelecao(0, 1);
+  b.m = MedidaDaPeca{0, 20};
+  for (int i = 0; i < 3; ++i) q.quadro();
+  EXPECT_EQ(ordem(d), "acb");
+  EXPECT_TRUE(d.ordemPendente());
+  d.limparSelecao();
+  q.quadro();
+  EXPECT_EQ(ordem(d), "abc");
+}
+
+TEST(SelecaoSegura, LimparPulaPecasQueSaemNoMeioEDescartarContaUmaVez) {
+  Quadros q;
+  auto& diag = DiagnosticoDeSelecao::instance();
+  const int abertos = diag.delegadosAbertos, fechados = diag.delegadosFechados;
+  const int terminadas = diag.limpezasTerminadas;
+  {
+    DelegadoDeSelecaoSeguro d(q.agendar());
+    Peca a("a", MedidaDaPeca{0, 10}), b("b", MedidaDaPeca{0, 20}), c("c", MedidaDaPeca{0, 30});
+    for (Peca* p : {&a, &b, &c}) d.adicionar(p);
+    d.definirSelecao(0, 2);
+    a.aoLimpar = [&] { d.remover(&b); };
+    d.limparSelecao();
+    EXPECT_EQ(a.limpezas, 1);
+    EXPECT_EQ(b.limpezas, 0);
+    EXPECT_EQ(c.limpezas, 1);
+    EXPECT_EQ(d.inicioDaSelecao(), -1);
+    EXPECT_EQ(d.fimDaSelecao(), -1);
+    EXPECT_EQ(diag.limpezasTerminadas, terminadas + 1);
+    EXPECT_EQ(diag.pecasNaUltimaLimpeza, 3u);
+
+    // A reordering still waiting when the delegate goes does nothing.
+    Peca x("x", std::nullopt);
+    d.adicionar(&x);
+    d.descartar();
+    d.descartar();
+  }
+  q.quadro();
+  EXPECT_EQ(diag.delegadosAbertos, abertos + 1);
+  EXPECT_EQ(diag.delegadosFechados, fechados + 1);
+}
