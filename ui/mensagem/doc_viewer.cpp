@@ -134,6 +134,15 @@ GtkWidget* criarVisualizadorDoc(const ContentPart& parte, std::function<void()> 
   return pagina;
 }
 
+GtkWidget* FichaDoc(const ContentPart& parte) {
+  GtkWidget* b = gtk_button_new_with_label(("📄 " + parte.nome().value_or(t("arquivo"))).c_str());
+  gtk_widget_set_name(b, "ficha-doc");
+  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(b), "ficha-doc");
+  gtk::aoClicar(b, [b, parte] { base::disparar(abrirDocumento(b, parte), "abrir o documento"); });
+  return b;
+}
+
 base::Tarefa<void> abrirDocumento(GtkWidget*, ContentPart parte) {
   Navegador* nav = Navegador::raiz();
   if (!nav) co_return;
