@@ -496,10 +496,12 @@ GtkWidget* criarVisualizadorDeMidia(std::vector<MidiaVisualizavel> itens, int in
 base::Tarefa<void> abrirVisualizadorDeMidia(GtkWidget* contexto, std::vector<MidiaVisualizavel> itens, int indice,
                                             base::Ouvivel* custodia, std::function<bool()> aindaVale) {
   if (itens.empty()) co_return;
-  GtkWidget* sobre = nullptr;
-  for (GtkWidget* w = contexto; w && !sobre; w = gtk_widget_get_parent(w))
-    if (GTK_IS_OVERLAY(w)) sobre = w;
-  if (!sobre && Navegador::raiz()) sobre = Navegador::raiz()->sobreposicao();
+  // Over the whole window: the root navigator's overlay, else the outermost
+  // overlay around the opener.
+  GtkWidget* sobre = Navegador::raiz() ? Navegador::raiz()->sobreposicao() : nullptr;
+  if (!sobre)
+    for (GtkWidget* w = contexto; w; w = gtk_widget_get_parent(w))
+      if (GTK_IS_OVERLAY(w)) sobre = w;
   if (!sobre) co_return;
   GtkWidget* tela = criarVisualizadorDeMidia(std::move(itens), indice, std::move(aindaVale), custodia, {});
   auto fechado = vidaDe(tela);

@@ -43,7 +43,8 @@ base::Tarefa<void> abrirVisualizadorDeMidia(GtkWidget* contexto, std::vector<Mid
                                             base::Ouvivel* custodia, std::function<bool()> aindaVale);
 
 // The viewer screen itself ("visualizador-midia"); `aoFechar` runs once when
-// it asks to close.
+// it asks to close. `custodia`, when given, outlives the screen; its changes
+// and the state's make the viewer test `aindaVale` and the account again.
 GtkWidget* criarVisualizadorDeMidia(std::vector<MidiaVisualizavel> itens, int indice,
                                     std::function<bool()> aindaVale, base::Ouvivel* custodia,
                                     std::function<void()> aoFechar);

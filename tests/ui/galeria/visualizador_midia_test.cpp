@@ -16,6 +16,11 @@ namespace {
 using namespace std::chrono_literals;
 using namespace zerezi::galeria;
 
+base::Tarefa<void> abrirEMarcar(GtkWidget* contexto, MidiaVisualizavel m, bool& fechou) {
+  co_await abrirMidiaNaGaleria(contexto, std::move(m), [] { return true; });
+  fechou = true;
+}
+
 class VisualizadorTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -139,6 +144,38 @@ TEST_F(VisualizadorTest, QuandoOAbridorDeixaDeValerSoSobraOAvisoDaConta) {
   tecla(GDK_KEY_Left); // no more paging
   gtk_button_clicked(GTK_BUTTON(b));
   EXPECT_EQ(fechou, 1);
+}
+
+TEST_F(VisualizadorTest, AbreNaPosicaoDoEscopoOuSozinhoQuandoNaoEstaNele) {
+  GtkWidget* sobre = gtk_overlay_new();
+  GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* mensagem = gtk_label_new("m");
+  gtk_container_add(GTK_CONTAINER(lista), mensagem);
+  gtk_container_add(GTK_CONTAINER(sobre), lista);
+  gtk_container_add(GTK_CONTAINER(janela), sobre);
+  gtk_widget_show_all(janela);
+  const std::vector<MidiaVisualizavel> doEscopo = {item("a.txt", "1"), item("b.txt", "2"), item("c.txt", "3")};
+  definirEscopoGaleriaDeMidia(lista, [doEscopo] { return doEscopo; });
+  auto posicao = [&]() -> std::string {
+    GtkWidget* w = teste::achar(sobre, "visualizador-midia-posicao");
+    return w && gtk_widget_is_visible(w) ? teste::textoDe(w) : "";
+  };
+
+  bool fechou1 = false;
+  base::disparar(abrirEMarcar(mensagem, doEscopo[1], fechou1), "teste");
+  teste::girar(50ms);
+  EXPECT_EQ(posicao(), "2/3");
+  gtk_button_clicked(GTK_BUTTON(teste::achar(sobre, "visualizador-midia-fechar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return fechou1; }));
+  EXPECT_EQ(teste::achar(sobre, "visualizador-midia"), nullptr);
+
+  auto fora = item("fora.txt", "x");
+  fora.id = "outro";
+  base::disparar(abrirMidiaNaGaleria(mensagem, fora, [] { return true; }), "teste");
+  teste::girar(50ms);
+  EXPECT_EQ(teste::textoDe(teste::achar(sobre, "visualizador-midia-nome")), "fora.txt");
+  EXPECT_EQ(posicao(), "");
+  EXPECT_EQ(teste::achar(sobre, "visualizador-midia-tira"), nullptr);
 }
 
 TEST_F(VisualizadorTest, JanelaEstreitaJuntaAsAcoesNumMenu) {
