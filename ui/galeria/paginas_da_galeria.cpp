@@ -34,9 +34,11 @@ GdkPixbuf* pixbufDePng(const std::string& png) {
   return r;
 }
 
-GtkWidget* imagemDe(GdkPixbuf* p, int larguraMax, int alturaMax) {
+// Fitted inside the box (never enlarged), then times `escala`.
+GtkWidget* imagemDe(GdkPixbuf* p, int larguraMax, int alturaMax, double escala = 1.0) {
   const int w = gdk_pixbuf_get_width(p), h = gdk_pixbuf_get_height(p);
-  const double f = std::min(1.0, std::min(static_cast<double>(larguraMax) / w, static_cast<double>(alturaMax) / h));
+  const double f =
+      escala * std::min(1.0, std::min(static_cast<double>(larguraMax) / w, static_cast<double>(alturaMax) / h));
   GdkPixbuf* s = gdk_pixbuf_scale_simple(p, std::max(1, static_cast<int>(w * f)), std::max(1, static_cast<int>(h * f)),
                                          GDK_INTERP_BILINEAR);
   GtkWidget* img = gtk_image_new_from_pixbuf(s);
@@ -65,7 +67,8 @@ GtkWidget* caixaComSpinner() {
   return c;
 }
 
-base::Tarefa<void> carregarImagem(GtkWidget* caixa, std::shared_ptr<bool> vivo, std::string arquivo, double escala) {
+base::Tarefa<void> carregarImagem(GtkWidget* caixa, std::shared_ptr<bool> vivo, std::string arquivo, double escala,
+                                  std::function<void()> aoDuploToque) {
   auto ler = [arquivo = std::move(arquivo)]() -> GdkPixbuf* {
     return gdk_pixbuf_new_from_file(arquivo.c_str(), nullptr);
   };
@@ -78,9 +81,27 @@ base::Tarefa<void> carregarImagem(GtkWidget* caixa, std::shared_ptr<bool> vivo, 
     trocar(caixa, avisoDaGaleria("image-missing", t("Não consegui abrir o arquivo")));
     co_return;
   }
-  GtkWidget* img = imagemDe(p, static_cast<int>(kLarguraDaPagina * escala), static_cast<int>(kAlturaDaPagina * escala));
+  GtkWidget* img = imagemDe(p, kLarguraDaPagina, kAlturaDaPagina, escala);
+  gtk_widget_set_name(img, "visualizador-midia-quadro");
   g_object_unref(p);
-  trocar(caixa, rolavel("visualizador-midia-imagem", img));
+  GtkWidget* toque = gtk_event_box_new();
+  gtk_container_add(GTK_CONTAINER(toque), img);
+  g_signal_connect_data(
+      toque, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventButton* e, gpointer d) -> gboolean {
+        if (e->type != GDK_2BUTTON_PRESS) return FALSE;
+        // Rebuilding the page destroys this box: run it from the loop.
+        auto* f = new std::function<void()>(*static_cast<std::function<void()>*>(d));
+        g_idle_add(+[](gpointer x) -> gboolean {
+          auto* f = static_cast<std::function<void()>*>(x);
+          (*f)();
+          delete f;
+          return G_SOURCE_REMOVE;
+        }, f);
+        return TRUE;
+      }),
+      new std::function<void()>(std::move(aoDuploToque)),
+      +[](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, GConnectFlags{});
+  trocar(caixa, rolavel("visualizador-midia-imagem", toque));
 }
 
 base::Tarefa<void> carregarPdf(GtkWidget* caixa, std::shared_ptr<bool> vivo, std::string arquivo,
@@ -169,9 +190,9 @@ GtkWidget* avisoDaGaleria(const char* icone, const std::string& texto, GtkWidget
   return c;
 }
 
-GtkWidget* paginaDeImagem(const std::string& arquivo, double escala) {
+GtkWidget* paginaDeImagem(const std::string& arquivo, double escala, std::function<void()> aoDuploToque) {
   GtkWidget* c = caixaComSpinner();
-  base::disparar(carregarImagem(c, vidaDe(c), arquivo, escala), "mostrar a imagem na galeria");
+  base::disparar(carregarImagem(c, vidaDe(c), arquivo, escala, std::move(aoDuploToque)), "mostrar a imagem na galeria");
   return c;
 }
 

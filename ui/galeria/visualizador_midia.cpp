@@ -229,7 +229,13 @@ struct Visualizador : std::enable_shared_from_this<Visualizador> {
       if (auto v = fraco.lock()) v->abrirCom();
     };
     switch (m.tipo()) {
-    case TipoDeMidia::imagem: return paginaDeImagem(*b->arquivo, posicao.escala());
+    case TipoDeMidia::imagem:
+      return paginaDeImagem(*b->arquivo, posicao.escala(), [fraco] {
+        if (auto v = fraco.lock(); v && v->aberto && !v->contaMudou) {
+          v->posicao.alternarZoom();
+          v->mostrarPagina();
+        }
+      });
     case TipoDeMidia::pdf: return paginaDePdf(*b->arquivo, abrir);
     case TipoDeMidia::audio: return paginaDeAudio(*b->arquivo);
     case TipoDeMidia::texto: return paginaDeTexto(*b->arquivo);

@@ -178,6 +178,33 @@ TEST_F(VisualizadorTest, AbreNaPosicaoDoEscopoOuSozinhoQuandoNaoEstaNele) {
   EXPECT_EQ(teste::achar(sobre, "visualizador-midia-tira"), nullptr);
 }
 
+TEST_F(VisualizadorTest, ZoomDaImagemLimitadoEZeradoAoPassar) {
+  const std::string png = pasta.caminho() + "/foto.png";
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 100, 50);
+  gdk_pixbuf_fill(p, 0x3366ccff);
+  ASSERT_TRUE(gdk_pixbuf_save(p, png.c_str(), "png", nullptr, nullptr));
+  g_object_unref(p);
+  MidiaVisualizavel foto{"foto", "foto.png", "image/png", [png]() -> base::Tarefa<std::optional<std::string>> {
+                           co_return png;
+                         }};
+  abrir({foto, item("b.txt", "dois")}, 0);
+  auto largura = [&] {
+    GtkWidget* q = teste::achar(tela, "visualizador-midia-quadro");
+    GdkPixbuf* px = q ? gtk_image_get_pixbuf(GTK_IMAGE(q)) : nullptr;
+    return px ? gdk_pixbuf_get_width(px) : 0;
+  };
+  ASSERT_TRUE(teste::esperarAte([&] { return largura() == 100; }));
+  EXPECT_TRUE(visivel("visualizador-midia-mais"));
+  for (int i = 0; i < 6; ++i) tecla(GDK_KEY_equal);
+  ASSERT_TRUE(teste::esperarAte([&] { return largura() == 600; })) << largura();
+  gtk_button_clicked(GTK_BUTTON(teste::achar(tela, "visualizador-midia-menos")));
+  ASSERT_TRUE(teste::esperarAte([&] { return largura() == 400; })) << largura();
+  tecla(GDK_KEY_Right);
+  EXPECT_FALSE(visivel("visualizador-midia-mais"));
+  tecla(GDK_KEY_Left);
+  ASSERT_TRUE(teste::esperarAte([&] { return largura() == 100; })) << largura();
+}
+
 TEST_F(VisualizadorTest, JanelaEstreitaJuntaAsAcoesNumMenu) {
   struct Caso {
     int largura;
