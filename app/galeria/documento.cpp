@@ -37,7 +37,8 @@ std::string rotuloDoDocumento(const std::string& nome) {
 }
 
 std::string subtituloDoDocumento(const ContentPart& parte) {
-  return rotuloDoDocumento(parte.nome().value_or("")) + " · " + Documentos::tamanhoEscrito(parte.tamanho().value_or(0));
+  return rotuloDoDocumento(parte.nome().value_or("")) + " · " +
+         Documentos::tamanhoEscrito(parte.tamanho().value_or(0));
 }
 
 base::Tarefa<std::optional<std::string>> textoDoDocumento(ContentPart parte) {

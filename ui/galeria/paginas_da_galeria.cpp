@@ -272,7 +272,8 @@ GtkWidget* paginaDeAudio(const std::string& arquivo) {
   });
   g_signal_connect(a->controle, "value-changed", G_CALLBACK(+[](GtkRange* r, gpointer d) {
                      auto* a = static_cast<Audio*>(d);
-                     if (!a->mexendo) a->tocador.buscar(destinoDoControle(a->tocador.duracaoMs(), gtk_range_get_value(r)));
+                     if (a->mexendo) return;
+                     a->tocador.buscar(destinoDoControle(a->tocador.duracaoMs(), gtk_range_get_value(r)));
                    }),
                    a);
   g_object_set_data_full(G_OBJECT(c), "zerezi-audio", a, [](gpointer d) { delete static_cast<Audio*>(d); });

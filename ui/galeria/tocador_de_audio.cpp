@@ -22,7 +22,8 @@ bool TocadorDeAudio::tocar(const std::string& caminho) {
     tubo_ = gst_element_factory_make("playbin", nullptr);
     if (!tubo_) return false;
     // Audio only: a video stream in the file is not drawn anywhere.
-    if (GstElement* nada = gst_element_factory_make("fakesink", nullptr)) g_object_set(tubo_, "video-sink", nada, nullptr);
+    if (GstElement* nada = gst_element_factory_make("fakesink", nullptr))
+      g_object_set(tubo_, "video-sink", nada, nullptr);
     if (!saida_.empty()) {
       if (GstElement* s = gst_element_factory_make(saida_.c_str(), nullptr)) {
         if (g_object_class_find_property(G_OBJECT_GET_CLASS(s), "sync")) g_object_set(s, "sync", TRUE, nullptr);

@@ -111,7 +111,8 @@ struct Visualizador : std::enable_shared_from_this<Visualizador> {
     auto& b = buscas[i];
     if (b) return b;
     b = std::make_shared<Busca>();
-    base::disparar(obter(weak_from_this(), b, itens[static_cast<std::size_t>(i)].arquivo), "obter o arquivo da galeria");
+    base::disparar(obter(weak_from_this(), b, itens[static_cast<std::size_t>(i)].arquivo),
+                   "obter o arquivo da galeria");
     return b;
   }
 
@@ -405,8 +406,8 @@ GtkWidget* criarVisualizadorDeMidia(std::vector<MidiaVisualizavel> itens, int in
     gtk_widget_set_name(linha, chave.c_str());
     g_signal_connect_data(
         linha, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }),
-        new std::function<void()>(a.fazer), +[](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); },
-        GConnectFlags{});
+        new std::function<void()>(a.fazer),
+        +[](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, GConnectFlags{});
     gtk_widget_show_all(linha);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), linha);
     if (a.soImagem) {
@@ -459,8 +460,10 @@ GtkWidget* criarVisualizadorDeMidia(std::vector<MidiaVisualizavel> itens, int in
                      auto* x = static_cast<Visualizador*>(d);
                      if (x->contaMudou) return;
                      const bool largo = r->width >= 720;
-                     if (gtk_widget_get_visible(x->acoesLargas) != largo) gtk_widget_set_visible(x->acoesLargas, largo);
-                     if (gtk_widget_get_visible(x->menuDeAcoes) == largo) gtk_widget_set_visible(x->menuDeAcoes, !largo);
+                     if (gtk_widget_get_visible(x->acoesLargas) != largo)
+                       gtk_widget_set_visible(x->acoesLargas, largo);
+                     if (gtk_widget_get_visible(x->menuDeAcoes) == largo)
+                       gtk_widget_set_visible(x->menuDeAcoes, !largo);
                    }),
                    v.get());
   g_signal_connect(tela, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer d) -> gboolean {

@@ -34,10 +34,11 @@ protected:
   }
 
   void criar() {
-    cartao = zerezi::ObsidianCartao([this] { ++mudancas; }, [this](GtkWidget*) -> base::Tarefa<std::optional<std::string>> {
+    auto escolher = [this](GtkWidget*) -> base::Tarefa<std::optional<std::string>> {
       while (!resposta) co_await base::esperar(10ms);
       co_return *resposta;
-    });
+    };
+    cartao = zerezi::ObsidianCartao([this] { ++mudancas; }, escolher);
     g_object_ref_sink(cartao);
   }
   std::string texto(const char* nome) {
