@@ -106,24 +106,51 @@ base::Tarefa<void> carregarImagem(GtkWidget* caixa, std::shared_ptr<bool> vivo, 
 
 base::Tarefa<void> carregarPdf(GtkWidget* caixa, std::shared_ptr<bool> vivo, std::string arquivo,
                                std::function<void()> abrirCom) {
-  PaginasDoPdf r = co_await rasterizarPdf(std::move(arquivo));
-  if (!*vivo) co_return;
+  // Pages show as they are made, a spinner after them until the last.
+  auto acompanhar = std::make_shared<AcompanhamentoDoPdf>();
+  GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_halign(lista, GTK_ALIGN_CENTER);
+  GtkWidget* rodape = spinnerDaGaleria();
+  gtk_box_pack_end(GTK_BOX(lista), rodape, FALSE, FALSE, 0);
+  GtkWidget* rolo = rolavel("visualizador-midia-pdf", lista);
+  g_object_ref_sink(rolo);
+  // Closing the page stops the rendering.
+  g_signal_connect_data(
+      caixa, "destroy",
+      G_CALLBACK(+[](GtkWidget*, gpointer d) { (*static_cast<std::shared_ptr<AcompanhamentoDoPdf>*>(d))->parar = true; }),
+      new std::shared_ptr<AcompanhamentoDoPdf>(acompanhar),
+      +[](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<AcompanhamentoDoPdf>*>(d); }, GConnectFlags{});
+  auto mostradas = std::make_shared<std::size_t>(0);
+  auto mostrar = [caixa, lista, rolo, mostradas](const std::string& png) {
+    ++*mostradas;
+    GdkPixbuf* p = pixbufDePng(png);
+    if (!p) return;
+    gtk_box_pack_start(GTK_BOX(lista), imagemDe(p, 900, 1 << 16), FALSE, FALSE, 0);
+    g_object_unref(p);
+    if (!gtk_widget_get_parent(rolo)) trocar(caixa, rolo);
+    gtk_widget_show_all(lista);
+  };
+  acompanhar->aoPaginar = [vivo, mostrar](const std::string& png) {
+    if (*vivo) mostrar(png);
+  };
+  PaginasDoPdf r = co_await rasterizarPdf(std::move(arquivo), acompanhar);
+  // Pages still queued for the loop are shown from here instead.
+  acompanhar->parar = true;
+  acompanhar->aoPaginar = nullptr;
+  if (!*vivo) {
+    g_object_unref(rolo);
+    co_return;
+  }
+  for (std::size_t i = *mostradas; i < r.pngs.size(); ++i) mostrar(r.pngs[i]);
   if (r.semPrevia) {
     GtkWidget* b = gtk_button_new_with_label(t("Abrir com…"));
     gtk::aoClicar(b, std::move(abrirCom));
     trocar(caixa, avisoDaGaleria("x-office-document", t("Sem prévia para este tipo de arquivo."), b));
-    co_return;
+  } else {
+    if (r.terminou) gtk_widget_destroy(rodape);
+    if (!gtk_widget_get_parent(rolo)) trocar(caixa, rolo);
   }
-  GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
-  gtk_widget_set_halign(lista, GTK_ALIGN_CENTER);
-  for (const auto& png : r.pngs) {
-    if (GdkPixbuf* p = pixbufDePng(png)) {
-      gtk_box_pack_start(GTK_BOX(lista), imagemDe(p, 900, 1 << 16), FALSE, FALSE, 0);
-      g_object_unref(p);
-    }
-  }
-  if (!r.terminou) gtk_box_pack_start(GTK_BOX(lista), spinnerDaGaleria(), FALSE, FALSE, 0);
-  trocar(caixa, rolavel("visualizador-midia-pdf", lista));
+  g_object_unref(rolo);
 }
 
 base::Tarefa<void> carregarTexto(GtkWidget* caixa, std::shared_ptr<bool> vivo, std::string arquivo) {

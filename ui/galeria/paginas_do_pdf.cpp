@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 
 #include <cairo.h>
@@ -46,7 +47,7 @@ std::optional<std::string> pagina(PopplerDocument* doc, int i) {
 
 } // namespace
 
-PaginasDoPdf rasterizarBytes(const std::string& bytes) {
+PaginasDoPdf rasterizarBytes(const std::string& bytes, std::shared_ptr<AcompanhamentoDoPdf> acompanhar) {
   PaginasDoPdf r;
   if (static_cast<std::int64_t>(bytes.size()) > kTetoDoPdf) {
     r.semPrevia = true;
@@ -63,10 +64,27 @@ PaginasDoPdf rasterizarBytes(const std::string& bytes) {
   const int queridas = std::min(total, kPaginasDoPdf);
   r.terminou = true;
   for (int i = 0; i < queridas; ++i) {
+    if (acompanhar && acompanhar->parar) {
+      r.terminou = false;
+      break;
+    }
     auto png = pagina(doc, i);
     if (!png) {
       r.terminou = false;
       break;
+    }
+    if (acompanhar) {
+      struct Entrega {
+        std::shared_ptr<AcompanhamentoDoPdf> a;
+        std::string png;
+      };
+      g_idle_add(
+          +[](gpointer d) -> gboolean {
+            std::unique_ptr<Entrega> e(static_cast<Entrega*>(d));
+            if (!e->a->parar && e->a->aoPaginar) e->a->aoPaginar(e->png);
+            return G_SOURCE_REMOVE;
+          },
+          new Entrega{acompanhar, *png});
     }
     r.pngs.push_back(std::move(*png));
   }
@@ -75,15 +93,15 @@ PaginasDoPdf rasterizarBytes(const std::string& bytes) {
   return r;
 }
 
-base::Tarefa<PaginasDoPdf> rasterizarPdf(std::string caminho) {
-  auto trabalho = [caminho = std::move(caminho)]() -> PaginasDoPdf {
+base::Tarefa<PaginasDoPdf> rasterizarPdf(std::string caminho, std::shared_ptr<AcompanhamentoDoPdf> acompanhar) {
+  auto trabalho = [caminho = std::move(caminho), acompanhar = std::move(acompanhar)]() -> PaginasDoPdf {
     std::error_code ec;
     const auto tamanho = std::filesystem::file_size(caminho, ec);
     if (ec || tamanho > static_cast<std::uintmax_t>(kTetoDoPdf)) return PaginasDoPdf{{}, true, false};
     std::ifstream in(caminho, std::ios::binary);
     if (!in) return PaginasDoPdf{{}, true, false};
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return rasterizarBytes(bytes);
+    return rasterizarBytes(bytes, acompanhar);
   };
   PaginasDoPdf r = co_await base::emTrabalhador(std::move(trabalho));
   co_return r;

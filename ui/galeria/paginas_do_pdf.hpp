@@ -1,5 +1,8 @@
 #pragma once
 // A PDF file's first pages as PNG images, for the media viewer.
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,10 +18,18 @@ struct PaginasDoPdf {
   bool terminou = false;
 };
 
+// While rendering: each page as it is made, on the main loop; a raised
+// `parar` ends the work before the next page.
+struct AcompanhamentoDoPdf {
+  std::function<void(const std::string& png)> aoPaginar;
+  std::atomic<bool> parar{false};
+};
+
 // Reads and renders on a worker at 110 dots per inch; a file over 25 MiB has
 // no preview.
-base::Tarefa<PaginasDoPdf> rasterizarPdf(std::string caminho);
-// The same over bytes already read.
-PaginasDoPdf rasterizarBytes(const std::string& bytes);
+base::Tarefa<PaginasDoPdf> rasterizarPdf(std::string caminho,
+                                         std::shared_ptr<AcompanhamentoDoPdf> acompanhar = nullptr);
+// The same over bytes already read, on the calling thread.
+PaginasDoPdf rasterizarBytes(const std::string& bytes, std::shared_ptr<AcompanhamentoDoPdf> acompanhar = nullptr);
 
 } // namespace zerezi::galeria

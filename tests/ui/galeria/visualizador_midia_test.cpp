@@ -9,6 +9,7 @@
 #include "base/ouvivel.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/data/preferencias/apoio.hpp"
+#include "tests/ui/galeria/pdf_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
 
 namespace {
@@ -203,6 +204,26 @@ TEST_F(VisualizadorTest, ZoomDaImagemLimitadoEZeradoAoPassar) {
   EXPECT_FALSE(visivel("visualizador-midia-mais"));
   tecla(GDK_KEY_Left);
   ASSERT_TRUE(teste::esperarAte([&] { return largura() == 100; })) << largura();
+}
+
+TEST_F(VisualizadorTest, PdfMostraAsPaginasOuOAvisoSemPrevia) {
+  auto pdf = item("tres.pdf", teste::pdfDeTeste(3));
+  pdf.mime = "application/pdf";
+  auto quebrado = item("quebrado.pdf", "não é PDF");
+  quebrado.mime = "application/pdf";
+  abrir({pdf, quebrado}, 0);
+  auto paginas = [&] {
+    GtkWidget* l = teste::achar(tela, "visualizador-midia-pdf");
+    return l ? teste::todos(l, [](GtkWidget* w) { return GTK_IS_IMAGE(w); }).size() : 0u;
+  };
+  auto spinners = [&] {
+    GtkWidget* l = teste::achar(tela, "visualizador-midia-pdf");
+    return l ? teste::todos(l, [](GtkWidget* w) { return GTK_IS_SPINNER(w); }).size() : 99u;
+  };
+  ASSERT_TRUE(teste::esperarAte([&] { return paginas() == 3 && spinners() == 0; })) << paginas() << spinners();
+  tecla(GDK_KEY_Right);
+  ASSERT_TRUE(teste::esperarAte([&] { return !textoDoAviso().empty(); }));
+  EXPECT_EQ(textoDoAviso(), "Sem prévia para este tipo de arquivo.");
 }
 
 TEST_F(VisualizadorTest, JanelaEstreitaJuntaAsAcoesNumMenu) {
