@@ -9,5 +9,8 @@ pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
 pkg_check_modules(GTKSOURCE REQUIRED IMPORTED_TARGET gtksourceview-4)
+# The media viewer's PDF pages and audio player, linked into the UI layer only.
+pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-glib)
+pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Threads REQUIRED)

@@ -15,6 +15,9 @@ pacotes=(
   libmd4c-dev libgtksourceview-4-dev libjs-katex
   # images: JPEG encoding with a chosen chroma resolution
   libjpeg-dev
+  # media viewer: PDF pages, audio playback, WebP images
+  libpoppler-glib-dev libgstreamer1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good webp-pixbuf-loader
   # tests
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus dbus-x11 x11-utils libxtst-dev

@@ -1,10 +1,15 @@
 #include "core/documentos/cofre_obsidian.hpp"
 
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
 #include <nlohmann/json.hpp>
 
 #include "base/json_campos.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -83,6 +88,54 @@ base::Tarefa<void> CofreObsidian::carregar(Store& store) {
     nome = base::campo::formaDeTexto(j, "nome");
   }
   co_return;
+}
+
+base::Tarefa<void> CofreObsidian::definir(std::string nomeNovo, std::string raizNova) {
+  return definir(std::move(nomeNovo), std::move(raizNova), Store::instance());
+}
+
+base::Tarefa<void> CofreObsidian::definir(std::string nomeNovo, std::string raizNova, Store& store) {
+  const nlohmann::json j{{"raiz", raizNova}, {"nome", nomeNovo}};
+  raiz = std::move(raizNova);
+  nome = std::move(nomeNovo);
+  co_await store.setCofreObsidian(j.dump());
+  notifyListeners();
+}
+
+base::Tarefa<void> CofreObsidian::desconectar() { return desconectar(Store::instance()); }
+
+base::Tarefa<void> CofreObsidian::desconectar(Store& store) {
+  raiz.clear();
+  nome.clear();
+  co_await store.setCofreObsidian("");
+  notifyListeners();
+}
+
+base::Tarefa<CofreObsidian::Teste> CofreObsidian::testar() const {
+  if (!configurado()) throw std::runtime_error(t("Nenhum cofre escolhido."));
+  std::string pasta = raiz;
+  auto contar = [pasta = std::move(pasta)] {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(pasta, ec)) throw std::runtime_error(t("Não consegui ler a pasta."));
+    Teste r;
+    r.pareceCofre = fs::is_directory(fs::path(pasta) / ".obsidian", ec);
+    fs::recursive_directory_iterator it(pasta, fs::directory_options::skip_permission_denied, ec);
+    if (ec) throw std::runtime_error(ec.message());
+    for (const fs::recursive_directory_iterator fim; it != fim; it.increment(ec)) {
+      if (ec) throw std::runtime_error(ec.message());
+      const std::string n = it->path().filename().string();
+      // Hidden folders (.obsidian, .trash, .git) are not part of the notes.
+      if (!n.empty() && n[0] == '.') {
+        if (it->is_directory(ec)) it.disable_recursion_pending();
+        continue;
+      }
+      if (n.size() > 3 && n.ends_with(".md") && !it->is_directory(ec)) ++r.notas;
+    }
+    return r;
+  };
+  Teste r = co_await base::emTrabalhador(std::move(contar));
+  co_return r;
 }
 
 std::vector<FerramentaSpec> CofreObsidian::especs() const {

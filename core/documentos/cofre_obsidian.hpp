@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 
@@ -10,7 +11,7 @@ namespace zerezi {
 
 class Store;
 
-class CofreObsidian {
+class CofreObsidian : public base::Ouvivel {
 public:
   static CofreObsidian& instance();
   // Reads the vault from the settings (a JSON object {raiz, nome}); anything
@@ -22,6 +23,23 @@ public:
   std::string nome;
 
   bool configurado() const { return !raiz.empty(); }
+
+  // Connects the vault at `raizNova` under `nomeNovo`, stores it and tells
+  // the listeners.
+  base::Tarefa<void> definir(std::string nomeNovo, std::string raizNova, Store& store);
+  base::Tarefa<void> definir(std::string nomeNovo, std::string raizNova);
+  // Forgets the vault and tells the listeners.
+  base::Tarefa<void> desconectar(Store& store);
+  base::Tarefa<void> desconectar();
+
+  struct Teste {
+    int notas = 0;
+    bool pareceCofre = false;
+  };
+  // Counts the vault's notes (".md" files, outside hidden folders) on a
+  // worker and whether the root holds ".obsidian". Fails with a translated
+  // std::runtime_error when no vault is set or the folder cannot be read.
+  base::Tarefa<Teste> testar() const;
   // The vault's tools for a model; none without a vault or when the
   // permissions deny the vault.
   std::vector<FerramentaSpec> especs() const;

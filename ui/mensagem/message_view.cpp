@@ -21,6 +21,7 @@
 #include "ui/mensagem/aviso_de_copia.hpp"
 #include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
 #include "ui/mensagem/cartao_do_plano.hpp"
+#include "ui/mensagem/doc_viewer.hpp"
 #include "ui/mensagem/estado_da_resposta.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/fichas_de_mencoes.hpp"
@@ -560,7 +561,7 @@ void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
     gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(fichas), GTK_SELECTION_NONE);
     gtk_widget_set_halign(fichas, GTK_ALIGN_END);
     for (const auto& d : docs)
-      gtk_container_add(GTK_CONTAINER(fichas), rotulo("📄 " + d.campos().nome.value_or(t("arquivo"))));
+      gtk_container_add(GTK_CONTAINER(fichas), FichaDoc(d));
     gtk_box_pack_start(col, fichas, FALSE, FALSE, 0);
   }
   if (!publico.empty()) {
