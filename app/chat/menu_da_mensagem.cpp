@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/markdown/links_no_texto.hpp"
+#include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -29,6 +30,12 @@ std::vector<std::string> linksDaMensagemPessoal(std::string_view textoPublico) {
     if (std::find(links.begin(), links.end(), *p.url) == links.end()) links.push_back(*p.url);
   }
   return links;
+}
+
+base::Tarefa<void> alternarMensagemFixada(Store& store, std::string conversa, std::string id) {
+  auto fixadas = store.mensagensFixadas(conversa);
+  if (!fixadas.erase(id)) fixadas.insert(id);
+  co_await store.salvarMensagensFixadas(conversa, std::vector<std::string>(fixadas.begin(), fixadas.end()));
 }
 
 } // namespace zerezi

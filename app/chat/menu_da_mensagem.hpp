@@ -4,7 +4,11 @@
 #include <string_view>
 #include <vector>
 
+#include "base/tarefa.hpp"
+
 namespace zerezi {
+
+class Store;
 
 struct EntradaDoMenu {
   std::string icone;
@@ -20,5 +24,8 @@ std::vector<EntradaDoMenu> entradasDoMenuDaMensagem(bool ehDoUsuario, bool temLi
 // The distinct web links (with a host) of a public text, in order of first
 // appearance, without the punctuation that ends a sentence.
 std::vector<std::string> linksDaMensagemPessoal(std::string_view textoPublico);
+
+// Pins a message of a personal conversation, or unpins it when pinned.
+base::Tarefa<void> alternarMensagemFixada(Store& store, std::string conversa, std::string id);
 
 } // namespace zerezi

@@ -18,12 +18,12 @@
 #include "textos/idioma.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "ui/equipe/foto_da_pessoa.hpp"
-#include "ui/mensagem/aviso_de_copia.hpp"
 #include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
 #include "ui/mensagem/cartao_do_plano.hpp"
 #include "ui/mensagem/estado_da_resposta.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
+#include "ui/mensagem/menu_da_mensagem.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
 #include "ui/mensagem/motivo_da_avaliacao.hpp"
 #include "ui/mensagem/texto_assentado.hpp"
@@ -88,6 +88,8 @@ struct Vista {
   TextoPublico publico;
   // The finished answer its thumbs rate, as it was last drawn.
   std::optional<Message> avaliada;
+  // The message as last drawn, for its menu.
+  std::optional<Message> mensagem;
   // Expires with the view: work that outlives it shows nothing.
   std::shared_ptr<int> vida = std::make_shared<int>(0);
 };
@@ -140,7 +142,7 @@ GtkWidget* botaoDeAcao(Vista* v, const char* nome, const char* icone, const std:
 
 void aoCopiar(GtkButton* b, gpointer d) {
   auto* v = static_cast<Vista*>(d);
-  copiarComAviso(GTK_WIDGET(b), v->textoParaCopiar, t("Copiado"));
+  copiarMensagem(GTK_WIDGET(b), v->textoParaCopiar);
 }
 
 base::Tarefa<void> avaliarNaVista(AppState& estado, std::weak_ptr<int> vida, GtkWidget* raiz, Message m,
@@ -174,56 +176,11 @@ void avaliar(Vista* v, bool gostei) {
   });
 }
 
-// The message menu at its least: the actions that have a code, deletion
-// after a question.
-void abrirMenu(Vista* v, GtkWidget* ancora, bool doUsuario, bool naFila) {
-  GtkWidget* menu = gtk_menu_new();
-  gtk_widget_set_name(menu, "menu-da-mensagem");
-  auto item = [&](const std::string& rotulo, const char* codigo, const char* nome) {
-    GtkWidget* i = gtk_menu_item_new_with_label(rotulo.c_str());
-    gtk_widget_set_name(i, nome);
-    g_object_set_data(G_OBJECT(i), "codigo", const_cast<char*>(codigo));
-    g_signal_connect(i, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer d) {
-                       auto* v = static_cast<Vista*>(d);
-                       const std::string c = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "codigo"));
-                       if (c != "delete") {
-                         agir(v, c.c_str());
-                         return;
-                       }
-                       const std::int64_t conta = v->estado->store.geracaoDaConta();
-                       GtkWidget* topo = gtk_widget_get_toplevel(v->raiz);
-                       GtkWidget* p = gtk_message_dialog_new(GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr,
-                                                             GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                                             "%s", t("Apagar esta mensagem?"));
-                       gtk_dialog_add_buttons(GTK_DIALOG(p), t("Cancelar"), GTK_RESPONSE_CANCEL, t("Apagar"),
-                                              GTK_RESPONSE_ACCEPT, nullptr);
-                       const int resposta = gtk_dialog_run(GTK_DIALOG(p));
-                       gtk_widget_destroy(p);
-                       if (resposta == GTK_RESPONSE_ACCEPT && v->estado->store.geracaoDaConta() == conta) agir(v, "delete");
-                     }),
-                     v);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), i);
-  };
-  if (doUsuario) {
-    if (!naFila) item(t("Editar e reenviar"), "edit", "menu-editar");
-  } else {
-    item(t("Regenerar resposta"), "regenerate", "menu-regenerar");
-  }
-  item(t("Citar"), "citar", "menu-citar");
-  item(t("Criar tarefa"), "criar_tarefa", "menu-criar-tarefa");
-  item(t("Apagar mensagem"), "delete", "menu-apagar");
-  gtk_widget_show_all(menu);
-  gtk_menu_attach_to_widget(GTK_MENU(menu), ancora, nullptr);
-  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
-                     g_idle_add(
-                         [](gpointer m) -> gboolean {
-                           gtk_widget_destroy(GTK_WIDGET(m));
-                           return FALSE;
-                         },
-                         m);
-                   }),
-                   nullptr);
-  gtk_menu_popup_at_widget(GTK_MENU(menu), ancora, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+// The menu at `x`, `y` of `ancora`, or under it with negative coordinates.
+void abrirMenu(Vista* v, GtkWidget* ancora, bool doUsuario, double x = -1, double y = -1) {
+  if (!v->mensagem) return;
+  AlvoDoMenu alvo{v->estado, v->raiz, v->vida, v->aoAgir, v->textoParaCopiar};
+  abrirMenuDaMensagem(std::move(alvo), *v->mensagem, ancora, x, y, doUsuario);
 }
 
 const Conversation* conversaDa(AppState& e, const Message& m) {
@@ -532,7 +489,7 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
                        FALSE, FALSE, 0);
     GtkWidget* mais = botaoDeIcone("mais-da-mensagem", "view-more-symbolic", t("Mais"));
     g_signal_connect(mais, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
-                       abrirMenu(static_cast<Vista*>(d), GTK_WIDGET(b), false, false);
+                       abrirMenu(static_cast<Vista*>(d), GTK_WIDGET(b), false);
                      }),
                      v);
     gtk_box_pack_start(GTK_BOX(acoes), mais, FALSE, FALSE, 0);
@@ -573,7 +530,7 @@ void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
     if (!m.naFila()) {
       g_signal_connect(bolha, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* ev, gpointer d) -> gboolean {
                          if (ev->button != 3) return FALSE;
-                         abrirMenu(static_cast<Vista*>(d), w, true, false);
+                         abrirMenu(static_cast<Vista*>(d), w, true, ev->x, ev->y);
                          return TRUE;
                        }),
                        v);
@@ -591,7 +548,7 @@ void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
                        FALSE, FALSE, 0);
     GtkWidget* mais = botaoDeIcone("mais-da-mensagem", "view-more-symbolic", t("Mais"));
     g_signal_connect(mais, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
-                       abrirMenu(static_cast<Vista*>(d), GTK_WIDGET(b), true, false);
+                       abrirMenu(static_cast<Vista*>(d), GTK_WIDGET(b), true);
                      }),
                      v);
     gtk_box_pack_start(GTK_BOX(acoes), mais, FALSE, FALSE, 0);
@@ -827,6 +784,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   const std::string& publico = v->publico.de(m.text());
   const bool aoVivo = respostaEstaVisualmenteEmStreaming(m, e.transmitindo);
   const Forma f = formaDe(m, publico, temSalaDe(*v->estado, m));
+  if (!aoVivo) v->mensagem = m;
   if (f == Forma::usuario) {
     v->textoParaCopiar = publico;
   } else if (!aoVivo) {
