@@ -54,7 +54,8 @@ struct MenuDaMensagem : teste::EstadoTeste {
   }
   static GtkWidget* ultimoMenu(GtkWidget* ancora) {
     GList* menus = gtk_menu_get_for_attach_widget(ancora);
-    GtkWidget* m = menus ? GTK_WIDGET(g_list_last(menus)->data) : nullptr;
+    // The newest menu comes first.
+    GtkWidget* m = menus ? GTK_WIDGET(menus->data) : nullptr;
     return m;
   }
   static std::vector<GtkWidget*> itensDe(GtkWidget* menu) {
