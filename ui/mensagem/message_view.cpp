@@ -74,10 +74,9 @@ struct Vista {
   GtkWidget* antes = nullptr;    // rebuilt on a change of shape
   GtkWidget* corpo = nullptr;    // the answer body: never rebuilt while the message is the same
   GtkWidget* depois = nullptr;   // rebuilt on a change of shape
-  GtkWidget* ferramentasAntes = nullptr; // the tool cards above and below the text,
-  GtkWidget* intercaladas = nullptr;     // kept with their state
-  GtkWidget* sanfona = nullptr;      // the task and edits cards, kept likewise
-  GtkWidget* resposta = nullptr;
+  GtkWidget* sanfona = nullptr;   // the task and edits cards, kept with their state
+  GtkWidget* resposta = nullptr;  // the text of a shared chat's answer
+  GtkWidget* intercalado = nullptr; // an answer's text and tool groups
   GtkWidget* espaco = nullptr;
   GtkWidget* estadoVivo = nullptr; // the live status, updated in place
   std::string assinatura;
@@ -440,18 +439,17 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
   }
   imagens(col, m, GTK_ALIGN_START);
   if (aoVivo || !publico.empty() || !m.acoes.empty() || !e.ferramentasEmCurso.empty()) {
+    // Filled by atualizarCorpo on every update.
     if (!v->espaco) {
       v->espaco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
       gtk_widget_set_name(v->espaco, ("conteudo-" + m.id()).c_str());
-      v->resposta = RespostaTransmitida(entradasDaResposta(m, e, publico, aoVivo, &estado));
-      gtk_box_pack_start(GTK_BOX(v->espaco), v->resposta, FALSE, FALSE, 0);
+      v->intercalado = CorpoIntercalado(estado.store);
+      gtk_box_pack_start(GTK_BOX(v->espaco), v->intercalado, FALSE, FALSE, 0);
       gtk_box_pack_start(GTK_BOX(v->corpo), v->espaco, FALSE, FALSE, 0);
-    } else {
-      atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo, &estado), publico);
     }
   } else {
     limpar(v->corpo);
-    v->espaco = v->resposta = nullptr;
+    v->espaco = v->intercalado = nullptr;
   }
   col = GTK_BOX(v->depois);
   if (m.status == "cancelled") gtk_box_pack_start(col, rotulo(t("Interrompido por você."), "interrompido", "interrompido"), FALSE, FALSE, 0);
@@ -640,10 +638,10 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
   limpar(v->antes);
   limpar(v->depois);
   v->estadoVivo = nullptr;
-  if (f == Forma::compartilhada) v->resposta = nullptr; // it lived in the bubble just cleared
+  v->resposta = nullptr; // it lived in the bubble just cleared
   if (f != Forma::resposta) {
     limpar(v->corpo);
-    v->espaco = v->resposta = nullptr;
+    v->espaco = v->intercalado = nullptr;
   }
   gtk_widget_set_margin_start(v->conteudo, 0);
   gtk_widget_set_margin_end(v->conteudo, 0);
@@ -718,14 +716,8 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
   if (v->espaco) gtk_widget_show(v->espaco);
 }
 
-// The tool groups are drawn in text order, those before any text above it
-// and the others below it.
-void atualizarCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f, const std::string& publico,
-                      bool aoVivo) {
-  if (f != Forma::resposta || m.role != "assistant") {
-    for (GtkWidget* w : {v->ferramentasAntes, v->intercaladas, v->sanfona}) gtk_widget_hide(w);
-    return;
-  }
+EntradasDosCartoes entradasDosCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e,
+                                      const std::string& publico, bool aoVivo) {
   EntradasDosCartoes c;
   c.mensagem = &m;
   c.estado = v->estado;
@@ -739,7 +731,19 @@ void atualizarCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, F
       c.escrevendo = v->estado->escrevendoAgoraDe(m.conversationId);
     }
   }
-  atualizarSanfonasIntercaladas(v->ferramentasAntes, v->intercaladas, c);
+  return c;
+}
+
+// The answer's text cut at its tool groups, and under it the task and edits cards.
+void atualizarCorpoECartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
+                            const std::string& publico, bool aoVivo) {
+  if (f != Forma::resposta || m.role != "assistant") {
+    gtk_widget_hide(v->sanfona);
+    return;
+  }
+  const EntradasDosCartoes c = entradasDosCartoes(v, m, e, publico, aoVivo);
+  if (v->intercalado)
+    atualizarCorpoIntercalado(v->intercalado, c, entradasDaResposta(m, e, {}, aoVivo, v->estado), publico);
   atualizarSanfonaDeAcoes(v->sanfona, c);
 }
 
@@ -756,11 +760,8 @@ GtkWidget* MessageView(AppState& estado, const EntradasDaMensagem& entradas) {
   v->antes = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   v->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   v->depois = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  v->ferramentasAntes = SanfonasIntercaladas(estado.store);
-  gtk_widget_set_name(v->ferramentasAntes, "ferramentas-antes-do-texto");
-  v->intercaladas = SanfonasIntercaladas(estado.store);
   v->sanfona = SanfonaDeAcoes();
-  for (GtkWidget* w : {v->antes, v->ferramentasAntes, v->corpo, v->intercaladas, v->depois, v->sanfona})
+  for (GtkWidget* w : {v->antes, v->corpo, v->depois, v->sanfona})
     gtk_box_pack_start(GTK_BOX(v->conteudo), w, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v->raiz), v->conteudo, TRUE, TRUE, 0);
   g_object_set_data_full(G_OBJECT(v->raiz), "message-view", v, [](gpointer d) { delete static_cast<Vista*>(d); });
@@ -775,7 +776,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   const Message& m = *e.message;
   if (m.id() != v->id && v->espaco) {
     limpar(v->corpo);
-    v->espaco = v->resposta = nullptr;
+    v->espaco = v->intercalado = nullptr;
     v->assinatura.clear();
   }
   v->id = m.id();
@@ -794,12 +795,11 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   if (assinatura != v->assinatura) {
     v->assinatura = assinatura;
     construir(v, m, e, f, publico, aoVivo);
-  } else if (v->resposta && (f == Forma::resposta || f == Forma::compartilhada)) {
-    atualizarRespostaTransmitida(v->resposta,
-                                 entradasDaResposta(m, e, {}, aoVivo, f == Forma::resposta ? v->estado : nullptr), publico);
+  } else if (v->resposta && f == Forma::compartilhada) {
+    atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo), publico);
   }
   if (v->estadoVivo) atualizarEstadoDaResposta(v->estadoVivo, entradasDoEstado(*v->estado, m, publico));
-  atualizarCartoes(v, m, e, f, publico, aoVivo);
+  atualizarCorpoECartoes(v, m, e, f, publico, aoVivo);
 }
 
 bool mensagemTemEstadoVisualFinal(const Message& m) {

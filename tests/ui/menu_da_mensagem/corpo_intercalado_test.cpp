@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "app/estado/app_state.hpp"
+#include "data/registros/message.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/mensagem/message_view.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using teste::achar;
+
+namespace {
+
+AcaoDaIa acao(const std::string& ferramenta, std::int64_t apos) {
+  AcaoDaIa::Campos c;
+  c.id = ferramenta;
+  c.ferramenta = ferramenta;
+  c.rotulo = ferramenta;
+  c.aposTexto = apos;
+  return AcaoDaIa(c);
+}
+
+struct CorpoIntercalado : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 700, 500);
+    caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(janela), caixa);
+    gtk_widget_show_all(janela);
+  }
+  void TearDown() override {
+    gtk_widget_destroy(janela);
+    teste::girar(10ms);
+    teste::EstadoTeste::TearDown();
+  }
+  EntradasDaMensagem entradas(const Message& m, std::vector<FerramentaEmCurso> emCurso = {}) {
+    EntradasDaMensagem e;
+    e.message = &m;
+    e.transmitindo = true;
+    e.ferramentasEmCurso = std::move(emCurso);
+    e.aoAgir = [](const std::string&) {};
+    return e;
+  }
+  static Message resposta(const std::string& texto, std::vector<AcaoDaIa> acoes, const std::string& status = "streaming") {
+    Message m("m1", "c1", "assistant", {ContentPart::text(texto)}, 1000, 2000);
+    m.status = status;
+    m.acoes = std::move(acoes);
+    return m;
+  }
+  // The names of the body's pieces, in order.
+  static std::vector<std::string> pecas(GtkWidget* vista) {
+    std::vector<std::string> r;
+    GtkWidget* corpo = achar(vista, "corpo-intercalado");
+    if (!corpo) return r;
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(corpo));
+    for (GList* f = filhos; f; f = f->next) r.push_back(gtk_widget_get_name(GTK_WIDGET(f->data)));
+    g_list_free(filhos);
+    return r;
+  }
+
+  GtkWidget* janela = nullptr;
+  GtkWidget* caixa = nullptr;
+};
+
+using Nomes = std::vector<std::string>;
+
+TEST_F(CorpoIntercalado, GruposNoLugarETrechosAssentadosGuardados) {
+  Message m = resposta("Antes depois", {acao("a", 6)});
+  GtkWidget* v = MessageView(*estado, entradas(m));
+  gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
+  teste::girar(5ms);
+  EXPECT_EQ(pecas(v), (Nomes{"texto-0-6", "ferramentas-0", "texto-cauda-6"}));
+  GtkWidget* primeiro = achar(v, "texto-0-6");
+
+  // The model writes on and calls another tool: the settled piece stays.
+  m = resposta("Antes depois e mais", {acao("a", 6), acao("b", 12)});
+  atualizarMessageView(v, entradas(m, {{19, "Lendo"}}));
+  teste::girar(5ms);
+  EXPECT_EQ(pecas(v), (Nomes{"texto-0-6", "ferramentas-0", "texto-6-12", "ferramentas-1", "texto-12-19", "ferramentas-2"}));
+  EXPECT_EQ(achar(v, "texto-0-6"), primeiro);
+  GtkWidget* grupo = achar(v, "ferramentas-0");
+  GtkWidget* segundo = achar(v, "texto-6-12");
+
+  m = resposta("Antes depois e mais ainda", {acao("a", 6), acao("b", 12)});
+  atualizarMessageView(v, entradas(m, {{19, "Lendo"}}));
+  teste::girar(5ms);
+  EXPECT_EQ(achar(v, "texto-0-6"), primeiro);
+  EXPECT_EQ(achar(v, "ferramentas-0"), grupo);
+  EXPECT_EQ(achar(v, "texto-6-12"), segundo);
+  EXPECT_EQ(pecas(v).back(), "texto-cauda-19");
+
+  // A change of density draws every piece again.
+  auto compacto = entradas(m, {{19, "Lendo"}});
+  compacto.densidade = "compact";
+  atualizarMessageView(v, compacto);
+  teste::girar(5ms);
+  EXPECT_NE(achar(v, "texto-0-6"), primeiro);
+  EXPECT_NE(achar(v, "ferramentas-0"), grupo);
+}
+
+TEST_F(CorpoIntercalado, FerramentasSemLugarVemDepoisDoTexto) {
+  Message m = resposta("Tudo pronto.", {acao("a", 0), acao("b", 99)}, "completed");
+  auto e = entradas(m);
+  e.transmitindo = false;
+  GtkWidget* v = MessageView(*estado, e);
+  gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
+  teste::girar(5ms);
+  EXPECT_EQ(pecas(v), (Nomes{"ferramentas-0", "texto-0-12", "ferramentas-1"}));
+  EXPECT_NE(achar(achar(v, "ferramentas-0"), "cartao-de-ferramentas"), nullptr);
+}
+
+} // namespace
