@@ -26,6 +26,7 @@
 #include "ui/mensagem/menu_da_mensagem.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
 #include "ui/mensagem/motivo_da_avaliacao.hpp"
+#include "ui/mensagem/paineis_recolhiveis.hpp"
 #include "ui/mensagem/texto_assentado.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/provedores/marca_do_provedor.hpp"
@@ -429,13 +430,7 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
     gtk_box_pack_start(col, v->estadoVivo, FALSE, FALSE, 0);
   }
   if (!base::aparar(m.reasoning).empty() && estado.store.showReasoning() && !aoVivo) {
-    GtkWidget* ex = gtk_expander_new(t("Raciocínio"));
-    gtk_widget_set_name(ex, "raciocinio");
-    GtkWidget* r = rotulo(base::aparar(m.reasoning), "dim-label");
-    gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
-    gtk_label_set_selectable(GTK_LABEL(r), TRUE);
-    gtk_container_add(GTK_CONTAINER(ex), r);
-    gtk_box_pack_start(col, ex, FALSE, FALSE, 0);
+    gtk_box_pack_start(col, PainelDoRaciocinio(base::aparar(m.reasoning)), FALSE, FALSE, 0);
   }
   imagens(col, m, GTK_ALIGN_START);
   if (aoVivo || !publico.empty() || !m.acoes.empty() || !e.ferramentasEmCurso.empty()) {
@@ -669,18 +664,9 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
     gtk_box_pack_start(col, b, FALSE, FALSE, 0);
     break;
   }
-  case Forma::resumo: {
-    GtkWidget* ex = gtk_expander_new(t("conversa compactada"));
-    gtk_widget_set_name(ex, "resumo-da-conversa");
-    adicionarClasse(ex, "resumo-da-conversa");
-    gtk_widget_set_halign(ex, GTK_ALIGN_CENTER);
-    GtkWidget* l = rotulo(m.text(), "dim-label");
-    gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
-    gtk_label_set_selectable(GTK_LABEL(l), TRUE);
-    gtk_container_add(GTK_CONTAINER(ex), l);
-    gtk_box_pack_start(col, ex, FALSE, FALSE, 0);
+  case Forma::resumo:
+    gtk_box_pack_start(col, PainelDoResumo(m.text()), FALSE, FALSE, 0);
     break;
-  }
   case Forma::internet:
     gtk_widget_set_margin_start(v->conteudo, 12);
     gtk_widget_set_margin_end(v->conteudo, 12);
