@@ -29,6 +29,7 @@
 #include "ui/mensagem/paineis_recolhiveis.hpp"
 #include "ui/mensagem/texto_assentado.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/esconder_avisos.hpp"
 #include "ui/provedores/marca_do_provedor.hpp"
 #include "ui/uso/caminho_da_recusa.hpp"
 
@@ -150,6 +151,7 @@ base::Tarefa<void> avaliarNaVista(AppState& estado, std::weak_ptr<int> vida, Gtk
   auto pedido = estado.avaliarResposta(std::move(m), std::move(valor), std::move(motivo));
   const bool salvou = co_await std::move(pedido);
   if (!salvou || vida.expired()) co_return;
+  esconderAvisos(raiz);
   AvisoNoTopo aviso;
   aviso.texto = t("Avaliação salva. Obrigado por ajudar a melhorar.");
   aviso.duracao = std::chrono::seconds(2);
@@ -521,6 +523,15 @@ void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
     gtk_label_set_selectable(GTK_LABEL(bolha), TRUE);
     gtk_widget_set_halign(bolha, GTK_ALIGN_END);
     if (!m.naFila()) {
+      // A long press opens the menu where the finger is, as a secondary click does.
+      GtkGesture* toque = gtk_gesture_long_press_new(bolha);
+      gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(toque), GTK_PHASE_CAPTURE);
+      g_object_set_data_full(G_OBJECT(bolha), "toque-longo", toque, g_object_unref);
+      g_signal_connect(toque, "pressed", G_CALLBACK(+[](GtkGestureLongPress* g, double x, double y, gpointer d) {
+                         abrirMenu(static_cast<Vista*>(d),
+                                   gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(g)), true, x, y);
+                       }),
+                       v);
       g_signal_connect(bolha, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* ev, gpointer d) -> gboolean {
                          if (ev->button != 3) return FALSE;
                          abrirMenu(static_cast<Vista*>(d), w, true, ev->x, ev->y);
