@@ -14,7 +14,6 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
-#include "llm/entorno/recusa_da_conta.hpp"
 #include "textos/idioma.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "ui/equipe/foto_da_pessoa.hpp"
@@ -22,6 +21,7 @@
 #include "ui/mensagem/cartao_do_plano.hpp"
 #include "ui/mensagem/estado_da_resposta.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/mensagem/falha_da_mensagem.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
 #include "ui/mensagem/menu_da_mensagem.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
@@ -31,7 +31,6 @@
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/esconder_avisos.hpp"
 #include "ui/provedores/marca_do_provedor.hpp"
-#include "ui/uso/caminho_da_recusa.hpp"
 
 namespace zerezi {
 namespace {
@@ -312,31 +311,6 @@ GtkWidget* cartaoDeInternet(Vista* v, bool indisponivel) {
   return col;
 }
 
-GtkWidget* cartaoDeFalha(AppState& estado, const Message& m) {
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_widget_set_name(linha, "falha-da-mensagem");
-  adicionarClasse(linha, "falha-da-mensagem");
-  gtk_widget_set_halign(linha, GTK_ALIGN_START);
-  GtkWidget* icone = gtk_image_new_from_icon_name("dialog-error-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
-  gtk_widget_set_valign(icone, GTK_ALIGN_START);
-  gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
-  GtkWidget* col = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  GtkWidget* texto = rotulo(estado.erroParaTela(m.error), nullptr, "texto-da-falha");
-  gtk_label_set_selectable(GTK_LABEL(texto), TRUE);
-  gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
-  gtk_label_set_max_width_chars(GTK_LABEL(texto), 70);
-  gtk_box_pack_start(GTK_BOX(col), texto, FALSE, FALSE, 0);
-  if (estado.souAdmin() && m.error && !m.error->empty()) {
-    std::string d = std::string(t("modelo")) + ": " + (m.model.empty() ? "?" : m.model);
-    if (m.tokensOut) d += " · " + std::to_string(*m.tokensOut) + " " + t("tokens de saída");
-    gtk_box_pack_start(GTK_BOX(col), rotulo(d, "dim-label", "detalhe-da-falha"), FALSE, FALSE, 0);
-  }
-  if (m.error)
-    if (auto recusa = RecusaDaConta::de(*m.error)) gtk_box_pack_start(GTK_BOX(col), CaminhoDaRecusa(*recusa), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(linha), col, TRUE, TRUE, 0);
-  return linha;
-}
-
 void imagens(GtkBox* col, const Message& m, GtkAlign lado) {
   const auto imgs = m.images();
   if (imgs.empty()) return;
@@ -450,7 +424,7 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
   }
   col = GTK_BOX(v->depois);
   if (m.status == "cancelled") gtk_box_pack_start(col, rotulo(t("Interrompido por você."), "interrompido", "interrompido"), FALSE, FALSE, 0);
-  if (m.status == "failed") gtk_box_pack_start(col, cartaoDeFalha(estado, m), FALSE, FALSE, 0);
+  if (m.status == "failed") gtk_box_pack_start(col, CartaoDeFalha(estado, m), FALSE, FALSE, 0);
   if (aoVivo && e.aoParar) {
     GtkWidget* parar = botaoDeIcone("parar-resposta", "media-playback-stop-symbolic", t("Interromper"));
     adicionarClasse(parar, "parar-resposta");
