@@ -81,6 +81,8 @@ struct Vista {
   GtkWidget* espaco = nullptr;
   GtkWidget* estadoVivo = nullptr; // the live status, updated in place
   std::string assinatura;
+  // A finished private answer: a secondary click on it opens its menu.
+  bool menuNoClique = false;
   std::string id;
   std::function<void(const std::string&)> aoAgir;
   std::function<void()> aoParar;
@@ -736,6 +738,16 @@ GtkWidget* MessageView(AppState& estado, const EntradasDaMensagem& entradas) {
     gtk_box_pack_start(GTK_BOX(v->conteudo), w, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v->raiz), v->conteudo, TRUE, TRUE, 0);
   g_object_set_data_full(G_OBJECT(v->raiz), "message-view", v, [](gpointer d) { delete static_cast<Vista*>(d); });
+  // Bubbling: the text's own selection menu keeps the clicks on the text.
+  GtkGesture* clique = gtk_gesture_multi_press_new(v->raiz);
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(clique), GDK_BUTTON_SECONDARY);
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(clique), GTK_PHASE_BUBBLE);
+  g_object_set_data_full(G_OBJECT(v->raiz), "clique-secundario", clique, g_object_unref);
+  g_signal_connect(clique, "pressed", G_CALLBACK(+[](GtkGestureMultiPress*, int, double x, double y, gpointer d) {
+                     auto* v = static_cast<Vista*>(d);
+                     if (v->menuNoClique) abrirMenu(v, v->raiz, false, x, y);
+                   }),
+                   v);
   atualizarMessageView(v->raiz, entradas);
   gtk_widget_show(v->raiz);
   return v->raiz;
@@ -757,6 +769,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   const bool aoVivo = respostaEstaVisualmenteEmStreaming(m, e.transmitindo);
   const Forma f = formaDe(m, publico, temSalaDe(*v->estado, m));
   if (!aoVivo) v->mensagem = m;
+  v->menuNoClique = f == Forma::resposta && !aoVivo;
   if (f == Forma::usuario) {
     v->textoParaCopiar = publico;
   } else if (!aoVivo) {

@@ -43,6 +43,37 @@ TEST_F(EstadoAoVivo, FraseSimplesSemForja) {
   EXPECT_EQ(achar(v, "quadro-da-forja"), nullptr);
 }
 
+// The pixels the phrase paints inside its own box: the shine draws the text
+// where the label lays it out.
+int tintaDaFrase(GtkWidget* frase) {
+  const int w = gtk_widget_get_allocated_width(frase), h = gtk_widget_get_allocated_height(frase);
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(s);
+  gtk_widget_draw(frase, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  int tinta = 0;
+  const unsigned char* dados = cairo_image_surface_get_data(s);
+  const int passo = cairo_image_surface_get_stride(s);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (dados[y * passo + x * 4 + 3] > 0) ++tinta;
+  cairo_surface_destroy(s);
+  return tinta;
+}
+
+TEST_F(EstadoAoVivo, OBrilhoPintaAFrase) {
+  // Away from the window's corner, so text drawn at the wrong origin misses the box.
+  EntradasDoEstado e;
+  GtkWidget* v = EstadoDaResposta(e);
+  gtk_widget_set_margin_start(v, 40);
+  gtk_widget_set_margin_top(v, 30);
+  gtk_container_add(GTK_CONTAINER(janela), v);
+  GtkWidget* frase = achar(v, "frase-do-estado");
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_allocated_width(frase) > 1; }));
+  EXPECT_GT(tintaDaFrase(frase), 50);
+}
+
 TEST_F(EstadoAoVivo, DocumentoMostraPercentualERelogio) {
   EntradasDoEstado e;
   e.forja = ForjaNaResposta::documento;
