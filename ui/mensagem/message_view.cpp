@@ -123,6 +123,7 @@ GtkWidget* botaoDeIcone(const char* nome, const char* icone, const std::string& 
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
   gtk_widget_set_name(b, nome);
   gtk_widget_set_tooltip_text(b, dica.c_str());
+  if (AtkObject* a = gtk_widget_get_accessible(b)) atk_object_set_name(a, dica.c_str());
   adicionarClasse(b, "acao-da-mensagem");
   return b;
 }
