@@ -180,9 +180,12 @@ void avaliar(Vista* v, bool gostei) {
   });
 }
 
+bool temSalaDe(const AppState& estado, const Message& m);
+
 // The menu at `x`, `y` of `ancora`, or under it with negative coordinates.
+// A conversation shared with a team has the room's own menu, never this one.
 void abrirMenu(Vista* v, GtkWidget* ancora, bool doUsuario, double x = -1, double y = -1) {
-  if (!v->mensagem) return;
+  if (!v->mensagem || temSalaDe(*v->estado, *v->mensagem)) return;
   AlvoDoMenu alvo{v->estado, v->raiz, v->vida, v->aoAgir, v->textoParaCopiar};
   abrirMenuDaMensagem(std::move(alvo), *v->mensagem, ancora, x, y, doUsuario);
 }

@@ -7,7 +7,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "data/registros/message.hpp"
-#include "tests/comum/estado_teste.hpp"
+#include "tests/ui/menu_da_mensagem/janela_com_estado.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/message_view.hpp"
@@ -27,21 +27,7 @@ AcaoDaIa acao(const std::string& ferramenta, std::int64_t apos) {
   return AcaoDaIa(c);
 }
 
-struct CorpoIntercalado : teste::EstadoTeste {
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-  void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 700, 500);
-    caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_container_add(GTK_CONTAINER(janela), caixa);
-    gtk_widget_show_all(janela);
-  }
-  void TearDown() override {
-    gtk_widget_destroy(janela);
-    teste::girar(10ms);
-    teste::EstadoTeste::TearDown();
-  }
+struct CorpoIntercalado : teste::JanelaComEstado {
   EntradasDaMensagem entradas(const Message& m, std::vector<FerramentaEmCurso> emCurso = {}) {
     EntradasDaMensagem e;
     e.message = &m;
@@ -67,17 +53,13 @@ struct CorpoIntercalado : teste::EstadoTeste {
     return r;
   }
 
-  GtkWidget* janela = nullptr;
-  GtkWidget* caixa = nullptr;
 };
 
 using Nomes = std::vector<std::string>;
 
 TEST_F(CorpoIntercalado, GruposNoLugarETrechosAssentadosGuardados) {
   Message m = resposta("Antes depois", {acao("a", 6)});
-  GtkWidget* v = MessageView(*estado, entradas(m));
-  gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
-  teste::girar(5ms);
+  GtkWidget* v = mostrarVista(entradas(m));
   EXPECT_EQ(pecas(v), (Nomes{"texto-0-6", "ferramentas-0", "texto-cauda-6"}));
   GtkWidget* primeiro = achar(v, "texto-0-6");
 
@@ -111,9 +93,7 @@ TEST_F(CorpoIntercalado, FerramentasSemLugarVemDepoisDoTexto) {
   Message m = resposta("Tudo pronto.", {acao("a", 0), acao("b", 99)}, "completed");
   auto e = entradas(m);
   e.transmitindo = false;
-  GtkWidget* v = MessageView(*estado, e);
-  gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
-  teste::girar(5ms);
+  GtkWidget* v = mostrarVista(e);
   EXPECT_EQ(pecas(v), (Nomes{"ferramentas-0", "texto-0-12", "ferramentas-1"}));
   EXPECT_NE(achar(achar(v, "ferramentas-0"), "cartao-de-ferramentas"), nullptr);
 }

@@ -8,7 +8,7 @@
 #include "app/estado/app_state.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
-#include "tests/comum/estado_teste.hpp"
+#include "tests/ui/menu_da_mensagem/janela_com_estado.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/message_view.hpp"
@@ -19,29 +19,12 @@ using teste::achar;
 
 namespace {
 
-struct MenuDaMensagem : teste::EstadoTeste {
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
-  void SetUp() override {
-    teste::EstadoTeste::SetUp();
-    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_default_size(GTK_WINDOW(janela), 700, 500);
-    caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_container_add(GTK_CONTAINER(janela), caixa);
-    gtk_widget_show_all(janela);
-  }
-  void TearDown() override {
-    gtk_widget_destroy(janela);
-    teste::girar(10ms);
-    teste::EstadoTeste::TearDown();
-  }
+struct MenuDaMensagem : teste::JanelaComEstado {
   GtkWidget* mostrar(const Message& m) {
     EntradasDaMensagem e;
     e.message = &m;
     e.aoAgir = [this](const std::string& c) { codigos.push_back(c); };
-    GtkWidget* v = MessageView(*estado, e);
-    gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
-    teste::girar(5ms);
-    return v;
+    return mostrarVista(e);
   }
   // Opens the menu through the message's "Mais" button and gives its items.
   std::vector<GtkWidget*> abrirMenu(GtkWidget* vista) {
@@ -89,8 +72,6 @@ struct MenuDaMensagem : teste::EstadoTeste {
     return m;
   }
 
-  GtkWidget* janela = nullptr;
-  GtkWidget* caixa = nullptr;
   std::vector<std::string> codigos;
   int n = 0;
 };
