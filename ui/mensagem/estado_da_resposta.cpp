@@ -360,7 +360,8 @@ GtkWidget* EstadoDaResposta(const EntradasDoEstado& entradas) {
   gtk_widget_set_name(st->raiz, "estado-da-resposta");
   g_object_set_data_full(G_OBJECT(st->raiz), "estado", st, [](gpointer d) { delete static_cast<Estado*>(d); });
   construir(*st);
-  st->temporizador = g_timeout_add_seconds(1, [](gpointer d) -> gboolean {
+  // Not the seconds source: its first tick may come late, and the clock must not lag.
+  st->temporizador = g_timeout_add(1000, [](gpointer d) -> gboolean {
     desenhar(*static_cast<Estado*>(d));
     return G_SOURCE_CONTINUE;
   }, st);

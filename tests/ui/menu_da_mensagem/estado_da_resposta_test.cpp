@@ -74,6 +74,16 @@ TEST_F(EstadoAoVivo, OBrilhoPintaAFrase) {
   EXPECT_GT(tintaDaFrase(frase), 50);
 }
 
+TEST_F(EstadoAoVivo, RelogioApareceNoTerceiroSegundo) {
+  const auto inicio = std::chrono::steady_clock::now();
+  GtkWidget* v = mostrar({});
+  GtkWidget* relogio = achar(v, "relogio-do-estado");
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(relogio); }, 5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, 3600ms);
+  EXPECT_EQ(textoDe(relogio), "3s");
+  EXPECT_EQ(textoDe(achar(v, "frase-do-estado")), "lendo sua mensagem...");
+}
+
 TEST_F(EstadoAoVivo, DocumentoMostraPercentualERelogio) {
   EntradasDoEstado e;
   e.forja = ForjaNaResposta::documento;
