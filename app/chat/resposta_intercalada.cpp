@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/ferramentas/substituicao_de_texto_editavel.hpp"
+
 namespace zerezi::resposta {
 
 namespace {
@@ -89,6 +91,12 @@ std::vector<PecaDaResposta> pecasDaResposta(std::string_view texto,
   }
   if (inicio < texto.size() || blocos.empty()) pecas.push_back({PecaDaResposta::Tipo::cauda, inicio, texto.size(), 0});
   return pecas;
+}
+
+int blocosIguaisAntes(std::string_view antigo, std::string_view antes) {
+  int n = 0;
+  while (substituirBlocoDeTextoEditavel(antigo, antes, antigo, n)) ++n;
+  return n;
 }
 
 std::string assinaturaDoContexto(bool escuro, std::string_view densidade, std::string_view estiloDosLinks,

@@ -37,6 +37,11 @@ std::size_t foraDeCercas(std::string_view texto, std::size_t byte);
 std::vector<PecaDaResposta> pecasDaResposta(std::string_view texto,
                                             const std::vector<cartoes::BlocoDeAcoesIntercaladas>& blocos);
 
+// How many editable prose blocks with content `antigo` stand in `antes`: a
+// piece's own count of a block is offset by those of the text before it, so
+// the edit reaches the same block of the whole answer.
+int blocosIguaisAntes(std::string_view antigo, std::string_view antes);
+
 // What a settled piece depends on besides its own text: theme, density,
 // link style, whether the answer is settled and the sources.
 std::string assinaturaDoContexto(bool escuro, std::string_view densidade, std::string_view estiloDosLinks,

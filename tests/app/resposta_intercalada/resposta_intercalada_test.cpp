@@ -113,3 +113,15 @@ TEST(RespostaIntercalada, ChavesMudamComOTextoAsAcoesEOContexto) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RespostaIntercalada, BlocosIguaisAntesDeUmTrecho) {
+  const std::string igual = "```text\nigual\n```\n";
+  EXPECT_EQ(resposta::blocosIguaisAntes("igual", ""), 0);
+  EXPECT_EQ(resposta::blocosIguaisAntes("igual", igual + "\n" + igual), 2);
+  // Other content and code that is not prose do not count.
+  EXPECT_EQ(resposta::blocosIguaisAntes("igual", "```text\noutro\n```\n```python\nigual\n```\n" + igual), 1);
+}
+
+} // namespace

@@ -10,6 +10,9 @@
 #include "tests/ui/menu_da_mensagem/janela_com_estado.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "base/texto.hpp"
+#include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
+#include "ui/mensagem/texto_assentado.hpp"
 #include "ui/mensagem/message_view.hpp"
 
 using namespace zerezi;
@@ -96,6 +99,34 @@ TEST_F(CorpoIntercalado, FerramentasSemLugarVemDepoisDoTexto) {
   GtkWidget* v = mostrarVista(e);
   EXPECT_EQ(pecas(v), (Nomes{"ferramentas-0", "texto-0-12", "ferramentas-1"}));
   EXPECT_NE(achar(achar(v, "ferramentas-0"), "cartao-de-ferramentas"), nullptr);
+}
+
+TEST_F(CorpoIntercalado, BlocoIgualDepoisDeUmGrupoSalvaASuaOcorrenciaNaResposta) {
+  const std::string antes = "```text\nigual\n```\n\n";
+  const std::string texto = antes + "```text\nigual\n```";
+  Message m = resposta(texto, {acao("a", std::int64_t(base::comprimentoUtf16(antes)))}, "completed");
+  std::vector<int> salvos;
+  EntradasDaResposta r;
+  r.aoSalvarTextoEditavel = [&](std::string, std::string, int i) -> base::Tarefa<bool> {
+    salvos.push_back(i);
+    co_return true;
+  };
+  EntradasDosCartoes c;
+  c.mensagem = &m;
+  c.estado = estado.get();
+  c.tamanhoDoTexto = std::int64_t(base::comprimentoUtf16(texto));
+  GtkWidget* corpo = zerezi::CorpoIntercalado(estado->store);
+  gtk_box_pack_start(GTK_BOX(caixa), corpo, FALSE, FALSE, 0);
+  atualizarCorpoIntercalado(corpo, c, r, texto);
+  auto blocos = teste::todos(corpo, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; });
+  ASSERT_EQ(blocos.size(), 2u);
+  gtk_button_clicked(GTK_BUTTON(achar(blocos[1], "editar-bloco-texto")));
+  GtkWidget* campo = achar(blocos[1], "campo-bloco-texto");
+  ASSERT_NE(campo, nullptr);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo)), "outro", -1);
+  gtk_button_clicked(GTK_BUTTON(achar(blocos[1], "salvar-bloco-texto")));
+  ASSERT_TRUE(teste::esperarAte([&] { return !salvos.empty(); }));
+  EXPECT_EQ(salvos, std::vector<int>{1});
 }
 
 } // namespace

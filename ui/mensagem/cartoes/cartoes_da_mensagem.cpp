@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -58,12 +59,22 @@ struct PecasGuardadas {
 
 // Settled pieces are drawn without their own reveal and without a save
 // while the answer still streams.
+// A piece after the start counts its prose blocks from its own first line;
+// the save adds the matching blocks of the text before it.
 EntradasDaResposta entradasDoTrecho(const EntradasDaResposta& base, std::string texto, std::string identidade,
-                                    bool transmitindo) {
+                                    bool transmitindo, std::string_view antes) {
   EntradasDaResposta r = base;
   r.texto = std::move(texto);
   r.identidade = std::move(identidade);
   r.transmitindo = transmitindo;
+  if (r.aoSalvarTextoEditavel && !antes.empty()) {
+    auto anterior = std::make_shared<const std::string>(antes);
+    r.aoSalvarTextoEditavel = [salvar = base.aoSalvarTextoEditavel, anterior](std::string velho, std::string novo,
+                                                                               int ocorrencia) {
+      const int antesDele = resposta::blocosIguaisAntes(velho, *anterior);
+      return salvar(std::move(velho), std::move(novo), ocorrencia + antesDele);
+    };
+  }
   return r;
 }
 
@@ -129,7 +140,7 @@ void atualizarCorpoIntercalado(GtkWidget* caixa, const EntradasDosCartoes& e, co
                       RespostaTransmitida(entradasDoTrecho(base, std::string(trecho),
                                                            m.id() + ":trecho:" + std::to_string(p.inicio) + ":" +
                                                                std::to_string(p.fim),
-                                                           false)));
+                                                           false, texto.substr(0, p.inicio))));
       }
       colocar(chave, w);
     } else if (p.tipo == resposta::PecaDaResposta::Tipo::cauda) {
@@ -138,10 +149,13 @@ void atualizarCorpoIntercalado(GtkWidget* caixa, const EntradasDosCartoes& e, co
       const std::string chave = "cauda|" + identidade;
       GtkWidget* w = guardado(chave);
       if (w)
-        atualizarRespostaTransmitida(vistaDe(w), entradasDoTrecho(base, {}, identidade, base.transmitindo), trecho);
+        atualizarRespostaTransmitida(vistaDe(w),
+                                     entradasDoTrecho(base, {}, identidade, base.transmitindo, texto.substr(0, p.inicio)),
+                                     trecho);
       else
         w = embrulhar(blocos.empty() ? "texto-resposta" : "texto-cauda-" + std::to_string(p.inicio),
-                      RespostaTransmitida(entradasDoTrecho(base, std::string(trecho), identidade, base.transmitindo)));
+                      RespostaTransmitida(entradasDoTrecho(base, std::string(trecho), identidade, base.transmitindo,
+                                                           texto.substr(0, p.inicio))));
       colocar(chave, w);
     } else {
       const auto& b = blocos[p.grupo];
