@@ -1,14 +1,16 @@
 #pragma once
-// The status of an answer being written: a phrase and a clock, ticking
-// every second, under the answer's header.
+// The status of an answer being written, under the answer's header: a
+// phrase with a moving shine and a clock ticking every second, or, while the
+// answer makes an image, a video, a 3D model or a PDF, a frame with a moving
+// dot mesh and a progress panel with an estimate.
 #include <string>
 #include <string_view>
+
+#include "app/chat/progresso_da_resposta.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
-
-enum class ForjaNaResposta { nada, imagem, imagemEditada, video, modelo3d, documento };
 
 ForjaNaResposta forjaDoRaciocinio(std::string_view reasoning);
 // The last non-blank line of the reasoning when it is a short line that

@@ -14,25 +14,26 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
-#include "llm/entorno/recusa_da_conta.hpp"
 #include "textos/idioma.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "ui/equipe/foto_da_pessoa.hpp"
-#include "ui/mensagem/aviso_de_copia.hpp"
 #include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
 #include "ui/mensagem/cartao_do_plano.hpp"
 #include "ui/mensagem/doc_viewer.hpp"
 #include "ui/mensagem/estado_da_resposta.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/mensagem/falha_da_mensagem.hpp"
 #include "ui/mensagem/fichas_de_mencoes.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
+#include "ui/mensagem/menu_da_mensagem.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
 #include "ui/mensagem/motivo_da_avaliacao.hpp"
+#include "ui/mensagem/paineis_recolhiveis.hpp"
 #include "ui/mensagem/texto_assentado.hpp"
 #include "ui/mensagem/videos_da_mensagem.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/esconder_avisos.hpp"
 #include "ui/provedores/marca_do_provedor.hpp"
-#include "ui/uso/caminho_da_recusa.hpp"
 
 namespace zerezi {
 namespace {
@@ -77,13 +78,14 @@ struct Vista {
   GtkWidget* antes = nullptr;    // rebuilt on a change of shape
   GtkWidget* corpo = nullptr;    // the answer body: never rebuilt while the message is the same
   GtkWidget* depois = nullptr;   // rebuilt on a change of shape
-  GtkWidget* ferramentasAntes = nullptr; // the tool cards above and below the text,
-  GtkWidget* intercaladas = nullptr;     // kept with their state
-  GtkWidget* sanfona = nullptr;      // the task and edits cards, kept likewise
-  GtkWidget* resposta = nullptr;
+  GtkWidget* sanfona = nullptr;   // the task and edits cards, kept with their state
+  GtkWidget* resposta = nullptr;  // the text of a shared chat's answer
+  GtkWidget* intercalado = nullptr; // an answer's text and tool groups
   GtkWidget* espaco = nullptr;
   GtkWidget* estadoVivo = nullptr; // the live status, updated in place
   std::string assinatura;
+  // A finished private answer: a secondary click on it opens its menu.
+  bool menuNoClique = false;
   std::string id;
   std::function<void(const std::string&)> aoAgir;
   std::function<void()> aoParar;
@@ -91,6 +93,8 @@ struct Vista {
   TextoPublico publico;
   // The finished answer its thumbs rate, as it was last drawn.
   std::optional<Message> avaliada;
+  // The message as last drawn, for its menu.
+  std::optional<Message> mensagem;
   // Expires with the view: work that outlives it shows nothing.
   std::shared_ptr<int> vida = std::make_shared<int>(0);
 };
@@ -122,6 +126,7 @@ GtkWidget* botaoDeIcone(const char* nome, const char* icone, const std::string& 
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
   gtk_widget_set_name(b, nome);
   gtk_widget_set_tooltip_text(b, dica.c_str());
+  if (AtkObject* a = gtk_widget_get_accessible(b)) atk_object_set_name(a, dica.c_str());
   adicionarClasse(b, "acao-da-mensagem");
   return b;
 }
@@ -143,7 +148,7 @@ GtkWidget* botaoDeAcao(Vista* v, const char* nome, const char* icone, const std:
 
 void aoCopiar(GtkButton* b, gpointer d) {
   auto* v = static_cast<Vista*>(d);
-  copiarComAviso(GTK_WIDGET(b), v->textoParaCopiar, t("Copiado"));
+  copiarMensagem(GTK_WIDGET(b), v->textoParaCopiar);
 }
 
 base::Tarefa<void> avaliarNaVista(AppState& estado, std::weak_ptr<int> vida, GtkWidget* raiz, Message m,
@@ -151,6 +156,7 @@ base::Tarefa<void> avaliarNaVista(AppState& estado, std::weak_ptr<int> vida, Gtk
   auto pedido = estado.avaliarResposta(std::move(m), std::move(valor), std::move(motivo));
   const bool salvou = co_await std::move(pedido);
   if (!salvou || vida.expired()) co_return;
+  esconderAvisos(raiz);
   AvisoNoTopo aviso;
   aviso.texto = t("Avaliação salva. Obrigado por ajudar a melhorar.");
   aviso.duracao = std::chrono::seconds(2);
@@ -177,56 +183,14 @@ void avaliar(Vista* v, bool gostei) {
   });
 }
 
-// The message menu at its least: the actions that have a code, deletion
-// after a question.
-void abrirMenu(Vista* v, GtkWidget* ancora, bool doUsuario, bool naFila) {
-  GtkWidget* menu = gtk_menu_new();
-  gtk_widget_set_name(menu, "menu-da-mensagem");
-  auto item = [&](const std::string& rotulo, const char* codigo, const char* nome) {
-    GtkWidget* i = gtk_menu_item_new_with_label(rotulo.c_str());
-    gtk_widget_set_name(i, nome);
-    g_object_set_data(G_OBJECT(i), "codigo", const_cast<char*>(codigo));
-    g_signal_connect(i, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer d) {
-                       auto* v = static_cast<Vista*>(d);
-                       const std::string c = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "codigo"));
-                       if (c != "delete") {
-                         agir(v, c.c_str());
-                         return;
-                       }
-                       const std::int64_t conta = v->estado->store.geracaoDaConta();
-                       GtkWidget* topo = gtk_widget_get_toplevel(v->raiz);
-                       GtkWidget* p = gtk_message_dialog_new(GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr,
-                                                             GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                                             "%s", t("Apagar esta mensagem?"));
-                       gtk_dialog_add_buttons(GTK_DIALOG(p), t("Cancelar"), GTK_RESPONSE_CANCEL, t("Apagar"),
-                                              GTK_RESPONSE_ACCEPT, nullptr);
-                       const int resposta = gtk_dialog_run(GTK_DIALOG(p));
-                       gtk_widget_destroy(p);
-                       if (resposta == GTK_RESPONSE_ACCEPT && v->estado->store.geracaoDaConta() == conta) agir(v, "delete");
-                     }),
-                     v);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), i);
-  };
-  if (doUsuario) {
-    if (!naFila) item(t("Editar e reenviar"), "edit", "menu-editar");
-  } else {
-    item(t("Regenerar resposta"), "regenerate", "menu-regenerar");
-  }
-  item(t("Citar"), "citar", "menu-citar");
-  item(t("Criar tarefa"), "criar_tarefa", "menu-criar-tarefa");
-  item(t("Apagar mensagem"), "delete", "menu-apagar");
-  gtk_widget_show_all(menu);
-  gtk_menu_attach_to_widget(GTK_MENU(menu), ancora, nullptr);
-  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
-                     g_idle_add(
-                         [](gpointer m) -> gboolean {
-                           gtk_widget_destroy(GTK_WIDGET(m));
-                           return FALSE;
-                         },
-                         m);
-                   }),
-                   nullptr);
-  gtk_menu_popup_at_widget(GTK_MENU(menu), ancora, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+bool temSalaDe(const AppState& estado, const Message& m);
+
+// The menu at `x`, `y` of `ancora`, or under it with negative coordinates.
+// A conversation shared with a team has the room's own menu, never this one.
+void abrirMenu(Vista* v, GtkWidget* ancora, bool doUsuario, double x = -1, double y = -1) {
+  if (!v->mensagem || temSalaDe(*v->estado, *v->mensagem)) return;
+  AlvoDoMenu alvo{v->estado, v->raiz, v->vida, v->aoAgir, v->textoParaCopiar};
+  abrirMenuDaMensagem(std::move(alvo), *v->mensagem, ancora, x, y, doUsuario);
 }
 
 const Conversation* conversaDa(AppState& e, const Message& m) {
@@ -356,31 +320,6 @@ GtkWidget* cartaoDeInternet(Vista* v, bool indisponivel) {
   return col;
 }
 
-GtkWidget* cartaoDeFalha(AppState& estado, const Message& m) {
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_widget_set_name(linha, "falha-da-mensagem");
-  adicionarClasse(linha, "falha-da-mensagem");
-  gtk_widget_set_halign(linha, GTK_ALIGN_START);
-  GtkWidget* icone = gtk_image_new_from_icon_name("dialog-error-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
-  gtk_widget_set_valign(icone, GTK_ALIGN_START);
-  gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
-  GtkWidget* col = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  GtkWidget* texto = rotulo(estado.erroParaTela(m.error), nullptr, "texto-da-falha");
-  gtk_label_set_selectable(GTK_LABEL(texto), TRUE);
-  gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
-  gtk_label_set_max_width_chars(GTK_LABEL(texto), 70);
-  gtk_box_pack_start(GTK_BOX(col), texto, FALSE, FALSE, 0);
-  if (estado.souAdmin() && m.error && !m.error->empty()) {
-    std::string d = std::string(t("modelo")) + ": " + (m.model.empty() ? "?" : m.model);
-    if (m.tokensOut) d += " · " + std::to_string(*m.tokensOut) + " " + t("tokens de saída");
-    gtk_box_pack_start(GTK_BOX(col), rotulo(d, "dim-label", "detalhe-da-falha"), FALSE, FALSE, 0);
-  }
-  if (m.error)
-    if (auto recusa = RecusaDaConta::de(*m.error)) gtk_box_pack_start(GTK_BOX(col), CaminhoDaRecusa(*recusa), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(linha), col, TRUE, TRUE, 0);
-  return linha;
-}
-
 void imagens(GtkBox* col, const Message& m, GtkAlign lado) {
   const auto imgs = m.images();
   if (imgs.empty()) return;
@@ -476,33 +415,26 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
     gtk_box_pack_start(col, v->estadoVivo, FALSE, FALSE, 0);
   }
   if (!base::aparar(m.reasoning).empty() && estado.store.showReasoning() && !aoVivo) {
-    GtkWidget* ex = gtk_expander_new(t("Raciocínio"));
-    gtk_widget_set_name(ex, "raciocinio");
-    GtkWidget* r = rotulo(base::aparar(m.reasoning), "dim-label");
-    gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
-    gtk_label_set_selectable(GTK_LABEL(r), TRUE);
-    gtk_container_add(GTK_CONTAINER(ex), r);
-    gtk_box_pack_start(col, ex, FALSE, FALSE, 0);
+    gtk_box_pack_start(col, PainelDoRaciocinio(base::aparar(m.reasoning)), FALSE, FALSE, 0);
   }
   imagens(col, m, GTK_ALIGN_START);
   videosDaMensagem(col, estado, m);
   if (aoVivo || !publico.empty() || !m.acoes.empty() || !e.ferramentasEmCurso.empty()) {
+    // Filled by atualizarCorpo on every update.
     if (!v->espaco) {
       v->espaco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
       gtk_widget_set_name(v->espaco, ("conteudo-" + m.id()).c_str());
-      v->resposta = RespostaTransmitida(entradasDaResposta(m, e, publico, aoVivo, &estado));
-      gtk_box_pack_start(GTK_BOX(v->espaco), v->resposta, FALSE, FALSE, 0);
+      v->intercalado = CorpoIntercalado(estado.store);
+      gtk_box_pack_start(GTK_BOX(v->espaco), v->intercalado, FALSE, FALSE, 0);
       gtk_box_pack_start(GTK_BOX(v->corpo), v->espaco, FALSE, FALSE, 0);
-    } else {
-      atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo, &estado), publico);
     }
   } else {
     limpar(v->corpo);
-    v->espaco = v->resposta = nullptr;
+    v->espaco = v->intercalado = nullptr;
   }
   col = GTK_BOX(v->depois);
   if (m.status == "cancelled") gtk_box_pack_start(col, rotulo(t("Interrompido por você."), "interrompido", "interrompido"), FALSE, FALSE, 0);
-  if (m.status == "failed") gtk_box_pack_start(col, cartaoDeFalha(estado, m), FALSE, FALSE, 0);
+  if (m.status == "failed") gtk_box_pack_start(col, CartaoDeFalha(estado, m), FALSE, FALSE, 0);
   if (aoVivo && e.aoParar) {
     GtkWidget* parar = botaoDeIcone("parar-resposta", "media-playback-stop-symbolic", t("Interromper"));
     adicionarClasse(parar, "parar-resposta");
@@ -536,7 +468,7 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
                        FALSE, FALSE, 0);
     GtkWidget* mais = botaoDeIcone("mais-da-mensagem", "view-more-symbolic", t("Mais"));
     g_signal_connect(mais, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
-                       abrirMenu(static_cast<Vista*>(d), GTK_WIDGET(b), false, false);
+                       abrirMenu(static_cast<Vista*>(d), GTK_WIDGET(b), false);
                      }),
                      v);
     gtk_box_pack_start(GTK_BOX(acoes), mais, FALSE, FALSE, 0);
@@ -575,9 +507,18 @@ void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
     gtk_label_set_selectable(GTK_LABEL(bolha), TRUE);
     gtk_widget_set_halign(bolha, GTK_ALIGN_END);
     if (!m.naFila()) {
+      // A long press opens the menu where the finger is, as a secondary click does.
+      GtkGesture* toque = gtk_gesture_long_press_new(bolha);
+      gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(toque), GTK_PHASE_CAPTURE);
+      g_object_set_data_full(G_OBJECT(bolha), "toque-longo", toque, g_object_unref);
+      g_signal_connect(toque, "pressed", G_CALLBACK(+[](GtkGestureLongPress* g, double x, double y, gpointer d) {
+                         abrirMenu(static_cast<Vista*>(d),
+                                   gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(g)), true, x, y);
+                       }),
+                       v);
       g_signal_connect(bolha, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* ev, gpointer d) -> gboolean {
                          if (ev->button != 3) return FALSE;
-                         abrirMenu(static_cast<Vista*>(d), w, true, false);
+                         abrirMenu(static_cast<Vista*>(d), w, true, ev->x, ev->y);
                          return TRUE;
                        }),
                        v);
@@ -599,7 +540,7 @@ void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
                        FALSE, FALSE, 0);
     GtkWidget* mais = botaoDeIcone("mais-da-mensagem", "view-more-symbolic", t("Mais"));
     g_signal_connect(mais, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
-                       abrirMenu(static_cast<Vista*>(d), GTK_WIDGET(b), true, false);
+                       abrirMenu(static_cast<Vista*>(d), GTK_WIDGET(b), true);
                      }),
                      v);
     gtk_box_pack_start(GTK_BOX(acoes), mais, FALSE, FALSE, 0);
@@ -691,10 +632,10 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
   limpar(v->antes);
   limpar(v->depois);
   v->estadoVivo = nullptr;
-  if (f == Forma::compartilhada) v->resposta = nullptr; // it lived in the bubble just cleared
+  v->resposta = nullptr; // it lived in the bubble just cleared
   if (f != Forma::resposta) {
     limpar(v->corpo);
-    v->espaco = v->resposta = nullptr;
+    v->espaco = v->intercalado = nullptr;
   }
   gtk_widget_set_margin_start(v->conteudo, 0);
   gtk_widget_set_margin_end(v->conteudo, 0);
@@ -722,18 +663,9 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
     gtk_box_pack_start(col, b, FALSE, FALSE, 0);
     break;
   }
-  case Forma::resumo: {
-    GtkWidget* ex = gtk_expander_new(t("conversa compactada"));
-    gtk_widget_set_name(ex, "resumo-da-conversa");
-    adicionarClasse(ex, "resumo-da-conversa");
-    gtk_widget_set_halign(ex, GTK_ALIGN_CENTER);
-    GtkWidget* l = rotulo(m.text(), "dim-label");
-    gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
-    gtk_label_set_selectable(GTK_LABEL(l), TRUE);
-    gtk_container_add(GTK_CONTAINER(ex), l);
-    gtk_box_pack_start(col, ex, FALSE, FALSE, 0);
+  case Forma::resumo:
+    gtk_box_pack_start(col, PainelDoResumo(m.text()), FALSE, FALSE, 0);
     break;
-  }
   case Forma::internet:
     gtk_widget_set_margin_start(v->conteudo, 12);
     gtk_widget_set_margin_end(v->conteudo, 12);
@@ -769,14 +701,8 @@ void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
   if (v->espaco) gtk_widget_show(v->espaco);
 }
 
-// The tool groups are drawn in text order, those before any text above it
-// and the others below it.
-void atualizarCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f, const std::string& publico,
-                      bool aoVivo) {
-  if (f != Forma::resposta || m.role != "assistant") {
-    for (GtkWidget* w : {v->ferramentasAntes, v->intercaladas, v->sanfona}) gtk_widget_hide(w);
-    return;
-  }
+EntradasDosCartoes entradasDosCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e,
+                                      const std::string& publico, bool aoVivo) {
   EntradasDosCartoes c;
   c.mensagem = &m;
   c.estado = v->estado;
@@ -790,7 +716,19 @@ void atualizarCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, F
       c.escrevendo = v->estado->escrevendoAgoraDe(m.conversationId);
     }
   }
-  atualizarSanfonasIntercaladas(v->ferramentasAntes, v->intercaladas, c);
+  return c;
+}
+
+// The answer's text cut at its tool groups, and under it the task and edits cards.
+void atualizarCorpoECartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f,
+                            const std::string& publico, bool aoVivo) {
+  if (f != Forma::resposta || m.role != "assistant") {
+    gtk_widget_hide(v->sanfona);
+    return;
+  }
+  const EntradasDosCartoes c = entradasDosCartoes(v, m, e, publico, aoVivo);
+  if (v->intercalado)
+    atualizarCorpoIntercalado(v->intercalado, c, entradasDaResposta(m, e, {}, aoVivo, v->estado), publico);
   atualizarSanfonaDeAcoes(v->sanfona, c);
 }
 
@@ -807,14 +745,21 @@ GtkWidget* MessageView(AppState& estado, const EntradasDaMensagem& entradas) {
   v->antes = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   v->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   v->depois = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  v->ferramentasAntes = SanfonasIntercaladas(estado.store);
-  gtk_widget_set_name(v->ferramentasAntes, "ferramentas-antes-do-texto");
-  v->intercaladas = SanfonasIntercaladas(estado.store);
   v->sanfona = SanfonaDeAcoes();
-  for (GtkWidget* w : {v->antes, v->ferramentasAntes, v->corpo, v->intercaladas, v->depois, v->sanfona})
+  for (GtkWidget* w : {v->antes, v->corpo, v->depois, v->sanfona})
     gtk_box_pack_start(GTK_BOX(v->conteudo), w, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v->raiz), v->conteudo, TRUE, TRUE, 0);
   g_object_set_data_full(G_OBJECT(v->raiz), "message-view", v, [](gpointer d) { delete static_cast<Vista*>(d); });
+  // Bubbling: the text's own selection menu keeps the clicks on the text.
+  GtkGesture* clique = gtk_gesture_multi_press_new(v->raiz);
+  gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(clique), GDK_BUTTON_SECONDARY);
+  gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(clique), GTK_PHASE_BUBBLE);
+  g_object_set_data_full(G_OBJECT(v->raiz), "clique-secundario", clique, g_object_unref);
+  g_signal_connect(clique, "pressed", G_CALLBACK(+[](GtkGestureMultiPress*, int, double x, double y, gpointer d) {
+                     auto* v = static_cast<Vista*>(d);
+                     if (v->menuNoClique) abrirMenu(v, v->raiz, false, x, y);
+                   }),
+                   v);
   atualizarMessageView(v->raiz, entradas);
   gtk_widget_show(v->raiz);
   return v->raiz;
@@ -826,7 +771,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   const Message& m = *e.message;
   if (m.id() != v->id && v->espaco) {
     limpar(v->corpo);
-    v->espaco = v->resposta = nullptr;
+    v->espaco = v->intercalado = nullptr;
     v->assinatura.clear();
   }
   v->id = m.id();
@@ -835,6 +780,8 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   const std::string& publico = v->publico.de(m.text());
   const bool aoVivo = respostaEstaVisualmenteEmStreaming(m, e.transmitindo);
   const Forma f = formaDe(m, publico, temSalaDe(*v->estado, m));
+  if (!aoVivo) v->mensagem = m;
+  v->menuNoClique = f == Forma::resposta && !aoVivo;
   if (f == Forma::usuario) {
     v->textoParaCopiar = publico;
   } else if (!aoVivo) {
@@ -844,12 +791,11 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   if (assinatura != v->assinatura) {
     v->assinatura = assinatura;
     construir(v, m, e, f, publico, aoVivo);
-  } else if (v->resposta && (f == Forma::resposta || f == Forma::compartilhada)) {
-    atualizarRespostaTransmitida(v->resposta,
-                                 entradasDaResposta(m, e, {}, aoVivo, f == Forma::resposta ? v->estado : nullptr), publico);
+  } else if (v->resposta && f == Forma::compartilhada) {
+    atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo), publico);
   }
   if (v->estadoVivo) atualizarEstadoDaResposta(v->estadoVivo, entradasDoEstado(*v->estado, m, publico));
-  atualizarCartoes(v, m, e, f, publico, aoVivo);
+  atualizarCorpoECartoes(v, m, e, f, publico, aoVivo);
 }
 
 bool mensagemTemEstadoVisualFinal(const Message& m) {

@@ -21,6 +21,18 @@ constexpr Traducao kLinhas[] = {
     {"Por que esta resposta não ajudou?", "Why wasn't this answer helpful?", "¿Por qué esta respuesta no ayudó?",
      "この回答が役に立たなかった理由は？"},
     {"Reenviar", "Resend", "Reenviar", "再送信"},
+    {"Fixar mensagem", "Pin message", "Fijar mensaje", "メッセージを固定"},
+    {"Desafixar mensagem", "Unpin message", "Desfijar mensaje", "メッセージの固定を解除"},
+    {"Apagar mensagem?", "Delete message?", "¿Borrar mensaje?", "メッセージを削除しますか？"},
+    {"Esta mensagem sai da conversa e não volta.", "This message leaves the conversation for good.",
+     "Este mensaje sale de la conversación y no vuelve.", "このメッセージは会話から削除され、元に戻せません。"},
+    {"quase lá", "almost there", "casi listo", "もう少し"},
+    {"Gerando a imagem", "Generating the image", "Generando la imagen", "画像を生成中"},
+    {"Editando a imagem", "Editing the image", "Editando la imagen", "画像を編集中"},
+    {"Preparando o vídeo", "Preparing the video", "Preparando el video", "動画を準備中"},
+    {"Gerando o modelo 3D", "Generating the 3D model", "Generando el modelo 3D", "3D モデルを生成中"},
+    {"Gerando o PDF", "Generating the PDF", "Generando el PDF", "PDF を生成中"},
+    {"raciocínio", "reasoning", "razonamiento", "推論"},
     {"Travou ou repetiu", "Got stuck or repeated itself", "Se trabó o se repitió", "止まった・繰り返した"},
 };
 RegistroDeTabela registro(kLinhas);

@@ -130,7 +130,7 @@ TEST_F(Cartoes, ToolsAtDifferentPlacesMakeOneCardEach) {
   EXPECT_EQ(textoDe(achar(cartoes[0], "titulo-do-cartao")), "1 ferramenta");
   EXPECT_EQ(textoDe(achar(cartoes[1], "titulo-do-cartao")), "2 ferramentas");
   // Called before any text, the first group stands above it.
-  EXPECT_EQ(achar(achar(v, "ferramentas-antes-do-texto"), "cartao-de-ferramentas"), cartoes[0]);
+  EXPECT_EQ(achar(achar(v, "ferramentas-0"), "cartao-de-ferramentas"), cartoes[0]);
 }
 
 TEST_F(Cartoes, RunningCallsSpinClosedAndCountTheLinesReceivedOpen) {

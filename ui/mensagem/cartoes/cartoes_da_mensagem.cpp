@@ -4,10 +4,15 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
 
 #include "app/chat/cartoes_da_resposta.hpp"
 #include "app/chat/entrega_da_tarefa.hpp"
 #include "app/chat/passos_do_plano.hpp"
+#include "app/chat/resposta_intercalada.hpp"
 #include "app/estado/app_state.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/conversation.hpp"
@@ -20,6 +25,7 @@
 #include "ui/mensagem/cartoes/cartao_de_tarefa.hpp"
 #include "ui/mensagem/cartoes/escopo_da_sanfona.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
+#include "ui/mensagem/texto_assentado.hpp"
 
 namespace zerezi {
 namespace {
@@ -41,50 +47,138 @@ GtkWidget* filhoChamado(GtkWidget* caixa, const char* nome) {
 
 } // namespace
 
-GtkWidget* SanfonasIntercaladas(const Store& store) {
-  instalarEstiloDosCartoes();
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_name(caixa, "sanfonas-intercaladas");
-  g_object_set_data(G_OBJECT(caixa), "store", const_cast<Store*>(&store));
-  return caixa;
-}
-
 namespace {
 
-// The cards of one box, kept by their place in it, each under the scope
-// that names its group among all the message's groups.
-void reconciliar(GtkWidget* caixa, const Message& m, const EntradasDosCartoes& e,
-                 const std::vector<std::pair<std::size_t, const cartoes::BlocoDeAcoesIntercaladas*>>& blocos) {
-  mesmaMensagem(caixa, m.id());
-  auto atuais = filhosDaCaixa(caixa);
-  const Store& store = *static_cast<Store*>(g_object_get_data(G_OBJECT(caixa), "store"));
-  for (std::size_t i = 0; i < blocos.size(); ++i) {
-    const auto& [grupo, b] = blocos[i];
-    EntradasDaSanfonaIntercalada entradas{&b->acoes, b->emCurso, b->emCurso.empty() ? std::nullopt : e.escrevendo};
-    const std::string id = escopoDaSanfona(m.id(), grupo);
-    if (i < atuais.size()) {
-      definirEscopoDaSanfona(atuais[i], id);
-      if (GtkWidget* s = filhoChamado(atuais[i], "sanfona-intercalada-de-acoes"))
-        atualizarSanfonaIntercaladaDeAcoes(s, entradas);
-    } else {
-      gtk_box_pack_start(GTK_BOX(caixa), EscopoDaSanfona(id, SanfonaIntercaladaDeAcoes(store, entradas)), FALSE, FALSE, 0);
-    }
+// The pieces a body keeps between updates, by key; the tail and the live
+// group are kept too but updated in place.
+struct PecasGuardadas {
+  const Store* store = nullptr;
+  std::string mensagem;
+  std::map<std::string, GtkWidget*> porChave;
+};
+
+// Settled pieces are drawn without their own reveal and without a save
+// while the answer still streams.
+// A piece after the start counts its prose blocks from its own first line;
+// the save adds the matching blocks of the text before it.
+EntradasDaResposta entradasDoTrecho(const EntradasDaResposta& base, std::string texto, std::string identidade,
+                                    bool transmitindo, std::string_view antes) {
+  EntradasDaResposta r = base;
+  r.texto = std::move(texto);
+  r.identidade = std::move(identidade);
+  r.transmitindo = transmitindo;
+  if (r.aoSalvarTextoEditavel && !antes.empty()) {
+    auto anterior = std::make_shared<const std::string>(antes);
+    r.aoSalvarTextoEditavel = [salvar = base.aoSalvarTextoEditavel, anterior](std::string velho, std::string novo,
+                                                                               int ocorrencia) {
+      const int antesDele = resposta::blocosIguaisAntes(velho, *anterior);
+      return salvar(std::move(velho), std::move(novo), ocorrencia + antesDele);
+    };
   }
-  for (std::size_t j = blocos.size(); j < atuais.size(); ++j) gtk_widget_destroy(atuais[j]);
-  gtk_widget_set_visible(caixa, !blocos.empty());
+  return r;
 }
 
 } // namespace
 
-void atualizarSanfonasIntercaladas(GtkWidget* antesDoTexto, GtkWidget* depoisDoTexto, const EntradasDosCartoes& e) {
-  if (!e.mensagem) return;
+GtkWidget* CorpoIntercalado(const Store& store) {
+  instalarEstiloDosCartoes();
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(caixa, "corpo-intercalado");
+  auto* g = new PecasGuardadas;
+  g->store = &store;
+  g_object_set_data_full(G_OBJECT(caixa), "pecas", g, [](gpointer d) { delete static_cast<PecasGuardadas*>(d); });
+  return caixa;
+}
+
+void atualizarCorpoIntercalado(GtkWidget* caixa, const EntradasDosCartoes& e, const EntradasDaResposta& base,
+                               std::string_view texto) {
+  auto* g = static_cast<PecasGuardadas*>(g_object_get_data(G_OBJECT(caixa), "pecas"));
+  if (!g || !e.mensagem) return;
   const Message& m = *e.mensagem;
+  if (g->mensagem != m.id()) {
+    limparCaixa(caixa);
+    g->porChave.clear();
+    g->mensagem = m.id();
+  }
   const auto blocos = cartoes::blocosDeAcoesIntercaladas(m.acoes, e.emCurso, e.tamanhoDoTexto);
-  std::vector<std::pair<std::size_t, const cartoes::BlocoDeAcoesIntercaladas*>> antes, depois;
-  for (std::size_t i = 0; i < blocos.size(); ++i)
-    (blocos[i].aposTexto == 0 ? antes : depois).emplace_back(i, &blocos[i]);
-  reconciliar(antesDoTexto, m, e, antes);
-  reconciliar(depoisDoTexto, m, e, depois);
+  const auto pecas = resposta::pecasDaResposta(texto, blocos);
+  std::string fontes;
+  for (const auto& f : base.fontes) fontes += f.toJson().dump();
+  const std::string assinatura = resposta::assinaturaDoContexto(base.escuro, base.compacto ? "compact" : "comfortable",
+                                                                base.linksComoEtiqueta ? "tag" : "subtle",
+                                                                !base.transmitindo, fontes);
+  std::map<std::string, GtkWidget*> usados;
+  int lugar = 0;
+  // Each piece sits in a box named by its identity key, holding the view.
+  auto colocar = [&](const std::string& chave, GtkWidget* w) {
+    if (!gtk_widget_get_parent(w)) gtk_box_pack_start(GTK_BOX(caixa), w, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(caixa), w, lugar++);
+    gtk_widget_show(w);
+    usados[chave] = w;
+  };
+  auto embrulhar = [](const std::string& nome, GtkWidget* vista) {
+    GtkWidget* w = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(w), vista, FALSE, FALSE, 0);
+    g_object_set_data(G_OBJECT(w), "peca", vista);
+    gtk_widget_show_all(w);
+    gtk_widget_set_name(w, nome.c_str());
+    return w;
+  };
+  auto vistaDe = [](GtkWidget* w) { return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(w), "peca")); };
+  auto guardado = [&](const std::string& chave) -> GtkWidget* {
+    auto it = g->porChave.find(chave);
+    return it == g->porChave.end() ? nullptr : it->second;
+  };
+  for (const auto& p : pecas) {
+    const std::string_view trecho = texto.substr(p.inicio, p.fim - p.inicio);
+    if (p.tipo == resposta::PecaDaResposta::Tipo::texto) {
+      const std::string chave = resposta::chaveDoTrecho(texto, p, assinatura);
+      GtkWidget* w = guardado(chave);
+      if (!w) {
+        const std::string lugarDoTrecho = std::to_string(p.inicio) + "-" + std::to_string(p.fim);
+        w = embrulhar("texto-" + lugarDoTrecho,
+                      RespostaTransmitida(entradasDoTrecho(base, std::string(trecho),
+                                                           m.id() + ":trecho:" + std::to_string(p.inicio) + ":" +
+                                                               std::to_string(p.fim),
+                                                           false, texto.substr(0, p.inicio))));
+      }
+      colocar(chave, w);
+    } else if (p.tipo == resposta::PecaDaResposta::Tipo::cauda) {
+      // Without groups the whole text is the one tail, under the answer's own identity.
+      const std::string identidade = blocos.empty() ? m.id() + ":resposta" : m.id() + ":cauda:" + std::to_string(p.inicio);
+      const std::string chave = "cauda|" + identidade;
+      GtkWidget* w = guardado(chave);
+      if (w)
+        atualizarRespostaTransmitida(vistaDe(w),
+                                     entradasDoTrecho(base, {}, identidade, base.transmitindo, texto.substr(0, p.inicio)),
+                                     trecho);
+      else
+        w = embrulhar(blocos.empty() ? "texto-resposta" : "texto-cauda-" + std::to_string(p.inicio),
+                      RespostaTransmitida(entradasDoTrecho(base, std::string(trecho), identidade, base.transmitindo,
+                                                           texto.substr(0, p.inicio))));
+      colocar(chave, w);
+    } else {
+      const auto& b = blocos[p.grupo];
+      const bool vivo = p.grupo + 1 == blocos.size() || !b.emCurso.empty();
+      EntradasDaSanfonaIntercalada entradas{&b.acoes, b.emCurso, b.emCurso.empty() ? std::nullopt : e.escrevendo};
+      // The live group is kept as one widget and brought up to date, so its
+      // open state and counters do not start over on every delta.
+      const std::string chave = vivo ? "vivo|" + std::to_string(p.grupo) : resposta::chaveDoGrupo(b, p.grupo, assinatura);
+      GtkWidget* w = guardado(chave);
+      if (w && vivo) {
+        if (GtkWidget* s = filhoChamado(vistaDe(w), "sanfona-intercalada-de-acoes"))
+          atualizarSanfonaIntercaladaDeAcoes(s, entradas);
+      } else if (!w) {
+        w = embrulhar("ferramentas-" + std::to_string(p.grupo),
+                      EscopoDaSanfona(escopoDaSanfona(m.id(), p.grupo), SanfonaIntercaladaDeAcoes(*g->store, entradas)));
+      }
+      colocar(chave, w);
+    }
+  }
+  for (const auto& [chave, w] : g->porChave)
+    if (!usados.count(chave)) gtk_widget_destroy(w);
+  g->porChave = std::move(usados);
+  gtk_widget_set_visible(caixa, !pecas.empty());
 }
 
 GtkWidget* SanfonaDeAcoes() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,7 @@ namespace zerezi {
 class AppState;
 class Message;
 class Store;
+struct EntradasDaResposta;
 
 struct EntradasDosCartoes {
   const Message* mensagem = nullptr; // read during the call only
@@ -27,10 +29,15 @@ struct EntradasDosCartoes {
   bool transmitindo = false;
 };
 
-// A box of tool groups, one card each. The groups called before any text
-// go in the box above the text, all others in the one below it.
-GtkWidget* SanfonasIntercaladas(const Store& store);
-void atualizarSanfonasIntercaladas(GtkWidget* antesDoTexto, GtkWidget* depoisDoTexto, const EntradasDosCartoes& entradas);
+// The body of an answer: its public text cut where the model called tools,
+// each group of calls drawn at its place. Settled text pieces and finished
+// groups are kept while their text, actions and context are unchanged; only
+// the tail and the live group change as the answer streams. `resposta` is
+// what every text piece is drawn with (its text is not read); `texto` the
+// whole public text.
+GtkWidget* CorpoIntercalado(const Store& store);
+void atualizarCorpoIntercalado(GtkWidget* corpo, const EntradasDosCartoes& cartoes, const EntradasDaResposta& resposta,
+                               std::string_view texto);
 
 // Under an answer with a task run or a file edit: the plan card, the task
 // card, the delivery row and the edits card, in this order.
