@@ -130,7 +130,7 @@ GtkWidget* iconeCentrado(const char* nome, int px) {
 }
 
 base::Tarefa<void> decodificarPagina(Visualizador* v, int i, int largura, int altura, bool desfocada) {
-  auto carregar = carregarImagemDaFonte(v->estado, v->p.fontes[i], desfocada ? kLarguraDesfocada : largura,
+  auto carregar = carregarImagemDaFonte(&v->estado, v->p.fontes[i], desfocada ? kLarguraDesfocada : largura,
                                         desfocada ? kLarguraDesfocada : altura);
   base::ObjetoG<GdkPixbuf> pix = co_await std::move(carregar);
   if (v->encerrado || i >= static_cast<int>(v->paginas.size())) co_return;

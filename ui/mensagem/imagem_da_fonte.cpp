@@ -58,10 +58,11 @@ GdkPixbuf* decodificarArquivoNoTamanho(const std::string& caminho, int largura, 
   return r;
 }
 
-base::Tarefa<base::ObjetoG<GdkPixbuf>> carregarImagemDaFonte(AppState& estado, std::string fonte, int largura,
+base::Tarefa<base::ObjetoG<GdkPixbuf>> carregarImagemDaFonte(AppState* estado, std::string fonte, int largura,
                                                              int altura) {
   using Pixbuf = base::ObjetoG<GdkPixbuf>;
-  const std::string sessao = midias::sessaoDaMidia(estado);
+  const std::string sessao = estado ? midias::sessaoDaMidia(*estado) : std::string();
+  auto mudou = [estado, &sessao] { return estado && midias::sessaoDaMidia(*estado) != sessao; };
   const std::string limpa = midias::fonteSemMarcaSensivel(fonte);
   std::string bytes;
   try {
@@ -72,14 +73,15 @@ base::Tarefa<base::ObjetoG<GdkPixbuf>> carregarImagemDaFonte(AppState& estado, s
       auto ler = [caminho, largura, altura] { return decodificarArquivoNoTamanho(caminho, largura, altura); };
       GdkPixbuf* p = co_await base::emTrabalhador(std::move(ler));
       Pixbuf r(p);
-      if (midias::sessaoDaMidia(estado) != sessao) co_return Pixbuf();
+      if (mudou()) co_return Pixbuf();
       co_return r;
     }
     case midias::TipoDaFonte::dados:
       bytes = midias::bytesDoEnderecoDeDados(limpa);
       break;
     case midias::TipoDaFonte::autenticada: {
-      auto baixar = midias::baixarMidiaPrivadaDaConta(estado, limpa);
+      if (!estado) co_return Pixbuf();
+      auto baixar = midias::baixarMidiaPrivadaDaConta(*estado, limpa);
       auto b = co_await std::move(baixar);
       if (!b) co_return Pixbuf();
       bytes = std::move(*b);
@@ -99,11 +101,11 @@ base::Tarefa<base::ObjetoG<GdkPixbuf>> carregarImagemDaFonte(AppState& estado, s
     g_debug("[midias] nao carreguei a imagem: %s", e.what());
     co_return Pixbuf();
   }
-  if (midias::sessaoDaMidia(estado) != sessao) co_return Pixbuf();
+  if (mudou()) co_return Pixbuf();
   auto decodificar = [b = std::move(bytes), largura, altura] { return decodificarBytesNoTamanho(b, largura, altura); };
   GdkPixbuf* p = co_await base::emTrabalhador(std::move(decodificar));
   Pixbuf r(p);
-  if (midias::sessaoDaMidia(estado) != sessao) co_return Pixbuf();
+  if (mudou()) co_return Pixbuf();
   co_return r;
 }
 
@@ -135,7 +137,7 @@ GdkPixbuf* recortarParaCobrir(GdkPixbuf* p, int largura, int altura) {
   return r;
 }
 
-base::Tarefa<void> carregarNaVista(AppState& estado, EstadoDaVista* e, std::string fonte) {
+base::Tarefa<void> carregarNaVista(AppState* estado, EstadoDaVista* e, std::string fonte) {
   // A cropped face is decoded so that its shorter side fills the box.
   const int w = e->cobrir ? e->largura * 4 : e->largura, h = e->cobrir ? e->altura * 4 : e->altura;
   auto carregar = carregarImagemDaFonte(estado, fonte, w, h);
@@ -154,7 +156,7 @@ base::Tarefa<void> carregarNaVista(AppState& estado, EstadoDaVista* e, std::stri
 
 } // namespace
 
-GtkWidget* ImagemDeArquivo(AppState& estado, const std::string& fonte, bool cobrir, int largura, int altura) {
+GtkWidget* ImagemDeArquivo(AppState* estado, const std::string& fonte, bool cobrir, int largura, int altura) {
   auto* e = new EstadoDaVista;
   e->cobrir = cobrir;
   e->largura = std::max(1, largura);

@@ -20,13 +20,14 @@ GdkPixbuf* decodificarBytesNoTamanho(const std::string& bytes, int largura, int 
 
 // The source's picture: a local file read in place, a data: address, a web
 // address or an account route, whose bytes stay in memory. Nothing on any
-// failure, including a change of account while it loads.
-base::Tarefa<base::ObjetoG<GdkPixbuf>> carregarImagemDaFonte(AppState& estado, std::string fonte, int largura,
+// failure, including a change of account while it loads. Without a state
+// an account route gives nothing and no stamp is checked.
+base::Tarefa<base::ObjetoG<GdkPixbuf>> carregarImagemDaFonte(AppState* estado, std::string fonte, int largura,
                                                              int altura);
 
 // A view that shows the source at most `largura` x `altura` once decoded: a
 // spinner meanwhile and a broken-image icon on failure. `cobrir` crops to
 // fill the box.
-GtkWidget* ImagemDeArquivo(AppState& estado, const std::string& fonte, bool cobrir, int largura, int altura);
+GtkWidget* ImagemDeArquivo(AppState* estado, const std::string& fonte, bool cobrir, int largura, int altura);
 
 } // namespace zerezi

@@ -79,7 +79,7 @@ void mostrarImagem(Cartao* k);
 
 base::Tarefa<void> decodificarCartao(Cartao* k, bool desfocado) {
   const int w = desfocado ? kLadoDesfocado : k->largura, h = desfocado ? kLadoDesfocado : k->altura;
-  auto carregar = carregarImagemDaFonte(k->estado, k->fonte, w, h);
+  auto carregar = carregarImagemDaFonte(&k->estado, k->fonte, w, h);
   base::ObjetoG<GdkPixbuf> p = co_await std::move(carregar);
   if (GtkWidget* velho = gtk_bin_get_child(GTK_BIN(k->imagem))) gtk_widget_destroy(velho);
   GtkWidget* img;
