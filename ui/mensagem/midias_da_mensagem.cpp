@@ -96,6 +96,7 @@ base::Tarefa<void> decodificarCartao(Cartao* k, bool desfocado) {
     gtk_widget_set_name(img, ("midia-sensivel-desfocada-" + k->bruta).c_str());
   } else {
     img = gtk_image_new_from_pixbuf(p.get());
+    gtk_widget_set_name(img, "imagem-do-cartao");
   }
   gtk_container_add(GTK_CONTAINER(k->imagem), img);
   gtk_widget_show(img);
