@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <glib.h>
 #include <glib/gstdio.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -55,16 +58,45 @@ void gravarPrivado(const std::string& caminho, const std::string& bytes) {
 
 } // namespace
 
+namespace {
+
+void criarPrivada(const std::string& pasta) {
+  if (g_mkdir_with_parents(pasta.c_str(), 0700) != 0) throw ErroDaMidia(ErroDaMidia::Tipo::arquivo, g_strerror(errno));
+  // An older folder may have been made with a wider mode.
+  ::chmod(pasta.c_str(), 0700);
+}
+
+// The folders of processes that ended without removing their files (a crash).
+void varrerProcessosEncerrados(const std::string& base) {
+  std::error_code ec;
+  for (fs::directory_iterator it(base, ec), fim; !ec && it != fim; it.increment(ec)) {
+    const std::string nome = it->path().filename().string();
+    char* resto = nullptr;
+    const long pid = std::strtol(nome.c_str(), &resto, 10);
+    if (pid <= 0 || (resto && *resto) || pid == ::getpid()) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ec2;
+    fs::remove_all(it->path(), ec2);
+  }
+}
+
+} // namespace
+
 std::string pastaPrivadaDasMidias() {
   const std::string cache = pastaDeCache();
   const std::string suporte = plataforma::pastaDeSuporteDoAplicativo();
   if (cache.empty() || suporte.empty())
     throw ErroDaMidia(ErroDaMidia::Tipo::arquivo, "pasta de cache indisponível");
-  const std::string pasta = cache + "/" + fs::path(suporte).filename().string() + "/midias";
-  if (g_mkdir_with_parents(pasta.c_str(), 0700) != 0)
-    throw ErroDaMidia(ErroDaMidia::Tipo::arquivo, g_strerror(errno));
-  // An older folder may have been made with a wider mode.
-  ::chmod(pasta.c_str(), 0700);
+  const std::string base = cache + "/" + fs::path(suporte).filename().string() + "/midias";
+  criarPrivada(base);
+  // One folder per process: a floating window's files are its own.
+  const std::string pasta = base + "/" + std::to_string(::getpid());
+  static std::string varrida;
+  if (varrida != base) {
+    varrida = base;
+    varrerProcessosEncerrados(base);
+  }
+  criarPrivada(pasta);
   return pasta;
 }
 

@@ -15,11 +15,12 @@ class AppState;
 
 namespace midias {
 
-// $XDG_CACHE_HOME (else ~/.cache)/<application>/midias, created with mode
-// 0700 and narrowed to it when it already exists. Raises ErroDaMidia
-// (arquivo) when it cannot be made.
+// $XDG_CACHE_HOME (else ~/.cache)/<application>/midias/<process id>, both
+// levels created with mode 0700 and narrowed to it when they already exist.
+// The first call also removes the folders of processes that are gone.
+// Raises ErroDaMidia (arquivo) when it cannot be made.
 std::string pastaPrivadaDasMidias();
-// Removes every file left there (a crash may leave some behind).
+// Removes every file of this process's folder.
 void limparPastaPrivadaDasMidias();
 
 // A local source is the file itself; anything else is a file of ours in

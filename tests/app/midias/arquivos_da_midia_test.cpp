@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -65,11 +67,31 @@ protected:
 };
 
 TEST_F(ArquivosDaMidia, PastaPrivadaNaCacheComModo0700MesmoSeJaExistiaAberta) {
-  const std::string esperada = raiz_ + "/cache/" + fs::path(pastaDoApp()).filename().string() + "/midias";
-  fs::create_directories(esperada);
-  ::chmod(esperada.c_str(), 0755);
-  EXPECT_EQ(pastaPrivadaDasMidias(), esperada);
-  EXPECT_EQ(modo(esperada), 0700u);
+  const std::string base = raiz_ + "/cache/" + fs::path(pastaDoApp()).filename().string() + "/midias";
+  fs::create_directories(base);
+  ::chmod(base.c_str(), 0755);
+  const std::string pasta = pastaPrivadaDasMidias();
+  EXPECT_EQ(pasta, base + "/" + std::to_string(::getpid()));
+  EXPECT_EQ(modo(base), 0700u);
+  EXPECT_EQ(modo(pasta), 0700u);
+}
+
+TEST_F(ArquivosDaMidia, SobrasDeUmProcessoEncerradoSomemEAsDeUmVivoFicam) {
+  const std::string base = raiz_ + "/cache/" + fs::path(pastaDoApp()).filename().string() + "/midias";
+  // A child that has exited and been reaped: its id names no process now.
+  const pid_t morto = fork();
+  if (morto == 0) _exit(0);
+  ASSERT_GT(morto, 0);
+  waitpid(morto, nullptr, 0);
+  const std::string doMorto = base + "/" + std::to_string(morto);
+  const std::string doVivo = base + "/" + std::to_string(::getppid());
+  fs::create_directories(doMorto);
+  fs::create_directories(doVivo);
+  std::ofstream(doMorto + "/zerezi-arquivo-1.png") << "x";
+  std::ofstream(doVivo + "/zerezi-arquivo-2.png") << "y";
+  pastaPrivadaDasMidias();
+  EXPECT_FALSE(fs::exists(doMorto));
+  EXPECT_TRUE(fs::exists(doVivo + "/zerezi-arquivo-2.png"));
 }
 
 TEST_F(ArquivosDaMidia, DadosViramArquivoPrivadoQueSomeQuandoSoltoDaMao) {
