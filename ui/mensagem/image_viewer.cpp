@@ -43,6 +43,7 @@ struct Pagina {
   GtkWidget* veu = nullptr;
   int carregadaEm = -1; // the decoded width asked for, -1 when none
   bool desfocada = false;
+  int pedido = 0; // the latest decode; an older one that ends later is dropped
 };
 
 struct Visualizador {
@@ -129,11 +130,11 @@ GtkWidget* iconeCentrado(const char* nome, int px) {
   return img;
 }
 
-base::Tarefa<void> decodificarPagina(Visualizador* v, int i, int largura, int altura, bool desfocada) {
+base::Tarefa<void> decodificarPagina(Visualizador* v, int i, int pedido, int largura, int altura, bool desfocada) {
   auto carregar = carregarImagemDaFonte(&v->estado, v->p.fontes[i], desfocada ? kLarguraDesfocada : largura,
                                         desfocada ? kLarguraDesfocada : altura);
   base::ObjetoG<GdkPixbuf> pix = co_await std::move(carregar);
-  if (v->encerrado || i >= static_cast<int>(v->paginas.size())) co_return;
+  if (v->encerrado || i >= static_cast<int>(v->paginas.size()) || v->paginas[i].pedido != pedido) co_return;
   Pagina& pg = v->paginas[i];
   if (!pix) {
     trocarFilhoDaRolagem(pg.rolagem, iconeCentrado("image-missing-symbolic", 48));
@@ -179,7 +180,8 @@ void carregarPagina(Visualizador* v, int i) {
   pg.carregadaEm = largura;
   pg.desfocada = desfocada;
   if (pg.veu) gtk_widget_set_visible(pg.veu, desfocada);
-  v->tarefas.disparar(decodificarPagina(v, i, largura, altura, desfocada), "decodificar uma imagem do visualizador");
+  v->tarefas.disparar(decodificarPagina(v, i, ++pg.pedido, largura, altura, desfocada),
+                      "decodificar uma imagem do visualizador");
 }
 
 void atualizarControles(Visualizador* v) {

@@ -64,6 +64,7 @@ struct Cartao {
   bool revelado = false;
   bool salvando = false;
   bool carregado = false;
+  int pedido = 0; // the latest decode: a blurred one ending after a reveal is dropped
   GtkWidget* raiz = nullptr;
   GtkWidget* toque = nullptr;
   GtkWidget* imagem = nullptr; // the box the decoded picture goes in
@@ -77,10 +78,11 @@ struct Cartao {
 
 void mostrarImagem(Cartao* k);
 
-base::Tarefa<void> decodificarCartao(Cartao* k, bool desfocado) {
+base::Tarefa<void> decodificarCartao(Cartao* k, int pedido, bool desfocado) {
   const int w = desfocado ? kLadoDesfocado : k->largura, h = desfocado ? kLadoDesfocado : k->altura;
   auto carregar = carregarImagemDaFonte(&k->estado, k->fonte, w, h);
   base::ObjetoG<GdkPixbuf> p = co_await std::move(carregar);
+  if (pedido != k->pedido) co_return;
   if (GtkWidget* velho = gtk_bin_get_child(GTK_BIN(k->imagem))) gtk_widget_destroy(velho);
   GtkWidget* img;
   if (!p) {
@@ -106,7 +108,7 @@ void mostrarImagem(Cartao* k) {
   gtk_widget_set_visible(k->veu, k->desfocado());
   atk_object_set_name(gtk_widget_get_accessible(k->toque),
                       k->desfocado() ? t("Revelar conteúdo sensível") : t("Abrir imagem"));
-  k->tarefas.disparar(decodificarCartao(k, k->desfocado()), "decodificar uma imagem da conversa");
+  k->tarefas.disparar(decodificarCartao(k, ++k->pedido, k->desfocado()), "decodificar uma imagem da conversa");
 }
 
 void revelar(Cartao* k) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <fstream>
+
 #include "base/tarefa.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/midias_da_mensagem.hpp"
 
 using namespace zerezi;
@@ -168,6 +171,98 @@ TEST_F(MidiasDaMensagem, ArquivoProntoSemMotivoMostraSoIconeENome) {
   EXPECT_NE(teste::achar(chips[0], "arquivo-pronto-motivo"), nullptr);
   EXPECT_EQ(teste::achar(chips[1], "arquivo-pronto-motivo"), nullptr);
   EXPECT_EQ(ArquivosProntos(*estado, {}), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class MenuDaImagem : public MidiasDaMensagem {
+protected:
+  void SetUp() override {
+    MidiasDaMensagem::SetUp();
+    g_setenv("XDG_CACHE_HOME", (raiz_ + "/cache").c_str(), TRUE);
+    original = escolhaDeOndeSalvar();
+    escolhaDeOndeSalvar() = [this](GtkWidget*, std::string, std::function<void(std::optional<std::string>)> pronto) {
+      ++dialogos;
+      pronto(std::nullopt);
+    };
+  }
+  void TearDown() override {
+    escolhaDeOndeSalvar() = original;
+    MidiasDaMensagem::TearDown();
+  }
+  // Opens the card's menu and answers the item named `valor` after `antes`.
+  void escolher(GtkWidget* cartao, const std::string& valor, const std::function<void()>& antes = {}) {
+    g_signal_emit_by_name(teste::achar(cartao, "abrir-imagem-" + fonte), "popup-menu", &devolvido);
+    GList* menus = gtk_menu_get_for_attach_widget(cartao);
+    ASSERT_TRUE(menus);
+    GtkWidget* menu = GTK_WIDGET(g_list_last(menus)->data);
+    GtkWidget* item = teste::achar(menu, "menu-imagem-" + valor);
+    ASSERT_TRUE(item);
+    if (antes) antes();
+    gtk_menu_item_activate(GTK_MENU_ITEM(item));
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+    teste::girar(std::chrono::milliseconds(50));
+  }
+  EscolhaDeOndeSalvar original;
+  int dialogos = 0;
+};
+
+TEST_F(MenuDaImagem, TrocaDeContaComOMenuAbertoAnulaAEscolha) {
+  fonte = png("f.png");
+  CartaoDeImagem c;
+  c.fontes = {fonte};
+  GtkWidget* k = por(ImagemDaConversa(*estado, c));
+  escolher(k, "salvar", [&] { base::rodar(store->setContaLocal("outra@conta")); });
+  EXPECT_EQ(dialogos, 0);
+  escolher(k, "salvar");
+  EXPECT_TRUE(teste::esperarAte([&] { return dialogos == 1; }));
+}
+
+TEST_F(MenuDaImagem, CopiaAcimaDe25MiBNaoFazNemDizNada) {
+  struct Caso {
+    std::int64_t tamanho;
+    bool avisa; // without a host, a copy that is tried fails and says so
+  };
+  for (const Caso caso : {Caso{26'214'401, false}, Caso{1'000, true}}) {
+    fonte = pastaDoApp() + "/copia-" + std::to_string(caso.tamanho) + ".png";
+    {
+      std::ofstream f(fonte, std::ios::binary);
+      f.seekp(caso.tamanho - 1);
+      f.put('\0');
+    }
+    CartaoDeImagem c;
+    c.fontes = {fonte};
+    GtkWidget* k = por(ImagemDaConversa(*estado, c));
+    escolher(k, "copiar");
+    const bool avisou = teste::esperarAte([&] { return teste::achar(janela, "aviso_texto") != nullptr; },
+                                          std::chrono::milliseconds(caso.avisa ? 5000 : 500));
+    EXPECT_EQ(avisou, caso.avisa) << caso.tamanho;
+    if (avisou) {
+      EXPECT_EQ(teste::textoDe(teste::achar(janela, "aviso_texto")), "Não consegui copiar a imagem");
+    }
+    gtk_widget_destroy(k);
+  }
+}
+
+TEST_F(MenuDaImagem, CartaoReveladoAbreOVisualizadorJaNitido) {
+  fonte = png("g.png");
+  CartaoDeImagem c;
+  c.fontes = {fonte};
+  c.sensivel = true;
+  GtkWidget* k = por(ImagemDaConversa(*estado, c));
+  GtkWidget* toque = teste::achar(k, "abrir-imagem-" + fonte);
+  gtk_button_clicked(GTK_BUTTON(toque)); // the first tap reveals
+  EXPECT_EQ(teste::janelaChamada("lightbox-imagem"), nullptr);
+  gtk_button_clicked(GTK_BUTTON(toque));
+  GtkWidget* visor = teste::janelaChamada("lightbox-imagem");
+  ASSERT_TRUE(visor);
+  GtkWidget* veu = teste::achar(visor, "revelar-lightbox-0");
+  EXPECT_TRUE(veu == nullptr || !gtk_widget_is_visible(veu));
+  EXPECT_EQ(teste::achar(visor, "baixar-imagem-lightbox") && gtk_widget_is_visible(teste::achar(visor, "baixar-imagem-lightbox")),
+            false);
+  gtk_widget_destroy(visor);
 }
 
 } // namespace
