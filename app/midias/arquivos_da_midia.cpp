@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "app/estado/app_state.hpp"
@@ -134,6 +136,12 @@ ArquivoDaMidia& ArquivoDaMidia::operator=(ArquivoDaMidia&& o) noexcept {
 void ArquivoDaMidia::apagar() {
   if (nosso_ && !caminho_.empty()) ::unlink(caminho_.c_str());
   nosso_ = false;
+}
+
+std::vector<std::uint8_t> lerBytesDoArquivo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  if (!f) throw ErroDaMidia(ErroDaMidia::Tipo::arquivo, "arquivo ausente");
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
 
 std::string bytesDoEnderecoDeDados(const std::string& endereco) {

@@ -54,6 +54,9 @@ base::Tarefa<std::optional<std::string>> baixarMidiaPrivadaDaConta(AppState& est
 base::Tarefa<ArquivoDaMidia> arquivoDaFonte(AppState& estado, std::string fonte, std::string mime,
                                             std::string nome = {});
 
+// The whole file; throws ErroDaMidia (arquivo) when it cannot be read. For a worker.
+std::vector<std::uint8_t> lerBytesDoArquivo(const std::string& caminho);
+
 // The decoded bytes of a "data:" address; throws ErroDaMidia when it does not parse.
 std::string bytesDoEnderecoDeDados(const std::string& endereco);
 

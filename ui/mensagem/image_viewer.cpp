@@ -4,8 +4,6 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "app/estado/app_state.hpp"
@@ -17,6 +15,7 @@
 #include "textos/idioma.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/mensagem/estilo_das_midias.hpp"
 #include "ui/mensagem/imagem_da_fonte.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 
@@ -29,13 +28,6 @@ constexpr int kMargemLados = 36, kMargemTopo = 56, kMargemBase = 100;
 // never in memory, so nothing sharp can show through the veil.
 constexpr int kLarguraDesfocada = 20;
 
-const char* kCss = R"(
-window#lightbox-imagem { background-color: rgba(0,0,0,0.87); }
-.lightbox-barra-baixo { background-color: rgba(0,0,0,0.54); }
-.lightbox-veu { background-color: rgba(0,0,0,0.46); }
-.lightbox-texto { color: #e0e0e0; font-size: 13px; }
-.lightbox-legenda { color: white; }
-)";
 
 struct Pagina {
   GtkWidget* raiz = nullptr; // overlay: the scroller, and the veil when protected
@@ -88,17 +80,6 @@ struct Visualizador {
 
 Visualizador* de(GtkWidget* janela) {
   return janela ? static_cast<Visualizador*>(g_object_get_data(G_OBJECT(janela), "visualizador")) : nullptr;
-}
-
-void instalarCss() {
-  static bool feito = false;
-  if (feito) return;
-  feito = true;
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, kCss, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
 }
 
 GtkWidget* botaoDeIcone(const char* icone, const char* dica, const char* nome) {
@@ -245,11 +226,7 @@ base::Tarefa<void> copiarAtual(Visualizador* v) {
     if (mime.starts_with("image/")) {
       auto obter = midias::arquivoDaFonte(v->estado, fonte, mime);
       midias::ArquivoDaMidia arquivo = co_await std::move(obter);
-      auto ler = [c = arquivo.caminho()] {
-        std::ifstream f(c, std::ios::binary);
-        if (!f) throw std::runtime_error("leitura");
-        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
-      };
+      auto ler = [c = arquivo.caminho()] { return midias::lerBytesDoArquivo(c); };
       std::vector<std::uint8_t> bytes = co_await base::emTrabalhador(std::move(ler));
       if (v->encerrado || midias::sessaoDaMidia(v->estado) != sessao) co_return;
       // The host refuses more than 25 MiB; that counts as a failure here.
@@ -470,7 +447,7 @@ void montar(Visualizador* v) {
 } // namespace
 
 GtkWidget* abrirImagem(AppState& estado, GtkWidget* contexto, PedidoDaImagem pedido, std::function<void()> aoFechar) {
-  instalarCss();
+  instalarCssDasMidias();
   auto* v = new Visualizador(estado);
   v->p = std::move(pedido);
   v->sessao = midias::sessaoDaMidia(estado);

@@ -3,8 +3,6 @@
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "app/estado/app_state.hpp"
 #include "app/midias/arquivos_da_midia.hpp"
@@ -13,6 +11,7 @@
 #include "textos/idioma.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/mensagem/estilo_das_midias.hpp"
 #include "ui/mensagem/fonte_da_imagem.hpp"
 #include "ui/mensagem/image_viewer.hpp"
 #include "ui/mensagem/imagem_da_fonte.hpp"
@@ -25,28 +24,6 @@ constexpr std::int64_t kMaiorCopia = 26'214'400;
 // Decoded this small and drawn at the card's size: a blur whose detail was never decoded.
 constexpr int kLadoDesfocado = 16;
 
-const char* kCss = R"(
-.cartao-imagem { border-radius: 10px; border: 0.7px solid alpha(currentColor, 0.25); padding: 0; }
-.cartao-imagem-veu { background-color: rgba(0,0,0,0.38); }
-.cartao-imagem-baixar { background-color: rgba(0,0,0,0.58); color: white; border-radius: 15px; min-width: 30px; min-height: 30px; padding: 0; }
-.cartao-imagem-salvar { background-color: rgba(0,0,0,0.62); color: white; border-radius: 12px; font-size: 12px; font-weight: 600; }
-.onde-mora { font-size: 10.5px; font-weight: 600; border-radius: 8px; padding: 3px 6px; }
-.arquivo-pronto { border-radius: 8px; border: 1px solid alpha(currentColor, 0.2); background-color: alpha(currentColor, 0.04); padding: 5px 9px; }
-.arquivo-pronto-nome { font-size: 11.5px; font-weight: bold; font-feature-settings: "tnum"; }
-.arquivo-pronto-motivo { font-size: 10.5px; }
-.midia-excluida { border-radius: 10px; border: 1px solid alpha(currentColor, 0.2); padding: 7px 10px; font-size: 12px; font-weight: 600; }
-)";
-
-void instalarCss() {
-  static bool feito = false;
-  if (feito) return;
-  feito = true;
-  GtkCssProvider* css = gtk_css_provider_new();
-  gtk_css_provider_load_from_data(css, kCss, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  g_object_unref(css);
-}
 
 void avisar(GtkWidget* w, const std::string& texto, int ms = 4000) {
   AvisoNoTopo a;
@@ -150,11 +127,7 @@ base::Tarefa<void> copiar(Cartao* k, std::string sessao, std::int64_t geracao) {
     struct stat st {};
     if (::stat(arquivo.caminho().c_str(), &st) != 0) throw std::runtime_error("arquivo ausente");
     if (st.st_size > kMaiorCopia) co_return; // too large to copy; nothing to say
-    auto ler = [c = arquivo.caminho()] {
-      std::ifstream f(c, std::ios::binary);
-      if (!f) throw std::runtime_error("leitura");
-      return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(f), {});
-    };
+    auto ler = [c = arquivo.caminho()] { return midias::lerBytesDoArquivo(c); };
     std::vector<std::uint8_t> bytes = co_await base::emTrabalhador(std::move(ler));
     if (!atual()) co_return;
     auto enviar = copiarImagemPeloHost(std::move(bytes));
@@ -285,7 +258,7 @@ bool sensivelEm(const CartaoDeImagem& c, int i) {
 }
 
 GtkWidget* ImagemDaConversa(AppState& estado, CartaoDeImagem cartao) {
-  instalarCss();
+  instalarCssDasMidias();
   auto* k = new Cartao(estado);
   k->c = std::move(cartao);
   if (k->c.fontes.empty()) k->c.fontes.push_back("");
@@ -355,7 +328,7 @@ GtkWidget* ImagemDaConversa(AppState& estado, CartaoDeImagem cartao) {
 }
 
 GtkWidget* OndeMoraAImagem(AppState& estado, const ContentPart& parte, const Message* mensagem, int posicao) {
-  instalarCss();
+  instalarCssDasMidias();
   const bool naNuvem = parte.naNuvem();
   const bool podeAgir = mensagem && posicao >= 0 && parte.path() && !parte.path()->empty();
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
@@ -480,7 +453,7 @@ GtkWidget* ImagensDaMensagem(AppState& estado, const std::vector<ContentPart>& i
 
 GtkWidget* ArquivosProntos(AppState& estado, const std::vector<ContentPart>& partes) {
   if (partes.empty()) return nullptr;
-  instalarCss();
+  instalarCssDasMidias();
   GtkWidget* faixa = gtk_flow_box_new();
   gtk_widget_set_name(faixa, "arquivos-prontos");
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(faixa), GTK_SELECTION_NONE);
@@ -525,7 +498,7 @@ GtkWidget* ArquivosProntos(AppState& estado, const std::vector<ContentPart>& par
 }
 
 GtkWidget* MidiasExcluidas(int quantas, bool minha) {
-  instalarCss();
+  instalarCssDasMidias();
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 7);
   gtk_widget_set_name(caixa, "midia-excluida");
   adicionarClasse(caixa, "midia-excluida");

@@ -4,14 +4,11 @@
 
 #include "app/midias/textos_da_midia.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/mensagem/estilo_das_midias.hpp"
 
 namespace zerezi {
 namespace {
 
-const char* kCss = R"(
-.transparencia-midia { border-radius: 12px; border: 1px solid alpha(currentColor, 0.2); padding: 12px; font-size: 12px; }
-.transparencia-midia-origem { font-weight: 600; }
-)";
 
 GtkWidget* linha(const std::string& texto, const char* classe = nullptr) {
   GtkWidget* l = gtk_label_new(texto.c_str());
@@ -25,15 +22,7 @@ GtkWidget* linha(const std::string& texto, const char* classe = nullptr) {
 
 GtkWidget* TransparenciaDaMidia(bool ativa, std::optional<double> posicaoNaFila, std::optional<double> segundosEstimados,
                                 std::function<void()> aoConectar) {
-  static bool css = false;
-  if (!css) {
-    css = true;
-    GtkCssProvider* p = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(p, kCss, -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(p),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(p);
-  }
+  instalarCssDasMidias();
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(caixa, "transparencia-midia-zerezi");
   adicionarClasse(caixa, "transparencia-midia");

@@ -9,6 +9,7 @@
 #include "data/registros/acao_da_ia.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/mensagem/estilo_das_midias.hpp"
 #include "ui/mensagem/image_viewer.hpp"
 #include "ui/mensagem/imagem_da_fonte.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
@@ -18,10 +19,6 @@ namespace {
 
 constexpr int kVisiveis = 3;
 
-const char* kCss = R"(
-.miniatura-acao { border-radius: 5px; background-color: alpha(currentColor, 0.08); padding: 0; min-width: 32px; min-height: 28px; }
-.miniatura-mais { font-size: 10px; }
-)";
 
 // Only an account route needs the account; the rest decode without a state.
 AppState* estadoPara(const std::string& fonte) {
@@ -101,15 +98,7 @@ PedidoDaImagem pedidoDasMiniaturas(const std::vector<MidiaDaAcao>& itens, const 
 GtkWidget* MiniaturasDaAcao(const std::vector<MidiaDaAcao>& itens, const std::string& rotulo) {
   const auto midias = protegerMidiasDaAcao(itens);
   if (midias.empty()) return nullptr;
-  static bool css = false;
-  if (!css) {
-    css = true;
-    GtkCssProvider* p = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(p, kCss, -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(p),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(p);
-  }
+  instalarCssDasMidias();
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(caixa, "miniaturas-da-acao");
   gtk_widget_set_halign(caixa, GTK_ALIGN_START);
