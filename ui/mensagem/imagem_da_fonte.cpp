@@ -115,7 +115,16 @@ struct EstadoDaVista {
   GtkWidget* caixa = nullptr;
   bool cobrir = false;
   int largura = 0, altura = 0;
+  // An account route follows the account: a new stamp loads it again.
+  AppState* estado = nullptr;
+  std::string fonte;
+  std::string sessao;
+  base::Ouvivel::Id ouvinte = 0;
+  int pedido = 0;
   base::EscopoDeTarefas tarefas;
+  ~EstadoDaVista() {
+    if (ouvinte) estado->removerOuvinte(ouvinte);
+  }
 };
 
 void trocarConteudo(GtkWidget* caixa, GtkWidget* novo) {
@@ -140,8 +149,10 @@ GdkPixbuf* recortarParaCobrir(GdkPixbuf* p, int largura, int altura) {
 base::Tarefa<void> carregarNaVista(AppState* estado, EstadoDaVista* e, std::string fonte) {
   // A cropped face is decoded so that its shorter side fills the box.
   const int w = e->cobrir ? e->largura * 4 : e->largura, h = e->cobrir ? e->altura * 4 : e->altura;
+  const int pedido = e->pedido;
   auto carregar = carregarImagemDaFonte(estado, fonte, w, h);
   base::ObjetoG<GdkPixbuf> p = co_await std::move(carregar);
+  if (pedido != e->pedido) co_return;
   if (!p) {
     trocarConteudo(e->caixa, gtk_image_new_from_icon_name("image-missing-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR));
     co_return;
@@ -169,7 +180,22 @@ GtkWidget* ImagemDeArquivo(AppState* estado, const std::string& fonte, bool cobr
   GtkWidget* espera = gtk_spinner_new();
   gtk_spinner_start(GTK_SPINNER(espera));
   gtk_container_add(GTK_CONTAINER(e->caixa), espera);
+  e->estado = estado;
+  e->fonte = fonte;
   e->tarefas.disparar(carregarNaVista(estado, e, fonte), "carregar uma imagem");
+  if (estado && midias::fonteAutenticada(midias::fonteSemMarcaSensivel(fonte))) {
+    e->sessao = midias::sessaoDaMidia(*estado);
+    e->ouvinte = estado->adicionarOuvinte([e] {
+      const std::string agora = midias::sessaoDaMidia(*e->estado);
+      if (agora == e->sessao) return;
+      e->sessao = agora;
+      ++e->pedido; // a load still under way for the old account is dropped
+      GtkWidget* espera = gtk_spinner_new();
+      gtk_spinner_start(GTK_SPINNER(espera));
+      trocarConteudo(e->caixa, espera);
+      e->tarefas.disparar(carregarNaVista(e->estado, e, e->fonte), "carregar uma imagem");
+    });
+  }
   gtk_widget_show_all(e->caixa);
   return e->caixa;
 }

@@ -10,6 +10,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
+#include "ui/mensagem/imagem_da_fonte.hpp"
 #include "ui/mensagem/midias_da_mensagem.hpp"
 
 using namespace zerezi;
@@ -263,6 +264,30 @@ TEST_F(MenuDaImagem, CartaoReveladoAbreOVisualizadorJaNitido) {
   EXPECT_EQ(teste::achar(visor, "baixar-imagem-lightbox") && gtk_widget_is_visible(teste::achar(visor, "baixar-imagem-lightbox")),
             false);
   gtk_widget_destroy(visor);
+}
+
+} // namespace
+
+namespace {
+
+GtkWidget* filho(GtkWidget* caixa) {
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(caixa));
+  GtkWidget* r = filhos ? GTK_WIDGET(filhos->data) : nullptr;
+  g_list_free(filhos);
+  return r;
+}
+
+TEST_F(MidiasDaMensagem, RotaDaContaCarregaDeNovoQuandoAContaMuda) {
+  GtkWidget* w = por(ImagemDeArquivo(estado.get(), "/v1/zu/library/files/0123456789abcdef0123456789abcdef", false, 64, 64));
+  // Without an account the route gives nothing: the broken-image face.
+  ASSERT_TRUE(teste::esperarAte([&] { return GTK_IS_IMAGE(filho(w)); }));
+  g_object_set_data(G_OBJECT(filho(w)), "da-conta-anterior", GINT_TO_POINTER(1));
+  auto novo = [&] { return GTK_IS_IMAGE(filho(w)) && !g_object_get_data(G_OBJECT(filho(w)), "da-conta-anterior"); };
+  estado->notifyListeners(); // same account: nothing happens
+  EXPECT_FALSE(novo());
+  base::rodar(store->setContaLocal("outra@conta"));
+  estado->notifyListeners();
+  EXPECT_TRUE(teste::esperarAte(novo));
 }
 
 } // namespace
