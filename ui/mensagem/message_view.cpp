@@ -2,8 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +28,7 @@
 #include "ui/mensagem/fichas_de_mencoes.hpp"
 #include "ui/mensagem/imagem_da_resposta.hpp"
 #include "ui/mensagem/menu_da_mensagem.hpp"
+#include "ui/mensagem/midias_da_mensagem.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
 #include "ui/mensagem/motivo_da_avaliacao.hpp"
 #include "ui/mensagem/paineis_recolhiveis.hpp"
@@ -320,16 +323,10 @@ GtkWidget* cartaoDeInternet(Vista* v, bool indisponivel) {
   return col;
 }
 
-void imagens(GtkBox* col, const Message& m, GtkAlign lado) {
-  const auto imgs = m.images();
-  if (imgs.empty()) return;
-  GtkWidget* faixa = gtk_flow_box_new();
-  gtk_widget_set_name(faixa, "imagens-da-mensagem");
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(faixa), GTK_SELECTION_NONE);
-  gtk_widget_set_halign(faixa, lado);
-  for (const auto& p : imgs)
-    if (p.campos().path) gtk_container_add(GTK_CONTAINER(faixa), ImagemDaResposta(*p.campos().path, p.campos().nome.value_or("")));
-  gtk_box_pack_start(col, faixa, FALSE, FALSE, 0);
+void imagens(AppState& estado, GtkBox* col, const Message& m, bool minha) {
+  if (GtkWidget* faixa = ImagensDaMensagem(estado, m.images(), minha, &m)) gtk_box_pack_start(col, faixa, FALSE, FALSE, 0);
+  const auto excluidas = std::count_if(m.parts.begin(), m.parts.end(), [](const ContentPart& p) { return p.type() == "media_deleted"; });
+  if (excluidas > 0) gtk_box_pack_start(col, MidiasExcluidas(static_cast<int>(excluidas), minha), FALSE, FALSE, 0);
 }
 
 // `estado` given: the prose blocks of an answer of a known conversation can
@@ -417,7 +414,7 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
   if (!base::aparar(m.reasoning).empty() && estado.store.showReasoning() && !aoVivo) {
     gtk_box_pack_start(col, PainelDoRaciocinio(base::aparar(m.reasoning)), FALSE, FALSE, 0);
   }
-  imagens(col, m, GTK_ALIGN_START);
+  imagens(*v->estado, col, m, false);
   videosDaMensagem(col, estado, m);
   if (aoVivo || !publico.empty() || !m.acoes.empty() || !e.ferramentasEmCurso.empty()) {
     // Filled by atualizarCorpo on every update.
@@ -433,6 +430,9 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
     v->espaco = v->intercalado = nullptr;
   }
   col = GTK_BOX(v->depois);
+  std::vector<ContentPart> prontos;
+  std::copy_if(m.parts.begin(), m.parts.end(), std::back_inserter(prontos), [](const ContentPart& p) { return p.type() == "arquivo_remoto"; });
+  if (GtkWidget* a = ArquivosProntos(estado, prontos)) gtk_box_pack_start(col, a, FALSE, FALSE, 0);
   if (m.status == "cancelled") gtk_box_pack_start(col, rotulo(t("Interrompido por você."), "interrompido", "interrompido"), FALSE, FALSE, 0);
   if (m.status == "failed") gtk_box_pack_start(col, CartaoDeFalha(estado, m), FALSE, FALSE, 0);
   if (aoVivo && e.aoParar) {
@@ -485,7 +485,7 @@ void construirUsuario(Vista* v, const Message& m, const std::string& publico) {
   gtk_widget_set_margin_end(v->conteudo, 12);
   gtk_widget_set_margin_top(v->conteudo, 8);
   gtk_widget_set_margin_bottom(v->conteudo, 8);
-  imagens(col, m, GTK_ALIGN_END);
+  imagens(*v->estado, col, m, true);
   const auto docs = m.docs();
   if (!docs.empty()) {
     GtkWidget* fichas = gtk_flow_box_new();
@@ -587,7 +587,7 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
   }
   if (verdade("fixada")) gtk_box_pack_start(GTK_BOX(col), rotulo("📌 " + std::string(t("Mensagem fixada")), "dim-label"), FALSE, FALSE, 0);
   if (verdade("encaminhada")) gtk_box_pack_start(GTK_BOX(col), rotulo(t("Encaminhada"), "interrompido"), FALSE, FALSE, 0);
-  imagens(GTK_BOX(col), m, minha ? GTK_ALIGN_END : GTK_ALIGN_START);
+  imagens(*v->estado, GTK_BOX(col), m, minha);
   const bool transmitindo = daIa && e.transmitindo;
   if (transmitindo && m.text().empty()) {
     gtk_box_pack_start(GTK_BOX(col), rotulo("• • •", "dim-label", "pontos-da-conversa"), FALSE, FALSE, 0);
