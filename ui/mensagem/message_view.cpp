@@ -21,6 +21,7 @@
 #include "ui/equipe/foto_da_pessoa.hpp"
 #include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
 #include "ui/mensagem/cartao_do_plano.hpp"
+#include "ui/mensagem/citacoes.hpp"
 #include "ui/mensagem/doc_viewer.hpp"
 #include "ui/mensagem/estado_da_resposta.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
@@ -433,6 +434,8 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
   std::vector<ContentPart> prontos;
   std::copy_if(m.parts.begin(), m.parts.end(), std::back_inserter(prontos), [](const ContentPart& p) { return p.type() == "arquivo_remoto"; });
   if (GtkWidget* a = ArquivosProntos(estado, prontos)) gtk_box_pack_start(col, a, FALSE, FALSE, 0);
+  if (!aoVivo && !m.sources.empty() && e.mostrarCartoesDeFontes)
+    gtk_box_pack_start(col, FontesDaResposta(m.sources, e.tamanhoDosCartoesDeFontes != "medium"), FALSE, FALSE, 0);
   if (m.status == "cancelled") gtk_box_pack_start(col, rotulo(t("Interrompido por você."), "interrompido", "interrompido"), FALSE, FALSE, 0);
   if (m.status == "failed") gtk_box_pack_start(col, CartaoDeFalha(estado, m), FALSE, FALSE, 0);
   if (aoVivo && e.aoParar) {

@@ -7,10 +7,33 @@
 #include "app/video/cliente_do_video.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
+#include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/player_de_video.hpp"
+#include "ui/mensagem/transparencia_midia.hpp"
 #include "ui/mensagem/video_gerado.hpp"
 
 namespace zerezi {
+
+namespace {
+
+// Saving, sharing and the media note of the other media screens.
+OpcoesDoCartaoDoVideo opcoesDoCartao(AppState& estado) {
+  OpcoesDoCartaoDoVideo o;
+  o.baixar = [&estado](GtkWidget* origem, const std::string& caminho, const std::string& mime,
+                       const std::string& nome) {
+    base::disparar(baixarArquivo(estado, origem, caminho, mime, nome), "baixar o vídeo");
+  };
+  o.compartilhar = [&estado](GtkWidget* origem, const std::string& caminho, const std::string& mime,
+                             const std::string& nome) {
+    base::disparar(compartilharArquivo(estado, origem, caminho, mime, nome), "compartilhar o vídeo");
+  };
+  o.transparencia = [](bool ativa, std::optional<double> posicao, std::optional<double> estimativa) {
+    return TransparenciaDaMidia(ativa, posicao, estimativa);
+  };
+  return o;
+}
+
+} // namespace
 
 void videosDaMensagem(GtkBox* coluna, AppState& estado, const Message& m) {
   for (const auto& p : m.parts) {
@@ -18,7 +41,7 @@ void videosDaMensagem(GtkBox* coluna, AppState& estado, const Message& m) {
     GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_name(caixa, ("cartao-video-" + p.text().value_or("")).c_str());
     gtk_widget_set_halign(caixa, GTK_ALIGN_START);
-    gtk_box_pack_start(GTK_BOX(caixa), CartaoDoVideo(estado, m, p), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), CartaoDoVideo(estado, m, p, opcoesDoCartao(estado)), FALSE, FALSE, 0);
     gtk_box_pack_start(coluna, caixa, FALSE, FALSE, 4);
   }
   for (const auto& p : m.parts) {

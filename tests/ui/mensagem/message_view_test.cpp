@@ -10,6 +10,7 @@
 #include "app/estado/app_state.hpp"
 #include "core/markdown/documento_markdown.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/web_source.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -427,6 +428,26 @@ TEST_F(VistaDaMensagem, BlocoDeTextoSemAcaoDeSalvarSoCopia) {
   EXPECT_EQ(achar(bloco, "editar-bloco-texto"), nullptr);
   EXPECT_EQ(achar(bloco, "desfazer-bloco-texto"), nullptr);
   EXPECT_NE(achar(v, "bloco_de_codigo"), nullptr);
+}
+
+TEST_F(VistaDaMensagem, FontesDeUmaRespostaProntaViramCartoes) {
+  Message m = mensagem("assistant", "Segundo a fonte [1], sim.");
+  m.sources = {WebSource("Guia", "https://exemplo.com/guia"), WebSource("Outro", "https://outro.org/a")};
+  EntradasDaMensagem e = entradas(m);
+  GtkWidget* v = mostrar(e);
+  EXPECT_NE(achar(v, "fontes-cartoes-pequenos"), nullptr);
+  e.tamanhoDosCartoesDeFontes = "medium";
+  GtkWidget* medios = mostrar(e);
+  EXPECT_NE(achar(medios, "fontes-cartoes-medios"), nullptr);
+  e.mostrarCartoesDeFontes = false;
+  EXPECT_EQ(achar(mostrar(e), "fontes-cartoes-medios"), nullptr) << "the setting turns them off";
+
+  // Not while the answer is still being written.
+  Message viva = mensagem("assistant", "Segundo", "streaming");
+  viva.sources = m.sources;
+  EntradasDaMensagem ev = entradas(viva);
+  ev.transmitindo = true;
+  EXPECT_EQ(achar(mostrar(ev), "fontes-cartoes-pequenos"), nullptr);
 }
 
 } // namespace
