@@ -1,0 +1,10 @@
+#include "ui/moldura/ganchos_da_lateral.hpp"
+
+namespace zerezi {
+
+GanchosDaLateral& GanchosDaLateral::instance() {
+  static GanchosDaLateral ganchos;
+  return ganchos;
+}
+
+} // namespace zerezi
