@@ -111,7 +111,8 @@ GtkWidget* iconeCentrado(const char* nome, int px) {
   return img;
 }
 
-base::Tarefa<void> decodificarPagina(Visualizador* v, int i, int pedido, int largura, int altura, bool desfocada) {
+base::Tarefa<void> decodificarPagina(Visualizador* v, int i, int pedido, int largura, int altura, double escala,
+                                     bool desfocada) {
   auto carregar = carregarImagemDaFonte(&v->estado, v->p.fontes[i], desfocada ? kLarguraDesfocada : largura,
                                         desfocada ? kLarguraDesfocada : altura);
   base::ObjetoG<GdkPixbuf> pix = co_await std::move(carregar);
@@ -128,7 +129,12 @@ base::Tarefa<void> decodificarPagina(Visualizador* v, int i, int pedido, int lar
     const double e = std::min(double(largura) / w, double(altura) / h);
     mostrado = gdk_pixbuf_scale_simple(pix.get(), std::max(1, int(w * e)), std::max(1, int(h * e)), GDK_INTERP_BILINEAR);
   } else {
-    mostrado = GDK_PIXBUF(g_object_ref(pix.get()));
+    // The decode stops at the picture's own size; a zoom past it enlarges
+    // what was decoded, or a small picture would never grow.
+    const int w = gdk_pixbuf_get_width(pix.get()), h = gdk_pixbuf_get_height(pix.get());
+    const double e = std::min({escala, double(largura) / w, double(altura) / h});
+    mostrado = e > 1.0 ? gdk_pixbuf_scale_simple(pix.get(), int(w * e), int(h * e), GDK_INTERP_BILINEAR)
+                       : GDK_PIXBUF(g_object_ref(pix.get()));
   }
   GtkWidget* img = gtk_image_new_from_pixbuf(mostrado);
   g_object_unref(mostrado);
@@ -161,7 +167,7 @@ void carregarPagina(Visualizador* v, int i) {
   pg.carregadaEm = largura;
   pg.desfocada = desfocada;
   if (pg.veu) gtk_widget_set_visible(pg.veu, desfocada);
-  v->tarefas.disparar(decodificarPagina(v, i, ++pg.pedido, largura, altura, desfocada),
+  v->tarefas.disparar(decodificarPagina(v, i, ++pg.pedido, largura, altura, escala, desfocada),
                       "decodificar uma imagem do visualizador");
 }
 
@@ -418,8 +424,9 @@ void montar(Visualizador* v) {
       m(v->legenda, 8);
     gtk_box_pack_start(GTK_BOX(base), v->legenda, FALSE, FALSE, 0);
   }
-  GtkWidget* botoes = gtk_flow_box_new();
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(botoes), GTK_SELECTION_NONE);
+  // A row, not a flow box: buttons shown later would keep the flow box's
+  // old layout, one button per line.
+  GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_widget_set_halign(botoes, GTK_ALIGN_CENTER);
   GtkWidget* menos = botaoDeIcone("zoom-out-symbolic", "Diminuir zoom", "diminuir-zoom");
   GtkWidget* mais = botaoDeIcone("zoom-in-symbolic", "Aumentar zoom", "aumentar-zoom");

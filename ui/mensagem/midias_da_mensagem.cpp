@@ -23,6 +23,8 @@ namespace {
 constexpr std::int64_t kMaiorCopia = 26'214'400;
 // Decoded this small and drawn at the card's size: a blur whose detail was never decoded.
 constexpr int kLadoDesfocado = 16;
+// Two cards of the widest size still fit the message column.
+constexpr int kImagensPorLinha = 2;
 
 
 void avisar(GtkWidget* w, const std::string& texto, int ms = 4000) {
@@ -420,12 +422,12 @@ GtkWidget* ImagensDaMensagem(AppState& estado, const std::vector<ContentPart>& i
     fontes.push_back(fonte);
     flags.push_back(p.sensitive());
   }
-  GtkWidget* faixa = gtk_flow_box_new();
+  // A grid, not a flow box: a flow box keeps its children's old widths when
+  // a card grows after its picture is decoded, and squeezes the picture.
+  GtkWidget* faixa = gtk_grid_new();
   gtk_widget_set_name(faixa, "imagens-da-mensagem");
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(faixa), GTK_SELECTION_NONE);
-  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(faixa), 6);
-  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(faixa), 6);
-  gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(faixa), FALSE);
+  gtk_grid_set_row_spacing(GTK_GRID(faixa), 6);
+  gtk_grid_set_column_spacing(GTK_GRID(faixa), 6);
   gtk_widget_set_halign(faixa, minha ? GTK_ALIGN_END : GTK_ALIGN_START);
   gtk_widget_set_margin_bottom(faixa, 6);
   for (int i = 0; i < static_cast<int>(imagens.size()); ++i) {
@@ -445,7 +447,7 @@ GtkWidget* ImagensDaMensagem(AppState& estado, const std::vector<ContentPart>& i
           break;
         }
     gtk_box_pack_start(GTK_BOX(coluna), OndeMoraAImagem(estado, imagens[i], mensagem, posicao), FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(faixa), coluna);
+    gtk_grid_attach(GTK_GRID(faixa), coluna, i % kImagensPorLinha, i / kImagensPorLinha, 1, 1);
   }
   gtk_widget_show_all(faixa);
   return faixa;

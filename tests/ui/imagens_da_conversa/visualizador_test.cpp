@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -136,8 +137,9 @@ TEST_F(Visualizador, ZoomFicaEntreUmECincoEDecodificaNoTamanhoMostrado) {
   }
   for (int i = 0; i < 10; ++i) gtk_button_clicked(GTK_BUTTON(teste::achar(janela, "aumentar-zoom")));
   EXPECT_DOUBLE_EQ(escalaDoVisualizador(janela), 5.0);
-  // Five times the page is wider than the picture itself, which is never enlarged.
-  EXPECT_TRUE(teste::esperarAte([&] { return larguraDecodificada(0) == 3000; }));
+  // Five times the page is wider than the picture itself: decoded whole, then
+  // drawn five times as wide as it stood at 1x.
+  EXPECT_TRUE(teste::esperarAte([&] { return std::abs(larguraDecodificada(0) - 5 * simples) <= 5; }));
 
   // Moving drops the zoom.
   tecla(GDK_KEY_Right);
