@@ -22,6 +22,7 @@ constexpr Traducao kLinhas[] = {
     {"Arquivos e imagens", "Files and images", "Archivos e imágenes", "ファイルと画像"},
     {"Nada enviado nesta conversa.", "Nothing sent in this conversation.", "Nada enviado en esta conversación.",
      "この会話では何も送信されていません。"},
+    {"novas", "new", "nuevas", "件の新着"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace
