@@ -26,6 +26,7 @@
 #include "ui/moldura/barra_lateral.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
+#include "ui/moldura/zerezi_title_bar.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
 
 namespace zerezi {
@@ -49,6 +50,7 @@ GtkWidget* ChatPage(AppState& estado, FormaDoChat forma) {
   g_signal_connect(p->raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* p = static_cast<PaginaDoChat*>(d);
                      p->encerrar();
+                     ComandosDaBarraDesktop::instance().retirarLateral(p);
                      if (p->layout_) g_source_remove(p->layout_);
                      p->layout_ = 0;
                      if (p->teto_) g_source_remove(p->teto_);
@@ -85,6 +87,8 @@ PaginaDoChat::PaginaDoChat(AppState& estado, FormaDoChat forma)
   atualizar();
   aplicarLayout();
   iniciar();
+  if (forma_ == FormaDoChat::principal)
+    ComandosDaBarraDesktop::instance().registrarLateral(this, [this] { _alternarLateral(); });
 }
 
 PaginaDoChat::~PaginaDoChat() {
