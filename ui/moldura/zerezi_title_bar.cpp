@@ -7,6 +7,7 @@
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "base/tarefa.hpp"
 #include "textos/idioma.hpp"
+#include "ui/moldura/menu_com_secoes.hpp"
 #include "ui/moldura/tela_no_layout.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -123,8 +124,7 @@ void instalarEstilo() {
   feito = gtk::instalarCss(
       "#barra-superior-desktop { background-color: @theme_bg_color; min-height: 42px; }\n"
       "#barra-superior-desktop .botao-da-barra { min-width: 34px; min-height: 34px; padding: 0; }\n"
-      "#barra-superior-desktop .menu-da-barra { font-size: 12.5px; padding: 2px 8px; }\n"
-      ".atalho-da-barra { font-size: 11px; opacity: 0.7; }\n");
+      "#barra-superior-desktop .menu-da-barra { font-size: 12.5px; padding: 2px 8px; }\n");
 }
 
 struct Barra {
@@ -139,7 +139,7 @@ struct Barra {
   gulong focoId = 0;
   bool maximizada = false;
   base::Ouvivel::Id ouvinteNavegacao = 0, ouvinteTelas = 0, ouvinteComandos = 0, ouvinteJanela = 0;
-  std::vector<std::pair<std::string, GtkWidget*>> itens;
+  bool menuAberto = false;
   base::EscopoDeTarefas escopo;
 
   void lembrarEditor(GtkWidget* w) {
@@ -247,50 +247,37 @@ GtkWidget* botaoDaBarra(const char* icone, const char* nome, const char* dica) {
   return botao;
 }
 
-GtkWidget* itemDoMenu(Barra* b, const ItemDaBarra& item) {
-  GtkWidget* mi = gtk_menu_item_new();
-  gtk_widget_set_name(mi, ("barra-item-" + item.valor).c_str());
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  GtkWidget* icone = gtk_image_new_from_icon_name(item.icone, GTK_ICON_SIZE_MENU);
-  gtk_image_set_pixel_size(GTK_IMAGE(icone), 18);
-  gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
-  GtkWidget* rotulo = gtk_label_new(t(item.rotulo));
-  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
-  gtk_box_pack_start(GTK_BOX(linha), rotulo, TRUE, TRUE, 0);
-  if (!item.tecla.empty()) {
-    GtkWidget* atalho = gtk_label_new(textoDoAtalho(item.tecla).c_str());
-    gtk_widget_set_name(atalho, "barra-atalho");
-    gtk_style_context_add_class(gtk_widget_get_style_context(atalho), "atalho-da-barra");
-    gtk_widget_set_margin_start(atalho, 24);
-    gtk_box_pack_end(GTK_BOX(linha), atalho, FALSE, FALSE, 0);
+// The menu's sections: a divider starts a new one. The report item is left
+// out without a report flow.
+std::vector<SecaoDoMenu<std::string>> secoesDe(const Barra* b, const MenuDaBarra& m) {
+  std::vector<SecaoDoMenu<std::string>> secoes(1);
+  for (const auto& item : m.itens) {
+    if (item.valor == "relatar" && !b->acoes->relatarProblema) continue;
+    if (item.divisorAntes && !secoes.back().itens.empty()) secoes.emplace_back();
+    ItemDoMenu<std::string> i{t(item.rotulo), item.icone, item.valor};
+    i.chave = "barra-item-" + item.valor;
+    if (!item.tecla.empty()) i.dica = textoDoAtalho(item.tecla);
+    secoes.back().itens.push_back(std::move(i));
   }
-  gtk_container_add(GTK_CONTAINER(mi), linha);
-  auto* valor = new std::string(item.valor);
-  g_object_set_data_full(G_OBJECT(mi), "zerezi-valor", valor, [](gpointer p) { delete static_cast<std::string*>(p); });
-  g_signal_connect(mi, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer d) {
-                     auto* b = static_cast<Barra*>(d);
-                     rodar(b, *static_cast<std::string*>(g_object_get_data(G_OBJECT(mi), "zerezi-valor")));
-                   }),
-                   b);
-  if (item.valor == "relatar") gtk_widget_set_sensitive(mi, static_cast<bool>(b->acoes->relatarProblema));
-  b->itens.emplace_back(item.valor, mi);
-  return mi;
+  return secoes;
+}
+
+base::Tarefa<void> abrirMenu(Barra* b, GtkWidget* rotulo, const MenuDaBarra* m) {
+  // A tap on the label while its menu is open only closes it.
+  if (b->menuAberto) co_return;
+  b->menuAberto = true;
+  const std::optional<std::string> escolha = co_await menuNoControle<std::string>(rotulo, secoesDe(b, *m));
+  b->menuAberto = false;
+  if (escolha) rodar(b, *escolha);
 }
 
 GtkWidget* menuDaBarra(Barra* b, const MenuDaBarra& m) {
-  GtkWidget* botao = gtk_menu_button_new();
+  GtkWidget* botao = gtk_button_new_with_label(t(m.rotulo));
   gtk_widget_set_name(botao, ("barra-menu-" + m.valor).c_str());
   gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
   gtk_style_context_add_class(gtk_widget_get_style_context(botao), "menu-da-barra");
   gtk_widget_set_valign(botao, GTK_ALIGN_CENTER);
-  gtk_container_add(GTK_CONTAINER(botao), gtk_label_new(t(m.rotulo)));
-  GtkWidget* menu = gtk_menu_new();
-  for (const auto& item : m.itens) {
-    if (item.divisorAntes) gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), itemDoMenu(b, item));
-  }
-  gtk_widget_show_all(menu);
-  gtk_menu_button_set_popup(GTK_MENU_BUTTON(botao), menu);
+  gtk::aoClicar(botao, [b, botao, menu = &m] { b->escopo.disparar(abrirMenu(b, botao, menu), "menu da barra"); });
   return botao;
 }
 
@@ -402,8 +389,10 @@ GtkWidget* ZereziTitleBar(const AcoesDaMoldura& acoes) {
 void escolherNaBarra(GtkWidget* barra, const std::string& valor) {
   auto* b = barra ? static_cast<Barra*>(g_object_get_data(G_OBJECT(barra), "zerezi-barra")) : nullptr;
   if (!b) return;
-  for (const auto& [v, item] : b->itens) {
-    if (v == valor && gtk_widget_get_sensitive(item)) gtk_menu_item_activate(GTK_MENU_ITEM(item));
+  for (const auto& m : menusDaBarra()) {
+    for (const auto& s : secoesDe(b, m))
+      for (const auto& i : s.itens)
+        if (i.valor == valor) return rodar(b, valor);
   }
 }
 

@@ -49,11 +49,29 @@ struct BarraDesktop : ::testing::Test {
     gtk_widget_destroy(janela);
     navegador.reset();
   }
-  // An item of one of the bar's menus (they pop up in windows of their own).
-  GtkWidget* item(const char* menu, const char* nome) {
-    GtkWidget* botao = achar(janela, std::string("barra-menu-") + menu);
-    GtkMenu* m = botao ? gtk_menu_button_get_popup(GTK_MENU_BUTTON(botao)) : nullptr;
-    return m ? achar(GTK_WIDGET(m), std::string("barra-item-") + nome) : nullptr;
+  // Opens one of the bar's menus by its label, as a tap does.
+  GtkWidget* abrirMenu(const char* menu) {
+    GtkWidget* rotulo = achar(janela, std::string("barra-menu-") + menu);
+    teste::esperarAte([&] { return gtk_widget_get_mapped(rotulo); }, 1000ms);
+    gtk_button_clicked(GTK_BUTTON(rotulo));
+    GtkWidget* m = nullptr;
+    teste::esperarAte([&] {
+      GList* l = gtk_menu_get_for_attach_widget(rotulo);
+      m = l ? GTK_WIDGET(l->data) : nullptr;
+      return m && gtk_widget_get_mapped(m);
+    }, 2000ms);
+    return m;
+  }
+  // The shortcut text at the right of a menu entry, or "".
+  static std::string atalhoDe(GtkWidget* item) {
+    auto l = teste::todos(item, [](GtkWidget* w) {
+      return GTK_IS_LABEL(w) && gtk_style_context_has_class(gtk_widget_get_style_context(w), "dica");
+    });
+    return l.empty() ? "" : teste::textoDe(l[0]);
+  }
+  void fecharMenu(GtkWidget* m) {
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(m));
+    teste::girar(30ms);
   }
   bool ativo(const char* nome) { return gtk_widget_get_sensitive(achar(janela, nome)); }
   void tecla(guint keyval, GdkModifierType mods) {
@@ -151,12 +169,30 @@ TEST_F(BarraDesktop, ShortcutsAndMenuItemsRunTheFramesCommands) {
   EXPECT_EQ(novos, 2);
   EXPECT_EQ(ajustes, 2);
   EXPECT_EQ(sobre, 1);
-  EXPECT_FALSE(gtk_widget_get_sensitive(item("ajuda", "relatar"))) << "no report flow given";
 
-  // The shortcut texts beside the items.
-  EXPECT_EQ(teste::textoDe(achar(item("exibir", "tela-cheia"), "barra-atalho")), "F11");
-  EXPECT_EQ(teste::textoDe(achar(item("editar", "refazer"), "barra-atalho")), "Ctrl+Shift+Z");
-  EXPECT_EQ(achar(item("ajuda", "sobre"), "barra-atalho"), nullptr);
+  // The menus open under their labels, with the shortcut texts beside the items.
+  GtkWidget* ajuda = abrirMenu("ajuda");
+  ASSERT_NE(ajuda, nullptr);
+  EXPECT_NE(achar(ajuda, "barra-item-sobre"), nullptr);
+  EXPECT_EQ(achar(ajuda, "barra-item-relatar"), nullptr) << "no report flow given";
+  EXPECT_EQ(atalhoDe(achar(ajuda, "barra-item-sobre")), "");
+  // Choosing in the menu runs the item once the menu is closed.
+  gtk_menu_item_activate(GTK_MENU_ITEM(achar(ajuda, "barra-item-sobre")));
+  fecharMenu(ajuda);
+  EXPECT_TRUE(teste::esperarAte([&] { return sobre == 2; }, 1000ms));
+  GtkWidget* exibir = abrirMenu("exibir");
+  ASSERT_NE(exibir, nullptr);
+  EXPECT_EQ(atalhoDe(achar(exibir, "barra-item-tela-cheia")), "F11");
+  fecharMenu(exibir);
+  GtkWidget* editar = abrirMenu("editar");
+  ASSERT_NE(editar, nullptr);
+  EXPECT_EQ(atalhoDe(achar(editar, "barra-item-refazer")), "Ctrl+Shift+Z");
+  GList* divisores = nullptr;
+  for (GList* l = gtk_container_get_children(GTK_CONTAINER(editar)); l; l = l->next)
+    if (GTK_IS_SEPARATOR_MENU_ITEM(l->data)) divisores = g_list_prepend(divisores, l->data);
+  EXPECT_EQ(g_list_length(divisores), 1u) << "undo and redo, then the clipboard";
+  g_list_free(divisores);
+  fecharMenu(editar);
 
   // Icon-only controls carry a name to read out.
   for (const char* nome : {"barra-voltar", "barra-avancar", "barra-lateral", "barra-minimizar", "barra-maximizar",

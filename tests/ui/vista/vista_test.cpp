@@ -167,8 +167,6 @@ TEST_F(Vista, FrameActionsDriveTheNavigator) {
   GtkWidget* voltar = achar(tela(), "barra-voltar");
   ASSERT_NE(voltar, nullptr);
   EXPECT_FALSE(gtk_widget_get_sensitive(voltar));
-  GtkMenu* ajuda = gtk_menu_button_get_popup(GTK_MENU_BUTTON(achar(tela(), "barra-menu-ajuda")));
-  EXPECT_FALSE(gtk_widget_get_sensitive(achar(GTK_WIDGET(ajuda), "barra-item-relatar"))) << "no report flow given";
   EXPECT_TRUE(gtk_widget_get_sensitive(achar(tela(), "barra-lateral"))) << "the chat page registered its list";
 
   // A narrow window: the chat page does not host the layout area.
