@@ -7,6 +7,7 @@
 #include "novidades/tela.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/moldura/miolo.hpp"
 #include "ui/moldura/tela_no_layout.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 
@@ -162,4 +163,33 @@ TEST_F(TelasNoLayoutTeste, NoLongerHostedAnOpenScreenMovesToAPage) {
   ASSERT_TRUE(teste::esperarAte([] { return !TelasNoLayout::emUso(); }, 2000ms));
   EXPECT_EQ(navegador->quantidade(), 2u);
   EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(navegador->paginaAtual()), "texto")), "Ajustes");
+}
+
+TEST(MioloDaConversaTeste, FullWidthWithMarginsOrABoxOfAtMost980) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+  struct Caso {
+    const char* modo;
+    const char* nome;
+    int largura; // given to the frame
+    int x, l;    // the column's place
+  } casos[] = {
+      {"full", "conversa-largura-total", 1400, 12, 1400 - 12 - 22},
+      {"caixa", "conversa-em-caixa", 1400, (1400 - 980) / 2, 980},
+      {"caixa", "conversa-em-caixa", 700, 0, 700},
+  };
+  for (const auto& c : casos) {
+    GtkWidget* janela = gtk_offscreen_window_new();
+    GtkWidget* coluna = gtk_label_new("coluna");
+    GtkWidget* m = MioloDaConversa(coluna, c.modo);
+    EXPECT_STREQ(gtk_widget_get_name(m), c.nome);
+    gtk_container_add(GTK_CONTAINER(janela), m);
+    gtk_widget_set_size_request(m, c.largura, 400);
+    gtk_widget_show_all(janela);
+    teste::esperarAte([&] { return gtk_widget_get_allocated_width(m) == c.largura; }, 1000ms);
+    GtkAllocation a;
+    gtk_widget_get_allocation(coluna, &a);
+    EXPECT_EQ(a.x, c.x) << c.modo << " " << c.largura;
+    EXPECT_EQ(a.width, c.l) << c.modo << " " << c.largura;
+    gtk_widget_destroy(janela);
+  }
 }
