@@ -130,7 +130,7 @@ FaixaCompartilhada faixaDoSnackBar(const AvisoNoTopo& a) {
   if (const std::string* flutuante = textoDoConteudoDoAviso(a.conteudo)) {
     c.texto = *flutuante;
     c.tom = TomDoAviso::erro;
-    return FaixaDoAviso::doAppCom(std::move(c));
+    return FaixaDoAviso::doApp(std::move(c));
   }
   if (a.conteudo) {
     Leitura l = lerConteudo(a.conteudo);
@@ -148,7 +148,7 @@ FaixaCompartilhada faixaDoSnackBar(const AvisoNoTopo& a) {
   c.tom = ehErro(a.cor, c.icone, c.texto) ? TomDoAviso::erro
           : ehSucesso(a.cor, c.icone)    ? TomDoAviso::sucesso
                                          : TomDoAviso::info;
-  return FaixaDoAviso::doAppCom(std::move(c));
+  return FaixaDoAviso::doApp(std::move(c));
 }
 
 namespace {

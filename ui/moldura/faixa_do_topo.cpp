@@ -42,7 +42,7 @@ void FaixaDoAviso::definirConteudo(GtkWidget* conteudo) {
 
 std::chrono::milliseconds FaixaDoAviso::duracaoNaTela() const { return duracao.value_or(6000ms); }
 
-std::shared_ptr<FaixaDoAviso> FaixaDoAviso::doAppCom(CamposDoApp c) {
+std::shared_ptr<FaixaDoAviso> FaixaDoAviso::doApp(CamposDoApp c) {
   auto f = std::make_shared<FaixaDoAviso>();
   f->aoAgir = std::move(c.aoAgir);
   f->id = c.id ? *c.id : "app:" + c.texto;
@@ -146,12 +146,12 @@ void FaixasDoTopo::dispensar(const FaixaDoAviso* aviso) {
 void FaixasDoTopo::dispensarAvisosDoApp() {
   const std::vector<FaixaCompartilhada> copia = avisos_;
   for (const auto& a : copia)
-    if (a->doApp()) dispensar(a.get());
+    if (a->ehDoApp()) dispensar(a.get());
 }
 
 void FaixasDoTopo::segurar(const FaixaDoAviso* aviso) {
   for (auto& a : avisos_) {
-    if (a.get() != aviso || !a->doApp()) continue;
+    if (a.get() != aviso || !a->ehDoApp()) continue;
     a->expiraEm.reset();
     publicar(avisos_);
     return;
@@ -160,7 +160,7 @@ void FaixasDoTopo::segurar(const FaixaDoAviso* aviso) {
 
 void FaixasDoTopo::soltar(const FaixaDoAviso* aviso) {
   for (auto& a : avisos_) {
-    if (a.get() != aviso || !a->doApp()) continue;
+    if (a.get() != aviso || !a->ehDoApp()) continue;
     armar(*a);
     return;
   }

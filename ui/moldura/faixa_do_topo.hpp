@@ -52,7 +52,7 @@ struct FaixaDoAviso {
   GtkWidget* conteudo() const { return conteudo_; }
   void definirConteudo(GtkWidget* conteudo);
 
-  bool doApp() const { return tom.has_value(); }
+  bool ehDoApp() const { return tom.has_value(); }
   std::chrono::milliseconds duracaoNaTela() const;
 
   struct CamposDoApp {
@@ -66,7 +66,7 @@ struct FaixaDoAviso {
     TomDoAviso tom = TomDoAviso::info;
     bool persistente = false;
   };
-  static std::shared_ptr<FaixaDoAviso> doAppCom(CamposDoApp campos);
+  static std::shared_ptr<FaixaDoAviso> doApp(CamposDoApp campos);
 
 private:
   GtkWidget* conteudo_ = nullptr;

@@ -228,7 +228,7 @@ GtkWidget* novaFaixa(Pilha* p, const FaixaCompartilhada& aviso) {
   if (gtk::temaEscuro()) gtk_style_context_add_class(gtk_widget_get_style_context(cartao), "escuro");
   AtkObject* acessivel = gtk_widget_get_accessible(cartao);
   atk_object_set_role(acessivel, ATK_ROLE_NOTIFICATION);
-  if (aviso->doApp()) {
+  if (aviso->ehDoApp()) {
     cartaoDoApp(f, cartao);
     atk_object_set_name(acessivel, aviso->texto.c_str());
     g_signal_connect(toque, "enter-notify-event", G_CALLBACK(aoEntrar), f);
