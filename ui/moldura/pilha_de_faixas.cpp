@@ -213,6 +213,14 @@ GtkWidget* novaFaixa(Pilha* p, const FaixaCompartilhada& aviso) {
     f->pararRelogio();
     delete f;
   });
+  // A custom content outlives its strip: the notice may be drawn again on
+  // another overlay.
+  g_signal_connect(r, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     GtkWidget* c = static_cast<Faixa*>(d)->aviso->conteudo();
+                     if (GtkWidget* pai = c ? gtk_widget_get_parent(c) : nullptr)
+                       gtk_container_remove(GTK_CONTAINER(pai), c);
+                   }),
+                   f);
   g_signal_connect(r, "notify::child-revealed", G_CALLBACK(+[](GObject* o, GParamSpec*, gpointer d) {
                      if (gtk_revealer_get_child_revealed(GTK_REVEALER(o))) static_cast<Faixa*>(d)->aviso->jaEntrou = true;
                    }),

@@ -144,6 +144,17 @@ TEST_F(FaixasNaTela, ContentIsReadOrShownAsItIs) {
   EXPECT_EQ(propria.tom, TomDoAviso::erro) << "the background alone";
   EXPECT_EQ(propria.id.rfind("app:", 0), 0u);
   EXPECT_NE(propria.id, "app:");
+  // Drawn again on another overlay, the content comes along intact.
+  GtkWidget* outra = gtk_overlay_new();
+  g_object_ref_sink(outra);
+  FaixasDoTopo::instalar({});
+  avisarNoTopo(outra, AvisoNoTopo{.texto = "outra", .duracao = 5s});
+  EXPECT_EQ(achar(outra, "conteudo-proprio"), ilegivel);
+  EXPECT_FALSE(gtk_widget_in_destruction(ilegivel));
+  avisarNoTopo(overlay, AvisoNoTopo{.texto = "de volta", .duracao = 5s});
+  gtk_widget_destroy(outra);
+  g_object_unref(outra);
+  FaixasDoTopo::instalar([this] { return overlay; });
 
   // The error message with an action is an 8 s error whatever it says.
   avisarNoTopo(avisoFlutuante("Abrir", [] {}, "Pronto"));
