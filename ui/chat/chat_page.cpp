@@ -26,6 +26,7 @@
 #include "ui/moldura/barra_lateral.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
+#include "ui/moldura/zerezi_title_bar.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
 
 namespace zerezi {
@@ -49,6 +50,7 @@ GtkWidget* ChatPage(AppState& estado, FormaDoChat forma) {
   g_signal_connect(p->raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* p = static_cast<PaginaDoChat*>(d);
                      p->encerrar();
+                     ComandosDaBarraDesktop::instance().retirarLateral(p);
                      if (p->layout_) g_source_remove(p->layout_);
                      p->layout_ = 0;
                      if (p->teto_) g_source_remove(p->teto_);
@@ -85,6 +87,8 @@ PaginaDoChat::PaginaDoChat(AppState& estado, FormaDoChat forma)
   atualizar();
   aplicarLayout();
   iniciar();
+  if (forma_ == FormaDoChat::principal)
+    ComandosDaBarraDesktop::instance().registrarLateral(this, [this] { _alternarLateral(); });
 }
 
 PaginaDoChat::~PaginaDoChat() {
@@ -145,8 +149,10 @@ void PaginaDoChat::montar() {
   }
   gtk_box_pack_start(GTK_BOX(base), barraDoTopo_, FALSE, FALSE, 0);
 
+  // The rail, then the columns the layout area's screens lie over.
+  GtkWidget* fila = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_pack_start(GTK_BOX(base), fila, TRUE, TRUE, 0);
   GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-  gtk_box_pack_start(GTK_BOX(base), corpo, TRUE, TRUE, 0);
 
   // The app rail with the screens this window has.
   trilho_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
@@ -160,9 +166,10 @@ void PaginaDoChat::montar() {
   });
   gtk_box_pack_start(GTK_BOX(trilho_), inicio, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(trilho_), ajustes, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(corpo), trilho_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(fila), trilho_, FALSE, FALSE, 0);
   divisorDoTrilho_ = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
-  gtk_box_pack_start(GTK_BOX(corpo), divisorDoTrilho_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(fila), divisorDoTrilho_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(fila), flutuante ? corpo : HospedeDasTelas(corpo), TRUE, TRUE, 0);
 
   // The fixed conversation column.
   coluna_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -357,6 +364,7 @@ void PaginaDoChat::aplicarLayout() {
   if (largura <= 1) largura = 1280; // before the first layout: the main window's size
   larguraVista_ = largura;
   modo_ = chat_page::modoLateral(flutuante, largura, recolhida_);
+  if (!flutuante) TelasNoLayout::instance().definirHospedaTelas(chat_page::hospedaTelas(flutuante, modo_, largura));
   const bool oculta = modo_ == ModoLateral::oculta;
   gtk_widget_set_visible(barraDoTopo_, oculta);
   gtk_widget_set_visible(trilho_, !oculta);

@@ -104,13 +104,13 @@ GtkWidget* painelDoMotivo(const AvisoIndisponivel& a, std::function<void(std::st
   gtk_widget_set_name(caixa, a.chave.c_str());
   GtkStyleContext* ec = gtk_widget_get_style_context(caixa);
   gtk_style_context_add_class(ec, "zerezi-aviso-chat");
-  gtk_style_context_add_class(ec, a.tom == TomDoAviso::atencao ? "atencao" : "erro");
+  gtk_style_context_add_class(ec, a.tom == extras_do_chat::TomDoAviso::atencao ? "atencao" : "erro");
   GtkWidget* marca = nullptr;
   if (a.girando) {
     marca = gtk_spinner_new();
     gtk_spinner_start(GTK_SPINNER(marca));
   } else {
-    marca = gtk_image_new_from_icon_name(a.tom == TomDoAviso::atencao ? "dialog-warning-symbolic"
+    marca = gtk_image_new_from_icon_name(a.tom == extras_do_chat::TomDoAviso::atencao ? "dialog-warning-symbolic"
                                                                       : "dialog-error-symbolic",
                                          GTK_ICON_SIZE_LARGE_TOOLBAR);
   }

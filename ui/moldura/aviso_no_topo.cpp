@@ -2,123 +2,156 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
 #include "app/janela/navegador.hpp"
-#include "textos/idioma.hpp"
+#include "base/texto.hpp"
+#include "ui/moldura/aviso_flutuante.hpp"
 
 namespace zerezi {
 
+namespace aviso_no_topo {
+
 namespace {
 
-constexpr guint kTransicaoMs = 200;
+constexpr std::array<std::string_view, 9> kIconesDeSucesso = {
+    "object-select",   "object-select-symbolic",   "emblem-ok",          "emblem-ok-symbolic",
+    "emblem-default",  "emblem-default-symbolic",  "process-completed",  "process-completed-symbolic",
+    "checkbox-checked-symbolic"};
+constexpr std::array<std::string_view, 11> kIconesDeErro = {
+    "dialog-error",     "dialog-error-symbolic",   "dialog-warning",  "dialog-warning-symbolic",
+    "network-error",    "network-error-symbolic",  "network-offline", "network-offline-symbolic",
+    "network-wireless-offline-symbolic", "computer-fail-symbolic", "software-update-urgent-symbolic"};
+constexpr std::array<std::string_view, 5> kComecosDeErro = {"erro", "falha", "falhou", "não consegui",
+                                                            "não foi possível"};
 
-FaixasDoTopo::Provedor& provedor() {
-  static FaixasDoTopo::Provedor p;
-  return p;
+template <std::size_t N>
+bool um(const std::array<std::string_view, N>& lista, const std::string& v) {
+  return !v.empty() && std::find(lista.begin(), lista.end(), v) != lista.end();
 }
 
-// The column of notices on an overlay, made on first use.
-GtkWidget* colunaDe(GtkWidget* sobreposicao) {
-  auto* coluna = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(sobreposicao), "zerezi-faixas"));
-  if (coluna) return coluna;
-  coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  gtk_widget_set_name(coluna, "faixas_do_topo");
-  gtk_widget_set_halign(coluna, GTK_ALIGN_CENTER);
-  gtk_widget_set_valign(coluna, GTK_ALIGN_START);
-  gtk_widget_set_margin_top(coluna, 12);
-  gtk_overlay_add_overlay(GTK_OVERLAY(sobreposicao), coluna);
-  gtk_widget_show(coluna);
-  g_object_set_data(G_OBJECT(sobreposicao), "zerezi-faixas", coluna);
-  // Forget it when it goes with its overlay.
-  g_signal_connect(coluna, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer o) {
-                     g_object_set_data(G_OBJECT(o), "zerezi-faixas", nullptr);
-                   }),
-                   sobreposicao);
-  return coluna;
-}
-
-struct Notice {
-  GtkWidget* revelador;
-  std::function<void()> acao;
-  guint relogio = 0;
-  bool saindo = false;
+struct Caminhada {
+  std::vector<std::string> textos;
+  std::string icone;
 };
 
-void aoSumir(GObject* o, GParamSpec*, gpointer) {
-  if (!gtk_revealer_get_child_revealed(GTK_REVEALER(o))) gtk_widget_destroy(GTK_WIDGET(o));
+bool ler(GtkWidget* w, Caminhada& c) {
+  if (!w) return true;
+  if (GTK_IS_LABEL(w)) {
+    const std::string texto = base::aparar(gtk_label_get_text(GTK_LABEL(w)));
+    if (!texto.empty()) c.textos.push_back(texto);
+    return true;
+  }
+  if (GTK_IS_IMAGE(w)) {
+    // An icon, not a picture.
+    if (gtk_image_get_storage_type(GTK_IMAGE(w)) == GTK_IMAGE_EMPTY) return true;
+    if (gtk_image_get_storage_type(GTK_IMAGE(w)) != GTK_IMAGE_ICON_NAME) return false;
+    const gchar* nome = nullptr;
+    gtk_image_get_icon_name(GTK_IMAGE(w), &nome, nullptr);
+    if (c.icone.empty() && nome) c.icone = nome;
+    return true;
+  }
+  const GType tipo = G_OBJECT_TYPE(w);
+  const bool linha = tipo == GTK_TYPE_BOX || tipo == GTK_TYPE_GRID || tipo == GTK_TYPE_FLOW_BOX ||
+                     tipo == GTK_TYPE_FLOW_BOX_CHILD;
+  const bool envoltorio = tipo == GTK_TYPE_ALIGNMENT || tipo == GTK_TYPE_EVENT_BOX;
+  if (!linha && !envoltorio) return false;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
+  bool legivel = true;
+  for (GList* l = filhos; l && legivel; l = l->next) legivel = ler(GTK_WIDGET(l->data), c);
+  g_list_free(filhos);
+  return legivel;
 }
 
-void esconder(Notice* n) {
-  if (n->saindo) return;
-  n->saindo = true;
-  if (n->relogio) g_source_remove(n->relogio);
-  n->relogio = 0;
-  if (!gtk_revealer_get_child_revealed(GTK_REVEALER(n->revelador)) &&
-      !gtk_revealer_get_reveal_child(GTK_REVEALER(n->revelador))) {
-    gtk_widget_destroy(n->revelador);
-    return;
-  }
-  g_signal_connect(n->revelador, "notify::child-revealed", G_CALLBACK(aoSumir), nullptr);
-  gtk_revealer_set_reveal_child(GTK_REVEALER(n->revelador), FALSE);
+} // namespace
+
+std::optional<double> matiz(std::uint32_t rgb) {
+  const double r = ((rgb >> 16) & 0xff) / 255.0;
+  const double g = ((rgb >> 8) & 0xff) / 255.0;
+  const double b = (rgb & 0xff) / 255.0;
+  const double maior = std::max({r, g, b});
+  const double menor = std::min({r, g, b});
+  const double l = (maior + menor) / 2;
+  const double d = maior - menor;
+  const double s = d == 0 ? 0 : d / (1 - std::abs(2 * l - 1));
+  if (s < 0.35 || l < 0.2 || l > 0.85) return std::nullopt;
+  double h;
+  if (maior == r) h = std::fmod((g - b) / d, 6.0);
+  else if (maior == g) h = (b - r) / d + 2;
+  else h = (r - g) / d + 4;
+  h *= 60;
+  if (h < 0) h += 360;
+  return h;
 }
 
-GtkWidget* mostrar(GtkWidget* sobreposicao, AvisoNoTopo aviso) {
-  GtkWidget* revelador = gtk_revealer_new();
-  gtk_widget_set_name(revelador, "aviso_no_topo");
-  gtk_revealer_set_transition_type(GTK_REVEALER(revelador), GTK_REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
-  gtk_revealer_set_transition_duration(GTK_REVEALER(revelador), kTransicaoMs);
-
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  gtk_style_context_add_class(gtk_widget_get_style_context(caixa), "aviso");
-  GtkWidget* texto = gtk_label_new(aviso.texto.c_str());
-  gtk_widget_set_name(texto, "aviso_texto");
-  gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
-  gtk_label_set_max_width_chars(GTK_LABEL(texto), 70);
-  gtk_box_pack_start(GTK_BOX(caixa), texto, TRUE, TRUE, 0);
-
-  auto* n = new Notice{revelador, std::move(aviso.acao)};
-  g_object_set_data_full(G_OBJECT(revelador), "zerezi-aviso", n, [](gpointer p) {
-    auto* n = static_cast<Notice*>(p);
-    if (n->relogio) g_source_remove(n->relogio);
-    delete n;
-  });
-
-  if (!aviso.rotuloDaAcao.empty()) {
-    GtkWidget* botao = gtk_button_new_with_label(aviso.rotuloDaAcao.c_str());
-    gtk_widget_set_name(botao, "aviso_acao");
-    g_signal_connect(botao, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                       auto* n = static_cast<Notice*>(d);
-                       auto acao = n->acao;
-                       esconder(n);
-                       if (acao) acao();
-                     }),
-                     n);
-    gtk_box_pack_start(GTK_BOX(caixa), botao, FALSE, FALSE, 0);
+bool ehErro(std::optional<std::uint32_t> cor, const std::string& icone, const std::string& texto) {
+  if (um(kIconesDeErro, icone)) return true;
+  if (cor) {
+    if (const auto h = matiz(*cor); h && (*h < 20 || *h > 340)) return true;
   }
-  if (aviso.persistente || !aviso.rotuloDaAcao.empty()) {
-    GtkWidget* fechar = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_name(fechar, "aviso_fechar");
-    gtk_widget_set_tooltip_text(fechar, t("Fechar"));
-    gtk_button_set_relief(GTK_BUTTON(fechar), GTK_RELIEF_NONE);
-    g_signal_connect(fechar, "clicked",
-                     G_CALLBACK(+[](GtkButton*, gpointer d) { esconder(static_cast<Notice*>(d)); }), n);
-    gtk_box_pack_start(GTK_BOX(caixa), fechar, FALSE, FALSE, 0);
-  }
-  gtk_container_add(GTK_CONTAINER(revelador), caixa);
-  gtk_widget_show_all(revelador);
-  gtk_box_pack_start(GTK_BOX(colunaDe(sobreposicao)), revelador, FALSE, FALSE, 0);
-  gtk_revealer_set_reveal_child(GTK_REVEALER(revelador), TRUE);
-
-  if (!aviso.persistente) {
-    const auto ms = aviso.duracao.count() > 0 ? static_cast<guint>(aviso.duracao.count()) : 1u;
-    n->relogio = g_timeout_add(ms, +[](gpointer d) -> gboolean {
-      auto* n = static_cast<Notice*>(d);
-      n->relogio = 0;
-      esconder(n);
-      return G_SOURCE_REMOVE;
-    }, n);
-  }
-  return revelador;
+  const std::string baixo = base::minusculas(texto);
+  return std::any_of(kComecosDeErro.begin(), kComecosDeErro.end(),
+                     [&](std::string_view c) { return baixo.starts_with(c); });
 }
+
+bool ehSucesso(std::optional<std::uint32_t> cor, const std::string& icone) {
+  if (um(kIconesDeSucesso, icone)) return true;
+  if (!cor) return false;
+  const auto h = matiz(*cor);
+  return h && *h > 90 && *h < 160;
+}
+
+Leitura lerConteudo(GtkWidget* conteudo) {
+  Caminhada c;
+  Leitura r;
+  r.legivel = ler(conteudo, c) && !c.textos.empty();
+  if (!r.legivel) return r;
+  for (const auto& t : c.textos) r.texto += (r.texto.empty() ? "" : " ") + t;
+  r.icone = std::move(c.icone);
+  return r;
+}
+
+} // namespace aviso_no_topo
+
+FaixaCompartilhada faixaDoSnackBar(const AvisoNoTopo& a) {
+  using namespace aviso_no_topo;
+  FaixaDoAviso::CamposDoApp c;
+  c.duracao = a.duracao;
+  if (a.duracao == kDuracaoPadraoDoAviso)
+    c.duracao = a.rotuloDaAcao.empty() ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(8000);
+  c.persistente = a.persistente;
+  if (!a.rotuloDaAcao.empty()) {
+    c.rotuloDaAcao = a.rotuloDaAcao;
+    c.aoAgir = a.acao;
+  }
+  if (const std::string* flutuante = textoDoConteudoDoAviso(a.conteudo)) {
+    c.texto = *flutuante;
+    c.tom = TomDoAviso::erro;
+    return FaixaDoAviso::doApp(std::move(c));
+  }
+  if (a.conteudo) {
+    Leitura l = lerConteudo(a.conteudo);
+    if (l.legivel) {
+      c.texto = std::move(l.texto);
+      c.icone = std::move(l.icone);
+    } else {
+      c.conteudo = a.conteudo;
+      c.id = "app:" + std::to_string(reinterpret_cast<std::uintptr_t>(a.conteudo));
+    }
+  } else {
+    c.texto = a.texto;
+    c.icone = a.icone;
+  }
+  c.tom = ehErro(a.cor, c.icone, c.texto) ? TomDoAviso::erro
+          : ehSucesso(a.cor, c.icone)    ? TomDoAviso::sucesso
+                                         : TomDoAviso::info;
+  return FaixaDoAviso::doApp(std::move(c));
+}
+
+namespace {
 
 GtkWidget* sobreposicaoAcima(GtkWidget* w) {
   for (; w; w = gtk_widget_get_parent(w)) {
@@ -127,15 +160,19 @@ GtkWidget* sobreposicaoAcima(GtkWidget* w) {
   return nullptr;
 }
 
-} // namespace
-
-void FaixasDoTopo::instalar(Provedor p) { provedor() = std::move(p); }
-
-GtkWidget* FaixasDoTopo::sobreposicao() {
-  auto& p = provedor();
-  GtkWidget* o = p ? p() : nullptr;
-  return o && GTK_IS_OVERLAY(o) ? o : nullptr;
+GtkWidget* mostrar(GtkWidget* overlay, const AvisoNoTopo& aviso) {
+  FaixaCompartilhada f = faixaDoSnackBar(aviso);
+  // A content that was read is not shown: drop the caller's floating reference.
+  if (aviso.conteudo && g_object_is_floating(aviso.conteudo)) {
+    g_object_ref_sink(aviso.conteudo);
+    g_object_unref(aviso.conteudo);
+  }
+  FaixasDoTopo& faixas = FaixasDoTopo::instance();
+  faixas.mostrar(f, overlay);
+  return faixas.faixaDe(f.get());
 }
+
+} // namespace
 
 void avisarNoTopo(AvisoNoTopo aviso) {
   GtkWidget* o = FaixasDoTopo::sobreposicao();
@@ -143,13 +180,13 @@ void avisarNoTopo(AvisoNoTopo aviso) {
     Navegador* n = Navegador::raiz();
     o = n ? n->sobreposicao() : nullptr;
   }
-  if (o && GTK_IS_OVERLAY(o)) mostrar(o, std::move(aviso));
+  mostrar(o, aviso);
 }
 
 GtkWidget* avisarNoTopo(GtkWidget* tela, AvisoNoTopo aviso) {
   GtkWidget* o = FaixasDoTopo::sobreposicao();
   if (!o) o = sobreposicaoAcima(tela);
-  return o ? mostrar(o, std::move(aviso)) : nullptr;
+  return mostrar(o, aviso);
 }
 
 } // namespace zerezi

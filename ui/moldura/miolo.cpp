@@ -78,3 +78,22 @@ GtkWidget* Miolo(GtkWidget* filho, int larguraMaxima) {
 }
 
 } // namespace zerezi
+
+namespace zerezi {
+
+GtkWidget* MioloDaConversa(GtkWidget* coluna, const std::string& modo) {
+  gtk_widget_set_hexpand(coluna, TRUE);
+  if (modo == "full") {
+    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_name(caixa, "conversa-largura-total");
+    gtk_widget_set_margin_start(coluna, 12);
+    gtk_widget_set_margin_end(coluna, 22);
+    gtk_box_pack_start(GTK_BOX(caixa), coluna, TRUE, TRUE, 0);
+    return caixa;
+  }
+  GtkWidget* m = Miolo(coluna, kLarguraDaConversaEmCaixa);
+  gtk_widget_set_name(m, "conversa-em-caixa");
+  return m;
+}
+
+} // namespace zerezi

@@ -1,29 +1,18 @@
 #pragma once
-// The application's own window frame: a title bar with back, new chat,
-// settings, report and about around the pages of the main window.
-#include <functional>
-#include <string>
+// The application's own window frame: the title bar over the pages of the
+// main window, and the window-wide shortcuts.
+#include "ui/moldura/zerezi_title_bar.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
-class PilhaDePaginas;
-
-struct AcoesDaMoldura {
-  std::function<void()> novoChat;
-  std::function<void()> voltar;
-  std::function<void()> ajustes;
-  std::function<void()> relatarProblema; // no button without it
-  std::function<void()> sobre;
-};
-
 // The frame around `conteudo`; a floating widget named "moldura_desktop".
-GtkWidget* MolduraDesktopZerezi(GtkWidget* conteudo, const std::string& versao, AcoesDaMoldura acoes);
+// Ctrl+N, Ctrl+comma, Ctrl+B and F11 work wherever the focus is inside it.
+GtkWidget* MolduraDesktopZerezi(GtkWidget* conteudo, AcoesDaMoldura acoes);
 
-// Makes the frame's back button follow the navigator's pages (its back is
-// possible when the navigator or the layout area can go back).
-void NavegacaoDaBarraDesktop(GtkWidget* moldura, PilhaDePaginas& navegador);
+// The frame's title bar, or nullptr.
+GtkWidget* barraDaMoldura(GtkWidget* moldura);
 
 // Safe-area wrapper around a page (no insets on the desktop).
 GtkWidget* AreaSeguraDoTablet(GtkWidget* pagina);

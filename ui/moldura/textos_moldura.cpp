@@ -22,6 +22,22 @@ constexpr Traducao kLinhas[] = {
     {"Arquivos e imagens", "Files and images", "Archivos e imágenes", "ファイルと画像"},
     {"Nada enviado nesta conversa.", "Nothing sent in this conversation.", "Nada enviado en esta conversación.",
      "この会話では何も送信されていません。"},
+    {"novas", "new", "nuevas", "件の新着"},
+    {"Avançar", "Forward", "Avanzar", "進む"},
+    {"Mostrar ou ocultar conversas", "Show or hide conversations", "Mostrar u ocultar conversaciones",
+     "会話の表示/非表示"},
+    {"Arquivo", "File", "Archivo", "ファイル"},
+    {"Exibir", "View", "Ver", "表示"},
+    {"Ajuda", "Help", "Ayuda", "ヘルプ"},
+    {"Fechar janela", "Close window", "Cerrar ventana", "ウィンドウを閉じる"},
+    {"Recortar", "Cut", "Cortar", "切り取り"},
+    {"Colar", "Paste", "Pegar", "貼り付け"},
+    {"Selecionar tudo", "Select all", "Seleccionar todo", "すべて選択"},
+    {"Tela cheia", "Full screen", "Pantalla completa", "全画面表示"},
+    {"Sobre o Zerezi", "About Zerezi", "Acerca de Zerezi", "Zerezi について"},
+    {"Minimizar", "Minimise", "Minimizar", "最小化"},
+    {"Maximizar", "Maximise", "Maximizar", "最大化"},
+    {"Restaurar", "Restore", "Restaurar", "元に戻す"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

@@ -163,8 +163,8 @@ void VarnoqueZeRav::construir() {
     acoes.ajustes = [this] { acaoAjustes(); };
     acoes.relatarProblema = opcoes_.relatarProblema;
     acoes.sobre = [this] { acaoSobre(); };
-    w = MolduraDesktopZerezi(w, opcoes_.versao, std::move(acoes));
-    NavegacaoDaBarraDesktop(w, *navegador_);
+    w = MolduraDesktopZerezi(w, std::move(acoes));
+    NavegacaoDaBarraDesktop::instance().observar(*navegador_);
   }
   if (opcoes_.envolver) w = opcoes_.envolver(w);
   gtk_container_add(GTK_CONTAINER(raiz_), w);
@@ -213,6 +213,7 @@ void VarnoqueZeRav::acaoNovoChat() {
 }
 
 void VarnoqueZeRav::acaoVoltar() {
+  // The layout area's own history first.
   if (TelasNoLayout::voltar()) return;
   if (navegador_->podeVoltar()) navegador_->desempilhar();
 }

@@ -129,13 +129,13 @@ TEST_F(CartaoDeTarefaTeste, UndoAsksFirstCountsOnlyChangedFilesAndShowsTheResult
   responder(GTK_RESPONSE_ACCEPT);
   EXPECT_EQ(desfeitos, 1);
   ASSERT_TRUE(teste::esperarAte([&] { return !avisos().empty(); }, 2s));
-  EXPECT_EQ(avisos().back(), "2 arquivo(s) restaurado(s).");
+  EXPECT_EQ(avisos().front(), "2 arquivo(s) restaurado(s).");
 
   falhaDoDesfazer = "Não desfiz: há arquivo alterado depois deste turno.";
   clicar(w, "desfazer-turno");
   responder(GTK_RESPONSE_ACCEPT);
   ASSERT_TRUE(teste::esperarAte([&] { return avisos().size() == 2; }, 2s));
-  EXPECT_EQ(avisos().back(), falhaDoDesfazer) << "a failure is a notice, never thrown into the view";
+  EXPECT_EQ(avisos().front(), falhaDoDesfazer) << "a failure is a notice, never thrown into the view";
 }
 
 TEST_F(CartaoDeTarefaTeste, AResultThatComesAfterTheCardWentAwayIsDropped) {

@@ -59,12 +59,12 @@ TEST_F(Avisos, APersistentNoticeStaysUntilClosedAndAnActionRunsOnce) {
   avisarNoTopo(AvisoNoTopo{.texto = "Fixo", .duracao = 20ms, .persistente = true});
   teste::girar(120ms);
   ASSERT_EQ(avisos().size(), 1u);
-  gtk_button_clicked(GTK_BUTTON(achar(janela, "aviso_fechar")));
+  gtk_button_clicked(GTK_BUTTON(achar(janela, "faixa-do-topo-fechar")));
   ASSERT_TRUE(teste::esperarAte([&] { return avisos().empty(); }, 2000ms));
 
   int vezes = 0;
   avisarNoTopo(AvisoNoTopo{.texto = "Desfazer?", .rotuloDaAcao = "Desfazer", .acao = [&] { ++vezes; }});
-  GtkWidget* acao = achar(janela, "aviso_acao");
+  GtkWidget* acao = achar(janela, "faixa-do-topo-acao");
   ASSERT_NE(acao, nullptr);
   gtk_button_clicked(GTK_BUTTON(acao));
   EXPECT_EQ(vezes, 1);
@@ -75,18 +75,19 @@ TEST_F(Avisos, TheInstalledProviderWinsAndNoOverlayDropsTheNotice) {
   GtkWidget* outra = gtk_overlay_new();
   g_object_ref_sink(outra);
   FaixasDoTopo::instalar([outra] { return outra; });
-  avisarNoTopo(AvisoNoTopo{.texto = "Lá"});
+  avisarNoTopo(AvisoNoTopo{.texto = "Lá", .duracao = 5000ms});
   EXPECT_TRUE(avisos().empty());
   EXPECT_NE(achar(outra, "aviso_no_topo"), nullptr);
 
   // From a screen: the provider first, else the overlay around the screen.
   FaixasDoTopo::instalar({});
-  EXPECT_EQ(gtk_widget_get_parent(gtk_widget_get_parent(avisarNoTopo(pagina, AvisoNoTopo{.texto = "Aqui"}))),
+  EXPECT_EQ(gtk_widget_get_parent(gtk_widget_get_parent(avisarNoTopo(pagina, AvisoNoTopo{.texto = "Aqui", .duracao = 5000ms}))),
             navegador->sobreposicao());
 
+  EXPECT_EQ(avisos().size(), 2u) << "the notices listed move with the stack";
   Navegador::definirRaiz(nullptr);
-  avisarNoTopo(AvisoNoTopo{.texto = "Ninguém"}); // nowhere to show: dropped, no crash
-  EXPECT_EQ(avisos().size(), 1u);
+  avisarNoTopo(AvisoNoTopo{.texto = "Ninguém"}); // no overlay given: where the stack stands
+  EXPECT_EQ(avisos().size(), 3u);
   gtk_widget_destroy(outra);
   g_object_unref(outra);
 }

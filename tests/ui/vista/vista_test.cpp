@@ -10,6 +10,8 @@
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/vista/pergunta_de_identidade.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
+#include "ui/moldura/tela_no_layout.hpp"
+#include "ui/moldura/zerezi_title_bar.hpp"
 #include "ui/vista/varnoque_ze_rav.hpp"
 
 using namespace zerezi;
@@ -57,7 +59,12 @@ TEST_F(Vista, TheStartScreenIsReplacedByTheFirstPage) {
   EXPECT_EQ(achar(tela(), "tela_arranque"), nullptr);
   ASSERT_NE(achar(tela(), "zerezi_raiz"), nullptr);
   EXPECT_NE(achar(tela(), "onboarding_page"), nullptr) << "no provider and no skip: onboarding";
-  EXPECT_EQ(teste::textoDe(achar(tela(), "moldura_versao")), "v1.2.3");
+  // The version is in the about box of the bar's help menu.
+  escolherNaBarra(achar(tela(), "barra-superior-desktop"), "sobre");
+  GtkWidget* sobre = teste::janelaChamada("sobre_dialogo");
+  ASSERT_NE(sobre, nullptr);
+  EXPECT_STREQ(gtk_about_dialog_get_version(GTK_ABOUT_DIALOG(sobre)), "v1.2.3");
+  gtk_widget_destroy(sobre);
   EXPECT_NE(Navegador::raiz(), nullptr);
   EXPECT_TRUE(perguntaDeIdentidadeInstalada());
 }
@@ -156,24 +163,40 @@ TEST_F(Vista, FrameActionsDriveTheNavigator) {
   OpcoesDaVista o;
   o.barraPropria = true;
   VarnoqueZeRav* v = rodar(std::move(o));
-  GtkWidget* voltar = achar(tela(), "moldura_voltar");
+  GtkWidget* barra = achar(tela(), "barra-superior-desktop");
+  GtkWidget* voltar = achar(tela(), "barra-voltar");
   ASSERT_NE(voltar, nullptr);
   EXPECT_FALSE(gtk_widget_get_sensitive(voltar));
-  EXPECT_EQ(achar(tela(), "moldura_relatar"), nullptr) << "no report flow given";
+  EXPECT_TRUE(gtk_widget_get_sensitive(achar(tela(), "barra-lateral"))) << "the chat page registered its list";
 
-  gtk_button_clicked(GTK_BUTTON(achar(tela(), "moldura_ajustes")));
+  // A narrow window: the chat page does not host the layout area.
+  TelasNoLayout::instance().definirHospedaTelas(false);
+  escolherNaBarra(barra, "configuracoes");
   EXPECT_EQ(v->navegador().quantidade(), 2u);
   EXPECT_NE(achar(tela(), "pagina_ajustes"), nullptr);
   EXPECT_TRUE(gtk_widget_get_sensitive(voltar));
-  gtk_button_clicked(GTK_BUTTON(achar(tela(), "moldura_ajustes")));
+  escolherNaBarra(barra, "configuracoes");
   EXPECT_EQ(v->navegador().quantidade(), 2u) << "settings are not pushed twice";
 
   gtk_button_clicked(GTK_BUTTON(voltar));
   EXPECT_EQ(v->navegador().quantidade(), 1u);
   EXPECT_FALSE(gtk_widget_get_sensitive(voltar));
 
-  gtk_button_clicked(GTK_BUTTON(achar(tela(), "moldura_ajustes")));
-  gtk_button_clicked(GTK_BUTTON(achar(tela(), "moldura_novo_chat")));
+  escolherNaBarra(barra, "configuracoes");
+  escolherNaBarra(barra, "novo-chat");
   EXPECT_EQ(v->navegador().quantidade(), 1u) << "new chat goes back to the first page";
   EXPECT_NE(achar(tela(), "chat_page"), nullptr);
+
+  // Hosted, settings open in the layout area and back closes them there.
+  TelasNoLayout::instance().definirHospedaTelas(true);
+  escolherNaBarra(barra, "configuracoes");
+  EXPECT_EQ(v->navegador().quantidade(), 1u);
+  EXPECT_NE(achar(tela(), "tela-no-layout-ajustes"), nullptr);
+  EXPECT_TRUE(gtk_widget_get_sensitive(voltar)) << "a screen in the area enables back";
+  gtk_button_clicked(GTK_BUTTON(voltar));
+  ASSERT_TRUE(teste::esperarAte([] { return !TelasNoLayout::emUso(); }, 2000ms));
+  EXPECT_FALSE(gtk_widget_get_sensitive(voltar));
+  escolherNaBarra(barra, "configuracoes");
+  escolherNaBarra(barra, "novo-chat");
+  EXPECT_FALSE(TelasNoLayout::emUso()) << "a new chat closes the area";
 }
