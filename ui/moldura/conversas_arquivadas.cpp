@@ -56,7 +56,8 @@ private:
       FiltroDeConversas filtro;
       filtro.conta = conta_;
       filtro.somenteIds = ids_;
-      lista = co_await estado_.db.listConversations(filtro);
+      auto espera47 = estado_.db.listConversations(filtro);
+      lista = co_await std::move(espera47);
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception&) {
@@ -64,6 +65,8 @@ private:
       co_return;
     }
     if (geracao != geracao_) co_return;
+    // Without an account the query keeps every owner: the others' go here.
+    std::erase_if(lista, [&](const Conversation& c) { return !biblioteca::pertence(c, conta_); });
     if (lista.empty()) mostrarVazia();
     else mostrarLista(lista);
   }
@@ -160,25 +163,28 @@ private:
     if (!estado_.store.conversasArquivadas().contains(c.id())) co_return;
     if (!biblioteca::pertence(c, estado_.contaDasConversas())) co_return;
     const std::string conta = conta_;
-    co_await estado_.openConversation(c.id());
+    auto espera48 = estado_.openConversation(c.id());
+    co_await std::move(espera48);
     if (estado_.contaDasConversas() != conta) co_return;
     fecharPagina();
   }
 
   base::Tarefa<void> _restaurar(Conversation c) {
     if (estado_.contaDasConversas() != conta_) co_return;
-    co_await estado_.definirConversaArquivada(c.id(), false);
+    auto espera49 = estado_.definirConversaArquivada(c.id(), false);
+    co_await std::move(espera49);
   }
 
   base::Tarefa<void> _menu(GtkWidget* linha, Conversation c, acoes::LugarDoMenu lugar) {
     std::vector<pastas::OpcaoDoMenu> opcoes = {{"abrir", t("Abrir"), "", "document-open-symbolic"},
                                                {"restaurar", t("Desarquivar"), "", "edit-undo-symbolic"}};
     const std::string conta = conta_;
-    auto v = co_await acoes::escolherNoMenu(linha, std::move(opcoes), lugar, "menu-arquivada",
+    auto espera50 = acoes::escolherNoMenu(linha, std::move(opcoes), lugar, "menu-arquivada",
                                             "menu-arquivada-item-");
+    auto v = co_await std::move(espera50);
     if (!v || estado_.contaDasConversas() != conta) co_return;
-    if (*v == "abrir") co_await _abrir(c);
-    else if (*v == "restaurar") co_await _restaurar(c);
+    auto acao = *v == "abrir" ? _abrir(c) : _restaurar(c);
+    if (*v == "abrir" || *v == "restaurar") co_await std::move(acao);
   }
 
   void fecharPagina() {

@@ -140,6 +140,11 @@ base::Tarefa<std::optional<std::string>> escolherNoMenu(GtkWidget* origem, std::
   } else {
     gtk_menu_popup_at_widget(GTK_MENU(menu), origem, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
   }
+  // A menu that could not take the pointer stays hidden and never ends.
+  if (!gtk_widget_get_visible(menu)) {
+    gtk_widget_destroy(menu);
+    co_return std::nullopt;
+  }
   co_await escolha->fim;
   std::optional<std::string> r = escolha->valor;
   if (!gtk_widget_in_destruction(menu)) gtk_widget_destroy(menu);

@@ -58,26 +58,31 @@ base::Tarefa<void> renomear(AppState& estado, GtkWidget* origem, std::string id,
                             GuardaDaConta guarda) {
   PedidoDeTexto pedido{.nome = "dialogo-renomear-conversa", .titulo = t("Renomear conversa"), .valor = titulo,
                        .confirmar = t("Salvar")};
-  auto texto = co_await pedirTexto(origem, std::move(pedido));
+  auto espera23 = pedirTexto(origem, std::move(pedido));
+  auto texto = co_await std::move(espera23);
   if (!texto || !guarda.vale()) co_return;
-  co_await estado.renameConversation(id, *texto);
+  auto espera24 = estado.renameConversation(id, *texto);
+  co_await std::move(espera24);
 }
 
 base::Tarefa<void> apagar(AppState& estado, GtkWidget* origem, Vivo lateral, std::string id, GuardaDaConta guarda) {
-  auto lida = co_await estado.db.getConversation(id);
+  auto espera25 = estado.db.getConversation(id);
+  auto lida = co_await std::move(espera25);
   if (!lida || !guarda.vale() || !aindaNaTela(lateral.get())) co_return;
   const bool nuvem = lida->sincroniza;
   std::vector<BotaoDoDialogo> botoes = {
       {nuvem ? t("Apagar em todos os aparelhos") : t("Apagar"), "apagar", true, true}};
   // clang-format off
-  auto r = co_await perguntar(origem, "dialogo-apagar-conversa", t("Apagar conversa?"),
+  auto espera26 = perguntar(origem, "dialogo-apagar-conversa", t("Apagar conversa?"),
                               nuvem ? t("Esta conversa está sincronizada. Ao apagar, ela será removida da sua conta e dos outros aparelhos para não voltar na próxima sincronização.")
                                     : t("Isso remove as mensagens deste aparelho."),
                               std::move(botoes));
+  auto r = co_await std::move(espera26);
   // clang-format on
   if (!r || !guarda.vale()) co_return;
   OpcoesDeExclusao opcoes{.noServidor = nuvem};
-  const bool ok = co_await estado.deleteConversation(id, opcoes);
+  auto espera27 = estado.deleteConversation(id, opcoes);
+  const bool ok = co_await std::move(espera27);
   if (ok) {
     auto& area = AreaTrabalho::instance();
     if (area.noMosaico(id)) area.fecharDoMosaico(id);
@@ -94,14 +99,18 @@ base::Tarefa<void> exportarConversa(AppState& estado, GtkWidget* origem, std::st
   Vivo vivo = Vivo::referenciar(origem);
   const auto guarda = GuardaDaConta::de(estado);
   try {
-    auto lida = co_await estado.db.getConversation(id);
+    auto espera28 = estado.db.getConversation(id);
+    auto lida = co_await std::move(espera28);
     if (!lida) throw std::runtime_error("conversa sumiu");
-    auto mensagens = co_await estado.db.listMessages(id);
+    auto espera29 = estado.db.listMessages(id);
+    auto mensagens = co_await std::move(espera29);
     if (!guarda.vale() || !aindaNaTela(vivo.get())) co_return;
     const std::string texto = pastas::markdownDaConversa(lida->title, mensagens);
-    auto caminho = co_await ondeSalvar(origem, "zerezi-conversa.md");
+    auto espera30 = ondeSalvar(origem, "zerezi-conversa.md");
+    auto caminho = co_await std::move(espera30);
     if (!caminho || !guarda.vale()) co_return;
-    co_await base::emTrabalhador([caminho = *caminho, texto] { gravar(caminho, texto); });
+    auto escrever = [caminho = *caminho, texto] { gravar(caminho, texto); };
+    co_await base::emTrabalhador(std::move(escrever));
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception&) {
@@ -114,7 +123,8 @@ base::Tarefa<void> menuDaConversa(AppState& estado, GtkWidget* linha, std::strin
   Vivo lateral = Vivo::referenciar(lateralDe(linha));
   const auto guarda = GuardaDaConta::de(estado);
   auto valendo = [&] { return guarda.vale() && aindaNaTela(lateral.get()); };
-  auto lida = co_await estado.db.getConversation(id);
+  auto espera32 = estado.db.getConversation(id);
+  auto lida = co_await std::move(espera32);
   if (!lida || !valendo() || !biblioteca::pertence(*lida, estado.contaDasConversas())) co_return;
 
   pastas::EntradaDaLateral e{.fixada = lida->pinned,
@@ -124,8 +134,9 @@ base::Tarefa<void> menuDaConversa(AppState& estado, GtkWidget* linha, std::strin
   auto opcoes = pastas::opcoesDaConversaNaLateral(e);
   if (!GanchosDasAcoes::instance().adicionarPessoas)
     std::erase_if(opcoes, [](const pastas::OpcaoDoMenu& o) { return o.valor == "pessoas"; });
-  auto valor = co_await escolherNoMenu(aindaNaTela(linha) ? linha : lateral.get(), std::move(opcoes), lugar,
+  auto espera33 = escolherNoMenu(aindaNaTela(linha) ? linha : lateral.get(), std::move(opcoes), lugar,
                                        "menu-conversa", "menu-conversa-item-");
+  auto valor = co_await std::move(espera33);
   if (!valor || !valendo()) co_return;
   GtkWidget* origem = lateral.get();
   const std::string& v = *valor;
@@ -139,19 +150,26 @@ base::Tarefa<void> menuDaConversa(AppState& estado, GtkWidget* linha, std::strin
   } else if (v == "lado") {
     if (!estado.current || estado.current->id() != id) AreaTrabalho::instance().abrirNoMosaico(id);
   } else if (v == "arquivar") {
-    co_await estado.definirConversaArquivada(id, true);
+    auto espera34 = estado.definirConversaArquivada(id, true);
+    co_await std::move(espera34);
   } else if (v == "exportar") {
-    co_await exportarConversa(estado, origem, id);
+    auto espera35 = exportarConversa(estado, origem, id);
+    co_await std::move(espera35);
   } else if (v == "pin") {
-    co_await estado.togglePin(id);
+    auto espera36 = estado.togglePin(id);
+    co_await std::move(espera36);
   } else if (v == "pasta") {
-    co_await moverParaPasta(estado, origem, id);
+    auto espera37 = moverParaPasta(estado, origem, id);
+    co_await std::move(espera37);
   } else if (v == "nuvem") {
-    co_await alternarNuvem(estado, origem, id);
+    auto espera38 = alternarNuvem(estado, origem, id);
+    co_await std::move(espera38);
   } else if (v == "rename") {
-    co_await renomear(estado, origem, id, tituloDaConversa(lida->title), guarda);
+    auto espera39 = renomear(estado, origem, id, tituloDaConversa(lida->title), guarda);
+    co_await std::move(espera39);
   } else if (v == "delete") {
-    co_await apagar(estado, origem, std::move(lateral), id, guarda);
+    auto espera40 = apagar(estado, origem, std::move(lateral), id, guarda);
+    co_await std::move(espera40);
   }
 }
 

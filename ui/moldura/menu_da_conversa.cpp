@@ -166,7 +166,8 @@ base::Tarefa<void> MenuDaConversa::_abrir() {
     AppState& s = *campos_.estado;
     const auto guarda = biblioteca::GuardaDaConta::de(s, true);
     if (conversaId_) {
-      auto lida = co_await s.db.getConversation(*conversaId_);
+      auto espera52 = s.db.getConversation(*conversaId_);
+      auto lida = co_await std::move(espera52);
       if (lida) fixada = lida->pinned;
     }
     if (!guarda.vale() || !aindaNaTela(raiz_)) co_return;
@@ -192,15 +193,19 @@ base::Tarefa<void> MenuDaConversa::executar(std::string valor) {
   AppState& s = *campos_.estado;
   const auto& g = GanchosDasAcoes::instance();
   if (valor == "nome") {
-    co_await renomear(id);
+    auto espera53 = renomear(id);
+    co_await std::move(espera53);
   } else if (valor == "pin") {
-    co_await s.togglePin(id);
+    auto espera54 = s.togglePin(id);
+    co_await std::move(espera54);
   } else if (valor == "lado") {
-    co_await chatLateral(id);
+    auto espera55 = chatLateral(id);
+    co_await std::move(espera55);
   } else if (valor == "share") {
     if (campos_.aoCompartilhar) campos_.aoCompartilhar();
   } else if (valor == "copiar") {
-    co_await copiar(id);
+    auto espera56 = copiar(id);
+    co_await std::move(espera56);
   } else if (valor == "checkpoints") {
     if (g.checkpoints) g.checkpoints(raiz_, id);
   } else if (valor == "fixadas") {
@@ -215,19 +220,25 @@ base::Tarefa<void> MenuDaConversa::renomear(std::string id) {
   const auto guarda = biblioteca::GuardaDaConta::de(s, true);
   std::string titulo;
   if (s.current && s.current->id() == id) titulo = s.current->title;
-  else if (auto lida = co_await s.db.getConversation(id)) titulo = lida->title;
+  else {
+    auto ler = s.db.getConversation(id);
+    if (auto lida = co_await std::move(ler)) titulo = lida->title;
+  }
   if (!guarda.vale() || !aindaNaTela(raiz_)) co_return;
   acoes::PedidoDeTexto pedido{.nome = "dialogo-renomear-conversa", .titulo = t("Renomear conversa"),
                               .valor = titulo, .confirmar = t("Salvar")};
-  auto texto = co_await acoes::pedirTexto(raiz_, std::move(pedido));
+  auto espera57 = acoes::pedirTexto(raiz_, std::move(pedido));
+  auto texto = co_await std::move(espera57);
   if (!texto || base::aparar(*texto).empty() || !guarda.vale() || !aindaNaTela(raiz_)) co_return;
-  co_await s.renameConversation(id, *texto);
+  auto espera58 = s.renameConversation(id, *texto);
+  co_await std::move(espera58);
 }
 
 base::Tarefa<void> MenuDaConversa::copiar(std::string id) {
   AppState& s = *campos_.estado;
   const auto guarda = biblioteca::GuardaDaConta::de(s, true);
-  auto mensagens = co_await s.db.listMessages(id);
+  auto espera59 = s.db.listMessages(id);
+  auto mensagens = co_await std::move(espera59);
   if (!guarda.vale() || !aindaNaTela(raiz_)) co_return;
   copiarComAviso(raiz_, pastas::textoParaCopiar(mensagens), t("Copiado"));
 }
@@ -236,16 +247,24 @@ base::Tarefa<void> MenuDaConversa::chatLateral(std::string id) {
   AppState& s = *campos_.estado;
   const std::optional<std::string> anterior = s.current ? std::optional<std::string>(s.current->id()) : std::nullopt;
   std::optional<Conversation> conversa;
-  if (s.current && s.current->id() == id) conversa = s.current;
-  else conversa = co_await s.db.getConversation(id);
+  if (s.current && s.current->id() == id) {
+    conversa = s.current;
+  } else {
+    auto ler = s.db.getConversation(id);
+    conversa = co_await std::move(ler);
+  }
   OpcoesDaNovaConversa opcoes;
   if (conversa) {
     opcoes.projeto = conversa->projeto;
     opcoes.provider = s.provedorDaConversa(&*conversa);
   }
   opcoes.reaproveitarVazia = false;
-  Conversation nova = co_await s.newConversation(opcoes);
-  if (anterior) co_await s.openConversation(*anterior);
+  auto espera61 = s.newConversation(opcoes);
+  Conversation nova = co_await std::move(espera61);
+  if (anterior) {
+    auto reabrir = s.openConversation(*anterior);
+    co_await std::move(reabrir);
+  }
   AreaTrabalho::instance().abrirNoMosaico(nova.id());
 }
 

@@ -95,7 +95,8 @@ base::Tarefa<std::optional<std::string>> escolherNoDropdown(GtkWidget* cabecalho
     return caixa;
   };
   largura::OpcoesDoDropdown tamanho{.largura = 340, .alturaMax = 430};
-  co_await largura::abrirDropdown(cabecalho, construtor, tamanho);
+  auto espera1 = largura::abrirDropdown(cabecalho, construtor, tamanho);
+  co_await std::move(espera1);
   co_return *escolha;
 }
 
@@ -115,12 +116,16 @@ base::Tarefa<void> menuDaPasta(AppState& estado, GtkWidget* cabecalho, std::stri
   auto opcoes = pastas::opcoesDaPasta(cond, lugar.noPonteiro);
   std::erase_if(opcoes, [](const pastas::OpcaoDoMenu& o) { return !temAcao(o.valor); });
   std::optional<std::string> valor;
-  if (lugar.noPonteiro)
-    valor = co_await escolherNoMenu(cabecalho, opcoes, lugar, "menu-da-pasta", "menu-pasta-item-");
-  else
-    valor = co_await escolherNoDropdown(cabecalho, nome, cond.ssh, opcoes);
+  if (lugar.noPonteiro) {
+    auto menu = escolherNoMenu(cabecalho, opcoes, lugar, "menu-da-pasta", "menu-pasta-item-");
+    valor = co_await std::move(menu);
+  } else {
+    auto dropdown = escolherNoDropdown(cabecalho, nome, cond.ssh, opcoes);
+    valor = co_await std::move(dropdown);
+  }
   if (!valor || !naTela(cab) || !naTela(lateral)) co_return;
-  co_await acaoDaPasta(estado, lateral.get(), *valor, nome);
+  auto espera4 = acaoDaPasta(estado, lateral.get(), *valor, nome);
+  co_await std::move(espera4);
 }
 
 base::Tarefa<void> acaoDaPasta(AppState& estado, GtkWidget* origem, std::string valor, std::string nome) {
@@ -128,11 +133,13 @@ base::Tarefa<void> acaoDaPasta(AppState& estado, GtkWidget* origem, std::string 
   const auto projeto = Projetos::instance().porNome(nome);
   auto& g = GanchosDasAcoes::instance();
   if (valor == "renomear") {
-    co_await renomearPasta(estado, origem, nome);
+    auto espera5 = renomearPasta(estado, origem, nome);
+    co_await std::move(espera5);
     co_return;
   }
   if (valor == "excluir") {
-    co_await excluirPasta(estado, origem, nome);
+    auto espera6 = excluirPasta(estado, origem, nome);
+    co_await std::move(espera6);
     co_return;
   }
   if (valor == "detalhes") {
@@ -144,21 +151,27 @@ base::Tarefa<void> acaoDaPasta(AppState& estado, GtkWidget* origem, std::string 
     co_return;
   }
   if (valor == "sincronizar") {
-    co_await estado.sincronizarEspaco();
+    auto espera7 = estado.sincronizarEspaco();
+    co_await std::move(espera7);
     if (naTela(vivo)) avisar(origem, t("Sincronizado."));
     co_return;
   }
   if (!projeto) co_return;
   if (valor == "remover-lista") {
-    co_await estado.esquecerConexao(*projeto);
+    auto espera8 = estado.esquecerConexao(*projeto);
+    co_await std::move(espera8);
   } else if (valor == "localizar") {
-    if (g.localizarPasta) co_await g.localizarPasta(origem, *projeto);
+    if (g.localizarPasta) {
+      auto localizar = g.localizarPasta(origem, *projeto);
+      co_await std::move(localizar);
+    }
   } else if (valor == "abrir-pasta") {
     abrirPastaNoSistema(origem, *projeto);
   } else if (valor == "arquivos") {
     if (g.gerenciarArquivos && naTela(vivo)) g.gerenciarArquivos(origem, *projeto);
   } else if (valor == "reconectar") {
-    co_await reconectarPasta(estado, origem, *projeto);
+    auto espera9 = reconectarPasta(estado, origem, *projeto);
+    co_await std::move(espera9);
   } else if (valor == "compartilhar") {
     if (g.compartilharPasta) g.compartilharPasta(origem, projeto->caminho);
   }
@@ -168,10 +181,12 @@ base::Tarefa<void> renomearPasta(AppState& estado, GtkWidget* origem, std::strin
   Vivo vivo = segurar(origem);
   PedidoDeTexto pedido{.nome = "dialogo-renomear-pasta", .titulo = t("Renomear pasta"), .valor = nome,
                        .confirmar = t("Renomear")};
-  auto resposta = co_await pedirTexto(origem, std::move(pedido));
+  auto espera10 = pedirTexto(origem, std::move(pedido));
+  auto resposta = co_await std::move(espera10);
   const std::string novo = base::aparar(resposta.value_or(""));
   if (novo.empty() || novo == nome || !naTela(vivo)) co_return;
-  co_await estado.renomearPasta(nome, novo);
+  auto espera11 = estado.renomearPasta(nome, novo);
+  co_await std::move(espera11);
 }
 
 base::Tarefa<void> excluirPasta(AppState& estado, GtkWidget* origem, std::string nome) {
@@ -179,10 +194,12 @@ base::Tarefa<void> excluirPasta(AppState& estado, GtkWidget* origem, std::string
   const auto motivo = estado.porQueNaoExcluir(nome);
   if (!motivo) {
     std::vector<BotaoDoDialogo> botoes = {{t("Excluir"), "excluir", true, true}};
-    auto r = co_await perguntar(origem, "dialogo-excluir-pasta", t("Excluir pasta?"), pastas::textoDaPastaVazia(nome),
+    auto espera12 = perguntar(origem, "dialogo-excluir-pasta", t("Excluir pasta?"), pastas::textoDaPastaVazia(nome),
                                 std::move(botoes));
+    auto r = co_await std::move(espera12);
     if (!r || !naTela(vivo)) co_return;
-    auto falha = co_await estado.excluirPasta(nome);
+    auto espera13 = estado.excluirPasta(nome);
+    auto falha = co_await std::move(espera13);
     if (falha && naTela(vivo)) avisar(origem, t(*falha));
     co_return;
   }
@@ -190,17 +207,23 @@ base::Tarefa<void> excluirPasta(AppState& estado, GtkWidget* origem, std::string
   const int n = estado.conversasNaPasta(nome);
   if (n < 1) {
     std::vector<BotaoDoDialogo> botoes = {{t("Entendi"), "entendi", true, false}};
-    co_await perguntar(origem, "dialogo-nao-da-para-excluir", t("Não dá para excluir"), t(*motivo), std::move(botoes),
+    auto espera14 = perguntar(origem, "dialogo-nao-da-para-excluir", t("Não dá para excluir"), t(*motivo), std::move(botoes),
                        false);
+    co_await std::move(espera14);
     co_return;
   }
   std::vector<BotaoDoDialogo> botoes = {{t("Tirar da pasta e excluir"), "tirar", false, false},
                                         {t("Excluir tudo"), "levar", false, true}};
-  auto r = co_await perguntar(origem, "dialogo-pasta-com-conversas", t("Esta pasta tem conversas dentro"),
+  auto espera15 = perguntar(origem, "dialogo-pasta-com-conversas", t("Esta pasta tem conversas dentro"),
                               pastas::textoDaPastaComConversas(nome, n), std::move(botoes));
+  auto r = co_await std::move(espera15);
   if (!r || !naTela(vivo)) co_return;
-  if (*r == "tirar") co_await estado.tirarConversasDaPasta(nome);
-  auto falha = co_await estado.excluirPasta(nome, *r == "levar");
+  if (*r == "tirar") {
+    auto tirar = estado.tirarConversasDaPasta(nome);
+    co_await std::move(tirar);
+  }
+  auto espera16 = estado.excluirPasta(nome, *r == "levar");
+  auto falha = co_await std::move(espera16);
   if (falha && naTela(vivo)) avisar(origem, t(*falha));
 }
 
@@ -209,7 +232,8 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
   const std::string nome = projeto.nome;
   Servidor servidor{.apelido = nome, .host = projeto.host, .porta = projeto.porta, .usuario = projeto.usuario,
                     .chave = projeto.chave.empty() ? std::nullopt : std::optional<std::string>(projeto.chave)};
-  co_await estado.completarPasta("p:" + nome);
+  auto espera17 = estado.completarPasta("p:" + nome);
+  co_await std::move(espera17);
   std::optional<std::string> conversa;
   if (estado.current && estado.current->projeto == nome) {
     conversa = estado.current->id();
@@ -238,10 +262,12 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
     if (!naTela(vivo)) co_return;
     auto& g = GanchosDasAcoes::instance();
     if (g.conectarSsh) {
-      conectou = co_await g.conectarSsh(origem, terminal, servidor);
+      auto espera18 = g.conectarSsh(origem, terminal, servidor);
+      conectou = co_await std::move(espera18);
     } else {
       try {
-        co_await terminal.conectar(servidor);
+        auto espera19 = terminal.conectar(servidor);
+        co_await std::move(espera19);
         conectou = true;
       } catch (const std::exception&) {
         conectou = false;
@@ -249,7 +275,8 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
     }
   } else {
     OpcoesDaConexaoRemota opcoes{.forcar = true};
-    conectou = co_await estado.conectarProjetoRemoto(*conversa, nome, opcoes);
+    auto espera20 = estado.conectarProjetoRemoto(*conversa, nome, opcoes);
+    conectou = co_await std::move(espera20);
   }
   if (conectou || !naTela(vivo)) co_return;
   const std::string motivo = terminal.ultimaFalha && !base::aparar(*terminal.ultimaFalha).empty()
@@ -296,10 +323,12 @@ base::Tarefa<void> renomearConexao(GtkWidget* origem, Projeto projeto) {
                        .nota = nota,
                        .confirmar = t("Salvar"),
                        .limite = 60};
-  auto resposta = co_await pedirTexto(origem, std::move(pedido));
+  auto espera21 = pedirTexto(origem, std::move(pedido));
+  auto resposta = co_await std::move(espera21);
   if (!resposta || !naTela(vivo)) co_return;
   try {
-    co_await pastas::renomearConexao(projeto, *resposta);
+    auto espera22 = pastas::renomearConexao(projeto, *resposta);
+    co_await std::move(espera22);
   } catch (const std::exception& e) {
     if (naTela(vivo)) avisar(origem, e.what(), false);
   }

@@ -108,24 +108,29 @@ base::Tarefa<void> moverParaPasta(AppState& estado, GtkWidget* origem, std::stri
   }
   auto lista = estado.store.pastas();
   std::sort(lista.begin(), lista.end());
-  auto resposta = co_await escolherPasta(atual, std::move(lista));
+  auto espera41 = escolherPasta(atual, std::move(lista));
+  auto resposta = co_await std::move(espera41);
   if (!resposta || !valendo()) co_return;
   std::string alvo = *resposta;
   if (alvo == pastas::respostaNovaPasta()) {
-    auto nome = co_await pedirNomeDePasta(origem);
+    auto espera42 = pedirNomeDePasta(origem);
+    auto nome = co_await std::move(espera42);
     alvo = base::aparar(nome.value_or(""));
     if (alvo.empty() || !valendo()) co_return;
-    co_await estado.criarPasta(alvo);
+    auto espera43 = estado.criarPasta(alvo);
+    co_await std::move(espera43);
     if (!guarda.vale()) co_return;
   }
-  co_await estado.moverParaProjeto(id, alvo);
+  auto espera44 = estado.moverParaProjeto(id, alvo);
+  co_await std::move(espera44);
   if (aindaNaTela(vivo.get())) estado.notifyListeners();
 }
 
 base::Tarefa<std::optional<std::string>> pedirNomeDePasta(GtkWidget* origem) {
   PedidoDeTexto pedido{.nome = "dialogo-nova-pasta", .titulo = t("Nova pasta"), .dica = t("Nome da pasta"),
                        .confirmar = t("Criar")};
-  co_return co_await pedirTexto(origem, std::move(pedido));
+  auto pedir = pedirTexto(origem, std::move(pedido));
+  co_return co_await std::move(pedir);
 }
 
 bool sincroniza(const AppState& estado, const std::string& id) {
@@ -140,15 +145,17 @@ base::Tarefa<void> alternarNuvem(AppState& estado, GtkWidget* origem, std::strin
   const auto guarda = biblioteca::GuardaDaConta::de(estado);
   const bool agora = sincroniza(estado, id);
   std::vector<BotaoDoDialogo> botoes = {{agora ? t("Tirar") : t("Mandar"), "confirmar", true, false}};
-  auto r = co_await perguntar(
+  auto espera45 = perguntar(
       origem, "dialogo-nuvem", agora ? t("Tirar da nuvem?") : t("Mandar para a nuvem?"),
       // clang-format off
       agora ? t("Esta conversa passa a viver só neste aparelho. O que já subiu continua na sua conta, mas para de ser baixado por cima daqui.")
             : t("Esta conversa sobe para a sua conta como uma conversa NOVA. A versão antiga, se existir, continua lá separada — juntar as duas exigiria escolher qual mensagem vale."),
       // clang-format on
       std::move(botoes));
+  auto r = co_await std::move(espera45);
   if (!r || !guarda.vale() || !aindaNaTela(vivo.get())) co_return;
-  co_await estado.alternarSincronia(id);
+  auto espera46 = estado.alternarSincronia(id);
+  co_await std::move(espera46);
 }
 
 } // namespace zerezi::acoes
