@@ -179,7 +179,7 @@ private:
     std::vector<pastas::OpcaoDoMenu> opcoes = {{"abrir", t("Abrir"), "", "document-open-symbolic"},
                                                {"restaurar", t("Desarquivar"), "", "edit-undo-symbolic"}};
     const std::string conta = conta_;
-    auto espera50 = acoes::escolherNoMenu(linha, std::move(opcoes), lugar, "menu-arquivada",
+    auto espera50 = acoes::escolherNoMenu(linha, std::move(opcoes), lugar,
                                             "menu-arquivada-item-");
     auto v = co_await std::move(espera50);
     if (!v || estado_.contaDasConversas() != conta) co_return;

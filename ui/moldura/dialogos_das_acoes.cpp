@@ -4,24 +4,17 @@
 
 #include <memory>
 
-#include "app/ambiente/espera.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/objeto_g.hpp"
 #include "textos/idioma.hpp"
 #include "ui/governanca/dialogos_privado.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/esconder_avisos.hpp"
+#include "ui/moldura/menu_com_secoes.hpp"
 
 namespace zerezi::acoes {
 
 namespace {
-
-struct EscolhaDoMenu {
-  std::optional<std::string> valor;
-  ambiente_detalhe::Evento fim;
-};
-
-using ValorDoItem = std::pair<std::weak_ptr<EscolhaDoMenu>, std::string>;
 
 GtkWindow* janelaDe(GtkWidget* origem) {
   GtkWidget* topo = origem ? gtk_widget_get_toplevel(origem) : nullptr;
@@ -85,70 +78,29 @@ std::optional<std::string> respostaDe(int id, const std::vector<BotaoDoDialogo>&
 } // namespace
 
 base::Tarefa<std::optional<std::string>> escolherNoMenu(GtkWidget* origem, std::vector<pastas::OpcaoDoMenu> opcoes,
-                                                        LugarDoMenu lugar, std::string nome, std::string prefixo) {
+                                                        LugarDoMenu lugar, std::string prefixo) {
   if (!origem || opcoes.empty()) co_return std::nullopt;
-  auto escolha = std::make_shared<EscolhaDoMenu>();
-  GtkWidget* menu = gtk_menu_new();
-  base::ObjetoG<GtkWidget> dono = base::ObjetoG<GtkWidget>::referenciar(menu);
-  gtk_widget_set_name(menu, nome.c_str());
-  for (const auto& o : opcoes) {
-    GtkWidget* item = gtk_menu_item_new();
-    gtk_widget_set_name(item, (prefixo + o.valor).c_str());
-    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    if (!o.icone.empty())
-      gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name(o.icone.c_str(), GTK_ICON_SIZE_MENU), FALSE,
-                         FALSE, 0);
-    GtkWidget* rotulo = gtk_label_new(o.rotulo.c_str());
-    gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
-    if (o.perigo) {
-      gtk_style_context_add_class(gtk_widget_get_style_context(rotulo), "error");
-      gtk_style_context_add_class(gtk_widget_get_style_context(item), "perigo");
-    }
-    gtk_box_pack_start(GTK_BOX(linha), rotulo, TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(item), linha);
-    std::weak_ptr<EscolhaDoMenu> fraca = escolha;
-    auto* valor = new ValorDoItem(fraca, o.valor);
-    g_signal_connect_data(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer d) {
-                            auto* p = static_cast<ValorDoItem*>(d);
-                            if (auto e = p->first.lock(); e && !e->valor) e->valor = p->second;
-                          }),
-                          valor, [](gpointer d, GClosure*) {
-                            delete static_cast<ValorDoItem*>(d);
-                          },
-                          GConnectFlags{});
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  std::vector<SecaoDoMenu<std::string>> secoes(1);
+  for (auto& o : opcoes) {
+    ItemDoMenu<std::string> item{.rotulo = o.rotulo, .icone = o.icone, .valor = o.valor, .perigo = o.perigo};
+    item.chave = prefixo + o.valor;
+    secoes[0].itens.push_back(std::move(item));
   }
-  // The shell deactivates before the chosen item activates; the waiter
-  // resumes from an idle, once both have run.
-  auto* fraca = new std::weak_ptr<EscolhaDoMenu>(escolha);
-  auto fim = +[](GtkWidget*, gpointer d) {
-    if (auto e = static_cast<std::weak_ptr<EscolhaDoMenu>*>(d)->lock()) e->fim.disparar();
-  };
-  g_signal_connect(menu, "deactivate", G_CALLBACK(fim), fraca);
-  g_signal_connect_data(menu, "destroy", G_CALLBACK(fim), fraca,
-                        [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EscolhaDoMenu>*>(d); },
-                        GConnectFlags{});
-  gtk_menu_attach_to_widget(GTK_MENU(menu), origem, nullptr);
-  gtk_widget_show_all(menu);
-  GdkWindow* janela = gtk_widget_get_window(origem);
-  if (lugar.noPonteiro && janela) {
+  if (!lugar.noPonteiro) {
+    auto menu = menuNoControle<std::string>(origem, std::move(secoes));
+    co_return co_await std::move(menu);
+  }
+  // The hooks speak in screen coordinates; the menu in its window's.
+  largura::Ponto ponto{lugar.x, lugar.y};
+  GtkWidget* topo = gtk_widget_get_toplevel(origem);
+  if (GdkWindow* janela = GTK_IS_WINDOW(topo) ? gtk_widget_get_window(topo) : nullptr) {
     int ox = 0, oy = 0;
-    gdk_window_get_origin(gdk_window_get_toplevel(janela), &ox, &oy);
-    GdkRectangle r{static_cast<int>(lugar.x) - ox, static_cast<int>(lugar.y) - oy, 1, 1};
-    gtk_menu_popup_at_rect(GTK_MENU(menu), gdk_window_get_toplevel(janela), &r, GDK_GRAVITY_NORTH_WEST,
-                           GDK_GRAVITY_NORTH_WEST, nullptr);
-  } else {
-    gtk_menu_popup_at_widget(GTK_MENU(menu), origem, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    gdk_window_get_origin(janela, &ox, &oy);
+    ponto.x -= ox;
+    ponto.y -= oy;
   }
-  // A menu that could not take the pointer stays hidden and never ends.
-  if (!gtk_widget_get_visible(menu)) {
-    gtk_widget_destroy(menu);
-    co_return std::nullopt;
-  }
-  co_await escolha->fim;
-  std::optional<std::string> r = escolha->valor;
-  if (!gtk_widget_in_destruction(menu)) gtk_widget_destroy(menu);
-  co_return r;
+  auto menu = menuComSecoes<std::string>(origem, ponto, std::move(secoes));
+  co_return co_await std::move(menu);
 }
 
 base::Tarefa<std::optional<std::string>> perguntar(GtkWidget* origem, std::string nome, std::string titulo,

@@ -19,11 +19,10 @@ struct LugarDoMenu {
   double y = 0;
 };
 
-// The chosen entry's value, or none when the menu was dismissed or its
-// control went away. Each entry is named `prefixo` + its value; the menu
-// itself is named `nome`.
+// The application's menu of `opcoes`, each entry named `prefixo` + its
+// value; answers the chosen value, or none when dismissed.
 base::Tarefa<std::optional<std::string>> escolherNoMenu(GtkWidget* origem, std::vector<pastas::OpcaoDoMenu> opcoes,
-                                                        LugarDoMenu lugar, std::string nome, std::string prefixo);
+                                                        LugarDoMenu lugar, std::string prefixo);
 
 struct BotaoDoDialogo {
   std::string rotulo; // translated

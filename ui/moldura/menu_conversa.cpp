@@ -135,7 +135,7 @@ base::Tarefa<void> menuDaConversa(AppState& estado, GtkWidget* linha, std::strin
   if (!GanchosDasAcoes::instance().adicionarPessoas)
     std::erase_if(opcoes, [](const pastas::OpcaoDoMenu& o) { return o.valor == "pessoas"; });
   auto espera33 = escolherNoMenu(aindaNaTela(linha) ? linha : lateral.get(), std::move(opcoes), lugar,
-                                       "menu-conversa", "menu-conversa-item-");
+                                       "menu-conversa-item-");
   auto valor = co_await std::move(espera33);
   if (!valor || !valendo()) co_return;
   GtkWidget* origem = lateral.get();

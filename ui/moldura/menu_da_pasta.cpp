@@ -117,7 +117,7 @@ base::Tarefa<void> menuDaPasta(AppState& estado, GtkWidget* cabecalho, std::stri
   std::erase_if(opcoes, [](const pastas::OpcaoDoMenu& o) { return !temAcao(o.valor); });
   std::optional<std::string> valor;
   if (lugar.noPonteiro) {
-    auto menu = escolherNoMenu(cabecalho, opcoes, lugar, "menu-da-pasta", "menu-pasta-item-");
+    auto menu = escolherNoMenu(cabecalho, opcoes, lugar, "menu-pasta-item-");
     valor = co_await std::move(menu);
   } else {
     auto dropdown = escolherNoDropdown(cabecalho, nome, cond.ssh, opcoes);

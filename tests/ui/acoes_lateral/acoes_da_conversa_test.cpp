@@ -41,7 +41,7 @@ protected:
   }
   void escolherNaConversa(const std::string& id, const std::string& valor) {
     abrirMenu(id);
-    escolher("menu-conversa", "menu-conversa-item-" + valor);
+    escolher("menu-com-secoes", "menu-conversa-item-" + valor);
   }
   std::optional<Conversation> lida(const std::string& id) { return base::rodar(db->getConversation(id)); }
   void salvarEm(std::optional<std::string> caminho) {
@@ -63,7 +63,7 @@ TEST_F(AcoesDaConversa, SemContaOMenuTemSeteItensEAConversaDeOutraContaNemAbre) 
   auto c = gravarConversaComMensagem("Minha", 1000);
   recarregar();
   abrirMenu(c.id());
-  GtkWidget* menu = esperarAberto("menu-conversa");
+  GtkWidget* menu = esperarAberto("menu-com-secoes");
   ASSERT_NE(menu, nullptr);
   for (const auto& v : kSete) EXPECT_NE(achar(menu, "menu-conversa-item-" + v), nullptr) << v;
   EXPECT_EQ(achar(menu, "menu-conversa-item-nuvem"), nullptr);
@@ -76,7 +76,7 @@ TEST_F(AcoesDaConversa, SemContaOMenuTemSeteItensEAConversaDeOutraContaNemAbre) 
   base::rodar(db->upsertConversation(alheia));
   abrirMenu(alheia.id());
   teste::girar(200ms);
-  EXPECT_EQ(aberto("menu-conversa"), nullptr);
+  EXPECT_EQ(aberto("menu-com-secoes"), nullptr);
 }
 
 TEST_F(AcoesDaConversa, RenomearDaLateral) {

@@ -59,23 +59,36 @@ TEST_F(AcoesDaPasta, APastaSimplesOfereceSoOQueLheCabeERenomeiaComSuasConversas)
     ++fichas;
   };
   abrirMenu("Notas");
-  GtkWidget* menu = esperarAberto("menu-da-pasta");
+  GtkWidget* menu = esperarAberto("menu-com-secoes");
   ASSERT_NE(menu, nullptr);
   for (const char* v : {"detalhes", "renomear", "sincronizar", "excluir"})
     EXPECT_NE(achar(menu, std::string("menu-pasta-item-") + v), nullptr) << v;
   for (const char* v : {"abrir-pasta", "arquivos", "reconectar", "compartilhar", "remover-lista", "localizar"})
     EXPECT_EQ(achar(menu, std::string("menu-pasta-item-") + v), nullptr) << v;
-  escolher("menu-da-pasta", "menu-pasta-item-detalhes");
+  escolher("menu-com-secoes", "menu-pasta-item-detalhes");
   EXPECT_TRUE(teste::esperarAte([&] { return fichas == 1; }));
 
   abrirMenu("Notas");
-  escolher("menu-da-pasta", "menu-pasta-item-renomear");
+  escolher("menu-com-secoes", "menu-pasta-item-renomear");
   GtkWidget* d = esperarAberto("dialogo-renomear-pasta");
   ASSERT_NE(d, nullptr);
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(achar(d, "dialogo-campo"))), "Notas");
   responder("dialogo-renomear-pasta", "confirmar", "  Ideias ");
   EXPECT_TRUE(teste::esperarAte([&] { return store->pastas() == std::vector<std::string>{"Ideias"}; }));
   EXPECT_EQ(lida(c.id())->projeto, "Ideias");
+}
+
+TEST_F(AcoesDaPasta, ODropdownDoCabecalhoTemTituloESubtitulos) {
+  pastas({"Notas"});
+  abrirMenu("Notas", false);
+  GtkWidget* caixa = esperarAberto("menu-da-pasta");
+  ASSERT_NE(caixa, nullptr);
+  const auto textos = rotulos(caixa);
+  for (const char* t : {"Notas", "Renomear pasta", "Ressincronizar", "Puxa pastas e projetos da sua conta de novo",
+                        "Excluir pasta", "Só quando estiver vazia"})
+    EXPECT_NE(std::find(textos.begin(), textos.end(), t), textos.end()) << t;
+  gtk_button_clicked(GTK_BUTTON(achar(caixa, "menu-pasta-item-sincronizar")));
+  EXPECT_TRUE(teste::esperarAte([&] { return avisou("Sincronizado."); }));
 }
 
 TEST_F(AcoesDaPasta, RenomearParaOMesmoNomeOuEmBrancoNaoMudaNada) {

@@ -79,7 +79,7 @@ TEST_F(Arquivadas, DesarquivarPeloBotaoOuPeloMenuTiraALinha) {
   ASSERT_TRUE(mostra("arquivada-" + b.id()));
 
   clicarComODireito(achar(pagina, "arquivada-" + b.id()));
-  escolher("menu-arquivada", "menu-arquivada-item-restaurar");
+  escolher("menu-com-secoes", "menu-arquivada-item-restaurar");
   EXPECT_TRUE(teste::esperarAte([&] { return mostra("arquivadas-vazia"); }));
   EXPECT_TRUE(store->conversasArquivadas().empty());
 }
