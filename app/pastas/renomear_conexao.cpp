@@ -26,8 +26,8 @@ base::Tarefa<void> renomearConexao(Projeto projeto, std::string apelido) {
   }
   if (!achou) throw std::invalid_argument(t("Não achei essa conexão para renomear."));
   if (projetos.atual && projetos.atual->identidadeEstavel() == alvo) projetos.atual->apelido = apelido;
-  auto espera62 = projetos.substituirRecentes(std::move(recentes));
-  co_await std::move(espera62);
+  auto gravar = projetos.substituirRecentes(std::move(recentes));
+  co_await std::move(gravar);
   projetos.notifyListeners();
 }
 

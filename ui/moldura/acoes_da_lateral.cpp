@@ -26,8 +26,8 @@ acoes::LugarDoMenu lugarDe(const GanchosDaLateral::Ponto& p) { return {p.valido,
 
 base::Tarefa<void> moverPorArrasto(AppState& estado, std::string id, std::string pasta) {
   const auto guarda = biblioteca::GuardaDaConta::de(estado);
-  auto espera51 = estado.moverParaProjeto(id, pasta);
-  co_await std::move(espera51);
+  auto mover = estado.moverParaProjeto(id, pasta);
+  co_await std::move(mover);
   if (guarda.vale()) estado.notifyListeners();
 }
 

@@ -56,8 +56,8 @@ private:
       FiltroDeConversas filtro;
       filtro.conta = conta_;
       filtro.somenteIds = ids_;
-      auto espera47 = estado_.db.listConversations(filtro);
-      lista = co_await std::move(espera47);
+      auto consulta = estado_.db.listConversations(filtro);
+      lista = co_await std::move(consulta);
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception&) {
@@ -163,25 +163,25 @@ private:
     if (!estado_.store.conversasArquivadas().contains(c.id())) co_return;
     if (!biblioteca::pertence(c, estado_.contaDasConversas())) co_return;
     const std::string conta = conta_;
-    auto espera48 = estado_.openConversation(c.id());
-    co_await std::move(espera48);
+    auto abrir = estado_.openConversation(c.id());
+    co_await std::move(abrir);
     if (estado_.contaDasConversas() != conta) co_return;
     fecharPagina();
   }
 
   base::Tarefa<void> _restaurar(Conversation c) {
     if (estado_.contaDasConversas() != conta_) co_return;
-    auto espera49 = estado_.definirConversaArquivada(c.id(), false);
-    co_await std::move(espera49);
+    auto arquivar = estado_.definirConversaArquivada(c.id(), false);
+    co_await std::move(arquivar);
   }
 
   base::Tarefa<void> _menu(GtkWidget* linha, Conversation c, acoes::LugarDoMenu lugar) {
     std::vector<pastas::OpcaoDoMenu> opcoes = {{"abrir", t("Abrir"), "", "document-open-symbolic"},
                                                {"restaurar", t("Desarquivar"), "", "edit-undo-symbolic"}};
     const std::string conta = conta_;
-    auto espera50 = acoes::escolherNoMenu(linha, std::move(opcoes), lugar,
+    auto menu = acoes::escolherNoMenu(linha, std::move(opcoes), lugar,
                                             "menu-arquivada-item-");
-    auto v = co_await std::move(espera50);
+    auto v = co_await std::move(menu);
     if (!v || estado_.contaDasConversas() != conta) co_return;
     auto acao = *v == "abrir" ? _abrir(c) : _restaurar(c);
     if (*v == "abrir" || *v == "restaurar") co_await std::move(acao);

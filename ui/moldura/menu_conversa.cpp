@@ -58,31 +58,31 @@ base::Tarefa<void> renomear(AppState& estado, GtkWidget* origem, std::string id,
                             GuardaDaConta guarda) {
   PedidoDeTexto pedido{.nome = "dialogo-renomear-conversa", .titulo = t("Renomear conversa"), .valor = titulo,
                        .confirmar = t("Salvar")};
-  auto espera23 = pedirTexto(origem, std::move(pedido));
-  auto texto = co_await std::move(espera23);
+  auto dialogo = pedirTexto(origem, std::move(pedido));
+  auto texto = co_await std::move(dialogo);
   if (!texto || !guarda.vale()) co_return;
-  auto espera24 = estado.renameConversation(id, *texto);
-  co_await std::move(espera24);
+  auto renomear = estado.renameConversation(id, *texto);
+  co_await std::move(renomear);
 }
 
 base::Tarefa<void> apagar(AppState& estado, GtkWidget* origem, Vivo lateral, std::string id, GuardaDaConta guarda) {
-  auto espera25 = estado.db.getConversation(id);
-  auto lida = co_await std::move(espera25);
+  auto leitura = estado.db.getConversation(id);
+  auto lida = co_await std::move(leitura);
   if (!lida || !guarda.vale() || !aindaNaTela(lateral.get())) co_return;
   const bool nuvem = lida->sincroniza;
   std::vector<BotaoDoDialogo> botoes = {
       {nuvem ? t("Apagar em todos os aparelhos") : t("Apagar"), "apagar", true, true}};
   // clang-format off
-  auto espera26 = perguntar(origem, "dialogo-apagar-conversa", t("Apagar conversa?"),
+  auto pergunta = perguntar(origem, "dialogo-apagar-conversa", t("Apagar conversa?"),
                               nuvem ? t("Esta conversa está sincronizada. Ao apagar, ela será removida da sua conta e dos outros aparelhos para não voltar na próxima sincronização.")
                                     : t("Isso remove as mensagens deste aparelho."),
                               std::move(botoes));
-  auto r = co_await std::move(espera26);
+  auto r = co_await std::move(pergunta);
   // clang-format on
   if (!r || !guarda.vale()) co_return;
   OpcoesDeExclusao opcoes{.noServidor = nuvem};
-  auto espera27 = estado.deleteConversation(id, opcoes);
-  const bool ok = co_await std::move(espera27);
+  auto exclusao = estado.deleteConversation(id, opcoes);
+  const bool ok = co_await std::move(exclusao);
   if (ok) {
     auto& area = AreaTrabalho::instance();
     if (area.noMosaico(id)) area.fecharDoMosaico(id);
@@ -99,15 +99,15 @@ base::Tarefa<void> exportarConversa(AppState& estado, GtkWidget* origem, std::st
   Vivo vivo = Vivo::referenciar(origem);
   const auto guarda = GuardaDaConta::de(estado);
   try {
-    auto espera28 = estado.db.getConversation(id);
-    auto lida = co_await std::move(espera28);
+    auto leitura = estado.db.getConversation(id);
+    auto lida = co_await std::move(leitura);
     if (!lida) throw std::runtime_error("conversa sumiu");
-    auto espera29 = estado.db.listMessages(id);
-    auto mensagens = co_await std::move(espera29);
+    auto leituraDasMensagens = estado.db.listMessages(id);
+    auto mensagens = co_await std::move(leituraDasMensagens);
     if (!guarda.vale() || !aindaNaTela(vivo.get())) co_return;
     const std::string texto = pastas::markdownDaConversa(lida->title, mensagens);
-    auto espera30 = ondeSalvar(origem, "zerezi-conversa.md");
-    auto caminho = co_await std::move(espera30);
+    auto destino = ondeSalvar(origem, "zerezi-conversa.md");
+    auto caminho = co_await std::move(destino);
     if (!caminho || !guarda.vale()) co_return;
     auto escrever = [caminho = *caminho, texto] { gravar(caminho, texto); };
     co_await base::emTrabalhador(std::move(escrever));
@@ -123,8 +123,8 @@ base::Tarefa<void> menuDaConversa(AppState& estado, GtkWidget* linha, std::strin
   Vivo lateral = Vivo::referenciar(lateralDe(linha));
   const auto guarda = GuardaDaConta::de(estado);
   auto valendo = [&] { return guarda.vale() && aindaNaTela(lateral.get()); };
-  auto espera32 = estado.db.getConversation(id);
-  auto lida = co_await std::move(espera32);
+  auto leitura = estado.db.getConversation(id);
+  auto lida = co_await std::move(leitura);
   if (!lida || !valendo() || !biblioteca::pertence(*lida, estado.contaDasConversas())) co_return;
 
   pastas::EntradaDaLateral e{.fixada = lida->pinned,
@@ -134,9 +134,9 @@ base::Tarefa<void> menuDaConversa(AppState& estado, GtkWidget* linha, std::strin
   auto opcoes = pastas::opcoesDaConversaNaLateral(e);
   if (!GanchosDasAcoes::instance().adicionarPessoas)
     std::erase_if(opcoes, [](const pastas::OpcaoDoMenu& o) { return o.valor == "pessoas"; });
-  auto espera33 = escolherNoMenu(aindaNaTela(linha) ? linha : lateral.get(), std::move(opcoes), lugar,
+  auto menu = escolherNoMenu(aindaNaTela(linha) ? linha : lateral.get(), std::move(opcoes), lugar,
                                        "menu-conversa-item-");
-  auto valor = co_await std::move(espera33);
+  auto valor = co_await std::move(menu);
   if (!valor || !valendo()) co_return;
   GtkWidget* origem = lateral.get();
   const std::string& v = *valor;
@@ -150,26 +150,26 @@ base::Tarefa<void> menuDaConversa(AppState& estado, GtkWidget* linha, std::strin
   } else if (v == "lado") {
     if (!estado.current || estado.current->id() != id) AreaTrabalho::instance().abrirNoMosaico(id);
   } else if (v == "arquivar") {
-    auto espera34 = estado.definirConversaArquivada(id, true);
-    co_await std::move(espera34);
+    auto arquivar = estado.definirConversaArquivada(id, true);
+    co_await std::move(arquivar);
   } else if (v == "exportar") {
-    auto espera35 = exportarConversa(estado, origem, id);
-    co_await std::move(espera35);
+    auto exportar = exportarConversa(estado, origem, id);
+    co_await std::move(exportar);
   } else if (v == "pin") {
-    auto espera36 = estado.togglePin(id);
-    co_await std::move(espera36);
+    auto fixar = estado.togglePin(id);
+    co_await std::move(fixar);
   } else if (v == "pasta") {
-    auto espera37 = moverParaPasta(estado, origem, id);
-    co_await std::move(espera37);
+    auto mover = moverParaPasta(estado, origem, id);
+    co_await std::move(mover);
   } else if (v == "nuvem") {
-    auto espera38 = alternarNuvem(estado, origem, id);
-    co_await std::move(espera38);
+    auto nuvem = alternarNuvem(estado, origem, id);
+    co_await std::move(nuvem);
   } else if (v == "rename") {
-    auto espera39 = renomear(estado, origem, id, tituloDaConversa(lida->title), guarda);
-    co_await std::move(espera39);
+    auto renomeacao = renomear(estado, origem, id, tituloDaConversa(lida->title), guarda);
+    co_await std::move(renomeacao);
   } else if (v == "delete") {
-    auto espera40 = apagar(estado, origem, std::move(lateral), id, guarda);
-    co_await std::move(espera40);
+    auto exclusao = apagar(estado, origem, std::move(lateral), id, guarda);
+    co_await std::move(exclusao);
   }
 }
 

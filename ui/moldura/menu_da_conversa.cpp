@@ -166,8 +166,8 @@ base::Tarefa<void> MenuDaConversa::_abrir() {
     AppState& s = *campos_.estado;
     const auto guarda = biblioteca::GuardaDaConta::de(s, true);
     if (conversaId_) {
-      auto espera52 = s.db.getConversation(*conversaId_);
-      auto lida = co_await std::move(espera52);
+      auto leitura = s.db.getConversation(*conversaId_);
+      auto lida = co_await std::move(leitura);
       if (lida) fixada = lida->pinned;
     }
     if (!guarda.vale() || !aindaNaTela(raiz_)) co_return;
@@ -193,19 +193,19 @@ base::Tarefa<void> MenuDaConversa::executar(std::string valor) {
   AppState& s = *campos_.estado;
   const auto& g = GanchosDasAcoes::instance();
   if (valor == "nome") {
-    auto espera53 = renomear(id);
-    co_await std::move(espera53);
+    auto renomeacao = renomear(id);
+    co_await std::move(renomeacao);
   } else if (valor == "pin") {
-    auto espera54 = s.togglePin(id);
-    co_await std::move(espera54);
+    auto fixar = s.togglePin(id);
+    co_await std::move(fixar);
   } else if (valor == "lado") {
-    auto espera55 = chatLateral(id);
-    co_await std::move(espera55);
+    auto lateral = chatLateral(id);
+    co_await std::move(lateral);
   } else if (valor == "share") {
     if (campos_.aoCompartilhar) campos_.aoCompartilhar();
   } else if (valor == "copiar") {
-    auto espera56 = copiar(id);
-    co_await std::move(espera56);
+    auto copia = copiar(id);
+    co_await std::move(copia);
   } else if (valor == "checkpoints") {
     if (g.checkpoints) g.checkpoints(raiz_, id);
   } else if (valor == "fixadas") {
@@ -227,18 +227,18 @@ base::Tarefa<void> MenuDaConversa::renomear(std::string id) {
   if (!guarda.vale() || !aindaNaTela(raiz_)) co_return;
   acoes::PedidoDeTexto pedido{.nome = "dialogo-renomear-conversa", .titulo = t("Renomear conversa"),
                               .valor = titulo, .confirmar = t("Salvar")};
-  auto espera57 = acoes::pedirTexto(raiz_, std::move(pedido));
-  auto texto = co_await std::move(espera57);
+  auto dialogo = acoes::pedirTexto(raiz_, std::move(pedido));
+  auto texto = co_await std::move(dialogo);
   if (!texto || base::aparar(*texto).empty() || !guarda.vale() || !aindaNaTela(raiz_)) co_return;
-  auto espera58 = s.renameConversation(id, *texto);
-  co_await std::move(espera58);
+  auto renomear = s.renameConversation(id, *texto);
+  co_await std::move(renomear);
 }
 
 base::Tarefa<void> MenuDaConversa::copiar(std::string id) {
   AppState& s = *campos_.estado;
   const auto guarda = biblioteca::GuardaDaConta::de(s, true);
-  auto espera59 = s.db.listMessages(id);
-  auto mensagens = co_await std::move(espera59);
+  auto leituraDasMensagens = s.db.listMessages(id);
+  auto mensagens = co_await std::move(leituraDasMensagens);
   if (!guarda.vale() || !aindaNaTela(raiz_)) co_return;
   copiarComAviso(raiz_, pastas::textoParaCopiar(mensagens), t("Copiado"));
 }
@@ -259,8 +259,8 @@ base::Tarefa<void> MenuDaConversa::chatLateral(std::string id) {
     opcoes.provider = s.provedorDaConversa(&*conversa);
   }
   opcoes.reaproveitarVazia = false;
-  auto espera61 = s.newConversation(opcoes);
-  Conversation nova = co_await std::move(espera61);
+  auto criar = s.newConversation(opcoes);
+  Conversation nova = co_await std::move(criar);
   if (anterior) {
     auto reabrir = s.openConversation(*anterior);
     co_await std::move(reabrir);

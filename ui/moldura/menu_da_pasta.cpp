@@ -95,8 +95,8 @@ base::Tarefa<std::optional<std::string>> escolherNoDropdown(GtkWidget* cabecalho
     return caixa;
   };
   largura::OpcoesDoDropdown tamanho{.largura = 340, .alturaMax = 430};
-  auto espera1 = largura::abrirDropdown(cabecalho, construtor, tamanho);
-  co_await std::move(espera1);
+  auto dropdown = largura::abrirDropdown(cabecalho, construtor, tamanho);
+  co_await std::move(dropdown);
   co_return *escolha;
 }
 
@@ -124,8 +124,8 @@ base::Tarefa<void> menuDaPasta(AppState& estado, GtkWidget* cabecalho, std::stri
     valor = co_await std::move(dropdown);
   }
   if (!valor || !naTela(cab) || !naTela(lateral)) co_return;
-  auto espera4 = acaoDaPasta(estado, lateral.get(), *valor, nome);
-  co_await std::move(espera4);
+  auto acao = acaoDaPasta(estado, lateral.get(), *valor, nome);
+  co_await std::move(acao);
 }
 
 base::Tarefa<void> acaoDaPasta(AppState& estado, GtkWidget* origem, std::string valor, std::string nome) {
@@ -133,13 +133,13 @@ base::Tarefa<void> acaoDaPasta(AppState& estado, GtkWidget* origem, std::string 
   const auto projeto = Projetos::instance().porNome(nome);
   auto& g = GanchosDasAcoes::instance();
   if (valor == "renomear") {
-    auto espera5 = renomearPasta(estado, origem, nome);
-    co_await std::move(espera5);
+    auto renomear = renomearPasta(estado, origem, nome);
+    co_await std::move(renomear);
     co_return;
   }
   if (valor == "excluir") {
-    auto espera6 = excluirPasta(estado, origem, nome);
-    co_await std::move(espera6);
+    auto exclusao = excluirPasta(estado, origem, nome);
+    co_await std::move(exclusao);
     co_return;
   }
   if (valor == "detalhes") {
@@ -151,15 +151,15 @@ base::Tarefa<void> acaoDaPasta(AppState& estado, GtkWidget* origem, std::string 
     co_return;
   }
   if (valor == "sincronizar") {
-    auto espera7 = estado.sincronizarEspaco();
-    co_await std::move(espera7);
+    auto sincronizar = estado.sincronizarEspaco();
+    co_await std::move(sincronizar);
     if (naTela(vivo)) avisar(origem, t("Sincronizado."));
     co_return;
   }
   if (!projeto) co_return;
   if (valor == "remover-lista") {
-    auto espera8 = estado.esquecerConexao(*projeto);
-    co_await std::move(espera8);
+    auto esquecer = estado.esquecerConexao(*projeto);
+    co_await std::move(esquecer);
   } else if (valor == "localizar") {
     if (g.localizarPasta) {
       auto localizar = g.localizarPasta(origem, *projeto);
@@ -170,8 +170,8 @@ base::Tarefa<void> acaoDaPasta(AppState& estado, GtkWidget* origem, std::string 
   } else if (valor == "arquivos") {
     if (g.gerenciarArquivos && naTela(vivo)) g.gerenciarArquivos(origem, *projeto);
   } else if (valor == "reconectar") {
-    auto espera9 = reconectarPasta(estado, origem, *projeto);
-    co_await std::move(espera9);
+    auto reconectar = reconectarPasta(estado, origem, *projeto);
+    co_await std::move(reconectar);
   } else if (valor == "compartilhar") {
     if (g.compartilharPasta) g.compartilharPasta(origem, projeto->caminho);
   }
@@ -181,12 +181,12 @@ base::Tarefa<void> renomearPasta(AppState& estado, GtkWidget* origem, std::strin
   Vivo vivo = segurar(origem);
   PedidoDeTexto pedido{.nome = "dialogo-renomear-pasta", .titulo = t("Renomear pasta"), .valor = nome,
                        .confirmar = t("Renomear")};
-  auto espera10 = pedirTexto(origem, std::move(pedido));
-  auto resposta = co_await std::move(espera10);
+  auto dialogo = pedirTexto(origem, std::move(pedido));
+  auto resposta = co_await std::move(dialogo);
   const std::string novo = base::aparar(resposta.value_or(""));
   if (novo.empty() || novo == nome || !naTela(vivo)) co_return;
-  auto espera11 = estado.renomearPasta(nome, novo);
-  co_await std::move(espera11);
+  auto renomear = estado.renomearPasta(nome, novo);
+  co_await std::move(renomear);
 }
 
 base::Tarefa<void> excluirPasta(AppState& estado, GtkWidget* origem, std::string nome) {
@@ -194,12 +194,12 @@ base::Tarefa<void> excluirPasta(AppState& estado, GtkWidget* origem, std::string
   const auto motivo = estado.porQueNaoExcluir(nome);
   if (!motivo) {
     std::vector<BotaoDoDialogo> botoes = {{t("Excluir"), "excluir", true, true}};
-    auto espera12 = perguntar(origem, "dialogo-excluir-pasta", t("Excluir pasta?"), pastas::textoDaPastaVazia(nome),
+    auto pergunta = perguntar(origem, "dialogo-excluir-pasta", t("Excluir pasta?"), pastas::textoDaPastaVazia(nome),
                                 std::move(botoes));
-    auto r = co_await std::move(espera12);
+    auto r = co_await std::move(pergunta);
     if (!r || !naTela(vivo)) co_return;
-    auto espera13 = estado.excluirPasta(nome);
-    auto falha = co_await std::move(espera13);
+    auto exclusao = estado.excluirPasta(nome);
+    auto falha = co_await std::move(exclusao);
     if (falha && naTela(vivo)) avisar(origem, t(*falha));
     co_return;
   }
@@ -207,23 +207,23 @@ base::Tarefa<void> excluirPasta(AppState& estado, GtkWidget* origem, std::string
   const int n = estado.conversasNaPasta(nome);
   if (n < 1) {
     std::vector<BotaoDoDialogo> botoes = {{t("Entendi"), "entendi", true, false}};
-    auto espera14 = perguntar(origem, "dialogo-nao-da-para-excluir", t("Não dá para excluir"), t(*motivo), std::move(botoes),
+    auto pergunta = perguntar(origem, "dialogo-nao-da-para-excluir", t("Não dá para excluir"), t(*motivo), std::move(botoes),
                        false);
-    co_await std::move(espera14);
+    co_await std::move(pergunta);
     co_return;
   }
   std::vector<BotaoDoDialogo> botoes = {{t("Tirar da pasta e excluir"), "tirar", false, false},
                                         {t("Excluir tudo"), "levar", false, true}};
-  auto espera15 = perguntar(origem, "dialogo-pasta-com-conversas", t("Esta pasta tem conversas dentro"),
+  auto pergunta = perguntar(origem, "dialogo-pasta-com-conversas", t("Esta pasta tem conversas dentro"),
                               pastas::textoDaPastaComConversas(nome, n), std::move(botoes));
-  auto r = co_await std::move(espera15);
+  auto r = co_await std::move(pergunta);
   if (!r || !naTela(vivo)) co_return;
   if (*r == "tirar") {
     auto tirar = estado.tirarConversasDaPasta(nome);
     co_await std::move(tirar);
   }
-  auto espera16 = estado.excluirPasta(nome, *r == "levar");
-  auto falha = co_await std::move(espera16);
+  auto exclusao = estado.excluirPasta(nome, *r == "levar");
+  auto falha = co_await std::move(exclusao);
   if (falha && naTela(vivo)) avisar(origem, t(*falha));
 }
 
@@ -232,8 +232,8 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
   const std::string nome = projeto.nome;
   Servidor servidor{.apelido = nome, .host = projeto.host, .porta = projeto.porta, .usuario = projeto.usuario,
                     .chave = projeto.chave.empty() ? std::nullopt : std::optional<std::string>(projeto.chave)};
-  auto espera17 = estado.completarPasta("p:" + nome);
-  co_await std::move(espera17);
+  auto completar = estado.completarPasta("p:" + nome);
+  co_await std::move(completar);
   std::optional<std::string> conversa;
   if (estado.current && estado.current->projeto == nome) {
     conversa = estado.current->id();
@@ -262,12 +262,12 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
     if (!naTela(vivo)) co_return;
     auto& g = GanchosDasAcoes::instance();
     if (g.conectarSsh) {
-      auto espera18 = g.conectarSsh(origem, terminal, servidor);
-      conectou = co_await std::move(espera18);
+      auto formulario = g.conectarSsh(origem, terminal, servidor);
+      conectou = co_await std::move(formulario);
     } else {
       try {
-        auto espera19 = terminal.conectar(servidor);
-        co_await std::move(espera19);
+        auto conexao = terminal.conectar(servidor);
+        co_await std::move(conexao);
         conectou = true;
       } catch (const std::exception&) {
         conectou = false;
@@ -275,8 +275,8 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
     }
   } else {
     OpcoesDaConexaoRemota opcoes{.forcar = true};
-    auto espera20 = estado.conectarProjetoRemoto(*conversa, nome, opcoes);
-    conectou = co_await std::move(espera20);
+    auto conexao = estado.conectarProjetoRemoto(*conversa, nome, opcoes);
+    conectou = co_await std::move(conexao);
   }
   if (conectou || !naTela(vivo)) co_return;
   const std::string motivo = terminal.ultimaFalha && !base::aparar(*terminal.ultimaFalha).empty()
@@ -323,12 +323,12 @@ base::Tarefa<void> renomearConexao(GtkWidget* origem, Projeto projeto) {
                        .nota = nota,
                        .confirmar = t("Salvar"),
                        .limite = 60};
-  auto espera21 = pedirTexto(origem, std::move(pedido));
-  auto resposta = co_await std::move(espera21);
+  auto dialogo = pedirTexto(origem, std::move(pedido));
+  auto resposta = co_await std::move(dialogo);
   if (!resposta || !naTela(vivo)) co_return;
   try {
-    auto espera22 = pastas::renomearConexao(projeto, *resposta);
-    co_await std::move(espera22);
+    auto renomear = pastas::renomearConexao(projeto, *resposta);
+    co_await std::move(renomear);
   } catch (const std::exception& e) {
     if (naTela(vivo)) avisar(origem, e.what(), false);
   }

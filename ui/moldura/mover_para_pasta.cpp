@@ -108,21 +108,21 @@ base::Tarefa<void> moverParaPasta(AppState& estado, GtkWidget* origem, std::stri
   }
   auto lista = estado.store.pastas();
   std::sort(lista.begin(), lista.end());
-  auto espera41 = escolherPasta(atual, std::move(lista));
-  auto resposta = co_await std::move(espera41);
+  auto escolha = escolherPasta(atual, std::move(lista));
+  auto resposta = co_await std::move(escolha);
   if (!resposta || !valendo()) co_return;
   std::string alvo = *resposta;
   if (alvo == pastas::respostaNovaPasta()) {
-    auto espera42 = pedirNomeDePasta(origem);
-    auto nome = co_await std::move(espera42);
+    auto dialogo = pedirNomeDePasta(origem);
+    auto nome = co_await std::move(dialogo);
     alvo = base::aparar(nome.value_or(""));
     if (alvo.empty() || !valendo()) co_return;
-    auto espera43 = estado.criarPasta(alvo);
-    co_await std::move(espera43);
+    auto criar = estado.criarPasta(alvo);
+    co_await std::move(criar);
     if (!guarda.vale()) co_return;
   }
-  auto espera44 = estado.moverParaProjeto(id, alvo);
-  co_await std::move(espera44);
+  auto mover = estado.moverParaProjeto(id, alvo);
+  co_await std::move(mover);
   if (aindaNaTela(vivo.get())) estado.notifyListeners();
 }
 
@@ -145,17 +145,17 @@ base::Tarefa<void> alternarNuvem(AppState& estado, GtkWidget* origem, std::strin
   const auto guarda = biblioteca::GuardaDaConta::de(estado);
   const bool agora = sincroniza(estado, id);
   std::vector<BotaoDoDialogo> botoes = {{agora ? t("Tirar") : t("Mandar"), "confirmar", true, false}};
-  auto espera45 = perguntar(
+  auto pergunta = perguntar(
       origem, "dialogo-nuvem", agora ? t("Tirar da nuvem?") : t("Mandar para a nuvem?"),
       // clang-format off
       agora ? t("Esta conversa passa a viver só neste aparelho. O que já subiu continua na sua conta, mas para de ser baixado por cima daqui.")
             : t("Esta conversa sobe para a sua conta como uma conversa NOVA. A versão antiga, se existir, continua lá separada — juntar as duas exigiria escolher qual mensagem vale."),
       // clang-format on
       std::move(botoes));
-  auto r = co_await std::move(espera45);
+  auto r = co_await std::move(pergunta);
   if (!r || !guarda.vale() || !aindaNaTela(vivo.get())) co_return;
-  auto espera46 = estado.alternarSincronia(id);
-  co_await std::move(espera46);
+  auto alternar = estado.alternarSincronia(id);
+  co_await std::move(alternar);
 }
 
 } // namespace zerezi::acoes
