@@ -105,10 +105,10 @@ base::Tarefa<std::optional<std::string>> escolherNoMenu(GtkWidget* origem, std::
 
 base::Tarefa<std::optional<std::string>> perguntar(GtkWidget* origem, std::string nome, std::string titulo,
                                                    std::string corpo, std::vector<BotaoDoDialogo> lista,
-                                                   bool comCancelar) {
+                                                   ComCancelar cancelar) {
   GtkWidget* d = novoDialogo(origem, nome, titulo);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(d))), texto(corpo), FALSE, FALSE, 0);
-  botoes(d, lista, comCancelar);
+  botoes(d, lista, cancelar == ComCancelar::sim);
   const int id = co_await dialogos::AguardaResposta(d, std::nullopt);
   co_return respostaDe(id, lista);
 }
@@ -129,7 +129,7 @@ base::Tarefa<std::optional<std::string>> pedirTexto(GtkWidget* origem, PedidoDeT
     gtk_style_context_add_class(gtk_widget_get_style_context(nota), "dim-label");
     gtk_box_pack_start(GTK_BOX(area), nota, FALSE, FALSE, 0);
   }
-  const std::vector<BotaoDoDialogo> lista = {{pedido.confirmar, "confirmar", true, false}};
+  const std::vector<BotaoDoDialogo> lista = {{.rotulo = pedido.confirmar, .resposta = "confirmar", .preenchido = true}};
   botoes(d, lista);
   gtk_widget_grab_focus(campo);
   // The dialog goes with the wait: its text is kept as it changes.

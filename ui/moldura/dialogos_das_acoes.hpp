@@ -24,6 +24,8 @@ struct LugarDoMenu {
 base::Tarefa<std::optional<std::string>> escolherNoMenu(GtkWidget* origem, std::vector<pastas::OpcaoDoMenu> opcoes,
                                                         LugarDoMenu lugar, std::string prefixo);
 
+enum class ComCancelar { sim, nao };
+
 struct BotaoDoDialogo {
   std::string rotulo; // translated
   std::string resposta;
@@ -36,7 +38,7 @@ struct BotaoDoDialogo {
 // Buttons are named "dialogo-botao-" + their answer ("cancelar").
 base::Tarefa<std::optional<std::string>> perguntar(GtkWidget* origem, std::string nome, std::string titulo,
                                                    std::string texto, std::vector<BotaoDoDialogo> botoes,
-                                                   bool comCancelar = true);
+                                                   ComCancelar cancelar = ComCancelar::sim);
 
 struct PedidoDeTexto {
   std::string nome;       // the dialog's name

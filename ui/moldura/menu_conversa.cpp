@@ -70,15 +70,15 @@ base::Tarefa<void> apagar(AppState& estado, GtkWidget* origem, Vivo lateral, std
   auto lida = co_await std::move(leitura);
   if (!lida || !guarda.vale() || !aindaNaTela(lateral.get())) co_return;
   const bool nuvem = lida->sincroniza;
-  std::vector<BotaoDoDialogo> botoes = {
-      {nuvem ? t("Apagar em todos os aparelhos") : t("Apagar"), "apagar", true, true}};
-  // clang-format off
-  auto pergunta = perguntar(origem, "dialogo-apagar-conversa", t("Apagar conversa?"),
-                              nuvem ? t("Esta conversa está sincronizada. Ao apagar, ela será removida da sua conta e dos outros aparelhos para não voltar na próxima sincronização.")
-                                    : t("Isso remove as mensagens deste aparelho."),
-                              std::move(botoes));
+  std::vector<BotaoDoDialogo> botoes = {{.rotulo = nuvem ? t("Apagar em todos os aparelhos") : t("Apagar"),
+                                         .resposta = "apagar",
+                                         .preenchido = true,
+                                         .perigo = true}};
+  const std::string texto =
+      nuvem ? t("Esta conversa está sincronizada. Ao apagar, ela será removida da sua conta e dos outros aparelhos para não voltar na próxima sincronização.")
+            : t("Isso remove as mensagens deste aparelho.");
+  auto pergunta = perguntar(origem, "dialogo-apagar-conversa", t("Apagar conversa?"), texto, std::move(botoes));
   auto r = co_await std::move(pergunta);
-  // clang-format on
   if (!r || !guarda.vale()) co_return;
   OpcoesDeExclusao opcoes{.noServidor = nuvem};
   auto exclusao = estado.deleteConversation(id, opcoes);

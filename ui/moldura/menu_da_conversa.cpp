@@ -8,6 +8,7 @@
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/aviso_de_copia.hpp"
@@ -160,10 +161,20 @@ void MenuDaConversa::mostrar(const std::optional<std::string>& conversaId, bool 
   reconstruir(fixadaAgora());
 }
 
+bool MenuDaConversa::mesmaConta() const {
+  if (!campos_.estado) return true;
+  const AppState& s = *campos_.estado;
+  const std::optional<std::string> agora = s.conta ? std::optional<std::string>(s.conta->id) : std::nullopt;
+  return agora == contaAberta_ && s.contaDasConversas() == donoAberto_ && s.store.geracaoDaConta() == geracaoAberta_;
+}
+
 base::Tarefa<void> MenuDaConversa::_abrir() {
   bool fixada = fixadaAgora();
   if (campos_.estado) {
     AppState& s = *campos_.estado;
+    contaAberta_ = s.conta ? std::optional<std::string>(s.conta->id) : std::nullopt;
+    donoAberto_ = s.contaDasConversas();
+    geracaoAberta_ = s.store.geracaoDaConta();
     const auto guarda = biblioteca::GuardaDaConta::de(s, true);
     if (conversaId_) {
       auto leitura = s.db.getConversation(*conversaId_);
@@ -177,6 +188,7 @@ base::Tarefa<void> MenuDaConversa::_abrir() {
 }
 
 base::Tarefa<void> MenuDaConversa::executar(std::string valor) {
+  if (!mesmaConta() || !aindaNaTela(raiz_)) co_return;
   if (valor.starts_with("extra-")) {
     const std::string id = valor.substr(6);
     for (const auto& x : campos_.extras) {

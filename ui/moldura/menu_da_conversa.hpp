@@ -55,6 +55,7 @@ private:
   explicit MenuDaConversa(CamposDoMenuDaConversa campos);
   void reconstruir(bool fixada);
   bool fixadaAgora() const;
+  bool mesmaConta() const;
   base::Tarefa<void> _abrir();
   base::Tarefa<void> executar(std::string valor);
   base::Tarefa<void> renomear(std::string id);
@@ -70,6 +71,11 @@ private:
   GtkWidget* secoes_ = nullptr;
   GtkWidget* ponto_ = nullptr; // the unread badge
   std::string ultimaMontagem_;
+  // Who was signed in when the menu opened: a choice made after a change
+  // of account does nothing.
+  std::optional<std::string> contaAberta_;
+  std::string donoAberto_;
+  std::int64_t geracaoAberta_ = 0;
   // Last: unfinished actions go before the fields they use.
   std::unique_ptr<base::EscopoDeTarefas> escopo_;
 };

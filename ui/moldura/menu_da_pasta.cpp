@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/chat/entrega_da_tarefa.hpp"
+#include "app/biblioteca/operacoes_privado.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/pastas/menu_da_pasta.hpp"
 #include "app/pastas/renomear_conexao.hpp"
@@ -179,56 +180,62 @@ base::Tarefa<void> acaoDaPasta(AppState& estado, GtkWidget* origem, std::string 
 
 base::Tarefa<void> renomearPasta(AppState& estado, GtkWidget* origem, std::string nome) {
   Vivo vivo = segurar(origem);
+  const auto guarda = biblioteca::GuardaDaConta::de(estado);
+  auto valendo = [&] { return guarda.vale() && naTela(vivo); };
   PedidoDeTexto pedido{.nome = "dialogo-renomear-pasta", .titulo = t("Renomear pasta"), .valor = nome,
                        .confirmar = t("Renomear")};
   auto dialogo = pedirTexto(origem, std::move(pedido));
   auto resposta = co_await std::move(dialogo);
   const std::string novo = base::aparar(resposta.value_or(""));
-  if (novo.empty() || novo == nome || !naTela(vivo)) co_return;
+  if (novo.empty() || novo == nome || !valendo()) co_return;
   auto renomear = estado.renomearPasta(nome, novo);
   co_await std::move(renomear);
 }
 
 base::Tarefa<void> excluirPasta(AppState& estado, GtkWidget* origem, std::string nome) {
   Vivo vivo = segurar(origem);
+  const auto guarda = biblioteca::GuardaDaConta::de(estado);
+  auto valendo = [&] { return guarda.vale() && naTela(vivo); };
   const auto motivo = estado.porQueNaoExcluir(nome);
   if (!motivo) {
-    std::vector<BotaoDoDialogo> botoes = {{t("Excluir"), "excluir", true, true}};
+    std::vector<BotaoDoDialogo> botoes = {{.rotulo = t("Excluir"), .resposta = "excluir", .preenchido = true, .perigo = true}};
     auto pergunta = perguntar(origem, "dialogo-excluir-pasta", t("Excluir pasta?"), pastas::textoDaPastaVazia(nome),
                                 std::move(botoes));
     auto r = co_await std::move(pergunta);
-    if (!r || !naTela(vivo)) co_return;
+    if (!r || !valendo()) co_return;
     auto exclusao = estado.excluirPasta(nome);
     auto falha = co_await std::move(exclusao);
-    if (falha && naTela(vivo)) avisar(origem, t(*falha));
+    if (falha && valendo()) avisar(origem, t(*falha));
     co_return;
   }
-  if (!naTela(vivo)) co_return;
+  if (!valendo()) co_return;
   const int n = estado.conversasNaPasta(nome);
   if (n < 1) {
-    std::vector<BotaoDoDialogo> botoes = {{t("Entendi"), "entendi", true, false}};
-    auto pergunta = perguntar(origem, "dialogo-nao-da-para-excluir", t("Não dá para excluir"), t(*motivo), std::move(botoes),
-                       false);
+    std::vector<BotaoDoDialogo> botoes = {{.rotulo = t("Entendi"), .resposta = "entendi", .preenchido = true}};
+    auto pergunta = perguntar(origem, "dialogo-nao-da-para-excluir", t("Não dá para excluir"), t(*motivo),
+                              std::move(botoes), ComCancelar::nao);
     co_await std::move(pergunta);
     co_return;
   }
-  std::vector<BotaoDoDialogo> botoes = {{t("Tirar da pasta e excluir"), "tirar", false, false},
-                                        {t("Excluir tudo"), "levar", false, true}};
+  std::vector<BotaoDoDialogo> botoes = {{.rotulo = t("Tirar da pasta e excluir"), .resposta = "tirar"},
+                                        {.rotulo = t("Excluir tudo"), .resposta = "levar", .perigo = true}};
   auto pergunta = perguntar(origem, "dialogo-pasta-com-conversas", t("Esta pasta tem conversas dentro"),
                               pastas::textoDaPastaComConversas(nome, n), std::move(botoes));
   auto r = co_await std::move(pergunta);
-  if (!r || !naTela(vivo)) co_return;
+  if (!r || !valendo()) co_return;
   if (*r == "tirar") {
     auto tirar = estado.tirarConversasDaPasta(nome);
     co_await std::move(tirar);
   }
   auto exclusao = estado.excluirPasta(nome, *r == "levar");
   auto falha = co_await std::move(exclusao);
-  if (falha && naTela(vivo)) avisar(origem, t(*falha));
+  if (falha && valendo()) avisar(origem, t(*falha));
 }
 
 base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto projeto) {
   Vivo vivo = segurar(origem);
+  const auto guarda = biblioteca::GuardaDaConta::de(estado);
+  auto valendo = [&] { return guarda.vale() && naTela(vivo); };
   const std::string nome = projeto.nome;
   Servidor servidor{.apelido = nome, .host = projeto.host, .porta = projeto.porta, .usuario = projeto.usuario,
                     .chave = projeto.chave.empty() ? std::nullopt : std::optional<std::string>(projeto.chave)};
@@ -259,7 +266,7 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
   } fim{estado, nome};
   bool conectou = false;
   if (!conversa) {
-    if (!naTela(vivo)) co_return;
+    if (!valendo()) co_return;
     auto& g = GanchosDasAcoes::instance();
     if (g.conectarSsh) {
       auto formulario = g.conectarSsh(origem, terminal, servidor);
@@ -278,7 +285,7 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
     auto conexao = estado.conectarProjetoRemoto(*conversa, nome, opcoes);
     conectou = co_await std::move(conexao);
   }
-  if (conectou || !naTela(vivo)) co_return;
+  if (conectou || !valendo()) co_return;
   const std::string motivo = terminal.ultimaFalha && !base::aparar(*terminal.ultimaFalha).empty()
                                  ? *terminal.ultimaFalha
                                  : std::string(t("Não consegui conectar e o servidor não disse por quê."));

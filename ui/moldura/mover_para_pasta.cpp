@@ -144,13 +144,11 @@ base::Tarefa<void> alternarNuvem(AppState& estado, GtkWidget* origem, std::strin
   Vivo vivo = Vivo::referenciar(origem);
   const auto guarda = biblioteca::GuardaDaConta::de(estado);
   const bool agora = sincroniza(estado, id);
-  std::vector<BotaoDoDialogo> botoes = {{agora ? t("Tirar") : t("Mandar"), "confirmar", true, false}};
+  std::vector<BotaoDoDialogo> botoes = {{.rotulo = agora ? t("Tirar") : t("Mandar"), .resposta = "confirmar", .preenchido = true}};
   auto pergunta = perguntar(
       origem, "dialogo-nuvem", agora ? t("Tirar da nuvem?") : t("Mandar para a nuvem?"),
-      // clang-format off
       agora ? t("Esta conversa passa a viver só neste aparelho. O que já subiu continua na sua conta, mas para de ser baixado por cima daqui.")
             : t("Esta conversa sobe para a sua conta como uma conversa NOVA. A versão antiga, se existir, continua lá separada — juntar as duas exigiria escolher qual mensagem vale."),
-      // clang-format on
       std::move(botoes));
   auto r = co_await std::move(pergunta);
   if (!r || !guarda.vale() || !aindaNaTela(vivo.get())) co_return;

@@ -246,6 +246,8 @@ TEST_F(MenuDoCabecalho, SemConversaSoOsAvisosEADicaComAContagem) {
   EXPECT_STREQ(texto, "Meus avisos (12)");
   g_free(texto);
   EXPECT_EQ(achar(m->popover(), "menu-conversa-item-nome"), nullptr);
+  gtk_button_clicked(GTK_BUTTON(m->widget()));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(m->popover()); }));
   gtk_button_clicked(GTK_BUTTON(item));
   EXPECT_TRUE(teste::esperarAte([&] { return avisos == 1; }));
 
@@ -269,6 +271,8 @@ TEST_F(MenuDoCabecalho, CopiaAConversaERenomearEmBrancoNaoMuda) {
   EXPECT_EQ(achar(m->popover(), "menu-conversa-item-share"), nullptr);
   EXPECT_EQ(achar(m->popover(), "menu-conversa-item-avisos"), nullptr);
 
+  gtk_button_clicked(GTK_BUTTON(m->widget()));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(m->popover()); }));
   gtk_button_clicked(GTK_BUTTON(achar(m->popover(), "menu-conversa-item-copiar")));
   GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   std::string copiado;
