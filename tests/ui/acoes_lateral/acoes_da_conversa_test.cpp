@@ -79,6 +79,17 @@ TEST_F(AcoesDaConversa, SemContaOMenuTemSeteItensEAConversaDeOutraContaNemAbre) 
   EXPECT_EQ(aberto("menu-com-secoes"), nullptr);
 }
 
+TEST_F(AcoesDaConversa, UmaTrocaDeContaComOMenuAbertoEncerraSemNada) {
+  auto c = gravarConversaComMensagem("Minha", 1000);
+  recarregar();
+  abrirMenu(c.id());
+  ASSERT_NE(esperarAberto("menu-com-secoes"), nullptr);
+  base::rodar(store->setContaLocal("outra@exemplo.com"));
+  escolher("menu-com-secoes", "menu-conversa-item-rename");
+  teste::girar(150ms);
+  EXPECT_EQ(aberto("dialogo-renomear-conversa"), nullptr);
+}
+
 TEST_F(AcoesDaConversa, RenomearDaLateral) {
   auto c = gravarConversaComMensagem("Antigo", 1000);
   recarregar();
