@@ -16,10 +16,11 @@ namespace zerezi {
 namespace {
 
 // The sidebar's actions outlive the row that started them; a new install
-// drops what the previous one left running.
+// drops what the previous one left running. Never destroyed at exit, when
+// the toolkit their frames hold may be gone.
 std::unique_ptr<base::EscopoDeTarefas>& escopo() {
-  static std::unique_ptr<base::EscopoDeTarefas> e;
-  return e;
+  static auto* e = new std::unique_ptr<base::EscopoDeTarefas>();
+  return *e;
 }
 
 acoes::LugarDoMenu lugarDe(const GanchosDaLateral::Ponto& p) { return {p.valido, p.x, p.y}; }

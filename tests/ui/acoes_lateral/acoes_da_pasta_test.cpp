@@ -41,6 +41,14 @@ protected:
   void acao(const std::string& valor, const std::string& pasta) {
     base::disparar(acoes::acaoDaPasta(*estado, lateral, valor, pasta), "acao da pasta");
   }
+  static Projeto servidorSsh() {
+    Projeto p;
+    p.nome = "servidor";
+    p.onde = OndeMora::ssh;
+    p.host = "h.exemplo";
+    p.usuario = "eu";
+    return p;
+  }
   Projeto registrar(Projeto p) {
     base::rodar(Projetos::instance().registrarSemAbrir(p));
     return p;
@@ -153,12 +161,7 @@ TEST_F(AcoesDaPasta, ExcluirPerguntaConformeAsConversasDentro) {
 }
 
 TEST_F(AcoesDaPasta, UmaConexaoSshNaoSeExcluiEExplicaPorque) {
-  Projeto p;
-  p.nome = "servidor";
-  p.onde = OndeMora::ssh;
-  p.host = "h.exemplo";
-  p.usuario = "eu";
-  registrar(p);
+  const Projeto p = registrar(servidorSsh());
   pastas({"servidor"});
   acao("excluir", "servidor");
   EXPECT_EQ(textoDoDialogo("dialogo-nao-da-para-excluir"),
@@ -214,12 +217,7 @@ TEST_F(AcoesDaPasta, RessincronizarAvisaQuandoTermina) {
 }
 
 TEST_F(AcoesDaPasta, UmaReconexaoQueFalhaDizOMotivoEOfereceSaida) {
-  Projeto p;
-  p.nome = "servidor";
-  p.onde = OndeMora::ssh;
-  p.host = "h.exemplo";
-  p.usuario = "eu";
-  registrar(p);
+  const Projeto p = registrar(servidorSsh());
   struct Caso {
     std::optional<TipoDaFalhaSsh> tipo;
     const char* motivo;
@@ -253,12 +251,7 @@ TEST_F(AcoesDaPasta, UmaReconexaoQueFalhaDizOMotivoEOfereceSaida) {
 }
 
 TEST_F(AcoesDaPasta, RenomearAConexaoGuardaOApelidoOuDizPorQueNao) {
-  Projeto p;
-  p.nome = "servidor";
-  p.onde = OndeMora::ssh;
-  p.host = "h.exemplo";
-  p.usuario = "eu";
-  registrar(p);
+  const Projeto p = registrar(servidorSsh());
   base::disparar(acoes::renomearConexao(lateral, p), "renomear conexao");
   GtkWidget* d = esperarAberto("dialogo-renomear-conexao");
   ASSERT_NE(d, nullptr);
