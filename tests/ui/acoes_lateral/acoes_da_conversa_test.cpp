@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/estado/app_state.hpp"
+#include "core/area_trabalho/area_trabalho.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
@@ -302,6 +303,28 @@ TEST_F(MenuDoCabecalho, CopiaAConversaERenomearEmBrancoNaoMuda) {
   responder("dialogo-renomear-conversa", "confirmar", "  ");
   teste::girar(100ms);
   EXPECT_EQ(base::rodar(db->getConversation(c.id()))->title, "Título");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuDoCabecalho, NovoChatLateralAbreAoLadoSemTrocarAConversaPrincipal) {
+  auto c = gravarConversaComMensagem("Principal", 1000, "");
+  base::rodar(estado->openConversation(c.id()));
+  auto& area = AreaTrabalho::instance();
+  while (!area.mosaico().empty()) area.fecharDoMosaico(area.mosaico().front());
+  auto* m = MenuDaConversa::criar({.estado = estado.get()});
+  gtk_box_pack_start(GTK_BOX(lateral), m->widget(), FALSE, FALSE, 0);
+  m->mostrar(c.id(), false, 0);
+  gtk_button_clicked(GTK_BUTTON(m->widget()));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(m->popover()); }));
+  gtk_button_clicked(GTK_BUTTON(achar(m->popover(), "menu-conversa-item-lado")));
+  ASSERT_TRUE(teste::esperarAte([&] { return area.mosaico().size() == 1; }));
+  EXPECT_NE(area.mosaico().front(), c.id());
+  ASSERT_TRUE(estado->current.has_value());
+  EXPECT_EQ(estado->current->id(), c.id());
+  area.fecharDoMosaico(area.mosaico().front());
 }
 
 } // namespace
