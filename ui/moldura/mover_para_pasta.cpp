@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/ambiente/espera.hpp"
 #include "app/biblioteca/operacoes_privado.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/pastas/menu_da_pasta.hpp"
@@ -26,7 +25,6 @@ using Vivo = base::ObjetoG<GtkWidget>;
 
 struct EscolhaDoPainel {
   std::optional<std::string> valor;
-  ambiente_detalhe::Evento fim;
 };
 
 GtkWidget* entrada(const char* nome, const char* icone, const std::string& rotulo, bool marcada) {
@@ -86,10 +84,8 @@ base::Tarefa<std::optional<std::string>> escolherPasta(const std::string& atual,
     gtk_box_pack_start(GTK_BOX(caixa), nova, FALSE, FALSE, 0);
     return caixa;
   };
-  largura::abrirPainel(construtor, {.nome = "painel-mover-para-pasta"}, [fraca] {
-    if (auto e = fraca.lock()) e->fim.disparar();
-  });
-  co_await escolha->fim;
+  auto painel = largura::esperarPainel(construtor, {.nome = "painel-mover-para-pasta"});
+  co_await std::move(painel);
   co_return escolha->valor;
 }
 
