@@ -64,6 +64,7 @@ void PaginaDoChat::montarCabecalho() {
       .aoCompartilhar = [this] { escopo_.disparar(_compartilhar(), "compartilhar a conversa"); },
       .aoAvisos = [this] { abrirAvisos(); },
       .aoAbrirEmNovaJanela = {},
+      .estado = &estado_,
   });
   gtk_box_pack_start(GTK_BOX(acoes_), menu_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(cabecalho_), acoes_, FALSE, FALSE, 0);

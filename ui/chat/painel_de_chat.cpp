@@ -352,7 +352,8 @@ void PainelDeChat::montarCabecalho() {
                                  .aoAvisos = aoAvisos_,
                                  .aoAbrirEmNovaJanela = [this] {
                                    escopo_.disparar(_abrirEmNovaJanela(), "abrir o painel em outra janela");
-                                 }});
+                                 },
+                                 .estado = &estado_});
   // The project and side-panel buttons, drawn again when what they show changes.
   botoes_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
   gtk_widget_set_name(botoes_, "botoes-do-painel");

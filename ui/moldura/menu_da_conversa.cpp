@@ -2,17 +2,36 @@
 
 #include <gtk/gtk.h>
 
+#include "app/biblioteca/operacoes_privado.hpp"
+#include "app/estado/app_state.hpp"
+#include "app/pastas/opcoes_da_conversa.hpp"
+#include "base/texto.hpp"
+#include "core/area_trabalho/area_trabalho.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
+#include "ui/mensagem/arquivos_da_midia_ui.hpp"
+#include "ui/mensagem/aviso_de_copia.hpp"
+#include "ui/moldura/acoes_da_lateral.hpp"
+#include "ui/moldura/dialogos_das_acoes.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
 namespace {
 
-GtkWidget* entrada(GtkWidget* caixa, const char* nome, const std::string& texto, std::function<void()> acao) {
+GtkWidget* entrada(GtkWidget* caixa, const std::string& nome, const pastas::OpcaoDoMenu& o,
+                   std::function<void()> acao) {
   GtkWidget* b = gtk_model_button_new();
-  gtk_widget_set_name(b, nome);
-  g_object_set(b, "text", texto.c_str(), nullptr);
+  gtk_widget_set_name(b, nome.c_str());
+  g_object_set(b, "text", o.rotulo.c_str(), nullptr);
+  if (!o.icone.empty()) {
+    GIcon* icone = g_themed_icon_new(o.icone.c_str());
+    g_object_set(b, "icon", icone, nullptr);
+    g_object_unref(icone);
+    // The icon replaces the text unless told otherwise.
+    g_object_set(b, "iconic", FALSE, nullptr);
+  }
   gtk::aoClicar(b, std::move(acao));
   gtk_box_pack_start(GTK_BOX(caixa), b, FALSE, FALSE, 0);
   return b;
@@ -31,14 +50,19 @@ MenuDaConversa* MenuDaConversa::de(GtkWidget* w) {
   return w ? static_cast<MenuDaConversa*>(g_object_get_data(G_OBJECT(w), "zerezi-menu-da-conversa")) : nullptr;
 }
 
-MenuDaConversa::MenuDaConversa(CamposDoMenuDaConversa campos) : campos_(std::move(campos)) {
-  raiz_ = gtk_menu_button_new();
+MenuDaConversa::~MenuDaConversa() { escopo_.reset(); }
+
+MenuDaConversa::MenuDaConversa(CamposDoMenuDaConversa campos)
+    : campos_(std::move(campos)), escopo_(std::make_unique<base::EscopoDeTarefas>()) {
+  raiz_ = gtk_button_new();
   gtk_widget_set_name(raiz_, "menu-conversa-nova");
   gtk_button_set_relief(GTK_BUTTON(raiz_), GTK_RELIEF_NONE);
   gtk_widget_set_size_request(raiz_, 34, 34);
   {
     GtkWidget* face = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(face), gtk_image_new_from_icon_name("view-more-symbolic", GTK_ICON_SIZE_BUTTON));
+    GtkWidget* icone = gtk_image_new_from_icon_name("view-more-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_image_set_pixel_size(GTK_IMAGE(icone), 18);
+    gtk_container_add(GTK_CONTAINER(face), icone);
     ponto_ = gtk_label_new("•");
     gtk_widget_set_name(ponto_, "menu-conversa-nao-lido");
     gtk_widget_set_halign(ponto_, GTK_ALIGN_END);
@@ -55,42 +79,205 @@ MenuDaConversa::MenuDaConversa(CamposDoMenuDaConversa campos) : campos_(std::mov
 
   popover_ = gtk_popover_new(raiz_);
   gtk_widget_set_name(popover_, "menu-da-conversa-opcoes");
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_set_border_width(GTK_CONTAINER(caixa), 6);
-  // The entries run after the popover has closed, so what they open is not
-  // closed with it.
-  auto depois = [this](std::function<void()>* f) {
-    return [this, f] {
-      gtk_popover_popdown(GTK_POPOVER(popover_));
-      if (*f) (*f)();
-    };
-  };
-  compartilhar_ = entrada(caixa, "menu-share", t("Compartilhar"), depois(&campos_.aoCompartilhar));
-  avisos_ = entrada(caixa, "menu-avisos", t("Meus avisos"), depois(&campos_.aoAvisos));
-  if (campos_.aoAbrirEmNovaJanela)
-    entrada(caixa, "janela", t("Abrir em outra janela"), depois(&campos_.aoAbrirEmNovaJanela));
-  gtk_widget_show_all(caixa);
-  gtk_container_add(GTK_CONTAINER(popover_), caixa);
-  gtk_menu_button_set_popover(GTK_MENU_BUTTON(raiz_), popover_);
-  gtk_widget_set_no_show_all(compartilhar_, TRUE);
-  gtk_widget_hide(compartilhar_);
+  gtk_popover_set_position(GTK_POPOVER(popover_), GTK_POS_BOTTOM);
+  secoes_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_set_border_width(GTK_CONTAINER(secoes_), 6);
+  gtk_container_add(GTK_CONTAINER(popover_), secoes_);
+  gtk::aoClicar(raiz_, [this] { escopo_->disparar(_abrir(), "abrir o menu da conversa"); });
+  reconstruir(false);
   gtk_widget_show(raiz_);
 }
 
+bool MenuDaConversa::fixadaAgora() const {
+  if (!conversaId_ || !campos_.estado) return false;
+  const AppState& s = *campos_.estado;
+  if (s.current && s.current->id() == *conversaId_) return s.current->pinned;
+  for (const auto& c : s.conversations) {
+    if (c.id() == *conversaId_) return c.pinned;
+  }
+  return false;
+}
+
+void MenuDaConversa::reconstruir(bool fixada) {
+  pastas::EntradaDoCabecalho e;
+  e.comConversa = conversaId_.has_value() && campos_.estado;
+  e.fixada = fixada;
+  e.compartilhar = compartilhar_ && static_cast<bool>(campos_.aoCompartilhar);
+  e.podeAdicionarPessoas = e.comConversa && static_cast<bool>(GanchosDasAcoes::instance().adicionarPessoas) &&
+                           campos_.estado->conta && !campos_.estado->conta->email.empty();
+  for (const auto& x : campos_.extras) e.extras.push_back({x.id, x.rotulo, x.icone});
+  e.avisos = static_cast<bool>(campos_.aoAvisos);
+  e.naoLidas = naoLidas_;
+  auto secoes = pastas::secoesDoCabecalho(e);
+  const auto& g = GanchosDasAcoes::instance();
+  for (auto& s : secoes) {
+    std::erase_if(s, [&](const pastas::OpcaoDoMenu& o) {
+      return (o.valor == "checkpoints" && !g.checkpoints) || (o.valor == "fixadas" && !g.mensagensFixadas);
+    });
+  }
+  // The same entries are not built again: the popover may be on screen.
+  std::string assinatura;
+  for (const auto& s : secoes) {
+    for (const auto& o : s) assinatura += o.valor + "\x1f" + o.rotulo + "\x1e";
+    assinatura += "\x1d";
+  }
+  if (campos_.aoAbrirEmNovaJanela) assinatura += "janela";
+  if (assinatura == ultimaMontagem_) return;
+  ultimaMontagem_ = assinatura;
+
+  gtk::esvaziar(secoes_);
+  bool primeira = true;
+  auto escolher = [this](std::string valor) {
+    return [this, valor] {
+      gtk_popover_popdown(GTK_POPOVER(popover_));
+      escopo_->disparar(executar(valor), "menu da conversa");
+    };
+  };
+  for (const auto& s : secoes) {
+    if (s.empty()) continue;
+    if (!primeira) gtk_box_pack_start(GTK_BOX(secoes_), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 4);
+    primeira = false;
+    for (const auto& o : s) entrada(secoes_, "menu-conversa-item-" + o.valor, o, escolher(o.valor));
+  }
+  if (campos_.aoAbrirEmNovaJanela) {
+    if (!primeira) gtk_box_pack_start(GTK_BOX(secoes_), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 4);
+    entrada(secoes_, "janela", {"janela", t("Abrir em outra janela"), "", "window-new-symbolic"}, [this] {
+      gtk_popover_popdown(GTK_POPOVER(popover_));
+      if (campos_.aoAbrirEmNovaJanela) campos_.aoAbrirEmNovaJanela();
+    });
+  }
+  gtk_widget_show_all(secoes_);
+}
+
 void MenuDaConversa::mostrar(const std::optional<std::string>& conversaId, bool compartilhar, std::int64_t naoLidas) {
+  conversaId_ = conversaId;
+  compartilhar_ = compartilhar;
+  naoLidas_ = naoLidas;
   const std::string nome = "menu-conversa-" + (conversaId ? *conversaId : std::string("nova"));
   if (nome != gtk_widget_get_name(raiz_)) gtk_widget_set_name(raiz_, nome.c_str());
-  gtk_widget_set_visible(compartilhar_, compartilhar && campos_.aoCompartilhar);
   gtk_widget_set_visible(ponto_, naoLidas > 0);
-  const std::string contagem = " (" + std::to_string(naoLidas) + ")";
-  const std::string texto = std::string(t("Meus avisos")) + (naoLidas > 0 ? contagem : "");
-  const std::string dica = naoLidas > 0 ? std::string(t("Mais opções da conversa")) + " · " + texto
-                                        : std::string(t("Mais opções da conversa"));
+  const std::string dica = pastas::dicaDoMenuDaConversa(naoLidas);
   gtk_widget_set_tooltip_text(raiz_, dica.c_str());
-  gchar* atual = nullptr;
-  g_object_get(avisos_, "text", &atual, nullptr);
-  if (!atual || texto != atual) g_object_set(avisos_, "text", texto.c_str(), nullptr);
-  g_free(atual);
+  reconstruir(fixadaAgora());
+}
+
+bool MenuDaConversa::mesmaConta() const {
+  if (!campos_.estado) return true;
+  const AppState& s = *campos_.estado;
+  const std::optional<std::string> agora = s.conta ? std::optional<std::string>(s.conta->id) : std::nullopt;
+  return agora == contaAberta_ && s.contaDasConversas() == donoAberto_ && s.store.geracaoDaConta() == geracaoAberta_;
+}
+
+base::Tarefa<void> MenuDaConversa::_abrir() {
+  bool fixada = fixadaAgora();
+  if (campos_.estado) {
+    AppState& s = *campos_.estado;
+    contaAberta_ = s.conta ? std::optional<std::string>(s.conta->id) : std::nullopt;
+    donoAberto_ = s.contaDasConversas();
+    geracaoAberta_ = s.store.geracaoDaConta();
+    const auto guarda = biblioteca::GuardaDaConta::de(s, true);
+    if (conversaId_) {
+      auto leitura = s.db.getConversation(*conversaId_);
+      auto lida = co_await std::move(leitura);
+      if (lida) fixada = lida->pinned;
+    }
+    if (!guarda.vale() || !aindaNaTela(raiz_)) co_return;
+  }
+  reconstruir(fixada);
+  gtk_popover_popup(GTK_POPOVER(popover_));
+}
+
+base::Tarefa<void> MenuDaConversa::executar(std::string valor) {
+  if (!mesmaConta() || !aindaNaTela(raiz_)) co_return;
+  if (valor.starts_with("extra-")) {
+    const std::string id = valor.substr(6);
+    for (const auto& x : campos_.extras) {
+      if (x.id == id && x.acao) x.acao();
+    }
+    co_return;
+  }
+  if (valor == "avisos") {
+    if (campos_.aoAvisos) campos_.aoAvisos();
+    co_return;
+  }
+  if (!conversaId_ || !campos_.estado) co_return;
+  const std::string id = *conversaId_;
+  AppState& s = *campos_.estado;
+  const auto& g = GanchosDasAcoes::instance();
+  if (valor == "nome") {
+    auto renomeacao = renomear(id);
+    co_await std::move(renomeacao);
+  } else if (valor == "pin") {
+    auto fixar = s.togglePin(id);
+    co_await std::move(fixar);
+  } else if (valor == "lado") {
+    auto lateral = chatLateral(id);
+    co_await std::move(lateral);
+  } else if (valor == "share") {
+    if (campos_.aoCompartilhar) campos_.aoCompartilhar();
+  } else if (valor == "copiar") {
+    auto copia = copiar(id);
+    co_await std::move(copia);
+  } else if (valor == "checkpoints") {
+    if (g.checkpoints) g.checkpoints(raiz_, id);
+  } else if (valor == "fixadas") {
+    if (g.mensagensFixadas) g.mensagensFixadas(raiz_, id);
+  } else if (valor == "pessoas") {
+    if (g.adicionarPessoas && s.current && s.current->id() == id) g.adicionarPessoas(raiz_, *s.current);
+  }
+}
+
+base::Tarefa<void> MenuDaConversa::renomear(std::string id) {
+  AppState& s = *campos_.estado;
+  const auto guarda = biblioteca::GuardaDaConta::de(s, true);
+  std::string titulo;
+  if (s.current && s.current->id() == id) titulo = s.current->title;
+  else {
+    auto ler = s.db.getConversation(id);
+    if (auto lida = co_await std::move(ler)) titulo = lida->title;
+  }
+  if (!guarda.vale() || !aindaNaTela(raiz_)) co_return;
+  acoes::PedidoDeTexto pedido{.nome = "dialogo-renomear-conversa", .titulo = t("Renomear conversa"),
+                              .valor = titulo, .confirmar = t("Salvar")};
+  auto dialogo = acoes::pedirTexto(raiz_, std::move(pedido));
+  auto texto = co_await std::move(dialogo);
+  if (!texto || base::aparar(*texto).empty() || !guarda.vale() || !aindaNaTela(raiz_)) co_return;
+  auto renomear = s.renameConversation(id, *texto);
+  co_await std::move(renomear);
+}
+
+base::Tarefa<void> MenuDaConversa::copiar(std::string id) {
+  AppState& s = *campos_.estado;
+  const auto guarda = biblioteca::GuardaDaConta::de(s, true);
+  auto leituraDasMensagens = s.db.listMessages(id);
+  auto mensagens = co_await std::move(leituraDasMensagens);
+  if (!guarda.vale() || !aindaNaTela(raiz_)) co_return;
+  copiarComAviso(raiz_, pastas::textoParaCopiar(mensagens), t("Copiado"));
+}
+
+base::Tarefa<void> MenuDaConversa::chatLateral(std::string id) {
+  AppState& s = *campos_.estado;
+  const std::optional<std::string> anterior = s.current ? std::optional<std::string>(s.current->id()) : std::nullopt;
+  std::optional<Conversation> conversa;
+  if (s.current && s.current->id() == id) {
+    conversa = s.current;
+  } else {
+    auto ler = s.db.getConversation(id);
+    conversa = co_await std::move(ler);
+  }
+  OpcoesDaNovaConversa opcoes;
+  if (conversa) {
+    opcoes.projeto = conversa->projeto;
+    opcoes.provider = s.provedorDaConversa(&*conversa);
+  }
+  opcoes.reaproveitarVazia = false;
+  auto criar = s.newConversation(opcoes);
+  Conversation nova = co_await std::move(criar);
+  if (anterior) {
+    auto reabrir = s.openConversation(*anterior);
+    co_await std::move(reabrir);
+  }
+  AreaTrabalho::instance().abrirNoMosaico(nova.id());
 }
 
 } // namespace zerezi

@@ -98,11 +98,11 @@ TEST_F(Moldura, TheHeaderCountsTheQueueAndOffersSharingOnlyWithMessages) {
   montar(1280);
   abrir(vazia);
   EXPECT_TRUE(visivel("menu-conversa-" + vazia.id()));
-  EXPECT_FALSE(gtk_widget_get_visible(achar(janela, "menu-share"))) << "a conversation without messages";
+  EXPECT_FALSE(gtk_widget_get_visible(achar(janela, "menu-conversa-item-share"))) << "a conversation without messages";
   EXPECT_FALSE(visivel("contador-fila-prompts"));
 
   abrir(cheia);
-  EXPECT_TRUE(gtk_widget_get_visible(achar(janela, "menu-share")));
+  EXPECT_TRUE(gtk_widget_get_visible(achar(janela, "menu-conversa-item-share")));
   estado->filaMaxima = 10;
   Message q("q", cheia.id(), "user", {ContentPart::text("depois")}, 5000, 5000);
   q.status = "queued";
