@@ -30,7 +30,22 @@ std::string nomeDe(const ContentPart& p) {
   return n.empty() ? std::string(t("Documento")) : n;
 }
 
-using Abridor = std::function<void(largura::Ponto)>;
+struct Dados {
+  AppState& estado;
+  ContentPart parte;
+  std::string nome;
+};
+
+Dados* dadosDe(GtkWidget* cartao) { return static_cast<Dados*>(g_object_get_data(G_OBJECT(cartao), "zerezi-ficha-doc")); }
+
+// The desktop file menu, only for a document with a local copy.
+bool abrirMenuDaFicha(GtkWidget* cartao, largura::Ponto p) {
+  auto* d = dadosDe(cartao);
+  if (!d || !d->parte.path() || d->parte.path()->empty()) return false;
+  base::disparar(menuArquivoDesktop(d->estado, cartao, p, d->nome, [caminho = *d->parte.path()] { return caminho; }),
+                 "menu do documento");
+  return true;
+}
 
 GtkWidget* rotulo(const std::string& texto, const char* nome) {
   GtkWidget* l = gtk_label_new(texto.c_str());
@@ -92,40 +107,21 @@ GtkWidget* FichaDoc(AppState& estado, const ContentPart& parte, std::function<vo
   gtk_container_add(GTK_CONTAINER(cartao), linha);
   gtk_widget_set_tooltip_text(cartao, nome.c_str());
 
-  struct Dados {
-    AppState& estado;
-    ContentPart parte;
-    std::string nome;
-  };
-  auto* d = new Dados{estado, parte, nome};
-  g_object_set_data_full(G_OBJECT(cartao), "zerezi-ficha-doc", d, [](gpointer p) { delete static_cast<Dados*>(p); });
-  auto abrirMenu = [cartao](largura::Ponto p) {
-    auto* d = static_cast<Dados*>(g_object_get_data(G_OBJECT(cartao), "zerezi-ficha-doc"));
-    if (!d || !d->parte.path() || d->parte.path()->empty()) return;
-    base::disparar(menuArquivoDesktop(d->estado, cartao, p, d->nome, [caminho = *d->parte.path()] { return caminho; }),
-                   "menu do documento");
-  };
+  g_object_set_data_full(G_OBJECT(cartao), "zerezi-ficha-doc", new Dados{estado, parte, nome},
+                         [](gpointer p) { delete static_cast<Dados*>(p); });
   // A tap opens the viewer; the right button, the file menu at the pointer.
   g_signal_connect(cartao, "button-release-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer) -> gboolean {
                      if (e->button != GDK_BUTTON_PRIMARY) return FALSE;
-                     auto* d = static_cast<Dados*>(g_object_get_data(G_OBJECT(w), "zerezi-ficha-doc"));
-                     if (d) base::disparar(abrirDocumento(w, d->parte), "abrir documento");
+                     if (auto* d = dadosDe(w)) base::disparar(abrirDocumento(w, d->parte), "abrir documento");
                      return TRUE;
                    }),
                    nullptr);
-  g_object_set_data_full(G_OBJECT(cartao), "zerezi-ficha-menu", new Abridor(abrirMenu),
-                         [](gpointer p) { delete static_cast<Abridor*>(p); });
   g_signal_connect(cartao, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer) -> gboolean {
                      if (e->type != GDK_BUTTON_PRESS || e->button != GDK_BUTTON_SECONDARY) return FALSE;
-                     auto* f = static_cast<Abridor*>(g_object_get_data(G_OBJECT(w), "zerezi-ficha-menu"));
                      int x = 0;
                      int y = 0;
                      gtk_widget_translate_coordinates(w, gtk_widget_get_toplevel(w), int(e->x), int(e->y), &x, &y);
-                     largura::Ponto p;
-                     p.x = x;
-                     p.y = y;
-                     if (f) (*f)(p);
-                     return TRUE;
+                     return abrirMenuDaFicha(w, largura::Ponto{double(x), double(y)});
                    }),
                    nullptr);
 
@@ -140,7 +136,7 @@ GtkWidget* FichaDoc(AppState& estado, const ContentPart& parte, std::function<vo
     gtk_overlay_add_overlay(GTK_OVERLAY(sobre), remover);
   }
   // The keyboard opens the same menu at the chip's centre.
-  return largura::ComMenuDeContexto::criar(abrirMenu, sobre, false);
+  return largura::ComMenuDeContexto::criar([cartao](largura::Ponto p) { abrirMenuDaFicha(cartao, p); }, sobre, false);
 }
 
 } // namespace zerezi
