@@ -95,6 +95,26 @@ TEST_F(Paineis, ResumoSemFuncaoUsaAConversaAberta) {
   EXPECT_EQ(textoDe(achar(p, "resumo-titulo-fontes")), "FONTES DA INTERNET (1)");
 }
 
+// A cited link of another scheme never reaches the desktop: the refusal shows as a notice.
+TEST_F(Paineis, ResumoRecusaLinkQueNaoEDaWeb) {
+  Message a = resposta("a", {ContentPart::text("x")}, {WebSource("Arquivo local", "file:///etc/passwd")});
+  std::vector<const Message*> ms{&a};
+  GtkWidget* sobre = gtk_overlay_new();
+  GtkWidget* p = ResumoPainel(*estado, [&] { return ms; }, "c1");
+  gtk_container_add(GTK_CONTAINER(sobre), p);
+  mostrar(sobre);
+  GtkWidget* fonte = achar(p, "resumo-fonte");
+  ASSERT_NE(fonte, nullptr);
+  EXPECT_FALSE(GTK_IS_LINK_BUTTON(fonte));
+  gtk_button_clicked(GTK_BUTTON(fonte));
+  auto aviso = [&] {
+    for (GtkWidget* l : teste::todos(sobre, [](GtkWidget* w) { return GTK_IS_LABEL(w); }))
+      if (textoDe(l) == "endereço não permitido") return true;
+    return false;
+  };
+  EXPECT_TRUE(teste::esperarAte(aviso, 2000ms));
+}
+
 CamposDoPainelLateralDeDados basico() {
   CamposDoPainelLateralDeDados c;
   c.tituloDoPainel = "Dados do contato";
