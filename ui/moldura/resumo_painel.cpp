@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 
 #include <set>
-#include <stdexcept>
 
 #include "app/estado/app_state.hpp"
 #include "data/registros/content_part.hpp"
@@ -11,6 +10,7 @@
 #include "data/registros/web_source.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "textos/idioma.hpp"
+#include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/image_viewer.hpp"
 #include "ui/mensagem/imagem_da_fonte.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
@@ -108,8 +108,7 @@ GtkWidget* espaco(int altura) {
   return e;
 }
 
-void avisarFalha(GtkWidget* tela, const std::exception& e) { avisarNoTopo(tela, AvisoNoTopo{.texto = e.what()}); }
-
+// Only web addresses leave for the browser; a refusal or failure is told on top.
 base::Tarefa<void> abrirLink(GtkWidget* tela, std::string link) {
   GWeakRef fraca;
   g_weak_ref_init(&fraca, tela);
@@ -122,7 +121,7 @@ base::Tarefa<void> abrirLink(GtkWidget* tela, std::string link) {
   auto* ainda = static_cast<GtkWidget*>(g_weak_ref_get(&fraca));
   g_weak_ref_clear(&fraca);
   if (!ainda) co_return;
-  if (erro) avisarFalha(ainda, std::runtime_error(*erro));
+  if (erro && aindaNaTela(ainda)) avisarNoTopo(ainda, AvisoNoTopo{.texto = *erro});
   g_object_unref(ainda);
 }
 
