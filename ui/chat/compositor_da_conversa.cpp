@@ -25,6 +25,7 @@
 #include "ui/modelos/cartao_de_raciocinio.hpp"
 #include "ui/modelos/regras_do_seletor.hpp"
 #include "ui/modelos/seletor_de_modelo.hpp"
+#include "ui/moldura/ficha_doc.hpp"
 #include "ui/moldura/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -398,21 +399,13 @@ void CompositorDaConversa::mostrarAnexos() {
       const ContentPart& p = anexos[i];
       GtkWidget* item;
       if (p.type() == "doc") {
-        item = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-        gtk_style_context_add_class(gtk_widget_get_style_context(item), "ficha-doc");
-        gtk_box_pack_start(GTK_BOX(item), gtk_image_new_from_icon_name("x-office-document-symbolic", GTK_ICON_SIZE_DND),
-                           FALSE, FALSE, 0);
-        std::string nome = p.nome().value_or("");
-        if (nome.empty() && p.path()) {
-          char* base = g_path_get_basename(p.path()->c_str());
-          nome = base;
-          g_free(base);
-        }
-        if (nome.empty()) nome = t("Documento");
-        GtkWidget* rotulo = gtk_label_new(nome.c_str());
-        gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_MIDDLE);
-        gtk_label_set_max_width_chars(GTK_LABEL(rotulo), 22);
-        gtk_box_pack_start(GTK_BOX(item), rotulo, FALSE, FALSE, 0);
+        item = FichaDoc(campos_.app, p, [this, i] {
+          if (campos_.aoRemoverAnexo) campos_.aoRemoverAnexo(i);
+        });
+        gtk_widget_set_name(item, ("anexo-" + std::to_string(i)).c_str());
+        gtk_widget_set_valign(item, GTK_ALIGN_CENTER);
+        gtk_box_pack_start(GTK_BOX(anexos_), item, FALSE, FALSE, 0);
+        continue;
       } else {
         item = gtk_overlay_new();
         GtkWidget* miniatura = nullptr;

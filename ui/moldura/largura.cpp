@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/janela/navegador.hpp"
+#include "ui/vista/tema.hpp"
 #include "ui/moldura/espera_do_fechamento.hpp"
 
 namespace zerezi::largura {
@@ -84,6 +85,7 @@ GtkWidget* mostrarDropdown(GtkWidget* ancora, const Construtor& construtor, Opco
         g_object_ref(pop), g_object_unref);
     painel->fechar();
   });
+  marcarComoMoldura(pop);
   g_signal_connect(pop, "closed", sumiu, nullptr);
   g_signal_connect(pop, "hide", sumiu, nullptr);
 
@@ -153,8 +155,18 @@ GtkWidget* abrirPainel(const Construtor& construtor, OpcoesDoPainel opcoes, std:
   } else {
     g_signal_connect(janela, "delete-event", G_CALLBACK(gtk_true), nullptr);
   }
-  GtkWidget* conteudo = construtor([janela] { gtk_widget_destroy(janela); });
-  gtk_container_add(GTK_CONTAINER(janela), conteudo);
+  if (opcoes.corDeFundo) {
+    GtkCssProvider* css = gtk_css_provider_new();
+    const std::string regra = "window { background-color: " + corCss(*opcoes.corDeFundo) + "; }";
+    gtk_css_provider_load_from_data(css, regra.c_str(), -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(janela), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    g_object_unref(css);
+  }
+  // What the panel holds already sits on a surface.
+  marcarComoMoldura(janela);
+  GtkWidget* conteudo = construtor ? construtor([janela] { gtk_widget_destroy(janela); }) : nullptr;
+  if (conteudo) gtk_container_add(GTK_CONTAINER(janela), conteudo);
   gtk_widget_show_all(janela);
   return janela;
 }
@@ -170,7 +182,11 @@ GtkWidget* mostrarPainel(const Construtor& construtor, OpcoesDoPainelMostrado op
     };
   }
   return abrirPainel(conteudo,
-                     OpcoesDoPainel{.largura = 680, .altura = 720, .dispensavel = opcoes.dispensavel, .nome = opcoes.nome},
+                     OpcoesDoPainel{.largura = 680,
+                                    .altura = 720,
+                                    .dispensavel = opcoes.dispensavel,
+                                    .nome = opcoes.nome,
+                                    .corDeFundo = opcoes.corDeFundo},
                      std::move(aoFechar));
 }
 

@@ -5,7 +5,9 @@
 //
 // A point (`Ponto`) is in the coordinates of the toplevel window of the
 // widget it goes with.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,6 +49,7 @@ struct OpcoesDoPainel {
   int altura = 620;
   bool dispensavel = true; // Escape and the window's close button close it
   std::string nome;        // the panel window's name
+  std::optional<std::uint32_t> corDeFundo; // 0xAARRGGBB; none: the theme's dialog colour
 };
 
 // A modal panel over the root navigator's window, at most that large inside
@@ -59,6 +62,7 @@ struct OpcoesDoPainelMostrado {
   bool dispensavel = true;
   bool rolarConteudo = false; // wraps the content in a vertical scroll view
   std::string nome;
+  std::optional<std::uint32_t> corDeFundo;
 };
 GtkWidget* mostrarPainel(const Construtor& construtor, OpcoesDoPainelMostrado opcoes = {},
                          std::function<void()> aoFechar = {});
@@ -66,6 +70,40 @@ GtkWidget* mostrarPainel(const Construtor& construtor, OpcoesDoPainelMostrado op
 // The awaitable forms: complete when the panel closes.
 base::Tarefa<void> esperarPainel(Construtor construtor, OpcoesDoPainel opcoes = {});
 base::Tarefa<void> esperarPainelMostrado(Construtor construtor, OpcoesDoPainelMostrado opcoes = {});
+
+// Content that chooses: `escolher` closes with a value, `fechar` without.
+template <typename T>
+using ConstrutorDeEscolha = std::function<GtkWidget*(std::function<void(T)> escolher, std::function<void()> fechar)>;
+
+namespace detalhe {
+template <typename T>
+Construtor escolhendo(ConstrutorDeEscolha<T> construtor, std::shared_ptr<std::optional<T>> escolhido) {
+  return [construtor = std::move(construtor), escolhido](std::function<void()> fechar) -> GtkWidget* {
+    if (!construtor) return nullptr;
+    return construtor([escolhido, fechar](T v) {
+      *escolhido = std::move(v);
+      fechar();
+    }, fechar);
+  };
+}
+} // namespace detalhe
+
+// The dropdown and the panel that complete with what their content chose,
+// or nothing when dismissed.
+template <typename T>
+base::Tarefa<std::optional<T>> escolherNoDropdown(GtkWidget* ancora, ConstrutorDeEscolha<T> construtor,
+                                                  OpcoesDoDropdown opcoes = {}) {
+  auto escolhido = std::make_shared<std::optional<T>>();
+  co_await abrirDropdown(ancora, detalhe::escolhendo<T>(std::move(construtor), escolhido), opcoes);
+  co_return std::move(*escolhido);
+}
+
+template <typename T>
+base::Tarefa<std::optional<T>> escolherNoPainel(ConstrutorDeEscolha<T> construtor, OpcoesDoPainel opcoes = {}) {
+  auto escolhido = std::make_shared<std::optional<T>>();
+  co_await esperarPainel(detalhe::escolhendo<T>(std::move(construtor), escolhido), std::move(opcoes));
+  co_return std::move(*escolhido);
+}
 
 // ---- menus ----
 

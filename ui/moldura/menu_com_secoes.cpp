@@ -76,8 +76,9 @@ void aoEscolher(GtkMenuItem* item, gpointer) {
   if (estado) (*estado)->escolhido = std::size_t(GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(item), "zerezi-indice")));
 }
 
-// A click just outside the entries still belongs to the menu: it stays open.
+// A right click just outside the entries still belongs to the menu: it stays open.
 gboolean naMargem(GtkWidget* menu, GdkEventButton* e, gpointer) {
+  if (e->button != GDK_BUTTON_SECONDARY) return FALSE;
   GtkWidget* topo = gtk_widget_get_toplevel(menu);
   GdkWindow* g = topo ? gtk_widget_get_window(topo) : nullptr;
   if (!g) return FALSE;

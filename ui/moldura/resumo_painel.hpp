@@ -20,10 +20,14 @@ namespace resumo_painel {
 std::vector<WebSource> fontesDe(const std::vector<const Message*>& mensagens);
 // The image parts that have a local path, in order.
 std::vector<ContentPart> imagensDe(const std::vector<const Message*>& mensagens);
+// The host a source row shows: the link's host, or the whole link when it
+// does not parse as an address.
+std::string hostDaFonte(const std::string& link);
 } // namespace resumo_painel
 
-// `mensagens` gives the messages to sum up; the widget ("resumo-painel")
-// follows the state while it lives.
+// `mensagens` gives the messages to sum up (none: the open conversation's)
+// and `conversaId` the conversation (empty: the open one); the widget
+// ("resumo-painel") follows the state while it lives.
 GtkWidget* ResumoPainel(AppState& estado, std::function<std::vector<const Message*>()> mensagens,
                         std::string conversaId);
 

@@ -12,6 +12,7 @@
 #include "app/estado/app_state.hpp"
 #include "app/janela/navegador.hpp"
 #include "textos/idioma.hpp"
+#include "ui/moldura/faixas_de_informacao.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -54,22 +55,14 @@ std::string reais(std::int64_t centavos) {
 namespace {
 
 // One usage row: label, value, a bar and when it resets.
-GtkWidget* faixa(const std::string& nome, const std::string& valor, double fracao, const char* cor,
+GtkWidget* faixa(const std::string& nome, const std::string& valor, double fracao, std::uint32_t cor,
                  const std::optional<std::string>& reinicia, const char* id) {
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_widget_set_name(caixa, id);
-  gtk_box_pack_start(GTK_BOX(caixa), linhaSimples(nome, valor), FALSE, FALSE, 0);
-  GtkWidget* barra = gtk_level_bar_new_for_interval(0, 1);
-  gtk_widget_set_name(barra, "barra");
-  gtk_level_bar_set_value(GTK_LEVEL_BAR(barra), std::clamp(fracao, 0.0, 1.0));
-  gtk_style_context_add_class(gtk_widget_get_style_context(barra), cor);
-  gtk_box_pack_start(GTK_BOX(caixa), barra, FALSE, FALSE, 0);
-  if (reinicia) {
-    GtkWidget* r = rotulo(std::string(t("Reinicia")) + " " + *reinicia, "dim-label");
-    gtk_widget_set_name(r, "reinicia");
-    gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
-  }
-  return caixa;
+  return BarraDeUso::criar({.rotulo = nome, .valor = valor, .fracao = fracao, .cor = cor, .reinicia = reinicia, .nome = id});
+}
+
+// A figure the provider holds, not the system: an empty bar and a dimmed value.
+GtkWidget* semMedida(const std::string& nome, const std::string& valor) {
+  return BarraDeUso::criar({.rotulo = nome, .valor = valor, .cor = 0xFF808080, .semMedida = true});
 }
 
 void abrirNosAjustes(AppState& estado, const std::string& tela) {
@@ -92,9 +85,9 @@ GtkWidget* bloco(const EntradasDosLimites& e, bool gerenciado, bool admin) {
   switch (u::blocoDeLimites(gerenciado, e.carregando, admin, uso)) {
   case u::BlocoDeLimites::viaApi:
     gtk_widget_set_name(b, "limites-via-api");
-    gtk_box_pack_start(GTK_BOX(b), linhaSimples(t("Contexto"), t("Não informado")), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(b), linhaSimples(t("Uso do período"), t("No provedor")), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(b), linhaSimples(t("Cobrança"), t("No provedor")), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(b), semMedida(t("Contexto"), t("Não informado")), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(b), semMedida(t("Uso do período"), t("No provedor")), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(b), semMedida(t("Cobrança"), t("No provedor")), FALSE, FALSE, 0);
     break;
   case u::BlocoDeLimites::carregando: {
     gtk_widget_set_name(b, "limites-carregando");
@@ -132,16 +125,16 @@ GtkWidget* bloco(const EntradasDosLimites& e, bool gerenciado, bool admin) {
     const auto tokens = u::numero(hoje, "tokens"), limiteTokens = u::numero(hoje, "limite_tokens");
     const auto naSemana = u::numero(semana, "respostas"), limiteDaSemana = u::numero(semana, "limite");
     gtk_box_pack_start(GTK_BOX(b),
-                       faixa(t("Respostas de hoje"), de(respostas, limite), u::fracao(respostas, limite), "barra-azul",
+                       faixa(t("Respostas de hoje"), de(respostas, limite), u::fracao(respostas, limite), 0xFF2563EB,
                              reinicia, "faixa-respostas"),
                        FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(b),
                        faixa(t("Tokens de hoje"), de(tokens, limiteTokens), u::fracao(tokens, limiteTokens),
-                             "barra-verde", reinicia, "faixa-tokens"),
+                             0xFF16A34A, reinicia, "faixa-tokens"),
                        FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(b),
                        faixa(t("Últimos 7 dias"), de(naSemana, limiteDaSemana), u::fracao(naSemana, limiteDaSemana),
-                             "barra-apagada", std::nullopt, "faixa-semana"),
+                             0xFF9CA3AF, std::nullopt, "faixa-semana"),
                        FALSE, FALSE, 0);
     break;
   }

@@ -8,6 +8,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/moldura/largura.hpp"
 #include "ui/moldura/menu_com_secoes.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -136,6 +137,72 @@ TEST_F(Gatilhos, CartaoDeSecaoPoeOControleNoCabecalhoSoDe600ParaCima) {
                                   2000ms))
         << largura << ": " << lugar();
   }
+}
+
+} // namespace
+
+namespace {
+
+// Where the dropdown opens and what it answers, through a real popover.
+TEST_F(Gatilhos, DropdownAbreParaOLadoComEspacoEDevolveAEscolha) {
+  struct Caso {
+    int y;
+    GtkPositionType lado;
+  } const casos[] = {{20, GTK_POS_BOTTOM}, {540, GTK_POS_TOP}};
+  for (const auto& c : casos) {
+    GtkWidget* ancora = gtk_button_new_with_label("abrir");
+    colocar(ancora, 100, c.y, 80, 30);
+    std::optional<std::optional<std::string>> r;
+    GtkWidget* escolha = nullptr;
+    base::EscopoDeTarefas escopo;
+    escopo.disparar(teste::guardar(largura::escolherNoDropdown<std::string>(
+                                       ancora,
+                                       [&](std::function<void(std::string)> escolher, std::function<void()>) {
+                                         escolha = gtk_button_new_with_label("um");
+                                         gtk::aoClicar(escolha, [escolher] { escolher("um"); });
+                                         return escolha;
+                                       },
+                                       {.largura = 200, .alturaMax = 300}),
+                                   &r),
+                    "dropdown");
+    ASSERT_TRUE(teste::esperarAte([&] { return escolha && gtk_widget_get_mapped(escolha); }, 2000ms));
+    GtkWidget* pop = gtk_widget_get_ancestor(escolha, GTK_TYPE_POPOVER);
+    ASSERT_NE(pop, nullptr);
+    EXPECT_EQ(gtk_popover_get_position(GTK_POPOVER(pop)), c.lado) << c.y;
+    gtk_button_clicked(GTK_BUTTON(escolha));
+    ASSERT_TRUE(teste::esperarAte([&] { return r.has_value(); }, 2000ms));
+    EXPECT_EQ(*r, std::optional<std::string>("um"));
+    gtk_widget_destroy(gtk_widget_get_parent(ancora));
+    teste::girar(10ms);
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Gatilhos, PainelMostradoRolaOConteudoEContaComoMoldura) {
+  GtkWidget* dentro = nullptr;
+  std::function<void()> fechar;
+  bool fechou = false;
+  GtkWidget* janela = largura::mostrarPainel(
+      [&](std::function<void()> f) {
+        fechar = std::move(f);
+        dentro = gtk_label_new("conteúdo");
+        return dentro;
+      },
+      {.rolarConteudo = true, .nome = "painel-de-teste"}, [&] { fechou = true; });
+  ASSERT_NE(dentro, nullptr);
+  EXPECT_NE(gtk_widget_get_ancestor(dentro, GTK_TYPE_SCROLLED_WINDOW), nullptr);
+  int l = 0, a = 0;
+  gtk_window_get_default_size(GTK_WINDOW(janela), &l, &a);
+  EXPECT_EQ(l, 680);
+  EXPECT_EQ(a, 720);
+  EXPECT_TRUE(largura::embutidaComMoldura(dentro, true));
+  EXPECT_FALSE(largura::embutidaComMoldura(dentro, false));
+  EXPECT_FALSE(largura::embutidaComMoldura(j.caixa, true)) << "a plain window frames nothing";
+  fechar();
+  EXPECT_TRUE(fechou);
 }
 
 } // namespace

@@ -93,7 +93,10 @@ TEST_F(Menus, SecoesVaziasSomemComTitulosEDivisores) {
 TEST_F(Menus, EscolhaNaoMarcadaGuardaAVagaDaMarcaEPerigoUsaACorDeErro) {
   GtkWidget* m = abrir(secoesDeExemplo());
   ASSERT_NE(m, nullptr);
-  teste::girar(20ms);
+  teste::esperarAte([&] {
+    GtkWidget* v = achar(achar(m, "item-b"), "vaga-da-marca");
+    return v && gtk_widget_get_allocated_width(v) == 24;
+  }, 2000ms);
   EXPECT_EQ(achar(achar(m, "item-a"), "vaga-da-marca"), nullptr);
   GtkWidget* vagaB = achar(achar(m, "item-b"), "vaga-da-marca");
   GtkWidget* vagaC = achar(achar(m, "item-c"), "vaga-da-marca");
@@ -207,24 +210,26 @@ TEST_F(Menus, CliqueForaDoMenuFechaEERepeteSoODireito) {
       ASSERT_TRUE(largura::dentroDoMenu(largura::retangulosDoMenuAberto(), j.naTela(x, y)));
     }
     j.clicar(x, y, c.botao);
-    teste::girar(60ms);
     if (c.ficaAberto) {
+      teste::girar(100ms);
       ASSERT_EQ(teste::menuDe(j.alvo), m);
       EXPECT_FALSE(resultado.has_value());
       gtk_menu_shell_cancel(GTK_MENU_SHELL(m));
-    } else if (teste::menuDe(j.alvo)) {
+    } else if (!teste::esperarAte([&] { return resultado.has_value(); }, 2000ms)) {
       ADD_FAILURE() << "the menu stayed open";
-      gtk_menu_shell_cancel(GTK_MENU_SHELL(teste::menuDe(j.alvo)));
+      gtk_menu_shell_cancel(GTK_MENU_SHELL(m));
     }
     esperarResultado();
     EXPECT_EQ(*resultado, std::nullopt);
-    teste::girar(60ms);
     if (c.repete) {
+      ASSERT_TRUE(teste::esperarAte([&] { return !j.pressoes.empty(); }, 2000ms));
+      teste::girar(30ms);
       ASSERT_EQ(j.pressoes.size(), 1u);
       EXPECT_EQ(j.pressoes[0].botao, GDK_BUTTON_SECONDARY);
       EXPECT_DOUBLE_EQ(j.pressoes[0].x, x);
       EXPECT_DOUBLE_EQ(j.pressoes[0].y, y);
     } else {
+      teste::girar(100ms);
       EXPECT_TRUE(j.pressoes.empty());
     }
   }
