@@ -70,7 +70,7 @@ TEST_F(Gatilhos, ComMenuDeContextoAbreNoCliqueDireitoENasTeclas) {
   teste::girar(10ms);
   ASSERT_EQ(aberturas.size(), 1u);
   EXPECT_EQ(aberturas[0], (largura::Ponto{50, 35}));
-  EXPECT_TRUE(gtk_widget_has_focus(v)) << "the press gives the wrapper the keyboard";
+  EXPECT_TRUE(gtk_widget_is_focus(v)) << "the press gives the wrapper the keyboard";
 
   struct Caso {
     guint tecla;
