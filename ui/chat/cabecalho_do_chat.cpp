@@ -103,7 +103,7 @@ void PaginaDoChat::atualizarCabecalho() {
 void PaginaDoChat::abrirAvisos() {
   base::disparar(estado_.atualizarNaoLidas(), "contar os avisos");
   if (Navegador* n = Navegador::raiz())
-    abrirTela("avisos", [this] { return InboxPage(estado_); }, *n, DestinoDoTrilho::chat);
+    abrirTela("avisos", [this] { return InboxPage(estado_); }, *n, std::nullopt);
 }
 
 base::Tarefa<void> PaginaDoChat::_compartilhar() {

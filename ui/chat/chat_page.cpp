@@ -26,6 +26,8 @@
 #include "ui/moldura/barra_lateral.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
+#include "ui/moldura/zerezi_rail.hpp"
+#include "app/bandeja/uso_page.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
 
 namespace zerezi {
@@ -149,17 +151,21 @@ void PaginaDoChat::montar() {
   gtk_box_pack_start(GTK_BOX(base), corpo, TRUE, TRUE, 0);
 
   // The app rail with the screens this window has.
-  trilho_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_widget_set_name(trilho_, "trilho-do-app");
-  gtk_container_set_border_width(GTK_CONTAINER(trilho_), 6);
-  GtkWidget* inicio = botaoDoTrilho("go-home-symbolic", "trilho-inicio", t("Início"));
-  gtk::aoClicar(inicio, [] { TelasNoLayout::fechar(); });
-  GtkWidget* ajustes = botaoDoTrilho("emblem-system-symbolic", "trilho-ajustes", t("Configurações"));
-  gtk::aoClicar(ajustes, [this] {
-    if (abrirAjustes) abrirAjustes();
-  });
-  gtk_box_pack_start(GTK_BOX(trilho_), inicio, FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(trilho_), ajustes, FALSE, FALSE, 0);
+  {
+    CamposDoTrilho rail;
+    rail.destinoAtual = DestinoDoTrilho::inicio;
+    rail.aoInicio = [] { TelasNoLayout::fechar(); };
+    rail.aoAjustes = [this] {
+      if (abrirAjustes) abrirAjustes();
+    };
+    rail.aoUso = [this] {
+      if (Navegador* n = Navegador::raiz())
+        abrirTela("ajustes-uso", [this] { return UsoPage::criar(estado_); }, *n, DestinoDoTrilho::ajustes);
+    };
+    trilho_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_name(trilho_, "trilho-do-app");
+    gtk_box_pack_start(GTK_BOX(trilho_), ZereziRail::criar(estado_, std::move(rail))->widget(), TRUE, TRUE, 0);
+  }
   gtk_box_pack_start(GTK_BOX(corpo), trilho_, FALSE, FALSE, 0);
   divisorDoTrilho_ = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
   gtk_box_pack_start(GTK_BOX(corpo), divisorDoTrilho_, FALSE, FALSE, 0);

@@ -14,7 +14,7 @@ void TelasNoLayout::fechar() {}
 bool TelasNoLayout::voltar() { return false; }
 
 void abrirTela(const std::string& id, const std::function<GtkWidget*()>& construtor, Navegador& navegador,
-               DestinoDoTrilho) {
+               std::optional<DestinoDoTrilho>) {
   if (auto* pilha = dynamic_cast<PilhaDePaginas*>(&navegador)) {
     GtkWidget* topo = pilha->paginaAtual();
     const char* idDoTopo = topo ? static_cast<const char*>(g_object_get_data(G_OBJECT(topo), "zerezi-tela")) : nullptr;

@@ -2,15 +2,16 @@
 // Screens opened under a rail destination: in the layout area beside the chat
 // when it is in use, else as pages of the navigator.
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "ui/moldura/destino_do_trilho.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
 class Navegador;
-
-enum class DestinoDoTrilho { chat, ajustes };
 
 class TelasNoLayout {
 public:
@@ -26,6 +27,6 @@ public:
 // Opens the screen `id` (built by `construtor` when needed). As a page, the
 // same screen on top of the navigator is not pushed twice.
 void abrirTela(const std::string& id, const std::function<GtkWidget*()>& construtor, Navegador& navegador,
-               DestinoDoTrilho destino);
+               std::optional<DestinoDoTrilho> destino);
 
 } // namespace zerezi

@@ -1,0 +1,38 @@
+#pragma once
+// Pill badges for roles and states, and the "Novo" tag.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+struct PapelDaConta;
+
+// A CSS colour of a 0xRRGGBB colour at `opacidade`.
+std::string rgba(std::uint32_t cor, double opacidade);
+
+struct CamposDoSelo {
+  std::string texto;
+  std::uint32_t cor = 0;
+  std::string icone;    // icon name, or empty
+  bool soIcone = false; // the icon only
+  std::function<void()> aoTocar;
+  std::string dica;
+};
+
+// Named "selo-zerezi"; a button when it can be tapped.
+GtkWidget* SeloZerezi(CamposDoSelo campos);
+
+// The account's role badge.
+GtkWidget* SeloDoPapel(const PapelDaConta& papel, bool soIcone, std::string dica = {});
+
+// A message template's status ("selo-estado-do-modelo").
+GtkWidget* SeloDoEstadoDoModelo(std::string_view estado);
+
+// The small "Novo" tag beside a new item ("marca-de-novo").
+GtkWidget* MarcaDeNovo();
+
+} // namespace zerezi
