@@ -40,7 +40,7 @@ std::size_t chaveDe(const std::vector<std::uint8_t>& bytes) {
 }
 
 base::Tarefa<void> decodificar(std::size_t chave, std::vector<std::uint8_t> bytes) {
-  GdkPixbuf* px = co_await base::emTrabalhador([b = std::move(bytes)]() -> GdkPixbuf* {
+  auto ler = [b = std::move(bytes)]() -> GdkPixbuf* {
     GdkPixbufLoader* l = gdk_pixbuf_loader_new();
     GdkPixbuf* r = nullptr;
     if (gdk_pixbuf_loader_write(l, b.data(), b.size(), nullptr) && gdk_pixbuf_loader_close(l, nullptr)) {
@@ -50,7 +50,9 @@ base::Tarefa<void> decodificar(std::size_t chave, std::vector<std::uint8_t> byte
     }
     g_object_unref(l);
     return r;
-  });
+  };
+  // Named: a temporary closure in the awaited expression is destroyed twice by g++ 12.
+  GdkPixbuf* px = co_await base::emTrabalhador(std::move(ler));
   Fotos& f = fotos();
   f.decodificando.erase(chave);
   f.prontas[chave] = base::ObjetoG<GdkPixbuf>(px);

@@ -165,7 +165,8 @@ base::Tarefa<void> PaginaDoContexto::resumirAgora() {
   if (resumindo) co_return;
   resumindo = true;
   atualizar();
-  const bool feito = co_await estado.compactarAgora();
+  auto compactar = estado.compactarAgora();
+  const bool feito = co_await std::move(compactar);
   // The scope ends with the page, so `this` is alive here; the page may be off screen.
   resumindo = false;
   if (!raiz) co_return;

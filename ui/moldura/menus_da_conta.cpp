@@ -16,6 +16,8 @@
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/largura.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -86,88 +88,61 @@ GtkWidget* linhaDaEntrada(const EntradaDoMenu& e) {
 
 GtkWidget* mostrarMenuDeEntradas(GtkWidget* ancora, const std::vector<EntradaDoMenu>& entradas,
                                  OpcoesDoMenuDeEntradas opcoes, std::function<void(std::string)> aoEscolher) {
-  GtkWidget* pop = gtk_popover_new(ancora);
-  gtk_widget_set_name(pop, opcoes.nome.c_str());
-  gtk_popover_set_position(GTK_POPOVER(pop), GTK_POS_RIGHT);
-  GdkRectangle ponto{opcoes.dx, opcoes.dy, 1, 1};
-  gtk_popover_set_pointing_to(GTK_POPOVER(pop), &ponto);
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
-  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem), opcoes.alturaMax);
-  gtk_scrolled_window_set_min_content_width(GTK_SCROLLED_WINDOW(rolagem), opcoes.larguraMin);
-  gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(rolagem), opcoes.larguraMax);
-  gtk_scrolled_window_set_propagate_natural_width(GTK_SCROLLED_WINDOW(rolagem), TRUE);
-  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_set_border_width(GTK_CONTAINER(coluna), 6);
-  gtk_container_add(GTK_CONTAINER(rolagem), coluna);
-  gtk_container_add(GTK_CONTAINER(pop), rolagem);
-
   auto escolha = std::make_shared<std::function<void(std::string)>>(std::move(aoEscolher));
-  for (const EntradaDoMenu& e : entradas) {
-    switch (e.tipo) {
-    case TipoDaEntrada::divisor: {
-      GtkWidget* d = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
-      const int margem = (e.altura - 1) / 2;
-      gtk_widget_set_margin_top(d, margem);
-      gtk_widget_set_margin_bottom(d, margem);
-      gtk_box_pack_start(GTK_BOX(coluna), d, FALSE, FALSE, 0);
-      break;
-    }
-    case TipoDaEntrada::secao: {
-      gchar* alto = g_utf8_strup(e.rotulo.c_str(), -1);
-      GtkWidget* s = rotulo(alto, "font-size: 10px; font-weight: 800; letter-spacing: 0.9px;"
-                                  " color: alpha(@theme_fg_color, 0.65);");
-      g_free(alto);
-      gtk_widget_set_name(s, "menu-secao");
-      gtk_widget_set_size_request(s, -1, e.altura);
-      gtk_widget_set_margin_start(s, 8);
-      gtk_box_pack_start(GTK_BOX(coluna), s, FALSE, FALSE, 0);
-      break;
-    }
-    case TipoDaEntrada::cabecalho:
-    case TipoDaEntrada::item: {
-      GtkWidget* conteudo = e.tipo == TipoDaEntrada::item ? linhaDaEntrada(e)
-                            : opcoes.cabecalho                 ? opcoes.cabecalho(e)
-                                                               : rotulo(e.rotulo, "font-weight: bold;");
-      GtkWidget* b = gtk_button_new();
-      gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-      gtk_container_add(GTK_CONTAINER(b), conteudo);
-      gtk_widget_set_name(b, (e.chave.empty() ? "menu-item-" + (e.valor.empty() ? "cabecalho" : e.valor) : e.chave).c_str());
-      gtk_widget_set_sensitive(b, e.habilitado);
-      if (e.tipo == TipoDaEntrada::item) {
-        g_object_set_data_full(G_OBJECT(b), "zerezi-valor", g_strdup(e.valor.c_str()), g_free);
-        g_object_set_data(G_OBJECT(b), "zerezi-popup", pop);
-        auto* f = new std::shared_ptr<std::function<void(std::string)>>(escolha);
-        g_signal_connect_data(
-            b, "clicked", G_CALLBACK(+[](GtkButton* botao, gpointer d) {
-              auto& fn = *static_cast<std::shared_ptr<std::function<void(std::string)>>*>(d);
-              const std::string valor = static_cast<const char*>(g_object_get_data(G_OBJECT(botao), "zerezi-valor"));
-              auto* popup = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(botao), "zerezi-popup"));
-              // Once: the popup goes away before the action runs.
-              auto escolher = std::exchange(*fn, {});
-              gtk_popover_popdown(GTK_POPOVER(popup));
-              if (escolher) escolher(valor);
-            }),
-            f, [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<std::function<void(std::string)>>*>(d); },
-            GConnectFlags(0));
+  auto desenharCabecalho = opcoes.cabecalho;
+  auto construtor = [entradas, escolha, desenharCabecalho](std::function<void()> fechar) -> GtkWidget* {
+    GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_set_border_width(GTK_CONTAINER(coluna), 6);
+    for (const EntradaDoMenu& e : entradas) {
+      switch (e.tipo) {
+      case TipoDaEntrada::divisor: {
+        GtkWidget* d = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
+        const int margem = (e.altura - 1) / 2;
+        gtk_widget_set_margin_top(d, margem);
+        gtk_widget_set_margin_bottom(d, margem);
+        gtk_box_pack_start(GTK_BOX(coluna), d, FALSE, FALSE, 0);
+        break;
       }
-      gtk_box_pack_start(GTK_BOX(coluna), b, FALSE, FALSE, 0);
-      break;
+      case TipoDaEntrada::secao: {
+        gchar* alto = g_utf8_strup(e.rotulo.c_str(), -1);
+        GtkWidget* s = rotulo(alto, "font-size: 10px; font-weight: 800; letter-spacing: 0.9px;"
+                                    " color: alpha(@theme_fg_color, 0.65);");
+        g_free(alto);
+        gtk_widget_set_name(s, "menu-secao");
+        gtk_widget_set_size_request(s, -1, e.altura);
+        gtk_widget_set_margin_start(s, 8);
+        gtk_box_pack_start(GTK_BOX(coluna), s, FALSE, FALSE, 0);
+        break;
+      }
+      case TipoDaEntrada::cabecalho:
+      case TipoDaEntrada::item: {
+        GtkWidget* conteudo = e.tipo == TipoDaEntrada::item ? linhaDaEntrada(e)
+                              : desenharCabecalho          ? desenharCabecalho(e)
+                                                           : rotulo(e.rotulo, "font-weight: bold;");
+        GtkWidget* b = gtk_button_new();
+        gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+        gtk_container_add(GTK_CONTAINER(b), conteudo);
+        gtk_widget_set_name(
+            b, (e.chave.empty() ? "menu-item-" + (e.valor.empty() ? std::string("cabecalho") : e.valor) : e.chave)
+                   .c_str());
+        gtk_widget_set_sensitive(b, e.habilitado);
+        if (e.tipo == TipoDaEntrada::item)
+          gtk::aoClicar(b, [escolha, fechar, valor = e.valor] {
+            // Once: the menu goes away before the action runs.
+            auto escolher = std::exchange(*escolha, {});
+            fechar();
+            if (escolher) escolher(valor);
+          });
+        gtk_box_pack_start(GTK_BOX(coluna), b, FALSE, FALSE, 0);
+        break;
+      }
+      }
     }
-    }
-  }
-  g_signal_connect(pop, "closed", G_CALLBACK(+[](GtkPopover* p, gpointer) {
-                     // Destroyed after the click that closed it has been handled.
-                     g_idle_add(+[](gpointer w) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(w));
-                       g_object_unref(w);
-                       return G_SOURCE_REMOVE;
-                     }, g_object_ref(p));
-                   }),
-                   nullptr);
-  gtk_widget_show_all(rolagem);
-  gtk_popover_popup(GTK_POPOVER(pop));
+    return coluna;
+  };
+  GtkWidget* pop = largura::mostrarDropdown(ancora, construtor,
+                                            {.largura = opcoes.largura, .alturaMax = opcoes.alturaMax});
+  gtk_widget_set_name(pop, opcoes.nome.c_str());
   return pop;
 }
 
@@ -261,7 +236,8 @@ void abrirEnderecoDoMenu(GtkWidget* origem, std::string url) {
       [](std::string url, WidgetVivo vivo) -> base::Tarefa<void> {
         bool falhou = false;
         try {
-          co_await AberturaDeUrls::instance().abrir(std::move(url));
+          auto abrir = AberturaDeUrls::instance().abrir(std::move(url));
+          co_await std::move(abrir);
         } catch (const std::exception&) {
           falhou = true;
         }

@@ -15,16 +15,13 @@ enum class AcaoDaConta;
 
 struct OpcoesDoMenuDeEntradas {
   std::string nome; // the popup's widget name
-  int larguraMin = 248;
-  int larguraMax = 286;
+  int largura = 286;
   int alturaMax = 680;
-  int dx = 0; // offset from the control's corner
-  int dy = 0;
   // Draws a header entry; none: its label alone.
   std::function<GtkWidget*(const EntradaDoMenu&)> cabecalho;
 };
 
-// A popup over `ancora` with one row per entry ("menu-item-<value>", or the
+// A dropdown at `ancora` with one row per entry ("menu-item-<value>", or the
 // entry's key); `aoEscolher` gets the chosen value once. Answers the popup.
 GtkWidget* mostrarMenuDeEntradas(GtkWidget* ancora, const std::vector<EntradaDoMenu>& entradas,
                                  OpcoesDoMenuDeEntradas opcoes, std::function<void(std::string)> aoEscolher);

@@ -232,8 +232,10 @@ void Painel::abrir(const std::string& chave, const std::string& rotulo) {
     auto* dados = new std::function<void()>([e, guarda] {
       if (!(e->_guardaDaConta() == guarda)) return;
       base::disparar([](AppState* e) -> base::Tarefa<void> {
-        co_await e->atualizarNaoLidas();
-        co_await e->carregarConta(true);
+        auto contar = e->atualizarNaoLidas();
+        co_await std::move(contar);
+        auto carregar = e->carregarConta(true);
+        co_await std::move(carregar);
       }(e), "atualizar a conta após a página");
     });
     g_signal_connect_data(p, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {

@@ -228,7 +228,7 @@ void ZereziRail::montarRodape() {
 void ZereziRail::abrirMenuDaConta() {
   if (!perfil_) return;
   const DestinosDaConta destinos{campos_.aoPerfil, campos_.aoUso, campos_.aoAjustes, campos_.aoAjuda};
-  OpcoesDoMenuDeEntradas opcoes{.nome = "trilho-menu-conta", .larguraMin = 248, .larguraMax = 286, .dx = 48, .dy = -8};
+  OpcoesDoMenuDeEntradas opcoes{.nome = "trilho-menu-conta", .largura = 286};
   opcoes.cabecalho = [this](const EntradaDoMenu& e) {
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_widget_set_size_request(linha, -1, e.altura);
@@ -264,7 +264,7 @@ void ZereziRail::abrirMenuAdmin() {
   if (!menuAdmin_) return;
   GtkWidget* origem = raiz_;
   mostrarMenuDeEntradas(menuAdmin_, itensDoMenuAdminDe(estado_),
-                        {.nome = "trilho-menu-admin-menu", .larguraMin = 310, .larguraMax = 360, .alturaMax = 680},
+                        {.nome = "trilho-menu-admin-menu", .largura = 360, .alturaMax = 680},
                         [origem](std::string valor) { executarAcaoAdmin(origem, valor); });
 }
 
