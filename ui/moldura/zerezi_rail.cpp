@@ -9,6 +9,8 @@
 #include "ui/chat/superficies.hpp"
 #include "ui/conta/entrar.hpp"
 #include "ui/conta/regras_da_entrada.hpp"
+#include "ui/entrada_desktop/widget_vivo.hpp"
+#include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/moldura/avatar.hpp"
 #include "ui/moldura/menus_da_conta.hpp"
 #include "ui/moldura/selo.hpp"
@@ -253,19 +255,27 @@ void ZereziRail::abrirMenuDaConta() {
     return linha;
   };
   AppState& estado = estado_;
-  GtkWidget* origem = perfil_;
+  // A choice counts only for the account the menu was opened for, while the rail is shown.
+  const auto guarda = estado_._guardaDaConta();
+  WidgetVivo origem(raiz_);
   mostrarMenuDeEntradas(perfil_, itensDoMenuContaDe(estado_, destinos), std::move(opcoes),
-                        [&estado, origem, destinos](std::string valor) {
-                          if (auto acao = acaoDoValor(valor)) executarAcaoDaConta(estado, origem, *acao, destinos);
+                        [&estado, guarda, origem, destinos](std::string valor) {
+                          if (!(estado._guardaDaConta() == guarda) || !aindaNaTela(origem.get())) return;
+                          if (auto acao = acaoDoValor(valor)) executarAcaoDaConta(estado, origem.get(), *acao, destinos);
                         });
 }
 
 void ZereziRail::abrirMenuAdmin() {
   if (!menuAdmin_) return;
-  GtkWidget* origem = raiz_;
+  AppState& estado = estado_;
+  const auto guarda = estado_._guardaDaConta();
+  WidgetVivo origem(raiz_);
   mostrarMenuDeEntradas(menuAdmin_, itensDoMenuAdminDe(estado_),
                         {.nome = "trilho-menu-admin-menu", .largura = 360, .alturaMax = 680},
-                        [origem](std::string valor) { executarAcaoAdmin(origem, valor); });
+                        [&estado, guarda, origem](std::string valor) {
+                          if (!(estado._guardaDaConta() == guarda) || !aindaNaTela(origem.get())) return;
+                          executarAcaoAdmin(origem.get(), valor);
+                        });
 }
 
 } // namespace zerezi

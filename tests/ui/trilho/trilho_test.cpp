@@ -126,6 +126,24 @@ TEST_F(Trilho, AccountMenuOpensFromTheAvatarAndRunsTheChosenEntry) {
   EXPECT_EQ(teste::textoDe(teste::achar(w("menu-item-cabecalho"), "conta-papel")), "gerente");
 }
 
+TEST_F(Trilho, AChoiceMadeAfterTheAccountChangedIsDropped) {
+  int ajustes = 0;
+  montar({.aoInicio = [] {}, .aoAjustes = [&] { ++ajustes; }});
+  entrarComo("Ana", "");
+  gtk_button_clicked(GTK_BUTTON(w("trilho-perfil")));
+  teste::girar(30ms);
+  ASSERT_TRUE(w("menu-item-ajustes"));
+  GtkWidget* item = w("menu-item-ajustes");
+  g_object_ref(item);
+  // Another account signs in while the menu is open.
+  estado->conta->id = "u2";
+  estado->notifyListeners();
+  if (GTK_IS_WIDGET(item) && !gtk_widget_in_destruction(item)) gtk_button_clicked(GTK_BUTTON(item));
+  g_object_unref(item);
+  teste::girar(30ms);
+  EXPECT_EQ(ajustes, 0);
+}
+
 TEST_F(Trilho, AdministrationMenuListsTheToolsAndOpensNothingForAPanelLink) {
   montar({.aoInicio = [] {}, .aoAjustes = [] {}});
   ZuAccount c;
