@@ -79,6 +79,9 @@ constexpr Traducao kLinhas[] = {
      "Los mensajes completos siguen guardados en el historial. Resumir solo cambia lo que se reenvía al modelo en las "
      "próximas respuestas.",
      "完全なメッセージは履歴に保存されたままです。要約で変わるのは、次の回答でモデルに再送される内容だけです。"},
+    {"Roda liso", "Runs smoothly", "Funciona fluido", "快適に動作"},
+    {"Roda lento", "Runs slowly", "Funciona lento", "動作が遅い"},
+    {"Não cabe", "Doesn't fit", "No cabe", "収まりません"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

@@ -16,6 +16,11 @@
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
+#include "mensagens/estado/mensageiros.hpp"
+#include "mensagens/janela/visual_mensagens.hpp"
+#include "rede/transporte_http.hpp"
+#include "ui/entrada_desktop/widget_vivo.hpp"
+#include "ui/moldura/selo.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
 
 namespace zerezi {
@@ -39,18 +44,20 @@ std::size_t chaveDe(const std::vector<std::uint8_t>& bytes) {
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+GdkPixbuf* decodificarBytes(const std::vector<std::uint8_t>& b) {
+  GdkPixbufLoader* l = gdk_pixbuf_loader_new();
+  GdkPixbuf* r = nullptr;
+  if (gdk_pixbuf_loader_write(l, b.data(), b.size(), nullptr) && gdk_pixbuf_loader_close(l, nullptr)) {
+    if (GdkPixbuf* p = gdk_pixbuf_loader_get_pixbuf(l)) r = GDK_PIXBUF(g_object_ref(p));
+  } else {
+    gdk_pixbuf_loader_close(l, nullptr);
+  }
+  g_object_unref(l);
+  return r;
+}
+
 base::Tarefa<void> decodificar(std::size_t chave, std::vector<std::uint8_t> bytes) {
-  auto ler = [b = std::move(bytes)]() -> GdkPixbuf* {
-    GdkPixbufLoader* l = gdk_pixbuf_loader_new();
-    GdkPixbuf* r = nullptr;
-    if (gdk_pixbuf_loader_write(l, b.data(), b.size(), nullptr) && gdk_pixbuf_loader_close(l, nullptr)) {
-      if (GdkPixbuf* p = gdk_pixbuf_loader_get_pixbuf(l)) r = GDK_PIXBUF(g_object_ref(p));
-    } else {
-      gdk_pixbuf_loader_close(l, nullptr);
-    }
-    g_object_unref(l);
-    return r;
-  };
+  auto ler = [b = std::move(bytes)]() -> GdkPixbuf* { return decodificarBytes(b); };
   // Named: a temporary closure in the awaited expression is destroyed twice by g++ 12.
   GdkPixbuf* px = co_await base::emTrabalhador(std::move(ler));
   Fotos& f = fotos();
@@ -150,7 +157,112 @@ struct AvatarDoUsuario {
   }
 };
 
+// Contact photos by address; none: it failed and is not tried again.
+std::map<std::string, base::ObjetoG<GdkPixbuf>>& fotosDeContatos() {
+  static std::map<std::string, base::ObjetoG<GdkPixbuf>> f;
+  return f;
+}
+
+void pintarFoto(GtkWidget* area, GdkPixbuf* px) {
+  g_object_set_data_full(G_OBJECT(area), "zerezi-foto", g_object_ref(px), g_object_unref);
+  gtk_widget_queue_draw(area);
+}
+
+base::Tarefa<void> carregarFoto(std::string endereco, WidgetVivo area) {
+  GdkPixbuf* px = nullptr;
+  try {
+    auto pedido = transporte::pedirTexto("GET", endereco, {}, std::chrono::seconds(20));
+    transporte::RespostaHttp r = co_await std::move(pedido);
+    if (r.status == 200 && !r.corpo.empty()) {
+      auto ler = [b = std::vector<std::uint8_t>(r.corpo.begin(), r.corpo.end())]() -> GdkPixbuf* {
+        return decodificarBytes(b);
+      };
+      px = co_await base::emTrabalhador(std::move(ler));
+    }
+  } catch (const std::exception&) {
+    // A photo that does not load leaves the initials.
+  }
+  fotosDeContatos()[endereco] = base::ObjetoG<GdkPixbuf>(px);
+  if (px && area) pintarFoto(area.get(), px);
+}
+
 } // namespace
+
+bool fotoPodeSerCarregada(const std::string& endereco) {
+  GUri* uri = endereco.empty() ? nullptr : g_uri_parse(endereco.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!uri) return false;
+  const bool segura = g_strcmp0(g_uri_get_scheme(uri), "https") == 0 && g_uri_get_host(uri) && *g_uri_get_host(uri);
+  g_uri_unref(uri);
+  return segura;
+}
+
+GtkWidget* AvatarDaConversa(const ConversaMsg& conversa, int raio) {
+  const int lado = 2 * raio + 2;
+  GtkWidget* caixa = gtk_overlay_new();
+  gtk_widget_set_name(caixa, "avatar-da-conversa");
+  gtk_widget_set_size_request(caixa, lado, lado);
+  gtk_widget_set_halign(caixa, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(caixa, GTK_ALIGN_CENTER);
+
+  GtkWidget* area = gtk_drawing_area_new();
+  gtk_widget_set_name(area, "avatar-da-conversa-rosto");
+  gtk_widget_set_size_request(area, lado, lado);
+  struct Rosto {
+    std::string iniciais;
+    std::uint32_t cor;
+    int raio;
+  };
+  auto* r = new Rosto{conversa.iniciais(), visual_mensagens::corDoContato(conversa.id), raio};
+  g_object_set_data_full(G_OBJECT(area), "zerezi-rosto-da-conversa", r, [](gpointer p) { delete static_cast<Rosto*>(p); });
+  auto pintarRostoDaConversa = +[](GtkWidget* w, cairo_t* cr, gpointer p) -> gboolean {
+                     const auto* r = static_cast<Rosto*>(p);
+                     cairo_translate(cr, 1, 1);
+                     const double d = 2.0 * r->raio;
+                     if (auto* foto = static_cast<GdkPixbuf*>(g_object_get_data(G_OBJECT(w), "zerezi-foto"))) {
+                       pintarImagem(cr, foto, d);
+                       return FALSE;
+                     }
+                     circulo(cr, d);
+                     cairo_set_source_rgb(cr, ((r->cor >> 16) & 0xFF) / 255.0, ((r->cor >> 8) & 0xFF) / 255.0,
+                                          (r->cor & 0xFF) / 255.0);
+                     cairo_fill(cr);
+                     PangoLayout* l = gtk_widget_create_pango_layout(w, r->iniciais.c_str());
+                     PangoFontDescription* fonte =
+                         pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(l)));
+                     pango_font_description_set_weight(fonte, PANGO_WEIGHT_BOLD);
+                     pango_font_description_set_absolute_size(fonte, 0.72 * r->raio * PANGO_SCALE);
+                     pango_layout_set_font_description(l, fonte);
+                     pango_font_description_free(fonte);
+                     int lw = 0, lh = 0;
+                     pango_layout_get_pixel_size(l, &lw, &lh);
+                     cairo_set_source_rgb(cr, 1, 1, 1);
+                     cairo_move_to(cr, (d - lw) / 2, (d - lh) / 2);
+                     pango_cairo_show_layout(cr, l);
+                     g_object_unref(l);
+                     return FALSE;
+};
+  g_signal_connect(area, "draw", G_CALLBACK(pintarRostoDaConversa), r);
+  gtk_container_add(GTK_CONTAINER(caixa), area);
+
+  const int diametro = std::max(1, static_cast<int>(0.78 * raio));
+  GtkWidget* selo = SeloDoCanal(conversa.canal(), diametro);
+  gtk_widget_set_halign(selo, GTK_ALIGN_END);
+  gtk_widget_set_valign(selo, GTK_ALIGN_END);
+  gtk_overlay_add_overlay(GTK_OVERLAY(caixa), selo);
+
+  // Only a secure web address is fetched; anything else keeps the initials.
+  if (fotoPodeSerCarregada(conversa.foto)) {
+    g_object_set_data(G_OBJECT(area), "zerezi-foto-pedida", GINT_TO_POINTER(1));
+    auto& cache = fotosDeContatos();
+    if (auto it = cache.find(conversa.foto); it != cache.end()) {
+      if (it->second) pintarFoto(area, it->second.get());
+    } else {
+      base::disparar(carregarFoto(conversa.foto, WidgetVivo(area)), "carregar a foto do contato");
+    }
+  }
+  gtk_widget_show_all(caixa);
+  return caixa;
+}
 
 GtkWidget* AvatarUsuario(AppState& estado, int tamanho) {
   auto* a = new AvatarDoUsuario{estado, tamanho};

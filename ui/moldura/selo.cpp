@@ -2,9 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/trilho/selos.hpp"
+#include "ia_local/veredito.hpp"
+#include "mensagens/estado/mensageiros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/superficies.hpp"
 
@@ -82,6 +85,98 @@ GtkWidget* SeloDoEstadoDoModelo(std::string_view estado) {
   gtk_widget_set_halign(r, GTK_ALIGN_START);
   gtk_widget_show(r);
   return r;
+}
+
+GtkWidget* SeloDoCatalogo(const std::optional<Veredito>& veredito) {
+  if (!veredito) {
+    GtkWidget* vazio = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_name(vazio, "selo-do-catalogo-vazio");
+    gtk_widget_show(vazio);
+    return vazio;
+  }
+  std::uint32_t cor = kVerde;
+  const char* icone = "emblem-ok-symbolic";
+  std::string corDoTexto;
+  switch (veredito->selo) {
+  case Veredito::Selo::liso: break;
+  case Veredito::Selo::lento:
+    cor = kAmbar;
+    icone = "power-profile-balanced-symbolic";
+    break;
+  case Veredito::Selo::naoCabe:
+    cor = kVermelho;
+    icone = "action-unavailable-symbolic";
+    break;
+  }
+  // The theme's error colour for a model that does not fit.
+  const bool erro = veredito->selo == Veredito::Selo::naoCabe;
+  const std::string tinta = erro ? "@error_color" : hex(cor);
+  const std::string fundo = erro ? "alpha(@error_color, 0.12)" : rgba(cor, 0.12);
+  const std::string borda = erro ? "alpha(@error_color, 0.28)" : rgba(cor, 0.28);
+  GtkWidget* pilula = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_widget_set_name(pilula, "selo-do-catalogo");
+  estilizar(pilula, "box { border-radius: 20px; padding: 2px 8px; background-color: " + fundo + "; border: 1px solid " +
+                        borda + "; }");
+  GtkWidget* i = gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU);
+  gtk_image_set_pixel_size(GTK_IMAGE(i), 14);
+  estilizar(i, "image { color: " + tinta + "; }");
+  gtk_box_pack_start(GTK_BOX(pilula), i, FALSE, FALSE, 0);
+  GtkWidget* l = gtk_label_new(veredito->rotulo().c_str());
+  gtk_widget_set_name(l, "selo-texto");
+  estilizar(l, "label { font-size: 11.5px; font-weight: bold; color: " + tinta + "; }");
+  gtk_box_pack_start(GTK_BOX(pilula), l, FALSE, FALSE, 0);
+  std::string dica = veredito->explicacao;
+  if (!veredito->sugestao.empty()) dica += "\n" + veredito->sugestao;
+  gtk_widget_set_tooltip_text(pilula, dica.c_str());
+  gtk_widget_set_halign(pilula, GTK_ALIGN_START);
+  gtk_widget_show_all(pilula);
+  return pilula;
+}
+
+GtkWidget* SeloDoCanal(const std::string& canal, int tamanho) {
+  const Mensageiro m = Mensageiros::de(canal);
+  GtkWidget* area = gtk_drawing_area_new();
+  gtk_widget_set_name(area, ("selo-canal-" + canal).c_str());
+  gtk_widget_set_size_request(area, tamanho, tamanho);
+  gtk_widget_set_tooltip_text(area, m.nome.c_str());
+  struct Desenho {
+    std::uint32_t cor;
+    std::string icone;
+    int tamanho;
+  };
+  auto* d = new Desenho{m.cor, m.icone, tamanho};
+  g_object_set_data_full(G_OBJECT(area), "zerezi-canal", d, [](gpointer p) { delete static_cast<Desenho*>(p); });
+  auto pintarCanal = +[](GtkWidget* w, cairo_t* cr, gpointer p) -> gboolean {
+                     const auto* d = static_cast<Desenho*>(p);
+                     const double r = d->tamanho / 2.0;
+                     // A ring of the surface colour parts it from what lies under it.
+                     GdkRGBA fundo{1, 1, 1, 1};
+                     gtk_style_context_lookup_color(gtk_widget_get_style_context(w), "theme_base_color", &fundo);
+                     cairo_arc(cr, r, r, r, 0, 2 * G_PI);
+                     gdk_cairo_set_source_rgba(cr, &fundo);
+                     cairo_fill(cr);
+                     cairo_arc(cr, r, r, std::max(0.0, r - 1.5), 0, 2 * G_PI);
+                     cairo_set_source_rgb(cr, ((d->cor >> 16) & 0xFF) / 255.0, ((d->cor >> 8) & 0xFF) / 255.0,
+                                          (d->cor & 0xFF) / 255.0);
+                     cairo_fill(cr);
+                     const int lado = std::max(1, static_cast<int>(0.6 * d->tamanho));
+                     GtkIconInfo* info = gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), d->icone.c_str(),
+                                                                    lado, GTK_ICON_LOOKUP_FORCE_SIZE);
+                     if (!info) return FALSE;
+                     const GdkRGBA branco{1, 1, 1, 1};
+                     GdkPixbuf* px = gtk_icon_info_load_symbolic(info, &branco, nullptr, nullptr, nullptr, nullptr,
+                                                                 nullptr);
+                     g_object_unref(info);
+                     if (!px) return FALSE;
+                     gdk_cairo_set_source_pixbuf(cr, px, r - gdk_pixbuf_get_width(px) / 2.0,
+                                                 r - gdk_pixbuf_get_height(px) / 2.0);
+                     cairo_paint(cr);
+                     g_object_unref(px);
+                     return FALSE;
+};
+  g_signal_connect(area, "draw", G_CALLBACK(pintarCanal), d);
+  gtk_widget_show(area);
+  return area;
 }
 
 GtkWidget* MarcaDeNovo() {

@@ -2,6 +2,7 @@
 // Pill badges for roles and states, and the "Novo" tag.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@ typedef struct _GtkWidget GtkWidget;
 namespace zerezi {
 
 struct PapelDaConta;
+struct Veredito;
 
 // A CSS colour of a 0xRRGGBB colour at `opacidade`.
 std::string rgba(std::uint32_t cor, double opacidade);
@@ -31,6 +33,12 @@ GtkWidget* SeloDoPapel(const PapelDaConta& papel, bool soIcone, std::string dica
 
 // A message template's status ("selo-estado-do-modelo").
 GtkWidget* SeloDoEstadoDoModelo(std::string_view estado);
+
+// A local model's fit ("selo-do-catalogo"); an empty place without a verdict.
+GtkWidget* SeloDoCatalogo(const std::optional<Veredito>& veredito);
+
+// A channel's round badge ("selo-canal-<canal>"), `tamanho` px across.
+GtkWidget* SeloDoCanal(const std::string& canal, int tamanho);
 
 // The small "Novo" tag beside a new item ("marca-de-novo").
 GtkWidget* MarcaDeNovo();

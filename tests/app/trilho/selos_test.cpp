@@ -98,3 +98,41 @@ TEST(CabecalhoDaConversa, TintByMode) {
 }
 
 } // namespace
+
+#include "ia_local/veredito.hpp"
+#include "mensagens/estado/mensageiros.hpp"
+
+namespace {
+
+TEST(ConversaMsg, InitialsAndChannel) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"ana souza", "AS"}, {"  bruno  ", "B"}, {"élio de castro", "ÉC"}, {"--- !!", "#"}, {"", "#"}, {"3M Brasil", "3B"},
+  };
+  for (const auto& [nome, iniciais] : casos) {
+    zerezi::ConversaMsg c;
+    c.nome = nome;
+    EXPECT_EQ(c.iniciais(), iniciais) << nome;
+  }
+  zerezi::ConversaMsg c;
+  c.conta = "whatsapp:5511";
+  EXPECT_EQ(c.canal(), "whatsapp");
+  c.conta = "site";
+  EXPECT_EQ(c.canal(), "site");
+}
+
+TEST(Mensageiros, KnownKindsAndTheGenericOne) {
+  EXPECT_EQ(zerezi::Mensageiros::de("whatsapp").nome, "WhatsApp");
+  EXPECT_NE(zerezi::Mensageiros::de("whatsapp").cor, zerezi::Mensageiros::de("telegram").cor);
+  const auto outro = zerezi::Mensageiros::de("pombo");
+  EXPECT_EQ(outro.canal, "pombo");
+  EXPECT_EQ(outro.icone, zerezi::Mensageiros::de("fax").icone);
+}
+
+TEST(Veredito, Labels) {
+  using S = zerezi::Veredito::Selo;
+  EXPECT_EQ((zerezi::Veredito{S::liso, "", ""}.rotulo()), "Roda liso");
+  EXPECT_EQ((zerezi::Veredito{S::lento, "", ""}.rotulo()), "Roda lento");
+  EXPECT_EQ((zerezi::Veredito{S::naoCabe, "", ""}.rotulo()), "Não cabe");
+}
+
+} // namespace

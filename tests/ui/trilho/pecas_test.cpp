@@ -2,6 +2,7 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 #include "ui/moldura/cabecalho_da_conversa.hpp"
 #include "ui/moldura/contexto_page.hpp"
 #include "ui/moldura/selo.hpp"
+#include "ia_local/veredito.hpp"
+#include "mensagens/estado/mensageiros.hpp"
+#include "mensagens/janela/visual_mensagens.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -160,6 +164,49 @@ TEST_F(Pecas, ContextPageClosedMidSummarySaysNothing) {
   gtk_widget_destroy(p);
   teste::girar(100ms);
   SUCCEED();
+}
+
+TEST_F(Pecas, CatalogueBadgeByVerdict) {
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  GtkWidget* nada = SeloDoCatalogo(std::nullopt);
+  GtkWidget* lento = SeloDoCatalogo(Veredito{Veredito::Selo::lento, "Pouca memória livre.", "Feche outros apps."});
+  GtkWidget* liso = SeloDoCatalogo(Veredito{Veredito::Selo::liso, "Cabe folgado.", ""});
+  for (GtkWidget* s : {nada, lento, liso}) gtk_box_pack_start(GTK_BOX(caixa), s, 0, 0, 0);
+  mostrar(caixa);
+  EXPECT_FALSE(teste::achar(nada, "selo-texto"));
+  EXPECT_EQ(teste::textoDe(teste::achar(lento, "selo-texto")), "Roda lento");
+  EXPECT_EQ(dica(lento), "Pouca memória livre.\nFeche outros apps.");
+  EXPECT_EQ(dica(liso), "Cabe folgado.");
+}
+
+TEST_F(Pecas, ConversationAvatarLoadsOnlySecurePhotos) {
+  const std::vector<std::pair<std::string, bool>> enderecos = {
+      {"https://fotos.example/a.jpg", true}, {"http://fotos.example/a.jpg", false}, {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},        {"", false},                           {"https://", false},
+      {"HTTPS://fotos.example/b.png", true},
+  };
+  for (const auto& [e, carrega] : enderecos) EXPECT_EQ(fotoPodeSerCarregada(e), carrega) << e;
+
+  ConversaMsg c;
+  c.conta = "telegram:1";
+  c.id = "c1";
+  c.nome = "ana souza";
+  c.foto = "http://fotos.example/a.jpg";
+  GtkWidget* a = AvatarDaConversa(c, 18);
+  mostrar(a);
+  int l = 0, h = 0;
+  gtk_widget_get_size_request(a, &l, &h);
+  EXPECT_EQ(l, 38);
+  EXPECT_TRUE(w("selo-canal-telegram"));
+  EXPECT_FALSE(g_object_get_data(G_OBJECT(w("avatar-da-conversa-rosto")), "zerezi-foto-pedida"));
+}
+
+TEST(CorDoContato, StableAndSpread) {
+  EXPECT_EQ(visual_mensagens::corDoContato("c1"), visual_mensagens::corDoContato("c1"));
+  std::set<std::uint32_t> cores;
+  for (int i = 0; i < 64; ++i) cores.insert(visual_mensagens::corDoContato("contato-" + std::to_string(i)));
+  EXPECT_GT(cores.size(), 4u);
+  EXPECT_LE(cores.size(), 8u);
 }
 
 } // namespace
