@@ -105,6 +105,8 @@ struct AvatarDoUsuario {
   std::function<void()> aoTerminarFoto;
   RostoDoUsuario rosto;
   GdkPixbuf* foto = nullptr; // held by the cache
+  std::string marcaAtual;
+  GdkPixbuf* fotoDesenhada = nullptr;
 
   void atualizar() {
     foto = nullptr;
@@ -121,6 +123,10 @@ struct AvatarDoUsuario {
     const std::string marca = rosto.tipo == RostoDoUsuario::Tipo::foto      ? std::string("foto")
                               : rosto.tipo == RostoDoUsuario::Tipo::inicial ? "inicial:" + rosto.inicial
                                                                             : std::string("icone");
+    // The state notifies often; the avatar is drawn again only when its face changed.
+    if (marca == marcaAtual && foto == fotoDesenhada) return;
+    marcaAtual = marca;
+    fotoDesenhada = foto;
     g_object_set_data_full(G_OBJECT(area), "zerezi-rosto", g_strdup(marca.c_str()), g_free);
     gtk_widget_queue_draw(area);
   }

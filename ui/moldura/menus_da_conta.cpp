@@ -17,6 +17,7 @@
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/largura.hpp"
+#include "ui/moldura/selo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -24,14 +25,7 @@ namespace zerezi {
 namespace {
 
 GtkWidget* rotulo(const std::string& texto, const char* css, bool reticencias = true) {
-  GtkWidget* l = gtk_label_new(texto.c_str());
-  gtk_label_set_xalign(GTK_LABEL(l), 0);
-  if (reticencias) {
-    gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
-    gtk_label_set_single_line_mode(GTK_LABEL(l), TRUE);
-  }
-  estilizar(l, std::string("label { ") + css + " }");
-  return l;
+  return rotuloEstilizado(texto, css, reticencias);
 }
 
 GtkWidget* icone(const std::string& nome, int px, const char* cor) {

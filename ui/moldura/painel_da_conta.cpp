@@ -53,14 +53,7 @@ void fecharGaveta(GtkWidget* w) {
     }
 }
 
-GtkWidget* rotulo(const std::string& texto, const char* css) {
-  GtkWidget* l = gtk_label_new(texto.c_str());
-  gtk_label_set_xalign(GTK_LABEL(l), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
-  gtk_label_set_single_line_mode(GTK_LABEL(l), TRUE);
-  estilizar(l, std::string("label { ") + css + " }");
-  return l;
-}
+GtkWidget* rotulo(const std::string& texto, const char* css) { return rotuloEstilizado(texto, css); }
 
 void Painel::montar() {
   gtk::esvaziar(raiz);
@@ -83,15 +76,9 @@ void Painel::montarLinha() {
 
   GtkWidget* sobre = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(sobre), AvatarUsuario(estado, 28));
-  if (estado.naoLidas > 0) {
-    GtkWidget* n = gtk_label_new(std::to_string(estado.naoLidas).c_str());
-    gtk_widget_set_name(n, "menu-da-conta-selo");
-    gtk_widget_set_halign(n, GTK_ALIGN_END);
-    gtk_widget_set_valign(n, GTK_ALIGN_START);
-    estilizar(n, "label { font-size: 9px; font-weight: bold; color: white; background-color: " + rgba(kVermelho, 1) +
-                     "; border-radius: 8px; padding: 0 4px; }");
-    gtk_overlay_add_overlay(GTK_OVERLAY(sobre), n);
-  }
+  GtkWidget* contagem = SeloDeContagem("menu-da-conta-selo");
+  gtk_overlay_add_overlay(GTK_OVERLAY(sobre), contagem);
+  definirContagem(contagem, estado.naoLidas);
   gtk_box_pack_start(GTK_BOX(caixa), sobre, FALSE, FALSE, 0);
 
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 1);

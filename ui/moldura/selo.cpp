@@ -32,6 +32,33 @@ GtkWidget* imagem(const std::string& icone, int px, std::uint32_t cor) {
 
 } // namespace
 
+GtkWidget* rotuloEstilizado(const std::string& texto, const std::string& css, bool reticencias) {
+  GtkWidget* l = gtk_label_new(texto.c_str());
+  gtk_label_set_xalign(GTK_LABEL(l), 0);
+  if (reticencias) {
+    gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
+    gtk_label_set_single_line_mode(GTK_LABEL(l), TRUE);
+  }
+  estilizar(l, "label { " + css + " }");
+  return l;
+}
+
+GtkWidget* SeloDeContagem(const char* nome) {
+  GtkWidget* l = gtk_label_new("");
+  gtk_widget_set_name(l, nome);
+  gtk_widget_set_halign(l, GTK_ALIGN_END);
+  gtk_widget_set_valign(l, GTK_ALIGN_START);
+  estilizar(l, "label { font-size: 9px; font-weight: bold; color: white; background-color: " + rgba(kVermelho, 1.0) +
+                   "; border-radius: 8px; padding: 0 4px; min-width: 8px; }");
+  gtk_widget_set_no_show_all(l, TRUE);
+  return l;
+}
+
+void definirContagem(GtkWidget* selo, long long contagem) {
+  gtk_label_set_text(GTK_LABEL(selo), std::to_string(contagem).c_str());
+  gtk_widget_set_visible(selo, contagem > 0);
+}
+
 GtkWidget* SeloZerezi(CamposDoSelo campos) {
   GtkWidget* pilula = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   estilizar(pilula, "box { border-radius: 20px; padding: 2px 7px; background-color: " + rgba(campos.cor, 0.13) +

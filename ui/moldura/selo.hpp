@@ -16,6 +16,15 @@ struct Veredito;
 // A CSS colour of a 0xRRGGBB colour at `opacidade`.
 std::string rgba(std::uint32_t cor, double opacidade);
 
+// A one-line label styled by `css` (declarations only), cut with an ellipsis
+// unless `reticencias` is false.
+GtkWidget* rotuloEstilizado(const std::string& texto, const std::string& css, bool reticencias = true);
+
+// A small count badge named `nome` for an overlay's top-right corner, hidden
+// while the count is 0.
+GtkWidget* SeloDeContagem(const char* nome);
+void definirContagem(GtkWidget* selo, long long contagem);
+
 struct CamposDoSelo {
   std::string texto;
   std::uint32_t cor = 0;

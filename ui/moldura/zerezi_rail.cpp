@@ -25,17 +25,6 @@ constexpr const char* kCssDoBotao =
     " box-shadow: none; background: transparent; color: alpha(@theme_fg_color, 0.65); }"
     " button.destino-atual { background-color: alpha(@theme_fg_color, 0.10); color: @theme_fg_color; }";
 
-GtkWidget* contador(const char* nome, std::uint32_t cor) {
-  GtkWidget* l = gtk_label_new("");
-  gtk_widget_set_name(l, nome);
-  gtk_widget_set_halign(l, GTK_ALIGN_END);
-  gtk_widget_set_valign(l, GTK_ALIGN_START);
-  estilizar(l, "label { font-size: 9px; font-weight: bold; color: white; background-color: " + rgba(cor, 1.0) +
-                   "; border-radius: 8px; padding: 0 4px; min-width: 8px; }");
-  gtk_widget_set_no_show_all(l, TRUE);
-  return l;
-}
-
 } // namespace
 
 ZereziRail* ZereziRail::criar(AppState& estado, CamposDoTrilho campos) {
@@ -214,13 +203,10 @@ void ZereziRail::montarRodape() {
   estilizar(perfil_, "button { padding: 2px; border-radius: 999px; min-width: 0; min-height: 0; }");
   GtkWidget* sobre = gtk_overlay_new();
   gtk_container_add(GTK_CONTAINER(sobre), AvatarUsuario(estado_, 30));
-  GtkWidget* conta = contador("trilho-perfil-selo", kVermelho);
+  GtkWidget* conta = SeloDeContagem("trilho-perfil-selo");
   gtk_overlay_add_overlay(GTK_OVERLAY(sobre), conta);
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(sobre), conta, TRUE);
-  if (estado_.naoLidas > 0) {
-    gtk_label_set_text(GTK_LABEL(conta), std::to_string(estado_.naoLidas).c_str());
-    gtk_widget_show(conta);
-  }
+  definirContagem(conta, estado_.naoLidas);
   gtk_container_add(GTK_CONTAINER(perfil_), sobre);
   gtk::aoClicar(perfil_, [this] { abrirMenuDaConta(); });
   gtk_box_pack_start(GTK_BOX(rodape_), perfil_, FALSE, FALSE, 0);

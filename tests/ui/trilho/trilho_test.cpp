@@ -213,7 +213,7 @@ TEST_F(Painel, CollapsedRowThenTheListWithTheUnreadNotices) {
   EXPECT_TRUE(visivel("menu-da-conta-local"));
   EXPECT_TRUE(visivel("gaveta-entrar")) << "a guest";
   EXPECT_FALSE(w("menu-da-conta-lista"));
-  EXPECT_FALSE(w("menu-da-conta-selo"));
+  EXPECT_FALSE(visivel("menu-da-conta-selo"));
 
   estado->naoLidas = 3;
   entrarComo("Ana", "gerente");
