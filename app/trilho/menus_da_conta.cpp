@@ -91,7 +91,7 @@ std::vector<EntradaDoMenu> itensDoMenuConta(const QuemEstaNaConta& quem) {
     itens.push_back(divisor());
   }
   itens.push_back(item(AcaoDaConta::perfil, "Meu perfil", "avatar-default-symbolic", quem.temPerfil));
-  itens.push_back(item(AcaoDaConta::uso, "Uso", "utilities-system-monitor-symbolic", quem.temUso, quem.usoResumido));
+  itens.push_back(item(AcaoDaConta::uso, "Uso", "power-profile-performance-symbolic", quem.temUso, quem.usoResumido));
   EntradaDoMenu ajustes = item(AcaoDaConta::ajustes, "Configurações", "emblem-system-symbolic", quem.temAjustes);
   ajustes.atalho = "Ctrl+,";
   itens.push_back(std::move(ajustes));
@@ -156,7 +156,7 @@ std::vector<LinhaDaConta> linhasDoPainelDaConta(const QuemEstaNoPainel& quem) {
   };
   linha("perfil", "Meu perfil", "avatar-default-symbolic");
   if (quem.temProvedorDaConta || quem.temProvedorDaCasa)
-    linha("uso", "Uso", "utilities-system-monitor-symbolic", quem.usoResumido);
+    linha("uso", "Uso", "power-profile-performance-symbolic", quem.usoResumido);
   linha("biblioteca", "Biblioteca", "folder-pictures-symbolic");
   linha("habilidades", "Habilidades", "application-x-addon-symbolic");
   linha("avisos", "Meus avisos",

@@ -104,7 +104,7 @@ void PaginaDoContexto::montar(const EntradasDoContexto& e, const TextosDoContext
   gtk_box_pack_start(GTK_BOX(corpo), linhaDoContexto("contexto-modelo", "applications-engineering-symbolic",
                                                      "Modelo ativo", x.modelo),
                      FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(corpo), linhaDoContexto("contexto-janela", "utilities-system-monitor-symbolic",
+  gtk_box_pack_start(GTK_BOX(corpo), linhaDoContexto("contexto-janela", "power-profile-performance-symbolic",
                                                      "Janela disponível", x.janela),
                      FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(corpo),

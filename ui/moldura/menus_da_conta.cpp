@@ -113,15 +113,20 @@ GtkWidget* mostrarMenuDeEntradas(GtkWidget* ancora, const std::vector<EntradaDoM
         GtkWidget* conteudo = e.tipo == TipoDaEntrada::item ? linhaDaEntrada(e)
                               : desenharCabecalho          ? desenharCabecalho(e)
                                                            : rotulo(e.rotulo, "font-weight: bold;");
+        if (e.tipo == TipoDaEntrada::cabecalho) {
+          // Shown, not chosen: drawn at full strength rather than as a disabled button.
+          gtk_widget_set_name(conteudo, "menu-item-cabecalho");
+          gtk_widget_set_margin_start(conteudo, 8);
+          gtk_widget_set_margin_end(conteudo, 8);
+          gtk_box_pack_start(GTK_BOX(coluna), conteudo, FALSE, FALSE, 0);
+          break;
+        }
         GtkWidget* b = gtk_button_new();
         gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
         gtk_container_add(GTK_CONTAINER(b), conteudo);
-        gtk_widget_set_name(
-            b, (e.chave.empty() ? "menu-item-" + (e.valor.empty() ? std::string("cabecalho") : e.valor) : e.chave)
-                   .c_str());
+        gtk_widget_set_name(b, (e.chave.empty() ? "menu-item-" + e.valor : e.chave).c_str());
         gtk_widget_set_sensitive(b, e.habilitado);
-        if (e.tipo == TipoDaEntrada::item)
-          gtk::aoClicar(b, [escolha, fechar, valor = e.valor] {
+        gtk::aoClicar(b, [escolha, fechar, valor = e.valor] {
             // Once: the menu goes away before the action runs.
             auto escolher = std::exchange(*escolha, {});
             fechar();
