@@ -213,6 +213,7 @@ GtkWidget* MarcaDeNovo() {
   estilizar(r, "label { border-radius: 6px; padding: 1px 6px; font-size: 10.5px; font-weight: 800;"
                " letter-spacing: 0.2px; color: @theme_selected_fg_color; background-color: @theme_selected_bg_color; }");
   gtk_widget_set_valign(r, GTK_ALIGN_CENTER);
+  gtk_widget_set_halign(r, GTK_ALIGN_START);
   gtk_widget_show(r);
   return r;
 }
