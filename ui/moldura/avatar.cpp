@@ -289,9 +289,16 @@ GtkWidget* AvatarUsuario(AppState& estado, int tamanho) {
   g_object_set_data_full(G_OBJECT(a->area), "zerezi-avatar", a, [](gpointer d) {
     auto* a = static_cast<AvatarDoUsuario*>(d);
     fotos().aoTerminar.erase(&a->aoTerminarFoto);
-    a->estado.removerOuvinte(a->ouvinte);
+    if (a->ouvinte) a->estado.removerOuvinte(a->ouvinte);
     delete a;
   });
+  g_signal_connect(a->area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* a = static_cast<AvatarDoUsuario*>(d);
+                     fotos().aoTerminar.erase(&a->aoTerminarFoto);
+                     if (a->ouvinte) a->estado.removerOuvinte(a->ouvinte);
+                     a->ouvinte = 0;
+                   }),
+                   a);
   a->atualizar();
   gtk_widget_show(a->area);
   return a->area;

@@ -195,11 +195,14 @@ GtkWidget* ContextoPage(AppState& estado) {
   gtk_box_pack_start(GTK_BOX(p->raiz), rolagem, TRUE, TRUE, 0);
   g_object_set_data_full(G_OBJECT(p->raiz), "zerezi-pagina-do-contexto", p, [](gpointer d) {
     auto* p = static_cast<PaginaDoContexto*>(d);
-    p->estado.removerOuvinte(p->ouvinte);
+    if (p->ouvinte) p->estado.removerOuvinte(p->ouvinte);
     delete p;
   });
   g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                     static_cast<PaginaDoContexto*>(d)->raiz = nullptr;
+                     auto* p = static_cast<PaginaDoContexto*>(d);
+                     p->raiz = nullptr;
+                     if (p->ouvinte) p->estado.removerOuvinte(p->ouvinte);
+                     p->ouvinte = 0;
                    }),
                    p);
   p->ouvinte = estado.adicionarOuvinte([p] { p->atualizar(); });

@@ -243,7 +243,7 @@ GtkWidget* MenuDaConta(AppState& estado) {
   gtk_widget_set_name(p->raiz, "menu-da-conta");
   g_object_set_data_full(G_OBJECT(p->raiz), "zerezi-menu-da-conta", p, [](gpointer d) {
     auto* p = static_cast<Painel*>(d);
-    p->estado.removerOuvinte(p->ouvinte);
+    if (p->ouvinte) p->estado.removerOuvinte(p->ouvinte);
     delete p;
   });
   // Rebuilt only when what it shows changed.
@@ -254,6 +254,12 @@ GtkWidget* MenuDaConta(AppState& estado) {
            std::to_string(p->estado.syncProvider() != nullptr) + "|" + std::to_string(ehConvidado(p->estado));
   };
   p->assinatura = assinatura();
+  g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* p = static_cast<Painel*>(d);
+                     if (p->ouvinte) p->estado.removerOuvinte(p->ouvinte);
+                     p->ouvinte = 0;
+                   }),
+                   p);
   p->ouvinte = estado.adicionarOuvinte([p, assinatura] {
     std::string a = assinatura();
     if (a == p->assinatura) return;

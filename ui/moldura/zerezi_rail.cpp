@@ -80,6 +80,13 @@ ZereziRail::ZereziRail(AppState& estado, CamposDoTrilho campos) : estado_(estado
 
   gtk_widget_show_all(raiz_);
   ouvinte_ = estado_.adicionarOuvinte([this] { atualizar(); });
+  // Destroyed is gone: a widget still referenced elsewhere is not rebuilt.
+  g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* r = static_cast<ZereziRail*>(d);
+                     if (r->ouvinte_) r->estado_.removerOuvinte(r->ouvinte_);
+                     r->ouvinte_ = 0;
+                   }),
+                   this);
   atualizar();
 }
 

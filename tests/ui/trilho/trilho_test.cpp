@@ -99,6 +99,20 @@ TEST_F(Trilho, FooterFollowsWhoIsSignedInAndTheUnreadCount) {
   EXPECT_FALSE(visivel("trilho-perfil-selo"));
 }
 
+TEST_F(Trilho, ADestroyedRailStopsListeningEvenWhileStillReferenced) {
+  const auto antes = estado->quantidadeDeOuvintes();
+  ZereziRail* r = ZereziRail::criar(*estado, {.aoInicio = [] {}, .aoAjustes = [] {}});
+  GtkWidget* raiz = GTK_WIDGET(g_object_ref_sink(r->widget()));
+  GtkWidget* painel = GTK_WIDGET(g_object_ref_sink(MenuDaConta(*estado)));
+  EXPECT_GT(estado->quantidadeDeOuvintes(), antes);
+  gtk_widget_destroy(raiz);
+  gtk_widget_destroy(painel);
+  EXPECT_EQ(estado->quantidadeDeOuvintes(), antes);
+  entrarComo("Ana", "admin");
+  g_object_unref(raiz);
+  g_object_unref(painel);
+}
+
 TEST_F(Trilho, AccountMenuOpensFromTheAvatarAndRunsTheChosenEntry) {
   int ajustes = 0;
   montar({.destinoAtual = DestinoDoTrilho::inicio, .aoInicio = [] {}, .aoAjustes = [&] { ++ajustes; }});
