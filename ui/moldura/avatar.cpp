@@ -84,6 +84,23 @@ void pintarImagem(cairo_t* cr, GdkPixbuf* px, double lado) {
   cairo_restore(cr);
 }
 
+// Bold letters centred in a square of `lado`, in the source colour set.
+void pintarLetras(GtkWidget* w, cairo_t* cr, const std::string& letras, double px, double lado) {
+  PangoLayout* l = gtk_widget_create_pango_layout(w, letras.c_str());
+  PangoFontDescription* fonte =
+      pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(l)));
+  pango_font_description_set_weight(fonte, PANGO_WEIGHT_BOLD);
+  pango_font_description_set_absolute_size(fonte, px * PANGO_SCALE);
+  pango_layout_set_font_description(l, fonte);
+  pango_font_description_free(fonte);
+  int lw = 0;
+  int lh = 0;
+  pango_layout_get_pixel_size(l, &lw, &lh);
+  cairo_move_to(cr, (lado - lw) / 2, (lado - lh) / 2);
+  pango_cairo_show_layout(cr, l);
+  g_object_unref(l);
+}
+
 // An icon of the theme in the widget's foreground colour, centred.
 void pintarIcone(GtkWidget* w, cairo_t* cr, const char* nome, int px, double lado) {
   GtkIconInfo* info = gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), nome, px, GTK_ICON_LOOKUP_FORCE_SIZE);
@@ -141,19 +158,8 @@ struct AvatarDoUsuario {
       circulo(cr, lado);
       cairo_set_source_rgba(cr, 0x25 / 255.0, 0x63 / 255.0, 0xEB / 255.0, 0.18);
       cairo_fill(cr);
-      PangoLayout* l = gtk_widget_create_pango_layout(area, rosto.inicial.c_str());
-      PangoFontDescription* fonte = pango_font_description_copy(pango_context_get_font_description(
-          pango_layout_get_context(l)));
-      pango_font_description_set_weight(fonte, PANGO_WEIGHT_BOLD);
-      pango_font_description_set_absolute_size(fonte, 0.45 * lado * PANGO_SCALE);
-      pango_layout_set_font_description(l, fonte);
-      pango_font_description_free(fonte);
-      int lw = 0, lh = 0;
-      pango_layout_get_pixel_size(l, &lw, &lh);
       cairo_set_source_rgb(cr, 0x25 / 255.0, 0x63 / 255.0, 0xEB / 255.0);
-      cairo_move_to(cr, (lado - lw) / 2, (lado - lh) / 2);
-      pango_cairo_show_layout(cr, l);
-      g_object_unref(l);
+      pintarLetras(area, cr, rosto.inicial, 0.45 * lado, lado);
       break;
     }
     case RostoDoUsuario::Tipo::icone:
@@ -232,19 +238,8 @@ GtkWidget* AvatarDaConversa(const ConversaMsg& conversa, int raio) {
                      cairo_set_source_rgb(cr, ((r->cor >> 16) & 0xFF) / 255.0, ((r->cor >> 8) & 0xFF) / 255.0,
                                           (r->cor & 0xFF) / 255.0);
                      cairo_fill(cr);
-                     PangoLayout* l = gtk_widget_create_pango_layout(w, r->iniciais.c_str());
-                     PangoFontDescription* fonte =
-                         pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(l)));
-                     pango_font_description_set_weight(fonte, PANGO_WEIGHT_BOLD);
-                     pango_font_description_set_absolute_size(fonte, 0.72 * r->raio * PANGO_SCALE);
-                     pango_layout_set_font_description(l, fonte);
-                     pango_font_description_free(fonte);
-                     int lw = 0, lh = 0;
-                     pango_layout_get_pixel_size(l, &lw, &lh);
                      cairo_set_source_rgb(cr, 1, 1, 1);
-                     cairo_move_to(cr, (d - lw) / 2, (d - lh) / 2);
-                     pango_cairo_show_layout(cr, l);
-                     g_object_unref(l);
+                     pintarLetras(w, cr, r->iniciais, 0.72 * r->raio, d);
                      return FALSE;
 };
   g_signal_connect(area, "draw", G_CALLBACK(pintarRostoDaConversa), r);
