@@ -28,12 +28,7 @@ GtkWidget* rotulo(const std::string& texto, const char* css, bool reticencias = 
   return rotuloEstilizado(texto, css, reticencias);
 }
 
-GtkWidget* icone(const std::string& nome, int px, const char* cor) {
-  GtkWidget* i = gtk_image_new_from_icon_name(nome.c_str(), GTK_ICON_SIZE_MENU);
-  gtk_image_set_pixel_size(GTK_IMAGE(i), px);
-  estilizar(i, std::string("image { color: ") + cor + "; }");
-  return i;
-}
+GtkWidget* icone(const std::string& nome, int px, const char* cor) { return iconeColorido(nome, px, cor); }
 
 constexpr const char* kVariante = "alpha(@theme_fg_color, 0.65)";
 

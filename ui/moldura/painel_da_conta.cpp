@@ -168,9 +168,7 @@ void Painel::montarLista() {
     gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
     GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_widget_set_margin_start(caixa, 28);
-    GtkWidget* i = gtk_image_new_from_icon_name(l.icone.c_str(), GTK_ICON_SIZE_MENU);
-    gtk_image_set_pixel_size(GTK_IMAGE(i), 19);
-    estilizar(i, "image { color: @theme_selected_bg_color; }");
+    GtkWidget* i = iconeColorido(l.icone, 19, "@theme_selected_bg_color");
     gtk_box_pack_start(GTK_BOX(caixa), i, FALSE, FALSE, 0);
     GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(textos), rotulo(l.rotulo, "font-size: 13.5px;"), FALSE, FALSE, 0);

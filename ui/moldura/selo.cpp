@@ -23,14 +23,16 @@ std::string hex(std::uint32_t cor) {
   return texto;
 }
 
-GtkWidget* imagem(const std::string& icone, int px, std::uint32_t cor) {
-  GtkWidget* i = gtk_image_new_from_icon_name(icone.c_str(), GTK_ICON_SIZE_MENU);
-  gtk_image_set_pixel_size(GTK_IMAGE(i), px);
-  estilizar(i, "image { color: " + hex(cor) + "; }");
-  return i;
-}
+GtkWidget* imagem(const std::string& icone, int px, std::uint32_t cor) { return iconeColorido(icone, px, hex(cor)); }
 
 } // namespace
+
+GtkWidget* iconeColorido(const std::string& nome, int px, const std::string& cor) {
+  GtkWidget* i = gtk_image_new_from_icon_name(nome.c_str(), GTK_ICON_SIZE_MENU);
+  gtk_image_set_pixel_size(GTK_IMAGE(i), px);
+  estilizar(i, "image { color: " + cor + "; }");
+  return i;
+}
 
 GtkWidget* rotuloEstilizado(const std::string& texto, const std::string& css, bool reticencias) {
   GtkWidget* l = gtk_label_new(texto.c_str());
@@ -144,9 +146,7 @@ GtkWidget* SeloDoCatalogo(const std::optional<Veredito>& veredito) {
   gtk_widget_set_name(pilula, "selo-do-catalogo");
   estilizar(pilula, "box { border-radius: 20px; padding: 2px 8px; background-color: " + fundo + "; border: 1px solid " +
                         borda + "; }");
-  GtkWidget* i = gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU);
-  gtk_image_set_pixel_size(GTK_IMAGE(i), 14);
-  estilizar(i, "image { color: " + tinta + "; }");
+  GtkWidget* i = iconeColorido(icone, 14, tinta);
   gtk_box_pack_start(GTK_BOX(pilula), i, FALSE, FALSE, 0);
   GtkWidget* l = gtk_label_new(veredito->rotulo().c_str());
   gtk_widget_set_name(l, "selo-texto");

@@ -20,6 +20,9 @@ std::string rgba(std::uint32_t cor, double opacidade);
 // unless `reticencias` is false.
 GtkWidget* rotuloEstilizado(const std::string& texto, const std::string& css, bool reticencias = true);
 
+// A theme icon `px` across in the CSS colour `cor`.
+GtkWidget* iconeColorido(const std::string& nome, int px, const std::string& cor);
+
 // A small count badge named `nome` for an overlay's top-right corner, hidden
 // while the count is 0.
 GtkWidget* SeloDeContagem(const char* nome);

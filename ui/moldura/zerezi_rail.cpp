@@ -172,9 +172,7 @@ void ZereziRail::montarRodape() {
     atk_object_set_name(gtk_widget_get_accessible(b), t("Entrar"));
     estilizar(b, "button { padding: 4px 0; min-width: 44px; }");
     GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-    GtkWidget* i = gtk_image_new_from_icon_name("system-users-symbolic", GTK_ICON_SIZE_MENU);
-    gtk_image_set_pixel_size(GTK_IMAGE(i), 20);
-    estilizar(i, "image { color: @theme_selected_bg_color; }");
+    GtkWidget* i = iconeColorido("system-users-symbolic", 20, "@theme_selected_bg_color");
     GtkWidget* l = gtk_label_new(t("Entrar"));
     gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
     gtk_label_set_max_width_chars(GTK_LABEL(l), 6);
