@@ -33,11 +33,9 @@ ConversationHeader::ConversationHeader(CamposDoCabecalhoDaConversa campos) : cam
   if (campos_.detalhes) {
     gtk_box_pack_start(GTK_BOX(raiz_), campos_.detalhes, FALSE, FALSE, 0);
   } else {
-    icone_ = gtk_image_new_from_icon_name("chat-message-new-symbolic", GTK_ICON_SIZE_BUTTON);
+    icone_ = iconeColorido("chat-message-new-symbolic", 17, "alpha(@theme_fg_color, 0.65)");
     gtk_widget_set_name(icone_, "icone-da-conversa");
-    gtk_image_set_pixel_size(GTK_IMAGE(icone_), 17);
     gtk_widget_set_margin_end(icone_, 2);
-    estilizar(icone_, "image { color: alpha(@theme_fg_color, 0.65); }");
     gtk_box_pack_start(GTK_BOX(raiz_), icone_, FALSE, FALSE, 0);
   }
 

@@ -13,6 +13,7 @@
 #include "ui/chat/superficies.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/miolo.hpp"
+#include "ui/moldura/selo.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/provedores/provider_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -41,8 +42,7 @@ GtkWidget* linhaDoContexto(const char* nome, const char* icone, const char* titu
   gtk_widget_set_name(linha, nome);
   gtk_widget_set_margin_top(linha, 6);
   gtk_widget_set_margin_bottom(linha, 6);
-  GtkWidget* i = gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_LARGE_TOOLBAR);
-  estilizar(i, "image { color: @theme_selected_bg_color; }");
+  GtkWidget* i = iconeColorido(icone, 22, "@theme_selected_bg_color");
   gtk_widget_set_valign(i, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(linha), i, FALSE, FALSE, 0);
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
@@ -81,8 +81,7 @@ void PaginaDoContexto::montar(const EntradasDoContexto& e, const TextosDoContext
   estilizar(cartao, "box { padding: 16px; border-radius: 18px; background-color: alpha(@theme_selected_bg_color, 0.10);"
                     " border: 1px solid alpha(@theme_selected_bg_color, 0.18); }");
   GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  GtkWidget* icone = gtk_image_new_from_icon_name("starred-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
-  estilizar(icone, "image { color: @theme_selected_bg_color; }");
+  GtkWidget* icone = iconeColorido("starred-symbolic", 24, "@theme_selected_bg_color");
   gtk_box_pack_start(GTK_BOX(topo), icone, FALSE, FALSE, 0);
   GtkWidget* titulo = gtk_label_new(t("Contexto automático"));
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
