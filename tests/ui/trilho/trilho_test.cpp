@@ -11,6 +11,8 @@
 #include "ui/moldura/menus_da_conta.hpp"
 #include "ui/moldura/painel_da_conta.hpp"
 #include "ui/moldura/zerezi_rail.hpp"
+#include "tests/comum/navegador_de_teste.hpp"
+#include "ui/chat/chat_page.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -272,6 +274,38 @@ TEST_F(Painel, ShortcutsShowForAccountsButNotForAdministrators) {
   if (!w("menu-da-conta-lista")) gtk_button_clicked(GTK_BUTTON(w("menu-da-conta-linha")));
   teste::girar(20ms);
   EXPECT_FALSE(w("menu-da-conta-atalho"));
+}
+
+// Keeps the names of the pages pushed on it.
+struct NavegadorQueAnota : teste::NavegadorDeTeste {
+  using NavegadorDeTeste::NavegadorDeTeste;
+  void empilhar(GtkWidget* pagina) override {
+    paginas.push_back(gtk_widget_get_name(pagina));
+    g_object_ref_sink(pagina);
+    gtk_widget_destroy(pagina);
+    g_object_unref(pagina);
+  }
+  std::vector<std::string> paginas;
+};
+
+TEST_F(Trilho, TheChatPageHostsTheRailWithTheScreensItHas) {
+  NavegadorQueAnota navegador(GTK_WINDOW(janela));
+  Navegador::definirRaiz(&navegador);
+  gtk_window_resize(GTK_WINDOW(janela), 1200, 700);
+  mostrar(ChatPage(*estado, FormaDoChat::principal));
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("zerezi-trilho-desktop"); }));
+  EXPECT_TRUE(destacado(w("trilho-inicio")));
+  EXPECT_FALSE(w("trilho-biblioteca")) << "no library page in this application";
+
+  gtk_button_clicked(GTK_BUTTON(w("trilho-ajustes")));
+  gtk_button_clicked(GTK_BUTTON(w("trilho-perfil")));
+  teste::girar(30ms);
+  ASSERT_TRUE(w("menu-item-uso"));
+  EXPECT_TRUE(gtk_widget_get_sensitive(w("menu-item-uso")));
+  gtk_button_clicked(GTK_BUTTON(w("menu-item-uso")));
+  teste::girar(30ms);
+  EXPECT_EQ(navegador.paginas, (std::vector<std::string>{"pagina_ajustes", "uso_page"}));
+  Navegador::definirRaiz(nullptr);
 }
 
 } // namespace
