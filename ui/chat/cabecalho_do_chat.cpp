@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
+#include "data/preferencias/store.hpp"
 #include "app/janela/navegador.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos/inbox_page.hpp"
@@ -45,7 +46,8 @@ void PaginaDoChat::montarCabecalho() {
   gtk_label_set_single_line_mode(GTK_LABEL(titulo_), TRUE);
   gtk_box_pack_start(GTK_BOX(semConversa), titulo_, TRUE, TRUE, 0);
   gtk_stack_add_named(GTK_STACK(cabecalhos_), semConversa, "sem-conversa");
-  cabecalhoDaConversa_ = ConversationHeader::criar({.altura = cabecalho_do_chat::kAlturaDoCabecalho});
+  cabecalhoDaConversa_ =
+      ConversationHeader::criar({.altura = cabecalho_do_chat::kAlturaDoCabecalho, .escalaDoTexto = estado_.store.fontScale()});
   gtk_stack_add_named(GTK_STACK(cabecalhos_), cabecalhoDaConversa_->widget(), "com-conversa");
   gtk_box_pack_start(GTK_BOX(cabecalho_), cabecalhos_, TRUE, TRUE, 0);
 
@@ -104,7 +106,7 @@ void PaginaDoChat::atualizarCabecalho() {
 void PaginaDoChat::abrirAvisos() {
   base::disparar(estado_.atualizarNaoLidas(), "contar os avisos");
   if (Navegador* n = Navegador::raiz())
-    abrirTela("avisos", [this] { return InboxPage(estado_); }, *n, DestinoDoTrilho::chat);
+    abrirTela("avisos", [this] { return InboxPage(estado_); }, *n, std::nullopt);
 }
 
 base::Tarefa<void> PaginaDoChat::_compartilhar() {

@@ -27,6 +27,8 @@
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/moldura/zerezi_title_bar.hpp"
+#include "ui/moldura/zerezi_rail.hpp"
+#include "app/bandeja/uso_page.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
 
 namespace zerezi {
@@ -155,17 +157,33 @@ void PaginaDoChat::montar() {
   GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
 
   // The app rail with the screens this window has.
-  trilho_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_widget_set_name(trilho_, "trilho-do-app");
-  gtk_container_set_border_width(GTK_CONTAINER(trilho_), 6);
-  GtkWidget* inicio = botaoDoTrilho("go-home-symbolic", "trilho-inicio", t("Início"));
-  gtk::aoClicar(inicio, [] { TelasNoLayout::fechar(); });
-  GtkWidget* ajustes = botaoDoTrilho("emblem-system-symbolic", "trilho-ajustes", t("Configurações"));
-  gtk::aoClicar(ajustes, [this] {
-    if (abrirAjustes) abrirAjustes();
-  });
-  gtk_box_pack_start(GTK_BOX(trilho_), inicio, FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(trilho_), ajustes, FALSE, FALSE, 0);
+  {
+    CamposDoTrilho rail;
+    rail.destinoAtual = DestinoDoTrilho::inicio;
+    rail.aoInicio = [] { TelasNoLayout::fechar(); };
+    rail.aoAjustes = [this] {
+      if (abrirAjustes) abrirAjustes();
+    };
+    rail.aoUso = [this] {
+      if (Navegador* n = Navegador::raiz())
+        abrirTela("ajustes-uso", [this] { return UsoPage::criar(estado_); }, *n, DestinoDoTrilho::ajustes);
+    };
+    trilho_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_name(trilho_, "trilho-do-app");
+    ZereziRail* r = ZereziRail::criar(estado_, std::move(rail));
+    gtk_box_pack_start(GTK_BOX(trilho_), r->widget(), TRUE, TRUE, 0);
+    // The rail highlights the destination of the screen open in the layout area.
+    auto* ouvinte = new base::Ouvivel::Id(TelasNoLayout::instance().adicionarOuvinte([r] {
+      const auto& atual = TelasNoLayout::instance().atual();
+      r->definirDestino(atual ? atual->destino : std::optional<DestinoDoTrilho>(DestinoDoTrilho::inicio));
+    }));
+    g_signal_connect(r->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                       auto* id = static_cast<base::Ouvivel::Id*>(d);
+                       TelasNoLayout::instance().removerOuvinte(*id);
+                       delete id;
+                     }),
+                     ouvinte);
+  }
   gtk_box_pack_start(GTK_BOX(fila), trilho_, FALSE, FALSE, 0);
   divisorDoTrilho_ = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
   gtk_box_pack_start(GTK_BOX(fila), divisorDoTrilho_, FALSE, FALSE, 0);

@@ -2,8 +2,13 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
+#include "app/trilho/selos.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
+#include "ui/chat/superficies.hpp"
+#include "ui/moldura/selo.hpp"
 
 namespace zerezi {
 
@@ -28,7 +33,9 @@ ConversationHeader::ConversationHeader(CamposDoCabecalhoDaConversa campos) : cam
   if (campos_.detalhes) {
     gtk_box_pack_start(GTK_BOX(raiz_), campos_.detalhes, FALSE, FALSE, 0);
   } else {
-    icone_ = gtk_image_new_from_icon_name("chat-message-new-symbolic", GTK_ICON_SIZE_BUTTON);
+    icone_ = iconeColorido("chat-message-new-symbolic", 17, "alpha(@theme_fg_color, 0.65)");
+    gtk_widget_set_name(icone_, "icone-da-conversa");
+    gtk_widget_set_margin_end(icone_, 2);
     gtk_box_pack_start(GTK_BOX(raiz_), icone_, FALSE, FALSE, 0);
   }
 
@@ -40,13 +47,13 @@ ConversationHeader::ConversationHeader(CamposDoCabecalhoDaConversa campos) : cam
   gtk_widget_set_valign(bloco, GTK_ALIGN_CENTER);
   titulo_ = gtk_label_new("");
   gtk_widget_set_name(titulo_, "titulo-da-conversa");
-  gtk_style_context_add_class(gtk_widget_get_style_context(titulo_), "titulo");
+  estilizar(titulo_, "label { font-size: 12.5px; font-weight: 600; color: alpha(@theme_fg_color, 0.75); }");
   gtk_label_set_xalign(GTK_LABEL(titulo_), 0);
   gtk_label_set_ellipsize(GTK_LABEL(titulo_), PANGO_ELLIPSIZE_END);
   gtk_label_set_single_line_mode(GTK_LABEL(titulo_), TRUE);
   regras_ = gtk_label_new(t("Regras do projeto ativas"));
   gtk_widget_set_name(regras_, "regras-do-projeto-ativas");
-  gtk_style_context_add_class(gtk_widget_get_style_context(regras_), "dim-label");
+  estilizar(regras_, "label { font-size: 10px; color: alpha(@theme_fg_color, 0.65); }");
   gtk_label_set_xalign(GTK_LABEL(regras_), 0);
   gtk_box_pack_start(GTK_BOX(bloco), titulo_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(bloco), regras_, FALSE, FALSE, 0);
@@ -74,6 +81,17 @@ void ConversationHeader::mostrar(const Conversation& conversa, bool regrasAtivas
     gtk_image_set_from_icon_name(GTK_IMAGE(icone_), conversa.projeto.empty() ? "chat-message-new-symbolic" : "folder-symbolic",
                                  GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_visible(regras_, regrasAtivas);
+  gtk_widget_set_size_request(raiz_, -1, std::max(campos_.altura, alturaDoCabecalho(campos_.escalaDoTexto, regrasAtivas)));
+  // A tenth of the mode's colour over the bar, and a soft line under it.
+  const auto tinta = tintaDoCabecalho(conversa.zu, conversa.codigo);
+  std::string estilo = "box#cabecalho-da-conversa { border-bottom: 1px solid alpha(@borders, 0.55);";
+  if (tinta) estilo += " background-color: " + rgba(*tinta, 0.10) + ";";
+  estilo += " }";
+  if (estilo != estilo_) {
+    estilo_ = estilo;
+    estilizar(raiz_, estilo);
+    g_object_set_data_full(G_OBJECT(raiz_), "zerezi-tinta", g_strdup(tinta ? rgba(*tinta, 1).c_str() : ""), g_free);
+  }
 }
 
 } // namespace zerezi

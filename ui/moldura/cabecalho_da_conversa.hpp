@@ -18,6 +18,7 @@ struct CamposDoCabecalhoDaConversa {
   GtkWidget* detalhes = nullptr; // the companion's details, or none
   std::vector<GtkWidget*> acoes;
   std::function<void()> aoTocar;
+  double escalaDoTexto = 1.0; // the window's text scale
 };
 
 class ConversationHeader {
@@ -30,7 +31,8 @@ public:
   ConversationHeader& operator=(const ConversationHeader&) = delete;
 
   GtkWidget* widget() const { return raiz_; }
-  // Shows the conversation, in place.
+  // Shows the conversation, in place: its title, icon, mode tint and the
+  // project-rules line, at the height they need.
   void mostrar(const Conversation& conversa, bool regrasAtivas);
 
 private:
@@ -41,6 +43,7 @@ private:
   GtkWidget* icone_ = nullptr;
   GtkWidget* titulo_ = nullptr;
   GtkWidget* regras_ = nullptr;
+  std::string estilo_;
 };
 
 } // namespace zerezi

@@ -229,7 +229,7 @@ GtkWidget* ConversasArquivadasPage(AppState& estado) {
 
 void abrirConversasArquivadas(AppState& estado) {
   if (Navegador* n = Navegador::raiz())
-    abrirTela("arquivadas", [&estado] { return ConversasArquivadasPage(estado); }, *n, DestinoDoTrilho::chat);
+    abrirTela("arquivadas", [&estado] { return ConversasArquivadasPage(estado); }, *n, std::nullopt);
 }
 
 } // namespace zerezi

@@ -97,7 +97,7 @@ bool TelasNoLayout::voltar() {
 bool TelasNoLayout::emUso() { return instance().atual_.has_value(); }
 
 void abrirTela(const std::string& id, const std::function<GtkWidget*()>& construtor, Navegador& navegador,
-               DestinoDoTrilho destino, std::function<void()> aoFechar) {
+               std::optional<DestinoDoTrilho> destino, std::function<void()> aoFechar) {
   if (TelasNoLayout::instance().hospedaTelas()) {
     // Dialogs and pages over the chat go; the screen opens beside it.
     navegador.voltarAoPrimeiro();

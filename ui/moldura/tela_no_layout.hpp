@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/ouvivel.hpp"
+#include "ui/moldura/destino_do_trilho.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -13,8 +14,6 @@ namespace zerezi {
 
 class Navegador;
 class PilhaDePaginas;
-
-enum class DestinoDoTrilho { chat, ajustes };
 
 // One screen to show in the area.
 struct TelaNoLayout {
@@ -61,7 +60,7 @@ private:
 // same on top). `aoFechar` runs once the screen is open in the area, or
 // once the pushed page is gone.
 void abrirTela(const std::string& id, const std::function<GtkWidget*()>& construtor, Navegador& navegador,
-               DestinoDoTrilho destino, std::function<void()> aoFechar = {});
+               std::optional<DestinoDoTrilho> destino, std::function<void()> aoFechar = {});
 
 // The area over `conteudo` (the chat page's columns beside its rail): the
 // screen open in the area is laid over it while the chat page hosts the

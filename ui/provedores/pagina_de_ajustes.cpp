@@ -8,6 +8,7 @@
 #include "app/janela/navegador.hpp"
 #include "app/presets/presets.hpp"
 #include "textos/idioma.hpp"
+#include "ui/moldura/contexto_page.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/provedores/cartao_de_provedor.hpp"
 #include "ui/provedores/provider_page.hpp"
@@ -86,6 +87,16 @@ GtkWidget* SettingsPage(AppState& estado, const std::string& secao) {
   GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   gtk_widget_set_name(lista, "ajustes-secao-provedores");
   gtk_box_pack_start(GTK_BOX(coluna), lista, FALSE, FALSE, 0);
+  GtkWidget* contexto = gtk_button_new_with_label(t("Contexto"));
+  gtk_widget_set_name(contexto, "ajustes-contexto");
+  gtk_widget_set_halign(contexto, GTK_ALIGN_START);
+  g_signal_connect(contexto, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                     if (Navegador* n = Navegador::raiz())
+                       abrirTela("contexto", [d] { return ContextoPage(*static_cast<AppState*>(d)); }, *n,
+                                 DestinoDoTrilho::ajustes);
+                   }),
+                   &estado);
+  gtk_box_pack_start(GTK_BOX(coluna), contexto, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(pagina), coluna);
 
   auto* s = new Secao{estado, lista, {}};

@@ -84,7 +84,7 @@ TEST_F(TelasNoLayoutTeste, HostedTheScreenOpensOverTheChatWhichStaysAlive) {
   navegador->empilhar(gtk_label_new("um diálogo por cima"));
   bool terminou = false;
   const int antes = t().contador();
-  abrirTela("arquivadas", tela("Arquivadas"), *navegador, DestinoDoTrilho::chat, [&] { terminou = true; });
+  abrirTela("arquivadas", tela("Arquivadas"), *navegador, DestinoDoTrilho::inicio, [&] { terminou = true; });
   EXPECT_TRUE(terminou) << "completes at once in the area";
   EXPECT_EQ(navegador->quantidade(), 1u) << "pages over the chat went";
   ASSERT_TRUE(t().atual());
@@ -134,9 +134,9 @@ TEST_F(TelasNoLayoutTeste, BackGoesThroughTheScreensOwnPagesThenClosesAfterTheFr
 
 TEST_F(TelasNoLayoutTeste, AScreenOpenedRightAfterTheOldOneLeftIsNotClosedByIt) {
   t().definirHospedaTelas(true);
-  abrirTela("a", tela("A"), *navegador, DestinoDoTrilho::chat);
+  abrirTela("a", tela("A"), *navegador, DestinoDoTrilho::inicio);
   TelasNoLayout::voltar(); // A back to its background; its close is queued
-  abrirTela("b", tela("B"), *navegador, DestinoDoTrilho::chat);
+  abrirTela("b", tela("B"), *navegador, DestinoDoTrilho::inicio);
   teste::girar(100ms);
   ASSERT_TRUE(t().atual());
   EXPECT_EQ(t().atual()->id, "b");

@@ -1,0 +1,55 @@
+#pragma once
+// The rail's account and administration menus: drawn from their entries,
+// laid over the control that opens them, and the actions they run.
+#include <functional>
+#include <string>
+#include <vector>
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+class AppState;
+struct EntradaDoMenu;
+enum class AcaoDaConta;
+
+struct OpcoesDoMenuDeEntradas {
+  std::string nome; // the popup's widget name
+  int largura = 286;
+  int alturaMax = 680;
+  // Draws a header entry; none: its label alone.
+  std::function<GtkWidget*(const EntradaDoMenu&)> cabecalho;
+};
+
+// A dropdown at `ancora` with one row per entry ("menu-item-<value>", or the
+// entry's key); `aoEscolher` gets the chosen value once. Answers the popup.
+GtkWidget* mostrarMenuDeEntradas(GtkWidget* ancora, const std::vector<EntradaDoMenu>& entradas,
+                                 OpcoesDoMenuDeEntradas opcoes, std::function<void(std::string)> aoEscolher);
+
+// What the rail's account menu leads to besides signing in and out.
+struct DestinosDaConta {
+  std::function<void()> aoPerfil;
+  std::function<void()> aoUso;
+  std::function<void()> aoAjustes;
+  std::function<void()> aoAjuda;
+};
+
+// The account menu from the current state.
+std::vector<EntradaDoMenu> itensDoMenuContaDe(const AppState& estado, const DestinosDaConta& destinos);
+// Runs one chosen action; `origem` is the control the menu came from.
+void executarAcaoDaConta(AppState& estado, GtkWidget* origem, AcaoDaConta acao, const DestinosDaConta& destinos);
+
+// Asks "Sair da conta?" ("confirmar-sair"); `aoResponder` gets true only for
+// the explicit "Sair".
+void confirmarSaida(GtkWidget* origem, std::function<void(bool)> aoResponder);
+
+// The administration menu from the account's shortcuts.
+std::vector<EntradaDoMenu> itensDoMenuAdminDe(const AppState& estado);
+// Runs one chosen value of the administration menu.
+void executarAcaoAdmin(GtkWidget* origem, const std::string& valor);
+
+// Opens a web address; "Não consegui abrir este endereço." while `origem`
+// is still on screen when it fails (none: nothing is said).
+void abrirEnderecoDoMenu(GtkWidget* origem, std::string url);
+
+} // namespace zerezi
