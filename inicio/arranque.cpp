@@ -98,6 +98,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
   auto relogios = std::make_shared<Relogios>();
   instalarProvedorDaSobreposicao();
   instalarLeitorDaConta();
+  instalarGanchosDaLateral();
   instalarGanchosDeErro();
 
   const auto flutuante = configFlutuante(args);

@@ -34,6 +34,8 @@ std::optional<ConfigFlutuante> configFlutuante(const std::vector<std::string>& a
 void instalarProvedorDaSobreposicao();
 // The account guard reads the application state.
 void instalarLeitorDaConta();
+// The sidebar's menus, folder actions and account panel.
+void instalarGanchosDaLateral();
 void contarRelato(const std::string& erro, const std::string& pilha, const std::string& origem,
                   const std::string& tipo);
 std::string tipoDoErroSolto(std::exception_ptr erro);

@@ -51,7 +51,9 @@
 #include "textos/idioma.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/governanca/dialogos.hpp"
+#include "ui/moldura/acoes_da_lateral.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/painel_da_conta.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
 #include "ui/vista/varnoque_ze_rav.hpp"
 
@@ -100,6 +102,11 @@ void instalarProvedorDaSobreposicao() {
     Navegador* n = Navegador::raiz();
     return n ? n->sobreposicao() : nullptr;
   });
+}
+
+void instalarGanchosDaLateral() {
+  instalarAcoesDaLateral(AppState::instance());
+  instalarContaDaLateral(AppState::instance());
 }
 
 void instalarLeitorDaConta() {
