@@ -10,6 +10,7 @@
 #include "ui/moldura/ganchos_da_lateral.hpp"
 #include "ui/moldura/menus_da_conta.hpp"
 #include "ui/moldura/painel_da_conta.hpp"
+#include "ui/moldura/tela_no_layout.hpp"
 #include "ui/moldura/zerezi_rail.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
 #include "ui/chat/chat_page.hpp"
@@ -297,14 +298,26 @@ TEST_F(Trilho, TheChatPageHostsTheRailWithTheScreensItHas) {
   EXPECT_TRUE(destacado(w("trilho-inicio")));
   EXPECT_FALSE(w("trilho-biblioteca")) << "no library page in this application";
 
+  // A wide window opens them in the layout area beside the chat, and the
+  // rail follows the screen open there.
   gtk_button_clicked(GTK_BUTTON(w("trilho-ajustes")));
+  teste::girar(30ms);
+  ASSERT_TRUE(TelasNoLayout::instance().atual());
+  EXPECT_EQ(TelasNoLayout::instance().atual()->id, "ajustes");
+  EXPECT_TRUE(destacado(w("trilho-ajustes")));
+  EXPECT_FALSE(destacado(w("trilho-inicio")));
   gtk_button_clicked(GTK_BUTTON(w("trilho-perfil")));
   teste::girar(30ms);
   ASSERT_TRUE(w("menu-item-uso"));
   EXPECT_TRUE(gtk_widget_get_sensitive(w("menu-item-uso")));
   gtk_button_clicked(GTK_BUTTON(w("menu-item-uso")));
   teste::girar(30ms);
-  EXPECT_EQ(navegador.paginas, (std::vector<std::string>{"pagina_ajustes", "uso_page"}));
+  ASSERT_TRUE(TelasNoLayout::instance().atual());
+  EXPECT_EQ(TelasNoLayout::instance().atual()->id, "ajustes-uso");
+  EXPECT_TRUE(navegador.paginas.empty());
+  TelasNoLayout::fechar();
+  teste::girar(30ms);
+  EXPECT_TRUE(destacado(w("trilho-inicio")));
   Navegador::definirRaiz(nullptr);
 }
 
