@@ -90,10 +90,10 @@ GtkWidget* SettingsPage(AppState& estado, const std::string& secao) {
   GtkWidget* contexto = gtk_button_new_with_label(t("Contexto"));
   gtk_widget_set_name(contexto, "ajustes-contexto");
   gtk_widget_set_halign(contexto, GTK_ALIGN_START);
-  g_signal_connect(contexto, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     if (Navegador* n = Navegador::raiz())
-                       abrirTela("contexto", [d] { return ContextoPage(*static_cast<AppState*>(d)); }, *n,
-                                 DestinoDoTrilho::ajustes);
+  // A page of the settings: pushed where the settings stand, so that going
+  // back returns to them.
+  g_signal_connect(contexto, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
+                     if (Navegador* n = navegadorDe(GTK_WIDGET(b))) n->empilhar(ContextoPage(*static_cast<AppState*>(d)));
                    }),
                    &estado);
   gtk_box_pack_start(GTK_BOX(coluna), contexto, FALSE, FALSE, 0);
