@@ -5,13 +5,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/estado/app_state.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/texto.hpp"
 #include "sync/zi_vidu.hpp"
+#include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"
+#include "ui/conta/login_social_ui.hpp"
 #include "ui/conta/regras_da_entrada.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/provedores/estilo_local.hpp"
@@ -52,6 +55,7 @@ struct Entrada : std::enable_shared_from_this<Entrada> {
   GtkWidget* giro = nullptr;
   GtkWidget* modo = nullptr;
   GtkWidget* esqueci = nullptr;
+  std::vector<GtkWidget*> sociais;
 
   Entrada(AppState& e, OpcoesDaContaPage o) : estado(e), opcoes(std::move(o)), criando(opcoes.criando) {}
 
@@ -107,6 +111,7 @@ void Entrada::atualizar() {
   gtk_button_set_label(GTK_BUTTON(modo),
                        criando ? t("Já tenho conta, quero entrar") : t("Não tenho conta, quero criar"));
   for (GtkWidget* w : {enviar, modo, esqueci, termos, linhaTermos}) gtk_widget_set_sensitive(w, !ocupado);
+  for (GtkWidget* w : sociais) gtk_widget_set_sensitive(w, !ocupado);
 }
 
 void Entrada::fechar(bool resultado) {
@@ -152,6 +157,39 @@ base::Tarefa<void> enviar(Ponteiro e) {
   }
   e->erro = falha;
   e->atualizar();
+}
+
+base::Tarefa<void> entrarSocial(Ponteiro e, std::string provedor) {
+  if (e->ocupado) co_return;
+  if (e->criando && !e->aceitou) {
+    e->erro = t("Para criar a conta, aceite os Termos de Uso e a Política de Privacidade.");
+    e->atualizar();
+    co_return;
+  }
+  e->ocupado = true;
+  e->erro.reset();
+  e->atualizar();
+  bool entrou = false;
+  std::optional<std::string> falha;
+  try {
+    auto fluxo = fluxoLoginSocial(e->raiz, e->estado._enderecoDaConta(), provedor, e->aceitou, e->criando);
+    std::optional<ZuSessao> sessao = co_await std::move(fluxo);
+    if (sessao && e->vivo) {
+      auto aplicar = e->estado.entrarComSessao(std::move(*sessao));
+      co_await std::move(aplicar);
+      entrou = true;
+    }
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    falha = textoDaFalha(std::current_exception());
+    if (falha->starts_with("Exception: ")) falha->erase(0, 11);
+  }
+  if (!e->vivo) co_return;
+  e->ocupado = false;
+  e->erro = falha;
+  e->atualizar();
+  if (entrou) e->fechar(true);
 }
 
 // A modal question transient for the page's window; destroyed with it.
@@ -429,6 +467,14 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
   gtk_box_pack_start(GTK_BOX(ou), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), TRUE, TRUE, 0);
   gtk_widget_set_valign(ou, GTK_ALIGN_CENTER);
   gtk_box_pack_start(GTK_BOX(coluna), ou, FALSE, FALSE, 0);
+  for (const std::string& provedor : provedoresDoAparelho()) {
+    Entrada* dono = e.get();
+    GtkWidget* b = BotaoLoginSocial(provedor, e->criando, [dono, provedor] {
+      base::disparar(entrarSocial(dono->shared_from_this(), provedor), "entrar com login social");
+    });
+    e->sociais.push_back(b);
+    gtk_box_pack_start(GTK_BOX(coluna), b, FALSE, FALSE, 0);
+  }
 
   e->modo = gtk_button_new_with_label("");
   gtk_widget_set_name(e->modo, "conta-modo");
