@@ -155,6 +155,12 @@ struct Prova {
     if (doTeclado && caracteres(digitado) != 6) return;
     fechar({{}, aparado});
   }
+  void encerrar() {
+    if (!vivo) return;
+    vivo = false;
+    gtk_entry_set_text(GTK_ENTRY(senha), "");
+    gtk_entry_set_text(GTK_ENTRY(codigo), "");
+  }
   void confirmarAgora() {
     if (modoCodigo) comCodigo(false);
     else if (comSenha) comSenhaDigitada();
@@ -414,15 +420,9 @@ base::Tarefa<std::optional<ProvaDada>> provaDeDono(GtkWidget* origem, ProvaPedid
   g_object_set_data_full(G_OBJECT(d), "zerezi-prova", new std::shared_ptr<Prova>(p),
                          [](gpointer x) { delete static_cast<std::shared_ptr<Prova>*>(x); });
   // Once answered or gone, a late send changes nothing; the typed texts go with it.
-  auto fim = +[](GtkWidget*, gpointer x) {
-    auto* p = provaDe(x);
-    if (!p->vivo) return;
-    p->vivo = false;
-    gtk_entry_set_text(GTK_ENTRY(p->senha), "");
-    gtk_entry_set_text(GTK_ENTRY(p->codigo), "");
-  };
-  g_signal_connect_after(d, "response", G_CALLBACK(fim), p.get());
-  g_signal_connect(d, "destroy", G_CALLBACK(fim), p.get());
+  g_signal_connect_after(d, "response",
+                         G_CALLBACK(+[](GtkDialog*, gint, gpointer x) { provaDe(x)->encerrar(); }), p.get());
+  g_signal_connect(d, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer x) { provaDe(x)->encerrar(); }), p.get());
 
   for (GtkWidget* w : {p->linhaSenha, p->linhaCodigo, p->mandar, p->rotuloErro, p->confirmar}) {
     gtk_widget_show_all(w);
