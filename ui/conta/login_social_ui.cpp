@@ -441,6 +441,8 @@ base::Tarefa<std::optional<ZuSessao>> fluxoLoginSocial(GtkWidget* origem, std::s
   Presenca presenca(origem);
   auto pedido = LoginSocial::credencial(base, provedor, abridorDoNavegador());
   const CredencialSocial credencial = co_await std::move(pedido);
+  // The browser step can take minutes: a screen closed meanwhile signs nobody in.
+  if (!presenca.ainda()) co_return std::nullopt;
   bool consentimento = criando && aceitou;
   ProvaDada prova;
   for (int tentativa = 0; tentativa < 6; ++tentativa) {

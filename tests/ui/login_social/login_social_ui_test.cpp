@@ -295,6 +295,26 @@ TEST_F(FluxoSocial, ClosingTheScreenWhileADialogIsOpenEndsTheFlowWithoutSession)
   EXPECT_EQ(tentativas().size(), 1u);
 }
 
+TEST_F(FluxoSocial, AScreenClosedDuringTheBrowserStepSignsNobodyIn) {
+  falso.estados = std::deque<fakes::RespostaDoServico>(10, {200, R"({"status": "pending"})"});
+  GtkWidget* origem = gtk_label_new("origem");
+  gtk_container_add(GTK_CONTAINER(janela), origem);
+  gtk_widget_show_all(janela);
+  std::optional<std::optional<ZuSessao>> fim;
+  base::disparar(
+      [&]() -> base::Tarefa<void> {
+        auto f = fluxoLoginSocial(origem, servico.endereco(), "google", false, false);
+        fim = co_await std::move(f);
+      }(),
+      "fluxo de teste");
+  ASSERT_TRUE(teste::esperarAte([&] { return falso.pedidosEm("/zu/social/estado") > 0; }));
+  gtk_widget_destroy(janela);
+  janela = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return fim.has_value(); }));
+  EXPECT_FALSE(fim->has_value());
+  EXPECT_TRUE(tentativas().empty());
+}
+
 TEST_F(FluxoSocial, SixRefusedAttemptsEndQuietly) {
   falso.aoEntrar = [](const json&) {
     return fakes::LoginSocialFalso::erro(409, {{"type", "invalid_credentials"}, {"metodos", {"senha"}}});
