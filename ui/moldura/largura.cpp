@@ -3,10 +3,10 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
-#include <coroutine>
 #include <memory>
 
 #include "app/janela/navegador.hpp"
+#include "ui/moldura/espera_do_fechamento.hpp"
 
 namespace zerezi::largura {
 
@@ -25,41 +25,34 @@ struct Painel {
   }
 };
 
-// Resumes the awaiting task from the main loop, never inside the signal
-// that closed the panel; a destroyed task is not resumed.
-struct EsperaDoFechamento {
-  struct Estado {
-    std::coroutine_handle<> h;
-    bool fechado = false;
-  };
-  std::shared_ptr<Estado> estado = std::make_shared<Estado>();
-
-  ~EsperaDoFechamento() { estado->h = {}; }
-  bool await_ready() const noexcept { return estado->fechado; }
-  void await_suspend(std::coroutine_handle<> h) { estado->h = h; }
-  void await_resume() const noexcept {}
-
-  std::function<void()> aviso() {
-    std::weak_ptr<Estado> fraco = estado;
-    return [fraco] {
-      auto e = fraco.lock();
-      if (!e) return;
-      e->fechado = true;
-      auto* copia = new std::weak_ptr<Estado>(e);
-      g_idle_add_full(
-          G_PRIORITY_DEFAULT,
-          +[](gpointer d) -> gboolean {
-            auto* w = static_cast<std::weak_ptr<Estado>*>(d);
-            if (auto e = w->lock(); e && e->h) {
-              auto h = std::exchange(e->h, {});
-              h.resume();
-            }
-            return G_SOURCE_REMOVE;
-          },
-          copia, [](gpointer d) { delete static_cast<std::weak_ptr<Estado>*>(d); });
-    };
-  }
+struct Colocacao : PosicaoDoDropdown {
+  Retangulo ancora;
+  bool ancoraNoTopo = false; // the anchor is laid out in a realized window
 };
+
+// The rules in the coordinates of the anchor's window, computed once: a
+// later resize does not move the dropdown.
+Colocacao posicionar(GtkWidget* ancora, const OpcoesDoDropdown& opcoes) {
+  PedidoDoDropdown pedido{.larguraDaArea = double(opcoes.largura + 16),
+                          .alturaDaArea = double(opcoes.alturaMax + 2 * kMargemDaJanela),
+                          .alturaMax = double(opcoes.alturaMax),
+                          .largura = double(opcoes.largura)};
+  Colocacao c;
+  GtkWidget* topo = gtk_widget_get_toplevel(ancora);
+  if (GTK_IS_WINDOW(topo) && gtk_widget_get_realized(topo)) {
+    pedido.larguraDaArea = gtk_widget_get_allocated_width(topo);
+    pedido.alturaDaArea = gtk_widget_get_allocated_height(topo);
+    int x = 0, y = 0;
+    if (gtk_widget_get_realized(ancora) && gtk_widget_translate_coordinates(ancora, topo, 0, 0, &x, &y)) {
+      c.ancora = {double(x), double(y), double(gtk_widget_get_allocated_width(ancora)),
+                  double(gtk_widget_get_allocated_height(ancora))};
+      pedido.ancora = c.ancora;
+      c.ancoraNoTopo = true;
+    }
+  }
+  static_cast<PosicaoDoDropdown&>(c) = posicionarDropdown(pedido);
+  return c;
+}
 
 } // namespace
 
@@ -71,7 +64,6 @@ int alturaDoDropdown(int alturaMax, int alturaDaJanela) {
 GtkWidget* mostrarDropdown(GtkWidget* ancora, const Construtor& construtor, OpcoesDoDropdown opcoes,
                            std::function<void()> aoFechar) {
   GtkWidget* pop = gtk_popover_new(ancora);
-  gtk_popover_set_position(GTK_POPOVER(pop), GTK_POS_BOTTOM);
   auto* painel = new Painel{std::move(aoFechar)};
   g_object_set_data_full(G_OBJECT(pop), "zerezi-painel", painel, [](gpointer p) {
     auto* painel = static_cast<Painel*>(p);
@@ -95,15 +87,20 @@ GtkWidget* mostrarDropdown(GtkWidget* ancora, const Construtor& construtor, Opco
   g_signal_connect(pop, "closed", sumiu, nullptr);
   g_signal_connect(pop, "hide", sumiu, nullptr);
 
-  int alturaDaJanela = opcoes.alturaMax + 2 * kMargemDaJanela;
-  if (GtkWidget* topo = gtk_widget_get_toplevel(ancora); GTK_IS_WINDOW(topo) && gtk_widget_get_realized(topo))
-    alturaDaJanela = gtk_widget_get_allocated_height(topo);
+  const Colocacao pos = posicionar(ancora, opcoes);
+  gtk_popover_set_position(GTK_POPOVER(pop), pos.lado == LadoDoDropdown::acima && !pos.fixado ? GTK_POS_TOP : GTK_POS_BOTTOM);
+  if (pos.ancoraNoTopo) {
+    // Pointing at a rectangle as wide as the dropdown keeps its left edge
+    // where the rules put it; pinned, it hangs from the top limit.
+    GdkRectangle r{int(pos.esquerda - pos.ancora.x), 0, std::max(1, int(pos.largura)), int(pos.ancora.altura)};
+    if (pos.fixado) r = GdkRectangle{r.x, int(pos.borda - pos.ancora.y), r.width, 0};
+    gtk_popover_set_pointing_to(GTK_POPOVER(pop), &r);
+  }
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
-  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem),
-                                             alturaDoDropdown(opcoes.alturaMax, alturaDaJanela));
-  gtk_widget_set_size_request(rolagem, opcoes.largura, -1);
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem), int(pos.alturaMax));
+  gtk_widget_set_size_request(rolagem, int(pos.largura), -1);
   auto fechar = [pop] { gtk_popover_popdown(GTK_POPOVER(pop)); };
   if (GtkWidget* conteudo = construtor ? construtor(fechar) : nullptr) gtk_container_add(GTK_CONTAINER(rolagem), conteudo);
   gtk_container_add(GTK_CONTAINER(pop), rolagem);
@@ -160,6 +157,42 @@ GtkWidget* abrirPainel(const Construtor& construtor, OpcoesDoPainel opcoes, std:
   gtk_container_add(GTK_CONTAINER(janela), conteudo);
   gtk_widget_show_all(janela);
   return janela;
+}
+
+GtkWidget* mostrarPainel(const Construtor& construtor, OpcoesDoPainelMostrado opcoes, std::function<void()> aoFechar) {
+  Construtor conteudo = construtor;
+  if (opcoes.rolarConteudo) {
+    conteudo = [construtor](std::function<void()> fechar) {
+      GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+      gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+      if (GtkWidget* c = construtor ? construtor(std::move(fechar)) : nullptr) gtk_container_add(GTK_CONTAINER(rolagem), c);
+      return rolagem;
+    };
+  }
+  return abrirPainel(conteudo,
+                     OpcoesDoPainel{.largura = 680, .altura = 720, .dispensavel = opcoes.dispensavel, .nome = opcoes.nome},
+                     std::move(aoFechar));
+}
+
+base::Tarefa<void> esperarPainel(Construtor construtor, OpcoesDoPainel opcoes) {
+  EsperaDoFechamento espera;
+  abrirPainel(construtor, std::move(opcoes), espera.aviso());
+  co_await espera;
+}
+
+base::Tarefa<void> esperarPainelMostrado(Construtor construtor, OpcoesDoPainelMostrado opcoes) {
+  EsperaDoFechamento espera;
+  mostrarPainel(construtor, std::move(opcoes), espera.aviso());
+  co_await espera;
+}
+
+void marcarComoMoldura(GtkWidget* moldura) { g_object_set_data(G_OBJECT(moldura), "zerezi-moldura", GINT_TO_POINTER(1)); }
+
+bool embutidaComMoldura(GtkWidget* contexto, bool embutida) {
+  if (!embutida) return false;
+  for (GtkWidget* w = contexto ? gtk_widget_get_parent(contexto) : nullptr; w; w = gtk_widget_get_parent(w))
+    if (g_object_get_data(G_OBJECT(w), "zerezi-moldura")) return true;
+  return false;
 }
 
 } // namespace zerezi::largura
