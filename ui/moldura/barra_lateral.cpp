@@ -19,6 +19,7 @@
 #include "ui/chat/superficies.hpp"
 #include "ui/moldura/ganchos_da_lateral.hpp"
 #include "ui/moldura/itens_da_lateral.hpp"
+#include "ui/moldura/menu_com_secoes.hpp"
 #include "ui/moldura/rotulo_do_grupo.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
@@ -70,6 +71,13 @@ GtkWidget* linhaSimples(const std::string& texto, const char* nome) {
   gtk_widget_set_margin_bottom(l, 5);
   gtk_style_context_add_class(gtk_widget_get_style_context(l), "dim-label");
   return l;
+}
+
+// Shows a part kept out of the sidebar's own show-all, with its children.
+void mostrarTudo(GtkWidget* w) {
+  gtk_widget_set_no_show_all(w, FALSE);
+  gtk_widget_show_all(w);
+  gtk_widget_set_no_show_all(w, TRUE);
 }
 
 } // namespace
@@ -130,6 +138,7 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
   gtk_widget_show_all(raiz_);
   for (GtkWidget* w : {busca_, ocultar_, versao_, historico_, abas_, acoesDaAba_, vazio_, conta_, rolagem_w_})
     gtk_widget_set_no_show_all(w, TRUE);
+  gtk_widget_hide(busca_);
 
   // What the rows ask of the sidebar.
   acoes_->menuDaConversa = [](GtkWidget* origem, const std::string& id, GanchosDaLateral::Ponto p) {
@@ -373,7 +382,7 @@ void BarraLateral::atualizarAbas() {
     });
     gtk_box_pack_start(GTK_BOX(abas_), bt, TRUE, TRUE, 0);
   }
-  gtk_widget_show_all(abas_);
+  mostrarTudo(abas_);
 
   // The project tabs' own actions; the project picker has no local/remote
   // filter yet, so both open the one picker.
@@ -391,53 +400,48 @@ void BarraLateral::atualizarAbas() {
   gtk_button_set_always_show_image(GTK_BUTTON(escolher), TRUE);
   gtk::aoClicar(escolher, [] { escolherProjeto([] {}); });
   gtk_box_pack_start(GTK_BOX(acoesDaAba_), escolher, TRUE, TRUE, 0);
-  gtk_widget_show_all(acoesDaAba_);
+  mostrarTudo(acoesDaAba_);
 }
 
 void BarraLateral::abrirMenuDeAgrupamento(GtkWidget* botao) {
-  GtkWidget* menu = gtk_menu_new();
-  gtk_widget_set_name(menu, "menu-de-agrupamento");
+  disparar(menuDeAgrupamento(botao), "menu de agrupamento");
+}
+
+base::Tarefa<void> BarraLateral::menuDeAgrupamento(GtkWidget* botao) {
   const bool emAbas = estado_.store.estiloLista() == "abas";
-  auto item = [&](const std::string& rotulo, const std::string& valor, const std::string& chave, bool marcado,
-                  bool marcavel) {
-    GtkWidget* i = marcavel ? gtk_check_menu_item_new_with_label(rotulo.c_str()) : gtk_menu_item_new_with_label(rotulo.c_str());
-    if (marcavel) gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(i), marcado);
-    gtk_widget_set_name(i, chave.c_str());
-    g_object_set_data_full(G_OBJECT(i), "zerezi-valor", g_strdup(valor.c_str()), g_free);
-    g_signal_connect(i, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer d) {
-                       auto* b = static_cast<BarraLateral*>(d);
-                       const std::string v = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "zerezi-valor"));
-                       if (v == "arquivadas") {
-                         if (const auto& f = GanchosDaLateral::instance().abrirArquivadas) f(b->raiz_);
-                         return;
-                       }
-                       b->disparar(eDepois(b->modelo_->escolherOrganizacao(v), b->vivo_, [b] { b->atualizar(); }),
-                                   "organizar conversas");
-                     }),
-                     this);
-    gtk_menu_shell_append(GTK_MENU_SHELL(menu), i);
-  };
-  GtkWidget* titulo = gtk_menu_item_new_with_label(t("Estilo dos chats"));
-  gtk_widget_set_sensitive(titulo, FALSE);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), titulo);
+  SecaoDoMenu<std::string> estilos{t("Estilo dos chats"), {}};
   for (const auto& o : lateral::opcoesDeOrganizacaoDaLista())
-    item(t(o.rotulo), o.valor, "estilo-lista-" + o.valor, (o.valor == "abas") == emAbas, true);
-  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+    estilos.itens.push_back({.rotulo = t(o.rotulo),
+                             .icone = o.valor == "abas" ? "view-paged-symbolic" : "view-list-symbolic",
+                             .valor = o.valor,
+                             .marcado = (o.valor == "abas") == emAbas,
+                             .chave = "estilo-lista-" + o.valor});
+  SecaoDoMenu<std::string> arquivo{std::nullopt, {}};
   const std::int64_t n = modelo_->quantosArquivados();
   if (n > 0)
-    item(std::string(t("Mostrar arquivados")) + " (" + std::to_string(n) + ")", "mostrar-arquivados", "mostrar-arquivados",
-         modelo_->mostrarArquivados, true);
-  item(t("Arquivadas"), "arquivadas", "abrir-arquivadas", false, false);
-  gtk_widget_show_all(menu);
-  gtk_menu_attach_to_widget(GTK_MENU(menu), botao, nullptr);
-  g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
-                     g_idle_add(+[](gpointer w) -> gboolean {
-                       gtk_widget_destroy(GTK_WIDGET(w));
-                       return G_SOURCE_REMOVE;
-                     }, m);
-                   }),
-                   nullptr);
-  gtk_menu_popup_at_widget(GTK_MENU(menu), botao, GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+    arquivo.itens.push_back({.rotulo = std::string(t("Mostrar arquivados")) + " (" + std::to_string(n) + ")",
+                             .icone = "folder-symbolic",
+                             .valor = "mostrar-arquivados",
+                             .marcado = modelo_->mostrarArquivados,
+                             .chave = "mostrar-arquivados"});
+  arquivo.itens.push_back({.rotulo = t("Arquivadas"), .icone = "document-open-recent-symbolic", .valor = "arquivadas",
+                           .chave = "abrir-arquivadas"});
+  std::vector<SecaoDoMenu<std::string>> secoes;
+  secoes.push_back(std::move(estilos));
+  secoes.push_back(std::move(arquivo));
+  auto vivo = vivo_;
+  const std::string conta = estado_.contaDasConversas();
+  const std::int64_t geracao = estado_.store.geracaoDaConta();
+  auto menu = menuNoControle<std::string>(botao, std::move(secoes));
+  const auto escolha = co_await std::move(menu);
+  if (!escolha || !*vivo || conta != estado_.contaDasConversas() || geracao != estado_.store.geracaoDaConta()) co_return;
+  if (*escolha == "arquivadas") {
+    if (const auto& f = GanchosDaLateral::instance().abrirArquivadas) f(raiz_);
+    co_return;
+  }
+  auto organizar = modelo_->escolherOrganizacao(*escolha);
+  co_await std::move(organizar);
+  if (*vivo) atualizar();
 }
 
 void BarraLateral::depoisDoPrimeiroQuadro() {

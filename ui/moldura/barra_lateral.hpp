@@ -80,6 +80,7 @@ private:
   void atualizarAbas();
   void fechar();
   void abrirMenuDeAgrupamento(GtkWidget* botao);
+  base::Tarefa<void> menuDeAgrupamento(GtkWidget* botao);
   void alternarBusca();
   void depoisDoPrimeiroQuadro();
   base::Tarefa<void> olharNuvem();
