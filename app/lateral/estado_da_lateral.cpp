@@ -261,6 +261,16 @@ ResumoDaPasta EstadoDaLateral::resumoDe(const std::string& pasta) const {
   return it == resumos_.end() ? ResumoDaPasta{} : it->second;
 }
 
+std::string EstadoDaLateral::contextoDoDesenho() const {
+  std::string r = estado_.current ? estado_.current->id() : std::string();
+  r += '\n' + std::to_string(AppState::nowMs() / 60'000) + '\n' + std::to_string(estado_.soltasNaLista) +
+       (estado_.conta ? "c" : "-");
+  for (const auto& [id, st] : status_) r += '\n' + id + ':' + std::to_string(static_cast<int>(st));
+  for (const auto& [h, v] : sessoesDaNuvem) r += "\nn" + h + (v ? "1" : "0");
+  for (const auto& n : reconectando) r += "\nr" + n;
+  return r;
+}
+
 void EstadoDaLateral::projetosMudaram() {
   ++versaoDosProjetos_;
   abas_.invalidar();

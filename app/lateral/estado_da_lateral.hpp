@@ -40,13 +40,17 @@ public:
     if (!lista_ || !(chave_ == chave)) {
       lista_ = calcular();
       chave_ = chave;
+      ++versao_;
     }
     return *lista_;
   }
   void invalidar() { lista_.reset(); }
   bool cheia() const { return lista_.has_value(); }
+  // Raised at every computation.
+  std::uint64_t versao() const { return versao_; }
 
 private:
+  std::uint64_t versao_ = 0;
   Chave chave_{};
   std::optional<T> lista_;
 };
@@ -76,6 +80,11 @@ public:
 
   // ---- rows ----
   const std::vector<ItemDaLateral>& linhasParaMostrar();
+  // Changes whenever the rows were worked out again.
+  std::uint64_t versaoDasLinhas() const { return linhas_.versao(); }
+  // What the rows draw besides the rows themselves (selection, statuses,
+  // connections, the minute of the relative times); equal: nothing to redraw.
+  std::string contextoDoDesenho() const;
   std::int64_t quantosArquivados();
   // The "load more" button ends the list.
   bool temCarregarMais();

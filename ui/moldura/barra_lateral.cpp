@@ -101,6 +101,7 @@ void BarraLateral::disparar(base::Tarefa<void> tarefa, const char* nome) { base:
 BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
     : estado_(estado), opcoes_(std::move(opcoes)), modelo_(std::make_unique<lateral::EstadoDaLateral>(estado)),
       acoes_(std::make_unique<AcoesDosItens>()) {
+  instalarEstiloDosItens();
   raiz_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_widget_set_name(raiz_, "barra_lateral");
   gtk_widget_set_size_request(raiz_, 260, -1);
@@ -366,14 +367,13 @@ void BarraLateral::atualizarAbas() {
     if (a.total > 0) {
       GtkWidget* n = gtk_label_new(std::to_string(a.total).c_str());
       gtk_widget_set_name(n, "total-da-aba");
-      estilizar(n, "* { font-size: 0.8em; font-weight: bold; }");
+      gtk_style_context_add_class(gtk_widget_get_style_context(n), "lateral-negrito");
       gtk_box_pack_start(GTK_BOX(c), n, FALSE, FALSE, 0);
     }
     gtk_container_add(GTK_CONTAINER(bt), c);
     if (static_cast<int>(i) == indice) {
       gtk_style_context_add_class(gtk_widget_get_style_context(bt), "aba-escolhida");
-      estilizar(r, "* { font-weight: bold; }");
-      estilizar(bt, "* { border-bottom: 2px solid @theme_selected_bg_color; color: @theme_selected_bg_color; }");
+      gtk_style_context_add_class(gtk_widget_get_style_context(bt), "lateral-aba-escolhida");
     }
     const int idx = static_cast<int>(i);
     gtk::aoClicar(bt, [this, idx] {
@@ -494,7 +494,8 @@ void BarraLateral::atualizar() {
   }
   atualizarAbas();
   modelo_->lerStatus();
-  const auto& itens = modelo_->linhasParaMostrar();
+  itens_ = &modelo_->linhasParaMostrar();
+  const auto& itens = *itens_;
   carregarMais_ = modelo_->temCarregarMais();
   total_ = itens.size() + (carregarMais_ ? 1 : 0);
   const bool temAlgo = !estado_.conversations.empty() || total_ > 0;
@@ -502,7 +503,15 @@ void BarraLateral::atualizar() {
   gtk_widget_set_visible(vazio_, !temAlgo);
   if (!temAlgo)
     gtk_label_set_text(GTK_LABEL(vazio_), estado_.sincronizando ? "buscando suas conversas..." : t("Nenhuma conversa ainda."));
-  acertarAte(std::min(total_, limite_));
+  // Streamed answers notify often: rows already made stay as they are when
+  // neither the rows nor what they draw changed.
+  std::string contexto = modelo_->contextoDoDesenho() + '\n' + (TelasNoLayout::emUso() ? "l" : "-");
+  for (const auto& id : AreaTrabalho::instance().mosaico()) contexto += "\nm" + id;
+  const bool igual = modelo_->versaoDasLinhas() == versaoVista_ && contexto == contextoVisto_;
+  versaoVista_ = modelo_->versaoDasLinhas();
+  contextoVisto_ = std::move(contexto);
+  const std::size_t fim = std::min(total_, limite_);
+  acertarAte(fim, igual ? std::min(pos_, fim) : 0);
 }
 
 void BarraLateral::aoRolar() {
@@ -517,12 +526,12 @@ int BarraLateral::aoOcioso(void* dado) {
   auto* b = static_cast<BarraLateral*>(dado);
   b->idle_ = 0;
   b->limite_ += kLote;
-  b->acertarAte(std::min(b->total_, b->limite_));
+  b->acertarAte(std::min(b->total_, b->limite_), b->pos_);
   return G_SOURCE_REMOVE;
 }
 
 std::string BarraLateral::chaveDe(std::size_t i) const {
-  const auto& itens = modelo_->linhasParaMostrar();
+  const auto& itens = *itens_;
   if (i >= itens.size()) return "carregar_mais";
   return std::visit(
       [](const auto& v) -> std::string {
@@ -537,8 +546,8 @@ std::string BarraLateral::chaveDe(std::size_t i) const {
       itens[i]);
 }
 
-void BarraLateral::acertarAte(std::size_t fim) {
-  for (std::size_t i = 0; i < fim; ++i) acertar(i);
+void BarraLateral::acertarAte(std::size_t fim, std::size_t desde) {
+  for (std::size_t i = desde; i < fim; ++i) acertar(i);
   pos_ = fim;
   auto* lista = GTK_LIST_BOX(lista_);
   while (GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, static_cast<int>(fim))) {
@@ -580,7 +589,7 @@ GtkWidget* BarraLateral::fazerLinha(std::size_t, const std::string& chave) {
 }
 
 void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
-  const auto& itens = modelo_->linhasParaMostrar();
+  const auto& itens = *itens_;
   std::string assinatura;
   std::function<GtkWidget*()> fazer;
   const bool agrupada = estado_.agrupamento != Agrupamento::nenhum;
@@ -681,7 +690,7 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
       gtk_widget_set_margin_end(c, 10);
       gtk_widget_set_margin_top(c, 8);
       GtkWidget* r = gtk_label_new(t("Chats"));
-      estilizar(r, "* { font-weight: bold; font-size: 0.82em; }");
+      gtk_style_context_add_class(gtk_widget_get_style_context(r), "lateral-negrito");
       gtk_box_pack_start(GTK_BOX(c), r, FALSE, FALSE, 0);
       if (soltas > 0) {
         GtkWidget* n = gtk_label_new(std::to_string(soltas).c_str());

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/lateral/linhas_da_lateral.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 
@@ -68,7 +69,8 @@ public:
 private:
   BarraLateral(AppState& estado, OpcoesDaLateral opcoes);
   void montarTopo();
-  void acertarAte(std::size_t fim);
+  // Puts rows [desde, fim) in place and drops those after `fim`.
+  void acertarAte(std::size_t fim, std::size_t desde = 0);
   void acertar(std::size_t i);
   std::string chaveDe(std::size_t i) const;
   GtkWidget* fazerLinha(std::size_t i, const std::string& chave);
@@ -103,7 +105,11 @@ private:
   GtkWidget* lista_ = nullptr;
   GtkWidget* conta_ = nullptr;
   GtkAdjustment* rolagem_ = nullptr;
+  // The model's rows at the last update; rows are made from it in between.
+  const std::vector<lateral::ItemDaLateral>* itens_ = nullptr;
   std::size_t total_ = 0;
+  std::uint64_t versaoVista_ = ~0ULL;
+  std::string contextoVisto_;
   std::size_t pos_ = 0;        // rows made and in place
   std::size_t limite_ = kLote; // rows to make, grown by scrolling
   unsigned idle_ = 0;

@@ -4,12 +4,15 @@
 
 #include "textos/idioma.hpp"
 #include "ui/chat/superficies.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
 namespace {
 
 std::string b(bool v) { return v ? "1" : "0"; }
+
+void classe(GtkWidget* w, const char* nome) { gtk_style_context_add_class(gtk_widget_get_style_context(w), nome); }
 
 GtkWidget* icone(const char* nome, const char* widget, int px = 12) {
   GtkWidget* i = gtk_image_new_from_icon_name(nome, GTK_ICON_SIZE_MENU);
@@ -21,7 +24,7 @@ GtkWidget* icone(const char* nome, const char* widget, int px = 12) {
 GtkWidget* rotulo(const std::string& texto, const char* nome, bool pequeno = false) {
   GtkWidget* l = gtk_label_new(texto.c_str());
   gtk_widget_set_name(l, nome);
-  if (pequeno) estilizar(l, "* { font-size: 0.82em; }");
+  if (pequeno) classe(l, "lateral-pequeno");
   return l;
 }
 
@@ -122,6 +125,25 @@ std::string DesenhoDoCabecalho::assinatura() const {
          b(podeReconectar);
 }
 
+void instalarEstiloDosItens() {
+  // One sheet for every row: a provider per widget costs too much in long lists.
+  static bool feito = false;
+  if (feito) return;
+  feito = gtk::instalarCss(
+      ".lateral-pequeno { font-size: 0.82em; }"
+      ".lateral-negrito { font-weight: bold; font-size: 0.82em; }"
+      ".lateral-escolhida { font-weight: 500; }"
+      ".lateral-ambar { color: #D97706; }"
+      ".lateral-verde { color: #16A34A; }"
+      ".lateral-erro { color: @error_color; }"
+      ".lateral-ponto { font-size: 0.6em; }"
+      ".lateral-fundo-fixadas { background-color: alpha(@theme_selected_bg_color, 0.22); }"
+      ".lateral-pilula { background-color: alpha(@theme_selected_bg_color, 0.3); border-radius: 8px; padding: 0 5px; }"
+      ".marca-de-insercao { border-top: 2px solid @theme_selected_bg_color; }"
+      ".alvo-de-conversa { background-color: alpha(#2563EB, 0.14); }"
+      ".lateral-aba-escolhida { border-bottom: 2px solid @theme_selected_bg_color; color: @theme_selected_bg_color; font-weight: bold; }");
+}
+
 GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes) {
   // The row has no window of its own, so presses reach the drag and the menu
   // through an event box; a left press still goes on to the list, which opens
@@ -147,12 +169,12 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes) 
   gtk_widget_set_halign(titulo, GTK_ALIGN_START);
   gtk_label_set_ellipsize(GTK_LABEL(titulo), PANGO_ELLIPSIZE_END);
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  if (d.selecionada) estilizar(titulo, "* { font-weight: 500; }");
+  if (d.selecionada) classe(titulo, "lateral-escolhida");
   else gtk_widget_set_opacity(titulo, 0.88);
   gtk_box_pack_start(GTK_BOX(caixa), titulo, TRUE, TRUE, 0);
   if (!d.origem.empty()) {
     GtkWidget* raio = icone("weather-storm-symbolic", "aberta-por", 11);
-    estilizar(raio, "* { color: #D97706; }");
+    classe(raio, "lateral-ambar");
     comDica(raio, std::string(t("Aberta por")) + ": " + d.origem);
     gtk_box_pack_start(GTK_BOX(caixa), raio, FALSE, FALSE, 0);
   }
@@ -248,7 +270,7 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
   gtk_event_box_set_visible_window(GTK_EVENT_BOX(caixaDeEventos), FALSE);
   g_object_set_data(G_OBJECT(caixaDeEventos), "zerezi-acoes", acoes);
   guardarTexto(caixaDeEventos, "zerezi-pasta", pasta);
-  if (d.fixadas) estilizar(caixaDeEventos, "* { background-color: alpha(@theme_selected_bg_color, 0.22); }");
+  if (d.fixadas) classe(caixaDeEventos, "lateral-fundo-fixadas");
 
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_margin_start(caixa, 6);
@@ -272,12 +294,12 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
     GtkWidget* pilula = rotulo(nRodando, ("executando-na-pasta-" + d.titulo).c_str(), true);
     gtk_widget_set_tooltip_text(pilula, rodandoTexto.c_str());
     atk_object_set_name(gtk_widget_get_accessible(pilula), (std::string(t("Trabalhando")) + ": " + nRodando).c_str());
-    estilizar(pilula, "* { background-color: alpha(@theme_selected_bg_color, 0.3); border-radius: 8px; padding: 0 5px; }");
+    classe(pilula, "lateral-pilula");
     gtk_box_pack_start(GTK_BOX(caixa), pilula, FALSE, FALSE, 0);
   }
   if (d.pastaAusente) {
     GtkWidget* sem = icone("folder-visiting-symbolic", "pasta-ausente", 12);
-    estilizar(sem, "* { color: @error_color; }");
+    classe(sem, "lateral-erro");
     comDica(sem, t("Pasta não encontrada"));
     gtk_box_pack_start(GTK_BOX(caixa), sem, FALSE, FALSE, 0);
   }
@@ -286,8 +308,8 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
     gtk_box_pack_start(GTK_BOX(caixa), icone(tipo, "tipo-da-pasta", 12), FALSE, FALSE, 0);
     GtkWidget* ponto = gtk_label_new(d.conectado ? "●" : "○");
     gtk_widget_set_name(ponto, d.conectado ? (*d.conectado ? "ponto-conectado" : "ponto-desconectado") : "ponto-sem-estado");
-    if (d.conectado) estilizar(ponto, *d.conectado ? "* { color: #16A34A; font-size: 0.6em; }" : "* { color: @error_color; font-size: 0.6em; }");
-    else estilizar(ponto, "* { font-size: 0.6em; opacity: 0.6; }");
+    classe(ponto, "lateral-ponto");
+    classe(ponto, d.conectado ? (*d.conectado ? "lateral-verde" : "lateral-erro") : "dim-label");
     const char* dica = d.conectado ? (*d.conectado ? "Conectado" : "Desconectado")
                                    : (d.naNuvem ? "não consegui perguntar agora" : "só o computador que hospeda sabe");
     comDica(ponto, t(dica));
@@ -316,7 +338,7 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
   if (d.ssh && !d.aparelho.empty()) {
     GtkWidget* selo = rotulo("SSH", "selo-ssh", true);
     gtk_widget_set_tooltip_text(selo, ("SSH · " + d.aparelho).c_str());
-    if (d.conectado && !*d.conectado) estilizar(selo, "* { color: @error_color; }");
+    if (d.conectado && !*d.conectado) classe(selo, "lateral-erro");
     gtk_box_pack_start(GTK_BOX(caixa), selo, FALSE, FALSE, 0);
   }
   if (d.reconectando) {
@@ -338,7 +360,7 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
   if (d.quantidade > 0) {
     GtkWidget* n = rotulo(std::to_string(d.quantidade), "quantidade-do-grupo", true);
     gtk_style_context_add_class(gtk_widget_get_style_context(n), "dim-label");
-    estilizar(n, "* { font-weight: bold; font-size: 0.82em; }");
+    classe(n, "lateral-negrito");
     gtk_box_pack_start(GTK_BOX(caixa), n, FALSE, FALSE, 0);
   }
   if (d.ehPasta) {

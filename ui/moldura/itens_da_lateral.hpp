@@ -65,6 +65,9 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
 // Shows the header's "+" and "more" buttons only while the pointer is over it.
 void mostrarBotoesDoCabecalho(GtkWidget* conteudo, bool emCima);
 
+// The rows' style sheet, once per process.
+void instalarEstiloDosItens();
+
 // The drag payload of a folder header, kept apart from dragged conversations.
 inline constexpr const char* kAlvoDaPasta = "application/x-zerezi-pasta";
 
