@@ -117,7 +117,14 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
                      static_cast<BarraLateral*>(d)->aoAtivar(GTK_WIDGET(r));
                    }),
                    this);
-  gtk_container_add(GTK_CONTAINER(rolagem_w_), lista_);
+  // Rows dropped above the viewport stand as this space (a margin could not
+  // be tall enough).
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  espacoAcima_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(espacoAcima_, "espaco-acima");
+  gtk_box_pack_start(GTK_BOX(coluna), espacoAcima_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), lista_, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(rolagem_w_), coluna);
   rolagem_ = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem_w_));
   auto rolou = G_CALLBACK(+[](GtkAdjustment*, gpointer d) { static_cast<BarraLateral*>(d)->aoRolar(); });
   g_signal_connect(rolagem_, "value-changed", rolou, this);
@@ -515,19 +522,78 @@ void BarraLateral::atualizar() {
 }
 
 void BarraLateral::aoRolar() {
-  if (!lista_ || idle_ || pos_ >= total_) return;
-  const double fim = gtk_adjustment_get_value(rolagem_) + gtk_adjustment_get_page_size(rolagem_);
-  // Within a screen of the end: make the next batch, outside the layout pass.
-  if (fim + gtk_adjustment_get_page_size(rolagem_) < gtk_adjustment_get_upper(rolagem_)) return;
-  idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
+  if (!lista_ || idle_) return;
+  const double valor = gtk_adjustment_get_value(rolagem_);
+  const double pagina = gtk_adjustment_get_page_size(rolagem_);
+  const double fim = valor + pagina;
+  // Within a screen of the end, or of the rows dropped above: make the next
+  // batch, outside the layout pass.
+  const bool abaixo = pos_ < total_ && fim + pagina >= gtk_adjustment_get_upper(rolagem_);
+  const bool acima = inicio_ > 0 && valor < acima_ + pagina;
+  if (abaixo || acima) idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
 }
 
 int BarraLateral::aoOcioso(void* dado) {
   auto* b = static_cast<BarraLateral*>(dado);
   b->idle_ = 0;
-  b->limite_ += kLote;
-  b->acertarAte(std::min(b->total_, b->limite_), b->pos_);
+  const double valor = gtk_adjustment_get_value(b->rolagem_);
+  const double pagina = gtk_adjustment_get_page_size(b->rolagem_);
+  if (b->inicio_ > 0 && valor < b->acima_ + pagina) {
+    b->subir();
+  } else if (b->pos_ < b->total_ && valor + 2 * pagina >= gtk_adjustment_get_upper(b->rolagem_)) {
+    // Trimmed first: the rows of the last batch have been laid out since.
+    b->aparar();
+    b->limite_ = b->pos_ + kLote;
+    b->acertarAte(std::min(b->total_, b->limite_), b->pos_);
+  }
   return G_SOURCE_REMOVE;
+}
+
+// Only rows near the viewport exist: those well above it are dropped and
+// stand as a top margin of their measured height, so nothing moves.
+void BarraLateral::aparar() {
+  if (pos_ - inicio_ <= kMaxFeitas) return;
+  const double topo = gtk_adjustment_get_value(rolagem_) - 2 * gtk_adjustment_get_page_size(rolagem_);
+  int margem = acima_;
+  auto* lista = GTK_LIST_BOX(lista_);
+  if (alturas_.size() < total_) alturas_.resize(total_, 0);
+  while (pos_ - inicio_ > kMaxFeitas) {
+    GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, 0);
+    if (!r) break;
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(r), &a);
+    // Not laid out yet: its height is unknown.
+    if (a.y < 0 || a.height <= 1 || margem + a.y + a.height > topo) break;
+    alturas_[inicio_] = a.height;
+    margem += a.height;
+    porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
+    gtk_widget_destroy(GTK_WIDGET(r));
+    ++inicio_;
+  }
+  definirAcima(margem);
+}
+
+void BarraLateral::definirAcima(int altura) {
+  acima_ = altura;
+  gtk_widget_set_size_request(espacoAcima_, -1, altura);
+}
+
+// Makes again the batch of rows just above the first one made.
+void BarraLateral::subir() {
+  const std::size_t novo = inicio_ > kLote ? inicio_ - kLote : 0;
+  int margem = acima_;
+  const std::size_t velho = inicio_;
+  inicio_ = novo;
+  for (std::size_t i = novo; i < velho; ++i) {
+    acertar(i);
+    margem -= i < alturas_.size() && alturas_[i] > 0 ? alturas_[i] : 33;
+  }
+  definirAcima(novo == 0 ? 0 : std::max(0, margem));
+  // Far below the viewport now: the rows at the end go.
+  if (pos_ - inicio_ > kMaxFeitas + kLote) {
+    limite_ = inicio_ + kMaxFeitas;
+    acertarAte(std::min(total_, limite_), pos_);
+  }
 }
 
 std::string BarraLateral::chaveDe(std::size_t i) const {
@@ -547,10 +613,19 @@ std::string BarraLateral::chaveDe(std::size_t i) const {
 }
 
 void BarraLateral::acertarAte(std::size_t fim, std::size_t desde) {
-  for (std::size_t i = desde; i < fim; ++i) acertar(i);
+  // A new list shorter than the window, or one that ends above it: all of
+  // it from the top again.
+  if (inicio_ > 0 && (fim <= inicio_ || total_ <= kMaxFeitas)) {
+    gtk::esvaziar(lista_);
+    porChave_.clear();
+    inicio_ = 0;
+    desde = 0;
+    definirAcima(0);
+  }
+  for (std::size_t i = std::max(desde, inicio_); i < fim; ++i) acertar(i);
   pos_ = fim;
   auto* lista = GTK_LIST_BOX(lista_);
-  while (GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, static_cast<int>(fim))) {
+  while (GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, static_cast<int>(fim - inicio_))) {
     porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
     gtk_widget_destroy(GTK_WIDGET(r));
   }
@@ -748,7 +823,8 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
 void BarraLateral::acertar(std::size_t i) {
   const std::string chave = chaveDe(i);
   auto* lista = GTK_LIST_BOX(lista_);
-  GtkListBoxRow* naPosicao = gtk_list_box_get_row_at_index(lista, static_cast<int>(i));
+  const int noLista = static_cast<int>(i - inicio_);
+  GtkListBoxRow* naPosicao = gtk_list_box_get_row_at_index(lista, noLista);
   if (naPosicao && chave == chaveDaLinha(GTK_WIDGET(naPosicao))) {
     desenhar(GTK_WIDGET(naPosicao), i);
     return;
@@ -758,14 +834,14 @@ void BarraLateral::acertar(std::size_t i) {
     GtkWidget* w = it->second;
     g_object_ref(w);
     gtk_container_remove(GTK_CONTAINER(lista_), w);
-    gtk_list_box_insert(lista, w, static_cast<int>(i));
+    gtk_list_box_insert(lista, w, noLista);
     g_object_unref(w);
     desenhar(w, i);
     return;
   }
   GtkWidget* w = fazerLinha(i, chave);
   desenhar(w, i);
-  gtk_list_box_insert(lista, w, static_cast<int>(i));
+  gtk_list_box_insert(lista, w, noLista);
   porChave_[chave] = w;
 }
 

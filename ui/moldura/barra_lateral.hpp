@@ -39,7 +39,9 @@ struct OpcoesDaLateral {
 
 class BarraLateral {
 public:
-  static constexpr std::size_t kLote = 200;
+  static constexpr std::size_t kLote = 50;
+  // Rows kept as widgets at most, around the viewport.
+  static constexpr std::size_t kMaxFeitas = 3 * kLote;
   static constexpr unsigned kConferirPastasSeg = 60;
 
   // A floating widget that owns this object; it follows `estado` while it
@@ -60,10 +62,11 @@ public:
   // Nothing left to make for the current scroll position.
   bool emDia() const { return idle_ == 0; }
   GtkWidget* lista() const { return lista_; }
-  // Rows of the list model (and the "load more" row), and how many of them
-  // exist as widgets.
+  // Rows of the list model (and the "load more" row); rows before
+  // `primeiraFeita` and from `linhasFeitas` on exist as no widget.
   std::size_t linhasNoEstado() const { return total_; }
   std::size_t linhasFeitas() const { return pos_; }
+  std::size_t primeiraFeita() const { return inicio_; }
   lateral::EstadoDaLateral& modelo() { return *modelo_; }
 
 private:
@@ -78,6 +81,9 @@ private:
   void aoAtivar(GtkWidget* linha);
   void aoRolar();
   static int aoOcioso(void* dado);
+  void aparar();
+  void definirAcima(int altura);
+  void subir();
   void atualizarTopo();
   void atualizarAbas();
   void fechar();
@@ -110,6 +116,10 @@ private:
   std::size_t total_ = 0;
   std::uint64_t versaoVista_ = ~0ULL;
   std::string contextoVisto_;
+  std::size_t inicio_ = 0;     // the first row made
+  std::vector<int> alturas_;   // heights of rows dropped above the viewport
+  int acima_ = 0;              // their total height
+  GtkWidget* espacoAcima_ = nullptr;
   std::size_t pos_ = 0;        // rows made and in place
   std::size_t limite_ = kLote; // rows to make, grown by scrolling
   unsigned idle_ = 0;

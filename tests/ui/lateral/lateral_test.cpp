@@ -258,3 +258,42 @@ TEST_F(Lateral, IconOnlyControlsHaveTooltipsAndAccessibleNames) {
 }
 
 } // namespace
+
+namespace {
+
+// Of a long list only the rows near the viewport exist as widgets, whichever
+// way it is scrolled.
+TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
+  std::vector<LinhaDaLista> muitas;
+  for (int i = 0; i < 3000; ++i)
+    muitas.emplace_back(LinhaDeConversa{Conversation("id-" + std::to_string(i), "", "", "", "Conversa " + std::to_string(i), i, i)});
+  BarraLateral* b = montar();
+  estado->linhasDaLista = muitas;
+  estado->notifyListeners();
+  GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
+      GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(b->lista(), GTK_TYPE_SCROLLED_WINDOW)));
+  auto vivas = [&] {
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(b->lista()));
+    const std::size_t n = g_list_length(filhos);
+    g_list_free(filhos);
+    return n;
+  };
+  auto rolarPara = [&](double v) {
+    gtk_adjustment_set_value(adj, v);
+    teste::girar(30ms);
+    teste::esperarAte([&] { return b->emDia(); });
+  };
+  for (int passo = 0; passo < 400 && b->linhasFeitas() < b->linhasNoEstado(); ++passo)
+    rolarPara(gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj));
+  ASSERT_EQ(b->linhasFeitas(), 3000u);
+  EXPECT_GT(b->primeiraFeita(), 0u);
+  EXPECT_LE(vivas(), BarraLateral::kMaxFeitas + BarraLateral::kLote);
+  EXPECT_NE(teste::achar(b->lista(), "conversa:id-2999"), nullptr);
+
+  for (int passo = 0; passo < 400 && b->primeiraFeita() > 0; ++passo) rolarPara(0);
+  EXPECT_EQ(b->primeiraFeita(), 0u);
+  EXPECT_NE(teste::achar(b->lista(), "conversa:id-0"), nullptr);
+  EXPECT_LE(vivas(), BarraLateral::kMaxFeitas + 2 * BarraLateral::kLote);
+}
+
+} // namespace
