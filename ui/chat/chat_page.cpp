@@ -193,10 +193,7 @@ void PaginaDoChat::montar() {
   coluna_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(coluna_, "coluna-de-conversas");
   gtk_widget_set_size_request(coluna_, chat_page::kLarguraDaColuna, -1);
-  GtkWidget* ocultar = botaoDoTrilho("go-previous-symbolic", "ocultar-conversas", t("Ocultar conversas"));
-  gtk_widget_set_halign(ocultar, GTK_ALIGN_END);
-  gtk::aoClicar(ocultar, [this] { _alternarLateral(); });
-  gtk_box_pack_start(GTK_BOX(coluna_), ocultar, FALSE, FALSE, 0);
+  // The sidebar's own header has the hide button.
   lugarDaColuna_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(coluna_), lugarDaColuna_, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(corpo), coluna_, FALSE, FALSE, 0);
@@ -332,7 +329,14 @@ void PaginaDoChat::montar() {
   gtk_overlay_add_overlay(GTK_OVERLAY(raiz_), painel_);
 
   if (!flutuante) {
-    barraLateral_ = BarraLateral::criar(estado_);
+    // One sidebar: the fixed panel beside the rail, or the drawer of a
+    // narrow window, which closes after a choice.
+    OpcoesDaLateral opcoes;
+    opcoes.aoEscolher = [this] {
+      if (modo_ == ModoLateral::oculta) abrirPainel(false);
+    };
+    opcoes.aoOcultar = [this] { _alternarLateral(); };
+    barraLateral_ = BarraLateral::criar(estado_, std::move(opcoes));
     gtk_box_pack_start(GTK_BOX(lugarDaColuna_), barraLateral_, TRUE, TRUE, 0);
   }
 
@@ -402,6 +406,7 @@ void PaginaDoChat::aplicarLayout() {
   atualizarMosaico();
   // One conversation list, moved to where this mode shows it.
   if (barraLateral_) {
+    BarraLateral::de(barraLateral_)->definirFixa(!oculta);
     if (oculta) {
       gtk::mudarDeLugar(barraLateral_, lugarDoPainel_);
       gtk_widget_show(painel_);

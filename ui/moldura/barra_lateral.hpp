@@ -1,14 +1,18 @@
 #pragma once
-// The conversation sidebar: the grouped list of the application state, a new
-// chat button and "load more". Rows are kept and updated in place on every
-// change; of a long list only the rows up to a little past the viewport are
-// made, more as the person scrolls down. Conversation rows are drag sources
-// carrying the conversation id as text.
+// The conversation sidebar: a header with search and organising buttons,
+// "Novo chat", the search field, the tabs and the list of the sidebar's list
+// model. Rows are kept and updated in place on every change; of a long list
+// only the rows up to a little past the viewport are made, more as the person
+// scrolls down. Conversation rows are drag sources carrying the conversation
+// id as text; folder headers take them, and are dragged to reorder folders.
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/lateral/linhas_da_lateral.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 
@@ -18,14 +22,31 @@ typedef struct _GtkAdjustment GtkAdjustment;
 namespace zerezi {
 
 class AppState;
+struct AcoesDosItens;
+namespace lateral {
+class EstadoDaLateral;
+}
+
+struct OpcoesDaLateral {
+  // A choice was made in the list (a conversation, a new chat).
+  std::function<void()> aoEscolher;
+  // Hides the fixed panel; none: no hide button.
+  std::function<void()> aoOcultar;
+  // True: the fixed panel beside the rail; false: the drawer of a narrow
+  // window, which shows the account panel at its foot.
+  bool fixa = true;
+};
 
 class BarraLateral {
 public:
-  static constexpr std::size_t kLote = 200;
+  static constexpr std::size_t kLote = 50;
+  // Rows kept as widgets at most, around the viewport.
+  static constexpr std::size_t kMaxFeitas = 3 * kLote;
+  static constexpr unsigned kConferirPastasSeg = 60;
 
   // A floating widget that owns this object; it follows `estado` while it
   // lives, so `estado` must outlive it.
-  static GtkWidget* criar(AppState& estado);
+  static GtkWidget* criar(AppState& estado, OpcoesDaLateral opcoes = {});
   static BarraLateral* de(GtkWidget* widget);
 
   ~BarraLateral();
@@ -33,42 +54,85 @@ public:
   BarraLateral& operator=(const BarraLateral&) = delete;
 
   void atualizar();
+  // The chat page moves the one sidebar between its panel and its drawer.
+  void definirFixa(bool fixa);
   // What a dragged row carries: the conversation id of a conversation row,
   // nothing for a group heading.
   static std::string idArrastado(const std::string& chave);
   // Nothing left to make for the current scroll position.
   bool emDia() const { return idle_ == 0; }
   GtkWidget* lista() const { return lista_; }
-  // Rows of the state's list, and how many of them exist as widgets.
-  std::size_t linhasNoEstado() const { return alvo_.size(); }
+  // Rows of the list model (and the "load more" row); rows before
+  // `primeiraFeita` and from `linhasFeitas` on exist as no widget.
+  std::size_t linhasNoEstado() const { return total_; }
   std::size_t linhasFeitas() const { return pos_; }
-
-  struct Linha {
-    std::string chave; // "conversa:<id>" or "grupo:<group key>"
-    std::string texto;
-    std::string valor; // the conversation id or the group key
-    bool cabecalho = false;
-  };
+  std::size_t primeiraFeita() const { return inicio_; }
+  lateral::EstadoDaLateral& modelo() { return *modelo_; }
 
 private:
-  explicit BarraLateral(AppState& estado);
-  void acertarAte(std::size_t fim);
+  BarraLateral(AppState& estado, OpcoesDaLateral opcoes);
+  void montarTopo();
+  // Puts rows [desde, fim) in place and drops those after `fim`.
+  void acertarAte(std::size_t fim, std::size_t desde = 0);
   void acertar(std::size_t i);
+  std::string chaveDe(std::size_t i) const;
+  GtkWidget* fazerLinha(std::size_t i, const std::string& chave);
+  void desenhar(GtkWidget* linha, std::size_t i);
   void aoAtivar(GtkWidget* linha);
   void aoRolar();
   static int aoOcioso(void* dado);
+  void aparar();
+  void definirAcima(int altura);
+  void subir();
+  void atualizarTopo();
+  void atualizarAbas();
+  void fechar();
+  void abrirMenuDeAgrupamento(GtkWidget* botao);
+  base::Tarefa<void> menuDeAgrupamento(GtkWidget* botao);
+  void alternarBusca();
+  void depoisDoPrimeiroQuadro();
+  base::Tarefa<void> olharNuvem();
+  void disparar(base::Tarefa<void> tarefa, const char* nome);
 
   AppState& estado_;
+  OpcoesDaLateral opcoes_;
+  std::unique_ptr<lateral::EstadoDaLateral> modelo_;
+  std::unique_ptr<AcoesDosItens> acoes_;
   GtkWidget* raiz_ = nullptr;
+  GtkWidget* busca_ = nullptr;
+  GtkWidget* botaoBusca_ = nullptr;
+  GtkWidget* ocultar_ = nullptr;
+  GtkWidget* versao_ = nullptr;
+  GtkWidget* historico_ = nullptr;
+  GtkWidget* abas_ = nullptr;
+  GtkWidget* acoesDaAba_ = nullptr;
+  GtkWidget* rolagem_w_ = nullptr;
+  GtkWidget* vazio_ = nullptr;
   GtkWidget* lista_ = nullptr;
-  GtkWidget* mais_ = nullptr;
+  GtkWidget* conta_ = nullptr;
   GtkAdjustment* rolagem_ = nullptr;
-  std::vector<Linha> alvo_;
-  std::size_t pos_ = 0;    // rows made and in place
+  // The model's rows at the last update; rows are made from it in between.
+  const std::vector<lateral::ItemDaLateral>* itens_ = nullptr;
+  std::size_t total_ = 0;
+  std::uint64_t versaoVista_ = ~0ULL;
+  std::string contextoVisto_;
+  std::size_t inicio_ = 0;     // the first row made
+  std::vector<int> alturas_;   // heights of rows dropped above the viewport
+  int acima_ = 0;              // their total height
+  GtkWidget* espacoAcima_ = nullptr;
+  std::size_t pos_ = 0;        // rows made and in place
   std::size_t limite_ = kLote; // rows to make, grown by scrolling
   unsigned idle_ = 0;
+  unsigned relogio_ = 0;
+  unsigned primeiroQuadro_ = 0;
+  unsigned filtroPendente_ = 0;
+  bool carregarMais_ = false;
+  std::string assinaturaDasAbas_;
   std::unordered_map<std::string, GtkWidget*> porChave_;
   base::Ouvivel::Id ouvinte_ = 0;
+  base::Ouvivel::Id ouvinteProjetos_ = 0;
+  base::Ouvivel::Id ouvinteStatus_ = 0;
+  std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
 };
 
 } // namespace zerezi

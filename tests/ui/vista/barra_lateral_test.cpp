@@ -116,10 +116,9 @@ TEST_F(Barra, ClickingARowOpensItsConversationAndNewChatMakesOne) {
     return sel && GTK_WIDGET(sel) == linha(barra, "conversa:" + a.id());
   }));
 
+  // A new chat leaves no conversation open until the first message.
   gtk_button_clicked(GTK_BUTTON(teste::achar(janela, "novo_chat")));
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->current && estado->current->id() != a.id(); }));
-  // The new chat goes on saving and refreshing after it is open; let it end
-  // before the state goes.
+  ASSERT_TRUE(teste::esperarAte([&] { return !estado->current; }));
   teste::girar(300ms);
   (void)b;
 }

@@ -1,0 +1,280 @@
+#include "app/lateral/estado_da_lateral.hpp"
+
+#include <algorithm>
+
+#include "app/estado/app_state.hpp"
+#include "base/vigia_de_travamento.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/tarefas/status_das_conversas.hpp"
+#include "textos/idioma.hpp"
+
+namespace zerezi::lateral {
+
+namespace {
+
+int gravidade(StatusNaLista s) { return static_cast<int>(s); }
+
+StatusNaLista statusNaLista(StatusDaConversa s) {
+  switch (s) {
+  case StatusDaConversa::rodando: return StatusNaLista::rodando;
+  case StatusDaConversa::parado: return StatusNaLista::concluido;
+  case StatusDaConversa::aguardando: return StatusNaLista::atencao;
+  case StatusDaConversa::falhou: return StatusNaLista::falhou;
+  }
+  return StatusNaLista::nenhum;
+}
+
+} // namespace
+
+std::uint64_t impressaoDaLista(const std::vector<LinhaDaLista>& grupos) {
+  // FNV-1a over what a row shows: a list edited in place is a new list too.
+  std::uint64_t h = 1469598103934665603ULL;
+  auto juntar = [&h](std::string_view s) {
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ULL;
+    h = (h ^ 0xFF) * 1099511628211ULL;
+  };
+  auto numero = [&](std::int64_t n) { juntar(std::string_view(reinterpret_cast<const char*>(&n), sizeof n)); };
+  for (const auto& item : grupos) {
+    if (const auto* g = std::get_if<CabecalhoDeGrupo>(&item)) {
+      juntar(g->chave);
+      numero(g->quantidade * 2 + (g->recolhido ? 1 : 0));
+    } else {
+      const Conversation& c = std::get<LinhaDeConversa>(item).conversa;
+      juntar(c.id());
+      juntar(c.title);
+      juntar(c.projeto);
+      juntar(c.origem);
+      numero(c.updatedAt);
+      numero((c.pinned ? 1 : 0) | (c.zu ? 2 : 0) | (c.codigo ? 4 : 0) | (c.remoteId ? 8 : 0));
+    }
+  }
+  return h;
+}
+
+EstadoDaLateral::EstadoDaLateral(AppState& estado) : estado_(estado) {}
+
+const AbasCalculadas& EstadoDaLateral::calculadas() {
+  ChaveDasAbas chave{estado_.contagemPorProjeto, estado_.store.pastas(), estado_.soltasNaLista, Idioma::atual(),
+                     versaoDosProjetos_};
+  return abas_.obter(chave, [&] {
+    auto r = calcularAbas(estado_.store.pastas(), Projetos::instance().recentes, estado_.contagemPorProjeto,
+                          estado_.soltasNaLista);
+    for (auto& a : r.abas) a.rotulo = t(a.rotulo);
+    return r;
+  });
+}
+
+const std::vector<Aba>& EstadoDaLateral::abasDaLista() { return calculadas().abas; }
+const std::set<std::string>& EstadoDaLateral::remotos() { return calculadas().remotos; }
+const std::vector<std::string>& EstadoDaLateral::locais() { return calculadas().locais; }
+
+bool EstadoDaLateral::temAbas() const {
+  return estado_.store.estiloLista() == "abas" && estado_.agrupamento != Agrupamento::nenhum;
+}
+
+int EstadoDaLateral::indiceDaAba() {
+  const auto& abas = abasDaLista();
+  for (std::size_t i = 0; i < abas.size(); ++i)
+    if (abas[i].tipo == tipoDaAba_) return static_cast<int>(i);
+  return 0;
+}
+
+int EstadoDaLateral::tipoDaAbaAtual() {
+  const auto& abas = abasDaLista();
+  return abas.empty() ? 0 : abas[static_cast<std::size_t>(indiceDaAba())].tipo;
+}
+
+std::optional<FiltroDaLista> EstadoDaLateral::filtroDaAba() {
+  if (!temAbas()) return std::nullopt;
+  FiltroDaLista f;
+  switch (tipoDaAbaAtual()) {
+  case kAbaChats: f.incluirChatSolto = true; break;
+  case kAbaLocal: f.projetos = std::set<std::string>(locais().begin(), locais().end()); break;
+  default: f.projetos = remotos(); break;
+  }
+  return f;
+}
+
+base::Tarefa<void> EstadoDaLateral::irParaAba(int indice) {
+  const auto& abas = abasDaLista();
+  if (indice < 0 || indice >= static_cast<int>(abas.size())) co_return;
+  tipoDaAba_ = abas[static_cast<std::size_t>(indice)].tipo;
+  co_await estado_.filtrarLista(filtroDaAba());
+}
+
+int EstadoDaLateral::tipoDaConversa(const Conversation& c) { return tipoDaConversaNaLista(c.projeto, remotos()); }
+
+std::optional<FiltroDaLista> EstadoDaLateral::seguirConversa() {
+  const std::string id = estado_.current ? estado_.current->id() : std::string();
+  const std::string estilo = estado_.store.estiloLista();
+  const bool mudou = id != ultimaConversa_ || estilo != ultimoEstilo_;
+  ultimaConversa_ = id;
+  ultimoEstilo_ = estilo;
+  if (temAbas()) {
+    std::vector<int> tipos;
+    for (const auto& a : abasDaLista()) tipos.push_back(a.tipo);
+    std::optional<int> daConversa;
+    if (estado_.current) daConversa = tipoDaConversa(*estado_.current);
+    tipoDaAba_ = tipoDeAbaParaContexto(mudou, daConversa, tipos, tipoDaAba_);
+  }
+  return filtroDaAba();
+}
+
+std::int64_t EstadoDaLateral::quantosArquivados() {
+  return contarArquivados(
+      Projetos::instance().recentes, estado_.contagemPorProjeto,
+      [&](const Projeto& p) { return estado_.projetoEstaArquivado(p); },
+      [&](const std::string& n) { return estado_.projetoRemovidoDaLista(n); });
+}
+
+const std::vector<ItemDaLateral>& EstadoDaLateral::linhasParaMostrar() {
+  const bool abas = temAbas();
+  const int tipo = abas ? tipoDaAbaAtual() : -1;
+  ChaveDasLinhas chave{impressaoDaLista(estado_.linhasDaLista),
+                       estado_.linhasDaLista.size(),
+                       tipo,
+                       geracao_,
+                       mostrarArquivados,
+                       arquivadosRecolhidos,
+                       busca,
+                       estado_.store.estiloLista(),
+                       estado_.store.retratoDoCatalogoDeProjetos(),
+                       estado_.contagemPorProjeto,
+                       Idioma::atual(),
+                       versaoDosProjetos_};
+  return linhas_.obter(chave, [&] {
+    VigiaDeTravamento::instance().marcar("lateral:agrupar");
+    const auto& recentes = Projetos::instance().recentes;
+    EntradasDasLinhas e;
+    e.tipo = tipo;
+    e.comAbas = abas;
+    e.limites = limites_;
+    e.mostrarArquivados = mostrarArquivados;
+    e.arquivadosRecolhidos = arquivadosRecolhidos;
+    e.fixadasNaAba = quantidadeDeFixadasNaAba(estado_.conversations, tipo, remotos());
+    e.quantosArquivados = quantosArquivados();
+    const auto& rem = remotos();
+    e.tipoDaConversa = [&rem](const Conversation& c) { return tipoDaConversaNaLista(c.projeto, rem); };
+    e.tipoDoGrupo = [&recentes](const std::string& k) { return lateral::tipoDoGrupo(k, recentes); };
+    e.guardada = [this](const std::string& nome) {
+      if (estado_.projetoRemovidoDaLista(nome)) return true;
+      auto p = Projetos::instance().porNome(nome);
+      return p && estado_.projetoEstaArquivado(*p);
+    };
+    e.recolhido = [this](const std::string& k) { return estado_.grupoRecolhido(k); };
+    return calcularLinhasParaMostrar(estado_.linhasDaLista, e);
+  });
+}
+
+bool EstadoDaLateral::temCarregarMais() {
+  if (!estado_.temMais) return false;
+  const bool abas = temAbas();
+  const int tipo = abas ? tipoDaAbaAtual() : -1;
+  const auto& rem = remotos();
+  const auto carregadas = contarConversasDoTipo(estado_.linhasDaLista, tipo, [&rem](const Conversation& c) {
+    return tipoDaConversaNaLista(c.projeto, rem);
+  });
+  std::int64_t total = 0;
+  if (abas) {
+    total = abasDaLista()[static_cast<std::size_t>(indiceDaAba())].total;
+  } else {
+    for (const auto& [_, n] : estado_.contagemPorProjeto) total += n;
+  }
+  return carregadas < total;
+}
+
+base::Tarefa<void> EstadoDaLateral::maisDaPasta(std::string chave) {
+  const int limite = limites_.count(chave) ? limites_[chave] : kLimiteDoGrupo;
+  std::int64_t naPagina = 0;
+  if (chave == "fixadas") {
+    naPagina = quantidadeDeFixadasNaAba(estado_.conversations, temAbas() ? tipoDaAbaAtual() : -1, remotos());
+  } else if (grupoEhPasta(chave)) {
+    const std::string nome = chave.substr(2);
+    naPagina = std::count_if(estado_.conversations.begin(), estado_.conversations.end(),
+                             [&](const Conversation& c) { return c.projeto == nome; });
+  } else {
+    co_return;
+  }
+  if (naPagina > limite || chave == "fixadas") {
+    limites_[chave] = limite + kLimiteDoGrupo;
+    ++geracao_;
+    co_return;
+  }
+  FiltroDaLista f;
+  f.projetos = {chave.substr(2)};
+  co_await estado_.filtrarLista(f);
+}
+
+base::Tarefa<void> EstadoDaLateral::reordenarPastas(std::string arrastada, std::string alvo) {
+  auto ordem = ordemAposArrastar(estado_.linhasDaLista, arrastada, alvo);
+  if (!ordem) co_return;
+  co_await estado_.reordenarPastas(std::move(*ordem));
+}
+
+base::Tarefa<void> EstadoDaLateral::escolherOrganizacao(std::string valor) {
+  if (valor == "mostrar-arquivados") {
+    mostrarArquivados = !mostrarArquivados;
+    arquivadosRecolhidos = false;
+    co_return;
+  }
+  if (valor != "abas" && valor != "direta") co_return;
+  const bool emAbas = estado_.store.estiloLista() == "abas";
+  if ((valor == "abas") == emAbas) co_return;
+  co_await estado_.definirAgrupamento();
+  co_await estado_.definirEstiloLista(valor == "abas" ? "abas" : "nativo");
+}
+
+std::int64_t EstadoDaLateral::atividadeDe(const Conversation& c) const {
+  std::int64_t t = c.updatedAt;
+  if (estado_.conversaGerando(c.id())) t = std::max(t, AppState::nowMs());
+  return t;
+}
+
+bool EstadoDaLateral::desteAparelho(const Projeto& p) const {
+  if (p.hospedadoNaNuvem()) return false;
+  if (p.dono.empty()) return true;
+  return p.dono == Projetos::esteAparelho();
+}
+
+void EstadoDaLateral::lerStatus() {
+  VigiaDeTravamento::instance().marcar("lateral:montar");
+  status_.clear();
+  resumos_.clear();
+  for (const auto& [id, s] : StatusDasConversas::instance().estados) {
+    const StatusNaLista st = statusNaLista(s);
+    status_[id] = st;
+    const std::string pasta = estado_.pastaDaConversaNaLista(id);
+    if (pasta.empty()) continue;
+    auto& r = resumos_[pasta];
+    if (st == StatusNaLista::rodando) ++r.rodando;
+    if (gravidade(st) > gravidade(r.status)) r.status = st;
+  }
+}
+
+StatusNaLista EstadoDaLateral::statusDe(const std::string& conversaId) const {
+  auto it = status_.find(conversaId);
+  return it == status_.end() ? StatusNaLista::nenhum : it->second;
+}
+
+ResumoDaPasta EstadoDaLateral::resumoDe(const std::string& pasta) const {
+  auto it = resumos_.find(pasta);
+  return it == resumos_.end() ? ResumoDaPasta{} : it->second;
+}
+
+std::string EstadoDaLateral::contextoDoDesenho() const {
+  std::string r = estado_.current ? estado_.current->id() : std::string();
+  r += '\n' + std::to_string(AppState::nowMs() / 60'000) + '\n' + std::to_string(estado_.soltasNaLista) +
+       (estado_.conta ? "c" : "-");
+  for (const auto& [id, st] : status_) r += '\n' + id + ':' + std::to_string(static_cast<int>(st));
+  for (const auto& [h, v] : sessoesDaNuvem) r += "\nn" + h + (v ? "1" : "0");
+  for (const auto& n : reconectando) r += "\nr" + n;
+  return r;
+}
+
+void EstadoDaLateral::projetosMudaram() {
+  ++versaoDosProjetos_;
+  abas_.invalidar();
+  linhas_.invalidar();
+}
+
+} // namespace zerezi::lateral

@@ -1,0 +1,205 @@
+// The conversation sidebar over many conversations: the time from loading
+// the list to the sidebar's first frame, the time to filter by a search
+// word until the list is drawn again, the longest frame while scrolling the
+// whole list from top to bottom, and the RSS; each for 10,000 conversations
+// in 200 folders and for 100 in 2 (the same 50 per folder), with the ratio.
+//
+// Run under an X server: xvfb-run -a build/bench/lateral/lateral_bench
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/estado/app_state.hpp"
+#include "base/tarefa.hpp"
+#include "bench/comum/ambiente.hpp"
+#include "bench/comum/figura.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/message.hpp"
+#include "ui/moldura/barra_lateral.hpp"
+
+using Relogio = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kRodadas = 3;
+
+double msDesde(Relogio::time_point t) { return std::chrono::duration<double, std::milli>(Relogio::now() - t).count(); }
+
+long rssKb() {
+  std::ifstream in("/proc/self/status");
+  std::string linha;
+  while (std::getline(in, linha))
+    if (linha.rfind("VmRSS:", 0) == 0) return std::stol(linha.substr(6));
+  return 0;
+}
+
+GtkWidget* achar(GtkWidget* w, const char* nome) {
+  if (g_strcmp0(gtk_widget_get_name(w), nome) == 0) return w;
+  if (!GTK_IS_CONTAINER(w)) return nullptr;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(w));
+  GtkWidget* r = nullptr;
+  for (GList* l = filhos; l && !r; l = l->next) r = achar(GTK_WIDGET(l->data), nome);
+  g_list_free(filhos);
+  return r;
+}
+
+// Runs the loop until a frame of `w` was drawn and nothing is pending.
+int g_quadros = 0;
+void esperarQuadro(GtkWidget* w) {
+  const int antes = g_quadros;
+  gtk_widget_queue_draw(w);
+  const auto limite = Relogio::now() + std::chrono::seconds(30);
+  while ((g_quadros == antes || g_main_context_pending(nullptr)) && Relogio::now() < limite)
+    g_main_context_iteration(nullptr, FALSE);
+}
+
+template <typename F>
+bool esperar(F pronto) {
+  const auto fim = Relogio::now() + std::chrono::seconds(30);
+  while (!pronto()) {
+    if (Relogio::now() > fim) return false;
+    g_main_context_iteration(nullptr, FALSE);
+  }
+  return true;
+}
+
+struct Figuras {
+  bancada::Figura primeiroQuadro, carga, busca, maiorQuadro;
+  long rss = 0;
+  std::size_t linhas = 0, feitas = 0;
+};
+
+Figuras medir(int conversas, int pastas) {
+  Figuras f;
+  bancada::Ambiente amb("lateral-bench");
+  auto& estado = *amb.estado;
+  zerezi::Projetos::instance().recentes.clear();
+  const std::int64_t t0 = zerezi::AppState::nowMs() - std::int64_t(conversas) * 60000;
+  for (int i = 0; i < conversas; ++i) {
+    // Every tenth conversation stays out of the folders; one in a hundred has the word.
+    zerezi::Conversation c("c" + std::to_string(i), estado.contaDasConversas(), "", "",
+                           (i % 100 == 7 ? "Receita de bolo " : "Conversa ") + std::to_string(i), t0 + i * 60000,
+                           t0 + i * 60000);
+    if (i % 10 != 0) c.projeto = "Pasta " + std::to_string(i % pastas);
+    base::rodar(amb.db->upsertConversation(c));
+    zerezi::Message m("m" + std::to_string(i), c.id(), "user", {zerezi::ContentPart::text("oi")}, c.updatedAt,
+                      c.updatedAt);
+    base::rodar(amb.db->upsertMessage(m));
+  }
+  estado.agrupamento = zerezi::Agrupamento::projeto;
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 300, 900);
+  // Every frame draws the window.
+  g_signal_connect(janela, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
+                     ++g_quadros;
+                     return FALSE;
+                   }),
+                   nullptr);
+  gtk_widget_show_all(janela);
+  esperarQuadro(janela);
+
+  for (int rodada = 0; rodada < kRodadas; ++rodada) {
+    estado.tamanhoDaPagina = conversas;
+    const auto inicio = Relogio::now();
+    base::rodar(estado.refreshConversations());
+    f.carga.somar(msDesde(inicio));
+    GtkWidget* barra = zerezi::BarraLateral::criar(estado);
+    auto* b = zerezi::BarraLateral::de(barra);
+    gtk_container_add(GTK_CONTAINER(janela), barra);
+    gtk_widget_show(barra);
+    esperarQuadro(b->lista());
+    f.primeiroQuadro.somar(msDesde(inicio));
+
+    // Scrolling the whole list a screen at a time, new rows made as it goes.
+    GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
+        GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(b->lista(), GTK_TYPE_SCROLLED_WINDOW)));
+    double pior = 0;
+    for (;;) {
+      const double antes = gtk_adjustment_get_value(adj);
+      const double alvo = antes + gtk_adjustment_get_page_size(adj);
+      const auto t = Relogio::now();
+      gtk_adjustment_set_value(adj, alvo);
+      esperarQuadro(b->lista());
+      pior = std::max(pior, msDesde(t));
+      if (gtk_adjustment_get_value(adj) <= antes + 0.5 && b->emDia() && b->linhasFeitas() >= b->linhasNoEstado()) break;
+    }
+    f.maiorQuadro.somar(pior);
+    f.linhas = b->linhasNoEstado();
+    f.feitas = b->linhasFeitas();
+    f.rss = std::max(f.rss, rssKb());
+
+    // Filtering by a word: typed into the search field until drawn again.
+    GtkWidget* alternar = achar(barra, "alternar-busca");
+    gtk_button_clicked(GTK_BUTTON(alternar));
+    const auto tb = Relogio::now();
+    gtk_entry_set_text(GTK_ENTRY(achar(barra, "busca-da-lateral")), "bolo");
+    esperar([&] { return estado.busca == "bolo" && estado.conversations.size() < std::size_t(conversas); });
+    esperarQuadro(b->lista());
+    f.busca.somar(msDesde(tb));
+    gtk_button_clicked(GTK_BUTTON(alternar));
+    esperar([&] { return estado.busca.empty(); });
+
+    gtk_widget_destroy(barra);
+    esperarQuadro(janela);
+  }
+  gtk_widget_destroy(janela);
+  return f;
+}
+
+// One size per process: the database allows one writer per process's lock.
+int medirAqui(int conversas, int pastas) {
+  Figuras f = medir(conversas, pastas);
+  std::printf("%f %f %f %f %ld %zu %zu\n", f.carga.mediana(), f.primeiroQuadro.mediana(), f.busca.mediana(),
+              f.maiorQuadro.mediana(), f.rss, f.linhas, f.feitas);
+  return 0;
+}
+
+struct Resultado {
+  double carga = 0, quadro = 0, busca = 0, rolagem = 0;
+  long rss = 0;
+  std::size_t linhas = 0, feitas = 0;
+};
+
+bool rodarFilho(const char* eu, const char* conversas, const char* pastas, Resultado& r) {
+  const char* argv[] = {eu, conversas, pastas, nullptr};
+  gchar* saida = nullptr;
+  gint estado = 0;
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &saida,
+                    nullptr, &estado, nullptr))
+    return false;
+  const int lidos = std::sscanf(saida ? saida : "", "%lf %lf %lf %lf %ld %zu %zu", &r.carga, &r.quadro, &r.busca,
+                                &r.rolagem, &r.rss, &r.linhas, &r.feitas);
+  g_free(saida);
+  return lidos == 7;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "needs an X server (xvfb-run -a)\n");
+    return 1;
+  }
+  if (argc == 3) return medirAqui(std::atoi(argv[1]), std::atoi(argv[2]));
+  Resultado p, g;
+  if (!rodarFilho(argv[0], "100", "2", p) || !rodarFilho(argv[0], "10000", "200", g)) {
+    std::fprintf(stderr, "a measuring run failed\n");
+    return 1;
+  }
+  auto linha = [](const char* nome, double mp, double mg) {
+    std::printf("  %-40s %9.1f ms %9.1f ms   x%.2f\n", nome, mp, mg, mp > 0 ? mg / mp : 0.0);
+  };
+  std::printf("lateral: 100 conversas em 2 pastas | 10.000 em 200 (medianas de %d rodadas)\n", kRodadas);
+  linha("carga da lista (banco)", p.carga, g.carga);
+  linha("ate o primeiro quadro da lateral", p.quadro, g.quadro);
+  linha("buscar uma palavra ate redesenhar", p.busca, g.busca);
+  linha("maior quadro rolando a lista inteira", p.rolagem, g.rolagem);
+  std::printf("  linhas do modelo %zu | %zu; feitas ao fim da rolagem %zu | %zu\n", p.linhas, g.linhas, p.feitas, g.feitas);
+  std::printf("  RSS no pico %ld KiB | %ld KiB\n", p.rss, g.rss);
+  return 0;
+}

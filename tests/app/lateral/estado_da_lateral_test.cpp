@@ -1,0 +1,216 @@
+// The sidebar's list model over a real database: groups, limits, tabs, the
+// archived section and the folder order.
+#include <gtest/gtest.h>
+
+#include "app/lateral/estado_da_lateral.hpp"
+#include "tests/app/lista/apoio_lista.hpp"
+
+namespace zerezi {
+namespace {
+
+using lateral::EstadoDaLateral;
+
+// One short word per shown item, in order: "F(2)" a header with its count,
+// "t:<title>" a conversation, "chats" the loose separator, "fim" the pinned
+// divider, "mais:<key>:<n>", "arq:<n>".
+std::vector<std::string> descrever(const std::vector<lateral::ItemDaLateral>& itens) {
+  std::vector<std::string> r;
+  for (const auto& i : itens) {
+    if (const auto* g = std::get_if<CabecalhoDeGrupo>(&i)) r.push_back(g->chave + "(" + std::to_string(g->quantidade) + ")");
+    else if (const auto* c = std::get_if<LinhaDeConversa>(&i)) r.push_back("t:" + c->conversa.title);
+    else if (std::holds_alternative<lateral::InicioDosChats>(i)) r.push_back("chats");
+    else if (std::holds_alternative<lateral::FimDasFixadas>(i)) r.push_back("fim");
+    else if (const auto* m = std::get_if<lateral::MaisDaPasta>(&i)) r.push_back("mais:" + m->chave + ":" + std::to_string(m->quantos));
+    else r.push_back("arq:" + std::to_string(std::get<lateral::CabecalhoDosArquivados>(i).quantos));
+  }
+  return r;
+}
+
+std::int64_t contar(const std::vector<std::string>& d, const std::string& prefixo) {
+  return std::count_if(d.begin(), d.end(), [&](const std::string& s) { return s.starts_with(prefixo); });
+}
+
+Projeto projeto(const std::string& nome, OndeMora onde) {
+  Projeto p;
+  p.nome = nome;
+  p.onde = onde;
+  p.caminho = "/srv/" + nome;
+  if (onde == OndeMora::ssh) p.host = "servidor.exemplo";
+  return p;
+}
+
+class ModeloTest : public teste::ListaTeste {
+protected:
+  void fixar(Conversation c) {
+    c.pinned = true;
+    base::rodar(db->upsertConversation(c));
+  }
+  void recarregar() { base::rodar(estado->refreshConversations()); }
+  std::vector<std::string> linhas(EstadoDaLateral& m) { return descrever(m.linhasParaMostrar()); }
+  std::int64_t t0 = AppState::nowMs() - 3'600'000;
+};
+
+TEST_F(ModeloTest, OneColumnShowsPinnedThenFoldersThenLooseChats) {
+  fixar(conversa("fixa", t0 + 50));
+  conversa("na pasta", t0 + 40, "Trabalho");
+  conversa("solta", t0 + 30);
+  recarregar();
+  EstadoDaLateral m(*estado);
+  EXPECT_EQ(linhas(m), (std::vector<std::string>{"fixadas(1)", "t:fixa", "fim", "p:Trabalho(1)", "t:na pasta", "chats",
+                                                 "t:solta"}));
+}
+
+// A group cut by its limit gets a "more" button; a tap raises the limit.
+TEST_F(ModeloTest, GroupsAreCutAtTwentyRowsUntilMoreIsAsked) {
+  struct Caso {
+    const char* nome;
+    std::string chave;
+    bool fixadas;
+  } casos[] = {{"folder", "p:Grande", false}, {"pinned", "fixadas", true}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    TearDown();
+    SetUp();
+    for (int i = 0; i < 25; ++i) {
+      auto c = conversa("c" + std::to_string(i), t0 + i, caso.fixadas ? "" : "Grande");
+      if (caso.fixadas) fixar(c);
+    }
+    recarregar();
+    EstadoDaLateral m(*estado);
+    auto d = linhas(m);
+    EXPECT_EQ(contar(d, "t:"), 20);
+    ASSERT_EQ(contar(d, "mais:"), 1);
+    EXPECT_EQ(*std::find_if(d.begin(), d.end(), [](auto& s) { return s.starts_with("mais:"); }), "mais:" + caso.chave + ":5");
+    if (caso.fixadas) {
+      auto mais = std::find(d.begin(), d.end(), "mais:fixadas:5");
+      ASSERT_NE(mais + 1, d.end());
+      EXPECT_EQ(*(mais + 1), "fim") << "the divider closes the pinned group after its button";
+    }
+
+    const int antes = m.geracao();
+    base::rodar(m.maisDaPasta(caso.chave));
+    EXPECT_EQ(m.geracao(), antes + 1);
+    d = linhas(m);
+    EXPECT_EQ(contar(d, "t:"), 25);
+    EXPECT_EQ(contar(d, "mais:"), 0);
+  }
+}
+
+TEST_F(ModeloTest, ACollapsedGroupHasNoMoreButton) {
+  varias(25, "Grande", t0);
+  recarregar();
+  base::rodar(estado->alternarGrupo("p:Grande"));
+  EstadoDaLateral m(*estado);
+  auto d = linhas(m);
+  EXPECT_EQ(contar(d, "mais:"), 0);
+  EXPECT_EQ(contar(d, "t:"), 0);
+  EXPECT_EQ(d.front(), "p:Grande(25)");
+}
+
+TEST_F(ModeloTest, TheChatsTabHidesFolderConversationsAndCountsOnlyLoosePinned) {
+  base::rodar(store->setEstiloLista("abas"));
+  fixar(conversa("fixa da pasta", t0 + 50, "Trabalho"));
+  conversa("na pasta", t0 + 40, "Trabalho");
+  conversa("solta", t0 + 30);
+  recarregar();
+  EstadoDaLateral m(*estado);
+  ASSERT_TRUE(m.temAbas());
+  EXPECT_EQ(linhas(m), std::vector<std::string>{"t:solta"}) << "no pinned header without loose pinned ones";
+
+  fixar(conversa("fixa solta", t0 + 60));
+  recarregar();
+  EXPECT_EQ(linhas(m), (std::vector<std::string>{"fixadas(1)", "t:fixa solta", "fim", "t:solta"}));
+
+  base::rodar(m.irParaAba(1)); // Local
+  EXPECT_EQ(m.tipoDaAba(), lateral::kAbaLocal);
+  ASSERT_TRUE(estado->filtroPedido);
+  EXPECT_FALSE(estado->filtroPedido->incluirChatSolto);
+  EXPECT_EQ(estado->filtroPedido->projetos, std::set<std::string>{"Trabalho"});
+  EXPECT_EQ(linhas(m), (std::vector<std::string>{"fixadas(1)", "t:fixa da pasta", "fim", "p:Trabalho(1)", "t:na pasta"}));
+
+  base::rodar(m.irParaAba(7)); // outside the tabs: ignored
+  EXPECT_EQ(m.tipoDaAba(), lateral::kAbaLocal);
+}
+
+TEST_F(ModeloTest, TheTabFollowsANewlyOpenedConversationButNotAfterAManualChoice) {
+  base::rodar(store->setEstiloLista("abas"));
+  Projetos::instance().recentes = {projeto("Servidor", OndeMora::ssh), projeto("Casa", OndeMora::local)};
+  auto remota = conversa("remota", t0 + 10, "Servidor");
+  conversa("local", t0 + 5, "Casa");
+  recarregar();
+  EstadoDaLateral m(*estado);
+  m.seguirConversa();
+  EXPECT_EQ(m.tipoDaAba(), lateral::kAbaChats);
+  const auto& abas = m.abasDaLista();
+  ASSERT_EQ(abas.size(), 3u);
+  EXPECT_EQ(abas[1].total, 1);
+  EXPECT_EQ(abas[2].total, 1);
+
+  base::rodar(estado->openConversation(remota.id()));
+  auto filtro = m.seguirConversa();
+  EXPECT_EQ(m.tipoDaAba(), lateral::kAbaRemoto);
+  ASSERT_TRUE(filtro);
+  EXPECT_EQ(filtro->projetos, std::set<std::string>{"Servidor"});
+
+  base::rodar(m.irParaAba(1));
+  m.seguirConversa();
+  EXPECT_EQ(m.tipoDaAba(), lateral::kAbaLocal) << "the same conversation stays open";
+}
+
+TEST_F(ModeloTest, ARemovedFolderShowsOnlyInTheArchivedSection) {
+  conversa("antiga", t0 + 10, "Velha");
+  conversa("solta", t0 + 5);
+  base::rodar(store->setProjetosApagados({{"Velha", AppState::_agoraSeg()}}));
+  recarregar();
+  EstadoDaLateral m(*estado);
+  EXPECT_EQ(m.quantosArquivados(), 1);
+  EXPECT_EQ(linhas(m), (std::vector<std::string>{"chats", "t:solta"}));
+
+  base::rodar(m.escolherOrganizacao("mostrar-arquivados"));
+  EXPECT_EQ(linhas(m), (std::vector<std::string>{"chats", "t:solta", "arq:1", "p:Velha(1)", "t:antiga"}));
+  m.arquivadosRecolhidos = true;
+  EXPECT_EQ(linhas(m), (std::vector<std::string>{"chats", "t:solta", "arq:1"}));
+}
+
+TEST_F(ModeloTest, DraggingAFolderOntoAnotherStoresTheNewOrder) {
+  conversa("a", t0 + 3, "A");
+  conversa("b", t0 + 2, "B");
+  conversa("c", t0 + 1, "C");
+  base::rodar(estado->reordenarPastas({"A", "B", "C"}));
+  recarregar();
+  EstadoDaLateral m(*estado);
+  base::rodar(m.reordenarPastas("A", "A"));
+  EXPECT_EQ(store->ordemPastas(), (std::vector<std::string>{"A", "B", "C"}));
+  base::rodar(m.reordenarPastas("A", "C"));
+  EXPECT_EQ(store->ordemPastas(), (std::vector<std::string>{"B", "A", "C"}));
+  auto d = linhas(m);
+  EXPECT_LT(std::find(d.begin(), d.end(), "p:B(1)"), std::find(d.begin(), d.end(), "p:A(1)"));
+}
+
+TEST_F(ModeloTest, ChoosingTheStyleInForceWritesNothing) {
+  recarregar();
+  EstadoDaLateral m(*estado);
+  base::rodar(m.escolherOrganizacao("direta"));
+  EXPECT_EQ(store->estiloLista(), "nativo");
+  EXPECT_FALSE(m.temAbas());
+  base::rodar(m.escolherOrganizacao("abas"));
+  EXPECT_EQ(store->estiloLista(), "abas");
+  EXPECT_TRUE(m.temAbas());
+  base::rodar(m.escolherOrganizacao("direta"));
+  EXPECT_EQ(store->estiloLista(), "nativo");
+}
+
+TEST_F(ModeloTest, TheRowsAreWorkedOutAgainOnlyWhenTheListChanged) {
+  conversa("um", t0 + 1);
+  recarregar();
+  EstadoDaLateral m(*estado);
+  const auto* primeira = &m.linhasParaMostrar();
+  const auto copia = descrever(*primeira);
+  EXPECT_EQ(descrever(m.linhasParaMostrar()), copia);
+  // Edited in place, not replaced: still a new list.
+  std::get<LinhaDeConversa>(estado->linhasDaLista.back()).conversa.title = "outro";
+  EXPECT_EQ(descrever(m.linhasParaMostrar()).back(), "t:outro");
+}
+
+} // namespace
+} // namespace zerezi

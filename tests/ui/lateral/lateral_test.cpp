@@ -1,0 +1,299 @@
+// The conversation sidebar on screen, found by its widget names: its two
+// forms, the empty list, tabs, search, folder headers and their buttons.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+
+#include "app/estado/app_state.hpp"
+#include "app/lateral/estado_da_lateral.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/message.hpp"
+#include "llm/transportes/registry.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/moldura/barra_lateral.hpp"
+#include "ui/moldura/ganchos_da_lateral.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Lateral : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    Projetos::instance().recentes.clear();
+    estado->agrupamento = Agrupamento::projeto;
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 300, 700);
+    ganchosAntes = GanchosDaLateral::instance();
+  }
+  void TearDown() override {
+    if (janela) gtk_widget_destroy(janela);
+    teste::girar(20ms);
+    GanchosDaLateral::instance() = ganchosAntes;
+    Projetos::instance().recentes.clear();
+    teste::EstadoTeste::TearDown();
+  }
+  BarraLateral* montar(OpcoesDaLateral o = {}) {
+    GtkWidget* w = BarraLateral::criar(*estado, std::move(o));
+    gtk_container_add(GTK_CONTAINER(janela), w);
+    gtk_widget_show_all(janela);
+    teste::girar(20ms);
+    return BarraLateral::de(w);
+  }
+  Conversation conversa(const std::string& titulo, std::int64_t quando, const std::string& projeto = "") {
+    return gravarConversaComMensagem(titulo, quando, projeto);
+  }
+  GtkWidget* w(const std::string& nome) { return teste::achar(janela, nome); }
+  bool visivel(const std::string& nome) {
+    GtkWidget* x = w(nome);
+    return x && gtk_widget_is_visible(x);
+  }
+  std::vector<std::string> linhas(BarraLateral* b) {
+    std::vector<std::string> r;
+    for (int i = 0;; ++i) {
+      GtkListBoxRow* row = gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), i);
+      if (!row) break;
+      r.emplace_back(gtk_widget_get_name(GTK_WIDGET(row)));
+    }
+    return r;
+  }
+  void ativar(BarraLateral* b, const std::string& nome) {
+    g_signal_emit_by_name(b->lista(), "row-activated", teste::achar(b->lista(), nome));
+  }
+
+  GtkWidget* janela = nullptr;
+  GanchosDaLateral ganchosAntes;
+  std::int64_t t0 = AppState::nowMs() - 3'600'000;
+};
+
+TEST_F(Lateral, TheFixedPanelHidesOnlyWhenAskedAndTheDrawerShowsTheAccount) {
+  GanchosDaLateral::instance().painelDaConta = [] {
+    GtkWidget* l = gtk_label_new("conta");
+    gtk_widget_set_name(l, "painel-de-teste");
+    return l;
+  };
+  struct {
+    bool fixa;
+    bool comOcultar;
+    bool ocultar, conta;
+  } casos[] = {{true, true, true, false}, {true, false, false, false}, {false, false, false, true}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.fixa) + std::to_string(c.comOcultar));
+    int ocultou = 0;
+    OpcoesDaLateral o;
+    o.fixa = c.fixa;
+    if (c.comOcultar) o.aoOcultar = [&] { ++ocultou; };
+    BarraLateral* b = montar(std::move(o));
+    EXPECT_EQ(visivel("ocultar-conversas"), c.ocultar);
+    EXPECT_EQ(visivel("painel-de-teste"), c.conta);
+    if (c.ocultar) {
+      gtk_button_clicked(GTK_BUTTON(w("ocultar-conversas")));
+      EXPECT_EQ(ocultou, 1);
+    }
+    // The chat page moves the one sidebar between its forms.
+    b->definirFixa(!c.fixa);
+    EXPECT_EQ(visivel("painel-de-teste"), c.fixa);
+    gtk_widget_destroy(gtk_bin_get_child(GTK_BIN(janela)));
+    teste::girar(10ms);
+  }
+}
+
+TEST_F(Lateral, AnEmptyListSaysSoAndTheVersionLineNeedsARealVersion) {
+  struct {
+    const char* versao;
+    bool linha;
+  } versoes[] = {{"0.0.0", false}, {"", false}, {"2.4.1", true}};
+  for (const auto& v : versoes) {
+    registry::guardarVersao({v.versao, "0"});
+    montar();
+    EXPECT_EQ(visivel("versao-da-lateral"), v.linha) << v.versao;
+    gtk_widget_destroy(gtk_bin_get_child(GTK_BIN(janela)));
+  }
+  registry::guardarVersao({"0.0.0", "0"});
+  montar();
+  ASSERT_TRUE(visivel("lateral-vazia"));
+  EXPECT_EQ(teste::textoDe(w("lateral-vazia")), "Nenhuma conversa ainda.");
+  EXPECT_FALSE(visivel("rolagem_da_lista"));
+  estado->sincronizando = true;
+  estado->notifyListeners();
+  EXPECT_EQ(teste::textoDe(w("lateral-vazia")), "buscando suas conversas...");
+  EXPECT_TRUE(visivel("linha-do-historico"));
+  estado->sincronizando = false;
+  estado->notifyListeners();
+}
+
+TEST_F(Lateral, RowsCarryTheirKeysAndAFolderGrowsByItsMoreButton) {
+  auto fixa = conversa("fixa", t0 + 100);
+  fixa.pinned = true;
+  base::rodar(db->upsertConversation(fixa));
+  for (int i = 0; i < 25; ++i) conversa("p" + std::to_string(i), t0 + i, "Grande");
+  auto solta = conversa("solta", t0 + 50);
+  base::rodar(estado->refreshConversations());
+  BarraLateral* b = montar();
+  auto l = linhas(b);
+  ASSERT_GE(l.size(), 6u);
+  EXPECT_EQ(l[0], "grupo:fixadas");
+  EXPECT_EQ(l[1], "conversa:" + fixa.id());
+  EXPECT_EQ(l[2], "divisor-de-fixadas");
+  EXPECT_EQ(l[3], "grupo:p:Grande");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "mais-da-pasta:p:Grande"), 1);
+  EXPECT_EQ(l[l.size() - 2], "separador-dos-chats-soltos");
+  EXPECT_EQ(l.back(), "conversa:" + solta.id());
+  EXPECT_EQ(teste::textoDe(teste::achar(teste::achar(b->lista(), "mais-da-pasta:p:Grande"), "rotulo-mais-da-pasta")), "mais 5");
+
+  ativar(b, "mais-da-pasta:p:Grande");
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(b->lista(), "mais-da-pasta:p:Grande") == nullptr; }));
+  l = linhas(b);
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.starts_with("conversa:"); }), 27);
+
+  // A tap on a header collapses its group, and the choice is stored.
+  ativar(b, "grupo:p:Grande");
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(b).size() < l.size(); }));
+  EXPECT_TRUE(estado->grupoRecolhido("p:Grande"));
+  GtkWidget* cab = teste::achar(b->lista(), "grupo:p:Grande");
+  EXPECT_NE(teste::achar(cab, "chevron"), nullptr);
+  EXPECT_EQ(teste::textoDe(teste::achar(cab, "quantidade-do-grupo")), "25");
+}
+
+TEST_F(Lateral, AFolderHeadersButtonsTakeClicksOnlyUnderThePointer) {
+  conversa("um", t0, "Trabalho");
+  base::rodar(estado->refreshConversations());
+  std::string pedida;
+  GanchosDaLateral::instance().menuDaPasta = [&](GtkWidget*, const std::string& pasta, GanchosDaLateral::Ponto) {
+    pedida = pasta;
+  };
+  BarraLateral* b = montar();
+  GtkWidget* cab = teste::achar(b->lista(), "grupo:p:Trabalho");
+  ASSERT_NE(cab, nullptr);
+  GtkWidget* menu = teste::achar(cab, "menu-da-pasta");
+  GtkWidget* nova = teste::achar(cab, "nova-conversa-na-pasta");
+  ASSERT_TRUE(menu && nova);
+  EXPECT_FALSE(gtk_widget_is_sensitive(menu));
+  EXPECT_FALSE(gtk_widget_is_sensitive(nova));
+  EXPECT_EQ(teste::textoDe(teste::achar(cab, "titulo-do-grupo")), "Trabalho");
+  EXPECT_EQ(gtk_widget_get_tooltip_text(teste::achar(cab, "ponto-sem-estado")), std::string("só o computador que hospeda sabe"));
+
+  auto cruzar = [&](GdkEventType tipo) {
+    GtkWidget* caixa = gtk_bin_get_child(GTK_BIN(cab));
+    GdkEvent* e = gdk_event_new(tipo);
+    e->crossing.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(caixa)));
+    e->crossing.detail = GDK_NOTIFY_ANCESTOR;
+    gtk_widget_event(caixa, e);
+    gdk_event_free(e);
+  };
+  cruzar(GDK_ENTER_NOTIFY);
+  EXPECT_TRUE(gtk_widget_is_sensitive(menu));
+  EXPECT_TRUE(gtk_widget_is_sensitive(nova));
+  gtk_button_clicked(GTK_BUTTON(menu));
+  EXPECT_EQ(pedida, "Trabalho");
+  cruzar(GDK_LEAVE_NOTIFY);
+  EXPECT_FALSE(gtk_widget_is_sensitive(menu));
+}
+
+TEST_F(Lateral, TabsFilterTheListAndClosingTheSidebarDropsTheFilter) {
+  base::rodar(store->setEstiloLista("abas"));
+  conversa("local", t0 + 2, "Casa");
+  conversa("solta", t0 + 1);
+  base::rodar(estado->refreshConversations());
+  BarraLateral* b = montar();
+  ASSERT_TRUE(visivel("abas-da-lista"));
+  EXPECT_FALSE(visivel("acoes-da-aba")) << "the Chats tab has no project actions";
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->filtroPedido && estado->filtroPedido->incluirChatSolto; }));
+
+  gtk_button_clicked(GTK_BUTTON(w("aba-1")));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return estado->filtroPedido && estado->filtroPedido->projetos == std::set<std::string>{"Casa"};
+  }));
+  EXPECT_EQ(b->modelo().tipoDaAba(), lateral::kAbaLocal);
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("acoes-da-aba"); }));
+  EXPECT_NE(w("acao-selecionar"), nullptr);
+
+  gtk_widget_destroy(gtk_bin_get_child(GTK_BIN(janela)));
+  ASSERT_TRUE(teste::esperarAte([&] { return !estado->filtroPedido; }));
+}
+
+TEST_F(Lateral, SearchOpensTypesAndClearsWhenClosed) {
+  conversa("receita de pão", t0 + 2);
+  conversa("viagem", t0 + 1);
+  base::rodar(estado->refreshConversations());
+  BarraLateral* b = montar();
+  EXPECT_FALSE(visivel("busca-da-lateral"));
+  gtk_button_clicked(GTK_BUTTON(w("alternar-busca")));
+  ASSERT_TRUE(visivel("busca-da-lateral"));
+  gtk_entry_set_text(GTK_ENTRY(w("busca-da-lateral")), "viagem");
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->busca == "viagem" && estado->conversations.size() == 1; }));
+  auto conversas = [&] {
+    auto l = linhas(b);
+    return std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.starts_with("conversa:"); });
+  };
+  ASSERT_TRUE(teste::esperarAte([&] { return conversas() == 1; }));
+
+  gtk_button_clicked(GTK_BUTTON(w("alternar-busca")));
+  EXPECT_FALSE(visivel("busca-da-lateral"));
+  ASSERT_TRUE(teste::esperarAte([&] { return estado->busca.empty() && estado->conversations.size() == 2; }));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(w("busca-da-lateral"))), "");
+}
+
+TEST_F(Lateral, IconOnlyControlsHaveTooltipsAndAccessibleNames) {
+  conversa("um", t0, "Trabalho");
+  base::rodar(estado->refreshConversations());
+  OpcoesDaLateral o;
+  o.aoOcultar = [] {};
+  montar(std::move(o));
+  for (const char* nome : {"alternar-busca", "organizar-conversas", "ocultar-conversas", "menu-da-pasta",
+                           "nova-conversa-na-pasta", "mais-da-conversa"}) {
+    GtkWidget* x = w(nome);
+    ASSERT_NE(x, nullptr) << nome;
+    gchar* dica = gtk_widget_get_tooltip_text(x);
+    EXPECT_TRUE(dica && *dica) << nome;
+    EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(x)), dica) << nome;
+    g_free(dica);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Of a long list only the rows near the viewport exist as widgets, whichever
+// way it is scrolled.
+TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
+  std::vector<LinhaDaLista> muitas;
+  for (int i = 0; i < 3000; ++i)
+    muitas.emplace_back(LinhaDeConversa{Conversation("id-" + std::to_string(i), "", "", "", "Conversa " + std::to_string(i), i, i)});
+  BarraLateral* b = montar();
+  estado->linhasDaLista = muitas;
+  estado->notifyListeners();
+  GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
+      GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(b->lista(), GTK_TYPE_SCROLLED_WINDOW)));
+  auto vivas = [&] {
+    GList* filhos = gtk_container_get_children(GTK_CONTAINER(b->lista()));
+    const std::size_t n = g_list_length(filhos);
+    g_list_free(filhos);
+    return n;
+  };
+  auto rolarPara = [&](double v) {
+    gtk_adjustment_set_value(adj, v);
+    teste::girar(30ms);
+    teste::esperarAte([&] { return b->emDia(); });
+  };
+  for (int passo = 0; passo < 400 && b->linhasFeitas() < b->linhasNoEstado(); ++passo)
+    rolarPara(gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj));
+  ASSERT_EQ(b->linhasFeitas(), 3000u);
+  EXPECT_GT(b->primeiraFeita(), 0u);
+  EXPECT_LE(vivas(), BarraLateral::kMaxFeitas + BarraLateral::kLote);
+  EXPECT_NE(teste::achar(b->lista(), "conversa:id-2999"), nullptr);
+
+  for (int passo = 0; passo < 400 && b->primeiraFeita() > 0; ++passo) rolarPara(0);
+  EXPECT_EQ(b->primeiraFeita(), 0u);
+  EXPECT_NE(teste::achar(b->lista(), "conversa:id-0"), nullptr);
+  EXPECT_LE(vivas(), BarraLateral::kMaxFeitas + 2 * BarraLateral::kLote);
+}
+
+} // namespace
