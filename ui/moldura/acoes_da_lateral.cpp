@@ -7,6 +7,7 @@
 #include "app/biblioteca/operacoes_privado.hpp"
 #include "app/estado/app_state.hpp"
 #include "ui/moldura/conversas_arquivadas.hpp"
+#include "ui/moldura/ficha_da_pasta.hpp"
 #include "ui/moldura/ganchos_da_lateral.hpp"
 #include "ui/moldura/menu_conversa.hpp"
 #include "ui/moldura/menu_da_pasta.hpp"
@@ -52,6 +53,10 @@ void instalarAcoesDaLateral(AppState& estado) {
     escopo()->disparar(moverPorArrasto(estado, id, pasta), "mover para a pasta");
   };
   g.abrirArquivadas = [&estado](GtkWidget*) { abrirConversasArquivadas(estado); };
+  GanchosDasAcoes::instance().fichaDaPasta = [&estado](GtkWidget* origem, const std::string& pasta, const Projeto*,
+                                                       int quantidade) {
+    escopo()->disparar(fichaDaPasta(origem, estado, pasta, quantidade), "ficha da pasta");
+  };
 }
 
 } // namespace zerezi

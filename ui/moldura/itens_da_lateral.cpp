@@ -4,6 +4,7 @@
 
 #include "textos/idioma.hpp"
 #include "ui/chat/superficies.hpp"
+#include "ui/moldura/selo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -329,16 +330,20 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
     gtk_box_pack_start(GTK_BOX(textos), sub, FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(caixa), textos, TRUE, TRUE, 0);
-  // Plain labels stand for the badges until the shared badge is in.
+  // Neutral, primary and error tones of the badges.
+  constexpr std::uint32_t kNeutro = 0x7A808A, kPrimario = 0x1A73E8, kErro = 0xD93025;
   if (d.soEmOutroAparelho && !d.aparelho.empty()) {
-    GtkWidget* selo = rotulo(t("só em"), "selo-so-em", true);
-    comDica(selo, std::string(t("só em")) + " " + d.aparelho);
+    GtkWidget* selo = SeloZerezi({.texto = t("só em"), .cor = kNeutro, .icone = "computer-symbolic",
+                                  .dica = std::string(t("só em")) + " " + d.aparelho});
+    gtk_widget_set_name(selo, "selo-so-em");
     gtk_box_pack_start(GTK_BOX(caixa), selo, FALSE, FALSE, 0);
   }
   if (d.ssh && !d.aparelho.empty()) {
-    GtkWidget* selo = rotulo("SSH", "selo-ssh", true);
-    gtk_widget_set_tooltip_text(selo, ("SSH · " + d.aparelho).c_str());
-    if (d.conectado && !*d.conectado) classe(selo, "lateral-erro");
+    const std::uint32_t cor = d.conectado && !*d.conectado ? kErro : d.naNuvem ? kPrimario : kNeutro;
+    GtkWidget* selo = SeloZerezi({.texto = "SSH", .cor = cor,
+                                  .icone = d.naNuvem ? "weather-overcast-symbolic" : "network-server-symbolic",
+                                  .dica = "SSH · " + d.aparelho});
+    gtk_widget_set_name(selo, "selo-ssh");
     gtk_box_pack_start(GTK_BOX(caixa), selo, FALSE, FALSE, 0);
   }
   if (d.reconectando) {
