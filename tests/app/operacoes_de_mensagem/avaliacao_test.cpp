@@ -87,11 +87,13 @@ TEST_F(AvaliarNaConta, EachRatingSendsOneEventNamingTheOneBefore) {
   ASSERT_TRUE(base::rodar(estado->avaliarResposta(avaliada, "up", "")));
   ASSERT_TRUE(teste::esperarAte([&] { return pedidosA("POST", "/zu/telemetry/coding").size() == 2; }));
 
-  const auto primeiro = nlohmann::json::parse(pedidosA("POST", "/zu/telemetry/coding")[0].corpo);
+  // The two events are sent apart and may arrive in either order.
+  auto primeiro = nlohmann::json::parse(pedidosA("POST", "/zu/telemetry/coding")[0].corpo);
+  auto segundo = nlohmann::json::parse(pedidosA("POST", "/zu/telemetry/coding")[1].corpo);
+  if (primeiro.value("rating", "") == "up") std::swap(primeiro, segundo);
   EXPECT_EQ(primeiro["rating"], "down");
   EXPECT_EQ(primeiro["reason"], "unclear");
   EXPECT_FALSE(primeiro.contains("previous_rating"));
-  const auto segundo = nlohmann::json::parse(pedidosA("POST", "/zu/telemetry/coding")[1].corpo);
   EXPECT_EQ(segundo["rating"], "up");
   EXPECT_FALSE(segundo.contains("reason"));
   EXPECT_EQ(segundo["previous_rating"], "down");
