@@ -203,7 +203,7 @@ base::Tarefa<bool> ExcluirContaDialogo(GtkWindow* pai, ZiVidu cliente) {
   co_return x->excluiu;
 }
 
-base::Tarefa<void> excluirConta(AppState& estado) {
+base::Tarefa<void> excluirConta(AppState& estado, std::function<base::Tarefa<void>()> sair) {
   ContextoDaContaApi contexto;
   const InstantaneoDaConta conta = contexto.capturar();
   auto criar = estado.clienteDaConta();
@@ -218,8 +218,14 @@ base::Tarefa<void> excluirConta(AppState& estado) {
   const bool excluiu = co_await std::move(dialogo);
   // Signed out here only once the service confirmed, and only the account deleted.
   if (!excluiu || !contexto.atual(conta)) co_return;
-  auto sair = estado.sairDaConta();
-  co_await std::move(sair);
+  try {
+    auto saida = sair ? sair() : estado.sairDaConta();
+    co_await std::move(saida);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_warning("[conta] excluída no serviço, mas a saída local falhou: %s", e.what());
+  }
 }
 
 } // namespace zerezi
