@@ -115,7 +115,6 @@ TEST_F(Conectores, EachFailureOfAConnectIsOneTopNotice) {
       {"no browser", [](Conectores& c) { c.navegador.recusar = true; }, t("Não consegui abrir o navegador.")},
       {"a poll fails",
        [](Conectores& c) {
-         c.conta.leiturasAteLigar = -1;
          c.servico.responder("POST", "/zu/conectores/github/iniciar", [&c](const fakes::PedidoAoServico&) {
            c.servico.responder("GET", "/zu/conectores", fakes::RespostaDoServico{.status = 500, .corpo = "{}"});
            return fakes::RespostaDoServico{.corpo = R"({"url":"https://autoriza.exemplo/ok"})"};
@@ -133,6 +132,7 @@ TEST_F(Conectores, EachFailureOfAConnectIsOneTopNotice) {
     for (GtkWidget* a : teste::todos(janela, [](GtkWidget* x) { return std::string("aviso_no_topo") == gtk_widget_get_name(x); }))
       gtk_widget_destroy(a);
     navegador.recusar = false;
+    conta.leiturasAteLigar = -1;
     conta.enderecoDeAutorizacao = "https://autoriza.exemplo/ok";
     abrir();
     caso.preparar(*this);
