@@ -77,6 +77,8 @@ struct Exclusao {
     erro.reset();
     mostrar();
     try {
+      // Never the account that came in after the dialog opened.
+      contexto.conferir(conta);
       // As typed: a password may begin or end with spaces.
       auto pedido = cliente.excluirConta(gtk_entry_get_text(GTK_ENTRY(senha)));
       co_await std::move(pedido);

@@ -134,7 +134,8 @@ base::Tarefa<void> Recuperacao::carregar() {
 
 base::Tarefa<void> Recuperacao::mandarCodigo() {
   const std::string novo = base::aparar(gtk_entry_get_text(GTK_ENTRY(email)));
-  if (novo.empty() || ocupado) co_return;
+  // A page left open across a change of account sends nothing with the old key.
+  if (novo.empty() || ocupado || !vale()) co_return;
   ocupado = true;
   mensagem.reset();
   mostrar();
@@ -158,7 +159,7 @@ base::Tarefa<void> Recuperacao::mandarCodigo() {
 
 base::Tarefa<void> Recuperacao::confirmarCodigo() {
   const std::string valor = base::aparar(gtk_entry_get_text(GTK_ENTRY(codigo)));
-  if (valor.empty() || ocupado) co_return;
+  if (valor.empty() || ocupado || !vale()) co_return;
   ocupado = true;
   mensagem.reset();
   mostrar();
@@ -180,6 +181,7 @@ base::Tarefa<void> Recuperacao::confirmarCodigo() {
 }
 
 void Recuperacao::trocar() {
+  if (!vale()) return;
   confirmado = false;
   pendente = false;
   gtk_entry_set_text(GTK_ENTRY(email), endereco.c_str());
@@ -187,6 +189,7 @@ void Recuperacao::trocar() {
 }
 
 base::Tarefa<void> Recuperacao::remover() {
+  if (!vale()) co_return;
   auto pergunta = acoes::perguntar(
       raiz, "dialogo-tirar-recuperacao", t("Tirar o e-mail de recuperação?"),
       t("Sem ele, perder a senha do e-mail principal significa perder a conta — e com ela o histórico das suas "

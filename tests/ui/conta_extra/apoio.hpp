@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/janela/abertura_de_urls.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "motor/canal.hpp"
 #include "plataforma/plugins.hpp"
@@ -57,6 +58,8 @@ struct TelaDaConta : EstadoTeste {
     zerezi::Navegador::definirRaiz(pilha.get());
   }
   void TearDown() override {
+    // Tests that change the account install their own reading of it.
+    zerezi::ContextoDaContaApi::definirLeitor({});
     zerezi::Navegador::definirRaiz(nullptr);
     zerezi::FaixasDoTopo::instalar({});
     pilha.reset();

@@ -23,13 +23,6 @@ using namespace std::chrono_literals;
 namespace {
 
 struct Exclusao : teste::TelaDaConta {
-  void SetUp() override {
-    TelaDaConta::SetUp();
-  }
-  void TearDown() override {
-    ContextoDaContaApi::definirLeitor({});
-    TelaDaConta::TearDown();
-  }
   GtkWidget* dialogo() const { return teste::janelaChamada("dialogo-excluir-conta"); }
   GtkWidget* d(const char* nome) const { return teste::achar(dialogo(), nome); }
   void marcar(bool sim = true) { gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(d("excluir-entendi")), sim); }
@@ -190,7 +183,30 @@ TEST_F(Exclusao, AnotherAccountSignedInMeanwhileIsNotSignedOut) {
   EXPECT_EQ(saidas, 0);
 }
 
+TEST_F(Exclusao, AnAccountChangedBeforeTheTapDeletesNothing) {
+  std::string contaAtual = "ana";
+  ContextoDaContaApi::definirLeitor([&] { return ContaEmUso{servico.endereco(), contaAtual, "conta-zerezi"}; });
+  abrirDialogo();
+  contaAtual = "bia";
+  marcar();
+  gtk_button_clicked(GTK_BUTTON(d("excluir-confirmar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_is_visible(d("excluir-erro")); }));
+  EXPECT_EQ(conta.pedidos("POST", "/zu/conta/excluir"), 0);
+  EXPECT_FALSE(resultado.has_value());
+}
+
 struct Legal : teste::TelaDaConta {};
+
+TEST_F(Legal, TheRegisteredPagesAreBuiltByIdAndTheLegalOneIsTheTerms) {
+  instalarPaginasDaContaExtra();
+  for (const char* id : {"recuperacao", "conectores", "legal"}) EXPECT_TRUE(PaginasDosAjustes::tem(id)) << id;
+  mostrar(PaginasDosAjustes::criar("legal", *estado, true));
+  EXPECT_EQ(texto("pagina-titulo"), t("Termos de Uso"));
+  EXPECT_EQ(w("pagina-voltar"), nullptr) << "inside the settings pane: a plain heading";
+  gtk_button_clicked(GTK_BUTTON(w("legal-abrir")));
+  ASSERT_TRUE(teste::esperarAte([&] { return !navegador.abertos.empty(); }));
+  EXPECT_EQ(navegador.abertos[0], enderecoDoDocumento("/termos/"));
+}
 
 TEST_F(Legal, BothButtonsOpenTheDocumentInTheBrowserAndThePageStays) {
   bool fechou = false;

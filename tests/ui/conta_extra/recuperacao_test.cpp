@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "tests/ui/conta_extra/apoio.hpp"
 #include "textos/idioma.hpp"
 #include "ui/conta_extra/recuperacao_page.hpp"
@@ -147,6 +148,19 @@ TEST_F(Recuperacao, AnAnswerThatArrivesAfterThePageClosedIsDropped) {
   pilha->desempilhar();
   teste::girar(300ms);
   EXPECT_EQ(w("recuperacao_page"), nullptr);
+}
+
+TEST_F(Recuperacao, APageLeftOpenAcrossAChangeOfAccountSendsNothing) {
+  entrar();
+  std::string contaAtual = "ana";
+  ContextoDaContaApi::definirLeitor([&] { return ContaEmUso{servico.endereco(), contaAtual, "conta-zerezi"}; });
+  abrir();
+  contaAtual = "bia";
+  digitar("recuperacao-email", "reserva@exemplo.com");
+  clicar("recuperacao-mandar");
+  teste::girar(50ms);
+  EXPECT_EQ(conta.pedidos("POST", "/zu/recuperacao"), 0);
+  EXPECT_TRUE(conta.recuperacao.empty());
 }
 
 } // namespace
