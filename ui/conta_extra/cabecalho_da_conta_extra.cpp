@@ -28,6 +28,15 @@ GtkWidget* cabecalho(const std::string& titulo, bool embutida) {
   return barra;
 }
 
+GtkWidget* rotulo(const char* nome, const std::string& texto, bool apagado) {
+  GtkWidget* r = gtk_label_new(texto.c_str());
+  gtk_widget_set_name(r, nome);
+  gtk_label_set_xalign(GTK_LABEL(r), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
+  if (apagado) gtk_style_context_add_class(gtk_widget_get_style_context(r), "dim-label");
+  return r;
+}
+
 GtkWidget* pagina(const char* nome, GtkWidget* topo, GtkWidget* corpo) {
   GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_name(raiz, nome);

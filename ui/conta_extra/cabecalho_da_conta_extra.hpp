@@ -11,6 +11,9 @@ namespace zerezi::conta_extra {
 // header stands in.
 GtkWidget* cabecalho(const std::string& titulo, bool embutida);
 
+// A wrapped, left-aligned label named `nome`; muted when `apagado`.
+GtkWidget* rotulo(const char* nome, const std::string& texto, bool apagado = false);
+
 // A page: `cabecalho` above `corpo`, which scrolls.
 GtkWidget* pagina(const char* nome, GtkWidget* cabecalho, GtkWidget* corpo);
 

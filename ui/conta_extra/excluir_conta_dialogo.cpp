@@ -14,6 +14,7 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
+#include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/espera_do_fechamento.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -98,10 +99,7 @@ struct Exclusao {
 };
 
 GtkWidget* rotulo(const char* nome, const std::string& texto) {
-  GtkWidget* r = gtk_label_new(texto.c_str());
-  gtk_widget_set_name(r, nome);
-  gtk_label_set_xalign(GTK_LABEL(r), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
+  GtkWidget* r = conta_extra::rotulo(nome, texto);
   gtk_label_set_max_width_chars(GTK_LABEL(r), 52);
   return r;
 }

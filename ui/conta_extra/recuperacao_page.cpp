@@ -22,14 +22,7 @@ namespace zerezi {
 
 namespace {
 
-GtkWidget* rotulo(const char* nome, const std::string& texto, bool apagado = false) {
-  GtkWidget* r = gtk_label_new(texto.c_str());
-  gtk_widget_set_name(r, nome);
-  gtk_label_set_xalign(GTK_LABEL(r), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(r), TRUE);
-  if (apagado) gtk_style_context_add_class(gtk_widget_get_style_context(r), "dim-label");
-  return r;
-}
+using conta_extra::rotulo;
 
 GtkWidget* campo(const char* nome, const char* dica, GtkInputPurpose proposito) {
   GtkWidget* c = gtk_entry_new();
