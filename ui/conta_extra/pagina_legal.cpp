@@ -33,7 +33,7 @@ void abrirFora(const std::string& url) {
 GtkWidget* botaoDoNavegador(const char* nome, const std::string& url, bool preenchido) {
   GtkWidget* b = gtk_button_new_with_label(t("Abrir no navegador"));
   gtk_widget_set_name(b, nome);
-  gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name("external-link-symbolic", GTK_ICON_SIZE_BUTTON));
+  gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name("web-browser-symbolic", GTK_ICON_SIZE_BUTTON));
   gtk_button_set_always_show_image(GTK_BUTTON(b), TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(b), preenchido ? "suggested-action" : "flat");
   gtk::aoClicar(b, [url] { abrirFora(url); });

@@ -242,7 +242,9 @@ GtkWidget* RecuperacaoPage(AppState& estado, bool embutida) {
   gtk_box_pack_start(GTK_BOX(p->cartao), linha, FALSE, FALSE, 0);
   GtkWidget* acoesW = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   GtkWidget* trocar = botao("recuperacao-trocar", t("Trocar"), "flat");
-  GtkWidget* tirar = botao("recuperacao-tirar", t("Tirar"), "destructive-action");
+  GtkWidget* tirar = botao("recuperacao-tirar", t("Tirar"), "flat");
+  // A text button whose text is in the error colour.
+  gtk_style_context_add_class(gtk_widget_get_style_context(gtk_bin_get_child(GTK_BIN(tirar))), "error");
   gtk::aoClicar(trocar, [p] { p->trocar(); });
   gtk::aoClicar(tirar, [p] { p->escopo.disparar(p->remover(), "tirar o e-mail de recuperação"); });
   gtk_box_pack_start(GTK_BOX(acoesW), trocar, FALSE, FALSE, 0);
