@@ -61,6 +61,27 @@ TEST_F(Conectores, ListsTheRowsInTheServiceOrderAndOnlyTrueIsConnected) {
   ASSERT_EQ(linhas.size(), 3u);
   EXPECT_STREQ(gtk_widget_get_name(linhas[0]), "conector-github");
   EXPECT_STREQ(gtk_widget_get_name(linhas[2]), "conector-obsidian");
+
+  // Tapping a row tells what the connector is; one without a description shows an empty text.
+  struct Caso {
+    GtkWidget* linha;
+    const char* titulo;
+    const char* texto;
+  } casos[] = {{linhas[0], "GitHub", "Repositórios"}, {linhas[1], "Drive", ""}};
+  for (const auto& c : casos) {
+    gtk_widget_activate(c.linha);
+    GtkWidget* dialogo = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (dialogo = teste::janelaChamada("dialogo-conector")); }));
+    EXPECT_EQ(teste::textoDe(teste::achar(dialogo, "dialogo-titulo")), c.titulo);
+    EXPECT_EQ(teste::achar(dialogo, "dialogo-botao-cancelar"), nullptr);
+    auto textos = teste::todos(dialogo, [](GtkWidget* x) { return GTK_IS_LABEL(x); });
+    bool achou = false;
+    for (GtkWidget* l : textos) achou = achou || teste::textoDe(l) == c.texto;
+    EXPECT_TRUE(achou) << c.titulo;
+    gtk_button_clicked(GTK_BUTTON(teste::achar(dialogo, "dialogo-botao-fechar")));
+    ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("dialogo-conector") == nullptr; }));
+  }
+  EXPECT_EQ(leituras(), 1) << "nothing asked of the service";
 }
 
 TEST_F(Conectores, ConnectingOpensTheBrowserAndPollsUntilTheServiceSaysConnected) {
