@@ -8,9 +8,7 @@
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
 
-#ifndef ZEREZI_SITE_DO_PRODUTO
-#define ZEREZI_SITE_DO_PRODUTO "https://zerezi.ai"
-#endif
+// ZEREZI_SITE_DO_PRODUTO comes from the build (app/conta_extra/CMakeLists.txt).
 
 namespace zerezi {
 
