@@ -5,6 +5,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/presets/presets.hpp"
+#include "app/provedores/homologacao_code.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/cofre_seguro.hpp"
 #include "llm/transportes/llm_transport.hpp"
@@ -139,6 +140,18 @@ base::Tarefa<void> EditorDeProvedor::testar() {
     }
     auto capacidades = estado_.detectarCapacidades(perfil, chave);
     co_await std::move(capacidades);
+    std::optional<CertificacaoCode> certificacao;
+    const std::string modelo = base::aparar(perfil.model);
+    if (!modelo.empty()) {
+      if (contaOficial()) {
+        auto sonda =
+            CertificacaoDeModelo::sondarRuntimeOficialCompleta(modelo, perfil, transporte, versaoCliente, limites);
+        certificacao = co_await std::move(sonda);
+      } else {
+        auto sonda = CertificacaoDeModelo::sondarCompleta(chave, modelo, perfil, transporte, limites);
+        certificacao = co_await std::move(sonda);
+      }
+    }
     if (existente_ || contaOficial()) {
       auto gravacao = estado_.saveProvider(perfil, std::nullopt);
       co_await std::move(gravacao);
@@ -147,6 +160,7 @@ base::Tarefa<void> EditorDeProvedor::testar() {
     if (perfil.ziVidu) texto += "\nConta reconhecida: dá para sincronizar o histórico.";
     if (perfil.supportsWeb) texto += "\nPesquisa na internet habilitada.";
     if (perfil.supportsImageGeneration) texto += "\nGeração de imagens habilitada em /v1/images/generations.";
+    if (certificacao) texto += linhaDoVeredito(*certificacao);
     sucesso(std::move(texto));
   } catch (const std::exception& e) {
     falha(e.what());
