@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 
 #include "app/estado/app_state.hpp"
 #include "app/presets/presets.hpp"
@@ -127,6 +128,12 @@ base::Tarefa<void> EditorDeProvedor::testar() {
       auto guardada = estado_.keyOf(perfil.id());
       chave = co_await std::move(guardada);
     }
+    if (contaOficial()) {
+      auto leitura = RuntimeOficial::estado(perfil.runtimeId);
+      EstadoRuntimeOficial e = co_await std::move(leitura);
+      estadoConta = e;
+      if (!e.instalado || (e.exigeLogin && !e.conectado)) throw std::runtime_error(e.mensagem);
+    }
     auto transporte = registry::transportFor(perfil);
     auto pedido = transporte->models(chave, perfil);
     std::vector<std::string> modelos = co_await std::move(pedido);
@@ -144,6 +151,8 @@ base::Tarefa<void> EditorDeProvedor::testar() {
     const std::string modelo = base::aparar(perfil.model);
     if (!modelo.empty()) {
       if (contaOficial()) {
+        auto versao = RuntimeOficial::versaoInstalada(perfil.runtimeId);
+        versaoCliente = co_await std::move(versao);
         auto sonda =
             CertificacaoDeModelo::sondarRuntimeOficialCompleta(modelo, perfil, transporte, versaoCliente, limites);
         certificacao = co_await std::move(sonda);

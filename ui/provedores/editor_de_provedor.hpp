@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
+#include "core/oficial/conta_do_runtime.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/certificacao/certificacao_de_modelo.hpp"
 #include "llm/entorno/deteccao_local.hpp"
@@ -44,6 +45,8 @@ public:
   bool ocultarChave = true;
   std::optional<std::string> mensagem;
   bool mensagemOk = false;
+  // The installed tool's state of an official-account profile; none until read.
+  std::optional<EstadoRuntimeOficial> estadoConta;
   // The installed tool's version of an official-account profile, as last read.
   std::string versaoCliente;
   // The waits of the Code probes run by a test.

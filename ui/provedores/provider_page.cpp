@@ -17,6 +17,7 @@
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/provedores/editor_de_provedor.hpp"
 #include "ui/provedores/estilo_local.hpp"
+#include "ui/provedores/pagina_conta_oficial.hpp"
 #include "ui/provedores/paineis_de_modelos.hpp"
 
 namespace zerezi {
@@ -409,6 +410,9 @@ std::string hostDe(const std::string& endereco) {
 
 GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderProfile* perfil,
                         std::function<void(const ProviderProfile&)> aoSalvar) {
+  // A tool's own account has no fields to edit: its page connects it.
+  const bool oficial = perfil ? perfil->usaContaOficial() : (preset && preset->access == ProviderAccess::contaOficial);
+  if (oficial) return PaginaContaOficial(estado, preset, perfil);
   auto pg = std::make_shared<Pagina>(estado, preset, perfil);
   pg->aoSalvar = std::move(aoSalvar);
   EditorDeProvedor& ed = pg->ed;
