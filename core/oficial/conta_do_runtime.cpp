@@ -214,9 +214,10 @@ RuntimeOficial::instalar(std::string id, std::function<void(const ProgressoInsta
   if (instalado()) co_return ResultadoInstalacaoRuntime{true, "Cliente oficial " + id + " já está instalado."};
   i.emAndamento = true;
   i.cancelada = false;
-  avisar("Verificando instalação", "Conferindo o cliente instalado…", 0.92);
+  avisar("Preparando instalação", "Procurando o cliente oficial neste computador…", 0.08);
   // A short pause keeps the check from racing an install the person just finished.
   co_await base::esperar(300ms);
+  if (!i.cancelada) avisar("Verificando instalação", "Conferindo o cliente instalado…", 0.92);
   ResultadoInstalacaoRuntime r;
   if (i.cancelada) {
     r.mensagem = "Instalação cancelada.";

@@ -17,6 +17,8 @@
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
+#include "ui/provedores/paginas_dos_provedores.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -142,6 +144,31 @@ TEST_F(Paineis, TheChooserStoresAOneModelFilterAndAllMarkedMeansNone) {
   gtk_button_clicked(GTK_BUTTON(w(pagina, "provedor-salvar")));
   ASSERT_TRUE(teste::esperarAte([&] { return !store->loadProviders().empty(); }));
   EXPECT_EQ(store->loadProviders()[0].modelosVisiveis, std::nullopt);
+}
+
+TEST_F(Paineis, ThePagesOpenedByIdShowTheOfficialAccountAndStoreTheActiveProvidersChoice) {
+  instalarPaginasDosProvedores();
+  GtkWidget* oficial = PaginasDosAjustes::criar("conta-oficial", *estado, false);
+  ASSERT_NE(oficial, nullptr);
+  EXPECT_EQ(gtk_widget_get_name(oficial), std::string("pagina_conta_oficial"));
+  g_object_ref_sink(oficial);
+  gtk_widget_destroy(oficial);
+  g_object_unref(oficial);
+
+  abrir({"a", "b"});
+  base::rodar(store->saveProviders(estado->providers));
+  base::rodar(estado->setActiveProvider("p1"));
+  EXPECT_EQ(PaginasDosAjustes::criar("modelos-visiveis", *estado, false), nullptr) << "a panel, no page";
+  GtkWidget* painel = esperarPainel("painel-modelos-visiveis");
+  ASSERT_NE(painel, nullptr);
+  auto marcas = linhas(painel, "modelos-visivel");
+  ASSERT_EQ(marcas.size(), 2u);
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(marcas[0]), FALSE);
+  gtk_button_clicked(GTK_BUTTON(w(painel, "modelos-aplicar")));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    const auto guardados = store->loadProviders();
+    return !guardados.empty() && guardados[0].modelosVisiveis == std::optional<Lista>(Lista{"b"});
+  }));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -85,6 +86,24 @@ TEST_F(TesteDoProvedor, WithoutAModelTheCertificationIsSkipped) {
   ASSERT_TRUE(ed.mensagemOk) << ed.mensagem.value_or("");
   EXPECT_EQ(ed.mensagem.value_or("").find("Code:"), std::string::npos) << *ed.mensagem;
   for (const auto& p : provedor.pedidos()) EXPECT_NE(p.caminho, "/v1/chat/completions");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TesteDoProvedor, AnOfficialAccountWhoseToolIsMissingFailsWithItsStatusAndStoresNothing) {
+  const std::string antes = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", "/nenhuma-pasta", 1);
+  EditorDeProvedor ed(*estado, presets::presetById("conta-claude"), nullptr);
+  base::rodar(ed.testar());
+  setenv("PATH", antes.c_str(), 1);
+  EXPECT_FALSE(ed.mensagemOk);
+  EXPECT_EQ(ed.mensagem, std::optional<std::string>("Cliente oficial claude não encontrado neste computador."));
+  ASSERT_TRUE(ed.estadoConta);
+  EXPECT_FALSE(ed.estadoConta->instalado);
+  EXPECT_TRUE(store->loadProviders().empty());
+  EXPECT_FALSE(ed.ocupado);
 }
 
 } // namespace
