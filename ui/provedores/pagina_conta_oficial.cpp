@@ -14,6 +14,7 @@
 #include "ui/provedores/editor_de_provedor.hpp"
 #include "ui/provedores/estilo_local.hpp"
 #include "ui/provedores/paineis_de_modelos.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -45,12 +46,6 @@ struct Pagina : std::enable_shared_from_this<Pagina> {
 
 Pagina* de(gpointer d) { return static_cast<Pagina*>(d); }
 
-void limpar(GtkWidget* caixa) {
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(caixa));
-  for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
-  g_list_free(filhos);
-}
-
 void Pagina::atualizar() {
   if (!vivo) return;
   const auto& e = ed.estadoConta;
@@ -72,7 +67,7 @@ void Pagina::atualizar() {
                        gtk_image_new_from_icon_name(instalar ? "system-software-install-symbolic" : "system-log-out-symbolic",
                                                     GTK_ICON_SIZE_BUTTON));
   gtk_widget_set_visible(versao, instalado);
-  limpar(modelos);
+  gtk::esvaziar(modelos);
   if (conectado && !ed.p.models.empty()) {
     GtkWidget* legenda = gtk_label_new(t("Modelos disponíveis"));
     gtk_label_set_xalign(GTK_LABEL(legenda), 0);
@@ -96,7 +91,7 @@ void Pagina::atualizar() {
   gtk_widget_set_name(faixa, ed.mensagemOk ? "provedor-mensagem-ok" : "provedor-mensagem-erro");
   estiloLocal(faixa, ed.mensagemOk ? "background-color: alpha(#2e9d4f, 0.14); border-radius: 8px; padding: 10px;"
                                    : "background-color: alpha(@error_color, 0.14); border-radius: 8px; padding: 10px;");
-  limpar(matriz);
+  gtk::esvaziar(matriz);
   if (GtkWidget* m = matrizCertificacaoCode(ed.p, ed.campos.modelo, ed.versaoCliente))
     gtk_box_pack_start(GTK_BOX(matriz), m, FALSE, FALSE, 0);
 }

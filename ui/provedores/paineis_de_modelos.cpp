@@ -10,6 +10,7 @@
 #include "textos/idioma.hpp"
 #include "ui/moldura/largura.hpp"
 #include "ui/provedores/estilo_local.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -23,12 +24,6 @@ GtkWidget* campoDeFiltro() {
 }
 
 std::string textoDe(GtkWidget* e) { return gtk_entry_get_text(GTK_ENTRY(e)); }
-
-void limpar(GtkWidget* caixa) {
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(caixa));
-  for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
-  g_list_free(filhos);
-}
 
 GtkWidget* rolagemDe(GtkWidget* lista) {
   GtkWidget* r = gtk_scrolled_window_new(nullptr, nullptr);
@@ -47,7 +42,7 @@ struct Escolha {
   GtkWidget* lista = nullptr;
 
   void redesenhar() {
-    limpar(lista);
+    gtk::esvaziar(lista);
     GtkRadioButton* grupo = nullptr;
     for (const auto& m : modelosFiltrados(modelos, textoDe(filtro))) {
       GtkWidget* r = gtk_radio_button_new_with_label_from_widget(grupo, m.c_str());
@@ -94,7 +89,7 @@ struct Visiveis {
   }
 
   void redesenhar() {
-    limpar(lista);
+    gtk::esvaziar(lista);
     for (const auto& m : modelosFiltrados(sel.modelos(), textoDe(filtro))) {
       GtkWidget* c = gtk_check_button_new();
       gtk_widget_set_name(c, "modelos-visivel");

@@ -19,6 +19,7 @@
 #include "ui/provedores/estilo_local.hpp"
 #include "ui/provedores/pagina_conta_oficial.hpp"
 #include "ui/provedores/paineis_de_modelos.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -155,9 +156,7 @@ void Pagina::atualizar() {
 // Follows the model field as it is typed and the stored result after a test.
 void Pagina::redesenharMatriz() {
   if (!lugarDaMatriz) return;
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(lugarDaMatriz));
-  for (GList* l = filhos; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
-  g_list_free(filhos);
+  gtk::esvaziar(lugarDaMatriz);
   if (GtkWidget* m = matrizCertificacaoCode(ed.p, texto(modelo), ed.contaOficial() ? ed.versaoCliente : ""))
     gtk_box_pack_start(GTK_BOX(lugarDaMatriz), m, FALSE, FALSE, 0);
 }
@@ -548,15 +547,9 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
   GtkWidget* caixaDoModelo = nullptr;
   pg->modelo = campo(comportamento, "Modelo padrão", "provedor-modelo", ed.campos.modelo, &caixaDoModelo);
   {
-    g_object_ref(pg->modelo);
-    gtk_container_remove(GTK_CONTAINER(caixaDoModelo), pg->modelo);
     GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-    gtk_box_pack_start(GTK_BOX(l), pg->modelo, TRUE, TRUE, 0);
-    g_object_unref(pg->modelo);
-    pg->buscarModelo = gtk_button_new_from_icon_name("system-search-symbolic", GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_name(pg->buscarModelo, "provedor-buscar-modelo");
-    gtk_widget_set_tooltip_text(pg->buscarModelo, t("Escolher modelo"));
-    atk_object_set_name(gtk_widget_get_accessible(pg->buscarModelo), t("Escolher modelo"));
+    gtk::mudarDeLugar(pg->modelo, l);
+    pg->buscarModelo = gtk::botaoDeIcone("system-search-symbolic", "provedor-buscar-modelo", t("Escolher modelo"));
     g_signal_connect(pg->buscarModelo, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
                        auto* pg = de(d);
                        if (pg->ed.ocupado) return;
