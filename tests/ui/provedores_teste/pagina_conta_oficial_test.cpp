@@ -139,4 +139,22 @@ TEST_F(ContaOficial, AnAccountAlreadySignedInIsStoredAndMadeActiveThenSignedOut)
   EXPECT_FALSE(marca.good()) << "the tool's own sign-out ran";
 }
 
+TEST_F(ContaOficial, AStartedSignInIsWatchedUntilTheAccountAppears) {
+  instalarFerramenta();
+  abrir();
+  ASSERT_TRUE(teste::esperarAte([&] { return textoDe(w(pagina, "conta-oficial-status-mensagem")) == "Não logado"; }));
+  gtk_button_clicked(GTK_BUTTON(w(pagina, "conta-oficial-conectar")));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return textoDe(w(pagina, "provedor-mensagem-texto")) ==
+           "Autenticação iniciada pelo cliente oficial. Ao concluir, volte e toque em Testar.";
+  }));
+  EXPECT_EQ(store->loadProviders().size(), 1u) << "stored and made active before the sign-in completes";
+  EXPECT_EQ(textoDe(w(pagina, "conta-oficial-status")), "Conta não conectada");
+
+  // The person finishes in the tool; the next tick of the watch sees it.
+  conectarNaFerramenta();
+  ASSERT_TRUE(teste::esperarAte([&] { return textoDe(w(pagina, "conta-oficial-status")) == "Conectado"; }, 8000ms));
+  EXPECT_FALSE(gtk_widget_get_visible(w(pagina, "provedor-mensagem-ok"))) << "the waiting message goes away";
+}
+
 } // namespace
