@@ -36,6 +36,7 @@ struct Dialogo : std::enable_shared_from_this<Dialogo> {
 
   GtkWidget *icone, *animacao, *percentual, *etapa, *barra, *tempo, *tituloDaEtapa, *detalhe, *aviso;
   GtkWidget *tentar, *fechar, *continuar;
+  GtkCssProvider* corDaBarra = nullptr; // owned by the bar
 
   milliseconds decorrido() const {
     return instalando ? std::chrono::duration_cast<milliseconds>(Relogio::now() - inicio) : parado;
@@ -75,7 +76,11 @@ void Dialogo::redesenhar() {
   gtk_label_set_text(GTK_LABEL(etapa),
                      (std::string(t("Etapa")) + " " + std::to_string(n) + " " + t("de") + " 3").c_str());
   gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(barra), semResultado ? visual() : 1.0);
-  estiloLocal(barra, resultado && !ok ? "progress { background-color: @error_color; }" : "");
+  gtk_css_provider_load_from_data(corDaBarra,
+                                  resultado && !ok ? "progress { background-color: @error_color; border-color: "
+                                                     "@error_color; }"
+                                                   : "",
+                                  -1, nullptr);
   gtk_widget_set_visible(tempo, semResultado);
   gtk_label_set_text(GTK_LABEL(tempo), linhaDoTempoDaInstalacao(decorrido(), runtimeId).c_str());
   const char* titulo = semResultado ? (progresso ? progresso->etapa.c_str() : "Preparando instalação")
@@ -211,6 +216,11 @@ GtkWidget* construir(std::shared_ptr<Dialogo> d) {
   gtk_box_pack_start(GTK_BOX(corpo), linha, FALSE, FALSE, 0);
   d->barra = gtk_progress_bar_new();
   gtk_widget_set_name(d->barra, "instalacao-barra");
+  // The bar's inner node takes the error colour after a failure.
+  d->corDaBarra = gtk_css_provider_new();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(d->barra), GTK_STYLE_PROVIDER(d->corDaBarra),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_set_data_full(G_OBJECT(d->barra), "zerezi-cor-da-barra", d->corDaBarra, g_object_unref);
   gtk_box_pack_start(GTK_BOX(corpo), d->barra, FALSE, FALSE, 0);
   d->tempo = rotulo("instalacao-tempo", false);
   gtk_style_context_add_class(gtk_widget_get_style_context(d->tempo), "dim-label");

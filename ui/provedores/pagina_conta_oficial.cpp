@@ -312,7 +312,9 @@ GtkWidget* PaginaContaOficial(AppState& estado, const Preset* preset, const Prov
   pg->raiz = raiz;
   GtkWidget* barra = rotulo(t("Assinaturas oficiais"), "conta-oficial-barra");
   gtk_style_context_add_class(gtk_widget_get_style_context(barra), "titulo");
-  gtk_container_set_border_width(GTK_CONTAINER(barra), 12);
+  gtk_widget_set_margin_start(barra, 12);
+  gtk_widget_set_margin_top(barra, 12);
+  gtk_widget_set_margin_bottom(barra, 12);
   gtk_box_pack_start(GTK_BOX(raiz), barra, FALSE, FALSE, 0);
 
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
