@@ -33,6 +33,8 @@ struct Pagina : std::enable_shared_from_this<Pagina> {
   guint vigia = 0;
   Relogio::time_point vigiaDesde;
   bool aguardandoLogin = false;
+  bool salvoAqui = false;
+  std::function<void(const ProviderProfile&)> aoConectar;
 
   GtkWidget *raiz, *statusTitulo, *statusIcone, *statusSub, *giro, *desconectar, *conectar, *versao, *modelos;
   GtkWidget *atualizarStatus, *testarCode, *faixa, *faixaTexto, *matriz;
@@ -42,6 +44,12 @@ struct Pagina : std::enable_shared_from_this<Pagina> {
     vigia = 0;
   }
   void atualizar();
+  void avisarConexao() {
+    if (!salvoAqui || !aoConectar || !ed.estadoConta || !ed.estadoConta->conectado) return;
+    auto f = std::move(aoConectar);
+    aoConectar = nullptr;
+    f(ed.p);
+  }
 };
 
 Pagina* de(gpointer d) { return static_cast<Pagina*>(d); }
@@ -134,6 +142,7 @@ base::Tarefa<void> carregarEstado(std::shared_ptr<Pagina> pg) {
   }
   if (e.conectado) pg->pararVigia();
   pg->atualizar();
+  pg->avisarConexao();
   if (novo) {
     auto modelos = recarregarModelos(pg);
     co_await std::move(modelos);
@@ -163,6 +172,7 @@ base::Tarefa<void> salvarPerfil(std::shared_ptr<Pagina> pg) {
   co_await std::move(gravacao);
   auto ativo = pg->estado.setActiveProvider(perfil.id());
   co_await std::move(ativo);
+  pg->salvoAqui = true;
 }
 
 base::Tarefa<void> conectar(std::shared_ptr<Pagina> pg) {
@@ -219,6 +229,7 @@ base::Tarefa<void> conectar(std::shared_ptr<Pagina> pg) {
   if (!pg->vivo) co_return;
   ed.ocupado = false;
   pg->atualizar();
+  pg->avisarConexao();
 }
 
 base::Tarefa<void> desconectar(std::shared_ptr<Pagina> pg) {
@@ -302,8 +313,10 @@ GtkWidget* botao(const char* texto, const char* icone, const char* nome, GCallba
 
 } // namespace
 
-GtkWidget* PaginaContaOficial(AppState& estado, const Preset* preset, const ProviderProfile* perfil) {
+GtkWidget* PaginaContaOficial(AppState& estado, const Preset* preset, const ProviderProfile* perfil,
+                              std::function<void(const ProviderProfile&)> aoConectar) {
   auto pg = std::make_shared<Pagina>(estado, preset, perfil);
+  pg->aoConectar = std::move(aoConectar);
   Pagina* P = pg.get();
   const ProviderProfile& p = pg->ed.p;
 

@@ -411,7 +411,7 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
                         std::function<void(const ProviderProfile&)> aoSalvar) {
   // A tool's own account has no fields to edit: its page connects it.
   const bool oficial = perfil ? perfil->usaContaOficial() : (preset && preset->access == ProviderAccess::contaOficial);
-  if (oficial) return PaginaContaOficial(estado, preset, perfil);
+  if (oficial) return PaginaContaOficial(estado, preset, perfil, std::move(aoSalvar));
   auto pg = std::make_shared<Pagina>(estado, preset, perfil);
   pg->aoSalvar = std::move(aoSalvar);
   EditorDeProvedor& ed = pg->ed;

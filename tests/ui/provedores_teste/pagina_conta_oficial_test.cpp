@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -64,7 +65,8 @@ struct ContaOficial : teste::EstadoTeste {
   }
   void conectarNaFerramenta() { std::ofstream(ferramentas + "/conectado") << "sim"; }
   void abrir() {
-    pagina = ProviderPage(*estado, presets::presetById("conta-claude"), nullptr);
+    pagina = ProviderPage(*estado, presets::presetById("conta-claude"), nullptr,
+                          [this](const ProviderProfile& p) { conectado = p.id(); });
     gtk_container_add(GTK_CONTAINER(janela), pagina);
     gtk_widget_show_all(janela);
   }
@@ -81,6 +83,7 @@ struct ContaOficial : teste::EstadoTeste {
   std::string ferramentas;
   GtkWidget* janela = nullptr;
   GtkWidget* pagina = nullptr;
+  std::optional<std::string> conectado; // handed to the caller once connected
 };
 
 TEST_F(ContaOficial, AMissingToolOffersTheInstallWhichRunsNothingAndClosesWithoutAChange) {
@@ -127,6 +130,7 @@ TEST_F(ContaOficial, AnAccountAlreadySignedInIsStoredAndMadeActiveThenSignedOut)
   ASSERT_NE(estado->activeProvider(), nullptr);
   EXPECT_EQ(estado->activeProvider()->id(), store->loadProviders()[0].id());
   EXPECT_EQ(textoDe(w(pagina, "conta-oficial-status")), "Conectado");
+  EXPECT_EQ(conectado, std::optional<std::string>(store->loadProviders()[0].id()));
 
   gtk_button_clicked(GTK_BUTTON(w(pagina, "conta-oficial-desconectar")));
   GtkWidget* confirmar = nullptr;
@@ -150,11 +154,13 @@ TEST_F(ContaOficial, AStartedSignInIsWatchedUntilTheAccountAppears) {
   }));
   EXPECT_EQ(store->loadProviders().size(), 1u) << "stored and made active before the sign-in completes";
   EXPECT_EQ(textoDe(w(pagina, "conta-oficial-status")), "Conta não conectada");
+  EXPECT_FALSE(conectado);
 
   // The person finishes in the tool; the next tick of the watch sees it.
   conectarNaFerramenta();
   ASSERT_TRUE(teste::esperarAte([&] { return textoDe(w(pagina, "conta-oficial-status")) == "Conectado"; }, 8000ms));
   EXPECT_FALSE(gtk_widget_get_visible(w(pagina, "provedor-mensagem-ok"))) << "the waiting message goes away";
+  EXPECT_TRUE(conectado);
 }
 
 } // namespace
