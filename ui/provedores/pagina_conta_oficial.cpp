@@ -72,7 +72,7 @@ void Pagina::atualizar() {
   const bool instalar = e && !e->instalado;
   gtk_button_set_label(GTK_BUTTON(conectar), t(instalar ? "Instalar" : "Conectar"));
   gtk_button_set_image(GTK_BUTTON(conectar),
-                       gtk_image_new_from_icon_name(instalar ? "system-software-install-symbolic" : "system-log-out-symbolic",
+                       gtk_image_new_from_icon_name(instalar ? "system-software-install-symbolic" : "system-users-symbolic",
                                                     GTK_ICON_SIZE_BUTTON));
   gtk_widget_set_visible(versao, instalado);
   gtk::esvaziar(modelos);
@@ -379,7 +379,7 @@ GtkWidget* PaginaContaOficial(AppState& estado, const Preset* preset, const Prov
                           }),
                           P);
   gtk_button_set_relief(GTK_BUTTON(pg->desconectar), GTK_RELIEF_NONE);
-  pg->conectar = botao("Conectar", "system-log-out-symbolic", "conta-oficial-conectar",
+  pg->conectar = botao("Conectar", "system-users-symbolic", "conta-oficial-conectar",
                        G_CALLBACK(+[](GtkButton*, gpointer d) {
                          if (!de(d)->ed.ocupado)
                            base::disparar(conectar(de(d)->shared_from_this()), "conectar a conta oficial");
