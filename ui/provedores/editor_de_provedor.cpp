@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <stdexcept>
 
 #include "app/estado/app_state.hpp"
 #include "app/presets/presets.hpp"
+#include "app/provedores/homologacao_code.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/cofre_seguro.hpp"
 #include "llm/transportes/llm_transport.hpp"
@@ -126,6 +128,12 @@ base::Tarefa<void> EditorDeProvedor::testar() {
       auto guardada = estado_.keyOf(perfil.id());
       chave = co_await std::move(guardada);
     }
+    if (contaOficial()) {
+      auto leitura = RuntimeOficial::estado(perfil.runtimeId);
+      EstadoRuntimeOficial e = co_await std::move(leitura);
+      estadoConta = e;
+      if (!e.instalado || (e.exigeLogin && !e.conectado)) throw std::runtime_error(e.mensagem);
+    }
     auto transporte = registry::transportFor(perfil);
     auto pedido = transporte->models(chave, perfil);
     std::vector<std::string> modelos = co_await std::move(pedido);
@@ -139,6 +147,20 @@ base::Tarefa<void> EditorDeProvedor::testar() {
     }
     auto capacidades = estado_.detectarCapacidades(perfil, chave);
     co_await std::move(capacidades);
+    std::optional<CertificacaoCode> certificacao;
+    const std::string modelo = base::aparar(perfil.model);
+    if (!modelo.empty()) {
+      if (contaOficial()) {
+        auto versao = RuntimeOficial::versaoInstalada(perfil.runtimeId);
+        versaoCliente = co_await std::move(versao);
+        auto sonda =
+            CertificacaoDeModelo::sondarRuntimeOficialCompleta(modelo, perfil, transporte, versaoCliente, limites);
+        certificacao = co_await std::move(sonda);
+      } else {
+        auto sonda = CertificacaoDeModelo::sondarCompleta(chave, modelo, perfil, transporte, limites);
+        certificacao = co_await std::move(sonda);
+      }
+    }
     if (existente_ || contaOficial()) {
       auto gravacao = estado_.saveProvider(perfil, std::nullopt);
       co_await std::move(gravacao);
@@ -147,6 +169,7 @@ base::Tarefa<void> EditorDeProvedor::testar() {
     if (perfil.ziVidu) texto += "\nConta reconhecida: dá para sincronizar o histórico.";
     if (perfil.supportsWeb) texto += "\nPesquisa na internet habilitada.";
     if (perfil.supportsImageGeneration) texto += "\nGeração de imagens habilitada em /v1/images/generations.";
+    if (certificacao) texto += linhaDoVeredito(*certificacao);
     sucesso(std::move(texto));
   } catch (const std::exception& e) {
     falha(e.what());

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
+#include "core/oficial/conta_do_runtime.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "llm/certificacao/certificacao_de_modelo.hpp"
 #include "llm/entorno/deteccao_local.hpp"
 
 namespace zerezi {
@@ -43,6 +45,12 @@ public:
   bool ocultarChave = true;
   std::optional<std::string> mensagem;
   bool mensagemOk = false;
+  // The installed tool's state of an official-account profile; none until read.
+  std::optional<EstadoRuntimeOficial> estadoConta;
+  // The installed tool's version of an official-account profile, as last read.
+  std::string versaoCliente;
+  // The waits of the Code probes run by a test.
+  LimitesDaCertificacao limites;
 
   // Opened on a stored profile (not a preset).
   bool existente() const { return existente_; }
@@ -61,8 +69,9 @@ public:
   // Stores the profile and its key and makes it active; the saved profile
   // when the editor should close, none when it stays with a message.
   base::Tarefa<std::optional<ProviderProfile>> salvar();
-  // Asks the provider for its models with the fields as they are; an
-  // existing profile is stored with what was learnt, its key untouched.
+  // Asks the provider for its models with the fields as they are, then
+  // certifies the default model for coding work; an existing profile is
+  // stored with what was learnt, its key untouched.
   base::Tarefa<void> testar();
   // Fills the address and models from the preset's server on this computer.
   base::Tarefa<void> detectarServidorLocal(std::vector<AlvoLocal> alvos = ProvedoresLocais::alvos());

@@ -11,11 +11,15 @@
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/presets/presets.hpp"
+#include "app/provedores/escolha_de_modelos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/provedores/editor_de_provedor.hpp"
 #include "ui/provedores/estilo_local.hpp"
+#include "ui/provedores/pagina_conta_oficial.hpp"
+#include "ui/provedores/paineis_de_modelos.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 
@@ -38,6 +42,10 @@ struct Pagina : std::enable_shared_from_this<Pagina> {
   GtkWidget* verChave = nullptr;
   GtkWidget* encontrar = nullptr;
   GtkWidget* modelo = nullptr;
+  GtkWidget* buscarModelo = nullptr;
+  GtkWidget* visiveis = nullptr;
+  GtkWidget* visiveisTexto = nullptr;
+  GtkWidget* lugarDaMatriz = nullptr;
   GtkWidget* instrucao = nullptr;
   GtkWidget* visao = nullptr;
   GtkWidget* web = nullptr;
@@ -60,6 +68,7 @@ struct Pagina : std::enable_shared_from_this<Pagina> {
   void lerCampos();
   void mostrarCampos();
   void atualizar();
+  void redesenharMatriz();
 };
 
 Pagina* de(gpointer d) { return static_cast<Pagina*>(d); }
@@ -138,8 +147,18 @@ void Pagina::atualizar() {
   } else {
     gtk_spinner_stop(GTK_SPINNER(giro));
   }
-  for (GtkWidget* w : {testar, salvar, encontrar})
+  for (GtkWidget* w : {testar, salvar, encontrar, buscarModelo, visiveis})
     if (w) gtk_widget_set_sensitive(w, !ed.ocupado);
+  if (visiveisTexto) gtk_label_set_text(GTK_LABEL(visiveisTexto), textoDosModelosVisiveis(p).c_str());
+  redesenharMatriz();
+}
+
+// Follows the model field as it is typed and the stored result after a test.
+void Pagina::redesenharMatriz() {
+  if (!lugarDaMatriz) return;
+  gtk::esvaziar(lugarDaMatriz);
+  if (GtkWidget* m = matrizCertificacaoCode(ed.p, texto(modelo), ed.contaOficial() ? ed.versaoCliente : ""))
+    gtk_box_pack_start(GTK_BOX(lugarDaMatriz), m, FALSE, FALSE, 0);
 }
 
 base::Tarefa<void> salvar(std::shared_ptr<Pagina> pg) {
@@ -166,6 +185,41 @@ base::Tarefa<void> testar(std::shared_ptr<Pagina> pg) {
   co_await std::move(teste);
   if (!pg->vivo) co_return;
   pg->mostrarCampos();
+  pg->atualizar();
+}
+
+// Without a model list the panels first run the test, which fetches it; a
+// list still empty opens nothing (the band tells why).
+base::Tarefa<bool> garantirModelos(std::shared_ptr<Pagina> pg) {
+  if (pg->ed.p.models.empty()) {
+    auto teste = testar(pg);
+    co_await std::move(teste);
+  }
+  co_return pg->vivo && !pg->ed.p.models.empty();
+}
+
+base::Tarefa<void> escolherModeloPadrao(std::shared_ptr<Pagina> pg) {
+  auto lista = garantirModelos(pg);
+  if (!co_await std::move(lista)) co_return;
+  auto escolha = escolherModelo(pg->ed.p.models, texto(pg->modelo));
+  const auto id = co_await std::move(escolha);
+  if (!pg->vivo || !id) co_return;
+  definir(pg->modelo, *id);
+  pg->redesenharMatriz();
+}
+
+base::Tarefa<void> escolherVisiveis(std::shared_ptr<Pagina> pg) {
+  auto lista = garantirModelos(pg);
+  if (!co_await std::move(lista)) co_return;
+  const ProviderProfile& p = pg->ed.p;
+  auto escolha = escolherModelosVisiveis(pg->estado, p.models, p.modelosVisiveis, p.presetId);
+  const auto marcados = co_await std::move(escolha);
+  if (!pg->vivo || !marcados) co_return;
+  if (marcados->empty()) {
+    pg->ed.p.modelosVisiveis.reset();
+  } else {
+    pg->ed.p.modelosVisiveis = *marcados;
+  }
   pg->atualizar();
 }
 
@@ -355,6 +409,9 @@ std::string hostDe(const std::string& endereco) {
 
 GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderProfile* perfil,
                         std::function<void(const ProviderProfile&)> aoSalvar) {
+  // A tool's own account has no fields to edit: its page connects it.
+  const bool oficial = perfil ? perfil->usaContaOficial() : (preset && preset->access == ProviderAccess::contaOficial);
+  if (oficial) return PaginaContaOficial(estado, preset, perfil, std::move(aoSalvar));
   auto pg = std::make_shared<Pagina>(estado, preset, perfil);
   pg->aoSalvar = std::move(aoSalvar);
   EditorDeProvedor& ed = pg->ed;
@@ -487,7 +544,45 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
 
   // ---- behaviour ----
   GtkWidget* comportamento = secao(coluna, "Comportamento", nullptr);
-  pg->modelo = campo(comportamento, "Modelo padrão", "provedor-modelo", ed.campos.modelo);
+  GtkWidget* caixaDoModelo = nullptr;
+  pg->modelo = campo(comportamento, "Modelo padrão", "provedor-modelo", ed.campos.modelo, &caixaDoModelo);
+  {
+    GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    gtk::mudarDeLugar(pg->modelo, l);
+    pg->buscarModelo = gtk::botaoDeIcone("system-search-symbolic", "provedor-buscar-modelo", t("Escolher modelo"));
+    g_signal_connect(pg->buscarModelo, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                       auto* pg = de(d);
+                       if (pg->ed.ocupado) return;
+                       base::disparar(escolherModeloPadrao(pg->shared_from_this()), "escolher o modelo padrão");
+                     }),
+                     P);
+    gtk_box_pack_start(GTK_BOX(l), pg->buscarModelo, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixaDoModelo), l, FALSE, FALSE, 0);
+  }
+  g_signal_connect(pg->modelo, "changed",
+                   G_CALLBACK(+[](GtkEditable*, gpointer d) { de(d)->redesenharMatriz(); }), P);
+  {
+    GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_box_pack_start(GTK_BOX(c), rotulo(t("Modelos que aparecem")), FALSE, FALSE, 0);
+    pg->visiveis = gtk_button_new();
+    gtk_widget_set_name(pg->visiveis, "provedor-modelos-visiveis");
+    GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    pg->visiveisTexto = rotulo("", "provedor-modelos-visiveis-texto");
+    gtk_box_pack_start(GTK_BOX(dentro), pg->visiveisTexto, TRUE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(dentro),
+                     gtk_image_new_from_icon_name("preferences-system-symbolic", GTK_ICON_SIZE_BUTTON), FALSE, FALSE,
+                     0);
+    gtk_container_add(GTK_CONTAINER(pg->visiveis), dentro);
+    gtk_widget_set_tooltip_text(pg->visiveis, t("Escolha quais modelos aparecem no seletor."));
+    g_signal_connect(pg->visiveis, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                       auto* pg = de(d);
+                       if (pg->ed.ocupado) return;
+                       base::disparar(escolherVisiveis(pg->shared_from_this()), "escolher os modelos visíveis");
+                     }),
+                     P);
+    gtk_box_pack_start(GTK_BOX(c), pg->visiveis, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(comportamento), c, FALSE, FALSE, 0);
+  }
   GtkWidget* ci = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_box_pack_start(GTK_BOX(ci), rotulo(t("Instrução de sistema (opcional)")), FALSE, FALSE, 0);
   pg->instrucao = gtk_text_view_new();
@@ -566,6 +661,9 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
       ajuda("Deixe em branco para usar o limite automático. Estes campos existem principalmente para "
             "proteger modelos locais; provedores da casa e oficiais já recebem limites maiores por modo."),
       FALSE, FALSE, 0);
+
+  pg->lugarDaMatriz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), pg->lugarDaMatriz, FALSE, FALSE, 0);
 
   // ---- the message band and the actions ----
   pg->faixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);

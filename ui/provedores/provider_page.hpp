@@ -12,7 +12,10 @@ class AppState;
 class ProviderProfile;
 struct Preset;
 
-// Named "pagina_provedor_novo" for a new provider (of `preset`, else the
+// A profile (or preset) reached through a coding-agent tool's own account
+// gets the official account page instead, which hands the profile to
+// `aoSalvar` once the account is connected. Otherwise named
+// "pagina_provedor_novo" for a new provider (of `preset`, else the
 // table's last one) and "pagina_provedor" for `perfil`, which it copies.
 // After a save it takes itself off the root navigator and hands the saved
 // profile to `aoSalvar`; leaving it otherwise calls nothing. `estado` must

@@ -1,0 +1,78 @@
+#pragma once
+// The account side of the installed coding-agent tools as the provider
+// screens use it: their state, sign-in, sign-out, version and installation.
+// The tools are run as child processes found in PATH; nothing is downloaded.
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/tarefa.hpp"
+
+namespace zerezi {
+
+struct EstadoRuntimeOficial {
+  bool instalado = false;
+  bool conectado = false;
+  std::string mensagem;
+  bool exigeLogin = true;
+};
+
+struct InicioLoginOficial {
+  bool jaConectado = false;
+  std::string mensagem;
+  std::optional<std::string> url; // to open in the browser
+};
+
+struct ResultadoLogoutRuntime {
+  bool desconectado = false;
+  std::string mensagem;
+};
+
+struct ProgressoInstalacaoRuntime {
+  std::string etapa;
+  std::string detalhe;
+  std::optional<double> fracao; // 0..1
+};
+
+struct ResultadoInstalacaoRuntime {
+  bool ok = false;
+  std::string mensagem;
+};
+
+class RuntimeOficial {
+public:
+  RuntimeOficial() = delete;
+
+  // The program of a tool ("qwen-zai" runs "qwen").
+  static std::string executavel(std::string_view id);
+
+  // Never fails.
+  static base::Tarefa<EstadoRuntimeOficial> estado(std::string id);
+  // The first line of `--version`, or "" when the tool is missing or fails.
+  static base::Tarefa<std::string> versaoInstalada(std::string id);
+  // Fails (std::runtime_error) with the state's message when the tool is missing.
+  static base::Tarefa<InicioLoginOficial> iniciarLogin(std::string id);
+  // Fails (std::runtime_error) when the tool is missing or refuses.
+  static base::Tarefa<ResultadoLogoutRuntime> desconectar(std::string id);
+
+  // Only one at a time. Runs no installer: a tool that is not on this
+  // computer has to be installed by the person from its maker, and the
+  // result says so; a tool found (before or after) is a success.
+  static base::Tarefa<ResultadoInstalacaoRuntime>
+  instalar(std::string id, std::function<void(const ProgressoInstalacaoRuntime&)> aoProgredir);
+  static void cancelarInstalacao();
+};
+
+// How long a tool's installation is expected to take.
+std::chrono::seconds tempoEsperadoDaInstalacao(std::string_view id);
+// The fraction to draw: the reported one clamped to 0..1, else one that grows
+// with the elapsed time from 0.12 to 0.88 over the expected time.
+double progressoVisualDaInstalacao(std::chrono::milliseconds decorrido, std::optional<double> fracao,
+                                   std::string_view id);
+// The expected time less the elapsed, none once it has run out.
+std::optional<std::chrono::milliseconds> tempoRestanteVisualDaInstalacao(std::chrono::milliseconds decorrido,
+                                                                         std::string_view id);
+
+} // namespace zerezi
