@@ -33,7 +33,8 @@ base::Tarefa<void> salvarNome(PerfilPtr p, std::string digitado) {
   AppState& e = p->estado;
   const std::string nome = base::aparar(digitado);
   // The name is kept here first, whatever the account says afterwards.
-  co_await e.store.setLocalName(nome);
+  auto guardar = e.store.setLocalName(nome);
+  co_await std::move(guardar);
   if (e.syncProvider() && g_utf8_strlen(nome.c_str(), -1) >= 2) {
     try {
       auto criar = clienteDoPerfil(e);
@@ -135,7 +136,8 @@ std::string fotoComoDataUrl(const std::string& caminho) {
 base::Tarefa<void> enviarFoto(PerfilPtr p, std::string caminho) {
   AppState& e = p->estado;
   try {
-    std::string foto = co_await base::emTrabalhador([caminho] { return fotoComoDataUrl(caminho); });
+    auto ler = [caminho] { return fotoComoDataUrl(caminho); };
+    std::string foto = co_await base::emTrabalhador(std::move(ler));
     if (!e.syncProvider()) {
       avisar(p, t("Entre na sua conta para trocar a foto."));
       co_return;

@@ -59,13 +59,15 @@ base::Tarefa<void> sincronizarAgora(PerfilPtr p) {
   auto sync = p->estado.sincronizar();
   const int n = co_await std::move(sync);
   if (!p->vivo) co_return;
-  co_await carregarPerfil(p);
+  auto carga = carregarPerfil(p);
+  co_await std::move(carga);
   avisar(p, perfil::avisoDaSync(n));
 }
 
 base::Tarefa<void> mudarTempoReal(PerfilPtr p, bool ligado) {
   AppState& e = p->estado;
-  co_await e.store.setTempoReal(ligado);
+  auto guardar = e.store.setTempoReal(ligado);
+  co_await std::move(guardar);
   if (ligado) {
     auto ligar = e.ligarEventos();
     co_await std::move(ligar);
@@ -76,7 +78,8 @@ base::Tarefa<void> mudarTempoReal(PerfilPtr p, bool ligado) {
 }
 
 base::Tarefa<void> mudarHistoricoAntigo(PerfilPtr p, bool ligado) {
-  co_await p->estado.store.setAutoSync(ligado);
+  auto guardar = p->estado.store.setAutoSync(ligado);
+  co_await std::move(guardar);
   if (p->vivo) p->agendar();
 }
 

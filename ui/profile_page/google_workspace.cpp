@@ -57,10 +57,12 @@ base::Tarefa<void> ligarGoogle(PerfilPtr p) {
     for (;;) {
       if (std::chrono::steady_clock::now() >= prazo) throw FalhaDoGoogle(t("Não conectou; tente novamente"));
       co_await base::esperar(esperaDoGoogle().intervalo);
-      const json estado = co_await estadoDoGoogle(e);
+      auto leitura = estadoDoGoogle(e);
+      const json estado = co_await std::move(leitura);
       if (estado.is_object() && base::campo::booleano(estado, "conectado", false)) break;
     }
-    co_await verGoogle(p);
+    auto ver = verGoogle(p);
+    co_await std::move(ver);
     if (!p->vivo) co_return;
     esconderAvisos();
     avisar(p, t("Google conectado com sucesso"));
@@ -89,7 +91,8 @@ base::Tarefa<void> desligarGoogle(PerfilPtr p) {
   } catch (const std::exception&) {
     // The read that follows shows whether the connection is still there.
   }
-  co_await verGoogle(p);
+  auto ver = verGoogle(p);
+  co_await std::move(ver);
 }
 
 } // namespace
@@ -106,7 +109,8 @@ base::Tarefa<void> verGoogle(PerfilPtr p) {
   p->agendar();
   std::optional<std::string> email;
   try {
-    email = perfil::emailDoGoogle(co_await estadoDoGoogle(e));
+    auto leitura = estadoDoGoogle(e);
+    email = perfil::emailDoGoogle(co_await std::move(leitura));
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception&) {

@@ -191,7 +191,9 @@ void acompanharSync(const PerfilPtr& p) {
   base::disparar(
       [](PerfilPtr q) -> base::Tarefa<void> {
         co_await base::esperar(std::chrono::milliseconds(0));
-        if (q->vivo) co_await contar(q);
+        if (!q->vivo) co_return;
+        auto conta = contar(q);
+        co_await std::move(conta);
       }(p),
       "recontar as conversas");
 }
@@ -230,7 +232,8 @@ void Perfil::reconstruir() {
 base::Tarefa<void> carregarPerfil(PerfilPtr p) {
   AppState& e = p->estado;
   try {
-    co_await contar(p);
+    auto conta = contar(p);
+    co_await std::move(conta);
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& erro) {
