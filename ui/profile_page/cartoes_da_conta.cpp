@@ -9,8 +9,6 @@
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/conta/entrar.hpp"
-#include "ui/moldura/tela_no_layout.hpp"
-#include "app/janela/navegador.hpp"
 #include "ui/profile_page/estado_do_perfil.hpp"
 #include "ui/provedores/provider_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -207,23 +205,9 @@ GtkWidget* cartaoLocal(const PerfilPtr& p) {
     auto q = fraco.lock();
     if (!q || !q->vivo) return;
     const Preset* preset = presets::presetById("zerezi");
-    Navegador* n = navegadorDe(q->raiz);
-    if (!n) n = Navegador::raiz();
-    if (!preset || !n) return;
-    abrirTela(
-        "provedor-novo",
-        [q, preset, fraco] {
-          GtkWidget* pagina = ProviderPage(q->estado, preset, nullptr);
-          // However the editor is left, the page loads again.
-          g_signal_connect_data(pagina, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                                  recarregarDepois(*static_cast<std::weak_ptr<Perfil>*>(d));
-                                }),
-                                new std::weak_ptr<Perfil>(fraco),
-                                [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Perfil>*>(d); },
-                                GConnectFlags(0));
-          return pagina;
-        },
-        *n, DestinoDoTrilho::ajustes);
+    if (!preset) return;
+    AppState* e = &q->estado;
+    abrirSubpagina(q, "provedor-novo", [e, preset] { return ProviderPage(*e, preset, nullptr); });
   });
   for (GtkWidget* b : {criar, entrar, chave}) gtk_container_add(GTK_CONTAINER(fila), b);
   gtk_box_pack_start(GTK_BOX(c), fila, FALSE, FALSE, 0);

@@ -10,8 +10,6 @@
 #include "ui/profile_page/estado_do_perfil.hpp"
 #include "ui/profile_page/profile_page.hpp"
 #include "app/bandeja/uso_page.hpp"
-#include "app/janela/navegador.hpp"
-#include "ui/moldura/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -163,10 +161,8 @@ GtkWidget* cartaoUso(const PerfilPtr& p, const ZuAccount& conta) {
   GtkWidget* detalhe = gtk::botaoDeIcone("external-link-symbolic", "perfil-uso-detalhe", t("Ver detalhe"));
   gtk::aoClicar(detalhe, [fraco = std::weak_ptr<Perfil>(p)] {
     if (auto q = fraco.lock(); q && q->vivo) {
-      Navegador* n = navegadorDe(q->raiz);
-      if (!n) n = Navegador::raiz();
       AppState* e = &q->estado;
-      if (n) abrirTela("ajustes-uso", [e] { return UsoPage::criar(*e); }, *n, DestinoDoTrilho::ajustes);
+      abrirSubpagina(q, "ajustes-uso", [e] { return UsoPage::criar(*e); });
     }
   });
   gtk_box_pack_end(GTK_BOX(topo), detalhe, FALSE, FALSE, 0);

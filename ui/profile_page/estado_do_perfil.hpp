@@ -82,6 +82,8 @@ GtkWidget* bloco(const char* nome, const char* icone, const std::string& titulo,
 void perguntar(GtkWidget* perto, const char* nome, const std::string& titulo, const std::string& texto,
                const std::string& nao, const std::string& sim, std::function<void(bool)> aoResponder);
 void avisar(const PerfilPtr& p, const std::string& texto);
+// Opens a screen of the settings area; the page loads again once it is gone.
+void abrirSubpagina(const PerfilPtr& p, const std::string& id, std::function<GtkWidget*()> construtor);
 
 } // namespace zerezi
 

@@ -44,12 +44,21 @@ base::Tarefa<std::optional<ZiVidu>> clienteDoPerfil(AppState& estado) {
 
 namespace {
 
-// The page "abrir" opens sub-pages on: the navigator around it, else the root one.
-void abrirSubpagina(const PerfilPtr& p, const std::string& id, std::function<GtkWidget*()> construtor) {
-  Navegador* n = navegadorDe(p->raiz);
-  if (!n) n = Navegador::raiz();
-  if (n) abrirTela(id, construtor, *n, DestinoDoTrilho::ajustes);
+// Reloads the page once a screen it opened is gone, when it is still shown.
+std::function<void()> recarregarAoFechar(const PerfilPtr& p) {
+  return [fraco = std::weak_ptr<Perfil>(p)] {
+    if (auto q = fraco.lock(); q && q->vivo) base::disparar(carregarPerfil(q), "recarregar o perfil");
+  };
 }
+
+} // namespace
+
+void abrirSubpagina(const PerfilPtr& p, const std::string& id, std::function<GtkWidget*()> construtor) {
+  Navegador* n = Navegador::raiz();
+  if (n) abrirTela(id, construtor, *n, DestinoDoTrilho::ajustes, recarregarAoFechar(p));
+}
+
+namespace {
 
 base::Tarefa<void> contar(PerfilPtr p) {
   auto leitura = p->estado.db.stats(p->estado.contaDasConversas());
@@ -99,11 +108,8 @@ void abaConta(const PerfilPtr& p, GtkWidget* lista) {
               showProviderPicker([fraco](const Preset* preset) {
                 auto q = fraco.lock();
                 if (!preset || !q || !q->vivo) return;
-                abrirSubpagina(q, "provedor-novo", [q, preset] {
-                  return ProviderPage(q->estado, preset, nullptr, [fraco = std::weak_ptr<Perfil>(q)](auto&) {
-                    if (auto r = fraco.lock(); r && r->vivo) r->agendar();
-                  });
-                });
+                AppState* e = &q->estado;
+                abrirSubpagina(q, "provedor-novo", [e, preset] { return ProviderPage(*e, preset, nullptr); });
               });
             }));
 }
@@ -113,18 +119,8 @@ void abaPlano(const PerfilPtr& p, GtkWidget* lista) {
   if (p->estado.conta) por(cartaoUso(p, *p->estado.conta));
   por(bloco("perfil-creditos", "wallet-symbolic", t("Créditos"),
             t("Saldo para continuar quando a cota do plano acabar"), [p] {
-              GtkWidget* tela = nullptr;
-              abrirSubpagina(p, "creditos", [p, &tela] { return tela = TelaDeCreditos(p->estado); });
-              if (!tela) return;
-              // Reloads once the credits screen goes away.
-              std::weak_ptr<Perfil> fraco = p;
-              g_signal_connect_data(tela, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                                      if (auto q = static_cast<std::weak_ptr<Perfil>*>(d)->lock(); q && q->vivo)
-                                        base::disparar(carregarPerfil(q), "recarregar o perfil");
-                                    }),
-                                    new std::weak_ptr<Perfil>(fraco),
-                                    [](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Perfil>*>(d); },
-                                    GConnectFlags(0));
+              AppState* e = &p->estado;
+              abrirSubpagina(p, "creditos", [e] { return TelaDeCreditos(*e); });
             }));
 }
 
