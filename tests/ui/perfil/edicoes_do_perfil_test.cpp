@@ -149,7 +149,7 @@ TEST_F(EdicoesDoPerfil, TheRealTimeSwitchIsStoredAndItsSubtitleFollows) {
   EXPECT_TRUE(teste::esperarAte([&] { return !store->autoSync(); }));
 }
 
-TEST_F(EdicoesDoPerfil, StayingInTheSignOutDialogKeepsTheAccount) {
+TEST_F(EdicoesDoPerfil, SignOutAsksFirstAndOnlyYesSignsOut) {
   entrarComConta();
   abrir();
   clicar("perfil-sair");
@@ -157,6 +157,11 @@ TEST_F(EdicoesDoPerfil, StayingInTheSignOutDialogKeepsTheAccount) {
   teste::girar(50ms);
   EXPECT_NE(estado->syncProvider(), nullptr);
   EXPECT_NE(achar(pagina, "perfil-cartao-sync"), nullptr);
+
+  // Leaving signs out here: the account is forgotten.
+  clicar("perfil-sair");
+  ASSERT_TRUE(responder("perfil-sair-dialogo", true));
+  EXPECT_TRUE(teste::esperarAte([&] { return !estado->conta.has_value(); }));
 }
 
 } // namespace

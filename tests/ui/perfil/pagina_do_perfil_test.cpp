@@ -249,6 +249,32 @@ TEST_F(PaginaDoPerfil, GoogleConnectFailuresEndInOneNotice) {
   }
 }
 
+TEST_F(PaginaDoPerfil, AChangeOfAccountDropsTheActivityAtOnceAndReloads) {
+  perfil.atividade = {{"online", false}, {"segundos_online", 59}};
+  entrarComConta();
+  abrir();
+  ASSERT_NE(esperarPor("perfil-cartao-atividade"), nullptr);
+  EXPECT_EQ(texto("numero-tempo online"), "0min");
+  const auto lidas = pedidosA("GET", "/zu/atividade").size();
+  EXPECT_EQ(lidas, 1u) << "the first build does not reload";
+
+  estado->conta.reset();
+  estado->notifyListeners();
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(pagina, "perfil-cartao-atividade") == nullptr; }));
+  // The reload after the frame loads the account again and reads the activity anew.
+  EXPECT_TRUE(teste::esperarAte([&] { return pedidosA("GET", "/zu/atividade").size() > lidas; }));
+  EXPECT_TRUE(teste::esperarAte([&] { return achar(pagina, "perfil-cartao-atividade") != nullptr; }));
+}
+
+TEST_F(PaginaDoPerfil, EachNewDownloadCountRecountsTheConversationsHere) {
+  abrir();
+  ASSERT_TRUE(teste::esperarAte([&] { return texto("numero-conversas") == "0"; }));
+  gravarConversaComMensagem("chegou", 1000);
+  estado->conversasBaixadas = 1;
+  estado->notifyListeners();
+  EXPECT_TRUE(teste::esperarAte([&] { return texto("numero-conversas") == "1"; })) << texto("numero-conversas");
+}
+
 TEST_F(PaginaDoPerfil, ClosingWhileLoadingDropsTheLateAnswers) {
   servico.responder("GET", "/zu/atividade", fakes::RespostaDoServico{200, R"({"online":true})", {}, 200ms});
   entrarComConta();
