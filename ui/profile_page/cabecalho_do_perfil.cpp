@@ -40,8 +40,10 @@ base::Tarefa<void> salvarNome(PerfilPtr p, std::string digitado) {
       auto criar = clienteDoPerfil(e);
       auto cliente = co_await std::move(criar);
       if (!cliente) throw std::runtime_error("sem conta");
+      const InstantaneoDaConta conta = p->guarda.capturar();
       auto envio = cliente->atualizarPerfil(nome);
       co_await std::move(envio);
+      p->guarda.conferir(conta);
       auto carga = e.carregarConta(true);
       co_await std::move(carga);
     } catch (const base::TarefaCancelada&) {
@@ -145,8 +147,10 @@ base::Tarefa<void> enviarFoto(PerfilPtr p, std::string caminho) {
     auto criar = clienteDoPerfil(e);
     auto cliente = co_await std::move(criar);
     if (!cliente) throw std::runtime_error("sem conta");
+    const InstantaneoDaConta conta = p->guarda.capturar();
     auto envio = cliente->atualizarPerfil({}, foto);
     co_await std::move(envio);
+    p->guarda.conferir(conta);
     auto carga = e.carregarConta(true);
     co_await std::move(carga);
     if (p->vivo) p->agendar();

@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/ouvivel.hpp"
+#include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "base/tarefa.hpp"
 #include "data/banco/db.hpp"
 
@@ -25,6 +26,8 @@ struct Perfil : std::enable_shared_from_this<Perfil> {
 
   AppState& estado;
   bool embutida = false;
+  // Answers that arrive after a change of account are dropped.
+  ContextoDaContaApi guarda;
   // False once the page is destroyed; late answers then change nothing.
   bool vivo = true;
 

@@ -37,6 +37,7 @@ base::Tarefa<void> ligarGoogle(PerfilPtr p) {
   AppState& e = p->estado;
   if (!e.syncProvider()) co_return;
   std::string falha;
+  const InstantaneoDaConta conta = p->guarda.capturar();
   try {
     auto criar = clienteDoPerfil(e);
     auto cliente = co_await std::move(criar);
@@ -59,6 +60,7 @@ base::Tarefa<void> ligarGoogle(PerfilPtr p) {
       co_await base::esperar(esperaDoGoogle().intervalo);
       auto leitura = estadoDoGoogle(e);
       const json estado = co_await std::move(leitura);
+      p->guarda.conferir(conta);
       if (estado.is_object() && base::campo::booleano(estado, "conectado", false)) break;
     }
     auto ver = verGoogle(p);
@@ -107,6 +109,7 @@ base::Tarefa<void> verGoogle(PerfilPtr p) {
   if (!e.syncProvider()) co_return;
   p->conferindoGoogle = true;
   p->agendar();
+  const InstantaneoDaConta conta = p->guarda.capturar();
   std::optional<std::string> email;
   try {
     auto leitura = estadoDoGoogle(e);
@@ -116,7 +119,8 @@ base::Tarefa<void> verGoogle(PerfilPtr p) {
   } catch (const std::exception&) {
   }
   if (!p->vivo) co_return;
-  p->emailGoogle = email;
+  // Another account's connection is never shown for this one.
+  p->emailGoogle = p->guarda.atual(conta) ? email : std::nullopt;
   p->conferindoGoogle = false;
   p->agendar();
 }

@@ -25,7 +25,17 @@ namespace zerezi {
 
 using nlohmann::json;
 
-Perfil::Perfil(AppState& e, bool emb) : estado(e), embutida(emb), atividade(std::make_unique<json>(json::object())) {}
+Perfil::Perfil(AppState& e, bool emb)
+    : estado(e), embutida(emb), guarda([&e] {
+        ContaEmUso u;
+        if (const ProviderProfile* p = e.syncProvider()) {
+          u.baseUrl = p->baseUrl;
+          u.provedor = p->id();
+        }
+        if (e.conta) u.conta = e.conta->id;
+        return u;
+      }),
+      atividade(std::make_unique<json>(json::object())) {}
 Perfil::~Perfil() = default;
 
 std::chrono::milliseconds& esperaParaLimparAChave() {
@@ -247,12 +257,13 @@ base::Tarefa<void> carregarPerfil(PerfilPtr p) {
     p->agendar();
     co_return;
   }
+  const InstantaneoDaConta conta = p->guarda.capturar();
   try {
     auto criar = clienteDoPerfil(e);
     if (auto cliente = co_await std::move(criar)) {
       auto pedido = cliente->atividade();
       json r = co_await std::move(pedido);
-      if (p->vivo && r.is_object()) *p->atividade = std::move(r);
+      if (p->vivo && r.is_object() && p->guarda.atual(conta)) *p->atividade = std::move(r);
     }
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -265,7 +276,7 @@ base::Tarefa<void> carregarPerfil(PerfilPtr p) {
       auto pedido = cliente->sessoes(e.store.idAparelho());
       const json r = co_await std::move(pedido);
       const json* dados = r.is_object() ? &r["data"] : nullptr;
-      if (p->vivo && dados && (dados->is_null() || dados->is_array()))
+      if (p->vivo && dados && (dados->is_null() || dados->is_array()) && p->guarda.atual(conta))
         p->totalDeSessoes = dados->is_array() ? std::int64_t(dados->size()) : 0;
     }
   } catch (const base::TarefaCancelada&) {

@@ -275,6 +275,22 @@ TEST_F(PaginaDoPerfil, EachNewDownloadCountRecountsTheConversationsHere) {
   EXPECT_TRUE(teste::esperarAte([&] { return texto("numero-conversas") == "1"; })) << texto("numero-conversas");
 }
 
+TEST_F(PaginaDoPerfil, AnswersThatArriveAfterAChangeOfAccountAreDropped) {
+  servico.responder("GET", "/zu/atividade", fakes::RespostaDoServico{200, R"({"online":true,"tokens_hoje":9})", {}, 300ms});
+  servico.responder("GET", "/zu/google",
+                    fakes::RespostaDoServico{200, R"({"conectado":true,"email":"ana@gmail.com"})", {}, 300ms});
+  entrarComConta();
+  abrir();
+  teste::girar(50ms);
+  // Another account took this one's place while the reads were under way.
+  estado->conta->id = "u2";
+  estado->conta->email = "bia@x.com";
+  estado->notifyListeners();
+  teste::girar(600ms);
+  EXPECT_EQ(achar(pagina, "perfil-cartao-atividade"), nullptr);
+  EXPECT_EQ(texto("perfil-google-email"), "Desconectado");
+}
+
 TEST_F(PaginaDoPerfil, ClosingWhileLoadingDropsTheLateAnswers) {
   servico.responder("GET", "/zu/atividade", fakes::RespostaDoServico{200, R"({"online":true})", {}, 200ms});
   entrarComConta();
