@@ -165,11 +165,12 @@ void PaginaDoChat::montar() {
     rail.aoAjustes = [this] {
       if (abrirAjustes) abrirAjustes();
     };
-    rail.aoPerfil = [this] {
-      if (Navegador* n = Navegador::raiz())
-        abrirTela("perfil", [this] { return PaginasDosAjustes::criar("perfil", estado_, false); }, *n,
-                  DestinoDoTrilho::ajustes);
-    };
+    if (PaginasDosAjustes::tem("perfil"))
+      rail.aoPerfil = [this] {
+        if (Navegador* n = Navegador::raiz())
+          abrirTela("perfil", [this] { return PaginasDosAjustes::criar("perfil", estado_, false); }, *n,
+                    DestinoDoTrilho::ajustes);
+      };
     rail.aoUso = [this] {
       if (Navegador* n = Navegador::raiz())
         abrirTela("ajustes-uso", [this] { return UsoPage::criar(estado_); }, *n, DestinoDoTrilho::ajustes);

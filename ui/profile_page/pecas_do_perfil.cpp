@@ -21,6 +21,7 @@ const char* kCss = R"(
 .perfil-erro { color: @error_color; }
 .perfil-chave { font-family: monospace; }
 .perfil-cabecalho { border: 1px solid alpha(currentColor, 0.15); border-radius: 14px; }
+.perfil-titulo-embutido { font-size: 19px; font-weight: bold; }
 .perfil-nome { font-weight: bold; font-size: 18px; }
 .perfil-barra-alta progress { background: @error_color; border-color: @error_color; }
 .perfil-barra progress, .perfil-barra trough { min-height: 7px; border-radius: 4px; }

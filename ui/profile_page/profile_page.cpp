@@ -294,6 +294,13 @@ GtkWidget* ProfilePage(AppState& estado, bool embutida) {
 
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   GtkWidget* titulo = textoSimples(t("Perfil"), "titulo");
+  // Inside a framed surface the heading is a plain one.
+  if (embutida)
+    g_signal_connect(titulo, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                       if (largura::embutidaComMoldura(w, true))
+                         gtk_style_context_add_class(gtk_widget_get_style_context(w), "perfil-titulo-embutido");
+                     }),
+                     nullptr);
   gtk_widget_set_name(titulo, "perfil-titulo");
   gtk_widget_set_margin_start(titulo, 12);
   gtk_widget_set_margin_top(titulo, 10);
