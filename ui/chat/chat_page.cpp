@@ -27,6 +27,7 @@
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/moldura/zerezi_title_bar.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/moldura/zerezi_rail.hpp"
 #include "app/bandeja/uso_page.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
@@ -164,6 +165,12 @@ void PaginaDoChat::montar() {
     rail.aoAjustes = [this] {
       if (abrirAjustes) abrirAjustes();
     };
+    if (PaginasDosAjustes::tem("perfil"))
+      rail.aoPerfil = [this] {
+        if (Navegador* n = Navegador::raiz())
+          abrirTela("perfil", [this] { return PaginasDosAjustes::criar("perfil", estado_, false); }, *n,
+                    DestinoDoTrilho::ajustes);
+      };
     rail.aoUso = [this] {
       if (Navegador* n = Navegador::raiz())
         abrirTela("ajustes-uso", [this] { return UsoPage::criar(estado_); }, *n, DestinoDoTrilho::ajustes);
