@@ -99,6 +99,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
   instalarProvedorDaSobreposicao();
   instalarLeitorDaConta();
   instalarGanchosDaLateral();
+  instalarPaginasDosAjustes();
   instalarGanchosDeErro();
 
   const auto flutuante = configFlutuante(args);

@@ -36,6 +36,8 @@ void instalarProvedorDaSobreposicao();
 void instalarLeitorDaConta();
 // The sidebar's menus, folder actions and account panel.
 void instalarGanchosDaLateral();
+// The account and settings pages that open one another by id.
+void instalarPaginasDosAjustes();
 void contarRelato(const std::string& erro, const std::string& pilha, const std::string& origem,
                   const std::string& tipo);
 std::string tipoDoErroSolto(std::exception_ptr erro);

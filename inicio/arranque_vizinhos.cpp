@@ -50,10 +50,14 @@
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/chat_page.hpp"
+#include "ui/conta/logins_vinculados.hpp"
+#include "ui/conta_extra/paginas_da_conta_extra.hpp"
 #include "ui/governanca/dialogos.hpp"
 #include "ui/moldura/acoes_da_lateral.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/painel_da_conta.hpp"
+#include "ui/profile_page/profile_page.hpp"
+#include "ui/provedores/paginas_dos_provedores.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
 #include "ui/vista/varnoque_ze_rav.hpp"
 
@@ -102,6 +106,13 @@ void instalarProvedorDaSobreposicao() {
     Navegador* n = Navegador::raiz();
     return n ? n->sobreposicao() : nullptr;
   });
+}
+
+void instalarPaginasDosAjustes() {
+  instalarPaginasDoLoginSocial();
+  instalarPaginaDoPerfil();
+  instalarPaginasDaContaExtra();
+  instalarPaginasDosProvedores();
 }
 
 void instalarGanchosDaLateral() {
