@@ -29,7 +29,9 @@ void abrirPerfil(EstadoDosAjustes& e) {
 }
 
 base::Tarefa<void> trocarIdioma(AppState& app, std::weak_ptr<int> vida, EstadoDosAjustes* e, std::string codigo) {
-  co_await Idioma::trocar(codigo);
+  // The page's own store: the one the rest of the state reads.
+  co_await app.store.setIdioma(codigo);
+  Idioma::definir(codigo);
   app.notifyListeners();
   if (!vida.expired()) e->refazer();
 }
