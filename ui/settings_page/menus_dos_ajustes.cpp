@@ -1,11 +1,15 @@
 // The side and narrow menus of the settings page and their search field.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "app/desktop/updater.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/janela/navegador.hpp"
 #include "llm/transportes/registry.hpp"
+#include "base/texto.hpp"
 #include "textos/idioma.hpp"
+#include "ui/admin/atalhos_de_administracao.hpp"
 #include "ui/moldura/avatar.hpp"
 #include "ui/moldura/tela_no_layout.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
@@ -25,7 +29,12 @@ constexpr const char* kCss =
     "  color: alpha(@theme_fg_color, 0.6); }"
     "label.ajustes-nada { color: alpha(@theme_fg_color, 0.6); }"
     "image.atualizacao-pendente { color: #DC2626; }"
-    "image.atualizacao-em-dia { color: #16A34A; }";
+    "image.atualizacao-em-dia { color: #16A34A; }"
+    ".ajustes-admin { border-radius: 12px; padding: 4px;"
+    "  background: alpha(@theme_selected_bg_color, 0.10); }"
+    "label.ajustes-admin-pilula { font-size: 11px; padding: 0 6px; border-radius: 8px;"
+    "  background: alpha(@theme_fg_color, 0.12); }"
+    "label.ajustes-admin-titulo-grande { font-size: 16px; }";
 
 void instalarEstilo() {
   static bool feito = false;
@@ -44,6 +53,22 @@ GtkWidget* marcaDaAtualizacao() {
   gtk_style_context_add_class(gtk_widget_get_style_context(marca),
                               pendente ? "atualizacao-pendente" : "atualizacao-em-dia");
   return marca;
+}
+
+// After the click's event: what runs makes this menu again.
+void depois(EstadoDosAjustes& e, std::function<void()> f) {
+  struct Pedido {
+    std::weak_ptr<int> vida;
+    std::function<void()> f;
+  };
+  g_idle_add_full(
+      G_PRIORITY_HIGH_IDLE,
+      +[](gpointer p) -> gboolean {
+        auto* q = static_cast<Pedido*>(p);
+        if (!q->vida.expired()) q->f();
+        return G_SOURCE_REMOVE;
+      },
+      new Pedido{e.vida, std::move(f)}, [](gpointer p) { delete static_cast<Pedido*>(p); });
 }
 
 GtkWidget* item(EstadoDosAjustes& e, const DestinoAjustes& d, bool estreito) {
@@ -67,26 +92,14 @@ GtkWidget* item(EstadoDosAjustes& e, const DestinoAjustes& d, bool estreito) {
     gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE,
                      FALSE, 0);
   gtk_container_add(GTK_CONTAINER(botao), linha);
-  // Deferred: opening a destination makes this menu again.
-  gtk::aoClicar(botao, [&e, id = d.id, vida = std::weak_ptr<int>(e.vida)] {
-    struct Pedido {
-      EstadoDosAjustes* e;
-      std::weak_ptr<int> vida;
-      std::string id;
-    };
-    g_idle_add_full(
-        G_PRIORITY_HIGH_IDLE,
-        +[](gpointer p) -> gboolean {
-          auto* q = static_cast<Pedido*>(p);
-          if (q->vida.expired()) return G_SOURCE_REMOVE;
-          for (const auto& d : q->e->destinos())
-            if (d.id == q->id) {
-              q->e->abrirDestino(d);
-              break;
-            }
-          return G_SOURCE_REMOVE;
-        },
-        new Pedido{&e, vida, id}, [](gpointer p) { delete static_cast<Pedido*>(p); });
+  gtk::aoClicar(botao, [&e, id = d.id] {
+    depois(e, [&e, id] {
+      for (const auto& d : e.destinos())
+        if (d.id == id) {
+          e.abrirDestino(d);
+          break;
+        }
+    });
   });
   return botao;
 }
@@ -120,6 +133,91 @@ GtkWidget* chipsDosGrupos(EstadoDosAjustes& e) {
     gtk_container_add(GTK_CONTAINER(linha), chip);
   }
   return linha;
+}
+
+GtkWidget* linhaComIcone(const char* icone, const std::string& texto, bool chevron) {
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  GtkWidget* img = gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU);
+  gtk_style_context_add_class(gtk_widget_get_style_context(img), "ajustes-icone");
+  gtk_box_pack_start(GTK_BOX(linha), img, FALSE, FALSE, 0);
+  GtkWidget* rotulo = gtk_label_new(texto.c_str());
+  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
+  gtk_box_pack_start(GTK_BOX(linha), rotulo, TRUE, TRUE, 0);
+  if (chevron)
+    gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE,
+                     FALSE, 0);
+  return linha;
+}
+
+void abrirAdministracao(EstadoDosAjustes& e, const AtalhoDeAdministracao& a, bool estreito) {
+  if (!estreito) {
+    e.voltarAoTopo();
+    e.atalhoAberto = a.titulo;
+  }
+  if (GtkWidget* p = a.pagina ? a.pagina() : nullptr) e.abrir(p, std::nullopt);
+  e.refazerMenu();
+}
+
+// The collapsible block of the staff shortcuts; never empty (see montarMenu).
+GtkWidget* blocoAdministracao(EstadoDosAjustes& e, const std::vector<AtalhoDeAdministracao>& atalhos, bool estreito) {
+  const std::string forma = estreito ? "mobile" : "desktop";
+  const bool buscando = !base::aparar(e.textoBuscado).empty();
+  const bool aberto =
+      e.administracaoAberta || buscando || (estreito && e.grupo == kGrupoAdministracao);
+  GtkWidget* bloco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(bloco, ("ajustes-admin-bloco-" + forma).c_str());
+  gtk_style_context_add_class(gtk_widget_get_style_context(bloco), "ajustes-admin");
+  gtk_widget_set_margin_top(bloco, 16);
+
+  GtkWidget* cabeca = gtk_button_new();
+  gtk_button_set_relief(GTK_BUTTON(cabeca), GTK_RELIEF_NONE);
+  gtk_widget_set_name(cabeca, ("ajustes-admin-sanfona-" + forma).c_str());
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name("preferences-system-symbolic", GTK_ICON_SIZE_MENU),
+                     FALSE, FALSE, 0);
+  GtkWidget* titulo = gtk_label_new(t(kGrupoAdministracao));
+  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+  if (estreito) gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "ajustes-admin-titulo-grande");
+  gtk_box_pack_start(GTK_BOX(linha), titulo, TRUE, TRUE, 0);
+  GtkWidget* contagem = gtk_label_new(std::to_string(atalhos.size()).c_str());
+  gtk_widget_set_name(contagem, "ajustes-admin-contagem");
+  gtk_style_context_add_class(gtk_widget_get_style_context(contagem), "ajustes-admin-pilula");
+  gtk_box_pack_start(GTK_BOX(linha), contagem, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(linha),
+                   gtk_image_new_from_icon_name(aberto ? "pan-up-symbolic" : "pan-down-symbolic", GTK_ICON_SIZE_MENU),
+                   FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(cabeca), linha);
+  gtk::aoClicar(cabeca, [&e] {
+    // A search keeps the block open until it is cleared.
+    if (!base::aparar(e.textoBuscado).empty()) return;
+    e.administracaoAberta = !e.administracaoAberta;
+    e.refazer();
+  });
+  gtk_box_pack_start(GTK_BOX(bloco), cabeca, FALSE, FALSE, 0);
+
+  GtkWidget* corpo = gtk_revealer_new();
+  gtk_widget_set_name(corpo, ("ajustes-admin-corpo-" + forma).c_str());
+  gtk_revealer_set_transition_type(GTK_REVEALER(corpo), GTK_REVEALER_TRANSITION_TYPE_NONE);
+  gtk_revealer_set_reveal_child(GTK_REVEALER(corpo), aberto);
+  gtk_revealer_set_transition_type(GTK_REVEALER(corpo), GTK_REVEALER_TRANSITION_TYPE_CROSSFADE);
+  gtk_revealer_set_transition_duration(GTK_REVEALER(corpo), 180);
+  GtkWidget* itens = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_box_pack_start(GTK_BOX(itens), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 2);
+  for (const auto& a : atalhos) {
+    GtkWidget* b = gtk_button_new();
+    gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+    gtk_widget_set_name(b, ((estreito ? "ajustes-mobile-" : "ajustes-admin-") + a.titulo).c_str());
+    GtkStyleContext* estilo = gtk_widget_get_style_context(b);
+    gtk_style_context_add_class(estilo, "ajustes-item");
+    if (!estreito && e.atalhoAberto == a.titulo) gtk_style_context_add_class(estilo, "selecionado");
+    gtk_container_add(GTK_CONTAINER(b), linhaComIcone(a.icone.c_str(), t(a.titulo), estreito));
+    gtk::aoClicar(b, [&e, a, estreito] { depois(e, [&e, a, estreito] { abrirAdministracao(e, a, estreito); }); });
+    gtk_box_pack_start(GTK_BOX(itens), b, FALSE, FALSE, 0);
+  }
+  gtk_container_add(GTK_CONTAINER(corpo), itens);
+  gtk_box_pack_start(GTK_BOX(bloco), corpo, FALSE, FALSE, 0);
+  return bloco;
 }
 
 } // namespace
@@ -167,7 +265,17 @@ void montarMenu(EstadoDosAjustes& e, GtkWidget* lista, bool estreito) {
   const Traducao traduzir = [](const std::string& s) { return t(s); };
   if (estreito) gtk_box_pack_start(GTK_BOX(lista), chipsDosGrupos(e), FALSE, FALSE, 4);
   const auto visiveis = destinosVisiveis(e.destinos(), e.textoBuscado, e.grupo, traduzir);
-  if (visiveis.empty()) {
+  // Administrators only; the service refuses the pages to anyone else anyway.
+  std::vector<AtalhoDeAdministracao> atalhos;
+  if (e.app.souAdmin()) {
+    auto todos = atalhosAdministracaoZerezi(e.app);
+    std::vector<std::string> titulos;
+    for (const auto& a : todos) titulos.push_back(a.titulo);
+    const auto oferecidos = atalhosOferecidos(titulos, e.textoBuscado, e.grupo, estreito, traduzir);
+    for (auto& a : todos)
+      if (std::find(oferecidos.begin(), oferecidos.end(), a.titulo) != oferecidos.end()) atalhos.push_back(a);
+  }
+  if (visiveis.empty() && atalhos.empty()) {
     GtkWidget* nada = gtk_label_new(t("Nenhuma configuração encontrada."));
     gtk_widget_set_name(nada, "ajustes-nada-encontrado");
     gtk_style_context_add_class(gtk_widget_get_style_context(nada), "ajustes-nada");
@@ -187,6 +295,7 @@ void montarMenu(EstadoDosAjustes& e, GtkWidget* lista, bool estreito) {
     }
     gtk_box_pack_start(GTK_BOX(lista), item(e, d, estreito), FALSE, FALSE, 0);
   }
+  if (!atalhos.empty()) gtk_box_pack_start(GTK_BOX(lista), blocoAdministracao(e, atalhos, estreito), FALSE, FALSE, 0);
 }
 
 } // namespace zerezi
