@@ -102,6 +102,7 @@ std::vector<DestinoAjustes> destinosDosAjustes(const CondicoesDosAjustes& c) {
     if (l.presenca == Presenca::conectado && !c.conectado) continue;
     if (l.presenca == Presenca::janelaPrincipal && !c.janelaPrincipal) continue;
     if (l.pagina && (!c.paginaExiste || !c.paginaExiste(l.pagina))) continue;
+    if (!l.pagina && c.secaoExiste && !c.secaoExiste(l.titulo)) continue;
     DestinoAjustes d;
     if (!l.pagina) d.secao = l.titulo;
     d.pagina = l.pagina ? l.pagina : "";

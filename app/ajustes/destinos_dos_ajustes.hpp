@@ -27,6 +27,8 @@ struct CondicoesDosAjustes {
   bool janelaPrincipal = false; // the tray is available in this process
   // A page destination is listed only when its page can be built here.
   std::function<bool(const std::string& pagina)> paginaExiste;
+  // Likewise a section destination and its section; none: every section.
+  std::function<bool(const std::string& secao)> secaoExiste;
 };
 
 inline constexpr const char* kTodosOsGrupos = "Todos";

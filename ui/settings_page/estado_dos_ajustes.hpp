@@ -70,6 +70,9 @@ struct EstadoDosAjustes {
   void voltarAoMenu();
 };
 
+// The tray and the "Janela" section exist in the main window's process only.
+bool janelaPrincipal();
+
 // The menus (side or narrow): the head with the search field, and the list
 // filled with what the filter finds.
 void montarCabecaDoMenu(EstadoDosAjustes& e, GtkWidget* cabeca, bool estreito);

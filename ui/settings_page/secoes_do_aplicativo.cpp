@@ -6,7 +6,6 @@
 #include "app/desktop/updater.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/janela/abertura_de_urls.hpp"
-#include "app/janela/navegador.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
@@ -74,8 +73,7 @@ GtkWidget* linhaDoEstadoDaAtualizacao() {
 } // namespace
 
 void secoesDoAplicativo(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
-  // The tray, and so this section, belongs to the main window's process.
-  if (Navegador::raiz())
+  if (janelaPrincipal())
     fora.push_back({"Janela", [&e](GtkWidget* c) {
                       const bool v = e.app.store.fecharNaBandeja();
                       juntar(c, linhaDeChave("ajustes-fechar-na-bandeja", t("Botão fechar (X) vai para a bandeja"),

@@ -2,7 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+
 #include "app/bandeja/uso_page.hpp"
+#include "app/desktop/bandeja.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/janela/navegador.hpp"
 #include "textos/idioma.hpp"
@@ -160,12 +163,22 @@ EstadoDosAjustes::~EstadoDosAjustes() {
   if (busca) g_object_unref(busca);
 }
 
+bool janelaPrincipal() {
+  // Only the main window's process sets up the tray's way out.
+  return static_cast<bool>(Bandeja::instance().encerrar);
+}
+
 std::vector<DestinoAjustes> EstadoDosAjustes::destinos() const {
   CondicoesDosAjustes c;
   c.conectado = app.syncProvider() != nullptr;
-  // The tray (and so the "Janela" row) belongs to the main window process.
-  c.janelaPrincipal = Navegador::raiz() != nullptr;
+  c.janelaPrincipal = janelaPrincipal();
   c.paginaExiste = [](const std::string& p) { return paginaPropria(p) || PaginasDosAjustes::tem(p); };
+  // The titles of the sections this build draws (building them draws nothing).
+  auto titulos = std::make_shared<std::vector<std::string>>();
+  for (const auto& s : const_cast<EstadoDosAjustes*>(this)->secoes()) titulos->push_back(s.titulo);
+  c.secaoExiste = [titulos](const std::string& s) {
+    return std::find(titulos->begin(), titulos->end(), s) != titulos->end();
+  };
   return destinosDosAjustes(c);
 }
 

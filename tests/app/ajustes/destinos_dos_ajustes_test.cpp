@@ -56,6 +56,11 @@ TEST(DestinosDosAjustes, ConditionalRowsFollowTheAccountTheWindowAndThePagesThat
   EXPECT_FALSE(tem(soSecoes, "perfil")) << "a page that cannot be built here is not listed";
   EXPECT_TRUE(tem(soSecoes, "aparencia"));
   EXPECT_FALSE(tem(destinosDosAjustes({true, true, nullptr}), "uso"));
+
+  CondicoesDosAjustes semDazudirs{true, true, [](const std::string&) { return true; },
+                                  [](const std::string& s) { return s != "Dazudirs"; }};
+  EXPECT_FALSE(tem(destinosDosAjustes(semDazudirs), "dazudirs")) << "a section nobody draws is not listed";
+  EXPECT_TRUE(tem(destinosDosAjustes(semDazudirs), "sobre"));
 }
 
 TEST(NormalizarBusca, LowersTrimsAndDropsAccents) {

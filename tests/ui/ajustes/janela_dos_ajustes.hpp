@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "app/desktop/bandeja.hpp"
+#include "base/tarefa.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -17,7 +19,13 @@ namespace teste {
 
 struct JanelaDosAjustes : EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    EstadoTeste::SetUp();
+    // As in the main window's process.
+    zerezi::Bandeja::instance().encerrar = []() -> base::Tarefa<void> { co_return; };
+  }
   void TearDown() override {
+    zerezi::Bandeja::instance().encerrar = nullptr;
     fechar();
     EstadoTeste::TearDown();
   }

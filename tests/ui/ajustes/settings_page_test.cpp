@@ -128,6 +128,15 @@ TEST_F(Ajustes, SignedOutRowsAreLeftOutOfTheMenu) {
   EXPECT_EQ(w("ajustes-desktop-Meus avisos"), nullptr);
   EXPECT_NE(w("ajustes-desktop-Uso e limites"), nullptr);
   EXPECT_NE(w("ajustes-desktop-Janela"), nullptr);
+  EXPECT_EQ(w("ajustes-desktop-Dazudirs"), nullptr) << "no section of its own yet";
+}
+
+TEST_F(Ajustes, AFloatingWindowHasNoWindowRowNorSection) {
+  Bandeja::instance().encerrar = nullptr;
+  abrir("janela", 1200);
+  EXPECT_EQ(w("ajustes-desktop-Janela"), nullptr);
+  EXPECT_EQ(w("ajustes-secao-Janela"), nullptr);
+  EXPECT_TRUE(visivel("ajustes-secao-Conta")) << "a destination that is not there falls back to the first";
 }
 
 } // namespace
