@@ -82,6 +82,12 @@ GtkWidget* linhaDeChave(const std::string& nome, const std::string& titulo, cons
   return linha;
 }
 
+GtkWidget* linhaInformativa(const std::string& titulo, const std::string& subtitulo, const char* icone) {
+  GtkWidget* linha = linhaBase(icone, titulo, subtitulo);
+  gtk_container_set_border_width(GTK_CONTAINER(linha), 6);
+  return linha;
+}
+
 GtkWidget* divisorDaSecao() {
   GtkWidget* d = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
   gtk_widget_set_margin_top(d, 12);

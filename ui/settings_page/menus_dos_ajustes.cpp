@@ -28,8 +28,10 @@ constexpr const char* kCss =
     "label.ajustes-grupo { font-size: 11px; font-weight: 800; letter-spacing: 1px;"
     "  color: alpha(@theme_fg_color, 0.6); }"
     "label.ajustes-nada { color: alpha(@theme_fg_color, 0.6); }"
-    "image.atualizacao-pendente { color: #DC2626; }"
-    "image.atualizacao-em-dia { color: #16A34A; }"
+    "button.ajustes-item image.atualizacao-pendente,"
+    "button.ajustes-item.selecionado image.atualizacao-pendente { color: #DC2626; }"
+    "button.ajustes-item image.atualizacao-em-dia,"
+    "button.ajustes-item.selecionado image.atualizacao-em-dia { color: #16A34A; }"
     ".ajustes-admin { border-radius: 12px; padding: 4px;"
     "  background: alpha(@theme_selected_bg_color, 0.10); }"
     "label.ajustes-admin-pilula { font-size: 11px; padding: 0 6px; border-radius: 8px;"
@@ -71,6 +73,21 @@ void depois(EstadoDosAjustes& e, std::function<void()> f) {
       new Pedido{e.vida, std::move(f)}, [](gpointer p) { delete static_cast<Pedido*>(p); });
 }
 
+// A menu tile's row: its mark, its title cut with an ellipsis, and a chevron.
+GtkWidget* linhaComIcone(GtkWidget* img, const std::string& texto, bool chevron) {
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  gtk_style_context_add_class(gtk_widget_get_style_context(img), "ajustes-icone");
+  gtk_box_pack_start(GTK_BOX(linha), img, FALSE, FALSE, 0);
+  GtkWidget* rotulo = gtk_label_new(texto.c_str());
+  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
+  gtk_box_pack_start(GTK_BOX(linha), rotulo, TRUE, TRUE, 0);
+  if (chevron)
+    gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE,
+                     FALSE, 0);
+  return linha;
+}
+
 GtkWidget* item(EstadoDosAjustes& e, const DestinoAjustes& d, bool estreito) {
   GtkWidget* botao = gtk_button_new();
   gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
@@ -79,18 +96,9 @@ GtkWidget* item(EstadoDosAjustes& e, const DestinoAjustes& d, bool estreito) {
   gtk_style_context_add_class(estilo, "ajustes-item");
   if (estreito) gtk_style_context_add_class(estilo, "movel");
   if (!estreito && !e.atalhoAberto && e.destinoAtualId == d.id) gtk_style_context_add_class(estilo, "selecionado");
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
   GtkWidget* icone = d.titulo == "Atualização" ? marcaDaAtualizacao()
                                                 : gtk_image_new_from_icon_name(d.icone.c_str(), GTK_ICON_SIZE_MENU);
-  gtk_style_context_add_class(gtk_widget_get_style_context(icone), "ajustes-icone");
-  gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
-  GtkWidget* rotulo = gtk_label_new(t(d.titulo).c_str());
-  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
-  gtk_box_pack_start(GTK_BOX(linha), rotulo, TRUE, TRUE, 0);
-  if (estreito)
-    gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE,
-                     FALSE, 0);
+  GtkWidget* linha = linhaComIcone(icone, t(d.titulo), estreito);
   gtk_container_add(GTK_CONTAINER(botao), linha);
   gtk::aoClicar(botao, [&e, id = d.id] {
     depois(e, [&e, id] {
@@ -132,21 +140,6 @@ GtkWidget* chipsDosGrupos(EstadoDosAjustes& e) {
     });
     gtk_container_add(GTK_CONTAINER(linha), chip);
   }
-  return linha;
-}
-
-GtkWidget* linhaComIcone(const char* icone, const std::string& texto, bool chevron) {
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  GtkWidget* img = gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU);
-  gtk_style_context_add_class(gtk_widget_get_style_context(img), "ajustes-icone");
-  gtk_box_pack_start(GTK_BOX(linha), img, FALSE, FALSE, 0);
-  GtkWidget* rotulo = gtk_label_new(texto.c_str());
-  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
-  gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
-  gtk_box_pack_start(GTK_BOX(linha), rotulo, TRUE, TRUE, 0);
-  if (chevron)
-    gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE,
-                     FALSE, 0);
   return linha;
 }
 
@@ -211,7 +204,8 @@ GtkWidget* blocoAdministracao(EstadoDosAjustes& e, const std::vector<AtalhoDeAdm
     GtkStyleContext* estilo = gtk_widget_get_style_context(b);
     gtk_style_context_add_class(estilo, "ajustes-item");
     if (!estreito && e.atalhoAberto == a.titulo) gtk_style_context_add_class(estilo, "selecionado");
-    gtk_container_add(GTK_CONTAINER(b), linhaComIcone(a.icone.c_str(), t(a.titulo), estreito));
+    GtkWidget* icone = gtk_image_new_from_icon_name(a.icone.c_str(), GTK_ICON_SIZE_MENU);
+    gtk_container_add(GTK_CONTAINER(b), linhaComIcone(icone, t(a.titulo), estreito));
     gtk::aoClicar(b, [&e, a, estreito] { depois(e, [&e, a, estreito] { abrirAdministracao(e, a, estreito); }); });
     gtk_box_pack_start(GTK_BOX(itens), b, FALSE, FALSE, 0);
   }

@@ -40,25 +40,6 @@ base::Tarefa<void> abrirNoNavegador(std::string url, std::weak_ptr<int> vida) {
   if (!falha.empty() && !vida.expired()) avisarNoTopo(AvisoNoTopo{.texto = falha});
 }
 
-GtkWidget* linhaInformativa(const std::string& titulo, const std::string& subtitulo, const char* icone) {
-  // A row without an action: a switch-less form of the switch row.
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_container_set_border_width(GTK_CONTAINER(linha), 6);
-  gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_LARGE_TOOLBAR), FALSE, FALSE,
-                     0);
-  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  GtkWidget* t1 = gtk_label_new(titulo.c_str());
-  gtk_label_set_xalign(GTK_LABEL(t1), 0);
-  gtk_box_pack_start(GTK_BOX(textos), t1, FALSE, FALSE, 0);
-  GtkWidget* t2 = gtk_label_new(subtitulo.c_str());
-  gtk_label_set_xalign(GTK_LABEL(t2), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(t2), TRUE);
-  gtk_style_context_add_class(gtk_widget_get_style_context(t2), "dim-label");
-  gtk_box_pack_start(GTK_BOX(textos), t2, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
-  return linha;
-}
-
 // Whether a newer build is known, and the version now running.
 GtkWidget* linhaDoEstadoDaAtualizacao() {
   const auto& disponivel = Updater::instance().buildDisponivel;

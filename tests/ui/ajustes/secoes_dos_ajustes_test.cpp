@@ -3,7 +3,9 @@
 #include <gtk/gtk.h>
 
 #include "app/estado/app_state.hpp"
+#include "app/desktop/updater.hpp"
 #include "data/preferencias/store.hpp"
+#include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 
@@ -129,6 +131,47 @@ TEST_F(Secoes, WindowAndApplicationSwitchesWriteTheirSettings) {
   alternar("ajustes-fallback-coding");
   EXPECT_EQ(store->chaveNaNuvem(), !nuvem);
   EXPECT_FALSE(store->fallbackCodingAutomatico());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Secoes, TheUpdateMarkIsRedOnlyForANewerBuild) {
+  struct Caso {
+    std::optional<std::int64_t> disponivel;
+    const char* classe;
+  };
+  const int atual = registry::buildDoApp();
+  const Caso casos[] = {{std::nullopt, "atualizacao-em-dia"},
+                        {atual, "atualizacao-em-dia"},
+                        {atual + 1, "atualizacao-pendente"}};
+  for (const auto& c : casos) {
+    Updater::instance().buildDisponivel = c.disponivel;
+    abrir("conta", 1200);
+    GtkWidget* marca = w("ajustes-marca-atualizacao");
+    ASSERT_NE(marca, nullptr);
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(marca), c.classe)) << c.classe;
+    fechar();
+  }
+  Updater::instance().buildDisponivel.reset();
+}
+
+TEST_F(Secoes, SignedInTheSubscriptionSectionHasTheNoticesWithTheirCount) {
+  ProviderProfile p("conta-zerezi");
+  p.name = "Zerezi";
+  p.baseUrl = "http://127.0.0.1:9";
+  p.ziVidu = true;
+  p.presetId = "zerezi";
+  estado->providers.push_back(p);
+  estado->naoLidas = 12;
+  abrir("assinatura", 1200);
+  ASSERT_NE(w("ajustes-meus-avisos"), nullptr);
+  EXPECT_NE(w("ajustes-avisos-nao-lidos"), nullptr);
+  EXPECT_EQ(teste::textoDe(w("ajustes-conta-subtitulo")), "") << "the account row is in \"Conta\"";
+  clicar("ajustes-desktop-Conta");
+  EXPECT_EQ(teste::textoDe(w("ajustes-conta-subtitulo")), "histórico ligado à conta conectada")
+      << "no account record loaded yet";
 }
 
 } // namespace
