@@ -45,6 +45,8 @@ struct EstadoDosAjustes {
   std::optional<std::string> atalhoAberto;
   int geracao = 0;
   std::optional<bool> largo;
+  bool noLayout = false;   // inside the layout area when the body was made
+  bool corpoVelho = false; // the form or the surroundings changed since
   bool arrastando = false; // a slider of the section is being dragged
   std::unique_ptr<PilhaDePaginas> painel;
 
@@ -68,6 +70,8 @@ struct EstadoDosAjustes {
   void refazerMenu();
   void refazerSecao();
   void voltarAoMenu();
+  // Opens the destination `id` when this build lists it.
+  void abrirDestinoPorId(const std::string& id);
 };
 
 // The tray and the "Janela" section exist in the main window's process only.

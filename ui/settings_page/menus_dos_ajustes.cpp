@@ -100,15 +100,7 @@ GtkWidget* item(EstadoDosAjustes& e, const DestinoAjustes& d, bool estreito) {
                                                 : gtk_image_new_from_icon_name(d.icone.c_str(), GTK_ICON_SIZE_MENU);
   GtkWidget* linha = linhaComIcone(icone, t(d.titulo), estreito);
   gtk_container_add(GTK_CONTAINER(botao), linha);
-  gtk::aoClicar(botao, [&e, id = d.id] {
-    depois(e, [&e, id] {
-      for (const auto& d : e.destinos())
-        if (d.id == id) {
-          e.abrirDestino(d);
-          break;
-        }
-    });
-  });
+  gtk::aoClicar(botao, [&e, id = d.id] { depois(e, [&e, id] { e.abrirDestinoPorId(id); }); });
   return botao;
 }
 

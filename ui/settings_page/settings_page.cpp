@@ -16,6 +16,7 @@
 #include "ui/moldura/contexto_page.hpp"
 #include "ui/moldura/miolo.hpp"
 #include "ui/moldura/tela_no_layout.hpp"
+#include "ui/moldura/zerezi_rail.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -81,11 +82,40 @@ GtkWidget* moldurarNoPainel(EstadoDosAjustes& e, GtkWidget* pagina) {
 
 void montarCorpo(EstadoDosAjustes& e);
 
+GtkWidget* trilho(EstadoDosAjustes& e) {
+  auto destino = [&e](const char* id) -> std::function<void()> {
+    for (const auto& d : e.destinos())
+      if (d.id == id) return [&e, id = std::string(id)] { e.abrirDestinoPorId(id); };
+    return {};
+  };
+  CamposDoTrilho c;
+  c.destinoAtual = DestinoDoTrilho::ajustes;
+  c.aoInicio = [&e] {
+    if (Navegador* n = navegadorDe(e.raiz)) n->desempilhar();
+  };
+  c.aoBiblioteca = destino("biblioteca");
+  c.aoTarefas = destino("tarefas-longas");
+  c.aoConexoes = destino("ssh");
+  c.aoIaLocal = destino("ia-local");
+  c.aoAjustes = [&e] {
+    e.voltarAoTopo();
+    e.destinoAtualId = "conta";
+    e.refazer();
+  };
+  c.aoPerfil = destino("perfil");
+  c.aoUso = destino("uso");
+  c.aoAjuda = destino("descobrir");
+  return ZereziRail::criar(e.app, std::move(c))->widget();
+}
+
 void aoAlocar(GtkWidget* raiz, GdkRectangle* a, gpointer dado) {
   auto* e = static_cast<EstadoDosAjustes*>(dado);
   const bool largo = larguraLarga(raiz, a->width);
-  if (e->largo == largo) return;
+  const bool noLayout = DentroDoLayout::de(raiz);
+  if (e->largo == largo && e->noLayout == noLayout) return;
   e->largo = largo;
+  e->noLayout = noLayout;
+  e->corpoVelho = true;
   // Not inside the allocation: the form is rebuilt once the event is done.
   e->refazer();
 }
@@ -128,8 +158,15 @@ void montarCorpo(EstadoDosAjustes& e) {
   e.secaoNoPainel = nullptr;
   e.painel.reset();
   const bool largo = e.largo.value_or(true);
+  e.noLayout = DentroDoLayout::de(e.raiz);
+  e.corpoVelho = false;
   if (largo) {
     e.corpo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    // The layout area stands beside the window's own rail already.
+    if (!e.noLayout) {
+      gtk_box_pack_start(GTK_BOX(e.corpo), trilho(e), FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(e.corpo), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 0);
+    }
     GtkWidget* menu = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_size_request(menu, kLarguraDoMenu, -1);
     gtk_box_pack_start(GTK_BOX(menu), listaRolavel(e, "ajustes-menu-lateral", false), TRUE, TRUE, 0);
@@ -266,6 +303,14 @@ void EstadoDosAjustes::voltarAoTopo() {
   atalhoAberto.reset();
 }
 
+void EstadoDosAjustes::abrirDestinoPorId(const std::string& id) {
+  for (const auto& d : destinos())
+    if (d.id == id) {
+      abrirDestino(d);
+      return;
+    }
+}
+
 void EstadoDosAjustes::voltarAoMenu() {
   secaoAberta.reset();
   tituloAberto.reset();
@@ -289,7 +334,7 @@ void EstadoDosAjustes::refazerAgora() {
   const bool menuNaTela = listaDoMenu != nullptr && !painel;
   // The narrow form shows either the menu or a section: a change of that
   // choice (or of form) needs the body made again.
-  const bool precisaCorpo = !corpo || (!largoAgora && menuNaTela == secaoAberta.has_value()) ||
+  const bool precisaCorpo = !corpo || corpoVelho || (!largoAgora && menuNaTela == secaoAberta.has_value()) ||
                             (largoAgora != (painel != nullptr));
   if (precisaCorpo) {
     montarCorpo(*this);

@@ -140,3 +140,20 @@ TEST_F(Ajustes, AFloatingWindowHasNoWindowRowNorSection) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Ajustes, OutsideTheLayoutAreaTheWideFormHasTheRailWhoseHomeClosesTheSettings) {
+  abrir("conta", 1200);
+  ASSERT_TRUE(visivel("zerezi-trilho-desktop"));
+  clicar("trilho-inicio");
+  EXPECT_NE(pilha->paginaAtual(), pagina);
+  EXPECT_EQ(pilha->quantidade(), 1u);
+}
+
+TEST_F(Ajustes, TheNarrowFormHasNoRail) {
+  abrir("conta", 500);
+  EXPECT_FALSE(visivel("zerezi-trilho-desktop"));
+}
+
+} // namespace
