@@ -82,6 +82,14 @@ GtkWidget* linhaDeChave(const std::string& nome, const std::string& titulo, cons
   return linha;
 }
 
+GtkWidget* linhaComControle(const char* icone, const std::string& titulo, GtkWidget* controle) {
+  GtkWidget* linha = linhaBase(icone, titulo, "");
+  gtk_container_set_border_width(GTK_CONTAINER(linha), 6);
+  gtk_widget_set_valign(controle, GTK_ALIGN_CENTER);
+  gtk_box_pack_end(GTK_BOX(linha), controle, FALSE, FALSE, 0);
+  return linha;
+}
+
 GtkWidget* linhaInformativa(const std::string& titulo, const std::string& subtitulo, const char* icone) {
   GtkWidget* linha = linhaBase(icone, titulo, subtitulo);
   gtk_container_set_border_width(GTK_CONTAINER(linha), 6);

@@ -16,6 +16,8 @@ GtkWidget* linhaDeNavegacao(const std::string& nome, const std::string& titulo, 
                             const char* icone, std::function<void()> aoTocar);
 GtkWidget* linhaDeChave(const std::string& nome, const std::string& titulo, const std::string& subtitulo,
                         const char* icone, bool valor, std::function<void(bool)> aoMudar);
+// A row with a leading icon, a title and `controle` at its end.
+GtkWidget* linhaComControle(const char* icone, const std::string& titulo, GtkWidget* controle);
 // A row that only tells something: icon, title and a muted subtitle.
 GtkWidget* linhaInformativa(const std::string& titulo, const std::string& subtitulo, const char* icone);
 // The divider that closes a section.

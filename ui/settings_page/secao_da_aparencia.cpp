@@ -36,14 +36,6 @@ GtkWidget* linhaDoTema(EstadoDosAjustes& e) {
   static constexpr Modo kModos[] = {{ModoDoTema::system, "Auto", "aparencia-tema-system"},
                                     {ModoDoTema::light, "Claro", "aparencia-tema-light"},
                                     {ModoDoTema::dark, "Escuro", "aparencia-tema-dark"}};
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_container_set_border_width(GTK_CONTAINER(linha), 6);
-  gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name("weather-few-clouds-symbolic",
-                                                                  GTK_ICON_SIZE_LARGE_TOOLBAR),
-                     FALSE, FALSE, 0);
-  GtkWidget* titulo = gtk_label_new(t("Tema"));
-  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  gtk_box_pack_start(GTK_BOX(linha), titulo, TRUE, TRUE, 0);
   GtkWidget* grupo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(grupo), "linked");
   const ModoDoTema atual = e.app.store.themeMode();
@@ -55,8 +47,7 @@ GtkWidget* linhaDoTema(EstadoDosAjustes& e) {
     gtk::aoClicar(b, [&e, modo = m.modo] { salvarAjuste(e, e.app.setTheme(modo), false); });
     gtk_box_pack_start(GTK_BOX(grupo), b, FALSE, FALSE, 0);
   }
-  gtk_box_pack_end(GTK_BOX(linha), grupo, FALSE, FALSE, 0);
-  return linha;
+  return linhaComControle("weather-few-clouds-symbolic", t("Tema"), grupo);
 }
 
 GtkWidget* linhaDoTamanhoDoTexto(EstadoDosAjustes& e) {

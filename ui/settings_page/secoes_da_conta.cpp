@@ -37,14 +37,6 @@ base::Tarefa<void> trocarIdioma(AppState& app, std::weak_ptr<int> vida, EstadoDo
 }
 
 GtkWidget* linhaDoIdioma(EstadoDosAjustes& e) {
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  gtk_container_set_border_width(GTK_CONTAINER(linha), 6);
-  gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name("preferences-desktop-locale-symbolic",
-                                                                  GTK_ICON_SIZE_LARGE_TOOLBAR),
-                     FALSE, FALSE, 0);
-  GtkWidget* titulo = gtk_label_new(t("Idioma"));
-  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  gtk_box_pack_start(GTK_BOX(linha), titulo, TRUE, TRUE, 0);
   GtkWidget* lista = gtk_combo_box_text_new();
   gtk_widget_set_name(lista, "idioma-dropdown");
   atk_object_set_name(gtk_widget_get_accessible(lista), t("Idioma"));
@@ -64,8 +56,7 @@ GtkWidget* linhaDoIdioma(EstadoDosAjustes& e) {
                      base::disparar(trocarIdioma(e->app, e->vida, e, id), "trocar o idioma");
                    }),
                    &e);
-  gtk_box_pack_end(GTK_BOX(linha), lista, FALSE, FALSE, 0);
-  return linha;
+  return linhaComControle("preferences-desktop-locale-symbolic", t("Idioma"), lista);
 }
 
 GtkWidget* linhaDaConta(EstadoDosAjustes& e) {
