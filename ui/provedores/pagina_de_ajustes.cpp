@@ -8,7 +8,6 @@
 #include "app/janela/navegador.hpp"
 #include "app/presets/presets.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/contexto_page.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/provedores/cartao_de_provedor.hpp"
 #include "ui/provedores/provider_page.hpp"
@@ -66,16 +65,9 @@ void abrirNovoProvedor(AppState& estado) {
   });
 }
 
-GtkWidget* SettingsPage(AppState& estado, const std::string& secao) {
-  GtkWidget* pagina = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_name(pagina, "pagina_ajustes");
-  g_object_set_data_full(G_OBJECT(pagina), "zerezi-secao", g_strdup(secao.c_str()), g_free);
+GtkWidget* SecaoDosProvedores(AppState& estado) {
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
-  gtk_container_set_border_width(GTK_CONTAINER(coluna), 18);
-  GtkWidget* titulo = gtk_label_new(t("Provedores"));
-  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
-  gtk_box_pack_start(GTK_BOX(coluna), titulo, FALSE, FALSE, 0);
+  gtk_widget_set_name(coluna, "ajustes-provedores");
   GtkWidget* adicionar = gtk_button_new_with_label(t("Adicionar provedor"));
   gtk_widget_set_name(adicionar, "ajustes-adicionar-provedor");
   gtk_widget_set_halign(adicionar, GTK_ALIGN_START);
@@ -87,22 +79,11 @@ GtkWidget* SettingsPage(AppState& estado, const std::string& secao) {
   GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   gtk_widget_set_name(lista, "ajustes-secao-provedores");
   gtk_box_pack_start(GTK_BOX(coluna), lista, FALSE, FALSE, 0);
-  GtkWidget* contexto = gtk_button_new_with_label(t("Contexto"));
-  gtk_widget_set_name(contexto, "ajustes-contexto");
-  gtk_widget_set_halign(contexto, GTK_ALIGN_START);
-  // A page of the settings: pushed where the settings stand, so that going
-  // back returns to them.
-  g_signal_connect(contexto, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
-                     if (Navegador* n = navegadorDe(GTK_WIDGET(b))) n->empilhar(ContextoPage(*static_cast<AppState*>(d)));
-                   }),
-                   &estado);
-  gtk_box_pack_start(GTK_BOX(coluna), contexto, FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(pagina), coluna);
 
   auto* s = new Secao{estado, lista, {}};
-  g_object_set_data_full(G_OBJECT(pagina), "zerezi-secao-provedores", s,
+  g_object_set_data_full(G_OBJECT(coluna), "zerezi-secao-provedores", s,
                          [](gpointer p) { delete static_cast<Secao*>(p); });
-  g_signal_connect(pagina, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+  g_signal_connect(coluna, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* s = static_cast<Secao*>(d);
                      if (s->ouvinte) s->estado.removerOuvinte(s->ouvinte);
                      s->ouvinte = 0;
@@ -110,8 +91,8 @@ GtkWidget* SettingsPage(AppState& estado, const std::string& secao) {
                    s);
   s->ouvinte = estado.adicionarOuvinte([s] { montar(s); });
   montar(s);
-  gtk_widget_show_all(pagina);
-  return pagina;
+  gtk_widget_show_all(coluna);
+  return coluna;
 }
 
 } // namespace zerezi

@@ -1,10 +1,11 @@
 #pragma once
-// The settings page at its least: the providers section, with a card per
-// provider that opens its editor, and the way to add one.
+// The providers block of the settings page: a card per provider that opens
+// its editor, and the way to add one. The page itself lives in settings_page.
 #include <string>
 
 #include "ui/provedores/provider_page.hpp"
 #include "ui/provedores/seletor_de_provedor.hpp"
+#include "ui/settings_page/settings_page.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -12,8 +13,8 @@ namespace zerezi {
 
 class AppState;
 
-// Named "pagina_ajustes"; `secao` ("provedores") is the section shown first.
-GtkWidget* SettingsPage(AppState& estado, const std::string& secao);
+// The cards follow the list of providers while the block is shown.
+GtkWidget* SecaoDosProvedores(AppState& estado);
 
 // The provider picker, then the editor of the chosen preset on the root navigator.
 void abrirNovoProvedor(AppState& estado);

@@ -1,0 +1,110 @@
+// The administration block of the settings menus, and a staff page facing a
+// service that refuses accounts that are not staff.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "app/estado/app_state.hpp"
+#include "data/preferencias/store.hpp"
+#include "tests/fakes/ajustes_falsos.hpp"
+#include "tests/ui/ajustes/janela_dos_ajustes.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Administracao : teste::JanelaDosAjustes {
+  // Signed in with `chave`; the account record says `papel`.
+  void entrar(const std::string& papel, const std::string& chave) {
+    ProviderProfile p("conta-zerezi");
+    p.name = "Zerezi";
+    p.baseUrl = servico.endereco();
+    p.model = "zerezi-1";
+    p.ziVidu = true;
+    p.presetId = "zerezi";
+    estado->providers.push_back(p);
+    base::rodar(store->writeKey(p.id(), chave));
+    ZuAccount conta;
+    conta.id = "conta-1";
+    conta.email = "ana@exemplo.com";
+    conta.role = papel;
+    estado->conta = conta;
+  }
+  bool aberto(const std::string& forma) {
+    GtkWidget* c = w("ajustes-admin-corpo-" + forma);
+    return c && gtk_revealer_get_reveal_child(GTK_REVEALER(c));
+  }
+
+  fakes::ServicoDeConta servico;
+  fakes::EquipeFalsa equipe{servico, {"chave-da-equipe"}, nlohmann::json::array({{{"email", "bia@exemplo.com"}}})};
+};
+
+TEST_F(Administracao, AnAccountThatIsNotStaffNeverSeesTheBlock) {
+  entrar("user", "chave-comum");
+  abrir("conta", 1200);
+  EXPECT_EQ(w("ajustes-admin-bloco-desktop"), nullptr);
+  buscar("administração");
+  EXPECT_EQ(w("ajustes-admin-bloco-desktop"), nullptr);
+  EXPECT_TRUE(visivel("ajustes-nada-encontrado"));
+}
+
+TEST_F(Administracao, TheBlockFoldsOnTapAndStaysOpenWhileSearching) {
+  entrar("admin", "chave-da-equipe");
+  abrir("conta", 1200);
+  ASSERT_NE(w("ajustes-admin-bloco-desktop"), nullptr);
+  EXPECT_EQ(teste::textoDe(w("ajustes-admin-contagem")), "1");
+  EXPECT_FALSE(aberto("desktop"));
+  clicar("ajustes-admin-sanfona-desktop");
+  EXPECT_TRUE(aberto("desktop"));
+  clicar("ajustes-admin-sanfona-desktop");
+  EXPECT_FALSE(aberto("desktop"));
+
+  buscar("administracao");
+  EXPECT_TRUE(aberto("desktop"));
+  EXPECT_FALSE(visivel("ajustes-nada-encontrado")) << "the shortcut was found";
+  clicar("ajustes-admin-sanfona-desktop");
+  EXPECT_TRUE(aberto("desktop")) << "a search keeps it open";
+  buscar("");
+  EXPECT_FALSE(aberto("desktop"));
+}
+
+TEST_F(Administracao, AStaffPageOpensInThePaneWithItsTileAloneHighlighted) {
+  entrar("admin", "chave-da-equipe");
+  abrir("aparencia", 1200);
+  clicar("ajustes-admin-sanfona-desktop");
+  clicar("ajustes-admin-Contas");
+  ASSERT_TRUE(visivel("admin-contas"));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("admin-conta") != nullptr; }));
+  EXPECT_EQ(teste::textoDe(w("admin-conta")), "bia@exemplo.com");
+  EXPECT_TRUE(selecionado("ajustes-admin-Contas"));
+  EXPECT_FALSE(selecionado("ajustes-desktop-Aparência"));
+  clicar("ajustes-painel-voltar");
+  EXPECT_FALSE(selecionado("ajustes-admin-Contas"));
+  EXPECT_TRUE(selecionado("ajustes-desktop-Aparência")) << "the current destination is left as it was";
+  EXPECT_EQ(equipe.recusas(), 0);
+}
+
+TEST_F(Administracao, TheServiceRefusesAnAccountThatOnlyThisComputerTakesForStaff) {
+  entrar("admin", "chave-comum");
+  abrir("conta", 1200);
+  clicar("ajustes-admin-sanfona-desktop");
+  clicar("ajustes-admin-Contas");
+  ASSERT_TRUE(teste::esperarAte([&] { return !teste::textoDe(w("admin-contas-erro")).empty(); }));
+  EXPECT_NE(teste::textoDe(w("admin-contas-erro")).find("Acesso restrito à equipe."), std::string::npos)
+      << teste::textoDe(w("admin-contas-erro"));
+  EXPECT_EQ(w("admin-conta"), nullptr);
+  EXPECT_EQ(equipe.recusas(), 1);
+}
+
+TEST_F(Administracao, TheNarrowChipShowsOnlyTheBlockOpen) {
+  entrar("admin", "chave-da-equipe");
+  abrir("conta", 500);
+  clicar("ajustes-grupo-Administração");
+  EXPECT_TRUE(aberto("mobile"));
+  EXPECT_FALSE(visivel("ajustes-mobile-Conta"));
+  EXPECT_FALSE(visivel("ajustes-nada-encontrado"));
+  clicar("ajustes-mobile-Contas");
+  EXPECT_STREQ(gtk_widget_get_name(pilha->paginaAtual()), "admin-contas") << "full-screen when narrow";
+}
+
+} // namespace

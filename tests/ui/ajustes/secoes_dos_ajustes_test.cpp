@@ -1,0 +1,177 @@
+// Each section reads its settings from the store and writes them back.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "app/estado/app_state.hpp"
+#include "app/desktop/updater.hpp"
+#include "data/preferencias/store.hpp"
+#include "llm/transportes/registry.hpp"
+#include "textos/idioma.hpp"
+#include "tests/ui/ajustes/janela_dos_ajustes.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Secoes : teste::JanelaDosAjustes {
+  void alternar(const std::string& nome) {
+    GtkWidget* s = w(nome);
+    ASSERT_NE(s, nullptr) << nome;
+    gtk_switch_set_active(GTK_SWITCH(s), !gtk_switch_get_active(GTK_SWITCH(s)));
+    teste::girar(60ms);
+  }
+  bool ativo(const std::string& nome) {
+    GtkWidget* b = w(nome);
+    return b && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(b));
+  }
+};
+
+TEST_F(Secoes, SwitchesWriteTheStoreAndSurviveAReopening) {
+  abrir("conversa", 1200);
+  ASSERT_TRUE(gtk_switch_get_active(GTK_SWITCH(w("ajustes-enter-envia")))) << "yes/no settings default to on";
+  int avisos = 0;
+  auto id = estado->adicionarOuvinte([&] { ++avisos; });
+  alternar("ajustes-enter-envia");
+  alternar("ajustes-mostrar-raciocinio");
+  estado->removerOuvinte(id);
+  EXPECT_FALSE(store->sendOnEnter());
+  EXPECT_FALSE(store->showReasoning());
+  EXPECT_GE(avisos, 1) << "the send key is read by the composer while drawing";
+  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(w("ajustes-enter-envia")))) << "the page was drawn again";
+  EXPECT_NE(teste::todos(pagina,
+                         [](GtkWidget* x) {
+                           return GTK_IS_LABEL(x) &&
+                                  std::string(gtk_label_get_text(GTK_LABEL(x))) ==
+                                      "Ctrl + Enter envia; Enter cria uma nova linha.";
+                         })
+                .size(),
+            0u);
+  fechar();
+  reabrir();
+  EXPECT_FALSE(store->sendOnEnter()) << "written to the settings file";
+  EXPECT_FALSE(store->showReasoning());
+}
+
+TEST_F(Secoes, TheSegmentedChoicesShowAndStoreTheirValue) {
+  base::rodar(store->setLayoutDaConversa("estranho"));
+  abrir("aparencia", 1200);
+  EXPECT_TRUE(ativo("aparencia-conversa-layout-boxed")) << "an unknown value shows its fallback";
+  EXPECT_FALSE(ativo("aparencia-conversa-layout-full"));
+  clicar("aparencia-conversa-layout-full");
+  EXPECT_EQ(store->layoutDaConversa(), "full");
+  EXPECT_TRUE(ativo("aparencia-conversa-layout-full"));
+  clicar("aparencia-conversa-layout-full");
+  EXPECT_TRUE(ativo("aparencia-conversa-layout-full")) << "the selection cannot be cleared";
+  clicar("aparencia-conversa-links-tag");
+  EXPECT_EQ(store->estiloDosLinksDaConversa(), "tag");
+  clicar("aparencia-tema-dark");
+  EXPECT_EQ(store->themeMode(), ModoDoTema::dark);
+  EXPECT_TRUE(ativo("aparencia-tema-dark"));
+  EXPECT_FALSE(ativo("aparencia-tema-system"));
+}
+
+TEST_F(Secoes, TurningSourceCardsOffDropsTheirSizeRowAndKeepsItsValue) {
+  base::rodar(store->setTamanhoDosCartoesDeFontes("small"));
+  abrir("aparencia", 1200);
+  ASSERT_TRUE(ativo("aparencia-conversa-tamanho-fontes-small"));
+  alternar("aparencia-conversa-fontes");
+  EXPECT_FALSE(store->mostrarCartoesDeFontes());
+  EXPECT_EQ(w("aparencia-conversa-tamanho-fontes"), nullptr);
+  alternar("aparencia-conversa-fontes");
+  EXPECT_TRUE(ativo("aparencia-conversa-tamanho-fontes-small"));
+}
+
+TEST_F(Secoes, TheTextSizeSliderStoresEachStep) {
+  abrir("aparencia", 1200);
+  EXPECT_EQ(teste::textoDe(w("aparencia-tamanho-texto-valor")), "1.00");
+  gtk_range_set_value(GTK_RANGE(w("aparencia-tamanho-texto")), 1.07);
+  teste::girar(60ms);
+  EXPECT_DOUBLE_EQ(store->fontScale(), 1.05);
+  EXPECT_EQ(teste::textoDe(w("aparencia-tamanho-texto-valor")), "1.05");
+}
+
+TEST_F(Secoes, TheLanguageIsStoredOnlyWhenItChanges) {
+  base::rodar(store->setIdioma("fr"));
+  abrir("conta", 1200);
+  GtkWidget* lista = w("idioma-dropdown");
+  ASSERT_NE(lista, nullptr);
+  EXPECT_STREQ(gtk_combo_box_get_active_id(GTK_COMBO_BOX(lista)), "") << "an unlisted language shows the device's";
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(w("idioma-dropdown")), "en");
+  teste::girar(100ms);
+  EXPECT_EQ(store->idioma(), "en");
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(w("idioma-dropdown")), "");
+  teste::girar(100ms);
+  EXPECT_EQ(store->idioma(), "");
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(w("idioma-dropdown")), "");
+  teste::girar(100ms);
+  EXPECT_EQ(store->idioma(), "");
+  Idioma::definir("pt");
+}
+
+TEST_F(Secoes, TheAccountRowSaysLocalModeWhenSignedOut) {
+  abrir("conta", 1200);
+  EXPECT_EQ(teste::textoDe(w("ajustes-conta-titulo")), "Perfil e sincronização");
+  EXPECT_EQ(teste::textoDe(w("ajustes-conta-subtitulo")), "modo local — nada sai deste aparelho");
+}
+
+TEST_F(Secoes, WindowAndApplicationSwitchesWriteTheirSettings) {
+  abrir("janela", 1200);
+  alternar("ajustes-fechar-na-bandeja");
+  EXPECT_FALSE(store->fecharNaBandeja());
+  clicar("ajustes-desktop-Atualização");
+  alternar("ajustes-baixar-sozinho");
+  EXPECT_FALSE(store->autoUpdate());
+  clicar("ajustes-desktop-Notificações");
+  alternar("ajustes-avisos-do-sistema");
+  EXPECT_FALSE(store->avisosDesktop());
+  clicar("ajustes-desktop-Código e recuperação");
+  const bool nuvem = store->chaveNaNuvem();
+  alternar("ajustes-chave-na-nuvem");
+  alternar("ajustes-fallback-coding");
+  EXPECT_EQ(store->chaveNaNuvem(), !nuvem);
+  EXPECT_FALSE(store->fallbackCodingAutomatico());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Secoes, TheUpdateMarkIsRedOnlyForANewerBuild) {
+  struct Caso {
+    std::optional<std::int64_t> disponivel;
+    const char* classe;
+  };
+  const int atual = registry::buildDoApp();
+  const Caso casos[] = {{std::nullopt, "atualizacao-em-dia"},
+                        {atual, "atualizacao-em-dia"},
+                        {atual + 1, "atualizacao-pendente"}};
+  for (const auto& c : casos) {
+    Updater::instance().buildDisponivel = c.disponivel;
+    abrir("conta", 1200);
+    GtkWidget* marca = w("ajustes-marca-atualizacao");
+    ASSERT_NE(marca, nullptr);
+    EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(marca), c.classe)) << c.classe;
+    fechar();
+  }
+  Updater::instance().buildDisponivel.reset();
+}
+
+TEST_F(Secoes, SignedInTheSubscriptionSectionHasTheNoticesWithTheirCount) {
+  ProviderProfile p("conta-zerezi");
+  p.name = "Zerezi";
+  p.baseUrl = "http://127.0.0.1:9";
+  p.ziVidu = true;
+  p.presetId = "zerezi";
+  estado->providers.push_back(p);
+  estado->naoLidas = 12;
+  abrir("assinatura", 1200);
+  ASSERT_NE(w("ajustes-meus-avisos"), nullptr);
+  EXPECT_NE(w("ajustes-avisos-nao-lidos"), nullptr);
+  EXPECT_EQ(teste::textoDe(w("ajustes-conta-subtitulo")), "") << "the account row is in \"Conta\"";
+  clicar("ajustes-desktop-Conta");
+  EXPECT_EQ(teste::textoDe(w("ajustes-conta-subtitulo")), "histórico ligado à conta conectada")
+      << "no account record loaded yet";
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// The sections "Provedores", "Conversa" and "Código e recuperação".
+#include <gtk/gtk.h>
+
+#include "app/estado/app_state.hpp"
+#include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
+#include "ui/provedores/pagina_de_ajustes.hpp"
+#include "ui/settings_page/estado_dos_ajustes.hpp"
+#include "ui/settings_page/linhas_dos_ajustes.hpp"
+
+namespace zerezi {
+
+namespace {
+
+struct Chave {
+  const char* nome;
+  const char* titulo;
+  const char* subtitulo;
+  const char* icone;
+  bool (Store::*ler)() const;
+  base::Tarefa<void> (Store::*gravar)(bool);
+  bool notifica;
+};
+
+void juntarChave(EstadoDosAjustes& e, GtkWidget* c, const Chave& k, const std::string& subtitulo) {
+  Store& store = e.app.store;
+  juntar(c, linhaDeChave(k.nome, t(k.titulo), subtitulo, k.icone, (store.*k.ler)(), [&e, k](bool v) {
+           salvarAjuste(e, (e.app.store.*k.gravar)(v), k.notifica);
+         }));
+}
+
+const Chave kConversa[] = {
+    {"ajustes-mostrar-raciocinio", "Mostrar raciocínio", "Exibe o bloco de pensamento quando o modelo manda.", nullptr,
+     &Store::showReasoning, &Store::setShowReasoning, false},
+    {"ajustes-acompanhar-resposta", "Acompanhar a resposta enquanto ela chega",
+     "Rola junto com a resposta. Arrastar para cima sempre pausa o acompanhamento.", "go-bottom-symbolic",
+     &Store::acompanharResposta, &Store::setAcompanharResposta, true},
+    {"ajustes-ferramentas-recolhidas", "Ferramentas começam recolhidas",
+     "Cada grupo ocupa uma linha, com o carregamento na ferramenta que está rodando. O que você abrir ou fechar "
+     "fica assim.",
+     "applications-system-symbolic", &Store::recolherFerramentasConcluidas, &Store::setRecolherFerramentasConcluidas,
+     true},
+    {"ajustes-enter-envia", "Enter envia a mensagem", nullptr, "mail-send-symbolic", &Store::sendOnEnter,
+     &Store::setSendOnEnter, true},
+    {"ajustes-titulos-automaticos", "Títulos automáticos",
+     "Cria um título curto depois da primeira resposta. Os resumos continuam sendo atualizados separadamente.",
+     "starred-symbolic", &Store::titulosAutomaticos, &Store::setTitulosAutomaticos, true},
+};
+
+const Chave kFallback = {"ajustes-fallback-coding", "Trocar motor se os créditos acabarem",
+                         "Só troca quando o provedor confirmar que o crédito ou a cota acabou. Erros técnicos mantêm "
+                         "o modelo escolhido.",
+                         "media-playlist-shuffle-symbolic", &Store::fallbackCodingAutomatico,
+                         &Store::setFallbackCodingAutomatico, false};
+
+// Read again each time a connection's key could go to the account's vault.
+const Chave kChaveNaNuvem = {"ajustes-chave-na-nuvem", "Chave SSH vai para a nuvem sozinha",
+                             "Ao conectar num servidor com arquivo de chave, estando na sua conta, a chave fica "
+                             "guardada cifrada no cofre da conta — e o celular conecta no mesmo servidor sem pedir "
+                             "nada.",
+                             "weather-overcast-symbolic", &Store::chaveNaNuvem, &Store::setChaveNaNuvem, false};
+
+} // namespace
+
+void secoesDaIa(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
+  fora.push_back({"Provedores", [&e](GtkWidget* c) {
+                    juntar(c, SecaoDosProvedores(e.app));
+                    juntar(c, divisorDaSecao());
+                  }});
+  fora.push_back({"Conversa", [&e](GtkWidget* c) {
+                    for (const auto& k : kConversa) {
+                      std::string sub;
+                      if (k.subtitulo) sub = t(k.subtitulo);
+                      else
+                        sub = e.app.store.sendOnEnter() ? t("Shift + Enter cria uma nova linha.")
+                                                        : t("Ctrl + Enter envia; Enter cria uma nova linha.");
+                      juntarChave(e, c, k, sub);
+                    }
+                    juntar(c, divisorDaSecao());
+                  }});
+  fora.push_back({"Código e recuperação", [&e](GtkWidget* c) {
+                    juntarChave(e, c, kFallback, t(kFallback.subtitulo));
+                    juntarChave(e, c, kChaveNaNuvem, t(kChaveNaNuvem.subtitulo));
+                    juntar(c, divisorDaSecao());
+                  }});
+}
+
+} // namespace zerezi

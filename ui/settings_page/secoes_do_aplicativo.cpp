@@ -1,0 +1,105 @@
+// The sections "Janela", "Atualização", "Notificações" and "Sobre".
+#include <gtk/gtk.h>
+
+#include <stdexcept>
+
+#include "app/desktop/updater.hpp"
+#include "app/estado/app_state.hpp"
+#include "app/janela/abertura_de_urls.hpp"
+#include "data/preferencias/store.hpp"
+#include "llm/transportes/registry.hpp"
+#include "textos/idioma.hpp"
+#include "ui/conta/regras_da_entrada.hpp"
+#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/settings_page/estado_dos_ajustes.hpp"
+#include "ui/settings_page/linhas_dos_ajustes.hpp"
+
+namespace zerezi {
+
+namespace {
+
+struct Documento {
+  const char* titulo;
+  const char* caminho;
+  const char* icone;
+};
+constexpr Documento kDocumentos[] = {
+    {"Termos de Uso", "/termos/", "text-x-generic-symbolic"},
+    {"Política de Privacidade", "/privacidade/", "channel-secure-symbolic"},
+    {"Funcionalidades", "/funcionalidades/", "starred-symbolic"},
+    {"Quem somos", "/quem-somos/", "system-users-symbolic"},
+};
+
+base::Tarefa<void> abrirNoNavegador(std::string url, std::weak_ptr<int> vida) {
+  std::string falha;
+  try {
+    co_await AberturaDeUrls::instance().abrir(url);
+  } catch (const std::exception& x) {
+    falha = x.what();
+  }
+  if (!falha.empty() && !vida.expired()) avisarNoTopo(AvisoNoTopo{.texto = falha});
+}
+
+// Whether a newer build is known, and the version now running.
+GtkWidget* linhaDoEstadoDaAtualizacao() {
+  const auto& disponivel = Updater::instance().buildDisponivel;
+  const bool nova = disponivel && *disponivel > registry::buildDoApp();
+  GtkWidget* linha = linhaInformativa(nova ? t("Tem versão nova") : t("Você está em dia"),
+                                      std::string(t("Versão")) + " " + registry::versaoDoApp(),
+                                      nova ? "dialog-error-symbolic" : "emblem-ok-symbolic");
+  gtk_widget_set_name(linha, "ajustes-estado-da-atualizacao");
+  return linha;
+}
+
+} // namespace
+
+void secoesDoAplicativo(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
+  if (janelaPrincipal())
+    fora.push_back({"Janela", [&e](GtkWidget* c) {
+                      const bool v = e.app.store.fecharNaBandeja();
+                      juntar(c, linhaDeChave("ajustes-fechar-na-bandeja", t("Botão fechar (X) vai para a bandeja"),
+                                             v ? t("Mantém o Zerezi trabalhando e oculta a janela na bandeja do "
+                                                   "Windows.")
+                                               : t("Encerra o Zerezi. Se houver chats trabalhando, você confirma "
+                                                   "antes."),
+                                             "window-minimize-symbolic", v,
+                                             [&e](bool n) { salvarAjuste(e, e.app.store.setFecharNaBandeja(n), false); }));
+                      juntar(c, divisorDaSecao());
+                    }});
+  fora.push_back({"Atualização", [&e](GtkWidget* c) {
+                    const bool v = e.app.store.autoUpdate();
+                    juntar(c, linhaDeChave("ajustes-baixar-sozinho", t("Baixar atualização sozinho"),
+                                           v ? t("Baixa em segundo plano e avisa quando dá para instalar.")
+                                             : t("Só avisa que saiu versão nova. Você escolhe quando baixar."),
+                                           "software-update-available-symbolic", v,
+                                           [&e](bool n) { salvarAjuste(e, e.app.store.setAutoUpdate(n), false); }));
+                    juntar(c, linhaDoEstadoDaAtualizacao());
+                    juntar(c, divisorDaSecao());
+                  }});
+  fora.push_back({"Notificações", [&e](GtkWidget* c) {
+                    juntar(c, linhaDeChave("ajustes-avisos-do-sistema", t("Avisos do sistema"),
+                                           t("Aparece um aviso do Windows quando a resposta termina e o app está "
+                                             "fora da tela. Clicar no aviso traz o app de volta."),
+                                           "preferences-system-notifications-symbolic", e.app.store.avisosDesktop(),
+                                           [&e](bool n) { salvarAjuste(e, e.app.store.setAvisosDesktop(n), false); }));
+                    juntar(c, divisorDaSecao());
+                  }});
+}
+
+void secaoSobre(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
+  fora.push_back({"Sobre", [&e](GtkWidget* c) {
+                    GtkWidget* versao = linhaInformativa(t("Versão"), registry::versaoDoApp(), "help-about-symbolic");
+                    gtk_widget_set_name(versao, "ajustes-versao");
+                    juntar(c, versao);
+                    for (const auto& d : kDocumentos) {
+                      const std::string url = std::string(kSiteDoProduto) + d.caminho;
+                      juntar(c, linhaDeNavegacao(std::string("ajustes-documento-") + d.caminho, t(d.titulo), "",
+                                                 d.icone, [&e, url] {
+                                                   base::disparar(abrirNoNavegador(url, e.vida),
+                                                                  "abrir um documento do site");
+                                                 }));
+                    }
+                  }});
+}
+
+} // namespace zerezi
