@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -268,10 +270,14 @@ TEST_F(Seletor, TheFooterOpensTheProviderSettingsAndTheNewProviderEditor) {
     if (std::string("escolha_de_provedor") == gtk_widget_get_name(GTK_WIDGET(l->data))) escolha = GTK_WIDGET(l->data);
   g_list_free(janelas);
   ASSERT_NE(escolha, nullptr);
-  const std::string preset(presets::todos().front().id);
-  clicar(escolha, "preset-" + preset);
+  // A preset reached with a key (an official account's opens its own page).
+  const auto& todos = presets::todos();
+  const auto comChave = std::find_if(todos.begin(), todos.end(),
+                                     [](const auto& p) { return p.access != ProviderAccess::contaOficial; });
+  ASSERT_NE(comChave, todos.end());
+  clicar(escolha, "preset-" + std::string(comChave->id));
   EXPECT_EQ(std::string(gtk_widget_get_name(pilha.paginaAtual())), "pagina_provedor_novo");
-  EXPECT_EQ(textoDe(achar(pilha.paginaAtual(), "provedor-novo-titulo")), std::string(presets::todos().front().nome));
+  EXPECT_EQ(textoDe(achar(pilha.paginaAtual(), "provedor-novo-titulo")), std::string(comChave->nome));
 
   Navegador::definirRaiz(nullptr);
   gtk_widget_destroy(outra);
