@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include <nlohmann/json.hpp>
