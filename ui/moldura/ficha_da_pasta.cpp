@@ -168,8 +168,11 @@ base::Tarefa<void> fichaDaPasta(GtkWidget* cabecalho, AppState& estado, std::str
   largura::OpcoesDoDropdown opcoes;
   opcoes.largura = 420;
   opcoes.alturaMax = 590;
-  co_await largura::abrirDropdown(ancora, [valores, projeto](std::function<void()>) { return conteudo(valores, projeto); },
-                                  opcoes);
+  // Made before the wait: g++ 12 destroys a closure built inside a
+  // co_await expression twice.
+  auto aberto = largura::abrirDropdown(
+      ancora, [valores, projeto](std::function<void()>) { return conteudo(valores, projeto); }, opcoes);
+  co_await std::move(aberto);
 }
 
 } // namespace zerezi

@@ -182,8 +182,10 @@ bool semEntradas(const std::vector<Secao>& secoes) {
 
 base::Tarefa<std::optional<std::size_t>> abrir(GtkWidget* contexto, Ponto posicao, std::vector<Secao> secoes) {
   if (semEntradas(secoes)) co_return std::nullopt;
-  co_return co_await largura::menuQueReabre<std::size_t>(
-      [&] { return mostrar(contexto, posicao, std::move(secoes)); });
+  // Made before the wait: g++ 12 destroys a closure built inside a
+  // co_await expression twice.
+  auto menu = largura::menuQueReabre<std::size_t>([&] { return mostrar(contexto, posicao, std::move(secoes)); });
+  co_return co_await std::move(menu);
 }
 
 base::Tarefa<std::optional<std::size_t>> abrirNoControle(GtkWidget* controle, std::vector<Secao> secoes) {

@@ -7,6 +7,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
+#include "base/tarefa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/message.hpp"
@@ -15,6 +16,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/moldura/barra_lateral.hpp"
+#include "ui/moldura/ficha_da_pasta.hpp"
 #include "ui/moldura/ganchos_da_lateral.hpp"
 
 using namespace zerezi;
@@ -294,6 +296,33 @@ TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
   EXPECT_EQ(b->primeiraFeita(), 0u);
   EXPECT_NE(teste::achar(b->lista(), "conversa:id-0"), nullptr);
   EXPECT_LE(vivas(), BarraLateral::kMaxFeitas + 2 * BarraLateral::kLote);
+}
+
+TEST_F(Lateral, TheFolderCardShowsItsFiguresAndClosesWithoutHarm) {
+  conversa("um", t0, "Trabalho");
+  conversa("dois", t0 + 1000, "Trabalho");
+  base::rodar(estado->refreshConversations());
+  GtkWidget* botao = gtk_button_new_with_label("Trabalho");
+  gtk_container_add(GTK_CONTAINER(janela), botao);
+  gtk_widget_show_all(janela);
+  teste::girar(20ms);
+
+  bool terminou = false;
+  auto abrir = [&]() -> base::Tarefa<void> {
+    auto ficha = fichaDaPasta(botao, *estado, "Trabalho", 2);
+    co_await std::move(ficha);
+    terminou = true;
+  };
+  base::disparar(abrir(), "ficha da pasta");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("ficha-da-pasta") != nullptr; }));
+  EXPECT_EQ(teste::textoDe(w("ficha-titulo")), "Trabalho");
+  EXPECT_FALSE(terminou);
+
+  // Closing it ends the wait once, with everything it held released.
+  GtkWidget* pop = gtk_widget_get_ancestor(w("ficha-da-pasta"), GTK_TYPE_POPOVER);
+  ASSERT_NE(pop, nullptr);
+  gtk_popover_popdown(GTK_POPOVER(pop));
+  EXPECT_TRUE(teste::esperarAte([&] { return terminou; }));
 }
 
 } // namespace
