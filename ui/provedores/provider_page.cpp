@@ -442,15 +442,7 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
   }
   gtk_box_pack_start(GTK_BOX(raiz), barra, FALSE, FALSE, 0);
 
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_box_pack_start(GTK_BOX(raiz), rolagem, TRUE, TRUE, 0);
-  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
-  gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);
-  gtk_widget_set_size_request(coluna, 360, -1);
-  GtkWidget* miolo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-  gtk_box_set_center_widget(GTK_BOX(miolo), coluna);
-  gtk_container_add(GTK_CONTAINER(rolagem), miolo);
+  GtkWidget* coluna = gtk::colunaRolavelCentrada(raiz, 8, 360);
 
   const Preset* doPerfil = p.presetId ? presets::presetById(*p.presetId) : nullptr;
   if (doPerfil && doPerfil->destaque) {

@@ -73,4 +73,17 @@ void retanguloArredondado(cairo_t* cr, double x, double y, double l, double a, d
   cairo_close_path(cr);
 }
 
+GtkWidget* colunaRolavelCentrada(GtkWidget* caixa, int espacamento, int larguraMinima) {
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_box_pack_start(GTK_BOX(caixa), rolagem, TRUE, TRUE, 0);
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, espacamento);
+  gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);
+  gtk_widget_set_size_request(coluna, larguraMinima, -1);
+  GtkWidget* miolo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_set_center_widget(GTK_BOX(miolo), coluna);
+  gtk_container_add(GTK_CONTAINER(rolagem), miolo);
+  return coluna;
+}
+
 } // namespace zerezi::gtk

@@ -26,5 +26,8 @@ bool temaEscuro();
 bool textoClaro(GtkWidget* w);
 // A new closed sub-path: the rectangle at (x, y), `l` wide and `a` high, with corners of radius `r`.
 void retanguloArredondado(cairo_t* cr, double x, double y, double l, double a, double r);
+// A vertically scrolling area packed into `caixa`, holding a column at
+// least `larguraMinima` wide centred across it; returns the column.
+GtkWidget* colunaRolavelCentrada(GtkWidget* caixa, int espacamento, int larguraMinima);
 
 } // namespace zerezi::gtk
