@@ -53,6 +53,7 @@
 #include "ui/conta/logins_vinculados.hpp"
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
 #include "ui/governanca/dialogos.hpp"
+#include "ui/habilidades/habilidades_page.hpp"
 #include "ui/moldura/acoes_da_lateral.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/painel_da_conta.hpp"
@@ -113,6 +114,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDoPerfil();
   instalarPaginasDaContaExtra();
   instalarPaginasDosProvedores();
+  instalarPaginaDeHabilidades();
 }
 
 void instalarGanchosDaLateral() {

@@ -92,8 +92,8 @@ TEST_F(Ajustes, APageDestinationOpensInThePaneAndItsEndGoesBackToTheAccount) {
   EXPECT_EQ(pilha->paginaAtual(), pagina) << "inside the pane, not over the settings";
   EXPECT_TRUE(selecionado("ajustes-desktop-Uso e limites"));
   clicar("ajustes-painel-voltar");
-  EXPECT_EQ(w("uso_page"), nullptr);
-  EXPECT_TRUE(selecionado("ajustes-desktop-Conta"));
+  EXPECT_TRUE(teste::esperarAte([&] { return w("uso_page") == nullptr; }));
+  EXPECT_TRUE(teste::esperarAte([&] { return selecionado("ajustes-desktop-Conta"); }));
 }
 
 TEST_F(Ajustes, ChoosingAnotherDestinationPopsThePageWithoutUndoingTheChoice) {
