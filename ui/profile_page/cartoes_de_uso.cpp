@@ -1,6 +1,9 @@
 // The access-key card, the usage card and the activity card.
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
@@ -44,34 +47,48 @@ base::Tarefa<void> lerChave(PerfilPtr p, std::string id) {
   mostrarChave(*p);
 }
 
-// The key leaves the clipboard after a while, unless something else was
-// copied over it meanwhile.
-void limparDepois(const std::string& chave) {
-  auto* guardada = new std::string(chave);
+// The key on the clipboard, while this program still holds it there.
+struct CopiaDaChave {
+  std::string chave;
+  bool nossa = true;
+  ~CopiaDaChave() { std::fill(chave.begin(), chave.end(), '\0'); }
+};
+using CopiaPtr = std::shared_ptr<CopiaDaChave>;
+
+// Copies the key and takes it off the clipboard after a while, unless
+// something else was copied over it meanwhile: the clipboard tells its owner
+// when it is replaced, so nothing is compared and no late answer can wipe
+// what the person copied after.
+void copiarEDepoisLimpar(const std::string& chave) {
+  auto copia = std::make_shared<CopiaDaChave>();
+  copia->chave = chave;
+  GtkTargetList* lista = gtk_target_list_new(nullptr, 0);
+  gtk_target_list_add_text_targets(lista, 0);
+  int quantos = 0;
+  GtkTargetEntry* alvos = gtk_target_table_new_from_list(lista, &quantos);
+  gtk_target_list_unref(lista);
+  GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  const bool tomada = gtk_clipboard_set_with_data(
+      area, alvos, static_cast<guint>(quantos),
+      [](GtkClipboard*, GtkSelectionData* dados, guint, gpointer d) {
+        const auto& c = *static_cast<CopiaPtr*>(d);
+        gtk_selection_data_set_text(dados, c->chave.c_str(), static_cast<int>(c->chave.size()));
+      },
+      [](GtkClipboard*, gpointer d) {
+        auto* c = static_cast<CopiaPtr*>(d);
+        (*c)->nossa = false;
+        delete c;
+      },
+      new CopiaPtr(copia));
+  gtk_target_table_free(alvos, quantos);
+  if (!tomada) return;
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, static_cast<guint>(esperaParaLimparAChave().count()),
       [](gpointer d) -> gboolean {
-        GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-        gtk_clipboard_request_text(
-            area,
-            [](GtkClipboard* area, const gchar* texto, gpointer d) {
-              auto* chave = static_cast<std::string*>(d);
-              if (texto && *chave == texto) {
-                gtk_clipboard_set_text(area, "", 0);
-                gtk_clipboard_clear(area);
-              }
-              std::fill(chave->begin(), chave->end(), '\0');
-              delete chave;
-            },
-            new std::string(*static_cast<std::string*>(d)));
+        if ((*static_cast<CopiaPtr*>(d))->nossa) gtk_clipboard_clear(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
         return G_SOURCE_REMOVE;
       },
-      guardada,
-      [](gpointer d) {
-        auto* s = static_cast<std::string*>(d);
-        std::fill(s->begin(), s->end(), '\0');
-        delete s;
-      });
+      new CopiaPtr(copia), [](gpointer d) { delete static_cast<CopiaPtr*>(d); });
 }
 
 GtkWidget* barra(std::int64_t limite, const std::string& titulo, const std::string& unidade, std::int64_t usado,
@@ -135,9 +152,7 @@ GtkWidget* cartaoChave(const PerfilPtr& p) {
     auto q = fraco.lock();
     if (!q || !q->vivo || !q->chave || q->chave->empty()) return;
     // The whole key, never the masked text.
-    GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
-    gtk_clipboard_set_text(area, q->chave->c_str(), static_cast<int>(q->chave->size()));
-    limparDepois(*q->chave);
+    copiarEDepoisLimpar(*q->chave);
     avisar(q, t("Chave copiada"));
   });
   gtk_box_pack_start(GTK_BOX(fila), copiar, FALSE, FALSE, 0);

@@ -1,16 +1,13 @@
 // The sections "Janela", "Atualização", "Notificações" and "Sobre".
 #include <gtk/gtk.h>
 
-#include <stdexcept>
-
+#include "app/conta_extra/regras_da_conta_extra.hpp"
 #include "app/desktop/updater.hpp"
 #include "app/estado/app_state.hpp"
-#include "app/janela/abertura_de_urls.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
-#include "ui/conta/regras_da_entrada.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/conta_extra/pagina_legal.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/settings_page/linhas_dos_ajustes.hpp"
 
@@ -29,16 +26,6 @@ constexpr Documento kDocumentos[] = {
     {"Funcionalidades", "/funcionalidades/", "starred-symbolic"},
     {"Quem somos", "/quem-somos/", "system-users-symbolic"},
 };
-
-base::Tarefa<void> abrirNoNavegador(std::string url, std::weak_ptr<int> vida) {
-  std::string falha;
-  try {
-    co_await AberturaDeUrls::instance().abrir(url);
-  } catch (const std::exception& x) {
-    falha = x.what();
-  }
-  if (!falha.empty() && !vida.expired()) avisarNoTopo(AvisoNoTopo{.texto = falha});
-}
 
 // Whether a newer build is known, and the version now running.
 GtkWidget* linhaDoEstadoDaAtualizacao() {
@@ -91,11 +78,13 @@ void secaoSobre(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
                     GtkWidget* versao = linhaInformativa(t("Versão"), registry::versaoDoApp(), "help-about-symbolic");
                     gtk_widget_set_name(versao, "ajustes-versao");
                     juntar(c, versao);
+                    // Each document opens on its legal page, which hands it to the browser.
                     for (const auto& d : kDocumentos) {
-                      const std::string url = std::string(kSiteDoProduto) + d.caminho;
-                      juntar(c, linhaDeNavegacao(std::string("ajustes-documento-") + d.caminho, t(d.titulo), "",
-                                                 d.icone, [&e, url] {
-                                                   base::disparar(abrirNoNavegador(url, e.vida),
+                      const std::string url = enderecoDoDocumento(d.caminho);
+                      const std::string titulo = t(d.titulo);
+                      juntar(c, linhaDeNavegacao(std::string("ajustes-documento-") + d.caminho, titulo, "",
+                                                 d.icone, [c, titulo, url] {
+                                                   base::disparar(abrirPaginaLegal(c, titulo, url),
                                                                   "abrir um documento do site");
                                                  }));
                     }

@@ -96,6 +96,13 @@ TEST_F(Ajustes, APageDestinationOpensInThePaneAndItsEndGoesBackToTheAccount) {
   EXPECT_TRUE(teste::esperarAte([&] { return selecionado("ajustes-desktop-Conta"); }));
 }
 
+TEST_F(Ajustes, AboutsDocumentsOpenOnTheirLegalPage) {
+  abrir("conta", 1200);
+  clicar("ajustes-desktop-Sobre");
+  clicar("ajustes-documento-/termos/");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("legal-abrir") != nullptr || teste::achar(pilha->paginaAtual(), "legal-abrir"); }));
+}
+
 TEST_F(Ajustes, ChoosingAnotherDestinationPopsThePageWithoutUndoingTheChoice) {
   abrir("conta", 1200);
   clicar("ajustes-desktop-Uso e limites");
