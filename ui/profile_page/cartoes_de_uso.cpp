@@ -67,7 +67,7 @@ void copiarEDepoisLimpar(const std::string& chave) {
   int quantos = 0;
   GtkTargetEntry* alvos = gtk_target_table_new_from_list(lista, &quantos);
   gtk_target_list_unref(lista);
-  GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  GtkClipboard* area = gtk_clipboard_get(gdk_atom_intern(selecaoDaChave().c_str(), FALSE));
   const bool tomada = gtk_clipboard_set_with_data(
       area, alvos, static_cast<guint>(quantos),
       [](GtkClipboard*, GtkSelectionData* dados, guint, gpointer d) {
@@ -85,7 +85,8 @@ void copiarEDepoisLimpar(const std::string& chave) {
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, static_cast<guint>(esperaParaLimparAChave().count()),
       [](gpointer d) -> gboolean {
-        if ((*static_cast<CopiaPtr*>(d))->nossa) gtk_clipboard_clear(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+        if ((*static_cast<CopiaPtr*>(d))->nossa)
+          gtk_clipboard_clear(gtk_clipboard_get(gdk_atom_intern(selecaoDaChave().c_str(), FALSE)));
         return G_SOURCE_REMOVE;
       },
       new CopiaPtr(copia), [](gpointer d) { delete static_cast<CopiaPtr*>(d); });

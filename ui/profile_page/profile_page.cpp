@@ -38,6 +38,11 @@ Perfil::Perfil(AppState& e, bool emb)
       atividade(std::make_unique<json>(json::object())) {}
 Perfil::~Perfil() = default;
 
+std::string& selecaoDaChave() {
+  static std::string selecao = "CLIPBOARD";
+  return selecao;
+}
+
 std::chrono::milliseconds& esperaParaLimparAChave() {
   static std::chrono::milliseconds espera{30000};
   return espera;

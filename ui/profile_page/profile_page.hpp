@@ -2,6 +2,7 @@
 // The profile page: identity header, then the tabs "Conta", "Plano" and
 // "Segurança" with the account's cards. Also shown inside the settings page.
 #include <chrono>
+#include <string>
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -17,5 +18,7 @@ void instalarPaginaDoPerfil();
 
 // How long a copied account key stays on the clipboard. Tests shorten it.
 std::chrono::milliseconds& esperaParaLimparAChave();
+// The selection the key is copied to: the clipboard; tests use one of their own.
+std::string& selecaoDaChave();
 
 } // namespace zerezi

@@ -21,6 +21,11 @@ struct Secoes : teste::JanelaDosAjustes {
     gtk_switch_set_active(GTK_SWITCH(s), !gtk_switch_get_active(GTK_SWITCH(s)));
     teste::girar(60ms);
   }
+  // The page is drawn again after each change, later under load.
+  template <typename F>
+  static bool logo(F f) {
+    return teste::esperarAte(f);
+  }
   bool ativo(const std::string& nome) {
     GtkWidget* b = w(nome);
     return b && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(b));
@@ -56,30 +61,31 @@ TEST_F(Secoes, SwitchesWriteTheStoreAndSurviveAReopening) {
 TEST_F(Secoes, TheSegmentedChoicesShowAndStoreTheirValue) {
   base::rodar(store->setLayoutDaConversa("estranho"));
   abrir("aparencia", 1200);
-  EXPECT_TRUE(ativo("aparencia-conversa-layout-boxed")) << "an unknown value shows its fallback";
-  EXPECT_FALSE(ativo("aparencia-conversa-layout-full"));
+  EXPECT_TRUE(logo([&] { return ativo("aparencia-conversa-layout-boxed"); })) << "an unknown value shows its fallback";
+  EXPECT_TRUE(logo([&] { return !ativo("aparencia-conversa-layout-full"); }));
   clicar("aparencia-conversa-layout-full");
   EXPECT_EQ(store->layoutDaConversa(), "full");
-  EXPECT_TRUE(ativo("aparencia-conversa-layout-full"));
+  EXPECT_TRUE(logo([&] { return ativo("aparencia-conversa-layout-full"); }));
   clicar("aparencia-conversa-layout-full");
-  EXPECT_TRUE(ativo("aparencia-conversa-layout-full")) << "the selection cannot be cleared";
+  EXPECT_TRUE(logo([&] { return ativo("aparencia-conversa-layout-full"); })) << "the selection cannot be cleared";
   clicar("aparencia-conversa-links-tag");
   EXPECT_EQ(store->estiloDosLinksDaConversa(), "tag");
   clicar("aparencia-tema-dark");
   EXPECT_EQ(store->themeMode(), ModoDoTema::dark);
-  EXPECT_TRUE(ativo("aparencia-tema-dark"));
-  EXPECT_FALSE(ativo("aparencia-tema-system"));
+  EXPECT_TRUE(logo([&] { return ativo("aparencia-tema-dark"); }));
+  EXPECT_TRUE(logo([&] { return !ativo("aparencia-tema-system"); }));
 }
 
 TEST_F(Secoes, TurningSourceCardsOffDropsTheirSizeRowAndKeepsItsValue) {
   base::rodar(store->setTamanhoDosCartoesDeFontes("small"));
   abrir("aparencia", 1200);
-  ASSERT_TRUE(ativo("aparencia-conversa-tamanho-fontes-small"));
+  ASSERT_TRUE(logo([&] { return ativo("aparencia-conversa-tamanho-fontes-small"); }));
   alternar("aparencia-conversa-fontes");
   EXPECT_FALSE(store->mostrarCartoesDeFontes());
-  EXPECT_EQ(w("aparencia-conversa-tamanho-fontes"), nullptr);
+  // The section is drawn again after the change.
+  EXPECT_TRUE(teste::esperarAte([&] { return w("aparencia-conversa-tamanho-fontes") == nullptr; }));
   alternar("aparencia-conversa-fontes");
-  EXPECT_TRUE(ativo("aparencia-conversa-tamanho-fontes-small"));
+  EXPECT_TRUE(teste::esperarAte([&] { return ativo("aparencia-conversa-tamanho-fontes-small"); }));
 }
 
 TEST_F(Secoes, TheTextSizeSliderStoresEachStep) {

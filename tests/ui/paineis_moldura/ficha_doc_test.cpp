@@ -46,11 +46,12 @@ struct Ficha : teste::EstadoTeste {
     return f;
   }
   // Right click on the card, then the Menu key on the chip.
-  std::pair<bool, bool> menusAbertos(GtkWidget* f) {
+  // A menu that should not open is waited for a short while only.
+  std::pair<bool, bool> menusAbertos(GtkWidget* f, std::chrono::milliseconds espera = 3s) {
     int x = 0, y = 0;
     gtk_widget_translate_coordinates(cartao, j->janela, 20, 10, &x, &y);
     largura::repetirCliqueDireito(j->naTela(x, y), nullptr);
-    const bool peloClique = teste::esperarAte([&] { return teste::menuDe(cartao) != nullptr; }, 300ms);
+    const bool peloClique = teste::esperarAte([&] { return teste::menuDe(cartao) != nullptr; }, espera);
     if (GtkWidget* m = teste::menuDe(cartao)) gtk_menu_shell_cancel(GTK_MENU_SHELL(m));
     teste::girar(20ms);
     GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
@@ -59,7 +60,7 @@ struct Ficha : teste::EstadoTeste {
     gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
     gtk_widget_event(f, e);
     gdk_event_free(e);
-    const bool peloTeclado = teste::esperarAte([&] { return teste::menuDe(cartao) != nullptr; }, 300ms);
+    const bool peloTeclado = teste::esperarAte([&] { return teste::menuDe(cartao) != nullptr; }, espera);
     if (GtkWidget* m = teste::menuDe(cartao)) gtk_menu_shell_cancel(GTK_MENU_SHELL(m));
     teste::girar(20ms);
     return {peloClique, peloTeclado};
@@ -96,7 +97,7 @@ TEST_F(Ficha, IlegivelAvisaEmVezDeTipoETamanho) {
 }
 
 TEST_F(Ficha, MenuDoArquivoSoComCaminhoLocal) {
-  auto semCaminho = menusAbertos(mostrar(doc({.nome = "a.pdf", .lido = true})));
+  auto semCaminho = menusAbertos(mostrar(doc({.nome = "a.pdf", .lido = true})), 300ms);
   EXPECT_FALSE(semCaminho.first);
   EXPECT_FALSE(semCaminho.second);
   gtk_widget_destroy(gtk_widget_get_parent(gtk_widget_get_parent(cartao)));

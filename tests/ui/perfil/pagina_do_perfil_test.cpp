@@ -4,6 +4,7 @@
 // Google Workspace row.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -132,6 +133,13 @@ TEST_F(PaginaDoPerfil, AnAccountThatFailedToLoadKeepsTheKeyAndConnectedAccountsO
   EXPECT_NE(na(kConta, "perfil-cartao-sync"), nullptr);
 }
 
+// Tests running side by side share the display's clipboard, and one that
+// exits empties it: the key goes to a selection of this process's own.
+static GtkClipboard* areaSoDoTeste() {
+  selecaoDaChave() = "ZEREZI_TESTE_CHAVE_" + std::to_string(getpid());
+  return gtk_clipboard_get(gdk_atom_intern(selecaoDaChave().c_str(), FALSE));
+}
+
 TEST_F(PaginaDoPerfil, TheKeyStaysMaskedUntilAskedAndLeavesTheClipboardAfterAWhile) {
   const std::string chave = "zk-live-0123456789abcd";
   entrarComConta(chave);
@@ -142,7 +150,7 @@ TEST_F(PaginaDoPerfil, TheKeyStaysMaskedUntilAskedAndLeavesTheClipboardAfterAWhi
   EXPECT_EQ(gtk_widget_get_tooltip_text(achar(pagina, "perfil-chave-olho")), std::string("Mostrar"));
   EXPECT_EQ(std::string(atk_object_get_name(gtk_widget_get_accessible(achar(pagina, "perfil-chave-copiar")))), "Copiar");
 
-  GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  GtkClipboard* area = areaSoDoTeste();
   // The key is read again while the page reloads after the sign-in; a tap
   // before it is back copies nothing, so the tap is repeated until it lands.
   EXPECT_TRUE(teste::esperarAte([&] {
@@ -176,7 +184,7 @@ TEST_F(PaginaDoPerfil, ClipboardKeepsWhatThePersonCopiedAfterTheKey) {
   esperaParaLimparAChave() = 200ms;
   abrir();
   ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(achar(pagina, "perfil-cartao-chave")); }));
-  GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+  GtkClipboard* area = areaSoDoTeste();
   gtk_clipboard_set_text(area, "antes", -1);
   ASSERT_TRUE(teste::esperarAte([&] {
     clicar("perfil-chave-copiar");
