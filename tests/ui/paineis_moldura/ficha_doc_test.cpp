@@ -50,17 +50,27 @@ struct Ficha : teste::EstadoTeste {
   std::pair<bool, bool> menusAbertos(GtkWidget* f, std::chrono::milliseconds espera = 3s) {
     int x = 0, y = 0;
     gtk_widget_translate_coordinates(cartao, j->janela, 20, 10, &x, &y);
-    largura::repetirCliqueDireito(j->naTela(x, y), nullptr);
-    const bool peloClique = teste::esperarAte([&] { return teste::menuDe(cartao) != nullptr; }, espera);
+    // A grab held for a moment by another program on the display makes a
+    // popup fail: the gesture is repeated until the wait ends.
+    const bool peloClique = teste::esperarAte(
+        [&] {
+          largura::repetirCliqueDireito(j->naTela(x, y), nullptr);
+          return teste::esperarAte([&] { return teste::menuDe(cartao) != nullptr; }, 150ms);
+        },
+        espera);
     if (GtkWidget* m = teste::menuDe(cartao)) gtk_menu_shell_cancel(GTK_MENU_SHELL(m));
     teste::girar(20ms);
-    GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
-    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(f)));
-    e->key.keyval = GDK_KEY_Menu;
-    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
-    gtk_widget_event(f, e);
-    gdk_event_free(e);
-    const bool peloTeclado = teste::esperarAte([&] { return teste::menuDe(cartao) != nullptr; }, espera);
+    const bool peloTeclado = teste::esperarAte(
+        [&] {
+          GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+          e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(f)));
+          e->key.keyval = GDK_KEY_Menu;
+          gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+          gtk_widget_event(f, e);
+          gdk_event_free(e);
+          return teste::esperarAte([&] { return teste::menuDe(cartao) != nullptr; }, 150ms);
+        },
+        espera);
     if (GtkWidget* m = teste::menuDe(cartao)) gtk_menu_shell_cancel(GTK_MENU_SHELL(m));
     teste::girar(20ms);
     return {peloClique, peloTeclado};
