@@ -143,7 +143,8 @@ base::Tarefa<void> consultarJa(EstadoDoCartao* e) {
     }
     const bool mudou = texto(*resposta, "estado") != estado || texto(*resposta, "fase") != texto(e->info, "fase");
     mesclar(e->info, *resposta);
-    e->erro.clear();
+    // A refused action keeps its message until the job itself moves on.
+    if (mudou) e->erro.clear();
     reconstruir(*e);
     if (mudou && videoTerminou(e->info)) {
       auto registro = gravar(e, std::nullopt);

@@ -212,6 +212,14 @@ TEST_F(CartaoTest, ActionFailuresShowTheirText) {
   clicar("video-cancelar");
   ASSERT_TRUE(teste::esperarAte([&] { return ha("video-erro"); }));
   EXPECT_EQ(texto("video-erro"), "já acabou");
+  // A status reply that brings nothing new leaves the refusal in view.
+  const int consultas = videos.pedidosEm("/zu/video/" + kId);
+  ASSERT_TRUE(teste::esperarAte([&] {
+    tiqueDoCartaoDoVideo(cartao);
+    return videos.pedidosEm("/zu/video/" + kId) > consultas + 1;
+  }));
+  teste::girar(50ms);
+  EXPECT_EQ(texto("video-erro"), "já acabou");
 
   servico.responder("POST", "/zu/video/" + kId + "/cancelar", RespostaDoServico{200, "isto não é json"});
   clicar("video-cancelar");
