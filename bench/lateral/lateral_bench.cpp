@@ -1,8 +1,10 @@
 // The conversation sidebar over many conversations: the time from loading
-// the list to the sidebar's first frame, the time to filter by a search
-// word until the list is drawn again, the longest frame while scrolling the
-// whole list from top to bottom, and the RSS; each for 10,000 conversations
-// in 200 folders and for 100 in 2 (the same 50 per folder), with the ratio.
+// the list as start-up does (its first page) to the sidebar's first frame,
+// the time to filter by a search word until the list is drawn again, the
+// longest frame (the longest stretch the main loop could not run) while
+// scrolling the whole list from top to bottom, and the RSS; each for 10,000
+// conversations in 200 folders and for 100 in 2 (the same 50 per folder),
+// with the ratio.
 //
 // Run under an X server: xvfb-run -a build/bench/lateral/lateral_bench
 #include <gtk/gtk.h>
@@ -17,6 +19,7 @@
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
+#include "bench/comum/sonda.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/message.hpp"
@@ -69,7 +72,7 @@ bool esperar(F pronto) {
 }
 
 struct Figuras {
-  bancada::Figura primeiroQuadro, carga, busca, maiorQuadro;
+  bancada::Figura primeiroQuadro, carga, cargaInteira, busca, maiorQuadro;
   long rss = 0;
   std::size_t linhas = 0, feitas = 0;
 };
@@ -103,8 +106,10 @@ Figuras medir(int conversas, int pastas) {
   gtk_widget_show_all(janela);
   esperarQuadro(janela);
 
+  const int paginaDoArranque = estado.tamanhoDaPagina;
   for (int rodada = 0; rodada < kRodadas; ++rodada) {
-    estado.tamanhoDaPagina = conversas;
+    // The first page, as start-up loads it.
+    estado.tamanhoDaPagina = paginaDoArranque;
     const auto inicio = Relogio::now();
     base::rodar(estado.refreshConversations());
     f.carga.somar(msDesde(inicio));
@@ -115,17 +120,31 @@ Figuras medir(int conversas, int pastas) {
     esperarQuadro(b->lista());
     f.primeiroQuadro.somar(msDesde(inicio));
 
-    // Scrolling the whole list a screen at a time, new rows made as it goes.
+    // The whole list, as "Carregar mais" would bring it page by page.
+    const auto tInteira = Relogio::now();
+    estado.tamanhoDaPagina = conversas;
+    base::rodar(estado.refreshConversations());
+    esperarQuadro(b->lista());
+    f.cargaInteira.somar(msDesde(tInteira));
+
+    // Scrolling the whole list a screen at a time, new rows made as it goes;
+    // a probe ticking every millisecond sees each stretch the loop was busy.
     GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
         GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(b->lista(), GTK_TYPE_SCROLLED_WINDOW)));
     double pior = 0;
+    auto ultimo = Relogio::now();
+    bancada::Sonda sonda([&] {
+      const auto agora = Relogio::now();
+      pior = std::max(pior, std::chrono::duration<double, std::milli>(agora - ultimo).count());
+      ultimo = agora;
+      return true;
+    });
     for (;;) {
       const double antes = gtk_adjustment_get_value(adj);
       const double alvo = antes + gtk_adjustment_get_page_size(adj);
-      const auto t = Relogio::now();
+      ultimo = Relogio::now();
       gtk_adjustment_set_value(adj, alvo);
       esperarQuadro(b->lista());
-      pior = std::max(pior, msDesde(t));
       if (gtk_adjustment_get_value(adj) <= antes + 0.5 && b->emDia() && b->linhasFeitas() >= b->linhasNoEstado()) break;
     }
     f.maiorQuadro.somar(pior);
@@ -154,13 +173,13 @@ Figuras medir(int conversas, int pastas) {
 // One size per process: the database allows one writer per process's lock.
 int medirAqui(int conversas, int pastas) {
   Figuras f = medir(conversas, pastas);
-  std::printf("%f %f %f %f %ld %zu %zu\n", f.carga.mediana(), f.primeiroQuadro.mediana(), f.busca.mediana(),
-              f.maiorQuadro.mediana(), f.rss, f.linhas, f.feitas);
+  std::printf("%f %f %f %f %f %ld %zu %zu\n", f.carga.mediana(), f.primeiroQuadro.mediana(), f.cargaInteira.mediana(),
+              f.busca.mediana(), f.maiorQuadro.mediana(), f.rss, f.linhas, f.feitas);
   return 0;
 }
 
 struct Resultado {
-  double carga = 0, quadro = 0, busca = 0, rolagem = 0;
+  double carga = 0, quadro = 0, inteira = 0, busca = 0, rolagem = 0;
   long rss = 0;
   std::size_t linhas = 0, feitas = 0;
 };
@@ -172,10 +191,10 @@ bool rodarFilho(const char* eu, const char* conversas, const char* pastas, Resul
   if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &saida,
                     nullptr, &estado, nullptr))
     return false;
-  const int lidos = std::sscanf(saida ? saida : "", "%lf %lf %lf %lf %ld %zu %zu", &r.carga, &r.quadro, &r.busca,
-                                &r.rolagem, &r.rss, &r.linhas, &r.feitas);
+  const int lidos = std::sscanf(saida ? saida : "", "%lf %lf %lf %lf %lf %ld %zu %zu", &r.carga, &r.quadro,
+                                &r.inteira, &r.busca, &r.rolagem, &r.rss, &r.linhas, &r.feitas);
   g_free(saida);
-  return lidos == 7;
+  return lidos == 8;
 }
 
 } // namespace
@@ -195,8 +214,9 @@ int main(int argc, char** argv) {
     std::printf("  %-40s %9.1f ms %9.1f ms   x%.2f\n", nome, mp, mg, mp > 0 ? mg / mp : 0.0);
   };
   std::printf("lateral: 100 conversas em 2 pastas | 10.000 em 200 (medianas de %d rodadas)\n", kRodadas);
-  linha("carga da lista (banco)", p.carga, g.carga);
+  linha("carga da primeira pagina (banco)", p.carga, g.carga);
   linha("ate o primeiro quadro da lateral", p.quadro, g.quadro);
+  linha("carregar a lista inteira ate redesenhar", p.inteira, g.inteira);
   linha("buscar uma palavra ate redesenhar", p.busca, g.busca);
   linha("maior quadro rolando a lista inteira", p.rolagem, g.rolagem);
   std::printf("  linhas do modelo %zu | %zu; feitas ao fim da rolagem %zu | %zu\n", p.linhas, g.linhas, p.feitas, g.feitas);

@@ -2,8 +2,10 @@
 
 #include <gtk/gtk.h>
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
 #include <variant>
+
+#include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
 #include "app/chat/estado_vazio.hpp"
@@ -504,7 +506,7 @@ void BarraLateral::aoRolar() {
   const double fim = valor + pagina;
   // Within a screen of the end, or of the rows dropped above: make the next
   // batch, outside the layout pass.
-  const bool abaixo = pos_ < total_ && fim + pagina >= gtk_adjustment_get_upper(rolagem_);
+  const bool abaixo = pos_ < total_ && (pos_ < limite_ || fim + pagina >= gtk_adjustment_get_upper(rolagem_));
   const bool acima = inicio_ > 0 && valor < acima_ + pagina;
   if (abaixo || acima) idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
 }
@@ -516,11 +518,13 @@ int BarraLateral::aoOcioso(void* dado) {
   const double pagina = gtk_adjustment_get_page_size(b->rolagem_);
   if (b->inicio_ > 0 && valor < b->acima_ + pagina) {
     b->subir();
-  } else if (b->pos_ < b->total_ && valor + 2 * pagina >= gtk_adjustment_get_upper(b->rolagem_)) {
-    // Trimmed first: the rows of the last batch have been laid out since.
+  } else if (b->pos_ < b->total_ && (b->pos_ < b->limite_ || valor + 2 * pagina >= gtk_adjustment_get_upper(b->rolagem_))) {
+    // Trimmed first: the rows made before have been laid out since.
     b->aparar();
-    b->limite_ = b->pos_ + kLote;
-    b->acertarAte(std::min(b->total_, b->limite_), b->pos_);
+    if (b->pos_ >= b->limite_) b->limite_ = b->pos_ + kLote;
+    // A few rows at a time: frames are drawn between the steps.
+    b->acertarAte(std::min({b->total_, b->limite_, b->pos_ + kPasso}), b->pos_);
+    if (b->pos_ < std::min(b->total_, b->limite_)) b->idle_ = g_idle_add(&BarraLateral::aoOcioso, b);
   }
   return G_SOURCE_REMOVE;
 }

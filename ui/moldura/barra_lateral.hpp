@@ -42,6 +42,8 @@ public:
   static constexpr std::size_t kLote = 50;
   // Rows kept as widgets at most, around the viewport.
   static constexpr std::size_t kMaxFeitas = 3 * kLote;
+  // Rows made at a time while scrolling, so no frame waits for a whole batch.
+  static constexpr std::size_t kPasso = 8;
   static constexpr unsigned kConferirPastasSeg = 60;
 
   // A floating widget that owns this object; it follows `estado` while it
