@@ -242,6 +242,12 @@ void prepararEsquema(sqlite::Conexao& c) {
     t.confirmar();
   }
   garantirEsquema(c);
+  // The sidebar's first page walks the list in its order and stops early;
+  // its folder counts and names read the folder column alone.
+  if (!colunasDe(c, "conversations").empty()) {
+    c.executar("CREATE INDEX IF NOT EXISTS idx_conv_ordem ON conversations(pinned, updated_at)");
+    c.executar("CREATE INDEX IF NOT EXISTS idx_conv_projeto ON conversations(projeto, conta)");
+  }
 }
 
 std::string verificarIntegridade(sqlite::Conexao& c) { return c.primeiroTexto("PRAGMA quick_check(1)"); }

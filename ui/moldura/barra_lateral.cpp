@@ -158,6 +158,8 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
                      if (b->ouvinteProjetos_) Projetos::instance().removerOuvinte(b->ouvinteProjetos_);
                      if (b->ouvinteStatus_) StatusDasConversas::instance().removerOuvinte(b->ouvinteStatus_);
                      b->ouvinte_ = b->ouvinteProjetos_ = b->ouvinteStatus_ = 0;
+                     if (b->tique_ && b->lista_) gtk_widget_remove_tick_callback(b->lista_, b->tique_);
+                     b->tique_ = 0;
                      for (unsigned* f : {&b->idle_, &b->relogio_, &b->primeiroQuadro_, &b->filtroPendente_}) {
                        if (*f) g_source_remove(*f);
                        *f = 0;
@@ -197,6 +199,7 @@ BarraLateral::~BarraLateral() {
   if (ouvinteStatus_) StatusDasConversas::instance().removerOuvinte(ouvinteStatus_);
   for (unsigned f : {idle_, relogio_, primeiroQuadro_, filtroPendente_})
     if (f) g_source_remove(f);
+  if (tique_ && lista_) gtk_widget_remove_tick_callback(lista_, tique_);
 }
 
 void BarraLateral::montarTopo() {
@@ -496,11 +499,19 @@ void BarraLateral::atualizar() {
   versaoVista_ = modelo_->versaoDasLinhas();
   contextoVisto_ = std::move(contexto);
   const std::size_t fim = std::min(total_, limite_);
-  acertarAte(fim, igual ? std::min(pos_, fim) : 0);
+  // What fills the screen now; the rest of the batch right after, a few at a time.
+  acertarAte(fim, igual ? std::min(pos_, fim) : 0, linhasNumaTela());
+  if (pos_ < fim && !idle_) idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
+}
+
+std::size_t BarraLateral::linhasNumaTela() const {
+  // Rows stand at least about 28 px tall; before the first layout, a tall window's worth.
+  const double pagina = gtk_adjustment_get_page_size(rolagem_);
+  return pagina > 0 ? static_cast<std::size_t>(pagina / 28) + 2 : 40;
 }
 
 void BarraLateral::aoRolar() {
-  if (!lista_ || idle_) return;
+  if (!lista_ || idle_ || tique_) return;
   const double valor = gtk_adjustment_get_value(rolagem_);
   const double pagina = gtk_adjustment_get_page_size(rolagem_);
   const double fim = valor + pagina;
@@ -522,11 +533,25 @@ int BarraLateral::aoOcioso(void* dado) {
     // Trimmed first: the rows made before have been laid out since.
     b->aparar();
     if (b->pos_ >= b->limite_) b->limite_ = b->pos_ + kLote;
-    // A few rows at a time: frames are drawn between the steps.
+    // A few rows at a time, one step per frame: no frame lays out many new rows.
     b->acertarAte(std::min({b->total_, b->limite_, b->pos_ + kPasso}), b->pos_);
-    if (b->pos_ < std::min(b->total_, b->limite_)) b->idle_ = g_idle_add(&BarraLateral::aoOcioso, b);
+    if (b->pos_ < std::min(b->total_, b->limite_)) b->continuarDepoisDoQuadro();
   }
   return G_SOURCE_REMOVE;
+}
+
+void BarraLateral::continuarDepoisDoQuadro() {
+  if (tique_ || !lista_) return;
+  // Called as the next frame begins; the step runs once that frame is drawn.
+  tique_ = gtk_widget_add_tick_callback(
+      lista_,
+      [](GtkWidget*, GdkFrameClock*, gpointer d) -> gboolean {
+        auto* b = static_cast<BarraLateral*>(d);
+        b->tique_ = 0;
+        if (!b->idle_) b->idle_ = g_idle_add(&BarraLateral::aoOcioso, b);
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
 }
 
 // Only rows near the viewport exist: those well above it are dropped and
@@ -592,7 +617,7 @@ std::string BarraLateral::chaveDe(std::size_t i) const {
       itens[i]);
 }
 
-void BarraLateral::acertarAte(std::size_t fim, std::size_t desde) {
+void BarraLateral::acertarAte(std::size_t fim, std::size_t desde, std::size_t novasNoMaximo) {
   // A new list shorter than the window, or one that ends above it: all of
   // it from the top again.
   if (inicio_ > 0 && (fim <= inicio_ || total_ <= kMaxFeitas)) {
@@ -602,10 +627,13 @@ void BarraLateral::acertarAte(std::size_t fim, std::size_t desde) {
     desde = 0;
     definirAcima(0);
   }
-  for (std::size_t i = std::max(desde, inicio_); i < fim; ++i) acertar(i);
-  pos_ = fim;
+  std::size_t i = std::max(desde, inicio_);
+  for (std::size_t novas = 0; i < fim && novas < novasNoMaximo; ++i)
+    if (acertar(i)) ++novas;
+  pos_ = std::max(std::min(i, fim), inicio_);
+  // Rows left from the list before would show in the wrong place meanwhile.
   auto* lista = GTK_LIST_BOX(lista_);
-  while (GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, static_cast<int>(fim - inicio_))) {
+  while (GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, static_cast<int>(pos_ - inicio_))) {
     porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
     gtk_widget_destroy(GTK_WIDGET(r));
   }
@@ -643,14 +671,14 @@ GtkWidget* BarraLateral::fazerLinha(std::size_t, const std::string& chave) {
   return linha;
 }
 
-void BarraLateral::acertar(std::size_t i) {
+bool BarraLateral::acertar(std::size_t i) {
   const std::string chave = chaveDe(i);
   auto* lista = GTK_LIST_BOX(lista_);
   const int noLista = static_cast<int>(i - inicio_);
   GtkListBoxRow* naPosicao = gtk_list_box_get_row_at_index(lista, noLista);
   if (naPosicao && chave == chaveDaLinha(GTK_WIDGET(naPosicao))) {
     desenhar(GTK_WIDGET(naPosicao), i);
-    return;
+    return false;
   }
   auto it = porChave_.find(chave);
   if (it != porChave_.end()) {
@@ -660,12 +688,13 @@ void BarraLateral::acertar(std::size_t i) {
     gtk_list_box_insert(lista, w, noLista);
     g_object_unref(w);
     desenhar(w, i);
-    return;
+    return false;
   }
   GtkWidget* w = fazerLinha(i, chave);
   desenhar(w, i);
   gtk_list_box_insert(lista, w, noLista);
   porChave_[chave] = w;
+  return true;
 }
 
 // The tasks are not tied to the sidebar: the change they announce may

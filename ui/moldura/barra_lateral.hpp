@@ -6,6 +6,7 @@
 // scrolls down. Conversation rows are drag sources carrying the conversation
 // id as text; folder headers take them, and are dragged to reorder folders.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,7 +44,7 @@ public:
   // Rows kept as widgets at most, around the viewport.
   static constexpr std::size_t kMaxFeitas = 3 * kLote;
   // Rows made at a time while scrolling, so no frame waits for a whole batch.
-  static constexpr std::size_t kPasso = 8;
+  static constexpr std::size_t kPasso = 4;
   static constexpr unsigned kConferirPastasSeg = 60;
 
   // A floating widget that owns this object; it follows `estado` while it
@@ -62,7 +63,7 @@ public:
   // nothing for a group heading.
   static std::string idArrastado(const std::string& chave);
   // Nothing left to make for the current scroll position.
-  bool emDia() const { return idle_ == 0; }
+  bool emDia() const { return idle_ == 0 && tique_ == 0; }
   GtkWidget* lista() const { return lista_; }
   // Rows of the list model (and the "load more" row); rows before
   // `primeiraFeita` and from `linhasFeitas` on exist as no widget.
@@ -75,8 +76,13 @@ private:
   BarraLateral(AppState& estado, OpcoesDaLateral opcoes);
   void montarTopo();
   // Puts rows [desde, fim) in place and drops those after `fim`.
-  void acertarAte(std::size_t fim, std::size_t desde = 0);
-  void acertar(std::size_t i);
+  // Makes or updates the rows up to `fim`, stopping early after making
+  // `novasNoMaximo` new ones; the idle pass goes on from there.
+  void acertarAte(std::size_t fim, std::size_t desde = 0, std::size_t novasNoMaximo = SIZE_MAX);
+  // Whether a new row had to be made.
+  bool acertar(std::size_t i);
+  std::size_t linhasNumaTela() const;
+  void continuarDepoisDoQuadro();
   std::string chaveDe(std::size_t i) const;
   GtkWidget* fazerLinha(std::size_t i, const std::string& chave);
   void desenhar(GtkWidget* linha, std::size_t i);
@@ -125,6 +131,7 @@ private:
   std::size_t pos_ = 0;        // rows made and in place
   std::size_t limite_ = kLote; // rows to make, grown by scrolling
   unsigned idle_ = 0;
+  unsigned tique_ = 0; // waits for the next frame before the next few rows
   unsigned relogio_ = 0;
   unsigned primeiroQuadro_ = 0;
   unsigned filtroPendente_ = 0;

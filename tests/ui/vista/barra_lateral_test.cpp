@@ -137,6 +137,8 @@ TEST_F(Barra, TenThousandConversationsCostWhatIsNearTheViewport) {
   // Loose on purpose: it catches making every row (tens of seconds), not speed.
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10000ms);
   EXPECT_EQ(barra->linhasNoEstado(), 10000u);
+  // A screenful at once, the rest of the first batch a few rows per frame.
+  ASSERT_TRUE(teste::esperarAte([&] { return barra->emDia(); }));
   EXPECT_EQ(linhas(barra).size(), BarraLateral::kLote);
   EXPECT_EQ(linhas(barra).front(), "conversa:id-0");
 
