@@ -2,11 +2,11 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
-#include <cstdio>
 
 #include "app/estado/app_state.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
+#include "textos/numero_curto.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/settings_page/linhas_dos_ajustes.hpp"
@@ -21,11 +21,8 @@ constexpr double kEscalaMinima = 0.85;
 constexpr double kEscalaMaxima = 1.4;
 constexpr double kPasso = 0.05;
 
-std::string comDuasCasas(double v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%.2f", v);
-  return b;
-}
+// With the interface language's decimal separator, as every figure of the app.
+std::string comDuasCasas(double v) { return formatos::numeroCurto(v, 2); }
 
 GtkWidget* linhaDoTema(EstadoDosAjustes& e) {
   struct Modo {

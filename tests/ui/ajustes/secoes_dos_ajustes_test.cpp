@@ -90,11 +90,11 @@ TEST_F(Secoes, TurningSourceCardsOffDropsTheirSizeRowAndKeepsItsValue) {
 
 TEST_F(Secoes, TheTextSizeSliderStoresEachStep) {
   abrir("aparencia", 1200);
-  EXPECT_EQ(teste::textoDe(w("aparencia-tamanho-texto-valor")), "1.00");
+  EXPECT_EQ(teste::textoDe(w("aparencia-tamanho-texto-valor")), "1,00") << "the interface's decimal separator";
   gtk_range_set_value(GTK_RANGE(w("aparencia-tamanho-texto")), 1.07);
   teste::girar(60ms);
   EXPECT_DOUBLE_EQ(store->fontScale(), 1.05);
-  EXPECT_EQ(teste::textoDe(w("aparencia-tamanho-texto-valor")), "1.05");
+  EXPECT_EQ(teste::textoDe(w("aparencia-tamanho-texto-valor")), "1,05");
 }
 
 TEST_F(Secoes, TheLanguageIsStoredOnlyWhenItChanges) {
