@@ -37,6 +37,8 @@ GtkWidget* linhaFicha(const std::string& rotulo, const std::string& valor) {
   gtk_label_set_xalign(GTK_LABEL(v), 0);
   gtk_label_set_line_wrap(GTK_LABEL(v), TRUE);
   gtk_label_set_selectable(GTK_LABEL(v), TRUE);
+  // Copied with the mouse; taking the card's first focus would select it whole.
+  gtk_widget_set_can_focus(v, FALSE);
   estilizar(v, "* { font-weight: bold; }");
   gtk_widget_set_name(v, ("ficha-" + rotulo).c_str());
   gtk_box_pack_start(GTK_BOX(l), r, FALSE, FALSE, 0);

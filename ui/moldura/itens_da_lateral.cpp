@@ -317,6 +317,7 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
     gtk_box_pack_start(GTK_BOX(caixa), ponto, FALSE, FALSE, 0);
   }
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
   GtkWidget* titulo = gtk_label_new(d.titulo.c_str());
   gtk_widget_set_name(titulo, "titulo-do-grupo");
   gtk_label_set_ellipsize(GTK_LABEL(titulo), PANGO_ELLIPSIZE_END);

@@ -125,7 +125,8 @@ base::Tarefa<void> menuDaPasta(AppState& estado, GtkWidget* cabecalho, std::stri
     valor = co_await std::move(dropdown);
   }
   if (!valor || !naTela(cab) || !naTela(lateral)) co_return;
-  auto acao = acaoDaPasta(estado, lateral.get(), *valor, nome);
+  // The card points at its folder; the other actions outlive a rebuilt header.
+  auto acao = acaoDaPasta(estado, *valor == "detalhes" ? cab.get() : lateral.get(), *valor, nome);
   co_await std::move(acao);
 }
 
