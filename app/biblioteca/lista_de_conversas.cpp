@@ -53,8 +53,10 @@ base::Tarefa<void> ListaDeConversas::refreshConversations() {
   auto contagem = co_await std::move(pedidoDaContagem);
   auto pedidoDosProjetos = s.db.projetosComConversas(conta);
   auto projetos = co_await std::move(pedidoDosProjetos);
-  auto pedidoDasSoltas = s.db.contarSoltasPorModo(conta, arquivadas, consulta);
-  auto soltas = co_await std::move(pedidoDasSoltas);
+  // The loose chats are the count of the empty folder: no second pass over
+  // the history when searching.
+  const auto semPasta = contagem.find("");
+  const std::int64_t soltas = semPasta == contagem.end() ? 0 : semPasta->second;
 
   // Overtaken by a later refresh or by a change of account: drop it.
   if (bilhete != geracaoDaLista || conta != s.contaDasConversas() || geracaoDaConta != s.store.geracaoDaConta())

@@ -39,6 +39,23 @@ TEST_F(ListaDeConversasTest, ArchivedConversationsStayOutOfThePage) {
   EXPECT_EQ(estado->conversations[0].title, "visivel");
 }
 
+TEST_F(ListaDeConversasTest, TheCountsFollowTheSearchAndLeaveTheArchivedOut) {
+  conversa("bolo solto", 50);
+  auto arquivada = conversa("bolo arquivado", 40);
+  conversa("outra solta", 30);
+  conversa("bolo na pasta", 20, "A");
+  conversa("nada na pasta", 10, "A");
+  base::rodar(store->definirConversaArquivada(arquivada.id(), true));
+  base::rodar(estado->refreshConversations());
+  EXPECT_EQ(estado->soltasNaLista, 2);
+  EXPECT_EQ(estado->contagemPorProjeto["A"], 2);
+  base::rodar(estado->search("bolo"));
+  EXPECT_EQ(estado->soltasNaLista, 1);
+  EXPECT_EQ(estado->contagemPorProjeto["A"], 1);
+  base::rodar(estado->search("ninguém"));
+  EXPECT_EQ(estado->soltasNaLista, 0) << "no loose chat matches";
+}
+
 TEST_F(ListaDeConversasTest, OnlyTheLatestRefreshPublishes) {
   varias(5, "", 100, "tudo");
   conversa("procurada", 500);
