@@ -1,6 +1,6 @@
 // The conversation sidebar over many conversations: the time from loading
 // the list as start-up does (its first page) to the sidebar's first frame,
-// the time to filter by a search word until the list is drawn again, the
+// the time to filter by a search word until the filtered list is first drawn, the
 // longest frame (the longest stretch the main loop could not run) while
 // scrolling the whole list from top to bottom, and the RSS; each for 10,000
 // conversations in 200 folders and for 100 in 2 (the same 50 per folder),
@@ -59,6 +59,14 @@ void esperarQuadro(GtkWidget* w) {
   const auto limite = Relogio::now() + std::chrono::seconds(30);
   while ((g_quadros == antes || g_main_context_pending(nullptr)) && Relogio::now() < limite)
     g_main_context_iteration(nullptr, FALSE);
+}
+
+// Runs the loop until the next frame of `w` was drawn, work pending or not.
+void esperarUmQuadro(GtkWidget* w) {
+  const int antes = g_quadros;
+  gtk_widget_queue_draw(w);
+  const auto limite = Relogio::now() + std::chrono::seconds(30);
+  while (g_quadros == antes && Relogio::now() < limite) g_main_context_iteration(nullptr, FALSE);
 }
 
 template <typename F>
@@ -158,8 +166,11 @@ Figuras medir(int conversas, int pastas) {
     const auto tb = Relogio::now();
     gtk_entry_set_text(GTK_ENTRY(achar(barra, "busca-da-lateral")), "bolo");
     esperar([&] { return estado.busca == "bolo" && estado.conversations.size() < std::size_t(conversas); });
-    esperarQuadro(b->lista());
+    // The filtered list on screen; what is made after it (folders completed,
+    // rows below the screen) is not waited for.
+    esperarUmQuadro(b->lista());
     f.busca.somar(msDesde(tb));
+    esperarQuadro(b->lista());
     gtk_button_clicked(GTK_BUTTON(alternar));
     esperar([&] { return estado.busca.empty(); });
 
