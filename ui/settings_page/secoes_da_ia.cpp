@@ -1,9 +1,15 @@
 // The sections "Provedores", "Conversa" and "Código e recuperação".
 #include <gtk/gtk.h>
 
+#include <exception>
+#include <memory>
+#include <string>
+
 #include "app/estado/app_state.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
+#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/dialogos_das_acoes.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/settings_page/linhas_dos_ajustes.hpp"
@@ -60,6 +66,38 @@ const Chave kChaveNaNuvem = {"ajustes-chave-na-nuvem", "Chave SSH vai para a nuv
                              "nada.",
                              "weather-overcast-symbolic", &Store::chaveNaNuvem, &Store::setChaveNaNuvem, false};
 
+// Turning the upload off offers to erase the keys already in the account's
+// vault; the switch stays off whatever the answer.
+base::Tarefa<void> chaveNaNuvemMudou(EstadoDosAjustes* e, std::weak_ptr<int> vida, bool ligada) {
+  AppState& app = e->app;
+  auto gravar = app.store.setChaveNaNuvem(ligada);
+  co_await std::move(gravar);
+  if (vida.expired()) co_return;
+  e->refazer();
+  if (ligada) co_return;
+  auto pergunta = acoes::perguntar(e->raiz, "apagar-chaves-do-cofre", t("Apagar as chaves que já subiram?"),
+                                   t("Elas ficam guardadas cifradas no cofre da sua conta. Apagando, os outros "
+                                     "aparelhos param de conectar sozinhos nesses servidores — e você digita a chave "
+                                     "de novo quando precisar. As conexões que o Zerezi segura na nuvem não são "
+                                     "tocadas."),
+                                   {{t("Deixar como está"), "nao"}, {t("Apagar do servidor"), "sim", true}},
+                                   acoes::ComCancelar::nao);
+  const auto resposta = co_await std::move(pergunta);
+  if (resposta != "sim" || vida.expired()) co_return;
+  std::string aviso;
+  try {
+    auto apagar = app.apagarChavesDoCofre();
+    const int n = co_await std::move(apagar);
+    aviso = n == 0 ? t("Não havia chave guardada no servidor.")
+                   : std::to_string(n) + " " + t("chave(s) apagada(s) do servidor.");
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    aviso = t("Não consegui apagar as chaves agora.");
+  }
+  if (!vida.expired()) avisarNoTopo(AvisoNoTopo{.texto = aviso});
+}
+
 } // namespace
 
 void secoesDaIa(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
@@ -80,7 +118,11 @@ void secoesDaIa(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
                   }});
   fora.push_back({"Código e recuperação", [&e](GtkWidget* c) {
                     juntarChave(e, c, kFallback, t(kFallback.subtitulo));
-                    juntarChave(e, c, kChaveNaNuvem, t(kChaveNaNuvem.subtitulo));
+                    const Chave& k = kChaveNaNuvem;
+                    juntar(c, linhaDeChave(k.nome, t(k.titulo), t(k.subtitulo), k.icone, (e.app.store.*k.ler)(),
+                                           [&e](bool v) {
+                                             base::disparar(chaveNaNuvemMudou(&e, e.vida, v), "chave SSH na nuvem");
+                                           }));
                     juntar(c, divisorDaSecao());
                   }});
 }

@@ -147,6 +147,28 @@ constexpr Traducao kLinhas[] = {
      "Aparece un aviso de Windows cuando la respuesta termina y la app está fuera de la pantalla. Al hacer clic en el "
      "aviso, la app vuelve.",
      "回答が終わったときにアプリが画面外にあると Windows の通知が表示されます。通知をクリックするとアプリに戻ります。"},
+    // Erasing the SSH keys already in the account's vault
+    {"Apagar as chaves que já subiram?", "Erase the keys already uploaded?", "¿Borrar las claves que ya se subieron?",
+     "アップロード済みのキーを削除しますか？"},
+    {"Elas ficam guardadas cifradas no cofre da sua conta. Apagando, os outros aparelhos param de conectar sozinhos "
+     "nesses servidores — e você digita a chave de novo quando precisar. As conexões que o Zerezi segura na nuvem não "
+     "são tocadas.",
+     "They are kept encrypted in your account's vault. Erasing them, your other devices stop connecting to those "
+     "servers on their own — and you type the key again when you need it. The connections Zerezi holds in the cloud "
+     "are not touched.",
+     "Quedan guardadas cifradas en el cofre de tu cuenta. Al borrarlas, los otros dispositivos dejan de conectarse "
+     "solos a esos servidores — y escribes la clave de nuevo cuando la necesites. Las conexiones que Zerezi mantiene "
+     "en la nube no se tocan.",
+     "キーはアカウントの保管庫に暗号化して保存されています。削除すると、ほかの端末はそれらのサーバーに自動で接続しなくなり、"
+     "必要なときにキーを入力し直すことになります。Zerezi がクラウドで保持している接続には影響しません。"},
+    {"Deixar como está", "Leave it as it is", "Dejar como está", "そのままにする"},
+    {"Apagar do servidor", "Erase from the server", "Borrar del servidor", "サーバーから削除"},
+    {"Não havia chave guardada no servidor.", "There was no key kept on the server.",
+     "No había ninguna clave guardada en el servidor.", "サーバーに保存されたキーはありませんでした。"},
+    {"chave(s) apagada(s) do servidor.", "key(s) erased from the server.", "clave(s) borrada(s) del servidor.",
+     "件のキーをサーバーから削除しました。"},
+    {"Não consegui apagar as chaves agora.", "I couldn't erase the keys right now.",
+     "No pude borrar las claves ahora.", "今はキーを削除できませんでした。"},
     // Administration
     {"Contas", "Accounts", "Cuentas", "アカウント"},
     {"E-mail ou nome", "E-mail or name", "Correo o nombre", "メールまたは名前"},

@@ -8,6 +8,7 @@
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
+#include "ui/moldura/faixa_do_topo.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -86,6 +87,50 @@ TEST_F(Secoes, TurningSourceCardsOffDropsTheirSizeRowAndKeepsItsValue) {
   EXPECT_TRUE(teste::esperarAte([&] { return w("aparencia-conversa-tamanho-fontes") == nullptr; }));
   alternar("aparencia-conversa-fontes");
   EXPECT_TRUE(teste::esperarAte([&] { return ativo("aparencia-conversa-tamanho-fontes-small"); }));
+}
+
+// A shown dialog named `nome`, waited for.
+GtkWidget* dialogoVisivel(const std::string& nome, std::chrono::milliseconds espera = 5000ms) {
+  GtkWidget* achado = nullptr;
+  teste::esperarAte([&] {
+    GList* janelas = gtk_window_list_toplevels();
+    for (GList* l = janelas; l; l = l->next)
+      if (nome == gtk_widget_get_name(GTK_WIDGET(l->data)) && gtk_widget_get_visible(GTK_WIDGET(l->data)))
+        achado = GTK_WIDGET(l->data);
+    g_list_free(janelas);
+    return achado != nullptr;
+  }, espera);
+  return achado;
+}
+
+TEST_F(Secoes, TurningTheKeyUploadOffOffersToEraseTheKeysAlreadyUp) {
+  base::rodar(store->setChaveNaNuvem(true)); // agreed to once before
+  abrir("codigo", 1200);
+  ASSERT_TRUE(gtk_switch_get_active(GTK_SWITCH(w("ajustes-chave-na-nuvem"))));
+  alternar("ajustes-chave-na-nuvem");
+  GtkWidget* pergunta = dialogoVisivel("apagar-chaves-do-cofre");
+  ASSERT_NE(pergunta, nullptr);
+  EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(pergunta))), "Apagar as chaves que já subiram?");
+  EXPECT_EQ(teste::achar(pergunta, "dialogo-botao-cancelar"), nullptr) << "only the two answers";
+  gtk_button_clicked(GTK_BUTTON(teste::achar(pergunta, "dialogo-botao-nao")));
+  teste::girar(60ms);
+  EXPECT_FALSE(store->chaveNaNuvem()) << "the switch stays off";
+  EXPECT_TRUE(FaixasDoTopo::instance().avisos().empty());
+
+  alternar("ajustes-chave-na-nuvem");
+  EXPECT_EQ(dialogoVisivel("apagar-chaves-do-cofre", 200ms), nullptr) << "turning it on asks nothing";
+  EXPECT_TRUE(store->chaveNaNuvem());
+  ASSERT_TRUE(logo([&] { return w("ajustes-chave-na-nuvem") != nullptr; }));
+  alternar("ajustes-chave-na-nuvem");
+  pergunta = dialogoVisivel("apagar-chaves-do-cofre");
+  ASSERT_NE(pergunta, nullptr);
+  gtk_button_clicked(GTK_BUTTON(teste::achar(pergunta, "dialogo-botao-sim")));
+  // Without an account there is no vault to erase from.
+  ASSERT_TRUE(logo([&] {
+    const auto& a = FaixasDoTopo::instance().avisos();
+    return !a.empty() && a.back()->texto == "Não havia chave guardada no servidor.";
+  }));
+  EXPECT_FALSE(store->chaveNaNuvem());
 }
 
 TEST_F(Secoes, TheTextSizeSliderStoresEachStep) {
