@@ -24,7 +24,7 @@ GtkWidget* textos(const std::string& titulo, const std::string& subtitulo) {
     gtk_label_set_xalign(GTK_LABEL(s), 0);
     gtk_label_set_line_wrap(GTK_LABEL(s), TRUE);
     PangoAttrList* at = pango_attr_list_new();
-    pango_attr_list_insert(at, pango_attr_size_new(12 * PANGO_SCALE));
+    pango_attr_list_insert(at, pango_attr_size_new_absolute(12 * PANGO_SCALE));
     gtk_label_set_attributes(GTK_LABEL(s), at);
     pango_attr_list_unref(at);
     gtk_style_context_add_class(gtk_widget_get_style_context(s), "dim-label");

@@ -27,7 +27,7 @@ GtkWidget* PreferenciaSegmentada(const std::string& chave, const char* icone, co
   gtk_label_set_line_wrap(GTK_LABEL(d), TRUE);
   gtk_style_context_add_class(gtk_widget_get_style_context(d), "dim-label");
   PangoAttrList* at = pango_attr_list_new();
-  pango_attr_list_insert(at, pango_attr_size_new(12 * PANGO_SCALE));
+  pango_attr_list_insert(at, pango_attr_size_new_absolute(12 * PANGO_SCALE));
   gtk_label_set_attributes(GTK_LABEL(d), at);
   pango_attr_list_unref(at);
   gtk_box_pack_start(GTK_BOX(coluna), d, FALSE, FALSE, 0);

@@ -380,7 +380,7 @@ void EstadoDosAjustes::refazerSecao() {
     gtk_label_set_xalign(GTK_LABEL(titulo), 0);
     gtk_widget_set_name(titulo, "ajustes-titulo-da-secao");
     PangoAttrList* at = pango_attr_list_new();
-    pango_attr_list_insert(at, pango_attr_size_new(19 * PANGO_SCALE));
+    pango_attr_list_insert(at, pango_attr_size_new_absolute(19 * PANGO_SCALE));
     pango_attr_list_insert(at, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
     gtk_label_set_attributes(GTK_LABEL(titulo), at);
     pango_attr_list_unref(at);
