@@ -12,6 +12,7 @@
 #include "app/trilho/selos.hpp"
 #include "base/tarefa.hpp"
 #include "textos/idioma.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/avisos/inbox_page.hpp"
 #include "ui/chat/superficies.hpp"
 #include "ui/conta/entrar.hpp"
@@ -154,7 +155,8 @@ void Painel::montarLista() {
 
   for (const LinhaDaConta& l : linhasDoPainelDaConta(quem)) {
     // Rows whose page is not part of this application are left out.
-    const bool temPagina = l.chave == "uso" || l.chave == "avisos" || l.chave == "ajustes" || l.chave == "atalho";
+    const bool temPagina = l.chave == "uso" || l.chave == "avisos" || l.chave == "ajustes" || l.chave == "atalho" ||
+                           ((l.chave == "perfil" || l.chave == "habilidades") && PaginasDosAjustes::tem(l.chave));
     if (l.titulo) {
       GtkWidget* cab = rotulo(l.rotulo, "font-size: 10px; font-weight: bold; letter-spacing: 0.8px;");
       gtk_widget_set_margin_start(cab, 28);
@@ -208,6 +210,8 @@ void Painel::abrir(const std::string& chave, const std::string& rotulo) {
     construtor = [e] { return InboxPage(*e); };
   else if (chave == "ajustes")
     construtor = [e] { return SettingsPage(*e, "conta"); };
+  else if (PaginasDosAjustes::tem(chave))
+    construtor = [e, chave] { return PaginasDosAjustes::criar(chave, *e, false); };
   if (!construtor) return;
   // When the page goes, the unread count and the account reflect what was done there.
   const auto guarda = estado._guardaDaConta();

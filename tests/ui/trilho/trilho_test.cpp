@@ -7,6 +7,7 @@
 
 #include "app/trilho/menus_da_conta.hpp"
 #include "tests/ui/trilho/apoio_trilho.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/moldura/ganchos_da_lateral.hpp"
 #include "ui/moldura/menus_da_conta.hpp"
 #include "ui/moldura/painel_da_conta.hpp"
@@ -252,6 +253,23 @@ TEST_F(Painel, CollapsedRowThenTheListWithTheUnreadNotices) {
   EXPECT_FALSE(w("menu-da-conta-lista"));
   EXPECT_TRUE(w("menu-da-conta-expandir"));
   GanchosDaLateral::instance().painelDaConta = {};
+}
+
+TEST_F(Painel, PageRowsShowForThePagesThisApplicationHas) {
+  mostrar(MenuDaConta(*estado));
+  gtk_button_clicked(GTK_BUTTON(w("menu-da-conta-linha")));
+  teste::girar(20ms);
+  EXPECT_FALSE(w("menu-da-conta-habilidades"));
+  EXPECT_FALSE(w("menu-da-conta-biblioteca")) << "no library page in this application";
+
+  // The list is made again each time it opens.
+  PaginasDosAjustes::registrar("habilidades", [](AppState&, bool) { return gtk_label_new("habilidades"); });
+  gtk_button_clicked(GTK_BUTTON(w("menu-da-conta-linha")));
+  teste::girar(20ms);
+  gtk_button_clicked(GTK_BUTTON(w("menu-da-conta-linha")));
+  teste::girar(20ms);
+  EXPECT_TRUE(w("menu-da-conta-habilidades"));
+  EXPECT_FALSE(w("menu-da-conta-perfil")) << "not registered here";
 }
 
 TEST_F(Painel, ShortcutsShowForAccountsButNotForAdministrators) {
