@@ -45,8 +45,8 @@ int posicaoDaSecao(std::string_view codigo) {
   return -1;
 }
 
-std::vector<std::span<const textos::Traducao>>& registradas() {
-  static std::vector<std::span<const textos::Traducao>> lista;
+std::vector<textos::TabelaRegistrada>& registradas() {
+  static std::vector<textos::TabelaRegistrada> lista;
   return lista;
 }
 
@@ -54,7 +54,7 @@ std::vector<std::span<const textos::Traducao>>& registradas() {
 const Indice& dasPastas() {
   static const Indice indice = [] {
     std::vector<textos::Traducao> todas;
-    for (auto t : registradas()) todas.insert(todas.end(), t.begin(), t.end());
+    for (const auto& t : registradas()) todas.insert(todas.end(), t.linhas.begin(), t.linhas.end());
     static std::vector<textos::Traducao> guardadas;
     guardadas = std::move(todas);
     return Indice(guardadas);
@@ -72,9 +72,11 @@ const char* buscar(int secao, std::string_view fonte) {
 
 } // namespace
 
-textos::RegistroDeTabela::RegistroDeTabela(std::span<const Traducao> linhas) { registradas().push_back(linhas); }
+textos::RegistroDeTabela::RegistroDeTabela(std::span<const Traducao> linhas, std::source_location onde) {
+  registradas().push_back({onde.file_name(), linhas});
+}
 
-std::span<const std::span<const textos::Traducao>> textos::tabelasDasPastas() { return registradas(); }
+std::span<const textos::TabelaRegistrada> textos::tabelasDasPastas() { return registradas(); }
 
 namespace {
 

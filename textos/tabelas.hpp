@@ -1,6 +1,8 @@
 #pragma once
 // The built-in translation tables, one row per Portuguese source text.
+#include <source_location>
 #include <span>
+#include <string_view>
 
 namespace zerezi::textos {
 
@@ -14,14 +16,23 @@ struct Traducao {
 std::span<const Traducao> tabelaPrincipal();
 std::span<const Traducao> tabelaSuplementar();
 
+// A table and the source file it is written in, so a check can say where a
+// row lives.
+struct TabelaRegistrada {
+  std::string_view arquivo;
+  std::span<const Traducao> linhas;
+};
+
 // A feature folder's own table, registered at load time by a static
 // RegistroDeTabela in that folder (so folders never edit one shared list).
 // Consulted after the main and supplementary tables.
 class RegistroDeTabela {
 public:
-  explicit RegistroDeTabela(std::span<const Traducao> linhas);
+  explicit RegistroDeTabela(std::span<const Traducao> linhas,
+                            std::source_location onde = std::source_location::current());
 };
 
-std::span<const std::span<const Traducao>> tabelasDasPastas();
+// In registration order, the order the lookup consults them.
+std::span<const TabelaRegistrada> tabelasDasPastas();
 
 } // namespace zerezi::textos
