@@ -3,14 +3,9 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
-    {"Abrir", "Open", "Abrir", "開く"},
-    {"Uso e limites", "Usage and limits", "Uso y límites", "使用量と上限"},
     {"Sair do Zerezi", "Quit Zerezi", "Salir de Zerezi", "Zerezi を終了"},
     {"Sair do Zerezi?", "Quit Zerezi?", "¿Salir de Zerezi?", "Zerezi を終了しますか?"},
-    {"Conectado", "Connected", "Conectado", "接続済み"},
     {"conta conectada", "connected account", "cuenta conectada", "接続済みのアカウント"},
-    {"modo local, sem conta", "local mode, no account", "modo local, sin cuenta", "ローカルモード、アカウントなし"},
-    {"Hoje", "Today", "Hoy", "今日"},
     {"tokens", "tokens", "tokens", "トークン"},
     {"sem limite", "no limit", "sin límite", "上限なし"},
     {"restante", "left", "restante", "残り"},

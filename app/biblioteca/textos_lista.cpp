@@ -41,10 +41,6 @@ constexpr Traducao kLinhas[] = {
      "I could not find this file in this conversation's Library.",
      "No encontré este archivo en la Biblioteca de esta conversación.",
      "この会話のライブラリにこのファイルが見つかりませんでした。"},
-    {"Não consegui salvar: o link desta imagem já expirou ou a conexão caiu.",
-     "I could not save it: this image's link has expired or the connection dropped.",
-     "No pude guardarla: el enlace de esta imagen ya caducó o se cayó la conexión.",
-     "保存できませんでした：この画像のリンクの期限が切れたか、接続が切れました。"},
 };
 
 RegistroDeTabela registro(kLinhas);

@@ -4,7 +4,6 @@ namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
     // The context-window panel.
-    {"Mensagens", "Messages", "Mensajes", "メッセージ"},
     {"Sistema e ferramentas", "System and tools", "Sistema y herramientas", "システムとツール"},
     {"Resumo automático", "Automatic summary", "Resumen automático", "自動要約"},
     {"Espaço livre", "Free space", "Espacio libre", "空き容量"},

@@ -25,7 +25,6 @@ constexpr Traducao kLinhas[] = {
      "A link asks this computer to carry out the work of the conversation “{conversa}”, driven from another device. Authorize only if you asked for it.",
      "Un enlace pide que este ordenador ejecute el trabajo de la conversación «{conversa}», dirigida desde otro dispositivo. Autoriza solo si fuiste tú quien lo pidió.",
      "リンクが、別のデバイスから操作される会話「{conversa}」の作業をこのコンピューターで実行するよう求めています。ご自身が依頼した場合のみ承認してください。"},
-    {"Cancelar", "Cancel", "Cancelar", "キャンセル"},
     {"Autorizar", "Authorize", "Autorizar", "承認"},
 };
 

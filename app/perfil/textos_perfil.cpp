@@ -27,15 +27,12 @@ constexpr Traducao kLinhas[] = {
      "activado — lo que cambia en la cuenta aparece aquí al instante", "オン — アカウントの変更がすぐここに表示されます"},
     {"ligado — conectando...", "on — connecting...", "activado — conectando...", "オン — 接続中..."},
     {"Baixando", "Downloading", "Descargando", "ダウンロード中"},
-    {"conversa", "conversation", "conversación", "件の会話"},
-    {"conversas", "conversations", "conversaciones", "件の会話"},
     {"Conferindo histórico", "Checking history", "Revisando el historial", "履歴を確認中"},
     {"Conectando histórico", "Connecting history", "Conectando el historial", "履歴に接続中"},
     {"Tudo já estava atualizado.", "Everything was already up to date.", "Todo ya estaba actualizado.",
      "すべて最新の状態でした。"},
     {"conversa baixada", "conversation downloaded", "conversación descargada", "件の会話をダウンロードしました"},
     {"conversas baixadas", "conversations downloaded", "conversaciones descargadas", "件の会話をダウンロードしました"},
-    {"Você", "You", "Tú", "あなた"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

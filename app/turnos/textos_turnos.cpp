@@ -42,7 +42,6 @@ constexpr Traducao kLinhas[] = {
      "No conectado a tu cuenta de Zerezi.", "Zerezi アカウントに接続されていません。"},
     {"Entre na conta para o chat e o histórico voltarem.", "Sign in to get your chat and history back.",
      "Inicia sesión para que vuelvan el chat y el historial.", "サインインするとチャットと履歴が戻ります。"},
-    {"Entrar", "Sign in", "Iniciar sesión", "サインイン"},
     {"Escolha a pasta do projeto.", "Choose the project folder.", "Elige la carpeta del proyecto.",
      "プロジェクトのフォルダーを選んでください。"},
     {"No modo código a IA mexe em arquivos — ela precisa saber onde. Pode ser uma pasta deste aparelho, de um servidor por SSH ou de outro aparelho seu.",

@@ -7,7 +7,6 @@ constexpr Traducao kLinhas[] = {
     {"Biblioteca deste chat", "This chat's library", "Biblioteca de este chat", "このチャットのライブラリ"},
     {"Terminal embaixo", "Terminal below", "Terminal abajo", "下にターミナル"},
     {"Navegador", "Browser", "Navegador", "ブラウザー"},
-    {"Tarefas", "Tasks", "Tareas", "タスク"},
     {"em andamento", "in progress", "en curso", "進行中"},
 };
 RegistroDeTabela registro(kLinhas);

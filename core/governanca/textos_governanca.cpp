@@ -10,7 +10,6 @@ constexpr Traducao kLinhas[] = {
     {"Navegador integrado", "Built-in browser", "Navegador integrado", "内蔵ブラウザー"},
     {"Navegador e programas externos", "Browser and external programs", "Navegador y programas externos", "ブラウザーと外部プログラム"},
     {"Controle do computador e celular", "Control of the computer and phone", "Control del equipo y del móvil", "コンピューターとスマートフォンの操作"},
-    {"Arquivos", "Files", "Archivos", "ファイル"},
     {"Controle remoto pelo celular", "Remote control from the phone", "Control remoto desde el móvil", "スマートフォンからのリモート操作"},
     {"Ferramentas MCP", "MCP tools", "Herramientas MCP", "MCP ツール"},
     {"Agentes em segundo plano", "Background agents", "Agentes en segundo plano", "バックグラウンドのエージェント"},

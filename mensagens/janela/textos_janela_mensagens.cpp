@@ -3,9 +3,6 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
-    {"Mensagens", "Messages", "Mensajes", "メッセージ"},
-    {"Conectado", "Connected", "Conectado", "接続済み"},
-    {"Desconectado", "Disconnected", "Desconectado", "未接続"},
     {"Não foi possível abrir a janela de Mensagens.", "Could not open the Messages window.",
      "No se pudo abrir la ventana de Mensajes.", "メッセージウィンドウを開けませんでした。"},
 };

@@ -6,7 +6,6 @@ constexpr Traducao kLinhas[] = {
     {"Pular boas-vindas", "Skip welcome", "Omitir la bienvenida", "ようこそをスキップ"},
 
     // Welcome page
-    {"Chat Zerezi IA", "Chat Zerezi IA", "Chat Zerezi IA", "Chat Zerezi IA"},
     {"Converse, mande uma foto, peça para procurar na internet. Sem cadastro "
      "para começar.",
      "Chat, send a photo, ask it to search the web. No sign-up to get started.",
@@ -36,8 +35,6 @@ constexpr Traducao kLinhas[] = {
      "履歴が同期され、別のデバイスやウェブサイトで会話を続けられます。"},
     {"Começar a conversar", "Start chatting", "Empezar a conversar", "会話を始める"},
     {"Preparando...", "Getting ready...", "Preparando...", "準備中..."},
-    {"Criar conta", "Create account", "Crear cuenta", "アカウントを作成"},
-    {"Entrar", "Sign in", "Iniciar sesión", "ログイン"},
     {"Não mostrar esta tela de novo", "Don't show this screen again", "No volver a mostrar esta pantalla",
      "この画面を次から表示しない"},
     {"Tenho a chave de outro provedor", "I have a key from another provider", "Tengo la clave de otro proveedor",
@@ -153,8 +150,6 @@ constexpr Traducao kLinhas[] = {
      "アカウントのメールアドレス（登録していれば回復用メールアドレス）を入力し"
      "てください。新しいパスワードを作成するリンクを送ります。"},
     {"Mandar link", "Send link", "Enviar enlace", "リンクを送る"},
-    {"Cancelar", "Cancel", "Cancelar", "キャンセル"},
-    {"Fechar", "Close", "Cerrar", "閉じる"},
     {"Confira seu e-mail", "Check your e-mail", "Revisa tu correo", "メールを確認してください"},
     {"Se existir uma conta com esse endereço, o link para criar uma senha nova "
      "já está a caminho. Ele vale por 2 horas.",

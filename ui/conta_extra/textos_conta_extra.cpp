@@ -4,7 +4,6 @@ namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
     // Recovery address
-    {"E-mail de recuperação", "Recovery e-mail", "Correo de recuperación", "復旧用メールアドレス"},
     {"Um segundo endereço, só para o dia em que você perder o acesso ao primeiro. É por ele que dá para voltar "
      "para a sua conta.",
      "A second address, only for the day you lose access to the first one. It is how you get back into your "
@@ -52,9 +51,6 @@ constexpr Traducao kLinhas[] = {
     {"Aguardando a autorização no navegador…", "Waiting for the authorisation in the browser…",
      "Esperando la autorización en el navegador…", "ブラウザでの認可を待っています…"},
     {"Disponível", "Available", "Disponible", "利用可能"},
-    {"Conectar", "Connect", "Conectar", "接続"},
-    {"Não consegui abrir o navegador.", "Couldn't open the browser.", "No pude abrir el navegador.",
-     "ブラウザを開けませんでした。"},
 
     // Account deletion
     {"Excluir minha conta?", "Delete my account?", "¿Eliminar mi cuenta?", "アカウントを削除しますか?"},
@@ -73,7 +69,6 @@ constexpr Traducao kLinhas[] = {
      "Google、Facebook、Apple でログインしている場合は空欄のままにしてください。"},
     {"Entendi que não dá para desfazer.", "I understand this cannot be undone.", "Entiendo que no se puede deshacer.",
      "元に戻せないことを理解しました。"},
-    {"Excluir minha conta", "Delete my account", "Eliminar mi cuenta", "アカウントを削除"},
 
     // Legal page
     {"Este documento abre no navegador.", "This document opens in the browser.", "Este documento se abre en el navegador.",

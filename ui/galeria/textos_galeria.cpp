@@ -14,15 +14,9 @@ constexpr Traducao kLinhas[] = {
     {"Não consegui copiar o arquivo", "I couldn't copy the file", "No pude copiar el archivo", "ファイルをコピーできませんでした"},
     {"O vídeo abre no reprodutor do sistema.", "The video opens in the system's player.", "El video se abre en el reproductor del sistema.", "動画はシステムのプレーヤーで開きます。"},
     {"Mais ações", "More actions", "Más acciones", "その他の操作"},
-    {"Anterior", "Previous", "Anterior", "前へ"},
     {"Próximo", "Next", "Siguiente", "次へ"},
     {"Reduzir", "Zoom out", "Reducir", "縮小"},
     {"Ampliar", "Zoom in", "Ampliar", "拡大"},
-    {"Copiar", "Copy", "Copiar", "コピー"},
-    {"Compartilhar", "Share", "Compartir", "共有"},
-    {"Baixar", "Download", "Descargar", "ダウンロード"},
-    {"Fechar", "Close", "Cerrar", "閉じる"},
-    {"Copiado", "Copied", "Copiado", "コピーしました"},
 };
 
 RegistroDeTabela registro(kLinhas);

@@ -7,7 +7,6 @@ constexpr Traducao kLinhas[] = {
     {"Modo Plano", "Plan mode", "Modo Plan", "プランモード"},
     {"Ligado", "On", "Activado", "オン"},
     {"Desligado", "Off", "Desactivado", "オフ"},
-    {"Plano", "Plan", "Plan", "プラン"},
     {"Aprovado", "Approved", "Aprobado", "承認済み"},
     {"Rascunho", "Draft", "Borrador", "下書き"},
     {"Aprovar", "Approve", "Aprobar", "承認"},

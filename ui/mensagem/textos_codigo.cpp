@@ -6,8 +6,6 @@ constexpr Traducao kLinhas[] = {
     {"Copiar código", "Copy code", "Copiar código", "コードをコピー"},
     {"Código copiado", "Code copied", "Código copiado", "コードをコピーしました"},
     {"Ver no navegador", "View in browser", "Ver en el navegador", "ブラウザで表示"},
-    {"Não consegui abrir a prévia", "Couldn't open the preview", "No pude abrir la vista previa",
-     "プレビューを開けませんでした"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

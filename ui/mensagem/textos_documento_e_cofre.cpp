@@ -8,8 +8,6 @@ constexpr Traducao kLinhas[] = {
     {"A IA não enxerga o conteúdo dele — só o nome do arquivo.", "The AI doesn't see its content — only the file's name.", "La IA no ve su contenido — solo el nombre del archivo.", "AIには内容が見えません — ファイル名だけです。"},
     {"É este o texto que a IA recebeu deste arquivo.", "This is the text the AI received from this file.", "Este es el texto que la IA recibió de este archivo.", "これがこのファイルからAIが受け取ったテキストです。"},
     {"Abrir fora do app", "Open outside the app", "Abrir fuera de la app", "アプリの外で開く"},
-    {"Voltar", "Back", "Volver", "戻る"},
-    {"Documento", "Document", "Documento", "ドキュメント"},
     {"Nenhum cofre conectado", "No vault connected", "Ningún almacén conectado", "接続された保管庫はありません"},
     {"Não consegui usar essa pasta.", "I couldn't use that folder.", "No pude usar esa carpeta.", "そのフォルダーを使えませんでした。"},
     {"notas encontradas.", "notes found.", "notas encontradas.", "件のノートが見つかりました。"},
@@ -19,8 +17,6 @@ constexpr Traducao kLinhas[] = {
     {"Usar esta pasta", "Use this folder", "Usar esta carpeta", "このフォルダーを使う"},
     {"Opcional. Escolha a pasta do seu cofre e a conversa passa a buscar, ler e anotar nas suas notas. Elas continuam neste aparelho; gravar sempre pede a sua aprovação.", "Optional. Choose your vault's folder and the conversation can search, read and write in your notes. They stay on this device; writing always asks for your approval.", "Opcional. Elija la carpeta de su almacén y la conversación podrá buscar, leer y anotar en sus notas. Siguen en este dispositivo; escribir siempre pide su aprobación.", "任意。保管庫のフォルダーを選ぶと、会話でノートを検索・閲覧・追記できます。ノートはこの端末に残り、書き込みには毎回承認が必要です。"},
     {"Trocar pasta", "Change folder", "Cambiar carpeta", "フォルダーを変更"},
-    {"Testar", "Test", "Probar", "テスト"},
-    {"Desconectar", "Disconnect", "Desconectar", "接続を解除"},
 };
 
 RegistroDeTabela registro(kLinhas);

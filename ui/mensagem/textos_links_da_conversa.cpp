@@ -10,7 +10,6 @@ constexpr Traducao kLinhas[] = {
     {"Confira o endereço antes de abrir.", "Check the address before opening it.",
      "Revisa la dirección antes de abrirla.", "開く前にアドレスを確認してください。"},
     {"Abrir no navegador", "Open in browser", "Abrir en el navegador", "ブラウザーで開く"},
-    {"Parte {atual} de {total}", "Part {atual} of {total}", "Parte {atual} de {total}", "{total} 中 {atual}"},
     {"Primeira parte", "First part", "Primera parte", "最初の部分"},
     {"Parte anterior", "Previous part", "Parte anterior", "前の部分"},
     {"Próxima parte", "Next part", "Parte siguiente", "次の部分"},

@@ -13,7 +13,6 @@ constexpr Traducao kLinhas[] = {
     {"Ela volta para o seu vídeo sozinha.", "It comes back to your video by itself.",
      "Vuelve a tu video por sí sola.", "終わりしだい自動であなたの動画に戻ります。"},
     {"Tentar de novo", "Try again", "Intentar de nuevo", "もう一度試す"},
-    {"Baixar", "Download", "Descargar", "ダウンロード"},
     {"Não consegui baixar o vídeo agora.", "I couldn't download the video right now.",
      "No pude descargar el video ahora.", "今は動画をダウンロードできませんでした。"},
     {"Sem conexão com o servidor. Tente de novo.", "No connection to the server. Try again.",

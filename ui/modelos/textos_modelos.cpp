@@ -3,14 +3,10 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
-    {"Modelo", "Model", "Modelo", "モデル"},
     {"Modelos", "Models", "Modelos", "モデル"},
     {" modelos", " models", " modelos", " 件のモデル"},
     {"Filtrar modelo", "Filter models", "Filtrar modelo", "モデルを絞り込む"},
-    {"Fechar", "Close", "Cerrar", "閉じる"},
     {"Atualizar lista", "Refresh list", "Actualizar lista", "リストを更新"},
-    {"Nenhum modelo carregado ainda.", "No models loaded yet.", "Aún no se cargó ningún modelo.",
-     "まだモデルが読み込まれていません。"},
     {"Buscar", "Fetch", "Buscar", "取得"},
     {"Mostrar só os escolhidos", "Show only the chosen ones", "Mostrar solo los elegidos", "選択したものだけ表示"},
     {"Mostrar todos", "Show all", "Mostrar todos", "すべて表示"},
@@ -21,7 +17,6 @@ constexpr Traducao kLinhas[] = {
     {"Esse motor está desligado no servidor.", "This engine is off on the server.",
      "Este motor está apagado en el servidor.", "このエンジンはサーバーで停止しています。"},
     {"Gerenciar provedores", "Manage providers", "Administrar proveedores", "プロバイダーを管理"},
-    {"Adicionar provedor", "Add provider", "Agregar proveedor", "プロバイダーを追加"},
     {"Restaurar padrão", "Restore default", "Restaurar predeterminado", "既定に戻す"},
     {"automático", "automatic", "automático", "自動"},
     {"o modelo decide", "the model decides", "el modelo decide", "モデルが判断"},

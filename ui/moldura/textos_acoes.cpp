@@ -3,7 +3,6 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
-    {"Arquivadas", "Archived", "Archivadas", "アーカイブ済み"},
     {"Desarquivar", "Unarchive", "Desarchivar", "アーカイブを解除"},
     {"Nenhuma conversa arquivada", "No archived conversations", "Ninguna conversación archivada",
      "アーカイブした会話はありません"},

@@ -5,7 +5,6 @@ namespace {
 constexpr Traducao kLinhas[] = {
     {"Regras do projeto ativas", "Project rules active", "Reglas del proyecto activas", "プロジェクトのルールが有効"},
     {"Mais opções da conversa", "More conversation options", "Más opciones de la conversación", "会話のその他のオプション"},
-    {"Compartilhar", "Share", "Compartir", "共有"},
     {"Meus avisos", "My notices", "Mis avisos", "お知らせ"},
     {"Abrir em outra janela", "Open in another window", "Abrir en otra ventana", "別のウィンドウで開く"},
     {"Comece a conversar e o resumo aparece aqui.", "Start chatting and the summary shows up here.",
@@ -28,7 +27,6 @@ constexpr Traducao kLinhas[] = {
      "会話の表示/非表示"},
     {"Arquivo", "File", "Archivo", "ファイル"},
     {"Exibir", "View", "Ver", "表示"},
-    {"Ajuda", "Help", "Ayuda", "ヘルプ"},
     {"Fechar janela", "Close window", "Cerrar ventana", "ウィンドウを閉じる"},
     {"Recortar", "Cut", "Cortar", "切り取り"},
     {"Colar", "Paste", "Pegar", "貼り付け"},

@@ -26,7 +26,6 @@ constexpr Traducao kLinhas[] = {
     {"Contexto longo", "Long context", "Contexto largo", "長いコンテキスト"},
     {"Tempo limite", "Time limit", "Tiempo límite", "タイムアウト"},
     // Official account page
-    {"Conectar", "Connect", "Conectar", "接続"},
     {"Atualizar status", "Refresh status", "Actualizar estado", "状態を更新"},
     {"Testar Code", "Test Code", "Probar Code", "Code をテスト"},
     {"Conta não conectada", "Account not connected", "Cuenta no conectada", "アカウント未接続"},

@@ -3,19 +3,13 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
-    {"Conectado", "Connected", "Conectado", "接続済み"},
     {"Conta oficial", "Official account", "Cuenta oficial", "公式アカウント"},
     {"Chave própria", "Own key", "Clave propia", "独自キー"},
     {"Local", "Local", "Local", "ローカル"},
-    {"Nenhum modelo carregado ainda.", "No models loaded yet.", "Aún no se cargó ningún modelo.",
-     "まだモデルが読み込まれていません。"},
     {"Modelos ativos", "Active models", "Modelos activos", "有効なモデル"},
     {"em uso", "in use", "en uso", "使用中"},
-    {"Configurar", "Configure", "Configurar", "設定"},
     {"Atualizar modelos", "Refresh models", "Actualizar modelos", "モデルを更新"},
     {"não instalado", "not installed", "no instalado", "未インストール"},
-    {"Provedores", "Providers", "Proveedores", "プロバイダー"},
-    {"Adicionar provedor", "Add provider", "Agregar proveedor", "プロバイダーを追加"},
     // Provider picker
     {"Escolha o provedor", "Choose the provider", "Elige el proveedor", "プロバイダーを選択"},
     {"Encontrar servidor neste computador", "Find a server on this computer", "Buscar un servidor en esta computadora",
@@ -86,10 +80,6 @@ constexpr Traducao kLinhas[] = {
      "Déjalo en blanco para usar el límite automático. Estos campos existen sobre todo para proteger modelos locales; "
      "los proveedores de la casa y oficiales ya reciben límites mayores por modo.",
      "空欄なら自動の上限を使います。これらの項目は主にローカルモデルを守るためのもので、標準と公式のプロバイダーにはモードごとにより大きな上限があります。"},
-    {"Testar", "Test", "Probar", "テスト"},
-    {"Salvar", "Save", "Guardar", "保存"},
-    {"Remover", "Remove", "Eliminar", "削除"},
-    {"Cancelar", "Cancel", "Cancelar", "キャンセル"},
     {"Remover provedor?", "Remove provider?", "¿Eliminar el proveedor?", "プロバイダーを削除しますか？"},
     {"A chave salva neste aparelho também será apagada.", "The key saved on this device will be deleted too.",
      "La clave guardada en este dispositivo también se borrará.", "このデバイスに保存されたキーも削除されます。"},

@@ -9,7 +9,6 @@ constexpr Traducao kLinhas[] = {
     {"Personalidade", "Personality", "Personalidad", "パーソナリティ"},
     {"O que dá para fazer aqui", "What you can do here", "Qué se puede hacer aquí", "ここでできること"},
     {"Comandos salvos", "Saved commands", "Comandos guardados", "保存したコマンド"},
-    {"Memória", "Memory", "Memoria", "メモリー"},
     {"Worktrees", "Worktrees", "Worktrees", "Worktrees"},
     {"Tarefas longas", "Long tasks", "Tareas largas", "長時間タスク"},
     {"Automações do Zerezi", "Zerezi automations", "Automatizaciones de Zerezi", "Zerezi の自動化"},

@@ -3,19 +3,14 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
-    {"Chat Zerezi IA", "Chat Zerezi IA", "Chat Zerezi IA", "Chat Zerezi IA"},
     {"Seu espaço de conversa, código e ferramentas de IA.", "Your space for chat, code and AI tools.",
      "Tu espacio de conversación, código y herramientas de IA.", "会話、コード、AI ツールのためのあなたのスペース。"},
     {"Ajustes", "Settings", "Ajustes", "設定"},
-    {"Voltar", "Back", "Volver", "戻る"},
     {"Sobre", "About", "Acerca de", "このアプリについて"},
     {"Relatar um problema", "Report a problem", "Informar un problema", "問題を報告"},
-    {"Fechar", "Close", "Cerrar", "閉じる"},
     {"Carregar mais", "Load more", "Cargar más", "さらに読み込む"},
     {"Fixadas", "Pinned", "Fijadas", "ピン留め"},
-    {"Hoje", "Today", "Hoy", "今日"},
     {"Ontem", "Yesterday", "Ayer", "昨日"},
-    {"Últimos 7 dias", "Last 7 days", "Últimos 7 días", "過去 7 日間"},
     {"Este mês", "This month", "Este mes", "今月"},
     {"Chats", "Chats", "Chats", "チャット"},
     {"Janeiro", "January", "Enero", "1月"},

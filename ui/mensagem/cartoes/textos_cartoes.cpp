@@ -10,8 +10,6 @@ constexpr Traducao kLinhas[] = {
      "ファイルを開けませんでした。"},
     {"Pasta não encontrada", "Folder not found", "Carpeta no encontrada", "フォルダーが見つかりません"},
     {"Não consegui abrir a pasta", "I couldn't open the folder", "No pude abrir la carpeta", "フォルダーを開けませんでした"},
-    {"Não consegui abrir a prévia", "I couldn't open the preview", "No pude abrir la vista previa",
-     "プレビューを開けませんでした"},
     {"Arquivos do projeto", "Project files", "Archivos del proyecto", "プロジェクトのファイル"},
     {"Abrir pasta", "Open folder", "Abrir carpeta", "フォルダーを開く"},
     {"Desfazer alterações deste turno?", "Undo this turn's changes?", "¿Deshacer los cambios de este turno?",
