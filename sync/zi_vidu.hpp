@@ -3,6 +3,7 @@
 // goes through.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -201,6 +202,8 @@ public:
   static constexpr const char* kRotuloDoPareamento = "zerezi-pareamento-v1";
   // The proof of a canonical line, in lower-case hex.
   static std::string _provaDaFila(std::string_view canonico, std::string_view segredo);
+  // The signature's timestamp, in milliseconds since the epoch; tests fix it.
+  static std::function<std::int64_t()>& _relogioDaFila();
   using VersoesConhecidas = std::map<std::string, std::int64_t>;
   struct OpcoesDaFilaAssinada {
     VersoesConhecidas conhecidas;

@@ -47,6 +47,11 @@ std::string ZiVidu::_provaDaFila(std::string_view canonico, std::string_view seg
   return r;
 }
 
+std::function<std::int64_t()>& ZiVidu::_relogioDaFila() {
+  static std::function<std::int64_t()> relogio = [] { return std::int64_t(g_get_real_time() / 1000); };
+  return relogio;
+}
+
 base::Tarefa<nlohmann::json> ZiVidu::_pedirFilaAssinada(std::string queueId, std::string deviceId,
                                                         std::string pairingId, std::string secret,
                                                         OpcoesDaFilaAssinada opcoes) const {
@@ -56,7 +61,7 @@ base::Tarefa<nlohmann::json> ZiVidu::_pedirFilaAssinada(std::string queueId, std
     auto codificar = json_fora::jsonEncodeFora(nlohmann::ordered_json(*opcoes.operacao));
     corpo = co_await std::move(codificar);
   }
-  const std::string instante = std::to_string(g_get_real_time() / 1000);
+  const std::string instante = std::to_string(_relogioDaFila()());
   // The queue id stands here as it is; only the path encodes it.
   const std::string canonico = std::string(kRotuloDaFila) + "|" + metodo + "|" + queueId + "|" + deviceId + "|" +
                                instante + "|" + sha256Hex(corpo);

@@ -62,23 +62,39 @@ TEST_F(Janela, TheComponentsAddUpToTheTokensInUse) {
   auto deOutra = msg("user", std::string(800, 'o'));
   deOutra.conversationId = "outra";
 
+  // Tokens are UTF-16 units / 3.4, rounded up. The system text is the default
+  // personality's (644 units: 190) and the conversation's (400: 118).
+  constexpr std::int64_t kSistema = 190 + 118;
   struct {
     const char* nome;
     std::vector<Message> mensagens;
+    std::int64_t mensagensEsperadas, resumo, sistema, total, livres;
   } casos[] = {
-      {"vazia", {}},
-      {"texto", {msg("user", std::string(120, 'a')), msg("assistant", std::string(480, 'b'))}},
-      {"resumo", {resumida, msg("summary", std::string(300, 'z')), msg("user", std::string(60, 'c'))}},
-      {"medida pelo provedor", {msg("user", std::string(100, 'a')), medida}},
-      {"medida abaixo da estimativa", {msg("user", std::string(100, 'a')), medidaMenor}},
-      {"fora do contexto", {msg("user", "oi"), naFila, falhou, deOutra}},
-      {"acima da janela", {msg("user", std::string(40000, 'x'))}},
+      {"vazia", {}, 0, 0, kSistema, 308, 7884},
+      // 120 → 36, 480 → 142.
+      {"texto", {msg("user", std::string(120, 'a')), msg("assistant", std::string(480, 'b'))}, 178, 0, kSistema, 486,
+       7706},
+      // The summarised row is out; the summary 300 → 89; the live 60 → 18.
+      {"resumo", {resumida, msg("summary", std::string(300, 'z')), msg("user", std::string(60, 'c'))}, 18, 89,
+       kSistema, 415, 7777},
+      // 100 → 30, 200 → 59; the provider's 3000 is the total, the system takes the rest: 3000 − 89.
+      {"medida pelo provedor", {msg("user", std::string(100, 'a')), medida}, 89, 0, 2911, 3000, 5192},
+      // 100 → 30, 2000 → 589; a report under the estimate changes nothing: 619 + 308.
+      {"medida abaixo da estimativa", {msg("user", std::string(100, 'a')), medidaMenor}, 619, 0, kSistema, 927, 7265},
+      // Only "oi" (2 → 1) counts.
+      {"fora do contexto", {msg("user", "oi"), naFila, falhou, deOutra}, 1, 0, kSistema, 309, 7883},
+      // 40000 → 11765, past the window: nothing free.
+      {"acima da janela", {msg("user", std::string(40000, 'x'))}, 11765, 0, kSistema, 12073, 0},
   };
   for (const auto& c : casos) {
     const auto u = estado->usoContextoDetalhadoDe(c.mensagens, &conversa);
+    EXPECT_EQ(u.mensagens, c.mensagensEsperadas) << c.nome;
+    EXPECT_EQ(u.resumo, c.resumo) << c.nome;
+    EXPECT_EQ(u.sistema, c.sistema) << c.nome;
+    EXPECT_EQ(u.total, c.total) << c.nome;
     EXPECT_EQ(u.mensagens + u.sistema + u.resumo, u.total) << c.nome;
     EXPECT_EQ(u.janela, 8192) << c.nome;
-    EXPECT_EQ(u.livres, std::max<std::int64_t>(u.janela - u.total, 0)) << c.nome;
+    EXPECT_EQ(u.livres, c.livres) << c.nome;
 
     const auto p = painelDaJanela(entradasDaJanela(*estado, u, "zerezi-1"));
     std::int64_t soma = 0;
@@ -88,7 +104,7 @@ TEST_F(Janela, TheComponentsAddUpToTheTokensInUse) {
       soma += l.tokens;
       pcts += percentual(l.percentual);
     }
-    EXPECT_EQ(soma, u.total) << c.nome;
+    EXPECT_EQ(soma, c.total) << c.nome;
     if (u.total > 0) {
       EXPECT_NEAR(pcts, 100.0, 0.15) << c.nome;
     }

@@ -182,8 +182,9 @@ TEST_F(PlanosTest, AnOwnerSwitchDuringTheUploadStopsIt) {
     return RespostaDoServico{200, R"({"message_id":"srv-m2"})"};
   });
 
+  // The switch lands before the answer is read: the answer no longer belongs to the owner that sent it.
   const std::string erro = erroDe(estado->_sincronizarMetadadosDePlano(c.id()));
-  EXPECT_TRUE(erro == "Não foi possível sincronizar o plano." || erro == "A conta mudou durante o envio.") << erro;
+  EXPECT_EQ(erro, "Não foi possível sincronizar o plano.");
   EXPECT_EQ(resumo(), std::vector<std::string>{"PUT /zu/conversations/srv-c/metadata/m2"})
       << "the second part never goes out under the new owner";
 }

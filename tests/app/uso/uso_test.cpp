@@ -6,9 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/presets/tom_personalidade.hpp"
 #include "app/turnos/medido_local.hpp"
-#include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
@@ -22,11 +20,9 @@ using zerezi::Message;
 
 class Uso : public teste::UsoTeste {
 protected:
-  // The system text every usage counts before the conversation's own.
-  std::int64_t tokensDaPersonalidade() const {
-    return zerezi::estimarTokens(base::aparar(zerezi::promptDaPersonalidade(
-        zerezi::tomPersonalidadeDe(store->personalidade()), store->personalidadePersonalizada())));
-  }
+  // The system text every usage counts before the conversation's own: the
+  // default personality's, 644 UTF-16 units / 3.4, rounded up.
+  static constexpr std::int64_t kPersonalidade = 190;
 
   // The maker's provider, active, with the given model entries.
   void provedorDaCasa(const nlohmann::ordered_json& info, const std::string& modelo = "zerezi-1") {
@@ -98,16 +94,15 @@ TEST_F(Uso, EachComponentOfARealConversationIsCounted) {
   base::rodar(db->upsertMessage(ferramentas));
   reabrirConversa(c);
 
+  // Tokens are UTF-16 units / 3.4, rounded up.
   const auto u = estado->usoContextoDetalhadoDe(estado->messages);
-  const std::int64_t vivas = zerezi::estimarTokens("Qual é a capital da França?") +
-                             zerezi::estimarTokens("A capital da França é Paris.") +
-                             zerezi::estimarTokens("Veja os anexos") + zerezi::estimarTokens("Feito.");
+  const std::int64_t vivas = 8 + 9 + 5 + 2; // the question 27 units, the answer 28, "Veja os anexos" 14, "Feito." 6
   EXPECT_EQ(u.mensagens, vivas);
   EXPECT_EQ(u.nMensagens, 4);
   EXPECT_EQ(u.nResumidas, 1);
-  EXPECT_EQ(u.resumo, zerezi::estimarTokens("Resumo: falamos de geografia."));
-  EXPECT_EQ(u.sistema, tokensDaPersonalidade() + zerezi::estimarTokens("Responda sempre em português."));
-  EXPECT_EQ(u.total, u.resumo + u.mensagens + u.sistema);
+  EXPECT_EQ(u.resumo, 9); // 29 units
+  EXPECT_EQ(u.sistema, kPersonalidade + 9); // the shared "Responda sempre em português." is 29 units
+  EXPECT_EQ(u.total, 232); // 9 + 24 + 199
   EXPECT_FALSE(u.medido);
   EXPECT_EQ(u.arquivos, (std::vector<std::string>{"relatorio.pdf", "praia.png"}));
   EXPECT_EQ(u.nArquivos, 2);
@@ -120,9 +115,8 @@ TEST_F(Uso, EachComponentOfARealConversationIsCounted) {
 
   // The short usage counts the plain text of every live row, of any status.
   const auto curto = estado->usoContexto();
-  EXPECT_EQ(curto.total, vivas + zerezi::estimarTokens(std::string(3400, 'f')) +
-                             zerezi::estimarTokens(std::string(3400, 'q')) +
-                             zerezi::estimarTokens(zerezi::blocoDeContextoInterno(std::string(3400, 'i'), "nota")));
+  // 3400 units each for the failed and the queued row, 3598 for the internal block with its frame.
+  EXPECT_EQ(curto.total, vivas + 1000 + 1000 + 1059);
   EXPECT_EQ(curto.janela, 0);
 }
 
@@ -134,14 +128,16 @@ TEST_F(Uso, AReportedSizeRaisesTheSystemShareButNeverLowersTheTotal) {
   const auto semRelato = estado->usoContextoDetalhadoDe(ms, &c);
   ASSERT_EQ(semRelato.resumo, 2000);
   ASSERT_EQ(semRelato.mensagens, 30000);
-  const std::int64_t sistema = semRelato.sistema;
+  ASSERT_EQ(semRelato.sistema, kPersonalidade);
 
   struct Caso {
     std::int64_t relatado, sistema, total;
   };
   const std::vector<Caso> casos = {
-      {32000 + sistema + 16500, sistema + 16500, 32000 + sistema + 16500},
-      {20000, sistema, 32000 + sistema},
+      // 16500 above the estimate of 32190: all of it goes to the system share.
+      {48690, 16690, 48690},
+      // Below the estimate: the estimate stands.
+      {20000, 190, 32190},
   };
   for (const auto& caso : casos) {
     ms[2].registrarTokensContexto(caso.relatado);

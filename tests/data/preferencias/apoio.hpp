@@ -1,5 +1,6 @@
 #pragma once
 // A temporary application-support folder and an in-memory secret store.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include <glib.h>
 
+#include "base/tarefa.hpp"
 #include "data/preferencias/cofre_seguro.hpp"
 #include "data/preferencias/store.hpp"
 
@@ -51,12 +53,15 @@ public:
     bool indisponivel = false;
     // Runs inside every read, as another part of the program would while it waits.
     std::function<void()> aoLer;
+    // Reads answer after this long on the loop, as a keyring does.
+    std::chrono::milliseconds atraso{0};
   };
   explicit CofreNaMemoria(std::shared_ptr<Estado> estado) : estado_(std::move(estado)) {}
 
   base::Tarefa<std::optional<std::string>> ler(std::string chave) override {
     falharSeIndisponivel();
     if (estado_->aoLer) estado_->aoLer();
+    if (estado_->atraso.count() > 0) co_await base::esperar(estado_->atraso);
     auto it = estado_->segredos.find(chave);
     if (it == estado_->segredos.end()) co_return std::nullopt;
     co_return it->second;

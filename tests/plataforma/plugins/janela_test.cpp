@@ -41,6 +41,22 @@ protected:
     return teste::esperarAte([&] { return atual() == r; }, 3000ms);
   }
 
+  // The display the window is on, as the screens plug-in reads it; the
+  // suite runs on screens of any size.
+  GdkMonitor* monitor() { return gdk_display_get_monitor(gtk_widget_get_display(GTK_WIDGET(vista->janela())), 0); }
+  Retangulo area() {
+    GdkRectangle g;
+    gdk_monitor_get_geometry(monitor(), &g);
+    return Retangulo{double(g.x), double(g.y), double(g.width), double(g.height)};
+  }
+  // Where a restored window has to fit: the work area when there is one.
+  Retangulo areaUtil() {
+    GdkRectangle t;
+    gdk_monitor_get_workarea(monitor(), &t);
+    return t.width > 0 && t.height > 0 ? Retangulo{double(t.x), double(t.y), double(t.width), double(t.height)}
+                                       : area();
+  }
+
   void salvar(const std::string& valor) { base::rodar(store->setJanela(valor)); }
 
   void restaurar(std::chrono::milliseconds atraso = 700ms) {
@@ -62,7 +78,7 @@ TEST_F(GeometriaDaJanela, ThePluginReportsAndAppliesBoundsAndDisplays) {
 
   auto telas = base::rodar(g.telas(2000ms));
   ASSERT_EQ(telas.size(), 1u);
-  EXPECT_EQ(telas[0].area, (Retangulo{0, 0, 1920, 1080}));
+  EXPECT_EQ(telas[0].area, area());
   EXPECT_TRUE(telas[0].principal);
   EXPECT_EQ(telas[0].escala, 1.0);
 
@@ -99,17 +115,26 @@ TEST_F(GeometriaDaJanela, SavedBoundsAreApplied) {
 }
 
 TEST_F(GeometriaDaJanela, WithoutAPositionOnlyTheSizeIsApplied) {
-  base::rodar(GerenciadorDeJanelas::instance().definirLimites({300, 200, 640, 480}));
-  ASSERT_TRUE(chegouA({300, 200, 640, 480}));
-  salvar(R"({"max":false,"l":900,"a":700})");
+  // Both sizes fit a 1024 × 768 screen at this place, so nothing is clamped.
+  base::rodar(GerenciadorDeJanelas::instance().definirLimites({200, 100, 640, 480}));
+  ASSERT_TRUE(chegouA({200, 100, 640, 480}));
+  salvar(R"({"max":false,"l":780,"a":620})");
   restaurar();
-  EXPECT_TRUE(chegouA({300, 200, 900, 700}));
+  EXPECT_TRUE(chegouA({200, 100, 780, 620}));
 }
 
 TEST_F(GeometriaDaJanela, APositionOffEveryDisplayIsBroughtBack) {
-  salvar(R"({"max":false,"l":800,"a":600,"x":5000,"y":4000})");
+  const Retangulo util = areaUtil();
+  ASSERT_GE(util.largura, 800);
+  ASSERT_GE(util.altura, 600);
+  // Well past the display's bottom-right corner, whatever its size.
+  const double x = util.x + util.largura + 3000, y = util.y + util.altura + 3000;
+  salvar(nlohmann::json{{"max", false}, {"l", 800}, {"a", 600}, {"x", x}, {"y", y}}.dump());
   restaurar();
-  EXPECT_TRUE(chegouA({1120, 480, 800, 600}));
+  // Pushed back into that corner: on 1920 × 1080, at 1120, 480.
+  const Retangulo esperado{util.x + util.largura - 800, util.y + util.altura - 600, 800, 600};
+  EXPECT_TRUE(chegouA(esperado)) << "got " << atual().x << "," << atual().y << " for " << esperado.x << ","
+                                 << esperado.y;
 }
 
 TEST_F(GeometriaDaJanela, InvalidSavedGeometryLeavesTheWindowAndStillInstallsTheGuard) {

@@ -36,34 +36,32 @@ std::string campo(const std::string& consulta, const char* nome) {
 
 class FilasTest : public ::testing::Test {
 protected:
+  static constexpr std::int64_t kInstante = 1700000000000;
+
   void SetUp() override {
     servico.responderOutros([](const PedidoAoServico&) { return RespostaDoServico{200, R"({"ok":true})"}; });
+    relogioDoSistema = ZiVidu::_relogioDaFila();
+    ZiVidu::_relogioDaFila() = [] { return kInstante; };
   }
+  void TearDown() override { ZiVidu::_relogioDaFila() = relogioDoSistema; }
   const PedidoAoServico& unico() {
     EXPECT_EQ(servico.pedidos().size(), 1u);
     return servico.pedidos().back();
   }
-  // The signature headers, and the proof of the canonical line the service
-  // rebuilds from them (the proof itself is pinned by ProofMatchesKnownVectors).
-  void conferirAssinatura(const PedidoAoServico& p, const std::string& metodo, const std::string& filaId,
-                          const std::string& corpo) {
+  // The signature headers and the proof, pinned: each was computed outside
+  // this code, as in ProofMatchesKnownVectors, from the canonical line the
+  // service rebuilds (method, raw queue id, device, kInstante, SHA-256 of the body).
+  void conferirAssinatura(const PedidoAoServico& p, const std::string& prova) {
     EXPECT_EQ(p.cabecalho("X-Zerezi-Device"), "ap-1");
     EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Pairing"), "par-1");
-    const std::string instante = p.cabecalho("X-Prompt-Queue-Timestamp").value_or("");
-    const gint64 agora = g_get_real_time() / 1000;
-    ASSERT_FALSE(instante.empty());
-    EXPECT_LE(std::stoll(instante), agora);
-    EXPECT_GT(std::stoll(instante), agora - 60000);
-    const std::string canonico = std::string(ZiVidu::kRotuloDaFila) + "|" + metodo + "|" + filaId + "|ap-1|" +
-                                 instante + "|" + sha256(corpo);
-    const std::string prova = p.cabecalho("X-Prompt-Queue-Proof").value_or("");
-    EXPECT_EQ(prova.size(), 64u);
-    EXPECT_EQ(prova, ZiVidu::_provaDaFila(canonico, "segredo-ç"));
+    EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Timestamp"), std::to_string(kInstante));
+    EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Proof"), prova);
     EXPECT_EQ(campo(p.consulta, "device"), "ap-1");
     EXPECT_EQ(p.cabecalho("Authorization"), "Bearer chave-9");
   }
   ServicoDeConta servico;
   ZiVidu conta{servico.endereco(), "chave-9"};
+  std::function<std::int64_t()> relogioDoSistema;
 };
 
 TEST(ProvaDaFila, ProofMatchesKnownVectors) {
@@ -92,7 +90,18 @@ TEST_F(FilasTest, QueueListIsASignedGetWithoutBody) {
   EXPECT_EQ(p.caminho, "/zu/prompt-queues");
   EXPECT_TRUE(p.corpo.empty());
   EXPECT_FALSE(p.cabecalho("X-Prompt-Queue-Known"));
-  conferirAssinatura(p, "GET", "", "");
+  // zerezi-fila-v1|GET||ap-1|1700000000000|<SHA-256 of "">
+  conferirAssinatura(p, "698a032bf941a8f1a4fc0cbafdb480b5cad294bf52bd54eaba322cfa875b8a5a");
+
+  // Outside tests the timestamp is the wall clock, in milliseconds.
+  ZiVidu::_relogioDaFila() = relogioDoSistema;
+  servico.esquecerPedidos();
+  base::rodar(conta.filasPrompts("ap-1", "par-1", "segredo-ç"));
+  const std::string instante = unico().cabecalho("X-Prompt-Queue-Timestamp").value_or("");
+  const gint64 agora = g_get_real_time() / 1000;
+  ASSERT_FALSE(instante.empty());
+  EXPECT_LE(std::stoll(instante), agora);
+  EXPECT_GT(std::stoll(instante), agora - 60000);
 }
 
 TEST_F(FilasTest, QueueOperationSignsTheBodySentAndTheRawQueueId) {
@@ -105,7 +114,10 @@ TEST_F(FilasTest, QueueOperationSignsTheBodySentAndTheRawQueueId) {
   EXPECT_EQ(p.caminho, "/zu/prompt-queues/" + fila);
   EXPECT_EQ(json::parse(p.corpo), operacao);
   EXPECT_EQ(json::parse(p.cabecalho("X-Prompt-Queue-Known").value_or("null")), json({{"q1", 4}, {"q2", 9}}));
-  conferirAssinatura(p, "POST", fila, p.corpo);
+  // The bytes the proof below was computed over.
+  EXPECT_EQ(p.corpo, R"({"a":1,"texto":"olá ☕","tipo":"adicionar"})");
+  // zerezi-fila-v1|POST|conv/1 ação|ap-1|1700000000000|<SHA-256 of the body above>
+  conferirAssinatura(p, "c2c3bd25abfbdf942ef404ab95edf0c391ab9521fa556fdd1079f2a5e9f74af1");
 
   // Reading one queue: a GET, no body, and no versions header when none are known.
   servico.esquecerPedidos();
@@ -113,7 +125,8 @@ TEST_F(FilasTest, QueueOperationSignsTheBodySentAndTheRawQueueId) {
   EXPECT_EQ(unico().metodo, "GET");
   EXPECT_EQ(unico().caminho, "/zu/prompt-queues/q9");
   EXPECT_FALSE(unico().cabecalho("X-Prompt-Queue-Known"));
-  conferirAssinatura(unico(), "GET", "q9", "");
+  // zerezi-fila-v1|GET|q9|ap-1|1700000000000|<SHA-256 of "">
+  conferirAssinatura(unico(), "08cff82f9907c33723e22343c10fd12315fb754f50dbf2996d60111476f7113e");
 }
 
 TEST_F(FilasTest, OwnRouteKeepsTheSignatureAndTheDeviceQuery) {
@@ -125,7 +138,9 @@ TEST_F(FilasTest, OwnRouteKeepsTheSignatureAndTheDeviceQuery) {
   const auto& p = unico();
   EXPECT_EQ(p.metodo, "POST");
   EXPECT_EQ(p.caminho, "/zu/prompt-queue-keys");
-  conferirAssinatura(p, "POST", "keys", p.corpo);
+  EXPECT_EQ(p.corpo, R"({"chaves":{"q1":"abc"}})");
+  // zerezi-fila-v1|POST|keys|ap-1|1700000000000|<SHA-256 of the body above>
+  conferirAssinatura(p, "84ebae078bfcc44eb4d51c9b44939b1efb9b27d3a0eb915461f5457db6951a9b");
 }
 
 TEST_F(FilasTest, RefusedProofReachesTheCaller) {

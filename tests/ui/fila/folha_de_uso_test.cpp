@@ -169,15 +169,20 @@ TEST_F(Medidor, TheFaceFollowsTheProviderTheWindowAndTheConversation) {
   // A known window: the share of it, which follows the conversation.
   casa.modelInfo = nlohmann::ordered_json{{"zerezi-1", {{"context_window", 100000}}}};
   estado->providers = {casa};
-  const auto antes = estado->usoContextoDetalhadoDe({}).total;
-  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(800000, 'a'))}, 2, 2)};
+  auto cheio = [&] {
+    return gtk_style_context_has_class(gtk_widget_get_style_context(achar(medidor, "medidor-rotulo")), "medidor-cheio");
+  };
+  // 170000 / 3.4 = 50000 tokens, half the window; the system text's couple of
+  // hundred tokens do not move the rounding.
+  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(170000, 'a'))}, 2, 2)};
   estado->notifyListeners();
-  const auto depois = estado->usoContextoDetalhadoDe(estado->messages).total;
-  ASSERT_GT(depois, antes);
-  const std::string esperado = std::to_string(std::lround(std::min(1.0, double(depois) / 100000.0) * 100)) + "%";
-  EXPECT_TRUE(teste::esperarAte([&] { return face() == esperado; })) << face() << " " << esperado;
-  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(achar(medidor, "medidor-rotulo")),
-                                          "medidor-cheio"));
+  EXPECT_TRUE(teste::esperarAte([&] { return face() == "50%"; })) << face();
+  EXPECT_FALSE(cheio());
+  // 800000 / 3.4 is past the whole window: full, and no more than that.
+  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(800000, 'a'))}, 3, 3)};
+  estado->notifyListeners();
+  EXPECT_TRUE(teste::esperarAte([&] { return face() == "100%"; })) << face();
+  EXPECT_TRUE(cheio());
   gtk_widget_destroy(janela);
   teste::girar(20ms);
 }

@@ -1,6 +1,7 @@
 // Signing in with a social login from the sign-in page against the fake
 // account service, the browser replaced: the terms for a new account, the
 // proof of ownership for an existing e-mail, and how the flow ends.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -330,7 +331,9 @@ TEST_F(FluxoSocial, SixRefusedAttemptsEndQuietly) {
     g_object_set_data(G_OBJECT(prova), "zerezi-teste-visto", GINT_TO_POINTER(1));
     gtk_entry_set_text(GTK_ENTRY(achar(prova, "social-prova-senha")), "errada");
     clicar(prova, "social-prova-confirmar");
-    ASSERT_TRUE(teste::esperarAte([&] { return tentativas().size() == static_cast<std::size_t>(i + 2) || i == 5; }));
+    // Each proof sends one more attempt, up to six: the sixth proof sends nothing.
+    ASSERT_TRUE(teste::esperarAte([&] { return tentativas().size() == std::min<std::size_t>(i + 2, 6); }))
+        << tentativas().size();
   }
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(); }));
   EXPECT_EQ(tentativas().size(), 6u);

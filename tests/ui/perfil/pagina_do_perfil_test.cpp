@@ -311,13 +311,28 @@ TEST_F(PaginaDoPerfil, AnswersThatArriveAfterAChangeOfAccountAreDropped) {
 }
 
 TEST_F(PaginaDoPerfil, ClosingWhileLoadingDropsTheLateAnswers) {
-  servico.responder("GET", "/zu/atividade", fakes::RespostaDoServico{200, R"({"online":true})", {}, 200ms});
+  servico.responder("GET", "/zu/atividade", fakes::RespostaDoServico{200, R"({"online":true,"tokens_hoje":9})", {}, 200ms});
+  servico.responder("GET", "/zu/google",
+                    fakes::RespostaDoServico{200, R"({"conectado":true,"email":"ana@gmail.com"})", {}, 200ms});
   entrarComConta();
   abrir();
+  // Both reads are out when the page goes.
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return pedidosA("GET", "/zu/atividade").size() == 1 && pedidosA("GET", "/zu/google").size() == 1;
+  }));
+  // The page's state, kept past the page to read what the answers did to it.
+  auto* guardado = static_cast<PerfilPtr*>(g_object_get_data(G_OBJECT(pagina), "zerezi-perfil"));
+  ASSERT_NE(guardado, nullptr);
+  const PerfilPtr p = *guardado;
   gtk_widget_destroy(pagina);
   pagina = nullptr;
-  teste::girar(400ms);
-  SUCCEED() << "no crash after the page went";
+  teste::girar(500ms);
+
+  EXPECT_TRUE(p->atividade->empty()) << p->atividade->dump();
+  EXPECT_EQ(p->emailGoogle, std::nullopt);
+  EXPECT_TRUE(p->conferindoGoogle) << "the Google answer was taken by the gone page";
+  EXPECT_EQ(p->idDaReconstrucao, 0u) << "no rebuild of the gone page is queued";
+  EXPECT_TRUE(pedidosA("GET", "/zu/sessoes").empty()) << "the load stops at the late answer";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "ui/moldura/avatar.hpp"
 #include "ui/moldura/cabecalho_da_conversa.hpp"
 #include "ui/moldura/contexto_page.hpp"
+#include "ui/moldura/faixa_do_topo.hpp"
 #include "ui/moldura/selo.hpp"
 #include "ia_local/veredito.hpp"
 #include "mensagens/estado/mensageiros.hpp"
@@ -158,12 +159,44 @@ TEST_F(Pecas, ContextPageClosedMidSummarySaysNothing) {
   estado->current = gravarConversa("Uma", 1);
   ProviderProfile perfil("api");
   estado->providers.push_back(perfil);
-  GtkWidget* p = ContextoPage(*estado);
-  mostrar(p);
-  gtk_button_clicked(GTK_BUTTON(w("contexto-resumir")));
-  gtk_widget_destroy(p);
-  teste::girar(100ms);
-  SUCCEED();
+  // The summary waits on the key's read, long enough to close the page meanwhile.
+  cofre->atraso = 200ms;
+  auto& faixas = FaixasDoTopo::instance();
+  auto ditos = [&] {
+    std::vector<std::string> r;
+    for (const auto& a : faixas.avisos()) r.push_back(a->texto);
+    return r;
+  };
+  enum class Fim { aberta, fechada, fechadaMasSegura };
+  struct Caso {
+    const char* nome;
+    Fim fim;
+    std::vector<std::string> avisos;
+  } casos[] = {
+      // The page left open tells the outcome: what the closed ones must not.
+      {"left open", Fim::aberta, {"Ainda não há conteúdo suficiente para resumir."}},
+      // A stack that animates the page out keeps a reference for a while.
+      {"closed, still referenced", Fim::fechadaMasSegura, {}},
+      {"closed", Fim::fechada, {}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    faixas.dispensarAvisosDoApp();
+    GtkWidget* p = ContextoPage(*estado);
+    mostrar(p);
+    gtk_button_clicked(GTK_BUTTON(w("contexto-resumir")));
+    ASSERT_TRUE(w("contexto-resumindo")) << "the summary is under way";
+    ASSERT_TRUE(estado->compactando);
+    if (c.fim == Fim::fechadaMasSegura) g_object_ref(p);
+    if (c.fim != Fim::aberta) gtk_widget_destroy(p);
+    // Past the read: the summary has its answer by now.
+    teste::girar(400ms);
+    EXPECT_EQ(ditos(), c.avisos);
+    if (c.fim == Fim::fechadaMasSegura) g_object_unref(p);
+    if (c.fim == Fim::aberta) gtk_widget_destroy(p);
+    teste::girar(20ms);
+  }
+  faixas.dispensarAvisosDoApp();
 }
 
 TEST_F(Pecas, CatalogueBadgeByVerdict) {
