@@ -13,6 +13,7 @@ function(zerezi_biblioteca alvo)
     # is reusable only between targets with the same macros.
     DEFINE_SYMBOL "")
   target_link_options(${alvo} PRIVATE -Wl,--no-undefined)
+  zerezi_unidade(${alvo} ${ZEREZI_LOTE_DO_MODULO})
   zerezi_avisos(${alvo})
 endfunction()
 
@@ -59,6 +60,7 @@ endfunction()
 macro(zerezi_fontes_da_pasta)
   file(GLOB _fontes CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   target_sources(${ZEREZI_CAMADA} PRIVATE ${_fontes})
+  zerezi_lotes_da_pasta(${_fontes})
 endmacro()
 
 # zerezi_subpastas(): every subfolder of the calling folder that has a
