@@ -79,8 +79,10 @@ TEST_F(Administracao, AStaffPageOpensInThePaneWithItsTileAloneHighlighted) {
   EXPECT_TRUE(selecionado("ajustes-admin-Contas"));
   EXPECT_FALSE(selecionado("ajustes-desktop-Aparência"));
   clicar("ajustes-painel-voltar");
-  EXPECT_FALSE(selecionado("ajustes-admin-Contas"));
-  EXPECT_TRUE(selecionado("ajustes-desktop-Aparência")) << "the current destination is left as it was";
+  // The pane goes back on the loop's next turns, later on a busy machine.
+  EXPECT_TRUE(teste::esperarAte([&] { return !selecionado("ajustes-admin-Contas"); }));
+  EXPECT_TRUE(teste::esperarAte([&] { return selecionado("ajustes-desktop-Aparência"); }))
+      << "the current destination is left as it was";
   EXPECT_EQ(equipe.recusas(), 0);
 }
 
