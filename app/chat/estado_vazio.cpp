@@ -7,9 +7,9 @@
 
 namespace zerezi::estado_vazio {
 
-ContextoVisual contextoVisual(bool zu, bool modoCodigo) {
-  if (zu) return ContextoVisual::zuSuporte;
-  return modoCodigo ? ContextoVisual::vibeCoding : ContextoVisual::chatAgent;
+ContextoVisual contextoVisual(ModoDaConversa modo) {
+  if (modo.zu) return ContextoVisual::zuSuporte;
+  return modo.codigo ? ContextoVisual::vibeCoding : ContextoVisual::chatAgent;
 }
 
 std::vector<Sugestao> sugestoes(ContextoVisual contexto) {

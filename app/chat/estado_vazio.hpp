@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app/chat/contexto_do_chat.hpp"
+#include "data/registros/modo_da_conversa.hpp"
 
 namespace zerezi::estado_vazio {
 
-ContextoVisual contextoVisual(bool zu, bool modoCodigo);
+ContextoVisual contextoVisual(ModoDaConversa modo);
 
 // One suggestion chip: texts are Portuguese sources, translated when shown.
 struct Sugestao {

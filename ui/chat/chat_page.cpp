@@ -527,7 +527,7 @@ void PaginaDoChat::atualizar() {
 
 void PaginaDoChat::acertarTinta() {
   const Conversation* c = estado_.current ? &*estado_.current : nullptr;
-  const auto tinta = chat_page::tintaDoModo(estado_.zu(), c && c->codigo);
+  const auto tinta = chat_page::tintaDoModo({.zu = estado_.zu(), .codigo = c && c->codigo});
   const char* classe = !tinta ? "" : *tinta == 0xFF16A34Au ? "tinta-zu" : "tinta-codigo";
   if (tinta_ == classe) return;
   GtkStyleContext* ec = gtk_widget_get_style_context(fundo_);

@@ -130,7 +130,7 @@ void EstadoVazioDoChat::atualizar() {
   const bool temProvedor = campos_.temProvedor ? campos_.temProvedor() : app.configured();
   const bool escolher = app.precisaEscolherModo();
   const Conversation* c = app.current ? &*app.current : nullptr;
-  const ContextoVisual contexto = contextoVisual(app.zu(), app.modoCodigo());
+  const ContextoVisual contexto = contextoVisual({.zu = app.zu(), .codigo = app.modoCodigo()});
   const std::string nome = primeiroNome(app.conta ? std::optional<std::string>(app.conta->nome) : std::nullopt);
   const bool larga = janelaLarga();
   largaMostrada_ = larga;
@@ -249,7 +249,7 @@ void EstadoVazioDoChat::montarAcao(AcaoDoVazio acao) {
     gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(fluxo), 2);
     AppState& app = campos_.app;
     int i = 0;
-    for (const Sugestao& s : sugestoes(contextoVisual(app.zu(), app.modoCodigo()))) {
+    for (const Sugestao& s : sugestoes(contextoVisual({.zu = app.zu(), .codigo = app.modoCodigo()}))) {
       GtkWidget* b = gtk_button_new_with_label(t(s.rotulo));
       gtk_widget_set_name(b, ("sugestao-" + std::to_string(i++)).c_str());
       gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name(s.icone, GTK_ICON_SIZE_BUTTON));

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "data/registros/modo_da_conversa.hpp"
+
 namespace zerezi {
 
 // The side panel of the chat page.
@@ -24,7 +26,7 @@ ModoLateral modoLateral(bool flutuante, int larguraDaJanela, bool recolhida);
 bool hospedaTelas(bool flutuante, ModoLateral modo, int larguraDaJanela);
 
 // Mode tint of the page: green in ZU mode, blue for a code conversation.
-std::optional<std::uint32_t> tintaDoModo(bool zu, bool codigo);
+std::optional<std::uint32_t> tintaDoModo(ModoDaConversa modo);
 
 } // namespace chat_page
 

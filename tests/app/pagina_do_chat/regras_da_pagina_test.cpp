@@ -53,9 +53,9 @@ TEST(EstadoVazio, TheActionAreaAndTheContext) {
   EXPECT_EQ(acaoDoVazio(true, false, true), AcaoDoVazio::escolherPasta);
   EXPECT_EQ(acaoDoVazio(true, false, false), AcaoDoVazio::sugestoes);
 
-  EXPECT_EQ(contextoVisual(true, true), ContextoVisual::zuSuporte);
-  EXPECT_EQ(contextoVisual(false, true), ContextoVisual::vibeCoding);
-  EXPECT_EQ(contextoVisual(false, false), ContextoVisual::chatAgent);
+  EXPECT_EQ(contextoVisual({.zu = true, .codigo = true}), ContextoVisual::zuSuporte);
+  EXPECT_EQ(contextoVisual({.zu = false, .codigo = true}), ContextoVisual::vibeCoding);
+  EXPECT_EQ(contextoVisual({.zu = false, .codigo = false}), ContextoVisual::chatAgent);
 
   for (auto c : {ContextoVisual::zuSuporte, ContextoVisual::chatAgent, ContextoVisual::vibeCoding}) {
     const auto s = sugestoes(c);

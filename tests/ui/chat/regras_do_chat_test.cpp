@@ -146,9 +146,9 @@ TEST(LayoutDoChat, SidePanelModeAndLayoutHostingByWidth) {
     EXPECT_EQ(chat_page::hospedaTelas(c.flutuante, modo, c.largura), c.hospeda) << c.largura;
   }
   EXPECT_FALSE(chat_page::hospedaTelas(false, ModoLateral::fixa, 599));
-  EXPECT_EQ(chat_page::tintaDoModo(true, true), 0xFF16A34Au);
-  EXPECT_EQ(chat_page::tintaDoModo(false, true), 0xFF2563EBu);
-  EXPECT_EQ(chat_page::tintaDoModo(false, false), std::nullopt);
+  EXPECT_EQ(chat_page::tintaDoModo({.zu = true, .codigo = true}), 0xFF16A34Au);
+  EXPECT_EQ(chat_page::tintaDoModo({.zu = false, .codigo = true}), 0xFF2563EBu);
+  EXPECT_EQ(chat_page::tintaDoModo({.zu = false, .codigo = false}), std::nullopt);
 }
 
 TEST(LayoutDoChat, ComposerFooterSizes) {
