@@ -33,8 +33,12 @@ struct EscolhaDoModo {
   std::uint32_t cor; // ARGB
 };
 // The fork's cards, in order: chat and code always, ZU when the account may
-// use it, MCP when external servers exist.
-std::vector<EscolhaDoModo> opcoesDaBifurcacao(bool contaComZu, bool temMcpParaEscolher);
+// use it (`zu`), MCP when external servers exist (`mcp`).
+struct ModosAlemDoChat {
+  bool zu = false;
+  bool mcp = false;
+};
+std::vector<EscolhaDoModo> opcoesDaBifurcacao(ModosAlemDoChat modos);
 
 inline constexpr int kLarguraDaGrade = 620;
 inline constexpr int kAlturaDoCartaoNaGrade = 164;
@@ -47,11 +51,19 @@ DisposicaoDaBifurcacao disposicaoDaBifurcacao(std::optional<int> larguraDisponiv
 // The first word of the account's name, empty without one.
 std::string primeiroNome(const std::optional<std::string>& nome);
 
+// Where the empty chat stands: a provider set, the mode still to choose, a
+// code conversation still waiting for its folder.
+struct SituacaoDoVazio {
+  bool temProvedor = false;
+  bool precisaEscolherModo = false;
+  bool aguardandoLugar = false;
+};
+
 // Translated.
-std::string convite(bool temProvedor, bool precisaEscolherModo, ContextoVisual contexto);
+std::string convite(SituacaoDoVazio situacao, ContextoVisual contexto);
 
 enum class AcaoDoVazio { adicionarChave, bifurcacao, escolherPasta, sugestoes };
-AcaoDoVazio acaoDoVazio(bool temProvedor, bool precisaEscolherModo, bool aguardandoLugar);
+AcaoDoVazio acaoDoVazio(SituacaoDoVazio situacao);
 
 inline constexpr int kLarguraMaximaDoConteudo = 720;
 inline constexpr int kLarguraMaximaDoCartaoDaPasta = 560;

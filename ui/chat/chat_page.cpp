@@ -518,7 +518,8 @@ void PaginaDoChat::atualizar() {
   // conversation waits for its folder.
   const Conversation* c = estado_.current ? &*estado_.current : nullptr;
   const bool aguardandoLugar =
-      aguardandoLugarDoCodigo(c && c->codigo, estado_.zu(), c ? c->projeto : std::string(), estado_.messages.empty());
+      aguardandoLugarDoCodigo({.zu = estado_.zu(), .codigo = c && c->codigo}, c ? c->projeto : std::string(),
+                              estado_.messages.empty());
   gtk_widget_set_visible(composicao_, !estado_.precisaEscolherModo() && !aguardandoLugar);
 
   if (aviso_) aviso_->atualizar();

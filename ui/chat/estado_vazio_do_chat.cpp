@@ -160,7 +160,8 @@ void EstadoVazioDoChat::atualizar() {
   // Invitation line.
   char* linha = g_markup_printf_escaped("<span weight='600' size='%d'>%s</span>",
                                         tamanhoDoConvite(larga) * PANGO_SCALE * 3 / 4,
-                                        convite(temProvedor, escolher, contexto).c_str());
+                                        convite({.temProvedor = temProvedor, .precisaEscolherModo = escolher},
+                                                contexto).c_str());
   if (marcacaoDoConvite_ != linha) {
     marcacaoDoConvite_ = linha;
     gtk_label_set_markup(GTK_LABEL(convite_), linha);
@@ -173,9 +174,11 @@ void EstadoVazioDoChat::atualizar() {
   gtk_widget_set_margin_top(conteudo_, m.topoEBase);
   gtk_widget_set_margin_bottom(conteudo_, m.topoEBase);
 
-  const bool aguardando = aguardandoLugarDoCodigo(c && c->codigo, app.zu(), c ? c->projeto : std::string(),
+  const bool aguardando = aguardandoLugarDoCodigo({.zu = app.zu(), .codigo = c && c->codigo},
+                                                  c ? c->projeto : std::string(),
                                                   app.messages.empty());
-  const AcaoDoVazio acao = acaoDoVazio(temProvedor, escolher, aguardando);
+  const AcaoDoVazio acao = acaoDoVazio({.temProvedor = temProvedor, .precisaEscolherModo = escolher,
+                                        .aguardandoLugar = aguardando});
   // Rebuilt only when what it shows changed, so a click in progress keeps its button.
   std::string assinatura = std::to_string(static_cast<int>(acao)) + "|" + std::to_string(static_cast<int>(contexto));
   if (acao == AcaoDoVazio::bifurcacao)
@@ -289,7 +292,7 @@ void EstadoVazioDoChat::montarBifurcacao() {
     caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoDaLista);
     gtk_widget_set_name(caixa, "zerezi-mode-list");
   }
-  const auto opcoes = opcoesDaBifurcacao(app.podeZu(), app.temMcpParaEscolher());
+  const auto opcoes = opcoesDaBifurcacao({.zu = app.podeZu(), .mcp = app.temMcpParaEscolher()});
   for (std::size_t i = 0; i < opcoes.size(); ++i) {
     const EscolhaDoModo& o = opcoes[i];
     const std::string cor = corCss(o.cor);

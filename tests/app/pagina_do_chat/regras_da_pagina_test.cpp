@@ -32,14 +32,14 @@ TEST(EstadoVazio, TheForkTakesTwoColumnsFrom620Pixels) {
 TEST(EstadoVazio, ForkOptionsFollowTheAccountAndTheServers) {
   auto chaves = [](bool zu, bool mcp) {
     std::string r;
-    for (const auto& o : opcoesDaBifurcacao(zu, mcp)) r += std::string(o.chave) + " ";
+    for (const auto& o : opcoesDaBifurcacao({.zu = zu, .mcp = mcp})) r += std::string(o.chave) + " ";
     return r;
   };
   EXPECT_EQ(chaves(false, false), "modo-so-conversar modo-codar ");
   EXPECT_EQ(chaves(true, false), "modo-so-conversar modo-codar modo-zu ");
   EXPECT_EQ(chaves(false, true), "modo-so-conversar modo-codar modo-mcp ");
   EXPECT_EQ(chaves(true, true), "modo-so-conversar modo-codar modo-zu modo-mcp ");
-  const auto todas = opcoesDaBifurcacao(true, true);
+  const auto todas = opcoesDaBifurcacao({.zu = true, .mcp = true});
   EXPECT_EQ(todas[0].cor, 0xFFF59E0Bu);
   EXPECT_EQ(todas[1].cor, 0xFF2563EBu);
   EXPECT_EQ(todas[2].cor, 0xFF16A34Au);
@@ -48,10 +48,14 @@ TEST(EstadoVazio, ForkOptionsFollowTheAccountAndTheServers) {
 
 TEST(EstadoVazio, TheActionAreaAndTheContext) {
   // Without a provider only the key is offered, whatever else holds.
-  EXPECT_EQ(acaoDoVazio(false, true, true), AcaoDoVazio::adicionarChave);
-  EXPECT_EQ(acaoDoVazio(true, true, true), AcaoDoVazio::bifurcacao);
-  EXPECT_EQ(acaoDoVazio(true, false, true), AcaoDoVazio::escolherPasta);
-  EXPECT_EQ(acaoDoVazio(true, false, false), AcaoDoVazio::sugestoes);
+  EXPECT_EQ(acaoDoVazio({.temProvedor = false, .precisaEscolherModo = true, .aguardandoLugar = true}),
+            AcaoDoVazio::adicionarChave);
+  EXPECT_EQ(acaoDoVazio({.temProvedor = true, .precisaEscolherModo = true, .aguardandoLugar = true}),
+            AcaoDoVazio::bifurcacao);
+  EXPECT_EQ(acaoDoVazio({.temProvedor = true, .precisaEscolherModo = false, .aguardandoLugar = true}),
+            AcaoDoVazio::escolherPasta);
+  EXPECT_EQ(acaoDoVazio({.temProvedor = true, .precisaEscolherModo = false, .aguardandoLugar = false}),
+            AcaoDoVazio::sugestoes);
 
   EXPECT_EQ(contextoVisual({.zu = true, .codigo = true}), ContextoVisual::zuSuporte);
   EXPECT_EQ(contextoVisual({.zu = false, .codigo = true}), ContextoVisual::vibeCoding);
@@ -65,9 +69,12 @@ TEST(EstadoVazio, TheActionAreaAndTheContext) {
   }
   EXPECT_STREQ(sugestoes(ContextoVisual::vibeCoding)[1].prompt, "Encontre, corrija e teste este problema: ");
 
-  EXPECT_EQ(convite(false, true, ContextoVisual::vibeCoding), "Conecte um provedor para começar");
-  EXPECT_EQ(convite(true, true, ContextoVisual::vibeCoding), "Como você quer usar o Zerezi hoje?");
-  EXPECT_EQ(convite(true, false, ContextoVisual::vibeCoding), "Me conte o que você quer criar, corrigir ou testar.");
+  EXPECT_EQ(convite({.temProvedor = false, .precisaEscolherModo = true}, ContextoVisual::vibeCoding),
+            "Conecte um provedor para começar");
+  EXPECT_EQ(convite({.temProvedor = true, .precisaEscolherModo = true}, ContextoVisual::vibeCoding),
+            "Como você quer usar o Zerezi hoje?");
+  EXPECT_EQ(convite({.temProvedor = true, .precisaEscolherModo = false}, ContextoVisual::vibeCoding),
+            "Me conte o que você quer criar, corrigir ou testar.");
 }
 
 TEST(EstadoVazio, OnlyTheFirstWordOfTheName) {
