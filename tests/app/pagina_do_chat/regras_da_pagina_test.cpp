@@ -176,14 +176,14 @@ TEST(ExtrasDoChat, TheCreditLine) {
       {-5, true, true, "Créditos não são consumidos no acesso administrativo.", false},
   };
   for (const auto& c : casos) {
-    const auto d = dicaDoCredito(c.saldo, c.cotaNoFim, c.isento);
+    const auto d = dicaDoCredito(c.saldo, {.cotaNoFim = c.cotaNoFim, .isento = c.isento});
     EXPECT_EQ(d.texto, c.dica) << c.saldo;
     EXPECT_EQ(d.erro, c.erro) << c.saldo;
   }
 }
 
 TEST(ExtrasDoChat, TheUnavailableNoticeKeyAndTone) {
-  EXPECT_EQ(avisoIndisponivel(false, "", "", std::nullopt, true, true), std::nullopt);
+  EXPECT_EQ(avisoIndisponivel(false, "", "", std::nullopt, {.reconectando = true, .restaurando = true}), std::nullopt);
   struct Caso {
     std::optional<std::string> acao;
     bool reconectando, restaurando;
@@ -199,7 +199,8 @@ TEST(ExtrasDoChat, TheUnavailableNoticeKeyAndTone) {
       {std::nullopt, true, true, "chat-reconectando", TomDoAviso::atencao, true},
   };
   for (const auto& c : casos) {
-    const auto a = avisoIndisponivel(true, "T", "D", c.acao, c.reconectando, c.restaurando);
+    const auto a = avisoIndisponivel(true, "T", "D", c.acao,
+                                     {.reconectando = c.reconectando, .restaurando = c.restaurando});
     ASSERT_TRUE(a);
     EXPECT_EQ(a->chave, c.chave);
     EXPECT_EQ(a->tom, c.tom) << c.chave;
