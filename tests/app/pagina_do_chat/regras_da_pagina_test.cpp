@@ -125,18 +125,18 @@ TEST(VidaDaPagina, LiveDictationReplacesItsOwnPartialNeverTheTypedText) {
 TEST(VidaDaPagina, OneJumpPerFrameOnlyWhileFollowing) {
   AgendaDoFim a;
   // Many changes within one frame: one jump.
-  EXPECT_TRUE(a.pedir(true, true));
-  EXPECT_FALSE(a.pedir(true, true));
-  EXPECT_FALSE(a.pedir(true, true));
-  EXPECT_TRUE(a.noQuadro(true, true));
-  EXPECT_TRUE(a.pedir(true, true));
+  EXPECT_TRUE(a.pedir({.acompanharResposta = true, .seguindo = true}));
+  EXPECT_FALSE(a.pedir({.acompanharResposta = true, .seguindo = true}));
+  EXPECT_FALSE(a.pedir({.acompanharResposta = true, .seguindo = true}));
+  EXPECT_TRUE(a.noQuadro({.montada = true, .seguindo = true}));
+  EXPECT_TRUE(a.pedir({.acompanharResposta = true, .seguindo = true}));
   // The person scrolled away before the frame, or the page went.
-  EXPECT_FALSE(a.noQuadro(true, false));
-  EXPECT_TRUE(a.pedir(true, true));
-  EXPECT_FALSE(a.noQuadro(false, true));
+  EXPECT_FALSE(a.noQuadro({.montada = true, .seguindo = false}));
+  EXPECT_TRUE(a.pedir({.acompanharResposta = true, .seguindo = true}));
+  EXPECT_FALSE(a.noQuadro({.montada = false, .seguindo = true}));
   // Following off in the settings, or not at the end: nothing scheduled.
-  EXPECT_FALSE(a.pedir(false, true));
-  EXPECT_FALSE(a.pedir(true, false));
+  EXPECT_FALSE(a.pedir({.acompanharResposta = false, .seguindo = true}));
+  EXPECT_FALSE(a.pedir({.acompanharResposta = true, .seguindo = false}));
   EXPECT_FALSE(a.agendada());
 }
 
