@@ -134,16 +134,19 @@ struct Contadores {
   std::size_t caracteresCompactados = 0;
 };
 
-ValorJson relatorio(const std::optional<ValorJson>& uso, const Contadores& c, bool comRecuperacoes,
-                    bool aguardandoAcao) {
+// What the report carries besides the usage and the request count: the
+// recovery counters, or the mark of a turn that stopped waiting for an action.
+enum class ExtraDoRelatorio { nenhum, recuperacoes, aguardandoAcao };
+
+ValorJson relatorio(const std::optional<ValorJson>& uso, const Contadores& c, ExtraDoRelatorio extra) {
   ojson m = uso && uso->json().is_object() ? uso->json() : ojson::object();
   m["zerezi_rodadas"] = c.pedidos;
-  if (comRecuperacoes) {
+  if (extra == ExtraDoRelatorio::recuperacoes) {
     if (c.recuperacoesTruncamento > 0) m["zerezi_recuperacoes_truncamento"] = c.recuperacoesTruncamento;
     if (c.resultadosCompactados > 0) m["zerezi_resultados_compactados"] = c.resultadosCompactados;
     if (c.caracteresCompactados > 0) m["zerezi_caracteres_compactados"] = c.caracteresCompactados;
   }
-  if (aguardandoAcao) m["zerezi_aguardando_acao"] = true;
+  if (extra == ExtraDoRelatorio::aguardandoAcao) m["zerezi_aguardando_acao"] = true;
   return ValorJson(std::move(m));
 }
 
@@ -373,10 +376,10 @@ base::Fluxo<LlmEvent> caminhoSimples(ArgumentosDoCiclo a) {
         continue;
       }
       co_yield LlmEvent::delta(parouSemExecutar());
-      co_yield LlmEvent::done(relatorio(uso, c, false, true));
+      co_yield LlmEvent::done(relatorio(uso, c, ExtraDoRelatorio::aguardandoAcao));
       co_return;
     }
-    if (cortadaDoUltimo) co_yield LlmEvent::done(relatorio(uso, c, true, false), *cortadaDoUltimo);
+    if (cortadaDoUltimo) co_yield LlmEvent::done(relatorio(uso, c, ExtraDoRelatorio::recuperacoes), *cortadaDoUltimo);
     co_return;
   }
 }
@@ -443,7 +446,7 @@ base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a) {
       if (voltasExecutadas >= a.maxVoltas) {
         if (auditoriaFinal) {
           co_yield LlmEvent::delta(naoConcluiu());
-          co_yield LlmEvent::done(relatorio(uso, c, false, false));
+          co_yield LlmEvent::done(relatorio(uso, c, ExtraDoRelatorio::nenhum));
           co_return;
         }
         co_yield LlmEvent::raciocinio(kConferindoAntesDeEncerrar);
@@ -502,7 +505,7 @@ base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a) {
       if (cutucadaDeAnuncio) {
         if (n > 0) co_yield LlmEvent::retirarTexto(n);
         co_yield LlmEvent::delta(parouSemExecutar());
-        co_yield LlmEvent::done(relatorio(uso, c, false, true));
+        co_yield LlmEvent::done(relatorio(uso, c, ExtraDoRelatorio::aguardandoAcao));
         co_return;
       }
       if (!auditoriaFinal && anuncio().testar(buffer)) {
@@ -527,7 +530,7 @@ base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a) {
     }
 
     if (auditoriaFinal && base::aparar(buffer).empty()) co_yield LlmEvent::delta(naoConcluiu());
-    co_yield LlmEvent::done(relatorio(uso, c, true, false));
+    co_yield LlmEvent::done(relatorio(uso, c, ExtraDoRelatorio::recuperacoes));
     co_return;
   }
 }

@@ -235,8 +235,9 @@ std::vector<LlmEvent> extrasDoServidor(const ojson& chunk) {
     if (imagem && esquema == "https" && !(modelo3d && abrir && *imagem == *abrir)) {
       auto sensivel = img->find("sensivel");
       eventos.push_back(LlmEvent::imagemDoServidor(
-          *imagem, modelo3d, esquemaDeAbrir == "https" ? abrir : std::nullopt,
-          sensivel != img->end() && sensivel->is_boolean() && sensivel->get<bool>()));
+          *imagem, esquemaDeAbrir == "https" ? abrir : std::nullopt,
+          {.modelo3d = modelo3d,
+           .sensivel = sensivel != img->end() && sensivel->is_boolean() && sensivel->get<bool>()}));
     }
   }
 
