@@ -178,8 +178,11 @@ std::vector<AcaoDaIa> acoesVisuaisDoServidor(const ojson& toolsMedia) {
         auto lida = MidiaDaAcao::fromJson((*lista)[j]);
         if (!lida || !enderecoDeMidiaSeguro(lida->fonte())) continue;
         std::string miniatura = enderecoDeMidiaSeguro(lida->miniatura()) ? lida->miniatura() : std::string();
-        midias.emplace_back(lida->fonte(), lida->mime(), lida->nome(), lida->efemera(), std::move(miniatura),
-                            lida->origem(), lida->sensivel());
+        midias.emplace_back(lida->fonte(), lida->mime(), lida->nome(),
+                            DetalhesDaMidia{.efemera = lida->efemera(),
+                                            .miniatura = std::move(miniatura),
+                                            .origem = lida->origem(),
+                                            .sensivel = lida->sensivel()});
       }
     }
     if (midias.empty()) continue;
