@@ -408,7 +408,7 @@ void PaginaDoChat::aplicarLayout() {
   int largura = gtk_widget_is_toplevel(topo) ? gtk_widget_get_allocated_width(topo) : 0;
   if (largura <= 1) largura = 1280; // before the first layout: the main window's size
   larguraVista_ = largura;
-  modo_ = chat_page::modoLateral(flutuante, largura, recolhida_);
+  modo_ = chat_page::modoLateral({.flutuante = flutuante, .recolhida = recolhida_}, largura);
   if (!flutuante) TelasNoLayout::instance().definirHospedaTelas(chat_page::hospedaTelas(flutuante, modo_, largura));
   const bool oculta = modo_ == ModoLateral::oculta;
   gtk_widget_set_visible(barraDoTopo_, oculta);

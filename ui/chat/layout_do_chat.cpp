@@ -6,9 +6,9 @@ namespace zerezi {
 
 namespace chat_page {
 
-ModoLateral modoLateral(bool flutuante, int larguraDaJanela, bool recolhida) {
-  if (flutuante || larguraDaJanela < kLarguraMinimaDoTrilho) return ModoLateral::oculta;
-  return recolhida ? ModoLateral::recolhida : ModoLateral::fixa;
+ModoLateral modoLateral(FormaDaPagina forma, int larguraDaJanela) {
+  if (forma.flutuante || larguraDaJanela < kLarguraMinimaDoTrilho) return ModoLateral::oculta;
+  return forma.recolhida ? ModoLateral::recolhida : ModoLateral::fixa;
 }
 
 bool hospedaTelas(bool flutuante, ModoLateral modo, int larguraDaJanela) {

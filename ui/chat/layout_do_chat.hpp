@@ -21,7 +21,12 @@ inline constexpr int kLarguraMinimaDoTrilho = 900;
 inline constexpr int kLarguraMinimaDoLayout = 600;
 inline constexpr int kLarguraDaColuna = 300;
 
-ModoLateral modoLateral(bool flutuante, int larguraDaJanela, bool recolhida);
+// `flutuante`: a floating chat window; `recolhida`: the person collapsed the column.
+struct FormaDaPagina {
+  bool flutuante = false;
+  bool recolhida = false;
+};
+ModoLateral modoLateral(FormaDaPagina forma, int larguraDaJanela);
 // Whether the layout area beside the rail may host screens.
 bool hospedaTelas(bool flutuante, ModoLateral modo, int larguraDaJanela);
 

@@ -436,7 +436,8 @@ void PainelDeChat::mostrarBotoes() {
   if (!raiz_ || !botoes_ || !conversa_) return;
   const bool aguardando = aguardandoLugar();
   const bool codigo = !conversa_->zu && estado_.modoCodigoDe(&*conversa_);
-  auto botoes = painel_de_chat::botoesDoCabecalho(codigo, aguardando, painelAberto_, atividadeDaConversa(estado_, id_));
+  auto botoes = painel_de_chat::botoesDoCabecalho({.codigo = codigo, .aguardandoLugar = aguardando}, painelAberto_,
+                                                  atividadeDaConversa(estado_, id_));
   if (botoes == botoesMostrados_ && !botoes.empty()) return;
   botoesMostrados_ = botoes;
   gtk::esvaziar(botoes_);

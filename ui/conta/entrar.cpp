@@ -128,7 +128,7 @@ void Entrada::fechar(bool resultado) {
 base::Tarefa<void> enviar(Ponteiro e) {
   const std::string email = emailLimpo(textoDe(e->email));
   const std::string senha = textoDe(e->senha);
-  if (auto recusa = recusaDoFormulario(email, senha, e->criando, e->aceitou)) {
+  if (auto recusa = recusaDoFormulario(email, senha, {.criando = e->criando, .aceitouOsTermos = e->aceitou})) {
     e->erro = t(*recusa);
     e->atualizar();
     co_return;
@@ -172,7 +172,8 @@ base::Tarefa<void> entrarSocial(Ponteiro e, std::string provedor) {
   bool entrou = false;
   std::optional<std::string> falha;
   try {
-    auto fluxo = fluxoLoginSocial(e->raiz, e->estado._enderecoDaConta(), provedor, e->aceitou, e->criando);
+    auto fluxo = fluxoLoginSocial(e->raiz, e->estado._enderecoDaConta(), provedor,
+                                  {.criando = e->criando, .aceitouOsTermos = e->aceitou});
     std::optional<ZuSessao> sessao = co_await std::move(fluxo);
     if (sessao && e->vivo) {
       auto aplicar = e->estado.entrarComSessao(std::move(*sessao));
