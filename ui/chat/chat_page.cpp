@@ -79,8 +79,10 @@ PaginaDoChat::PaginaDoChat(AppState& estado, FormaDoChat forma)
     : estado_(estado), forma_(forma), recolhida_(estado.store.lateralRecolhida()) {
   enviar = [this](std::optional<std::string> id, std::string texto, std::vector<ContentPart> partes,
                   bool enfileirar) -> base::Tarefa<ResultadoEnvio> {
-    if (!id) return estado_.send(std::move(texto), std::move(partes), enfileirar, false);
-    return estado_.sendEm(std::move(*id), std::move(texto), std::move(partes), enfileirar, false);
+    if (!id) return estado_.send(std::move(texto), std::move(partes),
+                                 {.enfileirar = enfileirar, .aguardarConclusao = false});
+    return estado_.sendEm(std::move(*id), std::move(texto), std::move(partes),
+                          {.enfileirar = enfileirar, .aguardarConclusao = false});
   };
   abrirAjustes = [this] {
     if (Navegador* n = Navegador::raiz())

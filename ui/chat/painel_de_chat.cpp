@@ -545,7 +545,7 @@ base::Tarefa<void> PainelDeChat::_mandar(bool enfileirar) {
         std::optional<ResultadoEnvio> r;
         std::string falha;
         try {
-          auto pedido = e.sendEm(id, texto, partes, enf);
+          auto pedido = e.sendEm(id, texto, partes, {.enfileirar = enf});
           r = co_await std::move(pedido);
         } catch (const base::TarefaCancelada&) {
           throw;
