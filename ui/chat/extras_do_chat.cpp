@@ -232,10 +232,10 @@ ChatIndisponivel::ChatIndisponivel(AppState& estado, std::function<void()> abrir
 void ChatIndisponivel::atualizar() {
   const auto motivo = estado_.porQueNaoDaParaConversar();
   const bool restaurando = estado_.restaurandoConta && !estado_.conta;
-  const auto aviso = avisoIndisponivel(motivo.has_value(), motivo ? motivo->titulo : std::string(),
-                                       motivo ? motivo->detalhe : std::string(),
-                                       motivo ? motivo->acao : std::nullopt,
-                                       {.reconectando = estado_.reconectandoProjetoAtual(), .restaurando = restaurando});
+  const auto aviso = avisoIndisponivel(
+      motivo.has_value(), motivo ? motivo->titulo : std::string(), motivo ? motivo->detalhe : std::string(),
+      motivo ? motivo->acao : std::nullopt,
+      {.reconectando = estado_.reconectandoProjetoAtual(), .restaurando = restaurando});
   const std::string chave = aviso ? aviso->chave : kChaveDisponivel;
   if (chave == chave_) return;
   chave_ = chave;
