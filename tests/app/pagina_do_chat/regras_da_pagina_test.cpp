@@ -30,15 +30,15 @@ TEST(EstadoVazio, TheForkTakesTwoColumnsFrom620Pixels) {
 }
 
 TEST(EstadoVazio, ForkOptionsFollowTheAccountAndTheServers) {
-  auto chaves = [](bool zu, bool mcp) {
+  auto chaves = [](ModosAlemDoChat modos) {
     std::string r;
-    for (const auto& o : opcoesDaBifurcacao({.zu = zu, .mcp = mcp})) r += std::string(o.chave) + " ";
+    for (const auto& o : opcoesDaBifurcacao(modos)) r += std::string(o.chave) + " ";
     return r;
   };
-  EXPECT_EQ(chaves(false, false), "modo-so-conversar modo-codar ");
-  EXPECT_EQ(chaves(true, false), "modo-so-conversar modo-codar modo-zu ");
-  EXPECT_EQ(chaves(false, true), "modo-so-conversar modo-codar modo-mcp ");
-  EXPECT_EQ(chaves(true, true), "modo-so-conversar modo-codar modo-zu modo-mcp ");
+  EXPECT_EQ(chaves({}), "modo-so-conversar modo-codar ");
+  EXPECT_EQ(chaves({.zu = true}), "modo-so-conversar modo-codar modo-zu ");
+  EXPECT_EQ(chaves({.mcp = true}), "modo-so-conversar modo-codar modo-mcp ");
+  EXPECT_EQ(chaves({.zu = true, .mcp = true}), "modo-so-conversar modo-codar modo-zu modo-mcp ");
   const auto todas = opcoesDaBifurcacao({.zu = true, .mcp = true});
   EXPECT_EQ(todas[0].cor, 0xFFF59E0Bu);
   EXPECT_EQ(todas[1].cor, 0xFF2563EBu);
