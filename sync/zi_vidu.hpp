@@ -113,10 +113,15 @@ public:
                                                std::string mensagemId = {}) const;
   // Memories with a blank text are left out.
   base::Tarefa<std::vector<ZuMemory>> memorias() const;
-  base::Tarefa<ZuMemory> criarMemoria(std::string texto, bool ativa, bool automatica, std::string origem) const;
+  // `automatica`: the memory was noted by the assistant, not by the person.
+  struct MarcasDaMemoria {
+    bool ativa = true;
+    bool automatica = false;
+  };
+  base::Tarefa<ZuMemory> criarMemoria(std::string texto, MarcasDaMemoria marcas, std::string origem) const;
   // If-Match is always sent, also for revision 0.
-  base::Tarefa<ZuMemory> atualizarMemoria(std::string id, std::int64_t revisao, std::string texto, bool ativa,
-                                          bool automatica, std::string origem) const;
+  base::Tarefa<ZuMemory> atualizarMemoria(std::string id, std::int64_t revisao, std::string texto,
+                                          MarcasDaMemoria marcas, std::string origem) const;
   base::Tarefa<nlohmann::json> apagarMemoria(std::string id) const;
   base::Tarefa<nlohmann::json> espaco() const;
   struct EspacoParaSalvar {

@@ -22,8 +22,9 @@ base::Tarefa<std::vector<ZuMemory>> ZiVidu::memorias() const {
   co_return lista;
 }
 
-base::Tarefa<ZuMemory> ZiVidu::criarMemoria(std::string texto, bool ativa, bool automatica, std::string origem) const {
-  const nlohmann::json corpo = {{"texto", texto}, {"ativa", ativa}, {"automatica", automatica}, {"origem", origem}};
+base::Tarefa<ZuMemory> ZiVidu::criarMemoria(std::string texto, MarcasDaMemoria marcas, std::string origem) const {
+  const nlohmann::json corpo = {
+      {"texto", texto}, {"ativa", marcas.ativa}, {"automatica", marcas.automatica}, {"origem", origem}};
   OpcoesDoEnvio o;
   o.body = &corpo;
   auto pedido = _send("POST", _url("/memories"), std::move(o));
@@ -31,9 +32,10 @@ base::Tarefa<ZuMemory> ZiVidu::criarMemoria(std::string texto, bool ativa, bool 
   co_return ZuMemory::fromJson(r);
 }
 
-base::Tarefa<ZuMemory> ZiVidu::atualizarMemoria(std::string id, std::int64_t revisao, std::string texto, bool ativa,
-                                                bool automatica, std::string origem) const {
-  const nlohmann::json corpo = {{"texto", texto}, {"ativa", ativa}, {"automatica", automatica}, {"origem", origem}};
+base::Tarefa<ZuMemory> ZiVidu::atualizarMemoria(std::string id, std::int64_t revisao, std::string texto,
+                                                MarcasDaMemoria marcas, std::string origem) const {
+  const nlohmann::json corpo = {
+      {"texto", texto}, {"ativa", marcas.ativa}, {"automatica", marcas.automatica}, {"origem", origem}};
   OpcoesDoEnvio o;
   o.body = &corpo;
   o.ifMatch = std::to_string(revisao);

@@ -418,7 +418,7 @@ base::Tarefa<bool> MidiasDaBiblioteca::salvarImagemSensivel(std::string conversa
       auto campos = a.campos();
       for (auto& m : campos.midias) {
         if (m.fonte() != fonte) continue;
-        m = MidiaDaAcao(local, mime.empty() ? m.mime() : mime, m.nome(), false, "", m.origem(), true);
+        m = MidiaDaAcao(local, mime.empty() ? m.mime() : mime, m.nome(), {.origem = m.origem(), .sensivel = true});
       }
       acoes.emplace_back(std::move(campos));
     }
@@ -474,7 +474,7 @@ base::Tarefa<void> MidiasDaBiblioteca::atualizarVideoGerado(Message mensagem, Co
           auto previa = co_await std::move(guardar);
           if (previa) {
             const std::string id = video.text().value_or("");
-            MidiaDaAcao midia(caminho, "video/mp4", "video-" + id + ".mp4", false, previa->fonte(), "", false);
+            MidiaDaAcao midia(caminho, "video/mp4", "video-" + id + ".mp4", {.miniatura = previa->fonte()});
             auto campos = mensagem.acoes[i].campos();
             std::erase_if(campos.midias, [&](const MidiaDaAcao& m) { return m.fonte() == caminho; });
             campos.midias.push_back(std::move(midia));

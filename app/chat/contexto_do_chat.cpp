@@ -95,8 +95,8 @@ std::optional<ExecucaoDaTarefa> execucaoDaFaixa(bool streaming, const std::optio
   return std::nullopt;
 }
 
-bool aguardandoLugarDoCodigo(bool codigo, bool zu, const std::string& projeto, bool semMensagens) {
-  if (!codigo || zu || !base::aparar(projeto).empty()) return false;
+bool aguardandoLugarDoCodigo(ModoDaConversa modo, const std::string& projeto, bool semMensagens) {
+  if (!modo.codigo || modo.zu || !base::aparar(projeto).empty()) return false;
   return semMensagens;
 }
 
@@ -163,8 +163,8 @@ DadosDaFaixa dadosDaFaixaDoPainel(AppState& estado, const Conversation* conversa
   const bool gerando = !id.empty() && estado.conversaGerando(id);
   const auto execucao = execucaoDaFaixa(gerando, id.empty() ? std::nullopt : estado.mensagemEmStreamingDe(id), naTela);
   const std::string projeto = conversa ? base::aparar(conversa->projeto) : std::string();
-  const bool aguardando = aguardandoLugarDoCodigo(conversa && conversa->codigo, conversa && conversa->zu, projeto,
-                                                  naTela.empty());
+  const bool aguardando = aguardandoLugarDoCodigo(
+      {.zu = conversa && conversa->zu, .codigo = conversa && conversa->codigo}, projeto, naTela.empty());
   const bool respondendo = gerando && !execucao;
   const bool codigo = d.contexto == ContextoVisual::vibeCoding;
   d.etapa = aguardando ? t("Aguardando projeto") : rotuloDaEtapa(etapaDe(execucao), respondendo);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "data/registros/modo_da_conversa.hpp"
+
 namespace zerezi {
 
 class AppState;
@@ -23,7 +25,7 @@ std::optional<ExecucaoDaTarefa> execucaoDaFaixa(bool streaming, const std::optio
                                                 const std::vector<Message>& mensagens);
 // A code conversation without a project waits for its place until its
 // first message.
-bool aguardandoLugarDoCodigo(bool codigo, bool zu, const std::string& projeto, bool semMensagens);
+bool aguardandoLugarDoCodigo(ModoDaConversa modo, const std::string& projeto, bool semMensagens);
 
 // "MCP · <name>", "MCP · <n> ativos" or empty, for the active external servers.
 std::string rotuloMcpDaConversa(const AppState& estado, const Conversation* conversa);

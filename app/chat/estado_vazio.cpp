@@ -7,9 +7,9 @@
 
 namespace zerezi::estado_vazio {
 
-ContextoVisual contextoVisual(bool zu, bool modoCodigo) {
-  if (zu) return ContextoVisual::zuSuporte;
-  return modoCodigo ? ContextoVisual::vibeCoding : ContextoVisual::chatAgent;
+ContextoVisual contextoVisual(ModoDaConversa modo) {
+  if (modo.zu) return ContextoVisual::zuSuporte;
+  return modo.codigo ? ContextoVisual::vibeCoding : ContextoVisual::chatAgent;
 }
 
 std::vector<Sugestao> sugestoes(ContextoVisual contexto) {
@@ -32,7 +32,7 @@ std::vector<Sugestao> sugestoes(ContextoVisual contexto) {
           {"Planejar uma ideia", "dialog-information-symbolic", "Me ajude a planejar esta ideia: "}};
 }
 
-std::vector<EscolhaDoModo> opcoesDaBifurcacao(bool contaComZu, bool temMcpParaEscolher) {
+std::vector<EscolhaDoModo> opcoesDaBifurcacao(ModosAlemDoChat modos) {
   std::vector<EscolhaDoModo> r{
       {OpcaoDoModo::conversar, "modo-so-conversar", "Vou só conversar",
        "Perguntar, escrever, resumir, entender. Sem mexer em nada na sua máquina.", "user-available-symbolic",
@@ -42,11 +42,11 @@ std::vector<EscolhaDoModo> opcoesDaBifurcacao(bool contaComZu, bool temMcpParaEs
        "aparelho seu.",
        "utilities-terminal-symbolic", 0xFF2563EBu},
   };
-  if (contaComZu)
+  if (modos.zu)
     r.push_back({OpcaoDoModo::zu, "modo-zu", "Vou falar com a ZU",
                  "Atendimento, eventos, vendas e serviços da sua conta, com as ferramentas da ZU.",
                  "help-browser-symbolic", 0xFF16A34Au});
-  if (temMcpParaEscolher)
+  if (modos.mcp)
     r.push_back({OpcaoDoModo::mcp, "modo-mcp", "Vou usar um MCP",
                  "Escolha quais conectores e ferramentas externas ficam disponíveis nesta conversa.",
                  "network-workgroup-symbolic", 0xFF0F766Eu});
@@ -65,9 +65,9 @@ std::string primeiroNome(const std::optional<std::string>& nome) {
   return limpo.substr(0, fim);
 }
 
-std::string convite(bool temProvedor, bool precisaEscolherModo, ContextoVisual contexto) {
-  if (!temProvedor) return t("Conecte um provedor para começar");
-  if (precisaEscolherModo) return t("Como você quer usar o Zerezi hoje?");
+std::string convite(SituacaoDoVazio situacao, ContextoVisual contexto) {
+  if (!situacao.temProvedor) return t("Conecte um provedor para começar");
+  if (situacao.precisaEscolherModo) return t("Como você quer usar o Zerezi hoje?");
   switch (contexto) {
   case ContextoVisual::zuSuporte: return t("Me conte como a ZU pode ajudar você hoje.");
   case ContextoVisual::vibeCoding: return t("Me conte o que você quer criar, corrigir ou testar.");
@@ -76,10 +76,10 @@ std::string convite(bool temProvedor, bool precisaEscolherModo, ContextoVisual c
   return t("Me conte o que você quer conversar, escrever ou entender.");
 }
 
-AcaoDoVazio acaoDoVazio(bool temProvedor, bool precisaEscolherModo, bool aguardandoLugar) {
-  if (!temProvedor) return AcaoDoVazio::adicionarChave;
-  if (precisaEscolherModo) return AcaoDoVazio::bifurcacao;
-  if (aguardandoLugar) return AcaoDoVazio::escolherPasta;
+AcaoDoVazio acaoDoVazio(SituacaoDoVazio situacao) {
+  if (!situacao.temProvedor) return AcaoDoVazio::adicionarChave;
+  if (situacao.precisaEscolherModo) return AcaoDoVazio::bifurcacao;
+  if (situacao.aguardandoLugar) return AcaoDoVazio::escolherPasta;
   return AcaoDoVazio::sugestoes;
 }
 

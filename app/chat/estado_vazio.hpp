@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "app/chat/contexto_do_chat.hpp"
+#include "data/registros/modo_da_conversa.hpp"
 
 namespace zerezi::estado_vazio {
 
-ContextoVisual contextoVisual(bool zu, bool modoCodigo);
+ContextoVisual contextoVisual(ModoDaConversa modo);
 
 // One suggestion chip: texts are Portuguese sources, translated when shown.
 struct Sugestao {
@@ -32,8 +33,12 @@ struct EscolhaDoModo {
   std::uint32_t cor; // ARGB
 };
 // The fork's cards, in order: chat and code always, ZU when the account may
-// use it, MCP when external servers exist.
-std::vector<EscolhaDoModo> opcoesDaBifurcacao(bool contaComZu, bool temMcpParaEscolher);
+// use it (`zu`), MCP when external servers exist (`mcp`).
+struct ModosAlemDoChat {
+  bool zu = false;
+  bool mcp = false;
+};
+std::vector<EscolhaDoModo> opcoesDaBifurcacao(ModosAlemDoChat modos);
 
 inline constexpr int kLarguraDaGrade = 620;
 inline constexpr int kAlturaDoCartaoNaGrade = 164;
@@ -46,11 +51,19 @@ DisposicaoDaBifurcacao disposicaoDaBifurcacao(std::optional<int> larguraDisponiv
 // The first word of the account's name, empty without one.
 std::string primeiroNome(const std::optional<std::string>& nome);
 
+// Where the empty chat stands: a provider set, the mode still to choose, a
+// code conversation still waiting for its folder.
+struct SituacaoDoVazio {
+  bool temProvedor = false;
+  bool precisaEscolherModo = false;
+  bool aguardandoLugar = false;
+};
+
 // Translated.
-std::string convite(bool temProvedor, bool precisaEscolherModo, ContextoVisual contexto);
+std::string convite(SituacaoDoVazio situacao, ContextoVisual contexto);
 
 enum class AcaoDoVazio { adicionarChave, bifurcacao, escolherPasta, sugestoes };
-AcaoDoVazio acaoDoVazio(bool temProvedor, bool precisaEscolherModo, bool aguardandoLugar);
+AcaoDoVazio acaoDoVazio(SituacaoDoVazio situacao);
 
 inline constexpr int kLarguraMaximaDoConteudo = 720;
 inline constexpr int kLarguraMaximaDoCartaoDaPasta = 560;

@@ -28,9 +28,9 @@ EstiloDeAtividade estiloDaFerramenta(std::string_view f) {
   return {"auto-awesome", 0xFF7A68A6};
 }
 
-std::uint32_t corDaAtividade(std::uint32_t cor, bool falhou, bool escuro, std::uint32_t corDeErro) {
-  if (falhou) return corDeErro;
-  if (!escuro) return cor;
+std::uint32_t corDaAtividade(std::uint32_t cor, TomDaAtividade tom, std::uint32_t corDeErro) {
+  if (tom.falhou) return corDeErro;
+  if (!tom.escuro) return cor;
   auto canal = [&](int deslocamento) {
     const double c = (cor >> deslocamento) & 0xFF;
     return static_cast<std::uint32_t>(std::lround(c + (255.0 - c) * 0.3)) << deslocamento;

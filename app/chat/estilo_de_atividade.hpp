@@ -18,6 +18,10 @@ EstiloDeAtividade estiloDaFerramenta(std::string_view ferramenta);
 
 // `cor` lightened 30 % toward white under a dark theme; a failure takes
 // `corDeErro` instead, never lightened.
-std::uint32_t corDaAtividade(std::uint32_t cor, bool falhou, bool escuro, std::uint32_t corDeErro);
+struct TomDaAtividade {
+  bool falhou = false;
+  bool escuro = false;
+};
+std::uint32_t corDaAtividade(std::uint32_t cor, TomDaAtividade tom, std::uint32_t corDeErro);
 
 } // namespace zerezi::cartoes

@@ -6,9 +6,9 @@ namespace zerezi::extras_do_chat {
 
 std::optional<AvisoIndisponivel> avisoIndisponivel(bool temMotivo, const std::string& titulo,
                                                    const std::string& detalhe,
-                                                   const std::optional<std::string>& acao, bool reconectando,
-                                                   bool restaurando) {
+                                                   const std::optional<std::string>& acao, ConexaoEmCurso conexao) {
   if (!temMotivo) return std::nullopt;
+  const auto [reconectando, restaurando] = conexao;
   AvisoIndisponivel a;
   a.titulo = titulo;
   a.detalhe = detalhe;
@@ -23,7 +23,8 @@ std::optional<AvisoIndisponivel> avisoIndisponivel(bool temMotivo, const std::st
 
 bool ehReconectar(const std::string& acao) { return acao == t("Reconectar"); }
 
-DicaDoCredito dicaDoCredito(std::int64_t saldo, bool cotaNoFim, bool isento) {
+DicaDoCredito dicaDoCredito(std::int64_t saldo, CondicaoDoCredito condicao) {
+  const auto [cotaNoFim, isento] = condicao;
   if (isento) return {t("Créditos não são consumidos no acesso administrativo."), false};
   if (saldo < 0) return {t("A última resposta passou do saldo. Toque para recarregar."), true};
   if (saldo == 0) {

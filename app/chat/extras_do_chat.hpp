@@ -22,10 +22,13 @@ struct AvisoIndisponivel {
 // `titulo`, `detalhe` and `acao` of the reason (already translated); none
 // when the chat can be used. `restaurando`: the last sign-in is being
 // restored and no account is known yet.
+struct ConexaoEmCurso {
+  bool reconectando = false;
+  bool restaurando = false;
+};
 std::optional<AvisoIndisponivel> avisoIndisponivel(bool temMotivo, const std::string& titulo,
                                                    const std::string& detalhe,
-                                                   const std::optional<std::string>& acao, bool reconectando,
-                                                   bool restaurando);
+                                                   const std::optional<std::string>& acao, ConexaoEmCurso conexao);
 inline constexpr const char* kChaveDisponivel = "chat-disponivel";
 // The action label that reconnects a remote project (translated "Reconectar").
 bool ehReconectar(const std::string& acao);
@@ -34,6 +37,11 @@ struct DicaDoCredito {
   std::string texto; // translated
   bool erro = false;
 };
-DicaDoCredito dicaDoCredito(std::int64_t saldoCentavos, bool cotaNoFim, bool isento);
+// `cotaNoFim`: the plan's quota is running out; `isento`: administrative access, which spends no credit.
+struct CondicaoDoCredito {
+  bool cotaNoFim = false;
+  bool isento = false;
+};
+DicaDoCredito dicaDoCredito(std::int64_t saldoCentavos, CondicaoDoCredito condicao);
 
 } // namespace zerezi::extras_do_chat

@@ -87,7 +87,7 @@ FaixaVisual faixaVisual(const DadosDaFaixa& d, int largura) {
   etapa.comToque = d.toqueEscolherProjeto;
   if (etapa.comToque) etapa.dica = t(kOndeAcontece);
   etapa.emCurso = d.emCurso;
-  etapa.somenteIcone = etapaSomenteIcone(estreita, d.emCurso);
+  etapa.somenteIcone = etapaSomenteIcone({.estreita = estreita, .emCurso = d.emCurso});
   etapa.podeEncolher = !(f.estreita && d.emCurso);
   f.pastilhas.push_back(etapa);
   return f;

@@ -24,7 +24,11 @@ std::uint32_t corDoContexto(ContextoVisual c);
 // Project and place, trimmed, the empty ones left out, joined by " · ".
 std::string textoDoLugar(const std::optional<std::string>& projeto, const std::optional<std::string>& lugar);
 // A narrow step pill of a step in progress is its spinner alone.
-inline bool etapaSomenteIcone(bool estreita, bool emCurso) { return estreita && emCurso; }
+struct FormaDaEtapa {
+  bool estreita = false;
+  bool emCurso = false;
+};
+inline bool etapaSomenteIcone(FormaDaEtapa forma) { return forma.estreita && forma.emCurso; }
 
 enum class TipoDaPastilha { lugar, conector, etapa };
 enum class IconeDaPastilha { nenhum, pasta, hub, circulo };

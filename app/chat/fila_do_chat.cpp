@@ -49,7 +49,8 @@ std::string rotuloDaPosicao(std::size_t posicao) {
 
 std::string rotuloDeOrientar(bool compartilhada) { return t(compartilhada ? "Rodar agora" : "Orientar"); }
 
-std::vector<EntradaDoMenuDaFila> entradasDoMenuDaFila(bool compartilhada, bool desativada) {
+std::vector<EntradaDoMenuDaFila> entradasDoMenuDaFila(FilaNoMenu fila) {
+  const auto [compartilhada, desativada] = fila;
   std::vector<EntradaDoMenuDaFila> e;
   e.push_back({"document-edit-symbolic", false, t("Editar mensagem"), "editar"});
   if (!compartilhada) e.push_back({"view-dual-symbolic", false, t("Abrir no chat lateral"), "lateral"});

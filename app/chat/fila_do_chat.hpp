@@ -54,7 +54,11 @@ struct EntradaDoMenuDaFila {
   std::string valor;
 };
 // Edit, open beside (local queues only), resume or pause, move down, cancel.
-std::vector<EntradaDoMenuDaFila> entradasDoMenuDaFila(bool compartilhada, bool desativada);
+struct FilaNoMenu {
+  bool compartilhada = false;
+  bool desativada = false;
+};
+std::vector<EntradaDoMenuDaFila> entradasDoMenuDaFila(FilaNoMenu fila);
 
 } // namespace fila_do_chat
 

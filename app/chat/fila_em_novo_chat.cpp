@@ -52,7 +52,7 @@ base::Tarefa<std::optional<std::string>> abrirMensagemDaFilaEmNovoChat(AppState&
   std::vector<ContentPart> anexos;
   for (const auto& p : prompt.parts)
     if (p.type() != "text") anexos.push_back(p);
-  auto enviar = estado.sendEm(nova.id(), prompt.text(), std::move(anexos), false, false);
+  auto enviar = estado.sendEm(nova.id(), prompt.text(), std::move(anexos), {.aguardarConclusao = false});
   co_await std::move(enviar);
   // Listed once it holds its first message.
   auto lista = estado.refreshConversations();

@@ -8,7 +8,8 @@
 
 namespace zerezi {
 
-std::vector<EntradaDoMenu> entradasDoMenuDaMensagem(bool ehDoUsuario, bool temLink, bool fixada) {
+std::vector<EntradaDoMenu> entradasDoMenuDaMensagem(MensagemNoMenu mensagem) {
+  const auto [ehDoUsuario, temLink, fixada] = mensagem;
   std::vector<EntradaDoMenu> e;
   e.push_back({"edit-copy-symbolic", false, t("Copiar texto"), "copy"});
   if (temLink) e.push_back({"insert-link-symbolic", false, t("Copiar link"), "copy_link"});

@@ -19,7 +19,12 @@ struct EntradaDoMenu {
 
 // In menu order: copy, copy link (only with links), quote, task, pin or
 // unpin, edit (a person's message) or regenerate (an answer), delete.
-std::vector<EntradaDoMenu> entradasDoMenuDaMensagem(bool ehDoUsuario, bool temLink, bool fixada);
+struct MensagemNoMenu {
+  bool ehDoUsuario = false;
+  bool temLink = false;
+  bool fixada = false;
+};
+std::vector<EntradaDoMenu> entradasDoMenuDaMensagem(MensagemNoMenu mensagem);
 
 // The distinct web links (with a host) of a public text, in order of first
 // appearance, without the punctuation that ends a sentence.

@@ -99,8 +99,8 @@ int blocosIguaisAntes(std::string_view antigo, std::string_view antes) {
   return n;
 }
 
-std::string assinaturaDoContexto(bool escuro, std::string_view densidade, std::string_view estiloDosLinks,
-                                 bool assentada, std::string_view fontes) {
+std::string assinaturaDoContexto(const ContextoDaPeca& contexto) {
+  const auto& [escuro, densidade, estiloDosLinks, assentada, fontes] = contexto;
   std::string s = escuro ? "1|" : "0|";
   s.append(densidade).append("|").append(estiloDosLinks).append(assentada ? "|1|" : "|0|");
   return s + hashDe(fontes);

@@ -44,8 +44,14 @@ int blocosIguaisAntes(std::string_view antigo, std::string_view antes);
 
 // What a settled piece depends on besides its own text: theme, density,
 // link style, whether the answer is settled and the sources.
-std::string assinaturaDoContexto(bool escuro, std::string_view densidade, std::string_view estiloDosLinks,
-                                 bool assentada, std::string_view fontes);
+struct ContextoDaPeca {
+  bool escuro = false;
+  std::string_view densidade;
+  std::string_view estiloDosLinks;
+  bool assentada = false;
+  std::string_view fontes;
+};
+std::string assinaturaDoContexto(const ContextoDaPeca& contexto);
 
 // Keys under which a settled piece is kept between builds.
 std::string chaveDoTrecho(std::string_view texto, const PecaDaResposta& p, std::string_view assinatura);

@@ -66,7 +66,8 @@ UsoContextoDetalhado usoDeReserva(const UsoContexto& reserva) {
   return u;
 }
 
-BlocoDeLimites blocoDeLimites(bool gerenciado, bool carregando, bool admin, const nlohmann::json* uso) {
+BlocoDeLimites blocoDeLimites(SituacaoDosLimites situacao, const nlohmann::json* uso) {
+  const auto [gerenciado, carregando, admin] = situacao;
   if (!gerenciado) return BlocoDeLimites::viaApi;
   if (carregando) return BlocoDeLimites::carregando;
   if (admin) return BlocoDeLimites::administrador;

@@ -33,7 +33,13 @@ UsoContextoDetalhado usoDeReserva(const UsoContexto& reserva);
 
 // Which block the limits part of the sheet shows.
 enum class BlocoDeLimites { viaApi, carregando, administrador, semConta, ilimitado, faixas };
-BlocoDeLimites blocoDeLimites(bool gerenciado, bool carregando, bool admin, const nlohmann::json* uso);
+// `gerenciado`: the limits come from the maker's account, not from an API provider.
+struct SituacaoDosLimites {
+  bool gerenciado = false;
+  bool carregando = false;
+  bool admin = false;
+};
+BlocoDeLimites blocoDeLimites(SituacaoDosLimites situacao, const nlohmann::json* uso);
 
 } // namespace uso_do_chat
 

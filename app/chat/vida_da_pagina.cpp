@@ -65,15 +65,15 @@ std::optional<std::string> BaseDoDitado::final(const std::string& atual, const s
   return b.empty() ? texto : b + " " + texto;
 }
 
-bool AgendaDoFim::pedir(bool acompanharResposta, bool seguindo) {
-  if (!acompanharResposta || !seguindo || agendada_) return false;
+bool AgendaDoFim::pedir(AoPedir lista) {
+  if (!lista.acompanharResposta || !lista.seguindo || agendada_) return false;
   agendada_ = true;
   return true;
 }
 
-bool AgendaDoFim::noQuadro(bool montada, bool seguindo) {
+bool AgendaDoFim::noQuadro(NoQuadro lista) {
   agendada_ = false;
-  return montada && seguindo;
+  return lista.montada && lista.seguindo;
 }
 
 bool RitmoDaDigitacao::podeSinalizar(const std::string& conversaId, std::int64_t agoraMs) {

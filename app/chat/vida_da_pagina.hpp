@@ -43,10 +43,19 @@ private:
 // At most one jump to the end per frame, only while the person follows it.
 class AgendaDoFim {
 public:
+  // `acompanharResposta`: the setting; `seguindo`: the list sits at its end.
+  struct AoPedir {
+    bool acompanharResposta = false;
+    bool seguindo = false;
+  };
+  struct NoQuadro {
+    bool montada = false;
+    bool seguindo = false;
+  };
   // After a change of state: true when a jump must be scheduled for the next frame.
-  bool pedir(bool acompanharResposta, bool seguindo);
+  bool pedir(AoPedir lista);
   // At that frame: true when the list must jump now.
-  bool noQuadro(bool montada, bool seguindo);
+  bool noQuadro(NoQuadro lista);
   bool agendada() const { return agendada_; }
 
 private:

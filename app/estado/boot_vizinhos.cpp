@@ -189,7 +189,7 @@ void ganchoDeTarefaConcluida(AppState& s) {
     for (const auto& a : Automacoes::instance().lista) {
       if (!a.dazudirId.empty() && a.ultimaTarefaId == t.id) daAutomacao = true;
     }
-    if (!deveAvisarFimDaTarefa(t, s.emPrimeiroPlano, daAutomacao)) return;
+    if (!deveAvisarFimDaTarefa(t, {.emPrimeiroPlano = s.emPrimeiroPlano, .daAutomacao = daAutomacao})) return;
     std::string titulo = t.titulo + (t.terminouBem() ? " — pronto" : std::string(" — ") + nomeDoEstado(t.estado));
     base::disparar(Notificacoes::instance().avisar(titulo, corpoDaTarefa(t)), "aviso de fim da tarefa");
   };

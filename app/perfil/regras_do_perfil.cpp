@@ -108,9 +108,9 @@ std::string subtituloDosProvedores(std::size_t provedores) {
   return std::to_string(provedores) + " " + t(provedores == 1 ? "configurado" : "configurados");
 }
 
-std::string subtituloDoTempoReal(bool ligado, bool aoVivo) {
-  if (!ligado) return t("desligado — só sincroniza quando você pedir");
-  return t(aoVivo ? "ligado — o que muda na conta aparece aqui na hora" : "ligado — conectando...");
+std::string subtituloDoTempoReal(TempoReal tempoReal) {
+  if (!tempoReal.ligado) return t("desligado — só sincroniza quando você pedir");
+  return t(tempoReal.aoVivo ? "ligado — o que muda na conta aparece aqui na hora" : "ligado — conectando...");
 }
 
 std::string progressoDaSync(int baixadas, int conferidas, int aConferir) {

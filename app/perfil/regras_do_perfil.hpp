@@ -41,7 +41,12 @@ std::string quando(std::int64_t ms, std::int64_t agoraMs);
 std::string subtituloDosAparelhos(std::optional<std::int64_t> total);
 std::string subtituloDaMemoria(bool ativa, std::int64_t lembrancas);
 std::string subtituloDosProvedores(std::size_t provedores);
-std::string subtituloDoTempoReal(bool ligado, bool aoVivo);
+// `aoVivo`: the account's events are connected.
+struct TempoReal {
+  bool ligado = false;
+  bool aoVivo = false;
+};
+std::string subtituloDoTempoReal(TempoReal tempoReal);
 // The running sync's one line: downloads first, then pages examined.
 std::string progressoDaSync(int baixadas, int conferidas, int aConferir);
 // The notice after "Sincronizar agora".

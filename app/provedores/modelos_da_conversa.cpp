@@ -44,10 +44,9 @@ std::optional<std::pair<std::string, std::string>> ModelosDaConversa::statusDoMo
   return std::make_pair(status, dica);
 }
 
-std::vector<std::string> ModelosDaConversa::motoresDoModo(std::vector<std::string> modelos, bool daCasa,
-                                                          bool modoCodigo) {
-  if (!daCasa) return modelos;
-  const std::string daOutra = base::minusculasAscii(modoCodigo ? kMotorConversa : kMotorCodigo);
+std::vector<std::string> ModelosDaConversa::motoresDoModo(std::vector<std::string> modelos, ModoDoMotor modo) {
+  if (!modo.daCasa) return modelos;
+  const std::string daOutra = base::minusculasAscii(modo.modoCodigo ? kMotorConversa : kMotorCodigo);
   std::erase_if(modelos, [&](const std::string& m) { return normal(m) == daOutra; });
   return modelos;
 }

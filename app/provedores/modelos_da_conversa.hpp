@@ -23,7 +23,11 @@ public:
   static std::optional<std::pair<std::string, std::string>> statusDoModelo(const ProviderProfile& perfil,
                                                                           const std::string& modelo);
   // Without the house engine that belongs to the other mode.
-  static std::vector<std::string> motoresDoModo(std::vector<std::string> modelos, bool daCasa, bool modoCodigo);
+  struct ModoDoMotor {
+    bool daCasa = false; // the maker's own provider
+    bool modoCodigo = false;
+  };
+  static std::vector<std::string> motoresDoModo(std::vector<std::string> modelos, ModoDoMotor modo);
 
   // Each takes the open conversation when none is given; the model is the
   // conversation's own, else its provider's default.

@@ -130,6 +130,95 @@ json marcaEmJson(const MarcaDoEspaco& m) {
   return j;
 }
 
+// The server's projects, objects only.
+json projetosDoServidorEm(const json& servidor) {
+  json projetosDoServidor = json::array();
+  if (auto it = servidor.find("projetos"); it != servidor.end() && it->is_array())
+    for (const auto& p : *it)
+      if (p.is_object()) projetosDoServidor.push_back(p);
+  return projetosDoServidor;
+}
+
+// When each project was last named here and on the server, and when it was erased.
+struct DatasDosProjetos {
+  const Mapa& projetosEm;
+  const Mapa& projetosApagados;
+  const Mapa& projetosEmServidor;
+  const Mapa& projetosEmGuardado;
+};
+
+// Brings in the server's projects: new ones are added, a newer copy of another device's replaces ours,
+// and a folder check seen later on the server is taken.
+void mesclarProjetosDoServidor(std::vector<Projeto>& projetos, const json& projetosDoServidor, const std::string& host,
+                               const DatasDosProjetos& datas) {
+  const auto& [projetosEm, projetosApagados, projetosEmServidor, projetosEmGuardado] = datas;
+  for (const auto& obj : projetosDoServidor) {
+    const auto nome = base::aparar(campo::formaDeTexto(obj, "nome"));
+    if (nome.empty() || morta(nome, projetosEm, projetosApagados)) continue;
+    auto remoto = Projeto::fromSyncJson(obj);
+    auto local = std::find_if(projetos.begin(), projetos.end(),
+                              [&](const Projeto& p) { return base::aparar(p.nome) == nome; });
+    if (local == projetos.end()) {
+      projetos.push_back(std::move(remoto));
+      continue;
+    }
+    if (local->onde == OndeMora::local && remoto.onde == OndeMora::local && !desteAparelho(*local, host)) {
+      if (base::aparar(local->dono) == base::aparar(remoto.dono) &&
+          em(projetosEmServidor, nome) > em(projetosEmGuardado, nome)) {
+        *local = std::move(remoto);
+        continue;
+      }
+    }
+    if (local->onde != OndeMora::local || desteAparelho(*local, host)) continue;
+    if (local->identidadeNoCatalogo() == remoto.identidadeNoCatalogo() && verificadaEm(remoto) > verificadaEm(*local)) {
+      local->pastaEstado = EstadoDaPasta{remoto.pastaEstado->verificadaEm, remoto.pastaEstado->ausenteDesde};
+    }
+  }
+}
+
+std::map<std::string, MarcaDoEspaco> marcasDoServidorEm(const json& servidor) {
+  std::map<std::string, MarcaDoEspaco> marcas;
+  if (auto it = servidor.find("chats"); it != servidor.end() && it->is_object()) {
+    for (const auto& [chave, v] : it->items()) {
+      MarcaDoEspaco m;
+      m.pasta = campo::formaDeTexto(v, "pasta");
+      m.em = campo::inteiro(v, "em").value_or(0);
+      m.zu = campo::booleano(v, "zu", false);
+      m.codigo = campo::booleano(v, "codigo", false);
+      marcas[chave] = m;
+    }
+  }
+  return marcas;
+}
+
+// Local marks that win replace the server's; each mark ends with its canonical code flag. Tells whether any changed.
+bool mesclarMarcasLocais(std::map<std::string, MarcaDoEspaco>& marcas, const std::vector<Conversation>& conversas) {
+  const auto marcasDoServidor = marcas;
+  bool marcaMudou = false;
+  for (const auto& [chave, l] : marcasLocaisDoEspaco(conversas)) {
+    std::optional<MarcaDoEspaco> doServ;
+    if (auto it = marcasDoServidor.find(chave); it != marcasDoServidor.end()) doServ = it->second;
+    if (marcaLocalVenceNoEspaco(l, doServ)) {
+      auto m = l;
+      m.zu = l.zu || (doServ && doServ->zu);
+      if (!doServ || *doServ != m) marcaMudou = true;
+      marcas[chave] = m;
+    } else if (l.zu && !doServ->zu) {
+      // A ZU mark is never dropped by a merge.
+      marcas[chave].zu = true;
+      marcaMudou = true;
+    }
+  }
+  for (auto& [chave, m] : marcas) {
+    const bool canonico = codigoCanonico(m.pasta, m.zu);
+    if (m.codigo != canonico) {
+      m.codigo = canonico;
+      marcaMudou = true;
+    }
+  }
+  return marcaMudou;
+}
+
 } // namespace
 
 // ---- merge rules ----
@@ -244,10 +333,7 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
   const auto& host = Projetos::esteAparelho();
   std::vector<Projeto> projetos;
   for (const auto& p : recentesAntes) projetos.push_back(carimbarDonoDeProjetoLocalLegado(host, pastaPresente(p), p));
-  json projetosDoServidor = json::array();
-  if (auto it = servidor.find("projetos"); it != servidor.end() && it->is_array())
-    for (const auto& p : *it)
-      if (p.is_object()) projetosDoServidor.push_back(p);
+  const json projetosDoServidor = projetosDoServidorEm(servidor);
   std::set<std::string> nomesDoServidor;
   for (const auto& p : projetosDoServidor) {
     auto n = base::aparar(campo::formaDeTexto(p, "nome"));
@@ -260,28 +346,8 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
   const Mapa projetosEm = mesclarPeloMaior(projetosEmGuardado, projetosEmServidor);
   const Mapa projetosApagados = mesclarPeloMaior(projetosApagadosGuardado, projetosApagadosServidor);
   std::erase_if(projetos, [&](const Projeto& p) { return morta(base::aparar(p.nome), projetosEm, projetosApagados); });
-  for (const auto& obj : projetosDoServidor) {
-    const auto nome = base::aparar(campo::formaDeTexto(obj, "nome"));
-    if (nome.empty() || morta(nome, projetosEm, projetosApagados)) continue;
-    auto remoto = Projeto::fromSyncJson(obj);
-    auto local = std::find_if(projetos.begin(), projetos.end(),
-                              [&](const Projeto& p) { return base::aparar(p.nome) == nome; });
-    if (local == projetos.end()) {
-      projetos.push_back(std::move(remoto));
-      continue;
-    }
-    if (local->onde == OndeMora::local && remoto.onde == OndeMora::local && !desteAparelho(*local, host)) {
-      if (base::aparar(local->dono) == base::aparar(remoto.dono) &&
-          em(projetosEmServidor, nome) > em(projetosEmGuardado, nome)) {
-        *local = std::move(remoto);
-        continue;
-      }
-    }
-    if (local->onde != OndeMora::local || desteAparelho(*local, host)) continue;
-    if (local->identidadeNoCatalogo() == remoto.identidadeNoCatalogo() && verificadaEm(remoto) > verificadaEm(*local)) {
-      local->pastaEstado = EstadoDaPasta{remoto.pastaEstado->verificadaEm, remoto.pastaEstado->ausenteDesde};
-    }
-  }
+  mesclarProjetosDoServidor(projetos, projetosDoServidor, host,
+                            {projetosEm, projetosApagados, projetosEmServidor, projetosEmGuardado});
   if (projetosEm != projetosEmGuardado) co_await st.setProjetosEm(projetosEm);
   if (projetosApagados != projetosApagadosGuardado) co_await st.setProjetosApagados(projetosApagados);
 
@@ -301,40 +367,8 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
                               estruturaDoEspacoPrecisaSalvar(local, doServidor);
 
   // Conversation marks.
-  std::map<std::string, MarcaDoEspaco> marcas;
-  if (auto it = servidor.find("chats"); it != servidor.end() && it->is_object()) {
-    for (const auto& [chave, v] : it->items()) {
-      MarcaDoEspaco m;
-      m.pasta = campo::formaDeTexto(v, "pasta");
-      m.em = campo::inteiro(v, "em").value_or(0);
-      m.zu = campo::booleano(v, "zu", false);
-      m.codigo = campo::booleano(v, "codigo", false);
-      marcas[chave] = m;
-    }
-  }
-  const auto marcasDoServidor = marcas;
-  bool marcaMudou = false;
-  for (const auto& [chave, l] : marcasLocaisDoEspaco(conversas)) {
-    std::optional<MarcaDoEspaco> doServ;
-    if (auto it = marcasDoServidor.find(chave); it != marcasDoServidor.end()) doServ = it->second;
-    if (marcaLocalVenceNoEspaco(l, doServ)) {
-      auto m = l;
-      m.zu = l.zu || (doServ && doServ->zu);
-      if (!doServ || *doServ != m) marcaMudou = true;
-      marcas[chave] = m;
-    } else if (l.zu && !doServ->zu) {
-      // A ZU mark is never dropped by a merge.
-      marcas[chave].zu = true;
-      marcaMudou = true;
-    }
-  }
-  for (auto& [chave, m] : marcas) {
-    const bool canonico = codigoCanonico(m.pasta, m.zu);
-    if (m.codigo != canonico) {
-      m.codigo = canonico;
-      marcaMudou = true;
-    }
-  }
+  std::map<std::string, MarcaDoEspaco> marcas = marcasDoServidorEm(servidor);
+  bool marcaMudou = mesclarMarcasLocais(marcas, conversas);
   for (auto& c : conversas) {
     auto it = marcas.find(chaveNoEspaco(c));
     if (it == marcas.end() || !aplicarMarcaDaConta(c, it->second)) continue;

@@ -55,13 +55,15 @@ void DadosDaConta::_aplicarMemoriaRemota(Memoria& local, const ZuMemory& remota)
 base::Tarefa<ZuMemory> DadosDaConta::_enviarMemoria(ZiVidu cliente, Memoria memoria) {
   const std::string id = memoria.remoteId.value_or("");
   if (id.empty()) {
-    auto criar = cliente.criarMemoria(memoria.texto, memoria.ativa, memoria.automatica, memoria.origem);
+    auto criar = cliente.criarMemoria(memoria.texto, {.ativa = memoria.ativa, .automatica = memoria.automatica},
+                                      memoria.origem);
     co_return co_await std::move(criar);
   }
   std::exception_ptr recusa;
   try {
     auto atualizar =
-        cliente.atualizarMemoria(id, memoria.remoteRevision, memoria.texto, memoria.ativa, memoria.automatica,
+        cliente.atualizarMemoria(id, memoria.remoteRevision, memoria.texto,
+                                 {.ativa = memoria.ativa, .automatica = memoria.automatica},
                                  memoria.origem);
     co_return co_await std::move(atualizar);
   } catch (...) {
@@ -74,7 +76,8 @@ base::Tarefa<ZuMemory> DadosDaConta::_enviarMemoria(ZiVidu cliente, Memoria memo
   for (const auto& r : lista) {
     if (r.id != id) continue;
     auto denovo =
-        cliente.atualizarMemoria(id, r.revisao, memoria.texto, memoria.ativa, memoria.automatica, memoria.origem);
+        cliente.atualizarMemoria(id, r.revisao, memoria.texto,
+                                 {.ativa = memoria.ativa, .automatica = memoria.automatica}, memoria.origem);
     co_return co_await std::move(denovo);
   }
   std::rethrow_exception(recusa);

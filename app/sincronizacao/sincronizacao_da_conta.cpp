@@ -218,8 +218,9 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
   co_return conta;
 }
 
-BandeirasDaConta estadoDaContaAposSondagem(const std::string& contaLocal, bool ziVidu, bool guestAccess, bool daCasa,
+BandeirasDaConta estadoDaContaAposSondagem(const std::string& contaLocal, BandeirasDaConta atuais, bool daCasa,
                                            ZuContaDisponibilidade sondagem) {
+  const auto [ziVidu, guestAccess] = atuais;
   switch (sondagem) {
   case ZuContaDisponibilidade::disponivel:
     return {true, false};

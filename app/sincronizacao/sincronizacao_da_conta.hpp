@@ -32,7 +32,7 @@ struct BandeirasDaConta {
   bool operator==(const BandeirasDaConta&) const = default;
 };
 // `daCasa`: the profile is the maker's own provider.
-BandeirasDaConta estadoDaContaAposSondagem(const std::string& contaLocal, bool ziVidu, bool guestAccess, bool daCasa,
+BandeirasDaConta estadoDaContaAposSondagem(const std::string& contaLocal, BandeirasDaConta atuais, bool daCasa,
                                            ZuContaDisponibilidade sondagem);
 
 // The revision a 409 of the service names in its message, or none.

@@ -41,9 +41,9 @@ int alturaDoCabecalho(double escalaDoTexto, bool regrasAtivas) {
   return static_cast<int>(std::max(44.0, linhas) + 0.5);
 }
 
-std::optional<std::uint32_t> tintaDoCabecalho(bool zu, bool codigo) {
-  if (zu) return kVerde;
-  if (codigo) return kAzulAcinzentado;
+std::optional<std::uint32_t> tintaDoCabecalho(ModoDaConversa modo) {
+  if (modo.zu) return kVerde;
+  if (modo.codigo) return kAzulAcinzentado;
   return std::nullopt;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "data/registros/modo_da_conversa.hpp"
+
 namespace zerezi {
 
 struct ZuAccount;
@@ -46,6 +48,6 @@ RostoDoUsuario rostoDoUsuario(bool temFoto, const std::optional<ZuAccount>& cont
 int alturaDoCabecalho(double escalaDoTexto, bool regrasAtivas);
 
 // The tint blended over the header: ZU mode green, else coding blue-grey.
-std::optional<std::uint32_t> tintaDoCabecalho(bool zu, bool codigo);
+std::optional<std::uint32_t> tintaDoCabecalho(ModoDaConversa modo);
 
 } // namespace zerezi

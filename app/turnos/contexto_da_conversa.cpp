@@ -126,7 +126,8 @@ base::Tarefa<std::vector<OutMessage>> ContextoDaConversa::_buildContext(Provider
   d.pdfNativo = perfil.kind == ProviderKind::anthropic && AnthropicTransport::aceitaDocumento(modelo);
   if (!d.pdfNativo) {
     const bool zu = !opcoes.modoPlano && conversa.zu && s.conta && s.conta->zuMode;
-    if (pdfViajaComoArquivo(perfil.ziVidu, zu, modelo)) d.pdfsComoArquivo = pdfsQueViajamComoArquivo(historico);
+    if (pdfViajaComoArquivo({.ziVidu = perfil.ziVidu, .zu = zu},
+                            modelo)) d.pdfsComoArquivo = pdfsQueViajamComoArquivo(historico);
   }
   d.imagensRecentes = imagensRecentes(mensagens);
   d.levamRegistro = respostasQueLevamRegistro(historico);
@@ -287,9 +288,9 @@ std::string textoDaImagemPorOcr(int posicao, const std::string& texto) {
          aparado + "\n— fim do texto da imagem " + p + "]";
 }
 
-bool pdfViajaComoArquivo(bool ziVidu, bool zu, const std::string& modelo) {
-  if (!ziVidu) return false;
-  if (zu) return true;
+bool pdfViajaComoArquivo(RotaDoTurno rota, const std::string& modelo) {
+  if (!rota.ziVidu) return false;
+  if (rota.zu) return true;
   return base::minusculasAscii(base::aparar(modelo)) == "brenlo";
 }
 

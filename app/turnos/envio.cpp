@@ -131,8 +131,8 @@ base::Tarefa<bool> abrirOuCriar(AppState& a) {
 
 } // namespace
 
-base::Tarefa<ResultadoEnvio> MotorDeTurnos::send(std::string texto, std::vector<ContentPart> anexos, bool enfileirar,
-                                                 bool aguardarConclusao) {
+base::Tarefa<ResultadoEnvio> MotorDeTurnos::send(std::string texto, std::vector<ContentPart> anexos,
+                                                 ModoDeEnvio modo) {
   auto& a = app();
   const std::int64_t conta = a.store.geracaoDaConta();
   texto = base::aparar(texto);
@@ -146,19 +146,19 @@ base::Tarefa<ResultadoEnvio> MotorDeTurnos::send(std::string texto, std::vector<
   if (porQueNaoDaParaConversar()) co_return ResultadoEnvio::indisponivel;
   auto aberta = abrirOuCriar(a);
   if (!co_await std::move(aberta)) co_return ResultadoEnvio::indisponivel;
-  Entrada e{conta, *a.current, std::move(texto), std::move(anexos), enfileirar, aguardarConclusao, true};
+  Entrada e{conta, *a.current, std::move(texto), std::move(anexos), modo.enfileirar, modo.aguardarConclusao, true};
   auto r = entrar(a, std::move(e));
   co_return co_await std::move(r);
 }
 
 base::Tarefa<ResultadoEnvio> MotorDeTurnos::sendEm(std::string id, std::string texto, std::vector<ContentPart> anexos,
-                                                   bool enfileirar, bool aguardarConclusao) {
+                                                   ModoDeEnvio modo) {
   auto& a = app();
   const std::int64_t conta = a.store.geracaoDaConta();
   texto = base::aparar(texto);
   if (texto.empty() && anexos.empty()) co_return ResultadoEnvio::vazio;
   if (a.current && a.current->id() == id) {
-    auto r = send(std::move(texto), std::move(anexos), enfileirar, aguardarConclusao);
+    auto r = send(std::move(texto), std::move(anexos), modo);
     co_return co_await std::move(r);
   }
   auto ler = a.db.getConversation(id);
@@ -169,7 +169,7 @@ base::Tarefa<ResultadoEnvio> MotorDeTurnos::sendEm(std::string id, std::string t
     if (co_await std::move(relatorio)) co_return ResultadoEnvio::enviado;
   }
   // Another conversation's turn is never waited for.
-  Entrada e{conta, *conversa, std::move(texto), std::move(anexos), enfileirar, false, false};
+  Entrada e{conta, *conversa, std::move(texto), std::move(anexos), modo.enfileirar, false, false};
   auto r = entrar(a, std::move(e));
   co_return co_await std::move(r);
 }

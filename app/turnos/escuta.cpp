@@ -79,6 +79,202 @@ std::int64_t posicaoNoTexto(const std::string& visivel) {
   return static_cast<std::int64_t>(base::comprimentoUtf16(std::string_view(visivel).substr(inicio, fim - inicio)));
 }
 
+// The tool loop's arguments for this pass; the context moves out of `e`.
+ArgumentosDoCiclo argumentosDoCiclo(EntradaDaEscuta& e, const TetosFerramenta& tetos, const ChatOptions& opcoes,
+                                    ExecucoesDoTurno& execucoes) {
+  const Conversation& conversa = e.conversa;
+  ArgumentosDoCiclo args;
+  args.apiKey = e.chave;
+  args.executor = execucoes.executorDoCiclo();
+  args.ferramentas = e.ferramentas;
+  args.duracaoDoCiclo = tetos.duracao;
+  args.maxVoltas = tetos.voltas;
+  args.maxSemProgresso = tetos.semProgresso;
+  args.mensagens = std::move(e.contexto);
+  args.modelo = e.modelo;
+  args.opcoes = opcoes;
+  args.perfil = e.perfil;
+  if (!e.systemPrompt.empty()) args.system = e.systemPrompt;
+  args.temperature = conversa.temperature ? conversa.temperature : e.perfil.temperature;
+  args.transport = registry::transportFor(e.perfil);
+  return args;
+}
+
+// A tool's result becomes an action of the message, placed where its call was announced.
+void anotarAcao(SessaoDeConversa& sessao, Message& msg, const RespostaFerramenta& r) {
+  if (!sessao.ferramentasEmCurso.empty()) sessao.ferramentasEmCurso.erase(sessao.ferramentasEmCurso.begin());
+  auto it = std::find_if(sessao.intercaladas.begin(), sessao.intercaladas.end(),
+                         [&](const FerramentaIntercalada& f) { return !r.id.empty() && f.id == r.id; });
+  if (it == sessao.intercaladas.end()) {
+    it = std::find_if(sessao.intercaladas.begin(), sessao.intercaladas.end(),
+                      [&](const FerramentaIntercalada& f) { return f.ferramenta == r.nome; });
+  }
+  std::int64_t pos = posicaoNoTexto(sessao.resposta);
+  if (it != sessao.intercaladas.end()) {
+    pos = it->aposTexto;
+    sessao.intercaladas.erase(it);
+  }
+  sessao.escrevendoAgora.reset();
+  AcaoDaIa::Campos c;
+  c.id = r.id;
+  c.ferramenta = r.nome;
+  c.rotulo = r.rotulo.empty() ? r.nome : r.rotulo;
+  c.ok = r.ok;
+  c.detalhe = r.detalhe;
+  c.diff = r.diff;
+  c.saida = AcaoDaIa::cortar(r.texto);
+  c.aposTexto = pos;
+  c.midias = r.midias;
+  msg.acoes.emplace_back(std::move(c));
+}
+
+// The tokens, rounds and cost the final "done" reports.
+void anotarUso(SessaoDeConversa& sessao, Message& msg, const std::optional<ValorJson>& usage) {
+  if (auto v = numero(usage, {"prompt_tokens", "input_tokens", "promptTokenCount"})) msg.tokensIn = v;
+  if (auto v = numero(usage, {"completion_tokens", "output_tokens", "candidatesTokenCount"})) msg.tokensOut = v;
+  if (auto v = numero(usage, {"zerezi_context_tokens"})) msg.registrarTokensContexto(v);
+  sessao.rodadas += static_cast<int>(numero(usage, {"zerezi_rodadas"}).value_or(0));
+  if (auto c = numero(usage, {"custo_centavos", "cost_centavos"})) {
+    sessao.custoCentavos = sessao.custoCentavos.value_or(0) + *c;
+  }
+}
+
+// The announced tools but a file still being written ("em-curso"), which has its own call among them.
+std::vector<FerramentaIntercalada> semEscritaEmCurso(const std::vector<FerramentaIntercalada>& intercaladas) {
+  std::vector<FerramentaIntercalada> anunciadas;
+  for (const auto& f : intercaladas) {
+    if (f.id != "em-curso") anunciadas.push_back(f);
+  }
+  return anunciadas;
+}
+
+// What only lived while the answer streamed.
+void limparEstadoVivo(SessaoDeConversa& sessao, RelogioDoTurno& relogio) {
+  sessao.imagensEncontradas.clear();
+  sessao.origensDasImagens.clear();
+  sessao.ferramentasEmCurso.clear();
+  sessao.intercaladas.clear();
+  sessao.escrevendoAgora.reset();
+  if (sessao.temporizadorDePintura) {
+    relogio.cancelar(sessao.temporizadorDePintura);
+    sessao.temporizadorDePintura = 0;
+  }
+}
+
+// What the events of one pass change on the live message, and the guard that
+// closes an answer the server delivered but did not end.
+struct EventosDaEscuta {
+  MotorDeTurnos& motor;
+  SessaoDeConversa& sessao;
+  RelogioDoTurno& relogio;
+  std::shared_ptr<FimDaEscuta> fim;
+  std::string id;
+  Message& msg = *sessao.viva;
+  std::string bruto;
+  TextoPublicoProgressivo filtro{sessao.resposta};
+  bool temTexto = !soEspacos(sessao.resposta);
+
+  void pararGuarda() {
+    if (fim->guarda) relogio.cancelar(fim->guarda);
+    fim->guarda = 0;
+  }
+  void armarGuarda() {
+    pararGuarda();
+    if (!temTexto || !sessao.ferramentasEmCurso.empty()) return;
+    fim->guarda = relogio.agendar(turnos::kGuardaDeSilencio, [fim = fim, s = &sessao, id = id] {
+      fim->guarda = 0;
+      if (fim->fechado || !s->ferramentasEmCurso.empty()) return;
+      fim->pelaGuarda = true;
+      g_debug("[stream] %s entregou a resposta, mas não encerrou; fechando "
+              "após silêncio do servidor",
+              id.c_str());
+      fim->completar();
+    });
+  }
+  void mudouTexto() {
+    sessao.partesAtrasadas = true;
+    motor._schedulePaint(sessao);
+    motor._agendarPersistenciaParcial(sessao);
+  }
+  void tratar(LlmEvent& ev);
+};
+
+void EventosDaEscuta::tratar(LlmEvent& ev) {
+  const std::string& tipo = ev.tipo;
+  if (tipo == "delta") {
+    VigiaDeTravamento::instance().marcar("streaming");
+    const std::size_t antes = sessao.resposta.size();
+    bruto += ev.texto;
+    filtro.atualizar(bruto);
+    if (!temTexto && sessao.resposta.size() > antes) {
+      temTexto = !soEspacos(std::string_view(sessao.resposta).substr(antes));
+    }
+    mudouTexto();
+    armarGuarda();
+  } else if (tipo == "reasoning") {
+    sessao.raciocinio += ev.reasoning.empty() ? ev.texto : ev.reasoning;
+    mudouTexto();
+    if (temTexto) armarGuarda();
+  } else if (tipo == "retirar_texto") {
+    const auto n = std::clamp<std::int64_t>(ev.retirar, 0, static_cast<std::int64_t>(bruto.size()));
+    bruto.resize(bruto.size() - static_cast<std::size_t>(n));
+    filtro.reporAposRetirada(bruto);
+    temTexto = !soEspacos(sessao.resposta);
+    mudouTexto();
+  } else if (tipo == "sources") {
+    msg.sources = ev.fontes;
+    mudouTexto();
+    armarGuarda();
+  } else if (tipo == "ferramentas") {
+    pararGuarda();
+    sessao.ferramentasEmCurso.clear();
+    sessao.intercaladas.clear();
+    const auto pos = posicaoNoTexto(sessao.resposta);
+    for (const auto& p : ev.pedidos) {
+      sessao.ferramentasEmCurso.push_back(p.nome);
+      sessao.intercaladas.push_back({pos, p.nome, p.id, p.nome});
+    }
+    motor._schedulePaint(sessao);
+  } else if (tipo == "acao" && ev.resposta) {
+    VigiaDeTravamento::instance().marcar("acao");
+    anotarAcao(sessao, msg, *ev.resposta);
+    motor._enfileirarPersistencia(sessao, msg);
+    motor._schedulePaint(sessao);
+    armarGuarda();
+  } else if (tipo == "escrevendo") {
+    pararGuarda();
+    sessao.escrevendoAgora = std::make_pair(ev.texto, ev.linhas);
+    motor._schedulePaint(sessao);
+  } else if (tipo == "generation" && ev.geracao) {
+    pararGuarda();
+    msg.geracaoEmCurso = ev.geracao;
+    motor._schedulePaint(sessao);
+  } else if (tipo == "imagem_do_servidor" && ev.imagem) {
+    bool nova = true;
+    for (const auto& i : sessao.imagensEncontradas) nova = nova && i.url != *ev.imagem;
+    if (nova) {
+      sessao.imagensEncontradas.push_back({ev.sensivel, *ev.imagem});
+      sessao.origensDasImagens[*ev.imagem] = {ev.modelo3d, ev.abrir.value_or("")};
+    }
+  } else if (tipo == "modelo_real") {
+    const std::string real = base::aparar(ev.texto);
+    if (!real.empty()) {
+      msg.model = real;
+      motor._enfileirarPersistencia(sessao, msg);
+      motor._schedulePaint(sessao);
+    }
+  } else if (tipo == "done") {
+    pararGuarda();
+    anotarUso(sessao, msg, ev.usage);
+    sessao.cortada = ev.cortada;
+    fim->completar();
+  } else if (tipo == "error") {
+    pararGuarda();
+    const std::string texto = ev.erro && !ev.erro->empty() ? *ev.erro : (ev.texto.empty() ? "erro" : ev.texto);
+    fim->falhar(std::make_exception_ptr(LlmException(texto)));
+  }
+}
+
 } // namespace
 
 base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEscuta e) {
@@ -104,21 +300,7 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   const std::shared_ptr<ExecucoesDoTurno> execucoes = a._execucoesDoTurno(sessao, e);
   execucoes->conferirLeituraDoPlano();
 
-  ArgumentosDoCiclo args;
-  args.apiKey = e.chave;
-  args.executor = execucoes->executorDoCiclo();
-  args.ferramentas = e.ferramentas;
-  args.duracaoDoCiclo = tetos.duracao;
-  args.maxVoltas = tetos.voltas;
-  args.maxSemProgresso = tetos.semProgresso;
-  args.mensagens = std::move(e.contexto);
-  args.modelo = e.modelo;
-  args.opcoes = opcoes;
-  args.perfil = e.perfil;
-  if (!e.systemPrompt.empty()) args.system = e.systemPrompt;
-  args.temperature = conversa.temperature ? conversa.temperature : e.perfil.temperature;
-  args.transport = registry::transportFor(e.perfil);
-  auto fluxo = chatComFerramentas(std::move(args));
+  auto fluxo = chatComFerramentas(argumentosDoCiclo(e, tetos, opcoes, *execucoes));
 
   auto fim = std::make_shared<FimDaEscuta>();
   // However this frame ends (even destroyed while it waits), its timers go with it.
@@ -139,28 +321,8 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   sessao.cortada = false;
   sessao.fechadaPeloGuarda = false;
 
-  std::string bruto;
-  TextoPublicoProgressivo filtro(sessao.resposta);
-  bool temTexto = !soEspacos(sessao.resposta);
+  EventosDaEscuta eventos{*this, sessao, relogio, fim, conversa.id()};
   SessaoDeConversa* s = &sessao;
-
-  auto pararGuarda = [&] {
-    if (fim->guarda) relogio.cancelar(fim->guarda);
-    fim->guarda = 0;
-  };
-  auto armarGuarda = [&] {
-    pararGuarda();
-    if (!temTexto || !sessao.ferramentasEmCurso.empty()) return;
-    fim->guarda = relogio.agendar(turnos::kGuardaDeSilencio, [fim, s, id = conversa.id()] {
-      fim->guarda = 0;
-      if (fim->fechado || !s->ferramentasEmCurso.empty()) return;
-      fim->pelaGuarda = true;
-      g_debug("[stream] %s entregou a resposta, mas não encerrou; fechando "
-              "após silêncio do servidor",
-              id.c_str());
-      fim->completar();
-    });
-  };
   const auto limiteDoSilencio = zu ? turnos::kSilencioZu : turnos::kSilencio;
   const int toleradosComFerramenta = zu ? 2 : 3;
   std::function<void()> armarSilencio = [&, fim, s] {
@@ -179,118 +341,6 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
                                                        "salvo — se a resposta terminou no servidor, ela volta "
                                                        "na sincronização.")));
     });
-  };
-
-  auto mudouTexto = [&] {
-    sessao.partesAtrasadas = true;
-    _schedulePaint(sessao);
-    _agendarPersistenciaParcial(sessao);
-  };
-
-  auto tratar = [&](LlmEvent& ev) {
-    const std::string& tipo = ev.tipo;
-    if (tipo == "delta") {
-      VigiaDeTravamento::instance().marcar("streaming");
-      const std::size_t antes = sessao.resposta.size();
-      bruto += ev.texto;
-      filtro.atualizar(bruto);
-      if (!temTexto && sessao.resposta.size() > antes) {
-        temTexto = !soEspacos(std::string_view(sessao.resposta).substr(antes));
-      }
-      mudouTexto();
-      armarGuarda();
-    } else if (tipo == "reasoning") {
-      sessao.raciocinio += ev.reasoning.empty() ? ev.texto : ev.reasoning;
-      mudouTexto();
-      if (temTexto) armarGuarda();
-    } else if (tipo == "retirar_texto") {
-      const auto n = std::clamp<std::int64_t>(ev.retirar, 0, static_cast<std::int64_t>(bruto.size()));
-      bruto.resize(bruto.size() - static_cast<std::size_t>(n));
-      filtro.reporAposRetirada(bruto);
-      temTexto = !soEspacos(sessao.resposta);
-      mudouTexto();
-    } else if (tipo == "sources") {
-      msg.sources = ev.fontes;
-      mudouTexto();
-      armarGuarda();
-    } else if (tipo == "ferramentas") {
-      pararGuarda();
-      sessao.ferramentasEmCurso.clear();
-      sessao.intercaladas.clear();
-      const auto pos = posicaoNoTexto(sessao.resposta);
-      for (const auto& p : ev.pedidos) {
-        sessao.ferramentasEmCurso.push_back(p.nome);
-        sessao.intercaladas.push_back({pos, p.nome, p.id, p.nome});
-      }
-      _schedulePaint(sessao);
-    } else if (tipo == "acao" && ev.resposta) {
-      VigiaDeTravamento::instance().marcar("acao");
-      const RespostaFerramenta& r = *ev.resposta;
-      if (!sessao.ferramentasEmCurso.empty()) sessao.ferramentasEmCurso.erase(sessao.ferramentasEmCurso.begin());
-      auto it = std::find_if(sessao.intercaladas.begin(), sessao.intercaladas.end(),
-                             [&](const FerramentaIntercalada& f) { return !r.id.empty() && f.id == r.id; });
-      if (it == sessao.intercaladas.end()) {
-        it = std::find_if(sessao.intercaladas.begin(), sessao.intercaladas.end(),
-                          [&](const FerramentaIntercalada& f) { return f.ferramenta == r.nome; });
-      }
-      std::int64_t pos = posicaoNoTexto(sessao.resposta);
-      if (it != sessao.intercaladas.end()) {
-        pos = it->aposTexto;
-        sessao.intercaladas.erase(it);
-      }
-      sessao.escrevendoAgora.reset();
-      AcaoDaIa::Campos c;
-      c.id = r.id;
-      c.ferramenta = r.nome;
-      c.rotulo = r.rotulo.empty() ? r.nome : r.rotulo;
-      c.ok = r.ok;
-      c.detalhe = r.detalhe;
-      c.diff = r.diff;
-      c.saida = AcaoDaIa::cortar(r.texto);
-      c.aposTexto = pos;
-      c.midias = r.midias;
-      msg.acoes.emplace_back(std::move(c));
-      _enfileirarPersistencia(sessao, msg);
-      _schedulePaint(sessao);
-      armarGuarda();
-    } else if (tipo == "escrevendo") {
-      pararGuarda();
-      sessao.escrevendoAgora = std::make_pair(ev.texto, ev.linhas);
-      _schedulePaint(sessao);
-    } else if (tipo == "generation" && ev.geracao) {
-      pararGuarda();
-      msg.geracaoEmCurso = ev.geracao;
-      _schedulePaint(sessao);
-    } else if (tipo == "imagem_do_servidor" && ev.imagem) {
-      bool nova = true;
-      for (const auto& i : sessao.imagensEncontradas) nova = nova && i.url != *ev.imagem;
-      if (nova) {
-        sessao.imagensEncontradas.push_back({ev.sensivel, *ev.imagem});
-        sessao.origensDasImagens[*ev.imagem] = {ev.modelo3d, ev.abrir.value_or("")};
-      }
-    } else if (tipo == "modelo_real") {
-      const std::string real = base::aparar(ev.texto);
-      if (!real.empty()) {
-        msg.model = real;
-        _enfileirarPersistencia(sessao, msg);
-        _schedulePaint(sessao);
-      }
-    } else if (tipo == "done") {
-      pararGuarda();
-      if (auto v = numero(ev.usage, {"prompt_tokens", "input_tokens", "promptTokenCount"})) msg.tokensIn = v;
-      if (auto v = numero(ev.usage, {"completion_tokens", "output_tokens", "candidatesTokenCount"})) msg.tokensOut = v;
-      if (auto v = numero(ev.usage, {"zerezi_context_tokens"})) msg.registrarTokensContexto(v);
-      sessao.rodadas += static_cast<int>(numero(ev.usage, {"zerezi_rodadas"}).value_or(0));
-      if (auto c = numero(ev.usage, {"custo_centavos", "cost_centavos"})) {
-        sessao.custoCentavos = sessao.custoCentavos.value_or(0) + *c;
-      }
-      sessao.cortada = ev.cortada;
-      fim->completar();
-    } else if (tipo == "error") {
-      pararGuarda();
-      const std::string texto = ev.erro && !ev.erro->empty() ? *ev.erro : (ev.texto.empty() ? "erro" : ev.texto);
-      fim->falhar(std::make_exception_ptr(LlmException(texto)));
-    }
   };
 
   armarSilencio();
@@ -317,7 +367,7 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
     }
     fim->periodosSilenciosos = 0;
     armarSilencio();
-    tratar(*ev);
+    eventos.tratar(*ev);
     if (fim->fechado) break;
   }
 
@@ -336,17 +386,12 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   if (descartada.cancelado()) throw base::TarefaCancelada();
   sessao.encerrarFerramentas = nullptr;
   sessao.fechadaPeloGuarda = fim->pelaGuarda;
-  filtro.concluir(bruto);
+  eventos.filtro.concluir(eventos.bruto);
   sessao.partesAtrasadas = true;
 
-  // Tools announced without a result stay on the message as actions; a file
-  // still being written ("em-curso") has its own call among them.
+  // Tools announced without a result stay on the message as actions.
   if (!sessao.intercaladas.empty()) {
-    std::vector<FerramentaIntercalada> anunciadas;
-    for (const auto& f : sessao.intercaladas) {
-      if (f.id != "em-curso") anunciadas.push_back(f);
-    }
-    preservarFerramentasAnunciadas(msg, anunciadas, !fim->falha);
+    preservarFerramentasAnunciadas(msg, semEscritaEmCurso(sessao.intercaladas), !fim->falha);
     auto agora = _persistirMensagemAgora(sessao, msg);
     co_await std::move(agora);
     if (descartada.cancelado()) throw base::TarefaCancelada();
@@ -362,15 +407,7 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
     _enfileirarPersistencia(sessao, msg);
     _schedulePaint(sessao);
   }
-  sessao.imagensEncontradas.clear();
-  sessao.origensDasImagens.clear();
-  sessao.ferramentasEmCurso.clear();
-  sessao.intercaladas.clear();
-  sessao.escrevendoAgora.reset();
-  if (sessao.temporizadorDePintura) {
-    relogio.cancelar(sessao.temporizadorDePintura);
-    sessao.temporizadorDePintura = 0;
-  }
+  limparEstadoVivo(sessao, relogio);
   // Dropping the stream closes the connection; what the provider sends after
   // a stop is not read.
   fluxo = base::Fluxo<LlmEvent>();

@@ -89,7 +89,7 @@ bool modeloPodeGerarImagem(const ProviderProfile& perfil, const std::string& mod
   return capacidadeDeImagem(*info).value_or(true);
 }
 
-bool deveUsarFerramentasLocais(bool podeZu, bool zu) { return !(podeZu && zu); }
+bool deveUsarFerramentasLocais(ZuNaConversa zu) { return !(zu.podeZu && zu.zu); }
 
 std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderProfile& perfil,
                                                                 const std::string& modelo,
@@ -137,7 +137,7 @@ std::vector<FerramentaSpec> ListaDeFerramentas::_ferramentasDaRota(const Provide
                                                                    const Conversation& conversa,
                                                                    bool modoPlano) const {
   const auto& a = app();
-  if (!deveUsarFerramentasLocais(a.podeZu(), conversa.zu)) return {};
+  if (!deveUsarFerramentasLocais({.podeZu = a.podeZu(), .zu = conversa.zu})) return {};
   auto r = ferramentasPara(perfil, modelo, conversa);
   if (modoPlano) std::erase_if(r, [](const FerramentaSpec& f) { return !ModoPlano::permite(f.nome, true); });
   return r;

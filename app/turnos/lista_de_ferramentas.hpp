@@ -17,7 +17,12 @@ const FerramentaSpec& especDeGerarImagem();
 // The profile draws and the model's information does not say otherwise.
 bool modeloPodeGerarImagem(const ProviderProfile& perfil, const std::string& modelo);
 // In ZU mode the maker's service works with its own tools.
-bool deveUsarFerramentasLocais(bool podeZu, bool zu);
+// `podeZu`: the account may use ZU; `zu`: the conversation is in ZU mode.
+struct ZuNaConversa {
+  bool podeZu = false;
+  bool zu = false;
+};
+bool deveUsarFerramentasLocais(ZuNaConversa zu);
 
 class ListaDeFerramentas : public FamiliaDoEstado<ListaDeFerramentas> {
 public:

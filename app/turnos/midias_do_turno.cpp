@@ -134,7 +134,7 @@ base::Tarefa<void> FerramentasDoTurno::_vincularMidiasGeradasAsAcoes(
     const std::string fonte = parte && parte->path() ? *parte->path() : chave;
     const std::string mime = parte && parte->campos().mime ? *parte->campos().mime : "image/jpeg";
     const std::string nome = parte && parte->campos().nome ? *parte->campos().nome : std::string();
-    MidiaDaAcao midia(fonte, mime, nome, false, {}, origem, sensivel);
+    MidiaDaAcao midia(fonte, mime, nome, {.origem = origem, .sensivel = sensivel});
 
     if (!sensivel && parte && parte->path()) {
       // Up to 25 MB: read on a worker, not on the loop that draws the answer.

@@ -31,6 +31,13 @@ struct OutMessage;
 struct ResultadoPesquisa;
 struct ServidorMcp;
 
+// `enfileirar`: into the conversation's queue; `aguardarConclusao`: the
+// task returns when the turn ends, not when it starts.
+struct ModoDeEnvio {
+  bool enfileirar = false;
+  bool aguardarConclusao = true;
+};
+
 // The outcome of handing a message to a conversation.
 enum class ResultadoEnvio {
   enviado,
@@ -166,12 +173,11 @@ public:
   // ---- turn entry ----
   // The open conversation (a new one when none is open). Plan-mode refusals
   // and the account-change guard throw ErroDeEstado with the text to show.
-  base::Tarefa<ResultadoEnvio> send(std::string texto, std::vector<ContentPart> anexos, bool enfileirar = false,
-                                    bool aguardarConclusao = true);
+  base::Tarefa<ResultadoEnvio> send(std::string texto, std::vector<ContentPart> anexos, ModoDeEnvio modo = {});
   // Any conversation; forwards to send for the open one, and never waits for
   // the turn of another one.
   base::Tarefa<ResultadoEnvio> sendEm(std::string id, std::string texto, std::vector<ContentPart> anexos = {},
-                                      bool enfileirar = false, bool aguardarConclusao = true);
+                                      ModoDeEnvio modo = {});
 
   std::optional<MotivoSemConversa> porQueNaoDaParaConversar() const;
   base::Tarefa<void> _tituloProvisorio(Conversation conversa, std::string texto);

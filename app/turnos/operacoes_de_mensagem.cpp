@@ -81,7 +81,8 @@ base::Tarefa<void> OperacoesDeMensagem::regenerate(bool aguardarConclusao) {
       if (it->role != "user" || it->naFila()) continue;
       const auto autor = it->autor();
       if (autor && autor->id() != eu) continue;
-      auto envio = s.send(it->text(), partesSem(it->parts, {"text", "autor"}), false, aguardarConclusao);
+      auto envio = s.send(it->text(), partesSem(it->parts, {"text", "autor"}),
+                          {.aguardarConclusao = aguardarConclusao});
       co_await std::move(envio);
       co_return;
     }
@@ -133,7 +134,8 @@ base::Tarefa<void> OperacoesDeMensagem::editAndResend(Message mensagem, std::str
   if (mensagem.conversationId != id) co_return;
 
   if (s.ehCompartilhada(id)) {
-    auto envio = s.send(std::move(novoTexto), partesSem(mensagem.parts, {"text", "autor"}), false, aguardarConclusao);
+    auto envio = s.send(std::move(novoTexto), partesSem(mensagem.parts, {"text", "autor"}),
+                        {.aguardarConclusao = aguardarConclusao});
     co_await std::move(envio);
     co_return;
   }
@@ -149,7 +151,7 @@ base::Tarefa<void> OperacoesDeMensagem::editAndResend(Message mensagem, std::str
     std::erase_if(s.messages, [&](const Message& m) { return m.createdAt >= mensagem.createdAt; });
   }
   s.notifyListeners();
-  auto envio = s.send(std::move(novoTexto), std::move(outras), false, aguardarConclusao);
+  auto envio = s.send(std::move(novoTexto), std::move(outras), {.aguardarConclusao = aguardarConclusao});
   co_await std::move(envio);
 }
 

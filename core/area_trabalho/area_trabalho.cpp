@@ -47,7 +47,7 @@ bool AreaTrabalho::paineisPermitidos() const {
 }
 
 bool AreaTrabalho::painelPermitido(Painel painel) const {
-  return area_trabalho::painelPermitido(painel, modoCodigo && modoCodigo(), modoZu && modoZu());
+  return area_trabalho::painelPermitido(painel, {.zu = modoZu && modoZu(), .codigo = modoCodigo && modoCodigo()});
 }
 
 std::optional<Painel> AreaTrabalho::lateralAberto() const {

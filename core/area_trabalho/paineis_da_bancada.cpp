@@ -69,8 +69,8 @@ std::optional<Painel> painelDoNome(const std::string& nome) {
   return std::nullopt;
 }
 
-bool painelPermitido(Painel painel, bool modoCodigo, bool modoZu) {
-  if (painel == Painel::projeto || painel == Painel::terminal) return modoCodigo && !modoZu;
+bool painelPermitido(Painel painel, ModoDaConversa modo) {
+  if (painel == Painel::projeto || painel == Painel::terminal) return modo.codigo && !modo.zu;
   return true;
 }
 
@@ -97,7 +97,7 @@ AtividadeDoPainel calcularAtividadeDoPainel(Painel painel, const EntradaDaAtivid
 std::vector<BotaoDaBancada> botoesDaBancada(const EntradaDaBancada& e) {
   std::vector<BotaoDaBancada> r;
   for (Painel p : kTodosOsPaineis) {
-    if (!painelPermitido(p, e.modoCodigo, e.modoZu)) continue;
+    if (!painelPermitido(p, {.zu = e.modoZu, .codigo = e.modoCodigo})) continue;
     BotaoDaBancada b{.painel = p, .chave = std::string("painel-") + nomeDoPainel(p), .icone = iconeDe(p),
                      .dica = dicaDe(p)};
     b.aberto = p == Painel::terminal ? e.docaAberta : e.lateralAberto == p;

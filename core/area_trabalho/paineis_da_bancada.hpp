@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/registros/modo_da_conversa.hpp"
+
 namespace zerezi {
 
 enum class Painel { projeto, arquivo, biblioteca, resumo, terminal, navegador, tarefas };
@@ -33,7 +35,7 @@ std::optional<Painel> painelDoNome(const std::string& nome);
 
 // The project and terminal panels belong to code conversations outside ZU
 // mode; the others show for every conversation.
-bool painelPermitido(Painel painel, bool modoCodigo, bool modoZu);
+bool painelPermitido(Painel painel, ModoDaConversa modo);
 
 // What goes on in the open conversation, as the header reads it.
 struct EntradaDaAtividade {

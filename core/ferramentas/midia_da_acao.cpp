@@ -104,8 +104,9 @@ std::optional<MidiaDaAcao> guardar(const std::vector<std::uint8_t>& bytes, const
   auto mini = miniaturaPng(bytes);
   if (mini.empty()) return std::nullopt;
   if (o.sensivel) {
-    return MidiaDaAcao("data:" + mime + ";base64," + base64(bytes), mime, o.nome, true,
-                       "data:image/png;base64," + base64(mini), o.origem, true);
+    return MidiaDaAcao("data:" + mime + ";base64," + base64(bytes), mime, o.nome,
+                       {.efemera = true, .miniatura = "data:image/png;base64," + base64(mini), .origem = o.origem,
+                        .sensivel = true});
   }
   fs::path pasta = biblioteca::pastaDasMidias("ferramentas");
   auto digest = sha256(bytes);
@@ -113,8 +114,8 @@ std::optional<MidiaDaAcao> guardar(const std::vector<std::uint8_t>& bytes, const
   fs::path miniatura = pasta / (digest + "-mini.png");
   if (o.fonte.empty()) gravarSeFaltar(imagem, bytes);
   gravarSeFaltar(miniatura, mini);
-  return MidiaDaAcao(o.fonte.empty() ? imagem.string() : o.fonte, mime, o.nome, false, miniatura.string(),
-                     o.origem, false);
+  return MidiaDaAcao(o.fonte.empty() ? imagem.string() : o.fonte, mime, o.nome,
+                     {.miniatura = miniatura.string(), .origem = o.origem});
 }
 
 bool ehGerador(const std::string& ferramenta, const std::vector<std::string>& nomes) {

@@ -2,8 +2,8 @@
 
 namespace zerezi {
 
-bool deveAvisarFimDaTarefa(const Tarefa& tarefa, bool emPrimeiroPlano, bool daAutomacao) {
-  return !tarefa.ativa() && !emPrimeiroPlano && !daAutomacao;
+bool deveAvisarFimDaTarefa(const Tarefa& tarefa, OndeATarefaTerminou onde) {
+  return !tarefa.ativa() && !onde.emPrimeiroPlano && !onde.daAutomacao;
 }
 
 } // namespace zerezi

@@ -6,6 +6,10 @@ namespace zerezi {
 
 // Only an ended task, and only while the application is not in front; a
 // companion routine's run reports through the companion instead.
-bool deveAvisarFimDaTarefa(const Tarefa& tarefa, bool emPrimeiroPlano, bool daAutomacao);
+struct OndeATarefaTerminou {
+  bool emPrimeiroPlano = false; // the application is in front
+  bool daAutomacao = false;     // a companion routine's run
+};
+bool deveAvisarFimDaTarefa(const Tarefa& tarefa, OndeATarefaTerminou onde);
 
 } // namespace zerezi

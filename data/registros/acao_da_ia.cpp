@@ -42,10 +42,10 @@ std::string forma(const Json& o, std::string_view chave, std::string_view padrao
 
 } // namespace
 
-MidiaDaAcao::MidiaDaAcao(std::string fonte, std::string mime, std::string nome, bool efemera,
-                         std::string miniatura, std::string origem, bool sensivel)
-    : c_(std::make_shared<const Corpo>(Corpo{std::move(fonte), std::move(miniatura), std::move(mime),
-                                             std::move(nome), std::move(origem), sensivel, efemera})) {}
+MidiaDaAcao::MidiaDaAcao(std::string fonte, std::string mime, std::string nome, DetalhesDaMidia detalhes)
+    : c_(std::make_shared<const Corpo>(Corpo{std::move(fonte), std::move(detalhes.miniatura), std::move(mime),
+                                             std::move(nome), std::move(detalhes.origem), detalhes.sensivel,
+                                             detalhes.efemera})) {}
 
 bool MidiaDaAcao::persistivel() const { return !c_->efemera && !c_->fonte.starts_with("data:"); }
 
@@ -60,8 +60,9 @@ std::optional<MidiaDaAcao> MidiaDaAcao::fromJson(const nlohmann::ordered_json& v
   if (!miniatura.empty() && !enderecoDeMidiaAceito(miniatura)) miniatura.clear();
   bool efemera = leitura::verdadeiro(v, "efemera");
   bool sensivel = leitura::verdadeiro(v, "sensivel") || efemera;
-  return MidiaDaAcao(std::move(fonte), forma(v, "mime", "image/jpeg"), forma(v, "nome"), efemera,
-                     std::move(miniatura), origemAceita(forma(v, "origem")), sensivel);
+  return MidiaDaAcao(std::move(fonte), forma(v, "mime", "image/jpeg"), forma(v, "nome"),
+                     {.efemera = efemera, .miniatura = std::move(miniatura),
+                      .origem = origemAceita(forma(v, "origem")), .sensivel = sensivel});
 }
 
 nlohmann::ordered_json MidiaDaAcao::toJson() const {
@@ -156,8 +157,11 @@ std::vector<MidiaDaAcao> protegerMidiasDaAcao(const std::vector<MidiaDaAcao>& mi
   for (const auto& m : midias) {
     bool s = tocada(sensiveis, m), e = tocada(efemeras, m);
     if ((s && !m.sensivel()) || (e && !m.efemera())) {
-      r.emplace_back(m.fonte(), m.mime(), m.nome(), m.efemera() || e, m.miniatura(), m.origem(),
-                     m.sensivel() || s);
+      r.emplace_back(m.fonte(), m.mime(), m.nome(),
+                     DetalhesDaMidia{.efemera = m.efemera() || e,
+                                     .miniatura = m.miniatura(),
+                                     .origem = m.origem(),
+                                     .sensivel = m.sensivel() || s});
     } else {
       r.push_back(m);
     }

@@ -14,10 +14,17 @@
 
 namespace zerezi {
 
+// `efemera`: shown in this session only, never kept.
+struct DetalhesDaMidia {
+  bool efemera = false;
+  std::string miniatura;
+  std::string origem;
+  bool sensivel = false;
+};
+
 class MidiaDaAcao {
 public:
-  MidiaDaAcao(std::string fonte, std::string mime, std::string nome, bool efemera = false,
-              std::string miniatura = {}, std::string origem = {}, bool sensivel = false);
+  MidiaDaAcao(std::string fonte, std::string mime, std::string nome, DetalhesDaMidia detalhes = {});
 
   // nullopt for a value that is no object or a source that cannot be kept.
   static std::optional<MidiaDaAcao> fromJson(const nlohmann::ordered_json& valor);

@@ -134,16 +134,19 @@ struct Contadores {
   std::size_t caracteresCompactados = 0;
 };
 
-ValorJson relatorio(const std::optional<ValorJson>& uso, const Contadores& c, bool comRecuperacoes,
-                    bool aguardandoAcao) {
+// What the report carries besides the usage and the request count: the
+// recovery counters, or the mark of a turn that stopped waiting for an action.
+enum class ExtraDoRelatorio { nenhum, recuperacoes, aguardandoAcao };
+
+ValorJson relatorio(const std::optional<ValorJson>& uso, const Contadores& c, ExtraDoRelatorio extra) {
   ojson m = uso && uso->json().is_object() ? uso->json() : ojson::object();
   m["zerezi_rodadas"] = c.pedidos;
-  if (comRecuperacoes) {
+  if (extra == ExtraDoRelatorio::recuperacoes) {
     if (c.recuperacoesTruncamento > 0) m["zerezi_recuperacoes_truncamento"] = c.recuperacoesTruncamento;
     if (c.resultadosCompactados > 0) m["zerezi_resultados_compactados"] = c.resultadosCompactados;
     if (c.caracteresCompactados > 0) m["zerezi_caracteres_compactados"] = c.caracteresCompactados;
   }
-  if (aguardandoAcao) m["zerezi_aguardando_acao"] = true;
+  if (extra == ExtraDoRelatorio::aguardandoAcao) m["zerezi_aguardando_acao"] = true;
   return ValorJson(std::move(m));
 }
 
@@ -206,6 +209,112 @@ LlmException semTempoParaRodada(const ArgumentosDoCiclo& a, const OrcamentoCiclo
   return LlmException(orcamento.mensagem(true), std::move(extras));
 }
 
+// Puts the model's answer back in the history with, after it, an internal note for its next round.
+void cutucar(std::vector<OutMessage>& historico, const std::string& buffer, std::string_view nota,
+             std::string_view tipo) {
+  historico.push_back(mensagemDoAssistente(buffer));
+  historico.emplace_back("user", blocoDeContextoInterno(nota, tipo));
+}
+
+// A truncated answer is retried once over a history whose old tool results are compacted.
+void compactarAposTruncamento(std::vector<OutMessage>& historico, Contadores& c) {
+  auto compacto = _compactarResultadosAntigosDeFerramentas(historico);
+  historico = std::move(compacto.mensagens);
+  c.recuperacoesTruncamento += 1;
+  c.resultadosCompactados += compacto.resultadosCompactados;
+  c.caracteresCompactados += compacto.caracteresEconomizados;
+}
+
+// The answer of a call refused without running it: a change through a temporary artefact while
+// those are blocked, or the same call with the same arguments after two failures.
+std::optional<RespostaFerramenta> recusaDaChamada(const PedidoFerramenta& chamada, const std::string& assinatura,
+                                                  bool travadaPeloTemporario,
+                                                  const std::map<std::string, int>& falhasPorChamada) {
+  auto falhas = falhasPorChamada.find(assinatura);
+  if (travadaPeloTemporario) {
+    return falhaDoCiclo(chamada, kBloqueioTemporario, "Validação temporária interrompida");
+  } else if (falhas != falhasPorChamada.end() && falhas->second >= 2) {
+    return falhaDoCiclo(chamada,
+                        "ERRO: esta mesma chamada de " + chamada.nome +
+                            " ja falhou duas vezes. Nao a repita com os mesmos argumentos. Releia o erro "
+                            "anterior e corrija os argumentos ou use outra verificacao segura.",
+                        "Repetição bloqueada: " + chamada.nome);
+  }
+  return std::nullopt;
+}
+
+// Runs one call; any failure but an incomplete checkpoint becomes the call's failed answer.
+// `a` is the loop's own, which awaits this at once.
+base::Tarefa<RespostaFerramenta> executarChamada(const ArgumentosDoCiclo& a, PedidoFerramenta chamada) {
+  std::exception_ptr erro;
+  try {
+    auto tarefa = a.executor(chamada);
+    auto resposta = co_await std::move(tarefa);
+    co_return resposta;
+  } catch (const CheckpointRuntimeIncompleto&) {
+    throw;
+  } catch (...) {
+    erro = std::current_exception();
+  }
+  co_return falhaDoCiclo(chamada, "Erro ao executar " + chamada.nome + ": " + textoDaFalha(erro),
+                         "Falhou: " + chamada.nome);
+}
+
+// Counts a failed call by its arguments and by its approach; a success clears both. From the second
+// failure of one approach the answer carries a note telling the model to change course.
+void contarFalhas(RespostaFerramenta& resposta, const PedidoFerramenta& chamada, const std::string& assinatura,
+                  std::map<std::string, int>& falhasPorChamada, std::map<std::string, int>& falhasPorAbordagem) {
+  if (resposta.ok) {
+    falhasPorChamada.erase(assinatura);
+    falhasPorAbordagem.clear();
+  } else {
+    falhasPorChamada[assinatura] += 1;
+    const int vezes = ++falhasPorAbordagem[abordagemDoPedido(chamada)];
+    if (vezes >= 2) {
+      resposta = resposta.comNota("[ATENÇÃO: esta mesma abordagem já falhou " + std::to_string(vezes) +
+                                  " vezes seguidas. NÃO tente de novo com outra variação do mesmo comando. "
+                                  "Mude de estratégia (outra ferramenta, outro caminho) ou explique a "
+                                  "limitação à pessoa e encerre a resposta.]");
+    }
+  }
+}
+
+// A round that only checked through temporary artefacts; from the second, the model is told once to
+// validate for real and further changes through them are blocked. Returns whether they are blocked.
+bool contarRodadaTemporaria(int& rodadasTemporarias, bool bloqueioTemporario, std::vector<OutMessage>& historico) {
+  rodadasTemporarias += 1;
+  if (rodadasTemporarias >= 2 && !bloqueioTemporario) {
+    historico.emplace_back("user", blocoDeContextoInterno(kRedirecionarValidacao, "redirecionar_validacao_temporaria"));
+    return true;
+  }
+  return bloqueioTemporario;
+}
+
+// The answers of one round of calls, and whether the round made new progress, had a success and
+// went through a temporary artefact.
+struct RodadaDeFerramentas {
+  std::vector<RespostaFerramenta> respostas;
+  bool progrediu = false;
+  bool algumOk = false;
+  bool algumTemporario = false;
+
+  void anotar(const RespostaFerramenta& resposta, const PedidoFerramenta& chamada, bool temporaria,
+              std::set<std::string>& progressos) {
+    respostas.push_back(resposta);
+    if (resposta.ok && progressos.insert(assinaturaDoProgresso(chamada, resposta)).second && !temporaria) {
+      progrediu = true;
+    }
+    algumOk = algumOk || resposta.ok;
+    algumTemporario = algumTemporario || temporaria;
+  }
+
+  OutMessage mensagem() {
+    OutMessage ferramentas("tool", "");
+    ferramentas.respostas = std::move(respostas);
+    return ferramentas;
+  }
+};
+
 base::Fluxo<LlmEvent> caminhoSimples(ArgumentosDoCiclo a) {
   const auto inicio = a.relogio();
   const OrcamentoCicloFerramentas orcamento(a.duracaoDoCiclo.count() > 0 ? a.duracaoDoCiclo : 480s,
@@ -253,12 +362,8 @@ base::Fluxo<LlmEvent> caminhoSimples(ArgumentosDoCiclo a) {
         co_yield LlmEvent::error("resposta vazia");
         co_return;
       }
-      auto compacto = _compactarResultadosAntigosDeFerramentas(historico);
-      historico = std::move(compacto.mensagens);
+      compactarAposTruncamento(historico, c);
       co_yield LlmEvent::raciocinio(revendo());
-      c.recuperacoesTruncamento += 1;
-      c.resultadosCompactados += compacto.resultadosCompactados;
-      c.caracteresCompactados += compacto.caracteresEconomizados;
       continue;
     }
 
@@ -266,16 +371,15 @@ base::Fluxo<LlmEvent> caminhoSimples(ArgumentosDoCiclo a) {
     if (!terminou) {
       if (n > 0) co_yield LlmEvent::retirarTexto(n);
       if (!cutucado && c.pedidos < a.maxVoltas) {
-        historico.push_back(mensagemDoAssistente(buffer));
-        historico.emplace_back("user", blocoDeContextoInterno(kExecutarAnunciada, "executar_acao_anunciada"));
+        cutucar(historico, buffer, kExecutarAnunciada, "executar_acao_anunciada");
         cutucado = true;
         continue;
       }
       co_yield LlmEvent::delta(parouSemExecutar());
-      co_yield LlmEvent::done(relatorio(uso, c, false, true));
+      co_yield LlmEvent::done(relatorio(uso, c, ExtraDoRelatorio::aguardandoAcao));
       co_return;
     }
-    if (cortadaDoUltimo) co_yield LlmEvent::done(relatorio(uso, c, true, false), *cortadaDoUltimo);
+    if (cortadaDoUltimo) co_yield LlmEvent::done(relatorio(uso, c, ExtraDoRelatorio::recuperacoes), *cortadaDoUltimo);
     co_return;
   }
 }
@@ -342,7 +446,7 @@ base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a) {
       if (voltasExecutadas >= a.maxVoltas) {
         if (auditoriaFinal) {
           co_yield LlmEvent::delta(naoConcluiu());
-          co_yield LlmEvent::done(relatorio(uso, c, false, false));
+          co_yield LlmEvent::done(relatorio(uso, c, ExtraDoRelatorio::nenhum));
           co_return;
         }
         co_yield LlmEvent::raciocinio(kConferindoAntesDeEncerrar);
@@ -354,80 +458,35 @@ base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a) {
       co_yield LlmEvent::ferramentas(chamadas, blocos);
       historico.push_back(mensagemDoAssistente(buffer, chamadas, blocos));
 
-      std::vector<RespostaFerramenta> daRodada;
-      bool progrediu = false;
-      bool algumOk = false;
-      bool algumTemporario = false;
+      RodadaDeFerramentas rodada;
       for (const auto& chamada : chamadas) {
         if (orcamento.restante(decorrido()).count() == 0) throw LlmException(orcamento.mensagem());
         if (turnoCancelado(a)) throw base::TarefaCancelada();
         const std::string assinatura = assinaturaDoPedido(chamada);
         const bool tmp = _usaArtefatoTemporario(chamada);
         RespostaFerramenta resposta;
-        auto falhas = falhasPorChamada.find(assinatura);
-        if (bloqueioTemporario && tmp && umDe(chamada.nome, kFerramentasQueAlteram)) {
-          resposta = falhaDoCiclo(chamada, kBloqueioTemporario, "Validação temporária interrompida");
-        } else if (falhas != falhasPorChamada.end() && falhas->second >= 2) {
-          resposta = falhaDoCiclo(chamada,
-                                  "ERRO: esta mesma chamada de " + chamada.nome +
-                                      " ja falhou duas vezes. Nao a repita com os mesmos argumentos. Releia o erro "
-                                      "anterior e corrija os argumentos ou use outra verificacao segura.",
-                                  "Repetição bloqueada: " + chamada.nome);
+        const bool travada = bloqueioTemporario && tmp && umDe(chamada.nome, kFerramentasQueAlteram);
+        if (auto recusa = recusaDaChamada(chamada, assinatura, travada, falhasPorChamada)) {
+          resposta = std::move(*recusa);
         } else {
-          std::exception_ptr erro;
-          try {
-            auto tarefa = a.executor(chamada);
-            resposta = co_await std::move(tarefa);
-          } catch (const CheckpointRuntimeIncompleto&) {
-            throw;
-          } catch (...) {
-            erro = std::current_exception();
-          }
-          if (erro) {
-            resposta = falhaDoCiclo(chamada, "Erro ao executar " + chamada.nome + ": " + textoDaFalha(erro),
-                                    "Falhou: " + chamada.nome);
-          }
+          auto tarefa = executarChamada(a, chamada);
+          resposta = co_await std::move(tarefa);
         }
-
-        if (resposta.ok) {
-          falhasPorChamada.erase(assinatura);
-          falhasPorAbordagem.clear();
-        } else {
-          falhasPorChamada[assinatura] += 1;
-          const int vezes = ++falhasPorAbordagem[abordagemDoPedido(chamada)];
-          if (vezes >= 2) {
-            resposta = resposta.comNota("[ATENÇÃO: esta mesma abordagem já falhou " + std::to_string(vezes) +
-                                        " vezes seguidas. NÃO tente de novo com outra variação do mesmo comando. "
-                                        "Mude de estratégia (outra ferramenta, outro caminho) ou explique a "
-                                        "limitação à pessoa e encerre a resposta.]");
-          }
-        }
-        daRodada.push_back(resposta);
+        contarFalhas(resposta, chamada, assinatura, falhasPorChamada, falhasPorAbordagem);
         todos.push_back(resposta);
-        if (resposta.ok && progressos.insert(assinaturaDoProgresso(chamada, resposta)).second && !tmp) {
-          progrediu = true;
-        }
-        algumOk = algumOk || resposta.ok;
-        algumTemporario = algumTemporario || tmp;
+        rodada.anotar(resposta, chamada, tmp, progressos);
         co_yield LlmEvent::acao(std::move(resposta));
       }
 
-      OutMessage ferramentas("tool", "");
-      ferramentas.respostas = std::move(daRodada);
-      historico.push_back(std::move(ferramentas));
+      historico.push_back(rodada.mensagem());
 
-      if (progrediu) {
+      if (rodada.progrediu) {
         bloqueioTemporario = false;
         rodadasTemporarias = 0;
-      } else if (algumOk && algumTemporario) {
-        rodadasTemporarias += 1;
-        if (rodadasTemporarias >= 2 && !bloqueioTemporario) {
-          historico.emplace_back("user",
-                                 blocoDeContextoInterno(kRedirecionarValidacao, "redirecionar_validacao_temporaria"));
-          bloqueioTemporario = true;
-        }
+      } else if (rodada.algumOk && rodada.algumTemporario) {
+        bloqueioTemporario = contarRodadaTemporaria(rodadasTemporarias, bloqueioTemporario, historico);
       }
-      semProgresso = progrediu ? 0 : semProgresso + 1;
+      semProgresso = rodada.progrediu ? 0 : semProgresso + 1;
       voltasExecutadas += 1;
       continue;
     }
@@ -437,12 +496,8 @@ base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a) {
     if (truncada(buffer)) {
       if (n > 0) co_yield LlmEvent::retirarTexto(n);
       if (c.recuperacoesTruncamento > 0) throw LlmException("resposta vazia");
-      auto compacto = _compactarResultadosAntigosDeFerramentas(historico);
-      historico = std::move(compacto.mensagens);
+      compactarAposTruncamento(historico, c);
       co_yield LlmEvent::raciocinio(revendo());
-      c.recuperacoesTruncamento += 1;
-      c.resultadosCompactados += compacto.resultadosCompactados;
-      c.caracteresCompactados += compacto.caracteresEconomizados;
       continue;
     }
 
@@ -450,13 +505,12 @@ base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a) {
       if (cutucadaDeAnuncio) {
         if (n > 0) co_yield LlmEvent::retirarTexto(n);
         co_yield LlmEvent::delta(parouSemExecutar());
-        co_yield LlmEvent::done(relatorio(uso, c, false, true));
+        co_yield LlmEvent::done(relatorio(uso, c, ExtraDoRelatorio::aguardandoAcao));
         co_return;
       }
       if (!auditoriaFinal && anuncio().testar(buffer)) {
         if (n > 0) co_yield LlmEvent::retirarTexto(n);
-        historico.push_back(mensagemDoAssistente(buffer));
-        historico.emplace_back("user", blocoDeContextoInterno(kExecutarAnunciada, "executar_acao_anunciada"));
+        cutucar(historico, buffer, kExecutarAnunciada, "executar_acao_anunciada");
         cutucadaDeAnuncio = true;
         continue;
       }
@@ -470,14 +524,13 @@ base::Fluxo<LlmEvent> caminhoDeFerramentas(ArgumentosDoCiclo a) {
     if (!pendencias.empty() && cutucadasDeConclusao < 2) {
       if (n > 0) co_yield LlmEvent::retirarTexto(n);
       co_yield LlmEvent::raciocinio(kConferindoConclusao);
-      historico.push_back(mensagemDoAssistente(buffer));
-      historico.emplace_back("user", blocoDeContextoInterno(notaDeAuditoria(pendencias), "auditoria_conclusao"));
+      cutucar(historico, buffer, notaDeAuditoria(pendencias), "auditoria_conclusao");
       cutucadasDeConclusao += 1;
       continue;
     }
 
     if (auditoriaFinal && base::aparar(buffer).empty()) co_yield LlmEvent::delta(naoConcluiu());
-    co_yield LlmEvent::done(relatorio(uso, c, true, false));
+    co_yield LlmEvent::done(relatorio(uso, c, ExtraDoRelatorio::recuperacoes));
     co_return;
   }
 }

@@ -98,14 +98,13 @@ LlmEvent LlmEvent::metadadosRemotos(std::vector<AcaoDaIa> acoes, std::optional<s
   e.ferramentasUsadas = std::move(ferramentasUsadas);
   return e;
 }
-LlmEvent LlmEvent::imagemDoServidor(std::string imagem, bool modelo3d, std::optional<std::string> abrir,
-                                    bool sensivel) {
+LlmEvent LlmEvent::imagemDoServidor(std::string imagem, std::optional<std::string> abrir, MarcasDaImagem marcas) {
   LlmEvent e;
   e.tipo = "imagem_do_servidor";
   e.imagem = std::move(imagem);
-  e.modelo3d = modelo3d;
+  e.modelo3d = marcas.modelo3d;
   e.abrir = std::move(abrir);
-  e.sensivel = sensivel;
+  e.sensivel = marcas.sensivel;
   return e;
 }
 LlmEvent LlmEvent::arquivosDoServidorProntos(std::vector<ArquivoDoServidor> arquivos) {

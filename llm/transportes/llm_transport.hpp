@@ -93,8 +93,11 @@ struct LlmEvent {
   static LlmEvent generation(ValorJson geracao);
   static LlmEvent metadadosRemotos(std::vector<AcaoDaIa> acoes, std::optional<std::int64_t> duracaoMs,
                                    std::vector<std::string> ferramentasUsadas);
-  static LlmEvent imagemDoServidor(std::string imagem, bool modelo3d, std::optional<std::string> abrir,
-                                   bool sensivel);
+  struct MarcasDaImagem {
+    bool modelo3d = false;
+    bool sensivel = false;
+  };
+  static LlmEvent imagemDoServidor(std::string imagem, std::optional<std::string> abrir, MarcasDaImagem marcas);
   static LlmEvent arquivosDoServidorProntos(std::vector<ArquivoDoServidor> arquivos);
   static LlmEvent videoDoServidorIniciado(ValorJson video);
   static LlmEvent sources(std::vector<WebSource> fontes);
@@ -183,8 +186,12 @@ public:
   CabecalhosDoProvedor _headers(const std::string& key, const ProviderProfile& profile, bool sse = false) const;
   // The "messages" array of a request; `extras` adds the maker's display
   // fields to user messages.
+  struct FormaDasMensagens {
+    bool builtin = false;
+    bool extras = false;
+  };
   static nlohmann::ordered_json _mensagens(const std::vector<OutMessage>& messages, const std::string& system,
-                                           bool builtin, bool extras);
+                                           FormaDasMensagens forma);
   // The events of a non-streamed JSON answer; an unreadable body raises
   // LlmException("Resposta não reconhecida do provedor.").
   static std::vector<LlmEvent> _wholeJson(std::string_view body);

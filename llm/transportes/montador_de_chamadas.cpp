@@ -178,8 +178,11 @@ std::vector<AcaoDaIa> acoesVisuaisDoServidor(const ojson& toolsMedia) {
         auto lida = MidiaDaAcao::fromJson((*lista)[j]);
         if (!lida || !enderecoDeMidiaSeguro(lida->fonte())) continue;
         std::string miniatura = enderecoDeMidiaSeguro(lida->miniatura()) ? lida->miniatura() : std::string();
-        midias.emplace_back(lida->fonte(), lida->mime(), lida->nome(), lida->efemera(), std::move(miniatura),
-                            lida->origem(), lida->sensivel());
+        midias.emplace_back(lida->fonte(), lida->mime(), lida->nome(),
+                            DetalhesDaMidia{.efemera = lida->efemera(),
+                                            .miniatura = std::move(miniatura),
+                                            .origem = lida->origem(),
+                                            .sensivel = lida->sensivel()});
       }
     }
     if (midias.empty()) continue;
@@ -235,8 +238,9 @@ std::vector<LlmEvent> extrasDoServidor(const ojson& chunk) {
     if (imagem && esquema == "https" && !(modelo3d && abrir && *imagem == *abrir)) {
       auto sensivel = img->find("sensivel");
       eventos.push_back(LlmEvent::imagemDoServidor(
-          *imagem, modelo3d, esquemaDeAbrir == "https" ? abrir : std::nullopt,
-          sensivel != img->end() && sensivel->is_boolean() && sensivel->get<bool>()));
+          *imagem, esquemaDeAbrir == "https" ? abrir : std::nullopt,
+          {.modelo3d = modelo3d,
+           .sensivel = sensivel != img->end() && sensivel->is_boolean() && sensivel->get<bool>()}));
     }
   }
 

@@ -150,8 +150,8 @@ ojson corpoDoChatOpenAi(const std::vector<OutMessage>& messages, const std::stri
                         const ProviderProfile& profile, const PedidoDeChat& pedido) {
   const bool casa = OpenAiCompat::ehServidorDaCasa(profile);
   ojson corpo = {{"model", model}, {"stream", true}};
-  corpo["messages"] = OpenAiCompat::_mensagens(messages, pedido.system.value_or(std::string()), profile.builtin,
-                                               profile.ziVidu && casa);
+  corpo["messages"] = OpenAiCompat::_mensagens(messages, pedido.system.value_or(std::string()),
+                                               {.builtin = profile.builtin, .extras = profile.ziVidu && casa});
   if (!pedido.ferramentas.empty()) {
     ojson tools = ojson::array();
     for (const auto& f : pedido.ferramentas) {

@@ -57,8 +57,9 @@ ojson pedidosDoAssistente(const OutMessage& m) {
 
 } // namespace
 
-ojson OpenAiCompat::_mensagens(const std::vector<OutMessage>& messages, const std::string& system, bool builtin,
-                               bool extras) {
+ojson OpenAiCompat::_mensagens(const std::vector<OutMessage>& messages, const std::string& system,
+                               FormaDasMensagens forma) {
+  const auto [builtin, extras] = forma;
   ojson saida = ojson::array();
   if (!base::aparar(system).empty()) saida.push_back({{"role", "system"}, {"content", system}});
   std::ptrdiff_t ultimaDaPessoa = -1;

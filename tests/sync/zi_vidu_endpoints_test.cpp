@@ -92,8 +92,10 @@ TEST_F(EndpointsTest, RevisionsGoInIfMatchOnlyWhereGiven) {
       {"rename 7", [&] { base::rodar(conta.rename("c", "t", 7)); }, "7"},
       {"patchModel 3", [&] { base::rodar(conta.patchModel("c", "m", 3)); }, "3"},
       {"delete 4", [&] { base::rodar(conta.delete_("c", 4)); }, "4"},
-      {"atualizarMemoria 0", [&] { base::rodar(conta.atualizarMemoria("m", 0, "x", true, false, "o")); }, "0"},
-      {"criarMemoria", [&] { base::rodar(conta.criarMemoria("x", true, false, "o")); }, std::nullopt},
+      {"atualizarMemoria 0",
+       [&] { base::rodar(conta.atualizarMemoria("m", 0, "x", {.ativa = true, .automatica = false}, "o")); }, "0"},
+      {"criarMemoria", [&] { base::rodar(conta.criarMemoria("x", {.ativa = true, .automatica = false}, "o")); },
+       std::nullopt},
       {"attachImages", [&] { base::rodar(conta.attachImages("c", {"a"}, {})); }, std::nullopt},
       {"salvarPlano", [&] { base::rodar(conta.salvarPlanoDoTurno("c", "p", "t", "5")); }, std::nullopt},
   };
@@ -123,7 +125,8 @@ TEST_F(EndpointsTest, IdsAndPlanIdsAreOneEncodedSegment) {
       {[&] { base::rodar(conta.responderAviso(id, "t")); }, "POST", "/zu/conversations/" + id + "/aviso-resposta"},
       {[&] { base::rodar(conta.encaminharAviso(id, "t", "c")); }, "POST",
        "/zu/conversations/" + id + "/aviso-encaminhar"},
-      {[&] { base::rodar(conta.atualizarMemoria(id, 1, "t", true, false, "o")); }, "PATCH", "/zu/memories/" + id},
+      {[&] { base::rodar(conta.atualizarMemoria(id, 1, "t", {.ativa = true, .automatica = false}, "o")); }, "PATCH",
+       "/zu/memories/" + id},
       {[&] { base::rodar(conta.apagarMemoria(id)); }, "DELETE", "/zu/memories/" + id},
       {[&] { base::rodar(conta.downloadFile(id)); }, "GET", "/zu/library/files/" + id},
   };
@@ -166,7 +169,8 @@ TEST_F(EndpointsTest, BodiesCarryTheirMembers) {
        "/zu/conversations/c/aviso-encaminhar", R"({"classe":"k","mensagem_id":"m1","texto":"t"})"},
       {[&] { base::rodar(conta.salvarPlanoDoTurno("c", "p", "passos", "3")); }, "PUT",
        "/zu/conversations/c/plano/p", R"({"expected_revision":"3","texto":"passos"})"},
-      {[&] { base::rodar(conta.criarMemoria("chá", false, true, "chat")); }, "POST", "/zu/memories",
+      {[&] { base::rodar(conta.criarMemoria("chá", {.ativa = false, .automatica = true}, "chat")); }, "POST",
+       "/zu/memories",
        R"({"ativa":false,"automatica":true,"origem":"chat","texto":"chá"})"},
       {[&] { base::rodar(conta.sincronizarAutomacoes("ap", json::array({1}))); }, "POST", "/zu/automacoes/sync",
        R"({"aparelho_id":"ap","automacoes":[1]})"},
@@ -223,7 +227,7 @@ TEST_F(EndpointsTest, MemoriesDropBlankTextsAndRefusalsReachTheCaller) {
   servico.esquecerPedidos();
   servico.responder("PATCH", "/zu/memories/m",
                     RespostaDoServico{409, R"({"error":{"message":"Esta memória mudou em outro lugar","type":"conflict","revision":6}})"});
-  LlmException e = falhaDe(conta.atualizarMemoria("m", 5, "t", true, false, "o"));
+  LlmException e = falhaDe(conta.atualizarMemoria("m", 5, "t", {.ativa = true, .automatica = false}, "o"));
   EXPECT_EQ(e.status(), 409);
   EXPECT_EQ(e.error(), "Esta memória mudou em outro lugar");
   ASSERT_NE(e.detalhes(), nullptr);

@@ -79,8 +79,10 @@ PaginaDoChat::PaginaDoChat(AppState& estado, FormaDoChat forma)
     : estado_(estado), forma_(forma), recolhida_(estado.store.lateralRecolhida()) {
   enviar = [this](std::optional<std::string> id, std::string texto, std::vector<ContentPart> partes,
                   bool enfileirar) -> base::Tarefa<ResultadoEnvio> {
-    if (!id) return estado_.send(std::move(texto), std::move(partes), enfileirar, false);
-    return estado_.sendEm(std::move(*id), std::move(texto), std::move(partes), enfileirar, false);
+    if (!id) return estado_.send(std::move(texto), std::move(partes),
+                                 {.enfileirar = enfileirar, .aguardarConclusao = false});
+    return estado_.sendEm(std::move(*id), std::move(texto), std::move(partes),
+                          {.enfileirar = enfileirar, .aguardarConclusao = false});
   };
   abrirAjustes = [this] {
     if (Navegador* n = Navegador::raiz())
@@ -99,6 +101,165 @@ PaginaDoChat::~PaginaDoChat() {
   if (ouvinteDaArea_) AreaTrabalho::instance().removerOuvinte(ouvinteDaArea_);
   if (layout_) g_source_remove(layout_);
   if (teto_) g_source_remove(teto_);
+}
+
+// The slide-in conversation panel over the page (narrow mode, main window),
+// over a backdrop that closes it when clicked.
+void PaginaDoChat::montarPainel() {
+  fundoDoPainel_ = gtk_event_box_new();
+  gtk_widget_set_name(fundoDoPainel_, "fundo-do-painel");
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(fundoDoPainel_), FALSE);
+  g_signal_connect(fundoDoPainel_, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
+                     static_cast<PaginaDoChat*>(d)->abrirPainel(false);
+                     return TRUE;
+                   }),
+                   this);
+  gtk_overlay_add_overlay(GTK_OVERLAY(raiz_), fundoDoPainel_);
+  g_signal_connect(raiz_, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer d) -> gboolean {
+                     auto* p = static_cast<PaginaDoChat*>(d);
+                     if (e->keyval != GDK_KEY_Escape || !gtk_revealer_get_reveal_child(GTK_REVEALER(p->painel_)))
+                       return FALSE;
+                     p->abrirPainel(false);
+                     return TRUE;
+                   }),
+                   this);
+  painel_ = gtk_revealer_new();
+  gtk_widget_set_name(painel_, "painel-de-conversas");
+  gtk_revealer_set_transition_type(GTK_REVEALER(painel_), GTK_REVEALER_TRANSITION_TYPE_SLIDE_RIGHT);
+  gtk_widget_set_halign(painel_, GTK_ALIGN_START);
+  gtk_widget_set_valign(painel_, GTK_ALIGN_FILL);
+  lugarDoPainel_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_size_request(lugarDoPainel_, chat_page::kLarguraDaColuna, -1);
+  gtk_style_context_add_class(gtk_widget_get_style_context(lugarDoPainel_), "background");
+  gtk_container_add(GTK_CONTAINER(painel_), lugarDoPainel_);
+  gtk_overlay_add_overlay(GTK_OVERLAY(raiz_), painel_);
+}
+
+// Under the messages: the unavailability notice, the queue panel and the compose box.
+void PaginaDoChat::montarComposicao(GtkWidget* chat) {
+  composicao_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_name(composicao_, "area-de-composicao");
+  gtk_container_set_border_width(GTK_CONTAINER(composicao_), 8);
+  aviso_ = ChatIndisponivel::criar(estado_, [this] {
+    if (abrirAjustes) abrirAjustes();
+  });
+  gtk_box_pack_start(GTK_BOX(composicao_), aviso_->widget(), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(composicao_), PainelDaFilaDaConversa(estado_, [this]() -> std::optional<std::string> {
+                       if (!estado_.current) return std::nullopt;
+                       return estado_.current->id();
+                     }),
+                     FALSE, FALSE, 0);
+  compositor_ = CompositorDaConversa::criar(CamposDoCompositor{
+      .app = estado_,
+      .entrada = entrada_,
+      .anexos = anexos_,
+      .aoEnviar = [this] { escopo_.disparar(_send(false), "enviar do chat"); },
+      .aoEnfileirar = [this] { escopo_.disparar(_send(true), "enfileirar do chat"); },
+      .aoAnexarArquivos = [this] { anexarArquivosNaPagina(*this); },
+      .aoReceberArquivos = {},
+      .aoRemoverAnexo =
+          [this](std::size_t i) {
+            if (i >= anexos_.size()) return;
+            anexos_.erase(anexos_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (compositor_) compositor_->atualizar();
+          },
+  });
+  GtkWidget* entradaDesktop = EntradaDesktop(CamposDaEntradaDesktop{
+      .foco = compositor_->campo(),
+      .child = compositor_->widget(),
+      .prepararAnexos = [this](std::vector<ArquivoDeEntrada> arquivos) {
+        return receberArquivosNaPagina(*this, std::move(arquivos));
+      },
+      .habilitado = [this] { return !ocupada_; },
+      .aoColarTexto = {},
+      .identidade =
+          [this] {
+            return std::to_string(estado_.store.geracaoDaConta()) + "|" + (estado_.current ? estado_.current->id() : "");
+          },
+  });
+  gtk_box_pack_start(GTK_BOX(composicao_), entradaDesktop, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(chat), composicao_, FALSE, FALSE, 0);
+}
+
+// The message list and the empty state, with the chat invitations and the report button over the list.
+void PaginaDoChat::montarAreaDoChat(GtkWidget* chat) {
+  areaDoChat_ = gtk_stack_new();
+  gtk_widget_set_name(areaDoChat_, "area_do_chat");
+  gtk_widget_set_vexpand(areaDoChat_, TRUE);
+  ListaDeMensagens::Fonte fonte{
+      .visiveis = [this] { return visiveis(); },
+      .transmitindoId = [this] { return transmitindoId(); },
+      .compartilhada = [this] {
+        return estado_.ehCompartilhada(estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt);
+      },
+      .aoAgir = [this](const Message& m, const std::string& acao) { _acaoDaMensagem(m, acao); }};
+  lista_ = ListaDeMensagens::criar(estado_, std::move(fonte));
+  gtk_stack_add_named(GTK_STACK(areaDoChat_), lista_->widget(), "lista");
+
+  vazioDoChat_ = EstadoVazioDoChat::criar(CamposDoVazio{
+      .app = estado_,
+      .aoSugerir = [this](const std::string& texto) { _sugerir(texto); },
+      .temProvedor = [this] { return estado_.configured(); },
+      .aoAbrirAjustes =
+          [this] {
+            if (abrirAjustes) abrirAjustes();
+          },
+      .aoEscolherPasta = [this] { _escolherPasta(); },
+  });
+  gtk_stack_add_named(GTK_STACK(areaDoChat_), vazioDoChat_->widget(), "vazio");
+  // Over the message list: the chats the AI invites to, and the report button.
+  convites_ = ConvitesDeChat::criar(
+      [this]() -> std::optional<std::string> {
+        if (!estado_.current) return std::nullopt;
+        return estado_.current->id();
+      },
+      [this](const SugestaoDeChat& s) { escopo_.disparar(_abrirConviteDeChat(s), "abrir um convite de chat"); });
+  gtk_overlay_add_overlay(GTK_OVERLAY(lista_->widget()), convites_->widget());
+  {
+    GtkWidget* relato = BotaoDeRelato();
+    gtk_widget_set_halign(relato, GTK_ALIGN_END);
+    gtk_widget_set_valign(relato, GTK_ALIGN_END);
+    gtk_widget_set_margin_end(relato, 12);
+    gtk_widget_set_margin_bottom(relato, 12);
+    gtk_overlay_add_overlay(GTK_OVERLAY(lista_->widget()), relato);
+    gtk_widget_show(relato);
+  }
+  gtk_box_pack_start(GTK_BOX(chat), areaDoChat_, TRUE, TRUE, 0);
+}
+
+// The app rail with the screens this window has.
+void PaginaDoChat::montarTrilho() {
+  CamposDoTrilho rail;
+  rail.destinoAtual = DestinoDoTrilho::inicio;
+  rail.aoInicio = [] { TelasNoLayout::fechar(); };
+  rail.aoAjustes = [this] {
+    if (abrirAjustes) abrirAjustes();
+  };
+  if (PaginasDosAjustes::tem("perfil"))
+    rail.aoPerfil = [this] {
+      if (Navegador* n = Navegador::raiz())
+        abrirTela("perfil", [this] { return PaginasDosAjustes::criar("perfil", estado_, false); }, *n,
+                  DestinoDoTrilho::ajustes);
+    };
+  rail.aoUso = [this] {
+    if (Navegador* n = Navegador::raiz())
+      abrirTela("ajustes-uso", [this] { return UsoPage::criar(estado_); }, *n, DestinoDoTrilho::ajustes);
+  };
+  trilho_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(trilho_, "trilho-do-app");
+  ZereziRail* r = ZereziRail::criar(estado_, std::move(rail));
+  gtk_box_pack_start(GTK_BOX(trilho_), r->widget(), TRUE, TRUE, 0);
+  // The rail highlights the destination of the screen open in the layout area.
+  auto* ouvinte = new base::Ouvivel::Id(TelasNoLayout::instance().adicionarOuvinte([r] {
+    const auto& atual = TelasNoLayout::instance().atual();
+    r->definirDestino(atual ? atual->destino : std::optional<DestinoDoTrilho>(DestinoDoTrilho::inicio));
+  }));
+  g_signal_connect(r->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* id = static_cast<base::Ouvivel::Id*>(d);
+                     TelasNoLayout::instance().removerOuvinte(*id);
+                     delete id;
+                   }),
+                   ouvinte);
 }
 
 void PaginaDoChat::montar() {
@@ -157,40 +318,7 @@ void PaginaDoChat::montar() {
   gtk_box_pack_start(GTK_BOX(base), fila, TRUE, TRUE, 0);
   GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
 
-  // The app rail with the screens this window has.
-  {
-    CamposDoTrilho rail;
-    rail.destinoAtual = DestinoDoTrilho::inicio;
-    rail.aoInicio = [] { TelasNoLayout::fechar(); };
-    rail.aoAjustes = [this] {
-      if (abrirAjustes) abrirAjustes();
-    };
-    if (PaginasDosAjustes::tem("perfil"))
-      rail.aoPerfil = [this] {
-        if (Navegador* n = Navegador::raiz())
-          abrirTela("perfil", [this] { return PaginasDosAjustes::criar("perfil", estado_, false); }, *n,
-                    DestinoDoTrilho::ajustes);
-      };
-    rail.aoUso = [this] {
-      if (Navegador* n = Navegador::raiz())
-        abrirTela("ajustes-uso", [this] { return UsoPage::criar(estado_); }, *n, DestinoDoTrilho::ajustes);
-    };
-    trilho_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_widget_set_name(trilho_, "trilho-do-app");
-    ZereziRail* r = ZereziRail::criar(estado_, std::move(rail));
-    gtk_box_pack_start(GTK_BOX(trilho_), r->widget(), TRUE, TRUE, 0);
-    // The rail highlights the destination of the screen open in the layout area.
-    auto* ouvinte = new base::Ouvivel::Id(TelasNoLayout::instance().adicionarOuvinte([r] {
-      const auto& atual = TelasNoLayout::instance().atual();
-      r->definirDestino(atual ? atual->destino : std::optional<DestinoDoTrilho>(DestinoDoTrilho::inicio));
-    }));
-    g_signal_connect(r->widget(), "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                       auto* id = static_cast<base::Ouvivel::Id*>(d);
-                       TelasNoLayout::instance().removerOuvinte(*id);
-                       delete id;
-                     }),
-                     ouvinte);
-  }
+  montarTrilho();
   gtk_box_pack_start(GTK_BOX(fila), trilho_, FALSE, FALSE, 0);
   divisorDoTrilho_ = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
   gtk_box_pack_start(GTK_BOX(fila), divisorDoTrilho_, FALSE, FALSE, 0);
@@ -219,121 +347,11 @@ void PaginaDoChat::montar() {
   lugarDoAviso_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(chat), lugarDoAviso_, FALSE, FALSE, 0);
 
-  areaDoChat_ = gtk_stack_new();
-  gtk_widget_set_name(areaDoChat_, "area_do_chat");
-  gtk_widget_set_vexpand(areaDoChat_, TRUE);
-  ListaDeMensagens::Fonte fonte{
-      .visiveis = [this] { return visiveis(); },
-      .transmitindoId = [this] { return transmitindoId(); },
-      .compartilhada = [this] {
-        return estado_.ehCompartilhada(estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt);
-      },
-      .aoAgir = [this](const Message& m, const std::string& acao) { _acaoDaMensagem(m, acao); }};
-  lista_ = ListaDeMensagens::criar(estado_, std::move(fonte));
-  gtk_stack_add_named(GTK_STACK(areaDoChat_), lista_->widget(), "lista");
+  montarAreaDoChat(chat);
 
-  vazioDoChat_ = EstadoVazioDoChat::criar(CamposDoVazio{
-      .app = estado_,
-      .aoSugerir = [this](const std::string& texto) { _sugerir(texto); },
-      .temProvedor = [this] { return estado_.configured(); },
-      .aoAbrirAjustes =
-          [this] {
-            if (abrirAjustes) abrirAjustes();
-          },
-      .aoEscolherPasta = [this] { _escolherPasta(); },
-  });
-  gtk_stack_add_named(GTK_STACK(areaDoChat_), vazioDoChat_->widget(), "vazio");
-  // Over the message list: the chats the AI invites to, and the report button.
-  convites_ = ConvitesDeChat::criar(
-      [this]() -> std::optional<std::string> {
-        if (!estado_.current) return std::nullopt;
-        return estado_.current->id();
-      },
-      [this](const SugestaoDeChat& s) { escopo_.disparar(_abrirConviteDeChat(s), "abrir um convite de chat"); });
-  gtk_overlay_add_overlay(GTK_OVERLAY(lista_->widget()), convites_->widget());
-  {
-    GtkWidget* relato = BotaoDeRelato();
-    gtk_widget_set_halign(relato, GTK_ALIGN_END);
-    gtk_widget_set_valign(relato, GTK_ALIGN_END);
-    gtk_widget_set_margin_end(relato, 12);
-    gtk_widget_set_margin_bottom(relato, 12);
-    gtk_overlay_add_overlay(GTK_OVERLAY(lista_->widget()), relato);
-    gtk_widget_show(relato);
-  }
-  gtk_box_pack_start(GTK_BOX(chat), areaDoChat_, TRUE, TRUE, 0);
+  montarComposicao(chat);
 
-  composicao_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_widget_set_name(composicao_, "area-de-composicao");
-  gtk_container_set_border_width(GTK_CONTAINER(composicao_), 8);
-  aviso_ = ChatIndisponivel::criar(estado_, [this] {
-    if (abrirAjustes) abrirAjustes();
-  });
-  gtk_box_pack_start(GTK_BOX(composicao_), aviso_->widget(), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(composicao_), PainelDaFilaDaConversa(estado_, [this]() -> std::optional<std::string> {
-                       if (!estado_.current) return std::nullopt;
-                       return estado_.current->id();
-                     }),
-                     FALSE, FALSE, 0);
-  compositor_ = CompositorDaConversa::criar(CamposDoCompositor{
-      .app = estado_,
-      .entrada = entrada_,
-      .anexos = anexos_,
-      .aoEnviar = [this] { escopo_.disparar(_send(false), "enviar do chat"); },
-      .aoEnfileirar = [this] { escopo_.disparar(_send(true), "enfileirar do chat"); },
-      .aoAnexarArquivos = [this] { anexarArquivosNaPagina(*this); },
-      .aoReceberArquivos = {},
-      .aoRemoverAnexo =
-          [this](std::size_t i) {
-            if (i >= anexos_.size()) return;
-            anexos_.erase(anexos_.begin() + static_cast<std::ptrdiff_t>(i));
-            if (compositor_) compositor_->atualizar();
-          },
-  });
-  GtkWidget* entradaDesktop = EntradaDesktop(CamposDaEntradaDesktop{
-      .foco = compositor_->campo(),
-      .child = compositor_->widget(),
-      .prepararAnexos = [this](std::vector<ArquivoDeEntrada> arquivos) {
-        return receberArquivosNaPagina(*this, std::move(arquivos));
-      },
-      .habilitado = [this] { return !ocupada_; },
-      .aoColarTexto = {},
-      .identidade =
-          [this] {
-            return std::to_string(estado_.store.geracaoDaConta()) + "|" + (estado_.current ? estado_.current->id() : "");
-          },
-  });
-  gtk_box_pack_start(GTK_BOX(composicao_), entradaDesktop, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(chat), composicao_, FALSE, FALSE, 0);
-
-  // The slide-in conversation panel over the page (narrow mode, main window),
-  // over a backdrop that closes it when clicked.
-  fundoDoPainel_ = gtk_event_box_new();
-  gtk_widget_set_name(fundoDoPainel_, "fundo-do-painel");
-  gtk_event_box_set_visible_window(GTK_EVENT_BOX(fundoDoPainel_), FALSE);
-  g_signal_connect(fundoDoPainel_, "button-press-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
-                     static_cast<PaginaDoChat*>(d)->abrirPainel(false);
-                     return TRUE;
-                   }),
-                   this);
-  gtk_overlay_add_overlay(GTK_OVERLAY(raiz_), fundoDoPainel_);
-  g_signal_connect(raiz_, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer d) -> gboolean {
-                     auto* p = static_cast<PaginaDoChat*>(d);
-                     if (e->keyval != GDK_KEY_Escape || !gtk_revealer_get_reveal_child(GTK_REVEALER(p->painel_)))
-                       return FALSE;
-                     p->abrirPainel(false);
-                     return TRUE;
-                   }),
-                   this);
-  painel_ = gtk_revealer_new();
-  gtk_widget_set_name(painel_, "painel-de-conversas");
-  gtk_revealer_set_transition_type(GTK_REVEALER(painel_), GTK_REVEALER_TRANSITION_TYPE_SLIDE_RIGHT);
-  gtk_widget_set_halign(painel_, GTK_ALIGN_START);
-  gtk_widget_set_valign(painel_, GTK_ALIGN_FILL);
-  lugarDoPainel_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_size_request(lugarDoPainel_, chat_page::kLarguraDaColuna, -1);
-  gtk_style_context_add_class(gtk_widget_get_style_context(lugarDoPainel_), "background");
-  gtk_container_add(GTK_CONTAINER(painel_), lugarDoPainel_);
-  gtk_overlay_add_overlay(GTK_OVERLAY(raiz_), painel_);
+  montarPainel();
 
   if (!flutuante) {
     // One sidebar: the fixed panel beside the rail, or the drawer of a
@@ -392,7 +410,7 @@ void PaginaDoChat::aplicarLayout() {
   int largura = gtk_widget_is_toplevel(topo) ? gtk_widget_get_allocated_width(topo) : 0;
   if (largura <= 1) largura = 1280; // before the first layout: the main window's size
   larguraVista_ = largura;
-  modo_ = chat_page::modoLateral(flutuante, largura, recolhida_);
+  modo_ = chat_page::modoLateral({.flutuante = flutuante, .recolhida = recolhida_}, largura);
   if (!flutuante) TelasNoLayout::instance().definirHospedaTelas(chat_page::hospedaTelas(flutuante, modo_, largura));
   const bool oculta = modo_ == ModoLateral::oculta;
   gtk_widget_set_visible(barraDoTopo_, oculta);
@@ -502,7 +520,8 @@ void PaginaDoChat::atualizar() {
   // conversation waits for its folder.
   const Conversation* c = estado_.current ? &*estado_.current : nullptr;
   const bool aguardandoLugar =
-      aguardandoLugarDoCodigo(c && c->codigo, estado_.zu(), c ? c->projeto : std::string(), estado_.messages.empty());
+      aguardandoLugarDoCodigo({.zu = estado_.zu(), .codigo = c && c->codigo}, c ? c->projeto : std::string(),
+                              estado_.messages.empty());
   gtk_widget_set_visible(composicao_, !estado_.precisaEscolherModo() && !aguardandoLugar);
 
   if (aviso_) aviso_->atualizar();
@@ -511,7 +530,7 @@ void PaginaDoChat::atualizar() {
 
 void PaginaDoChat::acertarTinta() {
   const Conversation* c = estado_.current ? &*estado_.current : nullptr;
-  const auto tinta = chat_page::tintaDoModo(estado_.zu(), c && c->codigo);
+  const auto tinta = chat_page::tintaDoModo({.zu = estado_.zu(), .codigo = c && c->codigo});
   const char* classe = !tinta ? "" : *tinta == 0xFF16A34Au ? "tinta-zu" : "tinta-codigo";
   if (tinta_ == classe) return;
   GtkStyleContext* ec = gtk_widget_get_style_context(fundo_);

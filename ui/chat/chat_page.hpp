@@ -122,6 +122,10 @@ private:
   void abrirPainel(bool abrir);
   void acertarTinta();
   void montarCabecalho();
+  void montarTrilho();
+  void montarAreaDoChat(GtkWidget* chat);
+  void montarComposicao(GtkWidget* chat);
+  void montarPainel();
   void atualizarCabecalho();
   void montarMosaico(GtkWidget* corpo);
   void atualizarMosaico();

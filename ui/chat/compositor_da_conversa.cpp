@@ -110,140 +110,8 @@ bool CompositorDaConversa::gerando() const { return campos_.gerando ? campos_.ge
 
 void CompositorDaConversa::focar() { gtk_widget_grab_focus(texto_); }
 
-void CompositorDaConversa::montar() {
-  raiz_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_widget_set_name(raiz_, "compositor");
-
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_widget_set_name(caixa, "caixa-do-compositor");
-  gtk_style_context_add_class(gtk_widget_get_style_context(caixa), "caixa-do-compositor");
-  gtk_container_set_border_width(GTK_CONTAINER(caixa), 8);
-  gtk_box_pack_start(GTK_BOX(raiz_), caixa, FALSE, FALSE, 0);
-
-  avisoVisao_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  gtk_widget_set_name(avisoVisao_, "aviso-modelo-sem-visao");
-  gtk_box_pack_start(GTK_BOX(avisoVisao_), gtk_image_new_from_icon_name("dialog-information-symbolic", GTK_ICON_SIZE_MENU),
-                     FALSE, FALSE, 0);
-  GtkWidget* textoVisao = gtk_label_new(t("Este modelo não enxerga imagens: as fotos não serão enviadas a ele."));
-  gtk_label_set_xalign(GTK_LABEL(textoVisao), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(textoVisao), TRUE);
-  gtk_box_pack_start(GTK_BOX(avisoVisao_), textoVisao, TRUE, TRUE, 0);
-  gtk_widget_set_no_show_all(avisoVisao_, TRUE);
-  gtk_widget_show_all(avisoVisao_);
-  gtk_widget_hide(avisoVisao_);
-  gtk_box_pack_start(GTK_BOX(caixa), avisoVisao_, FALSE, FALSE, 0);
-
-  rolagemAnexos_ = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_name(rolagemAnexos_, "compositor-anexos");
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagemAnexos_), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
-  gtk_widget_set_size_request(rolagemAnexos_, -1, 90);
-  anexos_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  gtk_container_add(GTK_CONTAINER(rolagemAnexos_), anexos_);
-  gtk_widget_set_no_show_all(rolagemAnexos_, TRUE);
-  gtk_box_pack_start(GTK_BOX(caixa), rolagemAnexos_, FALSE, FALSE, 0);
-
-  // The suggestion menu's anchor sits above the chips and the field.
-  GtkWidget* lugarDoMenu = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(caixa), lugarDoMenu, FALSE, FALSE, 0);
-
-  mencoes_ = gtk_flow_box_new();
-  gtk_widget_set_name(mencoes_, "chips-de-mencoes");
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(mencoes_), GTK_SELECTION_NONE);
-  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(mencoes_), 4);
-  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(mencoes_), 2);
-  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(mencoes_), 30);
-  gtk_box_pack_start(GTK_BOX(caixa), mencoes_, FALSE, FALSE, 0);
-
-  plano_ = gtk_toggle_button_new_with_label(t("Modo Plano"));
-  gtk_widget_set_name(plano_, "controle-de-plano");
-  gtk_button_set_relief(GTK_BUTTON(plano_), GTK_RELIEF_NONE);
-  gtk_widget_set_halign(plano_, GTK_ALIGN_START);
-  gtk_widget_set_tooltip_text(plano_, t("Modo Plano"));
-  g_signal_connect(plano_, "toggled", G_CALLBACK(+[](GtkToggleButton*, gpointer d) {
-                     auto* c = static_cast<CompositorDaConversa*>(d);
-                     if (c->copiando_) return;
-                     const Conversation* conversa = c->conversa();
-                     // The switch shows the state: it moves when the change is made,
-                     // and stays put when it is refused.
-                     c->copiando_ = true;
-                     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c->plano_),
-                                                  conversa && c->campos_.app.modoPlanoEm(conversa->id()));
-                     c->copiando_ = false;
-                     alternarModoPlano(c->campos_.app, conversa ? std::optional<std::string>(conversa->id())
-                                                                : std::nullopt);
-                   }),
-                   this);
-  gtk_box_pack_start(GTK_BOX(caixa), plano_, FALSE, FALSE, 0);
-
-  // The field with its hint drawn over it while it is empty.
-  GtkWidget* sobre = gtk_overlay_new();
-  rolagemTexto_ = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_name(rolagemTexto_, "compositor-rolagem");
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagemTexto_), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagemTexto_), TRUE);
-  texto_ = gtk_text_view_new();
-  gtk_widget_set_name(texto_, "compositor-texto");
-  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(texto_), GTK_WRAP_WORD_CHAR);
-  gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(texto_), FALSE);
-  gtk_container_add(GTK_CONTAINER(rolagemTexto_), texto_);
-  gtk_container_add(GTK_CONTAINER(sobre), rolagemTexto_);
-  dica_ = gtk_label_new(t("Peça qualquer coisa"));
-  gtk_widget_set_name(dica_, "compositor-dica");
-  gtk_style_context_add_class(gtk_widget_get_style_context(dica_), "dim-label");
-  gtk_widget_set_halign(dica_, GTK_ALIGN_START);
-  gtk_widget_set_valign(dica_, GTK_ALIGN_START);
-  gtk_overlay_add_overlay(GTK_OVERLAY(sobre), dica_);
-  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(sobre), dica_, TRUE);
-  gtk_box_pack_start(GTK_BOX(caixa), sobre, FALSE, FALSE, 0);
-
-  // Up to six lines, never taller than 150 px; it scrolls inside beyond.
-  {
-    PangoContext* pc = gtk_widget_get_pango_context(texto_);
-    PangoFontMetrics* m = pango_context_get_metrics(pc, nullptr, nullptr);
-    const int linha = PANGO_PIXELS(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) + 2;
-    pango_font_metrics_unref(m);
-    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagemTexto_),
-                                               std::min(kAlturaMaximaDoTexto, linha * kLinhasVisiveis));
-    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(rolagemTexto_), linha);
-  }
-
-  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(texto_));
-  g_signal_connect(buffer, "changed", G_CALLBACK(+[](GtkTextBuffer* b, gpointer d) {
-                     auto* c = static_cast<CompositorDaConversa*>(d);
-                     GtkTextIter i;
-                     GtkTextIter f;
-                     gtk_text_buffer_get_bounds(b, &i, &f);
-                     char* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
-                     gtk_widget_set_visible(c->dica_, *s == '\0');
-                     if (!c->copiando_) c->campos_.entrada.definirTexto(s);
-                     g_free(s);
-                   }),
-                   this);
-  // The node's chain runs before the field's own bindings below.
-  NoDeFoco::de(texto_);
-  g_signal_connect(texto_, "key-press-event", G_CALLBACK(aoTeclar), this);
-
-  menu_ = MenuDeAtalhos::criar(CamposDoMenuDeAtalhos{
-      .controller = campos_.entrada,
-      .foco = texto_,
-      .projeto = [this]() -> std::optional<Projeto> {
-        const Conversation* c = conversa();
-        if (!c || c->projeto.empty()) return std::nullopt;
-        return Projetos::instance().porNome(c->projeto);
-      },
-      .conversaId = [this] {
-        const Conversation* c = conversa();
-        return c ? c->id() : std::string();
-      },
-      .mencoesExtras = [this] {
-        const std::vector<Message>* m = campos_.mensagens ? campos_.mensagens() : &campos_.app.messages;
-        if (!m) return std::vector<MencaoPrompt>{};
-        return fontesDeMencoes(campos_.app, conversa(), *m, campos_.anexos);
-      },
-  });
-  gtk_container_add(GTK_CONTAINER(lugarDoMenu), menu_->widget());
-
-  // Footer.
+// The footer: the attach-and-adjust button, the pills, the model picker with the meter, stop and send.
+void CompositorDaConversa::montarRodape(GtkWidget* caixa) {
   rodape_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 3);
   gtk_widget_set_name(rodape_, "compositor-rodape");
   gtk_box_pack_start(GTK_BOX(caixa), rodape_, FALSE, FALSE, 0);
@@ -330,6 +198,146 @@ void CompositorDaConversa::montar() {
     if (campos_.aoEnviar) campos_.aoEnviar();
   });
   gtk_box_pack_start(GTK_BOX(rodape_), enviar_, FALSE, FALSE, 0);
+}
+
+// The text field with its hint drawn over it while it is empty, sized to a few lines, and its bindings.
+void CompositorDaConversa::montarCampoDeTexto(GtkWidget* caixa) {
+  GtkWidget* sobre = gtk_overlay_new();
+  rolagemTexto_ = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_name(rolagemTexto_, "compositor-rolagem");
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagemTexto_), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagemTexto_), TRUE);
+  texto_ = gtk_text_view_new();
+  gtk_widget_set_name(texto_, "compositor-texto");
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(texto_), GTK_WRAP_WORD_CHAR);
+  gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(texto_), FALSE);
+  gtk_container_add(GTK_CONTAINER(rolagemTexto_), texto_);
+  gtk_container_add(GTK_CONTAINER(sobre), rolagemTexto_);
+  dica_ = gtk_label_new(t("Peça qualquer coisa"));
+  gtk_widget_set_name(dica_, "compositor-dica");
+  gtk_style_context_add_class(gtk_widget_get_style_context(dica_), "dim-label");
+  gtk_widget_set_halign(dica_, GTK_ALIGN_START);
+  gtk_widget_set_valign(dica_, GTK_ALIGN_START);
+  gtk_overlay_add_overlay(GTK_OVERLAY(sobre), dica_);
+  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(sobre), dica_, TRUE);
+  gtk_box_pack_start(GTK_BOX(caixa), sobre, FALSE, FALSE, 0);
+
+  // Up to six lines, never taller than 150 px; it scrolls inside beyond.
+  {
+    PangoContext* pc = gtk_widget_get_pango_context(texto_);
+    PangoFontMetrics* m = pango_context_get_metrics(pc, nullptr, nullptr);
+    const int linha = PANGO_PIXELS(pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) + 2;
+    pango_font_metrics_unref(m);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagemTexto_),
+                                               std::min(kAlturaMaximaDoTexto, linha * kLinhasVisiveis));
+    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(rolagemTexto_), linha);
+  }
+
+  GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(texto_));
+  g_signal_connect(buffer, "changed", G_CALLBACK(+[](GtkTextBuffer* b, gpointer d) {
+                     auto* c = static_cast<CompositorDaConversa*>(d);
+                     GtkTextIter i;
+                     GtkTextIter f;
+                     gtk_text_buffer_get_bounds(b, &i, &f);
+                     char* s = gtk_text_buffer_get_text(b, &i, &f, FALSE);
+                     gtk_widget_set_visible(c->dica_, *s == '\0');
+                     if (!c->copiando_) c->campos_.entrada.definirTexto(s);
+                     g_free(s);
+                   }),
+                   this);
+  // The node's chain runs before the field's own bindings below.
+  NoDeFoco::de(texto_);
+  g_signal_connect(texto_, "key-press-event", G_CALLBACK(aoTeclar), this);
+}
+
+void CompositorDaConversa::montar() {
+  raiz_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_name(raiz_, "compositor");
+
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_name(caixa, "caixa-do-compositor");
+  gtk_style_context_add_class(gtk_widget_get_style_context(caixa), "caixa-do-compositor");
+  gtk_container_set_border_width(GTK_CONTAINER(caixa), 8);
+  gtk_box_pack_start(GTK_BOX(raiz_), caixa, FALSE, FALSE, 0);
+
+  avisoVisao_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_name(avisoVisao_, "aviso-modelo-sem-visao");
+  gtk_box_pack_start(GTK_BOX(avisoVisao_), gtk_image_new_from_icon_name("dialog-information-symbolic", GTK_ICON_SIZE_MENU),
+                     FALSE, FALSE, 0);
+  GtkWidget* textoVisao = gtk_label_new(t("Este modelo não enxerga imagens: as fotos não serão enviadas a ele."));
+  gtk_label_set_xalign(GTK_LABEL(textoVisao), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(textoVisao), TRUE);
+  gtk_box_pack_start(GTK_BOX(avisoVisao_), textoVisao, TRUE, TRUE, 0);
+  gtk_widget_set_no_show_all(avisoVisao_, TRUE);
+  gtk_widget_show_all(avisoVisao_);
+  gtk_widget_hide(avisoVisao_);
+  gtk_box_pack_start(GTK_BOX(caixa), avisoVisao_, FALSE, FALSE, 0);
+
+  rolagemAnexos_ = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_name(rolagemAnexos_, "compositor-anexos");
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagemAnexos_), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
+  gtk_widget_set_size_request(rolagemAnexos_, -1, 90);
+  anexos_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+  gtk_container_add(GTK_CONTAINER(rolagemAnexos_), anexos_);
+  gtk_widget_set_no_show_all(rolagemAnexos_, TRUE);
+  gtk_box_pack_start(GTK_BOX(caixa), rolagemAnexos_, FALSE, FALSE, 0);
+
+  // The suggestion menu's anchor sits above the chips and the field.
+  GtkWidget* lugarDoMenu = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), lugarDoMenu, FALSE, FALSE, 0);
+
+  mencoes_ = gtk_flow_box_new();
+  gtk_widget_set_name(mencoes_, "chips-de-mencoes");
+  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(mencoes_), GTK_SELECTION_NONE);
+  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(mencoes_), 4);
+  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(mencoes_), 2);
+  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(mencoes_), 30);
+  gtk_box_pack_start(GTK_BOX(caixa), mencoes_, FALSE, FALSE, 0);
+
+  plano_ = gtk_toggle_button_new_with_label(t("Modo Plano"));
+  gtk_widget_set_name(plano_, "controle-de-plano");
+  gtk_button_set_relief(GTK_BUTTON(plano_), GTK_RELIEF_NONE);
+  gtk_widget_set_halign(plano_, GTK_ALIGN_START);
+  gtk_widget_set_tooltip_text(plano_, t("Modo Plano"));
+  g_signal_connect(plano_, "toggled", G_CALLBACK(+[](GtkToggleButton*, gpointer d) {
+                     auto* c = static_cast<CompositorDaConversa*>(d);
+                     if (c->copiando_) return;
+                     const Conversation* conversa = c->conversa();
+                     // The switch shows the state: it moves when the change is made,
+                     // and stays put when it is refused.
+                     c->copiando_ = true;
+                     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c->plano_),
+                                                  conversa && c->campos_.app.modoPlanoEm(conversa->id()));
+                     c->copiando_ = false;
+                     alternarModoPlano(c->campos_.app, conversa ? std::optional<std::string>(conversa->id())
+                                                                : std::nullopt);
+                   }),
+                   this);
+  gtk_box_pack_start(GTK_BOX(caixa), plano_, FALSE, FALSE, 0);
+
+  montarCampoDeTexto(caixa);
+
+  menu_ = MenuDeAtalhos::criar(CamposDoMenuDeAtalhos{
+      .controller = campos_.entrada,
+      .foco = texto_,
+      .projeto = [this]() -> std::optional<Projeto> {
+        const Conversation* c = conversa();
+        if (!c || c->projeto.empty()) return std::nullopt;
+        return Projetos::instance().porNome(c->projeto);
+      },
+      .conversaId = [this] {
+        const Conversation* c = conversa();
+        return c ? c->id() : std::string();
+      },
+      .mencoesExtras = [this] {
+        const std::vector<Message>* m = campos_.mensagens ? campos_.mensagens() : &campos_.app.messages;
+        if (!m) return std::vector<MencaoPrompt>{};
+        return fontesDeMencoes(campos_.app, conversa(), *m, campos_.anexos);
+      },
+  });
+  gtk_container_add(GTK_CONTAINER(lugarDoMenu), menu_->widget());
+
+  montarRodape(caixa);
 
   GtkWidget* nota = gtk_label_new(t("O Zerezi pode cometer erros. Por isso, lembre-se de conferir informações relevantes."));
   gtk_widget_set_name(nota, "compositor-nota");

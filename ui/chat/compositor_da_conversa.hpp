@@ -67,6 +67,8 @@ private:
   const Conversation* conversa() const;
   bool gerando() const;
   void montar();
+  void montarCampoDeTexto(GtkWidget* caixa);
+  void montarRodape(GtkWidget* caixa);
   void copiarDaEntrada();
   void mostrarAnexos();
   void mostrarMencoes();

@@ -33,8 +33,17 @@ using gtk::aoClicar;
 
 // A row: icon (primary when highlighted), title, the value beside it, an
 // optional chevron.
-GtkWidget* linha(bool destacada, const std::string& valor, const char* icone, const std::string& titulo,
-                 const char* nome, bool seta, const std::string& segundaLinha = {}) {
+struct LinhaDosControles {
+  bool destacada = false;
+  std::string valor;
+  const char* icone = "";
+  std::string titulo;
+  const char* nome = "";
+  bool seta = false;
+  std::string segundaLinha;
+};
+GtkWidget* linha(const LinhaDosControles& l) {
+  const auto& [destacada, valor, icone, titulo, nome, seta, segundaLinha] = l;
   GtkWidget* b = gtk_button_new();
   gtk_widget_set_name(b, nome);
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
@@ -100,21 +109,33 @@ void encher(const std::shared_ptr<Folha>& f) {
   gtk_box_pack_start(GTK_BOX(caixa), tituloDeSecao(t("Adicionar"), true), FALSE, FALSE, 0);
   ExtratorRemoto::Conta conta;
   if (const ProviderProfile* casa = s.provedorDaCasa()) conta.enderecoDaCasa = casa->baseUrl;
-  GtkWidget* arquivos = linha(true, std::string(t("Fotos, PDF, Word, Excel, texto")) + " · " + t("no máximo") + " 20 MB",
-                              "mail-attachment-symbolic", t("Arquivos"), "controles-arquivos", false,
-                              ExtratorRemoto::disponivel(conta) ? t("o que o app não ler é lido no servidor do Zerezi")
-                                                                : std::string());
+  GtkWidget* arquivos = linha({.destacada = true,
+                               .valor = std::string(t("Fotos, PDF, Word, Excel, texto")) + " · " + t("no máximo") +
+                                        " 20 MB",
+                               .icone = "mail-attachment-symbolic",
+                               .titulo = t("Arquivos"),
+                               .nome = "controles-arquivos",
+                               .segundaLinha = ExtratorRemoto::disponivel(conta)
+                                                   ? t("o que o app não ler é lido no servidor do Zerezi")
+                                                   : std::string()});
   aoClicar(arquivos, escolher(f->campos.aoAnexarArquivos));
   gtk_widget_set_sensitive(arquivos, static_cast<bool>(f->campos.aoAnexarArquivos));
   gtk_box_pack_start(GTK_BOX(caixa), arquivos, FALSE, FALSE, 0);
-  GtkWidget* fila = linha(false, "Ctrl+Enter", "view-list-symbolic", t("Mandar para a fila"), "controles-fila", false);
+  GtkWidget* fila = linha({.valor = "Ctrl+Enter",
+                           .icone = "view-list-symbolic",
+                           .titulo = t("Mandar para a fila"),
+                           .nome = "controles-fila"});
   aoClicar(fila, escolher(f->campos.aoEnfileirar));
   gtk_box_pack_start(GTK_BOX(caixa), fila, FALSE, FALSE, 0);
 
   gtk_box_pack_start(GTK_BOX(caixa), tituloDeSecao(t("Como responder"), false), FALSE, FALSE, 0);
   const std::string nivel = s.nivelRaciocinioDe(c);
-  GtkWidget* pensar = linha(nivel != "off", rotuloDoNivelDeRaciocinio(nivel), "dialog-information-symbolic",
-                            t("Pensar"), "controles-pensar", true);
+  GtkWidget* pensar = linha({.destacada = nivel != "off",
+                             .valor = rotuloDoNivelDeRaciocinio(nivel),
+                             .icone = "dialog-information-symbolic",
+                             .titulo = t("Pensar"),
+                             .nome = "controles-pensar",
+                             .seta = true});
   aoClicar(pensar, escolher(f->campos.aoEscolherNivel));
   gtk_box_pack_start(GTK_BOX(caixa), pensar, FALSE, FALSE, 0);
 
@@ -124,8 +145,12 @@ void encher(const std::shared_ptr<Folha>& f) {
     gtk_box_pack_start(GTK_BOX(caixa), tituloDeSecao("MCP", false), FALSE, FALSE, 0);
     const bool ativos = !s.mcpsAtivosDe(c).empty();
     const std::string valor = !ativos ? std::string() : s.mcpCravadoNaConversa(c) ? t("MCP fixo") : "MCP";
-    GtkWidget* mcp = linha(ativos, valor, "network-workgroup-symbolic", t("Escolher MCPs desta conversa"),
-                           "controles-mcp", true);
+    GtkWidget* mcp = linha({.destacada = ativos,
+                            .valor = valor,
+                            .icone = "network-workgroup-symbolic",
+                            .titulo = t("Escolher MCPs desta conversa"),
+                            .nome = "controles-mcp",
+                            .seta = true});
     aoClicar(mcp, escolher(f->campos.aoEscolherMcp));
     gtk_box_pack_start(GTK_BOX(caixa), mcp, FALSE, FALSE, 0);
   }

@@ -130,7 +130,7 @@ void EstadoVazioDoChat::atualizar() {
   const bool temProvedor = campos_.temProvedor ? campos_.temProvedor() : app.configured();
   const bool escolher = app.precisaEscolherModo();
   const Conversation* c = app.current ? &*app.current : nullptr;
-  const ContextoVisual contexto = contextoVisual(app.zu(), app.modoCodigo());
+  const ContextoVisual contexto = contextoVisual({.zu = app.zu(), .codigo = app.modoCodigo()});
   const std::string nome = primeiroNome(app.conta ? std::optional<std::string>(app.conta->nome) : std::nullopt);
   const bool larga = janelaLarga();
   largaMostrada_ = larga;
@@ -160,7 +160,8 @@ void EstadoVazioDoChat::atualizar() {
   // Invitation line.
   char* linha = g_markup_printf_escaped("<span weight='600' size='%d'>%s</span>",
                                         tamanhoDoConvite(larga) * PANGO_SCALE * 3 / 4,
-                                        convite(temProvedor, escolher, contexto).c_str());
+                                        convite({.temProvedor = temProvedor, .precisaEscolherModo = escolher},
+                                                contexto).c_str());
   if (marcacaoDoConvite_ != linha) {
     marcacaoDoConvite_ = linha;
     gtk_label_set_markup(GTK_LABEL(convite_), linha);
@@ -173,9 +174,11 @@ void EstadoVazioDoChat::atualizar() {
   gtk_widget_set_margin_top(conteudo_, m.topoEBase);
   gtk_widget_set_margin_bottom(conteudo_, m.topoEBase);
 
-  const bool aguardando = aguardandoLugarDoCodigo(c && c->codigo, app.zu(), c ? c->projeto : std::string(),
+  const bool aguardando = aguardandoLugarDoCodigo({.zu = app.zu(), .codigo = c && c->codigo},
+                                                  c ? c->projeto : std::string(),
                                                   app.messages.empty());
-  const AcaoDoVazio acao = acaoDoVazio(temProvedor, escolher, aguardando);
+  const AcaoDoVazio acao = acaoDoVazio({.temProvedor = temProvedor, .precisaEscolherModo = escolher,
+                                        .aguardandoLugar = aguardando});
   // Rebuilt only when what it shows changed, so a click in progress keeps its button.
   std::string assinatura = std::to_string(static_cast<int>(acao)) + "|" + std::to_string(static_cast<int>(contexto));
   if (acao == AcaoDoVazio::bifurcacao)
@@ -249,7 +252,7 @@ void EstadoVazioDoChat::montarAcao(AcaoDoVazio acao) {
     gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(fluxo), 2);
     AppState& app = campos_.app;
     int i = 0;
-    for (const Sugestao& s : sugestoes(contextoVisual(app.zu(), app.modoCodigo()))) {
+    for (const Sugestao& s : sugestoes(contextoVisual({.zu = app.zu(), .codigo = app.modoCodigo()}))) {
       GtkWidget* b = gtk_button_new_with_label(t(s.rotulo));
       gtk_widget_set_name(b, ("sugestao-" + std::to_string(i++)).c_str());
       gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name(s.icone, GTK_ICON_SIZE_BUTTON));
@@ -289,7 +292,7 @@ void EstadoVazioDoChat::montarBifurcacao() {
     caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoDaLista);
     gtk_widget_set_name(caixa, "zerezi-mode-list");
   }
-  const auto opcoes = opcoesDaBifurcacao(app.podeZu(), app.temMcpParaEscolher());
+  const auto opcoes = opcoesDaBifurcacao({.zu = app.podeZu(), .mcp = app.temMcpParaEscolher()});
   for (std::size_t i = 0; i < opcoes.size(); ++i) {
     const EscolhaDoModo& o = opcoes[i];
     const std::string cor = corCss(o.cor);

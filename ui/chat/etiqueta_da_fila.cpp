@@ -233,7 +233,8 @@ void abrirMenu(AppState& estado, GtkWidget* botao, GtkWidget* tela, const Messag
   // Hidden, not destroyed, from inside a click: the button being clicked is
   // the menu's own; it goes after "closed".
   auto fechar = [menu] { gtk_popover_popdown(GTK_POPOVER(menu)); };
-  for (const auto& e : fila_do_chat::entradasDoMenuDaFila(temFilaCompartilhada(estado, conversa), desativada)) {
+  for (const auto& e : fila_do_chat::entradasDoMenuDaFila({.compartilhada = temFilaCompartilhada(estado, conversa),
+                                                           .desativada = desativada})) {
     const char* nome = e.valor == "editar"     ? "fila-editar"
                        : e.valor == "lateral"  ? "fila-lateral"
                        : e.valor == "baixo"    ? "fila-mover-para-baixo"

@@ -232,10 +232,10 @@ ChatIndisponivel::ChatIndisponivel(AppState& estado, std::function<void()> abrir
 void ChatIndisponivel::atualizar() {
   const auto motivo = estado_.porQueNaoDaParaConversar();
   const bool restaurando = estado_.restaurandoConta && !estado_.conta;
-  const auto aviso = avisoIndisponivel(motivo.has_value(), motivo ? motivo->titulo : std::string(),
-                                       motivo ? motivo->detalhe : std::string(),
-                                       motivo ? motivo->acao : std::nullopt, estado_.reconectandoProjetoAtual(),
-                                       restaurando);
+  const auto aviso = avisoIndisponivel(
+      motivo.has_value(), motivo ? motivo->titulo : std::string(), motivo ? motivo->detalhe : std::string(),
+      motivo ? motivo->acao : std::nullopt,
+      {.reconectando = estado_.reconectandoProjetoAtual(), .restaurando = restaurando});
   const std::string chave = aviso ? aviso->chave : kChaveDisponivel;
   if (chave == chave_) return;
   chave_ = chave;
@@ -293,7 +293,8 @@ base::Tarefa<void> ChatIndisponivel::_resolver(std::string acao) {
 
 // ---- credit line ----
 
-GtkWidget* LinhaCredito(std::int64_t saldo, bool cotaNoFim, bool isento, std::function<void()> aoTocar) {
+GtkWidget* LinhaCredito(std::int64_t saldo, extras_do_chat::CondicaoDoCredito condicao, std::function<void()> aoTocar) {
+  const auto [cotaNoFim, isento] = condicao;
   instalarEstilo();
   GtkWidget* botao = gtk_button_new();
   gtk_widget_set_name(botao, "linha-credito");
@@ -315,7 +316,7 @@ GtkWidget* LinhaCredito(std::int64_t saldo, bool cotaNoFim, bool isento, std::fu
   gtk_box_pack_start(GTK_BOX(linha), valor, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE,
                      FALSE, 0);
-  const DicaDoCredito d = dicaDoCredito(saldo, cotaNoFim, isento);
+  const DicaDoCredito d = dicaDoCredito(saldo, condicao);
   GtkWidget* dica = gtk_label_new(d.texto.c_str());
   gtk_widget_set_name(dica, "linha-credito-dica");
   gtk_label_set_xalign(GTK_LABEL(dica), 0);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/chat/extras_do_chat.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 
@@ -65,7 +66,8 @@ private:
 };
 
 // The credit balance row ("linha-credito").
-GtkWidget* LinhaCredito(std::int64_t saldoCentavos, bool cotaNoFim, bool isento, std::function<void()> aoTocar);
+GtkWidget* LinhaCredito(std::int64_t saldoCentavos, extras_do_chat::CondicaoDoCredito condicao,
+                        std::function<void()> aoTocar);
 
 // The round button that opens the problem-report assistant ("relatar-problema").
 GtkWidget* BotaoDeRelato();

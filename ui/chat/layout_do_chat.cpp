@@ -6,18 +6,18 @@ namespace zerezi {
 
 namespace chat_page {
 
-ModoLateral modoLateral(bool flutuante, int larguraDaJanela, bool recolhida) {
-  if (flutuante || larguraDaJanela < kLarguraMinimaDoTrilho) return ModoLateral::oculta;
-  return recolhida ? ModoLateral::recolhida : ModoLateral::fixa;
+ModoLateral modoLateral(FormaDaPagina forma, int larguraDaJanela) {
+  if (forma.flutuante || larguraDaJanela < kLarguraMinimaDoTrilho) return ModoLateral::oculta;
+  return forma.recolhida ? ModoLateral::recolhida : ModoLateral::fixa;
 }
 
 bool hospedaTelas(bool flutuante, ModoLateral modo, int larguraDaJanela) {
   return !flutuante && modo != ModoLateral::oculta && larguraDaJanela >= kLarguraMinimaDoLayout;
 }
 
-std::optional<std::uint32_t> tintaDoModo(bool zu, bool codigo) {
-  if (zu) return 0xFF16A34Au;
-  if (codigo) return 0xFF2563EBu;
+std::optional<std::uint32_t> tintaDoModo(ModoDaConversa modo) {
+  if (modo.zu) return 0xFF16A34Au;
+  if (modo.codigo) return 0xFF2563EBu;
   return std::nullopt;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "data/registros/modo_da_conversa.hpp"
+
 namespace zerezi {
 
 // The side panel of the chat page.
@@ -19,12 +21,17 @@ inline constexpr int kLarguraMinimaDoTrilho = 900;
 inline constexpr int kLarguraMinimaDoLayout = 600;
 inline constexpr int kLarguraDaColuna = 300;
 
-ModoLateral modoLateral(bool flutuante, int larguraDaJanela, bool recolhida);
+// `flutuante`: a floating chat window; `recolhida`: the person collapsed the column.
+struct FormaDaPagina {
+  bool flutuante = false;
+  bool recolhida = false;
+};
+ModoLateral modoLateral(FormaDaPagina forma, int larguraDaJanela);
 // Whether the layout area beside the rail may host screens.
 bool hospedaTelas(bool flutuante, ModoLateral modo, int larguraDaJanela);
 
 // Mode tint of the page: green in ZU mode, blue for a code conversation.
-std::optional<std::uint32_t> tintaDoModo(bool zu, bool codigo);
+std::optional<std::uint32_t> tintaDoModo(ModoDaConversa modo);
 
 } // namespace chat_page
 

@@ -289,7 +289,8 @@ void ListaDeMensagens::reconciliar(const std::vector<const Message*>& visiveis, 
     std::optional<std::string> dia;
     if (!compartilhada && chat_page::mudouDeDia(anterior, atual)) dia = chat_page::rotuloDoDia(atual.createdAt, agora);
 
-    std::string assinatura = chat_page::assinaturaDaMensagem(atual, anterior, continua, fecha, texto, aparencia);
+    std::string assinatura = chat_page::assinaturaDaMensagem(atual, anterior, {.continua = continua, .fecha = fecha},
+                                                             texto, aparencia);
     assinatura += std::string("|") + (divisor ? "d" : "") + '|' + dia.value_or("");
     assinatura += '|' + assinaturaDosCartoes(atual);
 

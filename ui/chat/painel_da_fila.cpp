@@ -30,13 +30,20 @@ void _acao(GtkWidget* tela, std::function<base::Tarefa<void>()> operacao) {
   acaoNaFila(tela, [operacao = std::move(operacao)](GtkWidget* const&) { return operacao(); });
 }
 
+// `folha`: the list inside the sheet rather than inline.
+struct FormaDaLista {
+  bool folha = false;
+  bool compacto = false;
+};
+
 // The controls and the prompts of a queue, inline or in the sheet; updated
 // in place, rebuilt only when the queue itself changed.
 class ListaDaFila {
 public:
-  ListaDaFila(AppState& estado, bool folha, bool compacto) : estado_(estado), folha_(folha), compacto_(compacto) {
+  ListaDaFila(AppState& estado, FormaDaLista forma)
+      : estado_(estado), folha_(forma.folha), compacto_(forma.compacto) {
     raiz_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-    gtk_widget_set_name(raiz_, folha ? "lista-da-fila-na-folha" : "lista-da-fila");
+    gtk_widget_set_name(raiz_, forma.folha ? "lista-da-fila-na-folha" : "lista-da-fila");
     g_object_set_data_full(G_OBJECT(raiz_), "zerezi-lista-da-fila", this,
                            [](gpointer d) { delete static_cast<ListaDaFila*>(d); });
   }
@@ -51,14 +58,19 @@ public:
     if (assinatura != assinatura_) {
       assinatura_ = assinatura;
       id_ = id;
-      montar(fila, pausada, pararEmErro);
+      montar(fila, {.pausada = pausada, .pararEmErro = pararEmErro});
       return;
     }
     for (const auto& [rotulo, item] : previsoes_) gtk::definirTexto(rotulo, rotuloPrevisaoDaFila(estado_, id_, item));
   }
 
 private:
-  void montar(const std::vector<Message>& fila, bool pausada, bool pararEmErro) {
+  struct SituacaoDaFila {
+    bool pausada = false;
+    bool pararEmErro = false;
+  };
+  void montar(const std::vector<Message>& fila, SituacaoDaFila situacao) {
+    const auto [pausada, pararEmErro] = situacao;
     previsoes_.clear();
     gtk::esvaziar(raiz_);
     GtkWidget* controles = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
@@ -215,7 +227,7 @@ public:
                      this);
     gtk_box_pack_start(GTK_BOX(coluna), cabecalho_, FALSE, FALSE, 0);
 
-    auto* lista = new ListaDaFila(estado_, false, compacto_);
+    auto* lista = new ListaDaFila(estado_, {.compacto = compacto_});
     lista_ = lista->widget();
     gtk_widget_set_no_show_all(lista_, TRUE);
     gtk_box_pack_start(GTK_BOX(coluna), lista_, FALSE, FALSE, 0);
@@ -340,7 +352,7 @@ void Painel::_abrirFolha() {
         gtk_label_set_xalign(GTK_LABEL(folha->previsao), 0);
         gtk_style_context_add_class(gtk_widget_get_style_context(folha->previsao), "dim-label");
         gtk_box_pack_start(GTK_BOX(coluna), folha->previsao, FALSE, FALSE, 0);
-        folha->lista = (new ListaDaFila(estado, true, compacto))->widget();
+        folha->lista = (new ListaDaFila(estado, {.folha = true, .compacto = compacto}))->widget();
         gtk_box_pack_start(GTK_BOX(coluna), folha->lista, FALSE, FALSE, 0);
         gtk_container_add(GTK_CONTAINER(rolagem), coluna);
         folha->ouvinte = estado.adicionarOuvinte([folha] { folha->atualizar(); });

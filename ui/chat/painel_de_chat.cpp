@@ -436,7 +436,8 @@ void PainelDeChat::mostrarBotoes() {
   if (!raiz_ || !botoes_ || !conversa_) return;
   const bool aguardando = aguardandoLugar();
   const bool codigo = !conversa_->zu && estado_.modoCodigoDe(&*conversa_);
-  auto botoes = painel_de_chat::botoesDoCabecalho(codigo, aguardando, painelAberto_, atividadeDaConversa(estado_, id_));
+  auto botoes = painel_de_chat::botoesDoCabecalho({.codigo = codigo, .aguardandoLugar = aguardando}, painelAberto_,
+                                                  atividadeDaConversa(estado_, id_));
   if (botoes == botoesMostrados_ && !botoes.empty()) return;
   botoesMostrados_ = botoes;
   gtk::esvaziar(botoes_);
@@ -544,7 +545,7 @@ base::Tarefa<void> PainelDeChat::_mandar(bool enfileirar) {
         std::optional<ResultadoEnvio> r;
         std::string falha;
         try {
-          auto pedido = e.sendEm(id, texto, partes, enf);
+          auto pedido = e.sendEm(id, texto, partes, {.enfileirar = enf});
           r = co_await std::move(pedido);
         } catch (const base::TarefaCancelada&) {
           throw;

@@ -36,7 +36,8 @@ std::vector<const Message*> mensagensNaTela(const std::vector<Message>& carregad
   return r;
 }
 
-BotoesDoPainel botoesDoPainel(bool contextoDeCodigo, bool aguardandoLugar) {
+BotoesDoPainel botoesDoPainel(ContextoDoPainel contexto) {
+  const auto [contextoDeCodigo, aguardandoLugar] = contexto;
   BotoesDoPainel b;
   b.projeto = contextoDeCodigo && !aguardandoLugar;
   b.laterais = {"biblioteca", "resumo", "web"};
@@ -47,7 +48,7 @@ BotoesDoPainel botoesDoPainel(bool contextoDeCodigo, bool aguardandoLugar) {
 
 bool lateralDisponivel(const std::string& chave) { return chave == "resumo" || chave == "tasks"; }
 
-std::vector<BotaoDoCabecalho> botoesDoCabecalho(bool codigo, bool aguardando, const std::optional<std::string>& lateral,
+std::vector<BotaoDoCabecalho> botoesDoCabecalho(ContextoDoPainel contexto, const std::optional<std::string>& lateral,
                                                 const area_trabalho::EntradaDaAtividade& atividade) {
   struct Lateral {
     const char* chave;
@@ -62,7 +63,7 @@ std::vector<BotaoDoCabecalho> botoesDoCabecalho(bool codigo, bool aguardando, co
       {"term", Painel::terminal, "utilities-terminal-symbolic", "Terminal"},
       {"tasks", Painel::tarefas, "checkbox-checked-symbolic", "Tarefas"},
   };
-  const auto botoes = botoesDoPainel(codigo, aguardando);
+  const auto botoes = botoesDoPainel(contexto);
   std::vector<BotaoDoCabecalho> r;
   if (botoes.projeto) {
     // The project button only follows the tools that edit its files.

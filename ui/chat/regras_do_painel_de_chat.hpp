@@ -22,13 +22,18 @@ const Message& mensagemMaisAvancadaVisual(const Message& guardada, const Message
 // (or appended), by creation time.
 std::vector<const Message*> mensagensNaTela(const std::vector<Message>& carregadas, const Message* viva);
 
-// The header's buttons for a conversation in the code context (or not),
-// waiting for its folder (or not).
+// A conversation in the code context (or not), waiting for its folder (or not).
+struct ContextoDoPainel {
+  bool codigo = false;
+  bool aguardandoLugar = false;
+};
+
+// The header's buttons for a conversation in that context.
 struct BotoesDoPainel {
   bool projeto = false;
   std::vector<std::string> laterais; // side-panel keys, in order
 };
-BotoesDoPainel botoesDoPainel(bool contextoDeCodigo, bool aguardandoLugar);
+BotoesDoPainel botoesDoPainel(ContextoDoPainel contexto);
 
 // The side panels this build can show beside the list.
 bool lateralDisponivel(const std::string& chave);
@@ -46,7 +51,7 @@ struct BotaoDoCabecalho {
 };
 
 // The buttons that show, in order, for the side panels this build has.
-std::vector<BotaoDoCabecalho> botoesDoCabecalho(bool contextoDeCodigo, bool aguardandoLugar,
+std::vector<BotaoDoCabecalho> botoesDoCabecalho(ContextoDoPainel contexto,
                                                 const std::optional<std::string>& lateralAberto,
                                                 const area_trabalho::EntradaDaAtividade& atividade);
 

@@ -94,9 +94,10 @@ std::string rotuloDoDia(std::int64_t emMs, std::int64_t agoraMs, GTimeZone* fuso
   return r;
 }
 
-std::string assinaturaDaMensagem(const Message& atual, const Message* anterior, bool continua, bool fecha,
+std::string assinaturaDaMensagem(const Message& atual, const Message* anterior, LugarNaResposta lugar,
                                  const std::optional<std::string>& textoDaResposta,
                                  const AparenciaDaConversa& aparencia) {
+  const auto [continua, fecha] = lugar;
   std::string s = atual.id();
   s += '|' + atual.status;
   s += '|' + std::to_string(atual.text().size());

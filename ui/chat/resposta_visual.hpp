@@ -38,8 +38,14 @@ struct AparenciaDaConversa {
   std::string tamanhoDosCartoesDeFontes = "medium";
 };
 
+// Whether a message continues the answer drawn above it, and whether it closes it.
+struct LugarNaResposta {
+  bool continua = false;
+  bool fecha = false;
+};
+
 // Changes whenever anything a finished message's drawing depends on changes.
-std::string assinaturaDaMensagem(const Message& atual, const Message* anterior, bool continua, bool fecha,
+std::string assinaturaDaMensagem(const Message& atual, const Message* anterior, LugarNaResposta lugar,
                                  const std::optional<std::string>& textoDaResposta,
                                  const AparenciaDaConversa& aparencia);
 

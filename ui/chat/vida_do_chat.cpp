@@ -136,9 +136,11 @@ void PaginaDoChat::_onState() {
   atualizar();
   if (forma_ != FormaDoChat::flutuante) _mostrarBoasVindasSePronta();
   // At most one jump per frame, and only while the person stays at the end.
-  if (lista_ && agendaDoFim_.pedir(estado_.store.acompanharResposta(), lista_->seguindo())) {
+  if (lista_ && agendaDoFim_.pedir({.acompanharResposta = estado_.store.acompanharResposta(),
+                                    .seguindo = lista_->seguindo()})) {
     aposOQuadro([this] {
-      if (agendaDoFim_.noQuadro(raiz_ != nullptr && lista_, lista_ && lista_->seguindo())) lista_->irParaOFim(false);
+      if (agendaDoFim_.noQuadro({.montada = raiz_ != nullptr && lista_,
+                                 .seguindo = lista_ && lista_->seguindo()})) lista_->irParaOFim(false);
     });
   }
 }

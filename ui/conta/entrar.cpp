@@ -128,7 +128,7 @@ void Entrada::fechar(bool resultado) {
 base::Tarefa<void> enviar(Ponteiro e) {
   const std::string email = emailLimpo(textoDe(e->email));
   const std::string senha = textoDe(e->senha);
-  if (auto recusa = recusaDoFormulario(email, senha, e->criando, e->aceitou)) {
+  if (auto recusa = recusaDoFormulario(email, senha, {.criando = e->criando, .aceitouOsTermos = e->aceitou})) {
     e->erro = t(*recusa);
     e->atualizar();
     co_return;
@@ -172,7 +172,8 @@ base::Tarefa<void> entrarSocial(Ponteiro e, std::string provedor) {
   bool entrou = false;
   std::optional<std::string> falha;
   try {
-    auto fluxo = fluxoLoginSocial(e->raiz, e->estado._enderecoDaConta(), provedor, e->aceitou, e->criando);
+    auto fluxo = fluxoLoginSocial(e->raiz, e->estado._enderecoDaConta(), provedor,
+                                  {.criando = e->criando, .aceitouOsTermos = e->aceitou});
     std::optional<ZuSessao> sessao = co_await std::move(fluxo);
     if (sessao && e->vivo) {
       auto aplicar = e->estado.entrarComSessao(std::move(*sessao));
@@ -305,6 +306,101 @@ std::string escapado(const char* texto) {
   return r;
 }
 
+// The password field with its show button and its hint.
+void campoDaSenha(Entrada* e, GtkWidget* coluna) {
+  GtkWidget* caixaSenha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_box_pack_start(GTK_BOX(caixaSenha), rotulo(t("Senha"), nullptr), FALSE, FALSE, 0);
+  GtkWidget* linhaSenha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  e->senha = gtk_entry_new();
+  gtk_widget_set_name(e->senha, "conta-senha");
+  gtk_entry_set_placeholder_text(GTK_ENTRY(e->senha), t("Senha"));
+  gtk_entry_set_input_purpose(GTK_ENTRY(e->senha), GTK_INPUT_PURPOSE_PASSWORD);
+  gtk_entry_set_input_hints(GTK_ENTRY(e->senha), GTK_INPUT_HINT_NO_SPELLCHECK);
+  gtk_entry_set_visibility(GTK_ENTRY(e->senha), FALSE);
+  gtk_box_pack_start(GTK_BOX(linhaSenha), e->senha, TRUE, TRUE, 0);
+  e->verSenha = gtk_button_new();
+  gtk_widget_set_name(e->verSenha, "conta-ver-senha");
+  gtk_button_set_relief(GTK_BUTTON(e->verSenha), GTK_RELIEF_NONE);
+  g_signal_connect(e->verSenha, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                     auto* e = de(d);
+                     e->senhaOculta = !e->senhaOculta;
+                     e->atualizar();
+                   }),
+                   e);
+  gtk_box_pack_start(GTK_BOX(linhaSenha), e->verSenha, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixaSenha), linhaSenha, FALSE, FALSE, 0);
+  e->dicaSenha = rotulo(t("Pelo menos 8 caracteres."), "conta-dica-senha");
+  gtk_style_context_add_class(gtk_widget_get_style_context(e->dicaSenha), "dim-label");
+  gtk_box_pack_start(GTK_BOX(caixaSenha), e->dicaSenha, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), caixaSenha, FALSE, FALSE, 0);
+}
+
+// The terms check box with its links; tapping the row away from the links ticks the box.
+void linhaDosTermos(Entrada* e, GtkWidget* coluna) {
+  e->linhaTermos = gtk_event_box_new();
+  GtkWidget* termos = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  e->termos = gtk_check_button_new();
+  gtk_widget_set_name(e->termos, "conta-termos");
+  g_signal_connect(
+      e->termos, "toggled",
+      G_CALLBACK(+[](GtkToggleButton* b, gpointer d) { de(d)->aceitou = gtk_toggle_button_get_active(b); }), e);
+  gtk_box_pack_start(GTK_BOX(termos), e->termos, FALSE, FALSE, 0);
+  const std::string marcacao = escapado(t("Li e aceito os")) + " " + link("/termos/", t("Termos de Uso")) + " " +
+                               escapado(t("e a")) + " " + link("/privacidade/", t("Política de Privacidade")) + ".";
+  GtkWidget* textoTermos = gtk_label_new(nullptr);
+  gtk_widget_set_name(textoTermos, "conta-termos-texto");
+  gtk_label_set_markup(GTK_LABEL(textoTermos), marcacao.c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(textoTermos), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(textoTermos), 0);
+  g_signal_connect(textoTermos, "activate-link", G_CALLBACK(+[](GtkLabel*, const gchar* caminho, gpointer) -> gboolean {
+                     base::disparar(AberturaDeUrls::instance().abrir(std::string(kSiteDoProduto) + caminho),
+                                    "abrir um documento legal");
+                     return TRUE;
+                   }),
+                   nullptr);
+  gtk_box_pack_start(GTK_BOX(termos), textoTermos, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(e->linhaTermos), termos);
+  g_signal_connect(e->linhaTermos, "button-release-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent* evento, gpointer d) -> gboolean {
+                     auto* e = de(d);
+                     // The box itself toggles on its own.
+                     GtkWidget* alvo = gtk_get_event_widget(evento);
+                     if (alvo && (alvo == e->termos || gtk_widget_is_ancestor(alvo, e->termos))) return FALSE;
+                     if (!e->ocupado)
+                       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(e->termos),
+                                                    !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(e->termos)));
+                     return TRUE;
+                   }),
+                   e);
+  gtk_box_pack_start(GTK_BOX(coluna), e->linhaTermos, FALSE, FALSE, 0);
+}
+
+// The send button with its spinner; Enter in the password sends too, Enter in the e-mail moves on.
+void botaoDeEnviar(Entrada* e, GtkWidget* coluna) {
+  e->enviar = gtk_button_new();
+  gtk_widget_set_name(e->enviar, "conta-enviar");
+  gtk_style_context_add_class(gtk_widget_get_style_context(e->enviar), "suggested-action");
+  GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  e->rotuloEnviar = gtk_label_new("");
+  e->giro = gtk_spinner_new();
+  gtk_widget_set_name(e->giro, "conta-enviando");
+  gtk_box_set_center_widget(GTK_BOX(dentro), e->rotuloEnviar);
+  gtk_box_pack_start(GTK_BOX(dentro), e->giro, TRUE, TRUE, 0);
+  gtk_widget_set_no_show_all(e->giro, TRUE);
+  gtk_widget_set_no_show_all(e->rotuloEnviar, TRUE);
+  gtk_container_add(GTK_CONTAINER(e->enviar), dentro);
+  auto aoEnviar = +[](GtkWidget*, gpointer d) {
+    auto* e = de(d);
+    if (e->ocupado) return;
+    base::disparar(enviar(e->shared_from_this()), "entrar na conta");
+  };
+  g_signal_connect(e->enviar, "clicked", G_CALLBACK(aoEnviar), e);
+  g_signal_connect(e->senha, "activate", G_CALLBACK(aoEnviar), e);
+  g_signal_connect(e->email, "activate",
+                   G_CALLBACK(+[](GtkEntry*, gpointer d) { gtk_widget_grab_focus(de(d)->senha); }), e);
+  gtk_box_pack_start(GTK_BOX(coluna), e->enviar, FALSE, FALSE, 0);
+}
+
 } // namespace
 
 GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
@@ -355,31 +451,7 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
   gtk_entry_set_input_hints(GTK_ENTRY(e->email),
                             static_cast<GtkInputHints>(GTK_INPUT_HINT_NO_SPELLCHECK | GTK_INPUT_HINT_NO_EMOJI));
 
-  GtkWidget* caixaSenha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_box_pack_start(GTK_BOX(caixaSenha), rotulo(t("Senha"), nullptr), FALSE, FALSE, 0);
-  GtkWidget* linhaSenha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  e->senha = gtk_entry_new();
-  gtk_widget_set_name(e->senha, "conta-senha");
-  gtk_entry_set_placeholder_text(GTK_ENTRY(e->senha), t("Senha"));
-  gtk_entry_set_input_purpose(GTK_ENTRY(e->senha), GTK_INPUT_PURPOSE_PASSWORD);
-  gtk_entry_set_input_hints(GTK_ENTRY(e->senha), GTK_INPUT_HINT_NO_SPELLCHECK);
-  gtk_entry_set_visibility(GTK_ENTRY(e->senha), FALSE);
-  gtk_box_pack_start(GTK_BOX(linhaSenha), e->senha, TRUE, TRUE, 0);
-  e->verSenha = gtk_button_new();
-  gtk_widget_set_name(e->verSenha, "conta-ver-senha");
-  gtk_button_set_relief(GTK_BUTTON(e->verSenha), GTK_RELIEF_NONE);
-  g_signal_connect(e->verSenha, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     auto* e = de(d);
-                     e->senhaOculta = !e->senhaOculta;
-                     e->atualizar();
-                   }),
-                   e.get());
-  gtk_box_pack_start(GTK_BOX(linhaSenha), e->verSenha, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixaSenha), linhaSenha, FALSE, FALSE, 0);
-  e->dicaSenha = rotulo(t("Pelo menos 8 caracteres."), "conta-dica-senha");
-  gtk_style_context_add_class(gtk_widget_get_style_context(e->dicaSenha), "dim-label");
-  gtk_box_pack_start(GTK_BOX(caixaSenha), e->dicaSenha, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(coluna), caixaSenha, FALSE, FALSE, 0);
+  campoDaSenha(e.get(), coluna);
 
   e->indicacao = campo(coluna, t("Código ou link de quem indicou (opcional)"), "conta-indicacao", &e->linhaIndicacao);
   GtkWidget* dicaIndicacao = rotulo(t("Cole o convite. O benefício é conferido antes de criar a conta."), nullptr);
@@ -400,66 +472,9 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
   gtk_widget_set_no_show_all(e->caixaErro, TRUE);
   gtk_box_pack_start(GTK_BOX(coluna), e->caixaErro, FALSE, FALSE, 0);
 
-  // Tapping the row away from its links ticks the box.
-  e->linhaTermos = gtk_event_box_new();
-  GtkWidget* termos = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  e->termos = gtk_check_button_new();
-  gtk_widget_set_name(e->termos, "conta-termos");
-  g_signal_connect(
-      e->termos, "toggled",
-      G_CALLBACK(+[](GtkToggleButton* b, gpointer d) { de(d)->aceitou = gtk_toggle_button_get_active(b); }), e.get());
-  gtk_box_pack_start(GTK_BOX(termos), e->termos, FALSE, FALSE, 0);
-  const std::string marcacao = escapado(t("Li e aceito os")) + " " + link("/termos/", t("Termos de Uso")) + " " +
-                               escapado(t("e a")) + " " + link("/privacidade/", t("Política de Privacidade")) + ".";
-  GtkWidget* textoTermos = gtk_label_new(nullptr);
-  gtk_widget_set_name(textoTermos, "conta-termos-texto");
-  gtk_label_set_markup(GTK_LABEL(textoTermos), marcacao.c_str());
-  gtk_label_set_line_wrap(GTK_LABEL(textoTermos), TRUE);
-  gtk_label_set_xalign(GTK_LABEL(textoTermos), 0);
-  g_signal_connect(textoTermos, "activate-link", G_CALLBACK(+[](GtkLabel*, const gchar* caminho, gpointer) -> gboolean {
-                     base::disparar(AberturaDeUrls::instance().abrir(std::string(kSiteDoProduto) + caminho),
-                                    "abrir um documento legal");
-                     return TRUE;
-                   }),
-                   nullptr);
-  gtk_box_pack_start(GTK_BOX(termos), textoTermos, TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(e->linhaTermos), termos);
-  g_signal_connect(e->linhaTermos, "button-release-event",
-                   G_CALLBACK(+[](GtkWidget*, GdkEvent* evento, gpointer d) -> gboolean {
-                     auto* e = de(d);
-                     // The box itself toggles on its own.
-                     GtkWidget* alvo = gtk_get_event_widget(evento);
-                     if (alvo && (alvo == e->termos || gtk_widget_is_ancestor(alvo, e->termos))) return FALSE;
-                     if (!e->ocupado)
-                       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(e->termos),
-                                                    !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(e->termos)));
-                     return TRUE;
-                   }),
-                   e.get());
-  gtk_box_pack_start(GTK_BOX(coluna), e->linhaTermos, FALSE, FALSE, 0);
+  linhaDosTermos(e.get(), coluna);
 
-  e->enviar = gtk_button_new();
-  gtk_widget_set_name(e->enviar, "conta-enviar");
-  gtk_style_context_add_class(gtk_widget_get_style_context(e->enviar), "suggested-action");
-  GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-  e->rotuloEnviar = gtk_label_new("");
-  e->giro = gtk_spinner_new();
-  gtk_widget_set_name(e->giro, "conta-enviando");
-  gtk_box_set_center_widget(GTK_BOX(dentro), e->rotuloEnviar);
-  gtk_box_pack_start(GTK_BOX(dentro), e->giro, TRUE, TRUE, 0);
-  gtk_widget_set_no_show_all(e->giro, TRUE);
-  gtk_widget_set_no_show_all(e->rotuloEnviar, TRUE);
-  gtk_container_add(GTK_CONTAINER(e->enviar), dentro);
-  auto aoEnviar = +[](GtkWidget*, gpointer d) {
-    auto* e = de(d);
-    if (e->ocupado) return;
-    base::disparar(enviar(e->shared_from_this()), "entrar na conta");
-  };
-  g_signal_connect(e->enviar, "clicked", G_CALLBACK(aoEnviar), e.get());
-  g_signal_connect(e->senha, "activate", G_CALLBACK(aoEnviar), e.get());
-  g_signal_connect(e->email, "activate",
-                   G_CALLBACK(+[](GtkEntry*, gpointer d) { gtk_widget_grab_focus(de(d)->senha); }), e.get());
-  gtk_box_pack_start(GTK_BOX(coluna), e->enviar, FALSE, FALSE, 0);
+  botaoDeEnviar(e.get(), coluna);
 
   GtkWidget* ou = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_box_pack_start(GTK_BOX(ou), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), TRUE, TRUE, 0);

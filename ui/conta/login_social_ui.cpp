@@ -437,13 +437,13 @@ base::Tarefa<std::optional<ProvaDada>> provaDeDono(GtkWidget* origem, ProvaPedid
 }
 
 base::Tarefa<std::optional<ZuSessao>> fluxoLoginSocial(GtkWidget* origem, std::string base, std::string provedor,
-                                                       bool aceitou, bool criando) {
+                                                       EscolhasDaEntrada escolhas) {
   Presenca presenca(origem);
   auto pedido = LoginSocial::credencial(base, provedor, abridorDoNavegador());
   const CredencialSocial credencial = co_await std::move(pedido);
   // The browser step can take minutes: a screen closed meanwhile signs nobody in.
   if (!presenca.ainda()) co_return std::nullopt;
-  bool consentimento = criando && aceitou;
+  bool consentimento = escolhas.criando && escolhas.aceitouOsTermos;
   ProvaDada prova;
   for (int tentativa = 0; tentativa < 6; ++tentativa) {
     std::optional<ErroLoginSocial> falha;

@@ -11,6 +11,7 @@
 #include "base/tarefa.hpp"
 #include "core/login_social/login_social.hpp"
 #include "sync/zu_registros.hpp"
+#include "ui/conta/regras_da_entrada.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 
@@ -32,7 +33,7 @@ AbrirNoNavegador abridorDoNavegador();
 // A session, or none when the person gave up, the attempts ran out or
 // `origem` left the screen. Failures of the client are thrown.
 base::Tarefa<std::optional<ZuSessao>> fluxoLoginSocial(GtkWidget* origem, std::string base, std::string provedor,
-                                                       bool aceitou, bool criando);
+                                                       EscolhasDaEntrada escolhas);
 
 // ---- the two questions of the flow, on their own for the callers and tests ----
 

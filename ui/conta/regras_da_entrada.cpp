@@ -34,8 +34,9 @@ std::string emailLimpo(std::string_view texto) {
   return r;
 }
 
-std::optional<std::string> recusaDoFormulario(std::string_view email, std::string_view senha, bool criando,
-                                              bool aceitouOsTermos) {
+std::optional<std::string> recusaDoFormulario(std::string_view email, std::string_view senha,
+                                              EscolhasDaEntrada escolhas) {
+  const auto [criando, aceitouOsTermos] = escolhas;
   if (email.find('@') == std::string_view::npos || base::comprimentoUtf16(email) <= 5)
     return "Informe um e-mail válido.";
   if (senha.empty() || (criando && base::comprimentoUtf16(senha) < 8))

@@ -301,52 +301,49 @@ struct Visualizador : std::enable_shared_from_this<Visualizador> {
   }
 };
 
-} // namespace
+// The picture with its previous and next arrows, and the strip of thumbnails when there are several items.
+template <class Com>
+void meioDoVisualizador(Visualizador* v, const Com& com) {
+  GtkWidget* meio = gtk_overlay_new();
+  gtk_widget_set_vexpand(meio, TRUE);
+  v->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(meio), v->corpo);
+  v->anterior = gtk::botaoDeIcone("go-previous", "visualizador-midia-anterior", t("Anterior"));
+  v->proximo = gtk::botaoDeIcone("go-next", "visualizador-midia-proximo", t("Próximo"));
+  for (GtkWidget* s : {v->anterior, v->proximo}) {
+    gtk_widget_set_valign(s, GTK_ALIGN_CENTER);
+    gtk_widget_set_no_show_all(s, TRUE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(meio), s);
+  }
+  gtk_widget_set_halign(v->anterior, GTK_ALIGN_START);
+  gtk_widget_set_halign(v->proximo, GTK_ALIGN_END);
+  gtk::aoClicar(v->anterior, com([](Visualizador& x) { x.ir(-1); }));
+  gtk::aoClicar(v->proximo, com([](Visualizador& x) { x.ir(+1); }));
+  gtk_box_pack_start(GTK_BOX(v->conteudo), meio, TRUE, TRUE, 0);
 
-AcoesDeArquivo& AcoesDeArquivo::instalar() {
-  static AcoesDeArquivo a;
-  return a;
+  if (v->itens.size() > 1) {
+    v->tira = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_set_name(v->tira, "visualizador-midia-tira");
+    gtk_widget_set_size_request(v->tira, -1, 64);
+    gtk_widget_set_halign(v->tira, GTK_ALIGN_CENTER);
+    for (std::size_t i = 0; i < v->itens.size(); ++i) {
+      const std::string chave = "visualizador-midia-miniatura-" + std::to_string(i);
+      GtkWidget* b = gtk::botaoDeIcone(iconeDe(v->itens[i].tipo()), chave.c_str(), v->itens[i].nome.c_str());
+      gtk_widget_set_size_request(b, 56, 56);
+      const int alvo = static_cast<int>(i);
+      gtk::aoClicar(b, com([alvo](Visualizador& x) { x.ir(alvo - x.posicao.atual()); }));
+      gtk_box_pack_start(GTK_BOX(v->tira), b, FALSE, FALSE, 0);
+    }
+    GtkWidget* rolo = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolo), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
+    gtk_container_add(GTK_CONTAINER(rolo), v->tira);
+    gtk_box_pack_start(GTK_BOX(v->conteudo), rolo, FALSE, FALSE, 0);
+  }
 }
 
-void definirEscopoGaleriaDeMidia(GtkWidget* lista, ItensDaGaleria itens) {
-  g_object_set_data_full(G_OBJECT(lista), kEscopo, new ItensDaGaleria(std::move(itens)),
-                         [](gpointer d) { delete static_cast<ItensDaGaleria*>(d); });
-}
-
-const ItensDaGaleria* escopoGaleriaDeMidia(GtkWidget* ponto) {
-  for (GtkWidget* w = ponto; w; w = gtk_widget_get_parent(w))
-    if (auto* e = static_cast<const ItensDaGaleria*>(g_object_get_data(G_OBJECT(w), kEscopo))) return e;
-  return nullptr;
-}
-
-GtkWidget* criarVisualizadorDeMidia(std::vector<MidiaVisualizavel> itens, int indice,
-                                    std::function<bool()> aindaVale, base::Ouvivel* custodia,
-                                    std::function<void()> aoFechar) {
-  auto v = std::make_shared<Visualizador>();
-  v->posicao = PosicaoDaGaleria(static_cast<int>(itens.size()), indice);
-  v->itens = std::move(itens);
-  v->aindaVale = std::move(aindaVale);
-  v->custodia = custodia;
-  v->aoFechar = std::move(aoFechar);
-  v->carimbo = sessao();
-  std::weak_ptr<Visualizador> fraco = v;
-  auto com = [fraco](auto f) {
-    return [fraco, f] {
-      if (auto x = fraco.lock()) f(*x);
-    };
-  };
-
-  gtk::instalarCss("#visualizador-midia { background-color: rgba(0,0,0,0.87); color: white; }"
-                   "#visualizador-midia-barra { background-color: rgba(0,0,0,0.54); }"
-                   "#visualizador-midia-tira button { border: 1px solid rgba(255,255,255,0.2); }"
-                   "#visualizador-midia-tira button.atual { border: 2px solid white; }");
-  GtkWidget* tela = gtk_event_box_new();
-  v->tela = tela;
-  gtk_widget_set_name(tela, "visualizador-midia");
-  gtk_widget_set_can_focus(tela, TRUE);
-  v->conteudo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_add(GTK_CONTAINER(tela), v->conteudo);
-
+// The top bar: close, the item's icon, name and position, and its actions as buttons or, when narrow, a menu.
+template <class Com>
+void barraDoVisualizador(Visualizador* v, const Com& com) {
   GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_widget_set_name(barra, "visualizador-midia-barra");
   GtkWidget* fechar = gtk::botaoDeIcone("window-close", "visualizador-midia-fechar", t("Fechar"));
@@ -419,42 +416,57 @@ GtkWidget* criarVisualizadorDeMidia(std::vector<MidiaVisualizavel> itens, int in
   gtk_box_pack_end(GTK_BOX(barra), v->menuDeAcoes, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), v->acoesLargas, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(v->conteudo), barra, FALSE, FALSE, 0);
+}
 
-  GtkWidget* meio = gtk_overlay_new();
-  gtk_widget_set_vexpand(meio, TRUE);
-  v->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_container_add(GTK_CONTAINER(meio), v->corpo);
-  v->anterior = gtk::botaoDeIcone("go-previous", "visualizador-midia-anterior", t("Anterior"));
-  v->proximo = gtk::botaoDeIcone("go-next", "visualizador-midia-proximo", t("Próximo"));
-  for (GtkWidget* s : {v->anterior, v->proximo}) {
-    gtk_widget_set_valign(s, GTK_ALIGN_CENTER);
-    gtk_widget_set_no_show_all(s, TRUE);
-    gtk_overlay_add_overlay(GTK_OVERLAY(meio), s);
-  }
-  gtk_widget_set_halign(v->anterior, GTK_ALIGN_START);
-  gtk_widget_set_halign(v->proximo, GTK_ALIGN_END);
-  gtk::aoClicar(v->anterior, com([](Visualizador& x) { x.ir(-1); }));
-  gtk::aoClicar(v->proximo, com([](Visualizador& x) { x.ir(+1); }));
-  gtk_box_pack_start(GTK_BOX(v->conteudo), meio, TRUE, TRUE, 0);
+} // namespace
 
-  if (v->itens.size() > 1) {
-    v->tira = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-    gtk_widget_set_name(v->tira, "visualizador-midia-tira");
-    gtk_widget_set_size_request(v->tira, -1, 64);
-    gtk_widget_set_halign(v->tira, GTK_ALIGN_CENTER);
-    for (std::size_t i = 0; i < v->itens.size(); ++i) {
-      const std::string chave = "visualizador-midia-miniatura-" + std::to_string(i);
-      GtkWidget* b = gtk::botaoDeIcone(iconeDe(v->itens[i].tipo()), chave.c_str(), v->itens[i].nome.c_str());
-      gtk_widget_set_size_request(b, 56, 56);
-      const int alvo = static_cast<int>(i);
-      gtk::aoClicar(b, com([alvo](Visualizador& x) { x.ir(alvo - x.posicao.atual()); }));
-      gtk_box_pack_start(GTK_BOX(v->tira), b, FALSE, FALSE, 0);
-    }
-    GtkWidget* rolo = gtk_scrolled_window_new(nullptr, nullptr);
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolo), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
-    gtk_container_add(GTK_CONTAINER(rolo), v->tira);
-    gtk_box_pack_start(GTK_BOX(v->conteudo), rolo, FALSE, FALSE, 0);
-  }
+AcoesDeArquivo& AcoesDeArquivo::instalar() {
+  static AcoesDeArquivo a;
+  return a;
+}
+
+void definirEscopoGaleriaDeMidia(GtkWidget* lista, ItensDaGaleria itens) {
+  g_object_set_data_full(G_OBJECT(lista), kEscopo, new ItensDaGaleria(std::move(itens)),
+                         [](gpointer d) { delete static_cast<ItensDaGaleria*>(d); });
+}
+
+const ItensDaGaleria* escopoGaleriaDeMidia(GtkWidget* ponto) {
+  for (GtkWidget* w = ponto; w; w = gtk_widget_get_parent(w))
+    if (auto* e = static_cast<const ItensDaGaleria*>(g_object_get_data(G_OBJECT(w), kEscopo))) return e;
+  return nullptr;
+}
+
+GtkWidget* criarVisualizadorDeMidia(std::vector<MidiaVisualizavel> itens, int indice,
+                                    std::function<bool()> aindaVale, base::Ouvivel* custodia,
+                                    std::function<void()> aoFechar) {
+  auto v = std::make_shared<Visualizador>();
+  v->posicao = PosicaoDaGaleria(static_cast<int>(itens.size()), indice);
+  v->itens = std::move(itens);
+  v->aindaVale = std::move(aindaVale);
+  v->custodia = custodia;
+  v->aoFechar = std::move(aoFechar);
+  v->carimbo = sessao();
+  std::weak_ptr<Visualizador> fraco = v;
+  auto com = [fraco](auto f) {
+    return [fraco, f] {
+      if (auto x = fraco.lock()) f(*x);
+    };
+  };
+
+  gtk::instalarCss("#visualizador-midia { background-color: rgba(0,0,0,0.87); color: white; }"
+                   "#visualizador-midia-barra { background-color: rgba(0,0,0,0.54); }"
+                   "#visualizador-midia-tira button { border: 1px solid rgba(255,255,255,0.2); }"
+                   "#visualizador-midia-tira button.atual { border: 2px solid white; }");
+  GtkWidget* tela = gtk_event_box_new();
+  v->tela = tela;
+  gtk_widget_set_name(tela, "visualizador-midia");
+  gtk_widget_set_can_focus(tela, TRUE);
+  v->conteudo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(tela), v->conteudo);
+
+  barraDoVisualizador(v.get(), com);
+
+  meioDoVisualizador(v.get(), com);
 
   g_signal_connect(tela, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* r, gpointer d) {
                      auto* x = static_cast<Visualizador*>(d);

@@ -176,7 +176,7 @@ void pedir(const Vista& v) {
   const bool escuro = aplicativoEscuro();
   const int escala = std::max(1, gtk_widget_get_scale_factor(v->raiz));
   const double tamanho = std::round(tamanhoDaFonte(v->fonte) * escala * 100.0) / 100.0;
-  const std::string chave = chaveDeFormula(v->tex, v->emBloco, tamanho, escuro, escala);
+  const std::string chave = chaveDeFormula(v->tex, {.emBloco = v->emBloco, .escuro = escuro}, tamanho, escala);
   // Asked already: answered, or on its way.
   if (chave == v->chave) return;
   v->chave = chave;
@@ -230,7 +230,8 @@ gboolean aoDesenhar(GtkWidget* area, cairo_t* cr, gpointer raiz) {
 
 } // namespace
 
-std::string chaveDeFormula(const std::string& tex, bool emBloco, double tamanhoPx, bool escuro, int escala) {
+std::string chaveDeFormula(const std::string& tex, AspectoDaFormula aspecto, double tamanhoPx, int escala) {
+  const auto [emBloco, escuro] = aspecto;
   char prefixo[64];
   std::snprintf(prefixo, sizeof prefixo, "%c|%.2f|%d|%c|", emBloco ? 'b' : 'i', tamanhoPx, escala, escuro ? 'e' : 'c');
   return prefixo + tex;

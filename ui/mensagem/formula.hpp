@@ -15,9 +15,15 @@ GtkWidget* Formula(const std::string& tex, bool emBloco);
 // Typeset images kept, each for one formula, layout, size and brightness.
 inline constexpr std::size_t kLimiteDaMemoriaDeFormulas = 128;
 
+// A formula shown as a block (else inline), over a dark theme (else light).
+struct AspectoDaFormula {
+  bool emBloco = false;
+  bool escuro = false;
+};
+
 // The memory's key: the formula, display or inline, the font size in device
 // pixels, the device scale and the brightness.
-std::string chaveDeFormula(const std::string& tex, bool emBloco, double tamanhoPx, bool escuro, int escala = 1);
+std::string chaveDeFormula(const std::string& tex, AspectoDaFormula aspecto, double tamanhoPx, int escala = 1);
 
 // How many typeset results the memory holds now.
 std::size_t formulasNaMemoria();

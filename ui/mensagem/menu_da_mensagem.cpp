@@ -166,7 +166,8 @@ void abrirMenuDaMensagem(AlvoDoMenu alvo, const Message& m, GtkWidget* ancora, d
   const bool fixada = p->alvo.estado->store.mensagensFixadas(p->conversa).count(p->id) > 0;
   GtkWidget* menu = gtk_menu_new();
   gtk_widget_set_name(menu, "menu-da-mensagem");
-  for (const auto& e : entradasDoMenuDaMensagem(ehDoUsuario, !p->links.empty(), fixada)) {
+  for (const auto& e : entradasDoMenuDaMensagem({.ehDoUsuario = ehDoUsuario, .temLink = !p->links.empty(),
+                                                 .fixada = fixada})) {
     GtkWidget* item = itemDoMenu(e.icone.c_str(), e.rotulo, e.perigo);
     gtk_widget_set_name(item, ("menu-" + e.valor).c_str());
     g_object_set_data_full(G_OBJECT(item), "valor", g_strdup(e.valor.c_str()), g_free);

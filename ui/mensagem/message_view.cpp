@@ -236,10 +236,17 @@ Forma formaDe(const Message& m, const std::string& publico, bool temSala) {
   return Forma::usuario;
 }
 
+// `aoVivo`: the answer is still streaming; `semTexto`: it shows no public text.
+struct EstadoDoTexto {
+  bool aoVivo = false;
+  bool semTexto = false;
+};
+
 // Everything the children show except the answer text, so a streamed
 // delta does not rebuild them.
-std::string assinaturaDe(const Message& m, const EntradasDaMensagem& e, Forma f, bool aoVivo, bool semTexto,
+std::string assinaturaDe(const Message& m, const EntradasDaMensagem& e, Forma f, EstadoDoTexto texto,
                          const AppState& estado) {
+  const auto [aoVivo, semTexto] = texto;
   std::string s;
   auto mais = [&](const std::string& x) {
     s += x;
@@ -790,7 +797,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   } else if (!aoVivo) {
     v->textoParaCopiar = textoPublicoDoModelo(e.textoDaResposta.value_or(m.text()));
   }
-  const std::string assinatura = assinaturaDe(m, e, f, aoVivo, publico.empty(), *v->estado);
+  const std::string assinatura = assinaturaDe(m, e, f, {.aoVivo = aoVivo, .semTexto = publico.empty()}, *v->estado);
   if (assinatura != v->assinatura) {
     v->assinatura = assinatura;
     construir(v, m, e, f, publico, aoVivo);

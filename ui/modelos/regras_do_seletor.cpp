@@ -95,7 +95,8 @@ std::vector<std::string> candidatos(const AppState& s, const ProviderProfile& pe
   conversa = ouAberta(s, conversa);
   std::vector<std::string> lista =
       perfil.temFiltroDeModelos() && !mostrandoTodos ? perfil.modelosParaMostrar() : perfil.models;
-  lista = AppState::motoresDoModo(std::move(lista), s.ehDaCasa(perfil), s.modoCodigoDe(conversa));
+  lista = AppState::motoresDoModo(std::move(lista),
+                                  {.daCasa = s.ehDaCasa(perfil), .modoCodigo = s.modoCodigoDe(conversa)});
   if (filtro.empty()) return lista;
   std::erase_if(lista, [&](const std::string& m) {
     // The field's text is lower-cased by Unicode rules, so are both sides here.

@@ -216,7 +216,8 @@ void BarraLateral::montarTopo() {
   }
   GtkWidget* nome = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   const bool codigo = estado_.modoCodigoDe(estado_.current ? &*estado_.current : nullptr);
-  gtk_box_pack_start(GTK_BOX(nome), RotuloZerezi(estado_vazio::contextoVisual(estado_.zu(), codigo), 15), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(nome), RotuloZerezi(estado_vazio::contextoVisual({.zu = estado_.zu(), .codigo = codigo}), 15),
+                     FALSE, FALSE, 0);
   const std::string& versao = registry::versaoDoApp();
   versao_ = gtk_label_new(("v" + versao).c_str());
   gtk_widget_set_name(versao_, "versao-da-lateral");

@@ -83,7 +83,7 @@ void ConversationHeader::mostrar(const Conversation& conversa, bool regrasAtivas
   gtk_widget_set_visible(regras_, regrasAtivas);
   gtk_widget_set_size_request(raiz_, -1, std::max(campos_.altura, alturaDoCabecalho(campos_.escalaDoTexto, regrasAtivas)));
   // A tenth of the mode's colour over the bar, and a soft line under it.
-  const auto tinta = tintaDoCabecalho(conversa.zu, conversa.codigo);
+  const auto tinta = tintaDoCabecalho({.zu = conversa.zu, .codigo = conversa.codigo});
   std::string estilo = "box#cabecalho-da-conversa { border-bottom: 1px solid alpha(@borders, 0.55);";
   if (tinta) estilo += " background-color: " + rgba(*tinta, 0.10) + ";";
   estilo += " }";

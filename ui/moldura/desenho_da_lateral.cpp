@@ -44,6 +44,56 @@ GtkWidget* linhaSimples(const std::string& texto, const char* nome) {
   return l;
 }
 
+GtkWidget* botaoCarregarMais() {
+  GtkWidget* bt = gtk_button_new_with_label((std::string(t("Carregar mais")) + " 50").c_str());
+  gtk_button_set_image(GTK_BUTTON(bt), gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU));
+  gtk_button_set_relief(GTK_BUTTON(bt), GTK_RELIEF_NONE);
+  gtk_widget_set_can_focus(bt, FALSE);
+  gtk_widget_set_halign(bt, GTK_ALIGN_CENTER);
+  // The row's activation loads; the button only draws.
+  g_signal_connect(bt, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer) {
+                     g_signal_emit_by_name(gtk_widget_get_ancestor(GTK_WIDGET(b), GTK_TYPE_LIST_BOX), "row-activated",
+                                           gtk_widget_get_ancestor(GTK_WIDGET(b), GTK_TYPE_LIST_BOX_ROW));
+                   }),
+                   nullptr);
+  return bt;
+}
+
+GtkWidget* inicioDosChats(std::int64_t soltas) {
+  GtkWidget* c = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_margin_start(c, 10);
+  gtk_widget_set_margin_end(c, 10);
+  gtk_widget_set_margin_top(c, 8);
+  GtkWidget* r = gtk_label_new(t("Chats"));
+  gtk_style_context_add_class(gtk_widget_get_style_context(r), "lateral-negrito");
+  gtk_box_pack_start(GTK_BOX(c), r, FALSE, FALSE, 0);
+  if (soltas > 0) {
+    GtkWidget* n = gtk_label_new(std::to_string(soltas).c_str());
+    gtk_widget_set_name(n, "soltas");
+    gtk_style_context_add_class(gtk_widget_get_style_context(n), "dim-label");
+    gtk_box_pack_start(GTK_BOX(c), n, FALSE, FALSE, 0);
+  }
+  GtkWidget* sep = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
+  gtk_widget_set_valign(sep, GTK_ALIGN_CENTER);
+  gtk_box_pack_start(GTK_BOX(c), sep, TRUE, TRUE, 0);
+  return c;
+}
+
+GtkWidget* cabecalhoDosArquivados(const std::string& texto, bool recolhido, GtkWidget* linha) {
+  GtkWidget* c = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_margin_start(c, 8);
+  gtk_widget_set_margin_top(c, 8);
+  gtk_box_pack_start(GTK_BOX(c), gtk_image_new_from_icon_name(recolhido ? "pan-end-symbolic" : "pan-down-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(c), gtk_image_new_from_icon_name("folder-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(c), gtk_label_new(texto.c_str()), FALSE, FALSE, 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(c), "dim-label");
+  AtkObject* acc = gtk_widget_get_accessible(linha);
+  atk_object_set_name(acc, texto.c_str());
+  atk_object_set_role(acc, ATK_ROLE_PUSH_BUTTON);
+  g_object_set_data(G_OBJECT(linha), "zerezi-expandida", GINT_TO_POINTER(!recolhido));
+  return c;
+}
+
 } // namespace
 
 void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
@@ -53,20 +103,7 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
   const bool agrupada = estado_.agrupamento != Agrupamento::nenhum;
   if (i >= itens.size()) {
     assinatura = "mais";
-    fazer = [] {
-      GtkWidget* bt = gtk_button_new_with_label((std::string(t("Carregar mais")) + " 50").c_str());
-      gtk_button_set_image(GTK_BUTTON(bt), gtk_image_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU));
-      gtk_button_set_relief(GTK_BUTTON(bt), GTK_RELIEF_NONE);
-      gtk_widget_set_can_focus(bt, FALSE);
-      gtk_widget_set_halign(bt, GTK_ALIGN_CENTER);
-      // The row's activation loads; the button only draws.
-      g_signal_connect(bt, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer) {
-                         g_signal_emit_by_name(gtk_widget_get_ancestor(GTK_WIDGET(b), GTK_TYPE_LIST_BOX), "row-activated",
-                                               gtk_widget_get_ancestor(GTK_WIDGET(b), GTK_TYPE_LIST_BOX_ROW));
-                       }),
-                       nullptr);
-      return bt;
-    };
+    fazer = botaoCarregarMais;
   } else if (const auto* lc = std::get_if<LinhaDeConversa>(&itens[i])) {
     const Conversation& c = lc->conversa;
     DesenhoDaConversa d;
@@ -142,25 +179,7 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
   } else if (std::holds_alternative<lateral::InicioDosChats>(itens[i])) {
     const std::int64_t soltas = estado_.soltasNaLista;
     assinatura = "inicio:" + std::to_string(soltas);
-    fazer = [soltas] {
-      GtkWidget* c = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-      gtk_widget_set_margin_start(c, 10);
-      gtk_widget_set_margin_end(c, 10);
-      gtk_widget_set_margin_top(c, 8);
-      GtkWidget* r = gtk_label_new(t("Chats"));
-      gtk_style_context_add_class(gtk_widget_get_style_context(r), "lateral-negrito");
-      gtk_box_pack_start(GTK_BOX(c), r, FALSE, FALSE, 0);
-      if (soltas > 0) {
-        GtkWidget* n = gtk_label_new(std::to_string(soltas).c_str());
-        gtk_widget_set_name(n, "soltas");
-        gtk_style_context_add_class(gtk_widget_get_style_context(n), "dim-label");
-        gtk_box_pack_start(GTK_BOX(c), n, FALSE, FALSE, 0);
-      }
-      GtkWidget* sep = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
-      gtk_widget_set_valign(sep, GTK_ALIGN_CENTER);
-      gtk_box_pack_start(GTK_BOX(c), sep, TRUE, TRUE, 0);
-      return c;
-    };
+    fazer = [soltas] { return inicioDosChats(soltas); };
   } else if (std::holds_alternative<lateral::FimDasFixadas>(itens[i])) {
     assinatura = "fim";
     fazer = [] { return gtk_separator_new(GTK_ORIENTATION_HORIZONTAL); };
@@ -179,20 +198,7 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
     const bool recolhido = modelo_->arquivadosRecolhidos;
     const std::string texto = std::string(t("Arquivados")) + " (" + std::to_string(a.quantos) + ")";
     assinatura = "arq:" + texto + (recolhido ? "1" : "0");
-    fazer = [texto, recolhido, linha] {
-      GtkWidget* c = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-      gtk_widget_set_margin_start(c, 8);
-      gtk_widget_set_margin_top(c, 8);
-      gtk_box_pack_start(GTK_BOX(c), gtk_image_new_from_icon_name(recolhido ? "pan-end-symbolic" : "pan-down-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(c), gtk_image_new_from_icon_name("folder-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
-      gtk_box_pack_start(GTK_BOX(c), gtk_label_new(texto.c_str()), FALSE, FALSE, 0);
-      gtk_style_context_add_class(gtk_widget_get_style_context(c), "dim-label");
-      AtkObject* acc = gtk_widget_get_accessible(linha);
-      atk_object_set_name(acc, texto.c_str());
-      atk_object_set_role(acc, ATK_ROLE_PUSH_BUTTON);
-      g_object_set_data(G_OBJECT(linha), "zerezi-expandida", GINT_TO_POINTER(!recolhido));
-      return c;
-    };
+    fazer = [texto, recolhido, linha] { return cabecalhoDosArquivados(texto, recolhido, linha); };
   }
   const char* antes = static_cast<const char*>(g_object_get_data(G_OBJECT(linha), "zerezi-assinatura"));
   if (antes && assinatura == antes) return;

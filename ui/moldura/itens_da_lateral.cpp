@@ -262,22 +262,61 @@ void receberNoCabecalho(GtkWidget* caixa) {
                    nullptr);
 }
 
-} // namespace
+// The folder header's own buttons, context menu and drag and drop.
+void ligarCabecalhoDaPasta(GtkWidget* caixaDeEventos, GtkWidget* caixa) {
+  GtkWidget* nova = botaoPequeno("list-add-symbolic", "nova-conversa-na-pasta", t("Nova conversa nesta pasta"));
+  g_signal_connect(nova, "clicked", G_CALLBACK(+[](GtkButton*, gpointer c) {
+                     auto* w = static_cast<GtkWidget*>(c);
+                     AcoesDosItens* a = acoesDe(w);
+                     if (a && a->novaNaPasta) a->novaNaPasta(textoGuardado(w, "zerezi-pasta"));
+                   }),
+                   caixaDeEventos);
+  GtkWidget* menu = botaoPequeno("view-more-symbolic", "menu-da-pasta", t("Opções da pasta"));
+  g_signal_connect(menu, "clicked", G_CALLBACK(+[](GtkButton* bt, gpointer c) {
+                     auto* w = static_cast<GtkWidget*>(c);
+                     AcoesDosItens* a = acoesDe(w);
+                     if (a && a->menuDaPasta) a->menuDaPasta(GTK_WIDGET(bt), textoGuardado(w, "zerezi-pasta"), {});
+                   }),
+                   caixaDeEventos);
+  gtk_box_pack_start(GTK_BOX(caixa), nova, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), menu, FALSE, FALSE, 0);
+  g_object_set_data(G_OBJECT(caixaDeEventos), "zerezi-botao-nova", nova);
+  g_object_set_data(G_OBJECT(caixaDeEventos), "zerezi-botao-menu", menu);
 
-GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes) {
-  const std::string pasta = d.ehPasta ? d.chave.substr(2) : "";
-  GtkWidget* caixaDeEventos = gtk_event_box_new();
-  gtk_widget_set_name(caixaDeEventos, "cabecalho-do-grupo");
-  gtk_event_box_set_visible_window(GTK_EVENT_BOX(caixaDeEventos), FALSE);
-  g_object_set_data(G_OBJECT(caixaDeEventos), "zerezi-acoes", acoes);
-  guardarTexto(caixaDeEventos, "zerezi-pasta", pasta);
-  if (d.fixadas) classe(caixaDeEventos, "lateral-fundo-fixadas");
+  comMenu(caixaDeEventos, [caixaDeEventos](GanchosDaLateral::Ponto p) {
+    AcoesDosItens* a = acoesDe(caixaDeEventos);
+    if (a && a->menuDaPasta) a->menuDaPasta(caixaDeEventos, textoGuardado(caixaDeEventos, "zerezi-pasta"), p);
+  });
+  gtk_widget_add_events(caixaDeEventos, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
+  g_signal_connect(caixaDeEventos, "enter-notify-event", G_CALLBACK(+[](GtkWidget* w, GdkEventCrossing*, gpointer) -> gboolean {
+                     mostrarBotoesDoCabecalho(w, true);
+                     return FALSE;
+                   }),
+                   nullptr);
+  g_signal_connect(caixaDeEventos, "leave-notify-event", G_CALLBACK(+[](GtkWidget* w, GdkEventCrossing* e, gpointer) -> gboolean {
+                     // Moving onto a button inside is not leaving.
+                     if (e->detail != GDK_NOTIFY_INFERIOR) mostrarBotoesDoCabecalho(w, false);
+                     return FALSE;
+                   }),
+                   nullptr);
 
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  gtk_widget_set_margin_start(caixa, 6);
-  gtk_widget_set_margin_end(caixa, 4);
-  gtk_widget_set_margin_top(caixa, 6);
-  gtk_widget_set_margin_bottom(caixa, 2);
+  // A folder header takes dropped conversations and folders, and is itself
+  // dragged to reorder the folders.
+  receberNoCabecalho(caixaDeEventos);
+  GtkTargetEntry alvos[] = {{const_cast<char*>(kAlvoDaPasta), GTK_TARGET_SAME_APP, 1}};
+  gtk_drag_source_set(caixaDeEventos, GDK_BUTTON1_MASK, alvos, 1, GDK_ACTION_MOVE);
+  g_signal_connect(caixaDeEventos, "drag-data-get",
+                   G_CALLBACK(+[](GtkWidget* w, GdkDragContext*, GtkSelectionData* dados, guint, guint, gpointer) {
+                     const std::string nome = textoGuardado(w, "zerezi-pasta");
+                     gtk_selection_data_set(dados, gdk_atom_intern_static_string(kAlvoDaPasta), 8,
+                                            reinterpret_cast<const guchar*>(nome.data()), static_cast<int>(nome.size()));
+                   }),
+                   nullptr);
+  esmaecerAoArrastar(caixaDeEventos);
+}
+
+// The chevron and the markers before the title: pin, status, work under way, folder kind and link.
+void iconesDoCabecalho(GtkWidget* caixa, const DesenhoDoCabecalho& d) {
   gtk_box_pack_start(GTK_BOX(caixa), icone(d.recolhido ? "pan-end-symbolic" : "pan-down-symbolic", "chevron"), FALSE, FALSE, 0);
   if (d.fixadas) gtk_box_pack_start(GTK_BOX(caixa), icone("view-pin-symbolic", "pino-das-fixadas", 11), FALSE, FALSE, 0);
   if (!d.status.empty())
@@ -316,6 +355,25 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
     comDica(ponto, t(dica));
     gtk_box_pack_start(GTK_BOX(caixa), ponto, FALSE, FALSE, 0);
   }
+}
+
+} // namespace
+
+GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes) {
+  const std::string pasta = d.ehPasta ? d.chave.substr(2) : "";
+  GtkWidget* caixaDeEventos = gtk_event_box_new();
+  gtk_widget_set_name(caixaDeEventos, "cabecalho-do-grupo");
+  gtk_event_box_set_visible_window(GTK_EVENT_BOX(caixaDeEventos), FALSE);
+  g_object_set_data(G_OBJECT(caixaDeEventos), "zerezi-acoes", acoes);
+  guardarTexto(caixaDeEventos, "zerezi-pasta", pasta);
+  if (d.fixadas) classe(caixaDeEventos, "lateral-fundo-fixadas");
+
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_widget_set_margin_start(caixa, 6);
+  gtk_widget_set_margin_end(caixa, 4);
+  gtk_widget_set_margin_top(caixa, 6);
+  gtk_widget_set_margin_bottom(caixa, 2);
+  iconesDoCabecalho(caixa, d);
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
   GtkWidget* titulo = gtk_label_new(d.titulo.c_str());
@@ -370,55 +428,7 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
     gtk_box_pack_start(GTK_BOX(caixa), n, FALSE, FALSE, 0);
   }
   if (d.ehPasta) {
-    GtkWidget* nova = botaoPequeno("list-add-symbolic", "nova-conversa-na-pasta", t("Nova conversa nesta pasta"));
-    g_signal_connect(nova, "clicked", G_CALLBACK(+[](GtkButton*, gpointer c) {
-                       auto* w = static_cast<GtkWidget*>(c);
-                       AcoesDosItens* a = acoesDe(w);
-                       if (a && a->novaNaPasta) a->novaNaPasta(textoGuardado(w, "zerezi-pasta"));
-                     }),
-                     caixaDeEventos);
-    GtkWidget* menu = botaoPequeno("view-more-symbolic", "menu-da-pasta", t("Opções da pasta"));
-    g_signal_connect(menu, "clicked", G_CALLBACK(+[](GtkButton* bt, gpointer c) {
-                       auto* w = static_cast<GtkWidget*>(c);
-                       AcoesDosItens* a = acoesDe(w);
-                       if (a && a->menuDaPasta) a->menuDaPasta(GTK_WIDGET(bt), textoGuardado(w, "zerezi-pasta"), {});
-                     }),
-                     caixaDeEventos);
-    gtk_box_pack_start(GTK_BOX(caixa), nova, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(caixa), menu, FALSE, FALSE, 0);
-    g_object_set_data(G_OBJECT(caixaDeEventos), "zerezi-botao-nova", nova);
-    g_object_set_data(G_OBJECT(caixaDeEventos), "zerezi-botao-menu", menu);
-
-    comMenu(caixaDeEventos, [caixaDeEventos](GanchosDaLateral::Ponto p) {
-      AcoesDosItens* a = acoesDe(caixaDeEventos);
-      if (a && a->menuDaPasta) a->menuDaPasta(caixaDeEventos, textoGuardado(caixaDeEventos, "zerezi-pasta"), p);
-    });
-    gtk_widget_add_events(caixaDeEventos, GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
-    g_signal_connect(caixaDeEventos, "enter-notify-event", G_CALLBACK(+[](GtkWidget* w, GdkEventCrossing*, gpointer) -> gboolean {
-                       mostrarBotoesDoCabecalho(w, true);
-                       return FALSE;
-                     }),
-                     nullptr);
-    g_signal_connect(caixaDeEventos, "leave-notify-event", G_CALLBACK(+[](GtkWidget* w, GdkEventCrossing* e, gpointer) -> gboolean {
-                       // Moving onto a button inside is not leaving.
-                       if (e->detail != GDK_NOTIFY_INFERIOR) mostrarBotoesDoCabecalho(w, false);
-                       return FALSE;
-                     }),
-                     nullptr);
-
-    // A folder header takes dropped conversations and folders, and is itself
-    // dragged to reorder the folders.
-    receberNoCabecalho(caixaDeEventos);
-    GtkTargetEntry alvos[] = {{const_cast<char*>(kAlvoDaPasta), GTK_TARGET_SAME_APP, 1}};
-    gtk_drag_source_set(caixaDeEventos, GDK_BUTTON1_MASK, alvos, 1, GDK_ACTION_MOVE);
-    g_signal_connect(caixaDeEventos, "drag-data-get",
-                     G_CALLBACK(+[](GtkWidget* w, GdkDragContext*, GtkSelectionData* dados, guint, guint, gpointer) {
-                       const std::string nome = textoGuardado(w, "zerezi-pasta");
-                       gtk_selection_data_set(dados, gdk_atom_intern_static_string(kAlvoDaPasta), 8,
-                                              reinterpret_cast<const guchar*>(nome.data()), static_cast<int>(nome.size()));
-                     }),
-                     nullptr);
-    esmaecerAoArrastar(caixaDeEventos);
+    ligarCabecalhoDaPasta(caixaDeEventos, caixa);
   }
   gtk_container_add(GTK_CONTAINER(caixaDeEventos), caixa);
   gtk_widget_show_all(caixaDeEventos);

@@ -137,7 +137,8 @@ GtkWidget* cartaoSync(const PerfilPtr& p) {
   const bool tempoReal = e.store.tempoReal();
   gtk_box_pack_start(GTK_BOX(c),
                      interruptor("perfil-tempo-real", t("Sincronizar em tempo real"),
-                                 perfil::subtituloDoTempoReal(tempoReal, e.eventosConectados), tempoReal,
+                                 perfil::subtituloDoTempoReal({.ligado = tempoReal,
+                                                               .aoVivo = e.eventosConectados}), tempoReal,
                                  [fraco](bool v) {
                                    if (auto q = fraco.lock(); q && q->vivo)
                                      base::disparar(mudarTempoReal(q, v), "mudar o tempo real");

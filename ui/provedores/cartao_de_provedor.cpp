@@ -111,8 +111,8 @@ void mostrar(Cartao* c) {
 
   // Without an open conversation the blank chat's mode counts (a project may be open).
   const bool modoCodigo = s.modoCodigoDe(s.current ? &*s.current : nullptr);
-  const auto ativos = AppState::motoresDoModo(p.temFiltroDeModelos() ? p.modelosParaMostrar() : p.models, daCasa,
-                                              modoCodigo);
+  const auto ativos = AppState::motoresDoModo(p.temFiltroDeModelos() ? p.modelosParaMostrar() : p.models,
+                                              {.daCasa = daCasa, .modoCodigo = modoCodigo});
   definirTexto(c->resumo, resumoDosModelos(p, ativos.size()));
 
   gtk_container_foreach(GTK_CONTAINER(c->chips), [](GtkWidget* w, gpointer) { gtk_widget_destroy(w); }, nullptr);

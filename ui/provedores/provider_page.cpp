@@ -405,6 +405,254 @@ std::string hostDe(const std::string& endereco) {
   return r;
 }
 
+// The models matrix's place, the message band, and the test and save buttons.
+void fimDaPagina(Pagina* pg, GtkWidget* coluna) {
+  pg->lugarDaMatriz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), pg->lugarDaMatriz, FALSE, FALSE, 0);
+
+  // ---- the message band and the actions ----
+  pg->faixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  pg->faixaIcone = gtk_image_new();
+  gtk_box_pack_start(GTK_BOX(pg->faixa), pg->faixaIcone, FALSE, FALSE, 0);
+  pg->faixaTexto = rotulo("", "provedor-mensagem-texto");
+  gtk_label_set_selectable(GTK_LABEL(pg->faixaTexto), TRUE);
+  gtk_box_pack_start(GTK_BOX(pg->faixa), pg->faixaTexto, TRUE, TRUE, 0);
+  gtk_widget_show_all(pg->faixa);
+  gtk_widget_set_no_show_all(pg->faixa, TRUE);
+  gtk_box_pack_start(GTK_BOX(coluna), pg->faixa, FALSE, FALSE, 0);
+
+  GtkWidget* acoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_widget_set_halign(acoes, GTK_ALIGN_END);
+  pg->testar = gtk_button_new();
+  gtk_widget_set_name(pg->testar, "provedor-testar");
+  GtkWidget* dt = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  pg->giro = gtk_spinner_new();
+  gtk_widget_set_no_show_all(pg->giro, TRUE);
+  gtk_box_pack_start(GTK_BOX(dt), pg->giro, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(dt), gtk_label_new(t("Testar")), FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(pg->testar), dt);
+  g_signal_connect(pg->testar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                     auto* pg = de(d);
+                     if (pg->ed.ocupado) return;
+                     base::disparar(testar(pg->shared_from_this()), "testar um provedor");
+                   }),
+                   pg);
+  pg->salvar = gtk_button_new_with_label(t("Salvar"));
+  gtk_widget_set_name(pg->salvar, "provedor-salvar");
+  gtk_button_set_image(GTK_BUTTON(pg->salvar),
+                       gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_BUTTON));
+  gtk_button_set_always_show_image(GTK_BUTTON(pg->salvar), TRUE);
+  gtk_style_context_add_class(gtk_widget_get_style_context(pg->salvar), "suggested-action");
+  g_signal_connect(pg->salvar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                     auto* pg = de(d);
+                     if (pg->ed.ocupado) return;
+                     base::disparar(salvar(pg->shared_from_this()), "salvar um provedor");
+                   }),
+                   pg);
+  gtk_box_pack_start(GTK_BOX(acoes), pg->testar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(acoes), pg->salvar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), acoes, FALSE, FALSE, 8);
+}
+
+// The summary and loop limits.
+void secaoAvancada(Pagina* pg, GtkWidget* coluna) {
+  EditorDeProvedor& ed = pg->ed;
+  const ProviderProfile& p = ed.p;
+  GtkWidget* linha = nullptr;
+  const bool daMarca = p.presetId == std::optional<std::string>("zerezi");
+  GtkWidget* recomendado = nullptr;
+  if (!daMarca) {
+    recomendado = gtk_button_new_with_label(t("recomendado"));
+    gtk_widget_set_name(recomendado, "provedor-recomendado");
+    g_signal_connect(recomendado, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                       auto* pg = de(d);
+                       pg->ed.p.autoResumo = true;
+                       pg->ed.p.resumoLimite = pg->ed.recomendado();
+                       pg->atualizar();
+                     }),
+                     pg);
+  }
+  GtkWidget* avancado = secao(coluna, "Avançado", recomendado);
+  if (!daMarca) {
+    linha = par(avancado);
+    pg->autoResumo = chaveDeLigar(linha, "Resumir conversa longa automaticamente",
+                                  "O começo da conversa vira um resumo e para de ser reenviado a cada pergunta.",
+                                  "provedor-auto-resumo", pg, [](ProviderProfile& p, bool v) { p.autoResumo = v; });
+    pg->limite =
+        deslizador(linha, "Resumir a partir de", "provedor-resumo-limite", 4000, 60000, 4000, &pg->linhaLimite);
+    gtk_scale_set_digits(GTK_SCALE(pg->limite), 0);
+    g_signal_connect(pg->limite, "format-value", G_CALLBACK(+[](GtkScale*, gdouble v, gpointer) -> gchar* {
+                       return g_strdup_printf("%dk", static_cast<int>(std::lround(v / 1000)));
+                     }),
+                     nullptr);
+    g_signal_connect(pg->limite, "value-changed", G_CALLBACK(+[](GtkRange* r, gpointer d) {
+                       auto* pg = de(d);
+                       if (!pg->preenchendo) pg->ed.p.resumoLimite = std::llround(gtk_range_get_value(r));
+                     }),
+                     pg);
+    gtk_widget_show_all(pg->linhaLimite);
+    gtk_widget_set_no_show_all(pg->linhaLimite, TRUE);
+  }
+  linha = par(avancado);
+  pg->voltas = campo(linha, "Voltas de ferramenta (opcional)", "provedor-voltas", ed.campos.voltas);
+  pg->minutos = campo(linha, "Tempo máximo do ciclo em minutos (opcional)", "provedor-minutos", ed.campos.minutos);
+  soDigitos(pg->voltas);
+  soDigitos(pg->minutos);
+  gtk_box_pack_start(
+      GTK_BOX(avancado),
+      ajuda("Deixe em branco para usar o limite automático. Estes campos existem principalmente para "
+            "proteger modelos locais; provedores da casa e oficiais já recebem limites maiores por modo."),
+      FALSE, FALSE, 0);
+}
+
+// The default and visible models, the system instruction, and what the provider is used for.
+void secaoDeComportamento(Pagina* pg, GtkWidget* coluna) {
+  EditorDeProvedor& ed = pg->ed;
+  GtkWidget* comportamento = secao(coluna, "Comportamento", nullptr);
+  GtkWidget* caixaDoModelo = nullptr;
+  pg->modelo = campo(comportamento, "Modelo padrão", "provedor-modelo", ed.campos.modelo, &caixaDoModelo);
+  {
+    GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    gtk::mudarDeLugar(pg->modelo, l);
+    pg->buscarModelo = gtk::botaoDeIcone("system-search-symbolic", "provedor-buscar-modelo", t("Escolher modelo"));
+    g_signal_connect(pg->buscarModelo, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                       auto* pg = de(d);
+                       if (pg->ed.ocupado) return;
+                       base::disparar(escolherModeloPadrao(pg->shared_from_this()), "escolher o modelo padrão");
+                     }),
+                     pg);
+    gtk_box_pack_start(GTK_BOX(l), pg->buscarModelo, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixaDoModelo), l, FALSE, FALSE, 0);
+  }
+  g_signal_connect(pg->modelo, "changed",
+                   G_CALLBACK(+[](GtkEditable*, gpointer d) { de(d)->redesenharMatriz(); }), pg);
+  {
+    GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_box_pack_start(GTK_BOX(c), rotulo(t("Modelos que aparecem")), FALSE, FALSE, 0);
+    pg->visiveis = gtk_button_new();
+    gtk_widget_set_name(pg->visiveis, "provedor-modelos-visiveis");
+    GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    pg->visiveisTexto = rotulo("", "provedor-modelos-visiveis-texto");
+    gtk_box_pack_start(GTK_BOX(dentro), pg->visiveisTexto, TRUE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(dentro),
+                     gtk_image_new_from_icon_name("preferences-system-symbolic", GTK_ICON_SIZE_BUTTON), FALSE, FALSE,
+                     0);
+    gtk_container_add(GTK_CONTAINER(pg->visiveis), dentro);
+    gtk_widget_set_tooltip_text(pg->visiveis, t("Escolha quais modelos aparecem no seletor."));
+    g_signal_connect(pg->visiveis, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                       auto* pg = de(d);
+                       if (pg->ed.ocupado) return;
+                       base::disparar(escolherVisiveis(pg->shared_from_this()), "escolher os modelos visíveis");
+                     }),
+                     pg);
+    gtk_box_pack_start(GTK_BOX(c), pg->visiveis, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(comportamento), c, FALSE, FALSE, 0);
+  }
+  GtkWidget* ci = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_box_pack_start(GTK_BOX(ci), rotulo(t("Instrução de sistema (opcional)")), FALSE, FALSE, 0);
+  pg->instrucao = gtk_text_view_new();
+  gtk_widget_set_name(pg->instrucao, "provedor-instrucao");
+  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(pg->instrucao), GTK_WRAP_WORD_CHAR);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(pg->instrucao)), ed.campos.instrucao.c_str(), -1);
+  GtkWidget* moldura = gtk_frame_new(nullptr);
+  gtk_widget_set_size_request(pg->instrucao, -1, 6 * 18);
+  gtk_container_add(GTK_CONTAINER(moldura), pg->instrucao);
+  gtk_box_pack_start(GTK_BOX(ci), moldura, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(comportamento), ci, FALSE, FALSE, 0);
+
+  GtkWidget* linha = par(comportamento);
+  pg->visao = chaveDeLigar(linha, "Enviar imagens (visão)", "Desligue se o modelo não aceitar imagens.",
+                           "provedor-visao", pg, [](ProviderProfile& p, bool v) { p.supportsVision = v; });
+  pg->temperatura = deslizador(linha, "Temperatura", "provedor-temperatura", 0, 2, 0.1, nullptr);
+  gtk_scale_set_digits(GTK_SCALE(pg->temperatura), 1);
+  g_signal_connect(pg->temperatura, "value-changed", G_CALLBACK(+[](GtkRange* r, gpointer d) {
+                     auto* pg = de(d);
+                     if (!pg->preenchendo) pg->ed.p.temperature = std::round(gtk_range_get_value(r) * 10) / 10;
+                   }),
+                   pg);
+  linha = par(comportamento);
+  pg->web = chaveDeLigar(linha, "Pesquisar na internet", "Oferece busca web quando ela estiver ligada na conversa.",
+                         "provedor-web", pg, [](ProviderProfile& p, bool v) { p.supportsWeb = v; });
+  pg->imagens =
+      chaveDeLigar(linha, "Gerar imagens", "Usa /v1/images/generations com o mesmo modelo selecionado no chat.",
+                   "provedor-imagens", pg, [](ProviderProfile& p, bool v) { p.supportsImageGeneration = v; });
+  pg->fallback = chaveDeLigar(comportamento, "Usar quando os créditos do motor acabarem",
+                              "O Zerezi só muda para este provedor quando a rota escolhida confirmar crédito ou cota "
+                              "esgotados.",
+                              "provedor-fallback", pg, [](ProviderProfile& p, bool v) { p.fallbackCoding = v; });
+}
+
+// The name, and for a provider of one's own the address and the key, with the link to get a key.
+void secaoDeIdentidade(Pagina* pg, GtkWidget* coluna, const ProviderProfile& p) {
+  EditorDeProvedor& ed = pg->ed;
+  const bool casa = ed.daCasa();
+  GtkWidget* chip = nullptr;
+  if (ed.ehServidorLocal()) {
+    chip = gtk_button_new_with_label(t("Encontrar automaticamente"));
+    gtk_widget_set_name(chip, "provedor-encontrar");
+    g_signal_connect(chip, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                       auto* pg = de(d);
+                       if (pg->ed.ocupado) return;
+                       base::disparar(detectar(pg->shared_from_this()), "procurar o servidor local do provedor");
+                     }),
+                     pg);
+    pg->encontrar = chip;
+  }
+  GtkWidget* identidade = secao(coluna, "Identidade", chip);
+  GtkWidget* linha = par(identidade);
+  pg->nome = campo(linha, "Nome", "provedor-nome", ed.campos.nome);
+  if (casa) gtk_editable_set_editable(GTK_EDITABLE(pg->nome), FALSE);
+  const bool comConexao = !casa && !ed.contaOficial();
+  if (comConexao) {
+    pg->url = campo(linha, "URL base", "provedor-url", ed.campos.url);
+    gtk_entry_set_input_purpose(GTK_ENTRY(pg->url), GTK_INPUT_PURPOSE_URL);
+    gtk_entry_set_placeholder_text(GTK_ENTRY(pg->url), kExemploDeUrl);
+
+    GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_box_pack_start(GTK_BOX(c), rotulo(t("Chave de API")), FALSE, FALSE, 0);
+    GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    pg->chave = gtk_entry_new();
+    gtk_widget_set_name(pg->chave, "provedor-chave");
+    gtk_entry_set_visibility(GTK_ENTRY(pg->chave), FALSE);
+    gtk_entry_set_invisible_char(GTK_ENTRY(pg->chave), 0x2022);
+    gtk_entry_set_input_purpose(GTK_ENTRY(pg->chave), GTK_INPUT_PURPOSE_PASSWORD);
+    gtk_entry_set_input_hints(GTK_ENTRY(pg->chave), GTK_INPUT_HINT_NO_SPELLCHECK);
+    gtk_box_pack_start(GTK_BOX(l), pg->chave, TRUE, TRUE, 0);
+    pg->verChave = gtk_button_new();
+    gtk_widget_set_name(pg->verChave, "provedor-ver-chave");
+    gtk_button_set_relief(GTK_BUTTON(pg->verChave), GTK_RELIEF_NONE);
+    g_signal_connect(pg->verChave, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                       auto* pg = de(d);
+                       pg->ed.ocultarChave = !pg->ed.ocultarChave;
+                       pg->atualizar();
+                     }),
+                     pg);
+    gtk_box_pack_start(GTK_BOX(l), pg->verChave, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(c), l, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(c),
+                       ajuda("Guardada criptografada no aparelho. Nunca sai daqui a não ser para o provedor."), FALSE,
+                       FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(identidade), c, FALSE, FALSE, 0);
+  }
+  if (p.keyUrl && !p.keyUrl->empty()) {
+    const std::string endereco = *p.keyUrl;
+    GtkWidget* link =
+        gtk_button_new_with_label((std::string(t("Pegar uma chave em")) + " " + hostDe(endereco)).c_str());
+    gtk_widget_set_name(link, "provedor-link-chave");
+    gtk_button_set_relief(GTK_BUTTON(link), GTK_RELIEF_NONE);
+    gtk_button_set_image(GTK_BUTTON(link), gtk_image_new_from_icon_name("send-to-symbolic", GTK_ICON_SIZE_BUTTON));
+    gtk_widget_set_halign(link, GTK_ALIGN_START);
+    g_signal_connect(link, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                       auto* pg = de(d);
+                       if (pg->ed.p.keyUrl && !pg->ed.p.keyUrl->empty())
+                         base::disparar(abrirLinkDaChave(pg->shared_from_this(), *pg->ed.p.keyUrl),
+                                        "abrir a página da chave");
+                     }),
+                     pg);
+    gtk_box_pack_start(GTK_BOX(identidade), link, FALSE, FALSE, 0);
+  }
+}
+
 } // namespace
 
 GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderProfile* perfil,
@@ -467,238 +715,13 @@ GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderPr
     gtk_box_pack_start(GTK_BOX(coluna), nota, FALSE, FALSE, 0);
   }
 
-  // ---- identity ----
-  GtkWidget* chip = nullptr;
-  if (ed.ehServidorLocal()) {
-    chip = gtk_button_new_with_label(t("Encontrar automaticamente"));
-    gtk_widget_set_name(chip, "provedor-encontrar");
-    g_signal_connect(chip, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                       auto* pg = de(d);
-                       if (pg->ed.ocupado) return;
-                       base::disparar(detectar(pg->shared_from_this()), "procurar o servidor local do provedor");
-                     }),
-                     P);
-    pg->encontrar = chip;
-  }
-  GtkWidget* identidade = secao(coluna, "Identidade", chip);
-  GtkWidget* linha = par(identidade);
-  pg->nome = campo(linha, "Nome", "provedor-nome", ed.campos.nome);
-  if (casa) gtk_editable_set_editable(GTK_EDITABLE(pg->nome), FALSE);
-  const bool comConexao = !casa && !ed.contaOficial();
-  if (comConexao) {
-    pg->url = campo(linha, "URL base", "provedor-url", ed.campos.url);
-    gtk_entry_set_input_purpose(GTK_ENTRY(pg->url), GTK_INPUT_PURPOSE_URL);
-    gtk_entry_set_placeholder_text(GTK_ENTRY(pg->url), kExemploDeUrl);
+  secaoDeIdentidade(pg.get(), coluna, p);
 
-    GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    gtk_box_pack_start(GTK_BOX(c), rotulo(t("Chave de API")), FALSE, FALSE, 0);
-    GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-    pg->chave = gtk_entry_new();
-    gtk_widget_set_name(pg->chave, "provedor-chave");
-    gtk_entry_set_visibility(GTK_ENTRY(pg->chave), FALSE);
-    gtk_entry_set_invisible_char(GTK_ENTRY(pg->chave), 0x2022);
-    gtk_entry_set_input_purpose(GTK_ENTRY(pg->chave), GTK_INPUT_PURPOSE_PASSWORD);
-    gtk_entry_set_input_hints(GTK_ENTRY(pg->chave), GTK_INPUT_HINT_NO_SPELLCHECK);
-    gtk_box_pack_start(GTK_BOX(l), pg->chave, TRUE, TRUE, 0);
-    pg->verChave = gtk_button_new();
-    gtk_widget_set_name(pg->verChave, "provedor-ver-chave");
-    gtk_button_set_relief(GTK_BUTTON(pg->verChave), GTK_RELIEF_NONE);
-    g_signal_connect(pg->verChave, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                       auto* pg = de(d);
-                       pg->ed.ocultarChave = !pg->ed.ocultarChave;
-                       pg->atualizar();
-                     }),
-                     P);
-    gtk_box_pack_start(GTK_BOX(l), pg->verChave, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(c), l, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(c),
-                       ajuda("Guardada criptografada no aparelho. Nunca sai daqui a não ser para o provedor."), FALSE,
-                       FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(identidade), c, FALSE, FALSE, 0);
-  }
-  if (p.keyUrl && !p.keyUrl->empty()) {
-    const std::string endereco = *p.keyUrl;
-    GtkWidget* link =
-        gtk_button_new_with_label((std::string(t("Pegar uma chave em")) + " " + hostDe(endereco)).c_str());
-    gtk_widget_set_name(link, "provedor-link-chave");
-    gtk_button_set_relief(GTK_BUTTON(link), GTK_RELIEF_NONE);
-    gtk_button_set_image(GTK_BUTTON(link), gtk_image_new_from_icon_name("send-to-symbolic", GTK_ICON_SIZE_BUTTON));
-    gtk_widget_set_halign(link, GTK_ALIGN_START);
-    g_signal_connect(link, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                       auto* pg = de(d);
-                       if (pg->ed.p.keyUrl && !pg->ed.p.keyUrl->empty())
-                         base::disparar(abrirLinkDaChave(pg->shared_from_this(), *pg->ed.p.keyUrl),
-                                        "abrir a página da chave");
-                     }),
-                     P);
-    gtk_box_pack_start(GTK_BOX(identidade), link, FALSE, FALSE, 0);
-  }
+  secaoDeComportamento(pg.get(), coluna);
 
-  // ---- behaviour ----
-  GtkWidget* comportamento = secao(coluna, "Comportamento", nullptr);
-  GtkWidget* caixaDoModelo = nullptr;
-  pg->modelo = campo(comportamento, "Modelo padrão", "provedor-modelo", ed.campos.modelo, &caixaDoModelo);
-  {
-    GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-    gtk::mudarDeLugar(pg->modelo, l);
-    pg->buscarModelo = gtk::botaoDeIcone("system-search-symbolic", "provedor-buscar-modelo", t("Escolher modelo"));
-    g_signal_connect(pg->buscarModelo, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                       auto* pg = de(d);
-                       if (pg->ed.ocupado) return;
-                       base::disparar(escolherModeloPadrao(pg->shared_from_this()), "escolher o modelo padrão");
-                     }),
-                     P);
-    gtk_box_pack_start(GTK_BOX(l), pg->buscarModelo, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(caixaDoModelo), l, FALSE, FALSE, 0);
-  }
-  g_signal_connect(pg->modelo, "changed",
-                   G_CALLBACK(+[](GtkEditable*, gpointer d) { de(d)->redesenharMatriz(); }), P);
-  {
-    GtkWidget* c = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    gtk_box_pack_start(GTK_BOX(c), rotulo(t("Modelos que aparecem")), FALSE, FALSE, 0);
-    pg->visiveis = gtk_button_new();
-    gtk_widget_set_name(pg->visiveis, "provedor-modelos-visiveis");
-    GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-    pg->visiveisTexto = rotulo("", "provedor-modelos-visiveis-texto");
-    gtk_box_pack_start(GTK_BOX(dentro), pg->visiveisTexto, TRUE, TRUE, 0);
-    gtk_box_pack_end(GTK_BOX(dentro),
-                     gtk_image_new_from_icon_name("preferences-system-symbolic", GTK_ICON_SIZE_BUTTON), FALSE, FALSE,
-                     0);
-    gtk_container_add(GTK_CONTAINER(pg->visiveis), dentro);
-    gtk_widget_set_tooltip_text(pg->visiveis, t("Escolha quais modelos aparecem no seletor."));
-    g_signal_connect(pg->visiveis, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                       auto* pg = de(d);
-                       if (pg->ed.ocupado) return;
-                       base::disparar(escolherVisiveis(pg->shared_from_this()), "escolher os modelos visíveis");
-                     }),
-                     P);
-    gtk_box_pack_start(GTK_BOX(c), pg->visiveis, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(comportamento), c, FALSE, FALSE, 0);
-  }
-  GtkWidget* ci = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  gtk_box_pack_start(GTK_BOX(ci), rotulo(t("Instrução de sistema (opcional)")), FALSE, FALSE, 0);
-  pg->instrucao = gtk_text_view_new();
-  gtk_widget_set_name(pg->instrucao, "provedor-instrucao");
-  gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(pg->instrucao), GTK_WRAP_WORD_CHAR);
-  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(pg->instrucao)), ed.campos.instrucao.c_str(), -1);
-  GtkWidget* moldura = gtk_frame_new(nullptr);
-  gtk_widget_set_size_request(pg->instrucao, -1, 6 * 18);
-  gtk_container_add(GTK_CONTAINER(moldura), pg->instrucao);
-  gtk_box_pack_start(GTK_BOX(ci), moldura, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(comportamento), ci, FALSE, FALSE, 0);
+  secaoAvancada(pg.get(), coluna);
 
-  linha = par(comportamento);
-  pg->visao = chaveDeLigar(linha, "Enviar imagens (visão)", "Desligue se o modelo não aceitar imagens.",
-                           "provedor-visao", P, [](ProviderProfile& p, bool v) { p.supportsVision = v; });
-  pg->temperatura = deslizador(linha, "Temperatura", "provedor-temperatura", 0, 2, 0.1, nullptr);
-  gtk_scale_set_digits(GTK_SCALE(pg->temperatura), 1);
-  g_signal_connect(pg->temperatura, "value-changed", G_CALLBACK(+[](GtkRange* r, gpointer d) {
-                     auto* pg = de(d);
-                     if (!pg->preenchendo) pg->ed.p.temperature = std::round(gtk_range_get_value(r) * 10) / 10;
-                   }),
-                   P);
-  linha = par(comportamento);
-  pg->web = chaveDeLigar(linha, "Pesquisar na internet", "Oferece busca web quando ela estiver ligada na conversa.",
-                         "provedor-web", P, [](ProviderProfile& p, bool v) { p.supportsWeb = v; });
-  pg->imagens =
-      chaveDeLigar(linha, "Gerar imagens", "Usa /v1/images/generations com o mesmo modelo selecionado no chat.",
-                   "provedor-imagens", P, [](ProviderProfile& p, bool v) { p.supportsImageGeneration = v; });
-  pg->fallback = chaveDeLigar(comportamento, "Usar quando os créditos do motor acabarem",
-                              "O Zerezi só muda para este provedor quando a rota escolhida confirmar crédito ou cota "
-                              "esgotados.",
-                              "provedor-fallback", P, [](ProviderProfile& p, bool v) { p.fallbackCoding = v; });
-
-  // ---- advanced ----
-  const bool daMarca = p.presetId == std::optional<std::string>("zerezi");
-  GtkWidget* recomendado = nullptr;
-  if (!daMarca) {
-    recomendado = gtk_button_new_with_label(t("recomendado"));
-    gtk_widget_set_name(recomendado, "provedor-recomendado");
-    g_signal_connect(recomendado, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                       auto* pg = de(d);
-                       pg->ed.p.autoResumo = true;
-                       pg->ed.p.resumoLimite = pg->ed.recomendado();
-                       pg->atualizar();
-                     }),
-                     P);
-  }
-  GtkWidget* avancado = secao(coluna, "Avançado", recomendado);
-  if (!daMarca) {
-    linha = par(avancado);
-    pg->autoResumo = chaveDeLigar(linha, "Resumir conversa longa automaticamente",
-                                  "O começo da conversa vira um resumo e para de ser reenviado a cada pergunta.",
-                                  "provedor-auto-resumo", P, [](ProviderProfile& p, bool v) { p.autoResumo = v; });
-    pg->limite =
-        deslizador(linha, "Resumir a partir de", "provedor-resumo-limite", 4000, 60000, 4000, &pg->linhaLimite);
-    gtk_scale_set_digits(GTK_SCALE(pg->limite), 0);
-    g_signal_connect(pg->limite, "format-value", G_CALLBACK(+[](GtkScale*, gdouble v, gpointer) -> gchar* {
-                       return g_strdup_printf("%dk", static_cast<int>(std::lround(v / 1000)));
-                     }),
-                     nullptr);
-    g_signal_connect(pg->limite, "value-changed", G_CALLBACK(+[](GtkRange* r, gpointer d) {
-                       auto* pg = de(d);
-                       if (!pg->preenchendo) pg->ed.p.resumoLimite = std::llround(gtk_range_get_value(r));
-                     }),
-                     P);
-    gtk_widget_show_all(pg->linhaLimite);
-    gtk_widget_set_no_show_all(pg->linhaLimite, TRUE);
-  }
-  linha = par(avancado);
-  pg->voltas = campo(linha, "Voltas de ferramenta (opcional)", "provedor-voltas", ed.campos.voltas);
-  pg->minutos = campo(linha, "Tempo máximo do ciclo em minutos (opcional)", "provedor-minutos", ed.campos.minutos);
-  soDigitos(pg->voltas);
-  soDigitos(pg->minutos);
-  gtk_box_pack_start(
-      GTK_BOX(avancado),
-      ajuda("Deixe em branco para usar o limite automático. Estes campos existem principalmente para "
-            "proteger modelos locais; provedores da casa e oficiais já recebem limites maiores por modo."),
-      FALSE, FALSE, 0);
-
-  pg->lugarDaMatriz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(coluna), pg->lugarDaMatriz, FALSE, FALSE, 0);
-
-  // ---- the message band and the actions ----
-  pg->faixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  pg->faixaIcone = gtk_image_new();
-  gtk_box_pack_start(GTK_BOX(pg->faixa), pg->faixaIcone, FALSE, FALSE, 0);
-  pg->faixaTexto = rotulo("", "provedor-mensagem-texto");
-  gtk_label_set_selectable(GTK_LABEL(pg->faixaTexto), TRUE);
-  gtk_box_pack_start(GTK_BOX(pg->faixa), pg->faixaTexto, TRUE, TRUE, 0);
-  gtk_widget_show_all(pg->faixa);
-  gtk_widget_set_no_show_all(pg->faixa, TRUE);
-  gtk_box_pack_start(GTK_BOX(coluna), pg->faixa, FALSE, FALSE, 0);
-
-  GtkWidget* acoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_widget_set_halign(acoes, GTK_ALIGN_END);
-  pg->testar = gtk_button_new();
-  gtk_widget_set_name(pg->testar, "provedor-testar");
-  GtkWidget* dt = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  pg->giro = gtk_spinner_new();
-  gtk_widget_set_no_show_all(pg->giro, TRUE);
-  gtk_box_pack_start(GTK_BOX(dt), pg->giro, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(dt), gtk_label_new(t("Testar")), FALSE, FALSE, 0);
-  gtk_container_add(GTK_CONTAINER(pg->testar), dt);
-  g_signal_connect(pg->testar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     auto* pg = de(d);
-                     if (pg->ed.ocupado) return;
-                     base::disparar(testar(pg->shared_from_this()), "testar um provedor");
-                   }),
-                   P);
-  pg->salvar = gtk_button_new_with_label(t("Salvar"));
-  gtk_widget_set_name(pg->salvar, "provedor-salvar");
-  gtk_button_set_image(GTK_BUTTON(pg->salvar),
-                       gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_BUTTON));
-  gtk_button_set_always_show_image(GTK_BUTTON(pg->salvar), TRUE);
-  gtk_style_context_add_class(gtk_widget_get_style_context(pg->salvar), "suggested-action");
-  g_signal_connect(pg->salvar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     auto* pg = de(d);
-                     if (pg->ed.ocupado) return;
-                     base::disparar(salvar(pg->shared_from_this()), "salvar um provedor");
-                   }),
-                   P);
-  gtk_box_pack_start(GTK_BOX(acoes), pg->testar, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(acoes), pg->salvar, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(coluna), acoes, FALSE, FALSE, 8);
+  fimDaPagina(pg.get(), coluna);
 
   g_object_set_data_full(G_OBJECT(raiz), "zerezi-pagina", new std::shared_ptr<Pagina>(pg),
                          [](gpointer p) { delete static_cast<std::shared_ptr<Pagina>*>(p); });

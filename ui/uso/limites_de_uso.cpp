@@ -79,10 +79,10 @@ const nlohmann::json* membro(const nlohmann::json* mapa, const char* chave) {
   return it == mapa->end() ? nullptr : &*it;
 }
 
-GtkWidget* bloco(const EntradasDosLimites& e, bool gerenciado, bool admin) {
+GtkWidget* bloco(const EntradasDosLimites& e, u::SituacaoDosLimites situacao) {
   GtkWidget* b = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   const nlohmann::json* uso = e.uso;
-  switch (u::blocoDeLimites(gerenciado, e.carregando, admin, uso)) {
+  switch (u::blocoDeLimites(situacao, uso)) {
   case u::BlocoDeLimites::viaApi:
     gtk_widget_set_name(b, "limites-via-api");
     gtk_box_pack_start(GTK_BOX(b), semMedida(t("Contexto"), t("Não informado")), FALSE, FALSE, 0);
@@ -194,7 +194,8 @@ GtkWidget* LimitesDeUso(AppState& estado, const EntradasDosLimites& e) {
   GtkWidget* tl = rotulo(titulo, "dim-label");
   gtk_widget_set_name(tl, "titulo-dos-limites");
   gtk_box_pack_start(GTK_BOX(caixa), tl, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa), bloco(e, gerenciado, admin), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), bloco(e, {.gerenciado = gerenciado, .carregando = e.carregando, .admin = admin}),
+                     FALSE, FALSE, 0);
   if (!gerenciado) return caixa;
 
   gtk_box_pack_start(GTK_BOX(caixa), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);

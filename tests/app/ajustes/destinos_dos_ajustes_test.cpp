@@ -12,8 +12,13 @@ namespace {
 
 const Traducao kPortugues = [](const std::string& s) { return s; };
 
-std::vector<DestinoAjustes> todos(bool conectado = true, bool janela = true) {
-  return destinosDosAjustes({conectado, janela, [](const std::string&) { return true; }});
+// Signed in, in the main window, unless told otherwise.
+struct Onde {
+  bool conectado = true;
+  bool janela = true;
+};
+std::vector<DestinoAjustes> todos(Onde onde = {}) {
+  return destinosDosAjustes({onde.conectado, onde.janela, [](const std::string&) { return true; }});
 }
 
 std::vector<std::string> ids(const std::vector<DestinoAjustes>& ds) {
@@ -44,10 +49,10 @@ TEST(DestinosDosAjustes, TheTableHoldsEveryRowOnceWithSectionsTitledAsTheRow) {
 }
 
 TEST(DestinosDosAjustes, ConditionalRowsFollowTheAccountTheWindowAndThePagesThatExist) {
-  auto foraDaConta = todos(false, true);
+  auto foraDaConta = todos({.conectado = false});
   for (const char* id : {"creditos", "faturas", "avisos"}) EXPECT_FALSE(tem(foraDaConta, id)) << id;
   EXPECT_TRUE(tem(foraDaConta, "janela"));
-  auto flutuante = todos(true, false);
+  auto flutuante = todos({.janela = false});
   EXPECT_FALSE(tem(flutuante, "janela"));
   EXPECT_TRUE(tem(flutuante, "avisos"));
 

@@ -23,7 +23,12 @@ using namespace zerezi;
 
 namespace {
 
-std::vector<std::uint8_t> png(int largura, int altura, bool alfa, bool ruido = false) {
+struct FormaDoPng {
+  bool alfa = false;
+  bool ruido = false;
+};
+std::vector<std::uint8_t> png(int largura, int altura, FormaDoPng forma = {}) {
+  const auto [alfa, ruido] = forma;
   GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, alfa, 8, largura, altura);
   guchar* px = gdk_pixbuf_get_pixels(p);
   const int passo = gdk_pixbuf_get_rowstride(p), n = gdk_pixbuf_get_n_channels(p);
@@ -109,7 +114,7 @@ TEST_F(ImagensTest, TheLongerSideIsBroughtTo1920WithFullChroma) {
     int w, h, esperadaW, esperadaH;
   } casos[] = {{4000, 3000, 1920, 1440}, {3000, 4000, 1440, 1920}, {800, 600, 800, 600}, {1920, 1920, 1920, 1920}};
   for (const auto& c : casos) {
-    auto r = imagem_compacta::compactarImagemEmBytes(png(c.w, c.h, false));
+    auto r = imagem_compacta::compactarImagemEmBytes(png(c.w, c.h));
     EXPECT_EQ(r.largura, c.esperadaW) << c.w << "x" << c.h;
     EXPECT_EQ(r.altura, c.esperadaH) << c.w << "x" << c.h;
     const Cabecalho cab = lerCabecalho(r.bytes);
@@ -123,14 +128,14 @@ TEST_F(ImagensTest, TheLongerSideIsBroughtTo1920WithFullChroma) {
 }
 
 TEST_F(ImagensTest, TransparencyBecomesWhite) {
-  auto r = imagem_compacta::compactarImagemEmBytes(png(64, 48, true));
+  auto r = imagem_compacta::compactarImagemEmBytes(png(64, 48, {.alfa = true}));
   auto c = pixelDoMeio(r.bytes);
   for (int canal : c) EXPECT_GE(canal, 250);
 }
 
 TEST_F(ImagensTest, APictureTooDetailedShrinksInStepsWithHalfChroma) {
   // Noise does not compress: 1920 px of it stays far above the target at quality 52.
-  auto r = imagem_compacta::compactarImagemEmBytes(png(2400, 1800, false, true));
+  auto r = imagem_compacta::compactarImagemEmBytes(png(2400, 1800, {.ruido = true}));
   EXPECT_LT(r.largura, 1920);
   EXPECT_EQ(lerCabecalho(r.bytes).amostragemDoLuma, 2);
   EXPECT_TRUE(r.bytes.size() <= 716800u || (r.largura <= 720 && r.altura <= 720));
@@ -148,7 +153,7 @@ TEST_F(ImagensTest, BytesThatAreNoPictureAreRefused) {
 }
 
 TEST_F(ImagensTest, AStoredImageIsNamedAfterTheTimeAndItsHash) {
-  auto salva = base::rodar(imagem_compacta::guardarImagemCompactada(png(300, 200, false)));
+  auto salva = base::rodar(imagem_compacta::guardarImagemCompactada(png(300, 200)));
   EXPECT_EQ(salva.mime, "image/jpeg");
   const fs::path p(salva.caminho);
   EXPECT_EQ(p.parent_path(), fs::path(raiz_) / ".zerezi" / "biblioteca" / "imagens");

@@ -87,9 +87,11 @@ TEST(EstiloDeAtividade, TheFirstMatchingRuleGivesTheIconAndColour) {
   for (const auto& [ferramenta, icone, cor] : casos)
     EXPECT_EQ(estiloDaFerramenta(ferramenta), (EstiloDeAtividade{icone, cor})) << ferramenta;
 
-  EXPECT_EQ(corDaAtividade(0xFF000000, false, false, 0xFFFF0000), 0xFF000000u);
-  EXPECT_EQ(corDaAtividade(0xFF000000, false, true, 0xFFFF0000), 0xFF4D4D4Du) << "30 % toward white";
-  EXPECT_EQ(corDaAtividade(0xFF328465, true, true, 0xFFB3261E), 0xFFB3261Eu) << "the error colour is never lightened";
+  EXPECT_EQ(corDaAtividade(0xFF000000, {.falhou = false, .escuro = false}, 0xFFFF0000), 0xFF000000u);
+  EXPECT_EQ(corDaAtividade(0xFF000000, {.falhou = false, .escuro = true}, 0xFFFF0000),
+            0xFF4D4D4Du) << "30 % toward white";
+  EXPECT_EQ(corDaAtividade(0xFF328465, {.falhou = true, .escuro = true}, 0xFFB3261E),
+            0xFFB3261Eu) << "the error colour is never lightened";
 }
 
 TEST(CheckpointDoTurno, ChangedFilesAndWhatCanBeUndone) {

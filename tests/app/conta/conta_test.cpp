@@ -432,7 +432,8 @@ TEST(EstadoDaContaAposSondagem, WhatAProbeMeansForTheProfileFlags) {
       {"", false, true, false, D::indisponivel, {false, true}},
   };
   for (const auto& c : casos) {
-    EXPECT_EQ(zerezi::estadoDaContaAposSondagem(c.dono, c.ziVidu, c.guest, c.daCasa, c.sondagem), c.esperado)
+    EXPECT_EQ(zerezi::estadoDaContaAposSondagem(c.dono, {.ziVidu = c.ziVidu, .guestAccess = c.guest}, c.daCasa,
+                                                c.sondagem), c.esperado)
         << "'" << c.dono << "' " << c.ziVidu << c.guest << c.daCasa << " " << static_cast<int>(c.sondagem);
   }
 }

@@ -124,7 +124,8 @@ TEST(PdfViajaComoArquivo, SoPeloServicoDaCasaNoModoZuOuNoModeloQueLeArquivos) {
       {true, false, "brenlo-2", false}, {true, false, "", false},
   };
   for (const auto& c : casos)
-    EXPECT_EQ(pdfViajaComoArquivo(c.ziVidu, c.zu, c.modelo), c.esperado) << c.ziVidu << c.zu << c.modelo;
+    EXPECT_EQ(pdfViajaComoArquivo({.ziVidu = c.ziVidu, .zu = c.zu}, c.modelo),
+              c.esperado) << c.ziVidu << c.zu << c.modelo;
 }
 
 TEST_F(DocumentosTeste, DocumentoSemTextoLegivelGanhaOAvisoComOMotivo) {

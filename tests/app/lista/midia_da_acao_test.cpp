@@ -27,7 +27,7 @@ AcaoDaIa acao(std::string id, std::string ferramenta, std::vector<MidiaDaAcao> m
 }
 
 TEST(EtapaDaMidiaGerada, ByIdThenPathThenTheKindsTool) {
-  const MidiaDaAcao v("/v.mp4", "video/mp4", "v", false, "/v.webp");
+  const MidiaDaAcao v("/v.mp4", "video/mp4", "v", {.miniatura = "/v.webp"});
   const std::vector<AcaoDaIa> acoes{acao("a", "ler_arquivo"), acao("b", "gerar_video", {v}),
                                     acao("c", "mcp__generate_image"), acao("d", "gerar_imagem", {v})};
   struct Caso {

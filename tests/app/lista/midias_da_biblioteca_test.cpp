@@ -144,7 +144,8 @@ TEST_F(MidiasTest, SavingALinkedImageAgainOnlyRewritesActionsAndText) {
   AcaoDaIa::Campos acao;
   acao.id = "a1";
   acao.ferramenta = "gerar_imagem";
-  acao.midias = {MidiaDaAcao(link, "image/png", "foto", false, "https://mini", "https://origem.example"),
+  acao.midias = {MidiaDaAcao(link, "image/png", "foto",
+                             {.miniatura = "https://mini", .origem = "https://origem.example"}),
                  MidiaDaAcao("https://outra/x.png", "image/png", "x")};
   auto local = arquivo(home_ / ".zerezi" / "biblioteca" / "imagens" / "privadas" / "f.png");
   Message m(AppState::newId(), c.id(), "assistant",

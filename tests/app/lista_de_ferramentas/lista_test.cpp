@@ -92,10 +92,10 @@ TEST(GerarImagem, TheProfileDrawsUnlessTheModelsInformationSaysNo) {
 }
 
 TEST(FerramentasLocais, OnlyAZuAccountInZuModeGoesWithout) {
-  EXPECT_TRUE(deveUsarFerramentasLocais(false, false));
-  EXPECT_TRUE(deveUsarFerramentasLocais(false, true));
-  EXPECT_TRUE(deveUsarFerramentasLocais(true, false));
-  EXPECT_FALSE(deveUsarFerramentasLocais(true, true));
+  EXPECT_TRUE(deveUsarFerramentasLocais({.podeZu = false, .zu = false}));
+  EXPECT_TRUE(deveUsarFerramentasLocais({.podeZu = false, .zu = true}));
+  EXPECT_TRUE(deveUsarFerramentasLocais({.podeZu = true, .zu = false}));
+  EXPECT_FALSE(deveUsarFerramentasLocais({.podeZu = true, .zu = true}));
 }
 
 class ListaDaRota : public teste::EstadoTeste {

@@ -99,9 +99,9 @@ TEST_F(Modelos, CapabilitiesStatusAndHouseEngines) {
   EXPECT_FALSE(AppState::statusDoModelo(p, "ausente"));
 
   const Niveis todos{"Zerezi", " tovrin ", "gpt"};
-  EXPECT_EQ(AppState::motoresDoModo(todos, false, true), todos);
-  EXPECT_EQ(AppState::motoresDoModo(todos, true, true), (Niveis{" tovrin ", "gpt"}));
-  EXPECT_EQ(AppState::motoresDoModo(todos, true, false), (Niveis{"Zerezi", "gpt"}));
+  EXPECT_EQ(AppState::motoresDoModo(todos, {.daCasa = false, .modoCodigo = true}), todos);
+  EXPECT_EQ(AppState::motoresDoModo(todos, {.daCasa = true, .modoCodigo = true}), (Niveis{" tovrin ", "gpt"}));
+  EXPECT_EQ(AppState::motoresDoModo(todos, {.daCasa = true, .modoCodigo = false}), (Niveis{"Zerezi", "gpt"}));
 }
 
 } // namespace

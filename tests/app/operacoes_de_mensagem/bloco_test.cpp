@@ -65,7 +65,7 @@ TEST_F(EditarBloco, WhatIsRefusedAndWhatNeedsNoChange) {
 TEST_F(EditarBloco, TheAnswerStillStreamingIsRefusedAndUnchanged) {
   auto c = abrir();
   provedor.responder("POST", "/v1/chat/completions", resposta({"Assim:\n```email\nOlá\n```\n"}, false));
-  base::rodar(estado->send("Escreva", {}, false, false));
+  base::rodar(estado->send("Escreva", {}, {.aguardarConclusao = false}));
   ASSERT_TRUE(teste::esperarAte([&] {
     auto* v = estado->respostaVivaDe(c.id());
     return v && v->text().find("Olá") != std::string::npos;

@@ -84,7 +84,7 @@ TEST_F(EditarEReenviar, WhatCannotBeSentInItsPlaceDeletesNothing) {
 TEST_F(EditarEReenviar, ABusyConversationIsLeftAlone) {
   auto c = conversaCom({{"q1", "user", "Primeira"}, {"a1", "assistant", "Resposta"}});
   provedor.responder("POST", "/v1/chat/completions", resposta({"Metade"}, false));
-  base::rodar(estado->send("Outra", {}, false, false));
+  base::rodar(estado->send("Outra", {}, {.aguardarConclusao = false}));
   ASSERT_TRUE(teste::esperarAte([&] { return estado->streaming() && provedor.pedidos().size() == 1u; }));
   const auto durante = resumo(c.id());
   base::rodar(estado->editAndResend(carregada("q1"), "Trocada"));

@@ -24,7 +24,7 @@ TEST_F(Apagar, TheMessageLeavesTheDatabaseAndTheOpenList) {
 TEST_F(Apagar, TheAnswerATurnStillWritesIsRefusedWhileItsQuestionMayGo) {
   auto c = conversaCom({{"q0", "user", "Antes"}, {"a0", "assistant", "Resposta antiga"}});
   provedor.responder("POST", "/v1/chat/completions", resposta({"Metade"}, false));
-  base::rodar(estado->send("Nova", {}, false, false));
+  base::rodar(estado->send("Nova", {}, {.aguardarConclusao = false}));
   ASSERT_TRUE(teste::esperarAte([&] {
     auto* v = estado->respostaVivaDe(c.id());
     return v && v->text() == "Metade";

@@ -59,7 +59,7 @@ TEST_F(Regenerar, ABusyConversationIsLeftAlone) {
   // Streaming: the live answer and its question stay as they are.
   auto c = conversaCom({{"q1", "user", "Antiga"}, {"a1", "assistant", "Velha"}});
   provedor.responder("POST", "/v1/chat/completions", resposta({"Metade"}, false));
-  base::rodar(estado->send("Nova", {}, false, false));
+  base::rodar(estado->send("Nova", {}, {.aguardarConclusao = false}));
   ASSERT_TRUE(teste::esperarAte([&] { return estado->streaming() && provedor.pedidos().size() == 1u; }));
   const auto durante = resumo(c.id());
   base::rodar(estado->regenerate());

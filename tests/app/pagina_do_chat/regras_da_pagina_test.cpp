@@ -30,16 +30,16 @@ TEST(EstadoVazio, TheForkTakesTwoColumnsFrom620Pixels) {
 }
 
 TEST(EstadoVazio, ForkOptionsFollowTheAccountAndTheServers) {
-  auto chaves = [](bool zu, bool mcp) {
+  auto chaves = [](ModosAlemDoChat modos) {
     std::string r;
-    for (const auto& o : opcoesDaBifurcacao(zu, mcp)) r += std::string(o.chave) + " ";
+    for (const auto& o : opcoesDaBifurcacao(modos)) r += std::string(o.chave) + " ";
     return r;
   };
-  EXPECT_EQ(chaves(false, false), "modo-so-conversar modo-codar ");
-  EXPECT_EQ(chaves(true, false), "modo-so-conversar modo-codar modo-zu ");
-  EXPECT_EQ(chaves(false, true), "modo-so-conversar modo-codar modo-mcp ");
-  EXPECT_EQ(chaves(true, true), "modo-so-conversar modo-codar modo-zu modo-mcp ");
-  const auto todas = opcoesDaBifurcacao(true, true);
+  EXPECT_EQ(chaves({}), "modo-so-conversar modo-codar ");
+  EXPECT_EQ(chaves({.zu = true}), "modo-so-conversar modo-codar modo-zu ");
+  EXPECT_EQ(chaves({.mcp = true}), "modo-so-conversar modo-codar modo-mcp ");
+  EXPECT_EQ(chaves({.zu = true, .mcp = true}), "modo-so-conversar modo-codar modo-zu modo-mcp ");
+  const auto todas = opcoesDaBifurcacao({.zu = true, .mcp = true});
   EXPECT_EQ(todas[0].cor, 0xFFF59E0Bu);
   EXPECT_EQ(todas[1].cor, 0xFF2563EBu);
   EXPECT_EQ(todas[2].cor, 0xFF16A34Au);
@@ -48,14 +48,18 @@ TEST(EstadoVazio, ForkOptionsFollowTheAccountAndTheServers) {
 
 TEST(EstadoVazio, TheActionAreaAndTheContext) {
   // Without a provider only the key is offered, whatever else holds.
-  EXPECT_EQ(acaoDoVazio(false, true, true), AcaoDoVazio::adicionarChave);
-  EXPECT_EQ(acaoDoVazio(true, true, true), AcaoDoVazio::bifurcacao);
-  EXPECT_EQ(acaoDoVazio(true, false, true), AcaoDoVazio::escolherPasta);
-  EXPECT_EQ(acaoDoVazio(true, false, false), AcaoDoVazio::sugestoes);
+  EXPECT_EQ(acaoDoVazio({.temProvedor = false, .precisaEscolherModo = true, .aguardandoLugar = true}),
+            AcaoDoVazio::adicionarChave);
+  EXPECT_EQ(acaoDoVazio({.temProvedor = true, .precisaEscolherModo = true, .aguardandoLugar = true}),
+            AcaoDoVazio::bifurcacao);
+  EXPECT_EQ(acaoDoVazio({.temProvedor = true, .precisaEscolherModo = false, .aguardandoLugar = true}),
+            AcaoDoVazio::escolherPasta);
+  EXPECT_EQ(acaoDoVazio({.temProvedor = true, .precisaEscolherModo = false, .aguardandoLugar = false}),
+            AcaoDoVazio::sugestoes);
 
-  EXPECT_EQ(contextoVisual(true, true), ContextoVisual::zuSuporte);
-  EXPECT_EQ(contextoVisual(false, true), ContextoVisual::vibeCoding);
-  EXPECT_EQ(contextoVisual(false, false), ContextoVisual::chatAgent);
+  EXPECT_EQ(contextoVisual({.zu = true, .codigo = true}), ContextoVisual::zuSuporte);
+  EXPECT_EQ(contextoVisual({.zu = false, .codigo = true}), ContextoVisual::vibeCoding);
+  EXPECT_EQ(contextoVisual({.zu = false, .codigo = false}), ContextoVisual::chatAgent);
 
   for (auto c : {ContextoVisual::zuSuporte, ContextoVisual::chatAgent, ContextoVisual::vibeCoding}) {
     const auto s = sugestoes(c);
@@ -65,9 +69,12 @@ TEST(EstadoVazio, TheActionAreaAndTheContext) {
   }
   EXPECT_STREQ(sugestoes(ContextoVisual::vibeCoding)[1].prompt, "Encontre, corrija e teste este problema: ");
 
-  EXPECT_EQ(convite(false, true, ContextoVisual::vibeCoding), "Conecte um provedor para começar");
-  EXPECT_EQ(convite(true, true, ContextoVisual::vibeCoding), "Como você quer usar o Zerezi hoje?");
-  EXPECT_EQ(convite(true, false, ContextoVisual::vibeCoding), "Me conte o que você quer criar, corrigir ou testar.");
+  EXPECT_EQ(convite({.temProvedor = false, .precisaEscolherModo = true}, ContextoVisual::vibeCoding),
+            "Conecte um provedor para começar");
+  EXPECT_EQ(convite({.temProvedor = true, .precisaEscolherModo = true}, ContextoVisual::vibeCoding),
+            "Como você quer usar o Zerezi hoje?");
+  EXPECT_EQ(convite({.temProvedor = true, .precisaEscolherModo = false}, ContextoVisual::vibeCoding),
+            "Me conte o que você quer criar, corrigir ou testar.");
 }
 
 TEST(EstadoVazio, OnlyTheFirstWordOfTheName) {
@@ -118,18 +125,18 @@ TEST(VidaDaPagina, LiveDictationReplacesItsOwnPartialNeverTheTypedText) {
 TEST(VidaDaPagina, OneJumpPerFrameOnlyWhileFollowing) {
   AgendaDoFim a;
   // Many changes within one frame: one jump.
-  EXPECT_TRUE(a.pedir(true, true));
-  EXPECT_FALSE(a.pedir(true, true));
-  EXPECT_FALSE(a.pedir(true, true));
-  EXPECT_TRUE(a.noQuadro(true, true));
-  EXPECT_TRUE(a.pedir(true, true));
+  EXPECT_TRUE(a.pedir({.acompanharResposta = true, .seguindo = true}));
+  EXPECT_FALSE(a.pedir({.acompanharResposta = true, .seguindo = true}));
+  EXPECT_FALSE(a.pedir({.acompanharResposta = true, .seguindo = true}));
+  EXPECT_TRUE(a.noQuadro({.montada = true, .seguindo = true}));
+  EXPECT_TRUE(a.pedir({.acompanharResposta = true, .seguindo = true}));
   // The person scrolled away before the frame, or the page went.
-  EXPECT_FALSE(a.noQuadro(true, false));
-  EXPECT_TRUE(a.pedir(true, true));
-  EXPECT_FALSE(a.noQuadro(false, true));
+  EXPECT_FALSE(a.noQuadro({.montada = true, .seguindo = false}));
+  EXPECT_TRUE(a.pedir({.acompanharResposta = true, .seguindo = true}));
+  EXPECT_FALSE(a.noQuadro({.montada = false, .seguindo = true}));
   // Following off in the settings, or not at the end: nothing scheduled.
-  EXPECT_FALSE(a.pedir(false, true));
-  EXPECT_FALSE(a.pedir(true, false));
+  EXPECT_FALSE(a.pedir({.acompanharResposta = false, .seguindo = true}));
+  EXPECT_FALSE(a.pedir({.acompanharResposta = true, .seguindo = false}));
   EXPECT_FALSE(a.agendada());
 }
 
@@ -169,14 +176,14 @@ TEST(ExtrasDoChat, TheCreditLine) {
       {-5, true, true, "Créditos não são consumidos no acesso administrativo.", false},
   };
   for (const auto& c : casos) {
-    const auto d = dicaDoCredito(c.saldo, c.cotaNoFim, c.isento);
+    const auto d = dicaDoCredito(c.saldo, {.cotaNoFim = c.cotaNoFim, .isento = c.isento});
     EXPECT_EQ(d.texto, c.dica) << c.saldo;
     EXPECT_EQ(d.erro, c.erro) << c.saldo;
   }
 }
 
 TEST(ExtrasDoChat, TheUnavailableNoticeKeyAndTone) {
-  EXPECT_EQ(avisoIndisponivel(false, "", "", std::nullopt, true, true), std::nullopt);
+  EXPECT_EQ(avisoIndisponivel(false, "", "", std::nullopt, {.reconectando = true, .restaurando = true}), std::nullopt);
   struct Caso {
     std::optional<std::string> acao;
     bool reconectando, restaurando;
@@ -192,7 +199,8 @@ TEST(ExtrasDoChat, TheUnavailableNoticeKeyAndTone) {
       {std::nullopt, true, true, "chat-reconectando", TomDoAviso::atencao, true},
   };
   for (const auto& c : casos) {
-    const auto a = avisoIndisponivel(true, "T", "D", c.acao, c.reconectando, c.restaurando);
+    const auto a = avisoIndisponivel(true, "T", "D", c.acao,
+                                     {.reconectando = c.reconectando, .restaurando = c.restaurando});
     ASSERT_TRUE(a);
     EXPECT_EQ(a->chave, c.chave);
     EXPECT_EQ(a->tom, c.tom) << c.chave;

@@ -80,11 +80,11 @@ TEST(ExecucaoDaFaixa, WhileStreamingTheStreamedMessageIsFollowed) {
 }
 
 TEST(AguardandoLugarDoCodigo, OnlyACodeConversationWithoutAProjectWaitsAndOnlyBeforeItsFirstMessage) {
-  EXPECT_FALSE(aguardandoLugarDoCodigo(true, false, "proj", true));
-  EXPECT_FALSE(aguardandoLugarDoCodigo(true, true, "", true));
-  EXPECT_FALSE(aguardandoLugarDoCodigo(false, false, "", true));
-  EXPECT_TRUE(aguardandoLugarDoCodigo(true, false, "  ", true));
-  EXPECT_FALSE(aguardandoLugarDoCodigo(true, false, "", false));
+  EXPECT_FALSE(aguardandoLugarDoCodigo({.zu = false, .codigo = true}, "proj", true));
+  EXPECT_FALSE(aguardandoLugarDoCodigo({.zu = true, .codigo = true}, "", true));
+  EXPECT_FALSE(aguardandoLugarDoCodigo({.zu = false, .codigo = false}, "", true));
+  EXPECT_TRUE(aguardandoLugarDoCodigo({.zu = false, .codigo = true}, "  ", true));
+  EXPECT_FALSE(aguardandoLugarDoCodigo({.zu = false, .codigo = true}, "", false));
 }
 
 class FaixaDoChat : public teste::EstadoTeste {

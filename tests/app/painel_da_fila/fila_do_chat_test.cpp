@@ -237,11 +237,11 @@ TEST(EtiquetaDaFilaTextos, TheMenuFollowsTheQueueKindAndItsPause) {
     for (const auto& x : e) r.push_back(x.rotulo + "=" + x.valor + (x.perigo ? "!" : ""));
     return r;
   };
-  EXPECT_EQ(valores(f::entradasDoMenuDaFila(false, false)),
+  EXPECT_EQ(valores(f::entradasDoMenuDaFila({.compartilhada = false, .desativada = false})),
             (std::vector<std::string>{"Editar mensagem=editar", "Abrir no chat lateral=lateral",
                                       "Desativar fila=alternar", "Mover para baixo=baixo",
                                       "Cancelar mensagem=cancelar!"}));
-  EXPECT_EQ(valores(f::entradasDoMenuDaFila(true, true)),
+  EXPECT_EQ(valores(f::entradasDoMenuDaFila({.compartilhada = true, .desativada = true})),
             (std::vector<std::string>{"Editar mensagem=editar", "Ativar fila=alternar", "Mover para baixo=baixo",
                                       "Cancelar mensagem=cancelar!"}));
 }

@@ -65,12 +65,18 @@ TEST(UsoDaFolha, TheMetersOwnNumbersKeepFreeTokensInsideTheWindow) {
 TEST(UsoDaFolha, WhichLimitsBlockShows) {
   const nlohmann::json uso = {{"hoje", nlohmann::json::object()}};
   const nlohmann::json ilimitado = {{"ilimitado", true}};
-  EXPECT_EQ(u::blocoDeLimites(false, true, true, &uso), u::BlocoDeLimites::viaApi);
-  EXPECT_EQ(u::blocoDeLimites(true, true, true, &uso), u::BlocoDeLimites::carregando);
-  EXPECT_EQ(u::blocoDeLimites(true, false, true, &uso), u::BlocoDeLimites::administrador);
-  EXPECT_EQ(u::blocoDeLimites(true, false, false, nullptr), u::BlocoDeLimites::semConta);
-  EXPECT_EQ(u::blocoDeLimites(true, false, false, &ilimitado), u::BlocoDeLimites::ilimitado);
-  EXPECT_EQ(u::blocoDeLimites(true, false, false, &uso), u::BlocoDeLimites::faixas);
+  EXPECT_EQ(u::blocoDeLimites({.gerenciado = false, .carregando = true, .admin = true}, &uso),
+            u::BlocoDeLimites::viaApi);
+  EXPECT_EQ(u::blocoDeLimites({.gerenciado = true, .carregando = true, .admin = true}, &uso),
+            u::BlocoDeLimites::carregando);
+  EXPECT_EQ(u::blocoDeLimites({.gerenciado = true, .carregando = false, .admin = true}, &uso),
+            u::BlocoDeLimites::administrador);
+  EXPECT_EQ(u::blocoDeLimites({.gerenciado = true, .carregando = false, .admin = false}, nullptr),
+            u::BlocoDeLimites::semConta);
+  EXPECT_EQ(u::blocoDeLimites({.gerenciado = true, .carregando = false, .admin = false}, &ilimitado),
+            u::BlocoDeLimites::ilimitado);
+  EXPECT_EQ(u::blocoDeLimites({.gerenciado = true, .carregando = false, .admin = false}, &uso),
+            u::BlocoDeLimites::faixas);
 }
 
 class MensagensDaFolha : public teste::EstadoTeste {};

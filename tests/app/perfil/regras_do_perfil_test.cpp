@@ -90,9 +90,10 @@ TEST(Subtitulos, SingularPluralAndTheMissingCount) {
   EXPECT_EQ(subtituloDaMemoria(false, 7), "desligada");
   EXPECT_EQ(subtituloDosProvedores(1), "1 configurado");
   EXPECT_EQ(subtituloDosProvedores(2), "2 configurados");
-  EXPECT_EQ(subtituloDoTempoReal(false, true), "desligado — só sincroniza quando você pedir");
-  EXPECT_EQ(subtituloDoTempoReal(true, false), "ligado — conectando...");
-  EXPECT_EQ(subtituloDoTempoReal(true, true), "ligado — o que muda na conta aparece aqui na hora");
+  EXPECT_EQ(subtituloDoTempoReal({.ligado = false, .aoVivo = true}), "desligado — só sincroniza quando você pedir");
+  EXPECT_EQ(subtituloDoTempoReal({.ligado = true, .aoVivo = false}), "ligado — conectando...");
+  EXPECT_EQ(subtituloDoTempoReal({.ligado = true, .aoVivo = true}),
+            "ligado — o que muda na conta aparece aqui na hora");
 }
 
 TEST(Sync, ProgressAndTheNoticeAfterwards) {

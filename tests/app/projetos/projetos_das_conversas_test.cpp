@@ -5,6 +5,7 @@
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/modo_da_conversa.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 
@@ -22,11 +23,11 @@ protected:
     Projetos::instance().usar(*store);
     teste::EstadoTeste::TearDown();
   }
-  Conversation conversa(bool zu, const std::string& projeto, bool codigo) {
+  Conversation conversa(ModoDaConversa modo, const std::string& projeto) {
     Conversation c(AppState::newId(), "", "", "", "t", 1, 1);
-    c.zu = zu;
+    c.zu = modo.zu;
     c.projeto = projeto;
-    c.codigo = codigo;
+    c.codigo = modo.codigo;
     return c;
   }
   Message mensagem(const Conversation& c, const std::string& role = "user") {
@@ -62,7 +63,7 @@ TEST_F(ProjetosDasConversasTest, CodeModeRule) {
     SCOPED_TRACE(c.nome);
     Projetos::instance().usar(*store);
     if (c.projetoNaTela) abrirProjetoNaTela();
-    auto conv = conversa(c.zu, c.projeto, c.codigo);
+    auto conv = conversa({.zu = c.zu, .codigo = c.codigo}, c.projeto);
     estado->current.reset();
     if (c.aberta) estado->current = conv;
     EXPECT_EQ(estado->modoCodigoDe(&conv), c.esperado);
@@ -77,7 +78,7 @@ TEST_F(ProjetosDasConversasTest, CodeModeWithoutConversationAndInsideTheFence) {
   estado->naCercaDaDazudir = [] { return true; };
   EXPECT_FALSE(estado->modoCodigoDe(nullptr));
   estado->naCercaDaDazudir = nullptr;
-  estado->current = conversa(true, "", false); // the open conversation's ZU decides
+  estado->current = conversa({.zu = true, .codigo = false}, ""); // the open conversation's ZU decides
   EXPECT_FALSE(estado->modoCodigoDe(nullptr));
   EXPECT_FALSE(estado->modoCodigo());
 }
@@ -168,7 +169,7 @@ TEST_F(ProjetosDasConversasTest, AdoptsTheProjectOpenedOnScreenOnlyForAnUntouche
 }
 
 TEST_F(ProjetosDasConversasTest, ProjectIdAndRemovedProjects) {
-  auto c = conversa(false, " sumiu ", false);
+  auto c = conversa({.zu = false, .codigo = false}, " sumiu ");
   EXPECT_EQ(estado->_projetoIdDaConversa(c), "legado:sumiu");
   c.projeto = "";
   EXPECT_EQ(estado->_projetoIdDaConversa(c), "");

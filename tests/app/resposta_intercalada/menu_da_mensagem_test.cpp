@@ -9,20 +9,20 @@ using namespace zerezi;
 
 namespace {
 
-std::vector<std::string> valores(bool usuario, bool link, bool fixada) {
+std::vector<std::string> valores(MensagemNoMenu mensagem) {
   std::vector<std::string> v;
-  for (const auto& e : entradasDoMenuDaMensagem(usuario, link, fixada)) v.push_back(e.valor);
+  for (const auto& e : entradasDoMenuDaMensagem(mensagem)) v.push_back(e.valor);
   return v;
 }
 
 TEST(MenuDaMensagem, EntradasPorPapelEEstado) {
   using V = std::vector<std::string>;
-  EXPECT_EQ(valores(true, false, false), (V{"copy", "citar", "criar_tarefa", "fixar_pessoal", "edit", "delete"}));
-  EXPECT_EQ(valores(false, true, false),
+  EXPECT_EQ(valores({.ehDoUsuario = true}), (V{"copy", "citar", "criar_tarefa", "fixar_pessoal", "edit", "delete"}));
+  EXPECT_EQ(valores({.temLink = true}),
             (V{"copy", "copy_link", "citar", "criar_tarefa", "fixar_pessoal", "regenerate", "delete"}));
-  const auto fixada = entradasDoMenuDaMensagem(false, false, true);
+  const auto fixada = entradasDoMenuDaMensagem({.fixada = true});
   EXPECT_EQ(fixada[3].rotulo, "Desafixar mensagem");
-  EXPECT_EQ(entradasDoMenuDaMensagem(false, false, false)[3].rotulo, "Fixar mensagem");
+  EXPECT_EQ(entradasDoMenuDaMensagem({})[3].rotulo, "Fixar mensagem");
   for (const auto& e : fixada) EXPECT_EQ(e.perigo, e.valor == "delete") << e.valor;
 }
 

@@ -94,15 +94,21 @@ TEST(RespostaIntercalada, AsPecasCobremOTextoInteiro) {
 TEST(RespostaIntercalada, ChavesMudamComOTextoAsAcoesEOContexto) {
   const std::string texto = "ab cd";
   const PecaDaResposta p{PecaDaResposta::Tipo::texto, 0, 3, 0};
-  const auto claro = resposta::assinaturaDoContexto(false, "comfortable", "subtle", true, "[]");
+  const resposta::ContextoDaPeca contexto{
+      .escuro = false, .densidade = "comfortable", .estiloDosLinks = "subtle", .assentada = true, .fontes = "[]"};
+  const auto claro = resposta::assinaturaDoContexto(contexto);
   EXPECT_EQ(resposta::chaveDoTrecho(texto, p, claro), resposta::chaveDoTrecho("ab xx", p, claro));
   EXPECT_NE(resposta::chaveDoTrecho(texto, p, claro), resposta::chaveDoTrecho("ax cd", p, claro));
-  for (const auto& outra : {resposta::assinaturaDoContexto(true, "comfortable", "subtle", true, "[]"),
-                            resposta::assinaturaDoContexto(false, "compact", "subtle", true, "[]"),
-                            resposta::assinaturaDoContexto(false, "comfortable", "tag", true, "[]"),
-                            resposta::assinaturaDoContexto(false, "comfortable", "subtle", false, "[]"),
-                            resposta::assinaturaDoContexto(false, "comfortable", "subtle", true, "[{}]")})
+  auto escuro = contexto, compacto = contexto, etiqueta = contexto, transmitindo = contexto, comFontes = contexto;
+  escuro.escuro = true;
+  compacto.densidade = "compact";
+  etiqueta.estiloDosLinks = "tag";
+  transmitindo.assentada = false;
+  comFontes.fontes = "[{}]";
+  for (const auto& outro : {escuro, compacto, etiqueta, transmitindo, comFontes}) {
+    const auto outra = resposta::assinaturaDoContexto(outro);
     EXPECT_NE(resposta::chaveDoTrecho(texto, p, claro), resposta::chaveDoTrecho(texto, p, outra));
+  }
 
   cartoes::BlocoDeAcoesIntercaladas b;
   b.acoes = {acao("a", 1)};

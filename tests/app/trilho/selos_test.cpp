@@ -92,9 +92,9 @@ TEST(CabecalhoDaConversa, HeightByTextScaleAndRulesLine) {
 }
 
 TEST(CabecalhoDaConversa, TintByMode) {
-  EXPECT_EQ(tintaDoCabecalho(true, true), kVerde);
-  EXPECT_EQ(tintaDoCabecalho(false, true), kAzulAcinzentado);
-  EXPECT_EQ(tintaDoCabecalho(false, false), std::nullopt);
+  EXPECT_EQ(tintaDoCabecalho({.zu = true, .codigo = true}), kVerde);
+  EXPECT_EQ(tintaDoCabecalho({.zu = false, .codigo = true}), kAzulAcinzentado);
+  EXPECT_EQ(tintaDoCabecalho({.zu = false, .codigo = false}), std::nullopt);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ TEST_F(Cadencia, ABurstOfDeltasMakesOneRepaintPer60msAndOneWritePer250ms) {
 
   int avisos = 0;
   estado->adicionarOuvinte([&] { ++avisos; });
-  base::rodar(estado->send("Conte", {}, false, false));
+  base::rodar(estado->send("Conte", {}, {.aguardarConclusao = false}));
   auto& sessao = *estado->sessoes[c.id()];
   ASSERT_TRUE(teste::esperarAte([&] { return sessao.resposta == inteiro; }));
   const std::string aparado = inteiro.substr(0, inteiro.size() - 1);

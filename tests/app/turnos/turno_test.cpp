@@ -110,7 +110,7 @@ TEST_F(Turno, EveryKindOfProviderStreamsIntoTheAnswer) {
 TEST_F(Turno, ShutdownEndsARunningTurnAsCancelledWithItsText) {
   auto c = abrir();
   provedor.responder("POST", "/v1/chat/completions", resposta({"Metade"}, false));
-  base::rodar(estado->send("Oi", {}, false, false));
+  base::rodar(estado->send("Oi", {}, {.aguardarConclusao = false}));
   ASSERT_TRUE(teste::esperarAte([&] {
     auto* v = estado->respostaVivaDe(c.id());
     return v && v->text() == "Metade";
@@ -298,7 +298,7 @@ TEST_F(Turno, AnAnswerCutAtTheCeilingIsContinuedFourTimesThenMarkedIncomplete) {
 TEST_F(Turno, StopMidStreamKeepsWhatArrivedAsCancelled) {
   auto c = abrir();
   provedor.responder("POST", "/v1/chat/completions", resposta({"Começo da ", "resposta"}, false));
-  EXPECT_EQ(base::rodar(estado->send("Oi", {}, false, false)), ResultadoEnvio::enviado);
+  EXPECT_EQ(base::rodar(estado->send("Oi", {}, {.aguardarConclusao = false})), ResultadoEnvio::enviado);
   ASSERT_TRUE(teste::esperarAte([&] {
     auto* v = estado->respostaVivaDe(c.id());
     return v && v->text() == "Começo da resposta";
@@ -334,7 +334,7 @@ TEST_F(Turno, ABusyConversationQueuesAndRunsTheQueueWhenFree) {
   auto lenta = resposta({"Primeira"});
   lenta.pedacos.front().antes = 400ms;
   provedor.responderEmSequencia("POST", "/v1/chat/completions", {lenta, resposta({"Resposta da fila"})});
-  ASSERT_EQ(base::rodar(estado->send("Um", {}, false, false)), ResultadoEnvio::enviado);
+  ASSERT_EQ(base::rodar(estado->send("Um", {}, {.aguardarConclusao = false})), ResultadoEnvio::enviado);
   ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 1u; }));
 
   EXPECT_EQ(base::rodar(estado->send("Dois", {})), ResultadoEnvio::enfileirado);
@@ -358,7 +358,7 @@ TEST_F(Turno, ABusyConversationQueuesAndRunsTheQueueWhenFree) {
 TEST_F(Turno, AStoppedTurnLeavesItsQueueStopped) {
   auto c = abrir();
   provedor.responder("POST", "/v1/chat/completions", resposta({"Primeira"}, false));
-  base::rodar(estado->send("Um", {}, false, false));
+  base::rodar(estado->send("Um", {}, {.aguardarConclusao = false}));
   ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 1u; }));
   EXPECT_EQ(base::rodar(estado->send("Dois", {})), ResultadoEnvio::enfileirado);
   estado->stop();

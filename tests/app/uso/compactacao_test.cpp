@@ -174,7 +174,7 @@ TEST_F(Compactacao, ManualCompactionAnswersWhetherASummaryWasMade) {
 TEST_F(Compactacao, ManualCompactionWhileAnAnswerStreamsAsksNothing) {
   auto c = conversaLonga(9);
   respostas[Pedido::turno] = resposta({"Escrevendo"}, false);
-  base::rodar(estado->send("Mais uma", {}, false, /*aguardarConclusao=*/false));
+  base::rodar(estado->send("Mais uma", {}, {.aguardarConclusao = false}));
   ASSERT_TRUE(teste::esperarAte([&] { return estado->streaming(); }));
   EXPECT_FALSE(base::rodar(estado->compactarAgora()));
   EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());

@@ -84,7 +84,7 @@ TEST(MidiaDaAcao, OriginMustBeAWebAddressWithoutUser) {
 }
 
 TEST(MidiaDaAcao, WritesWithoutTheEphemeralMark) {
-  MidiaDaAcao m("/a.png", "image/png", "a", false, "/t.png", "https://x.com", true);
+  MidiaDaAcao m("/a.png", "image/png", "a", {.miniatura = "/t.png", .origem = "https://x.com", .sensivel = true});
   EXPECT_EQ(m.toJson().dump(),
             R"({"fonte":"/a.png","miniatura":"/t.png","mime":"image/png","nome":"a","origem":"https://x.com","sensivel":true})");
   EXPECT_EQ(MidiaDaAcao::fromJson(m.toJson()), m);
@@ -96,8 +96,8 @@ TEST(MidiaDaAcao, WritesWithoutTheEphemeralMark) {
 }
 
 TEST(ProtecaoDeMidias, SensitiveFileSpreadsAcrossActions) {
-  AcaoDaIa primeira = acaoCom({MidiaDaAcao("/F.png", "image/png", "tela", false, "", "", true)});
-  AcaoDaIa segunda = acaoCom({MidiaDaAcao("/G.png", "image/png", "outra", false, "/F.png")});
+  AcaoDaIa primeira = acaoCom({MidiaDaAcao("/F.png", "image/png", "tela", {.sensivel = true})});
+  AcaoDaIa segunda = acaoCom({MidiaDaAcao("/G.png", "image/png", "outra", {.miniatura = "/F.png"})});
   AcaoDaIa terceira = acaoCom({MidiaDaAcao("/H.png", "image/png", "solta")});
 
   auto r = protegerAcoesDaIa({primeira, segunda, terceira});
@@ -113,9 +113,9 @@ TEST(ProtecaoDeMidias, SensitiveFileSpreadsAcrossActions) {
 TEST(ProtecaoDeMidias, ChainsBackwardsBecomeEphemeralAndSensitive) {
   // C points at B, which points at A; listed so that one forward pass is not enough.
   std::vector<MidiaDaAcao> midias = {
-      MidiaDaAcao("/H", "image/png", "c", false, "/G"),
-      MidiaDaAcao("/G", "image/png", "b", false, "/F"),
-      MidiaDaAcao("/F", "image/png", "a", true),
+      MidiaDaAcao("/H", "image/png", "c", {.miniatura = "/G"}),
+      MidiaDaAcao("/G", "image/png", "b", {.miniatura = "/F"}),
+      MidiaDaAcao("/F", "image/png", "a", {.efemera = true}),
       MidiaDaAcao("", "image/png", "vazia"),
       MidiaDaAcao("/K", "image/png", "alheia"),
   };
@@ -130,7 +130,7 @@ TEST(ProtecaoDeMidias, ChainsBackwardsBecomeEphemeralAndSensitive) {
 }
 
 TEST(ProtecaoDeMidias, EmptyFilesNeverLink) {
-  std::vector<MidiaDaAcao> midias = {MidiaDaAcao("", "image/png", "a", false, "", "", true),
+  std::vector<MidiaDaAcao> midias = {MidiaDaAcao("", "image/png", "a", {.sensivel = true}),
                                      MidiaDaAcao("", "image/png", "b")};
   auto r = protegerMidiasDaAcao(midias);
   EXPECT_TRUE(r[1].mesmoObjeto(midias[1]));
@@ -148,7 +148,8 @@ TEST(AcaoDaIa, JsonRoundTripFullAndMinimal) {
   c.diff = "@@ -1 +1 @@";
   c.saida = "feito";
   c.aposTexto = 17;
-  c.midias = {MidiaDaAcao("/a.png", "image/png", "a", false, "/t.png", "https://x.com/", true)};
+  c.midias = {MidiaDaAcao("/a.png", "image/png", "a",
+                          {.miniatura = "/t.png", .origem = "https://x.com/", .sensivel = true})};
   for (const AcaoDaIa& a : {AcaoDaIa(c), AcaoDaIa(AcaoDaIa::Campos{})}) {
     EXPECT_EQ(AcaoDaIa::fromJson(Json::parse(a.jsonCodificado())), a) << a.jsonCodificado();
   }
@@ -172,13 +173,14 @@ TEST(AcaoDaIa, MediaBoundedAndOnlyPersistableWritten) {
   EXPECT_EQ(AcaoDaIa::fromJson(Json{{"midias", lidas}}).midias().size(), 23u);
 
   std::vector<MidiaDaAcao> midias;
-  for (int i = 0; i < 30; ++i) midias.emplace_back("/m" + std::to_string(i), "image/png", "m", i % 6 == 0);
+  for (int i = 0; i < 30; ++i)
+    midias.emplace_back("/m" + std::to_string(i), "image/png", "m", DetalhesDaMidia{.efemera = i % 6 == 0});
   Json escrita = acaoCom(midias).toJson();
   ASSERT_EQ(escrita["midias"].size(), 24u);
   for (const auto& m : escrita["midias"]) EXPECT_NE(m["fonte"], "/m0");
   EXPECT_EQ(escrita["midias"][23]["fonte"], "/m28");
 
-  Json soEfemeras = acaoCom({MidiaDaAcao("/e", "image/png", "e", true)}).toJson();
+  Json soEfemeras = acaoCom({MidiaDaAcao("/e", "image/png", "e", {.efemera = true})}).toJson();
   EXPECT_FALSE(soEfemeras.contains("midias"));
 }
 

@@ -32,7 +32,7 @@ Message completa() {
   AcaoDaIa::Campos a;
   a.ferramenta = "rodar_comando";
   a.rotulo = "Rodei";
-  a.midias = {MidiaDaAcao("/F", "image/png", "f", false, "", "", true)};
+  a.midias = {MidiaDaAcao("/F", "image/png", "f", {.sensivel = true})};
   m.acoes = {AcaoDaIa(a)};
   m.execucao = ExecucaoDaTarefa::fromJson(R"({"etapa":"concluida","trocas_de_motor":[]})");
   m.compacted = true;

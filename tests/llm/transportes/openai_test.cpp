@@ -44,7 +44,7 @@ TEST(OpenAiMensagens, OnlyTheFourLatestImageResultsSinceThePersonTravel) {
   const auto viajam = transporte::resultadosComImagemQueViajam(h);
   EXPECT_EQ(viajam, (std::set<std::pair<std::size_t, std::size_t>>{{5, 0}, {6, 0}, {7, 0}, {8, 0}}));
 
-  const ojson m = OpenAiCompat::_mensagens(h, "  ", true, false);
+  const ojson m = OpenAiCompat::_mensagens(h, "  ", {.builtin = true, .extras = false});
   ASSERT_EQ(m.size(), h.size()); // blank system text sends no system message
   EXPECT_EQ(m[1]["content"], "saida de velho\n" + std::string(kOmitida));
   EXPECT_EQ(m[3]["content"], "saida de r0\n" + std::string(kOmitida));
@@ -57,7 +57,7 @@ TEST(OpenAiMensagens, OnlyTheFourLatestImageResultsSinceThePersonTravel) {
 TEST(OpenAiMensagens, ImagesOfAnEndpointNotBuiltInFollowInOneUserMessage) {
   std::vector<OutMessage> h{OutMessage("user", "vê"), ferramenta({resultado("a", "print", 1), resultado("b", "texto"),
                                                                    resultado("c", "foto", 2)})};
-  const ojson m = OpenAiCompat::_mensagens(h, "Seja breve.", false, false);
+  const ojson m = OpenAiCompat::_mensagens(h, "Seja breve.", {.builtin = false, .extras = false});
   const ojson esperado = ojson::parse(R"([
     {"role": "system", "content": "Seja breve."},
     {"role": "user", "content": "vê"},
@@ -89,7 +89,7 @@ TEST(OpenAiMensagens, ToolCallsAttachmentsAndTheServicesDisplayFields) {
   OutMessage sistema("system", "no meio");
 
   const std::vector<OutMessage> h{primeira, pediu, ferramenta({resultado("c1", "ler")}), sistema, ultima};
-  const ojson m = OpenAiCompat::_mensagens(h, "", false, true);
+  const ojson m = OpenAiCompat::_mensagens(h, "", {.builtin = false, .extras = true});
   const ojson esperado = ojson::parse(R"([
     {"role": "user", "content": "oi", "_zerezi_display_content": "oi"},
     {"role": "assistant", "content": null,
@@ -104,7 +104,7 @@ TEST(OpenAiMensagens, ToolCallsAttachmentsAndTheServicesDisplayFields) {
   EXPECT_EQ(m, esperado) << m.dump(2);
   EXPECT_EQ(m.dump(), esperado.dump()); // key order is part of the format
 
-  const ojson semExtras = OpenAiCompat::_mensagens(h, "", false, false);
+  const ojson semExtras = OpenAiCompat::_mensagens(h, "", {.builtin = false, .extras = false});
   EXPECT_FALSE(semExtras[0].contains("_zerezi_display_content"));
   EXPECT_FALSE(semExtras[4].contains("_zerezi_user_metadata"));
 }

@@ -112,7 +112,7 @@ TEST(RespostaVisual, TheSignatureFollowsWhatTheDrawingDependsOn) {
   const auto base = msg("a", "assistant", "texto", 1000);
   const chat_page::AparenciaDaConversa aparencia;
   const auto assinatura = [&](const Message& m, const chat_page::AparenciaDaConversa& ap) {
-    return chat_page::assinaturaDaMensagem(m, nullptr, false, true, std::string("texto"), ap);
+    return chat_page::assinaturaDaMensagem(m, nullptr, {.continua = false, .fecha = true}, std::string("texto"), ap);
   };
   const std::string antes = assinatura(base, aparencia);
   EXPECT_EQ(assinatura(base, aparencia), antes);
@@ -141,14 +141,14 @@ TEST(LayoutDoChat, SidePanelModeAndLayoutHostingByWidth) {
       {true, 600, true, ModoLateral::oculta, false},
   };
   for (const auto& c : casos) {
-    const auto modo = chat_page::modoLateral(c.flutuante, c.largura, c.recolhida);
+    const auto modo = chat_page::modoLateral({.flutuante = c.flutuante, .recolhida = c.recolhida}, c.largura);
     EXPECT_EQ(modo, c.modo) << c.largura;
     EXPECT_EQ(chat_page::hospedaTelas(c.flutuante, modo, c.largura), c.hospeda) << c.largura;
   }
   EXPECT_FALSE(chat_page::hospedaTelas(false, ModoLateral::fixa, 599));
-  EXPECT_EQ(chat_page::tintaDoModo(true, true), 0xFF16A34Au);
-  EXPECT_EQ(chat_page::tintaDoModo(false, true), 0xFF2563EBu);
-  EXPECT_EQ(chat_page::tintaDoModo(false, false), std::nullopt);
+  EXPECT_EQ(chat_page::tintaDoModo({.zu = true, .codigo = true}), 0xFF16A34Au);
+  EXPECT_EQ(chat_page::tintaDoModo({.zu = false, .codigo = true}), 0xFF2563EBu);
+  EXPECT_EQ(chat_page::tintaDoModo({.zu = false, .codigo = false}), std::nullopt);
 }
 
 TEST(LayoutDoChat, ComposerFooterSizes) {

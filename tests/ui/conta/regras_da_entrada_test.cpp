@@ -50,7 +50,8 @@ TEST(RegrasDaEntrada, TheFormRefusesWhatTheServiceWouldAndNothingElse) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::string(c.email) + " / '" + c.senha + "'");
-    EXPECT_EQ(zerezi::recusaDoFormulario(c.email, c.senha, c.criando, c.aceitou), c.recusa);
+    EXPECT_EQ(zerezi::recusaDoFormulario(c.email, c.senha, {.criando = c.criando, .aceitouOsTermos = c.aceitou}),
+              c.recusa);
   }
 }
 

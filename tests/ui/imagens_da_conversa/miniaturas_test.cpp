@@ -26,7 +26,7 @@ protected:
 
 MidiaDaAcao arquivo(const std::string& fonte, bool sensivel = false, const std::string& mime = "application/pdf",
                     const std::string& miniatura = {}) {
-  return MidiaDaAcao(fonte, mime, "x", false, miniatura, {}, sensivel);
+  return MidiaDaAcao(fonte, mime, "x", {.miniatura = miniatura, .sensivel = sensivel});
 }
 
 std::string iconeDe(GtkWidget* tile) {
@@ -74,9 +74,10 @@ TEST_F(Miniaturas, CapturaDescartadaMostraAmpulheta) {
 
 TEST(PedidoDasMiniaturas, ImagensPelaFonteOutrasPelaMiniaturaEArquivosSempreAFonte) {
   const std::vector<MidiaDaAcao> itens = {
-      MidiaDaAcao("/tmp/tela.png", "image/png", "tela", false, "/tmp/tela-p.png", "https://origem.com", false),
-      MidiaDaAcao("/tmp/video.mp4", "video/mp4", "video", false, "/tmp/capa.jpg", {}, true),
-      MidiaDaAcao("/tmp/doc.pdf", "application/pdf", "doc", false, {}, {}, false),
+      MidiaDaAcao("/tmp/tela.png", "image/png", "tela",
+                  {.miniatura = "/tmp/tela-p.png", .origem = "https://origem.com"}),
+      MidiaDaAcao("/tmp/video.mp4", "video/mp4", "video", {.miniatura = "/tmp/capa.jpg", .sensivel = true}),
+      MidiaDaAcao("/tmp/doc.pdf", "application/pdf", "doc"),
   };
   const PedidoDaImagem p = pedidoDasMiniaturas(itens, "Ação", 1);
   EXPECT_EQ(p.indice, 1);

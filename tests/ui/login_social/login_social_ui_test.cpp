@@ -283,7 +283,7 @@ TEST_F(FluxoSocial, ClosingTheScreenWhileADialogIsOpenEndsTheFlowWithoutSession)
   std::optional<std::optional<ZuSessao>> fim;
   base::disparar(
       [&]() -> base::Tarefa<void> {
-        auto f = fluxoLoginSocial(origem, servico.endereco(), "google", false, false);
+        auto f = fluxoLoginSocial(origem, servico.endereco(), "google", {.criando = false, .aceitouOsTermos = false});
         fim = co_await std::move(f);
       }(),
       "fluxo de teste");
@@ -304,7 +304,7 @@ TEST_F(FluxoSocial, AScreenClosedDuringTheBrowserStepSignsNobodyIn) {
   std::optional<std::optional<ZuSessao>> fim;
   base::disparar(
       [&]() -> base::Tarefa<void> {
-        auto f = fluxoLoginSocial(origem, servico.endereco(), "google", false, false);
+        auto f = fluxoLoginSocial(origem, servico.endereco(), "google", {.criando = false, .aceitouOsTermos = false});
         fim = co_await std::move(f);
       }(),
       "fluxo de teste");

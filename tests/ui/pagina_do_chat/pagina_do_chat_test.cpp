@@ -358,9 +358,10 @@ TEST_F(PaginaViva, TheUnavailableNoticeOffersItsActionAndGoesWhenResolved) {
 TEST_F(PaginaViva, TheCreditLineAndTheReportButton) {
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   int toques = 0;
-  gtk_box_pack_start(GTK_BOX(caixa), LinhaCredito(-1234, false, false, [&] { ++toques; }), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), LinhaCredito(-1234, {.cotaNoFim = false, .isento = false}, [&] { ++toques; }),
+                     FALSE, FALSE, 0);
   // A zero balance with the quota at its end: only the hint takes the error colour.
-  GtkWidget* zero = LinhaCredito(0, true, false, {});
+  GtkWidget* zero = LinhaCredito(0, {.cotaNoFim = true, .isento = false}, {});
   gtk_widget_set_name(zero, "linha-zero");
   gtk_box_pack_start(GTK_BOX(caixa), zero, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), BotaoDeRelato(), FALSE, FALSE, 0);

@@ -68,7 +68,7 @@ TEST(BotoesDoPainel, ProjectAndTerminalBelongToTheCodeContext) {
       {true, true, false, {"biblioteca", "resumo", "web", "term", "tasks"}},
   };
   for (const auto& c : casos) {
-    const auto b = botoesDoPainel(c.codigo, c.aguardando);
+    const auto b = botoesDoPainel({.codigo = c.codigo, .aguardandoLugar = c.aguardando});
     EXPECT_EQ(b.projeto, c.projeto) << c.codigo << c.aguardando;
     EXPECT_EQ(b.laterais, c.laterais) << c.codigo << c.aguardando;
   }
@@ -95,15 +95,18 @@ TEST(BotoesDoCabecalho, TheShownSidePanelsWithTheirActivityAndTheProjectOnlyForC
     return r;
   };
   area_trabalho::EntradaDaAtividade nada;
-  EXPECT_EQ(chaves(botoesDoCabecalho(false, false, std::nullopt, nada)), "painel-resumo painel-tasks ");
-  EXPECT_EQ(chaves(botoesDoCabecalho(true, false, "tasks", nada)), "projeto-do-painel painel-resumo painel-tasks* ");
-  EXPECT_EQ(chaves(botoesDoCabecalho(true, true, "resumo", nada)), "painel-resumo* painel-tasks ");
+  EXPECT_EQ(chaves(botoesDoCabecalho({.codigo = false, .aguardandoLugar = false}, std::nullopt, nada)),
+            "painel-resumo painel-tasks ");
+  EXPECT_EQ(chaves(botoesDoCabecalho({.codigo = true, .aguardandoLugar = false}, "tasks", nada)),
+            "projeto-do-painel painel-resumo painel-tasks* ");
+  EXPECT_EQ(chaves(botoesDoCabecalho({.codigo = true, .aguardandoLugar = true}, "resumo", nada)),
+            "painel-resumo* painel-tasks ");
 
   area_trabalho::EntradaDaAtividade a;
   a.ferramentasRodando = {"aplicar_patch"};
   a.tarefasRodando = 4;
   a.falhasNaoVistas = 1;
-  const auto bs = botoesDoCabecalho(true, false, std::nullopt, a);
+  const auto bs = botoesDoCabecalho({.codigo = true, .aguardandoLugar = false}, std::nullopt, a);
   ASSERT_EQ(bs.size(), 3u);
   EXPECT_TRUE(bs[0].atividade.ocupado) << "the project follows the file edits";
   EXPECT_EQ(bs[0].atividade.tarefasRodando, 0u);

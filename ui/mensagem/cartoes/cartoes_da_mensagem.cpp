@@ -104,9 +104,12 @@ void atualizarCorpoIntercalado(GtkWidget* caixa, const EntradasDosCartoes& e, co
   const auto pecas = resposta::pecasDaResposta(texto, blocos);
   std::string fontes;
   for (const auto& f : base.fontes) fontes += f.toJson().dump();
-  const std::string assinatura = resposta::assinaturaDoContexto(base.escuro, base.compacto ? "compact" : "comfortable",
-                                                                base.linksComoEtiqueta ? "tag" : "subtle",
-                                                                !base.transmitindo, fontes);
+  const std::string assinatura =
+      resposta::assinaturaDoContexto({.escuro = base.escuro,
+                                      .densidade = base.compacto ? "compact" : "comfortable",
+                                      .estiloDosLinks = base.linksComoEtiqueta ? "tag" : "subtle",
+                                      .assentada = !base.transmitindo,
+                                      .fontes = fontes});
   std::map<std::string, GtkWidget*> usados;
   int lugar = 0;
   // Each piece sits in a box named by its identity key, holding the view.

@@ -119,7 +119,8 @@ GtkWidget* IconeDeAtividade(const EntradasDoIcone& e) {
   const auto estilo = e.pensamento ? cartoes::EstiloDeAtividade{"lightbulb", 0xFF7A68A6}
                                    : cartoes::estiloDaFerramenta(e.ferramenta);
   const bool escuro = gtk::temaEscuro();
-  i->cor = cartoes::corDaAtividade(e.cor.value_or(estilo.cor), e.falhou, escuro, corDeErro(escuro));
+  i->cor = cartoes::corDaAtividade(e.cor.value_or(estilo.cor), {.falhou = e.falhou, .escuro = escuro},
+                                   corDeErro(escuro));
   i->tamanho = std::max(e.tamanho, 4);
   i->girando = e.emCurso && !e.falhou;
   i->papel = e.falhou ? "error-outline" : e.icone.value_or(estilo.icone);
