@@ -18,12 +18,18 @@ function(zerezi_unidade alvo lote)
   endif()
 endfunction()
 
+# zerezi_sem_unidade(alvo): the target compiled file by file all the same.
+function(zerezi_sem_unidade alvo)
+  set_target_properties(${alvo} PROPERTIES UNITY_BUILD OFF)
+endfunction()
+
 # zerezi_lotes_da_pasta(fonte...): the layers' batches never cross a folder,
 # so a file added to one folder changes only that folder's batches, and two
 # files share a unit only when they sit side by side. Translation tables are
 # data with names of their own in every folder: they stay out.
 function(zerezi_lotes_da_pasta)
-  if(NOT ZEREZI_UNIDADE)
+  get_target_property(unidade ${ZEREZI_CAMADA} UNITY_BUILD)
+  if(NOT unidade)
     return()
   endif()
   set_target_properties(${ZEREZI_CAMADA} PROPERTIES UNITY_BUILD_MODE GROUP)
