@@ -2,7 +2,7 @@
 # unit, so the headers, the precompiled header and the template instances
 # they share are parsed and generated once per batch instead of once per file.
 # A batch stays small so that touching one file rebuilds only its neighbours.
-option(ZEREZI_UNIDADE "Compile sources in unity batches" OFF)
+option(ZEREZI_UNIDADE "Compile sources in unity batches" ON)
 set(ZEREZI_LOTE_DO_MODULO 8 CACHE STRING "Sources per unity batch in the module's layers")
 set(ZEREZI_LOTE_DOS_TESTES 8 CACHE STRING "Sources per unity batch in a test program")
 
