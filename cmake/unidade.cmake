@@ -18,22 +18,22 @@ function(zerezi_unidade alvo lote)
   endif()
 endfunction()
 
-# zerezi_sem_unidade(alvo): the target compiled file by file all the same.
-function(zerezi_sem_unidade alvo)
-  set_target_properties(${alvo} PROPERTIES UNITY_BUILD OFF)
-endfunction()
-
 # zerezi_lotes_da_pasta(fonte...): the layers' batches never cross a folder,
 # so a file added to one folder changes only that folder's batches, and two
 # files share a unit only when they sit side by side. Translation tables are
 # data with names of their own in every folder: they stay out.
 function(zerezi_lotes_da_pasta)
-  get_target_property(unidade ${ZEREZI_CAMADA} UNITY_BUILD)
-  if(NOT unidade)
+  if(NOT ZEREZI_UNIDADE)
     return()
   endif()
   set_target_properties(${ZEREZI_CAMADA} PROPERTIES UNITY_BUILD_MODE GROUP)
   file(RELATIVE_PATH pasta ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  # A source with no group is compiled on its own.
+  foreach(fora ${ZEREZI_PASTAS_SEM_UNIDADE})
+    if(pasta STREQUAL fora OR pasta MATCHES "^${fora}/")
+      return()
+    endif()
+  endforeach()
   string(MAKE_C_IDENTIFIER "${pasta}" pasta)
   set(fontes ${ARGN})
   list(SORT fontes)
