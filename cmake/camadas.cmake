@@ -26,13 +26,16 @@ function(zerezi_registrar_camada alvo nivel)
   endforeach()
 endfunction()
 
-# zerezi_camada(alvo [GTK] PASTAS pasta... ABAIXO alvo...): a layer made of the
-# sources of its folders, linking the targets below it.
+# zerezi_camada(alvo [GTK] PASTAS pasta... [PASTAS_SEM_UNIDADE pasta...]
+# ABAIXO alvo...): a layer made of the sources of its folders, linking the
+# targets below it. The folders in PASTAS_SEM_UNIDADE, and those under them,
+# are compiled file by file even when unity batches are on.
 function(zerezi_camada alvo)
-  cmake_parse_arguments(C "GTK" "" "PASTAS;ABAIXO" ${ARGN})
+  cmake_parse_arguments(C "GTK" "" "PASTAS;PASTAS_SEM_UNIDADE;ABAIXO" ${ARGN})
   add_library(${alvo} SHARED)
   target_link_libraries(${alvo} PUBLIC ${C_ABAIXO} nlohmann_json::nlohmann_json)
   zerezi_biblioteca(${alvo})
+  set(ZEREZI_PASTAS_SEM_UNIDADE ${C_PASTAS_SEM_UNIDADE})
   if(C_GTK)
     zerezi_pch(${alvo} GTK)
   else()

@@ -2,7 +2,7 @@
 # unit, so the headers, the precompiled header and the template instances
 # they share are parsed and generated once per batch instead of once per file.
 # A batch stays small so that touching one file rebuilds only its neighbours.
-option(ZEREZI_UNIDADE "Compile sources in unity batches" OFF)
+option(ZEREZI_UNIDADE "Compile sources in unity batches" ON)
 set(ZEREZI_LOTE_DO_MODULO 8 CACHE STRING "Sources per unity batch in the module's layers")
 set(ZEREZI_LOTE_DOS_TESTES 8 CACHE STRING "Sources per unity batch in a test program")
 
@@ -28,6 +28,12 @@ function(zerezi_lotes_da_pasta)
   endif()
   set_target_properties(${ZEREZI_CAMADA} PROPERTIES UNITY_BUILD_MODE GROUP)
   file(RELATIVE_PATH pasta ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  # A source with no group is compiled on its own.
+  foreach(fora ${ZEREZI_PASTAS_SEM_UNIDADE})
+    if(pasta STREQUAL fora OR pasta MATCHES "^${fora}/")
+      return()
+    endif()
+  endforeach()
   string(MAKE_C_IDENTIFIER "${pasta}" pasta)
   set(fontes ${ARGN})
   list(SORT fontes)

@@ -43,21 +43,21 @@ struct Avisos {
   }
 };
 
-using Ref = std::shared_ptr<Avisos>;
+using RefDosAvisos = std::shared_ptr<Avisos>;
 
 // The view keeps one reference; each D-Bus call in flight keeps another.
-struct Posse {
-  Ref avisos;
+struct PosseDosAvisos {
+  RefDosAvisos avisos;
 };
 
-struct Pedido {
-  Ref avisos;
+struct PedidoAosAvisos {
+  RefDosAvisos avisos;
   motor::RespostaPendente resposta;
   std::int64_t id = 0;
 };
 
-void aoConectar(GObject*, GAsyncResult* res, gpointer d) {
-  auto p = std::shared_ptr<Pedido>(static_cast<Pedido*>(d));
+void aoConectarOsAvisos(GObject*, GAsyncResult* res, gpointer d) {
+  auto p = std::shared_ptr<PedidoAosAvisos>(static_cast<PedidoAosAvisos*>(d));
   GError* erro = nullptr;
   GDBusConnection* c = g_bus_get_finish(res, &erro);
   if (!c) {
@@ -79,11 +79,11 @@ void aoConectar(GObject*, GAsyncResult* res, gpointer d) {
   });
 }
 
-void tratar(const Ref& avisos, motor::ChamadaDeMetodo c, motor::RespostaPendente r) {
+void tratarChamadaDosAvisos(const RefDosAvisos& avisos, motor::ChamadaDeMetodo c, motor::RespostaPendente r) {
   Avisos* a = avisos.get();
   if (c.metodo == "iniciar") {
     a->nomeDoAplicativo = apoio::texto(c.argumento, "nomeDoAplicativo").value_or("");
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, aoConectar, new Pedido{avisos, std::move(r)});
+    g_bus_get(G_BUS_TYPE_SESSION, nullptr, aoConectarOsAvisos, new PedidoAosAvisos{avisos, std::move(r)});
     return;
   }
   if (c.metodo != "avisar" && c.metodo != "fechar") {
@@ -97,7 +97,7 @@ void tratar(const Ref& avisos, motor::ChamadaDeMetodo c, motor::RespostaPendente
   std::int64_t id = apoio::inteiro(c.argumento, "id").value_or(0);
   guint32 anterior = 0;
   if (auto it = a->doServidor.find(id); it != a->doServidor.end()) anterior = it->second;
-  auto pedido = std::make_shared<Pedido>(Pedido{avisos, std::move(r), id});
+  auto pedido = std::make_shared<PedidoAosAvisos>(PedidoAosAvisos{avisos, std::move(r), id});
   if (c.metodo == "fechar") {
     if (!anterior) {
       pedido->resposta.sucesso();
@@ -133,10 +133,10 @@ void registrarAvisosLocais(const motor::Registrador& registrador) {
   avisos->canal = std::make_unique<motor::CanalDeMetodo>(registrador.mensageiro(), canalDoPlugin(registrador.nome()));
   std::weak_ptr<Avisos> fraco = avisos;
   avisos->canal->definirTratador([fraco](motor::ChamadaDeMetodo c, motor::RespostaPendente r) {
-    if (auto a = fraco.lock()) tratar(a, std::move(c), std::move(r));
+    if (auto a = fraco.lock()) tratarChamadaDosAvisos(a, std::move(c), std::move(r));
   });
   apoio::anexarAVista(registrador.vista(), "zerezi-plugin-" + registrador.nome(),
-                      std::make_unique<Posse>(Posse{std::move(avisos)}));
+                      std::make_unique<PosseDosAvisos>(PosseDosAvisos{std::move(avisos)}));
 }
 
 } // namespace plataforma

@@ -5,7 +5,7 @@
 namespace zerezi::textos {
 namespace {
 
-constexpr Traducao kLinhas[] = {
+constexpr Traducao kLinhasPrincipais[] = {
     // Language menu and conversations
     {"Como o aparelho", "Same as device", "Como el dispositivo", "デバイスの設定に合わせる"},
     {"Nova conversa", "New conversation", "Nueva conversación", "新しい会話"},
@@ -174,6 +174,6 @@ constexpr Traducao kLinhas[] = {
 
 } // namespace
 
-std::span<const Traducao> tabelaPrincipal() { return kLinhas; }
+std::span<const Traducao> tabelaPrincipal() { return kLinhasPrincipais; }
 
 } // namespace zerezi::textos

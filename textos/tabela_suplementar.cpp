@@ -5,12 +5,12 @@
 namespace zerezi::textos {
 namespace {
 
-constexpr Traducao kLinhas[] = {
+constexpr Traducao kLinhasSuplementares[] = {
     {"{n} dias", "{n} days", "{n} días", "{n} 日"},
 };
 
 } // namespace
 
-std::span<const Traducao> tabelaSuplementar() { return kLinhas; }
+std::span<const Traducao> tabelaSuplementar() { return kLinhasSuplementares; }
 
 } // namespace zerezi::textos

@@ -96,7 +96,7 @@ std::unique_ptr<motor::CanalDeMetodo>& canalDaBandeja() {
   return c;
 }
 
-motor::CanalDeMetodo& canal() {
+motor::CanalDeMetodo& canalLigadoDaBandeja() {
   auto& c = canalDaBandeja();
   if (!c) {
     motor::Aplicativo* app = processo::aplicativo();
@@ -106,8 +106,8 @@ motor::CanalDeMetodo& canal() {
   return *c;
 }
 
-base::Tarefa<motor::Valor> chamar(std::string metodo, motor::Valor arg = {}) {
-  auto espera = canal().chamar(std::move(metodo), std::move(arg));
+base::Tarefa<motor::Valor> chamarABandeja(std::string metodo, motor::Valor arg = {}) {
+  auto espera = canalLigadoDaBandeja().chamar(std::move(metodo), std::move(arg));
   motor::Resposta r = co_await espera;
   if (r.tipo == motor::Resposta::Tipo::naoImplementado) throw std::runtime_error("plug-in da bandeja ausente");
   if (r.tipo == motor::Resposta::Tipo::erro) throw std::runtime_error(r.codigo + ": " + r.mensagem);
@@ -204,13 +204,13 @@ base::Tarefa<bool> Bandeja::ligar() {
 
 base::Tarefa<bool> Bandeja::_ligar() {
   if (ligada_) co_return true;
-  motor::Valor ha = co_await chamar("disponivel");
+  motor::Valor ha = co_await chamarABandeja("disponivel");
   if (!ha.eBooleano() || !ha.booleano()) {
     g_message("[bandeja] nenhuma bandeja no painel");
     co_return false;
   }
   if (informacoes_.linhaDaConta.empty()) informacoes_ = bandeja::montarInformacoesDaBandeja(false, "", "");
-  co_await chamar("definir", menuDe(informacoes_));
+  co_await chamarABandeja("definir", menuDe(informacoes_));
   ligada_ = true;
   co_return true;
 }
@@ -221,7 +221,7 @@ base::Tarefa<void> Bandeja::atualizar(InformacoesDaBandeja informacoes) {
   informacoes_ = std::move(informacoes);
   if (!ligada_) co_return;
   try {
-    co_await chamar("definir", menuDe(informacoes_));
+    co_await chamarABandeja("definir", menuDe(informacoes_));
   } catch (const std::exception& e) {
     g_message("[bandeja] menu não atualizado: %s", e.what());
   }
@@ -273,7 +273,7 @@ base::Tarefa<void> Bandeja::sairSemPerguntar() {
   }
   if (ligada_) {
     try {
-      co_await chamar("remover");
+      co_await chamarABandeja("remover");
     } catch (...) {
       LogLocal::instance().registrarFalha("bandeja_remover_icone_falhou");
     }

@@ -19,7 +19,7 @@ std::unique_ptr<motor::CanalDeMetodo>& canalDosAvisos() {
   return c;
 }
 
-motor::CanalDeMetodo& canal() {
+motor::CanalDeMetodo& canalLigadoDosAvisos() {
   auto& c = canalDosAvisos();
   if (!c) {
     motor::Aplicativo* app = processo::aplicativo();
@@ -29,8 +29,8 @@ motor::CanalDeMetodo& canal() {
   return *c;
 }
 
-base::Tarefa<motor::Resposta> chamar(std::string metodo, motor::Valor arg) {
-  auto espera = canal().chamar(std::move(metodo), std::move(arg));
+base::Tarefa<motor::Resposta> chamarOsAvisos(std::string metodo, motor::Valor arg) {
+  auto espera = canalLigadoDosAvisos().chamar(std::move(metodo), std::move(arg));
   motor::Resposta r = co_await espera;
   co_return r;
 }
@@ -55,7 +55,7 @@ void Notificacoes::usarMensageiro(const motor::Mensageiro& m) {
 }
 
 base::Tarefa<bool> Notificacoes::iniciar(std::string nomeDoAplicativo) {
-  auto t = chamar("iniciar", motor::Mapa{{"nomeDoAplicativo", std::move(nomeDoAplicativo)}});
+  auto t = chamarOsAvisos("iniciar", motor::Mapa{{"nomeDoAplicativo", std::move(nomeDoAplicativo)}});
   motor::Resposta r = co_await std::move(t);
   iniciadas_ = r.ok();
   if (!r.ok()) g_message("[avisos] sem serviço de avisos: %s", r.mensagem.c_str());
@@ -64,7 +64,7 @@ base::Tarefa<bool> Notificacoes::iniciar(std::string nomeDoAplicativo) {
 
 base::Tarefa<void> Notificacoes::avisar(std::string titulo, std::string corpo, std::int64_t id) {
   if (!iniciadas_) co_return;
-  auto t = chamar("avisar", motor::Mapa{{"id", id}, {"titulo", std::move(titulo)}, {"corpo", std::move(corpo)}});
+  auto t = chamarOsAvisos("avisar", motor::Mapa{{"id", id}, {"titulo", std::move(titulo)}, {"corpo", std::move(corpo)}});
   motor::Resposta r = co_await std::move(t);
   if (!r.ok()) {
     g_message("[avisos] aviso não mostrado: %s", r.mensagem.c_str());
@@ -75,7 +75,7 @@ base::Tarefa<void> Notificacoes::avisar(std::string titulo, std::string corpo, s
 
 base::Tarefa<void> Notificacoes::fechar(std::int64_t id) {
   if (!iniciadas_) co_return;
-  auto t = chamar("fechar", motor::Mapa{{"id", id}});
+  auto t = chamarOsAvisos("fechar", motor::Mapa{{"id", id}});
   co_await std::move(t);
   abertas_.erase(id);
 }
@@ -86,7 +86,7 @@ base::Tarefa<void> Notificacoes::limparDaConta() {
   if (!iniciadas_) co_return;
   for (std::int64_t id : abertas) {
     try {
-      auto t = chamar("fechar", motor::Mapa{{"id", id}});
+      auto t = chamarOsAvisos("fechar", motor::Mapa{{"id", id}});
       co_await std::move(t);
     } catch (const base::TarefaCancelada&) {
       throw;

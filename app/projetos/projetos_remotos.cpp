@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 
 constexpr auto kPrazo = 20000ms;
 
-void depurar(const std::string& linha) { std::fprintf(stderr, "%s\n", linha.c_str()); }
+void depurarProjetos(const std::string& linha) { std::fprintf(stderr, "%s\n", linha.c_str()); }
 
 bool mesmoDestino(const Servidor& s, const Projeto& p) {
   return base::minusculasAscii(base::aparar(s.host)) == base::minusculasAscii(base::aparar(p.host)) &&
@@ -295,7 +295,7 @@ base::Tarefa<bool> ProjetosRemotos::_conectarProjetoRemoto(std::string conversaI
       terminal.registrarFalha(motivoDaFalha(e), tipo);
     }
   }
-  depurar("[ssh-projeto] nao conectei " + nome + " sozinho: " + erro);
+  depurarProjetos("[ssh-projeto] nao conectei " + nome + " sozinho: " + erro);
   co_return false;
 }
 
@@ -353,7 +353,7 @@ base::Tarefa<void> ProjetosRemotos::_adotarConexaoSshAgora(Servidor servidor, st
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    depurar(std::string("[ssh-projeto] nao adotei a conexao: ") + e.what());
+    depurarProjetos(std::string("[ssh-projeto] nao adotei a conexao: ") + e.what());
   }
   if (adotado) _tarefasDosProjetos.disparar(_guardarChaveNaNuvem(*adotado, servidor, senha), "guardar a chave SSH");
 }
@@ -373,7 +373,7 @@ base::Tarefa<bool> ProjetosRemotos::_podeGuardarChaveNaNuvem() {
     auto pergunta = perguntarChaveNaNuvem();
     resposta = co_await std::move(pergunta);
   } catch (const std::exception& e) {
-    depurar(std::string("[ssh-nuvem] nao perguntei sobre a chave: ") + e.what());
+    depurarProjetos(std::string("[ssh-nuvem] nao perguntei sobre a chave: ") + e.what());
   }
   perguntandoChave_ = false;
   // Nobody to ask (no screen): no upload now, and the question stays open.
@@ -407,11 +407,11 @@ base::Tarefa<void> ProjetosRemotos::_guardarChaveNaNuvem(Projeto projeto, Servid
     auto envio = cliente.nuvemGuardarChave(base::aparar(*pem), projeto.referenciaCofreSsh(), projeto.host,
                                            projeto.porta, senha.value_or(""), projeto.usuario);
     co_await std::move(envio);
-    depurar("[ssh-nuvem] chave de " + projeto.nome + " guardada no cofre da conta");
+    depurarProjetos("[ssh-nuvem] chave de " + projeto.nome + " guardada no cofre da conta");
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    depurar("[ssh-nuvem] nao guardei a chave de " + projeto.nome + ": " + e.what());
+    depurarProjetos("[ssh-nuvem] nao guardei a chave de " + projeto.nome + ": " + e.what());
   }
 }
 
@@ -434,7 +434,7 @@ base::Tarefa<int> ProjetosRemotos::apagarChavesDoCofre() {
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception& e) {
-      depurar("[ssh-nuvem] nao apaguei a chave de " + p.nome + ": " + e.what());
+      depurarProjetos("[ssh-nuvem] nao apaguei a chave de " + p.nome + ": " + e.what());
       ok = false;
     }
     if (!ok) continue;
@@ -506,7 +506,7 @@ base::Tarefa<void> ProjetosRemotos::_arquivarNoServidorSsh(Conversation conversa
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    depurar(std::string("[ssh-projeto] nao arquivei no servidor: ") + e.what());
+    depurarProjetos(std::string("[ssh-projeto] nao arquivei no servidor: ") + e.what());
   }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void depurar(const std::string& linha) { std::fprintf(stderr, "%s\n", linha.c_str()); }
+void depurarReligador(const std::string& linha) { std::fprintf(stderr, "%s\n", linha.c_str()); }
 
 // Queue stops a reconnection may undo.
 bool paradaPorConexao(const std::string& motivo) { return motivo == "conexao" || motivo == "ssh"; }
@@ -50,7 +50,7 @@ base::Tarefa<bool> ProjetosRemotos::_conectarParaOReligador(std::string conversa
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    depurar(std::string("[religador] ") + e.what());
+    depurarReligador(std::string("[religador] ") + e.what());
   }
   if (ok) {
     _pararReligador();
@@ -134,7 +134,7 @@ void ProjetosRemotos::_retomarFilaDepoisDeReligar(const std::string& conversaId)
   if (s.filaDe(conversaId).empty()) return;
   auto it = s.motivosDeParada.find(conversaId);
   if (it == s.motivosDeParada.end() || !paradaPorConexao(it->second)) return;
-  depurar("[religador] servidor voltou; a fila de " + conversaId + " continua");
+  depurarReligador("[religador] servidor voltou; a fila de " + conversaId + " continua");
   s.motivosDeParada.erase(it);
   s.notifyListeners();
 }

@@ -59,7 +59,7 @@ base::Tarefa<nlohmann::json> enviarEntrada(ZiVidu cliente, nlohmann::json entrad
   co_return co_await std::move(pedido);
 }
 
-bool ehConflito(std::exception_ptr e) { return statusDaFalha(e) == 409; }
+bool ehConflitoDoMcp(std::exception_ptr e) { return statusDaFalha(e) == 409; }
 
 } // namespace
 
@@ -145,7 +145,7 @@ base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
       recusa = std::current_exception();
     }
     if (recusa) {
-      if (!ehConflito(recusa)) std::rethrow_exception(recusa);
+      if (!ehConflitoDoMcp(recusa)) std::rethrow_exception(recusa);
       auto releitura = z.mcps();
       atual = co_await std::move(releitura);
       auto denovo = enviarEntrada(z, entrada, revisaoDaResposta(atual));

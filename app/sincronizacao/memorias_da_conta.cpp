@@ -36,7 +36,7 @@ base::Tarefa<std::vector<ZuMemory>> lerMemoriasDoServidor(ZiVidu cliente) {
   co_return lista;
 }
 
-bool ehConflito(std::exception_ptr e) { return statusDaFalha(e) == 409; }
+bool ehConflitoDaMemoria(std::exception_ptr e) { return statusDaFalha(e) == 409; }
 
 } // namespace
 
@@ -69,7 +69,7 @@ base::Tarefa<ZuMemory> DadosDaConta::_enviarMemoria(ZiVidu cliente, Memoria memo
   } catch (...) {
     recusa = std::current_exception();
   }
-  if (!ehConflito(recusa)) std::rethrow_exception(recusa);
+  if (!ehConflitoDaMemoria(recusa)) std::rethrow_exception(recusa);
   // Someone else changed it: once more with the revision the service has now.
   auto leitura = lerMemoriasDoServidor(cliente);
   const auto lista = co_await std::move(leitura);

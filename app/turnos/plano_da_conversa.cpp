@@ -25,7 +25,7 @@ constexpr const char* kPlanoPorSsh =
     "O Plano deste cliente por SSH ainda não tem uma ponte interna de leitura autenticada. Use uma API ou IA local.";
 constexpr const char* kEspere = "Espere a conversa terminar antes de aprovar.";
 constexpr const char* kReferencia = "Referência bloqueada.";
-constexpr const char* kIndisponivel = "Este plano não está disponível para aprovação.";
+constexpr const char* kPlanoIndisponivel = "Este plano não está disponível para aprovação.";
 constexpr const char* kContaMudou = "A conta mudou durante o envio.";
 constexpr const char* kExecute = "Execute o plano aprovado abaixo:";
 constexpr std::size_t kTetoDoPlano = 32000;
@@ -128,7 +128,7 @@ base::Tarefa<void> PlanoDaConversa::editarPlano(std::string conversaId, std::str
   const Message* achada = acharMensagem(lista, mensagemId);
   const auto plano = achada ? planoDe(*achada) : std::nullopt;
   if (!achada || achada->role != "assistant" || achada->status != "completed" || !plano || plano->estado != "rascunho")
-    recusar(kIndisponivel);
+    recusar(kPlanoIndisponivel);
   const Message mensagem = *achada;
 
   auto metadados = a._sincronizarMetadadosDePlano(conversaId);
@@ -168,12 +168,12 @@ base::Tarefa<void> PlanoDaConversa::aprovarPlano(std::string conversaId, std::st
   const std::vector<Message> lista = co_await std::move(ler);
   if (a.contaDasConversas() != conta) recusar(kReferencia);
   const Message* achada = acharMensagem(lista, mensagemId);
-  if (!achada || achada->role != "assistant" || achada->status != "completed") recusar(kIndisponivel);
+  if (!achada || achada->role != "assistant" || achada->status != "completed") recusar(kPlanoIndisponivel);
   const Message mensagem = *achada;
   const auto plano = planoDe(mensagem);
   const bool elegivel = plano && (plano->podeAprovar() || (recuperar && plano->estado == "aprovado" &&
                                                            plano->executor == executor && !plano->aprovacaoId.empty()));
-  if (!elegivel) recusar(kIndisponivel);
+  if (!elegivel) recusar(kPlanoIndisponivel);
 
   auto metadados = a._sincronizarMetadadosDePlano(conversaId);
   co_await std::move(metadados);
@@ -230,7 +230,7 @@ base::Tarefa<void> PlanoDaConversa::aprovarPlano(std::string conversaId, std::st
   }
   if (!_planoJaTemResposta(atuais, execucao)) {
     // An older execution that other messages followed is not run again out of place.
-    if (existente && (atuais.empty() || atuais.back().id() != execucao.id())) recusar(kIndisponivel);
+    if (existente && (atuais.empty() || atuais.back().id() != execucao.id())) recusar(kPlanoIndisponivel);
     a._dispararTurno(a._generate(cliente.conversa, execucao, std::nullopt), "execução do plano aprovado");
   }
   a.notifyListeners();

@@ -13,7 +13,7 @@
 namespace zerezi {
 namespace {
 
-bool emBranco(std::string_view s) {
+bool emBrancoAscii(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return g_ascii_isspace(c); });
 }
 
@@ -124,11 +124,11 @@ std::string markdownComCitacoesInline(std::string_view texto, const std::vector<
 
 std::pair<std::vector<WebSource>, std::string> separarBibliografiaTextual(std::string_view texto) {
   std::pair<std::vector<WebSource>, std::string> nada{{}, std::string(texto)};
-  if (emBranco(texto)) return nada;
+  if (emBrancoAscii(texto)) return nada;
   auto h = ultimoCabecalho(texto);
   if (!h) return nada;
   const std::string_view antes = texto.substr(0, h->inicio());
-  if (!emBranco(antes) && !terminaEmLinhaVazia(antes)) return nada;
+  if (!emBrancoAscii(antes) && !terminaEmLinhaVazia(antes)) return nada;
   const std::string_view depois = texto.substr(h->fim());
   static const base::Regex link(R"(\[([^\]\n]+)\]\((https?://[^\s)]+)\))");
   const auto links = link.todas(depois);
@@ -155,7 +155,7 @@ std::pair<std::vector<WebSource>, std::string> separarBibliografiaTextual(std::s
 
 std::string textoSemBibliografiaDuplicada(std::string_view texto, const std::vector<WebSource>& fontes) {
   const std::string igual(texto);
-  if (emBranco(texto) || fontes.empty()) return igual;
+  if (emBrancoAscii(texto) || fontes.empty()) return igual;
   auto h = ultimoCabecalho(texto);
   if (!h) return igual;
   const std::string_view antes = texto.substr(0, h->inicio());

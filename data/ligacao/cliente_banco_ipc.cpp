@@ -16,7 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string emJson(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string emJsonDoPedido(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 json lerResposta(const std::string& linha, const std::string& acao) {
   json resposta = json::parse(linha);
@@ -24,7 +24,7 @@ json lerResposta(const std::string& linha, const std::string& acao) {
   auto ok = resposta.find("ok");
   if (ok == resposta.end() || !ok->is_boolean() || !ok->get<bool>()) {
     std::string erro;
-    if (auto e = resposta.find("erro"); e != resposta.end()) erro = e->is_string() ? e->get<std::string>() : emJson(*e);
+    if (auto e = resposta.find("erro"); e != resposta.end()) erro = e->is_string() ? e->get<std::string>() : emJsonDoPedido(*e);
     throw ErroDoBanco("Escritor principal recusou " + acao + ": " + erro);
   }
   auto r = resposta.find("resultado");
@@ -61,8 +61,8 @@ base::Tarefa<json> ClienteBancoIpc::executar(std::string acao, json dados) {
   json resultado;
   std::exception_ptr falha;
   try {
-    std::string pedido = "{\"token\":" + emJson(endpoint_.token) + ",\"acao\":" + emJson(acao) +
-                         ",\"dados\":" + emJson(dados) + "}\n";
+    std::string pedido = "{\"token\":" + emJsonDoPedido(endpoint_.token) + ",\"acao\":" + emJsonDoPedido(acao) +
+                         ",\"dados\":" + emJsonDoPedido(dados) + "}\n";
     auto escrita = ligacao::escreverTudo(g_io_stream_get_output_stream(G_IO_STREAM(conexao.get())), std::move(pedido));
     co_await std::move(escrita);
     auto leitura = ligacao::lerLinha(g_io_stream_get_input_stream(G_IO_STREAM(conexao.get())), opcoes_.limiteDaLinha,

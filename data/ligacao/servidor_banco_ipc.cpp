@@ -47,9 +47,9 @@ bool tokenConfere(const json& pedido, const std::string& esperado) {
   return dado.size() == esperado.size() && CRYPTO_memcmp(dado.data(), esperado.data(), dado.size()) == 0;
 }
 
-std::string emJson(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string emJsonDaResposta(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::string falha(const std::string& erro) { return "{\"ok\":false,\"erro\":" + emJson(erro) + "}"; }
+std::string falha(const std::string& erro) { return "{\"ok\":false,\"erro\":" + emJsonDaResposta(erro) + "}"; }
 
 base::Tarefa<std::string> responder(std::shared_ptr<Estado> estado, GSocketConnection* conexao) {
   auto leitura = ligacao::lerLinha(g_io_stream_get_input_stream(G_IO_STREAM(conexao)), estado->opcoes.limiteDaLinha,
@@ -71,7 +71,7 @@ base::Tarefa<std::string> responder(std::shared_ptr<Estado> estado, GSocketConne
   }
   auto execucao = estado->executar(std::move(acao), std::move(dados));
   json resultado = co_await std::move(execucao);
-  co_return "{\"ok\":true,\"resultado\":" + emJson(resultado) + "}";
+  co_return "{\"ok\":true,\"resultado\":" + emJsonDaResposta(resultado) + "}";
 }
 
 base::Tarefa<void> atender(std::shared_ptr<Estado> estado, base::ObjetoG<GSocketConnection> conexao) {

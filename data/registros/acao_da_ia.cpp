@@ -35,10 +35,7 @@ std::string origemAceita(const std::string& s) {
   return textoNormalizado(*uri);
 }
 
-std::string forma(const Json& o, std::string_view chave, std::string_view padrao = {}) {
-  auto v = leitura::formaDeTexto(o, chave);
-  return v ? *v : std::string(padrao);
-}
+using leitura::forma;
 
 } // namespace
 

@@ -12,10 +12,7 @@ std::optional<std::string> formaOpcional(const Json& o, std::string_view chave) 
   return leitura::formaDeTexto(o, chave);
 }
 
-std::string forma(const Json& o, std::string_view chave, std::string_view padrao = {}) {
-  auto v = leitura::formaDeTexto(o, chave);
-  return v ? *v : std::string(padrao);
-}
+using leitura::forma;
 
 // The media fields that images and documents share.
 void lerMidia(const Json& o, ContentPart::Campos& c) {

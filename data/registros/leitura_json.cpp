@@ -18,6 +18,11 @@ std::optional<std::string> formaDeTexto(const Json& objeto, std::string_view cha
   return formaDeTexto(*v);
 }
 
+std::string forma(const Json& objeto, std::string_view chave, std::string_view padrao) {
+  auto v = formaDeTexto(objeto, chave);
+  return v ? *v : std::string(padrao);
+}
+
 std::optional<std::int64_t> inteiroDeReal(double valor) {
   if (std::isnan(valor)) return std::nullopt;
   // 2^63 is exact in a double; anything at or beyond it saturates.

@@ -18,6 +18,8 @@ const Json* valorDe(const Json& objeto, std::string_view chave);
 // and objects as their JSON encoding.
 std::string formaDeTexto(const Json& valor);
 std::optional<std::string> formaDeTexto(const Json& objeto, std::string_view chave);
+// The same, or `padrao` when the value is missing or null.
+std::string forma(const Json& objeto, std::string_view chave, std::string_view padrao = {});
 
 // Truncated toward zero and clamped to 64 bits; nullopt for NaN.
 std::optional<std::int64_t> inteiroDeReal(double valor);

@@ -76,7 +76,7 @@ bool umDe(std::string_view v, const std::string_view (&lista)[N]) {
   return std::find(std::begin(lista), std::end(lista), v) != std::end(lista);
 }
 
-const base::Regex& espacos() {
+const base::Regex& espacosDoComando() {
   static const base::Regex r(R"([\s\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF]+)");
   return r;
 }
@@ -90,7 +90,7 @@ const base::Regex& anuncio() {
 }
 
 std::string formaNormal(std::string_view texto) {
-  return espacos().substituir(base::minusculas(base::aparar(texto)), " ");
+  return espacosDoComando().substituir(base::minusculas(base::aparar(texto)), " ");
 }
 
 bool truncada(std::string_view texto) {
@@ -567,7 +567,7 @@ std::string abordagemDoPedido(const PedidoFerramenta& pedido) {
   for (char& ch : comando) {
     if (ch == '"' || ch == '\'' || ch == '`') ch = ' ';
   }
-  const std::string separado = espacos().substituir(comando, " ");
+  const std::string separado = espacosDoComando().substituir(comando, " ");
   std::size_t i = 0;
   while (i < separado.size()) {
     std::size_t fim = separado.find(' ', i);

@@ -12,7 +12,7 @@ namespace zerezi {
 
 namespace {
 
-const base::Regex& espacos() {
+const base::Regex& espacosDoContexto() {
   static const base::Regex r(R"([\s\u00A0\u1680\u2000-\u200A\u2028\u2029\u202F\u205F\u3000\uFEFF]+)");
   return r;
 }
@@ -79,7 +79,7 @@ bool mensagemDeContextoInterno(std::string_view texto) {
 }
 
 std::string resumirSaidaInterna(std::string_view texto, std::size_t limite) {
-  const std::string linha = base::aparar(espacos().substituir(limparControlesDeTerminal(texto), " "));
+  const std::string linha = base::aparar(espacosDoContexto().substituir(limparControlesDeTerminal(texto), " "));
   if (base::comprimentoUtf16(linha) <= limite) return linha;
   return base::cortarUtf16(linha, limite) + "…";
 }
@@ -88,7 +88,7 @@ std::string textoPublicoDoModelo(std::string_view bruto) {
   std::string texto = limparControlesDeTerminal(bruto);
   // A notice is short: a longer text (a character lowers to at most a third
   // of its bytes) is never one, and is not lowered whole to find out.
-  const std::string unido = base::aparar(espacos().substituir(texto, " "));
+  const std::string unido = base::aparar(espacosDoContexto().substituir(texto, " "));
   if (unido.size() <= 3 * kAvisoMaisLongo) {
     const std::string comparavel = base::minusculas(unido);
     for (auto aviso : kAvisosDeCorte) {

@@ -147,7 +147,7 @@ TipoDeFalhaDoMotor doOperacional(TipoOperacional tipo, const std::optional<int>&
   return M::desconhecida;
 }
 
-std::string textoDe(const ojson& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string textoDoDestino(const ojson& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
 const ojson* entradaDoModelo(const ProviderProfile& perfil, const std::string& modelo) {
   const ojson& info = perfil.modelInfo.json();
@@ -234,10 +234,10 @@ std::vector<std::string> _destinosDeclarados(const ProviderProfile& perfil, cons
     if (!d.empty()) destinos.push_back(std::move(d));
   };
   if (valor->is_array()) {
-    for (const auto& e : *valor) juntar(textoDe(e));
+    for (const auto& e : *valor) juntar(textoDoDestino(e));
     return destinos;
   }
-  const std::string texto = textoDe(*valor);
+  const std::string texto = textoDoDestino(*valor);
   std::size_t inicio = 0;
   for (;;) {
     const std::size_t fim = texto.find_first_of(",;|", inicio);

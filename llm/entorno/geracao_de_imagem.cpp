@@ -39,7 +39,7 @@ base::Tarefa<void> vencerEm(std::chrono::milliseconds limite, base::Cancelamento
   fim.cancelar();
 }
 
-std::string textoDe(const ojson& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string textoDaResposta(const ojson& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
 
 int valorBase64(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -281,16 +281,16 @@ base::Tarefa<ImagemGerada> _gerarImagem(OpenAiCompat transporte, std::string api
   const ojson& primeira = (*data)[0];
   ImagemGerada imagem;
   if (auto rp = primeira.find("revised_prompt"); rp != primeira.end() && !rp->is_null()) {
-    imagem.promptRevisado = base::aparar(textoDe(*rp));
+    imagem.promptRevisado = base::aparar(textoDaResposta(*rp));
   }
   imagem.sensivel = campo::booleano(primeira, "sensitive", false) || campo::booleano(primeira, "nsfw", false) ||
                     campo::booleano(primeira, "explicit", false) || campo::booleano(j, "sensitive", false);
 
   std::string carga;
   if (auto b = primeira.find("b64_json"); b != primeira.end() && !b->is_null()) {
-    carga = base::aparar(textoDe(*b));
+    carga = base::aparar(textoDaResposta(*b));
   } else if (auto b2 = primeira.find("base64"); b2 != primeira.end() && !b2->is_null()) {
-    carga = base::aparar(textoDe(*b2));
+    carga = base::aparar(textoDaResposta(*b2));
   }
   if (!carga.empty()) {
     auto bytes = decodificarBase64(carga);
@@ -300,7 +300,7 @@ base::Tarefa<ImagemGerada> _gerarImagem(OpenAiCompat transporte, std::string api
   }
 
   std::string url;
-  if (auto u = primeira.find("url"); u != primeira.end() && !u->is_null()) url = base::aparar(textoDe(*u));
+  if (auto u = primeira.find("url"); u != primeira.end() && !u->is_null()) url = base::aparar(textoDaResposta(*u));
   if (url.empty()) throw LlmException("O provedor não devolveu Base64 nem URL da imagem.");
   // Only https is followed: no plain HTTP, no data addresses.
   bool segura = false;

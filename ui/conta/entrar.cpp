@@ -63,7 +63,7 @@ struct Entrada : std::enable_shared_from_this<Entrada> {
   void fechar(bool resultado);
 };
 
-using Ponteiro = std::shared_ptr<Entrada>;
+using PonteiroDaEntrada = std::shared_ptr<Entrada>;
 
 // Only a page on top goes: the state's change may have replaced it already.
 void tirarDoNavegador(GtkWidget* pagina) {
@@ -77,7 +77,7 @@ void tirarDoNavegador(GtkWidget* pagina) {
 
 // Signal handlers get the page's own state: it lives as long as the page's
 // root, and every widget that emits is inside it.
-Entrada* de(gpointer d) { return static_cast<Entrada*>(d); }
+Entrada* entradaDe(gpointer d) { return static_cast<Entrada*>(d); }
 
 std::string textoDe(GtkWidget* entrada) { return gtk_entry_get_text(GTK_ENTRY(entrada)); }
 
@@ -125,7 +125,7 @@ void Entrada::fechar(bool resultado) {
   tirarDoNavegador(raiz);
 }
 
-base::Tarefa<void> enviar(Ponteiro e) {
+base::Tarefa<void> enviar(PonteiroDaEntrada e) {
   const std::string email = emailLimpo(textoDe(e->email));
   const std::string senha = textoDe(e->senha);
   if (auto recusa = recusaDoFormulario(email, senha, {.criando = e->criando, .aceitouOsTermos = e->aceitou})) {
@@ -159,7 +159,7 @@ base::Tarefa<void> enviar(Ponteiro e) {
   e->atualizar();
 }
 
-base::Tarefa<void> entrarSocial(Ponteiro e, std::string provedor) {
+base::Tarefa<void> entrarSocial(PonteiroDaEntrada e, std::string provedor) {
   if (e->ocupado) co_return;
   if (e->criando && !e->aceitou) {
     e->erro = t("Para criar a conta, aceite os Termos de Uso e a Política de Privacidade.");
@@ -223,7 +223,7 @@ GtkWidget* botaoDoDialogo(GtkWidget* d, const char* rotulo, const char* nome, in
   return b;
 }
 
-void confirmarEnvio(Ponteiro e) {
+void confirmarEnvio(PonteiroDaEntrada e) {
   if (!e->vivo) return;
   GtkWidget* d = dialogo(e->raiz, "esqueci-confirmado", t("Confira seu e-mail"),
                          t("Se existir uma conta com esse endereço, o link para criar uma senha nova já está a "
@@ -233,7 +233,7 @@ void confirmarEnvio(Ponteiro e) {
   gtk_widget_show_all(d);
 }
 
-base::Tarefa<void> mandarLink(Ponteiro e, std::string email) {
+base::Tarefa<void> mandarLink(PonteiroDaEntrada e, std::string email) {
   try {
     auto pedido = ZiVidu::esqueciSenha(e->estado._enderecoDaConta(), email);
     co_await std::move(pedido);
@@ -243,7 +243,7 @@ base::Tarefa<void> mandarLink(Ponteiro e, std::string email) {
   confirmarEnvio(e);
 }
 
-void esqueci(Ponteiro e) {
+void esqueci(PonteiroDaEntrada e) {
   if (e->ocupado) return;
   GtkWidget* d = dialogo(e->raiz, "esqueci-dialogo", t("Esqueci minha senha"),
                          t("Diga o e-mail da conta — ou o seu e-mail de recuperação, se você cadastrou um. Mandamos "
@@ -258,10 +258,10 @@ void esqueci(Ponteiro e) {
   botaoDoDialogo(d, t("Cancelar"), "esqueci-cancelar", GTK_RESPONSE_CANCEL);
   botaoDoDialogo(d, t("Mandar link"), "esqueci-mandar", GTK_RESPONSE_OK);
   g_object_set_data(G_OBJECT(d), "zerezi-campo", campo);
-  g_object_set_data_full(G_OBJECT(d), "zerezi-entrada", new Ponteiro(e),
-                         [](gpointer p) { delete static_cast<Ponteiro*>(p); });
+  g_object_set_data_full(G_OBJECT(d), "zerezi-entrada", new PonteiroDaEntrada(e),
+                         [](gpointer p) { delete static_cast<PonteiroDaEntrada*>(p); });
   g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog* d, gint resposta, gpointer) {
-                     Ponteiro e = *static_cast<Ponteiro*>(g_object_get_data(G_OBJECT(d), "zerezi-entrada"));
+                     PonteiroDaEntrada e = *static_cast<PonteiroDaEntrada*>(g_object_get_data(G_OBJECT(d), "zerezi-entrada"));
                      auto* campo = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(d), "zerezi-campo"));
                      const std::string email = resposta == GTK_RESPONSE_OK ? base::aparar(textoDe(campo)) : "";
                      gtk_widget_destroy(GTK_WIDGET(d));
@@ -322,7 +322,7 @@ void campoDaSenha(Entrada* e, GtkWidget* coluna) {
   gtk_widget_set_name(e->verSenha, "conta-ver-senha");
   gtk_button_set_relief(GTK_BUTTON(e->verSenha), GTK_RELIEF_NONE);
   g_signal_connect(e->verSenha, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     auto* e = de(d);
+                     auto* e = entradaDe(d);
                      e->senhaOculta = !e->senhaOculta;
                      e->atualizar();
                    }),
@@ -343,7 +343,7 @@ void linhaDosTermos(Entrada* e, GtkWidget* coluna) {
   gtk_widget_set_name(e->termos, "conta-termos");
   g_signal_connect(
       e->termos, "toggled",
-      G_CALLBACK(+[](GtkToggleButton* b, gpointer d) { de(d)->aceitou = gtk_toggle_button_get_active(b); }), e);
+      G_CALLBACK(+[](GtkToggleButton* b, gpointer d) { entradaDe(d)->aceitou = gtk_toggle_button_get_active(b); }), e);
   gtk_box_pack_start(GTK_BOX(termos), e->termos, FALSE, FALSE, 0);
   const std::string marcacao = escapado(t("Li e aceito os")) + " " + link("/termos/", t("Termos de Uso")) + " " +
                                escapado(t("e a")) + " " + link("/privacidade/", t("Política de Privacidade")) + ".";
@@ -362,7 +362,7 @@ void linhaDosTermos(Entrada* e, GtkWidget* coluna) {
   gtk_container_add(GTK_CONTAINER(e->linhaTermos), termos);
   g_signal_connect(e->linhaTermos, "button-release-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEvent* evento, gpointer d) -> gboolean {
-                     auto* e = de(d);
+                     auto* e = entradaDe(d);
                      // The box itself toggles on its own.
                      GtkWidget* alvo = gtk_get_event_widget(evento);
                      if (alvo && (alvo == e->termos || gtk_widget_is_ancestor(alvo, e->termos))) return FALSE;
@@ -390,14 +390,14 @@ void botaoDeEnviar(Entrada* e, GtkWidget* coluna) {
   gtk_widget_set_no_show_all(e->rotuloEnviar, TRUE);
   gtk_container_add(GTK_CONTAINER(e->enviar), dentro);
   auto aoEnviar = +[](GtkWidget*, gpointer d) {
-    auto* e = de(d);
+    auto* e = entradaDe(d);
     if (e->ocupado) return;
     base::disparar(enviar(e->shared_from_this()), "entrar na conta");
   };
   g_signal_connect(e->enviar, "clicked", G_CALLBACK(aoEnviar), e);
   g_signal_connect(e->senha, "activate", G_CALLBACK(aoEnviar), e);
   g_signal_connect(e->email, "activate",
-                   G_CALLBACK(+[](GtkEntry*, gpointer d) { gtk_widget_grab_focus(de(d)->senha); }), e);
+                   G_CALLBACK(+[](GtkEntry*, gpointer d) { gtk_widget_grab_focus(entradaDe(d)->senha); }), e);
   gtk_box_pack_start(GTK_BOX(coluna), e->enviar, FALSE, FALSE, 0);
 }
 
@@ -428,7 +428,7 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
     gtk_widget_set_name(fechar, "entrar-fechar");
     gtk_widget_set_tooltip_text(fechar, t("Fechar"));
     gtk_button_set_relief(GTK_BUTTON(fechar), GTK_RELIEF_NONE);
-    g_signal_connect(fechar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) { de(d)->fechar(false); }), e.get());
+    g_signal_connect(fechar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) { entradaDe(d)->fechar(false); }), e.get());
     gtk_box_pack_end(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(coluna), barra, FALSE, FALSE, 0);
@@ -495,7 +495,7 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
   gtk_widget_set_name(e->modo, "conta-modo");
   gtk_button_set_relief(GTK_BUTTON(e->modo), GTK_RELIEF_NONE);
   g_signal_connect(e->modo, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     auto* e = de(d);
+                     auto* e = entradaDe(d);
                      if (e->ocupado) return;
                      e->criando = !e->criando;
                      e->erro.reset();
@@ -507,7 +507,7 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
   gtk_widget_set_name(e->esqueci, "conta-esqueci");
   gtk_button_set_relief(GTK_BUTTON(e->esqueci), GTK_RELIEF_NONE);
   g_signal_connect(e->esqueci, "clicked",
-                   G_CALLBACK(+[](GtkButton*, gpointer d) { esqueci(de(d)->shared_from_this()); }), e.get());
+                   G_CALLBACK(+[](GtkButton*, gpointer d) { esqueci(entradaDe(d)->shared_from_this()); }), e.get());
   gtk_box_pack_start(GTK_BOX(coluna), e->esqueci, FALSE, FALSE, 0);
 
   GtkWidget* nota = rotulo(t("Sua senha vai direto para o servidor da conta e não fica guardada aqui. O que fica é a "
@@ -517,10 +517,10 @@ GtkWidget* ContaPage(AppState& estado, OpcoesDaContaPage opcoes) {
   gtk_style_context_add_class(gtk_widget_get_style_context(nota), "dim-label");
   gtk_box_pack_start(GTK_BOX(coluna), nota, FALSE, FALSE, 0);
 
-  g_object_set_data_full(G_OBJECT(raiz), "zerezi-entrada", new Ponteiro(e),
-                         [](gpointer p) { delete static_cast<Ponteiro*>(p); });
+  g_object_set_data_full(G_OBJECT(raiz), "zerezi-entrada", new PonteiroDaEntrada(e),
+                         [](gpointer p) { delete static_cast<PonteiroDaEntrada*>(p); });
   g_signal_connect(raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                     auto* e = de(d);
+                     auto* e = entradaDe(d);
                      e->vivo = false;
                      // The typed password goes with the page.
                      if (e->senha) gtk_entry_set_text(GTK_ENTRY(e->senha), "");

@@ -98,7 +98,7 @@ struct Exclusao {
   }
 };
 
-GtkWidget* rotulo(const char* nome, const std::string& texto) {
+GtkWidget* rotuloDoDialogo(const char* nome, const std::string& texto) {
   GtkWidget* r = conta_extra::rotulo(nome, texto);
   gtk_label_set_max_width_chars(GTK_LABEL(r), 52);
   return r;
@@ -121,21 +121,21 @@ void montar(Exclusao& x, GtkWindow* pai) {
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);
 
-  GtkWidget* titulo = rotulo("excluir-titulo", t("Excluir minha conta?"));
+  GtkWidget* titulo = rotuloDoDialogo("excluir-titulo", t("Excluir minha conta?"));
   gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
   gtk_box_pack_start(GTK_BOX(coluna), titulo, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna),
-                     rotulo("excluir-aviso",
+                     rotuloDoDialogo("excluir-aviso",
                             t("Apaga para sempre a sua conta, as conversas guardadas no servidor, os arquivos que você "
                               "enviou e o saldo que ainda houver. Não dá para desfazer nem para recuperar depois.")),
                      FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(coluna), rotulo("excluir-rotulo-senha", t("Sua senha atual")), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), rotuloDoDialogo("excluir-rotulo-senha", t("Sua senha atual")), FALSE, FALSE, 0);
   x.senha = gtk_entry_new();
   gtk_widget_set_name(x.senha, "excluir-senha");
   gtk_entry_set_visibility(GTK_ENTRY(x.senha), FALSE);
   gtk_entry_set_input_purpose(GTK_ENTRY(x.senha), GTK_INPUT_PURPOSE_PASSWORD);
   gtk_box_pack_start(GTK_BOX(coluna), x.senha, FALSE, FALSE, 0);
-  GtkWidget* ajuda = rotulo("excluir-ajuda-senha", t("Deixe em branco se você entra pelo Google, pelo Facebook ou pela Apple."));
+  GtkWidget* ajuda = rotuloDoDialogo("excluir-ajuda-senha", t("Deixe em branco se você entra pelo Google, pelo Facebook ou pela Apple."));
   gtk_label_set_lines(GTK_LABEL(ajuda), 2);
   gtk_label_set_ellipsize(GTK_LABEL(ajuda), PANGO_ELLIPSIZE_END);
   gtk_style_context_add_class(gtk_widget_get_style_context(ajuda), "dim-label");
@@ -147,7 +147,7 @@ void montar(Exclusao& x, GtkWindow* pai) {
                    }),
                    &x);
   gtk_box_pack_start(GTK_BOX(coluna), x.entendi, FALSE, FALSE, 0);
-  x.erroW = rotulo("excluir-erro", "");
+  x.erroW = rotuloDoDialogo("excluir-erro", "");
   gtk_style_context_add_class(gtk_widget_get_style_context(x.erroW), "error");
   gtk_box_pack_start(GTK_BOX(coluna), x.erroW, FALSE, FALSE, 0);
   gtk_container_add(GTK_CONTAINER(rolagem), coluna);

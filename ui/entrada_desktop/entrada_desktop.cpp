@@ -16,7 +16,7 @@ namespace zerezi {
 
 namespace {
 
-constexpr const char* kChave = "zerezi-entrada-desktop";
+constexpr const char* kChaveDaEntrada = "zerezi-entrada-desktop";
 
 // Shared with the pastes in flight, which outlive the widget when it goes.
 struct Entrada {
@@ -133,7 +133,7 @@ GtkWidget* EntradaDesktop(CamposDaEntradaDesktop campos) {
                                      new std::shared_ptr<Entrada>(e), soltarEntrada, GConnectFlags(0));
   }
   // When the wrapper goes before the field, the field gets its own paste back.
-  g_object_set_data_full(G_OBJECT(zona), kChave, new std::shared_ptr<Entrada>(e), [](gpointer d) {
+  g_object_set_data_full(G_OBJECT(zona), kChaveDaEntrada, new std::shared_ptr<Entrada>(e), [](gpointer d) {
     auto* p = static_cast<std::shared_ptr<Entrada>*>(d);
     if (GtkWidget* foco = (*p)->foco.get()) {
       if (NoDeFoco* no = NoDeFoco::existente(foco)) no->retirar((*p)->teclas);
@@ -145,7 +145,7 @@ GtkWidget* EntradaDesktop(CamposDaEntradaDesktop campos) {
 }
 
 bool colandoEm(GtkWidget* entrada) {
-  auto* p = static_cast<std::shared_ptr<Entrada>*>(g_object_get_data(G_OBJECT(entrada), kChave));
+  auto* p = static_cast<std::shared_ptr<Entrada>*>(g_object_get_data(G_OBJECT(entrada), kChaveDaEntrada));
   return p && (*p)->colando;
 }
 

@@ -7,13 +7,13 @@
 namespace zerezi {
 
 namespace {
-constexpr const char* kChave = "zerezi-no-de-foco";
+constexpr const char* kChaveDoNoDeFoco = "zerezi-no-de-foco";
 }
 
 NoDeFoco& NoDeFoco::de(GtkWidget* campo) {
   if (NoDeFoco* no = existente(campo)) return *no;
   auto* no = new NoDeFoco();
-  g_object_set_data_full(G_OBJECT(campo), kChave, no, [](gpointer p) { delete static_cast<NoDeFoco*>(p); });
+  g_object_set_data_full(G_OBJECT(campo), kChaveDoNoDeFoco, no, [](gpointer p) { delete static_cast<NoDeFoco*>(p); });
   g_signal_connect(campo, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer d) -> gboolean {
                      return static_cast<NoDeFoco*>(d)->tratar(e) ? TRUE : FALSE;
                    }),
@@ -22,7 +22,7 @@ NoDeFoco& NoDeFoco::de(GtkWidget* campo) {
 }
 
 NoDeFoco* NoDeFoco::existente(GtkWidget* campo) {
-  return campo ? static_cast<NoDeFoco*>(g_object_get_data(G_OBJECT(campo), kChave)) : nullptr;
+  return campo ? static_cast<NoDeFoco*>(g_object_get_data(G_OBJECT(campo), kChaveDoNoDeFoco)) : nullptr;
 }
 
 NoDeFoco::Id NoDeFoco::instalar(Tratador tratador) {

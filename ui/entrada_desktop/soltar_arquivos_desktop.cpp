@@ -17,7 +17,7 @@ namespace zerezi {
 
 namespace {
 
-constexpr const char* kChave = "zerezi-soltar-arquivos";
+constexpr const char* kChaveDaZonaDeSoltar = "zerezi-soltar-arquivos";
 
 struct Zona {
   CamposDaSoltura campos;
@@ -177,7 +177,7 @@ GtkWidget* SoltarArquivosDesktop(CamposDaSoltura campos) {
     gtk_drag_dest_add_uri_targets(interno);
     ligar(interno, z);
   }
-  g_object_set_data_full(G_OBJECT(z->zona), kChave, z, [](gpointer d) {
+  g_object_set_data_full(G_OBJECT(z->zona), kChaveDaZonaDeSoltar, z, [](gpointer d) {
     auto* zona = static_cast<Zona*>(d);
     *zona->viva = false;
     cancelarSaida(*zona);
@@ -188,12 +188,12 @@ GtkWidget* SoltarArquivosDesktop(CamposDaSoltura campos) {
 }
 
 bool arrastandoSobre(GtkWidget* zona) {
-  auto* z = static_cast<Zona*>(g_object_get_data(G_OBJECT(zona), kChave));
+  auto* z = static_cast<Zona*>(g_object_get_data(G_OBJECT(zona), kChaveDaZonaDeSoltar));
   return z && z->arrastando;
 }
 
 bool recebendoEm(GtkWidget* zona) {
-  auto* z = static_cast<Zona*>(g_object_get_data(G_OBJECT(zona), kChave));
+  auto* z = static_cast<Zona*>(g_object_get_data(G_OBJECT(zona), kChaveDaZonaDeSoltar));
   return z && z->recebendo;
 }
 

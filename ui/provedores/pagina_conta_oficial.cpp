@@ -23,9 +23,9 @@ namespace {
 using Relogio = std::chrono::steady_clock;
 constexpr auto kDuracaoDaVigia = std::chrono::seconds(600);
 
-struct Pagina : std::enable_shared_from_this<Pagina> {
-  Pagina(AppState& e, const Preset* preset, const ProviderProfile* perfil) : estado(e), ed(e, preset, perfil) {}
-  ~Pagina() { pararVigia(); }
+struct PaginaDaConta : std::enable_shared_from_this<PaginaDaConta> {
+  PaginaDaConta(AppState& e, const Preset* preset, const ProviderProfile* perfil) : estado(e), ed(e, preset, perfil) {}
+  ~PaginaDaConta() { pararVigia(); }
 
   AppState& estado;
   EditorDeProvedor ed;
@@ -52,9 +52,9 @@ struct Pagina : std::enable_shared_from_this<Pagina> {
   }
 };
 
-Pagina* de(gpointer d) { return static_cast<Pagina*>(d); }
+PaginaDaConta* paginaDaContaDe(gpointer d) { return static_cast<PaginaDaConta*>(d); }
 
-void Pagina::atualizar() {
+void PaginaDaConta::atualizar() {
   if (!vivo) return;
   const auto& e = ed.estadoConta;
   const bool conectado = e && e->conectado;
@@ -104,7 +104,7 @@ void Pagina::atualizar() {
     gtk_box_pack_start(GTK_BOX(matriz), m, FALSE, FALSE, 0);
 }
 
-base::Tarefa<void> recarregarModelos(std::shared_ptr<Pagina> pg) {
+base::Tarefa<void> recarregarModelos(std::shared_ptr<PaginaDaConta> pg) {
   try {
     ProviderProfile* daLista = nullptr;
     for (auto& q : pg->estado.providers)
@@ -126,7 +126,7 @@ base::Tarefa<void> recarregarModelos(std::shared_ptr<Pagina> pg) {
   }
 }
 
-base::Tarefa<void> carregarEstado(std::shared_ptr<Pagina> pg) {
+base::Tarefa<void> carregarEstado(std::shared_ptr<PaginaDaConta> pg) {
   const std::string id = pg->ed.p.runtimeId;
   auto leitura = RuntimeOficial::estado(id);
   auto versao = RuntimeOficial::versaoInstalada(id);
@@ -149,13 +149,13 @@ base::Tarefa<void> carregarEstado(std::shared_ptr<Pagina> pg) {
   }
 }
 
-void vigiarLogin(Pagina* pg) {
+void vigiarLogin(PaginaDaConta* pg) {
   pg->pararVigia();
   pg->vigiaDesde = Relogio::now();
   pg->vigia = g_timeout_add_seconds(
       3,
       +[](gpointer d) -> gboolean {
-        auto* pg = de(d);
+        auto* pg = paginaDaContaDe(d);
         if (!pg->vivo || Relogio::now() - pg->vigiaDesde > kDuracaoDaVigia) {
           pg->vigia = 0;
           return G_SOURCE_REMOVE;
@@ -166,7 +166,7 @@ void vigiarLogin(Pagina* pg) {
       pg);
 }
 
-base::Tarefa<void> salvarPerfil(std::shared_ptr<Pagina> pg) {
+base::Tarefa<void> salvarPerfil(std::shared_ptr<PaginaDaConta> pg) {
   ProviderProfile perfil = pg->ed.coletar();
   auto gravacao = pg->estado.saveProvider(perfil, std::nullopt);
   co_await std::move(gravacao);
@@ -175,7 +175,7 @@ base::Tarefa<void> salvarPerfil(std::shared_ptr<Pagina> pg) {
   pg->salvoAqui = true;
 }
 
-base::Tarefa<void> conectar(std::shared_ptr<Pagina> pg) {
+base::Tarefa<void> conectar(std::shared_ptr<PaginaDaConta> pg) {
   auto& ed = pg->ed;
   ed.ocupado = true;
   pg->atualizar();
@@ -232,7 +232,7 @@ base::Tarefa<void> conectar(std::shared_ptr<Pagina> pg) {
   pg->avisarConexao();
 }
 
-base::Tarefa<void> desconectar(std::shared_ptr<Pagina> pg) {
+base::Tarefa<void> desconectar(std::shared_ptr<PaginaDaConta> pg) {
   auto& ed = pg->ed;
   ed.ocupado = true;
   ed.mensagem.reset();
@@ -256,7 +256,7 @@ base::Tarefa<void> desconectar(std::shared_ptr<Pagina> pg) {
   pg->atualizar();
 }
 
-void confirmarDesconexao(Pagina* pg) {
+void confirmarDesconexao(PaginaDaConta* pg) {
   GtkWidget* d = gtk_dialog_new();
   gtk_widget_set_name(d, "conta-oficial-desconectar-dialogo");
   gtk_window_set_title(GTK_WINDOW(d), t("Desconectar conta oficial?"));
@@ -274,10 +274,10 @@ void confirmarDesconexao(Pagina* pg) {
                       "conta-oficial-desconectar-nao");
   gtk_widget_set_name(gtk_dialog_add_button(GTK_DIALOG(d), t("Desconectar"), GTK_RESPONSE_OK),
                       "conta-oficial-desconectar-sim");
-  g_object_set_data_full(G_OBJECT(d), "zerezi-pagina", new std::shared_ptr<Pagina>(pg->shared_from_this()),
-                         [](gpointer p) { delete static_cast<std::shared_ptr<Pagina>*>(p); });
+  g_object_set_data_full(G_OBJECT(d), "zerezi-pagina", new std::shared_ptr<PaginaDaConta>(pg->shared_from_this()),
+                         [](gpointer p) { delete static_cast<std::shared_ptr<PaginaDaConta>*>(p); });
   g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog* d, gint r, gpointer) {
-                     auto pg = *static_cast<std::shared_ptr<Pagina>*>(g_object_get_data(G_OBJECT(d), "zerezi-pagina"));
+                     auto pg = *static_cast<std::shared_ptr<PaginaDaConta>*>(g_object_get_data(G_OBJECT(d), "zerezi-pagina"));
                      gtk_widget_destroy(GTK_WIDGET(d));
                      if (r == GTK_RESPONSE_OK && pg->vivo) base::disparar(desconectar(pg), "desconectar a conta oficial");
                    }),
@@ -285,7 +285,7 @@ void confirmarDesconexao(Pagina* pg) {
   gtk_widget_show_all(d);
 }
 
-base::Tarefa<void> testarCode(std::shared_ptr<Pagina> pg) {
+base::Tarefa<void> testarCode(std::shared_ptr<PaginaDaConta> pg) {
   pg->ed.ocupado = true;
   pg->ed.mensagem.reset();
   pg->atualizar();
@@ -294,7 +294,7 @@ base::Tarefa<void> testarCode(std::shared_ptr<Pagina> pg) {
   if (pg->vivo) pg->atualizar();
 }
 
-GtkWidget* rotulo(const std::string& texto, const char* nome = nullptr) {
+GtkWidget* rotuloDaConta(const std::string& texto, const char* nome = nullptr) {
   GtkWidget* l = gtk_label_new(texto.c_str());
   if (nome) gtk_widget_set_name(l, nome);
   gtk_label_set_xalign(GTK_LABEL(l), 0);
@@ -302,7 +302,7 @@ GtkWidget* rotulo(const std::string& texto, const char* nome = nullptr) {
   return l;
 }
 
-GtkWidget* botao(const char* texto, const char* icone, const char* nome, GCallback aoClicar, Pagina* pg) {
+GtkWidget* botao(const char* texto, const char* icone, const char* nome, GCallback aoClicar, PaginaDaConta* pg) {
   GtkWidget* b = gtk_button_new_with_label(t(texto));
   gtk_widget_set_name(b, nome);
   gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON));
@@ -315,15 +315,15 @@ GtkWidget* botao(const char* texto, const char* icone, const char* nome, GCallba
 
 GtkWidget* PaginaContaOficial(AppState& estado, const Preset* preset, const ProviderProfile* perfil,
                               std::function<void(const ProviderProfile&)> aoConectar) {
-  auto pg = std::make_shared<Pagina>(estado, preset, perfil);
+  auto pg = std::make_shared<PaginaDaConta>(estado, preset, perfil);
   pg->aoConectar = std::move(aoConectar);
-  Pagina* P = pg.get();
+  PaginaDaConta* P = pg.get();
   const ProviderProfile& p = pg->ed.p;
 
   GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(raiz, "pagina_conta_oficial");
   pg->raiz = raiz;
-  GtkWidget* barra = rotulo(t("Assinaturas oficiais"), "conta-oficial-barra");
+  GtkWidget* barra = rotuloDaConta(t("Assinaturas oficiais"), "conta-oficial-barra");
   gtk_style_context_add_class(gtk_widget_get_style_context(barra), "titulo");
   gtk_widget_set_margin_start(barra, 12);
   gtk_widget_set_margin_top(barra, 12);
@@ -336,12 +336,12 @@ GtkWidget* PaginaContaOficial(AppState& estado, const Preset* preset, const Prov
   gtk_box_pack_start(GTK_BOX(cab), gtk_image_new_from_icon_name("security-high-symbolic", GTK_ICON_SIZE_DIALOG), FALSE,
                      FALSE, 0);
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  GtkWidget* nome = rotulo(p.name, "conta-oficial-nome");
+  GtkWidget* nome = rotuloDaConta(p.name, "conta-oficial-nome");
   estiloLocal(nome, "font-weight: bold; font-size: 1.4em;");
   gtk_box_pack_start(GTK_BOX(textos), nome, FALSE, FALSE, 0);
   const Preset* doPerfil = p.presetId ? presets::presetById(*p.presetId) : nullptr;
   if (doPerfil && !doPerfil->dica.empty()) {
-    GtkWidget* dica = rotulo(t(doPerfil->dica));
+    GtkWidget* dica = rotuloDaConta(t(doPerfil->dica));
     gtk_style_context_add_class(gtk_widget_get_style_context(dica), "dim-label");
     gtk_box_pack_start(GTK_BOX(textos), dica, FALSE, FALSE, 0);
   }
@@ -355,9 +355,9 @@ GtkWidget* PaginaContaOficial(AppState& estado, const Preset* preset, const Prov
   pg->statusIcone = gtk_image_new();
   gtk_box_pack_start(GTK_BOX(linha), pg->statusIcone, FALSE, FALSE, 0);
   GtkWidget* st = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  pg->statusTitulo = rotulo("", "conta-oficial-status");
+  pg->statusTitulo = rotuloDaConta("", "conta-oficial-status");
   estiloLocal(pg->statusTitulo, "font-weight: bold;");
-  pg->statusSub = rotulo("", "conta-oficial-status-mensagem");
+  pg->statusSub = rotuloDaConta("", "conta-oficial-status-mensagem");
   gtk_label_set_lines(GTK_LABEL(pg->statusSub), 3);
   gtk_label_set_ellipsize(GTK_LABEL(pg->statusSub), PANGO_ELLIPSIZE_END);
   gtk_box_pack_start(GTK_BOX(st), pg->statusTitulo, FALSE, FALSE, 0);
@@ -367,14 +367,14 @@ GtkWidget* PaginaContaOficial(AppState& estado, const Preset* preset, const Prov
   gtk_spinner_start(GTK_SPINNER(pg->giro));
   pg->desconectar = botao("Desconectar", "system-log-out-symbolic", "conta-oficial-desconectar",
                           G_CALLBACK(+[](GtkButton*, gpointer d) {
-                            if (!de(d)->ed.ocupado) confirmarDesconexao(de(d));
+                            if (!paginaDaContaDe(d)->ed.ocupado) confirmarDesconexao(paginaDaContaDe(d));
                           }),
                           P);
   gtk_button_set_relief(GTK_BUTTON(pg->desconectar), GTK_RELIEF_NONE);
   pg->conectar = botao("Conectar", "system-users-symbolic", "conta-oficial-conectar",
                        G_CALLBACK(+[](GtkButton*, gpointer d) {
-                         if (!de(d)->ed.ocupado)
-                           base::disparar(conectar(de(d)->shared_from_this()), "conectar a conta oficial");
+                         if (!paginaDaContaDe(d)->ed.ocupado)
+                           base::disparar(conectar(paginaDaContaDe(d)->shared_from_this()), "conectar a conta oficial");
                        }),
                        P);
   for (GtkWidget* w : {pg->giro, pg->desconectar, pg->conectar}) {
@@ -392,38 +392,38 @@ GtkWidget* PaginaContaOficial(AppState& estado, const Preset* preset, const Prov
   gtk_widget_set_halign(acoes, GTK_ALIGN_END);
   pg->atualizarStatus = botao("Atualizar status", "view-refresh-symbolic", "conta-oficial-atualizar",
                               G_CALLBACK(+[](GtkButton*, gpointer d) {
-                                base::disparar(carregarEstado(de(d)->shared_from_this()),
+                                base::disparar(carregarEstado(paginaDaContaDe(d)->shared_from_this()),
                                                "ler o estado da conta oficial");
                               }),
                               P);
   pg->testarCode = botao("Testar Code", "system-run-symbolic", "conta-oficial-testar-code",
                          G_CALLBACK(+[](GtkButton*, gpointer d) {
-                           if (!de(d)->ed.ocupado)
-                             base::disparar(testarCode(de(d)->shared_from_this()), "testar a conta oficial");
+                           if (!paginaDaContaDe(d)->ed.ocupado)
+                             base::disparar(testarCode(paginaDaContaDe(d)->shared_from_this()), "testar a conta oficial");
                          }),
                          P);
   gtk_box_pack_start(GTK_BOX(acoes), pg->atualizarStatus, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(acoes), pg->testarCode, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), acoes, FALSE, FALSE, 0);
 
-  GtkWidget* nota = rotulo(t("Este perfil usa somente o cliente oficial. Modelos, autenticação e limites são definidos "
+  GtkWidget* nota = rotuloDaConta(t("Este perfil usa somente o cliente oficial. Modelos, autenticação e limites são definidos "
                              "pelo provedor; não há URL, chave de API, temperatura ou ajustes de modelo para editar aqui."));
   gtk_style_context_add_class(gtk_widget_get_style_context(nota), "dim-label");
   gtk_box_pack_start(GTK_BOX(coluna), nota, FALSE, FALSE, 0);
 
   pg->faixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  pg->faixaTexto = rotulo("", "provedor-mensagem-texto");
+  pg->faixaTexto = rotuloDaConta("", "provedor-mensagem-texto");
   gtk_label_set_selectable(GTK_LABEL(pg->faixaTexto), TRUE);
   gtk_box_pack_start(GTK_BOX(pg->faixa), pg->faixaTexto, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), pg->faixa, FALSE, FALSE, 0);
   pg->matriz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(coluna), pg->matriz, FALSE, FALSE, 0);
 
-  g_object_set_data_full(G_OBJECT(raiz), "zerezi-pagina", new std::shared_ptr<Pagina>(pg),
-                         [](gpointer p) { delete static_cast<std::shared_ptr<Pagina>*>(p); });
+  g_object_set_data_full(G_OBJECT(raiz), "zerezi-pagina", new std::shared_ptr<PaginaDaConta>(pg),
+                         [](gpointer p) { delete static_cast<std::shared_ptr<PaginaDaConta>*>(p); });
   g_signal_connect(raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                     de(d)->vivo = false;
-                     de(d)->pararVigia();
+                     paginaDaContaDe(d)->vivo = false;
+                     paginaDaContaDe(d)->pararVigia();
                    }),
                    P);
   // Back in the foreground: a sign-in finished in the browser or the tool shows up.
@@ -433,7 +433,7 @@ GtkWidget* PaginaContaOficial(AppState& estado, const Preset* preset, const Prov
                      g_object_set_data(G_OBJECT(raiz), "zerezi-retorno", topo);
                      g_signal_connect_object(topo, "notify::is-active", G_CALLBACK(+[](GObject* janela, GParamSpec*, gpointer r) {
                                                if (!gtk_window_is_active(GTK_WINDOW(janela))) return;
-                                               auto* pg = static_cast<std::shared_ptr<Pagina>*>(
+                                               auto* pg = static_cast<std::shared_ptr<PaginaDaConta>*>(
                                                    g_object_get_data(G_OBJECT(r), "zerezi-pagina"));
                                                if (pg && (*pg)->vivo && !(*pg)->ed.ocupado)
                                                  base::disparar(carregarEstado(*pg), "ler o estado da conta oficial");

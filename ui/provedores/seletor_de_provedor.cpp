@@ -42,7 +42,7 @@ struct Seletor : std::enable_shared_from_this<Seletor> {
   void montarGrupos();
 };
 
-Seletor* de(gpointer d) { return static_cast<Seletor*>(d); }
+Seletor* seletorDe(gpointer d) { return static_cast<Seletor*>(d); }
 
 void Seletor::atualizar() {
   gtk_label_set_text(GTK_LABEL(rotuloBotao), detectando ? t("Procurando…") : t("Encontrar servidor neste computador"));
@@ -87,7 +87,7 @@ GtkWidget* linhaDoPreset(Seletor* s, const Preset& p, const char* iconeDoGrupo) 
   gtk_container_add(GTK_CONTAINER(b), linha);
   g_object_set_data(G_OBJECT(b), "zerezi-preset", const_cast<Preset*>(&p));
   g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
-                     de(d)->fechar(static_cast<const Preset*>(g_object_get_data(G_OBJECT(b), "zerezi-preset")));
+                     seletorDe(d)->fechar(static_cast<const Preset*>(g_object_get_data(G_OBJECT(b), "zerezi-preset")));
                    }),
                    s);
   return b;
@@ -164,7 +164,7 @@ GtkWidget* construir(const std::shared_ptr<Seletor>& s) {
   gtk_widget_set_halign(dentro, GTK_ALIGN_CENTER);
   gtk_container_add(GTK_CONTAINER(s->botao), dentro);
   g_signal_connect(s->botao, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     auto* s = de(d);
+                     auto* s = seletorDe(d);
                      if (s->detectando) return;
                      base::disparar(detectar(s->shared_from_this()), "procurar servidores locais");
                    }),
@@ -185,7 +185,7 @@ GtkWidget* construir(const std::shared_ptr<Seletor>& s) {
 
   g_object_set_data_full(G_OBJECT(rolagem), "zerezi-seletor", new std::shared_ptr<Seletor>(s),
                          [](gpointer p) { delete static_cast<std::shared_ptr<Seletor>*>(p); });
-  g_signal_connect(rolagem, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { de(d)->vivo = false; }), s.get());
+  g_signal_connect(rolagem, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { seletorDe(d)->vivo = false; }), s.get());
   s->atualizar();
   return rolagem;
 }

@@ -20,11 +20,11 @@ namespace {
 
 const std::string kA = "3f2b8c1e-5d4a-4b7e-9c2d-1a2b3c4d5e6f";
 const std::string kB = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
-const std::string kPar = "pair-0123456789abcdef0123456789abcdef";
+const std::string kPareamento = "pair-0123456789abcdef0123456789abcdef";
 
 std::string conversa(const std::string& id) { return "zerezi://conversa/" + id; }
 std::string pareamento(const std::string& conversa) {
-  return "zerezi://executor/" + kPar + "?secret=" + std::string(40, 'k') + "&conversation=" + conversa;
+  return "zerezi://executor/" + kPareamento + "?secret=" + std::string(40, 'k') + "&conversation=" + conversa;
 }
 
 // A receiver with recording handlers; the person answers `resposta`.
@@ -100,7 +100,7 @@ TEST_F(Receptor, PairsOnlyAfterThePersonSaysYesNamingTheConversation) {
   base::rodar(links.receber(pareamento(kA)));
   EXPECT_EQ(eventos, (Eventos{"perguntou nome de " + kA, "parear " + kA, "pareado"}));
   ASSERT_TRUE(perguntado);
-  EXPECT_EQ(perguntado->pareamento, kPar);
+  EXPECT_EQ(perguntado->pareamento, kPareamento);
 
   eventos.clear();
   resposta = false;

@@ -15,7 +15,7 @@ namespace {
 // This computer, as the registry names it.
 const std::string& kAqui = Projetos::esteAparelho();
 
-std::vector<std::string> valores(const std::vector<OpcaoDoMenu>& opcoes) {
+std::vector<std::string> valoresDoMenu(const std::vector<OpcaoDoMenu>& opcoes) {
   std::vector<std::string> r;
   for (const auto& o : opcoes) r.push_back(o.valor);
   return r;
@@ -83,8 +83,8 @@ TEST(MenuDaPasta, OfereceOQueCabeNoTipoDaPasta) {
   };
   for (const auto& c : casos) {
     const auto cond = condicoesDaPasta(c.projeto ? &*c.projeto : nullptr, c.conectado, kAqui);
-    EXPECT_EQ(valores(opcoesDaPasta(cond, false)), c.dropdown) << c.nome;
-    EXPECT_EQ(valores(opcoesDaPasta(cond, true)), c.ponteiro) << c.nome;
+    EXPECT_EQ(valoresDoMenu(opcoesDaPasta(cond, false)), c.dropdown) << c.nome;
+    EXPECT_EQ(valoresDoMenu(opcoesDaPasta(cond, true)), c.ponteiro) << c.nome;
   }
 }
 

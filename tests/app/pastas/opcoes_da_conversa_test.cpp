@@ -11,7 +11,7 @@ using namespace zerezi::pastas;
 
 namespace {
 
-std::vector<std::string> valores(const std::vector<OpcaoDoMenu>& opcoes) {
+std::vector<std::string> valoresDasOpcoes(const std::vector<OpcaoDoMenu>& opcoes) {
   std::vector<std::string> r;
   for (const auto& o : opcoes) r.push_back(o.valor);
   return r;
@@ -40,7 +40,7 @@ TEST(MenuDaLateral, ItensConformeAContaEASincronia) {
   };
   for (const auto& c : casos) {
     const auto opcoes = opcoesDaConversaNaLateral(c.e);
-    EXPECT_EQ(valores(opcoes), c.valores);
+    EXPECT_EQ(valoresDasOpcoes(opcoes), c.valores);
     for (const auto& o : opcoes) {
       EXPECT_EQ(o.perigo, o.valor == "delete");
       if (o.valor == "nuvem") {
@@ -57,14 +57,14 @@ TEST(MenuDoCabecalho, SecoesConformeOQueOAnfitriaoDa) {
   EntradaDoCabecalho nova{.extras = {{"x", "Extra", "star-symbolic"}}, .avisos = true, .naoLidas = 0};
   auto s = secoesDoCabecalho(nova);
   ASSERT_EQ(s.size(), 2u);
-  EXPECT_EQ(valores(s[0]), std::vector<std::string>{"extra-x"});
+  EXPECT_EQ(valoresDasOpcoes(s[0]), std::vector<std::string>{"extra-x"});
   EXPECT_EQ(s[1][0].rotulo, "Meus avisos");
   EXPECT_TRUE(secoesDoCabecalho({}).empty());
 
   EntradaDoCabecalho simples{.comConversa = true};
   s = secoesDoCabecalho(simples);
   ASSERT_EQ(s.size(), 1u);
-  EXPECT_EQ(valores(s[0]),
+  EXPECT_EQ(valoresDasOpcoes(s[0]),
             (std::vector<std::string>{"nome", "pin", "lado", "copiar", "checkpoints", "fixadas"}));
 
   EntradaDoCabecalho tudo{.comConversa = true, .fixada = true, .compartilhar = true, .salaCompartilhada = true,
@@ -72,7 +72,7 @@ TEST(MenuDoCabecalho, SecoesConformeOQueOAnfitriaoDa) {
                           .podeCompartilharComEquipe = true, .avisos = true, .naoLidas = 12};
   s = secoesDoCabecalho(tudo);
   ASSERT_EQ(s.size(), 2u);
-  EXPECT_EQ(valores(s[0]), (std::vector<std::string>{"nome", "pin", "lado", "share", "ver-pessoas", "parar", "tirar",
+  EXPECT_EQ(valoresDasOpcoes(s[0]), (std::vector<std::string>{"nome", "pin", "lado", "share", "ver-pessoas", "parar", "tirar",
                                                      "pessoas", "equipe", "copiar", "checkpoints", "fixadas"}));
   EXPECT_EQ(s[0][1].rotulo, "Desafixar");
   EXPECT_EQ(s[1][0].rotulo, "Meus avisos (12)");

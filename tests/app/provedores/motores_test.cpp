@@ -10,7 +10,7 @@
 namespace zerezi {
 namespace {
 
-ProviderProfile perfil(const std::string& id, const std::string& modelo, std::optional<std::string> preset = {}) {
+ProviderProfile perfilComModelo(const std::string& id, const std::string& modelo, std::optional<std::string> preset = {}) {
   ProviderProfile p(id);
   p.name = "Nome " + id;
   p.model = modelo;
@@ -50,11 +50,11 @@ TEST_F(Motores, FallbackPrefersTheHouseThenTheActiveThenTheFirstUsable) {
     std::string esperado;
   };
   const std::vector<Caso> casos = {
-      {{perfil("a", "m"), perfil("casa", "Zerezi", "zerezi"), perfil("b", "m")}, "b", "casa"},
-      {{perfil("a", "m"), perfil("casa", "  ", "zerezi"), perfil("b", "m")}, "b", "b"},
-      {{perfil("a", ""), perfil("b", "m")}, "a", "b"},
-      {{perfil("zerezi-local", "qwen", "zerezi"), perfil("a", "m")}, "zerezi-local", "a"},
-      {{perfil("zerezi-local", "qwen")}, std::nullopt, "nenhum"},
+      {{perfilComModelo("a", "m"), perfilComModelo("casa", "Zerezi", "zerezi"), perfilComModelo("b", "m")}, "b", "casa"},
+      {{perfilComModelo("a", "m"), perfilComModelo("casa", "  ", "zerezi"), perfilComModelo("b", "m")}, "b", "b"},
+      {{perfilComModelo("a", ""), perfilComModelo("b", "m")}, "a", "b"},
+      {{perfilComModelo("zerezi-local", "qwen", "zerezi"), perfilComModelo("a", "m")}, "zerezi-local", "a"},
+      {{perfilComModelo("zerezi-local", "qwen")}, std::nullopt, "nenhum"},
       {{}, std::nullopt, "nenhum"},
   };
   for (const auto& c : casos) {
@@ -67,7 +67,7 @@ TEST_F(Motores, FallbackPrefersTheHouseThenTheActiveThenTheFirstUsable) {
 TEST_F(Motores, ConversationWithoutEngineOnlyWhenItsProviderLeftTheAir) {
   Conversation c("x", "", "zerezi-local", "", "", 1, 1);
   EXPECT_TRUE(estado->conversaSemMotor(&c));
-  estado->providers = {perfil("zerezi-local", "qwen")};
+  estado->providers = {perfilComModelo("zerezi-local", "qwen")};
   EXPECT_FALSE(estado->conversaSemMotor(&c));
   Conversation outra("y", "", "removido", "", "", 1, 1);
   estado->providers.clear();
@@ -80,7 +80,7 @@ TEST_F(Motores, WithoutFallbackNothingMovesAndEachLocalConversationGetsTheNotice
   auto b = conversaLocal("b", 20);
   gravarConversa("outra", 30);
   base::rodar(estado->refreshConversations());
-  estado->providers = {perfil("zerezi-local", "qwen")};
+  estado->providers = {perfilComModelo("zerezi-local", "qwen")};
 
   EXPECT_EQ(base::rodar(estado->realocarConversasDoProvedor("casa", "sem motor")), 0);
   EXPECT_EQ(estado->avisoDoMotor(a.id()), "sem motor");
@@ -94,7 +94,7 @@ TEST_F(Motores, HouseFallbackTakesEveryCopyOfTheLocalConversations) {
   auto b = conversaLocal("b", 20);
   base::rodar(estado->refreshConversations());
   estado->current = b;
-  estado->providers = {perfil("zerezi-local", "qwen"), perfil("casa", "Zerezi", "zerezi")};
+  estado->providers = {perfilComModelo("zerezi-local", "qwen"), perfilComModelo("casa", "Zerezi", "zerezi")};
 
   EXPECT_EQ(base::rodar(estado->realocarConversasDoProvedor("continuando no Zerezi", "sem motor")), 2);
   for (const auto& id : {a.id(), b.id()}) {
@@ -110,7 +110,7 @@ TEST_F(Motores, HouseFallbackTakesEveryCopyOfTheLocalConversations) {
 TEST_F(Motores, OtherFallbackIsNamedInTheNoticeAndDismissingNotifiesOnce) {
   auto a = conversaLocal("a", 10);
   base::rodar(estado->refreshConversations());
-  estado->providers = {perfil("outro", "gpt")};
+  estado->providers = {perfilComModelo("outro", "gpt")};
   estado->providers[0].name = "Meu Provedor";
 
   EXPECT_EQ(base::rodar(estado->realocarConversasDoProvedor("casa", "sem motor")), 1);
@@ -137,7 +137,7 @@ TEST_F(Motores, HouseModelFollowsTheModeOfTheConversation) {
     EXPECT_EQ(zerezi::ProjetosDasConversas::motorDaCasaCorrigido(c.modelo, c.codigo), c.esperado) << c.modelo;
   }
 
-  estado->providers = {perfil("casa", "Zerezi", "zerezi")};
+  estado->providers = {perfilComModelo("casa", "Zerezi", "zerezi")};
   auto c = gravarConversa("t", 10);
   c.model = "Zerezi";
   base::rodar(db->upsertConversation(c));
@@ -149,10 +149,10 @@ TEST_F(Motores, HouseModelFollowsTheModeOfTheConversation) {
 }
 
 TEST_F(Motores, ModelLabelsOfTheHouseHideServerNamesFromNormalAccounts) {
-  auto casa = perfil("casa", "Zerezi", "zerezi");
+  auto casa = perfilComModelo("casa", "Zerezi", "zerezi");
   casa.modelInfo = ValorJson(nlohmann::ordered_json{{"m-rotulado", {{"rotulo", " Rápido "}}},
                                                     {"m-publico", {{"nome_publico", true}}}});
-  estado->providers = {casa, perfil("outro", "gpt", "openai")};
+  estado->providers = {casa, perfilComModelo("outro", "gpt", "openai")};
 
   EXPECT_EQ(estado->rotuloDoModelo(""), "");
   EXPECT_EQ(estado->rotuloDoModelo("qualquer"), "Zerezi 1.0");

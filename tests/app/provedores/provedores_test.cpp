@@ -10,7 +10,7 @@
 namespace zerezi {
 namespace {
 
-ProviderProfile perfil(const std::string& id, const std::string& nome = "") {
+ProviderProfile perfilComNome(const std::string& id, const std::string& nome = "") {
   ProviderProfile p(id);
   p.name = nome.empty() ? id : nome;
   p.model = "m-" + id;
@@ -51,10 +51,10 @@ TEST_F(Provedores, KeyOfPrefersTheSessionKeyEvenWhenEmpty) {
 
 TEST_F(Provedores, SaveKeepsPositionsAppendsNewOnesAndOnlyTheFirstBecomesActive) {
   contarAvisos();
-  base::rodar(estado->saveProvider(perfil("a"), std::string("  sk-a  ")));
-  base::rodar(estado->saveProvider(perfil("b")));
-  base::rodar(estado->saveProvider(perfil("c")));
-  auto novoA = perfil("a", "Renomeado");
+  base::rodar(estado->saveProvider(perfilComNome("a"), std::string("  sk-a  ")));
+  base::rodar(estado->saveProvider(perfilComNome("b")));
+  base::rodar(estado->saveProvider(perfilComNome("c")));
+  auto novoA = perfilComNome("a", "Renomeado");
   base::rodar(estado->saveProvider(novoA));
 
   EXPECT_EQ(ids(estado->providers), (std::vector<std::string>{"a", "b", "c"}));
@@ -68,24 +68,24 @@ TEST_F(Provedores, SaveKeepsPositionsAppendsNewOnesAndOnlyTheFirstBecomesActive)
 }
 
 TEST_F(Provedores, BlankKeyRemovesTheStoredOneAndNoKeyLeavesItAlone) {
-  base::rodar(estado->saveProvider(perfil("a"), std::string("sk")));
-  base::rodar(estado->saveProvider(perfil("a")));
+  base::rodar(estado->saveProvider(perfilComNome("a"), std::string("sk")));
+  base::rodar(estado->saveProvider(perfilComNome("a")));
   EXPECT_EQ(segredo("a"), "sk");
-  base::rodar(estado->saveProvider(perfil("a"), std::string("   ")));
+  base::rodar(estado->saveProvider(perfilComNome("a"), std::string("   ")));
   EXPECT_EQ(segredo("a"), std::nullopt);
 }
 
 TEST_F(Provedores, SecretStoreFailureComesAfterTheListWasStored) {
   cofre->indisponivel = true;
-  EXPECT_THROW(base::rodar(estado->saveProvider(perfil("a"), std::string("sk"))), CofreIndisponivel);
+  EXPECT_THROW(base::rodar(estado->saveProvider(perfilComNome("a"), std::string("sk"))), CofreIndisponivel);
   EXPECT_EQ(ids(store->loadProviders()), (std::vector<std::string>{"a"}));
   EXPECT_EQ(store->activeProviderId(), std::nullopt); // the operation ended at the key
 }
 
 TEST_F(Provedores, RemovingTheActiveProviderFallsToTheFirstAndKeepsTheStoredId) {
-  base::rodar(estado->saveProvider(perfil("a")));
-  base::rodar(estado->saveProvider(perfil("b"), std::string("sk-b")));
-  base::rodar(estado->saveProvider(perfil("c")));
+  base::rodar(estado->saveProvider(perfilComNome("a")));
+  base::rodar(estado->saveProvider(perfilComNome("b"), std::string("sk-b")));
+  base::rodar(estado->saveProvider(perfilComNome("c")));
   base::rodar(estado->setActiveProvider("b"));
   ASSERT_EQ(estado->activeProvider()->id(), "b");
 
@@ -101,9 +101,9 @@ TEST_F(Provedores, RemovingTheActiveProviderFallsToTheFirstAndKeepsTheStoredId) 
 TEST_F(Provedores, TheOpenConversationsProviderWinsWhenItStillExists) {
   EXPECT_EQ(estado->activeProvider(), nullptr);
   EXPECT_EQ(estado->provedorDaConversa(nullptr), nullptr);
-  base::rodar(estado->saveProvider(perfil("a")));
-  base::rodar(estado->saveProvider(perfil("b")));
-  base::rodar(estado->saveProvider(perfil("c")));
+  base::rodar(estado->saveProvider(perfilComNome("a")));
+  base::rodar(estado->saveProvider(perfilComNome("b")));
+  base::rodar(estado->saveProvider(perfilComNome("c")));
   base::rodar(estado->setActiveProvider("c"));
 
   struct Caso {

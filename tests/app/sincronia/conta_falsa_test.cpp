@@ -26,7 +26,7 @@ using zerezi::LlmException;
 using zerezi::ZiVidu;
 using zerezi::ZuConversation;
 
-ConversaFalsa conversa(const std::string& id, std::int64_t quando, int mensagens = 1) {
+ConversaFalsa conversaDoUsuario(const std::string& id, std::int64_t quando, int mensagens = 1) {
   ConversaFalsa c;
   c.id = id;
   c.updatedAt = quando;
@@ -53,7 +53,7 @@ protected:
 };
 
 TEST_F(ContaFalsaTest, TheListRunsNewestFirstInPagesOfFiftyWithDeletionsOnTheFirstPage) {
-  for (int i = 0; i < 120; ++i) conta.guardar(conversa("c" + std::to_string(i), 1000 + i / 2));
+  for (int i = 0; i < 120; ++i) conta.guardar(conversaDoUsuario("c" + std::to_string(i), 1000 + i / 2));
   conta.apagar("c7", 5000);
 
   std::vector<std::string> ids;
@@ -78,10 +78,10 @@ TEST_F(ContaFalsaTest, TheListRunsNewestFirstInPagesOfFiftyWithDeletionsOnTheFir
 }
 
 TEST_F(ContaFalsaTest, OneConversationComesWholeOrFailsTheWayItWasToldTo) {
-  conta.guardar(conversa("ok", 10, 3));
-  conta.guardar(conversa("quebra", 10));
-  conta.guardar(conversa("cai", 10));
-  conta.guardar(conversa("sumiu", 10));
+  conta.guardar(conversaDoUsuario("ok", 10, 3));
+  conta.guardar(conversaDoUsuario("quebra", 10));
+  conta.guardar(conversaDoUsuario("cai", 10));
+  conta.guardar(conversaDoUsuario("sumiu", 10));
   conta.falharAoBaixar("quebra", FalhaDaConversa::erroDoServidor);
   conta.falharAoBaixar("cai", FalhaDaConversa::respostaCortada);
   conta.falharAoBaixar("sumiu", FalhaDaConversa::ausente);
@@ -104,7 +104,7 @@ TEST_F(ContaFalsaTest, OneConversationComesWholeOrFailsTheWayItWasToldTo) {
 }
 
 TEST_F(ContaFalsaTest, WritesCarryingAStaleRevisionAreRefusedNamingTheCurrentOne) {
-  auto c = conversa("c1", 10);
+  auto c = conversaDoUsuario("c1", 10);
   c.revision = 4;
   conta.guardar(c);
   conta.agora = 77;

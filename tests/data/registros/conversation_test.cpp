@@ -7,7 +7,7 @@
 namespace zerezi {
 namespace {
 
-Conversation completa() {
+Conversation conversaCompleta() {
   Conversation c("c1", "conta-1", "prov", "modelo-x", "Título", 1000, 2000);
   c.remoteId = "r-9";
   c.systemPrompt = "seja breve";
@@ -33,7 +33,7 @@ Conversation completa() {
 }
 
 TEST(Conversation, RowRoundTripFullAndMinimal) {
-  for (const Conversation& c : {completa(), Conversation("c2", "", "", "", "", 0, 0)}) {
+  for (const Conversation& c : {conversaCompleta(), Conversation("c2", "", "", "", "", 0, 0)}) {
     Linha linha = c.toRow();
     EXPECT_EQ(linha.size(), Conversation::colunas().size());
     for (const auto& coluna : Conversation::colunas()) EXPECT_TRUE(linha.contains(coluna)) << coluna;

@@ -16,7 +16,7 @@ Linha linhaMinima(Linha extra = {}) {
   return extra;
 }
 
-Message completa() {
+Message mensagemCompleta() {
   Message m("m1", "c1", "assistant",
             {ContentPart::text("olá"), ContentPart::image("image/png", "/a.png"),
              ContentPart::metadado("", "uso_contexto", 300)},
@@ -42,7 +42,7 @@ Message completa() {
 }
 
 TEST(Message, RowRoundTripFullAndMinimal) {
-  for (const Message& m : {completa(), Message("m2", "c1", "user", {}, 0, 0)}) {
+  for (const Message& m : {mensagemCompleta(), Message("m2", "c1", "user", {}, 0, 0)}) {
     Linha l = m.toRow();
     EXPECT_EQ(l.size(), Message::colunas().size());
     for (const auto& coluna : Message::colunas()) EXPECT_TRUE(l.contains(coluna)) << coluna;

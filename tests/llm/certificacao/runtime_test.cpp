@@ -86,7 +86,7 @@ ProviderProfile perfilOficial(Json info = Json{{"context_window", 65536}}) {
   return p;
 }
 
-CertificacaoCode rodar(ProviderProfile& perfil, std::shared_ptr<LlmTransport> t, std::string versao = "2.4.1") {
+CertificacaoCode sondarRuntimeOficial(ProviderProfile& perfil, std::shared_ptr<LlmTransport> t, std::string versao = "2.4.1") {
   return base::rodar(
       CertificacaoDeModelo::sondarRuntimeOficialCompleta("m", perfil, std::move(t), versao, teste::limitesCurtos()));
 }
@@ -94,7 +94,7 @@ CertificacaoCode rodar(ProviderProfile& perfil, std::shared_ptr<LlmTransport> t,
 TEST(RuntimeOficial, ProvesTheMatrixByTheFilesWrittenAndRemovesTheFolder) {
   auto perfil = perfilOficial();
   auto ferramenta = std::make_shared<FerramentaOficial>();
-  const auto r = rodar(perfil, ferramenta, " 2.4.1 ");
+  const auto r = sondarRuntimeOficial(perfil, ferramenta, " 2.4.1 ");
 
   EXPECT_EQ(r.estado, EstadoCertificacaoCode::aprovado);
   EXPECT_EQ(r.motivo, "Matriz Code do cliente oficial aprovada.");
@@ -156,7 +156,7 @@ TEST_P(RuntimeComDesvio, FailsTheProbeTheFilesDoNotProve) {
   const auto& caso = GetParam();
   auto perfil = perfilOficial();
   auto ferramenta = std::make_shared<FerramentaOficial>(caso.desvio);
-  const auto r = rodar(perfil, ferramenta);
+  const auto r = sondarRuntimeOficial(perfil, ferramenta);
 
   EXPECT_EQ(r.estado, EstadoCertificacaoCode::reprovado);
   EXPECT_EQ(r.motivo, "Uma ou mais provas do cliente oficial falharam.");
@@ -194,7 +194,7 @@ TEST(RuntimeOficial, WithoutACertifiableLimitTheToolIsNeverStarted) {
   for (const Json& info : {Json::object(), Json{{"context_window", 65535}}}) {
     auto perfil = perfilOficial(info);
     auto ferramenta = std::make_shared<FerramentaOficial>();
-    const auto r = rodar(perfil, ferramenta);
+    const auto r = sondarRuntimeOficial(perfil, ferramenta);
     EXPECT_EQ(r.estado, EstadoCertificacaoCode::reprovado);
     EXPECT_EQ(r.motivo, "O modelo não informou um limite de contexto certificável.");
     ASSERT_EQ(r.provas.tamanho(), 1u);

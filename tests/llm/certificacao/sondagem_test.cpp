@@ -23,7 +23,7 @@ Json infoPadrao() {
   return m;
 }
 
-CertificacaoCode rodar(ProviderProfile& perfil, std::shared_ptr<LlmTransport> transporte) {
+CertificacaoCode sondarModelo(ProviderProfile& perfil, std::shared_ptr<LlmTransport> transporte) {
   return base::rodar(
       CertificacaoDeModelo::sondarCompleta("chave", "m", perfil, std::move(transporte), teste::limitesCurtos()));
 }
@@ -40,7 +40,7 @@ const std::vector<std::string> kOrdemGravada = {"ferramentas",   "streaming", "t
 TEST(SondagemCompleta, ASoundModelPassesTheSixProbesAndTheRecordKeepsTheEntry) {
   auto perfil = teste::perfilDeTeste(infoPadrao());
   auto modelo = std::make_shared<ModeloDeTeste>();
-  const auto r = rodar(perfil, modelo);
+  const auto r = sondarModelo(perfil, modelo);
 
   EXPECT_EQ(r.estado, EstadoCertificacaoCode::aprovado);
   EXPECT_EQ(r.motivo, "Matriz Code completa aprovada.");
@@ -92,7 +92,7 @@ TEST(SondagemCompleta, ASoundModelPassesTheSixProbesAndTheRecordKeepsTheEntry) {
 TEST(SondagemCompleta, TheRequestsCarryTheProtocol) {
   auto perfil = teste::perfilDeTeste(infoPadrao());
   auto modelo = std::make_shared<ModeloDeTeste>();
-  rodar(perfil, modelo);
+  sondarModelo(perfil, modelo);
 
   const auto r1 = modelo->chamadasCom("-ferramenta-1");
   ASSERT_EQ(r1.size(), 1u);
@@ -168,7 +168,7 @@ TEST_P(UmaProvaFalha, TheRunIsRejectedAndTheOthersStillPass) {
   const auto& caso = GetParam();
   auto perfil = teste::perfilDeTeste(infoPadrao());
   auto modelo = std::make_shared<ModeloDeTeste>(caso.falha);
-  const auto r = rodar(perfil, modelo);
+  const auto r = sondarModelo(perfil, modelo);
 
   EXPECT_EQ(r.estado, EstadoCertificacaoCode::reprovado);
   EXPECT_FALSE(r.completa());
@@ -216,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SondagemCompleta, BlanksAroundTheConfirmationStillPass) {
   auto perfil = teste::perfilDeTeste(infoPadrao());
-  const auto r = rodar(perfil, std::make_shared<ModeloDeTeste>(Falha::confirmadoComBrancos));
+  const auto r = sondarModelo(perfil, std::make_shared<ModeloDeTeste>(Falha::confirmadoComBrancos));
   EXPECT_EQ(r.estado, EstadoCertificacaoCode::aprovado);
 }
 
@@ -233,7 +233,7 @@ class CicloDeFerramentas : public testing::TestWithParam<CasoDoCiclo> {};
 TEST_P(CicloDeFerramentas, JudgesEachRound) {
   const auto& caso = GetParam();
   auto perfil = teste::perfilDeTeste(infoPadrao());
-  const auto r = rodar(perfil, std::make_shared<ModeloDeTeste>(caso.falha));
+  const auto r = sondarModelo(perfil, std::make_shared<ModeloDeTeste>(caso.falha));
   ASSERT_NE(r.provas.de(ProvaCode::ferramentas), nullptr);
   EXPECT_EQ(r.provas.de(ProvaCode::ferramentas)->aprovado, caso.aprovado);
   EXPECT_EQ(r.provas.de(ProvaCode::ferramentas)->detalhe, caso.detalhe);
@@ -266,7 +266,7 @@ TEST(SondagemCompleta, WithoutToolSupportTheRunStopsBeforeAnyRequest) {
     else
       transporte = simples;
 
-    const auto r = rodar(perfil, transporte);
+    const auto r = sondarModelo(perfil, transporte);
     EXPECT_EQ(r.estado, EstadoCertificacaoCode::reprovado);
     EXPECT_EQ(r.motivo, "O transporte não implementa tool calling.");
     EXPECT_EQ(r.provas.tamanho(), 1u);
@@ -281,7 +281,7 @@ TEST(SondagemCompleta, AContextBelowTheMinimumFailsWithoutARequest) {
   info["context_window"] = 65535;
   auto perfil = teste::perfilDeTeste(info);
   auto modelo = std::make_shared<ModeloDeTeste>();
-  const auto r = rodar(perfil, modelo);
+  const auto r = sondarModelo(perfil, modelo);
   EXPECT_EQ(r.provas.de(ProvaCode::contextoLongo)->detalhe,
             "Configure context_window/context_length antes da homologação.");
   for (const auto& c : modelo->chamadas) EXPECT_EQ(c.options.conversationId.find("-contexto-"), std::string::npos);

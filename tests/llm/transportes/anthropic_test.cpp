@@ -89,7 +89,7 @@ TEST(AnthropicPedido, DocumentSupport) {
   }
 }
 
-std::vector<LlmEvent> ler(const std::vector<std::string>& jsons) {
+std::vector<LlmEvent> lerFluxoAnthropic(const std::vector<std::string>& jsons) {
   transporte::LeitorDoFluxoAnthropic leitor("Anthropic");
   std::vector<LlmEvent> ev;
   for (const auto& j : jsons) {
@@ -101,14 +101,14 @@ std::vector<LlmEvent> ler(const std::vector<std::string>& jsons) {
   return ev;
 }
 
-std::vector<std::string> tipos(const std::vector<LlmEvent>& ev) {
+std::vector<std::string> tiposDoFluxoAnthropic(const std::vector<LlmEvent>& ev) {
   std::vector<std::string> t;
   for (const auto& e : ev) t.push_back(e.tipo);
   return t;
 }
 
 TEST(AnthropicFluxo, ThinkingGoesBackWithTheToolCalls) {
-  const auto ev = ler({
+  const auto ev = lerFluxoAnthropic({
       R"({"type": "message_start", "message": {"usage": {"input_tokens": 99}}})",
       R"({"type": "content_block_start", "index": 0, "content_block": {"type": "thinking"}})",
       R"({"type": "content_block_delta", "index": 0, "delta": {"type": "thinking_delta", "thinking": "Pen"}})",
@@ -127,7 +127,7 @@ TEST(AnthropicFluxo, ThinkingGoesBackWithTheToolCalls) {
       R"({"type": "message_stop"})",
       R"({"type": "content_block_delta", "index": 2, "delta": {"type": "text_delta", "text": "depois"}})",
   });
-  ASSERT_EQ(tipos(ev), (std::vector<std::string>{"reasoning", "reasoning", "delta", "ferramentas", "done"}));
+  ASSERT_EQ(tiposDoFluxoAnthropic(ev), (std::vector<std::string>{"reasoning", "reasoning", "delta", "ferramentas", "done"}));
   EXPECT_EQ(ev[2].texto, "Vou ler.");
   ASSERT_EQ(ev[3].pedidos.size(), 1u);
   EXPECT_EQ(ev[3].pedidos[0].id, "tu");
@@ -139,16 +139,16 @@ TEST(AnthropicFluxo, ThinkingGoesBackWithTheToolCalls) {
 }
 
 TEST(AnthropicFluxo, ThinkingWithoutToolsIsNotHandedOnAndErrorsFail) {
-  const auto ev = ler({
+  const auto ev = lerFluxoAnthropic({
       R"({"type": "content_block_start", "index": 0, "content_block": {"type": "thinking"}})",
       R"({"type": "content_block_delta", "index": 0, "delta": {"type": "thinking_delta", "thinking": "x"}})",
       R"({"type": "content_block_delta", "index": 1, "delta": {"type": "text_delta", "text": "fim"}})",
   });
-  EXPECT_EQ(tipos(ev), (std::vector<std::string>{"reasoning", "delta", "done"}));
+  EXPECT_EQ(tiposDoFluxoAnthropic(ev), (std::vector<std::string>{"reasoning", "delta", "done"}));
   EXPECT_FALSE(ev[2].usage);
 
   try {
-    ler({R"({"type": "error", "error": {"type": "overloaded_error", "message": "Overloaded"}})"});
+    lerFluxoAnthropic({R"({"type": "error", "error": {"type": "overloaded_error", "message": "Overloaded"}})"});
     FAIL() << "no failure";
   } catch (const LlmException& e) {
     EXPECT_EQ(e.error(), "Falha HTTP 200: Overloaded");

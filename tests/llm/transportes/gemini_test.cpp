@@ -76,7 +76,7 @@ TEST(GeminiPedido, AddressAndGenerationConfig) {
                 .dump());
 }
 
-std::vector<LlmEvent> ler(const std::vector<std::string>& jsons) {
+std::vector<LlmEvent> lerFluxoGemini(const std::vector<std::string>& jsons) {
   transporte::LeitorDoFluxoGemini leitor;
   std::vector<LlmEvent> ev;
   for (const auto& j : jsons) leitor.linha("data: " + j, ev);
@@ -85,7 +85,7 @@ std::vector<LlmEvent> ler(const std::vector<std::string>& jsons) {
 }
 
 TEST(GeminiFluxo, TextThoughtsCallsAndUsageToTheEnd) {
-  const auto ev = ler({
+  const auto ev = lerFluxoGemini({
       R"({"candidates": [{"content": {"parts": [{"text": "pensando", "thought": true}, {"text": "Olá"}]}}]})",
       "[DONE]",
       R"({"candidates": [{"content": {"parts": [{"functionCall": {"name": "ler", "args": {"a": 1}}},
@@ -106,7 +106,7 @@ TEST(GeminiFluxo, TextThoughtsCallsAndUsageToTheEnd) {
   EXPECT_EQ(ev[4].usage->json()["totalTokenCount"], 4);
 
   try {
-    ler({R"({"error": {"code": 503, "message": "The model is overloaded right now"}})"});
+    lerFluxoGemini({R"({"error": {"code": 503, "message": "The model is overloaded right now"}})"});
     FAIL() << "no failure";
   } catch (const LlmException& e) {
     EXPECT_EQ(e.error(), "The model is overloaded right now");

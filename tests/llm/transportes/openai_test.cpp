@@ -109,7 +109,7 @@ TEST(OpenAiMensagens, ToolCallsAttachmentsAndTheServicesDisplayFields) {
   EXPECT_FALSE(semExtras[4].contains("_zerezi_user_metadata"));
 }
 
-std::vector<LlmEvent> ler(const std::vector<std::string>& linhas, bool terminar = true) {
+std::vector<LlmEvent> lerFluxoOpenAi(const std::vector<std::string>& linhas, bool terminar = true) {
   transporte::LeitorDoFluxoOpenAi leitor("Prov");
   std::vector<LlmEvent> ev;
   for (const auto& l : linhas) {
@@ -120,14 +120,14 @@ std::vector<LlmEvent> ler(const std::vector<std::string>& linhas, bool terminar 
   return ev;
 }
 
-std::vector<std::string> tipos(const std::vector<LlmEvent>& ev) {
+std::vector<std::string> tiposDoFluxoOpenAi(const std::vector<LlmEvent>& ev) {
   std::vector<std::string> t;
   for (const auto& e : ev) t.push_back(e.tipo);
   return t;
 }
 
 TEST(OpenAiFluxo, TextReasoningToolsAndUsage) {
-  const auto ev = ler({
+  const auto ev = lerFluxoOpenAi({
       ": comentário",
       "event: x",
       "data:",
@@ -144,7 +144,7 @@ TEST(OpenAiFluxo, TextReasoningToolsAndUsage) {
       "data: [DONE]",
       R"(data: {"choices": [{"delta": {"content": "depois do fim"}}]})",
   });
-  ASSERT_EQ(tipos(ev), (std::vector<std::string>{"reasoning", "reasoning", "reasoning", "delta", "delta", "ferramentas",
+  ASSERT_EQ(tiposDoFluxoOpenAi(ev), (std::vector<std::string>{"reasoning", "reasoning", "reasoning", "delta", "delta", "ferramentas",
                                                  "done"}));
   EXPECT_EQ(ev[0].reasoning, "pens");
   EXPECT_EQ(ev[1].reasoning, "ando");
@@ -160,17 +160,17 @@ TEST(OpenAiFluxo, TextReasoningToolsAndUsage) {
 }
 
 TEST(OpenAiFluxo, LengthOnTheFirstChoiceCutsAndAStreamWithoutDoneStillFinishes) {
-  const auto ev = ler({R"(data: {"choices": [{"delta": {"content": "a"}, "finish_reason": "length"}]})",
+  const auto ev = lerFluxoOpenAi({R"(data: {"choices": [{"delta": {"content": "a"}, "finish_reason": "length"}]})",
                        R"(data: {"choices": [{"delta": {}, "finish_reason": ""}]})"});
-  ASSERT_EQ(tipos(ev), (std::vector<std::string>{"delta", "done"}));
+  ASSERT_EQ(tiposDoFluxoOpenAi(ev), (std::vector<std::string>{"delta", "done"}));
   EXPECT_TRUE(ev[1].cortada);
   EXPECT_FALSE(ev[1].usage);
 }
 
 TEST(OpenAiFluxo, AnIndexBeyondTheIntegerRangeIsClampedNotUndefined) {
-  const auto ev = ler({R"(data: {"choices": [{"delta": {"tool_calls": [{"index": 1e30, "function": {"name": "ler"}}, )"
+  const auto ev = lerFluxoOpenAi({R"(data: {"choices": [{"delta": {"tool_calls": [{"index": 1e30, "function": {"name": "ler"}}, )"
                        R"({"index": -1e30, "function": {"name": "ver"}}]}}]})"});
-  ASSERT_EQ(tipos(ev), (std::vector<std::string>{"ferramentas", "done"}));
+  ASSERT_EQ(tiposDoFluxoOpenAi(ev), (std::vector<std::string>{"ferramentas", "done"}));
   ASSERT_EQ(ev[0].pedidos.size(), 2u);
   EXPECT_EQ(ev[0].pedidos[0].id, "ver_-9223372036854775808");
   EXPECT_EQ(ev[0].pedidos[1].id, "ler_9223372036854775807");
@@ -199,7 +199,7 @@ TEST(OpenAiFluxo, WritingProgressEveryTwentyLines) {
 
 TEST(OpenAiFluxo, AnErrorEntryFailsWithTheProvidersText) {
   try {
-    ler({R"(data: {"choices": [{"delta": {"content": "a"}}]})",
+    lerFluxoOpenAi({R"(data: {"choices": [{"delta": {"content": "a"}}]})",
          R"(data: {"error": {"message": "The upstream model crashed while answering"}})"});
     FAIL() << "no failure";
   } catch (const LlmException& e) {
@@ -208,16 +208,16 @@ TEST(OpenAiFluxo, AnErrorEntryFailsWithTheProvidersText) {
     EXPECT_FALSE(e.tipo());
     EXPECT_EQ(e.detalhes(), nullptr);
   }
-  EXPECT_NO_THROW(ler({R"(data: {"error": null, "choices": []})"}));
+  EXPECT_NO_THROW(lerFluxoOpenAi({R"(data: {"error": null, "choices": []})"}));
 }
 
 TEST(OpenAiFluxo, GenerationProgressFromTheDeltaOrTheChunk) {
-  const auto ev = ler({
+  const auto ev = lerFluxoOpenAi({
       R"(data: {"generation": {"kind": "image", "provenance": "house_gpu", "state": "queued", "queuePosition": 2}, "choices": [{"delta": {}}]})",
       R"(data: {"choices": [{"delta": {"generation": {"kind": "video", "provenance": "external", "state": "running", "queuePosition": 3, "estimatedSeconds": 40}}}]})",
       R"(data: {"choices": [{"delta": {"generation": {"kind": "audio", "provenance": "external", "state": "running"}}}]})",
   });
-  ASSERT_EQ(tipos(ev), (std::vector<std::string>{"generation", "generation", "done"}));
+  ASSERT_EQ(tiposDoFluxoOpenAi(ev), (std::vector<std::string>{"generation", "generation", "done"}));
   EXPECT_EQ(ev[0].geracao->json()["queuePosition"], 2);
   EXPECT_FALSE(ev[1].geracao->json().contains("queuePosition"));
   EXPECT_EQ(ev[1].geracao->json()["estimatedSeconds"], 40);
@@ -227,11 +227,11 @@ TEST(OpenAiWholeJson, ReadsTextToolsAndUsageOrFailsPlainly) {
   const auto ev = OpenAiCompat::_wholeJson(R"({"choices": [{"message": {"content": "pronto",
     "tool_calls": [{"id": "t", "function": {"name": "ler", "arguments": "{\"a\": 1}"}}, {"function": {"name": "ver"}}]},
     "finish_reason": "length"}], "usage": {"total_tokens": 9}})");
-  ASSERT_EQ(tipos(ev), (std::vector<std::string>{"delta", "ferramentas", "done"}));
+  ASSERT_EQ(tiposDoFluxoOpenAi(ev), (std::vector<std::string>{"delta", "ferramentas", "done"}));
   EXPECT_EQ(ev[1].pedidos[1].id, "ver_1");
   EXPECT_EQ(ev[2].usage->json()["total_tokens"], 9);
   EXPECT_FALSE(ev[2].cortada);
-  EXPECT_EQ(tipos(OpenAiCompat::_wholeJson(R"({"choices": []})")), std::vector<std::string>{"done"});
+  EXPECT_EQ(tiposDoFluxoOpenAi(OpenAiCompat::_wholeJson(R"({"choices": []})")), std::vector<std::string>{"done"});
   for (const char* ruim : {"", "<html>", "[1]", R"({"choices": {"a": 1}})"}) {
     try {
       OpenAiCompat::_wholeJson(ruim);
