@@ -71,4 +71,8 @@ private:
   std::unique_ptr<Internos> internos_;
 };
 
+// The family inside the one state, for callers that include only this header.
+EspacoDaConta& espacoDaConta(AppState& estado);
+const EspacoDaConta& espacoDaConta(const AppState& estado);
+
 } // namespace zerezi

@@ -63,4 +63,8 @@ private:
   base::EscopoDeTarefas tarefasDoEspelho_;
 };
 
+// The family inside the one state, for callers that include only this header.
+EspelhoDaConta& espelhoDaConta(AppState& estado);
+const EspelhoDaConta& espelhoDaConta(const AppState& estado);
+
 } // namespace zerezi

@@ -95,6 +95,10 @@ private:
   std::map<std::string, std::set<std::string>> anexosDaPessoa_;
 };
 
+// The family inside the one state, for callers that include only this header.
+ContextoDaConversa& contextoDaConversa(AppState& estado);
+const ContextoDaConversa& contextoDaConversa(const AppState& estado);
+
 // The block that carries an image's OCR text; `posicao` counts from 1.
 std::string textoDaImagemPorOcr(int posicao, const std::string& texto);
 // Whether PDFs may travel as files in this turn.

@@ -7,12 +7,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/estado/app_state.hpp"
 #include "data/log_local.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace teste {
+
+EstadoTeste::EstadoTeste() = default;
+EstadoTeste::~EstadoTeste() = default;
 
 void EstadoTeste::SetUp() {
   char* r = g_dir_make_tmp("estado-XXXXXX", nullptr);

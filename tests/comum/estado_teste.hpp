@@ -16,8 +16,12 @@
 
 namespace teste {
 
+// The fixture holds the AppState without its definition: a test includes the
+// family headers it uses and reaches them through their accessors.
 class EstadoTeste : public ::testing::Test {
 protected:
+  EstadoTeste();
+  ~EstadoTeste() override;
   void SetUp() override;
   void TearDown() override;
 
