@@ -9,9 +9,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/data/preferencias/apoio.hpp"
 
 namespace teste {
