@@ -8,6 +8,7 @@
 #include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
+#include "app/sincronizacao/espaco_da_conta_privado.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/turnos/motor_de_turnos.hpp"

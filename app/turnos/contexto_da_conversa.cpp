@@ -8,6 +8,7 @@
 
 #include "app/provedores/modelos_da_conversa.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/contexto_da_conversa_privado.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/contexto_mencionado.hpp"
 #include "core/memoria_projeto/registro_de_acoes.hpp"

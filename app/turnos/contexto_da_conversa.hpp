@@ -99,12 +99,8 @@ private:
 ContextoDaConversa& contextoDaConversa(AppState& estado);
 const ContextoDaConversa& contextoDaConversa(const AppState& estado);
 
-// The block that carries an image's OCR text; `posicao` counts from 1.
-std::string textoDaImagemPorOcr(int posicao, const std::string& texto);
 // Whether PDFs may travel as files in this turn.
 bool pdfViajaComoArquivo(bool ziVidu, bool zu, const std::string& modelo);
-// The paths of the (at most 2) newest PDFs of the person up to 8 MiB.
-std::set<std::string> pdfsQueViajamComoArquivo(const std::vector<Message>& mensagens);
 // A message's parts with its text replaced and its other parts kept.
 std::vector<ContentPart> combinarTextoEMidias(const std::string& texto, const std::vector<ContentPart>& partes);
 
