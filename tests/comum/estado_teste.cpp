@@ -56,6 +56,8 @@ void EstadoTeste::TearDown() {
   fs::remove_all(raiz_, ec);
 }
 
+bool EstadoTeste::algoAndando() const { return estado->_algoAndando(); }
+
 std::vector<nlohmann::json> EstadoTeste::eventos(const std::string& nome) {
   base::rodar(zerezi::LogLocal::instance().esvaziar());
   std::vector<nlohmann::json> r;

@@ -26,6 +26,9 @@ protected:
   void SetUp() override;
   void TearDown() override;
 
+  // Whether a turn or a queue is still going.
+  bool algoAndando() const;
+
   // Starts the state again over the same folder (settings and database kept).
   void reabrir();
 
