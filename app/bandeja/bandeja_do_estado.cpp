@@ -66,7 +66,8 @@ base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool forcar) {
   const bool principal = !processo::janelaSecundaria();
   const ProviderProfile* perfil = provedorDaBandeja();
   auto retratoAgora = [&a](const ProviderProfile* p) {
-    return Retrato{sincronizacaoDaConta(a).conta ? sincronizacaoDaConta(a).conta->id : "", p ? p->id() : "", p && p->ziVidu, p && p->guestAccess};
+    return Retrato{sincronizacaoDaConta(a).conta ? sincronizacaoDaConta(a).conta->id : "", p ? p->id() : "",
+                   p && p->ziVidu, p && p->guestAccess};
   };
   const Retrato antes = retratoAgora(perfil);
   const bool conectado = sincronizacaoDaConta(a).conta.has_value();
@@ -118,9 +119,11 @@ base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool forcar) {
     }
     nucleo(a).notifyListeners();
     if (principal) {
-      auto comUso = bandeja::montarInformacoesDaBandeja(sincronizacaoDaConta(a).conta.has_value(), sincronizacaoDaConta(a).conta ? sincronizacaoDaConta(a).conta->email : "",
-                                                         sincronizacaoDaConta(a).conta ? sincronizacaoDaConta(a).conta->nome : "",
-                                                         UsoDaBandeja{true, ilimitado, tokens, limite});
+      auto comUso =
+          bandeja::montarInformacoesDaBandeja(sincronizacaoDaConta(a).conta.has_value(),
+                                              sincronizacaoDaConta(a).conta ? sincronizacaoDaConta(a).conta->email : "",
+                                              sincronizacaoDaConta(a).conta ? sincronizacaoDaConta(a).conta->nome : "",
+                                              UsoDaBandeja{true, ilimitado, tokens, limite});
       co_await Bandeja::instance().atualizar(comUso);
     }
   } catch (const std::exception& e) {

@@ -64,8 +64,8 @@ base::Tarefa<bool> ImportacaoDaBiblioteca::importarConversa(ConversaDeFora c) {
   if (iguais && guardada && guardada->title == c.titulo) co_return false;
 
   const ProviderProfile* ativo = provedoresEMotores(s).activeProvider();
-  Conversation conversa(id, sincronizacaoDaConta(s).contaDasConversas(), ativo ? ativo->id() : "", ativo ? ativo->model : "", c.titulo,
-                        c.quando, c.quando);
+  Conversation conversa(id, sincronizacaoDaConta(s).contaDasConversas(), ativo ? ativo->id() : "",
+                        ativo ? ativo->model : "", c.titulo, c.quando, c.quando);
   conversa.systemPrompt.clear();
   conversa.revision = 0;
   conversa.pinned = false;
@@ -123,7 +123,8 @@ base::Tarefa<int> ImportacaoDaBiblioteca::importarVarias(std::vector<ConversaDeF
   if (opcoes.registrarFontes && nucleo(s).store.sincronizarImportacoes()) {
     auto fontes = nucleo(s).store.fontesDeImportacaoSincronizadas();
     for (const auto& c : lista) fontes.insert(c.fonteId);
-    auto gravarFontes = nucleo(s).store.setFontesDeImportacaoSincronizadas(std::vector<std::string>(fontes.begin(), fontes.end()));
+    auto gravarFontes =
+        nucleo(s).store.setFontesDeImportacaoSincronizadas(std::vector<std::string>(fontes.begin(), fontes.end()));
     co_await std::move(gravarFontes);
   }
 

@@ -313,7 +313,8 @@ base::Tarefa<bool> MidiasDaBiblioteca::removerArquivoDaNuvem(ItemDaBiblioteca it
   auto& s = app();
   auto leitura = nucleo(s).db.getConversation(item.conversaId);
   auto conversa = co_await std::move(leitura);
-  if (!conversa || !sincronizacaoDaConta(app()).syncProvider() || !item.cloudId || item.cloudId->empty()) co_return false;
+  if (!conversa || !sincronizacaoDaConta(app()).syncProvider() || !item.cloudId || item.cloudId->empty())
+    co_return false;
   std::exception_ptr falha;
   try {
     auto criar = _cliente();
@@ -346,7 +347,8 @@ base::Tarefa<bool> MidiasDaBiblioteca::removerArquivoDaNuvem(ItemDaBiblioteca it
 
 base::Tarefa<bool> MidiasDaBiblioteca::alternarNuvemDaImagem(Message mensagem, int indice) {
   auto& s = app();
-  auto lista = nucleo(s).db.listarImagensDaBiblioteca(sincronizacaoDaConta(s).contaDasConversas(), mensagem.conversationId, 200);
+  auto lista =
+      nucleo(s).db.listarImagensDaBiblioteca(sincronizacaoDaConta(s).contaDasConversas(), mensagem.conversationId, 200);
   auto pagina = co_await std::move(lista);
   ItemDaBiblioteca* item = itemDe(pagina.itens, mensagem.id(), indice);
   if (!item) {

@@ -89,7 +89,8 @@ base::Tarefa<void> OperacoesDaBiblioteca::renameConversation(std::string id, std
       auto desistir = [guarda, estado]() {
         if (guarda.vale()) nucleo(*estado).erro = t("O nome mudou aqui, mas não no servidor.");
       };
-      auto patch = sincronizacaoDaConta(s)._patchComRevisao(remoto, enviar, c->revision, ler, "nome", aindaValido, desistir);
+      auto patch =
+          sincronizacaoDaConta(s)._patchComRevisao(remoto, enviar, c->revision, ler, "nome", aindaValido, desistir);
       std::optional<ZuConversation> resposta = co_await std::move(patch);
       if (!guarda.vale()) co_return;
       if (resposta) {
@@ -217,7 +218,8 @@ base::Tarefa<void> OperacoesDaBiblioteca::definirConversaArquivada(std::string i
 base::Tarefa<nlohmann::json> OperacoesDaBiblioteca::compartilharConversa() {
   auto& s = app();
   if (!nucleo(s).current) throw LlmException(t("Abra uma conversa primeiro."));
-  if (!sincronizacaoDaConta(s).syncProvider()) throw LlmException(t("Entre na sua conta para compartilhar uma conversa."));
+  if (!sincronizacaoDaConta(s).syncProvider())
+    throw LlmException(t("Entre na sua conta para compartilhar uma conversa."));
   const Conversation c = *nucleo(s).current;
   auto pedidoCliente = sincronizacaoDaConta(s).clienteDaConta();
   std::optional<ZiVidu> cliente = co_await std::move(pedidoCliente);

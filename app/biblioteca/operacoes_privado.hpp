@@ -33,7 +33,8 @@ struct GuardaDaConta {
   }
 
   bool vale() const {
-    if (sincronizacaoDaConta(*estado).contaDasConversas() != conta || nucleo(*estado).store.geracaoDaConta() != geracao) return false;
+    if (sincronizacaoDaConta(*estado).contaDasConversas() != conta || nucleo(*estado).store.geracaoDaConta() != geracao)
+      return false;
     if (!comContaId) return true;
     std::optional<std::string> agora;
     if (sincronizacaoDaConta(*estado).conta) agora = sincronizacaoDaConta(*estado).conta->id;

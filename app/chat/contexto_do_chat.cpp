@@ -145,7 +145,8 @@ std::optional<DadosDaFaixa> dadosDosChips(AppState& estado) {
     d.projeto = nome;
     const Terminal* terminal = conversa ? Terminais::instance().existente(conversa->id()) : nullptr;
     d.lugar = lugarDe(projeto && projeto->remoto(), terminal);
-    d.toqueDoLugar = projetosDasConversas(estado).lugarTravado(conversa) ? ToqueDoLugar::abrirContextoExistente : ToqueDoLugar::escolherProjeto;
+    d.toqueDoLugar = projetosDasConversas(estado).lugarTravado(conversa) ? ToqueDoLugar::abrirContextoExistente
+                                                                         : ToqueDoLugar::escolherProjeto;
   }
   if (codigo && aguardando) d.toqueEscolherProjeto = true;
   const std::string mcp = rotuloMcpDaConversa(estado, conversa);
@@ -165,7 +166,8 @@ DadosDaFaixa dadosDaFaixaDoPainel(AppState& estado, const Conversation* conversa
     d.contexto = ContextoVisual::vibeCoding;
   }
   const bool gerando = !id.empty() && motorDeTurnos(estado).conversaGerando(id);
-  const auto execucao = execucaoDaFaixa(gerando, id.empty() ? std::nullopt : motorDeTurnos(estado).mensagemEmStreamingDe(id), naTela);
+  const auto execucao =
+      execucaoDaFaixa(gerando, id.empty() ? std::nullopt : motorDeTurnos(estado).mensagemEmStreamingDe(id), naTela);
   const std::string projeto = conversa ? base::aparar(conversa->projeto) : std::string();
   const bool aguardando = aguardandoLugarDoCodigo(conversa && conversa->codigo, conversa && conversa->zu, projeto,
                                                   naTela.empty());

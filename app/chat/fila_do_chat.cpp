@@ -75,7 +75,8 @@ std::size_t posicaoNaFila(const AppState& estado, const Message& mensagem) {
 bool temFilaCompartilhada(const AppState&, const std::string&) { return false; }
 
 std::string rotuloPrevisaoDaFila(AppState& estado, const std::string& id, const std::optional<std::string>& item) {
-  return fila_do_chat::textoDaPrevisao(filasDoEstado(estado).previsaoDaFila(id, item), std::chrono::system_clock::now());
+  return fila_do_chat::textoDaPrevisao(filasDoEstado(estado).previsaoDaFila(id, item),
+                                       std::chrono::system_clock::now());
 }
 
 } // namespace zerezi

@@ -34,7 +34,8 @@ base::Tarefa<std::optional<std::string>> abrirMensagemDaFilaEmNovoChat(AppState&
 
   // The same settings, none of the original's identity on the service.
   const std::int64_t agora = NucleoDoEstado::nowMs();
-  Conversation nova(NucleoDoEstado::newId(), origem->conta, origem->providerId, origem->model, "Nova conversa", agora, agora);
+  Conversation nova(NucleoDoEstado::newId(), origem->conta, origem->providerId, origem->model, "Nova conversa", agora,
+                    agora);
   nova.systemPrompt = origem->systemPrompt;
   nova.thinking = origem->thinking;
   nova.web = origem->web;

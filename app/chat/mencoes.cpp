@@ -128,8 +128,11 @@ struct Leitura {
 
   base::Tarefa<std::string> deEndereco(MencaoPrompt m) {
     if (!BuscaDeMencoes::urlPublicavel(m.valor)) falhar("Referência bloqueada.");
-    PedidoFerramenta pedido{.id = NucleoDoEstado::newId(), .nome = "ler_pagina", .argumentos = ValorJson(nlohmann::ordered_json{{"url", m.valor}}),
-                            .argumentosInvalidos = false, .textoBruto = ""};
+    PedidoFerramenta pedido{.id = NucleoDoEstado::newId(),
+                            .nome = "ler_pagina",
+                            .argumentos = ValorJson(nlohmann::ordered_json{{"url", m.valor}}),
+                            .argumentosInvalidos = false,
+                            .textoBruto = ""};
     ChamadaDeFerramenta chamada;
     chamada.conversaId = conversa ? conversa->id() : "";
     RespostaFerramenta resposta;

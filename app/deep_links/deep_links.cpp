@@ -198,7 +198,8 @@ base::Tarefa<std::string> DeepLinks::nomeNoBanco(std::string id) {
   auto c = co_await nucleo(s).db.getConversation(id);
   if (!c) c = co_await nucleo(s).db.byRemoteId(id);
   // Another local account's conversation is not named here.
-  if (c && (c->conta.empty() || c->conta == sincronizacaoDaConta(s).contaDasConversas()) && !base::aparar(c->title).empty())
+  if (c && (c->conta.empty() || c->conta == sincronizacaoDaConta(s).contaDasConversas()) &&
+      !base::aparar(c->title).empty())
     co_return tituloDaConversa(c->title);
   co_return id;
 }

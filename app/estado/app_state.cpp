@@ -64,7 +64,8 @@ bool NucleoDoEstado::mapaIgual(const nlohmann::json& a, const nlohmann::json& b)
   return true;
 }
 
-std::vector<Message> NucleoDoEstado::retratoComMensagemViva(const std::vector<Message>& mensagens, const Message& viva) {
+std::vector<Message> NucleoDoEstado::retratoComMensagemViva(const std::vector<Message>& mensagens,
+                                                            const Message& viva) {
   std::vector<Message> r = mensagens;
   for (auto& m : r) {
     if (m.id() == viva.id()) {

@@ -59,11 +59,11 @@ std::uint64_t impressaoDaLista(const std::vector<LinhaDaLista>& grupos) {
 EstadoDaLateral::EstadoDaLateral(AppState& estado) : estado_(estado) {}
 
 const AbasCalculadas& EstadoDaLateral::calculadas() {
-  ChaveDasAbas chave{listaDeConversas(estado_).contagemPorProjeto, nucleo(estado_).store.pastas(), listaDeConversas(estado_).soltasNaLista, Idioma::atual(),
-                     versaoDosProjetos_};
+  ChaveDasAbas chave{listaDeConversas(estado_).contagemPorProjeto, nucleo(estado_).store.pastas(),
+                     listaDeConversas(estado_).soltasNaLista, Idioma::atual(), versaoDosProjetos_};
   return abas_.obter(chave, [&] {
-    auto r = calcularAbas(nucleo(estado_).store.pastas(), Projetos::instance().recentes, listaDeConversas(estado_).contagemPorProjeto,
-                          listaDeConversas(estado_).soltasNaLista);
+    auto r = calcularAbas(nucleo(estado_).store.pastas(), Projetos::instance().recentes,
+                          listaDeConversas(estado_).contagemPorProjeto, listaDeConversas(estado_).soltasNaLista);
     for (auto& a : r.abas) a.rotulo = t(a.rotulo);
     return r;
   });
@@ -176,9 +176,9 @@ bool EstadoDaLateral::temCarregarMais() {
   const bool abas = temAbas();
   const int tipo = abas ? tipoDaAbaAtual() : -1;
   const auto& rem = remotos();
-  const auto carregadas = contarConversasDoTipo(listaDeConversas(estado_).linhasDaLista, tipo, [&rem](const Conversation& c) {
-    return tipoDaConversaNaLista(c.projeto, rem);
-  });
+  const auto carregadas =
+      contarConversasDoTipo(listaDeConversas(estado_).linhasDaLista, tipo,
+                            [&rem](const Conversation& c) { return tipoDaConversaNaLista(c.projeto, rem); });
   std::int64_t total = 0;
   if (abas) {
     total = abasDaLista()[static_cast<std::size_t>(indiceDaAba())].total;
@@ -192,11 +192,13 @@ base::Tarefa<void> EstadoDaLateral::maisDaPasta(std::string chave) {
   const int limite = limites_.count(chave) ? limites_[chave] : kLimiteDoGrupo;
   std::int64_t naPagina = 0;
   if (chave == "fixadas") {
-    naPagina = quantidadeDeFixadasNaAba(listaDeConversas(estado_).conversations, temAbas() ? tipoDaAbaAtual() : -1, remotos());
+    naPagina =
+        quantidadeDeFixadasNaAba(listaDeConversas(estado_).conversations, temAbas() ? tipoDaAbaAtual() : -1, remotos());
   } else if (grupoEhPasta(chave)) {
     const std::string nome = chave.substr(2);
-    naPagina = std::count_if(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
-                             [&](const Conversation& c) { return c.projeto == nome; });
+    naPagina =
+        std::count_if(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
+                      [&](const Conversation& c) { return c.projeto == nome; });
   } else {
     co_return;
   }
@@ -268,8 +270,8 @@ ResumoDaPasta EstadoDaLateral::resumoDe(const std::string& pasta) const {
 
 std::string EstadoDaLateral::contextoDoDesenho() const {
   std::string r = nucleo(estado_).current ? nucleo(estado_).current->id() : std::string();
-  r += '\n' + std::to_string(zerezi::NucleoDoEstado::nowMs() / 60'000) + '\n' + std::to_string(listaDeConversas(estado_).soltasNaLista) +
-       (sincronizacaoDaConta(estado_).conta ? "c" : "-");
+  r += '\n' + std::to_string(zerezi::NucleoDoEstado::nowMs() / 60'000) + '\n' +
+       std::to_string(listaDeConversas(estado_).soltasNaLista) + (sincronizacaoDaConta(estado_).conta ? "c" : "-");
   for (const auto& [id, st] : status_) r += '\n' + id + ':' + std::to_string(static_cast<int>(st));
   for (const auto& [h, v] : sessoesDaNuvem) r += "\nn" + h + (v ? "1" : "0");
   for (const auto& n : reconectando) r += "\nr" + n;

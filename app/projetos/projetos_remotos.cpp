@@ -120,7 +120,9 @@ void ProjetosRemotos::_instalarGanchosDosProjetos() {
     if (*vivo) _tarefasDosProjetos.disparar(espacoDaConta(app()).sincronizarEspaco(), "sincronizar o espaço");
   };
   projetos.aoAbrirProjeto = [this, vivo](std::string nome) {
-    if (*vivo) _tarefasDosProjetos.disparar(projetosDasConversas(app()).adotarProjetoAberto(std::move(nome)), "adotar o projeto aberto");
+    if (*vivo)
+      _tarefasDosProjetos.disparar(projetosDasConversas(app()).adotarProjetoAberto(std::move(nome)),
+                                   "adotar o projeto aberto");
   };
 }
 

@@ -109,7 +109,8 @@ void ProjetosRemotos::_agendarReligacao(std::string conversaId, std::string proj
 
 base::Tarefa<void> ProjetosRemotos::_tentarReligar(std::string conversaId, std::string projeto) {
   auto& s = app();
-  if (!nucleo(s).current || nucleo(s).current->id() != conversaId || sincronizacaoDaConta(s).religadorDe != conversaId) {
+  if (!nucleo(s).current || nucleo(s).current->id() != conversaId ||
+      sincronizacaoDaConta(s).religadorDe != conversaId) {
     _pararReligador();
     nucleo(s).notifyListeners();
     co_return;
@@ -146,7 +147,8 @@ void ProjetosRemotos::_retomarFilaDepoisDeReligar(const std::string& conversaId)
 
 std::string ProjetosRemotos::avisoDoReligador() const {
   const auto& s = app();
-  if (!_relogioDoReligador || !nucleo(s).current || nucleo(s).current->id() != sincronizacaoDaConta(s).religadorDe) return {};
+  if (!_relogioDoReligador || !nucleo(s).current || nucleo(s).current->id() != sincronizacaoDaConta(s).religadorDe)
+    return {};
   const Projeto* p = projetoSshRecente(_projetoDoReligador);
   if (!p) return {};
   return std::string(t("Reconectando sozinho com")) + " " + p->usuario + "@" + p->host + "…";

@@ -167,7 +167,8 @@ base::Tarefa<void> AparelhoDaConta::atualizarNaoLidas() {
 
 base::Tarefa<void> AparelhoDaConta::contarUsoDaIaLocal(std::int64_t tokensEntrada, std::int64_t tokensSaida) {
   auto& s = app();
-  if (!sincronizacaoDaConta(s).syncProvider() || !sincronizacaoDaConta(s).conta || !nucleo(s).store.contarUsoIaLocal()) co_return;
+  if (!sincronizacaoDaConta(s).syncProvider() || !sincronizacaoDaConta(s).conta || !nucleo(s).store.contarUsoIaLocal())
+    co_return;
   try {
     auto criar = sincronizacaoDaConta(s).clienteDaConta();
     auto cliente = co_await std::move(criar);

@@ -70,7 +70,9 @@ bool ehConflito(std::exception_ptr e) { return statusDaFalha(e) == 409; }
 
 base::Tarefa<void> DadosDaConta::sincronizarMcps() {
   auto& s = app();
-  if (sincronizandoMcps || !sincronizacaoDaConta(s).syncProvider() || !sincronizacaoDaConta(s).conta || sincronizacaoDaConta(s).conta->id.empty()) co_return;
+  if (sincronizandoMcps || !sincronizacaoDaConta(s).syncProvider() || !sincronizacaoDaConta(s).conta ||
+      sincronizacaoDaConta(s).conta->id.empty())
+    co_return;
   sincronizandoMcps = true;
   erroDeMcp.clear();
   nucleo(s).notifyListeners();
@@ -182,7 +184,9 @@ base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
 base::Tarefa<void> DadosDaConta::sincronizarAutomacoesConta() {
   auto& s = app();
   const std::string aparelho = nucleo(s).store.idAparelho();
-  if (sincronizandoAutomacoes || !sincronizacaoDaConta(s).syncProvider() || !sincronizacaoDaConta(s).conta || aparelho.empty()) co_return;
+  if (sincronizandoAutomacoes || !sincronizacaoDaConta(s).syncProvider() || !sincronizacaoDaConta(s).conta ||
+      aparelho.empty())
+    co_return;
   sincronizandoAutomacoes = true;
   try {
     auto& automacoes = Automacoes::instance();

@@ -100,8 +100,9 @@ base::Tarefa<void> DadosDaConta::_lancarSeOPlanoMudou(const ClienteDoPlano& plan
   const auto conversa = co_await std::move(leitura);
   const ProviderProfile* p = sincronizacaoDaConta(s).syncProvider();
   const bool igual = sincronizacaoDaConta(s).contaDasConversas() == plano.conta && p && p->id() == plano.provedorId &&
-                     p->baseUrl == plano.cliente.baseAddress() && sincronizacaoDaConta(s).conta && sincronizacaoDaConta(s).conta->id == plano.contaId && conversa &&
-                     conversa->sincroniza && dono(conversa->conta) == plano.conta;
+                     p->baseUrl == plano.cliente.baseAddress() && sincronizacaoDaConta(s).conta &&
+                     sincronizacaoDaConta(s).conta->id == plano.contaId && conversa && conversa->sincroniza &&
+                     dono(conversa->conta) == plano.conta;
   if (!igual) throw ErroDoPlano(kContaMudou);
 }
 
@@ -204,10 +205,10 @@ base::Tarefa<void> DadosDaConta::_revalidarSincroniaDoPlano(ClienteDoPlano plano
   auto leitura = nucleo(s).db.getConversation(plano.conversa.id());
   const auto conversa = co_await std::move(leitura);
   const ProviderProfile* p = sincronizacaoDaConta(s).syncProvider();
-  const bool valido = sincronizacaoDaConta(s).contaDasConversas() == plano.conta && sincronizacaoDaConta(s).conta && sincronizacaoDaConta(s).conta->id == plano.contaId && p &&
-                      p->id() == plano.provedorId && p->baseUrl == plano.cliente.baseAddress() && conversa &&
-                      conversa->sincroniza && dono(conversa->conta) == plano.conta &&
-                      conversa->remoteId == plano.conversa.remoteId;
+  const bool valido = sincronizacaoDaConta(s).contaDasConversas() == plano.conta && sincronizacaoDaConta(s).conta &&
+                      sincronizacaoDaConta(s).conta->id == plano.contaId && p && p->id() == plano.provedorId &&
+                      p->baseUrl == plano.cliente.baseAddress() && conversa && conversa->sincroniza &&
+                      dono(conversa->conta) == plano.conta && conversa->remoteId == plano.conversa.remoteId;
   if (!valido) throw ErroDoPlano(kNaoSincronizou);
 }
 
@@ -250,7 +251,8 @@ base::Tarefa<void> DadosDaConta::_sincronizarMetadadosDePlano(std::string conver
     auto envio = plano.cliente._send("PUT", plano.cliente._url(caminho), std::move(o));
     const nlohmann::json resposta = co_await std::move(envio);
     auto idDaResposta = resposta.find("message_id");
-    if (sincronizacaoDaConta(s).contaDasConversas() != plano.conta || idDaResposta == resposta.end() || !idDaResposta->is_string())
+    if (sincronizacaoDaConta(s).contaDasConversas() != plano.conta || idDaResposta == resposta.end() ||
+        !idDaResposta->is_string())
       throw ErroDoPlano(kNaoSincronizou);
 
     if (ids.size() > kTetoDosCaches) {

@@ -100,7 +100,8 @@ base::Tarefa<bool> RedeDaConta::recuperarDoServidor() {
   auto& s = app();
   if (!nucleo(s).current || !sincronizacaoDaConta(s).syncProvider()) co_return false;
   const std::string idLocal = nucleo(s).current->id();
-  if (motorDeTurnos(s).streaming() || !filasDoEstado(s).filaDe(idLocal).empty() || nucleo(s).messages.empty()) co_return false;
+  if (motorDeTurnos(s).streaming() || !filasDoEstado(s).filaDe(idLocal).empty() || nucleo(s).messages.empty())
+    co_return false;
   const Message falhada = nucleo(s).messages.back();
   if (falhada.role != "assistant") co_return false;
   if (falhada.status != "failed") {
@@ -146,8 +147,9 @@ base::Tarefa<bool> RedeDaConta::recuperarDoServidor() {
 
     // The person may have retried or moved on while we asked.
     auto aindaAMesma = [&] {
-      return nucleo(s).current && nucleo(s).current->id() == idLocal && !motorDeTurnos(s).streaming() && !nucleo(s).messages.empty() &&
-             nucleo(s).messages.back().id() == falhada.id() && nucleo(s).messages.back().status == falhada.status;
+      return nucleo(s).current && nucleo(s).current->id() == idLocal && !motorDeTurnos(s).streaming() &&
+             !nucleo(s).messages.empty() && nucleo(s).messages.back().id() == falhada.id() &&
+             nucleo(s).messages.back().status == falhada.status;
     };
     if (!aindaAMesma()) co_return false;
     Message recuperada = nucleo(s).messages.back();

@@ -245,7 +245,8 @@ BandeirasDaConta estadoDaContaAposSondagem(const std::string& contaLocal, bool z
 bool SincronizacaoDaConta::semContato() const {
   const auto& s = app();
   if (nucleo(s).store.tempoReal() && syncProvider() && !eventosDaConta(s).eventosConectados) return true;
-  return redeDaConta(s).ultimaFalhaDeRede && NucleoDoEstado::nowMs() - *redeDaConta(s).ultimaFalhaDeRede < kSemContatoAposFalhaMs;
+  return redeDaConta(s).ultimaFalhaDeRede &&
+         NucleoDoEstado::nowMs() - *redeDaConta(s).ultimaFalhaDeRede < kSemContatoAposFalhaMs;
 }
 
 base::Tarefa<void> SincronizacaoDaConta::alternarSincronia(std::string conversaId) {

@@ -105,7 +105,8 @@ base::Tarefa<void> SincronizacaoDaConta::_marcarRemotaAusente(std::string idRemo
   if (idRemoto.empty()) co_return;
   auto& s = app();
   g_debug("[sync] conversa %s não existe no servidor; paro de pedir", idRemoto.c_str());
-  auto registro = AusentesNoServidor::marcar(nucleo(s).store.conversasAusentesNoServidor(), idRemoto, NucleoDoEstado::_agoraSeg());
+  auto registro =
+      AusentesNoServidor::marcar(nucleo(s).store.conversasAusentesNoServidor(), idRemoto, NucleoDoEstado::_agoraSeg());
   auto escrita = nucleo(s).store.setConversasAusentesNoServidor(registro);
   co_await std::move(escrita);
 }
@@ -141,7 +142,8 @@ base::Tarefa<bool> SincronizacaoDaConta::aplicarExclusaoRemota(ZuDeletedConversa
 
 bool SincronizacaoDaConta::remotaAusenteNoServidor(const std::string& idRemoto) const {
   if (idRemoto.empty()) return false;
-  return AusentesNoServidor::contem(nucleo(app()).store.conversasAusentesNoServidor(), idRemoto, NucleoDoEstado::_agoraSeg());
+  return AusentesNoServidor::contem(nucleo(app()).store.conversasAusentesNoServidor(), idRemoto,
+                                    NucleoDoEstado::_agoraSeg());
 }
 
 base::Tarefa<void> SincronizacaoDaConta::_apagarRemotaReaplicando(ZiVidu cliente, std::string idRemoto,

@@ -104,7 +104,8 @@ base::Tarefa<void> SincronizacaoDaConta::_guardarRevisao(std::string id, std::in
 }
 
 void SincronizacaoDaConta::_sincronizarModeloDaConversa(const Conversation& conversa) {
-  base::disparar(espelhoDaConta(app())._empurrarModeloDaConversa(conversa), "[modelo-sync] nao atualizei o motor remoto");
+  base::disparar(espelhoDaConta(app())._empurrarModeloDaConversa(conversa),
+                 "[modelo-sync] nao atualizei o motor remoto");
 }
 
 } // namespace zerezi

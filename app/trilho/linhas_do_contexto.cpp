@@ -48,7 +48,8 @@ EntradasDoContexto entradasDoContexto(const AppState& estado) {
   else
     e.resumoLigado = nucleo(estado).store.autoCompact();
   e.limite = perfil ? perfil->limiteDeResumo() : nucleo(estado).store.compactLimit();
-  if (!e.modelo.empty()) e.rotuloDoModelo = motorDeTurnos(estado).rotuloDoModelo(e.modelo, perfil ? perfil->presetId : std::nullopt);
+  if (!e.modelo.empty())
+    e.rotuloDoModelo = motorDeTurnos(estado).rotuloDoModelo(e.modelo, perfil ? perfil->presetId : std::nullopt);
   return e;
 }
 

@@ -30,11 +30,14 @@ struct GuardaDaCompactacao {
   std::int64_t updatedAt;
 
   static GuardaDaCompactacao notar(AppState& a, const Conversation& conversa) {
-    const Conversation& c = nucleo(a).current && nucleo(a).current->id() == conversa.id() ? *nucleo(a).current : conversa;
+    const Conversation& c =
+        nucleo(a).current && nucleo(a).current->id() == conversa.id() ? *nucleo(a).current : conversa;
     return {a, c.id(), nucleo(a).store.geracaoDaConta(), nucleo(a).store.contaLocal(), c.projeto, c.updatedAt};
   }
 
-  bool contaIgual() const { return nucleo(a).store.geracaoDaConta() == geracao && nucleo(a).store.contaLocal() == contaLocal; }
+  bool contaIgual() const {
+    return nucleo(a).store.geracaoDaConta() == geracao && nucleo(a).store.contaLocal() == contaLocal;
+  }
 
   bool vale() const {
     if (!contaIgual()) return false;
@@ -48,7 +51,8 @@ base::Tarefa<std::size_t> recarregar(AppState& a, const GuardaDaCompactacao& gua
   auto listar = nucleo(a).db.listMessages(guarda.conversaId);
   std::vector<Message> novas = co_await std::move(listar);
   const std::size_t n = novas.size();
-  if (nucleo(a).current && nucleo(a).current->id() == guarda.conversaId && guarda.contaIgual()) nucleo(a).messages = std::move(novas);
+  if (nucleo(a).current && nucleo(a).current->id() == guarda.conversaId && guarda.contaIgual())
+    nucleo(a).messages = std::move(novas);
   co_return n;
 }
 
@@ -58,8 +62,8 @@ base::Tarefa<bool> resumirAberta(AppState& a, const GuardaDaCompactacao& guarda,
   auto ler = provedoresEMotores(a).keyOf(perfil.id());
   std::string chave = co_await std::move(ler);
   if (!guarda.vale()) co_return false;
-  auto compactar = Cerebro::compactar(nucleo(a).db, sincronizacaoDaConta(a).contaDasConversas(), std::move(chave), std::move(conversa),
-                                      std::move(copia), std::move(modelo), std::move(perfil),
+  auto compactar = Cerebro::compactar(nucleo(a).db, sincronizacaoDaConta(a).contaDasConversas(), std::move(chave),
+                                      std::move(conversa), std::move(copia), std::move(modelo), std::move(perfil),
                                       [&guarda] { return guarda.vale(); });
   const std::optional<Message> resumo = co_await std::move(compactar);
   if (!resumo || !guarda.vale()) co_return false;
@@ -123,7 +127,9 @@ base::Tarefa<void> UsoDoContexto::_compactarSePreciso(Conversation conversa, Pro
 base::Tarefa<bool> UsoDoContexto::compactarAgora() {
   auto& a = app();
   const ProviderProfile* ativo = provedoresEMotores(a).activeProvider();
-  if (!nucleo(a).current || !ativo || motorDeTurnos(a).streaming() || compactando || !filasDoEstado(a).filaDe(nucleo(a).current->id()).empty()) co_return false;
+  if (!nucleo(a).current || !ativo || motorDeTurnos(a).streaming() || compactando ||
+      !filasDoEstado(a).filaDe(nucleo(a).current->id()).empty())
+    co_return false;
   const Conversation conversa = *nucleo(a).current;
   const ProviderProfile perfil = *ativo;
   const GuardaDaCompactacao guarda = GuardaDaCompactacao::notar(a, conversa);

@@ -121,14 +121,16 @@ base::Tarefa<std::vector<OutMessage>> ContextoDaConversa::_buildContext(Provider
   const auto historico = historicoDe(mensagens);
 
   DecisoesDoContexto d;
-  d.imagensComoImagens = perfil.supportsVision && modelosDaConversa(s).capacidadeDoModeloEm(&conversa, "visao") && !runtimeSemImagens;
+  d.imagensComoImagens =
+      perfil.supportsVision && modelosDaConversa(s).capacidadeDoModeloEm(&conversa, "visao") && !runtimeSemImagens;
   d.imagensPorOcr = perfil.usaContaOficial() && !d.imagensComoImagens && _extratorDisponivel();
   d.marcasDeAnexo = perfil.presetId != std::optional<std::string>("zerezi") && !perfil.ziVidu &&
                     (!perfil.usaContaOficial() || runtimeOficialRecebeMcp(perfil.runtimeId)) &&
                     _mcpDaCasaNaConversa(conversa) && _extratorDisponivel();
   d.pdfNativo = perfil.kind == ProviderKind::anthropic && AnthropicTransport::aceitaDocumento(modelo);
   if (!d.pdfNativo) {
-    const bool zu = !opcoes.modoPlano && conversa.zu && sincronizacaoDaConta(s).conta && sincronizacaoDaConta(s).conta->zuMode;
+    const bool zu =
+        !opcoes.modoPlano && conversa.zu && sincronizacaoDaConta(s).conta && sincronizacaoDaConta(s).conta->zuMode;
     if (pdfViajaComoArquivo(perfil.ziVidu, zu, modelo)) d.pdfsComoArquivo = pdfsQueViajamComoArquivo(historico);
   }
   d.imagensRecentes = imagensRecentes(mensagens);

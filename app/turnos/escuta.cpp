@@ -360,8 +360,8 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
     auto anexar = ferramentasDoTurno(a)._anexarImagensGeradas(sessao, msg);
     co_await std::move(anexar);
     if (descartada.cancelado()) throw base::TarefaCancelada();
-    auto vincular = ferramentasDoTurno(a)._vincularMidiasGeradasAsAcoes(msg, sessao.imagensEncontradas, sessao.origensDasImagens,
-                                                    descartada);
+    auto vincular = ferramentasDoTurno(a)._vincularMidiasGeradasAsAcoes(msg, sessao.imagensEncontradas,
+                                                                        sessao.origensDasImagens, descartada);
     co_await std::move(vincular);
     if (descartada.cancelado()) throw base::TarefaCancelada();
     _enfileirarPersistencia(sessao, msg);

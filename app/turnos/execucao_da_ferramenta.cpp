@@ -127,8 +127,10 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::gerarImagem(PedidoFerramenta 
     return s->viva.get();
   };
   if (Message* m = naMensagem()) {
-    m->geracaoEmCurso = ValorJson(nlohmann::ordered_json{
-        {"kind", "image"}, {"provenance", projetosRemotos(a_).ehDaCasa(perfil_) ? "house_gpu" : "external"}, {"state", "queued"}});
+    m->geracaoEmCurso = ValorJson(
+        nlohmann::ordered_json{{"kind", "image"},
+                               {"provenance", projetosRemotos(a_).ehDaCasa(perfil_) ? "house_gpu" : "external"},
+                               {"state", "queued"}});
     repintar();
   }
   const std::string conta = sincronizacaoDaConta(a_).contaDasConversas();
@@ -136,7 +138,9 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::gerarImagem(PedidoFerramenta 
   std::weak_ptr<ExecucoesDoTurno> fraco = weak_from_this();
   AoProgressoDaImagem aoProgresso = [fraco, conta, geracao, naMensagem](const ValorJson& info) {
     auto eu = fraco.lock();
-    if (!eu || sincronizacaoDaConta(eu->a_).contaDasConversas() != conta || nucleo(eu->a_).store.geracaoDaConta() != geracao) return;
+    if (!eu || sincronizacaoDaConta(eu->a_).contaDasConversas() != conta ||
+        nucleo(eu->a_).store.geracaoDaConta() != geracao)
+      return;
     if (Message* m = naMensagem()) {
       m->geracaoEmCurso = info;
       eu->repintar();

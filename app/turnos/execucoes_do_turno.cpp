@@ -87,7 +87,8 @@ ChamadaDeFerramenta ExecucoesDoTurno::chamada() const {
 // ---- checks ----
 
 void ExecucoesDoTurno::validarDonoDoTurno() const {
-  if (nucleo(a_).store.chaveDoDonoDasTarefas() != chaveDoDono_ || sincronizacaoDaConta(a_).contaDasConversas() != contaDasConversas_ ||
+  if (nucleo(a_).store.chaveDoDonoDasTarefas() != chaveDoDono_ ||
+      sincronizacaoDaConta(a_).contaDasConversas() != contaDasConversas_ ||
       dono(conversa_.conta) != contaDasConversas_) {
     throw std::invalid_argument("account_changed");
   }

@@ -122,9 +122,11 @@ std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderPr
   }
   filtro.mcpAtivo = !ativos.empty();
   filtro.web = motorDeTurnos(a).pesquisaLigadaEm(&conversa) && motorDeTurnos(a).webPermitidaEm(&conversa);
-  filtro.pesquisa = PesquisaWeb::instance().usaServidorPersonalizado() || (sincronizacaoDaConta(a).syncProvider() && sincronizacaoDaConta(a).conta);
+  filtro.pesquisa = PesquisaWeb::instance().usaServidorPersonalizado() ||
+                    (sincronizacaoDaConta(a).syncProvider() && sincronizacaoDaConta(a).conta);
 
-  std::vector<FerramentaSpec> r = filtrarCatalogo(especsDoCatalogo(projetosDasConversas(a).modoCodigoDe(&conversa)), filtro);
+  std::vector<FerramentaSpec> r =
+      filtrarCatalogo(especsDoCatalogo(projetosDasConversas(a).modoCodigoDe(&conversa)), filtro);
   juntar(r, mcp.especsPara(oferecidos));
   // An exclusive server stands alone beside the catalogue.
   if (filtro.exclusivo) return r;

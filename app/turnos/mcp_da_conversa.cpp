@@ -118,7 +118,9 @@ std::vector<std::string> ordenada(std::vector<std::string> v) {
 
 } // namespace
 
-std::vector<ServidorMcp> MotorDeTurnos::servidoresMcpExternos() const { return servidoresGuardados(nucleo(app()).store); }
+std::vector<ServidorMcp> MotorDeTurnos::servidoresMcpExternos() const {
+  return servidoresGuardados(nucleo(app()).store);
+}
 
 bool MotorDeTurnos::temMcpParaEscolher() const { return !servidoresMcpExternos().empty(); }
 

@@ -66,7 +66,8 @@ base::Tarefa<void> MotorDeTurnos::_failLast(Conversation conversa, std::string t
   // After every row of the conversation, like the other rows of the turn:
   // a stored time stamp in the future must not put the failure first.
   const std::int64_t criada = OperacoesDaBiblioteca::_instanteDepoisDe(mensagens);
-  Message m(NucleoDoEstado::newId(), conversa.id(), "assistant", {ContentPart::text("")}, criada, NucleoDoEstado::nowMs());
+  Message m(NucleoDoEstado::newId(), conversa.id(), "assistant", {ContentPart::text("")}, criada,
+            NucleoDoEstado::nowMs());
   m.status = "failed";
   m.error = texto;
   auto gravar = nucleo(a).db.upsertMessage(m);

@@ -128,10 +128,11 @@ base::Tarefa<void> MotorDeTurnos::_registrarBloqueioDePesquisa(Conversation conv
   if (!texto.empty()) daPergunta.push_back(ContentPart::text(texto));
   for (auto& p : partes) daPergunta.push_back(std::move(p));
   const std::int64_t agora = NucleoDoEstado::nowMs();
-  Message pergunta(NucleoDoEstado::newId(), id, "user", std::move(daPergunta), OperacoesDaBiblioteca::_instanteDepoisDe(mensagens), agora);
+  Message pergunta(NucleoDoEstado::newId(), id, "user", std::move(daPergunta),
+                   OperacoesDaBiblioteca::_instanteDepoisDe(mensagens), agora);
   mensagens.push_back(pergunta);
-  Message aviso(NucleoDoEstado::newId(), id, "system", {ContentPart::text("")}, OperacoesDaBiblioteca::_instanteDepoisDe(mensagens),
-                agora);
+  Message aviso(NucleoDoEstado::newId(), id, "system", {ContentPart::text("")},
+                OperacoesDaBiblioteca::_instanteDepoisDe(mensagens), agora);
   aviso.parentId = pergunta.id();
   aviso.status = "blocked";
   aviso.error = resultado == ResultadoEnvio::internetDesligada ? kDesligada : kIndisponivel;
@@ -227,7 +228,8 @@ base::Tarefa<std::vector<ResultadoPesquisa>> MotorDeTurnos::_pesquisarInternetNa
                                                                                      int limite) {
   auto& a = app();
   const ProviderProfile* provedor = sincronizacaoDaConta(a).syncProvider();
-  if (!provedor || !sincronizacaoDaConta(a).conta) throw FalhaPesquisa(t("Entre na conta Zerezi para usar a pesquisa automática da casa."));
+  if (!provedor || !sincronizacaoDaConta(a).conta)
+    throw FalhaPesquisa(t("Entre na conta Zerezi para usar a pesquisa automática da casa."));
   const std::string endereco = provedor->baseUrl;
   auto ler = provedoresEMotores(a).keyOf(provedor->id());
   const std::string chave = co_await std::move(ler);

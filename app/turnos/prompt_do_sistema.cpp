@@ -126,7 +126,8 @@ base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conver
     }
   }
   const std::string daConversa = base::aparar(conversa.systemPrompt);
-  if (daConversa != base::aparar(nucleo(a).store.globalSystemPrompt()) && daConversa != personalidade) somar(daConversa);
+  if (daConversa != base::aparar(nucleo(a).store.globalSystemPrompt()) && daConversa != personalidade)
+    somar(daConversa);
   somar(base::aparar(perfil.systemPrompt));
 
   std::string r;

@@ -59,7 +59,8 @@ base::Tarefa<void> UsoDoContexto::_fazerResumo(std::string id) {
   try {
     auto ler = nucleo(a).db.getConversation(id);
     const std::optional<Conversation> conversa = co_await std::move(ler);
-    const ProviderProfile* achado = conversa && !conversa->segundoPlano ? provedoresEMotores(a).provedorDaConversa(&*conversa) : nullptr;
+    const ProviderProfile* achado =
+        conversa && !conversa->segundoPlano ? provedoresEMotores(a).provedorDaConversa(&*conversa) : nullptr;
     if (achado) {
       // A copy: the provider list may change while this waits.
       const ProviderProfile perfil = *achado;
@@ -148,7 +149,9 @@ base::Tarefa<void> UsoDoContexto::_titular(ProviderProfile perfil, std::string m
     const std::string tituloAntes = antes->title;
     auto lerChave = provedoresEMotores(a).keyOf(perfil.id());
     const std::string chave = co_await std::move(lerChave);
-    ListadorDeMensagens listar = [&a](std::string conversaId) { return nucleo(a).db.listMessages(std::move(conversaId)); };
+    ListadorDeMensagens listar = [&a](std::string conversaId) {
+      return nucleo(a).db.listMessages(std::move(conversaId));
+    };
     FazedorDeTitulo fazer = [chave, modelo, perfil](std::string pergunta, std::string resposta) {
       return TituloAutomatico::titularConversa(chave, modelo, std::move(pergunta), perfil, std::move(resposta));
     };

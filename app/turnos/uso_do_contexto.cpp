@@ -148,10 +148,11 @@ UsoContextoDetalhado UsoDoContexto::usoContextoDetalhadoDe(const std::vector<Mes
   if (ultimoResumo) u.resumo = estimarTokens(ultimoResumo->text());
 
   // Each system text once, however many places carry it.
-  std::vector<std::string> sistemas{
-      promptDaPersonalidade(tomPersonalidadeDe(nucleo(a).store.personalidade()), nucleo(a).store.personalidadePersonalizada())};
+  std::vector<std::string> sistemas{promptDaPersonalidade(tomPersonalidadeDe(nucleo(a).store.personalidade()),
+                                                          nucleo(a).store.personalidadePersonalizada())};
   if (conversa) sistemas.push_back(conversa->systemPrompt);
-  if (const ProviderProfile* p = provedoresEMotores(a).provedorDaConversa(conversa)) sistemas.push_back(p->systemPrompt);
+  if (const ProviderProfile* p = provedoresEMotores(a).provedorDaConversa(conversa))
+    sistemas.push_back(p->systemPrompt);
   std::set<std::string> vistos;
   std::int64_t sistemaEstimado = 0;
   for (auto& s : sistemas) {

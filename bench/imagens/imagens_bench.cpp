@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
     bancada::Ambiente amb("imagens-bench");
     const std::string pasta = amb.raiz + "/zu.varnoque.varnoque_zu/imagens";
     fs::create_directories(pasta);
-    zerezi::Conversation conversa("com-imagens", "", "", "", "Conversa com imagens", 0, zerezi::NucleoDoEstado::nowMs());
+    zerezi::Conversation conversa("com-imagens", "", "", "", "Conversa com imagens", 0,
+                                  zerezi::NucleoDoEstado::nowMs());
     base::rodar(amb.db->upsertConversation(conversa));
     const std::int64_t t0 = zerezi::NucleoDoEstado::nowMs() - kMensagens * 60000;
     int feitas = 0;

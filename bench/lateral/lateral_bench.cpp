@@ -169,7 +169,10 @@ Figuras medir(int conversas, int pastas) {
     gtk_button_clicked(GTK_BUTTON(alternar));
     const auto tb = Relogio::now();
     gtk_entry_set_text(GTK_ENTRY(achar(barra, "busca-da-lateral")), "bolo");
-    esperar([&] { return listaDeConversas(estado).busca == "bolo" && listaDeConversas(estado).conversations.size() < std::size_t(conversas); });
+    esperar([&] {
+      return listaDeConversas(estado).busca == "bolo" &&
+             listaDeConversas(estado).conversations.size() < std::size_t(conversas);
+    });
     // The filtered list on screen; what is made after it (folders completed,
     // rows below the screen) is not waited for.
     esperarUmQuadro(b->lista());

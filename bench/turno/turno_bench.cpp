@@ -90,9 +90,11 @@ struct Ambiente : bancada::Ambiente {
   Ambiente() : bancada::Ambiente("turno-bench") { usarProvedor(provedor.endereco() + "/v1"); }
 
   std::string abrirNova() {
-    Conversation c(NucleoDoEstado::newId(), "", "", "", "Nova conversa", NucleoDoEstado::nowMs(), NucleoDoEstado::nowMs());
+    Conversation c(NucleoDoEstado::newId(), "", "", "", "Nova conversa", NucleoDoEstado::nowMs(),
+                   NucleoDoEstado::nowMs());
     base::rodar(db->upsertConversation(c));
-    base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    base::rodar(
+        operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
     return c.id();
   }
 };
@@ -199,7 +201,8 @@ void primeiroDelta() {
     // The page draws the live answer, or the open list once the turn is over.
     auto ouvinte = nucleo(*amb.estado).adicionarOuvinte([&] {
       const Message* v = motorDeTurnos(*amb.estado).respostaVivaDe(vigia.id);
-      const bool naLista = !nucleo(*amb.estado).messages.empty() && nucleo(*amb.estado).messages.back().role == "assistant" &&
+      const bool naLista = !nucleo(*amb.estado).messages.empty() &&
+                           nucleo(*amb.estado).messages.back().role == "assistant" &&
                            !nucleo(*amb.estado).messages.back().text().empty();
       if (!aviso && ((v && !v->text().empty()) || naLista)) aviso = ms(Relogio::now() - vigia.inicio);
     });

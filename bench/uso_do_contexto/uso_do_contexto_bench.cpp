@@ -82,8 +82,8 @@ std::vector<Message> conversaLonga(Ambiente& amb, const Conversation& c, int n, 
     while ((static_cast<unsigned char>(texto.back()) & 0xC0) == 0x80) texto.pop_back();
     if ((static_cast<unsigned char>(texto.back()) & 0xC0) == 0xC0) texto.pop_back();
     bytesDeTexto += texto.size();
-    Message m(NucleoDoEstado::newId(), c.id(), daPessoa ? "user" : "assistant", {ContentPart::text(texto)}, 1000 + i * 10,
-              1000 + i * 10);
+    Message m(NucleoDoEstado::newId(), c.id(), daPessoa ? "user" : "assistant", {ContentPart::text(texto)},
+              1000 + i * 10, 1000 + i * 10);
     if (daPessoa && i % 40 == 0) {
       const std::string caminho = biblioteca::pastaDasMidias() + "/doc-" + std::to_string(i) + ".pdf";
       std::filesystem::create_directories(std::filesystem::path(caminho).parent_path());
@@ -114,13 +114,15 @@ int main(int argc, char** argv) {
   const int n = argc > 1 ? std::max(2, std::atoi(argv[1])) : 1000;
   const int rodadas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
   Ambiente amb;
-  Conversation c(NucleoDoEstado::newId(), "", "p1", "m1", "Conversa longa", NucleoDoEstado::nowMs(), NucleoDoEstado::nowMs());
+  Conversation c(NucleoDoEstado::newId(), "", "p1", "m1", "Conversa longa", NucleoDoEstado::nowMs(),
+                 NucleoDoEstado::nowMs());
   c.systemPrompt = "Seja breve.";
   base::rodar(amb.db->upsertConversation(c));
   std::size_t bytes = 0;
   int documentos = 0;
   conversaLonga(amb, c, n, bytes, documentos);
-  base::rodar(operacoesDaBiblioteca(*amb.estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+  base::rodar(
+      operacoesDaBiblioteca(*amb.estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
   const ProviderProfile perfil = provedoresEMotores(*amb.estado).providers[0];
 
   Figura principal, fora, parede, lacuna, usoFrio, usoLembrado, usoCurto;
@@ -140,7 +142,8 @@ int main(int argc, char** argv) {
     const double proc0 = cpuDoProcessoMs();
     const auto t0 = Relogio::now();
     ultimo = t0;
-    const std::vector<OutMessage> contexto = base::rodar(contextoDaConversa(*amb.estado)._buildContext(perfil, c, guardadas));
+    const std::vector<OutMessage> contexto =
+        base::rodar(contextoDaConversa(*amb.estado)._buildContext(perfil, c, guardadas));
     const auto t1 = Relogio::now();
     const double cpu1 = cpuDaThreadMs();
     const double proc1 = cpuDoProcessoMs();

@@ -174,7 +174,8 @@ base::Tarefa<std::vector<ContentPart>> _guardarDocumentos(AppState& estado, std:
       if (!valido()) co_return std::vector<ContentPart>{};
       bool doServidor = false;
 
-      if ((lida.erro || base::aparar(lida.texto).empty()) && projetosRemotos(estado).provedorDaCasa() && lidoNoServidor(extensao)) {
+      if ((lida.erro || base::aparar(lida.texto).empty()) && projetosRemotos(estado).provedorDaCasa() &&
+          lidoNoServidor(extensao)) {
         aviso(a.nome + ": " + t("lendo no servidor..."), false);
         auto remota = ExtratorRemoto::ler(contaDaCasa(estado), *bytes, a.nome);
         LeituraDoc resposta = co_await std::move(remota);

@@ -30,7 +30,8 @@ AvisoDosAnexos avisoDa(const WidgetVivo& raiz) {
 
 // What the page writes into: the account and the conversation shown.
 std::string alvoDa(PaginaDoChat& p) {
-  return std::to_string(nucleo(p.estado()).store.geracaoDaConta()) + "|" + (nucleo(p.estado()).current ? nucleo(p.estado()).current->id() : "");
+  return std::to_string(nucleo(p.estado()).store.geracaoDaConta()) + "|" +
+         (nucleo(p.estado()).current ? nucleo(p.estado()).current->id() : "");
 }
 
 void juntar(PaginaDoChat& p, std::vector<ContentPart> partes) {

@@ -53,8 +53,8 @@ void PaginaDoChat::montarCabecalho() {
   gtk_label_set_single_line_mode(GTK_LABEL(titulo_), TRUE);
   gtk_box_pack_start(GTK_BOX(semConversa), titulo_, TRUE, TRUE, 0);
   gtk_stack_add_named(GTK_STACK(cabecalhos_), semConversa, "sem-conversa");
-  cabecalhoDaConversa_ =
-      ConversationHeader::criar({.altura = cabecalho_do_chat::kAlturaDoCabecalho, .escalaDoTexto = nucleo(estado_).store.fontScale()});
+  cabecalhoDaConversa_ = ConversationHeader::criar(
+      {.altura = cabecalho_do_chat::kAlturaDoCabecalho, .escalaDoTexto = nucleo(estado_).store.fontScale()});
   gtk_stack_add_named(GTK_STACK(cabecalhos_), cabecalhoDaConversa_->widget(), "com-conversa");
   gtk_box_pack_start(GTK_BOX(cabecalho_), cabecalhos_, TRUE, TRUE, 0);
 

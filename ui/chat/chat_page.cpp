@@ -231,9 +231,11 @@ void PaginaDoChat::montar() {
   ListaDeMensagens::Fonte fonte{
       .visiveis = [this] { return visiveis(); },
       .transmitindoId = [this] { return transmitindoId(); },
-      .compartilhada = [this] {
-        return operacoesDaBiblioteca(estado_).ehCompartilhada(nucleo(estado_).current ? std::optional<std::string>(nucleo(estado_).current->id()) : std::nullopt);
-      },
+      .compartilhada =
+          [this] {
+            return operacoesDaBiblioteca(estado_).ehCompartilhada(
+                nucleo(estado_).current ? std::optional<std::string>(nucleo(estado_).current->id()) : std::nullopt);
+          },
       .aoAgir = [this](const Message& m, const std::string& acao) { _acaoDaMensagem(m, acao); }};
   lista_ = ListaDeMensagens::criar(estado_, std::move(fonte));
   gtk_stack_add_named(GTK_STACK(areaDoChat_), lista_->widget(), "lista");
@@ -298,14 +300,16 @@ void PaginaDoChat::montar() {
   GtkWidget* entradaDesktop = EntradaDesktop(CamposDaEntradaDesktop{
       .foco = compositor_->campo(),
       .child = compositor_->widget(),
-      .prepararAnexos = [this](std::vector<ArquivoDeEntrada> arquivos) {
-        return receberArquivosNaPagina(*this, std::move(arquivos));
-      },
+      .prepararAnexos =
+          [this](std::vector<ArquivoDeEntrada> arquivos) {
+            return receberArquivosNaPagina(*this, std::move(arquivos));
+          },
       .habilitado = [this] { return !ocupada_; },
       .aoColarTexto = {},
       .identidade =
           [this] {
-            return std::to_string(nucleo(estado_).store.geracaoDaConta()) + "|" + (nucleo(estado_).current ? nucleo(estado_).current->id() : "");
+            return std::to_string(nucleo(estado_).store.geracaoDaConta()) + "|" +
+                   (nucleo(estado_).current ? nucleo(estado_).current->id() : "");
           },
   });
   gtk_box_pack_start(GTK_BOX(composicao_), entradaDesktop, FALSE, FALSE, 0);
@@ -507,8 +511,8 @@ void PaginaDoChat::atualizar() {
   // No compose box while the person must still choose a mode or a code
   // conversation waits for its folder.
   const Conversation* c = nucleo(estado_).current ? &*nucleo(estado_).current : nullptr;
-  const bool aguardandoLugar =
-      aguardandoLugarDoCodigo(c && c->codigo, modosDaConversa(estado_).zu(), c ? c->projeto : std::string(), nucleo(estado_).messages.empty());
+  const bool aguardandoLugar = aguardandoLugarDoCodigo(
+      c && c->codigo, modosDaConversa(estado_).zu(), c ? c->projeto : std::string(), nucleo(estado_).messages.empty());
   gtk_widget_set_visible(composicao_, !modosDaConversa(estado_).precisaEscolherModo() && !aguardandoLugar);
 
   if (aviso_) aviso_->atualizar();
@@ -546,7 +550,8 @@ void PaginaDoChat::_acaoDaMensagem(const Message& mensagem, const std::string& a
   if (acao == "citar") {
     inserirNoCompositor(citacaoDe(mensagem.text()) + "\n");
   } else if (acao == "ativar_internet") {
-    base::disparar(motorDeTurnos(estado_).ativarInternetEContinuarEm(mensagem.conversationId, mensagem.id()), "ativar a internet");
+    base::disparar(motorDeTurnos(estado_).ativarInternetEContinuarEm(mensagem.conversationId, mensagem.id()),
+                   "ativar a internet");
   } else if (acao == "configurar_internet") {
     if (abrirAjustes) abrirAjustes();
   } else if (acao == "responder_compartilhado") {

@@ -86,8 +86,9 @@ private:
 
   const Conversation* conversaDoPainel() const {
     if (nucleo(estado_).current && nucleo(estado_).current->id() == *conversaId_) return &*nucleo(estado_).current;
-    auto it = std::find_if(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
-                           [&](const Conversation& c) { return c.id() == *conversaId_; });
+    auto it =
+        std::find_if(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
+                     [&](const Conversation& c) { return c.id() == *conversaId_; });
     return it == listaDeConversas(estado_).conversations.end() ? nullptr : &*it;
   }
 
@@ -106,7 +107,8 @@ private:
 
   // The terminal of the conversation shown redraws the strip too.
   void seguirTerminal() {
-    const std::string id = conversaId_ ? *conversaId_ : (nucleo(estado_).current ? nucleo(estado_).current->id() : std::string());
+    const std::string id =
+        conversaId_ ? *conversaId_ : (nucleo(estado_).current ? nucleo(estado_).current->id() : std::string());
     Terminal* t = id.empty() ? nullptr : Terminais::instance().existente(id);
     if (t == terminal_) return;
     if (terminal_ && ouvinteDoTerminal_) terminal_->removerOuvinte(ouvinteDoTerminal_);
@@ -153,7 +155,8 @@ private:
 
   static void atribuirProjetoEscolhido(AppState& estado) {
     const std::optional<Projeto> atual = Permissoes::naCercaDaDazudir() ? std::nullopt : Projetos::instance().atual;
-    base::disparar(projetosDasConversas(estado).definirProjetoDaConversa(atual ? atual->nome : std::string()), "projeto da conversa");
+    base::disparar(projetosDasConversas(estado).definirProjetoDaConversa(atual ? atual->nome : std::string()),
+                   "projeto da conversa");
   }
 
   void _abrirContextoExistente(const std::string& nome) {

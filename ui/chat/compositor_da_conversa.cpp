@@ -113,7 +113,9 @@ const Conversation* CompositorDaConversa::conversa() const {
   return nucleo(campos_.app).current ? &*nucleo(campos_.app).current : nullptr;
 }
 
-bool CompositorDaConversa::gerando() const { return campos_.gerando ? campos_.gerando() : motorDeTurnos(campos_.app).streaming(); }
+bool CompositorDaConversa::gerando() const {
+  return campos_.gerando ? campos_.gerando() : motorDeTurnos(campos_.app).streaming();
+}
 
 void CompositorDaConversa::focar() { gtk_widget_grab_focus(texto_); }
 
@@ -174,7 +176,8 @@ void CompositorDaConversa::montar() {
                      // and stays put when it is refused.
                      c->copiando_ = true;
                      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c->plano_),
-                                                  conversa && planoDaConversa(c->campos_.app).modoPlanoEm(conversa->id()));
+                                                  conversa &&
+                                                      planoDaConversa(c->campos_.app).modoPlanoEm(conversa->id()));
                      c->copiando_ = false;
                      alternarModoPlano(c->campos_.app, conversa ? std::optional<std::string>(conversa->id())
                                                                 : std::nullopt);
@@ -480,7 +483,8 @@ void CompositorDaConversa::mostrarRodape() {
   // The MCP pill: only outside ZU and with external servers configured.
   std::string mcp;
   if (tipo != TipoDaConversa::zu && motorDeTurnos(s).temMcpParaEscolher())
-    mcp = rotuloMcpDaConversa(s, c) + (motorDeTurnos(s).mcpCravadoNaConversa(c) ? "|fixo" : "|") + (largo ? "|largo" : "|compacto");
+    mcp = rotuloMcpDaConversa(s, c) + (motorDeTurnos(s).mcpCravadoNaConversa(c) ? "|fixo" : "|") +
+          (largo ? "|largo" : "|compacto");
   if (mcp != mcpMostrado_) {
     mcpMostrado_ = mcp;
     esvaziar(lugarDoMcp_);
@@ -522,8 +526,8 @@ void CompositorDaConversa::mostrarRodape() {
   // Model selector.
   const std::string modelo = modelosDaConversa(s).modeloEfetivoDe(c);
   const ProviderProfile* perfil = provedoresEMotores(s).provedorDaConversa(c);
-  const bool online =
-      (!perfil || seletor_modelo::online(ModelosDaConversa::statusDoModelo(*perfil, modelo))) && !sincronizacaoDaConta(s).semContato();
+  const bool online = (!perfil || seletor_modelo::online(ModelosDaConversa::statusDoModelo(*perfil, modelo))) &&
+                      !sincronizacaoDaConta(s).semContato();
   gtk_widget_set_name(ponto_, online ? "compositor-ponto-online" : "compositor-ponto-offline");
   {
     const char* cor = online ? "#16A34A" : "#94A3B8";
@@ -534,7 +538,8 @@ void CompositorDaConversa::mostrarRodape() {
   const std::string rotulo = modelo.empty() ? std::string(t("Modelo")) : motorDeTurnos(s).rotuloDoModelo(modelo);
   definirTexto(rotuloModelo_, rotulo);
   const bool mostraNivel = modeloEscolheRaciocinio(s, c);
-  const std::string nivel = mostraNivel ? rotuloDoNivelDeRaciocinio(modelosDaConversa(s).nivelRaciocinioDe(c)) : std::string();
+  const std::string nivel =
+      mostraNivel ? rotuloDoNivelDeRaciocinio(modelosDaConversa(s).nivelRaciocinioDe(c)) : std::string();
   definirTexto(rotuloNivel_, mostraNivel ? " · " + nivel : std::string());
   gtk_widget_set_visible(rotuloNivel_, mostraNivel && largura >= 400);
   std::string dica = rotulo;
@@ -607,7 +612,8 @@ void CompositorDaConversa::escolherNivel() {
     else escopo_.disparar(modosDaConversa(campos_.app).setThinking(std::move(nivel)), "nível de raciocínio");
   };
   std::vector<std::string> niveis = modelosDaConversa(s).thinkingLevelsDe(c);
-  const std::string nivel = modelosDaConversa(s).nivelRaciocinioDe(c), padrao = modelosDaConversa(s).nivelRaciocinioPadraoDe(c);
+  const std::string nivel = modelosDaConversa(s).nivelRaciocinioDe(c),
+                    padrao = modelosDaConversa(s).nivelRaciocinioPadraoDe(c);
   const std::string rotuloModelo = modelo.empty() ? std::string() : motorDeTurnos(s).rotuloDoModelo(modelo);
   largura::mostrarDropdown(
       controles_,

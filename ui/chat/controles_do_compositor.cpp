@@ -129,7 +129,9 @@ void encher(const std::shared_ptr<Folha>& f) {
   if (!zu && !motorDeTurnos(s).servidoresMcpExternos().empty()) {
     gtk_box_pack_start(GTK_BOX(caixa), tituloDeSecao("MCP", false), FALSE, FALSE, 0);
     const bool ativos = !motorDeTurnos(s).mcpsAtivosDe(c).empty();
-    const std::string valor = !ativos ? std::string() : motorDeTurnos(s).mcpCravadoNaConversa(c) ? t("MCP fixo") : "MCP";
+    const std::string valor = !ativos                                    ? std::string()
+                              : motorDeTurnos(s).mcpCravadoNaConversa(c) ? t("MCP fixo")
+                                                                         : "MCP";
     GtkWidget* mcp = linha(ativos, valor, "network-workgroup-symbolic", t("Escolher MCPs desta conversa"),
                            "controles-mcp", true);
     aoClicar(mcp, escolher(f->campos.aoEscolherMcp));
@@ -142,7 +144,8 @@ void encher(const std::shared_ptr<Folha>& f) {
 
 std::vector<MarcaDosControles> marcasDosControles(const AppState& estado, const Conversation* conversa) {
   std::vector<MarcaDosControles> r;
-  if (modelosDaConversa(estado).nivelRaciocinioDe(conversa) != modelosDaConversa(estado).nivelRaciocinioPadraoDe(conversa))
+  if (modelosDaConversa(estado).nivelRaciocinioDe(conversa) !=
+      modelosDaConversa(estado).nivelRaciocinioPadraoDe(conversa))
     r.push_back(MarcaDosControles::raciocinio);
   return r;
 }

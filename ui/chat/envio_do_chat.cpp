@@ -59,7 +59,8 @@ base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
       co_return;
     }
     // The person moved on while the mentions were read: nothing is sent.
-    const std::optional<std::string> agora = nucleo(estado_).current ? std::optional<std::string>(nucleo(estado_).current->id()) : std::nullopt;
+    const std::optional<std::string> agora =
+        nucleo(estado_).current ? std::optional<std::string>(nucleo(estado_).current->id()) : std::nullopt;
     if (agora != conversa || entrada_.texto() != texto) co_return;
   }
 

@@ -139,7 +139,9 @@ void EstadoVazioDoChat::atualizar() {
   const bool escolher = modosDaConversa(app).precisaEscolherModo();
   const Conversation* c = nucleo(app).current ? &*nucleo(app).current : nullptr;
   const ContextoVisual contexto = contextoVisual(modosDaConversa(app).zu(), projetosDasConversas(app).modoCodigo());
-  const std::string nome = primeiroNome(sincronizacaoDaConta(app).conta ? std::optional<std::string>(sincronizacaoDaConta(app).conta->nome) : std::nullopt);
+  const std::string nome =
+      primeiroNome(sincronizacaoDaConta(app).conta ? std::optional<std::string>(sincronizacaoDaConta(app).conta->nome)
+                                                   : std::nullopt);
   const bool larga = janelaLarga();
   largaMostrada_ = larga;
 
@@ -181,13 +183,14 @@ void EstadoVazioDoChat::atualizar() {
   gtk_widget_set_margin_top(conteudo_, m.topoEBase);
   gtk_widget_set_margin_bottom(conteudo_, m.topoEBase);
 
-  const bool aguardando = aguardandoLugarDoCodigo(c && c->codigo, modosDaConversa(app).zu(), c ? c->projeto : std::string(),
-                                                  nucleo(app).messages.empty());
+  const bool aguardando = aguardandoLugarDoCodigo(c && c->codigo, modosDaConversa(app).zu(),
+                                                  c ? c->projeto : std::string(), nucleo(app).messages.empty());
   const AcaoDoVazio acao = acaoDoVazio(temProvedor, escolher, aguardando);
   // Rebuilt only when what it shows changed, so a click in progress keeps its button.
   std::string assinatura = std::to_string(static_cast<int>(acao)) + "|" + std::to_string(static_cast<int>(contexto));
   if (acao == AcaoDoVazio::bifurcacao)
-    assinatura += "|" + std::to_string(modosDaConversa(app).podeZu()) + std::to_string(motorDeTurnos(app).temMcpParaEscolher());
+    assinatura +=
+        "|" + std::to_string(modosDaConversa(app).podeZu()) + std::to_string(motorDeTurnos(app).temMcpParaEscolher());
   if (assinatura == assinaturaDaAcao_) return;
   assinaturaDaAcao_ = assinatura;
   montarAcao(acao);
@@ -257,7 +260,8 @@ void EstadoVazioDoChat::montarAcao(AcaoDoVazio acao) {
     gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(fluxo), 2);
     AppState& app = campos_.app;
     int i = 0;
-    for (const Sugestao& s : sugestoes(contextoVisual(modosDaConversa(app).zu(), projetosDasConversas(app).modoCodigo()))) {
+    for (const Sugestao& s :
+         sugestoes(contextoVisual(modosDaConversa(app).zu(), projetosDasConversas(app).modoCodigo()))) {
       GtkWidget* b = gtk_button_new_with_label(t(s.rotulo));
       gtk_widget_set_name(b, ("sugestao-" + std::to_string(i++)).c_str());
       gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name(s.icone, GTK_ICON_SIZE_BUTTON));

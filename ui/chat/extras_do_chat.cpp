@@ -238,9 +238,8 @@ void ChatIndisponivel::atualizar() {
   const auto motivo = motorDeTurnos(estado_).porQueNaoDaParaConversar();
   const bool restaurando = sincronizacaoDaConta(estado_).restaurandoConta && !sincronizacaoDaConta(estado_).conta;
   const auto aviso = avisoIndisponivel(motivo.has_value(), motivo ? motivo->titulo : std::string(),
-                                       motivo ? motivo->detalhe : std::string(),
-                                       motivo ? motivo->acao : std::nullopt, projetosRemotos(estado_).reconectandoProjetoAtual(),
-                                       restaurando);
+                                       motivo ? motivo->detalhe : std::string(), motivo ? motivo->acao : std::nullopt,
+                                       projetosRemotos(estado_).reconectandoProjetoAtual(), restaurando);
   const std::string chave = aviso ? aviso->chave : kChaveDisponivel;
   if (chave == chave_) return;
   chave_ = chave;
@@ -285,7 +284,8 @@ base::Tarefa<void> ChatIndisponivel::_resolver(std::string acao) {
   std::weak_ptr<bool> vivo = vivo_;
   OpcoesDaConexaoRemota opcoes;
   opcoes.forcar = true;
-  auto conectar = projetosRemotos(estado_).conectarProjetoRemoto(nucleo(estado_).current->id(), nucleo(estado_).current->projeto, opcoes);
+  auto conectar = projetosRemotos(estado_).conectarProjetoRemoto(nucleo(estado_).current->id(),
+                                                                 nucleo(estado_).current->projeto, opcoes);
   const bool ok = co_await std::move(conectar);
   auto v = vivo.lock();
   if (!ok || !v || !*v) co_return;

@@ -72,8 +72,9 @@ private:
     const auto id = conversaId_ ? conversaId_() : std::nullopt;
     if (!id) return std::nullopt;
     if (nucleo(estado_).current && nucleo(estado_).current->id() == *id) return nucleo(estado_).current;
-    auto it = std::find_if(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
-                           [&](const Conversation& c) { return c.id() == *id; });
+    auto it =
+        std::find_if(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
+                     [&](const Conversation& c) { return c.id() == *id; });
     if (it == listaDeConversas(estado_).conversations.end()) return std::nullopt;
     return *it;
   }

@@ -77,7 +77,9 @@ private:
     const std::string id = id_;
     AppState& estado = estado_;
     gtk::aoClicar(alternar, [this, &estado, id, pausada] {
-      _acao(raiz_, [&estado, id, pausada] { return pausada ? filasDoEstado(estado).retomarFilaEm(id) : filasDoEstado(estado).desativarFilaEm(id); });
+      _acao(raiz_, [&estado, id, pausada] {
+        return pausada ? filasDoEstado(estado).retomarFilaEm(id) : filasDoEstado(estado).desativarFilaEm(id);
+      });
     });
     gtk_box_pack_start(GTK_BOX(controles), alternar, FALSE, FALSE, 0);
 
@@ -265,7 +267,8 @@ public:
                                  pausada ? "media-playback-pause-symbolic" : "media-playlist-consecutive-symbolic",
                                  GTK_ICON_SIZE_BUTTON);
     gtk_widget_set_name(icone_, pausada ? "fila-icone-pausa" : "fila-icone-andando");
-    gtk::definirTexto(titulo_, fila_do_chat::textoDoCabecalho(filasDoEstado(estado_).filaDe(*id).size(), limiteDe(estado_), pausada));
+    gtk::definirTexto(
+        titulo_, fila_do_chat::textoDoCabecalho(filasDoEstado(estado_).filaDe(*id).size(), limiteDe(estado_), pausada));
     gtk::definirTexto(previsao_, rotuloPrevisaoDaFila(estado_, *id));
     gtk_widget_set_visible(abrirFolha_, estreita_);
     gtk_widget_set_visible(lista_, !estreita_);

@@ -59,7 +59,9 @@ struct Guarda {
   std::string dono;
   std::int64_t conta = 0;
   static Guarda de(AppState& e) { return {nucleo(e).store.chaveDoDonoDasTarefas(), nucleo(e).store.geracaoDaConta()}; }
-  bool vale(AppState& e) const { return nucleo(e).store.geracaoDaConta() == conta && nucleo(e).store.chaveDoDonoDasTarefas() == dono; }
+  bool vale(AppState& e) const {
+    return nucleo(e).store.geracaoDaConta() == conta && nucleo(e).store.chaveDoDonoDasTarefas() == dono;
+  }
 };
 
 // Moves the conversation into the main view and then goes on there. The
@@ -235,7 +237,9 @@ void PainelDeChat::montar() {
   gtk_widget_set_no_show_all(abrirVazio_, TRUE);
 }
 
-std::string PainelDeChat::identidade() const { return std::to_string(nucleo(estado_).store.geracaoDaConta()) + "|" + id_; }
+std::string PainelDeChat::identidade() const {
+  return std::to_string(nucleo(estado_).store.geracaoDaConta()) + "|" + id_;
+}
 
 std::vector<const Message*> PainelDeChat::_naTela() const {
   return painel_de_chat::mensagensNaTela(mensagens_, motorDeTurnos(estado_).respostaVivaDe(id_));
@@ -322,13 +326,16 @@ base::Tarefa<void> PainelDeChat::agirNaMensagem(Message mensagem, std::string ac
     pedirEdicaoDaMensagem(raiz_, mensagem.text(), [e, id, guarda, mensagem](std::string texto) {
       if (base::aparar(texto).empty()) return;
       base::disparar(continuarNoPrincipal(*e, id, guarda,
-                                          [e, mensagem, texto] { return operacoesDeMensagem(*e).editAndResend(mensagem, texto, false); }),
+                                          [e, mensagem, texto] {
+                                            return operacoesDeMensagem(*e).editAndResend(mensagem, texto, false);
+                                          }),
                      "editar e reenviar do painel de chat");
     });
   } else if (acao == "regenerate") {
     AppState* e = &estado_;
-    base::disparar(continuarNoPrincipal(estado_, id_, guarda, [e] { return operacoesDeMensagem(*e).regenerate(false); }),
-                   "regenerar do painel de chat");
+    base::disparar(
+        continuarNoPrincipal(estado_, id_, guarda, [e] { return operacoesDeMensagem(*e).regenerate(false); }),
+        "regenerar do painel de chat");
   }
 }
 

@@ -151,8 +151,9 @@ void PaginaDoChat::_onState() {
 
 void PaginaDoChat::_mostrarBoasVindasSePronta() {
   if (boasVindasMostrada_ || !raiz_) return;
-  const auto texto = vida_da_pagina::mensagemBoasVindas(sincronizacaoDaConta(estado_).conta ? std::optional<std::string>(sincronizacaoDaConta(estado_).conta->nome)
-                                                                        : std::nullopt);
+  const auto texto = vida_da_pagina::mensagemBoasVindas(
+      sincronizacaoDaConta(estado_).conta ? std::optional<std::string>(sincronizacaoDaConta(estado_).conta->nome)
+                                          : std::nullopt);
   if (!texto) return;
   boasVindasMostrada_ = true;
   aposOQuadro([this, texto = *texto] {
@@ -244,7 +245,8 @@ void PaginaDoChat::_escolherPasta() {
     // The folder goes to the conversation it was asked for, if still open.
     if (vida.expired() || !nucleo(estado).current || nucleo(estado).current->id() != id) return;
     const std::optional<Projeto> atual = Permissoes::naCercaDaDazudir() ? std::nullopt : Projetos::instance().atual;
-    if (atual) base::disparar(projetosDasConversas(estado).definirProjetoDaConversa(atual->nome), "projeto da conversa");
+    if (atual)
+      base::disparar(projetosDasConversas(estado).definirProjetoDaConversa(atual->nome), "projeto da conversa");
   });
 }
 

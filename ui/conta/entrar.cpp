@@ -172,7 +172,8 @@ base::Tarefa<void> entrarSocial(Ponteiro e, std::string provedor) {
   bool entrou = false;
   std::optional<std::string> falha;
   try {
-    auto fluxo = fluxoLoginSocial(e->raiz, sincronizacaoDaConta(e->estado)._enderecoDaConta(), provedor, e->aceitou, e->criando);
+    auto fluxo =
+        fluxoLoginSocial(e->raiz, sincronizacaoDaConta(e->estado)._enderecoDaConta(), provedor, e->aceitou, e->criando);
     std::optional<ZuSessao> sessao = co_await std::move(fluxo);
     if (sessao && e->vivo) {
       auto aplicar = sincronizacaoDaConta(e->estado).entrarComSessao(std::move(*sessao));

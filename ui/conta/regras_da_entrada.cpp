@@ -9,7 +9,10 @@
 
 namespace zerezi {
 
-bool ehConvidado(const AppState& estado) { return !sincronizacaoDaConta(estado).syncProvider() && !sincronizacaoDaConta(estado).conta && !sincronizacaoDaConta(estado).restaurandoConta; }
+bool ehConvidado(const AppState& estado) {
+  return !sincronizacaoDaConta(estado).syncProvider() && !sincronizacaoDaConta(estado).conta &&
+         !sincronizacaoDaConta(estado).restaurandoConta;
+}
 
 std::string emailLimpo(std::string_view texto) {
   const std::string entrada(texto);

@@ -488,7 +488,8 @@ GtkWidget* criarVisualizadorDeMidia(std::vector<MidiaVisualizavel> itens, int in
   auto conferir = [fraco] {
     if (auto x = fraco.lock()) x->conferir();
   };
-  v->ouvintes.emplace_back(&nucleo(zerezi::NucleoDoEstado::instance()), nucleo(zerezi::NucleoDoEstado::instance()).adicionarOuvinte(conferir));
+  v->ouvintes.emplace_back(&nucleo(zerezi::NucleoDoEstado::instance()),
+                           nucleo(zerezi::NucleoDoEstado::instance()).adicionarOuvinte(conferir));
   if (custodia) v->ouvintes.emplace_back(custodia, custodia->adicionarOuvinte(conferir));
 
   gtk_widget_show_all(v->conteudo);

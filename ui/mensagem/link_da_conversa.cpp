@@ -174,7 +174,8 @@ void abrirLinkDaConversa(GtkWidget* origem, const std::string& destino, const st
   auto vigia = std::make_shared<Vigia>(origem);
   if (!vigia->naTela()) return;
   // Without a conversation there is no project to look into.
-  if (auto caminho = conversaId.empty() ? std::nullopt : caminhoLocalDoLink(NucleoDoEstado::instance(), destino, conversaId)) {
+  if (auto caminho =
+          conversaId.empty() ? std::nullopt : caminhoLocalDoLink(NucleoDoEstado::instance(), destino, conversaId)) {
     base::disparar(abrirArquivoDoProjeto(vigia, *caminho), "abrir-arquivo-do-link");
     return;
   }

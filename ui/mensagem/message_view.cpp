@@ -225,7 +225,8 @@ std::optional<AutorDaMensagem> autorDa(const Message& m, bool temSala) {
 }
 
 bool temSalaDe(const AppState& estado, const Message& m) {
-  const ChatCompartilhado& c = nucleo(estado).chatCompartilhado ? *nucleo(estado).chatCompartilhado : ChatCompartilhado::instance();
+  const ChatCompartilhado& c =
+      nucleo(estado).chatCompartilhado ? *nucleo(estado).chatCompartilhado : ChatCompartilhado::instance();
   return c.salaDe(m.conversationId).has_value();
 }
 
@@ -350,8 +351,9 @@ EntradasDaResposta entradasDaResposta(const Message& m, const EntradasDaMensagem
   EntradasDaResposta r;
   if (estado && m.role == "assistant" && conversaDa(*estado, m)) {
     r.aoSalvarTextoEditavel = [estado, conversa = m.conversationId, id = m.id()](std::string antes, std::string novo,
-                                                                                int i) {
-      return operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem(std::move(antes), conversa, id, std::move(novo), i);
+                                                                                 int i) {
+      return operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem(std::move(antes), conversa, id, std::move(novo),
+                                                                       i);
     };
   }
   r.texto = publico;
@@ -379,7 +381,8 @@ EntradasDoEstado entradasDoEstado(AppState& estado, const Message& m, const std:
   s.passo = passoVivoDoRaciocinio(m.reasoning);
   if (!m.geracaoEmCurso) {
     const Conversation* c = conversaDa(estado, m);
-    if (const ProviderProfile* p = provedoresEMotores(estado).provedorDaConversa(c)) s.daCasa = projetosRemotos(estado).ehDaCasa(*p);
+    if (const ProviderProfile* p = provedoresEMotores(estado).provedorDaConversa(c))
+      s.daCasa = projetosRemotos(estado).ehDaCasa(*p);
   }
   return s;
 }
@@ -407,7 +410,8 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
         }
     gtk_box_pack_start(GTK_BOX(cab), MarcaDoProvedor(m.model, perfil, 18), FALSE, FALSE, 0);
     GtkWidget* modelo =
-        rotulo(m.model.empty() ? std::string(t("Assistente")) : motorDeTurnos(estado).rotuloDoModelo(m.model), "modelo", "modelo-da-mensagem");
+        rotulo(m.model.empty() ? std::string(t("Assistente")) : motorDeTurnos(estado).rotuloDoModelo(m.model), "modelo",
+               "modelo-da-mensagem");
     gtk_label_set_ellipsize(GTK_LABEL(modelo), PANGO_ELLIPSIZE_END);
     gtk_box_pack_start(GTK_BOX(cab), modelo, FALSE, FALSE, 0);
     if (aoVivo) {
@@ -579,7 +583,8 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
   AppState& estado = *v->estado;
   const AutorDaMensagem autor = *autorDa(m, true);
   const bool daIa = m.role == "assistant";
-  const std::string minhaConta = sincronizacaoDaConta(estado).conta ? sincronizacaoDaConta(estado).conta->id : std::string();
+  const std::string minhaConta =
+      sincronizacaoDaConta(estado).conta ? sincronizacaoDaConta(estado).conta->id : std::string();
   const bool minha = !daIa && autor.id() == minhaConta;
   const auto& mapa = autor.mapa();
   auto verdade = [&](const char* chave) { return mapa.is_object() && mapa.contains(chave) && mapa[chave] == true; };

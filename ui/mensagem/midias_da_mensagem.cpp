@@ -389,7 +389,8 @@ GtkWidget* OndeMoraAImagem(AppState& estado, const ContentPart& parte, const Mes
                          gtk_widget_show(d->icone);
                          std::string texto;
                          if (ok) texto = paraANuvem ? t("Salvo na sua nuvem") : t("Só neste aparelho");
-                         else if (nucleo(*d->estado).erro && !nucleo(*d->estado).erro->empty()) texto = nucleo(*d->estado).erroParaTela(nucleo(*d->estado).erro);
+                         else if (nucleo(*d->estado).erro && !nucleo(*d->estado).erro->empty())
+                           texto = nucleo(*d->estado).erroParaTela(nucleo(*d->estado).erro);
                          else texto = t("Não consegui atualizar a nuvem");
                          avisar(botao, texto, 2000);
                        };

@@ -70,11 +70,13 @@ void operarMensagem(AppState& estado, PaginaDaOperacao pagina, const Message& me
                             GtkWidget* w = tela->pegar();
                             if (!w) return;
                             g_object_unref(w);
-                            if (!nucleo(*e).current || nucleo(*e).current->id() != conversa || nucleo(*e).store.geracaoDaConta() != conta ||
+                            if (!nucleo(*e).current || nucleo(*e).current->id() != conversa ||
+                                nucleo(*e).store.geracaoDaConta() != conta ||
                                 nucleo(*e).store.chaveDoDonoDasTarefas() != dono)
                               return;
                             if (seguir) seguir();
-                            base::disparar(operacoesDeMensagem(*e).editAndResend(mensagem, std::move(texto), false), "editar e reenviar");
+                            base::disparar(operacoesDeMensagem(*e).editAndResend(mensagem, std::move(texto), false),
+                                           "editar e reenviar");
                           });
   }
 }

@@ -102,7 +102,8 @@ std::vector<std::string> candidatos(const AppState& s, const ProviderProfile& pe
   conversa = ouAberta(s, conversa);
   std::vector<std::string> lista =
       perfil.temFiltroDeModelos() && !mostrandoTodos ? perfil.modelosParaMostrar() : perfil.models;
-  lista = ModelosDaConversa::motoresDoModo(std::move(lista), projetosRemotos(s).ehDaCasa(perfil), projetosDasConversas(s).modoCodigoDe(conversa));
+  lista = ModelosDaConversa::motoresDoModo(std::move(lista), projetosRemotos(s).ehDaCasa(perfil),
+                                           projetosDasConversas(s).modoCodigoDe(conversa));
   if (filtro.empty()) return lista;
   std::erase_if(lista, [&](const std::string& m) {
     // The field's text is lower-cased by Unicode rules, so are both sides here.

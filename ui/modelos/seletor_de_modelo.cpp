@@ -214,8 +214,11 @@ base::Tarefa<void> escolherModelo(Fraco fraco, AppState& s, std::optional<std::s
   }
   if (temInfo && (daAberta || semConversa)) {
     const bool codigo = projetosDasConversas(s).modoCodigoDe(nucleo(s).current ? &*nucleo(s).current : nullptr);
-    if (forcaZu && (!sincronizacaoDaConta(s).souAdmin() || !codigo) && !modosDaConversa(s).zu()) co_await modosDaConversa(s).setZu();
-    if (daAberta && desligaWeb && motorDeTurnos(s).pesquisaLigadaEm() && (!sincronizacaoDaConta(s).souAdmin() || !codigo)) co_await modosDaConversa(s).setWeb();
+    if (forcaZu && (!sincronizacaoDaConta(s).souAdmin() || !codigo) && !modosDaConversa(s).zu())
+      co_await modosDaConversa(s).setZu();
+    if (daAberta && desligaWeb && motorDeTurnos(s).pesquisaLigadaEm() &&
+        (!sincronizacaoDaConta(s).souAdmin() || !codigo))
+      co_await modosDaConversa(s).setWeb();
   }
   if (auto self = fraco.lock()) self->fechar();
 }
@@ -426,10 +429,12 @@ void Seletor::desenhar() {
   if (comCartao) {
     const ProviderProfile* p = provedoresEMotores(s).provedorDaConversa(c);
     const std::string atual = modelosDaConversa(s).modeloEfetivoDe(c);
-    std::string rotuloModelo = atual.empty() ? std::string() : motorDeTurnos(s).rotuloDoModelo(atual, p ? p->presetId.value_or("") : "");
+    std::string rotuloModelo =
+        atual.empty() ? std::string() : motorDeTurnos(s).rotuloDoModelo(atual, p ? p->presetId.value_or("") : "");
     if (rotuloModelo.empty()) rotuloModelo = t("Modelo");
     if (!cartao->controle().arrastando())
-      cartao->definir(modelosDaConversa(s).thinkingLevelsDe(c), nivel, modelosDaConversa(s).nivelRaciocinioPadraoDe(c), rotuloModelo);
+      cartao->definir(modelosDaConversa(s).thinkingLevelsDe(c), nivel, modelosDaConversa(s).nivelRaciocinioPadraoDe(c),
+                      rotuloModelo);
   }
   gtk_widget_set_visible(rotuloErro, erro.has_value());
   if (erro) gtk_label_set_text(GTK_LABEL(rotuloErro), erro->c_str());
@@ -510,7 +515,8 @@ GtkWidget* criar(AppState& estado, AoEscolherNivel aoEscolherNivel, std::optiona
       [fraco] {
         auto self = fraco.lock();
         if (!self) return;
-        if (const ProviderProfile* p = provedoresEMotores(self->s).provedorDaConversa(self->conversa())) self->abertos.insert(p->id());
+        if (const ProviderProfile* p = provedoresEMotores(self->s).provedorDaConversa(self->conversa()))
+          self->abertos.insert(p->id());
         self->desenhar();
       });
   gtk_widget_set_no_show_all(s->cartao->widget(), TRUE);

@@ -187,7 +187,8 @@ area_trabalho::EntradaDaAtividade atividadeDaConversa(AppState& estado, const st
     if (nucleo(estado).current && nucleo(estado).current->id() == id)
       viva = std::any_of(nucleo(estado).messages.begin(), nucleo(estado).messages.end(),
                          [](const Message& m) { return tarefas_painel::execucaoEstaViva(m); });
-    if (const Message* m = motorDeTurnos(estado).respostaVivaDe(id)) viva = viva || tarefas_painel::execucaoEstaViva(*m);
+    if (const Message* m = motorDeTurnos(estado).respostaVivaDe(id))
+      viva = viva || tarefas_painel::execucaoEstaViva(*m);
     if (viva) ++a.tarefasRodando;
   }
   a.falhasNaoVistas = FalhasRecentes::instance().naoVistasDe(id);

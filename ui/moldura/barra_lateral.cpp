@@ -176,7 +176,8 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
                      b->lista_ = nullptr;
                      // Gone: the list is no longer limited to a tab.
                      if (!nucleo(b->estado_).encerrando && listaDeConversas(b->estado_).filtroPedido)
-                       base::disparar(listaDeConversas(b->estado_).filtrarLista(std::nullopt), "lista sem filtro de aba");
+                       base::disparar(listaDeConversas(b->estado_).filtrarLista(std::nullopt),
+                                      "lista sem filtro de aba");
                    }),
                    this);
   ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { atualizar(); });
@@ -222,8 +223,11 @@ void BarraLateral::montarTopo() {
     gtk_box_pack_start(GTK_BOX(topo), img, FALSE, FALSE, 0);
   }
   GtkWidget* nome = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  const bool codigo = projetosDasConversas(estado_).modoCodigoDe(nucleo(estado_).current ? &*nucleo(estado_).current : nullptr);
-  gtk_box_pack_start(GTK_BOX(nome), RotuloZerezi(estado_vazio::contextoVisual(modosDaConversa(estado_).zu(), codigo), 15), FALSE, FALSE, 0);
+  const bool codigo =
+      projetosDasConversas(estado_).modoCodigoDe(nucleo(estado_).current ? &*nucleo(estado_).current : nullptr);
+  gtk_box_pack_start(GTK_BOX(nome),
+                     RotuloZerezi(estado_vazio::contextoVisual(modosDaConversa(estado_).zu(), codigo), 15), FALSE,
+                     FALSE, 0);
   const std::string& versao = registry::versaoDoApp();
   versao_ = gtk_label_new(("v" + versao).c_str());
   gtk_widget_set_name(versao_, "versao-da-lateral");
@@ -429,7 +433,9 @@ base::Tarefa<void> BarraLateral::menuDeAgrupamento(GtkWidget* botao) {
   const std::int64_t geracao = nucleo(estado_).store.geracaoDaConta();
   auto menu = menuNoControle<std::string>(botao, std::move(secoes));
   const auto escolha = co_await std::move(menu);
-  if (!escolha || !*vivo || conta != sincronizacaoDaConta(estado_).contaDasConversas() || geracao != nucleo(estado_).store.geracaoDaConta()) co_return;
+  if (!escolha || !*vivo || conta != sincronizacaoDaConta(estado_).contaDasConversas() ||
+      geracao != nucleo(estado_).store.geracaoDaConta())
+    co_return;
   if (*escolha == "arquivadas") {
     if (const auto& f = GanchosDaLateral::instance().abrirArquivadas) f(raiz_);
     co_return;
@@ -446,8 +452,9 @@ void BarraLateral::depoisDoPrimeiroQuadro() {
 }
 
 base::Tarefa<void> BarraLateral::olharNuvem() {
-  const bool comPasta = std::any_of(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
-                                    [](const Conversation& c) { return !c.projeto.empty(); });
+  const bool comPasta =
+      std::any_of(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
+                  [](const Conversation& c) { return !c.projeto.empty(); });
   if (!comPasta || !sincronizacaoDaConta(estado_).syncProvider()) co_return;
   auto vivo = vivo_;
   const std::string conta = sincronizacaoDaConta(estado_).contaDasConversas();
@@ -469,7 +476,9 @@ base::Tarefa<void> BarraLateral::olharNuvem() {
   } catch (const std::exception&) {
     mapa.clear();
   }
-  if (!*vivo || conta != sincronizacaoDaConta(estado_).contaDasConversas() || geracao != nucleo(estado_).store.geracaoDaConta()) co_return;
+  if (!*vivo || conta != sincronizacaoDaConta(estado_).contaDasConversas() ||
+      geracao != nucleo(estado_).store.geracaoDaConta())
+    co_return;
   modelo_->sessoesDaNuvem = std::move(mapa);
   atualizar();
 }
@@ -497,7 +506,8 @@ void BarraLateral::atualizar() {
   gtk_widget_set_visible(rolagem_w_, temAlgo);
   gtk_widget_set_visible(vazio_, !temAlgo);
   if (!temAlgo)
-    gtk_label_set_text(GTK_LABEL(vazio_), sincronizacaoDaConta(estado_).sincronizando ? "buscando suas conversas..." : t("Nenhuma conversa ainda."));
+    gtk_label_set_text(GTK_LABEL(vazio_), sincronizacaoDaConta(estado_).sincronizando ? "buscando suas conversas..."
+                                                                                      : t("Nenhuma conversa ainda."));
   // Streamed answers notify often: rows already made stay as they are when
   // neither the rows nor what they draw changed.
   std::string contexto = modelo_->contextoDoDesenho() + '\n' + (TelasNoLayout::emUso() ? "l" : "-");

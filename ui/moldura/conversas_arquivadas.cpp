@@ -42,7 +42,9 @@ public:
 
 private:
   void aoMudar() {
-    if (sincronizacaoDaConta(estado_).contaDasConversas() == conta_ && nucleo(estado_).store.conversasArquivadas() == ids_) return;
+    if (sincronizacaoDaConta(estado_).contaDasConversas() == conta_ &&
+        nucleo(estado_).store.conversasArquivadas() == ids_)
+      return;
     carregar();
   }
 

@@ -112,7 +112,8 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
       d.quantidade = g->quantidade;
       if (d.ehPasta) {
         const std::string nome = g->chave.substr(2);
-        if (auto it = listaDeConversas(estado_).contagemPorProjeto.find(nome); it != listaDeConversas(estado_).contagemPorProjeto.end())
+        if (auto it = listaDeConversas(estado_).contagemPorProjeto.find(nome);
+            it != listaDeConversas(estado_).contagemPorProjeto.end())
           d.quantidade = it->second;
         const auto resumo = modelo_->resumoDe(nome);
         d.rodando = resumo.rodando;
@@ -138,7 +139,8 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
           }
           if (d.pastaAusente) d.subtitulo = t("Pasta não encontrada");
         }
-        if (d.subtitulo.empty() && projetosDasConversas(estado_).projetoRemovidoDaLista(nome)) d.subtitulo = t("Arquivados");
+        if (d.subtitulo.empty() && projetosDasConversas(estado_).projetoRemovidoDaLista(nome))
+          d.subtitulo = t("Arquivados");
       }
       assinatura = d.assinatura();
       fazer = [d, this] { return conteudoDoCabecalho(d, acoes_.get()); };

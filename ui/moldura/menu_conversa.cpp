@@ -134,7 +134,8 @@ base::Tarefa<void> menuDaConversa(AppState& estado, GtkWidget* linha, std::strin
 
   pastas::EntradaDaLateral e{.fixada = lida->pinned,
                              .comConta = sincronizacaoDaConta(estado).conta.has_value(),
-                             .comEmail = sincronizacaoDaConta(estado).conta && !sincronizacaoDaConta(estado).conta->email.empty(),
+                             .comEmail = sincronizacaoDaConta(estado).conta &&
+                                         !sincronizacaoDaConta(estado).conta->email.empty(),
                              .sincroniza = sincroniza(estado, id)};
   auto opcoes = pastas::opcoesDaConversaNaLateral(e);
   if (!GanchosDasAcoes::instance().adicionarPessoas)

@@ -110,7 +110,8 @@ void MenuDaConversa::reconstruir(bool fixada) {
   e.fixada = fixada;
   e.compartilhar = compartilhar_ && static_cast<bool>(campos_.aoCompartilhar);
   e.podeAdicionarPessoas = e.comConversa && static_cast<bool>(GanchosDasAcoes::instance().adicionarPessoas) &&
-                           sincronizacaoDaConta(*campos_.estado).conta && !sincronizacaoDaConta(*campos_.estado).conta->email.empty();
+                           sincronizacaoDaConta(*campos_.estado).conta &&
+                           !sincronizacaoDaConta(*campos_.estado).conta->email.empty();
   for (const auto& x : campos_.extras) e.extras.push_back({x.id, x.rotulo, x.icone});
   e.avisos = static_cast<bool>(campos_.aoAvisos);
   e.naoLidas = naoLidas_;
@@ -170,15 +171,18 @@ void MenuDaConversa::mostrar(const std::optional<std::string>& conversaId, bool 
 bool MenuDaConversa::mesmaConta() const {
   if (!campos_.estado) return true;
   const AppState& s = *campos_.estado;
-  const std::optional<std::string> agora = sincronizacaoDaConta(s).conta ? std::optional<std::string>(sincronizacaoDaConta(s).conta->id) : std::nullopt;
-  return agora == contaAberta_ && sincronizacaoDaConta(s).contaDasConversas() == donoAberto_ && nucleo(s).store.geracaoDaConta() == geracaoAberta_;
+  const std::optional<std::string> agora =
+      sincronizacaoDaConta(s).conta ? std::optional<std::string>(sincronizacaoDaConta(s).conta->id) : std::nullopt;
+  return agora == contaAberta_ && sincronizacaoDaConta(s).contaDasConversas() == donoAberto_ &&
+         nucleo(s).store.geracaoDaConta() == geracaoAberta_;
 }
 
 base::Tarefa<void> MenuDaConversa::_abrir() {
   bool fixada = fixadaAgora();
   if (campos_.estado) {
     AppState& s = *campos_.estado;
-    contaAberta_ = sincronizacaoDaConta(s).conta ? std::optional<std::string>(sincronizacaoDaConta(s).conta->id) : std::nullopt;
+    contaAberta_ =
+        sincronizacaoDaConta(s).conta ? std::optional<std::string>(sincronizacaoDaConta(s).conta->id) : std::nullopt;
     donoAberto_ = sincronizacaoDaConta(s).contaDasConversas();
     geracaoAberta_ = nucleo(s).store.geracaoDaConta();
     const auto guarda = biblioteca::GuardaDaConta::de(s, true);
@@ -229,7 +233,8 @@ base::Tarefa<void> MenuDaConversa::executar(std::string valor) {
   } else if (valor == "fixadas") {
     if (g.mensagensFixadas) g.mensagensFixadas(raiz_, id);
   } else if (valor == "pessoas") {
-    if (g.adicionarPessoas && nucleo(s).current && nucleo(s).current->id() == id) g.adicionarPessoas(raiz_, *nucleo(s).current);
+    if (g.adicionarPessoas && nucleo(s).current && nucleo(s).current->id() == id)
+      g.adicionarPessoas(raiz_, *nucleo(s).current);
   }
 }
 
@@ -263,7 +268,8 @@ base::Tarefa<void> MenuDaConversa::copiar(std::string id) {
 
 base::Tarefa<void> MenuDaConversa::chatLateral(std::string id) {
   AppState& s = *campos_.estado;
-  const std::optional<std::string> anterior = nucleo(s).current ? std::optional<std::string>(nucleo(s).current->id()) : std::nullopt;
+  const std::optional<std::string> anterior =
+      nucleo(s).current ? std::optional<std::string>(nucleo(s).current->id()) : std::nullopt;
   std::optional<Conversation> conversa;
   if (nucleo(s).current && nucleo(s).current->id() == id) {
     conversa = nucleo(s).current;

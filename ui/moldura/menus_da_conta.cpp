@@ -147,7 +147,8 @@ GtkWidget* mostrarMenuDeEntradas(GtkWidget* ancora, const std::vector<EntradaDoM
 std::vector<EntradaDoMenu> itensDoMenuContaDe(const AppState& estado, const DestinosDaConta& destinos) {
   QuemEstaNaConta quem;
   if (sincronizacaoDaConta(estado).conta) quem.nome = sincronizacaoDaConta(estado).conta->nome;
-  if (auto papel = papelDaConta(sincronizacaoDaConta(estado).conta, sincronizacaoDaConta(estado).souAdmin())) quem.rotuloDoPapel = papel->rotulo;
+  if (auto papel = papelDaConta(sincronizacaoDaConta(estado).conta, sincronizacaoDaConta(estado).souAdmin()))
+    quem.rotuloDoPapel = papel->rotulo;
   quem.convidado = ehConvidado(estado);
   quem.temProvedorDaConta = sincronizacaoDaConta(estado).syncProvider() != nullptr;
   quem.usoResumido = bandejaDoEstado(estado).usoResumido;
@@ -225,7 +226,8 @@ void executarAcaoDaConta(AppState& estado, GtkWidget* origem, AcaoDaConta acao, 
 
 std::vector<EntradaDoMenu> itensDoMenuAdminDe(const AppState& estado) {
   // No administration page is part of this application yet.
-  return itensDoMenuAdmin(sincronizacaoDaConta(estado).conta ? sincronizacaoDaConta(estado).conta->atalhos : std::vector<ZuAtalho>{}, {});
+  return itensDoMenuAdmin(
+      sincronizacaoDaConta(estado).conta ? sincronizacaoDaConta(estado).conta->atalhos : std::vector<ZuAtalho>{}, {});
 }
 
 void abrirEnderecoDoMenu(GtkWidget* origem, std::string url) {

@@ -93,7 +93,9 @@ void Painel::montarLinha() {
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 1);
   gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
   GtkWidget* titulo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  const std::string nome = sincronizacaoDaConta(estado).conta && !sincronizacaoDaConta(estado).conta->nome.empty() ? sincronizacaoDaConta(estado).conta->nome : t("Perfil");
+  const std::string nome = sincronizacaoDaConta(estado).conta && !sincronizacaoDaConta(estado).conta->nome.empty()
+                               ? sincronizacaoDaConta(estado).conta->nome
+                               : t("Perfil");
   GtkWidget* n = rotulo(nome, "font-size: 14px; font-weight: 600;");
   gtk_widget_set_name(n, "menu-da-conta-nome");
   gtk_box_pack_start(GTK_BOX(titulo), n, FALSE, TRUE, 0);
@@ -260,8 +262,10 @@ GtkWidget* MenuDaConta(AppState& estado) {
   auto assinatura = [p] {
     const auto& c = sincronizacaoDaConta(p->estado).conta;
     return (c ? c->id + "|" + c->nome + "|" + c->papel + "|" + std::to_string(c->atalhos.size()) : std::string("-")) +
-           "|" + std::to_string(sincronizacaoDaConta(p->estado).naoLidas) + "|" + bandejaDoEstado(p->estado).usoResumido + "|" +
-           std::to_string(sincronizacaoDaConta(p->estado).syncProvider() != nullptr) + "|" + std::to_string(ehConvidado(p->estado));
+           "|" + std::to_string(sincronizacaoDaConta(p->estado).naoLidas) + "|" +
+           bandejaDoEstado(p->estado).usoResumido + "|" +
+           std::to_string(sincronizacaoDaConta(p->estado).syncProvider() != nullptr) + "|" +
+           std::to_string(ehConvidado(p->estado));
   };
   p->assinatura = assinatura();
   g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {

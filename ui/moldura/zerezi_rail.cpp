@@ -154,9 +154,10 @@ void ZereziRail::atualizar() {
   if (seloDoInicio_) gtk_widget_set_visible(seloDoInicio_, sincronizacaoDaConta(estado_).naoLidas > 0);
   // The footer is made again only when what it shows changed.
   const auto papel = papelDaConta(sincronizacaoDaConta(estado_).conta, sincronizacaoDaConta(estado_).souAdmin());
-  const std::string assinatura = std::to_string(ehConvidado(estado_)) + "|" + std::to_string(sincronizacaoDaConta(estado_).souAdmin()) +
-                                 "|" + (papel ? papel->rotulo : "") + "|" + std::to_string(sincronizacaoDaConta(estado_).naoLidas) + "|" +
-                                 Idioma::atual();
+  const std::string assinatura = std::to_string(ehConvidado(estado_)) + "|" +
+                                 std::to_string(sincronizacaoDaConta(estado_).souAdmin()) + "|" +
+                                 (papel ? papel->rotulo : "") + "|" +
+                                 std::to_string(sincronizacaoDaConta(estado_).naoLidas) + "|" + Idioma::atual();
   if (assinatura == assinaturaDoRodape_) return;
   assinaturaDoRodape_ = assinatura;
   montarRodape();
@@ -254,8 +255,10 @@ void ZereziRail::abrirMenuDaConta() {
   WidgetVivo origem(raiz_);
   mostrarMenuDeEntradas(perfil_, itensDoMenuContaDe(estado_, destinos), std::move(opcoes),
                         [&estado, guarda, origem, destinos](std::string valor) {
-                          if (!(projetosRemotos(estado)._guardaDaConta() == guarda) || !aindaNaTela(origem.get())) return;
-                          if (auto acao = acaoDoValor(valor)) executarAcaoDaConta(estado, origem.get(), *acao, destinos);
+                          if (!(projetosRemotos(estado)._guardaDaConta() == guarda) || !aindaNaTela(origem.get()))
+                            return;
+                          if (auto acao = acaoDoValor(valor))
+                            executarAcaoDaConta(estado, origem.get(), *acao, destinos);
                         });
 }
 
@@ -267,7 +270,8 @@ void ZereziRail::abrirMenuAdmin() {
   mostrarMenuDeEntradas(menuAdmin_, itensDoMenuAdminDe(estado_),
                         {.nome = "trilho-menu-admin-menu", .largura = 360, .alturaMax = 680},
                         [&estado, guarda, origem](std::string valor) {
-                          if (!(projetosRemotos(estado)._guardaDaConta() == guarda) || !aindaNaTela(origem.get())) return;
+                          if (!(projetosRemotos(estado)._guardaDaConta() == guarda) || !aindaNaTela(origem.get()))
+                            return;
                           executarAcaoAdmin(origem.get(), valor);
                         });
 }

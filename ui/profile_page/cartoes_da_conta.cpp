@@ -121,8 +121,9 @@ GtkWidget* cartaoSync(const PerfilPtr& p) {
     GtkWidget* giro = gtk_spinner_new();
     gtk_spinner_start(GTK_SPINNER(giro));
     gtk_box_pack_start(GTK_BOX(fila), giro, FALSE, FALSE, 0);
-    GtkWidget* texto =
-        textoSimples(perfil::progressoDaSync(sincroniaDeConversas(e).conversasBaixadas, sincroniaDeConversas(e).paginasConferidas, sincroniaDeConversas(e).paginasDaSync));
+    GtkWidget* texto = textoSimples(perfil::progressoDaSync(sincroniaDeConversas(e).conversasBaixadas,
+                                                            sincroniaDeConversas(e).paginasConferidas,
+                                                            sincroniaDeConversas(e).paginasDaSync));
     gtk_widget_set_name(texto, "perfil-progresso-sync");
     gtk_box_pack_start(GTK_BOX(fila), texto, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(c), fila, FALSE, FALSE, 0);
@@ -142,7 +143,8 @@ GtkWidget* cartaoSync(const PerfilPtr& p) {
   const bool tempoReal = nucleo(e).store.tempoReal();
   gtk_box_pack_start(GTK_BOX(c),
                      interruptor("perfil-tempo-real", t("Sincronizar em tempo real"),
-                                 perfil::subtituloDoTempoReal(tempoReal, eventosDaConta(e).eventosConectados), tempoReal,
+                                 perfil::subtituloDoTempoReal(tempoReal, eventosDaConta(e).eventosConectados),
+                                 tempoReal,
                                  [fraco](bool v) {
                                    if (auto q = fraco.lock(); q && q->vivo)
                                      base::disparar(mudarTempoReal(q, v), "mudar o tempo real");

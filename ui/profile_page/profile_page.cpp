@@ -184,7 +184,8 @@ void abaSeguranca(const PerfilPtr& p, GtkWidget* lista) {
 // The account watcher: a new owner or a change of whether an account is
 // loaded drops the activity at once and reloads after the frame.
 void acompanharConta(const PerfilPtr& p) {
-  const std::string marcador = perfil::marcadorDaConta(sincronizacaoDaConta(p->estado).contaDasConversas(), sincronizacaoDaConta(p->estado).conta.has_value());
+  const std::string marcador = perfil::marcadorDaConta(sincronizacaoDaConta(p->estado).contaDasConversas(),
+                                                       sincronizacaoDaConta(p->estado).conta.has_value());
   if (p->contaVista == marcador) return;
   const bool primeira = !p->contaVista;
   p->contaVista = marcador;

@@ -121,8 +121,8 @@ void mostrar(Cartao* c) {
 
   // Without an open conversation the blank chat's mode counts (a project may be open).
   const bool modoCodigo = projetosDasConversas(s).modoCodigoDe(nucleo(s).current ? &*nucleo(s).current : nullptr);
-  const auto ativos = ModelosDaConversa::motoresDoModo(p.temFiltroDeModelos() ? p.modelosParaMostrar() : p.models, daCasa,
-                                              modoCodigo);
+  const auto ativos =
+      ModelosDaConversa::motoresDoModo(p.temFiltroDeModelos() ? p.modelosParaMostrar() : p.models, daCasa, modoCodigo);
   definirTexto(c->resumo, resumoDosModelos(p, ativos.size()));
 
   gtk_container_foreach(GTK_CONTAINER(c->chips), [](GtkWidget* w, gpointer) { gtk_widget_destroy(w); }, nullptr);

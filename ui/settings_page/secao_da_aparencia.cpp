@@ -105,8 +105,9 @@ using Escrita = base::Tarefa<void> (Store::*)(const std::string&);
 GtkWidget* preferencia(EstadoDosAjustes& e, const char* chave, const char* icone, const char* titulo,
                        const char* descricao, std::vector<OpcaoSegmentada> opcoes, Leitura ler, Escrita gravar) {
   for (auto& o : opcoes) o.rotulo = t(o.rotulo);
-  return PreferenciaSegmentada(chave, icone, t(titulo), t(descricao), opcoes, (nucleo(e.app).store.*ler)(),
-                               [&e, gravar](const std::string& v) { salvarAjuste(e, (nucleo(e.app).store.*gravar)(v), true); });
+  return PreferenciaSegmentada(
+      chave, icone, t(titulo), t(descricao), opcoes, (nucleo(e.app).store.*ler)(),
+      [&e, gravar](const std::string& v) { salvarAjuste(e, (nucleo(e.app).store.*gravar)(v), true); });
 }
 
 bool temServicoDaCasa(const AppState& app) {

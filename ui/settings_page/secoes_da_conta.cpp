@@ -77,9 +77,12 @@ GtkWidget* linhaDaConta(EstadoDosAjustes& e) {
   const bool comNome = sincronizacaoDaConta(app).conta && !sincronizacaoDaConta(app).conta->nome.empty();
   std::string subtitulo;
   if (!conectado) subtitulo = t("modo local — nada sai deste aparelho");
-  else subtitulo = std::string(t("histórico ligado à conta")) + " " + (sincronizacaoDaConta(app).conta ? sincronizacaoDaConta(app).conta->email : t("conectada"));
+  else
+    subtitulo = std::string(t("histórico ligado à conta")) + " " +
+                (sincronizacaoDaConta(app).conta ? sincronizacaoDaConta(app).conta->email : t("conectada"));
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  GtkWidget* titulo = gtk_label_new(comNome ? sincronizacaoDaConta(app).conta->nome.c_str() : t("Perfil e sincronização"));
+  GtkWidget* titulo =
+      gtk_label_new(comNome ? sincronizacaoDaConta(app).conta->nome.c_str() : t("Perfil e sincronização"));
   gtk_widget_set_name(titulo, "ajustes-conta-titulo");
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
   GtkWidget* sub = gtk_label_new(subtitulo.c_str());

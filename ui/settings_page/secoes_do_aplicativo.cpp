@@ -50,8 +50,9 @@ void secoesDoAplicativo(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora)
                                                    "Windows.")
                                                : t("Encerra o Zerezi. Se houver chats trabalhando, você confirma "
                                                    "antes."),
-                                             "window-minimize-symbolic", v,
-                                             [&e](bool n) { salvarAjuste(e, nucleo(e.app).store.setFecharNaBandeja(n), false); }));
+                                             "window-minimize-symbolic", v, [&e](bool n) {
+                                               salvarAjuste(e, nucleo(e.app).store.setFecharNaBandeja(n), false);
+                                             }));
                       juntar(c, divisorDaSecao());
                     }});
   fora.push_back({"Atualização", [&e](GtkWidget* c) {
@@ -59,19 +60,21 @@ void secoesDoAplicativo(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora)
                     juntar(c, linhaDeChave("ajustes-baixar-sozinho", t("Baixar atualização sozinho"),
                                            v ? t("Baixa em segundo plano e avisa quando dá para instalar.")
                                              : t("Só avisa que saiu versão nova. Você escolhe quando baixar."),
-                                           "software-update-available-symbolic", v,
-                                           [&e](bool n) { salvarAjuste(e, nucleo(e.app).store.setAutoUpdate(n), false); }));
+                                           "software-update-available-symbolic", v, [&e](bool n) {
+                                             salvarAjuste(e, nucleo(e.app).store.setAutoUpdate(n), false);
+                                           }));
                     juntar(c, linhaDoEstadoDaAtualizacao());
                     juntar(c, divisorDaSecao());
                   }});
-  fora.push_back({"Notificações", [&e](GtkWidget* c) {
-                    juntar(c, linhaDeChave("ajustes-avisos-do-sistema", t("Avisos do sistema"),
-                                           t("Aparece um aviso do Windows quando a resposta termina e o app está "
-                                             "fora da tela. Clicar no aviso traz o app de volta."),
-                                           "preferences-system-notifications-symbolic", nucleo(e.app).store.avisosDesktop(),
-                                           [&e](bool n) { salvarAjuste(e, nucleo(e.app).store.setAvisosDesktop(n), false); }));
-                    juntar(c, divisorDaSecao());
-                  }});
+  fora.push_back(
+      {"Notificações", [&e](GtkWidget* c) {
+         juntar(c, linhaDeChave("ajustes-avisos-do-sistema", t("Avisos do sistema"),
+                                t("Aparece um aviso do Windows quando a resposta termina e o app está "
+                                  "fora da tela. Clicar no aviso traz o app de volta."),
+                                "preferences-system-notifications-symbolic", nucleo(e.app).store.avisosDesktop(),
+                                [&e](bool n) { salvarAjuste(e, nucleo(e.app).store.setAvisosDesktop(n), false); }));
+         juntar(c, divisorDaSecao());
+       }});
 }
 
 void secaoSobre(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {

@@ -237,7 +237,8 @@ GtkWidget* telaComUso(AppState& estado, const char* nome, const char* titulo, bo
     EntradasDosLimites e{.uso = uso ? &*uso : nullptr, .carregando = carregando, .antesDeAbrir = {}, .comLinks = false};
     GtkWidget* conteudo = nullptr;
     if (soCreditos) {
-      const bool admin = provedoresEMotores(estado).usoGerenciadoPeloZerezi() && sincronizacaoDaConta(estado).souAdmin();
+      const bool admin =
+          provedoresEMotores(estado).usoGerenciadoPeloZerezi() && sincronizacaoDaConta(estado).souAdmin();
       conteudo = carregando ? gtk_spinner_new() : linhaDeCredito(estado, e, admin);
       if (carregando) gtk_spinner_start(GTK_SPINNER(conteudo));
     } else {
@@ -246,7 +247,8 @@ GtkWidget* telaComUso(AppState& estado, const char* nome, const char* titulo, bo
     gtk_box_pack_start(GTK_BOX(lugar), conteudo, FALSE, FALSE, 0);
     gtk_widget_show_all(lugar);
   };
-  const bool busca = provedoresEMotores(estado).usoGerenciadoPeloZerezi() && sincronizacaoDaConta(estado).syncProvider();
+  const bool busca =
+      provedoresEMotores(estado).usoGerenciadoPeloZerezi() && sincronizacaoDaConta(estado).syncProvider();
   mostrar(lugar, std::nullopt, busca);
   if (busca) {
     auto* vivo = new GtkWidget*(lugar);

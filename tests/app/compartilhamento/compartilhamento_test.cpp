@@ -33,7 +33,8 @@ TEST_F(PararDeCompartilhar, SaysWhatItDidAndAsksTheServiceOnlyWhenThereIsALink) 
 
   entrarNaConta();
   servico.responder("GET", "/zu/link", responde(404, {{"error", {{"message", "sem vínculo"}}}}));
-  EXPECT_EQ(base::rodar(operacoesDaBiblioteca(*estado).descompartilharConversa()), FimDoCompartilhamento::semCopiaNoServidor);
+  EXPECT_EQ(base::rodar(operacoesDaBiblioteca(*estado).descompartilharConversa()),
+            FimDoCompartilhamento::semCopiaNoServidor);
   EXPECT_EQ(apagamentos(), 0u);
 
   auto remota = gravarRemota("Remota", "srv-5", 2);

@@ -145,19 +145,23 @@ TEST_F(ContextoTeste, OcrQueFalhouNaoSeRepeteAntesDeDezMinutos) {
 TEST_F(ContextoTeste, MarcaDeAnexoValeSetentaEDuasHorasEResisteAFalhas) {
   const auto img = naBiblioteca("imagens/m.jpg", "M");
   const auto parte = imagem(img);
-  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)), std::optional<std::string>("anexo:M"));
+  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)),
+            std::optional<std::string>("anexo:M"));
   agora += 259'199'999;
-  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)), std::optional<std::string>("anexo:M"));
+  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)),
+            std::optional<std::string>("anexo:M"));
   EXPECT_EQ(extracao.guardados, 1);
 
   // Expired and the server refuses: the older mark is still given, and the
   // refusal holds the server back for 10 minutes.
   agora += 1;
   extracao.guardarFalha = true;
-  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)), std::optional<std::string>("anexo:M"));
+  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)),
+            std::optional<std::string>("anexo:M"));
   EXPECT_EQ(extracao.guardados, 2);
   EXPECT_TRUE(contextoDaConversa(*estado)._falhouHaPouco("anexo:" + img));
-  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)), std::optional<std::string>("anexo:M"));
+  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)),
+            std::optional<std::string>("anexo:M"));
   EXPECT_EQ(extracao.guardados, 2);
 
   // A new image that fails has no mark at all.

@@ -39,7 +39,9 @@ protected:
     return m;
   }
 
-  std::vector<Memoria> locais() { return base::rodar(db->listMemorias(sincronizacaoDaConta(*estado).contaDasConversas())); }
+  std::vector<Memoria> locais() {
+    return base::rodar(db->listMemorias(sincronizacaoDaConta(*estado).contaDasConversas()));
+  }
 
   std::optional<Memoria> comTexto(const std::string& texto) {
     for (auto& m : locais())

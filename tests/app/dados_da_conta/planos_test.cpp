@@ -97,7 +97,8 @@ TEST_F(PlanosTest, AServerCopyWithoutClientIdCannotCarryPlans) {
   auto c = conversa("outro", "srv-c");
   servico.responder("GET", "/zu/conversations/srv-c", responde(200, {{"id", "srv-c"}, {"client_id", ""}}));
 
-  EXPECT_EQ(erroDe(dadosDaConta(*estado)._sincronizarMetadadosDePlano(c.id())), "Não foi possível sincronizar o plano.");
+  EXPECT_EQ(erroDe(dadosDaConta(*estado)._sincronizarMetadadosDePlano(c.id())),
+            "Não foi possível sincronizar o plano.");
   EXPECT_TRUE(pedidosA("POST", "/zu/plano/conversa").empty());
 }
 

@@ -86,11 +86,13 @@ TEST_F(RelatosTest, TheCodingEvidenceGoesWithItsKeysInOrderOnlyWithConsent) {
   auditoria.verificacoes = {"ctest", "ninja", "ctest"};
   const auto perfilDoTurno = perfil("p", ProviderKind::anthropic, " meu-preset ");
 
-  base::rodar(dadosDaConta(*estado)._sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
+  base::rodar(
+      dadosDaConta(*estado)._sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
   EXPECT_TRUE(corpos().empty()) << "metricas_coding_sincronizadas is off";
 
   base::rodar(store->setMetricasCodingSincronizadas(true));
-  base::rodar(dadosDaConta(*estado)._sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
+  base::rodar(
+      dadosDaConta(*estado)._sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
 
   const ordered_json esperado = {{"consent", true},
                                  {"platform", "linux"},
@@ -109,7 +111,8 @@ TEST_F(RelatosTest, TheCodingEvidenceGoesWithItsKeysInOrderOnlyWithConsent) {
   EXPECT_EQ(corpos(), (std::vector<std::string>{esperado.dump()}));
 
   sincronizacaoDaConta(*estado).conta.reset();
-  base::rodar(dadosDaConta(*estado)._sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
+  base::rodar(
+      dadosDaConta(*estado)._sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
   EXPECT_EQ(corpos().size(), 1u) << "nothing without a signed-in account";
 }
 

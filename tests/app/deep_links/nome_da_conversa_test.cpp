@@ -44,7 +44,8 @@ TEST_F(NomeNoPedido, IsTheTitleWhenThisComputerHasTheConversationElseTheId) {
   EXPECT_EQ(perguntar(desconhecida), desconhecida);
 
   // Found by its id on the account service too.
-  Conversation remota(NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "", "Plano da viagem", 1, 1);
+  Conversation remota(NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "",
+                      "Plano da viagem", 1, 1);
   remota.remoteId = "7d9c1b2a-3e4f-4a5b-9c6d-7e8f9a0b1c2d";
   base::rodar(db->upsertConversation(remota));
   EXPECT_EQ(perguntar(*remota.remoteId), "Plano da viagem");

@@ -52,13 +52,15 @@ protected:
   }
 
   Conversation gravar(std::optional<std::string> remoto, std::int64_t criada, const std::vector<std::string>& falas) {
-    Conversation c(zerezi::NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "", "t", criada, criada);
+    Conversation c(zerezi::NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "", "t",
+                   criada, criada);
     c.remoteId = std::move(remoto);
     c.syncState = c.remoteId ? "synced" : "local";
     base::rodar(db->upsertConversation(c));
     std::int64_t em = criada;
     for (std::size_t i = 0; i < falas.size(); ++i) {
-      Message m(zerezi::NucleoDoEstado::newId(), c.id(), i % 2 ? "assistant" : "user", {ContentPart::text(falas[i])}, em, em);
+      Message m(zerezi::NucleoDoEstado::newId(), c.id(), i % 2 ? "assistant" : "user", {ContentPart::text(falas[i])},
+                em, em);
       base::rodar(db->upsertMessage(m));
       em += 1000;
     }
@@ -72,7 +74,9 @@ protected:
     return gravar(remoto, criada, {fala, "Claro, vamos lá."});
   }
   bool existe(const Conversation& c) { return base::rodar(db->getConversation(c.id())).has_value(); }
-  int conferir() { return base::rodar(duplicadasDaConta(*estado).conferirDuplicadas(zerezi::ZiVidu(servico.endereco(), "chave"))); }
+  int conferir() {
+    return base::rodar(duplicadasDaConta(*estado).conferirDuplicadas(zerezi::ZiVidu(servico.endereco(), "chave")));
+  }
   int consultasDeVinculo() {
     int n = 0;
     for (const auto& p : servico.pedidos()) n += p.caminho == "/zu/link";

@@ -57,7 +57,8 @@ TEST_F(ErroParaTela, CadaRegraNaSuaOrdem) {
 
 TEST_F(ErroParaTela, FraseJaEscritaParaAPessoaPassaComoEsta) {
   zerezi::MotorDeTurnos::frasesJaLegiveis().push_back("O provedor recusou a chave.");
-  EXPECT_EQ(nucleo(*estado).erroParaTela("HTTP 401: O provedor recusou a chave. (timeout)"), "O provedor recusou a chave.");
+  EXPECT_EQ(nucleo(*estado).erroParaTela("HTTP 401: O provedor recusou a chave. (timeout)"),
+            "O provedor recusou a chave.");
 }
 
 TEST_F(ErroParaTela, TraduzAsFrasesDoAplicativo) {
@@ -85,11 +86,13 @@ TEST(RetratoComMensagemViva, SubstituiAMesmaOuTrocaACopiaDoFim) {
   ASSERT_EQ(so.size(), 1u);
   EXPECT_EQ(so[0].id(), "viva");
 
-  auto trocada = zerezi::NucleoDoEstado::retratoComMensagemViva({mensagem("u", "user"), mensagem("viva", "assistant")}, viva);
+  auto trocada =
+      zerezi::NucleoDoEstado::retratoComMensagemViva({mensagem("u", "user"), mensagem("viva", "assistant")}, viva);
   ASSERT_EQ(trocada.size(), 2u);
   EXPECT_EQ(trocada[1].status, "streaming");
 
-  auto semCopia = zerezi::NucleoDoEstado::retratoComMensagemViva({mensagem("u", "user"), mensagem("velha", "assistant")}, viva);
+  auto semCopia =
+      zerezi::NucleoDoEstado::retratoComMensagemViva({mensagem("u", "user"), mensagem("velha", "assistant")}, viva);
   ASSERT_EQ(semCopia.size(), 2u);
   EXPECT_EQ(semCopia[0].id(), "u");
   EXPECT_EQ(semCopia[1].id(), "viva");

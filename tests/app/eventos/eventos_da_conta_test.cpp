@@ -50,7 +50,8 @@ protected:
     eventosDaConta(*estado).relogioDaConta = relogio;
     entrarNaConta();
     contaCarregada("u1");
-    eventosDaConta(*estado)._puxarPeloFluxo = [this](const ProviderProfile*, ZiVidu, std::string id, std::int64_t revisao) {
+    eventosDaConta(*estado)._puxarPeloFluxo = [this](const ProviderProfile*, ZiVidu, std::string id,
+                                                     std::int64_t revisao) {
       return anotarPuxada(this, std::move(id), revisao);
     };
     eventosDaConta(*estado)._filaPeloFluxo = [this](std::string id) { return anotarFila(this, std::move(id)); };
@@ -382,7 +383,8 @@ TEST_F(EventosTest, TheWindowComingBackConnectsAndCountsAndGoingAwayDisconnects)
 
   zerezi::aoMudarCicloDaJanela(*estado, zerezi::CicloDaJanela::retomada, tarefas);
   EXPECT_TRUE(nucleo(*estado).emPrimeiroPlano);
-  ASSERT_TRUE(teste::esperarAte([&] { return servico.fluxosAbertos() == 1 && sincronizacaoDaConta(*estado).naoLidas == 4; }));
+  ASSERT_TRUE(
+      teste::esperarAte([&] { return servico.fluxosAbertos() == 1 && sincronizacaoDaConta(*estado).naoLidas == 4; }));
 
   zerezi::aoMudarCicloDaJanela(*estado, zerezi::CicloDaJanela::inativa, tarefas);
   EXPECT_FALSE(nucleo(*estado).emPrimeiroPlano);

@@ -30,7 +30,8 @@ protected:
   }
   void TearDown() override {
     for (const auto& n : registradas) zerezi::CatalogoDeFerramentas::instance().remover(n);
-    if (auto it = motorDeTurnos(*estado).sessoes.find(conversa.id()); it != motorDeTurnos(*estado).sessoes.end()) it->second->gerando = false;
+    if (auto it = motorDeTurnos(*estado).sessoes.find(conversa.id()); it != motorDeTurnos(*estado).sessoes.end())
+      it->second->gerando = false;
     TurnosTeste::TearDown();
     g_setenv("HOME", homeAntes.c_str(), TRUE);
   }
@@ -60,8 +61,8 @@ protected:
     auto& s = motorDeTurnos(*estado)._sessaoDe(conversa.id());
     s.gerando = true;
     s.cancelada = false;
-    zerezi::Message m(zerezi::NucleoDoEstado::newId(), conversa.id(), "assistant", {zerezi::ContentPart::text("")}, 2000,
-                      2000);
+    zerezi::Message m(zerezi::NucleoDoEstado::newId(), conversa.id(), "assistant", {zerezi::ContentPart::text("")},
+                      2000, 2000);
     m.status = "streaming";
     m.model = "m1";
     base::rodar(db->upsertMessage(m));
@@ -72,7 +73,8 @@ protected:
   }
 
   zerezi::EntradaDaEscuta entrada(bool modoPlano = false) {
-    zerezi::EntradaDaEscuta e{conversa, "", "", provedoresEMotores(*estado).providers.front(), {}, "m1", "k-p1", {}, false};
+    zerezi::EntradaDaEscuta e{conversa, "", "",   provedoresEMotores(*estado).providers.front(), {}, "m1",
+                              "k-p1",   {}, false};
     e.contexto.emplace_back("user", "oi");
     for (const auto& n : registradas) {
       if (const auto* f = zerezi::CatalogoDeFerramentas::instance().porNome(n)) e.ferramentas.push_back(f->spec);

@@ -88,7 +88,8 @@ TEST_F(MidiasDoTurnoTest, UmaImagemSensivelNaoEBaixadaMasFicaNaAcaoComoMidiaSens
   base::rodar(ferramentasDoTurno(*estado)._anexarImagensGeradas(s, *s.viva));
   for (const auto& p : s.viva->parts) EXPECT_NE(p.type(), "image");
 
-  base::rodar(ferramentasDoTurno(*estado)._vincularMidiasGeradasAsAcoes(*s.viva, s.imagensEncontradas, s.origensDasImagens));
+  base::rodar(
+      ferramentasDoTurno(*estado)._vincularMidiasGeradasAsAcoes(*s.viva, s.imagensEncontradas, s.origensDasImagens));
   ASSERT_EQ(s.viva->acoes.size(), 1u);
   ASSERT_EQ(s.viva->acoes[0].midias().size(), 1u);
   const auto& midia = s.viva->acoes[0].midias()[0];

@@ -30,8 +30,8 @@ protected:
 
   zerezi::Conversation conversa(const std::string& titulo, std::int64_t quando, const std::string& projeto = "") {
     auto c = gravarConversa(titulo, quando, projeto);
-    zerezi::Message m(zerezi::NucleoDoEstado::newId(), c.id(), "user", {zerezi::ContentPart::text("oi " + titulo)}, quando,
-                      quando);
+    zerezi::Message m(zerezi::NucleoDoEstado::newId(), c.id(), "user", {zerezi::ContentPart::text("oi " + titulo)},
+                      quando, quando);
     base::rodar(db->upsertMessage(m));
     return c;
   }

@@ -153,7 +153,8 @@ TEST_F(ListaDeConversasTest, AnOpenFolderIsCompletedAndACollapsedOneWaitsUntilOp
   EXPECT_EQ(naPagina("Recolhida"), 0);
   EXPECT_EQ(listaDeConversas(*estado).conversations.size(), 120u);
   for (std::size_t i = 1; i < listaDeConversas(*estado).conversations.size(); ++i)
-    EXPECT_GE(listaDeConversas(*estado).conversations[i - 1].updatedAt, listaDeConversas(*estado).conversations[i].updatedAt);
+    EXPECT_GE(listaDeConversas(*estado).conversations[i - 1].updatedAt,
+              listaDeConversas(*estado).conversations[i].updatedAt);
 
   base::rodar(listaDeConversas(*estado).alternarGrupo("p:Recolhida"));
   EXPECT_EQ(naPagina("Recolhida"), 30);

@@ -131,7 +131,8 @@ TEST_F(MidiasTest, AddingToTheCloudNeedsAccountAndSync) {
   auto c = conversa(false);
   auto m = mensagem(c, {ContentPart::image("image/png", arquivo(home_ / "a.png"))});
   EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).adicionarArquivoNaNuvem(itens().front())));
-  EXPECT_EQ(nucleo(*estado).erro, std::optional<std::string>("Entre na conta e ative a sincronia desta conversa para usar a nuvem."));
+  EXPECT_EQ(nucleo(*estado).erro,
+            std::optional<std::string>("Entre na conta e ative a sincronia desta conversa para usar a nuvem."));
   EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).removerArquivoDaNuvem(itens().front())));
 }
 
@@ -139,7 +140,8 @@ TEST_F(MidiasTest, ToggleAnswersFalseForAFileOutsideTheNewestItems) {
   auto c = conversa(false);
   auto m = mensagem(c, {ContentPart::text("sem arquivos")});
   EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).alternarNuvemDaImagem(m, 0)));
-  EXPECT_EQ(nucleo(*estado).erro, std::optional<std::string>("Não encontrei este arquivo na Biblioteca desta conversa."));
+  EXPECT_EQ(nucleo(*estado).erro,
+            std::optional<std::string>("Não encontrei este arquivo na Biblioteca desta conversa."));
 }
 
 TEST_F(MidiasTest, SavingALinkedImageAgainOnlyRewritesActionsAndText) {
@@ -158,7 +160,8 @@ TEST_F(MidiasTest, SavingALinkedImageAgainOnlyRewritesActionsAndText) {
   m.acoes.push_back(AcaoDaIa(acao));
   base::rodar(db->upsertMessage(m));
 
-  EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).salvarImagemSensivel(c.id(), "http://imagens.example/foto.png")));
+  EXPECT_FALSE(
+      base::rodar(midiasDaBiblioteca(*estado).salvarImagemSensivel(c.id(), "http://imagens.example/foto.png")));
   EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).salvarImagemSensivel(c.id(), "https://nao.citada/x.png")));
   ASSERT_TRUE(base::rodar(midiasDaBiblioteca(*estado).salvarImagemSensivel(c.id(), " " + link + "#x ")));
   auto salva = base::rodar(db->listMessages(c.id())).front();

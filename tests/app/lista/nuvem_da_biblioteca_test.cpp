@@ -124,7 +124,8 @@ TEST_F(NuvemDaBibliotecaTest, AGoneServerCopyStillDeletesHereAndARefusalDeletesN
   servico.responder("DELETE", "/zu/conversations/srv/media", RespostaDoServico{500, R"({"error":"quebrou"})"});
   EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).excluirMidiasDaBiblioteca(itens())));
   ASSERT_TRUE(nucleo(*estado).erro);
-  EXPECT_TRUE(nucleo(*estado).erro->starts_with("Não apaguei a mídia: a conta não confirmou. ")) << *nucleo(*estado).erro;
+  EXPECT_TRUE(nucleo(*estado).erro->starts_with("Não apaguei a mídia: a conta não confirmou. "))
+      << *nucleo(*estado).erro;
   EXPECT_EQ(itens().size(), 1u);
   EXPECT_EQ(json::parse(servico.pedidos().at(0).corpo)["items"][0]["message_id"], "local-id");
 
@@ -159,7 +160,8 @@ TEST_F(NuvemDaBibliotecaTest, UploadRespectsTheSizeLimitAndRecordsTheCloudCopy) 
       EXPECT_TRUE(ok) << nucleo(*estado).erro.value_or("");
     } else {
       EXPECT_FALSE(ok) << it.nome;
-      EXPECT_EQ(nucleo(*estado).erro, std::optional<std::string>("O arquivo local não existe ou não é permitido na Biblioteca."));
+      EXPECT_EQ(nucleo(*estado).erro,
+                std::optional<std::string>("O arquivo local não existe ou não é permitido na Biblioteca."));
     }
   }
   // The sync that follows an added file makes requests of its own; only one upload went out.
@@ -198,7 +200,8 @@ TEST_F(NuvemDaBibliotecaTest, AnUnconfirmedUploadAndARemovalFailureAreReported) 
 
   servico.responder("PUT", "/zu/conversations/srv/files", RespostaDoServico{200, R"({"uploaded":[]})"});
   EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).adicionarArquivoNaNuvem(item)));
-  EXPECT_EQ(nucleo(*estado).erro, std::optional<std::string>("Não enviei o arquivo para a nuvem: a nuvem não confirmou o arquivo"));
+  EXPECT_EQ(nucleo(*estado).erro,
+            std::optional<std::string>("Não enviei o arquivo para a nuvem: a nuvem não confirmou o arquivo"));
   EXPECT_EQ(json::parse(servico.pedidos().at(0).corpo)["message_id"], "m");
 
   servico.responder("DELETE", "/zu/conversations/srv/media", RespostaDoServico{403, R"({"error":"nao"})"});
@@ -207,7 +210,8 @@ TEST_F(NuvemDaBibliotecaTest, AnUnconfirmedUploadAndARemovalFailureAreReported) 
   EXPECT_TRUE(nucleo(*estado).erro->starts_with("Não retirei o arquivo da nuvem: "));
 
   servico.responder("DELETE", "/zu/conversations/srv/media", RespostaDoServico{200, "{}"});
-  EXPECT_TRUE(base::rodar(midiasDaBiblioteca(*estado).alternarNuvemDaImagem(base::rodar(db->listMessages(c.id())).at(0), 0)));
+  EXPECT_TRUE(
+      base::rodar(midiasDaBiblioteca(*estado).alternarNuvemDaImagem(base::rodar(db->listMessages(c.id())).at(0), 0)));
   auto parte = base::rodar(db->listMessages(c.id())).at(0).parts.at(0);
   EXPECT_EQ(parte.storage(), "local");
   EXPECT_FALSE(parte.cloudId());

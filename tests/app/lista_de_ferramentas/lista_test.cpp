@@ -164,7 +164,8 @@ TEST_F(ListaDaRota, TheListByTransportZuServersVaultAndImage) {
     c.zu = caso.zu;
     base::rodar(store->setMcpsPorConversa({{c.id(), caso.escolhidos}}));
     CofreObsidian::instance().raiz = caso.comCofre ? "/tmp/cofre" : "";
-    EXPECT_EQ(teste::nomes(listaDeFerramentas(*estado).ferramentasPara(caso.perfil, "m", c)), caso.esperado) << caso.nome;
+    EXPECT_EQ(teste::nomes(listaDeFerramentas(*estado).ferramentasPara(caso.perfil, "m", c)), caso.esperado)
+        << caso.nome;
   }
 }
 

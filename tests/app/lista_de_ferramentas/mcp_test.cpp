@@ -120,7 +120,8 @@ TEST_F(McpDaConversa, TheInstructionNamesTheOfferedServers) {
             "mcp__beta__*)." +
                 regra);
   base::rodar(store->setMcpsCravados({{id, {"beta"}}}));
-  const std::string texto = motorDeTurnos(*estado)._instrucaoMcpDe(*nucleo(*estado).current, /*servidorDoRuntime=*/true);
+  const std::string texto =
+      motorDeTurnos(*estado)._instrucaoMcpDe(*nucleo(*estado).current, /*servidorDoRuntime=*/true);
   EXPECT_NE(texto.find("\"Alfa\" (ferramentas mcp__zerezi_alfa__*)"), std::string::npos) << texto;
   EXPECT_TRUE(texto.ends_with(" Estes servidores são fixos nesta conversa. Não existe outro servidor MCP aqui: se a "
                               "pessoa pedir para agir em outra máquina ou sistema, explique que é preciso abrir uma "
@@ -141,10 +142,12 @@ TEST_F(McpDaConversa, ANewChatWithAServerDropsTheBlankChatsEarlierChoice) {
 TEST_F(McpDaConversa, AScopeThatCannotBeReadAllowsNoServer) {
   auto fora = gravarConversa("fora da lista", 20);
   ASSERT_TRUE(listaDeConversas(*estado).conversations.empty() ||
-              std::none_of(listaDeConversas(*estado).conversations.begin(), listaDeConversas(*estado).conversations.end(),
+              std::none_of(listaDeConversas(*estado).conversations.begin(),
+                           listaDeConversas(*estado).conversations.end(),
                            [&](const Conversation& x) { return x.id() == fora.id(); }));
   base::rodar(store->setMcpsPorConversa({{fora.id(), {"alfa"}}}));
-  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).escopoMcpDaConversa(fora.id())), (std::set<std::string>{"alfa", "zerezi_casa"}));
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).escopoMcpDaConversa(fora.id())),
+            (std::set<std::string>{"alfa", "zerezi_casa"}));
 
   auto conexao = base::rodar(db->db());
   base::rodar(conexao->executar([id = fora.id()](sqlite::Conexao& k) {

@@ -116,7 +116,8 @@ TEST_F(PesquisaDaConversa, WhenARequestForTheInternetIsBlocked) {
     pesquisa.ativo = caso.servidorProprio ? std::optional<std::string>("s1") : std::nullopt;
     base::rodar(store->setMcpsPorConversa(caso.comMcp ? std::map<std::string, std::vector<std::string>>{{c.id(), {"alfa"}}}
                                                       : std::map<std::string, std::vector<std::string>>{}));
-    EXPECT_EQ(motorDeTurnos(*estado)._bloqueioDePesquisa(*nucleo(*estado).current, caso.texto), caso.esperado) << caso.nome;
+    EXPECT_EQ(motorDeTurnos(*estado)._bloqueioDePesquisa(*nucleo(*estado).current, caso.texto), caso.esperado)
+        << caso.nome;
     c.zu = true;
     EXPECT_EQ(motorDeTurnos(*estado)._bloqueioDePesquisa(c, caso.texto), std::nullopt) << caso.nome << " in ZU mode";
   }
@@ -176,7 +177,8 @@ TEST_F(PesquisaDaConversa, ACardThatNoLongerAnswersTheLastQuestionStays) {
 TEST_F(PesquisaDaConversa, WithoutASearchMeansTheCardCannotTurnItOn) {
   auto c = comModo("on");
   provedorPesquisa(false);
-  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("leia https://exemplo.com/noticia", {})), ResultadoEnvio::internetIndisponivel);
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("leia https://exemplo.com/noticia", {})),
+            ResultadoEnvio::internetIndisponivel);
   auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 2u);
   EXPECT_EQ(ms[1].error, "internet_indisponivel");

@@ -39,12 +39,14 @@ TEST_F(Modelos, LevelsComeFromTheModelThenTheProviderKind) {
   abrir("api", "m");
   EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(), (Niveis{"low", "high", "3"}));
   nucleo(*estado).current->model = "n";
-  EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(), (Niveis{"auto", "off", "low", "medium", "high", "xhigh", "max"}));
+  EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(),
+            (Niveis{"auto", "off", "low", "medium", "high", "xhigh", "max"}));
 
   auto& casa = provedor("casa", "zerezi");
   casa.presetId = "zerezi";
   abrir("casa", "");
-  EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(), (Niveis{"off", "low", "medium", "xhigh"})) << "the provider's default model";
+  EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(), (Niveis{"off", "low", "medium", "xhigh"}))
+      << "the provider's default model";
 }
 
 TEST_F(Modelos, InstalledToolsOfferTheirOwnLevels) {
@@ -100,7 +102,8 @@ TEST_F(Modelos, CapabilitiesStatusAndHouseEngines) {
 
   const auto& p = provedoresEMotores(*estado).providers.front();
   EXPECT_EQ(ModelosDaConversa::statusDoModelo(p, "m"), std::make_pair(std::string("offline"), std::string("outro")));
-  EXPECT_EQ(ModelosDaConversa::statusDoModelo(p, "n"), std::make_pair(std::string("manutencao"), std::string("volta logo")));
+  EXPECT_EQ(ModelosDaConversa::statusDoModelo(p, "n"),
+            std::make_pair(std::string("manutencao"), std::string("volta logo")));
   EXPECT_FALSE(ModelosDaConversa::statusDoModelo(p, "vazio"));
   EXPECT_FALSE(ModelosDaConversa::statusDoModelo(p, "ausente"));
 

@@ -183,7 +183,8 @@ TEST_F(OperacoesTest, OpeningWithoutNotifyGivesWayWhenTheOpenConversationChanged
   auto b = gravarConversa("B", 2000);
   bool feita = false;
   auto abrir = [&]() -> base::Tarefa<void> {
-    auto abertura = operacoesDaBiblioteca(*estado).openConversation(a.id(), {.notify = false, .persistirComoAtiva = false});
+    auto abertura =
+        operacoesDaBiblioteca(*estado).openConversation(a.id(), {.notify = false, .persistirComoAtiva = false});
     co_await std::move(abertura);
     feita = true;
   };
@@ -282,7 +283,8 @@ TEST_F(OperacoesTest, AnEngineChangePushesTheModelToTheAccountCopy) {
 
   // The same model again is no engine change.
   servico.esquecerPedidos();
-  base::rodar(operacoesDaBiblioteca(*estado).updateCurrent({.model = std::string("modelo-b"), .thinking = std::string("alto")}));
+  base::rodar(operacoesDaBiblioteca(*estado).updateCurrent(
+      {.model = std::string("modelo-b"), .thinking = std::string("alto")}));
   teste::girar(50ms);
   EXPECT_TRUE(servico.pedidos().empty());
   EXPECT_EQ(ler(c.id())->thinking, "alto");

@@ -33,7 +33,8 @@ protected:
       quando += 100;
       base::rodar(db->upsertMessage(m));
     }
-    base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    base::rodar(
+        operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
     return c;
   }
 

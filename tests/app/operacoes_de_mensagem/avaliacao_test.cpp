@@ -46,7 +46,8 @@ TEST_F(Avaliar, TheRatingAndItsNormalisedReasonReplaceTheEarlierOne) {
   std::int64_t antes = linhas(c.id())[1].updatedAt;
   for (const auto& p : passos) {
     const std::string rotulo = p.avaliacao + "/" + p.motivo;
-    EXPECT_TRUE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(carregada("a1"), p.avaliacao, p.motivo))) << rotulo;
+    EXPECT_TRUE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(carregada("a1"), p.avaliacao, p.motivo)))
+        << rotulo;
     const Message guardada = linhas(c.id())[1];
     EXPECT_EQ(guardada.avaliacaoResposta(), p.guardada) << rotulo;
     EXPECT_EQ(guardada.motivoAvaliacaoResposta(), p.motivoGuardado) << rotulo;

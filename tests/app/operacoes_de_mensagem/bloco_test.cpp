@@ -24,7 +24,8 @@ TEST_F(EditarBloco, OnlyTheBlockAtTheIndexChangesAndTheAnswerKeepsItsOtherParts)
   base::rodar(db->upsertMessage(a));
   base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
 
-  EXPECT_TRUE(base::rodar(operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem("Olá, time", c.id(), "a1", "Oi, pessoal", 1)));
+  EXPECT_TRUE(base::rodar(
+      operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem("Olá, time", c.id(), "a1", "Oi, pessoal", 1)));
 
   const Message m = linhas(c.id())[0];
   EXPECT_EQ(m.text(), "Duas versões:\n\n```email\nOlá, time\n```\n\nE de novo:\n\n```email\nOi, pessoal\n```");
@@ -55,14 +56,15 @@ TEST_F(EditarBloco, WhatIsRefusedAndWhatNeedsNoChange) {
   };
   // The conversation is not open: the stored messages are read.
   for (const auto& caso : casos) {
-    EXPECT_EQ(base::rodar(operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem(caso.antigo, c.id(), caso.mensagem, caso.novo,
-                                                               caso.indice)),
+    EXPECT_EQ(base::rodar(operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem(caso.antigo, c.id(), caso.mensagem,
+                                                                                    caso.novo, caso.indice)),
               caso.resposta)
         << caso.nome;
     EXPECT_EQ(linhas(c.id())[1].text(), kDoisEmails.substr(0, kDoisEmails.size() - 1)) << caso.nome;
     EXPECT_EQ(linhas(c.id())[1].updatedAt, 100) << caso.nome;
   }
-  EXPECT_TRUE(base::rodar(operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem("Olá, time", c.id(), "a1", "Novo", 0)));
+  EXPECT_TRUE(
+      base::rodar(operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem("Olá, time", c.id(), "a1", "Novo", 0)));
   EXPECT_EQ(linhas(c.id())[1].text(), "Duas versões:\n\n```email\nNovo\n```\n\nE de novo:\n\n```email\nOlá, time\n```");
 }
 

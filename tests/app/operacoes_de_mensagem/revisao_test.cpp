@@ -52,8 +52,8 @@ protected:
     };
     auto desistencias = std::make_shared<int>(0);
     Resultado r;
-    r.conversa = base::rodar(sincronizacaoDaConta(*estado)._patchComRevisao("srv-1", enviar, revisao, ler, "motor", std::move(aindaValido),
-                                                      [desistencias] { ++*desistencias; }));
+    r.conversa = base::rodar(sincronizacaoDaConta(*estado)._patchComRevisao(
+        "srv-1", enviar, revisao, ler, "motor", std::move(aindaValido), [desistencias] { ++*desistencias; }));
     r.desistencias = *desistencias;
     return r;
   }

@@ -122,7 +122,8 @@ TEST_F(FilaDaConversa, AWaitingPromptIsMovedDownEditedAndCancelledAndTheStoredQu
   EXPECT_FALSE(base::rodar(filasDoEstado(*estado).moverMensagemDaFilaParaBaixo(c.id(), idDe(2)))) << "already the last";
 
   EXPECT_TRUE(base::rodar(filasDoEstado(*estado).editarMensagemNaFila(c.id(), idDe(0), "b editada")));
-  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).editarMensagemNaFila(c.id(), idDe(1), "  \n"))) << "nothing left to send";
+  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).editarMensagemNaFila(c.id(), idDe(1), "  \n")))
+      << "nothing left to send";
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b editada", "a", "c"}));
 
   const std::string cancelada = idDe(1);
@@ -142,7 +143,8 @@ TEST_F(FilaDaConversa, RunningAPromptNowPutsItFirstAndResumesAPausedQueue) {
   enfileirar(c, {"a", "b", "c"});
   base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
   // The conversation stays busy here, so the prompt waits for its turn.
-  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).redirecionarMensagemDaFila(c.id(), filasDoEstado(*estado).filaDe(c.id())[2].id())));
+  EXPECT_FALSE(base::rodar(
+      filasDoEstado(*estado).redirecionarMensagemDaFila(c.id(), filasDoEstado(*estado).filaDe(c.id())[2].id())));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"c", "a", "b"}));
   EXPECT_FALSE(filasDoEstado(*estado).filaParadaDe(c.id()));
   EXPECT_FALSE(base::rodar(filasDoEstado(*estado).redirecionarMensagemDaFila(c.id(), "outra")));

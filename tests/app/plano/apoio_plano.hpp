@@ -78,7 +78,8 @@ protected:
   // A conversation of this account with a question and a finished draft plan.
   std::pair<zerezi::Conversation, zerezi::Message> comRascunho(const std::string& plano = kPlano) {
     auto c = abrir("Plano");
-    zerezi::Message q(zerezi::NucleoDoEstado::newId(), c.id(), "user", {zerezi::ContentPart::text("planeje")}, 1500, 1500);
+    zerezi::Message q(zerezi::NucleoDoEstado::newId(), c.id(), "user", {zerezi::ContentPart::text("planeje")}, 1500,
+                      1500);
     base::rodar(db->upsertMessage(q));
     zerezi::Message r(zerezi::NucleoDoEstado::newId(), c.id(), "assistant",
                       {zerezi::ContentPart::text(plano),
@@ -86,7 +87,8 @@ protected:
                       1600, 1600);
     r.parentId = q.id();
     base::rodar(db->upsertMessage(r));
-    base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    base::rodar(
+        operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
     return {c, r};
   }
 

@@ -119,7 +119,8 @@ TEST_F(ModoPlano, AnOldUnansweredExecutionThatIsNoLongerLastIsNotRunAgain) {
   base::rodar(db->upsertMessage(execucao));
   base::rodar(db->upsertMessage(Message("depois", c.id(), "user", {ContentPart::text("outra coisa")}, 1800, 1800)));
 
-  EXPECT_EQ(erroDe(planoDaConversa(*estado).aprovarPlano(c.id(), r.id(), true)), "Este plano não está disponível para aprovação.");
+  EXPECT_EQ(erroDe(planoDaConversa(*estado).aprovarPlano(c.id(), r.id(), true)),
+            "Este plano não está disponível para aprovação.");
   EXPECT_TRUE(provedor.pedidos().empty());
   EXPECT_EQ(linhas(c.id()).size(), 4u);
 }
@@ -145,7 +146,8 @@ TEST_F(ModoPlano, AnApprovalReplyThatDoesNotMatchStoresNothing) {
 
 TEST_F(ModoPlano, OnlyADraftWithItsThreeSectionsCanBeApproved) {
   auto [c, m] = comRascunho("## Passos\n1. ler\n## Riscos\n- nenhum");
-  EXPECT_EQ(erroDe(planoDaConversa(*estado).aprovarPlano(c.id(), m.id())), "Este plano não está disponível para aprovação.");
+  EXPECT_EQ(erroDe(planoDaConversa(*estado).aprovarPlano(c.id(), m.id())),
+            "Este plano não está disponível para aprovação.");
   EXPECT_TRUE(pedidosQueTerminamEm("POST", "/aprovar").empty());
 }
 

@@ -92,7 +92,8 @@ TEST_F(RelatorioNoChat, ACommandIsAnsweredInTheChatAndMirroredInSeconds) {
 TEST_F(RelatorioNoChat, AFailingReportServiceStillAnswersInTheChat) {
   auto c = abrir();
   falhar = true;
-  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).sendEm(c.id(), "pause o relatório \"Vendas\"")), ResultadoEnvio::enviado);
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).sendEm(c.id(), "pause o relatório \"Vendas\"")),
+            ResultadoEnvio::enviado);
   auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 2u);
   EXPECT_EQ(ms[1].text(), "Não consegui atualizar o relatório. Tente novamente.");

@@ -611,7 +611,8 @@ protected:
   }
   void abrir(const std::string& id) { nucleo(*estado).current = Conversation(id, "", "p", "m", "t", 1, 1); }
   bool ocioso() const {
-    return !sincronizacaoDaConta(*estado).religadorDe && projetosRemotos(*estado)._tentativasDoReligador == 0 && !projetosRemotos(*estado)._relogioDoReligador;
+    return !sincronizacaoDaConta(*estado).religadorDe && projetosRemotos(*estado)._tentativasDoReligador == 0 &&
+           !projetosRemotos(*estado)._relogioDoReligador;
   }
 
   int aberturas = 0;

@@ -42,7 +42,8 @@ protected:
 };
 
 TEST_F(McpDaConversa, ChoosingAServerThatIsOffIsRefusedButTheChoiceIsRecorded) {
-  EXPECT_EQ(base::rodar(modosDaConversa(*estado).escolherMcp("desligado")), "Ative este servidor MCP em Habilidades antes de usá-lo.");
+  EXPECT_EQ(base::rodar(modosDaConversa(*estado).escolherMcp("desligado")),
+            "Ative este servidor MCP em Habilidades antes de usá-lo.");
   EXPECT_EQ(modosDaConversa(*estado).mcpsEscolhidos.count(""), 1u);
   EXPECT_FALSE(modosDaConversa(*estado).precisaEscolherModo());
   EXPECT_TRUE(store->mcpsPorConversa().empty());
@@ -119,8 +120,10 @@ TEST_F(McpDaConversa, ScopeAndTheBlankChatsChoice) {
   EXPECT_EQ(base::rodar(motorDeTurnos(*estado).escopoMcpDaConversa("nao-existe")), std::nullopt);
   auto c = gravarConversa("t", 10);
   base::rodar(store->setMcpsPorConversa({{"", {"alfa", "sumiu"}}, {c.id(), {"beta"}}}));
-  EXPECT_EQ(motorDeTurnos(*estado).mcpsSelecionadosDe(), (std::vector<std::string>{"alfa"})); // only servers still there
-  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).escopoMcpDaConversa(c.id())), (std::set<std::string>{"beta", "zerezi_casa"}));
+  EXPECT_EQ(motorDeTurnos(*estado).mcpsSelecionadosDe(),
+            (std::vector<std::string>{"alfa"})); // only servers still there
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).escopoMcpDaConversa(c.id())),
+            (std::set<std::string>{"beta", "zerezi_casa"}));
 
   base::rodar(motorDeTurnos(*estado)._adotarMcpsDaTelaLimpa(c.id()));
   EXPECT_EQ(store->mcpsPorConversa(), (Escolhas{{c.id(), {"alfa", "sumiu"}}}));

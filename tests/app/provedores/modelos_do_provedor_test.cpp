@@ -71,7 +71,8 @@ TEST_F(ModelosDoProvedor, OtherKindsAndEmptyKeysClearTheAccountFlagWithoutAProbe
   for (auto [id, kind] : {std::pair{"a", ProviderKind::anthropic}, std::pair{"g", ProviderKind::gemini},
                           std::pair{"o", ProviderKind::openai}}) {
     auto p = perfil(id, kind, std::string("/") + id);
-    base::rodar(provedoresEMotores(*estado).saveProvider(p, id == std::string("o") ? std::string("") : std::string("k")));
+    base::rodar(
+        provedoresEMotores(*estado).saveProvider(p, id == std::string("o") ? std::string("") : std::string("k")));
     // Flagged after saving: saving a sync profile would start an account load of its own.
     salvo(id)->ziVidu = true;
   }
@@ -110,7 +111,8 @@ TEST_F(ModelosDoProvedor, TheProfileIsFoundAgainWhenTheListMovesDuringTheRequest
     for (int i = 0; i < 20; ++i) provedoresEMotores(*estado).providers.emplace_back("extra-" + std::to_string(i));
     return RespostaDoServico{200, R"(["x"])"};
   });
-  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).fetchModels(&provedoresEMotores(*estado).providers[0])), (Lista{"x"}));
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).fetchModels(&provedoresEMotores(*estado).providers[0])),
+            (Lista{"x"}));
   EXPECT_EQ(salvo("o")->models, (Lista{"x"}));
   EXPECT_EQ(provedoresEMotores(*estado).providers.size(), 21u);
 }

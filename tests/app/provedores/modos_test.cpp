@@ -30,7 +30,9 @@ protected:
     nucleo(*estado).current = c;
     return c;
   }
-  void comMensagem() { nucleo(*estado).messages.push_back(Message("m1", nucleo(*estado).current->id(), "user", {}, 1, 1)); }
+  void comMensagem() {
+    nucleo(*estado).messages.push_back(Message("m1", nucleo(*estado).current->id(), "user", {}, 1, 1));
+  }
   void escolhaDaTelaLimpa() { base::rodar(store->setMcpsPorConversa({{"", {"srv"}}, {"outra", {"srv"}}})); }
 };
 

@@ -107,7 +107,8 @@ TEST_F(Motores, HouseFallbackTakesEveryCopyOfTheLocalConversations) {
   nucleo(*estado).current = b;
   provedoresEMotores(*estado).providers = {perfil("zerezi-local", "qwen"), perfil("casa", "Zerezi", "zerezi")};
 
-  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).realocarConversasDoProvedor("continuando no Zerezi", "sem motor")), 2);
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).realocarConversasDoProvedor("continuando no Zerezi", "sem motor")),
+            2);
   for (const auto& id : {a.id(), b.id()}) {
     auto lida = base::rodar(db->getConversation(id));
     EXPECT_EQ(lida->providerId, "casa");

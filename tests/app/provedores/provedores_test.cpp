@@ -84,7 +84,8 @@ TEST_F(Provedores, BlankKeyRemovesTheStoredOneAndNoKeyLeavesItAlone) {
 
 TEST_F(Provedores, SecretStoreFailureComesAfterTheListWasStored) {
   cofre->indisponivel = true;
-  EXPECT_THROW(base::rodar(provedoresEMotores(*estado).saveProvider(perfil("a"), std::string("sk"))), CofreIndisponivel);
+  EXPECT_THROW(base::rodar(provedoresEMotores(*estado).saveProvider(perfil("a"), std::string("sk"))),
+               CofreIndisponivel);
   EXPECT_EQ(ids(store->loadProviders()), (std::vector<std::string>{"a"}));
   EXPECT_EQ(store->activeProviderId(), std::nullopt); // the operation ended at the key
 }

@@ -44,7 +44,8 @@ protected:
              const std::string& idDoPedido = "") {
     // One server id holds one local conversation: the previous case's goes.
     if (nucleo(*estado).current) base::rodar(db->deleteConversation(nucleo(*estado).current->id()));
-    Conversation c(zerezi::NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "", "t", 1000, 1000);
+    Conversation c(zerezi::NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "", "t",
+                   1000, 1000);
     c.remoteId = std::move(remoto);
     base::rodar(db->upsertConversation(c));
     Message u(idDoPedido.empty() ? c.id() + "-u1" : idDoPedido, c.id(), "user", {ContentPart::text(kPedido)}, 1000, 1000);
@@ -136,7 +137,8 @@ TEST_F(RedeDaContaTest, NoRecoveryWhileAnsweringWithAQueueOrForAnAnswerThatDidNo
   EXPECT_FALSE(recuperar());
 
   abrir("srv-1");
-  filasDoEstado(*estado).filas[nucleo(*estado).current->id()] = {Message("q1", nucleo(*estado).current->id(), "user", {}, 3000, 3000)};
+  filasDoEstado(*estado).filas[nucleo(*estado).current->id()] = {
+      Message("q1", nucleo(*estado).current->id(), "user", {}, 3000, 3000)};
   EXPECT_FALSE(recuperar());
   filasDoEstado(*estado).filas.clear();
 
@@ -159,7 +161,8 @@ TEST_F(RedeDaContaTest, WithoutAServerIdTheLinkIsAskedAndKept) {
 }
 
 TEST_F(RedeDaContaTest, ALinkThatCannotBeKeptLeavesTheAnswerAsItWas) {
-  Conversation outra(zerezi::NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "", "outra", 1, 1);
+  Conversation outra(zerezi::NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "",
+                     "outra", 1, 1);
   outra.remoteId = "srv-9";
   base::rodar(db->upsertConversation(outra));
   abrir(std::nullopt);

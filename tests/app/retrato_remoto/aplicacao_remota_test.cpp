@@ -217,18 +217,21 @@ TEST_F(AplicacaoRemotaTest, TheLocalMatchOfAServerConversation) {
                                              {deOutroDono.id(), std::nullopt},
                                              {semSync.id(), std::nullopt},
                                              {"nao-existe", std::nullopt}}) {
-    auto achada = base::rodar(aplicacaoRemota(*estado)._localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), caso.clientId)));
+    auto achada = base::rodar(
+        aplicacaoRemota(*estado)._localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), caso.clientId)));
     EXPECT_EQ(achada ? std::optional<std::string>(achada->id()) : std::nullopt, caso.esperado) << caso.clientId;
   }
 
   // Found by its server id first when the client id names nothing that could be its twin.
   auto ligada = local("ligada", std::string("srv1"), 1);
-  auto achada = base::rodar(aplicacaoRemota(*estado)._localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), "nao-existe")));
+  auto achada = base::rodar(
+      aplicacaoRemota(*estado)._localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), "nao-existe")));
   ASSERT_TRUE(achada);
   EXPECT_EQ(achada->id(), ligada.id());
 
   // A client id naming a pending twin joins the two; the twin stays and takes the server id.
-  achada = base::rodar(aplicacaoRemota(*estado)._localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), semVinculo.id())));
+  achada = base::rodar(
+      aplicacaoRemota(*estado)._localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), semVinculo.id())));
   ASSERT_TRUE(achada);
   EXPECT_EQ(achada->id(), semVinculo.id());
   EXPECT_EQ(achada->remoteId, "srv1");

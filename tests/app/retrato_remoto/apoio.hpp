@@ -64,7 +64,9 @@ protected:
     return false;
   }
 
-  void aplicar(const zerezi::ZuConversation& c) { base::rodar(aplicacaoRemota(*estado).aplicarConversaDaConta(&perfil, c)); }
+  void aplicar(const zerezi::ZuConversation& c) {
+    base::rodar(aplicacaoRemota(*estado).aplicarConversaDaConta(&perfil, c));
+  }
   std::optional<zerezi::Conversation> porRemoto(const std::string& id) { return base::rodar(db->byRemoteId(id)); }
   std::vector<zerezi::Message> falas(const std::string& idLocal) { return base::rodar(db->listMessages(idLocal)); }
   std::vector<fakes::PedidoAoServico> downloads() const {

@@ -234,7 +234,8 @@ TEST_F(Motores, ModelLabels) {
       {"rot", std::string("zerezi"), "Zerezi 1.0"},
       {"", std::string("zerezi"), ""},
   };
-  for (const auto& caso : casos) EXPECT_EQ(motorDeTurnos(*estado).rotuloDoModelo(caso.modelo, caso.preset), caso.rotulo) << caso.modelo;
+  for (const auto& caso : casos)
+    EXPECT_EQ(motorDeTurnos(*estado).rotuloDoModelo(caso.modelo, caso.preset), caso.rotulo) << caso.modelo;
 }
 
 TEST_F(Motores, WhereCommandsRunDependsOnTheModeAndTheProjectsPlace) {

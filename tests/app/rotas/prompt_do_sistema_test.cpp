@@ -58,7 +58,8 @@ protected:
 
   std::vector<std::string> blocosDiretos(Conversation c, const ProviderProfile& perfil, bool modoPlano,
                                          std::vector<zerezi::FerramentaSpec> ferramentas = {}) {
-    const std::string s = base::rodar(rotasDoMotor(*estado)._systemPromptDoTurno(c, perfil, perfil.model, modoPlano, ferramentas));
+    const std::string s =
+        base::rodar(rotasDoMotor(*estado)._systemPromptDoTurno(c, perfil, perfil.model, modoPlano, ferramentas));
     return teste::blocosDepoisDe(s, personalidade());
   }
 

@@ -305,7 +305,8 @@ TEST_F(SincroniaTest, TheRetryRunsOnlyForTheSameProviderAndNeverOverARun) {
   } casos[] = {
       {"same provider", [] {}, [] {}, 1},
       {"provider gone", [&] { provedoresEMotores(*estado).providers.clear(); }, [&] { entrarNaConta(); }, 0},
-      {"another provider", [&] {
+      {"another provider",
+       [&] {
          provedoresEMotores(*estado).providers.clear();
          zerezi::ProviderProfile p("outra-conta");
          p.baseUrl = servico.endereco();
@@ -317,7 +318,8 @@ TEST_F(SincroniaTest, TheRetryRunsOnlyForTheSameProviderAndNeverOverARun) {
          entrarNaConta();
        },
        0},
-      {"a run in progress", [&] { sincronizacaoDaConta(*estado).sincronizando = true; }, [&] { sincronizacaoDaConta(*estado).sincronizando = false; }, 0},
+      {"a run in progress", [&] { sincronizacaoDaConta(*estado).sincronizando = true; },
+       [&] { sincronizacaoDaConta(*estado).sincronizando = false; }, 0},
   };
   for (const auto& c : casos) {
     conta.esquecerPedidos();
@@ -342,7 +344,8 @@ TEST_F(SincroniaTest, ReturningToTheForegroundRetriesOnlyWithAPendingNotice) {
   sincroniaDeConversas(*estado)._agendarNovaSync();
   sincroniaDeConversas(*estado).tentarSyncPendenteAoVoltar();
   EXPECT_EQ(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u) << "the pending retry is replaced by the run";
-  ASSERT_TRUE(teste::esperarAte([&] { return conta.pedidosA(kListar) == 1 && !sincronizacaoDaConta(*estado).sincronizando; }));
+  ASSERT_TRUE(
+      teste::esperarAte([&] { return conta.pedidosA(kListar) == 1 && !sincronizacaoDaConta(*estado).sincronizando; }));
   EXPECT_EQ(sincroniaDeConversas(*estado).paginasDaSync, 2);
   EXPECT_TRUE(localDe("s1"));
   EXPECT_FALSE(sincronizacaoDaConta(*estado).erroDeSync);

@@ -167,7 +167,8 @@ TEST_F(TrocaDeDonoTest, AnotherRealAccountForgetsTheFirstOnesDataButKeepsItsRows
   motorDeTurnos(*estado).sessoes[daAna.id()] = std::move(sessao);
 
   // A sync retry pending, and the MCP events client holding the account.
-  sincronizacaoDaConta(*estado)._timerDaNovaSync = g_timeout_add_seconds(600, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
+  sincronizacaoDaConta(*estado)._timerDaNovaSync = g_timeout_add_seconds(
+      600, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
   const unsigned timer = sincronizacaoDaConta(*estado)._timerDaNovaSync;
   sincronizacaoDaConta(*estado)._tentativasDeSync = 3;
   sincronizacaoDaConta(*estado).erroDeSync = "sem rede";

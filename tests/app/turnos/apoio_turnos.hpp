@@ -52,7 +52,8 @@ protected:
   // A conversation stored and opened.
   zerezi::Conversation abrir(const std::string& titulo = "Nova conversa") {
     auto c = gravarConversa(titulo, 1000);
-    base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    base::rodar(
+        operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
     return c;
   }
 

@@ -33,7 +33,9 @@ protected:
     });
   }
   void TearDown() override {
-    if (estado) esperarAte([&] { return usoDoContexto(*estado).trabalhosDoUsoPendentes() == 0; }, std::chrono::milliseconds(3000));
+    if (estado)
+      esperarAte([&] { return usoDoContexto(*estado).trabalhosDoUsoPendentes() == 0; },
+                 std::chrono::milliseconds(3000));
     TurnosTeste::TearDown();
   }
 
@@ -64,13 +66,15 @@ protected:
 
   zerezi::Message gravarMensagem(const zerezi::Conversation& c, const std::string& papel, const std::string& texto,
                                  std::int64_t criada) {
-    zerezi::Message m(zerezi::NucleoDoEstado::newId(), c.id(), papel, {zerezi::ContentPart::text(texto)}, criada, criada);
+    zerezi::Message m(zerezi::NucleoDoEstado::newId(), c.id(), papel, {zerezi::ContentPart::text(texto)}, criada,
+                      criada);
     base::rodar(db->upsertMessage(m));
     return m;
   }
 
   void reabrirConversa(const zerezi::Conversation& c) {
-    base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    base::rodar(
+        operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
   }
 
   std::map<Pedido, fakes::RoteiroDaResposta> respostas;

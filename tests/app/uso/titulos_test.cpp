@@ -63,7 +63,9 @@ TEST_F(Titulos, ACompletedAnswerGetsTheModelsTitleOnce) {
 
 TEST_F(Titulos, ARenameWhileTheModelTitlesWins) {
   auto c = abrir();
-  aoPedir[Pedido::titulo] = [&] { base::disparar(operacoesDaBiblioteca(*estado).renameConversation(c.id(), "Meu nome"), "renomear"); };
+  aoPedir[Pedido::titulo] = [&] {
+    base::disparar(operacoesDaBiblioteca(*estado).renameConversation(c.id(), "Meu nome"), "renomear");
+  };
   respostas[Pedido::titulo] = resposta({"Título da IA"});
   // The rename is stored before the title arrives.
   respostas[Pedido::titulo].atrasoDaCabeca = 300ms;
@@ -149,8 +151,9 @@ TEST_F(Titulos, TheTopicSummaryFollowsEveryCompletedTurn) {
   respostas[Pedido::turno] = resposta({"Resposta com detalhes sobre o assunto pedido."});
   respostas[Pedido::topicos] = resposta({"- Viagem\n* Orçamento\n\n"});
   turno(c, "Quero ajuda com a viagem e o orçamento");
-  ASSERT_TRUE(teste::esperarAte(
-      [&] { return !usoDoContexto(*estado).resumoDaConversa(c.id()).empty() && !usoDoContexto(*estado).resumoEmCurso(c.id()); }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return !usoDoContexto(*estado).resumoDaConversa(c.id()).empty() && !usoDoContexto(*estado).resumoEmCurso(c.id());
+  }));
   EXPECT_EQ(usoDoContexto(*estado).resumoDaConversa(c.id()), "• Viagem\n• Orçamento");
   EXPECT_FALSE(usoDoContexto(*estado).resumoEmCurso(c.id()));
   EXPECT_EQ(store->resumosConversas().at(c.id()), "• Viagem\n• Orçamento");

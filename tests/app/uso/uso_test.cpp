@@ -199,7 +199,8 @@ TEST_F(Uso, TheWindowOfAMakersModelIsTheFirstUsableCandidate) {
       {" zerezi-1 ", 65536},
   };
   abrir();
-  for (const auto& caso : casos) EXPECT_EQ(usoDoContexto(*estado).janelaContextoDoModelo(caso.modelo), caso.janela) << caso.modelo;
+  for (const auto& caso : casos)
+    EXPECT_EQ(usoDoContexto(*estado).janelaContextoDoModelo(caso.modelo), caso.janela) << caso.modelo;
 
   // Another active provider: no window at all.
   base::rodar(store->setActiveProvider("p1"));

@@ -42,8 +42,8 @@ struct Compositor : teste::EstadoTeste {
     teste::EstadoTeste::SetUp();
     provedoresEMotores(*estado).providers.push_back(ProviderProfile("p1"));
     conversa = gravarConversa("Conversa", NucleoDoEstado::nowMs());
-    base::rodar(db->upsertMessage(
-        Message("m1", conversa->id(), "user", {ContentPart::text("oi")}, NucleoDoEstado::nowMs(), NucleoDoEstado::nowMs())));
+    base::rodar(db->upsertMessage(Message("m1", conversa->id(), "user", {ContentPart::text("oi")},
+                                          NucleoDoEstado::nowMs(), NucleoDoEstado::nowMs())));
     base::rodar(operacoesDaBiblioteca(*estado).openConversation(conversa->id()));
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 700);

@@ -132,7 +132,8 @@ TEST_F(PecasDoCompositor, TheMcpSectionChoosesServersForThisConversationButNever
   ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "mcp-conversa-fs") != nullptr; }));
   EXPECT_EQ(achar(janela, "controles-do-compositor"), nullptr) << "the sheet closed first";
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(achar(janela, "mcp-conversa-fs")), TRUE);
-  ASSERT_TRUE(teste::esperarAte([&] { return motorDeTurnos(*estado).mcpsAtivosDe(&*nucleo(*estado).current).size() == 1; }));
+  ASSERT_TRUE(
+      teste::esperarAte([&] { return motorDeTurnos(*estado).mcpsAtivosDe(&*nucleo(*estado).current).size() == 1; }));
   EXPECT_EQ(store->mcpsPorConversa()[conversa->id()], std::vector<std::string>{"fs"});
   ASSERT_TRUE(teste::esperarAte([&] {
     GtkWidget* p = achar(pagina, "pastilha-mcp");

@@ -141,7 +141,8 @@ TEST_F(Entrar, ThePasswordAndTheSessionKeyNeverReachTheSettingsFileOrTheLog) {
   EXPECT_EQ(log.find("senha-muito-secreta"), std::string::npos);
   EXPECT_EQ(log.find("k-sessao-secreta"), std::string::npos);
   // The key is in the secret store, where it belongs.
-  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).keyOf(sincronizacaoDaConta(*estado).syncProvider()->id())), "k-sessao-secreta");
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).keyOf(sincronizacaoDaConta(*estado).syncProvider()->id())),
+            "k-sessao-secreta");
 }
 
 TEST_F(Entrar, RefusalsOfTheServiceShowTheirTextAndKeepWhatWasTyped) {
@@ -228,7 +229,8 @@ TEST_F(Entrar, TheFormRefusesBeforeSendingAndSwitchingModesClearsOnlyTheError) {
 TEST_F(Entrar, TheResetLinkIsConfirmedWhetherOrNotTheServiceAnswered) {
   for (bool alcancavel : {true, false}) {
     SCOPED_TRACE(alcancavel);
-    if (!alcancavel) sincronizacaoDaConta(*estado).enderecoDaConta = [] { return std::string("http://127.0.0.1:9/v1"); };
+    if (!alcancavel)
+      sincronizacaoDaConta(*estado).enderecoDaConta = [] { return std::string("http://127.0.0.1:9/v1"); };
     servico.esquecerPedidos();
     abrir(false);
     digitar("conta-email", " ana@x.com ");

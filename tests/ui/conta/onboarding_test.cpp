@@ -174,7 +174,8 @@ TEST_F(BoasVindas, AnotherProvidersKeyGoesThroughThePickerAndTheEditorToTheChat)
   ASSERT_TRUE(teste::esperarAte([&] { return noChat(); }));
   ASSERT_EQ(provedoresEMotores(*estado).providers.size(), 1u);
   EXPECT_EQ(provedoresEMotores(*estado).providers[0].name, "Meu servidor");
-  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).keyOf(provedoresEMotores(*estado).providers[0].id())), "sk-minha-chave");
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).keyOf(provedoresEMotores(*estado).providers[0].id())),
+            "sk-minha-chave");
   EXPECT_EQ(store->activeProviderId(), provedoresEMotores(*estado).providers[0].id());
   EXPECT_FALSE(store->pulaBoasVindas());
 }

@@ -66,7 +66,8 @@ TEST_F(Etiqueta, ThePositionTextShowsOnlyOnAWideFullLabel) {
   EXPECT_EQ(teste::textoDe(achar(terceira, "lugar-na-fila")), "3");
   ASSERT_TRUE(teste::esperarAte([&] { return posicaoVisivel(terceira); }));
   EXPECT_EQ(teste::textoDe(achar(terceira, "posicao-na-fila")), "Na fila · 3");
-  EXPECT_STREQ(gtk_widget_get_name(terceira), ("linha-fila-" + filasDoEstado(*estado).filaDe(conversa.id())[2].id()).c_str());
+  EXPECT_STREQ(gtk_widget_get_name(terceira),
+               ("linha-fila-" + filasDoEstado(*estado).filaDe(conversa.id())[2].id()).c_str());
   gtk_widget_destroy(terceira);
 
   GtkWidget* primeira = mostrar(0, false, 600);

@@ -115,7 +115,8 @@ TEST_F(FolhaDaConta, ABurstOfChangesGivesOneRepaintThatFollowsTheConversation) {
   ASSERT_TRUE(primeiro);
   contar(primeiro);
   const std::string antes = teste::textoDe(achar(achar(f, "contexto-mensagens"), "valor"));
-  nucleo(*estado).messages = {Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text(std::string(4000, 'a'))}, 2, 2)};
+  nucleo(*estado).messages = {
+      Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text(std::string(4000, 'a'))}, 2, 2)};
   for (int i = 0; i < 20; ++i) nucleo(*estado).notifyListeners();
   EXPECT_EQ(repinturas, 0) << "nothing before the 180 ms";
   teste::girar(400ms);

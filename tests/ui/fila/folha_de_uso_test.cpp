@@ -126,7 +126,8 @@ TEST_F(Folha, ALiveAnswerOfTheMeasuredConversationIsCountedOnce) {
   provedoresEMotores(*estado).providers = {p};
   Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
   nucleo(*estado).current = c;
-  nucleo(*estado).messages = {Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text(std::string(34, 'a'))}, 2, 2)};
+  nucleo(*estado).messages = {
+      Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text(std::string(34, 'a'))}, 2, 2)};
   auto& sessao = motorDeTurnos(*estado)._sessaoDe(c.id());
   sessao.viva = std::make_unique<Message>(NucleoDoEstado::newId(), c.id(), "assistant",
                                           std::vector<ContentPart>{ContentPart::text(std::string(34, 'b'))}, 3, 3);
@@ -176,7 +177,8 @@ TEST_F(Medidor, TheFaceFollowsTheProviderTheWindowAndTheConversation) {
   casa.modelInfo = nlohmann::ordered_json{{"zerezi-1", {{"context_window", 100000}}}};
   provedoresEMotores(*estado).providers = {casa};
   const auto antes = usoDoContexto(*estado).usoContextoDetalhadoDe({}).total;
-  nucleo(*estado).messages = {Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text(std::string(800000, 'a'))}, 2, 2)};
+  nucleo(*estado).messages = {
+      Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text(std::string(800000, 'a'))}, 2, 2)};
   nucleo(*estado).notifyListeners();
   const auto depois = usoDoContexto(*estado).usoContextoDetalhadoDe(nucleo(*estado).messages).total;
   ASSERT_GT(depois, antes);

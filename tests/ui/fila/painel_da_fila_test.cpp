@@ -112,7 +112,8 @@ TEST_F(Painel, APausedQueueSaysSoAndContinues) {
   EXPECT_EQ(teste::textoDe(achar(painel, "fila-titulo")), "3/15 na fila");
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(painel, "fila-alternar"))), "Pausar fila");
   // Rows in queue order, each keyed by its message.
-  for (const auto& m : filasDoEstado(*estado).filaDe(c.id())) EXPECT_TRUE(achar(painel, "reordenar-" + m.id())) << m.text();
+  for (const auto& m : filasDoEstado(*estado).filaDe(c.id()))
+    EXPECT_TRUE(achar(painel, "reordenar-" + m.id())) << m.text();
 }
 
 TEST_F(Painel, TheQueueAndEachPromptShowTheirEstimate) {
@@ -285,7 +286,8 @@ TEST_F(Faixa, TheStripOfAMosaicConversationReadsItsStoredMessages) {
   EXPECT_TRUE(achar(faixa, "rotulo-zerezi"));
   gtk_widget_destroy(faixa);
   // Once it has a message it no longer waits, and says it has no project.
-  base::rodar(nucleo(*estado).db.upsertMessage(Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)));
+  base::rodar(nucleo(*estado).db.upsertMessage(
+      Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)));
   faixa = FaixaDoPainel(*estado, c.id());
   gtk_box_pack_start(GTK_BOX(caixa), faixa, FALSE, FALSE, 0);
   gtk_widget_show_all(janela);

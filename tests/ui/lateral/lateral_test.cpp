@@ -210,11 +210,14 @@ TEST_F(Lateral, TabsFilterTheListAndClosingTheSidebarDropsTheFilter) {
   BarraLateral* b = montar();
   ASSERT_TRUE(visivel("abas-da-lista"));
   EXPECT_FALSE(visivel("acoes-da-aba")) << "the Chats tab has no project actions";
-  ASSERT_TRUE(teste::esperarAte([&] { return listaDeConversas(*estado).filtroPedido && listaDeConversas(*estado).filtroPedido->incluirChatSolto; }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return listaDeConversas(*estado).filtroPedido && listaDeConversas(*estado).filtroPedido->incluirChatSolto;
+  }));
 
   gtk_button_clicked(GTK_BUTTON(w("aba-1")));
   ASSERT_TRUE(teste::esperarAte([&] {
-    return listaDeConversas(*estado).filtroPedido && listaDeConversas(*estado).filtroPedido->projetos == std::set<std::string>{"Casa"};
+    return listaDeConversas(*estado).filtroPedido &&
+           listaDeConversas(*estado).filtroPedido->projetos == std::set<std::string>{"Casa"};
   }));
   EXPECT_EQ(b->modelo().tipoDaAba(), lateral::kAbaLocal);
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("acoes-da-aba"); }));
@@ -233,7 +236,9 @@ TEST_F(Lateral, SearchOpensTypesAndClearsWhenClosed) {
   gtk_button_clicked(GTK_BUTTON(w("alternar-busca")));
   ASSERT_TRUE(visivel("busca-da-lateral"));
   gtk_entry_set_text(GTK_ENTRY(w("busca-da-lateral")), "viagem");
-  ASSERT_TRUE(teste::esperarAte([&] { return listaDeConversas(*estado).busca == "viagem" && listaDeConversas(*estado).conversations.size() == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return listaDeConversas(*estado).busca == "viagem" && listaDeConversas(*estado).conversations.size() == 1;
+  }));
   auto conversas = [&] {
     auto l = linhas(b);
     return std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.starts_with("conversa:"); });
@@ -242,7 +247,8 @@ TEST_F(Lateral, SearchOpensTypesAndClearsWhenClosed) {
 
   gtk_button_clicked(GTK_BUTTON(w("alternar-busca")));
   EXPECT_FALSE(visivel("busca-da-lateral"));
-  ASSERT_TRUE(teste::esperarAte([&] { return listaDeConversas(*estado).busca.empty() && listaDeConversas(*estado).conversations.size() == 2; }));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return listaDeConversas(*estado).busca.empty() && listaDeConversas(*estado).conversations.size() == 2; }));
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(w("busca-da-lateral"))), "");
 }
 

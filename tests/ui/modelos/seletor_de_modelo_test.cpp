@@ -64,7 +64,8 @@ struct Seletor : teste::EstadoTeste {
   }
   // An open conversation stored in the database.
   Conversation abrir(const std::string& provedorId, const std::string& modelo) {
-    Conversation c(NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), provedorId, modelo, "t", 1, 1);
+    Conversation c(NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), provedorId, modelo, "t",
+                   1, 1);
     base::rodar(db->upsertConversation(c));
     nucleo(*estado).current = c;
     return c;
@@ -168,7 +169,8 @@ TEST_F(Seletor, AnOfflineEngineIsNotChosenAndAModelMayTurnWebSearchOff) {
 
 TEST_F(Seletor, AConversationByIdChangesOnlyThatConversation) {
   abrir("a", "a1");
-  Conversation outra(NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "a", "a1", "outra", 1, 1);
+  Conversation outra(NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "a", "a1", "outra", 1,
+                     1);
   base::rodar(db->upsertConversation(outra));
   GtkWidget* s = mostrar(std::nullopt, outra.id());
   ASSERT_TRUE(teste::esperarAte([&] { return achar(s, "modelo-a1") != nullptr; }));

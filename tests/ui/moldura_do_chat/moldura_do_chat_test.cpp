@@ -268,7 +268,8 @@ TEST_F(Moldura, TheCompactPanelShowsItsConversationAndLeavesTheMosaicOnRequest) 
 
   // Its header's tap leaves the mosaic and opens it in the main view.
   PainelDeChat::de(achar(janela, "mosaico-" + codigo.id()))->abrirNoPrincipal();
-  EXPECT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->id() == codigo.id(); }));
+  EXPECT_TRUE(
+      teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->id() == codigo.id(); }));
   EXPECT_TRUE(AreaTrabalho::instance().mosaico().empty());
   EXPECT_FALSE(achar(janela, "mosaico-" + codigo.id()));
 }

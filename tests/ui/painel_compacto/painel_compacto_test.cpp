@@ -146,7 +146,9 @@ TEST_F(PainelCompacto, SendQueueAndStopActOnThePanelsConversationWhileAnotherIsO
 
   // The compose box's stop stops this conversation's reply.
   clicar(p->widget(), "compositor-parar");
-  ASSERT_TRUE(teste::esperarAte([&] { return !motorDeTurnos(*estado).conversaGerando(b.id()) || filasDoEstado(*estado).filaDe(b.id()).empty(); }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return !motorDeTurnos(*estado).conversaGerando(b.id()) || filasDoEstado(*estado).filaDe(b.id()).empty();
+  }));
   EXPECT_EQ(resumo(a.id()), antesDeA);
   EXPECT_EQ(nucleo(*estado).current->id(), a.id());
 }

@@ -78,7 +78,8 @@ TEST_F(Ajustes, AListedProviderIsEditedFromItsCardAndSavingComesBack) {
   ASSERT_TRUE(teste::esperarAte([&] { return topo() == "pagina_ajustes"; }));
   ASSERT_EQ(provedoresEMotores(*estado).providers.size(), 1u);
   EXPECT_EQ(provedoresEMotores(*estado).providers[0].name, "Novo nome");
-  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).keyOf("p1")), "sk-1") << "the key read into the field is saved as it was";
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).keyOf("p1")), "sk-1")
+      << "the key read into the field is saved as it was";
 }
 
 } // namespace

@@ -58,7 +58,8 @@ struct Barra : teste::EstadoTeste {
   // The list shows only conversations with a message.
   Conversation conversa(const std::string& titulo, std::int64_t quando) {
     auto c = gravarConversa(titulo, quando);
-    base::rodar(db->upsertMessage(Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("oi")}, quando, quando)));
+    base::rodar(
+        db->upsertMessage(Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("oi")}, quando, quando)));
     return c;
   }
 
@@ -155,7 +156,8 @@ TEST_F(Barra, TenThousandConversationsCostWhatIsNearTheViewport) {
   EXPECT_EQ(linhas(barra).back(), "conversa:id-" + std::to_string(2 * BarraLateral::kLote - 1));
 
   // A change keeps what was made so far, in the new order.
-  std::rotate(listaDeConversas(*estado).linhasDaLista.begin(), listaDeConversas(*estado).linhasDaLista.begin() + 1, listaDeConversas(*estado).linhasDaLista.end());
+  std::rotate(listaDeConversas(*estado).linhasDaLista.begin(), listaDeConversas(*estado).linhasDaLista.begin() + 1,
+              listaDeConversas(*estado).linhasDaLista.end());
   nucleo(*estado).notifyListeners();
   EXPECT_EQ(linhas(barra).size(), 2 * BarraLateral::kLote);
   EXPECT_EQ(linhas(barra).front(), "conversa:id-1");

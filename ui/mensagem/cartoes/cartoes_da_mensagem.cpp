@@ -206,7 +206,8 @@ namespace {
 std::optional<Projeto> projetoDe(AppState* estado, const Message& m) {
   if (!estado) return std::nullopt;
   const Conversation* conversa = nullptr;
-  if (nucleo(*estado).current && nucleo(*estado).current->id() == m.conversationId) conversa = &*nucleo(*estado).current;
+  if (nucleo(*estado).current && nucleo(*estado).current->id() == m.conversationId)
+    conversa = &*nucleo(*estado).current;
   for (const auto& c : listaDeConversas(*estado).conversations)
     if (!conversa && c.id() == m.conversationId) conversa = &c;
   if (!conversa || conversa->projeto.empty()) return std::nullopt;
