@@ -10,12 +10,16 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/bandeja.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/processo.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/json_campos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -40,13 +44,13 @@ struct Retrato {
 } // namespace
 
 std::int64_t BandejaDoEstado::agoraDaBandeja() const {
-  return relogioDaBandeja ? relogioDaBandeja() : AppState::nowMs();
+  return relogioDaBandeja ? relogioDaBandeja() : NucleoDoEstado::nowMs();
 }
 
 const ProviderProfile* BandejaDoEstado::provedorDaBandeja() const {
   if (provedorDoUso) return provedorDoUso();
-  const ProviderProfile* p = app().syncProvider();
-  return p ? p : app().provedorDaCasa();
+  const ProviderProfile* p = sincronizacaoDaConta(app()).syncProvider();
+  return p ? p : projetosRemotos(app()).provedorDaCasa();
 }
 
 void BandejaDoEstado::atualizarBandejaDepois(bool forcar, std::string oQue) {
@@ -62,18 +66,19 @@ base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool forcar) {
   const bool principal = !processo::janelaSecundaria();
   const ProviderProfile* perfil = provedorDaBandeja();
   auto retratoAgora = [&a](const ProviderProfile* p) {
-    return Retrato{a.conta ? a.conta->id : "", p ? p->id() : "", p && p->ziVidu, p && p->guestAccess};
+    return Retrato{sincronizacaoDaConta(a).conta ? sincronizacaoDaConta(a).conta->id : "", p ? p->id() : "",
+                   p && p->ziVidu, p && p->guestAccess};
   };
   const Retrato antes = retratoAgora(perfil);
-  const bool conectado = a.conta.has_value();
-  const std::string email = a.conta ? a.conta->email : "";
-  const std::string nome = a.conta ? a.conta->nome : "";
+  const bool conectado = sincronizacaoDaConta(a).conta.has_value();
+  const std::string email = sincronizacaoDaConta(a).conta ? sincronizacaoDaConta(a).conta->email : "";
+  const std::string nome = sincronizacaoDaConta(a).conta ? sincronizacaoDaConta(a).conta->nome : "";
 
   auto semUso = bandeja::montarInformacoesDaBandeja(conectado, email, nome);
   if (!perfil) {
     bool mudou = !usoResumido.empty();
     usoResumido.clear();
-    if (mudou) a.notifyListeners();
+    if (mudou) nucleo(a).notifyListeners();
     if (principal) co_await Bandeja::instance().atualizar(semUso);
     co_return;
   }
@@ -85,9 +90,9 @@ base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool forcar) {
 
   std::string identidade;
   try {
-    std::string chave = co_await a.keyOf(provedorId);
+    std::string chave = co_await provedoresEMotores(a).keyOf(provedorId);
     // A new key (or a new provider) starts the brake afresh.
-    auto ident = a.identidadeDaChave(copia);
+    auto ident = projetosRemotos(a).identidadeDaChave(copia);
     identidade = co_await std::move(ident);
     if (!freioDoUso.podeTentar(identidade, instante(agoraDaBandeja()))) co_return;
 
@@ -112,11 +117,13 @@ base::Tarefa<void> BandejaDoEstado::atualizarBandeja(bool forcar) {
       int restante = static_cast<int>(std::round(std::clamp(p, 0.0, 100.0)));
       usoResumido = std::to_string(restante) + "% " + t("restante");
     }
-    a.notifyListeners();
+    nucleo(a).notifyListeners();
     if (principal) {
-      auto comUso = bandeja::montarInformacoesDaBandeja(a.conta.has_value(), a.conta ? a.conta->email : "",
-                                                         a.conta ? a.conta->nome : "",
-                                                         UsoDaBandeja{true, ilimitado, tokens, limite});
+      auto comUso =
+          bandeja::montarInformacoesDaBandeja(sincronizacaoDaConta(a).conta.has_value(),
+                                              sincronizacaoDaConta(a).conta ? sincronizacaoDaConta(a).conta->email : "",
+                                              sincronizacaoDaConta(a).conta ? sincronizacaoDaConta(a).conta->nome : "",
+                                              UsoDaBandeja{true, ilimitado, tokens, limite});
       co_await Bandeja::instance().atualizar(comUso);
     }
   } catch (const std::exception& e) {

@@ -43,4 +43,8 @@ private:
   const ProviderProfile* provedorDaBandeja() const;
 };
 
+// The family inside the one state, for callers that include only this header.
+BandejaDoEstado& bandejaDoEstado(AppState& estado);
+const BandejaDoEstado& bandejaDoEstado(const AppState& estado);
+
 } // namespace zerezi

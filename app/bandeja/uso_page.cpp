@@ -2,7 +2,11 @@
 
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
+#include "base/tipos_gio.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -16,7 +20,7 @@ struct EstadoDaPagina {
 };
 
 void preencherLinha(EstadoDaPagina* p) {
-  const std::string& uso = p->estado->usoResumido;
+  const std::string& uso = bandejaDoEstado(*p->estado).usoResumido;
   gtk_label_set_text(GTK_LABEL(p->linha), uso.empty() ? t("Uso indisponível sem conta.") : uso.c_str());
 }
 
@@ -38,11 +42,11 @@ GtkWidget* UsoPage::criar(AppState& estado) {
 
   auto* p = new EstadoDaPagina{&estado, linha};
   preencherLinha(p);
-  p->ouvinte = estado.adicionarOuvinte([p] { preencherLinha(p); });
+  p->ouvinte = nucleo(estado).adicionarOuvinte([p] { preencherLinha(p); });
   g_signal_connect_data(
       caixa, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
         auto* e = static_cast<EstadoDaPagina*>(d);
-        if (e->ouvinte) e->estado->removerOuvinte(std::exchange(e->ouvinte, 0));
+        if (e->ouvinte) nucleo(*e->estado).removerOuvinte(std::exchange(e->ouvinte, 0));
       }),
       p, [](gpointer d, GClosure*) { delete static_cast<EstadoDaPagina*>(d); }, G_CONNECT_DEFAULT);
   return caixa;

@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <set>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/conversa_de_fora.hpp"
 #include "core/documentos/importador.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 
@@ -31,10 +36,10 @@ bool mesmasMensagens(const std::vector<Message>& guardadas, const ConversaDeFora
 base::Tarefa<std::optional<std::string>> ImportacaoDaBiblioteca::_idDaImportacaoExistente(ConversaDeFora c) {
   auto& s = app();
   const std::string estavel = Importador::idLocal(c.fonteId, c.chaveEstavel);
-  auto existe = s.db.conversationExists(estavel);
+  auto existe = nucleo(s).db.conversationExists(estavel);
   if (co_await std::move(existe)) co_return estavel;
   const std::string legado = Importador::idLegado(c.arquivo);
-  auto existeLegado = s.db.conversationExists(legado);
+  auto existeLegado = nucleo(s).db.conversationExists(legado);
   if (co_await std::move(existeLegado)) co_return legado;
   co_return std::nullopt;
 }
@@ -51,16 +56,16 @@ base::Tarefa<bool> ImportacaoDaBiblioteca::importarConversa(ConversaDeFora c) {
   std::optional<std::string> existente = co_await std::move(busca);
   const std::string id = existente ? *existente : Importador::idLocal(c.fonteId, c.chaveEstavel);
 
-  auto lerMensagens = s.db.listMessages(id);
+  auto lerMensagens = nucleo(s).db.listMessages(id);
   const std::vector<Message> guardadas = co_await std::move(lerMensagens);
   const bool iguais = mesmasMensagens(guardadas, c);
-  auto lerConversa = s.db.getConversation(id);
+  auto lerConversa = nucleo(s).db.getConversation(id);
   const std::optional<Conversation> guardada = co_await std::move(lerConversa);
   if (iguais && guardada && guardada->title == c.titulo) co_return false;
 
-  const ProviderProfile* ativo = s.activeProvider();
-  Conversation conversa(id, s.contaDasConversas(), ativo ? ativo->id() : "", ativo ? ativo->model : "", c.titulo,
-                        c.quando, c.quando);
+  const ProviderProfile* ativo = provedoresEMotores(s).activeProvider();
+  Conversation conversa(id, sincronizacaoDaConta(s).contaDasConversas(), ativo ? ativo->id() : "",
+                        ativo ? ativo->model : "", c.titulo, c.quando, c.quando);
   conversa.systemPrompt.clear();
   conversa.revision = 0;
   conversa.pinned = false;
@@ -87,9 +92,9 @@ base::Tarefa<bool> ImportacaoDaBiblioteca::importarConversa(ConversaDeFora c) {
     m.syncState = "local";
     mensagens.push_back(std::move(m));
   }
-  auto escrita = s.db.upsertConversation(conversa);
+  auto escrita = nucleo(s).db.upsertConversation(conversa);
   co_await std::move(escrita);
-  auto troca = s.db.replaceMessages(id, std::move(mensagens));
+  auto troca = nucleo(s).db.replaceMessages(id, std::move(mensagens));
   co_await std::move(troca);
   co_return true;
 }
@@ -107,25 +112,26 @@ base::Tarefa<int> ImportacaoDaBiblioteca::importarVarias(std::vector<ConversaDeF
     if (opcoes.progresso) opcoes.progresso(feitas, total);
   }
 
-  auto pastas = s.store.pastas();
+  auto pastas = nucleo(s).store.pastas();
   for (const auto& c : lista) {
     if (c.pasta.empty()) continue;
     if (std::find(pastas.begin(), pastas.end(), c.pasta) == pastas.end()) pastas.push_back(c.pasta);
   }
-  auto gravarPastas = s.store.setPastas(pastas);
+  auto gravarPastas = nucleo(s).store.setPastas(pastas);
   co_await std::move(gravarPastas);
 
-  if (opcoes.registrarFontes && s.store.sincronizarImportacoes()) {
-    auto fontes = s.store.fontesDeImportacaoSincronizadas();
+  if (opcoes.registrarFontes && nucleo(s).store.sincronizarImportacoes()) {
+    auto fontes = nucleo(s).store.fontesDeImportacaoSincronizadas();
     for (const auto& c : lista) fontes.insert(c.fonteId);
-    auto gravarFontes = s.store.setFontesDeImportacaoSincronizadas(std::vector<std::string>(fontes.begin(), fontes.end()));
+    auto gravarFontes =
+        nucleo(s).store.setFontesDeImportacaoSincronizadas(std::vector<std::string>(fontes.begin(), fontes.end()));
     co_await std::move(gravarFontes);
   }
 
   if (opcoes.atualizarTela) {
-    auto atualizar = s.refreshConversations();
+    auto atualizar = listaDeConversas(s).refreshConversations();
     co_await std::move(atualizar);
-    s.notifyListeners();
+    nucleo(s).notifyListeners();
   }
   co_return escritas;
 }

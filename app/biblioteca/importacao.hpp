@@ -29,4 +29,8 @@ public:
   base::Tarefa<std::optional<std::string>> _idDaImportacaoExistente(ConversaDeFora c);
 };
 
+// The family inside the one state, for callers that include only this header.
+ImportacaoDaBiblioteca& importacaoDaBiblioteca(AppState& estado);
+const ImportacaoDaBiblioteca& importacaoDaBiblioteca(const AppState& estado);
+
 } // namespace zerezi

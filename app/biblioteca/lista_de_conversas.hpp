@@ -84,4 +84,8 @@ private:
   base::EscopoDeTarefas escopoDaLista_;
 };
 
+// The family inside the one state, for callers that include only this header.
+ListaDeConversas& listaDeConversas(AppState& estado);
+const ListaDeConversas& listaDeConversas(const AppState& estado);
+
 } // namespace zerezi

@@ -7,15 +7,22 @@
 #include <nlohmann/json.hpp>
 
 #include "app/biblioteca/guardar_imagem_gerada.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronia_de_conversas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/midia_da_acao.hpp"
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
+#include "data/registros/acao_da_ia.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 
 namespace fs = std::filesystem;
@@ -128,15 +135,15 @@ std::optional<std::string> MidiasDaBiblioteca::_idDaMensagemNoServidor(const std
 }
 
 void MidiasDaBiblioteca::_falhar(std::string texto) {
-  app().erro = std::move(texto);
-  app().notifyListeners();
+  nucleo(app()).erro = std::move(texto);
+  nucleo(app()).notifyListeners();
 }
 
 base::Tarefa<std::optional<ZiVidu>> MidiasDaBiblioteca::_cliente() {
-  const ProviderProfile* p = app().syncProvider();
+  const ProviderProfile* p = sincronizacaoDaConta(app()).syncProvider();
   if (!p) co_return std::nullopt;
   const std::string base = p->baseUrl;
-  auto leitura = app().keyOf(p->id());
+  auto leitura = provedoresEMotores(app()).keyOf(p->id());
   std::string chave = co_await std::move(leitura);
   co_return ZiVidu(base, chave, std::chrono::milliseconds(20000));
 }
@@ -168,10 +175,10 @@ base::Tarefa<bool> MidiasDaBiblioteca::excluirMidiasDaBiblioteca(std::vector<Ite
   }
 
   for (const auto& [conversaId, doGrupo] : grupos) {
-    auto leitura = s.db.getConversation(conversaId);
+    auto leitura = nucleo(s).db.getConversation(conversaId);
     auto conversa = co_await std::move(leitura);
     if (!conversa || !conversa->sincroniza) continue; // not synced: only deleted here
-    if (!app().syncProvider()) {
+    if (!sincronizacaoDaConta(app()).syncProvider()) {
       _falhar(t("Não apaguei a mídia: conecte a conta para confirmar a exclusão em todos os aparelhos."));
       co_return false;
     }
@@ -202,7 +209,7 @@ base::Tarefa<bool> MidiasDaBiblioteca::excluirMidiasDaBiblioteca(std::vector<Ite
     co_return false;
   }
 
-  auto exclusao = s.db.excluirMidiasDaBiblioteca(itens);
+  auto exclusao = nucleo(s).db.excluirMidiasDaBiblioteca(itens);
   auto soltos = co_await std::move(exclusao);
   // Only the library's own files; a path elsewhere (an attachment the
   // person picked from their folders) is never removed.
@@ -217,23 +224,23 @@ base::Tarefa<bool> MidiasDaBiblioteca::excluirMidiasDaBiblioteca(std::vector<Ite
   };
   co_await base::emTrabalhador(std::move(apagar));
 
-  if (s.current) {
+  if (nucleo(s).current) {
     for (const auto& [conversaId, doGrupo] : grupos) {
-      if (conversaId != s.current->id()) continue;
-      auto recarga = s.db.listMessages(conversaId);
-      s.messages = co_await std::move(recarga);
+      if (conversaId != nucleo(s).current->id()) continue;
+      auto recarga = nucleo(s).db.listMessages(conversaId);
+      nucleo(s).messages = co_await std::move(recarga);
       break;
     }
   }
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
   co_return true;
 }
 
 base::Tarefa<bool> MidiasDaBiblioteca::adicionarArquivoNaNuvem(ItemDaBiblioteca item) {
   auto& s = app();
-  auto leitura = s.db.getConversation(item.conversaId);
+  auto leitura = nucleo(s).db.getConversation(item.conversaId);
   auto conversa = co_await std::move(leitura);
-  if (!conversa || !app().syncProvider() || !conversa->sincroniza) {
+  if (!conversa || !sincronizacaoDaConta(app()).syncProvider() || !conversa->sincroniza) {
     _falhar(t("Entre na conta e ative a sincronia desta conversa para usar a nuvem."));
     co_return false;
   }
@@ -288,11 +295,11 @@ base::Tarefa<bool> MidiasDaBiblioteca::adicionarArquivoNaNuvem(ItemDaBiblioteca 
       std::string cloudId = idNuvem->is_string() ? idNuvem->get<std::string>() : idNuvem->dump();
       std::optional<std::int64_t> indice;
       if (auto i = primeiro.find("index"); i != primeiro.end() && i->is_number()) indice = i->get<std::int64_t>();
-      auto gravar = s.db.atualizarStorageDaBiblioteca(item, indice, "cloud", cloudId);
+      auto gravar = nucleo(s).db.atualizarStorageDaBiblioteca(item, indice, "cloud", cloudId);
       co_await std::move(gravar);
-      auto sincronia = s.sincronizar(1);
+      auto sincronia = sincroniaDeConversas(s).sincronizar(1);
       co_await std::move(sincronia);
-      s.erro.reset();
+      nucleo(s).erro.reset();
       co_return true;
     } catch (...) {
       falha = std::current_exception();
@@ -304,9 +311,10 @@ base::Tarefa<bool> MidiasDaBiblioteca::adicionarArquivoNaNuvem(ItemDaBiblioteca 
 
 base::Tarefa<bool> MidiasDaBiblioteca::removerArquivoDaNuvem(ItemDaBiblioteca item) {
   auto& s = app();
-  auto leitura = s.db.getConversation(item.conversaId);
+  auto leitura = nucleo(s).db.getConversation(item.conversaId);
   auto conversa = co_await std::move(leitura);
-  if (!conversa || !app().syncProvider() || !item.cloudId || item.cloudId->empty()) co_return false;
+  if (!conversa || !sincronizacaoDaConta(app()).syncProvider() || !item.cloudId || item.cloudId->empty())
+    co_return false;
   std::exception_ptr falha;
   try {
     auto criar = _cliente();
@@ -324,11 +332,11 @@ base::Tarefa<bool> MidiasDaBiblioteca::removerArquivoDaNuvem(ItemDaBiblioteca it
     co_await std::move(envio);
     std::optional<std::int64_t> indice;
     if (item.indiceRemoto >= 0) indice = item.indiceRemoto;
-    auto gravar = s.db.atualizarStorageDaBiblioteca(item, indice, "local");
+    auto gravar = nucleo(s).db.atualizarStorageDaBiblioteca(item, indice, "local");
     co_await std::move(gravar);
-    auto sincronia = s.sincronizar(1);
+    auto sincronia = sincroniaDeConversas(s).sincronizar(1);
     co_await std::move(sincronia);
-    s.erro.reset();
+    nucleo(s).erro.reset();
     co_return true;
   } catch (...) {
     falha = std::current_exception();
@@ -339,7 +347,8 @@ base::Tarefa<bool> MidiasDaBiblioteca::removerArquivoDaNuvem(ItemDaBiblioteca it
 
 base::Tarefa<bool> MidiasDaBiblioteca::alternarNuvemDaImagem(Message mensagem, int indice) {
   auto& s = app();
-  auto lista = s.db.listarImagensDaBiblioteca(s.contaDasConversas(), mensagem.conversationId, 200);
+  auto lista =
+      nucleo(s).db.listarImagensDaBiblioteca(sincronizacaoDaConta(s).contaDasConversas(), mensagem.conversationId, 200);
   auto pagina = co_await std::move(lista);
   ItemDaBiblioteca* item = itemDe(pagina.itens, mensagem.id(), indice);
   if (!item) {
@@ -354,10 +363,10 @@ base::Tarefa<bool> MidiasDaBiblioteca::alternarNuvemDaImagem(Message mensagem, i
     auto enviar = adicionarArquivoNaNuvem(*item);
     ok = co_await std::move(enviar);
   }
-  if (ok && s.current && s.current->id() == mensagem.conversationId) {
-    auto recarga = s.db.listMessages(mensagem.conversationId);
-    s.messages = co_await std::move(recarga);
-    s.notifyListeners();
+  if (ok && nucleo(s).current && nucleo(s).current->id() == mensagem.conversationId) {
+    auto recarga = nucleo(s).db.listMessages(mensagem.conversationId);
+    nucleo(s).messages = co_await std::move(recarga);
+    nucleo(s).notifyListeners();
   }
   co_return ok;
 }
@@ -380,7 +389,7 @@ base::Tarefa<bool> MidiasDaBiblioteca::salvarImagemSensivel(std::string conversa
   g_uri_unref(semFragmento);
   g_uri_unref(uri);
 
-  auto leitura = s.db.listMessages(conversaId);
+  auto leitura = nucleo(s).db.listMessages(conversaId);
   auto mensagens = co_await std::move(leitura);
   Message* alvo = nullptr;
   for (auto it = mensagens.rbegin(); it != mensagens.rend() && !alvo; ++it) {
@@ -429,15 +438,15 @@ base::Tarefa<bool> MidiasDaBiblioteca::salvarImagemSensivel(std::string conversa
     auto limpo = semImagemDoEndereco(*p.text(), fonte);
     if (limpo != *p.text()) p = ContentPart::text(std::move(limpo));
   }
-  alvo->updatedAt = AppState::nowMs();
-  auto gravar = s.db.upsertMessage(*alvo);
+  alvo->updatedAt = NucleoDoEstado::nowMs();
+  auto gravar = nucleo(s).db.upsertMessage(*alvo);
   co_await std::move(gravar);
-  if (s.current && s.current->id() == conversaId) {
-    for (auto& m : s.messages) {
+  if (nucleo(s).current && nucleo(s).current->id() == conversaId) {
+    for (auto& m : nucleo(s).messages) {
       if (m.id() == alvo->id()) m = *alvo;
     }
   }
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
   co_return true;
 }
 
@@ -489,18 +498,18 @@ base::Tarefa<void> MidiasDaBiblioteca::atualizarVideoGerado(Message mensagem, Co
   }
 
   if (copiaDoDocumento) {
-    auto leitura = s.db.getConversation(mensagem.conversationId);
+    auto leitura = nucleo(s).db.getConversation(mensagem.conversationId);
     auto conversa = co_await std::move(leitura);
-    if (!conversa || !conversa->sincroniza || !app().syncProvider()) {
+    if (!conversa || !conversa->sincroniza || !sincronizacaoDaConta(app()).syncProvider()) {
       bool jaTem = std::any_of(mensagem.parts.begin(), mensagem.parts.end(), [&](const ContentPart& p) {
         return p.type() == "doc" && p.nome() == copiaDoDocumento->nome();
       });
       if (!jaTem) mensagem.parts.push_back(*copiaDoDocumento);
     }
   }
-  auto gravar = s.db.upsertMessage(mensagem);
+  auto gravar = nucleo(s).db.upsertMessage(mensagem);
   co_await std::move(gravar);
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
 }
 
 } // namespace zerezi

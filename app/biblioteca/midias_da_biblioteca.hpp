@@ -42,4 +42,8 @@ private:
   void _falhar(std::string texto);
 };
 
+// The family inside the one state, for callers that include only this header.
+MidiasDaBiblioteca& midiasDaBiblioteca(AppState& estado);
+const MidiasDaBiblioteca& midiasDaBiblioteca(const AppState& estado);
+
 } // namespace zerezi

@@ -71,4 +71,8 @@ public:
   static std::int64_t _instanteDepoisDe(const std::vector<Message>& mensagens);
 };
 
+// The family inside the one state, for callers that include only this header.
+OperacoesDaBiblioteca& operacoesDaBiblioteca(AppState& estado);
+const OperacoesDaBiblioteca& operacoesDaBiblioteca(const AppState& estado);
+
 } // namespace zerezi

@@ -1,15 +1,22 @@
 // Renaming, pinning, archiving, deleting and sharing conversations.
 #include <nlohmann/json.hpp>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/biblioteca/operacoes_privado.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -45,7 +52,7 @@ base::Tarefa<void> apagarNoServidor(AppState& s, ZiVidu cliente, Conversation c)
     conflito = e;
   }
   if (conflito) {
-    auto denovo = s._apagarRemotaReaplicando(cliente, *remoto, *conflito);
+    auto denovo = sincronizacaoDaConta(s)._apagarRemotaReaplicando(cliente, *remoto, *conflito);
     co_await std::move(denovo);
   }
 }
@@ -55,7 +62,7 @@ base::Tarefa<void> apagarNoServidor(AppState& s, ZiVidu cliente, Conversation c)
 base::Tarefa<void> OperacoesDaBiblioteca::renameConversation(std::string id, std::string titulo) {
   auto& s = app();
   const GuardaDaConta guarda = GuardaDaConta::de(s, true);
-  auto leitura = s.db.getConversation(id);
+  auto leitura = nucleo(s).db.getConversation(id);
   std::optional<Conversation> c = co_await std::move(leitura);
   if (!guarda.vale() || !c || !pertence(*c, guarda.conta)) co_return;
 
@@ -63,13 +70,13 @@ base::Tarefa<void> OperacoesDaBiblioteca::renameConversation(std::string id, std
   if (novo.empty()) novo = "Sem título";
   c->title = novo;
   c->tituladaPorIa = true;
-  c->updatedAt = AppState::nowMs();
-  auto escrita = s.db.upsertConversation(*c);
+  c->updatedAt = NucleoDoEstado::nowMs();
+  auto escrita = nucleo(s).db.upsertConversation(*c);
   co_await std::move(escrita);
 
-  if (guarda.vale() && c->remoteId && !c->remoteId->empty() && s.syncProvider() &&
-      !s.remotaAusenteNoServidor(*c->remoteId)) {
-    auto pedidoCliente = s.clienteDaConta();
+  if (guarda.vale() && c->remoteId && !c->remoteId->empty() && sincronizacaoDaConta(s).syncProvider() &&
+      !sincronizacaoDaConta(s).remotaAusenteNoServidor(*c->remoteId)) {
+    auto pedidoCliente = sincronizacaoDaConta(s).clienteDaConta();
     std::optional<ZiVidu> cliente = co_await std::move(pedidoCliente);
     if (!guarda.vale()) co_return;
     if (cliente) {
@@ -80,13 +87,14 @@ base::Tarefa<void> OperacoesDaBiblioteca::renameConversation(std::string id, std
       auto aindaValido = [guarda]() { return guarda.vale(); };
       AppState* estado = &s;
       auto desistir = [guarda, estado]() {
-        if (guarda.vale()) estado->erro = t("O nome mudou aqui, mas não no servidor.");
+        if (guarda.vale()) nucleo(*estado).erro = t("O nome mudou aqui, mas não no servidor.");
       };
-      auto patch = s._patchComRevisao(remoto, enviar, c->revision, ler, "nome", aindaValido, desistir);
+      auto patch =
+          sincronizacaoDaConta(s)._patchComRevisao(remoto, enviar, c->revision, ler, "nome", aindaValido, desistir);
       std::optional<ZuConversation> resposta = co_await std::move(patch);
       if (!guarda.vale()) co_return;
       if (resposta) {
-        auto guardar = s._guardarRevisao(id, resposta->revision, aindaValido);
+        auto guardar = sincronizacaoDaConta(s)._guardarRevisao(id, resposta->revision, aindaValido);
         co_await std::move(guardar);
         c->revision = resposta->revision;
         if (!guarda.vale()) co_return;
@@ -94,25 +102,25 @@ base::Tarefa<void> OperacoesDaBiblioteca::renameConversation(std::string id, std
     }
   }
   if (!guarda.vale()) co_return;
-  if (s.current && s.current->id() == id) s.current->title = novo;
-  auto lista = s.refreshConversations();
+  if (nucleo(s).current && nucleo(s).current->id() == id) nucleo(s).current->title = novo;
+  auto lista = listaDeConversas(s).refreshConversations();
   co_await std::move(lista);
 }
 
 base::Tarefa<bool> OperacoesDaBiblioteca::deleteConversation(std::string id, OpcoesDeExclusao opcoes) {
   auto& s = app();
-  auto leitura = s.db.getConversation(id);
+  auto leitura = nucleo(s).db.getConversation(id);
   std::optional<Conversation> c = co_await std::move(leitura);
 
   if (opcoes.noServidor && c) {
-    if (!s.syncProvider()) {
-      s.erro = t("Não apaguei: conecte a conta para confirmar a exclusão em todos os aparelhos.");
-      s.notifyListeners();
+    if (!sincronizacaoDaConta(s).syncProvider()) {
+      nucleo(s).erro = t("Não apaguei: conecte a conta para confirmar a exclusão em todos os aparelhos.");
+      nucleo(s).notifyListeners();
       co_return false;
     }
     std::optional<std::string> falha;
     try {
-      auto pedidoCliente = s.clienteDaConta();
+      auto pedidoCliente = sincronizacaoDaConta(s).clienteDaConta();
       std::optional<ZiVidu> cliente = co_await std::move(pedidoCliente);
       if (!cliente) co_return false;
       auto apagar = apagarNoServidor(s, *cliente, *c);
@@ -129,8 +137,8 @@ base::Tarefa<bool> OperacoesDaBiblioteca::deleteConversation(std::string id, Opc
       falha = std::string(t("Não apaguei: a conta não confirmou a exclusão. ")) + e.what();
     }
     if (falha) {
-      s.erro = *falha;
-      s.notifyListeners();
+      nucleo(s).erro = *falha;
+      nucleo(s).notifyListeners();
       co_return false;
     }
   }
@@ -138,81 +146,82 @@ base::Tarefa<bool> OperacoesDaBiblioteca::deleteConversation(std::string id, Opc
   if (c && c->sincroniza) {
     std::string tumulo = opcoes.remoteTombstone;
     if (tumulo.empty() && c->remoteId) tumulo = *c->remoteId;
-    auto lapides = s._guardarLapides(id, tumulo);
+    auto lapides = sincronizacaoDaConta(s)._guardarLapides(id, tumulo);
     co_await std::move(lapides);
   }
 
-  if (s.current && s.current->id() == id) {
-    s.stop();
-    s.current.reset();
-    s.messages.clear();
-    auto ativa = s.store.setActiveConversation(std::nullopt);
+  if (nucleo(s).current && nucleo(s).current->id() == id) {
+    motorDeTurnos(s).stop();
+    nucleo(s).current.reset();
+    nucleo(s).messages.clear();
+    auto ativa = nucleo(s).store.setActiveConversation(std::nullopt);
     co_await std::move(ativa);
   }
 
-  s.filas.erase(id);
-  s.motivosDeParada.erase(id);
-  if (s.resumosConversas.erase(id)) {
-    auto resumos = s.store.setResumosConversas(s.resumosConversas);
+  filasDoEstado(s).filas.erase(id);
+  filasDoEstado(s).motivosDeParada.erase(id);
+  if (nucleo(s).resumosConversas.erase(id)) {
+    auto resumos = nucleo(s).store.setResumosConversas(nucleo(s).resumosConversas);
     co_await std::move(resumos);
   }
-  s.mcpsEscolhidos.erase(id);
-  auto mcps = s.store.mcpsPorConversa();
+  modosDaConversa(s).mcpsEscolhidos.erase(id);
+  auto mcps = nucleo(s).store.mcpsPorConversa();
   mcps.erase(id);
-  auto gravarMcps = s.store.setMcpsPorConversa(mcps);
+  auto gravarMcps = nucleo(s).store.setMcpsPorConversa(mcps);
   co_await std::move(gravarMcps);
-  auto cravados = s.store.mcpsCravados();
+  auto cravados = nucleo(s).store.mcpsCravados();
   if (cravados.erase(id)) {
-    auto gravarCravados = s.store.setMcpsCravados(cravados);
+    auto gravarCravados = nucleo(s).store.setMcpsCravados(cravados);
     co_await std::move(gravarCravados);
   }
 
-  if (s.sessoes.contains(id)) {
-    s.stopEm(id);
-    auto no = s.sessoes.extract(id);
+  if (motorDeTurnos(s).sessoes.contains(id)) {
+    motorDeTurnos(s).stopEm(id);
+    auto no = motorDeTurnos(s).sessoes.extract(id);
     if (no.mapped()) no.mapped()->cancelada = true;
   }
 
-  auto apagar = s.db.deleteConversation(id);
+  auto apagar = nucleo(s).db.deleteConversation(id);
   co_await std::move(apagar);
-  auto lista = s.refreshConversations();
+  auto lista = listaDeConversas(s).refreshConversations();
   co_await std::move(lista);
   co_return true;
 }
 
 base::Tarefa<void> OperacoesDaBiblioteca::togglePin(std::string id) {
   auto& s = app();
-  auto leitura = s.db.getConversation(id);
+  auto leitura = nucleo(s).db.getConversation(id);
   std::optional<Conversation> c = co_await std::move(leitura);
   if (!c) co_return;
   // The update time stays, so it keeps its place among its peers.
   c->pinned = !c->pinned;
-  auto escrita = s.db.upsertConversation(*c);
+  auto escrita = nucleo(s).db.upsertConversation(*c);
   co_await std::move(escrita);
-  if (s.current && s.current->id() == id) s.current->pinned = c->pinned;
-  auto lista = s.refreshConversations();
+  if (nucleo(s).current && nucleo(s).current->id() == id) nucleo(s).current->pinned = c->pinned;
+  auto lista = listaDeConversas(s).refreshConversations();
   co_await std::move(lista);
 }
 
 base::Tarefa<void> OperacoesDaBiblioteca::definirConversaArquivada(std::string id, bool arquivada) {
   auto& s = app();
   const GuardaDaConta guarda = GuardaDaConta::de(s);
-  auto leitura = s.db.getConversation(id);
+  auto leitura = nucleo(s).db.getConversation(id);
   std::optional<Conversation> c = co_await std::move(leitura);
   if (!guarda.vale() || !c || !pertence(*c, guarda.conta)) co_return;
-  auto escrita = s.store.definirConversaArquivada(id, arquivada);
+  auto escrita = nucleo(s).store.definirConversaArquivada(id, arquivada);
   co_await std::move(escrita);
   if (!guarda.vale()) co_return;
-  auto lista = s.refreshConversations();
+  auto lista = listaDeConversas(s).refreshConversations();
   co_await std::move(lista);
 }
 
 base::Tarefa<nlohmann::json> OperacoesDaBiblioteca::compartilharConversa() {
   auto& s = app();
-  if (!s.current) throw LlmException(t("Abra uma conversa primeiro."));
-  if (!s.syncProvider()) throw LlmException(t("Entre na sua conta para compartilhar uma conversa."));
-  const Conversation c = *s.current;
-  auto pedidoCliente = s.clienteDaConta();
+  if (!nucleo(s).current) throw LlmException(t("Abra uma conversa primeiro."));
+  if (!sincronizacaoDaConta(s).syncProvider())
+    throw LlmException(t("Entre na sua conta para compartilhar uma conversa."));
+  const Conversation c = *nucleo(s).current;
+  auto pedidoCliente = sincronizacaoDaConta(s).clienteDaConta();
   std::optional<ZiVidu> cliente = co_await std::move(pedidoCliente);
   if (!cliente) throw LlmException(t("Entre na sua conta para compartilhar uma conversa."));
   std::optional<std::string> remoto = c.remoteId && !c.remoteId->empty() ? c.remoteId : std::nullopt;
@@ -228,10 +237,10 @@ base::Tarefa<nlohmann::json> OperacoesDaBiblioteca::compartilharConversa() {
 
 base::Tarefa<FimDoCompartilhamento> OperacoesDaBiblioteca::descompartilharConversa() {
   auto& s = app();
-  if (!s.current) co_return FimDoCompartilhamento::semConversa;
-  if (!s.syncProvider()) co_return FimDoCompartilhamento::semConta;
-  const Conversation c = *s.current;
-  auto pedidoCliente = s.clienteDaConta();
+  if (!nucleo(s).current) co_return FimDoCompartilhamento::semConversa;
+  if (!sincronizacaoDaConta(s).syncProvider()) co_return FimDoCompartilhamento::semConta;
+  const Conversation c = *nucleo(s).current;
+  auto pedidoCliente = sincronizacaoDaConta(s).clienteDaConta();
   std::optional<ZiVidu> cliente = co_await std::move(pedidoCliente);
   if (!cliente) co_return FimDoCompartilhamento::semConta;
   // Found the same way sharing finds it, so a link made for a conversation

@@ -4,8 +4,11 @@
 #include <optional>
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "sync/zu_registros.hpp"
 
 namespace zerezi::biblioteca {
 
@@ -22,18 +25,19 @@ struct GuardaDaConta {
   static GuardaDaConta de(AppState& s, bool comContaId = false) {
     GuardaDaConta g;
     g.estado = &s;
-    g.conta = s.contaDasConversas();
-    g.geracao = s.store.geracaoDaConta();
+    g.conta = sincronizacaoDaConta(s).contaDasConversas();
+    g.geracao = nucleo(s).store.geracaoDaConta();
     g.comContaId = comContaId;
-    if (s.conta) g.contaId = s.conta->id;
+    if (sincronizacaoDaConta(s).conta) g.contaId = sincronizacaoDaConta(s).conta->id;
     return g;
   }
 
   bool vale() const {
-    if (estado->contaDasConversas() != conta || estado->store.geracaoDaConta() != geracao) return false;
+    if (sincronizacaoDaConta(*estado).contaDasConversas() != conta || nucleo(*estado).store.geracaoDaConta() != geracao)
+      return false;
     if (!comContaId) return true;
     std::optional<std::string> agora;
-    if (estado->conta) agora = estado->conta->id;
+    if (sincronizacaoDaConta(*estado).conta) agora = sincronizacaoDaConta(*estado).conta->id;
     return agora == contaId;
   }
 };

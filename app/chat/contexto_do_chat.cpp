@@ -3,12 +3,16 @@
 #include <algorithm>
 
 #include "app/chat/cartoes_da_resposta.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
@@ -101,9 +105,9 @@ bool aguardandoLugarDoCodigo(ModoDaConversa modo, const std::string& projeto, bo
 }
 
 std::string rotuloMcpDaConversa(const AppState& estado, const Conversation* conversa) {
-  const auto ativos = estado.mcpsAtivosDe(conversa);
+  const auto ativos = motorDeTurnos(estado).mcpsAtivosDe(conversa);
   std::vector<std::string> nomes;
-  for (const auto& s : estado.servidoresMcpExternos())
+  for (const auto& s : motorDeTurnos(estado).servidoresMcpExternos())
     if (std::find(ativos.begin(), ativos.end(), s.slugEfetivo()) != ativos.end()) nomes.push_back(s.nome);
   if (nomes.empty()) return {};
   if (nomes.size() == 1) return "MCP · " + nomes.front();
@@ -111,17 +115,17 @@ std::string rotuloMcpDaConversa(const AppState& estado, const Conversation* conv
 }
 
 std::optional<DadosDaFaixa> dadosDosChips(AppState& estado) {
-  if (estado.precisaEscolherModo()) return std::nullopt;
-  const Conversation* conversa = estado.current ? &*estado.current : nullptr;
-  if (conversa && conversa->origem == "dazudir" && estado.messages.empty()) return std::nullopt;
+  if (modosDaConversa(estado).precisaEscolherModo()) return std::nullopt;
+  const Conversation* conversa = nucleo(estado).current ? &*nucleo(estado).current : nullptr;
+  if (conversa && conversa->origem == "dazudir" && nucleo(estado).messages.empty()) return std::nullopt;
 
   auto& projetos = Projetos::instance();
   const bool naCerca = Permissoes::naCercaDaDazudir();
   const std::optional<Projeto> projeto = naCerca ? std::nullopt : projetos.atual;
   DadosDaFaixa d;
-  if (estado.zu()) {
+  if (modosDaConversa(estado).zu()) {
     d.contexto = ContextoVisual::zuSuporte;
-  } else if (estado.modoCodigoDe(conversa)) {
+  } else if (projetosDasConversas(estado).modoCodigoDe(conversa)) {
     d.contexto = ContextoVisual::vibeCoding;
   }
   std::optional<std::string> nome;
@@ -130,8 +134,8 @@ std::optional<DadosDaFaixa> dadosDosChips(AppState& estado) {
   } else if (conversa && !conversa->projeto.empty()) {
     nome = conversa->projeto;
   }
-  const bool streaming = estado.streaming();
-  const auto execucao = execucaoDaFaixa(streaming, estado.streamingMessageId(), estado.messages);
+  const bool streaming = motorDeTurnos(estado).streaming();
+  const auto execucao = execucaoDaFaixa(streaming, motorDeTurnos(estado).streamingMessageId(), nucleo(estado).messages);
   const bool codigo = d.contexto == ContextoVisual::vibeCoding;
   const bool aguardando = codigo && !nome;
   const bool respondendo = streaming && !execucao;
@@ -141,12 +145,13 @@ std::optional<DadosDaFaixa> dadosDosChips(AppState& estado) {
     d.projeto = nome;
     const Terminal* terminal = conversa ? Terminais::instance().existente(conversa->id()) : nullptr;
     d.lugar = lugarDe(projeto && projeto->remoto(), terminal);
-    d.toqueDoLugar = estado.lugarTravado(conversa) ? ToqueDoLugar::abrirContextoExistente : ToqueDoLugar::escolherProjeto;
+    d.toqueDoLugar = projetosDasConversas(estado).lugarTravado(conversa) ? ToqueDoLugar::abrirContextoExistente
+                                                                         : ToqueDoLugar::escolherProjeto;
   }
   if (codigo && aguardando) d.toqueEscolherProjeto = true;
   const std::string mcp = rotuloMcpDaConversa(estado, conversa);
   if (!mcp.empty()) d.mcp = mcp;
-  d.mcpCravado = estado.mcpCravadoNaConversa(conversa);
+  d.mcpCravado = motorDeTurnos(estado).mcpCravadoNaConversa(conversa);
   d.emCurso = !aguardando && etapaEmCurso(etapaDe(execucao), respondendo);
   return d;
 }
@@ -157,11 +162,12 @@ DadosDaFaixa dadosDaFaixaDoPainel(AppState& estado, const Conversation* conversa
   const std::string id = conversa ? conversa->id() : std::string();
   if (conversa && conversa->zu) {
     d.contexto = ContextoVisual::zuSuporte;
-  } else if (conversa && estado.modoCodigoDe(conversa)) {
+  } else if (conversa && projetosDasConversas(estado).modoCodigoDe(conversa)) {
     d.contexto = ContextoVisual::vibeCoding;
   }
-  const bool gerando = !id.empty() && estado.conversaGerando(id);
-  const auto execucao = execucaoDaFaixa(gerando, id.empty() ? std::nullopt : estado.mensagemEmStreamingDe(id), naTela);
+  const bool gerando = !id.empty() && motorDeTurnos(estado).conversaGerando(id);
+  const auto execucao =
+      execucaoDaFaixa(gerando, id.empty() ? std::nullopt : motorDeTurnos(estado).mensagemEmStreamingDe(id), naTela);
   const std::string projeto = conversa ? base::aparar(conversa->projeto) : std::string();
   const bool aguardando = aguardandoLugarDoCodigo(
       {.zu = conversa && conversa->zu, .codigo = conversa && conversa->codigo}, projeto, naTela.empty());
@@ -173,7 +179,7 @@ DadosDaFaixa dadosDaFaixaDoPainel(AppState& estado, const Conversation* conversa
   if (conversa) {
     const std::string mcp = rotuloMcpDaConversa(estado, conversa);
     if (!mcp.empty()) d.mcp = mcp;
-    d.mcpCravado = estado.mcpCravadoNaConversa(conversa);
+    d.mcpCravado = motorDeTurnos(estado).mcpCravadoNaConversa(conversa);
   }
   d.emCurso = !aguardando && etapaEmCurso(etapaDe(execucao), respondendo);
   if (codigo && !aguardando && !projeto.empty()) d.toqueDoLugar = ToqueDoLugar::abrirContextoExistente;

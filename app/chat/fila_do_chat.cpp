@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/estado/app_state.hpp"
+#include "app/filas/filas_do_estado.hpp"
 #include "data/registros/message.hpp"
 #include "core/filas/previsao_da_fila.hpp"
 #include "textos/idioma.hpp"
@@ -67,7 +67,7 @@ std::vector<EntradaDoMenuDaFila> entradasDoMenuDaFila(FilaNoMenu fila) {
 } // namespace fila_do_chat
 
 std::size_t posicaoNaFila(const AppState& estado, const Message& mensagem) {
-  const auto& fila = estado.filaDe(mensagem.conversationId);
+  const auto& fila = filasDoEstado(estado).filaDe(mensagem.conversationId);
   for (std::size_t i = 0; i < fila.size(); ++i)
     if (fila[i].id() == mensagem.id()) return i + 1;
   return 0;
@@ -76,7 +76,8 @@ std::size_t posicaoNaFila(const AppState& estado, const Message& mensagem) {
 bool temFilaCompartilhada(const AppState&, const std::string&) { return false; }
 
 std::string rotuloPrevisaoDaFila(AppState& estado, const std::string& id, const std::optional<std::string>& item) {
-  return fila_do_chat::textoDaPrevisao(estado.previsaoDaFila(id, item), std::chrono::system_clock::now());
+  return fila_do_chat::textoDaPrevisao(filasDoEstado(estado).previsaoDaFila(id, item),
+                                       std::chrono::system_clock::now());
 }
 
 } // namespace zerezi

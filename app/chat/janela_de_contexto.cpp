@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "app/chat/uso_do_chat.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
 #include "textos/idioma.hpp"
 #include "textos/numero_curto.hpp"
 
@@ -41,9 +42,9 @@ std::string percentualDoUso(std::int64_t n, std::int64_t usado) {
 EntradasDaJanela entradasDaJanela(AppState& estado, UsoContextoDetalhado uso, const std::string& modelo) {
   EntradasDaJanela e;
   e.uso = std::move(uso);
-  e.viaApi = !estado.usoGerenciadoPeloZerezi();
-  e.autoGerenciado = !e.viaApi && estado.modeloGerenciaOProprioContexto(modelo);
-  e.resumindoAgora = estado.compactando;
+  e.viaApi = !provedoresEMotores(estado).usoGerenciadoPeloZerezi();
+  e.autoGerenciado = !e.viaApi && usoDoContexto(estado).modeloGerenciaOProprioContexto(modelo);
+  e.resumindoAgora = usoDoContexto(estado).compactando;
   const auto compactacao = compactacaoDaFolha(estado);
   e.resumoAutomatico = compactacao.automatica;
   e.limiteAutomatico = compactacao.limite;

@@ -1,9 +1,11 @@
 #include "app/chat/links_da_conversa.hpp"
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "core/markdown/links_da_conversa.hpp"
 #include "core/projetos/projeto_daqui.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/registros/conversation.hpp"
 
 namespace zerezi {
 
@@ -11,10 +13,10 @@ std::optional<std::string> caminhoLocalDoLink(const AppState& s, const std::stri
                                               const std::string& conversaId) {
   if (conversaId.empty()) return std::nullopt;
   const Conversation* c = nullptr;
-  if (s.current && s.current->id() == conversaId) {
-    c = &*s.current;
+  if (nucleo(s).current && nucleo(s).current->id() == conversaId) {
+    c = &*nucleo(s).current;
   } else {
-    for (const auto& x : s.conversations)
+    for (const auto& x : listaDeConversas(s).conversations)
       if (x.id() == conversaId) {
         c = &x;
         break;

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
@@ -16,6 +18,7 @@
 #include "core/projetos/projeto_daqui.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
@@ -49,7 +52,7 @@ struct Leitura {
   std::vector<ContentPart> partes;
 
   void conferirConta() const {
-    if (estado.contaDasConversas() != conta) falhar("A conta mudou durante o envio.");
+    if (sincronizacaoDaConta(estado).contaDasConversas() != conta) falhar("A conta mudou durante o envio.");
   }
 
   base::Tarefa<std::string> doProjeto(MencaoPrompt m) {
@@ -84,10 +87,10 @@ struct Leitura {
   }
 
   base::Tarefa<std::string> deConversa(MencaoPrompt m) {
-    auto ler = estado.db.getConversation(m.valor);
+    auto ler = nucleo(estado).db.getConversation(m.valor);
     const auto outra = co_await std::move(ler);
     if (!outra || !conversa || dono(outra->conta) != dono(conversa->conta)) falhar("Referência bloqueada.");
-    auto listar = estado.db.listMessages(m.valor);
+    auto listar = nucleo(estado).db.listMessages(m.valor);
     const auto mensagens = co_await std::move(listar);
     std::vector<const Message*> falas;
     for (const auto& msg : mensagens)
@@ -125,8 +128,11 @@ struct Leitura {
 
   base::Tarefa<std::string> deEndereco(MencaoPrompt m) {
     if (!BuscaDeMencoes::urlPublicavel(m.valor)) falhar("Referência bloqueada.");
-    PedidoFerramenta pedido{.id = AppState::newId(), .nome = "ler_pagina", .argumentos = ValorJson(nlohmann::ordered_json{{"url", m.valor}}),
-                            .argumentosInvalidos = false, .textoBruto = ""};
+    PedidoFerramenta pedido{.id = NucleoDoEstado::newId(),
+                            .nome = "ler_pagina",
+                            .argumentos = ValorJson(nlohmann::ordered_json{{"url", m.valor}}),
+                            .argumentosInvalidos = false,
+                            .textoBruto = ""};
     ChamadaDeFerramenta chamada;
     chamada.conversaId = conversa ? conversa->id() : "";
     RespostaFerramenta resposta;
@@ -163,7 +169,7 @@ base::Tarefa<std::vector<ContentPart>> prepararMencoes(AppState& estado, std::op
                                                        std::vector<MencaoPrompt> mencoes, std::string pedido) {
   if (mencoes.empty()) co_return std::vector<ContentPart>{};
   if (!conversa) falhar("Selecione uma conversa.");
-  const std::string conta = estado.contaDasConversas();
+  const std::string conta = sincronizacaoDaConta(estado).contaDasConversas();
   if (dono(conversa->conta) != conta) falhar("Referência bloqueada.");
   auto leitura = std::make_shared<Leitura>(Leitura{.estado = estado,
                                                    .conta = conta,
@@ -179,7 +185,7 @@ base::Tarefa<std::vector<ContentPart>> prepararMencoes(AppState& estado, std::op
     // "Muitas menções." stays as it is.
     throw FalhaDasMencoes(e.what());
   }
-  if (estado.contaDasConversas() != conta) falhar("A conta mudou durante o envio.");
+  if (sincronizacaoDaConta(estado).contaDasConversas() != conta) falhar("A conta mudou durante o envio.");
   std::vector<ContentPart> r;
   for (const auto& b : blocos) {
     auto j = nlohmann::json::parse(b);
@@ -205,7 +211,7 @@ std::vector<MencaoPrompt> fontesDeMencoes(const AppState& estado, const Conversa
   std::vector<MencaoPrompt> r;
   if (!conversa) return r;
   const std::string conta = dono(conversa->conta);
-  const auto& lista = estado.conversations;
+  const auto& lista = listaDeConversas(estado).conversations;
   for (std::size_t i = 0; i < lista.size() && i < kConversasDaLista; ++i) {
     const auto& c = lista[i];
     if (c.id() == conversa->id() || c.segundoPlano || dono(c.conta) != conta) continue;

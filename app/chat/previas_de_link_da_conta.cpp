@@ -4,7 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "sync/zi_vidu.hpp"
 
@@ -27,11 +31,11 @@ base::Tarefa<std::optional<PreviaDeLink>> buscarPreviaNoServico(std::string base
 }
 
 base::Tarefa<std::optional<PreviaDeLink>> buscarPreviaDaConta(AppState& s, std::string url) {
-  const ProviderProfile* p = s.provedorDaCasa();
-  if (!p) p = s.syncProvider();
+  const ProviderProfile* p = projetosRemotos(s).provedorDaCasa();
+  if (!p) p = sincronizacaoDaConta(s).syncProvider();
   if (!p) co_return std::nullopt;
   const std::string base = p->baseUrl;
-  auto leitura = s.keyOf(p->id());
+  auto leitura = provedoresEMotores(s).keyOf(p->id());
   const std::string chave = co_await std::move(leitura);
   auto busca = buscarPreviaNoServico(base, chave, std::move(url));
   co_return co_await std::move(busca);
@@ -42,7 +46,7 @@ PreviasDeLink& previasDeLinkDaConta() {
   PreviasDeLink& c = PreviasDeLink::instance();
   if (!instalada) {
     instalada = true;
-    c.definirBusca([](std::string url) { return buscarPreviaDaConta(AppState::instance(), std::move(url)); });
+    c.definirBusca([](std::string url) { return buscarPreviaDaConta(NucleoDoEstado::instance(), std::move(url)); });
   }
   return c;
 }

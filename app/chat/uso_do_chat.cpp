@@ -7,9 +7,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "llm/entorno/freio_de_recusa.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 
@@ -81,16 +88,16 @@ BlocoDeLimites blocoDeLimites(SituacaoDosLimites situacao, const nlohmann::json*
 
 std::vector<Message> mensagensDaFolha(const AppState& estado, const Conversation* conversa,
                                       const std::vector<Message>* mensagens) {
-  const Conversation* c = conversa ? conversa : (estado.current ? &*estado.current : nullptr);
+  const Conversation* c = conversa ? conversa : (nucleo(estado).current ? &*nucleo(estado).current : nullptr);
   std::vector<Message> lista;
-  if (c && estado.current && estado.current->id() == c->id()) {
-    lista = estado.messages;
+  if (c && nucleo(estado).current && nucleo(estado).current->id() == c->id()) {
+    lista = nucleo(estado).messages;
   } else if (mensagens) {
     lista = *mensagens;
   }
   if (!c) return lista;
   // The open list may already hold the live answer: it is counted once.
-  if (const Message* viva = estado.mensagemViva(c->id())) {
+  if (const Message* viva = motorDeTurnos(estado).mensagemViva(c->id())) {
     if (std::none_of(lista.begin(), lista.end(), [&](const Message& m) { return m.id() == viva->id(); }))
       lista.push_back(*viva);
   }
@@ -99,31 +106,31 @@ std::vector<Message> mensagensDaFolha(const AppState& estado, const Conversation
 
 CompactacaoDaFolha compactacaoDaFolha(const AppState& estado) {
   CompactacaoDaFolha c;
-  const ProviderProfile* ativo = estado.activeProvider();
-  c.automatica = ativo && ativo->autoResumo ? *ativo->autoResumo : estado.store.autoCompact();
-  c.limite = ativo ? ativo->limiteDeResumo() : estado.store.compactLimit();
+  const ProviderProfile* ativo = provedoresEMotores(estado).activeProvider();
+  c.automatica = ativo && ativo->autoResumo ? *ativo->autoResumo : nucleo(estado).store.autoCompact();
+  c.limite = ativo ? ativo->limiteDeResumo() : nucleo(estado).store.compactLimit();
   return c;
 }
 
 base::Tarefa<std::optional<nlohmann::json>> buscarUsoDaConta(AppState& estado) {
-  const ProviderProfile* perfil = estado.syncProvider();
+  const ProviderProfile* perfil = sincronizacaoDaConta(estado).syncProvider();
   if (!perfil) co_return std::nullopt;
   const ProviderProfile copia = perfil->copy();
   std::string identidade;
-  const auto agora = [] { return FreioDeRecusa::Instante(std::chrono::milliseconds(AppState::nowMs())); };
+  const auto agora = [] { return FreioDeRecusa::Instante(std::chrono::milliseconds(NucleoDoEstado::nowMs())); };
   try {
-    std::string chave = co_await estado.keyOf(copia.id());
-    auto ident = estado.identidadeDaChave(copia);
+    std::string chave = co_await provedoresEMotores(estado).keyOf(copia.id());
+    auto ident = projetosRemotos(estado).identidadeDaChave(copia);
     identidade = co_await std::move(ident);
-    if (!estado.freioDoUso.podeTentar(identidade, agora())) co_return std::nullopt;
+    if (!bandejaDoEstado(estado).freioDoUso.podeTentar(identidade, agora())) co_return std::nullopt;
     ZiVidu cliente(copia.baseUrl, chave, std::chrono::milliseconds(20000));
     nlohmann::json uso = co_await cliente.uso();
-    estado.freioDoUso.registrar(identidade, agora());
+    bandejaDoEstado(estado).freioDoUso.registrar(identidade, agora());
     if (!uso.is_object()) co_return std::nullopt;
     co_return uso;
   } catch (const std::exception& e) {
     g_debug("[uso] a folha de uso não leu o uso da conta: %s", e.what());
-    estado.freioDoUso.registrar(identidade, agora(), std::current_exception());
+    bandejaDoEstado(estado).freioDoUso.registrar(identidade, agora(), std::current_exception());
   }
   co_return std::nullopt;
 }

@@ -7,11 +7,13 @@
 
 #include "app/deep_links/destino_do_aviso.hpp"
 #include "app/deep_links/link_analisado.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/estado/processo.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
@@ -192,11 +194,12 @@ base::Tarefa<void> DeepLinks::abrirNaVez(std::string id) {
 }
 
 base::Tarefa<std::string> DeepLinks::nomeNoBanco(std::string id) {
-  AppState& s = estado ? *estado : AppState::instance();
-  auto c = co_await s.db.getConversation(id);
-  if (!c) c = co_await s.db.byRemoteId(id);
+  AppState& s = estado ? *estado : NucleoDoEstado::instance();
+  auto c = co_await nucleo(s).db.getConversation(id);
+  if (!c) c = co_await nucleo(s).db.byRemoteId(id);
   // Another local account's conversation is not named here.
-  if (c && (c->conta.empty() || c->conta == s.contaDasConversas()) && !base::aparar(c->title).empty())
+  if (c && (c->conta.empty() || c->conta == sincronizacaoDaConta(s).contaDasConversas()) &&
+      !base::aparar(c->title).empty())
     co_return tituloDaConversa(c->title);
   co_return id;
 }

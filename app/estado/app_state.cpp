@@ -15,32 +15,34 @@
 
 namespace zerezi {
 
-AppState& AppState::instance() {
+AppState& NucleoDoEstado::instance() {
   static AppState* estado = new AppState(); // lives to the end of the process
   return *estado;
 }
 
 AppState::AppState() : AppState(Store::instance(), Db::instance()) {}
 
-AppState::AppState(Store& s, Db& d) : store(s), db(d) {}
+NucleoDoEstado::NucleoDoEstado(Store& s, Db& d) : store(s), db(d) {}
+
+AppState::AppState(Store& s, Db& d) : NucleoDoEstado(s, d) {}
 
 AppState::~AppState() { boot::soltarGanchos(*this); }
 
-std::string AppState::newId() {
+std::string NucleoDoEstado::newId() {
   gchar* u = g_uuid_string_random();
   std::string id(u);
   g_free(u);
   return id;
 }
 
-std::int64_t AppState::nowMs() {
+std::int64_t NucleoDoEstado::nowMs() {
   using namespace std::chrono;
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::int64_t AppState::_agoraSeg() { return nowMs() / 1000; }
+std::int64_t NucleoDoEstado::_agoraSeg() { return nowMs() / 1000; }
 
-std::optional<std::int64_t> AppState::_num(const nlohmann::json* mapa, const std::vector<std::string>& chaves) {
+std::optional<std::int64_t> NucleoDoEstado::_num(const nlohmann::json* mapa, const std::vector<std::string>& chaves) {
   if (!mapa || !mapa->is_object()) return std::nullopt;
   for (const auto& k : chaves) {
     auto it = mapa->find(k);
@@ -53,7 +55,7 @@ std::optional<std::int64_t> AppState::_num(const nlohmann::json* mapa, const std
   return std::nullopt;
 }
 
-bool AppState::mapaIgual(const nlohmann::json& a, const nlohmann::json& b) {
+bool NucleoDoEstado::mapaIgual(const nlohmann::json& a, const nlohmann::json& b) {
   if (!a.is_object() || !b.is_object() || a.size() != b.size()) return false;
   for (auto it = a.begin(); it != a.end(); ++it) {
     auto jt = b.find(it.key());
@@ -62,7 +64,8 @@ bool AppState::mapaIgual(const nlohmann::json& a, const nlohmann::json& b) {
   return true;
 }
 
-std::vector<Message> AppState::retratoComMensagemViva(const std::vector<Message>& mensagens, const Message& viva) {
+std::vector<Message> NucleoDoEstado::retratoComMensagemViva(const std::vector<Message>& mensagens,
+                                                            const Message& viva) {
   std::vector<Message> r = mensagens;
   for (auto& m : r) {
     if (m.id() == viva.id()) {

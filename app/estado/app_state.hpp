@@ -1,7 +1,9 @@
 #pragma once
 // The one object that holds the main process's state. It notifies its
-// listeners on every change; the screens rebuild from it. Its operations are
-// split by family into the base classes below.
+// listeners on every change; the screens rebuild from it. What it holds
+// itself is in NucleoDoEstado; its operations are split by family into the
+// base classes below. A caller that uses one family includes that family's
+// header and reaches it through its accessor (motorDeTurnos(estado)).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "app/biblioteca/midias_da_biblioteca.hpp"
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/filas/filas_do_estado.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
 #include "app/projetos/projetos_remotos.hpp"
@@ -54,9 +57,8 @@ namespace zerezi {
 
 class Db;
 class Store;
-class ChatCompartilhado;
 
-class AppState final : public base::Ouvivel,
+class AppState final : public NucleoDoEstado,
                        public ListaDeConversas,
                        public OperacoesDaBiblioteca,
                        public ImportacaoDaBiblioteca,
@@ -89,10 +91,6 @@ class AppState final : public base::Ouvivel,
                        public BandejaDoEstado,
                        public AberturaDeSugestoes {
 public:
-  // The process's one state, created at first use over the store and
-  // database singletons.
-  static AppState& instance();
-
   AppState();
   // Tests give their own store and database.
   AppState(Store& store, Db& db);
@@ -100,37 +98,13 @@ public:
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
-  Store& store;
-  Db& db;
-
-  std::optional<Conversation> current;
-  std::vector<Message> messages;
-  // Counts requests that change what the chat area shows.
-  std::int64_t geracaoDaTela = 0;
-  ChatCompartilhado* chatCompartilhado = nullptr;
-  std::optional<std::string> erro;
-  bool emPrimeiroPlano = true;
-  std::map<std::string, std::string> resumosConversas;
-  std::int64_t totalMemorias = 0;
-  bool encerrando = false;
-  // Boot reached the point where automations may run.
-  bool prontoParaAutomacoes = false;
-
   // Local part awaited; the network part goes on in the background.
   base::Tarefa<void> boot();
   // Once; a second call returns at once.
   base::Tarefa<void> encerrar();
 
-  std::string erroParaTela(const std::optional<std::string>& texto) const;
   bool _algoAndando() const;
   nlohmann::json retratoParaVigia() const;
-
-  static std::string newId();
-  static std::int64_t nowMs();
-  static std::int64_t _agoraSeg();
-  static std::optional<std::int64_t> _num(const nlohmann::json* mapa, const std::vector<std::string>& chaves);
-  static bool mapaIgual(const nlohmann::json& a, const nlohmann::json& b);
-  static std::vector<Message> retratoComMensagemViva(const std::vector<Message>& mensagens, const Message& viva);
 
   // How long shutdown waits for sessions to stop generating.
   std::chrono::milliseconds esperaDasSessoesNoEncerramento{10000};

@@ -29,14 +29,14 @@ bool contem(const std::string& s, const char* parte) { return s.find(parte) != s
 
 } // namespace
 
-std::string AppState::erroParaTela(const std::optional<std::string>& texto) const {
+std::string NucleoDoEstado::erroParaTela(const std::optional<std::string>& texto) const {
   const std::string bruto = aparado(texto.value_or(""));
   if (bruto.empty()) return t("A resposta falhou. Toque em tentar de novo.");
-  if (souAdmin()) return bruto;
+  if (static_cast<const AppState&>(*this).souAdmin()) return bruto;
   if (auto recusa = RecusaDaConta::de(bruto)) return recusa->mensagem;
   const std::string baixo = minusculo(bruto);
   if (contem(baixo, "credito") || contem(baixo, "crédito") || contem(baixo, "saldo")) return bruto;
-  for (const auto& frase : frasesJaLegiveis()) {
+  for (const auto& frase : MotorDeTurnos::frasesJaLegiveis()) {
     if (!frase.empty() && contem(bruto, frase.c_str())) return frase;
   }
   if (bruto.rfind("resposta_vazia", 0) == 0) return t("O modelo não conseguiu responder desta vez. Tente de novo.");

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
 #include "app/turnos/contexto_da_conversa.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/message.hpp"
@@ -22,13 +26,13 @@ base::Tarefa<void> FilasDoEstado::desativarFilaEm(std::string id) {
   // A queue stopped for another reason (a failure, a reopening) is paused
   // by the person all the same: the menu's toggle must change something.
   if (!filaDe(id).empty()) motivosDeParada[id] = "desativada";
-  app().notifyListeners();
+  nucleo(app()).notifyListeners();
   co_return;
 }
 
 base::Tarefa<void> FilasDoEstado::retomarFilaEm(std::string id) {
   motivosDeParada.erase(id);
-  app().notifyListeners();
+  nucleo(app()).notifyListeners();
   _agendarFila();
   co_return;
 }
@@ -41,7 +45,7 @@ void FilasDoEstado::definirPararFilaEmErro(const std::string& id, bool valor) {
   } else {
     filasQueParamEmErro.erase(id);
   }
-  app().notifyListeners();
+  nucleo(app()).notifyListeners();
 }
 
 base::Tarefa<bool> FilasDoEstado::reordenarFilaEm(std::string id, std::size_t de, std::size_t para) {
@@ -66,12 +70,12 @@ base::Tarefa<bool> FilasDoEstado::reordenarFilaEm(std::string id, std::size_t de
     fila[i].createdAt = instantes[i];
     mudadas.push_back(fila[i]);
   }
-  app().notifyListeners();
+  nucleo(app()).notifyListeners();
   for (const auto& m : mudadas) {
     // A prompt that left the queue meanwhile is the drain's to store.
     const auto& agora = filaDe(id);
     if (std::none_of(agora.begin(), agora.end(), [&](const Message& x) { return x.id() == m.id(); })) continue;
-    auto gravar = app().db.upsertMessage(m);
+    auto gravar = nucleo(app()).db.upsertMessage(m);
     co_await std::move(gravar);
   }
   co_return true;
@@ -105,8 +109,8 @@ base::Tarefa<bool> FilasDoEstado::removerDaFilaEm(std::string id, std::string me
     filas.erase(it);
     motivosDeParada.erase(id);
   }
-  app().notifyListeners();
-  auto apagar = app().db.deleteMessage(mensagemId);
+  nucleo(app()).notifyListeners();
+  auto apagar = nucleo(app()).db.deleteMessage(mensagemId);
   co_await std::move(apagar);
   co_return true;
 }
@@ -120,10 +124,10 @@ base::Tarefa<bool> FilasDoEstado::editarMensagemNaFila(std::string id, std::stri
   auto partes = combinarTextoEMidias(base::aparar(texto).empty() ? std::string() : texto, m.parts);
   if (partes.empty()) co_return false;
   m.parts = std::move(partes);
-  m.updatedAt = AppState::nowMs();
+  m.updatedAt = NucleoDoEstado::nowMs();
   const Message copia = m;
-  app().notifyListeners();
-  auto gravar = app().db.upsertMessage(copia);
+  nucleo(app()).notifyListeners();
+  auto gravar = nucleo(app()).db.upsertMessage(copia);
   co_await std::move(gravar);
   co_return true;
 }
@@ -137,13 +141,13 @@ base::Tarefa<bool> FilasDoEstado::redirecionarMensagemDaFila(std::string id, std
   }
   motivosDeParada.erase(id);
   auto& a = app();
-  bool livre = !a._conversaOcupada(id);
+  bool livre = !motorDeTurnos(a)._conversaOcupada(id);
   if (!livre) {
-    a.stopEm(id);
-    auto espera = a._esperarRespostaEncerrar(id);
+    motorDeTurnos(a).stopEm(id);
+    auto espera = motorDeTurnos(a)._esperarRespostaEncerrar(id);
     livre = co_await std::move(espera);
   }
-  a.notifyListeners();
+  nucleo(a).notifyListeners();
   _agendarFila();
   co_return livre;
 }

@@ -6,10 +6,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
+#include "core/filas/estado_filas_prompts.hpp"
+#include "core/filas/previsao_da_fila.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 
 namespace zerezi {
@@ -29,7 +36,7 @@ std::int64_t caracteresDe(const Message& m) {
 } // namespace
 
 void FilasDoEstado::_carregarHistoricoDaFila() {
-  auto& store = app().store;
+  auto& store = nucleo(app()).store;
   const std::string dono = store.chaveDoDonoDasTarefas();
   if (donoDoHistoricoDaFila == dono) return;
   estimadorDaFila.limpar();
@@ -50,7 +57,7 @@ base::Tarefa<void> FilasDoEstado::_salvarAmostraDaFila(AmostraDeDuracao amostra)
   estimadorDaFila.registrar(amostra);
   auto lista = nlohmann::ordered_json::array();
   for (const auto& a : estimadorDaFila.historico()) lista.push_back(a.toJson());
-  auto gravar = app().store.salvarHistoricoFilaPrompts(lista.dump());
+  auto gravar = nucleo(app()).store.salvarHistoricoFilaPrompts(lista.dump());
   co_await std::move(gravar);
 }
 
@@ -58,14 +65,14 @@ base::Tarefa<void> FilasDoEstado::_registrarDuracaoDaFila(Conversation conversa,
                                                           std::uint64_t geracao) {
   auto& a = app();
   if (geracao != estadoFilas.geracao() || !resposta) co_return;
-  const std::string dono = a.store.chaveDoDonoDasTarefas();
-  if (!conversa.conta.empty() && g_ascii_strcasecmp(conversa.conta.c_str(), a.store.contaLocal().c_str()) != 0)
+  const std::string dono = nucleo(a).store.chaveDoDonoDasTarefas();
+  if (!conversa.conta.empty() && g_ascii_strcasecmp(conversa.conta.c_str(), nucleo(a).store.contaLocal().c_str()) != 0)
     co_return;
   if (resposta->status != "completed" || !resposta->duracaoMs) co_return;
   if (!duracoesRegistradas.insert(resposta->id()).second) co_return;
-  auto lidas = a.db.listMessages(conversa.id());
+  auto lidas = nucleo(a).db.listMessages(conversa.id());
   auto mensagens = co_await std::move(lidas);
-  if (dono != a.store.chaveDoDonoDasTarefas() || geracao != estadoFilas.geracao()) co_return;
+  if (dono != nucleo(a).store.chaveDoDonoDasTarefas() || geracao != estadoFilas.geracao()) co_return;
   auto pergunta = std::find_if(mensagens.begin(), mensagens.end(),
                                [&](const Message& m) { return resposta->parentId && m.id() == *resposta->parentId; });
   if (pergunta == mensagens.end() || pergunta->role != "user") co_return;
@@ -83,26 +90,26 @@ std::optional<PrevisaoDaFila> FilasDoEstado::previsaoDaFila(const std::string& i
                                                             const std::optional<std::string>& item) {
   auto& a = app();
   const Conversation* conversa = nullptr;
-  if (a.current && a.current->id() == id) {
-    conversa = &*a.current;
+  if (nucleo(a).current && nucleo(a).current->id() == id) {
+    conversa = &*nucleo(a).current;
   } else {
-    auto it = std::find_if(a.conversations.begin(), a.conversations.end(),
+    auto it = std::find_if(listaDeConversas(a).conversations.begin(), listaDeConversas(a).conversations.end(),
                            [&](const Conversation& c) { return c.id() == id; });
-    if (it != a.conversations.end()) conversa = &*it;
+    if (it != listaDeConversas(a).conversations.end()) conversa = &*it;
   }
   if (!conversa || filaParadaDe(id)) return std::nullopt;
   _carregarHistoricoDaFila();
   const std::string modo = modoDe(*conversa);
 
   PrevisaoDaFila total{.restante = std::chrono::milliseconds{0}, .amostras = 60};
-  const Message* viva = a.mensagemViva(id);
-  if (viva && a.conversaGerando(id)) {
-    const bool aberta = a.current && a.current->id() == id;
+  const Message* viva = motorDeTurnos(a).mensagemViva(id);
+  if (viva && motorDeTurnos(a).conversaGerando(id)) {
+    const bool aberta = nucleo(a).current && nucleo(a).current->id() == id;
     if (!aberta || !viva->parentId) return std::nullopt;
-    auto pergunta = std::find_if(a.messages.begin(), a.messages.end(),
+    auto pergunta = std::find_if(nucleo(a).messages.begin(), nucleo(a).messages.end(),
                                  [&](const Message& m) { return m.id() == *viva->parentId; });
-    if (pergunta == a.messages.end() || pergunta->role != "user") return std::nullopt;
-    const auto decorrido = std::chrono::milliseconds{AppState::nowMs() - viva->createdAt};
+    if (pergunta == nucleo(a).messages.end() || pergunta->role != "user") return std::nullopt;
+    const auto decorrido = std::chrono::milliseconds{NucleoDoEstado::nowMs() - viva->createdAt};
     const auto p = estimadorDaFila.estimar(caracteresDe(*pergunta), conversa->model, modo,
                                            static_cast<std::int64_t>(viva->acoes.size()), decorrido);
     if (p.amostras < 3) return std::nullopt;

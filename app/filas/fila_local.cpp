@@ -2,9 +2,16 @@
 // "queued" user messages and run one by one when it is free again.
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 
 namespace zerezi {
@@ -15,30 +22,30 @@ namespace {
 struct Drenando {
   AppState& a;
   std::string id;
-  ~Drenando() { a._drenando.erase(id); }
+  ~Drenando() { motorDeTurnos(a)._drenando.erase(id); }
 };
 
 base::Tarefa<void> rodarDaFila(AppState& a, std::string id, Message m) {
   std::optional<Drenando> drenando{Drenando{a, id}};
-  auto lidas = a.db.listMessages(id);
+  auto lidas = nucleo(a).db.listMessages(id);
   auto mensagens = co_await std::move(lidas);
   std::erase_if(mensagens, [&](const Message& x) { return x.id() == m.id() || x.naFila(); });
   // It now follows the answer it waited for.
-  m.createdAt = AppState::_instanteDepoisDe(mensagens);
-  m.updatedAt = AppState::nowMs();
+  m.createdAt = OperacoesDaBiblioteca::_instanteDepoisDe(mensagens);
+  m.updatedAt = NucleoDoEstado::nowMs();
   m.status = "completed";
-  auto gravar = a.db.upsertMessage(m);
+  auto gravar = nucleo(a).db.upsertMessage(m);
   co_await std::move(gravar);
-  auto ler = a.db.getConversation(id);
+  auto ler = nucleo(a).db.getConversation(id);
   auto conversa = co_await std::move(ler);
   drenando.reset();
   if (!conversa) co_return;
-  if (a.current && a.current->id() == id) {
-    std::erase_if(a.messages, [&](const Message& x) { return x.id() == m.id(); });
-    a.messages.push_back(m);
+  if (nucleo(a).current && nucleo(a).current->id() == id) {
+    std::erase_if(nucleo(a).messages, [&](const Message& x) { return x.id() == m.id(); });
+    nucleo(a).messages.push_back(m);
   }
-  a.notifyListeners();
-  auto turno = a._generate(*conversa, m, std::nullopt);
+  nucleo(a).notifyListeners();
+  auto turno = motorDeTurnos(a)._generate(*conversa, m, std::nullopt);
   co_await std::move(turno);
 }
 
@@ -49,18 +56,18 @@ base::Tarefa<ResultadoEnvio> FilasDoEstado::_enfileirar(Conversation conversa, s
   auto& a = app();
   const std::string id = conversa.id();
   if (filaDe(id).size() >= filaMaxima) co_return ResultadoEnvio::filaCheia;
-  auto lidas = a.db.listMessages(id);
+  auto lidas = nucleo(a).db.listMessages(id);
   auto mensagens = co_await std::move(lidas);
   std::vector<ContentPart> partes;
   if (!texto.empty()) partes.push_back(ContentPart::text(texto));
   for (auto& p : anexos) partes.push_back(std::move(p));
-  Message m(AppState::newId(), id, "user", std::move(partes), AppState::_instanteDepoisDe(mensagens),
-            AppState::nowMs());
+  Message m(NucleoDoEstado::newId(), id, "user", std::move(partes), OperacoesDaBiblioteca::_instanteDepoisDe(mensagens),
+            NucleoDoEstado::nowMs());
   m.status = "queued";
-  auto gravar = a.db.upsertMessage(m);
+  auto gravar = nucleo(a).db.upsertMessage(m);
   co_await std::move(gravar);
   filas[id].push_back(std::move(m));
-  a.notifyListeners();
+  nucleo(a).notifyListeners();
   const bool parada = motivosDeParada.count(id) > 0;
   _agendarFila();
   co_return parada ? ResultadoEnvio::enfileiradoEmPausa : ResultadoEnvio::enfileirado;
@@ -69,16 +76,16 @@ base::Tarefa<ResultadoEnvio> FilasDoEstado::_enfileirar(Conversation conversa, s
 base::Tarefa<void> FilasDoEstado::_reenfileirarAguardandoVaga(Conversation conversa, Message mensagem) {
   auto& a = app();
   mensagem.status = "queued";
-  mensagem.updatedAt = AppState::nowMs();
-  auto gravar = a.db.upsertMessage(mensagem);
+  mensagem.updatedAt = NucleoDoEstado::nowMs();
+  auto gravar = nucleo(a).db.upsertMessage(mensagem);
   co_await std::move(gravar);
   auto& fila = filas[conversa.id()];
   std::erase_if(fila, [&](const Message& x) { return x.id() == mensagem.id(); });
   fila.insert(fila.begin(), mensagem);
-  if (a.current && a.current->id() == conversa.id()) {
-    std::erase_if(a.messages, [&](const Message& x) { return x.id() == mensagem.id(); });
+  if (nucleo(a).current && nucleo(a).current->id() == conversa.id()) {
+    std::erase_if(nucleo(a).messages, [&](const Message& x) { return x.id() == mensagem.id(); });
   }
-  a.notifyListeners();
+  nucleo(a).notifyListeners();
 }
 
 void FilasDoEstado::_pausarFila(const std::string& id, MotivoDaParada motivo, const std::string& texto) {
@@ -89,18 +96,18 @@ void FilasDoEstado::_pausarFila(const std::string& id, MotivoDaParada motivo, co
 
 void FilasDoEstado::_agendarFila() {
   auto& a = app();
-  if (a.encerrando) return;
+  if (nucleo(a).encerrando) return;
   std::vector<std::string> livres;
   for (const auto& [id, fila] : filas) {
-    if (!fila.empty() && !motivosDeParada.count(id) && !a._conversaOcupada(id)) livres.push_back(id);
+    if (!fila.empty() && !motivosDeParada.count(id) && !motorDeTurnos(a)._conversaOcupada(id)) livres.push_back(id);
   }
   for (const auto& id : livres) {
     auto& fila = filas[id];
     Message proxima = std::move(fila.front());
     fila.erase(fila.begin());
     if (fila.empty()) filas.erase(id);
-    a._drenando.insert(id);
-    a._dispararTurno(rodarDaFila(a, id, std::move(proxima)), "rodar a fila da conversa");
+    motorDeTurnos(a)._drenando.insert(id);
+    motorDeTurnos(a)._dispararTurno(rodarDaFila(a, id, std::move(proxima)), "rodar a fila da conversa");
   }
 }
 

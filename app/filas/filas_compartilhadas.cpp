@@ -2,8 +2,9 @@
 // here yet: the device registration and the event stream already call in.
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
-
+#include "app/filas/filas_do_estado.hpp"
+#include "base/fluxo.hpp"
+#include "base/tarefa.hpp"
 namespace zerezi {
 
 void FilasDoEstado::iniciarFilasCompartilhadas() {}

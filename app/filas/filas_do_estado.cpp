@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/message.hpp"
 
@@ -29,7 +30,7 @@ void FilasDoEstado::limparFilas() {
 
 base::Tarefa<void> FilasDoEstado::_restaurarFila(std::string id) {
   const auto geracao = estadoFilas.geracao();
-  auto mensagens = co_await app().db.listMessages(id);
+  auto mensagens = co_await nucleo(app()).db.listMessages(id);
   // A shutdown or clear meanwhile: the answer is stale.
   if (geracao != estadoFilas.geracao()) co_return;
   std::vector<Message> fila;

@@ -106,4 +106,8 @@ public:
   base::Tarefa<void> _filaMudouPeloEvento(std::string id);
 };
 
+// The family inside the one state, for callers that include only this header.
+FilasDoEstado& filasDoEstado(AppState& estado);
+const FilasDoEstado& filasDoEstado(const AppState& estado);
+
 } // namespace zerezi

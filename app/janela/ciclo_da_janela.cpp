@@ -1,7 +1,11 @@
 #include "app/janela/ciclo_da_janela.hpp"
 
-#include "app/estado/app_state.hpp"
-
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/aparelho_da_conta.hpp"
+#include "app/sincronizacao/eventos_da_conta.hpp"
+#include "app/sincronizacao/rede_da_conta.hpp"
+#include "app/sincronizacao/sincronia_de_conversas.hpp"
+#include "base/fluxo.hpp"
 namespace zerezi {
 
 std::optional<CicloDaJanela> cicloDoEvento(EventoDaJanela evento) {
@@ -18,15 +22,15 @@ std::optional<CicloDaJanela> cicloDoEvento(EventoDaJanela evento) {
 }
 
 void aoMudarCicloDaJanela(AppState& s, CicloDaJanela ciclo, base::EscopoDeTarefas& tarefas) {
-  s.emPrimeiroPlano = ciclo == CicloDaJanela::retomada;
+  nucleo(s).emPrimeiroPlano = ciclo == CicloDaJanela::retomada;
   if (ciclo == CicloDaJanela::retomada) {
     // Started in this order, none waiting for the one before.
-    tarefas.disparar(s.ligarEventos(), "ligar os eventos ao voltar");
-    tarefas.disparar(s.atualizarNaoLidas(), "notificações ao voltar");
-    s.tentarSyncPendenteAoVoltar();
-    tarefas.disparar(s.recuperarDoServidor(), "recuperar do servidor ao voltar");
+    tarefas.disparar(eventosDaConta(s).ligarEventos(), "ligar os eventos ao voltar");
+    tarefas.disparar(aparelhoDaConta(s).atualizarNaoLidas(), "notificações ao voltar");
+    sincroniaDeConversas(s).tentarSyncPendenteAoVoltar();
+    tarefas.disparar(redeDaConta(s).recuperarDoServidor(), "recuperar do servidor ao voltar");
   } else if (ciclo == CicloDaJanela::pausada) {
-    s.desligarEventos();
+    eventosDaConta(s).desligarEventos();
   }
 }
 

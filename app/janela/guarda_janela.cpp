@@ -8,8 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/geometria_janela_desktop.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -107,7 +108,7 @@ base::Tarefa<void> _GuardaJanela::gravar() {
   if (aoGravar) aoGravar(valor);
 }
 
-base::Tarefa<void> _restaurarJanela() { co_await _restaurarJanela(AppState::instance().store); }
+base::Tarefa<void> _restaurarJanela() { co_await _restaurarJanela(nucleo(NucleoDoEstado::instance()).store); }
 
 base::Tarefa<void> _restaurarJanela(Store& store, OpcoesDaGuardaJanela opcoes, GerenciadorDeJanelas& janela) {
   try {

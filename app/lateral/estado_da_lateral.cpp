@@ -2,7 +2,12 @@
 
 #include <algorithm>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "base/vigia_de_travamento.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
@@ -54,11 +59,11 @@ std::uint64_t impressaoDaLista(const std::vector<LinhaDaLista>& grupos) {
 EstadoDaLateral::EstadoDaLateral(AppState& estado) : estado_(estado) {}
 
 const AbasCalculadas& EstadoDaLateral::calculadas() {
-  ChaveDasAbas chave{estado_.contagemPorProjeto, estado_.store.pastas(), estado_.soltasNaLista, Idioma::atual(),
-                     versaoDosProjetos_};
+  ChaveDasAbas chave{listaDeConversas(estado_).contagemPorProjeto, nucleo(estado_).store.pastas(),
+                     listaDeConversas(estado_).soltasNaLista, Idioma::atual(), versaoDosProjetos_};
   return abas_.obter(chave, [&] {
-    auto r = calcularAbas(estado_.store.pastas(), Projetos::instance().recentes, estado_.contagemPorProjeto,
-                          estado_.soltasNaLista);
+    auto r = calcularAbas(nucleo(estado_).store.pastas(), Projetos::instance().recentes,
+                          listaDeConversas(estado_).contagemPorProjeto, listaDeConversas(estado_).soltasNaLista);
     for (auto& a : r.abas) a.rotulo = t(a.rotulo);
     return r;
   });
@@ -69,7 +74,7 @@ const std::set<std::string>& EstadoDaLateral::remotos() { return calculadas().re
 const std::vector<std::string>& EstadoDaLateral::locais() { return calculadas().locais; }
 
 bool EstadoDaLateral::temAbas() const {
-  return estado_.store.estiloLista() == "abas" && estado_.agrupamento != Agrupamento::nenhum;
+  return nucleo(estado_).store.estiloLista() == "abas" && listaDeConversas(estado_).agrupamento != Agrupamento::nenhum;
 }
 
 int EstadoDaLateral::indiceDaAba() {
@@ -99,14 +104,14 @@ base::Tarefa<void> EstadoDaLateral::irParaAba(int indice) {
   const auto& abas = abasDaLista();
   if (indice < 0 || indice >= static_cast<int>(abas.size())) co_return;
   tipoDaAba_ = abas[static_cast<std::size_t>(indice)].tipo;
-  co_await estado_.filtrarLista(filtroDaAba());
+  co_await listaDeConversas(estado_).filtrarLista(filtroDaAba());
 }
 
 int EstadoDaLateral::tipoDaConversa(const Conversation& c) { return tipoDaConversaNaLista(c.projeto, remotos()); }
 
 std::optional<FiltroDaLista> EstadoDaLateral::seguirConversa() {
-  const std::string id = estado_.current ? estado_.current->id() : std::string();
-  const std::string estilo = estado_.store.estiloLista();
+  const std::string id = nucleo(estado_).current ? nucleo(estado_).current->id() : std::string();
+  const std::string estilo = nucleo(estado_).store.estiloLista();
   const bool mudou = id != ultimaConversa_ || estilo != ultimoEstilo_;
   ultimaConversa_ = id;
   ultimoEstilo_ = estilo;
@@ -114,7 +119,7 @@ std::optional<FiltroDaLista> EstadoDaLateral::seguirConversa() {
     std::vector<int> tipos;
     for (const auto& a : abasDaLista()) tipos.push_back(a.tipo);
     std::optional<int> daConversa;
-    if (estado_.current) daConversa = tipoDaConversa(*estado_.current);
+    if (nucleo(estado_).current) daConversa = tipoDaConversa(*nucleo(estado_).current);
     tipoDaAba_ = tipoDeAbaParaContexto(mudou, daConversa, tipos, tipoDaAba_);
   }
   return filtroDaAba();
@@ -122,24 +127,24 @@ std::optional<FiltroDaLista> EstadoDaLateral::seguirConversa() {
 
 std::int64_t EstadoDaLateral::quantosArquivados() {
   return contarArquivados(
-      Projetos::instance().recentes, estado_.contagemPorProjeto,
-      [&](const Projeto& p) { return estado_.projetoEstaArquivado(p); },
-      [&](const std::string& n) { return estado_.projetoRemovidoDaLista(n); });
+      Projetos::instance().recentes, listaDeConversas(estado_).contagemPorProjeto,
+      [&](const Projeto& p) { return projetosDasConversas(estado_).projetoEstaArquivado(p); },
+      [&](const std::string& n) { return projetosDasConversas(estado_).projetoRemovidoDaLista(n); });
 }
 
 const std::vector<ItemDaLateral>& EstadoDaLateral::linhasParaMostrar() {
   const bool abas = temAbas();
   const int tipo = abas ? tipoDaAbaAtual() : -1;
-  ChaveDasLinhas chave{impressaoDaLista(estado_.linhasDaLista),
-                       estado_.linhasDaLista.size(),
+  ChaveDasLinhas chave{impressaoDaLista(listaDeConversas(estado_).linhasDaLista),
+                       listaDeConversas(estado_).linhasDaLista.size(),
                        tipo,
                        geracao_,
                        mostrarArquivados,
                        arquivadosRecolhidos,
                        busca,
-                       estado_.store.estiloLista(),
-                       estado_.store.retratoDoCatalogoDeProjetos(),
-                       estado_.contagemPorProjeto,
+                       nucleo(estado_).store.estiloLista(),
+                       nucleo(estado_).store.retratoDoCatalogoDeProjetos(),
+                       listaDeConversas(estado_).contagemPorProjeto,
                        Idioma::atual(),
                        versaoDosProjetos_};
   return linhas_.obter(chave, [&] {
@@ -151,34 +156,34 @@ const std::vector<ItemDaLateral>& EstadoDaLateral::linhasParaMostrar() {
     e.limites = limites_;
     e.mostrarArquivados = mostrarArquivados;
     e.arquivadosRecolhidos = arquivadosRecolhidos;
-    e.fixadasNaAba = quantidadeDeFixadasNaAba(estado_.conversations, tipo, remotos());
+    e.fixadasNaAba = quantidadeDeFixadasNaAba(listaDeConversas(estado_).conversations, tipo, remotos());
     e.quantosArquivados = quantosArquivados();
     const auto& rem = remotos();
     e.tipoDaConversa = [&rem](const Conversation& c) { return tipoDaConversaNaLista(c.projeto, rem); };
     e.tipoDoGrupo = [&recentes](const std::string& k) { return lateral::tipoDoGrupo(k, recentes); };
     e.guardada = [this](const std::string& nome) {
-      if (estado_.projetoRemovidoDaLista(nome)) return true;
+      if (projetosDasConversas(estado_).projetoRemovidoDaLista(nome)) return true;
       auto p = Projetos::instance().porNome(nome);
-      return p && estado_.projetoEstaArquivado(*p);
+      return p && projetosDasConversas(estado_).projetoEstaArquivado(*p);
     };
-    e.recolhido = [this](const std::string& k) { return estado_.grupoRecolhido(k); };
-    return calcularLinhasParaMostrar(estado_.linhasDaLista, e);
+    e.recolhido = [this](const std::string& k) { return listaDeConversas(estado_).grupoRecolhido(k); };
+    return calcularLinhasParaMostrar(listaDeConversas(estado_).linhasDaLista, e);
   });
 }
 
 bool EstadoDaLateral::temCarregarMais() {
-  if (!estado_.temMais) return false;
+  if (!listaDeConversas(estado_).temMais) return false;
   const bool abas = temAbas();
   const int tipo = abas ? tipoDaAbaAtual() : -1;
   const auto& rem = remotos();
-  const auto carregadas = contarConversasDoTipo(estado_.linhasDaLista, tipo, [&rem](const Conversation& c) {
-    return tipoDaConversaNaLista(c.projeto, rem);
-  });
+  const auto carregadas =
+      contarConversasDoTipo(listaDeConversas(estado_).linhasDaLista, tipo,
+                            [&rem](const Conversation& c) { return tipoDaConversaNaLista(c.projeto, rem); });
   std::int64_t total = 0;
   if (abas) {
     total = abasDaLista()[static_cast<std::size_t>(indiceDaAba())].total;
   } else {
-    for (const auto& [_, n] : estado_.contagemPorProjeto) total += n;
+    for (const auto& [_, n] : listaDeConversas(estado_).contagemPorProjeto) total += n;
   }
   return carregadas < total;
 }
@@ -187,11 +192,13 @@ base::Tarefa<void> EstadoDaLateral::maisDaPasta(std::string chave) {
   const int limite = limites_.count(chave) ? limites_[chave] : kLimiteDoGrupo;
   std::int64_t naPagina = 0;
   if (chave == "fixadas") {
-    naPagina = quantidadeDeFixadasNaAba(estado_.conversations, temAbas() ? tipoDaAbaAtual() : -1, remotos());
+    naPagina =
+        quantidadeDeFixadasNaAba(listaDeConversas(estado_).conversations, temAbas() ? tipoDaAbaAtual() : -1, remotos());
   } else if (grupoEhPasta(chave)) {
     const std::string nome = chave.substr(2);
-    naPagina = std::count_if(estado_.conversations.begin(), estado_.conversations.end(),
-                             [&](const Conversation& c) { return c.projeto == nome; });
+    naPagina =
+        std::count_if(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
+                      [&](const Conversation& c) { return c.projeto == nome; });
   } else {
     co_return;
   }
@@ -202,13 +209,13 @@ base::Tarefa<void> EstadoDaLateral::maisDaPasta(std::string chave) {
   }
   FiltroDaLista f;
   f.projetos = {chave.substr(2)};
-  co_await estado_.filtrarLista(f);
+  co_await listaDeConversas(estado_).filtrarLista(f);
 }
 
 base::Tarefa<void> EstadoDaLateral::reordenarPastas(std::string arrastada, std::string alvo) {
-  auto ordem = ordemAposArrastar(estado_.linhasDaLista, arrastada, alvo);
+  auto ordem = ordemAposArrastar(listaDeConversas(estado_).linhasDaLista, arrastada, alvo);
   if (!ordem) co_return;
-  co_await estado_.reordenarPastas(std::move(*ordem));
+  co_await listaDeConversas(estado_).reordenarPastas(std::move(*ordem));
 }
 
 base::Tarefa<void> EstadoDaLateral::escolherOrganizacao(std::string valor) {
@@ -218,15 +225,15 @@ base::Tarefa<void> EstadoDaLateral::escolherOrganizacao(std::string valor) {
     co_return;
   }
   if (valor != "abas" && valor != "direta") co_return;
-  const bool emAbas = estado_.store.estiloLista() == "abas";
+  const bool emAbas = nucleo(estado_).store.estiloLista() == "abas";
   if ((valor == "abas") == emAbas) co_return;
-  co_await estado_.definirAgrupamento();
-  co_await estado_.definirEstiloLista(valor == "abas" ? "abas" : "nativo");
+  co_await listaDeConversas(estado_).definirAgrupamento();
+  co_await listaDeConversas(estado_).definirEstiloLista(valor == "abas" ? "abas" : "nativo");
 }
 
 std::int64_t EstadoDaLateral::atividadeDe(const Conversation& c) const {
   std::int64_t t = c.updatedAt;
-  if (estado_.conversaGerando(c.id())) t = std::max(t, AppState::nowMs());
+  if (motorDeTurnos(estado_).conversaGerando(c.id())) t = std::max(t, zerezi::NucleoDoEstado::nowMs());
   return t;
 }
 
@@ -243,7 +250,7 @@ void EstadoDaLateral::lerStatus() {
   for (const auto& [id, s] : StatusDasConversas::instance().estados) {
     const StatusNaLista st = statusNaLista(s);
     status_[id] = st;
-    const std::string pasta = estado_.pastaDaConversaNaLista(id);
+    const std::string pasta = listaDeConversas(estado_).pastaDaConversaNaLista(id);
     if (pasta.empty()) continue;
     auto& r = resumos_[pasta];
     if (st == StatusNaLista::rodando) ++r.rodando;
@@ -262,9 +269,9 @@ ResumoDaPasta EstadoDaLateral::resumoDe(const std::string& pasta) const {
 }
 
 std::string EstadoDaLateral::contextoDoDesenho() const {
-  std::string r = estado_.current ? estado_.current->id() : std::string();
-  r += '\n' + std::to_string(AppState::nowMs() / 60'000) + '\n' + std::to_string(estado_.soltasNaLista) +
-       (estado_.conta ? "c" : "-");
+  std::string r = nucleo(estado_).current ? nucleo(estado_).current->id() : std::string();
+  r += '\n' + std::to_string(zerezi::NucleoDoEstado::nowMs() / 60'000) + '\n' +
+       std::to_string(listaDeConversas(estado_).soltasNaLista) + (sincronizacaoDaConta(estado_).conta ? "c" : "-");
   for (const auto& [id, st] : status_) r += '\n' + id + ':' + std::to_string(static_cast<int>(st));
   for (const auto& [h, v] : sessoesDaNuvem) r += "\nn" + h + (v ? "1" : "0");
   for (const auto& n : reconectando) r += "\nr" + n;

@@ -15,8 +15,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "app/estado/app_state.hpp"
 #include "app/midias/fonte_da_midia.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "plataforma/pastas_padrao.hpp"
 #include "rede/transporte_http.hpp"
 #include "sync/zi_vidu.hpp"
@@ -170,7 +171,7 @@ std::string bytesDoEnderecoDeDados(const std::string& endereco) {
 base::Tarefa<std::optional<std::string>> baixarMidiaPrivadaDaConta(AppState& estado, std::string fonte) {
   if (!fonteAutenticada(fonte)) co_return std::nullopt;
   try {
-    auto criar = estado.clienteDaConta();
+    auto criar = sincronizacaoDaConta(estado).clienteDaConta();
     auto cliente = co_await std::move(criar);
     if (!cliente) co_return std::nullopt;
     // The route names the service's own prefix; the client adds it again.

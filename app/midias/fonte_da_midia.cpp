@@ -2,11 +2,15 @@
 
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/acao_da_ia.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "sync/zu_registros.hpp"
 
 namespace zerezi::midias {
 namespace {
@@ -92,10 +96,10 @@ std::string extensaoDaMidia(std::string_view fonte, std::string_view mime, std::
 
 std::string sessaoDaMidia(const AppState& estado) {
   auto ou = [](const std::string* v) { return v ? *v : std::string("null"); };
-  const ProviderProfile* sync = estado.syncProvider();
-  const ProviderProfile* casa = estado.provedorDaCasa();
-  std::string r = std::to_string(estado.store.geracaoDaConta());
-  r += "|" + ou(estado.conta ? &estado.conta->id : nullptr);
+  const ProviderProfile* sync = sincronizacaoDaConta(estado).syncProvider();
+  const ProviderProfile* casa = projetosRemotos(estado).provedorDaCasa();
+  std::string r = std::to_string(nucleo(estado).store.geracaoDaConta());
+  r += "|" + ou(sincronizacaoDaConta(estado).conta ? &sincronizacaoDaConta(estado).conta->id : nullptr);
   r += "|" + ou(sync ? &sync->id() : nullptr);
   r += "|" + ou(sync ? &sync->baseUrl : nullptr);
   r += "|" + ou(casa ? &casa->id() : nullptr);

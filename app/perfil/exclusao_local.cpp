@@ -1,14 +1,16 @@
 #include "app/perfil/exclusao_local.hpp"
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 
 namespace zerezi {
 
 base::Tarefa<void> concluirExclusaoNesteAparelho(AppState& estado) {
-  auto sair = estado.sairDaConta();
+  auto sair = sincronizacaoDaConta(estado).sairDaConta();
   co_await std::move(sair);
-  auto apagar = estado.db.deleteAllConversations();
+  auto apagar = nucleo(estado).db.deleteAllConversations();
   co_await std::move(apagar);
 }
 

@@ -66,4 +66,8 @@ private:
   base::Tarefa<void> _salvarProjetoDaConversa(Conversation conversa);
 };
 
+// The family inside the one state, for callers that include only this header.
+ProjetosDasConversas& projetosDasConversas(AppState& estado);
+const ProjetosDasConversas& projetosDasConversas(const AppState& estado);
+
 } // namespace zerezi

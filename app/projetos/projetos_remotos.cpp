@@ -7,7 +7,12 @@
 
 #include <gio/gio.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/espaco_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/mcp/mcp.hpp"
@@ -17,11 +22,15 @@
 #include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
+#include "data/preferencias/armazem_de_preferencias.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/memoria.hpp"
+#include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -76,16 +85,16 @@ ProjetosRemotos::ProjetosRemotos() : perguntarChaveNaNuvem(perguntarChaveNaNuvem
   auto vivo = _vivo;
   DiarioDeConexoes::instance().configurar(
       [this, vivo]() -> std::string {
-        if (!*vivo || !app().conta) return {};
-        return app().conta->id;
+        if (!*vivo || !sincronizacaoDaConta(app()).conta) return {};
+        return sincronizacaoDaConta(app()).conta->id;
       },
       [this, vivo](const std::string& conta) -> std::optional<std::string> {
         if (!*vivo) return std::nullopt;
-        return app().store.lerDiarioConexoes(conta);
+        return nucleo(app()).store.lerDiarioConexoes(conta);
       },
       [this, vivo](std::string conta, std::string texto) -> base::Tarefa<void> {
         if (!*vivo) return [] () -> base::Tarefa<void> { co_return; }();
-        return app().store.gravarDiarioConexoes(conta, texto);
+        return nucleo(app()).store.gravarDiarioConexoes(conta, texto);
       });
 }
 
@@ -96,8 +105,8 @@ std::string ProjetosRemotos::urlMcpDaCasa() { return enderecoBaseDoServico() + "
 void ProjetosRemotos::_instalarGanchosDosProjetos() {
   auto vivo = _vivo;
   Terminal::idDaConversaAberta() = [this, vivo]() -> std::optional<std::string> {
-    if (!*vivo || !app().current) return std::nullopt;
-    return app().current->id();
+    if (!*vivo || !nucleo(app()).current) return std::nullopt;
+    return nucleo(app()).current->id();
   };
   Terminal::aoConectarSsh() = [this, vivo](Terminal& t, const Servidor& s) {
     if (*vivo) _adotarConexaoSsh(t, s);
@@ -108,18 +117,20 @@ void ProjetosRemotos::_instalarGanchosDosProjetos() {
   };
   auto& projetos = Projetos::instance();
   projetos.aoMudarEspaco = [this, vivo] {
-    if (*vivo) _tarefasDosProjetos.disparar(app().sincronizarEspaco(), "sincronizar o espaço");
+    if (*vivo) _tarefasDosProjetos.disparar(espacoDaConta(app()).sincronizarEspaco(), "sincronizar o espaço");
   };
   projetos.aoAbrirProjeto = [this, vivo](std::string nome) {
-    if (*vivo) _tarefasDosProjetos.disparar(app().adotarProjetoAberto(std::move(nome)), "adotar o projeto aberto");
+    if (*vivo)
+      _tarefasDosProjetos.disparar(projetosDasConversas(app()).adotarProjetoAberto(std::move(nome)),
+                                   "adotar o projeto aberto");
   };
 }
 
 GuardaDaContaRemota ProjetosRemotos::_guardaDaConta() const {
   const auto& s = app();
   GuardaDaContaRemota g;
-  if (s.conta) g.contaId = s.conta->id;
-  g.contaLocal = s.store.contaLocal();
+  if (sincronizacaoDaConta(s).conta) g.contaId = sincronizacaoDaConta(s).conta->id;
+  g.contaLocal = nucleo(s).store.contaLocal();
   return g;
 }
 
@@ -128,7 +139,7 @@ void ProjetosRemotos::_ouvirTerminal(Terminal& terminal) {
     terminal.removerOuvinte(it->second);
   auto vivo = _vivo;
   ouvintesDeTerminais_[&terminal] = terminal.adicionarOuvinte([this, vivo] {
-    if (*vivo) app().notifyListeners();
+    if (*vivo) nucleo(app()).notifyListeners();
   });
 }
 
@@ -187,7 +198,7 @@ base::Tarefa<bool> ProjetosRemotos::conectarProjetoRemoto(std::string conversaId
     falha = std::current_exception();
   }
   conectandoProjeto.erase(conversaId);
-  app().notifyListeners();
+  nucleo(app()).notifyListeners();
   if (falha) std::rethrow_exception(falha);
   co_return ok;
 }
@@ -201,7 +212,7 @@ base::Tarefa<bool> ProjetosRemotos::_conectarProjetoRemoto(std::string conversaI
   const Projeto* projeto = &p;
   Terminal& terminal = Terminais::instance().de(conversaId);
   terminal.limparFalha();
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
 
   // Errors from here on: the vault's (reading the account key, fetching the
   // key) are credential failures; the others take the terminal's kind.
@@ -210,7 +221,7 @@ base::Tarefa<bool> ProjetosRemotos::_conectarProjetoRemoto(std::string conversaI
   try {
     Servidor alvo{projeto->nome, projeto->host, projeto->porta, projeto->usuario, std::nullopt};
     if (auto c = base::aparar(projeto->chave); !c.empty()) alvo.chave = c;
-    auto consulta = Terminal::temCredencialLocal(s.store, alvo);
+    auto consulta = Terminal::temCredencialLocal(nucleo(s).store, alvo);
     const bool local = co_await std::move(consulta);
     if (mudou()) co_return false;
 
@@ -238,7 +249,7 @@ base::Tarefa<bool> ProjetosRemotos::_conectarProjetoRemoto(std::string conversaI
                               TipoDaFalhaSsh::passageira);
       co_return false;
     }
-    const ProviderProfile* provedor = app().syncProvider();
+    const ProviderProfile* provedor = sincronizacaoDaConta(app()).syncProvider();
     if (!provedor) {
       if (falhaLocal.empty()) {
         terminal.registrarFalha(
@@ -250,13 +261,13 @@ base::Tarefa<bool> ProjetosRemotos::_conectarProjetoRemoto(std::string conversaI
     }
     noCofre = true;
     const std::string base = provedor->baseUrl;
-    auto leitura = s.keyOf(provedor->id());
+    auto leitura = provedoresEMotores(s).keyOf(provedor->id());
     const std::string chave = co_await std::move(leitura);
     ZiVidu cliente(base, chave, kPrazo);
     if (mudou()) co_return false;
     auto busca = std::make_shared<BuscaNoCofreDaConta>();
     BuscaNoCofre buscar = [cliente, busca](std::string id) { return buscarNoCofre(cliente, std::move(id), busca); };
-    auto procura = localizarCredencialSshNuvem(buscar, *projeto, terminal.senhaDaChave, &s.store);
+    auto procura = localizarCredencialSshNuvem(buscar, *projeto, terminal.senhaDaChave, &nucleo(s).store);
     const CredencialSshNuvem credencial = co_await std::move(procura);
     if (mudou()) co_return false;
     if (credencial.pronta()) {
@@ -301,9 +312,9 @@ base::Tarefa<bool> ProjetosRemotos::_conectarProjetoRemoto(std::string conversaI
 
 bool ProjetosRemotos::reconectandoProjetoAtual() const {
   const auto& s = app();
-  if (!s.current) return false;
-  if (conectandoProjeto.count(s.current->id())) return true;
-  const Terminal* t = Terminais::instance().existente(s.current->id());
+  if (!nucleo(s).current) return false;
+  if (conectandoProjeto.count(nucleo(s).current->id())) return true;
+  const Terminal* t = Terminais::instance().existente(nucleo(s).current->id());
   return t && t->conectando;
 }
 
@@ -361,7 +372,7 @@ base::Tarefa<void> ProjetosRemotos::_adotarConexaoSshAgora(Servidor servidor, st
 // The key and its passphrase leave this computer only after the person
 // agreed once; the answer is kept in `chave_na_nuvem`.
 base::Tarefa<bool> ProjetosRemotos::_podeGuardarChaveNaNuvem() {
-  auto& store = app().store;
+  auto& store = nucleo(app()).store;
   if (store.chaveNaNuvem()) co_return true;
   if (store.preferencias().contem("chave_na_nuvem")) co_return false;
   // One question at a time; an upload that comes meanwhile waits for the
@@ -390,7 +401,7 @@ base::Tarefa<void> ProjetosRemotos::_guardarChaveNaNuvem(Projeto projeto, Servid
     if (projeto.hospedadoNaNuvem() || Projetos::instance().referenciaSshAmbigua(projeto)) co_return;
     const auto caminho = base::aparar(servidor.chave.value_or(""));
     if (caminho.empty()) co_return;
-    const ProviderProfile* provedor = app().syncProvider();
+    const ProviderProfile* provedor = sincronizacaoDaConta(app()).syncProvider();
     if (!provedor) co_return;
     const std::string id = provedor->id();
     const std::string base = provedor->baseUrl;
@@ -400,7 +411,7 @@ base::Tarefa<void> ProjetosRemotos::_guardarChaveNaNuvem(Projeto projeto, Servid
     auto consentimento = _podeGuardarChaveNaNuvem();
     if (!co_await std::move(consentimento)) co_return;
     if (_guardaDaConta() != guarda) co_return;
-    auto chaveDaConta = app().keyOf(id);
+    auto chaveDaConta = provedoresEMotores(app()).keyOf(id);
     const std::string chave = co_await std::move(chaveDaConta);
     if (_guardaDaConta() != guarda) co_return;
     ZiVidu cliente(base, chave, kPrazo);
@@ -416,10 +427,10 @@ base::Tarefa<void> ProjetosRemotos::_guardarChaveNaNuvem(Projeto projeto, Servid
 }
 
 base::Tarefa<int> ProjetosRemotos::apagarChavesDoCofre() {
-  const ProviderProfile* provedor = app().syncProvider();
+  const ProviderProfile* provedor = sincronizacaoDaConta(app()).syncProvider();
   if (!provedor) co_return 0;
   const std::string base = provedor->baseUrl;
-  auto leitura = app().keyOf(provedor->id());
+  auto leitura = provedoresEMotores(app()).keyOf(provedor->id());
   const std::string chave = co_await std::move(leitura);
   ZiVidu cliente(base, chave, kPrazo);
   const auto recentes = Projetos::instance().recentes;
@@ -456,16 +467,16 @@ base::Tarefa<int> ProjetosRemotos::apagarChavesDoCofre() {
 
 base::Tarefa<void> ProjetosRemotos::esquecerConexao(Projeto projeto) {
   auto& s = app();
-  const std::int64_t agora = AppState::_agoraSeg();
-  const auto em = s.store.projetosEm();
+  const std::int64_t agora = NucleoDoEstado::_agoraSeg();
+  const auto em = nucleo(s).store.projetosEm();
   std::int64_t gravado = 0;
   if (auto it = em.find(projeto.nome); it != em.end()) gravado = it->second;
-  auto apagados = s.store.projetosApagados();
+  auto apagados = nucleo(s).store.projetosApagados();
   apagados[projeto.nome] = gravado < agora ? agora : gravado + 1;
-  co_await s.store.setProjetosApagados(apagados);
+  co_await nucleo(s).store.setProjetosApagados(apagados);
   co_await Projetos::instance().esquecer(projeto);
-  co_await s.refreshConversations();
-  co_await s.sincronizarEspaco();
+  co_await listaDeConversas(s).refreshConversations();
+  co_await espacoDaConta(s).sincronizarEspaco();
 }
 
 void ProjetosRemotos::esquecerFalhasDeSsh() { falhasDeSsh.clear(); }
@@ -476,7 +487,7 @@ base::Tarefa<void> ProjetosRemotos::_arquivarNoServidorSsh(Conversation conversa
   Terminal* terminal = Terminais::instance().existente(conversa.id());
   if (!terminal || !terminal->conectado()) co_return;
   try {
-    auto leitura = app().db.listMessages(conversa.id());
+    auto leitura = nucleo(app()).db.listMessages(conversa.id());
     auto mensagens = co_await std::move(leitura);
     for (std::size_t i = 1; i < mensagens.size(); ++i) {
       if (mensagens[i].id() == resposta.id()) {
@@ -512,7 +523,7 @@ base::Tarefa<void> ProjetosRemotos::_arquivarNoServidorSsh(Conversation conversa
 
 base::Tarefa<void> ProjetosRemotos::_arquivarLocalmente(Conversation conversa) {
   if (conversa.segundoPlano || !arquivarConversaNaCasa) co_return;
-  auto leitura = app().db.listMessages(conversa.id());
+  auto leitura = nucleo(app()).db.listMessages(conversa.id());
   auto mensagens = co_await std::move(leitura);
   auto arquivo = arquivarConversaNaCasa(std::move(conversa), std::move(mensagens));
   co_await std::move(arquivo);
@@ -528,9 +539,9 @@ void ProjetosRemotos::recarregarFerramentasDaCasa() { _ligarServidorDaCasa(true)
 
 base::Tarefa<void> ProjetosRemotos::_ligarServidorDaCasaAgora(bool forcarCatalogo) {
   auto& s = app();
-  const ProviderProfile* provedor = app().syncProvider();
-  if (!provedor || !s.conta) co_return;
-  auto leitura = s.keyOf(provedor->id());
+  const ProviderProfile* provedor = sincronizacaoDaConta(app()).syncProvider();
+  if (!provedor || !sincronizacaoDaConta(s).conta) co_return;
+  auto leitura = provedoresEMotores(s).keyOf(provedor->id());
   const std::string chave = co_await std::move(leitura);
   auto& mcp = Mcp::instance();
   const auto existentes = mcp.comSlug(kSlugMcpDaCasa);
@@ -546,7 +557,7 @@ base::Tarefa<void> ProjetosRemotos::_ligarServidorDaCasaAgora(bool forcarCatalog
     }
     co_await mcp.remover(casa);
   }
-  co_await s.store.setCasaJaOferecida();
+  co_await nucleo(s).store.setCasaJaOferecida();
   ServidorMcp casa;
   casa.nome = kNomeMcpDaCasa;
   casa.url = urlMcpDaCasa();
@@ -559,12 +570,12 @@ base::Tarefa<void> ProjetosRemotos::_ligarServidorDaCasaAgora(bool forcarCatalog
 
 base::Tarefa<ResultadoDaNuvemDaCasa> ProjetosRemotos::conectarNuvemDaCasa() {
   auto& s = app();
-  const ProviderProfile* provedor = app().syncProvider();
+  const ProviderProfile* provedor = sincronizacaoDaConta(app()).syncProvider();
   if (!provedor) co_return ResultadoDaNuvemDaCasa{t("Entre na sua conta Zerezi."), false};
   const std::string base = provedor->baseUrl;
   std::string motivo;
   try {
-    auto leitura = s.keyOf(provedor->id());
+    auto leitura = provedoresEMotores(s).keyOf(provedor->id());
     const std::string chave = co_await std::move(leitura);
     ZiVidu cliente(base, chave, kPrazo);
     auto pedido = cliente.nuvemDaCasa();
@@ -572,7 +583,7 @@ base::Tarefa<ResultadoDaNuvemDaCasa> ProjetosRemotos::conectarNuvemDaCasa() {
     const auto endereco = base::aparar(base::campo::texto(r, "base_url"));
     const auto token = base::aparar(base::campo::texto(r, "token"));
     if (endereco.empty() || token.empty()) co_return ResultadoDaNuvemDaCasa{t("A nuvem não respondeu com um endereço."), false};
-    co_await s.store.writeKey("tamsel-nuvem", token);
+    co_await nucleo(s).store.writeKey("tamsel-nuvem", token);
     if (registrarNuvemDaCasa) {
       auto registro = registrarNuvemDaCasa(endereco);
       co_await std::move(registro);
@@ -591,7 +602,7 @@ base::Tarefa<ResultadoDaNuvemDaCasa> ProjetosRemotos::conectarNuvemDaCasa() {
 // ---- the maker's provider ----
 
 const ProviderProfile* ProjetosRemotos::provedorDaCasa() const {
-  for (const auto& p : app().providers)
+  for (const auto& p : provedoresEMotores(app()).providers)
     if (p.presetId == "zerezi") return &p;
   return nullptr;
 }
@@ -608,14 +619,14 @@ const nlohmann::ordered_json* infoDoModelo(const AppState& s, const std::string&
                                            const std::optional<std::string>& preset) {
   const ProviderProfile* p = nullptr;
   if (preset && !preset->empty()) {
-    for (const auto& q : s.providers) {
+    for (const auto& q : provedoresEMotores(s).providers) {
       if (q.presetId == *preset) {
         p = &q;
         break;
       }
     }
   } else {
-    p = s.activeProvider();
+    p = provedoresEMotores(s).activeProvider();
   }
   if (!p) return nullptr;
   const auto& info = p->modelInfo.json();
@@ -646,7 +657,7 @@ base::Tarefa<std::string> ProjetosRemotos::identidadeDaChave(const ProviderProfi
   const std::string id = perfil.id();
   std::string r = id + "|" + perfil.baseUrl + "|" + (perfil.ziVidu ? "true" : "false") + "|" +
                   (perfil.guestAccess ? "true" : "false") + "|";
-  auto leitura = app().keyOf(id);
+  auto leitura = provedoresEMotores(app()).keyOf(id);
   const std::string chave = co_await std::move(leitura);
   co_return r + std::to_string(std::hash<std::string>{}(chave));
 }
@@ -669,13 +680,13 @@ base::Tarefa<std::optional<std::string>> ProjetosRemotos::_emBase64(std::optiona
 
 base::Tarefa<void> ProjetosRemotos::esquecerTudo() {
   auto& s = app();
-  const auto conta = s.contaDasConversas();
-  auto leitura = s.db.listMemorias(conta);
+  const auto conta = sincronizacaoDaConta(s).contaDasConversas();
+  auto leitura = nucleo(s).db.listMemorias(conta);
   auto memorias = co_await std::move(leitura);
   std::optional<ZiVidu> cliente;
-  if (const ProviderProfile* p = app().syncProvider()) {
+  if (const ProviderProfile* p = sincronizacaoDaConta(app()).syncProvider()) {
     const std::string base = p->baseUrl;
-    auto leituraDaChave = s.keyOf(p->id());
+    auto leituraDaChave = provedoresEMotores(s).keyOf(p->id());
     const std::string chave = co_await std::move(leituraDaChave);
     cliente.emplace(base, chave, kPrazo);
   }
@@ -686,7 +697,7 @@ base::Tarefa<void> ProjetosRemotos::esquecerTudo() {
         auto pedido = cliente->_send("DELETE", cliente->_url(caminhoCodificado({"memories", *m.remoteId})));
         co_await std::move(pedido);
       }
-      co_await s.db.deleteMemoria(m.id());
+      co_await nucleo(s).db.deleteMemoria(m.id());
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception&) {
@@ -695,7 +706,7 @@ base::Tarefa<void> ProjetosRemotos::esquecerTudo() {
     if (!falhou) continue;
     m.syncState = "error";
     try {
-      co_await s.db.upsertMemoria(m);
+      co_await nucleo(s).db.upsertMemoria(m);
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception&) {
@@ -703,8 +714,8 @@ base::Tarefa<void> ProjetosRemotos::esquecerTudo() {
     }
     erroDasMemorias = t("Algumas lembranças não puderam ser apagadas da conta.");
   }
-  s.totalMemorias = co_await s.db.countMemorias(conta);
-  s.notifyListeners();
+  nucleo(s).totalMemorias = co_await nucleo(s).db.countMemorias(conta);
+  nucleo(s).notifyListeners();
 }
 
 } // namespace zerezi

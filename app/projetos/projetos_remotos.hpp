@@ -141,4 +141,8 @@ public:
   base::EscopoDeTarefas _tarefasDosProjetos;
 };
 
+// The family inside the one state, for callers that include only this header.
+ProjetosRemotos& projetosRemotos(AppState& estado);
+const ProjetosRemotos& projetosRemotos(const AppState& estado);
+
 } // namespace zerezi

@@ -4,10 +4,15 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
 #include "app/projetos/projetos_remotos.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
+#include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -55,7 +60,7 @@ base::Tarefa<bool> ProjetosRemotos::_conectarParaOReligador(std::string conversa
   if (ok) {
     _pararReligador();
     _retomarFilaDepoisDeReligar(conversaId);
-    app().notifyListeners();
+    nucleo(app()).notifyListeners();
   }
   co_return ok;
 }
@@ -70,16 +75,16 @@ void ProjetosRemotos::_agendarReligacao(std::string conversaId, std::string proj
   auto& s = app();
   const Terminal* terminal = Terminais::instance().existente(conversaId);
   const auto tipo = terminal ? terminal->tipoDaFalha : std::nullopt;
-  const bool aberta = s.current && s.current->id() == conversaId;
+  const bool aberta = nucleo(s).current && nucleo(s).current->id() == conversaId;
   // Credential and identity failures need the person, not a pause.
   const bool semConserto = tipo == TipoDaFalhaSsh::credencial || tipo == TipoDaFalhaSsh::identidade;
   if (!aberta || !projetoSshRecente(projeto) || semConserto) {
     _pararReligador();
-    s.notifyListeners();
+    nucleo(s).notifyListeners();
     return;
   }
   if (_relogioDoReligador) _relogioDoReligador->cancelar();
-  s.religadorDe = conversaId;
+  sincronizacaoDaConta(s).religadorDe = conversaId;
   _projetoDoReligador = projeto;
   ++_tentativasDoReligador;
   const auto pausa = _esperaDoReligador ? _esperaDoReligador(_tentativasDoReligador)
@@ -99,25 +104,26 @@ void ProjetosRemotos::_agendarReligacao(std::string conversaId, std::string proj
   };
   _tarefasDosProjetos.disparar(quandoVencer(this, relogio, pausa, std::move(conversaId), std::move(projeto)),
                                "religar o projeto remoto");
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
 }
 
 base::Tarefa<void> ProjetosRemotos::_tentarReligar(std::string conversaId, std::string projeto) {
   auto& s = app();
-  if (!s.current || s.current->id() != conversaId || s.religadorDe != conversaId) {
+  if (!nucleo(s).current || nucleo(s).current->id() != conversaId ||
+      sincronizacaoDaConta(s).religadorDe != conversaId) {
     _pararReligador();
-    s.notifyListeners();
+    nucleo(s).notifyListeners();
     co_return;
   }
   if (const Terminal* t = Terminais::instance().existente(conversaId); t && t->conectado()) {
     _pararReligador();
-    s.notifyListeners();
+    nucleo(s).notifyListeners();
     co_return;
   }
   auto tentativa = _conectarParaOReligador(conversaId, projeto, OpcoesDaConexaoRemota{.forcar = true});
   if (co_await std::move(tentativa)) co_return;
   // Left the conversation or started another loop meanwhile: this one ends.
-  if (s.religadorDe != conversaId) co_return;
+  if (sincronizacaoDaConta(s).religadorDe != conversaId) co_return;
   _agendarReligacao(std::move(conversaId), std::move(projeto));
 }
 
@@ -125,23 +131,24 @@ void ProjetosRemotos::_pararReligador() {
   if (_relogioDoReligador) _relogioDoReligador->cancelar();
   _relogioDoReligador.reset();
   _tentativasDoReligador = 0;
-  app().religadorDe.reset();
+  sincronizacaoDaConta(app()).religadorDe.reset();
   _projetoDoReligador.clear();
 }
 
 void ProjetosRemotos::_retomarFilaDepoisDeReligar(const std::string& conversaId) {
   auto& s = app();
-  if (s.filaDe(conversaId).empty()) return;
-  auto it = s.motivosDeParada.find(conversaId);
-  if (it == s.motivosDeParada.end() || !paradaPorConexao(it->second)) return;
+  if (filasDoEstado(s).filaDe(conversaId).empty()) return;
+  auto it = filasDoEstado(s).motivosDeParada.find(conversaId);
+  if (it == filasDoEstado(s).motivosDeParada.end() || !paradaPorConexao(it->second)) return;
   depurarReligador("[religador] servidor voltou; a fila de " + conversaId + " continua");
-  s.motivosDeParada.erase(it);
-  s.notifyListeners();
+  filasDoEstado(s).motivosDeParada.erase(it);
+  nucleo(s).notifyListeners();
 }
 
 std::string ProjetosRemotos::avisoDoReligador() const {
   const auto& s = app();
-  if (!_relogioDoReligador || !s.current || s.current->id() != s.religadorDe) return {};
+  if (!_relogioDoReligador || !nucleo(s).current || nucleo(s).current->id() != sincronizacaoDaConta(s).religadorDe)
+    return {};
   const Projeto* p = projetoSshRecente(_projetoDoReligador);
   if (!p) return {};
   return std::string(t("Reconectando sozinho com")) + " " + p->usuario + "@" + p->host + "…";

@@ -4,12 +4,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "data/registros/valor_json.hpp"
 #include "llm/transportes/raciocinio_provedor.hpp"
 
 namespace zerezi {
@@ -54,21 +58,21 @@ std::vector<std::string> ModelosDaConversa::motoresDoModo(std::vector<std::strin
 const Conversation* ModelosDaConversa::_conversaOuAberta(const Conversation* conversa) const {
   if (conversa) return conversa;
   const auto& s = app();
-  return s.current ? &*s.current : nullptr;
+  return nucleo(s).current ? &*nucleo(s).current : nullptr;
 }
 
 std::string ModelosDaConversa::modeloEfetivoDe(const Conversation* conversa) const {
   const auto& s = app();
   conversa = _conversaOuAberta(conversa);
   if (conversa && !base::aparar(conversa->model).empty()) return conversa->model;
-  const ProviderProfile* p = s.provedorDaConversa(conversa);
+  const ProviderProfile* p = provedoresEMotores(s).provedorDaConversa(conversa);
   return p ? p->model : std::string();
 }
 
 bool ModelosDaConversa::capacidadeDoModeloEm(const Conversation* conversa, const std::string& capacidade) const {
   const auto& s = app();
   conversa = _conversaOuAberta(conversa);
-  const ProviderProfile* p = s.provedorDaConversa(conversa);
+  const ProviderProfile* p = provedoresEMotores(s).provedorDaConversa(conversa);
   if (!p) return true;
   const auto* info = informacaoDoModelo(*p, modeloEfetivoDe(conversa));
   if (!info) return true;
@@ -81,7 +85,7 @@ bool ModelosDaConversa::capacidadeDoModeloEm(const Conversation* conversa, const
 std::vector<std::string> ModelosDaConversa::thinkingLevelsDe(const Conversation* conversa) const {
   const auto& s = app();
   conversa = _conversaOuAberta(conversa);
-  const ProviderProfile* p = s.provedorDaConversa(conversa);
+  const ProviderProfile* p = provedoresEMotores(s).provedorDaConversa(conversa);
   const std::string modelo = modeloEfetivoDe(conversa);
   if (p && p->usaContaOficial() && !base::aparar(p->runtimeId).empty()) {
     if (auto niveis = raciocinio_provedor::niveisDoRuntimeOficial(normal(p->runtimeId), modelo)) return *niveis;
@@ -98,7 +102,7 @@ std::vector<std::string> ModelosDaConversa::thinkingLevelsDe(const Conversation*
         if (!niveis.empty()) return niveis;
       }
     }
-    if (s.ehDaCasa(*p)) return {"off", "low", "medium", "xhigh"};
+    if (projetosRemotos(s).ehDaCasa(*p)) return {"off", "low", "medium", "xhigh"};
   }
   return {"auto", "off", "low", "medium", "high", "xhigh", "max"};
 }
@@ -107,7 +111,7 @@ std::string ModelosDaConversa::nivelRaciocinioPadraoDe(const Conversation* conve
   const auto& s = app();
   conversa = _conversaOuAberta(conversa);
   const auto niveis = thinkingLevelsDe(conversa);
-  if (const ProviderProfile* p = s.provedorDaConversa(conversa)) {
+  if (const ProviderProfile* p = provedoresEMotores(s).provedorDaConversa(conversa)) {
     if (const auto* info = informacaoDoModelo(*p, modeloEfetivoDe(conversa))) {
       auto d = info->find("default");
       if (d != info->end() && d->is_string()) {
@@ -125,7 +129,7 @@ std::string ModelosDaConversa::nivelRaciocinioDe(const Conversation* conversa) c
   const auto& s = app();
   conversa = _conversaOuAberta(conversa);
   std::string nivel = conversa ? conversa->thinking : std::string();
-  if (base::aparar(nivel).empty()) nivel = s.store.defaultThinking();
+  if (base::aparar(nivel).empty()) nivel = nucleo(s).store.defaultThinking();
   nivel = normal(nivel);
   if (nivel != "auto" && contem(thinkingLevelsDe(conversa), nivel)) return nivel;
   return nivelRaciocinioPadraoDe(conversa);

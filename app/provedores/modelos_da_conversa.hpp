@@ -41,4 +41,8 @@ private:
   const Conversation* _conversaOuAberta(const Conversation* conversa) const;
 };
 
+// The family inside the one state, for callers that include only this header.
+ModelosDaConversa& modelosDaConversa(AppState& estado);
+const ModelosDaConversa& modelosDaConversa(const AppState& estado);
+
 } // namespace zerezi

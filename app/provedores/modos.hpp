@@ -37,4 +37,8 @@ public:
   base::Tarefa<void> setTheme(ModoDoTema modo);
 };
 
+// The family inside the one state, for callers that include only this header.
+ModosDaConversa& modosDaConversa(AppState& estado);
+const ModosDaConversa& modosDaConversa(const AppState& estado);
+
 } // namespace zerezi

@@ -51,4 +51,8 @@ private:
   base::EscopoDeTarefas escopo_;
 };
 
+// The family inside the one state, for callers that include only this header.
+ProvedoresEMotores& provedoresEMotores(AppState& estado);
+const ProvedoresEMotores& provedoresEMotores(const AppState& estado);
+
 } // namespace zerezi

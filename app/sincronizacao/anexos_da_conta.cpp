@@ -7,14 +7,20 @@
 
 #include <gio/gio.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/espelho_da_conta.hpp"
+#include "app/sincronizacao/espelho_da_conta_privado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/json_campos.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/documentos.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
+#include "data/registros/message.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
@@ -95,11 +101,11 @@ base::Tarefa<LeituraDoAnexo> lerArquivoDoAnexo(std::string caminho) {
 
 void EspelhoDaConta::_trocarMensagemAberta(const Message& mensagem) {
   auto& s = app();
-  if (!s.current || s.current->id() != mensagem.conversationId) return;
-  for (auto& m : s.messages) {
+  if (!nucleo(s).current || nucleo(s).current->id() != mensagem.conversationId) return;
+  for (auto& m : nucleo(s).messages) {
     if (m.id() == mensagem.id()) m = mensagem;
   }
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
 }
 
 base::Tarefa<void> EspelhoDaConta::_subirAnexosRecentes(ZiVidu cliente, Conversation conversa, std::string idRemoto,
@@ -109,7 +115,7 @@ base::Tarefa<void> EspelhoDaConta::_subirAnexosRecentes(ZiVidu cliente, Conversa
   try {
     std::optional<Message> mensagem = std::move(mensagemAlvo);
     if (!mensagem) {
-      auto lista = s.db.listMessages(conversa.id());
+      auto lista = nucleo(s).db.listMessages(conversa.id());
       auto mensagens = co_await std::move(lista);
       for (auto it = mensagens.rbegin(); it != mensagens.rend(); ++it) {
         if (it->role == "user") {
@@ -162,15 +168,15 @@ base::Tarefa<void> EspelhoDaConta::_subirAnexosRecentes(ZiVidu cliente, Conversa
         parte = paraNuvem(parte, enviado);
       }
     }
-    mensagem->updatedAt = AppState::nowMs();
-    co_await s.db.upsertMessage(*mensagem);
+    mensagem->updatedAt = NucleoDoEstado::nowMs();
+    co_await nucleo(s).db.upsertMessage(*mensagem);
     _trocarMensagemAberta(*mensagem);
 
     if (auto it = resposta.find("conversation"); it != resposta.end() && it->is_object()) {
       const auto revisao = campo::inteiro(*it, "revision");
       if (revisao && *revisao > 0) {
         // Read again before writing: a sync may have changed it meanwhile.
-        auto guarda = s._guardarRevisao(conversa.id(), *revisao);
+        auto guarda = sincronizacaoDaConta(s)._guardarRevisao(conversa.id(), *revisao);
         co_await std::move(guarda);
       }
     }
@@ -188,10 +194,10 @@ base::Tarefa<void> EspelhoDaConta::subirAnexosLegadosDaDazudir(Conversation conv
   for (const auto& p : mensagem.parts)
     if ((p.type() == "image" || p.type() == "doc") && !p.naNuvem()) temLocal = true;
   if (!temLocal) co_return;
-  const auto dono = s.contaDasConversas();
+  const auto dono = sincronizacaoDaConta(s).contaDasConversas();
   auto pedido = MensagensApi::instance().credencial();
   auto credencial = co_await std::move(pedido);
-  if (!credencial || s.contaDasConversas() != dono) co_return;
+  if (!credencial || sincronizacaoDaConta(s).contaDasConversas() != dono) co_return;
   ZiVidu cliente(credencial->endereco, credencial->chave, ZiVidu::limitePadrao);
   const std::string idDaMensagem = mensagem.id();
   auto envio = _subirAnexosRecentes(cliente, std::move(conversa), std::move(idRemoto), std::move(mensagem), idDaMensagem);

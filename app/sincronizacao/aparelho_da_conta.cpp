@@ -7,11 +7,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/sincronizacao/eventos_da_conta.hpp"
+#include "app/sincronizacao/eventos_relogio.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/registry.hpp"
 #include "sync/zi_vidu.hpp"
@@ -59,7 +67,7 @@ AparelhoDaConta::~AparelhoDaConta() = default;
 
 base::Tarefa<std::string> AparelhoDaConta::garantirIdAparelho() {
   auto& s = app();
-  if (auto id = base::aparar(s.store.idAparelho()); !id.empty()) co_return id;
+  if (auto id = base::aparar(nucleo(s).store.idAparelho()); !id.empty()) co_return id;
   if (auto pendente = internos_->criacao) {
     while (!pendente->fim.cancelado()) {
       try {
@@ -75,12 +83,12 @@ base::Tarefa<std::string> AparelhoDaConta::garantirIdAparelho() {
   auto criacao = std::make_shared<Criacao>();
   internos_->criacao = criacao;
   try {
-    if (auto lido = base::aparar(s.store.idAparelho()); !lido.empty()) {
+    if (auto lido = base::aparar(nucleo(s).store.idAparelho()); !lido.empty()) {
       criacao->id = lido;
     } else {
-      std::string novo = AppState::newId() + AppState::newId();
+      std::string novo = NucleoDoEstado::newId() + NucleoDoEstado::newId();
       std::erase(novo, '-');
-      auto escrita = s.store.setIdAparelho(novo);
+      auto escrita = nucleo(s).store.setIdAparelho(novo);
       co_await std::move(escrita);
       criacao->id = novo;
     }
@@ -98,7 +106,7 @@ bool AparelhoDaConta::batimentoLigado() const { return static_cast<bool>(interno
 void AparelhoDaConta::_pararBatimento() { internos_->batimento.cancelar(); }
 
 void AparelhoDaConta::_agendarBatimento() {
-  internos_->batimento = app().relogioDaConta->agendar(kIntervaloDoBatimento, [this] {
+  internos_->batimento = eventosDaConta(app()).relogioDaConta->agendar(kIntervaloDoBatimento, [this] {
     _agendarBatimento();
     internos_->tarefas.disparar(registrarAparelho(), "batimento do aparelho");
   });
@@ -106,8 +114,8 @@ void AparelhoDaConta::_agendarBatimento() {
 
 base::Tarefa<void> AparelhoDaConta::registrarAparelho(bool sincronizarAutomacoes) {
   auto& s = app();
-  const ProviderProfile* provedor = s.syncProvider();
-  if (!provedor || !s.conta) co_return;
+  const ProviderProfile* provedor = sincronizacaoDaConta(s).syncProvider();
+  if (!provedor || !sincronizacaoDaConta(s).conta) co_return;
   const std::string provedorId = provedor->id();
   const std::string base = provedor->baseUrl;
 
@@ -116,7 +124,7 @@ base::Tarefa<void> AparelhoDaConta::registrarAparelho(bool sincronizarAutomacoes
   if (!internos_->batimento) _agendarBatimento();
 
   try {
-    auto leitura = s.keyOf(provedorId);
+    auto leitura = provedoresEMotores(s).keyOf(provedorId);
     const std::string chave = co_await std::move(leitura);
     ZiVidu cliente(base, chave, ZiVidu::limitePadrao);
     nlohmann::json linguagens = nlohmann::json::object();
@@ -124,9 +132,9 @@ base::Tarefa<void> AparelhoDaConta::registrarAparelho(bool sincronizarAutomacoes
     auto envio = cliente.registrarSessao(idAparelho, linguagens, nomeDoAparelho(), registry::versaoDoApp());
     co_await std::move(envio);
 
-    s.iniciarFilasCompartilhadas();
+    filasDoEstado(s).iniciarFilasCompartilhadas();
     if (sincronizarAutomacoes) {
-      auto automacoes = s.sincronizarAutomacoesConta();
+      auto automacoes = dadosDaConta(s).sincronizarAutomacoesConta();
       co_await std::move(automacoes);
     }
   } catch (const base::TarefaCancelada&) {
@@ -138,18 +146,18 @@ base::Tarefa<void> AparelhoDaConta::registrarAparelho(bool sincronizarAutomacoes
 
 base::Tarefa<void> AparelhoDaConta::atualizarNaoLidas() {
   auto& s = app();
-  if (!s.syncProvider()) {
-    s.naoLidas = 0;
+  if (!sincronizacaoDaConta(s).syncProvider()) {
+    sincronizacaoDaConta(s).naoLidas = 0;
     co_return;
   }
   try {
-    auto criar = s.clienteDaConta();
+    auto criar = sincronizacaoDaConta(s).clienteDaConta();
     auto cliente = co_await std::move(criar);
     if (!cliente) co_return;
     auto pedido = cliente->inbox();
     const nlohmann::json r = co_await std::move(pedido);
-    s.naoLidas = AppState::_num(&r, {"nao_lidas"}).value_or(0);
-    s.notifyListeners();
+    sincronizacaoDaConta(s).naoLidas = NucleoDoEstado::_num(&r, {"nao_lidas"}).value_or(0);
+    nucleo(s).notifyListeners();
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
@@ -159,9 +167,10 @@ base::Tarefa<void> AparelhoDaConta::atualizarNaoLidas() {
 
 base::Tarefa<void> AparelhoDaConta::contarUsoDaIaLocal(std::int64_t tokensEntrada, std::int64_t tokensSaida) {
   auto& s = app();
-  if (!s.syncProvider() || !s.conta || !s.store.contarUsoIaLocal()) co_return;
+  if (!sincronizacaoDaConta(s).syncProvider() || !sincronizacaoDaConta(s).conta || !nucleo(s).store.contarUsoIaLocal())
+    co_return;
   try {
-    auto criar = s.clienteDaConta();
+    auto criar = sincronizacaoDaConta(s).clienteDaConta();
     auto cliente = co_await std::move(criar);
     if (!cliente) co_return;
     auto envio = cliente->registrarUsoIaLocal(tokensEntrada, tokensSaida);
@@ -176,9 +185,9 @@ base::Tarefa<void> AparelhoDaConta::contarUsoDaIaLocal(std::int64_t tokensEntrad
 
 base::Tarefa<void> AparelhoDaConta::contarUsoDeRecurso() {
   auto& s = app();
-  if (!s.syncProvider()) co_return;
+  if (!sincronizacaoDaConta(s).syncProvider()) co_return;
   try {
-    auto criar = s.clienteDaConta();
+    auto criar = sincronizacaoDaConta(s).clienteDaConta();
     auto cliente = co_await std::move(criar);
     if (!cliente) co_return;
     auto envio = cliente->registrarUsoDeRecurso("comando_salvo");

@@ -48,4 +48,8 @@ private:
   std::unique_ptr<Internos> internos_;
 };
 
+// The family inside the one state, for callers that include only this header.
+AparelhoDaConta& aparelhoDaConta(AppState& estado);
+const AparelhoDaConta& aparelhoDaConta(const AppState& estado);
+
 } // namespace zerezi

@@ -2,18 +2,24 @@
 
 #include <utility>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/duplicadas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "core/memoria_projeto/retomada_remota.hpp"
 #include "data/banco/db.hpp"
 #include "data/banco/espera_compartilhada.hpp"
 #include "data/log_local.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 
 namespace zerezi {
 
@@ -114,26 +120,26 @@ base::Tarefa<void> AplicacaoRemota::aplicarConversaDaConta(const ProviderProfile
 
 base::Tarefa<std::optional<Conversation>> AplicacaoRemota::_localDaRemota(ZuConversation conversa) {
   auto& s = app();
-  auto porRemoto = s.db.byRemoteId(conversa.id);
+  auto porRemoto = nucleo(s).db.byRemoteId(conversa.id);
   std::optional<Conversation> ligada = co_await std::move(porRemoto);
   if (!ligada) {
     if (conversa.clientId.empty()) {
       auto gemea = _gemeaPendente(std::move(conversa));
       co_return co_await std::move(gemea);
     }
-    auto porCliente = s.db.getConversation(conversa.clientId);
+    auto porCliente = nucleo(s).db.getConversation(conversa.clientId);
     std::optional<Conversation> c = co_await std::move(porCliente);
     if (!c || !c->sincroniza) co_return std::nullopt;
     const std::string remoto = base::aparar(c->remoteId.value_or(""));
     if (!remoto.empty() && remoto != conversa.id) co_return std::nullopt;
-    if (!c->conta.empty() && c->conta != s.contaDasConversas()) co_return std::nullopt;
+    if (!c->conta.empty() && c->conta != sincronizacaoDaConta(s).contaDasConversas()) co_return std::nullopt;
     co_return c;
   }
   if (!conversa.clientId.empty() && conversa.clientId != ligada->id()) {
-    auto porCliente = s.db.getConversation(conversa.clientId);
+    auto porCliente = nucleo(s).db.getConversation(conversa.clientId);
     std::optional<Conversation> pendente = co_await std::move(porCliente);
-    if (pendente && podeSerGemeaPendente(*pendente, s.contaDasConversas())) {
-      auto juntar = s._juntarDuplicadas(*pendente, *ligada, "chegada", "client_id");
+    if (pendente && podeSerGemeaPendente(*pendente, sincronizacaoDaConta(s).contaDasConversas())) {
+      auto juntar = duplicadasDaConta(s)._juntarDuplicadas(*pendente, *ligada, "chegada", "client_id");
       std::optional<Conversation> mantida = co_await std::move(juntar);
       if (mantida) co_return mantida;
     }
@@ -146,27 +152,27 @@ base::Tarefa<void> AplicacaoRemota::_puxarUma(const ProviderProfile* provedor, Z
   auto& s = app();
   std::optional<ProviderProfile> perfil;
   if (provedor) perfil = *provedor;
-  if (idRemoto.empty() || s._idRemotoFoiApagado(idRemoto)) co_return;
+  if (idRemoto.empty() || sincronizacaoDaConta(s)._idRemotoFoiApagado(idRemoto)) co_return;
   bool ausente = false;
   try {
-    auto desmarcar = s._desmarcarRemotaAusente(idRemoto);
+    auto desmarcar = sincronizacaoDaConta(s)._desmarcarRemotaAusente(idRemoto);
     co_await std::move(desmarcar);
-    auto busca = s.db.byRemoteId(idRemoto);
+    auto busca = nucleo(s).db.byRemoteId(idRemoto);
     std::optional<Conversation> local = co_await std::move(busca);
     if (local && revisao >= 1 && local->revision >= revisao) co_return;
-    if (s.streaming() && s.current && s.current->remoteId == idRemoto) co_return;
+    if (motorDeTurnos(s).streaming() && nucleo(s).current && nucleo(s).current->remoteId == idRemoto) co_return;
 
     auto pedido = cliente.get(idRemoto);
     ZuConversation conversa = co_await std::move(pedido);
     if (conversa.messages.empty()) co_return;
     auto aplicacao = aplicarConversaDaConta(perfil ? &*perfil : nullptr, std::move(conversa));
     co_await std::move(aplicacao);
-    auto lista = s.refreshConversations();
+    auto lista = listaDeConversas(s).refreshConversations();
     co_await std::move(lista);
-    if (s.current && s.current->remoteId == idRemoto) {
+    if (nucleo(s).current && nucleo(s).current->remoteId == idRemoto) {
       OpcoesDeAbertura opcoes;
       opcoes.notify = false;
-      auto abrir = s.openConversation(s.current->id(), opcoes);
+      auto abrir = operacoesDaBiblioteca(s).openConversation(nucleo(s).current->id(), opcoes);
       co_await std::move(abrir);
     }
   } catch (const LlmException& e) {
@@ -179,7 +185,7 @@ base::Tarefa<void> AplicacaoRemota::_puxarUma(const ProviderProfile* provedor, Z
   }
   if (!ausente) co_return;
   try {
-    auto marcar = s._marcarRemotaAusente(idRemoto);
+    auto marcar = sincronizacaoDaConta(s)._marcarRemotaAusente(idRemoto);
     co_await std::move(marcar);
   } catch (const base::TarefaCancelada&) {
   } catch (...) {

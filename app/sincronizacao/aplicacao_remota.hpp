@@ -55,4 +55,8 @@ private:
   std::unique_ptr<Internos> internos_;
 };
 
+// The family inside the one state, for callers that include only this header.
+AplicacaoRemota& aplicacaoRemota(AppState& estado);
+const AplicacaoRemota& aplicacaoRemota(const AppState& estado);
+
 } // namespace zerezi

@@ -95,4 +95,8 @@ private:
   std::unique_ptr<Internos> internos_;
 };
 
+// The family inside the one state, for callers that include only this header.
+DadosDaConta& dadosDaConta(AppState& estado);
+const DadosDaConta& dadosDaConta(const AppState& estado);
+
 } // namespace zerezi

@@ -6,14 +6,20 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/desktop/relato_automatico.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/duplicadas_juncao.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 
@@ -46,19 +52,19 @@ DuplicadasDaConta::~DuplicadasDaConta() = default;
 
 base::Tarefa<int> DuplicadasDaConta::conferirDuplicadas(ZiVidu cliente) {
   auto& s = app();
-  const bool faxina = !s.store.faxinaDuplicadasFeita();
+  const bool faxina = !nucleo(s).store.faxinaDuplicadasFeita();
   const std::string caminho = faxina ? "faxina" : "guarda";
   const std::int64_t desde =
-      faxina ? std::numeric_limits<std::int64_t>::min() : AppState::nowMs() - kJanelaDaGuarda;
-  const std::string dono = s.contaDasConversas();
+      faxina ? std::numeric_limits<std::int64_t>::min() : NucleoDoEstado::nowMs() - kJanelaDaGuarda;
+  const std::string dono = sincronizacaoDaConta(s).contaDasConversas();
 
-  auto leitura = s.db.listPendentesDeVinculo(dono, desde);
+  auto leitura = nucleo(s).db.listPendentesDeVinculo(dono, desde);
   std::vector<Conversation> pendentes = co_await std::move(leitura);
   int juntadas = 0;
   int consultas = 0;
   for (const auto& p : pendentes) {
-    if (s._conversaOcupada(p.id()) || !podeSerGemeaPendente(p, dono)) continue;
-    auto leituraDeP = s.db.listMessages(p.id());
+    if (motorDeTurnos(s)._conversaOcupada(p.id()) || !podeSerGemeaPendente(p, dono)) continue;
+    auto leituraDeP = nucleo(s).db.listMessages(p.id());
     std::vector<Message> mensagens = co_await std::move(leituraDeP);
     const Message* primeira = primeiraMensagemDaPessoa(mensagens);
     if (!primeira) continue;
@@ -78,7 +84,7 @@ base::Tarefa<int> DuplicadasDaConta::conferirDuplicadas(ZiVidu cliente) {
         LogLocal::instance().registrarFalha("vinculo_confirmado_falhou");
       }
       if (idRemoto && !idRemoto->empty()) {
-        auto busca = s.db.byRemoteId(*idRemoto);
+        auto busca = nucleo(s).db.byRemoteId(*idRemoto);
         std::optional<Conversation> ligada = co_await std::move(busca);
         if (ligada && ligada->id() != p.id()) {
           auto juncao = _juntarDuplicadas(p, *ligada, caminho, "vinculo");
@@ -89,12 +95,12 @@ base::Tarefa<int> DuplicadasDaConta::conferirDuplicadas(ZiVidu cliente) {
       }
     }
 
-    auto vizinhas = s.db.listVinculadasEntre(dono, quando - kJanelaDoConteudo, quando + kJanelaDoConteudo);
+    auto vizinhas = nucleo(s).db.listVinculadasEntre(dono, quando - kJanelaDoConteudo, quando + kJanelaDoConteudo);
     std::vector<Conversation> ligadas = co_await std::move(vizinhas);
     std::vector<Conversation> iguais;
     for (const auto& c : ligadas) {
-      if (c.id() == p.id() || s._conversaOcupada(c.id())) continue;
-      auto leituraDeC = s.db.listMessages(c.id());
+      if (c.id() == p.id() || motorDeTurnos(s)._conversaOcupada(c.id())) continue;
+      auto leituraDeC = nucleo(s).db.listMessages(c.id());
       std::vector<Message> dela = co_await std::move(leituraDeC);
       if (!mesmasFalas(primeiraFalaDaPessoa(dela), fala)) continue;
       const Message* primeiraDela = primeiraMensagemDaPessoa(dela);
@@ -108,7 +114,7 @@ base::Tarefa<int> DuplicadasDaConta::conferirDuplicadas(ZiVidu cliente) {
   }
 
   if (faxina) {
-    auto marca = s.store.setFaxinaDuplicadasFeita();
+    auto marca = nucleo(s).store.setFaxinaDuplicadasFeita();
     co_await std::move(marca);
     if (juntadas > 0)
       RelatoAutomatico::contar(resumoDaJuncao("faxina", "atualizacao", juntadas), "", "faxina", "conversa_duplicada");
@@ -121,7 +127,7 @@ base::Tarefa<std::optional<Conversation>> DuplicadasDaConta::_juntarDuplicadas(C
                                                                                 std::string criterio) {
   auto& s = app();
   if (a.id() == b.id()) co_return std::nullopt;
-  if (s._conversaOcupada(a.id()) || s._conversaOcupada(b.id())) {
+  if (motorDeTurnos(s)._conversaOcupada(a.id()) || motorDeTurnos(s)._conversaOcupada(b.id())) {
     _juntarQuandoLivre(a.id(), b.id(), caminho, criterio);
     co_return std::nullopt;
   }
@@ -130,9 +136,9 @@ base::Tarefa<std::optional<Conversation>> DuplicadasDaConta::_juntarDuplicadas(C
   const Conversation sai = std::move(par.sai);
   const bool residuo = ehResiduoDeDazudirAntiga(a, b);
 
-  auto leituraDeFica = s.db.listMessages(fica.id());
+  auto leituraDeFica = nucleo(s).db.listMessages(fica.id());
   std::vector<Message> daQueFica = co_await std::move(leituraDeFica);
-  auto leituraDeSai = s.db.listMessages(sai.id());
+  auto leituraDeSai = nucleo(s).db.listMessages(sai.id());
   std::vector<Message> daQueSai = co_await std::move(leituraDeSai);
   std::vector<Message> juntas = juntarHistoricos(fica.id(), daQueSai, daQueFica);
 
@@ -148,23 +154,23 @@ base::Tarefa<std::optional<Conversation>> DuplicadasDaConta::_juntarDuplicadas(C
   fica.updatedAt = std::max(fica.updatedAt, sai.updatedAt);
   if (fica.remoteId) fica.syncState = "synced";
 
-  auto escrita = s.db.juntarConversas(fica, sai.id(), std::move(juntas));
+  auto escrita = nucleo(s).db.juntarConversas(fica, sai.id(), std::move(juntas));
   co_await std::move(escrita);
 
   juncoesFeitas.push_back({caminho, criterio});
   g_debug("[sync] duplicada juntada (%s/%s%s)", caminho.c_str(), criterio.c_str(),
           residuo ? "/dazudir-antiga" : "");
-  if (caminho != "faxina" && s.store.faxinaDuplicadasFeita() && !residuo) {
+  if (caminho != "faxina" && nucleo(s).store.faxinaDuplicadasFeita() && !residuo) {
     ++juncoesRelatadas;
     RelatoAutomatico::contar(resumoDaJuncao(caminho, criterio, 1), "", caminho, "conversa_duplicada");
   }
-  if (s.current && (s.current->id() == sai.id() || s.current->id() == fica.id())) {
+  if (nucleo(s).current && (nucleo(s).current->id() == sai.id() || nucleo(s).current->id() == fica.id())) {
     OpcoesDeAbertura quieta;
     quieta.notify = false;
-    auto abertura = s.openConversation(fica.id(), quieta);
+    auto abertura = operacoesDaBiblioteca(s).openConversation(fica.id(), quieta);
     co_await std::move(abertura);
   }
-  auto lista = s.refreshConversations();
+  auto lista = listaDeConversas(s).refreshConversations();
   co_await std::move(lista);
   co_return fica;
 }
@@ -184,11 +190,11 @@ base::Tarefa<void> DuplicadasDaConta::_esperarEJuntar(std::string chave, std::st
   try {
     for (int i = 0; i < kEsperasDaJuncao; ++i) {
       co_await base::esperar(esperaDaJuncaoAdiada);
-      if (!s._conversaOcupada(idA) && !s._conversaOcupada(idB)) break;
+      if (!motorDeTurnos(s)._conversaOcupada(idA) && !motorDeTurnos(s)._conversaOcupada(idB)) break;
     }
-    auto leituraDeA = s.db.getConversation(idA);
+    auto leituraDeA = nucleo(s).db.getConversation(idA);
     std::optional<Conversation> a = co_await std::move(leituraDeA);
-    auto leituraDeB = s.db.getConversation(idB);
+    auto leituraDeB = nucleo(s).db.getConversation(idB);
     std::optional<Conversation> b = co_await std::move(leituraDeB);
     if (a && b) {
       auto juncao = _juntarDuplicadas(*a, *b, caminho, criterio);

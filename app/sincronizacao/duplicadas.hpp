@@ -57,4 +57,8 @@ private:
   std::unique_ptr<Internos> internos_;
 };
 
+// The family inside the one state, for callers that include only this header.
+DuplicadasDaConta& duplicadasDaConta(AppState& estado);
+const DuplicadasDaConta& duplicadasDaConta(const AppState& estado);
+
 } // namespace zerezi

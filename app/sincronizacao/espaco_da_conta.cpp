@@ -5,8 +5,13 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/sincronizacao/espaco_da_conta_privado.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
@@ -278,8 +283,8 @@ base::Tarefa<void> EspacoDaConta::sincronizarEspaco() {
 
 base::Tarefa<std::vector<Conversation>> EspacoDaConta::conversasParaSincronizarEspaco() {
   FiltroDeConversas filtro;
-  filtro.conta = app().contaDasConversas();
-  auto lista = app().db.listConversations(filtro);
+  filtro.conta = sincronizacaoDaConta(app()).contaDasConversas();
+  auto lista = nucleo(app()).db.listConversations(filtro);
   auto r = co_await std::move(lista);
   co_return r;
 }
@@ -297,7 +302,7 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoUmaVez() {
 
 base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
   auto& s = app();
-  auto pedidoDoCliente = s.clienteDaConta();
+  auto pedidoDoCliente = sincronizacaoDaConta(s).clienteDaConta();
   auto cliente = co_await std::move(pedidoDoCliente);
   if (!cliente) co_return;
   ZiVidu z = *cliente;
@@ -305,7 +310,7 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
   const json servidor = co_await std::move(leitura);
   auto listagem = conversasParaSincronizarEspaco();
   auto conversas = co_await std::move(listagem);
-  Store& st = s.store;
+  Store& st = nucleo(s).store;
   auto& registro = Projetos::instance();
 
   // Folders.
@@ -372,18 +377,18 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
   for (auto& c : conversas) {
     auto it = marcas.find(chaveNoEspaco(c));
     if (it == marcas.end() || !aplicarMarcaDaConta(c, it->second)) continue;
-    co_await s.db.upsertConversation(c);
-    auto acerto = s._acertarMotorDe(c, c.codigo);
+    co_await nucleo(s).db.upsertConversation(c);
+    auto acerto = motorDeTurnos(s)._acertarMotorDe(c, c.codigo);
     co_await std::move(acerto);
     marcaMudou = true;
   }
-  s.projetosDoEspaco.clear();
-  s.nomesDoEspaco.clear();
+  projetosDasConversas(s).projetosDoEspaco.clear();
+  projetosDasConversas(s).nomesDoEspaco.clear();
   conversasZuDoEspaco.clear();
   for (const auto& [chave, m] : marcas) {
     if (!m.pasta.empty()) {
-      s.projetosDoEspaco[chave] = m.pasta;
-      s.nomesDoEspaco.insert(m.pasta);
+      projetosDasConversas(s).projetosDoEspaco[chave] = m.pasta;
+      projetosDasConversas(s).nomesDoEspaco.insert(m.pasta);
     }
     if (m.zu) conversasZuDoEspaco.insert(chave);
   }
@@ -429,10 +434,10 @@ base::Tarefa<void> EspacoDaConta::_sincronizarEspacoSemGuarda() {
     co_await std::move(envio);
   }
 
-  if (marcaMudou) co_await s.refreshConversations();
+  if (marcaMudou) co_await listaDeConversas(s).refreshConversations();
   if (estruturaMudou || ordemMudou) {
-    s._recalcularLista();
-    s.notifyListeners();
+    listaDeConversas(s)._recalcularLista();
+    nucleo(s).notifyListeners();
   }
 }
 

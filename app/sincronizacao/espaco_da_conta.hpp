@@ -18,35 +18,10 @@ namespace zerezi {
 
 class Conversation;
 
-// Where one conversation sits (seconds for `em`).
-struct MarcaDoEspaco {
-  bool codigo = false;
-  std::int64_t em = 0;
-  bool zu = false;
-  std::string pasta;
-  friend bool operator==(const MarcaDoEspaco&, const MarcaDoEspaco&) = default;
-};
-
 // Code mode is a folder or project outside ZU mode.
 bool codigoCanonico(const std::string& pasta, bool zu);
-// The server id when there is one, else the local id.
-std::string chaveNoEspaco(const Conversation& conversa);
-bool marcaLocalVenceNoEspaco(const MarcaDoEspaco& local, const std::optional<MarcaDoEspaco>& doServidor);
-std::map<std::string, MarcaDoEspaco> marcasLocaisDoEspaco(const std::vector<Conversation>& conversas);
-// True when the conversation changed.
-bool aplicarMarcaDaConta(Conversation& conversa, const MarcaDoEspaco& marca);
 // Two lists of projects in their sync form, compared by name and place.
 bool projetosDoEspacoDiferem(const nlohmann::json& a, const nlohmann::json& b);
-
-struct EstruturaDoEspaco {
-  std::set<std::string> pastas;
-  std::map<std::string, std::int64_t> pastasEm;
-  std::map<std::string, std::int64_t> pastasApagadas;
-  std::set<std::string> projetos;
-  std::map<std::string, std::int64_t> projetosEm;
-  std::map<std::string, std::int64_t> projetosApagados;
-};
-bool estruturaDoEspacoPrecisaSalvar(const EstruturaDoEspaco& local, const EstruturaDoEspaco& doServidor);
 
 class EspacoDaConta : public FamiliaDoEstado<EspacoDaConta> {
 public:
@@ -70,5 +45,9 @@ private:
   struct Internos;
   std::unique_ptr<Internos> internos_;
 };
+
+// The family inside the one state, for callers that include only this header.
+EspacoDaConta& espacoDaConta(AppState& estado);
+const EspacoDaConta& espacoDaConta(const AppState& estado);
 
 } // namespace zerezi

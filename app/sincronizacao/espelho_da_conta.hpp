@@ -22,17 +22,6 @@ std::string identidadeDoEspelho(const Conversation& conversa);
 
 // Files above this many bytes stay local.
 inline constexpr std::int64_t kMaiorAnexoNaNuvem = 20971520;
-// Names whose extension the account refuses to keep ("" for none).
-bool extensaoRecusadaNaNuvem(const std::string& extensao);
-
-// A whole file read and encoded off the main thread (a 20 MiB attachment
-// would hold the loop): its size and standard Base64, or why not.
-struct LeituraDoAnexo {
-  std::optional<std::string> base64;
-  std::size_t tamanho = 0;
-  std::string erro;
-};
-base::Tarefa<LeituraDoAnexo> lerArquivoDoAnexo(std::string caminho);
 
 class EspelhoDaConta : public FamiliaDoEstado<EspelhoDaConta> {
 public:
@@ -62,5 +51,9 @@ private:
 
   base::EscopoDeTarefas tarefasDoEspelho_;
 };
+
+// The family inside the one state, for callers that include only this header.
+EspelhoDaConta& espelhoDaConta(AppState& estado);
+const EspelhoDaConta& espelhoDaConta(const AppState& estado);
 
 } // namespace zerezi

@@ -67,4 +67,8 @@ private:
   std::unique_ptr<Internos> internos_;
 };
 
+// The family inside the one state, for callers that include only this header.
+EventosDaConta& eventosDaConta(AppState& estado);
+const EventosDaConta& eventosDaConta(const AppState& estado);
+
 } // namespace zerezi

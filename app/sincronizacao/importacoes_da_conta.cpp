@@ -1,8 +1,14 @@
 // Conversations of other assistants the person keeps imported, read again.
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/importacao.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/dados_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
+#include "base/tarefa.hpp"
 #include "core/documentos/conversa_de_fora.hpp"
 #include "core/documentos/importador.hpp"
 #include "data/preferencias/store.hpp"
@@ -12,8 +18,8 @@ namespace zerezi {
 
 base::Tarefa<int> DadosDaConta::sincronizarImportacoesExternas() {
   auto& s = app();
-  if (importandoDeFora || !s.store.sincronizarImportacoes()) co_return 0;
-  const auto fontes = s.store.fontesDeImportacaoSincronizadas();
+  if (importandoDeFora || !nucleo(s).store.sincronizarImportacoes()) co_return 0;
+  const auto fontes = nucleo(s).store.fontesDeImportacaoSincronizadas();
   if (fontes.empty()) co_return 0;
   importandoDeFora = true;
   int total = 0;
@@ -24,7 +30,7 @@ base::Tarefa<int> DadosDaConta::sincronizarImportacoesExternas() {
       OpcoesDeImportacao opcoes;
       opcoes.atualizarTela = false;
       opcoes.registrarFontes = false;
-      auto importacao = s.importarVarias(std::move(conversas), std::move(opcoes));
+      auto importacao = importacaoDaBiblioteca(s).importarVarias(std::move(conversas), std::move(opcoes));
       total += co_await std::move(importacao);
     }
   } catch (...) {
@@ -33,12 +39,12 @@ base::Tarefa<int> DadosDaConta::sincronizarImportacoesExternas() {
   if (total > 0) {
     // Also after a failed source: what came in should show.
     try {
-      auto lista = s.refreshConversations();
+      auto lista = listaDeConversas(s).refreshConversations();
       co_await std::move(lista);
     } catch (...) {
       g_debug("[importador] lista não recarregou: %s", textoDaFalha(std::current_exception()).c_str());
     }
-    s.notifyListeners();
+    nucleo(s).notifyListeners();
   }
   importandoDeFora = false;
   co_return total;

@@ -5,15 +5,20 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
 #include "app/sincronizacao/dados_da_conta.hpp"
 #include "app/sincronizacao/dados_da_conta_privado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/automacoes/automacoes.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -65,40 +70,42 @@ bool ehConflitoDoMcp(std::exception_ptr e) { return statusDaFalha(e) == 409; }
 
 base::Tarefa<void> DadosDaConta::sincronizarMcps() {
   auto& s = app();
-  if (sincronizandoMcps || !s.syncProvider() || !s.conta || s.conta->id.empty()) co_return;
+  if (sincronizandoMcps || !sincronizacaoDaConta(s).syncProvider() || !sincronizacaoDaConta(s).conta ||
+      sincronizacaoDaConta(s).conta->id.empty())
+    co_return;
   sincronizandoMcps = true;
   erroDeMcp.clear();
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
   bool deNovo = false;
   try {
     auto rodada = _sincronizarMcpsUmaVez();
     deNovo = co_await std::move(rodada);
   } catch (...) {
     const std::string falha = textoDaFalha(std::current_exception());
-    erroDeMcp = s.erroParaTela(falha);
+    erroDeMcp = nucleo(s).erroParaTela(falha);
     g_debug("[mcp] sincronia da conta falhou: %s", falha.c_str());
   }
   sincronizandoMcps = false;
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
   if (deNovo) base::disparar(sincronizarMcps(), "sincronizar de novo os servidores MCP da conta");
 }
 
 base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
   auto& s = app();
   auto& mcp = Mcp::instance();
-  const std::string contaId = s.conta->id;
-  const std::string dona = s.store.mcpContaDona();
+  const std::string contaId = sincronizacaoDaConta(s).conta->id;
+  const std::string dona = nucleo(s).store.mcpContaDona();
   const bool trocouDeDono = !dona.empty() && dona != contaId;
   if (trocouDeDono) {
     // Another account signed in here: the previous one's servers and
     // pending operations must not reach this one.
     auto limpa = mcp.substituirRemotosDaConta({}, false);
     co_await std::move(limpa);
-    auto esvazia = s.store.setFilaSyncMcp({});
+    auto esvazia = nucleo(s).store.setFilaSyncMcp({});
     co_await std::move(esvazia);
   }
 
-  auto cli = s.clienteDaConta();
+  auto cli = sincronizacaoDaConta(s).clienteDaConta();
   auto cliente = co_await std::move(cli);
   if (!cliente) throw LlmException(t("Entre na sua conta Zerezi."));
   ZiVidu z = *cliente;
@@ -110,7 +117,7 @@ base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
     for (const auto& e : listaDaResposta(atual)) {
       if (e.is_object()) naConta.insert(Store::slugMcp(e));
     }
-    auto fila = s.store.filaSyncMcp();
+    auto fila = nucleo(s).store.filaSyncMcp();
     std::set<std::string> naFila;
     for (const auto& e : fila) naFila.insert(slugDaEntrada(e));
     for (const auto& servidor : mcp.externos()) {
@@ -122,18 +129,18 @@ base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
           {{"id", agoraEmMicros()}, {"operacao", "salvar"}, {"slug", slug}, {"servidor", servidor.toJson()}});
       naFila.insert(slug);
     }
-    auto guarda = s.store.setFilaSyncMcp(fila);
+    auto guarda = nucleo(s).store.setFilaSyncMcp(fila);
     co_await std::move(guarda);
   }
 
   std::size_t tomadas = 0;
   for (; tomadas < kEntradasPorRodada; ++tomadas) {
-    auto fila = s.store.filaSyncMcp();
+    auto fila = nucleo(s).store.filaSyncMcp();
     if (fila.empty()) break;
     const nlohmann::json entrada = fila.front();
     if (slugDaEntrada(entrada).empty()) {
       fila.erase(fila.begin());
-      auto guarda = s.store.setFilaSyncMcp(fila);
+      auto guarda = nucleo(s).store.setFilaSyncMcp(fila);
       co_await std::move(guarda);
       continue;
     }
@@ -152,15 +159,15 @@ base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
       atual = co_await std::move(denovo);
     }
     // Operations queued meanwhile stay; the ones with this id are done.
-    auto depois = s.store.filaSyncMcp();
+    auto depois = nucleo(s).store.filaSyncMcp();
     const nlohmann::json idDaEntrada = entrada.value("id", nlohmann::json());
     std::erase_if(depois, [&](const nlohmann::json& e) {
       return e.is_object() && e.value("id", nlohmann::json()) == idDaEntrada;
     });
-    auto guarda = s.store.setFilaSyncMcp(depois);
+    auto guarda = nucleo(s).store.setFilaSyncMcp(depois);
     co_await std::move(guarda);
   }
-  if (tomadas >= kEntradasPorRodada && !s.store.filaSyncMcp().empty()) co_return true;
+  if (tomadas >= kEntradasPorRodada && !nucleo(s).store.filaSyncMcp().empty()) co_return true;
 
   std::vector<ServidorMcp> daConta;
   for (const auto& e : listaDaResposta(atual)) {
@@ -168,21 +175,23 @@ base::Tarefa<bool> DadosDaConta::_sincronizarMcpsUmaVez() {
   }
   auto troca = mcp.substituirRemotosDaConta(std::move(daConta), !trocouDeDono);
   co_await std::move(troca);
-  s._ligarServidorDaCasa();
-  auto dono = s.store.setMcpContaDona(contaId);
+  projetosRemotos(s)._ligarServidorDaCasa();
+  auto dono = nucleo(s).store.setMcpContaDona(contaId);
   co_await std::move(dono);
-  co_return !s.store.filaSyncMcp().empty();
+  co_return !nucleo(s).store.filaSyncMcp().empty();
 }
 
 base::Tarefa<void> DadosDaConta::sincronizarAutomacoesConta() {
   auto& s = app();
-  const std::string aparelho = s.store.idAparelho();
-  if (sincronizandoAutomacoes || !s.syncProvider() || !s.conta || aparelho.empty()) co_return;
+  const std::string aparelho = nucleo(s).store.idAparelho();
+  if (sincronizandoAutomacoes || !sincronizacaoDaConta(s).syncProvider() || !sincronizacaoDaConta(s).conta ||
+      aparelho.empty())
+    co_return;
   sincronizandoAutomacoes = true;
   try {
     auto& automacoes = Automacoes::instance();
     if (automacoes.idAparelho.empty()) automacoes.idAparelho = aparelho;
-    auto cli = s.clienteDaConta();
+    auto cli = sincronizacaoDaConta(s).clienteDaConta();
     auto cliente = co_await std::move(cli);
     if (!cliente) throw LlmException(t("Entre na sua conta Zerezi."));
     ZiVidu z = *cliente;

@@ -5,15 +5,19 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/dados_da_conta.hpp"
 #include "app/sincronizacao/dados_da_conta_privado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/memoria.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -84,7 +88,7 @@ base::Tarefa<ZuMemory> DadosDaConta::_enviarMemoria(ZiVidu cliente, Memoria memo
 }
 
 base::Tarefa<int> DadosDaConta::sincronizarMemorias() {
-  if (!app().syncProvider()) co_return 0;
+  if (!sincronizacaoDaConta(app()).syncProvider()) co_return 0;
   // Two runs at once would both create the memories that have no server id
   // yet: a call during a run asks that run for one more pass instead.
   if (internos_->memoriasRodando) {
@@ -98,7 +102,7 @@ base::Tarefa<int> DadosDaConta::sincronizarMemorias() {
       internos_->memoriasDeNovo = false;
       auto rodada = _sincronizarMemoriasUmaVez();
       total += co_await std::move(rodada);
-    } while (internos_->memoriasDeNovo && app().syncProvider());
+    } while (internos_->memoriasDeNovo && sincronizacaoDaConta(app()).syncProvider());
   } catch (...) {
     internos_->memoriasRodando = false;
     throw;
@@ -110,10 +114,10 @@ base::Tarefa<int> DadosDaConta::sincronizarMemorias() {
 base::Tarefa<int> DadosDaConta::_sincronizarMemoriasUmaVez() {
   auto& s = app();
   erroDeMemoria.clear();
-  const std::string dono = s.contaDasConversas();
+  const std::string dono = sincronizacaoDaConta(s).contaDasConversas();
   int mudancas = 0;
   try {
-    auto cli = s.clienteDaConta();
+    auto cli = sincronizacaoDaConta(s).clienteDaConta();
     auto cliente = co_await std::move(cli);
     if (!cliente) throw LlmException(t("Entre na sua conta Zerezi."));
     ZiVidu z = *cliente;
@@ -123,7 +127,7 @@ base::Tarefa<int> DadosDaConta::_sincronizarMemoriasUmaVez() {
     std::map<std::string, ZuMemory> porId;
     for (const auto& r : remotas) porId.insert_or_assign(r.id, r);
 
-    auto locais = s.db.listMemorias(dono);
+    auto locais = nucleo(s).db.listMemorias(dono);
     std::vector<Memoria> lista = co_await std::move(locais);
     std::map<std::string, Memoria> porTexto;
     for (const auto& m : lista) porTexto.insert_or_assign(m.chave(), m);
@@ -134,7 +138,7 @@ base::Tarefa<int> DadosDaConta::_sincronizarMemoriasUmaVez() {
       auto achada = porId.find(idRemoto);
       if (achada == porId.end()) {
         if (m.syncState == "synced") {
-          auto apaga = s.db.deleteMemoria(m.id());
+          auto apaga = nucleo(s).db.deleteMemoria(m.id());
           co_await std::move(apaga);
         } else {
           // Edited here after it went on the web: it comes back as a new one.
@@ -143,7 +147,7 @@ base::Tarefa<int> DadosDaConta::_sincronizarMemoriasUmaVez() {
           auto envio = _enviarMemoria(z, m);
           const ZuMemory r = co_await std::move(envio);
           _aplicarMemoriaRemota(m, r);
-          auto grava = s.db.upsertMemoria(m);
+          auto grava = nucleo(s).db.upsertMemoria(m);
           co_await std::move(grava);
         }
         ++mudancas;
@@ -156,12 +160,12 @@ base::Tarefa<int> DadosDaConta::_sincronizarMemoriasUmaVez() {
         const ZuMemory r = co_await std::move(envio);
         _aplicarMemoriaRemota(m, r);
       }
-      auto grava = s.db.upsertMemoria(m);
+      auto grava = nucleo(s).db.upsertMemoria(m);
       co_await std::move(grava);
     }
 
     for (const auto& r : remotas) {
-      auto busca = s.db.memoriaPorRemoto(r.id, dono);
+      auto busca = nucleo(s).db.memoriaPorRemoto(r.id, dono);
       if (co_await std::move(busca)) continue;
       auto gemea = porTexto.find(Memoria("", r.texto).chave());
       if (gemea != porTexto.end() && gemea->second.remoteId.value_or("").empty()) {
@@ -173,11 +177,11 @@ base::Tarefa<int> DadosDaConta::_sincronizarMemoriasUmaVez() {
         auto envio = _enviarMemoria(z, m);
         const ZuMemory resposta = co_await std::move(envio);
         _aplicarMemoriaRemota(m, resposta);
-        auto grava = s.db.upsertMemoria(m);
+        auto grava = nucleo(s).db.upsertMemoria(m);
         co_await std::move(grava);
         gemea->second = m;
       } else {
-        Memoria m(AppState::newId(), r.texto);
+        Memoria m(NucleoDoEstado::newId(), r.texto);
         m.remoteId = r.id;
         m.origem = r.origem;
         m.ativa = r.ativa;
@@ -185,16 +189,16 @@ base::Tarefa<int> DadosDaConta::_sincronizarMemoriasUmaVez() {
         m.remoteRevision = r.revisao;
         m.syncState = "synced";
         m.conta = dono;
-        const std::int64_t agora = AppState::nowMs();
+        const std::int64_t agora = NucleoDoEstado::nowMs();
         m.createdAt = r.createdAt != 0 ? r.createdAt : agora;
         m.updatedAt = r.updatedAt != 0 ? r.updatedAt : agora;
-        auto grava = s.db.upsertMemoria(m);
+        auto grava = nucleo(s).db.upsertMemoria(m);
         co_await std::move(grava);
       }
       ++mudancas;
     }
 
-    auto releitura = s.db.listMemorias(dono);
+    auto releitura = nucleo(s).db.listMemorias(dono);
     std::vector<Memoria> depois = co_await std::move(releitura);
     for (auto m : depois) {
       if (!m.remoteId.value_or("").empty()) continue;
@@ -202,34 +206,34 @@ base::Tarefa<int> DadosDaConta::_sincronizarMemoriasUmaVez() {
       auto envio = _enviarMemoria(z, m);
       const ZuMemory r = co_await std::move(envio);
       _aplicarMemoriaRemota(m, r);
-      auto grava = s.db.upsertMemoria(m);
+      auto grava = nucleo(s).db.upsertMemoria(m);
       co_await std::move(grava);
       ++mudancas;
     }
   } catch (...) {
     const std::string falha = textoDaFalha(std::current_exception());
-    erroDeMemoria = s.erroParaTela(falha);
+    erroDeMemoria = nucleo(s).erroParaTela(falha);
     g_debug("sincronização de memória falhou: %s", falha.c_str());
   }
   auto contagem = contarMemorias();
   co_await std::move(contagem);
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
   co_return mudancas;
 }
 
 base::Tarefa<void> DadosDaConta::contarMemorias() {
   auto& s = app();
-  auto contagem = s.db.countMemorias(s.contaDasConversas());
+  auto contagem = nucleo(s).db.countMemorias(sincronizacaoDaConta(s).contaDasConversas());
   const std::int64_t n = co_await std::move(contagem);
-  s.totalMemorias = n;
-  s.notifyListeners();
+  nucleo(s).totalMemorias = n;
+  nucleo(s).notifyListeners();
 }
 
 base::Tarefa<void> DadosDaConta::esquecerMemoria(Memoria memoria) {
   auto& s = app();
   const std::string idRemoto = memoria.remoteId.value_or("");
-  if (!idRemoto.empty() && s.syncProvider()) {
-    auto cli = s.clienteDaConta();
+  if (!idRemoto.empty() && sincronizacaoDaConta(s).syncProvider()) {
+    auto cli = sincronizacaoDaConta(s).clienteDaConta();
     auto cliente = co_await std::move(cli);
     if (cliente) {
       ZiVidu z = *cliente;
@@ -237,7 +241,7 @@ base::Tarefa<void> DadosDaConta::esquecerMemoria(Memoria memoria) {
       co_await std::move(apaga);
     }
   }
-  auto apaga = s.db.deleteMemoria(memoria.id());
+  auto apaga = nucleo(s).db.deleteMemoria(memoria.id());
   co_await std::move(apaga);
   auto contagem = contarMemorias();
   co_await std::move(contagem);

@@ -3,15 +3,21 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/dados_da_conta.hpp"
 #include "app/sincronizacao/dados_da_conta_privado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 
 namespace zerezi {
 
@@ -62,7 +68,7 @@ nlohmann::json partesDePlano(const Message& m) {
 
 std::string DadosDaConta::_conferirContaDoPlano(const Conversation& conversa,
                                                 const std::optional<std::string>& esperada) const {
-  const std::string atual = app().contaDasConversas();
+  const std::string atual = sincronizacaoDaConta(app()).contaDasConversas();
   if (atual.empty() || dono(conversa.conta) != atual || (esperada && *esperada != atual))
     throw ErroDoPlano(kContaMudou);
   return atual;
@@ -70,10 +76,10 @@ std::string DadosDaConta::_conferirContaDoPlano(const Conversation& conversa,
 
 base::Tarefa<void> DadosDaConta::_conferirDonoDoPlano(std::string conversaId) {
   auto& s = app();
-  const std::string antes = s.contaDasConversas();
-  auto leitura = s.db.getConversation(conversaId);
+  const std::string antes = sincronizacaoDaConta(s).contaDasConversas();
+  auto leitura = nucleo(s).db.getConversation(conversaId);
   const auto conversa = co_await std::move(leitura);
-  if (!conversa || dono(conversa->conta) != antes || s.contaDasConversas() != antes)
+  if (!conversa || dono(conversa->conta) != antes || sincronizacaoDaConta(s).contaDasConversas() != antes)
     throw ErroDoPlano(kReferenciaBloqueada);
 }
 
@@ -90,28 +96,29 @@ std::string DadosDaConta::_idRemotoDaMensagem(const Conversation& conversa, cons
 base::Tarefa<void> DadosDaConta::_lancarSeOPlanoMudou(const ClienteDoPlano& plano) {
   auto& s = app();
   const std::string id = plano.conversa.id();
-  auto leitura = s.db.getConversation(id);
+  auto leitura = nucleo(s).db.getConversation(id);
   const auto conversa = co_await std::move(leitura);
-  const ProviderProfile* p = s.syncProvider();
-  const bool igual = s.contaDasConversas() == plano.conta && p && p->id() == plano.provedorId &&
-                     p->baseUrl == plano.cliente.baseAddress() && s.conta && s.conta->id == plano.contaId && conversa &&
-                     conversa->sincroniza && dono(conversa->conta) == plano.conta;
+  const ProviderProfile* p = sincronizacaoDaConta(s).syncProvider();
+  const bool igual = sincronizacaoDaConta(s).contaDasConversas() == plano.conta && p && p->id() == plano.provedorId &&
+                     p->baseUrl == plano.cliente.baseAddress() && sincronizacaoDaConta(s).conta &&
+                     sincronizacaoDaConta(s).conta->id == plano.contaId && conversa && conversa->sincroniza &&
+                     dono(conversa->conta) == plano.conta;
   if (!igual) throw ErroDoPlano(kContaMudou);
 }
 
 base::Tarefa<ClienteDoPlano> DadosDaConta::_clienteDoPlano(std::string conversaId) {
   auto& s = app();
-  const std::string conta = s.contaDasConversas();
-  const ProviderProfile* p = s.syncProvider();
-  auto leitura = s.db.getConversation(conversaId);
+  const std::string conta = sincronizacaoDaConta(s).contaDasConversas();
+  const ProviderProfile* p = sincronizacaoDaConta(s).syncProvider();
+  auto leitura = nucleo(s).db.getConversation(conversaId);
   auto conversa = co_await std::move(leitura);
-  p = s.syncProvider();
-  if (!p || !conversa || !conversa->sincroniza || dono(conversa->conta) != conta || !s.conta)
+  p = sincronizacaoDaConta(s).syncProvider();
+  if (!p || !conversa || !conversa->sincroniza || dono(conversa->conta) != conta || !sincronizacaoDaConta(s).conta)
     throw ErroDoPlano(kNaoSincronizou);
-  const std::string contaId = s.conta->id;
+  const std::string contaId = sincronizacaoDaConta(s).conta->id;
   const std::string provedorId = p->id();
   const std::string base = p->baseUrl;
-  auto chaveLida = s.keyOf(provedorId);
+  auto chaveLida = provedoresEMotores(s).keyOf(provedorId);
   const std::string chave = co_await std::move(chaveLida);
 
   ClienteDoPlano plano{ZiVidu(base, chave, ZiVidu::limitePadrao), conta, contaId, *conversa, provedorId};
@@ -119,14 +126,14 @@ base::Tarefa<ClienteDoPlano> DadosDaConta::_clienteDoPlano(std::string conversaI
   co_await std::move(guarda);
 
   const std::optional<std::string> remotoInicial = plano.conversa.remoteId;
-  const ProviderProfile* daConversa = s.provedorDaConversa(&plano.conversa);
+  const ProviderProfile* daConversa = provedoresEMotores(s).provedorDaConversa(&plano.conversa);
   const bool peloServico = daConversa && daConversa->ziVidu;
   std::optional<std::string> remoto = remotoInicial;
 
   if (!(peloServico && !remoto.value_or("").empty())) {
     if (!peloServico) {
       // The chat never went through the service, so it has no copy there yet.
-      auto lerMensagens = s.db.listMessages(conversaId);
+      auto lerMensagens = nucleo(s).db.listMessages(conversaId);
       std::vector<Message> todas = co_await std::move(lerMensagens);
       std::vector<Message> mensagens;
       std::size_t caracteres = 0;
@@ -176,16 +183,16 @@ base::Tarefa<ClienteDoPlano> DadosDaConta::_clienteDoPlano(std::string conversaI
     auto g5 = _lancarSeOPlanoMudou(plano);
     co_await std::move(g5);
     if (remoto.value_or("").empty()) throw ErroDoPlano(kNaoSincronizou);
-    auto outra = s.db.byRemoteId(*remoto);
+    auto outra = nucleo(s).db.byRemoteId(*remoto);
     const auto dona = co_await std::move(outra);
     if (dona && dona->id() != conversaId) throw ErroDoPlano(kNaoSincronizou);
     if (remoto != remotoInicial) {
       auto g6 = _lancarSeOPlanoMudou(plano);
       co_await std::move(g6);
       plano.conversa.remoteId = remoto;
-      auto grava = s.db.upsertConversation(plano.conversa);
+      auto grava = nucleo(s).db.upsertConversation(plano.conversa);
       co_await std::move(grava);
-      if (s.current && s.current->id() == conversaId) s.current->remoteId = remoto;
+      if (nucleo(s).current && nucleo(s).current->id() == conversaId) nucleo(s).current->remoteId = remoto;
     }
   }
   auto g7 = _lancarSeOPlanoMudou(plano);
@@ -195,13 +202,13 @@ base::Tarefa<ClienteDoPlano> DadosDaConta::_clienteDoPlano(std::string conversaI
 
 base::Tarefa<void> DadosDaConta::_revalidarSincroniaDoPlano(ClienteDoPlano plano) {
   auto& s = app();
-  auto leitura = s.db.getConversation(plano.conversa.id());
+  auto leitura = nucleo(s).db.getConversation(plano.conversa.id());
   const auto conversa = co_await std::move(leitura);
-  const ProviderProfile* p = s.syncProvider();
-  const bool valido = s.contaDasConversas() == plano.conta && s.conta && s.conta->id == plano.contaId && p &&
-                      p->id() == plano.provedorId && p->baseUrl == plano.cliente.baseAddress() && conversa &&
-                      conversa->sincroniza && dono(conversa->conta) == plano.conta &&
-                      conversa->remoteId == plano.conversa.remoteId;
+  const ProviderProfile* p = sincronizacaoDaConta(s).syncProvider();
+  const bool valido = sincronizacaoDaConta(s).contaDasConversas() == plano.conta && sincronizacaoDaConta(s).conta &&
+                      sincronizacaoDaConta(s).conta->id == plano.contaId && p && p->id() == plano.provedorId &&
+                      p->baseUrl == plano.cliente.baseAddress() && conversa && conversa->sincroniza &&
+                      dono(conversa->conta) == plano.conta && conversa->remoteId == plano.conversa.remoteId;
   if (!valido) throw ErroDoPlano(kNaoSincronizou);
 }
 
@@ -210,7 +217,7 @@ base::Tarefa<void> DadosDaConta::_sincronizarMetadadosDePlano(std::string conver
   auto pedido = _clienteDoPlano(conversaId);
   const ClienteDoPlano plano = co_await std::move(pedido);
   const std::string remoto = plano.conversa.remoteId.value_or("");
-  auto lerMensagens = s.db.listMessages(conversaId);
+  auto lerMensagens = nucleo(s).db.listMessages(conversaId);
   std::vector<Message> todas = co_await std::move(lerMensagens);
   std::vector<Message> mensagens;
   for (auto& m : todas)
@@ -224,7 +231,7 @@ base::Tarefa<void> DadosDaConta::_sincronizarMetadadosDePlano(std::string conver
     if (partes.empty()) continue;
     auto revalida = _revalidarSincroniaDoPlano(plano);
     co_await std::move(revalida);
-    if (dono(s.store.contaLocal()) != plano.conta) throw ErroDoPlano(kContaMudou);
+    if (dono(nucleo(s).store.contaLocal()) != plano.conta) throw ErroDoPlano(kContaMudou);
 
     const std::string texto = m.text();
     nlohmann::json conteudo = nlohmann::json::array({m.role, texto});
@@ -244,7 +251,8 @@ base::Tarefa<void> DadosDaConta::_sincronizarMetadadosDePlano(std::string conver
     auto envio = plano.cliente._send("PUT", plano.cliente._url(caminho), std::move(o));
     const nlohmann::json resposta = co_await std::move(envio);
     auto idDaResposta = resposta.find("message_id");
-    if (s.contaDasConversas() != plano.conta || idDaResposta == resposta.end() || !idDaResposta->is_string())
+    if (sincronizacaoDaConta(s).contaDasConversas() != plano.conta || idDaResposta == resposta.end() ||
+        !idDaResposta->is_string())
       throw ErroDoPlano(kNaoSincronizou);
 
     if (ids.size() > kTetoDosCaches) {

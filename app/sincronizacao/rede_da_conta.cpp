@@ -4,13 +4,21 @@
 
 #include <memory>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
 #include "app/sincronizacao/duplicadas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/cancelamento.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -78,34 +86,35 @@ std::string detalheDaFalhaRemota(const std::optional<std::string>& motivo, bool 
 }
 
 void RedeDaConta::marcarFalhaDeRede() {
-  ultimaFalhaDeRede = AppState::nowMs();
-  app().notifyListeners();
+  ultimaFalhaDeRede = NucleoDoEstado::nowMs();
+  nucleo(app()).notifyListeners();
 }
 
 void RedeDaConta::marcarRedeOk() {
   if (!ultimaFalhaDeRede) return;
   ultimaFalhaDeRede.reset();
-  app().notifyListeners();
+  nucleo(app()).notifyListeners();
 }
 
 base::Tarefa<bool> RedeDaConta::recuperarDoServidor() {
   auto& s = app();
-  if (!s.current || !s.syncProvider()) co_return false;
-  const std::string idLocal = s.current->id();
-  if (s.streaming() || !s.filaDe(idLocal).empty() || s.messages.empty()) co_return false;
-  const Message falhada = s.messages.back();
+  if (!nucleo(s).current || !sincronizacaoDaConta(s).syncProvider()) co_return false;
+  const std::string idLocal = nucleo(s).current->id();
+  if (motorDeTurnos(s).streaming() || !filasDoEstado(s).filaDe(idLocal).empty() || nucleo(s).messages.empty())
+    co_return false;
+  const Message falhada = nucleo(s).messages.back();
   if (falhada.role != "assistant") co_return false;
   if (falhada.status != "failed") {
     if (falhada.status != "cancelled") co_return false;
-    auto sessao = s.sessoes.find(idLocal);
-    if (sessao != s.sessoes.end() && sessao->second && sessao->second->cancelada) co_return false;
+    auto sessao = motorDeTurnos(s).sessoes.find(idLocal);
+    if (sessao != motorDeTurnos(s).sessoes.end() && sessao->second && sessao->second->cancelada) co_return false;
   }
-  const std::vector<Message> locais = s.messages;
-  const std::optional<std::string> remotoAntes = s.current->remoteId;
+  const std::vector<Message> locais = nucleo(s).messages;
+  const std::optional<std::string> remotoAntes = nucleo(s).current->remoteId;
 
   try {
-    if (remotoAntes && s.remotaAusenteNoServidor(*remotoAntes)) co_return false;
-    auto criacao = s.clienteDaConta();
+    if (remotoAntes && sincronizacaoDaConta(s).remotaAusenteNoServidor(*remotoAntes)) co_return false;
+    auto criacao = sincronizacaoDaConta(s).clienteDaConta();
     std::optional<ZiVidu> cliente = co_await std::move(criacao);
     if (!cliente) co_return false;
     std::optional<std::string> idRemoto = remotoAntes;
@@ -127,7 +136,7 @@ base::Tarefa<bool> RedeDaConta::recuperarDoServidor() {
       else throw;
     }
     if (falhaDaLeitura) {
-      auto marca = s._marcarRemotaAusente(*idRemoto);
+      auto marca = sincronizacaoDaConta(s)._marcarRemotaAusente(*idRemoto);
       co_await std::move(marca);
       std::rethrow_exception(falhaDaLeitura);
     }
@@ -138,33 +147,34 @@ base::Tarefa<bool> RedeDaConta::recuperarDoServidor() {
 
     // The person may have retried or moved on while we asked.
     auto aindaAMesma = [&] {
-      return s.current && s.current->id() == idLocal && !s.streaming() && !s.messages.empty() &&
-             s.messages.back().id() == falhada.id() && s.messages.back().status == falhada.status;
+      return nucleo(s).current && nucleo(s).current->id() == idLocal && !motorDeTurnos(s).streaming() &&
+             !nucleo(s).messages.empty() && nucleo(s).messages.back().id() == falhada.id() &&
+             nucleo(s).messages.back().status == falhada.status;
     };
     if (!aindaAMesma()) co_return false;
-    Message recuperada = s.messages.back();
+    Message recuperada = nucleo(s).messages.back();
     recuperada.parts = {ContentPart::text(*conteudo)};
     recuperada.status = "completed";
     recuperada.error.reset();
-    recuperada.updatedAt = AppState::nowMs();
+    recuperada.updatedAt = NucleoDoEstado::nowMs();
 
     // The link first: when it cannot be written (another local copy holds
     // that server id) the answer stays as it was.
     if (!remotoAntes || remotoAntes->empty()) {
-      auto leitura = s.db.getConversation(idLocal);
+      auto leitura = nucleo(s).db.getConversation(idLocal);
       std::optional<Conversation> conversa = co_await std::move(leitura);
       if (conversa) {
         conversa->remoteId = *idRemoto;
-        auto gravacao = s.db.upsertConversation(*conversa);
+        auto gravacao = nucleo(s).db.upsertConversation(*conversa);
         co_await std::move(gravacao);
-        if (s.current && s.current->id() == idLocal) s.current->remoteId = *idRemoto;
+        if (nucleo(s).current && nucleo(s).current->id() == idLocal) nucleo(s).current->remoteId = *idRemoto;
       }
     }
     if (!aindaAMesma()) co_return false;
-    auto escrita = s.db.upsertMessage(recuperada);
+    auto escrita = nucleo(s).db.upsertMessage(recuperada);
     co_await std::move(escrita);
-    if (aindaAMesma()) s.messages.back() = recuperada;
-    s.notifyListeners();
+    if (aindaAMesma()) nucleo(s).messages.back() = recuperada;
+    nucleo(s).notifyListeners();
     g_debug("[sync] resposta recuperada do servidor");
     co_return true;
   } catch (const base::TarefaCancelada&) {

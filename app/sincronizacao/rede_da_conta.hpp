@@ -26,4 +26,8 @@ public:
   base::Tarefa<bool> recuperarDoServidor();
 };
 
+// The family inside the one state, for callers that include only this header.
+RedeDaConta& redeDaConta(AppState& estado);
+const RedeDaConta& redeDaConta(const AppState& estado);
+
 } // namespace zerezi

@@ -5,13 +5,19 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/auditoria_da_tarefa.hpp"
 #include "core/governanca/avaliacao_resposta.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/acao_da_ia.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/registry.hpp"
@@ -48,11 +54,11 @@ base::Tarefa<void> DadosDaConta::_sincronizarEvidenciaCoding(Message resposta, s
                                                              AuditoriaDaTarefa auditoria) {
   auto& s = app();
   try {
-    const bool consentiu = s.store.metricasCodingSincronizadas();
-    const ProviderProfile* p = s.syncProvider();
-    if (!consentiu || !s.conta || !p) co_return;
+    const bool consentiu = nucleo(s).store.metricasCodingSincronizadas();
+    const ProviderProfile* p = sincronizacaoDaConta(s).syncProvider();
+    if (!consentiu || !sincronizacaoDaConta(s).conta || !p) co_return;
     const std::string base = p->baseUrl;
-    auto leitura = s.keyOf(p->id());
+    auto leitura = provedoresEMotores(s).keyOf(p->id());
     const std::string chave = co_await std::move(leitura);
     if (chave.empty()) co_return;
 
@@ -88,24 +94,24 @@ base::Tarefa<void> DadosDaConta::_sincronizarAvaliacaoResposta(Message mensagem,
   auto& s = app();
   try {
     // Only with the person's consent, and the consent sent is theirs.
-    const bool consentiu = s.store.compartilharAvaliacoes();
-    const ProviderProfile* p = s.syncProvider();
-    if (!consentiu || !s.conta || !p) co_return;
+    const bool consentiu = nucleo(s).store.compartilharAvaliacoes();
+    const ProviderProfile* p = sincronizacaoDaConta(s).syncProvider();
+    if (!consentiu || !sincronizacaoDaConta(s).conta || !p) co_return;
     const std::string base = p->baseUrl;
-    auto leitura = s.keyOf(p->id());
+    auto leitura = provedoresEMotores(s).keyOf(p->id());
     const std::string chave = co_await std::move(leitura);
     if (chave.empty()) co_return;
 
     std::optional<Conversation> conversa;
-    if (s.current && s.current->id() == mensagem.conversationId) {
-      conversa = s.current;
+    if (nucleo(s).current && nucleo(s).current->id() == mensagem.conversationId) {
+      conversa = nucleo(s).current;
     } else {
-      auto busca = s.db.getConversation(mensagem.conversationId);
+      auto busca = nucleo(s).db.getConversation(mensagem.conversationId);
       conversa = co_await std::move(busca);
     }
     const ProviderProfile* doChat = nullptr;
     if (conversa) {
-      for (const auto& x : s.providers)
+      for (const auto& x : provedoresEMotores(s).providers)
         if (x.id() == conversa->providerId) doChat = &x;
     }
     avaliacao_resposta::DadosDaAvaliacao dados;

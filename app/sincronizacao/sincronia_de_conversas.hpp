@@ -74,4 +74,8 @@ private:
   base::EscopoDeTarefas escopo_;
 };
 
+// The family inside the one state, for callers that include only this header.
+SincroniaDeConversas& sincroniaDeConversas(AppState& estado);
+const SincroniaDeConversas& sincroniaDeConversas(const AppState& estado);
+
 } // namespace zerezi

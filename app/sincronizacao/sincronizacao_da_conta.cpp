@@ -6,13 +6,20 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/desktop/push_zerezi.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/eventos_da_conta.hpp"
+#include "app/sincronizacao/rede_da_conta.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "llm/entorno/freio_de_recusa.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 
@@ -94,10 +101,10 @@ std::optional<ZuAccount> contaDoRetratoLocal(const std::string& contaLocal, cons
   return std::nullopt;
 }
 
-std::string SincronizacaoDaConta::contaDasConversas() const { return normalizar(app().store.contaLocal()); }
+std::string SincronizacaoDaConta::contaDasConversas() const { return normalizar(nucleo(app()).store.contaLocal()); }
 
 const ProviderProfile* SincronizacaoDaConta::syncProvider() const {
-  for (const auto& p : app().providers) {
+  for (const auto& p : provedoresEMotores(app()).providers) {
     if (p.ziVidu) return &p;
   }
   return nullptr;
@@ -113,7 +120,7 @@ base::Tarefa<std::optional<ZiVidu>> SincronizacaoDaConta::clienteDaConta() {
   const ProviderProfile* p = syncProvider();
   if (!p) co_return std::nullopt;
   std::string base = p->baseUrl;
-  auto leitura = s.keyOf(p->id());
+  auto leitura = provedoresEMotores(s).keyOf(p->id());
   std::string chave = co_await std::move(leitura);
   co_return ZiVidu(base, chave, ZiVidu::limitePadrao);
 }
@@ -133,7 +140,7 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
     ++geracaoDaCargaDaConta;
     if (restaurandoConta) {
       restaurandoConta = false;
-      s.notifyListeners();
+      nucleo(s).notifyListeners();
     }
     co_return std::nullopt;
   }
@@ -141,7 +148,7 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
   const std::int64_t minha = ++geracaoDaCargaDaConta;
   if (!restaurandoConta) {
     restaurandoConta = true;
-    s.notifyListeners();
+    nucleo(s).notifyListeners();
   }
   // Copied: the provider list may change while we wait.
   const std::string provedorId = p->id();
@@ -153,7 +160,7 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
 
   std::exception_ptr falha;
   try {
-    auto leitura = s.keyOf(provedorId);
+    auto leitura = provedoresEMotores(s).keyOf(provedorId);
     std::string chave = co_await std::move(leitura);
     ZiVidu cliente(base, chave, ZiVidu::limitePadrao);
     auto pedido = cliente.me();
@@ -163,7 +170,7 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
     // An answer asked with another provider or key belongs to another sign-in.
     bool mesmaEntrada = false;
     if (!saindoDaConta && aindaEhOProvedor()) {
-      auto releitura = s.keyOf(provedorId);
+      auto releitura = provedoresEMotores(s).keyOf(provedorId);
       std::string chaveAgora = co_await std::move(releitura);
       if (geracaoDaCargaDaConta != minha) co_return conta;
       mesmaEntrada = !saindoDaConta && aindaEhOProvedor() && chaveAgora == chave;
@@ -175,11 +182,11 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
       conta = resposta;
       PushZerezi::instance().abrirSessao();
       avatar = _lerAvatar(resposta.avatarUrl);
-      s.freioDoUso._zerar();
-      s.freioDosEventos._zerar();
-      auto retrato = s.store.setRetratoConta(resposta.toLocalSnapshot());
+      bandejaDoEstado(s).freioDoUso._zerar();
+      eventosDaConta(s).freioDosEventos._zerar();
+      auto retrato = nucleo(s).store.setRetratoConta(resposta.toLocalSnapshot());
       co_await std::move(retrato);
-      s.atualizarBandejaDepois(forcar, "uso da bandeja depois da conta");
+      bandejaDoEstado(s).atualizarBandejaDepois(forcar, "uso da bandeja depois da conta");
     }
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -198,14 +205,14 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
         PushZerezi::instance().encerrarSessaoLocal();
         avatar.reset();
         if (recusa) {
-          auto limpeza = s.store.setRetratoConta(std::nullopt);
+          auto limpeza = nucleo(s).store.setRetratoConta(std::nullopt);
           co_await std::move(limpeza);
         }
-        s.atualizarBandejaDepois(true, "uso da bandeja sem conta");
+        bandejaDoEstado(s).atualizarBandejaDepois(true, "uso da bandeja sem conta");
       } catch (...) {
         if (geracaoDaCargaDaConta == minha) {
           restaurandoConta = false;
-          s.notifyListeners();
+          nucleo(s).notifyListeners();
         }
         throw;
       }
@@ -213,7 +220,7 @@ base::Tarefa<std::optional<ZuAccount>> SincronizacaoDaConta::carregarConta(bool 
   }
   if (geracaoDaCargaDaConta == minha) {
     restaurandoConta = false;
-    s.notifyListeners();
+    nucleo(s).notifyListeners();
   }
   co_return conta;
 }
@@ -238,13 +245,14 @@ BandeirasDaConta estadoDaContaAposSondagem(const std::string& contaLocal, Bandei
 
 bool SincronizacaoDaConta::semContato() const {
   const auto& s = app();
-  if (s.store.tempoReal() && syncProvider() && !s.eventosConectados) return true;
-  return s.ultimaFalhaDeRede && AppState::nowMs() - *s.ultimaFalhaDeRede < kSemContatoAposFalhaMs;
+  if (nucleo(s).store.tempoReal() && syncProvider() && !eventosDaConta(s).eventosConectados) return true;
+  return redeDaConta(s).ultimaFalhaDeRede &&
+         NucleoDoEstado::nowMs() - *redeDaConta(s).ultimaFalhaDeRede < kSemContatoAposFalhaMs;
 }
 
 base::Tarefa<void> SincronizacaoDaConta::alternarSincronia(std::string conversaId) {
   auto& s = app();
-  auto leitura = s.db.getConversation(conversaId);
+  auto leitura = nucleo(s).db.getConversation(conversaId);
   std::optional<Conversation> c = co_await std::move(leitura);
   if (!c) co_return;
   c->sincroniza = !c->sincroniza;
@@ -253,16 +261,16 @@ base::Tarefa<void> SincronizacaoDaConta::alternarSincronia(std::string conversaI
     c->remoteId.reset();
     c->syncState = "local";
   }
-  c->updatedAt = AppState::nowMs();
-  auto gravacao = s.db.upsertConversation(*c);
+  c->updatedAt = NucleoDoEstado::nowMs();
+  auto gravacao = nucleo(s).db.upsertConversation(*c);
   co_await std::move(gravacao);
-  if (s.current && s.current->id() == conversaId) {
-    s.current->sincroniza = c->sincroniza;
-    s.current->remoteId = c->remoteId;
+  if (nucleo(s).current && nucleo(s).current->id() == conversaId) {
+    nucleo(s).current->sincroniza = c->sincroniza;
+    nucleo(s).current->remoteId = c->remoteId;
   }
-  auto lista = s.refreshConversations();
+  auto lista = listaDeConversas(s).refreshConversations();
   co_await std::move(lista);
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
 }
 
 } // namespace zerezi

@@ -150,4 +150,8 @@ private:
   std::unique_ptr<Internos> internos_;
 };
 
+// The family inside the one state, for callers that include only this header.
+SincronizacaoDaConta& sincronizacaoDaConta(AppState& estado);
+const SincronizacaoDaConta& sincronizacaoDaConta(const AppState& estado);
+
 } // namespace zerezi

@@ -6,13 +6,17 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/regex.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 
 namespace zerezi {
 
@@ -75,24 +79,24 @@ bool AusentesNoServidor::contem(const std::map<std::string, std::int64_t>& regis
 base::Tarefa<void> SincronizacaoDaConta::_guardarLapides(std::string idLocal, std::string idRemoto,
                                                          std::int64_t deletedAt) {
   auto& s = app();
-  const std::int64_t agora = AppState::_agoraSeg();
-  auto lapides = s.store.conversasApagadas();
+  const std::int64_t agora = NucleoDoEstado::_agoraSeg();
+  auto lapides = nucleo(s).store.conversasApagadas();
   std::erase_if(lapides, [&](const auto& e) { return e.second < agora - kVidaDaLapide; });
   const std::int64_t quando = deletedAt >= 1 ? deletedAt : agora;
   if (!idLocal.empty()) lapides["c:" + idLocal] = quando;
   if (!idRemoto.empty()) lapides["r:" + idRemoto] = quando;
   cortarMaisAntigas(lapides, kMaximoDeLapides);
-  auto escrita = s.store.setConversasApagadas(lapides);
+  auto escrita = nucleo(s).store.setConversasApagadas(lapides);
   co_await std::move(escrita);
 }
 
 bool SincronizacaoDaConta::_idRemotoFoiApagado(const std::string& idRemoto) const {
   if (idRemoto.empty()) return false;
-  return app().store.conversasApagadas().contains("r:" + idRemoto);
+  return nucleo(app()).store.conversasApagadas().contains("r:" + idRemoto);
 }
 
 bool SincronizacaoDaConta::_conversaRemotaFoiApagada(const ZuConversation& conversa) const {
-  const auto lapides = app().store.conversasApagadas();
+  const auto lapides = nucleo(app()).store.conversasApagadas();
   if (!conversa.id.empty() && lapides.contains("r:" + conversa.id)) return true;
   return !conversa.clientId.empty() && lapides.contains("c:" + conversa.clientId);
 }
@@ -101,26 +105,27 @@ base::Tarefa<void> SincronizacaoDaConta::_marcarRemotaAusente(std::string idRemo
   if (idRemoto.empty()) co_return;
   auto& s = app();
   g_debug("[sync] conversa %s não existe no servidor; paro de pedir", idRemoto.c_str());
-  auto registro = AusentesNoServidor::marcar(s.store.conversasAusentesNoServidor(), idRemoto, AppState::_agoraSeg());
-  auto escrita = s.store.setConversasAusentesNoServidor(registro);
+  auto registro =
+      AusentesNoServidor::marcar(nucleo(s).store.conversasAusentesNoServidor(), idRemoto, NucleoDoEstado::_agoraSeg());
+  auto escrita = nucleo(s).store.setConversasAusentesNoServidor(registro);
   co_await std::move(escrita);
 }
 
 base::Tarefa<void> SincronizacaoDaConta::_desmarcarRemotaAusente(std::string idRemoto) {
   auto& s = app();
-  auto registro = s.store.conversasAusentesNoServidor();
+  auto registro = nucleo(s).store.conversasAusentesNoServidor();
   if (registro.erase(idRemoto) == 0) co_return;
-  auto escrita = s.store.setConversasAusentesNoServidor(registro);
+  auto escrita = nucleo(s).store.setConversasAusentesNoServidor(registro);
   co_await std::move(escrita);
 }
 
 base::Tarefa<bool> SincronizacaoDaConta::aplicarExclusaoRemota(ZuDeletedConversation apagada) {
   if (apagada.id.empty()) co_return false;
   auto& s = app();
-  auto porRemoto = s.db.byRemoteId(apagada.id);
+  auto porRemoto = nucleo(s).db.byRemoteId(apagada.id);
   std::optional<Conversation> local = co_await std::move(porRemoto);
   if (!local && !apagada.clientId.empty()) {
-    auto porCliente = s.db.getConversation(apagada.clientId);
+    auto porCliente = nucleo(s).db.getConversation(apagada.clientId);
     local = co_await std::move(porCliente);
   }
   if (!local) {
@@ -131,13 +136,14 @@ base::Tarefa<bool> SincronizacaoDaConta::aplicarExclusaoRemota(ZuDeletedConversa
   }
   // A conversation kept off the account is this computer's own.
   if (!local->sincroniza) co_return false;
-  auto apagar = s.deleteConversation(local->id(), {.remoteTombstone = apagada.id});
+  auto apagar = operacoesDaBiblioteca(s).deleteConversation(local->id(), {.remoteTombstone = apagada.id});
   co_return co_await std::move(apagar);
 }
 
 bool SincronizacaoDaConta::remotaAusenteNoServidor(const std::string& idRemoto) const {
   if (idRemoto.empty()) return false;
-  return AusentesNoServidor::contem(app().store.conversasAusentesNoServidor(), idRemoto, AppState::_agoraSeg());
+  return AusentesNoServidor::contem(nucleo(app()).store.conversasAusentesNoServidor(), idRemoto,
+                                    NucleoDoEstado::_agoraSeg());
 }
 
 base::Tarefa<void> SincronizacaoDaConta::_apagarRemotaReaplicando(ZiVidu cliente, std::string idRemoto,

@@ -2,14 +2,19 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/espelho_da_conta.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 
 namespace zerezi {
 
@@ -86,20 +91,21 @@ base::Tarefa<void> SincronizacaoDaConta::_guardarRevisao(std::string id, std::in
                                                          std::function<bool()> aindaValido) {
   auto& s = app();
   if (!valido(aindaValido)) co_return;
-  auto leitura = s.db.getConversation(id);
+  auto leitura = nucleo(s).db.getConversation(id);
   auto c = co_await std::move(leitura);
   if (!valido(aindaValido)) co_return;
   if (c) {
     c->revision = revisao;
-    auto escrita = s.db.upsertConversation(*c);
+    auto escrita = nucleo(s).db.upsertConversation(*c);
     co_await std::move(escrita);
   }
   if (!valido(aindaValido)) co_return;
-  if (s.current && s.current->id() == id) s.current->revision = revisao;
+  if (nucleo(s).current && nucleo(s).current->id() == id) nucleo(s).current->revision = revisao;
 }
 
 void SincronizacaoDaConta::_sincronizarModeloDaConversa(const Conversation& conversa) {
-  base::disparar(app()._empurrarModeloDaConversa(conversa), "[modelo-sync] nao atualizei o motor remoto");
+  base::disparar(espelhoDaConta(app())._empurrarModeloDaConversa(conversa),
+                 "[modelo-sync] nao atualizei o motor remoto");
 }
 
 } // namespace zerezi

@@ -5,8 +5,14 @@
 
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/projetos/projetos_remotos.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "core/mcp/mcp_eventos_api.hpp"
 #include "core/projetos/projetos.hpp"
@@ -33,7 +39,7 @@ base::Tarefa<void> SincronizacaoDaConta::_trocarDonoLocal(std::string conta) {
   auto& s = app();
   const std::string novo = normalizar(conta);
   if (novo.empty()) co_return;
-  const std::string antigo = normalizar(s.store.contaLocal());
+  const std::string antigo = normalizar(nucleo(s).store.contaLocal());
   // Repeated loads of the same account leave everything as it is.
   if (antigo == novo) co_return;
 
@@ -44,29 +50,29 @@ base::Tarefa<void> SincronizacaoDaConta::_trocarDonoLocal(std::string conta) {
   if (ehConvidado(antigo) && ehContaReal(novo)) {
     // What the guest made becomes the account's, as new local conversations:
     // the guest's server links are not the account's.
-    auto leitura = s.db.listConversationsDaConta(antigo);
+    auto leitura = nucleo(s).db.listConversationsDaConta(antigo);
     auto doConvidado = co_await std::move(leitura);
     for (auto& c : doConvidado) {
       c.conta = novo;
       c.remoteId.reset();
       c.syncState = "local";
-      auto gravacao = s.db.upsertConversation(c);
+      auto gravacao = nucleo(s).db.upsertConversation(c);
       co_await std::move(gravacao);
     }
     if (!doConvidado.empty()) g_debug("[conta] %zu conversa(s) de convidado adotadas", doConvidado.size());
-    auto memorias = s.db.transferirMemorias(antigo, novo);
+    auto memorias = nucleo(s).db.transferirMemorias(antigo, novo);
     co_await std::move(memorias);
   }
   if (antigo.empty() || ehConvidado(antigo)) Tarefas::instance().adotarTarefasConvidadas(antigo, novo);
 
-  auto dono = s.store.setContaLocal(novo);
+  auto dono = nucleo(s).store.setContaLocal(novo);
   co_await std::move(dono);
 
   // Nothing of the old owner stays on screen or in flight.
-  s.current.reset();
-  s.messages.clear();
-  auto sessoes = std::move(s.sessoes);
-  s.sessoes.clear();
+  nucleo(s).current.reset();
+  nucleo(s).messages.clear();
+  auto sessoes = std::move(motorDeTurnos(s).sessoes);
+  motorDeTurnos(s).sessoes.clear();
   for (auto& [id, sessao] : sessoes) {
     sessao->cancelada = true;
     if (auto encerrar = std::move(sessao->encerrarFerramentas)) {
@@ -81,30 +87,30 @@ base::Tarefa<void> SincronizacaoDaConta::_trocarDonoLocal(std::string conta) {
     sessao->cancelarTemporizadores();
   }
 
-  s.projetosDoEspaco.clear();
-  s.nomesDoEspaco.clear();
-  s.conversations.clear();
-  s.linhasDaLista.clear();
-  s.projetosComConversas.clear();
-  s._esquecerPaginaDosProjetosNaLista();
-  s.limparFilas();
-  s.busca = "";
+  projetosDasConversas(s).projetosDoEspaco.clear();
+  projetosDasConversas(s).nomesDoEspaco.clear();
+  listaDeConversas(s).conversations.clear();
+  listaDeConversas(s).linhasDaLista.clear();
+  listaDeConversas(s).projetosComConversas.clear();
+  projetosDasConversas(s)._esquecerPaginaDosProjetosNaLista();
+  filasDoEstado(s).limparFilas();
+  listaDeConversas(s).busca = "";
 
-  auto semAberta = s.store.setActiveConversation(std::nullopt);
+  auto semAberta = nucleo(s).store.setActiveConversation(std::nullopt);
   co_await std::move(semAberta);
-  auto semSync = s.store.setLastSync(0);
+  auto semSync = nucleo(s).store.setLastSync(0);
   co_await std::move(semSync);
   _esquecerNovaSync();
 
-  auto adocao = s.db.adotarSemDono(novo);
+  auto adocao = nucleo(s).db.adotarSemDono(novo);
   co_await std::move(adocao);
 
-  auto lista = s.refreshConversations();
+  auto lista = listaDeConversas(s).refreshConversations();
   co_await std::move(lista);
-  auto contagem = s.db.countMemorias(contaDasConversas());
-  s.totalMemorias = co_await std::move(contagem);
-  s.notifyListeners();
-  s.esquecerFalhasDeSsh();
+  auto contagem = nucleo(s).db.countMemorias(contaDasConversas());
+  nucleo(s).totalMemorias = co_await std::move(contagem);
+  nucleo(s).notifyListeners();
+  projetosRemotos(s).esquecerFalhasDeSsh();
 }
 
 base::Tarefa<void> SincronizacaoDaConta::_esquecerDadosDaConta() {
@@ -116,7 +122,7 @@ base::Tarefa<void> SincronizacaoDaConta::_esquecerDadosDaConta() {
   std::set<std::string> vistos;
   for (const auto& p : todos) {
     if (!vistos.insert(p.identidadeNoCatalogo()).second || !p.remoto()) continue;
-    auto adocao = s.store.adotarCredenciaisSshSemDono(p.host, p.porta, p.usuario);
+    auto adocao = nucleo(s).store.adotarCredenciaisSshSemDono(p.host, p.porta, p.usuario);
     co_await std::move(adocao);
   }
 
@@ -131,9 +137,9 @@ base::Tarefa<void> SincronizacaoDaConta::_esquecerDadosDaConta() {
 
   auto esquecimento = projetos.esquecerTudo();
   co_await std::move(esquecimento);
-  auto apagar = s.store.apagarDadosDaConta();
+  auto apagar = nucleo(s).store.apagarDadosDaConta();
   co_await std::move(apagar);
-  s.esquecerFalhasDeSsh();
+  projetosRemotos(s).esquecerFalhasDeSsh();
 }
 
 void SincronizacaoDaConta::_esquecerNovaSync() {

@@ -1,7 +1,10 @@
 #include "app/sugestoes/abertura_de_sugestoes.hpp"
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 
 namespace zerezi {
@@ -11,19 +14,19 @@ base::Tarefa<Conversation> AberturaDeSugestoes::abrirSugestaoDeChat(SugestaoDeCh
   OpcoesDaNovaConversa opcoes;
   if (!sugestao.projeto.empty()) opcoes.projeto = sugestao.projeto;
   opcoes.reaproveitarVazia = false;
-  auto nova = s.newConversation(std::move(opcoes));
+  auto nova = operacoesDaBiblioteca(s).newConversation(std::move(opcoes));
   Conversation c = co_await std::move(nova);
   c.title = sugestao.titulo;
   c.tituladaPorIa = true;
-  auto gravar = s.db.upsertConversation(c);
+  auto gravar = nucleo(s).db.upsertConversation(c);
   co_await std::move(gravar);
   // The open copy and the list show the chosen title too.
-  if (s.current && s.current->id() == c.id()) s.current = c;
-  for (auto& x : s.conversations) {
+  if (nucleo(s).current && nucleo(s).current->id() == c.id()) nucleo(s).current = c;
+  for (auto& x : listaDeConversas(s).conversations) {
     if (x.id() == c.id()) x = c;
   }
   SugestoesDeChat::instance().dispensar(sugestao.id);
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
   co_return c;
 }
 

@@ -15,4 +15,8 @@ public:
   base::Tarefa<Conversation> abrirSugestaoDeChat(SugestaoDeChat sugestao);
 };
 
+// The family inside the one state, for callers that include only this header.
+AberturaDeSugestoes& aberturaDeSugestoes(AppState& estado);
+const AberturaDeSugestoes& aberturaDeSugestoes(const AppState& estado);
+
 } // namespace zerezi

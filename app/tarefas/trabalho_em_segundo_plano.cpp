@@ -6,10 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -17,10 +23,10 @@ namespace zerezi {
 using namespace std::chrono_literals;
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::recuperarExecucoesInterrompidas() {
-  auto& db = app().db;
+  auto& db = nucleo(app()).db;
   auto mensagens = co_await db.listMessagesEmAndamento();
   // One time for all: they were all cut off by the same closing.
-  const std::int64_t agora = AppState::nowMs();
+  const std::int64_t agora = NucleoDoEstado::nowMs();
   for (auto& m : mensagens) {
     if (!retomada_duravel::prepararInterrupcao(m, agora)) continue;
     co_await db.upsertMessageRow(m.toRow());
@@ -43,10 +49,10 @@ std::map<std::string, TrabalhoNaLista> TrabalhoEmSegundoPlano::trabalhoDeTarefas
 int TrabalhoEmSegundoPlano::quantidadeConversasComTrabalhoAtivo() const {
   const AppState& a = app();
   std::set<std::string> ids;
-  for (const auto& [id, s] : a.sessoes)
+  for (const auto& [id, s] : motorDeTurnos(a).sessoes)
     if (s && (s->gerando || s->finalizando)) ids.insert(id);
-  for (const auto& [id, fila] : a.filas)
-    if (a._temFilaAndando(id)) ids.insert(id);
+  for (const auto& [id, fila] : filasDoEstado(a).filas)
+    if (filasDoEstado(a)._temFilaAndando(id)) ids.insert(id);
   return static_cast<int>(ids.size());
 }
 
@@ -56,7 +62,7 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::aceitarPareamentoExecutor(std::string
 }
 
 void TrabalhoEmSegundoPlano::_aoMudarMissoesLongas() {
-  app().notifyListeners();
+  nucleo(app()).notifyListeners();
   // Queues resume from missions once the queue runner lands; nothing starts
   // after shutdown began.
 }
@@ -72,18 +78,18 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_retomarTrabalhador(Tarefa) { co_retu
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_pararFilha(const std::string& filha) {
   auto& a = app();
-  a.stopEm(filha, false);
+  motorDeTurnos(a).stopEm(filha, false);
   const auto limite = std::chrono::steady_clock::now() + 10s;
   for (;;) {
-    auto it = a.sessoes.find(filha);
-    if (it == a.sessoes.end() || !it->second || !it->second->gerando) break;
+    auto it = motorDeTurnos(a).sessoes.find(filha);
+    if (it == motorDeTurnos(a).sessoes.end() || !it->second || !it->second->gerando) break;
     if (std::chrono::steady_clock::now() >= limite) break;
     co_await base::esperar(50ms);
   }
 }
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_marcarFilha(std::string filha, std::string estado) {
-  auto& db = app().db;
+  auto& db = nucleo(app()).db;
   auto conversa = co_await db.getConversation(filha);
   if (!conversa) co_return;
   conversa->estadoSegundoPlano = std::move(estado);
@@ -99,14 +105,14 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::_pausarTrabalhador(Tarefa tarefa) {
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_cancelarTrabalhador(Tarefa tarefa) {
   if (tarefa.conversaFilhaId.empty()) co_return;
-  app().filas.erase(tarefa.conversaFilhaId);
-  app().motivosDeParada.erase(tarefa.conversaFilhaId);
+  filasDoEstado(app()).filas.erase(tarefa.conversaFilhaId);
+  filasDoEstado(app()).motivosDeParada.erase(tarefa.conversaFilhaId);
   co_await _pararFilha(tarefa.conversaFilhaId);
   co_await _marcarFilha(tarefa.conversaFilhaId, "cancelada");
 }
 
 base::Tarefa<nlohmann::json> TrabalhoEmSegundoPlano::_fotografarDelegacao(std::string id) {
-  auto conversa = co_await app().db.getConversation(id);
+  auto conversa = co_await nucleo(app()).db.getConversation(id);
   if (!conversa) throw std::runtime_error(t("A conversa que delegou este trabalho não existe mais."));
   nlohmann::json r = {{"id", conversa->id()},
                       {"titulo", conversa->title},

@@ -44,4 +44,8 @@ private:
   base::Tarefa<void> _marcarFilha(std::string filha, std::string estado);
 };
 
+// The family inside the one state, for callers that include only this header.
+TrabalhoEmSegundoPlano& trabalhoEmSegundoPlano(AppState& estado);
+const TrabalhoEmSegundoPlano& trabalhoEmSegundoPlano(const AppState& estado);
+
 } // namespace zerezi

@@ -1,8 +1,13 @@
 #include "app/trilho/linhas_do_contexto.hpp"
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "textos/numero_curto.hpp"
@@ -27,23 +32,24 @@ std::string numeroCurtoDeTokens(std::int64_t n) {
 
 EntradasDoContexto entradasDoContexto(const AppState& estado) {
   EntradasDoContexto e;
-  const ProviderProfile* perfil = estado.activeProvider();
+  const ProviderProfile* perfil = provedoresEMotores(estado).activeProvider();
   e.temProvedor = perfil != nullptr;
-  e.temConversa = estado.current.has_value();
-  if (estado.current && !base::aparar(estado.current->model).empty())
-    e.modelo = estado.current->model;
+  e.temConversa = nucleo(estado).current.has_value();
+  if (nucleo(estado).current && !base::aparar(nucleo(estado).current->model).empty())
+    e.modelo = nucleo(estado).current->model;
   else if (perfil)
     e.modelo = perfil->model;
-  e.daCasa = perfil && estado.ehDaCasa(*perfil);
-  e.gerenciado = e.daCasa && estado.modeloGerenciaOProprioContexto(e.modelo);
-  if (e.daCasa) e.janela = estado.janelaContextoDoModelo(e.modelo);
-  e.tokensVivos = estado.usoContexto().total;
+  e.daCasa = perfil && projetosRemotos(estado).ehDaCasa(*perfil);
+  e.gerenciado = e.daCasa && usoDoContexto(estado).modeloGerenciaOProprioContexto(e.modelo);
+  if (e.daCasa) e.janela = usoDoContexto(estado).janelaContextoDoModelo(e.modelo);
+  e.tokensVivos = usoDoContexto(estado).usoContexto().total;
   if (perfil && perfil->autoResumo)
     e.resumoLigado = *perfil->autoResumo;
   else
-    e.resumoLigado = estado.store.autoCompact();
-  e.limite = perfil ? perfil->limiteDeResumo() : estado.store.compactLimit();
-  if (!e.modelo.empty()) e.rotuloDoModelo = estado.rotuloDoModelo(e.modelo, perfil ? perfil->presetId : std::nullopt);
+    e.resumoLigado = nucleo(estado).store.autoCompact();
+  e.limite = perfil ? perfil->limiteDeResumo() : nucleo(estado).store.compactLimit();
+  if (!e.modelo.empty())
+    e.rotuloDoModelo = motorDeTurnos(estado).rotuloDoModelo(e.modelo, perfil ? perfil->presetId : std::nullopt);
   return e;
 }
 

@@ -1,8 +1,13 @@
 // Account flags of the providers, found by probing their addresses.
 #include <chrono>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "base/ouvivel.hpp"
+#include "base/tarefa.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -65,39 +70,39 @@ base::Tarefa<void> MotorDeTurnos::detectarCapacidades(ProviderProfile& perfil, s
     co_return;
   }
   auto& s = app();
-  const bool daCasa = s.ehDaCasa(perfil);
+  const bool daCasa = projetosRemotos(s).ehDaCasa(perfil);
   ZiVidu cliente(perfil.baseUrl, chave, std::chrono::seconds(20));
   auto sonda = cliente.sondarConta();
   const ZuContaDisponibilidade d = co_await std::move(sonda);
-  aplicarSondagem(perfil, d, daCasa, s.store.contaLocal());
+  aplicarSondagem(perfil, d, daCasa, nucleo(s).store.contaLocal());
 }
 
 base::Tarefa<void> MotorDeTurnos::revisarCapacidades() {
   auto& s = app();
   std::vector<std::string> ids;
-  for (const auto& p : s.providers) {
+  for (const auto& p : provedoresEMotores(s).providers) {
     if (p.kind == ProviderKind::openai) ids.push_back(p.id());
   }
   bool mudou = false;
   // One after the other; the list may change while a probe waits, so each
   // profile is found again by id afterwards.
   for (const auto& id : ids) {
-    std::string chave = co_await s.keyOf(id);
+    std::string chave = co_await provedoresEMotores(s).keyOf(id);
     if (chave.empty()) continue;
-    const ProviderProfile* atual = porId(s.providers, id);
+    const ProviderProfile* atual = porId(provedoresEMotores(s).providers, id);
     if (!atual) continue;
     ProviderProfile copia = *atual;
     const Bandeiras antes(copia);
     co_await detectarCapacidades(copia, chave);
     const Bandeiras depois(copia);
-    ProviderProfile* alvo = porId(s.providers, id);
+    ProviderProfile* alvo = porId(provedoresEMotores(s).providers, id);
     if (!alvo || antes == depois) continue;
     depois.aplicarEm(*alvo);
     mudou = true;
   }
   if (!mudou) co_return;
-  co_await s.store.saveProviders(s.providers);
-  s.notifyListeners();
+  co_await nucleo(s).store.saveProviders(provedoresEMotores(s).providers);
+  nucleo(s).notifyListeners();
 }
 
 } // namespace zerezi

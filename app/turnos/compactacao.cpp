@@ -2,7 +2,14 @@
 // history grows too long, or on request from the context page.
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"
 #include "data/banco/db.hpp"
@@ -23,36 +30,40 @@ struct GuardaDaCompactacao {
   std::int64_t updatedAt;
 
   static GuardaDaCompactacao notar(AppState& a, const Conversation& conversa) {
-    const Conversation& c = a.current && a.current->id() == conversa.id() ? *a.current : conversa;
-    return {a, c.id(), a.store.geracaoDaConta(), a.store.contaLocal(), c.projeto, c.updatedAt};
+    const Conversation& c =
+        nucleo(a).current && nucleo(a).current->id() == conversa.id() ? *nucleo(a).current : conversa;
+    return {a, c.id(), nucleo(a).store.geracaoDaConta(), nucleo(a).store.contaLocal(), c.projeto, c.updatedAt};
   }
 
-  bool contaIgual() const { return a.store.geracaoDaConta() == geracao && a.store.contaLocal() == contaLocal; }
+  bool contaIgual() const {
+    return nucleo(a).store.geracaoDaConta() == geracao && nucleo(a).store.contaLocal() == contaLocal;
+  }
 
   bool vale() const {
     if (!contaIgual()) return false;
-    if (!a.current || a.current->id() != conversaId) return true;
-    return a.current->projeto == projeto && a.current->updatedAt == updatedAt;
+    if (!nucleo(a).current || nucleo(a).current->id() != conversaId) return true;
+    return nucleo(a).current->projeto == projeto && nucleo(a).current->updatedAt == updatedAt;
   }
 };
 
 // The rows after a compaction replace the open conversation's loaded ones.
 base::Tarefa<std::size_t> recarregar(AppState& a, const GuardaDaCompactacao& guarda) {
-  auto listar = a.db.listMessages(guarda.conversaId);
+  auto listar = nucleo(a).db.listMessages(guarda.conversaId);
   std::vector<Message> novas = co_await std::move(listar);
   const std::size_t n = novas.size();
-  if (a.current && a.current->id() == guarda.conversaId && guarda.contaIgual()) a.messages = std::move(novas);
+  if (nucleo(a).current && nucleo(a).current->id() == guarda.conversaId && guarda.contaIgual())
+    nucleo(a).messages = std::move(novas);
   co_return n;
 }
 
 // The model's summary and the rows it leaves; true when one was made.
 base::Tarefa<bool> resumirAberta(AppState& a, const GuardaDaCompactacao& guarda, Conversation conversa,
                                  std::vector<Message> copia, std::string modelo, ProviderProfile perfil) {
-  auto ler = a.keyOf(perfil.id());
+  auto ler = provedoresEMotores(a).keyOf(perfil.id());
   std::string chave = co_await std::move(ler);
   if (!guarda.vale()) co_return false;
-  auto compactar = Cerebro::compactar(a.db, a.contaDasConversas(), std::move(chave), std::move(conversa),
-                                      std::move(copia), std::move(modelo), std::move(perfil),
+  auto compactar = Cerebro::compactar(nucleo(a).db, sincronizacaoDaConta(a).contaDasConversas(), std::move(chave),
+                                      std::move(conversa), std::move(copia), std::move(modelo), std::move(perfil),
                                       [&guarda] { return guarda.vale(); });
   const std::optional<Message> resumo = co_await std::move(compactar);
   if (!resumo || !guarda.vale()) co_return false;
@@ -66,21 +77,21 @@ base::Tarefa<bool> resumirAberta(AppState& a, const GuardaDaCompactacao& guarda,
 base::Tarefa<bool> resumirCompactando(AppState& a, const GuardaDaCompactacao& guarda, Conversation conversa,
                                       std::vector<Message> copia, std::string modelo, ProviderProfile perfil,
                                       const char* oque) {
-  a.compactando = true;
-  a.notifyListeners();
+  usoDoContexto(a).compactando = true;
+  nucleo(a).notifyListeners();
   bool feito = false;
   try {
     auto resumir = resumirAberta(a, guarda, std::move(conversa), std::move(copia), std::move(modelo), std::move(perfil));
     feito = co_await std::move(resumir);
   } catch (const base::TarefaCancelada&) {
-    a.compactando = false;
-    a.notifyListeners();
+    usoDoContexto(a).compactando = false;
+    nucleo(a).notifyListeners();
     throw;
   } catch (const std::exception& e) {
     g_debug("[compactacao] %s falhou: %s", oque, e.what());
   }
-  a.compactando = false;
-  a.notifyListeners();
+  usoDoContexto(a).compactando = false;
+  nucleo(a).notifyListeners();
   co_return feito;
 }
 
@@ -94,10 +105,10 @@ base::Tarefa<void> UsoDoContexto::_compactarSePreciso(Conversation conversa, Pro
                                                       std::string modelo) {
   auto& a = app();
   const GuardaDaCompactacao guarda = GuardaDaCompactacao::notar(a, conversa);
-  const std::vector<Message> copia = a.messages;
+  const std::vector<Message> copia = nucleo(a).messages;
   const UsoContextoDetalhado uso = usoContextoDetalhadoDe(copia, &conversa, modelo);
   if (compactando) co_return;
-  const bool autoResumo = perfil.autoResumo.value_or(a.store.autoCompact());
+  const bool autoResumo = perfil.autoResumo.value_or(nucleo(a).store.autoCompact());
   if (!Cerebro::precisaCompactar(copia, uso.janela, autoResumo, limiteDeResumo(perfil), uso.total)) co_return;
 
   const std::int64_t resumivel = uso.mensagens + uso.resumo + _tokensDasFerramentas(copia);
@@ -115,13 +126,15 @@ base::Tarefa<void> UsoDoContexto::_compactarSePreciso(Conversation conversa, Pro
 
 base::Tarefa<bool> UsoDoContexto::compactarAgora() {
   auto& a = app();
-  const ProviderProfile* ativo = a.activeProvider();
-  if (!a.current || !ativo || a.streaming() || compactando || !a.filaDe(a.current->id()).empty()) co_return false;
-  const Conversation conversa = *a.current;
+  const ProviderProfile* ativo = provedoresEMotores(a).activeProvider();
+  if (!nucleo(a).current || !ativo || motorDeTurnos(a).streaming() || compactando ||
+      !filasDoEstado(a).filaDe(nucleo(a).current->id()).empty())
+    co_return false;
+  const Conversation conversa = *nucleo(a).current;
   const ProviderProfile perfil = *ativo;
   const GuardaDaCompactacao guarda = GuardaDaCompactacao::notar(a, conversa);
   const std::string modelo = base::aparar(conversa.model).empty() ? perfil.model : conversa.model;
-  auto resumir = resumirCompactando(a, guarda, conversa, a.messages, modelo, perfil, "resumo manual");
+  auto resumir = resumirCompactando(a, guarda, conversa, nucleo(a).messages, modelo, perfil, "resumo manual");
   const bool feito = co_await std::move(resumir);
   if (feito) ++compactacoesFeitas_;
   co_return feito;
@@ -132,13 +145,13 @@ base::Tarefa<std::vector<Message>> UsoDoContexto::_compactarAntesDoTurno(Convers
                                                                          std::vector<Message> guardadas,
                                                                          bool modoPlano) {
   auto& a = app();
-  if (modoPlano || !a.current || a.current->id() != conversa.id()) co_return guardadas;
+  if (modoPlano || !nucleo(a).current || nucleo(a).current->id() != conversa.id()) co_return guardadas;
   const std::uint64_t antes = compactacoesFeitas_;
   auto compactar = _compactarSePreciso(conversa, std::move(perfil), std::move(modelo));
   co_await std::move(compactar);
   if (compactacoesFeitas_ == antes) co_return guardadas;
   // A compaction rewrote the rows; the turn reads them again.
-  auto listar = a.db.listMessages(conversa.id());
+  auto listar = nucleo(a).db.listMessages(conversa.id());
   co_return co_await std::move(listar);
 }
 

@@ -11,8 +11,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/contexto_da_conversa.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
+#include "core/documentos/documentos.hpp"
 #include "core/ferramentas/extrator_remoto.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"
@@ -92,7 +98,7 @@ bool hostDaCasa(const std::string& endereco) {
 } // namespace
 
 std::int64_t ContextoDaConversa::_agoraDoContexto() const {
-  return relogioDoContexto ? relogioDoContexto() : AppState::nowMs();
+  return relogioDoContexto ? relogioDoContexto() : NucleoDoEstado::nowMs();
 }
 
 bool ContextoDaConversa::_falhouHaPouco(const std::string& chave) const {
@@ -217,8 +223,8 @@ base::Tarefa<std::optional<std::string>> ContextoDaConversa::_marcaDeAnexoDaImag
 
 bool ContextoDaConversa::_mcpDaCasaNaConversa(const Conversation& conversa) const {
   const auto& s = app();
-  const auto oferecidos = s.mcpsOferecidosEm(&conversa);
-  const auto texto = s.store.servidoresMcp();
+  const auto oferecidos = motorDeTurnos(s).mcpsOferecidosEm(&conversa);
+  const auto texto = nucleo(s).store.servidoresMcp();
   if (!texto) return false;
   const auto lista = nlohmann::json::parse(*texto, nullptr, false);
   if (!lista.is_array()) return false;
@@ -236,11 +242,11 @@ namespace {
 
 ExtratorRemoto::Conta contaDoExtrator(AppState& s) {
   ExtratorRemoto::Conta c;
-  const ProviderProfile* casa = s.provedorDaCasa();
+  const ProviderProfile* casa = projetosRemotos(s).provedorDaCasa();
   if (!casa) return c;
   c.enderecoDaCasa = casa->baseUrl;
-  c.chave = [&s, id = casa->id()]() { return s.keyOf(id); };
-  c.geracaoDaConta = [&s]() { return s.store.geracaoDaConta(); };
+  c.chave = [&s, id = casa->id()]() { return provedoresEMotores(s).keyOf(id); };
+  c.geracaoDaConta = [&s]() { return nucleo(s).store.geracaoDaConta(); };
   return c;
 }
 
@@ -248,7 +254,7 @@ ExtratorRemoto::Conta contaDoExtrator(AppState& s) {
 
 bool ContextoDaConversa::_extratorDisponivel() const {
   if (extracaoDoContexto) return extracaoDoContexto->disponivel && extracaoDoContexto->disponivel();
-  return app().provedorDaCasa() != nullptr;
+  return projetosRemotos(app()).provedorDaCasa() != nullptr;
 }
 
 base::Tarefa<LeituraDoc> ContextoDaConversa::_lerImagemRemota(std::string bytes, std::string mime) {

@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/contexto_da_conversa_privado.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/contexto_mencionado.hpp"
 #include "core/memoria_projeto/registro_de_acoes.hpp"
@@ -17,6 +19,7 @@
 #include "data/registros/provider_profile.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
 #include "llm/transportes/llm_transport.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -118,16 +121,17 @@ base::Tarefa<std::vector<OutMessage>> ContextoDaConversa::_buildContext(Provider
   const auto historico = historicoDe(mensagens);
 
   DecisoesDoContexto d;
-  d.imagensComoImagens = perfil.supportsVision && s.capacidadeDoModeloEm(&conversa, "visao") && !runtimeSemImagens;
+  d.imagensComoImagens =
+      perfil.supportsVision && modelosDaConversa(s).capacidadeDoModeloEm(&conversa, "visao") && !runtimeSemImagens;
   d.imagensPorOcr = perfil.usaContaOficial() && !d.imagensComoImagens && _extratorDisponivel();
   d.marcasDeAnexo = perfil.presetId != std::optional<std::string>("zerezi") && !perfil.ziVidu &&
                     (!perfil.usaContaOficial() || runtimeOficialRecebeMcp(perfil.runtimeId)) &&
                     _mcpDaCasaNaConversa(conversa) && _extratorDisponivel();
   d.pdfNativo = perfil.kind == ProviderKind::anthropic && AnthropicTransport::aceitaDocumento(modelo);
   if (!d.pdfNativo) {
-    const bool zu = !opcoes.modoPlano && conversa.zu && s.conta && s.conta->zuMode;
-    if (pdfViajaComoArquivo({.ziVidu = perfil.ziVidu, .zu = zu},
-                            modelo)) d.pdfsComoArquivo = pdfsQueViajamComoArquivo(historico);
+    const bool zu =
+        !opcoes.modoPlano && conversa.zu && sincronizacaoDaConta(s).conta && sincronizacaoDaConta(s).conta->zuMode;
+    if (pdfViajaComoArquivo({.ziVidu = perfil.ziVidu, .zu = zu}, modelo)) d.pdfsComoArquivo = pdfsQueViajamComoArquivo(historico);
   }
   d.imagensRecentes = imagensRecentes(mensagens);
   d.levamRegistro = respostasQueLevamRegistro(historico);

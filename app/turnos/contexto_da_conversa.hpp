@@ -95,8 +95,10 @@ private:
   std::map<std::string, std::set<std::string>> anexosDaPessoa_;
 };
 
-// The block that carries an image's OCR text; `posicao` counts from 1.
-std::string textoDaImagemPorOcr(int posicao, const std::string& texto);
+// The family inside the one state, for callers that include only this header.
+ContextoDaConversa& contextoDaConversa(AppState& estado);
+const ContextoDaConversa& contextoDaConversa(const AppState& estado);
+
 // Whether PDFs may travel as files in this turn.
 // `ziVidu`: the provider is the maker's account service; `zu`: the turn is in ZU mode.
 struct RotaDoTurno {
@@ -104,8 +106,6 @@ struct RotaDoTurno {
   bool zu = false;
 };
 bool pdfViajaComoArquivo(RotaDoTurno rota, const std::string& modelo);
-// The paths of the (at most 2) newest PDFs of the person up to 8 MiB.
-std::set<std::string> pdfsQueViajamComoArquivo(const std::vector<Message>& mensagens);
 // A message's parts with its text replaced and its other parts kept.
 std::vector<ContentPart> combinarTextoEMidias(const std::string& texto, const std::vector<ContentPart>& partes);
 

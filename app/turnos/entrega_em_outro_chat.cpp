@@ -1,10 +1,14 @@
 // The AI of one conversation leaves a message for another one, which answers
 // it by itself from its prompt queue. The texts go to the model.
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/plano_da_conversa.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
 
 namespace zerezi {
 
@@ -25,12 +29,12 @@ base::Tarefa<std::string> PlanoDaConversa::_entregarEmOutroChat(std::string alvo
 
   // The message then drives the target's own turn: only conversations of the
   // account that owns the sending one may receive it.
-  auto lerAtual = a.db.getConversation(atualId);
+  auto lerAtual = nucleo(a).db.getConversation(atualId);
   const auto atual = co_await std::move(lerAtual);
   const std::string naoAchei = "Nao achei conversa com " + entreAspas(alvo) + ".";
   if (!atual) co_return naoAchei;
   const std::string conta = dono(atual->conta);
-  auto listar = a.db.listConversations();
+  auto listar = nucleo(a).db.listConversations();
   std::vector<Conversation> todas = co_await std::move(listar);
   std::vector<Conversation> lista;
   for (auto& c : todas) {
@@ -67,7 +71,7 @@ base::Tarefa<std::string> PlanoDaConversa::_entregarEmOutroChat(std::string alvo
       break;
     }
   }
-  auto enfileirar = a._enfileirar(*destino, std::move(mensagem), {});
+  auto enfileirar = filasDoEstado(a)._enfileirar(*destino, std::move(mensagem), {});
   const ResultadoEnvio r = co_await std::move(enfileirar);
   if (r == ResultadoEnvio::filaCheia)
     co_return "A conversa " + entreAspas(destino->title) + " esta com a fila cheia agora.";

@@ -6,8 +6,13 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/provedores/modos.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
+#include "app/turnos/ferramentas_do_turno.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
@@ -284,20 +289,20 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   Message& msg = *sessao.viva;
   const Conversation& conversa = e.conversa;
 
-  const bool codigo = a.modoCodigoDe(&conversa);
-  const bool zu = conversa.zu && a.podeZu();
+  const bool codigo = projetosDasConversas(a).modoCodigoDe(&conversa);
+  const bool zu = conversa.zu && modosDaConversa(a).podeZu();
   const TetosFerramenta tetos =
       tetosPara(e.perfil.baseUrl, std::nullopt, codigo ? ModoDeUso::code : ModoDeUso::chat, std::nullopt);
 
   ChatOptions opcoes;
-  opcoes.thinking = a.nivelRaciocinioDe(&conversa);
+  opcoes.thinking = modelosDaConversa(a).nivelRaciocinioDe(&conversa);
   opcoes.modoZu = zu;
   opcoes.modoCodigo = codigo;
   opcoes.conversationId = conversa.id();
   opcoes.webMode = "off";
 
   // Captured before anything waits: owner, project and plan flag of the turn.
-  const std::shared_ptr<ExecucoesDoTurno> execucoes = a._execucoesDoTurno(sessao, e);
+  const std::shared_ptr<ExecucoesDoTurno> execucoes = ferramentasDoTurno(a)._execucoesDoTurno(sessao, e);
   execucoes->conferirLeituraDoPlano();
 
   auto fluxo = chatComFerramentas(argumentosDoCiclo(e, tetos, opcoes, *execucoes));
@@ -397,11 +402,11 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
     if (descartada.cancelado()) throw base::TarefaCancelada();
   }
   if (!fim->falha) {
-    auto anexar = a._anexarImagensGeradas(sessao, msg);
+    auto anexar = ferramentasDoTurno(a)._anexarImagensGeradas(sessao, msg);
     co_await std::move(anexar);
     if (descartada.cancelado()) throw base::TarefaCancelada();
-    auto vincular = a._vincularMidiasGeradasAsAcoes(msg, sessao.imagensEncontradas, sessao.origensDasImagens,
-                                                    descartada);
+    auto vincular = ferramentasDoTurno(a)._vincularMidiasGeradasAsAcoes(msg, sessao.imagensEncontradas,
+                                                                        sessao.origensDasImagens, descartada);
     co_await std::move(vincular);
     if (descartada.cancelado()) throw base::TarefaCancelada();
     _enfileirarPersistencia(sessao, msg);

@@ -5,8 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "app/chat/imagem_compacta.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
+#include "app/turnos/ferramentas_do_turno.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
@@ -48,7 +53,7 @@ RespostaFerramenta preservada(const PedidoFerramenta& pedido, const RespostaFerr
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido) {
   const std::string nome = pedido.nome;
   const std::string assinatura = retomada_duravel::assinaturaDuravel(pedido);
-  auto& daResposta = a_.efeitosProtegidos[conversa_.id()];
+  auto& daResposta = ferramentasDoTurno(a_).efeitosProtegidos[conversa_.id()];
   if (daResposta.mensagemId != mensagemId_) daResposta = {mensagemId_, {}};
   if (auto it = daResposta.porAssinatura.find(assinatura); it != daResposta.porAssinatura.end()) {
     g_debug("[ferramentas] %s: resultado confirmado de %s reutilizado", conversa_.id().c_str(), nome.c_str());
@@ -77,12 +82,12 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
     RespostaFerramenta guardada = r;
     guardada.imagens.clear();
     guardada.midias.clear();
-    auto& depois = a_.efeitosProtegidos[conversa_.id()];
+    auto& depois = ferramentasDoTurno(a_).efeitosProtegidos[conversa_.id()];
     if (depois.mensagemId != mensagemId_) depois = {mensagemId_, {}};
     depois.porAssinatura[assinatura] = std::move(guardada);
   }
   // Images go back to the model only when it can see them.
-  if (!r.imagens.empty() && !a_.capacidadeDoModeloEm(&conversa_, "visao")) r.imagens.clear();
+  if (!r.imagens.empty() && !modelosDaConversa(a_).capacidadeDoModeloEm(&conversa_, "visao")) r.imagens.clear();
   co_return r;
 }
 
@@ -90,7 +95,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::rodarFerramenta(PedidoFerrame
   if (pedido.nome == "gerar_imagem") co_return co_await gerarImagem(std::move(pedido));
   if (codigo_) {
     const bool comando = pedido.nome == "rodar_comando" || pedido.nome == "rodar_em_segundo_plano";
-    if (comando && a_.store.aprovarAntesDeGravar()) {
+    if (comando && nucleo(a_).store.aprovarAntesDeGravar()) {
       throw ErroDeEstado(t("Com aprovação prévia, use as ferramentas de arquivo. Comandos de terminal não "
                            "oferecem aprovação por arquivo."));
     }
@@ -122,16 +127,20 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::gerarImagem(PedidoFerramenta 
     return s->viva.get();
   };
   if (Message* m = naMensagem()) {
-    m->geracaoEmCurso = ValorJson(nlohmann::ordered_json{
-        {"kind", "image"}, {"provenance", a_.ehDaCasa(perfil_) ? "house_gpu" : "external"}, {"state", "queued"}});
+    m->geracaoEmCurso = ValorJson(
+        nlohmann::ordered_json{{"kind", "image"},
+                               {"provenance", projetosRemotos(a_).ehDaCasa(perfil_) ? "house_gpu" : "external"},
+                               {"state", "queued"}});
     repintar();
   }
-  const std::string conta = a_.contaDasConversas();
-  const std::int64_t geracao = a_.store.geracaoDaConta();
+  const std::string conta = sincronizacaoDaConta(a_).contaDasConversas();
+  const std::int64_t geracao = nucleo(a_).store.geracaoDaConta();
   std::weak_ptr<ExecucoesDoTurno> fraco = weak_from_this();
   AoProgressoDaImagem aoProgresso = [fraco, conta, geracao, naMensagem](const ValorJson& info) {
     auto eu = fraco.lock();
-    if (!eu || eu->a_.contaDasConversas() != conta || eu->a_.store.geracaoDaConta() != geracao) return;
+    if (!eu || sincronizacaoDaConta(eu->a_).contaDasConversas() != conta ||
+        nucleo(eu->a_).store.geracaoDaConta() != geracao)
+      return;
     if (Message* m = naMensagem()) {
       m->geracaoEmCurso = info;
       eu->repintar();
@@ -154,7 +163,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::gerarImagem(PedidoFerramenta 
     SessaoDeConversa* s = sessaoViva();
     s->partesAtrasadas = true;
     MotorDeTurnos::_atualizarPartesVivas(*s);
-    co_await a_._persistirMensagemAgora(*s, *m);
+    co_await motorDeTurnos(a_)._persistirMensagemAgora(*s, *m);
   }
   RespostaFerramenta r;
   r.id = pedido.id;

@@ -5,7 +5,13 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/ferramentas_do_turno.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
@@ -46,10 +52,10 @@ std::shared_ptr<ExecucoesDoTurno> FerramentasDoTurno::_execucoesDoTurno(SessaoDe
 ExecucoesDoTurno::ExecucoesDoTurno(AppState& estado, SessaoDeConversa& sessao, const EntradaDaEscuta& e)
     : a_(estado), sessao_(&sessao), descartada_(sessao.descartada), conversa_(e.conversa), perfil_(e.perfil),
       modelo_(e.modelo), chave_(e.chave), mensagemId_(sessao.mensagemId.value_or("")), modoPlano_(e.modoPlano) {
-  codigo_ = a_.modoCodigoDe(&conversa_);
-  chaveDoDono_ = a_.store.chaveDoDonoDasTarefas();
-  contaDasConversas_ = a_.contaDasConversas();
-  geracaoDoDono_ = a_.store.geracaoDaConta();
+  codigo_ = projetosDasConversas(a_).modoCodigoDe(&conversa_);
+  chaveDoDono_ = nucleo(a_).store.chaveDoDonoDasTarefas();
+  contaDasConversas_ = sincronizacaoDaConta(a_).contaDasConversas();
+  geracaoDoDono_ = nucleo(a_).store.geracaoDaConta();
   projetoNoInicio_ = Projetos::instance().porNome(conversa_.projeto);
 }
 
@@ -59,7 +65,7 @@ SessaoDeConversa* ExecucoesDoTurno::sessaoViva() const {
 }
 
 void ExecucoesDoTurno::repintar() const {
-  if (auto* s = sessaoViva()) a_._schedulePaint(*s);
+  if (auto* s = sessaoViva()) motorDeTurnos(a_)._schedulePaint(*s);
 }
 
 ChamadaDeFerramenta ExecucoesDoTurno::chamada() const {
@@ -81,7 +87,8 @@ ChamadaDeFerramenta ExecucoesDoTurno::chamada() const {
 // ---- checks ----
 
 void ExecucoesDoTurno::validarDonoDoTurno() const {
-  if (a_.store.chaveDoDonoDasTarefas() != chaveDoDono_ || a_.contaDasConversas() != contaDasConversas_ ||
+  if (nucleo(a_).store.chaveDoDonoDasTarefas() != chaveDoDono_ ||
+      sincronizacaoDaConta(a_).contaDasConversas() != contaDasConversas_ ||
       dono(conversa_.conta) != contaDasConversas_) {
     throw std::invalid_argument("account_changed");
   }
@@ -101,23 +108,23 @@ void ExecucoesDoTurno::validarCofreDoTurno() const {
       registrado->identidadeEstavel() != projetoNoInicio_->identidadeEstavel()) {
     throw std::invalid_argument("project_mismatch");
   }
-  if (arquivosNegados(a_.store, registrado->nome)) throw std::invalid_argument("files_permission_denied");
+  if (arquivosNegados(nucleo(a_).store, registrado->nome)) throw std::invalid_argument("files_permission_denied");
 }
 
 void ExecucoesDoTurno::conferirLeituraDoPlano() {
   if (!modoPlano_) return;
   bool valida = false;
   try {
-    a_._conferirContaDoPlano(conversa_, contaDasConversas_);
+    dadosDaConta(a_)._conferirContaDoPlano(conversa_, contaDasConversas_);
     const SessaoDeConversa* s = sessaoViva();
-    auto it = a_.sessoes.find(conversa_.id());
-    valida = s && !s->cancelada && it != a_.sessoes.end() && it->second.get() == s &&
+    auto it = motorDeTurnos(a_).sessoes.find(conversa_.id());
+    valida = s && !s->cancelada && it != motorDeTurnos(a_).sessoes.end() && it->second.get() == s &&
              s->mensagemId.value_or("") == mensagemId_;
   } catch (const std::exception&) {
     valida = false;
   }
   if (valida) return;
-  if (sessaoViva()) a_.stopEm(conversa_.id(), false);
+  if (sessaoViva()) motorDeTurnos(a_).stopEm(conversa_.id(), false);
   throw ErroDeEstado(t("A conta mudou durante o envio."));
 }
 

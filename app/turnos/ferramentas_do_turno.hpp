@@ -50,6 +50,10 @@ public:
   std::map<std::string, EfeitosDaResposta> efeitosProtegidos;
 };
 
+// The family inside the one state, for callers that include only this header.
+FerramentasDoTurno& ferramentasDoTurno(AppState& estado);
+const FerramentasDoTurno& ferramentasDoTurno(const AppState& estado);
+
 // Announced tools that never produced an action become actions of the
 // message, ok or not as the stream ended.
 void preservarFerramentasAnunciadas(Message& mensagem, const std::vector<FerramentaIntercalada>& anunciadas, bool ok);

@@ -8,8 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/turnos/filtro_de_ferramentas.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
@@ -103,24 +107,26 @@ std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderPr
 
   auto& mcp = Mcp::instance();
   mcp.relerFerramentasSeVelhas();
-  const auto ativos = a.mcpsAtivosDe(&conversa);
-  const auto oferecidos = a.mcpsOferecidosEm(&conversa);
+  const auto ativos = motorDeTurnos(a).mcpsAtivosDe(&conversa);
+  const auto oferecidos = motorDeTurnos(a).mcpsOferecidosEm(&conversa);
 
   FiltroDoCatalogo filtro;
   filtro.segundoPlano = conversa.segundoPlano;
   // No language-server client runs here yet, so no project can use those tools.
   filtro.linguagemUsavel = false;
-  for (const auto& s : a.servidoresMcpExternos()) {
+  for (const auto& s : motorDeTurnos(a).servidoresMcpExternos()) {
     if (s.exclusivo && std::find(ativos.begin(), ativos.end(), s.slugEfetivo()) != ativos.end()) {
       filtro.exclusivo = true;
       break;
     }
   }
   filtro.mcpAtivo = !ativos.empty();
-  filtro.web = a.pesquisaLigadaEm(&conversa) && a.webPermitidaEm(&conversa);
-  filtro.pesquisa = PesquisaWeb::instance().usaServidorPersonalizado() || (a.syncProvider() && a.conta);
+  filtro.web = motorDeTurnos(a).pesquisaLigadaEm(&conversa) && motorDeTurnos(a).webPermitidaEm(&conversa);
+  filtro.pesquisa = PesquisaWeb::instance().usaServidorPersonalizado() ||
+                    (sincronizacaoDaConta(a).syncProvider() && sincronizacaoDaConta(a).conta);
 
-  std::vector<FerramentaSpec> r = filtrarCatalogo(especsDoCatalogo(a.modoCodigoDe(&conversa)), filtro);
+  std::vector<FerramentaSpec> r =
+      filtrarCatalogo(especsDoCatalogo(projetosDasConversas(a).modoCodigoDe(&conversa)), filtro);
   juntar(r, mcp.especsPara(oferecidos));
   // An exclusive server stands alone beside the catalogue.
   if (filtro.exclusivo) return r;
@@ -137,7 +143,7 @@ std::vector<FerramentaSpec> ListaDeFerramentas::_ferramentasDaRota(const Provide
                                                                    const Conversation& conversa,
                                                                    bool modoPlano) const {
   const auto& a = app();
-  if (!deveUsarFerramentasLocais({.podeZu = a.podeZu(), .zu = conversa.zu})) return {};
+  if (!deveUsarFerramentasLocais({.podeZu = modosDaConversa(a).podeZu(), .zu = conversa.zu})) return {};
   auto r = ferramentasPara(perfil, modelo, conversa);
   if (modoPlano) std::erase_if(r, [](const FerramentaSpec& f) { return !ModoPlano::permite(f.nome, true); });
   return r;

@@ -36,4 +36,8 @@ public:
                                                  const Conversation& conversa, bool modoPlano) const;
 };
 
+// The family inside the one state, for callers that include only this header.
+ListaDeFerramentas& listaDeFerramentas(AppState& estado);
+const ListaDeFerramentas& listaDeFerramentas(const AppState& estado);
+
 } // namespace zerezi

@@ -7,7 +7,12 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/modos.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "core/mcp/mcp.hpp"
@@ -16,6 +21,7 @@
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -112,7 +118,9 @@ std::vector<std::string> ordenada(std::vector<std::string> v) {
 
 } // namespace
 
-std::vector<ServidorMcp> MotorDeTurnos::servidoresMcpExternos() const { return servidoresGuardados(app().store); }
+std::vector<ServidorMcp> MotorDeTurnos::servidoresMcpExternos() const {
+  return servidoresGuardados(nucleo(app()).store);
+}
 
 bool MotorDeTurnos::temMcpParaEscolher() const { return !servidoresMcpExternos().empty(); }
 
@@ -133,7 +141,7 @@ ContextoMcp MotorDeTurnos::contextoMcpDe(const Conversation* conversa) const {
 
 std::vector<std::string> MotorDeTurnos::mcpsSelecionadosDe(const Conversation* conversa) const {
   const Conversation* c = _ouAberta(conversa);
-  const auto& store = app().store;
+  const auto& store = nucleo(app()).store;
   const auto mapa = store.mcpsPorConversa();
   auto it = mapa.find(c ? c->id() : std::string());
   std::vector<std::string> r;
@@ -146,14 +154,14 @@ std::vector<std::string> MotorDeTurnos::mcpsSelecionadosDe(const Conversation* c
 }
 
 bool MotorDeTurnos::_mcpLegado(const std::string& id) const {
-  auto legadas = app().store.mcpConversasLegadas();
+  auto legadas = nucleo(app()).store.mcpConversasLegadas();
   return legadas && contem(*legadas, id);
 }
 
 std::set<std::string> MotorDeTurnos::mcpsCravadosDe(const Conversation* conversa) const {
   const Conversation* c = _ouAberta(conversa);
   if (!c || c->id().empty() || c->zu || _mcpLegado(c->id())) return {};
-  const auto mapa = app().store.mcpsCravados();
+  const auto mapa = nucleo(app()).store.mcpsCravados();
   auto it = mapa.find(c->id());
   if (it == mapa.end()) return {};
   return {it->second.begin(), it->second.end()};
@@ -161,7 +169,7 @@ std::set<std::string> MotorDeTurnos::mcpsCravadosDe(const Conversation* conversa
 
 std::vector<std::string> MotorDeTurnos::mcpsAtivosDe(const Conversation* conversa) const {
   const Conversation* c = _ouAberta(conversa);
-  const auto& store = app().store;
+  const auto& store = nucleo(app()).store;
   if (c ? c->zu : store.defaultZu()) return {};
   const auto escolhidos = mcpsSelecionadosDe(c);
   if (escolhidos.empty()) return {};
@@ -178,26 +186,26 @@ std::vector<std::string> MotorDeTurnos::mcpsAtivosDe(const Conversation* convers
 std::set<std::string> MotorDeTurnos::mcpsOferecidosEm(const Conversation* conversa) const {
   const Conversation* c = _ouAberta(conversa);
   const auto& s = app();
-  if (c ? c->zu : s.store.defaultZu()) return {};
+  if (c ? c->zu : nucleo(s).store.defaultZu()) return {};
   const auto ativos = mcpsAtivosDe(c);
-  for (const auto& servidor : servidoresGuardados(s.store)) {
+  for (const auto& servidor : servidoresGuardados(nucleo(s).store)) {
     const std::string slug = servidor.slugEfetivo();
     if (contem(ativos, slug) && servidor.exclusivo) return {slug};
   }
   std::set<std::string> r(ativos.begin(), ativos.end());
-  if (!s.modoCodigoDe(c)) r.insert(kServidorDaCasa);
+  if (!projetosDasConversas(s).modoCodigoDe(c)) r.insert(kServidorDaCasa);
   return r;
 }
 
 base::Tarefa<std::optional<std::set<std::string>>> MotorDeTurnos::escopoMcpDaConversa(std::string id) {
   if (id.empty()) co_return std::nullopt;
   auto& s = app();
-  for (const auto& c : s.conversations) {
+  for (const auto& c : listaDeConversas(s).conversations) {
     if (c.id() == id) co_return mcpsOferecidosEm(&c);
   }
   std::optional<Conversation> lida;
   try {
-    lida = co_await s.db.getConversation(id);
+    lida = co_await nucleo(s).db.getConversation(id);
   } catch (const std::exception& e) {
     // Unknown servers must not run for a conversation we cannot read.
     g_debug("[mcp] escopo da conversa %s ilegível; nenhum servidor: %s", id.c_str(), e.what());
@@ -213,7 +221,7 @@ base::Tarefa<void> MotorDeTurnos::_cravarMcpsDe(Conversation conversa) {
   if (conversa.zu || conversa.id().empty() || _mcpLegado(conversa.id())) co_return;
   const auto ativos = mcpsAtivosDe(&conversa);
   if (ativos.empty()) co_return;
-  auto mapa = s.store.mcpsCravados();
+  auto mapa = nucleo(s).store.mcpsCravados();
   std::vector<std::string> cravados = mapa.count(conversa.id()) ? mapa[conversa.id()] : std::vector<std::string>{};
   bool faltava = false;
   for (const auto& slug : ativos) {
@@ -224,8 +232,8 @@ base::Tarefa<void> MotorDeTurnos::_cravarMcpsDe(Conversation conversa) {
   }
   if (!faltava) co_return;
   mapa[conversa.id()] = ordenada(std::move(cravados));
-  co_await s.store.setMcpsCravados(mapa);
-  s.notifyListeners();
+  co_await nucleo(s).store.setMcpsCravados(mapa);
+  nucleo(s).notifyListeners();
 }
 
 bool MotorDeTurnos::mcpCravadoNaConversa(const Conversation* conversa) const {
@@ -241,7 +249,7 @@ bool MotorDeTurnos::mcpCravadoNaConversa(const Conversation* conversa) const {
 std::optional<ServidorMcp> MotorDeTurnos::mcpSistemaFixoDe(const Conversation* conversa) const {
   const auto cravados = mcpsCravadosDe(_ouAberta(conversa));
   if (cravados.empty()) return std::nullopt;
-  const auto categorias = app().store.categoriasMcp();
+  const auto categorias = nucleo(app()).store.categoriasMcp();
   for (const auto& s : servidoresMcpExternos()) {
     const std::string slug = s.slugEfetivo();
     if (!cravados.contains(slug)) continue;
@@ -265,11 +273,11 @@ base::Tarefa<std::optional<std::string>> MotorDeTurnos::alternarMcpNaConversa(st
                                                                               const Conversation* conversa) {
   auto& s = app();
   const Conversation* c = _ouAberta(conversa);
-  if (c ? c->zu : s.store.defaultZu()) {
+  if (c ? c->zu : nucleo(s).store.defaultZu()) {
     co_return t("A ZU usa somente as ferramentas próprias dela. Abra um chat novo para usar MCP externo.");
   }
   if (servidor == kServidorDaCasa) co_return std::nullopt;
-  const auto servidores = servidoresGuardados(s.store);
+  const auto servidores = servidoresGuardados(nucleo(s).store);
   const ServidorMcp* alvo = porSlug(servidores, servidor);
   if (ligar && (!alvo || !alvo->ligado)) co_return t("Ative este servidor MCP em Habilidades antes de usá-lo.");
   if (ligar) {
@@ -277,7 +285,7 @@ base::Tarefa<std::optional<std::string>> MotorDeTurnos::alternarMcpNaConversa(st
   }
 
   const std::string chave = c ? c->id() : std::string();
-  auto mapa = s.store.mcpsPorConversa();
+  auto mapa = nucleo(s).store.mcpsPorConversa();
   const std::vector<std::string> atual = mapa.count(chave) ? mapa[chave] : std::vector<std::string>{};
   auto exclusivo = [&](const std::string& slug) {
     const ServidorMcp* sv = porSlug(servidores, slug);
@@ -286,7 +294,7 @@ base::Tarefa<std::optional<std::string>> MotorDeTurnos::alternarMcpNaConversa(st
   std::vector<std::string> proxima = proximaSelecaoMcp(atual, exclusivo, ligar, servidor);
 
   // A conversation keeps the servers it already worked with.
-  const auto categorias = s.store.categoriasMcp();
+  const auto categorias = nucleo(s).store.categoriasMcp();
   auto ehSistema = [&](const std::string& slug) {
     auto it = categorias.find(slug);
     return it == categorias.end() || it->second != "utilidade";
@@ -306,37 +314,37 @@ base::Tarefa<std::optional<std::string>> MotorDeTurnos::alternarMcpNaConversa(st
   } else {
     mapa[chave] = proxima;
   }
-  co_await s.store.setMcpsPorConversa(mapa);
+  co_await nucleo(s).store.setMcpsPorConversa(mapa);
 
   // MCP servers and web search do not share a conversation.
   if (comWeb) {
     comWeb->web = false;
     comWeb->webMode = "off";
-    comWeb->updatedAt = AppState::nowMs();
-    if (s.current && s.current->id() == comWeb->id()) {
-      s.current->web = false;
-      s.current->webMode = "off";
-      s.current->updatedAt = comWeb->updatedAt;
+    comWeb->updatedAt = NucleoDoEstado::nowMs();
+    if (nucleo(s).current && nucleo(s).current->id() == comWeb->id()) {
+      nucleo(s).current->web = false;
+      nucleo(s).current->webMode = "off";
+      nucleo(s).current->updatedAt = comWeb->updatedAt;
     }
-    co_await s.db.upsertConversation(*comWeb);
+    co_await nucleo(s).db.upsertConversation(*comWeb);
   }
   if (conectar) base::disparar(Mcp::instance().conectar(std::move(*conectar)), "conectar o servidor MCP");
-  s.notifyListeners();
+  nucleo(s).notifyListeners();
   co_return std::nullopt;
 }
 
 base::Tarefa<void> MotorDeTurnos::limparMcpsDaConversa(const Conversation* conversa) {
   auto& s = app();
   const Conversation* c = _ouAberta(conversa);
-  auto mapa = s.store.mcpsPorConversa();
+  auto mapa = nucleo(s).store.mcpsPorConversa();
   mapa.erase(c ? c->id() : std::string());
-  co_await s.store.setMcpsPorConversa(mapa);
-  s.notifyListeners();
+  co_await nucleo(s).store.setMcpsPorConversa(mapa);
+  nucleo(s).notifyListeners();
 }
 
 base::Tarefa<void> MotorDeTurnos::_adotarMcpsDaTelaLimpa(std::string id) {
   auto& s = app();
-  auto mapa = s.store.mcpsPorConversa();
+  auto mapa = nucleo(s).store.mcpsPorConversa();
   auto it = mapa.find("");
   std::vector<std::string> daTelaLimpa;
   if (it != mapa.end()) {
@@ -348,13 +356,13 @@ base::Tarefa<void> MotorDeTurnos::_adotarMcpsDaTelaLimpa(std::string id) {
   } else {
     mapa.erase(id);
   }
-  co_await s.store.setMcpsPorConversa(mapa);
+  co_await nucleo(s).store.setMcpsPorConversa(mapa);
 }
 
 base::Tarefa<std::optional<std::string>> MotorDeTurnos::abrirNovaConversaComMcp(std::string servidor) {
   auto& s = app();
-  co_await s.novoChat();
-  co_return co_await s.escolherMcp(std::move(servidor));
+  co_await operacoesDaBiblioteca(s).novoChat();
+  co_return co_await modosDaConversa(s).escolherMcp(std::move(servidor));
 }
 
 std::string MotorDeTurnos::_instrucaoMcpDe(const Conversation& conversa, bool servidorDoRuntime) const {

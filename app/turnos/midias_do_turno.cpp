@@ -11,9 +11,13 @@
 
 #include "app/biblioteca/guardar_imagem_gerada.hpp"
 #include "app/chat/imagem_remota.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/turnos/ferramentas_do_turno.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/midia_da_acao.hpp"
+#include "data/registros/acao_da_ia.hpp"
+#include "data/registros/message.hpp"
 
 namespace zerezi {
 
@@ -96,10 +100,10 @@ base::Tarefa<void> FerramentasDoTurno::_anexarImagensGeradas(SessaoDeConversa& s
     sessao.resposta = imagem_compacta::textoSemAImagemAnexada(sessao.resposta, anexadas);
   }
   tirarMarkdownDaImagem(mensagem, anexadas);
-  auto gravar = app()._persistirMensagemAgora(sessao, mensagem);
+  auto gravar = motorDeTurnos(app())._persistirMensagemAgora(sessao, mensagem);
   co_await std::move(gravar);
   if (descartada.cancelado()) co_return;
-  app()._schedulePaint(sessao);
+  motorDeTurnos(app())._schedulePaint(sessao);
 }
 
 void FerramentasDoTurno::tirarMarkdownDaImagem(Message& mensagem, const std::vector<std::string>& enderecos) {

@@ -8,8 +8,9 @@
 
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 
 namespace zerezi {
@@ -38,7 +39,7 @@ std::int64_t MotorDeTurnos::maiorEstimativaDeTokens() const {
 const Conversation* MotorDeTurnos::_ouAberta(const Conversation* conversa) const {
   if (conversa) return conversa;
   const auto& s = app();
-  return s.current ? &*s.current : nullptr;
+  return nucleo(s).current ? &*nucleo(s).current : nullptr;
 }
 
 } // namespace zerezi

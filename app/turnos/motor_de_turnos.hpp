@@ -329,4 +329,8 @@ private:
   base::EscopoDeTarefas semSeguir_;
 };
 
+// The family inside the one state, for callers that include only this header.
+MotorDeTurnos& motorDeTurnos(AppState& estado);
+const MotorDeTurnos& motorDeTurnos(const AppState& estado);
+
 } // namespace zerezi

@@ -4,12 +4,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "base/ouvivel.hpp"
+#include "base/tarefa.hpp"
 #include "base/texto.hpp"
 #include "core/oficial/nome_do_modelo_oficial.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "data/registros/valor_json.hpp"
 
 namespace zerezi {
 
@@ -34,15 +42,15 @@ const ProviderProfile* MotorDeTurnos::motorDeReserva() const {
   auto usavel = [](const ProviderProfile& p) {
     return !provedoresQueSaemDoAr().count(p.id()) && !base::aparar(p.model).empty();
   };
-  for (const auto& p : s.providers) {
+  for (const auto& p : provedoresEMotores(s).providers) {
     if (usavel(p) && p.presetId == "zerezi") return &p;
   }
-  if (auto ativo = s.store.activeProviderId()) {
-    for (const auto& p : s.providers) {
+  if (auto ativo = nucleo(s).store.activeProviderId()) {
+    for (const auto& p : provedoresEMotores(s).providers) {
       if (p.id() == *ativo && usavel(p)) return &p;
     }
   }
-  for (const auto& p : s.providers) {
+  for (const auto& p : provedoresEMotores(s).providers) {
     if (usavel(p)) return &p;
   }
   return nullptr;
@@ -50,23 +58,23 @@ const ProviderProfile* MotorDeTurnos::motorDeReserva() const {
 
 bool MotorDeTurnos::conversaSemMotor(const Conversation* conversa) const {
   if (!conversa || !provedoresQueSaemDoAr().count(conversa->providerId)) return false;
-  const auto& lista = app().providers;
+  const auto& lista = provedoresEMotores(app()).providers;
   return std::none_of(lista.begin(), lista.end(), [&](const ProviderProfile& p) { return p.id() == conversa->providerId; });
 }
 
 base::Tarefa<void> MotorDeTurnos::_acertarMotorDe(Conversation& conversa, std::optional<bool> modoCodigo) {
   auto& s = app();
-  const bool codigo = modoCodigo.value_or(s.modoCodigoDe(&conversa));
+  const bool codigo = modoCodigo.value_or(projetosDasConversas(s).modoCodigoDe(&conversa));
   auto corrigido = ProjetosDasConversas::motorDaCasaCorrigido(conversa.model, codigo);
   if (!corrigido) co_return;
   // Changed at once: the turn does not wait for the write below.
   conversa.model = *corrigido;
   std::string provedor = conversa.providerId;
   if (provedor.empty()) {
-    if (const auto* ativo = s.activeProvider()) provedor = ativo->id();
+    if (const auto* ativo = provedoresEMotores(s).activeProvider()) provedor = ativo->id();
   }
   const std::string id = conversa.id();
-  co_await s.updateConversationModel(id, *corrigido, provedor);
+  co_await provedoresEMotores(s).updateConversationModel(id, *corrigido, provedor);
 }
 
 std::optional<std::string> MotorDeTurnos::avisoDoMotor(const std::optional<std::string>& id) const {
@@ -77,18 +85,18 @@ std::optional<std::string> MotorDeTurnos::avisoDoMotor(const std::optional<std::
 }
 
 void MotorDeTurnos::dispensarAvisoDoMotor(const std::string& id) {
-  if (avisosDoMotor.erase(id)) app().notifyListeners();
+  if (avisosDoMotor.erase(id)) nucleo(app()).notifyListeners();
 }
 
 std::string MotorDeTurnos::rotuloDoModelo(const std::string& model, const std::optional<std::string>& provedorPreset) const {
   if (model.empty()) return {};
   const auto& s = app();
-  const ProviderProfile* ativo = s.activeProvider();
+  const ProviderProfile* ativo = provedoresEMotores(s).activeProvider();
   const std::string preset = provedorPreset ? *provedorPreset : (ativo && ativo->presetId ? *ativo->presetId : "");
   const ProviderProfile* perfil = ativo;
   if (provedorPreset && !provedorPreset->empty()) {
     perfil = nullptr;
-    for (const auto& p : s.providers) {
+    for (const auto& p : provedoresEMotores(s).providers) {
       if (p.presetId == *provedorPreset) {
         perfil = &p;
         break;
@@ -112,7 +120,7 @@ std::string MotorDeTurnos::rotuloDoModelo(const std::string& model, const std::o
     }
   }
   if (preset != "zerezi") return rotulo;
-  if (s.souAdmin()) return rotulo;
+  if (sincronizacaoDaConta(s).souAdmin()) return rotulo;
   if (info) {
     if (auto n = info->find("nome_publico"); n != info->end() && n->is_boolean() && n->get<bool>()) return rotulo;
   }

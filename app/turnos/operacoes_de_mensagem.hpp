@@ -41,4 +41,8 @@ private:
   base::EscopoDeTarefas avaliacoes_;
 };
 
+// The family inside the one state, for callers that include only this header.
+OperacoesDeMensagem& operacoesDeMensagem(AppState& estado);
+const OperacoesDeMensagem& operacoesDeMensagem(const AppState& estado);
+
 } // namespace zerezi

@@ -4,9 +4,16 @@
 
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 
 namespace zerezi {
@@ -15,7 +22,7 @@ using namespace std::chrono_literals;
 
 void MotorDeTurnos::stop() {
   const auto& s = app();
-  if (s.current) stopEm(s.current->id());
+  if (nucleo(s).current) stopEm(nucleo(s).current->id());
 }
 
 void MotorDeTurnos::stopEm(const std::string& id, bool) {
@@ -44,7 +51,7 @@ void MotorDeTurnos::stopEm(const std::string& id, bool) {
   sessao.sinalPendente = nullptr;
   if (sessao.fluxo) sessao.fluxo->cancelar();
   sessao.fluxo.reset();
-  app().notifyListeners();
+  nucleo(app()).notifyListeners();
 }
 
 base::Tarefa<bool> MotorDeTurnos::_esperarRespostaEncerrar(std::string id) {
@@ -54,18 +61,19 @@ base::Tarefa<bool> MotorDeTurnos::_esperarRespostaEncerrar(std::string id) {
 
 base::Tarefa<void> MotorDeTurnos::_failLast(Conversation conversa, std::string texto) {
   auto& a = app();
-  auto lidas = a.db.listMessages(conversa.id());
+  auto lidas = nucleo(a).db.listMessages(conversa.id());
   auto mensagens = co_await std::move(lidas);
   // After every row of the conversation, like the other rows of the turn:
   // a stored time stamp in the future must not put the failure first.
-  const std::int64_t criada = AppState::_instanteDepoisDe(mensagens);
-  Message m(AppState::newId(), conversa.id(), "assistant", {ContentPart::text("")}, criada, AppState::nowMs());
+  const std::int64_t criada = OperacoesDaBiblioteca::_instanteDepoisDe(mensagens);
+  Message m(NucleoDoEstado::newId(), conversa.id(), "assistant", {ContentPart::text("")}, criada,
+            NucleoDoEstado::nowMs());
   m.status = "failed";
   m.error = texto;
-  auto gravar = a.db.upsertMessage(m);
+  auto gravar = nucleo(a).db.upsertMessage(m);
   co_await std::move(gravar);
-  if (a.current && a.current->id() == conversa.id()) a.messages.push_back(std::move(m));
-  a.notifyListeners();
+  if (nucleo(a).current && nucleo(a).current->id() == conversa.id()) nucleo(a).messages.push_back(std::move(m));
+  nucleo(a).notifyListeners();
 }
 
 void MotorDeTurnos::_acompanharFinalizacaoPosResposta(base::Tarefa<void> job, std::string oque) {

@@ -7,14 +7,25 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/pedido_de_internet.hpp"
 #include "base/json_campos.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 
@@ -49,14 +60,14 @@ std::string primeiro(const json& item, std::initializer_list<const char*> chaves
 
 bool MotorDeTurnos::webPermitidaEm(const Conversation* conversa) const {
   const Conversation* c = _ouAberta(conversa);
-  const bool zu = c ? c->zu : app().store.defaultZu();
+  const bool zu = c ? c->zu : nucleo(app()).store.defaultZu();
   return !zu && mcpsAtivosDe(c).empty();
 }
 
 std::string MotorDeTurnos::modoPesquisaDe(const Conversation* conversa) const {
   const Conversation* c = _ouAberta(conversa);
   if (!webPermitidaEm(c)) return "off";
-  std::string modo = c && !c->webMode.empty() ? c->webMode : app().store.defaultWebMode();
+  std::string modo = c && !c->webMode.empty() ? c->webMode : nucleo(app()).store.defaultWebMode();
   modo = base::minusculasAscii(modo);
   if (modo != "auto" && modo != "on" && modo != "off") modo = "auto";
   return modo;
@@ -67,9 +78,9 @@ bool MotorDeTurnos::pesquisaLigadaEm(const Conversation* conversa) const { retur
 bool MotorDeTurnos::pesquisaDisponivelEm(const Conversation* conversa) const {
   const auto& a = app();
   const Conversation* c = _ouAberta(conversa);
-  if (const ProviderProfile* p = a.provedorDaConversa(c); p && p->supportsWeb) return true;
+  if (const ProviderProfile* p = provedoresEMotores(a).provedorDaConversa(c); p && p->supportsWeb) return true;
   if (PesquisaWeb::instance().usaServidorPersonalizado()) return true;
-  return a.syncProvider() && a.conta;
+  return sincronizacaoDaConta(a).syncProvider() && sincronizacaoDaConta(a).conta;
 }
 
 std::optional<ResultadoEnvio> MotorDeTurnos::_bloqueioDePesquisa(const Conversation& conversa,
@@ -77,7 +88,7 @@ std::optional<ResultadoEnvio> MotorDeTurnos::_bloqueioDePesquisa(const Conversat
   if (conversa.zu || !pedidoPedePesquisaInternet(texto)) return std::nullopt;
   // With an MCP server active the model works with its servers.
   if (!webPermitidaEm(&conversa)) return std::nullopt;
-  const ProviderProfile* provedor = app().provedorDaConversa(&conversa);
+  const ProviderProfile* provedor = provedoresEMotores(app()).provedorDaConversa(&conversa);
   const std::string idDoProvedor = provedor ? provedor->id() : std::string("nenhum");
   if (provedor && pesquisaDisponivelEm(&conversa)) {
     const bool ligada = pesquisaLigadaEm(&conversa);
@@ -96,89 +107,90 @@ base::Tarefa<void> MotorDeTurnos::_registrarBloqueioDePesquisa(Conversation conv
                                                                ResultadoEnvio resultado) {
   auto& a = app();
   const std::string id = conversa.id();
-  const std::int64_t conta = a.store.geracaoDaConta();
-  const bool aberta = a.current && a.current->id() == id;
+  const std::int64_t conta = nucleo(a).store.geracaoDaConta();
+  const bool aberta = nucleo(a).current && nucleo(a).current->id() == id;
   std::vector<Message> mensagens;
   if (aberta) {
-    mensagens = a.messages;
+    mensagens = nucleo(a).messages;
   } else {
-    auto lidas = a.db.listMessages(id);
+    auto lidas = nucleo(a).db.listMessages(id);
     mensagens = co_await std::move(lidas);
   }
-  if (a.store.geracaoDaConta() != conta) throw ErroDeEstado(t("A conta mudou durante o envio."));
+  if (nucleo(a).store.geracaoDaConta() != conta) throw ErroDeEstado(t("A conta mudou durante o envio."));
   // The messages must not be left without their conversation.
-  auto existe = a.db.conversationExists(id);
+  auto existe = nucleo(a).db.conversationExists(id);
   if (!co_await std::move(existe)) {
-    auto gravar = a.db.upsertConversation(conversa);
+    auto gravar = nucleo(a).db.upsertConversation(conversa);
     co_await std::move(gravar);
   }
 
   std::vector<ContentPart> daPergunta;
   if (!texto.empty()) daPergunta.push_back(ContentPart::text(texto));
   for (auto& p : partes) daPergunta.push_back(std::move(p));
-  const std::int64_t agora = AppState::nowMs();
-  Message pergunta(AppState::newId(), id, "user", std::move(daPergunta), AppState::_instanteDepoisDe(mensagens), agora);
+  const std::int64_t agora = NucleoDoEstado::nowMs();
+  Message pergunta(NucleoDoEstado::newId(), id, "user", std::move(daPergunta),
+                   OperacoesDaBiblioteca::_instanteDepoisDe(mensagens), agora);
   mensagens.push_back(pergunta);
-  Message aviso(AppState::newId(), id, "system", {ContentPart::text("")}, AppState::_instanteDepoisDe(mensagens),
-                agora);
+  Message aviso(NucleoDoEstado::newId(), id, "system", {ContentPart::text("")},
+                OperacoesDaBiblioteca::_instanteDepoisDe(mensagens), agora);
   aviso.parentId = pergunta.id();
   aviso.status = "blocked";
   aviso.error = resultado == ResultadoEnvio::internetDesligada ? kDesligada : kIndisponivel;
 
-  auto gravarPergunta = a.db.upsertMessage(pergunta);
+  auto gravarPergunta = nucleo(a).db.upsertMessage(pergunta);
   co_await std::move(gravarPergunta);
-  auto gravarAviso = a.db.upsertMessage(aviso);
+  auto gravarAviso = nucleo(a).db.upsertMessage(aviso);
   co_await std::move(gravarAviso);
-  if (a.current && a.current->id() == id) {
-    std::vector<Message> lista = a.messages;
+  if (nucleo(a).current && nucleo(a).current->id() == id) {
+    std::vector<Message> lista = nucleo(a).messages;
     lista.push_back(pergunta);
     lista.push_back(aviso);
-    a.messages = std::move(lista);
+    nucleo(a).messages = std::move(lista);
   }
 
-  auto titulo = a._tituloProvisorio(conversa, texto);
+  auto titulo = motorDeTurnos(a)._tituloProvisorio(conversa, texto);
   co_await std::move(titulo);
-  auto ler = a.db.getConversation(id);
+  auto ler = nucleo(a).db.getConversation(id);
   if (auto c = co_await std::move(ler)) conversa = *c;
-  auto arquivar = a._arquivarLocalmente(conversa);
+  auto arquivar = projetosRemotos(a)._arquivarLocalmente(conversa);
   co_await std::move(arquivar);
-  a.notifyListeners();
+  nucleo(a).notifyListeners();
 }
 
 base::Tarefa<bool> MotorDeTurnos::ativarWebEm(std::string id) {
   auto& a = app();
-  auto ler = a._abertaOuGuardada(id);
+  auto ler = listaDeConversas(a)._abertaOuGuardada(id);
   std::optional<Conversation> conversa = co_await std::move(ler);
   if (!conversa) co_return false;
   if (!webPermitidaEm(&*conversa) || !pesquisaDisponivelEm(&*conversa)) co_return false;
   conversa->web = true;
   conversa->webMode = "on";
-  conversa->updatedAt = AppState::nowMs();
-  if (a.current && a.current->id() == id) {
-    a.current->web = true;
-    a.current->webMode = "on";
-    a.current->updatedAt = conversa->updatedAt;
+  conversa->updatedAt = NucleoDoEstado::nowMs();
+  if (nucleo(a).current && nucleo(a).current->id() == id) {
+    nucleo(a).current->web = true;
+    nucleo(a).current->webMode = "on";
+    nucleo(a).current->updatedAt = conversa->updatedAt;
   }
-  auto gravar = a.db.upsertConversation(*conversa);
+  auto gravar = nucleo(a).db.upsertConversation(*conversa);
   co_await std::move(gravar);
-  a.notifyListeners();
+  nucleo(a).notifyListeners();
   co_return true;
 }
 
 base::Tarefa<bool> MotorDeTurnos::ativarInternetEContinuarEm(std::string id, std::string idDoBloqueio) {
   auto& a = app();
   if (_conversaOcupada(id)) co_return false;
-  const std::int64_t conta = a.store.geracaoDaConta();
+  const std::int64_t conta = nucleo(a).store.geracaoDaConta();
   std::optional<Conversation> conversa;
   std::vector<Message> mensagens;
-  if (a.current && a.current->id() == id) {
-    conversa = *a.current;
-    mensagens = a.messages;
+  if (nucleo(a).current && nucleo(a).current->id() == id) {
+    conversa = *nucleo(a).current;
+    mensagens = nucleo(a).messages;
   } else {
-    auto ler = a.db.getConversation(id);
+    auto ler = nucleo(a).db.getConversation(id);
     conversa = co_await std::move(ler);
     if (!conversa) co_return false;
-    auto lidas = a.db.listMessages(id);
+    auto lidas = nucleo(a).db.listMessages(id);
     mensagens = co_await std::move(lidas);
   }
   if (!conversa) co_return false;
@@ -194,20 +206,20 @@ base::Tarefa<bool> MotorDeTurnos::ativarInternetEContinuarEm(std::string id, std
   const Message base = pergunta;
 
   // Nothing of another account is touched.
-  if (a.store.geracaoDaConta() != conta || _conversaOcupada(id)) co_return false;
+  if (nucleo(a).store.geracaoDaConta() != conta || _conversaOcupada(id)) co_return false;
   auto ativar = ativarWebEm(id);
   if (!co_await std::move(ativar)) co_return false;
-  if (a.store.geracaoDaConta() != conta) co_return false;
-  auto apagar = a.db.deleteMessage(idDoBloqueio);
+  if (nucleo(a).store.geracaoDaConta() != conta) co_return false;
+  auto apagar = nucleo(a).db.deleteMessage(idDoBloqueio);
   co_await std::move(apagar);
-  if (a.current && a.current->id() == id) {
-    std::erase_if(a.messages, [&](const Message& m) { return m.id() == idDoBloqueio; });
+  if (nucleo(a).current && nucleo(a).current->id() == id) {
+    std::erase_if(nucleo(a).messages, [&](const Message& m) { return m.id() == idDoBloqueio; });
   }
-  a.notifyListeners();
+  nucleo(a).notifyListeners();
 
-  auto ler = a.db.getConversation(id);
+  auto ler = nucleo(a).db.getConversation(id);
   if (auto c = co_await std::move(ler)) conversa = *c;
-  if (a.store.geracaoDaConta() != conta) co_return false;
+  if (nucleo(a).store.geracaoDaConta() != conta) co_return false;
   _dispararTurno(_generate(*conversa, std::nullopt, base), "turno após ativar a internet");
   co_return true;
 }
@@ -215,10 +227,11 @@ base::Tarefa<bool> MotorDeTurnos::ativarInternetEContinuarEm(std::string id, std
 base::Tarefa<std::vector<ResultadoPesquisa>> MotorDeTurnos::_pesquisarInternetNaCasa(std::string consulta,
                                                                                      int limite) {
   auto& a = app();
-  const ProviderProfile* provedor = a.syncProvider();
-  if (!provedor || !a.conta) throw FalhaPesquisa(t("Entre na conta Zerezi para usar a pesquisa automática da casa."));
+  const ProviderProfile* provedor = sincronizacaoDaConta(a).syncProvider();
+  if (!provedor || !sincronizacaoDaConta(a).conta)
+    throw FalhaPesquisa(t("Entre na conta Zerezi para usar a pesquisa automática da casa."));
   const std::string endereco = provedor->baseUrl;
-  auto ler = a.keyOf(provedor->id());
+  auto ler = provedoresEMotores(a).keyOf(provedor->id());
   const std::string chave = co_await std::move(ler);
   if (chave.empty()) throw FalhaPesquisa(t("A conta Zerezi precisa ser reconectada."));
   const ZiVidu cliente(endereco, chave, std::chrono::seconds(20));

@@ -74,4 +74,8 @@ public:
   std::map<std::string, EncaminhamentoDoAviso> encaminhamentosDosAvisos;
 };
 
+// The family inside the one state, for callers that include only this header.
+PlanoDaConversa& planoDaConversa(AppState& estado);
+const PlanoDaConversa& planoDaConversa(const AppState& estado);
+
 } // namespace zerezi

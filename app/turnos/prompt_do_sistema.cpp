@@ -2,8 +2,12 @@
 // where the work happens and what the route offers, in a fixed order.
 #include <optional>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/presets/tom_personalidade.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/rotas_do_motor.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/instrucao_de_ferramentas.hpp"
@@ -11,6 +15,9 @@
 #include "core/projetos/projeto_daqui.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/pedido_ferramenta.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -69,7 +76,7 @@ base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conver
                                                              std::string, bool modoPlano,
                                                              std::vector<FerramentaSpec> ferramentas) {
   auto& a = app();
-  const bool codigo = a.modoCodigoDe(&conversa);
+  const bool codigo = projetosDasConversas(a).modoCodigoDe(&conversa);
   const std::string nomeDoProjeto = base::aparar(conversa.projeto);
   std::optional<Projeto> projeto;
   bool indisponivel = false;
@@ -91,13 +98,13 @@ base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conver
   auto somar = [&](std::string bloco) {
     if (!bloco.empty()) blocos.push_back(std::move(bloco));
   };
-  const std::string personalidade = base::aparar(instrucaoDePersonalidade(a.store));
+  const std::string personalidade = base::aparar(instrucaoDePersonalidade(nucleo(a).store));
   somar(personalidade);
   if (modoPlano) somar(kModoPlano);
   somar(t(kTrabalhoLongo));
   somar(t(kTextoPronto));
   somar(t(kMemoria));
-  if (conversa.zu && a.podeZu()) somar(kZu);
+  if (conversa.zu && modosDaConversa(a).podeZu()) somar(kZu);
   if (perfil.usaContaOficial() && codigo && !indisponivel) {
     somar(t(kClienteOficial));
   } else if (!ferramentas.empty() && !indisponivel) {
@@ -109,17 +116,18 @@ base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conver
           "outro lugar e não use a pasta pessoal como alternativa.");
   }
   somar(ondeRoda);
-  if (const std::string mcp = a._instrucaoMcpDe(conversa); !mcp.empty()) {
+  if (const std::string mcp = motorDeTurnos(a)._instrucaoMcpDe(conversa); !mcp.empty()) {
     if (!perfil.usaContaOficial()) {
       somar(mcp);
     } else if (runtimeOficialRecebeMcp(perfil.runtimeId) && (!projeto || projeto->onde == OndeMora::local)) {
-      somar(a._instrucaoMcpDe(conversa, true));
+      somar(motorDeTurnos(a)._instrucaoMcpDe(conversa, true));
     } else {
       somar(kMcpForaDoClienteOficial);
     }
   }
   const std::string daConversa = base::aparar(conversa.systemPrompt);
-  if (daConversa != base::aparar(a.store.globalSystemPrompt()) && daConversa != personalidade) somar(daConversa);
+  if (daConversa != base::aparar(nucleo(a).store.globalSystemPrompt()) && daConversa != personalidade)
+    somar(daConversa);
   somar(base::aparar(perfil.systemPrompt));
 
   std::string r;

@@ -3,8 +3,16 @@
 // None of it shows an error to the person.
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/dados_da_conta.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"
 #include "core/automacoes/titulo_automatico.hpp"
@@ -37,7 +45,7 @@ base::Tarefa<std::string> gerarTituloDaConversaIsolada(ListadorDeMensagens lista
 base::Tarefa<void> UsoDoContexto::atualizarResumoAutomatico(std::string conversaId, bool forcar) {
   auto& a = app();
   const std::string id = base::aparar(conversaId);
-  if (id.empty() || (!forcar && a.resumosConversas.contains(id))) co_return;
+  if (id.empty() || (!forcar && nucleo(a).resumosConversas.contains(id))) co_return;
   auto& corredor = resumidores_[id];
   if (!corredor) corredor = std::make_unique<SincroniaCoalescida>();
   auto rodar = corredor->executar([this, id]() { return _fazerResumo(id); });
@@ -47,15 +55,16 @@ base::Tarefa<void> UsoDoContexto::atualizarResumoAutomatico(std::string conversa
 base::Tarefa<void> UsoDoContexto::_fazerResumo(std::string id) {
   auto& a = app();
   resumosEmCurso_.insert(id);
-  a.notifyListeners();
+  nucleo(a).notifyListeners();
   try {
-    auto ler = a.db.getConversation(id);
+    auto ler = nucleo(a).db.getConversation(id);
     const std::optional<Conversation> conversa = co_await std::move(ler);
-    const ProviderProfile* achado = conversa && !conversa->segundoPlano ? a.provedorDaConversa(&*conversa) : nullptr;
+    const ProviderProfile* achado =
+        conversa && !conversa->segundoPlano ? provedoresEMotores(a).provedorDaConversa(&*conversa) : nullptr;
     if (achado) {
       // A copy: the provider list may change while this waits.
       const ProviderProfile perfil = *achado;
-      auto listar = a.db.listMessages(id);
+      auto listar = nucleo(a).db.listMessages(id);
       const std::vector<Message> guardadas = co_await std::move(listar);
       std::vector<Message> mensagens;
       for (const auto& m : guardadas) {
@@ -65,14 +74,14 @@ base::Tarefa<void> UsoDoContexto::_fazerResumo(std::string id) {
         }
       }
       if (mensagens.size() >= 2) {
-        auto chave = a.keyOf(perfil.id());
+        auto chave = provedoresEMotores(a).keyOf(perfil.id());
         std::string k = co_await std::move(chave);
         const std::string modelo = base::aparar(conversa->model).empty() ? perfil.model : conversa->model;
         auto topicos = TituloAutomatico::emTopicos(std::move(k), std::move(mensagens), modelo, perfil);
         const std::string resumo = base::aparar(co_await std::move(topicos));
         if (!resumo.empty()) {
-          a.resumosConversas[id] = resumo;
-          auto gravar = a.store.setResumosConversas(a.resumosConversas);
+          nucleo(a).resumosConversas[id] = resumo;
+          auto gravar = nucleo(a).store.setResumosConversas(nucleo(a).resumosConversas);
           co_await std::move(gravar);
         }
       }
@@ -84,11 +93,11 @@ base::Tarefa<void> UsoDoContexto::_fazerResumo(std::string id) {
     g_debug("[resumo-automatico] %s: %s", id.c_str(), e.what());
   }
   resumosEmCurso_.erase(id);
-  a.notifyListeners();
+  nucleo(a).notifyListeners();
 }
 
 std::string UsoDoContexto::resumoDaConversa(const std::string& conversaId) const {
-  const auto& resumos = app().resumosConversas;
+  const auto& resumos = nucleo(app()).resumosConversas;
   auto it = resumos.find(conversaId);
   return it == resumos.end() ? std::string() : it->second;
 }
@@ -97,30 +106,30 @@ bool UsoDoContexto::resumoEmCurso(const std::string& conversaId) const { return 
 
 base::Tarefa<void> UsoDoContexto::_talvezLembrar(ProviderProfile perfil, std::string modelo, Conversation conversa) {
   auto& a = app();
-  if (!a.store.memoriaAtiva()) co_return;
+  if (!nucleo(a).store.memoriaAtiva()) co_return;
   try {
     // Counted across conversations and restarts.
-    const std::int64_t contador = a.store.memoriaContador() + 1;
-    const bool agora = contador >= a.store.memoriaCada();
-    auto contar = a.store.setMemoriaContador(agora ? 0 : contador);
+    const std::int64_t contador = nucleo(a).store.memoriaContador() + 1;
+    const bool agora = contador >= nucleo(a).store.memoriaCada();
+    auto contar = nucleo(a).store.setMemoriaContador(agora ? 0 : contador);
     co_await std::move(contar);
     if (!agora) co_return;
-    const std::string conta = a.contaDasConversas();
-    auto ler = a.db.getConversation(conversa.id());
+    const std::string conta = sincronizacaoDaConta(a).contaDasConversas();
+    auto ler = nucleo(a).db.getConversation(conversa.id());
     const std::optional<Conversation> guardada = co_await std::move(ler);
     if (!guardada) co_return;
-    auto listar = a.db.listMessages(conversa.id());
+    auto listar = nucleo(a).db.listMessages(conversa.id());
     std::vector<Message> mensagens = co_await std::move(listar);
-    auto chave = a.keyOf(perfil.id());
+    auto chave = provedoresEMotores(a).keyOf(perfil.id());
     std::string k = co_await std::move(chave);
-    auto extrair = Cerebro::extrair(a.db, conta, std::move(k), std::move(mensagens), std::move(modelo),
+    auto extrair = Cerebro::extrair(nucleo(a).db, conta, std::move(k), std::move(mensagens), std::move(modelo),
                                     guardada->title, std::move(perfil));
     const std::int64_t novas = co_await std::move(extrair);
     if (novas > 0) {
-      auto contagem = a.db.countMemorias(conta);
-      a.totalMemorias = co_await std::move(contagem);
-      a.notifyListeners();
-      trabalhos_.disparar(a.sincronizarMemorias(), "[memoria] sincronizar");
+      auto contagem = nucleo(a).db.countMemorias(conta);
+      nucleo(a).totalMemorias = co_await std::move(contagem);
+      nucleo(a).notifyListeners();
+      trabalhos_.disparar(dadosDaConta(a).sincronizarMemorias(), "[memoria] sincronizar");
     }
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -132,24 +141,26 @@ base::Tarefa<void> UsoDoContexto::_talvezLembrar(ProviderProfile perfil, std::st
 base::Tarefa<void> UsoDoContexto::_titular(ProviderProfile perfil, std::string modelo, Conversation conversa) {
   auto& a = app();
   const std::string id = conversa.id();
-  const std::int64_t geracao = a.store.geracaoDaConta();
+  const std::int64_t geracao = nucleo(a).store.geracaoDaConta();
   try {
-    auto ler = a.db.getConversation(id);
+    auto ler = nucleo(a).db.getConversation(id);
     const std::optional<Conversation> antes = co_await std::move(ler);
     if (!antes || antes->tituladaPorIa) co_return;
     const std::string tituloAntes = antes->title;
-    auto lerChave = a.keyOf(perfil.id());
+    auto lerChave = provedoresEMotores(a).keyOf(perfil.id());
     const std::string chave = co_await std::move(lerChave);
-    ListadorDeMensagens listar = [&a](std::string conversaId) { return a.db.listMessages(std::move(conversaId)); };
+    ListadorDeMensagens listar = [&a](std::string conversaId) {
+      return nucleo(a).db.listMessages(std::move(conversaId));
+    };
     FazedorDeTitulo fazer = [chave, modelo, perfil](std::string pergunta, std::string resposta) {
       return TituloAutomatico::titularConversa(chave, modelo, std::move(pergunta), perfil, std::move(resposta));
     };
     auto gerar = gerarTituloDaConversaIsolada(std::move(listar), id, std::move(fazer));
     const std::string titulo = co_await std::move(gerar);
     if (titulo.empty()) co_return;
-    auto reler = a.db.getConversation(id);
+    auto reler = nucleo(a).db.getConversation(id);
     std::optional<Conversation> agora = co_await std::move(reler);
-    if (!agora || a.store.geracaoDaConta() != geracao) co_return;
+    if (!agora || nucleo(a).store.geracaoDaConta() != geracao) co_return;
     // A rename by the person, or another title, came first.
     if (agora->tituladaPorIa || agora->title != tituloAntes) {
       g_debug("[titulo] resposta atrasada descartada para %s", id.c_str());
@@ -157,15 +168,15 @@ base::Tarefa<void> UsoDoContexto::_titular(ProviderProfile perfil, std::string m
     }
     agora->title = titulo;
     agora->tituladaPorIa = true;
-    auto gravar = a.db.upsertConversation(*agora);
+    auto gravar = nucleo(a).db.upsertConversation(*agora);
     co_await std::move(gravar);
-    if (a.current && a.current->id() == id) {
-      a.current->title = titulo;
-      a.current->tituladaPorIa = true;
+    if (nucleo(a).current && nucleo(a).current->id() == id) {
+      nucleo(a).current->title = titulo;
+      nucleo(a).current->tituladaPorIa = true;
     }
-    auto lista = a.refreshConversations();
+    auto lista = listaDeConversas(a).refreshConversations();
     co_await std::move(lista);
-    a.notifyListeners();
+    nucleo(a).notifyListeners();
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
@@ -178,8 +189,8 @@ void UsoDoContexto::_trabalhosAposResposta(const Conversation& conversa, const M
   auto& a = app();
   if (!trabalhosDeModeloAposResposta || modoPlano || conversa.segundoPlano) return;
   trabalhos_.disparar(atualizarResumoAutomatico(conversa.id(), true), "[resumo-automatico]");
-  if (a.store.titulosAutomaticos()) {
-    a._acompanharFinalizacaoPosResposta(_titular(perfil, modelo, conversa), "[titulo]");
+  if (nucleo(a).store.titulosAutomaticos()) {
+    motorDeTurnos(a)._acompanharFinalizacaoPosResposta(_titular(perfil, modelo, conversa), "[titulo]");
   }
   trabalhos_.disparar(_talvezLembrar(perfil, modelo, conversa), "[memoria]");
 }

@@ -5,10 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/ambiente/ambiente.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/rotas_do_motor.hpp"
+#include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/message.hpp"
 #include "llm/entorno/fallback_de_motor.hpp"
 
 namespace zerezi {
@@ -75,7 +80,7 @@ base::Tarefa<void> RotasDoMotor::_registrarTrocaDeMotor(const RotaDeMotor& deixa
                                                         SessaoDeConversa& sessao) {
   if (!mensagem.execucao) co_return;
   auto& a = app();
-  const std::int64_t agora = AppState::nowMs();
+  const std::int64_t agora = NucleoDoEstado::nowMs();
   ExecucaoDaTarefa execucao = *mensagem.execucao;
   auto trocas = execucao.trocasDeMotor;
   trocas.emplace_back(deixada.perfil.id(), deixada.modelo, tomada.perfil.id(), tomada.modelo, std::move(motivo),
@@ -88,9 +93,9 @@ base::Tarefa<void> RotasDoMotor::_registrarTrocaDeMotor(const RotaDeMotor& deixa
   j["atualizada_em"] = agora;
   mensagem.execucao = ExecucaoDaTarefa::fromJson(j.dump());
   mensagem.model = tomada.modelo;
-  auto gravar = a._persistirMensagemAgora(sessao, mensagem);
+  auto gravar = motorDeTurnos(a)._persistirMensagemAgora(sessao, mensagem);
   co_await std::move(gravar);
-  a._schedulePaint(sessao);
+  motorDeTurnos(a)._schedulePaint(sessao);
 }
 
 } // namespace zerezi

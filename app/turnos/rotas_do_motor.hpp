@@ -35,4 +35,8 @@ public:
                                             const RotaDeMotor& tomada, SessaoDeConversa& sessao);
 };
 
+// The family inside the one state, for callers that include only this header.
+RotasDoMotor& rotasDoMotor(AppState& estado);
+const RotasDoMotor& rotasDoMotor(const AppState& estado);
+
 } // namespace zerezi

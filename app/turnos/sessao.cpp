@@ -3,9 +3,12 @@
 
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
+#include "core/tarefas/trabalho_na_lista.hpp"
 #include "data/registros/message.hpp"
 
 namespace zerezi {
@@ -68,8 +71,8 @@ bool ocupada(const SessaoDeConversa* s) { return s && (s->gerando || s->finaliza
 
 SessaoDeConversa* MotorDeTurnos::_sessaoAtual() const {
   const auto& a = app();
-  if (!a.current) return nullptr;
-  return const_cast<SessaoDeConversa*>(sessaoEm(sessoes, a.current->id()));
+  if (!nucleo(a).current) return nullptr;
+  return const_cast<SessaoDeConversa*>(sessaoEm(sessoes, nucleo(a).current->id()));
 }
 
 bool MotorDeTurnos::conversaGerando(const std::string& id) const {
@@ -125,7 +128,7 @@ std::optional<std::pair<std::string, std::int64_t>> MotorDeTurnos::escrevendoAgo
 
 std::optional<std::pair<std::string, std::int64_t>> MotorDeTurnos::escrevendoAgora() const {
   const auto& a = app();
-  return a.current ? escrevendoAgoraDe(a.current->id()) : std::nullopt;
+  return nucleo(a).current ? escrevendoAgoraDe(nucleo(a).current->id()) : std::nullopt;
 }
 
 std::vector<std::pair<std::int64_t, std::string>>
@@ -139,8 +142,8 @@ MotorDeTurnos::ferramentasIntercaladasDe(const std::string& id) const {
 
 std::vector<std::pair<std::int64_t, std::string>> MotorDeTurnos::ferramentasIntercaladas() const {
   const auto& a = app();
-  if (!a.current) return {};
-  return ferramentasIntercaladasDe(a.current->id());
+  if (!nucleo(a).current) return {};
+  return ferramentasIntercaladasDe(nucleo(a).current->id());
 }
 
 std::vector<std::string> MotorDeTurnos::nomesDeFerramentasEmCursoDe(const std::string& id) const {

@@ -8,9 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/presets/tom_personalidade.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/sincronia_coalescida.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"
 #include "core/governanca/contexto_mencionado.hpp"
@@ -76,7 +79,7 @@ UsoDoContexto::~UsoDoContexto() = default;
 // Remembered by message id while the counted parts are the same objects:
 // copies of a row share their parts, a changed text makes a new part.
 MedidaDoTexto MotorDeTurnos::_medidaDoTexto(const Message& mensagem) {
-  auto& lembradas = app()._medidasLembradas;
+  auto& lembradas = usoDoContexto(app())._medidasLembradas;
   const bool daPessoa = mensagem.role == "user";
   std::vector<ContentPart> contadas;
   for (const auto& p : mensagem.parts) {
@@ -114,7 +117,7 @@ UsoContextoDetalhado UsoDoContexto::usoContextoDetalhadoDe(const std::vector<Mes
                                                           const Conversation* conversa,
                                                           const std::optional<std::string>& modelo) {
   auto& a = app();
-  if (!conversa && a.current) conversa = &*a.current;
+  if (!conversa && nucleo(a).current) conversa = &*nucleo(a).current;
   UsoContextoDetalhado u;
 
   std::vector<const Message*> medidas;
@@ -122,7 +125,7 @@ UsoContextoDetalhado UsoDoContexto::usoContextoDetalhadoDe(const std::vector<Mes
   for (const auto& m : mensagens) {
     if (conversa && m.conversationId != conversa->id()) continue;
     if (m.status == "failed" || m.status == "queued") continue;
-    const MedidaDoTexto t = a._medidaDoTexto(m);
+    const MedidaDoTexto t = motorDeTurnos(a)._medidaDoTexto(m);
     if (t.interno) continue;
     medidas.push_back(&m);
     tokens.push_back(t);
@@ -145,10 +148,11 @@ UsoContextoDetalhado UsoDoContexto::usoContextoDetalhadoDe(const std::vector<Mes
   if (ultimoResumo) u.resumo = estimarTokens(ultimoResumo->text());
 
   // Each system text once, however many places carry it.
-  std::vector<std::string> sistemas{
-      promptDaPersonalidade(tomPersonalidadeDe(a.store.personalidade()), a.store.personalidadePersonalizada())};
+  std::vector<std::string> sistemas{promptDaPersonalidade(tomPersonalidadeDe(nucleo(a).store.personalidade()),
+                                                          nucleo(a).store.personalidadePersonalizada())};
   if (conversa) sistemas.push_back(conversa->systemPrompt);
-  if (const ProviderProfile* p = a.provedorDaConversa(conversa)) sistemas.push_back(p->systemPrompt);
+  if (const ProviderProfile* p = provedoresEMotores(a).provedorDaConversa(conversa))
+    sistemas.push_back(p->systemPrompt);
   std::set<std::string> vistos;
   std::int64_t sistemaEstimado = 0;
   for (auto& s : sistemas) {
@@ -186,7 +190,7 @@ UsoContextoDetalhado UsoDoContexto::usoContextoDetalhadoDe(const std::vector<Mes
   u.nArquivos = static_cast<std::int64_t>(u.arquivos.size());
   u.fracao = fracaoDe(u.total, u.janela);
   u.livres = u.janela > 0 && u.janela - u.total >= 1 ? u.janela - u.total : 0;
-  u.nMcps = static_cast<std::int64_t>(a.mcpsAtivosDe(conversa).size());
+  u.nMcps = static_cast<std::int64_t>(motorDeTurnos(a).mcpsAtivosDe(conversa).size());
   return u;
 }
 
@@ -200,7 +204,7 @@ UsoContexto UsoDoContexto::usoContextoDe(const std::vector<Message>& mensagens) 
   return u;
 }
 
-UsoContexto UsoDoContexto::usoContexto() const { return usoContextoDe(app().messages); }
+UsoContexto UsoDoContexto::usoContexto() const { return usoContextoDe(nucleo(app()).messages); }
 
 namespace {
 
@@ -211,13 +215,13 @@ struct ModeloDaCasa {
 };
 
 std::optional<ModeloDaCasa> modeloDaCasa(const AppState& a, const std::string& modelo) {
-  const ProviderProfile* ativo = a.activeProvider();
-  if (!ativo || !a.ehDaCasa(*ativo)) return std::nullopt;
+  const ProviderProfile* ativo = provedoresEMotores(a).activeProvider();
+  if (!ativo || !projetosRemotos(a).ehDaCasa(*ativo)) return std::nullopt;
   ModeloDaCasa r;
   if (!base::aparar(modelo).empty()) {
     r.id = modelo;
-  } else if (a.current && !base::aparar(a.current->model).empty()) {
-    r.id = a.current->model;
+  } else if (nucleo(a).current && !base::aparar(nucleo(a).current->model).empty()) {
+    r.id = nucleo(a).current->model;
   } else {
     r.id = ativo->model;
   }

@@ -120,4 +120,8 @@ private:
   base::EscopoDeTarefas trabalhos_;
 };
 
+// The family inside the one state, for callers that include only this header.
+UsoDoContexto& usoDoContexto(AppState& estado);
+const UsoDoContexto& usoDoContexto(const AppState& estado);
+
 } // namespace zerezi

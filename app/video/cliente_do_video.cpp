@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/chat/gravacao_na_biblioteca.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
 #include "base/json_campos.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -73,15 +75,15 @@ bool idDeVideoValido(std::string_view id) {
 }
 
 const ClienteDoVideo& ClienteDoVideo::instancia() {
-  static const ClienteDoVideo cliente(AppState::instance());
+  static const ClienteDoVideo cliente(NucleoDoEstado::instance());
   return cliente;
 }
 
 base::Tarefa<std::optional<ClienteDoVideo::Acesso>> ClienteDoVideo::_acesso() const {
-  const ProviderProfile* casa = estado_.provedorDaCasa();
+  const ProviderProfile* casa = projetosRemotos(estado_).provedorDaCasa();
   if (!casa) co_return std::nullopt;
   Acesso a{transporte::semBarrasNoFim(casa->baseUrl), ""};
-  auto leitura = estado_.keyOf(casa->id());
+  auto leitura = provedoresEMotores(estado_).keyOf(casa->id());
   a.chave = co_await std::move(leitura);
   co_return a;
 }

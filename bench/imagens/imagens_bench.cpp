@@ -14,12 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "ui/chat/chat_page.hpp"
 
@@ -103,9 +106,10 @@ int main(int argc, char** argv) {
     bancada::Ambiente amb("imagens-bench");
     const std::string pasta = amb.raiz + "/zu.varnoque.varnoque_zu/imagens";
     fs::create_directories(pasta);
-    zerezi::Conversation conversa("com-imagens", "", "", "", "Conversa com imagens", 0, zerezi::AppState::nowMs());
+    zerezi::Conversation conversa("com-imagens", "", "", "", "Conversa com imagens", 0,
+                                  zerezi::NucleoDoEstado::nowMs());
     base::rodar(amb.db->upsertConversation(conversa));
-    const std::int64_t t0 = zerezi::AppState::nowMs() - kMensagens * 60000;
+    const std::int64_t t0 = zerezi::NucleoDoEstado::nowMs() - kMensagens * 60000;
     int feitas = 0;
     for (int i = 0; i < kMensagens; ++i) {
       std::vector<zerezi::ContentPart> partes{zerezi::ContentPart::text("Mensagem " + std::to_string(i))};
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
                         t0 + i * 60000);
       base::rodar(amb.db->upsertMessage(m));
     }
-    base::rodar(amb.estado->openConversation("com-imagens"));
+    base::rodar(operacoesDaBiblioteca(*amb.estado).openConversation("com-imagens"));
 
     GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 1280, 720);

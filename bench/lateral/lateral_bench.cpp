@@ -15,13 +15,17 @@
 #include <fstream>
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/sonda.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "ui/moldura/barra_lateral.hpp"
 
@@ -90,10 +94,10 @@ Figuras medir(int conversas, int pastas) {
   bancada::Ambiente amb("lateral-bench");
   auto& estado = *amb.estado;
   zerezi::Projetos::instance().recentes.clear();
-  const std::int64_t t0 = zerezi::AppState::nowMs() - std::int64_t(conversas) * 60000;
+  const std::int64_t t0 = zerezi::NucleoDoEstado::nowMs() - std::int64_t(conversas) * 60000;
   for (int i = 0; i < conversas; ++i) {
     // Every tenth conversation stays out of the folders; one in a hundred has the word.
-    zerezi::Conversation c("c" + std::to_string(i), estado.contaDasConversas(), "", "",
+    zerezi::Conversation c("c" + std::to_string(i), sincronizacaoDaConta(estado).contaDasConversas(), "", "",
                            (i % 100 == 7 ? "Receita de bolo " : "Conversa ") + std::to_string(i), t0 + i * 60000,
                            t0 + i * 60000);
     if (i % 10 != 0) c.projeto = "Pasta " + std::to_string(i % pastas);
@@ -102,7 +106,7 @@ Figuras medir(int conversas, int pastas) {
                       c.updatedAt);
     base::rodar(amb.db->upsertMessage(m));
   }
-  estado.agrupamento = zerezi::Agrupamento::projeto;
+  listaDeConversas(estado).agrupamento = zerezi::Agrupamento::projeto;
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela), 300, 900);
   // Every frame draws the window.
@@ -114,12 +118,12 @@ Figuras medir(int conversas, int pastas) {
   gtk_widget_show_all(janela);
   esperarQuadro(janela);
 
-  const int paginaDoArranque = estado.tamanhoDaPagina;
+  const int paginaDoArranque = listaDeConversas(estado).tamanhoDaPagina;
   for (int rodada = 0; rodada < kRodadas; ++rodada) {
     // The first page, as start-up loads it.
-    estado.tamanhoDaPagina = paginaDoArranque;
+    listaDeConversas(estado).tamanhoDaPagina = paginaDoArranque;
     const auto inicio = Relogio::now();
-    base::rodar(estado.refreshConversations());
+    base::rodar(listaDeConversas(estado).refreshConversations());
     f.carga.somar(msDesde(inicio));
     GtkWidget* barra = zerezi::BarraLateral::criar(estado);
     auto* b = zerezi::BarraLateral::de(barra);
@@ -130,8 +134,8 @@ Figuras medir(int conversas, int pastas) {
 
     // The whole list, as "Carregar mais" would bring it page by page.
     const auto tInteira = Relogio::now();
-    estado.tamanhoDaPagina = conversas;
-    base::rodar(estado.refreshConversations());
+    listaDeConversas(estado).tamanhoDaPagina = conversas;
+    base::rodar(listaDeConversas(estado).refreshConversations());
     esperarQuadro(b->lista());
     f.cargaInteira.somar(msDesde(tInteira));
 
@@ -165,14 +169,17 @@ Figuras medir(int conversas, int pastas) {
     gtk_button_clicked(GTK_BUTTON(alternar));
     const auto tb = Relogio::now();
     gtk_entry_set_text(GTK_ENTRY(achar(barra, "busca-da-lateral")), "bolo");
-    esperar([&] { return estado.busca == "bolo" && estado.conversations.size() < std::size_t(conversas); });
+    esperar([&] {
+      return listaDeConversas(estado).busca == "bolo" &&
+             listaDeConversas(estado).conversations.size() < std::size_t(conversas);
+    });
     // The filtered list on screen; what is made after it (folders completed,
     // rows below the screen) is not waited for.
     esperarUmQuadro(b->lista());
     f.busca.somar(msDesde(tb));
     esperarQuadro(b->lista());
     gtk_button_clicked(GTK_BUTTON(alternar));
-    esperar([&] { return estado.busca.empty(); });
+    esperar([&] { return listaDeConversas(estado).busca.empty(); });
 
     gtk_widget_destroy(barra);
     esperarQuadro(janela);

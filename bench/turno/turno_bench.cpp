@@ -1,5 +1,5 @@
 // Streams a 200 KB answer from the fake provider on loopback through
-// AppState::send into the open conversation and reports:
+// MotorDeTurnos::send into the open conversation and reports:
 //   - main-thread CPU time per delta in the first and in the last quarter of
 //     the answer (it must not grow with the answer's length);
 //   - the longest gap of the main loop while streaming;
@@ -25,12 +25,18 @@
 #include <nlohmann/json.hpp>
 #include <sys/resource.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/sonda.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/data/preferencias/apoio.hpp"
@@ -84,9 +90,11 @@ struct Ambiente : bancada::Ambiente {
   Ambiente() : bancada::Ambiente("turno-bench") { usarProvedor(provedor.endereco() + "/v1"); }
 
   std::string abrirNova() {
-    Conversation c(AppState::newId(), "", "", "", "Nova conversa", AppState::nowMs(), AppState::nowMs());
+    Conversation c(NucleoDoEstado::newId(), "", "", "", "Nova conversa", NucleoDoEstado::nowMs(),
+                   NucleoDoEstado::nowMs());
     base::rodar(db->upsertConversation(c));
-    base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    base::rodar(
+        operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
     return c.id();
   }
 };
@@ -117,8 +125,8 @@ void fluxoLongo(std::size_t tamanho) {
     const auto agora = Relogio::now();
     maiorLacuna = std::max(maiorLacuna, ms(agora - ultimo) - 1.0);
     ultimo = agora;
-    auto it = amb.estado->sessoes.find(id);
-    if (it != amb.estado->sessoes.end()) {
+    auto it = motorDeTurnos(*amb.estado).sessoes.find(id);
+    if (it != motorDeTurnos(*amb.estado).sessoes.end()) {
       amostras.push_back({cpuDaThreadMs(), it->second->resposta.size()});
       for (; vistas < it->second->escritas; ++vistas) escritas.push_back(agora);
     }
@@ -126,7 +134,7 @@ void fluxoLongo(std::size_t tamanho) {
   });
 
   const auto inicio = Relogio::now();
-  base::rodar(amb.estado->send("Escreva bastante", {}));
+  base::rodar(motorDeTurnos(*amb.estado).send("Escreva bastante", {}));
   const auto fim = Relogio::now();
   ativo = false;
 
@@ -175,7 +183,7 @@ struct PrimeiroTexto {
 
   static gboolean olhar(gpointer p) {
     auto& v = *static_cast<PrimeiroTexto*>(p);
-    const Message* viva = v.estado->respostaVivaDe(v.id);
+    const Message* viva = motorDeTurnos(*v.estado).respostaVivaDe(v.id);
     if (!v.ms_ && viva && !viva->text().empty()) v.ms_ = ms(Relogio::now() - v.inicio);
     return G_SOURCE_CONTINUE;
   }
@@ -191,17 +199,18 @@ void primeiroDelta() {
     PrimeiroTexto vigia{amb.estado.get(), amb.abrirNova(), Relogio::now(), std::nullopt};
     std::optional<double> aviso;
     // The page draws the live answer, or the open list once the turn is over.
-    auto ouvinte = amb.estado->adicionarOuvinte([&] {
-      const Message* v = amb.estado->respostaVivaDe(vigia.id);
-      const bool naLista = !amb.estado->messages.empty() && amb.estado->messages.back().role == "assistant" &&
-                           !amb.estado->messages.back().text().empty();
+    auto ouvinte = nucleo(*amb.estado).adicionarOuvinte([&] {
+      const Message* v = motorDeTurnos(*amb.estado).respostaVivaDe(vigia.id);
+      const bool naLista = !nucleo(*amb.estado).messages.empty() &&
+                           nucleo(*amb.estado).messages.back().role == "assistant" &&
+                           !nucleo(*amb.estado).messages.back().text().empty();
       if (!aviso && ((v && !v->text().empty()) || naLista)) aviso = ms(Relogio::now() - vigia.inicio);
     });
     const guint sonda = g_idle_add_full(G_PRIORITY_DEFAULT, &PrimeiroTexto::olhar, &vigia, nullptr);
     vigia.inicio = Relogio::now();
-    base::rodar(amb.estado->send("Oi", {}));
+    base::rodar(motorDeTurnos(*amb.estado).send("Oi", {}));
     g_source_remove(sonda);
-    amb.estado->removerOuvinte(ouvinte);
+    nucleo(*amb.estado).removerOuvinte(ouvinte);
     if (vigia.ms_) aoTexto.push_back(*vigia.ms_);
     if (aviso) aoAviso.push_back(*aviso);
   }
@@ -257,7 +266,7 @@ void enterAteATela() {
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela), 1200, 800);
   amb.abrirNova();
-  amb.estado->escolherSoConversar();
+  modosDaConversa(*amb.estado).escolherSoConversar();
   GtkWidget* pagina = ChatPage(*amb.estado);
   gtk_container_add(GTK_CONTAINER(janela), pagina);
   gtk_widget_show_all(janela);
@@ -275,8 +284,8 @@ void enterAteATela() {
   std::vector<double> tempos;
   for (int i = 0; i < 20; ++i) {
     amb.abrirNova();
-    amb.estado->escolherSoConversar();
-    amb.estado->notifyListeners();
+    modosDaConversa(*amb.estado).escolherSoConversar();
+    nucleo(*amb.estado).notifyListeners();
     girar(100ms);
     GtkWidget* campo = acharPorNome(pagina, "compositor-texto");
     if (!campo) break;

@@ -22,13 +22,20 @@
 #include <glib.h>
 #include <sys/resource.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/contexto_da_conversa.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
 #include "base/tarefa.hpp"
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
 #include "bench/comum/sonda.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -75,8 +82,8 @@ std::vector<Message> conversaLonga(Ambiente& amb, const Conversation& c, int n, 
     while ((static_cast<unsigned char>(texto.back()) & 0xC0) == 0x80) texto.pop_back();
     if ((static_cast<unsigned char>(texto.back()) & 0xC0) == 0xC0) texto.pop_back();
     bytesDeTexto += texto.size();
-    Message m(AppState::newId(), c.id(), daPessoa ? "user" : "assistant", {ContentPart::text(texto)}, 1000 + i * 10,
-              1000 + i * 10);
+    Message m(NucleoDoEstado::newId(), c.id(), daPessoa ? "user" : "assistant", {ContentPart::text(texto)},
+              1000 + i * 10, 1000 + i * 10);
     if (daPessoa && i % 40 == 0) {
       const std::string caminho = biblioteca::pastaDasMidias() + "/doc-" + std::to_string(i) + ".pdf";
       std::filesystem::create_directories(std::filesystem::path(caminho).parent_path());
@@ -107,14 +114,16 @@ int main(int argc, char** argv) {
   const int n = argc > 1 ? std::max(2, std::atoi(argv[1])) : 1000;
   const int rodadas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 20;
   Ambiente amb;
-  Conversation c(AppState::newId(), "", "p1", "m1", "Conversa longa", AppState::nowMs(), AppState::nowMs());
+  Conversation c(NucleoDoEstado::newId(), "", "p1", "m1", "Conversa longa", NucleoDoEstado::nowMs(),
+                 NucleoDoEstado::nowMs());
   c.systemPrompt = "Seja breve.";
   base::rodar(amb.db->upsertConversation(c));
   std::size_t bytes = 0;
   int documentos = 0;
   conversaLonga(amb, c, n, bytes, documentos);
-  base::rodar(amb.estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
-  const ProviderProfile perfil = amb.estado->providers[0];
+  base::rodar(
+      operacoesDaBiblioteca(*amb.estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+  const ProviderProfile perfil = provedoresEMotores(*amb.estado).providers[0];
 
   Figura principal, fora, parede, lacuna, usoFrio, usoLembrado, usoCurto;
   std::size_t enviadas = 0;
@@ -133,7 +142,8 @@ int main(int argc, char** argv) {
     const double proc0 = cpuDoProcessoMs();
     const auto t0 = Relogio::now();
     ultimo = t0;
-    const std::vector<OutMessage> contexto = base::rodar(amb.estado->_buildContext(perfil, c, guardadas));
+    const std::vector<OutMessage> contexto =
+        base::rodar(contextoDaConversa(*amb.estado)._buildContext(perfil, c, guardadas));
     const auto t1 = Relogio::now();
     const double cpu1 = cpuDaThreadMs();
     const double proc1 = cpuDoProcessoMs();
@@ -145,15 +155,15 @@ int main(int argc, char** argv) {
     lacuna.somar(maiorLacuna);
 
     // The usage: rows as read from the database are new to the measure.
-    amb.estado->_medidasLembradas.clear();
+    usoDoContexto(*amb.estado)._medidasLembradas.clear();
     double u0 = cpuDaThreadMs();
-    const auto detalhado = amb.estado->usoContextoDetalhadoDe(guardadas, &c);
+    const auto detalhado = usoDoContexto(*amb.estado).usoContextoDetalhadoDe(guardadas, &c);
     usoFrio.somar(cpuDaThreadMs() - u0);
     u0 = cpuDaThreadMs();
-    const auto denovo = amb.estado->usoContextoDetalhadoDe(guardadas, &c);
+    const auto denovo = usoDoContexto(*amb.estado).usoContextoDetalhadoDe(guardadas, &c);
     usoLembrado.somar(cpuDaThreadMs() - u0);
     u0 = cpuDaThreadMs();
-    const auto curto = amb.estado->usoContextoDe(amb.estado->messages);
+    const auto curto = usoDoContexto(*amb.estado).usoContextoDe(nucleo(*amb.estado).messages);
     usoCurto.somar(cpuDaThreadMs() - u0);
     if (denovo.total != detalhado.total || curto.total <= 0) {
       std::fprintf(stderr, "medidas diferentes\n");
@@ -161,7 +171,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  const auto u = amb.estado->usoContextoDetalhadoDe(amb.estado->messages);
+  const auto u = usoDoContexto(*amb.estado).usoContextoDetalhadoDe(nucleo(*amb.estado).messages);
   std::printf("conversation: %d messages, %zu KB of text, %d documents with extracted text; %zu messages sent\n", n,
               bytes / 1024, documentos, enviadas);
   std::printf("usage: %lld tokens (%lld history, %lld system), %lld files\n", static_cast<long long>(u.total),

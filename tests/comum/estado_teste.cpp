@@ -7,12 +7,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/estado/app_state.hpp"
 #include "data/log_local.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace teste {
+
+EstadoTeste::EstadoTeste() = default;
+EstadoTeste::~EstadoTeste() = default;
 
 void EstadoTeste::SetUp() {
   char* r = g_dir_make_tmp("estado-XXXXXX", nullptr);
@@ -51,6 +55,8 @@ void EstadoTeste::TearDown() {
   std::error_code ec;
   fs::remove_all(raiz_, ec);
 }
+
+bool EstadoTeste::algoAndando() const { return estado->_algoAndando(); }
 
 std::vector<nlohmann::json> EstadoTeste::eventos(const std::string& nome) {
   base::rodar(zerezi::LogLocal::instance().esvaziar());

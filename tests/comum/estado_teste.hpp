@@ -9,17 +9,25 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/data/preferencias/apoio.hpp"
 
 namespace teste {
 
+// The fixture holds the AppState without its definition: a test includes the
+// family headers it uses and reaches them through their accessors.
 class EstadoTeste : public ::testing::Test {
 protected:
+  EstadoTeste();
+  ~EstadoTeste() override;
   void SetUp() override;
   void TearDown() override;
+
+  // Whether a turn or a queue is still going.
+  bool algoAndando() const;
 
   // Starts the state again over the same folder (settings and database kept).
   void reabrir();

@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "base/tarefa.hpp"
+#include "base/tipos_gio.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -65,7 +68,7 @@ base::Tarefa<void> buscar(std::shared_ptr<Contas> c, WidgetVivo vivo, std::strin
   std::optional<nlohmann::json> resposta;
   std::string falha;
   try {
-    auto cliente = co_await c->estado.clienteDaConta();
+    auto cliente = co_await sincronizacaoDaConta(c->estado).clienteDaConta();
     if (!cliente) {
       falha = t("Entre na sua conta para usar a administração.");
     } else {

@@ -10,13 +10,18 @@
 
 #include "app/chat/gravacao_na_biblioteca.hpp"
 #include "app/chat/imagem_compacta.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/selecao_de_arquivos.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
 #include "base/texto.hpp"
+#include "core/documentos/documentos.hpp"
 #include "core/documentos/leitura_em_bytes.hpp"
 #include "core/ferramentas/extrator_remoto.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/anexos/anexos_privado.hpp"
 
@@ -76,11 +81,11 @@ std::string sufixoDe(const std::string& nome, const std::string& extensao) {
 
 ExtratorRemoto::Conta contaDaCasa(AppState& estado) {
   ExtratorRemoto::Conta c;
-  const ProviderProfile* casa = estado.provedorDaCasa();
+  const ProviderProfile* casa = projetosRemotos(estado).provedorDaCasa();
   if (!casa) return c;
   c.enderecoDaCasa = casa->baseUrl;
-  c.chave = [&estado, id = casa->id()]() { return estado.keyOf(id); };
-  c.geracaoDaConta = [&estado]() { return estado.store.geracaoDaConta(); };
+  c.chave = [&estado, id = casa->id()]() { return provedoresEMotores(estado).keyOf(id); };
+  c.geracaoDaConta = [&estado]() { return nucleo(estado).store.geracaoDaConta(); };
   return c;
 }
 
@@ -169,7 +174,8 @@ base::Tarefa<std::vector<ContentPart>> _guardarDocumentos(AppState& estado, std:
       if (!valido()) co_return std::vector<ContentPart>{};
       bool doServidor = false;
 
-      if ((lida.erro || base::aparar(lida.texto).empty()) && estado.provedorDaCasa() && lidoNoServidor(extensao)) {
+      if ((lida.erro || base::aparar(lida.texto).empty()) && projetosRemotos(estado).provedorDaCasa() &&
+          lidoNoServidor(extensao)) {
         aviso(a.nome + ": " + t("lendo no servidor..."), false);
         auto remota = ExtratorRemoto::ler(contaDaCasa(estado), *bytes, a.nome);
         LeituraDoc resposta = co_await std::move(remota);

@@ -6,8 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/sincronizacao/aparelho_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/cancelamento.hpp"
 #include "base/json_campos.hpp"
+#include "base/tarefa.hpp"
+#include "base/tipos_gio.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -42,8 +46,8 @@ struct PaginaDeAvisos {
 
 // Without the account service there is no client.
 base::Tarefa<std::optional<ZiVidu>> clienteDosAvisos(AppState& estado) {
-  if (!estado.syncProvider()) co_return std::nullopt;
-  auto criar = estado.clienteDaConta();
+  if (!sincronizacaoDaConta(estado).syncProvider()) co_return std::nullopt;
+  auto criar = sincronizacaoDaConta(estado).clienteDaConta();
   co_return co_await std::move(criar);
 }
 
@@ -116,7 +120,7 @@ base::Tarefa<void> PaginaDeAvisos::carregar() {
       auto lidas = cliente->marcarTodasLidas();
       co_await std::move(lidas);
     }
-    auto contagem = estado.atualizarNaoLidas();
+    auto contagem = aparelhoDaConta(estado).atualizarNaoLidas();
     co_await std::move(contagem);
   } catch (const base::TarefaCancelada&) {
     throw;

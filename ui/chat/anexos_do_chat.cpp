@@ -2,8 +2,11 @@
 
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "ui/anexos/anexos.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/compositor_da_conversa.hpp"
@@ -27,7 +30,8 @@ AvisoDosAnexos avisoDa(const WidgetVivo& raiz) {
 
 // What the page writes into: the account and the conversation shown.
 std::string alvoDa(PaginaDoChat& p) {
-  return std::to_string(p.estado().store.geracaoDaConta()) + "|" + (p.estado().current ? p.estado().current->id() : "");
+  return std::to_string(nucleo(p.estado()).store.geracaoDaConta()) + "|" +
+         (nucleo(p.estado()).current ? nucleo(p.estado()).current->id() : "");
 }
 
 void juntar(PaginaDoChat& p, std::vector<ContentPart> partes) {

@@ -6,9 +6,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/sincronizacao/aparelho_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "app/janela/navegador.hpp"
+#include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/avisos/inbox_page.hpp"
 #include "ui/chat/chat_page.hpp"
@@ -46,8 +53,8 @@ void PaginaDoChat::montarCabecalho() {
   gtk_label_set_single_line_mode(GTK_LABEL(titulo_), TRUE);
   gtk_box_pack_start(GTK_BOX(semConversa), titulo_, TRUE, TRUE, 0);
   gtk_stack_add_named(GTK_STACK(cabecalhos_), semConversa, "sem-conversa");
-  cabecalhoDaConversa_ =
-      ConversationHeader::criar({.altura = cabecalho_do_chat::kAlturaDoCabecalho, .escalaDoTexto = estado_.store.fontScale()});
+  cabecalhoDaConversa_ = ConversationHeader::criar(
+      {.altura = cabecalho_do_chat::kAlturaDoCabecalho, .escalaDoTexto = nucleo(estado_).store.fontScale()});
   gtk_stack_add_named(GTK_STACK(cabecalhos_), cabecalhoDaConversa_->widget(), "com-conversa");
   gtk_box_pack_start(GTK_BOX(cabecalho_), cabecalhos_, TRUE, TRUE, 0);
 
@@ -73,9 +80,9 @@ void PaginaDoChat::montarCabecalho() {
 }
 
 void PaginaDoChat::atualizarCabecalho() {
-  const Conversation* c = estado_.current ? &*estado_.current : nullptr;
+  const Conversation* c = nucleo(estado_).current ? &*nucleo(estado_).current : nullptr;
   const std::optional<std::string> id = c ? std::optional<std::string>(c->id()) : std::nullopt;
-  const bool regras = c && estado_.regrasDoProjetoAtivasEm(c->id());
+  const bool regras = c && projetosDasConversas(estado_).regrasDoProjetoAtivasEm(c->id());
 
   // The top bar of the narrow page.
   const std::string titulo = tituloDaConversa(c ? c->title : std::string());
@@ -92,19 +99,19 @@ void PaginaDoChat::atualizarCabecalho() {
 
   cabecalho_do_chat::EntradaDasAcoes e;
   e.conversaAberta = c != nullptr;
-  e.temMensagens = c && !estado_.messages.empty();
-  e.naFila = c ? estado_.filaDe(c->id()).size() : 0;
-  e.filaMaxima = estado_.filaMaxima;
+  e.temMensagens = c && !nucleo(estado_).messages.empty();
+  e.naFila = c ? filasDoEstado(estado_).filaDe(c->id()).size() : 0;
+  e.filaMaxima = filasDoEstado(estado_).filaMaxima;
   const auto acoes = cabecalho_do_chat::acoesDoCabecalho(e);
   if (acoes.contadorDaFila) gtk::definirTexto(contadorDaFila_, *acoes.contadorDaFila);
   gtk_widget_set_visible(contadorDaFila_, acoes.contadorDaFila.has_value());
   if (auto* bancada = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(acoes_), "bancada")))
     gtk_widget_set_visible(bancada, acoes.bancada);
-  menu_->mostrar(id, acoes.compartilhar, estado_.naoLidas);
+  menu_->mostrar(id, acoes.compartilhar, sincronizacaoDaConta(estado_).naoLidas);
 }
 
 void PaginaDoChat::abrirAvisos() {
-  base::disparar(estado_.atualizarNaoLidas(), "contar os avisos");
+  base::disparar(aparelhoDaConta(estado_).atualizarNaoLidas(), "contar os avisos");
   if (Navegador* n = Navegador::raiz())
     abrirTela("avisos", [this] { return InboxPage(estado_); }, *n, std::nullopt);
 }
@@ -114,7 +121,7 @@ base::Tarefa<void> PaginaDoChat::_compartilhar() {
   std::optional<nlohmann::json> resultado;
   std::string falha;
   try {
-    auto pedido = estado_.compartilharConversa();
+    auto pedido = operacoesDaBiblioteca(estado_).compartilharConversa();
     resultado = co_await std::move(pedido);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -131,7 +138,7 @@ base::Tarefa<void> PaginaDoChat::_compartilhar() {
   abrirFolhaDeCompartilhar({
       .url = url != resultado->end() && url->is_string() ? url->get<std::string>() : std::string(),
       .exigeConta = exige != resultado->end() && exige->is_boolean() && exige->get<bool>(),
-      .parar = [this] { return estado_.descompartilharConversa(); },
+      .parar = [this] { return operacoesDaBiblioteca(estado_).descompartilharConversa(); },
       .avisar = [this](const std::string& texto) { _aviso(texto); },
       .escopo = &escopo_,
       .dono = vida_,

@@ -2,13 +2,19 @@
 
 #include <gtk/gtk.h>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/chat/contexto_do_chat.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 #include "ui/anexos/anexos.hpp"
 #include "ui/chat/anexos_do_chat.hpp"
@@ -76,12 +82,12 @@ PaginaDoChat* PaginaDoChat::de(GtkWidget* pagina) {
 }
 
 PaginaDoChat::PaginaDoChat(AppState& estado, FormaDoChat forma)
-    : estado_(estado), forma_(forma), recolhida_(estado.store.lateralRecolhida()) {
+    : estado_(estado), forma_(forma), recolhida_(nucleo(estado).store.lateralRecolhida()) {
   enviar = [this](std::optional<std::string> id, std::string texto, std::vector<ContentPart> partes,
                   bool enfileirar) -> base::Tarefa<ResultadoEnvio> {
-    if (!id) return estado_.send(std::move(texto), std::move(partes),
+    if (!id) return motorDeTurnos(estado_).send(std::move(texto), std::move(partes),
                                  {.enfileirar = enfileirar, .aguardarConclusao = false});
-    return estado_.sendEm(std::move(*id), std::move(texto), std::move(partes),
+    return motorDeTurnos(estado_).sendEm(std::move(*id), std::move(texto), std::move(partes),
                           {.enfileirar = enfileirar, .aguardarConclusao = false});
   };
   abrirAjustes = [this] {
@@ -145,8 +151,8 @@ void PaginaDoChat::montarComposicao(GtkWidget* chat) {
   });
   gtk_box_pack_start(GTK_BOX(composicao_), aviso_->widget(), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(composicao_), PainelDaFilaDaConversa(estado_, [this]() -> std::optional<std::string> {
-                       if (!estado_.current) return std::nullopt;
-                       return estado_.current->id();
+                       if (!nucleo(estado_).current) return std::nullopt;
+                       return nucleo(estado_).current->id();
                      }),
                      FALSE, FALSE, 0);
   compositor_ = CompositorDaConversa::criar(CamposDoCompositor{
@@ -174,7 +180,7 @@ void PaginaDoChat::montarComposicao(GtkWidget* chat) {
       .aoColarTexto = {},
       .identidade =
           [this] {
-            return std::to_string(estado_.store.geracaoDaConta()) + "|" + (estado_.current ? estado_.current->id() : "");
+            return std::to_string(nucleo(estado_).store.geracaoDaConta()) + "|" + (nucleo(estado_).current ? nucleo(estado_).current->id() : "");
           },
   });
   gtk_box_pack_start(GTK_BOX(composicao_), entradaDesktop, FALSE, FALSE, 0);
@@ -190,7 +196,7 @@ void PaginaDoChat::montarAreaDoChat(GtkWidget* chat) {
       .visiveis = [this] { return visiveis(); },
       .transmitindoId = [this] { return transmitindoId(); },
       .compartilhada = [this] {
-        return estado_.ehCompartilhada(estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt);
+        return operacoesDaBiblioteca(estado_).ehCompartilhada(nucleo(estado_).current ? std::optional<std::string>(nucleo(estado_).current->id()) : std::nullopt);
       },
       .aoAgir = [this](const Message& m, const std::string& acao) { _acaoDaMensagem(m, acao); }};
   lista_ = ListaDeMensagens::criar(estado_, std::move(fonte));
@@ -199,7 +205,7 @@ void PaginaDoChat::montarAreaDoChat(GtkWidget* chat) {
   vazioDoChat_ = EstadoVazioDoChat::criar(CamposDoVazio{
       .app = estado_,
       .aoSugerir = [this](const std::string& texto) { _sugerir(texto); },
-      .temProvedor = [this] { return estado_.configured(); },
+      .temProvedor = [this] { return provedoresEMotores(estado_).configured(); },
       .aoAbrirAjustes =
           [this] {
             if (abrirAjustes) abrirAjustes();
@@ -210,8 +216,8 @@ void PaginaDoChat::montarAreaDoChat(GtkWidget* chat) {
   // Over the message list: the chats the AI invites to, and the report button.
   convites_ = ConvitesDeChat::criar(
       [this]() -> std::optional<std::string> {
-        if (!estado_.current) return std::nullopt;
-        return estado_.current->id();
+        if (!nucleo(estado_).current) return std::nullopt;
+        return nucleo(estado_).current->id();
       },
       [this](const SugestaoDeChat& s) { escopo_.disparar(_abrirConviteDeChat(s), "abrir um convite de chat"); });
   gtk_overlay_add_overlay(GTK_OVERLAY(lista_->widget()), convites_->widget());
@@ -454,20 +460,20 @@ void PaginaDoChat::abrirPainel(bool abrir) {
 void PaginaDoChat::_alternarLateral() {
   recolhida_ = !recolhida_;
   aplicarLayout();
-  escopo_.disparar(estado_.store.setLateralRecolhida(recolhida_), "guardar lateral recolhida");
+  escopo_.disparar(nucleo(estado_).store.setLateralRecolhida(recolhida_), "guardar lateral recolhida");
 }
 
 std::vector<const Message*> PaginaDoChat::visiveis() const {
   std::vector<const Message*> r;
-  if (!estado_.current) return r;
-  const std::string id = estado_.current->id();
-  const bool compartilhada = estado_.ehCompartilhada(id);
-  r.reserve(estado_.messages.size() + 1);
-  for (const auto& m : estado_.messages)
+  if (!nucleo(estado_).current) return r;
+  const std::string id = nucleo(estado_).current->id();
+  const bool compartilhada = operacoesDaBiblioteca(estado_).ehCompartilhada(id);
+  r.reserve(nucleo(estado_).messages.size() + 1);
+  for (const auto& m : nucleo(estado_).messages)
     if (compartilhada || !m.naFila()) r.push_back(&m);
   // The live answer in its session replaces its stored copy, or joins the end.
   // Also while the turn finishes, until the stored copy takes over.
-  if (const Message* viva = estado_.respostaVivaDe(id)) {
+  if (const Message* viva = motorDeTurnos(estado_).respostaVivaDe(id)) {
     bool trocada = false;
     for (auto& p : r) {
       if (p->id() == viva->id()) {
@@ -481,14 +487,14 @@ std::vector<const Message*> PaginaDoChat::visiveis() const {
 }
 
 std::optional<std::string> PaginaDoChat::transmitindoId() const {
-  if (!estado_.current) return std::nullopt;
-  if (const Message* viva = estado_.respostaVivaDe(estado_.current->id())) return viva->id();
+  if (!nucleo(estado_).current) return std::nullopt;
+  if (const Message* viva = motorDeTurnos(estado_).respostaVivaDe(nucleo(estado_).current->id())) return viva->id();
   return std::nullopt;
 }
 
 void PaginaDoChat::atualizar() {
   const std::optional<std::string> aberta =
-      estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt;
+      nucleo(estado_).current ? std::optional<std::string>(nucleo(estado_).current->id()) : std::nullopt;
   if (primeiraVez_ || aberta != conversaMostrada_) {
     const bool primeira = primeiraVez_;
     primeiraVez_ = false;
@@ -518,19 +524,19 @@ void PaginaDoChat::atualizar() {
 
   // No compose box while the person must still choose a mode or a code
   // conversation waits for its folder.
-  const Conversation* c = estado_.current ? &*estado_.current : nullptr;
+  const Conversation* c = nucleo(estado_).current ? &*nucleo(estado_).current : nullptr;
   const bool aguardandoLugar =
-      aguardandoLugarDoCodigo({.zu = estado_.zu(), .codigo = c && c->codigo}, c ? c->projeto : std::string(),
-                              estado_.messages.empty());
-  gtk_widget_set_visible(composicao_, !estado_.precisaEscolherModo() && !aguardandoLugar);
+      aguardandoLugarDoCodigo({.zu = modosDaConversa(estado_).zu(), .codigo = c && c->codigo}, c ? c->projeto : std::string(),
+                              nucleo(estado_).messages.empty());
+  gtk_widget_set_visible(composicao_, !modosDaConversa(estado_).precisaEscolherModo() && !aguardandoLugar);
 
   if (aviso_) aviso_->atualizar();
   if (compositor_) compositor_->atualizar();
 }
 
 void PaginaDoChat::acertarTinta() {
-  const Conversation* c = estado_.current ? &*estado_.current : nullptr;
-  const auto tinta = chat_page::tintaDoModo({.zu = estado_.zu(), .codigo = c && c->codigo});
+  const Conversation* c = nucleo(estado_).current ? &*nucleo(estado_).current : nullptr;
+  const auto tinta = chat_page::tintaDoModo({.zu = modosDaConversa(estado_).zu(), .codigo = c && c->codigo});
   const char* classe = !tinta ? "" : *tinta == 0xFF16A34Au ? "tinta-zu" : "tinta-codigo";
   if (tinta_ == classe) return;
   GtkStyleContext* ec = gtk_widget_get_style_context(fundo_);
@@ -555,11 +561,12 @@ void PaginaDoChat::inserirNoCompositor(const std::string& texto) {
 
 void PaginaDoChat::_acaoDaMensagem(const Message& mensagem, const std::string& acao) {
   // Only for the open conversation's messages.
-  if (!estado_.current || estado_.current->id() != mensagem.conversationId) return;
+  if (!nucleo(estado_).current || nucleo(estado_).current->id() != mensagem.conversationId) return;
   if (acao == "citar") {
     inserirNoCompositor(citacaoDe(mensagem.text()) + "\n");
   } else if (acao == "ativar_internet") {
-    base::disparar(estado_.ativarInternetEContinuarEm(mensagem.conversationId, mensagem.id()), "ativar a internet");
+    base::disparar(motorDeTurnos(estado_).ativarInternetEContinuarEm(mensagem.conversationId, mensagem.id()),
+                   "ativar a internet");
   } else if (acao == "configurar_internet") {
     if (abrirAjustes) abrirAjustes();
   } else if (acao == "responder_compartilhado") {

@@ -6,12 +6,18 @@
 #include <memory>
 #include <vector>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/chat/contexto_do_chat.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "ui/chat/faixa_de_trabalho.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
@@ -43,7 +49,7 @@ public:
     GtkWidget* w = faixa_->widget();
     g_object_set_data_full(G_OBJECT(w), "zerezi-chips", this, [](gpointer d) { delete static_cast<Chips*>(d); });
     g_signal_connect(w, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Chips*>(d)->soltar(); }), this);
-    ouvinteDoEstado_ = estado_.adicionarOuvinte([this] { atualizar(); });
+    ouvinteDoEstado_ = nucleo(estado_).adicionarOuvinte([this] { atualizar(); });
     ouvinteDosProjetos_ = Projetos::instance().adicionarOuvinte([this] { atualizar(); });
     if (conversaId_) recarregar();
     atualizar();
@@ -65,12 +71,12 @@ private:
       return;
     }
     // A conversation of the mosaic: its turn ending changes what it shows.
-    const bool gerando = estado_.conversaGerando(*conversaId_);
+    const bool gerando = motorDeTurnos(estado_).conversaGerando(*conversaId_);
     if (gerandoAntes_ && !gerando) recarregar();
     gerandoAntes_ = gerando;
     const Conversation* conversa = conversaDoPainel();
     std::vector<Message> naTela = carregadas_;
-    if (const Message* viva = estado_.respostaVivaDe(*conversaId_)) {
+    if (const Message* viva = motorDeTurnos(estado_).respostaVivaDe(*conversaId_)) {
       std::erase_if(naTela, [&](const Message& m) { return m.id() == viva->id(); });
       naTela.push_back(*viva);
     }
@@ -79,16 +85,17 @@ private:
   }
 
   const Conversation* conversaDoPainel() const {
-    if (estado_.current && estado_.current->id() == *conversaId_) return &*estado_.current;
-    auto it = std::find_if(estado_.conversations.begin(), estado_.conversations.end(),
-                           [&](const Conversation& c) { return c.id() == *conversaId_; });
-    return it == estado_.conversations.end() ? nullptr : &*it;
+    if (nucleo(estado_).current && nucleo(estado_).current->id() == *conversaId_) return &*nucleo(estado_).current;
+    auto it =
+        std::find_if(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
+                     [&](const Conversation& c) { return c.id() == *conversaId_; });
+    return it == listaDeConversas(estado_).conversations.end() ? nullptr : &*it;
   }
 
   void recarregar() {
     base::disparar(
         [](Chips* self, std::shared_ptr<bool> vida, AppState& estado, std::string id) -> base::Tarefa<void> {
-          auto lidas = estado.db.listMessages(id);
+          auto lidas = nucleo(estado).db.listMessages(id);
           auto mensagens = co_await std::move(lidas);
           if (!*vida) co_return;
           std::erase_if(mensagens, [](const Message& m) { return m.naFila(); });
@@ -100,7 +107,8 @@ private:
 
   // The terminal of the conversation shown redraws the strip too.
   void seguirTerminal() {
-    const std::string id = conversaId_ ? *conversaId_ : (estado_.current ? estado_.current->id() : std::string());
+    const std::string id =
+        conversaId_ ? *conversaId_ : (nucleo(estado_).current ? nucleo(estado_).current->id() : std::string());
     Terminal* t = id.empty() ? nullptr : Terminais::instance().existente(id);
     if (t == terminal_) return;
     if (terminal_ && ouvinteDoTerminal_) terminal_->removerOuvinte(ouvinteDoTerminal_);
@@ -133,13 +141,13 @@ private:
     // to the open conversation, which must still be this one.
     base::disparar(
         [](AppState& estado, std::string id) -> base::Tarefa<void> {
-          if (!estado.current || estado.current->id() != id) {
-            auto abrir = estado.openConversation(id);
+          if (!nucleo(estado).current || nucleo(estado).current->id() != id) {
+            auto abrir = operacoesDaBiblioteca(estado).openConversation(id);
             co_await std::move(abrir);
           }
-          if (!estado.current || estado.current->id() != id) co_return;
+          if (!nucleo(estado).current || nucleo(estado).current->id() != id) co_return;
           escolherProjeto([&estado, id] {
-            if (estado.current && estado.current->id() == id) atribuirProjetoEscolhido(estado);
+            if (nucleo(estado).current && nucleo(estado).current->id() == id) atribuirProjetoEscolhido(estado);
           });
         }(estado, *conversaId_),
         "escolher o projeto da conversa do painel");
@@ -147,19 +155,20 @@ private:
 
   static void atribuirProjetoEscolhido(AppState& estado) {
     const std::optional<Projeto> atual = Permissoes::naCercaDaDazudir() ? std::nullopt : Projetos::instance().atual;
-    base::disparar(estado.definirProjetoDaConversa(atual ? atual->nome : std::string()), "projeto da conversa");
+    base::disparar(projetosDasConversas(estado).definirProjetoDaConversa(atual ? atual->nome : std::string()),
+                   "projeto da conversa");
   }
 
   void _abrirContextoExistente(const std::string& nome) {
-    if (conversaId_ && (!estado_.current || estado_.current->id() != *conversaId_))
-      base::disparar(estado_.openConversation(*conversaId_), "abrir a conversa do painel");
+    if (conversaId_ && (!nucleo(estado_).current || nucleo(estado_).current->id() != *conversaId_))
+      base::disparar(operacoesDaBiblioteca(estado_).openConversation(*conversaId_), "abrir a conversa do painel");
     base::disparar(Projetos::instance().irPara(nome), "ir para o projeto da conversa");
   }
 
   void soltar() {
     if (!*vida_) return;
     *vida_ = false;
-    if (ouvinteDoEstado_) estado_.removerOuvinte(ouvinteDoEstado_);
+    if (ouvinteDoEstado_) nucleo(estado_).removerOuvinte(ouvinteDoEstado_);
     if (ouvinteDosProjetos_) Projetos::instance().removerOuvinte(ouvinteDosProjetos_);
     if (terminal_ && ouvinteDoTerminal_) terminal_->removerOuvinte(ouvinteDoTerminal_);
     ouvinteDoEstado_ = ouvinteDosProjetos_ = ouvinteDoTerminal_ = 0;

@@ -5,10 +5,17 @@
 #include <algorithm>
 
 #include "app/chat/mencoes.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/plano_da_conversa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
@@ -54,7 +61,7 @@ int CompositorDaConversa::aoTeclar(GtkWidget*, GdkEventKey* e, void* d) {
   auto* c = static_cast<CompositorDaConversa*>(d);
   // The focus node's chain (the suggestion menu, the paste wrapper) saw the
   // key first; these are the bindings around the field.
-  switch (acaoDaTeclaNoCompositor(e->keyval, e->state, c->campos_.app.store.sendOnEnter())) {
+  switch (acaoDaTeclaNoCompositor(e->keyval, e->state, nucleo(c->campos_.app).store.sendOnEnter())) {
   case AcaoDaTecla::enfileirar:
     if (c->campos_.aoEnfileirar) c->campos_.aoEnfileirar();
     return TRUE;
@@ -103,10 +110,12 @@ CompositorDaConversa::~CompositorDaConversa() {
 
 const Conversation* CompositorDaConversa::conversa() const {
   if (campos_.conversa) return campos_.conversa();
-  return campos_.app.current ? &*campos_.app.current : nullptr;
+  return nucleo(campos_.app).current ? &*nucleo(campos_.app).current : nullptr;
 }
 
-bool CompositorDaConversa::gerando() const { return campos_.gerando ? campos_.gerando() : campos_.app.streaming(); }
+bool CompositorDaConversa::gerando() const {
+  return campos_.gerando ? campos_.gerando() : motorDeTurnos(campos_.app).streaming();
+}
 
 void CompositorDaConversa::focar() { gtk_widget_grab_focus(texto_); }
 
@@ -188,7 +197,7 @@ void CompositorDaConversa::montarRodape(GtkWidget* caixa) {
   gtk_widget_set_no_show_all(parar_, TRUE);
   aoClicar(parar_, [this] {
     if (campos_.aoParar) campos_.aoParar();
-    else campos_.app.stop();
+    else motorDeTurnos(campos_.app).stop();
   });
   gtk_box_pack_start(GTK_BOX(rodape_), parar_, FALSE, FALSE, 0);
 
@@ -307,7 +316,7 @@ void CompositorDaConversa::montar() {
                      // and stays put when it is refused.
                      c->copiando_ = true;
                      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(c->plano_),
-                                                  conversa && c->campos_.app.modoPlanoEm(conversa->id()));
+                                                  conversa && planoDaConversa(c->campos_.app).modoPlanoEm(conversa->id()));
                      c->copiando_ = false;
                      alternarModoPlano(c->campos_.app, conversa ? std::optional<std::string>(conversa->id())
                                                                 : std::nullopt);
@@ -330,7 +339,7 @@ void CompositorDaConversa::montar() {
         return c ? c->id() : std::string();
       },
       .mencoesExtras = [this] {
-        const std::vector<Message>* m = campos_.mensagens ? campos_.mensagens() : &campos_.app.messages;
+        const std::vector<Message>* m = campos_.mensagens ? campos_.mensagens() : &nucleo(campos_.app).messages;
         if (!m) return std::vector<MencaoPrompt>{};
         return fontesDeMencoes(campos_.app, conversa(), *m, campos_.anexos);
       },
@@ -449,9 +458,9 @@ void CompositorDaConversa::mostrarAnexos() {
 
   // The model may not see images: say so; the images stay attached.
   const Conversation* c = conversa();
-  const ProviderProfile* perfil = campos_.app.provedorDaConversa(c);
+  const ProviderProfile* perfil = provedoresEMotores(campos_.app).provedorDaConversa(c);
   const bool veImagens = (!c || c->vision) && (!perfil || perfil->supportsVision) &&
-                         campos_.app.capacidadeDoModeloEm(c, "visao");
+                         modelosDaConversa(campos_.app).capacidadeDoModeloEm(c, "visao");
   const bool temImagem = std::any_of(anexos.begin(), anexos.end(), [](const ContentPart& p) { return p.type() == "image"; });
   gtk_widget_set_visible(avisoVisao_, temImagem && !veImagens);
 }
@@ -480,8 +489,9 @@ void CompositorDaConversa::mostrarRodape() {
   }
   // The MCP pill: only outside ZU and with external servers configured.
   std::string mcp;
-  if (tipo != TipoDaConversa::zu && s.temMcpParaEscolher())
-    mcp = rotuloMcpDaConversa(s, c) + (s.mcpCravadoNaConversa(c) ? "|fixo" : "|") + (largo ? "|largo" : "|compacto");
+  if (tipo != TipoDaConversa::zu && motorDeTurnos(s).temMcpParaEscolher())
+    mcp = rotuloMcpDaConversa(s, c) + (motorDeTurnos(s).mcpCravadoNaConversa(c) ? "|fixo" : "|") +
+          (largo ? "|largo" : "|compacto");
   if (mcp != mcpMostrado_) {
     mcpMostrado_ = mcp;
     esvaziar(lugarDoMcp_);
@@ -512,7 +522,7 @@ void CompositorDaConversa::mostrarRodape() {
 
   // Plan mode of this conversation, above the field.
   {
-    const bool ligado = c && s.modoPlanoEm(c->id());
+    const bool ligado = c && planoDaConversa(s).modoPlanoEm(c->id());
     if (gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano_)) != ligado) {
       copiando_ = true;
       gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(plano_), ligado);
@@ -521,10 +531,10 @@ void CompositorDaConversa::mostrarRodape() {
   }
 
   // Model selector.
-  const std::string modelo = s.modeloEfetivoDe(c);
-  const ProviderProfile* perfil = s.provedorDaConversa(c);
-  const bool online =
-      (!perfil || seletor_modelo::online(ModelosDaConversa::statusDoModelo(*perfil, modelo))) && !s.semContato();
+  const std::string modelo = modelosDaConversa(s).modeloEfetivoDe(c);
+  const ProviderProfile* perfil = provedoresEMotores(s).provedorDaConversa(c);
+  const bool online = (!perfil || seletor_modelo::online(ModelosDaConversa::statusDoModelo(*perfil, modelo))) &&
+                      !sincronizacaoDaConta(s).semContato();
   gtk_widget_set_name(ponto_, online ? "compositor-ponto-online" : "compositor-ponto-offline");
   {
     const char* cor = online ? "#16A34A" : "#94A3B8";
@@ -532,10 +542,11 @@ void CompositorDaConversa::mostrarRodape() {
     gtk_label_set_markup(GTK_LABEL(ponto_), marcacao);
     g_free(marcacao);
   }
-  const std::string rotulo = modelo.empty() ? std::string(t("Modelo")) : s.rotuloDoModelo(modelo);
+  const std::string rotulo = modelo.empty() ? std::string(t("Modelo")) : motorDeTurnos(s).rotuloDoModelo(modelo);
   definirTexto(rotuloModelo_, rotulo);
   const bool mostraNivel = modeloEscolheRaciocinio(s, c);
-  const std::string nivel = mostraNivel ? rotuloDoNivelDeRaciocinio(s.nivelRaciocinioDe(c)) : std::string();
+  const std::string nivel =
+      mostraNivel ? rotuloDoNivelDeRaciocinio(modelosDaConversa(s).nivelRaciocinioDe(c)) : std::string();
   definirTexto(rotuloNivel_, mostraNivel ? " · " + nivel : std::string());
   gtk_widget_set_visible(rotuloNivel_, mostraNivel && largura >= 400);
   std::string dica = rotulo;
@@ -555,7 +566,7 @@ void CompositorDaConversa::mostrarRodape() {
   if (icone) gtk_image_set_from_icon_name(GTK_IMAGE(icone), nomeDoIcone, GTK_ICON_SIZE_BUTTON);
   std::string dicaEnviar;
   if (ocupado) dicaEnviar = t("Mandar para a fila");
-  else dicaEnviar = std::string(t("Enviar")) + (s.store.sendOnEnter() ? " (Enter)" : "");
+  else dicaEnviar = std::string(t("Enviar")) + (nucleo(s).store.sendOnEnter() ? " (Enter)" : "");
   gtk_widget_set_tooltip_text(enviar_, dicaEnviar.c_str());
 }
 
@@ -602,14 +613,15 @@ void CompositorDaConversa::abrirControles() {
 void CompositorDaConversa::escolherNivel() {
   const Conversation* c = conversa();
   const AppState& s = campos_.app;
-  const std::string modelo = s.modeloEfetivoDe(c);
+  const std::string modelo = modelosDaConversa(s).modeloEfetivoDe(c);
   auto aplicar = [this](std::string nivel) {
     if (campos_.aoMudarRaciocinio) escopo_.disparar(campos_.aoMudarRaciocinio(std::move(nivel)), "nível de raciocínio");
-    else escopo_.disparar(campos_.app.setThinking(std::move(nivel)), "nível de raciocínio");
+    else escopo_.disparar(modosDaConversa(campos_.app).setThinking(std::move(nivel)), "nível de raciocínio");
   };
-  std::vector<std::string> niveis = s.thinkingLevelsDe(c);
-  const std::string nivel = s.nivelRaciocinioDe(c), padrao = s.nivelRaciocinioPadraoDe(c);
-  const std::string rotuloModelo = modelo.empty() ? std::string() : s.rotuloDoModelo(modelo);
+  std::vector<std::string> niveis = modelosDaConversa(s).thinkingLevelsDe(c);
+  const std::string nivel = modelosDaConversa(s).nivelRaciocinioDe(c),
+                    padrao = modelosDaConversa(s).nivelRaciocinioPadraoDe(c);
+  const std::string rotuloModelo = modelo.empty() ? std::string() : motorDeTurnos(s).rotuloDoModelo(modelo);
   largura::mostrarDropdown(
       controles_,
       [=](std::function<void()> fechar) {

@@ -4,9 +4,15 @@
 
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/ferramentas/extrator_remoto.hpp"
 #include "core/mcp/mcp.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/modelos/regras_do_seletor.hpp"
@@ -108,7 +114,7 @@ void encher(const std::shared_ptr<Folha>& f) {
   GtkWidget* caixa = f->caixa;
   gtk_box_pack_start(GTK_BOX(caixa), tituloDeSecao(t("Adicionar"), true), FALSE, FALSE, 0);
   ExtratorRemoto::Conta conta;
-  if (const ProviderProfile* casa = s.provedorDaCasa()) conta.enderecoDaCasa = casa->baseUrl;
+  if (const ProviderProfile* casa = projetosRemotos(s).provedorDaCasa()) conta.enderecoDaCasa = casa->baseUrl;
   GtkWidget* arquivos = linha({.destacada = true,
                                .valor = std::string(t("Fotos, PDF, Word, Excel, texto")) + " · " + t("no máximo") +
                                         " 20 MB",
@@ -129,7 +135,7 @@ void encher(const std::shared_ptr<Folha>& f) {
   gtk_box_pack_start(GTK_BOX(caixa), fila, FALSE, FALSE, 0);
 
   gtk_box_pack_start(GTK_BOX(caixa), tituloDeSecao(t("Como responder"), false), FALSE, FALSE, 0);
-  const std::string nivel = s.nivelRaciocinioDe(c);
+  const std::string nivel = modelosDaConversa(s).nivelRaciocinioDe(c);
   GtkWidget* pensar = linha({.destacada = nivel != "off",
                              .valor = rotuloDoNivelDeRaciocinio(nivel),
                              .icone = "dialog-information-symbolic",
@@ -140,11 +146,11 @@ void encher(const std::shared_ptr<Folha>& f) {
   gtk_box_pack_start(GTK_BOX(caixa), pensar, FALSE, FALSE, 0);
 
   // ZU uses only its own tools.
-  const bool zu = c ? c->zu : s.zu();
-  if (!zu && !s.servidoresMcpExternos().empty()) {
+  const bool zu = c ? c->zu : modosDaConversa(s).zu();
+  if (!zu && !motorDeTurnos(s).servidoresMcpExternos().empty()) {
     gtk_box_pack_start(GTK_BOX(caixa), tituloDeSecao("MCP", false), FALSE, FALSE, 0);
-    const bool ativos = !s.mcpsAtivosDe(c).empty();
-    const std::string valor = !ativos ? std::string() : s.mcpCravadoNaConversa(c) ? t("MCP fixo") : "MCP";
+    const bool ativos = !motorDeTurnos(s).mcpsAtivosDe(c).empty();
+    const std::string valor = !ativos ? std::string() : motorDeTurnos(s).mcpCravadoNaConversa(c) ? t("MCP fixo") : "MCP";
     GtkWidget* mcp = linha({.destacada = ativos,
                             .valor = valor,
                             .icone = "network-workgroup-symbolic",
@@ -161,7 +167,8 @@ void encher(const std::shared_ptr<Folha>& f) {
 
 std::vector<MarcaDosControles> marcasDosControles(const AppState& estado, const Conversation* conversa) {
   std::vector<MarcaDosControles> r;
-  if (estado.nivelRaciocinioDe(conversa) != estado.nivelRaciocinioPadraoDe(conversa))
+  if (modelosDaConversa(estado).nivelRaciocinioDe(conversa) !=
+      modelosDaConversa(estado).nivelRaciocinioPadraoDe(conversa))
     r.push_back(MarcaDosControles::raciocinio);
   return r;
 }
@@ -179,14 +186,14 @@ void abrirControlesDoCompositor(GtkWidget* ancora, int largura, CamposDosControl
         gtk_widget_set_margin_bottom(f->caixa, 10);
         encher(f);
         std::weak_ptr<Folha> fraca = f;
-        f->ouvinte = f->campos.app.adicionarOuvinte([fraca] {
+        f->ouvinte = nucleo(f->campos.app).adicionarOuvinte([fraca] {
           if (auto f = fraca.lock(); f && f->caixa) encher(f);
         });
         return f->caixa;
       },
       {.largura = largura, .alturaMax = 440},
       [f] {
-        if (f->ouvinte) f->campos.app.removerOuvinte(f->ouvinte);
+        if (f->ouvinte) nucleo(f->campos.app).removerOuvinte(f->ouvinte);
         f->ouvinte = 0;
         f->caixa = nullptr;
         f->fechar = nullptr;

@@ -3,7 +3,12 @@
 #include <exception>
 
 #include "app/chat/partes_do_envio.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/aparelho_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/atalhos_compositor/atalhos_do_compositor.hpp"
 #include "data/registros/content_part.hpp"
 #include "textos/idioma.hpp"
@@ -22,15 +27,15 @@ bool emBranco(const std::string& s) { return s.find_first_not_of(" \t\r\n") == s
 base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
   const std::string texto = entrada_.texto();
   const std::string expandido = AtalhosDoCompositor::expandir(texto, ComandosSalvos::instance().itens());
-  if (expandido != texto) base::disparar(estado_.contarUsoDeRecurso(), "uso de comando salvo");
+  if (expandido != texto) base::disparar(aparelhoDaConta(estado_).contarUsoDeRecurso(), "uso de comando salvo");
   if (emBranco(expandido) && anexos_.empty() && entrada_.mencoes().empty()) co_return;
-  if (!estado_.configured()) {
+  if (!provedoresEMotores(estado_).configured()) {
     if (abrirAjustes) abrirAjustes();
     co_return;
   }
   if (ocupada_) co_return;
 
-  const std::optional<Conversation> aberta = estado_.current;
+  const std::optional<Conversation> aberta = nucleo(estado_).current;
   const std::optional<std::string> conversa = aberta ? std::optional<std::string>(aberta->id()) : std::nullopt;
   const std::vector<MencaoPrompt> mencoes = entrada_.mencoes();
   std::vector<ContentPart> partes = anexos_;
@@ -39,7 +44,7 @@ base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
     ocupada_ = true;
     std::string falhaDasMencoes;
     try {
-      auto preparo = partesComMencoes(estado_, aberta, estado_.messages, partes, mencoes, expandido);
+      auto preparo = partesComMencoes(estado_, aberta, nucleo(estado_).messages, partes, mencoes, expandido);
       partes = co_await std::move(preparo);
     } catch (const base::TarefaCancelada&) {
       throw;
@@ -54,7 +59,8 @@ base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
       co_return;
     }
     // The person moved on while the mentions were read: nothing is sent.
-    const std::optional<std::string> agora = estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt;
+    const std::optional<std::string> agora =
+        nucleo(estado_).current ? std::optional<std::string>(nucleo(estado_).current->id()) : std::nullopt;
     if (agora != conversa || entrada_.texto() != texto) co_return;
   }
 
@@ -86,7 +92,7 @@ base::Tarefa<void> PaginaDoChat::_send(bool enfileirar) {
     break;
   case ResultadoEnvio::filaCheia:
     restaurar(texto, mencoes, partes);
-    _aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(estado_.filaMaxima) + "). " +
+    _aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(filasDoEstado(estado_).filaMaxima) + "). " +
                t("Espere terminar ou limpe a fila."),
            true);
     break;

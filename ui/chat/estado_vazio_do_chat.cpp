@@ -4,8 +4,16 @@
 
 #include "app/chat/contexto_do_chat.hpp"
 #include "app/chat/estado_vazio.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
+#include "data/registros/conversation.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/superficies.hpp"
 #include "ui/mcp/mcp_conversa.hpp"
@@ -127,11 +135,11 @@ void EstadoVazioDoChat::aoAlocar() {
 
 void EstadoVazioDoChat::atualizar() {
   AppState& app = campos_.app;
-  const bool temProvedor = campos_.temProvedor ? campos_.temProvedor() : app.configured();
-  const bool escolher = app.precisaEscolherModo();
-  const Conversation* c = app.current ? &*app.current : nullptr;
-  const ContextoVisual contexto = contextoVisual({.zu = app.zu(), .codigo = app.modoCodigo()});
-  const std::string nome = primeiroNome(app.conta ? std::optional<std::string>(app.conta->nome) : std::nullopt);
+  const bool temProvedor = campos_.temProvedor ? campos_.temProvedor() : provedoresEMotores(app).configured();
+  const bool escolher = modosDaConversa(app).precisaEscolherModo();
+  const Conversation* c = nucleo(app).current ? &*nucleo(app).current : nullptr;
+  const ContextoVisual contexto = contextoVisual({.zu = modosDaConversa(app).zu(), .codigo = projetosDasConversas(app).modoCodigo()});
+  const std::string nome = primeiroNome(sincronizacaoDaConta(app).conta ? std::optional<std::string>(sincronizacaoDaConta(app).conta->nome) : std::nullopt);
   const bool larga = janelaLarga();
   largaMostrada_ = larga;
 
@@ -174,15 +182,16 @@ void EstadoVazioDoChat::atualizar() {
   gtk_widget_set_margin_top(conteudo_, m.topoEBase);
   gtk_widget_set_margin_bottom(conteudo_, m.topoEBase);
 
-  const bool aguardando = aguardandoLugarDoCodigo({.zu = app.zu(), .codigo = c && c->codigo},
+  const bool aguardando = aguardandoLugarDoCodigo({.zu = modosDaConversa(app).zu(), .codigo = c && c->codigo},
                                                   c ? c->projeto : std::string(),
-                                                  app.messages.empty());
+                                                  nucleo(app).messages.empty());
   const AcaoDoVazio acao = acaoDoVazio({.temProvedor = temProvedor, .precisaEscolherModo = escolher,
                                         .aguardandoLugar = aguardando});
   // Rebuilt only when what it shows changed, so a click in progress keeps its button.
   std::string assinatura = std::to_string(static_cast<int>(acao)) + "|" + std::to_string(static_cast<int>(contexto));
   if (acao == AcaoDoVazio::bifurcacao)
-    assinatura += "|" + std::to_string(app.podeZu()) + std::to_string(app.temMcpParaEscolher());
+    assinatura +=
+        "|" + std::to_string(modosDaConversa(app).podeZu()) + std::to_string(motorDeTurnos(app).temMcpParaEscolher());
   if (assinatura == assinaturaDaAcao_) return;
   assinaturaDaAcao_ = assinatura;
   montarAcao(acao);
@@ -252,7 +261,7 @@ void EstadoVazioDoChat::montarAcao(AcaoDoVazio acao) {
     gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(fluxo), 2);
     AppState& app = campos_.app;
     int i = 0;
-    for (const Sugestao& s : sugestoes(contextoVisual({.zu = app.zu(), .codigo = app.modoCodigo()}))) {
+    for (const Sugestao& s : sugestoes(contextoVisual({.zu = modosDaConversa(app).zu(), .codigo = projetosDasConversas(app).modoCodigo()}))) {
       GtkWidget* b = gtk_button_new_with_label(t(s.rotulo));
       gtk_widget_set_name(b, ("sugestao-" + std::to_string(i++)).c_str());
       gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name(s.icone, GTK_ICON_SIZE_BUTTON));
@@ -292,7 +301,7 @@ void EstadoVazioDoChat::montarBifurcacao() {
     caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoDaLista);
     gtk_widget_set_name(caixa, "zerezi-mode-list");
   }
-  const auto opcoes = opcoesDaBifurcacao({.zu = app.podeZu(), .mcp = app.temMcpParaEscolher()});
+  const auto opcoes = opcoesDaBifurcacao({.zu = modosDaConversa(app).podeZu(), .mcp = motorDeTurnos(app).temMcpParaEscolher()});
   for (std::size_t i = 0; i < opcoes.size(); ++i) {
     const EscolhaDoModo& o = opcoes[i];
     const std::string cor = corCss(o.cor);
@@ -351,14 +360,14 @@ void EstadoVazioDoChat::montarBifurcacao() {
 void EstadoVazioDoChat::escolher(int opcao) {
   AppState& app = campos_.app;
   switch (static_cast<OpcaoDoModo>(opcao)) {
-  case OpcaoDoModo::conversar: app.escolherSoConversar(); break;
-  case OpcaoDoModo::zu: base::disparar(app.escolherZu(), "escolher o modo ZU"); break;
+  case OpcaoDoModo::conversar: modosDaConversa(app).escolherSoConversar(); break;
+  case OpcaoDoModo::zu: base::disparar(modosDaConversa(app).escolherZu(), "escolher o modo ZU"); break;
   case OpcaoDoModo::codar: {
     std::weak_ptr<bool> vivo = vivo_;
     auto pasta = campos_.aoEscolherPasta;
     base::disparar(
         [](AppState& app, std::weak_ptr<bool> vivo, std::function<void()> pasta) -> base::Tarefa<void> {
-          auto codar = app.escolherCodar();
+          auto codar = modosDaConversa(app).escolherCodar();
           co_await std::move(codar);
           if (auto v = vivo.lock(); v && *v && pasta) pasta();
         }(app, vivo, pasta),

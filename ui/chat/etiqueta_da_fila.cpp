@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/chat/fila_do_chat.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/filas/filas_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/registros/message.hpp"
@@ -108,7 +108,7 @@ void cancelar(AppState& estado, GtkWidget* tela, std::string conversa, std::stri
                          [&estado, tela = vigiar(tela), conversa, mensagem](GtkWidget*, bool sim) {
                            if (!sim) return;
                            acaoNaFila(*tela, [&estado, conversa, mensagem](GtkWidget* const&) -> base::Tarefa<void> {
-                             auto remover = estado.removerDaFilaEm(conversa, mensagem);
+                             auto remover = filasDoEstado(estado).removerDaFilaEm(conversa, mensagem);
                              co_await std::move(remover);
                            });
                          });
@@ -138,7 +138,7 @@ void editar(AppState& estado, GtkWidget* tela, std::string conversa, const Messa
                            std::string texto = c;
                            g_free(c);
                            acaoNaFila(*tela, [&estado, conversa, id, texto](GtkWidget* const& tela) -> base::Tarefa<void> {
-                             auto salvar = estado.editarMensagemNaFila(conversa, id, texto);
+                             auto salvar = filasDoEstado(estado).editarMensagemNaFila(conversa, id, texto);
                              const bool salvou = co_await std::move(salvar);
                              if (!salvou) avisar(tela, "A mensagem vazia não foi salva.");
                            });
@@ -149,7 +149,7 @@ void editar(AppState& estado, GtkWidget* tela, std::string conversa, const Messa
 
 void orientar(AppState& estado, GtkWidget* tela, std::string conversa, std::string mensagem) {
   acaoNaFila(tela, [&estado, conversa, mensagem](GtkWidget* const& tela) -> base::Tarefa<void> {
-    auto redirecionar = estado.redirecionarMensagemDaFila(conversa, mensagem);
+    auto redirecionar = filasDoEstado(estado).redirecionarMensagemDaFila(conversa, mensagem);
     const bool foi = co_await std::move(redirecionar);
     avisar(tela, foi ? "Mensagem priorizada e enviada como próxima."
                      : "A mensagem foi priorizada e aguarda a resposta atual encerrar.");
@@ -182,17 +182,17 @@ void escolherNoMenu(AppState& estado, GtkWidget* tela, const std::string& valor,
     });
   } else if (valor == "alternar") {
     acaoNaFila(tela, [&estado, conversa](GtkWidget* const&) -> base::Tarefa<void> {
-      if (estado.filaParadaDe(conversa) == std::optional<std::string>("desativada")) {
-        auto retomar = estado.retomarFilaEm(conversa);
+      if (filasDoEstado(estado).filaParadaDe(conversa) == std::optional<std::string>("desativada")) {
+        auto retomar = filasDoEstado(estado).retomarFilaEm(conversa);
         co_await std::move(retomar);
       } else {
-        auto desativar = estado.desativarFilaEm(conversa);
+        auto desativar = filasDoEstado(estado).desativarFilaEm(conversa);
         co_await std::move(desativar);
       }
     });
   } else if (valor == "baixo") {
     acaoNaFila(tela, [&estado, conversa, id](GtkWidget* const& tela) -> base::Tarefa<void> {
-      auto mover = estado.moverMensagemDaFilaParaBaixo(conversa, id);
+      auto mover = filasDoEstado(estado).moverMensagemDaFilaParaBaixo(conversa, id);
       if (!co_await std::move(mover)) avisar(tela, "Esta já é a última mensagem da fila.");
     });
   } else if (valor == "cancelar") {
@@ -229,7 +229,7 @@ void abrirMenu(AppState& estado, GtkWidget* botao, GtkWidget* tela, const Messag
       static_cast<GConnectFlags>(0));
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 4);
-  const bool desativada = estado.filaParadaDe(conversa) == std::optional<std::string>("desativada");
+  const bool desativada = filasDoEstado(estado).filaParadaDe(conversa) == std::optional<std::string>("desativada");
   // Hidden, not destroyed, from inside a click: the button being clicked is
   // the menu's own; it goes after "closed".
   auto fechar = [menu] { gtk_popover_popdown(GTK_POPOVER(menu)); };

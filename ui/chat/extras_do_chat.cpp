@@ -3,9 +3,14 @@
 #include <gtk/gtk.h>
 
 #include "app/chat/extras_do_chat.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 #include "ui/moldura/esconder_avisos.hpp"
@@ -230,12 +235,12 @@ ChatIndisponivel::ChatIndisponivel(AppState& estado, std::function<void()> abrir
 }
 
 void ChatIndisponivel::atualizar() {
-  const auto motivo = estado_.porQueNaoDaParaConversar();
-  const bool restaurando = estado_.restaurandoConta && !estado_.conta;
+  const auto motivo = motorDeTurnos(estado_).porQueNaoDaParaConversar();
+  const bool restaurando = sincronizacaoDaConta(estado_).restaurandoConta && !sincronizacaoDaConta(estado_).conta;
   const auto aviso = avisoIndisponivel(
       motivo.has_value(), motivo ? motivo->titulo : std::string(), motivo ? motivo->detalhe : std::string(),
       motivo ? motivo->acao : std::nullopt,
-      {.reconectando = estado_.reconectandoProjetoAtual(), .restaurando = restaurando});
+      {.reconectando = projetosRemotos(estado_).reconectandoProjetoAtual(), .restaurando = restaurando});
   const std::string chave = aviso ? aviso->chave : kChaveDisponivel;
   if (chave == chave_) return;
   chave_ = chave;
@@ -275,12 +280,13 @@ base::Tarefa<void> ChatIndisponivel::_resolver(std::string acao) {
     if (abrirAjustes_) abrirAjustes_();
     co_return;
   }
-  if (!estado_.current) co_return;
+  if (!nucleo(estado_).current) co_return;
   const std::string chave = chave_;
   std::weak_ptr<bool> vivo = vivo_;
   OpcoesDaConexaoRemota opcoes;
   opcoes.forcar = true;
-  auto conectar = estado_.conectarProjetoRemoto(estado_.current->id(), estado_.current->projeto, opcoes);
+  auto conectar = projetosRemotos(estado_).conectarProjetoRemoto(nucleo(estado_).current->id(),
+                                                                 nucleo(estado_).current->projeto, opcoes);
   const bool ok = co_await std::move(conectar);
   auto v = vivo.lock();
   if (!ok || !v || !*v) co_return;

@@ -9,7 +9,12 @@
 
 #include "app/chat/janela_de_contexto.hpp"
 #include "app/chat/uso_do_chat.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "ui/chat/contexto_conversa.hpp"
 #include "ui/uso/limites_de_uso.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -34,8 +39,8 @@ public:
                            [](gpointer d) { delete static_cast<Folha*>(d); });
     g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Folha*>(d)->soltar(); }),
                      this);
-    gerenciado_ = estado_.usoGerenciadoPeloZerezi();
-    ouvinte_ = estado_.adicionarOuvinte([this] { agendarRedesenho(); });
+    gerenciado_ = provedoresEMotores(estado_).usoGerenciadoPeloZerezi();
+    ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { agendarRedesenho(); });
     desenhar();
     buscar(false);
     if (gerenciado_) {
@@ -53,7 +58,7 @@ private:
   // outcome; silent refreshes only bring a newer map. A failure keeps the
   // last map and is not shown: the brake decides when to ask again.
   void buscar(bool silencioso) {
-    if (!estado_.usoGerenciadoPeloZerezi() || !estado_.syncProvider()) {
+    if (!provedoresEMotores(estado_).usoGerenciadoPeloZerezi() || !sincronizacaoDaConta(estado_).syncProvider()) {
       terminar(silencioso);
       return;
     }
@@ -90,11 +95,11 @@ private:
   }
 
   UsoContextoDetalhado numeros() {
-    const bool semContextoVivo = !e_.conversa && !e_.mensagens && !estado_.current;
+    const bool semContextoVivo = !e_.conversa && !e_.mensagens && !nucleo(estado_).current;
     if (semContextoVivo) return u::usoDeReserva(e_.reserva);
     const Conversation* c = e_.conversa ? &*e_.conversa : nullptr;
     const auto mensagens = mensagensDaFolha(estado_, c, e_.mensagens ? &*e_.mensagens : nullptr);
-    return estado_.usoContextoDetalhadoDe(mensagens, c, e_.modelo);
+    return usoDoContexto(estado_).usoContextoDetalhadoDe(mensagens, c, e_.modelo);
   }
 
   void painelDoContexto(GtkWidget* caixa) {
@@ -116,7 +121,7 @@ private:
   void soltar() {
     if (!*vida_) return;
     *vida_ = false;
-    if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+    if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
     ouvinte_ = 0;
     if (busca_) g_source_remove(busca_);
     if (redesenho_) g_source_remove(redesenho_);

@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/tipos_gio.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
@@ -262,10 +264,10 @@ void ListaDeMensagens::reconciliar(const std::vector<const Message*>& visiveis, 
 
   const std::optional<std::string> transmitindoId = fonte_.transmitindoId ? fonte_.transmitindoId() : std::nullopt;
   const bool compartilhada = fonte_.compartilhada && fonte_.compartilhada();
-  const Store& store = estado_.store;
+  const Store& store = nucleo(estado_).store;
   chat_page::AparenciaDaConversa aparencia{store.densidadeDaConversa(), store.estiloDosLinksDaConversa(),
                                            store.mostrarCartoesDeFontes(), store.tamanhoDosCartoesDeFontes()};
-  const std::int64_t agora = AppState::nowMs();
+  const std::int64_t agora = NucleoDoEstado::nowMs();
 
   std::vector<std::string> novaOrdem;
   novaOrdem.reserve(n - inicio_);
@@ -306,9 +308,9 @@ void ListaDeMensagens::reconciliar(const std::vector<const Message*>& visiveis, 
     auto dados = std::make_shared<DadosDoItem>(DadosDoItem{atual, divisor, dia, continua, fecha, texto, transmitindo,
                                                            aparencia, {}, {}, {}});
     if (transmitindo) {
-      for (auto& [lugar, rotulo] : estado_.ferramentasIntercaladasDe(atual.conversationId))
+      for (auto& [lugar, rotulo] : motorDeTurnos(estado_).ferramentasIntercaladasDe(atual.conversationId))
         dados->ferramentasEmCurso.push_back({static_cast<int>(lugar), std::move(rotulo)});
-      dados->escrevendoAgora = estado_.escrevendoAgoraDe(atual.conversationId);
+      dados->escrevendoAgora = motorDeTurnos(estado_).escrevendoAgoraDe(atual.conversationId);
     }
     std::weak_ptr<int> vivo = vida_;
     dados->aoAgir = [this, vivo, m = atual](const std::string& acao) {
@@ -375,7 +377,7 @@ void ListaDeMensagens::moverPara(double valor) {
 
 void ListaDeMensagens::aoAlocar() {
   if (seguindo_ && !animacao_) {
-    if (estado_.store.acompanharResposta() || gtk_adjustment_get_value(ajuste_) == 0) moverPara(maximo());
+    if (nucleo(estado_).store.acompanharResposta() || gtk_adjustment_get_value(ajuste_) == 0) moverPara(maximo());
   } else if (!ancora_.empty()) {
     // Items made above the viewport must not move what the person reads.
     auto it = itens_.find(ancora_);

@@ -5,8 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/uso_do_chat.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/folha_de_uso.hpp"
@@ -53,7 +59,7 @@ public:
                      this);
     g_signal_connect(raiz_, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Medidor*>(d)->abrir(); }),
                      this);
-    ouvinte_ = estado_.adicionarOuvinte([this] { agendar(); });
+    ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { agendar(); });
     atualizar();
   }
   ~Medidor() { soltar(); }
@@ -65,10 +71,11 @@ private:
   std::optional<Conversation> conversa() const {
     const auto id = conversaId_ ? conversaId_() : std::nullopt;
     if (!id) return std::nullopt;
-    if (estado_.current && estado_.current->id() == *id) return estado_.current;
-    auto it = std::find_if(estado_.conversations.begin(), estado_.conversations.end(),
-                           [&](const Conversation& c) { return c.id() == *id; });
-    if (it == estado_.conversations.end()) return std::nullopt;
+    if (nucleo(estado_).current && nucleo(estado_).current->id() == *id) return nucleo(estado_).current;
+    auto it =
+        std::find_if(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
+                     [&](const Conversation& c) { return c.id() == *id; });
+    if (it == listaDeConversas(estado_).conversations.end()) return std::nullopt;
     return *it;
   }
 
@@ -76,13 +83,13 @@ private:
     const Conversation* conversa = c ? &*c : nullptr;
     // The open list usually holds the live answer already: measured as it
     // stands, without a copy per change.
-    if (conversa && estado_.current && estado_.current->id() == conversa->id()) {
-      const Message* viva = estado_.mensagemViva(conversa->id());
-      if (!viva || std::any_of(estado_.messages.begin(), estado_.messages.end(),
+    if (conversa && nucleo(estado_).current && nucleo(estado_).current->id() == conversa->id()) {
+      const Message* viva = motorDeTurnos(estado_).mensagemViva(conversa->id());
+      if (!viva || std::any_of(nucleo(estado_).messages.begin(), nucleo(estado_).messages.end(),
                                [&](const Message& m) { return m.id() == viva->id(); }))
-        return estado_.usoContextoDetalhadoDe(estado_.messages, conversa);
+        return usoDoContexto(estado_).usoContextoDetalhadoDe(nucleo(estado_).messages, conversa);
     }
-    return estado_.usoContextoDetalhadoDe(mensagensDaFolha(estado_, conversa, nullptr), conversa);
+    return usoDoContexto(estado_).usoContextoDetalhadoDe(mensagensDaFolha(estado_, conversa, nullptr), conversa);
   }
 
   // A streaming answer notifies often; the meter follows at its own pace.
@@ -102,7 +109,7 @@ private:
   // (amber from 85%).
   void atualizar() {
     if (!raiz_) return;
-    const ProviderProfile* provedor = estado_.activeProvider();
+    const ProviderProfile* provedor = provedoresEMotores(estado_).activeProvider();
     gtk_widget_set_visible(raiz_, provedor != nullptr);
     if (!provedor) return;
     const auto c = conversa();
@@ -110,13 +117,13 @@ private:
     const char* icone = nullptr;
     std::string texto;
     double fracao = -1;
-    if (!estado_.usoGerenciadoPeloZerezi()) {
+    if (!provedoresEMotores(estado_).usoGerenciadoPeloZerezi()) {
       icone = "dialog-password-symbolic";
       texto = "API";
-    } else if (estado_.modeloGerenciaOProprioContexto(modelo)) {
+    } else if (usoDoContexto(estado_).modeloGerenciaOProprioContexto(modelo)) {
       icone = "view-list-tree-symbolic";
       texto = t("automático");
-    } else if (estado_.compactando) {
+    } else if (usoDoContexto(estado_).compactando) {
       texto = t("resumindo");
     } else {
       const auto uso = medir(c);
@@ -157,7 +164,7 @@ private:
   }
 
   void soltar() {
-    if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+    if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
     ouvinte_ = 0;
     if (agendado_) g_source_remove(agendado_);
     agendado_ = 0;

@@ -1,7 +1,12 @@
 #include "ui/chat/modo_plano_do_compositor.hpp"
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/plano_da_conversa.hpp"
+#include "base/cancelamento.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
+#include "data/registros/conversation.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
 
 namespace zerezi {
@@ -11,21 +16,21 @@ namespace {
 base::Tarefa<void> alternar(AppState& a, std::optional<std::string> conversa) {
   try {
     if (conversa) {
-      auto definir = a.definirModoPlano(*conversa, !a.modoPlanoEm(*conversa));
+      auto definir = planoDaConversa(a).definirModoPlano(*conversa, !planoDaConversa(a).modoPlanoEm(*conversa));
       co_await std::move(definir);
       co_return;
     }
-    if (!a.current) {
-      auto nova = a.newConversation();
+    if (!nucleo(a).current) {
+      auto nova = operacoesDaBiblioteca(a).newConversation();
       const Conversation c = co_await std::move(nova);
-      if (!a.current || a.current->id() != c.id()) {
-        auto abrir = a.openConversation(c.id(), {.notify = false});
+      if (!nucleo(a).current || nucleo(a).current->id() != c.id()) {
+        auto abrir = operacoesDaBiblioteca(a).openConversation(c.id(), {.notify = false});
         co_await std::move(abrir);
       }
     }
-    if (!a.current) co_return;
-    const std::string id = a.current->id();
-    auto definir = a.definirModoPlano(id, !a.modoPlanoEm(id));
+    if (!nucleo(a).current) co_return;
+    const std::string id = nucleo(a).current->id();
+    auto definir = planoDaConversa(a).definirModoPlano(id, !planoDaConversa(a).modoPlanoEm(id));
     co_await std::move(definir);
   } catch (const base::TarefaCancelada&) {
     throw;

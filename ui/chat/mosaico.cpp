@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "textos/idioma.hpp"
@@ -184,7 +184,7 @@ bool PaginaDoChat::aceitaNoMosaico(const std::string& id) const {
   if (!mosaicoAtivo()) return false;
   const auto& area = AreaTrabalho::instance();
   const std::optional<std::string> aberta =
-      estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt;
+      nucleo(estado_).current ? std::optional<std::string>(nucleo(estado_).current->id()) : std::nullopt;
   return mosaico::aceitaSoltar(id, aberta, area.mosaico(), area.tetoDoMosaico());
 }
 
@@ -203,7 +203,7 @@ void PaginaDoChat::atualizarMosaico() {
   std::vector<std::string> novas;
   if (mosaicoAtivo()) {
     const std::optional<std::string> aberta =
-        estado_.current ? std::optional<std::string>(estado_.current->id()) : std::nullopt;
+        nucleo(estado_).current ? std::optional<std::string>(nucleo(estado_).current->id()) : std::nullopt;
     novas = mosaico::outrasCelulas(AreaTrabalho::instance().mosaico(), aberta);
     if (novas.size() > mosaico::kOutrasNoMaximo) novas.resize(mosaico::kOutrasNoMaximo);
   }

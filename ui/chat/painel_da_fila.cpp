@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "app/chat/fila_do_chat.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/etiqueta_da_fila.hpp"
@@ -23,7 +26,7 @@ using fila_do_chat::alturaDaLista;
 
 constexpr const char* kAlvoDoArrasto = "application/x-zerezi-item-da-fila";
 
-std::size_t limiteDe(const AppState& estado) { return estado.filaMaxima; }
+std::size_t limiteDe(const AppState& estado) { return filasDoEstado(estado).filaMaxima; }
 
 // A queue operation of the panel, which needs nothing after it ends.
 void _acao(GtkWidget* tela, std::function<base::Tarefa<void>()> operacao) {
@@ -50,9 +53,9 @@ public:
   GtkWidget* widget() const { return raiz_; }
 
   void atualizar(const std::string& id) {
-    const auto& fila = estado_.filaDe(id);
-    const bool pausada = estado_.filaParadaDe(id).has_value();
-    const bool pararEmErro = estado_.pararFilaEmErro(id);
+    const auto& fila = filasDoEstado(estado_).filaDe(id);
+    const bool pausada = filasDoEstado(estado_).filaParadaDe(id).has_value();
+    const bool pararEmErro = filasDoEstado(estado_).pararFilaEmErro(id);
     std::string assinatura = id + (pausada ? "|p" : "|r") + (pararEmErro ? "|e" : "|-");
     for (const auto& m : fila) assinatura += "|" + m.id();
     if (assinatura != assinatura_) {
@@ -86,7 +89,9 @@ private:
     const std::string id = id_;
     AppState& estado = estado_;
     gtk::aoClicar(alternar, [this, &estado, id, pausada] {
-      _acao(raiz_, [&estado, id, pausada] { return pausada ? estado.retomarFilaEm(id) : estado.desativarFilaEm(id); });
+      _acao(raiz_, [&estado, id, pausada] {
+        return pausada ? filasDoEstado(estado).retomarFilaEm(id) : filasDoEstado(estado).desativarFilaEm(id);
+      });
     });
     gtk_box_pack_start(GTK_BOX(controles), alternar, FALSE, FALSE, 0);
 
@@ -99,7 +104,7 @@ private:
                        const std::string id = self->id_;
                        AppState& estado = self->estado_;
                        _acao(self->raiz_, [&estado, id, valor]() -> base::Tarefa<void> {
-                         estado.definirPararFilaEmErro(id, valor);
+                         filasDoEstado(estado).definirPararFilaEmErro(id, valor);
                          co_return;
                        });
                      }),
@@ -166,7 +171,7 @@ public:
     const std::string id = id_;
     AppState& estado = estado_;
     _acao(raiz_, [&estado, id, de, novo]() -> base::Tarefa<void> {
-      auto op = estado.reordenarFilaEm(id, de, fila_do_chat::destinoDoArrasto(de, novo));
+      auto op = filasDoEstado(estado).reordenarFilaEm(id, de, fila_do_chat::destinoDoArrasto(de, novo));
       co_await std::move(op);
     });
   }
@@ -252,7 +257,7 @@ public:
                      this);
     g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Painel*>(d)->soltar(); }),
                      this);
-    ouvinte_ = estado_.adicionarOuvinte([this] { atualizar(); });
+    ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { atualizar(); });
     relogio_ = g_timeout_add_seconds(15, +[](gpointer d) -> gboolean {
       static_cast<Painel*>(d)->atualizar();
       return G_SOURCE_CONTINUE;
@@ -266,15 +271,16 @@ public:
   void atualizar() {
     if (!raiz_) return;
     const auto id = conversaId_ ? conversaId_() : std::nullopt;
-    const bool mostrar = id && !estado_.filaDe(*id).empty();
+    const bool mostrar = id && !filasDoEstado(estado_).filaDe(*id).empty();
     gtk_widget_set_visible(raiz_, mostrar);
     if (!mostrar) return;
-    const bool pausada = estado_.filaParadaDe(*id).has_value();
+    const bool pausada = filasDoEstado(estado_).filaParadaDe(*id).has_value();
     gtk_image_set_from_icon_name(GTK_IMAGE(icone_),
                                  pausada ? "media-playback-pause-symbolic" : "media-playlist-consecutive-symbolic",
                                  GTK_ICON_SIZE_BUTTON);
     gtk_widget_set_name(icone_, pausada ? "fila-icone-pausa" : "fila-icone-andando");
-    gtk::definirTexto(titulo_, fila_do_chat::textoDoCabecalho(estado_.filaDe(*id).size(), limiteDe(estado_), pausada));
+    gtk::definirTexto(
+        titulo_, fila_do_chat::textoDoCabecalho(filasDoEstado(estado_).filaDe(*id).size(), limiteDe(estado_), pausada));
     gtk::definirTexto(previsao_, rotuloPrevisaoDaFila(estado_, *id));
     gtk_widget_set_visible(abrirFolha_, estreita_);
     gtk_widget_set_visible(lista_, !estreita_);
@@ -288,7 +294,7 @@ public:
 
 private:
   void soltar() {
-    if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+    if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
     ouvinte_ = 0;
     if (relogio_) g_source_remove(relogio_);
     relogio_ = 0;
@@ -355,10 +361,10 @@ void Painel::_abrirFolha() {
         folha->lista = (new ListaDaFila(estado, {.folha = true, .compacto = compacto}))->widget();
         gtk_box_pack_start(GTK_BOX(coluna), folha->lista, FALSE, FALSE, 0);
         gtk_container_add(GTK_CONTAINER(rolagem), coluna);
-        folha->ouvinte = estado.adicionarOuvinte([folha] { folha->atualizar(); });
+        folha->ouvinte = nucleo(estado).adicionarOuvinte([folha] { folha->atualizar(); });
         g_object_set_data_full(G_OBJECT(rolagem), "zerezi-folha-da-fila", folha, [](gpointer d) {
           auto* f = static_cast<FolhaDaFila*>(d);
-          if (f->ouvinte) f->estado.removerOuvinte(f->ouvinte);
+          if (f->ouvinte) nucleo(f->estado).removerOuvinte(f->ouvinte);
           delete f;
         });
         folha->atualizar();

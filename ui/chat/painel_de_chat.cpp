@@ -5,10 +5,18 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/chat/partes_do_envio.hpp"
 #include "app/desktop/abrir_janela_flutuante.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/operacoes_de_mensagem.hpp"
 #include "core/atalhos_compositor/atalhos_do_compositor.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/falhas_recentes.hpp"
@@ -19,6 +27,7 @@
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/anexos/anexos.hpp"
 #include "ui/chat/chips_de_contexto.hpp"
@@ -49,8 +58,10 @@ namespace {
 struct Guarda {
   std::string dono;
   std::int64_t conta = 0;
-  static Guarda de(AppState& e) { return {e.store.chaveDoDonoDasTarefas(), e.store.geracaoDaConta()}; }
-  bool vale(AppState& e) const { return e.store.geracaoDaConta() == conta && e.store.chaveDoDonoDasTarefas() == dono; }
+  static Guarda de(AppState& e) { return {nucleo(e).store.chaveDoDonoDasTarefas(), nucleo(e).store.geracaoDaConta()}; }
+  bool vale(AppState& e) const {
+    return nucleo(e).store.geracaoDaConta() == conta && nucleo(e).store.chaveDoDonoDasTarefas() == dono;
+  }
 };
 
 // Moves the conversation into the main view and then goes on there. The
@@ -58,9 +69,9 @@ struct Guarda {
 // to it.
 base::Tarefa<void> continuarNoPrincipal(AppState& estado, std::string id, Guarda guarda,
                                         std::function<base::Tarefa<void>()> depois) {
-  auto abrir = estado.openConversation(id);
+  auto abrir = operacoesDaBiblioteca(estado).openConversation(id);
   co_await std::move(abrir);
-  if (!estado.current || estado.current->id() != id || !guarda.vale(estado)) co_return;
+  if (!nucleo(estado).current || nucleo(estado).current->id() != id || !guarda.vale(estado)) co_return;
   AreaTrabalho::instance().fecharDoMosaico(id);
   if (!depois) co_return;
   auto seguir = depois();
@@ -75,7 +86,7 @@ PainelDeChat* PainelDeChat::criar(CamposDoPainelDeChat campos) {
                          [](gpointer d) { delete static_cast<PainelDeChat*>(d); });
   g_signal_connect(p->raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* p = static_cast<PainelDeChat*>(d);
-                     if (p->ouvinte_) p->estado_.removerOuvinte(p->ouvinte_);
+                     if (p->ouvinte_) nucleo(p->estado_).removerOuvinte(p->ouvinte_);
                      p->ouvinte_ = 0;
                      p->pararDeSeguir();
                      *p->vivo_ = nullptr;
@@ -97,14 +108,14 @@ PainelDeChat::PainelDeChat(CamposDoPainelDeChat campos)
     : estado_(campos.estado), id_(std::move(campos.conversaId)), aoAvisos_(std::move(campos.aoAvisos)),
       vivo_(std::make_shared<PainelDeChat*>(this)) {
   montar();
-  gerandoAntes_ = estado_.conversaGerando(id_);
-  ouvinte_ = estado_.adicionarOuvinte([this] { aoMudarEstado(); });
+  gerandoAntes_ = motorDeTurnos(estado_).conversaGerando(id_);
+  ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { aoMudarEstado(); });
   seguirOutrosEstados();
   atualizar();
 }
 
 PainelDeChat::~PainelDeChat() {
-  if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+  if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
   pararDeSeguir();
   *vivo_ = nullptr;
 }
@@ -148,10 +159,10 @@ void PainelDeChat::montar() {
   ListaDeMensagens::Fonte fonte{
       .visiveis = [this] { return _naTela(); },
       .transmitindoId = [this]() -> std::optional<std::string> {
-        if (const Message* viva = estado_.respostaVivaDe(id_)) return viva->id();
+        if (const Message* viva = motorDeTurnos(estado_).respostaVivaDe(id_)) return viva->id();
         return std::nullopt;
       },
-      .compartilhada = [this] { return estado_.ehCompartilhada(id_); },
+      .compartilhada = [this] { return operacoesDaBiblioteca(estado_).ehCompartilhada(id_); },
       .aoAgir = [this](const Message& m, const std::string& acao) { _acaoDaMensagem(m, acao); }};
   lista_ = ListaDeMensagens::criar(estado_, std::move(fonte));
   gtk_stack_add_named(GTK_STACK(corpo_), lista_->widget(), "lista");
@@ -206,10 +217,10 @@ void PainelDeChat::montar() {
           },
       .conversa = [this]() -> const Conversation* { return conversa_ ? &*conversa_ : nullptr; },
       .mensagens = [this]() -> const std::vector<Message>* { return &mensagens_; },
-      .gerando = [this] { return estado_.conversaGerando(id_); },
+      .gerando = [this] { return motorDeTurnos(estado_).conversaGerando(id_); },
       .aoMudarRaciocinio =
           [this](std::string nivel) { return _ajustar([nivel](Conversation& c) { c.thinking = nivel; }); },
-      .aoParar = [this] { estado_.stopEm(id_); },
+      .aoParar = [this] { motorDeTurnos(estado_).stopEm(id_); },
   });
   GtkWidget* entrada = EntradaDesktop(CamposDaEntradaDesktop{
       .foco = compositor_->campo(),
@@ -226,10 +237,12 @@ void PainelDeChat::montar() {
   gtk_widget_set_no_show_all(abrirVazio_, TRUE);
 }
 
-std::string PainelDeChat::identidade() const { return std::to_string(estado_.store.geracaoDaConta()) + "|" + id_; }
+std::string PainelDeChat::identidade() const {
+  return std::to_string(nucleo(estado_).store.geracaoDaConta()) + "|" + id_;
+}
 
 std::vector<const Message*> PainelDeChat::_naTela() const {
-  return painel_de_chat::mensagensNaTela(mensagens_, estado_.respostaVivaDe(id_));
+  return painel_de_chat::mensagensNaTela(mensagens_, motorDeTurnos(estado_).respostaVivaDe(id_));
 }
 
 bool PainelDeChat::aguardandoLugar() const {
@@ -239,10 +252,10 @@ bool PainelDeChat::aguardandoLugar() const {
 
 base::Tarefa<void> PainelDeChat::_recarregar() {
   const std::uint64_t minha = ++recargas_;
-  const std::int64_t geracao = estado_.store.geracaoDaConta();
-  auto lerConversa = estado_.db.getConversation(id_);
+  const std::int64_t geracao = nucleo(estado_).store.geracaoDaConta();
+  auto lerConversa = nucleo(estado_).db.getConversation(id_);
   std::optional<Conversation> c = co_await std::move(lerConversa);
-  if (!raiz_ || minha != recargas_ || geracao != estado_.store.geracaoDaConta()) co_return;
+  if (!raiz_ || minha != recargas_ || geracao != nucleo(estado_).store.geracaoDaConta()) co_return;
   if (!c) {
     // Deleted elsewhere: leave the mosaic once this frame is drawn.
     g_idle_add_full(
@@ -254,9 +267,9 @@ base::Tarefa<void> PainelDeChat::_recarregar() {
         new std::string(id_), [](gpointer d) { delete static_cast<std::string*>(d); });
     co_return;
   }
-  auto lerMensagens = estado_.db.listMessages(id_);
+  auto lerMensagens = nucleo(estado_).db.listMessages(id_);
   std::vector<Message> ms = co_await std::move(lerMensagens);
-  if (!raiz_ || minha != recargas_ || geracao != estado_.store.geracaoDaConta()) co_return;
+  if (!raiz_ || minha != recargas_ || geracao != nucleo(estado_).store.geracaoDaConta()) co_return;
   conversa_ = std::move(c);
   mensagens_ = std::move(ms);
   atualizar();
@@ -267,9 +280,9 @@ void PainelDeChat::aoMudarEstado() {
   if (!raiz_) return;
   // The generating state flipped (a reply began or ended), or the listed
   // conversation changed (a message deleted, a title written): read it again.
-  const bool gerando = estado_.conversaGerando(id_);
+  const bool gerando = motorDeTurnos(estado_).conversaGerando(id_);
   std::int64_t listada = 0;
-  for (const auto& c : estado_.conversations)
+  for (const auto& c : listaDeConversas(estado_).conversations)
     if (c.id() == id_) listada = c.updatedAt;
   const bool mudou = listada != 0 && listada != atualizadaNaLista_;
   atualizadaNaLista_ = listada;
@@ -285,18 +298,18 @@ void PainelDeChat::_acaoDaMensagem(const Message& mensagem, const std::string& a
 
 base::Tarefa<void> PainelDeChat::agirNaMensagem(Message mensagem, std::string acao) {
   const Guarda guarda = Guarda::de(estado_);
-  auto ler = estado_.db.getConversation(id_);
+  auto ler = nucleo(estado_).db.getConversation(id_);
   std::optional<Conversation> c = co_await std::move(ler);
   if (!raiz_ || !c) co_return;
   // A conversation of another account is not acted on.
   const std::string conta = base::minusculas(base::aparar(c->conta));
-  if (!conta.empty() && conta != base::minusculas(estado_.contaDasConversas())) co_return;
+  if (!conta.empty() && conta != base::minusculas(sincronizacaoDaConta(estado_).contaDasConversas())) co_return;
   if (!guarda.vale(estado_)) co_return;
 
   if (acao == "citar") {
     inserirNoCompositor(citacaoDe(mensagem.text()) + "\n");
   } else if (acao == "delete") {
-    auto pedido = estado_.deleteMessage(mensagem.id());
+    auto pedido = operacoesDeMensagem(estado_).deleteMessage(mensagem.id());
     const bool apagou = co_await std::move(pedido);
     if (!raiz_) co_return;
     if (!apagou) aviso(t("Espere a resposta terminar para apagar esta mensagem."));
@@ -304,7 +317,7 @@ base::Tarefa<void> PainelDeChat::agirNaMensagem(Message mensagem, std::string ac
     auto recarga = _recarregar();
     co_await std::move(recarga);
   } else if (acao == "ativar_internet") {
-    base::disparar(estado_.ativarInternetEContinuarEm(id_, mensagem.id()), "ativar a internet");
+    base::disparar(motorDeTurnos(estado_).ativarInternetEContinuarEm(id_, mensagem.id()), "ativar a internet");
   } else if (acao == "configurar_internet") {
     abrirAjustesDoProvedor();
   } else if (acao == "edit") {
@@ -313,25 +326,28 @@ base::Tarefa<void> PainelDeChat::agirNaMensagem(Message mensagem, std::string ac
     pedirEdicaoDaMensagem(raiz_, mensagem.text(), [e, id, guarda, mensagem](std::string texto) {
       if (base::aparar(texto).empty()) return;
       base::disparar(continuarNoPrincipal(*e, id, guarda,
-                                          [e, mensagem, texto] { return e->editAndResend(mensagem, texto, false); }),
+                                          [e, mensagem, texto] {
+                                            return operacoesDeMensagem(*e).editAndResend(mensagem, texto, false);
+                                          }),
                      "editar e reenviar do painel de chat");
     });
   } else if (acao == "regenerate") {
     AppState* e = &estado_;
-    base::disparar(continuarNoPrincipal(estado_, id_, guarda, [e] { return e->regenerate(false); }),
-                   "regenerar do painel de chat");
+    base::disparar(
+        continuarNoPrincipal(estado_, id_, guarda, [e] { return operacoesDeMensagem(*e).regenerate(false); }),
+        "regenerar do painel de chat");
   }
 }
 
 void PainelDeChat::abrirAjustesDoProvedor() {
-  const ProviderProfile* p = conversa_ ? estado_.provedorDaConversa(&*conversa_) : nullptr;
+  const ProviderProfile* p = conversa_ ? provedoresEMotores(estado_).provedorDaConversa(&*conversa_) : nullptr;
   Navegador* n = Navegador::raiz();
   if (!p || !n) return;
   AppState& estado = estado_;
   abrirTela(
       "provedor-" + p->id(),
       [&estado, id = p->id()]() -> GtkWidget* {
-        for (const auto& q : estado.providers)
+        for (const auto& q : provedoresEMotores(estado).providers)
           if (q.id() == id) return ProviderPage(estado, nullptr, &q);
         return nullptr;
       },
@@ -370,12 +386,12 @@ void PainelDeChat::montarCabecalho() {
 
 void PainelDeChat::atualizar() {
   if (!raiz_) return;
-  const bool gerando = estado_.conversaGerando(id_);
+  const bool gerando = motorDeTurnos(estado_).conversaGerando(id_);
   if (conversa_ && !cabecalho_) montarCabecalho();
   const bool aguardando = aguardandoLugar();
   if (cabecalho_ && conversa_) {
-    cabecalho_->mostrar(*conversa_, estado_.regrasDoProjetoAtivasEm(id_));
-    menu_->mostrar(id_, false, estado_.naoLidas);
+    cabecalho_->mostrar(*conversa_, projetosDasConversas(estado_).regrasDoProjetoAtivasEm(id_));
+    menu_->mostrar(id_, false, sincronizacaoDaConta(estado_).naoLidas);
     gtk_widget_set_visible(giro_, gerando);
     if (gerando) gtk_spinner_start(GTK_SPINNER(giro_));
     else gtk_spinner_stop(GTK_SPINNER(giro_));
@@ -435,7 +451,7 @@ void PainelDeChat::agendarBotoes() {
 void PainelDeChat::mostrarBotoes() {
   if (!raiz_ || !botoes_ || !conversa_) return;
   const bool aguardando = aguardandoLugar();
-  const bool codigo = !conversa_->zu && estado_.modoCodigoDe(&*conversa_);
+  const bool codigo = !conversa_->zu && projetosDasConversas(estado_).modoCodigoDe(&*conversa_);
   auto botoes = painel_de_chat::botoesDoCabecalho({.codigo = codigo, .aguardandoLugar = aguardando}, painelAberto_,
                                                   atividadeDaConversa(estado_, id_));
   if (botoes == botoesMostrados_ && !botoes.empty()) return;
@@ -478,7 +494,7 @@ void PainelDeChat::abrirNoPrincipal() {
   const std::string id = id_;
   AppState& estado = estado_;
   AreaTrabalho::instance().fecharDoMosaico(id);
-  base::disparar(estado.openConversation(id), "abrir conversa do painel de chat");
+  base::disparar(operacoesDaBiblioteca(estado).openConversation(id), "abrir conversa do painel de chat");
 }
 
 void PainelDeChat::_abrirProjetoDesteChat(const std::string& nome) {
@@ -545,7 +561,7 @@ base::Tarefa<void> PainelDeChat::_mandar(bool enfileirar) {
         std::optional<ResultadoEnvio> r;
         std::string falha;
         try {
-          auto pedido = e.sendEm(id, texto, partes, {.enfileirar = enf});
+          auto pedido = motorDeTurnos(e).sendEm(id, texto, partes, {.enfileirar = enf});
           r = co_await std::move(pedido);
         } catch (const base::TarefaCancelada&) {
           throw;
@@ -561,7 +577,7 @@ base::Tarefa<void> PainelDeChat::_mandar(bool enfileirar) {
         } else if (*r == ResultadoEnvio::filaCheia || *r == ResultadoEnvio::indisponivel) {
           p->restaurarEnvio(bruto, mencoes, partes);
           if (*r == ResultadoEnvio::filaCheia)
-            p->aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(e.filaMaxima) + ").");
+            p->aviso(std::string(t("A fila está cheia")) + " (" + std::to_string(filasDoEstado(e).filaMaxima) + ").");
         } else {
           p->escopo_.disparar(p->_recarregar(), "recarregar o painel de chat");
         }
@@ -588,9 +604,9 @@ base::Tarefa<void> PainelDeChat::_ajustar(std::function<void(Conversation&)> mud
   // A setting of the panel never turns the conversation's modes off.
   c.zu = c.zu || zu;
   c.codigo = c.codigo || codigo;
-  c.updatedAt = AppState::nowMs();
+  c.updatedAt = NucleoDoEstado::nowMs();
   conversa_ = c;
-  auto gravar = estado_.db.upsertConversation(c);
+  auto gravar = nucleo(estado_).db.upsertConversation(c);
   co_await std::move(gravar);
   if (raiz_) atualizar();
 }

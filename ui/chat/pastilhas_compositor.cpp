@@ -2,7 +2,9 @@
 
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/modos.hpp"
+#include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/tema.hpp"
@@ -67,8 +69,8 @@ std::string dicaDoTipo(TipoDaConversa tipo) {
 }
 
 TipoDaConversa tipoDoCompositor(const AppState& estado, const Conversation* conversa) {
-  if (conversa ? conversa->zu : estado.zu()) return TipoDaConversa::zu;
-  if (estado.modoCodigoDe(conversa)) return TipoDaConversa::code;
+  if (conversa ? conversa->zu : modosDaConversa(estado).zu()) return TipoDaConversa::zu;
+  if (projetosDasConversas(estado).modoCodigoDe(conversa)) return TipoDaConversa::code;
   return TipoDaConversa::chat;
 }
 

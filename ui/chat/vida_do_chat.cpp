@@ -5,14 +5,20 @@
 
 #include <cmath>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/sugestoes/abertura_de_sugestoes.hpp"
 #include "base/texto.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "llm/entorno/ditado.hpp"
 #include "novidades/novidades.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/compositor_da_conversa.hpp"
@@ -102,7 +108,7 @@ void PaginaDoChat::iniciar() {
   Ditado& ditado = Ditado::instance();
   ouvinteDoDitado_ = ditado.adicionarOuvinte([this] { _ditadoMudou(); });
   ouvinteDoAoVivo_ = ditado.textoAoVivo.adicionarOuvinte([this] { _ditadoAoVivo(); });
-  ouvinte_ = estado_.adicionarOuvinte([this] { _onState(); });
+  ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { _onState(); });
   if (flutuante) return;
   receptorDoCompartilhado() = this;
   Compartilhado::instance().aoChegar([this](std::string texto, std::vector<ContentPart> partes) {
@@ -118,7 +124,7 @@ void PaginaDoChat::encerrar() {
   if (ouvinteDaEntrada_) entrada_.removerOuvinte(ouvinteDaEntrada_);
   if (ouvinteDoDitado_) Ditado::instance().removerOuvinte(ouvinteDoDitado_);
   if (ouvinteDoAoVivo_) Ditado::instance().textoAoVivo.removerOuvinte(ouvinteDoAoVivo_);
-  if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+  if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
   ouvinteDaEntrada_ = ouvinteDoDitado_ = ouvinteDoAoVivo_ = ouvinte_ = 0;
   // Shared content must not reach a page that is gone: it waits for the next one.
   if (receptorDoCompartilhado() == this) {
@@ -136,7 +142,7 @@ void PaginaDoChat::_onState() {
   atualizar();
   if (forma_ != FormaDoChat::flutuante) _mostrarBoasVindasSePronta();
   // At most one jump per frame, and only while the person stays at the end.
-  if (lista_ && agendaDoFim_.pedir({.acompanharResposta = estado_.store.acompanharResposta(),
+  if (lista_ && agendaDoFim_.pedir({.acompanharResposta = nucleo(estado_).store.acompanharResposta(),
                                     .seguindo = lista_->seguindo()})) {
     aposOQuadro([this] {
       if (agendaDoFim_.noQuadro({.montada = raiz_ != nullptr && lista_,
@@ -147,8 +153,9 @@ void PaginaDoChat::_onState() {
 
 void PaginaDoChat::_mostrarBoasVindasSePronta() {
   if (boasVindasMostrada_ || !raiz_) return;
-  const auto texto = vida_da_pagina::mensagemBoasVindas(estado_.conta ? std::optional<std::string>(estado_.conta->nome)
-                                                                        : std::nullopt);
+  const auto texto = vida_da_pagina::mensagemBoasVindas(
+      sincronizacaoDaConta(estado_).conta ? std::optional<std::string>(sincronizacaoDaConta(estado_).conta->nome)
+                                          : std::nullopt);
   if (!texto) return;
   boasVindasMostrada_ = true;
   aposOQuadro([this, texto = *texto] {
@@ -165,8 +172,8 @@ void PaginaDoChat::_mostrarBoasVindasSePronta() {
 
 base::Tarefa<void> PaginaDoChat::_chegouCompartilhado(std::string texto, std::vector<ContentPart> arquivos) {
   if (texto.empty() && arquivos.empty()) co_return;
-  if (!estado_.messages.empty()) {
-    auto nova = estado_.newConversation();
+  if (!nucleo(estado_).messages.empty()) {
+    auto nova = operacoesDaBiblioteca(estado_).newConversation();
     co_await std::move(nova);
   }
   if (!raiz_) co_return;
@@ -213,18 +220,18 @@ void PaginaDoChat::_ditadoAoVivo() {
 
 void PaginaDoChat::_digitandoNoCompartilhado() {
   if (base::aparar(entrada_.texto()).empty()) return;
-  const std::string id = estado_.current ? estado_.current->id() : std::string();
+  const std::string id = nucleo(estado_).current ? nucleo(estado_).current->id() : std::string();
   const ChatCompartilhado& chat =
-      estado_.chatCompartilhado ? *estado_.chatCompartilhado : ChatCompartilhado::instance();
-  vida_da_pagina::DigitacaoNoCompartilhado::digitando(chat, id, AppState::nowMs());
+      nucleo(estado_).chatCompartilhado ? *nucleo(estado_).chatCompartilhado : ChatCompartilhado::instance();
+  vida_da_pagina::DigitacaoNoCompartilhado::digitando(chat, id, NucleoDoEstado::nowMs());
 }
 
 base::Tarefa<void> PaginaDoChat::_abrirConviteDeChat(SugestaoDeChat sugestao) {
-  auto abrir = estado_.abrirSugestaoDeChat(sugestao);
+  auto abrir = aberturaDeSugestoes(estado_).abrirSugestaoDeChat(sugestao);
   Conversation c = co_await std::move(abrir);
   if (!raiz_) co_return;
-  if (!estado_.current || estado_.current->id() != c.id()) {
-    auto abrirConversa = estado_.openConversation(c.id());
+  if (!nucleo(estado_).current || nucleo(estado_).current->id() != c.id()) {
+    auto abrirConversa = operacoesDaBiblioteca(estado_).openConversation(c.id());
     co_await std::move(abrirConversa);
     if (!raiz_) co_return;
   }
@@ -235,12 +242,13 @@ void PaginaDoChat::_escolherPasta() {
   if (!raiz_) return;
   std::weak_ptr<int> vida = vida_;
   AppState& estado = estado_;
-  const std::string id = estado_.current ? estado_.current->id() : std::string();
+  const std::string id = nucleo(estado_).current ? nucleo(estado_).current->id() : std::string();
   escolherProjeto([vida, &estado, id] {
     // The folder goes to the conversation it was asked for, if still open.
-    if (vida.expired() || !estado.current || estado.current->id() != id) return;
+    if (vida.expired() || !nucleo(estado).current || nucleo(estado).current->id() != id) return;
     const std::optional<Projeto> atual = Permissoes::naCercaDaDazudir() ? std::nullopt : Projetos::instance().atual;
-    if (atual) base::disparar(estado.definirProjetoDaConversa(atual->nome), "projeto da conversa");
+    if (atual)
+      base::disparar(projetosDasConversas(estado).definirProjetoDaConversa(atual->nome), "projeto da conversa");
   });
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "sync/zi_vidu.hpp"
 #include "rede/llm_exception.hpp"
@@ -141,7 +141,7 @@ base::Tarefa<void> enviar(PonteiroDaEntrada e) {
   bool entrou = false;
   std::optional<std::string> falha;
   try {
-    auto pedido = e->estado.entrarNaConta(email, textoDe(e->indicacao), textoDe(e->nome),
+    auto pedido = sincronizacaoDaConta(e->estado).entrarNaConta(email, textoDe(e->indicacao), textoDe(e->nome),
                                           e->criando ? "signup" : "signin", senha);
     co_await std::move(pedido);
     entrou = true;
@@ -172,11 +172,11 @@ base::Tarefa<void> entrarSocial(PonteiroDaEntrada e, std::string provedor) {
   bool entrou = false;
   std::optional<std::string> falha;
   try {
-    auto fluxo = fluxoLoginSocial(e->raiz, e->estado._enderecoDaConta(), provedor,
+    auto fluxo = fluxoLoginSocial(e->raiz, sincronizacaoDaConta(e->estado)._enderecoDaConta(), provedor,
                                   {.criando = e->criando, .aceitouOsTermos = e->aceitou});
     std::optional<ZuSessao> sessao = co_await std::move(fluxo);
     if (sessao && e->vivo) {
-      auto aplicar = e->estado.entrarComSessao(std::move(*sessao));
+      auto aplicar = sincronizacaoDaConta(e->estado).entrarComSessao(std::move(*sessao));
       co_await std::move(aplicar);
       entrou = true;
     }
@@ -235,7 +235,7 @@ void confirmarEnvio(PonteiroDaEntrada e) {
 
 base::Tarefa<void> mandarLink(PonteiroDaEntrada e, std::string email) {
   try {
-    auto pedido = ZiVidu::esqueciSenha(e->estado._enderecoDaConta(), email);
+    auto pedido = ZiVidu::esqueciSenha(sincronizacaoDaConta(e->estado)._enderecoDaConta(), email);
     co_await std::move(pedido);
   } catch (const std::exception&) {
     // The same answer either way: nobody learns here whether the address has an account.

@@ -7,11 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/json_campos.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/login_social/login_social.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
@@ -217,7 +219,7 @@ GtkWidget* PaginaDeLoginsVinculados(AppState& estado, bool embutida) {
   gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
   gtk_box_pack_start(GTK_BOX(pagina), titulo, FALSE, FALSE, 0);
-  const ProviderProfile* perfil = estado.syncProvider();
+  const ProviderProfile* perfil = sincronizacaoDaConta(estado).syncProvider();
   if (!perfil) {
     GtkWidget* nota = gtk_label_new(t("Entre na sua conta para ver os logins vinculados."));
     gtk_widget_set_name(nota, "pagina-logins-sem-conta");
@@ -229,18 +231,18 @@ GtkWidget* PaginaDeLoginsVinculados(AppState& estado, bool embutida) {
   // An answer for another account (signed out or switched meanwhile) is dropped.
   auto guarda = std::make_shared<ContextoDaContaApi>([&estado] {
     ContaEmUso c;
-    if (const ProviderProfile* p = estado.syncProvider()) {
+    if (const ProviderProfile* p = sincronizacaoDaConta(estado).syncProvider()) {
       c.baseUrl = p->baseUrl;
       c.provedor = p->id();
     }
-    c.conta = estado.contaDasConversas();
+    c.conta = sincronizacaoDaConta(estado).contaDasConversas();
     return c;
   });
   const InstantaneoDaConta instantaneo = guarda->capturar();
   OpcoesDosLogins o;
   o.base = perfil->baseUrl;
   o.chave = [&estado, id = perfil->id()]() -> base::Tarefa<std::string> {
-    auto leitura = estado.store.readKey(id);
+    auto leitura = nucleo(estado).store.readKey(id);
     std::optional<std::string> k = co_await std::move(leitura);
     co_return k.value_or("");
   };

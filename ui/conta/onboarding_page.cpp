@@ -6,9 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/chat_page.hpp"
@@ -79,10 +82,10 @@ void BoasVindas::irParaOChat() {
 base::Tarefa<void> prepararConvidado(std::shared_ptr<BoasVindas> b, int tentativa, bool pular) {
   bool pronto = false;
   try {
-    auto convidado = b->estado.comecarComoConvidado();
+    auto convidado = sincronizacaoDaConta(b->estado).comecarComoConvidado();
     co_await std::move(convidado);
     if (pular) {
-      auto gravacao = b->estado.store.setPulaBoasVindas();
+      auto gravacao = nucleo(b->estado).store.setPulaBoasVindas();
       co_await std::move(gravacao);
     }
     pronto = true;
@@ -176,9 +179,9 @@ GtkWidget* item(const char* icone, const char* titulo, const char* texto) {
 }
 
 base::Tarefa<void> pularBoasVindas(AppState& estado) {
-  co_await estado.store.setPulaBoasVindas();
+  co_await nucleo(estado).store.setPulaBoasVindas();
   // The view follows the state; the setting alone tells nobody.
-  estado.notifyListeners();
+  nucleo(estado).notifyListeners();
 }
 
 } // namespace

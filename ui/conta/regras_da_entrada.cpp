@@ -2,14 +2,17 @@
 
 #include <glib.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
 
-bool ehConvidado(const AppState& estado) { return !estado.syncProvider() && !estado.conta && !estado.restaurandoConta; }
+bool ehConvidado(const AppState& estado) {
+  return !sincronizacaoDaConta(estado).syncProvider() && !sincronizacaoDaConta(estado).conta &&
+         !sincronizacaoDaConta(estado).restaurandoConta;
+}
 
 std::string emailLimpo(std::string_view texto) {
   const std::string entrada(texto);

@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/conta_extra/regras_da_conta_extra.hpp"
-#include "app/estado/app_state.hpp"
 #include "app/janela/abertura_de_urls.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -295,8 +297,8 @@ GtkWidget* ConectoresOficiais(OpcoesDosConectores opcoes) {
 GtkWidget* ConectoresOficiais(AppState& estado) {
   OpcoesDosConectores o;
   AppState* e = &estado;
-  o.cliente = [e] { return e->clienteDaConta(); };
-  o.aoMudar = [e] { e->recarregarFerramentasDaCasa(); };
+  o.cliente = [e] { return sincronizacaoDaConta(*e).clienteDaConta(); };
+  o.aoMudar = [e] { projetosRemotos(*e).recarregarFerramentasDaCasa(); };
   return ConectoresOficiais(std::move(o));
 }
 

@@ -9,8 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/conta_extra/regras_da_conta_extra.hpp"
-#include "app/estado/app_state.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -206,7 +207,7 @@ base::Tarefa<bool> ExcluirContaDialogo(GtkWindow* pai, ZiVidu cliente) {
 base::Tarefa<void> excluirConta(AppState& estado, std::function<base::Tarefa<void>()> sair) {
   ContextoDaContaApi contexto;
   const InstantaneoDaConta conta = contexto.capturar();
-  auto criar = estado.clienteDaConta();
+  auto criar = sincronizacaoDaConta(estado).clienteDaConta();
   std::optional<ZiVidu> cliente = co_await std::move(criar);
   if (!contexto.atual(conta)) co_return;
   if (!cliente) {
@@ -219,7 +220,7 @@ base::Tarefa<void> excluirConta(AppState& estado, std::function<base::Tarefa<voi
   // Signed out here only once the service confirmed, and only the account deleted.
   if (!excluiu || !contexto.atual(conta)) co_return;
   try {
-    auto saida = sair ? sair() : estado.sairDaConta();
+    auto saida = sair ? sair() : sincronizacaoDaConta(estado).sairDaConta();
     co_await std::move(saida);
   } catch (const base::TarefaCancelada&) {
     throw;

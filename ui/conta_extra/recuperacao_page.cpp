@@ -8,8 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/conta_extra/regras_da_conta_extra.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/cancelamento.hpp"
+#include "base/tarefa.hpp"
 #include "base/texto.hpp"
+#include "base/tipos_gio.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -101,8 +104,8 @@ void Recuperacao::mostrar() {
 
 base::Tarefa<void> Recuperacao::carregar() {
   try {
-    if (estado.syncProvider()) {
-      auto criar = estado.clienteDaConta();
+    if (sincronizacaoDaConta(estado).syncProvider()) {
+      auto criar = sincronizacaoDaConta(estado).clienteDaConta();
       std::optional<ZiVidu> c = co_await std::move(criar);
       if (!vale()) co_return;
       if (c) cliente.emplace(*c);

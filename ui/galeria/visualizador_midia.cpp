@@ -7,10 +7,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "core/documentos/guarda_de_abertura.hpp"
+#include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/galeria/paginas_da_galeria.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
@@ -35,7 +38,7 @@ const char* iconeDe(TipoDeMidia t) {
 }
 
 std::string sessao() {
-  Store& s = AppState::instance().store;
+  Store& s = nucleo(zerezi::NucleoDoEstado::instance()).store;
   const std::string dono = s.chaveDoDonoDasTarefas();
   return std::to_string(s.geracaoDaConta()) + "|" + (dono.empty() ? std::string("-") : dono);
 }
@@ -497,7 +500,8 @@ GtkWidget* criarVisualizadorDeMidia(std::vector<MidiaVisualizavel> itens, int in
   auto conferir = [fraco] {
     if (auto x = fraco.lock()) x->conferir();
   };
-  v->ouvintes.emplace_back(&AppState::instance(), AppState::instance().adicionarOuvinte(conferir));
+  v->ouvintes.emplace_back(&nucleo(zerezi::NucleoDoEstado::instance()),
+                           nucleo(zerezi::NucleoDoEstado::instance()).adicionarOuvinte(conferir));
   if (custodia) v->ouvintes.emplace_back(custodia, custodia->adicionarOuvinte(conferir));
 
   gtk_widget_show_all(v->conteudo);

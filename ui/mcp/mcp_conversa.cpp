@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
+#include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/pastilhas_compositor.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
@@ -28,7 +30,7 @@ struct Seletor {
 const Conversation* daConversa(const Seletor& s) { return s.conversa ? &*s.conversa : nullptr; }
 
 void ler(Seletor& s) {
-  const auto escolhidos = s.estado.mcpsSelecionadosDe(daConversa(s));
+  const auto escolhidos = motorDeTurnos(s.estado).mcpsSelecionadosDe(daConversa(s));
   s.lendo = true;
   GList* filhos = gtk_container_get_children(GTK_CONTAINER(s.lista));
   for (GList* l = filhos; l; l = l->next) {
@@ -42,7 +44,7 @@ void ler(Seletor& s) {
 }
 
 base::Tarefa<void> alternar(std::shared_ptr<Seletor> s, std::string slug, bool ligar, WidgetVivo lista) {
-  auto pedido = s->estado.alternarMcpNaConversa(slug, ligar, daConversa(*s));
+  auto pedido = motorDeTurnos(s->estado).alternarMcpNaConversa(slug, ligar, daConversa(*s));
   const std::optional<std::string> recusa = co_await std::move(pedido);
   if (recusa) avisarNoTopo(AvisoNoTopo{.texto = *recusa});
   // The switches show what was stored, a refusal included.
@@ -63,7 +65,7 @@ void abrirSeletorMcpDaConversa(AppState& estado, GtkWidget* ancora, std::optiona
         gtk_label_set_xalign(GTK_LABEL(titulo), 0);
         gtk_box_pack_start(GTK_BOX(caixa), titulo, FALSE, FALSE, 0);
         s->lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-        for (const auto& servidor : s->estado.servidoresMcpExternos()) {
+        for (const auto& servidor : motorDeTurnos(s->estado).servidoresMcpExternos()) {
           const std::string slug = servidor.slugEfetivo();
           GtkWidget* b = gtk_check_button_new_with_label(servidor.nome.empty() ? slug.c_str() : servidor.nome.c_str());
           gtk_widget_set_name(b, ("mcp-conversa-" + slug).c_str());
@@ -94,9 +96,9 @@ void abrirSeletorMcpDaConversa(AppState& estado, GtkWidget* ancora, std::optiona
 }
 
 std::string rotuloMcpDaConversa(const AppState& estado, const Conversation* conversa) {
-  const auto ativos = estado.mcpsAtivosDe(conversa);
+  const auto ativos = motorDeTurnos(estado).mcpsAtivosDe(conversa);
   std::string r;
-  for (const auto& servidor : estado.servidoresMcpExternos()) {
+  for (const auto& servidor : motorDeTurnos(estado).servidoresMcpExternos()) {
     const std::string slug = servidor.slugEfetivo();
     if (std::find(ativos.begin(), ativos.end(), slug) == ativos.end()) continue;
     if (!r.empty()) r += ", ";
@@ -115,7 +117,7 @@ GtkWidget* PastilhaMcp(AppState& estado, std::function<const Conversation*()> co
       .dica = t("Escolher MCPs desta conversa"),
       .rotulo = compacta ? std::nullopt : std::optional<std::string>(rotulo.empty() ? "MCP" : rotulo),
       .ligada = !rotulo.empty(),
-      .cadeado = estado.mcpCravadoNaConversa(c),
+      .cadeado = motorDeTurnos(estado).mcpCravadoNaConversa(c),
       .aoTocar =
           [&estado, conversa, ancora] {
             const Conversation* c = conversa ? conversa() : nullptr;

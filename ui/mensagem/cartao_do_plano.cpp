@@ -6,8 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/turnos/plano_da_conversa.hpp"
+#include "base/cancelamento.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
+#include "base/tipos_gio.hpp"
+#include "core/memoria_projeto/plano_do_turno.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
@@ -87,7 +91,7 @@ void editar(const std::shared_ptr<Cartao>& c) {
                      gchar* s = gtk_text_buffer_get_text(buf, &ini, &fim, FALSE);
                      std::string novo(s);
                      g_free(s);
-                     auto op = c->estado->editarPlano(c->conversaId, c->mensagemId, novo);
+                     auto op = planoDaConversa(*c->estado).editarPlano(c->conversaId, c->mensagemId, novo);
                      base::disparar(operar(c, std::move(op), PlanoDoTurno{novo}), "editar o plano");
                    }),
                    FALSE, FALSE, 0);
@@ -121,7 +125,7 @@ void desenhar(const std::shared_ptr<Cartao>& c) {
   if (!aprovado) {
     GtkWidget* acoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     GtkWidget* aprovar = botao("aprovar-plano", t("Aprovar"), [c] {
-      auto op = c->estado->aprovarPlano(c->conversaId, c->mensagemId);
+      auto op = planoDaConversa(*c->estado).aprovarPlano(c->conversaId, c->mensagemId);
       // The service's approval id reaches the card when the message is drawn again.
       base::disparar(operar(c, std::move(op), PlanoDoTurno{c->plano.texto, "aprovado", "", ""}), "aprovar o plano");
     });

@@ -2,7 +2,8 @@
 
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "data/registros/message.hpp"
 #include "llm/entorno/recusa_da_conta.hpp"
 #include "textos/idioma.hpp"
@@ -32,12 +33,12 @@ GtkWidget* CartaoDeFalha(AppState& estado, const Message& m) {
   gtk_widget_set_valign(icone, GTK_ALIGN_START);
   gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
   GtkWidget* col = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-  GtkWidget* texto = rotuloDaFalha(estado.erroParaTela(m.error), nullptr, "texto-da-falha");
+  GtkWidget* texto = rotuloDaFalha(nucleo(estado).erroParaTela(m.error), nullptr, "texto-da-falha");
   gtk_label_set_selectable(GTK_LABEL(texto), TRUE);
   gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
   gtk_label_set_max_width_chars(GTK_LABEL(texto), 70);
   gtk_box_pack_start(GTK_BOX(col), texto, FALSE, FALSE, 0);
-  if (estado.souAdmin() && m.error && !m.error->empty()) {
+  if (sincronizacaoDaConta(estado).souAdmin() && m.error && !m.error->empty()) {
     std::string d = std::string(t("modelo")) + ": " + (m.model.empty() ? "?" : m.model);
     if (m.tokensOut) d += " · " + std::to_string(*m.tokensOut) + " " + t("tokens de saída");
     gtk_box_pack_start(GTK_BOX(col), rotuloDaFalha(d, "dim-label", "detalhe-da-falha"), FALSE, FALSE, 0);

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/midias/arquivos_da_midia.hpp"
 #include "app/midias/fonte_da_midia.hpp"
 #include "base/objeto_g.hpp"
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
@@ -486,14 +487,14 @@ GtkWidget* abrirImagem(AppState& estado, GtkWidget* contexto, PedidoDaImagem ped
                      Visualizador* v = de(janela);
                      if (!v) return;
                      g_object_set_data(G_OBJECT(janela), "visualizador", nullptr);
-                     v->estado.removerOuvinte(v->ouvinte);
+                     nucleo(v->estado).removerOuvinte(v->ouvinte);
                      v->encerrado = true;
                      auto aoFechar = std::move(v->aoFechar);
                      delete v;
                      if (aoFechar) aoFechar();
                    }),
                    nullptr);
-  v->ouvinte = estado.adicionarOuvinte([v] {
+  v->ouvinte = nucleo(estado).adicionarOuvinte([v] {
     if (!v->encerrado && midias::sessaoDaMidia(v->estado) != v->sessao) encerrar(v);
   });
   gtk_widget_show_all(v->janela);

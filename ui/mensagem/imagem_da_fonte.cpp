@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/midias/arquivos_da_midia.hpp"
 #include "app/midias/fonte_da_midia.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "rede/transporte_http.hpp"
 
 namespace zerezi {
@@ -123,7 +125,7 @@ struct EstadoDaVista {
   int pedido = 0;
   base::EscopoDeTarefas tarefas;
   ~EstadoDaVista() {
-    if (ouvinte) estado->removerOuvinte(ouvinte);
+    if (ouvinte) nucleo(*estado).removerOuvinte(ouvinte);
   }
 };
 
@@ -185,7 +187,7 @@ GtkWidget* ImagemDeArquivo(AppState* estado, const std::string& fonte, bool cobr
   e->tarefas.disparar(carregarNaVista(estado, e, fonte), "carregar uma imagem");
   if (estado && midias::fonteAutenticada(midias::fonteSemMarcaSensivel(fonte))) {
     e->sessao = midias::sessaoDaMidia(*estado);
-    e->ouvinte = estado->adicionarOuvinte([e] {
+    e->ouvinte = nucleo(*estado).adicionarOuvinte([e] {
       const std::string agora = midias::sessaoDaMidia(*e->estado);
       if (agora == e->sessao) return;
       e->sessao = agora;

@@ -8,7 +8,7 @@
 
 #include "app/chat/links_da_conversa.hpp"
 #include "app/chat/previas_de_link_da_conta.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
@@ -174,7 +174,8 @@ void abrirLinkDaConversa(GtkWidget* origem, const std::string& destino, const st
   auto vigia = std::make_shared<Vigia>(origem);
   if (!vigia->naTela()) return;
   // Without a conversation there is no project to look into.
-  if (auto caminho = conversaId.empty() ? std::nullopt : caminhoLocalDoLink(AppState::instance(), destino, conversaId)) {
+  if (auto caminho =
+          conversaId.empty() ? std::nullopt : caminhoLocalDoLink(NucleoDoEstado::instance(), destino, conversaId)) {
     base::disparar(abrirArquivoDoProjeto(vigia, *caminho), "abrir-arquivo-do-link");
     return;
   }

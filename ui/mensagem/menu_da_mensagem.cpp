@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "app/chat/menu_da_mensagem.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
@@ -29,7 +30,7 @@ struct Pedido {
   GtkWidget* janela = nullptr; // the toplevel the point is relative to
 
   bool vivo() const { return !alvo.vida.expired(); }
-  bool mesmaConta() const { return alvo.estado->store.geracaoDaConta() == conta; }
+  bool mesmaConta() const { return nucleo(*alvo.estado).store.geracaoDaConta() == conta; }
 };
 
 GtkWidget* itemDoMenu(const char* icone, const std::string& rotulo, bool perigo) {
@@ -127,7 +128,7 @@ void escolher(std::shared_ptr<Pedido> p, const std::string& valor) {
     else
       menuDosLinks(p);
   } else if (valor == "fixar_pessoal") {
-    base::disparar(alternarMensagemFixada(p->alvo.estado->store, p->conversa, p->id), "fixar a mensagem");
+    base::disparar(alternarMensagemFixada(nucleo(*p->alvo.estado).store, p->conversa, p->id), "fixar a mensagem");
   } else if (valor == "delete") {
     if (p->vivo()) perguntarSeApaga(p);
   } else if (p->alvo.aoAgir) {
@@ -145,7 +146,7 @@ void copiarMensagem(GtkWidget* origem, const std::string& texto) {
 
 void abrirMenuDaMensagem(AlvoDoMenu alvo, const Message& m, GtkWidget* ancora, double x, double y, bool ehDoUsuario) {
   auto p = std::make_shared<Pedido>();
-  p->conta = alvo.estado->store.geracaoDaConta();
+  p->conta = nucleo(*alvo.estado).store.geracaoDaConta();
   p->conversa = m.conversationId;
   p->id = m.id();
   p->links = linksDaMensagemPessoal(alvo.textoParaCopiar);
@@ -163,7 +164,7 @@ void abrirMenuDaMensagem(AlvoDoMenu alvo, const Message& m, GtkWidget* ancora, d
   gtk_widget_translate_coordinates(ancora, p->janela, px, py, &p->ponto.x, &p->ponto.y);
   p->ponto.width = p->ponto.height = 1;
 
-  const bool fixada = p->alvo.estado->store.mensagensFixadas(p->conversa).count(p->id) > 0;
+  const bool fixada = nucleo(*p->alvo.estado).store.mensagensFixadas(p->conversa).count(p->id) > 0;
   GtkWidget* menu = gtk_menu_new();
   gtk_widget_set_name(menu, "menu-da-mensagem");
   for (const auto& e : entradasDoMenuDaMensagem({.ehDoUsuario = ehDoUsuario, .temLink = !p->links.empty(),

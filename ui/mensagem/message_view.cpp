@@ -10,12 +10,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/cartoes_da_resposta.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/operacoes_de_mensagem.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "data/registros/valor_json.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 #include "equipe/equipe_estado.hpp"
 #include "ui/equipe/foto_da_pessoa.hpp"
@@ -157,7 +169,7 @@ void aoCopiar(GtkButton* b, gpointer d) {
 
 base::Tarefa<void> avaliarNaVista(AppState& estado, std::weak_ptr<int> vida, GtkWidget* raiz, Message m,
                                   std::string valor, std::string motivo) {
-  auto pedido = estado.avaliarResposta(std::move(m), std::move(valor), std::move(motivo));
+  auto pedido = operacoesDeMensagem(estado).avaliarResposta(std::move(m), std::move(valor), std::move(motivo));
   const bool salvou = co_await std::move(pedido);
   if (!salvou || vida.expired()) co_return;
   esconderAvisos(raiz);
@@ -180,9 +192,9 @@ void avaliar(Vista* v, bool gostei) {
     base::disparar(avaliarNaVista(*estado, vida, raiz, std::move(m), valor, ""), "avaliar a resposta");
     return;
   }
-  const std::int64_t conta = estado->store.geracaoDaConta();
+  const std::int64_t conta = nucleo(*estado).store.geracaoDaConta();
   pedirMotivoDaAvaliacao(raiz, [estado, vida, raiz, m, conta](std::string motivo) {
-    if (vida.expired() || estado->store.geracaoDaConta() != conta) return;
+    if (vida.expired() || nucleo(*estado).store.geracaoDaConta() != conta) return;
     base::disparar(avaliarNaVista(*estado, vida, raiz, m, "down", std::move(motivo)), "avaliar a resposta");
   });
 }
@@ -198,8 +210,8 @@ void abrirMenu(Vista* v, GtkWidget* ancora, bool doUsuario, double x = -1, doubl
 }
 
 const Conversation* conversaDa(AppState& e, const Message& m) {
-  if (e.current && e.current->id() == m.conversationId) return &*e.current;
-  for (const auto& c : e.conversations)
+  if (nucleo(e).current && nucleo(e).current->id() == m.conversationId) return &*nucleo(e).current;
+  for (const auto& c : listaDeConversas(e).conversations)
     if (c.id() == m.conversationId) return &c;
   return nullptr;
 }
@@ -213,7 +225,8 @@ std::optional<AutorDaMensagem> autorDa(const Message& m, bool temSala) {
 }
 
 bool temSalaDe(const AppState& estado, const Message& m) {
-  const ChatCompartilhado& c = estado.chatCompartilhado ? *estado.chatCompartilhado : ChatCompartilhado::instance();
+  const ChatCompartilhado& c =
+      nucleo(estado).chatCompartilhado ? *nucleo(estado).chatCompartilhado : ChatCompartilhado::instance();
   return c.salaDe(m.conversationId).has_value();
 }
 
@@ -269,8 +282,8 @@ std::string assinaturaDe(const Message& m, const EntradasDaMensagem& e, Forma f,
   mais(std::to_string(m.images().size()));
   mais(std::to_string(m.parts.size()));
   mais(m.reasoning.empty() ? "" : "r");
-  mais(estado.store.showReasoning() ? "R" : "");
-  mais(estado.souAdmin() ? "a" : "");
+  mais(nucleo(estado).store.showReasoning() ? "R" : "");
+  mais(sincronizacaoDaConta(estado).souAdmin() ? "a" : "");
   if (!aoVivo) {
     mais(m.reasoning);
     mais(m.avaliacaoResposta());
@@ -345,8 +358,9 @@ EntradasDaResposta entradasDaResposta(const Message& m, const EntradasDaMensagem
   EntradasDaResposta r;
   if (estado && m.role == "assistant" && conversaDa(*estado, m)) {
     r.aoSalvarTextoEditavel = [estado, conversa = m.conversationId, id = m.id()](std::string antes, std::string novo,
-                                                                                int i) {
-      return estado->editarBlocoDeTextoDaMensagem(std::move(antes), conversa, id, std::move(novo), i);
+                                                                                 int i) {
+      return operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem(std::move(antes), conversa, id, std::move(novo),
+                                                                       i);
     };
   }
   r.texto = publico;
@@ -374,7 +388,8 @@ EntradasDoEstado entradasDoEstado(AppState& estado, const Message& m, const std:
   s.passo = passoVivoDoRaciocinio(m.reasoning);
   if (!m.geracaoEmCurso) {
     const Conversation* c = conversaDa(estado, m);
-    if (const ProviderProfile* p = estado.provedorDaConversa(c)) s.daCasa = estado.ehDaCasa(*p);
+    if (const ProviderProfile* p = provedoresEMotores(estado).provedorDaConversa(c))
+      s.daCasa = projetosRemotos(estado).ehDaCasa(*p);
   }
   return s;
 }
@@ -395,14 +410,15 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
     const Conversation* c = conversaDa(estado, m);
     const ProviderProfile* perfil = nullptr;
     if (c && !c->providerId.empty())
-      for (const auto& p : estado.providers)
+      for (const auto& p : provedoresEMotores(estado).providers)
         if (p.id() == c->providerId) {
           perfil = &p;
           break;
         }
     gtk_box_pack_start(GTK_BOX(cab), MarcaDoProvedor(m.model, perfil, 18), FALSE, FALSE, 0);
     GtkWidget* modelo =
-        rotulo(m.model.empty() ? std::string(t("Assistente")) : estado.rotuloDoModelo(m.model), "modelo", "modelo-da-mensagem");
+        rotulo(m.model.empty() ? std::string(t("Assistente")) : motorDeTurnos(estado).rotuloDoModelo(m.model), "modelo",
+               "modelo-da-mensagem");
     gtk_label_set_ellipsize(GTK_LABEL(modelo), PANGO_ELLIPSIZE_END);
     gtk_box_pack_start(GTK_BOX(cab), modelo, FALSE, FALSE, 0);
     if (aoVivo) {
@@ -419,7 +435,7 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
     v->estadoVivo = EstadoDaResposta(entradasDoEstado(estado, m, publico));
     gtk_box_pack_start(col, v->estadoVivo, FALSE, FALSE, 0);
   }
-  if (!base::aparar(m.reasoning).empty() && estado.store.showReasoning() && !aoVivo) {
+  if (!base::aparar(m.reasoning).empty() && nucleo(estado).store.showReasoning() && !aoVivo) {
     gtk_box_pack_start(col, PainelDoRaciocinio(base::aparar(m.reasoning)), FALSE, FALSE, 0);
   }
   imagens(*v->estado, col, m, false);
@@ -429,7 +445,7 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
     if (!v->espaco) {
       v->espaco = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
       gtk_widget_set_name(v->espaco, ("conteudo-" + m.id()).c_str());
-      v->intercalado = CorpoIntercalado(estado.store);
+      v->intercalado = CorpoIntercalado(nucleo(estado).store);
       gtk_box_pack_start(GTK_BOX(v->espaco), v->intercalado, FALSE, FALSE, 0);
       gtk_box_pack_start(GTK_BOX(v->corpo), v->espaco, FALSE, FALSE, 0);
     }
@@ -574,7 +590,8 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
   AppState& estado = *v->estado;
   const AutorDaMensagem autor = *autorDa(m, true);
   const bool daIa = m.role == "assistant";
-  const std::string minhaConta = estado.conta ? estado.conta->id : std::string();
+  const std::string minhaConta =
+      sincronizacaoDaConta(estado).conta ? sincronizacaoDaConta(estado).conta->id : std::string();
   const bool minha = !daIa && autor.id() == minhaConta;
   const auto& mapa = autor.mapa();
   auto verdade = [&](const char* chave) { return mapa.is_object() && mapa.contains(chave) && mapa[chave] == true; };
@@ -721,9 +738,9 @@ EntradasDosCartoes entradasDosCartoes(Vista* v, const Message& m, const Entradas
   if (aoVivo) {
     for (const auto& chamada : e.ferramentasEmCurso) c.emCurso.emplace_back(chamada.aposTexto, chamada.rotulo);
     c.escrevendo = e.escrevendoAgora;
-    if (c.emCurso.empty() && v->estado->mensagemEmStreamingDe(m.conversationId) == m.id()) {
-      c.emCurso = v->estado->ferramentasIntercaladasDe(m.conversationId);
-      c.escrevendo = v->estado->escrevendoAgoraDe(m.conversationId);
+    if (c.emCurso.empty() && motorDeTurnos(*v->estado).mensagemEmStreamingDe(m.conversationId) == m.id()) {
+      c.emCurso = motorDeTurnos(*v->estado).ferramentasIntercaladasDe(m.conversationId);
+      c.escrevendo = motorDeTurnos(*v->estado).escrevendoAgoraDe(m.conversationId);
     }
   }
   return c;

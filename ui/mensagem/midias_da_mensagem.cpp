@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/midias_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/midias/arquivos_da_midia.hpp"
 #include "app/midias/fonte_da_midia.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
@@ -120,7 +123,7 @@ void tocar(Cartao* k) {
 base::Tarefa<void> copiar(Cartao* k, std::string sessao, std::int64_t geracao) {
   auto atual = [k, sessao, geracao] {
     return aindaNaTela(k->raiz) && midias::sessaoDaMidia(k->estado) == sessao &&
-           k->estado.store.geracaoDaConta() == geracao;
+           nucleo(k->estado).store.geracaoDaConta() == geracao;
   };
   try {
     auto obter = midias::arquivoDaFonte(k->estado, k->fonte, k->c.mime);
@@ -154,7 +157,7 @@ void escolher(GtkMenuItem* item, gpointer) {
   Cartao* k = e->k;
   // The account may have changed while the menu was open.
   if (!aindaNaTela(k->raiz) || midias::sessaoDaMidia(k->estado) != e->sessao ||
-      k->estado.store.geracaoDaConta() != e->geracao)
+      nucleo(k->estado).store.geracaoDaConta() != e->geracao)
     return;
   const bool sensivel = sensivelEm(k->c, k->c.indice);
   if (e->valor == "abrir") {
@@ -168,7 +171,7 @@ void escolher(GtkMenuItem* item, gpointer) {
 
 void menuDesktop(Cartao* k, const GdkEvent* evento) {
   const std::string sessao = midias::sessaoDaMidia(k->estado);
-  const std::int64_t geracao = k->estado.store.geracaoDaConta();
+  const std::int64_t geracao = nucleo(k->estado).store.geracaoDaConta();
   const bool sensivel = sensivelEm(k->c, k->c.indice);
   GtkWidget* menu = gtk_menu_new();
   gtk_widget_set_name(menu, "menu-da-imagem");
@@ -373,7 +376,7 @@ GtkWidget* OndeMoraAImagem(AppState& estado, const ContentPart& parte, const Mes
                          const bool paraANuvem = !d->naNuvem;
                          bool ok = false;
                          try {
-                           auto a = d->estado->alternarNuvemDaImagem(d->mensagem, d->posicao);
+                           auto a = midiasDaBiblioteca(*d->estado).alternarNuvemDaImagem(d->mensagem, d->posicao);
                            ok = co_await std::move(a);
                          } catch (const base::TarefaCancelada&) {
                            throw;
@@ -386,7 +389,8 @@ GtkWidget* OndeMoraAImagem(AppState& estado, const ContentPart& parte, const Mes
                          gtk_widget_show(d->icone);
                          std::string texto;
                          if (ok) texto = paraANuvem ? t("Salvo na sua nuvem") : t("Só neste aparelho");
-                         else if (d->estado->erro && !d->estado->erro->empty()) texto = d->estado->erroParaTela(d->estado->erro);
+                         else if (nucleo(*d->estado).erro && !nucleo(*d->estado).erro->empty())
+                           texto = nucleo(*d->estado).erroParaTela(nucleo(*d->estado).erro);
                          else texto = t("Não consegui atualizar a nuvem");
                          avisar(botao, texto, 2000);
                        };

@@ -4,8 +4,12 @@
 
 #include <memory>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/operacoes_de_mensagem.hpp"
+#include "base/fluxo.hpp"
+#include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/edicao_da_mensagem.hpp"
@@ -31,7 +35,7 @@ private:
 };
 
 base::Tarefa<void> apagar(AppState& estado, std::shared_ptr<Tela> tela, std::string id) {
-  auto pedido = estado.deleteMessage(id);
+  auto pedido = operacoesDeMensagem(estado).deleteMessage(id);
   const bool apagou = co_await std::move(pedido);
   if (apagou) co_return;
   if (GtkWidget* w = tela->pegar()) {
@@ -52,25 +56,27 @@ void operarMensagem(AppState& estado, PaginaDaOperacao pagina, const Message& me
   auto tela = std::make_shared<Tela>(pagina.tela);
   if (acao == "regenerate") {
     if (pagina.seguir) pagina.seguir();
-    base::disparar(estado.regenerate(false), "regenerar a resposta");
+    base::disparar(operacoesDeMensagem(estado).regenerate(false), "regenerar a resposta");
   } else if (acao == "delete") {
     base::disparar(apagar(estado, tela, mensagem.id()), "apagar a mensagem");
   } else if (acao == "edit") {
     // What the edit was opened for; the text is dropped when any of it changed.
     const std::string conversa = mensagem.conversationId;
-    const std::int64_t conta = estado.store.geracaoDaConta();
-    const std::string dono = estado.store.chaveDoDonoDasTarefas();
+    const std::int64_t conta = nucleo(estado).store.geracaoDaConta();
+    const std::string dono = nucleo(estado).store.chaveDoDonoDasTarefas();
     AppState* e = &estado;
     pedirEdicaoDaMensagem(pagina.tela, mensagem.text(),
                           [e, tela, conversa, conta, dono, mensagem, seguir = pagina.seguir](std::string texto) {
                             GtkWidget* w = tela->pegar();
                             if (!w) return;
                             g_object_unref(w);
-                            if (!e->current || e->current->id() != conversa || e->store.geracaoDaConta() != conta ||
-                                e->store.chaveDoDonoDasTarefas() != dono)
+                            if (!nucleo(*e).current || nucleo(*e).current->id() != conversa ||
+                                nucleo(*e).store.geracaoDaConta() != conta ||
+                                nucleo(*e).store.chaveDoDonoDasTarefas() != dono)
                               return;
                             if (seguir) seguir();
-                            base::disparar(e->editAndResend(mensagem, std::move(texto), false), "editar e reenviar");
+                            base::disparar(operacoesDeMensagem(*e).editAndResend(mensagem, std::move(texto), false),
+                                           "editar e reenviar");
                           });
   }
 }

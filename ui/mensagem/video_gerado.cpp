@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/midias_da_biblioteca.hpp"
 #include "app/video/cliente_do_video.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
@@ -65,7 +65,7 @@ base::Tarefa<void> gravar(EstadoDoCartao* e, std::optional<ContentPart> copia) {
     ContentPart parte = ContentPart::videoGerado(e->info, e->local, sensivel(e->info));
     std::optional<std::string> capa;
     if (e->local) capa = capaDoVideo(*e->local);
-    auto atualizar = e->estado->atualizarVideoGerado(e->mensagem, parte, capa, copia);
+    auto atualizar = midiasDaBiblioteca(*e->estado).atualizarVideoGerado(e->mensagem, parte, capa, copia);
     co_await std::move(atualizar);
     for (auto& p : e->mensagem.parts)
       if (p.type() == "video_gerado" && p.text() == parte.text()) p = parte;

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
+#include "base/tipos_gio.hpp"
 #include "textos/idioma.hpp"
 #include "ui/provedores/estilo_local.hpp"
 
@@ -22,7 +26,7 @@ struct Aviso {
 };
 
 void mostrar(Aviso* a) {
-  const auto aviso = a->estado.avisoDoMotor(a->conversaId);
+  const auto aviso = motorDeTurnos(a->estado).avisoDoMotor(a->conversaId);
   if (!aviso) {
     gtk_widget_hide(a->raiz);
     return;
@@ -65,7 +69,7 @@ GtkWidget* AvisoDoMotorDaConversa(AppState& estado, std::optional<std::string> c
   gtk_button_set_relief(GTK_BUTTON(fechar), GTK_RELIEF_NONE);
   g_signal_connect(fechar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
                      auto* a = static_cast<Aviso*>(d);
-                     if (a->conversaId) a->estado.dispensarAvisoDoMotor(*a->conversaId);
+                     if (a->conversaId) motorDeTurnos(a->estado).dispensarAvisoDoMotor(*a->conversaId);
                    }),
                    a);
   gtk_box_pack_start(GTK_BOX(a->faixa), fechar, FALSE, FALSE, 0);
@@ -74,11 +78,11 @@ GtkWidget* AvisoDoMotorDaConversa(AppState& estado, std::optional<std::string> c
   g_object_set_data_full(G_OBJECT(a->raiz), "zerezi-aviso-do-motor", a, [](gpointer p) { delete static_cast<Aviso*>(p); });
   g_signal_connect(a->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* a = static_cast<Aviso*>(d);
-                     if (a->ouvinte) a->estado.removerOuvinte(a->ouvinte);
+                     if (a->ouvinte) nucleo(a->estado).removerOuvinte(a->ouvinte);
                      a->ouvinte = 0;
                    }),
                    a);
-  a->ouvinte = estado.adicionarOuvinte([a] { mostrar(a); });
+  a->ouvinte = nucleo(estado).adicionarOuvinte([a] { mostrar(a); });
   mostrar(a);
   return a->raiz;
 }

@@ -6,9 +6,16 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 
@@ -41,7 +48,7 @@ const Nivel* nivelDe(const std::string& id) {
 }
 
 const Conversation* ouAberta(const AppState& s, const Conversation* c) {
-  return c ? c : (s.current ? &*s.current : nullptr);
+  return c ? c : (nucleo(s).current ? &*nucleo(s).current : nullptr);
 }
 
 } // namespace
@@ -78,10 +85,10 @@ std::vector<std::string> selosDoModelo(const nlohmann::ordered_json* info) {
 
 bool modeloEscolheRaciocinio(const AppState& s, const Conversation* conversa) {
   conversa = ouAberta(s, conversa);
-  const bool zu = conversa ? conversa->zu : s.zu();
+  const bool zu = conversa ? conversa->zu : modosDaConversa(s).zu();
   if (zu) return false;
-  if (!s.capacidadeDoModeloEm(conversa, "raciocinio")) return false;
-  return s.thinkingLevelsDe(conversa).size() >= 2;
+  if (!modelosDaConversa(s).capacidadeDoModeloEm(conversa, "raciocinio")) return false;
+  return modelosDaConversa(s).thinkingLevelsDe(conversa).size() >= 2;
 }
 
 namespace seletor_modelo {
@@ -95,13 +102,13 @@ std::vector<std::string> candidatos(const AppState& s, const ProviderProfile& pe
   conversa = ouAberta(s, conversa);
   std::vector<std::string> lista =
       perfil.temFiltroDeModelos() && !mostrandoTodos ? perfil.modelosParaMostrar() : perfil.models;
-  lista = AppState::motoresDoModo(std::move(lista),
-                                  {.daCasa = s.ehDaCasa(perfil), .modoCodigo = s.modoCodigoDe(conversa)});
+  lista = ModelosDaConversa::motoresDoModo(std::move(lista),
+                                  {.daCasa = projetosRemotos(s).ehDaCasa(perfil), .modoCodigo = projetosDasConversas(s).modoCodigoDe(conversa)});
   if (filtro.empty()) return lista;
   std::erase_if(lista, [&](const std::string& m) {
     // The field's text is lower-cased by Unicode rules, so are both sides here.
     if (base::minusculas(m).find(filtro) != std::string::npos) return false;
-    const std::string rotulo = base::minusculas(s.rotuloDoModelo(m, perfil.presetId.value_or("")));
+    const std::string rotulo = base::minusculas(motorDeTurnos(s).rotuloDoModelo(m, perfil.presetId.value_or("")));
     return rotulo.find(filtro) == std::string::npos;
   });
   return lista;
@@ -116,15 +123,15 @@ std::string contagem(const ProviderProfile& perfil) {
 
 std::string resumo(const AppState& s, const Conversation* conversa, const std::string& nivel) {
   conversa = ouAberta(s, conversa);
-  const std::string atual = s.modeloEfetivoDe(conversa);
+  const std::string atual = modelosDaConversa(s).modeloEfetivoDe(conversa);
   if (!base::aparar(atual).empty()) {
-    const ProviderProfile* p = s.provedorDaConversa(conversa);
-    std::string r = s.rotuloDoModelo(atual, p ? p->presetId.value_or("") : std::string());
+    const ProviderProfile* p = provedoresEMotores(s).provedorDaConversa(conversa);
+    std::string r = motorDeTurnos(s).rotuloDoModelo(atual, p ? p->presetId.value_or("") : std::string());
     if (!nivel.empty()) r += " \u00B7 " + rotuloDoNivelDeRaciocinio(nivel);
     return r;
   }
   std::size_t total = 0;
-  for (const auto& p : s.providers) total += p.models.size();
+  for (const auto& p : provedoresEMotores(s).providers) total += p.models.size();
   return std::to_string(total) + " \u00B7 " + t("Modelos");
 }
 

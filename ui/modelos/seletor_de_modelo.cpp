@@ -7,10 +7,20 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"
 #include "ui/modelos/cartao_de_raciocinio.hpp"
@@ -40,7 +50,7 @@ struct Contagem {
 };
 
 ProviderProfile* porId(AppState& s, const std::string& id) {
-  for (auto& p : s.providers)
+  for (auto& p : provedoresEMotores(s).providers)
     if (p.id() == id) return &p;
   return nullptr;
 }
@@ -95,10 +105,10 @@ struct Seletor : std::enable_shared_from_this<Seletor> {
   // The conversation the sheet works on; the open one's live copy when it is that one.
   const Conversation* conversa() const {
     if (conversaAlvo) {
-      if (s.current && s.current->id() == conversaAlvo->id()) return &*s.current;
+      if (nucleo(s).current && nucleo(s).current->id() == conversaAlvo->id()) return &*nucleo(s).current;
       return &*conversaAlvo;
     }
-    return s.current ? &*s.current : nullptr;
+    return nucleo(s).current ? &*nucleo(s).current : nullptr;
   }
 
   void fechar() {
@@ -119,7 +129,7 @@ base::Tarefa<void> atualizarQuieto(Fraco fraco, AppState& s, std::string provedo
   ProviderProfile* p = porId(s, provedorId);
   if (!p) co_return;
   try {
-    auto busca = s.fetchModels(p);
+    auto busca = provedoresEMotores(s).fetchModels(p);
     co_await std::move(busca);
   } catch (...) {
     g_debug("[modelos] nao atualizei a lista sozinho: %s", textoDaFalha(std::current_exception()).c_str());
@@ -137,7 +147,7 @@ base::Tarefa<void> carregarModelos(Fraco fraco, AppState& s, std::string provedo
   std::optional<std::string> falha;
   if (ProviderProfile* p = porId(s, provedorId)) {
     try {
-      auto busca = s.fetchModels(p);
+      auto busca = provedoresEMotores(s).fetchModels(p);
       co_await std::move(busca);
     } catch (...) {
       falha = textoDaFalha(std::current_exception());
@@ -152,14 +162,14 @@ base::Tarefa<void> carregarModelos(Fraco fraco, AppState& s, std::string provedo
 
 base::Tarefa<void> carregarConversa(Fraco fraco, AppState& s, std::string id) {
   Contagem contagem;
-  auto leitura = s.db.getConversation(id);
+  auto leitura = nucleo(s).db.getConversation(id);
   auto c = co_await std::move(leitura);
   auto self = fraco.lock();
   // An id the database does not know leaves the sheet on the open conversation.
   if (!self || !self->aberto || !c) co_return;
   self->conversaAlvo = std::move(*c);
   std::optional<std::string> provedor;
-  if (const ProviderProfile* p = s.provedorDaConversa(self->conversa())) {
+  if (const ProviderProfile* p = provedoresEMotores(s).provedorDaConversa(self->conversa())) {
     provedor = p->id();
     self->abertos.insert(*provedor);
   }
@@ -169,9 +179,9 @@ base::Tarefa<void> carregarConversa(Fraco fraco, AppState& s, std::string id) {
 }
 
 base::Tarefa<void> tornarAtivoEPadrao(AppState& s, std::string provedorId, std::string modelo) {
-  co_await s.setActiveProvider(provedorId);
+  co_await provedoresEMotores(s).setActiveProvider(provedorId);
   if (ProviderProfile* p = porId(s, provedorId)) p->model = modelo;
-  co_await s.salvarProvedores();
+  co_await provedoresEMotores(s).salvarProvedores();
 }
 
 base::Tarefa<void> escolherModelo(Fraco fraco, AppState& s, std::optional<std::string> conversaId,
@@ -179,33 +189,36 @@ base::Tarefa<void> escolherModelo(Fraco fraco, AppState& s, std::optional<std::s
   Contagem contagem;
   const ProviderProfile* p = porId(s, provedorId);
   if (!p) co_return;
-  const auto* info = AppState::informacaoDoModelo(*p, modelo);
+  const auto* info = ModelosDaConversa::informacaoDoModelo(*p, modelo);
   const bool temInfo = info != nullptr;
   const bool forcaZu = verdadeiro(info, "forca_zu");
   const bool desligaWeb = verdadeiro(info, "desliga_web");
 
   bool daAberta = false;
-  const bool semConversa = !conversaId && !s.current;
+  const bool semConversa = !conversaId && !nucleo(s).current;
   if (semConversa) {
     co_await tornarAtivoEPadrao(s, provedorId, modelo);
   } else if (!conversaId) {
     AjusteDaConversaAtual ajuste;
     ajuste.providerId = provedorId;
     ajuste.model = modelo;
-    co_await s.updateCurrent(ajuste);
+    co_await operacoesDaBiblioteca(s).updateCurrent(ajuste);
     co_await tornarAtivoEPadrao(s, provedorId, modelo);
     daAberta = true;
   } else {
-    co_await s.updateConversationModel(*conversaId, modelo, provedorId);
-    if (s.current && s.current->id() == *conversaId) {
+    co_await provedoresEMotores(s).updateConversationModel(*conversaId, modelo, provedorId);
+    if (nucleo(s).current && nucleo(s).current->id() == *conversaId) {
       co_await tornarAtivoEPadrao(s, provedorId, modelo);
       daAberta = true;
     }
   }
   if (temInfo && (daAberta || semConversa)) {
-    const bool codigo = s.modoCodigoDe(s.current ? &*s.current : nullptr);
-    if (forcaZu && (!s.souAdmin() || !codigo) && !s.zu()) co_await s.setZu();
-    if (daAberta && desligaWeb && s.pesquisaLigadaEm() && (!s.souAdmin() || !codigo)) co_await s.setWeb();
+    const bool codigo = projetosDasConversas(s).modoCodigoDe(nucleo(s).current ? &*nucleo(s).current : nullptr);
+    if (forcaZu && (!sincronizacaoDaConta(s).souAdmin() || !codigo) && !modosDaConversa(s).zu())
+      co_await modosDaConversa(s).setZu();
+    if (daAberta && desligaWeb && motorDeTurnos(s).pesquisaLigadaEm() &&
+        (!sincronizacaoDaConta(s).souAdmin() || !codigo))
+      co_await modosDaConversa(s).setWeb();
   }
   if (auto self = fraco.lock()) self->fechar();
 }
@@ -216,14 +229,14 @@ base::Tarefa<void> escolherNivel(Fraco fraco, AppState& s, AoEscolherNivel aoEsc
     auto escolha = aoEscolher(nivel);
     co_await std::move(escolha);
   } else {
-    co_await s.setThinking(nivel);
+    co_await modosDaConversa(s).setThinking(nivel);
   }
   if (auto self = fraco.lock(); self && self->aberto) self->desenhar();
 }
 
 GtkWidget* Seletor::linha(const ProviderProfile& p, const std::string& modelo) {
-  const auto* info = AppState::informacaoDoModelo(p, modelo);
-  const auto status = AppState::statusDoModelo(p, modelo);
+  const auto* info = ModelosDaConversa::informacaoDoModelo(p, modelo);
+  const auto status = ModelosDaConversa::statusDoModelo(p, modelo);
   const bool online = seletor_modelo::online(status);
   const Conversation* c = conversa();
   const bool atual = c && c->model == modelo && c->providerId == p.id();
@@ -249,7 +262,7 @@ GtkWidget* Seletor::linha(const ProviderProfile& p, const std::string& modelo) {
 
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   GtkWidget* primeira = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  GtkWidget* nome = rotulo(s.rotuloDoModelo(modelo, p.presetId.value_or("")), "modelo-rotulo");
+  GtkWidget* nome = rotulo(motorDeTurnos(s).rotuloDoModelo(modelo, p.presetId.value_or("")), "modelo-rotulo");
   gtk_label_set_ellipsize(GTK_LABEL(nome), PANGO_ELLIPSIZE_END);
   if (atual) {
     PangoAttrList* atributos = pango_attr_list_new();
@@ -324,7 +337,7 @@ GtkWidget* Seletor::secao(const ProviderProfile& p) {
   GtkWidget* dentro = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   const std::string modeloDaMarca = !p.model.empty() ? p.model : (p.models.empty() ? std::string() : p.models.front());
   gtk_box_pack_start(GTK_BOX(dentro), MarcaDoProvedor(modeloDaMarca, &p, 22), FALSE, FALSE, 0);
-  GtkWidget* nome = rotulo(s.ehDaCasa(p) ? std::string("Zerezi") : p.name, "model-provider-nome");
+  GtkWidget* nome = rotulo(projetosRemotos(s).ehDaCasa(p) ? std::string("Zerezi") : p.name, "model-provider-nome");
   gtk_label_set_ellipsize(GTK_LABEL(nome), PANGO_ELLIPSIZE_END);
   gtk_box_pack_start(GTK_BOX(dentro), nome, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(dentro), rotulo(seletor_modelo::contagem(p), "model-provider-contagem", "dim-label"), FALSE,
@@ -404,7 +417,7 @@ void Seletor::desenhar() {
   if (!aberto || !raiz) return;
   const Conversation* c = conversa();
   const bool comCartao = modeloEscolheRaciocinio(s, c);
-  const std::string nivel = nivelEscolhido ? *nivelEscolhido : s.nivelRaciocinioDe(c);
+  const std::string nivel = nivelEscolhido ? *nivelEscolhido : modelosDaConversa(s).nivelRaciocinioDe(c);
   const std::string texto = seletor_modelo::resumo(s, c, comCartao ? nivel : std::string());
   if (g_strcmp0(gtk_label_get_text(GTK_LABEL(resumo)), texto.c_str()) != 0) gtk_label_set_text(GTK_LABEL(resumo), texto.c_str());
   gtk_button_set_image(GTK_BUTTON(botaoBuscar),
@@ -414,18 +427,20 @@ void Seletor::desenhar() {
 
   gtk_widget_set_visible(cartao->widget(), comCartao);
   if (comCartao) {
-    const ProviderProfile* p = s.provedorDaConversa(c);
-    const std::string atual = s.modeloEfetivoDe(c);
-    std::string rotuloModelo = atual.empty() ? std::string() : s.rotuloDoModelo(atual, p ? p->presetId.value_or("") : "");
+    const ProviderProfile* p = provedoresEMotores(s).provedorDaConversa(c);
+    const std::string atual = modelosDaConversa(s).modeloEfetivoDe(c);
+    std::string rotuloModelo =
+        atual.empty() ? std::string() : motorDeTurnos(s).rotuloDoModelo(atual, p ? p->presetId.value_or("") : "");
     if (rotuloModelo.empty()) rotuloModelo = t("Modelo");
     if (!cartao->controle().arrastando())
-      cartao->definir(s.thinkingLevelsDe(c), nivel, s.nivelRaciocinioPadraoDe(c), rotuloModelo);
+      cartao->definir(modelosDaConversa(s).thinkingLevelsDe(c), nivel, modelosDaConversa(s).nivelRaciocinioPadraoDe(c),
+                      rotuloModelo);
   }
   gtk_widget_set_visible(rotuloErro, erro.has_value());
   if (erro) gtk_label_set_text(GTK_LABEL(rotuloErro), erro->c_str());
 
   gtk_container_foreach(GTK_CONTAINER(secoes), [](GtkWidget* w, gpointer) { gtk_widget_destroy(w); }, nullptr);
-  for (const auto& p : s.providers)
+  for (const auto& p : provedoresEMotores(s).providers)
     if (GtkWidget* w = secao(p)) gtk_box_pack_start(GTK_BOX(secoes), w, FALSE, FALSE, 0);
   gtk_widget_show_all(secoes);
 }
@@ -500,7 +515,8 @@ GtkWidget* criar(AppState& estado, AoEscolherNivel aoEscolherNivel, std::optiona
       [fraco] {
         auto self = fraco.lock();
         if (!self) return;
-        if (const ProviderProfile* p = self->s.provedorDaConversa(self->conversa())) self->abertos.insert(p->id());
+        if (const ProviderProfile* p = provedoresEMotores(self->s).provedorDaConversa(self->conversa()))
+          self->abertos.insert(p->id());
         self->desenhar();
       });
   gtk_widget_set_no_show_all(s->cartao->widget(), TRUE);
@@ -555,15 +571,15 @@ GtkWidget* criar(AppState& estado, AoEscolherNivel aoEscolherNivel, std::optiona
   g_signal_connect(s->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* s = static_cast<Seletor*>(d);
                      s->aberto = false;
-                     if (s->ouvinte) s->s.removerOuvinte(s->ouvinte);
+                     if (s->ouvinte) nucleo(s->s).removerOuvinte(s->ouvinte);
                      s->ouvinte = 0;
                    }),
                    s);
-  s->ouvinte = estado.adicionarOuvinte([s] { s->desenhar(); });
+  s->ouvinte = nucleo(estado).adicionarOuvinte([s] { s->desenhar(); });
 
   // Opening: the conversation's provider shows expanded and refreshes its list quietly.
   std::optional<std::string> provedor;
-  if (const ProviderProfile* p = estado.provedorDaConversa(s->conversa())) {
+  if (const ProviderProfile* p = provedoresEMotores(estado).provedorDaConversa(s->conversa())) {
     provedor = p->id();
     s->abertos.insert(*provedor);
   }

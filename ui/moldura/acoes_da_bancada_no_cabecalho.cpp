@@ -6,13 +6,16 @@
 #include <optional>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/tarefas/falhas_recentes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/tarefas/tarefas_painel.hpp"
 #include "base/texto.hpp"
 #include "core/terminal/terminal.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -123,7 +126,7 @@ struct Acoes {
 
   void reconstruir() {
     if (!raiz) return;
-    const std::string id = estado.current ? estado.current->id() : std::string();
+    const std::string id = nucleo(estado).current ? nucleo(estado).current->id() : std::string();
     seguirTerminal(id.empty() ? nullptr : Terminais::instance().existente(id), id);
     auto botoes = lerBotoes(estado, id);
     if (feito && botoes == ultimos) return;
@@ -159,7 +162,7 @@ struct Acoes {
     pendente = 0;
     seguirTerminal(nullptr, {});
     if (ouvinteArea) AreaTrabalho::instance().removerOuvinte(ouvinteArea);
-    if (ouvinteEstado) estado.removerOuvinte(ouvinteEstado);
+    if (ouvinteEstado) nucleo(estado).removerOuvinte(ouvinteEstado);
     if (ouvinteTarefas) Tarefas::instance().removerOuvinte(ouvinteTarefas);
     if (ouvinteFalhas) FalhasRecentes::instance().removerOuvinte(ouvinteFalhas);
     ouvinteArea = ouvinteEstado = ouvinteTarefas = ouvinteFalhas = 0;
@@ -172,19 +175,20 @@ struct Acoes {
 area_trabalho::EntradaDaAtividade atividadeDaConversa(AppState& estado, const std::string& id) {
   area_trabalho::EntradaDaAtividade a;
   if (base::aparar(id).empty()) return a;
-  a.ferramentasRodando = estado.nomesDeFerramentasEmCursoDe(id);
+  a.ferramentasRodando = motorDeTurnos(estado).nomesDeFerramentasEmCursoDe(id);
   for (const auto& t : Tarefas::instance().visiveis()) {
     if (t.conversaId != id || !t.ativa()) continue;
     if (t.agente) ++a.tarefasRodando;
     else ++a.comandosRodando;
   }
   a.tarefasRodando += a.comandosRodando;
-  if (estado.conversaGerando(id)) {
+  if (motorDeTurnos(estado).conversaGerando(id)) {
     bool viva = false;
-    if (estado.current && estado.current->id() == id)
-      viva = std::any_of(estado.messages.begin(), estado.messages.end(),
+    if (nucleo(estado).current && nucleo(estado).current->id() == id)
+      viva = std::any_of(nucleo(estado).messages.begin(), nucleo(estado).messages.end(),
                          [](const Message& m) { return tarefas_painel::execucaoEstaViva(m); });
-    if (const Message* m = estado.respostaVivaDe(id)) viva = viva || tarefas_painel::execucaoEstaViva(*m);
+    if (const Message* m = motorDeTurnos(estado).respostaVivaDe(id))
+      viva = viva || tarefas_painel::execucaoEstaViva(*m);
     if (viva) ++a.tarefasRodando;
   }
   a.falhasNaoVistas = FalhasRecentes::instance().naoVistasDe(id);
@@ -273,7 +277,7 @@ GtkWidget* AcoesDaBancadaNoCabecalho(AppState& estado) {
   });
   g_signal_connect(a->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Acoes*>(d)->parar(); }), a);
   a->ouvinteArea = AreaTrabalho::instance().adicionarOuvinte([a] { a->agendar(); });
-  a->ouvinteEstado = estado.adicionarOuvinte([a] { a->agendar(); });
+  a->ouvinteEstado = nucleo(estado).adicionarOuvinte([a] { a->agendar(); });
   a->ouvinteTarefas = Tarefas::instance().adicionarOuvinte([a] { a->agendar(); });
   a->ouvinteFalhas = FalhasRecentes::instance().adicionarOuvinte([a] { a->agendar(); });
   a->reconstruir();

@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "app/biblioteca/operacoes_privado.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "ui/moldura/conversas_arquivadas.hpp"
 #include "ui/moldura/ficha_da_pasta.hpp"
 #include "ui/moldura/ganchos_da_lateral.hpp"
@@ -28,9 +31,9 @@ acoes::LugarDoMenu lugarDe(const GanchosDaLateral::Ponto& p) { return {p.valido,
 
 base::Tarefa<void> moverPorArrasto(AppState& estado, std::string id, std::string pasta) {
   const auto guarda = biblioteca::GuardaDaConta::de(estado);
-  auto mover = estado.moverParaProjeto(id, pasta);
+  auto mover = projetosDasConversas(estado).moverParaProjeto(id, pasta);
   co_await std::move(mover);
-  if (guarda.vale()) estado.notifyListeners();
+  if (guarda.vale()) nucleo(estado).notifyListeners();
 }
 
 } // namespace

@@ -10,10 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/trilho/selos.hpp"
 #include "base/objeto_g.hpp"
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "base/tipos_gio.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "mensagens/estado/mensageiros.hpp"
@@ -127,16 +130,16 @@ struct AvatarDoUsuario {
 
   void atualizar() {
     foto = nullptr;
-    if (estado.avatar && !estado.avatar->empty()) {
-      const std::size_t chave = chaveDe(*estado.avatar);
+    if (sincronizacaoDaConta(estado).avatar && !sincronizacaoDaConta(estado).avatar->empty()) {
+      const std::size_t chave = chaveDe(*sincronizacaoDaConta(estado).avatar);
       Fotos& f = fotos();
       if (auto it = f.prontas.find(chave); it != f.prontas.end()) {
         foto = it->second.get();
       } else if (f.decodificando.insert(chave).second) {
-        base::disparar(decodificar(chave, *estado.avatar), "decodificar a foto da conta");
+        base::disparar(decodificar(chave, *sincronizacaoDaConta(estado).avatar), "decodificar a foto da conta");
       }
     }
-    rosto = rostoDoUsuario(foto != nullptr, estado.conta, estado.store.localName());
+    rosto = rostoDoUsuario(foto != nullptr, sincronizacaoDaConta(estado).conta, nucleo(estado).store.localName());
     const std::string marca = rosto.tipo == RostoDoUsuario::Tipo::foto      ? std::string("foto")
                               : rosto.tipo == RostoDoUsuario::Tipo::inicial ? "inicial:" + rosto.inicial
                                                                             : std::string("icone");
@@ -273,7 +276,7 @@ GtkWidget* AvatarUsuario(AppState& estado, int tamanho) {
   gtk_widget_set_halign(a->area, GTK_ALIGN_CENTER);
   gtk_widget_set_valign(a->area, GTK_ALIGN_CENTER);
   gtk_style_context_add_class(gtk_widget_get_style_context(a->area), "dim-label");
-  a->ouvinte = estado.adicionarOuvinte([a] { a->atualizar(); });
+  a->ouvinte = nucleo(estado).adicionarOuvinte([a] { a->atualizar(); });
   a->aoTerminarFoto = [a] { a->atualizar(); };
   fotos().aoTerminar.insert(&a->aoTerminarFoto);
   g_signal_connect(a->area, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t* cr, gpointer d) -> gboolean {
@@ -284,13 +287,13 @@ GtkWidget* AvatarUsuario(AppState& estado, int tamanho) {
   g_object_set_data_full(G_OBJECT(a->area), "zerezi-avatar", a, [](gpointer d) {
     auto* a = static_cast<AvatarDoUsuario*>(d);
     fotos().aoTerminar.erase(&a->aoTerminarFoto);
-    if (a->ouvinte) a->estado.removerOuvinte(a->ouvinte);
+    if (a->ouvinte) nucleo(a->estado).removerOuvinte(a->ouvinte);
     delete a;
   });
   g_signal_connect(a->area, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* a = static_cast<AvatarDoUsuario*>(d);
                      fotos().aoTerminar.erase(&a->aoTerminarFoto);
-                     if (a->ouvinte) a->estado.removerOuvinte(a->ouvinte);
+                     if (a->ouvinte) nucleo(a->estado).removerOuvinte(a->ouvinte);
                      a->ouvinte = 0;
                    }),
                    a);

@@ -7,9 +7,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/chat/estado_vazio.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/sincronizacao/aparelho_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/projetos/projeto_daqui.hpp"
 #include "core/projetos/projetos.hpp"
@@ -42,7 +49,7 @@ const char* chaveDaLinha(GtkWidget* linha) {
 base::Tarefa<void> abrirEDepois(AppState& estado, std::string id, std::shared_ptr<bool> vivo,
                                 std::function<void()> depois) {
   AreaTrabalho::instance().fecharDoMosaico(id);
-  co_await estado.openConversation(id);
+  co_await operacoesDaBiblioteca(estado).openConversation(id);
   if (*vivo && depois) depois();
 }
 
@@ -135,7 +142,7 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
   };
   acoes_->soltarConversa = [this](const std::string& id, const std::string& pasta) {
     if (const auto& f = GanchosDaLateral::instance().moverParaPasta) return f(id, pasta);
-    disparar(estado_.moverParaProjeto(id, pasta), "mover conversa para a pasta");
+    disparar(projetosDasConversas(estado_).moverParaProjeto(id, pasta), "mover conversa para a pasta");
   };
   acoes_->reordenarPastas = [this](const std::string& a, const std::string& b) {
     disparar(modelo_->reordenarPastas(a, b), "reordenar pastas");
@@ -144,7 +151,7 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
     fechar();
     OpcoesDaNovaConversa o;
     o.projeto = pasta;
-    base::disparar(estado_.newConversation(o),
+    base::disparar(operacoesDaBiblioteca(estado_).newConversation(o),
              "nova conversa na pasta");
   };
 
@@ -154,7 +161,7 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
   g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* b = static_cast<BarraLateral*>(d);
                      *b->vivo_ = false;
-                     if (b->ouvinte_) b->estado_.removerOuvinte(b->ouvinte_);
+                     if (b->ouvinte_) nucleo(b->estado_).removerOuvinte(b->ouvinte_);
                      if (b->ouvinteProjetos_) Projetos::instance().removerOuvinte(b->ouvinteProjetos_);
                      if (b->ouvinteStatus_) StatusDasConversas::instance().removerOuvinte(b->ouvinteStatus_);
                      b->ouvinte_ = b->ouvinteProjetos_ = b->ouvinteStatus_ = 0;
@@ -168,11 +175,12 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
                      b->rolagem_ = nullptr;
                      b->lista_ = nullptr;
                      // Gone: the list is no longer limited to a tab.
-                     if (!b->estado_.encerrando && b->estado_.filtroPedido)
-                       base::disparar(b->estado_.filtrarLista(std::nullopt), "lista sem filtro de aba");
+                     if (!nucleo(b->estado_).encerrando && listaDeConversas(b->estado_).filtroPedido)
+                       base::disparar(listaDeConversas(b->estado_).filtrarLista(std::nullopt),
+                                      "lista sem filtro de aba");
                    }),
                    this);
-  ouvinte_ = estado_.adicionarOuvinte([this] { atualizar(); });
+  ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { atualizar(); });
   ouvinteProjetos_ = Projetos::instance().adicionarOuvinte([this] {
     modelo_->projetosMudaram();
     atualizar();
@@ -180,7 +188,7 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
   ouvinteStatus_ = StatusDasConversas::instance().adicionarOuvinte([this] { atualizar(); });
   relogio_ = g_timeout_add_seconds(kConferirPastasSeg, +[](gpointer d) -> gboolean {
     auto* b = static_cast<BarraLateral*>(d);
-    if (b->estado_.emPrimeiroPlano) base::disparar(Projetos::instance().conferirPastas(), "conferir pastas");
+    if (nucleo(b->estado_).emPrimeiroPlano) base::disparar(Projetos::instance().conferirPastas(), "conferir pastas");
     return G_SOURCE_CONTINUE;
   }, this);
   primeiroQuadro_ = g_idle_add(+[](gpointer d) -> gboolean {
@@ -194,7 +202,7 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
 
 BarraLateral::~BarraLateral() {
   *vivo_ = false;
-  if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+  if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
   if (ouvinteProjetos_) Projetos::instance().removerOuvinte(ouvinteProjetos_);
   if (ouvinteStatus_) StatusDasConversas::instance().removerOuvinte(ouvinteStatus_);
   for (unsigned f : {idle_, relogio_, primeiroQuadro_, filtroPendente_})
@@ -215,8 +223,8 @@ void BarraLateral::montarTopo() {
     gtk_box_pack_start(GTK_BOX(topo), img, FALSE, FALSE, 0);
   }
   GtkWidget* nome = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  const bool codigo = estado_.modoCodigoDe(estado_.current ? &*estado_.current : nullptr);
-  gtk_box_pack_start(GTK_BOX(nome), RotuloZerezi(estado_vazio::contextoVisual({.zu = estado_.zu(), .codigo = codigo}), 15),
+  const bool codigo = projetosDasConversas(estado_).modoCodigoDe(nucleo(estado_).current ? &*nucleo(estado_).current : nullptr);
+  gtk_box_pack_start(GTK_BOX(nome), RotuloZerezi(estado_vazio::contextoVisual({.zu = modosDaConversa(estado_).zu(), .codigo = codigo}), 15),
                      FALSE, FALSE, 0);
   const std::string& versao = registry::versaoDoApp();
   versao_ = gtk_label_new(("v" + versao).c_str());
@@ -251,7 +259,7 @@ void BarraLateral::montarTopo() {
   gtk::aoClicar(novo, [this] {
     fechar();
     modelo_->selecionarChats();
-    disparar(estado_.novoChat(), "novo chat da barra lateral");
+    disparar(operacoesDaBiblioteca(estado_).novoChat(), "novo chat da barra lateral");
   });
   gtk_box_pack_start(GTK_BOX(raiz_), novo, FALSE, FALSE, 0);
 
@@ -265,7 +273,7 @@ void BarraLateral::montarTopo() {
                      const char* texto = gtk_entry_get_text(GTK_ENTRY(e));
                      if (b->modelo_->busca == texto) return;
                      b->modelo_->busca = texto;
-                     b->disparar(b->estado_.search(texto), "buscar no histórico");
+                     b->disparar(listaDeConversas(b->estado_).search(texto), "buscar no histórico");
                    }),
                    this);
   gtk_box_pack_start(GTK_BOX(raiz_), busca_, FALSE, FALSE, 0);
@@ -308,7 +316,7 @@ void BarraLateral::alternarBusca() {
   } else {
     gtk_entry_set_text(GTK_ENTRY(busca_), "");
     gtk_widget_hide(busca_);
-    if (!estado_.busca.empty()) disparar(estado_.search(""), "limpar a busca");
+    if (!listaDeConversas(estado_).busca.empty()) disparar(listaDeConversas(estado_).search(""), "limpar a busca");
   }
   atualizarTopo();
 }
@@ -319,7 +327,7 @@ void BarraLateral::atualizarTopo() {
   gtk_widget_set_visible(versao_, !versao.empty() && versao != "0.0.0");
   gtk_widget_set_visible(ocultar_, opcoes_.fixa && static_cast<bool>(opcoes_.aoOcultar));
   gtk_widget_set_visible(conta_, !opcoes_.fixa && GanchosDaLateral::instance().painelDaConta != nullptr);
-  gtk_widget_set_visible(historico_, estado_.sincronizando);
+  gtk_widget_set_visible(historico_, sincronizacaoDaConta(estado_).sincronizando);
   gtk_image_set_from_icon_name(GTK_IMAGE(gtk_button_get_image(GTK_BUTTON(botaoBusca_))),
                                modelo_->buscaAberta ? "edit-clear-symbolic" : "system-search-symbolic",
                                GTK_ICON_SIZE_BUTTON);
@@ -397,7 +405,7 @@ void BarraLateral::abrirMenuDeAgrupamento(GtkWidget* botao) {
 }
 
 base::Tarefa<void> BarraLateral::menuDeAgrupamento(GtkWidget* botao) {
-  const bool emAbas = estado_.store.estiloLista() == "abas";
+  const bool emAbas = nucleo(estado_).store.estiloLista() == "abas";
   SecaoDoMenu<std::string> estilos{t("Estilo dos chats"), {}};
   for (const auto& o : lateral::opcoesDeOrganizacaoDaLista())
     estilos.itens.push_back({.rotulo = t(o.rotulo),
@@ -419,11 +427,13 @@ base::Tarefa<void> BarraLateral::menuDeAgrupamento(GtkWidget* botao) {
   secoes.push_back(std::move(estilos));
   secoes.push_back(std::move(arquivo));
   auto vivo = vivo_;
-  const std::string conta = estado_.contaDasConversas();
-  const std::int64_t geracao = estado_.store.geracaoDaConta();
+  const std::string conta = sincronizacaoDaConta(estado_).contaDasConversas();
+  const std::int64_t geracao = nucleo(estado_).store.geracaoDaConta();
   auto menu = menuNoControle<std::string>(botao, std::move(secoes));
   const auto escolha = co_await std::move(menu);
-  if (!escolha || !*vivo || conta != estado_.contaDasConversas() || geracao != estado_.store.geracaoDaConta()) co_return;
+  if (!escolha || !*vivo || conta != sincronizacaoDaConta(estado_).contaDasConversas() ||
+      geracao != nucleo(estado_).store.geracaoDaConta())
+    co_return;
   if (*escolha == "arquivadas") {
     if (const auto& f = GanchosDaLateral::instance().abrirArquivadas) f(raiz_);
     co_return;
@@ -436,19 +446,20 @@ base::Tarefa<void> BarraLateral::menuDeAgrupamento(GtkWidget* botao) {
 void BarraLateral::depoisDoPrimeiroQuadro() {
   disparar(eDepois(Projetos::instance().conferirPastas(), vivo_, [this] { disparar(olharNuvem(), "olhar a nuvem"); }),
            "conferir pastas");
-  if (opcoes_.fixa) disparar(estado_.atualizarNaoLidas(), "atualizar não lidas");
+  if (opcoes_.fixa) disparar(aparelhoDaConta(estado_).atualizarNaoLidas(), "atualizar não lidas");
 }
 
 base::Tarefa<void> BarraLateral::olharNuvem() {
-  const bool comPasta = std::any_of(estado_.conversations.begin(), estado_.conversations.end(),
-                                    [](const Conversation& c) { return !c.projeto.empty(); });
-  if (!comPasta || !estado_.syncProvider()) co_return;
+  const bool comPasta =
+      std::any_of(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
+                  [](const Conversation& c) { return !c.projeto.empty(); });
+  if (!comPasta || !sincronizacaoDaConta(estado_).syncProvider()) co_return;
   auto vivo = vivo_;
-  const std::string conta = estado_.contaDasConversas();
-  const std::int64_t geracao = estado_.store.geracaoDaConta();
+  const std::string conta = sincronizacaoDaConta(estado_).contaDasConversas();
+  const std::int64_t geracao = nucleo(estado_).store.geracaoDaConta();
   std::map<std::string, bool> mapa;
   try {
-    auto cliente = co_await estado_.clienteDaConta();
+    auto cliente = co_await sincronizacaoDaConta(estado_).clienteDaConta();
     if (!cliente) co_return;
     const nlohmann::json resposta = co_await cliente->nuvemSessoes();
     if (resposta.contains("data") && resposta["data"].is_array())
@@ -463,7 +474,9 @@ base::Tarefa<void> BarraLateral::olharNuvem() {
   } catch (const std::exception&) {
     mapa.clear();
   }
-  if (!*vivo || conta != estado_.contaDasConversas() || geracao != estado_.store.geracaoDaConta()) co_return;
+  if (!*vivo || conta != sincronizacaoDaConta(estado_).contaDasConversas() ||
+      geracao != nucleo(estado_).store.geracaoDaConta())
+    co_return;
   modelo_->sessoesDaNuvem = std::move(mapa);
   atualizar();
 }
@@ -473,11 +486,11 @@ void BarraLateral::atualizar() {
   atualizarTopo();
   // The tab follows the open conversation; the list is filtered after this frame.
   const auto filtro = modelo_->seguirConversa();
-  if (!filtroPendente_ && !filtrosDeConversasIguais(filtro, estado_.filtroPedido)) {
+  if (!filtroPendente_ && !filtrosDeConversasIguais(filtro, listaDeConversas(estado_).filtroPedido)) {
     filtroPendente_ = g_idle_add(+[](gpointer d) -> gboolean {
       auto* b = static_cast<BarraLateral*>(d);
       b->filtroPendente_ = 0;
-      b->disparar(b->estado_.filtrarLista(b->modelo_->filtroDaAba()), "filtrar lista pela aba");
+      b->disparar(listaDeConversas(b->estado_).filtrarLista(b->modelo_->filtroDaAba()), "filtrar lista pela aba");
       return G_SOURCE_REMOVE;
     }, this);
   }
@@ -487,11 +500,12 @@ void BarraLateral::atualizar() {
   const auto& itens = *itens_;
   carregarMais_ = modelo_->temCarregarMais();
   total_ = itens.size() + (carregarMais_ ? 1 : 0);
-  const bool temAlgo = !estado_.conversations.empty() || total_ > 0;
+  const bool temAlgo = !listaDeConversas(estado_).conversations.empty() || total_ > 0;
   gtk_widget_set_visible(rolagem_w_, temAlgo);
   gtk_widget_set_visible(vazio_, !temAlgo);
   if (!temAlgo)
-    gtk_label_set_text(GTK_LABEL(vazio_), estado_.sincronizando ? "buscando suas conversas..." : t("Nenhuma conversa ainda."));
+    gtk_label_set_text(GTK_LABEL(vazio_), sincronizacaoDaConta(estado_).sincronizando ? "buscando suas conversas..."
+                                                                                      : t("Nenhuma conversa ainda."));
   // Streamed answers notify often: rows already made stay as they are when
   // neither the rows nor what they draw changed.
   std::string contexto = modelo_->contextoDoDesenho() + '\n' + (TelasNoLayout::emUso() ? "l" : "-");
@@ -639,8 +653,8 @@ void BarraLateral::acertarAte(std::size_t fim, std::size_t desde, std::size_t no
     gtk_widget_destroy(GTK_WIDGET(r));
   }
   GtkWidget* atual = nullptr;
-  if (estado_.current && !TelasNoLayout::emUso()) {
-    auto it = porChave_.find("conversa:" + estado_.current->id());
+  if (nucleo(estado_).current && !TelasNoLayout::emUso()) {
+    auto it = porChave_.find("conversa:" + nucleo(estado_).current->id());
     if (it != porChave_.end()) atual = it->second;
   }
   if (atual) {
@@ -705,14 +719,14 @@ void BarraLateral::aoAtivar(GtkWidget* linha) {
   if (chave.starts_with("conversa:")) {
     disparar(abrirEDepois(estado_, chave.substr(9), vivo_, [this] { fechar(); }), "abrir conversa da barra lateral");
   } else if (chave.starts_with("grupo:")) {
-    disparar(estado_.alternarGrupo(chave.substr(6)), "recolher grupo da barra lateral");
+    disparar(listaDeConversas(estado_).alternarGrupo(chave.substr(6)), "recolher grupo da barra lateral");
   } else if (chave.starts_with("mais-da-pasta:")) {
     disparar(eDepois(modelo_->maisDaPasta(chave.substr(14)), vivo_, [this] { atualizar(); }), "mais conversas da pasta");
   } else if (chave == "linha-dos-arquivados") {
     modelo_->arquivadosRecolhidos = !modelo_->arquivadosRecolhidos;
     atualizar();
   } else if (chave == "carregar_mais") {
-    disparar(estado_.carregarMais(), "carregar mais conversas");
+    disparar(listaDeConversas(estado_).carregarMais(), "carregar mais conversas");
   }
 }
 

@@ -4,10 +4,15 @@
 
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/trilho/linhas_do_contexto.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "base/tipos_gio.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/superficies.hpp"
@@ -142,7 +147,7 @@ void PaginaDoContexto::montar(const EntradasDoContexto& e, const TextosDoContext
                          gtk_image_new_from_icon_name("preferences-system-symbolic", GTK_ICON_SIZE_BUTTON));
     gtk_button_set_always_show_image(GTK_BUTTON(avancados), TRUE);
     gtk::aoClicar(avancados, [this] {
-      const ProviderProfile* p = estado.activeProvider();
+      const ProviderProfile* p = provedoresEMotores(estado).activeProvider();
       Navegador* n = Navegador::raiz();
       if (!p || !n) return;
       // A copy: the editor keeps the profile it was given.
@@ -164,7 +169,7 @@ base::Tarefa<void> PaginaDoContexto::resumirAgora() {
   if (resumindo) co_return;
   resumindo = true;
   atualizar();
-  auto compactar = estado.compactarAgora();
+  auto compactar = usoDoContexto(estado).compactarAgora();
   const bool feito = co_await std::move(compactar);
   // The scope ends with the page, so `this` is alive here; the page may be off screen.
   resumindo = false;
@@ -194,17 +199,17 @@ GtkWidget* ContextoPage(AppState& estado) {
   gtk_box_pack_start(GTK_BOX(p->raiz), rolagem, TRUE, TRUE, 0);
   g_object_set_data_full(G_OBJECT(p->raiz), "zerezi-pagina-do-contexto", p, [](gpointer d) {
     auto* p = static_cast<PaginaDoContexto*>(d);
-    if (p->ouvinte) p->estado.removerOuvinte(p->ouvinte);
+    if (p->ouvinte) nucleo(p->estado).removerOuvinte(p->ouvinte);
     delete p;
   });
   g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* p = static_cast<PaginaDoContexto*>(d);
                      p->raiz = nullptr;
-                     if (p->ouvinte) p->estado.removerOuvinte(p->ouvinte);
+                     if (p->ouvinte) nucleo(p->estado).removerOuvinte(p->ouvinte);
                      p->ouvinte = 0;
                    }),
                    p);
-  p->ouvinte = estado.adicionarOuvinte([p] { p->atualizar(); });
+  p->ouvinte = nucleo(estado).adicionarOuvinte([p] { p->atualizar(); });
   p->atualizar();
   gtk_widget_show_all(p->raiz);
   return p->raiz;

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/biblioteca/operacoes_privado.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/pastas/opcoes_do_menu.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/dialogos_das_acoes.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
@@ -30,21 +34,23 @@ using DadosDaLinha = std::pair<Arquivadas*, Conversation>;
 class Arquivadas {
 public:
   Arquivadas(AppState& estado, GtkWidget* raiz, GtkWidget* corpo) : estado_(estado), raiz_(raiz), corpo_(corpo) {
-    ouvinte_ = estado_.adicionarOuvinte([this] { aoMudar(); });
+    ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { aoMudar(); });
   }
-  ~Arquivadas() { estado_.removerOuvinte(ouvinte_); }
+  ~Arquivadas() { nucleo(estado_).removerOuvinte(ouvinte_); }
 
   void carregar() { escopo_.disparar(_carregar(), "carregar as arquivadas"); }
 
 private:
   void aoMudar() {
-    if (estado_.contaDasConversas() == conta_ && estado_.store.conversasArquivadas() == ids_) return;
+    if (sincronizacaoDaConta(estado_).contaDasConversas() == conta_ &&
+        nucleo(estado_).store.conversasArquivadas() == ids_)
+      return;
     carregar();
   }
 
   base::Tarefa<void> _carregar() {
-    conta_ = estado_.contaDasConversas();
-    ids_ = estado_.store.conversasArquivadas();
+    conta_ = sincronizacaoDaConta(estado_).contaDasConversas();
+    ids_ = nucleo(estado_).store.conversasArquivadas();
     const auto geracao = ++geracao_;
     if (ids_.empty()) {
       mostrarVazia();
@@ -56,7 +62,7 @@ private:
       FiltroDeConversas filtro;
       filtro.conta = conta_;
       filtro.somenteIds = ids_;
-      auto consulta = estado_.db.listConversations(filtro);
+      auto consulta = nucleo(estado_).db.listConversations(filtro);
       lista = co_await std::move(consulta);
     } catch (const base::TarefaCancelada&) {
       throw;
@@ -159,19 +165,19 @@ public:
 
 private:
   base::Tarefa<void> _abrir(Conversation c) {
-    if (estado_.contaDasConversas() != conta_) co_return;
-    if (!estado_.store.conversasArquivadas().contains(c.id())) co_return;
-    if (!biblioteca::pertence(c, estado_.contaDasConversas())) co_return;
+    if (sincronizacaoDaConta(estado_).contaDasConversas() != conta_) co_return;
+    if (!nucleo(estado_).store.conversasArquivadas().contains(c.id())) co_return;
+    if (!biblioteca::pertence(c, sincronizacaoDaConta(estado_).contaDasConversas())) co_return;
     const std::string conta = conta_;
-    auto abrir = estado_.openConversation(c.id());
+    auto abrir = operacoesDaBiblioteca(estado_).openConversation(c.id());
     co_await std::move(abrir);
-    if (estado_.contaDasConversas() != conta) co_return;
+    if (sincronizacaoDaConta(estado_).contaDasConversas() != conta) co_return;
     fecharPagina();
   }
 
   base::Tarefa<void> _restaurar(Conversation c) {
-    if (estado_.contaDasConversas() != conta_) co_return;
-    auto arquivar = estado_.definirConversaArquivada(c.id(), false);
+    if (sincronizacaoDaConta(estado_).contaDasConversas() != conta_) co_return;
+    auto arquivar = operacoesDaBiblioteca(estado_).definirConversaArquivada(c.id(), false);
     co_await std::move(arquivar);
   }
 
@@ -182,7 +188,7 @@ private:
     auto menu = acoes::escolherNoMenu(linha, std::move(opcoes), lugar,
                                             "menu-arquivada-item-");
     auto v = co_await std::move(menu);
-    if (!v || estado_.contaDasConversas() != conta) co_return;
+    if (!v || sincronizacaoDaConta(estado_).contaDasConversas() != conta) co_return;
     auto acao = *v == "abrir" ? _abrir(c) : _restaurar(c);
     if (*v == "abrir" || *v == "restaurar") co_await std::move(acao);
   }

@@ -4,8 +4,12 @@
 
 #include <variant>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/projetos/projeto_daqui.hpp"
 #include "core/projetos/projetos.hpp"
@@ -100,7 +104,7 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
   const auto& itens = *itens_;
   std::string assinatura;
   std::function<GtkWidget*()> fazer;
-  const bool agrupada = estado_.agrupamento != Agrupamento::nenhum;
+  const bool agrupada = listaDeConversas(estado_).agrupamento != Agrupamento::nenhum;
   if (i >= itens.size()) {
     assinatura = "mais";
     fazer = botaoCarregarMais;
@@ -109,12 +113,12 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
     DesenhoDaConversa d;
     d.id = c.id();
     d.titulo = tituloDaConversa(c.title);
-    d.quando = lateral::quando(c.updatedAt, AppState::nowMs());
+    d.quando = lateral::quando(c.updatedAt, NucleoDoEstado::nowMs());
     d.fixada = c.pinned;
     d.origem = c.origem.empty() ? "" : (c.origem == "Agentes encontrados" ? t(c.origem) : c.origem);
     d.recuada = agrupada;
     const auto& mosaico = AreaTrabalho::instance().mosaico();
-    d.selecionada = (!TelasNoLayout::emUso() && estado_.current && estado_.current->id() == c.id()) ||
+    d.selecionada = (!TelasNoLayout::emUso() && nucleo(estado_).current && nucleo(estado_).current->id() == c.id()) ||
                     std::find(mosaico.begin(), mosaico.end(), c.id()) != mosaico.end();
     d.remota = modelo_->tipoDaConversa(c) == lateral::kAbaRemoto;
     const auto status = modelo_->statusDe(c.id());
@@ -122,9 +126,9 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
     s.statusAtivo = status != lateral::StatusNaLista::nenhum;
     s.modoZu = c.zu;
     s.codigo = c.codigo && !c.zu;
-    s.comMcp = !c.zu && !estado_.mcpsSelecionadosDe(&c).empty();
+    s.comMcp = !c.zu && !motorDeTurnos(estado_).mcpsSelecionadosDe(&c).empty();
     s.remota = d.remota;
-    s.soNesteAparelho = estado_.conta.has_value() && !c.remoteId;
+    s.soNesteAparelho = sincronizacaoDaConta(estado_).conta.has_value() && !c.remoteId;
     d.marca = lateral::nomeDaMarca(lateral::marcaDaEsquerda(s));
     d.status = nomeDoStatus(status);
     assinatura = d.assinatura();
@@ -145,7 +149,8 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
       d.quantidade = g->quantidade;
       if (d.ehPasta) {
         const std::string nome = g->chave.substr(2);
-        if (auto it = estado_.contagemPorProjeto.find(nome); it != estado_.contagemPorProjeto.end())
+        if (auto it = listaDeConversas(estado_).contagemPorProjeto.find(nome);
+            it != listaDeConversas(estado_).contagemPorProjeto.end())
           d.quantidade = it->second;
         const auto resumo = modelo_->resumoDe(nome);
         d.rodando = resumo.rodando;
@@ -171,13 +176,14 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
           }
           if (d.pastaAusente) d.subtitulo = t("Pasta não encontrada");
         }
-        if (d.subtitulo.empty() && estado_.projetoRemovidoDaLista(nome)) d.subtitulo = t("Arquivados");
+        if (d.subtitulo.empty() && projetosDasConversas(estado_).projetoRemovidoDaLista(nome))
+          d.subtitulo = t("Arquivados");
       }
       assinatura = d.assinatura();
       fazer = [d, this] { return conteudoDoCabecalho(d, acoes_.get()); };
     }
   } else if (std::holds_alternative<lateral::InicioDosChats>(itens[i])) {
-    const std::int64_t soltas = estado_.soltasNaLista;
+    const std::int64_t soltas = listaDeConversas(estado_).soltasNaLista;
     assinatura = "inicio:" + std::to_string(soltas);
     fazer = [soltas] { return inicioDosChats(soltas); };
   } else if (std::holds_alternative<lateral::FimDasFixadas>(itens[i])) {

@@ -4,11 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/lateral/ficha_da_pasta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/projetos/projeto_daqui.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/terminal/terminal.hpp"
+#include "data/preferencias/store.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/superficies.hpp"
@@ -122,15 +126,15 @@ base::Tarefa<void> fichaDaPasta(GtkWidget* cabecalho, AppState& estado, std::str
       if (w) g_object_remove_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer*>(&w));
     }
   } soltar{ancora};
-  const std::string conta = estado.contaDasConversas();
-  const std::int64_t geracao = estado.store.geracaoDaConta();
+  const std::string conta = sincronizacaoDaConta(estado).contaDasConversas();
+  const std::int64_t geracao = nucleo(estado).store.geracaoDaConta();
 
   lateral::EntradaDaFicha e;
   e.nome = nome;
   e.quantidade = quantidade;
   e.projeto = Projetos::instance().porNome(nome);
-  e.conversas = estado.conversations;
-  e.aberta = estado.current;
+  e.conversas = listaDeConversas(estado).conversations;
+  e.aberta = nucleo(estado).current;
   e.daqui = !e.projeto || daquiMesmo(*e.projeto);
   e.esteAparelho = Projetos::esteAparelho();
   for (const auto& t : Tarefas::instance().lista) e.conversasDasTarefas.push_back(t.conversaId);
@@ -140,10 +144,10 @@ base::Tarefa<void> fichaDaPasta(GtkWidget* cabecalho, AppState& estado, std::str
       e.temTerminal = true;
       e.terminalConectado = term->conectado();
     }
-    e.ultimaConexao = estado.store.readSshLastConnection(p.host, p.porta, p.usuario);
-    if (p.hospedadoNaNuvem() && estado.syncProvider()) {
+    e.ultimaConexao = nucleo(estado).store.readSshLastConnection(p.host, p.porta, p.usuario);
+    if (p.hospedadoNaNuvem() && sincronizacaoDaConta(estado).syncProvider()) {
       try {
-        auto cliente = co_await estado.clienteDaConta();
+        auto cliente = co_await sincronizacaoDaConta(estado).clienteDaConta();
         if (cliente) {
           const nlohmann::json r = co_await cliente->nuvemSessoes();
           std::optional<std::string> achado;
@@ -162,8 +166,8 @@ base::Tarefa<void> fichaDaPasta(GtkWidget* cabecalho, AppState& estado, std::str
       }
     }
   }
-  if (!ancora || !gtk_widget_get_mapped(ancora) || conta != estado.contaDasConversas() ||
-      geracao != estado.store.geracaoDaConta())
+  if (!ancora || !gtk_widget_get_mapped(ancora) || conta != sincronizacaoDaConta(estado).contaDasConversas() ||
+      geracao != nucleo(estado).store.geracaoDaConta())
     co_return;
   const auto valores = lateral::calcularFicha(e);
   const auto projeto = e.projeto;

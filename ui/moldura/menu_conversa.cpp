@@ -7,12 +7,17 @@
 #include <stdexcept>
 
 #include "app/ambiente/espera.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/biblioteca/operacoes_privado.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/pastas/opcoes_da_conversa.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/objeto_g.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/moldura/acoes_da_lateral.hpp"
@@ -61,12 +66,12 @@ base::Tarefa<void> renomear(AppState& estado, GtkWidget* origem, std::string id,
   auto dialogo = pedirTexto(origem, std::move(pedido));
   auto texto = co_await std::move(dialogo);
   if (!texto || !guarda.vale()) co_return;
-  auto renomear = estado.renameConversation(id, *texto);
+  auto renomear = operacoesDaBiblioteca(estado).renameConversation(id, *texto);
   co_await std::move(renomear);
 }
 
 base::Tarefa<void> apagar(AppState& estado, GtkWidget* origem, Vivo lateral, std::string id, GuardaDaConta guarda) {
-  auto leitura = estado.db.getConversation(id);
+  auto leitura = nucleo(estado).db.getConversation(id);
   auto lida = co_await std::move(leitura);
   if (!lida || !guarda.vale() || !aindaNaTela(lateral.get())) co_return;
   const bool nuvem = lida->sincroniza;
@@ -81,7 +86,7 @@ base::Tarefa<void> apagar(AppState& estado, GtkWidget* origem, Vivo lateral, std
   auto r = co_await std::move(pergunta);
   if (!r || !guarda.vale()) co_return;
   OpcoesDeExclusao opcoes{.noServidor = nuvem};
-  auto exclusao = estado.deleteConversation(id, opcoes);
+  auto exclusao = operacoesDaBiblioteca(estado).deleteConversation(id, opcoes);
   const bool ok = co_await std::move(exclusao);
   if (ok) {
     auto& area = AreaTrabalho::instance();
@@ -89,7 +94,7 @@ base::Tarefa<void> apagar(AppState& estado, GtkWidget* origem, Vivo lateral, std
     co_return;
   }
   if (aindaNaTela(lateral.get()))
-    avisar(origem, estado.erro && !estado.erro->empty() ? *estado.erro
+    avisar(origem, nucleo(estado).erro && !nucleo(estado).erro->empty() ? *nucleo(estado).erro
                                                          : std::string(t("Não foi possível apagar a conversa.")));
 }
 
@@ -99,10 +104,10 @@ base::Tarefa<void> exportarConversa(AppState& estado, GtkWidget* origem, std::st
   Vivo vivo = Vivo::referenciar(origem);
   const auto guarda = GuardaDaConta::de(estado);
   try {
-    auto leitura = estado.db.getConversation(id);
+    auto leitura = nucleo(estado).db.getConversation(id);
     auto lida = co_await std::move(leitura);
     if (!lida) throw std::runtime_error("conversa sumiu");
-    auto leituraDasMensagens = estado.db.listMessages(id);
+    auto leituraDasMensagens = nucleo(estado).db.listMessages(id);
     auto mensagens = co_await std::move(leituraDasMensagens);
     if (!guarda.vale() || !aindaNaTela(vivo.get())) co_return;
     const std::string texto = pastas::markdownDaConversa(lida->title, mensagens);
@@ -123,13 +128,14 @@ base::Tarefa<void> menuDaConversa(AppState& estado, GtkWidget* linha, std::strin
   Vivo lateral = Vivo::referenciar(lateralDe(linha));
   const auto guarda = GuardaDaConta::de(estado);
   auto valendo = [&] { return guarda.vale() && aindaNaTela(lateral.get()); };
-  auto leitura = estado.db.getConversation(id);
+  auto leitura = nucleo(estado).db.getConversation(id);
   auto lida = co_await std::move(leitura);
-  if (!lida || !valendo() || !biblioteca::pertence(*lida, estado.contaDasConversas())) co_return;
+  if (!lida || !valendo() || !biblioteca::pertence(*lida, sincronizacaoDaConta(estado).contaDasConversas())) co_return;
 
   pastas::EntradaDaLateral e{.fixada = lida->pinned,
-                             .comConta = estado.conta.has_value(),
-                             .comEmail = estado.conta && !estado.conta->email.empty(),
+                             .comConta = sincronizacaoDaConta(estado).conta.has_value(),
+                             .comEmail = sincronizacaoDaConta(estado).conta &&
+                                         !sincronizacaoDaConta(estado).conta->email.empty(),
                              .sincroniza = sincroniza(estado, id)};
   auto opcoes = pastas::opcoesDaConversaNaLateral(e);
   if (!GanchosDasAcoes::instance().adicionarPessoas)
@@ -141,22 +147,22 @@ base::Tarefa<void> menuDaConversa(AppState& estado, GtkWidget* linha, std::strin
   GtkWidget* origem = lateral.get();
   const std::string& v = *valor;
   if (v == "pessoas") {
-    for (const auto& c : estado.conversations) {
+    for (const auto& c : listaDeConversas(estado).conversations) {
       if (c.id() == id) {
         GanchosDasAcoes::instance().adicionarPessoas(origem, c);
         break;
       }
     }
   } else if (v == "lado") {
-    if (!estado.current || estado.current->id() != id) AreaTrabalho::instance().abrirNoMosaico(id);
+    if (!nucleo(estado).current || nucleo(estado).current->id() != id) AreaTrabalho::instance().abrirNoMosaico(id);
   } else if (v == "arquivar") {
-    auto arquivar = estado.definirConversaArquivada(id, true);
+    auto arquivar = operacoesDaBiblioteca(estado).definirConversaArquivada(id, true);
     co_await std::move(arquivar);
   } else if (v == "exportar") {
     auto exportar = exportarConversa(estado, origem, id);
     co_await std::move(exportar);
   } else if (v == "pin") {
-    auto fixar = estado.togglePin(id);
+    auto fixar = operacoesDaBiblioteca(estado).togglePin(id);
     co_await std::move(fixar);
   } else if (v == "pasta") {
     auto mover = moverParaPasta(estado, origem, id);

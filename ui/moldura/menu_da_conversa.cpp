@@ -2,13 +2,19 @@
 
 #include <gtk/gtk.h>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/biblioteca/operacoes_privado.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/pastas/opcoes_da_conversa.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/mensagem/aviso_de_copia.hpp"
@@ -91,8 +97,8 @@ MenuDaConversa::MenuDaConversa(CamposDoMenuDaConversa campos)
 bool MenuDaConversa::fixadaAgora() const {
   if (!conversaId_ || !campos_.estado) return false;
   const AppState& s = *campos_.estado;
-  if (s.current && s.current->id() == *conversaId_) return s.current->pinned;
-  for (const auto& c : s.conversations) {
+  if (nucleo(s).current && nucleo(s).current->id() == *conversaId_) return nucleo(s).current->pinned;
+  for (const auto& c : listaDeConversas(s).conversations) {
     if (c.id() == *conversaId_) return c.pinned;
   }
   return false;
@@ -104,7 +110,8 @@ void MenuDaConversa::reconstruir(bool fixada) {
   e.fixada = fixada;
   e.compartilhar = compartilhar_ && static_cast<bool>(campos_.aoCompartilhar);
   e.podeAdicionarPessoas = e.comConversa && static_cast<bool>(GanchosDasAcoes::instance().adicionarPessoas) &&
-                           campos_.estado->conta && !campos_.estado->conta->email.empty();
+                           sincronizacaoDaConta(*campos_.estado).conta &&
+                           !sincronizacaoDaConta(*campos_.estado).conta->email.empty();
   for (const auto& x : campos_.extras) e.extras.push_back({x.id, x.rotulo, x.icone});
   e.avisos = static_cast<bool>(campos_.aoAvisos);
   e.naoLidas = naoLidas_;
@@ -164,20 +171,23 @@ void MenuDaConversa::mostrar(const std::optional<std::string>& conversaId, bool 
 bool MenuDaConversa::mesmaConta() const {
   if (!campos_.estado) return true;
   const AppState& s = *campos_.estado;
-  const std::optional<std::string> agora = s.conta ? std::optional<std::string>(s.conta->id) : std::nullopt;
-  return agora == contaAberta_ && s.contaDasConversas() == donoAberto_ && s.store.geracaoDaConta() == geracaoAberta_;
+  const std::optional<std::string> agora =
+      sincronizacaoDaConta(s).conta ? std::optional<std::string>(sincronizacaoDaConta(s).conta->id) : std::nullopt;
+  return agora == contaAberta_ && sincronizacaoDaConta(s).contaDasConversas() == donoAberto_ &&
+         nucleo(s).store.geracaoDaConta() == geracaoAberta_;
 }
 
 base::Tarefa<void> MenuDaConversa::_abrir() {
   bool fixada = fixadaAgora();
   if (campos_.estado) {
     AppState& s = *campos_.estado;
-    contaAberta_ = s.conta ? std::optional<std::string>(s.conta->id) : std::nullopt;
-    donoAberto_ = s.contaDasConversas();
-    geracaoAberta_ = s.store.geracaoDaConta();
+    contaAberta_ =
+        sincronizacaoDaConta(s).conta ? std::optional<std::string>(sincronizacaoDaConta(s).conta->id) : std::nullopt;
+    donoAberto_ = sincronizacaoDaConta(s).contaDasConversas();
+    geracaoAberta_ = nucleo(s).store.geracaoDaConta();
     const auto guarda = biblioteca::GuardaDaConta::de(s, true);
     if (conversaId_) {
-      auto leitura = s.db.getConversation(*conversaId_);
+      auto leitura = nucleo(s).db.getConversation(*conversaId_);
       auto lida = co_await std::move(leitura);
       if (lida) fixada = lida->pinned;
     }
@@ -208,7 +218,7 @@ base::Tarefa<void> MenuDaConversa::executar(std::string valor) {
     auto renomeacao = renomear(id);
     co_await std::move(renomeacao);
   } else if (valor == "pin") {
-    auto fixar = s.togglePin(id);
+    auto fixar = operacoesDaBiblioteca(s).togglePin(id);
     co_await std::move(fixar);
   } else if (valor == "lado") {
     auto lateral = chatLateral(id);
@@ -223,7 +233,8 @@ base::Tarefa<void> MenuDaConversa::executar(std::string valor) {
   } else if (valor == "fixadas") {
     if (g.mensagensFixadas) g.mensagensFixadas(raiz_, id);
   } else if (valor == "pessoas") {
-    if (g.adicionarPessoas && s.current && s.current->id() == id) g.adicionarPessoas(raiz_, *s.current);
+    if (g.adicionarPessoas && nucleo(s).current && nucleo(s).current->id() == id)
+      g.adicionarPessoas(raiz_, *nucleo(s).current);
   }
 }
 
@@ -231,9 +242,9 @@ base::Tarefa<void> MenuDaConversa::renomear(std::string id) {
   AppState& s = *campos_.estado;
   const auto guarda = biblioteca::GuardaDaConta::de(s, true);
   std::string titulo;
-  if (s.current && s.current->id() == id) titulo = s.current->title;
+  if (nucleo(s).current && nucleo(s).current->id() == id) titulo = nucleo(s).current->title;
   else {
-    auto ler = s.db.getConversation(id);
+    auto ler = nucleo(s).db.getConversation(id);
     if (auto lida = co_await std::move(ler)) titulo = lida->title;
   }
   if (!guarda.vale() || !aindaNaTela(raiz_)) co_return;
@@ -242,14 +253,14 @@ base::Tarefa<void> MenuDaConversa::renomear(std::string id) {
   auto dialogo = acoes::pedirTexto(raiz_, std::move(pedido));
   auto texto = co_await std::move(dialogo);
   if (!texto || base::aparar(*texto).empty() || !guarda.vale() || !aindaNaTela(raiz_)) co_return;
-  auto renomear = s.renameConversation(id, *texto);
+  auto renomear = operacoesDaBiblioteca(s).renameConversation(id, *texto);
   co_await std::move(renomear);
 }
 
 base::Tarefa<void> MenuDaConversa::copiar(std::string id) {
   AppState& s = *campos_.estado;
   const auto guarda = biblioteca::GuardaDaConta::de(s, true);
-  auto leituraDasMensagens = s.db.listMessages(id);
+  auto leituraDasMensagens = nucleo(s).db.listMessages(id);
   auto mensagens = co_await std::move(leituraDasMensagens);
   if (!guarda.vale() || !aindaNaTela(raiz_)) co_return;
   copiarComAviso(raiz_, pastas::textoParaCopiar(mensagens), t("Copiado"));
@@ -257,24 +268,25 @@ base::Tarefa<void> MenuDaConversa::copiar(std::string id) {
 
 base::Tarefa<void> MenuDaConversa::chatLateral(std::string id) {
   AppState& s = *campos_.estado;
-  const std::optional<std::string> anterior = s.current ? std::optional<std::string>(s.current->id()) : std::nullopt;
+  const std::optional<std::string> anterior =
+      nucleo(s).current ? std::optional<std::string>(nucleo(s).current->id()) : std::nullopt;
   std::optional<Conversation> conversa;
-  if (s.current && s.current->id() == id) {
-    conversa = s.current;
+  if (nucleo(s).current && nucleo(s).current->id() == id) {
+    conversa = nucleo(s).current;
   } else {
-    auto ler = s.db.getConversation(id);
+    auto ler = nucleo(s).db.getConversation(id);
     conversa = co_await std::move(ler);
   }
   OpcoesDaNovaConversa opcoes;
   if (conversa) {
     opcoes.projeto = conversa->projeto;
-    opcoes.provider = s.provedorDaConversa(&*conversa);
+    opcoes.provider = provedoresEMotores(s).provedorDaConversa(&*conversa);
   }
   opcoes.reaproveitarVazia = false;
-  auto criar = s.newConversation(opcoes);
+  auto criar = operacoesDaBiblioteca(s).newConversation(opcoes);
   Conversation nova = co_await std::move(criar);
   if (anterior) {
-    auto reabrir = s.openConversation(*anterior);
+    auto reabrir = operacoesDaBiblioteca(s).openConversation(*anterior);
     co_await std::move(reabrir);
   }
   AreaTrabalho::instance().abrirNoMosaico(nova.id());

@@ -5,15 +5,19 @@
 #include <exception>
 #include <optional>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/entrega_da_tarefa.hpp"
 #include "app/biblioteca/operacoes_privado.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/pastas/menu_da_pasta.hpp"
 #include "app/pastas/renomear_conexao.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/sincronizacao/espaco_da_conta.hpp"
 #include "base/objeto_g.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
+#include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/moldura/acoes_da_lateral.hpp"
@@ -146,21 +150,21 @@ base::Tarefa<void> acaoDaPasta(AppState& estado, GtkWidget* origem, std::string 
   }
   if (valor == "detalhes") {
     if (g.fichaDaPasta) {
-      const auto it = estado.contagemPorProjeto.find(nome);
-      const int n = it != estado.contagemPorProjeto.end() ? static_cast<int>(it->second) : 0;
+      const auto it = listaDeConversas(estado).contagemPorProjeto.find(nome);
+      const int n = it != listaDeConversas(estado).contagemPorProjeto.end() ? static_cast<int>(it->second) : 0;
       g.fichaDaPasta(origem, nome, projeto ? &*projeto : nullptr, n);
     }
     co_return;
   }
   if (valor == "sincronizar") {
-    auto sincronizar = estado.sincronizarEspaco();
+    auto sincronizar = espacoDaConta(estado).sincronizarEspaco();
     co_await std::move(sincronizar);
     if (naTela(vivo)) avisar(origem, t("Sincronizado."));
     co_return;
   }
   if (!projeto) co_return;
   if (valor == "remover-lista") {
-    auto esquecer = estado.esquecerConexao(*projeto);
+    auto esquecer = projetosRemotos(estado).esquecerConexao(*projeto);
     co_await std::move(esquecer);
   } else if (valor == "localizar") {
     if (g.localizarPasta) {
@@ -189,7 +193,7 @@ base::Tarefa<void> renomearPasta(AppState& estado, GtkWidget* origem, std::strin
   auto resposta = co_await std::move(dialogo);
   const std::string novo = base::aparar(resposta.value_or(""));
   if (novo.empty() || novo == nome || !valendo()) co_return;
-  auto renomear = estado.renomearPasta(nome, novo);
+  auto renomear = listaDeConversas(estado).renomearPasta(nome, novo);
   co_await std::move(renomear);
 }
 
@@ -197,20 +201,20 @@ base::Tarefa<void> excluirPasta(AppState& estado, GtkWidget* origem, std::string
   Vivo vivo = segurar(origem);
   const auto guarda = biblioteca::GuardaDaConta::de(estado);
   auto valendo = [&] { return guarda.vale() && naTela(vivo); };
-  const auto motivo = estado.porQueNaoExcluir(nome);
+  const auto motivo = listaDeConversas(estado).porQueNaoExcluir(nome);
   if (!motivo) {
     std::vector<BotaoDoDialogo> botoes = {{.rotulo = t("Excluir"), .resposta = "excluir", .preenchido = true, .perigo = true}};
     auto pergunta = perguntar(origem, "dialogo-excluir-pasta", t("Excluir pasta?"), pastas::textoDaPastaVazia(nome),
                                 std::move(botoes));
     auto r = co_await std::move(pergunta);
     if (!r || !valendo()) co_return;
-    auto exclusao = estado.excluirPasta(nome);
+    auto exclusao = listaDeConversas(estado).excluirPasta(nome);
     auto falha = co_await std::move(exclusao);
     if (falha && valendo()) avisar(origem, t(*falha));
     co_return;
   }
   if (!valendo()) co_return;
-  const int n = estado.conversasNaPasta(nome);
+  const int n = listaDeConversas(estado).conversasNaPasta(nome);
   if (n < 1) {
     std::vector<BotaoDoDialogo> botoes = {{.rotulo = t("Entendi"), .resposta = "entendi", .preenchido = true}};
     auto pergunta = perguntar(origem, "dialogo-nao-da-para-excluir", t("Não dá para excluir"), t(*motivo),
@@ -225,10 +229,10 @@ base::Tarefa<void> excluirPasta(AppState& estado, GtkWidget* origem, std::string
   auto r = co_await std::move(pergunta);
   if (!r || !valendo()) co_return;
   if (*r == "tirar") {
-    auto tirar = estado.tirarConversasDaPasta(nome);
+    auto tirar = listaDeConversas(estado).tirarConversasDaPasta(nome);
     co_await std::move(tirar);
   }
-  auto exclusao = estado.excluirPasta(nome, *r == "levar");
+  auto exclusao = listaDeConversas(estado).excluirPasta(nome, *r == "levar");
   auto falha = co_await std::move(exclusao);
   if (falha && valendo()) avisar(origem, t(*falha));
 }
@@ -240,14 +244,14 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
   const std::string nome = projeto.nome;
   Servidor servidor{.apelido = nome, .host = projeto.host, .porta = projeto.porta, .usuario = projeto.usuario,
                     .chave = projeto.chave.empty() ? std::nullopt : std::optional<std::string>(projeto.chave)};
-  auto completar = estado.completarPasta("p:" + nome);
+  auto completar = listaDeConversas(estado).completarPasta("p:" + nome);
   co_await std::move(completar);
   std::optional<std::string> conversa;
-  if (estado.current && estado.current->projeto == nome) {
-    conversa = estado.current->id();
+  if (nucleo(estado).current && nucleo(estado).current->projeto == nome) {
+    conversa = nucleo(estado).current->id();
   } else {
     std::int64_t ultima = 0;
-    for (const auto& c : estado.conversations) {
+    for (const auto& c : listaDeConversas(estado).conversations) {
       if (c.projeto == nome && (!conversa || c.updatedAt > ultima)) {
         conversa = c.id();
         ultima = c.updatedAt;
@@ -256,13 +260,13 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
   }
   Terminal& terminal = Terminais::instance().de(conversa.value_or(""));
   reconectando().insert(nome);
-  estado.notifyListeners();
+  nucleo(estado).notifyListeners();
   struct Fim {
     AppState& estado;
     std::string nome;
     ~Fim() {
       reconectando().erase(nome);
-      estado.notifyListeners();
+      nucleo(estado).notifyListeners();
     }
   } fim{estado, nome};
   bool conectou = false;
@@ -283,7 +287,7 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
     }
   } else {
     OpcoesDaConexaoRemota opcoes{.forcar = true};
-    auto conexao = estado.conectarProjetoRemoto(*conversa, nome, opcoes);
+    auto conexao = projetosRemotos(estado).conectarProjetoRemoto(*conversa, nome, opcoes);
     conectou = co_await std::move(conexao);
   }
   if (conectou || !valendo()) co_return;

@@ -4,11 +4,15 @@
 
 #include <memory>
 
-#include "app/estado/app_state.hpp"
+#include "app/bandeja/bandeja_do_estado.hpp"
 #include "app/janela/abertura_de_urls.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/superficies.hpp"
 #include "ui/conta/entrar.hpp"
@@ -142,11 +146,12 @@ GtkWidget* mostrarMenuDeEntradas(GtkWidget* ancora, const std::vector<EntradaDoM
 
 std::vector<EntradaDoMenu> itensDoMenuContaDe(const AppState& estado, const DestinosDaConta& destinos) {
   QuemEstaNaConta quem;
-  if (estado.conta) quem.nome = estado.conta->nome;
-  if (auto papel = papelDaConta(estado.conta, estado.souAdmin())) quem.rotuloDoPapel = papel->rotulo;
+  if (sincronizacaoDaConta(estado).conta) quem.nome = sincronizacaoDaConta(estado).conta->nome;
+  if (auto papel = papelDaConta(sincronizacaoDaConta(estado).conta, sincronizacaoDaConta(estado).souAdmin()))
+    quem.rotuloDoPapel = papel->rotulo;
   quem.convidado = ehConvidado(estado);
-  quem.temProvedorDaConta = estado.syncProvider() != nullptr;
-  quem.usoResumido = estado.usoResumido;
+  quem.temProvedorDaConta = sincronizacaoDaConta(estado).syncProvider() != nullptr;
+  quem.usoResumido = bandejaDoEstado(estado).usoResumido;
   quem.temPerfil = static_cast<bool>(destinos.aoPerfil);
   quem.temUso = static_cast<bool>(destinos.aoUso);
   quem.temAjustes = static_cast<bool>(destinos.aoAjustes);
@@ -207,12 +212,12 @@ void executarAcaoDaConta(AppState& estado, GtkWidget* origem, AcaoDaConta acao, 
   case AcaoDaConta::ajustes: chamar(destinos.aoAjustes); break;
   case AcaoDaConta::ajuda: chamar(destinos.aoAjuda); break;
   case AcaoDaConta::sair: {
-    const auto guarda = estado._guardaDaConta();
+    const auto guarda = projetosRemotos(estado)._guardaDaConta();
     WidgetVivo vivo(origem);
     confirmarSaida(origem, [&estado, guarda, vivo](bool sim) {
       // Only a yes for the account that was asked about, from a rail still shown.
-      if (!sim || !(estado._guardaDaConta() == guarda) || !aindaNaTela(vivo.get())) return;
-      base::disparar(estado.sairDaConta(), "sair da conta");
+      if (!sim || !(projetosRemotos(estado)._guardaDaConta() == guarda) || !aindaNaTela(vivo.get())) return;
+      base::disparar(sincronizacaoDaConta(estado).sairDaConta(), "sair da conta");
     });
     break;
   }
@@ -221,7 +226,8 @@ void executarAcaoDaConta(AppState& estado, GtkWidget* origem, AcaoDaConta acao, 
 
 std::vector<EntradaDoMenu> itensDoMenuAdminDe(const AppState& estado) {
   // No administration page is part of this application yet.
-  return itensDoMenuAdmin(estado.conta ? estado.conta->atalhos : std::vector<ZuAtalho>{}, {});
+  return itensDoMenuAdmin(
+      sincronizacaoDaConta(estado).conta ? sincronizacaoDaConta(estado).conta->atalhos : std::vector<ZuAtalho>{}, {});
 }
 
 void abrirEnderecoDoMenu(GtkWidget* origem, std::string url) {

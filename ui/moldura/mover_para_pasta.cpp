@@ -5,12 +5,17 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/biblioteca/operacoes_privado.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/pastas/menu_da_pasta.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/objeto_g.hpp"
+#include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/moldura/dialogos_das_acoes.hpp"
@@ -96,13 +101,13 @@ base::Tarefa<void> moverParaPasta(AppState& estado, GtkWidget* origem, std::stri
   const auto guarda = biblioteca::GuardaDaConta::de(estado);
   auto valendo = [&] { return guarda.vale() && aindaNaTela(vivo.get()); };
   std::string atual;
-  for (const auto& c : estado.conversations) {
+  for (const auto& c : listaDeConversas(estado).conversations) {
     if (c.id() == id) {
       atual = c.projeto;
       break;
     }
   }
-  auto lista = estado.store.pastas();
+  auto lista = nucleo(estado).store.pastas();
   std::sort(lista.begin(), lista.end());
   auto escolha = escolherPasta(atual, std::move(lista));
   auto resposta = co_await std::move(escolha);
@@ -113,13 +118,13 @@ base::Tarefa<void> moverParaPasta(AppState& estado, GtkWidget* origem, std::stri
     auto nome = co_await std::move(dialogo);
     alvo = base::aparar(nome.value_or(""));
     if (alvo.empty() || !valendo()) co_return;
-    auto criar = estado.criarPasta(alvo);
+    auto criar = listaDeConversas(estado).criarPasta(alvo);
     co_await std::move(criar);
     if (!guarda.vale()) co_return;
   }
-  auto mover = estado.moverParaProjeto(id, alvo);
+  auto mover = projetosDasConversas(estado).moverParaProjeto(id, alvo);
   co_await std::move(mover);
-  if (aindaNaTela(vivo.get())) estado.notifyListeners();
+  if (aindaNaTela(vivo.get())) nucleo(estado).notifyListeners();
 }
 
 base::Tarefa<std::optional<std::string>> pedirNomeDePasta(GtkWidget* origem) {
@@ -130,7 +135,7 @@ base::Tarefa<std::optional<std::string>> pedirNomeDePasta(GtkWidget* origem) {
 }
 
 bool sincroniza(const AppState& estado, const std::string& id) {
-  for (const auto& c : estado.conversations) {
+  for (const auto& c : listaDeConversas(estado).conversations) {
     if (c.id() == id) return c.sincroniza;
   }
   return true;
@@ -148,7 +153,7 @@ base::Tarefa<void> alternarNuvem(AppState& estado, GtkWidget* origem, std::strin
       std::move(botoes));
   auto r = co_await std::move(pergunta);
   if (!r || !guarda.vale() || !aindaNaTela(vivo.get())) co_return;
-  auto alternar = estado.alternarSincronia(id);
+  auto alternar = sincronizacaoDaConta(estado).alternarSincronia(id);
   co_await std::move(alternar);
 }
 

@@ -5,12 +5,20 @@
 #include <functional>
 #include <string>
 
+#include "app/bandeja/bandeja_do_estado.hpp"
 #include "app/bandeja/uso_page.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/sincronizacao/aparelho_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "base/tipos_gio.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/avisos/inbox_page.hpp"
@@ -79,20 +87,22 @@ void Painel::montarLinha() {
   gtk_container_add(GTK_CONTAINER(sobre), AvatarUsuario(estado, 28));
   GtkWidget* contagem = SeloDeContagem("menu-da-conta-selo");
   gtk_overlay_add_overlay(GTK_OVERLAY(sobre), contagem);
-  definirContagem(contagem, estado.naoLidas);
+  definirContagem(contagem, sincronizacaoDaConta(estado).naoLidas);
   gtk_box_pack_start(GTK_BOX(caixa), sobre, FALSE, FALSE, 0);
 
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 1);
   gtk_widget_set_valign(textos, GTK_ALIGN_CENTER);
   GtkWidget* titulo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  const std::string nome = estado.conta && !estado.conta->nome.empty() ? estado.conta->nome : t("Perfil");
+  const std::string nome = sincronizacaoDaConta(estado).conta && !sincronizacaoDaConta(estado).conta->nome.empty()
+                               ? sincronizacaoDaConta(estado).conta->nome
+                               : t("Perfil");
   GtkWidget* n = rotulo(nome, "font-size: 14px; font-weight: 600;");
   gtk_widget_set_name(n, "menu-da-conta-nome");
   gtk_box_pack_start(GTK_BOX(titulo), n, FALSE, TRUE, 0);
-  if (auto papel = papelDaConta(estado.conta, estado.souAdmin()))
+  if (auto papel = papelDaConta(sincronizacaoDaConta(estado).conta, sincronizacaoDaConta(estado).souAdmin()))
     gtk_box_pack_start(GTK_BOX(titulo), SeloDoPapel(*papel, false), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
-  if (!estado.syncProvider()) {
+  if (!sincronizacaoDaConta(estado).syncProvider()) {
     GtkWidget* local = rotulo(t("modo local"), "font-size: 11.5px; color: alpha(@theme_fg_color, 0.65);");
     gtk_widget_set_name(local, "menu-da-conta-local");
     gtk_box_pack_start(GTK_BOX(textos), local, FALSE, FALSE, 0);
@@ -134,12 +144,12 @@ void Painel::alternar() {
 
 void Painel::montarLista() {
   QuemEstaNoPainel quem;
-  quem.temProvedorDaConta = estado.syncProvider() != nullptr;
-  quem.temProvedorDaCasa = estado.provedorDaCasa() != nullptr;
-  quem.admin = estado.souAdmin();
-  quem.usoResumido = estado.usoResumido;
-  quem.naoLidas = estado.naoLidas;
-  if (estado.conta) quem.atalhos = estado.conta->atalhos;
+  quem.temProvedorDaConta = sincronizacaoDaConta(estado).syncProvider() != nullptr;
+  quem.temProvedorDaCasa = projetosRemotos(estado).provedorDaCasa() != nullptr;
+  quem.admin = sincronizacaoDaConta(estado).souAdmin();
+  quem.usoResumido = bandejaDoEstado(estado).usoResumido;
+  quem.naoLidas = sincronizacaoDaConta(estado).naoLidas;
+  if (sincronizacaoDaConta(estado).conta) quem.atalhos = sincronizacaoDaConta(estado).conta->atalhos;
 
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_name(rolagem, "menu-da-conta-lista");
@@ -214,16 +224,16 @@ void Painel::abrir(const std::string& chave, const std::string& rotulo) {
     construtor = [e, chave] { return PaginasDosAjustes::criar(chave, *e, false); };
   if (!construtor) return;
   // When the page goes, the unread count and the account reflect what was done there.
-  const auto guarda = estado._guardaDaConta();
+  const auto guarda = projetosRemotos(estado)._guardaDaConta();
   auto comRetorno = [construtor, e, guarda]() -> GtkWidget* {
     GtkWidget* p = construtor();
     if (!p) return p;
     auto* dados = new std::function<void()>([e, guarda] {
-      if (!(e->_guardaDaConta() == guarda)) return;
+      if (!(projetosRemotos(*e)._guardaDaConta() == guarda)) return;
       base::disparar([](AppState* e) -> base::Tarefa<void> {
-        auto contar = e->atualizarNaoLidas();
+        auto contar = aparelhoDaConta(*e).atualizarNaoLidas();
         co_await std::move(contar);
-        auto carregar = e->carregarConta(true);
+        auto carregar = sincronizacaoDaConta(*e).carregarConta(true);
         co_await std::move(carregar);
       }(e), "atualizar a conta após a página");
     });
@@ -245,24 +255,26 @@ GtkWidget* MenuDaConta(AppState& estado) {
   gtk_widget_set_name(p->raiz, "menu-da-conta");
   g_object_set_data_full(G_OBJECT(p->raiz), "zerezi-menu-da-conta", p, [](gpointer d) {
     auto* p = static_cast<Painel*>(d);
-    if (p->ouvinte) p->estado.removerOuvinte(p->ouvinte);
+    if (p->ouvinte) nucleo(p->estado).removerOuvinte(p->ouvinte);
     delete p;
   });
   // Rebuilt only when what it shows changed.
   auto assinatura = [p] {
-    const auto& c = p->estado.conta;
+    const auto& c = sincronizacaoDaConta(p->estado).conta;
     return (c ? c->id + "|" + c->nome + "|" + c->papel + "|" + std::to_string(c->atalhos.size()) : std::string("-")) +
-           "|" + std::to_string(p->estado.naoLidas) + "|" + p->estado.usoResumido + "|" +
-           std::to_string(p->estado.syncProvider() != nullptr) + "|" + std::to_string(ehConvidado(p->estado));
+           "|" + std::to_string(sincronizacaoDaConta(p->estado).naoLidas) + "|" +
+           bandejaDoEstado(p->estado).usoResumido + "|" +
+           std::to_string(sincronizacaoDaConta(p->estado).syncProvider() != nullptr) + "|" +
+           std::to_string(ehConvidado(p->estado));
   };
   p->assinatura = assinatura();
   g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* p = static_cast<Painel*>(d);
-                     if (p->ouvinte) p->estado.removerOuvinte(p->ouvinte);
+                     if (p->ouvinte) nucleo(p->estado).removerOuvinte(p->ouvinte);
                      p->ouvinte = 0;
                    }),
                    p);
-  p->ouvinte = estado.adicionarOuvinte([p, assinatura] {
+  p->ouvinte = nucleo(estado).adicionarOuvinte([p, assinatura] {
     std::string a = assinatura();
     if (a == p->assinatura) return;
     p->assinatura = std::move(a);

@@ -4,8 +4,11 @@
 
 #include <set>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/ouvivel.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/web_source.hpp"
 #include "app/janela/abertura_de_urls.hpp"
@@ -64,12 +67,12 @@ struct Resumo {
   // The conversation given, else the one open.
   std::string conversaId() const {
     if (!conversaIdDado.empty()) return conversaIdDado;
-    return estado.current ? estado.current->id() : std::string();
+    return nucleo(estado).current ? nucleo(estado).current->id() : std::string();
   }
   std::vector<const Message*> msgs() const {
     if (mensagens) return mensagens();
     std::vector<const Message*> r;
-    for (const auto& m : estado.messages) r.push_back(&m);
+    for (const auto& m : nucleo(estado).messages) r.push_back(&m);
     return r;
   }
   void mostrar();
@@ -163,8 +166,8 @@ void Resumo::mostrar() {
   const std::string id = conversaId();
   const auto fontes = resumo_painel::fontesDe(lista);
   const auto imagens = resumo_painel::imagensDe(lista);
-  const bool emCurso = !id.empty() && estado.resumoEmCurso(id);
-  const std::string resumo = id.empty() ? std::string() : estado.resumoDaConversa(id);
+  const bool emCurso = !id.empty() && usoDoContexto(estado).resumoEmCurso(id);
+  const std::string resumo = id.empty() ? std::string() : usoDoContexto(estado).resumoDaConversa(id);
   std::string nova = std::to_string(lista.size()) + "|" + (emCurso ? "1" : "0") + "|" + resumo;
   for (const auto& f : fontes) nova += "|f" + f.link() + "\n" + f.title();
   for (const auto& p : imagens) nova += "|i" + *p.path();
@@ -275,22 +278,22 @@ GtkWidget* ResumoPainel(AppState& estado, std::function<std::vector<const Messag
   gtk_container_add(GTK_CONTAINER(r->raiz), r->conteudo);
   g_object_set_data_full(G_OBJECT(r->raiz), "zerezi-resumo-painel", r, [](gpointer d) {
     auto* r = static_cast<Resumo*>(d);
-    if (r->ouvinte) r->estado.removerOuvinte(r->ouvinte);
+    if (r->ouvinte) nucleo(r->estado).removerOuvinte(r->ouvinte);
     delete r;
   });
   g_signal_connect(r->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* r = static_cast<Resumo*>(d);
-                     if (r->ouvinte) r->estado.removerOuvinte(r->ouvinte);
+                     if (r->ouvinte) nucleo(r->estado).removerOuvinte(r->ouvinte);
                      r->ouvinte = 0;
                      r->raiz = nullptr;
                    }),
                    r);
-  r->ouvinte = estado.adicionarOuvinte([r] { r->mostrar(); });
+  r->ouvinte = nucleo(estado).adicionarOuvinte([r] { r->mostrar(); });
   r->mostrar();
   gtk_widget_show_all(r->raiz);
   // Makes the summary when there is none yet; nobody waits for it.
   if (const std::string id = r->conversaId(); !id.empty())
-    base::disparar(estado.atualizarResumoAutomatico(id), "resumo da conversa");
+    base::disparar(usoDoContexto(estado).atualizarResumoAutomatico(id), "resumo da conversa");
   return r->raiz;
 }
 

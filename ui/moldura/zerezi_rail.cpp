@@ -2,9 +2,12 @@
 
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/trilho/menus_da_conta.hpp"
 #include "app/trilho/selos.hpp"
+#include "base/ouvivel.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/superficies.hpp"
 #include "ui/conta/entrar.hpp"
@@ -38,7 +41,7 @@ ZereziRail* ZereziRail::de(GtkWidget* w) {
 }
 
 ZereziRail::~ZereziRail() {
-  if (ouvinte_) estado_.removerOuvinte(ouvinte_);
+  if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
 }
 
 ZereziRail::ZereziRail(AppState& estado, CamposDoTrilho campos) : estado_(estado), campos_(std::move(campos)) {
@@ -79,11 +82,11 @@ ZereziRail::ZereziRail(AppState& estado, CamposDoTrilho campos) : estado_(estado
   gtk_box_pack_end(GTK_BOX(coluna), rodape_, TRUE, TRUE, 0);
 
   gtk_widget_show_all(raiz_);
-  ouvinte_ = estado_.adicionarOuvinte([this] { atualizar(); });
+  ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { atualizar(); });
   // Destroyed is gone: a widget still referenced elsewhere is not rebuilt.
   g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* r = static_cast<ZereziRail*>(d);
-                     if (r->ouvinte_) r->estado_.removerOuvinte(r->ouvinte_);
+                     if (r->ouvinte_) nucleo(r->estado_).removerOuvinte(r->ouvinte_);
                      r->ouvinte_ = 0;
                    }),
                    this);
@@ -148,12 +151,13 @@ void ZereziRail::definirDestino(std::optional<DestinoDoTrilho> destino) {
 }
 
 void ZereziRail::atualizar() {
-  if (seloDoInicio_) gtk_widget_set_visible(seloDoInicio_, estado_.naoLidas > 0);
+  if (seloDoInicio_) gtk_widget_set_visible(seloDoInicio_, sincronizacaoDaConta(estado_).naoLidas > 0);
   // The footer is made again only when what it shows changed.
-  const auto papel = papelDaConta(estado_.conta, estado_.souAdmin());
-  const std::string assinatura = std::to_string(ehConvidado(estado_)) + "|" + std::to_string(estado_.souAdmin()) +
-                                 "|" + (papel ? papel->rotulo : "") + "|" + std::to_string(estado_.naoLidas) + "|" +
-                                 Idioma::atual();
+  const auto papel = papelDaConta(sincronizacaoDaConta(estado_).conta, sincronizacaoDaConta(estado_).souAdmin());
+  const std::string assinatura = std::to_string(ehConvidado(estado_)) + "|" +
+                                 std::to_string(sincronizacaoDaConta(estado_).souAdmin()) + "|" +
+                                 (papel ? papel->rotulo : "") + "|" +
+                                 std::to_string(sincronizacaoDaConta(estado_).naoLidas) + "|" + Idioma::atual();
   if (assinatura == assinaturaDoRodape_) return;
   assinaturaDoRodape_ = assinatura;
   montarRodape();
@@ -184,8 +188,8 @@ void ZereziRail::montarRodape() {
     gtk_box_pack_start(GTK_BOX(rodape_), b, FALSE, FALSE, 0);
   }
 
-  if (estado_.souAdmin()) {
-    if (const auto papel = papelDaConta(estado_.conta, true)) {
+  if (sincronizacaoDaConta(estado_).souAdmin()) {
+    if (const auto papel = papelDaConta(sincronizacaoDaConta(estado_).conta, true)) {
       menuAdmin_ = gtk_button_new();
       gtk_widget_set_name(menuAdmin_, "trilho-menu-admin");
       gtk_button_set_relief(GTK_BUTTON(menuAdmin_), GTK_RELIEF_NONE);
@@ -211,7 +215,7 @@ void ZereziRail::montarRodape() {
   GtkWidget* conta = SeloDeContagem("trilho-perfil-selo");
   gtk_overlay_add_overlay(GTK_OVERLAY(sobre), conta);
   gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(sobre), conta, TRUE);
-  definirContagem(conta, estado_.naoLidas);
+  definirContagem(conta, sincronizacaoDaConta(estado_).naoLidas);
   gtk_container_add(GTK_CONTAINER(perfil_), sobre);
   gtk::aoClicar(perfil_, [this] { abrirMenuDaConta(); });
   gtk_box_pack_start(GTK_BOX(rodape_), perfil_, FALSE, FALSE, 0);
@@ -247,24 +251,27 @@ void ZereziRail::abrirMenuDaConta() {
   };
   AppState& estado = estado_;
   // A choice counts only for the account the menu was opened for, while the rail is shown.
-  const auto guarda = estado_._guardaDaConta();
+  const auto guarda = projetosRemotos(estado_)._guardaDaConta();
   WidgetVivo origem(raiz_);
   mostrarMenuDeEntradas(perfil_, itensDoMenuContaDe(estado_, destinos), std::move(opcoes),
                         [&estado, guarda, origem, destinos](std::string valor) {
-                          if (!(estado._guardaDaConta() == guarda) || !aindaNaTela(origem.get())) return;
-                          if (auto acao = acaoDoValor(valor)) executarAcaoDaConta(estado, origem.get(), *acao, destinos);
+                          if (!(projetosRemotos(estado)._guardaDaConta() == guarda) || !aindaNaTela(origem.get()))
+                            return;
+                          if (auto acao = acaoDoValor(valor))
+                            executarAcaoDaConta(estado, origem.get(), *acao, destinos);
                         });
 }
 
 void ZereziRail::abrirMenuAdmin() {
   if (!menuAdmin_) return;
   AppState& estado = estado_;
-  const auto guarda = estado_._guardaDaConta();
+  const auto guarda = projetosRemotos(estado_)._guardaDaConta();
   WidgetVivo origem(raiz_);
   mostrarMenuDeEntradas(menuAdmin_, itensDoMenuAdminDe(estado_),
                         {.nome = "trilho-menu-admin-menu", .largura = 360, .alturaMax = 680},
                         [&estado, guarda, origem](std::string valor) {
-                          if (!(estado._guardaDaConta() == guarda) || !aindaNaTela(origem.get())) return;
+                          if (!(projetosRemotos(estado)._guardaDaConta() == guarda) || !aindaNaTela(origem.get()))
+                            return;
                           executarAcaoAdmin(origem.get(), valor);
                         });
 }

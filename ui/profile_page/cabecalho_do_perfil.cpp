@@ -5,12 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
+#include "app/sincronizacao/eventos_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/store.hpp"
 #include "novidades/tela.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/avatar.hpp"
 #include "ui/moldura/selo.hpp"
@@ -33,9 +36,9 @@ base::Tarefa<void> salvarNome(PerfilPtr p, std::string digitado) {
   AppState& e = p->estado;
   const std::string nome = base::aparar(digitado);
   // The name is kept here first, whatever the account says afterwards.
-  auto guardar = e.store.setLocalName(nome);
+  auto guardar = nucleo(e).store.setLocalName(nome);
   co_await std::move(guardar);
-  if (e.syncProvider() && g_utf8_strlen(nome.c_str(), -1) >= 2) {
+  if (sincronizacaoDaConta(e).syncProvider() && g_utf8_strlen(nome.c_str(), -1) >= 2) {
     try {
       auto criar = clienteDoPerfil(e);
       auto cliente = co_await std::move(criar);
@@ -44,7 +47,7 @@ base::Tarefa<void> salvarNome(PerfilPtr p, std::string digitado) {
       auto envio = cliente->atualizarPerfil(nome);
       co_await std::move(envio);
       p->guarda.conferir(conta);
-      auto carga = e.carregarConta(true);
+      auto carga = sincronizacaoDaConta(e).carregarConta(true);
       co_await std::move(carga);
     } catch (const base::TarefaCancelada&) {
       throw;
@@ -69,7 +72,7 @@ void editarNome(const PerfilPtr& p) {
   gtk_box_pack_start(GTK_BOX(area), textoSimples(t("Como quer ser chamado?"), "titulo"), FALSE, FALSE, 0);
   GtkWidget* campo = gtk_entry_new();
   gtk_widget_set_name(campo, "perfil-nome-campo");
-  gtk_entry_set_text(GTK_ENTRY(campo), p->estado.store.localName().c_str());
+  gtk_entry_set_text(GTK_ENTRY(campo), nucleo(p->estado).store.localName().c_str());
   gtk_entry_set_activates_default(GTK_ENTRY(campo), TRUE);
   gtk_box_pack_start(GTK_BOX(area), campo, FALSE, FALSE, 0);
   gtk_widget_set_name(gtk_dialog_add_button(GTK_DIALOG(d), t("Cancelar"), GTK_RESPONSE_CANCEL),
@@ -140,7 +143,7 @@ base::Tarefa<void> enviarFoto(PerfilPtr p, std::string caminho) {
   try {
     auto ler = [caminho] { return fotoComoDataUrl(caminho); };
     std::string foto = co_await base::emTrabalhador(std::move(ler));
-    if (!e.syncProvider()) {
+    if (!sincronizacaoDaConta(e).syncProvider()) {
       avisar(p, t("Entre na sua conta para trocar a foto."));
       co_return;
     }
@@ -151,7 +154,7 @@ base::Tarefa<void> enviarFoto(PerfilPtr p, std::string caminho) {
     auto envio = cliente->atualizarPerfil({}, foto);
     co_await std::move(envio);
     p->guarda.conferir(conta);
-    auto carga = e.carregarConta(true);
+    auto carga = sincronizacaoDaConta(e).carregarConta(true);
     co_await std::move(carga);
     if (p->vivo) p->agendar();
   } catch (const base::TarefaCancelada&) {
@@ -195,7 +198,7 @@ base::Tarefa<void> trocarFotoPorArquivo(PerfilPtr p, std::string caminho) { retu
 GtkWidget* cabecalhoDoPerfil(const PerfilPtr& p) {
   AppState& e = p->estado;
   const bool wide = largo(p);
-  const ZuAccount* conta = e.conta ? &*e.conta : nullptr;
+  const ZuAccount* conta = sincronizacaoDaConta(e).conta ? &*sincronizacaoDaConta(e).conta : nullptr;
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, wide ? 18 : 13);
   gtk_widget_set_name(caixa, "perfil-cabecalho");
   gtk_style_context_add_class(gtk_widget_get_style_context(caixa), "perfil-cabecalho");
@@ -225,7 +228,7 @@ GtkWidget* cabecalhoDoPerfil(const PerfilPtr& p) {
 
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_valign(coluna, GTK_ALIGN_CENTER);
-  GtkWidget* nome = textoSimples(perfil::nomeExibido(conta, e.store.localName()), "perfil-nome");
+  GtkWidget* nome = textoSimples(perfil::nomeExibido(conta, nucleo(e).store.localName()), "perfil-nome");
   gtk_widget_set_name(nome, "perfil-nome");
   gtk_label_set_line_wrap(GTK_LABEL(nome), FALSE);
   gtk_label_set_ellipsize(GTK_LABEL(nome), PANGO_ELLIPSIZE_END);
@@ -247,7 +250,7 @@ GtkWidget* cabecalhoDoPerfil(const PerfilPtr& p) {
       gtk_container_add(GTK_CONTAINER(selos), SeloZerezi({.texto = r.nome(Idioma::atual()),
                                                           .cor = perfil::corDoRotulo(r.cor),
                                                           .icone = "emblem-ok-symbolic"}));
-    if (e.eventosConectados)
+    if (eventosDaConta(e).eventosConectados)
       gtk_container_add(GTK_CONTAINER(selos), SeloZerezi({.texto = t("ao vivo"), .cor = perfil::kTurquesa}));
     gtk_box_pack_start(GTK_BOX(coluna), selos, FALSE, FALSE, 0);
   }

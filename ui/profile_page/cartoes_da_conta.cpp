@@ -2,10 +2,15 @@
 // local mode when there is no account.
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
 #include "app/presets/presets.hpp"
+#include "app/sincronizacao/eventos_da_conta.hpp"
+#include "app/sincronizacao/sincronia_de_conversas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/conta/entrar.hpp"
@@ -54,7 +59,7 @@ GtkWidget* interruptor(const char* nome, const std::string& titulo, const std::s
 }
 
 base::Tarefa<void> sincronizarAgora(PerfilPtr p) {
-  auto sync = p->estado.sincronizar();
+  auto sync = sincroniaDeConversas(p->estado).sincronizar();
   const int n = co_await std::move(sync);
   if (!p->vivo) co_return;
   auto carga = carregarPerfil(p);
@@ -64,25 +69,25 @@ base::Tarefa<void> sincronizarAgora(PerfilPtr p) {
 
 base::Tarefa<void> mudarTempoReal(PerfilPtr p, bool ligado) {
   AppState& e = p->estado;
-  auto guardar = e.store.setTempoReal(ligado);
+  auto guardar = nucleo(e).store.setTempoReal(ligado);
   co_await std::move(guardar);
   if (ligado) {
-    auto ligar = e.ligarEventos();
+    auto ligar = eventosDaConta(e).ligarEventos();
     co_await std::move(ligar);
   } else {
-    e.desligarEventos();
+    eventosDaConta(e).desligarEventos();
   }
   if (p->vivo) p->agendar();
 }
 
 base::Tarefa<void> mudarHistoricoAntigo(PerfilPtr p, bool ligado) {
-  auto guardar = p->estado.store.setAutoSync(ligado);
+  auto guardar = nucleo(p->estado).store.setAutoSync(ligado);
   co_await std::move(guardar);
   if (p->vivo) p->agendar();
 }
 
 base::Tarefa<void> sair(PerfilPtr p) {
-  auto s = p->estado.sairDaConta();
+  auto s = sincronizacaoDaConta(p->estado).sairDaConta();
   co_await std::move(s);
   if (p->vivo) p->agendar();
 }
@@ -96,7 +101,7 @@ void recarregarDepois(const std::weak_ptr<Perfil>& fraco) {
 
 GtkWidget* cartaoSync(const PerfilPtr& p) {
   AppState& e = p->estado;
-  const ProviderProfile* sync = e.syncProvider();
+  const ProviderProfile* sync = sincronizacaoDaConta(e).syncProvider();
   if (!sync) return cartaoLocal(p);
   std::weak_ptr<Perfil> fraco = p;
   GtkWidget* c = cartao("perfil-cartao-sync");
@@ -108,37 +113,38 @@ GtkWidget* cartaoSync(const PerfilPtr& p) {
                      textoSimples(t("Traz para cá as conversas que você tem no Zerezi na web. O que você conversar aqui também aparece lá."), "dim-label"),
                      FALSE, FALSE, 0);
   GtkWidget* ultima = textoSimples(std::string(t("Última sincronização")) + ": " +
-                                   perfil::quando(e.store.lastSync(), AppState::nowMs()));
+                                   perfil::quando(nucleo(e).store.lastSync(), NucleoDoEstado::nowMs()));
   gtk_widget_set_name(ultima, "perfil-ultima-sync");
   gtk_box_pack_start(GTK_BOX(c), ultima, FALSE, FALSE, 0);
-  if (e.sincronizando) {
+  if (sincronizacaoDaConta(e).sincronizando) {
     GtkWidget* fila = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
     GtkWidget* giro = gtk_spinner_new();
     gtk_spinner_start(GTK_SPINNER(giro));
     gtk_box_pack_start(GTK_BOX(fila), giro, FALSE, FALSE, 0);
-    GtkWidget* texto =
-        textoSimples(perfil::progressoDaSync(e.conversasBaixadas, e.paginasConferidas, e.paginasDaSync));
+    GtkWidget* texto = textoSimples(perfil::progressoDaSync(sincroniaDeConversas(e).conversasBaixadas,
+                                                            sincroniaDeConversas(e).paginasConferidas,
+                                                            sincroniaDeConversas(e).paginasDaSync));
     gtk_widget_set_name(texto, "perfil-progresso-sync");
     gtk_box_pack_start(GTK_BOX(fila), texto, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(c), fila, FALSE, FALSE, 0);
   }
-  if (e.erroDeSync) {
-    GtkWidget* erro = textoSimples(*e.erroDeSync, "perfil-erro");
+  if (sincronizacaoDaConta(e).erroDeSync) {
+    GtkWidget* erro = textoSimples(*sincronizacaoDaConta(e).erroDeSync, "perfil-erro");
     gtk_widget_set_name(erro, "perfil-erro-sync");
     gtk_box_pack_start(GTK_BOX(c), erro, FALSE, FALSE, 0);
   }
   GtkWidget* agora = botao("perfil-sincronizar", t("Sincronizar agora"), "folder-download-symbolic", "suggested-action");
   gtk_widget_set_halign(agora, GTK_ALIGN_START);
-  gtk_widget_set_sensitive(agora, !e.sincronizando);
+  gtk_widget_set_sensitive(agora, !sincronizacaoDaConta(e).sincronizando);
   gtk::aoClicar(agora, [fraco] {
     if (auto q = fraco.lock(); q && q->vivo) base::disparar(sincronizarAgora(q), "sincronizar pelo perfil");
   });
   gtk_box_pack_start(GTK_BOX(c), agora, FALSE, FALSE, 0);
-  const bool tempoReal = e.store.tempoReal();
+  const bool tempoReal = nucleo(e).store.tempoReal();
   gtk_box_pack_start(GTK_BOX(c),
                      interruptor("perfil-tempo-real", t("Sincronizar em tempo real"),
                                  perfil::subtituloDoTempoReal({.ligado = tempoReal,
-                                                               .aoVivo = e.eventosConectados}), tempoReal,
+                                                               .aoVivo = eventosDaConta(e).eventosConectados}), tempoReal,
                                  [fraco](bool v) {
                                    if (auto q = fraco.lock(); q && q->vivo)
                                      base::disparar(mudarTempoReal(q, v), "mudar o tempo real");
@@ -146,7 +152,7 @@ GtkWidget* cartaoSync(const PerfilPtr& p) {
                      FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(c),
                      interruptor("perfil-historico-antigo", t("Buscar histórico antigo ao abrir"),
-                                 t("Traz as conversas anteriores da conta."), e.store.autoSync(),
+                                 t("Traz as conversas anteriores da conta."), nucleo(e).store.autoSync(),
                                  [fraco](bool v) {
                                    if (auto q = fraco.lock(); q && q->vivo)
                                      base::disparar(mudarHistoricoAntigo(q, v), "mudar o histórico antigo");
@@ -172,7 +178,7 @@ GtkWidget* cartaoSync(const PerfilPtr& p) {
   gtk_widget_set_halign(excluir, GTK_ALIGN_START);
   gtk_widget_set_sensitive(excluir, PaginasDosAjustes::tem("excluir-conta"));
   gtk::aoClicar(excluir, [fraco] {
-    if (auto q = fraco.lock(); q && q->vivo && q->estado.syncProvider())
+    if (auto q = fraco.lock(); q && q->vivo && sincronizacaoDaConta(q->estado).syncProvider())
       PaginasDosAjustes::abrir("excluir-conta", q->estado, q->raiz);
   });
   gtk_box_pack_start(GTK_BOX(c), excluir, FALSE, FALSE, 0);

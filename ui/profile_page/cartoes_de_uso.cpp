@@ -6,9 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/json_campos.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/profile_page/estado_do_perfil.hpp"
 #include "ui/profile_page/profile_page.hpp"
@@ -36,7 +39,7 @@ void mostrarChave(Perfil& p) {
 base::Tarefa<void> lerChave(PerfilPtr p, std::string id) {
   std::optional<std::string> lida;
   try {
-    auto leitura = p->estado.keyOf(id);
+    auto leitura = provedoresEMotores(p->estado).keyOf(id);
     lida = co_await std::move(leitura);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -122,7 +125,7 @@ GtkWidget* barra(std::int64_t limite, const std::string& titulo, const std::stri
 } // namespace
 
 GtkWidget* cartaoChave(const PerfilPtr& p) {
-  const ProviderProfile* sync = p->estado.syncProvider();
+  const ProviderProfile* sync = sincronizacaoDaConta(p->estado).syncProvider();
   if (!sync) return nullptr;
   std::weak_ptr<Perfil> fraco = p;
   GtkWidget* c = cartao("perfil-cartao-chave");

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/json_campos.hpp"
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
@@ -35,7 +35,7 @@ base::Tarefa<json> estadoDoGoogle(AppState& e) {
 
 base::Tarefa<void> ligarGoogle(PerfilPtr p) {
   AppState& e = p->estado;
-  if (!e.syncProvider()) co_return;
+  if (!sincronizacaoDaConta(e).syncProvider()) co_return;
   std::string falha;
   const InstantaneoDaConta conta = p->guarda.capturar();
   try {
@@ -106,7 +106,7 @@ EsperaDoGoogle& esperaDoGoogle() {
 
 base::Tarefa<void> verGoogle(PerfilPtr p) {
   AppState& e = p->estado;
-  if (!e.syncProvider()) co_return;
+  if (!sincronizacaoDaConta(e).syncProvider()) co_return;
   p->conferindoGoogle = true;
   p->agendar();
   const InstantaneoDaConta conta = p->guarda.capturar();
@@ -152,7 +152,7 @@ GtkWidget* linhaDoGoogle(const PerfilPtr& p) {
   gtk_widget_set_valign(b, GTK_ALIGN_CENTER);
   gtk::aoClicar(b, [fraco, ligado] {
     auto q = fraco.lock();
-    if (!q || !q->vivo || !q->estado.syncProvider()) return;
+    if (!q || !q->vivo || !sincronizacaoDaConta(q->estado).syncProvider()) return;
     if (!ligado) {
       base::disparar(ligarGoogle(q), "conectar o Google");
       return;

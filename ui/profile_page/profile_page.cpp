@@ -5,11 +5,18 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/privacidade.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/perfil/regras_do_perfil.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronia_de_conversas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/moldura/largura.hpp"
@@ -28,11 +35,11 @@ using nlohmann::json;
 Perfil::Perfil(AppState& e, bool emb)
     : estado(e), embutida(emb), guarda([&e] {
         ContaEmUso u;
-        if (const ProviderProfile* p = e.syncProvider()) {
+        if (const ProviderProfile* p = sincronizacaoDaConta(e).syncProvider()) {
           u.baseUrl = p->baseUrl;
           u.provedor = p->id();
         }
-        if (e.conta) u.conta = e.conta->id;
+        if (sincronizacaoDaConta(e).conta) u.conta = sincronizacaoDaConta(e).conta->id;
         return u;
       }),
       atividade(std::make_unique<json>(json::object())) {}
@@ -49,10 +56,10 @@ std::chrono::milliseconds& esperaParaLimparAChave() {
 }
 
 base::Tarefa<std::optional<ZiVidu>> clienteDoPerfil(AppState& estado) {
-  const ProviderProfile* p = estado.syncProvider();
+  const ProviderProfile* p = sincronizacaoDaConta(estado).syncProvider();
   if (!p) co_return std::nullopt;
   const std::string base = p->baseUrl;
-  auto leitura = estado.keyOf(p->id());
+  auto leitura = provedoresEMotores(estado).keyOf(p->id());
   std::string chave = co_await std::move(leitura);
   co_return ZiVidu(base, chave, std::chrono::seconds(20));
 }
@@ -76,7 +83,7 @@ void abrirSubpagina(const PerfilPtr& p, const std::string& id, std::function<Gtk
 namespace {
 
 base::Tarefa<void> contar(PerfilPtr p) {
-  auto leitura = p->estado.db.stats(p->estado.contaDasConversas());
+  auto leitura = nucleo(p->estado).db.stats(sincronizacaoDaConta(p->estado).contaDasConversas());
   EstatisticasDoBanco c = co_await std::move(leitura);
   if (!p->vivo) co_return;
   p->contagens = c;
@@ -98,7 +105,7 @@ GtkWidget* filaDeNumeros(std::initializer_list<std::pair<std::string, std::strin
 
 void abaConta(const PerfilPtr& p, GtkWidget* lista) {
   AppState& e = p->estado;
-  const ProviderProfile* sync = e.syncProvider();
+  const ProviderProfile* sync = sincronizacaoDaConta(e).syncProvider();
   auto por = [&](GtkWidget* w) { gtk_box_pack_start(GTK_BOX(lista), w, FALSE, FALSE, 0); };
   por(sync ? cartaoSync(p) : cartaoLocal(p));
   por(cabecaDaSecao(t("NESTE APARELHO")));
@@ -113,12 +120,12 @@ void abaConta(const PerfilPtr& p, GtkWidget* lista) {
   por(vao);
   // The memories page is not part of this window yet: the tile only informs.
   por(bloco("perfil-memoria", "dialog-information-symbolic", t("Memória"),
-            perfil::subtituloDaMemoria(e.store.memoriaAtiva(), e.totalMemorias),
+            perfil::subtituloDaMemoria(nucleo(e).store.memoriaAtiva(), nucleo(e).totalMemorias),
             PaginasDosAjustes::tem("memoria")
                 ? std::function<void()>([p] { PaginasDosAjustes::abrir("memoria", p->estado, p->raiz); })
                 : std::function<void()>()));
   por(bloco("perfil-provedores", "network-server-symbolic", t("Provedores"),
-            perfil::subtituloDosProvedores(e.providers.size()), [p] {
+            perfil::subtituloDosProvedores(provedoresEMotores(e).providers.size()), [p] {
               std::weak_ptr<Perfil> fraco = p;
               showProviderPicker([fraco](const Preset* preset) {
                 auto q = fraco.lock();
@@ -131,7 +138,7 @@ void abaConta(const PerfilPtr& p, GtkWidget* lista) {
 
 void abaPlano(const PerfilPtr& p, GtkWidget* lista) {
   auto por = [&](GtkWidget* w) { gtk_box_pack_start(GTK_BOX(lista), w, FALSE, FALSE, 0); };
-  if (p->estado.conta) por(cartaoUso(p, *p->estado.conta));
+  if (sincronizacaoDaConta(p->estado).conta) por(cartaoUso(p, *sincronizacaoDaConta(p->estado).conta));
   por(bloco("perfil-creditos", "wallet-symbolic", t("Créditos"),
             t("Saldo para continuar quando a cota do plano acabar"), [p] {
               AppState* e = &p->estado;
@@ -141,8 +148,8 @@ void abaPlano(const PerfilPtr& p, GtkWidget* lista) {
 
 void abaSeguranca(const PerfilPtr& p, GtkWidget* lista) {
   AppState& e = p->estado;
-  const ProviderProfile* sync = e.syncProvider();
-  const bool carregada = e.conta.has_value();
+  const ProviderProfile* sync = sincronizacaoDaConta(e).syncProvider();
+  const bool carregada = sincronizacaoDaConta(e).conta.has_value();
   auto por = [&](GtkWidget* w) { gtk_box_pack_start(GTK_BOX(lista), w, FALSE, FALSE, 0); };
   if (sync) {
     por(cartaoChave(p));
@@ -177,7 +184,8 @@ void abaSeguranca(const PerfilPtr& p, GtkWidget* lista) {
 // The account watcher: a new owner or a change of whether an account is
 // loaded drops the activity at once and reloads after the frame.
 void acompanharConta(const PerfilPtr& p) {
-  const std::string marcador = perfil::marcadorDaConta(p->estado.contaDasConversas(), p->estado.conta.has_value());
+  const std::string marcador = perfil::marcadorDaConta(sincronizacaoDaConta(p->estado).contaDasConversas(),
+                                                       sincronizacaoDaConta(p->estado).conta.has_value());
   if (p->contaVista == marcador) return;
   const bool primeira = !p->contaVista;
   p->contaVista = marcador;
@@ -195,7 +203,7 @@ void acompanharConta(const PerfilPtr& p) {
 }
 
 void acompanharSync(const PerfilPtr& p) {
-  const int n = p->estado.conversasBaixadas;
+  const int n = sincroniaDeConversas(p->estado).conversasBaixadas;
   if (n == p->baixadasVistas) return;
   p->baixadasVistas = n;
   // The recount runs after the frame; a failure leaves the counters as they were.
@@ -253,11 +261,11 @@ base::Tarefa<void> carregarPerfil(PerfilPtr p) {
     co_return;
   }
   if (!p->vivo) co_return;
-  p->baixadasVistas = e.conversasBaixadas;
-  auto carga = e.carregarConta();
+  p->baixadasVistas = sincroniaDeConversas(e).conversasBaixadas;
+  auto carga = sincronizacaoDaConta(e).carregarConta();
   co_await std::move(carga);
   if (!p->vivo) co_return;
-  if (!e.syncProvider() || !e.conta) {
+  if (!sincronizacaoDaConta(e).syncProvider() || !sincronizacaoDaConta(e).conta) {
     p->totalDeSessoes.reset();
     p->agendar();
     co_return;
@@ -278,7 +286,7 @@ base::Tarefa<void> carregarPerfil(PerfilPtr p) {
   try {
     auto criar = clienteDoPerfil(e);
     if (auto cliente = co_await std::move(criar)) {
-      auto pedido = cliente->sessoes(e.store.idAparelho());
+      auto pedido = cliente->sessoes(nucleo(e).store.idAparelho());
       const json r = co_await std::move(pedido);
       const json* dados = r.is_object() ? &r["data"] : nullptr;
       if (p->vivo && dados && (dados->is_null() || dados->is_array()) && p->guarda.atual(conta))
@@ -350,12 +358,12 @@ GtkWidget* ProfilePage(AppState& estado, bool embutida) {
                      auto* q = static_cast<Perfil*>(d);
                      if (!q->vivo) return;
                      q->vivo = false;
-                     q->estado.removerOuvinte(q->ouvinte);
+                     nucleo(q->estado).removerOuvinte(q->ouvinte);
                      if (q->idDaReconstrucao) g_source_remove(q->idDaReconstrucao);
                      q->idDaReconstrucao = 0;
                    }),
                    p.get());
-  p->ouvinte = estado.adicionarOuvinte([q = p.get()] { q->agendar(); });
+  p->ouvinte = nucleo(estado).adicionarOuvinte([q = p.get()] { q->agendar(); });
   p->reconstruir();
   gtk_widget_show_all(raiz);
   base::disparar(carregarPerfil(p), "carregar o perfil");

@@ -6,10 +6,11 @@
 #include <stdexcept>
 
 #include "app/chat/entrega_da_tarefa.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/abertura_de_urls.hpp"
+#include "base/fluxo.hpp"
 #include "core/documentos/documentos.hpp"
 #include "data/preferencias/store.hpp"
-#include "app/estado/app_state.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/arquivos_da_midia_ui.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
@@ -60,8 +61,8 @@ struct Fraca {
 base::Tarefa<void> menuArquivoDesktop(AppState& estado, GtkWidget* contexto, largura::Ponto posicao, std::string nome,
                                       std::function<std::string()> caminho) {
   Fraca fraca(contexto);
-  const std::int64_t conta = estado.store.geracaoDaConta();
-  auto segue = [&] { return fraca.naTela() && estado.store.geracaoDaConta() == conta; };
+  const std::int64_t conta = nucleo(estado).store.geracaoDaConta();
+  auto segue = [&] { return fraca.naTela() && nucleo(estado).store.geracaoDaConta() == conta; };
   std::vector<largura::ItemNoPonteiro<std::string>> itens{
       {"document-open-symbolic", false, t("Abrir"), "abrir"},
       {"folder-open-symbolic", false, t("Mostrar na pasta"), "pasta"},

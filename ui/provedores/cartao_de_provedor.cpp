@@ -4,7 +4,17 @@
 
 #include <memory>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
+#include "base/tarefa.hpp"
+#include "base/tipos_gio.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "llm/entorno/marca_provedor.hpp"
 #include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"
@@ -81,14 +91,14 @@ GtkWidget* textoDaPilula(GtkWidget* p) { return static_cast<GtkWidget*>(g_object
 
 void mostrar(Cartao* c) {
   auto& s = c->estado;
-  for (const auto& p : s.providers) {
+  for (const auto& p : provedoresEMotores(s).providers) {
     if (p.id() == c->perfil.id()) {
       c->perfil = p;
       break;
     }
   }
   const ProviderProfile& p = c->perfil;
-  const bool daCasa = s.ehDaCasa(p);
+  const bool daCasa = projetosRemotos(s).ehDaCasa(p);
 
   const std::string modelo = modeloDaMarca(p);
   const std::string marca(nomeDaMarca(marcaProvedorDaResposta(modelo, &p)));
@@ -106,12 +116,12 @@ void mostrar(Cartao* c) {
   estiloLocal(c->estadoPill, estiloDePilula(corCss(0xFF000000u | corDoEstado(estado))));
   if (GtkWidget* icone = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(c->estadoPill), "zerezi-icone")))
     gtk_image_set_from_icon_name(GTK_IMAGE(icone), std::string(iconeDoEstado(estado)).c_str(), GTK_ICON_SIZE_MENU);
-  const ProviderProfile* ativo = s.activeProvider();
+  const ProviderProfile* ativo = provedoresEMotores(s).activeProvider();
   gtk_widget_set_visible(c->emUso, ativo && ativo->id() == p.id());
 
   // Without an open conversation the blank chat's mode counts (a project may be open).
-  const bool modoCodigo = s.modoCodigoDe(s.current ? &*s.current : nullptr);
-  const auto ativos = AppState::motoresDoModo(p.temFiltroDeModelos() ? p.modelosParaMostrar() : p.models,
+  const bool modoCodigo = projetosDasConversas(s).modoCodigoDe(nucleo(s).current ? &*nucleo(s).current : nullptr);
+  const auto ativos = ModelosDaConversa::motoresDoModo(p.temFiltroDeModelos() ? p.modelosParaMostrar() : p.models,
                                               {.daCasa = daCasa, .modoCodigo = modoCodigo});
   definirTexto(c->resumo, resumoDosModelos(p, ativos.size()));
 
@@ -127,7 +137,7 @@ void mostrar(Cartao* c) {
     if (padrao)
       gtk_box_pack_start(GTK_BOX(chip), gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_MENU),
                          FALSE, FALSE, 0);
-    GtkWidget* l = gtk_label_new(s.rotuloDoModelo(chips.modelos[i], p.presetId.value_or("")).c_str());
+    GtkWidget* l = gtk_label_new(motorDeTurnos(s).rotuloDoModelo(chips.modelos[i], p.presetId.value_or("")).c_str());
     gtk_widget_set_name(l, "provedor-chip-texto");
     gtk_label_set_single_line_mode(GTK_LABEL(l), TRUE);
     gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
@@ -162,11 +172,11 @@ base::Tarefa<void> atualizarModelos(std::weak_ptr<Cartao> fraco, AppState& s) {
   c.reset();
 
   ProviderProfile* alvo = &foraDaLista;
-  for (auto& p : s.providers)
+  for (auto& p : provedoresEMotores(s).providers)
     if (p.id() == id) alvo = &p;
   std::optional<std::string> falha;
   try {
-    auto busca = s.fetchModels(alvo);
+    auto busca = provedoresEMotores(s).fetchModels(alvo);
     co_await std::move(busca);
   } catch (...) {
     falha = semPrefixoDeExcecao(textoDaFalha(std::current_exception()));
@@ -225,7 +235,7 @@ GtkWidget* CartaoDeProvedor(AppState& estado, const ProviderProfile& perfil, std
   gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(c->chips), 5);
   gtk_box_pack_start(GTK_BOX(coluna), c->chips, FALSE, FALSE, 0);
 
-  if (perfil.usaContaOficial() && !estado.ehDaCasa(perfil))
+  if (perfil.usaContaOficial() && !projetosRemotos(estado).ehDaCasa(perfil))
     gtk_box_pack_start(GTK_BOX(coluna), BlocoDeVersaoDoProvedor(perfil.runtimeId, true), FALSE, FALSE, 0);
 
   c->rotuloErro = rotulo("", "provedor-erro", "error");
@@ -283,12 +293,12 @@ GtkWidget* CartaoDeProvedor(AppState& estado, const ProviderProfile& perfil, std
   g_signal_connect(raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* c = static_cast<Cartao*>(d);
                      c->mostrado = false;
-                     if (c->ouvinte) c->estado.removerOuvinte(c->ouvinte);
+                     if (c->ouvinte) nucleo(c->estado).removerOuvinte(c->ouvinte);
                      c->ouvinte = 0;
                    }),
                    c.get());
   Cartao* bruto = c.get();
-  c->ouvinte = estado.adicionarOuvinte([bruto] { mostrar(bruto); });
+  c->ouvinte = nucleo(estado).adicionarOuvinte([bruto] { mostrar(bruto); });
   gtk_widget_show_all(raiz);
   mostrar(bruto);
   return raiz;

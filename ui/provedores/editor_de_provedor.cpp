@@ -4,9 +4,13 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/presets/presets.hpp"
+#include "app/projetos/projetos_remotos.hpp"
 #include "app/provedores/homologacao_code.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "data/preferencias/cofre_seguro.hpp"
 #include "llm/transportes/llm_transport.hpp"
@@ -30,14 +34,14 @@ namespace {
 ProviderProfile perfilInicial(const Preset* preset, const ProviderProfile* perfil) {
   if (perfil) return perfil->copy();
   const Preset& p = preset ? *preset : presets::todos().back();
-  return p.toProfile(AppState::newId());
+  return p.toProfile(NucleoDoEstado::newId());
 }
 
 } // namespace
 
 EditorDeProvedor::EditorDeProvedor(AppState& estado, const Preset* preset, const ProviderProfile* perfil)
     : p(perfilInicial(preset, perfil)), estado_(estado), existente_(perfil != nullptr) {
-  daCasa_ = existente_ && estado_.ehDaCasa(p);
+  daCasa_ = existente_ && projetosRemotos(estado_).ehDaCasa(p);
   campos.nome = p.name;
   campos.url = p.baseUrl;
   campos.modelo = p.model;
@@ -73,7 +77,7 @@ void EditorDeProvedor::sucesso(std::string texto) {
 
 base::Tarefa<std::string> EditorDeProvedor::chaveGuardada() {
   if (!existente_ || contaOficial()) co_return std::string();
-  auto leitura = estado_.keyOf(p.id());
+  auto leitura = provedoresEMotores(estado_).keyOf(p.id());
   std::string chave = co_await std::move(leitura);
   chaveLida_ = true;
   co_return chave;
@@ -94,26 +98,26 @@ base::Tarefa<std::optional<ProviderProfile>> EditorDeProvedor::salvar() {
   if (existente_ && !chaveLida_ && chave && chave->empty()) chave.reset();
   const std::string id = perfil.id();
   try {
-    auto gravacao = estado_.saveProvider(perfil, chave);
+    auto gravacao = provedoresEMotores(estado_).saveProvider(perfil, chave);
     co_await std::move(gravacao);
   } catch (const CofreIndisponivel&) {
     falha(t("O cofre de senhas do sistema não respondeu — a chave não foi guardada."));
     co_return std::nullopt;
   }
-  auto ativo = estado_.setActiveProvider(id);
+  auto ativo = provedoresEMotores(estado_).setActiveProvider(id);
   co_await std::move(ativo);
   try {
     ProviderProfile* daLista = nullptr;
-    for (auto& q : estado_.providers)
+    for (auto& q : provedoresEMotores(estado_).providers)
       if (q.id() == id) daLista = &q;
-    auto modelos = estado_.fetchModels(daLista);
+    auto modelos = provedoresEMotores(estado_).fetchModels(daLista);
     co_await std::move(modelos);
   } catch (const std::exception&) {
     // The profile is saved; its models come with the next refresh.
   }
-  auto conta = estado_.carregarConta(true);
+  auto conta = sincronizacaoDaConta(estado_).carregarConta(true);
   co_await std::move(conta);
-  for (const auto& q : estado_.providers)
+  for (const auto& q : provedoresEMotores(estado_).providers)
     if (q.id() == id) co_return q;
   co_return perfil;
 }
@@ -125,7 +129,7 @@ base::Tarefa<void> EditorDeProvedor::testar() {
     ProviderProfile& perfil = coletar();
     std::string chave = base::aparar(campos.chave);
     if (!contaOficial() && chave.empty()) {
-      auto guardada = estado_.keyOf(perfil.id());
+      auto guardada = provedoresEMotores(estado_).keyOf(perfil.id());
       chave = co_await std::move(guardada);
     }
     if (contaOficial()) {
@@ -145,7 +149,7 @@ base::Tarefa<void> EditorDeProvedor::testar() {
       perfil.model = tem("Zerezi") ? "Zerezi" : modelos.front();
       campos.modelo = perfil.model;
     }
-    auto capacidades = estado_.detectarCapacidades(perfil, chave);
+    auto capacidades = motorDeTurnos(estado_).detectarCapacidades(perfil, chave);
     co_await std::move(capacidades);
     std::optional<CertificacaoCode> certificacao;
     const std::string modelo = base::aparar(perfil.model);
@@ -162,7 +166,7 @@ base::Tarefa<void> EditorDeProvedor::testar() {
       }
     }
     if (existente_ || contaOficial()) {
-      auto gravacao = estado_.saveProvider(perfil, std::nullopt);
+      auto gravacao = provedoresEMotores(estado_).saveProvider(perfil, std::nullopt);
       co_await std::move(gravacao);
     }
     std::string texto = std::to_string(modelos.size()) + " modelo(s) disponíveis.";
@@ -206,7 +210,7 @@ base::Tarefa<void> EditorDeProvedor::detectarServidorLocal(std::vector<AlvoLocal
 }
 
 base::Tarefa<void> EditorDeProvedor::remover() {
-  auto remocao = estado_.removeProvider(p.id());
+  auto remocao = provedoresEMotores(estado_).removeProvider(p.id());
   co_await std::move(remocao);
 }
 

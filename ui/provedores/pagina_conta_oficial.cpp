@@ -5,9 +5,10 @@
 #include <chrono>
 #include <memory>
 
-#include "app/estado/app_state.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/presets/presets.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/provedores/bloco_de_versao.hpp"
 #include "ui/provedores/dialogo_instalacao_oficial.hpp"
@@ -84,7 +85,7 @@ void PaginaDaConta::atualizar() {
     GtkWidget* chips = gtk_flow_box_new();
     gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(chips), GTK_SELECTION_NONE);
     for (const auto& m : ed.p.models) {
-      GtkWidget* chip = gtk_label_new(estado.rotuloDoModelo(m, ed.p.presetId).c_str());
+      GtkWidget* chip = gtk_label_new(motorDeTurnos(estado).rotuloDoModelo(m, ed.p.presetId).c_str());
       gtk_widget_set_name(chip, m == ed.p.model ? "conta-oficial-modelo-atual" : "conta-oficial-modelo");
       estiloLocal(chip, estiloDePilula(m == ed.p.model ? kCorPrimaria : "@theme_fg_color"));
       gtk_container_add(GTK_CONTAINER(chips), chip);
@@ -107,13 +108,13 @@ void PaginaDaConta::atualizar() {
 base::Tarefa<void> recarregarModelos(std::shared_ptr<PaginaDaConta> pg) {
   try {
     ProviderProfile* daLista = nullptr;
-    for (auto& q : pg->estado.providers)
+    for (auto& q : provedoresEMotores(pg->estado).providers)
       if (q.id() == pg->ed.p.id()) daLista = &q;
     if (!daLista) co_return; // the tool's own model query comes with the official runtime
-    auto busca = pg->estado.fetchModels(daLista);
+    auto busca = provedoresEMotores(pg->estado).fetchModels(daLista);
     co_await std::move(busca);
     if (!pg->vivo) co_return;
-    for (const auto& q : pg->estado.providers) {
+    for (const auto& q : provedoresEMotores(pg->estado).providers) {
       if (q.id() != pg->ed.p.id()) continue;
       pg->ed.p.models = q.models;
       pg->ed.p.model = q.model;
@@ -168,9 +169,9 @@ void vigiarLogin(PaginaDaConta* pg) {
 
 base::Tarefa<void> salvarPerfil(std::shared_ptr<PaginaDaConta> pg) {
   ProviderProfile perfil = pg->ed.coletar();
-  auto gravacao = pg->estado.saveProvider(perfil, std::nullopt);
+  auto gravacao = provedoresEMotores(pg->estado).saveProvider(perfil, std::nullopt);
   co_await std::move(gravacao);
-  auto ativo = pg->estado.setActiveProvider(perfil.id());
+  auto ativo = provedoresEMotores(pg->estado).setActiveProvider(perfil.id());
   co_await std::move(ativo);
   pg->salvoAqui = true;
 }

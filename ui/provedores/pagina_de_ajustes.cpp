@@ -4,9 +4,14 @@
 
 #include <vector>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/presets/presets.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
+#include "base/tipos_gio.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
 #include "ui/provedores/cartao_de_provedor.hpp"
@@ -28,12 +33,12 @@ struct Secao {
 // follows its own profile.
 void montar(Secao* s) {
   std::vector<std::string> ids;
-  for (const auto& p : s->estado.providers) ids.push_back(p.id());
+  for (const auto& p : provedoresEMotores(s->estado).providers) ids.push_back(p.id());
   if (ids == s->ids) return;
   s->ids = ids;
   gtk_container_foreach(
       GTK_CONTAINER(s->lista), [](GtkWidget* w, gpointer) { gtk_widget_destroy(w); }, nullptr);
-  for (const auto& p : s->estado.providers) {
+  for (const auto& p : provedoresEMotores(s->estado).providers) {
     AppState& estado = s->estado;
     auto configurar = [&estado, id = p.id()] {
       Navegador* n = Navegador::raiz();
@@ -41,7 +46,7 @@ void montar(Secao* s) {
       abrirTela(
           "provedor-" + id,
           [&estado, id]() -> GtkWidget* {
-            for (const auto& q : estado.providers)
+            for (const auto& q : provedoresEMotores(estado).providers)
               if (q.id() == id) return ProviderPage(estado, nullptr, &q);
             return nullptr;
           },
@@ -85,11 +90,11 @@ GtkWidget* SecaoDosProvedores(AppState& estado) {
                          [](gpointer p) { delete static_cast<Secao*>(p); });
   g_signal_connect(coluna, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* s = static_cast<Secao*>(d);
-                     if (s->ouvinte) s->estado.removerOuvinte(s->ouvinte);
+                     if (s->ouvinte) nucleo(s->estado).removerOuvinte(s->ouvinte);
                      s->ouvinte = 0;
                    }),
                    s);
-  s->ouvinte = estado.adicionarOuvinte([s] { montar(s); });
+  s->ouvinte = nucleo(estado).adicionarOuvinte([s] { montar(s); });
   montar(s);
   gtk_widget_show_all(coluna);
   return coluna;

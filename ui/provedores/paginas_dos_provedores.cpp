@@ -2,8 +2,10 @@
 
 #include <memory>
 
-#include "app/estado/app_state.hpp"
 #include "app/presets/presets.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/provedores/pagina_conta_oficial.hpp"
 #include "ui/provedores/paineis_de_modelos.hpp"
@@ -13,22 +15,22 @@ namespace zerezi {
 namespace {
 
 const ProviderProfile* perfilOficial(AppState& estado) {
-  const ProviderProfile* ativo = estado.activeProvider();
+  const ProviderProfile* ativo = provedoresEMotores(estado).activeProvider();
   if (ativo && ativo->usaContaOficial()) return ativo;
-  for (const auto& p : estado.providers)
+  for (const auto& p : provedoresEMotores(estado).providers)
     if (p.usaContaOficial()) return &p;
   return nullptr;
 }
 
 base::Tarefa<void> escolherVisiveisDoAtivo(AppState& estado) {
-  const ProviderProfile* ativo = estado.activeProvider();
+  const ProviderProfile* ativo = provedoresEMotores(estado).activeProvider();
   if (!ativo || ativo->models.empty()) co_return;
   const std::string id = ativo->id();
   auto escolha = escolherModelosVisiveis(estado, ativo->models, ativo->modelosVisiveis, ativo->presetId);
   const auto marcados = co_await std::move(escolha);
   if (!marcados) co_return;
   // The list may have changed while the panel was open.
-  for (const auto& p : estado.providers) {
+  for (const auto& p : provedoresEMotores(estado).providers) {
     if (p.id() != id) continue;
     ProviderProfile copia = p.copy();
     if (marcados->empty()) {
@@ -36,7 +38,7 @@ base::Tarefa<void> escolherVisiveisDoAtivo(AppState& estado) {
     } else {
       copia.modelosVisiveis = *marcados;
     }
-    auto gravacao = estado.saveProvider(copia, std::nullopt);
+    auto gravacao = provedoresEMotores(estado).saveProvider(copia, std::nullopt);
     co_await std::move(gravacao);
     co_return;
   }

@@ -4,9 +4,10 @@
 
 #include <memory>
 
-#include "app/estado/app_state.hpp"
 #include "app/provedores/escolha_de_modelos.hpp"
 #include "app/provedores/homologacao_code.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/largura.hpp"
 #include "ui/provedores/estilo_local.hpp"
@@ -93,7 +94,7 @@ struct Visiveis {
     for (const auto& m : modelosFiltrados(sel.modelos(), textoDe(filtro))) {
       GtkWidget* c = gtk_check_button_new();
       gtk_widget_set_name(c, "modelos-visivel");
-      GtkWidget* l = gtk_label_new(estado.rotuloDoModelo(m, presetId).c_str());
+      GtkWidget* l = gtk_label_new(motorDeTurnos(estado).rotuloDoModelo(m, presetId).c_str());
       gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
       gtk_label_set_xalign(GTK_LABEL(l), 0);
       gtk_container_add(GTK_CONTAINER(c), l);

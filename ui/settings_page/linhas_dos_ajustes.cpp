@@ -4,7 +4,9 @@
 
 #include <memory>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -44,7 +46,7 @@ GtkWidget* linhaBase(const char* icone, const std::string& titulo, const std::st
 base::Tarefa<void> passoDeSalvar(AppState& app, std::weak_ptr<int> vida, EstadoDosAjustes* e,
                                  base::Tarefa<void> escrita, bool notifica) {
   co_await std::move(escrita);
-  if (notifica) app.notifyListeners();
+  if (notifica) nucleo(app).notifyListeners();
   if (!vida.expired()) e->refazer();
 }
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app/desktop/updater.hpp"
-#include "app/estado/app_state.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "llm/transportes/registry.hpp"
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
@@ -120,7 +120,7 @@ GtkWidget* chipsDosGrupos(EstadoDosAjustes& e) {
   gtk_widget_set_name(linha, "ajustes-grupos-mobile");
   gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(linha), GTK_SELECTION_NONE);
   std::vector<std::string> grupos(std::begin(kGrupos), std::end(kGrupos));
-  if (e.app.souAdmin()) grupos.push_back(kGrupoAdministracao);
+  if (sincronizacaoDaConta(e.app).souAdmin()) grupos.push_back(kGrupoAdministracao);
   for (const auto& g : grupos) {
     GtkWidget* chip = gtk_toggle_button_new_with_label(t(g).c_str());
     gtk_widget_set_name(chip, ("ajustes-grupo-" + g).c_str());
@@ -253,7 +253,7 @@ void montarMenu(EstadoDosAjustes& e, GtkWidget* lista, bool estreito) {
   const auto visiveis = destinosVisiveis(e.destinos(), e.textoBuscado, e.grupo, traduzir);
   // Administrators only; the service refuses the pages to anyone else anyway.
   std::vector<AtalhoDeAdministracao> atalhos;
-  if (e.app.souAdmin()) {
+  if (sincronizacaoDaConta(e.app).souAdmin()) {
     auto todos = atalhosAdministracaoZerezi(e.app);
     std::vector<std::string> titulos;
     for (const auto& a : todos) titulos.push_back(a.titulo);

@@ -3,8 +3,12 @@
 
 #include <cmath>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
 #include "textos/numero_curto.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
@@ -35,13 +39,13 @@ GtkWidget* linhaDoTema(EstadoDosAjustes& e) {
                                     {ModoDoTema::dark, "Escuro", "aparencia-tema-dark"}};
   GtkWidget* grupo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(grupo), "linked");
-  const ModoDoTema atual = e.app.store.themeMode();
+  const ModoDoTema atual = nucleo(e.app).store.themeMode();
   for (const auto& m : kModos) {
     GtkWidget* b = gtk_toggle_button_new_with_label(t(m.rotulo));
     gtk_widget_set_name(b, m.nome);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(b), m.modo == atual);
     // A single choice: pressing the chosen one keeps it chosen.
-    gtk::aoClicar(b, [&e, modo = m.modo] { salvarAjuste(e, e.app.setTheme(modo), false); });
+    gtk::aoClicar(b, [&e, modo = m.modo] { salvarAjuste(e, modosDaConversa(e.app).setTheme(modo), false); });
     gtk_box_pack_start(GTK_BOX(grupo), b, FALSE, FALSE, 0);
   }
   return linhaComControle("weather-few-clouds-symbolic", t("Tema"), grupo);
@@ -54,7 +58,7 @@ GtkWidget* linhaDoTamanhoDoTexto(EstadoDosAjustes& e) {
   GtkWidget* titulo = gtk_label_new(t("Tamanho do texto"));
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
   gtk_box_pack_start(GTK_BOX(cima), titulo, TRUE, TRUE, 0);
-  const double atual = e.app.store.fontScale();
+  const double atual = nucleo(e.app).store.fontScale();
   GtkWidget* valor = gtk_label_new(comDuasCasas(atual).c_str());
   gtk_widget_set_name(valor, "aparencia-tamanho-texto-valor");
   gtk_box_pack_end(GTK_BOX(cima), valor, FALSE, FALSE, 0);
@@ -73,9 +77,9 @@ GtkWidget* linhaDoTamanhoDoTexto(EstadoDosAjustes& e) {
         auto* e = static_cast<Dado*>(d)->e;
         // Steps of 0.05: the slider may stop between two while dragged.
         const double v = std::round(gtk_range_get_value(r) / kPasso) * kPasso;
-        if (std::abs(v - e->app.store.fontScale()) < 1e-9) return;
+        if (std::abs(v - nucleo(e->app).store.fontScale()) < 1e-9) return;
         gtk::definirTexto(static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(r), "zerezi-valor")), comDuasCasas(v));
-        salvarAjuste(*e, e->app.store.setFontScale(v), true);
+        salvarAjuste(*e, nucleo(e->app).store.setFontScale(v), true);
       }),
       new Dado{&e}, [](gpointer d, GClosure*) { delete static_cast<Dado*>(d); }, GConnectFlags(0));
   // Drawing the section again under the pointer would end the drag.
@@ -101,12 +105,13 @@ using Escrita = base::Tarefa<void> (Store::*)(const std::string&);
 GtkWidget* preferencia(EstadoDosAjustes& e, const char* chave, const char* icone, const char* titulo,
                        const char* descricao, std::vector<OpcaoSegmentada> opcoes, Leitura ler, Escrita gravar) {
   for (auto& o : opcoes) o.rotulo = t(o.rotulo);
-  return PreferenciaSegmentada(chave, icone, t(titulo), t(descricao), opcoes, (e.app.store.*ler)(),
-                               [&e, gravar](const std::string& v) { salvarAjuste(e, (e.app.store.*gravar)(v), true); });
+  return PreferenciaSegmentada(
+      chave, icone, t(titulo), t(descricao), opcoes, (nucleo(e.app).store.*ler)(),
+      [&e, gravar](const std::string& v) { salvarAjuste(e, (nucleo(e.app).store.*gravar)(v), true); });
 }
 
 bool temServicoDaCasa(const AppState& app) {
-  for (const auto& p : app.providers)
+  for (const auto& p : provedoresEMotores(app).providers)
     if (p.presetId == "zerezi") return true;
   return false;
 }
@@ -115,7 +120,7 @@ bool temServicoDaCasa(const AppState& app) {
 
 void secaoDaAparencia(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
   fora.push_back({"Aparência", [&e](GtkWidget* c) {
-                    Store& s = e.app.store;
+                    Store& s = nucleo(e.app).store;
                     juntar(c, linhaDoTema(e));
                     juntar(c, linhaDoTamanhoDoTexto(e));
                     juntar(c, preferencia(e, "aparencia-conversa-layout", "view-dual-symbolic", "Largura das respostas",
@@ -137,7 +142,7 @@ void secaoDaAparencia(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
                                            t("Exibe imagem, publicação e resumo quando a pesquisa devolver esses "
                                              "dados."),
                                            "view-paged-symbolic", s.mostrarCartoesDeFontes(), [&e](bool v) {
-                                             salvarAjuste(e, e.app.store.setMostrarCartoesDeFontes(v), true);
+                                             salvarAjuste(e, nucleo(e.app).store.setMostrarCartoesDeFontes(v), true);
                                            }));
                     if (s.mostrarCartoesDeFontes())
                       juntar(c, preferencia(e, "aparencia-conversa-tamanho-fontes", "image-x-generic-symbolic",

@@ -1,8 +1,12 @@
 // The sections "Conta" and "Conta e assinatura".
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "data/preferencias/store.hpp"
+#include "sync/zu_registros.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/avisos/inbox_page.hpp"
@@ -30,9 +34,9 @@ void abrirPerfil(EstadoDosAjustes& e) {
 
 base::Tarefa<void> trocarIdioma(AppState& app, std::weak_ptr<int> vida, EstadoDosAjustes* e, std::string codigo) {
   // The page's own store: the one the rest of the state reads.
-  co_await app.store.setIdioma(codigo);
+  co_await nucleo(app).store.setIdioma(codigo);
   Idioma::definir(codigo);
-  app.notifyListeners();
+  nucleo(app).notifyListeners();
   if (!vida.expired()) e->refazer();
 }
 
@@ -40,7 +44,7 @@ GtkWidget* linhaDoIdioma(EstadoDosAjustes& e) {
   GtkWidget* lista = gtk_combo_box_text_new();
   gtk_widget_set_name(lista, "idioma-dropdown");
   atk_object_set_name(gtk_widget_get_accessible(lista), t("Idioma"));
-  const std::string guardado = e.app.store.idioma();
+  const std::string guardado = nucleo(e.app).store.idioma();
   int escolhido = 0;
   for (int i = 0; i < int(std::size(kLinguas)); ++i) {
     gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(lista), kLinguas[i].codigo,
@@ -52,7 +56,7 @@ GtkWidget* linhaDoIdioma(EstadoDosAjustes& e) {
                      auto* e = static_cast<EstadoDosAjustes*>(d);
                      const char* id = gtk_combo_box_get_active_id(c);
                      if (!id) return;
-                     if (e->app.store.idioma() == id) return;
+                     if (nucleo(e->app).store.idioma() == id) return;
                      base::disparar(trocarIdioma(e->app, e->vida, e, id), "trocar o idioma");
                    }),
                    &e);
@@ -61,7 +65,7 @@ GtkWidget* linhaDoIdioma(EstadoDosAjustes& e) {
 
 GtkWidget* linhaDaConta(EstadoDosAjustes& e) {
   AppState& app = e.app;
-  const bool conectado = app.syncProvider() != nullptr;
+  const bool conectado = sincronizacaoDaConta(app).syncProvider() != nullptr;
   GtkWidget* botao = gtk_button_new();
   gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
   gtk_widget_set_name(botao, "ajustes-linha-da-conta");
@@ -70,12 +74,15 @@ GtkWidget* linhaDaConta(EstadoDosAjustes& e) {
                      conectado ? AvatarUsuario(app, 40)
                                : gtk_image_new_from_icon_name("avatar-default-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR),
                      FALSE, FALSE, 0);
-  const bool comNome = app.conta && !app.conta->nome.empty();
+  const bool comNome = sincronizacaoDaConta(app).conta && !sincronizacaoDaConta(app).conta->nome.empty();
   std::string subtitulo;
   if (!conectado) subtitulo = t("modo local — nada sai deste aparelho");
-  else subtitulo = std::string(t("histórico ligado à conta")) + " " + (app.conta ? app.conta->email : t("conectada"));
+  else
+    subtitulo = std::string(t("histórico ligado à conta")) + " " +
+                (sincronizacaoDaConta(app).conta ? sincronizacaoDaConta(app).conta->email : t("conectada"));
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  GtkWidget* titulo = gtk_label_new(comNome ? app.conta->nome.c_str() : t("Perfil e sincronização"));
+  GtkWidget* titulo =
+      gtk_label_new(comNome ? sincronizacaoDaConta(app).conta->nome.c_str() : t("Perfil e sincronização"));
   gtk_widget_set_name(titulo, "ajustes-conta-titulo");
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
   GtkWidget* sub = gtk_label_new(subtitulo.c_str());
@@ -107,14 +114,14 @@ void secaoDaAssinatura(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) 
                     if (PaginasDosAjustes::tem("perfil"))
                       juntar(c, linhaDeNavegacao("ajustes-meu-perfil", t("Meu perfil"), "",
                                                  "avatar-default-symbolic", [&e] { abrirPerfil(e); }));
-                    if (e.app.syncProvider()) {
+                    if (sincronizacaoDaConta(e.app).syncProvider()) {
                       GtkWidget* avisos = linhaDeNavegacao("ajustes-meus-avisos", t("Meus avisos"), "",
                                                            "mail-unread-symbolic",
                                                            [&e] { e.abrir(InboxPage(e.app), std::nullopt); });
-                      if (e.app.naoLidas >= 1) {
+                      if (sincronizacaoDaConta(e.app).naoLidas >= 1) {
                         GtkWidget* linha = gtk_bin_get_child(GTK_BIN(avisos));
                         GtkWidget* selo = SeloDeContagem("ajustes-avisos-nao-lidos");
-                        definirContagem(selo, e.app.naoLidas);
+                        definirContagem(selo, sincronizacaoDaConta(e.app).naoLidas);
                         gtk_box_pack_end(GTK_BOX(linha), selo, FALSE, FALSE, 0);
                       }
                       juntar(c, avisos);

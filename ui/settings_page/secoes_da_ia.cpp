@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/aviso_no_topo.hpp"
@@ -29,9 +31,9 @@ struct Chave {
 };
 
 void juntarChave(EstadoDosAjustes& e, GtkWidget* c, const Chave& k, const std::string& subtitulo) {
-  Store& store = e.app.store;
+  Store& store = nucleo(e.app).store;
   juntar(c, linhaDeChave(k.nome, t(k.titulo), subtitulo, k.icone, (store.*k.ler)(), [&e, k](bool v) {
-           salvarAjuste(e, (e.app.store.*k.gravar)(v), k.notifica);
+           salvarAjuste(e, (nucleo(e.app).store.*k.gravar)(v), k.notifica);
          }));
 }
 
@@ -70,7 +72,7 @@ const Chave kChaveNaNuvem = {"ajustes-chave-na-nuvem", "Chave SSH vai para a nuv
 // vault; the switch stays off whatever the answer.
 base::Tarefa<void> chaveNaNuvemMudou(EstadoDosAjustes* e, std::weak_ptr<int> vida, bool ligada) {
   AppState& app = e->app;
-  auto gravar = app.store.setChaveNaNuvem(ligada);
+  auto gravar = nucleo(app).store.setChaveNaNuvem(ligada);
   co_await std::move(gravar);
   if (vida.expired()) co_return;
   e->refazer();
@@ -86,7 +88,7 @@ base::Tarefa<void> chaveNaNuvemMudou(EstadoDosAjustes* e, std::weak_ptr<int> vid
   if (resposta != "sim" || vida.expired()) co_return;
   std::string aviso;
   try {
-    auto apagar = app.apagarChavesDoCofre();
+    auto apagar = projetosRemotos(app).apagarChavesDoCofre();
     const int n = co_await std::move(apagar);
     aviso = n == 0 ? t("Não havia chave guardada no servidor.")
                    : std::to_string(n) + " " + t("chave(s) apagada(s) do servidor.");
@@ -110,7 +112,7 @@ void secoesDaIa(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
                       std::string sub;
                       if (k.subtitulo) sub = t(k.subtitulo);
                       else
-                        sub = e.app.store.sendOnEnter() ? t("Shift + Enter cria uma nova linha.")
+                        sub = nucleo(e.app).store.sendOnEnter() ? t("Shift + Enter cria uma nova linha.")
                                                         : t("Ctrl + Enter envia; Enter cria uma nova linha.");
                       juntarChave(e, c, k, sub);
                     }
@@ -119,7 +121,7 @@ void secoesDaIa(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
   fora.push_back({"Código e recuperação", [&e](GtkWidget* c) {
                     juntarChave(e, c, kFallback, t(kFallback.subtitulo));
                     const Chave& k = kChaveNaNuvem;
-                    juntar(c, linhaDeChave(k.nome, t(k.titulo), t(k.subtitulo), k.icone, (e.app.store.*k.ler)(),
+                    juntar(c, linhaDeChave(k.nome, t(k.titulo), t(k.subtitulo), k.icone, (nucleo(e.app).store.*k.ler)(),
                                            [&e](bool v) {
                                              base::disparar(chaveNaNuvemMudou(&e, e.vida, v), "chave SSH na nuvem");
                                            }));

@@ -3,7 +3,8 @@
 
 #include "app/conta_extra/regras_da_conta_extra.hpp"
 #include "app/desktop/updater.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
@@ -43,34 +44,37 @@ GtkWidget* linhaDoEstadoDaAtualizacao() {
 void secoesDoAplicativo(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
   if (janelaPrincipal())
     fora.push_back({"Janela", [&e](GtkWidget* c) {
-                      const bool v = e.app.store.fecharNaBandeja();
+                      const bool v = nucleo(e.app).store.fecharNaBandeja();
                       juntar(c, linhaDeChave("ajustes-fechar-na-bandeja", t("Botão fechar (X) vai para a bandeja"),
                                              v ? t("Mantém o Zerezi trabalhando e oculta a janela na bandeja do "
                                                    "Windows.")
                                                : t("Encerra o Zerezi. Se houver chats trabalhando, você confirma "
                                                    "antes."),
-                                             "window-minimize-symbolic", v,
-                                             [&e](bool n) { salvarAjuste(e, e.app.store.setFecharNaBandeja(n), false); }));
+                                             "window-minimize-symbolic", v, [&e](bool n) {
+                                               salvarAjuste(e, nucleo(e.app).store.setFecharNaBandeja(n), false);
+                                             }));
                       juntar(c, divisorDaSecao());
                     }});
   fora.push_back({"Atualização", [&e](GtkWidget* c) {
-                    const bool v = e.app.store.autoUpdate();
+                    const bool v = nucleo(e.app).store.autoUpdate();
                     juntar(c, linhaDeChave("ajustes-baixar-sozinho", t("Baixar atualização sozinho"),
                                            v ? t("Baixa em segundo plano e avisa quando dá para instalar.")
                                              : t("Só avisa que saiu versão nova. Você escolhe quando baixar."),
-                                           "software-update-available-symbolic", v,
-                                           [&e](bool n) { salvarAjuste(e, e.app.store.setAutoUpdate(n), false); }));
+                                           "software-update-available-symbolic", v, [&e](bool n) {
+                                             salvarAjuste(e, nucleo(e.app).store.setAutoUpdate(n), false);
+                                           }));
                     juntar(c, linhaDoEstadoDaAtualizacao());
                     juntar(c, divisorDaSecao());
                   }});
-  fora.push_back({"Notificações", [&e](GtkWidget* c) {
-                    juntar(c, linhaDeChave("ajustes-avisos-do-sistema", t("Avisos do sistema"),
-                                           t("Aparece um aviso do Windows quando a resposta termina e o app está "
-                                             "fora da tela. Clicar no aviso traz o app de volta."),
-                                           "preferences-system-notifications-symbolic", e.app.store.avisosDesktop(),
-                                           [&e](bool n) { salvarAjuste(e, e.app.store.setAvisosDesktop(n), false); }));
-                    juntar(c, divisorDaSecao());
-                  }});
+  fora.push_back(
+      {"Notificações", [&e](GtkWidget* c) {
+         juntar(c, linhaDeChave("ajustes-avisos-do-sistema", t("Avisos do sistema"),
+                                t("Aparece um aviso do Windows quando a resposta termina e o app está "
+                                  "fora da tela. Clicar no aviso traz o app de volta."),
+                                "preferences-system-notifications-symbolic", nucleo(e.app).store.avisosDesktop(),
+                                [&e](bool n) { salvarAjuste(e, nucleo(e.app).store.setAvisosDesktop(n), false); }));
+         juntar(c, divisorDaSecao());
+       }});
 }
 
 void secaoSobre(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {

@@ -6,8 +6,9 @@
 
 #include "app/bandeja/uso_page.hpp"
 #include "app/desktop/bandeja.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/avisos/inbox_page.hpp"
@@ -207,7 +208,7 @@ bool janelaPrincipal() {
 
 std::vector<DestinoAjustes> EstadoDosAjustes::destinos() const {
   CondicoesDosAjustes c;
-  c.conectado = app.syncProvider() != nullptr;
+  c.conectado = sincronizacaoDaConta(app).syncProvider() != nullptr;
   c.janelaPrincipal = janelaPrincipal();
   c.paginaExiste = [](const std::string& p) { return paginaPropria(p) || PaginasDosAjustes::tem(p); };
   // The titles of the sections this build draws (building them draws nothing).
@@ -450,10 +451,10 @@ GtkWidget* SettingsPage(AppState& estado, const std::string& destinoInicial) {
   }
 
   g_signal_connect(e->raiz, "size-allocate", G_CALLBACK(aoAlocar), e);
-  e->ouvinte = estado.adicionarOuvinte([e] { e->refazer(); });
+  e->ouvinte = nucleo(estado).adicionarOuvinte([e] { e->refazer(); });
   g_signal_connect(e->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* e = static_cast<EstadoDosAjustes*>(d);
-                     if (e->ouvinte) e->app.removerOuvinte(e->ouvinte);
+                     if (e->ouvinte) nucleo(e->app).removerOuvinte(e->ouvinte);
                      e->ouvinte = 0;
                      if (e->refazerPendente) g_source_remove(e->refazerPendente);
                      e->refazerPendente = 0;

@@ -9,8 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/chat/uso_do_chat.hpp"
-#include "app/estado/app_state.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/faixas_de_informacao.hpp"
 #include "ui/moldura/telas_no_layout.hpp"
@@ -179,8 +181,8 @@ GtkWidget* linhaDeCredito(AppState& estado, const EntradasDosLimites& e, bool ad
 } // namespace
 
 GtkWidget* LimitesDeUso(AppState& estado, const EntradasDosLimites& e) {
-  const bool gerenciado = estado.usoGerenciadoPeloZerezi();
-  const bool admin = gerenciado && estado.souAdmin();
+  const bool gerenciado = provedoresEMotores(estado).usoGerenciadoPeloZerezi();
+  const bool admin = gerenciado && sincronizacaoDaConta(estado).souAdmin();
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_name(caixa, "limites-de-uso");
   std::string titulo;
@@ -209,7 +211,7 @@ GtkWidget* LimitesDeUso(AppState& estado, const EntradasDosLimites& e) {
     gtk_button_set_image_position(GTK_BUTTON(detalhe), GTK_POS_RIGHT);
     gtk_button_set_always_show_image(GTK_BUTTON(detalhe), TRUE);
     gtk_widget_set_halign(detalhe, GTK_ALIGN_START);
-    gtk_widget_set_sensitive(detalhe, estado.syncProvider() != nullptr);
+    gtk_widget_set_sensitive(detalhe, sincronizacaoDaConta(estado).syncProvider() != nullptr);
     auto antes = e.antesDeAbrir;
     gtk::aoClicar(detalhe, [&estado, antes] {
       if (antes) antes();
@@ -236,7 +238,8 @@ GtkWidget* telaComUso(AppState& estado, const char* nome, const char* titulo, bo
     EntradasDosLimites e{.uso = uso ? &*uso : nullptr, .carregando = carregando, .antesDeAbrir = {}, .comLinks = false};
     GtkWidget* conteudo = nullptr;
     if (soCreditos) {
-      const bool admin = estado.usoGerenciadoPeloZerezi() && estado.souAdmin();
+      const bool admin =
+          provedoresEMotores(estado).usoGerenciadoPeloZerezi() && sincronizacaoDaConta(estado).souAdmin();
       conteudo = carregando ? gtk_spinner_new() : linhaDeCredito(estado, e, admin);
       if (carregando) gtk_spinner_start(GTK_SPINNER(conteudo));
     } else {
@@ -245,7 +248,8 @@ GtkWidget* telaComUso(AppState& estado, const char* nome, const char* titulo, bo
     gtk_box_pack_start(GTK_BOX(lugar), conteudo, FALSE, FALSE, 0);
     gtk_widget_show_all(lugar);
   };
-  const bool busca = estado.usoGerenciadoPeloZerezi() && estado.syncProvider();
+  const bool busca =
+      provedoresEMotores(estado).usoGerenciadoPeloZerezi() && sincronizacaoDaConta(estado).syncProvider();
   mostrar(lugar, std::nullopt, busca);
   if (busca) {
     auto* vivo = new GtkWidget*(lugar);

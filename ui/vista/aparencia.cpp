@@ -4,15 +4,16 @@
 #include <cmath>
 #include <functional>
 
-#include "app/estado/app_state.hpp"
-
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/provedores/provedores.hpp"
 namespace zerezi {
 
 _Aparencia _Aparencia::de(const AppState& s) {
   _Aparencia a;
-  a.tema = s.themeMode;
-  a.escalaDoTexto = s.store.fontScale();
-  a.boasVindasFeitas = !s.providers.empty() || s.store.pulaBoasVindas();
+  a.tema = modosDaConversa(s).themeMode;
+  a.escalaDoTexto = nucleo(s).store.fontScale();
+  a.boasVindasFeitas = !provedoresEMotores(s).providers.empty() || nucleo(s).store.pulaBoasVindas();
   return a;
 }
 

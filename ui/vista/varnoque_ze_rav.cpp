@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/chat_page.hpp"
@@ -101,7 +102,7 @@ VarnoqueZeRav::VarnoqueZeRav(OpcoesDaVista opcoes) : opcoes_(std::move(opcoes)) 
                          [](gpointer p) { delete static_cast<VarnoqueZeRav*>(p); });
   g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* v = static_cast<VarnoqueZeRav*>(d);
-                     if (v->ouvinte_ && v->estado_) v->estado_->removerOuvinte(v->ouvinte_);
+                     if (v->ouvinte_ && v->estado_) nucleo(*v->estado_).removerOuvinte(v->ouvinte_);
                      v->ouvinte_ = 0;
                    }),
                    this);
@@ -110,9 +111,9 @@ VarnoqueZeRav::VarnoqueZeRav(OpcoesDaVista opcoes) : opcoes_(std::move(opcoes)) 
     aparencia_ = _Aparencia::daJanela(*opcoes_.temaFixo, opcoes_.escalaDoTexto);
     estado_ = opcoes_.estado;
   } else {
-    estado_ = opcoes_.estado ? opcoes_.estado : &AppState::instance();
+    estado_ = opcoes_.estado ? opcoes_.estado : &NucleoDoEstado::instance();
     aparencia_ = _Aparencia::de(*estado_);
-    ouvinte_ = estado_->adicionarOuvinte([this] { _aoMudarOEstado(); });
+    ouvinte_ = nucleo(*estado_).adicionarOuvinte([this] { _aoMudarOEstado(); });
     // Only the main window asks about unknown SSH hosts.
     if (opcoes_.barraPropria) instalarPerguntaDeIdentidade();
   }
@@ -122,7 +123,7 @@ VarnoqueZeRav::VarnoqueZeRav(OpcoesDaVista opcoes) : opcoes_(std::move(opcoes)) 
 }
 
 VarnoqueZeRav::~VarnoqueZeRav() {
-  if (ouvinte_ && estado_) estado_->removerOuvinte(ouvinte_);
+  if (ouvinte_ && estado_) nucleo(*estado_).removerOuvinte(ouvinte_);
   navegador_.reset();
   if (inicial_) g_object_unref(inicial_);
   if (provedor_) {
@@ -135,7 +136,7 @@ VarnoqueZeRav::~VarnoqueZeRav() {
 GtkWidget* VarnoqueZeRav::paginaPrimeira() {
   if (inicial_) return inicial_;
   primeiraEChat_ = aparencia_.boasVindasFeitas;
-  if (!estado_) estado_ = &AppState::instance();
+  if (!estado_) estado_ = &NucleoDoEstado::instance();
   return primeiraEChat_ ? ChatPage(*estado_) : OnboardingPage(*estado_);
 }
 
@@ -209,7 +210,7 @@ void VarnoqueZeRav::_aoMudarOEstado() {
 void VarnoqueZeRav::acaoNovoChat() {
   navegador_->voltarAoPrimeiro();
   TelasNoLayout::fechar();
-  if (estado_) escopo_.disparar(estado_->novoChat(), "novo chat da moldura");
+  if (estado_) escopo_.disparar(operacoesDaBiblioteca(*estado_).novoChat(), "novo chat da moldura");
 }
 
 void VarnoqueZeRav::acaoVoltar() {

@@ -10,9 +10,16 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/aparelho_da_conta.hpp"
+#include "app/sincronizacao/eventos_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "llm/transportes/registry.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/app/eventos/relogio_falso.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
@@ -26,12 +33,12 @@ class AparelhoTest : public teste::ComServico {
 protected:
   void SetUp() override {
     ComServico::SetUp();
-    estado->relogioDaConta = relogio;
+    eventosDaConta(*estado).relogioDaConta = relogio;
     entrarNaConta();
     zerezi::ZuAccount a;
     a.id = "u1";
     a.email = "ana@x.com";
-    estado->conta = a;
+    sincronizacaoDaConta(*estado).conta = a;
     servico.responder("POST", "/zu/sessoes", fakes::RespostaDoServico{200, "{}"});
     zerezi::InteligenciaProjeto::instance().linguagensRecentes.clear();
   }
@@ -51,7 +58,7 @@ protected:
     for (const auto& p : servico.pedidos()) n += p.caminho == caminho;
     return n;
   }
-  void registrar() { base::rodar(estado->registrarAparelho()); }
+  void registrar() { base::rodar(aparelhoDaConta(*estado).registrarAparelho()); }
 
   std::shared_ptr<teste::RelogioFalso> relogio = std::make_shared<teste::RelogioFalso>();
 };
@@ -77,17 +84,17 @@ TEST_F(AparelhoTest, TheSessionNamesThisDeviceAndItsRecentLanguagesOnlyWhenThere
 }
 
 TEST_F(AparelhoTest, WithoutALoadedAccountNothingIsSentAndNoHeartbeatStarts) {
-  estado->conta.reset();
+  sincronizacaoDaConta(*estado).conta.reset();
   registrar();
   relogio->avancar(5min);
   EXPECT_TRUE(sessoesEnviadas().empty());
-  EXPECT_FALSE(estado->batimentoLigado());
+  EXPECT_FALSE(aparelhoDaConta(*estado).batimentoLigado());
   EXPECT_TRUE(relogio->esperas().empty());
 }
 
 TEST_F(AparelhoTest, TheHeartbeatBeatsEvery45SecondsAndOutlivesASignOut) {
   registrar();
-  ASSERT_TRUE(estado->batimentoLigado());
+  ASSERT_TRUE(aparelhoDaConta(*estado).batimentoLigado());
   EXPECT_EQ(relogio->esperas(), std::vector<std::chrono::milliseconds>{45s});
 
   // A second registration does not start a second heartbeat.
@@ -101,13 +108,13 @@ TEST_F(AparelhoTest, TheHeartbeatBeatsEvery45SecondsAndOutlivesASignOut) {
   relogio->avancar(45s);
   ASSERT_TRUE(teste::esperarAte([&] { return sessoesEnviadas().size() == 4; }));
 
-  estado->conta.reset();
+  sincronizacaoDaConta(*estado).conta.reset();
   relogio->avancar(90s);
   teste::girar(50ms);
   EXPECT_EQ(sessoesEnviadas().size(), 4u);
-  EXPECT_TRUE(estado->batimentoLigado());
+  EXPECT_TRUE(aparelhoDaConta(*estado).batimentoLigado());
 
-  estado->_pararBatimento();
+  aparelhoDaConta(*estado)._pararBatimento();
   EXPECT_TRUE(relogio->esperas().empty());
 }
 
@@ -115,7 +122,7 @@ TEST_F(AparelhoTest, ARefusedSessionIsLoggedAndNotRaised) {
   servico.responder("POST", "/zu/sessoes", fakes::RespostaDoServico{500, R"({"error":"fora"})"});
   EXPECT_NO_THROW(registrar());
   EXPECT_EQ(sessoesEnviadas().size(), 1u);
-  EXPECT_TRUE(estado->batimentoLigado());
+  EXPECT_TRUE(aparelhoDaConta(*estado).batimentoLigado());
 }
 
 TEST_F(AparelhoTest, UnreadCountFollowsTheInboxAndKeepsItsValueOnFailure) {
@@ -133,36 +140,36 @@ TEST_F(AparelhoTest, UnreadCountFollowsTheInboxAndKeepsItsValueOnFailure) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.corpo);
     servico.responder("GET", "/zu/inbox", fakes::RespostaDoServico{c.status, c.corpo});
-    base::rodar(estado->atualizarNaoLidas());
-    EXPECT_EQ(estado->naoLidas, c.naoLidas);
+    base::rodar(aparelhoDaConta(*estado).atualizarNaoLidas());
+    EXPECT_EQ(sincronizacaoDaConta(*estado).naoLidas, c.naoLidas);
   }
   EXPECT_EQ(pedidosEm("/zu/inbox"), 5u);
 
-  estado->naoLidas = 9;
-  estado->providers.clear();
-  base::rodar(estado->atualizarNaoLidas());
-  EXPECT_EQ(estado->naoLidas, 0);
+  sincronizacaoDaConta(*estado).naoLidas = 9;
+  provedoresEMotores(*estado).providers.clear();
+  base::rodar(aparelhoDaConta(*estado).atualizarNaoLidas());
+  EXPECT_EQ(sincronizacaoDaConta(*estado).naoLidas, 0);
   EXPECT_EQ(pedidosEm("/zu/inbox"), 5u);
 }
 
 TEST_F(AparelhoTest, LocalAiUsageIsReportedOnlyWhenTheSettingIsOn) {
   servico.responder("POST", "/zu/uso-modo", fakes::RespostaDoServico{200, "{}"});
-  base::rodar(estado->contarUsoDaIaLocal(10, 20));
+  base::rodar(aparelhoDaConta(*estado).contarUsoDaIaLocal(10, 20));
   EXPECT_EQ(pedidosEm("/zu/uso-modo"), 0u);
 
   base::rodar(store->setContarUsoIaLocal(true));
-  base::rodar(estado->contarUsoDaIaLocal(10, 20));
+  base::rodar(aparelhoDaConta(*estado).contarUsoDaIaLocal(10, 20));
   ASSERT_EQ(pedidosEm("/zu/uso-modo"), 1u);
   EXPECT_EQ(json::parse(servico.pedidos().back().corpo)["entrada"], 10);
 
-  estado->conta.reset();
-  base::rodar(estado->contarUsoDaIaLocal(1, 1));
+  sincronizacaoDaConta(*estado).conta.reset();
+  base::rodar(aparelhoDaConta(*estado).contarUsoDaIaLocal(1, 1));
   EXPECT_EQ(pedidosEm("/zu/uso-modo"), 1u);
 }
 
 TEST_F(AparelhoTest, AStoredDeviceIdIsReturnedTrimmed) {
   base::rodar(store->setIdAparelho("  abc123  "));
-  EXPECT_EQ(base::rodar(estado->garantirIdAparelho()), "abc123");
+  EXPECT_EQ(base::rodar(aparelhoDaConta(*estado).garantirIdAparelho()), "abc123");
 }
 
 TEST(LinkDoAviso, TheFirstSyncedConversationNamedInTheLinkGetsItsServerId) {

@@ -3,6 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/bandeja/bandeja_do_estado.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -17,8 +20,8 @@ protected:
     perfil->ziVidu = true;
     perfil->baseUrl = servico.endereco();
     base::rodar(store->writeKey("zu", "chave-1"));
-    estado->provedorDoUso = [this]() -> const zerezi::ProviderProfile* { return perfil.get(); };
-    estado->relogioDaBandeja = [this] { return agora; };
+    bandejaDoEstado(*estado).provedorDoUso = [this]() -> const zerezi::ProviderProfile* { return perfil.get(); };
+    bandejaDoEstado(*estado).relogioDaBandeja = [this] { return agora; };
     usar(R"({"hoje":{"tokens":250000,"limite_tokens":1000000},"ilimitado":false})");
   }
 
@@ -30,7 +33,7 @@ protected:
     for (const auto& p : servico.pedidos()) n += p.caminho == "/zu/usage";
     return n;
   }
-  void atualizar(bool forcar) { base::rodar(estado->atualizarBandeja(forcar)); }
+  void atualizar(bool forcar) { base::rodar(bandejaDoEstado(*estado).atualizarBandeja(forcar)); }
 
   fakes::ServicoDeConta servico;
   std::unique_ptr<zerezi::ProviderProfile> perfil;
@@ -53,7 +56,7 @@ TEST_F(UsoDaBandeja, RemainingPercentageOrNoLimit) {
   for (const auto& c : casos) {
     usar(c.corpo);
     atualizar(true);
-    EXPECT_EQ(estado->usoResumido, c.resumo) << c.corpo;
+    EXPECT_EQ(bandejaDoEstado(*estado).usoResumido, c.resumo) << c.corpo;
   }
   const auto& ultimo = servico.pedidos().back();
   EXPECT_EQ(ultimo.cabecalho("Authorization"), "Bearer chave-1");
@@ -73,12 +76,12 @@ TEST_F(UsoDaBandeja, UnforcedRefreshesWaitTwoMinutes) {
 
 TEST_F(UsoDaBandeja, RefusedKeysWaitThenStopAndANewKeyStartsAfresh) {
   atualizar(true);
-  ASSERT_EQ(estado->usoResumido, "75% restante");
+  ASSERT_EQ(bandejaDoEstado(*estado).usoResumido, "75% restante");
   usar(R"({"error":{"message":"chave recusada"}})", 401);
 
   atualizar(true);  // first refusal
   EXPECT_EQ(pedidosDeUso(), 2u);
-  EXPECT_EQ(estado->usoResumido, "75% restante") << "a failure keeps the previous line";
+  EXPECT_EQ(bandejaDoEstado(*estado).usoResumido, "75% restante") << "a failure keeps the previous line";
   agora += 599'000;
   atualizar(true);
   EXPECT_EQ(pedidosDeUso(), 2u);
@@ -99,7 +102,7 @@ TEST_F(UsoDaBandeja, RefusedKeysWaitThenStopAndANewKeyStartsAfresh) {
   usar(R"({"hoje":{"tokens":0,"limite_tokens":10}})");
   atualizar(true);
   EXPECT_EQ(pedidosDeUso(), 5u);
-  EXPECT_EQ(estado->usoResumido, "100% restante");
+  EXPECT_EQ(bandejaDoEstado(*estado).usoResumido, "100% restante");
 }
 
 TEST_F(UsoDaBandeja, OtherFailuresDoNotSlowRequestsDown) {
@@ -107,7 +110,7 @@ TEST_F(UsoDaBandeja, OtherFailuresDoNotSlowRequestsDown) {
   atualizar(true);
   atualizar(true);
   EXPECT_EQ(pedidosDeUso(), 2u);
-  EXPECT_TRUE(estado->usoResumido.empty());
+  EXPECT_TRUE(bandejaDoEstado(*estado).usoResumido.empty());
 }
 
 TEST_F(UsoDaBandeja, AnAnswerForAnotherProviderIsDropped) {
@@ -119,15 +122,15 @@ TEST_F(UsoDaBandeja, AnAnswerForAnotherProviderIsDropped) {
   });
   atualizar(true);
   EXPECT_EQ(pedidosDeUso(), 1u);
-  EXPECT_TRUE(estado->usoResumido.empty());
+  EXPECT_TRUE(bandejaDoEstado(*estado).usoResumido.empty());
 }
 
 TEST_F(UsoDaBandeja, WithoutAProviderTheLineIsCleared) {
   atualizar(true);
-  ASSERT_FALSE(estado->usoResumido.empty());
-  estado->provedorDoUso = [] { return static_cast<const zerezi::ProviderProfile*>(nullptr); };
+  ASSERT_FALSE(bandejaDoEstado(*estado).usoResumido.empty());
+  bandejaDoEstado(*estado).provedorDoUso = [] { return static_cast<const zerezi::ProviderProfile*>(nullptr); };
   atualizar(true);
-  EXPECT_TRUE(estado->usoResumido.empty());
+  EXPECT_TRUE(bandejaDoEstado(*estado).usoResumido.empty());
   EXPECT_EQ(pedidosDeUso(), 1u);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/chat/cartoes_da_resposta.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"

@@ -2,7 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
 
@@ -23,21 +25,22 @@ protected:
 
 // Only a link the service really took down reads as taken down.
 TEST_F(PararDeCompartilhar, SaysWhatItDidAndAsksTheServiceOnlyWhenThereIsALink) {
-  EXPECT_EQ(base::rodar(estado->descompartilharConversa()), FimDoCompartilhamento::semConversa);
+  EXPECT_EQ(base::rodar(operacoesDaBiblioteca(*estado).descompartilharConversa()), FimDoCompartilhamento::semConversa);
 
   auto local = gravarConversa("Local", 1000);
-  base::rodar(estado->openConversation(local.id()));
-  EXPECT_EQ(base::rodar(estado->descompartilharConversa()), FimDoCompartilhamento::semConta);
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(local.id()));
+  EXPECT_EQ(base::rodar(operacoesDaBiblioteca(*estado).descompartilharConversa()), FimDoCompartilhamento::semConta);
 
   entrarNaConta();
   servico.responder("GET", "/zu/link", responde(404, {{"error", {{"message", "sem vínculo"}}}}));
-  EXPECT_EQ(base::rodar(estado->descompartilharConversa()), FimDoCompartilhamento::semCopiaNoServidor);
+  EXPECT_EQ(base::rodar(operacoesDaBiblioteca(*estado).descompartilharConversa()),
+            FimDoCompartilhamento::semCopiaNoServidor);
   EXPECT_EQ(apagamentos(), 0u);
 
   auto remota = gravarRemota("Remota", "srv-5", 2);
-  base::rodar(estado->openConversation(remota.id()));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(remota.id()));
   servico.responder("DELETE", "/zu/conversations/srv-5/share", responde(200, json::object()));
-  EXPECT_EQ(base::rodar(estado->descompartilharConversa()), FimDoCompartilhamento::derrubado);
+  EXPECT_EQ(base::rodar(operacoesDaBiblioteca(*estado).descompartilharConversa()), FimDoCompartilhamento::derrubado);
   ASSERT_EQ(apagamentos(), 1u);
   EXPECT_EQ(servico.pedidos().back().caminho, "/zu/conversations/srv-5/share");
 }
@@ -47,10 +50,10 @@ TEST_F(PararDeCompartilhar, SaysWhatItDidAndAsksTheServiceOnlyWhenThereIsALink) 
 TEST_F(PararDeCompartilhar, ALinkFoundThroughTheLookupIsTakenDown) {
   entrarNaConta();
   auto c = gravarConversa("Sem vínculo local", 1000);
-  base::rodar(estado->openConversation(c.id()));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
   servico.responder("GET", "/zu/link", responde(200, {{"conversation_id", "srv-9"}}));
   servico.responder("DELETE", "/zu/conversations/srv-9/share", responde(200, json::object()));
-  EXPECT_EQ(base::rodar(estado->descompartilharConversa()), FimDoCompartilhamento::derrubado);
+  EXPECT_EQ(base::rodar(operacoesDaBiblioteca(*estado).descompartilharConversa()), FimDoCompartilhamento::derrubado);
   ASSERT_EQ(apagamentos(), 1u);
   EXPECT_EQ(servico.pedidos().back().caminho, "/zu/conversations/srv-9/share");
 }
@@ -58,9 +61,9 @@ TEST_F(PararDeCompartilhar, ALinkFoundThroughTheLookupIsTakenDown) {
 TEST_F(PararDeCompartilhar, AFailureOfTheServiceIsRaisedNotReportedAsDone) {
   entrarNaConta();
   auto remota = gravarRemota("Remota", "srv-7", 1);
-  base::rodar(estado->openConversation(remota.id()));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(remota.id()));
   servico.responder("DELETE", "/zu/conversations/srv-7/share", responde(500, {{"error", {{"message", "caiu"}}}}));
-  EXPECT_ANY_THROW(base::rodar(estado->descompartilharConversa()));
+  EXPECT_ANY_THROW(base::rodar(operacoesDaBiblioteca(*estado).descompartilharConversa()));
 }
 
 } // namespace

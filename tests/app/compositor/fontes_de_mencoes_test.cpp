@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/mencoes.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 
@@ -29,7 +32,7 @@ protected:
   void SetUp() override {
     EstadoTeste::SetUp();
     conversa = gravarConversa("Aberta", 1);
-    estado->conversations = {conversa};
+    listaDeConversas(*estado).conversations = {conversa};
   }
   Conversation conversa{"", "", "", "", "", 0, 0};
 };
@@ -76,8 +79,8 @@ TEST_F(FontesDeMencoes, OtherAccountsBackgroundConversationsAndItselfNeverAppear
   auto outra = gravarConversa("Outra", 2);
   auto fundo = gravarConversa("De fundo", 3);
   fundo.segundoPlano = true;
-  Conversation alheia(AppState::newId(), "alguem@else", "", "", "Alheia", 4, 4);
-  estado->conversations = {conversa, alheia, fundo, outra};
+  Conversation alheia(NucleoDoEstado::newId(), "alguem@else", "", "", "Alheia", 4, 4);
+  listaDeConversas(*estado).conversations = {conversa, alheia, fundo, outra};
   EXPECT_EQ(chaves({}), std::vector<std::string>{"conversa:" + outra.id()});
 }
 

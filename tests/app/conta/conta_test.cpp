@@ -10,10 +10,20 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/eventos_da_conta.hpp"
+#include "app/sincronizacao/rede_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "llm/entorno/freio_de_recusa.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
 
@@ -30,7 +40,7 @@ protected:
   void SetUp() override {
     ComServico::SetUp();
     zerezi::Mcp::instance().usar(*store);
-    estado->enderecoDaConta = [this] { return servico.endereco(); };
+    sincronizacaoDaConta(*estado).enderecoDaConta = [this] { return servico.endereco(); };
     linhas().clear();
     anterior_ = g_log_set_default_handler(
         +[](const gchar*, GLogLevelFlags, const gchar* m, gpointer) { linhas().push_back(m ? m : ""); }, nullptr);
@@ -72,20 +82,20 @@ protected:
     return r;
   }
   const ProviderProfile* perfilDaCasa() const {
-    for (const auto& p : estado->providers) {
+    for (const auto& p : provedoresEMotores(*estado).providers) {
       if (p.presetId == "zerezi") return &p;
     }
     return nullptr;
   }
-  std::string chaveDe(const ProviderProfile& p) { return base::rodar(estado->keyOf(p.id())); }
+  std::string chaveDe(const ProviderProfile& p) { return base::rodar(provedoresEMotores(*estado).keyOf(p.id())); }
   bool donoConvidadoAgora() const { return zerezi::donoConvidado(store->contaLocal()); }
 
   // Signed in through the service as ana@x.com with key "k-ana".
   void entrarComoAna() {
     responderSessao("signin", "k-ana", "Ana@X.com");
     responderMe("u1", "ana@x.com");
-    base::rodar(estado->entrarNaConta("ana@x.com", "", "", "signin", "segredo"));
-    ASSERT_TRUE(estado->conta);
+    base::rodar(sincronizacaoDaConta(*estado).entrarNaConta("ana@x.com", "", "", "signin", "segredo"));
+    ASSERT_TRUE(sincronizacaoDaConta(*estado).conta);
   }
 
   GLogFunc anterior_ = nullptr;
@@ -108,7 +118,7 @@ TEST_F(ContaTest, SignInSendsTheTrimmedFieldsAndOnlyTheOptionalOnesThatAreNotBla
     servico.esquecerPedidos();
     responderSessao(c.modo, "k-" + c.modo, "ana@x.com");
     responderMe("u1", "ana@x.com");
-    base::rodar(estado->entrarNaConta("  ana@x.com ", c.indicacao, c.nome, c.modo, " s3nha "));
+    base::rodar(sincronizacaoDaConta(*estado).entrarNaConta("  ana@x.com ", c.indicacao, c.nome, c.modo, " s3nha "));
     auto enviados = pedidosA("POST", "/zu/auth/" + c.modo);
     ASSERT_EQ(enviados.size(), 1u);
     EXPECT_EQ(json::parse(enviados[0].corpo), c.esperado);
@@ -118,13 +128,13 @@ TEST_F(ContaTest, SignInSendsTheTrimmedFieldsAndOnlyTheOptionalOnesThatAreNotBla
 
 TEST_F(ContaTest, SignInSetsUpTheAccountProfileSwitchesTheOwnerAndStoresTheSnapshot) {
   base::rodar(store->setContaLocal("0a1b@aparelho.local"));
-  const auto geracao = estado->geracaoDaCargaDaConta;
+  const auto geracao = sincronizacaoDaConta(*estado).geracaoDaCargaDaConta;
 
   entrarComoAna();
 
   const ProviderProfile* p = perfilDaCasa();
   ASSERT_TRUE(p);
-  EXPECT_EQ(estado->syncProvider(), p);
+  EXPECT_EQ(sincronizacaoDaConta(*estado).syncProvider(), p);
   EXPECT_TRUE(p->ziVidu);
   EXPECT_FALSE(p->guestAccess);
   EXPECT_TRUE(p->builtin);
@@ -136,11 +146,11 @@ TEST_F(ContaTest, SignInSetsUpTheAccountProfileSwitchesTheOwnerAndStoresTheSnaps
   EXPECT_EQ(store->activeProviderId(), p->id());
 
   EXPECT_EQ(store->contaLocal(), "ana@x.com");
-  EXPECT_EQ(estado->conta->id, "u1");
+  EXPECT_EQ(sincronizacaoDaConta(*estado).conta->id, "u1");
   ASSERT_TRUE(store->retratoConta());
   EXPECT_EQ((*store->retratoConta())["email"], "ana@x.com");
-  EXPECT_GT(estado->geracaoDaCargaDaConta, geracao);
-  EXPECT_FALSE(estado->restaurandoConta);
+  EXPECT_GT(sincronizacaoDaConta(*estado).geracaoDaCargaDaConta, geracao);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).restaurandoConta);
   // The account is asked with the session's key.
   auto me = pedidosA("GET", "/zu/me");
   ASSERT_FALSE(me.empty());
@@ -154,13 +164,13 @@ TEST_F(ContaTest, ASessionReusesTheMakersProfileAndKeepsItsModel) {
   antigo.model = "modelo-escolhido";
   antigo.baseUrl = "https://outro.exemplo";
   antigo.guestAccess = true;
-  estado->providers.push_back(antigo);
+  provedoresEMotores(*estado).providers.push_back(antigo);
   responderMe("u2", "bia@y.com");
 
-  base::rodar(estado->entrarComSessao(zerezi::ZuSessao{"k-bia", "bia@y.com"}));
+  base::rodar(sincronizacaoDaConta(*estado).entrarComSessao(zerezi::ZuSessao{"k-bia", "bia@y.com"}));
 
-  ASSERT_EQ(estado->providers.size(), 1u);
-  const ProviderProfile& p = estado->providers[0];
+  ASSERT_EQ(provedoresEMotores(*estado).providers.size(), 1u);
+  const ProviderProfile& p = provedoresEMotores(*estado).providers[0];
   EXPECT_EQ(p.id(), "casa-1");
   EXPECT_EQ(p.model, "modelo-escolhido");
   EXPECT_NE(p.name, "nome velho");
@@ -183,7 +193,7 @@ TEST_F(ContaTest, ASessionWithoutAnEmailForgetsWhatTheSignedInAccountLeft) {
     base::rodar(store->setLastSync(777));
     // The service names the same owner again, so no owner switch clears anything.
     responderMe("u1", c.dono);
-    base::rodar(estado->entrarComSessao(zerezi::ZuSessao{"k-sem-email", ""}));
+    base::rodar(sincronizacaoDaConta(*estado).entrarComSessao(zerezi::ZuSessao{"k-sem-email", ""}));
     EXPECT_EQ(store->lastSync(), c.esquece ? 0 : 777);
     EXPECT_EQ(store->contaLocal(), c.dono);
   }
@@ -193,12 +203,12 @@ TEST_F(ContaTest, ARefusedSignInReachesTheCallerWithNothingChanged) {
   base::rodar(store->setContaLocal("0a1b@aparelho.local"));
   servico.responder("POST", "/zu/auth/signin", responde(401, {{"error", {{"message", "Senha incorreta."}}}}));
   try {
-    base::rodar(estado->entrarNaConta("ana@x.com", "", "", "signin", "errada"));
+    base::rodar(sincronizacaoDaConta(*estado).entrarNaConta("ana@x.com", "", "", "signin", "errada"));
     FAIL() << "the refusal must reach the page";
   } catch (const zerezi::LlmException& e) {
     EXPECT_EQ(e.status(), 401);
   }
-  EXPECT_TRUE(estado->providers.empty());
+  EXPECT_TRUE(provedoresEMotores(*estado).providers.empty());
   EXPECT_EQ(store->contaLocal(), "0a1b@aparelho.local");
   EXPECT_TRUE(pedidosA("GET", "/zu/me").empty());
 }
@@ -207,11 +217,11 @@ TEST_F(ContaTest, ARefusedSignInReachesTheCallerWithNothingChanged) {
 
 TEST_F(ContaTest, AGuestUsesTheServiceAsAProviderOnlyUnderAnOwnerOfThisDevice) {
   base::rodar(store->setRetratoConta(json{{"id", "u1"}, {"email", "ana@x.com"}}));
-  estado->restaurandoConta = true;
+  sincronizacaoDaConta(*estado).restaurandoConta = true;
   responderSessao("dispositivo", "k-convidado", "");
-  const auto geracao = estado->geracaoDaCargaDaConta;
+  const auto geracao = sincronizacaoDaConta(*estado).geracaoDaCargaDaConta;
 
-  base::rodar(estado->comecarComoConvidado());
+  base::rodar(sincronizacaoDaConta(*estado).comecarComoConvidado());
 
   const std::string aparelho = store->idAparelho();
   ASSERT_FALSE(aparelho.empty());
@@ -226,11 +236,11 @@ TEST_F(ContaTest, AGuestUsesTheServiceAsAProviderOnlyUnderAnOwnerOfThisDevice) {
   EXPECT_TRUE(p->guestAccess);
   EXPECT_EQ(chaveDe(*p), "k-convidado");
   EXPECT_EQ(store->activeProviderId(), p->id());
-  EXPECT_FALSE(estado->syncProvider());
-  EXPECT_FALSE(estado->conta);
-  EXPECT_FALSE(estado->restaurandoConta);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).syncProvider());
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).conta);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).restaurandoConta);
   EXPECT_FALSE(store->retratoConta());
-  EXPECT_EQ(estado->geracaoDaCargaDaConta, geracao + 1);
+  EXPECT_EQ(sincronizacaoDaConta(*estado).geracaoDaCargaDaConta, geracao + 1);
   EXPECT_TRUE(pedidosA("GET", "/zu/me").empty());
 }
 
@@ -241,24 +251,24 @@ TEST_F(ContaTest, SigningOutForgetsTheAccountAndEndsAsAGuest) {
   base::rodar(store->setLastSync(12345));
   base::rodar(store->setMcpContaDona("u1"));
   base::rodar(store->setFilaSyncMcp({json{{"id", 1}, {"operacao", "apagar"}, {"slug", "x"}}}));
-  estado->erroDeSync = "falhou";
-  estado->ultimaAtualizacaoDaBandeja = AppState::nowMs();
+  sincronizacaoDaConta(*estado).erroDeSync = "falhou";
+  bandejaDoEstado(*estado).ultimaAtualizacaoDaBandeja = zerezi::NucleoDoEstado::nowMs();
   responderSessao("dispositivo", "k-convidado", "");
   servico.esquecerPedidos();
-  const auto geracao = estado->geracaoDaCargaDaConta;
+  const auto geracao = sincronizacaoDaConta(*estado).geracaoDaCargaDaConta;
 
-  base::rodar(estado->sairDaConta());
+  base::rodar(sincronizacaoDaConta(*estado).sairDaConta());
 
-  EXPECT_FALSE(estado->saindoDaConta);
-  EXPECT_FALSE(estado->conta);
-  EXPECT_FALSE(estado->avatar);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).saindoDaConta);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).conta);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).avatar);
   EXPECT_FALSE(store->retratoConta());
   EXPECT_EQ(store->lastSync(), 0);
   EXPECT_EQ(store->mcpContaDona(), "");
   EXPECT_TRUE(store->filaSyncMcp().empty());
-  EXPECT_FALSE(estado->erroDeSync);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).erroDeSync);
   // Sign-out and guest start each raise it.
-  EXPECT_EQ(estado->geracaoDaCargaDaConta, geracao + 2);
+  EXPECT_EQ(sincronizacaoDaConta(*estado).geracaoDaCargaDaConta, geracao + 2);
   EXPECT_TRUE(donoConvidadoAgora());
   const ProviderProfile* p = perfilDaCasa();
   ASSERT_TRUE(p);
@@ -272,15 +282,15 @@ TEST_F(ContaTest, ASignOutWhoseGuestStartFailsLeavesNoAccountProviderAndLogsWhy)
   entrarComoAna();
   ProviderProfile outro("outro-servico");
   outro.ziVidu = true;
-  estado->providers.push_back(outro);
+  provedoresEMotores(*estado).providers.push_back(outro);
   base::rodar(store->writeKey(outro.id(), "k-outro"));
   servico.responder("POST", "/zu/auth/dispositivo", responde(500, {{"error", {{"message", "caiu"}}}}));
 
-  base::rodar(estado->sairDaConta());
+  base::rodar(sincronizacaoDaConta(*estado).sairDaConta());
 
-  EXPECT_FALSE(estado->saindoDaConta);
-  EXPECT_FALSE(estado->syncProvider());
-  for (const auto& p : estado->providers) EXPECT_FALSE(p.ziVidu) << p.id();
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).saindoDaConta);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).syncProvider());
+  for (const auto& p : provedoresEMotores(*estado).providers) EXPECT_FALSE(p.ziVidu) << p.id();
   EXPECT_FALSE(base::rodar(store->readKey("outro-servico")));
   EXPECT_TRUE(logou("[conta] sair: convidado nao entrou: "));
 }
@@ -297,18 +307,18 @@ TEST_F(ContaTest, ALoadOvertakenBySignOutDropsItsAnswer) {
   bool terminou = false;
   std::optional<zerezi::ZuAccount> resultado;
   auto carregar = [&]() -> base::Tarefa<void> {
-    auto t = estado->carregarConta(true);
+    auto t = sincronizacaoDaConta(*estado).carregarConta(true);
     resultado = co_await std::move(t);
     terminou = true;
   };
   base::disparar(carregar(), "carga lenta");
-  EXPECT_TRUE(estado->restaurandoConta);
-  base::rodar(estado->sairDaConta());
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).restaurandoConta);
+  base::rodar(sincronizacaoDaConta(*estado).sairDaConta());
   ASSERT_TRUE(teste::esperarAte([&] { return terminou; }));
 
   EXPECT_FALSE(resultado);
-  EXPECT_FALSE(estado->conta);
-  EXPECT_FALSE(estado->restaurandoConta);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).conta);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).restaurandoConta);
   EXPECT_FALSE(store->retratoConta());
   EXPECT_TRUE(donoConvidadoAgora());
 }
@@ -324,35 +334,35 @@ TEST_F(ContaTest, OfTwoOverlappingLoadsOnlyTheLaterApplies) {
   });
   bool primeiraTerminou = false;
   auto primeira = [&]() -> base::Tarefa<void> {
-    auto t = estado->carregarConta(true);
+    auto t = sincronizacaoDaConta(*estado).carregarConta(true);
     co_await std::move(t);
     primeiraTerminou = true;
   };
   base::disparar(primeira(), "primeira carga");
   ASSERT_TRUE(teste::esperarAte([&] { return chamadas == 1; }));
-  base::rodar(estado->carregarConta(true));
-  EXPECT_EQ(estado->conta->id, "nova");
+  base::rodar(sincronizacaoDaConta(*estado).carregarConta(true));
+  EXPECT_EQ(sincronizacaoDaConta(*estado).conta->id, "nova");
   ASSERT_TRUE(teste::esperarAte([&] { return primeiraTerminou; }));
-  EXPECT_EQ(estado->conta->id, "nova");
+  EXPECT_EQ(sincronizacaoDaConta(*estado).conta->id, "nova");
   EXPECT_EQ((*store->retratoConta())["id"], "nova");
-  EXPECT_FALSE(estado->restaurandoConta);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).restaurandoConta);
 }
 
 TEST_F(ContaTest, AnAnswerAskedWithAKeyThatChangedMeanwhileIsNotApplied) {
   entrarComoAna();
-  const std::string id = estado->syncProvider()->id();
+  const std::string id = sincronizacaoDaConta(*estado).syncProvider()->id();
   servico.responder("GET", "/zu/me", [&](const fakes::PedidoAoServico&) {
     // Another sign-in replaced the key while the request was out.
-    AppState::chavesDaSessao()[id] = "k-outra";
+    zerezi::ProvedoresEMotores::chavesDaSessao()[id] = "k-outra";
     return responde(200, contaJson("u9", "zed@z.com"));
   });
-  auto conta = base::rodar(estado->carregarConta(true));
-  AppState::chavesDaSessao().erase(id);
+  auto conta = base::rodar(sincronizacaoDaConta(*estado).carregarConta(true));
+  zerezi::ProvedoresEMotores::chavesDaSessao().erase(id);
 
   ASSERT_TRUE(conta);
   EXPECT_EQ(conta->id, "u1");
   EXPECT_EQ(store->contaLocal(), "ana@x.com");
-  EXPECT_FALSE(estado->restaurandoConta);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).restaurandoConta);
 }
 
 // ---- failures of a load ----
@@ -373,40 +383,40 @@ TEST_F(ContaTest, OnlyARefusalDropsTheAccountAndItsSnapshot) {
       {"500 sem conta", 500, false, false, true},
   };
   entrarComoAna();
-  const auto conta = *estado->conta;
+  const auto conta = *sincronizacaoDaConta(*estado).conta;
   const auto retrato = *store->retratoConta();
-  const std::string id = estado->syncProvider()->id();
+  const std::string id = sincronizacaoDaConta(*estado).syncProvider()->id();
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    estado->conta = c.comConta ? std::optional(conta) : std::nullopt;
+    sincronizacaoDaConta(*estado).conta = c.comConta ? std::optional(conta) : std::nullopt;
     base::rodar(store->setRetratoConta(retrato));
-    for (auto& p : estado->providers) {
+    for (auto& p : provedoresEMotores(*estado).providers) {
       if (p.id() == id) p.baseUrl = c.status ? servico.endereco() : "http://127.0.0.1:1";
     }
     if (c.status) servico.responder("GET", "/zu/me", responde(*c.status, {{"error", {{"message", "não"}}}}));
 
-    EXPECT_EQ(base::rodar(estado->carregarConta(true)).has_value(), c.fica);
-    EXPECT_EQ(estado->conta.has_value(), c.fica);
+    EXPECT_EQ(base::rodar(sincronizacaoDaConta(*estado).carregarConta(true)).has_value(), c.fica);
+    EXPECT_EQ(sincronizacaoDaConta(*estado).conta.has_value(), c.fica);
     EXPECT_EQ(store->retratoConta().has_value(), c.ficaRetrato);
-    EXPECT_FALSE(estado->restaurandoConta);
+    EXPECT_FALSE(sincronizacaoDaConta(*estado).restaurandoConta);
   }
 }
 
 TEST_F(ContaTest, EveryAccountLoadFreesBothRefusalBrakes) {
   entrarComoAna();
   // The tray's own refresh would watch another key.
-  estado->provedorDoUso = []() -> const ProviderProfile* { return nullptr; };
+  bandejaDoEstado(*estado).provedorDoUso = []() -> const ProviderProfile* { return nullptr; };
   teste::girar(std::chrono::milliseconds(50));
   const auto agora = std::chrono::system_clock::now();
   auto recusa = std::make_exception_ptr(zerezi::LlmException("recusada", {401, {}, {}}));
-  for (auto* freio : {&estado->freioDoUso, &estado->freioDosEventos}) {
+  for (auto* freio : {&bandejaDoEstado(*estado).freioDoUso, &eventosDaConta(*estado).freioDosEventos}) {
     freio->podeTentar("chave", agora);
     for (int i = 0; i < 3; ++i) freio->registrar("chave", agora, recusa);
     ASSERT_FALSE(freio->podeTentar("chave", agora));
   }
-  base::rodar(estado->carregarConta(true));
-  EXPECT_TRUE(estado->freioDoUso.podeTentar("chave", agora));
-  EXPECT_TRUE(estado->freioDosEventos.podeTentar("chave", agora));
+  base::rodar(sincronizacaoDaConta(*estado).carregarConta(true));
+  EXPECT_TRUE(bandejaDoEstado(*estado).freioDoUso.podeTentar("chave", agora));
+  EXPECT_TRUE(eventosDaConta(*estado).freioDosEventos.podeTentar("chave", agora));
 }
 
 // ---- answers others read ----
@@ -440,24 +450,24 @@ TEST(EstadoDaContaAposSondagem, WhatAProbeMeansForTheProfileFlags) {
 
 TEST_F(ContaTest, TurningSyncOffKeepsTheServerLinkAndBackOnClearsIt) {
   auto c = gravarRemota("ligada", "srv-1", 4);
-  estado->current = c;
+  nucleo(*estado).current = c;
 
-  base::rodar(estado->alternarSincronia(c.id()));
+  base::rodar(sincronizacaoDaConta(*estado).alternarSincronia(c.id()));
   auto desligada = *base::rodar(db->getConversation(c.id()));
   EXPECT_FALSE(desligada.sincroniza);
   EXPECT_EQ(desligada.remoteId, "srv-1");
   EXPECT_GT(desligada.updatedAt, 1000);
-  EXPECT_FALSE(estado->current->sincroniza);
+  EXPECT_FALSE(nucleo(*estado).current->sincroniza);
 
-  base::rodar(estado->alternarSincronia(c.id()));
+  base::rodar(sincronizacaoDaConta(*estado).alternarSincronia(c.id()));
   auto religada = *base::rodar(db->getConversation(c.id()));
   EXPECT_TRUE(religada.sincroniza);
   EXPECT_FALSE(religada.remoteId);
   EXPECT_EQ(religada.syncState, "local");
-  EXPECT_TRUE(estado->current->sincroniza);
-  EXPECT_FALSE(estado->current->remoteId);
+  EXPECT_TRUE(nucleo(*estado).current->sincroniza);
+  EXPECT_FALSE(nucleo(*estado).current->remoteId);
 
-  base::rodar(estado->alternarSincronia("nao-existe"));
+  base::rodar(sincronizacaoDaConta(*estado).alternarSincronia("nao-existe"));
   EXPECT_FALSE(base::rodar(db->getConversation("nao-existe")));
 }
 
@@ -476,13 +486,13 @@ TEST_F(ContaTest, OutOfContactWhileTheStreamIsDownOrForTwoMinutesAfterANetworkFa
   for (const auto& c : casos) {
     SCOPED_TRACE(::testing::Message() << c.tempoReal << c.provedor << c.conectado << " "
                                       << c.falhaHaMs.value_or(-1));
-    estado->providers.clear();
+    provedoresEMotores(*estado).providers.clear();
     if (c.provedor) entrarNaConta();
     base::rodar(store->setTempoReal(c.tempoReal));
-    estado->eventosConectados = c.conectado;
-    estado->ultimaFalhaDeRede.reset();
-    if (c.falhaHaMs) estado->ultimaFalhaDeRede = AppState::nowMs() - *c.falhaHaMs;
-    EXPECT_EQ(estado->semContato(), c.esperado);
+    eventosDaConta(*estado).eventosConectados = c.conectado;
+    redeDaConta(*estado).ultimaFalhaDeRede.reset();
+    if (c.falhaHaMs) redeDaConta(*estado).ultimaFalhaDeRede = zerezi::NucleoDoEstado::nowMs() - *c.falhaHaMs;
+    EXPECT_EQ(sincronizacaoDaConta(*estado).semContato(), c.esperado);
   }
 }
 

@@ -1,3 +1,10 @@
+#include "app/turnos/contexto_da_conversa.hpp"
+#include "core/documentos/documentos.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/app/contexto/apoio.hpp"
 
 #include <gtest/gtest.h>
@@ -29,9 +36,9 @@ void ContextoTeste::SetUp() {
   if (h) homeAntes_ = h;
   g_setenv("HOME", casa_.c_str(), TRUE);
   EstadoTeste::SetUp();
-  estado->relogioDoContexto = [this] { return agora; };
+  contextoDaConversa(*estado).relogioDoContexto = [this] { return agora; };
   ExtracaoFalsa* f = &extracao;
-  estado->extracaoDoContexto = zerezi::ContextoDaConversa::ExtracaoDoContexto{
+  contextoDaConversa(*estado).extracaoDoContexto = zerezi::ContextoDaConversa::ExtracaoDoContexto{
       [f] { return f->disponivel; },
       [f](std::string bytes, std::string) { return lerImagemFalsa(f, std::move(bytes)); },
       [f](std::string bytes, std::string) { return guardarAnexoFalso(f, std::move(bytes)); },
@@ -115,7 +122,7 @@ std::vector<zerezi::OutMessage> ContextoTeste::montar(const zerezi::ProviderProf
                                                       const zerezi::Conversation& c,
                                                       const std::vector<zerezi::Message>& mensagens,
                                                       zerezi::OpcoesDoContexto opcoes) {
-  return base::rodar(estado->_buildContext(perfil, c, mensagens, opcoes));
+  return base::rodar(contextoDaConversa(*estado)._buildContext(perfil, c, mensagens, opcoes));
 }
 
 std::string ContextoTeste::textoDe(const zerezi::ProviderProfile& perfil, const zerezi::Message& m) {

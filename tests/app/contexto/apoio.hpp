@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
+#include "app/turnos/contexto_da_conversa.hpp"
 #include "base/tarefa.hpp"
+#include "core/documentos/documentos.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/item_da_biblioteca.hpp"

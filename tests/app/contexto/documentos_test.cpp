@@ -2,7 +2,12 @@
 // limits, extracted text, and the notice for what cannot be read.
 #include <gtest/gtest.h>
 
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/contexto_da_conversa.hpp"
 #include "core/documentos/documentos.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/app/contexto/apoio.hpp"
 
@@ -50,7 +55,7 @@ protected:
     ZuAccount conta;
     conta.id = "u1";
     conta.zuMode = true;
-    estado->conta = conta;
+    sincronizacaoDaConta(*estado).conta = conta;
     return c;
   }
 };

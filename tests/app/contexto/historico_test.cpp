@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/turnos/contexto_da_conversa.hpp"
 #include "data/registros/acao_da_ia.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/message.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
 #include "tests/app/contexto/apoio.hpp"
 

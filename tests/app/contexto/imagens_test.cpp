@@ -4,6 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/familia.hpp"
+#include "app/turnos/contexto_da_conversa.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/app/contexto/apoio.hpp"
 
 using namespace zerezi;
@@ -114,48 +121,52 @@ TEST_F(ContextoTeste, FerramentaQueRecebeImagensAsRecebeComoImagens) {
 TEST_F(ContextoTeste, OcrQueFalhouNaoSeRepeteAntesDeDezMinutos) {
   const auto img = naBiblioteca("imagens/f.jpg", "falha");
   const auto parte = imagem(img);
-  EXPECT_FALSE(base::rodar(estado->_textoDaImagemPorOcr(parte)));
+  EXPECT_FALSE(base::rodar(contextoDaConversa(*estado)._textoDaImagemPorOcr(parte)));
   EXPECT_EQ(extracao.leituras, 1);
-  EXPECT_TRUE(estado->_falhouHaPouco("ocr:" + img));
-  EXPECT_FALSE(estado->_falhouHaPouco("anexo:" + img));
+  EXPECT_TRUE(contextoDaConversa(*estado)._falhouHaPouco("ocr:" + img));
+  EXPECT_FALSE(contextoDaConversa(*estado)._falhouHaPouco("anexo:" + img));
 
   agora += 599'999;
-  EXPECT_FALSE(base::rodar(estado->_textoDaImagemPorOcr(parte)));
+  EXPECT_FALSE(base::rodar(contextoDaConversa(*estado)._textoDaImagemPorOcr(parte)));
   EXPECT_EQ(extracao.leituras, 1) << "still inside the 10 minutes";
 
   agora += 1;
-  EXPECT_FALSE(estado->_falhouHaPouco("ocr:" + img));
-  EXPECT_FALSE(base::rodar(estado->_textoDaImagemPorOcr(parte)));
+  EXPECT_FALSE(contextoDaConversa(*estado)._falhouHaPouco("ocr:" + img));
+  EXPECT_FALSE(base::rodar(contextoDaConversa(*estado)._textoDaImagemPorOcr(parte)));
   EXPECT_EQ(extracao.leituras, 2);
 
   // A file that cannot be read locally is not remembered as a failure.
   const auto sumiu = imagem(zerezi::biblioteca::pastaDasMidias() + "/sumiu.jpg");
-  EXPECT_FALSE(base::rodar(estado->_textoDaImagemPorOcr(sumiu)));
-  EXPECT_FALSE(estado->_falhouHaPouco("ocr:" + *sumiu.path()));
+  EXPECT_FALSE(base::rodar(contextoDaConversa(*estado)._textoDaImagemPorOcr(sumiu)));
+  EXPECT_FALSE(contextoDaConversa(*estado)._falhouHaPouco("ocr:" + *sumiu.path()));
   EXPECT_EQ(extracao.leituras, 2);
 }
 
 TEST_F(ContextoTeste, MarcaDeAnexoValeSetentaEDuasHorasEResisteAFalhas) {
   const auto img = naBiblioteca("imagens/m.jpg", "M");
   const auto parte = imagem(img);
-  EXPECT_EQ(base::rodar(estado->_marcaDeAnexoDaImagem(parte)), std::optional<std::string>("anexo:M"));
+  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)),
+            std::optional<std::string>("anexo:M"));
   agora += 259'199'999;
-  EXPECT_EQ(base::rodar(estado->_marcaDeAnexoDaImagem(parte)), std::optional<std::string>("anexo:M"));
+  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)),
+            std::optional<std::string>("anexo:M"));
   EXPECT_EQ(extracao.guardados, 1);
 
   // Expired and the server refuses: the older mark is still given, and the
   // refusal holds the server back for 10 minutes.
   agora += 1;
   extracao.guardarFalha = true;
-  EXPECT_EQ(base::rodar(estado->_marcaDeAnexoDaImagem(parte)), std::optional<std::string>("anexo:M"));
+  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)),
+            std::optional<std::string>("anexo:M"));
   EXPECT_EQ(extracao.guardados, 2);
-  EXPECT_TRUE(estado->_falhouHaPouco("anexo:" + img));
-  EXPECT_EQ(base::rodar(estado->_marcaDeAnexoDaImagem(parte)), std::optional<std::string>("anexo:M"));
+  EXPECT_TRUE(contextoDaConversa(*estado)._falhouHaPouco("anexo:" + img));
+  EXPECT_EQ(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(parte)),
+            std::optional<std::string>("anexo:M"));
   EXPECT_EQ(extracao.guardados, 2);
 
   // A new image that fails has no mark at all.
   const auto outra = imagem(naBiblioteca("imagens/n.jpg", "N"));
-  EXPECT_FALSE(base::rodar(estado->_marcaDeAnexoDaImagem(outra)));
+  EXPECT_FALSE(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(outra)));
 }
 
 TEST_F(ContextoTeste, MarcasSoComUmServidorDaCasaOferecidoNaConversa) {
@@ -183,7 +194,7 @@ TEST_F(ContextoTeste, MarcasSoComUmServidorDaCasaOferecidoNaConversa) {
         {{{"nome", "Casa"}, {"slug", "casa"}, {"url", caso.url}, {"ligado", caso.ligado}}});
     base::rodar(store->setServidoresMcp(servidores.dump()));
     base::rodar(store->setMcpsPorConversa({{"c1", {"casa"}}}));
-    EXPECT_EQ(estado->_mcpDaCasaNaConversa(c), caso.marca) << caso.url;
+    EXPECT_EQ(contextoDaConversa(*estado)._mcpDaCasaNaConversa(c), caso.marca) << caso.url;
     const std::string t = textoDe(perfilComVisao(), msg);
     EXPECT_EQ(t, caso.marca ? "guarde\n\nanexo:M" : "guarde") << caso.url;
     // The maker's own profiles never get marks.

@@ -4,7 +4,11 @@
 
 #include <filesystem>
 
+#include "app/turnos/contexto_da_conversa.hpp"
 #include "core/documentos/documentos.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/app/contexto/apoio.hpp"
 
 namespace fs = std::filesystem;
@@ -70,7 +74,7 @@ TEST_F(PastasTeste, ImagemQueApontaParaForaFicaDeForaComUmaNota) {
     ASSERT_EQ(semVisao.size(), 1u);
     EXPECT_EQ(semVisao[0].content.find(kSegredo), std::string::npos) << porque;
     EXPECT_NE(semVisao[0].content.find(kNotaDaImagem), std::string::npos) << porque;
-    EXPECT_FALSE(base::rodar(estado->_marcaDeAnexoDaImagem(imagem(caminho), "c1"))) << porque;
+    EXPECT_FALSE(base::rodar(contextoDaConversa(*estado)._marcaDeAnexoDaImagem(imagem(caminho), "c1"))) << porque;
     EXPECT_EQ(extracao.leituras + extracao.guardados, 0) << porque;
   }
 }
@@ -88,7 +92,7 @@ TEST_F(PastasTeste, DocumentoQueApontaParaForaFicaDeForaComUmaNota) {
         EXPECT_TRUE(saida[0].documentos.empty()) << porque;
         EXPECT_EQ(saida[0].content, avisoForaDasPastas("x.txt")) << porque << " " << mime;
       }
-      EXPECT_FALSE(base::rodar(estado->_textoDoDocumento(doc, "c1"))) << porque;
+      EXPECT_FALSE(base::rodar(contextoDaConversa(*estado)._textoDoDocumento(doc, "c1"))) << porque;
     }
   }
 }
@@ -98,7 +102,7 @@ TEST_F(PastasTeste, TextoExtraidoQueApontaParaForaNaoELido) {
   const auto copia = naBiblioteca("documentos/a.docx", "PK");
   fs::create_symlink(segredo_, copia + ".txt");
   const auto doc = documento(copia, "a.docx", "application/octet-stream", true);
-  EXPECT_FALSE(base::rodar(estado->_textoDoDocumento(doc, "c1")));
+  EXPECT_FALSE(base::rodar(contextoDaConversa(*estado)._textoDoDocumento(doc, "c1")));
   const auto t = textoDe(perfilComVisao(), mensagem("m1", "user", {doc}));
   EXPECT_EQ(t.find(kSegredo), std::string::npos) << t;
 }
@@ -110,8 +114,8 @@ TEST_F(PastasTeste, ArquivoDaBibliotecaEAnexoDaPessoaSaoLidos) {
   escrever(doSuporte, "B");
   const auto anexada = foraDasPastas("foto.jpg", "FOTO");
   const auto docAnexado = foraDasPastas("carta.md", "Prezados,");
-  estado->permitirAnexoDaPessoa("c1", anexada);
-  estado->permitirAnexoDaPessoa("c1", docAnexado);
+  contextoDaConversa(*estado).permitirAnexoDaPessoa("c1", anexada);
+  contextoDaConversa(*estado).permitirAnexoDaPessoa("c1", docAnexado);
 
   const auto m = mensagem("m1", "user",
                           {imagem(daCasa), imagem(doSuporte), imagem(anexada),

@@ -8,7 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/chat/janela_de_contexto.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
@@ -33,21 +36,21 @@ struct Janela : teste::EstadoTeste {
     p.model = "zerezi-1";
     p.builtin = true;
     p.modelInfo = nlohmann::ordered_json{{"zerezi-1", {{"context_window", janela}}}};
-    estado->providers = {p};
+    provedoresEMotores(*estado).providers = {p};
     base::rodar(store->setActiveProvider("casa"));
   }
   Message msg(const std::string& papel, const std::string& texto) {
     ++relogio;
-    return Message(AppState::newId(), conversa.id(), papel, {ContentPart::text(texto)}, relogio, relogio);
+    return Message(NucleoDoEstado::newId(), conversa.id(), papel, {ContentPart::text(texto)}, relogio, relogio);
   }
-  Conversation conversa{AppState::newId(), "Conversa", "", "zerezi-1", "t", 1, 1};
+  Conversation conversa{NucleoDoEstado::newId(), "Conversa", "", "zerezi-1", "t", 1, 1};
   std::int64_t relogio = 1;
 };
 
 TEST_F(Janela, TheComponentsAddUpToTheTokensInUse) {
   casa(8192);
   conversa.systemPrompt = std::string(400, 's');
-  estado->current = conversa;
+  nucleo(*estado).current = conversa;
 
   auto resumida = msg("user", std::string(900, 'r'));
   resumida.compacted = true;
@@ -87,7 +90,7 @@ TEST_F(Janela, TheComponentsAddUpToTheTokensInUse) {
       {"acima da janela", {msg("user", std::string(40000, 'x'))}, 11765, 0, kSistema, 12073, 0},
   };
   for (const auto& c : casos) {
-    const auto u = estado->usoContextoDetalhadoDe(c.mensagens, &conversa);
+    const auto u = usoDoContexto(*estado).usoContextoDetalhadoDe(c.mensagens, &conversa);
     EXPECT_EQ(u.mensagens, c.mensagensEsperadas) << c.nome;
     EXPECT_EQ(u.resumo, c.resumo) << c.nome;
     EXPECT_EQ(u.sistema, c.sistema) << c.nome;
@@ -137,7 +140,7 @@ TEST_F(Janela, HeadingRowsAndNoteOfAKnownWindow) {
   EXPECT_EQ(painelDaJanela(entradasDaJanela(*estado, u, "zerezi-1")).nota,
             "Estimativa local atualizada durante a conversa.");
 
-  estado->compactando = true;
+  usoDoContexto(*estado).compactando = true;
   EXPECT_EQ(painelDaJanela(entradasDaJanela(*estado, u, "zerezi-1")).nota, "Resumindo agora...");
 }
 
@@ -153,7 +156,7 @@ TEST_F(Janela, UnknownWindowNothingUsedAndAnOwnKey) {
 
   // A provider of the person's own key: its numbers belong to it.
   ProviderProfile proprio("proprio");
-  estado->providers = {proprio};
+  provedoresEMotores(*estado).providers = {proprio};
   base::rodar(store->setActiveProvider("proprio"));
   u.janela = 1000;
   u.total = u.mensagens = 10;

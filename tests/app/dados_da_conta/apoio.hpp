@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 
@@ -20,7 +23,7 @@ protected:
     zerezi::ZuAccount conta;
     conta.id = "conta-ana";
     conta.email = "ana@exemplo.com";
-    estado->conta = conta;
+    sincronizacaoDaConta(*estado).conta = conta;
   }
 
   // "METHOD /path" and " @rev" when If-Match went.

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/automacoes/automacoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
@@ -68,7 +70,7 @@ TEST_F(AutomacoesTest, ARunStartedFromTheWebRunsOnceAndIsConfirmedInTheSameSync)
   base::rodar(Automacoes::instance().ligarAqui("a1", true));
   servicoPede(50);
 
-  base::rodar(estado->sincronizarAutomacoesConta());
+  base::rodar(dadosDaConta(*estado).sincronizarAutomacoesConta());
 
   EXPECT_EQ(rodadas, (std::vector<std::string>{"a1"}));
   auto corpos = enviados();
@@ -87,7 +89,7 @@ TEST_F(AutomacoesTest, ARunStartedFromTheWebRunsOnceAndIsConfirmedInTheSameSync)
   EXPECT_FALSE(a[0].pendenteSync);
   EXPECT_EQ(a[0].ultimaTarefaId, "tarefa-a1");
 
-  base::rodar(estado->sincronizarAutomacoesConta());
+  base::rodar(dadosDaConta(*estado).sincronizarAutomacoesConta());
   EXPECT_EQ(rodadas.size(), 1u) << "a confirmed request does not run again";
   EXPECT_EQ(enviados().size(), 3u);
 }
@@ -96,7 +98,7 @@ TEST_F(AutomacoesTest, ARunStartedFromTheWebRunsOnceAndIsConfirmedInTheSameSync)
 // automation the person enabled here may run.
 TEST_F(AutomacoesTest, AnAutomationNotEnabledHereNeverRuns) {
   servicoPede(50);
-  base::rodar(estado->sincronizarAutomacoesConta());
+  base::rodar(dadosDaConta(*estado).sincronizarAutomacoesConta());
   EXPECT_TRUE(rodadas.empty());
   EXPECT_FALSE(base::rodar(Automacoes::instance().executarAgora("a1")));
   EXPECT_TRUE(rodadas.empty());
@@ -105,18 +107,18 @@ TEST_F(AutomacoesTest, AnAutomationNotEnabledHereNeverRuns) {
 
 TEST_F(AutomacoesTest, NothingGoesWithoutADeviceIdOrAnAccount) {
   servicoPede(50);
-  estado->conta.reset();
-  base::rodar(estado->sincronizarAutomacoesConta());
-  estado->conta = zerezi::ZuAccount{};
+  sincronizacaoDaConta(*estado).conta.reset();
+  base::rodar(dadosDaConta(*estado).sincronizarAutomacoesConta());
+  sincronizacaoDaConta(*estado).conta = zerezi::ZuAccount{};
   base::rodar(store->setIdAparelho(""));
-  base::rodar(estado->sincronizarAutomacoesConta());
+  base::rodar(dadosDaConta(*estado).sincronizarAutomacoesConta());
   EXPECT_TRUE(servico.pedidos().empty());
 }
 
 TEST_F(AutomacoesTest, AFailedSyncIsOnlyPutOff) {
   servico.responder("POST", "/zu/automacoes/sync", responde(503, {{"error", {{"message", "fora"}}}}));
-  base::rodar(estado->sincronizarAutomacoesConta());
-  EXPECT_FALSE(estado->sincronizandoAutomacoes);
+  base::rodar(dadosDaConta(*estado).sincronizarAutomacoesConta());
+  EXPECT_FALSE(dadosDaConta(*estado).sincronizandoAutomacoes);
   EXPECT_EQ(Automacoes::instance().lista.size(), 1u);
 }
 

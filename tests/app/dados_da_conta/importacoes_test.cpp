@@ -3,7 +3,8 @@
 
 #include <stdexcept>
 
-#include "app/estado/app_state.hpp"
+#include "app/sincronizacao/dados_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/documentos/conversa_de_fora.hpp"
 #include "core/documentos/importador.hpp"
 #include "data/banco/db.hpp"
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(ImportacoesTest, WithTheRefreshOffNoSourceIsRead) {
   base::rodar(store->setFontesDeImportacaoSincronizadas({"fonte-a"}));
-  EXPECT_EQ(base::rodar(estado->sincronizarImportacoesExternas()), 0);
+  EXPECT_EQ(base::rodar(dadosDaConta(*estado).sincronizarImportacoesExternas()), 0);
   EXPECT_EQ(leituras, 0);
 }
 
@@ -59,14 +60,14 @@ TEST_F(ImportacoesTest, EachSourceIsReadAndAFailingOneKeepsWhatCameBefore) {
   base::rodar(store->setSincronizarImportacoes(true));
   base::rodar(store->setFontesDeImportacaoSincronizadas({"fonte-a", "fonte-b"}));
 
-  EXPECT_EQ(base::rodar(estado->sincronizarImportacoesExternas()), 2);
+  EXPECT_EQ(base::rodar(dadosDaConta(*estado).sincronizarImportacoesExternas()), 2);
   EXPECT_EQ(leituras, 2);
-  EXPECT_FALSE(estado->importandoDeFora);
+  EXPECT_FALSE(dadosDaConta(*estado).importandoDeFora);
   EXPECT_TRUE(base::rodar(db->getConversation(Importador::idLocal("fonte-a", "s1"))));
 
   // The same sessions again: nothing new to write.
   base::rodar(store->setFontesDeImportacaoSincronizadas({"fonte-a"}));
-  EXPECT_EQ(base::rodar(estado->sincronizarImportacoesExternas()), 0);
+  EXPECT_EQ(base::rodar(dadosDaConta(*estado).sincronizarImportacoesExternas()), 0);
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
@@ -72,7 +74,7 @@ TEST_F(McpsTest, TheFirstSyncUploadsOnlyTheOwnHttpServersTheAccountLacks) {
   servico.responder("PUT", "/zu/mcps/docs",
                     responde(200, lista({http("ja-na-conta").toJson(), http("docs").toJson()}, 4)));
 
-  base::rodar(estado->sincronizarMcps());
+  base::rodar(dadosDaConta(*estado).sincronizarMcps());
 
   EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/mcps", "PUT /zu/mcps/docs @3"}));
   EXPECT_EQ(json::parse(pedidosA("PUT", "/zu/mcps/docs")[0].corpo)["url"], "https://mcp.exemplo.com/docs");
@@ -82,8 +84,8 @@ TEST_F(McpsTest, TheFirstSyncUploadsOnlyTheOwnHttpServersTheAccountLacks) {
   EXPECT_TRUE(servidor("docs")->daConta);
   ASSERT_TRUE(servidor("local"));
   EXPECT_FALSE(servidor("local")->daConta) << "the command server stays this device's own";
-  EXPECT_TRUE(estado->erroDeMcp.empty());
-  EXPECT_FALSE(estado->sincronizandoMcps);
+  EXPECT_TRUE(dadosDaConta(*estado).erroDeMcp.empty());
+  EXPECT_FALSE(dadosDaConta(*estado).sincronizandoMcps);
 }
 
 TEST_F(McpsTest, AnotherAccountOnThisDeviceDropsThePreviousServersAndQueueFirst) {
@@ -92,7 +94,7 @@ TEST_F(McpsTest, AnotherAccountOnThisDeviceDropsThePreviousServersAndQueueFirst)
   base::rodar(store->setFilaSyncMcp({entrada(1, "apagar", "da-bia")}));
   servico.responder("GET", "/zu/mcps", responde(200, lista({http("da-ana").toJson()}, 1)));
 
-  base::rodar(estado->sincronizarMcps());
+  base::rodar(dadosDaConta(*estado).sincronizarMcps());
 
   EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/mcps"}));
   EXPECT_FALSE(servidor("da-bia"));
@@ -109,13 +111,13 @@ TEST_F(McpsTest, TheQueueIsReplayedWithTheRevisionAndOneRetryAfterAConflict) {
   servico.responder("PUT", "/zu/mcps/a", emSequencia({conflito(), responde(200, lista({http("a").toJson()}, 6))}));
   servico.responder("DELETE", "/zu/mcps/b", responde(200, lista({http("a").toJson()}, 7)));
 
-  base::rodar(estado->sincronizarMcps());
+  base::rodar(dadosDaConta(*estado).sincronizarMcps());
 
   EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/mcps", "PUT /zu/mcps/a @2", "GET /zu/mcps",
                                                 "PUT /zu/mcps/a @5", "DELETE /zu/mcps/b @6"}));
   EXPECT_TRUE(store->filaSyncMcp().empty()) << "both entries with id 1 went with one request";
   EXPECT_TRUE(servidor("a"));
-  EXPECT_TRUE(estado->erroDeMcp.empty());
+  EXPECT_TRUE(dadosDaConta(*estado).erroDeMcp.empty());
 }
 
 TEST_F(McpsTest, ASecondConflictLeavesTheEntryFirstAndShowsTheFailure) {
@@ -124,15 +126,15 @@ TEST_F(McpsTest, ASecondConflictLeavesTheEntryFirstAndShowsTheFailure) {
   servico.responder("GET", "/zu/mcps", responde(200, lista({}, 2)));
   servico.responder("PUT", "/zu/mcps/a", conflito());
 
-  base::rodar(estado->sincronizarMcps());
+  base::rodar(dadosDaConta(*estado).sincronizarMcps());
 
   EXPECT_EQ(pedidosA("PUT", "/zu/mcps/a").size(), 2u);
   EXPECT_TRUE(pedidosA("PUT", "/zu/mcps/c").empty());
   auto fila = store->filaSyncMcp();
   ASSERT_EQ(fila.size(), 2u);
   EXPECT_EQ(fila[0]["slug"], "a");
-  EXPECT_FALSE(estado->erroDeMcp.empty());
-  EXPECT_FALSE(estado->sincronizandoMcps);
+  EXPECT_FALSE(dadosDaConta(*estado).erroDeMcp.empty());
+  EXPECT_FALSE(dadosDaConta(*estado).sincronizandoMcps);
 }
 
 // An answer without its list must not empty the account's servers here.
@@ -142,14 +144,14 @@ TEST_F(McpsTest, AReplyWithoutTheListKeepsTheAccountServers) {
   for (const char* corpo : {R"({"revision":3})", R"({"data":null})", R"({"data":{"x":1}})"}) {
     SCOPED_TRACE(corpo);
     servico.responder("GET", "/zu/mcps", RespostaDoServico{200, corpo});
-    base::rodar(estado->sincronizarMcps());
+    base::rodar(dadosDaConta(*estado).sincronizarMcps());
     EXPECT_TRUE(servidor("da-conta"));
-    EXPECT_FALSE(estado->erroDeMcp.empty());
+    EXPECT_FALSE(dadosDaConta(*estado).erroDeMcp.empty());
   }
   servico.responder("GET", "/zu/mcps", responde(200, lista({}, 4)));
-  base::rodar(estado->sincronizarMcps());
+  base::rodar(dadosDaConta(*estado).sincronizarMcps());
   EXPECT_FALSE(servidor("da-conta")) << "an explicit empty list does empty it";
-  EXPECT_TRUE(estado->erroDeMcp.empty());
+  EXPECT_TRUE(dadosDaConta(*estado).erroDeMcp.empty());
 }
 
 // A command from the account would run on this computer: never before the
@@ -162,7 +164,7 @@ TEST_F(McpsTest, AnAccountServerWithACommandStaysOffUntilTurnedOnHere) {
   processo["processo_local"] = true;
   servico.responder("GET", "/zu/mcps", responde(200, lista({cmd, processo, http("web").toJson()}, 1)));
 
-  base::rodar(estado->sincronizarMcps());
+  base::rodar(dadosDaConta(*estado).sincronizarMcps());
 
   ASSERT_TRUE(servidor("cmd"));
   EXPECT_FALSE(servidor("cmd")->ligado);
@@ -172,12 +174,12 @@ TEST_F(McpsTest, AnAccountServerWithACommandStaysOffUntilTurnedOnHere) {
   EXPECT_TRUE(store->mcpsLigadosAqui().empty());
 
   base::rodar(Mcp::instance().alternar(*servidor("cmd"), true));
-  base::rodar(estado->sincronizarMcps());
+  base::rodar(dadosDaConta(*estado).sincronizarMcps());
   EXPECT_TRUE(servidor("cmd")->ligado) << "the person's switch here survives the next sync";
   EXPECT_FALSE(servidor("proc")->ligado);
 
   base::rodar(Mcp::instance().alternar(*servidor("cmd"), false));
-  base::rodar(estado->sincronizarMcps());
+  base::rodar(dadosDaConta(*estado).sincronizarMcps());
   EXPECT_FALSE(servidor("cmd")->ligado);
 }
 
@@ -193,17 +195,17 @@ TEST_F(McpsTest, AnOperationQueuedDuringTheReplayGoesInTheSameRun) {
   });
   servico.responder("DELETE", "/zu/mcps/c", responde(200, lista({}, 3)));
 
-  base::rodar(estado->sincronizarMcps());
+  base::rodar(dadosDaConta(*estado).sincronizarMcps());
 
   EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/mcps", "DELETE /zu/mcps/a @1", "DELETE /zu/mcps/c @2"}));
   EXPECT_TRUE(store->filaSyncMcp().empty());
 }
 
 TEST_F(McpsTest, NothingIsAskedWithoutASignedInAccount) {
-  estado->conta.reset();
-  base::rodar(estado->sincronizarMcps());
-  estado->conta = zerezi::ZuAccount{};
-  base::rodar(estado->sincronizarMcps());
+  sincronizacaoDaConta(*estado).conta.reset();
+  base::rodar(dadosDaConta(*estado).sincronizarMcps());
+  sincronizacaoDaConta(*estado).conta = zerezi::ZuAccount{};
+  base::rodar(dadosDaConta(*estado).sincronizarMcps());
   EXPECT_TRUE(servico.pedidos().empty());
 }
 

@@ -6,7 +6,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/memoria.hpp"
 #include "rede/llm_exception.hpp"
@@ -24,8 +28,8 @@ class MemoriasTest : public teste::ComConta {
 protected:
   Memoria gravar(const std::string& texto, std::optional<std::string> remoto, const std::string& estadoDeSync,
                  std::int64_t revisao = 0, std::int64_t quando = 1000) {
-    Memoria m(AppState::newId(), texto);
-    m.conta = estado->contaDasConversas();
+    Memoria m(zerezi::NucleoDoEstado::newId(), texto);
+    m.conta = sincronizacaoDaConta(*estado).contaDasConversas();
     m.remoteId = std::move(remoto);
     m.syncState = estadoDeSync;
     m.remoteRevision = revisao;
@@ -35,7 +39,9 @@ protected:
     return m;
   }
 
-  std::vector<Memoria> locais() { return base::rodar(db->listMemorias(estado->contaDasConversas())); }
+  std::vector<Memoria> locais() {
+    return base::rodar(db->listMemorias(sincronizacaoDaConta(*estado).contaDasConversas()));
+  }
 
   std::optional<Memoria> comTexto(const std::string& texto) {
     for (auto& m : locais())
@@ -65,9 +71,9 @@ TEST_F(MemoriasTest, ServerChangesComeHereAndLocalOnesGoUp) {
   servidorCom(json::array({{{"id", "srv-1"}, {"texto", "mora no Porto"}, {"revisao", 4}, {"updated_at", 2000}},
                            {{"id", "srv-2"}, {"texto", "tem um gato"}, {"revisao", 2}, {"created_at", 0}}}));
   ecoarEscritas();
-  const std::int64_t antes = AppState::nowMs();
+  const std::int64_t antes = zerezi::NucleoDoEstado::nowMs();
 
-  EXPECT_EQ(base::rodar(estado->sincronizarMemorias()), 2);
+  EXPECT_EQ(base::rodar(dadosDaConta(*estado).sincronizarMemorias()), 2);
 
   EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/memories", "POST /zu/memories"}));
   auto movida = comTexto("mora no Porto");
@@ -83,8 +89,8 @@ TEST_F(MemoriasTest, ServerChangesComeHereAndLocalOnesGoUp) {
   ASSERT_TRUE(subiu);
   EXPECT_EQ(subiu->remoteId, "srv-novo-1");
   EXPECT_EQ(subiu->syncState, "synced");
-  EXPECT_EQ(estado->totalMemorias, 3);
-  EXPECT_TRUE(estado->erroDeMemoria.empty());
+  EXPECT_EQ(nucleo(*estado).totalMemorias, 3);
+  EXPECT_TRUE(dadosDaConta(*estado).erroDeMemoria.empty());
 }
 
 TEST_F(MemoriasTest, AMemoryDeletedOnTheWebGoesHereUnlessItWasEditedHere) {
@@ -93,7 +99,7 @@ TEST_F(MemoriasTest, AMemoryDeletedOnTheWebGoesHereUnlessItWasEditedHere) {
   servidorCom(json::array());
   ecoarEscritas();
 
-  EXPECT_EQ(base::rodar(estado->sincronizarMemorias()), 2);
+  EXPECT_EQ(base::rodar(dadosDaConta(*estado).sincronizarMemorias()), 2);
 
   EXPECT_FALSE(comTexto("apagada na web"));
   auto editada = comTexto("editada aqui");
@@ -110,7 +116,7 @@ TEST_F(MemoriasTest, AMemoryTypedHereThatTheServerHasBecomesThatMemoryWithItsOwn
   servidorCom(json::array({{{"id", "srv-9"}, {"texto", "gosto de  café"}, {"revisao", 3}}}));
   ecoarEscritas();
 
-  EXPECT_EQ(base::rodar(estado->sincronizarMemorias()), 1);
+  EXPECT_EQ(base::rodar(dadosDaConta(*estado).sincronizarMemorias()), 1);
 
   EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/memories", "PATCH /zu/memories/srv-9 @3"}));
   EXPECT_EQ(json::parse(servico.pedidos()[1].corpo)["texto"], "Gosto de café!");
@@ -128,7 +134,7 @@ TEST_F(MemoriasTest, ARefusedRevisionIsRetriedOnceWithTheServersRevision) {
   servico.responder("PATCH", "/zu/memories/srv-1",
                     emSequencia({conflito(), responde(200, {{"id", "srv-1"}, {"texto", "editada aqui"}, {"revisao", 6}})}));
 
-  EXPECT_EQ(base::rodar(estado->sincronizarMemorias()), 0);
+  EXPECT_EQ(base::rodar(dadosDaConta(*estado).sincronizarMemorias()), 0);
 
   EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/memories", "PATCH /zu/memories/srv-1 @2", "GET /zu/memories",
                                                 "PATCH /zu/memories/srv-1 @5"}));
@@ -136,7 +142,7 @@ TEST_F(MemoriasTest, ARefusedRevisionIsRetriedOnceWithTheServersRevision) {
   ASSERT_TRUE(m);
   EXPECT_EQ(m->remoteRevision, 6);
   EXPECT_EQ(m->syncState, "synced");
-  EXPECT_TRUE(estado->erroDeMemoria.empty());
+  EXPECT_TRUE(dadosDaConta(*estado).erroDeMemoria.empty());
 }
 
 TEST_F(MemoriasTest, ASecondRefusalEndsTheRunKeepingWhatWasSettled) {
@@ -146,13 +152,13 @@ TEST_F(MemoriasTest, ASecondRefusalEndsTheRunKeepingWhatWasSettled) {
   servico.responder("PATCH", "/zu/memories/srv-1", conflito());
   ecoarEscritas();
 
-  EXPECT_EQ(base::rodar(estado->sincronizarMemorias()), 0);
+  EXPECT_EQ(base::rodar(dadosDaConta(*estado).sincronizarMemorias()), 0);
 
   EXPECT_EQ(pedidosA("PATCH", "/zu/memories/srv-1").size(), 2u);
   EXPECT_TRUE(pedidosA("POST", "/zu/memories").empty()) << "the run stopped at the failure";
-  EXPECT_FALSE(estado->erroDeMemoria.empty());
+  EXPECT_FALSE(dadosDaConta(*estado).erroDeMemoria.empty());
   EXPECT_EQ(comTexto("editada aqui")->syncState, "dirty");
-  EXPECT_EQ(estado->totalMemorias, 2) << "recounted also after a failure";
+  EXPECT_EQ(nucleo(*estado).totalMemorias, 2) << "recounted also after a failure";
 }
 
 // An empty reply is not an empty list: it must not delete every synced memory.
@@ -165,14 +171,14 @@ TEST_F(MemoriasTest, OnlyAnExplicitEmptyListDeletesSyncedMemories) {
                         Caso{R"({"data":[]})", true}}) {
     SCOPED_TRACE(c.corpo);
     base::rodar(db->limparMemorias());
-    estado->erroDeMemoria.clear();
+    dadosDaConta(*estado).erroDeMemoria.clear();
     gravar("sincronizada", "srv-1", "synced", 1);
     servico.responder("GET", "/zu/memories", RespostaDoServico{200, c.corpo});
 
-    base::rodar(estado->sincronizarMemorias());
+    base::rodar(dadosDaConta(*estado).sincronizarMemorias());
 
     EXPECT_EQ(comTexto("sincronizada").has_value(), !c.apaga);
-    EXPECT_EQ(estado->erroDeMemoria.empty(), c.apaga);
+    EXPECT_EQ(dadosDaConta(*estado).erroDeMemoria.empty(), c.apaga);
   }
 }
 
@@ -181,14 +187,14 @@ TEST_F(MemoriasTest, ASyncAskedForDuringARunBecomesOneMorePassNotASecondUpload) 
   auto pedidas = std::make_shared<int>(0);
   servico.responder("GET", "/zu/memories", [this, pedidas](const PedidoAoServico&) {
     if (++*pedidas == 1) {
-      base::disparar(estado->sincronizarMemorias(), "sincronia durante outra");
+      base::disparar(dadosDaConta(*estado).sincronizarMemorias(), "sincronia durante outra");
       return responde(200, {{"data", json::array()}});
     }
     return responde(200, {{"data", {{{"id", "srv-novo-1"}, {"texto", "nova aqui"}, {"revisao", 7}}}}});
   });
   ecoarEscritas();
 
-  base::rodar(estado->sincronizarMemorias());
+  base::rodar(dadosDaConta(*estado).sincronizarMemorias());
 
   EXPECT_EQ(pedidosA("POST", "/zu/memories").size(), 1u);
   EXPECT_EQ(*pedidas, 2) << "the run went once more";
@@ -196,21 +202,21 @@ TEST_F(MemoriasTest, ASyncAskedForDuringARunBecomesOneMorePassNotASecondUpload) 
 }
 
 TEST_F(MemoriasTest, WithNoOneSignedInNothingIsAskedAndTheErrorStays) {
-  estado->providers.clear();
-  estado->erroDeMemoria = "falha de antes";
+  provedoresEMotores(*estado).providers.clear();
+  dadosDaConta(*estado).erroDeMemoria = "falha de antes";
   gravar("daqui", std::nullopt, "local");
 
-  EXPECT_EQ(base::rodar(estado->sincronizarMemorias()), 0);
+  EXPECT_EQ(base::rodar(dadosDaConta(*estado).sincronizarMemorias()), 0);
 
   EXPECT_TRUE(servico.pedidos().empty());
-  EXPECT_EQ(estado->erroDeMemoria, "falha de antes");
+  EXPECT_EQ(dadosDaConta(*estado).erroDeMemoria, "falha de antes");
 }
 
 TEST_F(MemoriasTest, ASyncWithNothingToDoChangesNothing) {
   gravar("igual", "srv-1", "synced", 3);
   servidorCom(json::array({{{"id", "srv-1"}, {"texto", "igual"}, {"revisao", 3}}}));
 
-  EXPECT_EQ(base::rodar(estado->sincronizarMemorias()), 0);
+  EXPECT_EQ(base::rodar(dadosDaConta(*estado).sincronizarMemorias()), 0);
   EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/memories"}));
 }
 
@@ -218,17 +224,17 @@ TEST_F(MemoriasTest, ForgettingAMemoryDeletesItOnTheServiceFirstAndKeepsItWhenTh
   auto m = gravar("esquecer", "srv/1", "synced", 1);
   servico.responder("DELETE", "/zu/memories/srv/1", responde(500, {{"error", {{"message", "fora do ar"}}}}));
 
-  EXPECT_THROW(base::rodar(estado->esquecerMemoria(m)), zerezi::LlmException);
+  EXPECT_THROW(base::rodar(dadosDaConta(*estado).esquecerMemoria(m)), zerezi::LlmException);
   EXPECT_TRUE(comTexto("esquecer"));
 
   servico.responder("DELETE", "/zu/memories/srv/1", responde(200, json::object()));
-  base::rodar(estado->esquecerMemoria(m));
+  base::rodar(dadosDaConta(*estado).esquecerMemoria(m));
   EXPECT_FALSE(comTexto("esquecer"));
-  EXPECT_EQ(estado->totalMemorias, 0);
+  EXPECT_EQ(nucleo(*estado).totalMemorias, 0);
 
   auto soLocal = gravar("nunca subiu", std::nullopt, "local");
   servico.esquecerPedidos();
-  base::rodar(estado->esquecerMemoria(soLocal));
+  base::rodar(dadosDaConta(*estado).esquecerMemoria(soLocal));
   EXPECT_TRUE(servico.pedidos().empty());
   EXPECT_FALSE(comTexto("nunca subiu"));
 }

@@ -5,10 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
@@ -31,7 +35,7 @@ protected:
     zerezi::ProviderProfile outro("outro");
     outro.name = "Outro";
     outro.baseUrl = "http://127.0.0.1:1";
-    estado->providers.push_back(outro);
+    provedoresEMotores(*estado).providers.push_back(outro);
   }
 
   // A conversation chatting through `provedor`, with a user message and an
@@ -74,7 +78,7 @@ TEST_F(PlanosTest, AChatThroughAnotherProviderGetsAServerCopyUnderItsLocalId) {
   auto c = conversa("outro");
   servico.responder("POST", "/zu/plano/conversa", responde(200, {{"conversation_id", "srv-c"}}));
 
-  auto plano = base::rodar(estado->_clienteDoPlano(c.id()));
+  auto plano = base::rodar(dadosDaConta(*estado)._clienteDoPlano(c.id()));
 
   EXPECT_EQ(plano.conversa.remoteId, "srv-c");
   EXPECT_EQ(plano.contaId, "conta-ana");
@@ -93,7 +97,8 @@ TEST_F(PlanosTest, AServerCopyWithoutClientIdCannotCarryPlans) {
   auto c = conversa("outro", "srv-c");
   servico.responder("GET", "/zu/conversations/srv-c", responde(200, {{"id", "srv-c"}, {"client_id", ""}}));
 
-  EXPECT_EQ(erroDe(estado->_sincronizarMetadadosDePlano(c.id())), "Não foi possível sincronizar o plano.");
+  EXPECT_EQ(erroDe(dadosDaConta(*estado)._sincronizarMetadadosDePlano(c.id())),
+            "Não foi possível sincronizar o plano.");
   EXPECT_TRUE(pedidosA("POST", "/zu/plano/conversa").empty());
 }
 
@@ -107,7 +112,7 @@ TEST_F(PlanosTest, AtMostFourHundredMessagesGetAServerCopy) {
       mensagem(c, c.id() + "-" + std::to_string(i), i % 2 ? "assistant" : "user", {ContentPart::text("x")}, 1000 + i);
     servico.responder("POST", "/zu/plano/conversa", responde(200, {{"conversation_id", "srv-" + std::to_string(total)}}));
 
-    auto t = estado->_clienteDoPlano(c.id());
+    auto t = dadosDaConta(*estado)._clienteDoPlano(c.id());
     if (total == 400) {
       EXPECT_EQ(base::rodar(std::move(t)).conversa.remoteId, "srv-400");
     } else {
@@ -121,7 +126,7 @@ TEST_F(PlanosTest, AServerIdThatAnotherConversationHoldsIsRefused) {
   auto c = conversa("outro");
   servico.responder("POST", "/zu/plano/conversa", responde(200, {{"conversation_id", "srv-c"}}));
 
-  EXPECT_THROW(base::rodar(estado->_clienteDoPlano(c.id())), ErroDoPlano);
+  EXPECT_THROW(base::rodar(dadosDaConta(*estado)._clienteDoPlano(c.id())), ErroDoPlano);
   EXPECT_FALSE(base::rodar(db->getConversation(c.id())).value().remoteId);
 }
 
@@ -129,8 +134,8 @@ TEST_F(PlanosTest, TheSamePlanIsSentOnceAndAChangedOneAgain) {
   auto c = conversa("", "srv-c");
   metadadosRespondem();
 
-  base::rodar(estado->_sincronizarMetadadosDePlano(c.id()));
-  base::rodar(estado->_sincronizarMetadadosDePlano(c.id()));
+  base::rodar(dadosDaConta(*estado)._sincronizarMetadadosDePlano(c.id()));
+  base::rodar(dadosDaConta(*estado)._sincronizarMetadadosDePlano(c.id()));
 
   auto puts = pedidosA("PUT", "/zu/conversations/srv-c/metadata/m2");
   ASSERT_EQ(puts.size(), 1u);
@@ -142,11 +147,11 @@ TEST_F(PlanosTest, TheSamePlanIsSentOnceAndAChangedOneAgain) {
   EXPECT_EQ(corpo["ref"]["sha256"].get<std::string>().size(), 64u);
   // Once sent, the message maps to the service's id.
   auto m2 = base::rodar(db->listMessages(c.id()))[1];
-  EXPECT_EQ(estado->_idRemotoDaMensagem(c, m2), "srv-m2");
+  EXPECT_EQ(dadosDaConta(*estado)._idRemotoDaMensagem(c, m2), "srv-m2");
 
   mensagem(c, "m2", "assistant", {ContentPart::text("aqui está"), ContentPart::metadado("1. ler 2. testar", "plano")},
            2999);
-  base::rodar(estado->_sincronizarMetadadosDePlano(c.id()));
+  base::rodar(dadosDaConta(*estado)._sincronizarMetadadosDePlano(c.id()));
   EXPECT_EQ(pedidosA("PUT", "/zu/conversations/srv-c/metadata/srv-m2").size(), 1u) << "under the service's id now";
 }
 
@@ -154,8 +159,8 @@ TEST_F(PlanosTest, AMessageWrittenFromTheServerMapsToItsServerIdWithoutAsking) {
   Conversation c = gravarRemota("Do servidor", "srv-c", 1);
   Message daqui("m-local", c.id(), "user", {ContentPart::text("oi")}, 1, 1);
   Message deLa("srv-c:msg-9", c.id(), "assistant", {ContentPart::text("olá")}, 2, 2);
-  EXPECT_EQ(estado->_idRemotoDaMensagem(c, daqui), "m-local");
-  EXPECT_EQ(estado->_idRemotoDaMensagem(c, deLa), "msg-9");
+  EXPECT_EQ(dadosDaConta(*estado)._idRemotoDaMensagem(c, daqui), "m-local");
+  EXPECT_EQ(dadosDaConta(*estado)._idRemotoDaMensagem(c, deLa), "msg-9");
   EXPECT_TRUE(servico.pedidos().empty());
 }
 
@@ -164,11 +169,11 @@ TEST_F(PlanosTest, SigningOutDuringTheUploadStopsIt) {
   mensagem(c, "m3", "user", {ContentPart::metadado("@ana", "mencao")}, 4000);
   servico.responderOutros([this](const PedidoAoServico& p) {
     // The person leaves the account while the first upload is out.
-    estado->conta.reset();
+    sincronizacaoDaConta(*estado).conta.reset();
     return RespostaDoServico{200, json{{"message_id", "srv-" + p.caminho.substr(p.caminho.rfind('/') + 1)}}.dump()};
   });
 
-  const std::string erro = erroDe(estado->_sincronizarMetadadosDePlano(c.id()));
+  const std::string erro = erroDe(dadosDaConta(*estado)._sincronizarMetadadosDePlano(c.id()));
 
   EXPECT_EQ(erro, "Não foi possível sincronizar o plano.");
   EXPECT_EQ(servico.pedidos().size(), 1u) << "nothing more goes out for the account that left";
@@ -183,7 +188,7 @@ TEST_F(PlanosTest, AnOwnerSwitchDuringTheUploadStopsIt) {
   });
 
   // The switch lands before the answer is read: the answer no longer belongs to the owner that sent it.
-  const std::string erro = erroDe(estado->_sincronizarMetadadosDePlano(c.id()));
+  const std::string erro = erroDe(dadosDaConta(*estado)._sincronizarMetadadosDePlano(c.id()));
   EXPECT_EQ(erro, "Não foi possível sincronizar o plano.");
   EXPECT_EQ(resumo(), std::vector<std::string>{"PUT /zu/conversations/srv-c/metadata/m2"})
       << "the second part never goes out under the new owner";
@@ -191,17 +196,17 @@ TEST_F(PlanosTest, AnOwnerSwitchDuringTheUploadStopsIt) {
 
 TEST_F(PlanosTest, TheOwnerChecksOfAPlan) {
   auto c = conversa("");
-  EXPECT_EQ(estado->_conferirContaDoPlano(c), "ana@exemplo.com");
-  EXPECT_EQ(estado->_conferirContaDoPlano(c, std::string("ana@exemplo.com")), "ana@exemplo.com");
-  EXPECT_THROW(estado->_conferirContaDoPlano(c, std::string("bia@exemplo.com")), ErroDoPlano);
+  EXPECT_EQ(dadosDaConta(*estado)._conferirContaDoPlano(c), "ana@exemplo.com");
+  EXPECT_EQ(dadosDaConta(*estado)._conferirContaDoPlano(c, std::string("ana@exemplo.com")), "ana@exemplo.com");
+  EXPECT_THROW(dadosDaConta(*estado)._conferirContaDoPlano(c, std::string("bia@exemplo.com")), ErroDoPlano);
   auto alheia = c;
   alheia.conta = "bia@exemplo.com";
-  EXPECT_THROW(estado->_conferirContaDoPlano(alheia), ErroDoPlano);
+  EXPECT_THROW(dadosDaConta(*estado)._conferirContaDoPlano(alheia), ErroDoPlano);
 
-  base::rodar(estado->_conferirDonoDoPlano(c.id()));
-  EXPECT_EQ(erroDe(estado->_conferirDonoDoPlano("nao-existe")), "Referência bloqueada.");
+  base::rodar(dadosDaConta(*estado)._conferirDonoDoPlano(c.id()));
+  EXPECT_EQ(erroDe(dadosDaConta(*estado)._conferirDonoDoPlano("nao-existe")), "Referência bloqueada.");
   base::rodar(db->upsertConversation(alheia));
-  EXPECT_EQ(erroDe(estado->_conferirDonoDoPlano(c.id())), "Referência bloqueada.");
+  EXPECT_EQ(erroDe(dadosDaConta(*estado)._conferirDonoDoPlano(c.id())), "Referência bloqueada.");
 }
 
 } // namespace

@@ -5,13 +5,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/dados_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/governanca/auditoria_da_tarefa.hpp"
 #include "core/governanca/avaliacao_resposta.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -82,11 +86,13 @@ TEST_F(RelatosTest, TheCodingEvidenceGoesWithItsKeysInOrderOnlyWithConsent) {
   auditoria.verificacoes = {"ctest", "ninja", "ctest"};
   const auto perfilDoTurno = perfil("p", ProviderKind::anthropic, " meu-preset ");
 
-  base::rodar(estado->_sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
+  base::rodar(
+      dadosDaConta(*estado)._sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
   EXPECT_TRUE(corpos().empty()) << "metricas_coding_sincronizadas is off";
 
   base::rodar(store->setMetricasCodingSincronizadas(true));
-  base::rodar(estado->_sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
+  base::rodar(
+      dadosDaConta(*estado)._sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
 
   const ordered_json esperado = {{"consent", true},
                                  {"platform", "linux"},
@@ -104,8 +110,9 @@ TEST_F(RelatosTest, TheCodingEvidenceGoesWithItsKeysInOrderOnlyWithConsent) {
                                  {"tokens", 120}};
   EXPECT_EQ(corpos(), (std::vector<std::string>{esperado.dump()}));
 
-  estado->conta.reset();
-  base::rodar(estado->_sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
+  sincronizacaoDaConta(*estado).conta.reset();
+  base::rodar(
+      dadosDaConta(*estado)._sincronizarEvidenciaCoding(resposta("c1"), "modelo-x", perfilDoTurno, 3, auditoria));
   EXPECT_EQ(corpos().size(), 1u) << "nothing without a signed-in account";
 }
 
@@ -122,11 +129,11 @@ TEST_F(RelatosTest, TheProviderLabel) {
 // Ratings used to go with consent true whatever the person chose.
 TEST_F(RelatosTest, ARatingIsSentOnlyWithThePersonsConsent) {
   auto c = gravarConversa("Avaliada", 1000);
-  base::rodar(estado->_sincronizarAvaliacaoResposta(resposta(c.id()), "up", "", "", ""));
+  base::rodar(dadosDaConta(*estado)._sincronizarAvaliacaoResposta(resposta(c.id()), "up", "", "", ""));
   EXPECT_TRUE(corpos().empty());
 
   base::rodar(store->setCompartilharAvaliacoes(true));
-  base::rodar(estado->_sincronizarAvaliacaoResposta(resposta(c.id()), "up", "", "", ""));
+  base::rodar(dadosDaConta(*estado)._sincronizarAvaliacaoResposta(resposta(c.id()), "up", "", "", ""));
   ASSERT_EQ(corpos().size(), 1u);
   EXPECT_EQ(json::parse(corpos()[0])["consent"], true);
 }
@@ -134,13 +141,13 @@ TEST_F(RelatosTest, ARatingIsSentOnlyWithThePersonsConsent) {
 TEST_F(RelatosTest, TheRatingEvent) {
   base::rodar(store->setCompartilharAvaliacoes(true));
   ProviderProfile doChat = perfil("p-chat", ProviderKind::openai, "zerezi");
-  estado->providers.push_back(doChat);
+  provedoresEMotores(*estado).providers.push_back(doChat);
   auto c = gravarConversa("Avaliada", 1000);
   c.providerId = "p-chat";
   c.codigo = true;
   base::rodar(db->upsertConversation(c));
 
-  base::rodar(estado->_sincronizarAvaliacaoResposta(resposta(c.id()), "down", "", "Looped ", ""));
+  base::rodar(dadosDaConta(*estado)._sincronizarAvaliacaoResposta(resposta(c.id()), "down", "", "Looped ", ""));
   const auto e = json::parse(corpos().back());
   const std::vector<std::string> chaves = {"consent", "platform", "version", "build", "provider", "model", "mode",
                                            "status",  "tools",    "tests",   "failures", "fallbacks", "duration_ms",
@@ -159,7 +166,7 @@ TEST_F(RelatosTest, TheRatingEvent) {
 
   c.providerId = "removido";
   base::rodar(db->upsertConversation(c));
-  base::rodar(estado->_sincronizarAvaliacaoResposta(resposta(c.id()), "up", "down", "", "unclear"));
+  base::rodar(dadosDaConta(*estado)._sincronizarAvaliacaoResposta(resposta(c.id()), "up", "down", "", "unclear"));
   const auto troca = json::parse(corpos().back());
   EXPECT_EQ(troca["provider"], "unknown");
   EXPECT_EQ(troca["rating"], "up");

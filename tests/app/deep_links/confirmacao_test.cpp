@@ -8,6 +8,7 @@
 
 #include "app/deep_links/deep_links.hpp"
 #include "app/janela/navegador.hpp"
+#include "base/fluxo.hpp"
 #include "inicio/manipuladores.hpp"
 #include "motor/mensageiro.hpp"
 #include "tests/comum/estado_teste.hpp"

@@ -4,7 +4,11 @@
 #include <vector>
 
 #include "app/deep_links/deep_links.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 using namespace zerezi;
@@ -40,14 +44,15 @@ TEST_F(NomeNoPedido, IsTheTitleWhenThisComputerHasTheConversationElseTheId) {
   EXPECT_EQ(perguntar(desconhecida), desconhecida);
 
   // Found by its id on the account service too.
-  Conversation remota(AppState::newId(), estado->contaDasConversas(), "", "", "Plano da viagem", 1, 1);
+  Conversation remota(NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "",
+                      "Plano da viagem", 1, 1);
   remota.remoteId = "7d9c1b2a-3e4f-4a5b-9c6d-7e8f9a0b1c2d";
   base::rodar(db->upsertConversation(remota));
   EXPECT_EQ(perguntar(*remota.remoteId), "Plano da viagem");
 }
 
 TEST_F(NomeNoPedido, IsTheIdForAnotherAccountsOrAnUntitledConversation) {
-  Conversation alheia(AppState::newId(), "outra-conta", "", "", "Segredo de outra pessoa", 1, 1);
+  Conversation alheia(NucleoDoEstado::newId(), "outra-conta", "", "", "Segredo de outra pessoa", 1, 1);
   base::rodar(db->upsertConversation(alheia));
   EXPECT_EQ(perguntar(alheia.id()), alheia.id());
 

@@ -7,6 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/desktop/relato_automatico.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/duplicadas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -32,7 +40,7 @@ class DuplicadasTest : public teste::EstadoTeste {
 protected:
   void SetUp() override {
     EstadoTeste::SetUp();
-    agora = AppState::nowMs();
+    agora = zerezi::NucleoDoEstado::nowMs();
     // Every link lookup finds nothing unless a test links an id.
     servico.responder("GET", "/zu/link", [this](const fakes::PedidoAoServico& p) {
       for (const auto& [local, remoto] : vinculos) {
@@ -44,13 +52,15 @@ protected:
   }
 
   Conversation gravar(std::optional<std::string> remoto, std::int64_t criada, const std::vector<std::string>& falas) {
-    Conversation c(AppState::newId(), estado->contaDasConversas(), "", "", "t", criada, criada);
+    Conversation c(zerezi::NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "", "t",
+                   criada, criada);
     c.remoteId = std::move(remoto);
     c.syncState = c.remoteId ? "synced" : "local";
     base::rodar(db->upsertConversation(c));
     std::int64_t em = criada;
     for (std::size_t i = 0; i < falas.size(); ++i) {
-      Message m(AppState::newId(), c.id(), i % 2 ? "assistant" : "user", {ContentPart::text(falas[i])}, em, em);
+      Message m(zerezi::NucleoDoEstado::newId(), c.id(), i % 2 ? "assistant" : "user", {ContentPart::text(falas[i])},
+                em, em);
       base::rodar(db->upsertMessage(m));
       em += 1000;
     }
@@ -64,7 +74,9 @@ protected:
     return gravar(remoto, criada, {fala, "Claro, vamos lá."});
   }
   bool existe(const Conversation& c) { return base::rodar(db->getConversation(c.id())).has_value(); }
-  int conferir() { return base::rodar(estado->conferirDuplicadas(zerezi::ZiVidu(servico.endereco(), "chave"))); }
+  int conferir() {
+    return base::rodar(duplicadasDaConta(*estado).conferirDuplicadas(zerezi::ZiVidu(servico.endereco(), "chave")));
+  }
   int consultasDeVinculo() {
     int n = 0;
     for (const auto& p : servico.pedidos()) n += p.caminho == "/zu/link";
@@ -80,7 +92,7 @@ TEST_F(DuplicadasTest, ALinkTheServiceConfirmsJoinsThePendingOneIntoItAndKeepsTh
   Conversation p = pendente(agora - 60 * kMinuto);
   Conversation l = ligada("srv-1", agora - 5 * 24 * 60 * kMinuto);
   vinculos = {{p.id(), "srv-1"}};
-  estado->current = l;
+  nucleo(*estado).current = l;
   const int relatos = relatosDeDuplicadas();
 
   EXPECT_EQ(conferir(), 1);
@@ -94,13 +106,13 @@ TEST_F(DuplicadasTest, ALinkTheServiceConfirmsJoinsThePendingOneIntoItAndKeepsTh
   ASSERT_EQ(mensagens.size(), 2u);
   EXPECT_EQ(mensagens[0].text(), "Me ajuda com o relatório");
   EXPECT_EQ(mensagens[1].text(), "Claro, vamos lá.");
-  ASSERT_EQ(estado->juncoesFeitas.size(), 1u);
-  EXPECT_EQ(estado->juncoesFeitas[0].caminho, "faxina");
-  EXPECT_EQ(estado->juncoesFeitas[0].criterio, "vinculo");
+  ASSERT_EQ(duplicadasDaConta(*estado).juncoesFeitas.size(), 1u);
+  EXPECT_EQ(duplicadasDaConta(*estado).juncoesFeitas[0].caminho, "faxina");
+  EXPECT_EQ(duplicadasDaConta(*estado).juncoesFeitas[0].criterio, "vinculo");
   EXPECT_TRUE(store->faxinaDuplicadasFeita());
   EXPECT_EQ(relatosDeDuplicadas(), relatos + 1);
-  ASSERT_TRUE(estado->current);
-  EXPECT_EQ(estado->current->id(), p.id());
+  ASSERT_TRUE(nucleo(*estado).current);
+  EXPECT_EQ(nucleo(*estado).current->id(), p.id());
 }
 
 TEST_F(DuplicadasTest, TheSameFirstPromptJoinsByContentWithinTenMinutesOnly) {
@@ -115,7 +127,7 @@ TEST_F(DuplicadasTest, TheSameFirstPromptJoinsByContentWithinTenMinutesOnly) {
     EXPECT_EQ(conferir(), c.juntadas) << c.minutos;
     EXPECT_EQ(existe(l), c.juntadas == 0) << c.minutos;
     if (c.juntadas) {
-      EXPECT_EQ(estado->juncoesFeitas.back().criterio, "conteudo");
+      EXPECT_EQ(duplicadasDaConta(*estado).juncoesFeitas.back().criterio, "conteudo");
     }
     base::rodar(db->deleteConversation(p.id()));
     base::rodar(db->deleteConversation(l.id()));
@@ -137,7 +149,7 @@ TEST_F(DuplicadasTest, OtherFirstPromptsBusyOnesAndPendingWithoutPromptAreNotJoi
   Conversation outra = ligada("srv-outra", agora - 29 * kMinuto, "Outra pergunta qualquer");
   Conversation semFala = gravar(std::nullopt, agora - 30 * kMinuto, {});
   Conversation ocupada = ligada("srv-ocupada", agora - 29 * kMinuto);
-  estado->_preparando.insert(ocupada.id());
+  motorDeTurnos(*estado)._preparando.insert(ocupada.id());
 
   EXPECT_EQ(conferir(), 0);
   for (const auto& c : {p, outra, semFala, ocupada}) EXPECT_TRUE(existe(c));
@@ -158,14 +170,14 @@ TEST_F(DuplicadasTest, CleanUpJoinsAreReportedOnceInTotalAndLaterOnesOneByOne) {
   const int antes = relatosDeDuplicadas();
   EXPECT_EQ(conferir(), 2);
   EXPECT_EQ(relatosDeDuplicadas(), antes + 1);
-  EXPECT_EQ(estado->juncoesRelatadas, 0);
+  EXPECT_EQ(duplicadasDaConta(*estado).juncoesRelatadas, 0);
 
   Conversation p = pendente(agora - 5 * kMinuto, "mais uma");
   ligada("srv-novo", agora - 10 * 24 * 60 * kMinuto);
   vinculos.emplace_back(p.id(), "srv-novo");
   EXPECT_EQ(conferir(), 1);
-  EXPECT_EQ(estado->juncoesFeitas.back().caminho, "guarda");
-  EXPECT_EQ(estado->juncoesRelatadas, 1);
+  EXPECT_EQ(duplicadasDaConta(*estado).juncoesFeitas.back().caminho, "guarda");
+  EXPECT_EQ(duplicadasDaConta(*estado).juncoesRelatadas, 1);
   EXPECT_EQ(relatosDeDuplicadas(), antes + 2);
 }
 
@@ -179,31 +191,31 @@ TEST_F(DuplicadasTest, TheGuardPassLooksOnlyAtTheLastThirtyDays) {
 }
 
 TEST_F(DuplicadasTest, ABusyPairIsJoinedOnceBothAreFreeAndASecondRequestStartsNothing) {
-  estado->esperaDaJuncaoAdiada = 20ms;
+  duplicadasDaConta(*estado).esperaDaJuncaoAdiada = 20ms;
   Conversation p = pendente(agora - 10 * kMinuto);
   Conversation l = ligada("srv-1", agora - 9 * kMinuto);
-  estado->_preparando.insert(p.id());
+  motorDeTurnos(*estado)._preparando.insert(p.id());
 
-  EXPECT_FALSE(base::rodar(estado->_juntarDuplicadas(p, l, "chegada", "client_id")));
-  EXPECT_FALSE(base::rodar(estado->_juntarDuplicadas(l, p, "chegada", "client_id")));
-  EXPECT_EQ(estado->_juncoesAdiadas.size(), 1u);
+  EXPECT_FALSE(base::rodar(duplicadasDaConta(*estado)._juntarDuplicadas(p, l, "chegada", "client_id")));
+  EXPECT_FALSE(base::rodar(duplicadasDaConta(*estado)._juntarDuplicadas(l, p, "chegada", "client_id")));
+  EXPECT_EQ(duplicadasDaConta(*estado)._juncoesAdiadas.size(), 1u);
   base::rodar(dormir(150ms));
   EXPECT_TRUE(existe(l));
 
-  estado->_preparando.erase(p.id());
-  for (int i = 0; i < 100 && !estado->_juncoesAdiadas.empty(); ++i) base::rodar(dormir(20ms));
-  EXPECT_TRUE(estado->_juncoesAdiadas.empty());
+  motorDeTurnos(*estado)._preparando.erase(p.id());
+  for (int i = 0; i < 100 && !duplicadasDaConta(*estado)._juncoesAdiadas.empty(); ++i) base::rodar(dormir(20ms));
+  EXPECT_TRUE(duplicadasDaConta(*estado)._juncoesAdiadas.empty());
   EXPECT_FALSE(existe(l));
   EXPECT_TRUE(existe(p));
-  ASSERT_EQ(estado->juncoesFeitas.size(), 1u);
-  EXPECT_EQ(estado->juncoesFeitas[0].caminho, "chegada");
+  ASSERT_EQ(duplicadasDaConta(*estado).juncoesFeitas.size(), 1u);
+  EXPECT_EQ(duplicadasDaConta(*estado).juncoesFeitas[0].caminho, "chegada");
 }
 
 TEST_F(DuplicadasTest, JoiningAConversationWithItselfDoesNothing) {
   Conversation p = pendente(agora);
-  EXPECT_FALSE(base::rodar(estado->_juntarDuplicadas(p, p, "vinculo", "vinculo")));
+  EXPECT_FALSE(base::rodar(duplicadasDaConta(*estado)._juntarDuplicadas(p, p, "vinculo", "vinculo")));
   EXPECT_TRUE(existe(p));
-  EXPECT_TRUE(estado->juncoesFeitas.empty());
+  EXPECT_TRUE(duplicadasDaConta(*estado).juncoesFeitas.empty());
 }
 
 } // namespace

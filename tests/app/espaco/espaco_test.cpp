@@ -6,8 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/sincronizacao/espaco_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 
 namespace {
@@ -39,7 +43,7 @@ protected:
     return r;
   }
 
-  void sincronizar() { base::rodar(estado->sincronizarEspaco()); }
+  void sincronizar() { base::rodar(espacoDaConta(*estado).sincronizarEspaco()); }
 
   Conversation conversa(const std::string& projeto, std::int64_t segundos, bool zu = false) {
     auto c = gravarConversaComMensagem("c", segundos * 1000, projeto);
@@ -158,12 +162,12 @@ TEST_F(EspacoTest, MarksMergeByTimeAndAZuMarkIsNeverDropped) {
     EXPECT_EQ(m["pasta"], casos[i].projetoDepois);
     EXPECT_EQ(m.value("zu", false), casos[i].zuDepois);
     EXPECT_EQ(m.value("codigo", false), casos[i].codigoDepois);
-    EXPECT_EQ(estado->conversasZuDoEspaco.count(c.id()) > 0, casos[i].zuDepois);
+    EXPECT_EQ(espacoDaConta(*estado).conversasZuDoEspaco.count(c.id()) > 0, casos[i].zuDepois);
     if (casos[i].projetoDepois.empty()) {
-      EXPECT_FALSE(estado->projetosDoEspaco.count(c.id()));
+      EXPECT_FALSE(projetosDasConversas(*estado).projetosDoEspaco.count(c.id()));
     } else {
-      EXPECT_EQ(estado->projetosDoEspaco[c.id()], casos[i].projetoDepois);
-      EXPECT_TRUE(estado->nomesDoEspaco.count(casos[i].projetoDepois));
+      EXPECT_EQ(projetosDasConversas(*estado).projetosDoEspaco[c.id()], casos[i].projetoDepois);
+      EXPECT_TRUE(projetosDasConversas(*estado).nomesDoEspaco.count(casos[i].projetoDepois));
     }
   }
   // The earlier move sends the local mark back, with its own time.
@@ -178,7 +182,7 @@ TEST_F(EspacoTest, AConversationWithAServerIdIsMarkedUnderThatId) {
   contaCom({{"revisao", 1}, {"chats", {{"srv-7", {{"pasta", "Trabalho"}, {"em", 999999}}}}}});
   sincronizar();
   EXPECT_EQ(ler(c).projeto, "Trabalho");
-  EXPECT_EQ(estado->projetosDoEspaco["srv-7"], "Trabalho");
+  EXPECT_EQ(projetosDasConversas(*estado).projetosDoEspaco["srv-7"], "Trabalho");
 }
 
 TEST_F(EspacoTest, ProjectsFollowTheirOwnerAndPlace) {
@@ -269,7 +273,7 @@ TEST_F(EspacoTest, ThreeRequestsDuringARunMakeOneMoreRun) {
   entrarNaConta();
   contaCom({{"revisao", 1}}, 50ms);
   base::EscopoDeTarefas escopo;
-  for (int i = 0; i < 3; ++i) escopo.disparar(estado->sincronizarEspaco(), "espaço");
+  for (int i = 0; i < 3; ++i) escopo.disparar(espacoDaConta(*estado).sincronizarEspaco(), "espaço");
   sincronizar();
   while (escopo.emAndamento() > 0) base::rodar([]() -> base::Tarefa<void> { co_await base::esperar(5ms); }());
   int gets = 0;

@@ -3,6 +3,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/sincronizacao/espelho_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "tests/app/espelho/apoio_espelho.hpp"
 
 namespace {
@@ -27,7 +32,7 @@ TEST_F(AnexosTest, OnlyFilesTheAccountKeepsAreSent) {
             doc(raiz_ + "/sumiu.pdf", "sumiu.pdf"), imagem(arquivo("foto.png", 5)),
             doc(arquivo("sem-nome.csv", 2), "")});
   servico.responder("PUT", "/zu/conversations/srv-1/files", responde(200, {{"uploaded", json::array()}}));
-  base::rodar(estado->_subirAnexosRecentes(cliente(), c, "srv-1"));
+  base::rodar(espelhoDaConta(*estado)._subirAnexosRecentes(cliente(), c, "srv-1"));
 
   auto envios = pedidosA("PUT", "/zu/conversations/srv-1/files");
   ASSERT_EQ(envios.size(), 1u);
@@ -57,7 +62,7 @@ TEST_F(AnexosTest, AnsweredEntriesBecomeCloudPartsKeepingTheirSensitiveMark) {
                                      {{"client_index", 40}, {"id", "fora"}},
                                      "não é objeto"}},
                                    {"conversation", {{"revision", 7}}}}));
-  base::rodar(estado->_subirAnexosRecentes(cliente(), c, "srv-1", m, "msg-remota"));
+  base::rodar(espelhoDaConta(*estado)._subirAnexosRecentes(cliente(), c, "srv-1", m, "msg-remota"));
 
   auto corpo = json::parse(pedidosA("PUT", "/zu/conversations/srv-1/files")[0]->corpo);
   EXPECT_EQ(corpo["message_id"], "msg-remota");
@@ -86,13 +91,13 @@ TEST_F(AnexosTest, NothingToSendMakesNoRequestAndARevisionOfZeroIsNotStored) {
   mensagem(c, "user", {doc(arquivo("a.pdf", 3), "a.pdf")});
   mensagem(c, "assistant", {ContentPart::text("ok")});
   mensagem(c, "user", {ContentPart::text("só texto")});
-  base::rodar(estado->_subirAnexosRecentes(cliente(), c, "srv-1"));
+  base::rodar(espelhoDaConta(*estado)._subirAnexosRecentes(cliente(), c, "srv-1"));
   EXPECT_TRUE(servico.pedidos().empty()) << "only the last user message is looked at";
 
   auto m = mensagem(c, "user", {doc(arquivo("d.pdf", 3), "d.pdf")});
   servico.responder("PUT", "/zu/conversations/srv-1/files",
                     responde(200, {{"uploaded", {{{"id", "f"}}}}, {"conversation", {{"revision", 0}}}}));
-  base::rodar(estado->_subirAnexosRecentes(cliente(), c, "srv-1", m));
+  base::rodar(espelhoDaConta(*estado)._subirAnexosRecentes(cliente(), c, "srv-1", m));
   EXPECT_EQ(base::rodar(db->getConversation(c.id()))->revision, 2);
 }
 
@@ -100,7 +105,7 @@ TEST_F(AnexosTest, AFailedUploadLeavesThePartsLocal) {
   auto c = gravarRemota("c", "srv-1", 2);
   auto m = mensagem(c, "user", {doc(arquivo("a.pdf", 3), "a.pdf")});
   servico.responder("PUT", "/zu/conversations/srv-1/files", responde(500, {{"error", {{"message", "fora"}}}}));
-  EXPECT_NO_THROW(base::rodar(estado->_subirAnexosRecentes(cliente(), c, "srv-1")));
+  EXPECT_NO_THROW(base::rodar(espelhoDaConta(*estado)._subirAnexosRecentes(cliente(), c, "srv-1")));
   auto depois = mensagensDe(c)[0];
   EXPECT_FALSE(depois.parts[0].naNuvem());
   EXPECT_EQ(depois.updatedAt, m.updatedAt);
@@ -112,14 +117,14 @@ TEST_F(AnexosTest, LegacyCompanionAttachmentsGoThroughTheInboxCredential) {
   servico.responder("PUT", "/zu/conversations/srv-1/files", responde(200, {{"uploaded", json::array()}}));
   auto& api = zerezi::MensagensApi::instance();
   api.usar({});
-  base::rodar(estado->subirAnexosLegadosDaDazudir(c, "srv-1", m));
+  base::rodar(espelhoDaConta(*estado).subirAnexosLegadosDaDazudir(c, "srv-1", m));
   EXPECT_TRUE(servico.pedidos().empty()) << "no account context";
 
   const std::string endereco = servico.endereco();
   api.usar([endereco]() -> base::Tarefa<std::optional<zerezi::MensagensApi::Credencial>> {
     co_return zerezi::MensagensApi::Credencial{endereco, "chave-1"};
   });
-  base::rodar(estado->subirAnexosLegadosDaDazudir(c, "srv-1", m));
+  base::rodar(espelhoDaConta(*estado).subirAnexosLegadosDaDazudir(c, "srv-1", m));
   api.usar({});
   auto envios = pedidosA("PUT", "/zu/conversations/srv-1/files");
   ASSERT_EQ(envios.size(), 1u);

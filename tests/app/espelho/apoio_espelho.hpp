@@ -5,8 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "sync/zi_vidu.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
@@ -43,7 +45,7 @@ protected:
 
   zerezi::Message mensagem(const zerezi::Conversation& c, const std::string& papel,
                            std::vector<zerezi::ContentPart> partes) {
-    zerezi::Message m(zerezi::AppState::newId(), c.id(), papel, std::move(partes), 1000, 1000);
+    zerezi::Message m(zerezi::NucleoDoEstado::newId(), c.id(), papel, std::move(partes), 1000, 1000);
     base::rodar(db->upsertMessage(m));
     return m;
   }

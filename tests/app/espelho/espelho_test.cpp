@@ -4,6 +4,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/espelho_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/app/espelho/apoio_espelho.hpp"
 
@@ -16,7 +25,7 @@ using zerezi::ProviderProfile;
 
 class EspelhoTest : public teste::ComEspelho {
 protected:
-  const ProviderProfile& conta() const { return *estado->syncProvider(); }
+  const ProviderProfile& conta() const { return *sincronizacaoDaConta(*estado).syncProvider(); }
   std::optional<Conversation> ler(const std::string& id) { return base::rodar(db->getConversation(id)); }
   void linkResponde(const std::string& idRemoto) {
     servico.responder("GET", "/zu/link", responde(200, {{"conversation_id", idRemoto}}));
@@ -33,34 +42,34 @@ protected:
 
 TEST_F(EspelhoTest, TheLinkAsksOnlyWhenItMust) {
   auto ligada = gravarRemota("a", "srv-a", 1);
-  EXPECT_EQ(base::rodar(estado->_vincularRemota(conta(), ligada)), "srv-a");
+  EXPECT_EQ(base::rodar(espelhoDaConta(*estado)._vincularRemota(conta(), ligada)), "srv-a");
 
   auto semSync = gravarConversa("b", 1000);
   semSync.sincroniza = false;
   base::rodar(db->upsertConversation(semSync));
-  EXPECT_EQ(base::rodar(estado->_vincularRemota(conta(), semSync)), std::nullopt);
+  EXPECT_EQ(base::rodar(espelhoDaConta(*estado)._vincularRemota(conta(), semSync)), std::nullopt);
 
   ProviderProfile outro("outro");
   outro.baseUrl = servico.endereco();
   auto solta = gravarConversa("c", 1000);
-  EXPECT_EQ(base::rodar(estado->_vincularRemota(outro, solta)), std::nullopt);
+  EXPECT_EQ(base::rodar(espelhoDaConta(*estado)._vincularRemota(outro, solta)), std::nullopt);
   EXPECT_TRUE(servico.pedidos().empty());
 
   // Asked, with no link on the service.
   servico.responder("GET", "/zu/link", responde(404, {{"error", {{"message", "nada"}}}}));
-  EXPECT_EQ(base::rodar(estado->_vincularRemota(conta(), solta)), std::nullopt);
+  EXPECT_EQ(base::rodar(espelhoDaConta(*estado)._vincularRemota(conta(), solta)), std::nullopt);
   EXPECT_FALSE(ler(solta.id())->remoteId);
 }
 
 TEST_F(EspelhoTest, ALinkAnswerIsStoredOnTheConversation) {
   auto c = gravarConversa("c", 1000);
-  estado->current = c;
+  nucleo(*estado).current = c;
   linkResponde("srv-9");
-  EXPECT_EQ(base::rodar(estado->_vincularRemota(conta(), c)), "srv-9");
+  EXPECT_EQ(base::rodar(espelhoDaConta(*estado)._vincularRemota(conta(), c)), "srv-9");
   auto depois = ler(c.id());
   EXPECT_EQ(depois->remoteId, "srv-9");
   EXPECT_EQ(depois->syncState, "synced");
-  EXPECT_EQ(estado->current->remoteId, "srv-9");
+  EXPECT_EQ(nucleo(*estado).current->remoteId, "srv-9");
   const auto& pedido = servico.pedidos()[0];
   EXPECT_EQ(pedido.caminho, "/zu/link");
   EXPECT_NE(pedido.consulta.find("client_id=" + c.id()), std::string::npos);
@@ -71,7 +80,7 @@ TEST_F(EspelhoTest, AServerIdAnotherConversationHoldsGoesToTheMergeInstead) {
   auto outra = gravarRemota("outra", "srv-1", 3);
   auto c = gravarConversa("c", 1000);
   linkResponde("srv-1");
-  EXPECT_EQ(base::rodar(estado->_vincularRemota(conta(), c)), "srv-1");
+  EXPECT_EQ(base::rodar(espelhoDaConta(*estado)._vincularRemota(conta(), c)), "srv-1");
   EXPECT_EQ(ler(c.id())->remoteId, "srv-1");
   EXPECT_FALSE(ler(outra.id()));
 }
@@ -89,7 +98,7 @@ TEST_F(EspelhoTest, TheAnswerImagesBecomeCloudPartsAndTheRevisionIsStored) {
                                                       {{"id", "doc"}, {"type", "doc"}, {"index", 1}},
                                                       {{"id", "f2"}, {"type", "image"}, {"index", 2}, {"sensitive", true}}})));
   servico.responder("PATCH", "/zu/conversations/srv-1", responde(200, {{"id", "srv-1"}, {"revision", 6}}));
-  base::rodar(estado->_finalizarEspelhoRemoto(&conta(), c, resposta));
+  base::rodar(espelhoDaConta(*estado)._finalizarEspelhoRemoto(&conta(), c, resposta));
 
   auto media = pedidosA("PUT", "/zu/conversations/srv-1/media");
   ASSERT_EQ(media.size(), 1u);
@@ -118,7 +127,7 @@ TEST_F(EspelhoTest, AFailedImageUploadLeavesThePartsAndTheRevision) {
   auto resposta = mensagem(c, "assistant", {imagem(arquivo("a.png", 4))});
   servico.responder("PUT", "/zu/conversations/srv-1/media", responde(500, {{"error", {{"message", "fora"}}}}));
   servico.responder("PATCH", "/zu/conversations/srv-1", responde(500, {{"error", {{"message", "fora"}}}}));
-  base::rodar(estado->_finalizarEspelhoRemoto(&conta(), c, resposta));
+  base::rodar(espelhoDaConta(*estado)._finalizarEspelhoRemoto(&conta(), c, resposta));
   EXPECT_FALSE(mensagensDe(c)[0].parts[0].naNuvem());
   EXPECT_EQ(ler(c.id())->revision, 2);
 }
@@ -129,7 +138,7 @@ TEST_F(EspelhoTest, AnAnswerWithoutImagesStillUploadsAttachmentsAndSyncsTheModel
   auto resposta = mensagem(c, "assistant", {ContentPart::text("ok")});
   servico.responder("PUT", "/zu/conversations/srv-1/files", responde(200, {{"uploaded", json::array()}}));
   servico.responder("PATCH", "/zu/conversations/srv-1", responde(200, {{"id", "srv-1"}, {"revision", 3}}));
-  base::rodar(estado->_finalizarEspelhoRemoto(&conta(), c, resposta));
+  base::rodar(espelhoDaConta(*estado)._finalizarEspelhoRemoto(&conta(), c, resposta));
   EXPECT_TRUE(pedidosA("PUT", "/zu/conversations/srv-1/media").empty());
   EXPECT_EQ(pedidosA("PUT", "/zu/conversations/srv-1/files").size(), 1u);
   EXPECT_EQ(pedidosA("PATCH", "/zu/conversations/srv-1").size(), 1u);
@@ -143,7 +152,7 @@ TEST_F(EspelhoTest, AnotherProvidersTurnUploadsThroughTheAccountNeverToThatProvi
   auto resposta = mensagem(c, "assistant", {imagem(arquivo("a.png", 4))});
   servico.responder("PUT", "/zu/conversations/srv-1/media", responde(200, conversaDoServidor("srv-1", 3, json::array())));
   servico.responder("PATCH", "/zu/conversations/srv-1", responde(200, {{"id", "srv-1"}, {"revision", 4}}));
-  base::rodar(estado->_finalizarEspelhoRemoto(&outro, c, resposta));
+  base::rodar(espelhoDaConta(*estado)._finalizarEspelhoRemoto(&outro, c, resposta));
   auto media = pedidosA("PUT", "/zu/conversations/srv-1/media");
   ASSERT_EQ(media.size(), 1u);
   EXPECT_NE(media[0]->cabecalho("Authorization").value_or("").find("chave-1"), std::string::npos);
@@ -154,23 +163,23 @@ TEST_F(EspelhoTest, AnUnlinkedConversationEndsTheFinishAtOnce) {
   auto c = gravarConversa("c", 1000);
   servico.responder("GET", "/zu/link", responde(200, json::object()));
   auto resposta = mensagem(c, "assistant", {imagem(arquivo("a.png", 4))});
-  base::rodar(estado->_finalizarEspelhoRemoto(&conta(), c, resposta));
+  base::rodar(espelhoDaConta(*estado)._finalizarEspelhoRemoto(&conta(), c, resposta));
   ASSERT_EQ(servico.pedidos().size(), 1u);
   EXPECT_EQ(servico.pedidos()[0].caminho, "/zu/link");
 }
 
 TEST_F(EspelhoTest, TheModelSyncSkipsCopiesMissingOnTheServerAndSignedOutStates) {
   auto ausente = gravarRemota("a", "srv-ausente", 1);
-  base::rodar(estado->_marcarRemotaAusente("srv-ausente"));
+  base::rodar(sincronizacaoDaConta(*estado)._marcarRemotaAusente("srv-ausente"));
   servico.esquecerPedidos();
-  base::rodar(estado->_empurrarModeloDaConversa(ausente));
+  base::rodar(espelhoDaConta(*estado)._empurrarModeloDaConversa(ausente));
 
   auto semRemota = gravarConversa("b", 1000);
-  base::rodar(estado->_empurrarModeloDaConversa(semRemota));
+  base::rodar(espelhoDaConta(*estado)._empurrarModeloDaConversa(semRemota));
 
   auto ligada = gravarRemota("c", "srv-c", 1);
-  estado->providers.clear();
-  base::rodar(estado->_empurrarModeloDaConversa(ligada));
+  provedoresEMotores(*estado).providers.clear();
+  base::rodar(espelhoDaConta(*estado)._empurrarModeloDaConversa(ligada));
   EXPECT_TRUE(servico.pedidos().empty());
 }
 
@@ -181,7 +190,7 @@ TEST_F(EspelhoTest, AModelConflictIsRetriedWithTheServerRevision) {
     return ++vezes == 1 ? conflito() : responde(200, {{"id", "srv-c"}, {"revision", 9}});
   });
   servico.responder("GET", "/zu/conversations/srv-c", responde(200, {{"id", "srv-c"}, {"revision", 8}}));
-  base::rodar(estado->_empurrarModeloDaConversa(c));
+  base::rodar(espelhoDaConta(*estado)._empurrarModeloDaConversa(c));
   auto patch = pedidosA("PATCH", "/zu/conversations/srv-c");
   ASSERT_EQ(patch.size(), 2u);
   EXPECT_EQ(patch[0]->cabecalho("If-Match"), "1");

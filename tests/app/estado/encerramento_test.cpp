@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/app_state.hpp"
 #include "data/banco/db.hpp"
 #include "tests/comum/estado_teste.hpp"
 

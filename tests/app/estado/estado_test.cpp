@@ -3,7 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/sincronia_de_conversas.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "textos/idioma.hpp"
 
@@ -19,7 +22,7 @@ protected:
     zerezi::Idioma::definir("pt");
   }
   void TearDown() override {
-    AppState::frasesJaLegiveis().clear();
+    zerezi::MotorDeTurnos::frasesJaLegiveis().clear();
     EstadoTeste::TearDown();
   }
 };
@@ -48,19 +51,20 @@ TEST_F(ErroParaTela, CadaRegraNaSuaOrdem) {
       {"HTTP 500", "Não consegui responder agora. Tente de novo; se continuar, fale com o suporte."},
   };
   for (const auto& c : casos) {
-    EXPECT_EQ(estado->erroParaTela(c.bruto), c.tela) << c.bruto.value_or("<nada>");
+    EXPECT_EQ(nucleo(*estado).erroParaTela(c.bruto), c.tela) << c.bruto.value_or("<nada>");
   }
 }
 
 TEST_F(ErroParaTela, FraseJaEscritaParaAPessoaPassaComoEsta) {
-  AppState::frasesJaLegiveis().push_back("O provedor recusou a chave.");
-  EXPECT_EQ(estado->erroParaTela("HTTP 401: O provedor recusou a chave. (timeout)"), "O provedor recusou a chave.");
+  zerezi::MotorDeTurnos::frasesJaLegiveis().push_back("O provedor recusou a chave.");
+  EXPECT_EQ(nucleo(*estado).erroParaTela("HTTP 401: O provedor recusou a chave. (timeout)"),
+            "O provedor recusou a chave.");
 }
 
 TEST_F(ErroParaTela, TraduzAsFrasesDoAplicativo) {
   zerezi::Idioma::definir("en");
-  EXPECT_EQ(estado->erroParaTela(""), "The reply failed. Tap try again.");
-  EXPECT_EQ(estado->erroParaTela("Meu saldo"), "Meu saldo");
+  EXPECT_EQ(nucleo(*estado).erroParaTela(""), "The reply failed. Tap try again.");
+  EXPECT_EQ(nucleo(*estado).erroParaTela("Meu saldo"), "Meu saldo");
   zerezi::Idioma::definir("pt");
 }
 
@@ -78,42 +82,44 @@ TEST(RetratoComMensagemViva, SubstituiAMesmaOuTrocaACopiaDoFim) {
   auto viva = mensagem("viva", "assistant");
   viva.status = "streaming";
 
-  auto so = AppState::retratoComMensagemViva({}, viva);
+  auto so = zerezi::NucleoDoEstado::retratoComMensagemViva({}, viva);
   ASSERT_EQ(so.size(), 1u);
   EXPECT_EQ(so[0].id(), "viva");
 
-  auto trocada = AppState::retratoComMensagemViva({mensagem("u", "user"), mensagem("viva", "assistant")}, viva);
+  auto trocada =
+      zerezi::NucleoDoEstado::retratoComMensagemViva({mensagem("u", "user"), mensagem("viva", "assistant")}, viva);
   ASSERT_EQ(trocada.size(), 2u);
   EXPECT_EQ(trocada[1].status, "streaming");
 
-  auto semCopia = AppState::retratoComMensagemViva({mensagem("u", "user"), mensagem("velha", "assistant")}, viva);
+  auto semCopia =
+      zerezi::NucleoDoEstado::retratoComMensagemViva({mensagem("u", "user"), mensagem("velha", "assistant")}, viva);
   ASSERT_EQ(semCopia.size(), 2u);
   EXPECT_EQ(semCopia[0].id(), "u");
   EXPECT_EQ(semCopia[1].id(), "viva");
 
-  auto depoisDoUsuario = AppState::retratoComMensagemViva({mensagem("u", "user")}, viva);
+  auto depoisDoUsuario = zerezi::NucleoDoEstado::retratoComMensagemViva({mensagem("u", "user")}, viva);
   ASSERT_EQ(depoisDoUsuario.size(), 2u);
 }
 
 TEST(Identificadores, UuidVersaoQuatroEHoraEmMilissegundos) {
-  auto id = AppState::newId();
+  auto id = zerezi::NucleoDoEstado::newId();
   ASSERT_EQ(id.size(), 36u);
   EXPECT_EQ(id[14], '4');
-  EXPECT_NE(AppState::newId(), id);
-  auto agora = AppState::nowMs();
+  EXPECT_NE(zerezi::NucleoDoEstado::newId(), id);
+  auto agora = zerezi::NucleoDoEstado::nowMs();
   EXPECT_GT(agora, 1700000000000);
-  EXPECT_EQ(AppState::_agoraSeg(), agora / 1000);
+  EXPECT_EQ(zerezi::NucleoDoEstado::_agoraSeg(), agora / 1000);
 }
 
 TEST(NumerosDeMapas, PrimeiraChaveQueTemNumero) {
   auto m = nlohmann::json{{"a", "texto"}, {"b", 2.9}, {"c", 7}};
-  EXPECT_EQ(AppState::_num(&m, {"a", "b", "c"}), 2);
-  EXPECT_EQ(AppState::_num(&m, {"x", "c"}), 7);
-  EXPECT_EQ(AppState::_num(&m, {"a"}), std::nullopt);
-  EXPECT_EQ(AppState::_num(nullptr, {"a"}), std::nullopt);
-  EXPECT_TRUE(AppState::mapaIgual({{"a", 1}, {"b", {1, 2}}}, {{"b", {1, 2}}, {"a", 1}}));
-  EXPECT_FALSE(AppState::mapaIgual({{"a", 1}}, {{"a", 1}, {"b", 2}}));
-  EXPECT_FALSE(AppState::mapaIgual({{"a", 1}}, {{"a", 2}}));
+  EXPECT_EQ(zerezi::NucleoDoEstado::_num(&m, {"a", "b", "c"}), 2);
+  EXPECT_EQ(zerezi::NucleoDoEstado::_num(&m, {"x", "c"}), 7);
+  EXPECT_EQ(zerezi::NucleoDoEstado::_num(&m, {"a"}), std::nullopt);
+  EXPECT_EQ(zerezi::NucleoDoEstado::_num(nullptr, {"a"}), std::nullopt);
+  EXPECT_TRUE(zerezi::NucleoDoEstado::mapaIgual({{"a", 1}, {"b", {1, 2}}}, {{"b", {1, 2}}, {"a", 1}}));
+  EXPECT_FALSE(zerezi::NucleoDoEstado::mapaIgual({{"a", 1}}, {{"a", 1}, {"b", 2}}));
+  EXPECT_FALSE(zerezi::NucleoDoEstado::mapaIgual({{"a", 1}}, {{"a", 2}}));
 }
 
 } // namespace

@@ -11,8 +11,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
 #include "app/janela/ciclo_da_janela.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/eventos_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "core/filas/estado_filas_prompts.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "llm/entorno/freio_de_recusa.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/app/eventos/relogio_falso.hpp"
 #include "tests/app/operacoes/apoio.hpp"
@@ -37,18 +47,19 @@ class EventosTest : public teste::ComServico {
 protected:
   void SetUp() override {
     ComServico::SetUp();
-    estado->relogioDaConta = relogio;
+    eventosDaConta(*estado).relogioDaConta = relogio;
     entrarNaConta();
     contaCarregada("u1");
-    estado->_puxarPeloFluxo = [this](const ProviderProfile*, ZiVidu, std::string id, std::int64_t revisao) {
+    eventosDaConta(*estado)._puxarPeloFluxo = [this](const ProviderProfile*, ZiVidu, std::string id,
+                                                     std::int64_t revisao) {
       return anotarPuxada(this, std::move(id), revisao);
     };
-    estado->_filaPeloFluxo = [this](std::string id) { return anotarFila(this, std::move(id)); };
-    ouvinte_ = estado->adicionarOuvinte([this] { ++avisos; });
+    eventosDaConta(*estado)._filaPeloFluxo = [this](std::string id) { return anotarFila(this, std::move(id)); };
+    ouvinte_ = nucleo(*estado).adicionarOuvinte([this] { ++avisos; });
   }
   void TearDown() override {
-    estado->removerOuvinte(ouvinte_);
-    estado->desligarEventos();
+    nucleo(*estado).removerOuvinte(ouvinte_);
+    eventosDaConta(*estado).desligarEventos();
     ComServico::TearDown();
   }
 
@@ -66,7 +77,7 @@ protected:
     zerezi::ZuAccount a;
     a.id = id;
     a.email = id + "@x.com";
-    estado->conta = a;
+    sincronizacaoDaConta(*estado).conta = a;
   }
 
   std::vector<const fakes::PedidoAoServico*> pedidosDosEventos() const {
@@ -81,7 +92,7 @@ protected:
   // Connects and waits until the fake has the stream open.
   void ligar() {
     const int antes = servico.conexoesDoFluxo();
-    base::rodar(estado->ligarEventos());
+    base::rodar(eventosDaConta(*estado).ligarEventos());
     ASSERT_TRUE(teste::esperarAte([&] { return servico.conexoesDoFluxo() == antes + 1; }));
   }
   // Sends one event and waits until its handling has notified the views.
@@ -91,7 +102,7 @@ protected:
     ASSERT_TRUE(teste::esperarAte([&] { return avisos > antes; })) << nome << " " << dados.dump();
   }
   void aguardarReligacao() {
-    ASSERT_TRUE(teste::esperarAte([&] { return estado->religacaoDosEventosPendente(); }));
+    ASSERT_TRUE(teste::esperarAte([&] { return eventosDaConta(*estado).religacaoDosEventosPendente(); }));
   }
 
   std::shared_ptr<teste::RelogioFalso> relogio = std::make_shared<teste::RelogioFalso>();
@@ -110,19 +121,19 @@ TEST_F(EventosTest, OneStreamForCallsInARowAndWhileConnecting) {
   cofre->aoLer = [&] {
     if (dentro) return;
     dentro = true;
-    EXPECT_TRUE(estado->ligandoEventos());
-    base::disparar(estado->ligarEventos(), "segunda ligação");
+    EXPECT_TRUE(eventosDaConta(*estado).ligandoEventos());
+    base::disparar(eventosDaConta(*estado).ligarEventos(), "segunda ligação");
   };
-  base::disparar(estado->ligarEventos(), "primeira ligação");
-  base::disparar(estado->ligarEventos(), "terceira ligação");
+  base::disparar(eventosDaConta(*estado).ligarEventos(), "primeira ligação");
+  base::disparar(eventosDaConta(*estado).ligarEventos(), "terceira ligação");
   ASSERT_TRUE(teste::esperarAte([&] { return servico.fluxosAbertos() == 1; }));
-  base::rodar(estado->ligarEventos());
+  base::rodar(eventosDaConta(*estado).ligarEventos());
   teste::girar(100ms);
 
   EXPECT_EQ(servico.conexoesDoFluxo(), 1);
-  EXPECT_TRUE(estado->eventosAbertos());
-  EXPECT_FALSE(estado->ligandoEventos());
-  EXPECT_FALSE(estado->eventosConectados);
+  EXPECT_TRUE(eventosDaConta(*estado).eventosAbertos());
+  EXPECT_FALSE(eventosDaConta(*estado).ligandoEventos());
+  EXPECT_FALSE(eventosDaConta(*estado).eventosConectados);
   ASSERT_EQ(tentativas(), 1u);
   EXPECT_EQ(cursorPedido(0), "cursor=0");
   EXPECT_EQ(pedidosDosEventos()[0]->cabecalho("Authorization"), "Bearer chave-1");
@@ -135,18 +146,18 @@ TEST_F(EventosTest, NoStreamWithoutAccountProviderKeyOrRealTime) {
   } casos[] = {
       {"tempo_real desligado", [&] { base::rodar(store->setTempoReal(false)); }},
       {"chave vazia", [&] { cofre->segredos.clear(); }},
-      {"sem provedor da conta", [&] { estado->providers.clear(); }},
+      {"sem provedor da conta", [&] { provedoresEMotores(*estado).providers.clear(); }},
   };
-  const auto provedores = estado->providers;
+  const auto provedores = provedoresEMotores(*estado).providers;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    estado->providers = provedores;
+    provedoresEMotores(*estado).providers = provedores;
     base::rodar(store->setTempoReal(true));
     base::rodar(store->writeKey("conta-zerezi", "chave-1"));
     c.preparar();
-    base::rodar(estado->ligarEventos());
+    base::rodar(eventosDaConta(*estado).ligarEventos());
     teste::girar(50ms);
-    EXPECT_FALSE(estado->eventosAbertos());
+    EXPECT_FALSE(eventosDaConta(*estado).eventosAbertos());
     EXPECT_TRUE(relogio->esperas().empty());
   }
   EXPECT_EQ(tentativas(), 0u);
@@ -175,13 +186,13 @@ TEST_F(EventosTest, EachEventMovesTheCursorAndHandsOnItsChange) {
     SCOPED_TRACE(std::string(p.nome) + " " + p.dados.dump());
     const auto antes = puxadas.size();
     empurrar(p.nome, p.dados);
-    EXPECT_EQ(estado->cursorDosEventos, p.cursor);
+    EXPECT_EQ(eventosDaConta(*estado).cursorDosEventos, p.cursor);
     ASSERT_EQ(puxadas.size(), antes + (p.puxada ? 1 : 0));
     if (p.puxada) {
       EXPECT_EQ(puxadas.back(), *p.puxada);
     }
   }
-  EXPECT_TRUE(estado->eventosConectados);
+  EXPECT_TRUE(eventosDaConta(*estado).eventosConectados);
 }
 
 TEST_F(EventosTest, ADeletedConversationLeavesATombstone) {
@@ -190,7 +201,7 @@ TEST_F(EventosTest, ADeletedConversationLeavesATombstone) {
   ligar();
   empurrar("conversation.deleted", {{"id", "srv-9"}, {"deleted_at", 1'700'000'100}});
   EXPECT_FALSE(base::rodar(db->getConversation(local.id())));
-  EXPECT_TRUE(estado->_idRemotoFoiApagado("srv-9"));
+  EXPECT_TRUE(sincronizacaoDaConta(*estado)._idRemotoFoiApagado("srv-9"));
 }
 
 TEST_F(EventosTest, AFailedHandlingKeepsTheStreamOpen) {
@@ -217,13 +228,13 @@ TEST_F(EventosTest, QueueEventsOnlyForTheQueuesAndAccountOfTheConnection) {
   EXPECT_EQ(filas, std::vector<std::string>{"f1"});
 
   // The queues were cleared: events of this connection are stale.
-  estado->estadoFilas.limpar();
+  filasDoEstado(*estado).estadoFilas.limpar();
   servico.empurrarEvento("prompt_queue.updated", R"({"id":"f2"})");
   empurrar("conversation.updated", {{"id", "marca"}});
   EXPECT_EQ(filas, std::vector<std::string>{"f1"});
 
   // Signed out and in as someone else while a stream of the first account was open.
-  estado->desligarEventos();
+  eventosDaConta(*estado).desligarEventos();
   ligar();
   contaCarregada("u2");
   servico.empurrarEvento("prompt_queue.updated", R"({"id":"f3"})");
@@ -235,12 +246,12 @@ TEST_F(EventosTest, AnEndedStreamReconnectsOnceAfterFiveSecondsFromItsCursor) {
   servico.abrirFluxoDeEventos();
   ligar();
   empurrar("ready", {{"cursor", 120}});
-  ASSERT_TRUE(estado->eventosConectados);
+  ASSERT_TRUE(eventosDaConta(*estado).eventosConectados);
 
   servico.fecharFluxoDeEventos();
   aguardarReligacao();
-  EXPECT_FALSE(estado->eventosAbertos());
-  EXPECT_FALSE(estado->eventosConectados);
+  EXPECT_FALSE(eventosDaConta(*estado).eventosAbertos());
+  EXPECT_FALSE(eventosDaConta(*estado).eventosConectados);
   EXPECT_EQ(relogio->esperas(), std::vector<milliseconds>{5000ms});
 
   relogio->avancar(4999ms);
@@ -261,27 +272,27 @@ TEST_F(EventosTest, TheCursorStartsOverForAnotherAccountOrWhenForgotten) {
   } casos[] = {
       {"mesma chave", [] {}, "cursor=120"},
       {"outra chave", [&] { base::rodar(store->writeKey("conta-zerezi", "chave-2")); }, "cursor=0"},
-      {"esquecido", [&] { estado->_esquecerCursorDosEventos(); }, "cursor=0"},
+      {"esquecido", [&] { eventosDaConta(*estado)._esquecerCursorDosEventos(); }, "cursor=0"},
   };
   servico.abrirFluxoDeEventos();
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     base::rodar(store->writeKey("conta-zerezi", "chave-1"));
-    estado->_esquecerCursorDosEventos();
+    eventosDaConta(*estado)._esquecerCursorDosEventos();
     ligar();
     empurrar("ready", {{"cursor", 120}});
-    estado->desligarEventos();
+    eventosDaConta(*estado).desligarEventos();
     c.trocar();
     ligar();
     EXPECT_EQ(cursorPedido(tentativas() - 1), c.cursor);
-    estado->desligarEventos();
+    eventosDaConta(*estado).desligarEventos();
   }
 }
 
 TEST_F(EventosTest, RefusalsWaitTenMinutesThenAnHourThenStopUntilTheBrakeIsReset) {
   servico.responder("GET", kCaminhoDosEventos,
                     fakes::RespostaDoServico{401, R"({"error":{"message":"chave recusada"}})"});
-  base::rodar(estado->ligarEventos());
+  base::rodar(eventosDaConta(*estado).ligarEventos());
   // Each refusal: a retry in 5 s that the brake holds until its release plus 1 s.
   for (const auto espera : {596s, 3596s}) {
     aguardarReligacao();
@@ -300,27 +311,27 @@ TEST_F(EventosTest, RefusalsWaitTenMinutesThenAnHourThenStopUntilTheBrakeIsReset
   relogio->avancar(5s);
   EXPECT_TRUE(relogio->esperas().empty());
   relogio->avancar(24h);
-  base::rodar(estado->ligarEventos());
+  base::rodar(eventosDaConta(*estado).ligarEventos());
   teste::girar(50ms);
   EXPECT_EQ(tentativas(), 3u);
 
   // An account load resets the brake.
   servico.abrirFluxoDeEventos();
-  estado->freioDosEventos._zerar();
+  eventosDaConta(*estado).freioDosEventos._zerar();
   ligar();
   EXPECT_EQ(tentativas(), 4u);
 }
 
 TEST_F(EventosTest, ServerErrorsRetryEveryFiveSecondsWithoutTheBrake) {
   servico.responder("GET", kCaminhoDosEventos, fakes::RespostaDoServico{503, R"({"error":"fora"})"});
-  base::rodar(estado->ligarEventos());
+  base::rodar(eventosDaConta(*estado).ligarEventos());
   for (std::size_t n = 1; n <= 4; ++n) {
     ASSERT_TRUE(teste::esperarAte([&] { return tentativas() == n; }));
     aguardarReligacao();
     EXPECT_EQ(relogio->esperas(), std::vector<milliseconds>{5000ms});
     relogio->avancar(5s);
   }
-  EXPECT_EQ(estado->freioDosEventos.recusas(), 0);
+  EXPECT_EQ(eventosDaConta(*estado).freioDosEventos.recusas(), 0);
 }
 
 TEST_F(EventosTest, StoppingDropsThePendingReconnect) {
@@ -328,8 +339,8 @@ TEST_F(EventosTest, StoppingDropsThePendingReconnect) {
   ligar();
   servico.fecharFluxoDeEventos();
   aguardarReligacao();
-  estado->desligarEventos();
-  EXPECT_FALSE(estado->religacaoDosEventosPendente());
+  eventosDaConta(*estado).desligarEventos();
+  EXPECT_FALSE(eventosDaConta(*estado).religacaoDosEventosPendente());
   relogio->avancar(1h);
   teste::girar(50ms);
   EXPECT_EQ(servico.conexoesDoFluxo(), 1);
@@ -337,15 +348,15 @@ TEST_F(EventosTest, StoppingDropsThePendingReconnect) {
 
 TEST_F(EventosTest, AStopWhileTheKeyIsReadOpensNoStream) {
   servico.abrirFluxoDeEventos();
-  cofre->aoLer = [&] { estado->desligarEventos(); };
-  base::rodar(estado->ligarEventos());
+  cofre->aoLer = [&] { eventosDaConta(*estado).desligarEventos(); };
+  base::rodar(eventosDaConta(*estado).ligarEventos());
   teste::girar(100ms);
-  EXPECT_FALSE(estado->eventosAbertos());
+  EXPECT_FALSE(eventosDaConta(*estado).eventosAbertos());
   EXPECT_EQ(servico.conexoesDoFluxo(), 0);
 
   cofre->aoLer = nullptr;
   ligar();
-  EXPECT_TRUE(estado->eventosAbertos());
+  EXPECT_TRUE(eventosDaConta(*estado).eventosAbertos());
 }
 
 TEST(CicloDaJanela, FocusIsTheFrontAndMinimisingPutsTheWindowAway) {
@@ -368,20 +379,21 @@ TEST_F(EventosTest, TheWindowComingBackConnectsAndCountsAndGoingAwayDisconnects)
   base::EscopoDeTarefas tarefas;
 
   zerezi::aoMudarCicloDaJanela(*estado, zerezi::CicloDaJanela::pausada, tarefas);
-  EXPECT_FALSE(estado->emPrimeiroPlano);
+  EXPECT_FALSE(nucleo(*estado).emPrimeiroPlano);
 
   zerezi::aoMudarCicloDaJanela(*estado, zerezi::CicloDaJanela::retomada, tarefas);
-  EXPECT_TRUE(estado->emPrimeiroPlano);
-  ASSERT_TRUE(teste::esperarAte([&] { return servico.fluxosAbertos() == 1 && estado->naoLidas == 4; }));
+  EXPECT_TRUE(nucleo(*estado).emPrimeiroPlano);
+  ASSERT_TRUE(
+      teste::esperarAte([&] { return servico.fluxosAbertos() == 1 && sincronizacaoDaConta(*estado).naoLidas == 4; }));
 
   zerezi::aoMudarCicloDaJanela(*estado, zerezi::CicloDaJanela::inativa, tarefas);
-  EXPECT_FALSE(estado->emPrimeiroPlano);
-  EXPECT_TRUE(estado->eventosAbertos());
+  EXPECT_FALSE(nucleo(*estado).emPrimeiroPlano);
+  EXPECT_TRUE(eventosDaConta(*estado).eventosAbertos());
 
   zerezi::aoMudarCicloDaJanela(*estado, zerezi::CicloDaJanela::pausada, tarefas);
-  EXPECT_FALSE(estado->eventosAbertos());
+  EXPECT_FALSE(eventosDaConta(*estado).eventosAbertos());
   ASSERT_TRUE(teste::esperarAte([&] { return servico.fluxosAbertos() == 0; }));
-  EXPECT_FALSE(estado->religacaoDosEventosPendente());
+  EXPECT_FALSE(eventosDaConta(*estado).religacaoDosEventosPendente());
 }
 
 } // namespace

@@ -8,8 +8,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "data/preferencias/store.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 
 namespace teste {
@@ -26,7 +30,8 @@ protected:
   }
   void TearDown() override {
     for (const auto& n : registradas) zerezi::CatalogoDeFerramentas::instance().remover(n);
-    if (auto it = estado->sessoes.find(conversa.id()); it != estado->sessoes.end()) it->second->gerando = false;
+    if (auto it = motorDeTurnos(*estado).sessoes.find(conversa.id()); it != motorDeTurnos(*estado).sessoes.end())
+      it->second->gerando = false;
     TurnosTeste::TearDown();
     g_setenv("HOME", homeAntes.c_str(), TRUE);
   }
@@ -53,11 +58,11 @@ protected:
   // The session of the conversation with a live assistant message, as the
   // driver leaves it before listening.
   zerezi::SessaoDeConversa& preparar() {
-    auto& s = estado->_sessaoDe(conversa.id());
+    auto& s = motorDeTurnos(*estado)._sessaoDe(conversa.id());
     s.gerando = true;
     s.cancelada = false;
-    zerezi::Message m(zerezi::AppState::newId(), conversa.id(), "assistant", {zerezi::ContentPart::text("")}, 2000,
-                      2000);
+    zerezi::Message m(zerezi::NucleoDoEstado::newId(), conversa.id(), "assistant", {zerezi::ContentPart::text("")},
+                      2000, 2000);
     m.status = "streaming";
     m.model = "m1";
     base::rodar(db->upsertMessage(m));
@@ -68,7 +73,8 @@ protected:
   }
 
   zerezi::EntradaDaEscuta entrada(bool modoPlano = false) {
-    zerezi::EntradaDaEscuta e{conversa, "", "", estado->providers.front(), {}, "m1", "k-p1", {}, false};
+    zerezi::EntradaDaEscuta e{conversa, "", "",   provedoresEMotores(*estado).providers.front(), {}, "m1",
+                              "k-p1",   {}, false};
     e.contexto.emplace_back("user", "oi");
     for (const auto& n : registradas) {
       if (const auto* f = zerezi::CatalogoDeFerramentas::instance().porNome(n)) e.ferramentas.push_back(f->spec);
@@ -102,7 +108,7 @@ protected:
   // Runs the listener to its end; the failure, if any, as text.
   std::string escutar(zerezi::SessaoDeConversa& s, zerezi::EntradaDaEscuta e) {
     try {
-      base::rodar(estado->_escutar(s, std::move(e)));
+      base::rodar(motorDeTurnos(*estado)._escutar(s, std::move(e)));
     } catch (const std::exception& x) {
       return x.what();
     }

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "app/turnos/execucoes_do_turno.hpp"
+#include "app/turnos/ferramentas_do_turno.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
+#include "data/preferencias/store.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 
 namespace teste {
@@ -135,7 +138,7 @@ TEST_F(FerramentasDoTurnoTest, UmaParadaComDuasChamadasNaFilaFazASegundaFalharSe
   });
 
   auto& s = preparar();
-  auto execucoes = estado->_execucoesDoTurno(s, entrada());
+  auto execucoes = ferramentasDoTurno(*estado)._execucoesDoTurno(s, entrada());
   s.encerrarFerramentas = [execucoes] { execucoes->iniciarEncerramento(); };
   auto executor = execucoes->executorDoCiclo();
 
@@ -147,7 +150,7 @@ TEST_F(FerramentasDoTurnoTest, UmaParadaComDuasChamadasNaFilaFazASegundaFalharSe
   esperarAte([&] { return primeiraComecou; }, std::chrono::milliseconds(2000));
   ASSERT_TRUE(primeiraComecou);
 
-  estado->stopEm(conversa.id());
+  motorDeTurnos(*estado).stopEm(conversa.id());
   esperarAte([&] { return r1.has_value() && !falha2.empty(); }, std::chrono::milliseconds(2000));
 
   EXPECT_EQ(falha2, "edicao_encerrada");
@@ -168,7 +171,7 @@ TEST_F(FerramentasDoTurnoTest, OEncerramentoQueNaoTerminaNoPrazoFalhaComoCheckpo
     co_return ok("fim");
   });
   auto& s = preparar();
-  auto execucoes = estado->_execucoesDoTurno(s, entrada());
+  auto execucoes = ferramentasDoTurno(*estado)._execucoesDoTurno(s, entrada());
   execucoes->limiteDoEncerramento = std::chrono::milliseconds(100);
   auto executor = execucoes->executorDoCiclo();
   std::optional<RespostaFerramenta> r;

@@ -2,6 +2,8 @@
 // out of the text, and generated images bound to their actions.
 #include <gtest/gtest.h>
 
+#include "app/turnos/ferramentas_do_turno.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 
 namespace teste {
@@ -66,13 +68,13 @@ TEST_F(MidiasDoTurnoTest, OLinkDaImagemAnexadaSaiDoTextoComUmaLinhaEmBrancoSo) {
   const std::string url = "https://cdn.exemplo.com/g/1.png";
   Message m = respostaCom({}, {ContentPart::text("Antes\n\n\n![imagem](" + url + ")\n\nDepois"),
                                ContentPart::image("image/png", "/tmp/x.png")});
-  estado->tirarMarkdownDaImagem(m, {url});
+  ferramentasDoTurno(*estado).tirarMarkdownDaImagem(m, {url});
   ASSERT_EQ(m.parts.size(), 2u);
   EXPECT_EQ(m.parts[0].text().value_or(""), "Antes\n\nDepois");
   EXPECT_EQ(m.parts[1].type(), "image");
 
   Message intacta = respostaCom({}, {ContentPart::text("![a](" + url + ")")});
-  estado->tirarMarkdownDaImagem(intacta, {});
+  ferramentasDoTurno(*estado).tirarMarkdownDaImagem(intacta, {});
   EXPECT_EQ(intacta.parts[0].text().value_or(""), "![a](" + url + ")");
 }
 
@@ -83,10 +85,11 @@ TEST_F(MidiasDoTurnoTest, UmaImagemSensivelNaoEBaixadaMasFicaNaAcaoComoMidiaSens
   s.imagensEncontradas = {{true, url}};
   s.origensDasImagens[url] = {false, "https://exemplo.com/abrir/1"};
 
-  base::rodar(estado->_anexarImagensGeradas(s, *s.viva));
+  base::rodar(ferramentasDoTurno(*estado)._anexarImagensGeradas(s, *s.viva));
   for (const auto& p : s.viva->parts) EXPECT_NE(p.type(), "image");
 
-  base::rodar(estado->_vincularMidiasGeradasAsAcoes(*s.viva, s.imagensEncontradas, s.origensDasImagens));
+  base::rodar(
+      ferramentasDoTurno(*estado)._vincularMidiasGeradasAsAcoes(*s.viva, s.imagensEncontradas, s.origensDasImagens));
   ASSERT_EQ(s.viva->acoes.size(), 1u);
   ASSERT_EQ(s.viva->acoes[0].midias().size(), 1u);
   const auto& midia = s.viva->acoes[0].midias()[0];
@@ -101,13 +104,13 @@ TEST_F(MidiasDoTurnoTest, UmaImagemSensivelNaoEBaixadaMasFicaNaAcaoComoMidiaSens
 TEST_F(MidiasDoTurnoTest, UmaImagemSemAcaoUnicaNaoSeLigaANenhuma) {
   const std::string url = "https://cdn.exemplo.com/g/2.png";
   Message m = respostaCom({acaoDe("gerar_imagem", "Primeira"), acaoDe("gerar_imagem", "Segunda")});
-  base::rodar(estado->_vincularMidiasGeradasAsAcoes(m, {{false, url}}, {}));
+  base::rodar(ferramentasDoTurno(*estado)._vincularMidiasGeradasAsAcoes(m, {{false, url}}, {}));
   for (const auto& a : m.acoes) EXPECT_TRUE(a.midias().empty());
 
   // A second binding of the same address replaces the medium, not adds one.
   Message uma = respostaCom({acaoDe("gerar_imagem", "Única")});
-  base::rodar(estado->_vincularMidiasGeradasAsAcoes(uma, {{false, url}}, {}));
-  base::rodar(estado->_vincularMidiasGeradasAsAcoes(uma, {{false, url}}, {}));
+  base::rodar(ferramentasDoTurno(*estado)._vincularMidiasGeradasAsAcoes(uma, {{false, url}}, {}));
+  base::rodar(ferramentasDoTurno(*estado)._vincularMidiasGeradasAsAcoes(uma, {{false, url}}, {}));
   ASSERT_EQ(uma.acoes[0].midias().size(), 1u);
   EXPECT_FALSE(uma.acoes[0].midias()[0].sensivel());
 }

@@ -2,7 +2,11 @@
 // archived section and the folder order.
 #include <gtest/gtest.h>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
+#include "base/fluxo.hpp"
 #include "tests/app/lista/apoio_lista.hpp"
 
 namespace zerezi {
@@ -45,9 +49,9 @@ protected:
     c.pinned = true;
     base::rodar(db->upsertConversation(c));
   }
-  void recarregar() { base::rodar(estado->refreshConversations()); }
+  void recarregar() { base::rodar(listaDeConversas(*estado).refreshConversations()); }
   std::vector<std::string> linhas(EstadoDaLateral& m) { return descrever(m.linhasParaMostrar()); }
-  std::int64_t t0 = AppState::nowMs() - 3'600'000;
+  std::int64_t t0 = NucleoDoEstado::nowMs() - 3'600'000;
 };
 
 TEST_F(ModeloTest, OneColumnShowsPinnedThenFoldersThenLooseChats) {
@@ -99,7 +103,7 @@ TEST_F(ModeloTest, GroupsAreCutAtTwentyRowsUntilMoreIsAsked) {
 TEST_F(ModeloTest, ACollapsedGroupHasNoMoreButton) {
   varias(25, "Grande", t0);
   recarregar();
-  base::rodar(estado->alternarGrupo("p:Grande"));
+  base::rodar(listaDeConversas(*estado).alternarGrupo("p:Grande"));
   EstadoDaLateral m(*estado);
   auto d = linhas(m);
   EXPECT_EQ(contar(d, "mais:"), 0);
@@ -123,9 +127,9 @@ TEST_F(ModeloTest, TheChatsTabHidesFolderConversationsAndCountsOnlyLoosePinned) 
 
   base::rodar(m.irParaAba(1)); // Local
   EXPECT_EQ(m.tipoDaAba(), lateral::kAbaLocal);
-  ASSERT_TRUE(estado->filtroPedido);
-  EXPECT_FALSE(estado->filtroPedido->incluirChatSolto);
-  EXPECT_EQ(estado->filtroPedido->projetos, std::set<std::string>{"Trabalho"});
+  ASSERT_TRUE(listaDeConversas(*estado).filtroPedido);
+  EXPECT_FALSE(listaDeConversas(*estado).filtroPedido->incluirChatSolto);
+  EXPECT_EQ(listaDeConversas(*estado).filtroPedido->projetos, std::set<std::string>{"Trabalho"});
   EXPECT_EQ(linhas(m), (std::vector<std::string>{"fixadas(1)", "t:fixa da pasta", "fim", "p:Trabalho(1)", "t:na pasta"}));
 
   base::rodar(m.irParaAba(7)); // outside the tabs: ignored
@@ -146,7 +150,7 @@ TEST_F(ModeloTest, TheTabFollowsANewlyOpenedConversationButNotAfterAManualChoice
   EXPECT_EQ(abas[1].total, 1);
   EXPECT_EQ(abas[2].total, 1);
 
-  base::rodar(estado->openConversation(remota.id()));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(remota.id()));
   auto filtro = m.seguirConversa();
   EXPECT_EQ(m.tipoDaAba(), lateral::kAbaRemoto);
   ASSERT_TRUE(filtro);
@@ -160,7 +164,7 @@ TEST_F(ModeloTest, TheTabFollowsANewlyOpenedConversationButNotAfterAManualChoice
 TEST_F(ModeloTest, ARemovedFolderShowsOnlyInTheArchivedSection) {
   conversa("antiga", t0 + 10, "Velha");
   conversa("solta", t0 + 5);
-  base::rodar(store->setProjetosApagados({{"Velha", AppState::_agoraSeg()}}));
+  base::rodar(store->setProjetosApagados({{"Velha", NucleoDoEstado::_agoraSeg()}}));
   recarregar();
   EstadoDaLateral m(*estado);
   EXPECT_EQ(m.quantosArquivados(), 1);
@@ -176,7 +180,7 @@ TEST_F(ModeloTest, DraggingAFolderOntoAnotherStoresTheNewOrder) {
   conversa("a", t0 + 3, "A");
   conversa("b", t0 + 2, "B");
   conversa("c", t0 + 1, "C");
-  base::rodar(estado->reordenarPastas({"A", "B", "C"}));
+  base::rodar(listaDeConversas(*estado).reordenarPastas({"A", "B", "C"}));
   recarregar();
   EstadoDaLateral m(*estado);
   base::rodar(m.reordenarPastas("A", "A"));
@@ -208,7 +212,7 @@ TEST_F(ModeloTest, TheRowsAreWorkedOutAgainOnlyWhenTheListChanged) {
   const auto copia = descrever(*primeira);
   EXPECT_EQ(descrever(m.linhasParaMostrar()), copia);
   // Edited in place, not replaced: still a new list.
-  std::get<LinhaDeConversa>(estado->linhasDaLista.back()).conversa.title = "outro";
+  std::get<LinhaDeConversa>(listaDeConversas(*estado).linhasDaLista.back()).conversa.title = "outro";
   EXPECT_EQ(descrever(m.linhasParaMostrar()).back(), "t:outro");
 }
 

@@ -3,7 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/lista_agrupada.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 
@@ -15,7 +20,7 @@ protected:
     EstadoTeste::SetUp();
     zerezi::Projetos::instance().recentes.clear();
     zerezi::Projetos::instance().atual.reset();
-    estado->agrupamento = zerezi::Agrupamento::projeto;
+    listaDeConversas(*estado).agrupamento = zerezi::Agrupamento::projeto;
   }
   void TearDown() override {
     zerezi::Projetos::instance().recentes.clear();
@@ -25,8 +30,8 @@ protected:
 
   zerezi::Conversation conversa(const std::string& titulo, std::int64_t quando, const std::string& projeto = "") {
     auto c = gravarConversa(titulo, quando, projeto);
-    zerezi::Message m(zerezi::AppState::newId(), c.id(), "user", {zerezi::ContentPart::text("oi " + titulo)}, quando,
-                      quando);
+    zerezi::Message m(zerezi::NucleoDoEstado::newId(), c.id(), "user", {zerezi::ContentPart::text("oi " + titulo)},
+                      quando, quando);
     base::rodar(db->upsertMessage(m));
     return c;
   }
@@ -37,7 +42,7 @@ protected:
 
   int naPagina(const std::string& projeto) const {
     int n = 0;
-    for (const auto& c : estado->conversations) n += c.projeto == projeto ? 1 : 0;
+    for (const auto& c : listaDeConversas(*estado).conversations) n += c.projeto == projeto ? 1 : 0;
     return n;
   }
 };

@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "data/ligacao/acoes_banco_ipc.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -48,13 +51,13 @@ ContentPart remoto(const std::string& endereco, std::optional<std::string> nome 
 class BibliotecaBancoTest : public teste::EstadoTeste {
 protected:
   Conversation conversa(const std::string& conta, const std::string& titulo = "Conversa") {
-    Conversation c(AppState::newId(), conta, "", "", titulo, 1, 1);
+    Conversation c(NucleoDoEstado::newId(), conta, "", "", titulo, 1, 1);
     base::rodar(db->upsertConversation(c));
     return c;
   }
   Message mensagem(const Conversation& c, const std::string& papel, std::vector<ContentPart> partes,
                    std::int64_t quando) {
-    Message m(AppState::newId(), c.id(), papel, std::move(partes), quando, quando);
+    Message m(NucleoDoEstado::newId(), c.id(), papel, std::move(partes), quando, quando);
     base::rodar(db->upsertMessage(m));
     return m;
   }

@@ -2,6 +2,13 @@
 // filters, grouping and the completion of open folders.
 #include <chrono>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "core/tarefas/trabalho_na_lista.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/app/lista/apoio_lista.hpp"
 #include "tests/comum/laco.hpp"
 
@@ -14,29 +21,29 @@ class ListaDeConversasTest : public teste::ListaTeste {};
 
 TEST_F(ListaDeConversasTest, PagesOfFiftyAndLoadMore) {
   varias(51, "", 1000);
-  base::rodar(estado->refreshConversations());
-  EXPECT_EQ(estado->conversations.size(), 50u);
-  EXPECT_TRUE(estado->temMais);
-  EXPECT_EQ(estado->conversations.front().title, "c50"); // newest first
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  EXPECT_EQ(listaDeConversas(*estado).conversations.size(), 50u);
+  EXPECT_TRUE(listaDeConversas(*estado).temMais);
+  EXPECT_EQ(listaDeConversas(*estado).conversations.front().title, "c50"); // newest first
 
-  base::rodar(estado->carregarMais());
-  EXPECT_EQ(estado->tamanhoDaPagina, 100);
-  EXPECT_EQ(estado->conversations.size(), 51u);
-  EXPECT_FALSE(estado->temMais);
+  base::rodar(listaDeConversas(*estado).carregarMais());
+  EXPECT_EQ(listaDeConversas(*estado).tamanhoDaPagina, 100);
+  EXPECT_EQ(listaDeConversas(*estado).conversations.size(), 51u);
+  EXPECT_FALSE(listaDeConversas(*estado).temMais);
 
   // A new search goes back to the first page.
-  base::rodar(estado->search("  c1  "));
-  EXPECT_EQ(estado->busca, "c1");
-  EXPECT_EQ(estado->tamanhoDaPagina, 50);
+  base::rodar(listaDeConversas(*estado).search("  c1  "));
+  EXPECT_EQ(listaDeConversas(*estado).busca, "c1");
+  EXPECT_EQ(listaDeConversas(*estado).tamanhoDaPagina, 50);
 }
 
 TEST_F(ListaDeConversasTest, ArchivedConversationsStayOutOfThePage) {
   auto a = conversa("arquivada", 10);
   conversa("visivel", 20);
   base::rodar(store->definirConversaArquivada(a.id(), true));
-  base::rodar(estado->refreshConversations());
-  ASSERT_EQ(estado->conversations.size(), 1u);
-  EXPECT_EQ(estado->conversations[0].title, "visivel");
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  ASSERT_EQ(listaDeConversas(*estado).conversations.size(), 1u);
+  EXPECT_EQ(listaDeConversas(*estado).conversations[0].title, "visivel");
 }
 
 TEST_F(ListaDeConversasTest, TheCountsFollowTheSearchAndLeaveTheArchivedOut) {
@@ -46,38 +53,38 @@ TEST_F(ListaDeConversasTest, TheCountsFollowTheSearchAndLeaveTheArchivedOut) {
   conversa("bolo na pasta", 20, "A");
   conversa("nada na pasta", 10, "A");
   base::rodar(store->definirConversaArquivada(arquivada.id(), true));
-  base::rodar(estado->refreshConversations());
-  EXPECT_EQ(estado->soltasNaLista, 2);
-  EXPECT_EQ(estado->contagemPorProjeto["A"], 2);
-  base::rodar(estado->search("bolo"));
-  EXPECT_EQ(estado->soltasNaLista, 1);
-  EXPECT_EQ(estado->contagemPorProjeto["A"], 1);
-  base::rodar(estado->search("ninguém"));
-  EXPECT_EQ(estado->soltasNaLista, 0) << "no loose chat matches";
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  EXPECT_EQ(listaDeConversas(*estado).soltasNaLista, 2);
+  EXPECT_EQ(listaDeConversas(*estado).contagemPorProjeto["A"], 2);
+  base::rodar(listaDeConversas(*estado).search("bolo"));
+  EXPECT_EQ(listaDeConversas(*estado).soltasNaLista, 1);
+  EXPECT_EQ(listaDeConversas(*estado).contagemPorProjeto["A"], 1);
+  base::rodar(listaDeConversas(*estado).search("ninguém"));
+  EXPECT_EQ(listaDeConversas(*estado).soltasNaLista, 0) << "no loose chat matches";
 }
 
 TEST_F(ListaDeConversasTest, OnlyTheLatestRefreshPublishes) {
   varias(5, "", 100, "tudo");
   conversa("procurada", 500);
   base::EscopoDeTarefas escopo;
-  escopo.disparar(estado->refreshConversations(), "refresh antigo");
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->geracaoDaLista == 1; }));
+  escopo.disparar(listaDeConversas(*estado).refreshConversations(), "refresh antigo");
+  ASSERT_TRUE(teste::esperarAte([&] { return listaDeConversas(*estado).geracaoDaLista == 1; }));
   // The older refresh is now waiting on the database; the search overtakes it.
-  base::rodar(estado->search("procurada"));
+  base::rodar(listaDeConversas(*estado).search("procurada"));
   ASSERT_TRUE(teste::esperarAte([&] { return escopo.emAndamento() == 0; }));
-  ASSERT_EQ(estado->conversations.size(), 1u);
-  EXPECT_EQ(estado->conversations[0].title, "procurada");
+  ASSERT_EQ(listaDeConversas(*estado).conversations.size(), 1u);
+  EXPECT_EQ(listaDeConversas(*estado).conversations[0].title, "procurada");
 }
 
 TEST_F(ListaDeConversasTest, ARefreshThatStraddlesAnAccountSwitchIsDropped) {
   conversa("minha", 100);
   base::EscopoDeTarefas escopo;
-  escopo.disparar(estado->refreshConversations(), "refresh");
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->geracaoDaLista == 1; }));
+  escopo.disparar(listaDeConversas(*estado).refreshConversations(), "refresh");
+  ASSERT_TRUE(teste::esperarAte([&] { return listaDeConversas(*estado).geracaoDaLista == 1; }));
   base::rodar(store->setContaLocal("outra@conta"));
   ASSERT_TRUE(teste::esperarAte([&] { return escopo.emAndamento() == 0; }));
-  EXPECT_TRUE(estado->conversations.empty());
-  EXPECT_TRUE(estado->linhasDaLista.empty());
+  EXPECT_TRUE(listaDeConversas(*estado).conversations.empty());
+  EXPECT_TRUE(listaDeConversas(*estado).linhasDaLista.empty());
 }
 
 TEST_F(ListaDeConversasTest, FilterByProjectsAndLooseChats) {
@@ -89,7 +96,7 @@ TEST_F(ListaDeConversasTest, FilterByProjectsAndLooseChats) {
     std::optional<FiltroDaLista> filtro;
     std::set<std::string> titulos;
   };
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   const Caso casos[] = {
       {std::nullopt, {"solta", "a1", "b1"}},
       {FiltroDaLista{false, {"A"}}, {"a1"}},
@@ -98,28 +105,28 @@ TEST_F(ListaDeConversasTest, FilterByProjectsAndLooseChats) {
       {FiltroDaLista{false, {}}, {}},
   };
   for (const auto& caso : casos) {
-    base::rodar(estado->filtrarLista(caso.filtro));
+    base::rodar(listaDeConversas(*estado).filtrarLista(caso.filtro));
     std::set<std::string> vistos;
-    for (const auto& c : estado->conversations) vistos.insert(c.title);
+    for (const auto& c : listaDeConversas(*estado).conversations) vistos.insert(c.title);
     EXPECT_EQ(vistos, caso.titulos);
-    EXPECT_TRUE(estado->listaPublicadaCorresponde(caso.filtro));
+    EXPECT_TRUE(listaDeConversas(*estado).listaPublicadaCorresponde(caso.filtro));
   }
 }
 
 TEST_F(ListaDeConversasTest, TheSameFilterTwiceDoesNotRefreshAndANewOneResetsThePage) {
   varias(3, "A", 100);
   FiltroDaLista f{false, {"A"}};
-  base::rodar(estado->filtrarLista(f));
-  base::rodar(estado->carregarMais());
-  EXPECT_EQ(estado->tamanhoDaPagina, 100);
-  const auto geracao = estado->geracaoDaLista;
-  base::rodar(estado->filtrarLista(f));
-  EXPECT_EQ(estado->geracaoDaLista, geracao);
-  EXPECT_EQ(estado->tamanhoDaPagina, 100);
+  base::rodar(listaDeConversas(*estado).filtrarLista(f));
+  base::rodar(listaDeConversas(*estado).carregarMais());
+  EXPECT_EQ(listaDeConversas(*estado).tamanhoDaPagina, 100);
+  const auto geracao = listaDeConversas(*estado).geracaoDaLista;
+  base::rodar(listaDeConversas(*estado).filtrarLista(f));
+  EXPECT_EQ(listaDeConversas(*estado).geracaoDaLista, geracao);
+  EXPECT_EQ(listaDeConversas(*estado).tamanhoDaPagina, 100);
 
-  base::rodar(estado->filtrarLista(FiltroDaLista{true, {"A"}}));
-  EXPECT_EQ(estado->tamanhoDaPagina, 50);
-  EXPECT_GT(estado->geracaoDaLista, geracao);
+  base::rodar(listaDeConversas(*estado).filtrarLista(FiltroDaLista{true, {"A"}}));
+  EXPECT_EQ(listaDeConversas(*estado).tamanhoDaPagina, 50);
+  EXPECT_GT(listaDeConversas(*estado).geracaoDaLista, geracao);
 }
 
 TEST(FiltrosDeConversas, Equality) {
@@ -137,29 +144,30 @@ TEST_F(ListaDeConversasTest, AnOpenFolderIsCompletedAndACollapsedOneWaitsUntilOp
   varias(10, "Grande", 9000, "nova");
   varias(30, "Recolhida", 100, "r");
 
-  base::rodar(estado->alternarGrupo("p:Recolhida"));
-  ASSERT_TRUE(estado->grupoRecolhido("p:Recolhida"));
+  base::rodar(listaDeConversas(*estado).alternarGrupo("p:Recolhida"));
+  ASSERT_TRUE(listaDeConversas(*estado).grupoRecolhido("p:Recolhida"));
   EXPECT_EQ(store->gruposRecolhidos(), std::vector<std::string>{"p:Recolhida"});
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   ASSERT_TRUE(teste::esperarAte([&] { return naPagina("Grande") == 80; }));
   teste::girar(50ms);
   EXPECT_EQ(naPagina("Recolhida"), 0);
-  EXPECT_EQ(estado->conversations.size(), 120u);
-  for (std::size_t i = 1; i < estado->conversations.size(); ++i)
-    EXPECT_GE(estado->conversations[i - 1].updatedAt, estado->conversations[i].updatedAt);
+  EXPECT_EQ(listaDeConversas(*estado).conversations.size(), 120u);
+  for (std::size_t i = 1; i < listaDeConversas(*estado).conversations.size(); ++i)
+    EXPECT_GE(listaDeConversas(*estado).conversations[i - 1].updatedAt,
+              listaDeConversas(*estado).conversations[i].updatedAt);
 
-  base::rodar(estado->alternarGrupo("p:Recolhida"));
+  base::rodar(listaDeConversas(*estado).alternarGrupo("p:Recolhida"));
   EXPECT_EQ(naPagina("Recolhida"), 30);
-  EXPECT_FALSE(estado->grupoRecolhido("p:Recolhida"));
+  EXPECT_FALSE(listaDeConversas(*estado).grupoRecolhido("p:Recolhida"));
 }
 
 TEST_F(ListaDeConversasTest, OnePublicationCompletesAtMostSixFolders) {
   varias(50, "", 10000, "solta");
   for (int i = 0; i < 7; ++i) varias(2, "P" + std::to_string(i), 100 + i * 10);
-  base::rodar(estado->refreshConversations());
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->conversations.size() == 62u; }));
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  ASSERT_TRUE(teste::esperarAte([&] { return listaDeConversas(*estado).conversations.size() == 62u; }));
   teste::girar(100ms);
-  EXPECT_EQ(estado->conversations.size(), 62u);
+  EXPECT_EQ(listaDeConversas(*estado).conversations.size(), 62u);
   int completas = 0;
   for (int i = 0; i < 7; ++i) completas += naPagina("P" + std::to_string(i)) == 2 ? 1 : 0;
   EXPECT_EQ(completas, 6);
@@ -168,28 +176,28 @@ TEST_F(ListaDeConversasTest, OnePublicationCompletesAtMostSixFolders) {
 TEST_F(ListaDeConversasTest, CollapsingTheLooseChatsChangesNoRow) {
   conversa("solta", 300);
   conversa("a1", 200, "A");
-  base::rodar(estado->refreshConversations());
-  const auto antes = estado->linhasDaLista;
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  const auto antes = listaDeConversas(*estado).linhasDaLista;
   ASSERT_FALSE(antes.empty());
-  base::rodar(estado->alternarGrupo("p:"));
-  EXPECT_TRUE(estado->grupoRecolhido("p:"));
-  EXPECT_EQ(estado->linhasDaLista, antes);
+  base::rodar(listaDeConversas(*estado).alternarGrupo("p:"));
+  EXPECT_TRUE(listaDeConversas(*estado).grupoRecolhido("p:"));
+  EXPECT_EQ(listaDeConversas(*estado).linhasDaLista, antes);
 }
 
 TEST_F(ListaDeConversasTest, ListStyleIsStoredOnlyWhenItChanges) {
-  EXPECT_EQ(estado->estiloLista(), "nativo");
+  EXPECT_EQ(listaDeConversas(*estado).estiloLista(), "nativo");
   int avisos = 0;
-  auto ouvinte = estado->adicionarOuvinte([&] { ++avisos; });
-  base::rodar(estado->definirEstiloLista("nativo"));
+  auto ouvinte = nucleo(*estado).adicionarOuvinte([&] { ++avisos; });
+  base::rodar(listaDeConversas(*estado).definirEstiloLista("nativo"));
   EXPECT_EQ(avisos, 0);
-  base::rodar(estado->definirEstiloLista("abas"));
-  EXPECT_EQ(estado->estiloLista(), "abas");
+  base::rodar(listaDeConversas(*estado).definirEstiloLista("abas"));
+  EXPECT_EQ(listaDeConversas(*estado).estiloLista(), "abas");
   EXPECT_EQ(avisos, 1);
-  estado->removerOuvinte(ouvinte);
+  nucleo(*estado).removerOuvinte(ouvinte);
 }
 
 TEST_F(ListaDeConversasTest, WorkPerConversation) {
-  auto& sessoes = estado->sessoes;
+  auto& sessoes = motorDeTurnos(*estado).sessoes;
   auto gerando = std::make_unique<SessaoDeConversa>();
   gerando->gerando = true;
   sessoes["gera"] = std::move(gerando);
@@ -205,7 +213,7 @@ TEST_F(ListaDeConversasTest, WorkPerConversation) {
   sessoes["tarefa"] = std::move(parada);
   sessoes["quieta"] = std::make_unique<SessaoDeConversa>();
 
-  auto r = estado->trabalhoDasConversasNaLista(std::map<std::string, TrabalhoNaLista>{
+  auto r = listaDeConversas(*estado).trabalhoDasConversasNaLista(std::map<std::string, TrabalhoNaLista>{
       {"tarefa", TrabalhoNaLista::rodando}, {"outra", TrabalhoNaLista::parado}});
   EXPECT_EQ(r.at("gera"), TrabalhoNaLista::rodando);
   EXPECT_EQ(r.at("falha"), TrabalhoNaLista::falhou);

@@ -6,6 +6,10 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/biblioteca/midias_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -40,14 +44,14 @@ protected:
   }
 
   Conversation conversa(bool sincroniza) {
-    Conversation c(AppState::newId(), "", "", "", "t", 1, 1);
+    Conversation c(NucleoDoEstado::newId(), "", "", "", "t", 1, 1);
     c.sincroniza = sincroniza;
     base::rodar(db->upsertConversation(c));
     return c;
   }
 
   Message mensagem(const Conversation& c, std::vector<ContentPart> partes, const std::string& papel = "user") {
-    Message m(AppState::newId(), c.id(), papel, std::move(partes), 10, 10);
+    Message m(NucleoDoEstado::newId(), c.id(), papel, std::move(partes), 10, 10);
     base::rodar(db->upsertMessage(m));
     return m;
   }
@@ -75,7 +79,7 @@ TEST_F(MidiasTest, DeletionRemovesOnlyFilesInsideTheLibraryFolders) {
                                                          "documentos-da-pessoa" / "subindo.png").string()),
                         ContentPart::image("image/png", (biblioteca / "imagens" / "atalho" / "pelo-link.png").string()),
                         ContentPart::image("image/png", parecido)});
-  ASSERT_TRUE(base::rodar(estado->excluirMidiasDaBiblioteca(itens())));
+  ASSERT_TRUE(base::rodar(midiasDaBiblioteca(*estado).excluirMidiasDaBiblioteca(itens())));
 
   EXPECT_FALSE(fs::exists(dentro));
   for (const auto& p : {anexado, subindo, peloLink, parecido}) EXPECT_TRUE(fs::exists(p)) << p;
@@ -100,42 +104,44 @@ TEST_F(MidiasTest, UnsyncedConversationsAreDeletedHereOnlyAndSyncedOnesNeedTheAc
   auto solta = conversa(false);
   mensagem(solta, {ContentPart::image("image/png", "/a.png")});
   auto lista = itens();
-  ASSERT_TRUE(base::rodar(estado->excluirMidiasDaBiblioteca(lista)));
+  ASSERT_TRUE(base::rodar(midiasDaBiblioteca(*estado).excluirMidiasDaBiblioteca(lista)));
   EXPECT_TRUE(itens().empty());
 
   auto sincronizada = conversa(true);
   auto m = mensagem(sincronizada, {ContentPart::image("image/png", "/b.png")});
-  EXPECT_FALSE(base::rodar(estado->excluirMidiasDaBiblioteca(itens())));
-  EXPECT_EQ(estado->erro,
+  EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).excluirMidiasDaBiblioteca(itens())));
+  EXPECT_EQ(nucleo(*estado).erro,
             std::optional<std::string>(
                 "Não apaguei a mídia: conecte a conta para confirmar a exclusão em todos os aparelhos."));
   EXPECT_EQ(itens().size(), 1u); // nothing deleted here
-  EXPECT_TRUE(base::rodar(estado->excluirMidiasDaBiblioteca({})));
+  EXPECT_TRUE(base::rodar(midiasDaBiblioteca(*estado).excluirMidiasDaBiblioteca({})));
 }
 
 TEST_F(MidiasTest, DeletingFromTheOpenConversationReloadsItsMessages) {
   auto c = conversa(false);
   mensagem(c, {ContentPart::image("image/png", "/a.png")});
-  estado->current = c;
-  estado->messages = base::rodar(db->listMessages(c.id()));
-  ASSERT_TRUE(base::rodar(estado->excluirMidiasDaBiblioteca(itens())));
-  ASSERT_EQ(estado->messages.size(), 1u);
-  EXPECT_EQ(estado->messages[0].parts[0].type(), "media_deleted");
+  nucleo(*estado).current = c;
+  nucleo(*estado).messages = base::rodar(db->listMessages(c.id()));
+  ASSERT_TRUE(base::rodar(midiasDaBiblioteca(*estado).excluirMidiasDaBiblioteca(itens())));
+  ASSERT_EQ(nucleo(*estado).messages.size(), 1u);
+  EXPECT_EQ(nucleo(*estado).messages[0].parts[0].type(), "media_deleted");
 }
 
 TEST_F(MidiasTest, AddingToTheCloudNeedsAccountAndSync) {
   auto c = conversa(false);
   auto m = mensagem(c, {ContentPart::image("image/png", arquivo(home_ / "a.png"))});
-  EXPECT_FALSE(base::rodar(estado->adicionarArquivoNaNuvem(itens().front())));
-  EXPECT_EQ(estado->erro, std::optional<std::string>("Entre na conta e ative a sincronia desta conversa para usar a nuvem."));
-  EXPECT_FALSE(base::rodar(estado->removerArquivoDaNuvem(itens().front())));
+  EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).adicionarArquivoNaNuvem(itens().front())));
+  EXPECT_EQ(nucleo(*estado).erro,
+            std::optional<std::string>("Entre na conta e ative a sincronia desta conversa para usar a nuvem."));
+  EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).removerArquivoDaNuvem(itens().front())));
 }
 
 TEST_F(MidiasTest, ToggleAnswersFalseForAFileOutsideTheNewestItems) {
   auto c = conversa(false);
   auto m = mensagem(c, {ContentPart::text("sem arquivos")});
-  EXPECT_FALSE(base::rodar(estado->alternarNuvemDaImagem(m, 0)));
-  EXPECT_EQ(estado->erro, std::optional<std::string>("Não encontrei este arquivo na Biblioteca desta conversa."));
+  EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).alternarNuvemDaImagem(m, 0)));
+  EXPECT_EQ(nucleo(*estado).erro,
+            std::optional<std::string>("Não encontrei este arquivo na Biblioteca desta conversa."));
 }
 
 TEST_F(MidiasTest, SavingALinkedImageAgainOnlyRewritesActionsAndText) {
@@ -148,16 +154,17 @@ TEST_F(MidiasTest, SavingALinkedImageAgainOnlyRewritesActionsAndText) {
                              {.miniatura = "https://mini", .origem = "https://origem.example"}),
                  MidiaDaAcao("https://outra/x.png", "image/png", "x")};
   auto local = arquivo(home_ / ".zerezi" / "biblioteca" / "imagens" / "privadas" / "f.png");
-  Message m(AppState::newId(), c.id(), "assistant",
+  Message m(NucleoDoEstado::newId(), c.id(), "assistant",
             {ContentPart::text("Veja:\n\n\n![foto](" + link + "#frag)\n\n\nfim"),
              ContentPart::image("image/png", local, std::nullopt, link, std::nullopt, std::nullopt, true)},
             10, 10);
   m.acoes.push_back(AcaoDaIa(acao));
   base::rodar(db->upsertMessage(m));
 
-  EXPECT_FALSE(base::rodar(estado->salvarImagemSensivel(c.id(), "http://imagens.example/foto.png")));
-  EXPECT_FALSE(base::rodar(estado->salvarImagemSensivel(c.id(), "https://nao.citada/x.png")));
-  ASSERT_TRUE(base::rodar(estado->salvarImagemSensivel(c.id(), " " + link + "#x ")));
+  EXPECT_FALSE(
+      base::rodar(midiasDaBiblioteca(*estado).salvarImagemSensivel(c.id(), "http://imagens.example/foto.png")));
+  EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).salvarImagemSensivel(c.id(), "https://nao.citada/x.png")));
+  ASSERT_TRUE(base::rodar(midiasDaBiblioteca(*estado).salvarImagemSensivel(c.id(), " " + link + "#x ")));
   auto salva = base::rodar(db->listMessages(c.id())).front();
   EXPECT_EQ(salva.parts.size(), 2u); // nothing downloaded
   EXPECT_EQ(salva.parts[0].text(), std::optional<std::string>("Veja:\n\nfim"));
@@ -174,7 +181,7 @@ TEST_F(MidiasTest, AVideoUpdateForAnUnknownVideoWritesNothing) {
   auto c = conversa(false);
   auto m = mensagem(c, {ContentPart::videoGerado(nlohmann::ordered_json{{"id", "v1"}})}, "assistant");
   auto outro = ContentPart::videoGerado(nlohmann::ordered_json{{"id", "v2"}, {"estado", "pronto"}}, "/v2.mp4");
-  base::rodar(estado->atualizarVideoGerado(m, outro, std::nullopt));
+  base::rodar(midiasDaBiblioteca(*estado).atualizarVideoGerado(m, outro, std::nullopt));
   EXPECT_EQ(base::rodar(db->listMessages(c.id())).front().parts[0].text(), std::optional<std::string>("v1"));
 
   auto pronto = ContentPart::videoGerado(nlohmann::ordered_json{{"id", "v1"}, {"estado", "pronto"}}, "/v1.mp4");
@@ -182,7 +189,7 @@ TEST_F(MidiasTest, AVideoUpdateForAnUnknownVideoWritesNothing) {
   copia.type = "doc";
   copia.nome = "roteiro.txt";
   copia.path = "/roteiro.txt";
-  base::rodar(estado->atualizarVideoGerado(m, pronto, "/nao/existe.webp", ContentPart(copia)));
+  base::rodar(midiasDaBiblioteca(*estado).atualizarVideoGerado(m, pronto, "/nao/existe.webp", ContentPart(copia)));
   auto lida = base::rodar(db->listMessages(c.id())).front();
   ASSERT_EQ(lida.parts.size(), 2u); // unsynced: the document copy is kept in the message
   EXPECT_EQ(lida.parts[0].path(), std::optional<std::string>("/v1.mp4"));

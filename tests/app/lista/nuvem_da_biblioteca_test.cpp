@@ -6,6 +6,11 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include "app/biblioteca/midias_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/item_da_biblioteca.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -70,11 +75,11 @@ protected:
     ProviderProfile p("zu");
     p.ziVidu = true;
     p.baseUrl = servico.endereco();
-    estado->providers.push_back(p);
+    provedoresEMotores(*estado).providers.push_back(p);
   }
 
   Conversation conversa(std::optional<std::string> remoto = "srv", std::int64_t revisao = 5) {
-    Conversation c(AppState::newId(), "", "", "", "t", 1, 1);
+    Conversation c(NucleoDoEstado::newId(), "", "", "", "t", 1, 1);
     c.remoteId = remoto;
     c.revision = revisao;
     c.sincroniza = true;
@@ -106,7 +111,7 @@ TEST_F(NuvemDaBibliotecaTest, DeletionAsksTheServiceFirstWithServerIds) {
   auto c = conversa();
   mensagem(c, "srv:m1", {ContentPart::image("image/png", "/a.png", std::nullopt, std::nullopt, std::nullopt, 4)});
   servico.responder("DELETE", "/zu/conversations/srv/media", RespostaDoServico{200, "{}"});
-  ASSERT_TRUE(base::rodar(estado->excluirMidiasDaBiblioteca(itens())));
+  ASSERT_TRUE(base::rodar(midiasDaBiblioteca(*estado).excluirMidiasDaBiblioteca(itens())));
   ASSERT_EQ(servico.pedidos().size(), 1u);
   EXPECT_EQ(servico.pedidos()[0].cabecalho("If-Match"), "5");
   EXPECT_EQ(json::parse(servico.pedidos()[0].corpo), json({{"items", {{{"message_id", "m1"}, {"index", 4}}}}}));
@@ -117,14 +122,15 @@ TEST_F(NuvemDaBibliotecaTest, AGoneServerCopyStillDeletesHereAndARefusalDeletesN
   auto c = conversa();
   mensagem(c, "local-id", {ContentPart::image("image/png", "/a.png")});
   servico.responder("DELETE", "/zu/conversations/srv/media", RespostaDoServico{500, R"({"error":"quebrou"})"});
-  EXPECT_FALSE(base::rodar(estado->excluirMidiasDaBiblioteca(itens())));
-  ASSERT_TRUE(estado->erro);
-  EXPECT_TRUE(estado->erro->starts_with("Não apaguei a mídia: a conta não confirmou. ")) << *estado->erro;
+  EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).excluirMidiasDaBiblioteca(itens())));
+  ASSERT_TRUE(nucleo(*estado).erro);
+  EXPECT_TRUE(nucleo(*estado).erro->starts_with("Não apaguei a mídia: a conta não confirmou. "))
+      << *nucleo(*estado).erro;
   EXPECT_EQ(itens().size(), 1u);
   EXPECT_EQ(json::parse(servico.pedidos().at(0).corpo)["items"][0]["message_id"], "local-id");
 
   servico.responder("DELETE", "/zu/conversations/srv/media", RespostaDoServico{410, R"({"error":"gone"})"});
-  EXPECT_TRUE(base::rodar(estado->excluirMidiasDaBiblioteca(itens())));
+  EXPECT_TRUE(base::rodar(midiasDaBiblioteca(*estado).excluirMidiasDaBiblioteca(itens())));
   EXPECT_TRUE(itens().empty());
 }
 
@@ -149,12 +155,13 @@ TEST_F(NuvemDaBibliotecaTest, UploadRespectsTheSizeLimitAndRecordsTheCloudCopy) 
 
   servico.responder("PUT", "/zu/conversations/srv/files", RespostaDoServico{200, R"({"uploaded":[{"id":77,"index":3}]})"});
   for (const auto& it : itens()) {
-    bool ok = base::rodar(estado->adicionarArquivoNaNuvem(it));
+    bool ok = base::rodar(midiasDaBiblioteca(*estado).adicionarArquivoNaNuvem(it));
     if (it.nome == "justo.pdf") {
-      EXPECT_TRUE(ok) << estado->erro.value_or("");
+      EXPECT_TRUE(ok) << nucleo(*estado).erro.value_or("");
     } else {
       EXPECT_FALSE(ok) << it.nome;
-      EXPECT_EQ(estado->erro, std::optional<std::string>("O arquivo local não existe ou não é permitido na Biblioteca."));
+      EXPECT_EQ(nucleo(*estado).erro,
+                std::optional<std::string>("O arquivo local não existe ou não é permitido na Biblioteca."));
     }
   }
   // The sync that follows an added file makes requests of its own; only one upload went out.
@@ -177,7 +184,7 @@ TEST_F(NuvemDaBibliotecaTest, UploadRespectsTheSizeLimitAndRecordsTheCloudCopy) 
     EXPECT_EQ(m.parts[0].storage(), "cloud");
     EXPECT_EQ(m.parts[0].remoteIndex(), std::optional<std::int64_t>(3));
   }
-  EXPECT_FALSE(estado->erro);
+  EXPECT_FALSE(nucleo(*estado).erro);
 }
 
 TEST_F(NuvemDaBibliotecaTest, AnUnconfirmedUploadAndARemovalFailureAreReported) {
@@ -192,17 +199,19 @@ TEST_F(NuvemDaBibliotecaTest, AnUnconfirmedUploadAndARemovalFailureAreReported) 
   auto item = itens().at(0);
 
   servico.responder("PUT", "/zu/conversations/srv/files", RespostaDoServico{200, R"({"uploaded":[]})"});
-  EXPECT_FALSE(base::rodar(estado->adicionarArquivoNaNuvem(item)));
-  EXPECT_EQ(estado->erro, std::optional<std::string>("Não enviei o arquivo para a nuvem: a nuvem não confirmou o arquivo"));
+  EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).adicionarArquivoNaNuvem(item)));
+  EXPECT_EQ(nucleo(*estado).erro,
+            std::optional<std::string>("Não enviei o arquivo para a nuvem: a nuvem não confirmou o arquivo"));
   EXPECT_EQ(json::parse(servico.pedidos().at(0).corpo)["message_id"], "m");
 
   servico.responder("DELETE", "/zu/conversations/srv/media", RespostaDoServico{403, R"({"error":"nao"})"});
-  EXPECT_FALSE(base::rodar(estado->removerArquivoDaNuvem(item)));
-  ASSERT_TRUE(estado->erro);
-  EXPECT_TRUE(estado->erro->starts_with("Não retirei o arquivo da nuvem: "));
+  EXPECT_FALSE(base::rodar(midiasDaBiblioteca(*estado).removerArquivoDaNuvem(item)));
+  ASSERT_TRUE(nucleo(*estado).erro);
+  EXPECT_TRUE(nucleo(*estado).erro->starts_with("Não retirei o arquivo da nuvem: "));
 
   servico.responder("DELETE", "/zu/conversations/srv/media", RespostaDoServico{200, "{}"});
-  EXPECT_TRUE(base::rodar(estado->alternarNuvemDaImagem(base::rodar(db->listMessages(c.id())).at(0), 0)));
+  EXPECT_TRUE(
+      base::rodar(midiasDaBiblioteca(*estado).alternarNuvemDaImagem(base::rodar(db->listMessages(c.id())).at(0), 0)));
   auto parte = base::rodar(db->listMessages(c.id())).at(0).parts.at(0);
   EXPECT_EQ(parte.storage(), "local");
   EXPECT_FALSE(parte.cloudId());

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/turnos/filtro_de_ferramentas.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
 #include "tests/app/lista_de_ferramentas/apoio_lista.hpp"
 
 namespace zerezi {
@@ -162,7 +164,8 @@ TEST_F(ListaDaRota, TheListByTransportZuServersVaultAndImage) {
     c.zu = caso.zu;
     base::rodar(store->setMcpsPorConversa({{c.id(), caso.escolhidos}}));
     CofreObsidian::instance().raiz = caso.comCofre ? "/tmp/cofre" : "";
-    EXPECT_EQ(teste::nomes(estado->ferramentasPara(caso.perfil, "m", c)), caso.esperado) << caso.nome;
+    EXPECT_EQ(teste::nomes(listaDeFerramentas(*estado).ferramentasPara(caso.perfil, "m", c)), caso.esperado)
+        << caso.nome;
   }
 }
 
@@ -170,7 +173,7 @@ TEST_F(ListaDaRota, ServerToolsCarryTheirServerAndOnlyReadyServersCount) {
   auto c = gravarConversa("t", 10);
   base::rodar(store->setMcpsPorConversa({{c.id(), {"alfa"}}}));
   teste::servidorPronto("alfa", {"busca"}, /*recursos=*/true);
-  auto lista = estado->ferramentasPara(perfil(ProviderKind::openai, false), "m", c);
+  auto lista = listaDeFerramentas(*estado).ferramentasPara(perfil(ProviderKind::openai, false), "m", c);
   ASSERT_EQ(teste::nomes(lista),
             (Nomes{"mcp__alfa__busca", "mcp__zerezi_casa__conta", "mcp_listar_recursos", "mcp_ler_recurso"}));
   EXPECT_EQ(lista[0].descricao, "[Servidor MCP: Alfa] faz busca");
@@ -179,13 +182,13 @@ TEST_F(ListaDaRota, ServerToolsCarryTheirServerAndOnlyReadyServersCount) {
 
   Mcp::instance().canais["alfa"].estado = EstadoMcp::conectando;
   Mcp::instance().canais.erase("zerezi_casa");
-  EXPECT_TRUE(estado->ferramentasPara(perfil(ProviderKind::openai, false), "m", c).empty());
+  EXPECT_TRUE(listaDeFerramentas(*estado).ferramentasPara(perfil(ProviderKind::openai, false), "m", c).empty());
 
   // Code mode offers no account connector.
   c.codigo = true;
   Mcp::instance().canais["alfa"].estado = EstadoMcp::pronto;
   teste::servidorPronto("zerezi_casa", {"conta"});
-  EXPECT_EQ(teste::nomes(estado->ferramentasPara(perfil(ProviderKind::openai, false), "m", c)),
+  EXPECT_EQ(teste::nomes(listaDeFerramentas(*estado).ferramentasPara(perfil(ProviderKind::openai, false), "m", c)),
             (Nomes{"mcp__alfa__busca", "mcp_listar_recursos", "mcp_ler_recurso"}));
 }
 
@@ -208,8 +211,8 @@ TEST_F(ListaDaRota, BuildingTheListRereadsOnlyStaleToolLists) {
 TEST_F(ListaDaRota, PlanModeKeepsOnlyReadingTools) {
   auto c = gravarConversa("t", 10);
   base::rodar(store->setMcpsPorConversa({{c.id(), {"alfa"}}}));
-  EXPECT_FALSE(estado->_ferramentasDaRota(perfil(ProviderKind::openai), "m", c, false).empty());
-  EXPECT_TRUE(estado->_ferramentasDaRota(perfil(ProviderKind::openai), "m", c, true).empty());
+  EXPECT_FALSE(listaDeFerramentas(*estado)._ferramentasDaRota(perfil(ProviderKind::openai), "m", c, false).empty());
+  EXPECT_TRUE(listaDeFerramentas(*estado)._ferramentasDaRota(perfil(ProviderKind::openai), "m", c, true).empty());
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/banco/sqlite.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/app/lista_de_ferramentas/apoio_lista.hpp"
 
 namespace zerezi {
@@ -27,8 +32,8 @@ protected:
                     {{"nome", "Remoto"}, {"slug", "remoto"}, {"ligado", true}, {"permite_projeto_remoto", true}},
                     {{"nome", "De Outro"}, {"slug", "outro"}, {"ligado", true}, {"referencia_local", true}},
                 }));
-    estado->current = gravarConversa("t", 10);
-    id = estado->current->id();
+    nucleo(*estado).current = gravarConversa("t", 10);
+    id = nucleo(*estado).current->id();
   }
   void TearDown() override {
     Terminais::instance().descartar(id);
@@ -36,7 +41,7 @@ protected:
     teste::EstadoTeste::TearDown();
   }
   std::optional<std::string> ligar(const std::string& slug, bool on = true) {
-    return base::rodar(estado->alternarMcpNaConversa(slug, on));
+    return base::rodar(motorDeTurnos(*estado).alternarMcpNaConversa(slug, on));
   }
   std::string id;
 };
@@ -45,14 +50,14 @@ TEST_F(McpDaConversa, ATurnPinsItsServersAndThePinRefusesChanges) {
   base::rodar(store->setCategoriasMcp({{"gama", "utilidade"}}));
   ASSERT_EQ(ligar("alfa"), std::nullopt);
   ASSERT_EQ(ligar("beta"), std::nullopt);
-  EXPECT_FALSE(estado->mcpCravadoNaConversa());
-  EXPECT_EQ(estado->mcpSistemaFixoDe(), std::nullopt);
+  EXPECT_FALSE(motorDeTurnos(*estado).mcpCravadoNaConversa());
+  EXPECT_EQ(motorDeTurnos(*estado).mcpSistemaFixoDe(), std::nullopt);
 
-  base::rodar(estado->_cravarMcpsDe(*estado->current));
+  base::rodar(motorDeTurnos(*estado)._cravarMcpsDe(*nucleo(*estado).current));
   EXPECT_EQ(store->mcpsCravados(), (Escolhas{{id, {"alfa", "beta"}}}));
-  EXPECT_TRUE(estado->mcpCravadoNaConversa());
-  ASSERT_TRUE(estado->mcpSistemaFixoDe());
-  EXPECT_EQ(estado->mcpSistemaFixoDe()->nome, "Alfa");
+  EXPECT_TRUE(motorDeTurnos(*estado).mcpCravadoNaConversa());
+  ASSERT_TRUE(motorDeTurnos(*estado).mcpSistemaFixoDe());
+  EXPECT_EQ(motorDeTurnos(*estado).mcpSistemaFixoDe()->nome, "Alfa");
 
   EXPECT_EQ(ligar("beta", false), kFixo);
   EXPECT_EQ(ligar("so"), kFixo) << "an exclusive server would push the pinned ones out";
@@ -62,7 +67,7 @@ TEST_F(McpDaConversa, ATurnPinsItsServersAndThePinRefusesChanges) {
   EXPECT_EQ(store->mcpsPorConversa()[id], (std::vector<std::string>{"alfa", "beta", "gama"}));
 
   // The pin only grows.
-  base::rodar(estado->_cravarMcpsDe(*estado->current));
+  base::rodar(motorDeTurnos(*estado)._cravarMcpsDe(*nucleo(*estado).current));
   EXPECT_EQ(store->mcpsCravados(), (Escolhas{{id, {"alfa", "beta", "gama"}}}));
 
   // A system server joins when every pinned server is a utility.
@@ -73,49 +78,50 @@ TEST_F(McpDaConversa, ATurnPinsItsServersAndThePinRefusesChanges) {
 TEST_F(McpDaConversa, LegacyAndZuConversationsAreNeverPinned) {
   ligar("alfa");
   base::rodar(store->setMcpConversasLegadas({id}));
-  base::rodar(estado->_cravarMcpsDe(*estado->current));
+  base::rodar(motorDeTurnos(*estado)._cravarMcpsDe(*nucleo(*estado).current));
   EXPECT_TRUE(store->mcpsCravados().empty());
   EXPECT_EQ(ligar("alfa", false), std::nullopt);
 
   base::rodar(store->setMcpConversasLegadas({}));
   ligar("alfa");
-  estado->current->zu = true;
-  base::rodar(estado->_cravarMcpsDe(*estado->current));
+  nucleo(*estado).current->zu = true;
+  base::rodar(motorDeTurnos(*estado)._cravarMcpsDe(*nucleo(*estado).current));
   EXPECT_TRUE(store->mcpsCravados().empty());
-  EXPECT_TRUE(estado->mcpsAtivosDe().empty());
+  EXPECT_TRUE(motorDeTurnos(*estado).mcpsAtivosDe().empty());
 }
 
 TEST_F(McpDaConversa, APlaceOverSshAndAServerOfAnotherComputer) {
   // A terminal over SSH puts the conversation on that server.
   Terminais::instance().de(id).servidor = Servidor{"srv", "host.exemplo", 22, "ana", std::nullopt};
-  EXPECT_EQ(estado->contextoMcpDe(), ContextoMcp::projetoRemoto);
+  EXPECT_EQ(motorDeTurnos(*estado).contextoMcpDe(), ContextoMcp::projetoRemoto);
   base::rodar(store->setMcpsPorConversa({{id, {"alfa", "remoto"}}}));
-  EXPECT_EQ(estado->mcpsSelecionadosDe(), (std::vector<std::string>{"alfa", "remoto"}));
-  EXPECT_EQ(estado->mcpsAtivosDe(), (std::vector<std::string>{"remoto"})) << "chosen but not active";
+  EXPECT_EQ(motorDeTurnos(*estado).mcpsSelecionadosDe(), (std::vector<std::string>{"alfa", "remoto"}));
+  EXPECT_EQ(motorDeTurnos(*estado).mcpsAtivosDe(), (std::vector<std::string>{"remoto"})) << "chosen but not active";
   EXPECT_EQ(ligar("alfa"),
             "Este MCP não pode ser usado junto de servidor remoto. Altere a compatibilidade dele em Habilidades.");
 
   Terminais::instance().descartar(id);
-  EXPECT_EQ(estado->contextoMcpDe(), ContextoMcp::chat);
+  EXPECT_EQ(motorDeTurnos(*estado).contextoMcpDe(), ContextoMcp::chat);
   EXPECT_EQ(ligar("outro"),
             "Este MCP foi instalado como processo em outro computador. Abra a conversa naquele computador para usá-lo.");
   base::rodar(store->setMcpsPorConversa({{id, {"outro"}}}));
-  EXPECT_TRUE(estado->mcpsAtivosDe().empty());
+  EXPECT_TRUE(motorDeTurnos(*estado).mcpsAtivosDe().empty());
 }
 
 TEST_F(McpDaConversa, TheInstructionNamesTheOfferedServers) {
-  EXPECT_EQ(estado->_instrucaoMcpDe(*estado->current), "");
+  EXPECT_EQ(motorDeTurnos(*estado)._instrucaoMcpDe(*nucleo(*estado).current), "");
   ligar("alfa");
   ligar("beta");
   const std::string regra = " Cada ferramenta MCP age somente no servidor que aparece no nome dela. Resultados "
                             "anteriores de uma ferramenta mcp__<servidor>__ pertencem àquele servidor; nunca atribua a "
                             "um servidor o que veio de outro.";
-  EXPECT_EQ(estado->_instrucaoMcpDe(*estado->current),
+  EXPECT_EQ(motorDeTurnos(*estado)._instrucaoMcpDe(*nucleo(*estado).current),
             "Servidores MCP: esta conversa está ligada a \"Alfa\" (ferramentas mcp__alfa__*), \"Beta\" (ferramentas "
             "mcp__beta__*)." +
                 regra);
   base::rodar(store->setMcpsCravados({{id, {"beta"}}}));
-  const std::string texto = estado->_instrucaoMcpDe(*estado->current, /*servidorDoRuntime=*/true);
+  const std::string texto =
+      motorDeTurnos(*estado)._instrucaoMcpDe(*nucleo(*estado).current, /*servidorDoRuntime=*/true);
   EXPECT_NE(texto.find("\"Alfa\" (ferramentas mcp__zerezi_alfa__*)"), std::string::npos) << texto;
   EXPECT_TRUE(texto.ends_with(" Estes servidores são fixos nesta conversa. Não existe outro servidor MCP aqui: se a "
                               "pessoa pedir para agir em outra máquina ou sistema, explique que é preciso abrir uma "
@@ -125,30 +131,32 @@ TEST_F(McpDaConversa, TheInstructionNamesTheOfferedServers) {
 
 TEST_F(McpDaConversa, ANewChatWithAServerDropsTheBlankChatsEarlierChoice) {
   base::rodar(store->setMcpsPorConversa({{"", {"beta"}}}));
-  EXPECT_EQ(base::rodar(estado->abrirNovaConversaComMcp("alfa")), std::nullopt);
-  EXPECT_FALSE(estado->current) << "still the blank chat";
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).abrirNovaConversaComMcp("alfa")), std::nullopt);
+  EXPECT_FALSE(nucleo(*estado).current) << "still the blank chat";
   EXPECT_EQ(store->mcpsPorConversa(), (Escolhas{{"", {"alfa"}}}));
-  EXPECT_TRUE(estado->temMcpParaEscolher());
-  EXPECT_EQ(estado->servidoresMcpExternos().size(), 6u);
+  EXPECT_TRUE(motorDeTurnos(*estado).temMcpParaEscolher());
+  EXPECT_EQ(motorDeTurnos(*estado).servidoresMcpExternos().size(), 6u);
 }
 
 // A conversation whose row cannot be read must not run every server.
 TEST_F(McpDaConversa, AScopeThatCannotBeReadAllowsNoServer) {
   auto fora = gravarConversa("fora da lista", 20);
-  ASSERT_TRUE(estado->conversations.empty() ||
-              std::none_of(estado->conversations.begin(), estado->conversations.end(),
+  ASSERT_TRUE(listaDeConversas(*estado).conversations.empty() ||
+              std::none_of(listaDeConversas(*estado).conversations.begin(),
+                           listaDeConversas(*estado).conversations.end(),
                            [&](const Conversation& x) { return x.id() == fora.id(); }));
   base::rodar(store->setMcpsPorConversa({{fora.id(), {"alfa"}}}));
-  EXPECT_EQ(base::rodar(estado->escopoMcpDaConversa(fora.id())), (std::set<std::string>{"alfa", "zerezi_casa"}));
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).escopoMcpDaConversa(fora.id())),
+            (std::set<std::string>{"alfa", "zerezi_casa"}));
 
   auto conexao = base::rodar(db->db());
   base::rodar(conexao->executar([id = fora.id()](sqlite::Conexao& k) {
     k.executar("UPDATE conversations SET created_at = 'ilegível' WHERE id = '" + id + "'");
   }));
-  EXPECT_EQ(base::rodar(estado->escopoMcpDaConversa(fora.id())), std::set<std::string>{});
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).escopoMcpDaConversa(fora.id())), std::set<std::string>{});
   EXPECT_EQ(eventos("mcp_escopo_conversa_falhou").size(), 1u);
   // Nothing to look up still means no restriction.
-  EXPECT_EQ(base::rodar(estado->escopoMcpDaConversa("nao-existe")), std::nullopt);
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).escopoMcpDaConversa("nao-existe")), std::nullopt);
 }
 
 } // namespace

@@ -2,9 +2,16 @@
 
 #include <chrono>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/pedido_de_internet.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/app/lista_de_ferramentas/apoio_lista.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
@@ -53,12 +60,12 @@ protected:
   // The open conversation's web mode, as stored.
   Conversation comModo(const std::string& modo) {
     auto c = abrir();
-    estado->current->webMode = modo;
-    estado->current->web = modo != "off";
-    base::rodar(db->upsertConversation(*estado->current));
-    return *estado->current;
+    nucleo(*estado).current->webMode = modo;
+    nucleo(*estado).current->web = modo != "off";
+    base::rodar(db->upsertConversation(*nucleo(*estado).current));
+    return *nucleo(*estado).current;
   }
-  void provedorPesquisa(bool sim) { estado->providers[0].supportsWeb = sim; }
+  void provedorPesquisa(bool sim) { provedoresEMotores(*estado).providers[0].supportsWeb = sim; }
 };
 
 TEST_F(PesquisaDaConversa, TheModeInForce) {
@@ -74,11 +81,11 @@ TEST_F(PesquisaDaConversa, TheModeInForce) {
   };
   for (const auto& caso : casos) {
     auto c = comModo(caso.guardado);
-    estado->current->zu = caso.zu;
+    nucleo(*estado).current->zu = caso.zu;
     base::rodar(store->setMcpsPorConversa(caso.comMcp ? std::map<std::string, std::vector<std::string>>{{c.id(), {"alfa"}}}
                                                       : std::map<std::string, std::vector<std::string>>{}));
-    EXPECT_EQ(estado->modoPesquisaDe(), caso.esperado) << caso.guardado << " mcp=" << caso.comMcp;
-    EXPECT_EQ(estado->pesquisaLigadaEm(), caso.esperado != "off");
+    EXPECT_EQ(motorDeTurnos(*estado).modoPesquisaDe(), caso.esperado) << caso.guardado << " mcp=" << caso.comMcp;
+    EXPECT_EQ(motorDeTurnos(*estado).pesquisaLigadaEm(), caso.esperado != "off");
   }
 }
 
@@ -109,16 +116,17 @@ TEST_F(PesquisaDaConversa, WhenARequestForTheInternetIsBlocked) {
     pesquisa.ativo = caso.servidorProprio ? std::optional<std::string>("s1") : std::nullopt;
     base::rodar(store->setMcpsPorConversa(caso.comMcp ? std::map<std::string, std::vector<std::string>>{{c.id(), {"alfa"}}}
                                                       : std::map<std::string, std::vector<std::string>>{}));
-    EXPECT_EQ(estado->_bloqueioDePesquisa(*estado->current, caso.texto), caso.esperado) << caso.nome;
+    EXPECT_EQ(motorDeTurnos(*estado)._bloqueioDePesquisa(*nucleo(*estado).current, caso.texto), caso.esperado)
+        << caso.nome;
     c.zu = true;
-    EXPECT_EQ(estado->_bloqueioDePesquisa(c, caso.texto), std::nullopt) << caso.nome << " in ZU mode";
+    EXPECT_EQ(motorDeTurnos(*estado)._bloqueioDePesquisa(c, caso.texto), std::nullopt) << caso.nome << " in ZU mode";
   }
 }
 
 TEST_F(PesquisaDaConversa, TheBlockedCardTurnsSearchOnAndTheTurnContinues) {
   auto c = comModo("off");
   provedorPesquisa(true);
-  EXPECT_EQ(base::rodar(estado->send("pesquise na internet o preço do dólar hoje", {})),
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("pesquise na internet o preço do dólar hoje", {})),
             ResultadoEnvio::internetDesligada);
   auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 2u);
@@ -129,14 +137,14 @@ TEST_F(PesquisaDaConversa, TheBlockedCardTurnsSearchOnAndTheTurnContinues) {
   EXPECT_EQ(ms[1].error, "internet_desligada");
   EXPECT_EQ(ms[1].parentId, ms[0].id());
   EXPECT_GT(ms[1].createdAt, ms[0].createdAt);
-  EXPECT_EQ(estado->messages.size(), 2u);
-  EXPECT_EQ(estado->current->title, "pesquise na internet o preço do dólar hoje");
+  EXPECT_EQ(nucleo(*estado).messages.size(), 2u);
+  EXPECT_EQ(nucleo(*estado).current->title, "pesquise na internet o preço do dólar hoje");
   EXPECT_TRUE(provedor.pedidos().empty()) << "nothing went to the model";
 
-  EXPECT_FALSE(base::rodar(estado->ativarInternetEContinuarEm(c.id(), ms[0].id()))) << "not the card";
+  EXPECT_FALSE(base::rodar(motorDeTurnos(*estado).ativarInternetEContinuarEm(c.id(), ms[0].id()))) << "not the card";
   provedor.responder("POST", "/v1/chat/completions", resposta({"O dólar está alto."}));
-  EXPECT_TRUE(base::rodar(estado->ativarInternetEContinuarEm(c.id(), ms[1].id())));
-  EXPECT_EQ(estado->current->webMode, "on");
+  EXPECT_TRUE(base::rodar(motorDeTurnos(*estado).ativarInternetEContinuarEm(c.id(), ms[1].id())));
+  EXPECT_EQ(nucleo(*estado).current->webMode, "on");
   ASSERT_TRUE(teste::esperarAte([&] {
     auto agora = linhas(c.id());
     return agora.size() == 2 && agora[1].role == "assistant" && agora[1].status == "completed";
@@ -154,27 +162,28 @@ TEST_F(PesquisaDaConversa, TheBlockedCardTurnsSearchOnAndTheTurnContinues) {
 TEST_F(PesquisaDaConversa, ACardThatNoLongerAnswersTheLastQuestionStays) {
   auto c = comModo("off");
   provedorPesquisa(true);
-  base::rodar(estado->send("procure na web o horário do jogo", {}));
+  base::rodar(motorDeTurnos(*estado).send("procure na web o horário do jogo", {}));
   auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 2u);
-  Message depois(AppState::newId(), c.id(), "user", {ContentPart::text("deixa pra lá")}, ms[1].createdAt + 1,
+  Message depois(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("deixa pra lá")}, ms[1].createdAt + 1,
                  ms[1].createdAt + 1);
   base::rodar(db->upsertMessage(depois));
-  estado->messages.push_back(depois);
-  EXPECT_FALSE(base::rodar(estado->ativarInternetEContinuarEm(c.id(), ms[1].id())));
+  nucleo(*estado).messages.push_back(depois);
+  EXPECT_FALSE(base::rodar(motorDeTurnos(*estado).ativarInternetEContinuarEm(c.id(), ms[1].id())));
   EXPECT_EQ(linhas(c.id()).size(), 3u);
-  EXPECT_EQ(estado->current->webMode, "off");
+  EXPECT_EQ(nucleo(*estado).current->webMode, "off");
 }
 
 TEST_F(PesquisaDaConversa, WithoutASearchMeansTheCardCannotTurnItOn) {
   auto c = comModo("on");
   provedorPesquisa(false);
-  EXPECT_EQ(base::rodar(estado->send("leia https://exemplo.com/noticia", {})), ResultadoEnvio::internetIndisponivel);
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("leia https://exemplo.com/noticia", {})),
+            ResultadoEnvio::internetIndisponivel);
   auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 2u);
   EXPECT_EQ(ms[1].error, "internet_indisponivel");
-  EXPECT_FALSE(base::rodar(estado->ativarInternetEContinuarEm(c.id(), ms[1].id())));
-  EXPECT_FALSE(base::rodar(estado->ativarWebEm(c.id())));
+  EXPECT_FALSE(base::rodar(motorDeTurnos(*estado).ativarInternetEContinuarEm(c.id(), ms[1].id())));
+  EXPECT_FALSE(base::rodar(motorDeTurnos(*estado).ativarWebEm(c.id())));
   EXPECT_EQ(linhas(c.id()).size(), 2u);
 }
 
@@ -182,7 +191,7 @@ TEST_F(PesquisaDaConversa, TheAccountsOwnSearch) {
   EXPECT_THROW(
       {
         try {
-          base::rodar(estado->_pesquisarInternetNaCasa("dólar"));
+          base::rodar(motorDeTurnos(*estado)._pesquisarInternetNaCasa("dólar"));
         } catch (const FalhaPesquisa& e) {
           EXPECT_STREQ(e.what(), "Entre na conta Zerezi para usar a pesquisa automática da casa.");
           throw;
@@ -194,11 +203,11 @@ TEST_F(PesquisaDaConversa, TheAccountsOwnSearch) {
   ProviderProfile casa("casa");
   casa.baseUrl = servico.endereco();
   casa.ziVidu = true;
-  estado->providers.push_back(casa);
-  estado->conta = ZuAccount{};
-  estado->conta->id = "u1";
+  provedoresEMotores(*estado).providers.push_back(casa);
+  sincronizacaoDaConta(*estado).conta = ZuAccount{};
+  sincronizacaoDaConta(*estado).conta->id = "u1";
   try {
-    base::rodar(estado->_pesquisarInternetNaCasa("dólar"));
+    base::rodar(motorDeTurnos(*estado)._pesquisarInternetNaCasa("dólar"));
     ADD_FAILURE() << "a missing key must fail";
   } catch (const FalhaPesquisa& e) {
     EXPECT_STREQ(e.what(), "A conta Zerezi precisa ser reconectada.");
@@ -215,7 +224,7 @@ TEST_F(PesquisaDaConversa, TheAccountsOwnSearch) {
                   .dump();
     return r;
   });
-  const auto r = base::rodar(estado->_pesquisarInternetNaCasa("dólar", 3));
+  const auto r = base::rodar(motorDeTurnos(*estado)._pesquisarInternetNaCasa("dólar", 3));
   const std::vector<ResultadoPesquisa> esperado = {
       {"A", "https://a.exemplo/x", "um trecho", "a.exemplo"},
       {"https://b.exemplo/y", "https://b.exemplo/y", "outro", "b.exemplo"},

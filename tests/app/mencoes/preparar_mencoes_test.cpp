@@ -5,10 +5,14 @@
 
 #include <filesystem>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "core/governanca/contexto_mencionado.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -122,7 +126,7 @@ TEST_F(PrepararMencoes, OtherConversationsOfTheSameAccountOnly) {
   EXPECT_NE(bloco.find("12: assistant: fala 13\n"), std::string::npos);
   EXPECT_EQ(bloco.find("sistema"), std::string::npos);
 
-  Conversation alheia(AppState::newId(), "alguem@else", "", "", "Alheia", 3, 3);
+  Conversation alheia(NucleoDoEstado::newId(), "alguem@else", "", "", "Alheia", 3, 3);
   base::rodar(db->upsertConversation(alheia));
   EXPECT_EQ(falha(conversa, {{.tipo = TipoMencao::conversa, .valor = alheia.id(), .rotulo = "Alheia"}}),
             "Referência bloqueada.");
@@ -148,8 +152,8 @@ TEST_F(PrepararMencoes, TheComposeBoxsOwnSources) {
   auto outra = gravarConversa("Outra", 2);
   auto fundo = gravarConversa("De fundo", 3);
   fundo.segundoPlano = true;
-  Conversation alheia(AppState::newId(), "alguem@else", "", "", "Alheia", 4, 4);
-  estado->conversations = {conversa, outra, fundo, alheia};
+  Conversation alheia(NucleoDoEstado::newId(), "alguem@else", "", "", "Alheia", 4, 4);
+  listaDeConversas(*estado).conversations = {conversa, outra, fundo, alheia};
   ContentPart doc(ContentPart::Campos{.text = std::nullopt, .type = "doc", .path = "/lib/relatorio.pdf"});
   ContentPart anexo(ContentPart::Campos{.text = std::nullopt, .type = "doc", .path = "/lib/x.md", .nome = "Notas.md"});
   std::vector<Message> mensagens{

@@ -10,7 +10,9 @@
 
 #include "app/midias/arquivos_da_midia.hpp"
 #include "app/midias/fonte_da_midia.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/midias/fonte_da_midia.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 using namespace zerezi::midias;

@@ -2,7 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/provedores/provedores.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "data/registros/valor_json.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 using namespace zerezi;
@@ -18,27 +24,29 @@ struct Modelos : teste::EstadoTeste {
     p.model = modelo;
     p.models = {modelo};
     p.modelInfo = ValorJson(std::move(info));
-    estado->providers.push_back(std::move(p));
-    return estado->providers.back();
+    provedoresEMotores(*estado).providers.push_back(std::move(p));
+    return provedoresEMotores(*estado).providers.back();
   }
   void abrir(const std::string& provedorId, const std::string& modelo, const std::string& nivel = "auto") {
-    Conversation c(AppState::newId(), "", provedorId, modelo, "t", 1, 1);
+    Conversation c(NucleoDoEstado::newId(), "", provedorId, modelo, "t", 1, 1);
     c.thinking = nivel;
-    estado->current = c;
+    nucleo(*estado).current = c;
   }
 };
 
 TEST_F(Modelos, LevelsComeFromTheModelThenTheProviderKind) {
   provedor("api", "m", {{"m", {{"levels", {" Low", "HIGH", "low", "", 3}}}}, {"n", {{"levels", ordered_json::array()}}}});
   abrir("api", "m");
-  EXPECT_EQ(estado->thinkingLevelsDe(), (Niveis{"low", "high", "3"}));
-  estado->current->model = "n";
-  EXPECT_EQ(estado->thinkingLevelsDe(), (Niveis{"auto", "off", "low", "medium", "high", "xhigh", "max"}));
+  EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(), (Niveis{"low", "high", "3"}));
+  nucleo(*estado).current->model = "n";
+  EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(),
+            (Niveis{"auto", "off", "low", "medium", "high", "xhigh", "max"}));
 
   auto& casa = provedor("casa", "zerezi");
   casa.presetId = "zerezi";
   abrir("casa", "");
-  EXPECT_EQ(estado->thinkingLevelsDe(), (Niveis{"off", "low", "medium", "xhigh"})) << "the provider's default model";
+  EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(), (Niveis{"off", "low", "medium", "xhigh"}))
+      << "the provider's default model";
 }
 
 TEST_F(Modelos, InstalledToolsOfferTheirOwnLevels) {
@@ -46,16 +54,16 @@ TEST_F(Modelos, InstalledToolsOfferTheirOwnLevels) {
   claude.access = ProviderAccess::contaOficial;
   claude.runtimeId = "claude";
   abrir("claude", "claude-sonnet-4-5");
-  EXPECT_EQ(estado->thinkingLevelsDe(), (Niveis{"low", "medium", "high", "xhigh", "max"}));
+  EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(), (Niveis{"low", "medium", "high", "xhigh", "max"}));
   for (const char* semEsforco : {"haiku", "claude-haiku-4-5-20251001", "claude-3-5-haiku-20241022"}) {
-    estado->current->model = semEsforco;
-    EXPECT_EQ(estado->thinkingLevelsDe(), (Niveis{"auto"})) << semEsforco;
+    nucleo(*estado).current->model = semEsforco;
+    EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(), (Niveis{"auto"})) << semEsforco;
   }
   auto& codex = provedor("codex", "gpt-5", {{"gpt-5", {{"levels", {"minimal", "high"}}}}});
   codex.access = ProviderAccess::contaOficial;
   codex.runtimeId = "codex";
   abrir("codex", "gpt-5");
-  EXPECT_EQ(estado->thinkingLevelsDe(), (Niveis{"minimal", "high"})) << "its own model list";
+  EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(), (Niveis{"minimal", "high"})) << "its own model list";
 }
 
 TEST_F(Modelos, TheChosenLevelHoldsOnlyWhenOffered) {
@@ -74,8 +82,8 @@ TEST_F(Modelos, TheChosenLevelHoldsOnlyWhenOffered) {
   };
   for (const auto& c : casos) {
     abrir("p", c.modelo, c.conversa);
-    EXPECT_EQ(estado->nivelRaciocinioDe(), c.nivel) << c.modelo << " " << c.conversa;
-    EXPECT_EQ(estado->nivelRaciocinioPadraoDe(), c.padrao) << c.modelo;
+    EXPECT_EQ(modelosDaConversa(*estado).nivelRaciocinioDe(), c.nivel) << c.modelo << " " << c.conversa;
+    EXPECT_EQ(modelosDaConversa(*estado).nivelRaciocinioPadraoDe(), c.padrao) << c.modelo;
   }
 }
 
@@ -87,21 +95,22 @@ TEST_F(Modelos, CapabilitiesStatusAndHouseEngines) {
             {"n", {{"status", "manutencao"}, {"status_hint", "volta logo"}, {"routes_to", "x"}}},
             {"vazio", {{"status", ""}}}});
   abrir("p", "m");
-  EXPECT_FALSE(estado->capacidadeDoModeloEm(nullptr, "raciocinio"));
-  EXPECT_TRUE(estado->capacidadeDoModeloEm(nullptr, "visao"));
-  EXPECT_FALSE(estado->capacidadeDoModeloEm(nullptr, "audio"));
-  EXPECT_TRUE(estado->capacidadeDoModeloEm(nullptr, "imagem"));
+  EXPECT_FALSE(modelosDaConversa(*estado).capacidadeDoModeloEm(nullptr, "raciocinio"));
+  EXPECT_TRUE(modelosDaConversa(*estado).capacidadeDoModeloEm(nullptr, "visao"));
+  EXPECT_FALSE(modelosDaConversa(*estado).capacidadeDoModeloEm(nullptr, "audio"));
+  EXPECT_TRUE(modelosDaConversa(*estado).capacidadeDoModeloEm(nullptr, "imagem"));
 
-  const auto& p = estado->providers.front();
-  EXPECT_EQ(AppState::statusDoModelo(p, "m"), std::make_pair(std::string("offline"), std::string("outro")));
-  EXPECT_EQ(AppState::statusDoModelo(p, "n"), std::make_pair(std::string("manutencao"), std::string("volta logo")));
-  EXPECT_FALSE(AppState::statusDoModelo(p, "vazio"));
-  EXPECT_FALSE(AppState::statusDoModelo(p, "ausente"));
+  const auto& p = provedoresEMotores(*estado).providers.front();
+  EXPECT_EQ(ModelosDaConversa::statusDoModelo(p, "m"), std::make_pair(std::string("offline"), std::string("outro")));
+  EXPECT_EQ(ModelosDaConversa::statusDoModelo(p, "n"),
+            std::make_pair(std::string("manutencao"), std::string("volta logo")));
+  EXPECT_FALSE(ModelosDaConversa::statusDoModelo(p, "vazio"));
+  EXPECT_FALSE(ModelosDaConversa::statusDoModelo(p, "ausente"));
 
   const Niveis todos{"Zerezi", " tovrin ", "gpt"};
-  EXPECT_EQ(AppState::motoresDoModo(todos, {.daCasa = false, .modoCodigo = true}), todos);
-  EXPECT_EQ(AppState::motoresDoModo(todos, {.daCasa = true, .modoCodigo = true}), (Niveis{" tovrin ", "gpt"}));
-  EXPECT_EQ(AppState::motoresDoModo(todos, {.daCasa = true, .modoCodigo = false}), (Niveis{"Zerezi", "gpt"}));
+  EXPECT_EQ(ModelosDaConversa::motoresDoModo(todos, {.daCasa = false, .modoCodigo = true}), todos);
+  EXPECT_EQ(ModelosDaConversa::motoresDoModo(todos, {.daCasa = true, .modoCodigo = true}), (Niveis{" tovrin ", "gpt"}));
+  EXPECT_EQ(ModelosDaConversa::motoresDoModo(todos, {.daCasa = true, .modoCodigo = false}), (Niveis{"Zerezi", "gpt"}));
 }
 
 } // namespace

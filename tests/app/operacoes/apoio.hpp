@@ -4,6 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -20,7 +24,7 @@ protected:
     p.model = "zerezi-1";
     p.ziVidu = true;
     p.presetId = "zerezi";
-    estado->providers.push_back(p);
+    provedoresEMotores(*estado).providers.push_back(p);
     base::rodar(store->writeKey(p.id(), chave));
   }
 

@@ -6,8 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 
@@ -45,15 +50,15 @@ protected:
 
 TEST_F(RenomearEApagarTest, RenameTrimsAndFallsBackToUntitled) {
   auto c = gravarConversa("Antes", 1000);
-  base::rodar(estado->openConversation(c.id()));
-  base::rodar(estado->renameConversation(c.id(), "  Depois  "));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
+  base::rodar(operacoesDaBiblioteca(*estado).renameConversation(c.id(), "  Depois  "));
   auto g = ler(c.id());
   EXPECT_EQ(g->title, "Depois");
   EXPECT_TRUE(g->tituladaPorIa);
   EXPECT_GT(g->updatedAt, 1000);
-  EXPECT_EQ(estado->current->title, "Depois");
+  EXPECT_EQ(nucleo(*estado).current->title, "Depois");
 
-  base::rodar(estado->renameConversation(c.id(), "   "));
+  base::rodar(operacoesDaBiblioteca(*estado).renameConversation(c.id(), "   "));
   EXPECT_EQ(ler(c.id())->title, "Sem título");
   EXPECT_TRUE(servico.pedidos().empty());
 }
@@ -65,7 +70,7 @@ TEST_F(RenomearEApagarTest, RenameOnTheAccountRetriesOnceWithTheServersRevision)
                     emSequencia({conflito(), responde(200, {{"id", "srv-1"}, {"title", "Novo"}, {"revision", 8}})}));
   servico.responder("GET", "/zu/conversations/srv-1", responde(200, {{"id", "srv-1"}, {"revision", 7}}));
 
-  base::rodar(estado->renameConversation(c.id(), "Novo"));
+  base::rodar(operacoesDaBiblioteca(*estado).renameConversation(c.id(), "Novo"));
 
   EXPECT_EQ(resumo(), (std::vector<std::string>{"PATCH /zu/conversations/srv-1 @3", "GET /zu/conversations/srv-1",
                                                 "PATCH /zu/conversations/srv-1 @7"}));
@@ -73,7 +78,7 @@ TEST_F(RenomearEApagarTest, RenameOnTheAccountRetriesOnceWithTheServersRevision)
   EXPECT_EQ(servico.pedidos()[0].cabecalho("Authorization"), "Bearer chave-1");
   EXPECT_EQ(ler(c.id())->revision, 8);
   EXPECT_EQ(ler(c.id())->title, "Novo");
-  EXPECT_FALSE(estado->erro);
+  EXPECT_FALSE(nucleo(*estado).erro);
 }
 
 TEST_F(RenomearEApagarTest, AConflictNamingTheRevisionIsRetriedWithoutAskingAndARevisionOfZeroGoesWithout) {
@@ -81,7 +86,7 @@ TEST_F(RenomearEApagarTest, AConflictNamingTheRevisionIsRetriedWithoutAskingAndA
   auto c = gravarRemota("Antes", "srv-1", 0);
   servico.responder("PATCH", "/zu/conversations/srv-1",
                     emSequencia({conflito("conflito na revisão (12)"), responde(200, {{"id", "srv-1"}, {"revision", 13}})}));
-  base::rodar(estado->renameConversation(c.id(), "Novo"));
+  base::rodar(operacoesDaBiblioteca(*estado).renameConversation(c.id(), "Novo"));
   EXPECT_EQ(resumo(),
             (std::vector<std::string>{"PATCH /zu/conversations/srv-1", "PATCH /zu/conversations/srv-1 @12"}));
   EXPECT_EQ(ler(c.id())->revision, 13);
@@ -92,9 +97,9 @@ TEST_F(RenomearEApagarTest, ASecondConflictGivesUpWithANoticeAndKeepsTheLocalNam
   auto c = gravarRemota("Antes", "srv-1", 3);
   servico.responder("PATCH", "/zu/conversations/srv-1", conflito());
   servico.responder("GET", "/zu/conversations/srv-1", responde(200, {{"id", "srv-1"}, {"revision", 7}}));
-  base::rodar(estado->renameConversation(c.id(), "Novo"));
+  base::rodar(operacoesDaBiblioteca(*estado).renameConversation(c.id(), "Novo"));
   EXPECT_EQ(servico.pedidos().size(), 3u);
-  EXPECT_EQ(estado->erro, "O nome mudou aqui, mas não no servidor.");
+  EXPECT_EQ(nucleo(*estado).erro, "O nome mudou aqui, mas não no servidor.");
   EXPECT_EQ(ler(c.id())->title, "Novo");
   EXPECT_EQ(ler(c.id())->revision, 3);
 }
@@ -103,11 +108,11 @@ TEST_F(RenomearEApagarTest, ACopyMissingOnTheServerIsMarkedAndNoLongerPatched) {
   entrarNaConta();
   auto c = gravarRemota("Antes", "srv-1", 3);
   servico.responder("PATCH", "/zu/conversations/srv-1", responde(404, {{"error", {{"message", "não existe"}}}}));
-  base::rodar(estado->renameConversation(c.id(), "Um"));
-  EXPECT_TRUE(estado->remotaAusenteNoServidor("srv-1"));
-  EXPECT_FALSE(estado->erro);
+  base::rodar(operacoesDaBiblioteca(*estado).renameConversation(c.id(), "Um"));
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("srv-1"));
+  EXPECT_FALSE(nucleo(*estado).erro);
   servico.esquecerPedidos();
-  base::rodar(estado->renameConversation(c.id(), "Dois"));
+  base::rodar(operacoesDaBiblioteca(*estado).renameConversation(c.id(), "Dois"));
   EXPECT_TRUE(servico.pedidos().empty());
   EXPECT_EQ(ler(c.id())->title, "Dois");
 }
@@ -119,7 +124,7 @@ TEST_F(RenomearEApagarTest, ARenameFinishingAfterTheAccountChangedStopsQuietly) 
     base::disparar(store->setContaLocal("outra@exemplo.com"), "troca de conta");
     return responde(200, {{"id", "srv-1"}, {"revision", 9}});
   });
-  base::rodar(estado->renameConversation(c.id(), "Novo"));
+  base::rodar(operacoesDaBiblioteca(*estado).renameConversation(c.id(), "Novo"));
   EXPECT_EQ(ler(c.id())->revision, 3);
 }
 
@@ -129,22 +134,22 @@ TEST_F(RenomearEApagarTest, SignedOutDeletionRecordsTombstonesAndClearsTheOpenCo
   auto c = gravarRemota("Uma", "srv-1", 2);
   base::rodar(db->upsertMessage(
       zerezi::Message("m1", c.id(), "user", {zerezi::ContentPart::text("oi")}, 1000, 1000)));
-  base::rodar(estado->openConversation(c.id()));
-  estado->resumosConversas[c.id()] = "resumo";
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
+  nucleo(*estado).resumosConversas[c.id()] = "resumo";
   base::rodar(store->setMcpsPorConversa({{c.id(), {"fs"}}}));
 
-  EXPECT_TRUE(base::rodar(estado->deleteConversation(c.id())));
+  EXPECT_TRUE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(c.id())));
 
   EXPECT_FALSE(ler(c.id()));
   EXPECT_TRUE(base::rodar(db->listMessages(c.id())).empty());
-  EXPECT_FALSE(estado->current);
+  EXPECT_FALSE(nucleo(*estado).current);
   EXPECT_FALSE(store->activeConversationId());
   EXPECT_FALSE(store->mcpsPorConversa().contains(c.id()));
   EXPECT_FALSE(store->resumosConversas().contains(c.id()));
   auto lapides = store->conversasApagadas();
   EXPECT_TRUE(lapides.contains("c:" + c.id()));
   EXPECT_TRUE(lapides.contains("r:srv-1"));
-  EXPECT_TRUE(estado->_idRemotoFoiApagado("srv-1"));
+  EXPECT_TRUE(sincronizacaoDaConta(*estado)._idRemotoFoiApagado("srv-1"));
   EXPECT_TRUE(servico.pedidos().empty());
 }
 
@@ -152,11 +157,11 @@ TEST_F(RenomearEApagarTest, TombstonesFollowTheSyncFlagAndTheGivenRemoteId) {
   auto local = gravarConversa("Só aqui", 1000);
   local.sincroniza = false;
   base::rodar(db->upsertConversation(local));
-  EXPECT_TRUE(base::rodar(estado->deleteConversation(local.id())));
+  EXPECT_TRUE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(local.id())));
   EXPECT_TRUE(store->conversasApagadas().empty());
 
   auto c = gravarConversa("Sincroniza", 1000);
-  EXPECT_TRUE(base::rodar(estado->deleteConversation(c.id(), {.remoteTombstone = "srv-x"})));
+  EXPECT_TRUE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(c.id(), {.remoteTombstone = "srv-x"})));
   auto lapides = store->conversasApagadas();
   EXPECT_TRUE(lapides.contains("c:" + c.id()));
   EXPECT_TRUE(lapides.contains("r:srv-x"));
@@ -164,9 +169,9 @@ TEST_F(RenomearEApagarTest, TombstonesFollowTheSyncFlagAndTheGivenRemoteId) {
 
 TEST_F(RenomearEApagarTest, DeletingOnTheServerWhileSignedOutDeletesNothing) {
   auto c = gravarRemota("Uma", "srv-1", 2);
-  EXPECT_FALSE(base::rodar(estado->deleteConversation(c.id(), {.noServidor = true})));
+  EXPECT_FALSE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(c.id(), {.noServidor = true})));
   EXPECT_TRUE(ler(c.id()));
-  EXPECT_EQ(estado->erro, "Não apaguei: conecte a conta para confirmar a exclusão em todos os aparelhos.");
+  EXPECT_EQ(nucleo(*estado).erro, "Não apaguei: conecte a conta para confirmar a exclusão em todos os aparelhos.");
   EXPECT_TRUE(store->conversasApagadas().empty());
 }
 
@@ -176,7 +181,7 @@ TEST_F(RenomearEApagarTest, DeletingOnTheServerRereadsTheRevisionAfterAConflict)
   servico.responder("DELETE", "/zu/conversations/srv-1", emSequencia({conflito(), responde(200, json::object())}));
   servico.responder("GET", "/zu/conversations/srv-1", responde(200, {{"id", "srv-1"}, {"revision", 9}}));
 
-  EXPECT_TRUE(base::rodar(estado->deleteConversation(c.id(), {.noServidor = true})));
+  EXPECT_TRUE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(c.id(), {.noServidor = true})));
 
   EXPECT_EQ(resumo(), (std::vector<std::string>{"DELETE /zu/conversations/srv-1 @5", "GET /zu/conversations/srv-1",
                                                 "DELETE /zu/conversations/srv-1 @9"}));
@@ -191,7 +196,7 @@ TEST_F(RenomearEApagarTest, AServerCopyFoundByTheLinkIsDeletedWithoutARevision) 
   base::rodar(db->upsertConversation(c));
   servico.responder("GET", "/zu/link", responde(200, {{"conversation_id", "srv-vinculada"}}));
   servico.responder("DELETE", "/zu/conversations/srv-vinculada", responde(200, json::object()));
-  EXPECT_TRUE(base::rodar(estado->deleteConversation(c.id(), {.noServidor = true})));
+  EXPECT_TRUE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(c.id(), {.noServidor = true})));
   EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/link", "DELETE /zu/conversations/srv-vinculada"}));
   EXPECT_EQ(servico.pedidos()[0].consulta, "client_id=" + c.id());
 
@@ -199,7 +204,7 @@ TEST_F(RenomearEApagarTest, AServerCopyFoundByTheLinkIsDeletedWithoutARevision) 
   auto d = gravarConversa("Duas", 1000);
   servico.responder("GET", "/zu/link", responde(404, {{"error", {{"message", "não há"}}}}));
   servico.esquecerPedidos();
-  EXPECT_TRUE(base::rodar(estado->deleteConversation(d.id(), {.noServidor = true})));
+  EXPECT_TRUE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(d.id(), {.noServidor = true})));
   EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/link"}));
   EXPECT_FALSE(ler(d.id()));
 }
@@ -220,11 +225,11 @@ TEST_F(RenomearEApagarTest, RefusalsOfTheServiceKeepTheConversationAndSayWhy) {
     const std::string caminho = "/zu/conversations/" + *c.remoteId;
     servico.responder("DELETE", caminho, caso.resposta);
     servico.responder("GET", caminho, responde(200, {{"id", *c.remoteId}, {"revision", 9}}));
-    estado->erro.reset();
-    EXPECT_FALSE(base::rodar(estado->deleteConversation(c.id(), {.noServidor = true})));
+    nucleo(*estado).erro.reset();
+    EXPECT_FALSE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(c.id(), {.noServidor = true})));
     EXPECT_TRUE(ler(c.id()));
-    ASSERT_TRUE(estado->erro);
-    EXPECT_EQ(estado->erro->rfind(caso.erro, 0), 0u) << *estado->erro;
+    ASSERT_TRUE(nucleo(*estado).erro);
+    EXPECT_EQ(nucleo(*estado).erro->rfind(caso.erro, 0), 0u) << *nucleo(*estado).erro;
     EXPECT_TRUE(store->conversasApagadas().empty());
   }
 }
@@ -234,7 +239,7 @@ TEST_F(RenomearEApagarTest, AConflictAnsweredByAMissingCopyCountsAsDeleted) {
   auto c = gravarRemota("Uma", "srv-1", 5);
   servico.responder("DELETE", "/zu/conversations/srv-1",
                     emSequencia({conflito("revisao 6"), responde(404, {{"error", {{"message", "sumiu"}}}})}));
-  EXPECT_TRUE(base::rodar(estado->deleteConversation(c.id(), {.noServidor = true})));
+  EXPECT_TRUE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(c.id(), {.noServidor = true})));
   EXPECT_EQ(resumo(), (std::vector<std::string>{"DELETE /zu/conversations/srv-1 @5",
                                                 "DELETE /zu/conversations/srv-1 @6"}));
   EXPECT_FALSE(ler(c.id()));

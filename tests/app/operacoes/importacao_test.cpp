@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/importacao.hpp"
+#include "base/fluxo.hpp"
 #include "core/documentos/conversa_de_fora.hpp"
 #include "core/documentos/importador.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 
@@ -39,7 +42,7 @@ protected:
 
 TEST_F(ImportacaoTest, AnImportedConversationIsWrittenAsALocalOnlyConversation) {
   auto c = sessao("s1", {{"user", "oi"}, {"assistant", "olá!"}});
-  EXPECT_TRUE(base::rodar(estado->importarConversa(c)));
+  EXPECT_TRUE(base::rodar(importacaoDaBiblioteca(*estado).importarConversa(c)));
   const std::string id = Importador::idLocal("agente-a", "s1");
   auto g = base::rodar(db->getConversation(id));
   ASSERT_TRUE(g);
@@ -53,7 +56,7 @@ TEST_F(ImportacaoTest, AnImportedConversationIsWrittenAsALocalOnlyConversation) 
   EXPECT_EQ(ms[1].role, "assistant");
   EXPECT_EQ(ms[1].createdAt, 1700000000001);
   EXPECT_EQ(ms[1].status, "completed");
-  EXPECT_TRUE(base::rodar(estado->conversaJaImportada(c)));
+  EXPECT_TRUE(base::rodar(importacaoDaBiblioteca(*estado).conversaJaImportada(c)));
 }
 
 TEST_F(ImportacaoTest, ImportingAgainChangesNothingAndAGrownSessionKeepsItsId) {
@@ -61,15 +64,15 @@ TEST_F(ImportacaoTest, ImportingAgainChangesNothingAndAGrownSessionKeepsItsId) {
   std::vector<std::pair<int, int>> progresso;
   zerezi::OpcoesDeImportacao o;
   o.progresso = [&](int feitas, int total) { progresso.emplace_back(feitas, total); };
-  EXPECT_EQ(base::rodar(estado->importarVarias(lista, o)), 2);
+  EXPECT_EQ(base::rodar(importacaoDaBiblioteca(*estado).importarVarias(lista, o)), 2);
   EXPECT_EQ(progresso, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
 
   // Surrounding spaces do not make a difference.
   lista[0].mensagens[0].second = "  oi \n";
-  EXPECT_EQ(base::rodar(estado->importarVarias(lista)), 0);
+  EXPECT_EQ(base::rodar(importacaoDaBiblioteca(*estado).importarVarias(lista)), 0);
 
   lista[1].mensagens.push_back({"assistant", "até mais"});
-  EXPECT_EQ(base::rodar(estado->importarVarias(lista)), 1);
+  EXPECT_EQ(base::rodar(importacaoDaBiblioteca(*estado).importarVarias(lista)), 1);
   const std::string id = Importador::idLocal("agente-a", "s2");
   auto ms = base::rodar(db->listMessages(id));
   ASSERT_EQ(ms.size(), 2u);
@@ -79,9 +82,9 @@ TEST_F(ImportacaoTest, ImportingAgainChangesNothingAndAGrownSessionKeepsItsId) {
 
 TEST_F(ImportacaoTest, ANewTitleAloneRewritesTheConversation) {
   auto c = sessao("s1", {{"user", "oi"}});
-  base::rodar(estado->importarConversa(c));
+  base::rodar(importacaoDaBiblioteca(*estado).importarConversa(c));
   c.titulo = "Outro título";
-  EXPECT_TRUE(base::rodar(estado->importarConversa(c)));
+  EXPECT_TRUE(base::rodar(importacaoDaBiblioteca(*estado).importarConversa(c)));
   EXPECT_EQ(base::rodar(db->getConversation(Importador::idLocal("agente-a", "s1")))->title, "Outro título");
 }
 
@@ -90,13 +93,13 @@ TEST_F(ImportacaoTest, AConversationStoredUnderTheLegacyIdIsUpdatedInPlace) {
   const std::string legado = Importador::idLegado(c.arquivo);
   zerezi::Conversation antiga(legado, "", "", "", "Sessão s1", 1, 1);
   base::rodar(db->upsertConversation(antiga));
-  EXPECT_TRUE(base::rodar(estado->conversaJaImportada(c)));
-  EXPECT_EQ(base::rodar(estado->_idDaImportacaoExistente(c)), legado);
+  EXPECT_TRUE(base::rodar(importacaoDaBiblioteca(*estado).conversaJaImportada(c)));
+  EXPECT_EQ(base::rodar(importacaoDaBiblioteca(*estado)._idDaImportacaoExistente(c)), legado);
 
-  EXPECT_TRUE(base::rodar(estado->importarConversa(c)));
+  EXPECT_TRUE(base::rodar(importacaoDaBiblioteca(*estado).importarConversa(c)));
   EXPECT_EQ(base::rodar(db->listMessages(legado)).size(), 2u);
   EXPECT_FALSE(base::rodar(db->getConversation(Importador::idLocal("agente-a", "s1"))));
-  EXPECT_FALSE(base::rodar(estado->importarConversa(c)));
+  EXPECT_FALSE(base::rodar(importacaoDaBiblioteca(*estado).importarConversa(c)));
 }
 
 TEST_F(ImportacaoTest, FoldersAreAddedOnceAndSourcesRegisteredOnlyWhenImportsSync) {
@@ -104,16 +107,16 @@ TEST_F(ImportacaoTest, FoldersAreAddedOnceAndSourcesRegisteredOnlyWhenImportsSyn
   std::vector<ConversaDeFora> lista;
   for (int i = 0; i < 10; ++i) lista.push_back(sessao("s" + std::to_string(i), {{"user", "oi"}}));
   lista.push_back(sessao("b1", {{"user", "oi"}}, "agente-b", "Agente B"));
-  EXPECT_EQ(base::rodar(estado->importarVarias(lista)), 11);
+  EXPECT_EQ(base::rodar(importacaoDaBiblioteca(*estado).importarVarias(lista)), 11);
   EXPECT_EQ(store->pastas(), (std::vector<std::string>{"Minha", "Agente A", "Agente B"}));
   EXPECT_TRUE(store->fontesDeImportacaoSincronizadas().empty());
 
   base::rodar(store->setSincronizarImportacoes(true));
   zerezi::OpcoesDeImportacao semFontes;
   semFontes.registrarFontes = false;
-  base::rodar(estado->importarVarias({sessao("x", {{"user", "oi"}})}, semFontes));
+  base::rodar(importacaoDaBiblioteca(*estado).importarVarias({sessao("x", {{"user", "oi"}})}, semFontes));
   EXPECT_TRUE(store->fontesDeImportacaoSincronizadas().empty());
-  base::rodar(estado->importarVarias({sessao("x", {{"user", "oi"}})}));
+  base::rodar(importacaoDaBiblioteca(*estado).importarVarias({sessao("x", {{"user", "oi"}})}));
   EXPECT_EQ(store->fontesDeImportacaoSincronizadas(), (std::set<std::string>{"agente-a"}));
 }
 

@@ -7,9 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/aplicacao_remota.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 
 namespace {
@@ -63,10 +69,10 @@ protected:
 };
 
 TEST_F(LapidesTest, ADeletionOfAConversationNotHereKeepsLaterCopiesOutEvenAfterARestart) {
-  const std::int64_t agora = AppState::_agoraSeg();
-  EXPECT_FALSE(base::rodar(estado->aplicarExclusaoRemota({"srv-1", "loc-1", agora - 500})));
-  EXPECT_FALSE(base::rodar(estado->aplicarExclusaoRemota({"srv-2", "", 0})));
-  EXPECT_FALSE(base::rodar(estado->aplicarExclusaoRemota({"", "loc-3", agora})));
+  const std::int64_t agora = zerezi::NucleoDoEstado::_agoraSeg();
+  EXPECT_FALSE(base::rodar(sincronizacaoDaConta(*estado).aplicarExclusaoRemota({"srv-1", "loc-1", agora - 500})));
+  EXPECT_FALSE(base::rodar(sincronizacaoDaConta(*estado).aplicarExclusaoRemota({"srv-2", "", 0})));
+  EXPECT_FALSE(base::rodar(sincronizacaoDaConta(*estado).aplicarExclusaoRemota({"", "loc-3", agora})));
 
   auto l = store->conversasApagadas();
   EXPECT_EQ(l.size(), 3u);
@@ -78,14 +84,14 @@ TEST_F(LapidesTest, ADeletionOfAConversationNotHereKeepsLaterCopiesOutEvenAfterA
   reabrir();
   // The same server id, or another one created from the same local id.
   for (const auto& c : {remota("srv-1"), remota("srv-9", "loc-1"), remota("srv-2", "loc-2")}) {
-    base::rodar(estado->aplicarConversaDaConta(nullptr, c));
+    base::rodar(aplicacaoRemota(*estado).aplicarConversaDaConta(nullptr, c));
     EXPECT_FALSE(base::rodar(db->byRemoteId(c.id))) << c.id;
   }
   EXPECT_FALSE(ler("loc-1"));
   EXPECT_FALSE(ler("loc-2"));
 
   // Another conversation still comes in.
-  base::rodar(estado->aplicarConversaDaConta(nullptr, remota("srv-4")));
+  base::rodar(aplicacaoRemota(*estado).aplicarConversaDaConta(nullptr, remota("srv-4")));
   EXPECT_TRUE(base::rodar(db->byRemoteId("srv-4")));
 }
 
@@ -96,9 +102,9 @@ TEST_F(LapidesTest, ADeletionReachesASyncingCopyByEitherIdAndSparesOneKeptOffThe
   soAqui.sincroniza = false;
   base::rodar(db->upsertConversation(soAqui));
 
-  EXPECT_TRUE(base::rodar(estado->aplicarExclusaoRemota({"srv-a", "", 0})));
-  EXPECT_TRUE(base::rodar(estado->aplicarExclusaoRemota({"srv-b", porCliente.id(), 0})));
-  EXPECT_FALSE(base::rodar(estado->aplicarExclusaoRemota({"srv-c", soAqui.id(), 0})));
+  EXPECT_TRUE(base::rodar(sincronizacaoDaConta(*estado).aplicarExclusaoRemota({"srv-a", "", 0})));
+  EXPECT_TRUE(base::rodar(sincronizacaoDaConta(*estado).aplicarExclusaoRemota({"srv-b", porCliente.id(), 0})));
+  EXPECT_FALSE(base::rodar(sincronizacaoDaConta(*estado).aplicarExclusaoRemota({"srv-c", soAqui.id(), 0})));
 
   EXPECT_FALSE(ler(porRemoto.id()));
   EXPECT_FALSE(ler(porCliente.id()));
@@ -116,11 +122,11 @@ TEST_F(LapidesTest, ADeletionReachesASyncingCopyByEitherIdAndSparesOneKeptOffThe
 
 TEST_F(LapidesTest, TheRepeatedDeletionUsesTheRevisionOfEachRefusalAndRaisesTheSecond) {
   entrarNaConta();
-  auto cliente = base::rodar(estado->clienteDaConta());
+  auto cliente = base::rodar(sincronizacaoDaConta(*estado).clienteDaConta());
   ASSERT_TRUE(cliente);
   servico.responder("DELETE", "/zu/conversations/srv-1", emSequencia({conflito("revisão 6"), conflito("revisão 7")}));
   try {
-    base::rodar(estado->_apagarRemotaReaplicando(*cliente, "srv-1", recusa("revisão 5")));
+    base::rodar(sincronizacaoDaConta(*estado)._apagarRemotaReaplicando(*cliente, "srv-1", recusa("revisão 5")));
     FAIL() << "the second refusal should pass on";
   } catch (const LlmException& e) {
     EXPECT_EQ(e.status(), 409);
@@ -131,19 +137,19 @@ TEST_F(LapidesTest, TheRepeatedDeletionUsesTheRevisionOfEachRefusalAndRaisesTheS
 
 TEST_F(LapidesTest, TheRepeatFetchesAMissingRevisionAndStopsAtOnceOnOtherFailures) {
   entrarNaConta();
-  auto cliente = base::rodar(estado->clienteDaConta());
+  auto cliente = base::rodar(sincronizacaoDaConta(*estado).clienteDaConta());
   ASSERT_TRUE(cliente);
 
   // No revision in the refusal, and the copy is already gone: done.
   servico.responder("GET", "/zu/conversations/srv-1", responde(404, {{"error", {{"message", "sumiu"}}}}));
-  base::rodar(estado->_apagarRemotaReaplicando(*cliente, "srv-1", recusa("Revisão 12")));
+  base::rodar(sincronizacaoDaConta(*estado)._apagarRemotaReaplicando(*cliente, "srv-1", recusa("Revisão 12")));
   EXPECT_EQ(resumo(), (std::vector<std::string>{"GET /zu/conversations/srv-1"}));
 
   servico.esquecerPedidos();
   servico.responder("GET", "/zu/conversations/srv-2", responde(200, {{"id", "srv-2"}, {"revision", 9}}));
   servico.responder("DELETE", "/zu/conversations/srv-2", responde(500, {{"error", {{"message", "fora do ar"}}}}));
   try {
-    base::rodar(estado->_apagarRemotaReaplicando(*cliente, "srv-2", recusa("mudou")));
+    base::rodar(sincronizacaoDaConta(*estado)._apagarRemotaReaplicando(*cliente, "srv-2", recusa("mudou")));
     FAIL() << "a server failure should pass on";
   } catch (const LlmException& e) {
     EXPECT_EQ(e.status(), 500);
@@ -152,21 +158,21 @@ TEST_F(LapidesTest, TheRepeatFetchesAMissingRevisionAndStopsAtOnceOnOtherFailure
 }
 
 TEST_F(LapidesTest, AMissingCopyIsMarkedUntilUnmarkedAndUnmarkingKeepsTheOthers) {
-  const std::int64_t agora = AppState::_agoraSeg();
+  const std::int64_t agora = zerezi::NucleoDoEstado::_agoraSeg();
   base::rodar(store->setConversasAusentesNoServidor({{"velha", agora - 31 * 86400}, {"outra", agora - 10}}));
-  base::rodar(estado->_marcarRemotaAusente("srv-1"));
-  base::rodar(estado->_marcarRemotaAusente(""));
-  EXPECT_TRUE(estado->remotaAusenteNoServidor("srv-1"));
-  EXPECT_FALSE(estado->remotaAusenteNoServidor(""));
+  base::rodar(sincronizacaoDaConta(*estado)._marcarRemotaAusente("srv-1"));
+  base::rodar(sincronizacaoDaConta(*estado)._marcarRemotaAusente(""));
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("srv-1"));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor(""));
   auto r = store->conversasAusentesNoServidor();
   EXPECT_FALSE(r.contains("velha")); // dropped by the mark
   EXPECT_FALSE(r.contains(""));
 
   base::rodar(store->setConversasAusentesNoServidor({{"velha", agora - 31 * 86400}, {"srv-1", agora}, {"outra", agora - 10}}));
-  EXPECT_FALSE(estado->remotaAusenteNoServidor("velha"));
-  base::rodar(estado->_desmarcarRemotaAusente("srv-1"));
-  base::rodar(estado->_desmarcarRemotaAusente("nenhuma"));
-  EXPECT_FALSE(estado->remotaAusenteNoServidor("srv-1"));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("velha"));
+  base::rodar(sincronizacaoDaConta(*estado)._desmarcarRemotaAusente("srv-1"));
+  base::rodar(sincronizacaoDaConta(*estado)._desmarcarRemotaAusente("nenhuma"));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("srv-1"));
   EXPECT_EQ(store->conversasAusentesNoServidor(),
             (std::map<std::string, std::int64_t>{{"velha", agora - 31 * 86400}, {"outra", agora - 10}}));
 }

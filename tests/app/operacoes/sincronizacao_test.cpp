@@ -6,9 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/aparelho_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/linha.hpp"
 #include "rede/llm_exception.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
 
@@ -24,7 +29,7 @@ class ContaTest : public teste::ComServico {};
 TEST_F(ContaTest, TheDeviceIdIsCreatedOnceEvenByConcurrentCalls) {
   std::vector<std::string> ids;
   auto pedir = [&]() -> base::Tarefa<void> {
-    auto t = estado->garantirIdAparelho();
+    auto t = aparelhoDaConta(*estado).garantirIdAparelho();
     ids.push_back(co_await std::move(t));
   };
   base::disparar(pedir(), "id 1");
@@ -35,7 +40,7 @@ TEST_F(ContaTest, TheDeviceIdIsCreatedOnceEvenByConcurrentCalls) {
   EXPECT_EQ(ids[0].size(), 64u);
   EXPECT_EQ(ids[0].find_first_not_of("0123456789abcdef"), std::string::npos);
   EXPECT_EQ(store->idAparelho(), ids[0]);
-  EXPECT_EQ(base::rodar(estado->garantirIdAparelho()), ids[0]);
+  EXPECT_EQ(base::rodar(aparelhoDaConta(*estado).garantirIdAparelho()), ids[0]);
 }
 
 TEST(ContaDoRetrato, StandsForTheAccountOnlyForItsOwnOwner) {
@@ -64,16 +69,16 @@ TEST(ContaDoRetrato, StandsForTheAccountOnlyForItsOwnOwner) {
 }
 
 TEST(LerAvatar, DecodesOnlyInlineBase64Images) {
-  EXPECT_EQ(zerezi::AppState::_lerAvatar("data:image/png;base64,AAEC/w=="),
+  EXPECT_EQ(zerezi::SincronizacaoDaConta::_lerAvatar("data:image/png;base64,AAEC/w=="),
             (std::vector<std::uint8_t>{0, 1, 2, 255}));
-  EXPECT_FALSE(zerezi::AppState::_lerAvatar("https://x/a.png"));
-  EXPECT_FALSE(zerezi::AppState::_lerAvatar("data:image/png,AAEC"));
-  EXPECT_FALSE(zerezi::AppState::_lerAvatar("data:image/png;base64,@@@@"));
-  EXPECT_FALSE(zerezi::AppState::_lerAvatar("data:text/plain;base64,AAEC"));
+  EXPECT_FALSE(zerezi::SincronizacaoDaConta::_lerAvatar("https://x/a.png"));
+  EXPECT_FALSE(zerezi::SincronizacaoDaConta::_lerAvatar("data:image/png,AAEC"));
+  EXPECT_FALSE(zerezi::SincronizacaoDaConta::_lerAvatar("data:image/png;base64,@@@@"));
+  EXPECT_FALSE(zerezi::SincronizacaoDaConta::_lerAvatar("data:text/plain;base64,AAEC"));
 }
 
 TEST_F(ContaTest, LoadingTheAccountAppliesItAndARefusalSignsOut) {
-  EXPECT_FALSE(base::rodar(estado->carregarConta()));
+  EXPECT_FALSE(base::rodar(sincronizacaoDaConta(*estado).carregarConta()));
   entrarNaConta();
   servico.responder("GET", "/zu/me",
                     responde(200, {{"id", "u1"},
@@ -81,40 +86,40 @@ TEST_F(ContaTest, LoadingTheAccountAppliesItAndARefusalSignsOut) {
                                {"role", "Admin"},
                                {"avatar_url", "data:image/png;base64,AAEC"},
                                {"features", {{"zu_mode", true}}}}));
-  auto conta = base::rodar(estado->carregarConta());
+  auto conta = base::rodar(sincronizacaoDaConta(*estado).carregarConta());
   ASSERT_TRUE(conta);
   EXPECT_EQ(conta->id, "u1");
   EXPECT_TRUE(conta->zuMode);
-  EXPECT_TRUE(estado->souAdmin());
-  EXPECT_FALSE(estado->restaurandoConta);
-  EXPECT_EQ(estado->avatar, (std::vector<std::uint8_t>{0, 1, 2}));
-  EXPECT_EQ(estado->contaDasConversas(), "ana@exemplo.com");
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).souAdmin());
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).restaurandoConta);
+  EXPECT_EQ(sincronizacaoDaConta(*estado).avatar, (std::vector<std::uint8_t>{0, 1, 2}));
+  EXPECT_EQ(sincronizacaoDaConta(*estado).contaDasConversas(), "ana@exemplo.com");
   ASSERT_TRUE(store->retratoConta());
   EXPECT_EQ((*store->retratoConta())["id"], "u1");
 
   // Held: no request without forcing.
   servico.esquecerPedidos();
-  base::rodar(estado->carregarConta());
+  base::rodar(sincronizacaoDaConta(*estado).carregarConta());
   EXPECT_TRUE(servico.pedidos().empty());
 
   // A server failure keeps the account; a refusal drops it and its snapshot.
   servico.responder("GET", "/zu/me", responde(500, {{"error", {{"message", "caiu"}}}}));
-  EXPECT_TRUE(base::rodar(estado->carregarConta(true)));
+  EXPECT_TRUE(base::rodar(sincronizacaoDaConta(*estado).carregarConta(true)));
   EXPECT_TRUE(store->retratoConta());
   servico.responder("GET", "/zu/me", responde(404, {{"error", {{"message", "quem?"}}}}));
-  EXPECT_FALSE(base::rodar(estado->carregarConta(true)));
-  EXPECT_FALSE(estado->conta);
-  EXPECT_FALSE(estado->avatar);
+  EXPECT_FALSE(base::rodar(sincronizacaoDaConta(*estado).carregarConta(true)));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).conta);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).avatar);
   EXPECT_FALSE(store->retratoConta());
 }
 
 // ---- tombstones and missing copies ----
 
 TEST_F(ContaTest, TombstonesAreWrittenPrunedAndRead) {
-  const std::int64_t agora = zerezi::AppState::_agoraSeg();
+  const std::int64_t agora = zerezi::NucleoDoEstado::_agoraSeg();
   base::rodar(store->setConversasApagadas({{"c:velha", agora - 31536001}, {"c:recente", agora - 100}}));
-  base::rodar(estado->_guardarLapides("local-1", "srv-1", agora - 50));
-  base::rodar(estado->_guardarLapides("", "srv-2"));
+  base::rodar(sincronizacaoDaConta(*estado)._guardarLapides("local-1", "srv-1", agora - 50));
+  base::rodar(sincronizacaoDaConta(*estado)._guardarLapides("", "srv-2"));
   auto l = store->conversasApagadas();
   EXPECT_FALSE(l.contains("c:velha"));
   EXPECT_TRUE(l.contains("c:recente"));
@@ -123,22 +128,22 @@ TEST_F(ContaTest, TombstonesAreWrittenPrunedAndRead) {
   EXPECT_GE(l["r:srv-2"], agora);
   EXPECT_FALSE(l.contains("c:"));
 
-  EXPECT_TRUE(estado->_idRemotoFoiApagado("srv-2"));
-  EXPECT_FALSE(estado->_idRemotoFoiApagado("srv-3"));
+  EXPECT_TRUE(sincronizacaoDaConta(*estado)._idRemotoFoiApagado("srv-2"));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado)._idRemotoFoiApagado("srv-3"));
   ZuConversation porCliente;
   porCliente.id = "srv-9";
   porCliente.clientId = "local-1";
-  EXPECT_TRUE(estado->_conversaRemotaFoiApagada(porCliente));
+  EXPECT_TRUE(sincronizacaoDaConta(*estado)._conversaRemotaFoiApagada(porCliente));
   porCliente.clientId = "";
-  EXPECT_FALSE(estado->_conversaRemotaFoiApagada(porCliente));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado)._conversaRemotaFoiApagada(porCliente));
 }
 
 TEST_F(ContaTest, TheNewestTenThousandTombstonesStay) {
   std::map<std::string, std::int64_t> muitas;
-  const std::int64_t agora = zerezi::AppState::_agoraSeg();
+  const std::int64_t agora = zerezi::NucleoDoEstado::_agoraSeg();
   for (int i = 0; i < 10000; ++i) muitas["c:" + std::to_string(i)] = agora - 20000 + i;
   base::rodar(store->setConversasApagadas(muitas));
-  base::rodar(estado->_guardarLapides("nova", ""));
+  base::rodar(sincronizacaoDaConta(*estado)._guardarLapides("nova", ""));
   auto l = store->conversasApagadas();
   EXPECT_EQ(l.size(), 10000u);
   EXPECT_TRUE(l.contains("c:nova"));

@@ -3,8 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 
@@ -29,7 +33,8 @@ protected:
       quando += 100;
       base::rodar(db->upsertMessage(m));
     }
-    base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    base::rodar(
+        operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
     return c;
   }
 
@@ -42,12 +47,12 @@ protected:
   // The same of the open conversation's loaded messages.
   std::vector<std::string> resumoAberto() const {
     std::vector<std::string> r;
-    for (const auto& m : estado->messages) r.push_back(m.id() + ":" + m.role + ":" + m.text());
+    for (const auto& m : nucleo(*estado).messages) r.push_back(m.id() + ":" + m.role + ":" + m.text());
     return r;
   }
 
   const zerezi::Message& carregada(const std::string& id) const {
-    for (const auto& m : estado->messages)
+    for (const auto& m : nucleo(*estado).messages)
       if (m.id() == id) return m;
     throw std::runtime_error("not loaded: " + id);
   }

@@ -3,8 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/operacoes_de_mensagem.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/app/dados_da_conta/apoio.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 
@@ -28,7 +32,7 @@ TEST_F(Avaliar, TheRatingAndItsNormalisedReasonReplaceTheEarlierOne) {
   Message sincronizada = linhas(c.id())[1];
   sincronizada.syncState = "synced";
   base::rodar(db->upsertMessage(sincronizada));
-  base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
   struct Passo {
     std::string avaliacao, motivo;
     std::string guardada, motivoGuardado;
@@ -42,7 +46,8 @@ TEST_F(Avaliar, TheRatingAndItsNormalisedReasonReplaceTheEarlierOne) {
   std::int64_t antes = linhas(c.id())[1].updatedAt;
   for (const auto& p : passos) {
     const std::string rotulo = p.avaliacao + "/" + p.motivo;
-    EXPECT_TRUE(base::rodar(estado->avaliarResposta(carregada("a1"), p.avaliacao, p.motivo))) << rotulo;
+    EXPECT_TRUE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(carregada("a1"), p.avaliacao, p.motivo)))
+        << rotulo;
     const Message guardada = linhas(c.id())[1];
     EXPECT_EQ(guardada.avaliacaoResposta(), p.guardada) << rotulo;
     EXPECT_EQ(guardada.motivoAvaliacaoResposta(), p.motivoGuardado) << rotulo;
@@ -61,10 +66,10 @@ TEST_F(Avaliar, OnlyAFinishedAnswerWithUpOrDownIsRated) {
   auto c = conversaCom({{"q1", "user", "Oi"}, {"a1", "assistant", "Olá"}});
   Message escrevendo("a2", c.id(), "assistant", {ContentPart::text("Ainda")}, 5000, 5000);
   escrevendo.status = "streaming";
-  EXPECT_FALSE(base::rodar(estado->avaliarResposta(carregada("q1"), "up", "")));
-  EXPECT_FALSE(base::rodar(estado->avaliarResposta(carregada("a1"), "meh", "")));
-  EXPECT_FALSE(base::rodar(estado->avaliarResposta(carregada("a1"), "", "")));
-  EXPECT_FALSE(base::rodar(estado->avaliarResposta(escrevendo, "down", "looped")));
+  EXPECT_FALSE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(carregada("q1"), "up", "")));
+  EXPECT_FALSE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(carregada("a1"), "meh", "")));
+  EXPECT_FALSE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(carregada("a1"), "", "")));
+  EXPECT_FALSE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(escrevendo, "down", "looped")));
   for (const auto& m : linhas(c.id())) {
     EXPECT_EQ(partesDeAvaliacao(m), 0) << m.id();
     EXPECT_EQ(m.syncState, "local");
@@ -82,9 +87,9 @@ TEST_F(AvaliarNaConta, EachRatingSendsOneEventNamingTheOneBefore) {
   a.model = "m1";
   base::rodar(db->upsertMessage(a));
 
-  ASSERT_TRUE(base::rodar(estado->avaliarResposta(a, "down", "Unclear")));
+  ASSERT_TRUE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(a, "down", "Unclear")));
   const Message avaliada = *base::rodar(db->listMessages(c.id())).begin();
-  ASSERT_TRUE(base::rodar(estado->avaliarResposta(avaliada, "up", "")));
+  ASSERT_TRUE(base::rodar(operacoesDeMensagem(*estado).avaliarResposta(avaliada, "up", "")));
   ASSERT_TRUE(teste::esperarAte([&] { return pedidosA("POST", "/zu/telemetry/coding").size() == 2; }));
 
   // The two events are sent apart and may arrive in either order.

@@ -1,7 +1,11 @@
 // Editing one prose block of a finished answer.
 #include <gtest/gtest.h>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/operacoes_de_mensagem.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 
 namespace {
@@ -18,9 +22,10 @@ TEST_F(EditarBloco, OnlyTheBlockAtTheIndexChangesAndTheAnswerKeepsItsOtherParts)
   Message a("a1", c.id(), "assistant", {ContentPart::text(kDoisEmails), ContentPart::metadado("{}", "uso_contexto")},
             100, 100);
   base::rodar(db->upsertMessage(a));
-  base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
 
-  EXPECT_TRUE(base::rodar(estado->editarBlocoDeTextoDaMensagem("Olá, time", c.id(), "a1", "Oi, pessoal", 1)));
+  EXPECT_TRUE(base::rodar(
+      operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem("Olá, time", c.id(), "a1", "Oi, pessoal", 1)));
 
   const Message m = linhas(c.id())[0];
   EXPECT_EQ(m.text(), "Duas versões:\n\n```email\nOlá, time\n```\n\nE de novo:\n\n```email\nOi, pessoal\n```");
@@ -51,28 +56,29 @@ TEST_F(EditarBloco, WhatIsRefusedAndWhatNeedsNoChange) {
   };
   // The conversation is not open: the stored messages are read.
   for (const auto& caso : casos) {
-    EXPECT_EQ(base::rodar(estado->editarBlocoDeTextoDaMensagem(caso.antigo, c.id(), caso.mensagem, caso.novo,
-                                                               caso.indice)),
+    EXPECT_EQ(base::rodar(operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem(caso.antigo, c.id(), caso.mensagem,
+                                                                                    caso.novo, caso.indice)),
               caso.resposta)
         << caso.nome;
     EXPECT_EQ(linhas(c.id())[1].text(), kDoisEmails.substr(0, kDoisEmails.size() - 1)) << caso.nome;
     EXPECT_EQ(linhas(c.id())[1].updatedAt, 100) << caso.nome;
   }
-  EXPECT_TRUE(base::rodar(estado->editarBlocoDeTextoDaMensagem("Olá, time", c.id(), "a1", "Novo", 0)));
+  EXPECT_TRUE(
+      base::rodar(operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem("Olá, time", c.id(), "a1", "Novo", 0)));
   EXPECT_EQ(linhas(c.id())[1].text(), "Duas versões:\n\n```email\nNovo\n```\n\nE de novo:\n\n```email\nOlá, time\n```");
 }
 
 TEST_F(EditarBloco, TheAnswerStillStreamingIsRefusedAndUnchanged) {
   auto c = abrir();
   provedor.responder("POST", "/v1/chat/completions", resposta({"Assim:\n```email\nOlá\n```\n"}, false));
-  base::rodar(estado->send("Escreva", {}, {.aguardarConclusao = false}));
+  base::rodar(motorDeTurnos(*estado).send("Escreva", {}, {.aguardarConclusao = false}));
   ASSERT_TRUE(teste::esperarAte([&] {
-    auto* v = estado->respostaVivaDe(c.id());
+    auto* v = motorDeTurnos(*estado).respostaVivaDe(c.id());
     return v && v->text().find("Olá") != std::string::npos;
   }));
-  const std::string viva = estado->respostaVivaDe(c.id())->id();
-  EXPECT_FALSE(base::rodar(estado->editarBlocoDeTextoDaMensagem("Olá", c.id(), viva, "Oi", 0)));
-  estado->stopEm(c.id());
+  const std::string viva = motorDeTurnos(*estado).respostaVivaDe(c.id())->id();
+  EXPECT_FALSE(base::rodar(operacoesDeMensagem(*estado).editarBlocoDeTextoDaMensagem("Olá", c.id(), viva, "Oi", 0)));
+  motorDeTurnos(*estado).stopEm(c.id());
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(c.id()); }));
   EXPECT_NE(linhas(c.id()).back().text().find("```email\nOlá\n```"), std::string::npos);
 }

@@ -3,7 +3,12 @@
 
 #include <fstream>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/operacoes_de_mensagem.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 
 namespace {
@@ -35,10 +40,10 @@ TEST_F(EditarEReenviar, TheQuestionAndEverythingAfterItGiveWayToTheNewQuestionWi
   const Message q2 = comDocumento(c.id());
   base::rodar(db->upsertMessage(Message("a2", c.id(), "assistant", {ContentPart::text("Resposta dois")}, 1300, 1300)));
   base::rodar(db->upsertMessage(Message("q3", c.id(), "user", {ContentPart::text("Terceira")}, 1400, 1400)));
-  base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
   provedor.responder("POST", "/v1/chat/completions", resposta({"Nova resposta"}));
 
-  base::rodar(estado->editAndResend(q2, "  Segunda, melhor  "));
+  base::rodar(operacoesDeMensagem(*estado).editAndResend(q2, "  Segunda, melhor  "));
 
   const auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 4u);
@@ -68,15 +73,15 @@ TEST_F(EditarEReenviar, WhatCannotBeSentInItsPlaceDeletesNothing) {
   base::rodar(db->upsertMessage(alheia));
   const auto antes = resumo(c.id());
 
-  base::rodar(estado->editAndResend(carregada("q1"), "   "));
+  base::rodar(operacoesDeMensagem(*estado).editAndResend(carregada("q1"), "   "));
   EXPECT_EQ(resumo(c.id()), antes) << "a blank question without attachments";
-  base::rodar(estado->editAndResend(alheia, "Nova"));
+  base::rodar(operacoesDeMensagem(*estado).editAndResend(alheia, "Nova"));
   EXPECT_EQ(resumo(c.id()), antes) << "a question of another conversation";
   EXPECT_EQ(linhas(outra.id()).size(), 1u);
 
   // No engine to answer: the send would be refused after the deletion.
-  estado->providers.clear();
-  base::rodar(estado->editAndResend(carregada("q1"), "Nova"));
+  provedoresEMotores(*estado).providers.clear();
+  base::rodar(operacoesDeMensagem(*estado).editAndResend(carregada("q1"), "Nova"));
   EXPECT_EQ(resumo(c.id()), antes) << "no engine";
   EXPECT_TRUE(provedor.pedidos().empty());
 }
@@ -84,10 +89,10 @@ TEST_F(EditarEReenviar, WhatCannotBeSentInItsPlaceDeletesNothing) {
 TEST_F(EditarEReenviar, ABusyConversationIsLeftAlone) {
   auto c = conversaCom({{"q1", "user", "Primeira"}, {"a1", "assistant", "Resposta"}});
   provedor.responder("POST", "/v1/chat/completions", resposta({"Metade"}, false));
-  base::rodar(estado->send("Outra", {}, {.aguardarConclusao = false}));
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->streaming() && provedor.pedidos().size() == 1u; }));
+  base::rodar(motorDeTurnos(*estado).send("Outra", {}, {.aguardarConclusao = false}));
+  ASSERT_TRUE(teste::esperarAte([&] { return motorDeTurnos(*estado).streaming() && provedor.pedidos().size() == 1u; }));
   const auto durante = resumo(c.id());
-  base::rodar(estado->editAndResend(carregada("q1"), "Trocada"));
+  base::rodar(operacoesDeMensagem(*estado).editAndResend(carregada("q1"), "Trocada"));
   EXPECT_EQ(resumo(c.id()), durante);
   EXPECT_EQ(provedor.pedidos().size(), 1u);
 }

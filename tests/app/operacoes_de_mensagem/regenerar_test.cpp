@@ -1,7 +1,11 @@
 // Answering the last question again.
 #include <gtest/gtest.h>
 
+#include "app/filas/filas_do_estado.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/operacoes_de_mensagem.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 
 namespace {
@@ -18,7 +22,7 @@ TEST_F(Regenerar, AnAnswerAndItsContinuationGiveWayToOneNewAnswerToTheSameQuesti
                         {"a3", "assistant", "e continuação"}});
   provedor.responder("POST", "/v1/chat/completions", resposta({"De novo"}));
 
-  base::rodar(estado->regenerate());
+  base::rodar(operacoesDeMensagem(*estado).regenerate());
 
   const auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 4u);
@@ -48,7 +52,7 @@ TEST_F(Regenerar, WithNoQuestionLeftNothingIsDeleted) {
   for (const auto& caso : casos) {
     auto c = conversaCom(caso.linhas);
     const auto antes = resumo(c.id());
-    base::rodar(estado->regenerate());
+    base::rodar(operacoesDeMensagem(*estado).regenerate());
     EXPECT_EQ(resumo(c.id()), antes) << caso.nome;
     EXPECT_EQ(resumoAberto(), antes) << caso.nome;
   }
@@ -59,31 +63,31 @@ TEST_F(Regenerar, ABusyConversationIsLeftAlone) {
   // Streaming: the live answer and its question stay as they are.
   auto c = conversaCom({{"q1", "user", "Antiga"}, {"a1", "assistant", "Velha"}});
   provedor.responder("POST", "/v1/chat/completions", resposta({"Metade"}, false));
-  base::rodar(estado->send("Nova", {}, {.aguardarConclusao = false}));
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->streaming() && provedor.pedidos().size() == 1u; }));
+  base::rodar(motorDeTurnos(*estado).send("Nova", {}, {.aguardarConclusao = false}));
+  ASSERT_TRUE(teste::esperarAte([&] { return motorDeTurnos(*estado).streaming() && provedor.pedidos().size() == 1u; }));
   const auto durante = resumo(c.id());
-  base::rodar(estado->regenerate());
+  base::rodar(operacoesDeMensagem(*estado).regenerate());
   EXPECT_EQ(resumo(c.id()), durante);
   EXPECT_EQ(provedor.pedidos().size(), 1u);
-  estado->stopEm(c.id());
+  motorDeTurnos(*estado).stopEm(c.id());
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(c.id()); }));
 
   // Prompts waiting in its queue.
   auto d = conversaCom({{"q1", "user", "Pergunta"}, {"a1", "assistant", "Resposta"}});
   Message espera("q2", d.id(), "user", {zerezi::ContentPart::text("Depois")}, 5000, 5000);
   espera.status = "queued";
-  estado->filas[d.id()] = {espera};
-  base::rodar(estado->regenerate());
+  filasDoEstado(*estado).filas[d.id()] = {espera};
+  base::rodar(operacoesDeMensagem(*estado).regenerate());
   EXPECT_EQ(resumo(d.id()), (std::vector<std::string>{"q1:user:Pergunta", "a1:assistant:Resposta"}));
   EXPECT_EQ(provedor.pedidos().size(), 1u);
-  estado->filas.clear();
+  filasDoEstado(*estado).filas.clear();
 }
 
 TEST_F(Regenerar, WithoutAnOpenConversationNothingHappens) {
   auto c = gravarConversa("Fechada", 1000);
   base::rodar(db->upsertMessage(Message("q1", c.id(), "user", {zerezi::ContentPart::text("Oi")}, 10, 10)));
   base::rodar(db->upsertMessage(Message("a1", c.id(), "assistant", {zerezi::ContentPart::text("Olá")}, 20, 20)));
-  base::rodar(estado->regenerate());
+  base::rodar(operacoesDeMensagem(*estado).regenerate());
   EXPECT_EQ(linhas(c.id()).size(), 2u);
   EXPECT_TRUE(provedor.pedidos().empty());
 }

@@ -5,8 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/conversation.hpp"
 #include "sync/zi_vidu.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 
 namespace {
@@ -26,7 +31,7 @@ protected:
   }
 
   ZiVidu cliente() {
-    auto c = base::rodar(estado->clienteDaConta());
+    auto c = base::rodar(sincronizacaoDaConta(*estado).clienteDaConta());
     if (!c) throw std::runtime_error("no account client");
     return *c;
   }
@@ -47,8 +52,8 @@ protected:
     };
     auto desistencias = std::make_shared<int>(0);
     Resultado r;
-    r.conversa = base::rodar(estado->_patchComRevisao("srv-1", enviar, revisao, ler, "motor", std::move(aindaValido),
-                                                      [desistencias] { ++*desistencias; }));
+    r.conversa = base::rodar(sincronizacaoDaConta(*estado)._patchComRevisao(
+        "srv-1", enviar, revisao, ler, "motor", std::move(aindaValido), [desistencias] { ++*desistencias; }));
     r.desistencias = *desistencias;
     return r;
   }
@@ -113,7 +118,7 @@ TEST_F(RevisaoDaConversa, ASecondConflictGivesUpAndAMissingCopyIsMarkedInstead) 
   EXPECT_FALSE(r.conversa);
   EXPECT_EQ(r.desistencias, 1);
   EXPECT_EQ(resumo(), (std::vector<std::string>{"PATCH @3", "GET", "PATCH @7"}));
-  EXPECT_FALSE(estado->remotaAusenteNoServidor("srv-1"));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("srv-1"));
 
   servico.esquecerPedidos();
   servico.responder("PATCH", "/zu/conversations/srv-1",
@@ -121,7 +126,7 @@ TEST_F(RevisaoDaConversa, ASecondConflictGivesUpAndAMissingCopyIsMarkedInstead) 
   r = trocarMotor(3);
   EXPECT_FALSE(r.conversa);
   EXPECT_EQ(r.desistencias, 0) << "a copy gone is no conflict to give up on";
-  EXPECT_TRUE(estado->remotaAusenteNoServidor("srv-1"));
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("srv-1"));
 }
 
 TEST_F(RevisaoDaConversa, OtherFailuresYieldNothingAndMarkNothing) {
@@ -130,12 +135,12 @@ TEST_F(RevisaoDaConversa, OtherFailuresYieldNothingAndMarkNothing) {
   EXPECT_FALSE(r.conversa);
   EXPECT_EQ(r.desistencias, 0);
   EXPECT_EQ(resumo(), std::vector<std::string>{"PATCH @3"});
-  EXPECT_FALSE(estado->remotaAusenteNoServidor("srv-1"));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("srv-1"));
 }
 
 TEST_F(RevisaoDaConversa, AnUpdateNoLongerValidSendsNothingMoreAndStoresNothing) {
   auto c = gravarRemota("Conversa", "srv-1", 3);
-  base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
   bool valido = true;
   servico.responder("PATCH", "/zu/conversations/srv-1", [&](const PedidoAoServico&) {
     valido = false;
@@ -146,14 +151,14 @@ TEST_F(RevisaoDaConversa, AnUpdateNoLongerValidSendsNothingMoreAndStoresNothing)
   EXPECT_EQ(r.desistencias, 0);
   EXPECT_EQ(resumo(), std::vector<std::string>{"PATCH @3"});
 
-  base::rodar(estado->_guardarRevisao(c.id(), 9, [&] { return valido; }));
+  base::rodar(sincronizacaoDaConta(*estado)._guardarRevisao(c.id(), 9, [&] { return valido; }));
   EXPECT_EQ(base::rodar(db->getConversation(c.id()))->revision, 3);
-  EXPECT_EQ(estado->current->revision, 3);
+  EXPECT_EQ(nucleo(*estado).current->revision, 3);
 
   valido = true;
-  base::rodar(estado->_guardarRevisao(c.id(), 9, [&] { return valido; }));
+  base::rodar(sincronizacaoDaConta(*estado)._guardarRevisao(c.id(), 9, [&] { return valido; }));
   EXPECT_EQ(base::rodar(db->getConversation(c.id()))->revision, 9);
-  EXPECT_EQ(estado->current->revision, 9);
+  EXPECT_EQ(nucleo(*estado).current->revision, 9);
 }
 
 } // namespace

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -99,10 +105,10 @@ protected:
     teste::EstadoTeste::TearDown();
   }
   Conversation abrirCodigo(const std::string& projeto) {
-    Conversation c(AppState::newId(), "", "", "", "t", 1, 1);
+    Conversation c(NucleoDoEstado::newId(), "", "", "", "t", 1, 1);
     c.codigo = true;
     c.projeto = projeto;
-    estado->current = c;
+    nucleo(*estado).current = c;
     return c;
   }
 };
@@ -142,16 +148,16 @@ TEST_F(FaixaDoChat, ACodeChatOnAProjectShowsItsPlace) {
 
 TEST_F(FaixaDoChat, AConversationLockedToItsPlaceOpensItInsteadOfThePicker) {
   const auto c = abrirCodigo("app");
-  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)};
-  ASSERT_TRUE(estado->lugarTravado(&*estado->current));
+  nucleo(*estado).messages = {Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)};
+  ASSERT_TRUE(projetosDasConversas(*estado).lugarTravado(&*nucleo(*estado).current));
   EXPECT_EQ(dadosDosChips(*estado)->toqueDoLugar, ToqueDoLugar::abrirContextoExistente);
 }
 
 TEST_F(FaixaDoChat, WhileAnAnswerStreamsWithoutATaskTheStageIsResponding) {
   const auto c = abrirCodigo("app");
-  auto& sessao = estado->_sessaoDe(c.id());
+  auto& sessao = motorDeTurnos(*estado)._sessaoDe(c.id());
   sessao.gerando = true;
-  sessao.viva = std::make_unique<Message>(AppState::newId(), c.id(), "assistant",
+  sessao.viva = std::make_unique<Message>(NucleoDoEstado::newId(), c.id(), "assistant",
                                           std::vector<ContentPart>{ContentPart::text("...")}, 3, 3);
   sessao.mensagemId = sessao.viva->id();
   auto d = dadosDosChips(*estado);
@@ -167,21 +173,21 @@ TEST_F(FaixaDoChat, WhileAnAnswerStreamsWithoutATaskTheStageIsResponding) {
 }
 
 TEST_F(FaixaDoChat, APlainChatShowsNoPlaceAndABlankChatChoosingItsModeNothing) {
-  Conversation c(AppState::newId(), "", "", "", "t", 1, 1);
-  estado->current = c;
-  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)};
+  Conversation c(NucleoDoEstado::newId(), "", "", "", "t", 1, 1);
+  nucleo(*estado).current = c;
+  nucleo(*estado).messages = {Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)};
   auto d = dadosDosChips(*estado);
   ASSERT_TRUE(d);
   EXPECT_EQ(d->contexto, ContextoVisual::chatAgent);
   EXPECT_FALSE(d->lugar);
   EXPECT_FALSE(d->toqueEscolherProjeto);
-  estado->messages.clear();
-  ASSERT_TRUE(estado->precisaEscolherModo());
+  nucleo(*estado).messages.clear();
+  ASSERT_TRUE(modosDaConversa(*estado).precisaEscolherModo());
   EXPECT_FALSE(dadosDosChips(*estado));
 }
 
 TEST_F(FaixaDoChat, TheCompactStripOfAMosaicConversation) {
-  Conversation c(AppState::newId(), "", "", "", "t", 1, 1);
+  Conversation c(NucleoDoEstado::newId(), "", "", "", "t", 1, 1);
   c.codigo = true;
   auto d = dadosDaFaixaDoPainel(*estado, &c, {});
   EXPECT_TRUE(d.compacto);
@@ -190,7 +196,7 @@ TEST_F(FaixaDoChat, TheCompactStripOfAMosaicConversation) {
   EXPECT_EQ(d.lugar, "Neste aparelho");
   EXPECT_FALSE(d.projeto);
 
-  const std::vector<Message> naTela{Message(AppState::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)};
+  const std::vector<Message> naTela{Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)};
   d = dadosDaFaixaDoPainel(*estado, &c, naTela);
   EXPECT_EQ(d.projeto, "Sem projeto");
   EXPECT_EQ(d.toqueDoLugar, ToqueDoLugar::nenhum);

@@ -6,9 +6,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "core/filas/estado_filas_prompts.hpp"
 #include "core/filas/previsao_da_fila.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 
@@ -58,19 +64,19 @@ TEST(PainelDaFilaNumeros, HeaderListHeightAndWidth) {
 class FilaDaConversa : public teste::EstadoTeste {
 protected:
   Conversation conversa() {
-    Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
-    base::rodar(estado->db.upsertConversation(c));
-    estado->current = c;
+    Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
+    base::rodar(nucleo(*estado).db.upsertConversation(c));
+    nucleo(*estado).current = c;
     // Busy: what is queued stays queued.
-    estado->_drenando.insert(c.id());
+    motorDeTurnos(*estado)._drenando.insert(c.id());
     return c;
   }
   void enfileirar(const Conversation& c, std::initializer_list<const char*> textos) {
-    for (const char* t : textos) base::rodar(estado->_enfileirar(c, t, {}));
+    for (const char* t : textos) base::rodar(filasDoEstado(*estado)._enfileirar(c, t, {}));
   }
   std::vector<std::string> textos(const std::string& id) {
     std::vector<std::string> r;
-    for (const auto& m : estado->filaDe(id)) r.push_back(m.text());
+    for (const auto& m : filasDoEstado(*estado).filaDe(id)) r.push_back(m.text());
     return r;
   }
   void amostras(int n, std::int64_t ms, std::int64_t caracteres = 1) {
@@ -80,127 +86,129 @@ protected:
                                        .duracaoMs = ms}
                           .toJson());
     base::rodar(store->salvarHistoricoFilaPrompts(lista.dump()));
-    estado->donoDoHistoricoDaFila.reset();
+    filasDoEstado(*estado).donoDoHistoricoDaFila.reset();
   }
 };
 
 TEST_F(FilaDaConversa, DraggingTheFirstOfFourPromptsToTheThirdPlaceLeavesItThirdAfterARestore) {
   const auto c = conversa();
   enfileirar(c, {"a", "b", "c", "d"});
-  ASSERT_TRUE(base::rodar(estado->reordenarFilaEm(c.id(), 0, f::destinoDoArrasto(0, 2))));
+  ASSERT_TRUE(base::rodar(filasDoEstado(*estado).reordenarFilaEm(c.id(), 0, f::destinoDoArrasto(0, 2))));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b", "c", "a", "d"}));
-  ASSERT_TRUE(base::rodar(estado->reordenarFilaEm(c.id(), 3, f::destinoDoArrasto(3, 0))));
+  ASSERT_TRUE(base::rodar(filasDoEstado(*estado).reordenarFilaEm(c.id(), 3, f::destinoDoArrasto(3, 0))));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"d", "b", "c", "a"}));
   // The stored order is the one read back.
-  estado->filas.clear();
-  base::rodar(estado->_restaurarFila(c.id()));
+  filasDoEstado(*estado).filas.clear();
+  base::rodar(filasDoEstado(*estado)._restaurarFila(c.id()));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"d", "b", "c", "a"}));
 }
 
 TEST_F(FilaDaConversa, OutOfRangeOrStillMovesChangeNothing) {
   const auto c = conversa();
   enfileirar(c, {"a", "b"});
-  EXPECT_FALSE(base::rodar(estado->reordenarFilaEm(c.id(), 2, 0)));
-  EXPECT_FALSE(base::rodar(estado->reordenarFilaEm(c.id(), 0, 3)));
-  EXPECT_FALSE(base::rodar(estado->reordenarFilaEm(c.id(), 0, 1)));
-  EXPECT_FALSE(base::rodar(estado->reordenarFilaEm("outra", 0, 1)));
+  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).reordenarFilaEm(c.id(), 2, 0)));
+  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).reordenarFilaEm(c.id(), 0, 3)));
+  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).reordenarFilaEm(c.id(), 0, 1)));
+  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).reordenarFilaEm("outra", 0, 1)));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(FilaDaConversa, AWaitingPromptIsMovedDownEditedAndCancelledAndTheStoredQueueFollows) {
   const auto c = conversa();
   enfileirar(c, {"a", "b", "c"});
-  auto idDe = [&](std::size_t i) { return estado->filaDe(c.id())[i].id(); };
-  EXPECT_TRUE(base::rodar(estado->moverMensagemDaFilaParaBaixo(c.id(), idDe(0))));
+  auto idDe = [&](std::size_t i) { return filasDoEstado(*estado).filaDe(c.id())[i].id(); };
+  EXPECT_TRUE(base::rodar(filasDoEstado(*estado).moverMensagemDaFilaParaBaixo(c.id(), idDe(0))));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b", "a", "c"}));
-  EXPECT_FALSE(base::rodar(estado->moverMensagemDaFilaParaBaixo(c.id(), idDe(2)))) << "already the last";
+  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).moverMensagemDaFilaParaBaixo(c.id(), idDe(2)))) << "already the last";
 
-  EXPECT_TRUE(base::rodar(estado->editarMensagemNaFila(c.id(), idDe(0), "b editada")));
-  EXPECT_FALSE(base::rodar(estado->editarMensagemNaFila(c.id(), idDe(1), "  \n"))) << "nothing left to send";
+  EXPECT_TRUE(base::rodar(filasDoEstado(*estado).editarMensagemNaFila(c.id(), idDe(0), "b editada")));
+  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).editarMensagemNaFila(c.id(), idDe(1), "  \n")))
+      << "nothing left to send";
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b editada", "a", "c"}));
 
   const std::string cancelada = idDe(1);
-  EXPECT_TRUE(base::rodar(estado->removerDaFilaEm(c.id(), cancelada)));
-  EXPECT_FALSE(base::rodar(estado->removerDaFilaEm(c.id(), cancelada))) << "no longer waiting";
+  EXPECT_TRUE(base::rodar(filasDoEstado(*estado).removerDaFilaEm(c.id(), cancelada)));
+  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).removerDaFilaEm(c.id(), cancelada))) << "no longer waiting";
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b editada", "c"}));
 
-  estado->filas.clear();
-  base::rodar(estado->_restaurarFila(c.id()));
+  filasDoEstado(*estado).filas.clear();
+  base::rodar(filasDoEstado(*estado)._restaurarFila(c.id()));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"b editada", "c"}));
-  const auto guardadas = base::rodar(estado->db.listMessages(c.id()));
+  const auto guardadas = base::rodar(nucleo(*estado).db.listMessages(c.id()));
   EXPECT_TRUE(std::none_of(guardadas.begin(), guardadas.end(), [&](const Message& m) { return m.id() == cancelada; }));
 }
 
 TEST_F(FilaDaConversa, RunningAPromptNowPutsItFirstAndResumesAPausedQueue) {
   const auto c = conversa();
   enfileirar(c, {"a", "b", "c"});
-  base::rodar(estado->desativarFilaEm(c.id()));
+  base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
   // The conversation stays busy here, so the prompt waits for its turn.
-  EXPECT_FALSE(base::rodar(estado->redirecionarMensagemDaFila(c.id(), estado->filaDe(c.id())[2].id())));
+  EXPECT_FALSE(base::rodar(
+      filasDoEstado(*estado).redirecionarMensagemDaFila(c.id(), filasDoEstado(*estado).filaDe(c.id())[2].id())));
   EXPECT_EQ(textos(c.id()), (std::vector<std::string>{"c", "a", "b"}));
-  EXPECT_FALSE(estado->filaParadaDe(c.id()));
-  EXPECT_FALSE(base::rodar(estado->redirecionarMensagemDaFila(c.id(), "outra")));
+  EXPECT_FALSE(filasDoEstado(*estado).filaParadaDe(c.id()));
+  EXPECT_FALSE(base::rodar(filasDoEstado(*estado).redirecionarMensagemDaFila(c.id(), "outra")));
 }
 
 TEST_F(FilaDaConversa, PausingAndResumingAQueue) {
   const auto c = conversa();
-  base::rodar(estado->desativarFilaEm(c.id()));
-  EXPECT_FALSE(estado->filaParadaDe(c.id())) << "an empty queue has nothing to pause";
+  base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
+  EXPECT_FALSE(filasDoEstado(*estado).filaParadaDe(c.id())) << "an empty queue has nothing to pause";
   enfileirar(c, {"a"});
-  base::rodar(estado->desativarFilaEm(c.id()));
-  EXPECT_EQ(estado->filaParadaDe(c.id()), "desativada");
-  EXPECT_EQ(base::rodar(estado->_enfileirar(c, "b", {})), ResultadoEnvio::enfileiradoEmPausa);
-  base::rodar(estado->retomarFilaEm(c.id()));
-  EXPECT_FALSE(estado->filaParadaDe(c.id()));
-  EXPECT_EQ(estado->filaDe(c.id()).size(), 2u);
+  base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
+  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id()), "desativada");
+  EXPECT_EQ(base::rodar(filasDoEstado(*estado)._enfileirar(c, "b", {})), ResultadoEnvio::enfileiradoEmPausa);
+  base::rodar(filasDoEstado(*estado).retomarFilaEm(c.id()));
+  EXPECT_FALSE(filasDoEstado(*estado).filaParadaDe(c.id()));
+  EXPECT_EQ(filasDoEstado(*estado).filaDe(c.id()).size(), 2u);
 }
 
 TEST_F(FilaDaConversa, AFailedAnswerStopsTheQueueOnlyWhenAskedTo) {
   const auto c = conversa();
   enfileirar(c, {"a"});
-  EXPECT_FALSE(estado->pararFilaEmErro(c.id()));
-  estado->_pausarFila(c.id(), MotivoDaParada::falhou, "erro");
-  EXPECT_FALSE(estado->filaParadaDe(c.id()));
-  estado->definirPararFilaEmErro(c.id(), true);
-  estado->_pausarFila(c.id(), MotivoDaParada::falhou, "erro do modelo");
-  EXPECT_EQ(estado->filaParadaDe(c.id()), "erro do modelo");
+  EXPECT_FALSE(filasDoEstado(*estado).pararFilaEmErro(c.id()));
+  filasDoEstado(*estado)._pausarFila(c.id(), MotivoDaParada::falhou, "erro");
+  EXPECT_FALSE(filasDoEstado(*estado).filaParadaDe(c.id()));
+  filasDoEstado(*estado).definirPararFilaEmErro(c.id(), true);
+  filasDoEstado(*estado)._pausarFila(c.id(), MotivoDaParada::falhou, "erro do modelo");
+  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id()), "erro do modelo");
   // The first reason is kept; an interruption always stops.
-  estado->_pausarFila(c.id(), MotivoDaParada::interrompida, "");
-  EXPECT_EQ(estado->filaParadaDe(c.id()), "erro do modelo");
+  filasDoEstado(*estado)._pausarFila(c.id(), MotivoDaParada::interrompida, "");
+  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id()), "erro do modelo");
 }
 
 TEST_F(FilaDaConversa, TheQueueEstimateAddsItsPromptsAndNeedsThreeSamples) {
   const auto c = conversa();
   enfileirar(c, {"a", "b"});
   amostras(2, 60000);
-  EXPECT_FALSE(estado->previsaoDaFila(c.id()));
+  EXPECT_FALSE(filasDoEstado(*estado).previsaoDaFila(c.id()));
   amostras(3, 60000);
-  auto p = estado->previsaoDaFila(c.id());
+  auto p = filasDoEstado(*estado).previsaoDaFila(c.id());
   ASSERT_TRUE(p);
   EXPECT_EQ(p->restante, 120s);
-  const std::string primeira = estado->filaDe(c.id()).front().id();
-  EXPECT_EQ(estado->previsaoDaFila(c.id(), primeira)->restante, 60s);
-  base::rodar(estado->desativarFilaEm(c.id()));
-  EXPECT_FALSE(estado->previsaoDaFila(c.id())) << "a stopped queue has no end";
-  EXPECT_FALSE(estado->previsaoDaFila("desconhecida"));
+  const std::string primeira = filasDoEstado(*estado).filaDe(c.id()).front().id();
+  EXPECT_EQ(filasDoEstado(*estado).previsaoDaFila(c.id(), primeira)->restante, 60s);
+  base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
+  EXPECT_FALSE(filasDoEstado(*estado).previsaoDaFila(c.id())) << "a stopped queue has no end";
+  EXPECT_FALSE(filasDoEstado(*estado).previsaoDaFila("desconhecida"));
 }
 
 TEST_F(FilaDaConversa, AFinishedAnswerIsSampledOnce) {
   const auto c = conversa();
-  Message pergunta(AppState::newId(), c.id(), "user", {ContentPart::text("pergunta")}, 2, 2);
-  base::rodar(estado->db.upsertMessage(pergunta));
-  Message r(AppState::newId(), c.id(), "assistant", {ContentPart::text("ok")}, 3, 3);
+  Message pergunta(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("pergunta")}, 2, 2);
+  base::rodar(nucleo(*estado).db.upsertMessage(pergunta));
+  Message r(NucleoDoEstado::newId(), c.id(), "assistant", {ContentPart::text("ok")}, 3, 3);
   r.parentId = pergunta.id();
   r.status = "completed";
   r.duracaoMs = 4200;
   r.model = "modelo-real";
-  const auto geracao = estado->estadoFilas.geracao();
-  base::rodar(estado->_registrarDuracaoDaFila(c, r, geracao));
-  base::rodar(estado->_registrarDuracaoDaFila(c, r, geracao));
-  base::rodar(estado->_registrarDuracaoDaFila(c, r, geracao + 1));
+  const auto geracao = filasDoEstado(*estado).estadoFilas.geracao();
+  base::rodar(filasDoEstado(*estado)._registrarDuracaoDaFila(c, r, geracao));
+  base::rodar(filasDoEstado(*estado)._registrarDuracaoDaFila(c, r, geracao));
+  base::rodar(filasDoEstado(*estado)._registrarDuracaoDaFila(c, r, geracao + 1));
   auto falhou = r;
   falhou.status = "failed";
-  base::rodar(estado->_registrarDuracaoDaFila(c, falhou, geracao));
+  base::rodar(filasDoEstado(*estado)._registrarDuracaoDaFila(c, falhou, geracao));
   const auto lista = nlohmann::json::parse(store->historicoFilaPrompts());
   ASSERT_EQ(lista.size(), 1u);
   EXPECT_EQ(lista[0]["modelo"], "modelo-real");
@@ -249,10 +257,10 @@ TEST(EtiquetaDaFilaTextos, TheMenuFollowsTheQueueKindAndItsPause) {
 TEST_F(FilaDaConversa, PositionsCountFromOneAndAGonePromptHasNone) {
   const auto c = conversa();
   enfileirar(c, {"a", "b", "c"});
-  const Message terceira = estado->filaDe(c.id())[2];
-  EXPECT_EQ(posicaoNaFila(*estado, estado->filaDe(c.id())[0]), 1u);
+  const Message terceira = filasDoEstado(*estado).filaDe(c.id())[2];
+  EXPECT_EQ(posicaoNaFila(*estado, filasDoEstado(*estado).filaDe(c.id())[0]), 1u);
   EXPECT_EQ(posicaoNaFila(*estado, terceira), 3u);
-  ASSERT_TRUE(base::rodar(estado->removerDaFilaEm(c.id(), terceira.id())));
+  ASSERT_TRUE(base::rodar(filasDoEstado(*estado).removerDaFilaEm(c.id(), terceira.id())));
   EXPECT_EQ(posicaoNaFila(*estado, terceira), 0u);
   EXPECT_FALSE(temFilaCompartilhada(*estado, c.id()));
 }
@@ -260,36 +268,36 @@ TEST_F(FilaDaConversa, PositionsCountFromOneAndAGonePromptHasNone) {
 TEST_F(FilaDaConversa, AQueueStoppedByAFailureCanStillBePausedByThePerson) {
   const auto c = conversa();
   enfileirar(c, {"a"});
-  estado->definirPararFilaEmErro(c.id(), true);
-  estado->_pausarFila(c.id(), MotivoDaParada::falhou, "erro do modelo");
-  ASSERT_EQ(estado->filaParadaDe(c.id()), "erro do modelo");
+  filasDoEstado(*estado).definirPararFilaEmErro(c.id(), true);
+  filasDoEstado(*estado)._pausarFila(c.id(), MotivoDaParada::falhou, "erro do modelo");
+  ASSERT_EQ(filasDoEstado(*estado).filaParadaDe(c.id()), "erro do modelo");
   // The menu offers "Desativar fila" here; choosing it must pause the queue.
-  base::rodar(estado->desativarFilaEm(c.id()));
-  EXPECT_EQ(estado->filaParadaDe(c.id()), "desativada");
-  base::rodar(estado->retomarFilaEm(c.id()));
-  EXPECT_FALSE(estado->filaParadaDe(c.id()));
+  base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
+  EXPECT_EQ(filasDoEstado(*estado).filaParadaDe(c.id()), "desativada");
+  base::rodar(filasDoEstado(*estado).retomarFilaEm(c.id()));
+  EXPECT_FALSE(filasDoEstado(*estado).filaParadaDe(c.id()));
 }
 
 TEST_F(FilaDaConversa, APromptOpenedInAChatOfItsOwnLeavesTheQueueWithItsSettings) {
   auto c = conversa();
   c.model = "modelo-x";
   c.thinking = "alto";
-  estado->current = c;
-  base::rodar(estado->db.upsertConversation(c));
+  nucleo(*estado).current = c;
+  base::rodar(nucleo(*estado).db.upsertConversation(c));
   enfileirar(c, {"a", "b"});
-  const std::string b = estado->filaDe(c.id())[1].id();
+  const std::string b = filasDoEstado(*estado).filaDe(c.id())[1].id();
   const auto nova = base::rodar(abrirMensagemDaFilaEmNovoChat(*estado, c.id(), b));
   ASSERT_TRUE(nova);
   EXPECT_NE(*nova, c.id());
   EXPECT_EQ(textos(c.id()), std::vector<std::string>{"a"});
-  const auto guardada = base::rodar(estado->db.getConversation(*nova));
+  const auto guardada = base::rodar(nucleo(*estado).db.getConversation(*nova));
   ASSERT_TRUE(guardada);
   // Made as "Nova conversa"; its first message gives it the usual provisional title.
   EXPECT_EQ(guardada->title, "b");
   EXPECT_EQ(guardada->model, "modelo-x");
   EXPECT_EQ(guardada->thinking, "alto");
   EXPECT_FALSE(guardada->remoteId);
-  const auto mensagens = base::rodar(estado->db.listMessages(*nova));
+  const auto mensagens = base::rodar(nucleo(*estado).db.listMessages(*nova));
   ASSERT_FALSE(mensagens.empty());
   EXPECT_EQ(mensagens.front().role, "user");
   EXPECT_EQ(mensagens.front().text(), "b");

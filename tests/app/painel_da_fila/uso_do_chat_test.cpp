@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -82,18 +84,18 @@ TEST(UsoDaFolha, WhichLimitsBlockShows) {
 class MensagensDaFolha : public teste::EstadoTeste {};
 
 TEST_F(MensagensDaFolha, TheLiveAnswerIsCountedOnce) {
-  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
-  estado->current = c;
-  const Message pergunta(AppState::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2);
-  estado->messages = {pergunta};
-  auto& sessao = estado->_sessaoDe(c.id());
-  sessao.viva = std::make_unique<Message>(AppState::newId(), c.id(), "assistant",
+  Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
+  nucleo(*estado).current = c;
+  const Message pergunta(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2);
+  nucleo(*estado).messages = {pergunta};
+  auto& sessao = motorDeTurnos(*estado)._sessaoDe(c.id());
+  sessao.viva = std::make_unique<Message>(NucleoDoEstado::newId(), c.id(), "assistant",
                                               std::vector<ContentPart>{ContentPart::text("resp")}, 3, 3);
   EXPECT_EQ(mensagensDaFolha(*estado, nullptr, nullptr).size(), 2u);
-  estado->messages.push_back(*sessao.viva);
+  nucleo(*estado).messages.push_back(*sessao.viva);
   EXPECT_EQ(mensagensDaFolha(*estado, nullptr, nullptr).size(), 2u);
   // Another conversation: the messages given, with nothing live.
-  Conversation outra(AppState::newId(), "", "", "m", "t", 1, 1);
+  Conversation outra(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
   const std::vector<Message> dadas{pergunta};
   EXPECT_EQ(mensagensDaFolha(*estado, &outra, &dadas).size(), 1u);
   EXPECT_TRUE(mensagensDaFolha(*estado, &outra, nullptr).empty());

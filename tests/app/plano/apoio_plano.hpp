@@ -6,7 +6,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/plano_da_conversa.hpp"
+#include "base/fluxo.hpp"
+#include "core/memoria_projeto/plano_do_turno.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -28,12 +39,12 @@ protected:
     p.model = "zerezi-1";
     p.ziVidu = true;
     p.presetId = "zerezi";
-    estado->providers.push_back(p);
+    provedoresEMotores(*estado).providers.push_back(p);
     base::rodar(store->writeKey(p.id(), "chave-1"));
     zerezi::ZuAccount conta;
     conta.id = "conta-ana";
     conta.email = "ana@exemplo.com";
-    estado->conta = conta;
+    sincronizacaoDaConta(*estado).conta = conta;
     // The chat goes through another provider, so the plan gets a server copy.
     servico.responder("POST", "/zu/plano/conversa", [](const fakes::PedidoAoServico& p) {
       const auto corpo = nlohmann::json::parse(p.corpo);
@@ -67,15 +78,17 @@ protected:
   // A conversation of this account with a question and a finished draft plan.
   std::pair<zerezi::Conversation, zerezi::Message> comRascunho(const std::string& plano = kPlano) {
     auto c = abrir("Plano");
-    zerezi::Message q(zerezi::AppState::newId(), c.id(), "user", {zerezi::ContentPart::text("planeje")}, 1500, 1500);
+    zerezi::Message q(zerezi::NucleoDoEstado::newId(), c.id(), "user", {zerezi::ContentPart::text("planeje")}, 1500,
+                      1500);
     base::rodar(db->upsertMessage(q));
-    zerezi::Message r(zerezi::AppState::newId(), c.id(), "assistant",
+    zerezi::Message r(zerezi::NucleoDoEstado::newId(), c.id(), "assistant",
                       {zerezi::ContentPart::text(plano),
                        zerezi::ContentPart::metadado(zerezi::PlanoDoTurno{plano}.codificar(), "plano")},
                       1600, 1600);
     r.parentId = q.id();
     base::rodar(db->upsertMessage(r));
-    base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    base::rodar(
+        operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
     return {c, r};
   }
 

@@ -3,8 +3,12 @@
 
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/turnos/plano_da_conversa.hpp"
+#include "base/fluxo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 
@@ -28,7 +32,7 @@ protected:
   }
 
   std::string entregar(const std::string& alvo, const std::string& texto, const std::string& de) {
-    return base::rodar(estado->_entregarEmOutroChat(alvo, texto, de));
+    return base::rodar(planoDaConversa(*estado)._entregarEmOutroChat(alvo, texto, de));
   }
 
   // The prompts that reached the conversation after its first message.
@@ -81,7 +85,7 @@ TEST_F(EntregaEmOutroChat, AConversationOutsideTheListSendsWithoutThePrefixAndAF
   EXPECT_EQ(entregar("Alvo", "pronto", fundo.id()), "ok:Alvo");
   EXPECT_EQ(recebidas(alvo.id()), std::vector<std::string>{"pronto"});
 
-  estado->filaMaxima = 0;
+  filasDoEstado(*estado).filaMaxima = 0;
   EXPECT_EQ(entregar("Alvo", "mais", fundo.id()), "A conversa \"Alvo\" esta com a fila cheia agora.");
   EXPECT_EQ(recebidas(alvo.id()).size(), 1u);
 }
@@ -89,7 +93,7 @@ TEST_F(EntregaEmOutroChat, AConversationOutsideTheListSendsWithoutThePrefixAndAF
 TEST_F(EntregaEmOutroChat, TheToolsReachItThroughTheirHook) {
   auto origem = daConta("Origem", "ana@exemplo.com", 1000);
   daConta("Alvo", "ana@exemplo.com", 2000);
-  estado->instalarEntregaEmOutroChat();
+  planoDaConversa(*estado).instalarEntregaEmOutroChat();
   auto& gancho = zerezi::Ferramentas::instance().entregarEmOutroChat;
   ASSERT_TRUE(gancho);
   EXPECT_EQ(base::rodar(gancho("Alvo", "oi", origem.id())), "ok:Alvo");

@@ -6,6 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/plano_da_conversa.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "tests/app/plano/apoio_plano.hpp"
 
 namespace {
@@ -33,12 +39,12 @@ protected:
 
 TEST_F(ModoPlano, FromTheRequestToTheApprovedPlanCarriedOut) {
   auto c = abrir("Plano");
-  base::rodar(estado->definirModoPlano(c.id(), true));
-  ASSERT_TRUE(estado->modoPlanoEm(c.id()));
+  base::rodar(planoDaConversa(*estado).definirModoPlano(c.id(), true));
+  ASSERT_TRUE(planoDaConversa(*estado).modoPlanoEm(c.id()));
   const std::string editado = kPlano + "\n- também o README";
   provedor.responderEmSequencia("POST", "/v1/chat/completions", {resposta({kPlano}), resposta({"Feito."})});
 
-  ASSERT_EQ(base::rodar(estado->send("planeje a mudança", {})), ResultadoEnvio::enviado);
+  ASSERT_EQ(base::rodar(motorDeTurnos(*estado).send("planeje a mudança", {})), ResultadoEnvio::enviado);
 
   auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 2u);
@@ -48,7 +54,7 @@ TEST_F(ModoPlano, FromTheRequestToTheApprovedPlanCarriedOut) {
   EXPECT_EQ(PlanoDaConversa::planoDe(ms[1]), PlanoDoTurno{kPlano});
   const std::string resposta = ms[1].id();
 
-  base::rodar(estado->editarPlano(c.id(), resposta, editado));
+  base::rodar(planoDaConversa(*estado).editarPlano(c.id(), resposta, editado));
   auto edicoes = pedidosQueTerminamEm("PUT", "/plano/" + resposta);
   ASSERT_EQ(edicoes.size(), 1u);
   EXPECT_EQ(edicoes[0].caminho, "/zu/conversations/srv-" + c.id() + "/plano/" + resposta);
@@ -57,12 +63,12 @@ TEST_F(ModoPlano, FromTheRequestToTheApprovedPlanCarriedOut) {
   EXPECT_EQ(planoGuardado(c.id(), resposta), PlanoDoTurno{editado});
 
   aprovacao = aprovada(editado);
-  base::rodar(estado->aprovarPlano(c.id(), resposta));
+  base::rodar(planoDaConversa(*estado).aprovarPlano(c.id(), resposta));
   auto aprovacoes = pedidosQueTerminamEm("POST", "/aprovar");
   ASSERT_EQ(aprovacoes.size(), 1u);
   EXPECT_EQ(json::parse(aprovacoes[0].corpo),
             (json{{"expected_revision", PlanoDaConversa::_hashDoPlano(editado)}, {"aparelho_id", "aparelho-1"}}));
-  EXPECT_FALSE(estado->modoPlanoEm(c.id()));
+  EXPECT_FALSE(planoDaConversa(*estado).modoPlanoEm(c.id()));
   EXPECT_EQ(planoGuardado(c.id(), resposta), (PlanoDoTurno{editado, "aprovado", "aparelho-1", kAprovacao}));
 
   // The execution is an ordinary turn: no plan request, so it may edit files.
@@ -82,7 +88,7 @@ TEST_F(ModoPlano, FromTheRequestToTheApprovedPlanCarriedOut) {
   EXPECT_EQ(historico(provedor.pedidos()[1]).back().second, "Execute o plano aprovado abaixo:\n\n" + editado);
 
   // Recovery finds the plan carried out: nothing new is asked or written.
-  base::rodar(estado->_recuperarPlanosAprovados(c.id()));
+  base::rodar(planoDaConversa(*estado)._recuperarPlanosAprovados(c.id()));
   EXPECT_EQ(linhas(c.id()).size(), 4u);
   EXPECT_EQ(provedor.pedidos().size(), 2u);
   EXPECT_EQ(pedidosQueTerminamEm("POST", "/aprovar").size(), 1u);
@@ -92,11 +98,11 @@ TEST_F(ModoPlano, AnApprovedPlanWithoutAnswerIsCarriedOutOnceByRecovery) {
   auto [c, r] = comRascunho();
   provedor.responder("POST", "/v1/chat/completions", resposta({"Feito."}));
   // Approved on the service earlier, the execution never ran here.
-  base::rodar(estado->_gravarPlano(r, PlanoDoTurno{kPlano, "aprovado", "aparelho-1", kAprovacao}));
+  base::rodar(planoDaConversa(*estado)._gravarPlano(r, PlanoDoTurno{kPlano, "aprovado", "aparelho-1", kAprovacao}));
 
-  base::rodar(estado->_recuperarPlanosAprovados(c.id()));
+  base::rodar(planoDaConversa(*estado)._recuperarPlanosAprovados(c.id()));
   ASSERT_TRUE(teste::esperarAte([&] { return linhas(c.id()).size() == 4 && !ocupada(c.id()); }));
-  base::rodar(estado->_recuperarPlanosAprovados(c.id()));
+  base::rodar(planoDaConversa(*estado)._recuperarPlanosAprovados(c.id()));
 
   auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 4u);
@@ -107,13 +113,14 @@ TEST_F(ModoPlano, AnApprovedPlanWithoutAnswerIsCarriedOutOnceByRecovery) {
 
 TEST_F(ModoPlano, AnOldUnansweredExecutionThatIsNoLongerLastIsNotRunAgain) {
   auto [c, r] = comRascunho();
-  base::rodar(estado->_gravarPlano(r, PlanoDoTurno{kPlano, "aprovado", "aparelho-1", kAprovacao}));
+  base::rodar(planoDaConversa(*estado)._gravarPlano(r, PlanoDoTurno{kPlano, "aprovado", "aparelho-1", kAprovacao}));
   Message execucao(kAprovacao, c.id(), "user",
                    {ContentPart::text("Execute"), ContentPart::metadado(kAprovacao, "plano_aprovado")}, 1700, 1700);
   base::rodar(db->upsertMessage(execucao));
   base::rodar(db->upsertMessage(Message("depois", c.id(), "user", {ContentPart::text("outra coisa")}, 1800, 1800)));
 
-  EXPECT_EQ(erroDe(estado->aprovarPlano(c.id(), r.id(), true)), "Este plano não está disponível para aprovação.");
+  EXPECT_EQ(erroDe(planoDaConversa(*estado).aprovarPlano(c.id(), r.id(), true)),
+            "Este plano não está disponível para aprovação.");
   EXPECT_TRUE(provedor.pedidos().empty());
   EXPECT_EQ(linhas(c.id()).size(), 4u);
 }
@@ -130,7 +137,7 @@ TEST_F(ModoPlano, AnApprovalReplyThatDoesNotMatchStoresNothing) {
     SCOPED_TRACE(nome);
     auto [c, m] = comRascunho();
     aprovacao = r;
-    EXPECT_EQ(erroDe(estado->aprovarPlano(c.id(), m.id())), "Referência bloqueada.");
+    EXPECT_EQ(erroDe(planoDaConversa(*estado).aprovarPlano(c.id(), m.id())), "Referência bloqueada.");
     EXPECT_EQ(planoGuardado(c.id(), m.id()), PlanoDoTurno{kPlano});
     EXPECT_EQ(linhas(c.id()).size(), 2u);
   }
@@ -139,18 +146,19 @@ TEST_F(ModoPlano, AnApprovalReplyThatDoesNotMatchStoresNothing) {
 
 TEST_F(ModoPlano, OnlyADraftWithItsThreeSectionsCanBeApproved) {
   auto [c, m] = comRascunho("## Passos\n1. ler\n## Riscos\n- nenhum");
-  EXPECT_EQ(erroDe(estado->aprovarPlano(c.id(), m.id())), "Este plano não está disponível para aprovação.");
+  EXPECT_EQ(erroDe(planoDaConversa(*estado).aprovarPlano(c.id(), m.id())),
+            "Este plano não está disponível para aprovação.");
   EXPECT_TRUE(pedidosQueTerminamEm("POST", "/aprovar").empty());
 }
 
 TEST_F(ModoPlano, EditsAcceptUpTo32000CharactersAndIgnoreBlanks) {
   auto [c, m] = comRascunho();
-  base::rodar(estado->editarPlano(c.id(), m.id(), std::string(32001, 'x')));
-  base::rodar(estado->editarPlano(c.id(), m.id(), "  \n "));
+  base::rodar(planoDaConversa(*estado).editarPlano(c.id(), m.id(), std::string(32001, 'x')));
+  base::rodar(planoDaConversa(*estado).editarPlano(c.id(), m.id(), "  \n "));
   EXPECT_TRUE(pedidosQueTerminamEm("PUT", "/plano/" + m.id()).empty());
 
   const std::string limite(32000, 'x');
-  base::rodar(estado->editarPlano(c.id(), m.id(), limite));
+  base::rodar(planoDaConversa(*estado).editarPlano(c.id(), m.id(), limite));
   EXPECT_EQ(pedidosQueTerminamEm("PUT", "/plano/" + m.id()).size(), 1u);
   EXPECT_EQ(planoGuardado(c.id(), m.id()), PlanoDoTurno{limite});
 }
@@ -164,36 +172,36 @@ TEST_F(ModoPlano, SwitchingOnIsRefusedOutsideOwnChatsAndOffAlwaysWorks) {
   base::rodar(db->upsertConversation(encontrada));
   const std::string individuais = "Modo Plano está disponível em conversas individuais com ferramentas locais.";
   for (const std::string& id : {zu.id(), encontrada.id(), std::string("nao-existe")}) {
-    EXPECT_EQ(erroDe(estado->definirModoPlano(id, true)), individuais);
-    EXPECT_FALSE(estado->modoPlanoEm(id));
+    EXPECT_EQ(erroDe(planoDaConversa(*estado).definirModoPlano(id, true)), individuais);
+    EXPECT_FALSE(planoDaConversa(*estado).modoPlanoEm(id));
   }
   auto alheia = gravarConversa("De outra conta", 1000);
   alheia.conta = "bia@exemplo.com";
   base::rodar(db->upsertConversation(alheia));
-  EXPECT_EQ(erroDe(estado->definirModoPlano(alheia.id(), true)), "A conta mudou durante o envio.");
+  EXPECT_EQ(erroDe(planoDaConversa(*estado).definirModoPlano(alheia.id(), true)), "A conta mudou durante o envio.");
 
-  EXPECT_EQ(erroDe(estado->definirModoPlano("nao-existe", false)), "");
+  EXPECT_EQ(erroDe(planoDaConversa(*estado).definirModoPlano("nao-existe", false)), "");
 
   // Signed out, no conversation belongs to an account that could record plans.
   auto propria = gravarConversa("Minha", 1000);
   base::rodar(store->setContaLocal(""));
-  EXPECT_EQ(erroDe(estado->definirModoPlano(propria.id(), true)), "A conta mudou durante o envio.");
-  EXPECT_FALSE(estado->modoPlanoEm(propria.id()));
+  EXPECT_EQ(erroDe(planoDaConversa(*estado).definirModoPlano(propria.id(), true)), "A conta mudou durante o envio.");
+  EXPECT_FALSE(planoDaConversa(*estado).modoPlanoEm(propria.id()));
 }
 
 TEST_F(ModoPlano, PlanModeIsOffAfterARestart) {
   auto c = abrir("Plano");
-  base::rodar(estado->definirModoPlano(c.id(), true));
+  base::rodar(planoDaConversa(*estado).definirModoPlano(c.id(), true));
   reabrir();
-  EXPECT_FALSE(estado->modoPlanoEm(c.id()));
+  EXPECT_FALSE(planoDaConversa(*estado).modoPlanoEm(c.id()));
 }
 
 TEST_F(ModoPlano, APlanOver32000CharactersFailsTheTurn) {
   auto c = abrir("Plano");
-  base::rodar(estado->definirModoPlano(c.id(), true));
+  base::rodar(planoDaConversa(*estado).definirModoPlano(c.id(), true));
   provedor.responder("POST", "/v1/chat/completions", resposta({std::string(32001, 'p')}));
 
-  base::rodar(estado->send("planeje", {}));
+  base::rodar(motorDeTurnos(*estado).send("planeje", {}));
 
   auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 2u);

@@ -6,8 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/mcp/relatorio_no_chat.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "tests/app/plano/apoio_plano.hpp"
 
 namespace {
@@ -56,7 +60,7 @@ TEST_F(RelatorioNoChat, ACommandIsAnsweredInTheChatAndMirroredInSeconds) {
   auto c = abrir();
   const std::string comando = "Agende um relatório diário das vendas às 9h";
 
-  EXPECT_EQ(base::rodar(estado->send("  " + comando + " ", {})), ResultadoEnvio::enviado);
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("  " + comando + " ", {})), ResultadoEnvio::enviado);
 
   auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 2u);
@@ -74,7 +78,7 @@ TEST_F(RelatorioNoChat, ACommandIsAnsweredInTheChatAndMirroredInSeconds) {
   EXPECT_FALSE(fusos[0].empty());
   EXPECT_EQ(base::rodar(db->getConversation(c.id()))->title, comando);
 
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->posRespostaPendentes() == 0; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return motorDeTurnos(*estado).posRespostaPendentes() == 0; }));
   auto espelhos = pedidosQueTerminamEm("POST", "/zu/plano/conversa");
   ASSERT_EQ(espelhos.size(), 1u);
   const auto corpo = json::parse(espelhos[0].corpo);
@@ -88,7 +92,8 @@ TEST_F(RelatorioNoChat, ACommandIsAnsweredInTheChatAndMirroredInSeconds) {
 TEST_F(RelatorioNoChat, AFailingReportServiceStillAnswersInTheChat) {
   auto c = abrir();
   falhar = true;
-  EXPECT_EQ(base::rodar(estado->sendEm(c.id(), "pause o relatório \"Vendas\"")), ResultadoEnvio::enviado);
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).sendEm(c.id(), "pause o relatório \"Vendas\"")),
+            ResultadoEnvio::enviado);
   auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 2u);
   EXPECT_EQ(ms[1].text(), "Não consegui atualizar o relatório. Tente novamente.");
@@ -118,7 +123,7 @@ TEST_F(RelatorioNoChat, WhatIsNotSurelyACommandGoesToTheModel) {
     provedor.esquecerPedidos();
     std::vector<ContentPart> anexos;
     if (caso.anexo) anexos.push_back(ContentPart::metadado("x", "nota"));
-    base::rodar(estado->send(caso.texto, anexos));
+    base::rodar(motorDeTurnos(*estado).send(caso.texto, anexos));
     EXPECT_EQ(provedor.pedidos().size(), 1u);
     EXPECT_TRUE(pedidos.empty());
   }
@@ -127,7 +132,7 @@ TEST_F(RelatorioNoChat, WhatIsNotSurelyACommandGoesToTheModel) {
 TEST_F(RelatorioNoChat, TheNamedConnectionIsChosenAmongSeveral) {
   ligar("Estoque");
   auto c = abrir();
-  base::rodar(estado->send("remova o relatório do estoque", {}));
+  base::rodar(motorDeTurnos(*estado).send("remova o relatório do estoque", {}));
   EXPECT_EQ(servidores, std::vector<std::string>{"Estoque"});
   EXPECT_EQ(pedidos.at(0).acao, "remover");
   EXPECT_EQ(linhas(c.id()).size(), 2u);
@@ -137,8 +142,8 @@ TEST_F(RelatorioNoChat, WithoutSyncNothingGoesToTheAccount) {
   auto c = gravarConversa("Sem sync", 1000);
   c.sincroniza = false;
   base::rodar(db->upsertConversation(c));
-  base::rodar(estado->sendEm(c.id(), "retome o relatório"));
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->posRespostaPendentes() == 0; }));
+  base::rodar(motorDeTurnos(*estado).sendEm(c.id(), "retome o relatório"));
+  ASSERT_TRUE(teste::esperarAte([&] { return motorDeTurnos(*estado).posRespostaPendentes() == 0; }));
   EXPECT_EQ(linhas(c.id()).size(), 2u);
   EXPECT_TRUE(pedidosQueTerminamEm("POST", "/zu/plano/conversa").empty());
 }

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "data/registros/modo_da_conversa.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
@@ -24,14 +31,14 @@ protected:
     teste::EstadoTeste::TearDown();
   }
   Conversation conversa(ModoDaConversa modo, const std::string& projeto) {
-    Conversation c(AppState::newId(), "", "", "", "t", 1, 1);
+    Conversation c(NucleoDoEstado::newId(), "", "", "", "t", 1, 1);
     c.zu = modo.zu;
     c.projeto = projeto;
     c.codigo = modo.codigo;
     return c;
   }
   Message mensagem(const Conversation& c, const std::string& role = "user") {
-    return Message(AppState::newId(), c.id(), role, {ContentPart::text("oi")}, 2, 2);
+    return Message(NucleoDoEstado::newId(), c.id(), role, {ContentPart::text("oi")}, 2, 2);
   }
   void abrirProjetoNaTela() {
     Projeto p;
@@ -64,54 +71,54 @@ TEST_F(ProjetosDasConversasTest, CodeModeRule) {
     Projetos::instance().usar(*store);
     if (c.projetoNaTela) abrirProjetoNaTela();
     auto conv = conversa({.zu = c.zu, .codigo = c.codigo}, c.projeto);
-    estado->current.reset();
-    if (c.aberta) estado->current = conv;
-    EXPECT_EQ(estado->modoCodigoDe(&conv), c.esperado);
+    nucleo(*estado).current.reset();
+    if (c.aberta) nucleo(*estado).current = conv;
+    EXPECT_EQ(projetosDasConversas(*estado).modoCodigoDe(&conv), c.esperado);
   }
 }
 
 TEST_F(ProjetosDasConversasTest, CodeModeWithoutConversationAndInsideTheFence) {
-  estado->current.reset();
-  EXPECT_FALSE(estado->modoCodigoDe(nullptr));
+  nucleo(*estado).current.reset();
+  EXPECT_FALSE(projetosDasConversas(*estado).modoCodigoDe(nullptr));
   abrirProjetoNaTela();
-  EXPECT_TRUE(estado->modoCodigoDe(nullptr));
-  estado->naCercaDaDazudir = [] { return true; };
-  EXPECT_FALSE(estado->modoCodigoDe(nullptr));
-  estado->naCercaDaDazudir = nullptr;
-  estado->current = conversa({.zu = true, .codigo = false}, ""); // the open conversation's ZU decides
-  EXPECT_FALSE(estado->modoCodigoDe(nullptr));
-  EXPECT_FALSE(estado->modoCodigo());
+  EXPECT_TRUE(projetosDasConversas(*estado).modoCodigoDe(nullptr));
+  projetosDasConversas(*estado).naCercaDaDazudir = [] { return true; };
+  EXPECT_FALSE(projetosDasConversas(*estado).modoCodigoDe(nullptr));
+  projetosDasConversas(*estado).naCercaDaDazudir = nullptr;
+  nucleo(*estado).current = conversa({.zu = true, .codigo = false}, ""); // the open conversation's ZU decides
+  EXPECT_FALSE(projetosDasConversas(*estado).modoCodigoDe(nullptr));
+  EXPECT_FALSE(projetosDasConversas(*estado).modoCodigo());
 }
 
 TEST_F(ProjetosDasConversasTest, ChoosingAProjectForAConversationThatAlreadyTalkedOpensANewOne) {
   auto velha = gravarConversa("velha", 10);
   base::rodar(db->upsertMessage(mensagem(velha)));
-  estado->current = velha;
-  base::rodar(estado->definirProjetoDaConversa("p"));
-  ASSERT_TRUE(estado->current);
-  EXPECT_NE(estado->current->id(), velha.id());
+  nucleo(*estado).current = velha;
+  base::rodar(projetosDasConversas(*estado).definirProjetoDaConversa("p"));
+  ASSERT_TRUE(nucleo(*estado).current);
+  EXPECT_NE(nucleo(*estado).current->id(), velha.id());
   EXPECT_EQ(base::rodar(db->getConversation(velha.id()))->projeto, "");
 
   // An untouched open conversation takes the project, in code mode.
   auto nova = gravarConversa("nova", 10);
-  estado->current = nova;
-  estado->messages.clear();
-  base::rodar(estado->definirProjetoDaConversa("p"));
+  nucleo(*estado).current = nova;
+  nucleo(*estado).messages.clear();
+  base::rodar(projetosDasConversas(*estado).definirProjetoDaConversa("p"));
   auto gravada = base::rodar(db->getConversation(nova.id()));
   EXPECT_EQ(gravada->projeto, "p");
   EXPECT_TRUE(gravada->codigo);
   EXPECT_GT(gravada->updatedAt, 10);
-  EXPECT_EQ(estado->current->projeto, "p");
+  EXPECT_EQ(nucleo(*estado).current->projeto, "p");
 
   // With a project and messages it is locked: another project does nothing.
-  estado->messages.push_back(mensagem(nova));
-  base::rodar(estado->definirProjetoDaConversa("q"));
+  nucleo(*estado).messages.push_back(mensagem(nova));
+  base::rodar(projetosDasConversas(*estado).definirProjetoDaConversa("q"));
   EXPECT_EQ(base::rodar(db->getConversation(nova.id()))->projeto, "p");
 }
 
 TEST_F(ProjetosDasConversasTest, MovingRespectsThePlaceLockAndReportsAMissingRemote) {
   auto fundo = gravarConversa("fundo", 10, "a");
-  base::rodar(estado->moverParaProjeto(fundo.id(), "b"));
+  base::rodar(projetosDasConversas(*estado).moverParaProjeto(fundo.id(), "b"));
   EXPECT_EQ(base::rodar(db->getConversation(fundo.id()))->projeto, "a");
 
   Projeto local;
@@ -119,50 +126,50 @@ TEST_F(ProjetosDasConversasTest, MovingRespectsThePlaceLockAndReportsAMissingRem
   local.caminho = raiz_;
   base::rodar(Projetos::instance().registrarSemAbrir(local));
   auto aberta = gravarConversa("aberta", 10, "a");
-  estado->current = aberta;
-  estado->messages.clear();
-  base::rodar(estado->moverParaProjeto(aberta.id(), "b"));
-  teste::esperarAte([&] { return estado->_tarefasDosProjetos.emAndamento() == 0; });
+  nucleo(*estado).current = aberta;
+  nucleo(*estado).messages.clear();
+  base::rodar(projetosDasConversas(*estado).moverParaProjeto(aberta.id(), "b"));
+  teste::esperarAte([&] { return projetosRemotos(*estado)._tarefasDosProjetos.emAndamento() == 0; });
   auto gravada = base::rodar(db->getConversation(aberta.id()));
   EXPECT_EQ(gravada->projeto, "b");
   EXPECT_TRUE(gravada->codigo);
-  EXPECT_EQ(estado->current->projeto, "b");
+  EXPECT_EQ(nucleo(*estado).current->projeto, "b");
   ASSERT_TRUE(Projetos::instance().atual);
   EXPECT_EQ(Projetos::instance().atual->nome, "b");
   auto* t = Terminais::instance().existente(aberta.id());
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->ultimaFalha, "Não encontrei esta pasta na sua conta; ressincronize e tente de novo.");
 
-  base::rodar(estado->moverParaProjeto("nao-existe", "b")); // nothing to move
+  base::rodar(projetosDasConversas(*estado).moverParaProjeto("nao-existe", "b")); // nothing to move
 }
 
 TEST_F(ProjetosDasConversasTest, AdoptsTheProjectOpenedOnScreenOnlyForAnUntouchedConversation) {
   auto c = gravarConversa("c", 10);
-  estado->current = c;
-  base::rodar(estado->adotarProjetoAberto("  "));
-  EXPECT_EQ(estado->current->projeto, "");
+  nucleo(*estado).current = c;
+  base::rodar(projetosDasConversas(*estado).adotarProjetoAberto("  "));
+  EXPECT_EQ(nucleo(*estado).current->projeto, "");
 
   base::rodar(db->upsertMessage(mensagem(c)));
-  base::rodar(estado->adotarProjetoAberto("tela"));
+  base::rodar(projetosDasConversas(*estado).adotarProjetoAberto("tela"));
   EXPECT_EQ(base::rodar(db->getConversation(c.id()))->projeto, "");
 
   auto limpa = gravarConversa("limpa", 10);
-  estado->current = limpa;
-  estado->current->zu = true;
-  base::rodar(estado->adotarProjetoAberto("tela"));
-  EXPECT_EQ(estado->current->projeto, "");
-  estado->current->zu = false;
-  base::rodar(estado->adotarProjetoAberto(" tela"));
+  nucleo(*estado).current = limpa;
+  nucleo(*estado).current->zu = true;
+  base::rodar(projetosDasConversas(*estado).adotarProjetoAberto("tela"));
+  EXPECT_EQ(nucleo(*estado).current->projeto, "");
+  nucleo(*estado).current->zu = false;
+  base::rodar(projetosDasConversas(*estado).adotarProjetoAberto(" tela"));
   auto gravada = base::rodar(db->getConversation(limpa.id()));
   EXPECT_EQ(gravada->projeto, " tela"); // kept as given
   EXPECT_TRUE(gravada->codigo);
 
   // Opening a project on screen reaches the open conversation through the hook.
   auto outra = gravarConversa("outra", 10);
-  estado->current = outra;
-  estado->_instalarGanchosDosProjetos();
+  nucleo(*estado).current = outra;
+  projetosRemotos(*estado)._instalarGanchosDosProjetos();
   abrirProjetoNaTela();
-  teste::esperarAte([&] { return estado->current->projeto == "tela"; });
+  teste::esperarAte([&] { return nucleo(*estado).current->projeto == "tela"; });
   EXPECT_EQ(base::rodar(db->getConversation(outra.id()))->projeto, "tela");
   Projetos::instance().aoAbrirProjeto = nullptr;
   Projetos::instance().aoMudarEspaco = nullptr;
@@ -170,24 +177,24 @@ TEST_F(ProjetosDasConversasTest, AdoptsTheProjectOpenedOnScreenOnlyForAnUntouche
 
 TEST_F(ProjetosDasConversasTest, ProjectIdAndRemovedProjects) {
   auto c = conversa({.zu = false, .codigo = false}, " sumiu ");
-  EXPECT_EQ(estado->_projetoIdDaConversa(c), "legado:sumiu");
+  EXPECT_EQ(projetosDasConversas(*estado)._projetoIdDaConversa(c), "legado:sumiu");
   c.projeto = "";
-  EXPECT_EQ(estado->_projetoIdDaConversa(c), "");
+  EXPECT_EQ(projetosDasConversas(*estado)._projetoIdDaConversa(c), "");
   Projeto p;
   p.nome = "sumiu";
   p.caminho = "/x";
   base::rodar(Projetos::instance().registrarSemAbrir(p));
   c.projeto = "sumiu";
-  EXPECT_EQ(estado->_projetoIdDaConversa(c), p.identidadeEstavel());
+  EXPECT_EQ(projetosDasConversas(*estado)._projetoIdDaConversa(c), p.identidadeEstavel());
 
   base::rodar(store->setProjetosEm({{"igual", 100}, {"antes", 100}}));
   base::rodar(store->setProjetosApagados({{"igual", 100}, {"antes", 99}, {"sem_registro", 1}}));
-  EXPECT_TRUE(estado->projetoRemovidoDaLista("igual"));
-  EXPECT_FALSE(estado->projetoRemovidoDaLista("antes"));
-  EXPECT_TRUE(estado->projetoRemovidoDaLista("sem_registro"));
+  EXPECT_TRUE(projetosDasConversas(*estado).projetoRemovidoDaLista("igual"));
+  EXPECT_FALSE(projetosDasConversas(*estado).projetoRemovidoDaLista("antes"));
+  EXPECT_TRUE(projetosDasConversas(*estado).projetoRemovidoDaLista("sem_registro"));
   // A change of the stored maps is seen at the next question.
   base::rodar(store->setProjetosEm({{"igual", 101}}));
-  EXPECT_FALSE(estado->projetoRemovidoDaLista("igual"));
+  EXPECT_FALSE(projetosDasConversas(*estado).projetoRemovidoDaLista("igual"));
 }
 
 TEST_F(ProjetosDasConversasTest, ListProjectOfEachConversationFollowsThePageAndTheWorkspace) {
@@ -195,25 +202,25 @@ TEST_F(ProjetosDasConversasTest, ListProjectOfEachConversationFollowsThePageAndT
   auto b = gravarConversa("b", 20, "");
   base::rodar(db->upsertMessage(mensagem(a)));
   base::rodar(db->upsertMessage(mensagem(b)));
-  base::rodar(estado->refreshConversations());
-  estado->projetosDoEspaco = {{"remota", "pr"}, {a.id(), "velho"}};
-  EXPECT_EQ(estado->_projetoDaConversaNaLista(a.id()), "pa");
-  EXPECT_EQ(estado->_projetoDaConversaNaLista(b.id()), "");
-  EXPECT_EQ(estado->_projetoDaConversaNaLista("remota"), "pr");
-  EXPECT_EQ(estado->_projetoDaConversaNaLista("nenhuma"), "");
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  projetosDasConversas(*estado).projetosDoEspaco = {{"remota", "pr"}, {a.id(), "velho"}};
+  EXPECT_EQ(projetosDasConversas(*estado)._projetoDaConversaNaLista(a.id()), "pa");
+  EXPECT_EQ(projetosDasConversas(*estado)._projetoDaConversaNaLista(b.id()), "");
+  EXPECT_EQ(projetosDasConversas(*estado)._projetoDaConversaNaLista("remota"), "pr");
+  EXPECT_EQ(projetosDasConversas(*estado)._projetoDaConversaNaLista("nenhuma"), "");
   auto aberta = a;
   aberta.projeto = "agora";
-  estado->current = aberta;
-  EXPECT_EQ(estado->_projetoDaConversaNaLista(a.id()), "agora");
-  estado->current.reset();
+  nucleo(*estado).current = aberta;
+  EXPECT_EQ(projetosDasConversas(*estado)._projetoDaConversaNaLista(a.id()), "agora");
+  nucleo(*estado).current.reset();
 
   // A new page replaces the cached map.
   auto c = gravarConversa("c", 40, "pc");
   base::rodar(db->upsertMessage(mensagem(c)));
-  base::rodar(estado->refreshConversations());
-  EXPECT_EQ(estado->_projetoDaConversaNaLista(c.id()), "pc");
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  EXPECT_EQ(projetosDasConversas(*estado)._projetoDaConversaNaLista(c.id()), "pc");
 
-  const auto trabalho = estado->trabalhoDosProjetosNaLista({{a.id(), TrabalhoNaLista::parado},
+  const auto trabalho = projetosDasConversas(*estado).trabalhoDosProjetosNaLista({{a.id(), TrabalhoNaLista::parado},
                                                            {c.id(), TrabalhoNaLista::falhou},
                                                            {"remota", TrabalhoNaLista::rodando},
                                                            {b.id(), TrabalhoNaLista::rodando}});
@@ -226,19 +233,19 @@ TEST_F(ProjetosDasConversasTest, MissingFolderWithoutConversationsIsArchived) {
   Projeto p;
   p.nome = "velho";
   p.pastaEstado = EstadoDaPasta{1000, 1};
-  estado->contaDaLista = estado->contaDasConversas();
-  EXPECT_TRUE(estado->projetoEstaArquivado(p));
-  estado->nomesDoEspaco = {"velho"};
-  EXPECT_FALSE(estado->projetoEstaArquivado(p));
-  estado->nomesDoEspaco.clear();
-  estado->projetosComConversas = {"velho"};
-  EXPECT_FALSE(estado->projetoEstaArquivado(p));
-  estado->projetosComConversas.clear();
-  estado->contaDaLista = "outra@conta";
-  EXPECT_FALSE(estado->projetoEstaArquivado(p));
-  estado->contaDaLista = estado->contaDasConversas();
+  listaDeConversas(*estado).contaDaLista = sincronizacaoDaConta(*estado).contaDasConversas();
+  EXPECT_TRUE(projetosDasConversas(*estado).projetoEstaArquivado(p));
+  projetosDasConversas(*estado).nomesDoEspaco = {"velho"};
+  EXPECT_FALSE(projetosDasConversas(*estado).projetoEstaArquivado(p));
+  projetosDasConversas(*estado).nomesDoEspaco.clear();
+  listaDeConversas(*estado).projetosComConversas = {"velho"};
+  EXPECT_FALSE(projetosDasConversas(*estado).projetoEstaArquivado(p));
+  listaDeConversas(*estado).projetosComConversas.clear();
+  listaDeConversas(*estado).contaDaLista = "outra@conta";
+  EXPECT_FALSE(projetosDasConversas(*estado).projetoEstaArquivado(p));
+  listaDeConversas(*estado).contaDaLista = sincronizacaoDaConta(*estado).contaDasConversas();
   p.pastaEstado.reset();
-  EXPECT_FALSE(estado->projetoEstaArquivado(p));
+  EXPECT_FALSE(projetosDasConversas(*estado).projetoEstaArquivado(p));
 }
 
 TEST(MotorDaCasaTest, CorrectsOnlyTheHouseEnginesToTheMode) {

@@ -6,12 +6,23 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
+#include "data/preferencias/armazem_de_preferencias.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/memoria.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -62,7 +73,7 @@ protected:
     teste::EstadoTeste::SetUp();
     Projetos::instance().usar(*store);
     Mcp::instance().usar(*store);
-    estado->perguntarChaveNaNuvem = [this]() -> base::Tarefa<std::optional<bool>> {
+    projetosRemotos(*estado).perguntarChaveNaNuvem = [this]() -> base::Tarefa<std::optional<bool>> {
       ++perguntas;
       return [](std::optional<bool> r) -> base::Tarefa<std::optional<bool>> { co_return r; }(resposta);
     };
@@ -81,11 +92,11 @@ protected:
     p.ziVidu = true;
     p.presetId = "zerezi";
     p.baseUrl = servico.endereco();
-    estado->providers = {p};
+    provedoresEMotores(*estado).providers = {p};
     base::rodar(store->writeKey("zu", chave));
     ZuAccount conta;
     conta.id = "conta-1";
-    estado->conta = conta;
+    sincronizacaoDaConta(*estado).conta = conta;
   }
   Projeto ssh(const std::string& nome, const std::string& host, const std::string& chave = "") {
     Projeto p;
@@ -116,7 +127,7 @@ protected:
     });
   }
   bool conectar(const std::string& id, const std::string& nome, OpcoesDaConexaoRemota o = {}) {
-    return base::rodar(estado->conectarProjetoRemoto(id, nome, o));
+    return base::rodar(projetosRemotos(*estado).conectarProjetoRemoto(id, nome, o));
   }
   std::string falhaEm(const std::string& id) {
     auto* t = Terminais::instance().existente(id);
@@ -153,7 +164,7 @@ TEST_F(ProjetosRemotosTest, RefusesAmbiguousOrUnknownPlacesBeforeAnyNetworkWork)
   ASSERT_TRUE(b);
   EXPECT_TRUE(conectar("c1", "dev", {.identidadeProjeto = b->identidadeNoCatalogo()}));
   EXPECT_TRUE(Terminais::instance().existente("c1")->conectado());
-  EXPECT_TRUE(estado->conectandoProjeto.empty());
+  EXPECT_TRUE(projetosRemotos(*estado).conectandoProjeto.empty());
 }
 
 TEST_F(ProjetosRemotosTest, FailedAutomaticAttemptIsNotRetriedUntilForcedAndAConnectedTerminalAnswersAtOnce) {
@@ -165,7 +176,7 @@ TEST_F(ProjetosRemotosTest, FailedAutomaticAttemptIsNotRetriedUntilForcedAndACon
   EXPECT_FALSE(conectar("c1", "dev"));
   EXPECT_EQ(falhaEm("c1"), "Não encontrei uma chave SSH para este servidor neste aparelho nem no cofre da conta.");
   EXPECT_EQ(Terminais::instance().existente("c1")->tipoDaFalha, TipoDaFalhaSsh::credencial);
-  EXPECT_TRUE(estado->falhasDeSsh.count("dev"));
+  EXPECT_TRUE(projetosRemotos(*estado).falhasDeSsh.count("dev"));
   const auto feitos = servico.pedidos().size();
 
   EXPECT_FALSE(conectar("c1", "dev"));
@@ -176,13 +187,13 @@ TEST_F(ProjetosRemotosTest, FailedAutomaticAttemptIsNotRetriedUntilForcedAndACon
   const auto ref = Projetos::instance().porNome("dev")->referenciaCofreSsh();
   cofreDaConta({{ref, {{"chave_pem", kPem}, {"senha_chave", ""}}}});
   EXPECT_TRUE(conectar("c1", "dev", {.forcar = true}));
-  EXPECT_FALSE(estado->falhasDeSsh.count("dev"));
+  EXPECT_FALSE(projetosRemotos(*estado).falhasDeSsh.count("dev"));
   auto vault = pedidosEm(servico, "/ssh-nuvem/chave");
   ASSERT_FALSE(vault.empty());
   EXPECT_EQ(vault.back().cabecalho("Authorization"), "Bearer chave-conta");
 
   // Connected to the same place: true at once, even when marked as failed.
-  estado->falhasDeSsh.insert("dev");
+  projetosRemotos(*estado).falhasDeSsh.insert("dev");
   servico.esquecerPedidos();
   EXPECT_TRUE(conectar("c1", "dev"));
   EXPECT_TRUE(servico.pedidos().empty());
@@ -198,13 +209,13 @@ TEST_F(ProjetosRemotosTest, LocalCredentialRefusedThenVaultKeyWorks) {
     tentativas.push_back(pedido);
     return abrirSe(pedido.chavePrivada.has_value(), nullptr);
   });
-  estado->falhasDeSsh.insert("dev");
+  projetosRemotos(*estado).falhasDeSsh.insert("dev");
   EXPECT_TRUE(conectar("c1", "dev", {.forcar = true}));
   ASSERT_EQ(tentativas.size(), 2u);
   EXPECT_FALSE(tentativas[0].chavePrivada);
   EXPECT_EQ(tentativas[1].chavePrivada, kPem);
   EXPECT_EQ(tentativas[1].senhaDaChave, "frase");
-  EXPECT_FALSE(estado->falhasDeSsh.count("dev"));
+  EXPECT_FALSE(projetosRemotos(*estado).falhasDeSsh.count("dev"));
   EXPECT_EQ(falhaEm("c1"), "");
 }
 
@@ -214,7 +225,7 @@ TEST_F(ProjetosRemotosTest, VaultTroubleAndMissingAccountAreCredentialFailures) 
   EXPECT_FALSE(conectar("c1", "dev"));
   EXPECT_EQ(falhaEm("c1"),
             "Este aparelho não tem a chave SSH e não está conectado à conta Zerezi para buscá-la no cofre.");
-  EXPECT_TRUE(estado->falhasDeSsh.count("dev"));
+  EXPECT_TRUE(projetosRemotos(*estado).falhasDeSsh.count("dev"));
 
   entrar();
   servico.responder("GET", "/ssh-nuvem/chave", RespostaDoServico{500, R"({"error":"quebrou"})"});
@@ -236,16 +247,16 @@ TEST_F(ProjetosRemotosTest, SigningOutDuringTheVaultLookupStopsTheAttempt) {
   });
   std::optional<bool> r;
   auto tentar = [](AppState* e, std::optional<bool>* r) -> base::Tarefa<void> {
-    *r = co_await e->conectarProjetoRemoto("c1", "dev");
+    *r = co_await projetosRemotos(*e).conectarProjetoRemoto("c1", "dev");
   };
   base::disparar(tentar(estado.get(), &r), "teste");
   ASSERT_TRUE(teste::esperarAte([&] { return !servico.pedidos().empty(); }));
-  estado->conta.reset();
+  sincronizacaoDaConta(*estado).conta.reset();
   ASSERT_TRUE(teste::esperarAte([&] { return r.has_value(); }));
   EXPECT_FALSE(*r);
   EXPECT_EQ(aberturas, 0);
-  EXPECT_FALSE(estado->falhasDeSsh.count("dev"));
-  EXPECT_TRUE(estado->conectandoProjeto.empty());
+  EXPECT_FALSE(projetosRemotos(*estado).falhasDeSsh.count("dev"));
+  EXPECT_TRUE(projetosRemotos(*estado).conectandoProjeto.empty());
 }
 
 TEST_F(ProjetosRemotosTest, KeyGoesToTheVaultOnlyAfterThePersonAgreedOnce) {
@@ -257,8 +268,8 @@ TEST_F(ProjetosRemotosTest, KeyGoesToTheVaultOnlyAfterThePersonAgreedOnce) {
 
   // Declined: nothing leaves, and the question is not asked again.
   resposta = false;
-  base::rodar(estado->_guardarChaveNaNuvem(p, s, std::string("frase")));
-  base::rodar(estado->_guardarChaveNaNuvem(p, s, std::string("frase")));
+  base::rodar(projetosRemotos(*estado)._guardarChaveNaNuvem(p, s, std::string("frase")));
+  base::rodar(projetosRemotos(*estado)._guardarChaveNaNuvem(p, s, std::string("frase")));
   EXPECT_EQ(perguntas, 1);
   EXPECT_TRUE(pedidosEm(servico, "/ssh-nuvem/guardar").empty());
   EXPECT_FALSE(store->chaveNaNuvem());
@@ -266,15 +277,15 @@ TEST_F(ProjetosRemotosTest, KeyGoesToTheVaultOnlyAfterThePersonAgreedOnce) {
   // Nobody to ask (no screen): no upload, and the question stays open.
   base::rodar(store->preferencias().remover("chave_na_nuvem"));
   resposta = std::nullopt;
-  base::rodar(estado->_guardarChaveNaNuvem(p, s, std::nullopt));
+  base::rodar(projetosRemotos(*estado)._guardarChaveNaNuvem(p, s, std::nullopt));
   EXPECT_TRUE(pedidosEm(servico, "/ssh-nuvem/guardar").empty());
   EXPECT_FALSE(store->preferencias().contem("chave_na_nuvem"));
 
   // Agreed: uploaded now and later without asking again.
   perguntas = 0;
   resposta = true;
-  base::rodar(estado->_guardarChaveNaNuvem(p, s, std::string("frase")));
-  base::rodar(estado->_guardarChaveNaNuvem(p, s, std::nullopt));
+  base::rodar(projetosRemotos(*estado)._guardarChaveNaNuvem(p, s, std::string("frase")));
+  base::rodar(projetosRemotos(*estado)._guardarChaveNaNuvem(p, s, std::nullopt));
   EXPECT_EQ(perguntas, 1);
   EXPECT_TRUE(store->chaveNaNuvem());
   const auto envios = pedidosEm(servico, "/ssh-nuvem/guardar");
@@ -314,7 +325,7 @@ TEST_F(ProjetosRemotosTest, KeyUploadLimitsAndRefusals) {
     servico.esquecerPedidos();
     auto p = ssh("dev", "h");
     p.dono = c.dono;
-    base::rodar(estado->_guardarChaveNaNuvem(p, Servidor{"dev", "h", 22, "u", c.chave}, std::nullopt));
+    base::rodar(projetosRemotos(*estado)._guardarChaveNaNuvem(p, Servidor{"dev", "h", 22, "u", c.chave}, std::nullopt));
     EXPECT_EQ(pedidosEm(servico, "/ssh-nuvem/guardar").size(), c.enviado ? 1u : 0u) << c.chave << " " << c.dono;
   }
   EXPECT_EQ(perguntas, 0);
@@ -324,7 +335,7 @@ TEST_F(ProjetosRemotosTest, AdoptedConnectionBecomesAProjectAndItsKeyIsOffered) 
   entrar();
   servico.responder("POST", "/ssh-nuvem/guardar", RespostaDoServico{200, "{}"});
   resposta = true;
-  estado->_instalarGanchosDosProjetos();
+  projetosRemotos(*estado)._instalarGanchosDosProjetos();
   Terminal::definirAbridor([](PedidoDeConexaoSsh) { return abrirSe(true, nullptr); });
   const auto chave = arquivo("id", kPem);
   base::rodar(Terminais::instance().de("c1").conectar(Servidor{"", "srv.example", 2222, "ana", chave}));
@@ -342,7 +353,7 @@ TEST_F(ProjetosRemotosTest, AdoptedConnectionBecomesAProjectAndItsKeyIsOffered) 
 }
 
 TEST_F(ProjetosRemotosTest, DeletingVaultKeysAsksOnceOrTwicePerProject) {
-  EXPECT_EQ(base::rodar(estado->apagarChavesDoCofre()), 0);
+  EXPECT_EQ(base::rodar(projetosRemotos(*estado).apagarChavesDoCofre()), 0);
   entrar();
   std::vector<std::string> apagados;
   servico.responder("POST", "/ssh-nuvem/desligar", [&](const PedidoAoServico& p) {
@@ -369,7 +380,7 @@ TEST_F(ProjetosRemotosTest, DeletingVaultKeysAsksOnceOrTwicePerProject) {
     return id == ref ? RespostaDoServico{500, "{}"} : RespostaDoServico{200, "{}"};
   });
 
-  EXPECT_EQ(base::rodar(estado->apagarChavesDoCofre()), 2);
+  EXPECT_EQ(base::rodar(projetosRemotos(*estado).apagarChavesDoCofre()), 2);
   std::multiset<std::string> vistos(apagados.begin(), apagados.end());
   EXPECT_EQ(vistos.count(dev.referenciaCofreSsh()), 1u);
   EXPECT_EQ(vistos.count("dev"), 1u);
@@ -381,7 +392,7 @@ TEST_F(ProjetosRemotosTest, DeletingVaultKeysAsksOnceOrTwicePerProject) {
 
 TEST_F(ProjetosRemotosTest, HouseServerFollowsTheAccountKey) {
   entrar("k1");
-  base::rodar(estado->_ligarServidorDaCasaAgora());
+  base::rodar(projetosRemotos(*estado)._ligarServidorDaCasaAgora());
   auto casa = Mcp::instance().comSlug("zerezi_casa");
   ASSERT_EQ(casa.size(), 1u);
   EXPECT_EQ(casa[0].nome, "Zerezi Casa");
@@ -391,11 +402,11 @@ TEST_F(ProjetosRemotosTest, HouseServerFollowsTheAccountKey) {
   EXPECT_TRUE(store->preferencias().contem("casa_ja_oferecida"));
 
   base::rodar(Mcp::instance().alternar(casa[0], false));
-  base::rodar(estado->_ligarServidorDaCasaAgora());
+  base::rodar(projetosRemotos(*estado)._ligarServidorDaCasaAgora());
   EXPECT_TRUE(Mcp::instance().comSlug("zerezi_casa")[0].ligado);
 
   base::rodar(store->writeKey("zu", "k2"));
-  base::rodar(estado->_ligarServidorDaCasaAgora());
+  base::rodar(projetosRemotos(*estado)._ligarServidorDaCasaAgora());
   casa = Mcp::instance().comSlug("zerezi_casa");
   ASSERT_EQ(casa.size(), 1u);
   EXPECT_EQ(casa[0].token, "k2");
@@ -407,21 +418,21 @@ TEST_F(ProjetosRemotosTest, HouseServerFollowsTheAccountKey) {
 }
 
 TEST_F(ProjetosRemotosTest, HouseCloudReportsEveryOutcome) {
-  EXPECT_EQ(base::rodar(estado->conectarNuvemDaCasa()).motivo, "Entre na sua conta Zerezi.");
+  EXPECT_EQ(base::rodar(projetosRemotos(*estado).conectarNuvemDaCasa()).motivo, "Entre na sua conta Zerezi.");
   entrar();
   servico.responder("GET", "/zu/nuvem", RespostaDoServico{200, R"({"base_url":" ","token":"t"})"});
-  auto r = base::rodar(estado->conectarNuvemDaCasa());
+  auto r = base::rodar(projetosRemotos(*estado).conectarNuvemDaCasa());
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.motivo, "A nuvem não respondeu com um endereço.");
 
   std::string registrada;
-  estado->registrarNuvemDaCasa = [&](std::string b) -> base::Tarefa<void> {
+  projetosRemotos(*estado).registrarNuvemDaCasa = [&](std::string b) -> base::Tarefa<void> {
     registrada = b;
     return []() -> base::Tarefa<void> { co_return; }();
   };
   servico.responder("GET", "/zu/nuvem", RespostaDoServico{200, R"({"base_url":"https://n.example ","token":" tk "})"});
   servico.responder("POST", "/zu/uso", RespostaDoServico{500, "{}"}); // ignored
-  r = base::rodar(estado->conectarNuvemDaCasa());
+  r = base::rodar(projetosRemotos(*estado).conectarNuvemDaCasa());
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.motivo, "");
   EXPECT_EQ(registrada, "https://n.example");
@@ -431,7 +442,7 @@ TEST_F(ProjetosRemotosTest, HouseCloudReportsEveryOutcome) {
   EXPECT_EQ(json::parse(uso[0].corpo), json({{"recurso", "nuvem_conectada_app"}}));
 
   servico.responder("GET", "/zu/nuvem", RespostaDoServico{403, R"({"error":"sem plano"})"});
-  r = base::rodar(estado->conectarNuvemDaCasa());
+  r = base::rodar(projetosRemotos(*estado).conectarNuvemDaCasa());
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.motivo.empty());
 }
@@ -472,14 +483,14 @@ TEST_F(ProjetosRemotosTest, HouseProviderLabelsAndKeyIdentity) {
   outro.modelInfo = nlohmann::ordered_json{{"gpt", {{"rotulo", "GPT"}}}};
   ProviderProfile embutido("embutido");
   embutido.builtin = true;
-  estado->providers = {outro, casa, embutido};
+  provedoresEMotores(*estado).providers = {outro, casa, embutido};
   base::rodar(store->setActiveProvider("outro"));
 
-  ASSERT_NE(estado->provedorDaCasa(), nullptr);
-  EXPECT_EQ(estado->provedorDaCasa()->id(), "casa");
-  EXPECT_TRUE(estado->ehDaCasa(casa));
-  EXPECT_TRUE(estado->ehDaCasa(embutido));
-  EXPECT_FALSE(estado->ehDaCasa(outro));
+  ASSERT_NE(projetosRemotos(*estado).provedorDaCasa(), nullptr);
+  EXPECT_EQ(projetosRemotos(*estado).provedorDaCasa()->id(), "casa");
+  EXPECT_TRUE(projetosRemotos(*estado).ehDaCasa(casa));
+  EXPECT_TRUE(projetosRemotos(*estado).ehDaCasa(embutido));
+  EXPECT_FALSE(projetosRemotos(*estado).ehDaCasa(outro));
 
   struct Caso {
     std::string modelo;
@@ -492,16 +503,16 @@ TEST_F(ProjetosRemotosTest, HouseProviderLabelsAndKeyIdentity) {
       {"gpt", std::nullopt, "GPT", false},      {"Tovrin", std::nullopt, "", false}, {"gpt", "nenhum", "", false},
   };
   for (const auto& c : casos) {
-    EXPECT_EQ(estado->_rotuloDoServidor(c.modelo, c.preset), c.rotulo) << c.modelo;
-    EXPECT_EQ(estado->_nomePublicoDoServidor(c.modelo, c.preset), c.publico) << c.modelo;
+    EXPECT_EQ(projetosRemotos(*estado)._rotuloDoServidor(c.modelo, c.preset), c.rotulo) << c.modelo;
+    EXPECT_EQ(projetosRemotos(*estado)._nomePublicoDoServidor(c.modelo, c.preset), c.publico) << c.modelo;
   }
 
   base::rodar(store->writeKey("casa", "k1"));
-  const auto a = base::rodar(estado->identidadeDaChave(casa));
-  EXPECT_EQ(a, base::rodar(estado->identidadeDaChave(casa)));
+  const auto a = base::rodar(projetosRemotos(*estado).identidadeDaChave(casa));
+  EXPECT_EQ(a, base::rodar(projetosRemotos(*estado).identidadeDaChave(casa)));
   EXPECT_EQ(a.find("k1"), std::string::npos);
   base::rodar(store->writeKey("casa", "k2"));
-  EXPECT_NE(a, base::rodar(estado->identidadeDaChave(casa)));
+  EXPECT_NE(a, base::rodar(projetosRemotos(*estado).identidadeDaChave(casa)));
   EXPECT_TRUE(a.starts_with("casa||false|false|"));
 }
 
@@ -510,7 +521,7 @@ TEST_F(ProjetosRemotosTest, SshArchiveOmitsTheQuestionWhenThereIsNone) {
   Terminal::definirAbridor([&](PedidoDeConexaoSsh) { return abrirSe(true, &comandos); });
   auto c = gravarConversa("Título", 10);
   base::rodar(Terminais::instance().de(c.id()).conectar(Servidor{"dev", "h", 22, "u", std::nullopt}));
-  Message resposta(AppState::newId(), c.id(), "assistant", {ContentPart::text("  resposta  ")}, 5, 5);
+  Message resposta(NucleoDoEstado::newId(), c.id(), "assistant", {ContentPart::text("  resposta  ")}, 5, 5);
   resposta.model = "m";
   base::rodar(db->upsertMessage(resposta));
   auto texto = [&](std::size_t i) {
@@ -523,7 +534,7 @@ TEST_F(ProjetosRemotosTest, SshArchiveOmitsTheQuestionWhenThereIsNone) {
     g_free(d);
     return r;
   };
-  base::rodar(estado->_arquivarNoServidorSsh(c, resposta));
+  base::rodar(projetosRemotos(*estado)._arquivarNoServidorSsh(c, resposta));
   ASSERT_EQ(comandos.size(), 1u);
   EXPECT_NE(comandos[0].find("chats/'" + c.id() + ".md'"), std::string::npos);
   auto md = texto(0);
@@ -532,17 +543,17 @@ TEST_F(ProjetosRemotosTest, SshArchiveOmitsTheQuestionWhenThereIsNone) {
   EXPECT_EQ(md.find("**Pergunta:**"), std::string::npos) << md;
   EXPECT_TRUE(md.ends_with("**Resposta (m):**\nresposta\n\n")) << md;
 
-  Message pergunta(AppState::newId(), c.id(), "user", {ContentPart::text(" qual? ")}, 6, 6);
-  Message segunda(AppState::newId(), c.id(), "assistant", {ContentPart::text("esta")}, 7, 7);
+  Message pergunta(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text(" qual? ")}, 6, 6);
+  Message segunda(NucleoDoEstado::newId(), c.id(), "assistant", {ContentPart::text("esta")}, 7, 7);
   segunda.model = "m";
   base::rodar(db->upsertMessage(pergunta));
   base::rodar(db->upsertMessage(segunda));
-  base::rodar(estado->_arquivarNoServidorSsh(c, segunda));
+  base::rodar(projetosRemotos(*estado)._arquivarNoServidorSsh(c, segunda));
   EXPECT_NE(texto(1).find("**Pergunta:**\nqual?\n\n**Resposta (m):**\nesta\n\n"), std::string::npos) << texto(1);
 
   // No connected terminal: nothing written.
   auto outra = gravarConversa("outra", 10);
-  base::rodar(estado->_arquivarNoServidorSsh(outra, segunda));
+  base::rodar(projetosRemotos(*estado)._arquivarNoServidorSsh(outra, segunda));
   EXPECT_EQ(comandos.size(), 2u);
 }
 
@@ -556,23 +567,23 @@ TEST_F(ProjetosRemotosTest, ForgettingEverythingKeepsWhatTheAccountRefused) {
   for (const auto& m : {local, ok, falha}) base::rodar(db->upsertMemoria(m));
   servico.responder("DELETE", "/zu/memories/r1", RespostaDoServico{200, "{}"});
   servico.responder("DELETE", "/zu/memories/r2", RespostaDoServico{500, "{}"});
-  base::rodar(estado->esquecerTudo());
+  base::rodar(projetosRemotos(*estado).esquecerTudo());
   auto restantes = base::rodar(db->listMemorias(""));
   ASSERT_EQ(restantes.size(), 1u);
   EXPECT_EQ(restantes[0].id(), "m2");
   EXPECT_EQ(restantes[0].syncState, "error");
-  EXPECT_EQ(estado->erroDasMemorias, "Algumas lembranças não puderam ser apagadas da conta.");
-  EXPECT_EQ(estado->totalMemorias, 1);
+  EXPECT_EQ(projetosRemotos(*estado).erroDasMemorias, "Algumas lembranças não puderam ser apagadas da conta.");
+  EXPECT_EQ(nucleo(*estado).totalMemorias, 1);
 }
 
 TEST_F(ProjetosRemotosTest, ForgettingAConnectionRecordsItsDeletionAfterItsRegistration) {
   const auto p = ssh("dev", "h");
   const std::int64_t futuro = 4'000'000'000;
   base::rodar(store->setProjetosEm({{"dev", futuro}}));
-  base::rodar(estado->esquecerConexao(p));
+  base::rodar(projetosRemotos(*estado).esquecerConexao(p));
   EXPECT_EQ(store->projetosApagados().at("dev"), futuro + 1);
   EXPECT_FALSE(Projetos::instance().porNome("dev"));
-  EXPECT_TRUE(estado->projetoRemovidoDaLista("dev"));
+  EXPECT_TRUE(projetosDasConversas(*estado).projetoRemovidoDaLista("dev"));
 }
 
 
@@ -593,14 +604,15 @@ protected:
       }
       return abrirSe(true, nullptr);
     });
-    estado->_esperaDoReligador = [this](int n) {
+    projetosRemotos(*estado)._esperaDoReligador = [this](int n) {
       pausas.push_back(ProjetosRemotos::esperaParaReligar(n));
       return pausa;
     };
   }
-  void abrir(const std::string& id) { estado->current = Conversation(id, "", "p", "m", "t", 1, 1); }
+  void abrir(const std::string& id) { nucleo(*estado).current = Conversation(id, "", "p", "m", "t", 1, 1); }
   bool ocioso() const {
-    return !estado->religadorDe && estado->_tentativasDoReligador == 0 && !estado->_relogioDoReligador;
+    return !sincronizacaoDaConta(*estado).religadorDe && projetosRemotos(*estado)._tentativasDoReligador == 0 &&
+           !projetosRemotos(*estado)._relogioDoReligador;
   }
 
   int aberturas = 0;
@@ -618,40 +630,40 @@ TEST(EsperaParaReligar, GrowsThenStaysAtOneMinute) {
 
 TEST_F(ReligadorTest, TransientFailuresRetryWithGrowingPausesUntilUp) {
   falhas = 7;
-  base::rodar(estado->conectarEReligarAgora("c1", "dev"));
+  base::rodar(projetosRemotos(*estado).conectarEReligarAgora("c1", "dev"));
   ASSERT_TRUE(teste::esperarAte([&] { return Terminais::instance().existente("c1")->conectado(); }));
   EXPECT_EQ(aberturas, 8);
   const std::vector<std::chrono::milliseconds> esperadas = {2s, 5s, 10s, 20s, 30s, 60s, 60s};
   EXPECT_EQ(pausas, esperadas);
   EXPECT_TRUE(ocioso());
-  EXPECT_EQ(estado->avisoDoReligador(), "");
+  EXPECT_EQ(projetosRemotos(*estado).avisoDoReligador(), "");
 }
 
 TEST_F(ReligadorTest, CredentialOrIdentityFailureStopsAtOnce) {
   for (auto tipo : {TipoDaFalhaSsh::credencial, TipoDaFalhaSsh::identidade}) {
-    estado->falhasDeSsh.clear();
+    projetosRemotos(*estado).falhasDeSsh.clear();
     pausas.clear();
     falhas = 1;
     falha = tipo;
-    base::rodar(estado->conectarEReligarAgora("c1", "dev"));
+    base::rodar(projetosRemotos(*estado).conectarEReligarAgora("c1", "dev"));
     EXPECT_TRUE(pausas.empty());
     EXPECT_TRUE(ocioso());
-    EXPECT_EQ(estado->avisoDoReligador(), "");
+    EXPECT_EQ(projetosRemotos(*estado).avisoDoReligador(), "");
   }
 }
 
 TEST_F(ReligadorTest, StatusLineWhileWaitingAndLeavingTheConversationStopsWithoutConnecting) {
   pausa = 10s;
   falhas = 1;
-  base::rodar(estado->conectarEReligarAgora("c1", "dev"));
-  EXPECT_EQ(estado->religadorDe, "c1");
-  EXPECT_EQ(estado->_tentativasDoReligador, 1);
-  EXPECT_EQ(estado->avisoDoReligador(), "Reconectando sozinho com u@h…");
+  base::rodar(projetosRemotos(*estado).conectarEReligarAgora("c1", "dev"));
+  EXPECT_EQ(sincronizacaoDaConta(*estado).religadorDe, "c1");
+  EXPECT_EQ(projetosRemotos(*estado)._tentativasDoReligador, 1);
+  EXPECT_EQ(projetosRemotos(*estado).avisoDoReligador(), "Reconectando sozinho com u@h…");
 
   abrir("c2");
-  EXPECT_EQ(estado->avisoDoReligador(), "");
+  EXPECT_EQ(projetosRemotos(*estado).avisoDoReligador(), "");
   const int antes = aberturas;
-  base::rodar(estado->_tentarReligar("c1", "dev"));
+  base::rodar(projetosRemotos(*estado)._tentarReligar("c1", "dev"));
   EXPECT_EQ(aberturas, antes);
   EXPECT_TRUE(ocioso());
 }
@@ -659,18 +671,18 @@ TEST_F(ReligadorTest, StatusLineWhileWaitingAndLeavingTheConversationStopsWithou
 TEST_F(ReligadorTest, TerminalBackByOtherMeansEndsTheLoopWithoutANewConnection) {
   pausa = 10s;
   falhas = 1;
-  base::rodar(estado->conectarEReligarAgora("c1", "dev"));
-  ASSERT_EQ(estado->religadorDe, "c1");
+  base::rodar(projetosRemotos(*estado).conectarEReligarAgora("c1", "dev"));
+  ASSERT_EQ(sincronizacaoDaConta(*estado).religadorDe, "c1");
   ASSERT_TRUE(conectar("c1", "dev", {.forcar = true}));
   const int antes = aberturas;
-  base::rodar(estado->_tentarReligar("c1", "dev"));
+  base::rodar(projetosRemotos(*estado)._tentarReligar("c1", "dev"));
   EXPECT_EQ(aberturas, antes);
   EXPECT_TRUE(ocioso());
 }
 
 TEST_F(ReligadorTest, NotAnSshProjectOfTheRecentListIsNotRetried) {
   falhas = 5;
-  base::rodar(estado->conectarEReligarAgora("c1", "outro"));
+  base::rodar(projetosRemotos(*estado).conectarEReligarAgora("c1", "outro"));
   EXPECT_TRUE(pausas.empty());
   EXPECT_TRUE(ocioso());
 }
@@ -679,22 +691,22 @@ TEST_F(ReligadorTest, SuccessResumesTheQueueOnlyWhenItStoppedForTheConnection) {
   const std::vector<std::pair<std::string, bool>> casos = {{"conexao", true}, {"ssh", true}, {"usuario", false}};
   for (const auto& [motivo, retoma] : casos) {
     base::rodar(Terminais::instance().fecharTodos());
-    estado->filas["c1"] = {Message("q1", "c1", "user", {ContentPart::text("oi")}, 1, 1)};
-    estado->motivosDeParada["c1"] = motivo;
+    filasDoEstado(*estado).filas["c1"] = {Message("q1", "c1", "user", {ContentPart::text("oi")}, 1, 1)};
+    filasDoEstado(*estado).motivosDeParada["c1"] = motivo;
     falhas = 1;
     pausas.clear();
-    base::rodar(estado->conectarEReligarAgora("c1", "dev"));
+    base::rodar(projetosRemotos(*estado).conectarEReligarAgora("c1", "dev"));
     ASSERT_TRUE(teste::esperarAte([&] { return Terminais::instance().existente("c1")->conectado(); })) << motivo;
     ASSERT_TRUE(teste::esperarAte([&] { return ocioso(); })) << motivo;
     EXPECT_EQ(pausas.size(), 1u) << motivo;
-    EXPECT_EQ(estado->motivosDeParada.count("c1") == 0, retoma) << motivo;
+    EXPECT_EQ(filasDoEstado(*estado).motivosDeParada.count("c1") == 0, retoma) << motivo;
   }
   // An empty queue keeps its mark.
   base::rodar(Terminais::instance().fecharTodos());
-  estado->filas["c1"].clear();
-  estado->motivosDeParada["c1"] = "conexao";
-  base::rodar(estado->conectarEReligarAgora("c1", "dev"));
-  EXPECT_EQ(estado->motivosDeParada.count("c1"), 1u);
+  filasDoEstado(*estado).filas["c1"].clear();
+  filasDoEstado(*estado).motivosDeParada["c1"] = "conexao";
+  base::rodar(projetosRemotos(*estado).conectarEReligarAgora("c1", "dev"));
+  EXPECT_EQ(filasDoEstado(*estado).motivosDeParada.count("c1"), 1u);
 }
 
 } // namespace

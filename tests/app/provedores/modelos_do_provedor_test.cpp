@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store.hpp"
 #include "rede/llm_exception.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -26,7 +30,7 @@ protected:
     return p;
   }
   ProviderProfile* salvo(const std::string& id) {
-    for (auto& p : estado->providers) {
+    for (auto& p : provedoresEMotores(*estado).providers) {
       if (p.id() == id) return &p;
     }
     return nullptr;
@@ -44,9 +48,9 @@ protected:
 TEST_F(ModelosDoProvedor, OpenAiProfileGetsItsModelsAndTheAccountFlagFromTheProbe) {
   servico.responder("GET", "/v1/models", RespostaDoServico{200, R"({"data": [{"id": "b"}, {"id": "a", "tools": false}]})"});
   servico.responder("GET", "/v1/zu/me", RespostaDoServico{200, R"({"id": "u1"})"});
-  base::rodar(estado->saveProvider(perfil("o", ProviderKind::openai, "/v1"), std::string("sk-o")));
+  base::rodar(provedoresEMotores(*estado).saveProvider(perfil("o", ProviderKind::openai, "/v1"), std::string("sk-o")));
 
-  EXPECT_EQ(base::rodar(estado->fetchModels(salvo("o"))), (Lista{"a", "b"}));
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).fetchModels(salvo("o"))), (Lista{"a", "b"}));
   const auto p = guardado("o");
   EXPECT_EQ(p.models, (Lista{"a", "b"}));
   EXPECT_TRUE(p.ziVidu);
@@ -56,7 +60,7 @@ TEST_F(ModelosDoProvedor, OpenAiProfileGetsItsModelsAndTheAccountFlagFromTheProb
 
   // A refused probe takes the account flag away again.
   servico.responder("GET", "/v1/zu/me", RespostaDoServico{401, "{}"});
-  base::rodar(estado->fetchModels(salvo("o")));
+  base::rodar(provedoresEMotores(*estado).fetchModels(salvo("o")));
   EXPECT_FALSE(guardado("o").ziVidu);
 }
 
@@ -67,13 +71,14 @@ TEST_F(ModelosDoProvedor, OtherKindsAndEmptyKeysClearTheAccountFlagWithoutAProbe
   for (auto [id, kind] : {std::pair{"a", ProviderKind::anthropic}, std::pair{"g", ProviderKind::gemini},
                           std::pair{"o", ProviderKind::openai}}) {
     auto p = perfil(id, kind, std::string("/") + id);
-    base::rodar(estado->saveProvider(p, id == std::string("o") ? std::string("") : std::string("k")));
+    base::rodar(
+        provedoresEMotores(*estado).saveProvider(p, id == std::string("o") ? std::string("") : std::string("k")));
     // Flagged after saving: saving a sync profile would start an account load of its own.
     salvo(id)->ziVidu = true;
   }
-  EXPECT_EQ(base::rodar(estado->fetchModels(salvo("a"))), (Lista{"claude"}));
-  EXPECT_EQ(base::rodar(estado->fetchModels(salvo("g"))), (Lista{"gem"}));
-  EXPECT_EQ(base::rodar(estado->fetchModels(salvo("o"))), Lista{});
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).fetchModels(salvo("a"))), (Lista{"claude"}));
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).fetchModels(salvo("g"))), (Lista{"gem"}));
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).fetchModels(salvo("o"))), Lista{});
   for (const char* id : {"a", "g", "o"}) EXPECT_FALSE(guardado(id).ziVidu) << id;
   for (const auto& pedido : servico.pedidos()) EXPECT_EQ(pedido.caminho.find("/zu/"), std::string::npos);
 }
@@ -81,13 +86,13 @@ TEST_F(ModelosDoProvedor, OtherKindsAndEmptyKeysClearTheAccountFlagWithoutAProbe
 TEST_F(ModelosDoProvedor, AFailedListChangesNothing) {
   auto p = perfil("o", ProviderKind::openai, "/v1");
   p.models = {"antigo"};
-  base::rodar(estado->saveProvider(p, std::string("sk")));
+  base::rodar(provedoresEMotores(*estado).saveProvider(p, std::string("sk")));
   servico.responder("GET", "/v1/models", RespostaDoServico{403, R"({"error": {"message": "nope"}})"});
   int avisos = 0;
-  estado->adicionarOuvinte([&] { ++avisos; });
+  nucleo(*estado).adicionarOuvinte([&] { ++avisos; });
 
   try {
-    base::rodar(estado->fetchModels(salvo("o")));
+    base::rodar(provedoresEMotores(*estado).fetchModels(salvo("o")));
     ADD_FAILURE() << "no failure";
   } catch (const LlmException& e) {
     EXPECT_EQ(e.status(), 403);
@@ -99,16 +104,17 @@ TEST_F(ModelosDoProvedor, AFailedListChangesNothing) {
 }
 
 TEST_F(ModelosDoProvedor, TheProfileIsFoundAgainWhenTheListMovesDuringTheRequest) {
-  base::rodar(estado->saveProvider(perfil("o", ProviderKind::openai, "/v1")));
-  estado->providers.shrink_to_fit();
+  base::rodar(provedoresEMotores(*estado).saveProvider(perfil("o", ProviderKind::openai, "/v1")));
+  provedoresEMotores(*estado).providers.shrink_to_fit();
   servico.responder("GET", "/v1/models", [this](const PedidoAoServico&) {
     // Another part of the program adds providers while the list is asked for.
-    for (int i = 0; i < 20; ++i) estado->providers.emplace_back("extra-" + std::to_string(i));
+    for (int i = 0; i < 20; ++i) provedoresEMotores(*estado).providers.emplace_back("extra-" + std::to_string(i));
     return RespostaDoServico{200, R"(["x"])"};
   });
-  EXPECT_EQ(base::rodar(estado->fetchModels(&estado->providers[0])), (Lista{"x"}));
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).fetchModels(&provedoresEMotores(*estado).providers[0])),
+            (Lista{"x"}));
   EXPECT_EQ(salvo("o")->models, (Lista{"x"}));
-  EXPECT_EQ(estado->providers.size(), 21u);
+  EXPECT_EQ(provedoresEMotores(*estado).providers.size(), 21u);
 }
 
 } // namespace

@@ -3,7 +3,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 namespace zerezi {
@@ -15,41 +23,43 @@ protected:
     ZuAccount conta;
     conta.id = "u1";
     conta.zuMode = zu;
-    estado->conta = conta;
+    sincronizacaoDaConta(*estado).conta = conta;
   }
   Conversation abrir(const std::string& projeto = "") {
     auto c = gravarConversa("t", 10, projeto);
-    estado->current = c;
+    nucleo(*estado).current = c;
     return c;
   }
-  void comMensagem() { estado->messages.push_back(Message("m1", estado->current->id(), "user", {}, 1, 1)); }
+  void comMensagem() {
+    nucleo(*estado).messages.push_back(Message("m1", nucleo(*estado).current->id(), "user", {}, 1, 1));
+  }
   void escolhaDaTelaLimpa() { base::rodar(store->setMcpsPorConversa({{"", {"srv"}}, {"outra", {"srv"}}})); }
 };
 
 TEST_F(Modos, ZuReadsTheOpenConversationElseTheDefault) {
-  EXPECT_FALSE(estado->zu());
+  EXPECT_FALSE(modosDaConversa(*estado).zu());
   base::rodar(store->setDefaultZu(true));
-  EXPECT_TRUE(estado->zu());
+  EXPECT_TRUE(modosDaConversa(*estado).zu());
   abrir();
-  EXPECT_FALSE(estado->zu());
-  estado->current->zu = true;
-  EXPECT_TRUE(estado->zu());
+  EXPECT_FALSE(modosDaConversa(*estado).zu());
+  nucleo(*estado).current->zu = true;
+  EXPECT_TRUE(modosDaConversa(*estado).zu());
 
-  EXPECT_FALSE(estado->podeZu());
+  EXPECT_FALSE(modosDaConversa(*estado).podeZu());
   contaComZu(false);
-  EXPECT_FALSE(estado->podeZu());
+  EXPECT_FALSE(modosDaConversa(*estado).podeZu());
   contaComZu(true);
-  EXPECT_TRUE(estado->podeZu());
+  EXPECT_TRUE(modosDaConversa(*estado).podeZu());
 }
 
 TEST_F(Modos, SetZuOnTheBlankChatStoresTheDefaultAndDropsItsMcpChoice) {
   escolhaDaTelaLimpa();
-  base::rodar(estado->setZu()); // no account: nothing
+  base::rodar(modosDaConversa(*estado).setZu()); // no account: nothing
   EXPECT_FALSE(store->defaultZu());
   EXPECT_EQ(store->mcpsPorConversa().count(""), 1u);
 
   contaComZu(true);
-  base::rodar(estado->setZu());
+  base::rodar(modosDaConversa(*estado).setZu());
   EXPECT_TRUE(store->defaultZu());
   EXPECT_EQ(store->mcpsPorConversa(), (std::map<std::string, std::vector<std::string>>{{"outra", {"srv"}}}));
 }
@@ -66,58 +76,58 @@ TEST_F(Modos, SetZuRefusesProjectsAndStartedChatsOutsideZu) {
   for (const auto& c : {Caso{"plain empty", "", false, false, true}, Caso{"project", "proj", false, false, false},
                         Caso{"started", "", false, true, false}, Caso{"started in zu", "", true, true, true}}) {
     abrir(c.projeto);
-    estado->messages.clear();
-    estado->current->zu = c.jaZu;
+    nucleo(*estado).messages.clear();
+    nucleo(*estado).current->zu = c.jaZu;
     if (c.comMensagens) comMensagem();
-    base::rodar(store->setMcpsPorConversa({{estado->current->id(), {"srv"}}}));
+    base::rodar(store->setMcpsPorConversa({{nucleo(*estado).current->id(), {"srv"}}}));
 
-    base::rodar(estado->setZu());
-    EXPECT_EQ(estado->current->zu, c.entra) << c.nome;
+    base::rodar(modosDaConversa(*estado).setZu());
+    EXPECT_EQ(nucleo(*estado).current->zu, c.entra) << c.nome;
     EXPECT_EQ(store->mcpsPorConversa().empty(), c.entra) << c.nome;
   }
   EXPECT_FALSE(store->defaultZu());
 }
 
 TEST_F(Modos, WebModeRules) {
-  base::rodar(estado->setWebMode("sempre"));
+  base::rodar(modosDaConversa(*estado).setWebMode("sempre"));
   EXPECT_EQ(store->defaultWebMode(), "auto");
-  EXPECT_TRUE(estado->web());
+  EXPECT_TRUE(modosDaConversa(*estado).web());
 
-  base::rodar(estado->setWeb());
+  base::rodar(modosDaConversa(*estado).setWeb());
   EXPECT_EQ(store->defaultWebMode(), "off");
-  EXPECT_FALSE(estado->web());
+  EXPECT_FALSE(modosDaConversa(*estado).web());
 
   base::rodar(store->setDefaultZu(true));
-  base::rodar(estado->setWebMode("on")); // not allowed in ZU mode: not even the default changes
+  base::rodar(modosDaConversa(*estado).setWebMode("on")); // not allowed in ZU mode: not even the default changes
   EXPECT_EQ(store->defaultWebMode(), "off");
   base::rodar(store->setDefaultZu(false));
-  base::rodar(estado->setWebMode("on"));
+  base::rodar(modosDaConversa(*estado).setWebMode("on"));
   EXPECT_EQ(store->defaultWebMode(), "on");
-  EXPECT_TRUE(estado->web());
+  EXPECT_TRUE(modosDaConversa(*estado).web());
 
   abrir();
-  estado->current->webMode = "ON";
-  EXPECT_EQ(estado->modoPesquisaDe(), "on");
-  estado->current->webMode = "talvez";
-  EXPECT_EQ(estado->modoPesquisaDe(), "auto");
-  estado->current->zu = true;
-  EXPECT_EQ(estado->modoPesquisaDe(), "off");
-  EXPECT_FALSE(estado->webPermitidaEm());
+  nucleo(*estado).current->webMode = "ON";
+  EXPECT_EQ(motorDeTurnos(*estado).modoPesquisaDe(), "on");
+  nucleo(*estado).current->webMode = "talvez";
+  EXPECT_EQ(motorDeTurnos(*estado).modoPesquisaDe(), "auto");
+  nucleo(*estado).current->zu = true;
+  EXPECT_EQ(motorDeTurnos(*estado).modoPesquisaDe(), "off");
+  EXPECT_FALSE(motorDeTurnos(*estado).webPermitidaEm());
 }
 
 TEST_F(Modos, ThinkingIsStoredUnchangedAsTheDefault) {
   int avisos = 0;
-  estado->adicionarOuvinte([&] { ++avisos; });
-  base::rodar(estado->setThinking("xhigh"));
+  nucleo(*estado).adicionarOuvinte([&] { ++avisos; });
+  base::rodar(modosDaConversa(*estado).setThinking("xhigh"));
   EXPECT_EQ(store->defaultThinking(), "xhigh");
   EXPECT_EQ(avisos, 1);
 }
 
 TEST_F(Modos, WhenTheChatPageAsksForAMode) {
-  EXPECT_TRUE(estado->precisaEscolherModo());
-  estado->escolherSoConversar();
-  EXPECT_FALSE(estado->precisaEscolherModo());
-  estado->mcpsEscolhidos.clear();
+  EXPECT_TRUE(modosDaConversa(*estado).precisaEscolherModo());
+  modosDaConversa(*estado).escolherSoConversar();
+  EXPECT_FALSE(modosDaConversa(*estado).precisaEscolherModo());
+  modosDaConversa(*estado).mcpsEscolhidos.clear();
 
   struct Caso {
     const char* nome;
@@ -135,37 +145,37 @@ TEST_F(Modos, WhenTheChatPageAsksForAMode) {
   };
   for (const auto& c : casos) {
     abrir();
-    estado->messages.clear();
-    c.ajustar(*estado->current);
+    nucleo(*estado).messages.clear();
+    c.ajustar(*nucleo(*estado).current);
     if (c.comMensagens) comMensagem();
-    EXPECT_EQ(estado->precisaEscolherModo(), c.pergunta) << c.nome;
+    EXPECT_EQ(modosDaConversa(*estado).precisaEscolherModo(), c.pergunta) << c.nome;
   }
   abrir();
-  estado->messages.clear();
-  estado->escolherSoConversar();
-  EXPECT_FALSE(estado->precisaEscolherModo());
+  nucleo(*estado).messages.clear();
+  modosDaConversa(*estado).escolherSoConversar();
+  EXPECT_FALSE(modosDaConversa(*estado).precisaEscolherModo());
 
-  estado->current.reset();
-  estado->messages.push_back(Message("m", "", "user", {}, 1, 1));
-  EXPECT_FALSE(estado->precisaEscolherModo());
+  nucleo(*estado).current.reset();
+  nucleo(*estado).messages.push_back(Message("m", "", "user", {}, 1, 1));
+  EXPECT_FALSE(modosDaConversa(*estado).precisaEscolherModo());
 }
 
 TEST_F(Modos, ChoosingCodeWritesTheFlagOfTheOpenConversation) {
   auto c = abrir();
-  base::rodar(estado->escolherCodar());
-  EXPECT_TRUE(estado->current->codigo);
+  base::rodar(modosDaConversa(*estado).escolherCodar());
+  EXPECT_TRUE(nucleo(*estado).current->codigo);
   EXPECT_TRUE(base::rodar(db->getConversation(c.id()))->codigo);
 
-  estado->current.reset();
-  base::rodar(estado->escolherCodar());
-  ASSERT_TRUE(estado->current);
-  EXPECT_TRUE(base::rodar(db->getConversation(estado->current->id()))->codigo);
+  nucleo(*estado).current.reset();
+  base::rodar(modosDaConversa(*estado).escolherCodar());
+  ASSERT_TRUE(nucleo(*estado).current);
+  EXPECT_TRUE(base::rodar(db->getConversation(nucleo(*estado).current->id()))->codigo);
 }
 
 TEST_F(Modos, ThemeIsStoredByName) {
   for (auto modo : {ModoDoTema::dark, ModoDoTema::light, ModoDoTema::system}) {
-    base::rodar(estado->setTheme(modo));
-    EXPECT_EQ(estado->themeMode, modo);
+    base::rodar(modosDaConversa(*estado).setTheme(modo));
+    EXPECT_EQ(modosDaConversa(*estado).themeMode, modo);
   }
   reabrir();
   EXPECT_EQ(store->themeMode(), ModoDoTema::system);

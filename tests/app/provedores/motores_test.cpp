@@ -2,8 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "data/registros/valor_json.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "textos/idioma.hpp"
 
@@ -38,7 +49,7 @@ protected:
     return c;
   }
   std::string reserva() {
-    const auto* r = estado->motorDeReserva();
+    const auto* r = motorDeTurnos(*estado).motorDeReserva();
     return r ? r->id() : "nenhum";
   }
 };
@@ -58,7 +69,7 @@ TEST_F(Motores, FallbackPrefersTheHouseThenTheActiveThenTheFirstUsable) {
       {{}, std::nullopt, "nenhum"},
   };
   for (const auto& c : casos) {
-    estado->providers = c.lista;
+    provedoresEMotores(*estado).providers = c.lista;
     if (c.ativo) base::rodar(store->setActiveProvider(*c.ativo));
     EXPECT_EQ(reserva(), c.esperado);
   }
@@ -66,63 +77,64 @@ TEST_F(Motores, FallbackPrefersTheHouseThenTheActiveThenTheFirstUsable) {
 
 TEST_F(Motores, ConversationWithoutEngineOnlyWhenItsProviderLeftTheAir) {
   Conversation c("x", "", "zerezi-local", "", "", 1, 1);
-  EXPECT_TRUE(estado->conversaSemMotor(&c));
-  estado->providers = {perfilComModelo("zerezi-local", "qwen")};
-  EXPECT_FALSE(estado->conversaSemMotor(&c));
+  EXPECT_TRUE(motorDeTurnos(*estado).conversaSemMotor(&c));
+  provedoresEMotores(*estado).providers = {perfilComModelo("zerezi-local", "qwen")};
+  EXPECT_FALSE(motorDeTurnos(*estado).conversaSemMotor(&c));
   Conversation outra("y", "", "removido", "", "", 1, 1);
-  estado->providers.clear();
-  EXPECT_FALSE(estado->conversaSemMotor(&outra));
-  EXPECT_FALSE(estado->conversaSemMotor(nullptr));
+  provedoresEMotores(*estado).providers.clear();
+  EXPECT_FALSE(motorDeTurnos(*estado).conversaSemMotor(&outra));
+  EXPECT_FALSE(motorDeTurnos(*estado).conversaSemMotor(nullptr));
 }
 
 TEST_F(Motores, WithoutFallbackNothingMovesAndEachLocalConversationGetsTheNotice) {
   auto a = conversaLocal("a", 10);
   auto b = conversaLocal("b", 20);
   gravarConversa("outra", 30);
-  base::rodar(estado->refreshConversations());
-  estado->providers = {perfilComModelo("zerezi-local", "qwen")};
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  provedoresEMotores(*estado).providers = {perfilComModelo("zerezi-local", "qwen")};
 
-  EXPECT_EQ(base::rodar(estado->realocarConversasDoProvedor("casa", "sem motor")), 0);
-  EXPECT_EQ(estado->avisoDoMotor(a.id()), "sem motor");
-  EXPECT_EQ(estado->avisoDoMotor(b.id()), "sem motor");
-  EXPECT_EQ(estado->avisosDoMotor.size(), 2u);
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).realocarConversasDoProvedor("casa", "sem motor")), 0);
+  EXPECT_EQ(motorDeTurnos(*estado).avisoDoMotor(a.id()), "sem motor");
+  EXPECT_EQ(motorDeTurnos(*estado).avisoDoMotor(b.id()), "sem motor");
+  EXPECT_EQ(motorDeTurnos(*estado).avisosDoMotor.size(), 2u);
   EXPECT_EQ(base::rodar(db->getConversation(a.id()))->providerId, "zerezi-local");
 }
 
 TEST_F(Motores, HouseFallbackTakesEveryCopyOfTheLocalConversations) {
   auto a = conversaLocal("a", 10);
   auto b = conversaLocal("b", 20);
-  base::rodar(estado->refreshConversations());
-  estado->current = b;
-  estado->providers = {perfilComModelo("zerezi-local", "qwen"), perfilComModelo("casa", "Zerezi", "zerezi")};
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  nucleo(*estado).current = b;
+  provedoresEMotores(*estado).providers = {perfilComModelo("zerezi-local", "qwen"), perfilComModelo("casa", "Zerezi", "zerezi")};
 
-  EXPECT_EQ(base::rodar(estado->realocarConversasDoProvedor("continuando no Zerezi", "sem motor")), 2);
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).realocarConversasDoProvedor("continuando no Zerezi", "sem motor")),
+            2);
   for (const auto& id : {a.id(), b.id()}) {
     auto lida = base::rodar(db->getConversation(id));
     EXPECT_EQ(lida->providerId, "casa");
     EXPECT_EQ(lida->model, "Zerezi");
-    EXPECT_EQ(estado->avisoDoMotor(id), "continuando no Zerezi");
+    EXPECT_EQ(motorDeTurnos(*estado).avisoDoMotor(id), "continuando no Zerezi");
   }
-  EXPECT_EQ(estado->current->providerId, "casa");
-  for (const auto& c : estado->conversations) EXPECT_EQ(c.providerId, "casa") << c.title;
+  EXPECT_EQ(nucleo(*estado).current->providerId, "casa");
+  for (const auto& c : listaDeConversas(*estado).conversations) EXPECT_EQ(c.providerId, "casa") << c.title;
 }
 
 TEST_F(Motores, OtherFallbackIsNamedInTheNoticeAndDismissingNotifiesOnce) {
   auto a = conversaLocal("a", 10);
-  base::rodar(estado->refreshConversations());
-  estado->providers = {perfilComModelo("outro", "gpt")};
-  estado->providers[0].name = "Meu Provedor";
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  provedoresEMotores(*estado).providers = {perfilComModelo("outro", "gpt")};
+  provedoresEMotores(*estado).providers[0].name = "Meu Provedor";
 
-  EXPECT_EQ(base::rodar(estado->realocarConversasDoProvedor("casa", "sem motor")), 1);
-  EXPECT_EQ(estado->avisoDoMotor(a.id()), "IA local desligada — continuando em Meu Provedor.");
-  EXPECT_EQ(estado->avisoDoMotor(std::nullopt), std::nullopt);
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).realocarConversasDoProvedor("casa", "sem motor")), 1);
+  EXPECT_EQ(motorDeTurnos(*estado).avisoDoMotor(a.id()), "IA local desligada — continuando em Meu Provedor.");
+  EXPECT_EQ(motorDeTurnos(*estado).avisoDoMotor(std::nullopt), std::nullopt);
 
   int avisos = 0;
-  estado->adicionarOuvinte([&] { ++avisos; });
-  estado->dispensarAvisoDoMotor(a.id());
-  estado->dispensarAvisoDoMotor(a.id());
+  nucleo(*estado).adicionarOuvinte([&] { ++avisos; });
+  motorDeTurnos(*estado).dispensarAvisoDoMotor(a.id());
+  motorDeTurnos(*estado).dispensarAvisoDoMotor(a.id());
   EXPECT_EQ(avisos, 1);
-  EXPECT_EQ(estado->avisoDoMotor(a.id()), std::nullopt);
+  EXPECT_EQ(motorDeTurnos(*estado).avisoDoMotor(a.id()), std::nullopt);
 }
 
 TEST_F(Motores, HouseModelFollowsTheModeOfTheConversation) {
@@ -137,11 +149,11 @@ TEST_F(Motores, HouseModelFollowsTheModeOfTheConversation) {
     EXPECT_EQ(zerezi::ProjetosDasConversas::motorDaCasaCorrigido(c.modelo, c.codigo), c.esperado) << c.modelo;
   }
 
-  estado->providers = {perfilComModelo("casa", "Zerezi", "zerezi")};
+  provedoresEMotores(*estado).providers = {perfilComModelo("casa", "Zerezi", "zerezi")};
   auto c = gravarConversa("t", 10);
   c.model = "Zerezi";
   base::rodar(db->upsertConversation(c));
-  base::rodar(estado->_acertarMotorDe(c, true));
+  base::rodar(motorDeTurnos(*estado)._acertarMotorDe(c, true));
   EXPECT_EQ(c.model, "Tovrin");
   auto lida = base::rodar(db->getConversation(c.id()));
   EXPECT_EQ(lida->model, "Tovrin");
@@ -152,15 +164,15 @@ TEST_F(Motores, ModelLabelsOfTheHouseHideServerNamesFromNormalAccounts) {
   auto casa = perfilComModelo("casa", "Zerezi", "zerezi");
   casa.modelInfo = ValorJson(nlohmann::ordered_json{{"m-rotulado", {{"rotulo", " Rápido "}}},
                                                     {"m-publico", {{"nome_publico", true}}}});
-  estado->providers = {casa, perfilComModelo("outro", "gpt", "openai")};
+  provedoresEMotores(*estado).providers = {casa, perfilComModelo("outro", "gpt", "openai")};
 
-  EXPECT_EQ(estado->rotuloDoModelo(""), "");
-  EXPECT_EQ(estado->rotuloDoModelo("qualquer"), "Zerezi 1.0");
-  EXPECT_EQ(estado->rotuloDoModelo("m-publico"), "m-publico");
-  EXPECT_EQ(estado->rotuloDoModelo("zerezi-web"), "Zerezi");
-  EXPECT_EQ(estado->rotuloDoModelo("zerezi-zu"), "Brenlo");
-  EXPECT_EQ(estado->rotuloDoModelo("m-rotulado"), "Zerezi 1.0");
-  EXPECT_EQ(estado->rotuloDoModelo("gpt-x", std::string("openai")), "gpt-x");
+  EXPECT_EQ(motorDeTurnos(*estado).rotuloDoModelo(""), "");
+  EXPECT_EQ(motorDeTurnos(*estado).rotuloDoModelo("qualquer"), "Zerezi 1.0");
+  EXPECT_EQ(motorDeTurnos(*estado).rotuloDoModelo("m-publico"), "m-publico");
+  EXPECT_EQ(motorDeTurnos(*estado).rotuloDoModelo("zerezi-web"), "Zerezi");
+  EXPECT_EQ(motorDeTurnos(*estado).rotuloDoModelo("zerezi-zu"), "Brenlo");
+  EXPECT_EQ(motorDeTurnos(*estado).rotuloDoModelo("m-rotulado"), "Zerezi 1.0");
+  EXPECT_EQ(motorDeTurnos(*estado).rotuloDoModelo("gpt-x", std::string("openai")), "gpt-x");
 }
 
 } // namespace

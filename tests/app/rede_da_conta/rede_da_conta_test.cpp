@@ -5,6 +5,17 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/rede_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -25,15 +36,16 @@ protected:
     zerezi::ProviderProfile p("zu");
     p.ziVidu = true;
     p.baseUrl = servico.endereco();
-    estado->providers.push_back(p);
+    provedoresEMotores(*estado).providers.push_back(p);
   }
 
   // The open conversation: a prompt and its answer of 20 characters that ended as `status`.
   void abrir(std::optional<std::string> remoto, const std::string& status = "failed",
              const std::string& idDoPedido = "") {
     // One server id holds one local conversation: the previous case's goes.
-    if (estado->current) base::rodar(db->deleteConversation(estado->current->id()));
-    Conversation c(AppState::newId(), estado->contaDasConversas(), "", "", "t", 1000, 1000);
+    if (nucleo(*estado).current) base::rodar(db->deleteConversation(nucleo(*estado).current->id()));
+    Conversation c(zerezi::NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "", "t",
+                   1000, 1000);
     c.remoteId = std::move(remoto);
     base::rodar(db->upsertConversation(c));
     Message u(idDoPedido.empty() ? c.id() + "-u1" : idDoPedido, c.id(), "user", {ContentPart::text(kPedido)}, 1000, 1000);
@@ -42,8 +54,8 @@ protected:
     a.error = "caiu";
     base::rodar(db->upsertMessage(u));
     base::rodar(db->upsertMessage(a));
-    estado->current = c;
-    estado->messages = {u, a};
+    nucleo(*estado).current = c;
+    nucleo(*estado).messages = {u, a};
   }
 
   void servidor(const std::string& pedido, std::size_t tamanho, const std::string& id = "srv-1") {
@@ -55,10 +67,10 @@ protected:
   }
 
   Message resposta() {
-    auto ms = base::rodar(db->listMessages(estado->current->id()));
+    auto ms = base::rodar(db->listMessages(nucleo(*estado).current->id()));
     return ms.back();
   }
-  bool recuperar() { return base::rodar(estado->recuperarDoServidor()); }
+  bool recuperar() { return base::rodar(redeDaConta(*estado).recuperarDoServidor()); }
 
   fakes::ServicoDeConta servico;
 };
@@ -67,7 +79,7 @@ TEST_F(RedeDaContaTest, ALongerServerAnswerToTheSamePromptReplacesTheFailedOne) 
   abrir("srv-1");
   servidor("  escreva um POEMA sobre o mar ", 500);
   int avisos = 0;
-  estado->adicionarOuvinte([&] { ++avisos; });
+  nucleo(*estado).adicionarOuvinte([&] { ++avisos; });
 
   EXPECT_TRUE(recuperar());
   Message m = resposta();
@@ -77,7 +89,7 @@ TEST_F(RedeDaContaTest, ALongerServerAnswerToTheSamePromptReplacesTheFailedOne) 
   ASSERT_EQ(m.parts.size(), 1u);
   EXPECT_EQ(m.parts[0].storage(), "local");
   EXPECT_GT(m.updatedAt, 2000);
-  EXPECT_EQ(estado->messages.back().status, "completed");
+  EXPECT_EQ(nucleo(*estado).messages.back().status, "completed");
   EXPECT_GE(avisos, 1);
 }
 
@@ -108,13 +120,13 @@ TEST_F(RedeDaContaTest, NothingChangesUnlessTheServerAnswersTheSamePromptWithMor
 TEST_F(RedeDaContaTest, ACancelledAnswerIsRecoveredOnlyWhenThePersonDidNotStopIt) {
   abrir("srv-1", "cancelled");
   servidor(kPedido, 500);
-  auto& sessao = estado->sessoes[estado->current->id()];
+  auto& sessao = motorDeTurnos(*estado).sessoes[nucleo(*estado).current->id()];
   sessao = std::make_unique<zerezi::SessaoDeConversa>();
   sessao->cancelada = true;
   EXPECT_FALSE(recuperar());
   EXPECT_TRUE(servico.pedidos().empty());
 
-  estado->sessoes.clear();
+  motorDeTurnos(*estado).sessoes.clear();
   EXPECT_TRUE(recuperar());
   EXPECT_EQ(resposta().status, "completed");
 }
@@ -125,11 +137,12 @@ TEST_F(RedeDaContaTest, NoRecoveryWhileAnsweringWithAQueueOrForAnAnswerThatDidNo
   EXPECT_FALSE(recuperar());
 
   abrir("srv-1");
-  estado->filas[estado->current->id()] = {Message("q1", estado->current->id(), "user", {}, 3000, 3000)};
+  filasDoEstado(*estado).filas[nucleo(*estado).current->id()] = {
+      Message("q1", nucleo(*estado).current->id(), "user", {}, 3000, 3000)};
   EXPECT_FALSE(recuperar());
-  estado->filas.clear();
+  filasDoEstado(*estado).filas.clear();
 
-  auto& sessao = estado->sessoes[estado->current->id()];
+  auto& sessao = motorDeTurnos(*estado).sessoes[nucleo(*estado).current->id()];
   sessao = std::make_unique<zerezi::SessaoDeConversa>();
   sessao->gerando = true;
   EXPECT_FALSE(recuperar());
@@ -142,13 +155,14 @@ TEST_F(RedeDaContaTest, WithoutAServerIdTheLinkIsAskedAndKept) {
   servidor(kPedido, 500, "srv-9");
 
   EXPECT_TRUE(recuperar());
-  auto c = base::rodar(db->getConversation(estado->current->id()));
+  auto c = base::rodar(db->getConversation(nucleo(*estado).current->id()));
   EXPECT_EQ(c->remoteId, std::optional<std::string>("srv-9"));
-  EXPECT_EQ(estado->current->remoteId, std::optional<std::string>("srv-9"));
+  EXPECT_EQ(nucleo(*estado).current->remoteId, std::optional<std::string>("srv-9"));
 }
 
 TEST_F(RedeDaContaTest, ALinkThatCannotBeKeptLeavesTheAnswerAsItWas) {
-  Conversation outra(AppState::newId(), estado->contaDasConversas(), "", "", "outra", 1, 1);
+  Conversation outra(zerezi::NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "", "",
+                     "outra", 1, 1);
   outra.remoteId = "srv-9";
   base::rodar(db->upsertConversation(outra));
   abrir(std::nullopt);
@@ -165,7 +179,7 @@ TEST_F(RedeDaContaTest, AServerCopyThatIsGoneIsMarkedMissingAndNotAskedForAgain)
   servico.responder("GET", "/zu/conversations/srv-1",
                     fakes::RespostaDoServico{404, R"({"error":{"message":"não existe"}})"});
   EXPECT_FALSE(recuperar());
-  EXPECT_TRUE(estado->remotaAusenteNoServidor("srv-1"));
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("srv-1"));
   EXPECT_EQ(resposta().status, "failed");
 
   servico.esquecerPedidos();
@@ -179,19 +193,19 @@ TEST_F(RedeDaContaTest, AServiceFailureLeavesTheAnswerAsItWas) {
                     fakes::RespostaDoServico{500, R"({"error":{"message":"caiu"}})"});
   EXPECT_FALSE(recuperar());
   EXPECT_EQ(resposta().status, "failed");
-  EXPECT_FALSE(estado->remotaAusenteNoServidor("srv-1"));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("srv-1"));
 }
 
 TEST_F(RedeDaContaTest, TheNetworkMarkNotifiesOnlyWhenItChanges) {
   int avisos = 0;
-  estado->adicionarOuvinte([&] { ++avisos; });
-  estado->marcarRedeOk();
+  nucleo(*estado).adicionarOuvinte([&] { ++avisos; });
+  redeDaConta(*estado).marcarRedeOk();
   EXPECT_EQ(avisos, 0);
-  estado->marcarFalhaDeRede();
-  EXPECT_TRUE(estado->ultimaFalhaDeRede);
+  redeDaConta(*estado).marcarFalhaDeRede();
+  EXPECT_TRUE(redeDaConta(*estado).ultimaFalhaDeRede);
   EXPECT_EQ(avisos, 1);
-  estado->marcarRedeOk();
-  EXPECT_FALSE(estado->ultimaFalhaDeRede);
+  redeDaConta(*estado).marcarRedeOk();
+  EXPECT_FALSE(redeDaConta(*estado).ultimaFalhaDeRede);
   EXPECT_EQ(avisos, 2);
 }
 

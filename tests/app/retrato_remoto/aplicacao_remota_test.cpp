@@ -4,9 +4,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/aplicacao_remota.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "core/memoria_projeto/retomada_remota.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/message.hpp"
 #include "rede/llm_exception.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/app/retrato_remoto/apoio.hpp"
@@ -109,7 +117,7 @@ TEST(MetadadosLocais, AnInterruptedLocalRunMeetsAnAnswerCompletedElsewhere) {
 class AplicacaoRemotaTest : public teste::RetratoTeste {
 protected:
   Conversation local(const std::string& titulo, std::optional<std::string> remoto = {}, std::int64_t revisao = 0) {
-    Conversation c(zerezi::AppState::newId(), "ana@x.com", "conta", "", titulo, 500, 600);
+    Conversation c(zerezi::NucleoDoEstado::newId(), "ana@x.com", "conta", "", titulo, 500, 600);
     c.remoteId = std::move(remoto);
     c.revision = revisao;
     base::rodar(db->upsertConversation(c));
@@ -128,7 +136,7 @@ protected:
     base::disparar(
         [](zerezi::AppState& s, zerezi::ProviderProfile p, zerezi::ZuConversation c, int& fim) -> base::Tarefa<void> {
           try {
-            auto a = s.aplicarConversaDaConta(&p, std::move(c));
+            auto a = aplicacaoRemota(s).aplicarConversaDaConta(&p, std::move(c));
             co_await std::move(a);
             fim = 1;
           } catch (...) {
@@ -156,7 +164,7 @@ TEST_F(AplicacaoRemotaTest, ApplicationsOfOneIdRunInTurnEvenAfterAFailure) {
   EXPECT_EQ(segunda, 1);
   EXPECT_EQ(porRemoto("srv1")->title, "lenta");
   for (const auto& p : downloads()) EXPECT_EQ(p.caminho, "/zu/library/files/" + arquivo);
-  EXPECT_TRUE(estado->_aplicacoesEmCurso().empty());
+  EXPECT_TRUE(aplicacaoRemota(*estado)._aplicacoesEmCurso().empty());
 
   // A failed application raises to its caller and does not hold up the next one.
   int falha = 0, depois = 0;
@@ -166,9 +174,9 @@ TEST_F(AplicacaoRemotaTest, ApplicationsOfOneIdRunInTurnEvenAfterAFailure) {
   EXPECT_EQ(falha, 2);
   EXPECT_EQ(depois, 1);
   EXPECT_TRUE(porRemoto("srv2"));
-  EXPECT_TRUE(estado->_aplicacoesEmCurso().empty());
+  EXPECT_TRUE(aplicacaoRemota(*estado)._aplicacoesEmCurso().empty());
   EXPECT_THROW(aplicar(quebrada("srv3", 1)), std::exception);
-  EXPECT_TRUE(estado->_aplicacoesEmCurso().empty());
+  EXPECT_TRUE(aplicacaoRemota(*estado)._aplicacoesEmCurso().empty());
 }
 
 TEST_F(AplicacaoRemotaTest, ThreeInARowRunInRequestOrderAndOtherIdsDoNotWait) {
@@ -209,18 +217,21 @@ TEST_F(AplicacaoRemotaTest, TheLocalMatchOfAServerConversation) {
                                              {deOutroDono.id(), std::nullopt},
                                              {semSync.id(), std::nullopt},
                                              {"nao-existe", std::nullopt}}) {
-    auto achada = base::rodar(estado->_localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), caso.clientId)));
+    auto achada = base::rodar(
+        aplicacaoRemota(*estado)._localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), caso.clientId)));
     EXPECT_EQ(achada ? std::optional<std::string>(achada->id()) : std::nullopt, caso.esperado) << caso.clientId;
   }
 
   // Found by its server id first when the client id names nothing that could be its twin.
   auto ligada = local("ligada", std::string("srv1"), 1);
-  auto achada = base::rodar(estado->_localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), "nao-existe")));
+  auto achada = base::rodar(
+      aplicacaoRemota(*estado)._localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), "nao-existe")));
   ASSERT_TRUE(achada);
   EXPECT_EQ(achada->id(), ligada.id());
 
   // A client id naming a pending twin joins the two; the twin stays and takes the server id.
-  achada = base::rodar(estado->_localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), semVinculo.id())));
+  achada = base::rodar(
+      aplicacaoRemota(*estado)._localDaRemota(teste::conversaDoServidor("srv1", 1, json::array(), semVinculo.id())));
   ASSERT_TRUE(achada);
   EXPECT_EQ(achada->id(), semVinculo.id());
   EXPECT_EQ(achada->remoteId, "srv1");
@@ -242,7 +253,7 @@ TEST_F(AplicacaoRemotaTest, PullingOneConversation) {
   zerezi::ZiVidu cliente(servico.endereco(), "k");
   auto puxar = [&](const std::string& id, std::int64_t revisao) {
     servico.esquecerPedidos();
-    base::rodar(estado->_puxarUma(&perfil, cliente, id, revisao));
+    base::rodar(aplicacaoRemota(*estado)._puxarUma(&perfil, cliente, id, revisao));
     return servico.pedidos().size();
   };
 
@@ -265,23 +276,23 @@ TEST_F(AplicacaoRemotaTest, PullingOneConversation) {
 
   // A conversation the service no longer has is marked and not asked for again by the list.
   EXPECT_EQ(puxar("srv404", 0), 1u);
-  EXPECT_TRUE(estado->remotaAusenteNoServidor("srv404"));
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("srv404"));
   // Any other failure is dropped.
   servico.responder("GET", "/zu/conversations/srv500", fakes::RespostaDoServico{500, R"({"error":"x"})"});
   EXPECT_EQ(puxar("srv500", 0), 1u);
-  EXPECT_FALSE(estado->remotaAusenteNoServidor("srv500"));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("srv500"));
 }
 
 TEST_F(AplicacaoRemotaTest, PullingTheConversationBeingAnsweredHereAsksNothing) {
   auto aberta = local("aberta", std::string("srv1"), 1);
-  estado->current = aberta;
+  nucleo(*estado).current = aberta;
   auto sessao = std::make_unique<zerezi::SessaoDeConversa>();
   sessao->gerando = true;
-  estado->sessoes[aberta.id()] = std::move(sessao);
+  motorDeTurnos(*estado).sessoes[aberta.id()] = std::move(sessao);
   zerezi::ZiVidu cliente(servico.endereco(), "k");
-  base::rodar(estado->_puxarUma(&perfil, cliente, "srv1", 0));
+  base::rodar(aplicacaoRemota(*estado)._puxarUma(&perfil, cliente, "srv1", 0));
   EXPECT_TRUE(servico.pedidos().empty());
-  estado->sessoes.clear();
+  motorDeTurnos(*estado).sessoes.clear();
 }
 
 } // namespace

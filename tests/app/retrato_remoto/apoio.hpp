@@ -8,6 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/sincronizacao/aplicacao_remota.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -59,7 +64,9 @@ protected:
     return false;
   }
 
-  void aplicar(const zerezi::ZuConversation& c) { base::rodar(estado->aplicarConversaDaConta(&perfil, c)); }
+  void aplicar(const zerezi::ZuConversation& c) {
+    base::rodar(aplicacaoRemota(*estado).aplicarConversaDaConta(&perfil, c));
+  }
   std::optional<zerezi::Conversation> porRemoto(const std::string& id) { return base::rodar(db->byRemoteId(id)); }
   std::vector<zerezi::Message> falas(const std::string& idLocal) { return base::rodar(db->listMessages(idLocal)); }
   std::vector<fakes::PedidoAoServico> downloads() const {

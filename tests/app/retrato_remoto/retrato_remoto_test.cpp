@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/aplicacao_remota.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "tests/app/retrato_remoto/apoio.hpp"
 
@@ -23,7 +29,7 @@ class RetratoRemotoTest : public teste::RetratoTeste {
 protected:
   // A local conversation linked to `remoto` at `revisao`, with the given messages.
   Conversation ligada(const std::string& remoto, std::int64_t revisao, std::vector<Message> mensagens = {}) {
-    Conversation c(zerezi::AppState::newId(), "ana@x.com", "conta", "modelo-local", "Local", 500, 600);
+    Conversation c(zerezi::NucleoDoEstado::newId(), "ana@x.com", "conta", "modelo-local", "Local", 500, 600);
     c.remoteId = remoto;
     c.revision = revisao;
     c.syncState = "synced";
@@ -251,7 +257,7 @@ TEST_F(RetratoRemotoTest, WhatHappensWhileTheSnapshotIsBuiltWins) {
       {"apagada", [this](const Conversation&) {
          base::disparar(store->setConversasApagadas({{"r:srv1", 1}}), "lapide");
        }},
-      {"ocupada", [this](const Conversation& c) { estado->_preparando.insert(c.id()); }},
+      {"ocupada", [this](const Conversation& c) { motorDeTurnos(*estado)._preparando.insert(c.id()); }},
       {"mais nova", [this](const Conversation& c) {
          Conversation nova = c;
          nova.revision = 9;
@@ -268,7 +274,7 @@ TEST_F(RetratoRemotoTest, WhatHappensWhileTheSnapshotIsBuiltWins) {
     fala["files"] = json::array({{{"id", idArquivo}, {"name", "a.txt"}, {"index", 0}}});
     aplicar(teste::conversaDoServidor("srv1", 2, json::array({fala})));
     EXPECT_EQ(falas(local.id())[0].text(), "antes") << caso.nome;
-    estado->_preparando.clear();
+    motorDeTurnos(*estado)._preparando.clear();
     base::rodar(store->setConversasApagadas({}));
     base::rodar(db->deleteConversation(local.id()));
   }
@@ -276,7 +282,7 @@ TEST_F(RetratoRemotoTest, WhatHappensWhileTheSnapshotIsBuiltWins) {
 
 TEST_F(RetratoRemotoTest, ABusyConversationIsLeftAloneWithALogLine) {
   auto local = ligada("srv1", 1, {Message("srv1:m1", "", "user", {ContentPart::text("antes")}, 1, 1)});
-  estado->_preparando.insert(local.id());
+  motorDeTurnos(*estado)._preparando.insert(local.id());
   aplicar(teste::conversaDoServidor("srv1", 2, json::array({teste::falaDoServidor("m1", "user", "depois")})));
   EXPECT_EQ(falas(local.id())[0].text(), "antes");
   EXPECT_TRUE(registrou("[sync] srv1 respondendo agora; retrato adiado"));

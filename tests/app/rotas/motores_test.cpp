@@ -2,9 +2,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/rotas_do_motor.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/troca_de_motor.hpp"
 #include "llm/entorno/fallback_de_motor.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
@@ -33,7 +42,7 @@ protected:
     c.providerId = "zerezi-local";
     c.model = "llama";
     base::rodar(db->upsertConversation(c));
-    estado->current = c;
+    nucleo(*estado).current = c;
     return c;
   }
 };
@@ -42,7 +51,7 @@ TEST_F(Motores, AReserveEngineTakesOverWhenTheLocalAiLeaves) {
   auto c = naIaLocal();
   provedor.responder("POST", "/v1/chat/completions", resposta({"Sigo aqui."}));
 
-  EXPECT_EQ(base::rodar(estado->send("Oi", {})), zerezi::ResultadoEnvio::enviado);
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Oi", {})), zerezi::ResultadoEnvio::enviado);
 
   ASSERT_EQ(provedor.pedidos().size(), 1u);
   EXPECT_EQ(nlohmann::json::parse(provedor.pedidos()[0].corpo)["model"], "m1");
@@ -54,25 +63,25 @@ TEST_F(Motores, AReserveEngineTakesOverWhenTheLocalAiLeaves) {
   ASSERT_TRUE(guardada);
   EXPECT_EQ(guardada->providerId, "p1");
   EXPECT_EQ(guardada->model, "m1");
-  EXPECT_EQ(estado->current->providerId, "p1");
+  EXPECT_EQ(nucleo(*estado).current->providerId, "p1");
   // The reserve is not the maker's service, so the notice names it.
-  EXPECT_EQ(estado->avisoDoMotor(c.id()), "IA local desligada — continuando em p1.");
-  estado->dispensarAvisoDoMotor(c.id());
-  EXPECT_FALSE(estado->avisoDoMotor(c.id()));
+  EXPECT_EQ(motorDeTurnos(*estado).avisoDoMotor(c.id()), "IA local desligada — continuando em p1.");
+  motorDeTurnos(*estado).dispensarAvisoDoMotor(c.id());
+  EXPECT_FALSE(motorDeTurnos(*estado).avisoDoMotor(c.id()));
 }
 
 TEST_F(Motores, WithoutAReserveTheTurnFailsAndTheNoticeSaysWhy) {
   auto c = naIaLocal();
-  estado->providers.front().model = " ";
+  provedoresEMotores(*estado).providers.front().model = " ";
 
-  base::rodar(estado->send("Oi", {}));
+  base::rodar(motorDeTurnos(*estado).send("Oi", {}));
 
   EXPECT_TRUE(provedor.pedidos().empty());
   const auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 2u);
   EXPECT_EQ(ms[1].status, "failed");
   EXPECT_EQ(ms[1].error, kDesligada);
-  EXPECT_EQ(estado->avisoDoMotor(c.id()), kDesligada);
+  EXPECT_EQ(motorDeTurnos(*estado).avisoDoMotor(c.id()), kDesligada);
   EXPECT_EQ(base::rodar(db->getConversation(c.id()))->providerId, "zerezi-local");
 }
 
@@ -87,11 +96,11 @@ TEST_F(Motores, TheHouseEngineFollowsTheModeOfTheConversation) {
     c.projeto = caso.projeto;
     c.model = caso.modelo;
     base::rodar(db->upsertConversation(c));
-    estado->current = c;
+    nucleo(*estado).current = c;
     provedor.esquecerPedidos();
     provedor.responder("POST", "/v1/chat/completions", resposta({"ok"}));
 
-    base::rodar(estado->send("Oi", {}));
+    base::rodar(motorDeTurnos(*estado).send("Oi", {}));
 
     ASSERT_EQ(provedor.pedidos().size(), 1u) << caso.modelo;
     EXPECT_EQ(nlohmann::json::parse(provedor.pedidos()[0].corpo)["model"], caso.enviado) << caso.modelo;
@@ -102,8 +111,8 @@ TEST_F(Motores, TheHouseEngineFollowsTheModeOfTheConversation) {
 
 TEST_F(Motores, AnEngineSwitchIsRecordedOnTheTaskRun) {
   auto c = abrir();
-  auto& sessao = estado->_sessaoDe(c.id());
-  Message m(zerezi::AppState::newId(), c.id(), "assistant", {zerezi::ContentPart::text("")}, 10, 10);
+  auto& sessao = motorDeTurnos(*estado)._sessaoDe(c.id());
+  Message m(zerezi::NucleoDoEstado::newId(), c.id(), "assistant", {zerezi::ContentPart::text("")}, 10, 10);
   m.model = "m1";
   m.execucao = zerezi::ExecucaoDaTarefa::fromJson(
       R"({"etapa":"executando","pendencias":["testar"],"pedido":"corrija o bug","atualizada_em":1})");
@@ -112,8 +121,8 @@ TEST_F(Motores, AnEngineSwitchIsRecordedOnTheTaskRun) {
 
   ProviderProfile outro("p2");
   outro.model = "m2";
-  const zerezi::RotaDeMotor deixada(estado->providers.front(), "m1"), tomada(outro, "m2");
-  base::rodar(estado->_registrarTrocaDeMotor(deixada, m, "sem crédito", tomada, sessao));
+  const zerezi::RotaDeMotor deixada(provedoresEMotores(*estado).providers.front(), "m1"), tomada(outro, "m2");
+  base::rodar(rotasDoMotor(*estado)._registrarTrocaDeMotor(deixada, m, "sem crédito", tomada, sessao));
 
   const auto ms = linhas(c.id());
   ASSERT_EQ(ms.size(), 1u);
@@ -132,9 +141,9 @@ TEST_F(Motores, AnEngineSwitchIsRecordedOnTheTaskRun) {
   EXPECT_EQ(j["pedido"], "corrija o bug");
 
   // A message without a task run is left as it is.
-  Message solta(zerezi::AppState::newId(), c.id(), "assistant", {zerezi::ContentPart::text("")}, 20, 20);
+  Message solta(zerezi::NucleoDoEstado::newId(), c.id(), "assistant", {zerezi::ContentPart::text("")}, 20, 20);
   solta.model = "m1";
-  base::rodar(estado->_registrarTrocaDeMotor(deixada, solta, "sem crédito", tomada, sessao));
+  base::rodar(rotasDoMotor(*estado)._registrarTrocaDeMotor(deixada, solta, "sem crédito", tomada, sessao));
   EXPECT_EQ(solta.model, "m1");
   EXPECT_EQ(linhas(c.id()).size(), 1u);
 }
@@ -193,12 +202,12 @@ TEST_F(Motores, ReasoningLevelsFollowTheProviderAndTheModel) {
     ProviderProfile p("nivel");
     p.model = caso.modelo;
     caso.perfil(p);
-    estado->providers = {p};
-    Conversation c(zerezi::AppState::newId(), "", "nivel", caso.modelo, "t", 1, 1);
+    provedoresEMotores(*estado).providers = {p};
+    Conversation c(zerezi::NucleoDoEstado::newId(), "", "nivel", caso.modelo, "t", 1, 1);
     c.thinking = caso.escolhido;
-    EXPECT_EQ(estado->thinkingLevelsDe(&c), caso.niveis) << caso.qual;
-    EXPECT_EQ(estado->nivelRaciocinioPadraoDe(&c), caso.padrao) << caso.qual;
-    EXPECT_EQ(estado->nivelRaciocinioDe(&c), caso.emVigor) << caso.qual;
+    EXPECT_EQ(modelosDaConversa(*estado).thinkingLevelsDe(&c), caso.niveis) << caso.qual;
+    EXPECT_EQ(modelosDaConversa(*estado).nivelRaciocinioPadraoDe(&c), caso.padrao) << caso.qual;
+    EXPECT_EQ(modelosDaConversa(*estado).nivelRaciocinioDe(&c), caso.emVigor) << caso.qual;
   }
 }
 
@@ -207,7 +216,7 @@ TEST_F(Motores, ModelLabels) {
   casa.presetId = "zerezi";
   casa.model = "Zerezi";
   casa.modelInfo = zerezi::ValorJson(nlohmann::ordered_json{{"pub", {{"nome_publico", true}}}, {"rot", {{"rotulo", " Atlas "}}}});
-  estado->providers.push_back(casa);
+  provedoresEMotores(*estado).providers.push_back(casa);
   struct Caso {
     std::string modelo;
     std::optional<std::string> preset;
@@ -225,7 +234,8 @@ TEST_F(Motores, ModelLabels) {
       {"rot", std::string("zerezi"), "Zerezi 1.0"},
       {"", std::string("zerezi"), ""},
   };
-  for (const auto& caso : casos) EXPECT_EQ(estado->rotuloDoModelo(caso.modelo, caso.preset), caso.rotulo) << caso.modelo;
+  for (const auto& caso : casos)
+    EXPECT_EQ(motorDeTurnos(*estado).rotuloDoModelo(caso.modelo, caso.preset), caso.rotulo) << caso.modelo;
 }
 
 TEST_F(Motores, WhereCommandsRunDependsOnTheModeAndTheProjectsPlace) {
@@ -256,7 +266,7 @@ TEST_F(Motores, WhereCommandsRunDependsOnTheModeAndTheProjectsPlace) {
       {"a LAN folder without owner", false, semDono, false, "192.168.0.9"},
   };
   for (const auto& caso : casos) {
-    const std::string nota = base::rodar(estado->_ondeRoda("c1", caso.codigo, caso.projeto));
+    const std::string nota = base::rodar(rotasDoMotor(*estado)._ondeRoda("c1", caso.codigo, caso.projeto));
     EXPECT_EQ(nota.rfind("Os comandos rodam nesta máquina: Linux, shell ", 0), 0u) << caso.qual;
     EXPECT_EQ(nota.find("\n" + busca) != std::string::npos, caso.dicasDeCodigo) << caso.qual;
     EXPECT_EQ(nota.find("\n" + semEntrada) != std::string::npos, caso.dicasDeCodigo) << caso.qual;
@@ -302,11 +312,11 @@ TEST_F(Motores, AProbeSetsTheAccountFlagsOfAProvider) {
   ProviderProfile anthropic("a");
   anthropic.kind = zerezi::ProviderKind::anthropic;
   anthropic.ziVidu = true;
-  base::rodar(estado->detectarCapacidades(anthropic, "chave"));
+  base::rodar(motorDeTurnos(*estado).detectarCapacidades(anthropic, "chave"));
   EXPECT_FALSE(anthropic.ziVidu);
   ProviderProfile semChave("s");
   semChave.ziVidu = true;
-  base::rodar(estado->detectarCapacidades(semChave, ""));
+  base::rodar(motorDeTurnos(*estado).detectarCapacidades(semChave, ""));
   EXPECT_FALSE(semChave.ziVidu);
 }
 

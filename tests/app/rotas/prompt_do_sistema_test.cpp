@@ -2,10 +2,19 @@
 
 #include <glib.h>
 
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/presets/tom_personalidade.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/rotas_do_motor.hpp"
+#include "base/fluxo.hpp"
 #include "base/texto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/pedido_ferramenta.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "sync/zu_registros.hpp"
 #include "tests/app/rotas/apoio_rotas.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
@@ -39,17 +48,18 @@ protected:
     auto c = abrir();
     ajustar(c);
     base::rodar(db->upsertConversation(c));
-    estado->current = c;
+    nucleo(*estado).current = c;
     provedor.esquecerPedidos();
     provedor.responder("POST", "/v1/chat/completions", resposta({"ok"}));
-    EXPECT_EQ(base::rodar(estado->send("Oi", {})), zerezi::ResultadoEnvio::enviado);
+    EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Oi", {})), zerezi::ResultadoEnvio::enviado);
     if (provedor.pedidos().empty()) return {"<nenhum pedido>"};
     return teste::blocosDepoisDe(teste::sistemaDoPedido(provedor.pedidos().back()), personalidade());
   }
 
   std::vector<std::string> blocosDiretos(Conversation c, const ProviderProfile& perfil, bool modoPlano,
                                          std::vector<zerezi::FerramentaSpec> ferramentas = {}) {
-    const std::string s = base::rodar(estado->_systemPromptDoTurno(c, perfil, perfil.model, modoPlano, ferramentas));
+    const std::string s =
+        base::rodar(rotasDoMotor(*estado)._systemPromptDoTurno(c, perfil, perfil.model, modoPlano, ferramentas));
     return teste::blocosDepoisDe(s, personalidade());
   }
 
@@ -67,12 +77,12 @@ TEST_F(PromptDoSistema, EveryKindOfConversationSendsItsBlocksInOrder) {
       {"chat with its own and the provider's prompt",
        [&](Conversation& c) {
          c.systemPrompt = "  Responda em versos.  ";
-         estado->providers.front().systemPrompt = "Seja breve.";
+         provedoresEMotores(*estado).providers.front().systemPrompt = "Seja breve.";
        },
        {kLongo, kPronto, kMemoria, "Responda em versos.", "Seja breve."}},
       {"own prompt equal to the personality",
        [&](Conversation& c) {
-         estado->providers.front().systemPrompt.clear();
+         provedoresEMotores(*estado).providers.front().systemPrompt.clear();
          c.systemPrompt = personalidade();
        },
        {kLongo, kPronto, kMemoria}},
@@ -82,12 +92,12 @@ TEST_F(PromptDoSistema, EveryKindOfConversationSendsItsBlocksInOrder) {
          zerezi::ZuAccount conta;
          conta.id = "u1";
          conta.zuMode = true;
-         estado->conta = conta;
+         sincronizacaoDaConta(*estado).conta = conta;
        },
        {kLongo, kPronto, kMemoria, kZu}},
       {"code on a project this device does not have",
        [&](Conversation& c) {
-         estado->conta.reset();
+         sincronizacaoDaConta(*estado).conta.reset();
          c.projeto = "Sumido";
          c.codigo = true;
        },
@@ -99,9 +109,9 @@ TEST_F(PromptDoSistema, EveryKindOfConversationSendsItsBlocksInOrder) {
 }
 
 TEST_F(PromptDoSistema, PlanModeToolsAndOfficialClients) {
-  Conversation c(zerezi::AppState::newId(), "", "p1", "m1", "t", 1, 1);
+  Conversation c(zerezi::NucleoDoEstado::newId(), "", "p1", "m1", "t", 1, 1);
   c.codigo = true;
-  ProviderProfile api = estado->providers.front();
+  ProviderProfile api = provedoresEMotores(*estado).providers.front();
   ProviderProfile oficial("claude");
   oficial.model = "claude-sonnet-4-5";
   oficial.access = zerezi::ProviderAccess::contaOficial;

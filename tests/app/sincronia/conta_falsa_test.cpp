@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
 #include "app/sincronizacao/sincronia_de_conversas.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/conversation.hpp"
 #include "rede/llm_exception.hpp"

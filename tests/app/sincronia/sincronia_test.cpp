@@ -8,11 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronia_de_conversas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/conexao_do_banco.hpp"
 #include "data/banco/db.hpp"
 #include "data/banco/sqlite.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/avisos_gravados.hpp"
 #include "tests/comum/laco.hpp"
@@ -66,10 +71,10 @@ protected:
   void SetUp() override {
     ComServico::SetUp();
     entrarNaConta();
-    estado->limiteDosPedidos = 500ms; // a reply cut in the middle ends here, not after 20 s
+    sincroniaDeConversas(*estado).limiteDosPedidos = 500ms; // a reply cut in the middle ends here, not after 20 s
   }
 
-  int sincronizar(int paginas = 6) { return base::rodar(estado->sincronizar(paginas)); }
+  int sincronizar(int paginas = 6) { return base::rodar(sincroniaDeConversas(*estado).sincronizar(paginas)); }
 
   std::optional<zerezi::Conversation> localDe(const std::string& idRemoto) {
     return base::rodar(db->byRemoteId(idRemoto));
@@ -103,20 +108,20 @@ protected:
 
 TEST_F(SincroniaTest, AFirstRunWalksEveryPageWritesEachConversationWholeAndRecordsTheCleanRun) {
   for (int i = 0; i < 120; ++i) conta.guardar(conversa("s" + std::to_string(i), 1'700'000'000 + i, 3));
-  const std::int64_t antes = zerezi::AppState::nowMs();
+  const std::int64_t antes = zerezi::NucleoDoEstado::nowMs();
 
   EXPECT_EQ(sincronizar(), 120);
   EXPECT_EQ(conta.pedidosA(kListar), 3) << "50 + 50 + 20, the cursor followed";
   EXPECT_EQ(conta.pedidosA(kBaixar), 120);
-  EXPECT_EQ(estado->paginasConferidas, 3);
-  EXPECT_EQ(estado->paginasDaSync, 6);
-  EXPECT_EQ(estado->conversasBaixadas, 120);
+  EXPECT_EQ(sincroniaDeConversas(*estado).paginasConferidas, 3);
+  EXPECT_EQ(sincroniaDeConversas(*estado).paginasDaSync, 6);
+  EXPECT_EQ(sincroniaDeConversas(*estado).conversasBaixadas, 120);
   EXPECT_EQ(mensagensDe("s0"), 3u);
   EXPECT_EQ(mensagensDe("s119"), 3u);
   EXPECT_GE(store->lastSync(), antes);
-  EXPECT_FALSE(estado->sincronizando);
-  EXPECT_FALSE(estado->erroDeSync);
-  EXPECT_EQ(estado->_timerDaNovaSync, 0u);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).sincronizando);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).erroDeSync);
+  EXPECT_EQ(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u);
 }
 
 TEST_F(SincroniaTest, ThePageCountAndTheLastCleanRunBoundTheWalk) {
@@ -162,15 +167,15 @@ TEST_F(SincroniaTest, AConversationTheServiceNoLongerHasIsMarkedMissingAndNotCou
   conta.guardar(conversa("fica", 1'700'000'100));
   conta.falharAoBaixar("some", FalhaDaConversa::ausente);
   EXPECT_EQ(sincronizar(), 1);
-  EXPECT_TRUE(estado->remotaAusenteNoServidor("some"));
-  EXPECT_FALSE(estado->erroDeSync) << "a 404 is not a failure";
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("some"));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).erroDeSync) << "a 404 is not a failure";
   EXPECT_GT(store->lastSync(), 0);
 
   // Listed again: it exists after all.
   conta.falharAoBaixar("some", FalhaDaConversa::nenhuma);
   gravarUltimoSync(0);
   EXPECT_EQ(sincronizar(), 1) << "the other one is current";
-  EXPECT_FALSE(estado->remotaAusenteNoServidor("some"));
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("some"));
   EXPECT_TRUE(localDe("some"));
 }
 
@@ -186,9 +191,9 @@ TEST_F(SincroniaTest, ADownloadThatFailsKeepsTheLastRunAndSchedulesARetryWhileTh
   EXPECT_FALSE(localDe("s5"));
   EXPECT_FALSE(localDe("s2"));
   EXPECT_EQ(store->lastSync(), 1234);
-  EXPECT_EQ(estado->erroDeSync, "Algumas conversas não responderam e serão tentadas de novo.");
-  EXPECT_NE(estado->_timerDaNovaSync, 0u);
-  EXPECT_EQ(estado->_esperaDaNovaSync, 10s);
+  EXPECT_EQ(sincronizacaoDaConta(*estado).erroDeSync, "Algumas conversas não responderam e serão tentadas de novo.");
+  EXPECT_NE(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u);
+  EXPECT_EQ(sincroniaDeConversas(*estado)._esperaDaNovaSync, 10s);
   EXPECT_TRUE(diag.contem("[sync] nao baixei s5: "));
   EXPECT_TRUE(diag.contem("[sync] nao baixei s2: "));
 
@@ -199,9 +204,9 @@ TEST_F(SincroniaTest, ADownloadThatFailsKeepsTheLastRunAndSchedulesARetryWhileTh
   EXPECT_EQ(sincronizar(), 2);
   EXPECT_EQ(conta.pedidosA(kBaixar), 2);
   EXPECT_GT(store->lastSync(), 1234);
-  EXPECT_FALSE(estado->erroDeSync);
-  EXPECT_EQ(estado->_tentativasDeSync, 0);
-  EXPECT_EQ(estado->_timerDaNovaSync, 0u);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).erroDeSync);
+  EXPECT_EQ(sincronizacaoDaConta(*estado)._tentativasDeSync, 0);
+  EXPECT_EQ(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u);
 }
 
 TEST_F(SincroniaTest, AConversationThatCouldNotBeWrittenIsFetchedAgainOnTheNextRun) {
@@ -217,7 +222,7 @@ TEST_F(SincroniaTest, AConversationThatCouldNotBeWrittenIsFetchedAgainOnTheNextR
   EXPECT_TRUE(localDe("boa"));
   EXPECT_TRUE(diag.contem("[sync] nao gravei quebra: "));
   EXPECT_EQ(store->lastSync(), 1234) << "a pass that lost a write is not clean";
-  EXPECT_NE(estado->_timerDaNovaSync, 0u);
+  EXPECT_NE(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u);
 
   consertarGravacao();
   conta.esquecerPedidos();
@@ -241,32 +246,32 @@ TEST_F(SincroniaTest, AFailedRunKeepsWhatWasWrittenAndRetries) {
   Diagnostico diag;
   EXPECT_EQ(sincronizar(), 50);
   EXPECT_TRUE(localDe("s59"));
-  EXPECT_TRUE(estado->erroDeSync);
-  EXPECT_NE(estado->_timerDaNovaSync, 0u);
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).erroDeSync);
+  EXPECT_NE(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u);
   EXPECT_EQ(store->lastSync(), 0);
-  EXPECT_FALSE(estado->sincronizando);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).sincronizando);
   EXPECT_TRUE(diag.contem("[sync] falhou (127.0.0.1): "));
 }
 
 TEST_F(SincroniaTest, WithoutASyncProviderNothingRunsAndNothingIsScheduled) {
-  estado->providers.clear();
+  provedoresEMotores(*estado).providers.clear();
   EXPECT_EQ(sincronizar(), 0);
-  EXPECT_EQ(estado->erroDeSync, "Nenhum provedor com sincronização ativa.");
+  EXPECT_EQ(sincronizacaoDaConta(*estado).erroDeSync, "Nenhum provedor com sincronização ativa.");
   EXPECT_TRUE(servico.pedidos().empty());
-  estado->_agendarNovaSync();
-  EXPECT_EQ(estado->_timerDaNovaSync, 0u);
-  EXPECT_EQ(estado->_tentativasDeSync, 0);
+  sincroniaDeConversas(*estado)._agendarNovaSync();
+  EXPECT_EQ(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u);
+  EXPECT_EQ(sincronizacaoDaConta(*estado)._tentativasDeSync, 0);
 }
 
 TEST_F(SincroniaTest, ACallDuringARunReturnsZeroAndChangesNothing) {
   conta.guardar(conversa("s1", 1'700'000'000));
   servico.responder("GET", "/zu/espaco", fakes::RespostaDoServico{200, "{}", {}, 100ms});
   int primeira = -1;
-  auto rodar = [&]() -> base::Tarefa<void> { primeira = co_await estado->sincronizar(); };
+  auto rodar = [&]() -> base::Tarefa<void> { primeira = co_await sincroniaDeConversas(*estado).sincronizar(); };
   base::disparar(rodar(), "primeira");
-  ASSERT_TRUE(estado->sincronizando);
+  ASSERT_TRUE(sincronizacaoDaConta(*estado).sincronizando);
   EXPECT_EQ(sincronizar(), 0);
-  EXPECT_TRUE(estado->sincronizando);
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).sincronizando);
   ASSERT_TRUE(teste::esperarAte([&] { return primeira >= 0; }));
   EXPECT_EQ(conta.pedidosA(kListar), 1);
 }
@@ -274,24 +279,24 @@ TEST_F(SincroniaTest, ACallDuringARunReturnsZeroAndChangesNothing) {
 TEST_F(SincroniaTest, RetriesWaitLongerEachTimeUntilFiveMinutesAndACleanRunForgetsThem) {
   const std::chrono::milliseconds esperadas[] = {10s, 30s, 60s, 120s, 300s, 300s, 300s};
   for (auto e : esperadas) {
-    estado->_agendarNovaSync();
-    EXPECT_EQ(estado->_esperaDaNovaSync, e);
-    EXPECT_NE(estado->_timerDaNovaSync, 0u);
+    sincroniaDeConversas(*estado)._agendarNovaSync();
+    EXPECT_EQ(sincroniaDeConversas(*estado)._esperaDaNovaSync, e);
+    EXPECT_NE(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u);
   }
-  EXPECT_EQ(estado->_tentativasDeSync, 7);
-  estado->erroDeSync = "x";
-  estado->_syncDeuCerto();
-  EXPECT_EQ(estado->_tentativasDeSync, 0);
-  EXPECT_EQ(estado->_timerDaNovaSync, 0u);
-  EXPECT_FALSE(estado->erroDeSync);
-  estado->_agendarNovaSync();
-  EXPECT_EQ(estado->_esperaDaNovaSync, 10s);
-  estado->_syncDeuCerto();
+  EXPECT_EQ(sincronizacaoDaConta(*estado)._tentativasDeSync, 7);
+  sincronizacaoDaConta(*estado).erroDeSync = "x";
+  sincroniaDeConversas(*estado)._syncDeuCerto();
+  EXPECT_EQ(sincronizacaoDaConta(*estado)._tentativasDeSync, 0);
+  EXPECT_EQ(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).erroDeSync);
+  sincroniaDeConversas(*estado)._agendarNovaSync();
+  EXPECT_EQ(sincroniaDeConversas(*estado)._esperaDaNovaSync, 10s);
+  sincroniaDeConversas(*estado)._syncDeuCerto();
 }
 
 TEST_F(SincroniaTest, TheRetryRunsOnlyForTheSameProviderAndNeverOverARun) {
   conta.guardar(conversa("s1", 1'700'000'000));
-  estado->esperasDaNovaSync.fill(5ms);
+  sincroniaDeConversas(*estado).esperasDaNovaSync.fill(5ms);
   struct Caso {
     const char* nome;
     std::function<void()> mudar;
@@ -299,48 +304,51 @@ TEST_F(SincroniaTest, TheRetryRunsOnlyForTheSameProviderAndNeverOverARun) {
     int listas;
   } casos[] = {
       {"same provider", [] {}, [] {}, 1},
-      {"provider gone", [&] { estado->providers.clear(); }, [&] { entrarNaConta(); }, 0},
-      {"another provider", [&] {
-         estado->providers.clear();
+      {"provider gone", [&] { provedoresEMotores(*estado).providers.clear(); }, [&] { entrarNaConta(); }, 0},
+      {"another provider",
+       [&] {
+         provedoresEMotores(*estado).providers.clear();
          zerezi::ProviderProfile p("outra-conta");
          p.baseUrl = servico.endereco();
          p.ziVidu = true;
-         estado->providers.push_back(p);
+         provedoresEMotores(*estado).providers.push_back(p);
        },
        [&] {
-         estado->providers.clear();
+         provedoresEMotores(*estado).providers.clear();
          entrarNaConta();
        },
        0},
-      {"a run in progress", [&] { estado->sincronizando = true; }, [&] { estado->sincronizando = false; }, 0},
+      {"a run in progress", [&] { sincronizacaoDaConta(*estado).sincronizando = true; },
+       [&] { sincronizacaoDaConta(*estado).sincronizando = false; }, 0},
   };
   for (const auto& c : casos) {
     conta.esquecerPedidos();
-    estado->_agendarNovaSync();
+    sincroniaDeConversas(*estado)._agendarNovaSync();
     c.mudar();
     teste::girar(40ms);
-    EXPECT_EQ(estado->_timerDaNovaSync, 0u) << c.nome;
+    EXPECT_EQ(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u) << c.nome;
     c.desfazer();
-    ASSERT_TRUE(teste::esperarAte([&] { return !estado->sincronizando; }));
+    ASSERT_TRUE(teste::esperarAte([&] { return !sincronizacaoDaConta(*estado).sincronizando; }));
     EXPECT_EQ(conta.pedidosA(kListar), c.listas) << c.nome;
   }
-  EXPECT_EQ(estado->paginasDaSync, 2) << "the retry asks for two pages";
+  EXPECT_EQ(sincroniaDeConversas(*estado).paginasDaSync, 2) << "the retry asks for two pages";
 }
 
 TEST_F(SincroniaTest, ReturningToTheForegroundRetriesOnlyWithAPendingNotice) {
   conta.guardar(conversa("s1", 1'700'000'000));
-  estado->tentarSyncPendenteAoVoltar();
+  sincroniaDeConversas(*estado).tentarSyncPendenteAoVoltar();
   teste::girar(20ms);
   EXPECT_EQ(conta.pedidosA(kListar), 0);
 
-  estado->erroDeSync = "Algumas conversas não responderam e serão tentadas de novo.";
-  estado->_agendarNovaSync();
-  estado->tentarSyncPendenteAoVoltar();
-  EXPECT_EQ(estado->_timerDaNovaSync, 0u) << "the pending retry is replaced by the run";
-  ASSERT_TRUE(teste::esperarAte([&] { return conta.pedidosA(kListar) == 1 && !estado->sincronizando; }));
-  EXPECT_EQ(estado->paginasDaSync, 2);
+  sincronizacaoDaConta(*estado).erroDeSync = "Algumas conversas não responderam e serão tentadas de novo.";
+  sincroniaDeConversas(*estado)._agendarNovaSync();
+  sincroniaDeConversas(*estado).tentarSyncPendenteAoVoltar();
+  EXPECT_EQ(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u) << "the pending retry is replaced by the run";
+  ASSERT_TRUE(
+      teste::esperarAte([&] { return conta.pedidosA(kListar) == 1 && !sincronizacaoDaConta(*estado).sincronizando; }));
+  EXPECT_EQ(sincroniaDeConversas(*estado).paginasDaSync, 2);
   EXPECT_TRUE(localDe("s1"));
-  EXPECT_FALSE(estado->erroDeSync);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).erroDeSync);
 }
 
 TEST_F(SincroniaTest, DeletionsAndTombstonesHoldAcrossResyncs) {
@@ -348,7 +356,7 @@ TEST_F(SincroniaTest, DeletionsAndTombstonesHoldAcrossResyncs) {
   auto ida = gravarRemota("apagada lá", "srv-ida", 3);
   conta.apagar("srv-ida", 1'700'000'500);
   conta.guardar(conversa("srv-aqui", 1'700'000'200));
-  base::rodar(estado->_guardarLapides("", "srv-aqui"));
+  base::rodar(sincronizacaoDaConta(*estado)._guardarLapides("", "srv-aqui"));
   conta.guardar(conversa("viva", 1'700'000'100));
 
   EXPECT_EQ(sincronizar(), 1);
@@ -360,7 +368,7 @@ TEST_F(SincroniaTest, DeletionsAndTombstonesHoldAcrossResyncs) {
     EXPECT_TRUE(conta.baixadas().empty()) << volta;
     EXPECT_FALSE(localDe("srv-ida"));
     EXPECT_FALSE(localDe("srv-aqui"));
-    EXPECT_TRUE(estado->_idRemotoFoiApagado("srv-ida"));
+    EXPECT_TRUE(sincronizacaoDaConta(*estado)._idRemotoFoiApagado("srv-ida"));
   }
 }
 
@@ -382,7 +390,7 @@ TEST_F(SincroniaTest, WorkspaceFolderConversationsMissingHereAreFetchedById) {
   EXPECT_EQ(sincronizar(), 1);
   EXPECT_EQ(mensagensDe("p-cheia"), 2u);
   EXPECT_FALSE(localDe("p-vazia")) << "nothing to write";
-  EXPECT_TRUE(estado->remotaAusenteNoServidor("p-sumiu"));
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).remotaAusenteNoServidor("p-sumiu"));
   auto baixadas = conta.baixadas();
   std::sort(baixadas.begin(), baixadas.end());
   EXPECT_EQ(baixadas, (std::vector<std::string>{"p-cheia", "p-sumiu", "p-vazia"}));
@@ -426,7 +434,7 @@ TEST_F(AvisosDaSincronia, OnlyANewConversationArrivingInTheBackgroundRaisesANoti
   branca.mensagens.back().content = "   ";
   conta.guardar(branca);
 
-  estado->emPrimeiroPlano = false;
+  nucleo(*estado).emPrimeiroPlano = false;
   EXPECT_EQ(sincronizar(), 4);
   ASSERT_TRUE(teste::esperarAte([&] { return avisos.size() == 2; }));
   teste::girar(20ms);
@@ -438,7 +446,7 @@ TEST_F(AvisosDaSincronia, OnlyANewConversationArrivingInTheBackgroundRaisesANoti
 
   // In the foreground a new one raises nothing.
   conta.guardar(conversa("srv-outra", 1'700'000'400));
-  estado->emPrimeiroPlano = true;
+  nucleo(*estado).emPrimeiroPlano = true;
   EXPECT_EQ(sincronizar(), 1);
   teste::girar(20ms);
   EXPECT_EQ(avisos.size(), 2u);

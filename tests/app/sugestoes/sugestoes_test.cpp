@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sugestoes/abertura_de_sugestoes.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 using namespace zerezi;
@@ -76,7 +80,7 @@ struct AberturaDeSugestao : teste::EstadoTeste {
     for (const auto& s : SugestoesDeChat::instance().de(origem)) SugestoesDeChat::instance().dispensar(s.id);
     teste::EstadoTeste::TearDown();
   }
-  std::string origem = AppState::newId();
+  std::string origem = NucleoDoEstado::newId();
 };
 
 } // namespace
@@ -88,9 +92,9 @@ TEST_F(AberturaDeSugestao, OpensANewTitledConversationAndDismissesTheSuggestion)
   auto sug = registro.registrar(SugestaoDeChat::nova(origem, "Roteiro da viagem", "Monte um roteiro", "falamos disso"));
   auto outra = registro.registrar(SugestaoDeChat::nova(origem, "Orçamento", "Faça um orçamento"));
   int avisos = 0;
-  estado->adicionarOuvinte([&] { ++avisos; });
+  nucleo(*estado).adicionarOuvinte([&] { ++avisos; });
 
-  auto c = base::rodar(estado->abrirSugestaoDeChat(sug));
+  auto c = base::rodar(aberturaDeSugestoes(*estado).abrirSugestaoDeChat(sug));
 
   EXPECT_NE(c.id(), vazia.id());
   EXPECT_EQ(c.title, "Roteiro da viagem");
@@ -99,9 +103,9 @@ TEST_F(AberturaDeSugestao, OpensANewTitledConversationAndDismissesTheSuggestion)
   ASSERT_TRUE(gravada);
   EXPECT_EQ(gravada->title, "Roteiro da viagem");
   EXPECT_TRUE(gravada->tituladaPorIa);
-  ASSERT_TRUE(estado->current);
-  EXPECT_EQ(estado->current->id(), c.id());
-  EXPECT_EQ(estado->current->title, "Roteiro da viagem");
+  ASSERT_TRUE(nucleo(*estado).current);
+  EXPECT_EQ(nucleo(*estado).current->id(), c.id());
+  EXPECT_EQ(nucleo(*estado).current->title, "Roteiro da viagem");
   EXPECT_GE(avisos, 1);
 
   auto restantes = registro.de(origem);

@@ -3,10 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/trilho/linhas_do_contexto.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/armazem_de_preferencias.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 
@@ -83,7 +88,7 @@ TEST_F(EntradasDoContextoTest, ReadFromTheStateAndSettings) {
   p.model = "modelo-padrao";
   p.autoResumo = true;
   p.resumoLimite = 50000;
-  estado->providers.push_back(p);
+  provedoresEMotores(*estado).providers.push_back(p);
   e = entradasDoContexto(*estado);
   EXPECT_TRUE(e.temProvedor);
   EXPECT_FALSE(e.daCasa);
@@ -92,16 +97,16 @@ TEST_F(EntradasDoContextoTest, ReadFromTheStateAndSettings) {
   EXPECT_EQ(e.modelo, "modelo-padrao");
   EXPECT_FALSE(e.janela);
 
-  estado->providers.front().autoResumo = false;
+  provedoresEMotores(*estado).providers.front().autoResumo = false;
   base::rodar(store->preferencias().gravar("auto_compact", true));
   EXPECT_FALSE(entradasDoContexto(*estado).resumoLigado);
 
   // The open conversation's model wins unless it is blank.
   Conversation c = gravarConversa("Uma", 1);
   c.model = "  ";
-  estado->current = c;
+  nucleo(*estado).current = c;
   EXPECT_EQ(entradasDoContexto(*estado).modelo, "modelo-padrao");
-  estado->current->model = "outro-modelo";
+  nucleo(*estado).current->model = "outro-modelo";
   e = entradasDoContexto(*estado);
   EXPECT_EQ(e.modelo, "outro-modelo");
   EXPECT_TRUE(e.temConversa);

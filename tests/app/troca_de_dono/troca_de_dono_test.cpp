@@ -7,10 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/cancelamento.hpp"
+#include "base/fluxo.hpp"
 #include "core/mcp/mcp_eventos_api.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/memoria.hpp"
 #include "tests/comum/estado_teste.hpp"
 
@@ -44,7 +52,7 @@ protected:
   }
 
   void dono(const std::string& conta) { base::rodar(store->setContaLocal(conta)); }
-  void trocar(const std::string& conta) { base::rodar(estado->_trocarDonoLocal(conta)); }
+  void trocar(const std::string& conta) { base::rodar(sincronizacaoDaConta(*estado)._trocarDonoLocal(conta)); }
 
   Conversation conversaDe(const std::string& conta, const std::string& titulo, std::optional<std::string> remoto = {}) {
     Conversation c = gravarConversaComMensagem(titulo, 1000);
@@ -55,7 +63,7 @@ protected:
     return c;
   }
   Memoria memoriaDe(const std::string& conta, std::optional<std::string> remoto = {}) {
-    Memoria m(zerezi::AppState::newId(), "gosta de chá");
+    Memoria m(zerezi::NucleoDoEstado::newId(), "gosta de chá");
     m.conta = conta;
     m.remoteId = std::move(remoto);
     m.syncState = m.remoteId ? "synced" : "local";
@@ -77,18 +85,18 @@ protected:
 TEST_F(TrocaDeDonoTest, SameOwnerInAnotherCaseOrWithBlanksAndEmptyOwnerChangeNothing) {
   dono("ana@x.com");
   auto c = conversaDe("ana@x.com", "minha");
-  estado->current = c;
-  estado->busca = "chá";
-  estado->erroDeSync = "falhou";
+  nucleo(*estado).current = c;
+  listaDeConversas(*estado).busca = "chá";
+  sincronizacaoDaConta(*estado).erroDeSync = "falhou";
   base::rodar(store->setLastSync(123));
 
   for (const char* mesma : {"  ANA@X.com ", "ana@x.com", "", "   "}) {
     SCOPED_TRACE(mesma);
     trocar(mesma);
     EXPECT_EQ(store->contaLocal(), "ana@x.com");
-    ASSERT_TRUE(estado->current);
-    EXPECT_EQ(estado->busca, "chá");
-    EXPECT_EQ(estado->erroDeSync, "falhou");
+    ASSERT_TRUE(nucleo(*estado).current);
+    EXPECT_EQ(listaDeConversas(*estado).busca, "chá");
+    EXPECT_EQ(sincronizacaoDaConta(*estado).erroDeSync, "falhou");
     EXPECT_EQ(store->lastSync(), 123);
   }
 }
@@ -102,7 +110,7 @@ TEST_F(TrocaDeDonoTest, GuestSigningInHandsItsConversationsMemoriesAndTasksToThe
   tarefaDe(kConvidado, "t1");
   tarefaDe("bia@y.com", "t2");
   base::rodar(store->setLastSync(999));
-  estado->current = doConvidado[0];
+  nucleo(*estado).current = doConvidado[0];
 
   trocar(" Ana@X.com");
 
@@ -117,14 +125,14 @@ TEST_F(TrocaDeDonoTest, GuestSigningInHandsItsConversationsMemoriesAndTasksToThe
   auto memorias = base::rodar(db->listMemorias("ana@x.com"));
   ASSERT_EQ(memorias.size(), 1u);
   EXPECT_FALSE(memorias[0].remoteId);
-  EXPECT_EQ(estado->totalMemorias, 1);
+  EXPECT_EQ(nucleo(*estado).totalMemorias, 1);
   EXPECT_EQ(donoDaTarefa("t1"), Store::chaveDasTarefasDaConta("ana@x.com"));
   EXPECT_EQ(donoDaTarefa("t2"), Store::chaveDasTarefasDaConta("bia@y.com"));
   EXPECT_NE(std::find(linhas().begin(), linhas().end(), "[conta] 3 conversa(s) de convidado adotadas"),
             linhas().end());
-  EXPECT_FALSE(estado->current);
+  EXPECT_FALSE(nucleo(*estado).current);
   EXPECT_EQ(store->lastSync(), 0);
-  EXPECT_EQ(estado->conversations.size(), 3u) << "the list shows the account's conversations";
+  EXPECT_EQ(listaDeConversas(*estado).conversations.size(), 3u) << "the list shows the account's conversations";
 }
 
 TEST_F(TrocaDeDonoTest, AnotherRealAccountForgetsTheFirstOnesDataButKeepsItsRows) {
@@ -140,10 +148,10 @@ TEST_F(TrocaDeDonoTest, AnotherRealAccountForgetsTheFirstOnesDataButKeepsItsRows
   base::rodar(store->setPastas({"trabalho"}));
   base::rodar(store->setActiveConversation(daAna.id()));
   base::rodar(store->setLastSync(777));
-  estado->current = daAna;
-  estado->busca = "da";
-  estado->projetosDoEspaco = {{daAna.id(), "trabalho"}};
-  estado->nomesDoEspaco = {"trabalho"};
+  nucleo(*estado).current = daAna;
+  listaDeConversas(*estado).busca = "da";
+  projetosDasConversas(*estado).projetosDoEspaco = {{daAna.id(), "trabalho"}};
+  projetosDasConversas(*estado).nomesDoEspaco = {"trabalho"};
 
   // A live session of the old owner, with its hooks.
   bool ferramentasEncerradas = false, sinalDado = false;
@@ -156,13 +164,14 @@ TEST_F(TrocaDeDonoTest, AnotherRealAccountForgetsTheFirstOnesDataButKeepsItsRows
   };
   sessao->sinalPendente = [&] { sinalDado = true; };
   sessao->fluxo = fluxo;
-  estado->sessoes[daAna.id()] = std::move(sessao);
+  motorDeTurnos(*estado).sessoes[daAna.id()] = std::move(sessao);
 
   // A sync retry pending, and the MCP events client holding the account.
-  estado->_timerDaNovaSync = g_timeout_add_seconds(600, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
-  const unsigned timer = estado->_timerDaNovaSync;
-  estado->_tentativasDeSync = 3;
-  estado->erroDeSync = "sem rede";
+  sincronizacaoDaConta(*estado)._timerDaNovaSync = g_timeout_add_seconds(
+      600, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);
+  const unsigned timer = sincronizacaoDaConta(*estado)._timerDaNovaSync;
+  sincronizacaoDaConta(*estado)._tentativasDeSync = 3;
+  sincronizacaoDaConta(*estado).erroDeSync = "sem rede";
   zerezi::McpEventosApi::instance().capturar({"http://127.0.0.1:1", "chave"});
 
   trocar("bia@y.com");
@@ -170,8 +179,8 @@ TEST_F(TrocaDeDonoTest, AnotherRealAccountForgetsTheFirstOnesDataButKeepsItsRows
   EXPECT_EQ(store->contaLocal(), "bia@y.com");
   EXPECT_EQ(relida(daAna).conta, "ana@x.com") << "the first account's rows stay";
   EXPECT_EQ(relida(daAna).remoteId, "srv-a");
-  EXPECT_TRUE(estado->conversations.empty()) << "but are not listed for the new owner";
-  EXPECT_EQ(estado->totalMemorias, 0);
+  EXPECT_TRUE(listaDeConversas(*estado).conversations.empty()) << "but are not listed for the new owner";
+  EXPECT_EQ(nucleo(*estado).totalMemorias, 0);
   EXPECT_EQ(donoDaTarefa("t1"), Store::chaveDasTarefasDaConta("ana@x.com"));
   EXPECT_TRUE(zerezi::Projetos::instance().conhecidos.empty());
   EXPECT_TRUE(zerezi::Projetos::instance().recentes.empty());
@@ -179,20 +188,20 @@ TEST_F(TrocaDeDonoTest, AnotherRealAccountForgetsTheFirstOnesDataButKeepsItsRows
   EXPECT_FALSE(store->activeConversationId());
   EXPECT_EQ(store->lastSync(), 0);
 
-  EXPECT_FALSE(estado->current);
-  EXPECT_TRUE(estado->messages.empty());
-  EXPECT_EQ(estado->busca, "");
-  EXPECT_TRUE(estado->projetosDoEspaco.empty());
-  EXPECT_TRUE(estado->nomesDoEspaco.empty());
-  EXPECT_TRUE(estado->sessoes.empty());
+  EXPECT_FALSE(nucleo(*estado).current);
+  EXPECT_TRUE(nucleo(*estado).messages.empty());
+  EXPECT_EQ(listaDeConversas(*estado).busca, "");
+  EXPECT_TRUE(projetosDasConversas(*estado).projetosDoEspaco.empty());
+  EXPECT_TRUE(projetosDasConversas(*estado).nomesDoEspaco.empty());
+  EXPECT_TRUE(motorDeTurnos(*estado).sessoes.empty());
   EXPECT_TRUE(ferramentasEncerradas);
   EXPECT_TRUE(sinalDado);
   EXPECT_TRUE(fluxo.cancelado());
 
-  EXPECT_EQ(estado->_timerDaNovaSync, 0u);
+  EXPECT_EQ(sincronizacaoDaConta(*estado)._timerDaNovaSync, 0u);
   EXPECT_EQ(g_main_context_find_source_by_id(nullptr, timer), nullptr);
-  EXPECT_EQ(estado->_tentativasDeSync, 0);
-  EXPECT_FALSE(estado->erroDeSync);
+  EXPECT_EQ(sincronizacaoDaConta(*estado)._tentativasDeSync, 0);
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).erroDeSync);
   EXPECT_FALSE(zerezi::McpEventosApi::instance().contexto());
 }
 
@@ -211,7 +220,7 @@ TEST_F(TrocaDeDonoTest, WhatWasMadeBeforeAnySignInBecomesTheAccounts) {
 
   EXPECT_EQ(relida(semDono).conta, "ana@x.com");
   EXPECT_EQ(base::rodar(db->countMemorias("ana@x.com")), 1);
-  EXPECT_EQ(estado->totalMemorias, 1);
+  EXPECT_EQ(nucleo(*estado).totalMemorias, 1);
   EXPECT_EQ(donoDaTarefa("t1"), Store::chaveDasTarefasDaConta("ana@x.com"));
   EXPECT_FALSE(zerezi::Projetos::instance().conhecidos.empty()) << "no account data is forgotten";
 }

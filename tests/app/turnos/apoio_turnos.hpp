@@ -6,7 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "tests/app/turnos/relogio_falso.hpp"
@@ -20,19 +23,19 @@ class TurnosTeste : public EstadoTeste {
 protected:
   void SetUp() override {
     EstadoTeste::SetUp();
-    estado->relogio = &relogio;
+    motorDeTurnos(*estado).relogio = &relogio;
     // Titles and summaries would add requests to every turn's count.
-    estado->trabalhosDeModeloAposResposta = false;
+    usoDoContexto(*estado).trabalhosDeModeloAposResposta = false;
     adicionarProvedor("p1", provedor, "m1");
     base::rodar(store->setActiveProvider("p1"));
   }
   void TearDown() override {
     // Turns still running stop before the state goes.
     if (estado) {
-      for (auto& [id, s] : estado->sessoes) estado->stopEm(id);
-      esperarAte([&] { return !estado->_algoAndando(); }, std::chrono::milliseconds(3000));
+      for (auto& [id, s] : motorDeTurnos(*estado).sessoes) motorDeTurnos(*estado).stopEm(id);
+      esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
       // And the follow-up work of their answers.
-      esperarAte([&] { return estado->posRespostaPendentes() == 0; }, std::chrono::milliseconds(3000));
+      esperarAte([&] { return motorDeTurnos(*estado).posRespostaPendentes() == 0; }, std::chrono::milliseconds(3000));
     }
     EstadoTeste::TearDown();
   }
@@ -42,14 +45,15 @@ protected:
     p.name = id;
     p.baseUrl = fake.endereco() + "/v1";
     p.model = modelo;
-    estado->providers.push_back(p);
+    provedoresEMotores(*estado).providers.push_back(p);
     base::rodar(store->writeKey(id, "k-" + id));
   }
 
   // A conversation stored and opened.
   zerezi::Conversation abrir(const std::string& titulo = "Nova conversa") {
     auto c = gravarConversa(titulo, 1000);
-    base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    base::rodar(
+        operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
     return c;
   }
 
@@ -86,7 +90,7 @@ protected:
     return r;
   }
 
-  bool ocupada(const std::string& id) const { return estado->_sessaoOcupada(id); }
+  bool ocupada(const std::string& id) const { return motorDeTurnos(*estado)._sessaoOcupada(id); }
 
   RelogioFalso relogio;
   fakes::ProvedorDeIa provedor;

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/estado/app_state.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 

@@ -7,8 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/bandeja/bandeja_do_estado.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronia_de_conversas.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 #include "tests/comum/avisos_gravados.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -75,15 +83,15 @@ TEST_F(AvisoDaResposta, OnlyAnAnswerThatFinishesUnseenRaisesANotice) {
     auto c = gravarConversa("Planejar a viagem de férias para o litoral", 1000);
     c.segundoPlano = caso.segundoPlano;
     base::rodar(db->upsertConversation(c));
-    estado->emPrimeiroPlano = caso.primeiroPlano;
+    nucleo(*estado).emPrimeiroPlano = caso.primeiroPlano;
     provedor.responder("POST", "/v1/chat/completions", caso.roteiro);
-    base::rodar(estado->sendEm(c.id(), "Oi"));
+    base::rodar(motorDeTurnos(*estado).sendEm(c.id(), "Oi"));
     if (caso.nome == "cancelled answer") {
       ASSERT_TRUE(teste::esperarAte([&] {
-        auto* v = estado->respostaVivaDe(c.id());
+        auto* v = motorDeTurnos(*estado).respostaVivaDe(c.id());
         return v && v->text() == "Meta";
       }));
-      estado->stopEm(c.id());
+      motorDeTurnos(*estado).stopEm(c.id());
     }
     ASSERT_TRUE(teste::esperarAte([&] { return linhas(c.id()).size() == 2 && !ocupada(c.id()); })) << caso.nome;
     avisada = c.id();
@@ -91,7 +99,7 @@ TEST_F(AvisoDaResposta, OnlyAnAnswerThatFinishesUnseenRaisesANotice) {
   ASSERT_TRUE(teste::esperarAte([&] { return !avisos.empty(); }));
   teste::girar(100ms);
   ASSERT_EQ(avisos.size(), 1u);
-  EXPECT_EQ(avisos[0].titulo, estado->rotuloDoModelo("m1") + " — Planejar a viagem de férias para o...");
+  EXPECT_EQ(avisos[0].titulo, motorDeTurnos(*estado).rotuloDoModelo("m1") + " — Planejar a viagem de férias para o...");
   EXPECT_EQ(avisos[0].corpo, "Resposta final.");
   EXPECT_EQ(avisos[0].id, zerezi::idDoAvisoDaConversa(avisada));
 }
@@ -107,7 +115,7 @@ protected:
     p.model = "zerezi-1";
     p.ziVidu = true;
     p.presetId = "zerezi";
-    estado->providers.push_back(p);
+    provedoresEMotores(*estado).providers.push_back(p);
     base::rodar(store->writeKey(p.id(), "chave-1"));
   }
   // Remote ids the service was asked about.
@@ -147,13 +155,13 @@ TEST_F(EspelhoDoTurno, OnlyACompletedAnswerOfAVisibleConversationGoesToItsServer
     c.segundoPlano = caso.segundoPlano;
     base::rodar(db->upsertConversation(c));
     provedor.responder("POST", "/v1/chat/completions", caso.roteiro);
-    base::rodar(estado->sendEm(c.id(), "Oi"));
+    base::rodar(motorDeTurnos(*estado).sendEm(c.id(), "Oi"));
     ASSERT_TRUE(teste::esperarAte([&] { return linhas(c.id()).size() == 2 && !ocupada(c.id()); })) << caso.remota;
     remotas.push_back(caso.remota);
   }
   // The mirror is tracked as pending work of the answer until it ends.
   ASSERT_TRUE(teste::esperarAte([&] { return !remotasPedidas({"srv-ok"}).empty(); }));
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->posRespostaPendentes() == 0; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return motorDeTurnos(*estado).posRespostaPendentes() == 0; }));
   EXPECT_EQ(remotasPedidas(remotas), std::vector<std::string>{"srv-ok"});
 }
 
@@ -161,15 +169,15 @@ TEST_F(FimDoTurno, OnlyACompletedAnswerRefreshesTheTray) {
   auto falha = gravarConversa("Nova conversa", 1000);
   provedor.responder("POST", "/v1/chat/completions",
                      RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})"));
-  base::rodar(estado->sendEm(falha.id(), "Oi"));
+  base::rodar(motorDeTurnos(*estado).sendEm(falha.id(), "Oi"));
   ASSERT_TRUE(teste::esperarAte([&] { return linhas(falha.id()).size() == 2 && !ocupada(falha.id()); }));
   teste::girar(100ms);
-  EXPECT_FALSE(estado->ultimaAtualizacaoDaBandeja);
+  EXPECT_FALSE(bandejaDoEstado(*estado).ultimaAtualizacaoDaBandeja);
 
   auto ok = gravarConversa("Nova conversa", 1000);
   provedor.responder("POST", "/v1/chat/completions", resposta({"ok"}));
-  base::rodar(estado->sendEm(ok.id(), "Oi"));
-  EXPECT_TRUE(teste::esperarAte([&] { return estado->ultimaAtualizacaoDaBandeja.has_value(); }));
+  base::rodar(motorDeTurnos(*estado).sendEm(ok.id(), "Oi"));
+  EXPECT_TRUE(teste::esperarAte([&] { return bandejaDoEstado(*estado).ultimaAtualizacaoDaBandeja.has_value(); }));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "app/estado/app_state.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"

@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 
 namespace teste {
@@ -16,7 +23,7 @@ class UsoTeste : public TurnosTeste {
 protected:
   void SetUp() override {
     TurnosTeste::SetUp();
-    estado->trabalhosDeModeloAposResposta = true;
+    usoDoContexto(*estado).trabalhosDeModeloAposResposta = true;
     for (auto p : {Pedido::titulo, Pedido::topicos, Pedido::resumo, Pedido::memorias}) respostas[p] = resposta({""});
     respostas[Pedido::turno] = resposta({"Resposta."});
     provedor.responder("POST", "/v1/chat/completions", [this](const fakes::PedidoAoProvedor& p) {
@@ -26,7 +33,9 @@ protected:
     });
   }
   void TearDown() override {
-    if (estado) esperarAte([&] { return estado->trabalhosDoUsoPendentes() == 0; }, std::chrono::milliseconds(3000));
+    if (estado)
+      esperarAte([&] { return usoDoContexto(*estado).trabalhosDoUsoPendentes() == 0; },
+                 std::chrono::milliseconds(3000));
     TurnosTeste::TearDown();
   }
 
@@ -57,13 +66,15 @@ protected:
 
   zerezi::Message gravarMensagem(const zerezi::Conversation& c, const std::string& papel, const std::string& texto,
                                  std::int64_t criada) {
-    zerezi::Message m(zerezi::AppState::newId(), c.id(), papel, {zerezi::ContentPart::text(texto)}, criada, criada);
+    zerezi::Message m(zerezi::NucleoDoEstado::newId(), c.id(), papel, {zerezi::ContentPart::text(texto)}, criada,
+                      criada);
     base::rodar(db->upsertMessage(m));
     return m;
   }
 
   void reabrirConversa(const zerezi::Conversation& c) {
-    base::rodar(estado->openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    base::rodar(
+        operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
   }
 
   std::map<Pedido, fakes::RoteiroDaResposta> respostas;

@@ -4,6 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/fluxo.hpp"
 #include "core/automacoes/cerebro.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/uso/apoio_uso.hpp"
@@ -31,12 +36,12 @@ protected:
   }
 
   zerezi::ProviderProfile perfilComLimite(std::int64_t limite) {
-    estado->providers[0].resumoLimite = limite;
-    return estado->providers[0];
+    provedoresEMotores(*estado).providers[0].resumoLimite = limite;
+    return provedoresEMotores(*estado).providers[0];
   }
 
   void compactar(const zerezi::Conversation& c, const zerezi::ProviderProfile& perfil) {
-    base::rodar(estado->_compactarSePreciso(c, perfil, "m1"));
+    base::rodar(usoDoContexto(*estado)._compactarSePreciso(c, perfil, "m1"));
   }
 
   std::vector<std::string> ids;
@@ -54,7 +59,7 @@ TEST_F(Compactacao, ALimitBelowTheLiveTextSummarisesAllButTheLastSix) {
     respostas[Pedido::resumo] = resposta({"Falamos de ", "viagens."});
     auto c = conversaLonga(8);
     compactar(c, perfilComLimite(caso.limite));
-    EXPECT_FALSE(estado->compactando);
+    EXPECT_FALSE(usoDoContexto(*estado).compactando);
     const auto rows = linhas(c.id());
     if (!caso.compacta) {
       EXPECT_TRUE(pedidosDe(Pedido::resumo).empty()) << caso.limite;
@@ -75,9 +80,9 @@ TEST_F(Compactacao, ALimitBelowTheLiveTextSummarisesAllButTheLastSix) {
       EXPECT_EQ(rows[i].compacted, i < 2) << i;
     }
     // The open conversation shows the new rows.
-    ASSERT_EQ(estado->messages.size(), 9u);
-    EXPECT_TRUE(estado->messages[0].compacted);
-    const auto u = estado->usoContextoDetalhadoDe(estado->messages);
+    ASSERT_EQ(nucleo(*estado).messages.size(), 9u);
+    EXPECT_TRUE(nucleo(*estado).messages[0].compacted);
+    const auto u = usoDoContexto(*estado).usoContextoDetalhadoDe(nucleo(*estado).messages);
     EXPECT_EQ(u.nResumidas, 2);
     EXPECT_EQ(u.nMensagens, 6);
     EXPECT_EQ(u.resumo, zerezi::estimarTokens("Falamos de viagens."));
@@ -103,29 +108,29 @@ TEST_F(Compactacao, SevenLiveRowsOrSummariesOffNeverCompact) {
 TEST_F(Compactacao, NoCompactionWhenTheSummaryWouldNotGiveRoomBack) {
   // The answer reports 100,000 tokens of context while the rows hold 8,000.
   auto c = conversaLonga(8);
-  estado->messages.back().registrarTokensContexto(100000);
+  nucleo(*estado).messages.back().registrarTokensContexto(100000);
   compactar(c, perfilComLimite(1));
   EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());
   EXPECT_EQ(linhas(c.id()).size(), 8u);
 
   // With the report at 40,000 the rows are a fifth of it: worth it.
-  estado->messages.back().registrarTokensContexto(40000);
+  nucleo(*estado).messages.back().registrarTokensContexto(40000);
   compactar(c, perfilComLimite(1));
   EXPECT_EQ(pedidosDe(Pedido::resumo).size(), 1u);
 }
 
 TEST_F(Compactacao, AnAccountSwitchDuringTheSummaryDropsIt) {
   auto c = conversaLonga(8);
-  const auto antes = estado->messages;
+  const auto antes = nucleo(*estado).messages;
   aoPedir[Pedido::resumo] = [&] { base::disparar(store->setContaLocal("outra-conta"), "troca de conta"); };
   respostas[Pedido::resumo] = resposta({"Resumo que chegou tarde."});
   compactar(c, perfilComLimite(1));
   EXPECT_EQ(pedidosDe(Pedido::resumo).size(), 1u);
-  EXPECT_FALSE(estado->compactando);
+  EXPECT_FALSE(usoDoContexto(*estado).compactando);
   const auto rows = linhas(c.id());
   ASSERT_EQ(rows.size(), 8u);
   for (const auto& m : rows) EXPECT_FALSE(m.compacted);
-  EXPECT_EQ(estado->messages, antes);
+  EXPECT_EQ(nucleo(*estado).messages, antes);
 }
 
 TEST_F(Compactacao, AFailedOrEmptySummaryLeavesTheConversationAsItWas) {
@@ -133,7 +138,7 @@ TEST_F(Compactacao, AFailedOrEmptySummaryLeavesTheConversationAsItWas) {
   for (auto roteiro : {fakes::RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})"), resposta({"  "})}) {
     respostas[Pedido::resumo] = roteiro;
     compactar(c, perfilComLimite(1));
-    EXPECT_FALSE(estado->compactando);
+    EXPECT_FALSE(usoDoContexto(*estado).compactando);
     EXPECT_EQ(linhas(c.id()).size(), 8u);
   }
   EXPECT_EQ(pedidosDe(Pedido::resumo).size(), 2u);
@@ -144,7 +149,7 @@ TEST_F(Compactacao, ATurnOfALongConversationSendsTheSummaryInsteadOfTheOldRows) 
   perfilComLimite(1);
   respostas[Pedido::resumo] = resposta({"Resumo das primeiras mensagens."});
   respostas[Pedido::turno] = resposta({"Certo."});
-  base::rodar(estado->send("E agora?", {}));
+  base::rodar(motorDeTurnos(*estado).send("E agora?", {}));
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(c.id()) && pedidosDe(Pedido::turno).size() == 1; }));
   ASSERT_EQ(pedidosDe(Pedido::resumo).size(), 1u);
   const auto h = historico(pedidosDe(Pedido::turno)[0]);
@@ -159,26 +164,26 @@ TEST_F(Compactacao, ATurnOfALongConversationSendsTheSummaryInsteadOfTheOldRows) 
 TEST_F(Compactacao, ManualCompactionAnswersWhetherASummaryWasMade) {
   // Too short to summarise.
   auto curta = conversaLonga(4);
-  EXPECT_FALSE(base::rodar(estado->compactarAgora()));
+  EXPECT_FALSE(base::rodar(usoDoContexto(*estado).compactarAgora()));
   EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());
 
   respostas[Pedido::resumo] = resposta({"Resumo pedido."});
   auto c = conversaLonga(9);
-  EXPECT_TRUE(base::rodar(estado->compactarAgora()));
-  EXPECT_FALSE(estado->compactando);
+  EXPECT_TRUE(base::rodar(usoDoContexto(*estado).compactarAgora()));
+  EXPECT_FALSE(usoDoContexto(*estado).compactando);
   EXPECT_EQ(linhas(c.id()).size(), 10u);
-  EXPECT_EQ(estado->messages.size(), 10u);
+  EXPECT_EQ(nucleo(*estado).messages.size(), 10u);
   (void)curta;
 }
 
 TEST_F(Compactacao, ManualCompactionWhileAnAnswerStreamsAsksNothing) {
   auto c = conversaLonga(9);
   respostas[Pedido::turno] = resposta({"Escrevendo"}, false);
-  base::rodar(estado->send("Mais uma", {}, {.aguardarConclusao = false}));
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->streaming(); }));
-  EXPECT_FALSE(base::rodar(estado->compactarAgora()));
+  base::rodar(motorDeTurnos(*estado).send("Mais uma", {}, {.aguardarConclusao = false}));
+  ASSERT_TRUE(teste::esperarAte([&] { return motorDeTurnos(*estado).streaming(); }));
+  EXPECT_FALSE(base::rodar(usoDoContexto(*estado).compactarAgora()));
   EXPECT_TRUE(pedidosDe(Pedido::resumo).empty());
-  estado->stopEm(c.id());
+  motorDeTurnos(*estado).stopEm(c.id());
 }
 
 } // namespace

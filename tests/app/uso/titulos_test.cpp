@@ -5,6 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/fluxo.hpp"
 #include "core/automacoes/cerebro.hpp"
 #include "core/automacoes/titulo_automatico.hpp"
 #include "data/preferencias/store.hpp"
@@ -24,9 +30,9 @@ protected:
 
   void turno(const zerezi::Conversation& c, const std::string& pergunta) {
     const auto antes = linhas(c.id()).size();
-    base::rodar(estado->send(pergunta, {}));
+    base::rodar(motorDeTurnos(*estado).send(pergunta, {}));
     ASSERT_TRUE(teste::esperarAte([&] { return linhas(c.id()).size() == antes + 2 && !ocupada(c.id()); }));
-    ASSERT_TRUE(teste::esperarAte([&] { return estado->posRespostaPendentes() == 0; }));
+    ASSERT_TRUE(teste::esperarAte([&] { return motorDeTurnos(*estado).posRespostaPendentes() == 0; }));
   }
 };
 
@@ -45,8 +51,8 @@ TEST_F(Titulos, ACompletedAnswerGetsTheModelsTitleOnce) {
   ASSERT_TRUE(g);
   EXPECT_EQ(g->title, "Viagem ao litoral de carro");
   EXPECT_TRUE(g->tituladaPorIa);
-  EXPECT_EQ(estado->current->title, "Viagem ao litoral de carro");
-  EXPECT_TRUE(estado->current->tituladaPorIa);
+  EXPECT_EQ(nucleo(*estado).current->title, "Viagem ao litoral de carro");
+  EXPECT_TRUE(nucleo(*estado).current->tituladaPorIa);
 
   // Already titled by the model: later turns keep it.
   respostas[Pedido::titulo] = resposta({"Outro título"});
@@ -57,7 +63,9 @@ TEST_F(Titulos, ACompletedAnswerGetsTheModelsTitleOnce) {
 
 TEST_F(Titulos, ARenameWhileTheModelTitlesWins) {
   auto c = abrir();
-  aoPedir[Pedido::titulo] = [&] { base::disparar(estado->renameConversation(c.id(), "Meu nome"), "renomear"); };
+  aoPedir[Pedido::titulo] = [&] {
+    base::disparar(operacoesDaBiblioteca(*estado).renameConversation(c.id(), "Meu nome"), "renomear");
+  };
   respostas[Pedido::titulo] = resposta({"Título da IA"});
   // The rename is stored before the title arrives.
   respostas[Pedido::titulo].atrasoDaCabeca = 300ms;
@@ -143,29 +151,30 @@ TEST_F(Titulos, TheTopicSummaryFollowsEveryCompletedTurn) {
   respostas[Pedido::turno] = resposta({"Resposta com detalhes sobre o assunto pedido."});
   respostas[Pedido::topicos] = resposta({"- Viagem\n* Orçamento\n\n"});
   turno(c, "Quero ajuda com a viagem e o orçamento");
-  ASSERT_TRUE(teste::esperarAte(
-      [&] { return !estado->resumoDaConversa(c.id()).empty() && !estado->resumoEmCurso(c.id()); }));
-  EXPECT_EQ(estado->resumoDaConversa(c.id()), "• Viagem\n• Orçamento");
-  EXPECT_FALSE(estado->resumoEmCurso(c.id()));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return !usoDoContexto(*estado).resumoDaConversa(c.id()).empty() && !usoDoContexto(*estado).resumoEmCurso(c.id());
+  }));
+  EXPECT_EQ(usoDoContexto(*estado).resumoDaConversa(c.id()), "• Viagem\n• Orçamento");
+  EXPECT_FALSE(usoDoContexto(*estado).resumoEmCurso(c.id()));
   EXPECT_EQ(store->resumosConversas().at(c.id()), "• Viagem\n• Orçamento");
 
   // Without forcing, a stored summary is kept.
-  base::rodar(estado->atualizarResumoAutomatico(c.id()));
+  base::rodar(usoDoContexto(*estado).atualizarResumoAutomatico(c.id()));
   EXPECT_EQ(pedidosDe(Pedido::topicos).size(), 1u);
 
   // A failure keeps the stored one.
   respostas[Pedido::topicos] = fakes::RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})");
-  base::rodar(estado->atualizarResumoAutomatico(c.id(), true));
+  base::rodar(usoDoContexto(*estado).atualizarResumoAutomatico(c.id(), true));
   EXPECT_EQ(pedidosDe(Pedido::topicos).size(), 2u);
-  EXPECT_EQ(estado->resumoDaConversa(c.id()), "• Viagem\n• Orçamento");
+  EXPECT_EQ(usoDoContexto(*estado).resumoDaConversa(c.id()), "• Viagem\n• Orçamento");
 }
 
 TEST_F(Titulos, ASingleMessageGetsNoTopicSummary) {
   auto c = abrir();
   gravarMensagem(c, "user", "Uma pergunta sozinha, longa o bastante para a transcrição", 10);
-  base::rodar(estado->atualizarResumoAutomatico(c.id(), true));
+  base::rodar(usoDoContexto(*estado).atualizarResumoAutomatico(c.id(), true));
   EXPECT_TRUE(pedidosDe(Pedido::topicos).empty());
-  EXPECT_EQ(estado->resumoDaConversa(c.id()), "");
+  EXPECT_EQ(usoDoContexto(*estado).resumoDaConversa(c.id()), "");
 }
 
 TEST_F(Titulos, MemoriesAreExtractedEveryNthTurnAcrossConversations) {
@@ -179,10 +188,10 @@ TEST_F(Titulos, MemoriesAreExtractedEveryNthTurnAcrossConversations) {
   ASSERT_TRUE(teste::esperarAte([&] { return store->memoriaContador() == 2; }));
   EXPECT_TRUE(pedidosDe(Pedido::memorias).empty());
   turno(b, "Mais uma pergunta aqui");
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->totalMemorias == 2; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).totalMemorias == 2; }));
   EXPECT_EQ(pedidosDe(Pedido::memorias).size(), 1u);
   EXPECT_EQ(store->memoriaContador(), 0);
-  const auto memorias = base::rodar(db->listMemorias(estado->contaDasConversas()));
+  const auto memorias = base::rodar(db->listMemorias(sincronizacaoDaConta(*estado).contaDasConversas()));
   ASSERT_EQ(memorias.size(), 2u);
 }
 

@@ -6,7 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/presets/tom_personalidade.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/turnos/medido_local.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/fluxo.hpp"
+#include "base/texto.hpp"
 #include "core/automacoes/cerebro.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
@@ -32,7 +39,7 @@ protected:
     p.model = modelo;
     p.builtin = true;
     p.modelInfo = info;
-    estado->providers.push_back(p);
+    provedoresEMotores(*estado).providers.push_back(p);
     base::rodar(store->setActiveProvider("casa"));
   }
 
@@ -61,11 +68,11 @@ TEST_F(Uso, EachComponentOfARealConversationIsCounted) {
   auto c = abrir();
   c.systemPrompt = "  Responda sempre em português.  ";
   base::rodar(db->upsertConversation(c));
-  estado->current->systemPrompt = c.systemPrompt;
+  nucleo(*estado).current->systemPrompt = c.systemPrompt;
   // The provider carries the same text: counted once.
-  estado->providers[0].systemPrompt = "Responda sempre em português.";
+  provedoresEMotores(*estado).providers[0].systemPrompt = "Responda sempre em português.";
   respostas[teste::Pedido::turno] = resposta({"A capital da França ", "é Paris."});
-  base::rodar(estado->send("Qual é a capital da França?", {}));
+  base::rodar(motorDeTurnos(*estado).send("Qual é a capital da França?", {}));
   ASSERT_TRUE(teste::esperarAte([&] { return linhas(c.id()).size() == 2 && !ocupada(c.id()); }));
 
   // Rows around the turn that count differently.
@@ -80,7 +87,7 @@ TEST_F(Uso, EachComponentOfARealConversationIsCounted) {
   naFila.status = "queued";
   base::rodar(db->upsertMessage(naFila));
   gravarMensagem(c, "user", zerezi::blocoDeContextoInterno(std::string(3400, 'i'), "nota"), 14);
-  Message anexos(zerezi::AppState::newId(), c.id(), "user", {ContentPart::text("Veja os anexos")}, 15, 15);
+  Message anexos(zerezi::NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("Veja os anexos")}, 15, 15);
   ContentPart::Campos doc;
   doc.type = "doc";
   doc.nome = " relatorio.pdf ";
@@ -88,14 +95,14 @@ TEST_F(Uso, EachComponentOfARealConversationIsCounted) {
   anexos.parts.push_back(ContentPart::image("image/png", "C:\\fotos\\praia.png"));
   anexos.parts.push_back(ContentPart::image("image/png", "/tmp/biblioteca/praia.png"));
   base::rodar(db->upsertMessage(anexos));
-  Message ferramentas(zerezi::AppState::newId(), c.id(), "assistant", {ContentPart::text("Feito.")}, 16, 16);
+  Message ferramentas(zerezi::NucleoDoEstado::newId(), c.id(), "assistant", {ContentPart::text("Feito.")}, 16, 16);
   ferramentas.acoes = {AcaoDaIa({.ferramenta = "ler_arquivo", .rotulo = "  Ler notas  "}),
                        AcaoDaIa({.ferramenta = " buscar "}), AcaoDaIa({.ferramenta = "ler_arquivo", .rotulo = "Ler notas"})};
   base::rodar(db->upsertMessage(ferramentas));
   reabrirConversa(c);
 
   // Tokens are UTF-16 units / 3.4, rounded up.
-  const auto u = estado->usoContextoDetalhadoDe(estado->messages);
+  const auto u = usoDoContexto(*estado).usoContextoDetalhadoDe(nucleo(*estado).messages);
   const std::int64_t vivas = 8 + 9 + 5 + 2; // the question 27 units, the answer 28, "Veja os anexos" 14, "Feito." 6
   EXPECT_EQ(u.mensagens, vivas);
   EXPECT_EQ(u.nMensagens, 4);
@@ -114,7 +121,7 @@ TEST_F(Uso, EachComponentOfARealConversationIsCounted) {
   EXPECT_EQ(u.livres, 0);
 
   // The short usage counts the plain text of every live row, of any status.
-  const auto curto = estado->usoContexto();
+  const auto curto = usoDoContexto(*estado).usoContexto();
   // 3400 units each for the failed and the queued row, 3598 for the internal block with its frame.
   EXPECT_EQ(curto.total, vivas + 1000 + 1000 + 1059);
   EXPECT_EQ(curto.janela, 0);
@@ -125,7 +132,7 @@ TEST_F(Uso, AReportedSizeRaisesTheSystemShareButNeverLowersTheTotal) {
   std::vector<Message> ms = {mensagem("summary", std::string(6800, 's'), 1), mensagem("user", std::string(51000, 'u'), 2),
                              mensagem("assistant", std::string(51000, 'a'), 3)};
   for (auto& m : ms) m.conversationId = c.id();
-  const auto semRelato = estado->usoContextoDetalhadoDe(ms, &c);
+  const auto semRelato = usoDoContexto(*estado).usoContextoDetalhadoDe(ms, &c);
   ASSERT_EQ(semRelato.resumo, 2000);
   ASSERT_EQ(semRelato.mensagens, 30000);
   ASSERT_EQ(semRelato.sistema, kPersonalidade);
@@ -141,7 +148,7 @@ TEST_F(Uso, AReportedSizeRaisesTheSystemShareButNeverLowersTheTotal) {
   };
   for (const auto& caso : casos) {
     ms[2].registrarTokensContexto(caso.relatado);
-    const auto u = estado->usoContextoDetalhadoDe(ms, &c);
+    const auto u = usoDoContexto(*estado).usoContextoDetalhadoDe(ms, &c);
     EXPECT_TRUE(u.medido) << caso.relatado;
     EXPECT_EQ(u.sistema, caso.sistema) << caso.relatado;
     EXPECT_EQ(u.total, caso.total) << caso.relatado;
@@ -155,18 +162,18 @@ TEST_F(Uso, ContextSizesPastTwoToThe31FitInTheCounts) {
   for (auto& m : ms) m.conversationId = c.id();
   ms[1].registrarTokensContexto(5000000000LL);
 
-  auto u = estado->usoContextoDetalhadoDe(ms, &c, std::string("grande"));
+  auto u = usoDoContexto(*estado).usoContextoDetalhadoDe(ms, &c, std::string("grande"));
   EXPECT_EQ(u.sistema, 2147483648LL); // the reported share of system text is capped
   EXPECT_EQ(u.total, 5000000000LL);
   EXPECT_EQ(u.janela, 3000000000LL);
   EXPECT_EQ(u.fracao, 1.0);
   EXPECT_EQ(u.livres, 0);
 
-  u = estado->usoContextoDetalhadoDe(ms, &c, std::string("enorme"));
+  u = usoDoContexto(*estado).usoContextoDetalhadoDe(ms, &c, std::string("enorme"));
   EXPECT_EQ(u.janela, 6000000000LL);
   EXPECT_EQ(u.livres, 1000000000LL);
   EXPECT_NEAR(u.fracao, 5.0 / 6.0, 1e-9);
-  EXPECT_EQ(estado->janelaContextoDoModelo("enorme"), 6000000000LL);
+  EXPECT_EQ(usoDoContexto(*estado).janelaContextoDoModelo("enorme"), 6000000000LL);
 }
 
 TEST_F(Uso, TheWindowOfAMakersModelIsTheFirstUsableCandidate) {
@@ -190,11 +197,12 @@ TEST_F(Uso, TheWindowOfAMakersModelIsTheFirstUsableCandidate) {
       {" zerezi-1 ", 65536},
   };
   abrir();
-  for (const auto& caso : casos) EXPECT_EQ(estado->janelaContextoDoModelo(caso.modelo), caso.janela) << caso.modelo;
+  for (const auto& caso : casos)
+    EXPECT_EQ(usoDoContexto(*estado).janelaContextoDoModelo(caso.modelo), caso.janela) << caso.modelo;
 
   // Another active provider: no window at all.
   base::rodar(store->setActiveProvider("p1"));
-  EXPECT_EQ(estado->janelaContextoDoModelo("zerezi-1"), std::nullopt);
+  EXPECT_EQ(usoDoContexto(*estado).janelaContextoDoModelo("zerezi-1"), std::nullopt);
 }
 
 TEST_F(Uso, OnlyTheMakersOwnAgentsManageTheirContext) {
@@ -210,32 +218,32 @@ TEST_F(Uso, OnlyTheMakersOwnAgentsManageTheirContext) {
       {"zerezi-zu", true},       {"zerezi-1", false},
   };
   for (const auto& caso : casos)
-    EXPECT_EQ(estado->modeloGerenciaOProprioContexto(caso.modelo), caso.gerencia) << caso.modelo;
+    EXPECT_EQ(usoDoContexto(*estado).modeloGerenciaOProprioContexto(caso.modelo), caso.gerencia) << caso.modelo;
   base::rodar(store->setActiveProvider("p1"));
-  EXPECT_FALSE(estado->modeloGerenciaOProprioContexto("brenlo"));
+  EXPECT_FALSE(usoDoContexto(*estado).modeloGerenciaOProprioContexto("brenlo"));
 }
 
 TEST_F(Uso, TheTextMeasureCountsMentionsAndFollowsChangedParts) {
   Message m = mensagem("user", std::string(34, 'a'));
-  const auto simples = estado->_medidaDoTexto(m);
+  const auto simples = motorDeTurnos(*estado)._medidaDoTexto(m);
   EXPECT_EQ(simples.tokens, 10);
   EXPECT_FALSE(simples.interno);
 
   m.parts.push_back(ContentPart::metadado(R"({"tipo":"arquivo","rotulo":"notas.md","contexto":"conteúdo das notas"})",
                                           "mencao"));
-  const auto comMencao = estado->_medidaDoTexto(m);
+  const auto comMencao = motorDeTurnos(*estado)._medidaDoTexto(m);
   EXPECT_GT(comMencao.tokens, simples.tokens);
   // A copy of the row shares its parts and is answered from memory.
   Message copia = m;
-  EXPECT_EQ(estado->_medidaDoTexto(copia).tokens, comMencao.tokens);
+  EXPECT_EQ(motorDeTurnos(*estado)._medidaDoTexto(copia).tokens, comMencao.tokens);
 
   // Mentions of an answer are not the person's: not counted.
   Message resposta = m;
   resposta.role = "assistant";
-  EXPECT_EQ(estado->_medidaDoTexto(resposta).tokens, 10);
+  EXPECT_EQ(motorDeTurnos(*estado)._medidaDoTexto(resposta).tokens, 10);
 
   m.parts = {ContentPart::text(zerezi::blocoDeContextoInterno("nota", "x"))};
-  EXPECT_TRUE(estado->_medidaDoTexto(m).interno);
+  EXPECT_TRUE(motorDeTurnos(*estado)._medidaDoTexto(m).interno);
 }
 
 TEST_F(Uso, ToolOutputsOfLiveRowsAreCounted) {

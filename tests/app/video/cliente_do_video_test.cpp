@@ -8,7 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include "app/provedores/provedores.hpp"
 #include "app/video/cliente_do_video.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/videos_falsos.hpp"
@@ -47,7 +50,7 @@ protected:
     ProviderProfile casa("conta-zerezi");
     casa.baseUrl = servico.endereco() + "//";
     casa.presetId = "zerezi";
-    estado->providers.push_back(casa);
+    provedoresEMotores(*estado).providers.push_back(casa);
     if (!chave.empty()) base::rodar(store->writeKey(casa.id(), chave));
   }
   std::optional<ClienteDoVideo> cliente_;

@@ -2,6 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/tarefas/trabalho_em_segundo_plano.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 using zerezi::Message;
@@ -30,8 +36,8 @@ TEST_F(Recuperar, MarksStreamingAnswersInterruptedAndSavesThem) {
                     mensagem("m4", "assistant", "streaming", 400)})
     base::rodar(db->upsertMessage(m));
 
-  const auto antes = zerezi::AppState::nowMs();
-  base::rodar(estado->recuperarExecucoesInterrompidas());
+  const auto antes = zerezi::NucleoDoEstado::nowMs();
+  base::rodar(trabalhoEmSegundoPlano(*estado).recuperarExecucoesInterrompidas());
   reabrir();
 
   auto lidas = base::rodar(db->listMessages(conversa));
@@ -57,7 +63,7 @@ TEST_F(Recuperar, MarksStreamingAnswersInterruptedAndSavesThem) {
 TEST_F(Recuperar, NothingInProgressChangesNothing) {
   conversa = gravarConversa("Tarefa", 1000).id();
   base::rodar(db->upsertMessage(mensagem("m2", "assistant", "completed", 200)));
-  base::rodar(estado->recuperarExecucoesInterrompidas());
+  base::rodar(trabalhoEmSegundoPlano(*estado).recuperarExecucoesInterrompidas());
   auto lidas = base::rodar(db->listMessages(conversa));
   ASSERT_EQ(lidas.size(), 1u);
   EXPECT_EQ(lidas[0].updatedAt, 200);

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/desktop/relato_automatico.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "inicio/arranque_privado.hpp"
 #include "rede/llm_exception.hpp"

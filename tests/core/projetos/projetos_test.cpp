@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/fluxo.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"
+#include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 namespace zerezi {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "llm/entorno/ditado.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
@@ -19,7 +21,7 @@ protected:
     ProviderProfile p(id);
     p.baseUrl = baseUrl;
     p.ziVidu = daConta;
-    estado->providers.push_back(p);
+    provedoresEMotores(*estado).providers.push_back(p);
     base::rodar(store->writeKey(id, chave));
   }
   ProvedorDeIa ativo;
@@ -34,13 +36,13 @@ TEST_F(DitadoDoEstado, AsksTheAccountServerWithItsOwnKeyElseTheActiveProvider) {
   adicionar("conta", conta.endereco() + "/v1/zu", true, "k-conta");
   base::rodar(store->setActiveProvider("ativo"));
 
-  base::rodar(estado->conferirServidorDoDitado());
+  base::rodar(provedoresEMotores(*estado).conferirServidorDoDitado());
   ASSERT_EQ(conta.pedidos().size(), 1u);
   EXPECT_EQ(conta.pedidos()[0].cabecalho("authorization"), "Bearer k-conta");
   EXPECT_TRUE(ativo.pedidos().empty());
 
-  estado->providers.back().ziVidu = false;
-  base::rodar(estado->conferirServidorDoDitado());
+  provedoresEMotores(*estado).providers.back().ziVidu = false;
+  base::rodar(provedoresEMotores(*estado).conferirServidorDoDitado());
   ASSERT_EQ(ativo.pedidos().size(), 1u);
   EXPECT_EQ(ativo.pedidos()[0].cabecalho("authorization"), "Bearer k-ativo");
   EXPECT_EQ(Ditado::instance().servidorDisponivel, true);

@@ -6,6 +6,8 @@
 
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "app/janela/guarda_janela.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/plataforma/plugins/vista_de_teste.hpp"

@@ -8,10 +8,16 @@
 #include <optional>
 #include <sstream>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/acoes_lateral/apoio_acoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -53,7 +59,7 @@ protected:
     };
   }
   void mensagem(const std::string& conversa, const std::string& role, const std::string& texto, int n) {
-    Message m(AppState::newId(), conversa, role, {ContentPart::text(texto)}, 1000 + n, 1000 + n);
+    Message m(NucleoDoEstado::newId(), conversa, role, {ContentPart::text(texto)}, 1000 + n, 1000 + n);
     base::rodar(db->upsertMessage(m));
   }
 
@@ -270,8 +276,8 @@ TEST_F(MenuDoCabecalho, SemConversaSoOsAvisosEADicaComAContagem) {
 
 TEST_F(MenuDoCabecalho, CopiaAConversaERenomearEmBrancoNaoMuda) {
   auto c = gravarConversa("Título", 1000);
-  Message a(AppState::newId(), c.id(), "user", {ContentPart::text("Oi")}, 1001, 1001);
-  Message b(AppState::newId(), c.id(), "assistant", {ContentPart::text("Olá")}, 1002, 1002);
+  Message a(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("Oi")}, 1001, 1001);
+  Message b(NucleoDoEstado::newId(), c.id(), "assistant", {ContentPart::text("Olá")}, 1002, 1002);
   base::rodar(db->upsertMessage(a));
   base::rodar(db->upsertMessage(b));
   auto* m = MenuDaConversa::criar({.estado = estado.get()});
@@ -311,7 +317,7 @@ namespace {
 
 TEST_F(MenuDoCabecalho, NovoChatLateralAbreAoLadoSemTrocarAConversaPrincipal) {
   auto c = gravarConversaComMensagem("Principal", 1000, "");
-  base::rodar(estado->openConversation(c.id()));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
   auto& area = AreaTrabalho::instance();
   while (!area.mosaico().empty()) area.fecharDoMosaico(area.mosaico().front());
   auto* m = MenuDaConversa::criar({.estado = estado.get()});
@@ -322,8 +328,8 @@ TEST_F(MenuDoCabecalho, NovoChatLateralAbreAoLadoSemTrocarAConversaPrincipal) {
   gtk_button_clicked(GTK_BUTTON(achar(m->popover(), "menu-conversa-item-lado")));
   ASSERT_TRUE(teste::esperarAte([&] { return area.mosaico().size() == 1; }));
   EXPECT_NE(area.mosaico().front(), c.id());
-  ASSERT_TRUE(estado->current.has_value());
-  EXPECT_EQ(estado->current->id(), c.id());
+  ASSERT_TRUE(nucleo(*estado).current.has_value());
+  EXPECT_EQ(nucleo(*estado).current->id(), c.id());
   area.fecharDoMosaico(area.mosaico().front());
 }
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -112,6 +114,6 @@ bool AcoesTeste::avisou(const std::string& texto) const {
 
 void AcoesTeste::esconderTodos() { zerezi::esconderAvisos(lateral); }
 
-void AcoesTeste::recarregar() { base::rodar(estado->refreshConversations()); }
+void AcoesTeste::recarregar() { base::rodar(listaDeConversas(*estado).refreshConversations()); }
 
 } // namespace teste

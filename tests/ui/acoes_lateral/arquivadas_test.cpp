@@ -3,9 +3,13 @@
 
 #include <chrono>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/acoes_lateral/apoio_acoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -91,10 +95,10 @@ TEST_F(Arquivadas, AbrirNaoDesarquivaEArquivarLaForaAtualizaAPagina) {
   montar();
   ASSERT_TRUE(teste::esperarAte([&] { return mostra("arquivada-" + a.id()); }));
   g_signal_emit_by_name(achar(pagina, "arquivadas-lista"), "row-activated", achar(pagina, "arquivada-" + a.id()));
-  EXPECT_TRUE(teste::esperarAte([&] { return estado->current && estado->current->id() == a.id(); }));
+  EXPECT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->id() == a.id(); }));
   EXPECT_TRUE(store->conversasArquivadas().contains(a.id()));
 
-  base::rodar(estado->definirConversaArquivada(b.id(), true));
+  base::rodar(operacoesDaBiblioteca(*estado).definirConversaArquivada(b.id(), true));
   EXPECT_TRUE(teste::esperarAte([&] { return mostra("arquivada-" + b.id()); }));
 }
 

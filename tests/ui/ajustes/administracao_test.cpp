@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/fakes/ajustes_falsos.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 
@@ -22,13 +27,13 @@ struct Administracao : teste::JanelaDosAjustes {
     p.model = "zerezi-1";
     p.ziVidu = true;
     p.presetId = "zerezi";
-    estado->providers.push_back(p);
+    provedoresEMotores(*estado).providers.push_back(p);
     base::rodar(store->writeKey(p.id(), chave));
     ZuAccount conta;
     conta.id = "conta-1";
     conta.email = "ana@exemplo.com";
     conta.role = papel;
-    estado->conta = conta;
+    sincronizacaoDaConta(*estado).conta = conta;
   }
   bool aberto(const std::string& forma) {
     GtkWidget* c = w("ajustes-admin-corpo-" + forma);

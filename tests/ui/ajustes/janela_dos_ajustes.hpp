@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/desktop/bandeja.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"

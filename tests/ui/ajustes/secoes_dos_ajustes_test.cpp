@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
 #include "app/desktop/updater.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
@@ -37,10 +42,10 @@ TEST_F(Secoes, SwitchesWriteTheStoreAndSurviveAReopening) {
   abrir("conversa", 1200);
   ASSERT_TRUE(gtk_switch_get_active(GTK_SWITCH(w("ajustes-enter-envia")))) << "yes/no settings default to on";
   int avisos = 0;
-  auto id = estado->adicionarOuvinte([&] { ++avisos; });
+  auto id = nucleo(*estado).adicionarOuvinte([&] { ++avisos; });
   alternar("ajustes-enter-envia");
   alternar("ajustes-mostrar-raciocinio");
-  estado->removerOuvinte(id);
+  nucleo(*estado).removerOuvinte(id);
   EXPECT_FALSE(store->sendOnEnter());
   EXPECT_FALSE(store->showReasoning());
   EXPECT_GE(avisos, 1) << "the send key is read by the composer while drawing";
@@ -214,8 +219,8 @@ TEST_F(Secoes, SignedInTheSubscriptionSectionHasTheNoticesWithTheirCount) {
   p.baseUrl = "http://127.0.0.1:9";
   p.ziVidu = true;
   p.presetId = "zerezi";
-  estado->providers.push_back(p);
-  estado->naoLidas = 12;
+  provedoresEMotores(*estado).providers.push_back(p);
+  sincronizacaoDaConta(*estado).naoLidas = 12;
   abrir("assinatura", 1200);
   ASSERT_NE(w("ajustes-meus-avisos"), nullptr);
   EXPECT_NE(w("ajustes-avisos-nao-lidos"), nullptr);

@@ -6,8 +6,12 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
@@ -33,9 +37,9 @@ struct AnexosDoChat : teste::EstadoTeste {
     g_setenv("HOME", raiz_.c_str(), TRUE);
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 1000, 700);
-    auto c = gravarConversaComMensagem("Primeira", AppState::nowMs());
-    base::rodar(estado->openConversation(c.id()));
-    outra = gravarConversaComMensagem("Outra", AppState::nowMs() - 1000);
+    auto c = gravarConversaComMensagem("Primeira", NucleoDoEstado::nowMs());
+    base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
+    outra = gravarConversaComMensagem("Outra", NucleoDoEstado::nowMs() - 1000);
     pagina = ChatPage(*estado);
     gtk_container_add(GTK_CONTAINER(janela), pagina);
     gtk_widget_show_all(janela);
@@ -71,7 +75,7 @@ TEST_F(AnexosDoChat, AnotherConversationMeanwhileDiscardsTheFiles) {
   PaginaDoChat* p = PaginaDoChat::de(pagina);
   bool fim = false;
   base::disparar(receberEMarcar(p, {arquivo("a.txt", "um"), arquivo("b.txt", "dois")}, &fim), "receber no teste");
-  estado->current = outra; // as if the person opened another conversation while the file is read
+  nucleo(*estado).current = outra; // as if the person opened another conversation while the file is read
   ASSERT_TRUE(teste::esperarAte([&] { return fim; }));
   EXPECT_TRUE(p->anexos().empty());
 }

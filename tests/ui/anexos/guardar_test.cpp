@@ -7,7 +7,11 @@
 
 #include <filesystem>
 
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
@@ -134,7 +138,7 @@ TEST_F(GuardarAnexosTest, AScannedPdfIsReadOnTheMakersServiceWhenThereIsOne) {
   ProviderProfile casa("conta-zerezi");
   casa.baseUrl = servico.endereco();
   casa.presetId = "zerezi";
-  estado->providers.push_back(casa);
+  provedoresEMotores(*estado).providers.push_back(casa);
   base::rodar(store->writeKey(casa.id(), "chave-1"));
 
   auto partes = guardar({arquivo("scan.pdf", "%PDF-1.4 sem texto"), arquivo("slides.ppt", "\xD0\xCF")});

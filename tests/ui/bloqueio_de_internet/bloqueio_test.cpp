@@ -5,7 +5,15 @@
 
 #include <chrono>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 #include "tests/comum/laco.hpp"
 #include "ui/chat/chat_page.hpp"
@@ -19,10 +27,10 @@ struct BloqueioNaPagina : teste::TurnosTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     teste::TurnosTeste::SetUp();
-    estado->providers[0].supportsWeb = true;
+    provedoresEMotores(*estado).providers[0].supportsWeb = true;
     conversa = abrir();
-    estado->current->webMode = "off";
-    base::rodar(db->upsertConversation(*estado->current));
+    nucleo(*estado).current->webMode = "off";
+    base::rodar(db->upsertConversation(*nucleo(*estado).current));
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     pagina = ChatPage(*estado);
     gtk_container_add(GTK_CONTAINER(janela), pagina);
@@ -44,21 +52,21 @@ struct BloqueioNaPagina : teste::TurnosTeste {
 };
 
 TEST_F(BloqueioNaPagina, TurningTheInternetOnFromTheCardAnswersTheQuestion) {
-  ASSERT_EQ(base::rodar(estado->send("pesquise na internet a previsão do tempo", {})),
+  ASSERT_EQ(base::rodar(motorDeTurnos(*estado).send("pesquise na internet a previsão do tempo", {})),
             ResultadoEnvio::internetDesligada);
   teste::girar(20ms);
-  ASSERT_EQ(estado->messages.size(), 2u);
-  const Message cartao = estado->messages[1];
+  ASSERT_EQ(nucleo(*estado).messages.size(), 2u);
+  const Message cartao = nucleo(*estado).messages[1];
   ASSERT_EQ(cartao.status, "blocked");
 
   provedor.responder("POST", "/v1/chat/completions", resposta({"Sol o dia todo."}));
   p->_acaoDaMensagem(cartao, "ativar_internet");
   ASSERT_TRUE(teste::esperarAte([&] {
-    return estado->messages.size() == 2 && estado->messages[1].role == "assistant" &&
-           estado->messages[1].status == "completed";
+    return nucleo(*estado).messages.size() == 2 && nucleo(*estado).messages[1].role == "assistant" &&
+           nucleo(*estado).messages[1].status == "completed";
   }));
-  EXPECT_EQ(estado->messages[1].text(), "Sol o dia todo.");
-  EXPECT_EQ(estado->current->webMode, "on");
+  EXPECT_EQ(nucleo(*estado).messages[1].text(), "Sol o dia todo.");
+  EXPECT_EQ(nucleo(*estado).current->webMode, "on");
   EXPECT_EQ(ajustesAbertos, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"
 #include "data/preferencias/store.hpp"

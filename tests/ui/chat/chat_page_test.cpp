@@ -4,9 +4,16 @@
 #include <chrono>
 #include <memory>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -58,23 +65,23 @@ struct Pagina : teste::EstadoTeste {
 
   // An open conversation with `n` messages, alternating user and assistant.
   Conversation conversaCom(int n, const std::string& texto = "mensagem") {
-    auto c = gravarConversa("Conversa", AppState::nowMs());
-    const std::int64_t t0 = AppState::nowMs() - n * 1000;
+    auto c = gravarConversa("Conversa", NucleoDoEstado::nowMs());
+    const std::int64_t t0 = NucleoDoEstado::nowMs() - n * 1000;
     for (int i = 0; i < n; ++i) {
       Message m("m" + std::to_string(i), c.id(), i % 2 ? "assistant" : "user",
                 {ContentPart::text(texto + " " + std::to_string(i))}, t0 + i * 1000, t0 + i * 1000);
       base::rodar(db->upsertMessage(m));
     }
-    base::rodar(estado->openConversation(c.id()));
+    base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
     return c;
   }
   // Fakes the turn engine's live answer in the conversation's session.
   Message& respostaViva(const std::string& conversa, const std::string& id) {
-    auto& s = estado->sessoes[conversa];
+    auto& s = motorDeTurnos(*estado).sessoes[conversa];
     if (!s) s = std::make_unique<SessaoDeConversa>();
     s->gerando = true;
     s->viva = std::make_unique<Message>(id, conversa, "assistant", std::vector<ContentPart>{ContentPart::text("")},
-                                        AppState::nowMs(), AppState::nowMs());
+                                        NucleoDoEstado::nowMs(), NucleoDoEstado::nowMs());
     s->viva->status = "streaming";
     return *s->viva;
   }
@@ -152,8 +159,8 @@ TEST_F(Pagina, ResizingMovesTheListBetweenColumnAndSlideInPanel) {
   ASSERT_TRUE(gtk_revealer_get_reveal_child(GTK_REVEALER(painel)));
 
   // Opening a conversation from the panel closes it.
-  auto c = gravarConversa("Outra", AppState::nowMs());
-  base::rodar(estado->openConversation(c.id()));
+  auto c = gravarConversa("Outra", NucleoDoEstado::nowMs());
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
   teste::girar(20ms);
   EXPECT_FALSE(gtk_revealer_get_reveal_child(GTK_REVEALER(painel)));
 
@@ -195,7 +202,7 @@ TEST_F(Pagina, TheListFollowsTheLiveAnswerUntilThePersonScrollsUp) {
   for (int i = 0; i < 15; ++i) {
     texto += "Parágrafo " + std::to_string(i) + " da resposta.\n\n";
     viva.parts = {ContentPart::text(texto)};
-    estado->notifyListeners();
+    nucleo(*estado).notifyListeners();
     teste::girar(15ms);
     EXPECT_LT(distanciaDoFim(a), 1.0) << "following at step " << i;
   }
@@ -211,7 +218,7 @@ TEST_F(Pagina, TheListFollowsTheLiveAnswerUntilThePersonScrollsUp) {
   const double onde = gtk_adjustment_get_value(a);
   texto += "Mais um trecho.\n\nE outro.";
   viva.parts = {ContentPart::text(texto)};
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   teste::girar(60ms);
   EXPECT_NEAR(gtk_adjustment_get_value(a), onde, 1.0);
 
@@ -233,28 +240,28 @@ TEST_F(Pagina, AFinishedAnswerIsNeverDrawnLiveAgain) {
   auto* p = montar(1200);
   Message& viva = respostaViva(c.id(), "viva2");
   viva.parts = {ContentPart::text("quase pronto")};
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   teste::girar(20ms);
   ASSERT_TRUE(p->lista()->desenhadaAoVivo("viva2"));
 
   viva.status = "completed";
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   teste::girar(20ms);
   EXPECT_FALSE(p->lista()->desenhadaAoVivo("viva2"));
 
   // A late update of the session reports it streaming again.
   viva.status = "streaming";
   viva.parts = {ContentPart::text("quase pronto.")};
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   teste::girar(20ms);
   EXPECT_FALSE(p->lista()->desenhadaAoVivo("viva2"));
   EXPECT_NE(achar(pagina, "viva-viva2"), nullptr);
 
   // While the turn finishes and before its stored copy arrives, it stays.
-  auto& s = estado->sessoes[c.id()];
+  auto& s = motorDeTurnos(*estado).sessoes[c.id()];
   s->gerando = false;
   s->finalizando = true;
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   teste::girar(20ms);
   EXPECT_NE(achar(pagina, "viva-viva2"), nullptr);
   EXPECT_FALSE(p->lista()->desenhadaAoVivo("viva2"));
@@ -325,7 +332,7 @@ TEST_F(Pagina, RowsMadeAboveKeepThePlaceOfWhatIsRead) {
 }
 
 TEST_F(Pagina, TurnDividersAndDaySeparatorsGoBeforeTheirMessages) {
-  auto c = gravarConversa("Dias", AppState::nowMs());
+  auto c = gravarConversa("Dias", NucleoDoEstado::nowMs());
   // A minute after today's local midnight, and the same time a day earlier.
   GDateTime* agora = g_date_time_new_now_local();
   GDateTime* meiaNoite = g_date_time_new_local(g_date_time_get_year(agora), g_date_time_get_month(agora),
@@ -344,7 +351,7 @@ TEST_F(Pagina, TurnDividersAndDaySeparatorsGoBeforeTheirMessages) {
                           {"a2", "assistant", hoje + 1}, {"a3", "assistant", hoje + 2}};
   for (const auto& l : linhas)
     base::rodar(db->upsertMessage(Message(l.id, c.id(), l.role, {ContentPart::text("texto")}, l.quando, l.quando)));
-  base::rodar(estado->openConversation(c.id()));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
   montar(1200);
   EXPECT_EQ(teste::textoDe(achar(achar(pagina, "dia-u1"), "rotulo-do-dia")), "Ontem");
   EXPECT_EQ(teste::textoDe(achar(achar(pagina, "dia-u2"), "rotulo-do-dia")), "Hoje");
@@ -376,8 +383,8 @@ TEST_F(Pagina, ABlankChatAsksForTheModeBeforeTheComposeBox) {
   perfil.name = "Local";
   perfil.baseUrl = "http://127.0.0.1:9/v1";
   perfil.model = "m";
-  estado->providers.push_back(perfil);
-  estado->notifyListeners();
+  provedoresEMotores(*estado).providers.push_back(perfil);
+  nucleo(*estado).notifyListeners();
   teste::girar(30ms);
   ASSERT_TRUE(visivel("modo-so-conversar"));
   EXPECT_FALSE(visivel("compositor"));

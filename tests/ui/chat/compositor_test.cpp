@@ -4,9 +4,16 @@
 #include <chrono>
 #include <memory>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -33,11 +40,11 @@ struct Compositor : teste::EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     teste::EstadoTeste::SetUp();
-    estado->providers.push_back(ProviderProfile("p1"));
-    conversa = gravarConversa("Conversa", AppState::nowMs());
-    base::rodar(db->upsertMessage(
-        Message("m1", conversa->id(), "user", {ContentPart::text("oi")}, AppState::nowMs(), AppState::nowMs())));
-    base::rodar(estado->openConversation(conversa->id()));
+    provedoresEMotores(*estado).providers.push_back(ProviderProfile("p1"));
+    conversa = gravarConversa("Conversa", NucleoDoEstado::nowMs());
+    base::rodar(db->upsertMessage(Message("m1", conversa->id(), "user", {ContentPart::text("oi")},
+                                          NucleoDoEstado::nowMs(), NucleoDoEstado::nowMs())));
+    base::rodar(operacoesDaBiblioteca(*estado).openConversation(conversa->id()));
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 700);
     pagina = ChatPage(*estado);
@@ -165,20 +172,20 @@ TEST_F(Compositor, TheSendButtonAndItsFaceFollowTheStateAndTheSetting) {
   comDuble();
   GtkWidget* enviar = achar(pagina, "compositor-enviar");
   base::rodar(store->setSendOnEnter(true));
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_STREQ(gtk_widget_get_tooltip_text(enviar), "Enviar (Enter)");
   base::rodar(store->setSendOnEnter(false));
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_STREQ(gtk_widget_get_tooltip_text(enviar), "Enviar");
   EXPECT_FALSE(visivel("compositor-parar"));
   EXPECT_TRUE(visivel("compositor-dica")) << "the hint shows on an empty field";
   EXPECT_EQ(teste::textoDe(achar(pagina, "compositor-dica")), "Peça qualquer coisa");
 
   // While an answer is written: a stop button, and send queues.
-  auto& s = estado->sessoes[conversa->id()];
+  auto& s = motorDeTurnos(*estado).sessoes[conversa->id()];
   s = std::make_unique<SessaoDeConversa>();
   s->gerando = true;
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_TRUE(visivel("compositor-parar"));
   EXPECT_STREQ(gtk_widget_get_tooltip_text(enviar), "Mandar para a fila");
   digitar("mais uma");
@@ -254,7 +261,7 @@ TEST_F(Compositor, TheTurnEngineRefusingGivesTheComposeBoxBack) {
   ProviderProfile casa("zerezi");
   casa.presetId = "zerezi";
   casa.ziVidu = true;
-  estado->providers = {casa};
+  provedoresEMotores(*estado).providers = {casa};
   digitar("pergunta importante");
   p->anexos() = {ContentPart::image("image/png", "/nao/existe.png")};
   base::rodar(p->_send(false));
@@ -276,7 +283,7 @@ TEST_F(Compositor, NothingToSendOrNobodyToAnswer) {
   ASSERT_EQ(envios.size(), 1u);
   EXPECT_EQ(envios[0].texto, "");
 
-  estado->providers.clear();
+  provedoresEMotores(*estado).providers.clear();
   digitar("olá");
   base::rodar(p->_send(false));
   EXPECT_EQ(envios.size(), 1u);
@@ -285,9 +292,9 @@ TEST_F(Compositor, NothingToSendOrNobodyToAnswer) {
 }
 
 TEST_F(Compositor, AttachmentsAndTheVisionWarning) {
-  estado->current->vision = false;
+  nucleo(*estado).current->vision = false;
   p->anexos() = {ContentPart::image("image/png", "/nao/existe.png"), ContentPart::image("image/png", "/outra.png")};
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_TRUE(visivel("compositor-anexos"));
   EXPECT_TRUE(visivel("aviso-modelo-sem-visao"));
   gtk_button_clicked(GTK_BUTTON(achar(pagina, "remover-anexo-0")));
@@ -337,14 +344,14 @@ TEST_F(Compositor, FocusAndCursorSurviveChangesOfTheState) {
   ASSERT_EQ(focado, campo());
 
   // An answer streams in the open conversation and the list changes around it.
-  auto& s = estado->sessoes[conversa->id()];
+  auto& s = motorDeTurnos(*estado).sessoes[conversa->id()];
   s = std::make_unique<SessaoDeConversa>();
   s->gerando = true;
   s->viva = std::make_unique<Message>("viva", conversa->id(), "assistant", std::vector<ContentPart>{}, 0, 0);
   s->viva->status = "streaming";
   for (int i = 0; i < 20; ++i) {
     s->viva->parts = {ContentPart::text(std::string(static_cast<std::size_t>(i + 1) * 30, 'z'))};
-    estado->notifyListeners();
+    nucleo(*estado).notifyListeners();
     teste::girar(5ms);
   }
   EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(janela)), campo());

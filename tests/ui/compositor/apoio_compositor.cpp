@@ -2,7 +2,13 @@
 
 #include <chrono>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/laco.hpp"
@@ -17,14 +23,14 @@ void PaginaComCompositor::SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr,
 
 void PaginaComCompositor::SetUp() {
   EstadoTeste::SetUp();
-  estado->providers.push_back(zerezi::ProviderProfile("p1"));
-  conversa = gravarConversa("Conversa", zerezi::AppState::nowMs());
+  provedoresEMotores(*estado).providers.push_back(zerezi::ProviderProfile("p1"));
+  conversa = gravarConversa("Conversa", zerezi::NucleoDoEstado::nowMs());
   base::rodar(db->upsertMessage(zerezi::Message("m1", conversa->id(), "user", {zerezi::ContentPart::text("oi")},
-                                                zerezi::AppState::nowMs(), zerezi::AppState::nowMs())));
+                                                zerezi::NucleoDoEstado::nowMs(), zerezi::NucleoDoEstado::nowMs())));
 }
 
 void PaginaComCompositor::abrirPagina(int largura) {
-  base::rodar(estado->openConversation(conversa->id()));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(conversa->id()));
   janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela), largura, 700);
   pagina = zerezi::ChatPage(*estado);

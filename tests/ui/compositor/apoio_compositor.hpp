@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "data/registros/conversation.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 namespace teste {

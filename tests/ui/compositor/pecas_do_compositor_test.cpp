@@ -4,11 +4,19 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/modelos_da_conversa.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/plano_da_conversa.hpp"
+#include "base/fluxo.hpp"
 #include "core/atalhos_compositor/comandos_salvos.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/compositor/apoio_compositor.hpp"
@@ -50,7 +58,7 @@ struct PecasDoCompositor : teste::PaginaComCompositor {
 } // namespace
 
 TEST_F(PecasDoCompositor, TheLevelChosenInTheSheetStaysWithItsConversationAndMarksTheButton) {
-  auto outra = gravarConversaComMensagem("Outra", AppState::nowMs() - 10);
+  auto outra = gravarConversaComMensagem("Outra", NucleoDoEstado::nowMs() - 10);
   abrirPagina();
   GtkWidget* controles = achar(pagina, "compositor-anexar");
   EXPECT_FALSE(temClasse(controles, "com-marcas")) << "nothing off its default yet";
@@ -58,7 +66,7 @@ TEST_F(PecasDoCompositor, TheLevelChosenInTheSheetStaysWithItsConversationAndMar
   clicar("compositor-anexar");
   clicar("controles-pensar");
   ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "controle-deslizante-de-esforco") != nullptr; }));
-  const auto niveis = estado->thinkingLevelsDe(&*estado->current);
+  const auto niveis = modelosDaConversa(*estado).thinkingLevelsDe(&*nucleo(*estado).current);
   const auto off = std::find(niveis.begin(), niveis.end(), "off");
   ASSERT_NE(off, niveis.end());
   gtk_range_set_value(GTK_RANGE(achar(janela, "controle-deslizante-de-esforco")), double(off - niveis.begin()));
@@ -88,7 +96,7 @@ TEST_F(PecasDoCompositor, TheLevelChosenInTheSheetStaysWithItsConversationAndMar
 }
 
 TEST_F(PecasDoCompositor, TheCompactFooterShowsTheMarksAndOnlyTheTypeIcon) {
-  base::rodar(estado->openConversation(conversa->id()));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(conversa->id()));
   CompositorDaConversa* c = CompositorDaConversa::criar(CamposDoCompositor{.app = *estado, .entrada = entrada, .anexos = anexos});
   janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela), 520, 300);
@@ -97,7 +105,7 @@ TEST_F(PecasDoCompositor, TheCompactFooterShowsTheMarksAndOnlyTheTypeIcon) {
   pagina = c->widget();
   teste::girar(60ms);
   ASSERT_LT(gtk_widget_get_allocated_width(achar(pagina, "compositor-rodape")), 620);
-  base::rodar(estado->setThinking("off"));
+  base::rodar(modosDaConversa(*estado).setThinking("off"));
   c->atualizar();
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("compositor-marca-raciocinio"); }));
   GtkWidget* tipo = achar(pagina, "pastilha-tipo-chat");
@@ -124,7 +132,8 @@ TEST_F(PecasDoCompositor, TheMcpSectionChoosesServersForThisConversationButNever
   ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "mcp-conversa-fs") != nullptr; }));
   EXPECT_EQ(achar(janela, "controles-do-compositor"), nullptr) << "the sheet closed first";
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(achar(janela, "mcp-conversa-fs")), TRUE);
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->mcpsAtivosDe(&*estado->current).size() == 1; }));
+  ASSERT_TRUE(
+      teste::esperarAte([&] { return motorDeTurnos(*estado).mcpsAtivosDe(&*nucleo(*estado).current).size() == 1; }));
   EXPECT_EQ(store->mcpsPorConversa()[conversa->id()], std::vector<std::string>{"fs"});
   ASSERT_TRUE(teste::esperarAte([&] {
     GtkWidget* p = achar(pagina, "pastilha-mcp");
@@ -142,10 +151,10 @@ TEST_F(PecasDoCompositor, TheMcpSectionChoosesServersForThisConversationButNever
   teste::girar(30ms);
 
   // A ZU conversation: no MCP section, no policy chip, the ZU pill.
-  Conversation zu = *estado->current;
+  Conversation zu = *nucleo(*estado).current;
   zu.zu = true;
   base::rodar(db->upsertConversation(zu));
-  base::rodar(estado->openConversation(zu.id()));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(zu.id()));
   ASSERT_TRUE(teste::esperarAte([&] { return achar(pagina, "pastilha-tipo-zu") != nullptr; }));
   EXPECT_EQ(achar(pagina, "chip-de-politica"), nullptr);
   EXPECT_EQ(achar(pagina, "pastilha-mcp"), nullptr);
@@ -224,12 +233,12 @@ TEST_F(PecasDoCompositor, TheTypePillFollowsTheConversation) {
   abrirPagina();
   const std::vector<std::pair<std::function<void()>, const char*>> passos = {
       {[] {}, "pastilha-tipo-chat"},
-      {[this] { base::rodar(estado->escolherCodar()); }, "pastilha-tipo-code"},
+      {[this] { base::rodar(modosDaConversa(*estado).escolherCodar()); }, "pastilha-tipo-code"},
       {[this] {
-         Conversation zu = *estado->current;
+         Conversation zu = *nucleo(*estado).current;
          zu.zu = true;
          base::rodar(db->upsertConversation(zu));
-         base::rodar(estado->openConversation(zu.id()));
+         base::rodar(operacoesDaBiblioteca(*estado).openConversation(zu.id()));
        },
        "pastilha-tipo-zu"},
   };
@@ -248,21 +257,21 @@ TEST_F(PecasDoCompositor, ThePlanSwitchAboveTheFieldTurnsThisConversationsPlanMo
   // Refused without an account: the switch stays off.
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(plano), TRUE);
   teste::girar(60ms);
-  EXPECT_FALSE(estado->modoPlanoEm(conversa->id()));
+  EXPECT_FALSE(planoDaConversa(*estado).modoPlanoEm(conversa->id()));
   EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano)));
 
   gtk_widget_destroy(janela);
   janela = nullptr;
   base::rodar(store->setContaLocal("eu@exemplo.com"));
-  conversa = gravarConversaComMensagem("Da conta", AppState::nowMs());
+  conversa = gravarConversaComMensagem("Da conta", NucleoDoEstado::nowMs());
   abrirPagina();
   plano = achar(pagina, "controle-de-plano");
   ASSERT_NE(plano, nullptr);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(plano), TRUE);
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->modoPlanoEm(conversa->id()); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return planoDaConversa(*estado).modoPlanoEm(conversa->id()); }));
   ASSERT_TRUE(teste::esperarAte([&] { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano)); }));
   // Turned off elsewhere: the switch follows.
-  base::rodar(estado->definirModoPlano(conversa->id(), false));
+  base::rodar(planoDaConversa(*estado).definirModoPlano(conversa->id(), false));
   ASSERT_TRUE(teste::esperarAte([&] { return !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano)); }));
-  EXPECT_FALSE(estado->modoPlanoEm(conversa->id())) << "following the state changes nothing back";
+  EXPECT_FALSE(planoDaConversa(*estado).modoPlanoEm(conversa->id())) << "following the state changes nothing back";
 }

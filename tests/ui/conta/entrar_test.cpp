@@ -12,7 +12,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/operacoes/apoio.hpp"
@@ -49,7 +52,7 @@ struct Entrar : teste::ComServico {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     ComServico::SetUp();
-    estado->enderecoDaConta = [this] { return servico.endereco(); };
+    sincronizacaoDaConta(*estado).enderecoDaConta = [this] { return servico.endereco(); };
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   }
   void TearDown() override {
@@ -114,7 +117,7 @@ TEST_F(Entrar, SignInSendsTheCleanAddressAndThePasswordAsTypedThenCloses) {
   const auto pedidos = pedidosA("/zu/auth/signin");
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(json::parse(pedidos[0].corpo), (json{{"email", "ana@x.com"}, {"password", " pw1"}}));
-  ASSERT_NE(estado->syncProvider(), nullptr);
+  ASSERT_NE(sincronizacaoDaConta(*estado).syncProvider(), nullptr);
 }
 
 TEST_F(Entrar, ThePasswordAndTheSessionKeyNeverReachTheSettingsFileOrTheLog) {
@@ -138,7 +141,8 @@ TEST_F(Entrar, ThePasswordAndTheSessionKeyNeverReachTheSettingsFileOrTheLog) {
   EXPECT_EQ(log.find("senha-muito-secreta"), std::string::npos);
   EXPECT_EQ(log.find("k-sessao-secreta"), std::string::npos);
   // The key is in the secret store, where it belongs.
-  EXPECT_EQ(base::rodar(estado->keyOf(estado->syncProvider()->id())), "k-sessao-secreta");
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).keyOf(sincronizacaoDaConta(*estado).syncProvider()->id())),
+            "k-sessao-secreta");
 }
 
 TEST_F(Entrar, RefusalsOfTheServiceShowTheirTextAndKeepWhatWasTyped) {
@@ -171,11 +175,11 @@ TEST_F(Entrar, RefusalsOfTheServiceShowTheirTextAndKeepWhatWasTyped) {
     EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(pagina, "conta-senha"))), std::string("abc"));
     EXPECT_FALSE(fechou.has_value());
   }
-  EXPECT_EQ(estado->syncProvider(), nullptr);
+  EXPECT_EQ(sincronizacaoDaConta(*estado).syncProvider(), nullptr);
 }
 
 TEST_F(Entrar, AnUnreachableServiceShowsTheNetworkTextWithItsReason) {
-  estado->enderecoDaConta = [] { return std::string("http://127.0.0.1:9"); };
+  sincronizacaoDaConta(*estado).enderecoDaConta = [] { return std::string("http://127.0.0.1:9"); };
   abrir(false);
   digitar("conta-email", "ana@x.com");
   digitar("conta-senha", "abc");
@@ -225,7 +229,8 @@ TEST_F(Entrar, TheFormRefusesBeforeSendingAndSwitchingModesClearsOnlyTheError) {
 TEST_F(Entrar, TheResetLinkIsConfirmedWhetherOrNotTheServiceAnswered) {
   for (bool alcancavel : {true, false}) {
     SCOPED_TRACE(alcancavel);
-    if (!alcancavel) estado->enderecoDaConta = [] { return std::string("http://127.0.0.1:9/v1"); };
+    if (!alcancavel)
+      sincronizacaoDaConta(*estado).enderecoDaConta = [] { return std::string("http://127.0.0.1:9/v1"); };
     servico.esquecerPedidos();
     abrir(false);
     digitar("conta-email", " ana@x.com ");

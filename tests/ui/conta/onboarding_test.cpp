@@ -9,7 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/transportes/registry.hpp"
 #include "tests/app/operacoes/apoio.hpp"
@@ -33,7 +37,7 @@ struct BoasVindas : teste::ComServico {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     ComServico::SetUp();
-    estado->enderecoDaConta = [this] { return servico.endereco(); };
+    sincronizacaoDaConta(*estado).enderecoDaConta = [this] { return servico.endereco(); };
     VarnoqueZeRav::definirEscalaDoSistema(1.0);
     app = std::make_unique<teste::AplicativoDeTeste>();
     OpcoesDaVista o;
@@ -73,8 +77,8 @@ TEST_F(BoasVindas, TheGuestStartOpensTheChatAndOnlyItStoresTheSkip) {
     SCOPED_TRACE(pular);
     if (pular) {
       // Back to a first start.
-      estado->providers.clear();
-      estado->notifyListeners();
+      provedoresEMotores(*estado).providers.clear();
+      nucleo(*estado).notifyListeners();
       ASSERT_EQ(paginaAtual(), "onboarding_page");
     }
     aceitarConvidado();
@@ -85,8 +89,8 @@ TEST_F(BoasVindas, TheGuestStartOpensTheChatAndOnlyItStoresTheSkip) {
     EXPECT_FALSE(gtk_widget_get_sensitive(botao));
     EXPECT_FALSE(gtk_widget_get_sensitive(achar(topo(), "onboarding-entrar")));
     ASSERT_TRUE(teste::esperarAte([&] { return noChat(); }));
-    ASSERT_FALSE(estado->providers.empty());
-    EXPECT_TRUE(estado->providers.front().guestAccess);
+    ASSERT_FALSE(provedoresEMotores(*estado).providers.empty());
+    EXPECT_TRUE(provedoresEMotores(*estado).providers.front().guestAccess);
     // The guest start goes on after the chat opened; the skip comes last.
     if (pular) {
       EXPECT_TRUE(teste::esperarAte([&] { return store->pulaBoasVindas(); }));
@@ -105,7 +109,7 @@ TEST_F(BoasVindas, AFailedGuestStartSaysSoAndGivesTheButtonsBack) {
                            "internet e tente de novo.");
   EXPECT_TRUE(gtk_widget_get_sensitive(achar(topo(), "onboarding-comecar")));
   EXPECT_EQ(paginaAtual(), "onboarding_page");
-  EXPECT_TRUE(estado->providers.empty());
+  EXPECT_TRUE(provedoresEMotores(*estado).providers.empty());
 }
 
 TEST_F(BoasVindas, AGuestStartPastItsTimeLimitSaysSoYetStillTakesEffect) {
@@ -121,9 +125,9 @@ TEST_F(BoasVindas, AGuestStartPastItsTimeLimitSaysSoYetStillTakesEffect) {
                            "no Linux, se o chaveiro do sistema "
                            "está disponível. Depois tente novamente.");
   EXPECT_TRUE(gtk_widget_get_sensitive(achar(topo(), "onboarding-comecar")));
-  EXPECT_TRUE(estado->providers.empty());
+  EXPECT_TRUE(provedoresEMotores(*estado).providers.empty());
   // The preparation goes on and, when it ends, the application is ready.
-  ASSERT_TRUE(teste::esperarAte([&] { return !estado->providers.empty(); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !provedoresEMotores(*estado).providers.empty(); }));
   ASSERT_TRUE(teste::esperarAte([&] { return noChat(); }));
   EXPECT_TRUE(teste::esperarAte([&] { return store->pulaBoasVindas(); }));
 }
@@ -141,7 +145,7 @@ TEST_F(BoasVindas, SigningInFromTheWelcomeOpensTheChatWithoutStoringTheSkip) {
   gtk_entry_set_text(GTK_ENTRY(achar(topo(), "conta-senha")), "abc");
   clicar(topo(), "conta-enviar");
   ASSERT_TRUE(teste::esperarAte([&] { return noChat(); }));
-  EXPECT_NE(estado->syncProvider(), nullptr);
+  EXPECT_NE(sincronizacaoDaConta(*estado).syncProvider(), nullptr);
   teste::girar(30ms);
   EXPECT_FALSE(store->pulaBoasVindas());
 }
@@ -168,10 +172,11 @@ TEST_F(BoasVindas, AnotherProvidersKeyGoesThroughThePickerAndTheEditorToTheChat)
   gtk_entry_set_text(GTK_ENTRY(chave), "sk-minha-chave");
   clicar(editor, "provedor-salvar");
   ASSERT_TRUE(teste::esperarAte([&] { return noChat(); }));
-  ASSERT_EQ(estado->providers.size(), 1u);
-  EXPECT_EQ(estado->providers[0].name, "Meu servidor");
-  EXPECT_EQ(base::rodar(estado->keyOf(estado->providers[0].id())), "sk-minha-chave");
-  EXPECT_EQ(store->activeProviderId(), estado->providers[0].id());
+  ASSERT_EQ(provedoresEMotores(*estado).providers.size(), 1u);
+  EXPECT_EQ(provedoresEMotores(*estado).providers[0].name, "Meu servidor");
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).keyOf(provedoresEMotores(*estado).providers[0].id())),
+            "sk-minha-chave");
+  EXPECT_EQ(store->activeProviderId(), provedoresEMotores(*estado).providers[0].id());
   EXPECT_FALSE(store->pulaBoasVindas());
 }
 
@@ -188,7 +193,7 @@ TEST_F(BoasVindas, GivingUpInThePickerOrTheEditorLeavesTheWelcomeAsItWas) {
   vista->navegador().desempilhar();
   teste::girar(20ms);
   EXPECT_EQ(paginaAtual(), "onboarding_page");
-  EXPECT_TRUE(estado->providers.empty());
+  EXPECT_TRUE(provedoresEMotores(*estado).providers.empty());
 }
 
 TEST_F(BoasVindas, TheVersionLineShowsOnlyAKnownVersion) {

@@ -7,8 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "rede/llm_exception.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "textos/idioma.hpp"
 
@@ -91,15 +94,15 @@ struct Convidado : teste::EstadoTeste {};
 
 TEST_F(Convidado, AGuestHasNoAccountProfileNoAccountAndNoneLoading) {
   EXPECT_TRUE(zerezi::ehConvidado(*estado));
-  estado->restaurandoConta = true;
+  sincronizacaoDaConta(*estado).restaurandoConta = true;
   EXPECT_FALSE(zerezi::ehConvidado(*estado));
-  estado->restaurandoConta = false;
+  sincronizacaoDaConta(*estado).restaurandoConta = false;
   zerezi::ProviderProfile p("conta");
   p.ziVidu = true;
-  estado->providers.push_back(p);
+  provedoresEMotores(*estado).providers.push_back(p);
   EXPECT_FALSE(zerezi::ehConvidado(*estado));
-  estado->providers.clear();
-  estado->conta = zerezi::ZuAccount{};
+  provedoresEMotores(*estado).providers.clear();
+  sincronizacaoDaConta(*estado).conta = zerezi::ZuAccount{};
   EXPECT_FALSE(zerezi::ehConvidado(*estado));
 }
 

@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "app/janela/abertura_de_urls.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "motor/canal.hpp"
 #include "plataforma/plugins.hpp"
@@ -73,7 +76,7 @@ struct TelaDaConta : EstadoTeste {
     casa.baseUrl = servico.endereco();
     casa.presetId = "zerezi";
     casa.ziVidu = true;
-    estado->providers.push_back(casa);
+    provedoresEMotores(*estado).providers.push_back(casa);
     base::rodar(store->writeKey(casa.id(), "chave-da-conta"));
   }
   GtkWidget* mostrar(GtkWidget* pagina) {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/fluxo.hpp"
 #include "sync/zi_vidu.hpp"
 #include "tests/ui/conta_extra/apoio.hpp"
 #include "textos/idioma.hpp"

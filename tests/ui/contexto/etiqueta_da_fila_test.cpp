@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
@@ -24,10 +29,10 @@ struct Etiqueta : teste::EstadoTeste {
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(janela), caixa);
-    conversa = Conversation(AppState::newId(), "", "", "m", "t", 1, 1);
-    base::rodar(estado->db.upsertConversation(conversa));
-    estado->current = conversa;
-    estado->_drenando.insert(conversa.id()); // busy: the queue waits
+    conversa = Conversation(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
+    base::rodar(nucleo(*estado).db.upsertConversation(conversa));
+    nucleo(*estado).current = conversa;
+    motorDeTurnos(*estado)._drenando.insert(conversa.id()); // busy: the queue waits
   }
   void TearDown() override {
     gtk_widget_destroy(janela);
@@ -36,7 +41,7 @@ struct Etiqueta : teste::EstadoTeste {
   }
   // The label of the queue's prompt `i`, shown `largura` pixels wide.
   GtkWidget* mostrar(std::size_t i, bool compacto, int largura) {
-    GtkWidget* e = EtiquetaDaFila(*estado, estado->filaDe(conversa.id())[i], compacto);
+    GtkWidget* e = EtiquetaDaFila(*estado, filasDoEstado(*estado).filaDe(conversa.id())[i], compacto);
     gtk_box_pack_start(GTK_BOX(caixa), e, FALSE, FALSE, 0);
     gtk_widget_set_size_request(caixa, largura, -1);
     gtk_window_resize(GTK_WINDOW(janela), largura, 100);
@@ -56,12 +61,13 @@ struct Etiqueta : teste::EstadoTeste {
 };
 
 TEST_F(Etiqueta, ThePositionTextShowsOnlyOnAWideFullLabel) {
-  for (const char* t : {"um", "dois", "tres"}) base::rodar(estado->_enfileirar(conversa, t, {}));
+  for (const char* t : {"um", "dois", "tres"}) base::rodar(filasDoEstado(*estado)._enfileirar(conversa, t, {}));
   GtkWidget* terceira = mostrar(2, false, 600);
   EXPECT_EQ(teste::textoDe(achar(terceira, "lugar-na-fila")), "3");
   ASSERT_TRUE(teste::esperarAte([&] { return posicaoVisivel(terceira); }));
   EXPECT_EQ(teste::textoDe(achar(terceira, "posicao-na-fila")), "Na fila · 3");
-  EXPECT_STREQ(gtk_widget_get_name(terceira), ("linha-fila-" + estado->filaDe(conversa.id())[2].id()).c_str());
+  EXPECT_STREQ(gtk_widget_get_name(terceira),
+               ("linha-fila-" + filasDoEstado(*estado).filaDe(conversa.id())[2].id()).c_str());
   gtk_widget_destroy(terceira);
 
   GtkWidget* primeira = mostrar(0, false, 600);
@@ -79,10 +85,10 @@ TEST_F(Etiqueta, ThePositionTextShowsOnlyOnAWideFullLabel) {
 }
 
 TEST_F(Etiqueta, APromptWithOnlyAttachmentsTheRunNowButtonAndTheMenu) {
-  base::rodar(estado->_enfileirar(conversa, "", {ContentPart::image("image/png", "/tmp/foto.png")}));
+  base::rodar(filasDoEstado(*estado)._enfileirar(conversa, "", {ContentPart::image("image/png", "/tmp/foto.png")}));
   GtkWidget* e = mostrar(0, false, 600);
   EXPECT_EQ(teste::textoDe(achar(e, "texto-na-fila")), "Mensagem com anexos");
-  const std::string id = estado->filaDe(conversa.id())[0].id();
+  const std::string id = filasDoEstado(*estado).filaDe(conversa.id())[0].id();
   GtkWidget* orientar = achar(e, "orientar-" + id);
   ASSERT_TRUE(orientar);
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(orientar)), "Orientar");
@@ -96,7 +102,7 @@ TEST_F(Etiqueta, APromptWithOnlyAttachmentsTheRunNowButtonAndTheMenu) {
     EXPECT_TRUE(achar(menu, nome)) << nome;
   // Pausing from the menu; the next menu offers to resume.
   gtk_button_clicked(GTK_BUTTON(achar(menu, "fila-desativar")));
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->filaParadaDe(conversa.id()) == "desativada"; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return filasDoEstado(*estado).filaParadaDe(conversa.id()) == "desativada"; }));
   teste::girar(30ms);
   gtk_button_clicked(GTK_BUTTON(opcoes));
   menu = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(opcoes), "zerezi-menu"));

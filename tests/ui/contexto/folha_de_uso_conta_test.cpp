@@ -5,7 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "tests/app/operacoes/apoio.hpp"
@@ -82,7 +86,7 @@ TEST_F(FolhaDaConta, ARefusedKeyIsNotAskedAgainOnTheNextOpening) {
 TEST_F(FolhaDaConta, AnOwnKeyAsksNothingOfTheService) {
   entrarNaConta();
   ProviderProfile proprio("proprio");
-  estado->providers.insert(estado->providers.begin(), proprio);
+  provedoresEMotores(*estado).providers.insert(provedoresEMotores(*estado).providers.begin(), proprio);
   base::rodar(store->setActiveProvider("proprio"));
   GtkWidget* f = abrir();
   EXPECT_TRUE(achar(f, "limites-via-api"));
@@ -93,9 +97,9 @@ TEST_F(FolhaDaConta, AnOwnKeyAsksNothingOfTheService) {
 
 TEST_F(FolhaDaConta, ABurstOfChangesGivesOneRepaintThatFollowsTheConversation) {
   ProviderProfile proprio("proprio");
-  estado->providers = {proprio};
-  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
-  estado->current = c;
+  provedoresEMotores(*estado).providers = {proprio};
+  Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
+  nucleo(*estado).current = c;
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* f = FolhaDeUso(*estado, EntradasDaFolhaDeUso{}, {});
   gtk_container_add(GTK_CONTAINER(janela), f);
@@ -111,8 +115,9 @@ TEST_F(FolhaDaConta, ABurstOfChangesGivesOneRepaintThatFollowsTheConversation) {
   ASSERT_TRUE(primeiro);
   contar(primeiro);
   const std::string antes = teste::textoDe(achar(achar(f, "contexto-mensagens"), "valor"));
-  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(4000, 'a'))}, 2, 2)};
-  for (int i = 0; i < 20; ++i) estado->notifyListeners();
+  nucleo(*estado).messages = {
+      Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text(std::string(4000, 'a'))}, 2, 2)};
+  for (int i = 0; i < 20; ++i) nucleo(*estado).notifyListeners();
   EXPECT_EQ(repinturas, 0) << "nothing before the 180 ms";
   teste::girar(400ms);
   EXPECT_EQ(repinturas, 1);

@@ -5,10 +5,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/ouvivel.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -37,11 +43,11 @@ struct Folha : teste::EstadoTeste {
   void casa(bool admin = false) {
     ProviderProfile p("casa");
     p.builtin = true;
-    estado->providers = {p};
+    provedoresEMotores(*estado).providers = {p};
     if (admin) {
       ZuAccount conta;
       conta.role = "admin";
-      estado->conta = conta;
+      sincronizacaoDaConta(*estado).conta = conta;
     }
   }
   std::vector<GtkWidget*> criados;
@@ -49,7 +55,7 @@ struct Folha : teste::EstadoTeste {
 
 TEST_F(Folha, AProviderOfTheUsersOwnKeyLeavesUsageToTheProvider) {
   ProviderProfile p("proprio");
-  estado->providers = {p};
+  provedoresEMotores(*estado).providers = {p};
   GtkWidget* f = guardar(FolhaDeUso(*estado, EntradasDaFolhaDeUso{}, {}));
   EXPECT_EQ(teste::textoDe(achar(f, "titulo-dos-limites")), "Uso e limites · Via API");
   GtkWidget* bloco = achar(f, "limites-via-api");
@@ -65,7 +71,7 @@ TEST_F(Folha, AProviderOfTheUsersOwnKeyLeavesUsageToTheProvider) {
 
 TEST_F(Folha, WithoutAnOpenConversationTheMetersNumbersAreShown) {
   casa();
-  estado->current.reset();
+  nucleo(*estado).current.reset();
   GtkWidget* f = guardar(FolhaDeUso(
       *estado, EntradasDaFolhaDeUso{.reserva = UsoContexto{.fracao = 1, .janela = 1000, .total = 1500}}, {}));
   EXPECT_EQ(teste::textoDe(achar(f, "contexto-cabecalho")), "1,5k / 1000 (100%)");
@@ -117,16 +123,17 @@ TEST_F(Folha, ThePlansRowsWithTheirResetAndTheCredits) {
 
 TEST_F(Folha, ALiveAnswerOfTheMeasuredConversationIsCountedOnce) {
   ProviderProfile p("proprio");
-  estado->providers = {p};
-  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
-  estado->current = c;
-  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(34, 'a'))}, 2, 2)};
-  auto& sessao = estado->_sessaoDe(c.id());
-  sessao.viva = std::make_unique<Message>(AppState::newId(), c.id(), "assistant",
+  provedoresEMotores(*estado).providers = {p};
+  Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
+  nucleo(*estado).current = c;
+  nucleo(*estado).messages = {
+      Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text(std::string(34, 'a'))}, 2, 2)};
+  auto& sessao = motorDeTurnos(*estado)._sessaoDe(c.id());
+  sessao.viva = std::make_unique<Message>(NucleoDoEstado::newId(), c.id(), "assistant",
                                           std::vector<ContentPart>{ContentPart::text(std::string(34, 'b'))}, 3, 3);
   GtkWidget* f = guardar(FolhaDeUso(*estado, EntradasDaFolhaDeUso{}, {}));
   EXPECT_EQ(valorDe(f, "contexto-mensagens"), "20");
-  estado->messages.push_back(*sessao.viva);
+  nucleo(*estado).messages.push_back(*sessao.viva);
   GtkWidget* g = guardar(FolhaDeUso(*estado, EntradasDaFolhaDeUso{}, {}));
   EXPECT_EQ(valorDe(g, "contexto-mensagens"), "20");
 }
@@ -140,12 +147,12 @@ struct Medidor : teste::EstadoTeste {
 };
 
 TEST_F(Medidor, TheFaceFollowsTheProviderTheWindowAndTheConversation) {
-  Conversation c(AppState::newId(), "", "", "zerezi-1", "t", 1, 1);
-  estado->current = c;
+  Conversation c(NucleoDoEstado::newId(), "", "", "zerezi-1", "t", 1, 1);
+  nucleo(*estado).current = c;
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* medidor = MedidorDaConversa(*estado, [this]() -> std::optional<std::string> {
-    if (!estado->current) return std::nullopt;
-    return estado->current->id();
+    if (!nucleo(*estado).current) return std::nullopt;
+    return nucleo(*estado).current->id();
   });
   gtk_container_add(GTK_CONTAINER(janela), medidor);
   gtk_widget_show_all(janela);
@@ -153,8 +160,8 @@ TEST_F(Medidor, TheFaceFollowsTheProviderTheWindowAndTheConversation) {
   EXPECT_FALSE(gtk_widget_get_visible(medidor)) << "no provider, no meter";
 
   ProviderProfile proprio("proprio");
-  estado->providers = {proprio};
-  estado->notifyListeners();
+  provedoresEMotores(*estado).providers = {proprio};
+  nucleo(*estado).notifyListeners();
   ASSERT_TRUE(teste::esperarAte([&] { return face() == "API"; }));
   EXPECT_TRUE(gtk_widget_get_visible(medidor));
   EXPECT_STREQ(gtk_widget_get_tooltip_text(medidor), "Uso do contexto");
@@ -162,25 +169,25 @@ TEST_F(Medidor, TheFaceFollowsTheProviderTheWindowAndTheConversation) {
   ProviderProfile casa("casa");
   casa.builtin = true;
   casa.model = "zerezi-1";
-  estado->providers = {casa};
-  estado->notifyListeners();
+  provedoresEMotores(*estado).providers = {casa};
+  nucleo(*estado).notifyListeners();
   ASSERT_TRUE(teste::esperarAte([&] { return face() == "—"; })) << face();
 
   // A known window: the share of it, which follows the conversation.
   casa.modelInfo = nlohmann::ordered_json{{"zerezi-1", {{"context_window", 100000}}}};
-  estado->providers = {casa};
+  provedoresEMotores(*estado).providers = {casa};
   auto cheio = [&] {
     return gtk_style_context_has_class(gtk_widget_get_style_context(achar(medidor, "medidor-rotulo")), "medidor-cheio");
   };
   // 170000 / 3.4 = 50000 tokens, half the window; the system text's couple of
   // hundred tokens do not move the rounding.
-  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(170000, 'a'))}, 2, 2)};
-  estado->notifyListeners();
+  nucleo(*estado).messages = {Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text(std::string(170000, 'a'))}, 2, 2)};
+  nucleo(*estado).notifyListeners();
   EXPECT_TRUE(teste::esperarAte([&] { return face() == "50%"; })) << face();
   EXPECT_FALSE(cheio());
   // 800000 / 3.4 is past the whole window: full, and no more than that.
-  estado->messages = {Message(AppState::newId(), c.id(), "user", {ContentPart::text(std::string(800000, 'a'))}, 3, 3)};
-  estado->notifyListeners();
+  nucleo(*estado).messages = {Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text(std::string(800000, 'a'))}, 3, 3)};
+  nucleo(*estado).notifyListeners();
   EXPECT_TRUE(teste::esperarAte([&] { return face() == "100%"; })) << face();
   EXPECT_TRUE(cheio());
   gtk_widget_destroy(janela);

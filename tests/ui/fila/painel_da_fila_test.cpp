@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
@@ -37,16 +43,16 @@ struct Painel : teste::EstadoTeste {
   }
 
   Conversation abrir() {
-    Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
-    base::rodar(estado->db.upsertConversation(c));
-    estado->current = c;
-    estado->_drenando.insert(c.id()); // busy: the queue waits
+    Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
+    base::rodar(nucleo(*estado).db.upsertConversation(c));
+    nucleo(*estado).current = c;
+    motorDeTurnos(*estado)._drenando.insert(c.id()); // busy: the queue waits
     return c;
   }
   GtkWidget* montar(int largura) {
     painel = PainelDaFilaDaConversa(*estado, [this]() -> std::optional<std::string> {
-      if (!estado->current) return std::nullopt;
-      return estado->current->id();
+      if (!nucleo(*estado).current) return std::nullopt;
+      return nucleo(*estado).current->id();
     });
     gtk_box_pack_start(GTK_BOX(caixa), painel, FALSE, FALSE, 0);
     gtk_widget_set_size_request(caixa, largura, -1);
@@ -80,19 +86,19 @@ TEST_F(Painel, NothingIsDrawnForAnEmptyQueueOrWithoutAConversation) {
   montar(800);
   EXPECT_FALSE(gtk_widget_is_visible(painel));
   const auto c = abrir();
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_FALSE(gtk_widget_is_visible(painel));
-  base::rodar(estado->_enfileirar(c, "um", {}));
+  base::rodar(filasDoEstado(*estado)._enfileirar(c, "um", {}));
   EXPECT_TRUE(gtk_widget_is_visible(painel));
-  estado->current.reset();
-  estado->notifyListeners();
+  nucleo(*estado).current.reset();
+  nucleo(*estado).notifyListeners();
   EXPECT_FALSE(gtk_widget_is_visible(painel));
 }
 
 TEST_F(Painel, APausedQueueSaysSoAndContinues) {
   const auto c = abrir();
-  for (const char* t : {"um", "dois", "três"}) base::rodar(estado->_enfileirar(c, t, {}));
-  base::rodar(estado->desativarFilaEm(c.id()));
+  for (const char* t : {"um", "dois", "três"}) base::rodar(filasDoEstado(*estado)._enfileirar(c, t, {}));
+  base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
   montar(800);
   EXPECT_EQ(teste::textoDe(achar(painel, "fila-titulo")), "3/15 na fila · Em pausa");
   EXPECT_EQ(teste::textoDe(achar(painel, "fila-previsao")), "Estimativa indisponível");
@@ -101,18 +107,19 @@ TEST_F(Painel, APausedQueueSaysSoAndContinues) {
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(alternar)), "Continuar");
   EXPECT_TRUE(achar(painel, "fila-icone-pausa"));
   gtk_button_clicked(GTK_BUTTON(alternar));
-  ASSERT_TRUE(teste::esperarAte([&] { return !estado->filaParadaDe(c.id()); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !filasDoEstado(*estado).filaParadaDe(c.id()); }));
   teste::girar(20ms);
   EXPECT_EQ(teste::textoDe(achar(painel, "fila-titulo")), "3/15 na fila");
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(painel, "fila-alternar"))), "Pausar fila");
   // Rows in queue order, each keyed by its message.
-  for (const auto& m : estado->filaDe(c.id())) EXPECT_TRUE(achar(painel, "reordenar-" + m.id())) << m.text();
+  for (const auto& m : filasDoEstado(*estado).filaDe(c.id()))
+    EXPECT_TRUE(achar(painel, "reordenar-" + m.id())) << m.text();
 }
 
 TEST_F(Painel, TheQueueAndEachPromptShowTheirEstimate) {
   const auto c = abrir();
-  base::rodar(estado->_enfileirar(c, "um", {}));
-  base::rodar(estado->_enfileirar(c, "dois", {}));
+  base::rodar(filasDoEstado(*estado)._enfileirar(c, "um", {}));
+  base::rodar(filasDoEstado(*estado)._enfileirar(c, "dois", {}));
   std::string historico = "[";
   for (int i = 0; i < 3; ++i)
     historico += std::string(i ? "," : "") +
@@ -120,7 +127,7 @@ TEST_F(Painel, TheQueueAndEachPromptShowTheirEstimate) {
   base::rodar(store->salvarHistoricoFilaPrompts(historico + "]"));
   montar(800);
   EXPECT_EQ(teste::textoDe(achar(painel, "fila-previsao")).rfind("Estimativa: ≈ 2 min · termina ~", 0), 0u);
-  const auto& fila = estado->filaDe(c.id());
+  const auto& fila = filasDoEstado(*estado).filaDe(c.id());
   GtkWidget* primeira = achar(painel, "reordenar-" + fila[0].id());
   ASSERT_TRUE(primeira);
   EXPECT_EQ(teste::textoDe(achar(primeira, "previsao-na-fila")).rfind("Estimativa: ≈ 1 min", 0), 0u);
@@ -129,20 +136,20 @@ TEST_F(Painel, TheQueueAndEachPromptShowTheirEstimate) {
 
 TEST_F(Painel, TheStopOnErrorChipFollowsTheQueue) {
   const auto c = abrir();
-  base::rodar(estado->_enfileirar(c, "um", {}));
+  base::rodar(filasDoEstado(*estado)._enfileirar(c, "um", {}));
   montar(800);
   GtkWidget* chip = achar(painel, "fila-parar-em-erro");
   ASSERT_TRUE(chip);
   EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(chip)));
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(chip), TRUE);
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->pararFilaEmErro(c.id()); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return filasDoEstado(*estado).pararFilaEmErro(c.id()); }));
   teste::girar(20ms);
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(achar(painel, "fila-parar-em-erro"))));
 }
 
 TEST_F(Painel, ANarrowPanelShowsOnlyItsHeaderAndOpensTheSheet) {
   const auto c = abrir();
-  for (int i = 0; i < 10; ++i) base::rodar(estado->_enfileirar(c, "p" + std::to_string(i), {}));
+  for (int i = 0; i < 10; ++i) base::rodar(filasDoEstado(*estado)._enfileirar(c, "p" + std::to_string(i), {}));
   montar(599);
   EXPECT_TRUE(visivel("fila-cabecalho"));
   EXPECT_FALSE(visivel("lista-da-fila"));
@@ -158,14 +165,14 @@ TEST_F(Painel, ANarrowPanelShowsOnlyItsHeaderAndOpensTheSheet) {
   EXPECT_EQ(altura, 380);
   EXPECT_EQ(teste::textoDe(achar(folha, "fila-previsao-na-folha")), "Estimativa indisponível");
   // The sheet follows the queue while it is open.
-  base::rodar(estado->desativarFilaEm(c.id()));
+  base::rodar(filasDoEstado(*estado).desativarFilaEm(c.id()));
   teste::girar(20ms);
   EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(folha, "fila-alternar"))), "Continuar");
 }
 
 TEST_F(Painel, AtSixHundredPixelsTheListIsInlineAndTheHeaderDoesNotReact) {
   const auto c = abrir();
-  for (int i = 0; i < 10; ++i) base::rodar(estado->_enfileirar(c, "p" + std::to_string(i), {}));
+  for (int i = 0; i < 10; ++i) base::rodar(filasDoEstado(*estado)._enfileirar(c, "p" + std::to_string(i), {}));
   montar(600);
   EXPECT_TRUE(visivel("lista-da-fila"));
   EXPECT_FALSE(visivel("fila-abrir-folha"));
@@ -181,7 +188,7 @@ TEST_F(Painel, APanelThatAppearsWithItsFirstPromptShowsTheListInline) {
   const auto c = abrir();
   montar(1000);
   EXPECT_FALSE(gtk_widget_get_visible(painel));
-  base::rodar(estado->_enfileirar(c, "um", {}));
+  base::rodar(filasDoEstado(*estado)._enfileirar(c, "um", {}));
   teste::girar(60ms);
   EXPECT_TRUE(visivel("lista-da-fila"));
   EXPECT_TRUE(visivel("fila-alternar"));
@@ -190,9 +197,9 @@ TEST_F(Painel, APanelThatAppearsWithItsFirstPromptShowsTheListInline) {
 
 TEST_F(Painel, APromptIsCancelledAfterAYesEditedFromItsMenuAndRunNow) {
   const auto c = abrir();
-  for (const char* t : {"um", "dois", "tres"}) base::rodar(estado->_enfileirar(c, t, {}));
+  for (const char* t : {"um", "dois", "tres"}) base::rodar(filasDoEstado(*estado)._enfileirar(c, t, {}));
   montar(1000);
-  auto id = [&](std::size_t i) { return estado->filaDe(c.id())[i].id(); };
+  auto id = [&](std::size_t i) { return filasDoEstado(*estado).filaDe(c.id())[i].id(); };
   auto linha = [&](std::size_t i) { return achar(painel, "reordenar-" + id(i)); };
   auto responder = [](const char* dialogo, int resposta) {
     GtkWidget* d = nullptr;
@@ -204,11 +211,11 @@ TEST_F(Painel, APromptIsCancelledAfterAYesEditedFromItsMenuAndRunNow) {
   // "Voltar" keeps it; a yes takes it away.
   gtk_button_clicked(GTK_BUTTON(achar(linha(1), "fila-cancelar")));
   responder("confirmar-cancelar-da-fila", GTK_RESPONSE_CANCEL);
-  EXPECT_EQ(estado->filaDe(c.id()).size(), 3u);
+  EXPECT_EQ(filasDoEstado(*estado).filaDe(c.id()).size(), 3u);
   gtk_button_clicked(GTK_BUTTON(achar(linha(1), "fila-cancelar")));
   responder("confirmar-cancelar-da-fila", GTK_RESPONSE_ACCEPT);
-  ASSERT_EQ(estado->filaDe(c.id()).size(), 2u);
-  EXPECT_EQ(estado->filaDe(c.id())[1].text(), "tres");
+  ASSERT_EQ(filasDoEstado(*estado).filaDe(c.id()).size(), 2u);
+  EXPECT_EQ(filasDoEstado(*estado).filaDe(c.id())[1].text(), "tres");
 
   // Edited through the menu's dialog.
   GtkWidget* opcoes = achar(linha(1), "fila-opcoes");
@@ -222,16 +229,16 @@ TEST_F(Painel, APromptIsCancelledAfterAYesEditedFromItsMenuAndRunNow) {
   ASSERT_TRUE(campo);
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo)), "tres, reescrita", -1);
   responder("editar-da-fila", GTK_RESPONSE_ACCEPT);
-  EXPECT_EQ(estado->filaDe(c.id())[1].text(), "tres, reescrita");
+  EXPECT_EQ(filasDoEstado(*estado).filaDe(c.id())[1].text(), "tres, reescrita");
 
   // Run now: first in line (the conversation here stays busy).
   gtk_button_clicked(GTK_BUTTON(achar(linha(1), "orientar-" + id(1))));
-  EXPECT_TRUE(teste::esperarAte([&] { return estado->filaDe(c.id())[0].text() == "tres, reescrita"; }));
+  EXPECT_TRUE(teste::esperarAte([&] { return filasDoEstado(*estado).filaDe(c.id())[0].text() == "tres, reescrita"; }));
 }
 
 TEST_F(Painel, BesideTheChatPageThePanelKeepsToThePageBody) {
   const auto c = abrir();
-  base::rodar(estado->_enfileirar(c, "um", {}));
+  base::rodar(filasDoEstado(*estado)._enfileirar(c, "um", {}));
   montar(1200);
   GtkWidget* caixa = achar(painel, "caixa-da-fila");
   ASSERT_TRUE(caixa);
@@ -244,9 +251,9 @@ TEST_F(Painel, BesideTheChatPageThePanelKeepsToThePageBody) {
 struct Faixa : Painel {};
 
 TEST_F(Faixa, ACodeChatWithoutAProjectWaitsForItsPlace) {
-  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+  Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
   c.codigo = true;
-  estado->current = c;
+  nucleo(*estado).current = c;
   GtkWidget* chips = ChipsDeContexto(*estado);
   gtk_box_pack_start(GTK_BOX(caixa), chips, FALSE, FALSE, 0);
   gtk_widget_show_all(janela);
@@ -259,18 +266,18 @@ TEST_F(Faixa, ACodeChatWithoutAProjectWaitsForItsPlace) {
   EXPECT_FALSE(achar(chips, "pastilha-lugar"));
 
   c.projeto = "app";
-  estado->current = c;
-  estado->notifyListeners();
+  nucleo(*estado).current = c;
+  nucleo(*estado).notifyListeners();
   EXPECT_FALSE(GTK_IS_BUTTON(achar(chips, "pastilha-etapa")));
   EXPECT_EQ(teste::textoDe(achar(achar(chips, "pastilha-lugar"), "pastilha-rotulo")), "app · Neste aparelho");
   EXPECT_EQ(teste::textoDe(achar(achar(chips, "pastilha-etapa"), "pastilha-rotulo")), "Pronto");
 }
 
 TEST_F(Faixa, TheStripOfAMosaicConversationReadsItsStoredMessages) {
-  Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+  Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
   c.codigo = true;
-  base::rodar(estado->db.upsertConversation(c));
-  estado->conversations = {c};
+  base::rodar(nucleo(*estado).db.upsertConversation(c));
+  listaDeConversas(*estado).conversations = {c};
   GtkWidget* faixa = FaixaDoPainel(*estado, c.id());
   gtk_box_pack_start(GTK_BOX(caixa), faixa, FALSE, FALSE, 0);
   gtk_widget_show_all(janela);
@@ -279,7 +286,8 @@ TEST_F(Faixa, TheStripOfAMosaicConversationReadsItsStoredMessages) {
   EXPECT_TRUE(achar(faixa, "rotulo-zerezi"));
   gtk_widget_destroy(faixa);
   // Once it has a message it no longer waits, and says it has no project.
-  base::rodar(estado->db.upsertMessage(Message(AppState::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)));
+  base::rodar(nucleo(*estado).db.upsertMessage(
+      Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("oi")}, 2, 2)));
   faixa = FaixaDoPainel(*estado, c.id());
   gtk_box_pack_start(GTK_BOX(caixa), faixa, FALSE, FALSE, 0);
   gtk_widget_show_all(janela);

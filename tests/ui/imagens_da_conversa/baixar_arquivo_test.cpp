@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "app/midias/arquivos_da_midia.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"

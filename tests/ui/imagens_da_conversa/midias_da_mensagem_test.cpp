@@ -3,7 +3,10 @@
 
 #include <fstream>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -283,10 +286,10 @@ TEST_F(MidiasDaMensagem, RotaDaContaCarregaDeNovoQuandoAContaMuda) {
   ASSERT_TRUE(teste::esperarAte([&] { return GTK_IS_IMAGE(filho(w)); }));
   g_object_set_data(G_OBJECT(filho(w)), "da-conta-anterior", GINT_TO_POINTER(1));
   auto novo = [&] { return GTK_IS_IMAGE(filho(w)) && !g_object_get_data(G_OBJECT(filho(w)), "da-conta-anterior"); };
-  estado->notifyListeners(); // same account: nothing happens
+  nucleo(*estado).notifyListeners(); // same account: nothing happens
   EXPECT_FALSE(novo());
   base::rodar(store->setContaLocal("outra@conta"));
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_TRUE(teste::esperarAte(novo));
 }
 

@@ -6,7 +6,12 @@
 
 #include <fstream>
 
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -188,7 +193,7 @@ TEST_F(Visualizador, TrocaDeContaDeixaSoOBotaoDeFechar) {
   p.fontes = {png("a.png", 40, 30), png("b.png", 40, 30)};
   abrir(std::move(p));
   base::rodar(store->setContaLocal("outra@conta"));
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_TRUE(visualizadorEncerrado(janela));
   for (const char* nome : {"baixar-imagem-lightbox", "imagem-proxima", "copiar-imagem-lightbox", "contador-lightbox"})
     EXPECT_EQ(teste::achar(janela, nome), nullptr) << nome;

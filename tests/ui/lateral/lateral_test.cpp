@@ -5,8 +5,12 @@
 
 #include <chrono>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
@@ -29,7 +33,7 @@ struct Lateral : teste::EstadoTeste {
   void SetUp() override {
     teste::EstadoTeste::SetUp();
     Projetos::instance().recentes.clear();
-    estado->agrupamento = Agrupamento::projeto;
+    listaDeConversas(*estado).agrupamento = Agrupamento::projeto;
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 300, 700);
     ganchosAntes = GanchosDaLateral::instance();
@@ -71,7 +75,7 @@ struct Lateral : teste::EstadoTeste {
 
   GtkWidget* janela = nullptr;
   GanchosDaLateral ganchosAntes;
-  std::int64_t t0 = AppState::nowMs() - 3'600'000;
+  std::int64_t t0 = NucleoDoEstado::nowMs() - 3'600'000;
 };
 
 TEST_F(Lateral, TheFixedPanelHidesOnlyWhenAskedAndTheDrawerShowsTheAccount) {
@@ -122,12 +126,12 @@ TEST_F(Lateral, AnEmptyListSaysSoAndTheVersionLineNeedsARealVersion) {
   ASSERT_TRUE(visivel("lateral-vazia"));
   EXPECT_EQ(teste::textoDe(w("lateral-vazia")), "Nenhuma conversa ainda.");
   EXPECT_FALSE(visivel("rolagem_da_lista"));
-  estado->sincronizando = true;
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).sincronizando = true;
+  nucleo(*estado).notifyListeners();
   EXPECT_EQ(teste::textoDe(w("lateral-vazia")), "buscando suas conversas...");
   EXPECT_TRUE(visivel("linha-do-historico"));
-  estado->sincronizando = false;
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).sincronizando = false;
+  nucleo(*estado).notifyListeners();
 }
 
 TEST_F(Lateral, RowsCarryTheirKeysAndAFolderGrowsByItsMoreButton) {
@@ -136,7 +140,7 @@ TEST_F(Lateral, RowsCarryTheirKeysAndAFolderGrowsByItsMoreButton) {
   base::rodar(db->upsertConversation(fixa));
   for (int i = 0; i < 25; ++i) conversa("p" + std::to_string(i), t0 + i, "Grande");
   auto solta = conversa("solta", t0 + 50);
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   BarraLateral* b = montar();
   auto l = linhas(b);
   ASSERT_GE(l.size(), 6u);
@@ -157,7 +161,7 @@ TEST_F(Lateral, RowsCarryTheirKeysAndAFolderGrowsByItsMoreButton) {
   // A tap on a header collapses its group, and the choice is stored.
   ativar(b, "grupo:p:Grande");
   ASSERT_TRUE(teste::esperarAte([&] { return linhas(b).size() < l.size(); }));
-  EXPECT_TRUE(estado->grupoRecolhido("p:Grande"));
+  EXPECT_TRUE(listaDeConversas(*estado).grupoRecolhido("p:Grande"));
   GtkWidget* cab = teste::achar(b->lista(), "grupo:p:Grande");
   EXPECT_NE(teste::achar(cab, "chevron"), nullptr);
   EXPECT_EQ(teste::textoDe(teste::achar(cab, "quantidade-do-grupo")), "25");
@@ -165,7 +169,7 @@ TEST_F(Lateral, RowsCarryTheirKeysAndAFolderGrowsByItsMoreButton) {
 
 TEST_F(Lateral, AFolderHeadersButtonsTakeClicksOnlyUnderThePointer) {
   conversa("um", t0, "Trabalho");
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   std::string pedida;
   GanchosDaLateral::instance().menuDaPasta = [&](GtkWidget*, const std::string& pasta, GanchosDaLateral::Ponto) {
     pedida = pasta;
@@ -202,34 +206,39 @@ TEST_F(Lateral, TabsFilterTheListAndClosingTheSidebarDropsTheFilter) {
   base::rodar(store->setEstiloLista("abas"));
   conversa("local", t0 + 2, "Casa");
   conversa("solta", t0 + 1);
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   BarraLateral* b = montar();
   ASSERT_TRUE(visivel("abas-da-lista"));
   EXPECT_FALSE(visivel("acoes-da-aba")) << "the Chats tab has no project actions";
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->filtroPedido && estado->filtroPedido->incluirChatSolto; }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return listaDeConversas(*estado).filtroPedido && listaDeConversas(*estado).filtroPedido->incluirChatSolto;
+  }));
 
   gtk_button_clicked(GTK_BUTTON(w("aba-1")));
   ASSERT_TRUE(teste::esperarAte([&] {
-    return estado->filtroPedido && estado->filtroPedido->projetos == std::set<std::string>{"Casa"};
+    return listaDeConversas(*estado).filtroPedido &&
+           listaDeConversas(*estado).filtroPedido->projetos == std::set<std::string>{"Casa"};
   }));
   EXPECT_EQ(b->modelo().tipoDaAba(), lateral::kAbaLocal);
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("acoes-da-aba"); }));
   EXPECT_NE(w("acao-selecionar"), nullptr);
 
   gtk_widget_destroy(gtk_bin_get_child(GTK_BIN(janela)));
-  ASSERT_TRUE(teste::esperarAte([&] { return !estado->filtroPedido; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !listaDeConversas(*estado).filtroPedido; }));
 }
 
 TEST_F(Lateral, SearchOpensTypesAndClearsWhenClosed) {
   conversa("receita de pão", t0 + 2);
   conversa("viagem", t0 + 1);
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   BarraLateral* b = montar();
   EXPECT_FALSE(visivel("busca-da-lateral"));
   gtk_button_clicked(GTK_BUTTON(w("alternar-busca")));
   ASSERT_TRUE(visivel("busca-da-lateral"));
   gtk_entry_set_text(GTK_ENTRY(w("busca-da-lateral")), "viagem");
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->busca == "viagem" && estado->conversations.size() == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return listaDeConversas(*estado).busca == "viagem" && listaDeConversas(*estado).conversations.size() == 1;
+  }));
   auto conversas = [&] {
     auto l = linhas(b);
     return std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.starts_with("conversa:"); });
@@ -238,13 +247,14 @@ TEST_F(Lateral, SearchOpensTypesAndClearsWhenClosed) {
 
   gtk_button_clicked(GTK_BUTTON(w("alternar-busca")));
   EXPECT_FALSE(visivel("busca-da-lateral"));
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->busca.empty() && estado->conversations.size() == 2; }));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return listaDeConversas(*estado).busca.empty() && listaDeConversas(*estado).conversations.size() == 2; }));
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(w("busca-da-lateral"))), "");
 }
 
 TEST_F(Lateral, IconOnlyControlsHaveTooltipsAndAccessibleNames) {
   conversa("um", t0, "Trabalho");
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   OpcoesDaLateral o;
   o.aoOcultar = [] {};
   montar(std::move(o));
@@ -270,8 +280,8 @@ TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
   for (int i = 0; i < 3000; ++i)
     muitas.emplace_back(LinhaDeConversa{Conversation("id-" + std::to_string(i), "", "", "", "Conversa " + std::to_string(i), i, i)});
   BarraLateral* b = montar();
-  estado->linhasDaLista = muitas;
-  estado->notifyListeners();
+  listaDeConversas(*estado).linhasDaLista = muitas;
+  nucleo(*estado).notifyListeners();
   GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(
       GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(b->lista(), GTK_TYPE_SCROLLED_WINDOW)));
   auto vivas = [&] {
@@ -301,7 +311,7 @@ TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
 TEST_F(Lateral, TheFolderCardShowsItsFiguresAndClosesWithoutHarm) {
   conversa("um", t0, "Trabalho");
   conversa("dois", t0 + 1000, "Trabalho");
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   GtkWidget* botao = gtk_button_new_with_label("Trabalho");
   gtk_container_add(GTK_CONTAINER(janela), botao);
   gtk_widget_show_all(janela);

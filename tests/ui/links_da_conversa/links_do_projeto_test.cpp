@@ -4,7 +4,10 @@
 #include <fstream>
 
 #include "app/chat/links_da_conversa.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/comum/estado_teste.hpp"
 
 using namespace zerezi;
@@ -30,14 +33,14 @@ struct LinksDoProjeto : teste::EstadoTeste {
     base::rodar(Projetos::instance().registrarSemAbrir(remoto));
   }
   void TearDown() override {
-    estado->current.reset();
+    nucleo(*estado).current.reset();
     teste::EstadoTeste::TearDown();
   }
   std::string conversa(bool codigo, const std::string& projeto) {
-    Conversation c(AppState::newId(), "", "", "m", "t", 1, 1);
+    Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
     c.codigo = codigo;
     c.projeto = projeto;
-    estado->current = c;
+    nucleo(*estado).current = c;
     return c.id();
   }
   fs::path base_, raiz_;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/janela/abertura_de_urls.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "core/login_social/login_social.hpp"
 #include "motor/canal.hpp"
 #include "motor/mensageiro.hpp"
@@ -26,7 +27,7 @@ protected:
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     ComServico::SetUp();
-    estado->enderecoDaConta = [this] { return servico.endereco(); };
+    sincronizacaoDaConta(*estado).enderecoDaConta = [this] { return servico.endereco(); };
     salvo = zerezi::LoginSocial::ritmo();
     zerezi::LoginSocial::ritmo().intervalo = std::chrono::milliseconds(10);
     auto [nativo, app] = motor::Mensageiro::par();

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "tests/ui/login_social/apoio_login_social.hpp"
 #include "ui/conta/entrar.hpp"
 #include "ui/conta/login_social_ui.hpp"
@@ -79,7 +81,7 @@ TEST_F(FluxoSocial, ANewLoginAsksForTheTermsThenCreatesTheAccountAndSignsIn) {
   EXPECT_EQ(t[1]["mode"], "signup");
   EXPECT_EQ(t[1]["accepted"], true);
   EXPECT_EQ(t[1]["state"], "estado-1") << "the same credential on every attempt";
-  ASSERT_NE(estado->syncProvider(), nullptr);
+  ASSERT_NE(sincronizacaoDaConta(*estado).syncProvider(), nullptr);
 }
 
 TEST_F(FluxoSocial, CreateModeNeedsTheTermsOnThePageAndThenSendsASignUpAtOnce) {
@@ -111,7 +113,7 @@ TEST_F(FluxoSocial, RefusingTheTermsEndsWithoutSessionOrMessage) {
   EXPECT_EQ(erro(), "");
   EXPECT_FALSE(fechou.has_value());
   EXPECT_EQ(tentativas().size(), 1u);
-  EXPECT_EQ(estado->syncProvider(), nullptr);
+  EXPECT_EQ(sincronizacaoDaConta(*estado).syncProvider(), nullptr);
 }
 
 TEST_F(FluxoSocial, FailuresOfTheBrowserStepReachThePage) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/provedores/provedores.hpp"
 #include "tests/ui/login_social/apoio_login_social.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/conta/logins_vinculados.hpp"
@@ -162,13 +163,13 @@ TEST_F(Logins, AnAnswerForAnAccountThatIsGoneIsDropped) {
   servico.responder("GET", "/zu/conta/social", fakes::RespostaDoServico{200, falso.links.dump(), {}, 300ms});
   abrir();
   // Signed out meanwhile: the account's links must not show.
-  estado->providers.clear();
+  provedoresEMotores(*estado).providers.clear();
   teste::girar(500ms);
   EXPECT_EQ(estadoDe("google"), "…");
 }
 
 TEST_F(Logins, WithoutAnAccountThePageSaysSo) {
-  estado->providers.clear();
+  provedoresEMotores(*estado).providers.clear();
   abrir();
   EXPECT_NE(achar(lista, "pagina-logins-sem-conta"), nullptr);
   EXPECT_EQ(achar(lista, "logins-vinculados"), nullptr);

@@ -4,11 +4,18 @@
 #include <chrono>
 #include <filesystem>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/atalhos_compositor/comandos_salvos.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/arquivos.hpp"
@@ -49,11 +56,11 @@ struct MenuDoCompositorNaTela : teste::EstadoTeste {
       co_return true;
     };
 
-    estado->providers.push_back(ProviderProfile("p1"));
-    conversa = gravarConversa("Conversa", AppState::nowMs(), "proj");
-    base::rodar(db->upsertMessage(
-        Message("m1", conversa->id(), "user", {ContentPart::text("oi")}, AppState::nowMs(), AppState::nowMs())));
-    base::rodar(estado->openConversation(conversa->id()));
+    provedoresEMotores(*estado).providers.push_back(ProviderProfile("p1"));
+    conversa = gravarConversa("Conversa", NucleoDoEstado::nowMs(), "proj");
+    base::rodar(db->upsertMessage(Message("m1", conversa->id(), "user", {ContentPart::text("oi")},
+                                          NucleoDoEstado::nowMs(), NucleoDoEstado::nowMs())));
+    base::rodar(operacoesDaBiblioteca(*estado).openConversation(conversa->id()));
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 1100, 700);
     pagina = ChatPage(*estado);

@@ -7,8 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "core/markdown/documento_markdown.hpp"
+#include "data/registros/content_part.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/web_source.hpp"
 #include "equipe/equipe_estado.hpp"
@@ -126,7 +131,7 @@ TEST_F(VistaDaMensagem, UmaMensagemDeCadaPapel) {
   Message falhou = mensagem("assistant", "", "failed");
   falhou.error = "";
   GtkWidget* fa = mostrar(entradas(falhou));
-  EXPECT_EQ(textoDe(achar(fa, "texto-da-falha")), estado->erroParaTela(falhou.error));
+  EXPECT_EQ(textoDe(achar(fa, "texto-da-falha")), nucleo(*estado).erroParaTela(falhou.error));
 
   Message sistema = mensagem("system", "aviso do sistema");
   GtkWidget* s = mostrar(entradas(sistema));
@@ -395,7 +400,7 @@ TEST_F(VistaDaMensagem, MensagensDeUmChatCompartilhado) {
   // A room without authors on its messages: someone, and the team's AI.
   ZuAccount eu;
   eu.id = "eu";
-  estado->conta = eu;
+  sincronizacaoDaConta(*estado).conta = eu;
   ChatCompartilhado& chat = ChatCompartilhado::instance();
   chat.salas["c1"] = "sala-1";
   Message semAutor = mensagem("user", "quem sou eu");

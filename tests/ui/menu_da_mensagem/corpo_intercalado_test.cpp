@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "data/registros/acao_da_ia.hpp"
+#include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "tests/ui/menu_da_mensagem/janela_com_estado.hpp"
 #include "tests/comum/laco.hpp"
@@ -115,7 +118,7 @@ TEST_F(CorpoIntercalado, BlocoIgualDepoisDeUmGrupoSalvaASuaOcorrenciaNaResposta)
   c.mensagem = &m;
   c.estado = estado.get();
   c.tamanhoDoTexto = std::int64_t(base::comprimentoUtf16(texto));
-  GtkWidget* corpo = zerezi::CorpoIntercalado(estado->store);
+  GtkWidget* corpo = zerezi::CorpoIntercalado(nucleo(*estado).store);
   gtk_box_pack_start(GTK_BOX(caixa), corpo, FALSE, FALSE, 0);
   atualizarCorpoIntercalado(corpo, c, r, texto);
   auto blocos = teste::todos(corpo, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; });

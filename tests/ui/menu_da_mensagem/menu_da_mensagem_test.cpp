@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "tests/ui/menu_da_mensagem/janela_com_estado.hpp"
 #include "tests/comum/laco.hpp"
@@ -131,7 +134,7 @@ TEST_F(MenuDaMensagem, TrocaDeContaDescartaAEscolha) {
   Message resposta = mensagem("assistant", "Texto");
   GtkWidget* v = mostrar(resposta);
   const auto itens = abrirMenu(v);
-  base::disparar(estado->store.setContaLocal("outra@exemplo.com"), "trocar de conta");
+  base::disparar(nucleo(*estado).store.setContaLocal("outra@exemplo.com"), "trocar de conta");
   teste::girar(10ms);
   gtk_menu_item_activate(GTK_MENU_ITEM(item(itens, "menu-citar")));
   EXPECT_TRUE(codigos.empty());
@@ -142,14 +145,14 @@ TEST_F(MenuDaMensagem, FixarAlternaEOMenuMostraOEstado) {
   GtkWidget* v = mostrar(resposta);
   gtk_menu_item_activate(GTK_MENU_ITEM(item(abrirMenu(v), "menu-fixar_pessoal")));
   teste::girar(20ms);
-  EXPECT_EQ(estado->store.mensagensFixadas("c1").count(resposta.id()), 1u);
+  EXPECT_EQ(nucleo(*estado).store.mensagensFixadas("c1").count(resposta.id()), 1u);
   GtkWidget* fixar = item(abrirMenu(v), "menu-fixar_pessoal");
   const auto rotulos = teste::todos(fixar, [](GtkWidget* w) { return GTK_IS_LABEL(w); });
   ASSERT_EQ(rotulos.size(), 1u);
   EXPECT_EQ(teste::textoDe(rotulos[0]), "Desafixar mensagem");
   gtk_menu_item_activate(GTK_MENU_ITEM(fixar));
   teste::girar(20ms);
-  EXPECT_EQ(estado->store.mensagensFixadas("c1").count(resposta.id()), 0u);
+  EXPECT_EQ(nucleo(*estado).store.mensagensFixadas("c1").count(resposta.id()), 0u);
   EXPECT_TRUE(codigos.empty());
 }
 

@@ -4,7 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "data/registros/valor_json.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "ui/moldura/largura.hpp"
 
@@ -74,8 +78,8 @@ struct Secoes : teste::EstadoTeste {
     p.name = id;
     p.models = std::move(modelos);
     p.modelInfo = ValorJson(std::move(info));
-    estado->providers.push_back(std::move(p));
-    return estado->providers.back();
+    provedoresEMotores(*estado).providers.push_back(std::move(p));
+    return provedoresEMotores(*estado).providers.back();
   }
 };
 
@@ -85,8 +89,8 @@ TEST_F(Secoes, CandidatesFollowTheVisibleFilterTheModeAndTheText) {
   p.modelosVisiveis = Lista{"gpt-4o", "llama3", "Éter-1"};
   auto& casa = provedor("casa", {"Zerezi", "Tovrin", "extra"});
   casa.presetId = "zerezi";
-  const ProviderProfile& pp = estado->providers[0];
-  const ProviderProfile& pc = estado->providers[1];
+  const ProviderProfile& pp = provedoresEMotores(*estado).providers[0];
+  const ProviderProfile& pc = provedoresEMotores(*estado).providers[1];
 
   EXPECT_EQ(candidatos(*estado, pp, nullptr, "", false), (Lista{"gpt-4o", "llama3", "Éter-1"}));
   EXPECT_EQ(candidatos(*estado, pp, nullptr, "", true), (Lista{"gpt-4o", "claude-3", "llama3", "Éter-1"}));
@@ -98,7 +102,7 @@ TEST_F(Secoes, CandidatesFollowTheVisibleFilterTheModeAndTheText) {
   EXPECT_EQ(contagem(pc), "3 modelos");
 
   EXPECT_EQ(candidatos(*estado, pc, nullptr, "", false), (Lista{"Zerezi", "extra"}));
-  Conversation codigo(AppState::newId(), "", "casa", "Tovrin", "t", 1, 1);
+  Conversation codigo(NucleoDoEstado::newId(), "", "casa", "Tovrin", "t", 1, 1);
   codigo.codigo = true;
   EXPECT_EQ(candidatos(*estado, pc, &codigo, "", false), (Lista{"Tovrin", "extra"}));
 }
@@ -108,7 +112,7 @@ TEST_F(Secoes, SummaryAndWhenTheReasoningCardShows) {
   provedor("b", {"x"});
   EXPECT_EQ(resumo(*estado, nullptr, ""), "3 \u00B7 Modelos") << "no current model: every model counts";
 
-  Conversation c(AppState::newId(), "", "a", "m1", "t", 1, 1);
+  Conversation c(NucleoDoEstado::newId(), "", "a", "m1", "t", 1, 1);
   EXPECT_EQ(resumo(*estado, &c, "high"), "m1 \u00B7 bastante");
   EXPECT_EQ(resumo(*estado, &c, ""), "m1");
   EXPECT_TRUE(modeloEscolheRaciocinio(*estado, &c));

@@ -6,9 +6,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "data/registros/valor_json.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -51,13 +60,14 @@ struct Seletor : teste::EstadoTeste {
     p.baseUrl = "http://127.0.0.1:1/v1";
     p.models = std::move(modelos);
     p.modelInfo = ValorJson(std::move(info));
-    estado->providers.push_back(std::move(p));
+    provedoresEMotores(*estado).providers.push_back(std::move(p));
   }
   // An open conversation stored in the database.
   Conversation abrir(const std::string& provedorId, const std::string& modelo) {
-    Conversation c(AppState::newId(), estado->contaDasConversas(), provedorId, modelo, "t", 1, 1);
+    Conversation c(NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), provedorId, modelo, "t",
+                   1, 1);
     base::rodar(db->upsertConversation(c));
-    estado->current = c;
+    nucleo(*estado).current = c;
     return c;
   }
   GtkWidget* mostrar(std::optional<Conversation> conversa, std::optional<std::string> id = std::nullopt,
@@ -125,41 +135,42 @@ TEST_F(Seletor, TheFilterHidesProvidersWithoutMatchesAndOpensTheRest) {
 }
 
 TEST_F(Seletor, ChoosingAModelOfAnotherProviderUpdatesTheOpenConversationAndCloses) {
-  base::rodar(estado->setWebMode("on"));
+  base::rodar(modosDaConversa(*estado).setWebMode("on"));
   abrir("a", "a1");
   GtkWidget* s = mostrar(std::nullopt);
   clicar(s, "model-provider-cabeca"); // a toggles closed
   clicar(achar(s, "model-provider-b"), "model-provider-cabeca");
   clicar(s, "modelo-b1");
   ASSERT_TRUE(teste::esperarAte([&] { return fechou == 1; }));
-  EXPECT_EQ(estado->current->providerId, "b");
-  EXPECT_EQ(estado->current->model, "b1");
+  EXPECT_EQ(nucleo(*estado).current->providerId, "b");
+  EXPECT_EQ(nucleo(*estado).current->model, "b1");
   EXPECT_EQ(store->activeProviderId(), std::optional<std::string>("b"));
-  EXPECT_EQ(estado->providers[1].model, "b1") << "the provider's default model";
-  auto guardada = base::rodar(db->getConversation(estado->current->id()));
+  EXPECT_EQ(provedoresEMotores(*estado).providers[1].model, "b1") << "the provider's default model";
+  auto guardada = base::rodar(db->getConversation(nucleo(*estado).current->id()));
   ASSERT_TRUE(guardada);
   EXPECT_EQ(guardada->model, "b1");
 }
 
 TEST_F(Seletor, AnOfflineEngineIsNotChosenAndAModelMayTurnWebSearchOff) {
   Conversation c = abrir("a", "a1");
-  estado->current->webMode = "on";
-  base::rodar(db->upsertConversation(*estado->current));
+  nucleo(*estado).current->webMode = "on";
+  base::rodar(db->upsertConversation(*nucleo(*estado).current));
   GtkWidget* s = mostrar(std::nullopt);
   clicar(s, "modelo-a2");
   teste::girar(50ms);
   EXPECT_EQ(fechou, 0);
-  EXPECT_EQ(estado->current->model, "a1");
+  EXPECT_EQ(nucleo(*estado).current->model, "a1");
 
   clicar(s, "modelo-a3");
   ASSERT_TRUE(teste::esperarAte([&] { return fechou == 1; }));
-  EXPECT_EQ(estado->current->model, "a3");
-  EXPECT_FALSE(estado->pesquisaLigadaEm()) << "desliga_web";
+  EXPECT_EQ(nucleo(*estado).current->model, "a3");
+  EXPECT_FALSE(motorDeTurnos(*estado).pesquisaLigadaEm()) << "desliga_web";
 }
 
 TEST_F(Seletor, AConversationByIdChangesOnlyThatConversation) {
   abrir("a", "a1");
-  Conversation outra(AppState::newId(), estado->contaDasConversas(), "a", "a1", "outra", 1, 1);
+  Conversation outra(NucleoDoEstado::newId(), sincronizacaoDaConta(*estado).contaDasConversas(), "a", "a1", "outra", 1,
+                     1);
   base::rodar(db->upsertConversation(outra));
   GtkWidget* s = mostrar(std::nullopt, outra.id());
   ASSERT_TRUE(teste::esperarAte([&] { return achar(s, "modelo-a1") != nullptr; }));
@@ -170,7 +181,7 @@ TEST_F(Seletor, AConversationByIdChangesOnlyThatConversation) {
   ASSERT_TRUE(guardada);
   EXPECT_EQ(guardada->providerId, "b");
   EXPECT_EQ(guardada->model, "b1");
-  EXPECT_EQ(estado->current->model, "a1");
+  EXPECT_EQ(nucleo(*estado).current->model, "a1");
   EXPECT_FALSE(store->activeProviderId()) << "not the open conversation";
 }
 
@@ -203,26 +214,26 @@ TEST_F(Seletor, WithoutAChoiceTheLevelIsStoredAsTheDefault) {
   abrir("a", "a1");
   GtkWidget* s = mostrar(std::nullopt);
   gtk_range_set_value(GTK_RANGE(achar(s, "controle-deslizante-de-esforco")), 2);
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->current->thinking == "low"; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current->thinking == "low"; }));
   EXPECT_EQ(store->defaultThinking(), "low");
 }
 
 TEST_F(Seletor, NoCardInZuModeAndTheModelCountWithoutAModel) {
   Conversation c = abrir("a", "a1");
   c.zu = true;
-  estado->current->zu = true;
+  nucleo(*estado).current->zu = true;
   GtkWidget* s = mostrar(c);
   EXPECT_FALSE(visivel(s, "seletor-secao-raciocinio"));
   EXPECT_EQ(textoDe(achar(s, "seletor-modelo-resumo")), "a1");
   gtk_widget_destroy(s);
 
-  estado->current.reset();
+  nucleo(*estado).current.reset();
   s = mostrar(std::nullopt);
   EXPECT_EQ(textoDe(achar(s, "seletor-modelo-resumo")), "4 \u00B7 Modelos");
 }
 
 TEST_F(Seletor, ARefreshShowsItsFailureAndTheVisibleFilterCanBeBypassed) {
-  estado->providers[0].modelosVisiveis = std::vector<std::string>{"a1"};
+  provedoresEMotores(*estado).providers[0].modelosVisiveis = std::vector<std::string>{"a1"};
   abrir("a", "a1");
   GtkWidget* s = mostrar(std::nullopt);
   ASSERT_TRUE(teste::esperarAte([] { return seletor_modelo::tarefasEmAndamento() == 0; }, 10000ms));
@@ -310,9 +321,9 @@ TEST_F(Seletor, TheEngineNoticeShowsAndClosesPerConversation) {
   gtk_widget_show_all(janela);
   EXPECT_FALSE(gtk_widget_get_visible(aviso)) << "no notice, no gap";
 
-  estado->avisosDoMotor["c1"] = "IA local desligada — continuando em Zerezi.";
-  estado->avisosDoMotor["c2"] = "outro";
-  estado->notifyListeners();
+  motorDeTurnos(*estado).avisosDoMotor["c1"] = "IA local desligada — continuando em Zerezi.";
+  motorDeTurnos(*estado).avisosDoMotor["c2"] = "outro";
+  nucleo(*estado).notifyListeners();
   ASSERT_TRUE(gtk_widget_get_visible(aviso));
   EXPECT_NE(achar(aviso, "aviso-do-motor-c1"), nullptr);
   EXPECT_EQ(textoDe(achar(aviso, "aviso-do-motor-texto")), "IA local desligada — continuando em Zerezi.");
@@ -320,8 +331,8 @@ TEST_F(Seletor, TheEngineNoticeShowsAndClosesPerConversation) {
 
   clicar(aviso, "aviso-do-motor-fechar");
   EXPECT_FALSE(gtk_widget_get_visible(aviso));
-  EXPECT_FALSE(estado->avisoDoMotor(std::string("c1")));
-  EXPECT_EQ(estado->avisoDoMotor(std::string("c2")), std::optional<std::string>("outro"));
+  EXPECT_FALSE(motorDeTurnos(*estado).avisoDoMotor(std::string("c1")));
+  EXPECT_EQ(motorDeTurnos(*estado).avisoDoMotor(std::string("c2")), std::optional<std::string>("outro"));
 }
 
 } // namespace

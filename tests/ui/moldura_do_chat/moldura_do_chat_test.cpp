@@ -5,7 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -82,7 +88,7 @@ struct Moldura : teste::ComServico {
     return c;
   }
   void abrir(const Conversation& c) {
-    base::rodar(estado->openConversation(c.id()));
+    base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
     teste::girar(30ms);
   }
 
@@ -103,11 +109,11 @@ TEST_F(Moldura, TheHeaderCountsTheQueueAndOffersSharingOnlyWithMessages) {
 
   abrir(cheia);
   EXPECT_TRUE(gtk_widget_get_visible(achar(janela, "menu-conversa-item-share")));
-  estado->filaMaxima = 10;
+  filasDoEstado(*estado).filaMaxima = 10;
   Message q("q", cheia.id(), "user", {ContentPart::text("depois")}, 5000, 5000);
   q.status = "queued";
-  estado->filas[cheia.id()] = {q, q, q};
-  estado->notifyListeners();
+  filasDoEstado(*estado).filas[cheia.id()] = {q, q, q};
+  nucleo(*estado).notifyListeners();
   EXPECT_TRUE(visivel("contador-fila-prompts"));
   EXPECT_EQ(teste::textoDe(achar(janela, "contador-fila-prompts")), "3/10");
 
@@ -143,7 +149,7 @@ TEST_F(Moldura, SharingOpensTheSheetAndStoppingSaysWhatReallyHappened) {
   base::rodar(p->_compartilhar());
   folha = teste::janelaChamada("painel-de-compartilhar");
   ASSERT_TRUE(folha);
-  estado->providers.clear();
+  provedoresEMotores(*estado).providers.clear();
   const auto pedidos = servico.pedidos().size();
   gtk_button_clicked(GTK_BUTTON(achar(folha, "parar-de-compartilhar")));
   EXPECT_TRUE(teste::esperarAte([&] { return avisou("Entre na sua conta para parar de compartilhar."); }));
@@ -258,18 +264,19 @@ TEST_F(Moldura, TheCompactPanelShowsItsConversationAndLeavesTheMosaicOnRequest) 
   teste::girar(30ms);
   EXPECT_EQ(AreaTrabalho::instance().mosaico(), (std::vector<std::string>{codigo.id()}));
   EXPECT_FALSE(achar(janela, "mosaico-" + vazia.id()));
-  EXPECT_EQ(estado->current->id(), aberta.id());
+  EXPECT_EQ(nucleo(*estado).current->id(), aberta.id());
 
   // Its header's tap leaves the mosaic and opens it in the main view.
   PainelDeChat::de(achar(janela, "mosaico-" + codigo.id()))->abrirNoPrincipal();
-  EXPECT_TRUE(teste::esperarAte([&] { return estado->current && estado->current->id() == codigo.id(); }));
+  EXPECT_TRUE(
+      teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->id() == codigo.id(); }));
   EXPECT_TRUE(AreaTrabalho::instance().mosaico().empty());
   EXPECT_FALSE(achar(janela, "mosaico-" + codigo.id()));
 }
 
 TEST_F(Moldura, ConversationRowsAreDragSourcesOfText) {
   auto c = gravarConversaComMensagem("Na lista", 1000);
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   montar(1280);
   GtkWidget* linha = nullptr;
   EXPECT_TRUE(teste::esperarAte([&] { return (linha = achar(janela, "conversa:" + c.id())) != nullptr; }));

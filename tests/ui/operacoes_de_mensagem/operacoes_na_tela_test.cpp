@@ -5,7 +5,9 @@
 
 #include <chrono>
 
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "data/registros/conversation.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/message_view.hpp"
@@ -191,7 +193,7 @@ TEST_F(NaTela, AnEditFinishedAfterTheOpenConversationChangedIsDropped) {
   GtkWidget* d = janelaChamada("dialogo-edicao-da-mensagem");
   ASSERT_NE(d, nullptr);
   auto outra = abrir("Outra");
-  ASSERT_EQ(estado->current->id(), outra.id());
+  ASSERT_EQ(nucleo(*estado).current->id(), outra.id());
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(achar(d, "texto-da-edicao"))), "Mudou", -1);
   clicar(d, "reenviar-edicao");
   teste::girar(50ms);

@@ -6,16 +6,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/chat/estado_vazio.hpp"
 #include "app/deep_links/compartilhado.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/sugestoes/sugestoes_de_chat.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/entorno/ditado.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -66,25 +75,25 @@ struct PaginaViva : teste::EstadoTeste {
     perfil.name = "Local";
     perfil.baseUrl = "http://127.0.0.1:9/v1";
     perfil.model = "m";
-    estado->providers.push_back(perfil);
+    provedoresEMotores(*estado).providers.push_back(perfil);
   }
   Conversation conversaCom(int n, const std::string& texto = "mensagem") {
-    auto c = gravarConversa("Conversa", AppState::nowMs());
-    const std::int64_t t0 = AppState::nowMs() - n * 1000;
+    auto c = gravarConversa("Conversa", NucleoDoEstado::nowMs());
+    const std::int64_t t0 = NucleoDoEstado::nowMs() - n * 1000;
     for (int i = 0; i < n; ++i) {
       Message m("m" + std::to_string(i), c.id(), i % 2 ? "assistant" : "user",
                 {ContentPart::text(texto + " " + std::to_string(i))}, t0 + i * 1000, t0 + i * 1000);
       base::rodar(db->upsertMessage(m));
     }
-    base::rodar(estado->openConversation(c.id()));
+    base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
     return c;
   }
   Message& respostaViva(const std::string& conversa, const std::string& id) {
-    auto& s = estado->sessoes[conversa];
+    auto& s = motorDeTurnos(*estado).sessoes[conversa];
     if (!s) s = std::make_unique<SessaoDeConversa>();
     s->gerando = true;
     s->viva = std::make_unique<Message>(id, conversa, "assistant", std::vector<ContentPart>{ContentPart::text("")},
-                                        AppState::nowMs(), AppState::nowMs());
+                                        NucleoDoEstado::nowMs(), NucleoDoEstado::nowMs());
     s->viva->status = "streaming";
     return *s->viva;
   }
@@ -106,7 +115,7 @@ TEST_F(PaginaViva, TheForkTurnsToOneColumnBelow620PixelsOfContent) {
   ZuAccount conta;
   conta.nome = "Ana Maria";
   conta.zuMode = true;
-  estado->conta = conta;
+  sincronizacaoDaConta(*estado).conta = conta;
   auto* vazio = EstadoVazioDoChat::criar(CamposDoVazio{.app = *estado, .aoSugerir = {}, .temProvedor = {},
                                                         .aoAbrirAjustes = {}, .aoEscolherPasta = {}});
   // Under 900 px the content has 20 px each side: 660 leaves exactly 620.
@@ -139,14 +148,14 @@ TEST_F(PaginaViva, CodingWaitsForItsFolderAndASuggestionOnlyFillsTheComposeBox) 
   gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
   // The blank screen becomes a code conversation that asks for its folder.
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("vazio-escolher-pasta"); }));
-  ASSERT_TRUE(estado->current);
-  EXPECT_TRUE(estado->current->codigo);
+  ASSERT_TRUE(nucleo(*estado).current);
+  EXPECT_TRUE(nucleo(*estado).current->codigo);
   EXPECT_EQ(achar(pagina, "sugestao-0"), nullptr);
   EXPECT_FALSE(visivel("compositor"));
 
   // A folder given: the code suggestions.
-  base::rodar(estado->definirProjetoDaConversa("meu-projeto"));
-  estado->notifyListeners();
+  base::rodar(projetosDasConversas(*estado).definirProjetoDaConversa("meu-projeto"));
+  nucleo(*estado).notifyListeners();
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("sugestao-1"); }));
   EXPECT_TRUE(visivel("compositor"));
   gtk_button_clicked(GTK_BUTTON(achar(pagina, "sugestao-1")));
@@ -159,34 +168,34 @@ TEST_F(PaginaViva, CodingWaitsForItsFolderAndASuggestionOnlyFillsTheComposeBox) 
 TEST_F(PaginaViva, ThePageGoingMidStreamLeavesNoListenerAndNoLateCall) {
   comProvedor();
   auto c = conversaCom(20, "linha para ocupar a lista");
-  const std::size_t doEstado = estado->quantidadeDeOuvintes();
+  const std::size_t doEstado = nucleo(*estado).quantidadeDeOuvintes();
   const std::size_t doDitado = Ditado::instance().quantidadeDeOuvintes();
   const std::size_t doAoVivo = Ditado::instance().textoAoVivo.quantidadeDeOuvintes();
   const std::size_t dasSugestoes = SugestoesDeChat::instance().quantidadeDeOuvintes();
   auto* p = montar(1200, 500);
-  EXPECT_GT(estado->quantidadeDeOuvintes(), doEstado);
+  EXPECT_GT(nucleo(*estado).quantidadeDeOuvintes(), doEstado);
   EXPECT_GT(Ditado::instance().quantidadeDeOuvintes(), doDitado);
   EXPECT_GT(Ditado::instance().textoAoVivo.quantidadeDeOuvintes(), doAoVivo);
   EXPECT_GT(SugestoesDeChat::instance().quantidadeDeOuvintes(), dasSugestoes);
 
   Message& viva = respostaViva(c.id(), "viva1");
   viva.parts = {ContentPart::text("Começo da resposta.")};
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   teste::girar(30ms);
   // A jump to the end and the shared content are waiting when the page goes.
   viva.parts = {ContentPart::text("Começo da resposta.\n\nE mais.")};
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   auto chegada = p->_chegouCompartilhado("colado", {});
   gtk_widget_destroy(pagina);
   pagina = nullptr;
 
-  EXPECT_EQ(estado->quantidadeDeOuvintes(), doEstado);
+  EXPECT_EQ(nucleo(*estado).quantidadeDeOuvintes(), doEstado);
   EXPECT_EQ(Ditado::instance().quantidadeDeOuvintes(), doDitado);
   EXPECT_EQ(Ditado::instance().textoAoVivo.quantidadeDeOuvintes(), doAoVivo);
   EXPECT_EQ(SugestoesDeChat::instance().quantidadeDeOuvintes(), dasSugestoes);
   // Everything that comes afterwards reaches nothing of the page.
   viva.parts = {ContentPart::text("Depois que a página foi.")};
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   Ditado::instance().gravando = true;
   Ditado::instance().notifyListeners();
   Ditado::instance().textoAoVivo.definir("fala");
@@ -194,7 +203,7 @@ TEST_F(PaginaViva, ThePageGoingMidStreamLeavesNoListenerAndNoLateCall) {
   teste::girar(100ms);
   Ditado::instance().gravando = false;
   Ditado::instance().textoAoVivo.definir("");
-  estado->sessoes.clear();
+  motorDeTurnos(*estado).sessoes.clear();
 }
 
 TEST_F(PaginaViva, WithFollowingOffAStreamingAnswerNeverMovesTheList) {
@@ -210,30 +219,30 @@ TEST_F(PaginaViva, WithFollowingOffAStreamingAnswerNeverMovesTheList) {
   for (int i = 0; i < 10; ++i) {
     texto += "Parágrafo " + std::to_string(i) + " da resposta.\n\n";
     viva.parts = {ContentPart::text(texto)};
-    estado->notifyListeners();
+    nucleo(*estado).notifyListeners();
     teste::girar(20ms);
   }
   EXPECT_NEAR(gtk_adjustment_get_value(a), onde, 1.0);
   EXPECT_GT(distanciaDoFim(a), 50.0);
-  estado->sessoes.clear();
+  motorDeTurnos(*estado).sessoes.clear();
 }
 
 TEST_F(PaginaViva, TheWelcomeBackNoticeWaitsForANameAndComesOnce) {
   ZuAccount conta;
   conta.nome = "   ";
-  estado->conta = conta;
+  sincronizacaoDaConta(*estado).conta = conta;
   auto* p = montar();
   teste::girar(60ms);
   EXPECT_FALSE(p->boasVindasMostrada());
   EXPECT_TRUE(avisos("boas-vindas").empty());
 
-  estado->conta->nome = "  Ana \t Maria ";
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).conta->nome = "  Ana \t Maria ";
+  nucleo(*estado).notifyListeners();
   ASSERT_TRUE(teste::esperarAte([&] { return !avisos("boas-vindas").empty(); }));
   EXPECT_NE(teste::textoDe(achar(avisos("boas-vindas")[0], "aviso_texto")).find("Bem-vindo de volta, Ana Maria!"),
             std::string::npos);
-  estado->notifyListeners();
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
+  nucleo(*estado).notifyListeners();
   teste::girar(60ms);
   ASSERT_EQ(avisos("boas-vindas").size(), 1u);
 
@@ -250,7 +259,7 @@ TEST_F(PaginaViva, TheWelcomeBackNoticeWaitsForANameAndComesOnce) {
 TEST_F(PaginaViva, SharedContentAndLiveDictationJoinTheComposeBox) {
   comProvedor();
   auto* p = montar();
-  estado->escolherSoConversar();
+  modosDaConversa(*estado).escolherSoConversar();
   teste::girar(30ms);
   p->entrada().definirTexto("  rascunho  ");
   base::rodar(p->_chegouCompartilhado("colado", {}));
@@ -290,9 +299,9 @@ TEST_F(PaginaViva, SharedContentAndLiveDictationJoinTheComposeBox) {
   auto c = conversaCom(2);
   teste::girar(30ms);
   base::rodar(p->_chegouCompartilhado("novo assunto", {}));
-  ASSERT_TRUE(estado->current);
-  EXPECT_NE(estado->current->id(), c.id());
-  EXPECT_TRUE(estado->messages.empty());
+  ASSERT_TRUE(nucleo(*estado).current);
+  EXPECT_NE(nucleo(*estado).current->id(), c.id());
+  EXPECT_TRUE(nucleo(*estado).messages.empty());
   EXPECT_NE(p->entrada().texto().find("novo assunto"), std::string::npos);
 }
 
@@ -319,9 +328,9 @@ TEST_F(PaginaViva, InvitationsComeAndGoWithTheSuggestions) {
   gtk_button_clicked(GTK_BUTTON(achar(pagina, "convite-" + feitas[3].id)));
   // A new conversation with its title, its first message waiting in the compose box.
   ASSERT_TRUE(teste::esperarAte([&] { return p->entrada().texto() == "Primeira mensagem 3"; }));
-  ASSERT_TRUE(estado->current);
-  EXPECT_NE(estado->current->id(), c.id());
-  EXPECT_EQ(estado->current->title, "Título 3");
+  ASSERT_TRUE(nucleo(*estado).current);
+  EXPECT_NE(nucleo(*estado).current->id(), c.id());
+  EXPECT_EQ(nucleo(*estado).current->title, "Título 3");
   EXPECT_TRUE(gtk_widget_is_focus(p->compositor()->campo()));
   EXPECT_EQ(SugestoesDeChat::instance().de(c.id()).size(), 1u);
   // The new conversation has no invitations of its own.
@@ -343,11 +352,11 @@ TEST_F(PaginaViva, TheUnavailableNoticeOffersItsActionAndGoesWhenResolved) {
 
   // The same reason again: nothing new is drawn.
   GtkWidget* antes = achar(pagina, chave);
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_EQ(achar(pagina, chave), antes);
 
   comProvedor();
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_EQ(p->indisponivel()->chave(), "chat-disponivel");
   // The old panel leaves once the cross-fade is over.
   EXPECT_TRUE(teste::esperarAte([&] { return achar(pagina, chave) == nullptr; }));
@@ -384,12 +393,12 @@ TEST_F(PaginaViva, TheCreditLineAndTheReportButton) {
 TEST_F(PaginaViva, AFloatingPageLeavesSharedContentAndTheWelcomeToTheMainWindow) {
   ZuAccount conta;
   conta.nome = "Ana";
-  estado->conta = conta;
+  sincronizacaoDaConta(*estado).conta = conta;
   Compartilhado::instance().partes = {ContentPart::text("compartilhado")};
   pagina = ChatPage(*estado, FormaDoChat::flutuante);
   mostrar(pagina, 700);
   auto* flutuante = PaginaDoChat::de(pagina);
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   teste::girar(60ms);
   EXPECT_TRUE(flutuante->anexos().empty());
   EXPECT_FALSE(flutuante->boasVindasMostrada());
@@ -407,7 +416,7 @@ TEST_F(PaginaViva, WithExternalServersTheForkOffersTheConnectorChooser) {
   comProvedor();
   ZuAccount conta;
   conta.zuMode = true;
-  estado->conta = conta;
+  sincronizacaoDaConta(*estado).conta = conta;
   ServidorMcp servidor;
   servidor.nome = "Planilhas";
   servidor.url = "http://127.0.0.1:9/mcp";

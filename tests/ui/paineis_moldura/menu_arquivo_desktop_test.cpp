@@ -3,7 +3,8 @@
 
 #include <chrono>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "base/fluxo.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/menus/janela_de_menus.hpp"

@@ -3,7 +3,9 @@
 
 #include <chrono>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/ouvivel.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/web_source.hpp"
@@ -52,7 +54,7 @@ Message resposta(const std::string& id, std::vector<ContentPart> partes, std::ve
 }
 
 TEST_F(Paineis, ResumoSemMensagensMostraSoOConvite) {
-  estado->resumosConversas["c1"] = "Um resumo que não deve aparecer";
+  nucleo(*estado).resumosConversas["c1"] = "Um resumo que não deve aparecer";
   GtkWidget* p = mostrar(ResumoPainel(*estado, [] { return std::vector<const Message*>{}; }, "c1"));
   EXPECT_EQ(textos(p), std::vector<std::string>{"Comece a conversar e o resumo aparece aqui."});
 }
@@ -81,8 +83,8 @@ TEST_F(Paineis, ResumoContaFontesEImagensEMostraOResumo) {
   EXPECT_EQ(achar(p, "resumo-da-conversa"), nullptr);
 
   // A summary arriving replaces the hint on the next notification.
-  estado->resumosConversas["c1"] = "Pontos principais";
-  estado->notifyListeners();
+  nucleo(*estado).resumosConversas["c1"] = "Pontos principais";
+  nucleo(*estado).notifyListeners();
   teste::girar(5ms);
   ASSERT_NE(achar(p, "resumo-da-conversa"), nullptr);
   EXPECT_EQ(textoDe(achar(p, "resumo-da-conversa")), "Pontos principais");
@@ -90,7 +92,7 @@ TEST_F(Paineis, ResumoContaFontesEImagensEMostraOResumo) {
 }
 
 TEST_F(Paineis, ResumoSemFuncaoUsaAConversaAberta) {
-  estado->messages = {resposta("a", {ContentPart::text("oi")}, {WebSource("Um", "https://um.test")})};
+  nucleo(*estado).messages = {resposta("a", {ContentPart::text("oi")}, {WebSource("Um", "https://um.test")})};
   GtkWidget* p = mostrar(ResumoPainel(*estado, {}, "c1"));
   EXPECT_EQ(textoDe(achar(p, "resumo-titulo-fontes")), "FONTES DA INTERNET (1)");
 }

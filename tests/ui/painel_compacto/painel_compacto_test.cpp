@@ -5,6 +5,11 @@
 
 #include <chrono>
 
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "base/fluxo.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/tarefas/falhas_recentes.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -114,21 +119,21 @@ TEST_F(PainelCompacto, SendQueueAndStopActOnThePanelsConversationWhileAnotherIsO
 
   p->entrada().definirTexto("Nova em B");
   clicar(p->widget(), "compositor-enviar");
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->conversaGerando(b.id()); }));
-  EXPECT_EQ(estado->current->id(), a.id()) << "the panel does not open its conversation";
+  ASSERT_TRUE(teste::esperarAte([&] { return motorDeTurnos(*estado).conversaGerando(b.id()); }));
+  EXPECT_EQ(nucleo(*estado).current->id(), a.id()) << "the panel does not open its conversation";
   EXPECT_TRUE(p->entrada().texto().empty());
   ASSERT_TRUE(teste::esperarAte([&] { return ultimaPergunta() == "Nova em B"; }));
   ASSERT_TRUE(teste::esperarAte([&] { return !p->_naTela().empty() && p->_naTela().back()->text() == "Parcial"; }))
       << "the live answer is merged into the panel's list";
-  EXPECT_FALSE(estado->conversaGerando(a.id()));
+  EXPECT_FALSE(motorDeTurnos(*estado).conversaGerando(a.id()));
 
   // While it answers, a prompt goes to its queue and is not drawn in the list.
-  estado->filaMaxima = 1;
+  filasDoEstado(*estado).filaMaxima = 1;
   p->entrada().definirTexto("Na fila");
   base::disparar(p->_mandar(true), "enfileirar");
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->filaDe(b.id()).size() == 1; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return filasDoEstado(*estado).filaDe(b.id()).size() == 1; }));
   for (const Message* m : p->_naTela()) EXPECT_NE(m->text(), "Na fila");
-  EXPECT_TRUE(estado->filaDe(a.id()).empty());
+  EXPECT_TRUE(filasDoEstado(*estado).filaDe(a.id()).empty());
 
   // A full queue gives the text and the attachments back, with the limit.
   p->entrada().definirTexto("Sem lugar");
@@ -141,9 +146,11 @@ TEST_F(PainelCompacto, SendQueueAndStopActOnThePanelsConversationWhileAnotherIsO
 
   // The compose box's stop stops this conversation's reply.
   clicar(p->widget(), "compositor-parar");
-  ASSERT_TRUE(teste::esperarAte([&] { return !estado->conversaGerando(b.id()) || estado->filaDe(b.id()).empty(); }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return !motorDeTurnos(*estado).conversaGerando(b.id()) || filasDoEstado(*estado).filaDe(b.id()).empty();
+  }));
   EXPECT_EQ(resumo(a.id()), antesDeA);
-  EXPECT_EQ(estado->current->id(), a.id());
+  EXPECT_EQ(nucleo(*estado).current->id(), a.id());
 }
 
 TEST_F(PainelCompacto, RegenerateAndEditContinueInTheMainViewWithThePanelsConversation) {
@@ -159,7 +166,7 @@ TEST_F(PainelCompacto, RegenerateAndEditContinueInTheMainViewWithThePanelsConver
   EXPECT_EQ(resumo(a.id()), antesDeA);
 
   p->_acaoDaMensagem(naTela(p, "ab"), "regenerate");
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->current && estado->current->id() == b.id(); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->id() == b.id(); }));
   EXPECT_TRUE(teste::esperarAte([&] { return !noMosaico(b.id()); })) << "the panel leaves the mosaic";
   ASSERT_TRUE(teste::esperarAte([&] {
     auto r = resumo(b.id());
@@ -169,15 +176,15 @@ TEST_F(PainelCompacto, RegenerateAndEditContinueInTheMainViewWithThePanelsConver
   EXPECT_EQ(resumo(a.id()), antesDeA);
 
   // Back to A, with B in a panel again: editing B's question.
-  ASSERT_TRUE(teste::esperarAte([&] { return !estado->conversaGerando(b.id()); }));
-  base::rodar(estado->openConversation(a.id(), {.notify = false, .persistirComoAtiva = false}));
+  ASSERT_TRUE(teste::esperarAte([&] { return !motorDeTurnos(*estado).conversaGerando(b.id()); }));
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(a.id(), {.notify = false, .persistirComoAtiva = false}));
   PainelDeChat* q = painel(b.id());
   q->_acaoDaMensagem(naTela(q, "qb"), "edit");
   GtkWidget* d = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] { return (d = teste::janelaChamada("dialogo-edicao-da-mensagem")) != nullptr; }));
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(achar(d, "texto-da-edicao"))), "Pergunta editada", -1);
   clicar(d, "reenviar-edicao");
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->current && estado->current->id() == b.id(); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->id() == b.id(); }));
   EXPECT_TRUE(teste::esperarAte([&] { return !noMosaico(b.id()); }));
   ASSERT_TRUE(teste::esperarAte([&] { return ultimaPergunta() == "Pergunta editada"; }));
   EXPECT_EQ(resumo(a.id()), antesDeA);
@@ -282,7 +289,7 @@ TEST_F(PainelCompacto, TheHeaderRowOffersTheAllowedPanelsAndShowsWhatGoesOnBehin
   bool codigo = false;
   auto& area = AreaTrabalho::instance();
   area.conversaAtual = [this]() -> std::optional<std::string> {
-    return estado->current ? std::optional<std::string>(estado->current->id()) : std::nullopt;
+    return nucleo(*estado).current ? std::optional<std::string>(nucleo(*estado).current->id()) : std::nullopt;
   };
   area.modoCodigo = [&] { return codigo; };
   GtkWidget* linha = zerezi::AcoesDaBancadaNoCabecalho(*estado);
@@ -302,7 +309,7 @@ TEST_F(PainelCompacto, TheHeaderRowOffersTheAllowedPanelsAndShowsWhatGoesOnBehin
   EXPECT_EQ(botoes(), "painel-arquivo painel-biblioteca painel-resumo painel-navegador painel-tarefas ");
 
   codigo = true;
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   ASSERT_TRUE(teste::esperarAte([&] { return achar(linha, "painel-projeto") != nullptr; }));
   EXPECT_EQ(botoes(),
             "painel-projeto painel-arquivo painel-biblioteca painel-resumo painel-terminal painel-navegador "

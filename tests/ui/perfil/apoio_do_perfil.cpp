@@ -2,8 +2,9 @@
 
 #include <chrono>
 
-#include "app/estado/app_state.hpp"
 #include "app/janela/abertura_de_urls.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "motor/mensageiro.hpp"
 #include "plataforma/plugins.hpp"
 #include "tests/comum/laco.hpp"
@@ -20,7 +21,7 @@ void ComPerfil::SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr))
 
 void ComPerfil::SetUp() {
   ComServico::SetUp();
-  estado->enderecoDaConta = [this] { return servico.endereco(); };
+  sincronizacaoDaConta(*estado).enderecoDaConta = [this] { return servico.endereco(); };
   auto [nativo, app] = motor::Mensageiro::par();
   urls_ = std::make_unique<motor::CanalDeMetodo>(nativo, plataforma::canalDoPlugin("abertura_de_urls"));
   urls_->definirTratador([this](motor::ChamadaDeMetodo chamada, motor::RespostaPendente r) {
@@ -50,7 +51,7 @@ void ComPerfil::TearDown() {
 
 void ComPerfil::entrarComConta(const std::string& chave) {
   entrarNaConta(chave);
-  base::rodar(estado->carregarConta(true));
+  base::rodar(sincronizacaoDaConta(*estado).carregarConta(true));
 }
 
 GtkWidget* ComPerfil::abrir() {

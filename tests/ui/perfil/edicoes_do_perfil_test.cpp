@@ -8,7 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/sincronizacao/eventos_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/perfil/apoio_do_perfil.hpp"
@@ -143,7 +146,7 @@ TEST_F(EdicoesDoPerfil, TheRealTimeSwitchIsStoredAndItsSubtitleFollows) {
   ASSERT_TRUE(teste::esperarAte([&] { return !store->tempoReal(); }));
   EXPECT_TRUE(teste::esperarAte(
       [&] { return texto("perfil-tempo-real-subtitulo") == "desligado — só sincroniza quando você pedir"; }));
-  EXPECT_FALSE(estado->eventosConectados);
+  EXPECT_FALSE(eventosDaConta(*estado).eventosConectados);
 
   gtk_switch_set_active(GTK_SWITCH(achar(pagina, "perfil-historico-antigo")), FALSE);
   EXPECT_TRUE(teste::esperarAte([&] { return !store->autoSync(); }));
@@ -155,13 +158,13 @@ TEST_F(EdicoesDoPerfil, SignOutAsksFirstAndOnlyYesSignsOut) {
   clicar("perfil-sair");
   ASSERT_TRUE(responder("perfil-sair-dialogo", false));
   teste::girar(50ms);
-  EXPECT_NE(estado->syncProvider(), nullptr);
+  EXPECT_NE(sincronizacaoDaConta(*estado).syncProvider(), nullptr);
   EXPECT_NE(achar(pagina, "perfil-cartao-sync"), nullptr);
 
   // Leaving signs out here: the account is forgotten.
   clicar("perfil-sair");
   ASSERT_TRUE(responder("perfil-sair-dialogo", true));
-  EXPECT_TRUE(teste::esperarAte([&] { return !estado->conta.has_value(); }));
+  EXPECT_TRUE(teste::esperarAte([&] { return !sincronizacaoDaConta(*estado).conta.has_value(); }));
 }
 
 } // namespace

@@ -10,8 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronia_de_conversas.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/ouvivel.hpp"
 #include "data/banco/db.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/perfil/apoio_do_perfil.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -277,8 +282,8 @@ TEST_F(PaginaDoPerfil, AChangeOfAccountDropsTheActivityAtOnceAndReloads) {
   const auto lidas = pedidosA("GET", "/zu/atividade").size();
   EXPECT_EQ(lidas, 1u) << "the first build does not reload";
 
-  estado->conta.reset();
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).conta.reset();
+  nucleo(*estado).notifyListeners();
   ASSERT_TRUE(teste::esperarAte([&] { return achar(pagina, "perfil-cartao-atividade") == nullptr; }));
   // The reload after the frame loads the account again and reads the activity anew.
   EXPECT_TRUE(teste::esperarAte([&] { return pedidosA("GET", "/zu/atividade").size() > lidas; }));
@@ -289,8 +294,8 @@ TEST_F(PaginaDoPerfil, EachNewDownloadCountRecountsTheConversationsHere) {
   abrir();
   ASSERT_TRUE(teste::esperarAte([&] { return texto("numero-conversas") == "0"; }));
   gravarConversaComMensagem("chegou", 1000);
-  estado->conversasBaixadas = 1;
-  estado->notifyListeners();
+  sincroniaDeConversas(*estado).conversasBaixadas = 1;
+  nucleo(*estado).notifyListeners();
   EXPECT_TRUE(teste::esperarAte([&] { return texto("numero-conversas") == "1"; })) << texto("numero-conversas");
 }
 
@@ -302,9 +307,9 @@ TEST_F(PaginaDoPerfil, AnswersThatArriveAfterAChangeOfAccountAreDropped) {
   abrir();
   teste::girar(50ms);
   // Another account took this one's place while the reads were under way.
-  estado->conta->id = "u2";
-  estado->conta->email = "bia@x.com";
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).conta->id = "u2";
+  sincronizacaoDaConta(*estado).conta->email = "bia@x.com";
+  nucleo(*estado).notifyListeners();
   teste::girar(600ms);
   EXPECT_EQ(achar(pagina, "perfil-cartao-atividade"), nullptr);
   EXPECT_EQ(texto("perfil-google-email"), "Desconectado");

@@ -5,6 +5,11 @@
 
 #include <chrono>
 
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/plano_da_conversa.hpp"
+#include "core/memoria_projeto/plano_do_turno.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "tests/app/plano/apoio_plano.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -80,10 +85,10 @@ TEST_F(CartaoDoPlanoTeste, ARefusedEditKeepsTheDraftShown) {
   GtkWidget* editor = achar(cartao, "editor-do-plano");
   ASSERT_TRUE(editor);
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(editor)), "novo plano", -1);
-  estado->_sessaoDe(c.id()).gerando = true; // busy: the edit is refused
+  motorDeTurnos(*estado)._sessaoDe(c.id()).gerando = true; // busy: the edit is refused
   gtk_button_clicked(GTK_BUTTON(achar(cartao, "salvar-plano")));
   ASSERT_TRUE(teste::esperarAte([&] { return achar(cartao, "texto-do-plano") != nullptr; }));
-  estado->_sessaoDe(c.id()).gerando = false;
+  motorDeTurnos(*estado)._sessaoDe(c.id()).gerando = false;
   EXPECT_EQ(textoDe(achar(cartao, "texto-do-plano")), kPlano);
   EXPECT_EQ(planoGuardado(c.id(), r.id())->texto, kPlano);
 }

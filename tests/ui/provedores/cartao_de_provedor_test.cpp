@@ -3,9 +3,13 @@
 
 #include <chrono>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -39,12 +43,12 @@ struct Cartao : teste::EstadoTeste {
     p.baseUrl = url;
     p.models = std::move(modelos);
     p.model = padrao;
-    estado->providers.push_back(std::move(p));
-    return estado->providers.back();
+    provedoresEMotores(*estado).providers.push_back(std::move(p));
+    return provedoresEMotores(*estado).providers.back();
   }
   GtkWidget* mostrar(const std::string& id, std::function<void()> aoConfigurar = {}) {
     const ProviderProfile* p = nullptr;
-    for (const auto& q : estado->providers)
+    for (const auto& q : provedoresEMotores(*estado).providers)
       if (q.id() == id) p = &q;
     GtkWidget* c = CartaoDeProvedor(*estado, *p, std::move(aoConfigurar), "cartao-provedor-" + id);
     gtk_box_pack_start(GTK_BOX(caixa), c, FALSE, FALSE, 0);
@@ -88,10 +92,10 @@ TEST_F(Cartao, ShowsHowTheProviderIsReachedItsModelsAndWhetherItIsInUse) {
   EXPECT_TRUE(chips(nuvem).empty());
 
   // The card follows its profile in the state.
-  estado->providers[1].models = {"x"};
-  estado->providers[1].modelosVisiveis = std::vector<std::string>{"x"};
-  estado->providers[0].modelosVisiveis = std::vector<std::string>{"a", "c", "f"};
-  estado->notifyListeners();
+  provedoresEMotores(*estado).providers[1].models = {"x"};
+  provedoresEMotores(*estado).providers[1].modelosVisiveis = std::vector<std::string>{"x"};
+  provedoresEMotores(*estado).providers[0].modelosVisiveis = std::vector<std::string>{"a", "c", "f"};
+  nucleo(*estado).notifyListeners();
   EXPECT_EQ(chips(nuvem), (std::vector<std::string>{"x"}));
   EXPECT_EQ(textoDe(achar(lan, "provedor-resumo")), "Modelos ativos \u00B7 3/6");
   EXPECT_EQ(chips(lan), (std::vector<std::string>{"a", "c", "f"})) << "the default is not among the shown";
@@ -113,7 +117,7 @@ TEST_F(Cartao, TheHouseIsConnectedAndOnlyOtherOfficialAccountsShowTheirToolVersi
   EXPECT_EQ(achar(c, "bloco-versao-claude"), nullptr);
 
   // The blank chat in an open project is in code mode: the house chat engine is not active there.
-  estado->providers[0].models = {"Zerezi", "Tovrin"};
+  provedoresEMotores(*estado).providers[0].models = {"Zerezi", "Tovrin"};
   Projetos::instance().atual = Projeto{"Proj", "/tmp/proj"};
   GtkWidget* emProjeto = mostrar("casa");
   Projetos::instance().atual.reset();
@@ -175,8 +179,8 @@ TEST_F(Cartao, TheSettingsPageHasOneCardPerProvider) {
   gtk_widget_show_all(janela);
   EXPECT_NE(achar(pagina, "cartao-provedor-um"), nullptr);
   EXPECT_NE(achar(pagina, "cartao-provedor-dois"), nullptr);
-  estado->providers.erase(estado->providers.begin());
-  estado->notifyListeners();
+  provedoresEMotores(*estado).providers.erase(provedoresEMotores(*estado).providers.begin());
+  nucleo(*estado).notifyListeners();
   EXPECT_EQ(achar(pagina, "cartao-provedor-um"), nullptr);
   EXPECT_NE(achar(pagina, "cartao-provedor-dois"), nullptr);
 }

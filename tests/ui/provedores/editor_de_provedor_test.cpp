@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
 #include "app/presets/presets.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/ouvivel.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
@@ -41,8 +42,8 @@ struct Editor : teste::EstadoTeste {
     ProviderProfile p = preset("custom").toProfile(id);
     p.name = "Meu";
     p.baseUrl = provedor.endereco() + "/v1";
-    estado->providers.push_back(p);
-    base::rodar(store->saveProviders(estado->providers));
+    provedoresEMotores(*estado).providers.push_back(p);
+    base::rodar(store->saveProviders(provedoresEMotores(*estado).providers));
     if (!chave.empty()) cofre->segredos["apikey_" + id] = chave;
     return p;
   }
@@ -129,7 +130,7 @@ TEST_F(Editor, AnAddressOfOnlySpacesIsRefusedAndNothingIsStored) {
     EXPECT_EQ(ed.mensagem, "Informe a URL base (ex.: https://api.zerezi.ai/v1).");
     EXPECT_FALSE(ed.mensagemOk);
   }
-  EXPECT_TRUE(estado->providers.empty());
+  EXPECT_TRUE(provedoresEMotores(*estado).providers.empty());
   EXPECT_TRUE(cofre->segredos.empty());
 }
 
@@ -155,7 +156,7 @@ TEST_F(Editor, ClearingTheKeyDeletesTheStoredOneButTheBuiltInProviderKeepsItsOwn
   ProviderProfile casa = guardarPerfil("casa", "k-do-app");
   casa.builtin = true;
   casa.presetId = "zerezi";
-  estado->providers.back() = casa;
+  provedoresEMotores(*estado).providers.back() = casa;
   EditorDeProvedor daCasa(*estado, nullptr, &casa);
   ASSERT_TRUE(daCasa.daCasa());
   ASSERT_TRUE(base::rodar(daCasa.salvar())) << daCasa.mensagem.value_or("");
@@ -257,7 +258,7 @@ TEST_F(Editor, RemovingTakesTheProfileAndItsKey) {
   ProviderProfile perfil = guardarPerfil("p1", "sk");
   EditorDeProvedor ed(*estado, nullptr, &perfil);
   base::rodar(ed.remover());
-  EXPECT_TRUE(estado->providers.empty());
+  EXPECT_TRUE(provedoresEMotores(*estado).providers.empty());
   EXPECT_TRUE(store->loadProviders().empty());
   EXPECT_EQ(guardada("p1"), std::nullopt);
 }

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -67,16 +69,17 @@ TEST_F(Ajustes, AListedProviderIsEditedFromItsCardAndSavingComesBack) {
   ProviderProfile p("p1");
   p.name = "Antigo";
   p.baseUrl = "http://127.0.0.1:9/v1";
-  base::rodar(estado->saveProvider(p, std::string("sk-1")));
+  base::rodar(provedoresEMotores(*estado).saveProvider(p, std::string("sk-1")));
   clicar(pilha->paginaAtual(), "provedor-configurar-p1");
   ASSERT_EQ(topo(), "pagina_provedor");
   GtkWidget* editor = pilha->paginaAtual();
   gtk_entry_set_text(GTK_ENTRY(achar(editor, "provedor-nome")), "Novo nome");
   clicar(editor, "provedor-salvar");
   ASSERT_TRUE(teste::esperarAte([&] { return topo() == "pagina_ajustes"; }));
-  ASSERT_EQ(estado->providers.size(), 1u);
-  EXPECT_EQ(estado->providers[0].name, "Novo nome");
-  EXPECT_EQ(base::rodar(estado->keyOf("p1")), "sk-1") << "the key read into the field is saved as it was";
+  ASSERT_EQ(provedoresEMotores(*estado).providers.size(), 1u);
+  EXPECT_EQ(provedoresEMotores(*estado).providers[0].name, "Novo nome");
+  EXPECT_EQ(base::rodar(provedoresEMotores(*estado).keyOf("p1")), "sk-1")
+      << "the key read into the field is saved as it was";
 }
 
 } // namespace

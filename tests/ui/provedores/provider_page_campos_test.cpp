@@ -9,8 +9,8 @@
 #include <chrono>
 #include <optional>
 
-#include "app/estado/app_state.hpp"
 #include "app/presets/presets.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"

@@ -15,9 +15,10 @@
 
 #include <sys/stat.h>
 
-#include "app/estado/app_state.hpp"
 #include "app/presets/presets.hpp"
+#include "app/provedores/provedores.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -127,8 +128,8 @@ TEST_F(ContaOficial, AnAccountAlreadySignedInIsStoredAndMadeActiveThenSignedOut)
   EXPECT_EQ(textoDe(w(pagina, "provedor-mensagem-texto")),
             "Conta já conectada no cliente oficial. Logado como ana@exemplo.com");
   ASSERT_EQ(store->loadProviders().size(), 1u);
-  ASSERT_NE(estado->activeProvider(), nullptr);
-  EXPECT_EQ(estado->activeProvider()->id(), store->loadProviders()[0].id());
+  ASSERT_NE(provedoresEMotores(*estado).activeProvider(), nullptr);
+  EXPECT_EQ(provedoresEMotores(*estado).activeProvider()->id(), store->loadProviders()[0].id());
   EXPECT_EQ(textoDe(w(pagina, "conta-oficial-status")), "Conectado");
   EXPECT_EQ(conectado, std::optional<std::string>(store->loadProviders()[0].id()));
 

@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/estado/app_state.hpp"
 #include "app/presets/presets.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
@@ -48,7 +51,7 @@ struct Paineis : teste::EstadoTeste {
     p.name = "Meu";
     p.baseUrl = provedor.endereco() + "/v1";
     p.models = std::move(modelos);
-    estado->providers.push_back(p);
+    provedoresEMotores(*estado).providers.push_back(p);
     cofre->segredos["apikey_p1"] = "sk";
     pagina = ProviderPage(*estado, nullptr, &p);
     gtk_container_add(GTK_CONTAINER(janela), pagina);
@@ -156,8 +159,8 @@ TEST_F(Paineis, ThePagesOpenedByIdShowTheOfficialAccountAndStoreTheActiveProvide
   g_object_unref(oficial);
 
   abrir({"a", "b"});
-  base::rodar(store->saveProviders(estado->providers));
-  base::rodar(estado->setActiveProvider("p1"));
+  base::rodar(store->saveProviders(provedoresEMotores(*estado).providers));
+  base::rodar(provedoresEMotores(*estado).setActiveProvider("p1"));
   EXPECT_EQ(PaginasDosAjustes::criar("modelos-visiveis", *estado, false), nullptr) << "a panel, no page";
   GtkWidget* painel = esperarPainel("painel-modelos-visiveis");
   ASSERT_NE(painel, nullptr);

@@ -11,9 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
 #include "app/presets/presets.hpp"
 #include "app/provedores/homologacao_code.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/ouvivel.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
@@ -34,8 +35,8 @@ struct TesteDoProvedor : teste::EstadoTeste {
     ProviderProfile p = presets::presetById("custom")->toProfile("p1");
     p.name = "Meu";
     p.baseUrl = provedor.endereco() + "/v1";
-    estado->providers.push_back(p);
-    base::rodar(store->saveProviders(estado->providers));
+    provedoresEMotores(*estado).providers.push_back(p);
+    base::rodar(store->saveProviders(provedoresEMotores(*estado).providers));
     cofre->segredos["apikey_p1"] = "sk";
     return p;
   }

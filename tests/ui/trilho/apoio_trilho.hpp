@@ -6,7 +6,10 @@
 #include <chrono>
 #include <string>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/ouvivel.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -51,8 +54,8 @@ struct TelaDoTrilho : EstadoTeste {
     c.nome = nome;
     c.papel = papel;
     c.role = papel.empty() ? "user" : papel;
-    estado->conta = c;
-    estado->notifyListeners();
+    sincronizacaoDaConta(*estado).conta = c;
+    nucleo(*estado).notifyListeners();
     girar(std::chrono::milliseconds(20));
   }
 

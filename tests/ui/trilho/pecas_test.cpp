@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/trilho/selos.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/ouvivel.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/ui/trilho/apoio_trilho.hpp"
@@ -51,20 +56,20 @@ TEST_F(Pecas, UserAvatarFollowsTheStatePictureFirst) {
   EXPECT_EQ(rosto(a), "inicial:B");
 
   // A picture that does not decode leaves the initial.
-  estado->avatar = std::vector<std::uint8_t>{1, 2, 3, 4};
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).avatar = std::vector<std::uint8_t>{1, 2, 3, 4};
+  nucleo(*estado).notifyListeners();
   teste::esperarAte([&] { return false; }, 150ms);
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_EQ(rosto(a), "inicial:B");
 
   // A real one is decoded away from the main loop and then drawn.
-  estado->avatar = png();
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).avatar = png();
+  nucleo(*estado).notifyListeners();
   EXPECT_TRUE(teste::esperarAte([&] { return rosto(a) == "foto"; }));
 
-  estado->avatar.reset();
-  estado->conta.reset();
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).avatar.reset();
+  sincronizacaoDaConta(*estado).conta.reset();
+  nucleo(*estado).notifyListeners();
   EXPECT_EQ(rosto(a), "icone");
 }
 
@@ -140,9 +145,9 @@ TEST_F(Pecas, ContextPageRowsAndTheSummaryButton) {
   ProviderProfile perfil("api");
   perfil.model = "m1";
   perfil.autoResumo = false;
-  estado->providers.push_back(perfil);
-  estado->current = gravarConversa("Uma", 1);
-  estado->notifyListeners();
+  provedoresEMotores(*estado).providers.push_back(perfil);
+  nucleo(*estado).current = gravarConversa("Uma", 1);
+  nucleo(*estado).notifyListeners();
   teste::girar(20ms);
   EXPECT_EQ(teste::textoDe(w("contexto-janela-valor")), "Pertence à API configurada");
   EXPECT_EQ(teste::textoDe(w("contexto-resumo-valor")), "Desligado neste provedor");
@@ -156,9 +161,9 @@ TEST_F(Pecas, ContextPageRowsAndTheSummaryButton) {
 }
 
 TEST_F(Pecas, ContextPageClosedMidSummarySaysNothing) {
-  estado->current = gravarConversa("Uma", 1);
+  nucleo(*estado).current = gravarConversa("Uma", 1);
   ProviderProfile perfil("api");
-  estado->providers.push_back(perfil);
+  provedoresEMotores(*estado).providers.push_back(perfil);
   // The summary waits on the key's read, long enough to close the page meanwhile.
   cofre->atraso = 200ms;
   auto& faixas = FaixasDoTopo::instance();
@@ -186,7 +191,7 @@ TEST_F(Pecas, ContextPageClosedMidSummarySaysNothing) {
     mostrar(p);
     gtk_button_clicked(GTK_BUTTON(w("contexto-resumir")));
     ASSERT_TRUE(w("contexto-resumindo")) << "the summary is under way";
-    ASSERT_TRUE(estado->compactando);
+    ASSERT_TRUE(usoDoContexto(*estado).compactando);
     if (c.fim == Fim::fechadaMasSegura) g_object_ref(p);
     if (c.fim != Fim::aberta) gtk_widget_destroy(p);
     // Past the read: the summary has its answer by now.

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/trilho/menus_da_conta.hpp"
+#include "sync/zu_registros.hpp"
 #include "tests/ui/trilho/apoio_trilho.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/moldura/ganchos_da_lateral.hpp"
@@ -90,13 +93,13 @@ TEST_F(Trilho, FooterFollowsWhoIsSignedInAndTheUnreadCount) {
   EXPECT_EQ(dica(w("trilho-menu-admin")), "Administração");
   EXPECT_EQ(dica(teste::achar(w("trilho-menu-admin"), "selo-do-papel")), "Administração · admin");
 
-  estado->naoLidas = 3;
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).naoLidas = 3;
+  nucleo(*estado).notifyListeners();
   EXPECT_TRUE(visivel("trilho-inicio-selo"));
   ASSERT_TRUE(visivel("trilho-perfil-selo"));
   EXPECT_EQ(teste::textoDe(w("trilho-perfil-selo")), "3");
 
-  estado->naoLidas = 0;
+  sincronizacaoDaConta(*estado).naoLidas = 0;
   entrarComo("Ana", "");
   EXPECT_FALSE(w("trilho-menu-admin"));
   EXPECT_FALSE(visivel("trilho-inicio-selo"));
@@ -104,14 +107,14 @@ TEST_F(Trilho, FooterFollowsWhoIsSignedInAndTheUnreadCount) {
 }
 
 TEST_F(Trilho, ADestroyedRailStopsListeningEvenWhileStillReferenced) {
-  const auto antes = estado->quantidadeDeOuvintes();
+  const auto antes = nucleo(*estado).quantidadeDeOuvintes();
   ZereziRail* r = ZereziRail::criar(*estado, {.aoInicio = [] {}, .aoAjustes = [] {}});
   GtkWidget* raiz = GTK_WIDGET(g_object_ref_sink(r->widget()));
   GtkWidget* painel = GTK_WIDGET(g_object_ref_sink(MenuDaConta(*estado)));
-  EXPECT_GT(estado->quantidadeDeOuvintes(), antes);
+  EXPECT_GT(nucleo(*estado).quantidadeDeOuvintes(), antes);
   gtk_widget_destroy(raiz);
   gtk_widget_destroy(painel);
-  EXPECT_EQ(estado->quantidadeDeOuvintes(), antes);
+  EXPECT_EQ(nucleo(*estado).quantidadeDeOuvintes(), antes);
   entrarComo("Ana", "admin");
   g_object_unref(raiz);
   g_object_unref(painel);
@@ -154,8 +157,8 @@ TEST_F(Trilho, AChoiceMadeAfterTheAccountChangedIsDropped) {
   GtkWidget* item = w("menu-item-ajustes");
   g_object_ref(item);
   // Another account signs in while the menu is open.
-  estado->conta->id = "u2";
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).conta->id = "u2";
+  nucleo(*estado).notifyListeners();
   if (GTK_IS_WIDGET(item) && !gtk_widget_in_destruction(item)) gtk_button_clicked(GTK_BUTTON(item));
   g_object_unref(item);
   teste::girar(30ms);
@@ -175,8 +178,8 @@ TEST_F(Trilho, AdministrationMenuListsTheToolsAndOpensNothingForAPanelLink) {
   agentes.titulo = "Agentes";
   agentes.url = "https://x.example/agentes";
   c.atalhos = {painel, agentes};
-  estado->conta = c;
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).conta = c;
+  nucleo(*estado).notifyListeners();
   gtk_button_clicked(GTK_BUTTON(w("trilho-menu-admin")));
   teste::girar(30ms);
   ASSERT_TRUE(w("trilho-menu-admin-menu"));
@@ -195,8 +198,8 @@ TEST_F(Trilho, SigningOutAsksFirstAndStayingKeepsTheAccount) {
   ASSERT_TRUE(dialogo);
   gtk_button_clicked(GTK_BUTTON(teste::achar(dialogo, "confirmar-sair-ficar")));
   teste::girar(30ms);
-  EXPECT_TRUE(estado->conta.has_value());
-  EXPECT_FALSE(estado->saindoDaConta);
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).conta.has_value());
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).saindoDaConta);
 
   // Closing the dialog any other way signs nobody out either.
   executarAcaoDaConta(*estado, w("trilho-perfil"), AcaoDaConta::sair, {});
@@ -205,8 +208,8 @@ TEST_F(Trilho, SigningOutAsksFirstAndStayingKeepsTheAccount) {
   ASSERT_TRUE(dialogo);
   gtk_dialog_response(GTK_DIALOG(dialogo), GTK_RESPONSE_DELETE_EVENT);
   teste::girar(30ms);
-  EXPECT_TRUE(estado->conta.has_value());
-  EXPECT_FALSE(estado->saindoDaConta);
+  EXPECT_TRUE(sincronizacaoDaConta(*estado).conta.has_value());
+  EXPECT_FALSE(sincronizacaoDaConta(*estado).saindoDaConta);
 }
 
 TEST_F(Trilho, ConfirmationAnswersYesOnlyForTheExplicitButton) {
@@ -233,7 +236,7 @@ TEST_F(Painel, CollapsedRowThenTheListWithTheUnreadNotices) {
   EXPECT_FALSE(w("menu-da-conta-lista"));
   EXPECT_FALSE(visivel("menu-da-conta-selo"));
 
-  estado->naoLidas = 3;
+  sincronizacaoDaConta(*estado).naoLidas = 3;
   entrarComo("Ana", "gerente");
   EXPECT_EQ(teste::textoDe(w("menu-da-conta-nome")), "Ana");
   EXPECT_FALSE(w("gaveta-entrar"));
@@ -280,15 +283,15 @@ TEST_F(Painel, ShortcutsShowForAccountsButNotForAdministrators) {
   a.titulo = "Clientes";
   a.url = "https://x.example/c";
   c.atalhos = {a};
-  estado->conta = c;
+  sincronizacaoDaConta(*estado).conta = c;
   mostrar(MenuDaConta(*estado));
   gtk_button_clicked(GTK_BUTTON(w("menu-da-conta-linha")));
   teste::girar(20ms);
   EXPECT_TRUE(w("menu-da-conta-atalho"));
 
   c.role = c.papel = "admin";
-  estado->conta = c;
-  estado->notifyListeners();
+  sincronizacaoDaConta(*estado).conta = c;
+  nucleo(*estado).notifyListeners();
   teste::girar(20ms);
   if (!w("menu-da-conta-lista")) gtk_button_clicked(GTK_BUTTON(w("menu-da-conta-linha")));
   teste::girar(20ms);

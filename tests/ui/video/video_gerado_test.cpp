@@ -12,10 +12,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -49,7 +52,7 @@ struct CartaoTest : teste::EstadoTeste {
     ProviderProfile casa("conta-zerezi");
     casa.baseUrl = servico.endereco();
     casa.presetId = "zerezi";
-    estado->providers.push_back(casa);
+    provedoresEMotores(*estado).providers.push_back(casa);
     base::rodar(store->writeKey(casa.id(), "chave"));
     conversa = gravarConversa("vídeos", 1).id();
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/estado/app_state.hpp"
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/fluxo.hpp"
 #include "data/banco/db.hpp"
+#include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
@@ -54,21 +58,22 @@ struct Barra : teste::EstadoTeste {
   // The list shows only conversations with a message.
   Conversation conversa(const std::string& titulo, std::int64_t quando) {
     auto c = gravarConversa(titulo, quando);
-    base::rodar(db->upsertMessage(Message(AppState::newId(), c.id(), "user", {ContentPart::text("oi")}, quando, quando)));
+    base::rodar(
+        db->upsertMessage(Message(NucleoDoEstado::newId(), c.id(), "user", {ContentPart::text("oi")}, quando, quando)));
     return c;
   }
 
   GtkWidget* janela = nullptr;
 };
 
-std::int64_t agora() { return AppState::nowMs(); }
+std::int64_t agora() { return NucleoDoEstado::nowMs(); }
 
 } // namespace
 
 TEST_F(Barra, ShowsTheDatabasesListAndFollowsItInPlace) {
   auto a = conversa("Receita de pão", agora() - 1000);
   auto b = conversa("Plano da viagem", agora() - 2000);
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   BarraLateral* barra = montar();
   ASSERT_TRUE(barra->emDia());
   EXPECT_EQ(linhas(barra), (std::vector<std::string>{"conversa:" + a.id(), "conversa:" + b.id()}));
@@ -80,7 +85,7 @@ TEST_F(Barra, ShowsTheDatabasesListAndFollowsItInPlace) {
   b.title = "Plano da viagem a Lisboa";
   b.updatedAt = agora() + 1000;
   base::rodar(db->upsertConversation(b));
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   ASSERT_TRUE(teste::esperarAte([&] { return barra->emDia(); }));
   EXPECT_EQ(linhas(barra), (std::vector<std::string>{"conversa:" + b.id(), "conversa:" + c.id(), "conversa:" + a.id()}));
   EXPECT_EQ(linha(barra, "conversa:" + b.id()), linhaB) << "the same row, moved";
@@ -88,15 +93,15 @@ TEST_F(Barra, ShowsTheDatabasesListAndFollowsItInPlace) {
 
   // Gone from the list: gone from the sidebar.
   base::rodar(db->deleteConversation(a.id()));
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   ASSERT_TRUE(teste::esperarAte([&] { return barra->emDia(); }));
   EXPECT_EQ(linhas(barra), (std::vector<std::string>{"conversa:" + b.id(), "conversa:" + c.id()}));
 }
 
 TEST_F(Barra, GroupHeadersCarryTheirLabels) {
   conversa("Hoje mesmo", agora());
-  estado->agrupamento = Agrupamento::data;
-  base::rodar(estado->refreshConversations());
+  listaDeConversas(*estado).agrupamento = Agrupamento::data;
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   BarraLateral* barra = montar();
   GtkWidget* cabecalho = linha(barra, "grupo:hoje");
   ASSERT_NE(cabecalho, nullptr);
@@ -106,11 +111,11 @@ TEST_F(Barra, GroupHeadersCarryTheirLabels) {
 TEST_F(Barra, ClickingARowOpensItsConversationAndNewChatMakesOne) {
   auto a = conversa("Primeira", agora() - 1000);
   auto b = conversa("Segunda", agora());
-  base::rodar(estado->refreshConversations());
+  base::rodar(listaDeConversas(*estado).refreshConversations());
   BarraLateral* barra = montar();
 
   g_signal_emit_by_name(barra->lista(), "row-activated", linha(barra, "conversa:" + a.id()));
-  ASSERT_TRUE(teste::esperarAte([&] { return estado->current && estado->current->id() == a.id(); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->id() == a.id(); }));
   ASSERT_TRUE(teste::esperarAte([&] {
     auto* sel = gtk_list_box_get_selected_row(GTK_LIST_BOX(barra->lista()));
     return sel && GTK_WIDGET(sel) == linha(barra, "conversa:" + a.id());
@@ -118,7 +123,7 @@ TEST_F(Barra, ClickingARowOpensItsConversationAndNewChatMakesOne) {
 
   // A new chat leaves no conversation open until the first message.
   gtk_button_clicked(GTK_BUTTON(teste::achar(janela, "novo_chat")));
-  ASSERT_TRUE(teste::esperarAte([&] { return !estado->current; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !nucleo(*estado).current; }));
   teste::girar(300ms);
   (void)b;
 }
@@ -130,9 +135,9 @@ TEST_F(Barra, TenThousandConversationsCostWhatIsNearTheViewport) {
     muitas.emplace_back(LinhaDeConversa{c});
   }
   BarraLateral* barra = montar();
-  estado->linhasDaLista = muitas;
+  listaDeConversas(*estado).linhasDaLista = muitas;
   const auto inicio = std::chrono::steady_clock::now();
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   teste::girar(50ms); // and a layout pass
   // Loose on purpose: it catches making every row (tens of seconds), not speed.
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10000ms);
@@ -151,13 +156,14 @@ TEST_F(Barra, TenThousandConversationsCostWhatIsNearTheViewport) {
   EXPECT_EQ(linhas(barra).back(), "conversa:id-" + std::to_string(2 * BarraLateral::kLote - 1));
 
   // A change keeps what was made so far, in the new order.
-  std::rotate(estado->linhasDaLista.begin(), estado->linhasDaLista.begin() + 1, estado->linhasDaLista.end());
-  estado->notifyListeners();
+  std::rotate(listaDeConversas(*estado).linhasDaLista.begin(), listaDeConversas(*estado).linhasDaLista.begin() + 1,
+              listaDeConversas(*estado).linhasDaLista.end());
+  nucleo(*estado).notifyListeners();
   EXPECT_EQ(linhas(barra).size(), 2 * BarraLateral::kLote);
   EXPECT_EQ(linhas(barra).front(), "conversa:id-1");
 
   // A shorter list drops the rows beyond it.
-  estado->linhasDaLista.resize(3);
-  estado->notifyListeners();
+  listaDeConversas(*estado).linhasDaLista.resize(3);
+  nucleo(*estado).notifyListeners();
   EXPECT_EQ(linhas(barra).size(), 3u);
 }

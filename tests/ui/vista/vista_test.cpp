@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/provedores/provedores.hpp"
+#include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -100,7 +104,7 @@ TEST_F(Vista, SkippingTheWelcomeOrAddingAProviderSwitchesToTheChatWithoutARestar
 }
 
 TEST_F(Vista, AProviderAlreadyThereStartsOnTheChat) {
-  estado->providers.push_back(ProviderProfile("p1"));
+  provedoresEMotores(*estado).providers.push_back(ProviderProfile("p1"));
   rodar({});
   EXPECT_NE(achar(tela(), "chat_page"), nullptr);
   EXPECT_NE(achar(tela(), "barra_lateral"), nullptr);
@@ -113,7 +117,7 @@ TEST_F(Vista, ATextSizeChangeRestylesAndSystemScaleIsHeld) {
   const std::string antes = v->css();
 
   base::rodar(store->setFontScale(1.5));
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_NEAR(v->aparencia().escalaDoTexto, 1.5, 1e-9);
   EXPECT_NEAR(v->fatorDeFonteAtual(), 0.975, 1e-9);
   EXPECT_NE(v->css(), antes);
@@ -121,11 +125,11 @@ TEST_F(Vista, ATextSizeChangeRestylesAndSystemScaleIsHeld) {
 
   // A change that leaves the appearance alone rebuilds nothing.
   GtkWidget* pagina = v->navegador().paginaAtual();
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_EQ(v->navegador().paginaAtual(), pagina);
 
-  base::rodar(estado->setTheme(ModoDoTema::dark));
-  estado->notifyListeners();
+  base::rodar(modosDaConversa(*estado).setTheme(ModoDoTema::dark));
+  nucleo(*estado).notifyListeners();
   EXPECT_NE(v->css().find("background-color: #0e1117"), std::string::npos);
 }
 
@@ -145,7 +149,7 @@ TEST_F(Vista, TheMessagesWindowHasNeitherFrameNorCaptureAndHoldsItsScale) {
 
   // It does not follow the state: welcome status is irrelevant there.
   base::rodar(store->setFontScale(2.0));
-  estado->notifyListeners();
+  nucleo(*estado).notifyListeners();
   EXPECT_EQ(v->aparencia().escalaDoTexto, 3.0);
   EXPECT_NE(achar(tela(), "pagina_dada"), nullptr);
 }
@@ -159,7 +163,7 @@ TEST_F(Vista, AFloatingChatWindowHasTheCaptureButNoFrame) {
 }
 
 TEST_F(Vista, FrameActionsDriveTheNavigator) {
-  estado->providers.push_back(ProviderProfile("p1"));
+  provedoresEMotores(*estado).providers.push_back(ProviderProfile("p1"));
   OpcoesDaVista o;
   o.barraPropria = true;
   VarnoqueZeRav* v = rodar(std::move(o));

@@ -9,14 +9,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/cartoes_da_resposta.hpp"
 #include "app/chat/entrega_da_tarefa.hpp"
 #include "app/chat/passos_do_plano.hpp"
 #include "app/chat/resposta_intercalada.hpp"
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
+#include "data/registros/web_source.hpp"
 #include "ui/chat/resposta_visual.hpp"
 #include "ui/mensagem/cartoes/acoes_da_entrega.hpp"
 #include "ui/mensagem/cartoes/cartao_de_edicoes.hpp"
@@ -205,8 +209,9 @@ namespace {
 std::optional<Projeto> projetoDe(AppState* estado, const Message& m) {
   if (!estado) return std::nullopt;
   const Conversation* conversa = nullptr;
-  if (estado->current && estado->current->id() == m.conversationId) conversa = &*estado->current;
-  for (const auto& c : estado->conversations)
+  if (nucleo(*estado).current && nucleo(*estado).current->id() == m.conversationId)
+    conversa = &*nucleo(*estado).current;
+  for (const auto& c : listaDeConversas(*estado).conversations)
     if (!conversa && c.id() == m.conversationId) conversa = &c;
   if (!conversa || conversa->projeto.empty()) return std::nullopt;
   return Projetos::instance().porNome(conversa->projeto);
@@ -269,7 +274,7 @@ void atualizarSanfonaDeAcoes(GtkWidget* caixa, const EntradasDosCartoes& e) {
     tarefa.acoes = &m.acoes;
     tarefa.identidade = m.id() + "#tarefa";
     tarefa.transmitindo = e.transmitindo;
-    tarefa.souAdmin = e.estado && e.estado->souAdmin();
+    tarefa.souAdmin = e.estado && sincronizacaoDaConta(*e.estado).souAdmin();
   }
   GtkWidget* cartao = filhoChamado(coluna, "cartao-tarefa-slim");
   if (cartao && m.execucao) atualizarCartaoDeTarefa(cartao, tarefa);

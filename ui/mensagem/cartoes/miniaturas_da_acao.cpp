@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/estado/app_state.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/midias/fonte_da_midia.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "textos/idioma.hpp"
@@ -22,7 +22,7 @@ constexpr int kVisiveis = 3;
 
 // Only an account route needs the account; the rest decode without a state.
 AppState* estadoPara(const std::string& fonte) {
-  return midias::fonteAutenticada(fonte) ? &AppState::instance() : nullptr;
+  return midias::fonteAutenticada(fonte) ? &NucleoDoEstado::instance() : nullptr;
 }
 
 GtkWidget* icone(const char* nome, int px) {
@@ -65,7 +65,7 @@ void abrir(GtkWidget* tile, Miniaturas* m, int posicao) {
     return;
   }
   gtk_widget_trigger_tooltip_query(tile);
-  abrirImagem(AppState::instance(), tile, pedidoDasMiniaturas(m->itens, m->rotulo, posicao));
+  abrirImagem(NucleoDoEstado::instance(), tile, pedidoDasMiniaturas(m->itens, m->rotulo, posicao));
 }
 
 } // namespace
