@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/bandeja/inicio_da_bandeja.hpp"
-#include "app/chat/imagem_compacta.hpp"
+#include "app/chat/midias/imagem_compacta.hpp"
 #include "app/desktop/bandeja.hpp"
 #include "app/desktop/inicio_com_sistema.hpp"
 #include "app/desktop/janelas_flutuantes.hpp"
@@ -54,9 +54,9 @@
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
 #include "ui/governanca/dialogos.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
-#include "ui/moldura/acoes_da_lateral.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
-#include "ui/moldura/painel_da_conta.hpp"
+#include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/lateral/painel_da_conta.hpp"
 #include "ui/profile_page/profile_page.hpp"
 #include "ui/provedores/paginas_dos_provedores.hpp"
 #include "ui/vista/telas_de_arranque.hpp"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/chat/gravacao_na_biblioteca.hpp"
+#include "app/chat/midias/gravacao_na_biblioteca.hpp"
 #include "base/texto.hpp"
 #include "data/log_local.hpp"
 #include "data/registros/item_da_biblioteca.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/chat/cartoes_da_resposta.hpp"
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
 #include "app/provedores/modos.hpp"

@@ -14,7 +14,7 @@
 
 #include <gio/gio.h>
 
-#include "app/chat/imagem_remota.hpp"
+#include "app/chat/midias/imagem_remota.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/sincronizacao/aplicacao_remota.hpp"
 #include "app/sincronizacao/duplicadas.hpp"

@@ -4,7 +4,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/chat/imagem_compacta.hpp"
+#include "app/chat/midias/imagem_compacta.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/projetos/projetos_remotos.hpp"
 #include "app/provedores/modelos_da_conversa.hpp"

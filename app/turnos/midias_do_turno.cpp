@@ -10,7 +10,7 @@
 #include <glib.h>
 
 #include "app/biblioteca/guardar_imagem_gerada.hpp"
-#include "app/chat/imagem_remota.hpp"
+#include "app/chat/midias/imagem_remota.hpp"
 #include "app/estado/familia.hpp"
 #include "app/turnos/ferramentas_do_turno.hpp"
 #include "app/turnos/motor_de_turnos.hpp"

@@ -10,7 +10,7 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
-#include "app/chat/gravacao_na_biblioteca.hpp"
+#include "app/chat/midias/gravacao_na_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/projetos/projetos_remotos.hpp"
 #include "app/provedores/provedores.hpp"

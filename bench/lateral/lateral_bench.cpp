@@ -27,7 +27,7 @@
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
-#include "ui/moldura/barra_lateral.hpp"
+#include "ui/moldura/lateral/barra_lateral.hpp"
 
 using Relogio = std::chrono::steady_clock;
 

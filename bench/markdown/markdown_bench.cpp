@@ -20,8 +20,8 @@
 #include "data/preferencias/cofre_seguro.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/message.hpp"
+#include "ui/mensagem/corpo/texto_assentado.hpp"
 #include "ui/mensagem/message_view.hpp"
-#include "ui/mensagem/texto_assentado.hpp"
 
 using namespace zerezi;
 using Relogio = std::chrono::steady_clock;

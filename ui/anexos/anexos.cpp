@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/chat/gravacao_na_biblioteca.hpp"
-#include "app/chat/imagem_compacta.hpp"
+#include "app/chat/midias/gravacao_na_biblioteca.hpp"
+#include "app/chat/midias/imagem_compacta.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/selecao_de_arquivos.hpp"
 #include "app/projetos/projetos_remotos.hpp"

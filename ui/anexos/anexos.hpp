@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/arquivo_de_entrada.hpp"
+#include "app/chat/compositor/arquivo_de_entrada.hpp"
 #include "base/tarefa.hpp"
 
 typedef struct _GtkWidget GtkWidget;

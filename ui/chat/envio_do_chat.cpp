@@ -2,7 +2,7 @@
 // leaves and given back whole when the send does not go through.
 #include <exception>
 
-#include "app/chat/partes_do_envio.hpp"
+#include "app/chat/compositor/partes_do_envio.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/filas/filas_do_estado.hpp"
 #include "app/provedores/provedores.hpp"
@@ -13,7 +13,7 @@
 #include "data/registros/content_part.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/chat_page.hpp"
-#include "ui/chat/compositor_da_conversa.hpp"
+#include "ui/chat/compositor/compositor_da_conversa.hpp"
 #include "ui/chat/lista_de_mensagens.hpp"
 
 namespace zerezi {

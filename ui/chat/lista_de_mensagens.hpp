@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/chat/cartoes_da_resposta.hpp"
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "ui/mensagem/mensagem_viva.hpp"
 
 typedef struct _GtkWidget GtkWidget;

@@ -4,7 +4,7 @@
 
 #include "app/janela/navegador.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/tela_no_layout.hpp"
+#include "ui/moldura/paineis/tela_no_layout.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::conta_extra {

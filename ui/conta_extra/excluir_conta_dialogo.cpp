@@ -16,8 +16,8 @@
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
-#include "ui/moldura/espera_do_fechamento.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/menus/espera_do_fechamento.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

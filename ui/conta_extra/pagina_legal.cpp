@@ -6,9 +6,9 @@
 #include "app/janela/navegador.hpp"
 #include "textos/idioma.hpp"
 #include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
-#include "ui/moldura/espera_do_fechamento.hpp"
-#include "ui/moldura/miolo.hpp"
-#include "ui/moldura/tela_no_layout.hpp"
+#include "ui/moldura/menus/espera_do_fechamento.hpp"
+#include "ui/moldura/paineis/tela_no_layout.hpp"
+#include "ui/moldura/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

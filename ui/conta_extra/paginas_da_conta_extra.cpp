@@ -11,7 +11,7 @@
 #include "ui/conta_extra/excluir_conta_dialogo.hpp"
 #include "ui/conta_extra/pagina_legal.hpp"
 #include "ui/conta_extra/recuperacao_page.hpp"
-#include "ui/moldura/miolo.hpp"
+#include "ui/moldura/pecas/miolo.hpp"
 
 namespace zerezi {
 

@@ -17,8 +17,8 @@
 #include "sync/zi_vidu.hpp"
 #include "textos/idioma.hpp"
 #include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
-#include "ui/moldura/dialogos_das_acoes.hpp"
-#include "ui/moldura/miolo.hpp"
+#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
+#include "ui/moldura/pecas/miolo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

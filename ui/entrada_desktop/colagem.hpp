@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/chat/arquivo_de_entrada.hpp"
+#include "app/chat/compositor/arquivo_de_entrada.hpp"
 #include "base/tarefa.hpp"
 
 typedef struct _GdkEventKey GdkEventKey;

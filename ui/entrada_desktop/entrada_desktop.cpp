@@ -10,7 +10,7 @@
 #include "ui/entrada_desktop/no_de_foco.hpp"
 #include "ui/entrada_desktop/soltar_arquivos_desktop.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 namespace zerezi {
 

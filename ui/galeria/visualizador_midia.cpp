@@ -16,7 +16,7 @@
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/galeria/paginas_da_galeria.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi::galeria {

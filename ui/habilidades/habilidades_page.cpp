@@ -6,7 +6,7 @@
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
 #include "ui/conta_extra/conectores_oficiais.hpp"
-#include "ui/moldura/miolo.hpp"
+#include "ui/moldura/pecas/miolo.hpp"
 
 namespace zerezi {
 

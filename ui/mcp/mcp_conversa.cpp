@@ -11,10 +11,10 @@
 #include "core/mcp/mcp.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
-#include "ui/chat/pastilhas_compositor.hpp"
+#include "ui/chat/compositor/pastilhas_compositor.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
-#include "ui/moldura/largura.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/menus/largura.hpp"
 
 namespace zerezi {
 

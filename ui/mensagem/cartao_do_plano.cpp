@@ -15,7 +15,7 @@
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 namespace zerezi {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/chat/progresso_da_resposta.hpp"
+#include "app/chat/mensagem/progresso_da_resposta.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

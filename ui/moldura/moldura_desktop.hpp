@@ -1,7 +1,7 @@
 #pragma once
 // The application's own window frame: the title bar over the pages of the
 // main window, and the window-wide shortcuts.
-#include "ui/moldura/zerezi_title_bar.hpp"
+#include "ui/moldura/barra_de_titulo/zerezi_title_bar.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 

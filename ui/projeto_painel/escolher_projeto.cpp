@@ -7,8 +7,8 @@
 
 #include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
-#include "ui/moldura/largura.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

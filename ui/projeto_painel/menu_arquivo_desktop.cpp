@@ -5,16 +5,16 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/chat/entrega_da_tarefa.hpp"
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/fluxo.hpp"
 #include "core/documentos/documentos.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
-#include "ui/mensagem/arquivos_da_midia_ui.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
-#include "ui/moldura/largura.hpp"
+#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/menus/largura.hpp"
 
 namespace zerezi {
 

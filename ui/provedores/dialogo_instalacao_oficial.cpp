@@ -10,7 +10,7 @@
 #include "app/provedores/instalacao_oficial.hpp"
 #include "core/oficial/conta_do_runtime.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/largura.hpp"
+#include "ui/moldura/menus/largura.hpp"
 #include "ui/provedores/estilo_local.hpp"
 
 namespace zerezi {

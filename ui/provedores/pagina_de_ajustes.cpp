@@ -13,7 +13,7 @@
 #include "base/tipos_gio.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/telas_no_layout.hpp"
+#include "ui/moldura/paineis/telas_no_layout.hpp"
 #include "ui/provedores/cartao_de_provedor.hpp"
 #include "ui/provedores/provider_page.hpp"
 #include "ui/provedores/seletor_de_provedor.hpp"

@@ -13,7 +13,7 @@
 #include "app/presets/presets.hpp"
 #include "app/provedores/escolha_de_modelos.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/provedores/editor_de_provedor.hpp"
 #include "ui/provedores/estilo_local.hpp"

@@ -10,7 +10,7 @@
 #include "app/presets/presets.hpp"
 #include "llm/entorno/deteccao_local.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/largura.hpp"
+#include "ui/moldura/menus/largura.hpp"
 #include "ui/provedores/estilo_local.hpp"
 #include "ui/provedores/grupos_de_presets.hpp"
 

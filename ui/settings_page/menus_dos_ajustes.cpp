@@ -10,8 +10,8 @@
 #include "base/texto.hpp"
 #include "textos/idioma.hpp"
 #include "ui/admin/atalhos_de_administracao.hpp"
-#include "ui/moldura/avatar.hpp"
-#include "ui/moldura/tela_no_layout.hpp"
+#include "ui/moldura/paineis/tela_no_layout.hpp"
+#include "ui/moldura/trilho/avatar.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

@@ -8,14 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/chat/uso_do_chat.hpp"
+#include "app/chat/compositor/uso_do_chat.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/faixas_de_informacao.hpp"
-#include "ui/moldura/telas_no_layout.hpp"
+#include "ui/moldura/paineis/telas_no_layout.hpp"
+#include "ui/moldura/pecas/faixas_de_informacao.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

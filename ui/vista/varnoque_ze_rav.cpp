@@ -11,7 +11,7 @@
 #include "ui/chat/chat_page.hpp"
 #include "ui/conta/onboarding_page.hpp"
 #include "ui/moldura/moldura_desktop.hpp"
-#include "ui/moldura/telas_no_layout.hpp"
+#include "ui/moldura/paineis/telas_no_layout.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/vista/pergunta_de_identidade.hpp"
 #include "ui/vista/telas_de_arranque.hpp"

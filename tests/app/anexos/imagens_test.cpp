@@ -12,9 +12,9 @@
 
 #include <jpeglib.h>
 
-#include "app/chat/gravacao_na_biblioteca.hpp"
-#include "app/chat/imagem_compacta.hpp"
-#include "app/chat/imagem_remota.hpp"
+#include "app/chat/midias/gravacao_na_biblioteca.hpp"
+#include "app/chat/midias/imagem_compacta.hpp"
+#include "app/chat/midias/imagem_remota.hpp"
 #include "data/registros/content_part.hpp"
 #include "tests/comum/arquivos.hpp"
 

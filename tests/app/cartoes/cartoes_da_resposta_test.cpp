@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/cartoes_da_resposta.hpp"
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "data/preferencias/store.hpp"

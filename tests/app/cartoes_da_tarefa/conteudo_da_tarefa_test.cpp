@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/cartoes_da_resposta.hpp"
-#include "app/chat/conteudo_da_tarefa.hpp"
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
+#include "app/chat/cartoes/conteudo_da_tarefa.hpp"
 #include "tests/app/cartoes_da_tarefa/apoio.hpp"
 
 using namespace zerezi;

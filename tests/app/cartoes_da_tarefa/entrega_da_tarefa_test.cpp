@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/chat/entrega_da_tarefa.hpp"
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "tests/app/cartoes_da_tarefa/apoio.hpp"
 
 using namespace zerezi;

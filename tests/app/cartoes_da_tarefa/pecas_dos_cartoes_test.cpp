@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/diff_colorido.hpp"
-#include "app/chat/estilo_de_atividade.hpp"
-#include "app/chat/passos_do_plano.hpp"
+#include "app/chat/cartoes/diff_colorido.hpp"
+#include "app/chat/cartoes/estilo_de_atividade.hpp"
+#include "app/chat/cartoes/passos_do_plano.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "tests/app/cartoes_da_tarefa/apoio.hpp"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/chat/mencoes.hpp"
+#include "app/chat/compositor/mencoes.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/chat/janela_de_contexto.hpp"
+#include "app/chat/compositor/janela_de_contexto.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/provedores/provedores.hpp"
 #include "app/turnos/uso_do_contexto.hpp"

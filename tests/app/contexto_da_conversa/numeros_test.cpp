@@ -1,7 +1,7 @@
 // Short figures that sit side by side: token counts, sizes and durations.
 #include <gtest/gtest.h>
 
-#include "app/chat/janela_de_contexto.hpp"
+#include "app/chat/compositor/janela_de_contexto.hpp"
 #include "core/documentos/documentos.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"

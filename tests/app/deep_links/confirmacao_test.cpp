@@ -15,7 +15,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
 #include "textos/idioma.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 using namespace zerezi;
 

@@ -1,4 +1,4 @@
-#include "app/chat/mencoes.hpp"
+#include "app/chat/compositor/mencoes.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

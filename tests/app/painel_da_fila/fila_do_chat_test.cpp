@@ -1,4 +1,4 @@
-#include "app/chat/fila_do_chat.hpp"
+#include "app/chat/fila/fila_do_chat.hpp"
 
 #include <gtest/gtest.h>
 

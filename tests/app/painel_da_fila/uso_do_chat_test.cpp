@@ -1,4 +1,4 @@
-#include "app/chat/uso_do_chat.hpp"
+#include "app/chat/compositor/uso_do_chat.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/menu_da_mensagem.hpp"
+#include "app/chat/mensagem/menu_da_mensagem.hpp"
 
 using namespace zerezi;
 

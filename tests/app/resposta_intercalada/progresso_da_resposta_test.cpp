@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/chat/progresso_da_resposta.hpp"
+#include "app/chat/mensagem/progresso_da_resposta.hpp"
 
 using namespace zerezi;
 using F = ForjaNaResposta;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/cartoes_da_resposta.hpp"
-#include "app/chat/resposta_intercalada.hpp"
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
+#include "app/chat/mensagem/resposta_intercalada.hpp"
 #include "base/texto.hpp"
 
 using namespace zerezi;

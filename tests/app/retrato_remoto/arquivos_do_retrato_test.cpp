@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/chat/imagem_remota.hpp"
+#include "app/chat/midias/imagem_remota.hpp"
 #include "base/tarefa.hpp"
 #include "core/documentos/documentos.hpp"
 #include "data/preferencias/store.hpp"

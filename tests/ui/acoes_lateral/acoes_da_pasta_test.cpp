@@ -15,9 +15,9 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/acoes_lateral/apoio_acoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/acoes_da_lateral.hpp"
-#include "ui/moldura/ganchos_da_lateral.hpp"
-#include "ui/moldura/menu_da_pasta.hpp"
+#include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
+#include "ui/moldura/acoes_da_lateral/menu_da_pasta.hpp"
+#include "ui/moldura/lateral/ganchos_da_lateral.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -13,7 +13,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/acoes_lateral/apoio_acoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/conversas_arquivadas.hpp"
+#include "ui/moldura/acoes_da_lateral/conversas_arquivadas.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

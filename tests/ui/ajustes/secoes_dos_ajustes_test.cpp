@@ -13,7 +13,7 @@
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
-#include "ui/moldura/faixa_do_topo.hpp"
+#include "ui/moldura/avisos/faixa_do_topo.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

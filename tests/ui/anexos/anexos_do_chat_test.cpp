@@ -15,8 +15,8 @@
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
-#include "ui/chat/anexos_do_chat.hpp"
 #include "ui/chat/chat_page.hpp"
+#include "ui/chat/compositor/anexos_do_chat.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

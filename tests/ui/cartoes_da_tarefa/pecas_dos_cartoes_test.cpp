@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/chat/entrega_da_tarefa.hpp"
-#include "app/chat/passos_do_plano.hpp"
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
+#include "app/chat/cartoes/passos_do_plano.hpp"
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"

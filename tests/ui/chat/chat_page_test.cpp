@@ -20,7 +20,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/chat_page.hpp"
-#include "ui/chat/compositor_da_conversa.hpp"
+#include "ui/chat/compositor/compositor_da_conversa.hpp"
 #include "ui/chat/lista_de_mensagens.hpp"
 #include "ui/mensagem/mensagem_viva.hpp"
 

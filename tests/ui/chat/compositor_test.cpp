@@ -20,8 +20,8 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/chat_page.hpp"
-#include "ui/chat/compositor_da_conversa.hpp"
-#include "ui/chat/enter_envia.hpp"
+#include "ui/chat/compositor/compositor_da_conversa.hpp"
+#include "ui/chat/compositor/enter_envia.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

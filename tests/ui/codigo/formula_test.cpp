@@ -7,8 +7,8 @@
 
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/mensagem/codigo_realce.hpp"
-#include "ui/mensagem/formula.hpp"
+#include "ui/mensagem/codigo/codigo_realce.hpp"
+#include "ui/mensagem/codigo/formula.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

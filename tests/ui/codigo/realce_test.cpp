@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ui/mensagem/codigo_realce.hpp"
+#include "ui/mensagem/codigo/codigo_realce.hpp"
 
 using namespace zerezi;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "ui/mensagem/cache_de_resultados.hpp"
-#include "ui/mensagem/tema_de_codigo.hpp"
+#include "ui/mensagem/codigo/cache_de_resultados.hpp"
+#include "ui/mensagem/codigo/tema_de_codigo.hpp"
 
 using namespace zerezi;
 

@@ -8,7 +8,7 @@
 #include "tests/comum/laco.hpp"
 #include "core/projetos/projetos.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
-#include "ui/chat/entrada_com_mencoes.hpp"
+#include "ui/chat/compositor/entrada_com_mencoes.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/entrada_desktop/no_de_foco.hpp"
 

@@ -23,10 +23,10 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
 #include "ui/chat/chat_page.hpp"
-#include "ui/chat/compositor_da_conversa.hpp"
-#include "ui/chat/entrada_com_mencoes.hpp"
+#include "ui/chat/compositor/compositor_da_conversa.hpp"
+#include "ui/chat/compositor/entrada_com_mencoes.hpp"
 #include "data/registros/content_part.hpp"
-#include "ui/chat/pastilhas_compositor.hpp"
+#include "ui/chat/compositor/pastilhas_compositor.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

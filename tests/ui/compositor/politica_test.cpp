@@ -8,7 +8,7 @@
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/chat/chip_de_politica.hpp"
+#include "ui/chat/compositor/chip_de_politica.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

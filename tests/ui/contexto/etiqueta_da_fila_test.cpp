@@ -14,7 +14,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/chat/etiqueta_da_fila.hpp"
+#include "ui/chat/fila/etiqueta_da_fila.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -15,7 +15,7 @@
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/chat/folha_de_uso.hpp"
+#include "ui/chat/compositor/folha_de_uso.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

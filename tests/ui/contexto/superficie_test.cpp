@@ -5,7 +5,7 @@
 #include "app/chat/contexto_do_chat.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/chat/faixa_de_trabalho.hpp"
+#include "ui/chat/cabecalho/faixa_de_trabalho.hpp"
 #include "ui/chat/superficies.hpp"
 
 using namespace zerezi;

@@ -1,4 +1,4 @@
-#include "ui/chat/folha_de_uso.hpp"
+#include "ui/chat/compositor/folha_de_uso.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -18,7 +18,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/chat/medidor_da_conversa.hpp"
+#include "ui/chat/compositor/medidor_da_conversa.hpp"
 #include "ui/uso/limites_de_uso.hpp"
 
 using namespace zerezi;

@@ -1,4 +1,4 @@
-#include "ui/chat/painel_da_fila.hpp"
+#include "ui/chat/fila/painel_da_fila.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -17,7 +17,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/chat/chips_de_contexto.hpp"
+#include "ui/chat/cabecalho/chips_de_contexto.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

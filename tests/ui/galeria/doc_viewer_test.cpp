@@ -1,4 +1,4 @@
-#include "ui/mensagem/doc_viewer.hpp"
+#include "ui/mensagem/midias/doc_viewer.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

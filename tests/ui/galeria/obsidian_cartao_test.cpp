@@ -1,4 +1,4 @@
-#include "ui/mensagem/obsidian_cartao.hpp"
+#include "ui/mensagem/midias/obsidian_cartao.hpp"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>

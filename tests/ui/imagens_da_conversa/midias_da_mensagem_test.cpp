@@ -12,9 +12,9 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/mensagem/arquivos_da_midia_ui.hpp"
-#include "ui/mensagem/imagem_da_fonte.hpp"
-#include "ui/mensagem/midias_da_mensagem.hpp"
+#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
+#include "ui/mensagem/midias/imagem_da_fonte.hpp"
+#include "ui/mensagem/midias/midias_da_mensagem.hpp"
 
 using namespace zerezi;
 

@@ -4,8 +4,8 @@
 #include "data/registros/acao_da_ia.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/cartoes/miniaturas_da_acao.hpp"
-#include "ui/mensagem/image_viewer.hpp"
-#include "ui/mensagem/transparencia_midia.hpp"
+#include "ui/mensagem/midias/image_viewer.hpp"
+#include "ui/mensagem/midias/transparencia_midia.hpp"
 
 using namespace zerezi;
 

@@ -15,7 +15,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/mensagem/image_viewer.hpp"
+#include "ui/mensagem/midias/image_viewer.hpp"
 
 using namespace zerezi;
 

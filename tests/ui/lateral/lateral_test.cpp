@@ -19,9 +19,9 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/barra_lateral.hpp"
-#include "ui/moldura/ficha_da_pasta.hpp"
-#include "ui/moldura/ganchos_da_lateral.hpp"
+#include "ui/moldura/lateral/barra_lateral.hpp"
+#include "ui/moldura/lateral/ficha_da_pasta.hpp"
+#include "ui/moldura/lateral/ganchos_da_lateral.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/chat/links_da_conversa.hpp"
+#include "app/chat/mensagem/links_da_conversa.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "base/fluxo.hpp"
 #include "core/projetos/projetos.hpp"

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/chat/previas_de_link_da_conta.hpp"
+#include "app/chat/mensagem/previas_de_link_da_conta.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 

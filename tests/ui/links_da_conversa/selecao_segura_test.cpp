@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/chat/selecao_segura.hpp"
+#include "app/chat/mensagem/selecao_segura.hpp"
 
 using namespace zerezi;
 

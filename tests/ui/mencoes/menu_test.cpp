@@ -25,7 +25,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
 #include "ui/chat/chat_page.hpp"
-#include "ui/chat/compositor_da_conversa.hpp"
+#include "ui/chat/compositor/compositor_da_conversa.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -16,11 +16,11 @@
 #include "data/registros/message.hpp"
 #include "llm/ciclo/contexto_interno.hpp"
 #include "llm/entorno/recusa_da_conta.hpp"
-#include "ui/uso/caminho_da_recusa.hpp"
+#include "ui/mensagem/corpo/estado_do_bloco_editavel.hpp"
 #include "ui/mensagem/estado_da_resposta.hpp"
-#include "ui/mensagem/estado_do_bloco_editavel.hpp"
-#include "ui/mensagem/fonte_da_imagem.hpp"
 #include "ui/mensagem/meta_da_mensagem.hpp"
+#include "ui/mensagem/midias/fonte_da_imagem.hpp"
+#include "ui/uso/caminho_da_recusa.hpp"
 
 using namespace zerezi;
 

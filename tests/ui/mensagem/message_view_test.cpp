@@ -22,8 +22,8 @@
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/mensagem/corpo/texto_assentado.hpp"
 #include "ui/mensagem/message_view.hpp"
-#include "ui/mensagem/texto_assentado.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -15,7 +15,7 @@
 #include "tests/ui/vista/widgets.hpp"
 #include "base/texto.hpp"
 #include "ui/mensagem/cartoes/cartoes_da_mensagem.hpp"
-#include "ui/mensagem/texto_assentado.hpp"
+#include "ui/mensagem/corpo/texto_assentado.hpp"
 #include "ui/mensagem/message_view.hpp"
 
 using namespace zerezi;

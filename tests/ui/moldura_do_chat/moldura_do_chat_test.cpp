@@ -20,7 +20,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/chat_page.hpp"
-#include "ui/chat/painel_de_chat.hpp"
+#include "ui/chat/painel/painel_de_chat.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

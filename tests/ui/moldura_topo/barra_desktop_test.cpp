@@ -7,9 +7,9 @@
 
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/moldura/barra_de_titulo/zerezi_title_bar.hpp"
 #include "ui/moldura/moldura_desktop.hpp"
-#include "ui/moldura/tela_no_layout.hpp"
-#include "ui/moldura/zerezi_title_bar.hpp"
+#include "ui/moldura/paineis/tela_no_layout.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 
 using namespace zerezi;

@@ -7,11 +7,11 @@
 
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/aviso_flutuante.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
-#include "ui/moldura/esconder_avisos.hpp"
-#include "ui/moldura/faixa_do_topo.hpp"
-#include "ui/moldura/pilha_de_faixas.hpp"
+#include "ui/moldura/avisos/aviso_flutuante.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/avisos/esconder_avisos.hpp"
+#include "ui/moldura/avisos/faixa_do_topo.hpp"
+#include "ui/moldura/avisos/pilha_de_faixas.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -7,8 +7,8 @@
 #include "novidades/tela.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/miolo.hpp"
-#include "ui/moldura/tela_no_layout.hpp"
+#include "ui/moldura/paineis/tela_no_layout.hpp"
+#include "ui/moldura/pecas/miolo.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 
 using namespace zerezi;

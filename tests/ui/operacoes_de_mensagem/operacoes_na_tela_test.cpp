@@ -11,8 +11,8 @@
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/message_view.hpp"
-#include "ui/mensagem/motivo_da_avaliacao.hpp"
-#include "ui/mensagem/operacoes_da_mensagem.hpp"
+#include "ui/mensagem/operacoes/motivo_da_avaliacao.hpp"
+#include "ui/mensagem/operacoes/operacoes_da_mensagem.hpp"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/chat_page.hpp"
-#include "ui/chat/compositor_da_conversa.hpp"
+#include "ui/chat/compositor/compositor_da_conversa.hpp"
 #include "ui/chat/estado_vazio_do_chat.hpp"
 #include "ui/chat/extras_do_chat.hpp"
 #include "ui/chat/lista_de_mensagens.hpp"

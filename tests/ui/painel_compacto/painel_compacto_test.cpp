@@ -16,9 +16,9 @@
 #include "core/terminal/terminal.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/chat/painel_de_chat.hpp"
-#include "ui/moldura/acoes_da_bancada_no_cabecalho.hpp"
-#include "ui/moldura/menu_da_conversa.hpp"
+#include "ui/chat/painel/painel_de_chat.hpp"
+#include "ui/moldura/barra_de_titulo/acoes_da_bancada_no_cabecalho.hpp"
+#include "ui/moldura/barra_de_titulo/menu_da_conversa.hpp"
 
 namespace {
 

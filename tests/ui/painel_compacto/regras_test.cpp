@@ -2,7 +2,7 @@
 
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
-#include "ui/chat/regras_do_painel_de_chat.hpp"
+#include "ui/chat/painel/regras_do_painel_de_chat.hpp"
 
 using namespace zerezi;
 using namespace zerezi::painel_de_chat;

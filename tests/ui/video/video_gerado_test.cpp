@@ -26,8 +26,8 @@
 #include "tests/fakes/videos_falsos.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/message_view.hpp"
-#include "ui/mensagem/player_de_video.hpp"
-#include "ui/mensagem/video_gerado.hpp"
+#include "ui/mensagem/video/player_de_video.hpp"
+#include "ui/mensagem/video/video_gerado.hpp"
 
 namespace fs = std::filesystem;
 using namespace zerezi;

@@ -6,7 +6,7 @@
 
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 
 using namespace zerezi;

@@ -14,7 +14,7 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
-#include "ui/moldura/barra_lateral.hpp"
+#include "ui/moldura/lateral/barra_lateral.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/projetos/projetos.hpp"
-#include "ui/moldura/rotulo_do_grupo.hpp"
+#include "ui/moldura/lateral/rotulo_do_grupo.hpp"
 #include "ui/vista/aparencia.hpp"
 #include "ui/vista/tema.hpp"
 

@@ -11,11 +11,11 @@
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/moldura/barra_de_titulo/zerezi_title_bar.hpp"
+#include "ui/moldura/paineis/tela_no_layout.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/vista/pergunta_de_identidade.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
-#include "ui/moldura/tela_no_layout.hpp"
-#include "ui/moldura/zerezi_title_bar.hpp"
 #include "ui/vista/varnoque_ze_rav.hpp"
 
 using namespace zerezi;

@@ -4,12 +4,12 @@
 
 #include <memory>
 
-#include "app/chat/entrega_da_tarefa.hpp"
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/previa/previa_page.hpp"
 
 namespace zerezi {

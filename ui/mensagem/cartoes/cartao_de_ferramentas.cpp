@@ -3,7 +3,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/chat/cartoes_da_resposta.hpp"
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/chat/passos_do_plano.hpp"
+#include "app/chat/cartoes/passos_do_plano.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/chat/cartoes_da_resposta.hpp"
-#include "app/chat/conteudo_da_tarefa.hpp"
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
+#include "app/chat/cartoes/conteudo_da_tarefa.hpp"
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"
 #include "data/registros/acao_da_ia.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
@@ -20,7 +20,7 @@
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"
 #include "ui/mensagem/cartoes/linha_de_bloco.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/biblioteca/lista_de_conversas.hpp"
-#include "app/chat/cartoes_da_resposta.hpp"
-#include "app/chat/entrega_da_tarefa.hpp"
-#include "app/chat/passos_do_plano.hpp"
-#include "app/chat/resposta_intercalada.hpp"
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
+#include "app/chat/cartoes/passos_do_plano.hpp"
+#include "app/chat/mensagem/resposta_intercalada.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "core/projetos/projetos.hpp"
@@ -29,7 +29,7 @@
 #include "ui/mensagem/cartoes/cartao_de_tarefa.hpp"
 #include "ui/mensagem/cartoes/escopo_da_sanfona.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
-#include "ui/mensagem/texto_assentado.hpp"
+#include "ui/mensagem/corpo/texto_assentado.hpp"
 
 namespace zerezi {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/chat/conteudo_da_tarefa.hpp"
+#include "app/chat/cartoes/conteudo_da_tarefa.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"

@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/chat/diff_colorido.hpp"
+#include "app/chat/cartoes/diff_colorido.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
 #include "ui/vista/ajudas_gtk.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "app/chat/estilo_de_atividade.hpp"
+#include "app/chat/cartoes/estilo_de_atividade.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 

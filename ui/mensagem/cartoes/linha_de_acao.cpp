@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/chat/cartoes_da_resposta.hpp"
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
 #include "data/registros/acao_da_ia.hpp"
@@ -16,7 +16,7 @@
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"
 #include "ui/mensagem/cartoes/miniaturas_da_acao.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/previa/previa_page.hpp"
 
 namespace zerezi {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/chat/cartoes_da_resposta.hpp"
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/cartoes/diferenca.hpp"
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"

@@ -9,10 +9,10 @@
 #include "data/registros/acao_da_ia.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
-#include "ui/mensagem/estilo_das_midias.hpp"
-#include "ui/mensagem/image_viewer.hpp"
-#include "ui/mensagem/imagem_da_fonte.hpp"
-#include "ui/moldura/aviso_no_topo.hpp"
+#include "ui/mensagem/midias/estilo_das_midias.hpp"
+#include "ui/mensagem/midias/image_viewer.hpp"
+#include "ui/mensagem/midias/imagem_da_fonte.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 namespace zerezi {
 namespace {

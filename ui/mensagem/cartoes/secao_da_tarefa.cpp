@@ -4,7 +4,7 @@
 
 #include <gtk/gtk.h>
 
-#include "app/chat/conteudo_da_tarefa.hpp"
+#include "app/chat/cartoes/conteudo_da_tarefa.hpp"
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/mensagem/cartoes/icone_de_atividade.hpp"

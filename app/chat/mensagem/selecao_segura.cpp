@@ -1,0 +1,114 @@
+#include "app/chat/mensagem/selecao_segura.hpp"
+
+#include <algorithm>
+
+namespace zerezi {
+
+DiagnosticoDeSelecao& DiagnosticoDeSelecao::instance() {
+  static DiagnosticoDeSelecao d;
+  return d;
+}
+
+DelegadoDeSelecaoSeguro::DelegadoDeSelecaoSeguro(DepoisDoQuadro depoisDoQuadro)
+    : depoisDoQuadro_(std::move(depoisDoQuadro)), eu_(std::make_shared<DelegadoDeSelecaoSeguro*>(this)) {
+  ++DiagnosticoDeSelecao::instance().delegadosAbertos;
+}
+
+DelegadoDeSelecaoSeguro::~DelegadoDeSelecaoSeguro() { descartar(); }
+
+void DelegadoDeSelecaoSeguro::descartar() {
+  if (descartado_) return;
+  descartado_ = true;
+  *eu_ = nullptr;
+  ++DiagnosticoDeSelecao::instance().delegadosFechados;
+}
+
+bool DelegadoDeSelecaoSeguro::antes(const MedidaDaPeca& a, const MedidaDaPeca& b) {
+  if (a.y != b.y) return a.y < b.y;
+  return a.x < b.x;
+}
+
+int DelegadoDeSelecaoSeguro::comparar(const PecaSelecionavel& a, const PecaSelecionavel& b) {
+  const auto ma = a.medida(), mb = b.medida();
+  if (ma && mb) return antes(*ma, *mb) ? -1 : antes(*mb, *ma) ? 1 : 0;
+  ordemPendente_ = true;
+  if (ma) return -1;
+  if (mb) return 1;
+  return 0;
+}
+
+void DelegadoDeSelecaoSeguro::adicionar(PecaSelecionavel* peca) {
+  if (!peca || std::find(pecas_.begin(), pecas_.end(), peca) != pecas_.end()) return;
+  // Merged in by the comparison: after every piece it does not come before.
+  auto pos = std::find_if(pecas_.begin(), pecas_.end(), [&](PecaSelecionavel* p) { return comparar(*peca, *p) < 0; });
+  const int indice = int(pos - pecas_.begin());
+  pecas_.insert(pos, peca);
+  if (inicio_ >= indice) ++inicio_;
+  if (fim_ >= indice) ++fim_;
+  aoMudarPecas();
+}
+
+void DelegadoDeSelecaoSeguro::remover(PecaSelecionavel* peca) {
+  auto it = std::find(pecas_.begin(), pecas_.end(), peca);
+  if (it == pecas_.end()) return;
+  const int indice = int(it - pecas_.begin());
+  pecas_.erase(it);
+  auto ajustar = [&](int& i) {
+    if (i > indice) --i;
+    else if (i == indice && i >= int(pecas_.size())) i = int(pecas_.size()) - 1;
+  };
+  ajustar(inicio_);
+  ajustar(fim_);
+  if (pecas_.empty()) inicio_ = fim_ = -1;
+  aoMudarPecas();
+}
+
+void DelegadoDeSelecaoSeguro::definirSelecao(int inicio, int fim) {
+  const int n = int(pecas_.size());
+  inicio_ = inicio >= 0 && inicio < n ? inicio : -1;
+  fim_ = fim >= 0 && fim < n ? fim : -1;
+}
+
+void DelegadoDeSelecaoSeguro::aoMudarPecas() {
+  if (ordemPendente_) agendarReordenacao();
+}
+
+void DelegadoDeSelecaoSeguro::agendarReordenacao() {
+  if (reordenacaoAgendada_ || descartado_ || !depoisDoQuadro_) return;
+  reordenacaoAgendada_ = true;
+  depoisDoQuadro_([eu = eu_] {
+    DelegadoDeSelecaoSeguro* d = *eu;
+    if (!d) return;
+    d->reordenacaoAgendada_ = false;
+    if (d->descartado_ || !d->ordemPendente_) return;
+    const bool todasMedidas =
+        std::all_of(d->pecas_.begin(), d->pecas_.end(), [](PecaSelecionavel* p) { return p->medida().has_value(); });
+    if (d->inicio_ == -1 && d->fim_ == -1 && todasMedidas) {
+      d->ordemPendente_ = false;
+      std::stable_sort(d->pecas_.begin(), d->pecas_.end(),
+                       [](PecaSelecionavel* a, PecaSelecionavel* b) { return antes(*a->medida(), *b->medida()); });
+      d->aoMudarPecas();
+    } else {
+      // Never under an active selection: the check comes back next frame.
+      d->agendarReordenacao();
+    }
+  });
+}
+
+void DelegadoDeSelecaoSeguro::limparSelecao() {
+  auto& diag = DiagnosticoDeSelecao::instance();
+  ++diag.limpezasIniciadas;
+  diag.pecasNaUltimaLimpeza = pecas_.size();
+  try {
+    const auto copia = pecas_;
+    for (PecaSelecionavel* p : copia)
+      if (std::find(pecas_.begin(), pecas_.end(), p) != pecas_.end()) p->limparSelecao();
+    inicio_ = fim_ = -1;
+    ++diag.limpezasTerminadas;
+  } catch (...) {
+    ++diag.limpezasFalhas;
+    throw;
+  }
+}
+
+} // namespace zerezi

@@ -1,0 +1,190 @@
+#include "ui/chat/compositor/medidor_da_conversa.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/chat/compositor/uso_do_chat.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/uso_do_contexto.hpp"
+#include "base/fluxo.hpp"
+#include "base/ouvivel.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "textos/idioma.hpp"
+#include "ui/chat/compositor/folha_de_uso.hpp"
+#include "ui/chat/superficies.hpp"
+#include "ui/moldura/menus/largura.hpp"
+
+namespace zerezi {
+
+namespace {
+
+constexpr int kLarguraDaFolha = 410;
+constexpr int kAlturaDaFolha = 660;
+
+class Medidor {
+public:
+  Medidor(AppState& estado, std::function<std::optional<std::string>()> conversaId)
+      : estado_(estado), conversaId_(std::move(conversaId)) {
+    raiz_ = gtk_button_new();
+    gtk_widget_set_name(raiz_, "medidor-da-conversa");
+    // Shown by its face only: nothing without a provider.
+    gtk_widget_set_no_show_all(raiz_, TRUE);
+    gtk_button_set_relief(GTK_BUTTON(raiz_), GTK_RELIEF_NONE);
+    gtk_widget_set_tooltip_text(raiz_, t("Uso do contexto"));
+    atk_object_set_name(gtk_widget_get_accessible(raiz_), t("Uso do contexto"));
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    icone_ = gtk_image_new();
+    gtk_widget_set_name(icone_, "medidor-icone");
+    gtk_widget_set_no_show_all(icone_, TRUE);
+    gtk_box_pack_start(GTK_BOX(linha), icone_, FALSE, FALSE, 0);
+    barra_ = gtk_level_bar_new_for_interval(0, 1);
+    gtk_widget_set_size_request(barra_, 36, -1);
+    gtk_widget_set_valign(barra_, GTK_ALIGN_CENTER);
+    gtk_box_pack_start(GTK_BOX(linha), barra_, FALSE, FALSE, 0);
+    rotulo_ = gtk_label_new("");
+    gtk_widget_set_name(rotulo_, "medidor-rotulo");
+    gtk_style_context_add_class(gtk_widget_get_style_context(rotulo_), "dim-label");
+    // Amber 0xFFF59E0B once the window is 85% full.
+    estilizar(rotulo_, ".medidor-cheio { color: #F59E0B; opacity: 1; }");
+    gtk_box_pack_start(GTK_BOX(linha), rotulo_, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(raiz_), linha);
+    gtk_widget_show_all(linha);
+    g_object_set_data_full(G_OBJECT(raiz_), "zerezi-medidor", this, [](gpointer d) { delete static_cast<Medidor*>(d); });
+    g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Medidor*>(d)->soltar(); }),
+                     this);
+    g_signal_connect(raiz_, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Medidor*>(d)->abrir(); }),
+                     this);
+    ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { agendar(); });
+    atualizar();
+  }
+  ~Medidor() { soltar(); }
+  GtkWidget* widget() const { return raiz_; }
+
+private:
+  // The conversation measured: the open one when the id is its, else the
+  // listed one of that id.
+  std::optional<Conversation> conversa() const {
+    const auto id = conversaId_ ? conversaId_() : std::nullopt;
+    if (!id) return std::nullopt;
+    if (nucleo(estado_).current && nucleo(estado_).current->id() == *id) return nucleo(estado_).current;
+    auto it =
+        std::find_if(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
+                     [&](const Conversation& c) { return c.id() == *id; });
+    if (it == listaDeConversas(estado_).conversations.end()) return std::nullopt;
+    return *it;
+  }
+
+  UsoContextoDetalhado medir(const std::optional<Conversation>& c) {
+    const Conversation* conversa = c ? &*c : nullptr;
+    // The open list usually holds the live answer already: measured as it
+    // stands, without a copy per change.
+    if (conversa && nucleo(estado_).current && nucleo(estado_).current->id() == conversa->id()) {
+      const Message* viva = motorDeTurnos(estado_).mensagemViva(conversa->id());
+      if (!viva || std::any_of(nucleo(estado_).messages.begin(), nucleo(estado_).messages.end(),
+                               [&](const Message& m) { return m.id() == viva->id(); }))
+        return usoDoContexto(estado_).usoContextoDetalhadoDe(nucleo(estado_).messages, conversa);
+    }
+    return usoDoContexto(estado_).usoContextoDetalhadoDe(mensagensDaFolha(estado_, conversa, nullptr), conversa);
+  }
+
+  // A streaming answer notifies often; the meter follows at its own pace.
+  void agendar() {
+    if (agendado_) return;
+    agendado_ = g_timeout_add(180, +[](gpointer d) -> gboolean {
+      auto* m = static_cast<Medidor*>(d);
+      m->agendado_ = 0;
+      m->atualizar();
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
+
+  // The face: nothing without a provider, "API" for a key of the person's
+  // own, "automático" for a model that manages its context, "resumindo"
+  // while compacting, "—" without a known window, else the percentage
+  // (amber from 85%).
+  void atualizar() {
+    if (!raiz_) return;
+    const ProviderProfile* provedor = provedoresEMotores(estado_).activeProvider();
+    gtk_widget_set_visible(raiz_, provedor != nullptr);
+    if (!provedor) return;
+    const auto c = conversa();
+    const std::string modelo = c ? c->model : std::string();
+    const char* icone = nullptr;
+    std::string texto;
+    double fracao = -1;
+    if (!provedoresEMotores(estado_).usoGerenciadoPeloZerezi()) {
+      icone = "dialog-password-symbolic";
+      texto = "API";
+    } else if (usoDoContexto(estado_).modeloGerenciaOProprioContexto(modelo)) {
+      icone = "view-list-tree-symbolic";
+      texto = t("automático");
+    } else if (usoDoContexto(estado_).compactando) {
+      texto = t("resumindo");
+    } else {
+      const auto uso = medir(c);
+      if (uso.janela > 0) {
+        fracao = std::clamp(uso.fracao, 0.0, 1.0);
+        texto = std::to_string(static_cast<int>(std::lround(uso.fracao * 100))) + "%";
+      } else {
+        texto = "—";
+      }
+    }
+    gtk_widget_set_visible(icone_, icone != nullptr);
+    if (icone) gtk_image_set_from_icon_name(GTK_IMAGE(icone_), icone, GTK_ICON_SIZE_MENU);
+    gtk_widget_set_visible(barra_, fracao >= 0);
+    if (fracao >= 0) gtk_level_bar_set_value(GTK_LEVEL_BAR(barra_), fracao);
+    GtkStyleContext* estilo = gtk_widget_get_style_context(rotulo_);
+    if (fracao >= 0.85) {
+      gtk_style_context_add_class(estilo, "medidor-cheio");
+    } else {
+      gtk_style_context_remove_class(estilo, "medidor-cheio");
+    }
+    if (texto != gtk_label_get_text(GTK_LABEL(rotulo_))) gtk_label_set_text(GTK_LABEL(rotulo_), texto.c_str());
+  }
+
+  void abrir() {
+    const auto c = conversa();
+    const auto uso = medir(c);
+    EntradasDaFolhaDeUso entradas{
+        .reserva = UsoContexto{.fracao = uso.fracao, .janela = uso.janela, .total = uso.total},
+        .modelo = c && !c->model.empty() ? std::optional<std::string>(c->model) : std::nullopt,
+        .conversa = c,
+        .mensagens = std::nullopt,
+    };
+    AppState& estado = estado_;
+    largura::mostrarDropdown(
+        raiz_,
+        [&estado, entradas](std::function<void()> fechar) { return FolhaDeUso(estado, entradas, std::move(fechar)); },
+        largura::OpcoesDoDropdown{.largura = kLarguraDaFolha, .alturaMax = kAlturaDaFolha});
+  }
+
+  void soltar() {
+    if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
+    ouvinte_ = 0;
+    if (agendado_) g_source_remove(agendado_);
+    agendado_ = 0;
+    raiz_ = nullptr;
+  }
+
+  AppState& estado_;
+  std::function<std::optional<std::string>()> conversaId_;
+  GtkWidget* raiz_ = nullptr;
+  GtkWidget* icone_ = nullptr;
+  GtkWidget* barra_ = nullptr;
+  GtkWidget* rotulo_ = nullptr;
+  base::Ouvivel::Id ouvinte_ = 0;
+  guint agendado_ = 0;
+};
+
+} // namespace
+
+GtkWidget* MedidorDaConversa(AppState& estado, std::function<std::optional<std::string>()> conversaId) {
+  return (new Medidor(estado, std::move(conversaId)))->widget();
+}
+
+} // namespace zerezi

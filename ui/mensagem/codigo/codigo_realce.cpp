@@ -1,0 +1,498 @@
+#include "ui/mensagem/codigo/codigo_realce.hpp"
+
+#include <gtk/gtk.h>
+#include <gtksourceview/gtksource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "base/cancelamento.hpp"
+#include "base/objeto_g.hpp"
+#include "base/tarefa.hpp"
+#include "base/texto.hpp"
+#include "core/previa/previa.hpp"
+#include "textos/idioma.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/previa/previa_page.hpp"
+
+namespace zerezi {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Names fences use that neither a grammar's id, its name nor its file
+// extensions give.
+const std::map<std::string, std::string, std::less<>> kApelidos = {
+    {"python", "python3"},
+    {"py", "python3"},
+    {"py3", "python3"},
+    {"python2", "python"},
+    {"bash", "sh"},
+    {"shell", "sh"},
+    {"zsh", "sh"},
+    {"console", "sh"},
+    {"shellscript", "sh"},
+    {"javascript", "js"},
+    {"node", "js"},
+    {"mjs", "js"},
+    {"cjs", "js"},
+    {"ts", "typescript"},
+    {"tsx", "typescript-jsx"},
+    {"c++", "cpp"},
+    {"cxx", "cpp"},
+    {"hpp", "cpp"},
+    {"h", "c"},
+    {"c#", "c-sharp"},
+    {"cs", "c-sharp"},
+    {"csharp", "c-sharp"},
+    {"golang", "go"},
+    {"rb", "ruby"},
+    {"rs", "rust"},
+    {"kt", "kotlin"},
+    {"kts", "kotlin"},
+    {"objective-c", "objc"},
+    {"objectivec", "objc"},
+    {"yml", "yaml"},
+    {"md", "markdown"},
+    {"jsonc", "json"},
+    {"json5", "json"},
+    {"htm", "html"},
+    {"xhtml", "html"},
+    {"vue", "html"},
+    {"svelte", "html"},
+    {"svg", "xml"},
+    {"plist", "xml"},
+    {"dockerfile", "docker"},
+    {"make", "makefile"},
+    {"mk", "makefile"},
+    {"tex", "latex"},
+    {"ps1", "powershell"},
+    {"pwsh", "powershell"},
+    {"patch", "diff"},
+    {"vb", "vbnet"},
+    {"tf", "terraform"},
+    {"hcl", "terraform"},
+    {"proto", "protobuf"},
+    {"cmd", "dosbatch"},
+    {"bat", "dosbatch"},
+    {"batch", "dosbatch"},
+    {"fs", "fsharp"},
+    {"f#", "fsharp"},
+    {"pl", "perl"},
+    {"jl", "julia"},
+    {"m", "objc"},
+    {"scss", "scss"},
+    {"sass", "scss"},
+    {"postgres", "sql"},
+    {"postgresql", "sql"},
+    {"mysql", "sql"},
+    {"sqlite", "sql"},
+    {"conf", "ini"},
+    {"cfg", "ini"},
+    {"env", "sh"},
+    {"gql", "sql"},
+};
+
+const std::set<std::string, std::less<>>& textosSemGramatica() {
+  static const std::set<std::string, std::less<>> s = {"plaintext", "text", "txt", "plain", "texto", "none"};
+  return s;
+}
+
+std::string primeiraPalavra(std::string_view texto) {
+  std::size_t fim = 0;
+  while (fim < texto.size() && !g_ascii_isspace(texto[fim])) ++fim;
+  return std::string(texto.substr(0, fim));
+}
+
+// What a text buffer and a label accept: valid UTF-8 without NUL.
+std::string textoExibivel(const std::string& codigo) {
+  std::string t = base::utf8Leniente(codigo);
+  std::string r;
+  r.reserve(t.size());
+  for (char c : t) {
+    if (c == '\0')
+      r += "\xEF\xBF\xBD";
+    else
+      r += c;
+  }
+  return r;
+}
+
+std::uint32_t rgbDe(const GdkRGBA& c) {
+  auto canal = [](double v) { return static_cast<std::uint32_t>(v * 255.0 + 0.5) & 0xFF; };
+  return canal(c.red) << 16 | canal(c.green) << 8 | canal(c.blue);
+}
+
+std::string pastaDosEsquemas() {
+  gchar* p = g_build_filename(g_get_user_cache_dir(), "zerezi", "esquemas-de-codigo", nullptr);
+  std::string r = p;
+  g_free(p);
+  return r;
+}
+
+GtkSourceStyleSchemeManager* gerenciadorDeEsquemas() {
+  static GtkSourceStyleSchemeManager* g = [] {
+    GtkSourceStyleSchemeManager* m = gtk_source_style_scheme_manager_new();
+    const std::string pasta = pastaDosEsquemas();
+    const gchar* caminho[] = {pasta.c_str(), nullptr};
+    gtk_source_style_scheme_manager_set_search_path(m, const_cast<gchar**>(caminho));
+    return m;
+  }();
+  return g;
+}
+
+// The theme's scheme, written once per process under a name made from its
+// content, so processes writing it at once write the same bytes.
+GtkSourceStyleScheme* esquemaDe(const TemaDeCodigo& tema) {
+  static std::map<const TemaDeCodigo*, GtkSourceStyleScheme*> esquemas;
+  if (auto it = esquemas.find(&tema); it != esquemas.end()) return it->second;
+  char id[40];
+  std::snprintf(id, sizeof id, "zerezi-codigo-%016zx", std::hash<std::string>{}(esquemaDoTema(tema, "", "")));
+  const std::string pasta = pastaDosEsquemas();
+  g_mkdir_with_parents(pasta.c_str(), 0700);
+  gchar* arquivo = g_build_filename(pasta.c_str(), (std::string(id) + ".xml").c_str(), nullptr);
+  const std::string xml = esquemaDoTema(tema, id, id);
+  GError* erro = nullptr;
+  if (!g_file_set_contents(arquivo, xml.c_str(), static_cast<gssize>(xml.size()), &erro)) {
+    g_message("code theme not written: %s", erro->message);
+    g_error_free(erro);
+  }
+  g_free(arquivo);
+  GtkSourceStyleSchemeManager* m = gerenciadorDeEsquemas();
+  gtk_source_style_scheme_manager_force_rescan(m);
+  GtkSourceStyleScheme* esquema = gtk_source_style_scheme_manager_get_scheme(m, id);
+  if (esquema) g_object_ref(esquema);
+  esquemas[&tema] = esquema;
+  return esquema;
+}
+
+EstiloDeCodigo estiloDasEtiquetas(GSList* etiquetas) {
+  EstiloDeCodigo e;
+  // In ascending priority: a later tag wins.
+  for (GSList* l = etiquetas; l; l = l->next) {
+    gboolean temCor = FALSE, temFundo = FALSE, temPeso = FALSE, temEstilo = FALSE;
+    GdkRGBA* cor = nullptr;
+    GdkRGBA* fundo = nullptr;
+    int peso = PANGO_WEIGHT_NORMAL;
+    PangoStyle estilo = PANGO_STYLE_NORMAL;
+    g_object_get(l->data, "foreground-set", &temCor, "background-set", &temFundo, "weight-set", &temPeso, "style-set",
+                 &temEstilo, "foreground-rgba", &cor, "background-rgba", &fundo, "weight", &peso, "style", &estilo,
+                 nullptr);
+    if (temCor && cor) e.cor = rgbDe(*cor);
+    if (temFundo && fundo) e.fundo = rgbDe(*fundo);
+    if (temPeso) e.peso = peso;
+    if (temEstilo) e.italico = estilo != PANGO_STYLE_NORMAL;
+    if (cor) gdk_rgba_free(cor);
+    if (fundo) gdk_rgba_free(fundo);
+  }
+  return e;
+}
+
+std::vector<SpanDeCodigo> semRealce(const std::string& texto) { return {SpanDeCodigo{texto, {}}}; }
+
+std::vector<SpanDeCodigo> realcar(const std::string& gramatica, const TemaDeCodigo& tema, const std::string& texto) {
+  if (gramatica.empty() || texto.empty()) return semRealce(texto);
+  GtkSourceLanguage* lingua =
+      gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), gramatica.c_str());
+  GtkSourceStyleScheme* esquema = esquemaDe(tema);
+  if (!lingua || !esquema) return semRealce(texto);
+
+  // Text tags name the old colour type among their properties; without a
+  // display nothing has registered it, and tags would warn at every colour.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  g_type_ensure(GDK_TYPE_COLOR);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  // One buffer serves every call: a new one pays for its highlighting engine
+  // and tags again each time, which a streaming block cannot afford per frame.
+  static GtkSourceBuffer* const reutilizado = [] {
+    GtkSourceBuffer* b = gtk_source_buffer_new(nullptr);
+    gtk_source_buffer_set_highlight_matching_brackets(b, FALSE);
+    gtk_source_buffer_set_max_undo_levels(b, 0);
+    return b;
+  }();
+  base::ObjetoG<GtkSourceBuffer> buffer = base::ObjetoG<GtkSourceBuffer>::referenciar(reutilizado);
+  if (gtk_source_buffer_get_language(buffer.get()) != lingua) gtk_source_buffer_set_language(buffer.get(), lingua);
+  if (gtk_source_buffer_get_style_scheme(buffer.get()) != esquema)
+    gtk_source_buffer_set_style_scheme(buffer.get(), esquema);
+  gtk_source_buffer_set_highlight_syntax(buffer.get(), TRUE);
+  GtkTextBuffer* tb = GTK_TEXT_BUFFER(buffer.get());
+  gtk_text_buffer_set_text(tb, texto.c_str(), static_cast<gint>(texto.size()));
+  GtkTextIter inicio, fim;
+  gtk_text_buffer_get_bounds(tb, &inicio, &fim);
+  gtk_source_buffer_ensure_highlight(buffer.get(), &inicio, &fim);
+
+  std::vector<SpanDeCodigo> spans;
+  GtkTextIter i = inicio;
+  while (!gtk_text_iter_is_end(&i)) {
+    GtkTextIter ate = i;
+    gtk_text_iter_forward_to_tag_toggle(&ate, nullptr);
+    if (gtk_text_iter_equal(&ate, &i)) break;
+    GSList* etiquetas = gtk_text_iter_get_tags(&i);
+    EstiloDeCodigo estilo = estiloDasEtiquetas(etiquetas);
+    g_slist_free(etiquetas);
+    gchar* pedaco = gtk_text_iter_get_text(&i, &ate);
+    if (!spans.empty() && spans.back().estilo == estilo)
+      spans.back().texto += pedaco;
+    else
+      spans.push_back({pedaco, estilo});
+    g_free(pedaco);
+    i = ate;
+  }
+  gtk_text_buffer_set_text(tb, "", 0); // no large text kept between calls
+  std::size_t total = 0;
+  for (const SpanDeCodigo& s : spans) total += s.texto.size();
+  // The spans must give back the whole text; anything else is a failure.
+  if (total != texto.size()) return semRealce(texto);
+  return spans;
+}
+
+std::string atributosDe(const EstiloDeCodigo& e) {
+  std::string a;
+  if (e.cor) a += " foreground=\"" + corHex(*e.cor) + "\"";
+  if (e.fundo) a += " background=\"" + corHex(*e.fundo) + "\"";
+  if (e.peso) a += " weight=\"" + std::to_string(*e.peso) + "\"";
+  if (e.italico) a += *e.italico ? " style=\"italic\"" : " style=\"normal\"";
+  return a;
+}
+
+// ---- the block ----
+
+constexpr const char* kChaveDoBloco = "zerezi-bloco-de-codigo";
+
+struct Bloco {
+  std::string linguagem; // the label's
+  std::string codigo;
+  std::optional<Brilho> brilhoFixo;
+  GtkWidget* raiz = nullptr;
+  GtkWidget* texto = nullptr;
+  std::optional<Brilho> desenhado;
+};
+
+Brilho brilhoDoAplicativo() {
+  GtkSettings* s = gtk_settings_get_default();
+  gboolean escuro = FALSE;
+  if (s) g_object_get(s, "gtk-application-prefer-dark-theme", &escuro, nullptr);
+  return escuro ? Brilho::escuro : Brilho::claro;
+}
+
+void instalarCss() {
+  static bool feito = false;
+  GdkScreen* tela = gdk_screen_get_default();
+  if (feito || !tela) return;
+  feito = true;
+  std::string css;
+  for (Brilho b : {Brilho::claro, Brilho::escuro}) {
+    const bool escuro = b == Brilho::escuro;
+    const char* classe = escuro ? ".escuro" : ".claro";
+    const EstiloDeCodigo raiz = temaCodigoZerezi(b).at("root");
+    css += std::string(".bloco-de-codigo") + classe + " { background-color: " + (escuro ? "#11151C" : "#F6F8FA") +
+           "; border: 1px solid " + corCss(temaPara(b).contorno | 0xFF000000u, 0.35) + "; }\n";
+    css += std::string(".bloco-de-codigo") + classe + " .bloco-de-codigo-texto { color: " + corHex(*raiz.cor) + "; }\n";
+    css += std::string(".bloco-de-codigo") + classe +
+           " .bloco-de-codigo-linguagem { color: " + corCss(temaPara(b).texto, 0.7) + "; }\n";
+  }
+  css += ".bloco-de-codigo { margin-top: 8px; margin-bottom: 8px; border-radius: "
+         "12px; }\n"
+         ".bloco-de-codigo-cabecalho { padding: 4px 6px 0 12px; }\n"
+         ".bloco-de-codigo-linguagem { font-size: 11px; font-weight: 600; }\n"
+         ".bloco-de-codigo-texto { font-family: monospace; font-size: 12.5px; }\n"
+         ".bloco-de-codigo button { min-height: 24px; min-width: 24px; padding: "
+         "2px; }\n";
+  GtkCssProvider* p = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(p, css.c_str(), -1, nullptr);
+  gtk_style_context_add_provider_for_screen(tela, GTK_STYLE_PROVIDER(p), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+  g_object_unref(p);
+}
+
+void desenhar(Bloco& b) {
+  const Brilho brilho = b.brilhoFixo.value_or(brilhoDoAplicativo());
+  if (b.desenhado == brilho) return;
+  b.desenhado = brilho;
+  GtkStyleContext* ctx = gtk_widget_get_style_context(b.raiz);
+  gtk_style_context_remove_class(ctx, brilho == Brilho::escuro ? "claro" : "escuro");
+  gtk_style_context_add_class(ctx, brilho == Brilho::escuro ? "escuro" : "claro");
+  const std::string gramatica = b.linguagem.empty() ? "plaintext" : b.linguagem;
+  // The fence's closing line break would show as an empty last line.
+  std::string_view corpo = b.codigo;
+  while (!corpo.empty() && (corpo.back() == '\n' || corpo.back() == '\r')) corpo.remove_suffix(1);
+  SpansDeCodigo spans = spansDeCodigo(gramatica, temaCodigoZerezi(brilho), std::string(corpo));
+  gtk_label_set_markup(GTK_LABEL(b.texto), marcacaoDosSpans(*spans).c_str());
+}
+
+void aoMudarOTema(GObject*, GParamSpec*, gpointer raiz) {
+  if (auto* b = static_cast<Bloco*>(g_object_get_data(G_OBJECT(raiz), kChaveDoBloco))) desenhar(*b);
+}
+
+void aoCopiar(GtkButton* botao, gpointer dados) {
+  auto* b = static_cast<Bloco*>(dados);
+  const std::string texto = textoExibivel(b->codigo);
+  gtk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(botao), GDK_SELECTION_CLIPBOARD), texto.c_str(),
+                         static_cast<gint>(texto.size()));
+  avisarNoTopo(GTK_WIDGET(botao), AvisoNoTopo{.texto = t("Código copiado"), .duracao = 900ms});
+}
+
+base::Tarefa<void> abrirPrevia(GtkWidget* botao, std::string linguagem, std::string codigo) {
+  base::ObjetoG<GtkWidget> vivo = base::ObjetoG<GtkWidget>::referenciar(botao);
+  try {
+    const std::string extensao = linguagem == "svg" ? "svg" : "html";
+    auto gravacao = Previa::gravar(std::move(codigo), extensao);
+    const std::string arquivo = co_await std::move(gravacao);
+    // Only while the header is still shown.
+    if (!gtk_widget_get_mapped(vivo.get())) co_return;
+    auto abertura = previa_page::testarNoDestinoPadrao(vivo.get(), arquivo);
+    co_await std::move(abertura);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    avisarNoTopo(vivo.get(), AvisoNoTopo{.texto = t("Não consegui abrir a prévia") + std::string(": ") + e.what()});
+  }
+}
+
+void aoPrevia(GtkButton* botao, gpointer dados) {
+  auto* b = static_cast<Bloco*>(dados);
+  base::disparar(abrirPrevia(GTK_WIDGET(botao), b->linguagem, b->codigo), "prévia do bloco de código");
+}
+
+GtkWidget* botaoDoCabecalho(const char* icone, const char* nome, const std::string& dica) {
+  GtkWidget* botao = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_MENU);
+  gtk_widget_set_name(botao, nome);
+  gtk_widget_set_tooltip_text(botao, dica.c_str());
+  gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
+  gtk_widget_set_valign(botao, GTK_ALIGN_CENTER);
+  return botao;
+}
+
+} // namespace
+
+std::string gramaticaDe(std::string_view linguagem) {
+  const std::string nome = primeiraPalavra(base::minusculas(base::aparar(linguagem)));
+  if (nome.empty() || textosSemGramatica().count(nome)) return {};
+  GtkSourceLanguageManager* lm = gtk_source_language_manager_get_default();
+  auto visivel = [](GtkSourceLanguage* l) { return l && !gtk_source_language_get_hidden(l); };
+  if (auto it = kApelidos.find(nome); it != kApelidos.end()) {
+    if (visivel(gtk_source_language_manager_get_language(lm, it->second.c_str()))) return it->second;
+  }
+  if (GtkSourceLanguage* l = gtk_source_language_manager_get_language(lm, nome.c_str()); visivel(l)) return nome;
+  if (const gchar* const* ids = gtk_source_language_manager_get_language_ids(lm)) {
+    for (const gchar* const* id = ids; *id; ++id) {
+      GtkSourceLanguage* l = gtk_source_language_manager_get_language(lm, *id);
+      if (visivel(l) && base::minusculas(gtk_source_language_get_name(l)) == nome) return *id;
+    }
+  }
+  // An extension or a file name: "rs", "kt", "Makefile".
+  for (const std::string& arquivo : {"arquivo." + nome, nome}) {
+    GtkSourceLanguage* l = gtk_source_language_manager_guess_language(lm, arquivo.c_str(), nullptr);
+    if (visivel(l)) return gtk_source_language_get_id(l);
+  }
+  return {};
+}
+
+std::optional<std::string> chaveDeRealce(const TemaDeCodigo& tema, const std::string& linguagem,
+                                         const std::string& codigo) {
+  const std::size_t comprimento = base::comprimentoUtf16(codigo);
+  if (comprimento > kMaiorCodigoGuardado) return std::nullopt;
+  char identidade[32];
+  std::snprintf(identidade, sizeof identidade, "%p", static_cast<const void*>(&tema));
+  return std::string(identidade) + "|" + linguagem + "|" + std::to_string(comprimento) + "|" +
+         std::to_string(std::hash<std::string>{}(codigo));
+}
+
+CacheDeResultados<SpansDeCodigo>& _memoriaDeRealce() {
+  static CacheDeResultados<SpansDeCodigo> memoria(kLimiteDaMemoriaDeRealce);
+  return memoria;
+}
+
+SpansDeCodigo spansDeCodigo(const std::string& linguagem, const TemaDeCodigo& tema, const std::string& codigo) {
+  const std::optional<std::string> chave = chaveDeRealce(tema, linguagem, codigo);
+  if (chave) {
+    if (SpansDeCodigo* guardado = _memoriaDeRealce().achar(*chave)) return *guardado;
+  }
+  const std::string texto = textoExibivel(codigo);
+  SpansDeCodigo resultado;
+  try {
+    resultado = std::make_shared<const std::vector<SpanDeCodigo>>(realcar(gramaticaDe(linguagem), tema, texto));
+  } catch (const std::exception&) {
+    resultado = std::make_shared<const std::vector<SpanDeCodigo>>(semRealce(texto));
+  }
+  if (chave) _memoriaDeRealce().guardar(*chave, resultado);
+  return resultado;
+}
+
+std::string marcacaoDosSpans(const std::vector<SpanDeCodigo>& spans) {
+  std::string m = "<span line_height=\"1.4\">";
+  for (const SpanDeCodigo& s : spans) {
+    gchar* escapado = g_markup_escape_text(s.texto.c_str(), static_cast<gssize>(s.texto.size()));
+    const std::string atributos = atributosDe(s.estilo);
+    if (atributos.empty())
+      m += escapado;
+    else
+      m += "<span" + atributos + ">" + escapado + "</span>";
+    g_free(escapado);
+  }
+  m += "</span>";
+  return m;
+}
+
+std::string linguagemDoBloco(std::string_view linguagem) { return base::minusculas(base::aparar(linguagem)); }
+
+GtkWidget* BlocoDeCodigo(const std::string& linguagem, const std::string& codigo, std::optional<Brilho> brilho) {
+  instalarCss();
+  auto* b = new Bloco{.linguagem = linguagemDoBloco(linguagem), .codigo = codigo, .brilhoFixo = brilho};
+
+  b->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(b->raiz, "bloco_de_codigo");
+  gtk_style_context_add_class(gtk_widget_get_style_context(b->raiz), "bloco-de-codigo");
+  g_object_set_data_full(G_OBJECT(b->raiz), kChaveDoBloco, b, [](gpointer p) { delete static_cast<Bloco*>(p); });
+
+  GtkWidget* cabecalho = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+  gtk_style_context_add_class(gtk_widget_get_style_context(cabecalho), "bloco-de-codigo-cabecalho");
+  // The word stays as it is in every language.
+  GtkWidget* rotulo = gtk_label_new(b->linguagem.empty() ? "código" : b->linguagem.c_str());
+  gtk_widget_set_name(rotulo, "bloco_de_codigo_linguagem");
+  gtk_style_context_add_class(gtk_widget_get_style_context(rotulo), "bloco-de-codigo-linguagem");
+  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(rotulo), PANGO_ELLIPSIZE_END);
+  gtk_box_pack_start(GTK_BOX(cabecalho), rotulo, TRUE, TRUE, 0);
+  if (Previa::ehVisivel(b->linguagem, codigo)) {
+    GtkWidget* previa =
+        botaoDoCabecalho("media-playback-start-symbolic", "bloco_de_codigo_previa", t("Ver no navegador"));
+    g_signal_connect(previa, "clicked", G_CALLBACK(aoPrevia), b);
+    gtk_box_pack_start(GTK_BOX(cabecalho), previa, FALSE, FALSE, 0);
+  }
+  GtkWidget* copiar = botaoDoCabecalho("edit-copy-symbolic", "bloco_de_codigo_copiar", t("Copiar código"));
+  g_signal_connect(copiar, "clicked", G_CALLBACK(aoCopiar), b);
+  gtk_box_pack_start(GTK_BOX(cabecalho), copiar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(b->raiz), cabecalho, FALSE, FALSE, 0);
+
+  // Lines never wrap: the body scrolls sideways and is as tall as the code.
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_name(rolagem, "bloco_de_codigo_rolagem");
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
+  b->texto = gtk_label_new(nullptr);
+  gtk_widget_set_name(b->texto, "bloco_de_codigo_texto");
+  gtk_style_context_add_class(gtk_widget_get_style_context(b->texto), "bloco-de-codigo-texto");
+  gtk_label_set_xalign(GTK_LABEL(b->texto), 0);
+  gtk_label_set_yalign(GTK_LABEL(b->texto), 0);
+  gtk_label_set_selectable(GTK_LABEL(b->texto), TRUE);
+  gtk_label_set_line_wrap(GTK_LABEL(b->texto), FALSE);
+  gtk_widget_set_margin_start(b->texto, 12);
+  gtk_widget_set_margin_end(b->texto, 12);
+  gtk_widget_set_margin_bottom(b->texto, 12);
+  gtk_widget_set_margin_top(b->texto, 4);
+  gtk_container_add(GTK_CONTAINER(rolagem), b->texto);
+  gtk_box_pack_start(GTK_BOX(b->raiz), rolagem, FALSE, FALSE, 0);
+
+  desenhar(*b);
+  if (!brilho) {
+    if (GtkSettings* s = gtk_settings_get_default())
+      g_signal_connect_object(s, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(aoMudarOTema), b->raiz,
+                              GConnectFlags(0));
+  }
+  gtk_widget_show_all(b->raiz);
+  return b->raiz;
+}
+
+} // namespace zerezi

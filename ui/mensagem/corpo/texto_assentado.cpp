@@ -1,0 +1,316 @@
+#include "ui/mensagem/corpo/texto_assentado.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "base/texto.hpp"
+#include "core/markdown/citacoes.hpp"
+#include "core/markdown/texto_assentado.hpp"
+#include "ui/mensagem/corpo/citacoes.hpp"
+#include "ui/mensagem/corpo/pedaco_markdown.hpp"
+#include "ui/mensagem/corpo/selecao_segura.hpp"
+#include "ui/mensagem/estilo_da_mensagem.hpp"
+
+namespace zerezi {
+namespace {
+
+constexpr guint kIntervaloDaRevelacao = 30; // ms
+
+struct Resposta {
+  EntradasDaResposta e; // texto left empty: the stable text is kept below
+  std::shared_ptr<ContextoDoMarkdown> contexto;
+  std::string textoEstavel;
+  std::size_t visiveis = 0; // bytes of textoEstavel revealed
+  guint temporizador = 0;
+  bool semAnimacao = false;
+  TextoAssentadoDaResposta assentado;
+  GtkWidget* raiz = nullptr;
+  // Settled pieces in groups, so that the tail growing re-measures a few
+  // groups and not every piece of a long answer.
+  std::vector<GtkWidget*> grupos;
+  std::vector<std::unique_ptr<VistaDoPedaco>> pedacos;
+  std::unique_ptr<VistaDoPedaco> cauda;
+  std::map<std::string, int> contagensAssentadas;
+  // The sources of a finished answer's own bibliography, drawn as a row of
+  // chips in its place.
+  GtkWidget* bibliografia = nullptr;
+  std::vector<WebSource> fontesDoTexto;
+  gulong aoMudarAnimacoes = 0;
+  // The body's fade between empty and with content; the tick callback goes
+  // with the widget, before this record does.
+  double opacidadeAlvo = -1;
+  double opacidadeInicial = 0;
+  gint64 inicioDoEsmaecer = -1;
+  guint esmaecendo = 0;
+
+  ~Resposta() {
+    if (temporizador) g_source_remove(temporizador);
+    cauda.reset();
+    pedacos.clear();
+    if (aoMudarAnimacoes) g_signal_handler_disconnect(gtk_settings_get_default(), aoMudarAnimacoes);
+  }
+};
+
+Resposta* de(GtkWidget* w) { return static_cast<Resposta*>(g_object_get_data(G_OBJECT(w), "resposta")); }
+
+std::size_t emLimiteDeCaractere(const std::string& s, std::size_t n) {
+  n = std::min(n, s.size());
+  while (n > 0 && n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+// Without a multi-byte character still cut at the end: its last bytes
+// come with the next delta.
+std::size_t semCaractereIncompleto(const std::string& s) {
+  std::size_t i = s.size();
+  for (std::size_t k = 0; k < 4 && i > 0; ++k) {
+    const auto c = static_cast<unsigned char>(s[i - 1]);
+    if ((c & 0xC0) != 0x80) {
+      const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+      return s.size() - (i - 1) < n ? i - 1 : s.size();
+    }
+    --i;
+  }
+  return s.size();
+}
+
+constexpr std::size_t kPedacosPorGrupo = 32;
+
+void reiniciarVistas(Resposta& r) {
+  r.cauda.reset();
+  r.pedacos.clear();
+  r.contagensAssentadas.clear();
+  for (GtkWidget* g : r.grupos) gtk_widget_destroy(g);
+  r.grupos.clear();
+}
+
+// The group piece `i` lives in; the tail lives in the group of the next piece,
+// so settling never moves a widget.
+GtkWidget* grupoDo(Resposta& r, std::size_t i) {
+  while (r.grupos.size() <= i / kPedacosPorGrupo) {
+    GtkWidget* g = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(r.raiz), g, FALSE, FALSE, 0);
+    gtk_widget_show(g);
+    r.grupos.push_back(g);
+  }
+  return r.grupos[i / kPedacosPorGrupo];
+}
+
+
+constexpr double kEsmaecerUs = 140000;
+
+gboolean aoEsmaecer(GtkWidget* w, GdkFrameClock* relogio, gpointer d) {
+  auto& r = *static_cast<Resposta*>(d);
+  const gint64 agora = gdk_frame_clock_get_frame_time(relogio);
+  if (r.inicioDoEsmaecer < 0) r.inicioDoEsmaecer = agora;
+  const double t = std::min(1.0, static_cast<double>(agora - r.inicioDoEsmaecer) / kEsmaecerUs);
+  const double curva = 1 - (1 - t) * (1 - t) * (1 - t); // ease-out
+  gtk_widget_set_opacity(w, r.opacidadeInicial + (r.opacidadeAlvo - r.opacidadeInicial) * curva);
+  if (t < 1) return G_SOURCE_CONTINUE;
+  r.esmaecendo = 0;
+  return G_SOURCE_REMOVE;
+}
+
+// Opacity 1 with content and 0 without, over 140 ms; at once the first time,
+// without animations or off screen.
+void esmaecer(Resposta& r, double alvo) {
+  if (alvo == r.opacidadeAlvo) return;
+  const bool primeira = r.opacidadeAlvo < 0;
+  r.opacidadeAlvo = alvo;
+  if (primeira || r.semAnimacao || !gtk_widget_get_mapped(r.raiz)) {
+    if (r.esmaecendo) gtk_widget_remove_tick_callback(r.raiz, r.esmaecendo);
+    r.esmaecendo = 0;
+    gtk_widget_set_opacity(r.raiz, alvo);
+    return;
+  }
+  r.opacidadeInicial = gtk_widget_get_opacity(r.raiz);
+  r.inicioDoEsmaecer = -1;
+  if (!r.esmaecendo) r.esmaecendo = gtk_widget_add_tick_callback(r.raiz, aoEsmaecer, &r, nullptr);
+}
+
+void construir(Resposta& r) {
+  const bool tudo = r.semAnimacao || !r.e.transmitindo;
+  const std::size_t n = tudo ? semCaractereIncompleto(r.textoEstavel) : emLimiteDeCaractere(r.textoEstavel, r.visiveis);
+  std::string_view revelado = std::string_view(r.textoEstavel).substr(0, n);
+  // Only once the answer is complete, and only without structured sources.
+  std::pair<std::vector<WebSource>, std::string> bibliografia;
+  if (!r.e.transmitindo && r.e.fontes.empty()) {
+    bibliografia = separarBibliografiaTextual(revelado);
+    if (!bibliografia.first.empty()) revelado = bibliografia.second;
+  }
+  if (bibliografia.first != r.fontesDoTexto) {
+    if (r.bibliografia) gtk_widget_destroy(r.bibliografia);
+    r.bibliografia = nullptr;
+    r.fontesDoTexto = bibliografia.first;
+    if (!r.fontesDoTexto.empty()) {
+      r.bibliografia = BibliografiaTextual(r.fontesDoTexto);
+      gtk_box_pack_end(GTK_BOX(r.raiz), r.bibliografia, FALSE, FALSE, 0);
+    }
+  }
+  const std::size_t antes = r.assentado.pedacos().size();
+  r.assentado.atualizar(revelado, r.e.transmitindo);
+  const auto& pedacos = r.assentado.pedacos();
+  if (pedacos.size() < antes || pedacos.size() < r.pedacos.size()) reiniciarVistas(r);
+  for (std::size_t i = r.pedacos.size(); i < pedacos.size(); ++i) {
+    const std::string chave = "assentado-" + std::to_string(i);
+    std::unique_ptr<VistaDoPedaco> v;
+    // The tail has drawn most of the new piece already: it becomes that
+    // piece, so settling costs the redraw of its last paragraph only.
+    if (r.cauda) {
+      v = std::move(r.cauda);
+      v->definirChave(chave);
+    } else {
+      v = std::make_unique<VistaDoPedaco>(r.contexto, chave);
+      gtk_box_pack_start(GTK_BOX(grupoDo(r, i)), v->widget(), FALSE, FALSE, 0);
+    }
+    v->mostrar(pedacos[i], false, r.contagensAssentadas);
+    r.pedacos.push_back(std::move(v));
+  }
+  const std::string& cauda = r.assentado.cauda();
+  if (cauda.empty()) {
+    r.cauda.reset();
+  } else {
+    if (!r.cauda) {
+      r.cauda = std::make_unique<VistaDoPedaco>(r.contexto, "cauda");
+      gtk_box_pack_start(GTK_BOX(grupoDo(r, r.pedacos.size())), r.cauda->widget(), FALSE, FALSE, 0);
+    }
+    auto contagens = r.contagensAssentadas;
+    r.cauda->mostrar(cauda, r.e.transmitindo, contagens);
+  }
+  const bool comConteudo = n > 0;
+  esmaecer(r, comConteudo ? 1.0 : 0.0);
+  gtk_widget_set_size_request(r.raiz, -1, comConteudo ? -1 : 1);
+}
+
+gboolean aoRevelar(gpointer d) {
+  auto& r = *static_cast<Resposta*>(d);
+  if (!r.e.transmitindo || r.semAnimacao) {
+    r.temporizador = 0;
+    return G_SOURCE_REMOVE;
+  }
+  if (r.visiveis >= r.textoEstavel.size()) {
+    r.temporizador = 0;
+    return G_SOURCE_REMOVE;
+  }
+  // The backlog only: the step never needs the length of the whole text.
+  const std::size_t atraso = base::comprimentoUtf16(std::string_view(r.textoEstavel).substr(r.visiveis));
+  r.visiveis = avancarUtf16(r.textoEstavel, r.visiveis, proximoTamanhoDaTranscricao(0, atraso));
+  construir(r);
+  return G_SOURCE_CONTINUE;
+}
+
+void sincronizar(Resposta& r) {
+  if (!r.e.transmitindo || r.semAnimacao) {
+    if (r.temporizador) g_source_remove(r.temporizador);
+    r.temporizador = 0;
+    r.visiveis = r.textoEstavel.size();
+  } else if (r.visiveis < r.textoEstavel.size() && !r.temporizador) {
+    r.temporizador = g_timeout_add(kIntervaloDaRevelacao, aoRevelar, &r);
+  }
+}
+
+void aplicarContexto(Resposta& r, const EntradasDaResposta& e) {
+  auto& c = *r.contexto;
+  c.identidade = e.identidade;
+  c.conversaId = e.conversaId;
+  c.escuro = e.escuro;
+  c.compacto = e.compacto;
+  c.linksComoEtiqueta = e.linksComoEtiqueta;
+  c.fontes = e.fontes;
+  c.aoSalvarTextoEditavel = e.aoSalvarTextoEditavel;
+  c.aoAgir = e.aoAgir;
+}
+
+} // namespace
+
+GtkWidget* RespostaTransmitida(const EntradasDaResposta& e) {
+  instalarEstiloDaMensagem();
+  auto* r = new Resposta;
+  r->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(r->raiz, "resposta-transmitida");
+  adicionarClasse(r->raiz, "resposta-transmitida");
+  gtk_widget_set_halign(r->raiz, GTK_ALIGN_FILL);
+  SelecaoSegura(r->raiz);
+  r->contexto = std::make_shared<ContextoDoMarkdown>();
+  r->e = e;
+  r->e.texto.clear();
+  aplicarContexto(*r, e);
+  r->textoEstavel = e.texto;
+  r->visiveis = e.transmitindo ? 0 : e.texto.size();
+  gboolean animacoes = TRUE;
+  g_object_get(gtk_settings_get_default(), "gtk-enable-animations", &animacoes, nullptr);
+  r->semAnimacao = !animacoes;
+  r->aoMudarAnimacoes = g_signal_connect(gtk_settings_get_default(), "notify::gtk-enable-animations",
+                                         G_CALLBACK(+[](GObject* s, GParamSpec*, gpointer d) {
+                                           gboolean a = TRUE;
+                                           g_object_get(s, "gtk-enable-animations", &a, nullptr);
+                                           definirSemAnimacaoDaResposta(static_cast<Resposta*>(d)->raiz, !a);
+                                         }),
+                                         r);
+  g_object_set_data_full(G_OBJECT(r->raiz), "resposta", r, [](gpointer d) { delete static_cast<Resposta*>(d); });
+  g_signal_connect(r->raiz, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer) {
+                     if (Resposta* r = de(w); r && r->temporizador) {
+                       g_source_remove(r->temporizador);
+                       r->temporizador = 0;
+                     }
+                   }),
+                   nullptr);
+  sincronizar(*r);
+  construir(*r);
+  gtk_widget_show(r->raiz);
+  return r->raiz;
+}
+
+void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& e) {
+  atualizarRespostaTransmitida(vista, e, e.texto);
+}
+
+void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& e, std::string_view texto) {
+  Resposta* r = de(vista);
+  if (!r) return;
+  const bool novaIdentidade = e.identidade != r->e.identidade;
+  const bool outraForma = e.compacto != r->e.compacto || e.linksComoEtiqueta != r->e.linksComoEtiqueta ||
+                          e.escuro != r->e.escuro || e.fontes != r->e.fontes ||
+                          bool(e.aoSalvarTextoEditavel) != bool(r->e.aoSalvarTextoEditavel);
+  if (novaIdentidade) {
+    r->assentado.limpar();
+    reiniciarVistas(*r);
+    r->textoEstavel.assign(texto);
+    r->visiveis = e.transmitindo ? 0 : texto.size();
+  } else if (texto.size() >= r->textoEstavel.size()) {
+    // A shorter text is a step back of the stream: the longer one stays.
+    if (texto.starts_with(r->textoEstavel)) r->textoEstavel.append(texto.substr(r->textoEstavel.size()));
+    else r->textoEstavel.assign(texto);
+  }
+  if (outraForma && !novaIdentidade) reiniciarVistas(*r);
+  r->e.transmitindo = e.transmitindo;
+  r->e.escuro = e.escuro;
+  r->e.conversaId = e.conversaId;
+  r->e.identidade = e.identidade;
+  if (r->e.fontes != e.fontes) r->e.fontes = e.fontes;
+  r->e.compacto = e.compacto;
+  r->e.linksComoEtiqueta = e.linksComoEtiqueta;
+  r->e.aoSalvarTextoEditavel = e.aoSalvarTextoEditavel;
+  r->e.aoAgir = e.aoAgir;
+  aplicarContexto(*r, e);
+  sincronizar(*r);
+  construir(*r);
+}
+
+void definirSemAnimacaoDaResposta(GtkWidget* vista, bool semAnimacao) {
+  Resposta* r = de(vista);
+  if (!r || r->semAnimacao == semAnimacao) return;
+  r->semAnimacao = semAnimacao;
+  sincronizar(*r);
+  construir(*r);
+}
+
+bool respostaRevelando(GtkWidget* vista) {
+  Resposta* r = de(vista);
+  return r && r->temporizador != 0;
+}
+
+} // namespace zerezi

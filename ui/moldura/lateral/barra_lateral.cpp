@@ -1,0 +1,733 @@
+#include "ui/moldura/lateral/barra_lateral.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/chat/estado_vazio.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/lateral/estado_da_lateral.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/provedores/modos.hpp"
+#include "app/sincronizacao/aparelho_da_conta.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "base/fluxo.hpp"
+#include "core/area_trabalho/area_trabalho.hpp"
+#include "core/projetos/projeto_daqui.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/tarefas/status_das_conversas.hpp"
+#include "core/terminal/terminal.hpp"
+#include "llm/transportes/registry.hpp"
+#include "sync/zi_vidu.hpp"
+#include "textos/idioma.hpp"
+#include "ui/chat/superficies.hpp"
+#include "ui/moldura/lateral/ganchos_da_lateral.hpp"
+#include "ui/moldura/lateral/itens_da_lateral.hpp"
+#include "ui/moldura/lateral/rotulo_do_grupo.hpp"
+#include "ui/moldura/menus/menu_com_secoes.hpp"
+#include "ui/moldura/paineis/telas_no_layout.hpp"
+#include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/telas_de_arranque.hpp"
+
+namespace zerezi {
+
+namespace {
+
+using lateral::ItemDaLateral;
+
+const char* chaveDaLinha(GtkWidget* linha) {
+  return static_cast<const char*>(g_object_get_data(G_OBJECT(linha), "zerezi-chave"));
+}
+
+// Opens a conversation and then runs the sidebar's choice, if it still lives.
+base::Tarefa<void> abrirEDepois(AppState& estado, std::string id, std::shared_ptr<bool> vivo,
+                                std::function<void()> depois) {
+  AreaTrabalho::instance().fecharDoMosaico(id);
+  co_await operacoesDaBiblioteca(estado).openConversation(id);
+  if (*vivo && depois) depois();
+}
+
+base::Tarefa<void> eDepois(base::Tarefa<void> tarefa, std::shared_ptr<bool> vivo, std::function<void()> depois) {
+  co_await std::move(tarefa);
+  if (*vivo && depois) depois();
+}
+
+// Shows a part kept out of the sidebar's own show-all, with its children.
+void mostrarTudo(GtkWidget* w) {
+  gtk_widget_set_no_show_all(w, FALSE);
+  gtk_widget_show_all(w);
+  gtk_widget_set_no_show_all(w, TRUE);
+}
+
+} // namespace
+
+GtkWidget* BarraLateral::criar(AppState& estado, OpcoesDaLateral opcoes) {
+  auto* b = new BarraLateral(estado, std::move(opcoes));
+  return b->raiz_;
+}
+
+std::string BarraLateral::idArrastado(const std::string& chave) {
+  static constexpr std::string_view kPrefixo = "conversa:";
+  return chave.rfind(kPrefixo, 0) == 0 ? chave.substr(kPrefixo.size()) : std::string();
+}
+
+BarraLateral* BarraLateral::de(GtkWidget* w) {
+  return static_cast<BarraLateral*>(g_object_get_data(G_OBJECT(w), "zerezi-barra-lateral"));
+}
+
+void BarraLateral::disparar(base::Tarefa<void> tarefa, const char* nome) { base::disparar(std::move(tarefa), nome); }
+
+BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
+    : estado_(estado), opcoes_(std::move(opcoes)), modelo_(std::make_unique<lateral::EstadoDaLateral>(estado)),
+      acoes_(std::make_unique<AcoesDosItens>()) {
+  instalarEstiloDosItens();
+  raiz_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_name(raiz_, "barra_lateral");
+  gtk_widget_set_size_request(raiz_, 260, -1);
+  montarTopo();
+
+  rolagem_w_ = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_name(rolagem_w_, "rolagem_da_lista");
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem_w_), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  lista_ = gtk_list_box_new();
+  gtk_widget_set_name(lista_, "lista_de_conversas");
+  gtk_list_box_set_selection_mode(GTK_LIST_BOX(lista_), GTK_SELECTION_SINGLE);
+  g_signal_connect(lista_, "row-activated", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* r, gpointer d) {
+                     static_cast<BarraLateral*>(d)->aoAtivar(GTK_WIDGET(r));
+                   }),
+                   this);
+  // Rows dropped above the viewport stand as this space (a margin could not
+  // be tall enough).
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  espacoAcima_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(espacoAcima_, "espaco-acima");
+  gtk_box_pack_start(GTK_BOX(coluna), espacoAcima_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), lista_, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(rolagem_w_), coluna);
+  rolagem_ = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(rolagem_w_));
+  auto rolou = G_CALLBACK(+[](GtkAdjustment*, gpointer d) { static_cast<BarraLateral*>(d)->aoRolar(); });
+  g_signal_connect(rolagem_, "value-changed", rolou, this);
+  g_signal_connect(rolagem_, "changed", rolou, this);
+  gtk_box_pack_start(GTK_BOX(raiz_), rolagem_w_, TRUE, TRUE, 0);
+
+  vazio_ = gtk_label_new("");
+  gtk_widget_set_name(vazio_, "lateral-vazia");
+  gtk_style_context_add_class(gtk_widget_get_style_context(vazio_), "dim-label");
+  gtk_box_pack_start(GTK_BOX(raiz_), vazio_, TRUE, TRUE, 0);
+
+  conta_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(conta_, "conta-da-lateral");
+  gtk_box_pack_start(GTK_BOX(conta_), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+  if (const auto& painel = GanchosDaLateral::instance().painelDaConta)
+    if (GtkWidget* p = painel()) gtk_box_pack_start(GTK_BOX(conta_), p, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(raiz_), conta_, FALSE, FALSE, 0);
+
+  gtk_widget_show_all(raiz_);
+  for (GtkWidget* w : {busca_, ocultar_, versao_, historico_, abas_, acoesDaAba_, vazio_, conta_, rolagem_w_})
+    gtk_widget_set_no_show_all(w, TRUE);
+  gtk_widget_hide(busca_);
+
+  // What the rows ask of the sidebar.
+  acoes_->menuDaConversa = [](GtkWidget* origem, const std::string& id, GanchosDaLateral::Ponto p) {
+    if (const auto& f = GanchosDaLateral::instance().menuDaConversa) f(origem, id, p);
+  };
+  acoes_->menuDaPasta = [](GtkWidget* origem, const std::string& pasta, GanchosDaLateral::Ponto p) {
+    if (const auto& f = GanchosDaLateral::instance().menuDaPasta) f(origem, pasta, p);
+  };
+  acoes_->soltarConversa = [this](const std::string& id, const std::string& pasta) {
+    if (const auto& f = GanchosDaLateral::instance().moverParaPasta) return f(id, pasta);
+    disparar(projetosDasConversas(estado_).moverParaProjeto(id, pasta), "mover conversa para a pasta");
+  };
+  acoes_->reordenarPastas = [this](const std::string& a, const std::string& b) {
+    disparar(modelo_->reordenarPastas(a, b), "reordenar pastas");
+  };
+  acoes_->novaNaPasta = [this](const std::string& pasta) {
+    fechar();
+    OpcoesDaNovaConversa o;
+    o.projeto = pasta;
+    base::disparar(operacoesDaBiblioteca(estado_).newConversation(o),
+             "nova conversa na pasta");
+  };
+
+  g_object_set_data_full(G_OBJECT(raiz_), "zerezi-barra-lateral", this,
+                         [](gpointer p) { delete static_cast<BarraLateral*>(p); });
+  // Stop following the state as soon as the widget goes, not at finalize.
+  g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* b = static_cast<BarraLateral*>(d);
+                     *b->vivo_ = false;
+                     if (b->ouvinte_) nucleo(b->estado_).removerOuvinte(b->ouvinte_);
+                     if (b->ouvinteProjetos_) Projetos::instance().removerOuvinte(b->ouvinteProjetos_);
+                     if (b->ouvinteStatus_) StatusDasConversas::instance().removerOuvinte(b->ouvinteStatus_);
+                     b->ouvinte_ = b->ouvinteProjetos_ = b->ouvinteStatus_ = 0;
+                     if (b->tique_ && b->lista_) gtk_widget_remove_tick_callback(b->lista_, b->tique_);
+                     b->tique_ = 0;
+                     for (unsigned* f : {&b->idle_, &b->relogio_, &b->primeiroQuadro_, &b->filtroPendente_}) {
+                       if (*f) g_source_remove(*f);
+                       *f = 0;
+                     }
+                     if (b->rolagem_) g_signal_handlers_disconnect_by_data(b->rolagem_, b);
+                     b->rolagem_ = nullptr;
+                     b->lista_ = nullptr;
+                     // Gone: the list is no longer limited to a tab.
+                     if (!nucleo(b->estado_).encerrando && listaDeConversas(b->estado_).filtroPedido)
+                       base::disparar(listaDeConversas(b->estado_).filtrarLista(std::nullopt),
+                                      "lista sem filtro de aba");
+                   }),
+                   this);
+  ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { atualizar(); });
+  ouvinteProjetos_ = Projetos::instance().adicionarOuvinte([this] {
+    modelo_->projetosMudaram();
+    atualizar();
+  });
+  ouvinteStatus_ = StatusDasConversas::instance().adicionarOuvinte([this] { atualizar(); });
+  relogio_ = g_timeout_add_seconds(kConferirPastasSeg, +[](gpointer d) -> gboolean {
+    auto* b = static_cast<BarraLateral*>(d);
+    if (nucleo(b->estado_).emPrimeiroPlano) base::disparar(Projetos::instance().conferirPastas(), "conferir pastas");
+    return G_SOURCE_CONTINUE;
+  }, this);
+  primeiroQuadro_ = g_idle_add(+[](gpointer d) -> gboolean {
+    auto* b = static_cast<BarraLateral*>(d);
+    b->primeiroQuadro_ = 0;
+    b->depoisDoPrimeiroQuadro();
+    return G_SOURCE_REMOVE;
+  }, this);
+  atualizar();
+}
+
+BarraLateral::~BarraLateral() {
+  *vivo_ = false;
+  if (ouvinte_) nucleo(estado_).removerOuvinte(ouvinte_);
+  if (ouvinteProjetos_) Projetos::instance().removerOuvinte(ouvinteProjetos_);
+  if (ouvinteStatus_) StatusDasConversas::instance().removerOuvinte(ouvinteStatus_);
+  for (unsigned f : {idle_, relogio_, primeiroQuadro_, filtroPendente_})
+    if (f) g_source_remove(f);
+  if (tique_ && lista_) gtk_widget_remove_tick_callback(lista_, tique_);
+}
+
+void BarraLateral::montarTopo() {
+  GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_name(topo, "topo-da-lateral");
+  gtk_widget_set_margin_start(topo, 8);
+  gtk_widget_set_margin_end(topo, 4);
+  gtk_widget_set_margin_top(topo, 8);
+  if (GdkPixbuf* px = iconeDoApp(32)) {
+    GtkWidget* img = gtk_image_new_from_pixbuf(px);
+    g_object_unref(px);
+    gtk_widget_set_name(img, "icone-da-lateral");
+    gtk_box_pack_start(GTK_BOX(topo), img, FALSE, FALSE, 0);
+  }
+  GtkWidget* nome = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  const bool codigo = projetosDasConversas(estado_).modoCodigoDe(nucleo(estado_).current ? &*nucleo(estado_).current : nullptr);
+  gtk_box_pack_start(GTK_BOX(nome), RotuloZerezi(estado_vazio::contextoVisual({.zu = modosDaConversa(estado_).zu(), .codigo = codigo}), 15),
+                     FALSE, FALSE, 0);
+  const std::string& versao = registry::versaoDoApp();
+  versao_ = gtk_label_new(("v" + versao).c_str());
+  gtk_widget_set_name(versao_, "versao-da-lateral");
+  gtk_widget_set_halign(versao_, GTK_ALIGN_START);
+  gtk_style_context_add_class(gtk_widget_get_style_context(versao_), "dim-label");
+  gtk_box_pack_start(GTK_BOX(nome), versao_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(topo), nome, TRUE, TRUE, 0);
+
+  botaoBusca_ = gtk::botaoDeIcone("system-search-symbolic", "alternar-busca", t("Buscar no histórico"));
+  gtk::aoClicar(botaoBusca_, [this] { alternarBusca(); });
+  GtkWidget* organizar = gtk::botaoDeIcone("preferences-other-symbolic", "organizar-conversas", t("Organizar conversas"));
+  gtk::aoClicar(organizar, [this, organizar] { abrirMenuDeAgrupamento(organizar); });
+  ocultar_ = gtk::botaoDeIcone("go-first-symbolic", "ocultar-conversas", t("Ocultar conversas"));
+  gtk::aoClicar(ocultar_, [this] {
+    if (opcoes_.aoOcultar) opcoes_.aoOcultar();
+  });
+  for (GtkWidget* b : {botaoBusca_, organizar, ocultar_}) gtk_box_pack_start(GTK_BOX(topo), b, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(raiz_), topo, FALSE, FALSE, 0);
+
+  GtkWidget* novo = gtk_button_new();
+  gtk_widget_set_name(novo, "novo_chat");
+  gtk_button_set_relief(GTK_BUTTON(novo), GTK_RELIEF_NONE);
+  GtkWidget* conteudo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(conteudo), gtk_image_new_from_icon_name("document-edit-symbolic", GTK_ICON_SIZE_MENU),
+                     FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(conteudo), gtk_label_new(t("Novo chat")), FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(novo), conteudo);
+  gtk_style_context_add_class(gtk_widget_get_style_context(novo), "accent");
+  gtk_widget_set_margin_start(novo, 4);
+  gtk_widget_set_margin_end(novo, 4);
+  gtk::aoClicar(novo, [this] {
+    fechar();
+    modelo_->selecionarChats();
+    disparar(operacoesDaBiblioteca(estado_).novoChat(), "novo chat da barra lateral");
+  });
+  gtk_box_pack_start(GTK_BOX(raiz_), novo, FALSE, FALSE, 0);
+
+  busca_ = gtk_search_entry_new();
+  gtk_widget_set_name(busca_, "busca-da-lateral");
+  gtk_entry_set_placeholder_text(GTK_ENTRY(busca_), t("Buscar no histórico"));
+  gtk_widget_set_margin_start(busca_, 8);
+  gtk_widget_set_margin_end(busca_, 8);
+  g_signal_connect(busca_, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer d) {
+                     auto* b = static_cast<BarraLateral*>(d);
+                     const char* texto = gtk_entry_get_text(GTK_ENTRY(e));
+                     if (b->modelo_->busca == texto) return;
+                     b->modelo_->busca = texto;
+                     b->disparar(listaDeConversas(b->estado_).search(texto), "buscar no histórico");
+                   }),
+                   this);
+  gtk_box_pack_start(GTK_BOX(raiz_), busca_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(raiz_), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+
+  historico_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_name(historico_, "linha-do-historico");
+  gtk_widget_set_margin_start(historico_, 10);
+  GtkWidget* giro = gtk_spinner_new();
+  gtk_spinner_start(GTK_SPINNER(giro));
+  gtk_box_pack_start(GTK_BOX(historico_), giro, FALSE, FALSE, 0);
+  // The sync reports no progress counts yet: only its first stage is told.
+  gtk_box_pack_start(GTK_BOX(historico_), gtk_label_new("conectando histórico..."), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(raiz_), historico_, FALSE, FALSE, 0);
+
+  abas_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_name(abas_, "abas-da-lista");
+  gtk_box_set_homogeneous(GTK_BOX(abas_), TRUE);
+  gtk_box_pack_start(GTK_BOX(raiz_), abas_, FALSE, FALSE, 0);
+  acoesDaAba_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_name(acoesDaAba_, "acoes-da-aba");
+  gtk_box_pack_start(GTK_BOX(raiz_), acoesDaAba_, FALSE, FALSE, 0);
+}
+
+void BarraLateral::definirFixa(bool fixa) {
+  if (opcoes_.fixa == fixa) return;
+  opcoes_.fixa = fixa;
+  atualizarTopo();
+}
+
+void BarraLateral::fechar() {
+  if (opcoes_.aoEscolher) opcoes_.aoEscolher();
+}
+
+void BarraLateral::alternarBusca() {
+  modelo_->buscaAberta = !modelo_->buscaAberta;
+  if (modelo_->buscaAberta) {
+    gtk_widget_show(busca_);
+    gtk_widget_grab_focus(busca_);
+  } else {
+    gtk_entry_set_text(GTK_ENTRY(busca_), "");
+    gtk_widget_hide(busca_);
+    if (!listaDeConversas(estado_).busca.empty()) disparar(listaDeConversas(estado_).search(""), "limpar a busca");
+  }
+  atualizarTopo();
+}
+
+void BarraLateral::atualizarTopo() {
+  if (!raiz_) return;
+  const std::string& versao = registry::versaoDoApp();
+  gtk_widget_set_visible(versao_, !versao.empty() && versao != "0.0.0");
+  gtk_widget_set_visible(ocultar_, opcoes_.fixa && static_cast<bool>(opcoes_.aoOcultar));
+  gtk_widget_set_visible(conta_, !opcoes_.fixa && GanchosDaLateral::instance().painelDaConta != nullptr);
+  gtk_widget_set_visible(historico_, sincronizacaoDaConta(estado_).sincronizando);
+  gtk_image_set_from_icon_name(GTK_IMAGE(gtk_button_get_image(GTK_BUTTON(botaoBusca_))),
+                               modelo_->buscaAberta ? "edit-clear-symbolic" : "system-search-symbolic",
+                               GTK_ICON_SIZE_BUTTON);
+}
+
+void BarraLateral::atualizarAbas() {
+  const bool comAbas = modelo_->temAbas();
+  gtk_widget_set_visible(abas_, comAbas);
+  if (!comAbas) {
+    gtk_widget_hide(acoesDaAba_);
+    return;
+  }
+  const auto& abas = modelo_->abasDaLista();
+  const int indice = modelo_->indiceDaAba();
+  std::string assinatura = std::to_string(indice);
+  for (const auto& a : abas) assinatura += '\n' + a.rotulo + ':' + std::to_string(a.total);
+  if (assinatura == assinaturaDasAbas_) return;
+  assinaturaDasAbas_ = assinatura;
+  gtk::esvaziar(abas_);
+  for (std::size_t i = 0; i < abas.size(); ++i) {
+    const auto& a = abas[i];
+    GtkWidget* bt = gtk_button_new();
+    gtk_widget_set_name(bt, ("aba-" + std::to_string(a.tipo)).c_str());
+    gtk_button_set_relief(GTK_BUTTON(bt), GTK_RELIEF_NONE);
+    GtkWidget* c = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    gtk_widget_set_halign(c, GTK_ALIGN_CENTER);
+    if (a.tipo == lateral::kAbaLocal)
+      gtk_box_pack_start(GTK_BOX(c), gtk_image_new_from_icon_name("utilities-terminal-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+    if (a.tipo == lateral::kAbaRemoto)
+      gtk_box_pack_start(GTK_BOX(c), gtk_image_new_from_icon_name("network-server-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+    GtkWidget* r = gtk_label_new(a.rotulo.c_str());
+    gtk_label_set_ellipsize(GTK_LABEL(r), PANGO_ELLIPSIZE_END);
+    gtk_box_pack_start(GTK_BOX(c), r, FALSE, FALSE, 0);
+    if (a.total > 0) {
+      GtkWidget* n = gtk_label_new(std::to_string(a.total).c_str());
+      gtk_widget_set_name(n, "total-da-aba");
+      gtk_style_context_add_class(gtk_widget_get_style_context(n), "lateral-negrito");
+      gtk_box_pack_start(GTK_BOX(c), n, FALSE, FALSE, 0);
+    }
+    gtk_container_add(GTK_CONTAINER(bt), c);
+    if (static_cast<int>(i) == indice) {
+      gtk_style_context_add_class(gtk_widget_get_style_context(bt), "aba-escolhida");
+      gtk_style_context_add_class(gtk_widget_get_style_context(bt), "lateral-aba-escolhida");
+    }
+    const int idx = static_cast<int>(i);
+    gtk::aoClicar(bt, [this, idx] {
+      disparar(eDepois(modelo_->irParaAba(idx), vivo_, [this] { atualizar(); }), "escolher aba da lista");
+      atualizar();
+    });
+    gtk_box_pack_start(GTK_BOX(abas_), bt, TRUE, TRUE, 0);
+  }
+  mostrarTudo(abas_);
+
+  // The project tabs' own actions; the project picker has no local/remote
+  // filter yet, so both open the one picker.
+  gtk::esvaziar(acoesDaAba_);
+  const int tipo = modelo_->tipoDaAbaAtual();
+  if (tipo == lateral::kAbaChats) {
+    gtk_widget_hide(acoesDaAba_);
+    return;
+  }
+  GtkWidget* escolher = gtk_button_new_with_label(tipo == lateral::kAbaLocal ? t("Selecionar projeto") : t("Selecionar conexão"));
+  gtk_widget_set_name(escolher, "acao-selecionar");
+  gtk_button_set_image(GTK_BUTTON(escolher),
+                       gtk_image_new_from_icon_name(tipo == lateral::kAbaLocal ? "folder-open-symbolic" : "network-server-symbolic",
+                                                    GTK_ICON_SIZE_MENU));
+  gtk_button_set_always_show_image(GTK_BUTTON(escolher), TRUE);
+  gtk::aoClicar(escolher, [] { escolherProjeto([] {}); });
+  gtk_box_pack_start(GTK_BOX(acoesDaAba_), escolher, TRUE, TRUE, 0);
+  mostrarTudo(acoesDaAba_);
+}
+
+void BarraLateral::abrirMenuDeAgrupamento(GtkWidget* botao) {
+  disparar(menuDeAgrupamento(botao), "menu de agrupamento");
+}
+
+base::Tarefa<void> BarraLateral::menuDeAgrupamento(GtkWidget* botao) {
+  const bool emAbas = nucleo(estado_).store.estiloLista() == "abas";
+  SecaoDoMenu<std::string> estilos{t("Estilo dos chats"), {}};
+  for (const auto& o : lateral::opcoesDeOrganizacaoDaLista())
+    estilos.itens.push_back({.rotulo = t(o.rotulo),
+                             .icone = o.valor == "abas" ? "view-paged-symbolic" : "view-list-symbolic",
+                             .valor = o.valor,
+                             .marcado = (o.valor == "abas") == emAbas,
+                             .chave = "estilo-lista-" + o.valor});
+  SecaoDoMenu<std::string> arquivo{std::nullopt, {}};
+  const std::int64_t n = modelo_->quantosArquivados();
+  if (n > 0)
+    arquivo.itens.push_back({.rotulo = std::string(t("Mostrar arquivados")) + " (" + std::to_string(n) + ")",
+                             .icone = "folder-symbolic",
+                             .valor = "mostrar-arquivados",
+                             .marcado = modelo_->mostrarArquivados,
+                             .chave = "mostrar-arquivados"});
+  arquivo.itens.push_back({.rotulo = t("Arquivadas"), .icone = "document-open-recent-symbolic", .valor = "arquivadas",
+                           .chave = "abrir-arquivadas"});
+  std::vector<SecaoDoMenu<std::string>> secoes;
+  secoes.push_back(std::move(estilos));
+  secoes.push_back(std::move(arquivo));
+  auto vivo = vivo_;
+  const std::string conta = sincronizacaoDaConta(estado_).contaDasConversas();
+  const std::int64_t geracao = nucleo(estado_).store.geracaoDaConta();
+  auto menu = menuNoControle<std::string>(botao, std::move(secoes));
+  const auto escolha = co_await std::move(menu);
+  if (!escolha || !*vivo || conta != sincronizacaoDaConta(estado_).contaDasConversas() ||
+      geracao != nucleo(estado_).store.geracaoDaConta())
+    co_return;
+  if (*escolha == "arquivadas") {
+    if (const auto& f = GanchosDaLateral::instance().abrirArquivadas) f(raiz_);
+    co_return;
+  }
+  auto organizar = modelo_->escolherOrganizacao(*escolha);
+  co_await std::move(organizar);
+  if (*vivo) atualizar();
+}
+
+void BarraLateral::depoisDoPrimeiroQuadro() {
+  disparar(eDepois(Projetos::instance().conferirPastas(), vivo_, [this] { disparar(olharNuvem(), "olhar a nuvem"); }),
+           "conferir pastas");
+  if (opcoes_.fixa) disparar(aparelhoDaConta(estado_).atualizarNaoLidas(), "atualizar não lidas");
+}
+
+base::Tarefa<void> BarraLateral::olharNuvem() {
+  const bool comPasta =
+      std::any_of(listaDeConversas(estado_).conversations.begin(), listaDeConversas(estado_).conversations.end(),
+                  [](const Conversation& c) { return !c.projeto.empty(); });
+  if (!comPasta || !sincronizacaoDaConta(estado_).syncProvider()) co_return;
+  auto vivo = vivo_;
+  const std::string conta = sincronizacaoDaConta(estado_).contaDasConversas();
+  const std::int64_t geracao = nucleo(estado_).store.geracaoDaConta();
+  std::map<std::string, bool> mapa;
+  try {
+    auto cliente = co_await sincronizacaoDaConta(estado_).clienteDaConta();
+    if (!cliente) co_return;
+    const nlohmann::json resposta = co_await cliente->nuvemSessoes();
+    if (resposta.contains("data") && resposta["data"].is_array())
+      for (const auto& e : resposta["data"]) {
+        if (!e.is_object()) continue;
+        auto texto = [&](const char* k) {
+          auto it = e.find(k);
+          return it == e.end() ? std::string() : it->is_string() ? it->get<std::string>() : it->dump();
+        };
+        mapa[texto("host")] = texto("estado") == "ligada";
+      }
+  } catch (const std::exception&) {
+    mapa.clear();
+  }
+  if (!*vivo || conta != sincronizacaoDaConta(estado_).contaDasConversas() ||
+      geracao != nucleo(estado_).store.geracaoDaConta())
+    co_return;
+  modelo_->sessoesDaNuvem = std::move(mapa);
+  atualizar();
+}
+
+void BarraLateral::atualizar() {
+  if (!lista_) return;
+  atualizarTopo();
+  // The tab follows the open conversation; the list is filtered after this frame.
+  const auto filtro = modelo_->seguirConversa();
+  if (!filtroPendente_ && !filtrosDeConversasIguais(filtro, listaDeConversas(estado_).filtroPedido)) {
+    filtroPendente_ = g_idle_add(+[](gpointer d) -> gboolean {
+      auto* b = static_cast<BarraLateral*>(d);
+      b->filtroPendente_ = 0;
+      b->disparar(listaDeConversas(b->estado_).filtrarLista(b->modelo_->filtroDaAba()), "filtrar lista pela aba");
+      return G_SOURCE_REMOVE;
+    }, this);
+  }
+  atualizarAbas();
+  modelo_->lerStatus();
+  itens_ = &modelo_->linhasParaMostrar();
+  const auto& itens = *itens_;
+  carregarMais_ = modelo_->temCarregarMais();
+  total_ = itens.size() + (carregarMais_ ? 1 : 0);
+  const bool temAlgo = !listaDeConversas(estado_).conversations.empty() || total_ > 0;
+  gtk_widget_set_visible(rolagem_w_, temAlgo);
+  gtk_widget_set_visible(vazio_, !temAlgo);
+  if (!temAlgo)
+    gtk_label_set_text(GTK_LABEL(vazio_), sincronizacaoDaConta(estado_).sincronizando ? "buscando suas conversas..."
+                                                                                      : t("Nenhuma conversa ainda."));
+  // Streamed answers notify often: rows already made stay as they are when
+  // neither the rows nor what they draw changed.
+  std::string contexto = modelo_->contextoDoDesenho() + '\n' + (TelasNoLayout::emUso() ? "l" : "-");
+  for (const auto& id : AreaTrabalho::instance().mosaico()) contexto += "\nm" + id;
+  const bool igual = modelo_->versaoDasLinhas() == versaoVista_ && contexto == contextoVisto_;
+  versaoVista_ = modelo_->versaoDasLinhas();
+  contextoVisto_ = std::move(contexto);
+  const std::size_t fim = std::min(total_, limite_);
+  // What fills the screen now; the rest of the batch right after, a few at a time.
+  acertarAte(fim, igual ? std::min(pos_, fim) : 0, linhasNumaTela());
+  if (pos_ < fim && !idle_) idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
+}
+
+std::size_t BarraLateral::linhasNumaTela() const {
+  // Rows stand at least about 28 px tall; before the first layout, a tall window's worth.
+  const double pagina = gtk_adjustment_get_page_size(rolagem_);
+  return pagina > 0 ? static_cast<std::size_t>(pagina / 28) + 2 : 40;
+}
+
+void BarraLateral::aoRolar() {
+  if (!lista_ || idle_ || tique_) return;
+  const double valor = gtk_adjustment_get_value(rolagem_);
+  const double pagina = gtk_adjustment_get_page_size(rolagem_);
+  const double fim = valor + pagina;
+  // Within a screen of the end, or of the rows dropped above: make the next
+  // batch, outside the layout pass.
+  const bool abaixo = pos_ < total_ && (pos_ < limite_ || fim + pagina >= gtk_adjustment_get_upper(rolagem_));
+  const bool acima = inicio_ > 0 && valor < acima_ + pagina;
+  if (abaixo || acima) idle_ = g_idle_add(&BarraLateral::aoOcioso, this);
+}
+
+int BarraLateral::aoOcioso(void* dado) {
+  auto* b = static_cast<BarraLateral*>(dado);
+  b->idle_ = 0;
+  const double valor = gtk_adjustment_get_value(b->rolagem_);
+  const double pagina = gtk_adjustment_get_page_size(b->rolagem_);
+  if (b->inicio_ > 0 && valor < b->acima_ + pagina) {
+    b->subir();
+  } else if (b->pos_ < b->total_ && (b->pos_ < b->limite_ || valor + 2 * pagina >= gtk_adjustment_get_upper(b->rolagem_))) {
+    // Trimmed first: the rows made before have been laid out since.
+    b->aparar();
+    if (b->pos_ >= b->limite_) b->limite_ = b->pos_ + kLote;
+    // A few rows at a time, one step per frame: no frame lays out many new rows.
+    b->acertarAte(std::min({b->total_, b->limite_, b->pos_ + kPasso}), b->pos_);
+    if (b->pos_ < std::min(b->total_, b->limite_)) b->continuarDepoisDoQuadro();
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void BarraLateral::continuarDepoisDoQuadro() {
+  if (tique_ || !lista_) return;
+  // Called as the next frame begins; the step runs once that frame is drawn.
+  tique_ = gtk_widget_add_tick_callback(
+      lista_,
+      [](GtkWidget*, GdkFrameClock*, gpointer d) -> gboolean {
+        auto* b = static_cast<BarraLateral*>(d);
+        b->tique_ = 0;
+        if (!b->idle_) b->idle_ = g_idle_add(&BarraLateral::aoOcioso, b);
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+}
+
+// Only rows near the viewport exist: those well above it are dropped and
+// stand as a top margin of their measured height, so nothing moves.
+void BarraLateral::aparar() {
+  if (pos_ - inicio_ <= kMaxFeitas) return;
+  const double topo = gtk_adjustment_get_value(rolagem_) - 2 * gtk_adjustment_get_page_size(rolagem_);
+  int margem = acima_;
+  auto* lista = GTK_LIST_BOX(lista_);
+  if (alturas_.size() < total_) alturas_.resize(total_, 0);
+  while (pos_ - inicio_ > kMaxFeitas) {
+    GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, 0);
+    if (!r) break;
+    GtkAllocation a;
+    gtk_widget_get_allocation(GTK_WIDGET(r), &a);
+    // Not laid out yet: its height is unknown.
+    if (a.y < 0 || a.height <= 1 || margem + a.y + a.height > topo) break;
+    alturas_[inicio_] = a.height;
+    margem += a.height;
+    porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
+    gtk_widget_destroy(GTK_WIDGET(r));
+    ++inicio_;
+  }
+  definirAcima(margem);
+}
+
+void BarraLateral::definirAcima(int altura) {
+  acima_ = altura;
+  gtk_widget_set_size_request(espacoAcima_, -1, altura);
+}
+
+// Makes again the batch of rows just above the first one made.
+void BarraLateral::subir() {
+  const std::size_t novo = inicio_ > kLote ? inicio_ - kLote : 0;
+  int margem = acima_;
+  const std::size_t velho = inicio_;
+  inicio_ = novo;
+  for (std::size_t i = novo; i < velho; ++i) {
+    acertar(i);
+    margem -= i < alturas_.size() && alturas_[i] > 0 ? alturas_[i] : 33;
+  }
+  definirAcima(novo == 0 ? 0 : std::max(0, margem));
+  // Far below the viewport now: the rows at the end go.
+  if (pos_ - inicio_ > kMaxFeitas + kLote) {
+    limite_ = inicio_ + kMaxFeitas;
+    acertarAte(std::min(total_, limite_), pos_);
+  }
+}
+
+std::string BarraLateral::chaveDe(std::size_t i) const {
+  const auto& itens = *itens_;
+  if (i >= itens.size()) return "carregar_mais";
+  return std::visit(
+      [](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, CabecalhoDeGrupo>) return "grupo:" + v.chave;
+        else if constexpr (std::is_same_v<T, LinhaDeConversa>) return "conversa:" + v.conversa.id();
+        else if constexpr (std::is_same_v<T, lateral::InicioDosChats>) return "separador-dos-chats-soltos";
+        else if constexpr (std::is_same_v<T, lateral::FimDasFixadas>) return "divisor-de-fixadas";
+        else if constexpr (std::is_same_v<T, lateral::MaisDaPasta>) return "mais-da-pasta:" + v.chave;
+        else return "linha-dos-arquivados";
+      },
+      itens[i]);
+}
+
+void BarraLateral::acertarAte(std::size_t fim, std::size_t desde, std::size_t novasNoMaximo) {
+  // A new list shorter than the window, or one that ends above it: all of
+  // it from the top again.
+  if (inicio_ > 0 && (fim <= inicio_ || total_ <= kMaxFeitas)) {
+    gtk::esvaziar(lista_);
+    porChave_.clear();
+    inicio_ = 0;
+    desde = 0;
+    definirAcima(0);
+  }
+  std::size_t i = std::max(desde, inicio_);
+  for (std::size_t novas = 0; i < fim && novas < novasNoMaximo; ++i)
+    if (acertar(i)) ++novas;
+  pos_ = std::max(std::min(i, fim), inicio_);
+  // Rows left from the list before would show in the wrong place meanwhile.
+  auto* lista = GTK_LIST_BOX(lista_);
+  while (GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, static_cast<int>(pos_ - inicio_))) {
+    porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
+    gtk_widget_destroy(GTK_WIDGET(r));
+  }
+  GtkWidget* atual = nullptr;
+  if (nucleo(estado_).current && !TelasNoLayout::emUso()) {
+    auto it = porChave_.find("conversa:" + nucleo(estado_).current->id());
+    if (it != porChave_.end()) atual = it->second;
+  }
+  if (atual) {
+    if (gtk_list_box_get_selected_row(lista) != GTK_LIST_BOX_ROW(atual)) gtk_list_box_select_row(lista, GTK_LIST_BOX_ROW(atual));
+  } else {
+    gtk_list_box_unselect_all(lista);
+  }
+}
+
+GtkWidget* BarraLateral::fazerLinha(std::size_t, const std::string& chave) {
+  GtkWidget* linha = gtk_list_box_row_new();
+  gtk_widget_set_name(linha, chave.c_str());
+  g_object_set_data_full(G_OBJECT(linha), "zerezi-chave", g_strdup(chave.c_str()), g_free);
+  const bool separador = chave == "separador-dos-chats-soltos" || chave == "divisor-de-fixadas";
+  gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(linha), !separador);
+  gtk_list_box_row_set_selectable(GTK_LIST_BOX_ROW(linha), chave.starts_with("conversa:"));
+  gtk_style_context_add_class(gtk_widget_get_style_context(linha),
+                              chave.starts_with("grupo:") ? "cabecalho-de-grupo" : "linha-de-conversa");
+  // The context-menu key or Shift+F10 on a focused row opens its menu under it.
+  g_signal_connect(linha, "popup-menu", G_CALLBACK(+[](GtkWidget* w, gpointer d) -> gboolean {
+                     auto* b = static_cast<BarraLateral*>(d);
+                     const std::string k = chaveDaLinha(w) ? chaveDaLinha(w) : "";
+                     if (k.starts_with("conversa:")) b->acoes_->menuDaConversa(w, k.substr(9), {});
+                     else if (k.starts_with("grupo:p:") && k.size() > 8) b->acoes_->menuDaPasta(w, k.substr(8), {});
+                     else return FALSE;
+                     return TRUE;
+                   }),
+                   this);
+  return linha;
+}
+
+bool BarraLateral::acertar(std::size_t i) {
+  const std::string chave = chaveDe(i);
+  auto* lista = GTK_LIST_BOX(lista_);
+  const int noLista = static_cast<int>(i - inicio_);
+  GtkListBoxRow* naPosicao = gtk_list_box_get_row_at_index(lista, noLista);
+  if (naPosicao && chave == chaveDaLinha(GTK_WIDGET(naPosicao))) {
+    desenhar(GTK_WIDGET(naPosicao), i);
+    return false;
+  }
+  auto it = porChave_.find(chave);
+  if (it != porChave_.end()) {
+    GtkWidget* w = it->second;
+    g_object_ref(w);
+    gtk_container_remove(GTK_CONTAINER(lista_), w);
+    gtk_list_box_insert(lista, w, noLista);
+    g_object_unref(w);
+    desenhar(w, i);
+    return false;
+  }
+  GtkWidget* w = fazerLinha(i, chave);
+  desenhar(w, i);
+  gtk_list_box_insert(lista, w, noLista);
+  porChave_[chave] = w;
+  return true;
+}
+
+// The tasks are not tied to the sidebar: the change they announce may
+// rebuild the page that holds it.
+void BarraLateral::aoAtivar(GtkWidget* linha) {
+  const std::string chave = chaveDaLinha(linha) ? chaveDaLinha(linha) : "";
+  if (chave.starts_with("conversa:")) {
+    disparar(abrirEDepois(estado_, chave.substr(9), vivo_, [this] { fechar(); }), "abrir conversa da barra lateral");
+  } else if (chave.starts_with("grupo:")) {
+    disparar(listaDeConversas(estado_).alternarGrupo(chave.substr(6)), "recolher grupo da barra lateral");
+  } else if (chave.starts_with("mais-da-pasta:")) {
+    disparar(eDepois(modelo_->maisDaPasta(chave.substr(14)), vivo_, [this] { atualizar(); }), "mais conversas da pasta");
+  } else if (chave == "linha-dos-arquivados") {
+    modelo_->arquivadosRecolhidos = !modelo_->arquivadosRecolhidos;
+    atualizar();
+  } else if (chave == "carregar_mais") {
+    disparar(listaDeConversas(estado_).carregarMais(), "carregar mais conversas");
+  }
+}
+
+} // namespace zerezi

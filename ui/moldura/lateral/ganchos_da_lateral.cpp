@@ -1,0 +1,10 @@
+#include "ui/moldura/lateral/ganchos_da_lateral.hpp"
+
+namespace zerezi {
+
+GanchosDaLateral& GanchosDaLateral::instance() {
+  static GanchosDaLateral ganchos;
+  return ganchos;
+}
+
+} // namespace zerezi

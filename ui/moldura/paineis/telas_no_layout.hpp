@@ -1,0 +1,3 @@
+#pragma once
+// Kept for the screens that include it by this name.
+#include "ui/moldura/paineis/tela_no_layout.hpp"
