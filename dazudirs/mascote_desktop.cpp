@@ -1,12 +1,9 @@
 #include "dazudirs/mascote_desktop.hpp"
 
-#include <gtk/gtk.h>
-
 #include <stdexcept>
 
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
-#include "motor/vista.hpp"
 
 namespace zerezi {
 namespace mascote_desktop {
@@ -22,20 +19,16 @@ base::Tarefa<void> chamar(motor::CanalDeMetodo& canal, const char* metodo) {
 
 } // namespace
 
+std::function<void(GtkWidget* vista)>& montagemDaVista() {
+  static std::function<void(GtkWidget*)> montar;
+  return montar;
+}
+
 base::Tarefa<void> iniciarJanelaDoMascote(motor::Aplicativo& app, std::string prefixo) {
   if (prefixo.empty()) throw std::invalid_argument("mascot side-file prefix is empty");
-  GtkWidget* vista = app.conteudo();
-  if (!vista || !GTK_IS_CONTAINER(vista)) throw std::runtime_error("the engine view is missing");
-  if (motor::vista::eVista(vista) && !motor::vista::definirCorDeFundo(vista, "rgba(0,0,0,0)"))
-    throw std::runtime_error("the engine view refused a transparent background");
-  if (GtkWidget* antigo = gtk_bin_get_child(GTK_BIN(vista))) gtk_container_remove(GTK_CONTAINER(vista), antigo);
-  // The mascot's own view arrives with the companion pages; an empty box
-  // keeps the window transparent until then.
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_name(caixa, "mascote_desktop");
-  gtk_widget_set_size_request(caixa, 168, 280);
-  gtk_widget_show(caixa);
-  gtk_container_add(GTK_CONTAINER(vista), caixa);
+  const auto& montar = montagemDaVista();
+  if (!montar) throw std::runtime_error("the mascot view is not installed");
+  montar(app.conteudo());
 
   motor::CanalDeMetodo canal(app.mensageiro(), "zerezi/dazudir_janela");
   co_await chamar(canal, "transparencia");

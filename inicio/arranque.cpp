@@ -197,6 +197,7 @@ void relatarFalhaSolta(std::string_view oque, std::string_view erro, std::except
 void principal(motor::Aplicativo* app) {
   processo::definirAplicativo(app);
   GerenciadorDeJanelas::instance().usarMensageiro(app->mensageiro());
+  instalarDialogosDosServicos();
   const auto& args = app->argumentos();
 
   try {

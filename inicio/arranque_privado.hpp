@@ -32,6 +32,9 @@ base::Tarefa<void> iniciarMascote(motor::Aplicativo* app, std::string caminho);
 std::optional<ConfigFlutuante> configFlutuante(const std::vector<std::string>& args);
 
 void instalarProvedorDaSobreposicao();
+// The dialogs and pages the services ask the screens for: the pairing, SSH
+// key and quit questions, the tray's usage page.
+void instalarDialogosDosServicos();
 // The account guard reads the application state.
 void instalarLeitorDaConta();
 // The sidebar's menus, folder actions and account panel.

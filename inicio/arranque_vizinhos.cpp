@@ -22,6 +22,7 @@
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "app/janela/guarda_janela.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/janela/perguntas_na_tela.hpp"
 #include "base/vigia_de_travamento.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
@@ -54,11 +55,14 @@
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
 #include "ui/governanca/dialogos.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
+#include "ui/mascote/vista_do_mascote.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/moldura/lateral/painel_da_conta.hpp"
+#include "ui/perguntas/perguntas_dos_servicos.hpp"
 #include "ui/profile_page/profile_page.hpp"
 #include "ui/provedores/paginas_dos_provedores.hpp"
+#include "ui/uso/uso_page.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
 #include "ui/vista/varnoque_ze_rav.hpp"
 
@@ -93,6 +97,7 @@ bool tentarJanelaDeMensagens(motor::Aplicativo* app, const std::vector<std::stri
 }
 
 base::Tarefa<void> iniciarMascote(motor::Aplicativo* app, std::string caminho) {
+  mascote_desktop::montagemDaVista() = montarVistaDoMascote;
   co_await mascote_desktop::iniciarJanelaDoMascote(*app, std::move(caminho));
 }
 
@@ -107,6 +112,14 @@ void instalarProvedorDaSobreposicao() {
     Navegador* n = Navegador::raiz();
     return n ? n->sobreposicao() : nullptr;
   });
+}
+
+void instalarDialogosDosServicos() {
+  auto& p = perguntasNaTela();
+  p.pareamento = perguntarPareamentoNoDialogo;
+  p.chaveNaNuvem = perguntarChaveNaNuvemNoDialogo;
+  p.saidaDoZerezi = perguntarSaidaNoDialogo;
+  ganchosDaBandeja().criarPaginaDeUso = [] { return UsoPage::criar(AppState::instance()); };
 }
 
 void instalarPaginasDosAjustes() {

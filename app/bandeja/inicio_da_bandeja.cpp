@@ -1,11 +1,10 @@
 #include "app/bandeja/inicio_da_bandeja.hpp"
 
+#include <glib-object.h>
 #include <glib.h>
-#include <gtk/gtk.h>
 
 #include <exception>
 
-#include "app/bandeja/uso_page.hpp"
 #include "app/desktop/bandeja.hpp"
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
@@ -172,13 +171,13 @@ void _abrirLinkDoAviso(const std::string& link) {
 
 void _abrirUsoDaBandeja() {
   Navegador* nav = Navegador::raiz();
-  if (!nav || paginaDeUsoAberta) return;
   auto& g = ganchosDaBandeja();
+  if (!nav || paginaDeUsoAberta || !g.criarPaginaDeUso) return;
   if (g.layoutEmUso && g.layoutEmUso() && g.abrirTelaNoLayout) {
-    g.abrirTelaNoLayout("uso", UsoPage::criar(AppState::instance()));
+    g.abrirTelaNoLayout("uso", g.criarPaginaDeUso());
     return;
   }
-  GtkWidget* pagina = UsoPage::criar(AppState::instance());
+  GtkWidget* pagina = g.criarPaginaDeUso();
   paginaDeUsoAberta = pagina;
   g_signal_connect(pagina, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { paginaDeUsoAberta = nullptr; }),
                    nullptr);

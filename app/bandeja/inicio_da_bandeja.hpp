@@ -32,6 +32,8 @@ struct GanchosDaBandeja {
   std::function<bool()> haVersaoNova;
   std::function<GtkWidget*()> criarPaginaDeAtualizacao;
   std::function<int()> paginasDeAtualizacaoAbertas;
+  // The usage page ("uso_page"), following the state.
+  std::function<GtkWidget*()> criarPaginaDeUso;
   // Opens the destination of a notice link on the root navigator; false
   // when the link names none.
   std::function<bool(const std::string& link)> abrirDestinoDoLink;

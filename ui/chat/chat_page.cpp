@@ -34,9 +34,9 @@
 #include "ui/moldura/lateral/barra_lateral.hpp"
 #include "ui/moldura/paineis/telas_no_layout.hpp"
 #include "ui/moldura/trilho/zerezi_rail.hpp"
-#include "ui/vista/ajudas_gtk.hpp"
-#include "app/bandeja/uso_page.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
+#include "ui/uso/uso_page.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 

@@ -15,7 +15,7 @@
 #include "textos/idioma.hpp"
 #include "ui/profile_page/estado_do_perfil.hpp"
 #include "ui/profile_page/profile_page.hpp"
-#include "app/bandeja/uso_page.hpp"
+#include "ui/uso/uso_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

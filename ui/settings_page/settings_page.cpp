@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/bandeja/uso_page.hpp"
 #include "app/desktop/bandeja.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
@@ -20,6 +19,7 @@
 #include "ui/moldura/trilho/zerezi_rail.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
+#include "ui/uso/uso_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

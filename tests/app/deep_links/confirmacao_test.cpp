@@ -8,6 +8,7 @@
 
 #include "app/deep_links/deep_links.hpp"
 #include "app/janela/navegador.hpp"
+#include "app/janela/perguntas_na_tela.hpp"
 #include "base/fluxo.hpp"
 #include "inicio/manipuladores.hpp"
 #include "motor/mensageiro.hpp"
@@ -16,6 +17,7 @@
 #include "tests/comum/navegador_de_teste.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/perguntas/perguntas_dos_servicos.hpp"
 
 using namespace zerezi;
 
@@ -42,8 +44,10 @@ struct Confirmacao : ::testing::Test {
     gtk_widget_show(GTK_WIDGET(janela));
     navegador = std::make_unique<NavegadorDeTeste>(janela);
     Navegador::definirRaiz(navegador.get());
+    perguntasNaTela().pareamento = perguntarPareamentoNoDialogo;
   }
   void TearDown() override {
+    perguntasNaTela().pareamento = {};
     Navegador::definirRaiz(nullptr);
     if (janela) gtk_widget_destroy(GTK_WIDGET(janela));
   }

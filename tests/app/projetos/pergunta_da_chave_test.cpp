@@ -2,10 +2,12 @@
 #include <gtk/gtk.h>
 
 #include "app/janela/navegador.hpp"
+#include "app/janela/perguntas_na_tela.hpp"
 #include "app/projetos/projetos_remotos.hpp"
 #include "base/tarefa.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
+#include "ui/perguntas/perguntas_dos_servicos.hpp"
 
 namespace zerezi {
 namespace {
@@ -28,6 +30,7 @@ TEST(PerguntaDaChaveGuiTest, DialogOverTheWindowAnswersWhatThePersonChose) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
   NavegadorDeTeste nav;
   Navegador::definirRaiz(&nav);
+  perguntasNaTela().chaveNaNuvem = perguntarChaveNaNuvemNoDialogo;
   struct Caso {
     int resposta;
     std::optional<bool> esperado;
@@ -47,6 +50,7 @@ TEST(PerguntaDaChaveGuiTest, DialogOverTheWindowAnswersWhatThePersonChose) {
     ASSERT_TRUE(teste::esperarAte([&] { return r.has_value(); }));
     EXPECT_EQ(*r, c.esperado);
   }
+  perguntasNaTela().chaveNaNuvem = {};
   Navegador::definirRaiz(nullptr);
 }
 

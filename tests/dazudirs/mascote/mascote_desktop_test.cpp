@@ -7,6 +7,7 @@
 #include "dazudirs/mascote_desktop.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
+#include "ui/mascote/vista_do_mascote.hpp"
 
 namespace {
 
@@ -37,7 +38,11 @@ public:
 };
 
 struct Mascote : ::testing::Test {
-  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+    zerezi::mascote_desktop::montagemDaVista() = zerezi::montarVistaDoMascote;
+  }
+  static void TearDownTestSuite() { zerezi::mascote_desktop::montagemDaVista() = {}; }
   AppFalso app;
   std::vector<std::string> chamados;
   std::unique_ptr<motor::CanalDeMetodo> canal;

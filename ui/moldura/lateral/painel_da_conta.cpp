@@ -6,7 +6,6 @@
 #include <string>
 
 #include "app/bandeja/bandeja_do_estado.hpp"
-#include "app/bandeja/uso_page.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/projetos/projetos_remotos.hpp"
@@ -31,6 +30,7 @@
 #include "ui/moldura/trilho/avatar.hpp"
 #include "ui/moldura/trilho/menus_da_conta.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
+#include "ui/uso/uso_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {

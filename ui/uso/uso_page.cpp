@@ -1,4 +1,4 @@
-#include "app/bandeja/uso_page.hpp"
+#include "ui/uso/uso_page.hpp"
 
 #include <gtk/gtk.h>
 
