@@ -19,9 +19,9 @@ using zerezi::AusentesNoServidor;
 using zerezi::ZuAccount;
 using zerezi::ZuConversation;
 
-class ContaTest : public teste::ComServico {};
+class SincronizacaoDaConta : public teste::ComServico {};
 
-TEST_F(ContaTest, TheDeviceIdIsCreatedOnceEvenByConcurrentCalls) {
+TEST_F(SincronizacaoDaConta, TheDeviceIdIsCreatedOnceEvenByConcurrentCalls) {
   std::vector<std::string> ids;
   auto pedir = [&]() -> base::Tarefa<void> {
     auto t = estado->garantirIdAparelho();
@@ -72,7 +72,7 @@ TEST(LerAvatar, DecodesOnlyInlineBase64Images) {
   EXPECT_FALSE(zerezi::AppState::_lerAvatar("data:text/plain;base64,AAEC"));
 }
 
-TEST_F(ContaTest, LoadingTheAccountAppliesItAndARefusalSignsOut) {
+TEST_F(SincronizacaoDaConta, LoadingTheAccountAppliesItAndARefusalSignsOut) {
   EXPECT_FALSE(base::rodar(estado->carregarConta()));
   entrarNaConta();
   servico.responder("GET", "/zu/me",
@@ -110,7 +110,7 @@ TEST_F(ContaTest, LoadingTheAccountAppliesItAndARefusalSignsOut) {
 
 // ---- tombstones and missing copies ----
 
-TEST_F(ContaTest, TombstonesAreWrittenPrunedAndRead) {
+TEST_F(SincronizacaoDaConta, TombstonesAreWrittenPrunedAndRead) {
   const std::int64_t agora = zerezi::AppState::_agoraSeg();
   base::rodar(store->setConversasApagadas({{"c:velha", agora - 31536001}, {"c:recente", agora - 100}}));
   base::rodar(estado->_guardarLapides("local-1", "srv-1", agora - 50));
@@ -133,7 +133,7 @@ TEST_F(ContaTest, TombstonesAreWrittenPrunedAndRead) {
   EXPECT_FALSE(estado->_conversaRemotaFoiApagada(porCliente));
 }
 
-TEST_F(ContaTest, TheNewestTenThousandTombstonesStay) {
+TEST_F(SincronizacaoDaConta, TheNewestTenThousandTombstonesStay) {
   std::map<std::string, std::int64_t> muitas;
   const std::int64_t agora = zerezi::AppState::_agoraSeg();
   for (int i = 0; i < 10000; ++i) muitas["c:" + std::to_string(i)] = agora - 20000 + i;

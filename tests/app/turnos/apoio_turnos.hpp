@@ -88,7 +88,7 @@ protected:
 
   bool ocupada(const std::string& id) const { return estado->_sessaoOcupada(id); }
 
-  RelogioFalso relogio;
+  RelogioFalsoDoTurno relogio;
   fakes::ProvedorDeIa provedor;
 };
 
