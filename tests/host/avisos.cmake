@@ -13,7 +13,6 @@ zerezi_avisos(zerezi_servidor_de_avisos_ativavel)
 # the widget-owner case, which skips itself without one.
 zerezi_teste(host_avisos_com_foto_test LABELS gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/avisos_com_foto_test.cpp
-  LIBS zerezi_host_nucleo zerezi_fakes_avisos zerezi_teste_comum)
-target_compile_definitions(host_avisos_com_foto_test PRIVATE
-  ZEREZI_SERVIDOR_DE_AVISOS_ATIVAVEL="$<TARGET_FILE:zerezi_servidor_de_avisos_ativavel>")
-add_dependencies(host_avisos_com_foto_test zerezi_servidor_de_avisos_ativavel)
+  LIBS zerezi_host_nucleo zerezi_fakes_avisos zerezi_teste_comum
+  DEFINICOES ZEREZI_SERVIDOR_DE_AVISOS_ATIVAVEL="$<TARGET_FILE:zerezi_servidor_de_avisos_ativavel>"
+  DEPENDE zerezi_servidor_de_avisos_ativavel)

@@ -29,7 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kCanal = "varnoque.zu/previa_linux";
+constexpr const char* kCanalDaPrevia = "varnoque.zu/previa_linux";
 
 std::string pastaDoBundle() {
   const char* b = g_getenv("ZEREZI_BUNDLE");
@@ -175,7 +175,7 @@ struct Hospedeiro {
     GtkWidget* vista = motor::vista::criar(motor::Projeto(nullptr));
     gtk_container_add(GTK_CONTAINER(janela), vista);
     carregar_previa_ou_alternativa(vista, GTK_WINDOW(janela), pasta);
-    app = std::make_unique<motor::CanalDeMetodo>(motor::vista::mensageiroDoApp(vista), kCanal);
+    app = std::make_unique<motor::CanalDeMetodo>(motor::vista::mensageiroDoApp(vista), kCanalDaPrevia);
   }
   ~Hospedeiro() {
     destruirJanela();

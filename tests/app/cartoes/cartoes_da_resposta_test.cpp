@@ -15,7 +15,7 @@ using namespace zerezi::cartoes;
 
 namespace {
 
-AcaoDaIa acao(const std::string& ferramenta, bool ok = true, std::optional<std::int64_t> apos = std::nullopt,
+AcaoDaIa acaoDaResposta(const std::string& ferramenta, bool ok = true, std::optional<std::int64_t> apos = std::nullopt,
               const std::string& detalhe = "", const std::string& diferenca = "") {
   AcaoDaIa::Campos c;
   c.ferramenta = ferramenta;
@@ -27,7 +27,7 @@ AcaoDaIa acao(const std::string& ferramenta, bool ok = true, std::optional<std::
   return AcaoDaIa(c);
 }
 
-ExecucaoDaTarefa execucao(const std::string& json) {
+ExecucaoDaTarefa execucaoDaResposta(const std::string& json) {
   auto e = ExecucaoDaTarefa::fromJson(json);
   EXPECT_TRUE(e) << json;
   return e.value_or(ExecucaoDaTarefa{});
@@ -41,8 +41,8 @@ using Par = std::pair<std::int64_t, std::int64_t>;
 } // namespace
 
 TEST(BlocosIntercalados, GroupByPlaceWithinTheTextAndSkipBlankRunningLabels) {
-  const std::vector<AcaoDaIa> acoes{acao("a", true, 5), acao("b", true, std::nullopt), acao("c", true, 5),
-                                    acao("d", true, 99), acao("e", true, -3)};
+  const std::vector<AcaoDaIa> acoes{acaoDaResposta("a", true, 5), acaoDaResposta("b", true, std::nullopt), acaoDaResposta("c", true, 5),
+                                    acaoDaResposta("d", true, 99), acaoDaResposta("e", true, -3)};
   const auto blocos = blocosDeAcoesIntercaladas(acoes, {{5, "  rodando  "}, {2, "   "}, {0, "lendo"}}, 20);
   ASSERT_EQ(blocos.size(), 3u);
   EXPECT_EQ(blocos[0].aposTexto, 0);
@@ -70,12 +70,12 @@ TEST(CartaoDeFerramentas, HeaderCountsToolsFailuresAndWhatRuns) {
     bool girando;
   };
   const Caso casos[] = {
-      {"one finished", {acao("ler_arquivo")}, {}, false, "1 ferramenta", "", false, "ler_arquivo", false},
-      {"two finished", {acao("a"), acao("b")}, {}, false, "2 ferramentas", "", false, "", false},
-      {"running, closed", {acao("a"), acao("b")}, {"Lendo x"}, false, "Usando 3 ferramentas", "Lendo x...", false, "", true},
-      {"running, open", {acao("a"), acao("b")}, {"Lendo x"}, true, "Usando 3 ferramentas", "", false, "", false},
-      {"two of three failed", {acao("a", false), acao("b"), acao("c", false)}, {}, false, "3 ferramentas", "2 falhas", true, "", false},
-      {"one failure", {acao("a", false)}, {}, true, "1 ferramenta", "1 falha", true, "a", false},
+      {"one finished", {acaoDaResposta("ler_arquivo")}, {}, false, "1 ferramenta", "", false, "ler_arquivo", false},
+      {"two finished", {acaoDaResposta("a"), acaoDaResposta("b")}, {}, false, "2 ferramentas", "", false, "", false},
+      {"running, closed", {acaoDaResposta("a"), acaoDaResposta("b")}, {"Lendo x"}, false, "Usando 3 ferramentas", "Lendo x...", false, "", true},
+      {"running, open", {acaoDaResposta("a"), acaoDaResposta("b")}, {"Lendo x"}, true, "Usando 3 ferramentas", "", false, "", false},
+      {"two of three failed", {acaoDaResposta("a", false), acaoDaResposta("b"), acaoDaResposta("c", false)}, {}, false, "3 ferramentas", "2 falhas", true, "", false},
+      {"one failure", {acaoDaResposta("a", false)}, {}, true, "1 ferramenta", "1 falha", true, "a", false},
   };
   for (const auto& c : casos) {
     const auto cab = cabecalhoDasFerramentas(c.acoes, c.emCurso, c.aberto);
@@ -103,9 +103,9 @@ TEST(CartaoDeEdicoes, TotalsSumThePlusMinusPairsAndIgnoreOtherText) {
   EXPECT_EQ(linhasDaDiferenca("novo +0 -0"), Par(0, 0));
   EXPECT_EQ(linhasDaDiferenca("+x -3"), Par(0, 0));
   EXPECT_EQ(linhasDaDiferenca("+99999999999999999999 -2"), Par(0, 2));
-  const std::vector<AcaoDaIa> edicoes{acao("editar_arquivo", true, {}, "a", "+12 -3"),
-                                      acao("editar_arquivo", true, {}, "b", "+1 -0"),
-                                      acao("escrever_arquivo", true, {}, "c", "criado")};
+  const std::vector<AcaoDaIa> edicoes{acaoDaResposta("editar_arquivo", true, {}, "a", "+12 -3"),
+                                      acaoDaResposta("editar_arquivo", true, {}, "b", "+1 -0"),
+                                      acaoDaResposta("escrever_arquivo", true, {}, "c", "criado")};
   EXPECT_EQ(totaisDasEdicoes(edicoes), Par(13, 3));
   EXPECT_EQ(tituloDasEdicoes(1), "Editou 1 arquivo");
   EXPECT_EQ(tituloDasEdicoes(7), "Editou 7 arquivos");
@@ -148,12 +148,12 @@ TEST(LinhaDeAcao, OnlySuccessfulEditsOfPageFilesCanBeTested) {
     bool pode;
   };
   const Caso casos[] = {
-      {acao("editar_arquivo", true, {}, " /p/site/index.PHP "), true, true},
-      {acao("editar_arquivo", true, {}, "C:\\site\\a.svg"), true, true},
-      {acao("editar_arquivo", false, {}, "/p/index.html"), true, false},
-      {acao("editar_arquivo", true, {}, "/p/app.js"), true, false},
-      {acao("editar_arquivo", true, {}, "/p.html/leiame"), true, false},
-      {acao("ler_arquivo", true, {}, "/p/index.html"), false, false},
+      {acaoDaResposta("editar_arquivo", true, {}, " /p/site/index.PHP "), true, true},
+      {acaoDaResposta("editar_arquivo", true, {}, "C:\\site\\a.svg"), true, true},
+      {acaoDaResposta("editar_arquivo", false, {}, "/p/index.html"), true, false},
+      {acaoDaResposta("editar_arquivo", true, {}, "/p/app.js"), true, false},
+      {acaoDaResposta("editar_arquivo", true, {}, "/p.html/leiame"), true, false},
+      {acaoDaResposta("ler_arquivo", true, {}, "/p/index.html"), false, false},
   };
   for (const auto& c : casos) EXPECT_EQ(podeTestar(c.acao, c.edicao), c.pode) << c.acao.detalhe();
 }
@@ -185,21 +185,21 @@ TEST(CaminhoDeArea, ReplacesOnlyTheWorkAreaPath) {
 }
 
 TEST(CartaoDeTarefa, AShownConclusionStaysAndAProofConcludes) {
-  auto e = EtapaDoCartao::de(execucao(R"({"etapa":"executando"})"));
+  auto e = EtapaDoCartao::de(execucaoDaResposta(R"({"etapa":"executando"})"));
   EXPECT_EQ(e.etapaVisual, "executando");
   EXPECT_FALSE(e.conclusaoVista);
-  e.receber(execucao(R"({"etapa":"verificando"})"));
+  e.receber(execucaoDaResposta(R"({"etapa":"verificando"})"));
   EXPECT_EQ(e.etapaVisual, "verificando");
-  e.receber(execucao(R"({"etapa":"concluida"})"));
+  e.receber(execucaoDaResposta(R"({"etapa":"concluida"})"));
   EXPECT_EQ(e.etapaVisual, "concluida");
-  e.receber(execucao(R"({"etapa":"executando"})"));
+  e.receber(execucaoDaResposta(R"({"etapa":"executando"})"));
   EXPECT_EQ(e.etapaVisual, "concluida");
 
-  EXPECT_TRUE(EtapaDoCartao::de(execucao(R"({"etapa":"desfeita"})")).conclusaoVista);
-  const auto comProva = execucao(std::string(R"({"etapa":"verificando",)") + kProva + "}");
+  EXPECT_TRUE(EtapaDoCartao::de(execucaoDaResposta(R"({"etapa":"desfeita"})")).conclusaoVista);
+  const auto comProva = execucaoDaResposta(std::string(R"({"etapa":"verificando",)") + kProva + "}");
   EXPECT_EQ(etapaEfetiva(comProva), "concluida");
   EXPECT_TRUE(etapaFinal(comProva));
-  EXPECT_EQ(etapaEfetiva(execucao(R"({"etapa":"verificando","comprovante":{"estado":"concluida"}})")), "verificando");
+  EXPECT_EQ(etapaEfetiva(execucaoDaResposta(R"({"etapa":"verificando","comprovante":{"estado":"concluida"}})")), "verificando");
 }
 
 TEST(MensagemMemo, AFinishedMessageIsDrawnAgainOnlyWhenItsSignatureChanges) {

@@ -22,7 +22,7 @@ const std::string kA = "3f2b8c1e-5d4a-4b7e-9c2d-1a2b3c4d5e6f";
 const std::string kB = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
 const std::string kPareamento = "pair-0123456789abcdef0123456789abcdef";
 
-std::string conversa(const std::string& id) { return "zerezi://conversa/" + id; }
+std::string linkDaConversa(const std::string& id) { return "zerezi://conversa/" + id; }
 std::string pareamento(const std::string& conversa) {
   return "zerezi://executor/" + kPareamento + "?secret=" + std::string(40, 'k') + "&conversation=" + conversa;
 }
@@ -86,12 +86,12 @@ TEST_F(Receptor, SendsEachFormToItsHandler) {
   base::rodar(iniciar());
   base::rodar(links.receber("zerezi://atualizar/qualquer?coisa=1"));
   base::rodar(links.receber("zerezi://avisos"));
-  base::rodar(links.receber(conversa(kA) + "?aba=longa"));
-  base::rodar(links.receber(conversa(kA)));
+  base::rodar(links.receber(linkDaConversa(kA) + "?aba=longa"));
+  base::rodar(links.receber(linkDaConversa(kA)));
   base::rodar(links.receber("https://zerezi.ai/c/" + kB));
   base::rodar(links.receber("https://exemplo.com/c/" + kB));
   base::rodar(links.receber(std::nullopt));
-  EXPECT_EQ(eventos, (Eventos{"versao", "aviso zerezi://avisos", "aviso " + conversa(kA) + "?aba=longa",
+  EXPECT_EQ(eventos, (Eventos{"versao", "aviso zerezi://avisos", "aviso " + linkDaConversa(kA) + "?aba=longa",
                               "abrir " + kA, "aberta", "abrir " + kB, "aberta"}));
 }
 
@@ -134,7 +134,7 @@ TEST_F(Receptor, HandlesConversationLinksOneAfterTheOtherEachWithItsNotice) {
   bool primeiro = false, segundo = false;
   // Named, so the captures outlive the tasks that use them.
   auto receberEMarcar = [&](bool& marca) -> base::Tarefa<void> {
-    auto t = links.receber(conversa(kA));
+    auto t = links.receber(linkDaConversa(kA));
     co_await std::move(t);
     marca = true;
   };
@@ -149,15 +149,15 @@ TEST_F(Receptor, HandlesConversationLinksOneAfterTheOtherEachWithItsNotice) {
 TEST_F(Receptor, AFailingHandlerGivesTheFailureNoticeAndTheChainGoesOn) {
   base::rodar(iniciar());
   falhar = true;
-  base::rodar(links.receber(conversa(kA)));
+  base::rodar(links.receber(linkDaConversa(kA)));
   falhar = false;
   abre = false;
-  base::rodar(links.receber(conversa(kB)));
+  base::rodar(links.receber(linkDaConversa(kB)));
   EXPECT_EQ(eventos, (Eventos{"abrir " + kA, "nao aberta", "abrir " + kB, "nao aberta"}));
 }
 
 TEST_F(Receptor, KeepsLinksThatArriveBeforeTheStart) {
-  base::rodar(links.receber(conversa(kB)));
+  base::rodar(links.receber(linkDaConversa(kB)));
   base::rodar(links.receber("zerezi://avisos"));
   EXPECT_EQ(eventos, Eventos{});
   base::rodar(iniciar());
@@ -165,7 +165,7 @@ TEST_F(Receptor, KeepsLinksThatArriveBeforeTheStart) {
 }
 
 TEST_F(Receptor, TakesOnlyTheFirstConversationOrPairingArgument) {
-  base::rodar(iniciar({"--segundo-plano", "zerezi://atualizar", "zerezi://avisos", conversa(kA), conversa(kB)}));
+  base::rodar(iniciar({"--segundo-plano", "zerezi://atualizar", "zerezi://avisos", linkDaConversa(kA), linkDaConversa(kB)}));
   EXPECT_EQ(eventos, (Eventos{"abrir " + kA, "aberta"}));
 
   eventos.clear();
@@ -175,7 +175,7 @@ TEST_F(Receptor, TakesOnlyTheFirstConversationOrPairingArgument) {
   auto t = outro.iniciar(nullptr, [this](PareamentoExecutorDoLink p) -> base::Tarefa<bool> {
     eventos.push_back("parear " + p.conversation);
     co_return false;
-  }, {"https://zerezi.ai/x", pareamento(kB), conversa(kA)}, nullptr, [this](bool ok) {
+  }, {"https://zerezi.ai/x", pareamento(kB), linkDaConversa(kA)}, nullptr, [this](bool ok) {
     eventos.push_back(ok ? "pareado" : "nao pareado");
   });
   base::rodar(std::move(t));
@@ -188,26 +188,26 @@ TEST_F(Receptor, StartsOnce) {
     eventos.push_back("outro");
     co_return true;
   };
-  auto t = links.iniciar(outroAbrir, nullptr, {conversa(kA)}, nullptr, nullptr);
+  auto t = links.iniciar(outroAbrir, nullptr, {linkDaConversa(kA)}, nullptr, nullptr);
   base::rodar(std::move(t));
   EXPECT_EQ(eventos, Eventos{}); // the second start neither walks its arguments nor swaps handlers
-  base::rodar(links.receber(conversa(kB)));
+  base::rodar(links.receber(linkDaConversa(kB)));
   EXPECT_EQ(eventos, (Eventos{"abrir " + kB, "aberta"}));
 }
 
 TEST_F(Receptor, ListensOnTheChannelAndAnswersNullToEveryCall) {
   // Nobody listens before the start.
-  EXPECT_EQ(chamar("onDeepLink", conversa(kA)).tipo, motor::Resposta::Tipo::naoImplementado);
+  EXPECT_EQ(chamar("onDeepLink", linkDaConversa(kA)).tipo, motor::Resposta::Tipo::naoImplementado);
   base::rodar(iniciar());
 
-  auto r = chamar("onDeepLink", conversa(kB));
+  auto r = chamar("onDeepLink", linkDaConversa(kB));
   EXPECT_TRUE(r.ok());
   EXPECT_TRUE(r.valor.nulo());
   ASSERT_TRUE(teste::esperarAte([&] { return eventos.size() == 2; }));
   EXPECT_EQ(eventos, (Eventos{"abrir " + kB, "aberta"}));
 
   EXPECT_TRUE(chamar("onDeepLink", nullptr).ok());
-  EXPECT_TRUE(chamar("outroMetodo", conversa(kA)).ok());
+  EXPECT_TRUE(chamar("outroMetodo", linkDaConversa(kA)).ok());
   EXPECT_TRUE(chamar("onDeepLink", motor::Valor(std::int64_t{7})).ok());
   teste::girar(50ms);
   EXPECT_EQ(eventos.size(), 2u);

@@ -24,9 +24,9 @@ using zerezi::AusentesNoServidor;
 using zerezi::ZuAccount;
 using zerezi::ZuConversation;
 
-class ContaTest : public teste::ComServico {};
+class SincronizacaoDaContaTest : public teste::ComServico {};
 
-TEST_F(ContaTest, TheDeviceIdIsCreatedOnceEvenByConcurrentCalls) {
+TEST_F(SincronizacaoDaContaTest, TheDeviceIdIsCreatedOnceEvenByConcurrentCalls) {
   std::vector<std::string> ids;
   auto pedir = [&]() -> base::Tarefa<void> {
     auto t = aparelhoDaConta(*estado).garantirIdAparelho();
@@ -77,7 +77,7 @@ TEST(LerAvatar, DecodesOnlyInlineBase64Images) {
   EXPECT_FALSE(zerezi::SincronizacaoDaConta::_lerAvatar("data:text/plain;base64,AAEC"));
 }
 
-TEST_F(ContaTest, LoadingTheAccountAppliesItAndARefusalSignsOut) {
+TEST_F(SincronizacaoDaContaTest, LoadingTheAccountAppliesItAndARefusalSignsOut) {
   EXPECT_FALSE(base::rodar(sincronizacaoDaConta(*estado).carregarConta()));
   entrarNaConta();
   servico.responder("GET", "/zu/me",
@@ -115,7 +115,7 @@ TEST_F(ContaTest, LoadingTheAccountAppliesItAndARefusalSignsOut) {
 
 // ---- tombstones and missing copies ----
 
-TEST_F(ContaTest, TombstonesAreWrittenPrunedAndRead) {
+TEST_F(SincronizacaoDaContaTest, TombstonesAreWrittenPrunedAndRead) {
   const std::int64_t agora = zerezi::NucleoDoEstado::_agoraSeg();
   base::rodar(store->setConversasApagadas({{"c:velha", agora - 31536001}, {"c:recente", agora - 100}}));
   base::rodar(sincronizacaoDaConta(*estado)._guardarLapides("local-1", "srv-1", agora - 50));
@@ -138,7 +138,7 @@ TEST_F(ContaTest, TombstonesAreWrittenPrunedAndRead) {
   EXPECT_FALSE(sincronizacaoDaConta(*estado)._conversaRemotaFoiApagada(porCliente));
 }
 
-TEST_F(ContaTest, TheNewestTenThousandTombstonesStay) {
+TEST_F(SincronizacaoDaContaTest, TheNewestTenThousandTombstonesStay) {
   std::map<std::string, std::int64_t> muitas;
   const std::int64_t agora = zerezi::NucleoDoEstado::_agoraSeg();
   for (int i = 0; i < 10000; ++i) muitas["c:" + std::to_string(i)] = agora - 20000 + i;

@@ -92,7 +92,7 @@ protected:
 
   bool ocupada(const std::string& id) const { return motorDeTurnos(*estado)._sessaoOcupada(id); }
 
-  RelogioFalso relogio;
+  RelogioFalsoDoTurno relogio;
   fakes::ProvedorDeIa provedor;
 };
 

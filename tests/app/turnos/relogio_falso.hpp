@@ -9,7 +9,7 @@
 
 namespace teste {
 
-class RelogioFalso final : public zerezi::RelogioDoTurno {
+class RelogioFalsoDoTurno final : public zerezi::RelogioDoTurno {
 public:
   Id agendar(std::chrono::milliseconds espera, std::function<void()> fn) override {
     const Id id = ++ultimo_;

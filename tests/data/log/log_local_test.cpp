@@ -26,8 +26,8 @@ using zerezi::NivelDoLog;
 
 namespace {
 
-std::string ler(const fs::path& p) { return teste::lerArquivo(p.string()); }
-void escrever(const fs::path& p, const std::string& texto) { teste::escreverArquivo(p.string(), texto); }
+std::string lerDoLog(const fs::path& p) { return teste::lerArquivo(p.string()); }
+void escreverNoLog(const fs::path& p, const std::string& texto) { teste::escreverArquivo(p.string(), texto); }
 
 std::vector<std::string> linhas(const fs::path& p) {
   std::vector<std::string> v;
@@ -184,13 +184,13 @@ TEST_F(LogLocalTest, RodaAPartirDeExatamente4MiB) {
   constexpr std::size_t kLimite = 4194304;
   fs::create_directories(logs_);
 
-  escrever(atual(), std::string(kLimite - 1, 'x'));
+  escreverNoLog(atual(), std::string(kLimite - 1, 'x'));
   LogLocal::instance().registrar("abaixo");
   base::rodar(LogLocal::instance().esvaziar());
   EXPECT_FALSE(fs::exists(numerado(1)));
   EXPECT_GT(fs::file_size(atual()), kLimite - 1);
 
-  escrever(atual(), std::string(kLimite, 'x'));
+  escreverNoLog(atual(), std::string(kLimite, 'x'));
   LogLocal::instance().registrar("no_limite");
   base::rodar(LogLocal::instance().esvaziar());
   ASSERT_TRUE(fs::exists(numerado(1)));
@@ -202,13 +202,13 @@ TEST_F(LogLocalTest, RodaAPartirDeExatamente4MiB) {
 
 TEST_F(LogLocalTest, ARotacaoGuardaCincoArquivosNumerados) {
   fs::create_directories(logs_);
-  for (int n = 1; n <= 5; ++n) escrever(numerado(n), "antigo " + std::to_string(n));
-  escrever(atual(), std::string(4194304, 'x'));
+  for (int n = 1; n <= 5; ++n) escreverNoLog(numerado(n), "antigo " + std::to_string(n));
+  escreverNoLog(atual(), std::string(4194304, 'x'));
   LogLocal::instance().registrar("depois_da_rotacao");
   base::rodar(LogLocal::instance().esvaziar());
 
   EXPECT_EQ(fs::file_size(numerado(1)), 4194304u);
-  for (int n = 2; n <= 5; ++n) EXPECT_EQ(ler(numerado(n)), "antigo " + std::to_string(n - 1)) << n;
+  for (int n = 2; n <= 5; ++n) EXPECT_EQ(lerDoLog(numerado(n)), "antigo " + std::to_string(n - 1)) << n;
   std::size_t arquivos = 0;
   for (const auto& e : fs::directory_iterator(logs_)) {
     (void)e;
@@ -235,10 +235,10 @@ TEST_F(LogLocalTest, TextoMalFormadoNaoPerdeALinha) {
 TEST_F(LogLocalTest, UmaPastaImpossivelPerdeSoAquelaLinha) {
   // A file where the folder should be: the line is dropped without a word.
   fs::create_directories(logs_.parent_path());
-  escrever(logs_, "no caminho");
+  escreverNoLog(logs_, "no caminho");
   EXPECT_NO_THROW(LogLocal::instance().registrar("perdida", json{{"a", 1}}));
   base::rodar(LogLocal::instance().esvaziar());
-  EXPECT_EQ(ler(logs_), "no caminho");
+  EXPECT_EQ(lerDoLog(logs_), "no caminho");
 
   fs::remove(logs_);
   LogLocal::instance().registrar("gravada");

@@ -17,16 +17,16 @@ using zerezi::Notificacoes;
 
 namespace {
 
-GTestDBus* barramento = nullptr;
+GTestDBus* barramentoDosAvisos = nullptr;
 
 class AvisosLocais : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    barramento = teste::subirBarramentoPrivado();
+    barramentoDosAvisos = teste::subirBarramentoPrivado();
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
   }
   static void TearDownTestSuite() {
-    teste::descerBarramentoPrivado(barramento);
+    teste::descerBarramentoPrivado(barramentoDosAvisos);
   }
   void SetUp() override { vista = std::make_unique<teste::VistaDeTeste>(false); }
   void TearDown() override {
@@ -42,7 +42,7 @@ TEST_F(AvisosLocais, WithoutAServerTheyDoNotStartAndNoticesAreDropped) {
 }
 
 TEST_F(AvisosLocais, NoticesCarryTheAppNameReplaceTheirIdAndReportClicks) {
-  fakes::ServidorDeAvisos servidor(g_test_dbus_get_bus_address(barramento));
+  fakes::ServidorDeAvisos servidor(g_test_dbus_get_bus_address(barramentoDosAvisos));
   auto& n = Notificacoes::instance();
   ASSERT_TRUE(base::rodar(n.iniciar("Chat Zerezi IA")));
 

@@ -26,7 +26,7 @@ std::string sha256(const std::string& texto) {
   return r;
 }
 
-std::string campo(const std::string& consulta, const char* nome) {
+std::string campoDaConsulta(const std::string& consulta, const char* nome) {
   GHashTable* campos = soup_form_decode(consulta.c_str());
   const char* v = static_cast<const char*>(g_hash_table_lookup(campos, nome));
   std::string r = v ? v : "<none>";
@@ -56,7 +56,7 @@ protected:
     EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Pairing"), "par-1");
     EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Timestamp"), std::to_string(kInstante));
     EXPECT_EQ(p.cabecalho("X-Prompt-Queue-Proof"), prova);
-    EXPECT_EQ(campo(p.consulta, "device"), "ap-1");
+    EXPECT_EQ(campoDaConsulta(p.consulta, "device"), "ap-1");
     EXPECT_EQ(p.cabecalho("Authorization"), "Bearer chave-9");
   }
   ServicoDeConta servico;

@@ -46,11 +46,11 @@ std::uint32_t corDe(GtkWidget* w) { return GPOINTER_TO_UINT(g_object_get_data(G_
 
 void escuro(bool sim) { g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", sim, nullptr); }
 
-using Pecas = teste::JanelaDosCartoes;
+using PecasDosCartoes = teste::JanelaDosCartoes;
 
 } // namespace
 
-TEST_F(Pecas, ThePlanCardShowsEachStepInItsStateAndTheDoneCount) {
+TEST_F(PecasDosCartoes, ThePlanCardShowsEachStepInItsStateAndTheDoneCount) {
   const std::vector<cartoes::PassoDoPlano> passos{
       {"Ler", "feito"}, {"Editar", "feito"}, {"Testar", "fazendo"}, {"Publicar", "pendente"}, {"Avisar", "pendente"}};
   GtkWidget* c = por(CartaoDePlano(passos));
@@ -64,7 +64,7 @@ TEST_F(Pecas, ThePlanCardShowsEachStepInItsStateAndTheDoneCount) {
   EXPECT_EQ(textoDe(achar(linhas[2], "texto-do-passo")), "Testar");
 }
 
-TEST_F(Pecas, TheColouredDiffTagsEveryLineAndScrollsInsteadOfGrowing) {
+TEST_F(PecasDosCartoes, TheColouredDiffTagsEveryLineAndScrollsInsteadOfGrowing) {
   GtkWidget* d = por(DiffColorido("--- a/x\n+++ b/x\n@@ -1 +1 @@\n +ctx\n-velho\r\n+novo\n"));
   GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(achar(d, "texto-do-diff")));
   ASSERT_EQ(gtk_text_buffer_get_line_count(b), 7);
@@ -93,7 +93,7 @@ TEST_F(Pecas, TheColouredDiffTagsEveryLineAndScrollsInsteadOfGrowing) {
   EXPECT_LE(gtk_widget_get_allocated_height(g), 262) << "at most 260 pixels high, plus its border";
 }
 
-TEST_F(Pecas, TheChangeCountShowsOnlyTheFiguresItHas) {
+TEST_F(PecasDosCartoes, TheChangeCountShowsOnlyTheFiguresItHas) {
   const std::tuple<const char*, bool, bool> casos[] = {{"+0 -0", true, true}, {"-7", false, true}, {"nada", false, false}};
   for (const auto& [texto, mais, menos] : casos) {
     GtkWidget* d = por(Diferenca(texto, true));
@@ -102,7 +102,7 @@ TEST_F(Pecas, TheChangeCountShowsOnlyTheFiguresItHas) {
   }
 }
 
-TEST_F(Pecas, ActivityIconsFailInTheErrorColourAndLightenUnderADarkTheme) {
+TEST_F(PecasDosCartoes, ActivityIconsFailInTheErrorColourAndLightenUnderADarkTheme) {
   escuro(false);
   GtkWidget* normal = por(IconeDeAtividade({.ferramenta = "rodar_comando"}));
   EXPECT_STREQ(dado(normal, "icone"), "terminal");
@@ -124,7 +124,7 @@ TEST_F(Pecas, ActivityIconsFailInTheErrorColourAndLightenUnderADarkTheme) {
   escuro(false);
 }
 
-TEST_F(Pecas, ABlockRowWithoutASummaryGivesTheTitleTheWholeRow) {
+TEST_F(PecasDosCartoes, ABlockRowWithoutASummaryGivesTheTitleTheWholeRow) {
   GtkWidget* sem = por(LinhaDeBloco({.icone = IconeDeAtividade({}), .titulo = "Tarefa", .aberto = true}));
   EXPECT_EQ(achar(sem, "detalhe-do-cartao"), nullptr);
   EXPECT_NE(achar(sem, "seta-aberta"), nullptr);
@@ -133,7 +133,7 @@ TEST_F(Pecas, ABlockRowWithoutASummaryGivesTheTitleTheWholeRow) {
   EXPECT_NE(achar(com, "seta-fechada"), nullptr);
 }
 
-TEST_F(Pecas, TheConversationActivityShowsDotsTheTextAndTheAvatarOnlyForTheAi) {
+TEST_F(PecasDosCartoes, TheConversationActivityShowsDotsTheTextAndTheAvatarOnlyForTheAi) {
   GtkWidget* ia = por(AtividadeDaConversa("A IA está trabalhando…", true));
   EXPECT_NE(achar(ia, "pontos-da-conversa"), nullptr);
   EXPECT_NE(achar(ia, "avatar-da-ia"), nullptr);
@@ -141,7 +141,7 @@ TEST_F(Pecas, TheConversationActivityShowsDotsTheTextAndTheAvatarOnlyForTheAi) {
   EXPECT_EQ(achar(por(AtividadeDaConversa("Ana está escrevendo", false)), "avatar-da-ia"), nullptr);
 }
 
-TEST_F(Pecas, TheDeliveryRowOffersWhatTheDeliveryHasAndReportsAMissingFolder) {
+TEST_F(PecasDosCartoes, TheDeliveryRowOffersWhatTheDeliveryHasAndReportsAMissingFolder) {
   namespace fs = std::filesystem;
   gchar* p = g_dir_make_tmp("entrega-ui-XXXXXX", nullptr);
   ASSERT_NE(p, nullptr);

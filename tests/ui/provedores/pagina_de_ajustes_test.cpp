@@ -24,7 +24,7 @@ using teste::janelaChamada;
 
 namespace {
 
-struct Ajustes : teste::EstadoTeste {
+struct PaginaDeAjustes : teste::EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     teste::EstadoTeste::SetUp();
@@ -55,7 +55,7 @@ struct Ajustes : teste::EstadoTeste {
   std::unique_ptr<PilhaDePaginas> pilha;
 };
 
-TEST_F(Ajustes, AddingAProviderOpensTheEditorOfThePresetChosen) {
+TEST_F(PaginaDeAjustes, AddingAProviderOpensTheEditorOfThePresetChosen) {
   clicar(pilha->paginaAtual(), "ajustes-adicionar-provedor");
   GtkWidget* seletor = janelaChamada("escolha_de_provedor");
   ASSERT_NE(seletor, nullptr);
@@ -65,7 +65,7 @@ TEST_F(Ajustes, AddingAProviderOpensTheEditorOfThePresetChosen) {
             std::string("https://api.openai.com/v1"));
 }
 
-TEST_F(Ajustes, AListedProviderIsEditedFromItsCardAndSavingComesBack) {
+TEST_F(PaginaDeAjustes, AListedProviderIsEditedFromItsCardAndSavingComesBack) {
   ProviderProfile p("p1");
   p.name = "Antigo";
   p.baseUrl = "http://127.0.0.1:9/v1";

@@ -67,7 +67,7 @@ GtkWidget* painel() {
   return achada;
 }
 
-struct Seletor : ::testing::Test {
+struct SeletorDeProvedor : ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void TearDown() override {
     if (GtkWidget* p = painel()) gtk_widget_destroy(p);
@@ -131,7 +131,7 @@ struct Seletor : ::testing::Test {
   bool fechou = false;
 };
 
-TEST_F(Seletor, OneServerFoundClosesThePickerWithItsPreset) {
+TEST_F(SeletorDeProvedor, OneServerFoundClosesThePickerWithItsPreset) {
   if (!ocuparPortas({{"lmstudio", ""}})) GTEST_SKIP() << "port " << portaOcupada << " is in use here";
   abrir();
   procurar();
@@ -141,7 +141,7 @@ TEST_F(Seletor, OneServerFoundClosesThePickerWithItsPreset) {
   EXPECT_EQ(painel(), nullptr);
 }
 
-TEST_F(Seletor, TwoServersFoundAreMarkedAndThePersonPicksOne) {
+TEST_F(SeletorDeProvedor, TwoServersFoundAreMarkedAndThePersonPicksOne) {
   if (!ocuparPortas({{"ollama", ""}, {"llamacpp", ""}})) GTEST_SKIP() << "port " << portaOcupada << " is in use here";
   abrir();
   procurar();
@@ -161,7 +161,7 @@ TEST_F(Seletor, TwoServersFoundAreMarkedAndThePersonPicksOne) {
   EXPECT_EQ(escolhido->id, "llamacpp");
 }
 
-TEST_F(Seletor, NoServerFoundSaysSoAndMarksNothing) {
+TEST_F(SeletorDeProvedor, NoServerFoundSaysSoAndMarksNothing) {
   if (!ocuparPortas({})) GTEST_SKIP() << "port " << portaOcupada << " is in use here";
   abrir();
   procurar();
@@ -173,7 +173,7 @@ TEST_F(Seletor, NoServerFoundSaysSoAndMarksNothing) {
   EXPECT_FALSE(fechou);
 }
 
-TEST_F(Seletor, DismissingThePickerAnswersNothing) {
+TEST_F(SeletorDeProvedor, DismissingThePickerAnswersNothing) {
   abrir();
   EXPECT_NE(achar(painel(), "preset-zerezi"), nullptr);
   EXPECT_NE(achar(painel(), "preset-custom"), nullptr);

@@ -224,9 +224,9 @@ TEST_F(Trilho, ConfirmationAnswersYesOnlyForTheExplicitButton) {
   EXPECT_EQ(respostas, std::vector<bool>({true}));
 }
 
-struct Painel : teste::TelaDoTrilho {};
+struct PainelDoTrilho : teste::TelaDoTrilho {};
 
-TEST_F(Painel, CollapsedRowThenTheListWithTheUnreadNotices) {
+TEST_F(PainelDoTrilho, CollapsedRowThenTheListWithTheUnreadNotices) {
   instalarContaDaLateral(*estado);
   ASSERT_TRUE(GanchosDaLateral::instance().painelDaConta);
   mostrar(GanchosDaLateral::instance().painelDaConta());
@@ -258,7 +258,7 @@ TEST_F(Painel, CollapsedRowThenTheListWithTheUnreadNotices) {
   GanchosDaLateral::instance().painelDaConta = {};
 }
 
-TEST_F(Painel, PageRowsShowForThePagesThisApplicationHas) {
+TEST_F(PainelDoTrilho, PageRowsShowForThePagesThisApplicationHas) {
   mostrar(MenuDaConta(*estado));
   gtk_button_clicked(GTK_BUTTON(w("menu-da-conta-linha")));
   teste::girar(20ms);
@@ -275,7 +275,7 @@ TEST_F(Painel, PageRowsShowForThePagesThisApplicationHas) {
   EXPECT_FALSE(w("menu-da-conta-perfil")) << "not registered here";
 }
 
-TEST_F(Painel, ShortcutsShowForAccountsButNotForAdministrators) {
+TEST_F(PainelDoTrilho, ShortcutsShowForAccountsButNotForAdministrators) {
   ZuAccount c;
   c.id = "u1";
   c.nome = "Ana";
