@@ -20,16 +20,16 @@ constexpr std::array<std::pair<AcaoDaConta, std::string_view>, 7> kValores{{
     {AcaoDaConta::sair, "sair"},
 }};
 
-EntradaDoMenu divisor(int altura = 1) {
-  EntradaDoMenu e;
+EntradaDoMenuDaConta divisor(int altura = 1) {
+  EntradaDoMenuDaConta e;
   e.tipo = TipoDaEntrada::divisor;
   e.habilitado = false;
   e.altura = altura;
   return e;
 }
 
-EntradaDoMenu secao(const char* titulo) {
-  EntradaDoMenu e;
+EntradaDoMenuDaConta secao(const char* titulo) {
+  EntradaDoMenuDaConta e;
   e.tipo = TipoDaEntrada::secao;
   e.rotulo = t(titulo);
   e.habilitado = false;
@@ -37,9 +37,9 @@ EntradaDoMenu secao(const char* titulo) {
   return e;
 }
 
-EntradaDoMenu item(AcaoDaConta acao, const char* rotulo, const char* icone, bool habilitado,
+EntradaDoMenuDaConta item(AcaoDaConta acao, const char* rotulo, const char* icone, bool habilitado,
                    std::string segunda = {}) {
-  EntradaDoMenu e;
+  EntradaDoMenuDaConta e;
   e.valor = std::string(valorDaAcao(acao));
   e.rotulo = t(rotulo);
   e.icone = icone;
@@ -63,9 +63,9 @@ std::optional<AcaoDaConta> acaoDoValor(std::string_view valor) {
   return std::nullopt;
 }
 
-std::vector<EntradaDoMenu> itensDoMenuConta(const QuemEstaNaConta& quem) {
-  std::vector<EntradaDoMenu> itens;
-  EntradaDoMenu cabecalho;
+std::vector<EntradaDoMenuDaConta> itensDoMenuConta(const QuemEstaNaConta& quem) {
+  std::vector<EntradaDoMenuDaConta> itens;
+  EntradaDoMenuDaConta cabecalho;
   cabecalho.tipo = TipoDaEntrada::cabecalho;
   cabecalho.habilitado = false;
   cabecalho.altura = 62;
@@ -81,7 +81,7 @@ std::vector<EntradaDoMenu> itensDoMenuConta(const QuemEstaNaConta& quem) {
   itens.push_back(divisor());
 
   if (quem.convidado) {
-    EntradaDoMenu entrar =
+    EntradaDoMenuDaConta entrar =
         item(AcaoDaConta::entrar, "Entrar", "system-users-symbolic", true,
              t("Sincronize suas conversas e libere mais ferramentas."));
     entrar.destaque = true;
@@ -92,13 +92,13 @@ std::vector<EntradaDoMenu> itensDoMenuConta(const QuemEstaNaConta& quem) {
   }
   itens.push_back(item(AcaoDaConta::perfil, "Meu perfil", "avatar-default-symbolic", quem.temPerfil));
   itens.push_back(item(AcaoDaConta::uso, "Uso", "power-profile-performance-symbolic", quem.temUso, quem.usoResumido));
-  EntradaDoMenu ajustes = item(AcaoDaConta::ajustes, "Configurações", "emblem-system-symbolic", quem.temAjustes);
+  EntradaDoMenuDaConta ajustes = item(AcaoDaConta::ajustes, "Configurações", "emblem-system-symbolic", quem.temAjustes);
   ajustes.atalho = "Ctrl+,";
   itens.push_back(std::move(ajustes));
   itens.push_back(item(AcaoDaConta::ajuda, "Ajuda", "help-browser-symbolic", quem.temAjuda));
   if (quem.temProvedorDaConta) {
     itens.push_back(divisor());
-    EntradaDoMenu sair = item(AcaoDaConta::sair, "Sair", "system-log-out-symbolic", true);
+    EntradaDoMenuDaConta sair = item(AcaoDaConta::sair, "Sair", "system-log-out-symbolic", true);
     sair.perigoso = true;
     itens.push_back(std::move(sair));
   }
@@ -113,12 +113,12 @@ std::string iconeDoAtalho(std::string_view icone) {
   return "send-to-symbolic";
 }
 
-std::vector<EntradaDoMenu> itensDoMenuAdmin(const std::vector<ZuAtalho>& atalhos,
+std::vector<EntradaDoMenuDaConta> itensDoMenuAdmin(const std::vector<ZuAtalho>& atalhos,
                                             const std::vector<PaginaDeAdmin>& paginas) {
-  std::vector<EntradaDoMenu> itens;
+  std::vector<EntradaDoMenuDaConta> itens;
   itens.push_back(secao("Atalhos"));
   auto ferramenta = [&](std::string titulo, std::string descricao, std::string icone, std::string url) {
-    EntradaDoMenu e;
+    EntradaDoMenuDaConta e;
     e.rotulo = t(titulo);
     e.segunda = descricao.empty() ? std::string() : t(descricao);
     e.icone = std::move(icone);
@@ -137,7 +137,7 @@ std::vector<EntradaDoMenu> itensDoMenuAdmin(const std::vector<ZuAtalho>& atalhos
     itens.push_back(divisor(16));
     itens.push_back(secao("Administração"));
     for (const PaginaDeAdmin& p : paginas) {
-      EntradaDoMenu e;
+      EntradaDoMenuDaConta e;
       e.rotulo = t(p.titulo);
       e.icone = p.icone;
       e.valor = "admin:" + p.titulo;

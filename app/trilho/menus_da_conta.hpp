@@ -19,7 +19,7 @@ std::optional<AcaoDaConta> acaoDoValor(std::string_view valor);
 
 enum class TipoDaEntrada { cabecalho, divisor, secao, item };
 
-struct EntradaDoMenu {
+struct EntradaDoMenuDaConta {
   TipoDaEntrada tipo = TipoDaEntrada::item;
   std::string valor;    // what choosing it answers; empty for headers and dividers
   std::string rotulo;   // translated
@@ -48,7 +48,7 @@ struct QuemEstaNaConta {
   bool temAjuda = false;
 };
 
-std::vector<EntradaDoMenu> itensDoMenuConta(const QuemEstaNaConta& quem);
+std::vector<EntradaDoMenuDaConta> itensDoMenuConta(const QuemEstaNaConta& quem);
 
 // The events platform the fixed first tool of the administration menu opens.
 inline constexpr std::string_view kEnderecoDoZeRav = "https://zerav.zerezi.ai";
@@ -63,7 +63,7 @@ struct PaginaDeAdmin {
 };
 
 // Item values: "url:<address>" for a tool, "admin:<title>" for a page.
-std::vector<EntradaDoMenu> itensDoMenuAdmin(const std::vector<ZuAtalho>& atalhos,
+std::vector<EntradaDoMenuDaConta> itensDoMenuAdmin(const std::vector<ZuAtalho>& atalhos,
                                             const std::vector<PaginaDeAdmin>& paginas);
 
 // A count as a badge reads it: the number below 100, "99+" from 100 on.

@@ -11,7 +11,7 @@ namespace {
 using namespace zerezi;
 
 // Each entry as one short line: values for items, markers for the rest.
-std::vector<std::string> resumo(const std::vector<EntradaDoMenu>& itens) {
+std::vector<std::string> resumo(const std::vector<EntradaDoMenuDaConta>& itens) {
   std::vector<std::string> r;
   for (const auto& e : itens) {
     switch (e.tipo) {
@@ -68,7 +68,7 @@ TEST(MenuDaConta, ItemsTheirLooksAndWhenTheyAreEnabled) {
     for (const auto& e : itens)
       if (e.valor == valor) return e;
     ADD_FAILURE() << "no " << valor;
-    return EntradaDoMenu{};
+    return EntradaDoMenuDaConta{};
   };
   EXPECT_EQ(itens.front().altura, 62);
   const auto entrar = achar("entrar");

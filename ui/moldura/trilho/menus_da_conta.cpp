@@ -36,7 +36,7 @@ GtkWidget* icone(const std::string& nome, int px, const char* cor) { return icon
 
 constexpr const char* kVariante = "alpha(@theme_fg_color, 0.65)";
 
-GtkWidget* linhaDaEntrada(const EntradaDoMenu& e) {
+GtkWidget* linhaDaEntrada(const EntradaDoMenuDaConta& e) {
   const char* corDoIcone = e.perigoso ? "@error_color" : e.destaque ? "@theme_selected_bg_color" : kVariante;
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_widget_set_size_request(linha, -1, e.altura);
@@ -79,14 +79,14 @@ GtkWidget* linhaDaEntrada(const EntradaDoMenu& e) {
 
 } // namespace
 
-GtkWidget* mostrarMenuDeEntradas(GtkWidget* ancora, const std::vector<EntradaDoMenu>& entradas,
+GtkWidget* mostrarMenuDeEntradas(GtkWidget* ancora, const std::vector<EntradaDoMenuDaConta>& entradas,
                                  OpcoesDoMenuDeEntradas opcoes, std::function<void(std::string)> aoEscolher) {
   auto escolha = std::make_shared<std::function<void(std::string)>>(std::move(aoEscolher));
   auto desenharCabecalho = opcoes.cabecalho;
   auto construtor = [entradas, escolha, desenharCabecalho](std::function<void()> fechar) -> GtkWidget* {
     GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_set_border_width(GTK_CONTAINER(coluna), 6);
-    for (const EntradaDoMenu& e : entradas) {
+    for (const EntradaDoMenuDaConta& e : entradas) {
       switch (e.tipo) {
       case TipoDaEntrada::divisor: {
         GtkWidget* d = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
@@ -144,7 +144,7 @@ GtkWidget* mostrarMenuDeEntradas(GtkWidget* ancora, const std::vector<EntradaDoM
   return pop;
 }
 
-std::vector<EntradaDoMenu> itensDoMenuContaDe(const AppState& estado, const DestinosDaConta& destinos) {
+std::vector<EntradaDoMenuDaConta> itensDoMenuContaDe(const AppState& estado, const DestinosDaConta& destinos) {
   QuemEstaNaConta quem;
   if (sincronizacaoDaConta(estado).conta) quem.nome = sincronizacaoDaConta(estado).conta->nome;
   if (auto papel = papelDaConta(sincronizacaoDaConta(estado).conta, sincronizacaoDaConta(estado).souAdmin()))
@@ -224,7 +224,7 @@ void executarAcaoDaConta(AppState& estado, GtkWidget* origem, AcaoDaConta acao, 
   }
 }
 
-std::vector<EntradaDoMenu> itensDoMenuAdminDe(const AppState& estado) {
+std::vector<EntradaDoMenuDaConta> itensDoMenuAdminDe(const AppState& estado) {
   // No administration page is part of this application yet.
   return itensDoMenuAdmin(
       sincronizacaoDaConta(estado).conta ? sincronizacaoDaConta(estado).conta->atalhos : std::vector<ZuAtalho>{}, {});

@@ -10,7 +10,7 @@ typedef struct _GtkWidget GtkWidget;
 namespace zerezi {
 
 class AppState;
-struct EntradaDoMenu;
+struct EntradaDoMenuDaConta;
 enum class AcaoDaConta;
 
 struct OpcoesDoMenuDeEntradas {
@@ -18,12 +18,12 @@ struct OpcoesDoMenuDeEntradas {
   int largura = 286;
   int alturaMax = 680;
   // Draws a header entry; none: its label alone.
-  std::function<GtkWidget*(const EntradaDoMenu&)> cabecalho;
+  std::function<GtkWidget*(const EntradaDoMenuDaConta&)> cabecalho;
 };
 
 // A dropdown at `ancora` with one row per entry ("menu-item-<value>", or the
 // entry's key); `aoEscolher` gets the chosen value once. Answers the popup.
-GtkWidget* mostrarMenuDeEntradas(GtkWidget* ancora, const std::vector<EntradaDoMenu>& entradas,
+GtkWidget* mostrarMenuDeEntradas(GtkWidget* ancora, const std::vector<EntradaDoMenuDaConta>& entradas,
                                  OpcoesDoMenuDeEntradas opcoes, std::function<void(std::string)> aoEscolher);
 
 // What the rail's account menu leads to besides signing in and out.
@@ -35,7 +35,7 @@ struct DestinosDaConta {
 };
 
 // The account menu from the current state.
-std::vector<EntradaDoMenu> itensDoMenuContaDe(const AppState& estado, const DestinosDaConta& destinos);
+std::vector<EntradaDoMenuDaConta> itensDoMenuContaDe(const AppState& estado, const DestinosDaConta& destinos);
 // Runs one chosen action; `origem` is the control the menu came from.
 void executarAcaoDaConta(AppState& estado, GtkWidget* origem, AcaoDaConta acao, const DestinosDaConta& destinos);
 
@@ -44,7 +44,7 @@ void executarAcaoDaConta(AppState& estado, GtkWidget* origem, AcaoDaConta acao, 
 void confirmarSaida(GtkWidget* origem, std::function<void(bool)> aoResponder);
 
 // The administration menu from the account's shortcuts.
-std::vector<EntradaDoMenu> itensDoMenuAdminDe(const AppState& estado);
+std::vector<EntradaDoMenuDaConta> itensDoMenuAdminDe(const AppState& estado);
 // Runs one chosen value of the administration menu.
 void executarAcaoAdmin(GtkWidget* origem, const std::string& valor);
 

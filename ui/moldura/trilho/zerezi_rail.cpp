@@ -226,7 +226,7 @@ void ZereziRail::abrirMenuDaConta() {
   if (!perfil_) return;
   const DestinosDaConta destinos{campos_.aoPerfil, campos_.aoUso, campos_.aoAjustes, campos_.aoAjuda};
   OpcoesDoMenuDeEntradas opcoes{.nome = "trilho-menu-conta", .largura = 286};
-  opcoes.cabecalho = [this](const EntradaDoMenu& e) {
+  opcoes.cabecalho = [this](const EntradaDoMenuDaConta& e) {
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
     gtk_widget_set_size_request(linha, -1, e.altura);
     gtk_box_pack_start(GTK_BOX(linha), AvatarUsuario(estado_, 28), FALSE, FALSE, 0);
