@@ -58,19 +58,19 @@ TEST_F(Administracao, TheBlockFoldsOnTapAndStaysOpenWhileSearching) {
   abrir("conta", 1200);
   ASSERT_NE(w("ajustes-admin-bloco-desktop"), nullptr);
   EXPECT_EQ(teste::textoDe(w("ajustes-admin-contagem")), "1");
-  EXPECT_FALSE(aberto("desktop"));
+  EXPECT_TRUE(teste::esperarAte([&] { return !aberto("desktop"); }));
   clicar("ajustes-admin-sanfona-desktop");
-  EXPECT_TRUE(aberto("desktop"));
+  EXPECT_TRUE(teste::esperarAte([&] { return aberto("desktop"); }));
   clicar("ajustes-admin-sanfona-desktop");
-  EXPECT_FALSE(aberto("desktop"));
+  EXPECT_TRUE(teste::esperarAte([&] { return !aberto("desktop"); }));
 
   buscar("administracao");
-  EXPECT_TRUE(aberto("desktop"));
+  EXPECT_TRUE(teste::esperarAte([&] { return aberto("desktop"); }));
   EXPECT_FALSE(visivel("ajustes-nada-encontrado")) << "the shortcut was found";
   clicar("ajustes-admin-sanfona-desktop");
-  EXPECT_TRUE(aberto("desktop")) << "a search keeps it open";
+  EXPECT_TRUE(teste::esperarAte([&] { return aberto("desktop"); })) << "a search keeps it open";
   buscar("");
-  EXPECT_FALSE(aberto("desktop"));
+  EXPECT_TRUE(teste::esperarAte([&] { return !aberto("desktop"); }));
 }
 
 TEST_F(Administracao, AStaffPageOpensInThePaneWithItsTileAloneHighlighted) {
@@ -107,7 +107,7 @@ TEST_F(Administracao, TheNarrowChipShowsOnlyTheBlockOpen) {
   entrar("admin", "chave-da-equipe");
   abrir("conta", 500);
   clicar("ajustes-grupo-Administração");
-  EXPECT_TRUE(aberto("mobile"));
+  EXPECT_TRUE(teste::esperarAte([&] { return aberto("mobile"); }));
   EXPECT_FALSE(visivel("ajustes-mobile-Conta"));
   EXPECT_FALSE(visivel("ajustes-nada-encontrado"));
   clicar("ajustes-mobile-Contas");

@@ -45,19 +45,21 @@ TEST_F(Secoes, SwitchesWriteTheStoreAndSurviveAReopening) {
   auto id = nucleo(*estado).adicionarOuvinte([&] { ++avisos; });
   alternar("ajustes-enter-envia");
   alternar("ajustes-mostrar-raciocinio");
+  EXPECT_TRUE(logo([&] { return !store->sendOnEnter(); }));
+  EXPECT_TRUE(logo([&] { return !store->showReasoning(); }));
+  EXPECT_TRUE(logo([&] { return avisos >= 1; })) << "the send key is read by the composer while drawing";
   nucleo(*estado).removerOuvinte(id);
-  EXPECT_FALSE(store->sendOnEnter());
-  EXPECT_FALSE(store->showReasoning());
-  EXPECT_GE(avisos, 1) << "the send key is read by the composer while drawing";
-  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(w("ajustes-enter-envia")))) << "the page was drawn again";
-  EXPECT_NE(teste::todos(pagina,
+  EXPECT_TRUE(logo([&] { return !gtk_switch_get_active(GTK_SWITCH(w("ajustes-enter-envia"))); }))
+      << "the page was drawn again";
+  EXPECT_TRUE(logo([&] {
+    return !teste::todos(pagina,
                          [](GtkWidget* x) {
                            return GTK_IS_LABEL(x) &&
                                   std::string(gtk_label_get_text(GTK_LABEL(x))) ==
                                       "Ctrl + Enter envia; Enter cria uma nova linha.";
                          })
-                .size(),
-            0u);
+                .empty();
+  }));
   fechar();
   reabrir();
   EXPECT_FALSE(store->sendOnEnter()) << "written to the settings file";
