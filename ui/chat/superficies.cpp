@@ -100,8 +100,8 @@ GtkWidget* EstadoDaSuperficie(DadosDoEstado d) {
   gtk_widget_set_hexpand(moldura, TRUE);
   const int margem = d.compacto ? 10 : 13;
   estilizar(moldura, "* { padding: " + std::to_string(margem) + "px; border-radius: " + (d.compacto ? "12" : "14") +
-                         "px; background-color: " + corCssDaSuperficie(visual.cor, 0.075, papel) + "; border: 1px solid " +
-                         corCssDaSuperficie(visual.cor, 0.22, papel) + "; }");
+                         "px; background-color: " + corCssDaSuperficie(visual.cor, 0.075, papel) +
+                         "; border: 1px solid " + corCssDaSuperficie(visual.cor, 0.22, papel) + "; }");
 
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, d.compacto ? 9 : 11);
   gtk_box_pack_start(GTK_BOX(moldura), linha, FALSE, FALSE, 0);

@@ -95,7 +95,8 @@ void editar(const std::shared_ptr<Cartao>& c) {
                      base::disparar(operar(c, std::move(op), PlanoDoTurno{novo}), "editar o plano");
                    }),
                    FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(acoes), botao("cancelar-plano", t("Cancelar"), [c] { desenharCartaoDoPlano(c); }), FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(acoes), botao("cancelar-plano", t("Cancelar"), [c] { desenharCartaoDoPlano(c); }), FALSE,
+                   FALSE, 0);
   gtk_box_pack_start(GTK_BOX(c->miolo), acoes, FALSE, FALSE, 0);
   gtk_widget_show_all(c->miolo);
   gtk_widget_grab_focus(texto);

@@ -655,7 +655,7 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
 }
 
 void construirVista(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f, const std::string& publico,
-               bool aoVivo) {
+                    bool aoVivo) {
   limparCaixaDaVista(v->antes);
   limparCaixaDaVista(v->depois);
   v->estadoVivo = nullptr;

@@ -119,7 +119,8 @@ GtkWidget* montarPastilha(const PastilhaDaFaixa& p, std::function<void()> toque)
   const char* altura = p.estreita ? "2px" : "3px";
   estilizar(pastilha, juntarCss({"* { min-height: 0; padding: ", altura, " ", lados,
                                   "; border-radius: 20px; background-image: none; background-color: ",
-                                  corCssDaSuperficie(p.cor, 0.05), "; border: 1px solid ", corCssDaSuperficie(p.cor, 0.12), "; }"}));
+                                  corCssDaSuperficie(p.cor, 0.05), "; border: 1px solid ",
+                                  corCssDaSuperficie(p.cor, 0.12), "; }"}));
   if (texto) {
     g_object_set_data(G_OBJECT(pastilha), "zerezi-texto", texto);
     g_signal_connect(pastilha, "size-allocate", G_CALLBACK(+[](GtkWidget* w, GdkRectangle* a, gpointer) {

@@ -255,8 +255,8 @@ public:
                        }, d, nullptr);
                      }),
                      this);
-    g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<PainelDaFila*>(d)->soltar(); }),
-                     this);
+    g_signal_connect(raiz_, "destroy",
+                     G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<PainelDaFila*>(d)->soltar(); }), this);
     ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { atualizar(); });
     relogio_ = g_timeout_add_seconds(15, +[](gpointer d) -> gboolean {
       static_cast<PainelDaFila*>(d)->atualizar();

@@ -27,7 +27,8 @@ void avisarNaEntrega(const Viva& l, std::string texto) {
   if (l->viva) avisarNoTopo(l->raiz, AvisoNoTopo{.texto = std::move(texto)});
 }
 
-GtkWidget* botaoDaEntrega(const Viva& l, const char* nome, const char* rotulo, const char* papel, void (*acao)(const Viva&)) {
+GtkWidget* botaoDaEntrega(const Viva& l, const char* nome, const char* rotulo, const char* papel,
+                          void (*acao)(const Viva&)) {
   GtkWidget* b = gtk_button_new_with_label(t(rotulo));
   gtk_widget_set_name(b, nome);
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
@@ -96,7 +97,7 @@ GtkWidget* AcoesDaEntrega(const cartoes::EntregaDaTarefa& entrega, std::function
   auto por = [&](GtkWidget* b) { gtk_box_pack_start(GTK_BOX(l->raiz), b, FALSE, FALSE, 0); };
   if (l->aoAbrirArquivos)
     por(botaoDaEntrega(l, "conclusao-arquivos-projeto", "Arquivos do projeto", "folder-copy",
-              [](const Viva& l) { l->aoAbrirArquivos(); }));
+                       [](const Viva& l) { l->aoAbrirArquivos(); }));
   if (l->entrega.pastaLocal) por(botaoDaEntrega(l, "conclusao-abrir-pasta", "Abrir pasta", "open-folder", abrirPasta));
   // The in-app preview window has no opener here yet: only the browser.
   if (l->entrega.previa)

@@ -23,7 +23,9 @@ struct EstadoDoCartaoDeEdicoes {
   cartoes::EstadoDasEdicoes estado;
 };
 
-EstadoDoCartaoDeEdicoes* cartaoDeEdicoesDe(GtkWidget* w) { return static_cast<EstadoDoCartaoDeEdicoes*>(g_object_get_data(G_OBJECT(w), "cartao-de-edicoes")); }
+EstadoDoCartaoDeEdicoes* cartaoDeEdicoesDe(GtkWidget* w) {
+  return static_cast<EstadoDoCartaoDeEdicoes*>(g_object_get_data(G_OBJECT(w), "cartao-de-edicoes"));
+}
 
 void desenharCartaoDeEdicoes(EstadoDoCartaoDeEdicoes* c);
 
@@ -97,7 +99,8 @@ GtkWidget* CartaoDeEdicoes(const EntradasDoCartaoDeEdicoes& e) {
   c->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_name(c->raiz, "cartao-de-edicoes");
   adicionarClasse(c->raiz, "cartao-de-edicoes");
-  g_object_set_data_full(G_OBJECT(c->raiz), "cartao-de-edicoes", c, [](gpointer d) { delete static_cast<EstadoDoCartaoDeEdicoes*>(d); });
+  g_object_set_data_full(G_OBJECT(c->raiz), "cartao-de-edicoes", c,
+                         [](gpointer d) { delete static_cast<EstadoDoCartaoDeEdicoes*>(d); });
   c->edicoes = *e.edicoes;
   c->chave = e.chave;
   c->estado.aberto = EstadoDasSanfonas::instance().aberta(c->chave, false);

@@ -31,7 +31,9 @@ struct EstadoDoCartaoDeFerramentas {
   std::string assinaturaDoCabecalho;
 };
 
-EstadoDoCartaoDeFerramentas* cartaoDeFerramentasDe(GtkWidget* w) { return static_cast<EstadoDoCartaoDeFerramentas*>(g_object_get_data(G_OBJECT(w), "cartao-de-ferramentas")); }
+EstadoDoCartaoDeFerramentas* cartaoDeFerramentasDe(GtkWidget* w) {
+  return static_cast<EstadoDoCartaoDeFerramentas*>(g_object_get_data(G_OBJECT(w), "cartao-de-ferramentas"));
+}
 
 void desenharCartaoDeFerramentas(EstadoDoCartaoDeFerramentas* c);
 
@@ -126,7 +128,8 @@ GtkWidget* CartaoDeFerramentas(const Store& store, const EntradasDoCartaoDeFerra
   adicionarClasse(c->raiz, "cartao-de-ferramentas");
   gtk_widget_set_margin_top(c->raiz, 4);
   gtk_widget_set_margin_bottom(c->raiz, 2);
-  g_object_set_data_full(G_OBJECT(c->raiz), "cartao-de-ferramentas", c, [](gpointer d) { delete static_cast<EstadoDoCartaoDeFerramentas*>(d); });
+  g_object_set_data_full(G_OBJECT(c->raiz), "cartao-de-ferramentas", c,
+                         [](gpointer d) { delete static_cast<EstadoDoCartaoDeFerramentas*>(d); });
   c->chave = e.chave;
   c->aberto = EstadoDasSanfonas::instance().aberta(c->chave, cartoes::ferramentasAbertasPorPadrao(store));
   receber(c, e);

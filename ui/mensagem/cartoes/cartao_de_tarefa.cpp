@@ -61,8 +61,8 @@ cartoes::EntradaDoConteudo conteudoDe(const EstadoDoCartaoDeTarefa& c) {
           .ehEdicao = &chat_page::acaoEhEdicaoDeArquivo};
 }
 
-GtkWidget* botaoDaTarefa(const char* nome, const std::string& rotulo, const char* papel, int tamanho, const char* classe,
-                 std::function<void()> aoClicar) {
+GtkWidget* botaoDaTarefa(const char* nome, const std::string& rotulo, const char* papel, int tamanho,
+                         const char* classe, std::function<void()> aoClicar) {
   GtkWidget* b = gtk_button_new_with_label(rotulo.c_str());
   gtk_widget_set_name(b, nome);
   GtkWidget* icone = gtk_image_new_from_icon_name(nomeDoIcone(papel), GTK_ICON_SIZE_BUTTON);
@@ -158,13 +158,13 @@ GtkWidget* corpo(const Vivo& c, const cartoes::EntradaDoConteudo& e) {
     case cartoes::ItemDoCorpo::Tipo::abrirAreaIsolada:
       gtk_box_pack_start(GTK_BOX(caixa),
                          botaoDaTarefa("abrir-area-isolada", t("Abrir área isolada"), "folder", 16, nullptr,
-                               comCartao([](const Vivo& c) { c->operacoes.aoAbrirAreaIsolada(); })),
+                                       comCartao([](const Vivo& c) { c->operacoes.aoAbrirAreaIsolada(); })),
                          FALSE, FALSE, 0);
       break;
     case cartoes::ItemDoCorpo::Tipo::desfazer:
       gtk_box_pack_start(GTK_BOX(caixa),
-                         botaoDaTarefa("desfazer-turno", t("Desfazer alterações deste turno"), "undo", 17, "botao-contornado",
-                               comCartao(confirmarDesfazer)),
+                         botaoDaTarefa("desfazer-turno", t("Desfazer alterações deste turno"), "undo", 17,
+                                       "botao-contornado", comCartao(confirmarDesfazer)),
                          FALSE, FALSE, 0);
       break;
     case cartoes::ItemDoCorpo::Tipo::retomada: {
@@ -177,14 +177,15 @@ GtkWidget* corpo(const Vivo& c, const cartoes::EntradaDoConteudo& e) {
       gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(linha), 3);
       if (item.retomada.continuar)
         gtk_container_add(GTK_CONTAINER(linha),
-                          botaoDaTarefa("continuar-com-seguranca", t("Continuar com segurança"), "play", 18, "suggested-action",
-                                comCartao([](const Vivo& c) { c->operacoes.aoContinuar(); })));
+                          botaoDaTarefa("continuar-com-seguranca", t("Continuar com segurança"), "play", 18,
+                                        "suggested-action",
+                                        comCartao([](const Vivo& c) { c->operacoes.aoContinuar(); })));
       gtk_container_add(GTK_CONTAINER(linha),
                         botaoDaTarefa("revisar-diario", t("Revisar diário"), "fact-check", 17, "botao-contornado",
-                              comCartao([](const Vivo& c) { mostrarDiario(c->raiz, *c->execucao); })));
+                                      comCartao([](const Vivo& c) { mostrarDiario(c->raiz, *c->execucao); })));
       if (item.retomada.cancelar)
-        gtk_container_add(GTK_CONTAINER(linha), botaoDaTarefa("cancelar-retomada", t("Cancelar retomada"), "close", 17, nullptr,
-                                                      comCartao(confirmarCancelamento)));
+        gtk_container_add(GTK_CONTAINER(linha), botaoDaTarefa("cancelar-retomada", t("Cancelar retomada"), "close", 17,
+                                                              nullptr, comCartao(confirmarCancelamento)));
       gtk_box_pack_start(GTK_BOX(caixa), linha, FALSE, FALSE, 0);
       break;
     }
@@ -212,10 +213,12 @@ void desenharCartaoDeTarefa(const Vivo& c) {
     auto* f = new std::weak_ptr<EstadoDoCartaoDeTarefa>(fraco);
     g_signal_connect_data(
         tarefas, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-          if (auto c = static_cast<std::weak_ptr<EstadoDoCartaoDeTarefa>*>(d)->lock(); c && c->vivo && c->operacoes.aoAbrirTarefas)
+          if (auto c = static_cast<std::weak_ptr<EstadoDoCartaoDeTarefa>*>(d)->lock();
+              c && c->vivo && c->operacoes.aoAbrirTarefas)
             c->operacoes.aoAbrirTarefas();
         }),
-        f, +[](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EstadoDoCartaoDeTarefa>*>(d); }, GConnectFlags(0));
+        f, +[](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EstadoDoCartaoDeTarefa>*>(d); },
+        GConnectFlags(0));
     extras.push_back(tarefas);
   }
   const bool falha = visual.tom == TomDaLinha::falha;

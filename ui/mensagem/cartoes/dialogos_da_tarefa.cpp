@@ -77,7 +77,8 @@ void mostrarDiario(GtkWidget* perto, const ExecucaoDaTarefa& tarefa) {
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   gtk_container_set_border_width(GTK_CONTAINER(area), 16);
   gtk_box_set_spacing(GTK_BOX(area), 10);
-  gtk_box_pack_start(GTK_BOX(area), rotuloDoDialogo(t("Diário da execução"), "titulo-do-dialogo", true), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(area), rotuloDoDialogo(t("Diário da execução"), "titulo-do-dialogo", true), FALSE,
+                     FALSE, 0);
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_size_request(rolagem, 520, 280);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);

@@ -20,7 +20,9 @@ struct Intercalada {
   std::string chave;
 };
 
-Intercalada* intercaladaDe(GtkWidget* w) { return static_cast<Intercalada*>(g_object_get_data(G_OBJECT(w), kIntercalada)); }
+Intercalada* intercaladaDe(GtkWidget* w) {
+  return static_cast<Intercalada*>(g_object_get_data(G_OBJECT(w), kIntercalada));
+}
 
 EntradasDoCartaoDeFerramentas doCartao(const Intercalada& s) {
   return {&s.acoes, s.entradas.emCurso, s.entradas.emCurso.empty() ? std::nullopt : s.entradas.progresso, s.chave};

@@ -32,7 +32,9 @@ struct EstadoDaLinhaDeAcao {
   std::shared_ptr<int> vida = std::make_shared<int>(0);
 };
 
-EstadoDaLinhaDeAcao* linhaDeAcaoDe(GtkWidget* w) { return static_cast<EstadoDaLinhaDeAcao*>(g_object_get_data(G_OBJECT(w), "linha-de-acao")); }
+EstadoDaLinhaDeAcao* linhaDeAcaoDe(GtkWidget* w) {
+  return static_cast<EstadoDaLinhaDeAcao*>(g_object_get_data(G_OBJECT(w), "linha-de-acao"));
+}
 
 bool expansivel(const AcaoDaIa& a) {
   return !base::aparar(a.detalhe()).empty() || !base::aparar(a.saida()).empty() || !base::aparar(a.diff()).empty();
@@ -157,7 +159,8 @@ GtkWidget* LinhaDeAcao(const EntradasDaLinhaDeAcao& e) {
   auto* l = new EstadoDaLinhaDeAcao;
   l->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_name(l->raiz, "linha-de-acao");
-  g_object_set_data_full(G_OBJECT(l->raiz), "linha-de-acao", l, [](gpointer d) { delete static_cast<EstadoDaLinhaDeAcao*>(d); });
+  g_object_set_data_full(G_OBJECT(l->raiz), "linha-de-acao", l,
+                         [](gpointer d) { delete static_cast<EstadoDaLinhaDeAcao*>(d); });
   l->acao = *e.acao;
   l->abertaInicial = l->aberta = e.abertaInicial;
   desenharLinhaDeAcao(l);

@@ -10,7 +10,8 @@
 namespace zerezi {
 namespace {
 
-GtkWidget* rotuloDaLinhaDeBloco(const char* nome, const char* classe, const std::string& texto, const std::optional<std::uint32_t>& cor) {
+GtkWidget* rotuloDaLinhaDeBloco(const char* nome, const char* classe, const std::string& texto,
+                                const std::optional<std::uint32_t>& cor) {
   GtkWidget* l = gtk_label_new(nullptr);
   gtk_widget_set_name(l, nome);
   pintarRotulo(l, texto, cor ? &*cor : nullptr);

@@ -27,7 +27,9 @@ struct EstadoDaLinhaEmCurso {
   std::int64_t duracaoUs = 0;
 };
 
-EstadoDaLinhaEmCurso* linhaEmCursoDe(GtkWidget* w) { return static_cast<EstadoDaLinhaEmCurso*>(g_object_get_data(G_OBJECT(w), "linha-em-curso")); }
+EstadoDaLinhaEmCurso* linhaEmCursoDe(GtkWidget* w) {
+  return static_cast<EstadoDaLinhaEmCurso*>(g_object_get_data(G_OBJECT(w), "linha-em-curso"));
+}
 
 // Each value is a new badge that comes in over the one before it in 90 ms;
 // only those two are kept.
@@ -91,8 +93,11 @@ GtkWidget* LinhaEmCurso(const EntradasDaLinhaEmCurso& e) {
   auto* l = new EstadoDaLinhaEmCurso;
   l->raiz = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_set_name(l->raiz, "linha-em-curso");
-  g_object_set_data_full(G_OBJECT(l->raiz), "linha-em-curso", l, [](gpointer d) { delete static_cast<EstadoDaLinhaEmCurso*>(d); });
-  g_signal_connect(l->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { pararAnimacao(static_cast<EstadoDaLinhaEmCurso*>(d)); }), l);
+  g_object_set_data_full(G_OBJECT(l->raiz), "linha-em-curso", l,
+                         [](gpointer d) { delete static_cast<EstadoDaLinhaEmCurso*>(d); });
+  g_signal_connect(l->raiz, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer d) { pararAnimacao(static_cast<EstadoDaLinhaEmCurso*>(d)); }),
+                   l);
   gtk_box_pack_start(GTK_BOX(l->raiz), IconeDeAtividade({.emCurso = true}), FALSE, FALSE, 0);
   l->lugarDaContagem = gtk_stack_new();
   gtk_stack_set_transition_type(GTK_STACK(l->lugarDaContagem), GTK_STACK_TRANSITION_TYPE_OVER_UP);

@@ -23,7 +23,8 @@ struct CartaoDoBlocoEditavel {
 
 void redesenhar(CartaoDoBlocoEditavel& c);
 
-GtkWidget* botao(const char* nome, const char* rotulo, const char* icone, const char* dica, GCallback f, CartaoDoBlocoEditavel* c) {
+GtkWidget* botao(const char* nome, const char* rotulo, const char* icone, const char* dica, GCallback f,
+                 CartaoDoBlocoEditavel* c) {
   GtkWidget* b = rotulo ? gtk_button_new_with_label(rotulo) : gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON);
   if (rotulo && icone)
     gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON));
@@ -184,7 +185,8 @@ GtkWidget* BlocoDeTextoEditavel(const std::string& texto, SalvarTextoEditavel ao
   c->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(c->raiz), c->barra, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(c->raiz), c->corpo, FALSE, FALSE, 0);
-  g_object_set_data_full(G_OBJECT(c->raiz), "cartao", c, [](gpointer d) { delete static_cast<CartaoDoBlocoEditavel*>(d); });
+  g_object_set_data_full(G_OBJECT(c->raiz), "cartao", c,
+                         [](gpointer d) { delete static_cast<CartaoDoBlocoEditavel*>(d); });
   redesenhar(*c);
   return c->raiz;
 }

@@ -346,7 +346,8 @@ GtkWidget* CartaoPreviaDeLink(const std::string& uri, const std::string& rotulo)
     auto vigia = std::make_shared<Vigia>(c->raiz);
     cache.buscar(uri, [vigia](const PreviasDeLink::Resultado& r) {
       if (!vigia->w) return;
-      if (auto* c = static_cast<CartaoDoLink*>(g_object_get_data(G_OBJECT(vigia->w), "cartao"))) preencherCartaoDoLink(*c, r, false);
+      if (auto* c = static_cast<CartaoDoLink*>(g_object_get_data(G_OBJECT(vigia->w), "cartao")))
+        preencherCartaoDoLink(*c, r, false);
     });
   }
   gtk_widget_show_all(c->raiz);

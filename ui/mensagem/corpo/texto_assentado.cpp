@@ -54,7 +54,9 @@ struct Resposta {
   }
 };
 
-Resposta* respostaAssentadaDe(GtkWidget* w) { return static_cast<Resposta*>(g_object_get_data(G_OBJECT(w), "resposta")); }
+Resposta* respostaAssentadaDe(GtkWidget* w) {
+  return static_cast<Resposta*>(g_object_get_data(G_OBJECT(w), "resposta"));
+}
 
 std::size_t emLimiteDeCaractere(const std::string& s, std::size_t n) {
   n = std::min(n, s.size());

@@ -27,7 +27,9 @@ struct TextoComLinks {
   bool sobreLink = false;
 };
 
-TextoComLinks* textoComLinksDe(GtkWidget* w) { return static_cast<TextoComLinks*>(g_object_get_data(G_OBJECT(w), "texto-com-links")); }
+TextoComLinks* textoComLinksDe(GtkWidget* w) {
+  return static_cast<TextoComLinks*>(g_object_get_data(G_OBJECT(w), "texto-com-links"));
+}
 
 GtkTextTag* etiqueta(GtkTextBuffer* b, const char* nome) {
   return gtk_text_tag_table_lookup(gtk_text_buffer_get_tag_table(b), nome);

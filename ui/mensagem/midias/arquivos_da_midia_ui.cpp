@@ -132,8 +132,10 @@ base::Tarefa<void> baixarArquivo(AppState& estado, GtkWidget* contexto, std::str
     });
     co_await copiar;
     if (atual()) {
-      avisarDosArquivos(contexto, destino->empty() ? std::string(t("Arquivo salvo")) : std::string(t("Arquivo salvo")) + ": " + *destino,
-             std::chrono::milliseconds(2000));
+      avisarDosArquivos(contexto,
+                        destino->empty() ? std::string(t("Arquivo salvo"))
+                                         : std::string(t("Arquivo salvo")) + ": " + *destino,
+                        std::chrono::milliseconds(2000));
     }
   } catch (const base::TarefaCancelada&) {
     if (contexto) g_object_unref(contexto);

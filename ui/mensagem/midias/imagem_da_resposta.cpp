@@ -83,7 +83,8 @@ base::Tarefa<void> baixar(EstadoDaImagem* e) {
   } catch (const std::exception&) {
     r.status = 0;
   }
-  GdkPixbuf* p = r.status >= 200 && r.status < 300 && r.corpo.size() <= kBytesMaximosDaResposta ? pixbufDeBytes(r.corpo) : nullptr;
+  GdkPixbuf* p =
+      r.status >= 200 && r.status < 300 && r.corpo.size() <= kBytesMaximosDaResposta ? pixbufDeBytes(r.corpo) : nullptr;
   if (!p) {
     mostrarEspera(*e, true);
     co_return;

@@ -215,7 +215,7 @@ base::Tarefa<void> salvarPrivado(Cartao* k) {
   k->salvando = false;
   gtk_widget_set_sensitive(k->pilula, TRUE);
   avisarDasMidias(k->raiz, ok ? t("Salva só neste aparelho, na área privada do Zerezi.")
-                     : t("Não consegui salvar: o link desta imagem já expirou ou a conexão caiu."));
+                              : t("Não consegui salvar: o link desta imagem já expirou ou a conexão caiu."));
 }
 
 GtkWidget* controleDoCanto(Cartao* k) {

@@ -103,7 +103,8 @@ void PainelDaConta::montarLinha() {
     gtk_box_pack_start(GTK_BOX(titulo), SeloDoPapel(*papel, false), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
   if (!sincronizacaoDaConta(estado).syncProvider()) {
-    GtkWidget* local = rotuloDoPainelDaConta(t("modo local"), "font-size: 11.5px; color: alpha(@theme_fg_color, 0.65);");
+    GtkWidget* local =
+        rotuloDoPainelDaConta(t("modo local"), "font-size: 11.5px; color: alpha(@theme_fg_color, 0.65);");
     gtk_widget_set_name(local, "menu-da-conta-local");
     gtk_box_pack_start(GTK_BOX(textos), local, FALSE, FALSE, 0);
   }
@@ -185,7 +186,8 @@ void PainelDaConta::montarLista() {
     GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(textos), rotuloDoPainelDaConta(l.rotulo, "font-size: 13.5px;"), FALSE, FALSE, 0);
     if (!l.segunda.empty())
-      gtk_box_pack_start(GTK_BOX(textos), rotuloDoPainelDaConta(l.segunda, "font-size: 11px; color: alpha(@theme_fg_color, 0.65);"),
+      gtk_box_pack_start(GTK_BOX(textos),
+                         rotuloDoPainelDaConta(l.segunda, "font-size: 11px; color: alpha(@theme_fg_color, 0.65);"),
                          FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(caixa), textos, TRUE, TRUE, 0);
     if (!l.direita.empty()) {
