@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kLarguraLarga = 900;
 
-void instalarEstilo() {
+void instalarEstiloDoEstadoVazio() {
   static bool feito = false;
   if (feito) return;
   feito = gtk::instalarCss(".zerezi-escolha { border-radius: 14px; padding: 14px; }\n"
@@ -72,7 +72,7 @@ EstadoVazioDoChat* EstadoVazioDoChat::de(GtkWidget* widget) {
 }
 
 EstadoVazioDoChat::EstadoVazioDoChat(CamposDoVazio campos) : campos_(std::move(campos)) {
-  instalarEstilo();
+  instalarEstiloDoEstadoVazio();
   montar();
   atualizar();
 }

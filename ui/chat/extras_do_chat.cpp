@@ -28,7 +28,7 @@ namespace {
 constexpr guint kCruzamentoMs = 220;
 constexpr guint kEspacoMs = 240;
 
-void instalarEstilo() {
+void instalarEstiloDosExtras() {
   static bool feito = false;
   if (feito) return;
   feito = gtk::instalarCss(
@@ -167,7 +167,7 @@ ConvitesDeChat* ConvitesDeChat::criar(Origem origem, AoAbrir aoAbrir) {
 
 ConvitesDeChat::ConvitesDeChat(Origem origem, AoAbrir aoAbrir)
     : origem_(std::move(origem)), aoAbrir_(std::move(aoAbrir)) {
-  instalarEstilo();
+  instalarEstiloDosExtras();
   raiz_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_name(raiz_, "convites-de-chat");
   gtk_widget_set_halign(raiz_, GTK_ALIGN_END);
@@ -219,7 +219,7 @@ ChatIndisponivel* ChatIndisponivel::criar(AppState& estado, std::function<void()
 
 ChatIndisponivel::ChatIndisponivel(AppState& estado, std::function<void()> abrirAjustes)
     : estado_(estado), abrirAjustes_(std::move(abrirAjustes)) {
-  instalarEstilo();
+  instalarEstiloDosExtras();
   raiz_ = gtk_revealer_new();
   gtk_widget_set_name(raiz_, "chat-indisponivel");
   gtk_revealer_set_transition_type(GTK_REVEALER(raiz_), GTK_REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
@@ -301,7 +301,7 @@ base::Tarefa<void> ChatIndisponivel::_resolver(std::string acao) {
 
 GtkWidget* LinhaCredito(std::int64_t saldo, extras_do_chat::CondicaoDoCredito condicao, std::function<void()> aoTocar) {
   const auto [cotaNoFim, isento] = condicao;
-  instalarEstilo();
+  instalarEstiloDosExtras();
   GtkWidget* botao = gtk_button_new();
   gtk_widget_set_name(botao, "linha-credito");
   gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);

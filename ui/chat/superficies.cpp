@@ -10,7 +10,7 @@
 
 namespace zerezi {
 
-std::string corCss(std::uint32_t cor, double opacidade, const char* doTema) {
+std::string corCssDaSuperficie(std::uint32_t cor, double opacidade, const char* doTema) {
   char b[96];
   if (cor == 0) {
     std::snprintf(b, sizeof b, "alpha(@%s, %.3f)", doTema, opacidade);
@@ -100,8 +100,8 @@ GtkWidget* EstadoDaSuperficie(DadosDoEstado d) {
   gtk_widget_set_hexpand(moldura, TRUE);
   const int margem = d.compacto ? 10 : 13;
   estilizar(moldura, "* { padding: " + std::to_string(margem) + "px; border-radius: " + (d.compacto ? "12" : "14") +
-                         "px; background-color: " + corCss(visual.cor, 0.075, papel) + "; border: 1px solid " +
-                         corCss(visual.cor, 0.22, papel) + "; }");
+                         "px; background-color: " + corCssDaSuperficie(visual.cor, 0.075, papel) +
+                         "; border: 1px solid " + corCssDaSuperficie(visual.cor, 0.22, papel) + "; }");
 
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, d.compacto ? 9 : 11);
   gtk_box_pack_start(GTK_BOX(moldura), linha, FALSE, FALSE, 0);
@@ -114,7 +114,7 @@ GtkWidget* EstadoDaSuperficie(DadosDoEstado d) {
   } else {
     marca = gtk_image_new_from_icon_name(d.icone ? d.icone->c_str() : visual.icone, GTK_ICON_SIZE_LARGE_TOOLBAR);
     gtk_image_set_pixel_size(GTK_IMAGE(marca), d.compacto ? 18 : 21);
-    estilizar(marca, "* { color: " + corCss(visual.cor, 1, papel) + "; }");
+    estilizar(marca, "* { color: " + corCssDaSuperficie(visual.cor, 1, papel) + "; }");
   }
   gtk_widget_set_valign(marca, GTK_ALIGN_START);
   gtk_box_pack_start(GTK_BOX(linha), marca, FALSE, FALSE, 0);
@@ -144,7 +144,7 @@ GtkWidget* EstadoDaSuperficie(DadosDoEstado d) {
     gtk_widget_set_name(botao, "estado-da-superficie-acao");
     gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
     gtk_widget_set_valign(botao, GTK_ALIGN_START);
-    estilizar(botao, "* { color: " + corCss(visual.cor, 1, papel) + "; }");
+    estilizar(botao, "* { color: " + corCssDaSuperficie(visual.cor, 1, papel) + "; }");
     auto acao = d.acao;
     auto comContexto = d.acaoComContexto;
     gtk::aoClicar(botao, [botao, acao, comContexto] {

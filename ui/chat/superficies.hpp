@@ -14,7 +14,7 @@ namespace zerezi {
 
 // A CSS colour: `cor` (ARGB) at `opacidade`, or, for 0, the theme colour
 // `doTema` ("theme_selected_bg_color", "error_color", …) at it.
-std::string corCss(std::uint32_t cor, double opacidade, const char* doTema = "theme_selected_bg_color");
+std::string corCssDaSuperficie(std::uint32_t cor, double opacidade, const char* doTema = "theme_selected_bg_color");
 // A style sheet for this widget alone ("* { … }").
 void estilizar(GtkWidget* w, const std::string& css);
 

@@ -32,9 +32,9 @@ struct Cartao {
   bool ocupado = false;
 };
 
-void desenhar(const std::shared_ptr<Cartao>& c);
+void desenharCartaoDoPlano(const std::shared_ptr<Cartao>& c);
 
-void limpar(GtkWidget* caixa) {
+void limparCaixaDoPlano(GtkWidget* caixa) {
   GList* filhos = gtk_container_get_children(GTK_CONTAINER(caixa));
   for (GList* f = filhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
   g_list_free(filhos);
@@ -53,7 +53,7 @@ GtkWidget* botao(const char* nome, const std::string& rotulo, std::function<void
 // The card may be gone when the operation ends; a failure is one top notice.
 base::Tarefa<void> operar(std::shared_ptr<Cartao> c, base::Tarefa<void> op, PlanoDoTurno depois) {
   c->ocupado = true;
-  desenhar(c);
+  desenharCartaoDoPlano(c);
   std::optional<std::string> falha;
   try {
     co_await std::move(op);
@@ -69,11 +69,11 @@ base::Tarefa<void> operar(std::shared_ptr<Cartao> c, base::Tarefa<void> op, Plan
   } else {
     c->plano = std::move(depois);
   }
-  desenhar(c);
+  desenharCartaoDoPlano(c);
 }
 
 void editar(const std::shared_ptr<Cartao>& c) {
-  limpar(c->miolo);
+  limparCaixaDoPlano(c->miolo);
   GtkWidget* texto = gtk_text_view_new();
   gtk_widget_set_name(texto, "editor-do-plano");
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(texto), GTK_WRAP_WORD_CHAR);
@@ -95,14 +95,15 @@ void editar(const std::shared_ptr<Cartao>& c) {
                      base::disparar(operar(c, std::move(op), PlanoDoTurno{novo}), "editar o plano");
                    }),
                    FALSE, FALSE, 0);
-  gtk_box_pack_end(GTK_BOX(acoes), botao("cancelar-plano", t("Cancelar"), [c] { desenhar(c); }), FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(acoes), botao("cancelar-plano", t("Cancelar"), [c] { desenharCartaoDoPlano(c); }), FALSE,
+                   FALSE, 0);
   gtk_box_pack_start(GTK_BOX(c->miolo), acoes, FALSE, FALSE, 0);
   gtk_widget_show_all(c->miolo);
   gtk_widget_grab_focus(texto);
 }
 
-void desenhar(const std::shared_ptr<Cartao>& c) {
-  limpar(c->miolo);
+void desenharCartaoDoPlano(const std::shared_ptr<Cartao>& c) {
+  limparCaixaDoPlano(c->miolo);
   const bool aprovado = c->plano.estado == "aprovado";
   GtkWidget* topo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   GtkWidget* titulo = gtk_label_new(t("Plano"));
@@ -165,7 +166,7 @@ GtkWidget* CartaoDoPlano(AppState& estado, const Message& mensagem) {
     (*p)->vivo = false;
     delete p;
   });
-  desenhar(c);
+  desenharCartaoDoPlano(c);
   return c->raiz;
 }
 

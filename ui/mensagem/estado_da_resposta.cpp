@@ -55,7 +55,7 @@ namespace {
 constexpr double kCicloUs = 1400.0 * 1000; // one sweep of the shine and the mesh wave
 constexpr double kSubidaUs = 900.0 * 1000; // the bar's move to a new value
 
-constexpr const char* kCss = R"(
+constexpr const char* kCssDoEstadoDaResposta = R"(
 .painel-do-progresso { background-color: alpha(@theme_base_color, 0.88); border-radius: 13px;
   border: 1px solid alpha(currentColor, 0.15); padding: 10px 12px; }
 .painel-do-progresso .titulo-da-forja { font-size: 12.5px; font-weight: 600; }
@@ -260,7 +260,7 @@ GtkWidget* linhaSimples(Estado& st) {
 }
 
 // The plain row or the forge's frame, made anew when what is produced changes.
-void construir(Estado& st) {
+void construirEstadoDaResposta(Estado& st) {
   if (st.conteudo) gtk_widget_destroy(st.conteudo);
   st.frase = st.relogio = st.malha = st.barra = st.esquerda = st.direita = nullptr;
   st.fracaoDe = st.fracaoPara = 0;
@@ -290,7 +290,7 @@ void construir(Estado& st) {
 }
 
 // The texts that change once a second.
-void desenhar(Estado& st) {
+void desenharEstadoDaResposta(Estado& st) {
   const double s = segundosDe(st);
   const long long inteiros = static_cast<long long>(s);
   const std::string relogio = relogioDoEstado(inteiros);
@@ -352,17 +352,17 @@ gboolean aoQuadro(GtkWidget*, GdkFrameClock* relogio, gpointer d) {
 GtkWidget* EstadoDaResposta(const EntradasDoEstado& entradas) {
   instalarEstiloDaMensagem();
   static bool instalado = false;
-  if (!instalado) instalado = gtk::instalarCss(kCss);
+  if (!instalado) instalado = gtk::instalarCss(kCssDoEstadoDaResposta);
   auto* st = new Estado;
   st->e = entradas;
   st->inicio = g_get_monotonic_time();
   st->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(st->raiz, "estado-da-resposta");
   g_object_set_data_full(G_OBJECT(st->raiz), "estado", st, [](gpointer d) { delete static_cast<Estado*>(d); });
-  construir(*st);
+  construirEstadoDaResposta(*st);
   // Not the seconds source: its first tick may come late, and the clock must not lag.
   st->temporizador = g_timeout_add(1000, [](gpointer d) -> gboolean {
-    desenhar(*static_cast<Estado*>(d));
+    desenharEstadoDaResposta(*static_cast<Estado*>(d));
     return G_SOURCE_CONTINUE;
   }, st);
   st->tique = gtk_widget_add_tick_callback(st->raiz, aoQuadro, st, nullptr);
@@ -379,7 +379,7 @@ GtkWidget* EstadoDaResposta(const EntradasDoEstado& entradas) {
                    }),
                    nullptr);
   gtk_widget_show(st->raiz);
-  desenhar(*st);
+  desenharEstadoDaResposta(*st);
   return st->raiz;
 }
 
@@ -390,8 +390,8 @@ void atualizarEstadoDaResposta(GtkWidget* estado, const EntradasDoEstado& entrad
                      st->e.passo != entradas.passo || st->e.comRaciocinio != entradas.comRaciocinio ||
                      st->e.forja != entradas.forja;
   st->e = entradas;
-  if (st->e.forja != st->construida) construir(*st);
-  if (mudou) desenhar(*st);
+  if (st->e.forja != st->construida) construirEstadoDaResposta(*st);
+  if (mudou) desenharEstadoDaResposta(*st);
 }
 
 } // namespace zerezi

@@ -10,7 +10,7 @@ namespace zerezi {
 
 namespace {
 
-constexpr const char* kCss = R"(
+constexpr const char* kCssDaMensagem = R"(
 .resposta-transmitida textview, .resposta-transmitida textview text,
 .bolha-do-usuario textview, textview.texto-da-resposta, textview.texto-da-resposta text {
   background-color: transparent;
@@ -84,7 +84,7 @@ GtkTextTagTable* criar(bool compacto) {
 
 void instalarEstiloDaMensagem() {
   static bool instalado = false;
-  if (!instalado) instalado = gtk::instalarCss(kCss);
+  if (!instalado) instalado = gtk::instalarCss(kCssDaMensagem);
 }
 
 GtkTextTagTable* etiquetasDaResposta(bool compacto) {

@@ -303,7 +303,7 @@ std::string assinaturaDe(const Message& m, const EntradasDaMensagem& e, Forma f,
   return s;
 }
 
-void limpar(GtkWidget* caixa) {
+void limparCaixaDaVista(GtkWidget* caixa) {
   GList* filhos = gtk_container_get_children(GTK_CONTAINER(caixa));
   for (GList* f = filhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
   g_list_free(filhos);
@@ -450,7 +450,7 @@ void construirResposta(Vista* v, const Message& m, const EntradasDaMensagem& e, 
       gtk_box_pack_start(GTK_BOX(v->corpo), v->espaco, FALSE, FALSE, 0);
     }
   } else {
-    limpar(v->corpo);
+    limparCaixaDaVista(v->corpo);
     v->espaco = v->intercalado = nullptr;
   }
   col = GTK_BOX(v->depois);
@@ -654,14 +654,14 @@ void construirCompartilhada(Vista* v, const Message& m, const EntradasDaMensagem
   gtk_box_pack_start(GTK_BOX(v->antes), linha, FALSE, FALSE, 0);
 }
 
-void construir(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f, const std::string& publico,
-               bool aoVivo) {
-  limpar(v->antes);
-  limpar(v->depois);
+void construirVista(Vista* v, const Message& m, const EntradasDaMensagem& e, Forma f, const std::string& publico,
+                    bool aoVivo) {
+  limparCaixaDaVista(v->antes);
+  limparCaixaDaVista(v->depois);
   v->estadoVivo = nullptr;
   v->resposta = nullptr; // it lived in the bubble just cleared
   if (f != Forma::resposta) {
-    limpar(v->corpo);
+    limparCaixaDaVista(v->corpo);
     v->espaco = v->intercalado = nullptr;
   }
   gtk_widget_set_margin_start(v->conteudo, 0);
@@ -797,7 +797,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   if (!v || !e.message) return;
   const Message& m = *e.message;
   if (m.id() != v->id && v->espaco) {
-    limpar(v->corpo);
+    limparCaixaDaVista(v->corpo);
     v->espaco = v->intercalado = nullptr;
     v->assinatura.clear();
   }
@@ -817,7 +817,7 @@ void atualizarMessageView(GtkWidget* vista, const EntradasDaMensagem& e) {
   const std::string assinatura = assinaturaDe(m, e, f, {.aoVivo = aoVivo, .semTexto = publico.empty()}, *v->estado);
   if (assinatura != v->assinatura) {
     v->assinatura = assinatura;
-    construir(v, m, e, f, publico, aoVivo);
+    construirVista(v, m, e, f, publico, aoVivo);
   } else if (v->resposta && f == Forma::compartilhada) {
     atualizarRespostaTransmitida(v->resposta, entradasDaResposta(m, e, {}, aoVivo), publico);
   }

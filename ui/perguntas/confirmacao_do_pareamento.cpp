@@ -18,7 +18,7 @@ struct EstadoDoDialogo {
 };
 using RefDoEstado = std::shared_ptr<EstadoDoDialogo>;
 
-void aoResponder(GtkDialog* dialogo, int resposta, gpointer dados) {
+void aoResponderAoPareamento(GtkDialog* dialogo, int resposta, gpointer dados) {
   (*static_cast<RefDoEstado*>(dados))->resposta = resposta;
   gtk_widget_destroy(GTK_WIDGET(dialogo));
 }
@@ -45,7 +45,7 @@ class RespostaDoDialogo {
 public:
   explicit RespostaDoDialogo(GtkWidget* dialogo) : e_(std::make_shared<EstadoDoDialogo>()) {
     e_->dialogo = dialogo;
-    g_signal_connect_data(dialogo, "response", G_CALLBACK(aoResponder), new RefDoEstado(e_), liberar,
+    g_signal_connect_data(dialogo, "response", G_CALLBACK(aoResponderAoPareamento), new RefDoEstado(e_), liberar,
                           G_CONNECT_DEFAULT);
     g_signal_connect_data(dialogo, "destroy", G_CALLBACK(aoDestruir), new RefDoEstado(e_), liberar,
                           G_CONNECT_DEFAULT);

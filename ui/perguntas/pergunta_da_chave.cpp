@@ -8,7 +8,7 @@ namespace zerezi {
 
 namespace {
 
-void aoResponderDaChave(GtkDialog* dialogo, gint resposta, gpointer dado) {
+void aoResponderAPerguntaDaChave(GtkDialog* dialogo, gint resposta, gpointer dado) {
   GTask* tarefa = G_TASK(dado);
   g_task_return_int(tarefa, resposta);
   g_object_unref(tarefa);
@@ -30,7 +30,7 @@ base::Tarefa<std::optional<bool>> perguntarChaveNaNuvemNoDialogo(GtkWindow* jane
     gtk_dialog_add_button(GTK_DIALOG(dialogo), t("Guardar na conta"), GTK_RESPONSE_YES);
     gtk_dialog_set_default_response(GTK_DIALOG(dialogo), GTK_RESPONSE_NO);
     gtk_widget_set_name(dialogo, "pergunta_chave_na_nuvem");
-    g_signal_connect(dialogo, "response", G_CALLBACK(aoResponderDaChave), tarefa);
+    g_signal_connect(dialogo, "response", G_CALLBACK(aoResponderAPerguntaDaChave), tarefa);
     gtk_widget_show(dialogo);
   };
   auto chamada = base::gio(abrir);

@@ -58,7 +58,7 @@ void apertar(GtkWidget* pastilha, bool apertada) {
 }
 
 GtkWidget* montarPastilha(const PastilhaDaFaixa& p, std::function<void()> toque) {
-  const std::string cor = corCss(p.cor, 1);
+  const std::string cor = corCssDaSuperficie(p.cor, 1);
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   if (p.emCurso) {
     GtkWidget* s = gtk_spinner_new();
@@ -89,7 +89,7 @@ GtkWidget* montarPastilha(const PastilhaDaFaixa& p, std::function<void()> toque)
       GtkWidget* cadeado = gtk_image_new_from_icon_name("changes-prevent-symbolic", GTK_ICON_SIZE_MENU);
       gtk_widget_set_name(cadeado, "pastilha-mcp-cadeado");
       gtk_image_set_pixel_size(GTK_IMAGE(cadeado), p.estreita ? 10 : 11);
-      estilizar(cadeado, juntarCss({"* { color: ", corCss(p.cor, 0.8), "; }"}));
+      estilizar(cadeado, juntarCss({"* { color: ", corCssDaSuperficie(p.cor, 0.8), "; }"}));
       gtk_box_pack_start(GTK_BOX(texto), cadeado, FALSE, FALSE, 0);
     }
     if (p.comToque) {
@@ -119,7 +119,8 @@ GtkWidget* montarPastilha(const PastilhaDaFaixa& p, std::function<void()> toque)
   const char* altura = p.estreita ? "2px" : "3px";
   estilizar(pastilha, juntarCss({"* { min-height: 0; padding: ", altura, " ", lados,
                                   "; border-radius: 20px; background-image: none; background-color: ",
-                                  corCss(p.cor, 0.05), "; border: 1px solid ", corCss(p.cor, 0.12), "; }"}));
+                                  corCssDaSuperficie(p.cor, 0.05), "; border: 1px solid ",
+                                  corCssDaSuperficie(p.cor, 0.12), "; }"}));
   if (texto) {
     g_object_set_data(G_OBJECT(pastilha), "zerezi-texto", texto);
     g_signal_connect(pastilha, "size-allocate", G_CALLBACK(+[](GtkWidget* w, GdkRectangle* a, gpointer) {
@@ -203,7 +204,7 @@ void FaixaDeTrabalho::desenhar() {
 
   const std::uint32_t cor = corDoContexto(d.contexto);
   estilizar(raiz_, juntarCss({"* { padding: ", d.compacto ? "3px 8px" : "4px 12px", "; background-color: ",
-                               corCss(cor, d.compacto ? 0.014 : 0.022),
+                               corCssDaSuperficie(cor, d.compacto ? 0.014 : 0.022),
                                "; border-bottom: 1px solid alpha(@borders, 0.55); }"}));
   if (visual.estreita) {
     conteudo_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);

@@ -187,15 +187,15 @@ private:
   std::vector<std::pair<GtkWidget*, std::string>> previsoes_;
 };
 
-class Painel {
+class PainelDaFila {
 public:
-  Painel(AppState& estado, std::function<std::optional<std::string>()> conversaId, bool compacto)
+  PainelDaFila(AppState& estado, std::function<std::optional<std::string>()> conversaId, bool compacto)
       : estado_(estado), conversaId_(std::move(conversaId)), compacto_(compacto) {
     raiz_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_name(raiz_, "painel-da-fila");
     gtk_widget_set_no_show_all(raiz_, TRUE);
     g_object_set_data_full(G_OBJECT(raiz_), "zerezi-painel-da-fila", this,
-                           [](gpointer d) { delete static_cast<Painel*>(d); });
+                           [](gpointer d) { delete static_cast<PainelDaFila*>(d); });
 
     caixa_ = gtk_frame_new(nullptr);
     gtk_widget_set_name(caixa_, "caixa-da-fila");
@@ -224,7 +224,7 @@ public:
     gtk_box_pack_end(GTK_BOX(linha), abrirFolha_, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(cabecalho_), linha);
     g_signal_connect(cabecalho_, "button-release-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer d) -> gboolean {
-                       auto* p = static_cast<Painel*>(d);
+                       auto* p = static_cast<PainelDaFila*>(d);
                        if (!p->estreita_) return FALSE;
                        p->_abrirFolha();
                        return TRUE;
@@ -242,29 +242,29 @@ public:
     gtk_widget_show_all(corpo);
 
     g_signal_connect(raiz_, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* r, gpointer d) {
-                       auto* p = static_cast<Painel*>(d);
+                       auto* p = static_cast<PainelDaFila*>(d);
                        if (fila_do_chat::estreita(r->width) == p->estreita_) return;
                        p->estreita_ = !p->estreita_;
                        // Not inside the allocation itself.
                        if (p->ocioso_) return;
                        p->ocioso_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, +[](gpointer d) -> gboolean {
-                         auto* p = static_cast<Painel*>(d);
+                         auto* p = static_cast<PainelDaFila*>(d);
                          p->ocioso_ = 0;
                          p->atualizar();
                          return G_SOURCE_REMOVE;
                        }, d, nullptr);
                      }),
                      this);
-    g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Painel*>(d)->soltar(); }),
-                     this);
+    g_signal_connect(raiz_, "destroy",
+                     G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<PainelDaFila*>(d)->soltar(); }), this);
     ouvinte_ = nucleo(estado_).adicionarOuvinte([this] { atualizar(); });
     relogio_ = g_timeout_add_seconds(15, +[](gpointer d) -> gboolean {
-      static_cast<Painel*>(d)->atualizar();
+      static_cast<PainelDaFila*>(d)->atualizar();
       return G_SOURCE_CONTINUE;
     }, this);
     atualizar();
   }
-  ~Painel() { soltar(); }
+  ~PainelDaFila() { soltar(); }
 
   GtkWidget* widget() const { return raiz_; }
 
@@ -335,7 +335,7 @@ struct FolhaDaFila {
   }
 };
 
-void Painel::_abrirFolha() {
+void PainelDaFila::_abrirFolha() {
   const auto id = conversaId_ ? conversaId_() : std::nullopt;
   if (!id) return;
   AppState& estado = estado_;
@@ -378,7 +378,7 @@ void Painel::_abrirFolha() {
 
 GtkWidget* PainelDaFilaDaConversa(AppState& estado, std::function<std::optional<std::string>()> conversaId,
                                   bool compacto) {
-  return (new Painel(estado, std::move(conversaId), compacto))->widget();
+  return (new PainelDaFila(estado, std::move(conversaId), compacto))->widget();
 }
 
 } // namespace zerezi

@@ -15,19 +15,20 @@
 namespace zerezi {
 namespace {
 
-struct Linha {
+struct LinhaDaEntrega {
   GtkWidget* raiz = nullptr;
   bool viva = true;
   cartoes::EntregaDaTarefa entrega;
   std::function<void()> aoAbrirArquivos;
 };
-using Viva = std::shared_ptr<Linha>;
+using Viva = std::shared_ptr<LinhaDaEntrega>;
 
-void avisar(const Viva& l, std::string texto) {
+void avisarNaEntrega(const Viva& l, std::string texto) {
   if (l->viva) avisarNoTopo(l->raiz, AvisoNoTopo{.texto = std::move(texto)});
 }
 
-GtkWidget* botao(const Viva& l, const char* nome, const char* rotulo, const char* papel, void (*acao)(const Viva&)) {
+GtkWidget* botaoDaEntrega(const Viva& l, const char* nome, const char* rotulo, const char* papel,
+                          void (*acao)(const Viva&)) {
   GtkWidget* b = gtk_button_new_with_label(t(rotulo));
   gtk_widget_set_name(b, nome);
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
@@ -38,7 +39,7 @@ GtkWidget* botao(const Viva& l, const char* nome, const char* rotulo, const char
   adicionarClasse(b, "botao-da-entrega");
   adicionarClasse(b, "dim-label");
   struct Acao {
-    std::weak_ptr<Linha> linha;
+    std::weak_ptr<LinhaDaEntrega> linha;
     void (*f)(const Viva&);
   };
   g_signal_connect_data(
@@ -53,8 +54,8 @@ GtkWidget* botao(const Viva& l, const char* nome, const char* rotulo, const char
 void abrirPasta(const Viva& l) {
   switch (cartoes::abrirPasta(l->entrega.projeto.caminho, cartoes::lancarDesanexado)) {
   case cartoes::AberturaDaPasta::aberta: break;
-  case cartoes::AberturaDaPasta::naoEncontrada: avisar(l, t("Pasta não encontrada")); break;
-  case cartoes::AberturaDaPasta::falhou: avisar(l, t("Não consegui abrir a pasta")); break;
+  case cartoes::AberturaDaPasta::naoEncontrada: avisarNaEntrega(l, t("Pasta não encontrada")); break;
+  case cartoes::AberturaDaPasta::falhou: avisarNaEntrega(l, t("Não consegui abrir a pasta")); break;
   }
 }
 
@@ -67,7 +68,7 @@ base::Tarefa<void> testar(Viva l, std::string arquivo) {
   } catch (const std::exception& e) {
     falha = e.what();
   }
-  if (!falha.empty()) avisar(l, std::string(t("Não consegui abrir a prévia")) + ": " + falha);
+  if (!falha.empty()) avisarNaEntrega(l, std::string(t("Não consegui abrir a prévia")) + ": " + falha);
 }
 
 void testarNoNavegador(const Viva& l) {
@@ -79,7 +80,7 @@ void testarNoNavegador(const Viva& l) {
 
 GtkWidget* AcoesDaEntrega(const cartoes::EntregaDaTarefa& entrega, std::function<void()> aoAbrirArquivosDoProjeto) {
   instalarEstiloDosCartoes();
-  auto l = std::make_shared<Linha>();
+  auto l = std::make_shared<LinhaDaEntrega>();
   l->entrega = entrega;
   l->aoAbrirArquivos = std::move(aoAbrirArquivosDoProjeto);
   // A GtkFlowBox left-aligned asks for one column only; three compact
@@ -95,12 +96,12 @@ GtkWidget* AcoesDaEntrega(const cartoes::EntregaDaTarefa& entrega, std::function
   });
   auto por = [&](GtkWidget* b) { gtk_box_pack_start(GTK_BOX(l->raiz), b, FALSE, FALSE, 0); };
   if (l->aoAbrirArquivos)
-    por(botao(l, "conclusao-arquivos-projeto", "Arquivos do projeto", "folder-copy",
-              [](const Viva& l) { l->aoAbrirArquivos(); }));
-  if (l->entrega.pastaLocal) por(botao(l, "conclusao-abrir-pasta", "Abrir pasta", "open-folder", abrirPasta));
+    por(botaoDaEntrega(l, "conclusao-arquivos-projeto", "Arquivos do projeto", "folder-copy",
+                       [](const Viva& l) { l->aoAbrirArquivos(); }));
+  if (l->entrega.pastaLocal) por(botaoDaEntrega(l, "conclusao-abrir-pasta", "Abrir pasta", "open-folder", abrirPasta));
   // The in-app preview window has no opener here yet: only the browser.
   if (l->entrega.previa)
-    por(botao(l, "conclusao-testar-navegador", "Testar no navegador", "open-in-browser", testarNoNavegador));
+    por(botaoDaEntrega(l, "conclusao-testar-navegador", "Testar no navegador", "open-in-browser", testarNoNavegador));
   gtk_widget_show_all(l->raiz);
   return l->raiz;
 }

@@ -16,16 +16,18 @@
 namespace zerezi {
 namespace {
 
-struct Cartao {
+struct EstadoDoCartaoDeEdicoes {
   GtkWidget* raiz = nullptr;
   std::vector<AcaoDaIa> edicoes;
   std::string chave;
   cartoes::EstadoDasEdicoes estado;
 };
 
-Cartao* de(GtkWidget* w) { return static_cast<Cartao*>(g_object_get_data(G_OBJECT(w), "cartao-de-edicoes")); }
+EstadoDoCartaoDeEdicoes* cartaoDeEdicoesDe(GtkWidget* w) {
+  return static_cast<EstadoDoCartaoDeEdicoes*>(g_object_get_data(G_OBJECT(w), "cartao-de-edicoes"));
+}
 
-void desenhar(Cartao* c);
+void desenharCartaoDeEdicoes(EstadoDoCartaoDeEdicoes* c);
 
 GtkWidget* botaoPequeno(const std::string& rotulo, const char* nome, const char* icone = nullptr) {
   GtkWidget* b = gtk_button_new_with_label(rotulo.c_str());
@@ -39,7 +41,7 @@ GtkWidget* botaoPequeno(const std::string& rotulo, const char* nome, const char*
   return b;
 }
 
-void desenhar(Cartao* c) {
+void desenharCartaoDeEdicoes(EstadoDoCartaoDeEdicoes* c) {
   limparCaixa(c->raiz);
   auto& estado = c->estado;
   const auto [mais, menos] = cartoes::totaisDasEdicoes(c->edicoes);
@@ -48,9 +50,9 @@ void desenhar(Cartao* c) {
   constexpr bool kRevisaoProfissional = false;
   GtkWidget* revisar = botaoPequeno(estado.rotuloDeRevisar(kRevisaoProfissional), "revisar-edicoes");
   g_signal_connect(revisar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     auto* c = static_cast<Cartao*>(d);
+                     auto* c = static_cast<EstadoDoCartaoDeEdicoes*>(d);
                      c->estado.alternarRevisao();
-                     desenhar(c);
+                     desenharCartaoDeEdicoes(c);
                    }),
                    c);
   GtkWidget* cab = LinhaDeBloco({.icone = IconeDeAtividade({.ferramenta = "editar_arquivo"}),
@@ -61,7 +63,7 @@ void desenhar(Cartao* c) {
                                  .aoTocar = [c] {
                                    c->estado.aberto = !c->estado.aberto;
                                    EstadoDasSanfonas::instance().definir(c->chave, c->estado.aberto);
-                                   desenhar(c);
+                                   desenharCartaoDeEdicoes(c);
                                  }});
   gtk_box_pack_start(GTK_BOX(c->raiz), cab, FALSE, FALSE, 0);
 
@@ -78,9 +80,9 @@ void desenhar(Cartao* c) {
                                   expandido ? "pan-up-symbolic" : "pan-down-symbolic");
       gtk_widget_set_halign(b, GTK_ALIGN_START);
       g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                         auto* c = static_cast<Cartao*>(d);
+                         auto* c = static_cast<EstadoDoCartaoDeEdicoes*>(d);
                          c->estado.alternarMais();
-                         desenhar(c);
+                         desenharCartaoDeEdicoes(c);
                        }),
                        c);
       gtk_box_pack_start(GTK_BOX(corpo), b, FALSE, FALSE, 0);
@@ -93,20 +95,21 @@ void desenhar(Cartao* c) {
 } // namespace
 
 GtkWidget* CartaoDeEdicoes(const EntradasDoCartaoDeEdicoes& e) {
-  auto* c = new Cartao;
+  auto* c = new EstadoDoCartaoDeEdicoes;
   c->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_name(c->raiz, "cartao-de-edicoes");
   adicionarClasse(c->raiz, "cartao-de-edicoes");
-  g_object_set_data_full(G_OBJECT(c->raiz), "cartao-de-edicoes", c, [](gpointer d) { delete static_cast<Cartao*>(d); });
+  g_object_set_data_full(G_OBJECT(c->raiz), "cartao-de-edicoes", c,
+                         [](gpointer d) { delete static_cast<EstadoDoCartaoDeEdicoes*>(d); });
   c->edicoes = *e.edicoes;
   c->chave = e.chave;
   c->estado.aberto = EstadoDasSanfonas::instance().aberta(c->chave, false);
-  desenhar(c);
+  desenharCartaoDeEdicoes(c);
   return c->raiz;
 }
 
 void atualizarCartaoDeEdicoes(GtkWidget* w, const EntradasDoCartaoDeEdicoes& e) {
-  Cartao* c = de(w);
+  EstadoDoCartaoDeEdicoes* c = cartaoDeEdicoesDe(w);
   if (!c || !e.edicoes) return;
   if (c->edicoes == *e.edicoes && c->chave == e.chave) return;
   if (c->chave != e.chave) {
@@ -114,7 +117,7 @@ void atualizarCartaoDeEdicoes(GtkWidget* w, const EntradasDoCartaoDeEdicoes& e) 
     c->estado.aberto = EstadoDasSanfonas::instance().aberta(c->chave, false);
   }
   c->edicoes = *e.edicoes;
-  desenhar(c);
+  desenharCartaoDeEdicoes(c);
 }
 
 } // namespace zerezi

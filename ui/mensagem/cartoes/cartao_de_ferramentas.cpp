@@ -18,7 +18,7 @@
 namespace zerezi {
 namespace {
 
-struct Cartao {
+struct EstadoDoCartaoDeFerramentas {
   const Store* store = nullptr;
   GtkWidget* raiz = nullptr;
   GtkWidget* cabecalho = nullptr;
@@ -31,17 +31,19 @@ struct Cartao {
   std::string assinaturaDoCabecalho;
 };
 
-Cartao* de(GtkWidget* w) { return static_cast<Cartao*>(g_object_get_data(G_OBJECT(w), "cartao-de-ferramentas")); }
-
-void desenhar(Cartao* c);
-
-void alternar(Cartao* c) {
-  c->aberto = !c->aberto;
-  EstadoDasSanfonas::instance().definir(c->chave, c->aberto);
-  desenhar(c);
+EstadoDoCartaoDeFerramentas* cartaoDeFerramentasDe(GtkWidget* w) {
+  return static_cast<EstadoDoCartaoDeFerramentas*>(g_object_get_data(G_OBJECT(w), "cartao-de-ferramentas"));
 }
 
-void desenharCabecalho(Cartao* c) {
+void desenharCartaoDeFerramentas(EstadoDoCartaoDeFerramentas* c);
+
+void alternarCartaoDeFerramentas(EstadoDoCartaoDeFerramentas* c) {
+  c->aberto = !c->aberto;
+  EstadoDasSanfonas::instance().definir(c->chave, c->aberto);
+  desenharCartaoDeFerramentas(c);
+}
+
+void desenharCabecalho(EstadoDoCartaoDeFerramentas* c) {
   const auto cab = cartoes::cabecalhoDasFerramentas(c->acoes, c->emCurso, c->aberto);
   std::vector<MidiaDaAcao> midias;
   if (!c->aberto)
@@ -60,7 +62,7 @@ void desenharCabecalho(Cartao* c) {
                                .corResumo = cab.detalheDeErro ? std::optional(corDeErro(gtk::temaEscuro())) : std::nullopt,
                                .extras = std::move(finais),
                                .aberto = c->aberto,
-                               .aoTocar = [c] { alternar(c); }});
+                               .aoTocar = [c] { alternarCartaoDeFerramentas(c); }});
   gtk_box_pack_start(GTK_BOX(c->raiz), c->cabecalho, FALSE, FALSE, 0);
   gtk_box_reorder_child(GTK_BOX(c->raiz), c->cabecalho, 0);
   gtk_widget_show_all(c->cabecalho);
@@ -68,7 +70,7 @@ void desenharCabecalho(Cartao* c) {
 
 // Rows and lines are kept by place, so an open row stays open and a count
 // goes on from where it is while the group grows.
-void desenharCorpo(Cartao* c) {
+void desenharCorpo(EstadoDoCartaoDeFerramentas* c) {
   if (!c->aberto) {
     if (c->corpo) gtk_widget_destroy(c->corpo);
     c->corpo = nullptr;
@@ -105,12 +107,12 @@ void desenharCorpo(Cartao* c) {
   gtk_widget_show(c->corpo);
 }
 
-void desenhar(Cartao* c) {
+void desenharCartaoDeFerramentas(EstadoDoCartaoDeFerramentas* c) {
   desenharCabecalho(c);
   desenharCorpo(c);
 }
 
-void receber(Cartao* c, const EntradasDoCartaoDeFerramentas& e) {
+void receber(EstadoDoCartaoDeFerramentas* c, const EntradasDoCartaoDeFerramentas& e) {
   c->acoes = e.acoes ? *e.acoes : std::vector<AcaoDaIa>{};
   c->emCurso = e.emCurso;
   c->escrevendo = e.emCurso.empty() ? std::nullopt : e.escrevendo;
@@ -119,31 +121,32 @@ void receber(Cartao* c, const EntradasDoCartaoDeFerramentas& e) {
 } // namespace
 
 GtkWidget* CartaoDeFerramentas(const Store& store, const EntradasDoCartaoDeFerramentas& e) {
-  auto* c = new Cartao;
+  auto* c = new EstadoDoCartaoDeFerramentas;
   c->store = &store;
   c->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_name(c->raiz, "cartao-de-ferramentas");
   adicionarClasse(c->raiz, "cartao-de-ferramentas");
   gtk_widget_set_margin_top(c->raiz, 4);
   gtk_widget_set_margin_bottom(c->raiz, 2);
-  g_object_set_data_full(G_OBJECT(c->raiz), "cartao-de-ferramentas", c, [](gpointer d) { delete static_cast<Cartao*>(d); });
+  g_object_set_data_full(G_OBJECT(c->raiz), "cartao-de-ferramentas", c,
+                         [](gpointer d) { delete static_cast<EstadoDoCartaoDeFerramentas*>(d); });
   c->chave = e.chave;
   c->aberto = EstadoDasSanfonas::instance().aberta(c->chave, cartoes::ferramentasAbertasPorPadrao(store));
   receber(c, e);
-  desenhar(c);
+  desenharCartaoDeFerramentas(c);
   gtk_widget_show(c->raiz);
   return c->raiz;
 }
 
 void atualizarCartaoDeFerramentas(GtkWidget* w, const EntradasDoCartaoDeFerramentas& e) {
-  Cartao* c = de(w);
+  EstadoDoCartaoDeFerramentas* c = cartaoDeFerramentasDe(w);
   if (!c) return;
   if (e.chave != c->chave) {
     c->chave = e.chave;
     c->aberto = EstadoDasSanfonas::instance().aberta(c->chave, cartoes::ferramentasAbertasPorPadrao(*c->store));
   }
   receber(c, e);
-  desenhar(c);
+  desenharCartaoDeFerramentas(c);
 }
 
 std::string escopoDaSanfona(const std::string& mensagemId, std::size_t grupo) {

@@ -26,7 +26,7 @@
 namespace zerezi {
 namespace {
 
-struct Cartao {
+struct EstadoDoCartaoDeTarefa {
   GtkWidget* raiz = nullptr;
   bool vivo = true;
   std::optional<ExecucaoDaTarefa> execucao;
@@ -38,14 +38,14 @@ struct Cartao {
   cartoes::EtapaDoCartao etapa;
   bool aberto = false;
 };
-using Vivo = std::shared_ptr<Cartao>;
+using Vivo = std::shared_ptr<EstadoDoCartaoDeTarefa>;
 
-Vivo de(GtkWidget* w) {
+Vivo cartaoDeTarefaDe(GtkWidget* w) {
   auto* p = static_cast<Vivo*>(g_object_get_data(G_OBJECT(w), "cartao-de-tarefa"));
   return p ? *p : nullptr;
 }
 
-cartoes::EntradaDoConteudo conteudoDe(const Cartao& c) {
+cartoes::EntradaDoConteudo conteudoDe(const EstadoDoCartaoDeTarefa& c) {
   return {.tarefa = &*c.execucao,
           .acoes = &c.acoes,
           .etapaVisual = c.etapa.etapaVisual,
@@ -61,8 +61,8 @@ cartoes::EntradaDoConteudo conteudoDe(const Cartao& c) {
           .ehEdicao = &chat_page::acaoEhEdicaoDeArquivo};
 }
 
-GtkWidget* botao(const char* nome, const std::string& rotulo, const char* papel, int tamanho, const char* classe,
-                 std::function<void()> aoClicar) {
+GtkWidget* botaoDaTarefa(const char* nome, const std::string& rotulo, const char* papel, int tamanho,
+                         const char* classe, std::function<void()> aoClicar) {
   GtkWidget* b = gtk_button_new_with_label(rotulo.c_str());
   gtk_widget_set_name(b, nome);
   GtkWidget* icone = gtk_image_new_from_icon_name(nomeDoIcone(papel), GTK_ICON_SIZE_BUTTON);
@@ -79,7 +79,7 @@ GtkWidget* botao(const char* nome, const std::string& rotulo, const char* papel,
   return b;
 }
 
-void avisar(const Vivo& c, std::string texto) {
+void avisarNaTarefa(const Vivo& c, std::string texto) {
   if (!c->vivo) return;
   avisarNoTopo(c->raiz, AvisoNoTopo{.texto = std::move(texto)});
 }
@@ -94,7 +94,7 @@ base::Tarefa<void> desfazer(Vivo c) {
   } catch (const std::exception& e) {
     texto = e.what();
   }
-  avisar(c, std::move(texto));
+  avisarNaTarefa(c, std::move(texto));
 }
 
 base::Tarefa<void> cancelarRetomada(Vivo c) {
@@ -103,12 +103,12 @@ base::Tarefa<void> cancelarRetomada(Vivo c) {
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    avisar(c, e.what());
+    avisarNaTarefa(c, e.what());
   }
 }
 
 void confirmarDesfazer(const Vivo& c) {
-  std::weak_ptr<Cartao> fraco = c;
+  std::weak_ptr<EstadoDoCartaoDeTarefa> fraco = c;
   perguntar(c->raiz, "confirmar-desfazer", t("Desfazer alterações deste turno?"), cartoes::textoDeDesfazer(*c->execucao),
             t("Cancelar"), t("Desfazer"), "undo", [fraco](bool sim) {
               auto c = fraco.lock();
@@ -118,7 +118,7 @@ void confirmarDesfazer(const Vivo& c) {
 }
 
 void confirmarCancelamento(const Vivo& c) {
-  std::weak_ptr<Cartao> fraco = c;
+  std::weak_ptr<EstadoDoCartaoDeTarefa> fraco = c;
   perguntar(c->raiz, "confirmar-cancelamento", t("Cancelar a retomada?"),
             std::string(t("Cancelar a retomada não desfaz nenhum arquivo.")) + " " +
                 t("O diário e os checkpoints continuam salvos para revisão, mas a tarefa não será continuada "
@@ -130,12 +130,12 @@ void confirmarCancelamento(const Vivo& c) {
             });
 }
 
-void desenhar(const Vivo& c);
+void desenharCartaoDeTarefa(const Vivo& c);
 
-void alternar(const Vivo& c) {
+void alternarCartaoDeTarefa(const Vivo& c) {
   c->aberto = !c->aberto;
   EstadoDasSanfonas::instance().definir(c->identidade, c->aberto);
-  desenhar(c);
+  desenharCartaoDeTarefa(c);
 }
 
 GtkWidget* corpo(const Vivo& c, const cartoes::EntradaDoConteudo& e) {
@@ -144,7 +144,7 @@ GtkWidget* corpo(const Vivo& c, const cartoes::EntradaDoConteudo& e) {
   gtk_widget_set_margin_start(caixa, 26);
   gtk_widget_set_margin_end(caixa, 4);
   gtk_widget_set_margin_bottom(caixa, 8);
-  std::weak_ptr<Cartao> fraco = c;
+  std::weak_ptr<EstadoDoCartaoDeTarefa> fraco = c;
   auto comCartao = [fraco](void (*f)(const Vivo&)) {
     return [fraco, f] {
       if (auto c = fraco.lock(); c && c->vivo) f(c);
@@ -157,14 +157,14 @@ GtkWidget* corpo(const Vivo& c, const cartoes::EntradaDoConteudo& e) {
       break;
     case cartoes::ItemDoCorpo::Tipo::abrirAreaIsolada:
       gtk_box_pack_start(GTK_BOX(caixa),
-                         botao("abrir-area-isolada", t("Abrir área isolada"), "folder", 16, nullptr,
-                               comCartao([](const Vivo& c) { c->operacoes.aoAbrirAreaIsolada(); })),
+                         botaoDaTarefa("abrir-area-isolada", t("Abrir área isolada"), "folder", 16, nullptr,
+                                       comCartao([](const Vivo& c) { c->operacoes.aoAbrirAreaIsolada(); })),
                          FALSE, FALSE, 0);
       break;
     case cartoes::ItemDoCorpo::Tipo::desfazer:
       gtk_box_pack_start(GTK_BOX(caixa),
-                         botao("desfazer-turno", t("Desfazer alterações deste turno"), "undo", 17, "botao-contornado",
-                               comCartao(confirmarDesfazer)),
+                         botaoDaTarefa("desfazer-turno", t("Desfazer alterações deste turno"), "undo", 17,
+                                       "botao-contornado", comCartao(confirmarDesfazer)),
                          FALSE, FALSE, 0);
       break;
     case cartoes::ItemDoCorpo::Tipo::retomada: {
@@ -177,14 +177,15 @@ GtkWidget* corpo(const Vivo& c, const cartoes::EntradaDoConteudo& e) {
       gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(linha), 3);
       if (item.retomada.continuar)
         gtk_container_add(GTK_CONTAINER(linha),
-                          botao("continuar-com-seguranca", t("Continuar com segurança"), "play", 18, "suggested-action",
-                                comCartao([](const Vivo& c) { c->operacoes.aoContinuar(); })));
+                          botaoDaTarefa("continuar-com-seguranca", t("Continuar com segurança"), "play", 18,
+                                        "suggested-action",
+                                        comCartao([](const Vivo& c) { c->operacoes.aoContinuar(); })));
       gtk_container_add(GTK_CONTAINER(linha),
-                        botao("revisar-diario", t("Revisar diário"), "fact-check", 17, "botao-contornado",
-                              comCartao([](const Vivo& c) { mostrarDiario(c->raiz, *c->execucao); })));
+                        botaoDaTarefa("revisar-diario", t("Revisar diário"), "fact-check", 17, "botao-contornado",
+                                      comCartao([](const Vivo& c) { mostrarDiario(c->raiz, *c->execucao); })));
       if (item.retomada.cancelar)
-        gtk_container_add(GTK_CONTAINER(linha), botao("cancelar-retomada", t("Cancelar retomada"), "close", 17, nullptr,
-                                                      comCartao(confirmarCancelamento)));
+        gtk_container_add(GTK_CONTAINER(linha), botaoDaTarefa("cancelar-retomada", t("Cancelar retomada"), "close", 17,
+                                                              nullptr, comCartao(confirmarCancelamento)));
       gtk_box_pack_start(GTK_BOX(caixa), linha, FALSE, FALSE, 0);
       break;
     }
@@ -193,7 +194,7 @@ GtkWidget* corpo(const Vivo& c, const cartoes::EntradaDoConteudo& e) {
   return caixa;
 }
 
-void desenhar(const Vivo& c) {
+void desenharCartaoDeTarefa(const Vivo& c) {
   limparCaixa(c->raiz);
   const auto e = conteudoDe(*c);
   const auto visual = cartoes::visualDoCabecalho(e);
@@ -201,7 +202,7 @@ void desenhar(const Vivo& c) {
   if (!visual.icone.empty()) icone.icone = visual.icone;
   if (visual.cor) icone.cor = visual.cor;
   std::vector<GtkWidget*> extras;
-  std::weak_ptr<Cartao> fraco = c;
+  std::weak_ptr<EstadoDoCartaoDeTarefa> fraco = c;
   if (c->operacoes.aoAbrirTarefas) {
     GtkWidget* tarefas = gtk_button_new_from_icon_name(nomeDoIcone("checklist"), GTK_ICON_SIZE_MENU);
     gtk_widget_set_name(tarefas, "abrir-plano-da-tarefa");
@@ -209,13 +210,15 @@ void desenhar(const Vivo& c) {
     gtk_image_set_pixel_size(GTK_IMAGE(gtk_button_get_image(GTK_BUTTON(tarefas))), 15);
     gtk_widget_set_tooltip_text(tarefas, t("Abrir tarefas"));
     atk_object_set_name(gtk_widget_get_accessible(tarefas), t("Abrir tarefas"));
-    auto* f = new std::weak_ptr<Cartao>(fraco);
+    auto* f = new std::weak_ptr<EstadoDoCartaoDeTarefa>(fraco);
     g_signal_connect_data(
         tarefas, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-          if (auto c = static_cast<std::weak_ptr<Cartao>*>(d)->lock(); c && c->vivo && c->operacoes.aoAbrirTarefas)
+          if (auto c = static_cast<std::weak_ptr<EstadoDoCartaoDeTarefa>*>(d)->lock();
+              c && c->vivo && c->operacoes.aoAbrirTarefas)
             c->operacoes.aoAbrirTarefas();
         }),
-        f, +[](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<Cartao>*>(d); }, GConnectFlags(0));
+        f, +[](gpointer d, GClosure*) { delete static_cast<std::weak_ptr<EstadoDoCartaoDeTarefa>*>(d); },
+        GConnectFlags(0));
     extras.push_back(tarefas);
   }
   const bool falha = visual.tom == TomDaLinha::falha;
@@ -227,7 +230,7 @@ void desenhar(const Vivo& c) {
                                  .aberto = c->aberto,
                                  .aoTocar =
                                      [fraco] {
-                                       if (auto c = fraco.lock(); c && c->vivo) alternar(c);
+                                       if (auto c = fraco.lock(); c && c->vivo) alternarCartaoDeTarefa(c);
                                      },
                                  .nome = "cartao-tarefa-cabecalho"});
   g_object_set_data(G_OBJECT(cab), "tom", GINT_TO_POINTER(static_cast<int>(visual.tom)));
@@ -246,7 +249,7 @@ bool mesmasOperacoes(const OperacoesDoCartaoDeTarefa& a, const OperacoesDoCartao
 
 GtkWidget* CartaoDeTarefa(const EntradasDoCartaoDeTarefa& e) {
   instalarEstiloDosCartoes();
-  auto c = std::make_shared<Cartao>();
+  auto c = std::make_shared<EstadoDoCartaoDeTarefa>();
   c->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_name(c->raiz, "cartao-tarefa-slim");
   adicionarClasse(c->raiz, "cartao-de-tarefa");
@@ -263,12 +266,12 @@ GtkWidget* CartaoDeTarefa(const EntradasDoCartaoDeTarefa& e) {
   c->operacoes = e.operacoes;
   c->etapa = cartoes::EtapaDoCartao::de(*e.execucao);
   c->aberto = EstadoDasSanfonas::instance().aberta(c->identidade, false);
-  desenhar(c);
+  desenharCartaoDeTarefa(c);
   return c->raiz;
 }
 
 void atualizarCartaoDeTarefa(GtkWidget* w, const EntradasDoCartaoDeTarefa& e) {
-  Vivo c = de(w);
+  Vivo c = cartaoDeTarefaDe(w);
   if (!c || !e.execucao) return;
   static const std::vector<AcaoDaIa> kSemAcoes;
   const auto& acoes = e.acoes ? *e.acoes : kSemAcoes;
@@ -284,7 +287,7 @@ void atualizarCartaoDeTarefa(GtkWidget* w, const EntradasDoCartaoDeTarefa& e) {
   c->transmitindo = e.transmitindo;
   c->souAdmin = e.souAdmin;
   c->etapa.receber(*e.execucao);
-  desenhar(c);
+  desenharCartaoDeTarefa(c);
 }
 
 } // namespace zerezi

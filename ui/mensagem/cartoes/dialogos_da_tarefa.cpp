@@ -25,7 +25,7 @@ GtkWidget* dialogo(GtkWidget* perto, const char* nome, const std::string& titulo
   return d;
 }
 
-GtkWidget* rotulo(const std::string& texto, const char* nome, bool titulo) {
+GtkWidget* rotuloDoDialogo(const std::string& texto, const char* nome, bool titulo) {
   GtkWidget* l = gtk_label_new(nullptr);
   gtk_widget_set_name(l, nome);
   if (titulo) {
@@ -50,8 +50,8 @@ void perguntar(GtkWidget* perto, const char* nome, const std::string& titulo, co
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   gtk_container_set_border_width(GTK_CONTAINER(area), 16);
   gtk_box_set_spacing(GTK_BOX(area), 10);
-  gtk_box_pack_start(GTK_BOX(area), rotulo(titulo, "titulo-do-dialogo", true), FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(area), rotulo(texto, "texto-do-dialogo", false), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(area), rotuloDoDialogo(titulo, "titulo-do-dialogo", true), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(area), rotuloDoDialogo(texto, "texto-do-dialogo", false), FALSE, FALSE, 0);
   gtk_dialog_add_button(GTK_DIALOG(d), nao.c_str(), GTK_RESPONSE_CANCEL);
   GtkWidget* confirmar = gtk_dialog_add_button(GTK_DIALOG(d), sim.c_str(), GTK_RESPONSE_ACCEPT);
   gtk_widget_set_name(confirmar, "confirmar");
@@ -77,7 +77,8 @@ void mostrarDiario(GtkWidget* perto, const ExecucaoDaTarefa& tarefa) {
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   gtk_container_set_border_width(GTK_CONTAINER(area), 16);
   gtk_box_set_spacing(GTK_BOX(area), 10);
-  gtk_box_pack_start(GTK_BOX(area), rotulo(t("Diário da execução"), "titulo-do-dialogo", true), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(area), rotuloDoDialogo(t("Diário da execução"), "titulo-do-dialogo", true), FALSE,
+                     FALSE, 0);
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_size_request(rolagem, 520, 280);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
@@ -93,8 +94,8 @@ void mostrarDiario(GtkWidget* perto, const ExecucaoDaTarefa& tarefa) {
     gtk_widget_set_valign(icone, GTK_ALIGN_START);
     gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
     GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-    gtk_box_pack_start(GTK_BOX(textos), rotulo(e.titulo, "titulo-da-entrada", true), FALSE, FALSE, 0);
-    GtkWidget* sub = rotulo(e.subtitulo, "subtitulo-da-entrada", false);
+    gtk_box_pack_start(GTK_BOX(textos), rotuloDoDialogo(e.titulo, "titulo-da-entrada", true), FALSE, FALSE, 0);
+    GtkWidget* sub = rotuloDoDialogo(e.subtitulo, "subtitulo-da-entrada", false);
     gtk_label_set_selectable(GTK_LABEL(sub), TRUE);
     adicionarClasse(sub, "dim-label");
     gtk_box_pack_start(GTK_BOX(textos), sub, FALSE, FALSE, 0);

@@ -20,7 +20,9 @@ struct Intercalada {
   std::string chave;
 };
 
-Intercalada* de(GtkWidget* w) { return static_cast<Intercalada*>(g_object_get_data(G_OBJECT(w), kIntercalada)); }
+Intercalada* intercaladaDe(GtkWidget* w) {
+  return static_cast<Intercalada*>(g_object_get_data(G_OBJECT(w), kIntercalada));
+}
 
 EntradasDoCartaoDeFerramentas doCartao(const Intercalada& s) {
   return {&s.acoes, s.entradas.emCurso, s.entradas.emCurso.empty() ? std::nullopt : s.entradas.progresso, s.chave};
@@ -28,7 +30,7 @@ EntradasDoCartaoDeFerramentas doCartao(const Intercalada& s) {
 
 // The card is brought up to date only when the scope's id changed.
 void releEscopo(GtkWidget* w) {
-  Intercalada* s = de(w);
+  Intercalada* s = intercaladaDe(w);
   if (!s) return;
   const std::string chave = escopoDaSanfonaDe(w).value_or("");
   if (chave == s->chave) return;
@@ -84,7 +86,7 @@ GtkWidget* SanfonaIntercaladaDeAcoes(const Store& store, const EntradasDaSanfona
 }
 
 void atualizarSanfonaIntercaladaDeAcoes(GtkWidget* w, const EntradasDaSanfonaIntercalada& e) {
-  Intercalada* s = de(w);
+  Intercalada* s = intercaladaDe(w);
   if (!s) return;
   s->entradas = e;
   s->entradas.acoes = nullptr;

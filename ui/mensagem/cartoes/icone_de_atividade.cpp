@@ -25,7 +25,7 @@ struct Icone {
   }
 };
 
-gboolean desenhar(GtkWidget* w, cairo_t* cr, gpointer d) {
+gboolean desenharIconeDeAtividade(GtkWidget* w, cairo_t* cr, gpointer d) {
   auto* i = static_cast<Icone*>(d);
   const double lado = i->tamanho;
   const GdkRGBA fundo = rgbaDe(i->cor, 0.09);
@@ -134,7 +134,7 @@ GtkWidget* IconeDeAtividade(const EntradasDoIcone& e) {
   g_object_set_data(G_OBJECT(w), "icone", const_cast<char*>(i->girando ? "" : i->papel.c_str()));
   g_object_set_data(G_OBJECT(w), "cor", GUINT_TO_POINTER(i->cor));
   if (!e.ferramenta.empty()) g_object_set_data_full(G_OBJECT(w), "ferramenta", g_strdup(e.ferramenta.c_str()), g_free);
-  g_signal_connect(w, "draw", G_CALLBACK(desenhar), i);
+  g_signal_connect(w, "draw", G_CALLBACK(desenharIconeDeAtividade), i);
   if (i->girando) i->tique = gtk_widget_add_tick_callback(w, girar, i, nullptr);
   return w;
 }

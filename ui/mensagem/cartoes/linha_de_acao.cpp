@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kAlturaDaSaida = 220;
 
-struct Linha {
+struct EstadoDaLinhaDeAcao {
   GtkWidget* raiz = nullptr;
   std::optional<AcaoDaIa> acao;
   bool abertaInicial = false;
@@ -32,7 +32,9 @@ struct Linha {
   std::shared_ptr<int> vida = std::make_shared<int>(0);
 };
 
-Linha* de(GtkWidget* w) { return static_cast<Linha*>(g_object_get_data(G_OBJECT(w), "linha-de-acao")); }
+EstadoDaLinhaDeAcao* linhaDeAcaoDe(GtkWidget* w) {
+  return static_cast<EstadoDaLinhaDeAcao*>(g_object_get_data(G_OBJECT(w), "linha-de-acao"));
+}
 
 bool expansivel(const AcaoDaIa& a) {
   return !base::aparar(a.detalhe()).empty() || !base::aparar(a.saida()).empty() || !base::aparar(a.diff()).empty();
@@ -69,7 +71,7 @@ base::Tarefa<void> testar(std::weak_ptr<int> vida, GtkWidget* botao, std::string
 }
 
 void aoTestar(GtkButton* b, gpointer d) {
-  Linha* l = static_cast<Linha*>(d);
+  EstadoDaLinhaDeAcao* l = static_cast<EstadoDaLinhaDeAcao*>(d);
   if (!l->acao) return;
   const std::string caminho = base::aparar(l->acao->detalhe());
   if (!g_file_test(caminho.c_str(), G_FILE_TEST_IS_REGULAR)) {
@@ -81,16 +83,16 @@ void aoTestar(GtkButton* b, gpointer d) {
   base::disparar(testar(l->vida, GTK_WIDGET(b), caminho), "testar o arquivo no navegador");
 }
 
-void desenhar(Linha* l);
+void desenharLinhaDeAcao(EstadoDaLinhaDeAcao* l);
 
 void aoAlternar(GtkButton*, gpointer d) {
-  Linha* l = static_cast<Linha*>(d);
+  EstadoDaLinhaDeAcao* l = static_cast<EstadoDaLinhaDeAcao*>(d);
   if (!l->acao || !expansivel(*l->acao)) return;
   l->aberta = !l->aberta;
-  desenhar(l);
+  desenharLinhaDeAcao(l);
 }
 
-void desenhar(Linha* l) {
+void desenharLinhaDeAcao(EstadoDaLinhaDeAcao* l) {
   limparCaixa(l->raiz);
   const AcaoDaIa& a = *l->acao;
   const bool podeAbrir = expansivel(a);
@@ -154,25 +156,26 @@ void desenhar(Linha* l) {
 } // namespace
 
 GtkWidget* LinhaDeAcao(const EntradasDaLinhaDeAcao& e) {
-  auto* l = new Linha;
+  auto* l = new EstadoDaLinhaDeAcao;
   l->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   gtk_widget_set_name(l->raiz, "linha-de-acao");
-  g_object_set_data_full(G_OBJECT(l->raiz), "linha-de-acao", l, [](gpointer d) { delete static_cast<Linha*>(d); });
+  g_object_set_data_full(G_OBJECT(l->raiz), "linha-de-acao", l,
+                         [](gpointer d) { delete static_cast<EstadoDaLinhaDeAcao*>(d); });
   l->acao = *e.acao;
   l->abertaInicial = l->aberta = e.abertaInicial;
-  desenhar(l);
+  desenharLinhaDeAcao(l);
   return l->raiz;
 }
 
 void atualizarLinhaDeAcao(GtkWidget* w, const EntradasDaLinhaDeAcao& e) {
-  Linha* l = de(w);
+  EstadoDaLinhaDeAcao* l = linhaDeAcaoDe(w);
   if (!l || !e.acao) return;
   const bool mesma = l->acao && *l->acao == *e.acao;
   const bool mudouFlag = e.abertaInicial != l->abertaInicial;
   if (mudouFlag) l->aberta = l->abertaInicial = e.abertaInicial;
   if (mesma && !mudouFlag) return;
   l->acao = *e.acao;
-  desenhar(l);
+  desenharLinhaDeAcao(l);
 }
 
 } // namespace zerezi

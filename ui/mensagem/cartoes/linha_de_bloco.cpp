@@ -10,7 +10,8 @@
 namespace zerezi {
 namespace {
 
-GtkWidget* rotulo(const char* nome, const char* classe, const std::string& texto, const std::optional<std::uint32_t>& cor) {
+GtkWidget* rotuloDaLinhaDeBloco(const char* nome, const char* classe, const std::string& texto,
+                                const std::optional<std::uint32_t>& cor) {
   GtkWidget* l = gtk_label_new(nullptr);
   gtk_widget_set_name(l, nome);
   pintarRotulo(l, texto, cor ? &*cor : nullptr);
@@ -38,7 +39,7 @@ GtkWidget* LinhaDeBloco(EntradasDaLinhaDeBloco e) {
   gtk_widget_set_margin_end(caixaDoIcone, 8);
   if (e.icone) gtk_box_set_center_widget(GTK_BOX(caixaDoIcone), e.icone);
   gtk_box_pack_start(GTK_BOX(dentro), caixaDoIcone, FALSE, FALSE, 0);
-  GtkWidget* titulo = rotulo("titulo-do-cartao", "titulo-do-bloco", e.titulo, e.corTitulo);
+  GtkWidget* titulo = rotuloDaLinhaDeBloco("titulo-do-cartao", "titulo-do-bloco", e.titulo, e.corTitulo);
   if (e.resumo.empty()) {
     gtk_box_pack_start(GTK_BOX(dentro), titulo, TRUE, TRUE, 0);
   } else {
@@ -48,7 +49,7 @@ GtkWidget* LinhaDeBloco(EntradasDaLinhaDeBloco e) {
     gtk_grid_set_column_spacing(GTK_GRID(textos), 7);
     gtk_widget_set_hexpand(titulo, TRUE);
     gtk_grid_attach(GTK_GRID(textos), titulo, 0, 0, 3, 1);
-    GtkWidget* resumo = rotulo("detalhe-do-cartao", "resumo-do-bloco", e.resumo, e.corResumo);
+    GtkWidget* resumo = rotuloDaLinhaDeBloco("detalhe-do-cartao", "resumo-do-bloco", e.resumo, e.corResumo);
     gtk_widget_set_hexpand(resumo, TRUE);
     gtk_grid_attach(GTK_GRID(textos), resumo, 3, 0, 2, 1);
     gtk_box_pack_start(GTK_BOX(dentro), textos, TRUE, TRUE, 0);

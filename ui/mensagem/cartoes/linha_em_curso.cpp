@@ -13,7 +13,7 @@
 namespace zerezi {
 namespace {
 
-struct Linha {
+struct EstadoDaLinhaEmCurso {
   GtkWidget* raiz = nullptr;
   GtkWidget* lugarDaContagem = nullptr;
   GtkWidget* rotulo = nullptr;
@@ -27,11 +27,13 @@ struct Linha {
   std::int64_t duracaoUs = 0;
 };
 
-Linha* de(GtkWidget* w) { return static_cast<Linha*>(g_object_get_data(G_OBJECT(w), "linha-em-curso")); }
+EstadoDaLinhaEmCurso* linhaEmCursoDe(GtkWidget* w) {
+  return static_cast<EstadoDaLinhaEmCurso*>(g_object_get_data(G_OBJECT(w), "linha-em-curso"));
+}
 
 // Each value is a new badge that comes in over the one before it in 90 ms;
 // only those two are kept.
-void mostrarContagem(Linha* l) {
+void mostrarContagem(EstadoDaLinhaEmCurso* l) {
   GList* filhos = gtk_container_get_children(GTK_CONTAINER(l->lugarDaContagem));
   GtkWidget* anterior = GTK_WIDGET(gtk_stack_get_visible_child(GTK_STACK(l->lugarDaContagem)));
   for (GList* f = filhos; f; f = f->next)
@@ -52,13 +54,13 @@ void mostrarContagem(Linha* l) {
   gtk_widget_show(l->lugarDaContagem);
 }
 
-void pararAnimacao(Linha* l) {
+void pararAnimacao(EstadoDaLinhaEmCurso* l) {
   if (l->tique) gtk_widget_remove_tick_callback(l->raiz, l->tique);
   l->tique = 0;
 }
 
 gboolean aoTique(GtkWidget*, GdkFrameClock* relogio, gpointer d) {
-  Linha* l = static_cast<Linha*>(d);
+  EstadoDaLinhaEmCurso* l = static_cast<EstadoDaLinhaEmCurso*>(d);
   const std::int64_t agora = gdk_frame_clock_get_frame_time(relogio);
   if (!l->inicioUs) l->inicioUs = agora;
   const double x = std::min(1.0, double(agora - l->inicioUs) / double(l->duracaoUs));
@@ -73,7 +75,7 @@ gboolean aoTique(GtkWidget*, GdkFrameClock* relogio, gpointer d) {
   return G_SOURCE_REMOVE;
 }
 
-void animarAte(Linha* l, std::int64_t alvo) {
+void animarAte(EstadoDaLinhaEmCurso* l, std::int64_t alvo) {
   const std::int64_t t = cartoes::limitarContagem(alvo);
   if (t == l->mostrada) return;
   pararAnimacao(l);
@@ -88,11 +90,14 @@ void animarAte(Linha* l, std::int64_t alvo) {
 } // namespace
 
 GtkWidget* LinhaEmCurso(const EntradasDaLinhaEmCurso& e) {
-  auto* l = new Linha;
+  auto* l = new EstadoDaLinhaEmCurso;
   l->raiz = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_set_name(l->raiz, "linha-em-curso");
-  g_object_set_data_full(G_OBJECT(l->raiz), "linha-em-curso", l, [](gpointer d) { delete static_cast<Linha*>(d); });
-  g_signal_connect(l->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { pararAnimacao(static_cast<Linha*>(d)); }), l);
+  g_object_set_data_full(G_OBJECT(l->raiz), "linha-em-curso", l,
+                         [](gpointer d) { delete static_cast<EstadoDaLinhaEmCurso*>(d); });
+  g_signal_connect(l->raiz, "destroy",
+                   G_CALLBACK(+[](GtkWidget*, gpointer d) { pararAnimacao(static_cast<EstadoDaLinhaEmCurso*>(d)); }),
+                   l);
   gtk_box_pack_start(GTK_BOX(l->raiz), IconeDeAtividade({.emCurso = true}), FALSE, FALSE, 0);
   l->lugarDaContagem = gtk_stack_new();
   gtk_stack_set_transition_type(GTK_STACK(l->lugarDaContagem), GTK_STACK_TRANSITION_TYPE_OVER_UP);
@@ -116,7 +121,7 @@ GtkWidget* LinhaEmCurso(const EntradasDaLinhaEmCurso& e) {
 }
 
 void atualizarLinhaEmCurso(GtkWidget* w, const EntradasDaLinhaEmCurso& e) {
-  Linha* l = de(w);
+  EstadoDaLinhaEmCurso* l = linhaEmCursoDe(w);
   if (!l) return;
   gtk_label_set_text(GTK_LABEL(l->rotulo), (e.rotulo + "...").c_str());
   const std::int64_t alvo = cartoes::alvoDaContagem(e.escrevendo);
@@ -128,7 +133,7 @@ void atualizarLinhaEmCurso(GtkWidget* w, const EntradasDaLinhaEmCurso& e) {
 }
 
 std::int64_t contagemMostrada(GtkWidget* w) {
-  Linha* l = de(w);
+  EstadoDaLinhaEmCurso* l = linhaEmCursoDe(w);
   return l ? l->mostrada : 0;
 }
 

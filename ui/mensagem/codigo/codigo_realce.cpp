@@ -322,7 +322,7 @@ void desenhar(Bloco& b) {
   gtk_label_set_markup(GTK_LABEL(b.texto), marcacaoDosSpans(*spans).c_str());
 }
 
-void aoMudarOTema(GObject*, GParamSpec*, gpointer raiz) {
+void aoMudarOTemaDoCodigo(GObject*, GParamSpec*, gpointer raiz) {
   if (auto* b = static_cast<Bloco*>(g_object_get_data(G_OBJECT(raiz), kChaveDoBloco))) desenhar(*b);
 }
 
@@ -488,7 +488,7 @@ GtkWidget* BlocoDeCodigo(const std::string& linguagem, const std::string& codigo
   desenhar(*b);
   if (!brilho) {
     if (GtkSettings* s = gtk_settings_get_default())
-      g_signal_connect_object(s, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(aoMudarOTema), b->raiz,
+      g_signal_connect_object(s, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(aoMudarOTemaDoCodigo), b->raiz,
                               GConnectFlags(0));
   }
   gtk_widget_show_all(b->raiz);

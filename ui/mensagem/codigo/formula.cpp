@@ -213,7 +213,7 @@ void aoMudarOEstilo(GtkWidget* raiz, gpointer) {
   if (Vista v = vistaDe(raiz)) pedir(v);
 }
 
-void aoMudarOTema(GObject*, GParamSpec*, gpointer raiz) { aoMudarOEstilo(GTK_WIDGET(raiz), nullptr); }
+void aoMudarOTemaDaFormula(GObject*, GParamSpec*, gpointer raiz) { aoMudarOEstilo(GTK_WIDGET(raiz), nullptr); }
 
 gboolean aoDesenhar(GtkWidget* area, cairo_t* cr, gpointer raiz) {
   Vista v = vistaDe(raiz);
@@ -275,7 +275,7 @@ GtkWidget* Formula(const std::string& tex, bool emBloco) {
                    G_CALLBACK(+[](GObject* raiz, GParamSpec*, gpointer) { aoMudarOEstilo(GTK_WIDGET(raiz), nullptr); }),
                    nullptr);
   if (GtkSettings* s = gtk_settings_get_default())
-    g_signal_connect_object(s, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(aoMudarOTema), v->raiz,
+    g_signal_connect_object(s, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(aoMudarOTemaDaFormula), v->raiz,
                             GConnectFlags(0));
   gtk_widget_show(v->fonte);
   gtk_widget_show(v->raiz);

@@ -10,7 +10,7 @@
 namespace zerezi {
 namespace {
 
-struct Cartao {
+struct CartaoDoBlocoEditavel {
   EstadoDoBlocoEditavel estado;
   GtkWidget* raiz = nullptr;
   GtkWidget* barra = nullptr;
@@ -18,12 +18,13 @@ struct Cartao {
   GtkWidget* campo = nullptr; // while editing
   base::EscopoDeTarefas tarefas;
 
-  Cartao(std::string t, SalvarTextoEditavel s) : estado(std::move(t), std::move(s)) {}
+  CartaoDoBlocoEditavel(std::string t, SalvarTextoEditavel s) : estado(std::move(t), std::move(s)) {}
 };
 
-void redesenhar(Cartao& c);
+void redesenhar(CartaoDoBlocoEditavel& c);
 
-GtkWidget* botao(const char* nome, const char* rotulo, const char* icone, const char* dica, GCallback f, Cartao* c) {
+GtkWidget* botao(const char* nome, const char* rotulo, const char* icone, const char* dica, GCallback f,
+                 CartaoDoBlocoEditavel* c) {
   GtkWidget* b = rotulo ? gtk_button_new_with_label(rotulo) : gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON);
   if (rotulo && icone)
     gtk_button_set_image(GTK_BUTTON(b), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON));
@@ -34,7 +35,7 @@ GtkWidget* botao(const char* nome, const char* rotulo, const char* icone, const 
   return b;
 }
 
-std::string textoDoCampo(Cartao& c) {
+std::string textoDoCampo(CartaoDoBlocoEditavel& c) {
   GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(c.campo));
   GtkTextIter a, z;
   gtk_text_buffer_get_bounds(b, &a, &z);
@@ -44,13 +45,13 @@ std::string textoDoCampo(Cartao& c) {
   return r;
 }
 
-void falhou(Cartao& c) {
+void falhou(CartaoDoBlocoEditavel& c) {
   AvisoNoTopo a;
   a.texto = t("Não consegui salvar a edição");
   avisarNoTopo(c.raiz, std::move(a));
 }
 
-base::Tarefa<void> executar(Cartao* c, base::Tarefa<bool> operacao, bool mantemCampo) {
+base::Tarefa<void> executar(CartaoDoBlocoEditavel* c, base::Tarefa<bool> operacao, bool mantemCampo) {
   redesenhar(*c);
   const bool ok = co_await std::move(operacao);
   if (!ok && (mantemCampo ? c->estado.editando() : true)) falhou(*c);
@@ -58,40 +59,40 @@ base::Tarefa<void> executar(Cartao* c, base::Tarefa<bool> operacao, bool mantemC
 }
 
 void aoCopiar(GtkButton*, gpointer d) {
-  auto* c = static_cast<Cartao*>(d);
+  auto* c = static_cast<CartaoDoBlocoEditavel*>(d);
   copiarComAviso(c->raiz, c->estado.editando() && c->campo ? textoDoCampo(*c) : c->estado.texto(), t("Texto copiado"));
 }
 
 void aoEditar(GtkButton*, gpointer d) {
-  auto* c = static_cast<Cartao*>(d);
+  auto* c = static_cast<CartaoDoBlocoEditavel*>(d);
   c->estado.comecarEdicao();
   redesenhar(*c);
   if (c->campo) gtk_widget_grab_focus(c->campo);
 }
 
 void aoCancelar(GtkButton*, gpointer d) {
-  auto* c = static_cast<Cartao*>(d);
+  auto* c = static_cast<CartaoDoBlocoEditavel*>(d);
   c->estado.cancelarEdicao();
   redesenhar(*c);
 }
 
 void aoSalvar(GtkButton*, gpointer d) {
-  auto* c = static_cast<Cartao*>(d);
+  auto* c = static_cast<CartaoDoBlocoEditavel*>(d);
   std::string novo = textoDoCampo(*c);
   c->tarefas.disparar(executar(c, c->estado.salvar(std::move(novo)), true), "salvar um bloco de texto");
 }
 
 void aoDesfazer(GtkButton*, gpointer d) {
-  auto* c = static_cast<Cartao*>(d);
+  auto* c = static_cast<CartaoDoBlocoEditavel*>(d);
   c->tarefas.disparar(executar(c, c->estado.desfazer(), false), "desfazer um bloco de texto");
 }
 
 void aoRefazer(GtkButton*, gpointer d) {
-  auto* c = static_cast<Cartao*>(d);
+  auto* c = static_cast<CartaoDoBlocoEditavel*>(d);
   c->tarefas.disparar(executar(c, c->estado.refazer(), false), "refazer um bloco de texto");
 }
 
-void redesenhar(Cartao& c) {
+void redesenhar(CartaoDoBlocoEditavel& c) {
   // The edit field keeps what was typed across the redraw of a running save.
   std::string digitado;
   const bool tinhaCampo = c.campo != nullptr;
@@ -176,7 +177,7 @@ void redesenhar(Cartao& c) {
 
 GtkWidget* BlocoDeTextoEditavel(const std::string& texto, SalvarTextoEditavel aoSalvar) {
   instalarEstiloDaMensagem();
-  auto* c = new Cartao(texto, std::move(aoSalvar));
+  auto* c = new CartaoDoBlocoEditavel(texto, std::move(aoSalvar));
   c->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
   gtk_widget_set_name(c->raiz, "bloco-texto-editavel");
   adicionarClasse(c->raiz, "bloco-texto-editavel");
@@ -184,13 +185,14 @@ GtkWidget* BlocoDeTextoEditavel(const std::string& texto, SalvarTextoEditavel ao
   c->corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(c->raiz), c->barra, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(c->raiz), c->corpo, FALSE, FALSE, 0);
-  g_object_set_data_full(G_OBJECT(c->raiz), "cartao", c, [](gpointer d) { delete static_cast<Cartao*>(d); });
+  g_object_set_data_full(G_OBJECT(c->raiz), "cartao", c,
+                         [](gpointer d) { delete static_cast<CartaoDoBlocoEditavel*>(d); });
   redesenhar(*c);
   return c->raiz;
 }
 
 void atualizarBlocoDeTextoEditavel(GtkWidget* bloco, const std::string& texto) {
-  auto* c = static_cast<Cartao*>(g_object_get_data(G_OBJECT(bloco), "cartao"));
+  auto* c = static_cast<CartaoDoBlocoEditavel*>(g_object_get_data(G_OBJECT(bloco), "cartao"));
   if (!c || texto == c->estado.texto()) return;
   c->estado.textoDeFora(texto);
   if (c->estado.texto() == texto) redesenhar(*c);

@@ -245,7 +245,7 @@ GtkWidget* ChipArquivoDaConversa(const std::string& destino, const std::string& 
 
 namespace {
 
-struct Cartao {
+struct CartaoDoLink {
   GtkWidget* raiz;
   GtkWidget* imagem;
   GtkWidget* icone;
@@ -270,7 +270,7 @@ GdkPixbuf* pixbufDe(const std::vector<unsigned char>& bytes, int largura, int al
   return p;
 }
 
-void preencher(Cartao& c, const std::optional<PreviaDeLink>& p, bool carregando) {
+void preencherCartaoDoLink(CartaoDoLink& c, const std::optional<PreviaDeLink>& p, bool carregando) {
   gtk_widget_set_name(c.raiz, carregando ? "link-previa-carregando"
                                          : (p && p->rica() ? "link-previa-rica" : "link-previa-simples"));
   std::string host = p && !p->host.empty() ? p->host : hostDoLink(c.uri);
@@ -306,7 +306,7 @@ void preencher(Cartao& c, const std::optional<PreviaDeLink>& p, bool carregando)
 } // namespace
 
 GtkWidget* CartaoPreviaDeLink(const std::string& uri, const std::string& rotulo) {
-  auto* c = new Cartao{};
+  auto* c = new CartaoDoLink{};
   c->uri = uri;
   c->rotulo = rotulo;
   c->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
@@ -334,19 +334,20 @@ GtkWidget* CartaoPreviaDeLink(const std::string& uri, const std::string& rotulo)
   GtkWidget* endereco = rotuloComLimite(uri, 2, "link-previa-endereco");
   adicionarClasse(endereco, "link");
   for (GtkWidget* w : {c->titulo, c->descricao, endereco}) gtk_box_pack_start(GTK_BOX(c->raiz), w, FALSE, FALSE, 0);
-  g_object_set_data_full(G_OBJECT(c->raiz), "cartao", c, [](gpointer p) { delete static_cast<Cartao*>(p); });
+  g_object_set_data_full(G_OBJECT(c->raiz), "cartao", c, [](gpointer p) { delete static_cast<CartaoDoLink*>(p); });
 
   auto& cache = previasDeLinkDaConta();
   if (const PreviaDeLink* pronta = cache.pronta(uri)) {
-    preencher(*c, *pronta, false);
+    preencherCartaoDoLink(*c, *pronta, false);
   } else if (!enderecoPodeIrAoServicoDePrevia(uri)) {
-    preencher(*c, std::nullopt, false);
+    preencherCartaoDoLink(*c, std::nullopt, false);
   } else {
-    preencher(*c, std::nullopt, true);
+    preencherCartaoDoLink(*c, std::nullopt, true);
     auto vigia = std::make_shared<Vigia>(c->raiz);
     cache.buscar(uri, [vigia](const PreviasDeLink::Resultado& r) {
       if (!vigia->w) return;
-      if (auto* c = static_cast<Cartao*>(g_object_get_data(G_OBJECT(vigia->w), "cartao"))) preencher(*c, r, false);
+      if (auto* c = static_cast<CartaoDoLink*>(g_object_get_data(G_OBJECT(vigia->w), "cartao")))
+        preencherCartaoDoLink(*c, r, false);
     });
   }
   gtk_widget_show_all(c->raiz);

@@ -35,7 +35,7 @@ gboolean aoAtivarLink(GtkLabel* l, const char* uri, gpointer) {
   return TRUE; // never a local file or another scheme from an answer
 }
 
-void preencher(Tabela& t) {
+void preencherTabela(Tabela& t) {
   GList* filhos = gtk_container_get_children(GTK_CONTAINER(t.grade));
   for (GList* f = filhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
   g_list_free(filhos);
@@ -140,7 +140,7 @@ GtkWidget* TabelaDaConversa(const std::vector<markdown::LinhaDaTabela>& linhas, 
   gtk_grid_set_column_homogeneous(GTK_GRID(tb->grade), FALSE);
   gtk_box_pack_start(GTK_BOX(tb->raiz), tb->grade, FALSE, FALSE, 0);
   g_object_set_data_full(G_OBJECT(tb->raiz), "tabela", tb, [](gpointer d) { delete static_cast<Tabela*>(d); });
-  preencher(*tb);
+  preencherTabela(*tb);
   gtk_widget_show_all(tb->raiz);
   return tb->raiz;
 }
@@ -153,7 +153,7 @@ void atualizarTabelaDaConversa(GtkWidget* tabela, const std::vector<markdown::Li
                           markdown::partesDasColunas(linhas) == markdown::partesDasColunas(t->linhas);
   if (!mesmaForma) {
     t->linhas = linhas;
-    preencher(*t);
+    preencherTabela(*t);
     return;
   }
   for (std::size_t r = 0; r < linhas.size(); ++r) {
@@ -161,7 +161,7 @@ void atualizarTabelaDaConversa(GtkWidget* tabela, const std::vector<markdown::Li
       if (c < t->linhas[r].celulas.size() && linhas[r].celulas[c] == t->linhas[r].celulas[c]) continue;
       if (!t->rotulos[r][c]) {
         t->linhas = linhas;
-        preencher(*t);
+        preencherTabela(*t);
         return;
       }
       gtk_label_set_markup(GTK_LABEL(t->rotulos[r][c]), marcacaoDosInlines(linhas[r].celulas[c].inlines, linhas[r].cabecalho).c_str());

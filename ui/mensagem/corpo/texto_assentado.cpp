@@ -54,7 +54,9 @@ struct Resposta {
   }
 };
 
-Resposta* de(GtkWidget* w) { return static_cast<Resposta*>(g_object_get_data(G_OBJECT(w), "resposta")); }
+Resposta* respostaAssentadaDe(GtkWidget* w) {
+  return static_cast<Resposta*>(g_object_get_data(G_OBJECT(w), "resposta"));
+}
 
 std::size_t emLimiteDeCaractere(const std::string& s, std::size_t n) {
   n = std::min(n, s.size());
@@ -252,7 +254,7 @@ GtkWidget* RespostaTransmitida(const EntradasDaResposta& e) {
                                          r);
   g_object_set_data_full(G_OBJECT(r->raiz), "resposta", r, [](gpointer d) { delete static_cast<Resposta*>(d); });
   g_signal_connect(r->raiz, "destroy", G_CALLBACK(+[](GtkWidget* w, gpointer) {
-                     if (Resposta* r = de(w); r && r->temporizador) {
+                     if (Resposta* r = respostaAssentadaDe(w); r && r->temporizador) {
                        g_source_remove(r->temporizador);
                        r->temporizador = 0;
                      }
@@ -269,7 +271,7 @@ void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& e)
 }
 
 void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& e, std::string_view texto) {
-  Resposta* r = de(vista);
+  Resposta* r = respostaAssentadaDe(vista);
   if (!r) return;
   const bool novaIdentidade = e.identidade != r->e.identidade;
   const bool outraForma = e.compacto != r->e.compacto || e.linksComoEtiqueta != r->e.linksComoEtiqueta ||
@@ -301,7 +303,7 @@ void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& e,
 }
 
 void definirSemAnimacaoDaResposta(GtkWidget* vista, bool semAnimacao) {
-  Resposta* r = de(vista);
+  Resposta* r = respostaAssentadaDe(vista);
   if (!r || r->semAnimacao == semAnimacao) return;
   r->semAnimacao = semAnimacao;
   sincronizar(*r);
@@ -309,7 +311,7 @@ void definirSemAnimacaoDaResposta(GtkWidget* vista, bool semAnimacao) {
 }
 
 bool respostaRevelando(GtkWidget* vista) {
-  Resposta* r = de(vista);
+  Resposta* r = respostaAssentadaDe(vista);
   return r && r->temporizador != 0;
 }
 

@@ -27,7 +27,9 @@ struct TextoComLinks {
   bool sobreLink = false;
 };
 
-TextoComLinks* de(GtkWidget* w) { return static_cast<TextoComLinks*>(g_object_get_data(G_OBJECT(w), "texto-com-links")); }
+TextoComLinks* textoComLinksDe(GtkWidget* w) {
+  return static_cast<TextoComLinks*>(g_object_get_data(G_OBJECT(w), "texto-com-links"));
+}
 
 GtkTextTag* etiqueta(GtkTextBuffer* b, const char* nome) {
   return gtk_text_tag_table_lookup(gtk_text_buffer_get_tag_table(b), nome);
@@ -67,7 +69,7 @@ const TextoComLinks::Link* linkEm(TextoComLinks& t, double ex, double ey) {
 }
 
 gboolean aoSoltar(GtkWidget* w, GdkEventButton* ev, gpointer) {
-  TextoComLinks* t = de(w);
+  TextoComLinks* t = textoComLinksDe(w);
   if (!t || ev->button != 1 || gtk_text_buffer_get_has_selection(t->buffer)) return FALSE;
   const auto* l = linkEm(*t, ev->x, ev->y);
   if (!l) return FALSE;
@@ -77,7 +79,7 @@ gboolean aoSoltar(GtkWidget* w, GdkEventButton* ev, gpointer) {
 }
 
 gboolean aoMover(GtkWidget* w, GdkEventMotion* ev, gpointer) {
-  TextoComLinks* t = de(w);
+  TextoComLinks* t = textoComLinksDe(w);
   if (!t) return FALSE;
   const auto* l = linkEm(*t, ev->x, ev->y);
   if ((l ? l->inicio : -1) != t->sob) {
@@ -119,7 +121,7 @@ GtkWidget* TextoComLinksSelecionavel(const std::string& texto, AoAbrirLink aoAbr
   g_signal_connect(t->vista, "button-release-event", G_CALLBACK(aoSoltar), nullptr);
   g_signal_connect(t->vista, "motion-notify-event", G_CALLBACK(aoMover), nullptr);
   g_signal_connect(t->vista, "leave-notify-event", G_CALLBACK(+[](GtkWidget* w, GdkEventCrossing*, gpointer) -> gboolean {
-                     if (TextoComLinks* t = de(w)) t->sob = -1;
+                     if (TextoComLinks* t = textoComLinksDe(w)) t->sob = -1;
                      esconderPreviaDoLink(w);
                      return FALSE;
                    }),
@@ -130,7 +132,7 @@ GtkWidget* TextoComLinksSelecionavel(const std::string& texto, AoAbrirLink aoAbr
 }
 
 void definirTextoComLinks(GtkWidget* vista, const std::string& texto) {
-  TextoComLinks* t = de(vista);
+  TextoComLinks* t = textoComLinksDe(vista);
   if (!t || t->texto == texto) return;
   t->texto = texto;
   preparar(*t);

@@ -22,7 +22,7 @@ struct Paginado {
   GtkTextBuffer* buffer = nullptr;
 };
 
-Paginado* de(GtkWidget* w) { return static_cast<Paginado*>(g_object_get_data(G_OBJECT(w), "paginado")); }
+Paginado* paginadoDe(GtkWidget* w) { return static_cast<Paginado*>(g_object_get_data(G_OBJECT(w), "paginado")); }
 
 std::string trocar(std::string s, const std::string& de, const std::string& por) {
   if (auto i = s.find(de); i != std::string::npos) s.replace(i, de.size(), por);
@@ -99,7 +99,7 @@ GtkWidget* TextoMemoriaPaginado(const std::string& texto) {
 }
 
 void definirTextoMemoriaPaginado(GtkWidget* vista, const std::string& texto) {
-  Paginado* p = de(vista);
+  Paginado* p = paginadoDe(vista);
   if (!p) return;
   const std::string valido = base::utf8Leniente(texto);
   if (!p->paginas.empty() && valido == p->texto) return;
@@ -110,7 +110,7 @@ void definirTextoMemoriaPaginado(GtkWidget* vista, const std::string& texto) {
 }
 
 int paginaDoTextoMemoria(GtkWidget* vista) {
-  Paginado* p = de(vista);
+  Paginado* p = paginadoDe(vista);
   return p ? p->atual : 0;
 }
 

@@ -77,7 +77,7 @@ long long agoraMs() {
       .count();
 }
 
-void avisar(GtkWidget* contexto, const std::string& texto, std::chrono::milliseconds duracao) {
+void avisarDosArquivos(GtkWidget* contexto, const std::string& texto, std::chrono::milliseconds duracao) {
   AvisoNoTopo a;
   a.texto = texto;
   a.duracao = duracao;
@@ -132,15 +132,17 @@ base::Tarefa<void> baixarArquivo(AppState& estado, GtkWidget* contexto, std::str
     });
     co_await copiar;
     if (atual()) {
-      avisar(contexto, destino->empty() ? std::string(t("Arquivo salvo")) : std::string(t("Arquivo salvo")) + ": " + *destino,
-             std::chrono::milliseconds(2000));
+      avisarDosArquivos(contexto,
+                        destino->empty() ? std::string(t("Arquivo salvo"))
+                                         : std::string(t("Arquivo salvo")) + ": " + *destino,
+                        std::chrono::milliseconds(2000));
     }
   } catch (const base::TarefaCancelada&) {
     if (contexto) g_object_unref(contexto);
     throw;
   } catch (const std::exception& e) {
     g_debug("baixarArquivo: %s", e.what());
-    if (atual()) avisar(contexto, t("Não consegui salvar o arquivo"), std::chrono::milliseconds(4000));
+    if (atual()) avisarDosArquivos(contexto, t("Não consegui salvar o arquivo"), std::chrono::milliseconds(4000));
   }
   if (contexto) g_object_unref(contexto);
 }

@@ -78,7 +78,7 @@ base::Tarefa<void> carregar(GtkWidget* corpo, std::shared_ptr<bool> vivo, Conten
   gtk_widget_show_all(corpo);
 }
 
-base::Tarefa<void> abrirFora(GtkWidget* tela, std::shared_ptr<bool> vivo, std::string caminho) {
+base::Tarefa<void> abrirDocumentoFora(GtkWidget* tela, std::shared_ptr<bool> vivo, std::string caminho) {
   std::optional<std::string> recusa;
   try {
     co_await AberturaDeUrls::instance().abrirArquivo(caminho);
@@ -119,7 +119,7 @@ GtkWidget* criarVisualizadorDoc(const ContentPart& parte, std::function<void()> 
     GtkWidget* fora = gtk::botaoDeIcone("document-open-symbolic", "visualizador-doc-abrir-fora", t("Abrir fora do app"));
     std::string caminho = *parte.path();
     gtk::aoClicar(fora, [pagina, vivo, caminho] {
-      base::disparar(abrirFora(pagina, vivo, caminho), "abrir o documento fora do app");
+      base::disparar(abrirDocumentoFora(pagina, vivo, caminho), "abrir o documento fora do app");
     });
     gtk_box_pack_end(GTK_BOX(barra), fora, FALSE, FALSE, 0);
   }

@@ -252,7 +252,7 @@ base::Tarefa<void> copiarAtual(Visualizador* v) {
   }
 }
 
-base::Tarefa<void> abrirFora(Visualizador* v, std::string alvo, bool web) {
+base::Tarefa<void> abrirImagemFora(Visualizador* v, std::string alvo, bool web) {
   try {
     if (web) {
       auto a = AberturaDeUrls::instance().abrir(alvo);
@@ -275,13 +275,13 @@ void abrirArquivoAtual(Visualizador* v) {
   const std::string alvo = v->em(v->p.arquivos, std::string());
   if (alvo.empty()) return;
   if (midias::fonteRemota(alvo)) {
-    v->tarefas.disparar(abrirFora(v, alvo, true), "abrir o endereco do arquivo");
+    v->tarefas.disparar(abrirImagemFora(v, alvo, true), "abrir o endereco do arquivo");
     return;
   }
   // Only a file on this computer has a path a desktop program can open.
   if (midias::tipoDaFonte(alvo) != midias::TipoDaFonte::local) return;
   const std::string caminho = midias::caminhoDaFonteLocal(alvo);
-  if (!caminho.empty()) v->tarefas.disparar(abrirFora(v, caminho, false), "abrir o arquivo do visualizador");
+  if (!caminho.empty()) v->tarefas.disparar(abrirImagemFora(v, caminho, false), "abrir o arquivo do visualizador");
 }
 
 gboolean aoTeclar(GtkWidget* janela, GdkEventKey* ev, gpointer) {
@@ -439,7 +439,7 @@ void montar(Visualizador* v) {
   aoClicar(v->abrirArquivo, v, [](Visualizador* v) { abrirArquivoAtual(v); });
   v->origem = botaoDeIcone("document-open-symbolic", "Abrir origem", "origem-imagem-lightbox");
   aoClicar(v->origem, v, [](Visualizador* v) {
-    v->tarefas.disparar(abrirFora(v, v->em(v->p.origens, std::string()), true), "abrir a origem da imagem");
+    v->tarefas.disparar(abrirImagemFora(v, v->em(v->p.origens, std::string()), true), "abrir a origem da imagem");
   });
   for (GtkWidget* b : {menos, mais, v->copiar, v->abrirArquivo, v->origem}) {
     gtk_widget_set_no_show_all(b, b == v->copiar || b == v->abrirArquivo || b == v->origem);

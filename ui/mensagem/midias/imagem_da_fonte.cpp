@@ -15,7 +15,7 @@
 namespace zerezi {
 namespace {
 
-constexpr std::size_t kBytesMaximos = 64u << 20;
+constexpr std::size_t kBytesMaximosDaFonte = 64u << 20;
 
 struct Alvo {
   int largura, altura;
@@ -33,7 +33,7 @@ void aoSaberOTamanho(GdkPixbufLoader* l, int w, int h, gpointer dado) {
 } // namespace
 
 GdkPixbuf* decodificarBytesNoTamanho(const std::string& bytes, int largura, int altura) {
-  if (bytes.empty() || bytes.size() > kBytesMaximos) return nullptr;
+  if (bytes.empty() || bytes.size() > kBytesMaximosDaFonte) return nullptr;
   Alvo alvo{largura, altura};
   GdkPixbufLoader* l = gdk_pixbuf_loader_new();
   g_signal_connect(l, "size-prepared", G_CALLBACK(aoSaberOTamanho), &alvo);

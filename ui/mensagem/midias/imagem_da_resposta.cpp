@@ -15,7 +15,7 @@ namespace zerezi {
 namespace {
 
 constexpr int kLarguraMaxima = 380;
-constexpr std::size_t kBytesMaximos = 20u << 20;
+constexpr std::size_t kBytesMaximosDaResposta = 20u << 20;
 
 struct EstadoDaImagem {
   FonteDaImagem fonte;
@@ -83,7 +83,8 @@ base::Tarefa<void> baixar(EstadoDaImagem* e) {
   } catch (const std::exception&) {
     r.status = 0;
   }
-  GdkPixbuf* p = r.status >= 200 && r.status < 300 && r.corpo.size() <= kBytesMaximos ? pixbufDeBytes(r.corpo) : nullptr;
+  GdkPixbuf* p =
+      r.status >= 200 && r.status < 300 && r.corpo.size() <= kBytesMaximosDaResposta ? pixbufDeBytes(r.corpo) : nullptr;
   if (!p) {
     mostrarEspera(*e, true);
     co_return;
@@ -180,7 +181,7 @@ GtkWidget* ImagemDaResposta(const std::string& fonte, const std::string& textoAl
     if (virgula != std::string::npos && d.substr(0, virgula).ends_with(";base64")) {
       gsize n = 0;
       guchar* bytes = g_base64_decode(d.c_str() + virgula + 1, &n);
-      if (n <= kBytesMaximos) p = pixbufDeBytes(std::string(reinterpret_cast<char*>(bytes), n));
+      if (n <= kBytesMaximosDaResposta) p = pixbufDeBytes(std::string(reinterpret_cast<char*>(bytes), n));
       g_free(bytes);
     }
     if (p) {

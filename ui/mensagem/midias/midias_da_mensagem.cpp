@@ -30,7 +30,7 @@ constexpr int kLadoDesfocado = 16;
 constexpr int kImagensPorLinha = 2;
 
 
-void avisar(GtkWidget* w, const std::string& texto, int ms = 4000) {
+void avisarDasMidias(GtkWidget* w, const std::string& texto, int ms = 4000) {
   AvisoNoTopo a;
   a.texto = texto;
   a.duracao = std::chrono::milliseconds(ms);
@@ -141,7 +141,7 @@ base::Tarefa<void> copiar(Cartao* k, std::string sessao, std::int64_t geracao) {
     throw;
   } catch (const std::exception& e) {
     g_debug("[imagem] nao copiei: %s", e.what());
-    if (atual()) avisar(k->raiz, t("Não consegui copiar a imagem"));
+    if (atual()) avisarDasMidias(k->raiz, t("Não consegui copiar a imagem"));
   }
 }
 
@@ -214,8 +214,8 @@ base::Tarefa<void> salvarPrivado(Cartao* k) {
   if (!aindaNaTela(k->raiz)) co_return;
   k->salvando = false;
   gtk_widget_set_sensitive(k->pilula, TRUE);
-  avisar(k->raiz, ok ? t("Salva só neste aparelho, na área privada do Zerezi.")
-                     : t("Não consegui salvar: o link desta imagem já expirou ou a conexão caiu."));
+  avisarDasMidias(k->raiz, ok ? t("Salva só neste aparelho, na área privada do Zerezi.")
+                              : t("Não consegui salvar: o link desta imagem já expirou ou a conexão caiu."));
 }
 
 GtkWidget* controleDoCanto(Cartao* k) {
@@ -392,7 +392,7 @@ GtkWidget* OndeMoraAImagem(AppState& estado, const ContentPart& parte, const Mes
                          else if (nucleo(*d->estado).erro && !nucleo(*d->estado).erro->empty())
                            texto = nucleo(*d->estado).erroParaTela(nucleo(*d->estado).erro);
                          else texto = t("Não consegui atualizar a nuvem");
-                         avisar(botao, texto, 2000);
+                         avisarDasMidias(botao, texto, 2000);
                        };
                        d->tarefas.disparar(alternar(d, GTK_WIDGET(b), giro), "alternar a nuvem da imagem");
                      }),

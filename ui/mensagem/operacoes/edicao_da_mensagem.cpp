@@ -9,7 +9,7 @@ namespace zerezi {
 
 namespace {
 
-struct Pedido {
+struct PedidoDeEdicao {
   GtkWidget* campo = nullptr;
   std::function<void(std::string)> aoReenviar;
 };
@@ -67,10 +67,10 @@ void pedirEdicaoDaMensagem(GtkWidget* origem, const std::string& texto, std::fun
   g_signal_connect(buffer, "changed", G_CALLBACK(acertarBotao), d);
   acertarBotao(buffer, d);
 
-  auto* pedido = new Pedido{campo, std::move(aoReenviar)};
-  g_object_set_data_full(G_OBJECT(d), "pedido", pedido, [](gpointer p) { delete static_cast<Pedido*>(p); });
+  auto* pedido = new PedidoDeEdicao{campo, std::move(aoReenviar)};
+  g_object_set_data_full(G_OBJECT(d), "pedido", pedido, [](gpointer p) { delete static_cast<PedidoDeEdicao*>(p); });
   g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog* dlg, int resposta, gpointer) {
-                     auto* p = static_cast<Pedido*>(g_object_get_data(G_OBJECT(dlg), "pedido"));
+                     auto* p = static_cast<PedidoDeEdicao*>(g_object_get_data(G_OBJECT(dlg), "pedido"));
                      std::string novo;
                      std::function<void(std::string)> f;
                      if (p && resposta == GTK_RESPONSE_ACCEPT) {

@@ -20,7 +20,7 @@ namespace {
 
 // What a menu needs after the user chose: the view may be gone and the
 // account may have changed meanwhile.
-struct Pedido {
+struct PedidoDoMenu {
   AlvoDoMenu alvo;
   std::string conversa;
   std::string id;
@@ -51,7 +51,7 @@ GtkWidget* itemDoMenu(const char* icone, const std::string& rotulo, bool perigo)
 }
 
 // Shows `menu` at the request's point; the menu is destroyed once closed.
-void mostrar(GtkWidget* menu, const Pedido& p, GtkWidget* ancora) {
+void mostrar(GtkWidget* menu, const PedidoDoMenu& p, GtkWidget* ancora) {
   gtk_widget_show_all(menu);
   gtk_menu_attach_to_widget(GTK_MENU(menu), ancora, nullptr);
   g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell* m, gpointer) {
@@ -72,22 +72,22 @@ void copiarTexto(GtkWidget* origem, const std::string& texto) {
   gtk_clipboard_set_text(c, texto.c_str(), int(texto.size()));
 }
 
-void copiarLink(std::shared_ptr<Pedido> p, const std::string& link) {
+void copiarLink(std::shared_ptr<PedidoDoMenu> p, const std::string& link) {
   if (p->vivo() && p->mesmaConta()) copiarTexto(p->alvo.vista, link);
 }
 
 // Attached to the view: the button the first menu came from may be gone.
-void menuDosLinks(std::shared_ptr<Pedido> p) {
+void menuDosLinks(std::shared_ptr<PedidoDoMenu> p) {
   GtkWidget* menu = gtk_menu_new();
   gtk_widget_set_name(menu, "menu-dos-links");
   for (const auto& link : p->links) {
     GtkWidget* item = itemDoMenu("insert-link-symbolic", link, false);
     gtk_widget_set_name(item, "menu-link");
     g_object_set_data_full(G_OBJECT(item), "link", g_strdup(link.c_str()), g_free);
-    g_object_set_data_full(G_OBJECT(item), "pedido", new std::shared_ptr<Pedido>(p),
-                           [](gpointer d) { delete static_cast<std::shared_ptr<Pedido>*>(d); });
+    g_object_set_data_full(G_OBJECT(item), "pedido", new std::shared_ptr<PedidoDoMenu>(p),
+                           [](gpointer d) { delete static_cast<std::shared_ptr<PedidoDoMenu>*>(d); });
     g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer) {
-                       auto p = *static_cast<std::shared_ptr<Pedido>*>(g_object_get_data(G_OBJECT(mi), "pedido"));
+                       auto p = *static_cast<std::shared_ptr<PedidoDoMenu>*>(g_object_get_data(G_OBJECT(mi), "pedido"));
                        copiarLink(p, static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "link")));
                      }),
                      nullptr);
@@ -96,7 +96,7 @@ void menuDosLinks(std::shared_ptr<Pedido> p) {
   mostrar(menu, *p, p->alvo.vista);
 }
 
-void perguntarSeApaga(std::shared_ptr<Pedido> p) {
+void perguntarSeApaga(std::shared_ptr<PedidoDoMenu> p) {
   GtkWidget* topo = gtk_widget_get_toplevel(p->alvo.vista);
   GtkWidget* d = gtk_message_dialog_new(GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr, GTK_DIALOG_MODAL,
                                         GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", t("Apagar mensagem?"));
@@ -105,10 +105,10 @@ void perguntarSeApaga(std::shared_ptr<Pedido> p) {
   gtk_dialog_add_button(GTK_DIALOG(d), t("Cancelar"), GTK_RESPONSE_CANCEL);
   GtkWidget* apagar = gtk_dialog_add_button(GTK_DIALOG(d), t("Apagar"), GTK_RESPONSE_ACCEPT);
   gtk_style_context_add_class(gtk_widget_get_style_context(apagar), "destructive-action");
-  g_object_set_data_full(G_OBJECT(d), "pedido", new std::shared_ptr<Pedido>(p),
-                         [](gpointer x) { delete static_cast<std::shared_ptr<Pedido>*>(x); });
+  g_object_set_data_full(G_OBJECT(d), "pedido", new std::shared_ptr<PedidoDoMenu>(p),
+                         [](gpointer x) { delete static_cast<std::shared_ptr<PedidoDoMenu>*>(x); });
   g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog* dlg, int resposta, gpointer) {
-                     auto p = *static_cast<std::shared_ptr<Pedido>*>(g_object_get_data(G_OBJECT(dlg), "pedido"));
+                     auto p = *static_cast<std::shared_ptr<PedidoDoMenu>*>(g_object_get_data(G_OBJECT(dlg), "pedido"));
                      gtk_widget_destroy(GTK_WIDGET(dlg));
                      if (resposta == GTK_RESPONSE_ACCEPT && p->vivo() && p->mesmaConta() && p->alvo.aoAgir)
                        p->alvo.aoAgir("delete");
@@ -117,7 +117,7 @@ void perguntarSeApaga(std::shared_ptr<Pedido> p) {
   gtk_widget_show_all(d);
 }
 
-void escolher(std::shared_ptr<Pedido> p, const std::string& valor) {
+void escolher(std::shared_ptr<PedidoDoMenu> p, const std::string& valor) {
   if (!p->mesmaConta()) return;
   if (valor == "copy") {
     if (p->vivo()) copiarMensagem(p->alvo.vista, p->alvo.textoParaCopiar);
@@ -145,7 +145,7 @@ void copiarMensagem(GtkWidget* origem, const std::string& texto) {
 }
 
 void abrirMenuDaMensagem(AlvoDoMenu alvo, const Message& m, GtkWidget* ancora, double x, double y, bool ehDoUsuario) {
-  auto p = std::make_shared<Pedido>();
+  auto p = std::make_shared<PedidoDoMenu>();
   p->conta = nucleo(*alvo.estado).store.geracaoDaConta();
   p->conversa = m.conversationId;
   p->id = m.id();
@@ -172,10 +172,10 @@ void abrirMenuDaMensagem(AlvoDoMenu alvo, const Message& m, GtkWidget* ancora, d
     GtkWidget* item = itemDoMenu(e.icone.c_str(), e.rotulo, e.perigo);
     gtk_widget_set_name(item, ("menu-" + e.valor).c_str());
     g_object_set_data_full(G_OBJECT(item), "valor", g_strdup(e.valor.c_str()), g_free);
-    g_object_set_data_full(G_OBJECT(item), "pedido", new std::shared_ptr<Pedido>(p),
-                           [](gpointer d) { delete static_cast<std::shared_ptr<Pedido>*>(d); });
+    g_object_set_data_full(G_OBJECT(item), "pedido", new std::shared_ptr<PedidoDoMenu>(p),
+                           [](gpointer d) { delete static_cast<std::shared_ptr<PedidoDoMenu>*>(d); });
     g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* mi, gpointer) {
-                       auto p = *static_cast<std::shared_ptr<Pedido>*>(g_object_get_data(G_OBJECT(mi), "pedido"));
+                       auto p = *static_cast<std::shared_ptr<PedidoDoMenu>*>(g_object_get_data(G_OBJECT(mi), "pedido"));
                        const std::string valor = static_cast<const char*>(g_object_get_data(G_OBJECT(mi), "valor"));
                        escolher(p, valor);
                      }),

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kPrimeiro = 100;
 
-struct Pedido {
+struct PedidoDoMotivo {
   std::function<void(std::string)> aoEscolher;
 };
 
@@ -79,10 +79,10 @@ void pedirMotivoDaAvaliacao(GtkWidget* origem, std::function<void(std::string)> 
     gtk_box_pack_start(GTK_BOX(area), b, FALSE, FALSE, 0);
   }
 
-  auto* pedido = new Pedido{std::move(aoEscolher)};
-  g_object_set_data_full(G_OBJECT(d), "pedido", pedido, [](gpointer p) { delete static_cast<Pedido*>(p); });
+  auto* pedido = new PedidoDoMotivo{std::move(aoEscolher)};
+  g_object_set_data_full(G_OBJECT(d), "pedido", pedido, [](gpointer p) { delete static_cast<PedidoDoMotivo*>(p); });
   g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog* dlg, int resposta, gpointer) {
-                     auto* p = static_cast<Pedido*>(g_object_get_data(G_OBJECT(dlg), "pedido"));
+                     auto* p = static_cast<PedidoDoMotivo*>(g_object_get_data(G_OBJECT(dlg), "pedido"));
                      const auto& motivos = motivosDaAvaliacao();
                      const int i = resposta - kPrimeiro;
                      std::function<void(std::string)> f;

@@ -25,7 +25,7 @@ namespace {
 using area_trabalho::CorDoBotao;
 using area_trabalho::MarcaDoBotao;
 
-void instalarEstilo() {
+void instalarEstiloDasAcoesDaBancada() {
   static bool instalado = false;
   if (instalado) return;
   instalado = gtk::instalarCss(
@@ -201,7 +201,7 @@ area_trabalho::EntradaDaAtividade atividadeDaConversa(AppState& estado, const st
 }
 
 GtkWidget* BotaoDePainel(CamposDoBotaoDePainel campos) {
-  instalarEstilo();
+  instalarEstiloDasAcoesDaBancada();
   const auto ap = area_trabalho::aparenciaDoBotao(campos.dica, campos.aberto, campos.atividade);
   const char* cor = classeDaCor(ap.cor);
 

@@ -118,7 +118,7 @@ namespace {
 
 constexpr int kAltura = 42;
 
-void instalarEstilo() {
+void instalarEstiloDaBarraDeTitulo() {
   static bool feito = false;
   if (feito) return;
   feito = gtk::instalarCss(
@@ -303,7 +303,7 @@ void aoMudarDeJanela(GtkWidget* raiz, GtkWidget*, gpointer d) {
 } // namespace
 
 GtkWidget* ZereziTitleBar(const AcoesDaMoldura& acoes) {
-  instalarEstilo();
+  instalarEstiloDaBarraDeTitulo();
   GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_widget_set_name(raiz, "barra-superior-desktop");
   gtk_widget_set_size_request(raiz, -1, kAltura);

@@ -22,7 +22,7 @@ GtkWidget* icone(const char* nome, const char* widget, int px = 12) {
   return i;
 }
 
-GtkWidget* rotulo(const std::string& texto, const char* nome, bool pequeno = false) {
+GtkWidget* rotuloDaLateral(const std::string& texto, const char* nome, bool pequeno = false) {
   GtkWidget* l = gtk_label_new(texto.c_str());
   gtk_widget_set_name(l, nome);
   if (pequeno) classe(l, "lateral-pequeno");
@@ -184,7 +184,7 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes) 
     comDica(pino, t("Fixada"));
     gtk_box_pack_start(GTK_BOX(caixa), pino, FALSE, FALSE, 0);
   }
-  GtkWidget* quando = rotulo(d.quando, "quando", true);
+  GtkWidget* quando = rotuloDaLateral(d.quando, "quando", true);
   gtk_widget_set_opacity(quando, 0.62);
   gtk_box_pack_start(GTK_BOX(caixa), quando, FALSE, FALSE, 0);
   GtkWidget* mais = botaoPequeno("view-more-symbolic", "mais-da-conversa", t("Opções da conversa"));
@@ -331,7 +331,7 @@ void iconesDoCabecalho(GtkWidget* caixa, const DesenhoDoCabecalho& d) {
     gtk_box_pack_start(GTK_BOX(caixa), giro, FALSE, FALSE, 0);
   }
   if (d.rodando > 0) {
-    GtkWidget* pilula = rotulo(nRodando, ("executando-na-pasta-" + d.titulo).c_str(), true);
+    GtkWidget* pilula = rotuloDaLateral(nRodando, ("executando-na-pasta-" + d.titulo).c_str(), true);
     gtk_widget_set_tooltip_text(pilula, rodandoTexto.c_str());
     atk_object_set_name(gtk_widget_get_accessible(pilula), (std::string(t("Trabalhando")) + ": " + nRodando).c_str());
     classe(pilula, "lateral-pilula");
@@ -383,7 +383,7 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
   gtk_style_context_add_class(gtk_widget_get_style_context(titulo), d.fixadas ? "accent" : "dim-label");
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
   if (!d.subtitulo.empty()) {
-    GtkWidget* sub = rotulo(d.subtitulo, "subtitulo-do-grupo", true);
+    GtkWidget* sub = rotuloDaLateral(d.subtitulo, "subtitulo-do-grupo", true);
     gtk_label_set_xalign(GTK_LABEL(sub), 0);
     gtk_style_context_add_class(gtk_widget_get_style_context(sub), "dim-label");
     gtk_box_pack_start(GTK_BOX(textos), sub, FALSE, FALSE, 0);
@@ -422,7 +422,7 @@ GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes
     gtk_box_pack_start(GTK_BOX(caixa), re, FALSE, FALSE, 0);
   }
   if (d.quantidade > 0) {
-    GtkWidget* n = rotulo(std::to_string(d.quantidade), "quantidade-do-grupo", true);
+    GtkWidget* n = rotuloDaLateral(std::to_string(d.quantidade), "quantidade-do-grupo", true);
     gtk_style_context_add_class(gtk_widget_get_style_context(n), "dim-label");
     classe(n, "lateral-negrito");
     gtk_box_pack_start(GTK_BOX(caixa), n, FALSE, FALSE, 0);

@@ -37,7 +37,7 @@ namespace zerezi {
 
 namespace {
 
-struct Painel {
+struct PainelDaConta {
   AppState& estado;
   GtkWidget* raiz = nullptr;
   GtkWidget* linha = nullptr;
@@ -62,9 +62,9 @@ void fecharGaveta(GtkWidget* w) {
     }
 }
 
-GtkWidget* rotulo(const std::string& texto, const char* css) { return rotuloEstilizado(texto, css); }
+GtkWidget* rotuloDoPainelDaConta(const std::string& texto, const char* css) { return rotuloEstilizado(texto, css); }
 
-void Painel::montar() {
+void PainelDaConta::montar() {
   gtk::esvaziar(raiz);
   GtkWidget* divisor = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
   gtk_box_pack_start(GTK_BOX(raiz), divisor, FALSE, FALSE, 0);
@@ -76,7 +76,7 @@ void Painel::montar() {
   gtk_widget_show_all(raiz);
 }
 
-void Painel::montarLinha() {
+void PainelDaConta::montarLinha() {
   GtkWidget* toque = gtk_button_new();
   gtk_widget_set_name(toque, "menu-da-conta-linha");
   gtk_button_set_relief(GTK_BUTTON(toque), GTK_RELIEF_NONE);
@@ -96,14 +96,15 @@ void Painel::montarLinha() {
   const std::string nome = sincronizacaoDaConta(estado).conta && !sincronizacaoDaConta(estado).conta->nome.empty()
                                ? sincronizacaoDaConta(estado).conta->nome
                                : t("Perfil");
-  GtkWidget* n = rotulo(nome, "font-size: 14px; font-weight: 600;");
+  GtkWidget* n = rotuloDoPainelDaConta(nome, "font-size: 14px; font-weight: 600;");
   gtk_widget_set_name(n, "menu-da-conta-nome");
   gtk_box_pack_start(GTK_BOX(titulo), n, FALSE, TRUE, 0);
   if (auto papel = papelDaConta(sincronizacaoDaConta(estado).conta, sincronizacaoDaConta(estado).souAdmin()))
     gtk_box_pack_start(GTK_BOX(titulo), SeloDoPapel(*papel, false), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
   if (!sincronizacaoDaConta(estado).syncProvider()) {
-    GtkWidget* local = rotulo(t("modo local"), "font-size: 11.5px; color: alpha(@theme_fg_color, 0.65);");
+    GtkWidget* local =
+        rotuloDoPainelDaConta(t("modo local"), "font-size: 11.5px; color: alpha(@theme_fg_color, 0.65);");
     gtk_widget_set_name(local, "menu-da-conta-local");
     gtk_box_pack_start(GTK_BOX(textos), local, FALSE, FALSE, 0);
   }
@@ -129,7 +130,7 @@ void Painel::montarLinha() {
   }
 }
 
-void Painel::alternar() {
+void PainelDaConta::alternar() {
   expandido = !expandido;
   gtk_image_set_from_icon_name(GTK_IMAGE(seta), expandido ? "pan-up-symbolic" : "pan-down-symbolic",
                                GTK_ICON_SIZE_MENU);
@@ -142,7 +143,7 @@ void Painel::alternar() {
   }
 }
 
-void Painel::montarLista() {
+void PainelDaConta::montarLista() {
   QuemEstaNoPainel quem;
   quem.temProvedorDaConta = sincronizacaoDaConta(estado).syncProvider() != nullptr;
   quem.temProvedorDaCasa = projetosRemotos(estado).provedorDaCasa() != nullptr;
@@ -168,7 +169,7 @@ void Painel::montarLista() {
     const bool temPagina = l.chave == "uso" || l.chave == "avisos" || l.chave == "ajustes" || l.chave == "atalho" ||
                            ((l.chave == "perfil" || l.chave == "habilidades") && PaginasDosAjustes::tem(l.chave));
     if (l.titulo) {
-      GtkWidget* cab = rotulo(l.rotulo, "font-size: 10px; font-weight: bold; letter-spacing: 0.8px;");
+      GtkWidget* cab = rotuloDoPainelDaConta(l.rotulo, "font-size: 10px; font-weight: bold; letter-spacing: 0.8px;");
       gtk_widget_set_margin_start(cab, 28);
       gtk_widget_set_margin_top(cab, 8);
       gtk_box_pack_start(GTK_BOX(linhas), cab, FALSE, FALSE, 0);
@@ -183,13 +184,14 @@ void Painel::montarLista() {
     GtkWidget* i = iconeColorido(l.icone, 19, "@theme_selected_bg_color");
     gtk_box_pack_start(GTK_BOX(caixa), i, FALSE, FALSE, 0);
     GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(textos), rotulo(l.rotulo, "font-size: 13.5px;"), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(textos), rotuloDoPainelDaConta(l.rotulo, "font-size: 13.5px;"), FALSE, FALSE, 0);
     if (!l.segunda.empty())
-      gtk_box_pack_start(GTK_BOX(textos), rotulo(l.segunda, "font-size: 11px; color: alpha(@theme_fg_color, 0.65);"),
+      gtk_box_pack_start(GTK_BOX(textos),
+                         rotuloDoPainelDaConta(l.segunda, "font-size: 11px; color: alpha(@theme_fg_color, 0.65);"),
                          FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(caixa), textos, TRUE, TRUE, 0);
     if (!l.direita.empty()) {
-      GtkWidget* d = rotulo(l.direita, "font-size: 11.5px; color: alpha(@theme_fg_color, 0.65);");
+      GtkWidget* d = rotuloDoPainelDaConta(l.direita, "font-size: 11.5px; color: alpha(@theme_fg_color, 0.65);");
       gtk_widget_set_name(d, ("menu-da-conta-" + l.chave + "-direita").c_str());
       gtk_box_pack_end(GTK_BOX(caixa), d, FALSE, FALSE, 0);
     }
@@ -208,7 +210,7 @@ void Painel::montarLista() {
   gtk_box_pack_start(GTK_BOX(raiz), rolagem, FALSE, FALSE, 0);
 }
 
-void Painel::abrir(const std::string& chave, const std::string& rotulo) {
+void PainelDaConta::abrir(const std::string& chave, const std::string& rotulo) {
   Navegador* n = Navegador::raiz();
   if (!n) return;
   fecharGaveta(raiz);
@@ -250,11 +252,11 @@ void Painel::abrir(const std::string& chave, const std::string& rotulo) {
 } // namespace
 
 GtkWidget* MenuDaConta(AppState& estado) {
-  auto* p = new Painel{estado};
+  auto* p = new PainelDaConta{estado};
   p->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(p->raiz, "menu-da-conta");
   g_object_set_data_full(G_OBJECT(p->raiz), "zerezi-menu-da-conta", p, [](gpointer d) {
-    auto* p = static_cast<Painel*>(d);
+    auto* p = static_cast<PainelDaConta*>(d);
     if (p->ouvinte) nucleo(p->estado).removerOuvinte(p->ouvinte);
     delete p;
   });
@@ -269,7 +271,7 @@ GtkWidget* MenuDaConta(AppState& estado) {
   };
   p->assinatura = assinatura();
   g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
-                     auto* p = static_cast<Painel*>(d);
+                     auto* p = static_cast<PainelDaConta*>(d);
                      if (p->ouvinte) nucleo(p->estado).removerOuvinte(p->ouvinte);
                      p->ouvinte = 0;
                    }),

@@ -94,7 +94,7 @@ void PaginaDoContexto::montar(const EntradasDoContexto& e, const TextosDoContext
   gtk_box_pack_start(GTK_BOX(topo), titulo, TRUE, TRUE, 0);
   GtkWidget* ativo = gtk_label_new(t("Ativo"));
   estilizar(ativo, "label { font-size: 11.5px; font-weight: bold; color: #166534; background-color: " +
-                       corCss(0xFF16A34A, 0.13) + "; border-radius: 999px; padding: 2px 10px; }");
+                       corCssDaSuperficie(0xFF16A34A, 0.13) + "; border-radius: 999px; padding: 2px 10px; }");
   gtk_widget_set_valign(ativo, GTK_ALIGN_CENTER);
   gtk_box_pack_end(GTK_BOX(topo), ativo, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(cartao), topo, FALSE, FALSE, 0);

@@ -11,7 +11,7 @@ namespace zerezi {
 
 namespace {
 
-constexpr const char* kCss = R"(
+constexpr const char* kCssDoPainelDeDados = R"(
 .painel-dados label.painel-dados-nome { font-size: 20px; font-weight: 700; }
 .painel-dados .acao-rapida .circulo { border-radius: 999px; min-width: 44px; min-height: 44px;
   background-color: alpha(@theme_fg_color, 0.08); }
@@ -24,7 +24,7 @@ constexpr const char* kCss = R"(
 
 void instalarEstilo() {
   static bool instalado = false;
-  if (!instalado) instalado = gtk::instalarCss(kCss);
+  if (!instalado) instalado = gtk::instalarCss(kCssDoPainelDeDados);
 }
 
 void classe(GtkWidget* w, const char* c) { gtk_style_context_add_class(gtk_widget_get_style_context(w), c); }

@@ -44,7 +44,7 @@ std::vector<ContentPart> imagensDe(const std::vector<const Message*>& mensagens)
 
 namespace {
 
-constexpr const char* kCss = R"(
+constexpr const char* kCssDoResumo = R"(
 #resumo-painel label.titulo-do-bloco { font-size: 10px; font-weight: 800; letter-spacing: 1px; }
 #resumo-painel label.resumo-texto, #resumo-painel label.resumo-convite { font-size: 12.5px; }
 #resumo-painel label.resumo-dica { font-size: 11.5px; }
@@ -268,7 +268,7 @@ std::string hostDaFonte(const std::string& link) {
 GtkWidget* ResumoPainel(AppState& estado, std::function<std::vector<const Message*>()> mensagens,
                         std::string conversaId) {
   static bool estilo = false;
-  if (!estilo) estilo = gtk::instalarCss(kCss);
+  if (!estilo) estilo = gtk::instalarCss(kCssDoResumo);
   auto* r = new Resumo{estado, std::move(mensagens), std::move(conversaId)};
   r->raiz = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_name(r->raiz, "resumo-painel");

@@ -8,7 +8,7 @@ namespace zerezi {
 
 namespace {
 
-constexpr const char* kCss = R"(
+constexpr const char* kCssDoCartaoDeSecao = R"(
 .cartao-de-secao { background-color: alpha(@theme_fg_color, 0.04); border-radius: 16px; padding: 14px 16px 8px 16px; }
 .cartao-de-secao .ladrilho { border-radius: 10px; background-color: alpha(@theme_selected_bg_color, 0.12); }
 .cartao-de-secao .ladrilho image { color: @theme_selected_bg_color; }
@@ -20,7 +20,7 @@ constexpr const char* kCss = R"(
 
 void instalarEstilo() {
   static bool instalado = false;
-  if (!instalado) instalado = gtk::instalarCss(kCss);
+  if (!instalado) instalado = gtk::instalarCss(kCssDoCartaoDeSecao);
 }
 
 // Where the control stands now: the end of the heading or a line of its own.

@@ -13,7 +13,7 @@ namespace zerezi {
 namespace {
 
 // A style of the widget's own, for a colour only it takes.
-void estilizar(GtkWidget* w, const std::string& css) {
+void estilizarFaixa(GtkWidget* w, const std::string& css) {
   GtkCssProvider* p = gtk_css_provider_new();
   gtk_css_provider_load_from_data(p, css.c_str(), -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(w), GTK_STYLE_PROVIDER(p),
@@ -31,12 +31,12 @@ double fracaoDesenhada(double fracao, bool semMedida) {
 GtkWidget* FaixaDeInformacao::criar(const CamposDaFaixaDeInformacao& c) {
   GtkWidget* faixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, c.larga ? 12 : 10);
   gtk_widget_set_name(faixa, "faixa-de-informacao");
-  estilizar(faixa, "box { background-color: " + corCss(c.cor, c.larga ? 0.12 : 0.08) +
-                       "; border-radius: 12px; padding: " + (c.larga ? "14px 16px" : "10px 12px") + "; }");
+  estilizarFaixa(faixa, "box { background-color: " + corCss(c.cor, c.larga ? 0.12 : 0.08) +
+                            "; border-radius: 12px; padding: " + (c.larga ? "14px 16px" : "10px 12px") + "; }");
   GtkWidget* icone = gtk_image_new_from_icon_name(c.icone.c_str(), GTK_ICON_SIZE_MENU);
   gtk_image_set_pixel_size(GTK_IMAGE(icone), c.larga ? 20 : 18);
   gtk_widget_set_valign(icone, GTK_ALIGN_START);
-  estilizar(icone, "image { color: " + corCss(c.cor) + "; }");
+  estilizarFaixa(icone, "image { color: " + corCss(c.cor) + "; }");
   gtk_box_pack_start(GTK_BOX(faixa), icone, FALSE, FALSE, 0);
   GtkWidget* texto = gtk_label_new(c.texto.c_str());
   if (c.chave) gtk_widget_set_name(texto, c.chave->c_str());
@@ -69,11 +69,11 @@ GtkWidget* BarraDeUso::criar(const CamposDaBarraDeUso& c) {
   gtk_level_bar_remove_offset_value(GTK_LEVEL_BAR(barra), GTK_LEVEL_BAR_OFFSET_HIGH);
   gtk_level_bar_remove_offset_value(GTK_LEVEL_BAR(barra), GTK_LEVEL_BAR_OFFSET_FULL);
   gtk_level_bar_set_value(GTK_LEVEL_BAR(barra), fracaoDesenhada(c.fracao, c.semMedida));
-  estilizar(barra, "levelbar trough { min-height: 4px; padding: 0; border: none; border-radius: 2px;"
-                   " background-color: alpha(currentColor, 0.16); }"
-                   " levelbar block { min-height: 4px; border: none; border-radius: 2px; }"
-                   " levelbar block.filled { background-color: " + corCss(c.cor) + "; }"
-                   " levelbar block.empty { background-color: transparent; }");
+  estilizarFaixa(barra, "levelbar trough { min-height: 4px; padding: 0; border: none; border-radius: 2px;"
+                        " background-color: alpha(currentColor, 0.16); }"
+                        " levelbar block { min-height: 4px; border: none; border-radius: 2px; }"
+                        " levelbar block.filled { background-color: " + corCss(c.cor) + "; }"
+                        " levelbar block.empty { background-color: transparent; }");
   gtk_box_pack_start(GTK_BOX(caixa), barra, FALSE, FALSE, 0);
 
   if (c.reinicia) {

@@ -15,7 +15,7 @@ namespace zerezi {
 
 namespace {
 
-constexpr const char* kCss = R"(
+constexpr const char* kCssDaFichaDoc = R"(
 .ficha-doc-cartao { border: 1px solid alpha(@theme_fg_color, 0.15); border-radius: 12px; padding: 8px 10px; }
 .ficha-doc-cartao image.ficha-doc-icone { color: @theme_selected_bg_color; }
 .ficha-doc-cartao.ilegivel { border-color: @error_color; }
@@ -82,7 +82,7 @@ std::string linhaDaFichaDoc(const ContentPart& parte) {
 
 GtkWidget* FichaDoc(AppState& estado, const ContentPart& parte, std::function<void()> aoRemover) {
   static bool estilo = false;
-  if (!estilo) estilo = gtk::instalarCss(kCss);
+  if (!estilo) estilo = gtk::instalarCss(kCssDaFichaDoc);
   const std::string nome = nomeDe(parte);
   const bool ilegivel = !parte.lido();
 

@@ -13,7 +13,7 @@
 
 namespace zerezi {
 
-std::string rgba(std::uint32_t cor, double opacidade) { return corCss(0xFF000000u | cor, opacidade); }
+std::string rgba(std::uint32_t cor, double opacidade) { return corCssDaSuperficie(0xFF000000u | cor, opacidade); }
 
 namespace {
 
