@@ -366,7 +366,7 @@ base::Tarefa<void> AplicacaoRemota::_gravarRemotaUmaVez(const ProviderProfile* p
 
   auto escrita = s.db.replaceConversationSnapshot(c, std::move(mensagens));
   co_await std::move(escrita);
-  base::disparar(s._recuperarPlanosAprovados(idLocal), "recuperar planos aprovados");
+  planoDaConversa(s).recuperarPlanosAprovadosDepois(idLocal);
   if (clienteDeDazudir) DazudirsEstado::instance().conversaDaContaChegou(idLocal);
 }
 

@@ -236,6 +236,10 @@ base::Tarefa<void> PlanoDaConversa::aprovarPlano(std::string conversaId, std::st
   a.notifyListeners();
 }
 
+void PlanoDaConversa::recuperarPlanosAprovadosDepois(std::string conversaId) {
+  tarefasDoPlano_.disparar(_recuperarPlanosAprovados(std::move(conversaId)), "recuperar planos aprovados");
+}
+
 base::Tarefa<void> PlanoDaConversa::_recuperarPlanosAprovados(std::string conversaId) {
   auto& a = app();
   if (a._conversaOcupada(conversaId)) co_return;

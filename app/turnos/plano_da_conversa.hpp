@@ -47,6 +47,9 @@ public:
   base::Tarefa<void> aprovarPlano(std::string conversaId, std::string mensagemId, bool recuperar = false);
   // Approved plans of this device that never got an answer are carried out.
   base::Tarefa<void> _recuperarPlanosAprovados(std::string conversaId);
+  // The same in the background, ended with the state: it reads the database
+  // and would otherwise resume into a state already gone.
+  void recuperarPlanosAprovadosDepois(std::string conversaId);
   base::Tarefa<void> _gravarPlano(Message mensagem, PlanoDoTurno plano);
   // Some assistant message of the list descends from `mensagem`.
   static bool _planoJaTemResposta(const std::vector<Message>& lista, const Message& mensagem);
@@ -72,6 +75,9 @@ public:
 
   // The last forwarding of each notice conversation, by conversation id.
   std::map<std::string, EncaminhamentoDoAviso> encaminhamentosDosAvisos;
+
+private:
+  base::EscopoDeTarefas tarefasDoPlano_;
 };
 
 // The family inside the one state, for callers that include only this header.

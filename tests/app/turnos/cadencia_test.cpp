@@ -47,7 +47,13 @@ TEST_F(Cadencia, ABurstOfDeltasMakesOneRepaintPer60msAndOneWritePer250ms) {
   provedor.responder("POST", "/v1/chat/completions", roteiro);
 
   int avisos = 0;
-  estado->adicionarOuvinte([&] { ++avisos; });
+  const auto ouvinte = estado->adicionarOuvinte([&] { ++avisos; });
+  // The state outlives this test's frame: the counter leaves with the frame.
+  struct Retirar {
+    zerezi::AppState& e;
+    base::Ouvivel::Id id;
+    ~Retirar() { e.removerOuvinte(id); }
+  } retirar{*estado, ouvinte};
   base::rodar(estado->send("Conte", {}, {.aguardarConclusao = false}));
   auto& sessao = *estado->sessoes[c.id()];
   ASSERT_TRUE(teste::esperarAte([&] { return sessao.resposta == inteiro; }));

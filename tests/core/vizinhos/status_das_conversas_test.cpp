@@ -12,8 +12,9 @@ using zerezi::TrabalhoNaLista;
 namespace {
 
 struct Vigia : ::testing::Test {
-  StatusDasConversas status;
+  // The source outlives the status that listens to it.
   base::Ouvivel fonte;
+  StatusDasConversas status;
   std::optional<std::string> foco = "c1";
   std::map<std::string, TrabalhoNaLista> trabalho;
   // What a listener saw for c1 on each notification.
