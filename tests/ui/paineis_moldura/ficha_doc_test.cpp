@@ -41,7 +41,7 @@ struct Ficha : teste::EstadoTeste {
     gtk_box_pack_start(GTK_BOX(j->caixa), f, FALSE, FALSE, 0);
     gtk_widget_show_all(f);
     cartao = achar(f, "ficha-doc");
-    teste::esperarAte([&] { return gtk_widget_get_mapped(cartao); }, 1000ms);
+    teste::esperarAte([&] { return gtk_widget_get_mapped(cartao); });
     teste::girar(10ms);
     return f;
   }
@@ -91,7 +91,9 @@ TEST_F(Ficha, SemNomeEDocumentoComoArquivoSimples) {
   const gchar* icone = nullptr;
   gtk_image_get_icon_name(GTK_IMAGE(achar(f, "ficha-doc-icone")), &icone, nullptr);
   EXPECT_STREQ(icone, "text-x-generic-symbolic");
-  EXPECT_EQ(gtk_widget_get_allocated_width(cartao), 210);
+  // The first allocation comes with a frame, later on a busy display.
+  EXPECT_TRUE(teste::esperarAte([&] { return gtk_widget_get_allocated_width(cartao) == 210; }))
+      << gtk_widget_get_allocated_width(cartao);
   EXPECT_FALSE(temClasse(cartao, "ilegivel"));
 }
 
