@@ -25,6 +25,7 @@ namespace {
 
 constexpr const char* kNaoSincronizou = "Não foi possível sincronizar o plano.";
 constexpr const char* kContaMudou = "A conta mudou durante o envio.";
+constexpr const char* kPlanoPedeConta = "Entre na sua conta para usar o Modo Plano.";
 constexpr const char* kReferenciaBloqueada = "Referência bloqueada.";
 constexpr std::size_t kTetoDosCaches = 4000;
 constexpr std::size_t kTetoDeMensagens = 400;
@@ -69,6 +70,9 @@ nlohmann::json partesDePlano(const Message& m) {
 std::string DadosDaConta::_conferirContaDoPlano(const Conversation& conversa,
                                                 const std::optional<std::string>& esperada) const {
   const std::string atual = sincronizacaoDaConta(app()).contaDasConversas();
+  // Signed out from the start nothing changed: the plan needs an account to
+  // be recorded on. Signed out since `esperada` was noted, the account changed.
+  if (atual.empty() && (!esperada || esperada->empty())) throw ErroDoPlano(kPlanoPedeConta);
   if (atual.empty() || dono(conversa.conta) != atual || (esperada && *esperada != atual))
     throw ErroDoPlano(kContaMudou);
   return atual;

@@ -182,10 +182,12 @@ TEST_F(ModoPlano, SwitchingOnIsRefusedOutsideOwnChatsAndOffAlwaysWorks) {
 
   EXPECT_EQ(erroDe(planoDaConversa(*estado).definirModoPlano("nao-existe", false)), "");
 
-  // Signed out, no conversation belongs to an account that could record plans.
+  // Signed out, no conversation belongs to an account that could record plans:
+  // the refusal says so instead of blaming a change of account.
   auto propria = gravarConversa("Minha", 1000);
   base::rodar(store->setContaLocal(""));
-  EXPECT_EQ(erroDe(planoDaConversa(*estado).definirModoPlano(propria.id(), true)), "A conta mudou durante o envio.");
+  EXPECT_EQ(erroDe(planoDaConversa(*estado).definirModoPlano(propria.id(), true)),
+            "Entre na sua conta para usar o Modo Plano.");
   EXPECT_FALSE(planoDaConversa(*estado).modoPlanoEm(propria.id()));
 }
 
