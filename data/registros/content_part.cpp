@@ -155,15 +155,20 @@ ContentPart ContentPart::fromJson(const nlohmann::ordered_json& o) {
     return feedbackLido(o);
   } else if (tipo == "autor") {
     c.text = autorLido(o);
-  } else {
+  } else if (tipo.empty() || tipo == "text") {
     c.type = "text";
     c.text = forma(o, "text");
+  } else {
+    c.original = leitura::codificar(o);
   }
   return ContentPart(std::move(c));
 }
 
 nlohmann::ordered_json ContentPart::toJson() const {
   const Campos& c = c_->campos;
+  if (c.original) {
+    if (auto lido = leitura::decodificar(*c.original)) return std::move(*lido);
+  }
   Json j = {{"type", c.type}};
   if (c.text) j["text"] = *c.text;
   if (c.path) j["path"] = *c.path;
@@ -181,7 +186,9 @@ nlohmann::ordered_json ContentPart::toJson() const {
 }
 
 const std::string& ContentPart::jsonCodificado() const {
-  std::call_once(c_->codificado, [this] { c_->json = leitura::codificar(toJson()); });
+  std::call_once(c_->codificado, [this] {
+    c_->json = c_->campos.original ? *c_->campos.original : leitura::codificar(toJson());
+  });
   return c_->json;
 }
 

@@ -29,6 +29,9 @@ public:
     std::optional<std::int64_t> tamanho;
     bool lido = false;
     std::optional<std::string> motivo;
+    // A part of a kind this version does not know (written by a newer one):
+    // its JSON as read, written back unchanged so a save loses none of it.
+    std::optional<std::string> original;
 
     friend bool operator==(const Campos&, const Campos&) = default;
   };

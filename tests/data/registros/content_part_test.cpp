@@ -77,7 +77,6 @@ TEST(ContentPart, LenientReadingByKind) {
        R"({"type":"image","path":"/a","mime":"image/jpeg","cloud_id":"77","storage":"cloud"})"},
       {R"({"type":"image","path":5,"sensitive":"true","remote_index":2.9})",
        R"({"type":"image","path":"5","mime":"image/jpeg","remote_index":2,"storage":"local"})"},
-      {R"({"type":"video","text":"oi"})", R"({"type":"text","text":"oi","storage":"local"})"},
       {R"({"text":12})", R"({"type":"text","text":"12","storage":"local"})"},
       {R"({"type":"text"})", R"({"type":"text","text":"","storage":"local"})"},
       {R"({"type":"arquivo_remoto"})",
@@ -97,6 +96,25 @@ TEST(ContentPart, LenientReadingByKind) {
        R"({"type":"response_feedback","text":"{\"rating\":\"up\"}","storage":"local"})"},
   };
   for (const auto& c : casos) EXPECT_EQ(ler(c.json).jsonCodificado(), c.esperado) << c.json;
+}
+
+// A kind written by a newer version comes back as it was read, never as text.
+TEST(ContentPart, UnknownKindIsKeptWhole) {
+  const char* casos[] = {
+      R"({"type":"video","text":"oi"})",
+      R"({"type":"enquete","text":"qual?","opcoes":["a","b"],"votos":{"a":2,"b":0},"aberta":true,"storage":"cloud"})",
+      R"({"extra":null,"type":"citacao","path":5,"remote_index":"não é número","sensitive":"sim"})",
+      R"({"type":7,"text":"tipo que não é texto"})",
+  };
+  for (const char* json : casos) {
+    const ContentPart p = ler(json);
+    EXPECT_EQ(p.jsonCodificado(), json);
+    EXPECT_EQ(p.toJson(), Json::parse(json)) << json;
+    EXPECT_EQ(ContentPart::fromJson(p.toJson()).jsonCodificado(), json);
+    // Nothing of it is taken for text to show or send.
+    EXPECT_NE(p.type(), "text") << json;
+    EXPECT_FALSE(p.text()) << json;
+  }
 }
 
 TEST(ContentPart, GeneratedVideoInformation) {

@@ -65,6 +65,17 @@ TEST(Message, ContentJoinsTheCachedPartTexts) {
   EXPECT_EQ(std::get<std::string>(m.toRow().at("content_json")), "[" + p.jsonCodificado() + "," + p.jsonCodificado() + "]");
 }
 
+TEST(Message, UnknownPartSurvivesASave) {
+  const std::string conteudo =
+      R"([{"type":"text","text":"olá","storage":"local"},)"
+      R"({"type":"enquete","text":"qual?","opcoes":["a",{"b":1}],"aberta":false},)"
+      R"({"type":"image","path":"/a.png","mime":"image/png","storage":"local"}])";
+  const Message m = Message::fromRow(linhaMinima({{"content_json", conteudo}}));
+  EXPECT_EQ(std::get<std::string>(m.toRow().at("content_json")), conteudo);
+  EXPECT_EQ(m.text(), "olá");
+  EXPECT_EQ(m.images().size(), 1u);
+}
+
 TEST(Message, MinimalRowTakesDefaults) {
   Message m = Message::fromRow(linhaMinima());
   EXPECT_EQ(m, Message("m1", "c1", "user", {}, 0, 0));
