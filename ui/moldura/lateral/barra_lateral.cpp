@@ -395,7 +395,7 @@ void BarraLateral::atualizarAbas() {
                        gtk_image_new_from_icon_name(tipo == lateral::kAbaLocal ? "folder-open-symbolic" : "network-server-symbolic",
                                                     GTK_ICON_SIZE_MENU));
   gtk_button_set_always_show_image(GTK_BUTTON(escolher), TRUE);
-  gtk::aoClicar(escolher, [] { escolherProjeto([] {}); });
+  gtk::aoClicar(escolher, [] { escolherProjeto([](bool) {}); });
   gtk_box_pack_start(GTK_BOX(acoesDaAba_), escolher, TRUE, TRUE, 0);
   mostrarTudo(acoesDaAba_);
 }
