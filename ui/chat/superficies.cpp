@@ -63,31 +63,45 @@ std::string marcacaoDoRotuloZerezi(ContextoVisual contexto, double tamanho, bool
   return "<span weight=\"bold\" size=\"" + std::to_string(size) + "\">Zerezi " + tag + "</span>";
 }
 
+namespace {
+
+struct DadosDoRotuloZerezi {
+  ContextoVisual c;
+  double t;
+};
+
+DadosDoRotuloZerezi* dadosDoRotuloZerezi(GtkWidget* l) {
+  return static_cast<DadosDoRotuloZerezi*>(g_object_get_data(G_OBJECT(l), "zerezi-rotulo-zerezi"));
+}
+
+void pintarRotuloZerezi(GtkWidget* l) {
+  const auto* d = dadosDoRotuloZerezi(l);
+  const std::string m = marcacaoDoRotuloZerezi(d->c, d->t, gtk::textoClaro(l));
+  if (m != gtk_label_get_label(GTK_LABEL(l))) gtk_label_set_markup(GTK_LABEL(l), m.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(l), (std::string("Zerezi ") + etiquetaDoAssistente(d->c).tag).c_str());
+}
+
+} // namespace
+
 GtkWidget* RotuloZerezi(ContextoVisual contexto, double tamanho) {
   GtkWidget* l = gtk_label_new(nullptr);
   gtk_widget_set_name(l, "rotulo-zerezi");
   gtk_label_set_single_line_mode(GTK_LABEL(l), TRUE);
   gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
   gtk_label_set_xalign(GTK_LABEL(l), 0);
-  auto pintar = [](GtkWidget* l, ContextoVisual c, double t) {
-    gtk_label_set_markup(GTK_LABEL(l), marcacaoDoRotuloZerezi(c, t, gtk::textoClaro(l)).c_str());
-  };
-  pintar(l, contexto, tamanho);
+  g_object_set_data_full(G_OBJECT(l), "zerezi-rotulo-zerezi", new DadosDoRotuloZerezi{contexto, tamanho},
+                         [](gpointer p) { delete static_cast<DadosDoRotuloZerezi*>(p); });
+  pintarRotuloZerezi(l);
   // The theme may change under it (a dark theme chosen later).
-  struct Dados {
-    ContextoVisual c;
-    double t;
-  };
-  auto* d = new Dados{contexto, tamanho};
-  g_signal_connect_data(l, "style-updated", G_CALLBACK(+[](GtkWidget* l, gpointer p) {
-                          auto* d = static_cast<Dados*>(p);
-                          const std::string m = marcacaoDoRotuloZerezi(d->c, d->t, gtk::textoClaro(l));
-                          if (m != gtk_label_get_label(GTK_LABEL(l))) gtk_label_set_markup(GTK_LABEL(l), m.c_str());
-                        }),
-                        d, [](gpointer p, GClosure*) { delete static_cast<Dados*>(p); },
-                        static_cast<GConnectFlags>(0));
-  atk_object_set_name(gtk_widget_get_accessible(l), (std::string("Zerezi ") + etiquetaDoAssistente(contexto).tag).c_str());
+  g_signal_connect(l, "style-updated", G_CALLBACK(+[](GtkWidget* l, gpointer) { pintarRotuloZerezi(l); }), nullptr);
   return l;
+}
+
+void mudarContextoDoRotuloZerezi(GtkWidget* rotulo, ContextoVisual contexto) {
+  auto* d = dadosDoRotuloZerezi(rotulo);
+  if (!d || d->c == contexto) return;
+  d->c = contexto;
+  pintarRotuloZerezi(rotulo);
 }
 
 bool estadoEhRegiaoViva(const DadosDoEstado& d) { return d.ocupado || d.tom == TomDaSuperficie::erro; }

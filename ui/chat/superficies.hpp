@@ -20,6 +20,8 @@ void estilizar(GtkWidget* w, const std::string& css);
 
 // "Zerezi" and the context's tag ("rotulo-zerezi"), bold, on one line.
 GtkWidget* RotuloZerezi(ContextoVisual contexto, double tamanho);
+// Repaints a label made by RotuloZerezi for another context, in place.
+void mudarContextoDoRotuloZerezi(GtkWidget* rotulo, ContextoVisual contexto);
 // The label's Pango markup, for a light or dark theme.
 std::string marcacaoDoRotuloZerezi(ContextoVisual contexto, double tamanho, bool escuro);
 

@@ -147,14 +147,19 @@ void abrirConta(BoasVindas* b, bool criando) {
 
 void outroProvedor(BoasVindas* b) {
   std::weak_ptr<BoasVindas> fraco = b->shared_from_this();
-  showProviderPicker([fraco](const Preset* preset) {
+  showProviderPicker([fraco](const Preset* preset, const ProvedorLocalEncontrado* servidor) {
     auto b = fraco.lock();
     if (!preset || !b || !b->vivo) return;
     Navegador* n = Navegador::raiz();
     if (!n) return;
-    n->empilhar(ProviderPage(b->estado, preset, nullptr, [fraco](const ProviderProfile&) {
-      if (auto b = fraco.lock()) b->irParaOChat();
-    }));
+    std::optional<ProvedorLocalEncontrado> achado;
+    if (servidor) achado = *servidor;
+    n->empilhar(ProviderPage(
+        b->estado, preset, nullptr,
+        [fraco](const ProviderProfile&) {
+          if (auto b = fraco.lock()) b->irParaOChat();
+        },
+        std::move(achado)));
   });
 }
 

@@ -127,11 +127,14 @@ void abaConta(const PerfilPtr& p, GtkWidget* lista) {
   por(bloco("perfil-provedores", "network-server-symbolic", t("Provedores"),
             perfil::subtituloDosProvedores(provedoresEMotores(e).providers.size()), [p] {
               std::weak_ptr<Perfil> fraco = p;
-              showProviderPicker([fraco](const Preset* preset) {
+              showProviderPicker([fraco](const Preset* preset, const ProvedorLocalEncontrado* servidor) {
                 auto q = fraco.lock();
                 if (!preset || !q || !q->vivo) return;
                 AppState* e = &q->estado;
-                abrirSubpagina(q, "provedor-novo", [e, preset] { return ProviderPage(*e, preset, nullptr); });
+                std::optional<ProvedorLocalEncontrado> achado;
+                if (servidor) achado = *servidor;
+                abrirSubpagina(q, "provedor-novo",
+                               [e, preset, achado] { return ProviderPage(*e, preset, nullptr, {}, achado); });
               });
             }));
 }

@@ -16,9 +16,9 @@ namespace zerezi {
 namespace {
 
 // Makes `nome` current, or opens the folder as a new local project, then
-// closes the picker.
+// closes the picker; `escolheu` is set once the project is current.
 base::Tarefa<void> escolher(std::optional<std::string> nome, std::optional<std::string> pasta,
-                            std::function<void()> fechar) {
+                            std::function<void()> fechar, std::shared_ptr<bool> escolheu) {
   try {
     auto& projetos = Projetos::instance();
     if (nome) {
@@ -34,6 +34,7 @@ base::Tarefa<void> escolher(std::optional<std::string> nome, std::optional<std::
       auto abrir = projetos.abrir(std::move(p));
       co_await std::move(abrir);
     }
+    *escolheu = true;
   } catch (const std::exception& e) {
     avisarNoTopo(AvisoNoTopo{.texto = std::string(t("Não consegui abrir o projeto")) + ": " + e.what()});
   }
@@ -54,9 +55,10 @@ std::function<void()> fecharQuandoVivo(GtkWidget* conteudo) {
 
 } // namespace
 
-void escolherProjeto(std::function<void()> aoFechar) {
+void escolherProjeto(std::function<void(bool escolheu)> aoFechar) {
+  auto escolheu = std::make_shared<bool>(false);
   largura::abrirPainel(
-      [](std::function<void()>) {
+      [escolheu](std::function<void()>) {
         GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
         gtk_widget_set_name(coluna, "escolher-projeto");
         const auto fechar = fecharQuandoVivo(coluna);
@@ -73,20 +75,24 @@ void escolherProjeto(std::function<void()> aoFechar) {
           gtk_widget_set_name(b, ("projeto-" + p.nome).c_str());
           gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
           const std::string nome = p.nome;
-          gtk::aoClicar(b, [nome, fechar] { base::disparar(escolher(nome, std::nullopt, fechar), "escolher projeto"); });
+          gtk::aoClicar(b, [nome, fechar, escolheu] {
+            base::disparar(escolher(nome, std::nullopt, fechar, escolheu), "escolher projeto");
+          });
           gtk_box_pack_start(GTK_BOX(lista), b, FALSE, FALSE, 0);
         }
         gtk_container_add(GTK_CONTAINER(rolagem), lista);
         gtk_box_pack_start(GTK_BOX(coluna), rolagem, TRUE, TRUE, 0);
         GtkWidget* pasta = gtk_button_new_with_label(t("Escolher pasta"));
         gtk_widget_set_name(pasta, "escolher-pasta");
-        gtk::aoClicar(pasta, [coluna, fechar] {
+        gtk::aoClicar(pasta, [coluna, fechar, escolheu] {
           GtkWidget* janela = gtk_widget_get_toplevel(coluna);
           GtkFileChooserNative* dialogo = gtk_file_chooser_native_new(
               t("Escolher pasta"), GTK_IS_WINDOW(janela) ? GTK_WINDOW(janela) : nullptr,
               GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
           // Answered on the main loop, without a nested loop of its own.
-          auto* aoEscolher = new std::function<void()>(fechar);
+          auto* aoEscolher = new std::function<void(std::string)>([fechar, escolheu](std::string escolhida) {
+            base::disparar(escolher(std::nullopt, std::move(escolhida), fechar, escolheu), "abrir pasta como projeto");
+          });
           g_signal_connect_data(
               dialogo, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint resposta, gpointer dados) {
                 std::optional<std::string> escolhida;
@@ -96,12 +102,10 @@ void escolherProjeto(std::function<void()> aoFechar) {
                     g_free(f);
                   }
                 }
-                if (escolhida)
-                  base::disparar(escolher(std::nullopt, escolhida, *static_cast<std::function<void()>*>(dados)),
-                                 "abrir pasta como projeto");
+                if (escolhida) (*static_cast<std::function<void(std::string)>*>(dados))(std::move(*escolhida));
                 g_object_unref(d);
               }),
-              aoEscolher, [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); },
+              aoEscolher, [](gpointer d, GClosure*) { delete static_cast<std::function<void(std::string)>*>(d); },
               static_cast<GConnectFlags>(0));
           gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialogo));
         });
@@ -110,7 +114,9 @@ void escolherProjeto(std::function<void()> aoFechar) {
         return coluna;
       },
       largura::OpcoesDoPainel{.largura = 420, .altura = 480, .dispensavel = true, .nome = "painel-escolher-projeto"},
-      std::move(aoFechar));
+      [escolheu, f = std::move(aoFechar)] {
+        if (f) f(*escolheu);
+      });
 }
 
 } // namespace zerezi

@@ -5,7 +5,8 @@
 namespace zerezi {
 
 // Opens the picker; the chosen project becomes the registry's current one.
-// `aoFechar` runs once, after it closed (chosen or not).
-void escolherProjeto(std::function<void()> aoFechar);
+// `aoFechar` runs once, after it closed: `escolheu` is false when it was
+// dismissed or the choice could not be opened.
+void escolherProjeto(std::function<void(bool escolheu)> aoFechar);
 
 } // namespace zerezi

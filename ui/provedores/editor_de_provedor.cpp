@@ -181,6 +181,15 @@ base::Tarefa<void> EditorDeProvedor::testar() {
   ocupado = false;
 }
 
+void EditorDeProvedor::usarServidorEncontrado(const ProvedorLocalEncontrado& servidor) {
+  campos.url = servidor.baseUrl;
+  p.baseUrl = servidor.baseUrl;
+  p.models = servidor.modelos;
+  if (servidor.modelos.empty()) return;
+  campos.modelo = servidor.modelos.front();
+  p.model = servidor.modelos.front();
+}
+
 base::Tarefa<void> EditorDeProvedor::detectarServidorLocal(std::vector<AlvoLocal> alvos) {
   ocupado = true;
   sucesso(t("Procurando servidores neste computador…"));
@@ -192,12 +201,8 @@ base::Tarefa<void> EditorDeProvedor::detectarServidorLocal(std::vector<AlvoLocal
               "novamente."));
     } else {
       const ProvedorLocalEncontrado& a = achados.front();
-      campos.url = a.baseUrl;
-      p.baseUrl = a.baseUrl;
-      p.models = a.modelos;
+      usarServidorEncontrado(a);
       if (!a.modelos.empty()) {
-        campos.modelo = a.modelos.front();
-        p.model = a.modelos.front();
         sucesso(a.nome + " encontrado · " + std::to_string(a.modelos.size()) + " modelo(s).");
       } else {
         sucesso(a.nome + " encontrado.");

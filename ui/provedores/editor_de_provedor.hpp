@@ -73,6 +73,9 @@ public:
   // certifies the default model for coding work; an existing profile is
   // stored with what was learnt, its key untouched.
   base::Tarefa<void> testar();
+  // The address and models of a server found on this computer, the first
+  // model as the default.
+  void usarServidorEncontrado(const ProvedorLocalEncontrado& servidor);
   // Fills the address and models from the preset's server on this computer.
   base::Tarefa<void> detectarServidorLocal(std::vector<AlvoLocal> alvos = ProvedoresLocais::alvos());
   base::Tarefa<void> remover();

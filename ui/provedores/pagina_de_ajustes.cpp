@@ -61,12 +61,14 @@ void montar(Secao* s) {
 } // namespace
 
 void abrirNovoProvedor(AppState& estado) {
-  showProviderPicker([&estado](const Preset* preset) {
+  showProviderPicker([&estado](const Preset* preset, const ProvedorLocalEncontrado* servidor) {
     if (!preset) return;
+    std::optional<ProvedorLocalEncontrado> achado;
+    if (servidor) achado = *servidor;
     if (Navegador* n = Navegador::raiz())
       abrirTela(
-          "provedor-novo", [&estado, preset] { return ProviderPage(estado, preset, nullptr); }, *n,
-          DestinoDoTrilho::ajustes);
+          "provedor-novo", [&estado, preset, achado] { return ProviderPage(estado, preset, nullptr, {}, achado); },
+          *n, DestinoDoTrilho::ajustes);
   });
 }
 

@@ -656,13 +656,15 @@ void secaoDeIdentidade(Pagina* pg, GtkWidget* coluna, const ProviderProfile& p) 
 } // namespace
 
 GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderProfile* perfil,
-                        std::function<void(const ProviderProfile&)> aoSalvar) {
+                        std::function<void(const ProviderProfile&)> aoSalvar,
+                        std::optional<ProvedorLocalEncontrado> servidor) {
   // A tool's own account has no fields to edit: its page connects it.
   const bool oficial = perfil ? perfil->usaContaOficial() : (preset && preset->access == ProviderAccess::contaOficial);
   if (oficial) return PaginaContaOficial(estado, preset, perfil, std::move(aoSalvar));
   auto pg = std::make_shared<Pagina>(estado, preset, perfil);
   pg->aoSalvar = std::move(aoSalvar);
   EditorDeProvedor& ed = pg->ed;
+  if (servidor && !perfil) ed.usarServidorEncontrado(*servidor);
   const ProviderProfile& p = ed.p;
   const bool casa = ed.daCasa();
   Pagina* P = pg.get();

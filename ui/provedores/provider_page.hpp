@@ -4,6 +4,8 @@
 #include <functional>
 #include <optional>
 
+#include "llm/entorno/deteccao_local.hpp"
+
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
@@ -18,9 +20,11 @@ struct Preset;
 // "pagina_provedor_novo" for a new provider (of `preset`, else the
 // table's last one) and "pagina_provedor" for `perfil`, which it copies.
 // After a save it takes itself off the root navigator and hands the saved
-// profile to `aoSalvar`; leaving it otherwise calls nothing. `estado` must
-// outlive it.
+// profile to `aoSalvar`; leaving it otherwise calls nothing. A new provider
+// found by the local search starts with that server's address and models.
+// `estado` must outlive it.
 GtkWidget* ProviderPage(AppState& estado, const Preset* preset, const ProviderProfile* perfil,
-                        std::function<void(const ProviderProfile&)> aoSalvar = {});
+                        std::function<void(const ProviderProfile&)> aoSalvar = {},
+                        std::optional<ProvedorLocalEncontrado> servidor = std::nullopt);
 
 } // namespace zerezi

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/presets/presets.hpp"
 #include "llm/entorno/deteccao_local.hpp"
@@ -21,6 +22,7 @@ namespace {
 struct Seletor : std::enable_shared_from_this<Seletor> {
   bool detectando = false;
   std::set<std::string> achados;
+  std::vector<ProvedorLocalEncontrado> encontrados;
   std::optional<std::string> mensagem;
   const Preset* resultado = nullptr;
   bool vivo = true;
@@ -126,6 +128,7 @@ base::Tarefa<void> detectar(std::shared_ptr<Seletor> s) {
   auto busca = ProvedoresLocais::detectar();
   const auto encontrados = co_await std::move(busca);
   if (!s->vivo) co_return;
+  s->encontrados = encontrados;
   const DesfechoDaBusca d = desfechoDaBusca(encontrados);
   if (d.escolhido) {
     s->fechar(d.escolhido);
@@ -192,7 +195,8 @@ GtkWidget* construir(const std::shared_ptr<Seletor>& s) {
 
 } // namespace
 
-void showProviderPicker(std::function<void(const Preset*)> aoEscolher) {
+void showProviderPicker(
+    std::function<void(const Preset*, const ProvedorLocalEncontrado* servidor)> aoEscolher) {
   auto s = std::make_shared<Seletor>();
   largura::OpcoesDoPainel opcoes;
   opcoes.largura = 560;
@@ -200,7 +204,11 @@ void showProviderPicker(std::function<void(const Preset*)> aoEscolher) {
   opcoes.nome = "escolha_de_provedor";
   auto aoFechar = [s, f = std::move(aoEscolher)] {
     s->vivo = false;
-    if (f) f(s->resultado);
+    if (!f) return;
+    const ProvedorLocalEncontrado* servidor = nullptr;
+    for (const auto& e : s->encontrados)
+      if (s->resultado && e.presetId == s->resultado->id) servidor = &e;
+    f(s->resultado, servidor);
   };
   largura::abrirPainel(
       [s](std::function<void()> fechar) {

@@ -6,9 +6,12 @@
 namespace zerezi {
 
 struct Preset;
+struct ProvedorLocalEncontrado;
 
 // A panel ("escolha_de_provedor") over the window. `aoEscolher` runs once:
-// with the chosen preset, or nullptr when the panel was dismissed.
-void showProviderPicker(std::function<void(const Preset*)> aoEscolher);
+// with the chosen preset, or nullptr when the panel was dismissed, and the
+// server the local search found for that preset, if it found one.
+void showProviderPicker(
+    std::function<void(const Preset*, const ProvedorLocalEncontrado* servidor)> aoEscolher);
 
 } // namespace zerezi

@@ -273,6 +273,45 @@ TEST_F(Faixa, ACodeChatWithoutAProjectWaitsForItsPlace) {
   EXPECT_EQ(teste::textoDe(achar(achar(chips, "pastilha-etapa"), "pastilha-rotulo")), "Pronto");
 }
 
+// The picker opened from the waiting step gives the conversation the project
+// picked there; dismissing it leaves the conversation as it was, whatever
+// project the registry holds.
+TEST_F(Faixa, OnlyAProjectPickedInThePickerGoesToTheConversation) {
+  struct Caso {
+    const char* nome;
+    const char* escolhido; // the recent project clicked, or none: dismissed
+    const char* esperado;
+  };
+  for (const Caso& caso : {Caso{"dispensado", nullptr, ""}, Caso{"escolhido", "outro", "outro"}}) {
+    SCOPED_TRACE(caso.nome);
+    Projetos::instance().recentes = {Projeto{"outro", "/tmp/outro"}};
+    Projetos::instance().atual.reset();
+    Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
+    c.codigo = true;
+    base::rodar(nucleo(*estado).db.upsertConversation(c));
+    nucleo(*estado).current = c;
+    GtkWidget* chips = ChipsDeContexto(*estado);
+    gtk_box_pack_start(GTK_BOX(caixa), chips, FALSE, FALSE, 0);
+    gtk_widget_show_all(janela);
+    teste::girar(20ms);
+    gtk_button_clicked(GTK_BUTTON(achar(chips, "pastilha-etapa")));
+    GtkWidget* seletor = teste::janelaChamada("painel-escolher-projeto");
+    ASSERT_TRUE(seletor);
+    // The registry has a current project of its own by the time it closes.
+    Projetos::instance().atual = Projeto{"atual", "/tmp/atual"};
+    if (caso.escolhido) {
+      gtk_button_clicked(GTK_BUTTON(achar(seletor, std::string("projeto-") + caso.escolhido)));
+    } else {
+      gtk_widget_destroy(seletor);
+    }
+    ASSERT_TRUE(teste::esperarAte([] { return !teste::janelaChamada("painel-escolher-projeto"); }));
+    teste::girar(60ms);
+    ASSERT_TRUE(nucleo(*estado).current);
+    EXPECT_EQ(nucleo(*estado).current->projeto, caso.esperado);
+    gtk_widget_destroy(chips);
+  }
+}
+
 TEST_F(Faixa, TheStripOfAMosaicConversationReadsItsStoredMessages) {
   Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
   c.codigo = true;

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/chat/faixa_visual.hpp"
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/lateral/estado_da_lateral.hpp"
@@ -107,6 +108,37 @@ TEST_F(Lateral, TheFixedPanelHidesOnlyWhenAskedAndTheDrawerShowsTheAccount) {
     EXPECT_EQ(visivel("painel-de-teste"), c.fixa);
     gtk_widget_destroy(gtk_bin_get_child(GTK_BIN(janela)));
     teste::girar(10ms);
+  }
+}
+
+// The label by the name follows the open conversation's assistant, as the
+// same widget: the sidebar is not rebuilt for it.
+TEST_F(Lateral, TheAssistantLabelFollowsTheOpenConversation) {
+  montar();
+  GtkWidget* rotulo = w("rotulo-zerezi");
+  ASSERT_TRUE(rotulo);
+  auto nome = [&] { return std::string(atk_object_get_name(gtk_widget_get_accessible(rotulo))); };
+  auto esperado = [](ContextoVisual c) { return std::string("Zerezi ") + etiquetaDoAssistente(c).tag; };
+  EXPECT_EQ(nome(), esperado(ContextoVisual::chatAgent));
+  struct Caso {
+    const char* nome;
+    bool codigo, zu;
+    ContextoVisual contexto;
+  };
+  for (const Caso& caso : {Caso{"código", true, false, ContextoVisual::vibeCoding},
+                           Caso{"zu", false, true, ContextoVisual::zuSuporte},
+                           Caso{"chat", false, false, ContextoVisual::chatAgent}}) {
+    SCOPED_TRACE(caso.nome);
+    Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
+    c.codigo = caso.codigo;
+    c.zu = caso.zu;
+    nucleo(*estado).current = c;
+    nucleo(*estado).notifyListeners();
+    teste::girar(20ms);
+    EXPECT_EQ(w("rotulo-zerezi"), rotulo);
+    EXPECT_EQ(nome(), esperado(caso.contexto));
+    EXPECT_NE(std::string(gtk_label_get_label(GTK_LABEL(rotulo))).find(etiquetaDoAssistente(caso.contexto).tag),
+              std::string::npos);
   }
 }
 

@@ -1,6 +1,7 @@
 // The provider picker's local search against servers on the well-known
-// local ports of 127.0.0.1. Each case holds all three ports, answering on
-// some; a port this machine already uses skips the case.
+// local ports of 127.0.0.1, and the editor it opens from the settings page.
+// Each case holds all three ports, answering on some; a port this machine
+// already uses skips the case.
 #include "ui/provedores/seletor_de_provedor.hpp"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,12 @@
 #include <string>
 
 #include "app/presets/presets.hpp"
+#include "llm/entorno/deteccao_local.hpp"
+#include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
+#include "ui/provedores/pagina_de_ajustes.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -67,11 +72,12 @@ GtkWidget* painel() {
   return achada;
 }
 
-struct SeletorDeProvedor : ::testing::Test {
+struct SeletorDeProvedor : teste::EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void TearDown() override {
     if (GtkWidget* p = painel()) gtk_widget_destroy(p);
     teste::girar(20ms);
+    teste::EstadoTeste::TearDown();
   }
   // Holds 11434, 1234 and 8080; `respondem` says which answer as their server
   // would. Another run of these tests may hold them for a moment, so all three
@@ -107,8 +113,9 @@ struct SeletorDeProvedor : ::testing::Test {
     }
   }
   void abrir() {
-    showProviderPicker([this](const Preset* p) {
+    showProviderPicker([this](const Preset* p, const ProvedorLocalEncontrado* s) {
       escolhido = p;
+      servidor = s ? std::optional<ProvedorLocalEncontrado>(*s) : std::nullopt;
       fechou = true;
     });
     ASSERT_NE(painel(), nullptr);
@@ -128,6 +135,7 @@ struct SeletorDeProvedor : ::testing::Test {
   std::vector<std::unique_ptr<ServidorNaPorta>> servidores;
   guint portaOcupada = 0;
   const Preset* escolhido = nullptr;
+  std::optional<ProvedorLocalEncontrado> servidor;
   bool fechou = false;
 };
 
@@ -138,7 +146,32 @@ TEST_F(SeletorDeProvedor, OneServerFoundClosesThePickerWithItsPreset) {
   ASSERT_TRUE(teste::esperarAte([&] { return fechou; }));
   ASSERT_NE(escolhido, nullptr);
   EXPECT_EQ(escolhido->id, "lmstudio");
+  ASSERT_TRUE(servidor);
+  EXPECT_EQ(servidor->baseUrl, "http://127.0.0.1:1234/v1");
+  EXPECT_EQ(servidor->modelos, std::vector<std::string>{"qwen"});
   EXPECT_EQ(painel(), nullptr);
+}
+
+// Adding a provider from the settings page: the server the search found
+// opens the editor with its address and first model, ready to save.
+TEST_F(SeletorDeProvedor, TheEditorOpenedFromTheSearchHasTheServersModel) {
+  if (!ocuparPortas({{"lmstudio", ""}})) GTEST_SKIP() << "port " << portaOcupada << " is in use here";
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  PilhaDePaginas pilha;
+  gtk_container_add(GTK_CONTAINER(janela), pilha.widget());
+  Navegador::definirRaiz(&pilha);
+  pilha.empilhar(gtk_label_new("ajustes"));
+  gtk_widget_show_all(janela);
+  abrirNovoProvedor(*estado);
+  ASSERT_NE(painel(), nullptr);
+  procurar();
+  ASSERT_TRUE(teste::esperarAte([&] { return painel() == nullptr; }));
+  GtkWidget* pagina = pilha.paginaAtual();
+  EXPECT_STREQ(gtk_widget_get_name(pagina), "pagina_provedor_novo");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(achar(pagina, "provedor-modelo"))), "qwen");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(achar(pagina, "provedor-url"))), "http://127.0.0.1:1234/v1");
+  Navegador::definirRaiz(nullptr);
+  gtk_widget_destroy(janela);
 }
 
 TEST_F(SeletorDeProvedor, TwoServersFoundAreMarkedAndThePersonPicksOne) {
@@ -159,6 +192,8 @@ TEST_F(SeletorDeProvedor, TwoServersFoundAreMarkedAndThePersonPicksOne) {
   ASSERT_TRUE(fechou);
   ASSERT_NE(escolhido, nullptr);
   EXPECT_EQ(escolhido->id, "llamacpp");
+  ASSERT_TRUE(servidor);
+  EXPECT_EQ(servidor->modelos, std::vector<std::string>{"gguf"});
 }
 
 TEST_F(SeletorDeProvedor, NoServerFoundSaysSoAndMarksNothing) {
@@ -180,6 +215,7 @@ TEST_F(SeletorDeProvedor, DismissingThePickerAnswersNothing) {
   gtk_widget_destroy(painel());
   EXPECT_TRUE(fechou);
   EXPECT_EQ(escolhido, nullptr);
+  EXPECT_FALSE(servidor);
 }
 
 } // namespace

@@ -131,8 +131,8 @@ private:
     AppState& estado = estado_;
     if (!conversaId_) {
       auto vivo = std::make_shared<Vivo>(widget());
-      escolherProjeto([vivo, &estado] {
-        if (!vivo->naTela()) return;
+      escolherProjeto([vivo, &estado](bool escolheu) {
+        if (!escolheu || !vivo->naTela()) return;
         atribuirProjetoEscolhido(estado);
       });
       return;
@@ -146,8 +146,9 @@ private:
             co_await std::move(abrir);
           }
           if (!nucleo(estado).current || nucleo(estado).current->id() != id) co_return;
-          escolherProjeto([&estado, id] {
-            if (nucleo(estado).current && nucleo(estado).current->id() == id) atribuirProjetoEscolhido(estado);
+          escolherProjeto([&estado, id](bool escolheu) {
+            if (escolheu && nucleo(estado).current && nucleo(estado).current->id() == id)
+              atribuirProjetoEscolhido(estado);
           });
         }(estado, *conversaId_),
         "escolher o projeto da conversa do painel");

@@ -223,9 +223,8 @@ void BarraLateral::montarTopo() {
     gtk_box_pack_start(GTK_BOX(topo), img, FALSE, FALSE, 0);
   }
   GtkWidget* nome = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  const bool codigo = projetosDasConversas(estado_).modoCodigoDe(nucleo(estado_).current ? &*nucleo(estado_).current : nullptr);
-  gtk_box_pack_start(GTK_BOX(nome), RotuloZerezi(estado_vazio::contextoVisual({.zu = modosDaConversa(estado_).zu(), .codigo = codigo}), 15),
-                     FALSE, FALSE, 0);
+  rotuloZerezi_ = RotuloZerezi(contextoDoRotulo(), 15);
+  gtk_box_pack_start(GTK_BOX(nome), rotuloZerezi_, FALSE, FALSE, 0);
   const std::string& versao = registry::versaoDoApp();
   versao_ = gtk_label_new(("v" + versao).c_str());
   gtk_widget_set_name(versao_, "versao-da-lateral");
@@ -321,8 +320,15 @@ void BarraLateral::alternarBusca() {
   atualizarTopo();
 }
 
+ContextoVisual BarraLateral::contextoDoRotulo() const {
+  const bool codigo =
+      projetosDasConversas(estado_).modoCodigoDe(nucleo(estado_).current ? &*nucleo(estado_).current : nullptr);
+  return estado_vazio::contextoVisual({.zu = modosDaConversa(estado_).zu(), .codigo = codigo});
+}
+
 void BarraLateral::atualizarTopo() {
   if (!raiz_) return;
+  mudarContextoDoRotuloZerezi(rotuloZerezi_, contextoDoRotulo());
   const std::string& versao = registry::versaoDoApp();
   gtk_widget_set_visible(versao_, !versao.empty() && versao != "0.0.0");
   gtk_widget_set_visible(ocultar_, opcoes_.fixa && static_cast<bool>(opcoes_.aoOcultar));
@@ -395,7 +401,7 @@ void BarraLateral::atualizarAbas() {
                        gtk_image_new_from_icon_name(tipo == lateral::kAbaLocal ? "folder-open-symbolic" : "network-server-symbolic",
                                                     GTK_ICON_SIZE_MENU));
   gtk_button_set_always_show_image(GTK_BUTTON(escolher), TRUE);
-  gtk::aoClicar(escolher, [] { escolherProjeto([] {}); });
+  gtk::aoClicar(escolher, [] { escolherProjeto([](bool) {}); });
   gtk_box_pack_start(GTK_BOX(acoesDaAba_), escolher, TRUE, TRUE, 0);
   mostrarTudo(acoesDaAba_);
 }

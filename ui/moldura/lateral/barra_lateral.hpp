@@ -23,6 +23,7 @@ typedef struct _GtkAdjustment GtkAdjustment;
 namespace zerezi {
 
 class AppState;
+enum class ContextoVisual;
 struct AcoesDosItens;
 namespace lateral {
 class EstadoDaLateral;
@@ -93,6 +94,8 @@ private:
   void definirAcima(int altura);
   void subir();
   void atualizarTopo();
+  // The assistant's context of the open conversation, for the label by the name.
+  ContextoVisual contextoDoRotulo() const;
   void atualizarAbas();
   void fechar();
   void abrirMenuDeAgrupamento(GtkWidget* botao);
@@ -111,6 +114,7 @@ private:
   GtkWidget* botaoBusca_ = nullptr;
   GtkWidget* ocultar_ = nullptr;
   GtkWidget* versao_ = nullptr;
+  GtkWidget* rotuloZerezi_ = nullptr;
   GtkWidget* historico_ = nullptr;
   GtkWidget* abas_ = nullptr;
   GtkWidget* acoesDaAba_ = nullptr;
