@@ -243,9 +243,10 @@ void PaginaDoChat::_escolherPasta() {
   std::weak_ptr<int> vida = vida_;
   AppState& estado = estado_;
   const std::string id = nucleo(estado_).current ? nucleo(estado_).current->id() : std::string();
-  escolherProjeto([vida, &estado, id](bool) {
-    // The folder goes to the conversation it was asked for, if still open.
-    if (vida.expired() || !nucleo(estado).current || nucleo(estado).current->id() != id) return;
+  escolherProjeto([vida, &estado, id](bool escolheu) {
+    // The folder goes to the conversation it was asked for, if still open; a
+    // dismissed picker gives none, whatever the registry holds by then.
+    if (!escolheu || vida.expired() || !nucleo(estado).current || nucleo(estado).current->id() != id) return;
     const std::optional<Projeto> atual = Permissoes::naCercaDaDazudir() ? std::nullopt : Projetos::instance().atual;
     if (atual)
       base::disparar(projetosDasConversas(estado).definirProjetoDaConversa(atual->nome), "projeto da conversa");

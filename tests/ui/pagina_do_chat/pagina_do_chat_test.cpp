@@ -18,6 +18,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
@@ -163,6 +164,45 @@ TEST_F(PaginaViva, CodingWaitsForItsFolderAndASuggestionOnlyFillsTheComposeBox) 
   EXPECT_EQ(p->entrada().texto(), "Encontre, corrija e teste este problema: ");
   EXPECT_TRUE(gtk_widget_is_focus(p->compositor()->campo()));
   EXPECT_EQ(enviados, 0);
+}
+
+TEST_F(PaginaViva, OnlyAFolderPickedForTheCodingChatBecomesItsProject) {
+  comProvedor();
+  montar();
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("vazio-escolher-pasta"); }));
+  // "Vou codar" may open the picker by itself: that one is let go first.
+  teste::girar(60ms);
+  while (GtkWidget* aberto = teste::janelaChamada("painel-escolher-projeto")) gtk_widget_destroy(aberto);
+  teste::girar(60ms);
+  ASSERT_TRUE(nucleo(*estado).current);
+  ASSERT_EQ(nucleo(*estado).current->projeto, "");
+  Projetos::instance().recentes = {Projeto{"outro", "/tmp/outro"}};
+  Projetos::instance().atual.reset();
+  struct Caso {
+    const char* nome;
+    const char* escolhido; // the recent project clicked, or none: dismissed
+    const char* esperado;
+  };
+  for (const Caso& caso : {Caso{"dispensado", nullptr, ""}, Caso{"escolhido", "outro", "outro"}}) {
+    SCOPED_TRACE(caso.nome);
+    gtk_button_clicked(GTK_BUTTON(achar(pagina, "vazio-escolher-pasta")));
+    GtkWidget* seletor = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::janelaChamada("painel-escolher-projeto")); }));
+    // The registry has a current project of its own by the time it closes.
+    Projetos::instance().atual = Projeto{"atual", "/tmp/atual"};
+    if (caso.escolhido) {
+      gtk_button_clicked(GTK_BUTTON(achar(seletor, std::string("projeto-") + caso.escolhido)));
+    } else {
+      gtk_widget_destroy(seletor);
+    }
+    ASSERT_TRUE(teste::esperarAte([] { return !teste::janelaChamada("painel-escolher-projeto"); }));
+    teste::girar(60ms);
+    ASSERT_TRUE(nucleo(*estado).current);
+    EXPECT_EQ(nucleo(*estado).current->projeto, caso.esperado);
+  }
+  Projetos::instance().atual.reset();
+  Projetos::instance().recentes.clear();
 }
 
 TEST_F(PaginaViva, ThePageGoingMidStreamLeavesNoListenerAndNoLateCall) {
