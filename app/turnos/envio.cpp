@@ -178,11 +178,12 @@ base::Tarefa<void> MotorDeTurnos::_tituloProvisorio(Conversation conversa, std::
   auto& a = app();
   texto = base::aparar(texto);
   if (!a.store.titulosAutomaticos() || conversa.title != "Nova conversa" || texto.empty()) co_return;
-  conversa.title =
+  const std::string titulo =
       base::comprimentoUtf16(texto) > kTituloProvisorio ? base::cortarUtf16(texto, kTituloProvisorio) + "..." : texto;
-  auto gravar = a.db.upsertConversation(conversa);
+  // The copy may be stale: the title alone is written.
+  auto gravar = a.db.trocarTituloSeAinda(conversa.id(), conversa.title, titulo);
   co_await std::move(gravar);
-  if (a.current && a.current->id() == conversa.id()) a.current->title = conversa.title;
+  if (a.current && a.current->id() == conversa.id() && a.current->title == conversa.title) a.current->title = titulo;
 }
 
 std::optional<MotivoSemConversa> MotorDeTurnos::porQueNaoDaParaConversar() const {
