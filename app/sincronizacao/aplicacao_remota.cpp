@@ -82,7 +82,9 @@ void preservarMetadadosLocais(Message& nova, const Message* local) {
   if (!nova.duracaoMs) nova.duracaoMs = local->duracaoMs;
   if (nova.sources.empty() && !local->sources.empty()) nova.sources = local->sources;
   if (nova.acoes.empty() && !local->acoes.empty()) nova.acoes = local->acoes;
-  for (const char* tipo : {"plano", "mencao", "plano_aprovado", "plano_fila"}) acrescentarPartesDoTipo(nova, *local, tipo);
+  // The server keeps no rating of an answer: the local one stays.
+  for (const char* tipo : {"plano", "mencao", "plano_aprovado", "plano_fila", "response_feedback"})
+    acrescentarPartesDoTipo(nova, *local, tipo);
   retomada_duravel::reconciliarConclusaoRemota(nova, *local);
   if (!nova.execucao) nova.execucao = local->execucao;
   nova.compacted = nova.compacted || local->compacted;

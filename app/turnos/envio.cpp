@@ -1,7 +1,9 @@
 // The door through which a person's message enters a conversation: refused,
 // queued, or stored as a user message that starts a turn.
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glib.h>
@@ -29,6 +31,7 @@ struct Entrada {
   bool enfileirar = false;
   bool aguardar = false;
   bool aberta = false; // `send`: the open conversation, re-stored when missing
+  std::function<base::Tarefa<void>()> antesDaPergunta;
   // Plan mode: the owner noted when the entry began.
   std::optional<std::string> donoDoPlano;
 };
@@ -53,11 +56,27 @@ void conferirDonoDoPlano(const AppState& a, const Entrada& e) {
   if (e.donoDoPlano) a._conferirContaDoPlano(e.conversa, e.donoDoPlano);
 }
 
+// Runs what the entry deletes, once. False when the entry must be refused
+// instead: the conversation got busy or lost its engine while it waited.
+base::Tarefa<bool> cortarAntesDaPergunta(AppState& a, Entrada& e) {
+  if (!e.antesDaPergunta) co_return true;
+  const std::string id = e.conversa.id();
+  conferirConta(a, e);
+  if (a._conversaOcupada(id) || !a.filaDe(id).empty() || a.porQueNaoDaParaConversar()) co_return false;
+  auto corte = std::exchange(e.antesDaPergunta, nullptr);
+  auto cortar = corte();
+  co_await std::move(cortar);
+  conferirConta(a, e);
+  co_return true;
+}
+
 base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
   const std::string id = e.conversa.id();
   conferirConta(a, e);
   conferirPlano(a, e);
   if (auto bloqueio = a._bloqueioDePesquisa(e.conversa, e.texto)) {
+    auto cortar = cortarAntesDaPergunta(a, e);
+    if (!co_await std::move(cortar)) co_return ResultadoEnvio::indisponivel;
     auto registrar = a._registrarBloqueioDePesquisa(e.conversa, e.texto, std::move(e.anexos), *bloqueio);
     co_await std::move(registrar);
     co_return *bloqueio;
@@ -72,6 +91,8 @@ base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
   ocupada = ocupada || a._conversaOcupada(id) || !a.filaDe(id).empty();
   conferirConta(a, e);
   if (e.enfileirar || ocupada) {
+    // An edit queued behind others would land after the answers it replaces.
+    if (e.antesDaPergunta) co_return ResultadoEnvio::indisponivel;
     auto fila = a._enfileirar(e.conversa, e.texto, std::move(e.anexos));
     co_return co_await std::move(fila);
   }
@@ -86,6 +107,8 @@ base::Tarefa<ResultadoEnvio> entrar(AppState& a, Entrada e) {
       co_await std::move(gravar);
     }
   }
+  auto cortar = cortarAntesDaPergunta(a, e);
+  if (!co_await std::move(cortar)) co_return ResultadoEnvio::indisponivel;
   auto lidas = a.db.listMessages(id);
   auto guardadas = co_await std::move(lidas);
   conferirConta(a, e);
@@ -140,13 +163,19 @@ base::Tarefa<ResultadoEnvio> MotorDeTurnos::send(std::string texto, std::vector<
   if (anexos.empty() && reconhecerPedidoLocalDeRelatorio(texto)) {
     auto aberta = abrirOuCriar(a);
     if (!co_await std::move(aberta)) co_return ResultadoEnvio::indisponivel;
+    // A report asked for in an edit replaces what followed, as any edit.
+    if (auto corte = std::exchange(modo.antesDaPergunta, nullptr)) {
+      auto cortar = corte();
+      co_await std::move(cortar);
+    }
     auto relatorio = a._relatorioPeloChat(*a.current, texto);
     if (co_await std::move(relatorio)) co_return ResultadoEnvio::enviado;
   }
   if (porQueNaoDaParaConversar()) co_return ResultadoEnvio::indisponivel;
   auto aberta = abrirOuCriar(a);
   if (!co_await std::move(aberta)) co_return ResultadoEnvio::indisponivel;
-  Entrada e{conta, *a.current, std::move(texto), std::move(anexos), modo.enfileirar, modo.aguardarConclusao, true};
+  Entrada e{conta, *a.current, std::move(texto), std::move(anexos), modo.enfileirar, modo.aguardarConclusao, true,
+            std::move(modo.antesDaPergunta)};
   auto r = entrar(a, std::move(e));
   co_return co_await std::move(r);
 }
@@ -165,11 +194,16 @@ base::Tarefa<ResultadoEnvio> MotorDeTurnos::sendEm(std::string id, std::string t
   auto conversa = co_await std::move(ler);
   if (!conversa) co_return ResultadoEnvio::vazio;
   if (anexos.empty()) {
+    if (auto corte = std::exchange(modo.antesDaPergunta, nullptr)) {
+      auto cortar = corte();
+      co_await std::move(cortar);
+    }
     auto relatorio = a._relatorioPeloChat(*conversa, texto);
     if (co_await std::move(relatorio)) co_return ResultadoEnvio::enviado;
   }
   // Another conversation's turn is never waited for.
-  Entrada e{conta, *conversa, std::move(texto), std::move(anexos), modo.enfileirar, false, false};
+  Entrada e{conta, *conversa, std::move(texto), std::move(anexos), modo.enfileirar, false, false,
+            std::move(modo.antesDaPergunta)};
   auto r = entrar(a, std::move(e));
   co_return co_await std::move(r);
 }
@@ -178,11 +212,12 @@ base::Tarefa<void> MotorDeTurnos::_tituloProvisorio(Conversation conversa, std::
   auto& a = app();
   texto = base::aparar(texto);
   if (!a.store.titulosAutomaticos() || conversa.title != "Nova conversa" || texto.empty()) co_return;
-  conversa.title =
+  const std::string titulo =
       base::comprimentoUtf16(texto) > kTituloProvisorio ? base::cortarUtf16(texto, kTituloProvisorio) + "..." : texto;
-  auto gravar = a.db.upsertConversation(conversa);
+  // The copy may be stale: the title alone is written.
+  auto gravar = a.db.trocarTituloSeAinda(conversa.id(), conversa.title, titulo);
   co_await std::move(gravar);
-  if (a.current && a.current->id() == conversa.id()) a.current->title = conversa.title;
+  if (a.current && a.current->id() == conversa.id() && a.current->title == conversa.title) a.current->title = titulo;
 }
 
 std::optional<MotivoSemConversa> MotorDeTurnos::porQueNaoDaParaConversar() const {

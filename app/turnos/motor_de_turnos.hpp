@@ -32,10 +32,13 @@ struct ResultadoPesquisa;
 struct ServidorMcp;
 
 // `enfileirar`: into the conversation's queue; `aguardarConclusao`: the
-// task returns when the turn ends, not when it starts.
+// task returns when the turn ends, not when it starts; `antesDaPergunta`:
+// what an edit deletes, run only once nothing can refuse the entry any more
+// (an entry carrying it is refused rather than queued).
 struct ModoDeEnvio {
   bool enfileirar = false;
   bool aguardarConclusao = true;
+  std::function<base::Tarefa<void>()> antesDaPergunta;
 };
 
 // The outcome of handing a message to a conversation.

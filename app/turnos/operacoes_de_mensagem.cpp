@@ -59,6 +59,16 @@ void trocarNaAberta(AppState& s, const Message& m) {
     if (x.id() == m.id()) x = m;
 }
 
+// Deletes the open conversation's messages from `corte` on.
+base::Tarefa<void> cortarParaAEdicao(AppState& s, std::string id, std::int64_t corte) {
+  auto apagar = s.db.deleteFrom(id, corte);
+  co_await std::move(apagar);
+  if (s.current && s.current->id() == id) {
+    std::erase_if(s.messages, [&](const Message& m) { return m.createdAt >= corte; });
+  }
+  s.notifyListeners();
+}
+
 } // namespace
 
 bool OperacoesDeMensagem::ocupadaParaOperacoes() const {
@@ -145,13 +155,12 @@ base::Tarefa<void> OperacoesDeMensagem::editAndResend(Message mensagem, std::str
   if (base::aparar(novoTexto).empty() && outras.empty()) co_return;
   if (s.porQueNaoDaParaConversar()) co_return;
 
-  auto apagar = s.db.deleteFrom(id, mensagem.createdAt);
-  co_await std::move(apagar);
-  if (s.current && s.current->id() == id) {
-    std::erase_if(s.messages, [&](const Message& m) { return m.createdAt >= mensagem.createdAt; });
-  }
-  s.notifyListeners();
-  auto envio = s.send(std::move(novoTexto), std::move(outras), {.aguardarConclusao = aguardarConclusao});
+  // The entry deletes the old turn only once it will store the new question:
+  // a refused send leaves the conversation as it was.
+  const std::int64_t corte = mensagem.createdAt;
+  auto envio = s.send(std::move(novoTexto), std::move(outras),
+                      {.aguardarConclusao = aguardarConclusao,
+                       .antesDaPergunta = [&s, id, corte] { return cortarParaAEdicao(s, id, corte); }});
   co_await std::move(envio);
 }
 

@@ -120,6 +120,9 @@ public:
   base::Tarefa<std::int64_t> adotarSemDono(std::string conta);
   // Sets `updated_at`; without `at`, to the writer's current time.
   base::Tarefa<void> touchConversation(std::string id, std::optional<std::int64_t> at = std::nullopt);
+  // Sets the title alone, and only while it is still `de`: a rename or any
+  // other field written meanwhile stays.
+  base::Tarefa<void> trocarTituloSeAinda(std::string id, std::string de, std::string para);
   // Marks the conversation's messages up to `ate` as compacted, summaries aside.
   base::Tarefa<void> marcarCompactadas(std::string conversationId, std::int64_t ate);
 

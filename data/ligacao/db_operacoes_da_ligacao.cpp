@@ -24,6 +24,23 @@ base::Tarefa<void> Db::touchConversation(std::string id, std::optional<std::int6
   co_await std::move(consulta);
 }
 
+base::Tarefa<void> Db::trocarTituloSeAinda(std::string id, std::string de, std::string para) {
+  if (leitor()) {
+    auto envio = enviar("trocar_titulo_se_ainda", {{"id", id}, {"de", de}, {"para", para}});
+    co_await std::move(envio);
+    co_return;
+  }
+  auto c = co_await db();
+  auto consulta = c->executar([id, de, para](sqlite::Conexao& k) {
+    k.preparar("UPDATE conversations SET title = ? WHERE id = ? AND title = ?")
+        .ligar(1, para)
+        .ligar(2, id)
+        .ligar(3, de)
+        .executar();
+  });
+  co_await std::move(consulta);
+}
+
 base::Tarefa<void> Db::marcarCompactadas(std::string conversationId, std::int64_t ate) {
   if (leitor()) {
     auto envio = enviar("marcar_compactadas", {{"conversation_id", conversationId}, {"ate", ate}});

@@ -69,6 +69,11 @@ base::Tarefa<json> touchConversation(Db& db, json dados) {
   return semResultado(db.touchConversation(textoDoCampo(dados, "id"), inteiroOpcionalDoCampo(dados, "at")));
 }
 
+base::Tarefa<json> trocarTituloSeAinda(Db& db, json dados) {
+  return semResultado(
+      db.trocarTituloSeAinda(textoDoCampo(dados, "id"), textoDoCampo(dados, "de"), textoDoCampo(dados, "para")));
+}
+
 base::Tarefa<json> deleteConversation(Db& db, json dados) {
   return semResultado(db.deleteConversation(textoDoCampo(dados, "id")));
 }
@@ -163,6 +168,7 @@ constexpr std::array kAcoes{
     Acao{"transferir_memorias", transferirMemorias},
     Acao{"upsert_conversation", upsertConversation},
     Acao{"touch_conversation", touchConversation},
+    Acao{"trocar_titulo_se_ainda", trocarTituloSeAinda},
     Acao{"delete_conversation", deleteConversation},
     Acao{"delete_all_conversations", deleteAllConversations},
     Acao{"upsert_message", upsertMessage},

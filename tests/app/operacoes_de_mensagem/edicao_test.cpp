@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/provedores/provedores.hpp"
@@ -84,6 +85,48 @@ TEST_F(EditarEReenviar, WhatCannotBeSentInItsPlaceDeletesNothing) {
   base::rodar(operacoesDeMensagem(*estado).editAndResend(carregada("q1"), "Nova"));
   EXPECT_EQ(resumo(c.id()), antes) << "no engine";
   EXPECT_TRUE(provedor.pedidos().empty());
+}
+
+// The send refuses only after the edit has begun waiting on the database:
+// the old turn must still be there, stored and loaded, and nothing is sent.
+TEST_F(EditarEReenviar, ASendRefusedWhileTheEditWaitsKeepsEveryMessage) {
+  const auto provedores = provedoresEMotores(*estado).providers;
+  struct Caso {
+    std::string nome;
+    std::function<void(const std::string&)> entretanto;
+    std::function<void()> depois;
+  };
+  // The account change goes last: the others run under the first account.
+  const std::vector<Caso> casos = {
+      {"the conversation got busy", [&](const std::string& id) { motorDeTurnos(*estado)._preparando.insert(id); },
+       [&] { motorDeTurnos(*estado)._preparando.clear(); }},
+      {"the engine is gone", [&](const std::string&) { provedoresEMotores(*estado).providers.clear(); },
+       [&] { provedoresEMotores(*estado).providers = provedores; }},
+      {"the account changed", [&](const std::string&) { base::rodar(store->setContaLocal("outra@conta")); }, [] {}},
+  };
+  for (const auto& caso : casos) {
+    auto c = conversaCom({{"q1", "user", "Primeira"}, {"a1", "assistant", "Resposta um"},
+                          {"q2", "user", "Segunda"}, {"a2", "assistant", "Resposta dois"}});
+    const auto antes = resumo(c.id());
+    ASSERT_EQ(resumoAberto(), antes) << caso.nome;
+    bool fim = false;
+    auto edicao = [&]() -> base::Tarefa<void> {
+      try {
+        co_await operacoesDeMensagem(*estado).editAndResend(carregada("q2"), "Trocada");
+      } catch (const zerezi::ErroDeEstado&) {
+      }
+      fim = true;
+    };
+    base::disparar(edicao(), "edicao");
+    caso.entretanto(c.id());
+    ASSERT_TRUE(teste::esperarAte([&] { return fim; })) << caso.nome;
+    EXPECT_EQ(resumo(c.id()), antes) << caso.nome;
+    if (nucleo(*estado).current && nucleo(*estado).current->id() == c.id()) {
+      EXPECT_EQ(resumoAberto(), antes) << caso.nome;
+    }
+    EXPECT_TRUE(provedor.pedidos().empty()) << caso.nome;
+    caso.depois();
+  }
 }
 
 TEST_F(EditarEReenviar, ABusyConversationIsLeftAlone) {

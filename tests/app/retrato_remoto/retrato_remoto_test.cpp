@@ -1,6 +1,7 @@
 // The local snapshot a server conversation becomes.
 #include <glib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -304,6 +305,36 @@ TEST_F(RetratoRemotoTest, APlanApprovedHereKeepsItsTurnAndWhatCameAfter) {
   fala["metadata_parts"] = json::array({{{"type", "plano_aprovado"}, {"text", "plano A"}}});
   aplicar(teste::conversaDoServidor("srv1", 3, json::array({fala})));
   EXPECT_EQ(falas(local.id()).size(), 1u);
+}
+
+// The server carries no rating: a snapshot rebuilt from it keeps the one
+// given here, and adds none where there was none.
+TEST_F(RetratoRemotoTest, ARatingGivenHereSurvivesTheRebuild) {
+  Message pergunta("srv1:m1", "", "user", {ContentPart::text("pergunta")}, 1000, 1000);
+  Message boa("srv1:m2", "", "assistant", {ContentPart::text("boa"), ContentPart::responseFeedback("up")}, 2000, 2000);
+  Message ruim("srv1:m3", "", "assistant",
+               {ContentPart::text("ruim"), ContentPart::responseFeedback("down", "looped")}, 3000, 3000);
+  Message sem("srv1:m4", "", "assistant", {ContentPart::text("sem nota")}, 4000, 4000);
+  auto local = ligada("srv1", 1, {pergunta, boa, ruim, sem});
+  aplicar(teste::conversaDoServidor("srv1", 2,
+                                    json::array({teste::falaDoServidor("m1", "user", "pergunta", 1),
+                                                 teste::falaDoServidor("m2", "assistant", "boa", 2),
+                                                 teste::falaDoServidor("m3", "assistant", "ruim, revista", 3),
+                                                 teste::falaDoServidor("m4", "assistant", "sem nota", 4)})));
+  const auto m = falas(local.id());
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(m[2].text(), "ruim, revista") << "the server's text still wins";
+  struct Caso {
+    std::size_t i;
+    std::string nota;
+    std::string motivo;
+  };
+  for (const auto& caso : std::vector<Caso>{{1, "up", ""}, {2, "down", "looped"}, {3, "", ""}}) {
+    EXPECT_EQ(m[caso.i].avaliacaoResposta(), caso.nota) << m[caso.i].id();
+    EXPECT_EQ(m[caso.i].motivoAvaliacaoResposta(), caso.motivo) << m[caso.i].id();
+    const auto t = tipos(m[caso.i]);
+    EXPECT_LE(std::count(t.begin(), t.end(), "response_feedback"), 1) << m[caso.i].id();
+  }
 }
 
 TEST_F(RetratoRemotoTest, ACompanionConversationKeepsItsIdAndItsLocalReports) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "app/estado/app_state.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
@@ -228,6 +229,38 @@ TEST_F(Turno, ProvisionalTitleFromTheFirstQuestion) {
     ASSERT_EQ(base::rodar(estado->sendEm(c.id(), caso.texto)), ResultadoEnvio::enviado);
     ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(c.id()) && !linhas(c.id()).empty(); }));
     EXPECT_EQ(base::rodar(db->getConversation(c.id()))->title, caso.esperado) << caso.texto;
+  }
+}
+
+// The entry's copy of the conversation is older than what the person did
+// meanwhile: the provisional title must not write it back.
+TEST_F(Turno, TheProvisionalTitleLeavesChangesMadeMeanwhile) {
+  struct Caso {
+    std::string nome;
+    std::function<void(zerezi::Conversation&)> entretanto;
+    std::string titulo;
+    std::string projeto;
+    bool fixada;
+  };
+  const std::vector<Caso> casos = {
+      {"renamed", [](zerezi::Conversation& c) { c.title = "Renomeada"; }, "Renomeada", "", false},
+      {"moved and pinned",
+       [](zerezi::Conversation& c) {
+         c.projeto = "/srv/projeto";
+         c.pinned = true;
+       },
+       "Pergunta", "/srv/projeto", true},
+  };
+  for (const auto& caso : casos) {
+    const auto copia = gravarConversa("Nova conversa", 1000);
+    auto guardada = *base::rodar(db->getConversation(copia.id()));
+    caso.entretanto(guardada);
+    base::rodar(db->upsertConversation(guardada));
+    base::rodar(motorDeTurnos(*estado)._tituloProvisorio(copia, "Pergunta"));
+    const auto depois = *base::rodar(db->getConversation(copia.id()));
+    EXPECT_EQ(depois.title, caso.titulo) << caso.nome;
+    EXPECT_EQ(depois.projeto, caso.projeto) << caso.nome;
+    EXPECT_EQ(depois.pinned, caso.fixada) << caso.nome;
   }
 }
 

@@ -149,6 +149,14 @@ TEST_F(BancoPelaLigacaoTest, AsOperacoesDaLigacao) {
   EXPECT_GE(tocada, antes);
   EXPECT_LE(tocada, depois);
 
+  // The title changes only while it is still the expected one; nothing else is written.
+  const std::string tocadaEm = valor("SELECT updated_at FROM conversations WHERE id = 'c1'");
+  const std::string tituloAntes = valor("SELECT title FROM conversations WHERE id = 'c1'");
+  base::rodar(leitor_->trocarTituloSeAinda("c1", "outro " + tituloAntes, "Nunca"));
+  EXPECT_EQ(valor("SELECT title FROM conversations WHERE id = 'c1'"), tituloAntes);
+  base::rodar(leitor_->trocarTituloSeAinda("c1", tituloAntes, "Provisorio"));
+  EXPECT_EQ(valor("SELECT title || '|' || updated_at FROM conversations WHERE id = 'c1'"), "Provisorio|" + tocadaEm);
+
   for (const auto& m : {mensagem("a", "c1", 10), mensagem("s", "c1", 15, "summary"), mensagem("b", "c1", 20, "assistant"),
                         mensagem("c", "c1", 30), mensagem("x", "c2", 10)})
     base::rodar(principal_->upsertMessage(m));
