@@ -289,6 +289,25 @@ TEST_F(VistaDaMensagem, ImagemDoAplicativoELidaNumTrabalhador) {
   EXPECT_EQ(achar(v, "imagem-falhou"), nullptr);
 }
 
+TEST_F(VistaDaMensagem, ImagemMarcadaComoSensivelSoAparecePedida) {
+  GdkPixbuf* p = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 40, 40);
+  gdk_pixbuf_fill(p, 0x0000ffff);
+  const std::string caminho = pastaDoApp() + "/sensivel.png";
+  ASSERT_TRUE(gdk_pixbuf_save(p, caminho.c_str(), "png", nullptr, nullptr));
+  g_object_unref(p);
+  gchar* uri = g_filename_to_uri(caminho.c_str(), nullptr, nullptr);
+  const std::string marcada = std::string(uri) + "#zerezi-sensitive";
+  g_free(uri);
+
+  GtkWidget* v = mostrar(entradas(mensagem("assistant", "Aqui: ![foto](" + marcada + ")")));
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(v, "imagem-sensivel-desfocada") != nullptr; }));
+  EXPECT_EQ(achar(v, "imagem-da-resposta"), nullptr);
+  EXPECT_EQ(achar(v, "imagem-falhou"), nullptr);
+  clicar(v, "revelar-imagem-da-resposta");
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(v, "imagem-da-resposta") != nullptr; }));
+  EXPECT_EQ(achar(v, "imagem-sensivel-desfocada"), nullptr);
+}
+
 TEST_F(VistaDaMensagem, MenuDoTextoTrazAsAcoesDaMensagem) {
   Message m = mensagem("assistant", "Um texto para citar.");
   GtkWidget* v = mostrar(entradas(m));

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <memory>
 
+#include "app/midias/fonte_da_midia.hpp"
+#include "base/objeto_g.hpp"
 #include "base/tarefa.hpp"
 #include "rede/transporte_http.hpp"
 #include "textos/idioma.hpp"
@@ -16,11 +18,18 @@ namespace {
 
 constexpr int kLarguraMaxima = 380;
 constexpr std::size_t kBytesMaximosDaResposta = 20u << 20;
+// A sensitive picture is shrunk to this side and blown up again: a blur
+// that no pixel of the original survives.
+constexpr int kLadoDaRespostaDesfocada = 16;
 
 struct EstadoDaImagem {
   FonteDaImagem fonte;
   std::string alternativo;
   GtkWidget* caixa = nullptr;
+  // Marked sensitive: drawn blurred until the person asks to see it.
+  bool sensivel = false;
+  bool revelado = false;
+  base::ObjetoG<GdkPixbuf> guardada;
   base::EscopoDeTarefas tarefas;
 };
 
@@ -43,6 +52,41 @@ void limpar(GtkWidget* caixa) {
   g_list_free(filhos);
 }
 
+void mostrarPixbuf(EstadoDaImagem& e, GdkPixbuf* p);
+
+void mostrarDesfocada(EstadoDaImagem& e) {
+  limpar(e.caixa);
+  GdkPixbuf* p = e.guardada.get();
+  const int w = gdk_pixbuf_get_width(p), h = gdk_pixbuf_get_height(p);
+  const double reducao = double(kLadoDaRespostaDesfocada) / std::max(w, h);
+  GdkPixbuf* pequena = gdk_pixbuf_scale_simple(p, std::max(1, int(w * reducao)), std::max(1, int(h * reducao)),
+                                               GDK_INTERP_BILINEAR);
+  GdkPixbuf* borrada = gdk_pixbuf_scale_simple(pequena, std::max(w, 96), std::max(h, 72), GDK_INTERP_BILINEAR);
+  g_object_unref(pequena);
+  GtkWidget* sobre = gtk_overlay_new();
+  gtk_widget_set_halign(sobre, GTK_ALIGN_START);
+  GtkWidget* img = gtk_image_new_from_pixbuf(borrada);
+  g_object_unref(borrada);
+  gtk_widget_set_name(img, "imagem-sensivel-desfocada");
+  gtk_container_add(GTK_CONTAINER(sobre), img);
+  GtkWidget* ver = gtk_button_new_with_label(t("Ver conteúdo sensível"));
+  gtk_button_set_image(GTK_BUTTON(ver), gtk_image_new_from_icon_name("view-reveal-symbolic", GTK_ICON_SIZE_BUTTON));
+  gtk_button_set_always_show_image(GTK_BUTTON(ver), TRUE);
+  gtk_widget_set_name(ver, "revelar-imagem-da-resposta");
+  gtk_widget_set_halign(ver, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(ver, GTK_ALIGN_CENTER);
+  g_signal_connect(ver, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+                     auto* e = static_cast<EstadoDaImagem*>(d);
+                     e->revelado = true;
+                     base::ObjetoG<GdkPixbuf> p = std::move(e->guardada);
+                     mostrarPixbuf(*e, p.get());
+                   }),
+                   &e);
+  gtk_overlay_add_overlay(GTK_OVERLAY(sobre), ver);
+  gtk_container_add(GTK_CONTAINER(e.caixa), sobre);
+  gtk_widget_show_all(e.caixa);
+}
+
 void mostrarPixbuf(EstadoDaImagem& e, GdkPixbuf* p) {
   limpar(e.caixa);
   const int w = gdk_pixbuf_get_width(p), h = gdk_pixbuf_get_height(p);
@@ -51,6 +95,11 @@ void mostrarPixbuf(EstadoDaImagem& e, GdkPixbuf* p) {
     escalado = gdk_pixbuf_scale_simple(p, kLarguraMaxima, std::max(1, h * kLarguraMaxima / w), GDK_INTERP_BILINEAR);
   } else {
     g_object_ref(escalado);
+  }
+  if (e.sensivel && !e.revelado) {
+    e.guardada = base::ObjetoG<GdkPixbuf>(escalado);
+    mostrarDesfocada(e);
+    return;
   }
   GtkWidget* img = gtk_image_new_from_pixbuf(escalado);
   g_object_unref(escalado);
@@ -164,7 +213,8 @@ GtkWidget* ImagemDaResposta(const std::string& fonte, const std::string& textoAl
 GtkWidget* ImagemDaResposta(const std::string& fonte, const std::string& textoAlternativo,
                             const std::vector<std::string>& pastasPermitidas) {
   auto* e = new EstadoDaImagem;
-  e->fonte = decidirFonteDaImagem(fonte, pastasPermitidas);
+  e->sensivel = midias::fonteMarcadaComoSensivel(fonte);
+  e->fonte = decidirFonteDaImagem(midias::fonteSemMarcaSensivel(fonte), pastasPermitidas);
   e->alternativo = textoAlternativo;
   e->caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(e->caixa, "imagem-da-conversa");
