@@ -7,13 +7,14 @@
 
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
+#include "llm/transportes/proximo_com_limite.hpp"
 #include "llm/transportes/registry.hpp"
 #include "rede/llm_exception.hpp"
 
 namespace zerezi {
 
 base::Tarefa<std::string> pedirAoModelo(std::string chave, ProviderProfile perfil, std::string modelo,
-                                        std::string sistema, std::string pedido) {
+                                        std::string sistema, std::string pedido, std::chrono::milliseconds silencio) {
   std::shared_ptr<LlmTransport> transporte = registry::transportFor(perfil);
   std::vector<OutMessage> mensagens;
   mensagens.emplace_back("user", std::move(pedido));
@@ -24,7 +25,14 @@ base::Tarefa<std::string> pedirAoModelo(std::string chave, ProviderProfile perfi
   auto fluxo = transporte->chat(std::move(chave), std::move(mensagens), std::move(modelo), std::move(opcoes),
                                 std::move(perfil), std::move(extras));
   std::string texto;
-  while (auto ev = co_await fluxo.proximo()) {
+  for (;;) {
+    std::optional<LlmEvent> ev;
+    try {
+      ev = co_await proximoComLimite(fluxo, silencio);
+    } catch (const FluxoSemEventos&) {
+      throw LlmException("O provedor parou de responder.");
+    }
+    if (!ev) break;
     if (ev->tipo == "delta") {
       texto += ev->texto;
     } else if (ev->tipo == "retirar_texto") {

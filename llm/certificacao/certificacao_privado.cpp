@@ -10,48 +10,6 @@ namespace zerezi {
 
 namespace certificacao {
 
-namespace {
-
-gboolean aoVencer(gpointer dado) {
-  static_cast<base::Cancelamento*>(dado)->cancelar();
-  return G_SOURCE_REMOVE;
-}
-
-void soltar(gpointer dado) { delete static_cast<base::Cancelamento*>(dado); }
-
-} // namespace
-
-Relogio::Relogio(std::chrono::milliseconds duracao, base::Cancelamento alvo) {
-  const auto ms = std::max<std::int64_t>(0, duracao.count());
-  fonte_ = g_timeout_source_new(static_cast<guint>(std::min<std::int64_t>(ms, G_MAXUINT)));
-  g_source_set_callback(fonte_, aoVencer, new base::Cancelamento(std::move(alvo)), soltar);
-  g_source_attach(fonte_, nullptr);
-}
-
-Relogio::~Relogio() {
-  g_source_destroy(fonte_);
-  g_source_unref(fonte_);
-}
-
-SemEventos::SemEventos(std::chrono::milliseconds limite)
-    : std::runtime_error("O stream ficou sem eventos por " + std::to_string(limite.count()) + " ms.") {}
-
-base::Tarefa<std::optional<LlmEvent>> proximoComLimite(base::Fluxo<LlmEvent>& fluxo, std::chrono::milliseconds limite) {
-  base::Cancelamento prazo;
-  Relogio relogio(limite, prazo);
-  std::optional<LlmEvent> ev;
-  bool venceu = false;
-  try {
-    auto leitura = fluxo.proximo(prazo);
-    ev = co_await leitura;
-  } catch (const base::TarefaCancelada&) {
-    if (!prazo.cancelado()) throw;
-    venceu = true;
-  }
-  if (venceu) throw SemEventos(limite);
-  co_return ev;
-}
-
 std::string textoDoErro(std::string_view texto) { return LlmTransport::humanError(0, texto); }
 std::string textoDoErro(std::exception_ptr erro) { return textoDoErro(textoDaFalha(erro)); }
 

@@ -15,32 +15,16 @@
 #include "base/json_campos.hpp"
 #include "base/tarefa.hpp"
 #include "llm/transportes/llm_transport.hpp"
+#include "llm/transportes/proximo_com_limite.hpp"
 
 namespace zerezi::certificacao {
 
 using Json = nlohmann::ordered_json;
 
-// Cancels a token when the time runs out, unless destroyed first.
-class Relogio {
-public:
-  Relogio(std::chrono::milliseconds duracao, base::Cancelamento alvo);
-  ~Relogio();
-  Relogio(const Relogio&) = delete;
-  Relogio& operator=(const Relogio&) = delete;
-
-private:
-  GSource* fonte_ = nullptr;
-};
-
-// A stream that went quiet for longer than its idle limit.
-class SemEventos : public std::runtime_error {
-public:
-  explicit SemEventos(std::chrono::milliseconds limite);
-};
-
-// The next event, failing with SemEventos when none comes within `limite`
-// (the stream is then given up; destroy it).
-base::Tarefa<std::optional<LlmEvent>> proximoComLimite(base::Fluxo<LlmEvent>& fluxo, std::chrono::milliseconds limite);
+// The idle limit of a stream, shared with the model requests outside a turn.
+using Relogio = RelogioDoFluxo;
+using SemEventos = FluxoSemEventos;
+using zerezi::proximoComLimite;
 
 // The failure as the person reads it: humanError with status 0.
 std::string textoDoErro(std::exception_ptr erro);

@@ -12,8 +12,10 @@
 #include "app/turnos/uso_do_contexto.hpp"
 #include "base/fluxo.hpp"
 #include "core/automacoes/cerebro.hpp"
+#include "core/automacoes/pedido_ao_modelo.hpp"
 #include "core/automacoes/titulo_automatico.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "data/registros/memoria.hpp"
 #include "tests/app/uso/apoio_uso.hpp"
 
@@ -131,6 +133,38 @@ TEST(TituloIsolado, TheFirstQuestionAndTheLatestAnswerMakeTheTitle) {
     const std::string titulo = base::rodar(zerezi::gerarTituloDaConversaIsolada(listar, "c", fazer));
     EXPECT_EQ(pedido, caso.pedido) << caso.nome;
     EXPECT_EQ(titulo, caso.pedido ? "Título" : "") << caso.nome;
+  }
+}
+
+// Titles, topic summaries, compaction and memories all ask through this one
+// request: a silent provider ends it, a slow but steady one does not.
+TEST(PedidoAoModelo, TheIdleLimitCountsSilenceNotTheWholeAnswer) {
+  struct Caso {
+    const char* nome;
+    bool fim;                        // false: the stream stops speaking after its chunks
+    std::chrono::milliseconds entre; // between chunks
+    bool falha;
+  };
+  for (const Caso& caso : {Caso{"calado", false, 0ms, true}, Caso{"lento", true, 150ms, false}}) {
+    SCOPED_TRACE(caso.nome);
+    fakes::ProvedorDeIa provedor;
+    std::vector<std::string> eventos = {fakes::formato::deltaOpenAi("Um "), fakes::formato::deltaOpenAi("dois "),
+                                        fakes::formato::deltaOpenAi("três")};
+    auto roteiro = fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(eventos, caso.fim), caso.entre);
+    roteiro.parar = !caso.fim;
+    provedor.responder("POST", "/v1/chat/completions", roteiro);
+    zerezi::ProviderProfile perfil("p");
+    perfil.baseUrl = provedor.endereco() + "/v1";
+    perfil.model = "m";
+    const auto inicio = std::chrono::steady_clock::now();
+    auto pedido = zerezi::pedirAoModelo("k", perfil, "m", "Sistema.", "Pedido.", 400ms);
+    if (caso.falha) {
+      EXPECT_THROW(base::rodar(std::move(pedido)), std::exception);
+      EXPECT_LT(std::chrono::steady_clock::now() - inicio, 10s);
+    } else {
+      EXPECT_EQ(base::rodar(std::move(pedido)), "Um dois três");
+      EXPECT_GE(std::chrono::steady_clock::now() - inicio, 400ms); // longer than the limit, all of it arrived
+    }
   }
 }
 
