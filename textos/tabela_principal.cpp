@@ -15,6 +15,7 @@ constexpr Traducao kLinhasPrincipais[] = {
      "コマンド実行後に確認された状態"},
     {"Parte {atual} de {total}", "Part {atual} of {total}", "Parte {atual} de {total}",
      "{total} ページ中 {atual} ページ"},
+    {"em {duracao}", "in {duracao}", "en {duracao}", "所要 {duracao}"},
 
     // Hints of the provider presets
     {"Usa a assinatura conectada no cliente oficial Codex.",

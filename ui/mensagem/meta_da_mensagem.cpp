@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "data/registros/message.hpp"
+#include "textos/idioma.hpp"
 #include "textos/numero_curto.hpp"
 
 namespace zerezi {
@@ -42,7 +43,7 @@ std::optional<std::string> demoraDaResposta(const Message& m) {
 
 std::string textoMetaDaResposta(const Message& m) {
   std::string s = horaDaMensagem(m.createdAt);
-  if (auto d = demoraDaResposta(m)) s += " · em " + *d;
+  if (auto d = demoraDaResposta(m)) s += " · " + preencher(t("em {duracao}"), {{"duracao", *d}});
   if (m.tokensOut)
     s += " · " + (m.tokensIn ? std::to_string(*m.tokensIn) : std::string("-")) + "/" + std::to_string(*m.tokensOut) +
          " tokens";

@@ -51,15 +51,17 @@ TEST_F(Numeros, SizesDurationsAndTokensShareTheLanguagesSeparator) {
     const char* duracao;
     const char* tamanho;
     const char* tokens;
+    const char* naMeta; // the duration as the meta line words it
   } casos[] = {
-      {"pt", "12,3s", "1,5 MB", "1,5k"},
-      {"es", "12,3s", "1,5 MB", "1,5k"},
-      {"en", "12.3s", "1.5 MB", "1.5k"},
-      {"ja", "12.3s", "1.5 MB", "1.5k"},
+      {"pt", "12,3s", "1,5 MB", "1,5k", " · em 12,3s"},
+      {"es", "12,3s", "1,5 MB", "1,5k", " · en 12,3s"},
+      {"en", "12.3s", "1.5 MB", "1.5k", " · in 12.3s"},
+      {"ja", "12.3s", "1.5 MB", "1.5k", " · 所要 12.3s"},
   };
   for (const auto& c : casos) {
     Idioma::aplicar(c.idioma);
     EXPECT_EQ(demoraDaResposta(m), c.duracao) << c.idioma;
+    EXPECT_NE(textoMetaDaResposta(m).find(c.naMeta), std::string::npos) << textoMetaDaResposta(m);
     EXPECT_EQ(Documentos::tamanhoEscrito(1572864), c.tamanho) << c.idioma;
     EXPECT_EQ(tokensCompactos(1536), c.tokens) << c.idioma;
   }
