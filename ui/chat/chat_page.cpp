@@ -46,6 +46,7 @@ GtkWidget* botaoDoTrilho(const char* icone, const char* nome, const std::string&
   GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_LARGE_TOOLBAR);
   gtk_widget_set_name(b, nome);
   gtk_widget_set_tooltip_text(b, dica.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(b), dica.c_str());
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
   return b;
 }

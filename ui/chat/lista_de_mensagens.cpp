@@ -212,6 +212,7 @@ void ListaDeMensagens::montar() {
   botaoFim_ = gtk_button_new_from_icon_name("go-bottom-symbolic", GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_name(botaoFim_, "ir-para-o-fim");
   gtk_widget_set_tooltip_text(botaoFim_, t("Ir para o fim"));
+  atk_object_set_name(gtk_widget_get_accessible(botaoFim_), t("Ir para o fim"));
   gtk_style_context_add_class(gtk_widget_get_style_context(botaoFim_), "circular");
   gtk_widget_set_halign(botaoFim_, GTK_ALIGN_END);
   gtk_widget_set_valign(botaoFim_, GTK_ALIGN_END);

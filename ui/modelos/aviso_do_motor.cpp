@@ -66,6 +66,7 @@ GtkWidget* AvisoDoMotorDaConversa(AppState& estado, std::optional<std::string> c
   GtkWidget* fechar = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_MENU);
   gtk_widget_set_name(fechar, "aviso-do-motor-fechar");
   gtk_widget_set_tooltip_text(fechar, t("Fechar"));
+  atk_object_set_name(gtk_widget_get_accessible(fechar), t("Fechar"));
   gtk_button_set_relief(GTK_BUTTON(fechar), GTK_RELIEF_NONE);
   g_signal_connect(fechar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
                      auto* a = static_cast<Aviso*>(d);

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -469,4 +470,25 @@ TEST_F(PaginaViva, WithExternalServersTheForkOffersTheConnectorChooser) {
   ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, chave) != nullptr; }))
       << "the chooser lists the external server";
   EXPECT_EQ(teste::textoDe(achar(janela, chave)), "Planilhas");
+}
+
+// Every control of the chat page, shown or waiting to show, is named, and in
+// the interface's language: an icon button with no name of its own reads
+// its icon's English word.
+TEST_F(PaginaViva, EveryControlOfTheChatIsNamedInTheInterfacesLanguage) {
+  comProvedor();
+  conversaCom(2, "Veja:\n\n```cpp\nint x = 1;\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
+  montar();
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "bloco_de_codigo_copiar") != nullptr; }));
+  teste::girar(100ms);
+  static const std::set<std::string> kPalavrasDoTema = {"Close", "Copy", "Bottom", "Top", "Stop", "Up", "Down",
+                                                        "Add",   "Remove", "Open", "Save", "Menu", "●", "○"};
+  const auto botoes = teste::todos(janela, [](GtkWidget* w) { return GTK_IS_BUTTON(w); });
+  ASSERT_FALSE(botoes.empty());
+  for (GtkWidget* b : botoes) {
+    const char* nome = atk_object_get_name(gtk_widget_get_accessible(b));
+    const std::string lido = nome ? nome : "";
+    EXPECT_FALSE(lido.empty()) << gtk_widget_get_name(b);
+    EXPECT_EQ(kPalavrasDoTema.count(lido), 0u) << gtk_widget_get_name(b) << " reads " << lido;
+  }
 }

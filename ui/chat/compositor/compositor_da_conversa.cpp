@@ -47,6 +47,8 @@ GtkWidget* botaoDeIcone(const char* icone, const char* nome, const std::string& 
   GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON);
   gtk_widget_set_name(b, nome);
   gtk_widget_set_tooltip_text(b, dica.c_str());
+  // Otherwise a screen reader reads the icon's English name.
+  atk_object_set_name(gtk_widget_get_accessible(b), dica.c_str());
   gtk_widget_set_valign(b, GTK_ALIGN_CENTER);
   return b;
 }
@@ -133,6 +135,7 @@ void CompositorDaConversa::montarRodape(GtkWidget* caixa) {
   controles_ = gtk_button_new();
   gtk_widget_set_name(controles_, "compositor-anexar");
   gtk_widget_set_tooltip_text(controles_, t("Anexar e ajustar"));
+  atk_object_set_name(gtk_widget_get_accessible(controles_), t("Anexar e ajustar"));
   gtk_widget_set_valign(controles_, GTK_ALIGN_CENTER);
   gtk_widget_set_size_request(controles_, 34, 34);
   {
@@ -552,6 +555,8 @@ void CompositorDaConversa::mostrarRodape() {
   std::string dica = rotulo;
   if (mostraNivel) dica += std::string(" · ") + t("Raciocínio") + ": " + nivel;
   gtk_widget_set_tooltip_text(seletor_, dica.c_str());
+  // The status dot would be read as a character.
+  atk_object_set_name(gtk_widget_get_accessible(seletor_), dica.c_str());
   gtk_label_set_max_width_chars(GTK_LABEL(rotuloModelo_), largo ? 28 : 18);
 
   // Stop while generating; send always, queueing while busy.
@@ -568,6 +573,7 @@ void CompositorDaConversa::mostrarRodape() {
   if (ocupado) dicaEnviar = t("Mandar para a fila");
   else dicaEnviar = std::string(t("Enviar")) + (nucleo(s).store.sendOnEnter() ? " (Enter)" : "");
   gtk_widget_set_tooltip_text(enviar_, dicaEnviar.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(enviar_), dicaEnviar.c_str());
 }
 
 void CompositorDaConversa::aoRedimensionarRodape(int largura) {

@@ -360,6 +360,7 @@ GtkWidget* botaoDoCabecalho(const char* icone, const char* nome, const std::stri
   GtkWidget* botao = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_MENU);
   gtk_widget_set_name(botao, nome);
   gtk_widget_set_tooltip_text(botao, dica.c_str());
+  atk_object_set_name(gtk_widget_get_accessible(botao), dica.c_str());
   gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
   gtk_widget_set_valign(botao, GTK_ALIGN_CENTER);
   return botao;
