@@ -163,4 +163,13 @@ TEST_F(Ajustes, TheNarrowFormHasNoRail) {
   EXPECT_FALSE(visivel("zerezi-trilho-desktop"));
 }
 
+TEST_F(Ajustes, EveryControlIsNamedInTheInterfacesLanguage) {
+  for (int largura : {1200, 500}) {
+    SCOPED_TRACE(largura);
+    abrir("provedores", largura);
+    EXPECT_EQ(teste::controlesMalNomeados(pilha->widget()), std::vector<std::string>{});
+    fechar();
+  }
+}
+
 } // namespace

@@ -72,6 +72,11 @@ struct BoasVindas : teste::ComServico {
   VarnoqueZeRav* vista = nullptr;
 };
 
+TEST_F(BoasVindas, EveryControlIsNamedInTheInterfacesLanguage) {
+  ASSERT_EQ(paginaAtual(), "onboarding_page");
+  EXPECT_EQ(teste::controlesMalNomeados(topo()), std::vector<std::string>{});
+}
+
 TEST_F(BoasVindas, TheGuestStartOpensTheChatAndOnlyItStoresTheSkip) {
   for (bool pular : {false, true}) {
     SCOPED_TRACE(pular);

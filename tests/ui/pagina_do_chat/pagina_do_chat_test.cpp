@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <memory>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -481,14 +480,6 @@ TEST_F(PaginaViva, EveryControlOfTheChatIsNamedInTheInterfacesLanguage) {
   montar();
   ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "bloco_de_codigo_copiar") != nullptr; }));
   teste::girar(100ms);
-  static const std::set<std::string> kPalavrasDoTema = {"Close", "Copy", "Bottom", "Top", "Stop", "Up", "Down",
-                                                        "Add",   "Remove", "Open", "Save", "Menu", "●", "○"};
-  const auto botoes = teste::todos(janela, [](GtkWidget* w) { return GTK_IS_BUTTON(w); });
-  ASSERT_FALSE(botoes.empty());
-  for (GtkWidget* b : botoes) {
-    const char* nome = atk_object_get_name(gtk_widget_get_accessible(b));
-    const std::string lido = nome ? nome : "";
-    EXPECT_FALSE(lido.empty()) << gtk_widget_get_name(b);
-    EXPECT_EQ(kPalavrasDoTema.count(lido), 0u) << gtk_widget_get_name(b) << " reads " << lido;
-  }
+  EXPECT_FALSE(teste::todos(janela, [](GtkWidget* w) { return GTK_IS_BUTTON(w); }).empty());
+  EXPECT_EQ(teste::controlesMalNomeados(janela), std::vector<std::string>{});
 }

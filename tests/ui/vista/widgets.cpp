@@ -1,5 +1,7 @@
 #include "tests/ui/vista/widgets.hpp"
 
+#include <set>
+
 namespace teste {
 
 namespace {
@@ -64,6 +66,18 @@ void AplicativoDeTeste::aposOProximoQuadro(std::function<void()> f) {
     (*static_cast<std::function<void()>*>(d))();
     return G_SOURCE_REMOVE;
   }, fn, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
+std::vector<std::string> controlesMalNomeados(GtkWidget* raiz) {
+  static const std::set<std::string> kPalavrasDoTema = {"Close", "Copy", "Bottom", "Top",  "Stop", "Up", "Down",
+                                                        "Add",   "Remove", "Open", "Save", "Menu", "●",  "○"};
+  std::vector<std::string> r;
+  for (GtkWidget* b : todos(raiz, [](GtkWidget* w) { return GTK_IS_BUTTON(w); })) {
+    const char* nome = atk_object_get_name(gtk_widget_get_accessible(b));
+    const std::string lido = nome ? nome : "";
+    if (lido.empty() || kPalavrasDoTema.count(lido)) r.push_back(std::string(gtk_widget_get_name(b)) + " reads " + lido);
+  }
+  return r;
 }
 
 } // namespace teste

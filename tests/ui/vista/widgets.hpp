@@ -15,6 +15,10 @@ namespace teste {
 GtkWidget* achar(GtkWidget* raiz, const std::string& nome);
 std::vector<GtkWidget*> todos(GtkWidget* raiz, const std::function<bool(GtkWidget*)>& filtro);
 std::string textoDe(GtkWidget* rotulo);
+// The buttons under `raiz` a screen reader would read wrongly: no name, or
+// an icon's English word or a bare symbol ("Close", "●"). Each as
+// "<widget name> reads <what it reads>".
+std::vector<std::string> controlesMalNomeados(GtkWidget* raiz);
 // The last toplevel window named `nome`, or none.
 GtkWidget* janelaChamada(const std::string& nome);
 
