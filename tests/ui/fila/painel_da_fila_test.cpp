@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <string>
+#include <vector>
+
 #include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/filas/filas_do_estado.hpp"
@@ -246,6 +249,75 @@ TEST_F(Painel, BesideTheChatPageThePanelKeepsToThePageBody) {
   gtk_widget_get_allocation(caixa, &a);
   EXPECT_EQ(a.width, 920);
   EXPECT_EQ(a.x, 140);
+}
+
+// Hands what `alca` gives a drag to the row `destino` as a drop, through a
+// selection of the test's own (a real drag needs a pointer).
+void arrastarPara(GtkWidget* alca, GtkWidget* destino) {
+  static const GtkTargetEntry alvo{const_cast<gchar*>("application/x-zerezi-item-da-fila"), 0, 0};
+  GtkClipboard* selecao = gtk_clipboard_get(gdk_atom_intern_static_string("ZEREZI_TESTE_ARRASTO"));
+  ASSERT_TRUE(gtk_clipboard_set_with_data(
+      selecao, &alvo, 1,
+      +[](GtkClipboard*, GtkSelectionData* dados, guint info, gpointer alca) {
+        g_signal_emit_by_name(alca, "drag-data-get", nullptr, dados, info, guint(GDK_CURRENT_TIME));
+      },
+      nullptr, alca));
+  GtkSelectionData* dados = gtk_clipboard_wait_for_contents(selecao, gdk_atom_intern_static_string(alvo.target));
+  gtk_clipboard_clear(selecao);
+  ASSERT_TRUE(dados);
+  ASSERT_GT(gtk_selection_data_get_length(dados), 0);
+  g_signal_emit_by_name(destino, "drag-data-received", nullptr, 0, 0, dados, 0u, guint(GDK_CURRENT_TIME));
+  gtk_selection_data_free(dados);
+}
+
+// A floating chat window shows another conversation's panel beside this one:
+// a row dropped there moves neither queue; within its own panel it moves.
+TEST_F(Painel, ADroppedRowMovesOnlyWithinItsOwnConversation) {
+  using Textos = std::vector<std::string>;
+  struct Caso {
+    const char* nome;
+    bool daOutra; // the dragged row is the other conversation's
+    bool naOutra; // dropped on the other conversation's panel
+    Textos primeira, segunda;
+  };
+  const Textos intacta{"um", "dois", "tres"};
+  const Textos movida{"dois", "tres", "um"};
+  for (const Caso& caso : {Caso{"mesmo painel", false, false, movida, intacta},
+                           Caso{"no outro painel", false, true, intacta, intacta},
+                           Caso{"vinda do outro painel", true, false, intacta, intacta},
+                           Caso{"dentro do outro painel", true, true, intacta, movida}}) {
+    SCOPED_TRACE(caso.nome);
+    std::vector<Conversation> conversas;
+    std::vector<GtkWidget*> paineis;
+    for (int i = 0; i < 2; ++i) {
+      conversas.push_back(abrir());
+      for (const auto& t : intacta) base::rodar(filasDoEstado(*estado)._enfileirar(conversas.back(), t, {}));
+      paineis.push_back(PainelDaFilaDaConversa(
+          *estado, [id = conversas.back().id()]() -> std::optional<std::string> { return id; }));
+      gtk_box_pack_start(GTK_BOX(caixa), paineis.back(), FALSE, FALSE, 0);
+    }
+    gtk_widget_set_size_request(caixa, 1000, -1);
+    gtk_widget_show_all(janela);
+    teste::girar(60ms);
+    auto textos = [&](int i) {
+      Textos r;
+      for (const auto& m : filasDoEstado(*estado).filaDe(conversas[i].id())) r.push_back(m.text());
+      return r;
+    };
+    auto linha = [&](int i, std::size_t n) {
+      return achar(paineis[i], "reordenar-" + filasDoEstado(*estado).filaDe(conversas[i].id())[n].id());
+    };
+    GtkWidget* alca = achar(linha(caso.daOutra ? 1 : 0, 0), "alca-da-fila");
+    GtkWidget* destino = linha(caso.naOutra ? 1 : 0, 2);
+    ASSERT_TRUE(alca);
+    ASSERT_TRUE(destino);
+    arrastarPara(alca, destino);
+    teste::girar(100ms);
+    EXPECT_TRUE(teste::esperarAte([&] { return textos(0) == caso.primeira && textos(1) == caso.segunda; }));
+    EXPECT_EQ(textos(0), caso.primeira);
+    EXPECT_EQ(textos(1), caso.segunda);
+    for (GtkWidget* p : paineis) gtk_widget_destroy(p);
+  }
 }
 
 struct Faixa : Painel {};

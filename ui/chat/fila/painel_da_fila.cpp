@@ -2,7 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <charconv>
+#include <cstring>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/chat/fila/fila_do_chat.hpp"
@@ -143,21 +146,25 @@ private:
                      G_CALLBACK(+[](GtkWidget* w, GdkDragContext*, gint, gint, GtkSelectionData* dados, guint, guint,
                                     gpointer d) {
                        const guchar* bruto = gtk_selection_data_get_data(dados);
-                       if (!bruto || gtk_selection_data_get_length(dados) <= 0) return;
-                       const std::size_t de = std::strtoul(reinterpret_cast<const char*>(bruto), nullptr, 10);
+                       const gint tamanho = gtk_selection_data_get_length(dados);
+                       if (!bruto || tamanho <= 0) return;
                        const std::size_t novo = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), "zerezi-indice"));
-                       static_cast<ListaDaFila*>(d)->soltar(de, novo);
+                       static_cast<ListaDaFila*>(d)->receber(
+                           std::string_view(reinterpret_cast<const char*>(bruto), std::size_t(tamanho)), novo);
                      }),
                      this);
     if (auto* alca = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(linha), "zerezi-alca"))) {
-      g_object_set_data(G_OBJECT(alca), "zerezi-indice", GUINT_TO_POINTER(i));
+      // The row names its conversation too: another conversation's panel
+      // (a floating window) takes drops of the same kind.
+      const std::string carga = id_ + '\n' + std::to_string(i);
+      g_object_set_data_full(G_OBJECT(alca), "zerezi-carga-do-arrasto", g_strdup(carga.c_str()), g_free);
       gtk_drag_source_set(alca, GDK_BUTTON1_MASK, &alvo, 1, GDK_ACTION_MOVE);
       g_signal_connect(alca, "drag-data-get",
                        G_CALLBACK(+[](GtkWidget* w, GdkDragContext*, GtkSelectionData* dados, guint, guint, gpointer) {
-                         const std::string s = std::to_string(
-                             GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), "zerezi-indice")));
+                         const auto* s =
+                             static_cast<const char*>(g_object_get_data(G_OBJECT(w), "zerezi-carga-do-arrasto"));
                          gtk_selection_data_set(dados, gtk_selection_data_get_target(dados), 8,
-                                                reinterpret_cast<const guchar*>(s.c_str()), static_cast<gint>(s.size()));
+                                                reinterpret_cast<const guchar*>(s), static_cast<gint>(std::strlen(s)));
                        }),
                        nullptr);
     }
@@ -165,6 +172,18 @@ private:
   }
 
 public:
+  // `carga` is "conversation\nindex" from a row's handle; a row of another
+  // conversation's queue is refused, so neither queue moves.
+  void receber(std::string_view carga, std::size_t novo) {
+    const auto corte = carga.rfind('\n');
+    if (corte == std::string_view::npos || carga.substr(0, corte) != id_) return;
+    const std::string_view indice = carga.substr(corte + 1);
+    std::size_t de = 0;
+    const auto [fim, erro] = std::from_chars(indice.data(), indice.data() + indice.size(), de);
+    if (erro != std::errc() || fim != indice.data() + indice.size()) return;
+    soltar(de, novo);
+  }
+
   // The prompt dragged from `de` was dropped on the row at `novo`.
   void soltar(std::size_t de, std::size_t novo) {
     if (de == novo) return;
