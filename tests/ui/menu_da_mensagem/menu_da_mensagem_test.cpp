@@ -75,6 +75,16 @@ struct MenuDaMensagem : teste::JanelaComEstado {
     return m;
   }
 
+  // Menus alive anywhere: each one lives in a toplevel window of its own.
+  static int menusVivos() {
+    int n = 0;
+    GList* topos = gtk_window_list_toplevels();
+    for (GList* t = topos; t; t = t->next)
+      if (GTK_IS_MENU(gtk_bin_get_child(GTK_BIN(t->data)))) ++n;
+    g_list_free(topos);
+    return n;
+  }
+
   std::vector<std::string> codigos;
   int n = 0;
 };
@@ -88,6 +98,53 @@ TEST_F(MenuDaMensagem, EntradasPorPapel) {
   Message resposta = mensagem("assistant", "Sem links.");
   EXPECT_EQ(nomes(abrirMenu(mostrar(resposta))),
             (Nomes{"menu-copy", "menu-citar", "menu-criar_tarefa", "menu-fixar_pessoal", "menu-regenerate", "menu-delete"}));
+}
+
+// Opened before its window is on screen, the menu is not created (it could
+// never show nor close); once the window shows, the same button opens it.
+TEST_F(MenuDaMensagem, AntesDaJanelaAparecerNaoFicaMenu) {
+  struct Caso {
+    const char* nome;
+    bool numaJanela;
+  };
+  for (const Caso c : {Caso{"solta", false}, Caso{"janela ainda escondida", true}}) {
+    SCOPED_TRACE(c.nome);
+    const int antes = menusVivos();
+    Message resposta = mensagem("assistant", "Texto");
+    EntradasDaMensagem e;
+    e.message = &resposta;
+    GtkWidget* v = GTK_WIDGET(g_object_ref_sink(MessageView(*estado, e)));
+    GtkWidget* outra = nullptr;
+    if (c.numaJanela) {
+      outra = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+      gtk_container_add(GTK_CONTAINER(outra), v);
+    }
+    GtkWidget* mais = achar(v, "mais-da-mensagem");
+    ASSERT_NE(mais, nullptr);
+    gtk_button_clicked(GTK_BUTTON(mais));
+    teste::girar(10ms);
+    EXPECT_EQ(ultimoMenu(mais), nullptr);
+    EXPECT_EQ(menusVivos(), antes);
+
+    if (outra) {
+      gtk_widget_show_all(outra);
+      teste::girar(20ms);
+      gtk_button_clicked(GTK_BUTTON(mais));
+      teste::girar(10ms);
+      GtkWidget* menu = ultimoMenu(mais);
+      ASSERT_NE(menu, nullptr);
+      EXPECT_TRUE(gtk_widget_get_mapped(menu));
+      EXPECT_EQ(menusVivos(), antes + 1);
+      gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+      teste::girar(10ms);
+      EXPECT_EQ(menusVivos(), antes);
+      gtk_widget_destroy(outra);
+    } else {
+      gtk_widget_destroy(v);
+    }
+    g_object_unref(v);
+    teste::girar(5ms);
+  }
 }
 
 TEST_F(MenuDaMensagem, CopiaOTextoPublicoEOLink) {

@@ -50,7 +50,15 @@ GtkWidget* itemDoMenu(const char* icone, const std::string& rotulo, bool perigo)
   return item;
 }
 
-// Shows `menu` at the request's point; the menu is destroyed once closed.
+// Before the view is on screen there is no point to pop up at and a menu
+// would never show nor close; nothing is created then.
+bool menuPodeAparecer(GtkWidget* ancora) {
+  GtkWidget* topo = gtk_widget_get_toplevel(ancora);
+  return gtk_widget_get_mapped(ancora) && GTK_IS_WINDOW(topo) && gtk_widget_get_window(topo);
+}
+
+// Shows `menu` at the request's point; the menu is destroyed once closed, or
+// at once when it could not show (no window, or the grab was refused).
 void mostrar(GtkWidget* menu, const PedidoDoMenu& p, GtkWidget* ancora) {
   gtk_widget_show_all(menu);
   gtk_menu_attach_to_widget(GTK_MENU(menu), ancora, nullptr);
@@ -65,6 +73,7 @@ void mostrar(GtkWidget* menu, const PedidoDoMenu& p, GtkWidget* ancora) {
                    nullptr);
   if (GdkWindow* w = p.janela ? gtk_widget_get_window(p.janela) : nullptr)
     gtk_menu_popup_at_rect(GTK_MENU(menu), w, &p.ponto, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  if (!gtk_widget_get_visible(menu)) gtk_widget_destroy(menu);
 }
 
 void copiarTexto(GtkWidget* origem, const std::string& texto) {
@@ -78,6 +87,7 @@ void copiarLink(std::shared_ptr<PedidoDoMenu> p, const std::string& link) {
 
 // Attached to the view: the button the first menu came from may be gone.
 void menuDosLinks(std::shared_ptr<PedidoDoMenu> p) {
+  if (!menuPodeAparecer(p->alvo.vista)) return;
   GtkWidget* menu = gtk_menu_new();
   gtk_widget_set_name(menu, "menu-dos-links");
   for (const auto& link : p->links) {
@@ -145,6 +155,7 @@ void copiarMensagem(GtkWidget* origem, const std::string& texto) {
 }
 
 void abrirMenuDaMensagem(AlvoDoMenu alvo, const Message& m, GtkWidget* ancora, double x, double y, bool ehDoUsuario) {
+  if (!menuPodeAparecer(ancora)) return;
   auto p = std::make_shared<PedidoDoMenu>();
   p->conta = nucleo(*alvo.estado).store.geracaoDaConta();
   p->conversa = m.conversationId;
