@@ -34,7 +34,9 @@ base::Tarefa<std::string> PlanoDaConversa::_entregarEmOutroChat(std::string alvo
   const std::string naoAchei = "Nao achei conversa com " + entreAspas(alvo) + ".";
   if (!atual) co_return naoAchei;
   const std::string conta = dono(atual->conta);
-  auto listar = nucleo(a).db.listConversations();
+  FiltroDeConversas daConta;
+  daConta.conta = atual->conta;
+  auto listar = nucleo(a).db.listConversations(daConta);
   std::vector<Conversation> todas = co_await std::move(listar);
   std::vector<Conversation> lista;
   for (auto& c : todas) {

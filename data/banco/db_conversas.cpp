@@ -95,9 +95,13 @@ Clausulas clausulasDaLista(const std::string& conta, const std::string& query, c
   Clausulas k;
   k.sql = "EXISTS (SELECT 1 FROM messages m2 WHERE m2.conversation_id = c.id) AND c.segundo_plano = 0 AND "
           "COALESCE(c.conversa_pai_id, '') = '' AND c.origem <> 'dazudir'";
+  // Signed out, only the conversations nobody owns: an account that signed
+  // out on this computer keeps its own out of the next person's list.
   if (!conta.empty()) {
     k.sql += " AND (c.conta = ? OR c.conta = '')";
     k.parametros.emplace_back(conta);
+  } else {
+    k.sql += " AND c.conta = ''";
   }
   if (!query.empty()) {
     k.sql += " AND (c.id IN (SELECT conversation_id FROM messages WHERE content_json LIKE ?) OR c.title LIKE ?)";
@@ -223,7 +227,7 @@ base::Tarefa<std::set<std::string>> Db::projetosComConversas(std::string conta) 
 base::Tarefa<EstatisticasDoBanco> Db::stats(std::string conta) {
   auto c = co_await db();
   auto consulta = c->executar([conta](Conexao& k) {
-    const std::string clausula = conta.empty() ? "" : "AND (c.conta = ? OR c.conta = '')";
+    const std::string clausula = conta.empty() ? "AND c.conta = ''" : "AND (c.conta = ? OR c.conta = '')";
     std::vector<sqlite::Valor> p;
     if (!conta.empty()) p.emplace_back(conta);
     auto contar = [&](const std::string& sql) -> std::int64_t {

@@ -98,31 +98,40 @@ TEST_F(ConversasTest, ListaOrdenaFixadasPrimeiroEFiltra) {
     FiltroDeConversas filtro;
     std::vector<std::string> esperado;
   };
-  FiltroDeConversas daConta;
-  daConta.conta = "eu";
-  FiltroDeConversas busca;
+  // Every filter but the first two looks from the account "eu": signed out
+  // (no account) only the conversations nobody owns are listed.
+  auto deEu = [] {
+    FiltroDeConversas f;
+    f.conta = "eu";
+    return f;
+  };
+  FiltroDeConversas daConta = deEu();
+  FiltroDeConversas daOutra;
+  daOutra.conta = "outro";
+  FiltroDeConversas busca = deEu();
   busca.query = "50%";
-  FiltroDeConversas excluir;
+  FiltroDeConversas excluir = deEu();
   excluir.excluirIds = {"d", "b"};
-  FiltroDeConversas somente;
+  FiltroDeConversas somente = deEu();
   somente.somenteIds = std::set<std::string>{"a", "b"};
-  FiltroDeConversas limite;
+  FiltroDeConversas limite = deEu();
   limite.limit = 2;
-  FiltroDeConversas projetosVazios;
+  FiltroDeConversas projetosVazios = deEu();
   projetosVazios.projetos = std::vector<std::string>{};
   FiltroDeConversas soltas = projetosVazios;
   soltas.incluirChatSolto = true;
-  FiltroDeConversas doProjeto;
+  FiltroDeConversas doProjeto = deEu();
   doProjeto.projetos = std::vector<std::string>{"proj"};
   const Caso casos[] = {
-      {"tudo", {}, {"d", "b", "c", "a"}},
+      {"sem conta: só as sem dono", {}, {"c"}},
       {"conta e sem dono", daConta, {"d", "c", "a"}},
+      {"outra conta e sem dono", daOutra, {"b", "c"}},
       {"curingas da busca", busca, {"c"}},
       {"excluídas", excluir, {"c", "a"}},
-      {"somente", somente, {"b", "a"}},
-      {"limite", limite, {"d", "b"}},
+      {"somente", somente, {"a"}},
+      {"limite", limite, {"d", "c"}},
       {"nenhum projeto", projetosVazios, {}},
-      {"chats soltos", soltas, {"d", "b", "a"}},
+      {"chats soltos", soltas, {"d", "a"}},
       {"um projeto", doProjeto, {"c"}},
   };
   for (const auto& caso : casos) EXPECT_EQ(lista(caso.filtro), caso.esperado) << caso.nome;
@@ -291,7 +300,9 @@ TEST_F(ConversasTest, AdotarSemDonoContaSoConversasMasLevaMemorias) {
   EXPECT_EQ(st.conversas, 2);
   EXPECT_EQ(st.mensagens, 2);
   EXPECT_EQ(st.sincronizadas, 0);
-  EXPECT_EQ(base::rodar(db_->stats("")).conversas, 3);
+  // Signed out, the counts leave out every account's conversations.
+  EXPECT_EQ(base::rodar(db_->stats("")).conversas, 0);
+  EXPECT_EQ(base::rodar(db_->stats("outro")).conversas, 1);
 }
 
 namespace {
