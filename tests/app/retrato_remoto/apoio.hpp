@@ -3,6 +3,7 @@
 // library folder and account service are private to the test.
 #include <glib.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -45,18 +46,27 @@ protected:
     perfil.baseUrl = servico.endereco();
     perfil.model = "modelo-padrao";
     perfil.ziVidu = true;
-    linhas().clear();
+    {
+      std::lock_guard<std::mutex> t(trava());
+      guardadas().clear();
+    }
+    // Workers log too: the lines are kept under a lock.
     anterior_ = g_log_set_default_handler(
-        +[](const gchar*, GLogLevelFlags, const gchar* m, gpointer) { linhas().push_back(m ? m : ""); }, nullptr);
+        +[](const gchar*, GLogLevelFlags, const gchar* m, gpointer) {
+          std::lock_guard<std::mutex> t(trava());
+          guardadas().push_back(m ? m : "");
+        },
+        nullptr);
   }
   void TearDown() override {
     g_log_set_default_handler(anterior_, nullptr);
     EstadoTeste::TearDown();
   }
 
-  static std::vector<std::string>& linhas() {
-    static std::vector<std::string> l;
-    return l;
+  // The lines logged so far, copied.
+  static std::vector<std::string> linhas() {
+    std::lock_guard<std::mutex> t(trava());
+    return guardadas();
   }
   static bool registrou(const std::string& linha) {
     for (const auto& l : linhas())
@@ -79,6 +89,16 @@ protected:
   fakes::ServicoDeConta servico;
   zerezi::ProviderProfile perfil{"conta"};
   GLogFunc anterior_ = nullptr;
+
+private:
+  static std::mutex& trava() {
+    static std::mutex m;
+    return m;
+  }
+  static std::vector<std::string>& guardadas() {
+    static std::vector<std::string> l;
+    return l;
+  }
 };
 
 } // namespace teste
