@@ -43,12 +43,10 @@ namespace {
 constexpr int kAlturaMaximaDoTexto = 150;
 constexpr int kLinhasVisiveis = 6;
 
+// The shared icon button, with the compose box's raised look.
 GtkWidget* botaoDeIcone(const char* icone, const char* nome, const std::string& dica) {
-  GtkWidget* b = gtk_button_new_from_icon_name(icone, GTK_ICON_SIZE_BUTTON);
-  gtk_widget_set_name(b, nome);
-  gtk_widget_set_tooltip_text(b, dica.c_str());
-  // Otherwise a screen reader reads the icon's English name.
-  atk_object_set_name(gtk_widget_get_accessible(b), dica.c_str());
+  GtkWidget* b = gtk::botaoDeIcone(icone, nome, dica.c_str());
+  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NORMAL);
   gtk_widget_set_valign(b, GTK_ALIGN_CENTER);
   return b;
 }

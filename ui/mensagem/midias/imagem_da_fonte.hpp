@@ -13,6 +13,10 @@ namespace zerezi {
 
 class AppState;
 
+// A sensitive picture is drawn from this few pixels a side and blown up: a
+// blur that keeps no detail of the original.
+inline constexpr int kLadoDoDesfoque = 16;
+
 // Fits inside `largura` x `altura` (a side of 0 or less leaves that side
 // free). Nothing when it does not decode. Safe on any thread.
 GdkPixbuf* decodificarArquivoNoTamanho(const std::string& caminho, int largura, int altura);

@@ -11,6 +11,7 @@
 #include "rede/transporte_http.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/mensagem/midias/imagem_da_fonte.hpp"
 #include "ui/mensagem/midias/fonte_da_imagem.hpp"
 
 namespace zerezi {
@@ -18,17 +19,13 @@ namespace {
 
 constexpr int kLarguraMaxima = 380;
 constexpr std::size_t kBytesMaximosDaResposta = 20u << 20;
-// A sensitive picture is shrunk to this side and blown up again: a blur
-// that no pixel of the original survives.
-constexpr int kLadoDaRespostaDesfocada = 16;
 
 struct EstadoDaImagem {
   FonteDaImagem fonte;
   std::string alternativo;
   GtkWidget* caixa = nullptr;
-  // Marked sensitive: drawn blurred until the person asks to see it.
+  // Marked sensitive and not yet asked for: drawn blurred, the picture kept.
   bool sensivel = false;
-  bool revelado = false;
   base::ObjetoG<GdkPixbuf> guardada;
   base::EscopoDeTarefas tarefas;
 };
@@ -58,7 +55,7 @@ void mostrarDesfocada(EstadoDaImagem& e) {
   limpar(e.caixa);
   GdkPixbuf* p = e.guardada.get();
   const int w = gdk_pixbuf_get_width(p), h = gdk_pixbuf_get_height(p);
-  const double reducao = double(kLadoDaRespostaDesfocada) / std::max(w, h);
+  const double reducao = double(kLadoDoDesfoque) / std::max(w, h);
   GdkPixbuf* pequena = gdk_pixbuf_scale_simple(p, std::max(1, int(w * reducao)), std::max(1, int(h * reducao)),
                                                GDK_INTERP_BILINEAR);
   GdkPixbuf* borrada = gdk_pixbuf_scale_simple(pequena, std::max(w, 96), std::max(h, 72), GDK_INTERP_BILINEAR);
@@ -77,7 +74,7 @@ void mostrarDesfocada(EstadoDaImagem& e) {
   gtk_widget_set_valign(ver, GTK_ALIGN_CENTER);
   g_signal_connect(ver, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
                      auto* e = static_cast<EstadoDaImagem*>(d);
-                     e->revelado = true;
+                     e->sensivel = false;
                      base::ObjetoG<GdkPixbuf> p = std::move(e->guardada);
                      mostrarPixbuf(*e, p.get());
                    }),
@@ -96,7 +93,7 @@ void mostrarPixbuf(EstadoDaImagem& e, GdkPixbuf* p) {
   } else {
     g_object_ref(escalado);
   }
-  if (e.sensivel && !e.revelado) {
+  if (e.sensivel) {
     e.guardada = base::ObjetoG<GdkPixbuf>(escalado);
     mostrarDesfocada(e);
     return;

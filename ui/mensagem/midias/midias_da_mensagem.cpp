@@ -24,8 +24,6 @@ namespace zerezi {
 namespace {
 
 constexpr std::int64_t kMaiorCopia = 26'214'400;
-// Decoded this small and drawn at the card's size: a blur whose detail was never decoded.
-constexpr int kLadoDesfocado = 16;
 // Two cards of the widest size still fit the message column.
 constexpr int kImagensPorLinha = 2;
 
@@ -61,7 +59,7 @@ struct Cartao {
 void mostrarImagem(Cartao* k);
 
 base::Tarefa<void> decodificarCartao(Cartao* k, int pedido, bool desfocado) {
-  const int w = desfocado ? kLadoDesfocado : k->largura, h = desfocado ? kLadoDesfocado : k->altura;
+  const int w = desfocado ? kLadoDoDesfoque : k->largura, h = desfocado ? kLadoDoDesfoque : k->altura;
   auto carregar = carregarImagemDaFonte(&k->estado, k->fonte, w, h);
   base::ObjetoG<GdkPixbuf> p = co_await std::move(carregar);
   if (pedido != k->pedido) co_return;
