@@ -211,7 +211,7 @@ void PaginaDoChat::montarAreaDoChat(GtkWidget* chat) {
           [this] {
             if (abrirAjustes) abrirAjustes();
           },
-      .aoEscolherPasta = [this] { _escolherPasta(); },
+      .aoEscolherPasta = [this](GtkWidget* origem) { _escolherPasta(origem); },
   });
   gtk_stack_add_named(GTK_STACK(areaDoChat_), vazioDoChat_->widget(), "vazio");
   // Over the message list: the chats the AI invites to, and the report button.

@@ -80,7 +80,7 @@ public:
   // Puts a suggestion's prompt into the compose box, caret at its end, focused.
   void _sugerir(const std::string& texto);
   // Asks for the open conversation's folder and gives it the chosen project.
-  void _escolherPasta();
+  void _escolherPasta(GtkWidget* origem);
   // The welcome-back notice was shown.
   bool boasVindasMostrada() const { return boasVindasMostrada_; }
   EstadoVazioDoChat* vazio() const { return vazioDoChat_; }

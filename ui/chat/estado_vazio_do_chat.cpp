@@ -241,8 +241,8 @@ void EstadoVazioDoChat::montarAcao(AcaoDoVazio acao) {
     GtkWidget* botao = gtk_button_new_with_label(t("Escolher pasta"));
     gtk_widget_set_name(botao, "vazio-escolher-pasta");
     gtk_widget_set_valign(botao, GTK_ALIGN_CENTER);
-    gtk::aoClicar(botao, [this] {
-      if (campos_.aoEscolherPasta) campos_.aoEscolherPasta();
+    gtk::aoClicar(botao, [this, botao] {
+      if (campos_.aoEscolherPasta) campos_.aoEscolherPasta(botao);
     });
     gtk_box_pack_start(GTK_BOX(cartao), icone, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(cartao), coluna, TRUE, TRUE, 0);
@@ -366,11 +366,12 @@ void EstadoVazioDoChat::escolher(int opcao) {
     std::weak_ptr<bool> vivo = vivo_;
     auto pasta = campos_.aoEscolherPasta;
     base::disparar(
-        [](AppState& app, std::weak_ptr<bool> vivo, std::function<void()> pasta) -> base::Tarefa<void> {
+        [](AppState& app, std::weak_ptr<bool> vivo, std::function<void(GtkWidget*)> pasta,
+           GtkWidget* raiz) -> base::Tarefa<void> {
           auto codar = modosDaConversa(app).escolherCodar();
           co_await std::move(codar);
-          if (auto v = vivo.lock(); v && *v && pasta) pasta();
-        }(app, vivo, pasta),
+          if (auto v = vivo.lock(); v && *v && pasta) pasta(raiz);
+        }(app, vivo, pasta, raiz_),
         "escolher codar");
     break;
   }

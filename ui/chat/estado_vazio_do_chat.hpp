@@ -26,7 +26,7 @@ struct CamposDoVazio {
   std::function<bool()> temProvedor;
   std::function<void()> aoAbrirAjustes;
   // Asks for the open conversation's project folder.
-  std::function<void()> aoEscolherPasta;
+  std::function<void(GtkWidget* origem)> aoEscolherPasta;
 };
 
 class EstadoVazioDoChat {

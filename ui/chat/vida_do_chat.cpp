@@ -238,12 +238,12 @@ base::Tarefa<void> PaginaDoChat::_abrirConviteDeChat(SugestaoDeChat sugestao) {
   _sugerir(sugestao.texto);
 }
 
-void PaginaDoChat::_escolherPasta() {
+void PaginaDoChat::_escolherPasta(GtkWidget* origem) {
   if (!raiz_) return;
   std::weak_ptr<int> vida = vida_;
   AppState& estado = estado_;
   const std::string id = nucleo(estado_).current ? nucleo(estado_).current->id() : std::string();
-  escolherProjeto([vida, &estado, id](bool escolheu) {
+  escolherProjeto(estado, origem ? origem : raiz_, [vida, &estado, id](bool escolheu) {
     // The folder goes to the conversation it was asked for, if still open; a
     // dismissed picker gives none, whatever the registry holds by then.
     if (!escolheu || vida.expired() || !nucleo(estado).current || nucleo(estado).current->id() != id) return;

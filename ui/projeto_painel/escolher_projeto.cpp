@@ -1,13 +1,22 @@
 #include "ui/projeto_painel/escolher_projeto.hpp"
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 #include <string>
+#include <variant>
 
-#include "core/projetos/projetos.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "base/texto.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/projetos/projeto_daqui.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/menus/espera_do_fechamento.hpp"
 #include "ui/moldura/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -15,108 +24,417 @@ namespace zerezi {
 
 namespace {
 
-// Makes `nome` current, or opens the folder as a new local project, then
-// closes the picker; `escolheu` is set once the project is current.
-base::Tarefa<void> escolher(std::optional<std::string> nome, std::optional<std::string> pasta,
-                            std::function<void()> fechar, std::shared_ptr<bool> escolheu) {
-  try {
-    auto& projetos = Projetos::instance();
-    if (nome) {
-      auto ir = projetos.irPara(*nome);
-      co_await std::move(ir);
-    } else if (pasta) {
-      Projeto p;
-      char* base = g_path_get_basename(pasta->c_str());
-      p.nome = projetos.nomeDisponivel(base);
-      g_free(base);
-      p.caminho = *pasta;
-      p.onde = OndeMora::local;
-      auto abrir = projetos.abrir(std::move(p));
-      co_await std::move(abrir);
-    }
-    *escolheu = true;
-  } catch (const std::exception& e) {
-    avisarNoTopo(AvisoNoTopo{.texto = std::string(t("Não consegui abrir o projeto")) + ": " + e.what()});
+// How the selector closed: a project, an action word, or a row's menu entry.
+struct AcaoDoProjetoEscolhida {
+  std::string acao; // "remover"
+  Projeto projeto;
+};
+using EscolhaDoSeletor = std::variant<Projeto, std::string, AcaoDoProjetoEscolhida>;
+
+bool pastaAusente(const Projeto& p) { return p.pastaEstado && p.pastaEstado->ausenteDesde; }
+
+// Watches a widget: work that ends after it is gone changes nothing.
+struct VivoDoSeletor {
+  explicit VivoDoSeletor(GtkWidget* w) : w_(w) {
+    if (w_) g_object_add_weak_pointer(G_OBJECT(w_), reinterpret_cast<gpointer*>(&w_));
   }
-  fechar();
+  ~VivoDoSeletor() {
+    if (w_) g_object_remove_weak_pointer(G_OBJECT(w_), reinterpret_cast<gpointer*>(&w_));
+  }
+  VivoDoSeletor(const VivoDoSeletor&) = delete;
+  VivoDoSeletor& operator=(const VivoDoSeletor&) = delete;
+  bool naTela() const { return w_ && gtk_widget_get_mapped(w_); }
+  GtkWidget* widget() const { return w_; }
+
+private:
+  GtkWidget* w_;
+};
+
+GtkWidget* linhaDeAcao(const char* icone, const std::string& texto, const char* nome, std::function<void()> aoTocar) {
+  GtkWidget* b = gtk_button_new();
+  gtk_widget_set_name(b, nome);
+  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  GtkWidget* rotulo = gtk_label_new(texto.c_str());
+  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
+  gtk_box_pack_start(GTK_BOX(linha), rotulo, TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE,
+                   0);
+  gtk_container_add(GTK_CONTAINER(b), linha);
+  gtk_widget_set_tooltip_text(b, texto.c_str());
+  gtk::aoClicar(b, std::move(aoTocar));
+  return b;
 }
 
-// The choice ends after awaits, when the picker may already be closed.
-std::function<void()> fecharQuandoVivo(GtkWidget* conteudo) {
-  std::shared_ptr<GtkWidget*> vivo(new GtkWidget*(conteudo), [](GtkWidget** w) {
-    if (*w) g_object_remove_weak_pointer(G_OBJECT(*w), reinterpret_cast<gpointer*>(w));
-    delete w;
-  });
-  g_object_add_weak_pointer(G_OBJECT(conteudo), reinterpret_cast<gpointer*>(vivo.get()));
-  return [vivo] {
-    if (*vivo) gtk_widget_destroy(gtk_widget_get_toplevel(*vivo));
-  };
+// The content of one opening: the search and the archived flag live here.
+class Seletor {
+public:
+  Seletor(AppState& estado, FiltroDoSeletorProjeto filtro, std::function<void(EscolhaDoSeletor)> escolher)
+      : estado_(estado), filtro_(filtro), escolher_(std::move(escolher)) {}
+  ~Seletor() {
+    if (ouvinte_) Projetos::instance().removerOuvinte(ouvinte_);
+  }
+
+  GtkWidget* construir() {
+    raiz_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    gtk_widget_set_name(raiz_, "escolher-projeto");
+    gtk_container_set_border_width(GTK_CONTAINER(raiz_), 10);
+    GtkWidget* cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    const bool remoto = filtro_ == FiltroDoSeletorProjeto::remoto;
+    gtk_box_pack_start(GTK_BOX(cabeca),
+                       gtk_image_new_from_icon_name(remoto ? "network-server-symbolic" : "folder-symbolic",
+                                                    GTK_ICON_SIZE_MENU),
+                       FALSE, FALSE, 0);
+    GtkWidget* titulo = gtk_label_new(t(remoto ? "Selecionar conexão" : "Selecionar projeto"));
+    gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
+    gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+    gtk_box_pack_start(GTK_BOX(cabeca), titulo, TRUE, TRUE, 0);
+    contagem_ = gtk_label_new("");
+    gtk_widget_set_name(contagem_, "contagem-de-projetos");
+    gtk_box_pack_end(GTK_BOX(cabeca), contagem_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(raiz_), cabeca, FALSE, FALSE, 0);
+
+    busca_ = gtk_search_entry_new();
+    gtk_widget_set_name(busca_, "pesquisar-projetos");
+    gtk_entry_set_placeholder_text(GTK_ENTRY(busca_), t("Pesquisar projetos"));
+    atk_object_set_name(gtk_widget_get_accessible(busca_), t("Pesquisar projetos"));
+    gtk_widget_set_no_show_all(busca_, TRUE);
+    g_signal_connect(busca_, "search-changed", G_CALLBACK(+[](GtkSearchEntry*, gpointer d) {
+                       static_cast<Seletor*>(d)->redesenhar();
+                     }),
+                     this);
+    gtk_box_pack_start(GTK_BOX(raiz_), busca_, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(raiz_), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+
+    GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
+    lista_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_container_add(GTK_CONTAINER(rolagem), lista_);
+    gtk_box_pack_start(GTK_BOX(raiz_), rolagem, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(raiz_), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+    acoes_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(raiz_), acoes_, FALSE, FALSE, 0);
+
+    // Rows of folders found missing change while the selector is open.
+    ouvinte_ = Projetos::instance().adicionarOuvinte([this] { redesenhar(); });
+    redesenhar();
+    gtk_widget_show_all(raiz_);
+    if (gtk_widget_get_visible(busca_)) gtk_widget_grab_focus(busca_);
+    return raiz_;
+  }
+
+private:
+  void redesenhar() {
+    auto& projetos = Projetos::instance();
+    const auto fonte = projetosDoSeletor(projetos.recentes, filtro_);
+    const std::string busca = gtk_entry_get_text(GTK_ENTRY(busca_));
+    const auto arquivado = [this](const Projeto& p) { return projetosDasConversas(estado_).projetoEstaArquivado(p); };
+    const auto listados = projetosListados(fonte, busca, mostrarArquivados_, arquivado);
+    gtk_widget_set_visible(busca_, fonte.size() > 6);
+    gtk::definirTexto(contagem_, std::to_string(listados.size()));
+
+    gtk::esvaziar(lista_);
+    const std::optional<Projeto> atual = Permissoes::naCercaDaDazudir() ? std::nullopt : projetos.atual;
+    if (listados.empty()) {
+      GtkWidget* vazio = gtk_label_new(t(base::aparar(busca).empty() ? "Nenhum projeto recente." : "Nada encontrado."));
+      gtk_widget_set_name(vazio, "sem-projetos");
+      gtk_box_pack_start(GTK_BOX(lista_), vazio, FALSE, FALSE, 8);
+    }
+    for (const auto& p : listados) gtk_box_pack_start(GTK_BOX(lista_), linhaDoProjeto(p, _mesmoProjeto(atual, p)), FALSE, FALSE, 0);
+
+    gtk::esvaziar(acoes_);
+    bool algumArquivado = false;
+    for (const auto& p : fonte) algumArquivado = algumArquivado || arquivado(p);
+    if (algumArquivado) {
+      gtk_box_pack_start(GTK_BOX(acoes_),
+                         linhaDeAcao("folder-symbolic", t(mostrarArquivados_ ? "Ocultar arquivados" : "Arquivados"),
+                                     "acao-arquivados",
+                                     [this] {
+                                       mostrarArquivados_ = !mostrarArquivados_;
+                                       redesenhar();
+                                     }),
+                         FALSE, FALSE, 0);
+    }
+    if (filtro_ != FiltroDoSeletorProjeto::remoto) {
+      gtk_box_pack_start(GTK_BOX(acoes_), linhaDeAcao("folder-new-symbolic", t("Novo projeto"), "acao-novo-projeto",
+                                                      [this] { escolher_(std::string("local")); }),
+                         FALSE, FALSE, 0);
+    }
+    if (filtro_ == FiltroDoSeletorProjeto::todos && !Permissoes::naCercaDaDazudir() && projetos.atual) {
+      gtk_box_pack_start(GTK_BOX(acoes_), linhaDeAcao("edit-clear-symbolic", t("Trabalhar sem projeto"),
+                                                      "acao-sem-projeto", [this] { escolher_(std::string("nenhum")); }),
+                         FALSE, FALSE, 0);
+    }
+    gtk_widget_show_all(lista_);
+    gtk_widget_show_all(acoes_);
+  }
+
+  GtkWidget* linhaDoProjeto(const Projeto& p, bool atual) {
+    const bool ausente = pastaAusente(p);
+    GtkWidget* botao = gtk_button_new();
+    gtk_widget_set_name(botao, ("projeto-" + p.nome).c_str());
+    gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
+    if (atual) gtk_style_context_add_class(gtk_widget_get_style_context(botao), "atual");
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    const char* icone = ausente                       ? "folder-remote-symbolic"
+                        : p.onde == OndeMora::ssh     ? "network-server-symbolic"
+                        : p.onde == OndeMora::rede    ? "computer-symbolic"
+                                                      : "folder-symbolic";
+    gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+    GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* nome = gtk_label_new(nullptr);
+    char* marcado = g_markup_printf_escaped(atual ? "<b>%s</b>" : "%s", p.nomeVisivel().c_str());
+    gtk_label_set_markup(GTK_LABEL(nome), marcado);
+    g_free(marcado);
+    gtk_label_set_ellipsize(GTK_LABEL(nome), PANGO_ELLIPSIZE_END);
+    gtk_label_set_xalign(GTK_LABEL(nome), 0);
+    gtk_box_pack_start(GTK_BOX(textos), nome, FALSE, FALSE, 0);
+    if (ausente) {
+      GtkWidget* aviso = gtk_label_new(t("Pasta não encontrada"));
+      gtk_style_context_add_class(gtk_widget_get_style_context(aviso), "dim-label");
+      gtk_label_set_xalign(GTK_LABEL(aviso), 0);
+      gtk_box_pack_start(GTK_BOX(textos), aviso, FALSE, FALSE, 0);
+    }
+    gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
+    if (!ausente) {
+      GtkWidget* origem = gtk_label_new(_origemDoProjeto(p).c_str());
+      gtk_style_context_add_class(gtk_widget_get_style_context(origem), "dim-label");
+      gtk_label_set_lines(GTK_LABEL(origem), 2);
+      gtk_label_set_ellipsize(GTK_LABEL(origem), PANGO_ELLIPSIZE_END);
+      gtk_box_pack_start(GTK_BOX(linha), origem, FALSE, FALSE, 0);
+    }
+    if (atual) gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_MENU),
+                                FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(botao), linha);
+    const std::string dica = p.onde == OndeMora::ssh ? p.usuario + "@" + p.host + ":" + std::to_string(p.porta) + " · " + p.caminho
+                                                     : p.caminho;
+    gtk_widget_set_tooltip_text(botao, dica.c_str());
+    atk_object_set_name(gtk_widget_get_accessible(botao), p.nomeVisivel().c_str());
+    if (!ausente) {
+      gtk::aoClicar(botao, [this, p] { escolher_(p); });
+      return botao;
+    }
+    // A missing folder is not chosen by a tap: only its menu applies.
+    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), botao, TRUE, TRUE, 0);
+    GtkWidget* mais = gtk::botaoDeIcone("view-more-symbolic", "menu-do-projeto-ausente", t("Pasta não encontrada"));
+    gtk::aoClicar(mais, [this, p, mais] {
+      base::disparar(
+          [](Seletor* s, Projeto p, GtkWidget* ancora) -> base::Tarefa<void> {
+            std::vector<largura::ItemNoPonteiro<std::string>> itens{
+                {.icone = "user-trash-symbolic", .perigo = true, .rotulo = t("Remover da lista"), .valor = "remover"}};
+            GtkAllocation a;
+            gtk_widget_get_allocation(ancora, &a);
+            int x = 0, y = 0;
+            gtk_widget_translate_coordinates(ancora, gtk_widget_get_toplevel(ancora), 0, a.height, &x, &y);
+            auto escolha = co_await largura::menuNoPonteiro<std::string>(ancora, largura::Ponto{double(x), double(y)},
+                                                                         std::move(itens));
+            if (escolha) s->escolher_(AcaoDoProjetoEscolhida{*escolha, p});
+          }(this, p, mais),
+          "menu do projeto ausente");
+    });
+    gtk_box_pack_end(GTK_BOX(caixa), mais, FALSE, FALSE, 0);
+    return caixa;
+  }
+
+  AppState& estado_;
+  FiltroDoSeletorProjeto filtro_;
+  std::function<void(EscolhaDoSeletor)> escolher_;
+  bool mostrarArquivados_ = false;
+  base::Ouvivel::Id ouvinte_ = 0;
+  GtkWidget* raiz_ = nullptr;
+  GtkWidget* contagem_ = nullptr;
+  GtkWidget* busca_ = nullptr;
+  GtkWidget* lista_ = nullptr;
+  GtkWidget* acoes_ = nullptr;
+};
+
+base::Tarefa<bool> abrirEscolhido(AppState& estado, std::shared_ptr<VivoDoSeletor> vivo, std::string contaNoInicio,
+                                  Projeto projeto) {
+  auto& projetos = Projetos::instance();
+  const auto contaMudou = [&] { return nucleo(estado).store.contaLocal() != contaNoInicio; };
+  if (projeto.onde == OndeMora::local && daquiMesmo(projeto)) {
+    auto conferir = conferirDiretorio(projeto.caminho);
+    const std::optional<bool> existe = co_await std::move(conferir);
+    if (!vivo->naTela() || contaMudou()) co_return false;
+    if (!existe || !*existe) {
+      avisarNoTopo(AvisoNoTopo{.texto = t(existe ? "Pasta não encontrada" : "Não foi possível acessar a pasta.")});
+      co_return false;
+    }
+  }
+  (void)estado;
+  auto abrir = projetos.abrir(std::move(projeto));
+  co_await std::move(abrir);
+  co_return true;
+}
+
+// What the selector's choice leads to; true once a project became current.
+base::Tarefa<bool> executarSeletor(AppState& estado, GtkWidget* ancora, FiltroDoSeletorProjeto filtro) {
+  auto vivo = std::make_shared<VivoDoSeletor>(ancora);
+  const std::string conta = nucleo(estado).store.contaLocal();
+  base::disparar(Projetos::instance().conferirPastas(), "conferir as pastas dos projetos");
+  auto seletor = std::make_shared<std::unique_ptr<Seletor>>();
+  largura::ConstrutorDeEscolha<EscolhaDoSeletor> construir =
+      [&estado, filtro, seletor](std::function<void(EscolhaDoSeletor)> escolher, std::function<void()>) {
+        *seletor = std::make_unique<Seletor>(estado, filtro, std::move(escolher));
+        GtkWidget* w = (*seletor)->construir();
+        // The search and the flags live only while the selector is open.
+        g_signal_connect_data(w, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                                static_cast<std::shared_ptr<std::unique_ptr<Seletor>>*>(d)->get()->reset();
+                              }),
+                              new std::shared_ptr<std::unique_ptr<Seletor>>(seletor),
+                              [](gpointer d, GClosure*) { delete static_cast<std::shared_ptr<std::unique_ptr<Seletor>>*>(d); },
+                              GConnectFlags{});
+        return w;
+      };
+  auto abrirDropdown = largura::escolherNoDropdown<EscolhaDoSeletor>(ancora, std::move(construir),
+                                                                     largura::OpcoesDoDropdown{.largura = 370, .alturaMax = 410});
+  std::optional<EscolhaDoSeletor> escolha = co_await std::move(abrirDropdown);
+  // A change of account while it was open abandons the choice.
+  if (!escolha || nucleo(estado).store.contaLocal() != conta) co_return false;
+  if (auto* acao = std::get_if<AcaoDoProjetoEscolhida>(&*escolha)) {
+    auto esquecer = projetosRemotos(estado).esquecerConexao(acao->projeto);
+    co_await std::move(esquecer);
+    co_return false;
+  }
+  if (auto* palavra = std::get_if<std::string>(&*escolha)) {
+    if (*palavra == "nenhum") {
+      auto fechar = Projetos::instance().fechar();
+      co_await std::move(fechar);
+      co_return false;
+    }
+    if (*palavra != "local" || !vivo->naTela()) co_return false;
+    // The dropdown is closed by now: the chooser gets the keys and clicks.
+    auto abrir = abrirNovoProjetoLocal(vivo->widget());
+    const bool aberto = co_await std::move(abrir);
+    co_return aberto;
+  }
+  if (!vivo->naTela()) co_return false;
+  auto abrir = abrirEscolhido(estado, vivo, conta, std::get<Projeto>(*escolha));
+  const bool aberto = co_await std::move(abrir);
+  co_return aberto;
+}
+
+base::Tarefa<void> conduzirSeletor(AppState& estado, GtkWidget* ancora, FiltroDoSeletorProjeto filtro,
+                                   std::function<void(bool)> aoFechar) {
+  bool escolheu = false;
+  try {
+    auto executar = executarSeletor(estado, ancora, filtro);
+    escolheu = co_await std::move(executar);
+  } catch (const std::exception& e) {
+    escolheu = false;
+    avisarNoTopo(AvisoNoTopo{.texto = std::string(t("Não consegui abrir o projeto")) + ": " + e.what()});
+  }
+  if (aoFechar) aoFechar(escolheu);
 }
 
 } // namespace
 
-void escolherProjeto(std::function<void(bool escolheu)> aoFechar) {
-  auto escolheu = std::make_shared<bool>(false);
-  largura::abrirPainel(
-      [escolheu](std::function<void()>) {
-        GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-        gtk_widget_set_name(coluna, "escolher-projeto");
-        const auto fechar = fecharQuandoVivo(coluna);
-        gtk_container_set_border_width(GTK_CONTAINER(coluna), 12);
-        GtkWidget* titulo = gtk_label_new(t("Escolher projeto"));
-        gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
-        gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-        gtk_box_pack_start(GTK_BOX(coluna), titulo, FALSE, FALSE, 0);
-        GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-        GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-        for (const auto& p : Projetos::instance().recentes) {
-          GtkWidget* b = gtk_button_new_with_label(p.nomeVisivel().c_str());
-          gtk_widget_set_name(b, ("projeto-" + p.nome).c_str());
-          gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-          const std::string nome = p.nome;
-          gtk::aoClicar(b, [nome, fechar, escolheu] {
-            base::disparar(escolher(nome, std::nullopt, fechar, escolheu), "escolher projeto");
-          });
-          gtk_box_pack_start(GTK_BOX(lista), b, FALSE, FALSE, 0);
+std::vector<Projeto> projetosDoSeletor(const std::vector<Projeto>& lista, FiltroDoSeletorProjeto filtro) {
+  std::vector<Projeto> r;
+  for (const auto& p : lista) {
+    if (filtro == FiltroDoSeletorProjeto::local && p.onde == OndeMora::ssh) continue;
+    if (filtro == FiltroDoSeletorProjeto::remoto && p.onde != OndeMora::ssh) continue;
+    r.push_back(p);
+  }
+  return r;
+}
+
+bool _mesmoProjeto(const std::optional<Projeto>& atual, const Projeto& projeto) {
+  return atual && atual->onde == projeto.onde && atual->caminho == projeto.caminho && atual->host == projeto.host &&
+         atual->dono == projeto.dono;
+}
+
+std::string _origemDoProjeto(const Projeto& p) {
+  if (p.onde == OndeMora::ssh) {
+    std::string r = "SSH · " + p.host;
+    if (p.hospedadoNaNuvem()) r += std::string(" · ") + t("Nuvem");
+    return r;
+  }
+  if (p.onde == OndeMora::rede) return t("Outro aparelho");
+  if (daquiMesmo(p)) return t("Neste aparelho");
+  const std::string dono = base::aparar(p.dono);
+  return dono.empty() ? std::string(t("Outro aparelho")) : p.dono;
+}
+
+std::vector<Projeto> projetosListados(const std::vector<Projeto>& fonte, const std::string& busca, bool mostrarArquivados,
+                                      const std::function<bool(const Projeto&)>& arquivado) {
+  const std::string termo = base::minusculas(base::aparar(busca));
+  std::vector<Projeto> r;
+  for (const auto& p : fonte) {
+    if (!mostrarArquivados && arquivado && arquivado(p)) continue;
+    if (!termo.empty()) {
+      const std::string texto = base::minusculas(p.nome + " " + p.caminho + " " + p.host + " " + p.usuario + " " + _origemDoProjeto(p));
+      if (texto.find(termo) == std::string::npos) continue;
+    }
+    r.push_back(p);
+  }
+  return r;
+}
+
+base::Tarefa<std::optional<std::string>> escolherPastaNoSistema(GtkWidget* origem) {
+  largura::EsperaDoFechamento espera;
+  auto escolhida = std::make_shared<std::optional<std::string>>();
+  GtkWidget* janela = origem ? gtk_widget_get_toplevel(origem) : nullptr;
+  GtkFileChooserNative* d = gtk_file_chooser_native_new(t("Escolher pasta"), GTK_IS_WINDOW(janela) ? GTK_WINDOW(janela) : nullptr,
+                                                        GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d), TRUE);
+  struct Resposta {
+    std::shared_ptr<std::optional<std::string>> pasta;
+    std::function<void()> aviso;
+  };
+  // Answered on the main loop, without a nested loop of its own.
+  g_signal_connect_data(
+      d, "response", G_CALLBACK(+[](GtkNativeDialog* dl, gint resposta, gpointer dados) {
+        auto* r = static_cast<Resposta*>(dados);
+        if (resposta == GTK_RESPONSE_ACCEPT) {
+          if (char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dl))) {
+            *r->pasta = f;
+            g_free(f);
+          }
         }
-        gtk_container_add(GTK_CONTAINER(rolagem), lista);
-        gtk_box_pack_start(GTK_BOX(coluna), rolagem, TRUE, TRUE, 0);
-        GtkWidget* pasta = gtk_button_new_with_label(t("Escolher pasta"));
-        gtk_widget_set_name(pasta, "escolher-pasta");
-        gtk::aoClicar(pasta, [coluna, fechar, escolheu] {
-          GtkWidget* janela = gtk_widget_get_toplevel(coluna);
-          GtkFileChooserNative* dialogo = gtk_file_chooser_native_new(
-              t("Escolher pasta"), GTK_IS_WINDOW(janela) ? GTK_WINDOW(janela) : nullptr,
-              GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-          // Answered on the main loop, without a nested loop of its own.
-          auto* aoEscolher = new std::function<void(std::string)>([fechar, escolheu](std::string escolhida) {
-            base::disparar(escolher(std::nullopt, std::move(escolhida), fechar, escolheu), "abrir pasta como projeto");
-          });
-          g_signal_connect_data(
-              dialogo, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint resposta, gpointer dados) {
-                std::optional<std::string> escolhida;
-                if (resposta == GTK_RESPONSE_ACCEPT) {
-                  if (char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d))) {
-                    escolhida = f;
-                    g_free(f);
-                  }
-                }
-                if (escolhida) (*static_cast<std::function<void(std::string)>*>(dados))(std::move(*escolhida));
-                g_object_unref(d);
-              }),
-              aoEscolher, [](gpointer d, GClosure*) { delete static_cast<std::function<void(std::string)>*>(d); },
-              static_cast<GConnectFlags>(0));
-          gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialogo));
-        });
-        gtk_box_pack_start(GTK_BOX(coluna), pasta, FALSE, FALSE, 0);
-        gtk_widget_show_all(coluna);
-        return coluna;
-      },
-      largura::OpcoesDoPainel{.largura = 420, .altura = 480, .dispensavel = true, .nome = "painel-escolher-projeto"},
-      [escolheu, f = std::move(aoFechar)] {
-        if (f) f(*escolheu);
-      });
+        r->aviso();
+      }),
+      new Resposta{escolhida, espera.aviso()}, [](gpointer p, GClosure*) { delete static_cast<Resposta*>(p); },
+      GConnectFlags{});
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(d));
+  co_await espera;
+  g_object_unref(d);
+  co_return *escolhida;
+}
+
+base::Tarefa<std::optional<bool>> conferirDiretorio(std::string caminho) {
+  auto conferir = [caminho]() -> std::optional<bool> {
+    struct stat st {};
+    if (::stat(caminho.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    return std::nullopt;
+  };
+  // Named first: a temporary awaited inside co_return is not safe here.
+  const std::optional<bool> r = co_await base::emTrabalhador(std::move(conferir));
+  co_return r;
+}
+
+base::Tarefa<bool> abrirNovoProjetoLocal(GtkWidget* origem) {
+  auto escolher = escolherPastaNoSistema(origem);
+  const std::optional<std::string> pasta = co_await std::move(escolher);
+  if (!pasta) co_return false;
+  auto& projetos = Projetos::instance();
+  Projeto p;
+  const auto barra = pasta->find_last_of('/');
+  p.nome = projetos.nomeDisponivel(barra == std::string::npos ? *pasta : pasta->substr(barra + 1));
+  p.caminho = *pasta;
+  p.onde = OndeMora::local;
+  auto abrir = projetos.abrir(std::move(p));
+  co_await std::move(abrir);
+  co_return true;
+}
+
+void escolherProjeto(AppState& estado, GtkWidget* ancora, std::function<void(bool escolheu)> aoFechar,
+                     FiltroDoSeletorProjeto filtro) {
+  base::disparar(conduzirSeletor(estado, ancora, filtro, std::move(aoFechar)), "escolher projeto");
 }
 
 } // namespace zerezi

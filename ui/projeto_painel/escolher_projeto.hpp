@@ -1,12 +1,46 @@
 #pragma once
-// The project picker: a recent project, or a folder of this device.
+// The project selector: a recent project, a new local folder, or none; and
+// the opening flows behind those choices.
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/tarefa.hpp"
+#include "core/projetos/projetos.hpp"
+
+typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
-// Opens the picker; the chosen project becomes the registry's current one.
-// `aoFechar` runs once, after it closed: `escolheu` is false when it was
-// dismissed or the choice could not be opened.
-void escolherProjeto(std::function<void(bool escolheu)> aoFechar);
+class AppState;
+
+enum class FiltroDoSeletorProjeto { todos, local, remoto };
+
+// The projects of `lista` that pass the kind filter, in the same order.
+std::vector<Projeto> projetosDoSeletor(const std::vector<Projeto>& lista, FiltroDoSeletorProjeto filtro);
+// Same kind, path, host and owner; user and port are not compared.
+bool _mesmoProjeto(const std::optional<Projeto>& atual, const Projeto& projeto);
+// The origin shown beside a project, translated.
+std::string _origemDoProjeto(const Projeto& projeto);
+// What the selector lists: archived projects only when shown, then the
+// search over name, path, host, user and origin.
+std::vector<Projeto> projetosListados(const std::vector<Projeto>& fonte, const std::string& busca, bool mostrarArquivados,
+                                      const std::function<bool(const Projeto&)>& arquivado);
+
+// The desktop folder chooser; none when dismissed.
+base::Tarefa<std::optional<std::string>> escolherPastaNoSistema(GtkWidget* origem);
+// Whether a local folder exists; none when it cannot be examined.
+base::Tarefa<std::optional<bool>> conferirDiretorio(std::string caminho);
+
+// Folder chooser, then the folder opened as a new local project. True once
+// the project is current.
+base::Tarefa<bool> abrirNovoProjetoLocal(GtkWidget* origem);
+
+// Opens the selector anchored at `ancora` and carries out the choice;
+// `aoFechar` runs once everything it started has finished: `escolheu` is
+// true only when a project became current through it.
+void escolherProjeto(AppState& estado, GtkWidget* ancora, std::function<void(bool escolheu)> aoFechar,
+                     FiltroDoSeletorProjeto filtro = FiltroDoSeletorProjeto::todos);
 
 } // namespace zerezi

@@ -28,6 +28,15 @@ using teste::achar;
 
 namespace {
 
+// A real folder: the selector opens only folders it finds.
+std::string pastaOutro() {
+  static const std::string pasta = [] {
+    char modelo[] = "/tmp/zerezi-outro-XXXXXX";
+    return std::string(g_mkdtemp(modelo));
+  }();
+  return pasta;
+}
+
 struct Painel : teste::EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
@@ -356,7 +365,7 @@ TEST_F(Faixa, OnlyAProjectPickedInThePickerGoesToTheConversation) {
   };
   for (const Caso& caso : {Caso{"dispensado", nullptr, ""}, Caso{"escolhido", "outro", "outro"}}) {
     SCOPED_TRACE(caso.nome);
-    Projetos::instance().recentes = {Projeto{"outro", "/tmp/outro"}};
+    Projetos::instance().recentes = {Projeto{"outro", pastaOutro()}};
     Projetos::instance().atual.reset();
     Conversation c(NucleoDoEstado::newId(), "", "", "m", "t", 1, 1);
     c.codigo = true;
@@ -367,17 +376,19 @@ TEST_F(Faixa, OnlyAProjectPickedInThePickerGoesToTheConversation) {
     gtk_widget_show_all(janela);
     teste::girar(20ms);
     gtk_button_clicked(GTK_BUTTON(achar(chips, "pastilha-etapa")));
-    GtkWidget* seletor = teste::janelaChamada("painel-escolher-projeto");
-    ASSERT_TRUE(seletor);
+    GtkWidget* seletor = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")); }));
     // The registry has a current project of its own by the time it closes.
     Projetos::instance().atual = Projeto{"atual", "/tmp/atual"};
     if (caso.escolhido) {
       gtk_button_clicked(GTK_BUTTON(achar(seletor, std::string("projeto-") + caso.escolhido)));
     } else {
-      gtk_widget_destroy(seletor);
+      gtk_popover_popdown(GTK_POPOVER(gtk_widget_get_ancestor(seletor, GTK_TYPE_POPOVER)));
     }
-    ASSERT_TRUE(teste::esperarAte([] { return !teste::janelaChamada("painel-escolher-projeto"); }));
+    ASSERT_TRUE(teste::esperarAte([] { return !teste::acharNasJanelas("escolher-projeto"); }));
     teste::girar(60ms);
+    // Opening a project writes the registry first: the choice lands after.
+    teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == caso.esperado; });
     ASSERT_TRUE(nucleo(*estado).current);
     EXPECT_EQ(nucleo(*estado).current->projeto, caso.esperado);
     gtk_widget_destroy(chips);

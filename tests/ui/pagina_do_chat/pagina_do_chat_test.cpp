@@ -41,15 +41,26 @@ using teste::achar;
 
 namespace {
 
+// A real folder: the selector opens only folders it finds.
+std::string pastaOutro() {
+  static const std::string pasta = [] {
+    char modelo[] = "/tmp/zerezi-outro-XXXXXX";
+    return std::string(g_mkdtemp(modelo));
+  }();
+  return pasta;
+}
+
 struct PaginaViva : teste::EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
     teste::EstadoTeste::SetUp();
+    Projetos::instance().usar(*store);
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   }
   void TearDown() override {
     gtk_widget_destroy(janela);
     teste::girar(20ms);
+    Projetos::instance().usar(*store);
     for (const auto& s : SugestoesDeChat::instance().de("")) SugestoesDeChat::instance().dispensar(s.id);
     teste::EstadoTeste::TearDown();
   }
@@ -173,11 +184,13 @@ TEST_F(PaginaViva, OnlyAFolderPickedForTheCodingChatBecomesItsProject) {
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("vazio-escolher-pasta"); }));
   // "Vou codar" may open the picker by itself: that one is let go first.
   teste::girar(60ms);
-  while (GtkWidget* aberto = teste::janelaChamada("painel-escolher-projeto")) gtk_widget_destroy(aberto);
+  if (GtkWidget* aberto = teste::acharNasJanelas("escolher-projeto"))
+    gtk_popover_popdown(GTK_POPOVER(gtk_widget_get_ancestor(aberto, GTK_TYPE_POPOVER)));
+  ASSERT_TRUE(teste::esperarAte([] { return !teste::acharNasJanelas("escolher-projeto"); }));
   teste::girar(60ms);
   ASSERT_TRUE(nucleo(*estado).current);
   ASSERT_EQ(nucleo(*estado).current->projeto, "");
-  Projetos::instance().recentes = {Projeto{"outro", "/tmp/outro"}};
+  Projetos::instance().recentes = {Projeto{"outro", pastaOutro()}};
   Projetos::instance().atual.reset();
   struct Caso {
     const char* nome;
@@ -188,19 +201,62 @@ TEST_F(PaginaViva, OnlyAFolderPickedForTheCodingChatBecomesItsProject) {
     SCOPED_TRACE(caso.nome);
     gtk_button_clicked(GTK_BUTTON(achar(pagina, "vazio-escolher-pasta")));
     GtkWidget* seletor = nullptr;
-    ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::janelaChamada("painel-escolher-projeto")); }));
+    ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")); }));
     // The registry has a current project of its own by the time it closes.
     Projetos::instance().atual = Projeto{"atual", "/tmp/atual"};
     if (caso.escolhido) {
       gtk_button_clicked(GTK_BUTTON(achar(seletor, std::string("projeto-") + caso.escolhido)));
     } else {
-      gtk_widget_destroy(seletor);
+      gtk_popover_popdown(GTK_POPOVER(gtk_widget_get_ancestor(seletor, GTK_TYPE_POPOVER)));
     }
-    ASSERT_TRUE(teste::esperarAte([] { return !teste::janelaChamada("painel-escolher-projeto"); }));
+    ASSERT_TRUE(teste::esperarAte([] { return !teste::acharNasJanelas("escolher-projeto"); }));
     teste::girar(60ms);
+    // Opening a project writes the registry first: the choice lands after.
+    teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == caso.esperado; });
     ASSERT_TRUE(nucleo(*estado).current);
     EXPECT_EQ(nucleo(*estado).current->projeto, caso.esperado);
   }
+  Projetos::instance().atual.reset();
+  Projetos::instance().recentes.clear();
+}
+
+// "Novo projeto" closes the selector before the desktop chooser opens, so the
+// chooser alone takes the keys and clicks; the chosen folder becomes the
+// coding chat's project.
+TEST_F(PaginaViva, NewProjectClosesTheSelectorThenTheChosenFolderBecomesTheProject) {
+  comProvedor();
+  montar();
+  Projetos::instance().recentes.clear();
+  Projetos::instance().atual.reset();
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
+  GtkWidget* seletor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")); }));
+  EXPECT_TRUE(teste::acharNasJanelas("sem-projetos"));
+  gtk_button_clicked(GTK_BUTTON(achar(seletor, "acao-novo-projeto")));
+  GtkWidget* escolhedor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GList* janelas = gtk_window_list_toplevels();
+    for (GList* l = janelas; l; l = l->next)
+      if (GTK_IS_FILE_CHOOSER_DIALOG(l->data) && gtk_widget_get_mapped(GTK_WIDGET(l->data))) escolhedor = GTK_WIDGET(l->data);
+    g_list_free(janelas);
+    return escolhedor != nullptr;
+  }));
+  EXPECT_FALSE(teste::acharNasJanelas("escolher-projeto"));
+  ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), pastaOutro().c_str()));
+  // The chooser loads the folder before the selection holds.
+  ASSERT_TRUE(teste::esperarAte([&] {
+    char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
+    const bool pronto = f && pastaOutro() == f;
+    g_free(f);
+    return pronto;
+  }));
+  gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
+  const std::string nome = pastaOutro().substr(pastaOutro().rfind('/') + 1);
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }))
+      << (Projetos::instance().atual ? Projetos::instance().atual->caminho : "sem projeto") << " "
+      << (nucleo(*estado).current ? nucleo(*estado).current->projeto : "sem conversa");
+  ASSERT_TRUE(Projetos::instance().atual);
+  EXPECT_EQ(Projetos::instance().atual->caminho, pastaOutro());
   Projetos::instance().atual.reset();
   Projetos::instance().recentes.clear();
 }

@@ -5,23 +5,29 @@
 namespace teste {
 
 namespace {
-void juntar(GtkWidget* w, const std::function<bool(GtkWidget*)>& filtro, std::vector<GtkWidget*>& saida) {
+// A window lists its popovers among its children and a popover's content
+// can lead back: each widget is visited once.
+void juntar(GtkWidget* w, const std::function<bool(GtkWidget*)>& filtro, std::vector<GtkWidget*>& saida,
+            std::set<GtkWidget*>& vistos) {
+  if (!vistos.insert(w).second) return;
   if (filtro(w)) saida.push_back(w);
   if (!GTK_IS_CONTAINER(w)) return;
   struct Par {
     const std::function<bool(GtkWidget*)>* filtro;
     std::vector<GtkWidget*>* saida;
-  } par{&filtro, &saida};
+    std::set<GtkWidget*>* vistos;
+  } par{&filtro, &saida, &vistos};
   gtk_container_forall(GTK_CONTAINER(w), +[](GtkWidget* f, gpointer d) {
     auto* p = static_cast<Par*>(d);
-    juntar(f, *p->filtro, *p->saida);
+    juntar(f, *p->filtro, *p->saida, *p->vistos);
   }, &par);
 }
 } // namespace
 
 std::vector<GtkWidget*> todos(GtkWidget* raiz, const std::function<bool(GtkWidget*)>& filtro) {
   std::vector<GtkWidget*> r;
-  if (raiz) juntar(raiz, filtro, r);
+  std::set<GtkWidget*> vistos;
+  if (raiz) juntar(raiz, filtro, r, vistos);
   return r;
 }
 
@@ -47,6 +53,23 @@ GtkWidget* janelaChamada(const std::string& nome) {
     if (nome == gtk_widget_get_name(GTK_WIDGET(l->data))) achada = GTK_WIDGET(l->data);
   g_list_free(janelas);
   return achada;
+}
+
+GtkWidget* acharNasJanelas(const std::string& nome) {
+  // Only the dropdowns' subtrees: walking whole pages on every poll is slow.
+  std::vector<GtkWidget*> populares;
+  GList* janelas = gtk_window_list_toplevels();
+  for (GList* l = janelas; l; l = l->next) {
+    gtk_container_forall(GTK_CONTAINER(l->data), +[](GtkWidget* f, gpointer d) {
+      if (GTK_IS_POPOVER(f)) static_cast<std::vector<GtkWidget*>*>(d)->push_back(f);
+    }, &populares);
+  }
+  g_list_free(janelas);
+  for (GtkWidget* p : populares) {
+    GtkWidget* w = achar(p, nome);
+    if (w && gtk_widget_get_mapped(w)) return w;
+  }
+  return nullptr;
 }
 
 AplicativoDeTeste::AplicativoDeTeste() {

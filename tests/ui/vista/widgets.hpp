@@ -21,6 +21,8 @@ std::string textoDe(GtkWidget* rotulo);
 std::vector<std::string> controlesMalNomeados(GtkWidget* raiz);
 // The last toplevel window named `nome`, or none.
 GtkWidget* janelaChamada(const std::string& nome);
+// The first mapped widget named `nome` inside an open dropdown.
+GtkWidget* acharNasJanelas(const std::string& nome);
 
 class AplicativoDeTeste final : public motor::Aplicativo {
 public:

@@ -131,7 +131,7 @@ private:
     AppState& estado = estado_;
     if (!conversaId_) {
       auto vivo = std::make_shared<Vivo>(widget());
-      escolherProjeto([vivo, &estado](bool escolheu) {
+      escolherProjeto(estado, widget(), [vivo, &estado](bool escolheu) {
         if (!escolheu || !vivo->naTela()) return;
         atribuirProjetoEscolhido(estado);
       });
@@ -140,17 +140,17 @@ private:
     // A mosaic conversation moves to the main view first: the project goes
     // to the open conversation, which must still be this one.
     base::disparar(
-        [](AppState& estado, std::string id) -> base::Tarefa<void> {
+        [](AppState& estado, std::string id, std::shared_ptr<Vivo> vivo, GtkWidget* ancora) -> base::Tarefa<void> {
           if (!nucleo(estado).current || nucleo(estado).current->id() != id) {
             auto abrir = operacoesDaBiblioteca(estado).openConversation(id);
             co_await std::move(abrir);
           }
-          if (!nucleo(estado).current || nucleo(estado).current->id() != id) co_return;
-          escolherProjeto([&estado, id](bool escolheu) {
+          if (!nucleo(estado).current || nucleo(estado).current->id() != id || !vivo->naTela()) co_return;
+          escolherProjeto(estado, ancora, [&estado, id](bool escolheu) {
             if (escolheu && nucleo(estado).current && nucleo(estado).current->id() == id)
               atribuirProjetoEscolhido(estado);
           });
-        }(estado, *conversaId_),
+        }(estado, *conversaId_, std::make_shared<Vivo>(widget()), widget()),
         "escolher o projeto da conversa do painel");
   }
 

@@ -52,7 +52,8 @@ const char* iconeDaPastilha(IconeDaPastilha i) {
 
 // The label, lock and chevron go when the pill is squeezed under 44 px.
 void apertar(GtkWidget* pastilha, bool apertada) {
-  auto* texto = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(pastilha), "zerezi-texto"));
+  auto* guardado = static_cast<GtkWidget**>(g_object_get_data(G_OBJECT(pastilha), "zerezi-texto"));
+  GtkWidget* texto = guardado ? *guardado : nullptr;
   if (!texto || static_cast<bool>(gtk_widget_get_visible(texto)) == !apertada) return;
   gtk_widget_set_visible(texto, !apertada);
 }
@@ -122,7 +123,14 @@ GtkWidget* montarPastilha(const PastilhaDaFaixa& p, std::function<void()> toque)
                                   corCssDaSuperficie(p.cor, 0.05), "; border: 1px solid ",
                                   corCssDaSuperficie(p.cor, 0.12), "; }"}));
   if (texto) {
-    g_object_set_data(G_OBJECT(pastilha), "zerezi-texto", texto);
+    // Held weakly: a resize queued before the pill went may run after its label is gone.
+    auto** guardado = new GtkWidget*(texto);
+    g_object_add_weak_pointer(G_OBJECT(texto), reinterpret_cast<gpointer*>(guardado));
+    g_object_set_data_full(G_OBJECT(pastilha), "zerezi-texto", guardado, +[](gpointer d) {
+      auto** g = static_cast<GtkWidget**>(d);
+      if (*g) g_object_remove_weak_pointer(G_OBJECT(*g), reinterpret_cast<gpointer*>(g));
+      delete g;
+    });
     g_signal_connect(pastilha, "size-allocate", G_CALLBACK(+[](GtkWidget* w, GdkRectangle* a, gpointer) {
                        const bool apertada = a->width < kLarguraApertadaDaPastilha;
                        g_object_set_data(G_OBJECT(w), "zerezi-apertada", GINT_TO_POINTER(apertada ? 1 : 2));

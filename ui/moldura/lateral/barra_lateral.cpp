@@ -387,8 +387,7 @@ void BarraLateral::atualizarAbas() {
   }
   mostrarTudo(abas_);
 
-  // The project tabs' own actions; the project picker has no local/remote
-  // filter yet, so both open the one picker.
+  // The project tabs' own actions: the selector with the tab's filter.
   gtk::esvaziar(acoesDaAba_);
   const int tipo = modelo_->tipoDaAbaAtual();
   if (tipo == lateral::kAbaChats) {
@@ -401,7 +400,8 @@ void BarraLateral::atualizarAbas() {
                        gtk_image_new_from_icon_name(tipo == lateral::kAbaLocal ? "folder-open-symbolic" : "network-server-symbolic",
                                                     GTK_ICON_SIZE_MENU));
   gtk_button_set_always_show_image(GTK_BUTTON(escolher), TRUE);
-  gtk::aoClicar(escolher, [] { escolherProjeto([](bool) {}); });
+  const auto filtro = tipo == lateral::kAbaLocal ? FiltroDoSeletorProjeto::local : FiltroDoSeletorProjeto::remoto;
+  gtk::aoClicar(escolher, [this, escolher, filtro] { escolherProjeto(estado_, escolher, {}, filtro); });
   gtk_box_pack_start(GTK_BOX(acoesDaAba_), escolher, TRUE, TRUE, 0);
   mostrarTudo(acoesDaAba_);
 }
