@@ -7,6 +7,7 @@
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/janela/navegador.hpp"
 #include "app/provedores/modelos_da_conversa.hpp"
 #include "app/provedores/modos.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
@@ -27,7 +28,6 @@
 #include "ui/chat/compositor/entrada_com_mencoes.hpp"
 #include "data/registros/content_part.hpp"
 #include "ui/chat/compositor/pastilhas_compositor.hpp"
-#include "app/janela/navegador.hpp"
 #include "ui/mensagem/midias/image_viewer.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
 

@@ -29,12 +29,12 @@
 #include "ui/chat/layout_do_chat.hpp"
 #include "ui/entrada_desktop/no_de_foco.hpp"
 #include "ui/mcp/mcp_conversa.hpp"
+#include "ui/mensagem/midias/image_viewer.hpp"
+#include "ui/mensagem/midias/imagem_da_fonte.hpp"
 #include "ui/modelos/cartao_de_raciocinio.hpp"
 #include "ui/modelos/regras_do_seletor.hpp"
 #include "ui/modelos/seletor_de_modelo.hpp"
 #include "ui/moldura/menus/largura.hpp"
-#include "ui/mensagem/midias/image_viewer.hpp"
-#include "ui/mensagem/midias/imagem_da_fonte.hpp"
 #include "ui/moldura/pecas/ficha_doc.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -435,8 +435,9 @@ void CompositorDaConversa::mostrarAnexos() {
         item = gtk_overlay_new();
         // Decoded on a worker at the size drawn; a chip removed meanwhile
         // takes its decoding with it.
-        GtkWidget* miniatura = p.path() ? ImagemDeArquivo(&campos_.app, *p.path(), true, kLadoDaMiniatura, kLadoDaMiniatura)
-                                        : gtk_image_new_from_icon_name("image-x-generic-symbolic", GTK_ICON_SIZE_DIALOG);
+        GtkWidget* miniatura =
+            p.path() ? ImagemDeArquivo(&campos_.app, *p.path(), true, kLadoDaMiniatura, kLadoDaMiniatura)
+                     : gtk_image_new_from_icon_name("image-x-generic-symbolic", GTK_ICON_SIZE_DIALOG);
         gtk_widget_set_size_request(miniatura, kLadoDaMiniatura, kLadoDaMiniatura);
         GtkWidget* toque = gtk_button_new();
         gtk_widget_set_name(toque, ("miniatura-anexo-" + std::to_string(i)).c_str());
