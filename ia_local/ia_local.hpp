@@ -9,6 +9,10 @@ namespace zerezi {
 
 class IaLocal {
 public:
+  // The provider id of the local engine's profile, which leaves the
+  // provider list whenever the engine stops.
+  static constexpr const char* kProvedor = "zerezi-local";
+
   static IaLocal& instance();
 
   // Once: working folder `ia_local` under the application-support folder,

@@ -23,6 +23,7 @@
 #include "app/janela/guarda_janela.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/janela/perguntas_na_tela.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/vigia_de_travamento.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
@@ -213,7 +214,10 @@ void darGanchosAoAtualizador(AppState& s) {
   };
 }
 
-void iniciarIaLocal() { IaLocal::instance().iniciar(); }
+void iniciarIaLocal() {
+  IaLocal::instance().iniciar();
+  MotorDeTurnos::provedoresQueSaemDoAr().insert(IaLocal::kProvedor);
+}
 
 void iniciarAtualizadorDeProvedores() {
   auto& a = AtualizadorDeProvedores::instance();

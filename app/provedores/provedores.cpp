@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "app/estado/app_state.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "base/texto.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
+#include "ia_local/ia_local.hpp"
 #include "llm/entorno/ditado.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "llm/transportes/registry.hpp"
@@ -15,7 +17,7 @@ namespace zerezi {
 
 namespace {
 
-constexpr const char* kIaLocal = "zerezi-local";
+constexpr const char* kIaLocal = IaLocal::kProvedor;
 
 ProviderProfile* porId(std::vector<ProviderProfile>& lista, const std::string& id) {
   for (auto& p : lista) {
@@ -67,6 +69,8 @@ base::Tarefa<void> ProvedoresEMotores::saveProvider(ProviderProfile perfil, std:
   auto& s = app();
   const std::string id = perfil.id();
   const bool daConta = perfil.ziVidu;
+  // Its conversations then go to the reserve engine once the profile leaves.
+  if (id == kIaLocal) MotorDeTurnos::provedoresQueSaemDoAr().insert(id);
   if (ProviderProfile* existente = porId(providers, id)) {
     *existente = std::move(perfil);
   } else {

@@ -163,12 +163,9 @@ base::Tarefa<ResultadoEnvio> MotorDeTurnos::send(std::string texto, std::vector<
   if (anexos.empty() && reconhecerPedidoLocalDeRelatorio(texto)) {
     auto aberta = abrirOuCriar(a);
     if (!co_await std::move(aberta)) co_return ResultadoEnvio::indisponivel;
-    // A report asked for in an edit replaces what followed, as any edit.
-    if (auto corte = std::exchange(modo.antesDaPergunta, nullptr)) {
-      auto cortar = corte();
-      co_await std::move(cortar);
-    }
-    auto relatorio = a._relatorioPeloChat(*a.current, texto);
+    // A report asked for in an edit replaces what followed, as any edit, but
+    // only once the report takes it; otherwise the entry below decides.
+    auto relatorio = a._relatorioPeloChat(*a.current, texto, modo.antesDaPergunta);
     if (co_await std::move(relatorio)) co_return ResultadoEnvio::enviado;
   }
   if (porQueNaoDaParaConversar()) co_return ResultadoEnvio::indisponivel;
@@ -194,11 +191,7 @@ base::Tarefa<ResultadoEnvio> MotorDeTurnos::sendEm(std::string id, std::string t
   auto conversa = co_await std::move(ler);
   if (!conversa) co_return ResultadoEnvio::vazio;
   if (anexos.empty()) {
-    if (auto corte = std::exchange(modo.antesDaPergunta, nullptr)) {
-      auto cortar = corte();
-      co_await std::move(cortar);
-    }
-    auto relatorio = a._relatorioPeloChat(*conversa, texto);
+    auto relatorio = a._relatorioPeloChat(*conversa, texto, modo.antesDaPergunta);
     if (co_await std::move(relatorio)) co_return ResultadoEnvio::enviado;
   }
   // Another conversation's turn is never waited for.

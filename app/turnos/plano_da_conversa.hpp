@@ -1,6 +1,7 @@
 #pragma once
 // Plan mode of a conversation, scheduled-report commands typed in a chat,
 // and delivering a result into another chat.
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -65,7 +66,10 @@ public:
 
   // ---- scheduled-report commands ----
   // True when the text was such a command and the exchange was written.
-  base::Tarefa<bool> _relatorioPeloChat(Conversation conversa, std::string texto);
+  // `antesDaPergunta` (an edit's cut) runs only once the command is taken and
+  // the conversation is free; false means it did not run.
+  base::Tarefa<bool> _relatorioPeloChat(Conversation conversa, std::string texto,
+                                        std::function<base::Tarefa<void>()> antesDaPergunta = {});
 
   // ---- delivery to another chat ----
   // A text for the model: "ok:<title>" when delivered, else why not.

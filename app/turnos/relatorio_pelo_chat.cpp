@@ -114,7 +114,8 @@ base::Tarefa<void> espelharRelatorio(AppState& a, std::shared_ptr<GuardaDaConta>
 
 } // namespace
 
-base::Tarefa<bool> PlanoDaConversa::_relatorioPeloChat(Conversation conversa, std::string texto) {
+base::Tarefa<bool> PlanoDaConversa::_relatorioPeloChat(Conversation conversa, std::string texto,
+                                                       std::function<base::Tarefa<void>()> antesDaPergunta) {
   auto& a = app();
   std::set<std::string> slugs = a.mcpsCravadosDe(&conversa);
   const auto mapa = a.store.mcpsPorConversa();
@@ -132,6 +133,13 @@ base::Tarefa<bool> PlanoDaConversa::_relatorioPeloChat(Conversation conversa, st
     co_await std::move(gravar);
   }
   guarda->conferir();
+  if (antesDaPergunta) {
+    // A busy conversation is left to the ordinary entry, which refuses the edit.
+    if (a._conversaOcupada(id) || !a.filaDe(id).empty()) co_return false;
+    auto cortar = antesDaPergunta();
+    co_await std::move(cortar);
+    guarda->conferir();
+  }
   auto ler = a.db.listMessages(id);
   const std::vector<Message> antes = co_await std::move(ler);
   guarda->conferir();

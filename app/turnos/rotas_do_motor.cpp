@@ -22,11 +22,16 @@ namespace {
 
 constexpr std::chrono::milliseconds kLimiteDaSondagem{3000};
 
-// Ends `pronta` when the probe of the place is over, whoever still waits.
+// Ends `pronta` when the probe of the place is over, whoever still waits:
+// also when it fails or is dropped, so a failing probe never holds the turn
+// for the whole limit.
 base::Tarefa<void> sondarEAvisar(std::string onde, base::Cancelamento pronta) {
+  struct AoSair {
+    base::Cancelamento& pronta;
+    ~AoSair() { pronta.cancelar(); }
+  } aoSair{pronta};
   auto sondar = Ambiente::instance().sondar({.cliente = {}, .onde = std::move(onde)});
   co_await std::move(sondar);
-  pronta.cancelar();
 }
 
 } // namespace

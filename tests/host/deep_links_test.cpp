@@ -10,6 +10,7 @@
 #include "motor/canal.hpp"
 #include "motor/vista.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/linhas_do_log.hpp"
 
 using namespace std::chrono_literals;
 
@@ -88,13 +89,11 @@ TEST_F(CanalDeepLinks, AViewGoneWithLinksPendingIsQuiet) {
   EXPECT_EQ(recebidos, std::vector<std::string>{}) << "the pending link is not offered again";
 
   std::vector<std::string> avisos;
-  GLogFunc anterior = g_log_set_default_handler(
-      [](const gchar*, GLogLevelFlags, const gchar* m, gpointer d) {
-        static_cast<std::vector<std::string>*>(d)->push_back(m ? m : "");
-      },
-      &avisos);
-  host::entregarDeepLink(vista, "zerezi://conversa/" + kB); // no channel left: dropped
-  g_log_set_default_handler(anterior, nullptr);
+  {
+    teste::LinhasDoLog log;
+    host::entregarDeepLink(vista, "zerezi://conversa/" + kB); // no channel left: dropped
+    avisos = log.linhas();
+  }
   teste::girar(host::kIntervaloDeEntrega);
   EXPECT_EQ(avisos, std::vector<std::string>{"deep link dropped: no channel on this view"});
   EXPECT_EQ(recebidos, std::vector<std::string>{});

@@ -224,11 +224,7 @@ void PaginaDoChat::montarAreaDoChat(GtkWidget* chat) {
   gtk_overlay_add_overlay(GTK_OVERLAY(lista_->widget()), convites_->widget());
   {
     GtkWidget* relato = BotaoDeRelato();
-    gtk_widget_set_halign(relato, GTK_ALIGN_END);
-    gtk_widget_set_valign(relato, GTK_ALIGN_END);
-    gtk_widget_set_margin_end(relato, 12);
-    gtk_widget_set_margin_bottom(relato, 12);
-    gtk_overlay_add_overlay(GTK_OVERLAY(lista_->widget()), relato);
+    lista_->adicionarBotaoFlutuante(relato);
     gtk_widget_show(relato);
   }
   gtk_box_pack_start(GTK_BOX(chat), areaDoChat_, TRUE, TRUE, 0);

@@ -24,6 +24,11 @@ namespace {
 
 constexpr int kEspacoAcima = 8;
 constexpr int kEspacoAbaixo = 16;
+// The floating buttons' column: its distance from the edges, the widest
+// button, and the free lane the messages leave for it.
+constexpr int kMargemDosBotoes = 12;
+constexpr int kLadoDoBotao = 40;
+constexpr int kFaixaDosBotoes = kMargemDosBotoes + kLadoDoBotao + 8;
 constexpr std::int64_t kDuracaoDoFimUs = 220000;
 
 // What one item shows, copied so that a held item can take it later.
@@ -195,6 +200,8 @@ void ListaDeMensagens::montar() {
   gtk_widget_set_name(caixa_, "mensagens");
   gtk_widget_set_margin_top(caixa_, kEspacoAcima);
   gtk_widget_set_margin_bottom(caixa_, kEspacoAbaixo);
+  // Whatever the scroll, no message line runs under the floating buttons.
+  gtk_widget_set_margin_end(caixa_, kFaixaDosBotoes);
   gtk_widget_set_valign(caixa_, GTK_ALIGN_END);
   gtk_container_add(GTK_CONTAINER(rolagem_), caixa_);
   gtk_container_add(GTK_CONTAINER(raiz_), rolagem_);
@@ -214,10 +221,8 @@ void ListaDeMensagens::montar() {
   gtk_widget_set_tooltip_text(botaoFim_, t("Ir para o fim"));
   atk_object_set_name(gtk_widget_get_accessible(botaoFim_), t("Ir para o fim"));
   gtk_style_context_add_class(gtk_widget_get_style_context(botaoFim_), "circular");
-  gtk_widget_set_halign(botaoFim_, GTK_ALIGN_END);
-  gtk_widget_set_valign(botaoFim_, GTK_ALIGN_END);
-  gtk_widget_set_margin_end(botaoFim_, 12);
-  gtk_widget_set_margin_bottom(botaoFim_, 60);
+  gtk_widget_set_size_request(botaoFim_, kLadoDoBotao, kLadoDoBotao);
+  gtk_widget_set_halign(botaoFim_, GTK_ALIGN_CENTER);
   gtk_widget_set_no_show_all(botaoFim_, TRUE);
   g_signal_connect(botaoFim_, "clicked", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* l = static_cast<ListaDeMensagens*>(d);
@@ -225,8 +230,21 @@ void ListaDeMensagens::montar() {
                      l->irParaOFim(true);
                    }),
                    this);
-  gtk_overlay_add_overlay(GTK_OVERLAY(raiz_), botaoFim_);
+  // One column, so that the buttons stack and never cover each other.
+  botoesFlutuantes_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(botoesFlutuantes_, "botoes-flutuantes");
+  gtk_widget_set_halign(botoesFlutuantes_, GTK_ALIGN_END);
+  gtk_widget_set_valign(botoesFlutuantes_, GTK_ALIGN_END);
+  gtk_widget_set_margin_end(botoesFlutuantes_, kMargemDosBotoes);
+  gtk_widget_set_margin_bottom(botoesFlutuantes_, kMargemDosBotoes);
+  gtk_box_pack_start(GTK_BOX(botoesFlutuantes_), botaoFim_, FALSE, FALSE, 0);
+  gtk_overlay_add_overlay(GTK_OVERLAY(raiz_), botoesFlutuantes_);
   gtk_widget_show_all(raiz_);
+}
+
+void ListaDeMensagens::adicionarBotaoFlutuante(GtkWidget* botao) {
+  gtk_widget_set_halign(botao, GTK_ALIGN_CENTER);
+  gtk_box_pack_end(GTK_BOX(botoesFlutuantes_), botao, FALSE, FALSE, 0);
 }
 
 std::size_t ListaDeMensagens::vistasVivas() const {

@@ -49,6 +49,9 @@ public:
 
   GtkWidget* widget() const { return raiz_; }
   GtkWidget* rolagem() const { return rolagem_; }
+  // A round button of at most 40 pixels in the floating column at the bottom
+  // right, under the scroll-down button; the messages leave that lane free.
+  void adicionarBotaoFlutuante(GtkWidget* botao);
 
   // Brings the items up to date with the source; only what changed is redrawn.
   void atualizar();
@@ -99,6 +102,7 @@ private:
   GtkWidget* rolagem_ = nullptr;
   GtkWidget* caixa_ = nullptr;
   GtkWidget* botaoFim_ = nullptr;
+  GtkWidget* botoesFlutuantes_ = nullptr;
   GtkAdjustment* ajuste_ = nullptr;
   std::unordered_map<std::string, Item> itens_;
   std::vector<std::string> ordem_; // ids of the items, in place order

@@ -26,6 +26,7 @@
 #include "sync/zu_registros.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/linhas_do_log.hpp"
 
 namespace {
 
@@ -41,27 +42,16 @@ protected:
     ComServico::SetUp();
     zerezi::Mcp::instance().usar(*store);
     sincronizacaoDaConta(*estado).enderecoDaConta = [this] { return servico.endereco(); };
-    linhas().clear();
-    anterior_ = g_log_set_default_handler(
-        +[](const gchar*, GLogLevelFlags, const gchar* m, gpointer) { linhas().push_back(m ? m : ""); }, nullptr);
+    log_.emplace();
   }
   void TearDown() override {
     // Follow-ups of the sign-in (tray, models) end before the state goes.
     teste::girar(std::chrono::milliseconds(50));
-    g_log_set_default_handler(anterior_, nullptr);
+    log_.reset();
     ComServico::TearDown();
   }
 
-  static std::vector<std::string>& linhas() {
-    static std::vector<std::string> l;
-    return l;
-  }
-  bool logou(const std::string& trecho) const {
-    for (const auto& l : linhas()) {
-      if (l.find(trecho) != std::string::npos) return true;
-    }
-    return false;
-  }
+  bool logou(const std::string& trecho) const { return teste::LinhasDoLog::algumaContem(trecho); }
 
   static json contaJson(const std::string& id, const std::string& email) {
     return {{"id", id}, {"email", email}, {"name", "Ana"}, {"conversations", 3}};
@@ -98,7 +88,7 @@ protected:
     ASSERT_TRUE(sincronizacaoDaConta(*estado).conta);
   }
 
-  GLogFunc anterior_ = nullptr;
+  std::optional<teste::LinhasDoLog> log_;
 };
 
 // ---- sign-in, sign-up and sessions ----

@@ -84,6 +84,10 @@ TEST_F(EditarEReenviar, WhatCannotBeSentInItsPlaceDeletesNothing) {
   provedoresEMotores(*estado).providers.clear();
   base::rodar(operacoesDeMensagem(*estado).editAndResend(carregada("q1"), "Nova"));
   EXPECT_EQ(resumo(c.id()), antes) << "no engine";
+  // Read as a report command, but no report server takes it: the ordinary
+  // entry then refuses for want of an engine.
+  base::rodar(operacoesDeMensagem(*estado).editAndResend(carregada("q1"), "Agende um relatório diário das vendas às 9h"));
+  EXPECT_EQ(resumo(c.id()), antes) << "a report command nobody takes";
   EXPECT_TRUE(provedor.pedidos().empty());
 }
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/operacoes_de_mensagem.hpp"
 #include "base/fluxo.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/mcp/relatorio_no_chat.hpp"
@@ -102,6 +103,23 @@ TEST_F(RelatorioNoChat, AFailingReportServiceStillAnswersInTheChat) {
   EXPECT_EQ(pedidos[0].nome, "Vendas");
   EXPECT_TRUE(fusos[0].empty());
   EXPECT_TRUE(provedor.pedidos().empty());
+}
+
+// An edit turned into a command replaces its question and what followed.
+TEST_F(RelatorioNoChat, AnEditIntoACommandReplacesTheOldTurn) {
+  auto c = abrir();
+  base::rodar(motorDeTurnos(*estado).send("Oi", {}));
+  auto antes = linhas(c.id());
+  ASSERT_EQ(antes.size(), 2u);
+
+  base::rodar(operacoesDeMensagem(*estado).editAndResend(antes[0], "Agende um relatório diário das vendas às 9h"));
+
+  auto ms = linhas(c.id());
+  ASSERT_EQ(ms.size(), 2u);
+  EXPECT_EQ(ms[0].text(), "Agende um relatório diário das vendas às 9h");
+  EXPECT_EQ(ms[1].text(), "Relatório criado: todo dia às 9h.");
+  EXPECT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
 }
 
 TEST_F(RelatorioNoChat, WhatIsNotSurelyACommandGoesToTheModel) {

@@ -1,7 +1,11 @@
+#include <filesystem>
+
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include "app/ambiente/ambiente.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/provedores/modelos_da_conversa.hpp"
 #include "app/provedores/provedores.hpp"
@@ -15,7 +19,9 @@
 #include "data/registros/message.hpp"
 #include "data/registros/troca_de_motor.hpp"
 #include "llm/entorno/fallback_de_motor.hpp"
+#include "ia_local/ia_local.hpp"
 #include "sync/zi_vidu.hpp"
+#include "tests/comum/arquivos.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 
 namespace {
@@ -68,6 +74,76 @@ TEST_F(Motores, AReserveEngineTakesOverWhenTheLocalAiLeaves) {
   EXPECT_EQ(motorDeTurnos(*estado).avisoDoMotor(c.id()), "IA local desligada — continuando em p1.");
   motorDeTurnos(*estado).dispensarAvisoDoMotor(c.id());
   EXPECT_FALSE(motorDeTurnos(*estado).avisoDoMotor(c.id()));
+}
+
+// The local AI's profile comes and goes like its engine: saved, then removed
+// while a conversation still names it, then saved again.
+TEST_F(Motores, TheLocalAiGoingOffTheAirHandsItsConversationToTheReserveUntilItIsBack) {
+  fakes::ProvedorDeIa local;
+  zerezi::ProviderProfile perfil(zerezi::IaLocal::kProvedor);
+  perfil.name = "Zerezi Local";
+  perfil.baseUrl = local.endereco() + "/v1";
+  perfil.model = "llama";
+  base::rodar(provedoresEMotores(*estado).saveProvider(perfil, std::string("k-local")));
+  auto c = abrir();
+  c.providerId = zerezi::IaLocal::kProvedor;
+  c.model = "llama";
+  base::rodar(db->upsertConversation(c));
+  nucleo(*estado).current = c;
+  local.responder("POST", "/v1/chat/completions", resposta({"Daqui mesmo."}));
+  provedor.responder("POST", "/v1/chat/completions", resposta({"Sigo aqui."}));
+
+  base::rodar(motorDeTurnos(*estado).send("Oi", {}));
+  EXPECT_EQ(local.pedidos().size(), 1u);
+  EXPECT_TRUE(provedor.pedidos().empty());
+
+  base::rodar(provedoresEMotores(*estado).removeProvider(zerezi::IaLocal::kProvedor));
+  EXPECT_TRUE(motorDeTurnos(*estado).conversaSemMotor(&*nucleo(*estado).current));
+  base::rodar(motorDeTurnos(*estado).send("Ainda aí?", {}));
+  ASSERT_EQ(provedor.pedidos().size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(provedor.pedidos()[0].corpo)["model"], "m1");
+  EXPECT_EQ(local.pedidos().size(), 1u);
+  EXPECT_EQ(linhas(c.id()).back().text(), "Sigo aqui.");
+  EXPECT_EQ(base::rodar(db->getConversation(c.id()))->providerId, "p1");
+  EXPECT_EQ(motorDeTurnos(*estado).avisoDoMotor(c.id()), "IA local desligada — continuando em p1.");
+
+  // Back on the air: a conversation on it runs there again, and it never
+  // serves as another conversation's reserve.
+  base::rodar(provedoresEMotores(*estado).saveProvider(perfil, std::nullopt));
+  auto outra = abrir("Outra");
+  outra.providerId = zerezi::IaLocal::kProvedor;
+  outra.model = "llama";
+  base::rodar(db->upsertConversation(outra));
+  nucleo(*estado).current = outra;
+  EXPECT_FALSE(motorDeTurnos(*estado).conversaSemMotor(&outra));
+  base::rodar(motorDeTurnos(*estado).send("Voltou?", {}));
+  EXPECT_EQ(local.pedidos().size(), 2u);
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
+  provedoresEMotores(*estado).providers.front().model = " ";
+  EXPECT_EQ(motorDeTurnos(*estado).motorDeReserva(), nullptr);
+}
+
+// Tools that fail at once: the turn does not wait out the probe's limit.
+TEST_F(Motores, AProbeThatFailsFastDoesNotHoldTheTurn) {
+  const std::string vazia = raiz_ + "/sem-ferramentas";
+  std::filesystem::create_directories(vazia);
+  for (const char* nome : {"git", "node", "npm", "python3", "docker", "gh"}) {
+    const std::string caminho = vazia + "/" + nome;
+    teste::escreverArquivo(caminho, "#!/bin/sh\nexit 1\n");
+    std::filesystem::permissions(caminho, std::filesystem::perms::owner_all);
+  }
+  const std::string pathAntes = g_getenv("PATH") ? g_getenv("PATH") : "";
+  g_setenv("PATH", vazia.c_str(), TRUE);
+  zerezi::Ambiente::instance().esquecer();
+
+  const auto inicio = std::chrono::steady_clock::now();
+  const std::string nota = base::rodar(rotasDoMotor(*estado)._ondeRoda("c1", false, std::nullopt));
+  const auto passou = std::chrono::steady_clock::now() - inicio;
+  g_setenv("PATH", pathAntes.c_str(), TRUE);
+  zerezi::Ambiente::instance().esquecer();
+
+  EXPECT_LT(passou, 1500ms);
+  EXPECT_EQ(nota.rfind("Os comandos rodam nesta máquina: Linux, shell ", 0), 0u) << nota;
 }
 
 TEST_F(Motores, WithoutAReserveTheTurnFailsAndTheNoticeSaysWhy) {

@@ -21,6 +21,7 @@
 #include "data/registros/conversation.hpp"
 #include "data/registros/memoria.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "tests/comum/linhas_do_log.hpp"
 
 namespace {
 
@@ -36,20 +37,15 @@ protected:
     EstadoTeste::SetUp();
     zerezi::Projetos::instance().usar(*store);
     zerezi::Tarefas::instance().lista.clear();
-    linhas().clear();
-    anterior_ = g_log_set_default_handler(
-        +[](const gchar*, GLogLevelFlags, const gchar* m, gpointer) { linhas().push_back(m ? m : ""); }, nullptr);
+    log_.emplace();
   }
   void TearDown() override {
-    g_log_set_default_handler(anterior_, nullptr);
+    log_.reset();
     zerezi::Tarefas::instance().lista.clear();
     EstadoTeste::TearDown();
   }
 
-  static std::vector<std::string>& linhas() {
-    static std::vector<std::string> l;
-    return l;
-  }
+  static std::vector<std::string> linhas() { return teste::LinhasDoLog::linhas(); }
 
   void dono(const std::string& conta) { base::rodar(store->setContaLocal(conta)); }
   void trocar(const std::string& conta) { base::rodar(sincronizacaoDaConta(*estado)._trocarDonoLocal(conta)); }
@@ -79,7 +75,7 @@ protected:
   std::string donoDaTarefa(const std::string& id) { return zerezi::Tarefas::instance().porId(id)->dono; }
   Conversation relida(const Conversation& c) { return *base::rodar(db->getConversation(c.id())); }
 
-  GLogFunc anterior_ = nullptr;
+  std::optional<teste::LinhasDoLog> log_;
 };
 
 TEST_F(TrocaDeDonoTest, SameOwnerInAnotherCaseOrWithBlanksAndEmptyOwnerChangeNothing) {
@@ -128,8 +124,8 @@ TEST_F(TrocaDeDonoTest, GuestSigningInHandsItsConversationsMemoriesAndTasksToThe
   EXPECT_EQ(nucleo(*estado).totalMemorias, 1);
   EXPECT_EQ(donoDaTarefa("t1"), Store::chaveDasTarefasDaConta("ana@x.com"));
   EXPECT_EQ(donoDaTarefa("t2"), Store::chaveDasTarefasDaConta("bia@y.com"));
-  EXPECT_NE(std::find(linhas().begin(), linhas().end(), "[conta] 3 conversa(s) de convidado adotadas"),
-            linhas().end());
+  const auto logadas = linhas();
+  EXPECT_NE(std::find(logadas.begin(), logadas.end(), "[conta] 3 conversa(s) de convidado adotadas"), logadas.end());
   EXPECT_FALSE(nucleo(*estado).current);
   EXPECT_EQ(store->lastSync(), 0);
   EXPECT_EQ(listaDeConversas(*estado).conversations.size(), 3u) << "the list shows the account's conversations";

@@ -235,6 +235,73 @@ TEST_F(Pagina, TheListFollowsTheLiveAnswerUntilThePersonScrollsUp) {
   EXPECT_TRUE(p->lista()->seguindo());
 }
 
+// The report button and the scroll-down button float over the list's bottom
+// right: neither covers the other nor any message's meta line (an answer's,
+// or the time line of a question, drawn at the right edge), at the end of
+// the list or scrolled up.
+TEST_F(Pagina, TheFloatingButtonsNeverCoverAMetaLine) {
+  auto c = gravarConversa("Conversa", NucleoDoEstado::nowMs());
+  const std::int64_t t0 = NucleoDoEstado::nowMs() - 40 * 1000;
+  for (int i = 0; i < 40; ++i) {
+    Message m("m" + std::to_string(i), c.id(), i % 2 ? "assistant" : "user",
+              {ContentPart::text("mensagem " + std::to_string(i))}, t0 + i * 1000, t0 + i * 1000);
+    if (i % 2) {
+      m.status = "completed";
+      m.tokensIn = 123456789;
+      m.tokensOut = 987654321;
+    }
+    base::rodar(db->upsertMessage(m));
+  }
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
+  auto* p = montar(900, 600);
+  GtkAdjustment* a = rolagem(p);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_adjustment_get_upper(a) > gtk_adjustment_get_page_size(a); }));
+  GtkWidget* lista = p->lista()->widget();
+  auto retangulo = [&](GtkWidget* w) {
+    GdkRectangle r{0, 0, gtk_widget_get_allocated_width(w), gtk_widget_get_allocated_height(w)};
+    gtk_widget_translate_coordinates(w, lista, 0, 0, &r.x, &r.y);
+    return r;
+  };
+  auto conferir = [&](const char* onde) {
+    GtkWidget* relato = achar(pagina, "relatar-problema");
+    ASSERT_NE(relato, nullptr) << onde;
+    ASSERT_TRUE(gtk_widget_is_visible(relato)) << onde;
+    std::vector<GtkWidget*> botoes{relato};
+    if (visivel("ir-para-o-fim")) botoes.push_back(achar(pagina, "ir-para-o-fim"));
+    const GdkRectangle vista{0, 0, gtk_widget_get_allocated_width(lista), gtk_widget_get_allocated_height(lista)};
+    int metas = 0;
+    for (GtkWidget* meta : teste::todos(pagina, [](GtkWidget* w) {
+           const std::string nome = gtk_widget_get_name(w);
+           return (nome == "meta-da-mensagem" || nome == "hora-da-mensagem") && gtk_widget_is_drawable(w);
+         })) {
+      const GdkRectangle m = retangulo(meta);
+      if (!gdk_rectangle_intersect(&m, &vista, nullptr)) continue;
+      ++metas;
+      for (GtkWidget* b : botoes) {
+        const GdkRectangle r = retangulo(b);
+        EXPECT_FALSE(gdk_rectangle_intersect(&m, &r, nullptr))
+            << onde << ": " << gtk_widget_get_name(b) << " over a meta line at y " << m.y;
+      }
+    }
+    EXPECT_GT(metas, 0) << onde;
+    if (botoes.size() == 2) {
+      const GdkRectangle r0 = retangulo(botoes[0]), r1 = retangulo(botoes[1]);
+      EXPECT_FALSE(gdk_rectangle_intersect(&r0, &r1, nullptr)) << onde;
+    }
+  };
+  teste::girar(60ms);
+  conferir("at the end");
+
+  // Scrolled up a little at a time: every meta line passes by the buttons.
+  gtk_adjustment_set_value(a, gtk_adjustment_get_value(a) - 300);
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("ir-para-o-fim"); }));
+  for (int passo = 0; passo < 12; ++passo) {
+    gtk_adjustment_set_value(a, gtk_adjustment_get_value(a) - 25);
+    teste::girar(30ms);
+    conferir("scrolled up");
+  }
+}
+
 TEST_F(Pagina, AFinishedAnswerIsNeverDrawnLiveAgain) {
   auto c = conversaCom(2);
   auto* p = montar(1200);

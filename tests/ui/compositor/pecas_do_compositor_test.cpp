@@ -7,6 +7,7 @@
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/janela/navegador.hpp"
 #include "app/provedores/modelos_da_conversa.hpp"
 #include "app/provedores/modos.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
@@ -27,6 +28,8 @@
 #include "ui/chat/compositor/entrada_com_mencoes.hpp"
 #include "data/registros/content_part.hpp"
 #include "ui/chat/compositor/pastilhas_compositor.hpp"
+#include "ui/mensagem/midias/image_viewer.hpp"
+#include "ui/navegador/pilha_de_paginas.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -117,6 +120,120 @@ TEST_F(PecasDoCompositor, TheCompactFooterShowsTheMarksAndOnlyTheTypeIcon) {
   char* dica = gtk_widget_get_tooltip_text(chip);
   EXPECT_NE(std::string(dica ? dica : "").find("sem perguntar"), std::string::npos);
   g_free(dica);
+}
+
+namespace {
+
+// A PNG of that size, to attach.
+std::string imagemDeTeste(const std::string& caminho, int largura, int altura) {
+  GdkPixbuf* px = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, largura, altura);
+  gdk_pixbuf_fill(px, 0x3366ccff);
+  gdk_pixbuf_save(px, caminho.c_str(), "png", nullptr, nullptr);
+  g_object_unref(px);
+  return caminho;
+}
+
+// A press and release of the first button in the middle of `w`'s own window.
+void tocar(GtkWidget* w) {
+  GdkDevice* d = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  for (GdkEventType tipo : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(tipo);
+    e->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w)));
+    e->button.send_event = TRUE;
+    e->button.time = guint32(g_get_monotonic_time() / 1000);
+    e->button.x = gtk_widget_get_allocated_width(w) / 2.0;
+    e->button.y = gtk_widget_get_allocated_height(w) / 2.0;
+    e->button.button = GDK_BUTTON_PRIMARY;
+    gdk_event_set_device(e, d);
+    gtk_main_do_event(e);
+    gdk_event_free(e);
+  }
+}
+
+std::vector<GdkPixbuf*> miniaturasDecodificadas(GtkWidget* raiz) {
+  std::vector<GdkPixbuf*> r;
+  for (GtkWidget* w : teste::todos(raiz, [](GtkWidget* w) {
+         return GTK_IS_IMAGE(w) && std::string(gtk_widget_get_name(w)) == "imagem-decodificada";
+       }))
+    r.push_back(gtk_image_get_pixbuf(GTK_IMAGE(w)));
+  return r;
+}
+
+} // namespace
+
+TEST_F(PecasDoCompositor, AttachedImagesAreDecodedAtTheirDrawnSizeAndEachChipOpensItsViewer) {
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(conversa->id()));
+  anexos = {ContentPart::image("image/png", imagemDeTeste(raiz_ + "/larga.png", 1600, 800)),
+            ContentPart::image("image/png", imagemDeTeste(raiz_ + "/alta.png", 300, 900))};
+  ContentPart::Campos d;
+  d.type = "doc";
+  d.path = raiz_ + "/notas.md";
+  d.nome = "notas.md";
+  d.mime = "text/markdown";
+  d.lido = true;
+  teste::escreverArquivo(*d.path, "# Notas");
+  anexos.push_back(ContentPart(std::move(d)));
+  CompositorDaConversa* c = CompositorDaConversa::criar(CamposDoCompositor{.app = *estado, .entrada = entrada, .anexos = anexos});
+  EXPECT_TRUE(miniaturasDecodificadas(c->widget()).empty()) << "nothing is decoded on the main loop";
+  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 900, 400);
+  gtk_container_add(GTK_CONTAINER(janela), c->widget());
+  gtk_widget_show_all(janela);
+  pagina = c->widget();
+
+  ASSERT_TRUE(teste::esperarAte([&] { return miniaturasDecodificadas(pagina).size() == 2u; }));
+  for (GdkPixbuf* px : miniaturasDecodificadas(pagina)) {
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(px), 72);
+    EXPECT_EQ(gdk_pixbuf_get_height(px), 72);
+    // Cut from a picture decoded just covering the box (144 x 72 for the
+    // wide one), never from the full 1600 pixels: its rows tell its width.
+    EXPECT_LE(gdk_pixbuf_get_rowstride(px), 4 * 150);
+  }
+
+  // The second image opens the viewer on both, at the second.
+  GtkWidget* segunda = achar(pagina, "miniatura-anexo-1");
+  ASSERT_NE(segunda, nullptr);
+  gtk_button_clicked(GTK_BUTTON(segunda));
+  GtkWidget* visor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (visor = teste::janelaChamada("lightbox-imagem")) != nullptr; }));
+  EXPECT_EQ(posicaoDoVisualizador(visor), 1);
+  gtk_widget_destroy(visor);
+  teste::girar(20ms);
+
+  // The document chip opens the document viewer on the root navigator.
+  GtkWidget* outra = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  PilhaDePaginas pilha;
+  gtk_container_add(GTK_CONTAINER(outra), pilha.widget());
+  pilha.empilhar(gtk_label_new("chat"));
+  gtk_widget_show_all(outra);
+  Navegador::definirRaiz(&pilha);
+  GtkWidget* chip = achar(pagina, "anexo-2");
+  ASSERT_NE(chip, nullptr);
+  GtkWidget* ficha = achar(chip, "ficha-doc");
+  ASSERT_NE(ficha, nullptr);
+  tocar(ficha);
+  EXPECT_TRUE(teste::esperarAte([&] {
+    return pilha.paginaAtual() && std::string(gtk_widget_get_name(pilha.paginaAtual())) == "visualizador-doc";
+  }));
+  Navegador::definirRaiz(nullptr);
+  gtk_widget_destroy(outra);
+}
+
+TEST_F(PecasDoCompositor, AnImageChipRemovedBeforeItsPictureIsDecodedIsLeftAlone) {
+  base::rodar(operacoesDaBiblioteca(*estado).openConversation(conversa->id()));
+  anexos = {ContentPart::image("image/png", imagemDeTeste(raiz_ + "/grande.png", 3000, 2000))};
+  CompositorDaConversa* c = CompositorDaConversa::criar(CamposDoCompositor{.app = *estado, .entrada = entrada, .anexos = anexos});
+  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(janela), c->widget());
+  gtk_widget_show_all(janela);
+  pagina = c->widget();
+  ASSERT_NE(achar(pagina, "miniatura-anexo-0"), nullptr);
+  anexos.clear();
+  c->atualizar();
+  EXPECT_EQ(achar(pagina, "miniatura-anexo-0"), nullptr);
+  teste::girar(400ms);
+  EXPECT_TRUE(miniaturasDecodificadas(pagina).empty());
 }
 
 TEST_F(PecasDoCompositor, TheMcpSectionChoosesServersForThisConversationButNeverInZu) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -230,6 +231,84 @@ TEST_F(VistaDaMensagem, RespostaAoVivoSoMudaACauda) {
   const std::size_t depois = markdown::contagemDeAnalises();
   atualizarMessageView(v, e);
   EXPECT_EQ(markdown::contagemDeAnalises(), depois);
+}
+
+// A screen reader hears the answer as it streams through a polite live
+// region holding the settled pieces alone: the region only grows, one piece
+// at a time, and the tail redrawn at every delta stays outside it.
+TEST_F(VistaDaMensagem, ARespostaAssentadaEUmaRegiaoVivaQueSoCresce) {
+  const std::string tudo = respostaLonga();
+  EntradasDaResposta e;
+  e.identidade = "m1:resposta";
+  e.transmitindo = true;
+  GtkWidget* r = RespostaTransmitida(e);
+  definirSemAnimacaoDaResposta(r, true);
+  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  GtkWidget* regiao = achar(r, "resposta-assentada");
+  ASSERT_NE(regiao, nullptr);
+
+  std::map<std::string, std::string> atributos;
+  AtkAttributeSet* lista = atk_object_get_attributes(gtk_widget_get_accessible(regiao));
+  for (GSList* l = lista; l; l = l->next) {
+    auto* a = static_cast<AtkAttribute*>(l->data);
+    atributos[a->name] = a->value;
+  }
+  atk_attribute_set_free(lista);
+  EXPECT_EQ(atributos["live"], "polite");
+  EXPECT_EQ(atributos["container-live"], "polite");
+  EXPECT_EQ(atributos["atomic"], "false");
+  EXPECT_EQ(atributos["relevant"], "additions");
+
+  int adicoes = 0;
+  std::set<AtkObject*> grupos;
+  auto vigiarGrupos = [&] {
+    for (GtkWidget* g : teste::todos(regiao, [&](GtkWidget* w) { return gtk_widget_get_parent(w) == regiao; })) {
+      AtkObject* o = gtk_widget_get_accessible(g);
+      if (!grupos.insert(o).second) continue;
+      g_signal_connect(o, "children-changed::add", G_CALLBACK(+[](AtkObject*, guint, gpointer, gpointer d) {
+                         ++*static_cast<int*>(d);
+                       }),
+                       &adicoes);
+    }
+  };
+  auto caudaNaRegiao = [&] {
+    return !teste::todos(regiao, [](GtkWidget* w) {
+              return std::string(gtk_widget_get_name(w)).find(":cauda:") != std::string::npos;
+            }).empty();
+  };
+  std::string anterior;
+  int mudancas = 0, passos = 0;
+  for (std::size_t fim = 16; fim < tudo.size(); fim += 16, ++passos) {
+    e.texto = tudo.substr(0, fim);
+    atualizarRespostaTransmitida(r, e);
+    vigiarGrupos();
+    ASSERT_FALSE(caudaNaRegiao()) << "at " << fim;
+    const std::string agora = todoOTexto(regiao);
+    ASSERT_EQ(agora.rfind(anterior, 0), 0u) << "the region only grows, at " << fim;
+    if (agora != anterior) ++mudancas;
+    anterior = agora;
+  }
+  ASSERT_GE(passos, 200);
+  const int assentados = int(teste::todos(regiao, [](GtkWidget* w) {
+                               return std::string(gtk_widget_get_name(w)).find(":assentado-") != std::string::npos;
+                             }).size());
+  EXPECT_GE(assentados, 20);
+  EXPECT_LE(mudancas, assentados) << "once per settled piece, not per delta";
+  // A group is watched once it exists: the piece that made it came before.
+  EXPECT_GE(adicoes, assentados - int(grupos.size()));
+  EXPECT_LE(adicoes, assentados);
+
+  // Inside the region, a settled line's accessible has the region above it.
+  GtkWidget* rotulo = nullptr;
+  for (GtkWidget* w : teste::todos(regiao, [](GtkWidget* w) { return GTK_IS_LABEL(w); })) {
+    rotulo = w;
+    break;
+  }
+  ASSERT_NE(rotulo, nullptr);
+  bool dentro = false;
+  for (AtkObject* o = gtk_widget_get_accessible(rotulo); o && !dentro; o = atk_object_get_parent(o))
+    dentro = o == gtk_widget_get_accessible(regiao);
+  EXPECT_TRUE(dentro);
 }
 
 TEST_F(VistaDaMensagem, RevelacaoSuaveEDesligadaPelaPlataforma) {

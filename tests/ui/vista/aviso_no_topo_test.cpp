@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/comum/laco.hpp"
+#include "tests/comum/linhas_do_log.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
@@ -97,19 +99,16 @@ TEST_F(Avisos, ANoticeWhoseWindowGoesLeavesNoTimerBehind) {
   ASSERT_EQ(avisos().size(), 1u);
   GtkWidget* aviso = avisos()[0];
   g_object_add_weak_pointer(G_OBJECT(aviso), reinterpret_cast<gpointer*>(&aviso));
-  std::vector<std::string> mensagens;
-  GLogFunc anterior = g_log_set_default_handler(
-      [](const gchar*, GLogLevelFlags, const gchar* m, gpointer d) {
-        static_cast<std::vector<std::string>*>(d)->push_back(m ? m : "");
-      },
-      &mensagens);
+  std::optional<teste::LinhasDoLog> log;
+  log.emplace();
 
   navegador.reset();
   gtk_widget_destroy(janela);
   janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   EXPECT_EQ(aviso, nullptr) << "the notice, and with it its timer, went with the window";
   teste::girar(80ms); // a timer left behind would fire on the freed notice here
-  g_log_set_default_handler(anterior, nullptr);
+  const std::vector<std::string> mensagens = log->linhas();
+  log.reset();
   if (aviso) g_object_remove_weak_pointer(G_OBJECT(aviso), reinterpret_cast<gpointer*>(&aviso));
   EXPECT_EQ(mensagens, std::vector<std::string>{});
 }

@@ -29,6 +29,8 @@
 #include "ui/chat/layout_do_chat.hpp"
 #include "ui/entrada_desktop/no_de_foco.hpp"
 #include "ui/mcp/mcp_conversa.hpp"
+#include "ui/mensagem/midias/image_viewer.hpp"
+#include "ui/mensagem/midias/imagem_da_fonte.hpp"
 #include "ui/modelos/cartao_de_raciocinio.hpp"
 #include "ui/modelos/regras_do_seletor.hpp"
 #include "ui/modelos/seletor_de_modelo.hpp"
@@ -42,6 +44,7 @@ namespace {
 
 constexpr int kAlturaMaximaDoTexto = 150;
 constexpr int kLinhasVisiveis = 6;
+constexpr int kLadoDaMiniatura = 72;
 
 // The shared icon button, with the compose box's raised look.
 GtkWidget* botaoDeIcone(const char* icone, const char* nome, const std::string& dica) {
@@ -413,6 +416,10 @@ void CompositorDaConversa::mostrarAnexos() {
   if (assinatura != assinaturaDosAnexos_) {
     assinaturaDosAnexos_ = assinatura;
     esvaziar(anexos_);
+    // The viewer pages through the attached images in their order.
+    std::vector<std::string> imagens;
+    for (const auto& p : anexos)
+      if (p.type() == "image" && p.path()) imagens.push_back(*p.path());
     for (std::size_t i = 0; i < anexos.size(); ++i) {
       const ContentPart& p = anexos[i];
       GtkWidget* item;
@@ -426,16 +433,27 @@ void CompositorDaConversa::mostrarAnexos() {
         continue;
       } else {
         item = gtk_overlay_new();
-        GtkWidget* miniatura = nullptr;
+        // Decoded on a worker at the size drawn; a chip removed meanwhile
+        // takes its decoding with it.
+        GtkWidget* miniatura =
+            p.path() ? ImagemDeArquivo(&campos_.app, *p.path(), true, kLadoDaMiniatura, kLadoDaMiniatura)
+                     : gtk_image_new_from_icon_name("image-x-generic-symbolic", GTK_ICON_SIZE_DIALOG);
+        gtk_widget_set_size_request(miniatura, kLadoDaMiniatura, kLadoDaMiniatura);
+        GtkWidget* toque = gtk_button_new();
+        gtk_widget_set_name(toque, ("miniatura-anexo-" + std::to_string(i)).c_str());
+        gtk_button_set_relief(GTK_BUTTON(toque), GTK_RELIEF_NONE);
+        gtk_widget_set_tooltip_text(toque, t("Abrir imagem"));
+        atk_object_set_name(gtk_widget_get_accessible(toque), t("Abrir imagem"));
+        gtk_container_add(GTK_CONTAINER(toque), miniatura);
         if (p.path()) {
-          if (GdkPixbuf* px = gdk_pixbuf_new_from_file_at_scale(p.path()->c_str(), 72, 72, FALSE, nullptr)) {
-            miniatura = gtk_image_new_from_pixbuf(px);
-            g_object_unref(px);
-          }
+          aoClicar(toque, [this, toque, imagens, caminho = *p.path()] {
+            auto onde = std::find(imagens.begin(), imagens.end(), caminho);
+            PedidoDaImagem pedido{.fontes = onde == imagens.end() ? std::vector<std::string>{caminho} : imagens,
+                                  .indice = onde == imagens.end() ? 0 : int(onde - imagens.begin())};
+            abrirImagem(campos_.app, toque, std::move(pedido));
+          });
         }
-        if (!miniatura) miniatura = gtk_image_new_from_icon_name("image-x-generic-symbolic", GTK_ICON_SIZE_DIALOG);
-        gtk_widget_set_size_request(miniatura, 72, 72);
-        gtk_container_add(GTK_CONTAINER(item), miniatura);
+        gtk_container_add(GTK_CONTAINER(item), toque);
       }
       gtk_widget_set_name(item, ("anexo-" + std::to_string(i)).c_str());
       GtkWidget* remover = botaoDeIcone("window-close-symbolic", ("remover-anexo-" + std::to_string(i)).c_str(), t("Remover"));

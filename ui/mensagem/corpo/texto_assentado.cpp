@@ -13,6 +13,7 @@
 #include "ui/mensagem/corpo/pedaco_markdown.hpp"
 #include "ui/mensagem/corpo/selecao_segura.hpp"
 #include "ui/mensagem/estilo_da_mensagem.hpp"
+#include "ui/vista/regiao_viva.hpp"
 
 namespace zerezi {
 namespace {
@@ -28,6 +29,10 @@ struct Resposta {
   bool semAnimacao = false;
   TextoAssentadoDaResposta assentado;
   GtkWidget* raiz = nullptr;
+  // The settled pieces sit in a live region that screen readers read as it
+  // grows; the tail, redrawn at every delta, waits outside it until it settles.
+  GtkWidget* regiao = nullptr;
+  GtkWidget* lugarDaCauda = nullptr;
   // Settled pieces in groups, so that the tail growing re-measures a few
   // groups and not every piece of a long answer.
   std::vector<GtkWidget*> grupos;
@@ -89,18 +94,24 @@ void reiniciarVistas(Resposta& r) {
   r.grupos.clear();
 }
 
-// The group piece `i` lives in; the tail lives in the group of the next piece,
-// so settling never moves a widget.
+// The group piece `i` lives in.
 GtkWidget* grupoDo(Resposta& r, std::size_t i) {
   while (r.grupos.size() <= i / kPedacosPorGrupo) {
     GtkWidget* g = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(r.raiz), g, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(r.regiao), g, FALSE, FALSE, 0);
     gtk_widget_show(g);
     r.grupos.push_back(g);
   }
   return r.grupos[i / kPedacosPorGrupo];
 }
 
+// A settled piece joins its group through the container's add, which tells
+// the accessibility layer (a box's own packing does not).
+void entrarNaRegiao(Resposta& r, std::size_t i, GtkWidget* pedaco) {
+  GtkWidget* grupo = grupoDo(r, i);
+  gtk_container_add(GTK_CONTAINER(grupo), pedaco);
+  gtk_container_child_set(GTK_CONTAINER(grupo), pedaco, "expand", FALSE, "fill", FALSE, nullptr);
+}
 
 constexpr double kEsmaecerUs = 140000;
 
@@ -160,13 +171,19 @@ void construir(Resposta& r) {
     const std::string chave = "assentado-" + std::to_string(i);
     std::unique_ptr<VistaDoPedaco> v;
     // The tail has drawn most of the new piece already: it becomes that
-    // piece, so settling costs the redraw of its last paragraph only.
+    // piece, so settling costs the redraw of its last paragraph only. It
+    // moves into the live region: one addition per settled piece.
     if (r.cauda) {
       v = std::move(r.cauda);
       v->definirChave(chave);
+      GtkWidget* w = v->widget();
+      g_object_ref(w);
+      gtk_container_remove(GTK_CONTAINER(r.lugarDaCauda), w);
+      entrarNaRegiao(r, i, w);
+      g_object_unref(w);
     } else {
       v = std::make_unique<VistaDoPedaco>(r.contexto, chave);
-      gtk_box_pack_start(GTK_BOX(grupoDo(r, i)), v->widget(), FALSE, FALSE, 0);
+      entrarNaRegiao(r, i, v->widget());
     }
     v->mostrar(pedacos[i], false, r.contagensAssentadas);
     r.pedacos.push_back(std::move(v));
@@ -177,7 +194,7 @@ void construir(Resposta& r) {
   } else {
     if (!r.cauda) {
       r.cauda = std::make_unique<VistaDoPedaco>(r.contexto, "cauda");
-      gtk_box_pack_start(GTK_BOX(grupoDo(r, r.pedacos.size())), r.cauda->widget(), FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(r.lugarDaCauda), r.cauda->widget(), FALSE, FALSE, 0);
     }
     auto contagens = r.contagensAssentadas;
     r.cauda->mostrar(cauda, r.e.transmitindo, contagens);
@@ -235,6 +252,14 @@ GtkWidget* RespostaTransmitida(const EntradasDaResposta& e) {
   gtk_widget_set_name(r->raiz, "resposta-transmitida");
   adicionarClasse(r->raiz, "resposta-transmitida");
   gtk_widget_set_halign(r->raiz, GTK_ALIGN_FILL);
+  r->regiao = gtk::regiaoViva();
+  gtk_widget_set_name(r->regiao, "resposta-assentada");
+  gtk_box_pack_start(GTK_BOX(r->raiz), r->regiao, FALSE, FALSE, 0);
+  gtk_widget_show(r->regiao);
+  r->lugarDaCauda = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(r->lugarDaCauda, "resposta-cauda");
+  gtk_box_pack_start(GTK_BOX(r->raiz), r->lugarDaCauda, FALSE, FALSE, 0);
+  gtk_widget_show(r->lugarDaCauda);
   SelecaoSegura(r->raiz);
   r->contexto = std::make_shared<ContextoDoMarkdown>();
   r->e = e;

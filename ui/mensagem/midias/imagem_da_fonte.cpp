@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/midias/arquivos_da_midia.hpp"
@@ -19,22 +20,42 @@ constexpr std::size_t kBytesMaximosDaFonte = 64u << 20;
 
 struct Alvo {
   int largura, altura;
+  Encaixe encaixe;
 };
+
+// The scale of a `w` x `h` picture for its box, at most 1.
+double escalaPara(int w, int h, const Alvo& a) {
+  if (a.encaixe == Encaixe::cobrir) {
+    double escala = 0.0;
+    if (a.largura > 0) escala = std::max(escala, double(a.largura) / w);
+    if (a.altura > 0) escala = std::max(escala, double(a.altura) / h);
+    return escala > 0.0 ? std::min(escala, 1.0) : 1.0;
+  }
+  double escala = 1.0;
+  if (a.largura > 0 && w > a.largura) escala = std::min(escala, double(a.largura) / w);
+  if (a.altura > 0 && h > a.altura) escala = std::min(escala, double(a.altura) / h);
+  return escala;
+}
+
+// One side scaled; a covering side is rounded, so that it is not a pixel short.
+int ladoEscalado(int lado, double escala, Encaixe encaixe) {
+  const double v = lado * escala;
+  return std::max(1, encaixe == Encaixe::cobrir ? int(std::lround(v)) : int(v));
+}
 
 // Picks the decoded size before any pixel is decoded.
 void aoSaberOTamanho(GdkPixbufLoader* l, int w, int h, gpointer dado) {
-  const auto* a = static_cast<const Alvo*>(dado);
-  double escala = 1.0;
-  if (a->largura > 0 && w > a->largura) escala = std::min(escala, double(a->largura) / w);
-  if (a->altura > 0 && h > a->altura) escala = std::min(escala, double(a->altura) / h);
-  if (escala < 1.0) gdk_pixbuf_loader_set_size(l, std::max(1, int(w * escala)), std::max(1, int(h * escala)));
+  const auto& a = *static_cast<const Alvo*>(dado);
+  const double escala = escalaPara(w, h, a);
+  if (escala < 1.0)
+    gdk_pixbuf_loader_set_size(l, ladoEscalado(w, escala, a.encaixe), ladoEscalado(h, escala, a.encaixe));
 }
 
 } // namespace
 
-GdkPixbuf* decodificarBytesNoTamanho(const std::string& bytes, int largura, int altura) {
+GdkPixbuf* decodificarBytesNoTamanho(const std::string& bytes, int largura, int altura, Encaixe encaixe) {
   if (bytes.empty() || bytes.size() > kBytesMaximosDaFonte) return nullptr;
-  Alvo alvo{largura, altura};
+  Alvo alvo{largura, altura, encaixe};
   GdkPixbufLoader* l = gdk_pixbuf_loader_new();
   g_signal_connect(l, "size-prepared", G_CALLBACK(aoSaberOTamanho), &alvo);
   GdkPixbuf* r = nullptr;
@@ -46,14 +67,13 @@ GdkPixbuf* decodificarBytesNoTamanho(const std::string& bytes, int largura, int 
   return r;
 }
 
-GdkPixbuf* decodificarArquivoNoTamanho(const std::string& caminho, int largura, int altura) {
+GdkPixbuf* decodificarArquivoNoTamanho(const std::string& caminho, int largura, int altura, Encaixe encaixe) {
   int w = 0, h = 0;
   if (!gdk_pixbuf_get_file_info(caminho.c_str(), &w, &h) || w <= 0 || h <= 0) return nullptr;
-  double escala = 1.0;
-  if (largura > 0 && w > largura) escala = std::min(escala, double(largura) / w);
-  if (altura > 0 && h > altura) escala = std::min(escala, double(altura) / h);
-  GdkPixbuf* p = gdk_pixbuf_new_from_file_at_scale(caminho.c_str(), std::max(1, int(w * escala)),
-                                                   std::max(1, int(h * escala)), TRUE, nullptr);
+  const double escala = escalaPara(w, h, Alvo{largura, altura, encaixe});
+  GdkPixbuf* p = gdk_pixbuf_new_from_file_at_scale(caminho.c_str(), ladoEscalado(w, escala, encaixe),
+                                                   ladoEscalado(h, escala, encaixe), encaixe == Encaixe::caber,
+                                                   nullptr);
   if (!p) return nullptr;
   GdkPixbuf* r = gdk_pixbuf_apply_embedded_orientation(p);
   g_object_unref(p);
@@ -61,7 +81,7 @@ GdkPixbuf* decodificarArquivoNoTamanho(const std::string& caminho, int largura, 
 }
 
 base::Tarefa<base::ObjetoG<GdkPixbuf>> carregarImagemDaFonte(AppState* estado, std::string fonte, int largura,
-                                                             int altura) {
+                                                             int altura, Encaixe encaixe) {
   using Pixbuf = base::ObjetoG<GdkPixbuf>;
   const std::string sessao = estado ? midias::sessaoDaMidia(*estado) : std::string();
   auto mudou = [estado, &sessao] { return estado && midias::sessaoDaMidia(*estado) != sessao; };
@@ -72,7 +92,9 @@ base::Tarefa<base::ObjetoG<GdkPixbuf>> carregarImagemDaFonte(AppState* estado, s
     case midias::TipoDaFonte::local: {
       const std::string caminho = midias::caminhoDaFonteLocal(limpa);
       if (caminho.empty()) co_return Pixbuf();
-      auto ler = [caminho, largura, altura] { return decodificarArquivoNoTamanho(caminho, largura, altura); };
+      auto ler = [caminho, largura, altura, encaixe] {
+        return decodificarArquivoNoTamanho(caminho, largura, altura, encaixe);
+      };
       GdkPixbuf* p = co_await base::emTrabalhador(std::move(ler));
       Pixbuf r(p);
       if (mudou()) co_return Pixbuf();
@@ -104,7 +126,9 @@ base::Tarefa<base::ObjetoG<GdkPixbuf>> carregarImagemDaFonte(AppState* estado, s
     co_return Pixbuf();
   }
   if (mudou()) co_return Pixbuf();
-  auto decodificar = [b = std::move(bytes), largura, altura] { return decodificarBytesNoTamanho(b, largura, altura); };
+  auto decodificar = [b = std::move(bytes), largura, altura, encaixe] {
+    return decodificarBytesNoTamanho(b, largura, altura, encaixe);
+  };
   GdkPixbuf* p = co_await base::emTrabalhador(std::move(decodificar));
   Pixbuf r(p);
   if (mudou()) co_return Pixbuf();
@@ -137,12 +161,14 @@ void trocarConteudo(GtkWidget* caixa, GtkWidget* novo) {
   gtk_widget_show_all(novo);
 }
 
-// Crops the middle of `p` to the box's proportions, then scales it to the box.
+// Crops the middle of `p` to the box's proportions, then scales it to the box
+// (already its size when decoded to cover it, unless the picture is smaller).
 GdkPixbuf* recortarParaCobrir(GdkPixbuf* p, int largura, int altura) {
   const int w = gdk_pixbuf_get_width(p), h = gdk_pixbuf_get_height(p);
   const double escala = std::max(double(largura) / w, double(altura) / h);
   const int cw = std::clamp(int(largura / escala), 1, w), ch = std::clamp(int(altura / escala), 1, h);
   GdkPixbuf* meio = gdk_pixbuf_new_subpixbuf(p, (w - cw) / 2, (h - ch) / 2, cw, ch);
+  if (cw == largura && ch == altura) return meio;
   GdkPixbuf* r = gdk_pixbuf_scale_simple(meio, largura, altura, GDK_INTERP_BILINEAR);
   g_object_unref(meio);
   return r;
@@ -150,9 +176,9 @@ GdkPixbuf* recortarParaCobrir(GdkPixbuf* p, int largura, int altura) {
 
 base::Tarefa<void> carregarNaVista(AppState* estado, EstadoDaVista* e, std::string fonte) {
   // A cropped face is decoded so that its shorter side fills the box.
-  const int w = e->cobrir ? e->largura * 4 : e->largura, h = e->cobrir ? e->altura * 4 : e->altura;
   const int pedido = e->pedido;
-  auto carregar = carregarImagemDaFonte(estado, fonte, w, h);
+  auto carregar = carregarImagemDaFonte(estado, fonte, e->largura, e->altura,
+                                        e->cobrir ? Encaixe::cobrir : Encaixe::caber);
   base::ObjetoG<GdkPixbuf> p = co_await std::move(carregar);
   if (pedido != e->pedido) co_return;
   if (!p) {
