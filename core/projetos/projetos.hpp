@@ -11,6 +11,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "core/projetos/arquivos_do_projeto.hpp"
 
 namespace zerezi {
 
@@ -62,8 +63,55 @@ struct Projeto {
   std::string nomeVisivel() const;
 };
 
+// A drive letter with a colon and a separator, or a network share.
+bool caminhoPareceWindows(const std::string& caminho);
 // True for an empty path or one that does not look like a Windows path.
 bool caminhoCompativelComPlataforma(const std::string& caminho);
+
+struct OpcoesDeResolucao {
+  // Whether something exists at a path; only for the AI's paths.
+  std::function<bool(const std::string&)> pastaExiste;
+  bool porIA = false;
+};
+
+// One absolute path for `caminho` under `raiz`, slashes or backslashes, in the
+// root's style. Textual: the result may lie outside `raiz`.
+std::string resolverCaminhoDoProjeto(const std::string& caminho, const std::string& raiz,
+                                     const OpcoesDeResolucao& opcoes = {});
+
+struct OpcoesDeAcesso {
+  bool porIA = false;
+  Ligacoes ligacoes;
+};
+
+// Called with the file's state before it changes; a failure stops the write.
+using AntesDeGravar = std::function<base::Tarefa<void>(bool existia, std::vector<std::uint8_t> bytes)>;
+
+struct OpcoesDeTroca {
+  std::optional<int> modoPosix;
+  // The permission bits the old file must still have just before the swap.
+  std::optional<int> modoPosixEsperado;
+  std::function<void()> validarEscrita;
+};
+
+struct OpcoesDeGravarTexto {
+  // Adapt to the file's line breaks and byte-order mark; follows porIA when unset.
+  std::optional<bool> adaptarFormato;
+  AntesDeGravar antesDeGravar;
+  std::function<void(const std::string&)> aoPrepararTexto;
+  std::optional<EstadoVisto> estadoEsperado;
+  bool porIA = false;
+  Ligacoes ligacoes;
+};
+
+struct OpcoesDeGravarBytes {
+  AntesDeGravar antesDeGravar;
+  std::optional<int> modoPosix;
+  std::optional<int> modoPosixEsperado;
+  bool porIA = false;
+  Ligacoes ligacoes;
+  std::function<void()> validar;
+};
 
 // A local project from before owners were stamped, whose folder is known to
 // be here, becomes this device's; anything else comes back unchanged.
@@ -110,6 +158,66 @@ public:
   base::Tarefa<void> esquecerTudo();
   base::Tarefa<void> irPara(std::string nome);
 
+  // ---- paths ----
+  // The project an operation applies to: the given one, else the current one.
+  std::optional<Projeto> resolverProjeto(const std::optional<Projeto>& projeto) const;
+  std::string resolver(const std::string& caminho, const std::optional<Projeto>& projeto, bool porIA = false) const;
+  // The folder on this device where local work for the project starts.
+  std::string pastaDeTrabalhoDe(const std::optional<Projeto>& projeto) const;
+  std::string pastaDeTrabalho() const;
+
+  // ---- reading ----
+  base::Tarefa<std::vector<ItemArquivo>> listar(std::string caminho, std::optional<Projeto> projeto,
+                                               OpcoesDeAcesso opcoes = {});
+  // Text, cut at 400 KB, malformed UTF-8 replaced.
+  base::Tarefa<std::string> ler(std::string caminho, std::optional<Projeto> projeto, OpcoesDeAcesso opcoes = {});
+  base::Tarefa<std::vector<std::uint8_t>> lerBytes(std::string caminho, std::optional<Projeto> projeto,
+                                                  OpcoesDeAcesso opcoes = {});
+  base::Tarefa<bool> existe(std::string caminho, std::optional<Projeto> projeto, OpcoesDeAcesso opcoes = {});
+  // These take a resolved path and pass no permission gate.
+  base::Tarefa<bool> _existe(std::string caminho, Projeto projeto, Ligacoes ligacoes = {});
+  base::Tarefa<EstadoVisto> _estadoAtual(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes = {},
+                                         std::optional<std::size_t> maxBytes = std::nullopt);
+  static void _ordenar(std::vector<ItemArquivo>& itens);
+
+  // ---- safe replacement ----
+  base::Tarefa<void> _gravarBytes(std::string caminho, std::vector<std::uint8_t> bytes,
+                                  std::optional<EstadoVisto> esperado, std::optional<Projeto> projeto,
+                                  Ligacoes ligacoes = {}, OpcoesDeTroca opcoes = {});
+  // `novos` none is a removal.
+  base::Tarefa<void> _aprovarMudanca(std::string caminho, EstadoVisto atual,
+                                     std::optional<std::vector<std::uint8_t>> novos, bool porIA,
+                                     std::optional<Projeto> projeto, Ligacoes ligacoes = {});
+  base::Tarefa<void> _conferirEstadoEsperado(std::string caminho, EstadoVisto esperado,
+                                             std::optional<Projeto> projeto, Ligacoes ligacoes = {});
+  static void _conferirMesmoEstado(const EstadoVisto& esperado, const EstadoVisto& atual);
+  base::Tarefa<void> _conferirQueChegou(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes = {});
+  // Refuses the path when it or any existing ancestor is a symbolic link.
+  void conferirCaminhoSemLinks(const std::string& caminho, const std::optional<Projeto>& projeto,
+                               const Ligacoes& ligacoes = {}, const std::function<void()>& validar = {}) const;
+  static bool aliasSistemaVerificado() { return false; }
+
+  // ---- writing ----
+  base::Tarefa<void> gravar(std::string caminho, std::string conteudo, std::optional<Projeto> projeto,
+                            OpcoesDeGravarTexto opcoes = {});
+  base::Tarefa<void> gravarBytes(std::string caminho, std::vector<std::uint8_t> bytes, std::optional<Projeto> projeto,
+                                 OpcoesDeGravarBytes opcoes = {});
+  base::Tarefa<ResultadoDaEdicao> editar(std::string caminho, std::string antigo, std::string novo,
+                                         AntesDeGravar antesDeGravar, std::optional<Projeto> projeto,
+                                         Ligacoes ligacoes = {}, bool todas = false);
+  using Transformacao = std::function<base::Tarefa<std::vector<std::uint8_t>>(std::vector<std::uint8_t>)>;
+  base::Tarefa<std::vector<std::uint8_t>> editarBytes(std::string caminho, Transformacao transformacao,
+                                                     AntesDeGravar antesDeGravar, std::optional<Projeto> projeto,
+                                                     Ligacoes ligacoes = {});
+  // The line break of a new text file at that path.
+  base::Tarefa<std::string> padraoParaArquivoNovo(std::string caminho, std::optional<Projeto> projeto,
+                                                  Ligacoes ligacoes = {});
+
+  // The doors to permissions and to the excerpt finder; the entry point may
+  // replace them.
+  PortaoDeArquivos portao = PortaoDeArquivos::padrao();
+  TrechoDeEdicao trecho = TrechoDeEdicao::padrao();
+
 private:
   Store& store() const;
   std::vector<const Projeto*> candidatos() const;
@@ -117,6 +225,19 @@ private:
   void paraAFrente(const Projeto& projeto);
   base::Tarefa<void> marcarRegistro(std::string nome);
   base::Tarefa<void> gravar();
+  // The gate every read operation passes; answers the resolved path and project.
+  enum class Leitura { listarOuLer, bytesOuExiste };
+  base::Tarefa<std::pair<std::string, std::optional<Projeto>>> portaoDeLeitura(std::string caminho,
+                                                                               std::optional<Projeto> projeto,
+                                                                               bool porIA, Leitura tipo);
+  base::Tarefa<std::pair<std::string, std::optional<Projeto>>> aberturaDeEscrita(std::string caminho,
+                                                                                 std::optional<Projeto> projeto,
+                                                                                 bool porIA);
+  // Refuses a path outside the folder of a local project.
+  static void conferirConfinamento(const std::string& caminho, const std::optional<Projeto>& projeto);
+  base::Tarefa<void> validacaoAntesDaTroca(std::string caminho, std::optional<EstadoVisto> esperado,
+                                           std::optional<Projeto> projeto, Ligacoes ligacoes,
+                                           std::optional<int> modoEsperado, std::function<void()> conferir);
 
   Store* store_ = nullptr;
 };
