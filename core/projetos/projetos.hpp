@@ -43,6 +43,8 @@ struct Projeto {
   int porta = 22;
   std::string dono;
   std::string chave;   // private-key file path
+  // The LAN folder's access token; kept in the secret store, never in the settings.
+  std::string ficha;
   std::string apelido;
   std::optional<EstadoDaPasta> pastaEstado;
 
@@ -59,8 +61,13 @@ struct Projeto {
   std::string identidadeNoCatalogo() const;
   std::string referenciaCofreSsh() const { return "ssh-" + identidadeEstavel(); }
   bool remoto() const { return onde == OndeMora::ssh; }
+  bool naRede() const { return onde == OndeMora::rede; }
   bool hospedadoNaNuvem() const { return onde == OndeMora::ssh && dono == "zerezi"; }
   std::string nomeVisivel() const;
+  // "name — user@host" for SSH, the visible name otherwise.
+  std::string rotulo() const;
+  // Where it lives, as a source text for t(): "Nuvem", the owner, or "Este aparelho".
+  std::string hostRotulo() const;
 };
 
 // A drive letter with a colon and a separator, or a network share.
@@ -139,6 +146,8 @@ public:
 
   // This device's host name, the owner of its local projects.
   static const std::string& esteAparelho();
+  // Raised by esquecerTudo: work begun before it drops its results.
+  int geracao = 0;
 
   base::Tarefa<void> carregar();
   base::Tarefa<void> conferirPastas();
@@ -149,6 +158,12 @@ public:
   std::optional<Projeto> porConexaoSsh(const std::string& host, const std::string& apelido, int porta,
                                        const std::string& usuario) const;
   bool referenciaSshAmbigua(const Projeto& projeto) const;
+  std::optional<Projeto> porNomeUnico(const std::string& nome) const;
+  // By stable identity (with or without "project:") or by name; none when two projects answer.
+  std::optional<Projeto> porIdentidade(const std::string& identidade) const;
+  bool daquiMesmo(const Projeto& projeto) const;
+  // The legacy owner stamp, not stored.
+  Projeto normalizarDonoLocalLegado(const Projeto& projeto) const;
 
   base::Tarefa<void> abrir(Projeto projeto);
   base::Tarefa<void> registrarSemAbrir(Projeto projeto);
@@ -157,6 +172,10 @@ public:
   // The current project, the recent list and the known projects, stored empty.
   base::Tarefa<void> esquecerTudo();
   base::Tarefa<void> irPara(std::string nome);
+  // Sets the nickname on every entry of the same place; fails with a text for the person.
+  base::Tarefa<void> renomearConexao(Projeto projeto, std::string apelido);
+  // Points a local project at the folder it moved to, while `aindaVale` says so.
+  base::Tarefa<void> localizarPasta(Projeto projeto, std::string novoCaminho, std::function<bool()> aindaVale);
 
   // ---- paths ----
   // The project an operation applies to: the given one, else the current one.
@@ -225,6 +244,8 @@ private:
   void paraAFrente(const Projeto& projeto);
   base::Tarefa<void> marcarRegistro(std::string nome);
   base::Tarefa<void> gravar();
+  base::Tarefa<void> guardarFichas();
+  base::Tarefa<void> devolverFichas();
   // The gate every read operation passes; answers the resolved path and project.
   enum class Leitura { listarOuLer, bytesOuExiste };
   base::Tarefa<std::pair<std::string, std::optional<Projeto>>> portaoDeLeitura(std::string caminho,
