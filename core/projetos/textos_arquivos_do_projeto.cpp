@@ -22,6 +22,8 @@ constexpr Traducao kLinhas[] = {
      "Las carpetas SSH aún no están disponibles para archivos.", "SSHフォルダーはまだファイル操作に使えません。"},
     {"Checkpoint bloqueado: caminho com link simbólico.", "Checkpoint blocked: path with a symbolic link.",
      "Checkpoint bloqueado: ruta con un enlace simbólico.", "チェックポイントを停止しました: パスにシンボリックリンクがあります。"},
+    {"Sem conexão com o servidor.", "No connection to the server.", "Sin conexión con el servidor.",
+     "サーバーに接続できません。"},
     {"Remover arquivo", "Remove file", "Eliminar archivo", "ファイルを削除"},
     {"Arquivo binário", "Binary file", "Archivo binario", "バイナリファイル"},
     {"O trecho a trocar não pode ser vazio.", "The excerpt to replace cannot be empty.",
