@@ -222,6 +222,15 @@ TEST_F(ArquivosDoProjetoTest, AFolderSwappedForALinkAfterTheChecksIsNeverWritten
   EXPECT_EQ(apLer(base_ / "fora" / "b.txt"), "segredo\n");
 }
 
+TEST_F(ArquivosDoProjetoTest, TheLinkCheckRefusesALinkAnywhereOnThePathButNotAMissingFile) {
+  EXPECT_NO_THROW(reg().conferirCaminhoSemLinks(em("sub/ainda/nao/existe.txt"), projeto_));
+  EXPECT_THROW(reg().conferirCaminhoSemLinks(em("pasta_link/b.txt"), projeto_), ErroDeEstadoDoArquivo);
+  EXPECT_THROW(reg().conferirCaminhoSemLinks(em("dentro"), projeto_), ErroDeEstadoDoArquivo);
+  Projeto rede = projeto_;
+  rede.onde = OndeMora::rede;
+  EXPECT_NO_THROW(reg().conferirCaminhoSemLinks(em("dentro"), rede));
+}
+
 TEST_F(ArquivosDoProjetoTest, ReadingCutsAt400KbAndReplacesMalformedUtf8) {
   apEscrever(raiz_ / "exato.txt", std::string(409600, 'x'));
   apEscrever(raiz_ / "grande.txt", std::string(409601, 'x'));
@@ -281,6 +290,13 @@ TEST_F(ArquivosDoProjetoTest, AReplacementIsWholeOrNothingAndKeepsTheOldFileOnFa
   EXPECT_EQ(falha, "recusado");
   EXPECT_EQ(apLer(alvo), "alfa\n");
   EXPECT_FALSE(apTemTemporario(raiz_));
+
+  // Expected absent: even an empty file made meanwhile is a change.
+  apEscrever(raiz_ / "vazio", "");
+  EXPECT_THROW(base::rodar(reg()._gravarBytes(em("vazio"), apBytes("x"), EstadoVisto{}, projeto_)),
+               ErroDeEstadoDoArquivo);
+  base::rodar(reg()._gravarBytes(em("ainda-nao"), apBytes("x"), EstadoVisto{}, projeto_));
+  EXPECT_EQ(apLer(raiz_ / "ainda-nao"), "x");
 
   // The right expected state goes through.
   base::rodar(reg()._gravarBytes(alvo, apBytes("novo"), EstadoVisto{apBytes("alfa\n"), true}, projeto_));
