@@ -6,10 +6,14 @@
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
+#include "core/projetos/projeto_daqui.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -91,6 +95,7 @@ Projeto camposComuns(const nlohmann::json& mapa) {
 Projeto Projeto::fromJson(const nlohmann::json& mapa) {
   Projeto p = camposComuns(mapa);
   p.chave = base::campo::formaDeTexto(mapa, "chave");
+  p.ficha = base::campo::formaDeTexto(mapa, "ficha");
   if (auto it = mapa.find("porta"); it != mapa.end() && !it->is_null()) {
     if (it->is_number_integer()) {
       p.porta = static_cast<int>(it->get<std::int64_t>());
@@ -108,6 +113,7 @@ nlohmann::json Projeto::toJson() const {
                       {"host", host},         {"usuario", usuario}, {"porta", porta}};
   if (!dono.empty()) j["dono"] = dono;
   if (!chave.empty()) j["chave"] = chave;
+  if (!ficha.empty()) j["ficha"] = ficha;
   if (auto a = base::aparar(apelido); !a.empty()) j["apelido"] = a;
   if (onde == OndeMora::local && pastaEstado) j["pasta_estado"] = pastaEstado->toJson();
   return j;
@@ -175,6 +181,17 @@ std::string Projeto::nomeVisivel() const {
   return a.empty() ? nome : a;
 }
 
+std::string Projeto::rotulo() const {
+  if (onde == OndeMora::ssh) return nomeVisivel() + " — " + usuario + "@" + host;
+  return nomeVisivel();
+}
+
+std::string Projeto::hostRotulo() const {
+  if (hospedadoNaNuvem()) return "Nuvem";
+  if (!dono.empty()) return dono;
+  return "Este aparelho";
+}
+
 // ---- Projetos ----
 
 Projetos& Projetos::instance() {
@@ -198,7 +215,7 @@ const std::string& Projetos::esteAparelho() {
 
 std::vector<const Projeto*> Projetos::candidatos() const {
   std::vector<const Projeto*> r;
-  if (atual) r.push_back(&*atual);
+  if (atual && !portao.naCercaDaDazudir()) r.push_back(&*atual);
   for (const auto& p : recentes) r.push_back(&p);
   for (const auto& [n, p] : conhecidos) r.push_back(&p);
   return r;
@@ -235,15 +252,67 @@ base::Tarefa<void> Projetos::marcarRegistro(std::string nome) {
   co_await s.setProjetosEm(em);
 }
 
+namespace {
+
+// LAN tokens live in the secret store, one entry per place.
+std::string chaveDaFicha(const Projeto& p) { return "ficha_rede_" + p.identidadeEstavel(); }
+
+nlohmann::json semFicha(const Projeto& p) {
+  auto j = p.toJson();
+  j.erase("ficha");
+  return j;
+}
+
+} // namespace
+
+base::Tarefa<void> Projetos::guardarFichas() {
+  std::vector<std::pair<std::string, std::string>> fichas;
+  auto juntar = [&](const Projeto& p) {
+    if (p.onde == OndeMora::rede && !p.ficha.empty()) fichas.emplace_back(chaveDaFicha(p), p.ficha);
+  };
+  if (atual) juntar(*atual);
+  for (const auto& p : recentes) juntar(p);
+  for (const auto& [n, p] : conhecidos) juntar(p);
+  for (auto& [chave, ficha] : fichas) co_await store().gravarSegredo(chave, ficha);
+}
+
+base::Tarefa<void> Projetos::devolverFichas() {
+  std::vector<Projeto*> semElas;
+  if (atual) semElas.push_back(&*atual);
+  for (auto& p : recentes) semElas.push_back(&p);
+  for (auto& [n, p] : conhecidos) semElas.push_back(&p);
+  std::erase_if(semElas, [](const Projeto* p) { return p->onde != OndeMora::rede || !p->ficha.empty(); });
+  std::vector<std::string> chaves;
+  for (const Projeto* p : semElas) chaves.push_back(chaveDaFicha(*p));
+  const int antes = geracao;
+  std::vector<std::pair<std::string, std::string>> lidas;
+  for (const auto& chave : chaves) {
+    auto ficha = co_await store().lerSegredo(chave);
+    if (ficha) lidas.emplace_back(chave, *ficha);
+  }
+  // The lists may have changed while the store answered.
+  if (geracao != antes) co_return;
+  auto devolver = [&](Projeto& p) {
+    if (p.onde != OndeMora::rede || !p.ficha.empty()) return;
+    const auto chave = chaveDaFicha(p);
+    for (const auto& [k, f] : lidas)
+      if (k == chave) p.ficha = f;
+  };
+  if (atual) devolver(*atual);
+  for (auto& p : recentes) devolver(p);
+  for (auto& [n, p] : conhecidos) devolver(p);
+}
+
 base::Tarefa<void> Projetos::gravar() {
   nlohmann::json j = nlohmann::json::object();
-  j["atual"] = atual ? atual->toJson() : nlohmann::json(nullptr);
+  j["atual"] = atual ? semFicha(*atual) : nlohmann::json(nullptr);
   auto r = nlohmann::json::array();
-  for (std::size_t i = 0; i < recentes.size() && i < kMaxRecentes; ++i) r.push_back(recentes[i].toJson());
+  for (std::size_t i = 0; i < recentes.size() && i < kMaxRecentes; ++i) r.push_back(semFicha(recentes[i]));
   j["recentes"] = std::move(r);
   auto c = nlohmann::json::array();
-  for (const auto& [n, p] : conhecidos) c.push_back(p.toJson());
+  for (const auto& [n, p] : conhecidos) c.push_back(semFicha(p));
   j["conhecidos"] = std::move(c);
+  if (store().pronto()) co_await guardarFichas();
   // Before the settings open (tests, a start that failed) there is nowhere to keep it.
   if (store().pronto()) co_await store().setProjetos(j.dump());
   notifyListeners();
@@ -279,7 +348,12 @@ base::Tarefa<void> Projetos::carregar() {
     recentes.clear();
     atual.reset();
   }
-  co_return;
+  try {
+    co_await devolverFichas();
+  } catch (const std::exception&) {
+    // Without the secret store a LAN folder asks to be paired again.
+    LogLocal::instance().registrarFalha("projetos_fichas_ilegiveis");
+  }
 }
 
 base::Tarefa<void> Projetos::conferirPastas() { co_return; }
@@ -292,7 +366,7 @@ base::Tarefa<void> Projetos::fechar() {
 std::optional<Projeto> Projetos::porNome(const std::string& nome) const {
   const auto n = base::aparar(nome);
   if (n.empty()) return std::nullopt;
-  if (atual && atual->nome == n) return atual;
+  if (atual && atual->nome == n && !portao.naCercaDaDazudir()) return atual;
   for (const auto& p : recentes)
     if (p.nome == n) return p;
   for (const auto& [k, p] : conhecidos)
@@ -386,6 +460,7 @@ base::Tarefa<void> Projetos::esquecer(Projeto projeto) {
 }
 
 base::Tarefa<void> Projetos::esquecerTudo() {
+  ++geracao;
   atual.reset();
   recentes.clear();
   conhecidos.clear();
@@ -417,6 +492,100 @@ base::Tarefa<void> Projetos::irPara(std::string nome) {
     atual = std::move(achado);
   }
   co_await gravar();
+}
+
+std::optional<Projeto> Projetos::porNomeUnico(const std::string& nome) const {
+  auto lista = comNome(nome);
+  if (lista.size() != 1) return std::nullopt;
+  return std::move(lista.front());
+}
+
+std::optional<Projeto> Projetos::porIdentidade(const std::string& identidade) const {
+  std::string id = base::aparar(identidade);
+  if (id.rfind("project:", 0) == 0) id.erase(0, 8);
+  if (id.empty()) return std::nullopt;
+  std::vector<const Projeto*> todos;
+  for (const auto& p : recentes) todos.push_back(&p);
+  for (const auto& [n, p] : conhecidos) todos.push_back(&p);
+  if (atual && !portao.naCercaDaDazudir()) todos.push_back(&*atual);
+  std::vector<std::pair<std::string, Projeto>> grupos;
+  for (const Projeto* p : todos) {
+    if (p->identidadeEstavel() != id && p->nome != id) continue;
+    const auto grupo = p->identidadeNoCatalogo();
+    auto it = std::find_if(grupos.begin(), grupos.end(), [&](const auto& g) { return g.first == grupo; });
+    if (it != grupos.end()) {
+      it->second = *p;
+    } else {
+      grupos.emplace_back(grupo, *p);
+    }
+  }
+  if (grupos.size() != 1) return std::nullopt;
+  return std::move(grupos.front().second);
+}
+
+bool Projetos::daquiMesmo(const Projeto& projeto) const { return zerezi::daquiMesmo(projeto); }
+
+Projeto Projetos::normalizarDonoLocalLegado(const Projeto& projeto) const {
+  const bool presente = projeto.pastaEstado && !projeto.pastaEstado->ausenteDesde;
+  return carimbarDonoDeProjetoLocalLegado(esteAparelho(), presente, projeto);
+}
+
+base::Tarefa<void> Projetos::renomearConexao(Projeto projeto, std::string apelido) {
+  const auto novo = base::aparar(apelido);
+  if (g_utf8_strlen(novo.c_str(), -1) > 60) throw std::invalid_argument(t("Apelido muito longo (máximo 60 caracteres)."));
+  // The stable identity, so every letter case of an SSH user gets the nickname.
+  const auto id = projeto.identidadeEstavel();
+  bool achou = false;
+  for (auto& p : recentes) {
+    if (p.identidadeEstavel() != id) continue;
+    p.apelido = novo;
+    achou = true;
+  }
+  for (auto& [n, p] : conhecidos) {
+    if (p.identidadeEstavel() != id) continue;
+    p.apelido = novo;
+    achou = true;
+  }
+  if (atual && !portao.naCercaDaDazudir() && atual->identidadeEstavel() == id) {
+    atual->apelido = novo;
+  } else if (!achou) {
+    throw std::invalid_argument(t("Não achei essa conexão para renomear."));
+  }
+  co_await gravar();
+}
+
+base::Tarefa<void> Projetos::localizarPasta(Projeto projeto, std::string novoCaminho, std::function<bool()> aindaVale) {
+  if (projeto.onde != OndeMora::local || !daquiMesmo(projeto)) co_return;
+  auto& s = store();
+  const auto conta = s.contaLocal();
+  auto teste = base::emTrabalhador([novoCaminho] {
+    std::error_code ec;
+    return std::filesystem::is_directory(novoCaminho, ec);
+  });
+  const bool pasta = co_await teste;
+  if (!pasta) co_return;
+  const auto registrado = porIdentidade(projeto.identidadeEstavel());
+  if (s.contaLocal() != conta || !registrado || (aindaVale && !aindaVale())) co_return;
+
+  const std::int64_t agora = g_get_real_time() / 1000000;
+  auto em = s.projetosEm();
+  auto it = em.find(projeto.nome);
+  em[projeto.nome] = it != em.end() && it->second >= agora ? it->second + 1 : agora;
+  co_await s.setProjetosEm(em);
+  if (s.contaLocal() != conta || (aindaVale && !aindaVale())) co_return;
+
+  Projeto copia = *registrado;
+  copia.caminho = novoCaminho;
+  copia.dono = esteAparelho();
+  copia.pastaEstado = EstadoDaPasta{g_get_real_time() / 1000, std::nullopt};
+  const auto id = projeto.identidadeNoCatalogo();
+  for (auto& p : recentes)
+    if (p.identidadeNoCatalogo() == id) p = copia;
+  for (auto& [n, p] : conhecidos)
+    if (p.identidadeNoCatalogo() == id) p = copia;
+  if (atual && atual->identidadeNoCatalogo() == id) atual = copia;
+  co_await gravar();
+  if (aoMudarEspaco) aoMudarEspaco();
 }
 
 } // namespace zerezi

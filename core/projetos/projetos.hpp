@@ -11,6 +11,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "core/projetos/arquivos_do_projeto.hpp"
 
 namespace zerezi {
 
@@ -42,6 +43,8 @@ struct Projeto {
   int porta = 22;
   std::string dono;
   std::string chave;   // private-key file path
+  // The LAN folder's access token; kept in the secret store, never in the settings.
+  std::string ficha;
   std::string apelido;
   std::optional<EstadoDaPasta> pastaEstado;
 
@@ -58,12 +61,64 @@ struct Projeto {
   std::string identidadeNoCatalogo() const;
   std::string referenciaCofreSsh() const { return "ssh-" + identidadeEstavel(); }
   bool remoto() const { return onde == OndeMora::ssh; }
+  bool naRede() const { return onde == OndeMora::rede; }
   bool hospedadoNaNuvem() const { return onde == OndeMora::ssh && dono == "zerezi"; }
   std::string nomeVisivel() const;
+  // "name — user@host" for SSH, the visible name otherwise.
+  std::string rotulo() const;
+  // Where it lives, as a source text for t(): "Nuvem", the owner, or "Este aparelho".
+  std::string hostRotulo() const;
 };
 
+// A drive letter with a colon and a separator, or a network share.
+bool caminhoPareceWindows(const std::string& caminho);
 // True for an empty path or one that does not look like a Windows path.
 bool caminhoCompativelComPlataforma(const std::string& caminho);
+
+struct OpcoesDeResolucao {
+  // Whether something exists at a path; only for the AI's paths.
+  std::function<bool(const std::string&)> pastaExiste;
+  bool porIA = false;
+};
+
+// One absolute path for `caminho` under `raiz`, slashes or backslashes, in the
+// root's style. Textual: the result may lie outside `raiz`.
+std::string resolverCaminhoDoProjeto(const std::string& caminho, const std::string& raiz,
+                                     const OpcoesDeResolucao& opcoes = {});
+
+struct OpcoesDeAcesso {
+  bool porIA = false;
+  Ligacoes ligacoes;
+};
+
+// Called with the file's state before it changes; a failure stops the write.
+using AntesDeGravar = std::function<base::Tarefa<void>(bool existia, std::vector<std::uint8_t> bytes)>;
+
+struct OpcoesDeTroca {
+  std::optional<int> modoPosix;
+  // The permission bits the old file must still have just before the swap.
+  std::optional<int> modoPosixEsperado;
+  std::function<void()> validarEscrita;
+};
+
+struct OpcoesDeGravarTexto {
+  // Adapt to the file's line breaks and byte-order mark; follows porIA when unset.
+  std::optional<bool> adaptarFormato;
+  AntesDeGravar antesDeGravar;
+  std::function<void(const std::string&)> aoPrepararTexto;
+  std::optional<EstadoVisto> estadoEsperado;
+  bool porIA = false;
+  Ligacoes ligacoes;
+};
+
+struct OpcoesDeGravarBytes {
+  AntesDeGravar antesDeGravar;
+  std::optional<int> modoPosix;
+  std::optional<int> modoPosixEsperado;
+  bool porIA = false;
+  Ligacoes ligacoes;
+  std::function<void()> validar;
+};
 
 // A local project from before owners were stamped, whose folder is known to
 // be here, becomes this device's; anything else comes back unchanged.
@@ -91,6 +146,8 @@ public:
 
   // This device's host name, the owner of its local projects.
   static const std::string& esteAparelho();
+  // Raised by esquecerTudo: work begun before it drops its results.
+  int geracao = 0;
 
   base::Tarefa<void> carregar();
   base::Tarefa<void> conferirPastas();
@@ -101,6 +158,12 @@ public:
   std::optional<Projeto> porConexaoSsh(const std::string& host, const std::string& apelido, int porta,
                                        const std::string& usuario) const;
   bool referenciaSshAmbigua(const Projeto& projeto) const;
+  std::optional<Projeto> porNomeUnico(const std::string& nome) const;
+  // By stable identity (with or without "project:") or by name; none when two projects answer.
+  std::optional<Projeto> porIdentidade(const std::string& identidade) const;
+  bool daquiMesmo(const Projeto& projeto) const;
+  // The legacy owner stamp, not stored.
+  Projeto normalizarDonoLocalLegado(const Projeto& projeto) const;
 
   base::Tarefa<void> abrir(Projeto projeto);
   base::Tarefa<void> registrarSemAbrir(Projeto projeto);
@@ -109,6 +172,70 @@ public:
   // The current project, the recent list and the known projects, stored empty.
   base::Tarefa<void> esquecerTudo();
   base::Tarefa<void> irPara(std::string nome);
+  // Sets the nickname on every entry of the same place; fails with a text for the person.
+  base::Tarefa<void> renomearConexao(Projeto projeto, std::string apelido);
+  // Points a local project at the folder it moved to, while `aindaVale` says so.
+  base::Tarefa<void> localizarPasta(Projeto projeto, std::string novoCaminho, std::function<bool()> aindaVale);
+
+  // ---- paths ----
+  // The project an operation applies to: the given one, else the current one.
+  std::optional<Projeto> resolverProjeto(const std::optional<Projeto>& projeto) const;
+  std::string resolver(const std::string& caminho, const std::optional<Projeto>& projeto, bool porIA = false) const;
+  // The folder on this device where local work for the project starts.
+  std::string pastaDeTrabalhoDe(const std::optional<Projeto>& projeto) const;
+  std::string pastaDeTrabalho() const;
+
+  // ---- reading ----
+  base::Tarefa<std::vector<ItemArquivo>> listar(std::string caminho, std::optional<Projeto> projeto,
+                                               OpcoesDeAcesso opcoes = {});
+  // Text, cut at 400 KB, malformed UTF-8 replaced.
+  base::Tarefa<std::string> ler(std::string caminho, std::optional<Projeto> projeto, OpcoesDeAcesso opcoes = {});
+  base::Tarefa<std::vector<std::uint8_t>> lerBytes(std::string caminho, std::optional<Projeto> projeto,
+                                                  OpcoesDeAcesso opcoes = {});
+  base::Tarefa<bool> existe(std::string caminho, std::optional<Projeto> projeto, OpcoesDeAcesso opcoes = {});
+  // These take a resolved path and pass no permission gate.
+  base::Tarefa<bool> _existe(std::string caminho, Projeto projeto, Ligacoes ligacoes = {});
+  base::Tarefa<EstadoVisto> _estadoAtual(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes = {},
+                                         std::optional<std::size_t> maxBytes = std::nullopt);
+  static void _ordenar(std::vector<ItemArquivo>& itens);
+
+  // ---- safe replacement ----
+  base::Tarefa<void> _gravarBytes(std::string caminho, std::vector<std::uint8_t> bytes,
+                                  std::optional<EstadoVisto> esperado, std::optional<Projeto> projeto,
+                                  Ligacoes ligacoes = {}, OpcoesDeTroca opcoes = {});
+  // `novos` none is a removal.
+  base::Tarefa<void> _aprovarMudanca(std::string caminho, EstadoVisto atual,
+                                     std::optional<std::vector<std::uint8_t>> novos, bool porIA,
+                                     std::optional<Projeto> projeto, Ligacoes ligacoes = {});
+  base::Tarefa<void> _conferirEstadoEsperado(std::string caminho, EstadoVisto esperado,
+                                             std::optional<Projeto> projeto, Ligacoes ligacoes = {});
+  static void _conferirMesmoEstado(const EstadoVisto& esperado, const EstadoVisto& atual);
+  base::Tarefa<void> _conferirQueChegou(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes = {});
+  // Refuses the path when it or any existing ancestor is a symbolic link.
+  void conferirCaminhoSemLinks(const std::string& caminho, const std::optional<Projeto>& projeto,
+                               const Ligacoes& ligacoes = {}, const std::function<void()>& validar = {}) const;
+  static bool aliasSistemaVerificado() { return false; }
+
+  // ---- writing ----
+  base::Tarefa<void> gravar(std::string caminho, std::string conteudo, std::optional<Projeto> projeto,
+                            OpcoesDeGravarTexto opcoes = {});
+  base::Tarefa<void> gravarBytes(std::string caminho, std::vector<std::uint8_t> bytes, std::optional<Projeto> projeto,
+                                 OpcoesDeGravarBytes opcoes = {});
+  base::Tarefa<ResultadoDaEdicao> editar(std::string caminho, std::string antigo, std::string novo,
+                                         AntesDeGravar antesDeGravar, std::optional<Projeto> projeto,
+                                         Ligacoes ligacoes = {}, bool todas = false);
+  using Transformacao = std::function<base::Tarefa<std::vector<std::uint8_t>>(std::vector<std::uint8_t>)>;
+  base::Tarefa<std::vector<std::uint8_t>> editarBytes(std::string caminho, Transformacao transformacao,
+                                                     AntesDeGravar antesDeGravar, std::optional<Projeto> projeto,
+                                                     Ligacoes ligacoes = {});
+  // The line break of a new text file at that path.
+  base::Tarefa<std::string> padraoParaArquivoNovo(std::string caminho, std::optional<Projeto> projeto,
+                                                  Ligacoes ligacoes = {});
+
+  // The doors to permissions and to the excerpt finder; the entry point may
+  // replace them.
+  PortaoDeArquivos portao = PortaoDeArquivos::padrao();
+  TrechoDeEdicao trecho = TrechoDeEdicao::padrao();
 
 private:
   Store& store() const;
@@ -117,6 +244,21 @@ private:
   void paraAFrente(const Projeto& projeto);
   base::Tarefa<void> marcarRegistro(std::string nome);
   base::Tarefa<void> gravar();
+  base::Tarefa<void> guardarFichas();
+  base::Tarefa<void> devolverFichas();
+  // The gate every read operation passes; answers the resolved path and project.
+  enum class Leitura { listarOuLer, bytesOuExiste };
+  base::Tarefa<std::pair<std::string, std::optional<Projeto>>> portaoDeLeitura(std::string caminho,
+                                                                               std::optional<Projeto> projeto,
+                                                                               bool porIA, Leitura tipo);
+  base::Tarefa<std::pair<std::string, std::optional<Projeto>>> aberturaDeEscrita(std::string caminho,
+                                                                                 std::optional<Projeto> projeto,
+                                                                                 bool porIA);
+  // Refuses a path outside the folder of a local project.
+  static void conferirConfinamento(const std::string& caminho, const std::optional<Projeto>& projeto);
+  base::Tarefa<void> validacaoAntesDaTroca(std::string caminho, std::optional<EstadoVisto> esperado,
+                                           std::optional<Projeto> projeto, Ligacoes ligacoes,
+                                           std::optional<int> modoEsperado, std::function<void()> conferir);
 
   Store* store_ = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "core/projetos/projetos.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -219,6 +220,87 @@ TEST_F(ProjetosTest, DiaryKeepsOnlyTheCurrentAccountsEventsAndStoresThem) {
   EXPECT_FALSE(d.falhouAoGuardar());
   d.mudancas().removerOuvinte(ouvinte);
   d.configurar(nullptr, nullptr, nullptr);
+}
+
+TEST_F(ProjetosTest, IdentityLookupsAnswerOnlyWhenOneProjectFits) {
+  auto a = local("app", "/a");
+  auto b = local("app", "/b");
+  base::rodar(reg().registrarSemAbrir(a));
+  base::rodar(reg().registrarSemAbrir(local("outro", "/c")));
+  ASSERT_TRUE(reg().porIdentidade("project:" + a.identidadeEstavel()));
+  EXPECT_EQ(reg().porIdentidade(" project:" + a.identidadeEstavel())->caminho, "/a");
+  EXPECT_EQ(reg().porIdentidade(a.identidadeEstavel())->caminho, "/a");
+  EXPECT_EQ(reg().porIdentidade("app")->caminho, "/a");
+  EXPECT_EQ(reg().porNomeUnico("app")->caminho, "/a");
+  EXPECT_FALSE(reg().porIdentidade("project:"));
+  base::rodar(reg().substituirRecentes({a, b}));
+  EXPECT_FALSE(reg().porIdentidade("app")); // two places share the name
+  EXPECT_FALSE(reg().porNomeUnico("app"));
+  EXPECT_EQ(reg().porIdentidade(b.identidadeEstavel())->caminho, "/b");
+}
+
+TEST_F(ProjetosTest, RenamingAConnectionReachesEveryLetterCaseAndRefusesLongNicknames) {
+  base::rodar(reg().registrarSemAbrir(ssh("dev", "bob", "h")));
+  base::rodar(reg().registrarSemAbrir(ssh("dev2", "Bob", "h")));
+  EXPECT_THROW(base::rodar(reg().renomearConexao(ssh("dev", "bob", "h"), std::string(61, 'x'))), std::invalid_argument);
+  EXPECT_TRUE(reg().recentes[0].apelido.empty());
+  base::rodar(reg().renomearConexao(ssh("dev", "bob", "h"), " " + std::string(60, 'x') + " "));
+  for (const auto& p : reg().recentes) EXPECT_EQ(p.apelido, std::string(60, 'x')) << p.nome;
+  EXPECT_EQ(reg().recentes[0].rotulo(), std::string(60, 'x') + " — Bob@h");
+  EXPECT_THROW(base::rodar(reg().renomearConexao(ssh("x", "ana", "h"), "n")), std::invalid_argument);
+  // What was saved carries the nickname.
+  reg().usar(*store);
+  base::rodar(reg().carregar());
+  EXPECT_EQ(reg().recentes[1].apelido, std::string(60, 'x'));
+}
+
+TEST_F(ProjetosTest, LanTokensGoToTheSecretStoreAndComeBackOnLoad) {
+  Projeto pasta;
+  pasta.nome = "compartilhada";
+  pasta.onde = OndeMora::rede;
+  pasta.caminho = "/docs";
+  pasta.dono = "outro-pc";
+  pasta.ficha = "token-secreto";
+  base::rodar(reg().abrir(pasta));
+  const auto guardado = store->projetos();
+  ASSERT_TRUE(guardado);
+  EXPECT_EQ(guardado->find("token-secreto"), std::string::npos);
+  EXPECT_EQ(base::rodar(store->lerSegredo("ficha_rede_" + pasta.identidadeEstavel())), "token-secreto");
+  EXPECT_EQ(pasta.hostRotulo(), "outro-pc");
+  EXPECT_FALSE(pasta.toSyncJson().contains("ficha"));
+
+  reg().usar(*store);
+  base::rodar(reg().carregar());
+  ASSERT_TRUE(reg().atual);
+  EXPECT_EQ(reg().atual->ficha, "token-secreto");
+  EXPECT_EQ(reg().recentes.at(0).ficha, "token-secreto");
+}
+
+TEST_F(ProjetosTest, AMovedFolderIsFoundAgainAndOldOwnerlessRecordsAreStampedWhenPresent) {
+  gchar* r = g_dir_make_tmp("localizar-XXXXXX", nullptr);
+  const std::string novo = r;
+  g_free(r);
+  auto p = local("app", "/antigo");
+  p.dono = Projetos::esteAparelho();
+  base::rodar(reg().abrir(p));
+  base::rodar(reg().localizarPasta(p, novo + "/nao-existe", [] { return true; }));
+  EXPECT_EQ(reg().atual->caminho, "/antigo");
+  base::rodar(reg().localizarPasta(p, novo, [] { return false; }));
+  EXPECT_EQ(reg().atual->caminho, "/antigo");
+  base::rodar(reg().localizarPasta(p, novo, [] { return true; }));
+  EXPECT_EQ(reg().atual->caminho, novo);
+  EXPECT_EQ(reg().recentes.at(0).caminho, novo);
+  ASSERT_TRUE(reg().atual->pastaEstado);
+  EXPECT_FALSE(reg().atual->pastaEstado->ausenteDesde);
+  g_rmdir(novo.c_str());
+
+  auto legado = local("velho", "/x");
+  legado.dono.clear();
+  EXPECT_TRUE(reg().normalizarDonoLocalLegado(legado).dono.empty()); // never tested here
+  legado.pastaEstado = EstadoDaPasta{100, std::nullopt};
+  EXPECT_EQ(reg().normalizarDonoLocalLegado(legado).dono, Projetos::esteAparelho());
+  legado.pastaEstado = EstadoDaPasta{100, 50};
+  EXPECT_TRUE(reg().normalizarDonoLocalLegado(legado).dono.empty());
 }
 
 } // namespace
