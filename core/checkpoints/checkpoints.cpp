@@ -147,16 +147,25 @@ std::string Checkpoints::pastaDoTurno(const std::string& turnoId) const {
   return (fs::path(raiz_) / hashDoTexto(turnoId)).string();
 }
 
-void Checkpoints::anotarDiario(const CheckpointDoTurno& turno, const Validador& contexto) const {
-  const std::string pasta = pastaDoTurno(turno.id);
+std::string Checkpoints::diarioPronto(const std::string& turnoId, const Validador& contexto) const {
+  const std::string pasta = pastaDoTurno(turnoId);
   auto validar = [&] { validarContexto(contexto); };
   // A restore of a record whose folder the cleanup removed keeps no journal.
-  if (!fs::is_directory(tipoSemSeguir(pasta))) return;
+  if (!fs::is_directory(tipoSemSeguir(pasta))) return {};
   cofre::prepararPastaPrivada(pasta, false, validar);
   const std::string diario = (fs::path(pasta) / kDiario).string();
   if (fs::is_symlink(tipoSemSeguir(diario))) falharComLink();
-  cofre::gravarDuravel(diario, turno.toJson().dump());
-  cofre::protegerEntrada(diario, false, validar);
+  return diario;
+}
+
+// Later notes need not reach the device: a killed process loses nothing the
+// kernel holds, and an after state lost with the device is read from the
+// file again on recovery.
+void Checkpoints::anotarDiario(const CheckpointDoTurno& turno, const Validador& contexto) const {
+  const std::string diario = diarioPronto(turno.id, contexto);
+  if (diario.empty()) return;
+  cofre::gravarDuravel(diario, turno.toJson().dump(), cofre::Sincronia::soOProcesso);
+  cofre::protegerEntrada(diario, false, [&] { validarContexto(contexto); });
 }
 
 base::Tarefa<CheckpointDoTurno> Checkpoints::guardarAntes(std::optional<CheckpointDoTurno> turno, Bytes bytes,
@@ -214,9 +223,14 @@ base::Tarefa<CheckpointDoTurno> Checkpoints::guardarAntes(std::optional<Checkpoi
   a.modoAntesPosix = opcoes.modoAntesPosix;
   CheckpointDoTurno atualizado = *turno;
   atualizado.arquivos.push_back(std::move(a));
-  // Write-ahead: the journal names the file before the caller changes it.
-  anotarDiario(atualizado, contexto);
-  cofre::sincronizarPasta(pasta);
+  // Write-ahead: the journal names the file, on disk, before the caller
+  // changes it. Flushing waits on a worker, not on the main loop.
+  const std::string diario = diarioPronto(turnoId, contexto);
+  auto gravacaoDoDiario = base::emTrabalhador([diario, texto = atualizado.toJson().dump()] {
+    cofre::gravarDuravel(diario, texto, cofre::Sincronia::ateODisco);
+  });
+  co_await gravacaoDoDiario;
+  cofre::protegerEntrada(diario, false, validar);
   *turno = std::move(atualizado);
   limparAntigos(raiz, pasta, validar);
   validar();

@@ -148,6 +148,8 @@ private:
   void validarContexto(const Validador& contexto) const;
   std::string prepararRaiz(const Validador& contexto) const;
   std::string pastaDoTurno(const std::string& turnoId) const;
+  // The turn's journal, checked and private; empty when its folder is gone.
+  std::string diarioPronto(const std::string& turnoId, const Validador& contexto) const;
   void anotarDiario(const CheckpointDoTurno& turno, const Validador& contexto) const;
   std::string snapshot(const ArquivoDoCheckpoint& arquivo, const Validador& contexto) const;
   void validarAlvo(const std::string& caminho, const Projeto* projeto, const Validador& contexto) const;

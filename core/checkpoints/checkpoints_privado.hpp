@@ -25,8 +25,11 @@ void protegerEntrada(const std::string& caminho, bool diretorio, const Validador
 void prepararPastaPrivada(const std::string& pasta, bool criar, const Validador& validar);
 // At most the checkpoint limit; more raises LeituraDoCheckpointExcedida.
 Bytes lerLocalLimitado(const std::string& arquivo, const Validador& validar);
-// Written beside, flushed, renamed, the folder flushed: on disk on return.
-void gravarDuravel(const std::string& caminho, const std::string& bytes);
+enum class Sincronia { ateODisco, soOProcesso };
+// Written beside and renamed over the target; `ateODisco` also flushes the
+// file and its folder, so it is on disk on return, not only safe from the
+// process dying.
+void gravarDuravel(const std::string& caminho, const std::string& bytes, Sincronia sincronia);
 void sincronizarPasta(const std::string& pasta);
 // Fails when the path or one of its ancestors is a symbolic link.
 void conferirSemLinksAqui(const std::string& caminho);

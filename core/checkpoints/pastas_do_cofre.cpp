@@ -164,7 +164,7 @@ void sincronizarPasta(const std::string& pasta) {
   ::close(fd);
 }
 
-void gravarDuravel(const std::string& caminho, const std::string& bytes) {
+void gravarDuravel(const std::string& caminho, const std::string& bytes, Sincronia sincronia) {
   const std::string temporario = caminho + ".tmp";
   ::unlink(temporario.c_str());
   int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -181,13 +181,13 @@ void gravarDuravel(const std::string& caminho, const std::string& bytes) {
     }
     escrito += static_cast<std::size_t>(n);
   }
-  const bool ok = ::fsync(fd) == 0;
+  const bool ok = sincronia == Sincronia::soOProcesso || ::fsync(fd) == 0;
   if (::close(fd) != 0 || !ok || ::rename(temporario.c_str(), caminho.c_str()) != 0) {
     int e = errno;
     ::unlink(temporario.c_str());
     throw std::system_error(e, std::generic_category(), caminho);
   }
-  sincronizarPasta(fs::path(caminho).parent_path().string());
+  if (sincronia == Sincronia::ateODisco) sincronizarPasta(fs::path(caminho).parent_path().string());
 }
 
 void conferirSemLinksAqui(const std::string& caminho) {
