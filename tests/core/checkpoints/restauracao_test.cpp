@@ -13,6 +13,7 @@
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/projetos/projetos.hpp"
+#include "tests/comum/laco.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
 
 namespace zerezi {
@@ -250,6 +251,36 @@ TEST_F(Restauracao, ALinkInTheTargetsPathIsRefused) {
   fs::create_symlink(base_ + "/fora.txt", r("a.txt"));
   EXPECT_THROW(restaurar(*t), std::runtime_error);
   EXPECT_EQ(ler(base_ + "/fora.txt"), "IA");
+}
+
+TEST_F(Restauracao, UndoOperationsRunOneAtATimeAndAnAbandonedOneDoesNotBlock) {
+  std::vector<CheckpointDoTurno> turnos;
+  for (const char* n : {"A", "B", "C"}) {
+    std::optional<CheckpointDoTurno> t;
+    editar(*cofre_, t, r(n), std::string("IA ") + n, n);
+    turnos.push_back(*t);
+  }
+  std::vector<std::string> ordem;
+  auto opcoes = [&ordem](std::string nome, int esperaMs) {
+    OpcoesDeRestauracao o;
+    o.antesDeRestaurar = [&ordem, nome, esperaMs](std::string) -> base::Tarefa<void> {
+      ordem.push_back(nome + "+");
+      co_await base::esperar(std::chrono::milliseconds(esperaMs));
+      ordem.push_back(nome + "-");
+    };
+    return o;
+  };
+  base::EscopoDeTarefas escopo;
+  auto abandonado = std::make_unique<base::EscopoDeTarefas>();
+  escopo.disparar(cofre_->restaurar(turnos[0], &projeto_, opcoes("A", 60)), "A");
+  abandonado->disparar(cofre_->restaurar(turnos[1], &projeto_, opcoes("B", 0)), "B");
+  escopo.disparar(cofre_->restaurar(turnos[2], &projeto_, opcoes("C", 0)), "C");
+  teste::girar(std::chrono::milliseconds(10));
+  abandonado.reset();
+  ASSERT_TRUE(teste::esperarAte([&] { return escopo.emAndamento() == 0; }));
+  EXPECT_EQ(ordem, (std::vector<std::string>{"A+", "A-", "C+", "C-"}));
+  EXPECT_EQ(ler(r("B")), "IA B");
+  EXPECT_FALSE(fs::exists(r("C")));
 }
 
 // The child half of the next test: edits under a vault in another process
