@@ -84,8 +84,9 @@ void limparAntigos(const std::string& raiz, const std::string& atual, const std:
 
 Checkpoints& Checkpoints::instance() {
   static Checkpoints* unico = [] {
+    // Without a support folder the root stays empty and every save fails.
     std::string suporte = plataforma::pastaDeSuporteDoAplicativo();
-    return new Checkpoints((fs::path(suporte) / "checkpoints").string());
+    return new Checkpoints(suporte.empty() ? std::string() : (fs::path(suporte) / "checkpoints").string());
   }();
   return *unico;
 }
@@ -308,7 +309,8 @@ std::optional<CheckpointDoTurno> Checkpoints::recuperarTurno(const std::string& 
   bool completou = false;
   for (auto& a : turno->arquivos) {
     if (!a.hashDepois.empty() || a.restaurado) continue;
-    const auto tipo = fs::status(a.caminho);
+    std::error_code ec;
+    const auto tipo = fs::symlink_status(a.caminho, ec);
     std::string agora = "-";
     std::optional<int> modo;
     if (fs::is_regular_file(tipo)) {

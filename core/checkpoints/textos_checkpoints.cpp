@@ -15,6 +15,7 @@ constexpr Traducao kLinhasDosCheckpoints[] = {
      "El contenido anterior caducó en este dispositivo.", "以前の内容はこのデバイスで期限切れになりました。"},
     {"O conteúdo anterior não passou na conferência.", "The earlier content failed verification.",
      "El contenido anterior no pasó la verificación.", "以前の内容は検証に失敗しました。"},
+    {"Sem conexão com o servidor.", "No connection to the server.", "Sin conexión con el servidor.", "サーバーに接続されていません。"},
     {"Sem ligação com o outro aparelho.", "No connection to the other device.", "Sin conexión con el otro dispositivo.",
      "もう一方のデバイスに接続されていません。"},
     {"O arquivo mudou depois deste turno. Revise novamente.", "The file changed after this turn. Review it again.",
