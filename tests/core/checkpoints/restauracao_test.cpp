@@ -244,6 +244,34 @@ TEST_F(Restauracao, ExpiredSavedContentIsAFailureOfThatFile) {
   EXPECT_EQ(ler(r("a.txt")), "linha 1\nmudada pela IA\n");
 }
 
+TEST_F(Restauracao, ADestinationCarriedFromAWorkAreaIsRestoredToo) {
+  std::optional<CheckpointDoTurno> t;
+  editar(*cofre_, t, r("a.txt"), std::string("IA"), "destino");
+  escrever(r("destino.txt"), "IA");
+  t->arquivos[0].caminhoDestino = r("destino.txt");
+  t->arquivos[0].hashDestinoDepois = Checkpoints::hash(bytesDe("IA"));
+  auto resultado = restaurar(*t);
+  EXPECT_TRUE(resultado.concluiu());
+  EXPECT_EQ(ler(r("a.txt")), "linha 1\nlinha 2\n");
+  EXPECT_EQ(ler(r("destino.txt")), "linha 1\nlinha 2\n");
+  EXPECT_EQ(t->arquivos[0].hashDestinoDepois, t->arquivos[0].hashAntes);
+}
+
+TEST_F(Restauracao, AModeChangedSinceTheTurnOrAnOversizedTargetIsRaised) {
+  CheckpointDoTurno turno = turnoDeQuatro();
+  ::chmod(r("b.bin").c_str(), 0600);
+  try {
+    restaurar(turno);
+    FAIL() << "a changed mode was overwritten";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "checkpoint_mode_changed");
+  }
+  ::chmod(r("b.bin").c_str(), 0700);
+  escrever(r("a.txt"), std::string(kLimiteDoCheckpoint + 1, 'x'));
+  EXPECT_THROW(restaurar(turno), LeituraDoCheckpointExcedida);
+  EXPECT_EQ(ler(r("b.bin")), "novo binário");
+}
+
 TEST_F(Restauracao, ALinkInTheTargetsPathIsRefused) {
   std::optional<CheckpointDoTurno> t;
   editar(*cofre_, t, r("a.txt"), std::string("IA"), "link");
