@@ -7,6 +7,7 @@
 
 #include "base/json_campos.hpp"
 #include "base/texto.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 namespace {
@@ -47,6 +48,9 @@ bool inteiroOpcional(const Json& m, const char* chave, std::optional<std::int64_
 
 } // namespace
 
+LeituraDoCheckpointExcedida::LeituraDoCheckpointExcedida()
+    : std::runtime_error(t("O arquivo excede o limite de 8 MiB do checkpoint.")) {}
+
 ArquivoDoCheckpoint ArquivoDoCheckpoint::fromJson(const Json& m) {
   ArquivoDoCheckpoint a;
   a.caminho = textoDe(m, "caminho");
@@ -65,6 +69,24 @@ ArquivoDoCheckpoint ArquivoDoCheckpoint::fromJson(const Json& m) {
     for (const auto& t : *it)
       if (t.is_string()) a.trechosAceitos.push_back(t.get<std::string>());
   return a;
+}
+
+Json ArquivoDoCheckpoint::toJson() const {
+  Json m = Json::object();
+  m["caminho"] = caminho;
+  if (!caminhoDestino.empty()) m["caminho_destino"] = caminhoDestino;
+  m["referencia"] = referencia;
+  m["existia"] = existia;
+  m["hash_antes"] = hashAntes;
+  m["hash_depois"] = hashDepois;
+  if (!hashDestinoDepois.empty()) m["hash_destino_depois"] = hashDestinoDepois;
+  if (modoAntesPosix) m["modo_antes_posix"] = *modoAntesPosix;
+  if (modoDepoisPosix) m["modo_depois_posix"] = *modoDepoisPosix;
+  m["restaurado"] = restaurado;
+  if (revisao != "pendente") m["revisao"] = revisao;
+  if (!trechosAceitos.empty()) m["trechos_aceitos"] = trechosAceitos;
+  if (!erro.empty()) m["erro"] = erro;
+  return m;
 }
 
 bool ArquivoDoCheckpoint::foiAlterado() const {
@@ -95,6 +117,18 @@ std::optional<CheckpointDoTurno> CheckpointDoTurno::fromJson(const Json& valor) 
   }
   if (!inteiroOpcional(valor, "restaurado_em", c.restauradoEm)) return std::nullopt;
   return c;
+}
+
+Json CheckpointDoTurno::toJson() const {
+  Json m = Json::object();
+  m["id"] = id;
+  m["criado_em"] = criadoEm;
+  m["estado"] = estado;
+  Json lista = Json::array();
+  for (const auto& a : arquivos) lista.push_back(a.toJson());
+  m["arquivos"] = std::move(lista);
+  if (restauradoEm) m["restaurado_em"] = *restauradoEm;
+  return m;
 }
 
 bool CheckpointDoTurno::podeDesfazer() const {

@@ -4,12 +4,22 @@
 // rests on.
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
 namespace zerezi {
+
+// Content read for the vault (a before state, a target) passed the 8 MiB
+// limit; callers let it pass unchanged.
+class LeituraDoCheckpointExcedida : public std::runtime_error {
+public:
+  LeituraDoCheckpointExcedida();
+};
+
+inline constexpr std::size_t kLimiteDoCheckpoint = 8388608;
 
 struct ArquivoDoCheckpoint {
   std::string caminho;
@@ -29,6 +39,8 @@ struct ArquivoDoCheckpoint {
   // Throws std::invalid_argument("invalid_checkpoint_modes") for a mode
   // that is not an integer 0..511.
   static ArquivoDoCheckpoint fromJson(const nlohmann::ordered_json& mapa);
+  // Optional keys only when they hold something.
+  nlohmann::ordered_json toJson() const;
   // Whether the turn changed this file (content, destination or mode).
   bool foiAlterado() const;
 };
@@ -42,6 +54,7 @@ struct CheckpointDoTurno {
 
   // None for a value that is not an object, an empty id or a malformed field.
   static std::optional<CheckpointDoTurno> fromJson(const nlohmann::ordered_json& valor);
+  nlohmann::ordered_json toJson() const;
   bool podeDesfazer() const;
 };
 

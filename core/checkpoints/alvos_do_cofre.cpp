@@ -1,0 +1,237 @@
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/checkpoints/checkpoints_privado.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/arquivo_atomico.hpp"
+#include "textos/idioma.hpp"
+
+namespace zerezi {
+namespace fs = std::filesystem;
+namespace {
+
+std::string textoDaFalha(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "erro desconhecido";
+  }
+}
+
+const int* modoEm(const std::optional<std::map<std::string, int>>& modos, const std::string& caminho) {
+  if (!modos) return nullptr;
+  auto it = modos->find(caminho);
+  return it == modos->end() ? nullptr : &it->second;
+}
+
+} // namespace
+
+// Only this device's targets exist until the SSH and LAN-folder clients
+// reach the vault: without a client those places fail as the Parts say.
+void AlvosDoCofre::exigirLocal() const {
+  if (!projeto || projeto->onde == OndeMora::local) return;
+  if (projeto->onde == OndeMora::ssh) throw std::runtime_error(t("Sem conexão com o servidor."));
+  throw std::runtime_error(t("Sem ligação com o outro aparelho."));
+}
+
+void Checkpoints::validarAlvo(const std::string& caminho, const Projeto* projeto, const Validador& contexto) const {
+  const std::string ident = projeto ? projeto->identidadeNoCatalogo() : std::string();
+  auto escopo = [&] {
+    validarContexto(contexto);
+    if (validarAlvoNoEscopoDeEscrita) validarAlvoNoEscopoDeEscrita(caminho, ident);
+  };
+  escopo();
+  if (conferirCaminhoSemLinks) conferirCaminhoSemLinks(caminho);
+  escopo();
+}
+
+EstadoDoArquivo AlvosDoCofre::lerAtual(const std::string& caminho) const {
+  const std::string c = cofre::normalizar(caminho, projeto);
+  validarContexto();
+  cofre.validarAlvo(c, projeto, contexto);
+  validarContexto();
+  exigirLocal();
+  EstadoDoArquivo e;
+  std::error_code ec;
+  if (fs::is_regular_file(fs::symlink_status(c, ec))) {
+    e.bytes = cofre::lerLocalLimitado(c, contexto);
+    e.existe = true;
+  }
+  validarContexto();
+  return e;
+}
+
+std::optional<int> AlvosDoCofre::modoAtual(const std::string& caminho) const {
+  if (projeto && projeto->onde == OndeMora::rede) throw std::runtime_error("checkpoint_mode_unavailable");
+  cofre.validarAlvo(caminho, projeto, contexto);
+  if (projeto && projeto->onde == OndeMora::ssh) throw std::runtime_error("executor_unavailable");
+  struct stat st {};
+  std::optional<int> modo;
+  if (::stat(caminho.c_str(), &st) == 0 && S_ISREG(st.st_mode)) modo = static_cast<int>(st.st_mode & 0777);
+  validarContexto();
+  return modo;
+}
+
+void AlvosDoCofre::conferirAtual(const std::string& caminho, const std::string& hashEsperado) const {
+  if (Checkpoints::hashEstado(lerAtual(caminho)) != hashEsperado)
+    throw std::runtime_error(t("O arquivo mudou depois deste turno. Revise novamente."));
+}
+
+void AlvosDoCofre::conferirModo(const std::string& caminho, std::optional<int> modoEsperado) const {
+  if (!modoEsperado) return;
+  auto modo = modoAtual(caminho);
+  if (modo && *modo != *modoEsperado) throw std::runtime_error("checkpoint_mode_changed");
+}
+
+base::Tarefa<void> AlvosDoCofre::gravarAtual(std::string caminho, Bytes bytes, std::string hashEsperado,
+                                             std::optional<int> modoEsperado, std::optional<int> modoNovo) const {
+  const std::string c = cofre::normalizar(caminho, projeto);
+  validarContexto();
+  cofre.validarAlvo(c, projeto, contexto);
+  validarContexto();
+  exigirLocal();
+  OpcoesDeGravacao opcoes;
+  opcoes.modoPosix = modoNovo;
+  const AlvosDoCofre eu = *this;
+  opcoes.validar = [eu] { eu.validarContexto(); };
+  // The target is verified in the instant before it is replaced.
+  opcoes.validarAntesDeTrocar = [eu, c, hashEsperado, modoEsperado]() -> base::Tarefa<void> {
+    eu.conferirModo(c, modoEsperado);
+    eu.conferirAtual(c, hashEsperado);
+    co_return;
+  };
+  auto escrita = ArquivoAtomico::gravarBytes(c, std::move(bytes), std::move(opcoes));
+  co_await std::move(escrita);
+  validarContexto();
+}
+
+void AlvosDoCofre::removerAtual(const std::string& caminho, const std::string& hashEsperado,
+                                std::optional<int> modoEsperado) const {
+  const std::string c = cofre::normalizar(caminho, projeto);
+  validarContexto();
+  cofre.validarAlvo(c, projeto, contexto);
+  validarContexto();
+  exigirLocal();
+  std::error_code ec;
+  if (fs::is_regular_file(fs::symlink_status(c, ec))) {
+    conferirAtual(c, hashEsperado);
+    conferirModo(c, modoEsperado);
+    validarContexto();
+    if (::unlink(c.c_str()) != 0) throw std::system_error(errno, std::generic_category(), c);
+  }
+  validarContexto();
+}
+
+base::Tarefa<void> AlvosDoCofre::trocarEstado(std::string caminho, EstadoDoArquivo novo, std::string hashEsperadoAtual,
+                                              std::optional<int> modoEsperado, std::optional<int> modoNovo) const {
+  const std::string hashNovo = Checkpoints::hashEstado(novo);
+  if (hashNovo != hashEsperadoAtual || modoNovo) {
+    if (novo.existe) {
+      auto escrita = gravarAtual(caminho, novo.bytes, hashEsperadoAtual, modoEsperado, modoNovo);
+      co_await std::move(escrita);
+    } else {
+      removerAtual(caminho, hashEsperadoAtual, modoEsperado);
+    }
+  }
+  conferirAtual(caminho, hashNovo);
+}
+
+base::Tarefa<void> AlvosDoCofre::aplicarTrocas(std::vector<TrocaDoCheckpoint> trocas,
+                                               std::map<std::string, int> modosEsperados,
+                                               std::optional<std::map<std::string, int>> modosNovos,
+                                               std::function<base::Tarefa<void>(std::string)> antesDeTrocar) const {
+  std::set<std::string> identidades;
+  for (const auto& troca : trocas) {
+    if (!identidades.insert(cofre::identidade(troca.caminho, projeto)).second)
+      throw std::runtime_error(t("O trecho já não existe."));
+    conferirAtual(troca.caminho, Checkpoints::hashEstado(troca.atual));
+  }
+
+  std::map<std::string, std::optional<int>> modosLidos;
+  if (modosNovos || !modosEsperados.empty()) {
+    auto conferirMapa = [&](const std::map<std::string, int>& m) {
+      for (const auto& [caminho, modo] : m)
+        if (modo < 0 || modo > 511 || !identidades.count(cofre::identidade(caminho, projeto)))
+          throw std::invalid_argument("invalid_checkpoint_modes");
+    };
+    if (modosNovos) conferirMapa(*modosNovos);
+    conferirMapa(modosEsperados);
+    for (const auto& troca : trocas) {
+      auto modo = modoAtual(troca.caminho);
+      modosLidos[troca.caminho] = modo;
+      auto esperado = modosEsperados.find(troca.caminho);
+      if (esperado != modosEsperados.end() && (!modo || *modo != esperado->second))
+        throw std::runtime_error("checkpoint_mode_changed");
+    }
+  }
+  auto lido = [&](const std::string& caminho) -> std::optional<int> {
+    auto it = modosLidos.find(caminho);
+    return it == modosLidos.end() ? std::nullopt : it->second;
+  };
+  auto novoModo = [&](const std::string& caminho) -> std::optional<int> {
+    const int* m = modoEm(modosNovos, caminho);
+    return m ? std::optional<int>(*m) : std::nullopt;
+  };
+
+  std::size_t aplicadas = 0;
+  std::exception_ptr falha;
+  try {
+    for (const auto& troca : trocas) {
+      validarContexto();
+      if (antesDeTrocar) {
+        auto aviso = antesDeTrocar(troca.caminho);
+        co_await std::move(aviso);
+      }
+      validarContexto();
+      ++aplicadas;
+      auto passo = trocarEstado(troca.caminho, troca.novo, Checkpoints::hashEstado(troca.atual), lido(troca.caminho),
+                                novoModo(troca.caminho));
+      co_await std::move(passo);
+    }
+    for (const auto& troca : trocas) {
+      conferirModo(troca.caminho, novoModo(troca.caminho));
+      conferirAtual(troca.caminho, Checkpoints::hashEstado(troca.novo));
+    }
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (!falha) co_return;
+
+  validarContexto();
+  std::vector<std::string> falhasDoRetorno;
+  for (std::size_t i = aplicadas; i-- > 0;) {
+    const auto& troca = trocas[i];
+    std::exception_ptr erro;
+    try {
+      const EstadoDoArquivo agora = lerAtual(troca.caminho);
+      const std::optional<int> modo = modosNovos ? modoAtual(troca.caminho) : std::nullopt;
+      const std::string h = Checkpoints::hashEstado(agora);
+      if (h == Checkpoints::hashEstado(troca.atual) && (!modosNovos || modo == lido(troca.caminho))) continue;
+      const auto modoQueria = novoModo(troca.caminho);
+      if (h != Checkpoints::hashEstado(troca.novo) || (troca.novo.existe && modoQueria && modo != modoQueria))
+        throw std::runtime_error(t("Destino mudou durante o aceite; rollback bloqueado."));
+      auto volta = trocarEstado(troca.caminho, troca.atual, h, modoQueria, lido(troca.caminho));
+      co_await std::move(volta);
+    } catch (...) {
+      erro = std::current_exception();
+    }
+    if (erro) {
+      validarContexto();
+      falhasDoRetorno.push_back(textoDaFalha(erro));
+    }
+  }
+  std::string texto = textoDaFalha(falha);
+  if (!falhasDoRetorno.empty()) {
+    texto += " · rollback: ";
+    for (std::size_t k = 0; k < falhasDoRetorno.size(); ++k) texto += (k ? "; " : "") + falhasDoRetorno[k];
+  }
+  throw std::runtime_error(texto);
+}
+
+} // namespace zerezi

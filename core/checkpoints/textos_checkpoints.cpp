@@ -1,0 +1,29 @@
+#include "textos/tabelas.hpp"
+
+namespace zerezi::textos {
+namespace {
+constexpr Traducao kLinhasDosCheckpoints[] = {
+    {"O arquivo excede o limite de 8 MiB do checkpoint.", "The file exceeds the checkpoint's 8 MiB limit.",
+     "El archivo supera el límite de 8 MiB del punto de control.", "ファイルがチェックポイントの上限 8 MiB を超えています。"},
+    {"Checkpoint bloqueado: caminho com link simbólico.", "Checkpoint blocked: path with a symbolic link.",
+     "Punto de control bloqueado: ruta con enlace simbólico.", "チェックポイントをブロックしました: シンボリックリンクを含むパスです。"},
+    {"Não foi possível proteger o cofre neste aparelho.", "Could not protect the vault on this device.",
+     "No se pudo proteger la bóveda en este dispositivo.", "このデバイスで保管庫を保護できませんでした。"},
+    {"Referência de checkpoint inválida.", "Invalid checkpoint reference.", "Referencia de punto de control no válida.",
+     "チェックポイントの参照が無効です。"},
+    {"O conteúdo anterior expirou neste aparelho.", "The earlier content has expired on this device.",
+     "El contenido anterior caducó en este dispositivo.", "以前の内容はこのデバイスで期限切れになりました。"},
+    {"O conteúdo anterior não passou na conferência.", "The earlier content failed verification.",
+     "El contenido anterior no pasó la verificación.", "以前の内容は検証に失敗しました。"},
+    {"Sem conexão com o servidor.", "No connection to the server.", "Sin conexión con el servidor.", "サーバーに接続されていません。"},
+    {"Sem ligação com o outro aparelho.", "No connection to the other device.", "Sin conexión con el otro dispositivo.",
+     "もう一方のデバイスに接続されていません。"},
+    {"O arquivo mudou depois deste turno. Revise novamente.", "The file changed after this turn. Review it again.",
+     "El archivo cambió después de este turno. Revíselo de nuevo.", "このターンの後にファイルが変更されました。もう一度確認してください。"},
+    {"O trecho já não existe.", "The hunk no longer exists.", "El fragmento ya no existe.", "その部分はもう存在しません。"},
+    {"Destino mudou durante o aceite; rollback bloqueado.", "The target changed during acceptance; rollback blocked.",
+     "El destino cambió durante la aceptación; reversión bloqueada.", "承認中に対象が変更されたため、ロールバックをブロックしました。"},
+};
+RegistroDeTabela registroDosCheckpoints(kLinhasDosCheckpoints);
+} // namespace
+} // namespace zerezi::textos
