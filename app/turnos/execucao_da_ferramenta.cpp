@@ -43,7 +43,7 @@ RespostaFerramenta preservada(const PedidoFerramenta& pedido, const RespostaFerr
   r.rotulo = std::string(antes.ok ? "Preservado" : "Conferir antes de agir") + ": " +
              (antes.rotulo.empty() ? pedido.nome : antes.rotulo);
   r.detalhe = antes.detalhe;
-  r.extra = antes.extra;
+  r.diferenca = antes.diferenca;
   r.diff = antes.diff;
   return r;
 }

@@ -53,14 +53,15 @@ TEST_F(FerramentasDoTurnoTest, UmaChamadaRodaEntreDuasRodadasEFicaComoAcaoDaResp
   // An unknown tool is a failed result the model reads, not a broken turn.
   const auto& desconhecida = s.viva->acoes[1];
   EXPECT_FALSE(desconhecida.ok());
-  EXPECT_NE(desconhecida.saida().find("Ferramenta desconhecida: nao_existe"), std::string::npos);
+  EXPECT_EQ(desconhecida.saida(), "Não existe ferramenta chamada \"nao_existe\".");
+  EXPECT_EQ(desconhecida.rotulo(), "Ferramenta desconhecida");
   EXPECT_EQ(s.resposta, "Pronto.");
 
   // The second round carried both results back to the model.
   ASSERT_EQ(provedor.pedidos().size(), 2u);
   const std::string segunda = provedor.pedidos()[1].corpo;
   EXPECT_NE(segunda.find("eco: olá"), std::string::npos);
-  EXPECT_NE(segunda.find("Ferramenta desconhecida"), std::string::npos);
+  EXPECT_NE(segunda.find("Não existe ferramenta chamada"), std::string::npos);
   // Nothing is left to close after the stream.
   EXPECT_FALSE(s.encerrarFerramentas);
 }
