@@ -9,6 +9,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
+#include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
@@ -56,6 +57,17 @@ struct ChamadaDeFerramenta {
   std::string mensagemId;    // the turn: empty, no checkpoint is kept
   std::optional<base::Cancelamento> cancelamento;
   std::function<void()> conferir;
+
+  // The turn's checkpoint before this call (none before its first write),
+  // and who keeps and persists it after every change.
+  std::optional<CheckpointDoTurno> checkpoint;
+  std::function<base::Tarefa<void>(CheckpointDoTurno)> aoAtualizarCheckpoint;
+
+  // Set by the executor for a catalogue body: every write of a project file
+  // calls guardarAntes before it and guardarDepois after it. Without a turn
+  // they do nothing.
+  std::function<base::Tarefa<void>(std::string caminho, bool existia, std::string bytesAntigos)> guardarAntes;
+  std::function<base::Tarefa<void>(std::string caminho, std::string bytesNovos)> guardarDepois;
 };
 
 using AtenderFerramenta = std::function<base::Tarefa<RespostaFerramenta>(PedidoFerramenta, ChamadaDeFerramenta)>;

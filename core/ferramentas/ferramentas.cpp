@@ -272,6 +272,7 @@ base::Tarefa<Acao> Ferramentas::_fazer(const Ferramenta& ferramenta, PedidoFerra
     throw std::runtime_error("O projeto \"" + esperado +
                              "\" desta conversa não está disponível neste aparelho. Nada foi executado.");
   }
+  _ligarCheckpoints(chamada, pedido.argumentos.json());
   const auto* corpo = CatalogoDeFerramentas::instance().porNome(ferramenta.nome);
   if (!corpo || !corpo->atender || !ferramentaDisponivelNestaPlataforma(ferramenta.nome))
     throw std::runtime_error("ferramenta sem execução: " + ferramenta.nome);
@@ -281,6 +282,40 @@ base::Tarefa<Acao> Ferramentas::_fazer(const Ferramenta& ferramenta, PedidoFerra
   RespostaFerramenta r = co_await atender(std::move(pedido), std::move(chamada));
   if (r.nome.empty()) r.nome = ferramenta.nome;
   co_return Acao::deResposta(r);
+}
+
+void Ferramentas::_ligarCheckpoints(ChamadaDeFerramenta& chamada, const nlohmann::ordered_json& argumentos) const {
+  struct Estado {
+    std::optional<CheckpointDoTurno> checkpoint;
+  };
+  auto estado = std::make_shared<Estado>(Estado{chamada.checkpoint});
+  const std::string turno = base::aparar(chamada.mensagemId);
+  std::optional<std::string> pedido;
+  if (argumentos.is_object()) {
+    auto it = argumentos.find("caminho");
+    if (it != argumentos.end() && it->is_string()) pedido = it->get<std::string>();
+  }
+  const Vizinhos v = vizinhos;
+  auto aoAtualizar = chamada.aoAtualizarCheckpoint;
+  auto projeto = chamada.projeto;
+  chamada.guardarAntes = [estado, turno, pedido, v, aoAtualizar, projeto](
+                             std::string caminho, bool existia, std::string bytesAntigos) -> base::Tarefa<void> {
+    if (turno.empty()) co_return;
+    // A write the turn could not undo does not happen.
+    if (!v.checkpointAntes) throw std::runtime_error("o checkpoint do turno não está disponível");
+    if (v.conferirCaminhoSemLinks) v.conferirCaminhoSemLinks(caminho, projeto);
+    const std::string manifesto = pedido && v.caminhoDoManifesto ? v.caminhoDoManifesto(*pedido, caminho) : caminho;
+    CheckpointDoTurno novo =
+        co_await v.checkpointAntes(estado->checkpoint, std::move(bytesAntigos), manifesto, existia, turno);
+    estado->checkpoint = novo;
+    if (aoAtualizar) co_await aoAtualizar(std::move(novo));
+  };
+  chamada.guardarDepois = [estado, v, aoAtualizar](std::string caminho, std::string bytesNovos) -> base::Tarefa<void> {
+    if (!estado->checkpoint || !v.checkpointDepois) co_return;
+    CheckpointDoTurno novo = co_await v.checkpointDepois(*estado->checkpoint, std::move(caminho), std::move(bytesNovos));
+    estado->checkpoint = novo;
+    if (aoAtualizar) co_await aoAtualizar(std::move(novo));
+  };
 }
 
 } // namespace zerezi

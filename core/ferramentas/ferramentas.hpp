@@ -98,8 +98,21 @@ public:
     // A path as the project resolves it for the AI; none when it cannot.
     std::function<std::optional<std::string>(const std::string& caminho, const std::optional<Projeto>& projeto)>
         resolverParaIA;
+    // The turn vault: a path that reaches the project through no link (throws
+    // otherwise), the path the manifest keeps, and the before and after states.
+    std::function<void(const std::string& caminho, const std::optional<Projeto>& projeto)> conferirCaminhoSemLinks;
+    std::function<std::string(const std::string& pedido, const std::string& resolvido)> caminhoDoManifesto;
+    std::function<base::Tarefa<CheckpointDoTurno>(std::optional<CheckpointDoTurno> checkpoint, std::string bytesAntigos,
+                                                  std::string caminho, bool existia, std::string turnoId)>
+        checkpointAntes;
+    std::function<base::Tarefa<CheckpointDoTurno>(CheckpointDoTurno checkpoint, std::string caminho,
+                                                  std::string bytesNovos)>
+        checkpointDepois;
   };
   Vizinhos vizinhos;
+
+  // Binds the two checkpoint hooks of one call to its own checkpoint.
+  void _ligarCheckpoints(ChamadaDeFerramenta& chamada, const nlohmann::ordered_json& argumentos) const;
 
 private:
   base::Tarefa<Acao> _fazer(const Ferramenta& ferramenta, PedidoFerramenta pedido, ChamadaDeFerramenta chamada);

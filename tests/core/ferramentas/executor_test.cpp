@@ -220,6 +220,67 @@ TEST_F(ExecutorTest, FerramentasMcpVoltamComTextoImagensOuRecusa) {
   EXPECT_EQ(quebra.texto, "Erro em quebra: timeout");
 }
 
+TEST_F(ExecutorTest, CadaEscritaPassaPeloCheckpointDoTurnoQuandoHaTurno) {
+  std::vector<std::string> passos;
+  auto& v = Ferramentas::instance().vizinhos;
+  v.conferirCaminhoSemLinks = [&](const std::string& c, const std::optional<zerezi::Projeto>&) {
+    passos.push_back("links " + c);
+    if (c.ends_with("atalho.txt")) throw std::runtime_error("caminho com link simbólico");
+  };
+  v.caminhoDoManifesto = [](const std::string& pedido, const std::string& resolvido) {
+    return pedido.starts_with("/") ? pedido : resolvido;
+  };
+  v.checkpointAntes = [&](std::optional<zerezi::CheckpointDoTurno> cp, std::string antigos, std::string caminho,
+                          bool existia, std::string turno) -> base::Tarefa<zerezi::CheckpointDoTurno> {
+    passos.push_back("antes " + caminho + " " + antigos + (existia ? " existia " : " nova ") + turno +
+                     (cp ? " com " + cp->id : " sem"));
+    zerezi::CheckpointDoTurno novo = cp.value_or(zerezi::CheckpointDoTurno{});
+    novo.id = "cp-" + turno;
+    novo.arquivos.push_back({});
+    co_return novo;
+  };
+  v.checkpointDepois = [&](zerezi::CheckpointDoTurno cp, std::string caminho,
+                           std::string novos) -> base::Tarefa<zerezi::CheckpointDoTurno> {
+    passos.push_back("depois " + caminho + " " + novos + " em " + cp.id);
+    co_return cp;
+  };
+  corpo("escrever_arquivo", [&](PedidoFerramenta p, ChamadaDeFerramenta c) -> base::Tarefa<RespostaFerramenta> {
+    const std::string caminho = "/projeto/" + p.argumentos.json().value("caminho", std::string());
+    co_await c.guardarAntes(caminho, true, "velho");
+    passos.push_back("grava " + caminho);
+    co_await c.guardarDepois(caminho, "novo");
+    RespostaFerramenta r;
+    r.ok = true;
+    co_return r;
+  });
+  std::vector<std::size_t> atualizados;
+  ChamadaDeFerramenta turno;
+  turno.mensagemId = " m1 ";
+  turno.aoAtualizarCheckpoint = [&](zerezi::CheckpointDoTurno cp) -> base::Tarefa<void> {
+    atualizados.push_back(cp.arquivos.size());
+    co_return;
+  };
+  EXPECT_TRUE(atender("escrever_arquivo", {{"caminho", "a.txt"}}, turno).ok);
+  EXPECT_EQ(passos, (std::vector<std::string>{"links /projeto/a.txt", "antes /projeto/a.txt velho existia m1 sem",
+                                              "grava /projeto/a.txt", "depois /projeto/a.txt novo em cp-m1"}));
+  EXPECT_EQ(atualizados, (std::vector<std::size_t>{1, 1}));
+
+  // A link on the way stops the write, and the model reads why.
+  passos.clear();
+  const auto r = atender("escrever_arquivo", {{"caminho", "atalho.txt"}}, turno);
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.texto.rfind("Erro em escrever_arquivo: caminho com link simbólico", 0), 0u) << r.texto;
+  EXPECT_EQ(passos, std::vector<std::string>{"links /projeto/atalho.txt"});
+
+  // Without a turn the write happens and no checkpoint is touched.
+  passos.clear();
+  atualizados.clear();
+  turno.mensagemId.clear();
+  EXPECT_TRUE(atender("escrever_arquivo", {{"caminho", "b.txt"}}, turno).ok);
+  EXPECT_EQ(passos, std::vector<std::string>{"grava /projeto/b.txt"});
+  EXPECT_TRUE(atualizados.empty());
+}
+
 TEST_F(ExecutorTest, LeArgumentosInteirosComLimitesEPadrao) {
   using J = nlohmann::ordered_json;
   const std::vector<std::tuple<J, int, int, int, int>> limitados = {
