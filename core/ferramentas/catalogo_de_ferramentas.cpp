@@ -127,7 +127,10 @@ bool ferramentaTemCorpo(const std::string& nome) {
 
 namespace ferramentas {
 
+std::function<bool(const std::string& nome)> efeitoDoCofre;
+
 bool ferramentaTemEfeito(const std::string& nome) {
+  if (nome.starts_with("obsidian_") && efeitoDoCofre) return efeitoDoCofre(nome);
   if (nome.starts_with("mensagens_")) return nome == "mensagens_enviar" || nome == "mensagens_rascunhar";
   if (const auto* f = ferramentaPor(nome)) return f->escreve;
   if (const auto* f = CatalogoDeFerramentas::instance().porNome(nome)) return f->temEfeito;

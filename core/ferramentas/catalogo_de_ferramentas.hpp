@@ -101,9 +101,12 @@ private:
 bool ferramentaTemCorpo(const std::string& nome);
 
 namespace ferramentas {
-// The catalogue's writes flag; a registered body's own flag outside it; a
-// name known to neither counts as acting.
+// The catalogue's writes flag; the messaging and notes-vault tools' own; a
+// registered body's own flag outside them; a name known to none counts as
+// acting.
 bool ferramentaTemEfeito(const std::string& nome);
+// The notes vault's answer for its "obsidian_" tools, installed by its module.
+extern std::function<bool(const std::string& nome)> efeitoDoCofre;
 } // namespace ferramentas
 
 } // namespace zerezi

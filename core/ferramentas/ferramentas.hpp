@@ -68,6 +68,8 @@ public:
   CapturarAbaAtiva capturarAbaAtiva;
   PesquisarNaConta pesquisarNaConta;
   EntregarEmOutroChat entregarEmOutroChat;
+  // The content search's program, started without a shell.
+  std::string comandoRg = "rg";
 
   // The services the executor routes to, installed by the layers that own
   // them. An empty one leaves its step out: no MCP or module tools, no plan

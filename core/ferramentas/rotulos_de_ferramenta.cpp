@@ -40,39 +40,39 @@ struct RotuloEmCurso {
   const char* argumento;
 };
 
-using V = RotuloEmCurso::Valor;
+using ValorDoRotulo = RotuloEmCurso::Valor;
 
 // The fixed texts go through t() where the label is built.
 constexpr RotuloEmCurso kRotulosEmCurso[] = {
-    {"ler_arquivo", "Lendo", V::base, "caminho"},
-    {"escrever_arquivo", "Gravando", V::base, "caminho"},
-    {"editar_arquivo", "Editando", V::base, "caminho"},
-    {"aplicar_patch", "Aplicando alterações", V::nenhum, nullptr},
-    {"criar_planilha", "Criando planilha", V::base, "caminho"},
-    {"editar_planilha", "Editando planilha", V::base, "caminho"},
-    {"criar_documento", "Criando documento", V::base, "caminho"},
-    {"editar_documento", "Editando documento", V::base, "caminho"},
-    {"criar_apresentacao", "Criando apresentação", V::base, "caminho"},
-    {"editar_apresentacao", "Editando apresentação", V::base, "caminho"},
-    {"remover_arquivo", "Removendo", V::base, "caminho"},
-    {"encontrar_arquivos", "Procurando", V::bruto, "padrao"},
-    {"listar_pasta", "Listando", V::base, "caminho"},
-    {"buscar_arquivos", "Buscando por", V::bruto, "texto"},
-    {"pesquisar_internet", "Pesquisando", V::cortado, "consulta"},
-    {"ver_navegador_aberto", "Lendo a aba aberta no Zerezi", V::nenhum, nullptr},
-    {"abrir_no_aparelho", "Abrindo", V::base, "alvo"},
-    {"ver_aparelho", "Lendo a tela do aparelho", V::nenhum, nullptr},
-    {"controlar_aparelho", "Controlando o aparelho", V::bruto, "acao"},
-    {"rodar_comando", "Executando", V::comando, "comando"},
-    {"validar_projeto", "Validando projeto", V::nenhum, nullptr},
-    {"delegar_em_segundo_plano", "Delegando", V::bruto, "titulo"},
-    {"ver_trabalhos_em_segundo_plano", "Consultando trabalhadores", V::nenhum, nullptr},
-    {"orientar_trabalho_em_segundo_plano", "Orientando", V::bruto, "id"},
-    {"cancelar_trabalho_em_segundo_plano", "Cancelando", V::bruto, "id"},
-    {"gerar_imagem", "Gerando imagem", V::nenhum, nullptr},
-    {"capturar_pagina_local", "Capturando página local", V::nenhum, nullptr},
-    {"perguntar_a_pessoa", "Esperando sua resposta", V::nenhum, nullptr},
-    {"editar_notebook", "Editando notebook", V::base, "caminho"},
+    {"ler_arquivo", "Lendo", ValorDoRotulo::base, "caminho"},
+    {"escrever_arquivo", "Gravando", ValorDoRotulo::base, "caminho"},
+    {"editar_arquivo", "Editando", ValorDoRotulo::base, "caminho"},
+    {"aplicar_patch", "Aplicando alterações", ValorDoRotulo::nenhum, nullptr},
+    {"criar_planilha", "Criando planilha", ValorDoRotulo::base, "caminho"},
+    {"editar_planilha", "Editando planilha", ValorDoRotulo::base, "caminho"},
+    {"criar_documento", "Criando documento", ValorDoRotulo::base, "caminho"},
+    {"editar_documento", "Editando documento", ValorDoRotulo::base, "caminho"},
+    {"criar_apresentacao", "Criando apresentação", ValorDoRotulo::base, "caminho"},
+    {"editar_apresentacao", "Editando apresentação", ValorDoRotulo::base, "caminho"},
+    {"remover_arquivo", "Removendo", ValorDoRotulo::base, "caminho"},
+    {"encontrar_arquivos", "Procurando", ValorDoRotulo::bruto, "padrao"},
+    {"listar_pasta", "Listando", ValorDoRotulo::base, "caminho"},
+    {"buscar_arquivos", "Buscando por", ValorDoRotulo::bruto, "texto"},
+    {"pesquisar_internet", "Pesquisando", ValorDoRotulo::cortado, "consulta"},
+    {"ver_navegador_aberto", "Lendo a aba aberta no Zerezi", ValorDoRotulo::nenhum, nullptr},
+    {"abrir_no_aparelho", "Abrindo", ValorDoRotulo::base, "alvo"},
+    {"ver_aparelho", "Lendo a tela do aparelho", ValorDoRotulo::nenhum, nullptr},
+    {"controlar_aparelho", "Controlando o aparelho", ValorDoRotulo::bruto, "acao"},
+    {"rodar_comando", "Executando", ValorDoRotulo::comando, "comando"},
+    {"validar_projeto", "Validando projeto", ValorDoRotulo::nenhum, nullptr},
+    {"delegar_em_segundo_plano", "Delegando", ValorDoRotulo::bruto, "titulo"},
+    {"ver_trabalhos_em_segundo_plano", "Consultando trabalhadores", ValorDoRotulo::nenhum, nullptr},
+    {"orientar_trabalho_em_segundo_plano", "Orientando", ValorDoRotulo::bruto, "id"},
+    {"cancelar_trabalho_em_segundo_plano", "Cancelando", ValorDoRotulo::bruto, "id"},
+    {"gerar_imagem", "Gerando imagem", ValorDoRotulo::nenhum, nullptr},
+    {"capturar_pagina_local", "Capturando página local", ValorDoRotulo::nenhum, nullptr},
+    {"perguntar_a_pessoa", "Esperando sua resposta", ValorDoRotulo::nenhum, nullptr},
+    {"editar_notebook", "Editando notebook", ValorDoRotulo::base, "caminho"},
 };
 
 } // namespace
@@ -127,15 +127,15 @@ std::string rotuloEmCurso(const PedidoFerramenta& pedido) {
   for (const auto& r : kRotulosEmCurso) {
     if (pedido.nome != r.ferramenta) continue;
     std::string rotulo = t(r.texto);
-    if (r.valor == V::nenhum) return rotulo;
+    if (r.valor == ValorDoRotulo::nenhum) return rotulo;
     const std::string valor = ferramentas::textoDoArgumento(args, r.argumento);
     if (pedido.nome == "controlar_aparelho") return rotulo + ": " + valor;
     if (pedido.nome == "delegar_em_segundo_plano" && !(args.is_object() && args.contains("titulo")))
       return rotulo + " " + std::string(t("trabalho em segundo plano"));
     switch (r.valor) {
-    case V::base: return rotulo + " " + ferramentas::_base(valor);
-    case V::cortado: return rotulo + " " + ferramentas::_cortarRotulo(valor);
-    case V::comando: return rotulo + " " + ferramentas::_resumirComando(valor);
+    case ValorDoRotulo::base: return rotulo + " " + ferramentas::_base(valor);
+    case ValorDoRotulo::cortado: return rotulo + " " + ferramentas::_cortarRotulo(valor);
+    case ValorDoRotulo::comando: return rotulo + " " + ferramentas::_resumirComando(valor);
     default: return rotulo + " " + valor;
     }
   }
