@@ -279,7 +279,7 @@ void iniciarIntegracaoNavegador() {
 
 void darOperacoesDoNavegador(AppState& s) {
   auto& f = Ferramentas::instance();
-  f.pesquisarNaCasa = [&s](std::string consulta, int limite) -> base::Tarefa<nlohmann::json> {
+  f.pesquisarNaConta = [&s](std::string consulta, int limite) -> base::Tarefa<nlohmann::json> {
     auto resultados = co_await s._pesquisarInternetNaCasa(std::move(consulta), limite);
     nlohmann::json lista = nlohmann::json::array();
     for (const auto& r : resultados)

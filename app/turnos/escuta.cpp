@@ -17,6 +17,8 @@
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
 #include "base/vigia_de_travamento.hpp"
+#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/memoria_projeto/texto_publico_progressivo.hpp"
 #include "data/registros/message.hpp"
 #include "llm/ciclo/ciclo_de_ferramentas.hpp"
@@ -102,6 +104,11 @@ ArgumentosDoCiclo argumentosDoCiclo(EntradaDaEscuta& e, const TetosFerramenta& t
   if (!e.systemPrompt.empty()) args.system = e.systemPrompt;
   args.temperature = conversa.temperature ? conversa.temperature : e.perfil.temperature;
   args.transport = registry::transportFor(e.perfil);
+  // Whatever this turn sends the provider goes without its secrets.
+  args.redigirMensagens = [](std::vector<OutMessage> mensagens) { return RedatorDeSegredos::mensagens(mensagens); };
+  args.redigirTexto = [](const std::string& texto) -> std::optional<std::string> {
+    return RedatorDeSegredos::redigir(texto);
+  };
   return args;
 }
 
@@ -126,6 +133,7 @@ void anotarAcao(SessaoDeConversa& sessao, Message& msg, const RespostaFerramenta
   c.rotulo = r.rotulo.empty() ? r.nome : r.rotulo;
   c.ok = r.ok;
   c.detalhe = r.detalhe;
+  c.diferenca = r.diferenca;
   c.diff = r.diff;
   c.saida = AcaoDaIa::cortar(r.texto);
   c.aposTexto = pos;
@@ -237,7 +245,7 @@ void EventosDaEscuta::tratar(LlmEvent& ev) {
     const auto pos = posicaoNoTexto(sessao.resposta);
     for (const auto& p : ev.pedidos) {
       sessao.ferramentasEmCurso.push_back(p.nome);
-      sessao.intercaladas.push_back({pos, p.nome, p.id, p.nome});
+      sessao.intercaladas.push_back({pos, p.nome, p.id, rotuloEmCurso(p)});
     }
     motor._schedulePaint(sessao);
   } else if (tipo == "acao" && ev.resposta) {

@@ -43,7 +43,7 @@ RespostaFerramenta preservada(const PedidoFerramenta& pedido, const RespostaFerr
   r.rotulo = std::string(antes.ok ? "Preservado" : "Conferir antes de agir") + ": " +
              (antes.rotulo.empty() ? pedido.nome : antes.rotulo);
   r.detalhe = antes.detalhe;
-  r.extra = antes.extra;
+  r.diferenca = antes.diferenca;
   r.diff = antes.diff;
   return r;
 }
@@ -86,8 +86,8 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
     if (depois.mensagemId != mensagemId_) depois = {mensagemId_, {}};
     depois.porAssinatura[assinatura] = std::move(guardada);
   }
-  // Images go back to the model only when it can see them.
-  if (!r.imagens.empty() && !modelosDaConversa(a_).capacidadeDoModeloEm(&conversa_, "visao")) r.imagens.clear();
+  // Images go back to the model only when it can see them; otherwise it is told.
+  if (!r.imagens.empty() && !modelosDaConversa(a_).capacidadeDoModeloEm(&conversa_, "visao")) r = r.semImagens();
   co_return r;
 }
 

@@ -133,7 +133,11 @@ void ExecucoesDoTurno::conferirLeituraDoPlano() {
 ArgumentosDoCiclo::Executor ExecucoesDoTurno::executorDoCiclo() {
   return [eu = shared_from_this()](PedidoFerramenta pedido) -> base::Tarefa<RespostaFerramenta> {
     auto manter = eu;
-    co_return co_await manter->executar(std::move(pedido));
+    RespostaFerramenta r = co_await manter->executar(std::move(pedido));
+    // Once for every tool and source: the result is kept with the message
+    // and sent back to the model only without its secrets.
+    for (std::string* texto : {&r.texto, &r.rotulo, &r.detalhe, &r.diff}) *texto = RedatorDeSegredos::redigir(*texto);
+    co_return r;
   };
 }
 
@@ -153,9 +157,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::noPlano(PedidoFerramenta pedi
   conferirLeituraDoPlano();
   RespostaFerramenta r = co_await Ferramentas::instance().atender(std::move(pedido), chamada());
   conferirLeituraDoPlano();
-  // What a plan reads goes back to the model without its secrets.
-  for (std::string* texto : {&r.texto, &r.rotulo, &r.detalhe, &r.extra, &r.diff})
-    *texto = RedatorDeSegredos::redigir(*texto);
+  // What a plan reads goes back as text only.
   r.imagens.clear();
   r.midias.clear();
   co_return r;

@@ -127,6 +127,8 @@ std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderPr
 
   std::vector<FerramentaSpec> r =
       filtrarCatalogo(especsDoCatalogo(projetosDasConversas(a).modoCodigoDe(&conversa)), filtro);
+  // A tool whose body this desktop lacks could only answer that it cannot run.
+  std::erase_if(r, [](const FerramentaSpec& f) { return !ferramentaTemCorpo(f.nome); });
   juntar(r, mcp.especsPara(oferecidos));
   // An exclusive server stands alone beside the catalogue.
   if (filtro.exclusivo) return r;

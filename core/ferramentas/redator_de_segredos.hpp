@@ -1,15 +1,35 @@
 #pragma once
-// Secrets out of texts that leave the tool: key blocks, bearer tokens, known
-// key prefixes, JWTs and values of secret-looking names become a marker.
+// Secrets out of texts before they leave the computer or are stored: key and
+// certificate blocks, HTTP credentials, known token forms, JWTs, secret-named
+// values in code and configuration, and passwords in URLs all become one
+// fixed marker. No state, no settings.
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "llm/transportes/llm_transport.hpp"
 
 namespace zerezi {
 
 class RedatorDeSegredos {
 public:
-  static constexpr const char* kMarcador = "[segredo removido]";
+  static constexpr const char* kMarcador = "[SEGREDO REDIGIDO PELO ZEREZI]";
+
   static std::string redigir(std::string_view texto);
+  // Copies whose texts, tool arguments and tool results carry no secret;
+  // media of results are dropped (a model never gets them). The input stays.
+  static std::vector<OutMessage> mensagens(const std::vector<OutMessage>& lista);
+  // Every text of the value through redigir; keys in their text form.
+  static nlohmann::ordered_json redigirValor(const nlohmann::ordered_json& valor);
+
+  // redigir, then e-mail addresses, phone-like digit runs and the user's
+  // name in home folders.
+  static std::string sanitizarDiagnostico(std::string_view texto);
+  static nlohmann::ordered_json jsonSeguro(const nlohmann::ordered_json& valor);
+  // jsonSeguro's JSON text, indented by two.
+  static std::string codificarDiagnostico(const nlohmann::ordered_json& mapa);
 };
 
 } // namespace zerezi

@@ -20,8 +20,8 @@ struct FerramentaSpec {
 struct PedidoFerramenta {
   std::string id;
   std::string nome;
-  ValorJson argumentos;              // always an object
-  bool argumentosInvalidos = false;  // the argument text was not a JSON object
+  ValorJson argumentos;              // always an object; empty when unreadable
+  bool argumentosIlegiveis = false;  // the argument text was not a JSON object
   std::string textoBruto;            // that text, kept only with the flag
 };
 
@@ -38,7 +38,7 @@ struct RespostaFerramenta {
   std::string texto; // for the model
   std::string rotulo; // short label for the person
   std::string detalhe;
-  std::string extra;
+  std::string diferenca; // "+A -R", or empty
   std::string diff;
   std::vector<ImagemDaFerramenta> imagens;
 
@@ -46,6 +46,13 @@ struct RespostaFerramenta {
   RespostaFerramenta comNota(const std::string& nota) const {
     RespostaFerramenta r = *this;
     r.texto += "\n" + nota;
+    return r;
+  }
+  // A copy without the images, saying so to a model that cannot see them.
+  RespostaFerramenta semImagens() const {
+    RespostaFerramenta r = *this;
+    r.texto += "\n[a imagem não foi enviada: este modelo não enxerga imagens]";
+    r.imagens.clear();
     return r;
   }
 };

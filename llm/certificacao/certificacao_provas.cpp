@@ -113,7 +113,7 @@ base::Tarefa<RodadaFerramentas> coletarRodadaFerramentas(TransporteDeFerramentas
 bool pedidoValido(const RodadaFerramentas& rodada, std::int64_t numero, const std::string& valor) {
   if (rodada.pedidos.size() != 1) return false;
   const auto& p = rodada.pedidos.front();
-  if (p.argumentosInvalidos || p.nome != kNomeDaSonda) return false;
+  if (p.argumentosIlegiveis || p.nome != kNomeDaSonda) return false;
   const Json& args = p.argumentos.json();
   if (!args.is_object()) return false;
   const auto r = args.find("rodada");

@@ -89,7 +89,7 @@ HistoricoCompactado _compactarResultadosAntigosDeFerramentas(const std::vector<O
     nova.ok = velha.ok;
     nova.rotulo = velha.rotulo;
     nova.detalhe = velha.detalhe;
-    nova.extra = velha.extra;
+    nova.diferenca = velha.diferenca;
     nova.diff = velha.diff;
     nova.texto = _compactarResultadoAntigo(velha.texto);
     const std::size_t novo = base::comprimentoUtf16(nova.texto);

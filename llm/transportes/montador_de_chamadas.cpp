@@ -44,7 +44,7 @@ PedidoFerramenta MontadorDeChamadas::_Parcial::montar(const std::string& indice)
     p.argumentos = ValorJson(std::move(valor));
   } else {
     // The tool loop tells the model its arguments were malformed.
-    p.argumentosInvalidos = true;
+    p.argumentosIlegiveis = true;
     p.textoBruto = texto;
   }
   return p;

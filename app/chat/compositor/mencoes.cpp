@@ -131,7 +131,7 @@ struct Leitura {
     PedidoFerramenta pedido{.id = NucleoDoEstado::newId(),
                             .nome = "ler_pagina",
                             .argumentos = ValorJson(nlohmann::ordered_json{{"url", m.valor}}),
-                            .argumentosInvalidos = false,
+                            .argumentosIlegiveis = false,
                             .textoBruto = ""};
     ChamadaDeFerramenta chamada;
     chamada.conversaId = conversa ? conversa->id() : "";

@@ -53,14 +53,15 @@ TEST_F(FerramentasDoTurnoTest, UmaChamadaRodaEntreDuasRodadasEFicaComoAcaoDaResp
   // An unknown tool is a failed result the model reads, not a broken turn.
   const auto& desconhecida = s.viva->acoes[1];
   EXPECT_FALSE(desconhecida.ok());
-  EXPECT_NE(desconhecida.saida().find("Ferramenta desconhecida: nao_existe"), std::string::npos);
+  EXPECT_EQ(desconhecida.saida(), "Não existe ferramenta chamada \"nao_existe\".");
+  EXPECT_EQ(desconhecida.rotulo(), "Ferramenta desconhecida");
   EXPECT_EQ(s.resposta, "Pronto.");
 
   // The second round carried both results back to the model.
   ASSERT_EQ(provedor.pedidos().size(), 2u);
   const std::string segunda = provedor.pedidos()[1].corpo;
   EXPECT_NE(segunda.find("eco: olá"), std::string::npos);
-  EXPECT_NE(segunda.find("Ferramenta desconhecida"), std::string::npos);
+  EXPECT_NE(segunda.find("Não existe ferramenta chamada"), std::string::npos);
   // Nothing is left to close after the stream.
   EXPECT_FALSE(s.encerrarFerramentas);
 }
@@ -99,6 +100,42 @@ TEST_F(FerramentasDoTurnoTest, NoModoPlanoAEscritaERecusadaEALeituraRodaSemSegre
   // Images of a plan read do not reach the model.
   ASSERT_EQ(provedor.pedidos().size(), 2u);
   EXPECT_EQ(provedor.pedidos()[1].corpo.find("aGVsbG8="), std::string::npos);
+}
+
+TEST_F(FerramentasDoTurnoTest, OsSegredosSaemDoResultadoGuardadoEDeTudoQueVaiAoProvedor) {
+  registrar("ler_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    RespostaFerramenta r = ok("DB_PASSWORD=hunter22\nurl postgres://app:senhaforte@db/app", "Leu .env");
+    r.detalhe = "Authorization: Bearer abcdefghijklmnop";
+    co_return r;
+  });
+  roteiro({chamadas({{"l1", "ler_arquivo", {{"caminho", ".env"}}}}), resposta({"Lido."})});
+
+  auto& s = preparar();
+  auto e = entrada();
+  e.systemPrompt = "Chave do projeto: sk-abcdefghijklmnopqrstuvwx";
+  e.contexto.emplace_back("user", "minha api_key=chave-da-pessoa-123");
+  EXPECT_EQ(escutar(s, std::move(e)), "");
+
+  const auto* leitura = acao(s, "ler_arquivo");
+  ASSERT_TRUE(leitura);
+  ASSERT_EQ(provedor.pedidos().size(), 2u);
+  std::vector<std::string> guardados{leitura->saida(), leitura->detalhe()};
+  for (const auto& m : base::rodar(db->listMessages(conversa.id()))) {
+    for (const auto& a : m.acoes) {
+      guardados.push_back(a.saida());
+      guardados.push_back(a.detalhe());
+    }
+  }
+  for (const char* segredo : {"hunter22", "senhaforte", "abcdefghijklmnop"}) {
+    for (const auto& g : guardados) EXPECT_EQ(g.find(segredo), std::string::npos) << g;
+    EXPECT_EQ(provedor.pedidos()[1].corpo.find(segredo), std::string::npos) << segredo;
+  }
+  for (const auto& p : provedor.pedidos()) {
+    EXPECT_EQ(p.corpo.find("sk-abcdefghijklmnopqrstuvwx"), std::string::npos);
+    EXPECT_EQ(p.corpo.find("chave-da-pessoa-123"), std::string::npos);
+  }
+  EXPECT_NE(provedor.pedidos()[1].corpo.find("DB_PASSWORD="), std::string::npos);
+  EXPECT_EQ(leitura->saida().find("DB_PASSWORD=[SEGREDO REDIGIDO PELO ZEREZI]"), 0u) << leitura->saida();
 }
 
 TEST_F(FerramentasDoTurnoTest, NoModoPlanoUmaLeituraQueViuAContaMudarParaOTurno) {

@@ -30,7 +30,7 @@ const std::string kMemoria = "Memória: o que você sabe";
 const std::string kZu = "O modo ZU está ligado e autenticado";
 const std::string kPlano = "MODO PLANO — SOMENTE LEITURA.\nInvestigue";
 const std::string kOficial = "Você está rodando no cliente oficial";
-const std::string kFerramentas = "Ferramentas disponíveis nesta conversa: ler_arquivo";
+const std::string kFerramentas = "Você não está só conversando: pode agir na máquina desta pessoa";
 const std::string kSumido = "O projeto \"Sumido\" pertence a esta conversa, mas não está disponível";
 const std::string kMaquina = "Os comandos rodam nesta máquina";
 
@@ -133,7 +133,7 @@ TEST_F(PromptDoSistema, PlanModeToolsAndOfficialClients) {
   c.projeto = "App";
   const auto comProjeto = blocosDiretos(c, api, true, leitura());
   ASSERT_TRUE(teste::comecamCom(comProjeto, {kPlano, kLongo, kPronto, kMemoria, kFerramentas}));
-  EXPECT_NE(comProjeto.back().find("A pasta de trabalho é " + raiz_), std::string::npos);
+  EXPECT_NE(comProjeto.back().find("\nPasta de trabalho: " + raiz_), std::string::npos);
   c.projeto = "Sumido";
   EXPECT_TRUE(teste::comecamCom(blocosDiretos(c, oficial, true, leitura()), {kPlano, kLongo, kPronto, kMemoria, kSumido}));
   EXPECT_TRUE(teste::comecamCom(blocosDiretos(c, api, true, leitura()), {kPlano, kLongo, kPronto, kMemoria, kSumido}));

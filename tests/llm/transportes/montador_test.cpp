@@ -29,10 +29,10 @@ TEST(MontadorDeChamadas, AssemblesFragmentsPerIndexInIndexOrder) {
   EXPECT_EQ(r[0].argumentos.json(), ojson({{"q", "olá"}}));
   EXPECT_EQ(r[1].id, "c1");
   EXPECT_EQ(r[1].argumentos.json(), ojson({{"a", 1}}));
-  EXPECT_FALSE(r[1].argumentosInvalidos);
+  EXPECT_FALSE(r[1].argumentosIlegiveis);
   EXPECT_EQ(r[2].id, "sem_id_3");
   EXPECT_TRUE(r[2].argumentos.json().empty());
-  EXPECT_FALSE(r[2].argumentosInvalidos);
+  EXPECT_FALSE(r[2].argumentosIlegiveis);
   EXPECT_TRUE(m.fechar().empty()); // closing empties it
 }
 
@@ -50,7 +50,7 @@ TEST(MontadorDeChamadas, MalformedArgumentsAreFlaggedWithTheirText) {
     m.pedaco(0, {.id = "i", .nome = "f", .argumentos = c.texto});
     const auto r = m.fechar();
     ASSERT_EQ(r.size(), 1u);
-    EXPECT_TRUE(r[0].argumentosInvalidos) << c.texto;
+    EXPECT_TRUE(r[0].argumentosIlegiveis) << c.texto;
     EXPECT_TRUE(r[0].argumentos.json().empty());
     EXPECT_EQ(r[0].textoBruto, c.bruto);
   }
