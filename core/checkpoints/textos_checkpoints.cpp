@@ -5,8 +5,6 @@ namespace {
 constexpr Traducao kLinhasDosCheckpoints[] = {
     {"O arquivo excede o limite de 8 MiB do checkpoint.", "The file exceeds the checkpoint's 8 MiB limit.",
      "El archivo supera el límite de 8 MiB del punto de control.", "ファイルがチェックポイントの上限 8 MiB を超えています。"},
-    {"Checkpoint bloqueado: caminho com link simbólico.", "Checkpoint blocked: path with a symbolic link.",
-     "Punto de control bloqueado: ruta con enlace simbólico.", "チェックポイントをブロックしました: シンボリックリンクを含むパスです。"},
     {"Não foi possível proteger o cofre neste aparelho.", "Could not protect the vault on this device.",
      "No se pudo proteger la bóveda en este dispositivo.", "このデバイスで保管庫を保護できませんでした。"},
     {"Referência de checkpoint inválida.", "Invalid checkpoint reference.", "Referencia de punto de control no válida.",
@@ -15,7 +13,6 @@ constexpr Traducao kLinhasDosCheckpoints[] = {
      "El contenido anterior caducó en este dispositivo.", "以前の内容はこのデバイスで期限切れになりました。"},
     {"O conteúdo anterior não passou na conferência.", "The earlier content failed verification.",
      "El contenido anterior no pasó la verificación.", "以前の内容は検証に失敗しました。"},
-    {"Sem conexão com o servidor.", "No connection to the server.", "Sin conexión con el servidor.", "サーバーに接続されていません。"},
     {"Sem ligação com o outro aparelho.", "No connection to the other device.", "Sin conexión con el otro dispositivo.",
      "もう一方のデバイスに接続されていません。"},
     {"O arquivo mudou depois deste turno. Revise novamente.", "The file changed after this turn. Review it again.",
