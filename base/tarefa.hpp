@@ -24,6 +24,7 @@
 #include "base/tipos_gio.hpp"
 
 #include "base/cancelamento.hpp"
+#include "base/zona.hpp"
 
 namespace base {
 
@@ -32,6 +33,17 @@ class Tarefa;
 
 namespace detalhe {
 
+// The awaiter behind an awaitable: its operator co_await's result, or itself.
+template <typename A>
+decltype(auto) aguardadorDe(A&& a) {
+  if constexpr (requires { static_cast<A&&>(a).operator co_await(); })
+    return static_cast<A&&>(a).operator co_await();
+  else if constexpr (requires { operator co_await(static_cast<A&&>(a)); })
+    return operator co_await(static_cast<A&&>(a));
+  else
+    return static_cast<A&&>(a);
+}
+
 struct PromessaBase {
   std::coroutine_handle<> continuacao;
   std::exception_ptr excecao;
@@ -39,13 +51,69 @@ struct PromessaBase {
   // back to the awaiter, which carries on without suspending.
   bool partindo = false;
 
-  std::suspend_always initial_suspend() noexcept { return {}; }
+  // The zone this task was created in, current while its body runs; the
+  // resumer's zone is given back at every suspension (base/zona.hpp).
+  std::shared_ptr<const Zona> zona = capturarZona();
+  const Zona* zonaDeFora = nullptr;
+  bool naZona = false;
+  void entrarNaZona() noexcept {
+    if (naZona) {
+      trocarZonaAtual(zona.get());
+      return;
+    }
+    zonaDeFora = trocarZonaAtual(zona.get());
+    naZona = true;
+  }
+  void sairDaZona() noexcept {
+    if (!naZona) return;
+    trocarZonaAtual(zonaDeFora);
+    naZona = false;
+  }
+
+  // Every co_await of a task's body goes through here. The zone is left
+  // before the wait starts (after that the frame may already be resumed or
+  // gone) and entered again when the body carries on.
+  template <typename A>
+  struct ComZona {
+    A aguardador;
+    PromessaBase* p;
+    bool await_ready() { return aguardador.await_ready(); }
+    template <typename H>
+    decltype(auto) await_suspend(H h) {
+      p->sairDaZona();
+      try {
+        return aguardador.await_suspend(h);
+      } catch (...) {
+        // Not suspended: the body goes on with the failure.
+        p->entrarNaZona();
+        throw;
+      }
+    }
+    decltype(auto) await_resume() {
+      p->entrarNaZona();
+      return aguardador.await_resume();
+    }
+  };
+  template <typename A>
+  auto await_transform(A&& a) {
+    using Aguardador = decltype(aguardadorDe(static_cast<A&&>(a)));
+    return ComZona<Aguardador>{aguardadorDe(static_cast<A&&>(a)), this};
+  }
+
+  struct Inicio {
+    PromessaBase* p;
+    bool await_ready() noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) noexcept {}
+    void await_resume() noexcept { p->entrarNaZona(); }
+  };
+  Inicio initial_suspend() noexcept { return {this}; }
 
   struct Final {
     bool await_ready() noexcept { return false; }
     template <typename P>
     std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
       auto& p = h.promise();
+      p.sairDaZona();
       if (!p.partindo && p.continuacao) return p.continuacao;
       return std::noop_coroutine();
     }
@@ -354,6 +422,8 @@ struct Trabalho {
   virtual ~Trabalho() = default;
   virtual void executar() noexcept = 0;
   std::coroutine_handle<> retomar;
+  // The zone of the task that handed the work over; current on the worker.
+  std::shared_ptr<const Zona> zona = capturarZona();
 };
 
 template <typename F>
