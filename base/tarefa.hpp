@@ -510,4 +510,12 @@ detalhe::AguardaTrabalho<std::decay_t<F>> emTrabalhador(F&& fn, const Cancelamen
   return detalhe::AguardaTrabalho<std::decay_t<F>>(std::forward<F>(fn), cancelamento);
 }
 
+// Runs the task `corpo()` creates inside `zona` (see base/zona.hpp); `corpo`
+// lives in this frame until the task ends.
+template <typename F>
+auto rodarNaZona(std::shared_ptr<const Zona> zona, F corpo) -> decltype(corpo()) {
+  auto t = criarNaZona(std::move(zona), corpo);
+  co_return co_await std::move(t);
+}
+
 } // namespace base
