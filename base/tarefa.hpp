@@ -44,15 +44,10 @@ decltype(auto) aguardadorDe(A&& a) {
     return static_cast<A&&>(a);
 }
 
-struct PromessaBase {
-  std::coroutine_handle<> continuacao;
-  std::exception_ptr excecao;
-  // Set while the awaiter is starting this task: an end reached then goes
-  // back to the awaiter, which carries on without suspending.
-  bool partindo = false;
-
-  // The zone this task was created in, current while its body runs; the
-  // resumer's zone is given back at every suspension (base/zona.hpp).
+// The zone part of a coroutine's promise (Tarefa, Fluxo): the zone the
+// coroutine was created in is current while its body runs; the resumer's
+// zone is given back at every suspension (base/zona.hpp).
+struct PromessaComZona {
   std::shared_ptr<const Zona> zona = capturarZona();
   const Zona* zonaDeFora = nullptr;
   bool naZona = false;
@@ -70,13 +65,13 @@ struct PromessaBase {
     naZona = false;
   }
 
-  // Every co_await of a task's body goes through here. The zone is left
-  // before the wait starts (after that the frame may already be resumed or
-  // gone) and entered again when the body carries on.
+  // Every co_await of the body goes through here. The zone is left before
+  // the wait starts (after that the frame may already be resumed or gone)
+  // and entered again when the body carries on.
   template <typename A>
   struct ComZona {
     A aguardador;
-    PromessaBase* p;
+    PromessaComZona* p;
     bool await_ready() { return aguardador.await_ready(); }
     template <typename H>
     decltype(auto) await_suspend(H h) {
@@ -101,12 +96,20 @@ struct PromessaBase {
   }
 
   struct Inicio {
-    PromessaBase* p;
+    PromessaComZona* p;
     bool await_ready() noexcept { return false; }
     void await_suspend(std::coroutine_handle<>) noexcept {}
     void await_resume() noexcept { p->entrarNaZona(); }
   };
   Inicio initial_suspend() noexcept { return {this}; }
+};
+
+struct PromessaBase : PromessaComZona {
+  std::coroutine_handle<> continuacao;
+  std::exception_ptr excecao;
+  // Set while the awaiter is starting this task: an end reached then goes
+  // back to the awaiter, which carries on without suspending.
+  bool partindo = false;
 
   struct Final {
     bool await_ready() noexcept { return false; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
 #include "base/zona.hpp"
 
@@ -123,4 +124,27 @@ TEST(Zona, WorkDetachedInsideAZoneKeepsItAfterTheZoneEnds) {
   }());
   ASSERT_EQ(visto.size(), 5u);
   for (const auto& v : visto) EXPECT_EQ(v, "T");
+}
+
+namespace {
+base::Fluxo<std::string> produtor() {
+  for (int i = 0; i < 3; ++i) {
+    co_await base::esperar(2ms);
+    co_yield turnoAtual();
+  }
+}
+} // namespace
+
+TEST(Zona, AStreamsProducerRunsInTheZoneItWasCreatedIn) {
+  std::vector<std::string> visto;
+  base::rodar([&]() -> base::Tarefa<void> {
+    auto criar = [&]() -> base::Tarefa<void> {
+      auto fluxo = produtor();
+      while (auto v = co_await fluxo.proximo()) visto.push_back(*v);
+    };
+    auto t = base::criarNaZona(kTurno.com("S"), criar);
+    co_await std::move(t);
+    EXPECT_EQ(turnoAtual(), "-");
+  }());
+  EXPECT_EQ(visto, (std::vector<std::string>{"S", "S", "S"}));
 }
