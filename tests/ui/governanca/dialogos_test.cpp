@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/janela/navegador.hpp"
+#include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
@@ -187,6 +188,39 @@ TEST_F(Dialogos, ACancellationAfterTheAnswerChangesNothing) {
   c.cancelar();
   ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
   EXPECT_TRUE(*r.valor);
+}
+
+TEST_F(Dialogos, TheGateWaitsForTheDialogWithoutHoldingTheLoopAndARefusalIsTheModelsText) {
+  auto& p = zerezi::Permissoes::instance();
+  p.aoPerguntar = [this](Capacidade c, std::string pedido) {
+    return zerezi::permissoes_page::pedirAutorizacao(&nav, c, std::move(pedido));
+  };
+  base::rodar(p.definir(Capacidade::mcp, zerezi::Permissao::perguntar));
+  std::optional<std::string> resultado;
+  auto exigir = [&]() -> base::Tarefa<void> {
+    try {
+      auto t = p.exigir(Capacidade::mcp, "servidor.ferramenta");
+      co_await std::move(t);
+      resultado = "ok";
+    } catch (const zerezi::SemPermissao& e) {
+      resultado = e.what();
+    }
+  };
+  escopo.disparar(exigir(), "porta");
+  GtkWidget* d = dialogoAberto("dialogo_autorizacao");
+  ASSERT_NE(d, nullptr);
+  int voltas = 0;
+  const guint relogio = g_timeout_add(5, +[](gpointer n) -> gboolean { ++*static_cast<int*>(n); return G_SOURCE_CONTINUE; },
+                                      &voltas);
+  // The first frames of the dialog may take a while under Xvfb: count ticks, not time.
+  EXPECT_TRUE(teste::esperarAte([&] { return voltas > 3; })) << "the loop runs while the person reads";
+  EXPECT_FALSE(resultado);
+  gtk_window_close(GTK_WINDOW(d));
+  ASSERT_TRUE(teste::esperarAte([&] { return resultado.has_value(); }));
+  g_source_remove(relogio);
+  EXPECT_EQ(*resultado, "Sem permissão para \"servidor.ferramenta\": a porta \"Ferramentas MCP\" recusou.");
+  EXPECT_EQ(p.historico().front().resultado, "negado");
+  p.aoPerguntar = {};
 }
 
 TEST_F(Dialogos, QuestionDialogAnswersTheTypedTextOrAnOption) {
