@@ -1,5 +1,5 @@
 #pragma once
-// What the AI may do in the project a piece of work belongs to: twelve gated
+// What the AI may do in the project the running work belongs to: twelve gated
 // capabilities, each denied, asked or allowed; the presets; the folder fence;
 // the standing approvals and the history of decisions, kept per account and
 // project in the settings. The gate (permissoes_portao.cpp) decides one
@@ -97,7 +97,7 @@ struct GeracaoDaEscrita {
   bool operator==(const GeracaoDaEscrita&) const = default;
 };
 
-// One write scope authorised for a whole piece of work (not a tool call).
+// One write scope authorised for a whole task (not a tool call).
 struct EscritaAutorizada {
   enum class Estilo { posix, windows };
   std::string raiz;
