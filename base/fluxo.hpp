@@ -28,7 +28,7 @@ class [[nodiscard]] Fluxo {
   static_assert(!std::is_reference_v<T>, "a stream yields values, not references");
 
 public:
-  struct promise_type {
+  struct promise_type : detalhe::PromessaComZona {
     std::optional<T> valor;
     std::exception_ptr excecao;
     std::coroutine_handle<> leitor;
@@ -40,22 +40,22 @@ public:
     Fluxo get_return_object() noexcept {
       return Fluxo(std::coroutine_handle<promise_type>::from_promise(*this));
     }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-
     struct Entrega {
       bool await_ready() noexcept { return false; }
       std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
         auto& p = h.promise();
+        p.sairDaZona();
         p.pronto = true;
         if (p.partindo || !p.leitor) return std::noop_coroutine();
         return std::exchange(p.leitor, {});
       }
-      void await_resume() noexcept {}
+      void await_resume() noexcept { p->entrarNaZona(); }
+      promise_type* p;
     };
-    Entrega final_suspend() noexcept { return {}; }
+    Entrega final_suspend() noexcept { return {this}; }
     Entrega yield_value(T v) {
       valor.emplace(std::move(v));
-      return {};
+      return {this};
     }
     void return_void() noexcept {}
     void unhandled_exception() noexcept { excecao = std::current_exception(); }

@@ -24,6 +24,7 @@
 #include "base/tipos_gio.hpp"
 
 #include "base/cancelamento.hpp"
+#include "base/zona.hpp"
 
 namespace base {
 
@@ -32,20 +33,90 @@ class Tarefa;
 
 namespace detalhe {
 
-struct PromessaBase {
+// The awaiter behind an awaitable: its operator co_await's result, or itself.
+template <typename A>
+decltype(auto) aguardadorDe(A&& a) {
+  if constexpr (requires { static_cast<A&&>(a).operator co_await(); })
+    return static_cast<A&&>(a).operator co_await();
+  else if constexpr (requires { operator co_await(static_cast<A&&>(a)); })
+    return operator co_await(static_cast<A&&>(a));
+  else
+    return static_cast<A&&>(a);
+}
+
+// The zone part of a coroutine's promise (Tarefa, Fluxo): the zone the
+// coroutine was created in is current while its body runs; the resumer's
+// zone is given back at every suspension (base/zona.hpp).
+struct PromessaComZona {
+  std::shared_ptr<const Zona> zona = capturarZona();
+  const Zona* zonaDeFora = nullptr;
+  bool naZona = false;
+  void entrarNaZona() noexcept {
+    if (naZona) {
+      trocarZonaAtual(zona.get());
+      return;
+    }
+    zonaDeFora = trocarZonaAtual(zona.get());
+    naZona = true;
+  }
+  void sairDaZona() noexcept {
+    if (!naZona) return;
+    trocarZonaAtual(zonaDeFora);
+    naZona = false;
+  }
+
+  // Every co_await of the body goes through here. The zone is left before
+  // the wait starts (after that the frame may already be resumed or gone)
+  // and entered again when the body carries on.
+  template <typename A>
+  struct ComZona {
+    A aguardador;
+    PromessaComZona* p;
+    bool await_ready() { return aguardador.await_ready(); }
+    template <typename H>
+    decltype(auto) await_suspend(H h) {
+      p->sairDaZona();
+      try {
+        return aguardador.await_suspend(h);
+      } catch (...) {
+        // Not suspended: the body goes on with the failure.
+        p->entrarNaZona();
+        throw;
+      }
+    }
+    decltype(auto) await_resume() {
+      p->entrarNaZona();
+      return aguardador.await_resume();
+    }
+  };
+  template <typename A>
+  auto await_transform(A&& a) {
+    using Aguardador = decltype(aguardadorDe(static_cast<A&&>(a)));
+    return ComZona<Aguardador>{aguardadorDe(static_cast<A&&>(a)), this};
+  }
+
+  struct Inicio {
+    PromessaComZona* p;
+    bool await_ready() noexcept { return false; }
+    void await_suspend(std::coroutine_handle<>) noexcept {}
+    void await_resume() noexcept { p->entrarNaZona(); }
+  };
+  Inicio initial_suspend() noexcept { return {this}; }
+};
+
+struct PromessaBase : PromessaComZona {
   std::coroutine_handle<> continuacao;
   std::exception_ptr excecao;
   // Set while the awaiter is starting this task: an end reached then goes
   // back to the awaiter, which carries on without suspending.
   bool partindo = false;
 
-  std::suspend_always initial_suspend() noexcept { return {}; }
-
   struct Final {
     bool await_ready() noexcept { return false; }
     template <typename P>
     std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
       auto& p = h.promise();
+      p.sairDaZona();
       if (!p.partindo && p.continuacao) return p.continuacao;
       return std::noop_coroutine();
     }
@@ -354,6 +425,8 @@ struct Trabalho {
   virtual ~Trabalho() = default;
   virtual void executar() noexcept = 0;
   std::coroutine_handle<> retomar;
+  // The zone of the task that handed the work over; current on the worker.
+  std::shared_ptr<const Zona> zona = capturarZona();
 };
 
 template <typename F>
@@ -438,6 +511,14 @@ template <typename F>
   requires std::is_invocable_v<std::decay_t<F>&>
 detalhe::AguardaTrabalho<std::decay_t<F>> emTrabalhador(F&& fn, const Cancelamento& cancelamento) {
   return detalhe::AguardaTrabalho<std::decay_t<F>>(std::forward<F>(fn), cancelamento);
+}
+
+// Runs the task `corpo()` creates inside `zona` (see base/zona.hpp); `corpo`
+// lives in this frame until the task ends.
+template <typename F>
+auto rodarNaZona(std::shared_ptr<const Zona> zona, F corpo) -> decltype(corpo()) {
+  auto t = criarNaZona(std::move(zona), corpo);
+  co_return co_await std::move(t);
 }
 
 } // namespace base

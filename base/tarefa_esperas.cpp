@@ -180,7 +180,10 @@ void soltar(gpointer dado) { delete static_cast<std::shared_ptr<Trabalho>*>(dado
 
 void trabalhar(gpointer dado, gpointer) {
   auto* trabalho = static_cast<std::shared_ptr<Trabalho>*>(dado);
-  (*trabalho)->executar();
+  {
+    NaZona zona((*trabalho)->zona);
+    (*trabalho)->executar();
+  }
   // The result goes back through the main loop, which also frees the state:
   // the worker never resumes anything.
   GSource* fonte = g_idle_source_new();

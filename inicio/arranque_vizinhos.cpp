@@ -230,14 +230,14 @@ void iniciarAtualizadorDeProvedores() {
 void prepararPermissoes(AppState&) {
   auto& p = Permissoes::instance();
   p.carregar();
-  p.perguntarCapacidade = [](Capacidade c, std::string motivo) -> base::Tarefa<bool> {
+  p.aoPerguntar = [](Capacidade c, std::string motivo) -> base::Tarefa<bool> {
     Navegador* n = Navegador::raiz();
     if (!n || !n->temTelaAtual()) co_return false;
     co_await _avisarQuePrecisaDeVoce(motivo);
     auto pedido = permissoes_page::pedirAutorizacao(n, c, motivo, ContextoDeEdicao::cancelamento());
     co_return co_await StatusDasConversas::instance().aguardandoEnquanto(std::move(pedido));
   };
-  p.aprovarEscrita = [](std::string oque, std::string porque) -> base::Tarefa<bool> {
+  p.aoAprovarEdicao = [](std::string oque, std::string porque) -> base::Tarefa<bool> {
     Navegador* n = Navegador::raiz();
     if (!n || !n->temTelaAtual()) co_return false;
     co_await _avisarQuePrecisaDeVoce(t("Aprovar antes de gravar"));

@@ -1,17 +1,33 @@
 #include "core/governanca/contexto_de_edicao.hpp"
 
-#include <optional>
+#include "core/governanca/edicao_encerrada.hpp"
 
 namespace zerezi {
 namespace {
-std::optional<base::Cancelamento>& atual() {
+const base::ChaveDeZona<base::Cancelamento> kChaveDoContextoDeEdicao;
+
+std::optional<base::Cancelamento>& edicaoGlobal() {
   static std::optional<base::Cancelamento> c;
   return c;
 }
 } // namespace
 
-base::Cancelamento ContextoDeEdicao::cancelamento() { return atual() ? *atual() : base::Cancelamento(); }
-void ContextoDeEdicao::definirCancelamento(base::Cancelamento token) { atual() = std::move(token); }
-void ContextoDeEdicao::limpar() { atual().reset(); }
+std::optional<base::Cancelamento> ContextoDeEdicao::cancelamentoAtual() {
+  if (const auto* c = kChaveDoContextoDeEdicao.ler()) return *c;
+  return edicaoGlobal();
+}
+
+base::Cancelamento ContextoDeEdicao::cancelamento() { return cancelamentoAtual().value_or(base::Cancelamento()); }
+
+void ContextoDeEdicao::conferir() {
+  if (auto c = cancelamentoAtual(); c && c->cancelado()) throw EdicaoEncerrada();
+}
+
+std::shared_ptr<const base::Zona> ContextoDeEdicao::zonaCom(base::Cancelamento token) {
+  return kChaveDoContextoDeEdicao.com(std::move(token));
+}
+
+void ContextoDeEdicao::definirCancelamento(base::Cancelamento token) { edicaoGlobal() = std::move(token); }
+void ContextoDeEdicao::limpar() { edicaoGlobal().reset(); }
 
 } // namespace zerezi

@@ -1,21 +1,20 @@
 #include "core/governanca/exigencia_de_permissao.hpp"
 
-#include "textos/idioma.hpp"
-
 namespace zerezi {
+namespace {
+std::string exigTextoDaRecusa(Capacidade c, const std::string& detalhe) {
+  // The model reads it as it stands: the title is not translated.
+  return "Sem permissão para \"" + detalhe + "\": a porta \"" + nomeDe(c) + "\" recusou.";
+}
+} // namespace
 
-base::Tarefa<void> exigirPermissao(Capacidade c, std::string caminho) {
-  auto& p = Permissoes::instance();
-  const auto fotografia = p.fotografia();
-  const auto it = fotografia.find(idDe(c));
-  const std::string estado = it == fotografia.end() ? nomeDe(permissaoPadrao(c)) : it->second;
-  const std::string recusa = std::string(t(nomeDe(c))) + ": " + t("bloqueado em Ajustes → Permissões.");
-  if (estado == "permitir") co_return;
-  if (estado != "perguntar") throw SemPermissao(recusa);
-  const bool concedida = co_await p.perguntar(c, std::string(t("Ler")) + " " + caminho);
-  if (!concedida) throw SemPermissao(recusa);
+SemPermissao::SemPermissao(Capacidade c, std::string d)
+    : std::runtime_error(exigTextoDaRecusa(c, d)), capacidade(c), detalhe(std::move(d)) {}
+
+base::Tarefa<void> exigirPermissao(Capacidade c, std::string detalhe) {
+  return Permissoes::instance().exigir(c, std::move(detalhe));
 }
 
-bool dentroDaCerca(const std::string&) { return true; }
+bool dentroDaCerca(const std::string& caminho) { return Permissoes::instance().dentroDaCerca(caminho); }
 
 } // namespace zerezi

@@ -1,7 +1,6 @@
 #pragma once
-// The permission layer's gate for one capability at one place: completes
-// when it is allowed (after asking the person when the setting says so) and
-// fails with SemPermissao otherwise.
+// The failure of a refused permission, and the two gate calls that older
+// callers use.
 #include <stdexcept>
 #include <string>
 
@@ -10,17 +9,19 @@
 
 namespace zerezi {
 
+// Its text goes to the model as a tool result: Sem permissão para "<detail>":
+// a porta "<capability title>" recusou.
 class SemPermissao : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  SemPermissao(Capacidade capacidade, std::string detalhe);
+  Capacidade capacidade;
+  std::string detalhe;
 };
 
-// The current project's setting for `c`: "permitir" passes, "negar" refuses,
-// "perguntar" asks with the place in the reason.
-base::Tarefa<void> exigirPermissao(Capacidade c, std::string caminho);
+// Permissoes::exigir for the current state.
+base::Tarefa<void> exigirPermissao(Capacidade c, std::string detalhe);
 
-// Whether a place lies inside the allowed folders. No folder fence is kept
-// yet, so every place is inside.
+// Permissoes::dentroDaCerca, as a predicate other code is handed.
 bool dentroDaCerca(const std::string& caminho);
 
 } // namespace zerezi

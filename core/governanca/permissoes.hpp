@@ -1,10 +1,20 @@
 #pragma once
-// What the AI may do: twelve gated capabilities, each denied, asked or
-// allowed, and the two questions the entry point lets it put to the person.
+// What the AI may do in the project the running work belongs to: twelve gated
+// capabilities, each denied, asked or allowed; the presets; the folder fence;
+// the standing approvals and the history of decisions, kept per account and
+// project in the settings. The gate (permissoes_portao.cpp) decides one
+// request; the zones (permissoes_zonas.cpp) say which project, fence and
+// write scope apply to the running work.
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 
 namespace zerezi {
@@ -29,7 +39,12 @@ inline constexpr Capacidade kCapacidades[] = {
     Capacidade::mcp,           Capacidade::agentes,          Capacidade::obsidian,    Capacidade::mensagens,
 };
 
+// Before perguntar refuses, after it allows.
 enum class Permissao { negar, perguntar, permitir };
+
+enum class Politica { solicitar, aprovarPorMim, acessoCompleto };
+// Also the order in which presets are matched.
+inline constexpr Politica kPoliticas[] = {Politica::solicitar, Politica::aprovarPorMim, Politica::acessoCompleto};
 
 // The stored key ("terminal_local"), the Portuguese title (a source text
 // for t()), the default setting, and a setting's stored name.
@@ -37,44 +52,200 @@ const char* idDe(Capacidade c);
 const char* nomeDe(Capacidade c);
 Permissao permissaoPadrao(Capacidade c);
 const char* nomeDe(Permissao p);
+const char* nomeDe(Politica p);
+std::optional<Permissao> permissaoDeNome(const std::string& nome);
+std::optional<Capacidade> capacidadeDeId(const std::string& id);
+// The preset's setting of one capability.
+Permissao portaDe(Politica p, Capacidade c);
 
-class Permissoes {
+// One decision of the history.
+struct Registro {
+  std::string capacidade; // the capability id
+  std::string detalhe;
+  std::string resultado;
+  std::int64_t quando = 0; // ms since the epoch
+  bool operator==(const Registro&) const = default;
+};
+
+struct EstadoPermissoes {
+  std::map<std::string, Permissao> portas; // always the twelve ids, and any stored extra
+  std::optional<Politica> atalho;
+  std::set<std::string> novasFechadas;
+  std::set<std::string> sempre; // "<id>|<signature>"
+  std::vector<Registro> historico; // newest first, at most 200
+  bool cerca = false;
+  std::vector<std::string> pastas;
+  std::set<std::string> redeLiberadaPorTarefa; // memory only
+  std::int64_t revogacoes = 0;                 // memory only
+};
+
+// What the command classifier tells the gate about a shell command.
+struct AnaliseDeComando {
+  bool destrutivo = false;
+  std::string motivo;
+  std::vector<std::string> hosts;
+  bool usaRede = false;
+};
+
+// A scope granted under one of these lapses when any part changes.
+struct GeracaoDaEscrita {
+  std::int64_t recargas = 0;
+  std::string dono;
+  std::int64_t revogacoes = 0;
+  std::int64_t geracaoDoStore = 0;
+  std::string projeto;
+  bool operator==(const GeracaoDaEscrita&) const = default;
+};
+
+// One write scope authorised for a whole task (not a tool call).
+struct EscritaAutorizada {
+  enum class Estilo { posix, windows };
+  std::string raiz;
+  std::string projeto;
+  Estilo estilo = Estilo::posix;
+  std::function<void()> validar;
+  GeracaoDaEscrita geracao;
+  std::shared_ptr<EscritaAutorizada> fora;
+  bool ativa = true;
+  bool emConferencia = false;
+};
+
+// The context a chat turn runs in: its project's permissions, plan mode and
+// conversation follow everything it starts.
+struct ZonaDoTurno {
+  std::string conversaId;
+  std::string projeto; // catalogue identity; empty for none
+  bool modoPlano = false;
+};
+
+class Permissoes : public base::Ouvivel {
 public:
   static Permissoes& instance();
 
-  // The capability and the reason text; granted or not.
-  using PerguntarCapacidade = std::function<base::Tarefa<bool>(Capacidade, std::string motivo)>;
-  // What is about to be written and why; approved or not.
-  using AprovarEscrita = std::function<base::Tarefa<bool>(std::string oque, std::string porque)>;
+  // Put a request to the person; true for yes. Installed by the entry point;
+  // without them every request that must ask is refused.
+  using AoPerguntar = std::function<base::Tarefa<bool>(Capacidade, std::string pedido)>;
+  using AoAprovarEdicao = std::function<base::Tarefa<bool>(std::string caminho, std::string mudanca)>;
+  AoPerguntar aoPerguntar;
+  AoAprovarEdicao aoAprovarEdicao;
+  // The command classifier; without it a command is neither destructive nor
+  // networked.
+  std::function<AnaliseDeComando(const std::string& comando)> analisarComando;
 
-  // Given by the entry point; both answer "no" without a screen to ask on.
-  PerguntarCapacidade perguntarCapacidade;
-  AprovarEscrita aprovarEscrita;
-
-  // Ask through the installed questions; "no" when none is installed.
-  base::Tarefa<bool> perguntar(Capacidade c, std::string motivo);
-  base::Tarefa<bool> aprovar(std::string oque, std::string porque);
-
-  // Drops the cached states, so they are read from the settings again.
+  // ---- the model ----
   void carregar();
-  // Capability key -> setting name, for all twelve.
+  Permissao de(Capacidade c);
+  base::Tarefa<void> definir(Capacidade c, Permissao p);
+  base::Tarefa<void> aplicar(Politica p);
+  base::Tarefa<void> liberarTudo();
+  base::Tarefa<void> bloquearTudo();
+  std::optional<Politica> politica();
+  base::Tarefa<void> adicionarPasta(std::string caminho);
+  base::Tarefa<void> removerPasta(std::string caminho);
+  base::Tarefa<void> ligarCerca(bool ligada);
+  bool cerca();
+  std::vector<std::string> pastas();
+  std::vector<Registro> historico();
+  base::Tarefa<void> limparHistorico();
+  // Capability id -> setting name, all twelve in order of kCapacidades.
   std::map<std::string, std::string> fotografia();
+  // The state that applies now (read-only view, for screens and tests).
+  const EstadoPermissoes& estado();
 
-  // True while code runs inside the companion's folder fence.
+  // Decoding and encoding of the stored text; an unreadable text is the
+  // default state.
+  static EstadoPermissoes lerEstado(const std::optional<std::string>& texto);
+  static std::string textoDoEstado(const EstadoPermissoes& e);
+
+  // ---- the gate ----
+  base::Tarefa<bool> autorizar(Capacidade c, std::string detalhe);
+  base::Tarefa<void> exigir(Capacidade c, std::string detalhe);
+  bool jaLiberado(Capacidade c, const std::string& detalhe);
+  static std::string assinatura(const std::string& detalhe);
+  base::Tarefa<void> lembrarSempre(Capacidade c, std::string detalhe);
+  base::Tarefa<void> anotar(Capacidade c, std::string detalhe, std::string resultado);
+  base::Tarefa<void> exigirComando(Capacidade c, std::string comando, std::string escopo = "");
+  base::Tarefa<void> exigirConfirmacao(Capacidade c, std::string detalhe, std::string motivo);
+  base::Tarefa<void> aprovarEdicao(std::string caminho, std::string texto);
+
+  // ---- zones ----
+  // Each runs the body with its value bound; the body's result or failure.
+  template <typename F>
+  static auto rodarNoProjeto(std::string identidade, F corpo) -> decltype(corpo()) {
+    return base::rodarNaZona(zonaDoProjeto(std::move(identidade)), std::move(corpo));
+  }
+  template <typename F>
+  static auto rodarNaCercaDaDazudir(std::vector<std::string> pastas, F corpo) -> decltype(corpo()) {
+    return base::rodarNaZona(zonaDaDazudir(std::move(pastas)), std::move(corpo));
+  }
+  template <typename F>
+  static auto rodarNaTarefaParalela(F corpo) -> decltype(corpo()) {
+    return base::rodarNaZona(zonaDaTarefaParalela(), std::move(corpo));
+  }
+  // The project, the plan flag and the conversation of a chat turn at once.
+  template <typename F>
+  static auto rodarNoTurno(ZonaDoTurno turno, F corpo) -> decltype(corpo()) {
+    return base::rodarNaZona(zonaDoTurno(std::move(turno)), std::move(corpo));
+  }
+  static const ZonaDoTurno* turnoAtual();
+
   static bool naCercaDaDazudir();
+  static std::optional<std::vector<std::string>> pastasDaDazudirNaZona();
+  static std::vector<std::string> pastasDaCercaDaDazudir();
+  static bool naTarefaParalela();
 
-  // Holds the companion's fence for its lifetime (nested holds count).
-  class CercaDaDazudir {
-  public:
-    CercaDaDazudir();
-    ~CercaDaDazudir();
-    CercaDaDazudir(const CercaDaDazudir&) = delete;
-    CercaDaDazudir& operator=(const CercaDaDazudir&) = delete;
-  };
+  // Grants a write scope for the body, passing the gate for the root unless
+  // the enclosing scope already holds it; work the body started that runs
+  // after it ended is refused.
+  template <typename F>
+  auto rodarComEscritaAutorizada(std::string raiz, F corpo, std::string projeto, std::function<void()> validar)
+      -> decltype(corpo()) {
+    auto escopo = co_await autorizarEscrita(std::move(raiz), std::move(projeto), std::move(validar));
+    struct Encerrar {
+      std::shared_ptr<EscritaAutorizada> e;
+      ~Encerrar() { e->ativa = false; }
+    } encerrar{escopo};
+    auto dentro = [this, &corpo]() -> decltype(corpo()) {
+      validarEscopoDeEscrita();
+      auto t = corpo();
+      co_return co_await std::move(t);
+    };
+    auto t = base::criarNaZona(zonaDaEscrita(escopo), dentro);
+    co_return co_await std::move(t);
+  }
+  static std::shared_ptr<EscritaAutorizada> escritaAtual();
+  void validarEscopoDeEscrita();
+  bool escritaDeArquivosAutorizada(const std::string& caminho, const std::string& projeto);
+  void validarAlvoNoEscopoDeEscrita(const std::string& caminho, const std::string& projeto);
+  bool dentroDaCerca(const std::string& caminho);
+
+  // Canonical form: absolute against the current folder, normalised.
+  static std::string canonico(const std::string& caminho);
 
 private:
-  // Stored `portas` per project key, read on first use.
-  std::map<std::string, std::map<std::string, std::string>> cache_;
+  Permissoes() = default;
+
+  std::string projetoDaPolitica();
+  EstadoPermissoes& estadoAtual();
+  base::Tarefa<void> gravar();
+  GeracaoDaEscrita geracaoDaEscrita();
+  base::Tarefa<void> exigirRede(std::string comando, std::vector<std::string> hosts, std::string escopo);
+  base::Tarefa<bool> perguntarAPessoa(Capacidade c, std::string pedido);
+  base::Tarefa<std::shared_ptr<EscritaAutorizada>> autorizarEscrita(std::string raiz, std::string projeto,
+                                                                   std::function<void()> validar);
+  void conferirEscopo(EscritaAutorizada& e);
+
+  // The owner and project identity bound by rodarNoProjeto, if any.
+  static std::optional<std::pair<std::string, std::string>> projetoDaZona();
+  static std::shared_ptr<const base::Zona> zonaDoProjeto(std::string identidade);
+  static std::shared_ptr<const base::Zona> zonaDaDazudir(std::vector<std::string> pastas);
+  static std::shared_ptr<const base::Zona> zonaDaTarefaParalela();
+  static std::shared_ptr<const base::Zona> zonaDoTurno(ZonaDoTurno turno);
+  static std::shared_ptr<const base::Zona> zonaDaEscrita(std::shared_ptr<EscritaAutorizada> e);
+
+  std::map<std::string, EstadoPermissoes> cache_;
+  std::int64_t geracaoDoCache_ = -1;
+  std::int64_t recargas_ = 0;
 };
 
 } // namespace zerezi

@@ -35,12 +35,12 @@ protected:
     p.caminho = raiz;
     p.dono = Projetos::esteAparelho();
     Projetos::instance().atual = p;
-    Permissoes::instance().perguntarCapacidade = [](Capacidade, std::string) -> base::Tarefa<bool> { co_return true; };
+    Permissoes::instance().aoPerguntar = [](Capacidade, std::string) -> base::Tarefa<bool> { co_return true; };
     conversa = gravarConversa("Aberta", 1, "proj");
   }
   void TearDown() override {
     Projetos::instance().atual.reset();
-    Permissoes::instance().perguntarCapacidade = {};
+    Permissoes::instance().aoPerguntar = {};
     EstadoTeste::TearDown();
   }
 

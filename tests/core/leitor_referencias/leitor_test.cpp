@@ -131,7 +131,7 @@ TEST_F(LeitorDeReferencias, RefusesWhatIsNotASmallTextFile) {
 
 TEST_F(LeitorDeReferencias, APermissionRefusalFailsTheRead) {
   porteiro.exigir = [](std::string) -> base::Tarefa<void> {
-    throw SemPermissao("negado");
+    throw SemPermissao(Capacidade::arquivos, "negado");
     co_return;
   };
   auto l = abrir();

@@ -82,6 +82,7 @@ TEST_F(Chip, OnlyFullAccessAsksFirstAndOnlyAYesApplies) {
   abrirEEscolher(chip, Politica::aprovarPorMim);
   EXPECT_EQ(teste::janelaChamada("confirmar-acesso-completo"), nullptr) << "no dialog below full access";
   ASSERT_TRUE(teste::esperarAte([] { return politicaAtual() == Politica::aprovarPorMim; }));
+  teste::esperarAte([&] { return rotulo(chip) == "Aprovar"; });
   EXPECT_EQ(rotulo(chip), "Aprovar");
 
   // The picker marks the current preset.
@@ -105,6 +106,8 @@ TEST_F(Chip, OnlyFullAccessAsksFirstAndOnlyAYesApplies) {
   ASSERT_NE(d, nullptr);
   gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
   ASSERT_TRUE(teste::esperarAte([] { return politicaAtual() == Politica::acessoCompleto; }));
+  // The state changes at once; listeners are told once the store has it.
+  teste::esperarAte([&] { return rotulo(chip) == "Acesso completo"; });
   EXPECT_EQ(rotulo(chip), "Acesso completo");
   EXPECT_EQ(Permissoes::instance().fotografia().at("terminal_local"), "permitir");
 }

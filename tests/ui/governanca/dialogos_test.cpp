@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "app/janela/navegador.hpp"
+#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/comum/navegador_de_teste.hpp"
 #include "ui/governanca/dialogos.hpp"
@@ -93,6 +95,132 @@ TEST_F(Dialogos, ACancelledEditClosesThePermissionDialogAsRefused) {
   ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
   EXPECT_FALSE(*r.valor);
   EXPECT_EQ(vivos("dialogo_autorizacao"), 0);
+}
+
+std::string textoDe(GtkWidget* d, const char* nome) {
+  GtkWidget* w = procurar(d, nome);
+  return w ? gtk_label_get_text(GTK_LABEL(w)) : "(ausente)";
+}
+
+TEST_F(Dialogos, EachKindOfRequestHasItsTitleBodyNoteAndButtons) {
+  struct Caso {
+    const char* detalhe;
+    bool somenteUmaVez;
+    const char* titulo;
+    const char* corpo;
+    const char* nota;
+    bool sempre;
+  };
+  const char* kUnica = "Esta confirmação vale uma única vez. Confira o alvo e o efeito antes de executar.";
+  const Caso casos[] = {
+      {"npm test", false, "A IA quer executar isto", "npm test", "Leia antes de aceitar. Não há desfazer.", true},
+      {"[CONFIRMAÇÃO OBRIGATÓRIA — apaga arquivos]\nrm -rf build", false, "Confirme esta ação sensível",
+       "rm -rf build", kUnica, false},
+      {"[REDE DESTA TAREFA — pypi.org]\npip install x", false, "Liberar rede nesta tarefa", "pip install x",
+       "A liberação vale somente para este destino durante esta tarefa.", false},
+      {"[REDE DESTA TAREFA — pypi.org]\npip install x", true, "Aprovar antes de gravar",
+       "[REDE DESTA TAREFA — pypi.org]\npip install x", kUnica, false},
+      {"[CONFIRMAÇÃO OBRIGATÓRIA — sem quebra]", false, "Confirme esta ação sensível",
+       "[CONFIRMAÇÃO OBRIGATÓRIA — sem quebra]", kUnica, false},
+  };
+  for (const auto& c : casos) {
+    Resultado<bool> r;
+    escopo.disparar(guardar(zerezi::permissoes_page::pedirAutorizacao(&nav, Capacidade::terminalLocal, c.detalhe,
+                                                                      std::nullopt, c.somenteUmaVez),
+                            &r),
+                    "pedido");
+    GtkWidget* d = dialogoAberto("dialogo_autorizacao");
+    ASSERT_NE(d, nullptr) << c.detalhe;
+    EXPECT_EQ(textoDe(d, "titulo_autorizacao"), c.titulo) << c.detalhe;
+    EXPECT_EQ(textoDe(d, "motivo_autorizacao"), c.corpo) << c.detalhe;
+    EXPECT_EQ(textoDe(d, "nota_autorizacao"), c.nota) << c.detalhe;
+    EXPECT_EQ(textoDe(d, "capacidade_autorizacao"), "Terminal deste computador:");
+    EXPECT_EQ(procurar(d, "sempre_autorizacao") != nullptr, c.sempre) << c.detalhe;
+    // Every control carries a name for screen readers.
+    for (const char* nome : {"recusar_autorizacao", "executar_autorizacao", "motivo_autorizacao"}) {
+      const char* acessivel = atk_object_get_name(gtk_widget_get_accessible(procurar(d, nome)));
+      EXPECT_TRUE(acessivel && *acessivel) << nome;
+    }
+    gtk_button_clicked(GTK_BUTTON(procurar(d, "recusar_autorizacao")));
+    ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
+    EXPECT_FALSE(*r.valor);
+  }
+}
+
+TEST_F(Dialogos, EachAnswerOfThePermissionDialog) {
+  auto& p = zerezi::Permissoes::instance();
+  struct Caso {
+    const char* botao; // null: the window is closed
+    bool esperado;
+    bool lembrado;
+  };
+  const Caso casos[] = {
+      {"executar_autorizacao", true, false},
+      {"recusar_autorizacao", false, false},
+      {"sempre_autorizacao", true, true},
+      {nullptr, false, false},
+  };
+  for (const auto& c : casos) {
+    const std::string comando = std::string("make ") + (c.botao ? c.botao : "fechar");
+    const std::string chave = "terminal_local|" + zerezi::Permissoes::assinatura(comando);
+    Resultado<bool> r;
+    escopo.disparar(guardar(zerezi::permissoes_page::pedirAutorizacao(&nav, Capacidade::terminalLocal, comando), &r),
+                    "pedido");
+    GtkWidget* d = dialogoAberto("dialogo_autorizacao");
+    ASSERT_NE(d, nullptr);
+    if (c.botao) gtk_button_clicked(GTK_BUTTON(procurar(d, c.botao)));
+    else gtk_window_close(GTK_WINDOW(d));
+    ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); })) << comando;
+    EXPECT_EQ(*r.valor, c.esperado) << comando;
+    EXPECT_EQ(p.estado().sempre.count(chave) > 0, c.lembrado) << comando;
+    EXPECT_EQ(vivos("dialogo_autorizacao"), 0) << comando;
+  }
+}
+
+TEST_F(Dialogos, ACancellationAfterTheAnswerChangesNothing) {
+  base::Cancelamento c;
+  Resultado<bool> r;
+  escopo.disparar(guardar(zerezi::permissoes_page::pedirAutorizacao(&nav, Capacidade::arquivos, "a.txt", c), &r),
+                  "pedido");
+  GtkWidget* d = dialogoAberto("dialogo_autorizacao");
+  ASSERT_NE(d, nullptr);
+  gtk_button_clicked(GTK_BUTTON(procurar(d, "executar_autorizacao")));
+  c.cancelar();
+  ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
+  EXPECT_TRUE(*r.valor);
+}
+
+TEST_F(Dialogos, TheGateWaitsForTheDialogWithoutHoldingTheLoopAndARefusalIsTheModelsText) {
+  auto& p = zerezi::Permissoes::instance();
+  p.aoPerguntar = [this](Capacidade c, std::string pedido) {
+    return zerezi::permissoes_page::pedirAutorizacao(&nav, c, std::move(pedido));
+  };
+  base::rodar(p.definir(Capacidade::mcp, zerezi::Permissao::perguntar));
+  std::optional<std::string> resultado;
+  auto exigir = [&]() -> base::Tarefa<void> {
+    try {
+      auto t = p.exigir(Capacidade::mcp, "servidor.ferramenta");
+      co_await std::move(t);
+      resultado = "ok";
+    } catch (const zerezi::SemPermissao& e) {
+      resultado = e.what();
+    }
+  };
+  escopo.disparar(exigir(), "porta");
+  GtkWidget* d = dialogoAberto("dialogo_autorizacao");
+  ASSERT_NE(d, nullptr);
+  int voltas = 0;
+  const guint relogio = g_timeout_add(5, +[](gpointer n) -> gboolean { ++*static_cast<int*>(n); return G_SOURCE_CONTINUE; },
+                                      &voltas);
+  // The first frames of the dialog may take a while under Xvfb: count ticks, not time.
+  EXPECT_TRUE(teste::esperarAte([&] { return voltas > 3; })) << "the loop runs while the person reads";
+  EXPECT_FALSE(resultado);
+  gtk_window_close(GTK_WINDOW(d));
+  ASSERT_TRUE(teste::esperarAte([&] { return resultado.has_value(); }));
+  g_source_remove(relogio);
+  EXPECT_EQ(*resultado, "Sem permissão para \"servidor.ferramenta\": a porta \"Ferramentas MCP\" recusou.");
+  EXPECT_EQ(p.historico().front().resultado, "negado");
+  p.aoPerguntar = {};
 }
 
 TEST_F(Dialogos, QuestionDialogAnswersTheTypedTextOrAnOption) {

@@ -49,7 +49,7 @@ struct MenuDoCompositorNaTela : teste::EstadoTeste {
     doChat.caminho = projeto;
     doChat.dono = Projetos::esteAparelho();
     Projetos::instance().atual = doChat;
-    Permissoes::instance().perguntarCapacidade = [this](Capacidade, std::string) -> base::Tarefa<bool> {
+    Permissoes::instance().aoPerguntar = [this](Capacidade, std::string) -> base::Tarefa<bool> {
       ++perguntas;
       if (aoPerguntar) aoPerguntar();
       co_await base::esperar(esperaDaPergunta);
@@ -81,7 +81,7 @@ struct MenuDoCompositorNaTela : teste::EstadoTeste {
     gtk_widget_destroy(janela);
     teste::girar(20ms);
     Projetos::instance().atual.reset();
-    Permissoes::instance().perguntarCapacidade = {};
+    Permissoes::instance().aoPerguntar = {};
     base::rodar(ComandosSalvos::instance().carregar(std::nullopt));
     teste::EstadoTeste::TearDown();
   }

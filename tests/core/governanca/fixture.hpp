@@ -1,0 +1,73 @@
+#pragma once
+// A settings store of its own and a clean permission state per test; the
+// person is played by a script of answers.
+#include <gtest/gtest.h>
+#include <glib.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "data/preferencias/store.hpp"
+
+namespace zerezi::teste_governanca {
+
+struct Pedido {
+  Capacidade capacidade;
+  std::string texto;
+};
+
+class ComPermissoes : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    if (Store::instance().pronto()) return;
+    char* pasta = g_dir_make_tmp("governanca-XXXXXX", nullptr);
+    base::rodar(Store::instance().init(std::string(pasta) + "/configuracoes.json"));
+    g_free(pasta);
+  }
+  void SetUp() override {
+    for (const char* projeto : {"", "p1", "p2"})
+      base::rodar(Store::instance().gravarPermissoesDoProjeto(projeto, "{}"));
+    p().carregar();
+    p().aoPerguntar = [this](Capacidade c, std::string texto) -> base::Tarefa<bool> {
+      pedidos.push_back({c, texto});
+      bool sim = !respostas.empty() && respostas.front();
+      if (!respostas.empty()) respostas.pop_front();
+      co_return sim;
+    };
+    p().aoAprovarEdicao = [this](std::string caminho, std::string) -> base::Tarefa<bool> {
+      pedidos.push_back({Capacidade::arquivos, caminho});
+      bool sim = !respostas.empty() && respostas.front();
+      if (!respostas.empty()) respostas.pop_front();
+      co_return sim;
+    };
+  }
+  void TearDown() override {
+    p().aoPerguntar = {};
+    p().aoAprovarEdicao = {};
+    p().analisarComando = {};
+    p().carregar();
+  }
+  static Permissoes& p() { return Permissoes::instance(); }
+  static void guardar(const std::string& projeto, const std::string& texto) {
+    base::rodar(Store::instance().gravarPermissoesDoProjeto(projeto, texto));
+    p().carregar();
+  }
+  static void definir(Capacidade c, Permissao v) { base::rodar(p().definir(c, v)); }
+  // The text of the refusal, or "ok".
+  static std::string resultado(base::Tarefa<void> t) {
+    try {
+      base::rodar(std::move(t));
+      return "ok";
+    } catch (const SemPermissao& e) {
+      return e.what();
+    }
+  }
+
+  std::deque<bool> respostas;
+  std::vector<Pedido> pedidos;
+};
+
+} // namespace zerezi::teste_governanca

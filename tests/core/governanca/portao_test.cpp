@@ -1,0 +1,209 @@
+#include "core/governanca/contexto_de_edicao.hpp"
+#include "core/governanca/edicao_encerrada.hpp"
+#include "tests/core/governanca/fixture.hpp"
+
+namespace zerezi {
+namespace {
+
+using teste_governanca::ComPermissoes;
+using Portao = ComPermissoes;
+
+enum class Onde { fora, cercaDaDazudir, tarefaParalela };
+
+struct Caso {
+  Capacidade capacidade;
+  Permissao setting;
+  Onde onde;
+  bool liberadoSempre; // a stored "always" for the request
+  bool pessoaDiz;      // the person's answer, if asked
+  bool esperado;
+  bool pergunta;
+  const char* anotado; // history entry, "" for none
+};
+
+base::Tarefa<bool> autorizarEm(Onde onde, Capacidade c, std::string detalhe) {
+  auto corpo = [c, detalhe]() { return Permissoes::instance().autorizar(c, detalhe); };
+  if (onde == Onde::cercaDaDazudir) return Permissoes::rodarNaCercaDaDazudir({"/tmp"}, corpo);
+  if (onde == Onde::tarefaParalela) return Permissoes::rodarNaTarefaParalela(corpo);
+  return corpo();
+}
+
+TEST_F(Portao, EachSettingZoneAndStoredAnswerGivesItsDecision) {
+  using enum Permissao;
+  const auto T = Capacidade::terminalLocal, R = Capacidade::redeExterna, A = Capacidade::arquivos;
+  const Caso casos[] = {
+      // capability, setting, where, always, answer -> allowed, asked, logged
+      {T, negar, Onde::fora, false, true, false, false, "bloqueado"},
+      {T, permitir, Onde::fora, false, false, true, false, ""},
+      {T, perguntar, Onde::fora, false, true, true, true, ""},
+      {T, perguntar, Onde::fora, false, false, false, true, "negado"},
+      {T, perguntar, Onde::fora, true, false, true, false, ""},
+      // The companion's fence asks for everything but files, even when allowed.
+      {T, permitir, Onde::cercaDaDazudir, false, false, false, true, ""},
+      {T, perguntar, Onde::cercaDaDazudir, true, true, true, true, ""},
+      {T, negar, Onde::cercaDaDazudir, false, true, false, false, ""},
+      {A, perguntar, Onde::cercaDaDazudir, true, false, false, true, "negado"}, // always-entries do not count there
+      // A parallel task asks for the network only.
+      {R, permitir, Onde::tarefaParalela, false, true, true, true, ""},
+      {R, perguntar, Onde::tarefaParalela, true, false, false, true, ""},
+      {T, perguntar, Onde::tarefaParalela, true, false, true, false, ""},
+  };
+  for (const auto& caso : casos) {
+    SetUp();
+    definir(caso.capacidade, caso.setting);
+    if (caso.liberadoSempre) base::rodar(p().lembrarSempre(caso.capacidade, "git status"));
+    respostas = {caso.pessoaDiz};
+    const auto antes = p().historico().size();
+    const bool r = base::rodar(autorizarEm(caso.onde, caso.capacidade, "git status"));
+    const std::string rotulo = std::string(idDe(caso.capacidade)) + " " + nomeDe(caso.setting) + " onde=" +
+                               std::to_string(int(caso.onde)) + " sempre=" + std::to_string(caso.liberadoSempre);
+    EXPECT_EQ(r, caso.esperado) << rotulo;
+    EXPECT_EQ(!pedidos.empty(), caso.pergunta) << rotulo;
+    const auto h = p().historico();
+    if (*caso.anotado) {
+      ASSERT_EQ(h.size(), antes + 1) << rotulo;
+      EXPECT_EQ(h.front().resultado, caso.anotado) << rotulo;
+      EXPECT_EQ(h.front().detalhe, "git status") << rotulo;
+    } else {
+      EXPECT_EQ(h.size(), antes) << rotulo;
+    }
+    pedidos.clear();
+  }
+}
+
+TEST_F(Portao, OnceAlwaysForThisProjectAndNever) {
+  definir(Capacidade::terminalLocal, Permissao::perguntar);
+  const auto exigirNo = [](std::string projeto, std::string comando) {
+    return Permissoes::rodarNoProjeto(projeto, [comando] {
+      return Permissoes::instance().exigir(Capacidade::terminalLocal, comando);
+    });
+  };
+  base::rodar(Permissoes::rodarNoProjeto(std::string("p1"), [] {
+    return Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::perguntar);
+  }));
+  base::rodar(Permissoes::rodarNoProjeto(std::string("p2"), [] {
+    return Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::perguntar);
+  }));
+
+  // Once: allowed now, asked again next time.
+  respostas = {true, true};
+  EXPECT_EQ(resultado(exigirNo("p1", "ls -la")), "ok");
+  EXPECT_EQ(resultado(exigirNo("p1", "ls -la")), "ok");
+  EXPECT_EQ(pedidos.size(), 2u);
+
+  // Always for this project: the dialog records it; the same first two words
+  // pass without asking, a chained command is its own request.
+  pedidos.clear();
+  base::rodar(Permissoes::rodarNoProjeto(std::string("p1"), [] {
+    return Permissoes::instance().lembrarSempre(Capacidade::terminalLocal, "git status");
+  }));
+  EXPECT_EQ(resultado(exigirNo("p1", "GIT  STATUS --short")), "ok");
+  EXPECT_TRUE(pedidos.empty());
+  respostas = {false};
+  EXPECT_NE(resultado(exigirNo("p1", "git status | head")), "ok");
+  EXPECT_EQ(pedidos.size(), 1u);
+  respostas = {false};
+  EXPECT_NE(resultado(exigirNo("p2", "git status")), "ok") << "another project asks again";
+  EXPECT_EQ(pedidos.size(), 2u);
+
+  // Never: refused, and the refusal reaches the model as its text.
+  respostas = {false};
+  EXPECT_EQ(resultado(exigirNo("p1", "rm -rf build")),
+            "Sem permissão para \"rm -rf build\": a porta \"Terminal deste computador\" recusou.");
+  const auto h = base::rodar(Permissoes::rodarNoProjeto(std::string("p1"), []() -> base::Tarefa<std::vector<Registro>> {
+    co_return Permissoes::instance().historico();
+  }));
+  ASSERT_FALSE(h.empty());
+  EXPECT_EQ(h.front().resultado, "negado");
+  EXPECT_EQ(h.front().detalhe, "rm -rf build");
+
+  // Taking the setting back from "allow" drops what was remembered.
+  base::rodar(Permissoes::rodarNoProjeto(std::string("p1"), [] {
+    return Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::negar);
+  }));
+  EXPECT_NE(resultado(exigirNo("p1", "git status")), "ok");
+}
+
+TEST_F(Portao, SignaturesKeepTwoWordsAndHashChainedCommands) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"  Git   Push origin main ", "git push"},
+      {"git status --short", "git status"},
+      {"ls", "ls"},
+      {"", ""},
+  };
+  for (const auto& [detalhe, esperado] : casos) EXPECT_EQ(Permissoes::assinatura(detalhe), esperado) << detalhe;
+  for (const char* complexo : {"git status | head", "a && b", "a; b", "echo > f", "echo `id`", "echo $(id)", "a\nb"})
+    EXPECT_TRUE(Permissoes::assinatura(complexo).starts_with("complex:")) << complexo;
+  EXPECT_EQ(Permissoes::assinatura(" a | b "), Permissoes::assinatura("a | b")) << "trimmed first";
+  EXPECT_NE(Permissoes::assinatura("a | b"), Permissoes::assinatura("a | c"));
+}
+
+TEST_F(Portao, WithoutAPersonToAskEveryQuestionIsARefusal) {
+  p().aoPerguntar = {};
+  p().aoAprovarEdicao = {};
+  EXPECT_FALSE(base::rodar(p().autorizar(Capacidade::arquivos, "/tmp/a")));
+  EXPECT_EQ(p().historico().front().resultado, "negado");
+  EXPECT_NE(resultado(p().aprovarEdicao("/tmp/a", "diff")), "ok");
+}
+
+TEST_F(Portao, NetworkOfATaskIsGrantedOncePerScopeAndHosts) {
+  p().analisarComando = [](const std::string&) { return AnaliseDeComando{.hosts = {"pypi.org"}, .usaRede = true}; };
+  definir(Capacidade::terminalLocal, Permissao::permitir);
+  respostas = {true};
+  EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, "pip install x", "tarefa-1")), "ok");
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_EQ(pedidos[0].texto, "[REDE DESTA TAREFA — pypi.org]\npip install x");
+  EXPECT_EQ(p().historico().front().resultado, "liberado nesta tarefa");
+  const auto entradas = p().historico().size();
+  EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, "pip install y", "tarefa-1")), "ok");
+  EXPECT_EQ(pedidos.size(), 1u) << "same task, same hosts";
+  EXPECT_EQ(p().historico().size(), entradas);
+  respostas = {false};
+  EXPECT_NE(resultado(p().exigirComando(Capacidade::terminalLocal, "pip install y")), "ok") << "no scope: asked";
+  EXPECT_EQ(pedidos.size(), 2u);
+}
+
+TEST_F(Portao, SensitiveActionsAreConfirmedEachTimeAndAlwaysLogged) {
+  p().analisarComando = [](const std::string&) { return AnaliseDeComando{.destrutivo = true, .motivo = "apaga"}; };
+  definir(Capacidade::terminalLocal, Permissao::permitir);
+  EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, "rm -rf x")), "ok");
+  EXPECT_TRUE(pedidos.empty());
+  EXPECT_EQ(p().historico().front().resultado, "liberado sem perguntar");
+  respostas = {true};
+  EXPECT_EQ(resultado(Permissoes::rodarNaCercaDaDazudir(std::vector<std::string>{"/tmp"}, [] {
+              return Permissoes::instance().exigirConfirmacao(Capacidade::terminalLocal, "rm -rf x", "apaga");
+            })),
+            "ok");
+  ASSERT_EQ(pedidos.size(), 1u) << "the companion's fence asks even when allowed";
+  EXPECT_EQ(pedidos[0].texto, "[CONFIRMAÇÃO OBRIGATÓRIA — apaga]\nrm -rf x");
+}
+
+TEST_F(Portao, AFileChangeIsApprovedOnceAndNeverAskedWhenFilesAreDenied) {
+  definir(Capacidade::arquivos, Permissao::negar);
+  EXPECT_NE(resultado(p().aprovarEdicao("/tmp/a", "diff")), "ok");
+  EXPECT_TRUE(pedidos.empty());
+  definir(Capacidade::arquivos, Permissao::perguntar);
+  respostas = {true, false};
+  EXPECT_EQ(resultado(p().aprovarEdicao("/tmp/a", "diff")), "ok");
+  EXPECT_EQ(p().historico().front().resultado, "edição aprovada uma vez");
+  EXPECT_EQ(resultado(p().aprovarEdicao("/tmp/a", "diff")),
+            "Sem permissão para \"/tmp/a\": a porta \"Arquivos\" recusou.");
+  EXPECT_EQ(p().historico().front().resultado, "edição recusada");
+}
+
+TEST_F(Portao, AnEditRunEndedWhileThePersonIsAskedEndsTheWaitUnlogged) {
+  base::Cancelamento fim;
+  p().aoPerguntar = [fim](Capacidade, std::string) -> base::Tarefa<bool> {
+    fim.cancelar(); // the turn stopped while the dialog was open
+    co_return false;
+  };
+  const auto antes = p().historico().size();
+  EXPECT_THROW(base::rodar(ContextoDeEdicao::rodar(fim, [] {
+                 return Permissoes::instance().exigir(Capacidade::arquivos, "/tmp/a");
+               })),
+               EdicaoEncerrada);
+  EXPECT_EQ(p().historico().size(), antes);
+}
+
+} // namespace
+} // namespace zerezi
