@@ -36,6 +36,11 @@ public:
 
 private:
   void escolha(const ojson& chunk, const ojson& c, std::vector<LlmEvent>& eventos);
+  // The usual chunk read without a JSON tree; false leaves the line, untouched,
+  // to the full parse.
+  bool pedacoComum(std::string_view dado, std::vector<LlmEvent>& eventos);
+  // One tool-call fragment, and the progress of a file being written.
+  void pedacoDeChamada(std::int64_t indice, const FragmentoDeChamada& f, std::vector<LlmEvent>& eventos);
 
   std::string provedor_;
   MontadorDeChamadas montador_;
