@@ -1,5 +1,6 @@
 #include "rede/transporte_http.hpp"
 
+#include <cstring>
 #include <memory>
 
 #include <libsoup/soup.h>
@@ -246,6 +247,16 @@ base::Tarefa<RespostaHttp> pedirTexto(ClienteHttp& cliente, PedidoHttp& pedido, 
   r.corpo = co_await std::move(envio);
   r.status = static_cast<int>(soup_message_get_status(pedido.msg()));
   co_return r;
+}
+
+std::size_t DivisorDeLinhas::fimDaLinha(std::string_view bytes, std::size_t i) {
+  // LF is the common break: found first, then a CR only looked for before it.
+  const char* inicio = bytes.data() + i;
+  const std::size_t resto = bytes.size() - i;
+  const void* lf = std::memchr(inicio, '\n', resto);
+  const std::size_t ate = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - inicio) : resto;
+  const void* cr = std::memchr(inicio, '\r', ate);
+  return i + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - inicio) : ate);
 }
 
 std::string_view DivisorDeLinhas::valida(std::string_view linha) {

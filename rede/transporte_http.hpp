@@ -153,6 +153,8 @@ public:
   }
 
 private:
+  // Where the line starting at `i` breaks (LF or CR), or the end.
+  static std::size_t fimDaLinha(std::string_view bytes, std::size_t i);
   // `linha`, or its repair in `reparo_`; a NUL byte is kept as it is.
   std::string_view valida(std::string_view linha);
   // The rest of the pending line moved to `junta_`, so that a handler that
@@ -174,8 +176,7 @@ void DivisorDeLinhas::alimentar(std::string_view bytes, F&& porLinha) {
     depoisDeCr_ = false;
   }
   while (i < n) {
-    std::size_t fim = i;
-    while (fim < n && bytes[fim] != '\n' && bytes[fim] != '\r') ++fim;
+    const std::size_t fim = fimDaLinha(bytes, i);
     if (fim == n) {
       parcial_.append(bytes.substr(i));
       return;

@@ -183,21 +183,10 @@ private:
   std::string descarte_;
 };
 
-struct ChamadaDoPedaco {
-  std::optional<std::int64_t> indice;
-  std::optional<std::string> id, nome, argumentos;
-};
-
-struct EscolhaDoPedaco {
-  std::optional<std::int64_t> indice;
-  std::optional<std::string> conteudo;
-  std::optional<std::string> fim;
-  std::vector<ChamadaDoPedaco> chamadas;
-};
 
 // Marks a key seen once; a repeated one is left to the full parse, which
 // keeps the last value.
-bool primeiraVez(bool& visto) {
+bool primeiraVezNoPedaco(bool& visto) {
   if (visto) return false;
   visto = true;
   return true;
@@ -206,15 +195,15 @@ bool primeiraVez(bool& visto) {
 bool lerChamadaDoPedaco(CursorDoPedaco& c, ChamadaDoPedaco& ch) {
   bool vIndice = false, vId = false, vFuncao = false;
   return c.objeto([&](std::string_view k) {
-    if (k == "index") return primeiraVez(vIndice) && c.inteiroOuNulo(ch.indice);
-    if (k == "id") return primeiraVez(vId) && c.textoOuNulo(ch.id);
+    if (k == "index") return primeiraVezNoPedaco(vIndice) && c.inteiroOuNulo(ch.indice);
+    if (k == "id") return primeiraVezNoPedaco(vId) && c.textoOuNulo(ch.id);
     if (k == "function") {
-      if (!primeiraVez(vFuncao)) return false;
+      if (!primeiraVezNoPedaco(vFuncao)) return false;
       if (c.nulo()) return true;
       bool vNome = false, vArgumentos = false;
       return c.objeto([&](std::string_view kf) {
-        if (kf == "name") return primeiraVez(vNome) && c.textoOuNulo(ch.nome);
-        if (kf == "arguments") return primeiraVez(vArgumentos) && c.textoOuNulo(ch.argumentos);
+        if (kf == "name") return primeiraVezNoPedaco(vNome) && c.textoOuNulo(ch.nome);
+        if (kf == "arguments") return primeiraVezNoPedaco(vArgumentos) && c.textoOuNulo(ch.argumentos);
         return c.pular();
       });
     }
@@ -226,9 +215,9 @@ bool lerDeltaDoPedaco(CursorDoPedaco& c, EscolhaDoPedaco& e) {
   if (c.nulo()) return true;
   bool vConteudo = false, vChamadas = false;
   return c.objeto([&](std::string_view k) {
-    if (k == "content") return primeiraVez(vConteudo) && c.textoOuNulo(e.conteudo);
+    if (k == "content") return primeiraVezNoPedaco(vConteudo) && c.textoOuNulo(e.conteudo);
     if (k == "tool_calls") {
-      if (!primeiraVez(vChamadas)) return false;
+      if (!primeiraVezNoPedaco(vChamadas)) return false;
       if (c.nulo()) return true;
       return c.lista([&] { return lerChamadaDoPedaco(c, e.chamadas.emplace_back()); });
     }
@@ -241,9 +230,9 @@ bool lerDeltaDoPedaco(CursorDoPedaco& c, EscolhaDoPedaco& e) {
 bool lerEscolhaDoPedaco(CursorDoPedaco& c, EscolhaDoPedaco& e) {
   bool vIndice = false, vDelta = false, vFim = false;
   return c.objeto([&](std::string_view k) {
-    if (k == "index") return primeiraVez(vIndice) && c.inteiroOuNulo(e.indice);
-    if (k == "delta") return primeiraVez(vDelta) && lerDeltaDoPedaco(c, e);
-    if (k == "finish_reason") return primeiraVez(vFim) && c.textoOuNulo(e.fim);
+    if (k == "index") return primeiraVezNoPedaco(vIndice) && c.inteiroOuNulo(e.indice);
+    if (k == "delta") return primeiraVezNoPedaco(vDelta) && lerDeltaDoPedaco(c, e);
+    if (k == "finish_reason") return primeiraVezNoPedaco(vFim) && c.textoOuNulo(e.fim);
     if (k == "generation") return false;
     return c.pular();
   });
@@ -255,11 +244,13 @@ bool LeitorDoFluxoOpenAi::pedacoComum(std::string_view dado, std::vector<LlmEven
   // Bytes the full parse would refuse or repair are its business.
   if (!base::utf8SemReparo(dado)) return false;
   CursorDoPedaco c(dado);
-  std::vector<EscolhaDoPedaco> escolhas;
+  // Kept from line to line, so that a line costs no list of its own.
+  std::vector<EscolhaDoPedaco>& escolhas = escolhasDoPedaco_;
+  escolhas.clear();
   bool vEscolhas = false;
   const bool lido = c.objeto([&](std::string_view k) {
     if (k == "choices") {
-      if (!primeiraVez(vEscolhas)) return false;
+      if (!primeiraVezNoPedaco(vEscolhas)) return false;
       if (c.nulo()) return true;
       return c.lista([&] { return lerEscolhaDoPedaco(c, escolhas.emplace_back()); });
     }
