@@ -1,4 +1,4 @@
-// The usual chunk of an OpenAI-compatible stream (text or tool-call pieces
+// The usual chunk of an OpenAI-compatible stream (text or tool-call fragments
 // in `choices`, nothing else the reader looks at) read straight from its
 // text, without building a JSON tree. Anything else, or anything this
 // reader is unsure of, is left to the full parse, which then reads the line

@@ -250,7 +250,7 @@ TEST(OpenAiFluxo, TheUsualChunkReadsAsTheFullParseReadsIt) {
       const std::size_t chave = j.find('{');
       completo.push_back("data: " + j.substr(0, chave + 1) + R"("zerezi_x":0,)" + j.substr(chave + 1));
     }
-    // A stream of many writing pieces tells its progress on both paths alike.
+    // A stream of many writing fragments tells its progress on both paths alike.
     if (i == 4) {
       for (int k = 0; k < 45; ++k) {
         const std::string j = R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":0,"function":{"arguments":"l\\n"}}]}}]})";
