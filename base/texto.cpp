@@ -1,5 +1,8 @@
 #include "base/texto.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 #include <glib.h>
 
 namespace base {
@@ -101,7 +104,31 @@ std::string utf8Leniente(std::string_view texto) {
   return saida;
 }
 
-std::string aparar(std::string_view texto) {
+bool utf8SemReparo(std::string_view texto) {
+  const std::size_t n = texto.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // Eight ASCII bytes at a time: the common case of protocol text.
+    if (i + 8 <= n) {
+      std::uint64_t oito;
+      std::memcpy(&oito, texto.data() + i, 8);
+      if ((oito & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(texto[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    if (decodificar(texto, i) == kSubstituto) return false;
+  }
+  return true;
+}
+
+std::string aparar(std::string_view texto) { return std::string(apararVista(texto)); }
+
+std::string_view apararVista(std::string_view texto) {
   std::size_t inicio = 0;
   while (inicio < texto.size()) {
     std::size_t i = inicio;
@@ -118,7 +145,7 @@ std::string aparar(std::string_view texto) {
     if (i != fim || !espacoDoTrim(cp)) break;
     fim = lead;
   }
-  return std::string(texto.substr(inicio, fim - inicio));
+  return texto.substr(inicio, fim - inicio);
 }
 
 std::string minusculasAscii(std::string_view texto) {

@@ -17,6 +17,10 @@ std::string cortarUtf16(std::string_view texto, std::size_t maximo);
 // Valid UTF-8, each ill-formed subsequence replaced by U+FFFD.
 std::string utf8Leniente(std::string_view texto);
 
+// Whether utf8Leniente would give the text back unchanged, checked without
+// copying it. A text holding U+FFFD itself may answer false.
+bool utf8SemReparo(std::string_view texto);
+
 // Lower case by Unicode rules, after utf8Leniente.
 std::string minusculas(std::string_view texto);
 
@@ -24,6 +28,8 @@ std::string minusculas(std::string_view texto);
 // ASCII spaces, tabs and line breaks, NBSP, BOM, the Unicode space
 // separators and U+2028/U+2029.
 std::string aparar(std::string_view texto);
+// The same, as a view into `texto`.
+std::string_view apararVista(std::string_view texto);
 
 // Only A-Z change; everything else, multi-byte sequences included, is kept.
 std::string minusculasAscii(std::string_view texto);

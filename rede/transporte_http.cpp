@@ -1,5 +1,6 @@
 #include "rede/transporte_http.hpp"
 
+#include <cstring>
 #include <memory>
 
 #include <libsoup/soup.h>
@@ -248,41 +249,28 @@ base::Tarefa<RespostaHttp> pedirTexto(ClienteHttp& cliente, PedidoHttp& pedido, 
   co_return r;
 }
 
-void DivisorDeLinhas::emitir(std::vector<std::string>& linhas) {
-  // One U+FFFD per ill-formed subsequence, and a NUL byte kept as it is.
-  linhas.push_back(base::utf8Leniente(parcial_));
+std::size_t DivisorDeLinhas::fimDaLinha(std::string_view bytes, std::size_t i) {
+  // LF is the common break: found first, then a CR only looked for before it.
+  const char* inicio = bytes.data() + i;
+  const std::size_t resto = bytes.size() - i;
+  const void* lf = std::memchr(inicio, '\n', resto);
+  const std::size_t ate = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - inicio) : resto;
+  const void* cr = std::memchr(inicio, '\r', ate);
+  return i + (cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - inicio) : ate);
+}
+
+std::string_view DivisorDeLinhas::valida(std::string_view linha) {
+  // One U+FFFD per ill-formed subsequence.
+  if (base::utf8SemReparo(linha)) return linha;
+  reparo_ = base::utf8Leniente(linha);
+  return reparo_;
+}
+
+std::string_view DivisorDeLinhas::juntar(std::string_view fim) {
+  parcial_.append(fim);
+  junta_.swap(parcial_);
   parcial_.clear();
-}
-
-void DivisorDeLinhas::alimentar(std::string_view bytes, std::vector<std::string>& linhas) {
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  if (depoisDeCr_ && n > 0) {
-    if (bytes[0] == '\n') i = 1;
-    depoisDeCr_ = false;
-  }
-  while (i < n) {
-    const std::size_t fim = bytes.find_first_of("\r\n", i);
-    if (fim == std::string_view::npos) {
-      parcial_.append(bytes.substr(i));
-      return;
-    }
-    parcial_.append(bytes.substr(i, fim - i));
-    emitir(linhas);
-    i = fim + 1;
-    if (bytes[fim] == '\r') {
-      if (i < n) {
-        if (bytes[i] == '\n') ++i;
-      } else {
-        depoisDeCr_ = true;
-      }
-    }
-  }
-}
-
-void DivisorDeLinhas::terminar(std::vector<std::string>& linhas) {
-  depoisDeCr_ = false;
-  if (!parcial_.empty()) emitir(linhas);
+  return junta_;
 }
 
 base::Fluxo<std::string> sseLines(RespostaEmFluxo& resposta) {

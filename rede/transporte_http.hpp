@@ -132,19 +132,74 @@ base::Tarefa<RespostaHttp> pedirTexto(ClienteHttp& cliente, PedidoHttp& pedido,
 
 // Splits bytes into text lines at LF, CR or CR LF (terminators dropped),
 // across chunk boundaries; malformed UTF-8 becomes U+FFFD. The work per
-// chunk is proportional to the chunk, never to what came before.
+// chunk is proportional to the chunk, never to what came before. A line
+// whole inside its chunk and already valid is handed on as a view into the
+// chunk, without a copy.
 class DivisorDeLinhas {
 public:
-  void alimentar(std::string_view bytes, std::vector<std::string>& linhas);
+  // Calls `porLinha(std::string_view)` for each line; the view lives until
+  // the call returns.
+  template <typename F>
+  void alimentar(std::string_view bytes, F&& porLinha);
   // The unterminated rest, if any.
-  void terminar(std::vector<std::string>& linhas);
+  template <typename F>
+  void terminar(F&& porLinha);
+
+  void alimentar(std::string_view bytes, std::vector<std::string>& linhas) {
+    alimentar(bytes, [&linhas](std::string_view l) { linhas.emplace_back(l); });
+  }
+  void terminar(std::vector<std::string>& linhas) {
+    terminar([&linhas](std::string_view l) { linhas.emplace_back(l); });
+  }
 
 private:
-  void emitir(std::vector<std::string>& linhas);
+  // Where the line starting at `i` breaks (LF or CR), or the end.
+  static std::size_t fimDaLinha(std::string_view bytes, std::size_t i);
+  // `linha`, or its repair in `reparo_`; a NUL byte is kept as it is.
+  std::string_view valida(std::string_view linha);
+  // The rest of the pending line moved to `junta_`, so that a handler that
+  // throws leaves nothing half-kept.
+  std::string_view juntar(std::string_view fim);
+
   std::string parcial_;
+  std::string junta_;
+  std::string reparo_;
   bool depoisDeCr_ = false;
 };
 
+template <typename F>
+void DivisorDeLinhas::alimentar(std::string_view bytes, F&& porLinha) {
+  std::size_t i = 0;
+  const std::size_t n = bytes.size();
+  if (depoisDeCr_ && n > 0) {
+    if (bytes[0] == '\n') i = 1;
+    depoisDeCr_ = false;
+  }
+  while (i < n) {
+    const std::size_t fim = fimDaLinha(bytes, i);
+    if (fim == n) {
+      parcial_.append(bytes.substr(i));
+      return;
+    }
+    const std::string_view pedaco = bytes.substr(i, fim - i);
+    const bool cr = bytes[fim] == '\r';
+    i = fim + 1;
+    if (cr) {
+      if (i < n) {
+        if (bytes[i] == '\n') ++i;
+      } else {
+        depoisDeCr_ = true;
+      }
+    }
+    porLinha(valida(parcial_.empty() ? pedaco : juntar(pedaco)));
+  }
+}
+
+template <typename F>
+void DivisorDeLinhas::terminar(F&& porLinha) {
+  depoisDeCr_ = false;
+  if (!parcial_.empty()) porLinha(valida(juntar({})));
+}
 // The lines of a streamed body, for server-sent events.
 base::Fluxo<std::string> sseLines(RespostaEmFluxo& resposta);
 

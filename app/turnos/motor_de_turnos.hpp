@@ -100,6 +100,9 @@ struct SessaoDeConversa {
   // Timers of the repaint and the partial save (ids of `relogio`); 0 when none.
   unsigned int temporizadorDePintura = 0;
   unsigned int temporizadorDePersistencia = 0;
+  // Text changed while a write was still on its way: the next partial save
+  // is timed from when that write lands.
+  bool gravacaoParcialAdiada = false;
   // Ends the listener's wait for events (the turn then ends as it stands).
   std::function<void()> sinalPendente;
   // Cancels the listener's reading of the provider stream.

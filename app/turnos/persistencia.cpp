@@ -1,6 +1,9 @@
 // How often the views hear of a live answer and how often it is written:
 // one repaint per 60 ms and one partial write per 250 ms at most, and the
-// writes of one conversation in the order they were asked for.
+// writes of one conversation in the order they were asked for. The 250 ms
+// run from the moment the last write landed, not from when it was asked
+// for: a slow write followed by a fast one would otherwise land two within
+// a few milliseconds, five in a second.
 #include <chrono>
 
 #include <glib.h>
@@ -28,6 +31,10 @@ void MotorDeTurnos::_schedulePaint(SessaoDeConversa& sessao) {
 
 void MotorDeTurnos::_agendarPersistenciaParcial(SessaoDeConversa& sessao) {
   if (sessao.temporizadorDePersistencia) return;
+  if (!sessao.gravacoes->ociosa()) {
+    sessao.gravacaoParcialAdiada = true;
+    return;
+  }
   SessaoDeConversa* s = &sessao;
   sessao.temporizadorDePersistencia = _relogio().agendar(turnos::kGravacaoParcial, [this, s] {
     s->temporizadorDePersistencia = 0;
@@ -46,8 +53,8 @@ base::Tarefa<Linha> linhaFora(Message mensagem) {
 
 namespace {
 
-base::Tarefa<void> escreverCadeia(std::shared_ptr<CadeiaDeGravacoes> cadeia, Db& db, SessaoDeConversa* sessao,
-                                  base::Cancelamento descartada) {
+base::Tarefa<void> escreverCadeia(std::shared_ptr<CadeiaDeGravacoes> cadeia, MotorDeTurnos* motor, Db& db,
+                                  SessaoDeConversa* sessao, base::Cancelamento descartada) {
   cadeia->gravando = true;
   while (!cadeia->pendentes.empty()) {
     Message m = std::move(cadeia->pendentes.front());
@@ -65,6 +72,10 @@ base::Tarefa<void> escreverCadeia(std::shared_ptr<CadeiaDeGravacoes> cadeia, Db&
   }
   cadeia->gravando = false;
   cadeia->vazia.dar();
+  if (!descartada.cancelado() && sessao->gravacaoParcialAdiada) {
+    sessao->gravacaoParcialAdiada = false;
+    motor->_agendarPersistenciaParcial(*sessao);
+  }
 }
 
 } // namespace
@@ -79,7 +90,7 @@ void MotorDeTurnos::_enfileirarPersistencia(SessaoDeConversa& sessao, Message& m
   if (cadeia->ociosa()) cadeia->vazia = Sinal();
   cadeia->pendentes.push_back(mensagem);
   if (!cadeia->gravando) {
-    gravacoes_.disparar(escreverCadeia(cadeia, app().db, &sessao, sessao.descartada), "gravar a resposta");
+    gravacoes_.disparar(escreverCadeia(cadeia, this, app().db, &sessao, sessao.descartada), "gravar a resposta");
   }
 }
 
@@ -88,6 +99,7 @@ base::Tarefa<void> MotorDeTurnos::_persistirMensagemAgora(SessaoDeConversa& sess
     _relogio().cancelar(sessao.temporizadorDePersistencia);
     sessao.temporizadorDePersistencia = 0;
   }
+  sessao.gravacaoParcialAdiada = false;
   if (sessao.viva.get() == &mensagem) _atualizarPartesVivas(sessao);
   auto cadeia = sessao.gravacoes;
   const base::Cancelamento descartada = sessao.descartada;

@@ -42,6 +42,7 @@ void SessaoDeConversa::cancelarTemporizadores() {
   if (temporizadorDePersistencia) r.cancelar(temporizadorDePersistencia);
   temporizadorDePintura = 0;
   temporizadorDePersistencia = 0;
+  gravacaoParcialAdiada = false;
 }
 
 RelogioDoTurno& MotorDeTurnos::_relogio() const { return relogio ? *relogio : RelogioDoTurno::doSistema(); }

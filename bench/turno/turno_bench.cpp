@@ -4,7 +4,8 @@
 //     the answer (it must not grow with the answer's length);
 //   - the longest gap of the main loop while streaming;
 //   - database writes of the live message per second (at most 4);
-//   - peak RSS;
+//   - peak RSS before and after the long answer, and the heap in use while
+//     it streams (the process's own libraries are most of the RSS);
 //   - the time from send to the first delta reaching the live message, with
 //     a provider that answers at once (median of 20 runs);
 //   - with a display: the time from Enter in the chat page's compose box to
@@ -23,6 +24,7 @@
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
@@ -101,6 +103,18 @@ struct Ambiente : bancada::Ambiente {
 
 using bancada::Sonda;
 
+double picoRssMb() {
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  return uso.ru_maxrss / 1024.0;
+}
+
+// The heap in use now, over every arena.
+double heapMb() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
 void fluxoLongo(std::size_t tamanho) {
   Ambiente amb;
   const std::string id = amb.abrirNova();
@@ -116,19 +130,25 @@ void fluxoLongo(std::size_t tamanho) {
     std::size_t bytes;
   };
   std::vector<Amostra> amostras;
-  std::vector<Relogio::time_point> escritas;
+  std::vector<Relogio::time_point> escritas, fechamento;
   std::int64_t vistas = 0;
   double maiorLacuna = 0;
+  const double heapAntes = heapMb();
+  const double picoAntes = picoRssMb();
+  double maiorHeap = heapAntes;
   auto ultimo = Relogio::now();
   bool ativo = true;
   Sonda sonda([&] {
     const auto agora = Relogio::now();
     maiorLacuna = std::max(maiorLacuna, ms(agora - ultimo) - 1.0);
+    maiorHeap = std::max(maiorHeap, heapMb());
     ultimo = agora;
     auto it = motorDeTurnos(*amb.estado).sessoes.find(id);
     if (it != motorDeTurnos(*amb.estado).sessoes.end()) {
       amostras.push_back({cpuDaThreadMs(), it->second->resposta.size()});
-      for (; vistas < it->second->escritas; ++vistas) escritas.push_back(agora);
+      // Writes once the whole text is in are the stream's closing ones.
+      const bool completa = it->second->resposta.size() >= corpo.texto;
+      for (; vistas < it->second->escritas; ++vistas) (completa ? fechamento : escritas).push_back(agora);
     }
     return ativo;
   });
@@ -148,9 +168,9 @@ void fluxoLongo(std::size_t tamanho) {
     if (a == amostras.end() || b == amostras.end() || b->bytes <= a->bytes) return 0.0;
     return (b->cpu - a->cpu) * 1000.0 / ((b->bytes - a->bytes) / porDelta);
   };
-  // The last write is the final save of the finished turn; the others are
-  // partial.
-  if (!escritas.empty()) escritas.pop_back();
+  // The stream ends with two writes that are no partial saves: the
+  // listener's closing one and the final save of the finished turn.
+
   int maiorPorSegundo = 0;
   for (std::size_t i = 0; i < escritas.size(); ++i) {
     int n = 0;
@@ -169,9 +189,12 @@ void fluxoLongo(std::size_t tamanho) {
               quarto(0.0, 0.25), quarto(0.75, 1.0));
   std::printf("longest main-loop gap while streaming: %.2f ms\n", maiorLacuna);
   std::printf("partial writes while streaming: %zu, at most %d in any second "
-              "(%.2f per second on average), then "
-              "one final save\n",
-              escritas.size(), maiorPorSegundo, escritas.size() / std::max(0.001, ms(fim - inicio) / 1000.0));
+              "(%.2f per second on average), then %zu closing ones (the listener's and the final save)\n",
+              escritas.size(), maiorPorSegundo, escritas.size() / std::max(0.001, ms(fim - inicio) / 1000.0),
+              fechamento.size());
+  std::printf("memory: peak RSS %.1f MB before the turn, %.1f MB after it; heap in use %.1f MB before, at most "
+              "%.1f MB while streaming\n",
+              picoAntes, picoRssMb(), heapAntes, maiorHeap);
 }
 
 // Watches, on every pass of the loop, for the first text of one answer.
@@ -334,8 +357,7 @@ int main(int argc, char** argv) {
   fluxoLongo(kb * 1024);
   primeiroDelta();
   enterAteATela();
-  rusage uso{};
-  getrusage(RUSAGE_SELF, &uso);
-  std::printf("peak RSS: %.1f MB\n", uso.ru_maxrss / 1024.0);
+  // With a display this includes GTK and the chat page of the last part.
+  std::printf("peak RSS of the whole run: %.1f MB\n", picoRssMb());
   return 0;
 }

@@ -141,7 +141,7 @@ ojson corpoDoChatAnthropic(const std::vector<OutMessage>& messages, const std::s
 
 void LeitorDoFluxoAnthropic::linha(std::string_view linha, std::vector<LlmEvent>& eventos) {
   if (acabou_) return;
-  const std::string dado = dadoDaLinha(linha);
+  const std::string_view dado = dadoDaLinha(linha);
   if (dado.empty()) return;
   const ojson ev = ojson::parse(dado, nullptr, false);
   if (!ev.is_object()) return;

@@ -55,9 +55,9 @@ std::string provedorDoPerfil(const ProviderProfile& profile) {
   return host;
 }
 
-std::string dadoDaLinha(std::string_view linha) {
+std::string_view dadoDaLinha(std::string_view linha) {
   if (!linha.starts_with("data:")) return {};
-  return base::aparar(linha.substr(5));
+  return base::apararVista(linha.substr(5));
 }
 
 } // namespace zerezi::transporte

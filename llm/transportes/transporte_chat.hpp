@@ -2,6 +2,7 @@
 // Pieces the three streaming transports share (sources only).
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <set>
 #include <string>
@@ -45,23 +46,44 @@ std::set<std::pair<std::size_t, std::size_t>> resultadosComImagemQueViajam(const
 // none), empty for the maker's service.
 std::string provedorDoPerfil(const ProviderProfile& profile);
 
-// The value after "data:" of a server-sent-event line, trimmed; empty when
-// the line carries none.
-std::string dadoDaLinha(std::string_view linha);
+// The value after "data:" of a server-sent-event line, trimmed, as a view
+// into the line; empty when the line carries none.
+std::string_view dadoDaLinha(std::string_view linha);
 
-// The events a line reader makes of a streamed body, line by line, ending
-// early once the reader saw the provider's own end. `leitor` and `resposta`
-// must outlive the stream.
+// The events a line reader makes of a streamed body, ending early once the
+// reader saw the provider's own end. The lines of a chunk are read as views
+// into it, their events handed on after the chunk; a line that raises ends
+// the stream after the events of the lines before it. `leitor` and
+// `resposta` must outlive the stream.
 template <typename Leitor>
 base::Fluxo<LlmEvent> eventosDasLinhas(RespostaEmFluxo& resposta, Leitor& leitor) {
   std::vector<LlmEvent> eventos;
-  auto linhas = sseLines(resposta);
-  while (auto linha = co_await linhas.proximo()) {
+  DivisorDeLinhas divisor;
+  std::exception_ptr falha;
+  auto lerLinha = [&](std::string_view linha) {
+    if (falha || leitor.acabou()) return;
+    try {
+      leitor.linha(linha, eventos);
+    } catch (...) {
+      falha = std::current_exception();
+    }
+  };
+  auto pedacos = resposta.pedacos();
+  bool fimDoProvedor = false;
+  while (auto pedaco = co_await pedacos.proximo()) {
     eventos.clear();
-    leitor.linha(*linha, eventos);
+    divisor.alimentar(*pedaco, lerLinha);
     for (auto& e : eventos) co_yield std::move(e);
-    if (leitor.acabou()) break;
+    if (falha) std::rethrow_exception(falha);
+    if (leitor.acabou()) {
+      fimDoProvedor = true;
+      break;
+    }
   }
+  eventos.clear();
+  if (!fimDoProvedor) divisor.terminar(lerLinha);
+  for (auto& e : eventos) co_yield std::move(e);
+  if (falha) std::rethrow_exception(falha);
   eventos.clear();
   leitor.terminar(eventos);
   for (auto& e : eventos) co_yield std::move(e);

@@ -117,7 +117,7 @@ ojson corpoDoChatGemini(const std::vector<OutMessage>& messages, const std::stri
 }
 
 void LeitorDoFluxoGemini::linha(std::string_view linha, std::vector<LlmEvent>& eventos) {
-  const std::string dado = dadoDaLinha(linha);
+  const std::string_view dado = dadoDaLinha(linha);
   if (dado.empty() || dado == "[DONE]") return;
   const ojson chunk = ojson::parse(dado, nullptr, false);
   if (!chunk.is_object()) return;

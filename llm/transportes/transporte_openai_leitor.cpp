@@ -22,12 +22,13 @@ const ojson& vazio() {
 
 void LeitorDoFluxoOpenAi::linha(std::string_view linha, std::vector<LlmEvent>& eventos) {
   if (acabou_) return;
-  const std::string dado = dadoDaLinha(linha);
+  const std::string_view dado = dadoDaLinha(linha);
   if (dado.empty()) return;
   if (dado == "[DONE]") {
     acabou_ = true;
     return;
   }
+  if (pedacoComum(dado, eventos)) return;
   const ojson chunk = ojson::parse(dado, nullptr, false);
   if (!chunk.is_object()) return;
   if (membroPresente(chunk, "error")) throw LlmException(humanError(200, codificar(chunk), provedor_));
@@ -68,13 +69,7 @@ void LeitorDoFluxoOpenAi::escolha(const ojson& chunk, const ojson& c, std::vecto
         f.nome = campo::formaDeTexto(*fn, "name");
         f.argumentos = campo::formaDeTexto(*fn, "arguments");
       }
-      montador_.pedaco(i, f);
-      const auto p = montador_.progresso(i);
-      if (!p || p->linhas < 1) continue;
-      std::int64_t& relatadas = linhasRelatadas_[i];
-      if (p->linhas < relatadas + kLinhasPorAviso) continue;
-      relatadas = p->linhas;
-      eventos.push_back(LlmEvent::escrevendo(p->arquivo, p->ferramenta, p->linhas));
+      pedacoDeChamada(i, f, eventos);
     }
   }
 
@@ -94,6 +89,17 @@ void LeitorDoFluxoOpenAi::escolha(const ojson& chunk, const ojson& c, std::vecto
       }
     }
   }
+}
+
+void LeitorDoFluxoOpenAi::pedacoDeChamada(std::int64_t indice, const FragmentoDeChamada& f,
+                                          std::vector<LlmEvent>& eventos) {
+  montador_.pedaco(indice, f);
+  const auto p = montador_.progresso(indice);
+  if (!p || p->linhas < 1) return;
+  std::int64_t& relatadas = linhasRelatadas_[indice];
+  if (p->linhas < relatadas + kLinhasPorAviso) return;
+  relatadas = p->linhas;
+  eventos.push_back(LlmEvent::escrevendo(p->arquivo, p->ferramenta, p->linhas));
 }
 
 void LeitorDoFluxoOpenAi::terminar(std::vector<LlmEvent>& eventos) {

@@ -21,6 +21,18 @@ ojson corpoDoChatOpenAi(const std::vector<OutMessage>& messages, const std::stri
 CabecalhosDoProvedor cabecalhosDoChatOpenAi(const OpenAiCompat& transporte, const std::string& apiKey,
                                             const ChatOptions& options, const ProviderProfile& profile);
 
+// What the usual chunk's reader takes from one choice.
+struct ChamadaDoPedaco {
+  std::optional<std::int64_t> indice;
+  std::optional<std::string> id, nome, argumentos;
+};
+struct EscolhaDoPedaco {
+  std::optional<std::int64_t> indice;
+  std::optional<std::string> conteudo;
+  std::optional<std::string> fim;
+  std::vector<ChamadaDoPedaco> chamadas;
+};
+
 // Reads the answer line by line; only tool-call fragments are kept.
 class LeitorDoFluxoOpenAi {
 public:
@@ -36,10 +48,16 @@ public:
 
 private:
   void escolha(const ojson& chunk, const ojson& c, std::vector<LlmEvent>& eventos);
+  // The usual chunk read without a JSON tree; false leaves the line, untouched,
+  // to the full parse.
+  bool pedacoComum(std::string_view dado, std::vector<LlmEvent>& eventos);
+  // One tool-call fragment, and the progress of a file being written.
+  void pedacoDeChamada(std::int64_t indice, const FragmentoDeChamada& f, std::vector<LlmEvent>& eventos);
 
   std::string provedor_;
   MontadorDeChamadas montador_;
   std::map<std::int64_t, std::int64_t> linhasRelatadas_;
+  std::vector<EscolhaDoPedaco> escolhasDoPedaco_;
   std::optional<ojson> usage_;
   std::string motivoDoFim_;
   bool acabou_ = false;

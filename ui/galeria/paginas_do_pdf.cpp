@@ -8,9 +8,9 @@
 #include <optional>
 
 #include <cairo.h>
-#include <poppler.h>
 
 #include "app/galeria/midia.hpp"
+#include "ui/galeria/biblioteca_do_pdf.hpp"
 
 namespace zerezi::galeria {
 
@@ -21,11 +21,11 @@ cairo_status_t juntar(void* destino, const unsigned char* dados, unsigned int n)
   return CAIRO_STATUS_SUCCESS;
 }
 
-std::optional<std::string> pagina(PopplerDocument* doc, int i) {
-  PopplerPage* p = poppler_document_get_page(doc, i);
+std::optional<std::string> pagina(const BibliotecaDoPdf& pdf, PopplerDocument* doc, int i) {
+  PopplerPage* p = pdf.pagina(doc, i);
   if (!p) return std::nullopt;
   double w = 0, h = 0;
-  poppler_page_get_size(p, &w, &h);
+  pdf.tamanhoDaPagina(p, &w, &h);
   const double escala = kPontosPorPolegada / 72.0;
   const int lw = std::max(1, static_cast<int>(std::ceil(w * escala)));
   const int lh = std::max(1, static_cast<int>(std::ceil(h * escala)));
@@ -34,7 +34,7 @@ std::optional<std::string> pagina(PopplerDocument* doc, int i) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
   cairo_scale(cr, escala, escala);
-  poppler_page_render(p, cr);
+  pdf.desenharPagina(p, cr);
   const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
   cairo_destroy(cr);
   std::string png;
@@ -53,14 +53,19 @@ PaginasDoPdf rasterizarBytes(const std::string& bytes, std::shared_ptr<Acompanha
     r.semPrevia = true;
     return r;
   }
+  const BibliotecaDoPdf* pdf = bibliotecaDoPdf();
+  if (!pdf) {
+    r.semPrevia = true;
+    return r;
+  }
   GBytes* b = g_bytes_new(bytes.data(), bytes.size());
-  PopplerDocument* doc = poppler_document_new_from_bytes(b, nullptr, nullptr);
+  PopplerDocument* doc = pdf->documentoDeBytes(b, nullptr, nullptr);
   g_bytes_unref(b);
   if (!doc) {
     r.semPrevia = true;
     return r;
   }
-  const int total = poppler_document_get_n_pages(doc);
+  const int total = pdf->quantasPaginas(doc);
   const int queridas = std::min(total, kPaginasDoPdf);
   r.terminou = true;
   for (int i = 0; i < queridas; ++i) {
@@ -68,7 +73,7 @@ PaginasDoPdf rasterizarBytes(const std::string& bytes, std::shared_ptr<Acompanha
       r.terminou = false;
       break;
     }
-    auto png = pagina(doc, i);
+    auto png = pagina(*pdf, doc, i);
     if (!png) {
       r.terminou = false;
       break;

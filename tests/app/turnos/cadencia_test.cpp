@@ -11,6 +11,8 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "data/banco/db.hpp"
+#include "data/banco/sqlite.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 
 namespace {
@@ -80,6 +82,40 @@ TEST_F(Cadencia, ABurstOfDeltasMakesOneRepaintPer60msAndOneWritePer250ms) {
   const Message gravada = linhas(c.id()).back();
   EXPECT_EQ(gravada.status, "streaming");
   EXPECT_EQ(gravada.text(), aparado);
+}
+
+TEST_F(Cadencia, ThePartialWriteAfterASlowOneWaits250msFromWhenItLanded) {
+  auto c = abrir();
+  fakes::RoteiroDaResposta r;
+  r.pedacos = {{fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("um ")}, false)[0], 0ms},
+               {fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("dois ")}, false)[0], 150ms}};
+  r.parar = true;
+  provedor.responder("POST", "/v1/chat/completions", r);
+  base::rodar(estado->send("Conte", {}, {.aguardarConclusao = false}));
+  auto& sessao = *estado->sessoes[c.id()];
+  ASSERT_TRUE(teste::esperarAte([&] { return sessao.resposta == "um "; }));
+  teste::girar(20ms);
+  const auto antes = sessao.escritas;
+
+  // Another writer holds the database: the first partial write waits on it.
+  zerezi::sqlite::Conexao outro(zerezi::Db::caminhoDoArquivo(), zerezi::sqlite::Modo::leituraEEscrita);
+  outro.executar("BEGIN IMMEDIATE");
+  relogio.avancar(250ms);
+  ASSERT_TRUE(teste::esperarAte([&] { return sessao.resposta == "um dois "; }));
+  relogio.avancar(250ms);
+  teste::girar(50ms);
+  EXPECT_EQ(sessao.escritas, antes) << "the held write has not landed";
+  outro.executar("COMMIT");
+
+  ASSERT_TRUE(teste::esperarAte([&] { return sessao.escritas == antes + 1; }));
+  teste::girar(100ms);
+  EXPECT_EQ(sessao.escritas, antes + 1) << "no second write lands right behind the slow one";
+  relogio.avancar(249ms);
+  teste::girar(50ms);
+  EXPECT_EQ(sessao.escritas, antes + 1) << "nor before 250 ms from its landing";
+  relogio.avancar(1ms);
+  ASSERT_TRUE(teste::esperarAte([&] { return sessao.escritas == antes + 2; }));
+  EXPECT_EQ(linhas(c.id()).back().text(), "um dois");
 }
 
 TEST_F(Cadencia, SilenceEndsTheStreamByWhatHadArrived) {

@@ -257,6 +257,54 @@ TEST_F(Transportes, AnErrorInsideTheStreamEndsItWithTheProvidersText) {
   EXPECT_FALSE(r.primeiro("done"));
 }
 
+TEST_F(Transportes, OpenAiReadsTheSameEventsWhereverTheChunksAreCut) {
+  // Lines end in LF, CR LF and CR; the error comes after text, so a chunk
+  // holding both must still hand on the text before it fails.
+  std::string corpo = "data: " + formato::deltaOpenAi("Olá, ") + "\r\n\r\n";
+  corpo += ": comentário\n\n";
+  corpo += "data: " + chunk({{"reasoning_content", "pensei 🤔"}}) + "\r\r";
+  corpo += "data: " + formato::deltaOpenAi("ação — 日本語 😀") + "\n\n";
+  corpo += "data: " + chunk({{"tool_calls", {{{"index", 0}, {"id", "c0"}, {"function", {{"name", "ler"}, {"arguments", "{\"a\":"}}}}}}}) + "\n\n";
+  corpo += "data: " + chunk({{"tool_calls", {{{"index", 0}, {"function", {{"arguments", " \"ç\"}"}}}}}}}) + "\n\n";
+  const std::string antesDoErro = corpo;
+  corpo += "data: " + std::string(R"({"error": {"message": "Upstream model failed mid answer"}})") + "\n\n";
+  corpo += "data: " + formato::deltaOpenAi("nunca") + "\n\n";
+
+  struct Caso {
+    std::string corpo;
+    std::string texto;
+    std::optional<std::string> erro;
+  };
+  const std::vector<Caso> casos = {
+      {antesDoErro + "data: [DONE]\n\ndata: " + formato::deltaOpenAi("depois") + "\n\n", "Olá, ação — 日本語 😀", {}},
+      {antesDoErro + "data: " + formato::deltaOpenAi(" fim sem quebra"), "Olá, ação — 日本語 😀 fim sem quebra", {}},
+      {corpo, "Olá, ação — 日本語 😀", "Upstream model failed mid answer"},
+  };
+  OpenAiCompat t("varnoque-zu", "1");
+  for (const auto& c : casos) {
+    for (std::size_t n : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5), std::size_t(13),
+                          std::size_t(64), c.corpo.size()}) {
+      SCOPED_TRACE(c.texto + ", chunks of " + std::to_string(n));
+      fake.responder("POST", "/v1/chat/completions", RoteiroDaResposta::emPedacos(formato::cortar(c.corpo, n)));
+      const auto r = conversar(t, perfil(ProviderKind::openai, "/v1"), {OutMessage("user", "oi")});
+      EXPECT_EQ(r.texto(), c.texto);
+      EXPECT_EQ(r.raciocinio(), "pensei 🤔");
+      if (c.erro) {
+        ASSERT_TRUE(r.llm());
+        EXPECT_EQ(r.llm()->error(), *c.erro);
+        EXPECT_FALSE(r.primeiro("done"));
+        continue;
+      }
+      ASSERT_FALSE(r.falha);
+      const LlmEvent* f = r.primeiro("ferramentas");
+      ASSERT_TRUE(f);
+      ASSERT_EQ(f->pedidos.size(), 1u);
+      EXPECT_EQ(f->pedidos[0].argumentos.json(), ojson({{"a", "ç"}}));
+      EXPECT_EQ(r.eventos.back().tipo, "done");
+    }
+  }
+}
+
 TEST_F(Transportes, CancellingTheAnswerAbortsTheRequest) {
   auto roteiro = RoteiroDaResposta::emPedacos({formato::sseOpenAi({formato::deltaOpenAi("começo")}, false)[0]});
   roteiro.parar = true; // then silence, connection open

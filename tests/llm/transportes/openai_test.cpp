@@ -197,6 +197,74 @@ TEST(OpenAiFluxo, WritingProgressEveryTwentyLines) {
   EXPECT_EQ(linhas, (std::vector<std::int64_t>{20, 40}));
 }
 
+// Each event as one line of text, tool calls and usage included.
+std::vector<std::string> resumoDoFluxoOpenAi(const std::vector<LlmEvent>& ev) {
+  std::vector<std::string> r;
+  for (const auto& e : ev) {
+    std::string l = e.tipo + "|" + e.texto + "|" + e.reasoning + "|" + std::to_string(e.linhas) + "|" +
+                    (e.cortada ? "cortada" : "") + "|" + (e.usage ? e.usage->json().dump() : "");
+    for (const auto& p : e.pedidos) {
+      l += "|" + p.id + ":" + p.nome + ":" + (p.argumentosInvalidos ? "!" + p.textoBruto : p.argumentos.json().dump());
+    }
+    r.push_back(std::move(l));
+  }
+  return r;
+}
+
+TEST(OpenAiFluxo, TheUsualChunkReadsAsTheFullParseReadsIt) {
+  // Each stream is read as it is and with a field that only the full parse
+  // takes ("zerezi_x" is looked for and ignored): the events must agree.
+  const std::vector<std::vector<std::string>> fluxos = {
+      {R"({"id":"c1","object":"chat.completion.chunk","created":1700000000,"model":"m","system_fingerprint":"fp",)"
+       R"("choices":[{"index":0,"delta":{"role":"assistant","content":""},"logprobs":null,"finish_reason":null}]})",
+       R"({"choices":[{"index":0,"delta":{"content":"Olá, ação — 日本語 😀"},"finish_reason":null}]})",
+       R"({"choices":[{"index":0,"delta":{},"finish_reason":"length"}]})"},
+      {R"({"choices":[{"delta":{"content":"aspas \" barra \\ \/ quebra \n tab \t \b \f \r fim"}}]})",
+       R"({"choices":[{"delta":{"content":"\u00e7 e \ud83d\ude00"}}]})",
+       R"({"choices":[{"delta":{"content":"\ud800 sozinho"}}]})"},
+      {R"( { "choices" : [ { "index" : 0 , "delta" : { "content" : "espaços" } } ] } )",
+       R"({"choices":[{"index":0,"delta":{"content":"a","content":"b"}}]})",
+       R"({"choices":[{"index":1,"delta":{"content":"outra escolha"},"finish_reason":"length"},)"
+       R"({"index":0,"delta":{"content":"primeira"}}]})",
+       R"({"choices":[{"index":0.0,"delta":{"content":"índice fracionário"}}]})",
+       R"({"choices":[{"index":-0,"delta":{"content":"menos zero"}}],"x":[1,-2,3.5,1e3,true,false,null,{"a":[]}]})",
+       R"({"choices":[{"index":007,"delta":{"content":"zeros à esquerda"}}]})",
+       R"({"choices":[{"index":0,"delta":{"content":null}},{"index":0,"delta":null},{"index":null}]})",
+       R"({"choices":null})", R"({"choices":{}})", R"({"choices":[1]})", R"({})"},
+      {R"({"choices":[{"delta":{"content":"sem fim"}}])", R"({"choices":[{"delta":{"content":"lixo"}}]} x)",
+       R"({"choices":[{"delta":{"content":"controle )" "\x01" R"("}}]})",
+       R"({"choices":[{"delta":{"content":"bytes )" "\xFF" R"("}}]})",
+       R"({"choices":[{"delta":{"content":5}}]})", R"({"choices":[{"delta":{"content":[{"type":"text","text":"t"}]}}]})"},
+      {R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":0,"id":"c0","type":"function",)"
+       R"("function":{"name":"escrever_arquivo","arguments":"{\"caminho\": \"src/a.cpp\", \"conteudo\": \""}}]}}]})",
+       R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":0,"function":{"arguments":"x\\n"}}]}}]})",
+       R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":1,"id":7,"function":{"name":"ler","arguments":"{}"}}]}}]})",
+       R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":2,"id":null,"function":null},)"
+       R"({"index":3,"function":{"name":"ver","arguments":"{\"a\":"}}]}}]})",
+       R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":0,"function":{"arguments":"\"}"}}]}}]})"},
+  };
+  for (std::size_t i = 0; i < fluxos.size(); ++i) {
+    std::vector<std::string> comum, completo;
+    for (const auto& j : fluxos[i]) {
+      comum.push_back("data: " + j);
+      const std::size_t chave = j.find('{');
+      completo.push_back("data: " + j.substr(0, chave + 1) + R"("zerezi_x":0,)" + j.substr(chave + 1));
+    }
+    // A stream of many writing fragments tells its progress on both paths alike.
+    if (i == 4) {
+      for (int k = 0; k < 45; ++k) {
+        const std::string j = R"({"choices":[{"index":0,"delta":{"tool_calls":[{"index":0,"function":{"arguments":"l\\n"}}]}}]})";
+        comum.insert(comum.end() - 1, "data: " + j);
+        completo.insert(completo.end() - 1, "data: {\"zerezi_x\":0," + j.substr(1));
+      }
+    }
+    SCOPED_TRACE("stream " + std::to_string(i));
+    const auto rapido = resumoDoFluxoOpenAi(lerFluxoOpenAi(comum));
+    EXPECT_EQ(rapido, resumoDoFluxoOpenAi(lerFluxoOpenAi(completo)));
+    EXPECT_GE(rapido.size(), 2u);
+  }
+}
+
 TEST(OpenAiFluxo, AnErrorEntryFailsWithTheProvidersText) {
   try {
     lerFluxoOpenAi({R"(data: {"choices": [{"delta": {"content": "a"}}]})",

@@ -242,8 +242,10 @@ GtkWidget* botaoDaBarra(const char* icone, const char* nome, const char* dica) {
   gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
   gtk_style_context_add_class(gtk_widget_get_style_context(botao), "botao-da-barra");
   gtk_widget_set_valign(botao, GTK_ALIGN_CENTER);
+  // 16 px: the theme has these icons drawn at that size, so the first frame
+  // needs no SVG renderer (6 MB in the process) for them.
   if (GtkWidget* img = gtk_button_get_image(GTK_BUTTON(botao)))
-    if (GTK_IS_IMAGE(img)) gtk_image_set_pixel_size(GTK_IMAGE(img), 17);
+    if (GTK_IS_IMAGE(img)) gtk_image_set_pixel_size(GTK_IMAGE(img), 16);
   return botao;
 }
 
