@@ -1,5 +1,5 @@
-// The defaults of the doors the file operations go through: today's
-// permission layer, and an excerpt finder that only evens out line breaks.
+// The defaults of the doors the file operations go through: the
+// permission gate, and an excerpt finder that only evens out line breaks.
 #include "base/cancelamento.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
@@ -19,8 +19,6 @@ PortaoDeArquivos::Ajuste ajusteDosArquivos() {
   if (nome == "permitir") return PortaoDeArquivos::Ajuste::permitir;
   return PortaoDeArquivos::Ajuste::perguntar;
 }
-
-std::string recusaDeArquivos(const std::string& caminho) { return std::string(t(nomeDe(Capacidade::arquivos))) + ": " + caminho; }
 
 std::vector<std::string> linhasDoTexto(const std::string& texto) {
   std::vector<std::string> linhas;
@@ -86,22 +84,27 @@ std::string quebraDoTexto(const std::string& texto) {
 
 PortaoDeArquivos PortaoDeArquivos::padrao() {
   PortaoDeArquivos p;
-  p.exigir = [](std::string caminho) { return exigirPermissao(Capacidade::arquivos, std::move(caminho)); };
+  p.exigir = [](std::string caminho) { return Permissoes::instance().exigir(Capacidade::arquivos, std::move(caminho)); };
   p.ajuste = ajusteDosArquivos;
-  p.dentroDaCerca = [](const std::string& c) { return zerezi::dentroDaCerca(c); };
+  p.dentroDaCerca = [](const std::string& c) { return Permissoes::instance().dentroDaCerca(c); };
   p.naCercaDaDazudir = [] { return Permissoes::naCercaDaDazudir(); };
-  p.pastasDaCercaDaDazudir = [] { return std::vector<std::string>{}; };
-  p.escritaAutorizada = [](const std::string&, const std::optional<std::string>&) {
-    return ajusteDosArquivos() == Ajuste::permitir;
+  p.pastasDaCercaDaDazudir = [] { return Permissoes::pastasDaCercaDaDazudir(); };
+  p.escritaAutorizada = [](const std::string& c, const std::optional<std::string>& identidade) {
+    return Permissoes::instance().escritaDeArquivosAutorizada(c, identidade.value_or(""));
   };
-  p.validarEscopoDeEscrita = [] {};
-  p.validarAlvoNoEscopo = [](const std::string&, const std::optional<std::string>&) {};
+  p.validarEscopoDeEscrita = [] { Permissoes::instance().validarEscopoDeEscrita(); };
+  p.validarAlvoNoEscopo = [](const std::string& c, const std::optional<std::string>& identidade) {
+    Permissoes::instance().validarAlvoNoEscopoDeEscrita(c, identidade.value_or(""));
+  };
   p.aprovarEdicao = [](std::string caminho, std::string resumo) -> base::Tarefa<void> {
-    if (ajusteDosArquivos() == Ajuste::negar) throw SemPermissao(recusaDeArquivos(caminho));
-    const bool sim = co_await Permissoes::instance().aprovar(caminho, resumo);
-    if (!sim || ajusteDosArquivos() == Ajuste::negar) throw SemPermissao(recusaDeArquivos(caminho));
+    if (ajusteDosArquivos() == Ajuste::negar) throw SemPermissao(Capacidade::arquivos, caminho);
+    auto aprovar = Permissoes::instance().aprovarEdicao(caminho, std::move(resumo));
+    co_await std::move(aprovar);
   };
-  p.anotar = [](std::string, std::string) -> base::Tarefa<void> { co_return; };
+  p.anotar = [](std::string caminho, std::string acao) -> base::Tarefa<void> {
+    auto anotar = Permissoes::instance().anotar(Capacidade::arquivos, std::move(caminho), std::move(acao));
+    co_await std::move(anotar);
+  };
   p.conferirEdicao = [] {
     if (ContextoDeEdicao::cancelamento().cancelado()) throw base::TarefaCancelada();
   };

@@ -15,10 +15,6 @@ namespace {
 
 std::vector<std::uint8_t> bytesDoTexto(const std::string& t) { return {t.begin(), t.end()}; }
 
-std::string semPermissaoDeArquivos(const std::string& caminho) {
-  return std::string(t(nomeDe(Capacidade::arquivos))) + ": " + caminho;
-}
-
 bool comecaComUnidadeOuRede(const std::string& c) {
   const bool unidade = c.size() >= 3 && g_ascii_isalpha(c[0]) && c[1] == ':' && (c[2] == '\\' || c[2] == '/');
   return unidade || c.rfind("\\\\", 0) == 0;
@@ -76,7 +72,7 @@ base::Tarefa<void> Projetos::gravar(std::string caminho, std::string conteudo, s
   OpcoesDeTroca troca;
   if (!opcoes.porIA) {
     auto ainda = [this, resolvido, identidade] {
-      if (!portao.escritaAutorizada(resolvido, identidade)) throw SemPermissao(semPermissaoDeArquivos(resolvido));
+      if (!portao.escritaAutorizada(resolvido, identidade)) throw SemPermissao(Capacidade::arquivos, resolvido);
     };
     ainda();
     troca.validarEscrita = ainda;
@@ -103,7 +99,7 @@ base::Tarefa<void> Projetos::gravarBytes(std::string caminho, std::vector<std::u
   OpcoesDeTroca troca{.modoPosix = opcoes.modoPosix, .modoPosixEsperado = opcoes.modoPosixEsperado};
   if (!opcoes.porIA) {
     auto ainda = [this, resolvido, identidade] {
-      if (!portao.escritaAutorizada(resolvido, identidade)) throw SemPermissao(semPermissaoDeArquivos(resolvido));
+      if (!portao.escritaAutorizada(resolvido, identidade)) throw SemPermissao(Capacidade::arquivos, resolvido);
     };
     ainda();
     troca.validarEscrita = [ainda, validar = opcoes.validar] {

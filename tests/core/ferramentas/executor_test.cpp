@@ -76,7 +76,7 @@ TEST_F(ExecutorTest, FerramentaDesconhecidaEArgumentosIlegiveisNaoRodamNada) {
 }
 
 TEST_F(ExecutorTest, FalhasDoCorpoViramResultadosComRotuloCurtoEPedidoLegivel) {
-  corpoQueFalha("rodar_comando", [] { throw zerezi::SemPermissao("recusado"); });
+  corpoQueFalha("rodar_comando", [] { throw zerezi::SemPermissao(zerezi::Capacidade::terminalLocal, "recusado"); });
   corpoQueFalha("ler_arquivo", [] { throw std::invalid_argument("Arquivo não encontrado"); });
   corpoQueFalha("aplicar_patch", [] { throw std::runtime_error("trecho não encontrado"); });
   Ferramentas::instance().vizinhos.resolverParaIA = [](const std::string& c, const std::optional<zerezi::Projeto>&) {
@@ -150,7 +150,7 @@ TEST_F(ExecutorTest, OProjetoDaConversaAusenteBarraTudoMenosAgentes) {
 
   // Refused, an agent tool does nothing at all.
   Ferramentas::instance().vizinhos.autorizar = [](zerezi::Capacidade, std::string) -> base::Tarefa<void> {
-    throw zerezi::SemPermissao("não");
+    throw zerezi::SemPermissao(zerezi::Capacidade::agentes, "não");
     co_return;
   };
   const auto recusado = atender("sugerir_novo_chat", {{"titulo", "x"}}, semProjeto);
@@ -197,7 +197,7 @@ TEST_F(ExecutorTest, FerramentasMcpVoltamComTextoImagensOuRecusa) {
     co_return zerezi::ImagemDaFerramenta{"compacta", "image/jpeg"};
   };
   v.mcpExecutar = [](std::string nome, nlohmann::ordered_json, std::string) -> base::Tarefa<zerezi::ResultadoMcp> {
-    if (nome == "mcp__docs__negado") throw zerezi::SemPermissao("não");
+    if (nome == "mcp__docs__negado") throw zerezi::SemPermissao(zerezi::Capacidade::agentes, "não");
     if (nome == "mcp__docs__quebra") throw std::runtime_error("timeout");
     zerezi::ResultadoMcp r;
     r.imagens = {{"a", "image/png"}, {"b", "image/png"}};

@@ -147,7 +147,7 @@ protected:
     p.aprovarEdicao = [this](std::string caminho, std::string resumo) -> base::Tarefa<void> {
       resumos.push_back(resumo);
       if (aoAprovar) aoAprovar();
-      if (!aprovar) throw SemPermissao(caminho);
+      if (!aprovar) throw SemPermissao(Capacidade::arquivos, caminho);
       co_return;
     };
     p.anotar = [this](std::string caminho, std::string acao) -> base::Tarefa<void> {
@@ -285,9 +285,9 @@ TEST_F(ArquivosDoProjetoTest, AReplacementIsWholeOrNothingAndKeepsTheOldFileOnFa
   int chamadas = 0;
   const auto falha = apFalha(reg()._gravarBytes(alvo, apBytes("x"), std::nullopt, projeto_, {},
                                                 {.validarEscrita = [&] {
-                                                  if (++chamadas == 3) throw SemPermissao("recusado");
+                                                  if (++chamadas == 3) throw SemPermissao(Capacidade::arquivos, "recusado");
                                                 }}));
-  EXPECT_EQ(falha, "recusado");
+  EXPECT_EQ(falha, SemPermissao(Capacidade::arquivos, "recusado").what());
   EXPECT_EQ(apLer(alvo), "alfa\n");
   EXPECT_FALSE(apTemTemporario(raiz_));
 
@@ -401,7 +401,7 @@ TEST_F(ArquivosDoProjetoTest, GatesRefuseBeforeAnythingIsReadOrWritten) {
   EXPECT_EQ(apFalha(reg().ler("a.txt", projeto_)), "Arquivos bloqueado. Libere em Ajustes → Permissões.");
   EXPECT_EQ(apFalha(reg().lerBytes("a.txt", projeto_)), "Arquivos bloqueados. Libere em Ajustes → Permissões.");
   reg().portao.exigir = [](std::string c) -> base::Tarefa<void> {
-    throw SemPermissao("Arquivos: " + c);
+    throw SemPermissao(Capacidade::arquivos, c);
     co_return;
   };
   EXPECT_THROW(base::rodar(reg().ler("a.txt", projeto_, {.porIA = true})), SemPermissao);
