@@ -204,7 +204,7 @@ std::vector<std::string> resumoDoFluxoOpenAi(const std::vector<LlmEvent>& ev) {
     std::string l = e.tipo + "|" + e.texto + "|" + e.reasoning + "|" + std::to_string(e.linhas) + "|" +
                     (e.cortada ? "cortada" : "") + "|" + (e.usage ? e.usage->json().dump() : "");
     for (const auto& p : e.pedidos) {
-      l += "|" + p.id + ":" + p.nome + ":" + (p.argumentosInvalidos ? "!" + p.textoBruto : p.argumentos.json().dump());
+      l += "|" + p.id + ":" + p.nome + ":" + (p.argumentosIlegiveis ? "!" + p.textoBruto : p.argumentos.json().dump());
     }
     r.push_back(std::move(l));
   }
