@@ -104,7 +104,9 @@ Clausulas clausulasDaLista(const std::string& conta, const std::string& query, c
     k.sql += " AND c.conta = ''";
   }
   if (!query.empty()) {
-    k.sql += " AND (c.id IN (SELECT conversation_id FROM messages WHERE content_json LIKE ?) OR c.title LIKE ?)";
+    // The same LIKE as over the messages, answered from the trigram index
+    // (which SQLite checks again against the text, so the matches are LIKE's).
+    k.sql += " AND (c.id IN (SELECT conversa FROM busca_mensagens WHERE texto LIKE ?) OR c.title LIKE ?)";
     k.parametros.emplace_back("%" + query + "%");
     k.parametros.emplace_back("%" + query + "%");
   }

@@ -120,7 +120,7 @@ void criarArquivoAntigo(const std::string& caminho, int v) {
 
 class EsquemaTest : public teste::BancoTeste {};
 
-TEST_F(EsquemaTest, ArquivoNovoTemOEsquemaDaVersao15EmWal) {
+TEST_F(EsquemaTest, ArquivoNovoTemOEsquemaDaVersao16EmWal) {
   abrir(*db_);
   auto ref = referencia();
   Conexao c(caminho(), Modo::somenteLeitura);
@@ -131,7 +131,7 @@ TEST_F(EsquemaTest, ArquivoNovoTemOEsquemaDaVersao15EmWal) {
   EXPECT_EQ(indices(c), indices(ref));
   EXPECT_EQ(fks(c), fks(ref));
   EXPECT_EQ(fks(c), "conversations.id <- conversation_id CASCADE;");
-  EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 15);
+  EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 16);
   EXPECT_EQ(c.primeiroTexto("PRAGMA journal_mode"), "wal");
   EXPECT_TRUE(std::filesystem::exists(caminho() + "-wal"));
 }
@@ -147,7 +147,7 @@ TEST_F(EsquemaTest, ArquivosAntigosGanhamTodasAsColunasEGuardamAsLinhas) {
     base::rodar(d->fechar());
 
     Conexao c(caminho(), Modo::somenteLeitura);
-    EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 15);
+    EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 16);
     for (const char* t : {"conversations", "messages"}) EXPECT_EQ(colunas(c, t), colunas(ref, t)) << t;
     EXPECT_EQ(colunas(c, "memories"), colunas(ref, "memories"));
     EXPECT_EQ(c.primeiroTexto("SELECT web_mode || vision || conta || origem FROM conversations WHERE id = 'c1'"),
@@ -169,7 +169,7 @@ TEST_F(EsquemaTest, Versao13LevaWebLigadaParaWebModeOn) {
             "c1=on,c2=auto");
 }
 
-TEST_F(EsquemaTest, VersaoFuturaSoRecebeAsColunasQueFaltamEVolta15) {
+TEST_F(EsquemaTest, VersaoFuturaSoRecebeAsColunasQueFaltamEVolta16) {
   {
     auto ref = referencia();
     Conexao c(caminho(), Modo::criar);
@@ -179,7 +179,7 @@ TEST_F(EsquemaTest, VersaoFuturaSoRecebeAsColunasQueFaltamEVolta15) {
   }
   abrir(*db_);
   Conexao c(caminho(), Modo::somenteLeitura);
-  EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 15);
+  EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 16);
   EXPECT_EQ(colunas(c, "conversations").count("origem"), 1u);
   EXPECT_EQ(c.primeiroInteiro("SELECT COUNT(*) FROM sqlite_master WHERE name = 'futura'"), 1);
   // Nothing creates tables in a newer file; the repair skips what is absent.
