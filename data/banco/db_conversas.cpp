@@ -105,9 +105,12 @@ Clausulas clausulasDaLista(const std::string& conta, const std::string& query, c
   }
   if (!query.empty()) {
     // The same LIKE as over the messages, answered from the trigram index
-    // (which SQLite checks again against the text, so the matches are LIKE's).
-    k.sql += " AND (c.id IN (SELECT conversa FROM busca_mensagens WHERE texto LIKE ?) OR c.title LIKE ?)";
-    k.parametros.emplace_back("%" + query + "%");
+    // (which SQLite checks again against the text, so the matches are LIKE's)
+    // and, for the messages still streaming, from their own small index.
+    const std::string padrao = "?" + std::to_string(k.parametros.size() + 1);
+    k.sql += " AND (c.id IN (SELECT conversa FROM busca_mensagens WHERE texto LIKE " + padrao +
+             " UNION ALL SELECT conversation_id FROM messages WHERE status = 'streaming' AND content_json LIKE " +
+             padrao + ") OR c.title LIKE " + padrao + ")";
     k.parametros.emplace_back("%" + query + "%");
   }
   if (!excluir.empty()) {

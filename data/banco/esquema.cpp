@@ -98,8 +98,10 @@ void criarMemorias(sqlite::Conexao& c) {
 // of scanning every message. Triggers keep it in step, so every writer (the
 // link, the sync, an older version of the app) updates it. An INSERT OR
 // REPLACE removes the old row without its delete trigger, hence the one
-// before the insert. Built again from the messages, so running it twice
-// (after an older version reset the version) leaves no duplicates.
+// before the insert. A message still streaming is saved again and again:
+// it joins the index once it settles, and the search reads it through a
+// small partial index meanwhile. Built again from the messages, so running
+// it twice (after an older version reset the version) leaves no duplicates.
 void criarBuscaDeMensagens(sqlite::Conexao& c) {
   c.executar("DROP TRIGGER IF EXISTS busca_mensagens_antes_de_inserir;"
              "DROP TRIGGER IF EXISTS busca_mensagens_inserida;"
@@ -108,18 +110,20 @@ void criarBuscaDeMensagens(sqlite::Conexao& c) {
              "DROP TABLE IF EXISTS busca_mensagens;");
   c.executar("CREATE VIRTUAL TABLE busca_mensagens USING fts5(texto, conversa UNINDEXED, "
              "tokenize = 'trigram case_sensitive 0')");
+  c.executar("CREATE INDEX IF NOT EXISTS idx_msg_transmitindo ON messages(conversation_id) WHERE status = 'streaming'");
   c.executar("CREATE TRIGGER busca_mensagens_antes_de_inserir BEFORE INSERT ON messages BEGIN "
              "DELETE FROM busca_mensagens WHERE rowid IN (SELECT rowid FROM messages WHERE id = new.id); END;"
-             "CREATE TRIGGER busca_mensagens_inserida AFTER INSERT ON messages BEGIN "
+             "CREATE TRIGGER busca_mensagens_inserida AFTER INSERT ON messages WHEN new.status <> 'streaming' BEGIN "
              "INSERT INTO busca_mensagens (rowid, texto, conversa) VALUES (new.rowid, new.content_json, "
              "new.conversation_id); END;"
-             "CREATE TRIGGER busca_mensagens_mudada AFTER UPDATE OF content_json, conversation_id ON messages BEGIN "
-             "UPDATE busca_mensagens SET texto = new.content_json, conversa = new.conversation_id "
-             "WHERE rowid = old.rowid; END;"
+             "CREATE TRIGGER busca_mensagens_mudada AFTER UPDATE OF content_json, conversation_id, status ON messages "
+             "BEGIN DELETE FROM busca_mensagens WHERE rowid = old.rowid; "
+             "INSERT INTO busca_mensagens (rowid, texto, conversa) SELECT new.rowid, new.content_json, "
+             "new.conversation_id WHERE new.status <> 'streaming'; END;"
              "CREATE TRIGGER busca_mensagens_apagada AFTER DELETE ON messages BEGIN "
              "DELETE FROM busca_mensagens WHERE rowid = old.rowid; END;");
   c.executar("INSERT INTO busca_mensagens (rowid, texto, conversa) "
-             "SELECT rowid, content_json, conversation_id FROM messages");
+             "SELECT rowid, content_json, conversation_id FROM messages WHERE status <> 'streaming'");
 }
 
 std::set<std::string> colunasDe(sqlite::Conexao& c, const std::string& tabela) {

@@ -62,16 +62,16 @@ protected:
     for (const auto& c : base::rodar(db_->listConversations(f))) r.push_back(c.id());
     return r;
   }
-  // Every indexed row is a message's, and the index agrees with its own text.
+  // Every settled message is indexed with its own text, and nothing else is.
   void indiceEmDia() {
     auto conexao = abrir(*db_);
     auto [mensagens, indexadas, orfas] = base::rodar(conexao->executar([](Conexao& k) {
       k.executar("INSERT INTO busca_mensagens (busca_mensagens) VALUES ('integrity-check')");
-      return std::tuple{k.primeiroInteiro("SELECT COUNT(*) FROM messages"),
+      return std::tuple{k.primeiroInteiro("SELECT COUNT(*) FROM messages WHERE status <> 'streaming'"),
                         k.primeiroInteiro("SELECT COUNT(*) FROM busca_mensagens"),
                         k.primeiroInteiro("SELECT COUNT(*) FROM busca_mensagens b LEFT JOIN messages m ON m.rowid = "
                                           "b.rowid WHERE m.rowid IS NULL OR m.content_json <> b.texto OR "
-                                          "m.conversation_id <> b.conversa")};
+                                          "m.conversation_id <> b.conversa OR m.status = 'streaming'")};
     }));
     EXPECT_EQ(indexadas, mensagens);
     EXPECT_EQ(orfas, 0);
@@ -161,6 +161,21 @@ TEST_F(BuscaTest, OIndiceAcompanhaCadaEscrita) {
       {"substituídas",
        [&] { base::rodar(db_->replaceMessages("b", {mensagemDaBusca("b-9", "b", "violeta")})); },
        {{"lírio", {}}, {"violeta", {"b"}}}},
+      {"em streaming, salva de novo e de novo",
+       [&] {
+         for (const char* t : {"jas", "jasmim", "jasmim e hortelã"}) {
+           auto m = mensagemDaBusca("a-9", "a", t, 5);
+           m.status = "streaming";
+           base::rodar(db_->upsertMessage(m));
+         }
+       },
+       {{"hortelã", {"a"}}, {"jasmim", {"a"}}}},
+      {"assentada",
+       [&] {
+         base::rodar(conexao->executar(
+             [](Conexao& k) { k.executar("UPDATE messages SET status = 'completed' WHERE id = 'a-9'"); }));
+       },
+       {{"hortelã", {"a"}}}},
       {"conversa apagada", [&] { base::rodar(db_->deleteConversation("b")); }, {{"violeta", {}}}},
   };
   for (const auto& p : passos) {

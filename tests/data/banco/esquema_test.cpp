@@ -33,6 +33,7 @@ CREATE INDEX idx_msg_conv ON messages(conversation_id, created_at);
 CREATE UNIQUE INDEX idx_conv_remote ON conversations(remote_id) WHERE remote_id IS NOT NULL;
 CREATE INDEX idx_conv_ordem ON conversations(pinned, updated_at);
 CREATE INDEX idx_conv_projeto ON conversations(projeto, conta);
+CREATE INDEX idx_msg_transmitindo ON messages(conversation_id) WHERE status = 'streaming';
 CREATE TABLE IF NOT EXISTS memories (id TEXT PRIMARY KEY, texto TEXT NOT NULL, remote_id TEXT,
   origem TEXT NOT NULL DEFAULT '', ativa INTEGER NOT NULL DEFAULT 1, automatica INTEGER NOT NULL DEFAULT 1,
   remote_revision INTEGER NOT NULL DEFAULT 0, sync_state TEXT NOT NULL DEFAULT 'local', conta TEXT NOT NULL DEFAULT '',
