@@ -156,6 +156,13 @@ TEST_F(BuscaTest, OIndiceAcompanhaCadaEscrita) {
              [](Conexao& k) { k.executar("UPDATE messages SET conversation_id = 'c' WHERE id = 'a-1'"); }));
        },
        {{"segunda mensagem", {"c"}}}},
+      {"escrita por outra conexão",
+       [&] {
+         Conexao outra(caminho(), Modo::leituraEEscrita);
+         outra.executar("INSERT INTO messages (id, conversation_id, role, content_json, created_at, updated_at) "
+                        "VALUES ('c-5', 'c', 'user', '[{\"type\":\"text\",\"text\":\"begônia\"}]', 1, 1)");
+       },
+       {{"begônia", {"c"}}, {"cacto", {"c"}}}},
       {"apagada", [&] { base::rodar(db_->deleteMessage("c-1")); }, {{"cacto", {}}}},
       {"apagadas a partir de um tempo", [&] { base::rodar(db_->deleteFrom("c", 1)); }, {{"tulipa", {}}}},
       {"substituídas",
