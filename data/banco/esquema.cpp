@@ -108,7 +108,9 @@ void criarBuscaDeMensagens(sqlite::Conexao& c) {
              "DROP TRIGGER IF EXISTS busca_mensagens_mudada;"
              "DROP TRIGGER IF EXISTS busca_mensagens_apagada;"
              "DROP TABLE IF EXISTS busca_mensagens;");
-  c.executar("CREATE VIRTUAL TABLE busca_mensagens USING fts5(texto, conversa UNINDEXED, "
+  // No positions (detail=none): about half the index, and LIKE checks every
+  // candidate against the text anyway.
+  c.executar("CREATE VIRTUAL TABLE busca_mensagens USING fts5(texto, conversa UNINDEXED, detail = none, "
              "tokenize = 'trigram case_sensitive 0')");
   c.executar("CREATE INDEX IF NOT EXISTS idx_msg_transmitindo ON messages(conversation_id) WHERE status = 'streaming'");
   c.executar("CREATE TRIGGER busca_mensagens_antes_de_inserir BEFORE INSERT ON messages BEGIN "
