@@ -1,7 +1,9 @@
 // The chat database under a big library: 10,000 conversations holding
 // 1,000,000 messages, one of them 1,000 long. Measures the first page of the
 // conversation list, saving one streamed message again and again, and
-// opening the long conversation; then runs the same statements through the
+// opening the long conversation, searching the history for a word that one
+// message in a thousand holds (the list's page and its folder counts, as the
+// sidebar asks them); then runs the same statements through the
 // sqlite3 shell on the same file and prints how far we are from it.
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -50,11 +52,13 @@ void gerar() {
                           "VALUES (?, ?, ?, ?, ?, ?)");
     const std::string conteudo =
         R"([{"type":"text","text":"Uma mensagem de tamanho comum, com algumas palavras e um\nsalto de linha."}])";
+    const std::string comAPalavra =
+        R"([{"type":"text","text":"Uma mensagem de tamanho comum, com um girassol e um\nsalto de linha."}])";
     // c0 holds the long conversation; the rest share the others evenly.
     for (int i = 0; i < kMensagens; ++i) {
       int conversa = i < kLonga ? 0 : 1 + (i - kLonga) % (kConversas - 1);
       msg.ligar(1, "m" + std::to_string(i)).ligar(2, "c" + std::to_string(conversa));
-      msg.ligar(3, i % 2 ? "assistant" : "user").ligar(4, conteudo);
+      msg.ligar(3, i % 2 ? "assistant" : "user").ligar(4, i % 1000 == 500 ? comAPalavra : conteudo);
       msg.ligar(5, std::int64_t(i)).ligar(6, std::int64_t(i));
       msg.executar();
       msg.reiniciar();
@@ -89,6 +93,25 @@ void BM_AbrirConversaDeMilMensagens(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(base::rodar(g_db->listMessages("c0")));
 }
 BENCHMARK(BM_AbrirConversaDeMilMensagens)->Unit(benchmark::kMillisecond);
+
+constexpr const char* kPalavra = "girassol";
+
+zerezi::FiltroDeConversas filtroDaBusca() {
+  zerezi::FiltroDeConversas f;
+  f.limit = kPagina;
+  f.query = kPalavra;
+  return f;
+}
+
+void buscar() {
+  benchmark::DoNotOptimize(base::rodar(g_db->listConversations(filtroDaBusca())));
+  benchmark::DoNotOptimize(base::rodar(g_db->contarPorProjeto("", {}, kPalavra)));
+}
+
+void BM_BuscarNoHistorico(benchmark::State& st) {
+  for (auto _ : st) buscar();
+}
+BENCHMARK(BM_BuscarNoHistorico)->Unit(benchmark::kMillisecond);
 
 // Seconds for the shell to run `script` once.
 double tempoNoShell(const std::string& banco, const std::string& script) {
@@ -129,6 +152,17 @@ void compararComOShell() {
       "INSERT OR REPLACE INTO messages (id, conversation_id, role, content_json, status, created_at, updated_at) "
       "VALUES ('streaming', 'c0', 'assistant', '[{\"type\":\"text\",\"text\":\"" +
       std::string(1200, 'a') + "\"}]', 'streaming', 5000000, 5000001);";
+  // The search as the scan of every message ran it, list and counts.
+  const std::string baseDaLista =
+      "EXISTS (SELECT 1 FROM messages m2 WHERE m2.conversation_id = c.id) AND c.segundo_plano = 0 AND "
+      "COALESCE(c.conversa_pai_id, '') = '' AND c.origem <> 'dazudir' AND c.conta = '' AND (c.id IN (SELECT "
+      "conversation_id FROM messages WHERE content_json LIKE '%girassol%') OR c.title LIKE '%girassol%')";
+  const std::string buscaNoShell =
+      "SELECT c.*, (SELECT substr(replace(m.content_json, '\\n', ' '), 1, 220) FROM messages m WHERE "
+      "m.conversation_id = c.id ORDER BY m.created_at DESC LIMIT 1) AS preview FROM (SELECT c.* FROM conversations c "
+      "WHERE " + baseDaLista + " ORDER BY c.pinned DESC, c.updated_at DESC LIMIT 51) c ORDER BY c.pinned DESC, "
+      "c.updated_at DESC; SELECT COALESCE(c.projeto, '') AS p, COUNT(*) AS n FROM conversations c WHERE " +
+      baseDaLista + " GROUP BY p;";
   const std::string abrirConversa = "SELECT * FROM messages WHERE conversation_id = 'c0' ORDER BY created_at ASC;";
 
   struct Linha {
@@ -139,11 +173,14 @@ void compararComOShell() {
   double nossoPagina = porVezNosso([&](int) { base::rodar(g_db->listConversations(f)); }, 20);
   double nossoSalvar = porVezNosso([&](int i) { base::rodar(g_db->upsertMessage(mensagemEmStreaming(i))); }, 200);
   double nossoAbrir = porVezNosso([&](int) { base::rodar(g_db->listMessages("c0")); }, 20);
+  double nossaBusca = porVezNosso([&](int) { buscar(); }, 20);
   base::rodar(g_db->fechar());
   const Linha linhas[] = {
       {"primeira página da lista", nossoPagina, porVezNoShell(banco, pagina, 20)},
       {"salvar mensagem em streaming", nossoSalvar, porVezNoShell(banco, salvar, 200)},
       {"abrir conversa de 1.000 mensagens", nossoAbrir, porVezNoShell(banco, abrirConversa, 20)},
+      // Beside the shell's scan of every message, which is what the search did.
+      {"buscar no histórico (varredura)", nossaBusca, porVezNoShell(banco, buscaNoShell, 5)},
   };
   std::printf("\n%-36s %12s %12s %8s\n", "operação", "nosso (ms)", "sqlite3 (ms)", "razão");
   for (const auto& l : linhas)

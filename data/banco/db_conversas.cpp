@@ -1,4 +1,6 @@
 // Operations of Db on conversations and messages.
+#include <sqlite3.h>
+
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -38,6 +40,17 @@ std::vector<Linha> consultar(Conexao& c, const std::string& sql, const std::vect
   auto cmd = c.preparar(sql);
   cmd.ligarTodos(parametros);
   return lerLinhas(cmd);
+}
+
+// Records straight from the statement, made on the worker: the rows reach
+// the main loop as records, with no map per row to build and read again.
+template <typename R>
+std::vector<R> registrosDe(Conexao& c, const std::string& sql, const std::vector<sqlite::Valor>& parametros = {}) {
+  auto cmd = c.preparar(sql);
+  cmd.ligarTodos(parametros);
+  std::vector<R> r;
+  banco::porLinha(cmd, [&](const Linha& l) { r.push_back(R::fromRow(l)); });
+  return r;
 }
 
 std::string marcas(std::size_t n) {
@@ -89,7 +102,50 @@ nlohmann::json jsonDeLinhas(const std::vector<Linha>& linhas) {
 struct Clausulas {
   std::string sql;
   std::vector<sqlite::Valor> parametros;
+  // The LIKE pattern of the search, "" without one: prepararAchadas runs
+  // before the statement.
+  std::string padraoDaBusca;
 };
+
+// The conversations with a message that matches the search, kept in a
+// temporary table of the connection while nothing was written: the list, its
+// folder counts and the folders it completes ask one search after another.
+// The same LIKE as over the messages, answered from the trigram index (which
+// SQLite checks again against the text, so the matches are LIKE's) and, for
+// the messages still streaming, from their own small index.
+void prepararAchadas(Conexao& k, const std::string& padrao) {
+  k.executar("CREATE TEMP TABLE IF NOT EXISTS busca_achadas (id TEXT PRIMARY KEY);"
+             "CREATE TEMP TABLE IF NOT EXISTS busca_da_vez (padrao TEXT, versao INTEGER, mudancas INTEGER)");
+  // data_version moves with the commits of other connections, the total of
+  // changes with this one's own writes.
+  const std::int64_t versao = k.primeiroInteiro("PRAGMA data_version");
+  auto daVez = k.preparar("SELECT 1 FROM busca_da_vez WHERE padrao = ? AND versao = ? AND mudancas = ?");
+  daVez.ligar(1, padrao).ligar(2, versao).ligar(3, std::int64_t(sqlite3_total_changes64(k.bruto())));
+  if (daVez.passo()) return;
+  k.executar("DELETE FROM busca_achadas; DELETE FROM busca_da_vez");
+  k.preparar("INSERT OR IGNORE INTO busca_achadas (id) SELECT conversa FROM busca_mensagens WHERE texto LIKE ?1 "
+             "UNION ALL SELECT conversation_id FROM messages WHERE status = 'streaming' AND content_json LIKE ?1")
+      .ligar(1, padrao)
+      .executar();
+  auto marca = k.preparar("INSERT INTO busca_da_vez (padrao, versao, mudancas) VALUES (?, ?, ?)");
+  // Counted with the row this very insert adds.
+  marca.ligar(1, padrao).ligar(2, versao).ligar(3, std::int64_t(sqlite3_total_changes64(k.bruto()) + 1));
+  marca.executar();
+}
+
+// The rows of `sql` after the search's matches are ready.
+template <typename R>
+std::vector<R> registrosDaLista(Conexao& k, const std::string& sql, const std::vector<sqlite::Valor>& p,
+                                const std::string& padrao) {
+  if (!padrao.empty()) prepararAchadas(k, padrao);
+  return registrosDe<R>(k, sql, p);
+}
+
+std::vector<Linha> linhasDaLista(Conexao& k, const std::string& sql, const std::vector<sqlite::Valor>& p,
+                                 const std::string& padrao) {
+  if (!padrao.empty()) prepararAchadas(k, padrao);
+  return consultar(k, sql, p);
+}
 
 Clausulas clausulasDaLista(const std::string& conta, const std::string& query, const std::set<std::string>& excluir) {
   Clausulas k;
@@ -104,9 +160,9 @@ Clausulas clausulasDaLista(const std::string& conta, const std::string& query, c
     k.sql += " AND c.conta = ''";
   }
   if (!query.empty()) {
-    k.sql += " AND (c.id IN (SELECT conversation_id FROM messages WHERE content_json LIKE ?) OR c.title LIKE ?)";
-    k.parametros.emplace_back("%" + query + "%");
-    k.parametros.emplace_back("%" + query + "%");
+    k.padraoDaBusca = "%" + query + "%";
+    k.sql += " AND (c.id IN (SELECT id FROM temp.busca_achadas) OR c.title LIKE ?)";
+    k.parametros.emplace_back(k.padraoDaBusca);
   }
   if (!excluir.empty()) {
     k.sql += " AND c.id NOT IN (" + marcas(excluir.size()) + ")";
@@ -186,9 +242,11 @@ base::Tarefa<std::vector<Conversation>> Db::listConversations(FiltroDeConversas 
         "WHERE m.conversation_id = c.id ORDER BY m.created_at DESC LIMIT 1) AS preview FROM (" +
         sql + ") c" + ordem;
   auto c = co_await db();
-  auto consulta = c->executar([sql, p = std::move(k.parametros)](Conexao& x) { return consultar(x, sql, p); });
-  auto linhas = co_await std::move(consulta);
-  co_return conversasDe(linhas);
+  auto consulta = c->executar([sql, p = std::move(k.parametros), b = k.padraoDaBusca](Conexao& x) {
+    return registrosDaLista<Conversation>(x, sql, p, b);
+  });
+  auto conversas = co_await std::move(consulta);
+  co_return conversas;
 }
 
 base::Tarefa<std::map<std::string, std::int64_t>> Db::contarPorProjeto(std::string conta, std::set<std::string> excluir,
@@ -196,7 +254,8 @@ base::Tarefa<std::map<std::string, std::int64_t>> Db::contarPorProjeto(std::stri
   auto k = clausulasDaLista(conta, query, excluir);
   std::string sql = "SELECT COALESCE(c.projeto, '') AS p, COUNT(*) AS n FROM conversations c WHERE " + k.sql + " GROUP BY p";
   auto c = co_await db();
-  auto consulta = c->executar([sql, p = std::move(k.parametros)](Conexao& x) { return consultar(x, sql, p); });
+  auto consulta = c->executar(
+      [sql, p = std::move(k.parametros), b = k.padraoDaBusca](Conexao& x) { return linhasDaLista(x, sql, p, b); });
   auto linhas = co_await std::move(consulta);
   std::map<std::string, std::int64_t> r;
   for (const auto& l : linhas) r[textoDaColuna(l, "p").value_or("")] = numeroInteiroDaColuna(l, "n").value_or(0);
@@ -207,7 +266,8 @@ base::Tarefa<std::int64_t> Db::contarSoltasPorModo(std::string conta, std::set<s
   auto k = clausulasDaLista(conta, query, excluir);
   std::string sql = "SELECT COUNT(*) AS chats FROM conversations c WHERE c.projeto = '' AND " + k.sql;
   auto c = co_await db();
-  auto consulta = c->executar([sql, p = std::move(k.parametros)](Conexao& x) { return consultar(x, sql, p); });
+  auto consulta = c->executar(
+      [sql, p = std::move(k.parametros), b = k.padraoDaBusca](Conexao& x) { return linhasDaLista(x, sql, p, b); });
   auto linhas = co_await std::move(consulta);
   co_return linhas.empty() ? 0 : numeroInteiroDaColuna(linhas.front(), "chats").value_or(0);
 }
@@ -301,10 +361,11 @@ base::Tarefa<std::vector<std::string>> Db::idsDeConversasDeOrigem() {
 base::Tarefa<std::vector<Message>> Db::listMessages(std::string conversationId) {
   auto c = co_await db();
   auto consulta = c->executar([conversationId](Conexao& k) {
-    return consultar(k, "SELECT * FROM messages WHERE conversation_id = ? ORDER BY created_at ASC", {conversationId});
+    return registrosDe<Message>(k, "SELECT * FROM messages WHERE conversation_id = ? ORDER BY created_at ASC",
+                                {conversationId});
   });
-  auto linhas = co_await std::move(consulta);
-  co_return mensagensDe(linhas);
+  auto mensagens = co_await std::move(consulta);
+  co_return mensagens;
 }
 
 base::Tarefa<std::vector<Message>> Db::listMessagesEmAndamento() {

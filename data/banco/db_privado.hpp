@@ -65,6 +65,21 @@ namespace zerezi::banco {
 Linha lerLinha(const sqlite::Comando& cmd);
 std::vector<Linha> lerLinhas(sqlite::Comando& cmd);
 
+// Hands every row to fn(const Linha&) in one Linha written over row after
+// row: its nodes and text buffers are made once per statement, not per row.
+template <typename F>
+void porLinha(sqlite::Comando& cmd, F&& fn) {
+  Linha linha;
+  std::vector<ValorDeLinha*> lugares;
+  while (cmd.passo()) {
+    if (lugares.empty()) {
+      for (int i = 0; i < cmd.colunas(); ++i) lugares.push_back(&linha[cmd.nomeDaColuna(i)]);
+    }
+    for (int i = 0; i < static_cast<int>(lugares.size()); ++i) cmd.lerValor(i, *lugares[i]);
+    fn(static_cast<const Linha&>(linha));
+  }
+}
+
 // Rows may come from a child window over the link: only the table's own
 // columns may name a column of the statement.
 void exigirColunas(const Linha& linha, const std::set<std::string>& permitidas, const char* tabela);

@@ -94,6 +94,40 @@ void criarMemorias(sqlite::Conexao& c) {
   c.executar("CREATE TABLE IF NOT EXISTS memories (" + corpo(kMemorias) + ")");
 }
 
+// The history search reads a trigram index of each message's content instead
+// of scanning every message. Triggers keep it in step, so every writer (the
+// link, the sync, an older version of the app) updates it. An INSERT OR
+// REPLACE removes the old row without its delete trigger, hence the one
+// before the insert. A message still streaming is saved again and again:
+// it joins the index once it settles, and the search reads it through a
+// small partial index meanwhile. Built again from the messages, so running
+// it twice (after an older version reset the version) leaves no duplicates.
+void criarBuscaDeMensagens(sqlite::Conexao& c) {
+  c.executar("DROP TRIGGER IF EXISTS busca_mensagens_antes_de_inserir;"
+             "DROP TRIGGER IF EXISTS busca_mensagens_inserida;"
+             "DROP TRIGGER IF EXISTS busca_mensagens_mudada;"
+             "DROP TRIGGER IF EXISTS busca_mensagens_apagada;"
+             "DROP TABLE IF EXISTS busca_mensagens;");
+  // No positions (detail=none): about half the index, and LIKE checks every
+  // candidate against the text anyway.
+  c.executar("CREATE VIRTUAL TABLE busca_mensagens USING fts5(texto, conversa UNINDEXED, detail = none, "
+             "tokenize = 'trigram case_sensitive 0')");
+  c.executar("CREATE INDEX IF NOT EXISTS idx_msg_transmitindo ON messages(conversation_id) WHERE status = 'streaming'");
+  c.executar("CREATE TRIGGER busca_mensagens_antes_de_inserir BEFORE INSERT ON messages BEGIN "
+             "DELETE FROM busca_mensagens WHERE rowid IN (SELECT rowid FROM messages WHERE id = new.id); END;"
+             "CREATE TRIGGER busca_mensagens_inserida AFTER INSERT ON messages WHEN new.status <> 'streaming' BEGIN "
+             "INSERT INTO busca_mensagens (rowid, texto, conversa) VALUES (new.rowid, new.content_json, "
+             "new.conversation_id); END;"
+             "CREATE TRIGGER busca_mensagens_mudada AFTER UPDATE OF content_json, conversation_id, status ON messages "
+             "BEGIN DELETE FROM busca_mensagens WHERE rowid = old.rowid; "
+             "INSERT INTO busca_mensagens (rowid, texto, conversa) SELECT new.rowid, new.content_json, "
+             "new.conversation_id WHERE new.status <> 'streaming'; END;"
+             "CREATE TRIGGER busca_mensagens_apagada AFTER DELETE ON messages BEGIN "
+             "DELETE FROM busca_mensagens WHERE rowid = old.rowid; END;");
+  c.executar("INSERT INTO busca_mensagens (rowid, texto, conversa) "
+             "SELECT rowid, content_json, conversation_id FROM messages WHERE status <> 'streaming'");
+}
+
 std::set<std::string> colunasDe(sqlite::Conexao& c, const std::string& tabela) {
   std::set<std::string> nomes;
   auto cmd = c.preparar("PRAGMA table_info(" + tabela + ")");
@@ -138,6 +172,7 @@ void criarEsquema(sqlite::Conexao& c) {
   c.executar("CREATE INDEX idx_msg_conv ON messages(conversation_id, created_at)");
   c.executar("CREATE UNIQUE INDEX idx_conv_remote ON conversations(remote_id) WHERE remote_id IS NOT NULL");
   criarMemorias(c);
+  criarBuscaDeMensagens(c);
 }
 
 void atualizarEsquema(sqlite::Conexao& c, int v) {
@@ -184,6 +219,8 @@ void atualizarEsquema(sqlite::Conexao& c, int v) {
     add(c, "messages", "sources_json");
     add(c, "messages", "compacted");
   }
+  // Last: it reads the messages the steps above completed.
+  if (v < 16) criarBuscaDeMensagens(c);
 }
 
 void addColuna(sqlite::Conexao& c, const std::string& tabela, const std::string& coluna, const std::string& definicao) {
@@ -242,6 +279,12 @@ void prepararEsquema(sqlite::Conexao& c) {
     t.confirmar();
   }
   garantirEsquema(c);
+  // A file of a newer version without the search index would fail every search.
+  if (!colunasDe(c, "messages").empty() && colunasDe(c, "busca_mensagens").empty()) {
+    sqlite::Transacao t(c, sqlite::TipoDeTransacao::exclusiva);
+    if (colunasDe(c, "busca_mensagens").empty()) criarBuscaDeMensagens(c);
+    t.confirmar();
+  }
   // The sidebar's first page walks the list in its order and stops early;
   // its folder counts and names read the folder column alone.
   if (!colunasDe(c, "conversations").empty()) {

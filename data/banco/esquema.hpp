@@ -1,5 +1,5 @@
 #pragma once
-// The chat database's schema: creation at version 15, the upgrades from
+// The chat database's schema: creation at version 16, the upgrades from
 // older files and the repair of missing columns.
 #include <span>
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace zerezi::banco {
 
-inline constexpr int kVersaoDoEsquema = 15;
+inline constexpr int kVersaoDoEsquema = 16;
 
 struct Coluna {
   const char* nome;
@@ -21,7 +21,7 @@ std::span<const Coluna> colunasDeMemorias();
 
 // busy timeout, WAL, foreign keys.
 void configurar(sqlite::Conexao& c);
-// Creates or upgrades to version 15 in one exclusive transaction, then
+// Creates or upgrades to version 16 in one exclusive transaction, then
 // repairs missing columns.
 void prepararEsquema(sqlite::Conexao& c);
 

@@ -130,6 +130,17 @@ Valor Comando::valor(int i) const {
   }
 }
 
+void Comando::lerValor(int i, Valor& destino) const {
+  if (sqlite3_column_type(st_, i) == SQLITE_TEXT) {
+    auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+    const auto n = std::size_t(sqlite3_column_bytes(st_, i));
+    if (auto* s = std::get_if<std::string>(&destino)) s->assign(p, n);
+    else destino.emplace<std::string>(p, n);
+    return;
+  }
+  destino = valor(i);
+}
+
 std::string Comando::texto(int i) const {
   auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
   return p ? std::string(p, std::size_t(sqlite3_column_bytes(st_, i))) : std::string();

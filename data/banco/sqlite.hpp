@@ -57,6 +57,8 @@ public:
   int colunas() const;
   std::string nomeDaColuna(int i) const;
   Valor valor(int i) const;
+  // The same value written over `destino`, reusing its text's buffer.
+  void lerValor(int i, Valor& destino) const;
   // '' for NULL.
   std::string texto(int i) const;
   std::int64_t inteiro(int i) const;

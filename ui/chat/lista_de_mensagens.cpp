@@ -145,6 +145,19 @@ void atualizarConteudo(GtkWidget* conteudo, const DadosDoItem& d) {
 
 double suavizar(double x) { return 1 - std::pow(1 - x, 3); }
 
+// Where the first build starts: the last messages up to about a screen of
+// text; the older ones follow in idle slices as the top is near.
+std::size_t inicioDoPrimeiroQuadro(const std::vector<const Message*>& visiveis) {
+  const std::size_t n = visiveis.size();
+  std::size_t i = n, texto = 0;
+  while (i > 0 && n - i < ListaDeMensagens::kLoteInicial) {
+    --i;
+    for (const auto& p : visiveis[i]->parts) texto += p.text() ? p.text()->size() : 0;
+    if (texto >= ListaDeMensagens::kTextoDoPrimeiroQuadro && n - i >= ListaDeMensagens::kMinimoDoPrimeiroQuadro) break;
+  }
+  return i;
+}
+
 // What the cards under and inside an answer show beyond the message list's
 // own signature: the task run and every field of the actions.
 std::string assinaturaDosCartoes(const Message& m) {
@@ -268,7 +281,7 @@ void ListaDeMensagens::atualizar() { reconciliar(fonte_.visiveis()); }
 
 void ListaDeMensagens::reconciliar(const std::vector<const Message*>& visiveis, std::optional<std::size_t> novoInicio) {
   const std::size_t n = visiveis.size();
-  std::size_t inicio = n > kLoteInicial ? n - kLoteInicial : 0;
+  std::size_t inicio = inicioDoPrimeiroQuadro(visiveis);
   if (novoInicio) {
     inicio = std::min(*novoInicio, n);
   } else if (!ordem_.empty()) {

@@ -24,9 +24,13 @@ class Message;
 
 class ListaDeMensagens {
 public:
-  // Items made at first, and added each time the top comes near.
+  // Items made at first, and added each time the top comes near. The first
+  // build stops sooner once its messages hold about a screen of text, so the
+  // first frame lays out only what it draws.
   static constexpr std::size_t kLoteInicial = 12;
   static constexpr std::size_t kLote = 10;
+  static constexpr std::size_t kTextoDoPrimeiroQuadro = 3000;
+  static constexpr std::size_t kMinimoDoPrimeiroQuadro = 2;
   // A scroll that ends this close to the end follows it again.
   static constexpr int kDistanciaParaSeguir = 120;
 

@@ -76,7 +76,7 @@ std::vector<std::string> arquivosDe(const std::string& pasta) {
 void criarBancoSao(const std::string& caminho, int n) {
   zerezi::sqlite::Conexao c(caminho, zerezi::sqlite::Modo::criar);
   zerezi::banco::criarEsquema(c);
-  c.executar("PRAGMA user_version = 15");
+  c.executar("PRAGMA user_version = " + std::to_string(zerezi::banco::kVersaoDoEsquema));
   zerezi::sqlite::Transacao t(c);
   for (int i = 0; i < n; ++i) {
     auto id = "c" + std::to_string(i);

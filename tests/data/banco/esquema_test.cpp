@@ -33,6 +33,7 @@ CREATE INDEX idx_msg_conv ON messages(conversation_id, created_at);
 CREATE UNIQUE INDEX idx_conv_remote ON conversations(remote_id) WHERE remote_id IS NOT NULL;
 CREATE INDEX idx_conv_ordem ON conversations(pinned, updated_at);
 CREATE INDEX idx_conv_projeto ON conversations(projeto, conta);
+CREATE INDEX idx_msg_transmitindo ON messages(conversation_id) WHERE status = 'streaming';
 CREATE TABLE IF NOT EXISTS memories (id TEXT PRIMARY KEY, texto TEXT NOT NULL, remote_id TEXT,
   origem TEXT NOT NULL DEFAULT '', ativa INTEGER NOT NULL DEFAULT 1, automatica INTEGER NOT NULL DEFAULT 1,
   remote_revision INTEGER NOT NULL DEFAULT 0, sync_state TEXT NOT NULL DEFAULT 'local', conta TEXT NOT NULL DEFAULT '',
@@ -120,7 +121,7 @@ void criarArquivoAntigo(const std::string& caminho, int v) {
 
 class EsquemaTest : public teste::BancoTeste {};
 
-TEST_F(EsquemaTest, ArquivoNovoTemOEsquemaDaVersao15EmWal) {
+TEST_F(EsquemaTest, ArquivoNovoTemOEsquemaDaVersao16EmWal) {
   abrir(*db_);
   auto ref = referencia();
   Conexao c(caminho(), Modo::somenteLeitura);
@@ -131,7 +132,7 @@ TEST_F(EsquemaTest, ArquivoNovoTemOEsquemaDaVersao15EmWal) {
   EXPECT_EQ(indices(c), indices(ref));
   EXPECT_EQ(fks(c), fks(ref));
   EXPECT_EQ(fks(c), "conversations.id <- conversation_id CASCADE;");
-  EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 15);
+  EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 16);
   EXPECT_EQ(c.primeiroTexto("PRAGMA journal_mode"), "wal");
   EXPECT_TRUE(std::filesystem::exists(caminho() + "-wal"));
 }
@@ -147,7 +148,7 @@ TEST_F(EsquemaTest, ArquivosAntigosGanhamTodasAsColunasEGuardamAsLinhas) {
     base::rodar(d->fechar());
 
     Conexao c(caminho(), Modo::somenteLeitura);
-    EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 15);
+    EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 16);
     for (const char* t : {"conversations", "messages"}) EXPECT_EQ(colunas(c, t), colunas(ref, t)) << t;
     EXPECT_EQ(colunas(c, "memories"), colunas(ref, "memories"));
     EXPECT_EQ(c.primeiroTexto("SELECT web_mode || vision || conta || origem FROM conversations WHERE id = 'c1'"),
@@ -169,7 +170,7 @@ TEST_F(EsquemaTest, Versao13LevaWebLigadaParaWebModeOn) {
             "c1=on,c2=auto");
 }
 
-TEST_F(EsquemaTest, VersaoFuturaSoRecebeAsColunasQueFaltamEVolta15) {
+TEST_F(EsquemaTest, VersaoFuturaSoRecebeAsColunasQueFaltamEVolta16) {
   {
     auto ref = referencia();
     Conexao c(caminho(), Modo::criar);
@@ -179,7 +180,7 @@ TEST_F(EsquemaTest, VersaoFuturaSoRecebeAsColunasQueFaltamEVolta15) {
   }
   abrir(*db_);
   Conexao c(caminho(), Modo::somenteLeitura);
-  EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 15);
+  EXPECT_EQ(c.primeiroInteiro("PRAGMA user_version"), 16);
   EXPECT_EQ(colunas(c, "conversations").count("origem"), 1u);
   EXPECT_EQ(c.primeiroInteiro("SELECT COUNT(*) FROM sqlite_master WHERE name = 'futura'"), 1);
   // Nothing creates tables in a newer file; the repair skips what is absent.

@@ -365,6 +365,48 @@ TEST_F(Pagina, AThousandMessagesMakeOnlyTheRowsNearTheViewport) {
   EXPECT_LT(distanciaDoFim(a), 1.0);
 }
 
+TEST_F(Pagina, TheFirstBuildMakesAboutAScreenOfTheLastMessagesAndTheRestFollows) {
+  struct Caso {
+    const char* nome;
+    std::string texto;
+    std::size_t primeiros;
+  };
+  const Caso casos[] = {
+      {"long answers", "", ListaDeMensagens::kMinimoDoPrimeiroQuadro},
+      {"short messages", "mensagem", ListaDeMensagens::kLoteInicial},
+  };
+  gtk_window_resize(GTK_WINDOW(janela), 1200, 700);
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    if (pagina) gtk_widget_destroy(pagina);
+    pagina = nullptr;
+    std::string texto = caso.texto;
+    while (texto.empty() || (caso.primeiros == ListaDeMensagens::kMinimoDoPrimeiroQuadro && texto.size() < 2400))
+      texto += "palavra ";
+    conversaCom(40, texto);
+    // Made before the main loop ran once: what the first frame lays out.
+    pagina = ChatPage(*estado);
+    ListaDeMensagens* lista = PaginaDoChat::de(pagina)->lista();
+    EXPECT_EQ(lista->itensFeitos(), caso.primeiros);
+    gtk_container_add(GTK_CONTAINER(janela), pagina);
+    gtk_widget_show_all(janela);
+    EXPECT_NE(achar(pagina, "viva-m39"), nullptr);
+    // Scrolling up reaches every message, in order.
+    GtkAdjustment* a = rolagem(PaginaDoChat::de(pagina));
+    for (int i = 0; i < 400 && !achar(pagina, "viva-m0"); ++i) {
+      gtk_adjustment_set_value(a, 0);
+      teste::girar(15ms);
+    }
+    std::vector<std::string> ordem;
+    for (auto* w : teste::todos(lista->widget(), [](GtkWidget* w) {
+           return g_str_has_prefix(gtk_widget_get_name(w), "viva-");
+         }))
+      ordem.push_back(gtk_widget_get_name(w));
+    ASSERT_EQ(ordem.size(), 40u);
+    for (std::size_t i = 0; i < ordem.size(); ++i) EXPECT_EQ(ordem[i], "viva-m" + std::to_string(i));
+  }
+}
+
 TEST_F(Pagina, RowsMadeAboveKeepThePlaceOfWhatIsRead) {
   // Long enough that the top of the made rows is far from the end.
   std::string longa;
