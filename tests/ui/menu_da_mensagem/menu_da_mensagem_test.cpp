@@ -136,8 +136,8 @@ TEST_F(MenuDaMensagem, AntesDaJanelaAparecerNaoFicaMenu) {
       EXPECT_TRUE(gtk_widget_get_mapped(menu));
       EXPECT_EQ(menusVivos(), antes + 1);
       gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
-      teste::girar(10ms);
-      EXPECT_EQ(menusVivos(), antes);
+      // Closing destroys the menu on a later turn of the loop.
+      EXPECT_TRUE(teste::esperarAte([&] { return menusVivos() == antes; }));
       gtk_widget_destroy(outra);
     } else {
       gtk_widget_destroy(v);
