@@ -6,6 +6,7 @@
 // time per quarter of the stream.
 #include <gtk/gtk.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -53,14 +54,43 @@ std::string resposta(std::size_t alvo) {
   return s;
 }
 
+double cpuDaLinhaMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The longest main-loop iteration in the main thread's own CPU time since
+// the last reset: what a frame waits for at worst on a machine that is not
+// shared (the wall-clock figures here include the other processes' turns).
+double gMaiorCpu = 0;
+
 // Runs the pending work; gives the longest single main-loop iteration, ms:
 // what a frame waits for at worst.
 double drenar() {
   double maior = 0;
   while (gtk_events_pending()) {
     const auto a = Relogio::now();
+    const double c = cpuDaLinhaMs();
     gtk_main_iteration_do(FALSE);
+    gMaiorCpu = std::max(gMaiorCpu, cpuDaLinhaMs() - c);
     maior = std::max(maior, std::chrono::duration<double, std::milli>(Relogio::now() - a).count());
+  }
+  return maior;
+}
+
+// The same until nothing has been pending for 200 ms: work spread over
+// frames (a long code block drawn in slices) is counted to its end.
+double drenarAteQuieto() {
+  double maior = 0;
+  auto ultima = Relogio::now();
+  while (Relogio::now() - ultima < std::chrono::milliseconds(200)) {
+    if (!gtk_events_pending()) {
+      g_usleep(500);
+      continue;
+    }
+    maior = std::max(maior, drenar());
+    ultima = Relogio::now();
   }
   return maior;
 }
@@ -100,11 +130,15 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
   porDelta.reserve(texto.size() / 4 + 1);
   GtkWidget* corpo = nullptr;
   const std::size_t analisesAntes = markdown::contagemDeAnalises();
+  gMaiorCpu = 0;
+  double maiorCpuNaAtualizacao = 0;
   for (std::size_t fim = 4; fim <= texto.size() + 3; fim += 4) {
     const std::size_t n = std::min(fim, texto.size());
     m.parts = {ContentPart::text(texto.substr(0, n))};
     const auto a = Relogio::now();
+    const double ca = cpuDaLinhaMs();
     atualizarMessageView(vista, e);
+    maiorCpuNaAtualizacao = std::max(maiorCpuNaAtualizacao, cpuDaLinhaMs() - ca);
     const auto b = Relogio::now();
     maiorIteracao = std::max(maiorIteracao, drenar() + std::chrono::duration<double, std::milli>(b - a).count());
     const auto c = Relogio::now();
@@ -142,17 +176,23 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
               percentil({porDelta.begin(), porDelta.begin() + long(q)}, 0.99),
               percentil({porDelta.end() - long(q), porDelta.end()}, 0.99));
   std::printf("longest frame ms: %.3f\n", *std::max_element(porDelta.begin(), porDelta.end()));
-  std::printf("longest main-loop iteration ms (update included): %.3f\n", maiorIteracao);
+  std::printf("longest main-loop iteration ms (update included): %.3f; in main-thread CPU time %.3f\n", maiorIteracao,
+              std::max(gMaiorCpu, maiorCpuNaAtualizacao));
   std::printf("markdown parses: %zu (deltas %zu)\n", analises, porDelta.size());
 
   const auto a = Relogio::now();
+  const double ca = cpuDaLinhaMs();
   m.status = "completed";
   e.transmitindo = false;
   atualizarMessageView(vista, e);
   const double chamada = std::chrono::duration<double, std::milli>(Relogio::now() - a).count();
-  const double maiorNoFim = std::max(chamada, drenar());
-  std::printf("end of stream (final look), ms: %.3f; longest iteration %.3f\n",
-              std::chrono::duration<double, std::milli>(Relogio::now() - a).count(), maiorNoFim);
+  const double chamadaCpu = cpuDaLinhaMs() - ca;
+  gMaiorCpu = 0;
+  const double maiorNoFim = std::max(chamada, drenarAteQuieto());
+  std::printf("end of stream (final look), ms: %.3f to the last work; longest iteration %.3f (the update call %.3f); "
+              "in main-thread CPU time %.3f (the update call %.3f)\n",
+              std::chrono::duration<double, std::milli>(Relogio::now() - a).count() - 200, maiorNoFim, chamada,
+              std::max(gMaiorCpu, chamadaCpu), chamadaCpu);
   gtk_widget_destroy(janela);
   drenar();
 
@@ -164,12 +204,17 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
   gtk_widget_show_all(janela);
   drenar();
   const auto h = Relogio::now();
+  const double ch = cpuDaLinhaMs();
   vista = MessageView(estado, e);
   gtk_container_add(GTK_CONTAINER(rolagem), vista);
   const double criacao = std::chrono::duration<double, std::milli>(Relogio::now() - h).count();
-  const double maiorAoAbrir = std::max(criacao, drenar());
-  std::printf("opened from history, ms: %.3f; longest iteration %.3f\n",
-              std::chrono::duration<double, std::milli>(Relogio::now() - h).count(), maiorAoAbrir);
+  const double criacaoCpu = cpuDaLinhaMs() - ch;
+  gMaiorCpu = 0;
+  const double maiorAoAbrir = std::max(criacao, drenarAteQuieto());
+  std::printf("opened from history, ms: %.3f to the last work; longest iteration %.3f (building the view %.3f); "
+              "in main-thread CPU time %.3f (building the view %.3f)\n",
+              std::chrono::duration<double, std::milli>(Relogio::now() - h).count() - 200, maiorAoAbrir, criacao,
+              std::max(gMaiorCpu, criacaoCpu), criacaoCpu);
   gtk_widget_destroy(janela);
   drenar();
 }
