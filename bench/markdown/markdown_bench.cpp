@@ -1,8 +1,12 @@
 // Streams a 200 KB Markdown answer in 4-character deltas through
 // MessageView / atualizarMessageView on a real window and prints the
 // main-thread time per delta in the first and last quarter, the longest
-// frame and how many times Markdown was parsed.
+// frame and how many times Markdown was parsed. Then streams a 44 KB answer
+// a word every 4 ms with the main loop running and prints the process's CPU
+// time per quarter of the stream.
 #include <gtk/gtk.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,8 +54,45 @@ std::string resposta(std::size_t alvo) {
   return s;
 }
 
-void drenar() {
-  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+double cpuDaLinhaMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The longest main-loop iteration in the main thread's own CPU time since
+// the last reset: what a frame waits for at worst on a machine that is not
+// shared (the wall-clock figures here include the other processes' turns).
+double gMaiorCpu = 0;
+
+// Runs the pending work; gives the longest single main-loop iteration, ms:
+// what a frame waits for at worst.
+double drenar() {
+  double maior = 0;
+  while (gtk_events_pending()) {
+    const auto a = Relogio::now();
+    const double c = cpuDaLinhaMs();
+    gtk_main_iteration_do(FALSE);
+    gMaiorCpu = std::max(gMaiorCpu, cpuDaLinhaMs() - c);
+    maior = std::max(maior, std::chrono::duration<double, std::milli>(Relogio::now() - a).count());
+  }
+  return maior;
+}
+
+// The same until nothing has been pending for 200 ms: work spread over
+// frames (a long code block drawn in slices) is counted to its end.
+double drenarAteQuieto() {
+  double maior = 0;
+  auto ultima = Relogio::now();
+  while (Relogio::now() - ultima < std::chrono::milliseconds(200)) {
+    if (!gtk_events_pending()) {
+      g_usleep(500);
+      continue;
+    }
+    maior = std::max(maior, drenar());
+    ultima = Relogio::now();
+  }
+  return maior;
 }
 
 double media(const std::vector<double>& v, std::size_t de, std::size_t ate) {
@@ -85,16 +126,21 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
   drenar();
 
   std::vector<double> porDelta, atualizacao;
+  double maiorIteracao = 0;
   porDelta.reserve(texto.size() / 4 + 1);
   GtkWidget* corpo = nullptr;
   const std::size_t analisesAntes = markdown::contagemDeAnalises();
+  gMaiorCpu = 0;
+  double maiorCpuNaAtualizacao = 0;
   for (std::size_t fim = 4; fim <= texto.size() + 3; fim += 4) {
     const std::size_t n = std::min(fim, texto.size());
     m.parts = {ContentPart::text(texto.substr(0, n))};
     const auto a = Relogio::now();
+    const double ca = cpuDaLinhaMs();
     atualizarMessageView(vista, e);
+    maiorCpuNaAtualizacao = std::max(maiorCpuNaAtualizacao, cpuDaLinhaMs() - ca);
     const auto b = Relogio::now();
-    drenar();
+    maiorIteracao = std::max(maiorIteracao, drenar() + std::chrono::duration<double, std::milli>(b - a).count());
     const auto c = Relogio::now();
     // The reveal is off, as the platform's no-animation setting does: every
     // delta is drawn at once, the most work a delta can cost.
@@ -130,18 +176,144 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
               percentil({porDelta.begin(), porDelta.begin() + long(q)}, 0.99),
               percentil({porDelta.end() - long(q), porDelta.end()}, 0.99));
   std::printf("longest frame ms: %.3f\n", *std::max_element(porDelta.begin(), porDelta.end()));
+  std::printf("longest main-loop iteration ms (update included): %.3f; in main-thread CPU time %.3f\n", maiorIteracao,
+              std::max(gMaiorCpu, maiorCpuNaAtualizacao));
   std::printf("markdown parses: %zu (deltas %zu)\n", analises, porDelta.size());
 
   const auto a = Relogio::now();
+  const double ca = cpuDaLinhaMs();
+  m.status = "completed";
+  e.transmitindo = false;
+  atualizarMessageView(vista, e);
+  const double chamada = std::chrono::duration<double, std::milli>(Relogio::now() - a).count();
+  const double chamadaCpu = cpuDaLinhaMs() - ca;
+  gMaiorCpu = 0;
+  const double maiorNoFim = std::max(chamada, drenarAteQuieto());
+  std::printf("end of stream (final look), ms: %.3f to the last work; longest iteration %.3f (the update call %.3f); "
+              "in main-thread CPU time %.3f (the update call %.3f)\n",
+              std::chrono::duration<double, std::milli>(Relogio::now() - a).count() - 200, maiorNoFim, chamada,
+              std::max(gMaiorCpu, chamadaCpu), chamadaCpu);
+  gtk_widget_destroy(janela);
+  drenar();
+
+  // The same answer opened from the history: built whole, not streaming.
+  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 800, 900);
+  rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(janela), rolagem);
+  gtk_widget_show_all(janela);
+  drenar();
+  const auto h = Relogio::now();
+  const double ch = cpuDaLinhaMs();
+  vista = MessageView(estado, e);
+  gtk_container_add(GTK_CONTAINER(rolagem), vista);
+  const double criacao = std::chrono::duration<double, std::milli>(Relogio::now() - h).count();
+  const double criacaoCpu = cpuDaLinhaMs() - ch;
+  gMaiorCpu = 0;
+  const double maiorAoAbrir = std::max(criacao, drenarAteQuieto());
+  std::printf("opened from history, ms: %.3f to the last work; longest iteration %.3f (building the view %.3f); "
+              "in main-thread CPU time %.3f (building the view %.3f)\n",
+              std::chrono::duration<double, std::milli>(Relogio::now() - h).count() - 200, maiorAoAbrir, criacao,
+              std::max(gMaiorCpu, criacaoCpu), criacaoCpu);
+  gtk_widget_destroy(janela);
+  drenar();
+}
+
+std::string respostaDeCodigoETabelas(std::size_t alvo) {
+  std::string s;
+  for (int i = 0; s.size() < alvo; ++i) {
+    s += "### Passo " + std::to_string(i) + "\n\nO passo " + std::to_string(i) +
+         " lê a tabela, calcula o total e mostra o resultado em **negrito** com `valor` ao lado.\n\n";
+    s += "```cpp\nint passo" + std::to_string(i) + "(const std::vector<int>& v) {\n  int total = 0;\n"
+         "  for (int x : v) total += x * " + std::to_string(i) + ";\n  return total;\n}\n```\n\n";
+    s += "| nome | valor | nota |\n|---|---:|---|\n| a | " + std::to_string(i) + " | curta |\n| b | " +
+         std::to_string(i * 2) + " | outra |\n\n";
+  }
+  return s;
+}
+
+double cpuMs() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + (double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3);
+}
+
+// A word every 4 ms with the reveal on, as the open chat receives it: the
+// process's CPU time per quarter of the words, main loop and all.
+void medirCpu(AppState& estado, const std::string& texto) {
+  std::printf("== 44 KB answer of code and tables, a word every 4 ms, reveal on\n");
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 800, 900);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(janela), rolagem);
+  Message m("bench", "c1", "assistant", {ContentPart::text("")}, 0, 0);
+  m.status = "streaming";
+  EntradasDaMensagem e;
+  e.message = &m;
+  e.transmitindo = true;
+  GtkWidget* vista = MessageView(estado, e);
+  gtk_container_add(GTK_CONTAINER(rolagem), vista);
+  gtk_widget_show_all(janela);
+  drenar();
+
+  std::vector<std::size_t> cortes; // the end of every word
+  for (std::size_t i = 0; i < texto.size();) {
+    std::size_t j = texto.find_first_of(" \n", i);
+    j = j == std::string::npos ? texto.size() : j + 1;
+    cortes.push_back(j);
+    i = j;
+  }
+  struct Estado {
+    Message* m;
+    EntradasDaMensagem* e;
+    GtkWidget* vista;
+    const std::string* texto;
+    std::vector<std::size_t>* cortes;
+    std::size_t proxima = 0;
+    std::vector<double> marcas;
+    std::vector<Relogio::time_point> horas;
+    GMainLoop* laco;
+  } est{&m, &e, vista, &texto, &cortes, 0, {}, {}, g_main_loop_new(nullptr, FALSE)};
+  est.marcas.push_back(cpuMs());
+  est.horas.push_back(Relogio::now());
+  g_timeout_add(4, +[](gpointer d) -> gboolean {
+    auto& s = *static_cast<Estado*>(d);
+    const std::size_t n = s.cortes->size();
+    s.m->parts = {ContentPart::text(s.texto->substr(0, (*s.cortes)[s.proxima]))};
+    atualizarMessageView(s.vista, *s.e);
+    ++s.proxima;
+    if (s.proxima % (n / 4) == 0 && s.marcas.size() < 5) {
+      s.marcas.push_back(cpuMs());
+      s.horas.push_back(Relogio::now());
+    }
+    if (s.proxima < n) return G_SOURCE_CONTINUE;
+    g_main_loop_quit(s.laco);
+    return G_SOURCE_REMOVE;
+  }, &est);
+  g_main_loop_run(est.laco);
+  g_main_loop_unref(est.laco);
+  while (est.marcas.size() < 5) {
+    est.marcas.push_back(cpuMs());
+    est.horas.push_back(Relogio::now());
+  }
+  std::printf("answer: %zu bytes, %zu words\n", texto.size(), cortes.size());
+  double quartos[4], porSegundo[4];
+  for (int q = 0; q < 4; ++q) {
+    quartos[q] = est.marcas[std::size_t(q) + 1] - est.marcas[std::size_t(q)];
+    const double s = std::chrono::duration<double>(est.horas[std::size_t(q) + 1] - est.horas[std::size_t(q)]).count();
+    porSegundo[q] = s > 0 ? quartos[q] / s : 0;
+  }
+  std::printf("CPU ms per quarter: %.1f %.1f %.1f %.1f\n", quartos[0], quartos[1], quartos[2], quartos[3]);
+  std::printf("CPU ms per second per quarter: %.1f %.1f %.1f %.1f\n", porSegundo[0], porSegundo[1], porSegundo[2],
+              porSegundo[3]);
+  std::printf("last quarter / first, CPU per second: %.2f\n", porSegundo[0] > 0 ? porSegundo[3] / porSegundo[0] : 0);
   m.status = "completed";
   e.transmitindo = false;
   atualizarMessageView(vista, e);
   drenar();
-  std::printf("end of stream (final look), ms: %.3f\n",
-              std::chrono::duration<double, std::milli>(Relogio::now() - a).count());
   gtk_widget_destroy(janela);
   drenar();
-  }
+}
 
 int main(int argc, char** argv) {
   if (!gtk_init_check(&argc, &argv)) {
@@ -155,12 +327,15 @@ int main(int argc, char** argv) {
   Db db;
   {
     AppState estado(store, db);
-    medir(estado, resposta(200 * 1024), "200 KB answer of prose, lists, code, tables and math");
+    // A name picks one case: "prosa", "codigo" or "cpu".
+    const std::string so = argc > 1 ? argv[1] : "";
+    if (so.empty() || so == "prosa") medir(estado, resposta(200 * 1024), "200 KB answer of prose, lists, code, tables and math");
     // One fence that never settles: the tail is the whole block.
     std::string codigo = "```cpp\n";
     for (int i = 0; codigo.size() < 64 * 1024; ++i) codigo += "int valor" + std::to_string(i) + " = calcular(" + std::to_string(i) + ");\n";
     codigo += "```\n";
-    medir(estado, codigo, "64 KB answer that is one code block");
+    if (so.empty() || so == "codigo") medir(estado, codigo, "64 KB answer that is one code block");
+    if (so.empty() || so == "cpu") medirCpu(estado, respostaDeCodigoETabelas(44 * 1024));
   }
   base::rodar(db.fechar());
   base::rodar(store.persistido());

@@ -54,6 +54,14 @@
 namespace zerezi {
 namespace {
 
+// Whether the text from a "<" is, or could still become, the opening of the
+// private context block the public text leaves out.
+bool podeAbrirContextoInterno(std::string_view desde) {
+  const std::string abertura = "<" + std::string(kMarcaDeContextoInterno);
+  const std::string inicio = base::minusculasAscii(desde.substr(0, abertura.size()));
+  return std::string_view(abertura).starts_with(inicio);
+}
+
 // The public text of a streaming answer, kept per view: a text that only
 // grew by characters that cannot start a block or a control sequence is
 // extended without cleaning the whole text again.
@@ -64,8 +72,13 @@ public:
         bruto.compare(0, brutoPublico_.size(), brutoPublico_) == 0) {
       const std::string_view novo = std::string_view(bruto).substr(brutoPublico_.size());
       bool limpo = true;
-      for (unsigned char c : novo)
-        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F || c == '<' || c == 0x1B || c == '\r') limpo = false;
+      for (std::size_t i = 0; i < novo.size(); ++i) {
+        const auto c = static_cast<unsigned char>(novo[i]);
+        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7F || c == 0x1B || c == '\r') limpo = false;
+        // Only a "<" that could begin the private context's marker needs the
+        // whole text cleaned again; code ("std::vector<int>") does not.
+        if (c == '<' && podeAbrirContextoInterno(novo.substr(i))) limpo = false;
+      }
       // 0x9B as a single byte never occurs in UTF-8 text; its UTF-8 form is a
       // C2 9B pair.
       if (novo.find("\xC2\x9B") != std::string_view::npos) limpo = false;

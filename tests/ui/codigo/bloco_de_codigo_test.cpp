@@ -148,4 +148,97 @@ TEST_F(Bloco, WithoutAFixedBrightnessTheBlockFollowsTheApplicationsTheme) {
   g_object_set(ajustes, "gtk-application-prefer-dark-theme", FALSE, nullptr);
 }
 
+// Long code: C with a comment that spans the first slices' boundary, so the
+// highlighter must carry its state from one slice to the next.
+std::string codigoLongo(int linhas) {
+  std::string c = "#include <stdio.h>\n";
+  for (int i = 1; i < linhas; ++i) {
+    if (i == kLinhasPorFatia - 3) c += "/* um comentário\n";
+    else if (i == kLinhasPorFatia + 4) c += "   fim */ int depois = 1;\n";
+    else c += "int valor" + std::to_string(i) + " = calcular(\"" + std::to_string(i) + "\");\n";
+  }
+  return c;
+}
+
+std::vector<GtkWidget*> fatias(GtkWidget* bloco) {
+  return teste::todos(bloco, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco_de_codigo_fatia"; });
+}
+
+TEST_F(Bloco, LongCodeArrivesInSlicesHighlightedAsOneTextWithItsHeightHeld) {
+  _memoriaDeRealce().limpar();
+  const std::string codigo = codigoLongo(12 * int(kLinhasPorFatia) + 5);
+  const std::size_t esperadas = cortesEmFatias(codigo.substr(0, codigo.size() - 1)).size();
+  ASSERT_GT(esperadas, 10u);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(sobreposicao), rolagem);
+  GtkWidget* bloco = BlocoDeCodigo("c", codigo, Brilho::claro);
+  gtk_container_add(GTK_CONTAINER(rolagem), bloco);
+  // Built with its first slice only: the rest comes frame by frame.
+  EXPECT_EQ(fatias(bloco).size(), 1u);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return fatias(bloco).size() >= 3; }));
+  const int alturaACaminho = gtk_widget_get_allocated_height(bloco);
+  ASSERT_TRUE(teste::esperarAte([&] { return fatias(bloco).size() == esperadas; }));
+  teste::girar(50ms);
+  const int altura = gtk_widget_get_allocated_height(bloco);
+  EXPECT_NEAR(alturaACaminho, altura, altura * 0.03) << "the slices to come hold their height";
+
+  std::string juntado;
+  for (GtkWidget* f : fatias(bloco)) juntado += (juntado.empty() ? "" : "\n") + teste::textoDe(f);
+  EXPECT_EQ(juntado + "\n", codigo);
+
+  // What the slices read is remembered as the whole text's result, and is
+  // what highlighting the text at once gives: the comment's state crossed
+  // the slices' boundary.
+  const auto chave = chaveDeRealce(temaCodigoZerezi(Brilho::claro), "c", codigo.substr(0, codigo.size() - 1));
+  ASSERT_TRUE(chave);
+  SpansDeCodigo* lembrado = _memoriaDeRealce().achar(*chave);
+  ASSERT_NE(lembrado, nullptr);
+  const std::vector<SpanDeCodigo> emFatias = **lembrado;
+  _memoriaDeRealce().limpar();
+  const std::vector<SpanDeCodigo> inteiro = *spansDeCodigo("c", temaCodigoZerezi(Brilho::claro), codigo.substr(0, codigo.size() - 1));
+  EXPECT_EQ(emFatias, inteiro);
+  const std::string comentario = corHex(*temaCodigoZerezi(Brilho::claro).at("comment").cor);
+  const std::string marcacao = gtk_label_get_label(GTK_LABEL(fatias(bloco)[1]));
+  EXPECT_NE(marcacao.find(comentario), std::string::npos) << "the comment goes on in the second slice";
+
+  // Drawn again from the memory, at once.
+  GtkWidget* outro = BlocoDeCodigo("c", codigo, Brilho::claro);
+  g_object_ref_sink(outro);
+  EXPECT_EQ(gtk_label_get_label(GTK_LABEL(fatias(outro)[0])), std::string(gtk_label_get_label(GTK_LABEL(fatias(bloco)[0]))));
+  gtk_widget_destroy(outro);
+  g_object_unref(outro);
+}
+
+TEST_F(Bloco, ALongBlockFollowsTheThemeAndMayGoWhileItsSlicesAreComing) {
+  GtkSettings* ajustes = gtk_settings_get_default();
+  g_object_set(ajustes, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+  const std::string codigo = codigoLongo(6 * int(kLinhasPorFatia));
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(sobreposicao), rolagem);
+  GtkWidget* bloco = BlocoDeCodigo("c", codigo);
+  gtk_container_add(GTK_CONTAINER(rolagem), bloco);
+  gtk_widget_show_all(janela);
+  const std::size_t esperadas = cortesEmFatias(codigo.substr(0, codigo.size() - 1)).size();
+  ASSERT_TRUE(teste::esperarAte([&] { return fatias(bloco).size() == esperadas; }));
+
+  g_object_set(ajustes, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  EXPECT_TRUE(temClasse(bloco, "escuro"));
+  ASSERT_TRUE(teste::esperarAte([&] { return fatias(bloco).size() == esperadas; }));
+  const std::string escuro = corHex(*temaCodigoZerezi(Brilho::escuro).at("string").cor);
+  for (GtkWidget* f : fatias(bloco))
+    EXPECT_NE(std::string(gtk_label_get_label(GTK_LABEL(f))).find(escuro), std::string::npos);
+  g_object_set(ajustes, "gtk-application-prefer-dark-theme", FALSE, nullptr);
+
+  // Gone in the middle of its slices: nothing runs after it.
+  GtkWidget* outro = BlocoDeCodigo("c", codigoLongo(20 * int(kLinhasPorFatia)), Brilho::escuro);
+  gtk_container_remove(GTK_CONTAINER(rolagem), bloco);
+  gtk_container_add(GTK_CONTAINER(rolagem), outro);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return fatias(outro).size() >= 2; }));
+  EXPECT_LT(fatias(outro).size(), 20u);
+  gtk_widget_destroy(outro);
+  teste::girar(100ms);
+}
+
 } // namespace

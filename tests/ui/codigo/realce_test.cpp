@@ -196,4 +196,29 @@ TEST(Realce, MarkupEscapesTheCodeAndCarriesTheStyles) {
   EXPECT_NE(m.find("style=\"italic\""), std::string::npos);
 }
 
+TEST(CortesDoCodigo, SlicesEndAtLineBreaksAfterEnoughLinesOrBytes) {
+  const std::string linha = "x\n";
+  auto repetir = [](const std::string& s, std::size_t n) {
+    std::string r;
+    for (std::size_t i = 0; i < n; ++i) r += s;
+    return r;
+  };
+  const std::string comprida(kBytesPorFatia + 300, 'a');
+  const struct {
+    std::string codigo;
+    std::vector<std::size_t> cortes;
+  } casos[] = {
+      {"", {0}},
+      {"int x;", {6}},
+      {repetir(linha, kLinhasPorFatia - 1), {2 * (kLinhasPorFatia - 1)}},
+      {repetir(linha, kLinhasPorFatia), {2 * kLinhasPorFatia}},
+      {repetir(linha, kLinhasPorFatia) + "y", {2 * kLinhasPorFatia, 2 * kLinhasPorFatia + 1}},
+      {repetir(linha, 2 * kLinhasPorFatia + 1), {2 * kLinhasPorFatia, 4 * kLinhasPorFatia, 4 * kLinhasPorFatia + 2}},
+      // A line past the byte limit ends its slice; one line is never cut.
+      {comprida + "\nb\n", {comprida.size() + 1, comprida.size() + 3}},
+      {comprida, {comprida.size()}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(cortesEmFatias(c.codigo), c.cortes) << c.codigo.substr(0, 20);
+}
+
 } // namespace

@@ -263,6 +263,8 @@ TEST_F(VistaDaMensagem, ARespostaAssentadaEUmaRegiaoVivaQueSoCresce) {
   std::set<AtkObject*> grupos;
   auto vigiarGrupos = [&] {
     for (GtkWidget* g : teste::todos(regiao, [&](GtkWidget* w) { return gtk_widget_get_parent(w) == regiao; })) {
+      // A group is a window of its own holding the box the pieces join.
+      if (GTK_IS_BIN(g)) g = gtk_bin_get_child(GTK_BIN(g));
       AtkObject* o = gtk_widget_get_accessible(g);
       if (!grupos.insert(o).second) continue;
       g_signal_connect(o, "children-changed::add", G_CALLBACK(+[](AtkObject*, guint, gpointer, gpointer d) {
@@ -450,6 +452,48 @@ TEST_F(VistaDaMensagem, BlocosDeTextoIguaisSalvamComSuaOcorrencia) {
   ASSERT_TRUE(teste::esperarAte([&] { return textoDe(achar(blocos[1], "texto-bloco-texto")) == "outro"; }));
   EXPECT_TRUE(gtk_widget_get_sensitive(achar(blocos[1], "desfazer-bloco-texto")));
   EXPECT_FALSE(gtk_widget_get_sensitive(achar(blocos[1], "refazer-bloco-texto")));
+}
+
+TEST_F(VistaDaMensagem, RespostaLongaAbertaInteiraChegaEmPartesNaOrdemEComAsOcorrencias) {
+  // Opened from the history the answer is one piece: its first blocks at
+  // once, the rest over the next frames, in order, and an editable block far
+  // down keeps its occurrence among those of the same text.
+  std::string texto;
+  constexpr int kSecoes = 40;
+  for (int i = 0; i < kSecoes; ++i) texto += "Parágrafo " + std::to_string(i) + ".\n\n```text\nigual\n```\n\n";
+  EntradasDaResposta e;
+  e.identidade = "m7:resposta";
+  e.texto = texto;
+  e.aoSalvarTextoEditavel = [](std::string, std::string, int) -> base::Tarefa<bool> { co_return true; };
+  GtkWidget* r = RespostaTransmitida(e);
+  gtk_box_pack_start(GTK_BOX(caixa), r, FALSE, FALSE, 0);
+  auto editaveis = [&] {
+    return teste::todos(r, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; });
+  };
+  EXPECT_LT(editaveis().size(), std::size_t(kSecoes)) << "not every block is made in the first frame";
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return editaveis().size() == std::size_t(kSecoes); }));
+  const auto blocos = editaveis();
+  for (int i = 0; i < kSecoes; ++i)
+    EXPECT_EQ(std::string(static_cast<const char*>(g_object_get_data(G_OBJECT(blocos[std::size_t(i)]), "chave"))),
+              "texto-editavel:m7:resposta:" + std::to_string(i));
+  const auto textos = teste::todos(r, [](GtkWidget* w) { return GTK_IS_TEXT_VIEW(w) && std::string(gtk_widget_get_name(w)) == "texto-da-resposta"; });
+  ASSERT_EQ(textos.size(), std::size_t(kSecoes));
+  for (int i = 0; i < kSecoes; ++i) {
+    GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(textos[std::size_t(i)]));
+    GtkTextIter a, z;
+    gtk_text_buffer_get_bounds(b, &a, &z);
+    gchar* t = gtk_text_buffer_get_text(b, &a, &z, FALSE);
+    EXPECT_EQ(std::string(t), "Parágrafo " + std::to_string(i) + ".");
+    g_free(t);
+  }
+
+  // Drawn again before the rest has come: everything is there at once.
+  GtkWidget* outra = RespostaTransmitida(EntradasDaResposta{.texto = texto, .identidade = "m8:resposta"});
+  gtk_box_pack_start(GTK_BOX(caixa), outra, FALSE, FALSE, 0);
+  atualizarRespostaTransmitida(outra, EntradasDaResposta{.texto = texto + "Fim.", .identidade = "m8:resposta"});
+  EXPECT_EQ(teste::todos(outra, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; }).size(),
+            std::size_t(kSecoes));
 }
 
 TEST_F(VistaDaMensagem, NovaIdentidadeRecomecaARevelacao) {

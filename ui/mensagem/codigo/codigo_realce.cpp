@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <gtksourceview/gtksource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -193,6 +194,36 @@ EstiloDeCodigo estiloDasEtiquetas(GSList* etiquetas) {
 
 std::vector<SpanDeCodigo> semRealce(const std::string& texto) { return {SpanDeCodigo{texto, {}}}; }
 
+// The highlighted spans from `inicio` to `fim`, appended to `spans` (a span
+// of the same style as the last one extends it).
+void lerSpans(GtkTextIter inicio, const GtkTextIter& fim, std::vector<SpanDeCodigo>& spans) {
+  GtkTextIter i = inicio;
+  while (gtk_text_iter_compare(&i, &fim) < 0) {
+    GtkTextIter ate = i;
+    gtk_text_iter_forward_to_tag_toggle(&ate, nullptr);
+    if (gtk_text_iter_equal(&ate, &i)) break;
+    if (gtk_text_iter_compare(&ate, &fim) > 0) ate = fim;
+    GSList* etiquetas = gtk_text_iter_get_tags(&i);
+    EstiloDeCodigo estilo = estiloDasEtiquetas(etiquetas);
+    g_slist_free(etiquetas);
+    gchar* pedaco = gtk_text_iter_get_text(&i, &ate);
+    if (!spans.empty() && spans.back().estilo == estilo)
+      spans.back().texto += pedaco;
+    else
+      spans.push_back({pedaco, estilo});
+    g_free(pedaco);
+    i = ate;
+  }
+}
+
+// Text tags name the old colour type among their properties; without a
+// display nothing has registered it, and tags would warn at every colour.
+void registrarTipoDeCor() {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  g_type_ensure(GDK_TYPE_COLOR);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 std::vector<SpanDeCodigo> realcar(const std::string& gramatica, const TemaDeCodigo& tema, const std::string& texto) {
   if (gramatica.empty() || texto.empty()) return semRealce(texto);
   GtkSourceLanguage* lingua =
@@ -200,11 +231,7 @@ std::vector<SpanDeCodigo> realcar(const std::string& gramatica, const TemaDeCodi
   GtkSourceStyleScheme* esquema = esquemaDe(tema);
   if (!lingua || !esquema) return semRealce(texto);
 
-  // Text tags name the old colour type among their properties; without a
-  // display nothing has registered it, and tags would warn at every colour.
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-  g_type_ensure(GDK_TYPE_COLOR);
-  G_GNUC_END_IGNORE_DEPRECATIONS
+  registrarTipoDeCor();
   // One buffer serves every call: a new one pays for its highlighting engine
   // and tags again each time, which a streaming block cannot afford per frame.
   static GtkSourceBuffer* const reutilizado = [] {
@@ -225,22 +252,7 @@ std::vector<SpanDeCodigo> realcar(const std::string& gramatica, const TemaDeCodi
   gtk_source_buffer_ensure_highlight(buffer.get(), &inicio, &fim);
 
   std::vector<SpanDeCodigo> spans;
-  GtkTextIter i = inicio;
-  while (!gtk_text_iter_is_end(&i)) {
-    GtkTextIter ate = i;
-    gtk_text_iter_forward_to_tag_toggle(&ate, nullptr);
-    if (gtk_text_iter_equal(&ate, &i)) break;
-    GSList* etiquetas = gtk_text_iter_get_tags(&i);
-    EstiloDeCodigo estilo = estiloDasEtiquetas(etiquetas);
-    g_slist_free(etiquetas);
-    gchar* pedaco = gtk_text_iter_get_text(&i, &ate);
-    if (!spans.empty() && spans.back().estilo == estilo)
-      spans.back().texto += pedaco;
-    else
-      spans.push_back({pedaco, estilo});
-    g_free(pedaco);
-    i = ate;
-  }
+  lerSpans(inicio, fim, spans);
   gtk_text_buffer_set_text(tb, "", 0); // no large text kept between calls
   std::size_t total = 0;
   for (const SpanDeCodigo& s : spans) total += s.texto.size();
@@ -269,6 +281,24 @@ struct Bloco {
   GtkWidget* raiz = nullptr;
   GtkWidget* texto = nullptr;
   std::optional<Brilho> desenhado;
+  // Long code: one label per slice of lines, the slices after the first
+  // highlighted and laid out from an idle source, one per turn, so the
+  // frames keep coming; `reserva` holds the height still to come.
+  std::string exibivel; // the shown text, without its closing line breaks
+  std::vector<std::size_t> cortes;
+  GtkWidget* fatias = nullptr;
+  GtkWidget* reserva = nullptr;
+  std::size_t feitas = 0;
+  guint fatiando = 0; // the tick callback
+  base::ObjetoG<GtkSourceBuffer> realce; // the highlighter's buffer while slicing
+  SpansDeCodigo guardados;               // the memory's spans of the whole text
+  std::vector<SpanDeCodigo> lidos;       // the spans read so far
+  int lidoAte = 0;                       // where they end in the buffer, in characters
+  std::optional<std::string> chave;
+  double alturaDaLinha = 0;
+  GtkWidget* primeira = nullptr; // the first slice's label and its lines
+  std::size_t linhasDaPrimeira = 0;
+
 };
 
 Brilho brilhoDoAplicativo() {
@@ -307,6 +337,214 @@ void instalarCss() {
   g_object_unref(p);
 }
 
+std::string_view corpoDe(const std::string& codigo) {
+  // The fence's closing line break would show as an empty last line.
+  std::string_view corpo = codigo;
+  while (!corpo.empty() && (corpo.back() == '\n' || corpo.back() == '\r')) corpo.remove_suffix(1);
+  return corpo;
+}
+
+std::string gramaticaDoBloco(const Bloco& b) { return b.linguagem.empty() ? "plaintext" : b.linguagem; }
+
+GtkWidget* rotuloDoCodigo(const char* nome) {
+  GtkWidget* r = gtk_label_new(nullptr);
+  gtk_widget_set_name(r, nome);
+  gtk_style_context_add_class(gtk_widget_get_style_context(r), "bloco-de-codigo-texto");
+  gtk_label_set_xalign(GTK_LABEL(r), 0);
+  gtk_label_set_yalign(GTK_LABEL(r), 0);
+  gtk_label_set_selectable(GTK_LABEL(r), TRUE);
+  gtk_label_set_line_wrap(GTK_LABEL(r), FALSE);
+  return r;
+}
+
+// Highlighter buffers of blocks drawn in slices, kept for the next block:
+// a new buffer pays 15 ms and more for its engine and the scheme's tags.
+std::vector<base::ObjetoG<GtkSourceBuffer>>& buffersLivres() {
+  // Never freed: the toolkit may be gone by the time statics are.
+  static auto* livres = new std::vector<base::ObjetoG<GtkSourceBuffer>>;
+  return *livres;
+}
+
+void devolverBufferDeRealce(base::ObjetoG<GtkSourceBuffer> b) {
+  if (!b) return;
+  gtk_text_buffer_set_text(GTK_TEXT_BUFFER(b.get()), "", 0);
+  if (buffersLivres().size() < 2) buffersLivres().push_back(std::move(b));
+}
+
+// An empty highlighter buffer for one block, of its own while it slices;
+// none without a grammar.
+base::ObjetoG<GtkSourceBuffer> bufferDeRealce(const std::string& gramatica, const TemaDeCodigo& tema) {
+  if (gramatica.empty()) return {};
+  GtkSourceLanguage* lingua =
+      gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), gramatica.c_str());
+  GtkSourceStyleScheme* esquema = esquemaDe(tema);
+  if (!lingua || !esquema) return {};
+  registrarTipoDeCor();
+  auto& livres = buffersLivres();
+  base::ObjetoG<GtkSourceBuffer> b;
+  // One of the same language and scheme first, which costs nothing to set.
+  auto igual = std::find_if(livres.begin(), livres.end(), [&](const auto& l) {
+    return gtk_source_buffer_get_language(l.get()) == lingua && gtk_source_buffer_get_style_scheme(l.get()) == esquema;
+  });
+  if (igual == livres.end() && !livres.empty()) igual = livres.begin();
+  if (igual != livres.end()) {
+    b = std::move(*igual);
+    livres.erase(igual);
+  } else {
+    b = base::ObjetoG<GtkSourceBuffer>(gtk_source_buffer_new(nullptr));
+    gtk_source_buffer_set_highlight_matching_brackets(b.get(), FALSE);
+    gtk_source_buffer_set_max_undo_levels(b.get(), 0);
+  }
+  if (gtk_source_buffer_get_language(b.get()) != lingua) gtk_source_buffer_set_language(b.get(), lingua);
+  if (gtk_source_buffer_get_style_scheme(b.get()) != esquema) gtk_source_buffer_set_style_scheme(b.get(), esquema);
+  gtk_source_buffer_set_highlight_syntax(b.get(), TRUE);
+  return b;
+}
+
+// The spans of bytes `de`..`ate` of the whole text's spans.
+std::vector<SpanDeCodigo> spansEntre(const std::vector<SpanDeCodigo>& todos, std::size_t de, std::size_t ate) {
+  std::vector<SpanDeCodigo> r;
+  std::size_t pos = 0;
+  for (const SpanDeCodigo& sp : todos) {
+    const std::size_t fim = pos + sp.texto.size();
+    if (fim > de && pos < ate) {
+      const std::size_t a = std::max(de, pos) - pos, z = std::min(ate, fim) - pos;
+      r.push_back({sp.texto.substr(a, z - a), sp.estilo});
+    }
+    if (fim >= ate) break;
+    pos = fim;
+  }
+  return r;
+}
+
+// The height of a code line as the first slice drawn showed it; measured
+// once laid out, since asking for it sooner costs the styling of a widget
+// not yet on screen.
+double gAlturaDaLinhaDeCodigo = 0;
+
+void medirLinha(Bloco& b) {
+  if (b.alturaDaLinha > 0 || !b.primeira || !b.linhasDaPrimeira) return;
+  const int altura = gtk_widget_get_allocated_height(b.primeira);
+  if (altura <= 1) return;
+  b.alturaDaLinha = gAlturaDaLinhaDeCodigo = double(altura) / double(b.linhasDaPrimeira);
+}
+
+// The slices still to come hold their height, so the page below the block
+// does not move as they arrive.
+void reservarAltura(Bloco& b) {
+  const double linha = b.alturaDaLinha > 0 ? b.alturaDaLinha : gAlturaDaLinhaDeCodigo;
+  const std::string_view falta = std::string_view(b.exibivel).substr(b.cortes[b.feitas - 1]);
+  const auto linhas = std::count(falta.begin(), falta.end(), '\n') + 1;
+  gtk_widget_set_size_request(b.reserva, -1, int(linha * double(linhas)));
+}
+
+// Highlights and draws the next slice; true while slices remain.
+bool desenharFatia(Bloco& b) {
+  const std::size_t i = b.feitas;
+  const std::size_t de = i ? b.cortes[i - 1] : 0, ate = b.cortes[i];
+  const std::string_view trecho = std::string_view(b.exibivel).substr(de, ate - de);
+  std::vector<SpanDeCodigo> spans;
+  bool comQuebraAnterior = false; // the spans begin with the last slice's line break
+  if (b.guardados) {
+    spans = spansEntre(*b.guardados, de, ate);
+  } else if (b.realce) {
+    // Appended slice by slice: the highlighter goes on from the state the
+    // earlier lines left. A slice's last line break comes with the next
+    // slice, as it would in the whole text: it takes the style of what
+    // follows it.
+    GtkTextBuffer* tb = GTK_TEXT_BUFFER(b.realce.get());
+    const std::size_t deNoBuffer = i ? de - 1 : 0;
+    const std::size_t ateNoBuffer = ate < b.exibivel.size() ? ate - 1 : ate;
+    GtkTextIter z;
+    gtk_text_buffer_get_end_iter(tb, &z);
+    gtk_text_buffer_insert(tb, &z, b.exibivel.data() + deNoBuffer, static_cast<gint>(ateNoBuffer - deNoBuffer));
+    GtkTextIter a;
+    gtk_text_buffer_get_iter_at_offset(tb, &a, b.lidoAte);
+    gtk_text_buffer_get_end_iter(tb, &z);
+    gtk_source_buffer_ensure_highlight(b.realce.get(), &a, &z);
+    lerSpans(a, z, spans);
+    b.lidoAte = gtk_text_iter_get_offset(&z);
+    comQuebraAnterior = i > 0;
+  } else {
+    spans = semRealce(std::string(trecho));
+  }
+  if (!b.guardados) {
+    for (SpanDeCodigo& sp : spans) {
+      if (!b.lidos.empty() && b.lidos.back().estilo == sp.estilo) b.lidos.back().texto += sp.texto;
+      else b.lidos.push_back(sp);
+    }
+  }
+  // The line break between two slices is the stacking of their labels.
+  if (!spans.empty() && spans.back().texto.ends_with('\n')) {
+    spans.back().texto.pop_back();
+    if (spans.back().texto.empty()) spans.pop_back();
+  }
+  if (comQuebraAnterior && !spans.empty() && spans.front().texto.starts_with('\n')) {
+    spans.front().texto.erase(0, 1);
+    if (spans.front().texto.empty()) spans.erase(spans.begin());
+  }
+  GtkWidget* r = rotuloDoCodigo("bloco_de_codigo_fatia");
+  gtk_label_set_markup(GTK_LABEL(r), marcacaoDosSpans(spans).c_str());
+  gtk_box_pack_start(GTK_BOX(b.fatias), r, FALSE, FALSE, 0);
+  gtk_widget_show(r);
+  ++b.feitas;
+  const bool resta = b.feitas < b.cortes.size();
+  if (b.feitas == 1) {
+    b.primeira = r;
+    b.linhasDaPrimeira = std::size_t(std::count(trecho.begin(), trecho.end(), '\n'));
+  }
+  if (resta) {
+    reservarAltura(b);
+    return true;
+  }
+  gtk_widget_hide(b.reserva);
+  // The whole text's spans, highlighted in slices, are remembered as one result.
+  if (!b.guardados && b.chave && b.realce)
+    _memoriaDeRealce().guardar(*b.chave, std::make_shared<const std::vector<SpanDeCodigo>>(std::move(b.lidos)));
+  b.lidos.clear();
+  devolverBufferDeRealce(std::move(b.realce));
+  b.guardados = nullptr;
+  return false;
+}
+
+void comecarFatias(Bloco& b, Brilho brilho) {
+  if (b.fatiando) gtk_widget_remove_tick_callback(b.raiz, b.fatiando);
+  b.fatiando = 0;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(b.fatias));
+  for (GList* l = filhos; l; l = l->next)
+    if (l->data != b.reserva) gtk_widget_destroy(GTK_WIDGET(l->data));
+  g_list_free(filhos);
+  b.feitas = 0;
+  b.lidoAte = 0;
+  b.primeira = nullptr;
+  b.lidos.clear();
+  const TemaDeCodigo& tema = temaCodigoZerezi(brilho);
+  const std::string gramatica = gramaticaDoBloco(b);
+  b.chave = chaveDeRealce(tema, gramatica, std::string(corpoDe(b.codigo)));
+  b.guardados = nullptr;
+  if (b.chave)
+    if (SpansDeCodigo* g = _memoriaDeRealce().achar(*b.chave)) b.guardados = *g;
+  devolverBufferDeRealce(std::move(b.realce));
+  if (!b.guardados) b.realce = bufferDeRealce(gramaticaDe(gramatica), tema);
+  gtk_widget_show(b.reserva);
+  if (!desenharFatia(b)) return;
+  // A few slices per frame, before its layout: the frame lays out only
+  // those, and a block that is not on screen waits until it is.
+  b.fatiando = gtk_widget_add_tick_callback(
+      b.raiz,
+      +[](GtkWidget*, GdkFrameClock*, gpointer d) -> gboolean {
+        auto& b = *static_cast<Bloco*>(d);
+        medirLinha(b);
+        for (std::size_t k = 0; k < kFatiasPorQuadro; ++k) {
+          if (desenharFatia(b)) continue;
+          b.fatiando = 0;
+          return G_SOURCE_REMOVE;
+        }
+        return G_SOURCE_CONTINUE;
+      },
+      &b, nullptr);
+}
+
 void desenhar(Bloco& b) {
   const Brilho brilho = b.brilhoFixo.value_or(brilhoDoAplicativo());
   if (b.desenhado == brilho) return;
@@ -314,11 +552,11 @@ void desenhar(Bloco& b) {
   GtkStyleContext* ctx = gtk_widget_get_style_context(b.raiz);
   gtk_style_context_remove_class(ctx, brilho == Brilho::escuro ? "claro" : "escuro");
   gtk_style_context_add_class(ctx, brilho == Brilho::escuro ? "escuro" : "claro");
-  const std::string gramatica = b.linguagem.empty() ? "plaintext" : b.linguagem;
-  // The fence's closing line break would show as an empty last line.
-  std::string_view corpo = b.codigo;
-  while (!corpo.empty() && (corpo.back() == '\n' || corpo.back() == '\r')) corpo.remove_suffix(1);
-  SpansDeCodigo spans = spansDeCodigo(gramatica, temaCodigoZerezi(brilho), std::string(corpo));
+  if (b.fatias) {
+    comecarFatias(b, brilho);
+    return;
+  }
+  SpansDeCodigo spans = spansDeCodigo(gramaticaDoBloco(b), temaCodigoZerezi(brilho), std::string(corpoDe(b.codigo)));
   gtk_label_set_markup(GTK_LABEL(b.texto), marcacaoDosSpans(*spans).c_str());
 }
 
@@ -437,6 +675,22 @@ std::string marcacaoDosSpans(const std::vector<SpanDeCodigo>& spans) {
   return m;
 }
 
+std::vector<std::size_t> cortesEmFatias(std::string_view codigo) {
+  std::vector<std::size_t> cortes;
+  std::size_t inicio = 0, linhas = 0;
+  for (std::size_t i = 0; i < codigo.size(); ++i) {
+    if (codigo[i] != '\n') continue;
+    ++linhas;
+    if (linhas >= kLinhasPorFatia || i + 1 - inicio >= kBytesPorFatia) {
+      cortes.push_back(i + 1);
+      inicio = i + 1;
+      linhas = 0;
+    }
+  }
+  if (inicio < codigo.size() || cortes.empty()) cortes.push_back(codigo.size());
+  return cortes;
+}
+
 std::string linguagemDoBloco(std::string_view linguagem) { return base::minusculas(base::aparar(linguagem)); }
 
 GtkWidget* BlocoDeCodigo(const std::string& linguagem, const std::string& codigo, std::optional<Brilho> brilho) {
@@ -472,18 +726,24 @@ GtkWidget* BlocoDeCodigo(const std::string& linguagem, const std::string& codigo
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_widget_set_name(rolagem, "bloco_de_codigo_rolagem");
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
-  b->texto = gtk_label_new(nullptr);
-  gtk_widget_set_name(b->texto, "bloco_de_codigo_texto");
-  gtk_style_context_add_class(gtk_widget_get_style_context(b->texto), "bloco-de-codigo-texto");
-  gtk_label_set_xalign(GTK_LABEL(b->texto), 0);
-  gtk_label_set_yalign(GTK_LABEL(b->texto), 0);
-  gtk_label_set_selectable(GTK_LABEL(b->texto), TRUE);
-  gtk_label_set_line_wrap(GTK_LABEL(b->texto), FALSE);
-  gtk_widget_set_margin_start(b->texto, 12);
-  gtk_widget_set_margin_end(b->texto, 12);
-  gtk_widget_set_margin_bottom(b->texto, 12);
-  gtk_widget_set_margin_top(b->texto, 4);
-  gtk_container_add(GTK_CONTAINER(rolagem), b->texto);
+  b->exibivel = textoExibivel(std::string(corpoDe(codigo)));
+  b->cortes = cortesEmFatias(b->exibivel);
+  GtkWidget* corpo = nullptr;
+  if (b->cortes.size() <= 1) {
+    corpo = b->texto = rotuloDoCodigo("bloco_de_codigo_texto");
+    b->exibivel.clear();
+    b->cortes.clear();
+  } else {
+    corpo = b->fatias = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_name(b->fatias, "bloco_de_codigo_fatias");
+    b->reserva = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(b->fatias), b->reserva, FALSE, FALSE, 0);
+  }
+  gtk_widget_set_margin_start(corpo, 12);
+  gtk_widget_set_margin_end(corpo, 12);
+  gtk_widget_set_margin_bottom(corpo, 12);
+  gtk_widget_set_margin_top(corpo, 4);
+  gtk_container_add(GTK_CONTAINER(rolagem), corpo);
   gtk_box_pack_start(GTK_BOX(b->raiz), rolagem, FALSE, FALSE, 0);
 
   desenhar(*b);

@@ -50,6 +50,18 @@ CacheDeResultados<SpansDeCodigo>& _memoriaDeRealce();
 // Pango markup of the spans, each in its style over the text's own.
 std::string marcacaoDosSpans(const std::vector<SpanDeCodigo>& spans);
 
+// Long code is drawn as slices of lines, a label each: Pango lays a label out
+// in time that grows with the square of its lines, so one label of a few
+// thousand lines takes a second and more.
+inline constexpr std::size_t kLinhasPorFatia = 24;
+inline constexpr std::size_t kBytesPorFatia = 1200;
+// Slices highlighted and laid out per frame after the first.
+inline constexpr std::size_t kFatiasPorQuadro = 1;
+// The end of each slice of `codigo` (byte offsets just after a line break
+// that ends kLinhasPorFatia lines or passes kBytesPorFatia bytes; the last
+// is the text's end). One cut: the code is one label.
+std::vector<std::size_t> cortesEmFatias(std::string_view codigo);
+
 // The header's label: the info string trimmed and lower-cased.
 std::string linguagemDoBloco(std::string_view linguagem);
 

@@ -318,6 +318,9 @@ void crescerCodigo(GtkWidget* v, const std::string& antes, const std::string& ag
 
 } // namespace
 
+// Blocks a piece drawn whole makes at once, and then per frame.
+constexpr std::size_t kBlocosPorQuadro = 6;
+
 struct VistaDoPedaco::Impl {
   std::shared_ptr<const ContextoDoMarkdown> c;
   GtkWidget* caixa = nullptr;
@@ -332,6 +335,54 @@ struct VistaDoPedaco::Impl {
     bool editavel = false;
   };
   std::vector<Vista> vistas;
+  // A long piece drawn whole (an answer opened from the history) makes its
+  // first blocks at once and the rest a few per frame, so that no frame
+  // makes and lays out a thousand widgets. Each waits with its occurrence
+  // among the editable blocks of the same text, counted in order.
+  struct Adiado {
+    Bloco bloco;
+    int ocorrencia = 0;
+    bool editavel = false;
+  };
+  std::vector<Adiado> adiados;
+  std::size_t proximoAdiado = 0;
+  guint tique = 0;
+
+  void criarAdiado() {
+    const Adiado& a = adiados[proximoAdiado++];
+    std::map<std::string, int> contagem{{a.bloco.conteudo, a.ocorrencia}};
+    vistas.push_back(criar(a.bloco, false, contagem));
+    gtk_box_pack_start(GTK_BOX(caixa), vistas.back().w, FALSE, FALSE, 0);
+  }
+
+  void pararAdiados() {
+    if (tique) gtk_widget_remove_tick_callback(caixa, tique);
+    tique = 0;
+    adiados.clear();
+    proximoAdiado = 0;
+  }
+
+  // The blocks still waiting, all now: the piece is drawn again.
+  void concluirAdiados() {
+    while (proximoAdiado < adiados.size()) criarAdiado();
+    pararAdiados();
+  }
+
+  void adiar() {
+    if (tique || proximoAdiado >= adiados.size()) return;
+    tique = gtk_widget_add_tick_callback(
+        caixa,
+        +[](GtkWidget*, GdkFrameClock*, gpointer d) -> gboolean {
+          auto& p = *static_cast<Impl*>(d);
+          for (std::size_t k = 0; k < kBlocosPorQuadro && p.proximoAdiado < p.adiados.size(); ++k) p.criarAdiado();
+          if (p.proximoAdiado < p.adiados.size()) return G_SOURCE_CONTINUE;
+          p.tique = 0;
+          p.adiados.clear();
+          p.proximoAdiado = 0;
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+  }
 
   Vista criar(const Bloco& b, bool ultimoVivo, std::map<std::string, int>& contagens) {
     Vista v;
@@ -388,6 +439,7 @@ VistaDoPedaco::VistaDoPedaco(std::shared_ptr<const ContextoDoMarkdown> contexto,
 }
 
 VistaDoPedaco::~VistaDoPedaco() {
+  p_->pararAdiados();
   p_->vistas.clear();
   gtk_widget_destroy(p_->caixa);
   g_object_unref(p_->caixa);
@@ -406,8 +458,11 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
   if (md == p_->fonte && vivo == p_->vivo && p_->desenhado) {
     for (const auto& v : p_->vistas)
       if (v.editavel) ++contagens[v.bloco.conteudo];
+    for (std::size_t i = p_->proximoAdiado; i < p_->adiados.size(); ++i)
+      if (p_->adiados[i].editavel) ++contagens[p_->adiados[i].bloco.conteudo];
     return;
   }
+  p_->concluirAdiados();
   p_->fonte.assign(md);
   p_->vivo = vivo;
   p_->desenhado = true;
@@ -441,11 +496,16 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
       v = p_->criar(b, ultimoVivo, contagens);
       gtk_box_pack_start(GTK_BOX(p_->caixa), v.w, FALSE, FALSE, 0);
       gtk_box_reorder_child(GTK_BOX(p_->caixa), v.w, int(i));
+    } else if (!vivo && i >= kBlocosPorQuadro) {
+      const bool editavel = b.tipo == Bloco::Tipo::codigo && linguagemDeTextoEditavel(b.info);
+      const int ocorrencia = editavel ? contagens[b.conteudo]++ : 0;
+      p_->adiados.push_back({b, ocorrencia, editavel});
     } else {
       vs.push_back(p_->criar(b, ultimoVivo, contagens));
       gtk_box_pack_start(GTK_BOX(p_->caixa), vs.back().w, FALSE, FALSE, 0);
     }
   }
+  p_->adiar();
   while (vs.size() > doc.blocos.size()) {
     gtk_widget_destroy(vs.back().w);
     vs.pop_back();

@@ -35,39 +35,74 @@ gboolean aoAtivarLink(GtkLabel* l, const char* uri, gpointer) {
   return TRUE; // never a local file or another scheme from an answer
 }
 
+GtkWidget* novaCelula(bool cabecalho) {
+  GtkWidget* celula = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  adicionarClasse(celula, "celula");
+  if (cabecalho) adicionarClasse(celula, "cabecalho");
+  gtk_widget_set_hexpand(celula, TRUE);
+  return celula;
+}
+
+GtkWidget* novoRotuloDeCelula() {
+  GtkWidget* l = gtk_label_new(nullptr);
+  gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(l), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_selectable(GTK_LABEL(l), TRUE);
+  gtk_widget_set_valign(l, GTK_ALIGN_CENTER);
+  gtk_widget_set_vexpand(l, TRUE);
+  g_signal_connect(l, "activate-link", G_CALLBACK(aoAtivarLink), nullptr);
+  return l;
+}
+
+// Draws the rows into the grid, keeping the cells already there: a table
+// that grows as the answer streams changes a few labels, where making every
+// cell again costs the toolkit more for each widget the page holds.
 void preencherTabela(Tabela& t) {
-  GList* filhos = gtk_container_get_children(GTK_CONTAINER(t.grade));
-  for (GList* f = filhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
-  g_list_free(filhos);
-  t.rotulos.clear();
   const auto partes = markdown::partesDasColunas(t.linhas);
-  for (std::size_t r = 0; r < t.linhas.size(); ++r) {
-    t.rotulos.emplace_back(partes.size(), nullptr);
-    for (std::size_t c = 0; c < partes.size(); ++c) {
-      GtkWidget* celula = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-      adicionarClasse(celula, "celula");
-      if (t.linhas[r].cabecalho) adicionarClasse(celula, "cabecalho");
-      gtk_widget_set_hexpand(celula, TRUE);
-      if (c < t.linhas[r].celulas.size()) {
-        const auto& cel = t.linhas[r].celulas[c];
-        GtkWidget* l = gtk_label_new(nullptr);
-        gtk_label_set_markup(GTK_LABEL(l), marcacaoDosInlines(cel.inlines, t.linhas[r].cabecalho).c_str());
-        gtk_label_set_line_wrap(GTK_LABEL(l), TRUE);
-        gtk_label_set_line_wrap_mode(GTK_LABEL(l), PANGO_WRAP_WORD_CHAR);
-        // The share of the column sets how wide its text may grow.
-        gtk_label_set_max_width_chars(GTK_LABEL(l), int(std::lround(partes[c] * 14)));
-        gtk_label_set_selectable(GTK_LABEL(l), TRUE);
-        const float x = cel.alinhamento == markdown::Alinhamento::centro    ? 0.5f
-                        : cel.alinhamento == markdown::Alinhamento::direita ? 1.0f
-                                                                            : 0.0f;
-        gtk_label_set_xalign(GTK_LABEL(l), x);
-        gtk_widget_set_valign(l, GTK_ALIGN_CENTER);
-        gtk_widget_set_vexpand(l, TRUE);
-        g_signal_connect(l, "activate-link", G_CALLBACK(aoAtivarLink), nullptr);
-        gtk_container_add(GTK_CONTAINER(celula), l);
-        t.rotulos[r][c] = l;
+  const int linhas = int(t.linhas.size()), colunas = int(partes.size());
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(t.grade));
+  for (GList* f = filhos; f; f = f->next) {
+    int c = 0, r = 0;
+    gtk_container_child_get(GTK_CONTAINER(t.grade), GTK_WIDGET(f->data), "left-attach", &c, "top-attach", &r, nullptr);
+    if (r >= linhas || c >= colunas) gtk_widget_destroy(GTK_WIDGET(f->data));
+  }
+  g_list_free(filhos);
+  t.rotulos.assign(t.linhas.size(), std::vector<GtkWidget*>(partes.size(), nullptr));
+  for (int r = 0; r < linhas; ++r) {
+    const bool cabecalho = t.linhas[std::size_t(r)].cabecalho;
+    for (int c = 0; c < colunas; ++c) {
+      GtkWidget* celula = gtk_grid_get_child_at(GTK_GRID(t.grade), c, r);
+      if (celula && gtk_style_context_has_class(gtk_widget_get_style_context(celula), "cabecalho") != cabecalho) {
+        gtk_widget_destroy(celula);
+        celula = nullptr;
       }
-      gtk_grid_attach(GTK_GRID(t.grade), celula, int(c), int(r), 1, 1);
+      if (!celula) {
+        celula = novaCelula(cabecalho);
+        gtk_grid_attach(GTK_GRID(t.grade), celula, c, r, 1, 1);
+      }
+      GList* dentro = gtk_container_get_children(GTK_CONTAINER(celula));
+      GtkWidget* l = dentro ? GTK_WIDGET(dentro->data) : nullptr;
+      g_list_free(dentro);
+      const auto& celulas = t.linhas[std::size_t(r)].celulas;
+      if (std::size_t(c) >= celulas.size()) {
+        if (l) gtk_widget_destroy(l);
+        continue;
+      }
+      if (!l) {
+        l = novoRotuloDeCelula();
+        gtk_container_add(GTK_CONTAINER(celula), l);
+      }
+      const auto& cel = celulas[std::size_t(c)];
+      const std::string marcacao = marcacaoDosInlines(cel.inlines, cabecalho);
+      if (marcacao != gtk_label_get_label(GTK_LABEL(l))) gtk_label_set_markup(GTK_LABEL(l), marcacao.c_str());
+      // The share of the column sets how wide its text may grow.
+      const int largura = int(std::lround(partes[std::size_t(c)] * 14));
+      if (gtk_label_get_max_width_chars(GTK_LABEL(l)) != largura) gtk_label_set_max_width_chars(GTK_LABEL(l), largura);
+      const float x = cel.alinhamento == markdown::Alinhamento::centro    ? 0.5f
+                      : cel.alinhamento == markdown::Alinhamento::direita ? 1.0f
+                                                                          : 0.0f;
+      if (gtk_label_get_xalign(GTK_LABEL(l)) != x) gtk_label_set_xalign(GTK_LABEL(l), x);
+      t.rotulos[std::size_t(r)][std::size_t(c)] = l;
     }
   }
   gtk_widget_show_all(t.grade);
@@ -148,26 +183,8 @@ GtkWidget* TabelaDaConversa(const std::vector<markdown::LinhaDaTabela>& linhas, 
 void atualizarTabelaDaConversa(GtkWidget* tabela, const std::vector<markdown::LinhaDaTabela>& linhas) {
   auto* t = static_cast<Tabela*>(g_object_get_data(G_OBJECT(tabela), "tabela"));
   if (!t || t->linhas == linhas) return;
-  const bool mesmaForma = linhas.size() == t->linhas.size() &&
-                          markdown::colunasDaTabela(linhas) == markdown::colunasDaTabela(t->linhas) &&
-                          markdown::partesDasColunas(linhas) == markdown::partesDasColunas(t->linhas);
-  if (!mesmaForma) {
-    t->linhas = linhas;
-    preencherTabela(*t);
-    return;
-  }
-  for (std::size_t r = 0; r < linhas.size(); ++r) {
-    for (std::size_t c = 0; c < linhas[r].celulas.size() && c < t->rotulos[r].size(); ++c) {
-      if (c < t->linhas[r].celulas.size() && linhas[r].celulas[c] == t->linhas[r].celulas[c]) continue;
-      if (!t->rotulos[r][c]) {
-        t->linhas = linhas;
-        preencherTabela(*t);
-        return;
-      }
-      gtk_label_set_markup(GTK_LABEL(t->rotulos[r][c]), marcacaoDosInlines(linhas[r].celulas[c].inlines, linhas[r].cabecalho).c_str());
-    }
-  }
   t->linhas = linhas;
+  preencherTabela(*t);
 }
 
 } // namespace zerezi

@@ -94,15 +94,22 @@ void reiniciarVistas(Resposta& r) {
   r.grupos.clear();
 }
 
-// The group piece `i` lives in.
+// The group piece `i` lives in. Each group has a window of its own, under
+// which the windows of its pieces' text views, labels and scrolled code live:
+// the toolkit's window work (invalidating, adding and removing a window) then
+// walks a few groups and the pieces of one, not every piece of a long answer.
 GtkWidget* grupoDo(Resposta& r, std::size_t i) {
   while (r.grupos.size() <= i / kPedacosPorGrupo) {
+    GtkWidget* janela = gtk_event_box_new();
+    gtk_event_box_set_visible_window(GTK_EVENT_BOX(janela), TRUE);
+    gtk_widget_set_name(janela, "grupo-de-pedacos");
     GtkWidget* g = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(r.regiao), g, FALSE, FALSE, 0);
-    gtk_widget_show(g);
-    r.grupos.push_back(g);
+    gtk_container_add(GTK_CONTAINER(janela), g);
+    gtk_box_pack_start(GTK_BOX(r.regiao), janela, FALSE, FALSE, 0);
+    gtk_widget_show_all(janela);
+    r.grupos.push_back(janela);
   }
-  return r.grupos[i / kPedacosPorGrupo];
+  return gtk_bin_get_child(GTK_BIN(r.grupos[i / kPedacosPorGrupo]));
 }
 
 // A settled piece joins its group through the container's add, which tells
