@@ -36,9 +36,9 @@ void gravarTudo(const std::string& p, const std::string& texto) {
   std::ofstream f(p, std::ios::binary | std::ios::trunc);
   f << texto;
 }
-Bytes bytesDe(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes bytesDoDesfazer(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-std::string git(const std::string& pasta, const std::string& args) {
+std::string gitNoRepo(const std::string& pasta, const std::string& args) {
   const std::string cmd = "git -C '" + pasta + "' " + args + " 2>&1";
   std::string saida;
   if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -56,14 +56,14 @@ protected:
     zerezi::Projetos::instance().usar(*store);
     repo = raiz_ + "/repo";
     fs::create_directories(repo);
-    git(repo, "init -q -b principal");
-    git(repo, "config user.email t@t");
-    git(repo, "config user.name t");
+    gitNoRepo(repo, "init -q -b principal");
+    gitNoRepo(repo, "config user.email t@t");
+    gitNoRepo(repo, "config user.name t");
     gravarTudo(repo + "/a.txt", "um\n");
     gravarTudo(repo + "/b.bin", std::string("\0\x01\xff\r\n", 5));
     gravarTudo(repo + "/meu.txt", "da pessoa\n");
-    git(repo, "add -A");
-    git(repo, "commit -q -m inicio");
+    gitNoRepo(repo, "add -A");
+    gitNoRepo(repo, "commit -q -m inicio");
     // The person's own uncommitted work, in a file the turn never touches.
     gravarTudo(repo + "/meu.txt", "da pessoa, sem commit\n");
     zerezi::Projeto p;
@@ -72,7 +72,7 @@ protected:
     base::rodar(zerezi::Projetos::instance().abrir(p));
     cofre = std::make_unique<zerezi::Checkpoints>(raiz_ + "/cofre");
     turno.reset();
-    cabecaAntes = git(repo, "rev-parse HEAD");
+    cabecaAntes = gitNoRepo(repo, "rev-parse HEAD");
   }
   void TearDown() override {
     zerezi::Projetos::instance().usar(*store);
@@ -84,9 +84,9 @@ protected:
   void editar(const std::string& nome, const std::string& novo) {
     const std::string c = repo + "/" + nome;
     const bool existia = fs::exists(c);
-    turno = base::rodar(cofre->guardarAntes(turno, existia ? bytesDe(lerTudo(c)) : Bytes{}, c, existia, "a1"));
+    turno = base::rodar(cofre->guardarAntes(turno, existia ? bytesDoDesfazer(lerTudo(c)) : Bytes{}, c, existia, "a1"));
     gravarTudo(c, novo);
-    cofre->guardarDepois(*turno, c, bytesDe(novo));
+    cofre->guardarDepois(*turno, c, bytesDoDesfazer(novo));
   }
 
   // The turn's edits and its answer "a1", carrying the checkpoint.
@@ -142,10 +142,10 @@ TEST_F(DesfazerTurno, PutsEveryByteBackAndLeavesThePersonsWorkTheBranchAndHead) 
   EXPECT_EQ(r.restaurados.size(), 3u);
   esperarOsBytesDeAntes();
   EXPECT_EQ(lerTudo(repo + "/meu.txt"), "da pessoa, sem commit\n");
-  EXPECT_EQ(git(repo, "status --porcelain"), " M meu.txt\n");
-  EXPECT_EQ(git(repo, "rev-parse HEAD"), cabecaAntes);
-  EXPECT_EQ(git(repo, "branch --show-current"), "principal\n");
-  EXPECT_EQ(git(repo, "stash list"), "");
+  EXPECT_EQ(gitNoRepo(repo, "status --porcelain"), " M meu.txt\n");
+  EXPECT_EQ(gitNoRepo(repo, "rev-parse HEAD"), cabecaAntes);
+  EXPECT_EQ(gitNoRepo(repo, "branch --show-current"), "principal\n");
+  EXPECT_EQ(gitNoRepo(repo, "stash list"), "");
 
   const Json j = execucaoGravada(c.id());
   EXPECT_EQ(j["etapa"], "desfeita");
@@ -197,7 +197,7 @@ TEST_F(DesfazerTurno, AFileChangedAfterTheTurnIsReportedAndKeptUntilThePersonCho
     j = execucaoGravada(c.id());
     EXPECT_EQ(j["etapa"], "desfeita");
     EXPECT_EQ(j["pendencias"], Json::array());
-    EXPECT_EQ(git(repo, "rev-parse HEAD"), cabecaAntes);
+    EXPECT_EQ(gitNoRepo(repo, "rev-parse HEAD"), cabecaAntes);
   }
 }
 
