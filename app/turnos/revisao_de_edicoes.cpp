@@ -12,6 +12,7 @@
 #include "app/estado/app_state.hpp"
 #include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -165,6 +166,21 @@ base::Tarefa<void> gravarResultadoDaRevisao(AppState& s, Message m, const Checkp
   s.notifyListeners();
 }
 
+// The person's undo still obeys the files door and the allowed folders: a
+// refused door or a path outside them stops it before any file is touched.
+void conferirPastasDaRevisao(const CheckpointDoTurno& turno, const std::optional<Projeto>& projeto,
+                             const std::optional<std::string>& somente) {
+  auto& permissoes = Permissoes::instance();
+  if (permissoes.de(Capacidade::arquivos) == Permissao::negar)
+    throw ErroDeEstado(t("Arquivos estão bloqueados. Libere a porta em Ajustes → Permissões."));
+  if (projeto && projeto->naRede()) return;
+  for (const auto& a : turno.arquivos) {
+    if (somente && a.caminho != *somente) continue;
+    for (const auto* c : {&a.caminho, &a.caminhoDestino})
+      if (!c->empty() && !permissoes.dentroDaCerca(*c)) throw ErroDeEstado("Fora das pastas permitidas: " + *c);
+  }
+}
+
 struct RestauracaoDaRevisao {
   ResultadoDeRestauracao resultado;
   CheckpointDoTurno turno;
@@ -186,6 +202,7 @@ base::Tarefa<RestauracaoDaRevisao> restaurarNaRevisao(AppState& s, std::string c
   if (somente && std::none_of(r.turno.arquivos.begin(), r.turno.arquivos.end(),
                               [&](const ArquivoDoCheckpoint& a) { return a.caminho == *somente; }))
     throw ErroDeEstado("Arquivo fora deste checkpoint.");
+  conferirPastasDaRevisao(r.turno, projeto, somente);
   Checkpoints& cofre = opcoes.cofre ? *opcoes.cofre : Checkpoints::instance();
   OpcoesDeRestauracao o;
   o.contexto = validar;

@@ -12,6 +12,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/revisao_de_edicoes.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
@@ -223,6 +224,11 @@ TEST_F(DesfazerTurno, RefusalsTouchNoFileAndStoreNothing) {
          if (estado->current) estado->current->projeto = "sumido";
        },
        "a1", "O projeto \"sumido\" não está disponível neste aparelho."},
+      {"files door closed",
+       [](zerezi::Conversation&) {
+         base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::negar));
+       },
+       "a1", zerezi::t("Arquivos estão bloqueados. Libere a porta em Ajustes → Permissões.")},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -240,6 +246,7 @@ TEST_F(DesfazerTurno, RefusalsTouchNoFileAndStoreNothing) {
     EXPECT_EQ(lerTudo(repo + "/a.txt"), "um\ndois\n");
     EXPECT_EQ(execucaoGravada(c.id()), antes);
     motorDeTurnos(*estado)._preparando.clear();
+    base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::permitir));
   }
 }
 
