@@ -315,3 +315,31 @@ TEST_F(DesfazerTurno, TheGitStateOfTheReviewIsThatOfALocalRepository) {
 }
 
 } // namespace
+
+namespace {
+
+// The conversation changing hands while the vault works stops the undo at
+// its next step: no file is written and the answer is left as it was.
+TEST_F(DesfazerTurno, AnOwnerChangeMidwayStopsItBeforeAnyWrite) {
+  auto c = turnoQueEditou();
+  const Json antes = execucaoGravada(c.id());
+  cofre->conferirCaminhoSemLinks = [&](const std::string&) {
+    for (auto& x : estado->conversations)
+      if (x.id() == c.id()) x.conta = "outra@conta";
+  };
+  if (std::none_of(estado->conversations.begin(), estado->conversations.end(),
+                   [&](const zerezi::Conversation& x) { return x.id() == c.id(); }))
+    estado->conversations.push_back(c);
+  try {
+    desfazer(c);
+    ADD_FAILURE() << "not stopped";
+  } catch (const zerezi::ErroDeFormato& e) {
+    EXPECT_STREQ(e.what(), "account_changed");
+  }
+  EXPECT_EQ(lerTudo(repo + "/a.txt"), "um\ndois\n");
+  EXPECT_EQ(lerTudo(repo + "/b.bin"), "trocado");
+  EXPECT_TRUE(fs::exists(repo + "/novo.txt"));
+  EXPECT_EQ(execucaoGravada(c.id()), antes);
+}
+
+} // namespace
