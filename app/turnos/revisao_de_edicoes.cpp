@@ -181,6 +181,22 @@ void conferirPastasDaRevisao(const CheckpointDoTurno& turno, const std::optional
   }
 }
 
+// The answer is saved behind the turn, the vault's journal before each
+// edit: after a turn killed mid-edit the journal knows files the answer
+// does not, or their after state.
+void completarPeloDiario(CheckpointDoTurno& turno, Checkpoints& cofre, const Validador& validar) {
+  auto diario = cofre.recuperarTurno(turno.id, validar);
+  if (!diario) return;
+  for (auto& d : diario->arquivos) {
+    auto it = std::find_if(turno.arquivos.begin(), turno.arquivos.end(),
+                           [&](const ArquivoDoCheckpoint& a) { return a.caminho == d.caminho; });
+    if (it == turno.arquivos.end())
+      turno.arquivos.push_back(std::move(d));
+    else if (it->hashDepois.empty() && !it->restaurado && !d.hashDepois.empty())
+      *it = std::move(d);
+  }
+}
+
 struct RestauracaoDaRevisao {
   ResultadoDeRestauracao resultado;
   CheckpointDoTurno turno;
@@ -199,11 +215,12 @@ base::Tarefa<RestauracaoDaRevisao> restaurarNaRevisao(AppState& s, std::string c
   validar();
   auto projeto = projetoDaRevisao(*contexto.conversa, !somente);
   RestauracaoDaRevisao r{{}, checkpointDaRevisao(mensagem), std::move(mensagem)};
+  Checkpoints& cofre = opcoes.cofre ? *opcoes.cofre : Checkpoints::instance();
+  completarPeloDiario(r.turno, cofre, validar);
   if (somente && std::none_of(r.turno.arquivos.begin(), r.turno.arquivos.end(),
                               [&](const ArquivoDoCheckpoint& a) { return a.caminho == *somente; }))
     throw ErroDeEstado("Arquivo fora deste checkpoint.");
   conferirPastasDaRevisao(r.turno, projeto, somente);
-  Checkpoints& cofre = opcoes.cofre ? *opcoes.cofre : Checkpoints::instance();
   OpcoesDeRestauracao o;
   o.contexto = validar;
   o.escolhas = std::move(opcoes.escolhas);

@@ -343,3 +343,37 @@ TEST_F(DesfazerTurno, AnOwnerChangeMidwayStopsItBeforeAnyWrite) {
 }
 
 } // namespace
+
+namespace {
+
+// A turn killed mid-edit: the answer was last saved after its first edit,
+// and the last edit never recorded its after state. After a restart the undo
+// still puts every file back, from the vault's journal.
+TEST_F(DesfazerTurno, ATurnKilledMidEditIsUndoneWholeAfterARestart) {
+  editar("a.txt", "um\ndois\n");
+  const CheckpointDoTurno salvoNaResposta = *turno;
+  editar("b.bin", "trocado");
+  const std::string c = repo + "/novo.txt";
+  turno = base::rodar(cofre->guardarAntes(turno, Bytes{}, c, false, "a1"));
+  gravarTudo(c, "meio escrito\n"); // killed here, before the after state
+
+  auto conversa = gravarConversa("Conversa", 1000, "proj");
+  zerezi::Message a("a1", conversa.id(), "assistant", {zerezi::ContentPart::text("edit")}, 1100, 1100);
+  a.status = "failed";
+  a.execucao = zerezi::ExecucaoDaTarefa::fromJson(
+      Json{{"etapa", "executando"}, {"checkpoint", salvoNaResposta.toJson()}}.dump());
+  base::rodar(db->upsertMessage(a));
+  cofre = std::make_unique<zerezi::Checkpoints>(raiz_ + "/cofre"); // the next run's vault
+
+  const auto r = desfazer(conversa);
+  EXPECT_TRUE(r.concluiu());
+  EXPECT_EQ(r.restaurados.size(), 3u);
+  esperarOsBytesDeAntes();
+  EXPECT_EQ(lerTudo(repo + "/meu.txt"), "da pessoa, sem commit\n");
+  EXPECT_EQ(gitNoRepo(repo, "rev-parse HEAD"), cabecaAntes);
+  const Json j = execucaoGravada(conversa.id());
+  EXPECT_EQ(j["etapa"], "desfeita");
+  EXPECT_EQ(CheckpointDoTurno::fromJson(j["checkpoint"])->arquivos.size(), 3u) << "the answer now names every file";
+}
+
+} // namespace
