@@ -131,12 +131,12 @@ TEST_F(DesfazerComConflitos, ThePersonsAnswerDecidesAndTheCardSaysWhatHappened) 
   };
   const std::vector<Caso> casos = {
       {"cancelled", GTK_RESPONSE_CANCEL, false, "a da pessoa\n", "b da IA\n",
-       t("Nada foi desfeito: há arquivos que mudaram depois do turno."), 1},
+       t("Não desfiz: há arquivo alterado depois deste turno."), 1},
       {"closed", GTK_RESPONSE_DELETE_EVENT, true, "a da pessoa\n", "b da IA\n",
-       t("Nada foi desfeito: há arquivos que mudaram depois do turno."), 1},
+       t("Não desfiz: há arquivo alterado depois deste turno."), 1},
       {"keep mine", GTK_RESPONSE_ACCEPT, false, "a da pessoa\n", "b antes\n",
-       t("Alterações desfeitas; seus arquivos escolhidos ficaram como estavam."), 2},
-      {"put back", GTK_RESPONSE_ACCEPT, true, "a antes\n", "b antes\n", t("Alterações deste turno desfeitas."), 2},
+       std::string("1 ") + t("arquivo(s) restaurado(s)."), 2},
+      {"put back", GTK_RESPONSE_ACCEPT, true, "a antes\n", "b antes\n", std::string("2 ") + t("arquivo(s) restaurado(s)."), 2},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -162,7 +162,7 @@ TEST_F(DesfazerComConflitos, WithoutConflictsNoQuestionIsAsked) {
   clicar(w, "desfazer-turno");
   gtk_dialog_response(GTK_DIALOG(dialogo()), GTK_RESPONSE_ACCEPT);
   ASSERT_TRUE(teste::esperarAte([&] { return !avisos().empty(); }, 2s));
-  EXPECT_EQ(avisos().front(), t("Alterações deste turno desfeitas."));
+  EXPECT_EQ(avisos().front(), std::string("2 ") + t("arquivo(s) restaurado(s)."));
   EXPECT_EQ(teste::janelaChamada("conflitos-do-desfazer"), nullptr);
   EXPECT_EQ(lerDoDisco(a), "a antes\n");
   EXPECT_EQ(lerDoDisco(b), "b antes\n");

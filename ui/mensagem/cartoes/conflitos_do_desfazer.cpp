@@ -130,10 +130,8 @@ private:
 } // namespace
 
 std::string textoDoDesfazer(const ResultadoDeRestauracao& r) {
-  if (!r.falhas.empty()) return r.falhas.front();
-  if (!r.conflitos.empty()) return t("Nada foi desfeito: há arquivos que mudaram depois do turno.");
-  if (!r.mantidos.empty()) return t("Alterações desfeitas; seus arquivos escolhidos ficaram como estavam.");
-  return t("Alterações deste turno desfeitas.");
+  if (!r.concluiu()) return t("Não desfiz: há arquivo alterado depois deste turno.");
+  return std::to_string(r.restaurados.size()) + " " + t("arquivo(s) restaurado(s).");
 }
 
 base::Tarefa<std::string> desfazerPerguntandoConflitos(GtkWidget* perto, DesfazerComEscolhas desfazer) {

@@ -22,7 +22,8 @@ using DesfazerComEscolhas = std::function<base::Tarefa<ResultadoDeRestauracao>(E
 // question undoes nothing more. Completes with the text to show.
 base::Tarefa<std::string> desfazerPerguntandoConflitos(GtkWidget* perto, DesfazerComEscolhas desfazer);
 
-// What an undo's outcome tells the person.
+// What an undo's outcome tells the person: the restored count, or that it
+// did not undo because a file changed.
 std::string textoDoDesfazer(const ResultadoDeRestauracao& resultado);
 
 } // namespace zerezi

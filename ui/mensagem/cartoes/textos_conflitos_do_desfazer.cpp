@@ -13,16 +13,10 @@ constexpr Traducao kLinhasDosConflitos[] = {
     {"Manter o meu", "Keep mine", "Mantener el mío", "自分の版を残す"},
     {"Voltar ao de antes do turno", "Put back the one from before the turn", "Volver al de antes del turno",
      "ターン前の版に戻す"},
-    {"Nada foi desfeito: há arquivos que mudaram depois do turno.",
-     "Nothing was undone: some files changed after the turn.",
-     "No se deshizo nada: hay archivos que cambiaron después del turno.",
-     "何も元に戻していません: ターンの後に変更されたファイルがあります。"},
-    {"Alterações desfeitas; seus arquivos escolhidos ficaram como estavam.",
-     "Changes undone; the files you chose stayed as they were.",
-     "Cambios deshechos; los archivos que elegiste quedaron como estaban.",
-     "変更を元に戻しました。選んだファイルはそのままです。"},
-    {"Alterações deste turno desfeitas.", "This turn's changes were undone.", "Se deshicieron los cambios de este turno.",
-     "このターンの変更を元に戻しました。"},
+    {"Não desfiz: há arquivo alterado depois deste turno.", "Not undone: a file changed after this turn.",
+     "No se deshizo: hay un archivo modificado después de este turno.",
+     "元に戻していません: このターンの後に変更されたファイルがあります。"},
+    {"arquivo(s) restaurado(s).", "file(s) restored.", "archivo(s) restaurado(s).", "件のファイルを復元しました。"},
 };
 
 RegistroDeTabela registroDosConflitos(kLinhasDosConflitos);
