@@ -31,11 +31,6 @@ std::int64_t agoraMsDaRevisao() {
   return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-std::string minusculasDaRevisao(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 const Conversation* naListaDeConversas(const AppState& s, const std::string& id) {
   for (const auto& c : s.conversations)
     if (c.id() == id) return &c;
@@ -67,7 +62,9 @@ struct ContextoDaRevisao {
       throw ErroDeFormato("account_changed");
     const Conversation* agora = naListaDeConversas(s, conversaId);
     if (!agora && conversa) agora = &*conversa;
-    if (!agora || minusculasDaRevisao(base::aparar(agora->conta)) != conta) throw ErroDeFormato("account_changed");
+    // An ownerless conversation is in every account's list, as the library shows it.
+    const std::string dono = agora ? base::minusculasAscii(base::aparar(agora->conta)) : std::string();
+    if (!agora || (!dono.empty() && dono != conta)) throw ErroDeFormato("account_changed");
     if (exigirLivre) exigirRevisaoLivre(s, conversaId);
   }
   Validador validador() const {
