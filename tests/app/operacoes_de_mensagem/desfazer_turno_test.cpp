@@ -2,10 +2,12 @@
 // filled the way the file tools fill it (the turn's id is the answer's id).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "app/estado/app_state.hpp"
@@ -310,6 +312,22 @@ TEST_F(DesfazerTurno, TheGitStateOfTheReviewIsThatOfALocalRepository) {
 
   auto semProjeto = gravarConversa("Sem projeto", 1000);
   EXPECT_FALSE(base::rodar(zerezi::contextoGitDaRevisao(*estado, semProjeto.id())));
+
+  // A git that does not answer is given up after 3 seconds.
+  const std::string falso = raiz_ + "/git-parado";
+  fs::create_directories(falso);
+  gravarTudo(falso + "/git", "#!/bin/sh\nexec sleep 30\n");
+  fs::permissions(falso + "/git", fs::perms::owner_all);
+  const std::string caminhoAntes = g_getenv("PATH");
+  g_setenv("PATH", (falso + ":" + caminhoAntes).c_str(), TRUE);
+  const auto inicio = std::chrono::steady_clock::now();
+  const auto parado = base::rodar(zerezi::contextoGitDaRevisao(*estado, c.id()));
+  const auto levou = std::chrono::steady_clock::now() - inicio;
+  g_setenv("PATH", caminhoAntes.c_str(), TRUE);
+  EXPECT_FALSE(parado);
+  EXPECT_GE(levou, std::chrono::milliseconds(2900));
+  EXPECT_LT(levou, std::chrono::seconds(10));
+
   fs::remove_all(repo + "/.git");
   EXPECT_FALSE(base::rodar(zerezi::contextoGitDaRevisao(*estado, c.id()))) << "not a repository";
 }
