@@ -16,6 +16,7 @@
 #include "app/chat/mensagem/resposta_intercalada.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/revisao_de_edicoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
@@ -27,6 +28,7 @@
 #include "ui/mensagem/cartoes/cartao_de_ferramentas.hpp"
 #include "ui/mensagem/cartoes/cartao_de_plano.hpp"
 #include "ui/mensagem/cartoes/cartao_de_tarefa.hpp"
+#include "ui/mensagem/cartoes/conflitos_do_desfazer.hpp"
 #include "ui/mensagem/cartoes/escopo_da_sanfona.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "ui/mensagem/corpo/texto_assentado.hpp"
@@ -275,6 +277,16 @@ void atualizarSanfonaDeAcoes(GtkWidget* caixa, const EntradasDosCartoes& e) {
     tarefa.identidade = m.id() + "#tarefa";
     tarefa.transmitindo = e.transmitindo;
     tarefa.souAdmin = e.estado && sincronizacaoDaConta(*e.estado).souAdmin();
+    // Offered once the turn is over; the person is asked about any file
+    // that changed after it.
+    if (e.estado && !e.transmitindo) {
+      AppState* estado = e.estado;
+      tarefa.operacoes.aoDesfazer = [estado, caixa, conversa = m.conversationId, id = m.id()] {
+        return desfazerPerguntandoConflitos(caixa, [estado, conversa, id](EscolhasDoDesfazer escolhas) {
+          return desfazerTurno(*estado, conversa, id, {.escolhas = std::move(escolhas)});
+        });
+      };
+    }
   }
   GtkWidget* cartao = filhoChamado(coluna, "cartao-tarefa-slim");
   if (cartao && m.execucao) atualizarCartaoDeTarefa(cartao, tarefa);

@@ -1,0 +1,121 @@
+// The answer's task card undoes its turn through the application: the
+// process's vault puts the files back, the person is asked about a file they
+// changed after the turn, and the stored answer records the outcome.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "base/tarefa.hpp"
+#include "core/checkpoints/checkpoints.hpp"
+#include "core/memoria_projeto/estado_das_sanfonas.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
+#include "data/registros/message.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/mensagem/message_view.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string conteudoDe(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+void escreverEm(const std::string& p, const std::string& t) { std::ofstream(p, std::ios::binary) << t; }
+
+struct DesfazerPelaMensagem : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    EstadoDasSanfonas::instance().limpar();
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* sobreposicao = gtk_overlay_new();
+    caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(sobreposicao), caixa);
+    gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
+    gtk_widget_show_all(janela);
+  }
+  void TearDown() override {
+    gtk_widget_destroy(janela);
+    teste::girar(10ms);
+    teste::EstadoTeste::TearDown();
+  }
+  void clicar(GtkWidget* raiz, const std::string& nome) {
+    GtkWidget* b = teste::achar(raiz, nome);
+    ASSERT_NE(b, nullptr) << nome;
+    gtk_button_clicked(GTK_BUTTON(b));
+    teste::girar(2ms);
+  }
+  GtkWidget* janela = nullptr;
+  GtkWidget* caixa = nullptr;
+};
+
+TEST_F(DesfazerPelaMensagem, TheCardAsksAboutAChangedFileAndStoresTheOutcome) {
+  const std::string pasta = raiz_ + "/projeto";
+  fs::create_directories(pasta);
+  const std::string a = pasta + "/a.txt", b = pasta + "/b.txt";
+  escreverEm(a, "a antes\n");
+  escreverEm(b, "b antes\n");
+  std::optional<CheckpointDoTurno> turno;
+  for (const auto& c : {a, b}) {
+    const std::string velho = conteudoDe(c), novo = "da IA\n";
+    turno = base::rodar(Checkpoints::instance().guardarAntes(turno, Bytes(velho.begin(), velho.end()), c, true, "a1"));
+    escreverEm(c, novo);
+    Checkpoints::instance().guardarDepois(*turno, c, Bytes(novo.begin(), novo.end()));
+  }
+  escreverEm(a, "a da pessoa\n");
+
+  auto conversa = gravarConversa("Conversa", 1000);
+  Message m("a1", conversa.id(), "assistant", {ContentPart::text("Feito.")}, 1000, 2000);
+  m.status = "completed";
+  m.execucao = ExecucaoDaTarefa::fromJson(
+      nlohmann::ordered_json{{"etapa", "concluida"}, {"pedido", "mude"}, {"checkpoint", turno->toJson()}}.dump());
+  base::rodar(db->upsertMessage(m));
+
+  EntradasDaMensagem e;
+  e.message = &m;
+  GtkWidget* v = MessageView(*estado, e);
+  gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
+  teste::girar(5ms);
+  GtkWidget* cartao = teste::achar(v, "cartao-tarefa-slim");
+  ASSERT_NE(cartao, nullptr);
+  clicar(cartao, "cartao-tarefa-cabecalho");
+  clicar(cartao, "desfazer-turno");
+  GtkWidget* confirmar = teste::janelaChamada("confirmar-desfazer");
+  ASSERT_NE(confirmar, nullptr);
+  gtk_dialog_response(GTK_DIALOG(confirmar), GTK_RESPONSE_ACCEPT);
+
+  GtkWidget* pergunta = nullptr;
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        pergunta = teste::janelaChamada("conflitos-do-desfazer");
+        return pergunta && gtk_widget_get_visible(pergunta);
+      },
+      2s));
+  // Asked, not yet answered: the answer already says why nothing moved.
+  auto gravada = [&] { return base::rodar(db->listMessages(conversa.id())).front().execucao->toJson(); };
+  EXPECT_EQ(gravada()["etapa"], "bloqueada");
+  EXPECT_EQ(conteudoDe(b), "da IA\n");
+
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(teste::achar(pergunta, "restaurar:" + a)), TRUE);
+  gtk_dialog_response(GTK_DIALOG(pergunta), GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(teste::esperarAte([&] { return gravada()["etapa"] == "desfeita"; }, 2s));
+  EXPECT_EQ(conteudoDe(a), "a antes\n");
+  EXPECT_EQ(conteudoDe(b), "b antes\n");
+  EXPECT_EQ(gravada()["evidencias"], (nlohmann::ordered_json{"2 arquivo(s) restaurado(s) pela pessoa."}));
+}
+
+} // namespace
