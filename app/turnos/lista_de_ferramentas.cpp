@@ -18,6 +18,7 @@
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/governanca/modo_plano.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "llm/transportes/llm_transport.hpp"
@@ -104,6 +105,11 @@ bool modeloPodeGerarImagem(const ProviderProfile& perfil, const std::string& mod
 }
 
 bool deveUsarFerramentasLocais(ZuNaConversa zu) { return !(zu.podeZu && zu.zu); }
+
+void ligarZonaDoCatalogo() {
+  ZonaDoCatalogo::capacidadePermitida = [](Capacidade c) { return Permissoes::instance().de(c) != Permissao::negar; };
+  ZonaDoCatalogo::modoPlanoAtivo = [] { return ModoPlano::ativo(); };
+}
 
 std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderProfile& perfil,
                                                                 const std::string& modelo,
