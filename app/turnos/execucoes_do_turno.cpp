@@ -101,6 +101,13 @@ void ExecucoesDoTurno::iniciarExecucaoPorAlteracao(Message& m) const {
   nlohmann::ordered_json j{{"etapa", "planejando"},
                            {"pedido", pedido.empty() ? "Alteração de arquivo iniciada pela IA" : pedido},
                            {"atualizadaEm", NucleoDoEstado::nowMs()}};
+  // Without the isolated area the turn edits the project itself, and its
+  // card says so.
+  if (projetoNoInicio_ && projetoNoInicio_->onde == OndeMora::local && !nucleo(a_).store.isolamentoGit()) {
+    j["destino_da_tarefa"] = projetoNoInicio_->nome;
+    j["estado_da_promocao"] = "direta";
+    j["edicao_direta"] = true;
+  }
   m.execucao = ExecucaoDaTarefa::fromJson(j.dump());
 }
 

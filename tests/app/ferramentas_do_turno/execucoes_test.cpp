@@ -538,6 +538,10 @@ TEST_F(CofreDoTurnoTest, UmTurnoDeCodigoRodaNaZonaDoSeuProjetoEGuardaOCheckpoint
   ASSERT_TRUE(respostaGuardada->execucao);
   const auto j = respostaGuardada->execucao->toJson();
   EXPECT_EQ(j.value("pedido", ""), "Crie x.txt");
+  // Without isolation the run edits the project directly.
+  EXPECT_EQ(j.value("estado_da_promocao", ""), "direta");
+  EXPECT_EQ(j.value("destino_da_tarefa", ""), "proj");
+  EXPECT_TRUE(j.value("edicao_direta", false));
   ASSERT_TRUE(j.contains("checkpoint"));
   const auto cp = zerezi::CheckpointDoTurno::fromJson(j["checkpoint"]);
   ASSERT_TRUE(cp);
