@@ -45,6 +45,8 @@ public:
   // Each raises on failure: "account_changed", EdicaoEncerrada (stopped or
   // closing), "project_mismatch" and "files_permission_denied", and for a plan
   // read the translated "A conta mudou durante o envio." after stopping the turn.
+  // The file permission is read from the running zone: call them inside an
+  // execution (every call and its `conferir` are).
   void validarDonoDoTurno() const;
   void validarExecucaoDaFerramenta() const;
   void validarCofreDoTurno() const;
