@@ -17,6 +17,7 @@
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
+#include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/modo_plano.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/mcp/mcp.hpp"
@@ -107,7 +108,14 @@ bool modeloPodeGerarImagem(const ProviderProfile& perfil, const std::string& mod
 bool deveUsarFerramentasLocais(ZuNaConversa zu) { return !(zu.podeZu && zu.zu); }
 
 void ligarZonaDoCatalogo() {
-  ZonaDoCatalogo::capacidadePermitida = [](Capacidade c) { return Permissoes::instance().de(c) != Permissao::negar; };
+  ZonaDoCatalogo::capacidadePermitida = [](Capacidade c) {
+    // The account changed under the running turn: nothing of it is offered.
+    try {
+      return Permissoes::instance().de(c) != Permissao::negar;
+    } catch (const EdicaoEncerrada&) {
+      return false;
+    }
+  };
   ZonaDoCatalogo::modoPlanoAtivo = [] { return ModoPlano::ativo(); };
 }
 
