@@ -16,6 +16,7 @@
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/entorno/geracao_de_imagem.hpp"
 #include "llm/transportes/registry.hpp"
@@ -52,6 +53,29 @@ RespostaFerramenta preservada(const PedidoFerramenta& pedido, const RespostaFerr
 
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido) {
   const std::string nome = pedido.nome;
+  if (conversa_.segundoPlano) {
+    const Tarefa* tarefa = Tarefas::instance().porConversaFilha(conversa_.id());
+    if (tarefa && !tarefa->permiteFerramenta(nome)) {
+      RespostaFerramenta r;
+      r.id = pedido.id;
+      r.nome = nome;
+      r.ok = false;
+      r.texto = "O perfil deste trabalhador não permite a ferramenta " + nome + ".";
+      r.rotulo = "Bloqueado pelo perfil: " + nome;
+      co_return r;
+    }
+  }
+  // A coding turn's first change opens its task run, so the checkpoint of
+  // that change has a record to live in.
+  if (!modoPlano_ && codigo_) {
+    const Ferramenta* f = ferramentaPor(nome);
+    if (Message* m = mensagemViva(); m && !m->execucao && f && f->escreve) {
+      iniciarExecucaoPorAlteracao(*m);
+      co_await motorDeTurnos(a_)._persistirMensagemAgora(*sessao_, *m);
+      repintar();
+      validarExecucaoDaFerramenta();
+    }
+  }
   const std::string assinatura = retomada_duravel::assinaturaDuravel(pedido);
   auto& daResposta = ferramentasDoTurno(a_).efeitosProtegidos[conversa_.id()];
   if (daResposta.mensagemId != mensagemId_) daResposta = {mensagemId_, {}};
@@ -105,7 +129,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::rodarFerramenta(PedidoFerrame
     }
   }
   validarExecucaoDaFerramenta();
-  co_return co_await Ferramentas::instance().atender(std::move(pedido), chamada());
+  co_return co_await Ferramentas::instance().atender(std::move(pedido), chamada(pedido.nome));
 }
 
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::gerarImagem(PedidoFerramenta pedido) {

@@ -18,6 +18,8 @@
 #include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/modo_plano.hpp"
+#include "core/checkpoints/checkpoints.hpp"
+#include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
@@ -27,20 +29,6 @@ namespace zerezi {
 namespace {
 
 std::string dono(const std::string& conta) { return base::minusculasAscii(base::aparar(conta)); }
-
-// The stored file permission of a project: only an explicit or default
-// "negar" refuses here; asking is the tool's own business.
-bool arquivosNegados(Store& store, const std::string& projeto) {
-  std::string estado = nomeDe(permissaoPadrao(Capacidade::arquivos));
-  if (auto texto = store.lerPermissoesDoProjeto(projeto)) {
-    auto j = nlohmann::json::parse(*texto, nullptr, false);
-    if (j.is_object() && j.contains("portas") && j["portas"].is_object()) {
-      auto it = j["portas"].find(idDe(Capacidade::arquivos));
-      if (it != j["portas"].end() && it->is_string()) estado = it->get<std::string>();
-    }
-  }
-  return estado == "negar";
-}
 
 } // namespace
 
@@ -57,6 +45,9 @@ ExecucoesDoTurno::ExecucoesDoTurno(AppState& estado, SessaoDeConversa& sessao, c
   contaDasConversas_ = sincronizacaoDaConta(a_).contaDasConversas();
   geracaoDoDono_ = nucleo(a_).store.geracaoDaConta();
   projetoNoInicio_ = Projetos::instance().porNome(conversa_.projeto);
+  for (const auto& m : e.contexto) {
+    if (m.role == "user") pedidoDoTurno_ = m.content;
+  }
 }
 
 SessaoDeConversa* ExecucoesDoTurno::sessaoViva() const {
@@ -68,7 +59,7 @@ void ExecucoesDoTurno::repintar() const {
   if (auto* s = sessaoViva()) motorDeTurnos(a_)._schedulePaint(*s);
 }
 
-ChamadaDeFerramenta ExecucoesDoTurno::chamada() const {
+ChamadaDeFerramenta ExecucoesDoTurno::chamada(const std::string& nome) const {
   ChamadaDeFerramenta c;
   c.conversaId = conversa_.id();
   c.projeto = projetoNoInicio_;
@@ -81,7 +72,56 @@ ChamadaDeFerramenta ExecucoesDoTurno::chamada() const {
     if (!eu) throw EdicaoEncerrada();
     eu->validarExecucaoDaFerramenta();
   };
+  if (const Message* m = mensagemViva(); m && m->execucao) c.checkpoint = checkpointDe(*m->execucao);
+  c.aoAtualizarCheckpoint = [fraco, nome](CheckpointDoTurno cp) -> base::Tarefa<void> {
+    auto eu = std::const_pointer_cast<ExecucoesDoTurno>(fraco.lock());
+    if (!eu) co_return;
+    co_await eu->guardarCheckpoint(std::move(cp), nome);
+  };
   return c;
+}
+
+Message* ExecucoesDoTurno::mensagemViva() const {
+  SessaoDeConversa* s = sessaoViva();
+  if (!s || !s->viva || s->viva->id() != mensagemId_) return nullptr;
+  return s->viva.get();
+}
+
+std::optional<CheckpointDoTurno> ExecucoesDoTurno::checkpointDe(const ExecucaoDaTarefa& execucao) {
+  const auto j = execucao.toJson();
+  auto it = j.find("checkpoint");
+  if (it == j.end()) return std::nullopt;
+  return CheckpointDoTurno::fromJson(*it);
+}
+
+void ExecucoesDoTurno::iniciarExecucaoPorAlteracao(Message& m) const {
+  // The least record of a task run that protects files: its stage and the
+  // request it answers, enough for the cards and the undo to find it.
+  const std::string pedido = base::aparar(pedidoDoTurno_);
+  nlohmann::ordered_json j{{"etapa", "planejando"},
+                           {"pedido", pedido.empty() ? "Alteração de arquivo iniciada pela IA" : pedido},
+                           {"atualizadaEm", NucleoDoEstado::nowMs()}};
+  // Without the isolated area the turn edits the project itself, and its
+  // card says so.
+  if (projetoNoInicio_ && projetoNoInicio_->onde == OndeMora::local && !nucleo(a_).store.isolamentoGit()) {
+    j["destino_da_tarefa"] = projetoNoInicio_->nome;
+    j["estado_da_promocao"] = "direta";
+    j["edicao_direta"] = true;
+  }
+  m.execucao = ExecucaoDaTarefa::fromJson(j.dump());
+}
+
+base::Tarefa<void> ExecucoesDoTurno::guardarCheckpoint(CheckpointDoTurno cp, std::string ferramenta) {
+  Message* m = mensagemViva();
+  if (!m) co_return;
+  if (!m->execucao) iniciarExecucaoPorAlteracao(*m);
+  auto j = m->execucao->toJson();
+  j["checkpoint"] = cp.toJson();
+  j["atualizadaEm"] = NucleoDoEstado::nowMs();
+  m->execucao = ExecucaoDaTarefa::fromJson(j.dump());
+  co_await motorDeTurnos(a_)._persistirMensagemAgora(*sessao_, *m);
+  g_debug("[ferramentas] %s: checkpoint persistido (%s)", conversa_.id().c_str(), ferramenta.c_str());
+  repintar();
 }
 
 // ---- checks ----
@@ -108,7 +148,11 @@ void ExecucoesDoTurno::validarCofreDoTurno() const {
       registrado->identidadeEstavel() != projetoNoInicio_->identidadeEstavel()) {
     throw std::invalid_argument("project_mismatch");
   }
-  if (arquivosNegados(nucleo(a_).store, registrado->nome)) throw std::invalid_argument("files_permission_denied");
+  // Read in the project zone every execution runs in: the registered
+  // project's own permissions (same identity as the one at start).
+  auto& permissoes = Permissoes::instance();
+  if (permissoes.de(Capacidade::arquivos) == Permissao::negar || !permissoes.dentroDaCerca(registrado->caminho))
+    throw std::invalid_argument("files_permission_denied");
 }
 
 void ExecucoesDoTurno::conferirLeituraDoPlano() {
@@ -141,9 +185,29 @@ ArgumentosDoCiclo::Executor ExecucoesDoTurno::executorDoCiclo() {
   };
 }
 
+std::string ExecucoesDoTurno::identidadeDoProjeto() const {
+  return projetoNoInicio_ ? projetoNoInicio_->identidadeNoCatalogo() : std::string();
+}
+
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::executar(PedidoFerramenta pedido) {
-  if (modoPlano_ && ModoPlano::permite(pedido.nome, true)) co_return co_await noPlano(std::move(pedido));
-  if (ModoPlano::permite(pedido.nome, modoPlano_)) co_return co_await executarRastreado(std::move(pedido));
+  // Each call runs with the permissions of the project the turn started on,
+  // whatever project the window shows meanwhile.
+  if (modoPlano_ && ModoPlano::permite(pedido.nome, true)) {
+    auto lerNoPlano = [this, pedido] {
+      auto somenteLeitura = [this, pedido] { return noPlano(pedido); };
+      return ModoPlano::comModo(true, std::move(somenteLeitura));
+    };
+    auto t = Permissoes::rodarNoProjeto(identidadeDoProjeto(), std::move(lerNoPlano));
+    co_return co_await std::move(t);
+  }
+  if (ModoPlano::permite(pedido.nome, modoPlano_)) {
+    auto rastrear = [this, pedido] {
+      auto naEdicao = [this, pedido] { return executarRastreado(pedido); };
+      return ContextoDeEdicao::rodar(sinalDeEncerramento_, std::move(naEdicao));
+    };
+    auto t = Permissoes::rodarNoProjeto(identidadeDoProjeto(), std::move(rastrear));
+    co_return co_await std::move(t);
+  }
   RespostaFerramenta r;
   r.id = pedido.id;
   r.nome = pedido.nome;
@@ -155,7 +219,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::executar(PedidoFerramenta ped
 
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::noPlano(PedidoFerramenta pedido) {
   conferirLeituraDoPlano();
-  RespostaFerramenta r = co_await Ferramentas::instance().atender(std::move(pedido), chamada());
+  RespostaFerramenta r = co_await Ferramentas::instance().atender(std::move(pedido), chamada(pedido.nome));
   conferirLeituraDoPlano();
   // What a plan reads goes back as text only.
   r.imagens.clear();
@@ -201,7 +265,17 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::executarRastreado(PedidoFerra
 
   if (antecessora) co_await aguardar(*antecessora);
   validarExecucaoDaFerramenta();
-  co_return co_await corpo(std::move(pedido));
+  std::weak_ptr<const ExecucoesDoTurno> fraco = weak_from_this();
+  const Validador dono = [fraco] {
+    auto eu = fraco.lock();
+    if (!eu) throw EdicaoEncerrada();
+    eu->validarDonoDoTurno();
+  };
+  std::function<base::Tarefa<RespostaFerramenta>(const Validador&)> acao = [this, pedido](const Validador&) {
+    return corpo(pedido);
+  };
+  auto t = Checkpoints::noContexto<RespostaFerramenta>(dono, std::move(acao));
+  co_return co_await std::move(t);
 }
 
 // ---- closing ----

@@ -15,6 +15,7 @@
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/ciclo/ciclo_de_ferramentas.hpp"
@@ -44,6 +45,8 @@ public:
   // Each raises on failure: "account_changed", EdicaoEncerrada (stopped or
   // closing), "project_mismatch" and "files_permission_denied", and for a plan
   // read the translated "A conta mudou durante o envio." after stopping the turn.
+  // The file permission is read from the running zone: call them inside an
+  // execution (every call and its `conferir` are).
   void validarDonoDoTurno() const;
   void validarExecucaoDaFerramenta() const;
   void validarCofreDoTurno() const;
@@ -59,7 +62,15 @@ private:
   base::Tarefa<RespostaFerramenta> corpo(PedidoFerramenta pedido);
   base::Tarefa<RespostaFerramenta> rodarFerramenta(PedidoFerramenta pedido);
   base::Tarefa<RespostaFerramenta> gerarImagem(PedidoFerramenta pedido);
-  ChamadaDeFerramenta chamada() const;
+  // Where the call runs, with the turn's checkpoint so far and who keeps it.
+  ChamadaDeFerramenta chamada(const std::string& nome) const;
+  std::string identidadeDoProjeto() const;
+  Message* mensagemViva() const;
+  static std::optional<CheckpointDoTurno> checkpointDe(const ExecucaoDaTarefa& execucao);
+  void iniciarExecucaoPorAlteracao(Message& mensagem) const;
+  // Stores the checkpoint in the message's task run (starting one when it
+  // has none) and saves the message at once.
+  base::Tarefa<void> guardarCheckpoint(CheckpointDoTurno checkpoint, std::string ferramenta);
   // The live session, while it is still this turn's.
   SessaoDeConversa* sessaoViva() const;
   void repintar() const;
@@ -74,6 +85,8 @@ private:
   std::string mensagemId_;
   bool modoPlano_ = false;
   bool codigo_ = false;
+  // The person's request the turn answers: the last user message sent.
+  std::string pedidoDoTurno_;
 
   std::string chaveDoDono_;
   std::string contaDasConversas_;

@@ -8,9 +8,12 @@
 
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
+#include "app/turnos/area_de_trabalho.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
@@ -193,6 +196,9 @@ struct Turno {
                                               });
       for (auto& r : reservas) rotas.push_back(std::move(r));
     }
+    auto preparar = prepararAreaDeTrabalho(conversa, modoPlano, ultimaPergunta ? ultimaPergunta->text() : "");
+    const AreaDeTrabalhoDoTurno area = co_await std::move(preparar);
+    conferir();
     std::string motivoAnterior;
     for (std::size_t i = 0; i < rotas.size(); ++i) {
       perfil = rotas[i].perfil;
@@ -210,7 +216,7 @@ struct Turno {
         auto ler = a.keyOf(perfil.id());
         const std::string chave = co_await std::move(ler);
         conferir();
-        auto montarSistema = a._systemPromptDoTurno(conversa, perfil, modelo, modoPlano, ferramentas);
+        auto montarSistema = a._systemPromptDoTurno(conversa, perfil, modelo, modoPlano, ferramentas, area);
         const std::string sistema = co_await std::move(montarSistema);
         conferir();
         msg->model = modelo;
@@ -452,7 +458,18 @@ base::Tarefa<void> MotorDeTurnos::_generate(Conversation conversa, std::optional
                                             std::optional<Message> base) {
   if (!mensagem && !base) co_return;
   Message referencia = mensagem ? *mensagem : *base;
-  auto interna = _generateInterna(std::move(conversa), std::move(mensagem), std::move(referencia));
+  // The whole turn, and everything it starts, runs with its conversation,
+  // project and plan flag bound, whatever the window shows meanwhile.
+  const auto pedido = PlanoDaConversa::planoDe(referencia);
+  ZonaDoTurno zona;
+  zona.conversaId = conversa.id();
+  if (auto projeto = Projetos::instance().porNome(base::aparar(conversa.projeto)))
+    zona.projeto = projeto->identidadeNoCatalogo();
+  zona.modoPlano = pedido && pedido->estado == "pedido";
+  auto interna = Permissoes::rodarNoTurno(
+      std::move(zona), [this, c = std::move(conversa), m = std::move(mensagem), r = std::move(referencia)]() mutable {
+        return _generateInterna(std::move(c), std::move(m), std::move(r));
+      });
   co_await std::move(interna);
 }
 

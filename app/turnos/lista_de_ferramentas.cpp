@@ -17,8 +17,11 @@
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
+#include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/modo_plano.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "core/mcp/mcp.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "llm/transportes/registry.hpp"
 #include "mensagens/estado/ferramentas_de_mensagens.hpp"
@@ -48,6 +51,15 @@ std::optional<bool> capacidadeDeImagem(const ordered_json& mapa) {
     if (it != mapa.end()) return it->is_boolean() && it->get<bool>();
   }
   return std::nullopt;
+}
+
+// A worker of a delegated task keeps only the tools its task allows.
+std::vector<FerramentaSpec> limitadaAoTrabalhador(std::vector<FerramentaSpec> lista, const Conversation& conversa) {
+  if (!conversa.segundoPlano) return lista;
+  const Tarefa* tarefa = Tarefas::instance().porConversaFilha(conversa.id());
+  if (!tarefa) return lista;
+  std::erase_if(lista, [&](const FerramentaSpec& f) { return !tarefa->permiteFerramenta(f.nome); });
+  return lista;
 }
 
 } // namespace
@@ -95,6 +107,18 @@ bool modeloPodeGerarImagem(const ProviderProfile& perfil, const std::string& mod
 
 bool deveUsarFerramentasLocais(ZuNaConversa zu) { return !(zu.podeZu && zu.zu); }
 
+void ligarZonaDoCatalogo() {
+  ZonaDoCatalogo::capacidadePermitida = [](Capacidade c) {
+    // The account changed under the running turn: nothing of it is offered.
+    try {
+      return Permissoes::instance().de(c) != Permissao::negar;
+    } catch (const EdicaoEncerrada&) {
+      return false;
+    }
+  };
+  ZonaDoCatalogo::modoPlanoAtivo = [] { return ModoPlano::ativo(); };
+}
+
 std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderProfile& perfil,
                                                                 const std::string& modelo,
                                                                 const Conversation& conversa) const {
@@ -131,13 +155,13 @@ std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderPr
   std::erase_if(r, [](const FerramentaSpec& f) { return !ferramentaTemCorpo(f.nome); });
   juntar(r, mcp.especsPara(oferecidos));
   // An exclusive server stands alone beside the catalogue.
-  if (filtro.exclusivo) return r;
+  if (filtro.exclusivo) return limitadaAoTrabalhador(std::move(r), conversa);
   juntar(r, CofreObsidian::instance().especs());
   juntar(r, FerramentasDeMensagens::instance().especs());
   if (dynamic_cast<const OpenAiCompat*>(comFerramentas) && modeloPodeGerarImagem(perfil, modelo)) {
     r.push_back(especDeGerarImagem());
   }
-  return r;
+  return limitadaAoTrabalhador(std::move(r), conversa);
 }
 
 std::vector<FerramentaSpec> ListaDeFerramentas::_ferramentasDaRota(const ProviderProfile& perfil,

@@ -24,6 +24,11 @@ struct ZuNaConversa {
 };
 bool deveUsarFerramentasLocais(ZuNaConversa zu);
 
+// Lets the catalogue's offering read the running turn's zone: a capability
+// its project denies is not offered, and plan mode gives the reads their
+// bounded form. Called once at start-up.
+void ligarZonaDoCatalogo();
+
 class ListaDeFerramentas : public FamiliaDoEstado<ListaDeFerramentas> {
 public:
   // Every tool the model may call in this conversation, in the order

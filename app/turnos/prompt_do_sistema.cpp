@@ -12,7 +12,6 @@
 #include "base/texto.hpp"
 #include "core/ferramentas/instrucao_de_ferramentas.hpp"
 #include "core/oficial/runtime_oficial.hpp"
-#include "core/projetos/projeto_daqui.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
@@ -74,17 +73,14 @@ const char* const kMcpForaDoClienteOficial =
 
 base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conversa, ProviderProfile perfil,
                                                              std::string, bool modoPlano,
-                                                             std::vector<FerramentaSpec> ferramentas) {
+                                                             std::vector<FerramentaSpec> ferramentas,
+                                                             std::optional<AreaDeTrabalhoDoTurno> area) {
   auto& a = app();
   const bool codigo = projetosDasConversas(a).modoCodigoDe(&conversa);
-  const std::string nomeDoProjeto = base::aparar(conversa.projeto);
-  std::optional<Projeto> projeto;
-  bool indisponivel = false;
-  if (!nomeDoProjeto.empty()) {
-    projeto = Projetos::instance().porNome(nomeDoProjeto);
-    indisponivel = !projeto || !daquiMesmo(*projeto);
-    if (indisponivel) projeto.reset();
-  }
+  if (!area) area = projetoDaAreaDeTrabalho(conversa);
+  const std::string nomeDoProjeto = area->nomeDoProjeto;
+  const std::optional<Projeto> projeto = area->projetoDeTrabalho;
+  const bool indisponivel = area->projetoIndisponivel;
 
   std::string ondeRoda;
   if (!modoPlano && !ferramentas.empty()) {
@@ -103,6 +99,7 @@ base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conver
   if (modoPlano) somar(kModoPlano);
   somar(t(kTrabalhoLongo));
   somar(t(kTextoPronto));
+  somar(area->contextoDoMapa);
   somar(t(kMemoria));
   if (conversa.zu && modosDaConversa(a).podeZu()) somar(kZu);
   if (perfil.usaContaOficial() && codigo && !indisponivel) {

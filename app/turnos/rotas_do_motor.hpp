@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/estado/familia.hpp"
+#include "app/turnos/area_de_trabalho.hpp"
 #include "base/tarefa.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
@@ -21,9 +22,12 @@ struct SessaoDeConversa;
 class RotasDoMotor : public FamiliaDoEstado<RotasDoMotor> {
 public:
   // The system prompt a route sends, assembled from its fixed blocks;
-  // `ferramentas` is the route's tool list (empty without local tools).
+  // `ferramentas` is the route's tool list (empty without local tools);
+  // `area` is what the turn gathered of its project, looked up here without
+  // a map when absent.
   base::Tarefa<std::string> _systemPromptDoTurno(Conversation conversa, ProviderProfile perfil, std::string modelo,
-                                                 bool modoPlano, std::vector<FerramentaSpec> ferramentas);
+                                                 bool modoPlano, std::vector<FerramentaSpec> ferramentas,
+                                                 std::optional<AreaDeTrabalhoDoTurno> area = std::nullopt);
 
   // Where the model's commands run, for the system prompt; empty when the
   // machine could not be described.

@@ -1,5 +1,7 @@
 #include "core/tarefas/tarefa.hpp"
 
+#include <algorithm>
+
 namespace zerezi {
 
 const char* nomeDoEstado(EstadoTarefa estado) {
@@ -12,6 +14,11 @@ const char* nomeDoEstado(EstadoTarefa estado) {
     case EstadoTarefa::interrompida: return "interrompida";
   }
   return "";
+}
+
+bool Tarefa::permiteFerramenta(const std::string& nome) const {
+  if (!ferramentasPermitidas) return true;
+  return std::find(ferramentasPermitidas->begin(), ferramentasPermitidas->end(), nome) != ferramentasPermitidas->end();
 }
 
 } // namespace zerezi

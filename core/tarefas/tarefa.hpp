@@ -1,7 +1,9 @@
 #pragma once
 // One background task: a shell command or a delegated agent worker.
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zerezi {
 
@@ -25,6 +27,12 @@ struct Tarefa {
   // The owner key of the local owner the task belongs to (Store::chaveDasTarefasDaConta).
   std::string dono;
   std::int64_t criadaEm = 0;
+  // A worker's tools: the list it inherited from the delegating
+  // conversation, none for every tool.
+  std::optional<std::vector<std::string>> ferramentasPermitidas;
+
+  // Whether this worker may call the tool.
+  bool permiteFerramenta(const std::string& nome) const;
 
   bool terminouBem() const { return estado == EstadoTarefa::terminou; }
   bool ativa() const { return estado == EstadoTarefa::rodando; }

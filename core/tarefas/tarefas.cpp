@@ -92,6 +92,13 @@ const Tarefa* Tarefas::porId(const std::string& id) const {
   return nullptr;
 }
 
+const Tarefa* Tarefas::porConversaFilha(const std::string& conversaId) const {
+  if (conversaId.empty()) return nullptr;
+  for (const auto& t : lista)
+    if (t.agente && t.conversaFilhaId == conversaId) return &t;
+  return nullptr;
+}
+
 std::vector<Tarefa> Tarefas::visiveis() const {
   std::vector<Tarefa> r;
   for (const auto& t : lista)

@@ -57,6 +57,8 @@ public:
   void concluir(const std::string& id, EstadoTarefa estado, std::string saida = {});
 
   const Tarefa* porId(const std::string& id) const;
+  // The agent worker whose child conversation this is.
+  const Tarefa* porConversaFilha(const std::string& conversaId) const;
   // Gives the tasks of owner `de` to owner `para` (owners, not keys).
   void adotarTarefasConvidadas(const std::string& de, const std::string& para);
   // Tasks of conversations the visibility predicate lets through.

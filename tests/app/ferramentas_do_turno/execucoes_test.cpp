@@ -6,7 +6,14 @@
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "app/turnos/ferramentas_do_turno.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/turnos/lista_de_ferramentas.hpp"
+#include "core/checkpoints/checkpoint_do_turno.hpp"
+#include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
+#include "core/governanca/modo_plano.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 
@@ -336,6 +343,54 @@ TEST_F(FerramentasDoTurnoTest, GerarImagemSemDescricaoFalhaSemChamarOProvedor) {
   for (const auto& p : provedor.pedidos()) EXPECT_NE(p.caminho, "/v1/images/generations");
 }
 
+// A worker keeps only the tools its task allows: the list offered and the
+// call itself.
+TEST_F(FerramentasDoTurnoTest, UmTrabalhadorSoRodaAsFerramentasQueSuaTarefaPermite) {
+  int escritas = 0;
+  registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    ++escritas;
+    co_return ok("gravado");
+  }, true);
+  registrar("ler_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    co_return ok("lido");
+  });
+  conversa.segundoPlano = true;
+  conversa.codigo = true;
+  base::rodar(db->upsertConversation(conversa));
+  zerezi::Tarefa tarefa;
+  tarefa.id = "t-trabalhador";
+  tarefa.agente = true;
+  tarefa.conversaFilhaId = conversa.id();
+  tarefa.ferramentasPermitidas = std::vector<std::string>{"ler_arquivo"};
+  auto& tarefas = zerezi::Tarefas::instance();
+  tarefas.lista.push_back(tarefa);
+  struct Tirar {
+    ~Tirar() {
+      std::erase_if(zerezi::Tarefas::instance().lista, [](const zerezi::Tarefa& t) { return t.id == "t-trabalhador"; });
+    }
+  } tirar;
+
+  roteiro({chamadas({{"e1", "escrever_arquivo", {{"caminho", "a.txt"}, {"conteudo", "x"}}},
+                     {"l1", "ler_arquivo", {{"caminho", "a.txt"}}}}),
+           resposta({"fim"})});
+  auto& s = preparar();
+  EXPECT_EQ(escutar(s, entrada()), "");
+  EXPECT_EQ(escritas, 0);
+  const auto* escrita = acao(s, "escrever_arquivo");
+  ASSERT_TRUE(escrita);
+  EXPECT_FALSE(escrita->ok());
+  EXPECT_EQ(escrita->saida(), "O perfil deste trabalhador não permite a ferramenta escrever_arquivo.");
+  EXPECT_EQ(escrita->rotulo(), "Bloqueado pelo perfil: escrever_arquivo");
+  ASSERT_TRUE(acao(s, "ler_arquivo"));
+  EXPECT_TRUE(acao(s, "ler_arquivo")->ok());
+
+  const auto perfil = provedoresEMotores(*estado).providers.front();
+  std::vector<std::string> nomes;
+  for (const auto& f : listaDeFerramentas(*estado).ferramentasPara(perfil, "m1", conversa)) nomes.push_back(f.nome);
+  // Outside the task's list nothing of the catalogue or the others stays.
+  EXPECT_EQ(nomes, std::vector<std::string>{"ler_arquivo"});
+}
+
 } // namespace
 } // namespace teste
 
@@ -376,8 +431,14 @@ TEST_F(CofreDoTurnoTest, AsFerramentasDeArquivoParamQuandoOProjetoOuSuaPermissao
        },
        "project_mismatch"},
       {"arquivos negados",
-       [](zerezi::Store& store, std::string) -> base::Tarefa<void> {
-         co_await store.gravarPermissoesDoProjeto("proj", R"({"portas":{"arquivos":"negar"}})");
+       [](zerezi::Store&, std::string) -> base::Tarefa<void> {
+         // As the permission screen sets it for that project.
+         const auto proj = zerezi::Projetos::instance().porNome("proj");
+         auto negar = [] {
+           return zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::negar);
+         };
+         auto t = zerezi::Permissoes::rodarNoProjeto(proj->identidadeNoCatalogo(), std::move(negar));
+         co_await std::move(t);
        },
        "files_permission_denied"},
   };
@@ -405,6 +466,90 @@ TEST_F(CofreDoTurnoTest, AsFerramentasDeArquivoParamQuandoOProjetoOuSuaPermissao
     EXPECT_FALSE(s.viva->acoes[2].ok());
     EXPECT_NE(s.viva->acoes[2].saida().find(caso.codigo), std::string::npos) << s.viva->acoes[2].saida();
   }
+}
+
+// A whole coding turn: every call sees the turn's conversation, project and
+// edit context, and the checkpoint a write hands back is stored in the
+// message's task run and given to the next call.
+TEST_F(CofreDoTurnoTest, UmTurnoDeCodigoRodaNaZonaDoSeuProjetoEGuardaOCheckpointNaExecucao) {
+  const std::string identidade = zerezi::Projetos::instance().porNome("proj")->identidadeNoCatalogo();
+  struct Visto {
+    std::string conversa, projeto;
+    bool plano = true, edicao = false;
+    std::optional<std::string> checkpoint;
+  };
+  std::vector<Visto> vistos;
+  auto ver = [&](const ChamadaDeFerramenta& c) {
+    Visto v;
+    if (const auto* turno = zerezi::Permissoes::turnoAtual()) {
+      v.conversa = turno->conversaId;
+      v.projeto = turno->projeto;
+    }
+    v.plano = zerezi::ModoPlano::ativo();
+    v.edicao = zerezi::ContextoDeEdicao::cancelamentoAtual().has_value();
+    if (c.checkpoint) v.checkpoint = c.checkpoint->id;
+    vistos.push_back(v);
+  };
+  registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta c) -> base::Tarefa<RespostaFerramenta> {
+    ver(c);
+    // Seen after a wait as well: the zone follows the call across the loop.
+    co_await base::esperar(std::chrono::milliseconds(5));
+    ver(c);
+    zerezi::CheckpointDoTurno cp;
+    cp.id = "turno-1";
+    cp.criadoEm = 1;
+    zerezi::ArquivoDoCheckpoint arq;
+    arq.caminho = raiz_ + "/a/x.txt";
+    arq.hashAntes = "antes";
+    arq.hashDepois = "depois";
+    cp.arquivos.push_back(arq);
+    co_await c.aoAtualizarCheckpoint(cp);
+    co_return ok("gravado");
+  }, true);
+  registrar("ler_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta c) -> base::Tarefa<RespostaFerramenta> {
+    ver(c);
+    co_return ok("lido");
+  });
+  conversa.codigo = true;
+  base::rodar(db->upsertConversation(conversa));
+  base::rodar(
+      operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
+  roteiro({chamadas({{"e1", "escrever_arquivo", {{"caminho", "x.txt"}, {"conteudo", "y"}}}}),
+           chamadas({{"l1", "ler_arquivo", {{"caminho", "x.txt"}}}}), resposta({"Feito."})});
+
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Crie x.txt", {})), zerezi::ResultadoEnvio::enviado);
+  esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
+
+  ASSERT_EQ(vistos.size(), 3u);
+  for (const auto& v : vistos) {
+    EXPECT_EQ(v.conversa, conversa.id());
+    EXPECT_EQ(v.projeto, identidade);
+    EXPECT_FALSE(v.plano);
+    EXPECT_TRUE(v.edicao);
+  }
+  EXPECT_FALSE(vistos[0].checkpoint);
+  EXPECT_EQ(vistos[2].checkpoint, std::optional<std::string>("turno-1"));
+
+  std::optional<zerezi::Message> respostaGuardada;
+  for (const auto& m : linhas(conversa.id())) {
+    if (m.role == "assistant") respostaGuardada = m;
+  }
+  ASSERT_TRUE(respostaGuardada);
+  ASSERT_TRUE(respostaGuardada->execucao);
+  const auto j = respostaGuardada->execucao->toJson();
+  EXPECT_EQ(j.value("pedido", ""), "Crie x.txt");
+  // Without isolation the run edits the project directly.
+  EXPECT_EQ(j.value("estado_da_promocao", ""), "direta");
+  EXPECT_EQ(j.value("destino_da_tarefa", ""), "proj");
+  EXPECT_TRUE(j.value("edicao_direta", false));
+  ASSERT_TRUE(j.contains("checkpoint"));
+  const auto cp = zerezi::CheckpointDoTurno::fromJson(j["checkpoint"]);
+  ASSERT_TRUE(cp);
+  EXPECT_EQ(cp->id, "turno-1");
+  ASSERT_EQ(cp->arquivos.size(), 1u);
+  EXPECT_EQ(cp->arquivos[0].caminho, raiz_ + "/a/x.txt");
+  // Outside the turn nothing of it is bound.
+  EXPECT_FALSE(zerezi::Permissoes::turnoAtual());
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "app/turnos/filtro_de_ferramentas.hpp"
 #include "base/fluxo.hpp"
+#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/governanca/modo_plano.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/lista_de_ferramentas/apoio_lista.hpp"
 
@@ -49,6 +52,42 @@ TEST(FiltroDoCatalogo, WebToolsFollowTheModeTheSearchAndTheServers) {
   for (const auto& caso : casos) {
     EXPECT_EQ(teste::nomes(filtrarCatalogo(catalogo, caso.filtro)), caso.esperado) << caso.nome;
   }
+}
+
+// Once linked, the catalogue's offering follows the zone of the work that
+// asks: the plan flag of its turn and the permissions of its project.
+TEST(ZonaDoCatalogo, TheOfferingFollowsTheRunningTurnsPlanFlagAndProject) {
+  ligarZonaDoCatalogo();
+  struct Desligar {
+    ~Desligar() {
+      ZonaDoCatalogo::capacidadePermitida = nullptr;
+      ZonaDoCatalogo::modoPlanoAtivo = nullptr;
+    }
+  } desligar;
+  auto limiteDeLinhas = [](const std::vector<FerramentaSpec>& lista) {
+    for (const auto& f : lista) {
+      if (f.nome != "ler_arquivo") continue;
+      const auto& j = f.esquema.json();
+      return j["properties"]["quantidade_linhas"].value("maximum", 0);
+    }
+    return -1;
+  };
+  auto oferta = []() -> base::Tarefa<std::vector<FerramentaSpec>> { co_return especsDoCatalogo(true); };
+  const int proprio = ferramentaPor("ler_arquivo")->esquema.json()["properties"]["quantidade_linhas"].value("maximum", 0);
+  EXPECT_GT(proprio, 300);
+  EXPECT_EQ(limiteDeLinhas(especsDoCatalogo(true)), proprio);
+  EXPECT_EQ(limiteDeLinhas(base::rodar(ModoPlano::comModo(true, oferta))), 300);
+
+  // Files denied in one project: its turns are not offered the file tools,
+  // work elsewhere still is.
+  const std::string projeto = "zona-do-catalogo-teste";
+  auto negar = [] { return Permissoes::instance().definir(Capacidade::arquivos, Permissao::negar); };
+  base::rodar(Permissoes::rodarNoProjeto(projeto, negar));
+  const Nomes noProjeto = teste::nomes(base::rodar(Permissoes::rodarNoProjeto(projeto, oferta)));
+  const Nomes fora = teste::nomes(especsDoCatalogo(true));
+  EXPECT_NE(std::find(fora.begin(), fora.end(), "ler_arquivo"), fora.end());
+  EXPECT_EQ(std::find(noProjeto.begin(), noProjeto.end(), "ler_arquivo"), noProjeto.end());
+  EXPECT_NE(std::find(noProjeto.begin(), noProjeto.end(), "delegar_em_segundo_plano"), noProjeto.end());
 }
 
 TEST(GerarImagem, TheProfileDrawsUnlessTheModelsInformationSaysNo) {

@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/presets/tom_personalidade.hpp"
 #include "app/provedores/provedores.hpp"
@@ -10,6 +13,7 @@
 #include "app/turnos/rotas_do_motor.hpp"
 #include "base/fluxo.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
@@ -38,7 +42,8 @@ class PromptDoSistema : public teste::TurnosTeste {
 protected:
   void TearDown() override {
     auto& recentes = zerezi::Projetos::instance().recentes;
-    std::erase_if(recentes, [](const zerezi::Projeto& p) { return p.nome == "App"; });
+    std::erase_if(recentes, [](const zerezi::Projeto& p) { return p.nome == "App" || p.nome == "Loja"; });
+    for (const auto& n : registradas) zerezi::CatalogoDeFerramentas::instance().remover(n);
     teste::TurnosTeste::TearDown();
   }
   std::string personalidade() const { return base::aparar(zerezi::instrucaoDePersonalidade(*store)); }
@@ -64,6 +69,18 @@ protected:
   }
 
   static std::vector<zerezi::FerramentaSpec> leitura() { return {{"ler_arquivo", "Lê um arquivo", {}}}; }
+
+  // A body for a catalogue tool, so that a coding turn offers it.
+  void registrar(const std::string& nome) {
+    zerezi::FerramentaDoCatalogo f;
+    f.spec.nome = nome;
+    f.atender = [](zerezi::PedidoFerramenta, zerezi::ChamadaDeFerramenta) -> base::Tarefa<zerezi::RespostaFerramenta> {
+      co_return zerezi::RespostaFerramenta{};
+    };
+    zerezi::CatalogoDeFerramentas::instance().registrar(std::move(f));
+    registradas.push_back(nome);
+  }
+  std::vector<std::string> registradas;
 };
 
 TEST_F(PromptDoSistema, EveryKindOfConversationSendsItsBlocksInOrder) {
@@ -137,6 +154,43 @@ TEST_F(PromptDoSistema, PlanModeToolsAndOfficialClients) {
   c.projeto = "Sumido";
   EXPECT_TRUE(teste::comecamCom(blocosDiretos(c, oficial, true, leitura()), {kPlano, kLongo, kPronto, kMemoria, kSumido}));
   EXPECT_TRUE(teste::comecamCom(blocosDiretos(c, api, true, leitura()), {kPlano, kLongo, kPronto, kMemoria, kSumido}));
+}
+
+// A coding turn on a folder of this device tells the model where it works
+// and what the project holds; a chat turn says neither.
+TEST_F(PromptDoSistema, ACodingTurnCarriesItsWorkAreaAndTheProjectMapAndAChatTurnDoesNot) {
+  namespace fs = std::filesystem;
+  const std::string pasta = raiz_ + "/loja";
+  fs::create_directories(pasta + "/src");
+  fs::create_directories(pasta + "/.git");
+  std::ofstream(pasta + "/README.md") << "loja\n";
+  zerezi::Projeto loja;
+  loja.nome = "Loja";
+  loja.caminho = pasta;
+  loja.dono = zerezi::Projetos::esteAparelho();
+  zerezi::Projetos::instance().recentes.push_back(loja);
+  registrar("ler_arquivo");
+
+  const auto codigo = blocosDoTurno([](Conversation& c) {
+    c.projeto = "Loja";
+    c.codigo = true;
+  });
+  ASSERT_GE(codigo.size(), 3u);
+  EXPECT_EQ(codigo[0].rfind(kLongo, 0), 0u);
+  EXPECT_EQ(codigo[1].rfind(kPronto, 0), 0u);
+  // The map comes right after the fixed guidance, before the memory note.
+  EXPECT_EQ(codigo[2], "# Mapa local do projeto\nProjeto: Loja\nRaiz: " + pasta +
+                           " (2 itens no nível de cima).\nNível de cima:\n- README.md\n- src/\n"
+                           "Use este mapa para escolher o contexto; confirme no arquivo antes de editar.");
+  std::string tudo;
+  for (const auto& b : codigo) tudo += b + "\n\n";
+  EXPECT_NE(tudo.find("Pasta de trabalho: " + pasta), std::string::npos) << tudo;
+  EXPECT_NE(tudo.find("prefira buscar_arquivos e ler_arquivo"), std::string::npos) << tudo;
+
+  std::string conversa;
+  for (const auto& b : blocosDoTurno([](Conversation&) {})) conversa += b + "\n\n";
+  for (const char* ausente : {"# Mapa local do projeto", "Pasta de trabalho:", "prefira buscar_arquivos", "Loja"})
+    EXPECT_EQ(conversa.find(ausente), std::string::npos) << ausente;
 }
 
 } // namespace

@@ -1,0 +1,37 @@
+#include "app/turnos/area_de_trabalho.hpp"
+
+#include <glib.h>
+
+#include "base/texto.hpp"
+#include "core/inteligencia/inteligencia_projeto.hpp"
+#include "core/projetos/projeto_daqui.hpp"
+
+namespace zerezi {
+
+AreaDeTrabalhoDoTurno projetoDaAreaDeTrabalho(const Conversation& conversa) {
+  AreaDeTrabalhoDoTurno area;
+  area.nomeDoProjeto = base::aparar(conversa.projeto);
+  if (area.nomeDoProjeto.empty()) return area;
+  area.projetoNomeado = Projetos::instance().porNome(area.nomeDoProjeto);
+  // A local folder registered by another device is not here either.
+  area.projetoIndisponivel = !area.projetoNomeado || !daquiMesmo(*area.projetoNomeado);
+  if (!area.projetoIndisponivel) area.projetoDeTrabalho = area.projetoNomeado;
+  return area;
+}
+
+base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(Conversation conversa, bool modoPlano,
+                                                           std::string pedido) {
+  AreaDeTrabalhoDoTurno area = projetoDaAreaDeTrabalho(conversa);
+  if (modoPlano || !area.projetoDeTrabalho || area.projetoDeTrabalho->onde != OndeMora::local) co_return area;
+  try {
+    area.mapa = co_await InteligenciaProjeto::instance().mapear(*area.projetoDeTrabalho);
+    area.contextoDoMapa = area.mapa->contextoPara(pedido);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("[inteligencia-projeto] mapa indisponível: %s", e.what());
+  }
+  co_return area;
+}
+
+} // namespace zerezi

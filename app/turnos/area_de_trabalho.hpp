@@ -1,0 +1,33 @@
+#pragma once
+// Where a turn works and what the model is told of that place: the
+// conversation's project, whether this device has it, and the project's map.
+#include <optional>
+#include <string>
+
+#include "base/tarefa.hpp"
+#include "core/inteligencia/mapa_do_projeto.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/registros/conversation.hpp"
+
+namespace zerezi {
+
+struct AreaDeTrabalhoDoTurno {
+  std::string nomeDoProjeto;            // the conversation's project, trimmed
+  std::optional<Projeto> projetoNomeado; // registered under that name
+  // The conversation names a project this device does not have.
+  bool projetoIndisponivel = false;
+  // The project the turn works in; none when unavailable or unnamed.
+  std::optional<Projeto> projetoDeTrabalho;
+  std::optional<MapaDoProjeto> mapa;
+  std::string contextoDoMapa; // for the request; empty without a map
+};
+
+// Gathered once per turn, before its routes. A map that cannot be made is
+// logged and left out; nothing here fails the turn.
+base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(Conversation conversa, bool modoPlano,
+                                                           std::string pedido);
+
+// The project part alone, without waiting (a prompt built outside a turn).
+AreaDeTrabalhoDoTurno projetoDaAreaDeTrabalho(const Conversation& conversa);
+
+} // namespace zerezi
