@@ -23,6 +23,7 @@
 #include "app/janela/guarda_janela.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/janela/perguntas_na_tela.hpp"
+#include "app/turnos/lista_de_ferramentas.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/vigia_de_travamento.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
@@ -230,6 +231,8 @@ void iniciarAtualizadorDeProvedores() {
 void prepararPermissoes(AppState&) {
   auto& p = Permissoes::instance();
   p.carregar();
+  // The catalogue offers only what the project's permissions and plan mode allow.
+  ligarZonaDoCatalogo();
   p.aoPerguntar = [](Capacidade c, std::string motivo) -> base::Tarefa<bool> {
     Navegador* n = Navegador::raiz();
     if (!n || !n->temTelaAtual()) co_return false;
