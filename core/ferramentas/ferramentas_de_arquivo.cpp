@@ -1,6 +1,5 @@
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 
-#include <fnmatch.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -37,10 +36,11 @@ std::optional<long long> leituraInteiro(const std::string& texto) {
   return v;
 }
 
+// The lines of a text; a final line break ends the last line, not a new one.
 std::vector<std::string> leituraLinhas(const std::string& texto) {
   std::vector<std::string> linhas;
   std::size_t i = 0;
-  while (true) {
+  while (i < texto.size()) {
     const auto j = texto.find('\n', i);
     std::string l = texto.substr(i, j == std::string::npos ? std::string::npos : j - i);
     if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -156,12 +156,47 @@ bool buscaPastaIgnorada(const std::string& nome) {
          nome == ".dart_tool";
 }
 
-bool buscaCasaPadrao(const std::string& padrao, const fs::path& relativo) {
-  if (padrao.empty()) return true;
-  const std::string rel = relativo.generic_string();
-  if (padrao.find('/') != std::string::npos) return ::fnmatch(padrao.c_str(), rel.c_str(), FNM_PATHNAME) == 0;
-  return ::fnmatch(padrao.c_str(), relativo.filename().string().c_str(), 0) == 0;
+// A glob as a regular expression: "**/" any folders (none included), "*"
+// and "?" within one name.
+std::regex buscaGlob(const std::string& padrao) {
+  std::string r;
+  for (std::size_t i = 0; i < padrao.size(); ++i) {
+    const char c = padrao[i];
+    if (c == '*' && i + 1 < padrao.size() && padrao[i + 1] == '*') {
+      if (i + 2 < padrao.size() && padrao[i + 2] == '/') {
+        r += "(?:.*/)?";
+        i += 2;
+      } else {
+        r += ".*";
+        ++i;
+      }
+    } else if (c == '*') {
+      r += "[^/]*";
+    } else if (c == '?') {
+      r += "[^/]";
+    } else {
+      if (std::string_view("\\^$.|+()[]{}").find(c) != std::string_view::npos) r += '\\';
+      r += c;
+    }
+  }
+  return std::regex(r);
 }
+
+struct BuscaPadrao {
+  std::optional<std::regex> glob;
+  bool comPasta = false;
+
+  explicit BuscaPadrao(const std::string& padrao) {
+    if (padrao.empty()) return;
+    glob = buscaGlob(padrao);
+    // A pattern without a folder names the file anywhere.
+    comPasta = padrao.find('/') != std::string::npos;
+  }
+  bool casa(const fs::path& relativo) const {
+    if (!glob) return true;
+    return std::regex_match(comPasta ? relativo.generic_string() : relativo.filename().string(), *glob);
+  }
+};
 
 struct BuscaNaPasta {
   std::vector<std::string> achados;
@@ -172,6 +207,7 @@ struct BuscaNaPasta {
 // accepts handed to `visitar` (which answers false to stop).
 template <typename F>
 void buscaPercorrer(const std::string& raiz, const std::string& padrao, F visitar) {
+  const BuscaPadrao filtro(padrao);
   std::error_code erro;
   fs::recursive_directory_iterator it(raiz, fs::directory_options::skip_permission_denied, erro), fim;
   for (; !erro && it != fim; it.increment(erro)) {
@@ -183,7 +219,7 @@ void buscaPercorrer(const std::string& raiz, const std::string& padrao, F visita
     }
     if (!fs::is_regular_file(status)) continue;
     const auto relativo = it->path().lexically_relative(raiz);
-    if (!buscaCasaPadrao(padrao, relativo)) continue;
+    if (!filtro.casa(relativo)) continue;
     if (!visitar(it->path(), relativo)) return;
   }
 }

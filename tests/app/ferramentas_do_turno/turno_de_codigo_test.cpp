@@ -145,6 +145,7 @@ protected:
     zerezi::Permissoes::instance().aoPerguntar = [this](zerezi::Capacidade c,
                                                         std::string pedido) -> base::Tarefa<bool> {
       perguntas.push_back(std::string(zerezi::idDe(c)) + " " + pedido);
+      if (recusar && recusar(pedido)) co_return false;
       co_return pedido.find("recusado") == std::string::npos;
     };
   }
@@ -165,7 +166,98 @@ protected:
   std::string repo, head, ramo;
   zerezi::Projeto projeto;
   std::vector<std::string> perguntas;
+  std::function<bool(const std::string&)> recusar;
+
+  zerezi::Acao executar(const std::string& nome, json args) {
+    zerezi::ChamadaDeFerramenta c;
+    c.conversaId = conversa.id();
+    c.projeto = projeto;
+    c.nomeDoProjeto = "repo";
+    return base::rodar(zerezi::Ferramentas::instance().executar(nome, zerezi::ValorJson(nlohmann::ordered_json(args)),
+                                                                std::move(c)));
+  }
 };
+
+std::string numeradas(int n) {
+  std::string r;
+  for (int i = 1; i <= n; ++i) r += "l" + std::to_string(i) + "\n";
+  return r;
+}
+
+TEST_F(TurnoDeCodigo, LeituraPaginaEBuscaLimita) {
+  codigoEscrever(repo + "/oitocentas.txt", numeradas(800));
+  codigoEscrever(repo + "/longo.txt", numeradas(801));
+  struct Caso {
+    std::string arquivo;
+    json args;
+    std::string comeco;
+  };
+  const std::vector<Caso> casos = {
+      {"oitocentas.txt", json::object(), "     1\tl1\n"},
+      {"longo.txt", json::object(),
+       "[Arquivo com 801 linhas; exibindo 1-400. Use linha_inicial e quantidade_linhas para continuar.]\n     1\tl1"},
+      {"longo.txt", {{"linha_inicial", 5000}}, "[Arquivo com 801 linhas; exibindo 801-801."},
+      {"longo.txt", {{"quantidade_linhas", 5000}}, "[Arquivo com 801 linhas; exibindo 1-800."},
+      {"a.txt", {{"linha_inicial", "1"}}, "[Arquivo com 3 linhas; exibindo 1-3."},
+  };
+  for (auto c : casos) {
+    c.args["caminho"] = c.arquivo;
+    const auto a = executar("ler_arquivo", c.args);
+    EXPECT_TRUE(a.ok) << a.texto;
+    EXPECT_TRUE(a.texto.starts_with(c.comeco)) << c.args.dump() << "\n" << a.texto.substr(0, 200);
+    EXPECT_EQ(a.rotulo, "Leu " + c.arquivo);
+  }
+
+  fs::create_directories(repo + "/src/fundo");
+  codigoEscrever(repo + "/src/fundo/tres.txt", "alvo 1\nalvo 2\nalvo 3\n");
+  const std::vector<std::pair<json, std::size_t>> limites = {{"abc", 3}, {0, 1}, {2, 2}};
+  for (const auto& [limite, linhas] : limites) {
+    const auto a = executar("buscar_arquivos", {{"texto", "alvo"}, {"limite", limite}});
+    EXPECT_EQ(static_cast<std::size_t>(std::count(a.texto.begin(), a.texto.end(), '\n')) + 1, linhas) << a.texto;
+  }
+  EXPECT_EQ(executar("buscar_arquivos", {{"texto", "ALVO"}, {"diferenciar_maiusculas", false}}).texto.rfind(
+                "src/fundo/tres.txt:1: alvo 1", 0),
+            0u);
+  EXPECT_EQ(executar("buscar_arquivos", {{"texto", "nada-disso"}}).texto, "Nada encontrado.");
+  const auto achados = executar("encontrar_arquivos", {{"padrao", "**/*.txt"}}).texto;
+  EXPECT_NE(achados.find("src/fundo/tres.txt"), std::string::npos);
+  EXPECT_NE(achados.find("a.txt"), std::string::npos);
+  EXPECT_EQ(executar("encontrar_arquivos", {{"padrao", "src/*.txt"}}).texto,
+            "Nenhum arquivo casa com \"src/*.txt\".");
+}
+
+TEST_F(TurnoDeCodigo, EscritaRecusaNumeracaoTrocaTodasEPatchSeRestaura) {
+  const auto numerado = executar("escrever_arquivo", {{"caminho", "n.txt"}, {"conteudo", "     1\ta\n     2\tb\n     3\tc\n"}});
+  EXPECT_FALSE(numerado.ok);
+  EXPECT_NE(numerado.texto.find("O conteúdo veio com o número de linha da leitura"), std::string::npos);
+  EXPECT_FALSE(fs::exists(repo + "/n.txt"));
+  EXPECT_TRUE(executar("escrever_arquivo", {{"caminho", "n.txt"}, {"conteudo", "     1\ta\n     2\tb\n"}}).ok);
+
+  codigoEscrever(repo + "/vazio.txt", "");
+  EXPECT_EQ(executar("escrever_arquivo", {{"caminho", "vazio.txt"}, {"conteudo", "x\n"}}).rotulo, "Criado vazio.txt");
+  EXPECT_EQ(executar("escrever_arquivo", {{"caminho", "vazio.txt"}, {"conteudo", "y\n"}}).rotulo, "Editado vazio.txt");
+
+  codigoEscrever(repo + "/z.txt", "x\r\nx\r\nx\r\n");
+  const auto todas = executar("editar_arquivo", {{"caminho", "z.txt"}, {"trecho_antigo", "x"}, {"trecho_novo", "y\nw"},
+                                                  {"substituir_todas", "TRUE"}});
+  EXPECT_EQ(todas.rotulo, "Editou z.txt (3 trocas)");
+  EXPECT_NE(todas.texto.find("3 ocorrências trocadas."), std::string::npos);
+  EXPECT_EQ(codigoLer(repo + "/z.txt"), "y\r\nw\r\ny\r\nw\r\ny\r\nw\r\n");
+
+  // The second write is refused after the first landed: the batch is put back.
+  codigoEscrever(repo + "/segundo.txt", "dois\n");
+  recusar = [this](const std::string& pedido) {
+    return pedido.find("segundo.txt") != std::string::npos && codigoLer(repo + "/b.txt") != "um\ndois\n";
+  };
+  const json patch = json::array({{{"caminho", "b.txt"}, {"trecho_antigo", "um"}, {"trecho_novo", "UM"}},
+                                  {{"caminho", "segundo.txt"}, {"trecho_antigo", "dois"}, {"trecho_novo", "DOIS"}}});
+  const auto lote = executar("aplicar_patch", {{"alteracoes", patch}});
+  EXPECT_FALSE(lote.ok);
+  EXPECT_TRUE(lote.texto.starts_with("Erro em aplicar_patch: Falha durante o patch: ")) << lote.texto;
+  EXPECT_TRUE(lote.texto.ends_with("O lote foi restaurado.")) << lote.texto;
+  EXPECT_EQ(codigoLer(repo + "/b.txt"), "um\ndois\n");
+  EXPECT_EQ(codigoLer(repo + "/segundo.txt"), "dois\n");
+}
 
 TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
   struct Formato {
