@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
@@ -13,6 +14,7 @@
 #include "core/ferramentas/patch_estruturado.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/ferramentas/trecho_de_edicao.hpp"
+#include "core/governanca/edicao_encerrada.hpp"
 #include "core/memoria_projeto/formato_texto.hpp"
 #include "textos/idioma.hpp"
 
@@ -178,6 +180,11 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
       co_await p.gravar(e.caminho, *e.depois, chamada.projeto, std::move(o));
       aplicados.push_back({e, resolvido});
       co_await escritaDepois(chamada, resolvido, *e.depois);
+    } catch (const EdicaoEncerrada&) {
+      // A closed turn stops here; the vault still holds the before states.
+      throw;
+    } catch (const base::TarefaCancelada&) {
+      throw;
     } catch (const std::exception& x) {
       falha = x.what();
     }
