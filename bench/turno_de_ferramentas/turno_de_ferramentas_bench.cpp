@@ -11,6 +11,7 @@
 // rather than a local model's.
 //
 // Run: build/bench/turno_de_ferramentas/turno_de_ferramentas_bench [rodadas, default 50]
+// (BANCADA_DETALHE=1 prints every round's interval.)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
     const double entre = ms(chegadas[i] - chegadas[i - 1]);
     const double h = rodadaHttpCrua(sessao, provedor.endereco() + "/cru/chat/completions");
     const double l = leituraCrua(pasta + "/src/modulo.txt");
+    if (g_getenv("BANCADA_DETALHE")) std::printf("rodada %zu: %.3f ms\n", i, entre);
     intervalo.somar(entre);
     http.somar(h);
     leitura.somar(l);
