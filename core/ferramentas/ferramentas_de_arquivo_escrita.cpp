@@ -1,12 +1,14 @@
 // The bodies that change project files: every write passes the turn vault
 // before (through the project's own step, so nothing is written unless the
 // before state is kept) and after.
+#include <filesystem>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
+#include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/diff_de_linhas.hpp"
@@ -52,13 +54,56 @@ AntesDeGravar escritaAntes(const ChamadaDeFerramenta& chamada, std::string resol
   auto guardar = chamada.guardarAntes;
   return [guardar, resolvido, antigo](bool existia, std::vector<std::uint8_t> bytes) -> base::Tarefa<void> {
     if (antigo) *antigo = existia ? escritaTextoAntigo(bytes) : std::string();
-    if (guardar) co_await guardar(resolvido, existia, std::string(bytes.begin(), bytes.end()));
+    if (!guardar) co_return;
+    std::string antigos(bytes.begin(), bytes.end());
+    co_await guardar(resolvido, existia, std::move(antigos));
   };
 }
 
 base::Tarefa<void> escritaDepois(const ChamadaDeFerramenta& chamada, const std::string& resolvido,
                                  const std::string& texto) {
   if (chamada.guardarDepois) co_await chamada.guardarDepois(resolvido, texto);
+  if (chamada.conferir) chamada.conferir();
+}
+
+// Removes a file of a local project on the model's behalf: the write gate,
+// the fence, no links on the path, the expected state and the person's
+// approval, as a write passes them; `antes` runs before anything is removed.
+base::Tarefa<void> escritaRemover(const std::string& caminho, const ChamadaDeFerramenta& chamada,
+                                  std::optional<EstadoVisto> esperado, AntesDeGravar antes) {
+  auto& p = Projetos::instance();
+  const auto alvo = p.resolverProjeto(chamada.projeto);
+  const std::string resolvido = p.resolver(caminho, chamada.projeto, true);
+  co_await p.portao.exigir(resolvido);
+  if (!alvo || alvo->onde != OndeMora::local)
+    throw std::runtime_error("Remover arquivos só é possível em pastas deste aparelho por enquanto.");
+  if (!confinamento::dentroDaRaiz(resolvido, alvo->caminho) || !p.portao.dentroDaCerca(resolvido))
+    throw ErroDeEstadoDoArquivo("Fora da pasta do projeto: " + resolvido);
+  p.conferirCaminhoSemLinks(resolvido, alvo);
+  const EstadoVisto atual = co_await p._estadoAtual(resolvido, alvo);
+  if (!atual.existia) throw std::runtime_error("Arquivo não encontrado: " + resolvido);
+  if (esperado) Projetos::_conferirMesmoEstado(*esperado, atual);
+  if (antes) co_await antes(true, atual.bytes);
+  co_await p._aprovarMudanca(resolvido, atual, std::nullopt, true, alvo);
+  // Nothing may have changed while the person was asked.
+  p.conferirCaminhoSemLinks(resolvido, alvo);
+  const EstadoVisto agora = co_await p._estadoAtual(resolvido, alvo);
+  Projetos::_conferirMesmoEstado(atual, agora);
+  std::error_code erro;
+  if (!std::filesystem::remove(resolvido, erro) || erro)
+    throw std::runtime_error("Não consegui remover " + resolvido + ": " + erro.message());
+  co_await p.portao.anotar(resolvido, "removido");
+}
+
+// The turn's record of a file the tool removed.
+base::Tarefa<void> escritaAusenciaDepois(const ChamadaDeFerramenta& chamada, const std::string& resolvido) {
+  const std::string turno = base::aparar(chamada.mensagemId);
+  if (turno.empty()) co_return;
+  auto& cofre = Checkpoints::instance();
+  auto registro = cofre.recuperarTurno(turno);
+  if (!registro) co_return;
+  cofre.guardarAusenciaDepois(*registro, resolvido);
+  if (chamada.aoAtualizarCheckpoint) co_await chamada.aoAtualizarCheckpoint(*registro);
   if (chamada.conferir) chamada.conferir();
 }
 
@@ -106,8 +151,8 @@ base::Tarefa<RespostaFerramenta> editarArquivo(PedidoFerramenta pedido, ChamadaD
   const bool todas = escritaVerdadeiro(args, "substituir_todas");
   auto& p = Projetos::instance();
   const std::string resolvido = p.resolver(caminho, chamada.projeto, true);
-  const auto r =
-      co_await p.editar(caminho, antigo, novo, escritaAntes(chamada, resolvido), chamada.projeto, {}, todas);
+  AntesDeGravar antes = escritaAntes(chamada, resolvido);
+  const auto r = co_await p.editar(caminho, antigo, novo, std::move(antes), chamada.projeto, {}, todas);
   co_await escritaDepois(chamada, resolvido, r.conteudo);
   if (r.tirouNumeracao) {
     if (auto sem = numero_de_linha::semNumeroDeLinha(antigo)) antigo = *sem;
@@ -150,8 +195,10 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
   std::map<std::string, std::string> resolvidos;
   for (const auto& c : caminhos) {
     resolvidos[c] = p.resolver(c, chamada.projeto, true);
-    if (co_await p.existe(c, chamada.projeto, pelaIa)) {
-      atuais[c] = escritaTextoAntigo(co_await p.lerBytes(c, chamada.projeto, pelaIa));
+    const bool existe = co_await p.existe(c, chamada.projeto, pelaIa);
+    if (existe) {
+      const auto bytes = co_await p.lerBytes(c, chamada.projeto, pelaIa);
+      atuais[c] = escritaTextoAntigo(bytes);
     } else {
       atuais[c] = std::nullopt;
       padroes[c] = co_await p.padraoParaArquivoNovo(c, chamada.projeto);
@@ -160,12 +207,6 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
   }
   const auto plano = PatchEstruturado::planejar(alteracoes, atuais, padroes);
   if (plano.empty()) throw std::invalid_argument("O patch não altera nenhum arquivo.");
-  // Files are not removed by the tools yet; the batch is refused before any write.
-  for (const auto& e : plano) {
-    if (!e.depois)
-      throw std::invalid_argument("Não removi " + e.caminho +
-                                  ": remover arquivos ainda não está disponível. Nada foi alterado.");
-  }
 
   std::vector<PatchAplicado> aplicados;
   std::string falha;
@@ -175,11 +216,19 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
       OpcoesDeGravarTexto o;
       o.adaptarFormato = false;
       o.porIA = true;
-      o.estadoEsperado = EstadoVisto{e.antes ? escritaBytes(*e.antes) : std::vector<std::uint8_t>{}, e.antes.has_value()};
-      o.antesDeGravar = escritaAntes(chamada, resolvido);
-      co_await p.gravar(e.caminho, *e.depois, chamada.projeto, std::move(o));
-      aplicados.push_back({e, resolvido});
-      co_await escritaDepois(chamada, resolvido, *e.depois);
+      const EstadoVisto esperado{e.antes ? escritaBytes(*e.antes) : std::vector<std::uint8_t>{}, e.antes.has_value()};
+      if (!e.depois) {
+        AntesDeGravar antes = escritaAntes(chamada, resolvido);
+        co_await escritaRemover(e.caminho, chamada, esperado, std::move(antes));
+        aplicados.push_back({e, resolvido});
+        co_await escritaAusenciaDepois(chamada, resolvido);
+      } else {
+        o.estadoEsperado = esperado;
+        o.antesDeGravar = escritaAntes(chamada, resolvido);
+        co_await p.gravar(e.caminho, *e.depois, chamada.projeto, std::move(o));
+        aplicados.push_back({e, resolvido});
+        co_await escritaDepois(chamada, resolvido, *e.depois);
+      }
     } catch (const EdicaoEncerrada&) {
       // A closed turn stops here; the vault still holds the before states.
       throw;
@@ -196,14 +245,17 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
       const auto& e = it->entrada;
       try {
         if (!e.antes) {
-          // A file the batch created cannot be removed yet: it is emptied back.
-          throw std::runtime_error("o arquivo criado ficou no lugar");
+          // A file the batch created goes again, unless it changed since.
+          const bool existe = co_await p.existe(e.caminho, chamada.projeto, pelaIa);
+          std::optional<EstadoVisto> criado = EstadoVisto{escritaBytes(*e.depois), true};
+          if (existe) co_await escritaRemover(e.caminho, chamada, std::move(criado), AntesDeGravar{});
+        } else {
+          OpcoesDeGravarTexto o;
+          o.adaptarFormato = false;
+          o.porIA = true;
+          o.estadoEsperado = e.depois ? EstadoVisto{escritaBytes(*e.depois), true} : EstadoVisto{};
+          co_await p.gravar(e.caminho, *e.antes, chamada.projeto, std::move(o));
         }
-        OpcoesDeGravarTexto o;
-        o.adaptarFormato = false;
-        o.porIA = true;
-        o.estadoEsperado = EstadoVisto{escritaBytes(*e.depois), true};
-        co_await p.gravar(e.caminho, *e.antes, chamada.projeto, std::move(o));
       } catch (const std::exception& x) {
         falhasAoRestaurar.push_back(e.caminho + ": " + x.what());
       }

@@ -257,6 +257,24 @@ TEST_F(TurnoDeCodigo, EscritaRecusaNumeracaoTrocaTodasEPatchSeRestaura) {
   EXPECT_TRUE(lote.texto.ends_with("O lote foi restaurado.")) << lote.texto;
   EXPECT_EQ(codigoLer(repo + "/b.txt"), "um\ndois\n");
   EXPECT_EQ(codigoLer(repo + "/segundo.txt"), "dois\n");
+
+  // A file the batch created is removed again; a file it removed comes back.
+  const json criaERemove = json::array({{{"caminho", "novo.txt"}, {"modo", "criar"}, {"conteudo", "n\n"}},
+                                        {{"caminho", "d.txt"}, {"modo", "remover"}},
+                                        {{"caminho", "segundo.txt"}, {"trecho_antigo", "dois"}, {"trecho_novo", "2"}}});
+  recusar = [this](const std::string& pedido) {
+    return pedido.find("segundo.txt") != std::string::npos && fs::exists(repo + "/novo.txt");
+  };
+  const auto desfeito = executar("aplicar_patch", {{"alteracoes", criaERemove}});
+  EXPECT_TRUE(desfeito.texto.ends_with("O lote foi restaurado.")) << desfeito.texto;
+  EXPECT_FALSE(fs::exists(repo + "/novo.txt"));
+  EXPECT_EQ(codigoLer(repo + "/d.txt"), "velho\n");
+
+  recusar = {};
+  const auto removido = executar("aplicar_patch", {{"alteracoes", json::array({{{"caminho", "d.txt"}, {"modo", "remover"}}})}});
+  EXPECT_TRUE(removido.ok) << removido.texto;
+  EXPECT_EQ(removido.texto, "Patch aplicado em 1 arquivo(s) (+0 -1).");
+  EXPECT_FALSE(fs::exists(repo + "/d.txt"));
 }
 
 TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
