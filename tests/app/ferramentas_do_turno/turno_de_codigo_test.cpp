@@ -161,6 +161,7 @@ protected:
   std::map<std::string, std::string> originais{{"a.txt", "alfa\nbeta\ngama\n"},
                                                {"b.txt", "um\ndois\n"},
                                                {"d.txt", "velho\n"},
+                                               {"e.txt", "apagar\n"},
                                                {"recusado.txt", "intocado\n"},
                                                {"pessoa.txt", "original da pessoa\n"}};
   std::string repo, head, ramo;
@@ -294,7 +295,8 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
     SCOPED_TRACE(f.modelo);
     provedor.esquecerPedidos();
     const json patch = json::array({{{"caminho", "b.txt"}, {"trecho_antigo", "um"}, {"trecho_novo", "UM"}},
-                                    {{"caminho", "c.txt"}, {"modo", "criar"}, {"conteudo", "criado\n"}}});
+                                    {{"caminho", "c.txt"}, {"modo", "criar"}, {"conteudo", "criado\n"}},
+                                    {{"caminho", "e.txt"}, {"modo", "remover"}}});
     provedor.responderEmSequencia(
         "POST", f.caminho,
         {f.rodada({{"c1", "ler_arquivo", {{"caminho", "a.txt"}}}, {"c2", "buscar_arquivos", {{"texto", "beta"}}}}),
@@ -328,6 +330,7 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
     EXPECT_EQ(codigoLer(repo + "/b.txt"), "UM\ndois\n");
     EXPECT_EQ(codigoLer(repo + "/c.txt"), "criado\n");
     EXPECT_EQ(codigoLer(repo + "/d.txt"), "inteiro\n");
+    EXPECT_FALSE(fs::exists(repo + "/e.txt"));
     EXPECT_EQ(codigoLer(repo + "/recusado.txt"), "intocado\n");
 
     // Each round's results reached the provider in the next request.
@@ -336,7 +339,7 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
     EXPECT_NE(pedidos[1].corpo.find("alfa"), std::string::npos);
     EXPECT_NE(pedidos[1].corpo.find("a.txt:2: beta"), std::string::npos);
     EXPECT_NE(pedidos[2].corpo.find("Editado: " + repo + "/a.txt (+1 -1)"), std::string::npos);
-    EXPECT_NE(pedidos[2].corpo.find("Patch aplicado em 2 arquivo(s) (+2 -1)."), std::string::npos);
+    EXPECT_NE(pedidos[2].corpo.find("Patch aplicado em 3 arquivo(s) (+2 -2)."), std::string::npos);
     EXPECT_NE(pedidos[2].corpo.find("Gravado: " + repo + "/d.txt (+1 -1)"), std::string::npos);
     EXPECT_NE(pedidos[3].corpo.find("Sem permissão para editar_arquivo. Arquivos: recusado."), std::string::npos);
     EXPECT_NE(pedidos[3].corpo.find("Erro em ler_arquivo: Fora da pasta do projeto"), std::string::npos);
@@ -345,7 +348,7 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
     // Undo from the vault: every byte back, the person's work, branch and HEAD kept.
     auto registro = zerezi::Checkpoints::instance().recuperarTurno(turno);
     ASSERT_TRUE(registro);
-    EXPECT_EQ(registro->arquivos.size(), 4u);
+    EXPECT_EQ(registro->arquivos.size(), 5u);
     const auto r = base::rodar(zerezi::Checkpoints::instance().restaurar(*registro, &projeto));
     EXPECT_TRUE(r.concluiu());
     for (const auto& [nome, conteudo] : originais) {
