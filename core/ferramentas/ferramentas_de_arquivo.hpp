@@ -1,7 +1,7 @@
 #pragma once
 // The catalogue bodies that read, search and change project files for a
 // model: ler_arquivo, listar_pasta, encontrar_arquivos, buscar_arquivos,
-// escrever_arquivo, editar_arquivo and aplicar_patch.
+// escrever_arquivo, editar_arquivo, aplicar_patch and remover_arquivo.
 #include <string>
 #include <vector>
 

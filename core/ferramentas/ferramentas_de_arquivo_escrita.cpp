@@ -178,6 +178,27 @@ base::Tarefa<RespostaFerramenta> editarArquivo(PedidoFerramenta pedido, ChamadaD
   co_return a.paraOModelo(pedido.id);
 }
 
+base::Tarefa<RespostaFerramenta> removerArquivo(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
+  const std::string caminho = ferramentas::textoDoArgumento(pedido.argumentos.json(), "caminho");
+  auto& p = Projetos::instance();
+  const std::string resolvido = p.resolver(caminho, chamada.projeto, true);
+  auto antigo = std::make_shared<std::string>();
+  AntesDeGravar antes = escritaAntes(chamada, resolvido, antigo);
+  co_await escritaRemover(caminho, chamada, std::nullopt, std::move(antes));
+  co_await escritaAusenciaDepois(chamada, resolvido);
+  const auto c = ferramentas::_contarLinhas(*antigo, "");
+  Acao a;
+  a.nome = pedido.nome;
+  a.ok = true;
+  a.rotulo = "Removeu " + ferramentas::_base(caminho);
+  a.texto = "Removido: " + resolvido + " (-" + std::to_string(c.removidas) + ")";
+  a.detalhe = resolvido;
+  a.adicionadas = 0;
+  a.removidas = c.removidas;
+  a.diff = ferramentas::montarDiff(*antigo, "");
+  co_return a.paraOModelo(pedido.id);
+}
+
 struct PatchAplicado {
   ArquivoDoPatch entrada;
   std::string resolvido;
@@ -311,6 +332,7 @@ void registrarFerramentasDeEscrita() {
   escritaRegistrar("escrever_arquivo", escreverArquivo);
   escritaRegistrar("editar_arquivo", editarArquivo);
   escritaRegistrar("aplicar_patch", aplicarPatch);
+  escritaRegistrar("remover_arquivo", removerArquivo);
 }
 
 } // namespace zerezi

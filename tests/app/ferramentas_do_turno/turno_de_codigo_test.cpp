@@ -140,7 +140,7 @@ protected:
     zerezi::registrarFerramentasDeArquivo();
     zerezi::ligarVizinhosDasFerramentasDeArquivo();
     for (const char* n : {"ler_arquivo", "listar_pasta", "encontrar_arquivos", "buscar_arquivos", "escrever_arquivo",
-                          "editar_arquivo", "aplicar_patch"})
+                          "editar_arquivo", "aplicar_patch", "remover_arquivo"})
       registradas.push_back(n);
     zerezi::Permissoes::instance().aoPerguntar = [this](zerezi::Capacidade c,
                                                         std::string pedido) -> base::Tarefa<bool> {
@@ -276,6 +276,13 @@ TEST_F(TurnoDeCodigo, EscritaRecusaNumeracaoTrocaTodasEPatchSeRestaura) {
   EXPECT_TRUE(removido.ok) << removido.texto;
   EXPECT_EQ(removido.texto, "Patch aplicado em 1 arquivo(s) (+0 -1).");
   EXPECT_FALSE(fs::exists(repo + "/d.txt"));
+
+  const auto so = executar("remover_arquivo", {{"caminho", "b.txt"}});
+  EXPECT_EQ(so.rotulo, "Removeu b.txt");
+  EXPECT_EQ(so.texto, "Removido: " + repo + "/b.txt (-2)");
+  EXPECT_FALSE(fs::exists(repo + "/b.txt"));
+  EXPECT_FALSE(executar("remover_arquivo", {{"caminho", "../fora.txt"}}).ok);
+  EXPECT_TRUE(fs::exists(raiz_ + "/fora.txt"));
 }
 
 TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
