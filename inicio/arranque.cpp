@@ -135,6 +135,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
       iniciarAtualizadorDeProvedores();
     }
     prepararPermissoes(s);
+    prepararFerramentasDeArquivo();
     prepararPerguntas(s);
     vigiarStatusDasConversas(s);
     co_await prepararAreaDeTrabalho(s);

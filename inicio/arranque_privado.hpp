@@ -55,6 +55,8 @@ void darGanchosAoAtualizador(AppState& s);
 void iniciarIaLocal();
 void iniciarAtualizadorDeProvedores();
 void prepararPermissoes(AppState& s);
+// The project file tools, their neighbours and the vault's interrupted turns.
+void prepararFerramentasDeArquivo();
 void prepararPerguntas(AppState& s);
 void vigiarStatusDasConversas(AppState& s);
 base::Tarefa<void> prepararAreaDeTrabalho(AppState& s);

@@ -29,6 +29,7 @@
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
@@ -248,6 +249,15 @@ void prepararPermissoes(AppState&) {
                                                     ContextoDeEdicao::cancelamento(), true);
     co_return co_await StatusDasConversas::instance().aguardandoEnquanto(std::move(pedido));
   };
+}
+
+void prepararFerramentasDeArquivo() {
+  try {
+    iniciarFerramentasDeArquivo();
+  } catch (const std::exception& e) {
+    // A vault that cannot be read now leaves the tools usable; undo says why later.
+    g_warning("[ferramentas] cofre dos turnos: %s", e.what());
+  }
 }
 
 void prepararPerguntas(AppState&) {

@@ -12,6 +12,7 @@ constexpr Traducao kLinhas[] = {
     {"Gravando", "Writing", "Guardando", "書き込み中"},
     {"Editando", "Editing", "Editando", "編集中"},
     {"Aplicando alterações", "Applying changes", "Aplicando cambios", "変更を適用中"},
+    {"Aplicou alterações", "Applied changes", "Aplicó cambios", "変更を適用しました"},
     {"Criando planilha", "Creating spreadsheet", "Creando hoja de cálculo", "スプレッドシートを作成中"},
     {"Editando planilha", "Editing spreadsheet", "Editando hoja de cálculo", "スプレッドシートを編集中"},
     {"Criando documento", "Creating document", "Creando documento", "ドキュメントを作成中"},

@@ -1,0 +1,219 @@
+// A coding turn of 50 tool rounds through the real listener and tool loop:
+// each round the fake provider (answering at once) asks for ler_arquivo of a
+// small project file. Reports, per round:
+//   - the interval between two requests reaching the provider;
+//   - the bare HTTP round of the same answer through libsoup, and the read
+//     of the same file, measured in the same run;
+//   - the application's own time: the interval less those two.
+//
+// The provider is reached through this machine's host name (when it
+// resolves to 127.0.0.1) so that the turn takes the code preset of rounds
+// rather than a local model's.
+//
+// Run: build/bench/turno_de_ferramentas/turno_de_ferramentas_bench [rodadas, default 50]
+// (BANCADA_DETALHE=1 prints every round's interval.)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gio/gio.h>
+#include <glib.h>
+#include <libsoup/soup.h>
+#include <nlohmann/json.hpp>
+
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/turno_privado.hpp"
+#include "base/tarefa.hpp"
+#include "bench/comum/ambiente.hpp"
+#include "bench/comum/figura.hpp"
+#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "tests/fakes/provedor_de_ia.hpp"
+
+namespace {
+
+using namespace zerezi;
+using Relogio = std::chrono::steady_clock;
+using json = nlohmann::json;
+
+double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+std::string rodadaDeLeitura(int i) {
+  json calls = json::array({{{"index", 0},
+                             {"id", "c" + std::to_string(i)},
+                             {"type", "function"},
+                             {"function",
+                              {{"name", "ler_arquivo"},
+                               {"arguments", json{{"caminho", "src/modulo.txt"},
+                                                  {"linha_inicial", 1 + i % 40},
+                                                  {"quantidade_linhas", 1}}
+                                                 .dump()}}}}});
+  std::string corpo;
+  for (const auto& ev : fakes::formato::sseOpenAi(
+           {json{{"choices", {{{"index", 0}, {"delta", {{"tool_calls", calls}}}}}}}.dump(),
+            json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "tool_calls"}}}}}.dump()}))
+    corpo += ev;
+  return corpo;
+}
+
+std::string respostaFinal() {
+  std::string corpo;
+  for (const auto& ev : fakes::formato::sseOpenAi(
+           {fakes::formato::deltaOpenAi("Pronto."),
+            json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}}}.dump()}))
+    corpo += ev;
+  return corpo;
+}
+
+// One POST to the fake and its whole streamed body, on this thread's loop.
+double rodadaHttpCrua(SoupSession* sessao, const std::string& url) {
+  SoupMessage* msg = soup_message_new("POST", url.c_str());
+  const std::string corpo = R"({"model":"m1","stream":true,"messages":[{"role":"user","content":"oi"}]})";
+  GBytes* b = g_bytes_new(corpo.data(), corpo.size());
+  soup_message_set_request_body_from_bytes(msg, "application/json", b);
+  g_bytes_unref(b);
+  struct Estado {
+    bool feito = false;
+  } estado;
+  const auto inicio = Relogio::now();
+  soup_session_send_and_read_async(
+      sessao, msg, G_PRIORITY_DEFAULT, nullptr,
+      [](GObject* fonte, GAsyncResult* r, gpointer dados) {
+        GError* erro = nullptr;
+        GBytes* lido = soup_session_send_and_read_finish(SOUP_SESSION(fonte), r, &erro);
+        if (lido) g_bytes_unref(lido);
+        if (erro) g_error_free(erro);
+        static_cast<Estado*>(dados)->feito = true;
+      },
+      &estado);
+  while (!estado.feito) g_main_context_iteration(nullptr, TRUE);
+  const double t = ms(Relogio::now() - inicio);
+  g_object_unref(msg);
+  return t;
+}
+
+double leituraCrua(const std::string& caminho) {
+  const auto inicio = Relogio::now();
+  std::ifstream in(caminho, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  volatile std::size_t n = s.str().size();
+  (void)n;
+  return ms(Relogio::now() - inicio);
+}
+
+// This machine's name when it resolves to 127.0.0.1; empty otherwise.
+std::string nomeDoLaco() {
+  const std::string nome = g_get_host_name();
+  GResolver* r = g_resolver_get_default();
+  GList* enderecos = g_resolver_lookup_by_name(r, nome.c_str(), nullptr, nullptr);
+  bool laco = false;
+  for (GList* l = enderecos; l; l = l->next) {
+    gchar* texto = g_inet_address_to_string(G_INET_ADDRESS(l->data));
+    laco = laco || std::string(texto) == "127.0.0.1";
+    g_free(texto);
+  }
+  g_resolver_free_addresses(enderecos);
+  g_object_unref(r);
+  return laco ? nome : std::string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int rodadas = argc > 1 ? std::atoi(argv[1]) : 50;
+  bancada::Ambiente amb("turno-ferramentas-bench");
+  fakes::ProvedorDeIa provedor;
+  // The loopback reached by this machine's name, not read as a local model's
+  // address, whose preset would stop the loop after 8 rounds.
+  std::string endereco = provedor.endereco();
+  if (const std::string nome = nomeDoLaco(); !nome.empty()) endereco.replace(endereco.find("127.0.0.1"), 9, nome);
+  std::printf("provedor em %s\n", endereco.c_str());
+  amb.usarProvedor(endereco + "/v1");
+  base::rodar(amb.store->writeKey("p1", "k-p1"));
+
+  // A small project: one 40-line file to read each round.
+  const std::string pasta = amb.raiz + "/projeto";
+  std::filesystem::create_directories(pasta + "/src");
+  {
+    std::ofstream f(pasta + "/src/modulo.txt");
+    for (int i = 0; i < 40; ++i) f << "linha " << i << " do módulo, com algum texto de código\n";
+  }
+  Projetos::instance().usar(*amb.store);
+  Projeto projeto;
+  projeto.nome = "projeto";
+  projeto.caminho = pasta;
+  base::rodar(Projetos::instance().abrir(projeto));
+  base::rodar(Permissoes::instance().definir(Capacidade::arquivos, Permissao::permitir));
+  registrarFerramentasDeArquivo();
+  ligarVizinhosDasFerramentasDeArquivo();
+
+  std::vector<Relogio::time_point> chegadas;
+  int atendidas = 0;
+  provedor.responder("POST", "/v1/chat/completions", [&](const fakes::PedidoAoProvedor&) {
+    chegadas.push_back(Relogio::now());
+    const int i = atendidas++;
+    return fakes::RoteiroDaResposta::emPedacos({i < rodadas ? rodadaDeLeitura(i) : respostaFinal()});
+  });
+  provedor.responder("POST", "/cru/chat/completions",
+                     fakes::RoteiroDaResposta::emPedacos({rodadaDeLeitura(0)}));
+
+  Conversation c(NucleoDoEstado::newId(), "", "", "", "Bancada", NucleoDoEstado::nowMs(), NucleoDoEstado::nowMs());
+  c.projeto = "projeto";
+  c.codigo = true;
+  base::rodar(amb.db->upsertConversation(c));
+
+  auto& motor = motorDeTurnos(*amb.estado);
+  auto& s = motor._sessaoDe(c.id());
+  s.gerando = true;
+  Message m(NucleoDoEstado::newId(), c.id(), "assistant", {ContentPart::text("")}, NucleoDoEstado::nowMs(),
+            NucleoDoEstado::nowMs());
+  m.status = "streaming";
+  m.model = "m1";
+  base::rodar(amb.db->upsertMessage(m));
+  s.mensagemId = m.id();
+  s.viva = std::make_unique<Message>(std::move(m));
+
+  EntradaDaEscuta e{c, "", "", amb.estado->providers.front(), {}, "m1", "k-p1", {}, false};
+  e.contexto.emplace_back("user", "leia o módulo");
+  const auto* ler = ferramentaPor("ler_arquivo");
+  e.ferramentas.push_back(FerramentaSpec{ler->nome, ler->descricao, ler->esquema});
+
+  const auto inicio = Relogio::now();
+  base::rodar(motor._escutar(s, std::move(e)));
+  const double total = ms(Relogio::now() - inicio);
+  s.gerando = false;
+
+  SoupSession* sessao = soup_session_new();
+  bancada::Figura intervalo, http, leitura, propria;
+  for (std::size_t i = 1; i < chegadas.size(); ++i) {
+    const double entre = ms(chegadas[i] - chegadas[i - 1]);
+    const double h = rodadaHttpCrua(sessao, provedor.endereco() + "/cru/chat/completions");
+    const double l = leituraCrua(pasta + "/src/modulo.txt");
+    if (g_getenv("BANCADA_DETALHE")) std::printf("rodada %zu: %.3f ms\n", i, entre);
+    intervalo.somar(entre);
+    http.somar(h);
+    leitura.somar(l);
+    propria.somar(std::max(0.0, entre - h - l));
+  }
+  g_object_unref(sessao);
+
+  std::printf("rodadas de ferramenta: %zu (pedidos ao provedor: %zu), turno inteiro %.1f ms\n",
+              chegadas.empty() ? 0 : chegadas.size() - 1, chegadas.size(), total);
+  std::printf("intervalo entre pedidos: mediana %.3f ms, pior %.3f ms\n", intervalo.mediana(), intervalo.pior());
+  std::printf("rodada HTTP crua:        mediana %.3f ms, pior %.3f ms\n", http.mediana(), http.pior());
+  std::printf("leitura do arquivo:      mediana %.3f ms, pior %.3f ms\n", leitura.mediana(), leitura.pior());
+  std::printf("tempo próprio do app:    mediana %.3f ms, pior %.3f ms\n", propria.mediana(), propria.pior());
+  return static_cast<int>(chegadas.size()) == rodadas + 1 ? 0 : 1;
+}

@@ -1,0 +1,365 @@
+#include "core/ferramentas/ferramentas_de_arquivo.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "base/texto.hpp"
+#include "core/ferramentas/acao.hpp"
+#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/entradas_do_catalogo.hpp"
+#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/rotulos_de_ferramenta.hpp"
+#include "core/ferramentas/trecho_de_edicao.hpp"
+
+namespace zerezi {
+
+void registrarFerramentasDeEscrita();
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<long long> leituraInteiro(const std::string& texto) {
+  const std::string t = base::aparar(texto);
+  if (t.empty()) return std::nullopt;
+  long long v = 0;
+  const auto [fim, erro] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (erro != std::errc() || fim != t.data() + t.size()) return std::nullopt;
+  return v;
+}
+
+// The lines of a text; a final line break ends the last line, not a new one.
+std::vector<std::string> leituraLinhas(const std::string& texto) {
+  std::vector<std::string> linhas;
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    const auto j = texto.find('\n', i);
+    std::string l = texto.substr(i, j == std::string::npos ? std::string::npos : j - i);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    linhas.push_back(std::move(l));
+    if (j == std::string::npos) break;
+    i = j + 1;
+  }
+  return linhas;
+}
+
+std::string leituraExtensao(const std::string& caminho) {
+  const std::string base = ferramentas::_base(caminho);
+  const auto ponto = base.find_last_of('.');
+  if (ponto == std::string::npos || ponto == 0) return {};
+  std::string e = base.substr(ponto + 1);
+  for (char& c : e)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return e;
+}
+
+bool leituraImagem(const std::string& ext) {
+  return ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "webp" || ext == "gif" || ext == "bmp";
+}
+
+std::string leituraMime(const std::string& ext) {
+  if (ext == "jpg" || ext == "jpeg") return "image/jpeg";
+  return "image/" + ext;
+}
+
+Acao leituraResultado(const std::string& nome, std::string rotulo, std::string texto, std::string detalhe) {
+  Acao a;
+  a.nome = nome;
+  a.ok = true;
+  a.rotulo = std::move(rotulo);
+  a.texto = std::move(texto);
+  a.detalhe = std::move(detalhe);
+  return a;
+}
+
+OpcoesDeAcesso leituraPelaIa() { return OpcoesDeAcesso{.porIA = true, .ligacoes = {}}; }
+
+void leituraConferir(const ChamadaDeFerramenta& chamada) {
+  if (chamada.conferir) chamada.conferir();
+}
+
+base::Tarefa<RespostaFerramenta> lerArquivo(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
+  const auto args = pedido.argumentos.json();
+  const std::string caminho = ferramentas::textoDoArgumento(args, "caminho");
+  auto& p = Projetos::instance();
+  const std::string resolvido = p.resolver(caminho, chamada.projeto, true);
+  const std::string base = ferramentas::_base(caminho);
+  const std::string ext = leituraExtensao(caminho);
+  if (leituraImagem(ext)) {
+    auto bytes = co_await p.lerBytes(caminho, chamada.projeto, leituraPelaIa());
+    leituraConferir(chamada);
+    if (bytes.size() > 26214400)
+      throw std::runtime_error(base + " tem " + std::to_string(bytes.size() / 1048576) +
+                               " MB; imagem acima de 25 MB não é aberta para olhar.");
+    const auto& compactar = Ferramentas::instance().vizinhos.imagemParaOModelo;
+    ImagemDaFerramenta imagem;
+    imagem.mime = leituraMime(ext);
+    {
+      gchar* b64 = g_base64_encode(bytes.data(), bytes.size());
+      imagem.base64 = b64;
+      g_free(b64);
+    }
+    std::exception_ptr falha;
+    try {
+      if (!compactar) throw std::runtime_error("leitor de imagens indisponível");
+      imagem = co_await compactar(std::move(imagem));
+    } catch (...) {
+      falha = std::current_exception();
+    }
+    if (falha) {
+      try {
+        std::rethrow_exception(falha);
+      } catch (const std::exception& e) {
+        throw std::runtime_error("Não consegui abrir " + base + " como imagem: " + e.what());
+      }
+    }
+    Acao a = leituraResultado(pedido.nome, "Olhou " + base,
+                              "Imagem " + base + " (" + std::to_string(bytes.size() / 1024) +
+                                  " KB), anexada abaixo.",
+                              resolvido);
+    a.imagens.push_back(std::move(imagem));
+    co_return a.paraOModelo(pedido.id);
+  }
+  if (ext == "pdf" || ext == "docx" || ext == "xlsx" || ext == "pptx")
+    throw std::runtime_error("Não consegui ler " + base + ": a leitura de documentos ainda não está disponível.");
+  const std::string texto = co_await p.ler(caminho, chamada.projeto, leituraPelaIa());
+  leituraConferir(chamada);
+  const std::string vista = ferramentas::_paginarNumerado(texto, ferramentas::textoDoArgumento(args, "linha_inicial"),
+                                                          ferramentas::textoDoArgumento(args, "quantidade_linhas"));
+  co_return leituraResultado(pedido.nome, "Leu " + base, vista, resolvido).paraOModelo(pedido.id);
+}
+
+base::Tarefa<RespostaFerramenta> listarPasta(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
+  const std::string caminho = ferramentas::textoDoArgumento(pedido.argumentos.json(), "caminho");
+  auto itens = co_await Projetos::instance().listar(caminho, chamada.projeto, leituraPelaIa());
+  leituraConferir(chamada);
+  std::string texto;
+  for (const auto& i : itens) {
+    if (!texto.empty()) texto += "\n";
+    texto += i.nome + (i.pasta ? "/" : "");
+  }
+  co_return leituraResultado(pedido.nome, "Listou " + ferramentas::_base(caminho), texto, caminho)
+      .paraOModelo(pedido.id);
+}
+
+// Folders no search walks into.
+bool buscaPastaIgnorada(const std::string& nome) {
+  return nome == ".git" || nome == "node_modules" || nome == ".hg" || nome == ".svn" || nome == "build" ||
+         nome == ".dart_tool";
+}
+
+// A glob as a regular expression: "**/" any folders (none included), "*"
+// and "?" within one name.
+std::regex buscaGlob(const std::string& padrao) {
+  std::string r;
+  for (std::size_t i = 0; i < padrao.size(); ++i) {
+    const char c = padrao[i];
+    if (c == '*' && i + 1 < padrao.size() && padrao[i + 1] == '*') {
+      if (i + 2 < padrao.size() && padrao[i + 2] == '/') {
+        r += "(?:.*/)?";
+        i += 2;
+      } else {
+        r += ".*";
+        ++i;
+      }
+    } else if (c == '*') {
+      r += "[^/]*";
+    } else if (c == '?') {
+      r += "[^/]";
+    } else {
+      if (std::string_view("\\^$.|+()[]{}").find(c) != std::string_view::npos) r += '\\';
+      r += c;
+    }
+  }
+  return std::regex(r);
+}
+
+struct BuscaPadrao {
+  std::optional<std::regex> glob;
+  bool comPasta = false;
+
+  explicit BuscaPadrao(const std::string& padrao) {
+    if (padrao.empty()) return;
+    glob = buscaGlob(padrao);
+    // A pattern without a folder names the file anywhere.
+    comPasta = padrao.find('/') != std::string::npos;
+  }
+  bool casa(const fs::path& relativo) const {
+    if (!glob) return true;
+    return std::regex_match(comPasta ? relativo.generic_string() : relativo.filename().string(), *glob);
+  }
+};
+
+struct BuscaNaPasta {
+  std::vector<std::string> achados;
+  bool cortada = false;
+};
+
+// Walks a local folder without following links, every file its pattern
+// accepts handed to `visitar` (which answers false to stop).
+template <typename F>
+void buscaPercorrer(const std::string& raiz, const std::string& padrao, F visitar) {
+  const BuscaPadrao filtro(padrao);
+  std::error_code erro;
+  fs::recursive_directory_iterator it(raiz, fs::directory_options::skip_permission_denied, erro), fim;
+  for (; !erro && it != fim; it.increment(erro)) {
+    const auto status = it->symlink_status(erro);
+    if (erro) break;
+    if (fs::is_directory(status)) {
+      if (buscaPastaIgnorada(it->path().filename().string())) it.disable_recursion_pending();
+      continue;
+    }
+    if (!fs::is_regular_file(status)) continue;
+    const auto relativo = it->path().lexically_relative(raiz);
+    if (!filtro.casa(relativo)) continue;
+    if (!visitar(it->path(), relativo)) return;
+  }
+}
+
+// The folder of a search, checked by the gate and the project's fence.
+base::Tarefa<std::string> buscaPastaLiberada(const std::string& caminho, const ChamadaDeFerramenta& chamada) {
+  auto& p = Projetos::instance();
+  const auto projeto = p.resolverProjeto(chamada.projeto);
+  if (projeto && projeto->onde != OndeMora::local)
+    throw std::runtime_error("A busca em pastas remotas ainda não está disponível.");
+  std::string pasta = base::aparar(caminho);
+  if (pasta.empty()) pasta = projeto ? projeto->caminho : p.pastaDeTrabalhoDe(projeto);
+  co_await p.listar(pasta, chamada.projeto, leituraPelaIa());
+  leituraConferir(chamada);
+  co_return p.resolver(pasta, chamada.projeto, true);
+}
+
+base::Tarefa<RespostaFerramenta> encontrarArquivos(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
+  const auto args = pedido.argumentos.json();
+  const std::string padrao = base::aparar(ferramentas::textoDoArgumento(args, "padrao"));
+  const std::string pasta = co_await buscaPastaLiberada(ferramentas::textoDoArgumento(args, "caminho"), chamada);
+  constexpr std::size_t kMaximo = 200;
+  BuscaNaPasta b;
+  buscaPercorrer(pasta, padrao, [&](const fs::path&, const fs::path& relativo) {
+    if (b.achados.size() == kMaximo) {
+      b.cortada = true;
+      return false;
+    }
+    b.achados.push_back(relativo.generic_string());
+    return true;
+  });
+  std::sort(b.achados.begin(), b.achados.end());
+  std::string texto;
+  for (const auto& a : b.achados) texto += (texto.empty() ? "" : "\n") + a;
+  if (b.achados.empty()) texto = "Nenhum arquivo casa com \"" + padrao + "\".";
+  std::string rotulo = "Encontrou " + std::to_string(b.achados.size()) + " para " + padrao;
+  if (b.cortada) {
+    rotulo += " (busca cortada)";
+    texto += "\n[BUSCA INCOMPLETA] Parei nos primeiros 200 arquivos; há mais. Aponte um caminho mais fundo ou um "
+             "padrão mais estreito.";
+  }
+  co_return leituraResultado(pedido.nome, rotulo, texto, padrao).paraOModelo(pedido.id);
+}
+
+base::Tarefa<RespostaFerramenta> buscarArquivos(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
+  const auto args = pedido.argumentos.json();
+  const std::string procurado = ferramentas::textoDoArgumento(args, "texto");
+  const bool regex = args.is_object() && args.contains("regex") && args["regex"].is_boolean() &&
+                     args["regex"].get<bool>();
+  const bool diferenciar = !(args.is_object() && args.contains("diferenciar_maiusculas") &&
+                             args["diferenciar_maiusculas"].is_boolean() &&
+                             !args["diferenciar_maiusculas"].get<bool>());
+  const std::string padrao = base::aparar(ferramentas::textoDoArgumento(args, "padrao_arquivo"));
+  const int limite = Ferramentas::_fazer_limitado(args.is_object() && args.contains("limite") ? args["limite"]
+                                                                                               : nlohmann::ordered_json(),
+                                                  1, 500, 100);
+  if (procurado.empty()) throw std::invalid_argument("buscar_arquivos precisa do texto a buscar.");
+  const std::string pasta = co_await buscaPastaLiberada(ferramentas::textoDoArgumento(args, "caminho"), chamada);
+
+  std::optional<std::regex> expressao;
+  if (regex) {
+    auto flags = std::regex::ECMAScript;
+    if (!diferenciar) flags |= std::regex::icase;
+    try {
+      expressao.emplace(procurado, flags);
+    } catch (const std::regex_error& e) {
+      throw std::invalid_argument("Expressão regular inválida: " + std::string(e.what()));
+    }
+  }
+  auto minusculas = [](std::string s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+  };
+  const std::string agulha = diferenciar ? procurado : minusculas(procurado);
+  std::vector<std::string> linhas;
+  buscaPercorrer(pasta, padrao, [&](const fs::path& arquivo, const fs::path& relativo) {
+    std::error_code erro;
+    if (fs::file_size(arquivo, erro) > 2 * 1024 * 1024 || erro) return true;
+    std::ifstream in(arquivo, std::ios::binary);
+    std::string conteudo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (conteudo.find('\0') != std::string::npos) return true; // binary
+    const auto partes = leituraLinhas(conteudo);
+    for (std::size_t i = 0; i < partes.size(); ++i) {
+      const bool casou = expressao ? std::regex_search(partes[i], *expressao)
+                                   : (diferenciar ? partes[i] : minusculas(partes[i])).find(agulha) !=
+                                         std::string::npos;
+      if (!casou) continue;
+      std::string trecho = partes[i].size() > 300 ? partes[i].substr(0, 300) + "…" : partes[i];
+      linhas.push_back(relativo.generic_string() + ":" + std::to_string(i + 1) + ": " + trecho);
+      if (static_cast<int>(linhas.size()) >= limite) return false;
+    }
+    return true;
+  });
+  std::string texto;
+  for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
+  if (linhas.empty()) texto = "Nada encontrado.";
+  co_return leituraResultado(pedido.nome, "Buscou por " + procurado, texto, pasta).paraOModelo(pedido.id);
+}
+
+void leituraRegistrar(const std::string& nome, AtenderFerramenta atender) {
+  FerramentaDoCatalogo f;
+  f.spec.nome = nome;
+  if (const Ferramenta* e = ferramentaPor(nome)) {
+    f.spec.descricao = e->descricao;
+    f.spec.esquema = e->esquema;
+  }
+  f.atender = std::move(atender);
+  CatalogoDeFerramentas::instance().registrar(std::move(f));
+}
+
+} // namespace
+
+namespace ferramentas {
+
+std::string _paginarNumerado(const std::string& texto, const std::string& linhaInicial,
+                             const std::string& quantidadeLinhas) {
+  const auto linhas = leituraLinhas(texto);
+  const auto primeiraPedida = leituraInteiro(linhaInicial);
+  const auto quantidadePedida = leituraInteiro(quantidadeLinhas);
+  const long long total = static_cast<long long>(linhas.size());
+  if (!primeiraPedida && !quantidadePedida && total <= 800) return numero_de_linha::numerarLinhas(linhas);
+  const long long primeira = std::clamp(primeiraPedida.value_or(1), 1LL, std::max(total, 1LL));
+  const long long quantos = std::clamp(quantidadePedida.value_or(400), 1LL, 800LL);
+  const long long ultima = std::clamp(primeira + quantos - 1, 0LL, total);
+  std::vector<std::string> janela(linhas.begin() + (primeira - 1), linhas.begin() + ultima);
+  return "[Arquivo com " + std::to_string(total) + " linhas; exibindo " + std::to_string(primeira) + "-" +
+         std::to_string(ultima) + ". Use linha_inicial e quantidade_linhas para continuar.]\n" +
+         numero_de_linha::numerarLinhas(janela, primeira);
+}
+
+} // namespace ferramentas
+
+void registrarFerramentasDeArquivo() {
+  leituraRegistrar("ler_arquivo", lerArquivo);
+  leituraRegistrar("listar_pasta", listarPasta);
+  leituraRegistrar("encontrar_arquivos", encontrarArquivos);
+  leituraRegistrar("buscar_arquivos", buscarArquivos);
+  registrarFerramentasDeEscrita();
+  Projetos::instance().trecho = trechoDeEdicaoDasFerramentas();
+}
+
+} // namespace zerezi

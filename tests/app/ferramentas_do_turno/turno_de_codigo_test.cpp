@@ -1,0 +1,379 @@
+// A coding turn end to end: the real listener and tool loop over the fake
+// provider in each wire format, the file tools on a real git repository,
+// the permission gate answered through its callback, and the turn undone
+// from the vault.
+#include <glib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/checkpoints/checkpoints.hpp"
+#include "core/ferramentas/entradas_do_catalogo.hpp"
+#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
+#include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string codigoLer(const std::string& caminho) {
+  std::ifstream in(caminho, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void codigoEscrever(const std::string& caminho, const std::string& conteudo) {
+  std::ofstream(caminho, std::ios::binary) << conteudo;
+}
+
+std::string codigoGit(const std::string& pasta, const std::string& args) {
+  const std::string comando = "git -C '" + pasta + "' " + args + " 2>/dev/null";
+  std::string saida;
+  if (FILE* p = ::popen(comando.c_str(), "r")) {
+    char buf[512];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
+    ::pclose(p);
+  }
+  return saida;
+}
+
+// One model answer asking for these calls, in the provider's own wire format.
+struct ChamadaDoModelo {
+  std::string id, nome;
+  json args;
+};
+
+fakes::RoteiroDaResposta rodadaOpenAi(const std::vector<ChamadaDoModelo>& chamadas) {
+  json calls = json::array();
+  int i = 0;
+  for (const auto& c : chamadas)
+    calls.push_back({{"index", i++},
+                     {"id", c.id},
+                     {"type", "function"},
+                     {"function", {{"name", c.nome}, {"arguments", c.args.dump()}}}});
+  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(
+      {json{{"choices", {{{"index", 0}, {"delta", {{"tool_calls", calls}}}}}}}.dump(),
+       json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "tool_calls"}}}}}.dump()}));
+}
+
+fakes::RoteiroDaResposta rodadaAnthropic(const std::vector<ChamadaDoModelo>& chamadas) {
+  std::vector<std::string> ev{R"({"type":"message_start","message":{"usage":{"input_tokens":3}}})"};
+  int i = 0;
+  for (const auto& c : chamadas) {
+    ev.push_back(json{{"type", "content_block_start"},
+                      {"index", i},
+                      {"content_block", {{"type", "tool_use"}, {"id", c.id}, {"name", c.nome}, {"input", json::object()}}}}
+                     .dump());
+    ev.push_back(json{{"type", "content_block_delta"},
+                      {"index", i},
+                      {"delta", {{"type", "input_json_delta"}, {"partial_json", c.args.dump()}}}}
+                     .dump());
+    ev.push_back(json{{"type", "content_block_stop"}, {"index", i}}.dump());
+    ++i;
+  }
+  ev.push_back(R"({"type":"message_delta","delta":{"stop_reason":"tool_use"},"usage":{"output_tokens":2}})");
+  ev.push_back(R"({"type":"message_stop"})");
+  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseAnthropic(ev));
+}
+
+fakes::RoteiroDaResposta rodadaGemini(const std::vector<ChamadaDoModelo>& chamadas) {
+  json partes = json::array();
+  for (const auto& c : chamadas) partes.push_back({{"functionCall", {{"name", c.nome}, {"args", c.args}}}});
+  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseGemini(
+      {json{{"candidates", {{{"content", {{"parts", partes}}}, {"finishReason", "STOP"}}}}}.dump()}));
+}
+
+fakes::RoteiroDaResposta finalOpenAi() {
+  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(
+      {fakes::formato::deltaOpenAi("Pronto."),
+       json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}}}.dump()}));
+}
+
+fakes::RoteiroDaResposta finalAnthropic() {
+  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseAnthropic(
+      {R"({"type":"message_start","message":{"usage":{"input_tokens":3}}})",
+       R"({"type":"content_block_start","index":0,"content_block":{"type":"text","text":""}})",
+       R"({"type":"content_block_delta","index":0,"delta":{"type":"text_delta","text":"Pronto."}})",
+       R"({"type":"message_delta","delta":{"stop_reason":"end_turn"},"usage":{"output_tokens":2}})",
+       R"({"type":"message_stop"})"}));
+}
+
+fakes::RoteiroDaResposta finalGemini() {
+  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseGemini(
+      {R"({"candidates":[{"content":{"parts":[{"text":"Pronto."}]},"finishReason":"STOP"}]})"}));
+}
+
+class TurnoDeCodigo : public teste::FerramentasTeste {
+protected:
+  void SetUp() override {
+    FerramentasTeste::SetUp();
+    repo = raiz_ + "/repo";
+    fs::create_directories(repo);
+    codigoGit(repo, "init -q -b principal");
+    codigoGit(repo, "config user.email pessoa@exemplo.com");
+    codigoGit(repo, "config user.name Pessoa");
+    for (const auto& [nome, conteudo] : originais) codigoEscrever(repo + "/" + nome, conteudo);
+    codigoGit(repo, "add -A");
+    codigoGit(repo, "commit -q -m inicial");
+    // The person's own uncommitted work, which no undo may touch.
+    codigoEscrever(repo + "/pessoa.txt", "mudança da pessoa\n");
+    codigoEscrever(raiz_ + "/fora.txt", "segredo-de-fora\n");
+    head = codigoGit(repo, "rev-parse HEAD");
+    ramo = codigoGit(repo, "rev-parse --abbrev-ref HEAD");
+
+    zerezi::Projetos::instance().usar(*store);
+    projeto.nome = "repo";
+    projeto.caminho = repo;
+    base::rodar(zerezi::Projetos::instance().abrir(projeto));
+    conversa.projeto = "repo";
+    conversa.codigo = true;
+    base::rodar(db->upsertConversation(conversa));
+
+    zerezi::registrarFerramentasDeArquivo();
+    zerezi::ligarVizinhosDasFerramentasDeArquivo();
+    for (const char* n : {"ler_arquivo", "listar_pasta", "encontrar_arquivos", "buscar_arquivos", "escrever_arquivo",
+                          "editar_arquivo", "aplicar_patch", "remover_arquivo"})
+      registradas.push_back(n);
+    zerezi::Permissoes::instance().aoPerguntar = [this](zerezi::Capacidade c,
+                                                        std::string pedido) -> base::Tarefa<bool> {
+      perguntas.push_back(std::string(zerezi::idDe(c)) + " " + pedido);
+      if (recusar && recusar(pedido)) co_return false;
+      co_return pedido.find("recusado") == std::string::npos;
+    };
+  }
+  void TearDown() override {
+    zerezi::Permissoes::instance().aoPerguntar = {};
+    zerezi::Ferramentas::instance().vizinhos = {};
+    zerezi::Checkpoints::instance().validarEscopoDeEscrita = {};
+    zerezi::Checkpoints::instance().validarAlvoNoEscopoDeEscrita = {};
+    zerezi::Projetos::instance().trecho = zerezi::TrechoDeEdicao::padrao();
+    FerramentasTeste::TearDown();
+  }
+
+  std::map<std::string, std::string> originais{{"a.txt", "alfa\nbeta\ngama\n"},
+                                               {"b.txt", "um\ndois\n"},
+                                               {"d.txt", "velho\n"},
+                                               {"e.txt", "apagar\n"},
+                                               {"recusado.txt", "intocado\n"},
+                                               {"pessoa.txt", "original da pessoa\n"}};
+  std::string repo, head, ramo;
+  zerezi::Projeto projeto;
+  std::vector<std::string> perguntas;
+  std::function<bool(const std::string&)> recusar;
+
+  zerezi::Acao executar(const std::string& nome, json args) {
+    zerezi::ChamadaDeFerramenta c;
+    c.conversaId = conversa.id();
+    c.projeto = projeto;
+    c.nomeDoProjeto = "repo";
+    return base::rodar(zerezi::Ferramentas::instance().executar(nome, zerezi::ValorJson(nlohmann::ordered_json(args)),
+                                                                std::move(c)));
+  }
+};
+
+std::string numeradas(int n) {
+  std::string r;
+  for (int i = 1; i <= n; ++i) r += "l" + std::to_string(i) + "\n";
+  return r;
+}
+
+TEST_F(TurnoDeCodigo, LeituraPaginaEBuscaLimita) {
+  codigoEscrever(repo + "/oitocentas.txt", numeradas(800));
+  codigoEscrever(repo + "/longo.txt", numeradas(801));
+  struct Caso {
+    std::string arquivo;
+    json args;
+    std::string comeco;
+  };
+  const std::vector<Caso> casos = {
+      {"oitocentas.txt", json::object(), "     1\tl1\n"},
+      {"longo.txt", json::object(),
+       "[Arquivo com 801 linhas; exibindo 1-400. Use linha_inicial e quantidade_linhas para continuar.]\n     1\tl1"},
+      {"longo.txt", {{"linha_inicial", 5000}}, "[Arquivo com 801 linhas; exibindo 801-801."},
+      {"longo.txt", {{"quantidade_linhas", 5000}}, "[Arquivo com 801 linhas; exibindo 1-800."},
+      {"a.txt", {{"linha_inicial", "1"}}, "[Arquivo com 3 linhas; exibindo 1-3."},
+  };
+  for (auto c : casos) {
+    c.args["caminho"] = c.arquivo;
+    const auto a = executar("ler_arquivo", c.args);
+    EXPECT_TRUE(a.ok) << a.texto;
+    EXPECT_TRUE(a.texto.starts_with(c.comeco)) << c.args.dump() << "\n" << a.texto.substr(0, 200);
+    EXPECT_EQ(a.rotulo, "Leu " + c.arquivo);
+  }
+
+  fs::create_directories(repo + "/src/fundo");
+  codigoEscrever(repo + "/src/fundo/tres.txt", "alvo 1\nalvo 2\nalvo 3\n");
+  const std::vector<std::pair<json, std::size_t>> limites = {{"abc", 3}, {0, 1}, {2, 2}};
+  for (const auto& [limite, linhas] : limites) {
+    const auto a = executar("buscar_arquivos", {{"texto", "alvo"}, {"limite", limite}});
+    EXPECT_EQ(static_cast<std::size_t>(std::count(a.texto.begin(), a.texto.end(), '\n')) + 1, linhas) << a.texto;
+  }
+  EXPECT_EQ(executar("buscar_arquivos", {{"texto", "ALVO"}, {"diferenciar_maiusculas", false}}).texto.rfind(
+                "src/fundo/tres.txt:1: alvo 1", 0),
+            0u);
+  EXPECT_EQ(executar("buscar_arquivos", {{"texto", "nada-disso"}}).texto, "Nada encontrado.");
+  const auto achados = executar("encontrar_arquivos", {{"padrao", "**/*.txt"}}).texto;
+  EXPECT_NE(achados.find("src/fundo/tres.txt"), std::string::npos);
+  EXPECT_NE(achados.find("a.txt"), std::string::npos);
+  EXPECT_EQ(executar("encontrar_arquivos", {{"padrao", "src/*.txt"}}).texto,
+            "Nenhum arquivo casa com \"src/*.txt\".");
+}
+
+TEST_F(TurnoDeCodigo, EscritaRecusaNumeracaoTrocaTodasEPatchSeRestaura) {
+  const auto numerado = executar("escrever_arquivo", {{"caminho", "n.txt"}, {"conteudo", "     1\ta\n     2\tb\n     3\tc\n"}});
+  EXPECT_FALSE(numerado.ok);
+  EXPECT_NE(numerado.texto.find("O conteúdo veio com o número de linha da leitura"), std::string::npos);
+  EXPECT_FALSE(fs::exists(repo + "/n.txt"));
+  EXPECT_TRUE(executar("escrever_arquivo", {{"caminho", "n.txt"}, {"conteudo", "     1\ta\n     2\tb\n"}}).ok);
+
+  codigoEscrever(repo + "/vazio.txt", "");
+  EXPECT_EQ(executar("escrever_arquivo", {{"caminho", "vazio.txt"}, {"conteudo", "x\n"}}).rotulo, "Criado vazio.txt");
+  EXPECT_EQ(executar("escrever_arquivo", {{"caminho", "vazio.txt"}, {"conteudo", "y\n"}}).rotulo, "Editado vazio.txt");
+
+  codigoEscrever(repo + "/z.txt", "x\r\nx\r\nx\r\n");
+  const auto todas = executar("editar_arquivo", {{"caminho", "z.txt"}, {"trecho_antigo", "x"}, {"trecho_novo", "y\nw"},
+                                                  {"substituir_todas", "TRUE"}});
+  EXPECT_EQ(todas.rotulo, "Editou z.txt (3 trocas)");
+  EXPECT_NE(todas.texto.find("3 ocorrências trocadas."), std::string::npos);
+  EXPECT_EQ(codigoLer(repo + "/z.txt"), "y\r\nw\r\ny\r\nw\r\ny\r\nw\r\n");
+
+  // The second write is refused after the first landed: the batch is put back.
+  codigoEscrever(repo + "/segundo.txt", "dois\n");
+  recusar = [this](const std::string& pedido) {
+    return pedido.find("segundo.txt") != std::string::npos && codigoLer(repo + "/b.txt") != "um\ndois\n";
+  };
+  const json patch = json::array({{{"caminho", "b.txt"}, {"trecho_antigo", "um"}, {"trecho_novo", "UM"}},
+                                  {{"caminho", "segundo.txt"}, {"trecho_antigo", "dois"}, {"trecho_novo", "DOIS"}}});
+  const auto lote = executar("aplicar_patch", {{"alteracoes", patch}});
+  EXPECT_FALSE(lote.ok);
+  EXPECT_TRUE(lote.texto.starts_with("Erro em aplicar_patch: Falha durante o patch: ")) << lote.texto;
+  EXPECT_TRUE(lote.texto.ends_with("O lote foi restaurado.")) << lote.texto;
+  EXPECT_EQ(codigoLer(repo + "/b.txt"), "um\ndois\n");
+  EXPECT_EQ(codigoLer(repo + "/segundo.txt"), "dois\n");
+
+  // A file the batch created is removed again; a file it removed comes back.
+  const json criaERemove = json::array({{{"caminho", "novo.txt"}, {"modo", "criar"}, {"conteudo", "n\n"}},
+                                        {{"caminho", "d.txt"}, {"modo", "remover"}},
+                                        {{"caminho", "segundo.txt"}, {"trecho_antigo", "dois"}, {"trecho_novo", "2"}}});
+  recusar = [this](const std::string& pedido) {
+    return pedido.find("segundo.txt") != std::string::npos && fs::exists(repo + "/novo.txt");
+  };
+  const auto desfeito = executar("aplicar_patch", {{"alteracoes", criaERemove}});
+  EXPECT_TRUE(desfeito.texto.ends_with("O lote foi restaurado.")) << desfeito.texto;
+  EXPECT_FALSE(fs::exists(repo + "/novo.txt"));
+  EXPECT_EQ(codigoLer(repo + "/d.txt"), "velho\n");
+
+  recusar = {};
+  const auto removido = executar("aplicar_patch", {{"alteracoes", json::array({{{"caminho", "d.txt"}, {"modo", "remover"}}})}});
+  EXPECT_TRUE(removido.ok) << removido.texto;
+  EXPECT_EQ(removido.texto, "Patch aplicado em 1 arquivo(s) (+0 -1).");
+  EXPECT_FALSE(fs::exists(repo + "/d.txt"));
+
+  const auto so = executar("remover_arquivo", {{"caminho", "b.txt"}});
+  EXPECT_EQ(so.rotulo, "Removeu b.txt");
+  EXPECT_EQ(so.texto, "Removido: " + repo + "/b.txt (-2)");
+  EXPECT_FALSE(fs::exists(repo + "/b.txt"));
+  EXPECT_FALSE(executar("remover_arquivo", {{"caminho", "../fora.txt"}}).ok);
+  EXPECT_TRUE(fs::exists(raiz_ + "/fora.txt"));
+}
+
+TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
+  struct Formato {
+    zerezi::ProviderKind kind;
+    std::string base, caminho, modelo;
+    fakes::RoteiroDaResposta (*rodada)(const std::vector<ChamadaDoModelo>&);
+    fakes::RoteiroDaResposta (*final)();
+  };
+  const std::vector<Formato> formatos = {
+      {zerezi::ProviderKind::openai, "/v1", "/v1/chat/completions", "gpt-x", rodadaOpenAi, finalOpenAi},
+      {zerezi::ProviderKind::anthropic, "/v1/", "/v1/messages", "claude-x", rodadaAnthropic, finalAnthropic},
+      {zerezi::ProviderKind::gemini, "/v1beta/", "/v1beta/models/gemini-x:streamGenerateContent", "gemini-x",
+       rodadaGemini, finalGemini},
+  };
+  for (const auto& f : formatos) {
+    SCOPED_TRACE(f.modelo);
+    provedor.esquecerPedidos();
+    const json patch = json::array({{{"caminho", "b.txt"}, {"trecho_antigo", "um"}, {"trecho_novo", "UM"}},
+                                    {{"caminho", "c.txt"}, {"modo", "criar"}, {"conteudo", "criado\n"}},
+                                    {{"caminho", "e.txt"}, {"modo", "remover"}}});
+    provedor.responderEmSequencia(
+        "POST", f.caminho,
+        {f.rodada({{"c1", "ler_arquivo", {{"caminho", "a.txt"}}}, {"c2", "buscar_arquivos", {{"texto", "beta"}}}}),
+         f.rodada({{"c3", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "BETA"}}},
+                   {"c4", "aplicar_patch", {{"alteracoes", patch}}},
+                   {"c5", "escrever_arquivo", {{"caminho", "d.txt"}, {"conteudo", "inteiro\n"}}}}),
+         f.rodada({{"c6", "editar_arquivo",
+                    {{"caminho", "recusado.txt"}, {"trecho_antigo", "intocado"}, {"trecho_novo", "mudado"}}},
+                   {"c7", "ler_arquivo", {{"caminho", "../fora.txt"}}}}),
+         f.final()});
+
+    zerezi::ProviderProfile p("p-" + f.modelo);
+    p.kind = f.kind;
+    p.baseUrl = provedor.endereco() + f.base;
+    p.model = f.modelo;
+    auto& s = preparar();
+    const std::string turno = *s.mensagemId;
+    auto e = entrada();
+    e.perfil = p;
+    e.modelo = f.modelo;
+    e.ferramentas.clear();
+    for (const char* n : {"ler_arquivo", "buscar_arquivos", "editar_arquivo", "aplicar_patch", "escrever_arquivo"}) {
+      const auto* c = zerezi::ferramentaPor(n);
+      ASSERT_NE(c, nullptr);
+      e.ferramentas.push_back(zerezi::FerramentaSpec{c->nome, c->descricao, c->esquema});
+    }
+    EXPECT_EQ(escutar(s, std::move(e)), "");
+
+    // The files changed as asked; the refused one and the person's did not.
+    EXPECT_EQ(codigoLer(repo + "/a.txt"), "alfa\nBETA\ngama\n");
+    EXPECT_EQ(codigoLer(repo + "/b.txt"), "UM\ndois\n");
+    EXPECT_EQ(codigoLer(repo + "/c.txt"), "criado\n");
+    EXPECT_EQ(codigoLer(repo + "/d.txt"), "inteiro\n");
+    EXPECT_FALSE(fs::exists(repo + "/e.txt"));
+    EXPECT_EQ(codigoLer(repo + "/recusado.txt"), "intocado\n");
+
+    // Each round's results reached the provider in the next request.
+    const auto& pedidos = provedor.pedidos();
+    ASSERT_EQ(pedidos.size(), 4u);
+    EXPECT_NE(pedidos[1].corpo.find("alfa"), std::string::npos);
+    EXPECT_NE(pedidos[1].corpo.find("a.txt:2: beta"), std::string::npos);
+    EXPECT_NE(pedidos[2].corpo.find("Editado: " + repo + "/a.txt (+1 -1)"), std::string::npos);
+    EXPECT_NE(pedidos[2].corpo.find("Patch aplicado em 3 arquivo(s) (+2 -2)."), std::string::npos);
+    EXPECT_NE(pedidos[2].corpo.find("Gravado: " + repo + "/d.txt (+1 -1)"), std::string::npos);
+    EXPECT_NE(pedidos[3].corpo.find("Sem permissão para editar_arquivo. Arquivos: recusado."), std::string::npos);
+    EXPECT_NE(pedidos[3].corpo.find("Erro em ler_arquivo: Fora da pasta do projeto"), std::string::npos);
+    EXPECT_EQ(pedidos[3].corpo.find("segredo-de-fora"), std::string::npos);
+
+    // Undo from the vault: every byte back, the person's work, branch and HEAD kept.
+    auto registro = zerezi::Checkpoints::instance().recuperarTurno(turno);
+    ASSERT_TRUE(registro);
+    EXPECT_EQ(registro->arquivos.size(), 5u);
+    const auto r = base::rodar(zerezi::Checkpoints::instance().restaurar(*registro, &projeto));
+    EXPECT_TRUE(r.concluiu());
+    for (const auto& [nome, conteudo] : originais) {
+      if (nome != "pessoa.txt") {
+        EXPECT_EQ(codigoLer(repo + "/" + nome), conteudo) << nome;
+      }
+    }
+    EXPECT_FALSE(fs::exists(repo + "/c.txt"));
+    EXPECT_EQ(codigoLer(repo + "/pessoa.txt"), "mudança da pessoa\n");
+    EXPECT_EQ(codigoGit(repo, "rev-parse HEAD"), head);
+    EXPECT_EQ(codigoGit(repo, "rev-parse --abbrev-ref HEAD"), ramo);
+    EXPECT_EQ(codigoGit(repo, "status --porcelain"), " M pessoa.txt\n");
+    auto& sessao = motorDeTurnos(*estado)._sessaoDe(conversa.id());
+    sessao.gerando = false;
+  }
+  // The refusal came from the gate's own question.
+  EXPECT_TRUE(std::any_of(perguntas.begin(), perguntas.end(),
+                          [](const std::string& p) { return p.find("recusado.txt") != std::string::npos; }));
+}
+
+} // namespace
