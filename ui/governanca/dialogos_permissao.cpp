@@ -68,9 +68,10 @@ GtkWidget* montar(Capacidade capacidade, const TipoDoPedido& tipo) {
   gtk_box_set_spacing(GTK_BOX(area), 8);
 
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  // The outlined raised hand, drawn as text so it takes the error colour.
-  GtkWidget* mao = gtk_label_new("\u270B\uFE0E");
-  estilizar(mao, "label { font-size: 19px; color: @error_color; }");
+  // A symbolic icon of the theme, so it takes the error colour; a raised-hand
+  // character drew as a missing glyph in the desktop's usual fonts.
+  GtkWidget* mao = gtk_image_new_from_icon_name("dialog-warning-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
+  estilizar(mao, "image { color: @error_color; }");
   GtkWidget* titulo = gtk_label_new(t(tipo.titulo));
   nomear(titulo, "titulo_autorizacao", t(tipo.titulo));
   estilizar(titulo, "label { font-size: 18px; }");
