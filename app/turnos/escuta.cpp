@@ -299,8 +299,7 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
 
   const bool codigo = projetosDasConversas(a).modoCodigoDe(&conversa);
   const bool zu = conversa.zu && modosDaConversa(a).podeZu();
-  const TetosFerramenta tetos =
-      tetosPara(e.perfil.baseUrl, std::nullopt, codigo ? ModoDeUso::code : ModoDeUso::chat, std::nullopt);
+  const TetosFerramenta tetos = tetosDoPerfil(e.perfil, codigo ? ModoDeUso::code : ModoDeUso::chat);
 
   ChatOptions opcoes;
   opcoes.thinking = modelosDaConversa(a).nivelRaciocinioDe(&conversa);

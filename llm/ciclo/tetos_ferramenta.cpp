@@ -1,5 +1,7 @@
 #include "llm/ciclo/tetos_ferramenta.hpp"
 
+#include "data/registros/provider_profile.hpp"
+
 namespace zerezi {
 
 std::string paraTexto(ModoDeUso modo) { return modo == ModoDeUso::code ? "ModoDeUso.code" : "ModoDeUso.chat"; }
@@ -20,6 +22,15 @@ TetosFerramenta tetosPara(std::string_view endereco, std::optional<std::chrono::
   if (voltas && *voltas >= 1) t.voltas = *voltas;
   if (duracao && duracao->count() > 0) t.duracao = *duracao;
   return t;
+}
+
+TetosFerramenta tetosDoPerfil(const ProviderProfile& perfil, ModoDeUso uso) {
+  const std::string endereco = perfil.usaContaOficial() ? "runtime://" + perfil.runtimeId : perfil.baseUrl;
+  std::optional<std::chrono::milliseconds> duracao;
+  if (perfil.minutosCicloFerramentas) duracao = std::chrono::minutes(*perfil.minutosCicloFerramentas);
+  std::optional<int> voltas;
+  if (perfil.voltasFerramenta) voltas = static_cast<int>(*perfil.voltasFerramenta);
+  return tetosPara(endereco, duracao, uso, voltas);
 }
 
 } // namespace zerezi

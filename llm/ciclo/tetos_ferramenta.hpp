@@ -10,6 +10,8 @@
 
 namespace zerezi {
 
+class ProviderProfile;
+
 enum class ModoDeUso { chat, code };
 
 // "ModoDeUso.chat", "ModoDeUso.code".
@@ -36,5 +38,9 @@ inline constexpr TetosFerramenta kGeral{60, 0, 6, std::chrono::seconds(900)};
 // The rounds without progress always come from the preset.
 TetosFerramenta tetosPara(std::string_view endereco, std::optional<std::chrono::milliseconds> duracao, ModoDeUso uso,
                           std::optional<int> voltas);
+// The ceilings of a turn on this provider: "runtime://<id>" through an
+// official client account, else its address, with the cycle minutes and the
+// round override the person set on it.
+TetosFerramenta tetosDoPerfil(const ProviderProfile& perfil, ModoDeUso uso);
 
 } // namespace zerezi

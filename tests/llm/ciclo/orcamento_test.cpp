@@ -9,6 +9,7 @@
 
 #include "base/fluxo.hpp"
 #include "base/tarefa.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "llm/ciclo/limite_absoluto.hpp"
 #include "llm/ciclo/tetos_ferramenta.hpp"
 #include "tests/comum/laco.hpp"
@@ -48,6 +49,22 @@ TEST(TetosPara, PresetsByEndpointAndModeAndTheProvidersOverrides) {
   EXPECT_EQ(tetosPara("http://localhost", {}, ModoDeUso::chat, {}).texto(),
             "TetosFerramenta(voltas: 8, recuperacoes: 0, semProgresso: 4, duracao: 480000ms)");
   EXPECT_EQ(paraTexto(ModoDeUso::code), "ModoDeUso.code");
+}
+
+// The person's settings on the provider reach the turn's ceilings.
+TEST(OrcamentoCicloFerramentas, TheProvidersOwnRoundsAndMinutesSetTheTurnsCeilings) {
+  ProviderProfile local("p1");
+  local.baseUrl = "http://127.0.0.1:8080/v1";
+  EXPECT_EQ(tetosDoPerfil(local, ModoDeUso::code), tetos_ferramenta::kLocal);
+  local.voltasFerramenta = 50;
+  local.minutosCicloFerramentas = 20;
+  EXPECT_EQ(tetosDoPerfil(local, ModoDeUso::code), (TetosFerramenta{50, 0, 4, std::chrono::minutes(20)}));
+  ProviderProfile oficial("p2");
+  oficial.baseUrl = "http://127.0.0.1:9/v1";
+  oficial.access = ProviderAccess::contaOficial;
+  oficial.runtimeId = "codigo";
+  // Through an official client the address is the runtime's, not a loopback one.
+  EXPECT_EQ(tetosDoPerfil(oficial, ModoDeUso::code), tetos_ferramenta::kCodigo);
 }
 
 TEST(OrcamentoCicloFerramentas, RoundLimitByElapsedTimeFloorAndMissionBudget) {
