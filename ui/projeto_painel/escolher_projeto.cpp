@@ -19,6 +19,7 @@
 #include "ui/moldura/menus/espera_do_fechamento.hpp"
 #include "ui/moldura/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi {
 
@@ -33,35 +34,12 @@ using EscolhaDoSeletor = std::variant<Projeto, std::string, AcaoDoProjetoEscolhi
 
 bool pastaAusente(const Projeto& p) { return p.pastaEstado && p.pastaEstado->ausenteDesde; }
 
-// Watches a widget: work that ends after it is gone changes nothing.
-struct VivoDoSeletor {
-  explicit VivoDoSeletor(GtkWidget* w) : w_(w) {
-    if (w_) g_object_add_weak_pointer(G_OBJECT(w_), reinterpret_cast<gpointer*>(&w_));
-  }
-  ~VivoDoSeletor() {
-    if (w_) g_object_remove_weak_pointer(G_OBJECT(w_), reinterpret_cast<gpointer*>(&w_));
-  }
-  VivoDoSeletor(const VivoDoSeletor&) = delete;
-  VivoDoSeletor& operator=(const VivoDoSeletor&) = delete;
-  bool naTela() const { return w_ && gtk_widget_get_mapped(w_); }
-  GtkWidget* widget() const { return w_; }
-
-private:
-  GtkWidget* w_;
-};
+using VivoDoSeletor = gtk::WidgetVivo;
 
 GtkWidget* linhaDeAcao(const char* icone, const std::string& texto, const char* nome, std::function<void()> aoTocar) {
-  GtkWidget* b = gtk_button_new();
-  gtk_widget_set_name(b, nome);
-  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
-  GtkWidget* rotulo = gtk_label_new(texto.c_str());
-  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
-  gtk_box_pack_start(GTK_BOX(linha), rotulo, TRUE, TRUE, 0);
-  gtk_box_pack_end(GTK_BOX(linha), gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE,
-                   0);
-  gtk_container_add(GTK_CONTAINER(b), linha);
+  GtkWidget* b = gtk::botaoDeLinha(nome, icone, texto);
+  gtk_box_pack_end(GTK_BOX(gtk_bin_get_child(GTK_BIN(b))),
+                   gtk_image_new_from_icon_name("go-next-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
   gtk_widget_set_tooltip_text(b, texto.c_str());
   gtk::aoClicar(b, std::move(aoTocar));
   return b;

@@ -39,6 +39,20 @@ GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica) {
   return b;
 }
 
+GtkWidget* botaoDeLinha(const char* nome, const char* icone, const std::string& texto, GtkWidget** rotulo) {
+  GtkWidget* b = gtk_button_new();
+  gtk_widget_set_name(b, nome);
+  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  GtkWidget* r = gtk_label_new(texto.c_str());
+  gtk_label_set_xalign(GTK_LABEL(r), 0);
+  gtk_box_pack_start(GTK_BOX(linha), r, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(b), linha);
+  if (rotulo) *rotulo = r;
+  return b;
+}
+
 bool instalarCss(const char* css, int acimaDoAplicativo) {
   GdkScreen* tela = gdk_screen_get_default();
   if (!tela) return false;

@@ -18,6 +18,10 @@ void esvaziar(GtkWidget* caixa);
 void mudarDeLugar(GtkWidget* filho, GtkWidget* lugar);
 // An icon-only button: its tooltip is also its accessible name.
 GtkWidget* botaoDeIcone(const char* icone, const char* nome, const char* dica);
+// A flat button holding a row: a menu-sized icon and a label filling the
+// rest, left aligned; `rotulo` receives the label when asked for. Callers add
+// what follows the text to the row (`gtk_bin_get_child` of the button).
+GtkWidget* botaoDeLinha(const char* nome, const char* icone, const std::string& texto, GtkWidget** rotulo = nullptr);
 // Adds a style sheet to the default screen above the theme; false when there is no screen yet.
 bool instalarCss(const char* css, int acimaDoAplicativo = 0);
 // The application asked the toolkit for its dark variant.

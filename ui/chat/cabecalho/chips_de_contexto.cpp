@@ -21,24 +21,14 @@
 #include "data/registros/message.hpp"
 #include "ui/chat/cabecalho/faixa_de_trabalho.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi {
 
 namespace {
 
-// Watches the widget: work that ends after it is gone changes nothing.
-struct Vivo {
-  explicit Vivo(GtkWidget* w) : w_(w) { g_object_add_weak_pointer(G_OBJECT(w_), reinterpret_cast<gpointer*>(&w_)); }
-  ~Vivo() {
-    if (w_) g_object_remove_weak_pointer(G_OBJECT(w_), reinterpret_cast<gpointer*>(&w_));
-  }
-  Vivo(const Vivo&) = delete;
-  Vivo& operator=(const Vivo&) = delete;
-  bool naTela() const { return w_ && gtk_widget_get_mapped(w_); }
-
-private:
-  GtkWidget* w_;
-};
+// Work that ends after the strip is gone changes nothing.
+using Vivo = gtk::WidgetVivo;
 
 // Listens to the state, the project registry and the open conversation's
 // terminal, and redraws the strip.

@@ -157,16 +157,7 @@ void orientar(AppState& estado, GtkWidget* tela, std::string conversa, std::stri
 }
 
 GtkWidget* itemDoMenu(const char* icone, const std::string& texto, const char* nome) {
-  GtkWidget* b = gtk_button_new();
-  gtk_widget_set_name(b, nome);
-  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_box_pack_start(GTK_BOX(caixa), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
-  GtkWidget* rotulo = gtk_label_new(texto.c_str());
-  gtk_label_set_xalign(GTK_LABEL(rotulo), 0);
-  gtk_box_pack_start(GTK_BOX(caixa), rotulo, TRUE, TRUE, 0);
-  gtk_container_add(GTK_CONTAINER(b), caixa);
-  return b;
+  return gtk::botaoDeLinha(nome, icone, texto);
 }
 
 // What a chosen menu entry does; `tela` is the label, checked after each wait.

@@ -33,22 +33,15 @@ struct EscolhaDoPainel {
 };
 
 GtkWidget* entrada(const char* nome, const char* icone, const std::string& rotulo, bool marcada) {
-  GtkWidget* b = gtk_button_new();
-  gtk_widget_set_name(b, nome);
-  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
-  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-  gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
-  GtkWidget* r = gtk_label_new(rotulo.c_str());
-  gtk_label_set_xalign(GTK_LABEL(r), 0);
+  GtkWidget* r = nullptr;
+  GtkWidget* b = gtk::botaoDeLinha(nome, icone, rotulo, &r);
   gtk_label_set_ellipsize(GTK_LABEL(r), PANGO_ELLIPSIZE_END);
-  gtk_box_pack_start(GTK_BOX(linha), r, TRUE, TRUE, 0);
   if (marcada) {
     gtk_style_context_add_class(gtk_widget_get_style_context(b), "selecionada");
     GtkWidget* marca = gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_MENU);
     gtk_widget_set_name(marca, "marca");
-    gtk_box_pack_end(GTK_BOX(linha), marca, FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(gtk_bin_get_child(GTK_BIN(b))), marca, FALSE, FALSE, 0);
   }
-  gtk_container_add(GTK_CONTAINER(b), linha);
   return b;
 }
 
