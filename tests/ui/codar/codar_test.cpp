@@ -1,0 +1,229 @@
+// The coding chat as a person drives it: "Vou codar", a folder through the
+// desktop chooser, a question, the permission dialog, the edits card and the
+// turn undone from its task card, over the fake provider and a real git
+// repository.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/nucleo_do_estado.hpp"
+#include "data/banco/db.hpp"
+#include "app/provedores/provedores.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "app/turnos/lista_de_ferramentas.hpp"
+#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/governanca/contexto_de_edicao.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/registros/provider_profile.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/comum/navegador_de_teste.hpp"
+#include "tests/fakes/provedor_de_ia.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/chat/chat_page.hpp"
+#include "ui/governanca/dialogos.hpp"
+
+using namespace zerezi;
+using namespace std::chrono_literals;
+using nlohmann::json;
+using teste::achar;
+
+namespace {
+
+std::string codarLer(const std::string& caminho) {
+  std::ifstream in(caminho, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void codarEscrever(const std::string& caminho, const std::string& conteudo) {
+  std::ofstream(caminho, std::ios::binary) << conteudo;
+}
+
+std::string codarGit(const std::string& pasta, const std::string& args) {
+  const std::string comando = "git -C '" + pasta + "' " + args + " 2>/dev/null";
+  std::string saida;
+  if (FILE* p = ::popen(comando.c_str(), "r")) {
+    char buf[512];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
+    ::pclose(p);
+  }
+  return saida;
+}
+
+fakes::RoteiroDaResposta chamada(const std::string& nome, const json& args) {
+  json calls = json::array({{{"index", 0},
+                             {"id", "c-" + nome},
+                             {"type", "function"},
+                             {"function", {{"name", nome}, {"arguments", args.dump()}}}}});
+  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(
+      {json{{"choices", {{{"index", 0}, {"delta", {{"tool_calls", calls}}}}}}}.dump(),
+       json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "tool_calls"}}}}}.dump()}));
+}
+
+fakes::RoteiroDaResposta texto(const std::string& t) {
+  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(
+      {json{{"choices", {{{"index", 0}, {"delta", {{"content", t}}}}}}}.dump(),
+       json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}}}.dump()}));
+}
+
+GtkWidget* janelaMapeada(const std::function<bool(GtkWidget*)>& e) {
+  GtkWidget* achada = nullptr;
+  GList* janelas = gtk_window_list_toplevels();
+  for (GList* l = janelas; l; l = l->next)
+    if (gtk_widget_get_mapped(GTK_WIDGET(l->data)) && e(GTK_WIDGET(l->data))) achada = GTK_WIDGET(l->data);
+  g_list_free(janelas);
+  return achada;
+}
+
+struct Codar : teste::EstadoTeste {
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    teste::EstadoTeste::SetUp();
+    Projetos::instance().usar(*store);
+    char modelo[] = "/tmp/zerezi-codar-XXXXXX";
+    repo = g_mkdtemp(modelo);
+    codarGit(repo, "init -q -b principal");
+    codarGit(repo, "config user.email pessoa@exemplo.com");
+    codarGit(repo, "config user.name Pessoa");
+    codarEscrever(repo + "/README.md", "Olá\n");
+    codarEscrever(repo + "/outro.py", "x = 1\n");
+    codarGit(repo, "add -A");
+    codarGit(repo, "commit -q -m inicial");
+    // The person's own uncommitted work, which the undo must not touch.
+    codarEscrever(repo + "/outro.py", "x = 2\n");
+    head = codarGit(repo, "rev-parse HEAD");
+
+    ProviderProfile perfil("p1");
+    perfil.name = "Local";
+    perfil.baseUrl = provedor.endereco() + "/v1";
+    perfil.model = "m";
+    provedoresEMotores(*estado).providers.push_back(perfil);
+    registrarFerramentasDeArquivo();
+    ligarVizinhosDasFerramentasDeArquivo();
+    ligarZonaDoCatalogo();
+
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 1280, 760);
+    nav = std::make_unique<teste::NavegadorDeTeste>(GTK_WINDOW(janela));
+    Navegador::definirRaiz(nav.get());
+    Permissoes::instance().aoPerguntar = [this](Capacidade c, std::string motivo) -> base::Tarefa<bool> {
+      co_return co_await permissoes_page::pedirAutorizacao(nav.get(), c, std::move(motivo),
+                                                          ContextoDeEdicao::cancelamento());
+    };
+  }
+  void TearDown() override {
+    Permissoes::instance().aoPerguntar = {};
+    Ferramentas::instance().vizinhos = {};
+    Navegador::definirRaiz(nullptr);
+    gtk_widget_destroy(janela);
+    teste::girar(20ms);
+    Projetos::instance().usar(*store);
+    teste::EstadoTeste::TearDown();
+  }
+
+  // Answers the permission dialog the next time it shows.
+  void executarUmaVez() {
+    GtkWidget* d = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (d = janelaMapeada([](GtkWidget* w) {
+                                                  return achar(w, "executar_autorizacao") != nullptr;
+                                                })) != nullptr; },
+                                  5s));
+    gtk_button_clicked(GTK_BUTTON(achar(d, "executar_autorizacao")));
+    ASSERT_TRUE(teste::esperarAte([&] { return !janelaMapeada([](GtkWidget* w) {
+      return achar(w, "executar_autorizacao") != nullptr;
+    }); }));
+  }
+
+  fakes::ProvedorDeIa provedor;
+  std::string repo, head;
+  GtkWidget* janela = nullptr;
+  std::unique_ptr<teste::NavegadorDeTeste> nav;
+};
+
+TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
+  provedor.responderEmSequencia("POST", "/v1/chat/completions",
+                                {chamada("ler_arquivo", {{"caminho", "README.md"}}),
+                                 chamada("editar_arquivo",
+                                         {{"caminho", "README.md"}, {"trecho_antigo", "Olá"}, {"trecho_novo", "Olá, mundo"}}),
+                                 texto("Troquei Olá por Olá, mundo.")});
+  GtkWidget* pagina = ChatPage(*estado);
+  gtk_container_add(GTK_CONTAINER(janela), pagina);
+  gtk_widget_show_all(janela);
+  teste::girar(80ms);
+  auto* p = PaginaDoChat::de(pagina);
+
+  // "Vou codar" opens the selector; "Novo projeto" closes it, then the chooser.
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
+  GtkWidget* seletor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")); }));
+  gtk_button_clicked(GTK_BUTTON(achar(seletor, "acao-novo-projeto")));
+  GtkWidget* escolhedor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return (escolhedor = janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); })) != nullptr;
+  }));
+  EXPECT_FALSE(teste::acharNasJanelas("escolher-projeto"));
+  ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
+    const bool pronto = f && repo == f;
+    g_free(f);
+    return pronto;
+  }));
+  gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
+  const std::string nome = repo.substr(repo.rfind('/') + 1);
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+
+  // The question; the gate asks before the read and before the edit.
+  p->entrada().definirTexto("Mude o README");
+  teste::girar(20ms);
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "compositor-enviar")));
+  executarUmaVez();
+  executarUmaVez();
+  ASSERT_TRUE(teste::esperarAte([&] { return codarLer(repo + "/README.md") == "Olá, mundo\n"; }, 5s));
+  const std::string id = nucleo(*estado).current->id();
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        auto& s = motorDeTurnos(*estado).sessoes;
+        auto it = s.find(id);
+        return it == s.end() || !it->second || !it->second->gerando;
+      },
+      5s));
+
+  // The edits card and the task card's undo, once the answer is settled.
+  teste::girar(300ms);
+  ASSERT_NE(achar(pagina, "cartao-de-edicoes"), nullptr);
+  GtkWidget* cartao = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (cartao = achar(pagina, "cartao-tarefa-slim")) != nullptr; }, 5s));
+  gtk_button_clicked(GTK_BUTTON(achar(cartao, "cartao-tarefa-cabecalho")));
+  GtkWidget* desfazer = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    cartao = achar(pagina, "cartao-tarefa-slim");
+    return cartao && (desfazer = achar(cartao, "desfazer-turno")) != nullptr;
+  }));
+  gtk_button_clicked(GTK_BUTTON(desfazer));
+  GtkWidget* confirmar = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (confirmar = teste::janelaChamada("confirmar-desfazer")) != nullptr; }));
+  gtk_dialog_response(GTK_DIALOG(confirmar), GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(teste::esperarAte([&] { return codarLer(repo + "/README.md") == "Olá\n"; }, 5s)) << [&] {
+    std::string r;
+    for (const auto& m : base::rodar(db->listMessages(id)))
+      if (m.execucao) r += m.execucao->toJson().dump() + "\n";
+    return r;
+  }();
+  EXPECT_EQ(codarLer(repo + "/outro.py"), "x = 2\n");
+  EXPECT_EQ(codarGit(repo, "rev-parse HEAD"), head);
+  EXPECT_EQ(codarGit(repo, "status --porcelain"), " M outro.py\n");
+}
+
+} // namespace
