@@ -51,15 +51,22 @@ base::Tarefa<void> ListaDeConversas::refreshConversations() {
   }
   auto pedidoDaLista = s.db.listConversations(f);
   auto lista = co_await std::move(pedidoDaLista);
-  auto pedidoDaContagem = s.db.contarPorProjeto(conta, arquivadas, consulta);
-  auto contagem = co_await std::move(pedidoDaContagem);
-  auto pedidoDosProjetos = s.db.projetosComConversas(conta);
-  auto projetos = co_await std::move(pedidoDosProjetos);
+  const bool emPartes = n > primeira && static_cast<int>(lista.size()) > primeira;
+  const bool mesmaLista =
+      contaDaLista == conta && buscaPublicada_ == consulta && filtrosDeConversasIguais(filtroPublicado, filtro);
+  // The same list read again in parts keeps its counts until the whole is read.
+  std::map<std::string, std::int64_t> contagem = contagemPorProjeto;
+  std::set<std::string> projetos = projetosComConversas;
+  if (!emPartes || !mesmaLista) {
+    auto pedidoDaContagem = s.db.contarPorProjeto(conta, arquivadas, consulta);
+    contagem = co_await std::move(pedidoDaContagem);
+    auto pedidoDosProjetos = s.db.projetosComConversas(conta);
+    projetos = co_await std::move(pedidoDosProjetos);
+  }
 
   // Overtaken by a later refresh or by a change of account: drop it.
   if (bilhete != geracaoDaLista || conta != s.contaDasConversas() || geracaoDaConta != s.store.geracaoDaConta())
     co_return;
-  const bool emPartes = n > primeira && static_cast<int>(lista.size()) > primeira;
   if (!emPartes) {
     temMais = static_cast<int>(lista.size()) > n;
     if (temMais) lista.erase(lista.begin() + n, lista.end());
@@ -70,7 +77,8 @@ base::Tarefa<void> ListaDeConversas::refreshConversations() {
   // Meanwhile the rows already shown for the same list stay below the first
   // part, so a long list neither shrinks nor jumps while it is read again.
   std::vector<Conversation> mostrada = lista;
-  if (contaDaLista == conta && buscaPublicada_ == consulta && filtrosDeConversasIguais(filtroPublicado, filtro)) {
+  if (mesmaLista && contaDaLista == conta && buscaPublicada_ == consulta &&
+      filtrosDeConversasIguais(filtroPublicado, filtro)) {
     const Conversation& ultima = lista.back();
     std::set<std::string> ids;
     for (const auto& c : lista) ids.insert(c.id());
