@@ -216,13 +216,15 @@ base::Tarefa<void> ListaDeConversas::_completarPastasAbertas() {
   const std::int64_t geracao = geracaoDaLista;
   int ganharam = 0;
   const auto contagem = contagemPorProjeto;
+  // One pass over the page: a long list has hundreds of folders. Completing
+  // a folder adds only its own conversations, so the others' counts hold.
+  std::map<std::string, std::int64_t> carregadasPorPasta;
+  for (const auto& c : conversations) ++carregadasPorPasta[c.projeto];
   for (const auto& [nome, total] : contagem) {
     if (ganharam >= kMaximoDePastas) break;
     if (geracao != geracaoDaLista) co_return; // a newer page was published meanwhile
     if (nome.empty() || total <= 0 || gruposRecolhidos.count("p:" + nome)) continue;
-    auto carregadas = std::count_if(conversations.begin(), conversations.end(),
-                                    [&](const Conversation& c) { return c.projeto == nome; });
-    if (carregadas >= total) continue;
+    if (carregadasPorPasta[nome] >= total) continue;
     const auto antes = conversations.size();
     auto completar = completarPasta("p:" + nome);
     co_await std::move(completar);
