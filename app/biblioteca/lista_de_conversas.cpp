@@ -41,7 +41,9 @@ base::Tarefa<void> ListaDeConversas::refreshConversations() {
   FiltroDeConversas f;
   f.conta = conta;
   f.query = consulta;
-  f.limit = n + 1;
+  // A long page is read in parts: the first is shown at once, the rest after.
+  const int primeira = std::min(n, kPrimeiraParte);
+  f.limit = primeira + 1;
   f.excluirIds = arquivadas;
   if (filtro) {
     f.projetos = comoLista(filtro->projetos);
@@ -49,29 +51,97 @@ base::Tarefa<void> ListaDeConversas::refreshConversations() {
   }
   auto pedidoDaLista = s.db.listConversations(f);
   auto lista = co_await std::move(pedidoDaLista);
-  auto pedidoDaContagem = s.db.contarPorProjeto(conta, arquivadas, consulta);
-  auto contagem = co_await std::move(pedidoDaContagem);
-  auto pedidoDosProjetos = s.db.projetosComConversas(conta);
-  auto projetos = co_await std::move(pedidoDosProjetos);
-  // The loose chats are the count of the empty folder: no second pass over
-  // the history when searching.
-  const auto semPasta = contagem.find("");
-  const std::int64_t soltas = semPasta == contagem.end() ? 0 : semPasta->second;
+  const bool emPartes = n > primeira && static_cast<int>(lista.size()) > primeira;
+  const bool mesmaLista =
+      contaDaLista == conta && buscaPublicada_ == consulta && filtrosDeConversasIguais(filtroPublicado, filtro);
+  // The same list read again in parts keeps its counts until the whole is read.
+  std::map<std::string, std::int64_t> contagem = contagemPorProjeto;
+  std::set<std::string> projetos = projetosComConversas;
+  if (!emPartes || !mesmaLista) {
+    auto pedidoDaContagem = s.db.contarPorProjeto(conta, arquivadas, consulta);
+    contagem = co_await std::move(pedidoDaContagem);
+    auto pedidoDosProjetos = s.db.projetosComConversas(conta);
+    projetos = co_await std::move(pedidoDosProjetos);
+  }
 
   // Overtaken by a later refresh or by a change of account: drop it.
   if (bilhete != geracaoDaLista || conta != s.contaDasConversas() || geracaoDaConta != s.store.geracaoDaConta())
     co_return;
+  if (!emPartes) {
+    temMais = static_cast<int>(lista.size()) > n;
+    if (temMais) lista.erase(lista.begin() + n, lista.end());
+    _publicar(std::move(lista), std::move(contagem), std::move(projetos), consulta, filtro);
+    co_return;
+  }
+  lista.erase(lista.begin() + primeira, lista.end());
+  // Meanwhile the rows already shown for the same list stay below the first
+  // part, so a long list neither shrinks nor jumps while it is read again.
+  std::vector<Conversation> mostrada = lista;
+  if (mesmaLista && contaDaLista == conta && buscaPublicada_ == consulta &&
+      filtrosDeConversasIguais(filtroPublicado, filtro)) {
+    const Conversation& ultima = lista.back();
+    std::set<std::string> ids;
+    for (const auto& c : lista) ids.insert(c.id());
+    for (const auto& c : conversations) {
+      if (static_cast<int>(mostrada.size()) >= n) break;
+      const bool depois = c.pinned != ultima.pinned ? !c.pinned : c.updatedAt <= ultima.updatedAt;
+      if (depois && !ids.count(c.id())) mostrada.push_back(c);
+    }
+  }
+  temMais = true;
+  _publicar(std::move(mostrada), contagem, projetos, consulta, filtro, Completar::nao);
+  escopoDaLista_.disparar(_lerORestante(bilhete, std::move(f), n, std::move(lista)), "ler o resto da lista");
+}
+
+base::Tarefa<void> ListaDeConversas::_lerORestante(std::int64_t bilhete, FiltroDeConversas f, int n,
+                                                   std::vector<Conversation> lista) {
+  auto& s = app();
+  const std::string conta = f.conta;
+  const std::int64_t geracaoDaConta = s.store.geracaoDaConta();
+  const std::optional<FiltroDaLista> filtro = filtroPublicado;
+  std::set<std::string> ids;
+  for (const auto& c : lista) ids.insert(c.id());
+  bool fim = false;
+  while (!fim && static_cast<int>(lista.size()) <= n) {
+    // Parts, so that other reads of the database are not held behind the whole list.
+    f.offset = static_cast<int>(lista.size());
+    f.limit = std::min(kParteDoResto, n + 1 - f.offset);
+    auto pedido = s.db.listConversations(f);
+    auto parte = co_await std::move(pedido);
+    if (bilhete != geracaoDaLista) co_return;
+    fim = static_cast<int>(parte.size()) < f.limit;
+    for (auto& c : parte)
+      if (ids.insert(c.id()).second) lista.push_back(std::move(c));
+    if (parte.empty()) break;
+  }
+  auto pedidoDaContagem = s.db.contarPorProjeto(conta, f.excluirIds, f.query);
+  auto contagem = co_await std::move(pedidoDaContagem);
+  auto pedidoDosProjetos = s.db.projetosComConversas(conta);
+  auto projetos = co_await std::move(pedidoDosProjetos);
+  if (bilhete != geracaoDaLista || conta != s.contaDasConversas() || geracaoDaConta != s.store.geracaoDaConta())
+    co_return;
   temMais = static_cast<int>(lista.size()) > n;
   if (temMais) lista.erase(lista.begin() + n, lista.end());
+  _publicar(std::move(lista), std::move(contagem), std::move(projetos), f.query, filtro);
+}
+
+void ListaDeConversas::_publicar(std::vector<Conversation> lista, std::map<std::string, std::int64_t> contagem,
+                                 std::set<std::string> projetos, const std::string& consulta,
+                                 const std::optional<FiltroDaLista>& filtro, Completar completar) {
+  auto& s = app();
+  // The loose chats are the count of the empty folder: no second pass over
+  // the history when searching.
+  const auto semPasta = contagem.find("");
+  soltasNaLista = semPasta == contagem.end() ? 0 : semPasta->second;
   conversations = std::move(lista);
   contagemPorProjeto = std::move(contagem);
   projetosComConversas = std::move(projetos);
-  contaDaLista = conta;
-  soltasNaLista = soltas;
+  contaDaLista = s.contaDasConversas();
+  buscaPublicada_ = consulta;
   filtroPublicado = filtro;
   pastasCompletadas.clear();
   _recalcularLista();
-  escopoDaLista_.disparar(_completarPastasAbertas(), "completar pastas abertas");
+  if (completar == Completar::sim) escopoDaLista_.disparar(_completarPastasAbertas(), "completar pastas abertas");
   s.notifyListeners();
 }
 
@@ -146,13 +216,15 @@ base::Tarefa<void> ListaDeConversas::_completarPastasAbertas() {
   const std::int64_t geracao = geracaoDaLista;
   int ganharam = 0;
   const auto contagem = contagemPorProjeto;
+  // One pass over the page: a long list has hundreds of folders. Completing
+  // a folder adds only its own conversations, so the others' counts hold.
+  std::map<std::string, std::int64_t> carregadasPorPasta;
+  for (const auto& c : conversations) ++carregadasPorPasta[c.projeto];
   for (const auto& [nome, total] : contagem) {
     if (ganharam >= kMaximoDePastas) break;
     if (geracao != geracaoDaLista) co_return; // a newer page was published meanwhile
     if (nome.empty() || total <= 0 || gruposRecolhidos.count("p:" + nome)) continue;
-    auto carregadas = std::count_if(conversations.begin(), conversations.end(),
-                                    [&](const Conversation& c) { return c.projeto == nome; });
-    if (carregadas >= total) continue;
+    if (carregadasPorPasta[nome] >= total) continue;
     const auto antes = conversations.size();
     auto completar = completarPasta("p:" + nome);
     co_await std::move(completar);

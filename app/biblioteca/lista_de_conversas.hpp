@@ -16,6 +16,8 @@
 
 namespace zerezi {
 
+struct FiltroDeConversas;
+
 // The sidebar tabs' filter.
 struct FiltroDaLista {
   bool incluirChatSolto = false;
@@ -79,9 +81,20 @@ public:
   // not yet stored), else the stored one; none when it does not exist.
   base::Tarefa<std::optional<Conversation>> _abertaOuGuardada(std::string id);
 
+  // Of a longer page, the rows read and shown before the rest is read.
+  static constexpr int kPrimeiraParte = 100;
+  static constexpr int kParteDoResto = 1000;
+
 private:
+  enum class Completar { nao, sim };
+  void _publicar(std::vector<Conversation> lista, std::map<std::string, std::int64_t> contagem,
+                 std::set<std::string> projetos, const std::string& consulta,
+                 const std::optional<FiltroDaLista>& filtro, Completar completar = Completar::sim);
+  base::Tarefa<void> _lerORestante(std::int64_t bilhete, FiltroDeConversas f, int n, std::vector<Conversation> lista);
+
   // Work the list starts without waiting for (completion, workspace sync).
   base::EscopoDeTarefas escopoDaLista_;
+  std::string buscaPublicada_;
 };
 
 // The family inside the one state, for callers that include only this header.

@@ -51,6 +51,8 @@ struct FiltroDeConversas {
   std::optional<std::vector<std::string>> projetos;
   bool incluirChatSolto = false;
   int limit = 0;
+  // Rows skipped before the page, for a list read in parts.
+  int offset = 0;
 };
 
 struct EstatisticasDoBanco {

@@ -237,6 +237,7 @@ base::Tarefa<std::vector<Conversation>> Db::listConversations(FiltroDeConversas 
   const std::string ordem = " ORDER BY c.pinned DESC, c.updated_at DESC";
   sql += ordem;
   if (f.limit > 0) sql += " LIMIT " + std::to_string(f.limit);
+  if (f.limit > 0 && f.offset > 0) sql += " OFFSET " + std::to_string(f.offset);
   // The preview is read only for the rows of the page, not for every match.
   sql = "SELECT c.*, (SELECT substr(replace(m.content_json, '\\n', ' '), 1, 220) FROM messages m "
         "WHERE m.conversation_id = c.id ORDER BY m.created_at DESC LIMIT 1) AS preview FROM (" +

@@ -1,6 +1,7 @@
 // The published page of the conversation list: paging, overtaken refreshes,
 // filters, grouping and the completion of open folders.
 #include <chrono>
+#include <set>
 
 #include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
@@ -221,6 +222,50 @@ TEST_F(ListaDeConversasTest, WorkPerConversation) {
   EXPECT_EQ(r.at("tarefa"), TrabalhoNaLista::rodando); // a running task is not overridden
   EXPECT_EQ(r.at("outra"), TrabalhoNaLista::parado);
   EXPECT_EQ(r.count("quieta"), 0u);
+}
+
+// A page longer than the first part: that part is shown at once, the whole
+// page once read; the rows already shown stay meanwhile, so nothing shrinks.
+TEST_F(ListaDeConversasTest, ALongPageShowsItsFirstPartAtOnceAndTheWholePageAfter) {
+  varias(350, "", 1000);
+  auto& lista = listaDeConversas(*estado);
+  lista.tamanhoDaPagina = 300;
+  base::rodar(lista.refreshConversations());
+  ASSERT_EQ(lista.conversations.size(), std::size_t(ListaDeConversas::kPrimeiraParte));
+  EXPECT_EQ(lista.conversations.front().title, "c349");
+  ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations.size() == 300u; }));
+  EXPECT_TRUE(lista.temMais);
+  std::set<std::string> ids;
+  for (std::size_t i = 0; i < lista.conversations.size(); ++i) {
+    EXPECT_TRUE(ids.insert(lista.conversations[i].id()).second) << i;
+    EXPECT_EQ(lista.conversations[i].title, "c" + std::to_string(349 - i));
+  }
+
+  // Read again: a new conversation on top, one far down renamed meanwhile.
+  conversa("nova", 9000);
+  Conversation renomeada = lista.conversations[250];
+  renomeada.title = "renomeada";
+  base::rodar(db->upsertConversation(renomeada));
+  base::rodar(lista.refreshConversations());
+  ASSERT_EQ(lista.conversations.size(), 300u);
+  EXPECT_EQ(lista.conversations.front().title, "nova");
+  EXPECT_EQ(lista.conversations.back().title, "c51");
+  EXPECT_EQ(lista.conversations[251].title, "c99"); // the row shown before, until the rest is read
+  ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations[251].title == "renomeada"; }));
+  EXPECT_EQ(lista.conversations.size(), 300u);
+  EXPECT_EQ(lista.conversations.back().title, "c51");
+}
+
+TEST_F(ListaDeConversasTest, TheRestOfALongPageIsDroppedWhenASearchOvertakesIt) {
+  varias(350, "", 1000);
+  auto& lista = listaDeConversas(*estado);
+  lista.tamanhoDaPagina = 300;
+  base::rodar(lista.refreshConversations());
+  base::rodar(lista.search("c34"));
+  teste::girar(std::chrono::milliseconds(300));
+  // c34 and c340..c349.
+  ASSERT_EQ(lista.conversations.size(), 11u);
+  EXPECT_FALSE(lista.temMais);
 }
 
 } // namespace

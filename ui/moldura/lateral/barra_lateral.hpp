@@ -42,8 +42,9 @@ struct OpcoesDaLateral {
 class BarraLateral {
 public:
   static constexpr std::size_t kLote = 50;
-  // Rows kept as widgets at most, around the viewport.
-  static constexpr std::size_t kMaxFeitas = 3 * kLote;
+  // Rows kept as widgets at most, around the viewport: every frame lays out
+  // all of them, so no more than two batches.
+  static constexpr std::size_t kMaxFeitas = 2 * kLote;
   // Rows made at a time while scrolling, so no frame waits for a whole batch.
   static constexpr std::size_t kPasso = 4;
   static constexpr unsigned kConferirPastasSeg = 60;
