@@ -85,29 +85,55 @@ const std::vector<std::string>& Message::colunas() {
   return c;
 }
 
-Message Message::fromRow(const Linha& l) {
-  auto conteudo = textoDaColuna(l, "content_json").value_or("[]");
-  auto id = textoDaColuna(l, "id");
-  auto conversa = textoDaColuna(l, "conversation_id");
+namespace {
+
+// Positions in Message::colunas().
+enum ColunaDaMensagem : std::size_t {
+  kMsgId, kMsgConversa, kMsgPai, kMsgPapel, kMsgConteudo, kMsgRaciocinio, kMsgEstado, kMsgModelo, kMsgErro,
+  kMsgTokensIn, kMsgTokensOut, kMsgFontes, kMsgAcoes, kMsgExecucao, kMsgCompactada, kMsgDuracao, kMsgCriada,
+  kMsgAtualizada, kMsgSincronia, kMsgTotalDeColunas
+};
+
+// One reader for both row forms; valor(k) is the value of column k or nullptr.
+template <typename F>
+Message mensagemLida(F valor) {
+  const auto& nomes = Message::colunas();
+  auto texto = [&](ColunaDaMensagem k) { return textoDoValor(valor(k), nomes[k]); };
+  auto inteiro = [&](ColunaDaMensagem k) { return inteiroDoValor(valor(k), nomes[k]); };
+  auto conteudo = texto(kMsgConteudo).value_or("[]");
+  auto id = texto(kMsgId);
+  auto conversa = texto(kMsgConversa);
   if (!id) throw ErroDeRegistro("mensagem sem id");
   if (!conversa) throw ErroDeRegistro("mensagem sem conversation_id");
 
-  Message m(*id, *conversa, textoDaColuna(l, "role").value_or("user"), partesLidas(conteudo),
-            inteiroDaColuna(l, "created_at").value_or(0), inteiroDaColuna(l, "updated_at").value_or(0));
-  m.parentId = textoDaColuna(l, "parent_id");
-  m.error = textoDaColuna(l, "error");
-  m.reasoning = textoDaColuna(l, "reasoning").value_or("");
-  m.status = textoDaColuna(l, "status").value_or("completed");
-  m.model = textoDaColuna(l, "model").value_or("");
-  m.syncState = textoDaColuna(l, "sync_state").value_or("local");
-  m.tokensIn = inteiroDaColuna(l, "tokens_in");
-  m.tokensOut = inteiroDaColuna(l, "tokens_out");
-  m.duracaoMs = numeroInteiroDaColuna(l, "duracao_ms");
-  m.compacted = booleanoDaColuna(l, "compacted", false);
-  m.sources = listaLida<WebSource>(textoDaColuna(l, "sources_json"), WebSource::fromJson);
-  m.acoes = protegerAcoesDaIa(listaLida<AcaoDaIa>(textoDaColuna(l, "acoes_json"), AcaoDaIa::fromJson));
-  m.execucao = ExecucaoDaTarefa::fromJson(textoDaColuna(l, "execucao_json"));
+  Message m(std::move(*id), std::move(*conversa), texto(kMsgPapel).value_or("user"), partesLidas(conteudo),
+            inteiro(kMsgCriada).value_or(0), inteiro(kMsgAtualizada).value_or(0));
+  m.parentId = texto(kMsgPai);
+  m.error = texto(kMsgErro);
+  m.reasoning = texto(kMsgRaciocinio).value_or("");
+  m.status = texto(kMsgEstado).value_or("completed");
+  m.model = texto(kMsgModelo).value_or("");
+  m.syncState = texto(kMsgSincronia).value_or("local");
+  m.tokensIn = inteiro(kMsgTokensIn);
+  m.tokensOut = inteiro(kMsgTokensOut);
+  m.duracaoMs = numeroInteiroDoValor(valor(kMsgDuracao), nomes[kMsgDuracao]);
+  m.compacted = booleanoDoValor(valor(kMsgCompactada), nomes[kMsgCompactada], false);
+  m.sources = listaLida<WebSource>(texto(kMsgFontes), WebSource::fromJson);
+  m.acoes = protegerAcoesDaIa(listaLida<AcaoDaIa>(texto(kMsgAcoes), AcaoDaIa::fromJson));
+  m.execucao = ExecucaoDaTarefa::fromJson(texto(kMsgExecucao));
   return m;
+}
+
+} // namespace
+
+Message Message::fromRow(const Linha& l) {
+  const auto& nomes = colunas();
+  return mensagemLida([&](ColunaDaMensagem k) { return valorDaColuna(l, nomes[k]); });
+}
+
+Message Message::fromValores(std::span<const ValorDeLinha* const> valores) {
+  if (valores.size() != kMsgTotalDeColunas) throw ErroDeRegistro("mensagem com colunas a menos");
+  return mensagemLida([&](ColunaDaMensagem k) { return valores[k]; });
 }
 
 Linha Message::toRow() const {

@@ -212,3 +212,53 @@ TEST(Message, AnswerRating) {
 
 } // namespace
 } // namespace zerezi
+
+namespace zerezi {
+namespace {
+
+// The values of `l` in the order of Message::colunas(), as the database hands them.
+Message pelasPosicoes(const Linha& l) {
+  std::vector<const ValorDeLinha*> valores;
+  for (const auto& coluna : Message::colunas()) {
+    auto it = l.find(coluna);
+    valores.push_back(it == l.end() ? nullptr : &it->second);
+  }
+  return Message::fromValores(valores);
+}
+
+TEST(Message, LeituraPorPosicaoIgualAoMapaETambemNosErros) {
+  struct Caso {
+    const char* coluna;
+    ValorDeLinha valor;
+    bool falha;
+  };
+  const Caso casos[] = {
+      {"status", std::monostate{}, false},
+      {"duracao_ms", 12.9, false},
+      {"compacted", std::int64_t{2}, false},
+      {"content_json", std::string("[{\"type\":\"text\",\"text\":\"a\"}, 3]"), false},
+      {"id", std::monostate{}, true},
+      {"conversation_id", std::monostate{}, true},
+      {"content_json", Bytes{'[', ']'}, true},
+      {"tokens_in", std::string("10"), true},
+      {"duracao_ms", std::string("1"), true},
+      {"role", std::int64_t{1}, true},
+  };
+  for (const auto& caso : casos) {
+    Linha l = mensagemCompleta().toRow();
+    l[caso.coluna] = caso.valor;
+    if (caso.falha) {
+      EXPECT_THROW(Message::fromRow(l), ErroDeRegistro) << caso.coluna;
+      EXPECT_THROW(pelasPosicoes(l), ErroDeRegistro) << caso.coluna;
+    } else {
+      EXPECT_EQ(pelasPosicoes(l), Message::fromRow(l)) << caso.coluna;
+    }
+  }
+  // A missing column reads as NULL in both forms.
+  Linha minima = linhaMinima();
+  EXPECT_EQ(pelasPosicoes(minima), Message::fromRow(minima));
+  EXPECT_THROW(Message::fromValores(std::vector<const ValorDeLinha*>(3, nullptr)), ErroDeRegistro);
+}
+
+} // namespace
+} // namespace zerezi
