@@ -21,8 +21,127 @@ std::string listaCodificada(const std::vector<T>& itens) {
   return r;
 }
 
+// The usual content, a list of text parts whose keys all hold plain strings,
+// read without building a JSON tree; nullopt for anything else (another part
+// type, a repeated key, a number, odd escapes), which the full parser reads.
+class LeitorDeTextosSimples {
+public:
+  explicit LeitorDeTextosSimples(std::string_view t) : t_(t) {}
+
+  std::optional<std::vector<ContentPart>> ler() {
+    std::vector<ContentPart> partes;
+    if (!simbolo('[')) return std::nullopt;
+    if (simbolo(']')) return fim() ? std::optional(std::move(partes)) : std::nullopt;
+    do {
+      auto texto = parte();
+      if (!texto) return std::nullopt;
+      partes.push_back(ContentPart::text(std::move(*texto)));
+    } while (simbolo(','));
+    if (!simbolo(']') || !fim()) return std::nullopt;
+    return partes;
+  }
+
+private:
+  void espacos() {
+    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\n' || t_[i_] == '\t' || t_[i_] == '\r')) ++i_;
+  }
+  bool simbolo(char c) {
+    espacos();
+    if (i_ >= t_.size() || t_[i_] != c) return false;
+    ++i_;
+    return true;
+  }
+  bool fim() {
+    espacos();
+    return i_ == t_.size();
+  }
+
+  // {"type":"text","text":"…", other string keys}: the text, or nullopt.
+  std::optional<std::string> parte() {
+    if (!simbolo('{')) return std::nullopt;
+    std::optional<std::string> tipo, texto;
+    std::vector<std::string> chaves;
+    if (!simbolo('}')) {
+      do {
+        auto chave = cadeia();
+        if (!chave || !simbolo(':')) return std::nullopt;
+        auto valor = cadeia();
+        if (!valor) return std::nullopt;
+        for (const auto& k : chaves)
+          if (k == *chave) return std::nullopt;
+        if (*chave == "type") tipo = std::move(*valor);
+        else if (*chave == "text") texto = std::move(*valor);
+        chaves.push_back(std::move(*chave));
+      } while (simbolo(','));
+      if (!simbolo('}')) return std::nullopt;
+    }
+    if (tipo != "text") return std::nullopt;
+    return texto.value_or("");
+  }
+
+  static int hexa(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  std::optional<std::string> cadeia() {
+    if (!simbolo('"')) return std::nullopt;
+    std::string r;
+    while (i_ < t_.size()) {
+      const std::size_t inicio = i_;
+      while (i_ < t_.size() && t_[i_] != '"' && t_[i_] != '\\' && static_cast<unsigned char>(t_[i_]) >= 0x20) ++i_;
+      r.append(t_.substr(inicio, i_ - inicio));
+      if (i_ >= t_.size()) return std::nullopt;
+      const char c = t_[i_++];
+      if (c == '"') return r;
+      if (c != '\\' || i_ >= t_.size()) return std::nullopt;
+      const char e = t_[i_++];
+      switch (e) {
+        case '"': case '\\': case '/': r += e; break;
+        case 'b': r += '\b'; break;
+        case 'f': r += '\f'; break;
+        case 'n': r += '\n'; break;
+        case 'r': r += '\r'; break;
+        case 't': r += '\t'; break;
+        case 'u': {
+          if (i_ + 4 > t_.size()) return std::nullopt;
+          unsigned cp = 0;
+          for (int k = 0; k < 4; ++k) {
+            int h = hexa(t_[i_++]);
+            if (h < 0) return std::nullopt;
+            cp = cp * 16 + static_cast<unsigned>(h);
+          }
+          // Surrogate pairs are left to the full parser.
+          if (cp >= 0xD800 && cp <= 0xDFFF) return std::nullopt;
+          if (cp < 0x80) {
+            r += static_cast<char>(cp);
+          } else if (cp < 0x800) {
+            r += static_cast<char>(0xC0 | (cp >> 6));
+            r += static_cast<char>(0x80 | (cp & 0x3F));
+          } else {
+            r += static_cast<char>(0xE0 | (cp >> 12));
+            r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            r += static_cast<char>(0x80 | (cp & 0x3F));
+          }
+          break;
+        }
+        default: return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::string_view t_;
+  std::size_t i_ = 0;
+};
+
 // Content that is no list of objects is kept as one text part, so nothing is lost.
 std::vector<ContentPart> partesLidas(const std::string& texto) {
+  if (base::utf8SemReparo(texto)) {
+    if (auto simples = LeitorDeTextosSimples(texto).ler()) return std::move(*simples);
+  }
   auto j = leitura::decodificar(texto);
   if (j && j->is_array()) {
     try {

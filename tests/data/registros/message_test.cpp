@@ -260,5 +260,56 @@ TEST(Message, LeituraPorPosicaoIgualAoMapaETambemNosErros) {
   EXPECT_THROW(Message::fromValores(std::vector<const ValorDeLinha*>(3, nullptr)), ErroDeRegistro);
 }
 
+// The parts the full JSON parser makes of a content text, as it always read it.
+std::vector<ContentPart> partesPeloParser(const std::string& texto) {
+  auto j = Json::parse(texto, nullptr, false);
+  if (!j.is_discarded() && j.is_array()) {
+    std::vector<ContentPart> r;
+    bool todos = true;
+    for (const auto& e : j) {
+      if (!e.is_object()) {
+        todos = false;
+        break;
+      }
+      r.push_back(ContentPart::fromJson(e));
+    }
+    if (todos) return r;
+  }
+  return {ContentPart::text(texto)};
+}
+
+TEST(Message, ConteudoDeTextosLidoComoOParserCompleto) {
+  const std::string casos[] = {
+      R"([])",
+      R"( [ { "type" : "text" , "text" : "a" } ] )",
+      R"([{"type":"text","text":"olá, ação"},{"text":"b","type":"text","storage":"local"}])",
+      R"([{"type":"text","text":"esc \" \\ \/ \b \f \n \r \t \u00e9 \u20ac \u0041 \u0000 fim"}])",
+      R"([{"type":"text","text":"par \ud83d\ude00"}])",
+      R"([{"type":"text","text":"sozinho \ud83d"}])",
+      R"([{"type":"text","text":"\u00zz"}])",
+      R"([{"type":"text","text":"a","text":"b"}])",
+      R"([{"type":"text"}])",
+      R"([{"text":"sem tipo"}])",
+      R"([{}])",
+      R"([{"type":"text","text":"a","n":1}])",
+      R"([{"type":"text","text":"a"},])",
+      R"([{"type":"text","text":"a"}] x)",
+      R"([{"type":"text","text":"a"})",
+      R"([{"type":"image","mime":"image/png","path":"/a"}])",
+      R"([{"type":"text","text":"a"},{"type":"uso_contexto","tamanho":3}])",
+      "[{\"type\":\"text\",\"text\":\"controle \x01 cru\"}]",
+      "[{\"type\":\"text\",\"text\":\"quebrado \xff\"}]",
+      "[{\"type\":\"text\",\"text\":\"sobrelongo \xc0\x80\"}]",
+      "[{\"type\":\"text\",\"text\":\"metade \xed\xa0\x80\"}]",
+      R"(texto solto)",
+      R"({"type":"text","text":"a"})",
+      "",
+  };
+  for (const auto& conteudo : casos) {
+    Message m = Message::fromRow(linhaMinima({{"content_json", conteudo}}));
+    EXPECT_EQ(m.parts, partesPeloParser(conteudo)) << conteudo;
+  }
+}
+
 } // namespace
 } // namespace zerezi
