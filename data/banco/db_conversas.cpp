@@ -23,13 +23,6 @@ std::vector<Conversation> conversasDe(const std::vector<Linha>& linhas) {
   return r;
 }
 
-std::vector<Message> mensagensDe(const std::vector<Linha>& linhas) {
-  std::vector<Message> r;
-  r.reserve(linhas.size());
-  for (const auto& l : linhas) r.push_back(Message::fromRow(l));
-  return r;
-}
-
 std::optional<Conversation> primeiraConversa(const std::vector<Linha>& linhas) {
   if (linhas.empty()) return std::nullopt;
   return Conversation::fromRow(linhas.front());
@@ -49,7 +42,11 @@ std::vector<R> registrosDe(Conexao& c, const std::string& sql, const std::vector
   auto cmd = c.preparar(sql);
   cmd.ligarTodos(parametros);
   std::vector<R> r;
-  banco::porLinha(cmd, [&](const Linha& l) { r.push_back(R::fromRow(l)); });
+  if constexpr (requires(std::span<const ValorDeLinha* const> v) { R::fromValores(v); }) {
+    banco::porPosicao(cmd, R::colunas(), [&](std::span<const ValorDeLinha* const> v) { r.push_back(R::fromValores(v)); });
+  } else {
+    banco::porLinha(cmd, [&](const Linha& l) { r.push_back(R::fromRow(l)); });
+  }
   return r;
 }
 
@@ -372,10 +369,11 @@ base::Tarefa<std::vector<Message>> Db::listMessages(std::string conversationId) 
 base::Tarefa<std::vector<Message>> Db::listMessagesEmAndamento() {
   auto c = co_await db();
   auto consulta = c->executar([](Conexao& k) {
-    return consultar(k, "SELECT * FROM messages WHERE role = 'assistant' AND status = 'streaming' ORDER BY created_at ASC");
+    return registrosDe<Message>(
+        k, "SELECT * FROM messages WHERE role = 'assistant' AND status = 'streaming' ORDER BY created_at ASC");
   });
-  auto linhas = co_await std::move(consulta);
-  co_return mensagensDe(linhas);
+  auto mensagens = co_await std::move(consulta);
+  co_return mensagens;
 }
 
 // ---- writes ----

@@ -55,6 +55,7 @@ inline constexpr auto kIntervaloDeBackup = std::chrono::hours(6);
 } // namespace zerezi
 
 #include <set>
+#include <span>
 #include <vector>
 
 #include "data/banco/sqlite.hpp"
@@ -77,6 +78,28 @@ void porLinha(sqlite::Comando& cmd, F&& fn) {
     }
     for (int i = 0; i < static_cast<int>(lugares.size()); ++i) cmd.lerValor(i, *lugares[i]);
     fn(static_cast<const Linha&>(linha));
+  }
+}
+
+// Hands every row to fn(std::span<const ValorDeLinha* const>): the values in
+// the order of `colunas`, nullptr for one the statement lacks. Positions are
+// matched to names once per statement and the values are read by position
+// into the same buffers row after row.
+template <typename F>
+void porPosicao(sqlite::Comando& cmd, const std::vector<std::string>& colunas, F&& fn) {
+  std::vector<ValorDeLinha> valores;
+  std::vector<const ValorDeLinha*> lugares(colunas.size(), nullptr);
+  while (cmd.passo()) {
+    if (valores.empty()) {
+      valores.resize(static_cast<std::size_t>(cmd.colunas()));
+      for (int i = 0; i < cmd.colunas(); ++i) {
+        const std::string nome = cmd.nomeDaColuna(i);
+        for (std::size_t k = 0; k < colunas.size(); ++k)
+          if (colunas[k] == nome) lugares[k] = &valores[static_cast<std::size_t>(i)];
+      }
+    }
+    for (int i = 0; i < static_cast<int>(valores.size()); ++i) cmd.lerValor(i, valores[static_cast<std::size_t>(i)]);
+    fn(std::span<const ValorDeLinha* const>(lugares));
   }
 }
 

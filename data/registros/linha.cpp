@@ -32,28 +32,42 @@ const ValorDeLinha* valorDaColuna(const Linha& linha, std::string_view coluna) {
   return &it->second;
 }
 
-std::optional<std::string> textoDaColuna(const Linha& linha, std::string_view coluna) {
-  const ValorDeLinha* v = valorDaColuna(linha, coluna);
-  if (!v) return std::nullopt;
+std::optional<std::string> textoDoValor(const ValorDeLinha* v, std::string_view coluna) {
+  if (!v || std::holds_alternative<std::monostate>(*v)) return std::nullopt;
   if (auto* s = std::get_if<std::string>(v)) return *s;
   tipoErrado(coluna, "texto");
 }
 
-std::optional<std::int64_t> inteiroDaColuna(const Linha& linha, std::string_view coluna) {
-  const ValorDeLinha* v = valorDaColuna(linha, coluna);
-  if (!v) return std::nullopt;
+std::optional<std::int64_t> inteiroDoValor(const ValorDeLinha* v, std::string_view coluna) {
+  if (!v || std::holds_alternative<std::monostate>(*v)) return std::nullopt;
   if (auto* i = std::get_if<std::int64_t>(v)) return *i;
   tipoErrado(coluna, "inteiro");
 }
 
-std::optional<std::int64_t> numeroInteiroDaColuna(const Linha& linha, std::string_view coluna) {
-  const ValorDeLinha* v = valorDaColuna(linha, coluna);
-  if (!v) return std::nullopt;
+std::optional<std::int64_t> numeroInteiroDoValor(const ValorDeLinha* v, std::string_view coluna) {
+  if (!v || std::holds_alternative<std::monostate>(*v)) return std::nullopt;
   if (auto* i = std::get_if<std::int64_t>(v)) return *i;
   if (auto* d = std::get_if<double>(v)) {
     if (auto n = leitura::inteiroDeReal(*d)) return n;
   }
   tipoErrado(coluna, "número");
+}
+
+bool booleanoDoValor(const ValorDeLinha* v, std::string_view coluna, bool padrao) {
+  auto n = inteiroDoValor(v, coluna);
+  return n ? *n == 1 : padrao;
+}
+
+std::optional<std::string> textoDaColuna(const Linha& linha, std::string_view coluna) {
+  return textoDoValor(valorDaColuna(linha, coluna), coluna);
+}
+
+std::optional<std::int64_t> inteiroDaColuna(const Linha& linha, std::string_view coluna) {
+  return inteiroDoValor(valorDaColuna(linha, coluna), coluna);
+}
+
+std::optional<std::int64_t> numeroInteiroDaColuna(const Linha& linha, std::string_view coluna) {
+  return numeroInteiroDoValor(valorDaColuna(linha, coluna), coluna);
 }
 
 std::optional<double> realDaColuna(const Linha& linha, std::string_view coluna) {
@@ -71,8 +85,7 @@ std::optional<std::string> formaDeTextoDaColuna(const Linha& linha, std::string_
 }
 
 bool booleanoDaColuna(const Linha& linha, std::string_view coluna, bool padrao) {
-  auto n = inteiroDaColuna(linha, coluna);
-  return n ? *n == 1 : padrao;
+  return booleanoDoValor(valorDaColuna(linha, coluna), coluna, padrao);
 }
 
 ValorDeLinha valorDeLinha(const std::optional<std::string>& texto) {

@@ -41,6 +41,13 @@ std::optional<std::string> formaDeTextoDaColuna(const Linha& linha, std::string_
 // An integer column holding a boolean: true exactly when it equals 1.
 bool booleanoDaColuna(const Linha& linha, std::string_view coluna, bool padrao);
 
+// The same readers over a value already found (nullptr or NULL for a missing
+// column), for rows read by position; `coluna` names it in the error.
+std::optional<std::string> textoDoValor(const ValorDeLinha* valor, std::string_view coluna);
+std::optional<std::int64_t> inteiroDoValor(const ValorDeLinha* valor, std::string_view coluna);
+std::optional<std::int64_t> numeroInteiroDoValor(const ValorDeLinha* valor, std::string_view coluna);
+bool booleanoDoValor(const ValorDeLinha* valor, std::string_view coluna, bool padrao);
+
 // Writers: unset becomes NULL, booleans 1 and 0.
 ValorDeLinha valorDeLinha(const std::optional<std::string>& texto);
 ValorDeLinha valorDeLinha(const std::optional<std::int64_t>& numero);

@@ -21,8 +21,127 @@ std::string listaCodificada(const std::vector<T>& itens) {
   return r;
 }
 
+// The usual content, a list of text parts whose keys all hold plain strings,
+// read without building a JSON tree; nullopt for anything else (another part
+// type, a repeated key, a number, odd escapes), which the full parser reads.
+class LeitorDeTextosSimples {
+public:
+  explicit LeitorDeTextosSimples(std::string_view t) : t_(t) {}
+
+  std::optional<std::vector<ContentPart>> ler() {
+    std::vector<ContentPart> partes;
+    if (!simbolo('[')) return std::nullopt;
+    if (simbolo(']')) return fim() ? std::optional(std::move(partes)) : std::nullopt;
+    do {
+      auto texto = parte();
+      if (!texto) return std::nullopt;
+      partes.push_back(ContentPart::text(std::move(*texto)));
+    } while (simbolo(','));
+    if (!simbolo(']') || !fim()) return std::nullopt;
+    return partes;
+  }
+
+private:
+  void espacos() {
+    while (i_ < t_.size() && (t_[i_] == ' ' || t_[i_] == '\n' || t_[i_] == '\t' || t_[i_] == '\r')) ++i_;
+  }
+  bool simbolo(char c) {
+    espacos();
+    if (i_ >= t_.size() || t_[i_] != c) return false;
+    ++i_;
+    return true;
+  }
+  bool fim() {
+    espacos();
+    return i_ == t_.size();
+  }
+
+  // {"type":"text","text":"…", other string keys}: the text, or nullopt.
+  std::optional<std::string> parte() {
+    if (!simbolo('{')) return std::nullopt;
+    std::optional<std::string> tipo, texto;
+    std::vector<std::string> chaves;
+    if (!simbolo('}')) {
+      do {
+        auto chave = cadeia();
+        if (!chave || !simbolo(':')) return std::nullopt;
+        auto valor = cadeia();
+        if (!valor) return std::nullopt;
+        for (const auto& k : chaves)
+          if (k == *chave) return std::nullopt;
+        if (*chave == "type") tipo = std::move(*valor);
+        else if (*chave == "text") texto = std::move(*valor);
+        chaves.push_back(std::move(*chave));
+      } while (simbolo(','));
+      if (!simbolo('}')) return std::nullopt;
+    }
+    if (tipo != "text") return std::nullopt;
+    return texto.value_or("");
+  }
+
+  static int hexa(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  std::optional<std::string> cadeia() {
+    if (!simbolo('"')) return std::nullopt;
+    std::string r;
+    while (i_ < t_.size()) {
+      const std::size_t inicio = i_;
+      while (i_ < t_.size() && t_[i_] != '"' && t_[i_] != '\\' && static_cast<unsigned char>(t_[i_]) >= 0x20) ++i_;
+      r.append(t_.substr(inicio, i_ - inicio));
+      if (i_ >= t_.size()) return std::nullopt;
+      const char c = t_[i_++];
+      if (c == '"') return r;
+      if (c != '\\' || i_ >= t_.size()) return std::nullopt;
+      const char e = t_[i_++];
+      switch (e) {
+        case '"': case '\\': case '/': r += e; break;
+        case 'b': r += '\b'; break;
+        case 'f': r += '\f'; break;
+        case 'n': r += '\n'; break;
+        case 'r': r += '\r'; break;
+        case 't': r += '\t'; break;
+        case 'u': {
+          if (i_ + 4 > t_.size()) return std::nullopt;
+          unsigned cp = 0;
+          for (int k = 0; k < 4; ++k) {
+            int h = hexa(t_[i_++]);
+            if (h < 0) return std::nullopt;
+            cp = cp * 16 + static_cast<unsigned>(h);
+          }
+          // Surrogate pairs are left to the full parser.
+          if (cp >= 0xD800 && cp <= 0xDFFF) return std::nullopt;
+          if (cp < 0x80) {
+            r += static_cast<char>(cp);
+          } else if (cp < 0x800) {
+            r += static_cast<char>(0xC0 | (cp >> 6));
+            r += static_cast<char>(0x80 | (cp & 0x3F));
+          } else {
+            r += static_cast<char>(0xE0 | (cp >> 12));
+            r += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            r += static_cast<char>(0x80 | (cp & 0x3F));
+          }
+          break;
+        }
+        default: return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+
+  std::string_view t_;
+  std::size_t i_ = 0;
+};
+
 // Content that is no list of objects is kept as one text part, so nothing is lost.
 std::vector<ContentPart> partesLidas(const std::string& texto) {
+  if (base::utf8SemReparo(texto)) {
+    if (auto simples = LeitorDeTextosSimples(texto).ler()) return std::move(*simples);
+  }
   auto j = leitura::decodificar(texto);
   if (j && j->is_array()) {
     try {
@@ -85,29 +204,55 @@ const std::vector<std::string>& Message::colunas() {
   return c;
 }
 
-Message Message::fromRow(const Linha& l) {
-  auto conteudo = textoDaColuna(l, "content_json").value_or("[]");
-  auto id = textoDaColuna(l, "id");
-  auto conversa = textoDaColuna(l, "conversation_id");
+namespace {
+
+// Positions in Message::colunas().
+enum ColunaDaMensagem : std::size_t {
+  kMsgId, kMsgConversa, kMsgPai, kMsgPapel, kMsgConteudo, kMsgRaciocinio, kMsgEstado, kMsgModelo, kMsgErro,
+  kMsgTokensIn, kMsgTokensOut, kMsgFontes, kMsgAcoes, kMsgExecucao, kMsgCompactada, kMsgDuracao, kMsgCriada,
+  kMsgAtualizada, kMsgSincronia, kMsgTotalDeColunas
+};
+
+// One reader for both row forms; valor(k) is the value of column k or nullptr.
+template <typename F>
+Message mensagemLida(F valor) {
+  const auto& nomes = Message::colunas();
+  auto texto = [&](ColunaDaMensagem k) { return textoDoValor(valor(k), nomes[k]); };
+  auto inteiro = [&](ColunaDaMensagem k) { return inteiroDoValor(valor(k), nomes[k]); };
+  auto conteudo = texto(kMsgConteudo).value_or("[]");
+  auto id = texto(kMsgId);
+  auto conversa = texto(kMsgConversa);
   if (!id) throw ErroDeRegistro("mensagem sem id");
   if (!conversa) throw ErroDeRegistro("mensagem sem conversation_id");
 
-  Message m(*id, *conversa, textoDaColuna(l, "role").value_or("user"), partesLidas(conteudo),
-            inteiroDaColuna(l, "created_at").value_or(0), inteiroDaColuna(l, "updated_at").value_or(0));
-  m.parentId = textoDaColuna(l, "parent_id");
-  m.error = textoDaColuna(l, "error");
-  m.reasoning = textoDaColuna(l, "reasoning").value_or("");
-  m.status = textoDaColuna(l, "status").value_or("completed");
-  m.model = textoDaColuna(l, "model").value_or("");
-  m.syncState = textoDaColuna(l, "sync_state").value_or("local");
-  m.tokensIn = inteiroDaColuna(l, "tokens_in");
-  m.tokensOut = inteiroDaColuna(l, "tokens_out");
-  m.duracaoMs = numeroInteiroDaColuna(l, "duracao_ms");
-  m.compacted = booleanoDaColuna(l, "compacted", false);
-  m.sources = listaLida<WebSource>(textoDaColuna(l, "sources_json"), WebSource::fromJson);
-  m.acoes = protegerAcoesDaIa(listaLida<AcaoDaIa>(textoDaColuna(l, "acoes_json"), AcaoDaIa::fromJson));
-  m.execucao = ExecucaoDaTarefa::fromJson(textoDaColuna(l, "execucao_json"));
+  Message m(std::move(*id), std::move(*conversa), texto(kMsgPapel).value_or("user"), partesLidas(conteudo),
+            inteiro(kMsgCriada).value_or(0), inteiro(kMsgAtualizada).value_or(0));
+  m.parentId = texto(kMsgPai);
+  m.error = texto(kMsgErro);
+  m.reasoning = texto(kMsgRaciocinio).value_or("");
+  m.status = texto(kMsgEstado).value_or("completed");
+  m.model = texto(kMsgModelo).value_or("");
+  m.syncState = texto(kMsgSincronia).value_or("local");
+  m.tokensIn = inteiro(kMsgTokensIn);
+  m.tokensOut = inteiro(kMsgTokensOut);
+  m.duracaoMs = numeroInteiroDoValor(valor(kMsgDuracao), nomes[kMsgDuracao]);
+  m.compacted = booleanoDoValor(valor(kMsgCompactada), nomes[kMsgCompactada], false);
+  m.sources = listaLida<WebSource>(texto(kMsgFontes), WebSource::fromJson);
+  m.acoes = protegerAcoesDaIa(listaLida<AcaoDaIa>(texto(kMsgAcoes), AcaoDaIa::fromJson));
+  m.execucao = ExecucaoDaTarefa::fromJson(texto(kMsgExecucao));
   return m;
+}
+
+} // namespace
+
+Message Message::fromRow(const Linha& l) {
+  const auto& nomes = colunas();
+  return mensagemLida([&](ColunaDaMensagem k) { return valorDaColuna(l, nomes[k]); });
+}
+
+Message Message::fromValores(std::span<const ValorDeLinha* const> valores) {
+  if (valores.size() != kMsgTotalDeColunas) throw ErroDeRegistro("mensagem com colunas a menos");
+  return mensagemLida([&](ColunaDaMensagem k) { return valores[k]; });
 }
 
 Linha Message::toRow() const {

@@ -2,6 +2,7 @@
 // One message of a conversation: one row of `messages`.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
   // `content_json` that is not text, or a wrongly typed column. Undecodable
   // JSON columns fall back instead.
   static Message fromRow(const Linha& linha);
+  // The same read over the values of one row in the order of colunas()
+  // (nullptr or NULL for a missing column): the database takes them by
+  // position from the statement, with no map per row.
+  static Message fromValores(std::span<const ValorDeLinha* const> valores);
   Linha toRow() const;
   static const std::vector<std::string>& colunas();
 

@@ -212,3 +212,104 @@ TEST(Message, AnswerRating) {
 
 } // namespace
 } // namespace zerezi
+
+namespace zerezi {
+namespace {
+
+// The values of `l` in the order of Message::colunas(), as the database hands them.
+Message pelasPosicoes(const Linha& l) {
+  std::vector<const ValorDeLinha*> valores;
+  for (const auto& coluna : Message::colunas()) {
+    auto it = l.find(coluna);
+    valores.push_back(it == l.end() ? nullptr : &it->second);
+  }
+  return Message::fromValores(valores);
+}
+
+TEST(Message, LeituraPorPosicaoIgualAoMapaETambemNosErros) {
+  struct Caso {
+    const char* coluna;
+    ValorDeLinha valor;
+    bool falha;
+  };
+  const Caso casos[] = {
+      {"status", std::monostate{}, false},
+      {"duracao_ms", 12.9, false},
+      {"compacted", std::int64_t{2}, false},
+      {"content_json", std::string("[{\"type\":\"text\",\"text\":\"a\"}, 3]"), false},
+      {"id", std::monostate{}, true},
+      {"conversation_id", std::monostate{}, true},
+      {"content_json", Bytes{'[', ']'}, true},
+      {"tokens_in", std::string("10"), true},
+      {"duracao_ms", std::string("1"), true},
+      {"role", std::int64_t{1}, true},
+  };
+  for (const auto& caso : casos) {
+    Linha l = mensagemCompleta().toRow();
+    l[caso.coluna] = caso.valor;
+    if (caso.falha) {
+      EXPECT_THROW(Message::fromRow(l), ErroDeRegistro) << caso.coluna;
+      EXPECT_THROW(pelasPosicoes(l), ErroDeRegistro) << caso.coluna;
+    } else {
+      EXPECT_EQ(pelasPosicoes(l), Message::fromRow(l)) << caso.coluna;
+    }
+  }
+  // A missing column reads as NULL in both forms.
+  Linha minima = linhaMinima();
+  EXPECT_EQ(pelasPosicoes(minima), Message::fromRow(minima));
+  EXPECT_THROW(Message::fromValores(std::vector<const ValorDeLinha*>(3, nullptr)), ErroDeRegistro);
+}
+
+// The parts the full JSON parser makes of a content text, as it always read it.
+std::vector<ContentPart> partesPeloParser(const std::string& texto) {
+  auto j = Json::parse(texto, nullptr, false);
+  if (!j.is_discarded() && j.is_array()) {
+    std::vector<ContentPart> r;
+    bool todos = true;
+    for (const auto& e : j) {
+      if (!e.is_object()) {
+        todos = false;
+        break;
+      }
+      r.push_back(ContentPart::fromJson(e));
+    }
+    if (todos) return r;
+  }
+  return {ContentPart::text(texto)};
+}
+
+TEST(Message, ConteudoDeTextosLidoComoOParserCompleto) {
+  const std::string casos[] = {
+      R"([])",
+      R"( [ { "type" : "text" , "text" : "a" } ] )",
+      R"([{"type":"text","text":"olá, ação"},{"text":"b","type":"text","storage":"local"}])",
+      R"([{"type":"text","text":"esc \" \\ \/ \b \f \n \r \t \u00e9 \u20ac \u0041 \u0000 fim"}])",
+      R"([{"type":"text","text":"par \ud83d\ude00"}])",
+      R"([{"type":"text","text":"sozinho \ud83d"}])",
+      R"([{"type":"text","text":"\u00zz"}])",
+      R"([{"type":"text","text":"a","text":"b"}])",
+      R"([{"type":"text"}])",
+      R"([{"text":"sem tipo"}])",
+      R"([{}])",
+      R"([{"type":"text","text":"a","n":1}])",
+      R"([{"type":"text","text":"a"},])",
+      R"([{"type":"text","text":"a"}] x)",
+      R"([{"type":"text","text":"a"})",
+      R"([{"type":"image","mime":"image/png","path":"/a"}])",
+      R"([{"type":"text","text":"a"},{"type":"uso_contexto","tamanho":3}])",
+      "[{\"type\":\"text\",\"text\":\"controle \x01 cru\"}]",
+      "[{\"type\":\"text\",\"text\":\"quebrado \xff\"}]",
+      "[{\"type\":\"text\",\"text\":\"sobrelongo \xc0\x80\"}]",
+      "[{\"type\":\"text\",\"text\":\"metade \xed\xa0\x80\"}]",
+      R"(texto solto)",
+      R"({"type":"text","text":"a"})",
+      "",
+  };
+  for (const auto& conteudo : casos) {
+    Message m = Message::fromRow(linhaMinima({{"content_json", conteudo}}));
+    EXPECT_EQ(m.parts, partesPeloParser(conteudo)) << conteudo;
+  }
+}
+
+} // namespace
+} // namespace zerezi
