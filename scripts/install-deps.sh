@@ -13,6 +13,8 @@ pacotes=(
   libsecret-1-dev gnome-keyring libsecret-tools
   # messages: Markdown, code highlighting, math
   libmd4c-dev libgtksourceview-4-dev libjs-katex
+  # terminal: emulator view
+  libvte-2.91-dev
   # images: JPEG encoding with a chosen chroma resolution
   libjpeg-dev
   # media viewer: PDF pages, audio playback, WebP images
