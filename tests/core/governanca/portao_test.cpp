@@ -147,7 +147,7 @@ TEST_F(Portao, WithoutAPersonToAskEveryQuestionIsARefusal) {
 }
 
 TEST_F(Portao, NetworkOfATaskIsGrantedOncePerScopeAndHosts) {
-  p().analisarComando = [](const std::string&) { return AnaliseDeComando{.hosts = {"pypi.org"}, .usaRede = true}; };
+  p().analisarComando = [](const std::string&) { return AnaliseDeComando{.risco = RiscoDeComando::rede, .destinos = {"pypi.org"}, .acessaRede = true}; };
   definir(Capacidade::terminalLocal, Permissao::permitir);
   respostas = {true};
   EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, "pip install x", "tarefa-1")), "ok");
@@ -164,7 +164,7 @@ TEST_F(Portao, NetworkOfATaskIsGrantedOncePerScopeAndHosts) {
 }
 
 TEST_F(Portao, SensitiveActionsAreConfirmedEachTimeAndAlwaysLogged) {
-  p().analisarComando = [](const std::string&) { return AnaliseDeComando{.destrutivo = true, .motivo = "apaga"}; };
+  p().analisarComando = [](const std::string&) { return AnaliseDeComando{.risco = RiscoDeComando::destrutivo, .motivo = "apaga"}; };
   definir(Capacidade::terminalLocal, Permissao::permitir);
   EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, "rm -rf x")), "ok");
   EXPECT_TRUE(pedidos.empty());
