@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -79,7 +78,6 @@ double drenar() {
     gMaiorCpu = std::max(gMaiorCpu, cpuDaLinhaMs() - c);
     const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - a).count();
     if (ms > 16) ++gAcimaDeUmQuadro;
-    if (getenv("MARKDOWN_BENCH_QUADROS") && ms > 16) std::printf("  iteration %.1f ms\n", ms);
     maior = std::max(maior, ms);
   }
   return maior;
