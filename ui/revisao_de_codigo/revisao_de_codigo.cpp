@@ -329,10 +329,10 @@ GtkWidget* abaDeArquivos(const Revisao& r) {
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_box_pack_start(GTK_BOX(linha), rotulo(base_(a.caminho)), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(linha), rotulo(pasta_(a.caminho), "dim-label"), FALSE, FALSE, 0);
-    const char* marca = a.revisao == "pendente" ? nullptr : a.revisao == "aceita" ? "Revisão aceita"
+    const char* dicaDaRevisao = a.revisao == "pendente" ? nullptr : a.revisao == "aceita" ? "Revisão aceita"
                                                      : a.revisao == "rejeitada" ? "Revisão recusada"
                                                                                 : "Revisão parcial";
-    if (marca) gtk_widget_set_tooltip_text(linha, t(marca));
+    if (dicaDaRevisao) gtk_widget_set_tooltip_text(linha, t(dicaDaRevisao));
     gtk_list_box_insert(GTK_LIST_BOX(r->lista), linha, -1);
   }
   g_signal_connect_data(r->lista, "row-selected", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* linha, gpointer p) {
