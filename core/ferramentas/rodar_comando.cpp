@@ -65,14 +65,6 @@ std::optional<long long> comandoDuracao(const nlohmann::ordered_json& args) {
   return std::nullopt;
 }
 
-// The conversation's own terminal runs it, where the person sees it.
-base::Tarefa<std::optional<SaidaDoComando>> comandoNoTerminal(std::string conversa, std::string comando,
-                                                              std::optional<std::string> pasta, std::string escopo) {
-  (void)conversa, (void)comando, (void)pasta, (void)escopo;
-  throw std::runtime_error("o terminal da conversa ainda não roda comandos");
-  co_return std::nullopt;
-}
-
 struct EsperaLimitada {
   std::optional<std::string> motivo;
   bool pararPedido = false;
@@ -212,7 +204,9 @@ base::Tarefa<RespostaFerramenta> Ferramentas::_rodarComando(PedidoFerramenta ped
 
   const bool paraTras = ClassificadorDeComando::deveIrParaSegundoPlano(comando, duracao);
   if (!duravel && !aviso && !paraTras) {
-    auto rodar = comandoNoTerminal(conversa, comando, pasta, escopo);
+    // The conversation's own terminal runs it, where the person sees it; the
+    // permission gate is applied there.
+    auto rodar = Terminais::instance().de(conversa).rodar(comando, pasta, escopo);
     const std::optional<SaidaDoComando> resultado = co_await std::move(rodar);
     if (chamada.validarFimDoComando) chamada.validarFimDoComando(resultado);
     if (!resultado)
