@@ -138,8 +138,6 @@ public:
         checkpointDepois;
     // The program a command's output says the shell did not find, or none.
     std::function<std::optional<std::string>(const std::string& comando, const std::string& saida)> ferramentaAusente;
-    // A project folder whose command changes have no undo (not under git).
-    std::function<bool(const std::string& pasta)> semDesfazerDeComando;
   };
   Vizinhos vizinhos;
 

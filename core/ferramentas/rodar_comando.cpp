@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "core/checkpoints/checkpoints_comandos.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/governanca/permissoes.hpp"
@@ -217,7 +218,7 @@ base::Tarefa<RespostaFerramenta> Ferramentas::_rodarComando(PedidoFerramenta ped
     std::optional<std::string> ausente;
     if (!certo && vizinhos.ferramentaAusente) ausente = vizinhos.ferramentaAusente(comando, limpo);
     std::string notas;
-    if (projeto && vizinhos.semDesfazerDeComando && vizinhos.semDesfazerDeComando(projeto->caminho))
+    if (projeto && SnapshotsProjeto::instance().semDesfazerDeComando(projeto->caminho))
       notas += "[este projeto não está sob Git: o que ESTE comando mudar por fora das ferramentas não terá desfazer]\n";
     if (resultado->esperandoResposta)
       notas += "[o comando está esperando uma resposta e continua rodando. Use responder_no_terminal para digitar o "

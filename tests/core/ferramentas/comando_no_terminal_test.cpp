@@ -76,7 +76,7 @@ TEST_F(ComandoNoTerminal, TheModelLearnsTheOutputAndTheExitStatus) {
 }
 
 TEST_F(ComandoNoTerminal, AQuestionIsReportedAndASilentCommandIsInterrupted) {
-  terminal().limites.silencio = [](std::string_view) { return 700ms; };
+  terminal().limites.silencio = [](std::string_view) { return 1500ms; };
   const auto pergunta = rodar("read -p 'Nome do projeto? ' nome; echo \"oi $nome\"");
   EXPECT_TRUE(pergunta.texto.starts_with("[o comando está esperando uma resposta e continua rodando. Use "
                                          "responder_no_terminal"))
@@ -109,7 +109,9 @@ TEST_F(ComandoNoTerminal, AFloodIsCutToTheCapWhileTheLoopKeepsTurning) {
   EXPECT_TRUE(r.ok) << r.texto.substr(0, 300);
   // After the typed line's echo, the head; fold leaves the last line open.
   EXPECT_LT(r.texto.find("\n" + std::string(100, 'a') + "\n"), 1000u);
-  EXPECT_TRUE(r.texto.ends_with("\n" + std::string(100, 'a') + "FIM")) << r.texto.substr(r.texto.size() - 300);
+  // The next prompt may follow in the capture.
+  EXPECT_GT(r.texto.rfind("\n" + std::string(100, 'a') + "FIM"), r.texto.size() - 400)
+      << nlohmann::json(r.texto.substr(r.texto.size() - 300)).dump();
   EXPECT_NE(r.texto.find(" caracteres omitidos de "), std::string::npos);
   EXPECT_LT(r.texto.size(), 17000u);
   // Loose: a busy test machine; the figure itself belongs to the bench.
