@@ -3,8 +3,7 @@
 // logs refusals and answers in the project's history.
 #include <glib.h>
 
-#include <regex>
-
+#include "base/regex.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
@@ -54,8 +53,8 @@ std::uint32_t portaoHash(const std::string& texto) {
 
 std::string Permissoes::assinatura(const std::string& detalhe) {
   const std::string aparado = portaoAparar(detalhe);
-  static const std::regex kComplexo("[&|;>`\\n]|\\$\\(");
-  if (std::regex_search(aparado, kComplexo)) return "complex:" + std::to_string(portaoHash(aparado));
+  static const base::Regex kComplexo(R"([&|;>`\n]|\$\()");
+  if (kComplexo.testar(aparado)) return "complex:" + std::to_string(portaoHash(aparado));
   std::vector<std::string> palavras;
   std::string palavra;
   for (char c : aparado + " ") {

@@ -371,7 +371,7 @@ std::optional<std::string> classificadorIlegivel(const std::string& comando, int
     const base::OpcoesDeRegex i{.ignorarCaixa = true};
     std::vector<Caso> v;
     v.push_back({base::Regex(kPosicao + R"(eval\b)", i), "eval executa um texto que só é montado quando o comando roda"});
-    v.push_back({base::Regex(kPosicao + R"((?:[^\s;&|()<>]*[$`]|[^\s;&|()<>'"$`]+['"]|['"][^'"]*['"][^\s;&|()<>'"]))"),
+    v.push_back({base::Regex(kPosicao + R"((?![A-Za-z_][A-Za-z0-9_]*=)(?:[^\s;&|()<>]*[$`]|[^\s;&|()<>'"$`]+['"]|['"][^'"]*['"][^\s;&|()<>'"]))"),
                  "o nome do programa só aparece quando o comando roda (variável, substituição ou aspas no meio do "
                  "nome)"});
     v.push_back({base::Regex(R"(\|\s*(?:sudo\s+(?:-\S+\s+)*)?)" + kShell + R"((?:\s+-s)?\s*(?:$|[;&|)\n]))", i),

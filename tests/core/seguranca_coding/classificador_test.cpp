@@ -171,6 +171,13 @@ TEST(Classificador, CommandsWhoseTextHidesWhatRunsCannotBePlaced) {
       "printf '%s\\n' a b",
       "npm run build && ./dist/app",
       "find . -name '*.sh' | xargs shellcheck",
+      "for f in *.txt; do echo $f; done",
+      "VAR=$(cat x) && echo \"$VAR\"",
+      "[ -d build ] || mkdir build",
+      "awk '{print $1}' f | sort",
+      "docker ps --format '{{.Names}}'",
+      "python3 - <<'FIM'\nprint(1)\nFIM",
+      "export PATH=$PATH:/opt/bin && tool --version",
   };
   for (const char* c : legiveis) EXPECT_FALSE(C::efeitoIlegivel(c).has_value()) << c << ": " << *C::efeitoIlegivel(c);
 }
