@@ -91,6 +91,8 @@ public:
 private:
   struct Processo;
   base::Tarefa<void> acompanhar(std::string id, std::shared_ptr<Processo> processo);
+  // Sends every running command's process group the end signal.
+  void encerrarProcessos();
   Tarefa* achar(const std::string& id);
 
   std::map<std::string, std::shared_ptr<Processo>> processos_;

@@ -13,6 +13,7 @@
 
 #include "base/objeto_g.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/decodificacao_da_saida.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 
@@ -54,6 +55,13 @@ struct Tarefas::Processo {
     g_object_unref(p);
   }
 };
+
+void Tarefas::encerrarProcessos() {
+  for (auto& [id, processo] : processos_) {
+    processo->parado = true;
+    if (processo->grupo > 0) kill(-processo->grupo, SIGTERM);
+  }
+}
 
 Tarefa* Tarefas::achar(const std::string& id) {
   for (auto& t : lista)
@@ -141,7 +149,8 @@ base::Tarefa<void> Tarefas::acompanhar(std::string id, std::shared_ptr<Processo>
   Tarefa* t = achar(id);
   if (!t || t->estado == EstadoTarefa::cancelada) co_return;
   t->codigoSaida = codigo;
-  t->saida = base::utf8Leniente(t->saida);
+  // Decoded once whole: a chunk may end inside a character.
+  t->saida = decodificarSaidaDeComando(t->saida);
   const EstadoTarefa estado = processo->parado  ? EstadoTarefa::cancelada
                               : codigo == 0     ? EstadoTarefa::terminou
                                                 : EstadoTarefa::falhou;

@@ -198,5 +198,22 @@ TEST_F(RodarComando, APausedTaskOutlivesTheLimitsAndAFailedWaitStopsItsTask) {
   EXPECT_FALSE(Tarefas::instance().porId(t.id)->ativa()) << "no command outlives a failed wait";
 }
 
+TEST_F(RodarComando, StoppingEveryTaskEndsTheirProcessesToo) {
+  const Tarefa t = base::rodar(Tarefas::instance().iniciar("sleep 30 & echo $! > pid; wait", "", "dorme",
+                                                           {.pasta = pasta}));
+  const std::string pid = pasta + "/pid";
+  auto dormir = []() -> base::Tarefa<void> { co_await base::esperar(20ms); };
+  const auto escrito = [&] {
+    std::ifstream f(pid);
+    int n = 0;
+    return static_cast<bool>(f >> n);
+  };
+  for (int i = 0; i < 100 && !escrito(); ++i) base::rodar(dormir());
+  ASSERT_TRUE(vivo(pid));
+  base::rodar(Tarefas::instance().pararTudo());
+  EXPECT_EQ(Tarefas::instance().porId(t.id)->estado, EstadoTarefa::cancelada);
+  EXPECT_FALSE(vivo(pid));
+}
+
 } // namespace
 } // namespace zerezi
