@@ -26,6 +26,8 @@ TEST(SaidaParaOModelo, TheRunRecordDropsEndMarkersAndTellsSuccess) {
       {{.texto = "bash: foo: command not found"}, "bash: foo: command not found", false},
       {{.texto = "bash: foo: command not found\n[zerezi rc=0]", .codigo = 0}, "bash: foo: command not found", true},
       {{.texto = "Nome do projeto? ", .esperandoResposta = true}, "Nome do projeto?", true},
+      {{.texto = "  recuado\f\v\u00a0\n[zerezi rc=0]\n", .codigo = 0}, "  recuado", true},
+      {{.texto = " \n\t", .codigo = 0}, "", true},
   };
   for (const auto& c : casos) {
     EXPECT_EQ(c.saida.textoLimpo(), c.limpo) << c.saida.texto;
