@@ -24,8 +24,12 @@ base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(Conversation conversa
   AreaDeTrabalhoDoTurno area = projetoDaAreaDeTrabalho(conversa);
   if (modoPlano || !area.projetoDeTrabalho || area.projetoDeTrabalho->onde != OndeMora::local) co_return area;
   try {
-    area.mapa = co_await InteligenciaProjeto::instance().mapear(*area.projetoDeTrabalho);
-    area.contextoDoMapa = area.mapa->contextoPara(pedido);
+    auto mapear = InteligenciaProjeto::instance().mapear(*area.projetoDeTrabalho);
+    area.mapa = co_await std::move(mapear);
+    if (area.mapa) {
+      area.contextoDoMapa = area.mapa->contextoPara(pedido);
+      area.diretoriosRelevantes = area.mapa->diretoriosRelevantes(pedido);
+    }
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
