@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/texto.hpp"
 #include "core/inteligencia/analise_de_codigo.hpp"
 #include "core/inteligencia/marcadores.hpp"
 #include "core/inteligencia/regras_de_ignorar.hpp"
@@ -107,6 +109,62 @@ bool lerTudo(const std::string& caminho, std::string& bytes) {
   return true;
 }
 
+// As nlohmann's dump writes a string, bad UTF-8 replaced.
+void jsonTexto(std::string& r, std::string_view t) {
+  std::string reparado;
+  if (!base::utf8SemReparo(t)) {
+    reparado = base::utf8Leniente(t);
+    t = reparado;
+  }
+  r += '"';
+  for (const char c : t) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (c) {
+    case '"': r += "\\\""; break;
+    case '\\': r += "\\\\"; break;
+    case '\b': r += "\\b"; break;
+    case '\t': r += "\\t"; break;
+    case '\n': r += "\\n"; break;
+    case '\f': r += "\\f"; break;
+    case '\r': r += "\\r"; break;
+    default:
+      if (u < 0x20) {
+        char b[8];
+        std::snprintf(b, sizeof b, "\\u%04x", u);
+        r += b;
+      } else {
+        r += c;
+      }
+    }
+  }
+  r += '"';
+}
+
+void jsonLista(std::string& r, const std::vector<std::string>& v) {
+  r += '[';
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (i) r += ',';
+    jsonTexto(r, v[i]);
+  }
+  r += ']';
+}
+
+void jsonContagem(std::string& r, const ContagemOrdenada& c) {
+  r += '{';
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (i) r += ',';
+    jsonTexto(r, c[i].first);
+    r += ':' + std::to_string(c[i].second);
+  }
+  r += '}';
+}
+
+MarcaDoArquivo marcaDoStat(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+          static_cast<std::int64_t>(st.st_size),
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 [[noreturn]] void falhaDeGravacao(const std::string& caminho) {
   throw fs::filesystem_error("não consegui gravar o índice do projeto", caminho,
                              std::error_code(errno, std::generic_category()));
@@ -156,8 +214,56 @@ std::optional<MapaDoProjeto> lerIndice(const std::string& arquivo, const std::st
   return mapa;
 }
 
-void gravarIndice(const std::string& arquivo, const std::string& sufixo, const MapaDoProjeto& mapa) {
-  const std::string texto = mapa.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+std::optional<MarcaDoArquivo> marcaDe(const std::string& arquivo) {
+  struct stat st {};
+  if (::stat(arquivo.c_str(), &st) != 0) return std::nullopt;
+  return marcaDoStat(st);
+}
+
+std::string _textoDoIndice(const MapaDoProjeto& m) {
+  std::string r;
+  r.reserve(256 + m.arquivos.size() * 256);
+  r += "{\"versao\":" + std::to_string(MapaDoProjeto::kVersao) + ",\"raiz\":";
+  jsonTexto(r, m.raiz);
+  r += ",\"atualizado_em\":" + std::to_string(m.atualizadoEm) + ",\"arquivos\":[";
+  for (std::size_t i = 0; i < m.arquivos.size(); ++i) {
+    const auto& a = m.arquivos[i];
+    if (i) r += ',';
+    r += "{\"caminho\":";
+    jsonTexto(r, a.caminho);
+    r += ",\"tamanho\":" + std::to_string(a.tamanho) + ",\"modificado_em\":" + std::to_string(a.modificadoEm) +
+         ",\"linguagem\":";
+    jsonTexto(r, a.linguagem);
+    if (!a.simbolos.empty()) {
+      r += ",\"simbolos\":";
+      jsonLista(r, a.simbolos);
+    }
+    if (!a.importacoes.empty()) {
+      r += ",\"importacoes\":";
+      jsonLista(r, a.importacoes);
+    }
+    if (a.teste) r += ",\"teste\":true";
+    r += '}';
+  }
+  r += "],\"linguagens\":";
+  jsonContagem(r, m.linguagens);
+  r += ",\"marcadores\":";
+  jsonLista(r, m.marcadores);
+  r += ",\"dependencias\":";
+  jsonLista(r, m.dependencias);
+  r += ",\"comandos\":";
+  jsonLista(r, m.comandos);
+  if (!m.atividadeGit.empty()) {
+    r += ",\"atividade_git\":";
+    jsonContagem(r, m.atividadeGit);
+  }
+  if (m.truncado) r += ",\"truncado\":true";
+  r += '}';
+  return r;
+}
+
+MarcaDoArquivo gravarIndice(const std::string& arquivo, const std::string& sufixo, const MapaDoProjeto& mapa) {
+  const std::string texto = _textoDoIndice(mapa);
   const std::string temporario = arquivo + sufixo;
   const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) falhaDeGravacao(temporario);
@@ -174,7 +280,8 @@ void gravarIndice(const std::string& arquivo, const std::string& sufixo, const M
     }
     escrito += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  struct stat st {};
+  if (::fsync(fd) != 0 || ::fstat(fd, &st) != 0 || ::close(fd) != 0) {
     const int e = errno;
     ::unlink(temporario.c_str());
     errno = e;
@@ -187,10 +294,17 @@ void gravarIndice(const std::string& arquivo, const std::string& sufixo, const M
     errno = e;
     falhaDeGravacao(arquivo);
   }
+  return marcaDoStat(st);
 }
 
 MapaConstruido construirMapa(const PedidoDeConstrucao& pedido) {
-  std::optional<MapaDoProjeto> anterior = lerIndice(pedido.arquivoDoIndice, pedido.raiz);
+  std::optional<MapaDoProjeto> doArquivo;
+  const MapaDoProjeto* anterior = nullptr;
+  if (pedido.gravado && pedido.gravado->raiz == pedido.raiz && marcaDe(pedido.arquivoDoIndice) == pedido.marcaDoGravado) {
+    anterior = pedido.gravado.get();
+  } else if ((doArquivo = lerIndice(pedido.arquivoDoIndice, pedido.raiz))) {
+    anterior = &*doArquivo;
+  }
   const Ignorador ignorador = Ignorador::criar(pedido.raiz);
   Caminhada c{pedido, ignorador, {}, {}, false};
   if (anterior)
@@ -212,10 +326,10 @@ MapaConstruido construirMapa(const PedidoDeConstrucao& pedido) {
   m.atualizadoEm = pedido.agoraMs;
   m.dependencias.assign(lido.dependencias.begin(), lido.dependencias.end());
   m.comandos = std::move(lido.comandos);
-  if (anterior) m.atividadeGit = std::move(anterior->atividadeGit);
+  if (anterior) m.atividadeGit = anterior->atividadeGit;
   c.anteriores.clear();
 
-  gravarIndice(pedido.arquivoDoIndice, ".tmp", m);
+  c.r.marca = gravarIndice(pedido.arquivoDoIndice, ".tmp", m);
   return std::move(c.r);
 }
 

@@ -4,6 +4,7 @@
 // index file written. Touches no shared state.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -15,17 +16,29 @@ namespace zerezi::indice {
 inline constexpr std::size_t kMaximoDeArquivos = 5000;
 inline constexpr std::int64_t kMaiorArquivo = 512 * 1024;
 
+// Which file the index file is: the one this process wrote, unless changed.
+struct MarcaDoArquivo {
+  std::uint64_t dispositivo = 0, inode = 0;
+  std::int64_t tamanho = 0, modificadoNs = 0;
+  bool operator==(const MarcaDoArquivo&) const = default;
+};
+
 struct PedidoDeConstrucao {
   std::string raiz;            // normalized
   std::string arquivoDoIndice; // where the previous map is and the new one goes
   std::set<std::string> pendentes;
   std::int64_t agoraMs = 0;
+  // The map last written to the index file, with that file's mark: while the
+  // file still bears it, the map serves as the previous one unread.
+  std::shared_ptr<const MapaDoProjeto> gravado;
+  MarcaDoArquivo marcaDoGravado;
 };
 
 struct MapaConstruido {
   MapaDoProjeto mapa;
   std::size_t lidos = 0;    // files read and parsed in this build
   std::size_t mantidos = 0; // entries kept from the previous map
+  MarcaDoArquivo marca;     // of the index file written
 };
 
 // Raises when the root cannot be listed or the index file cannot be written.
@@ -33,9 +46,15 @@ MapaConstruido construirMapa(const PedidoDeConstrucao& pedido);
 
 // The previous map in the index file, when it is one of this root.
 std::optional<MapaDoProjeto> lerIndice(const std::string& arquivo, const std::string& raiz);
+// None when the file cannot be examined.
+std::optional<MarcaDoArquivo> marcaDe(const std::string& arquivo);
+// The index file's text: MapaDoProjeto::toJson as compact JSON, written
+// straight out (a map of 5,000 files is too big to build as a JSON tree on
+// every turn).
+std::string _textoDoIndice(const MapaDoProjeto& mapa);
 // Compact JSON to `arquivo` + sufixo, flushed to the device, then renamed onto
 // `arquivo`; the temporary file is removed when anything fails.
-void gravarIndice(const std::string& arquivo, const std::string& sufixo, const MapaDoProjeto& mapa);
+MarcaDoArquivo gravarIndice(const std::string& arquivo, const std::string& sufixo, const MapaDoProjeto& mapa);
 
 // The entry of one file, or none for a file that is unreadable, holds a
 // zero byte or is not UTF-8.

@@ -101,6 +101,10 @@ base::Tarefa<std::shared_ptr<const MapaDoProjeto>> InteligenciaProjeto::mapear(P
     pedido.pendentes = std::move(pendentes->second);
     alteracoesPendentes.erase(pendentes);
   }
+  if (auto g = gravados_.find(raiz); g != gravados_.end()) {
+    pedido.gravado = g->second.mapa;
+    pedido.marcaDoGravado = g->second.marca;
+  }
   const std::string arquivo = pedido.arquivoDoIndice;
   auto construir = base::emTrabalhador([pedido = std::move(pedido)] {
     fs::create_directories(fs::path(pedido.arquivoDoIndice).parent_path());
@@ -111,6 +115,7 @@ base::Tarefa<std::shared_ptr<const MapaDoProjeto>> InteligenciaProjeto::mapear(P
   auto mapa = std::make_shared<const MapaDoProjeto>(std::move(feito.mapa));
   mapasEmMemoria[raiz] = {agora(), mapa};
   construcoes[raiz] = {feito.lidos, feito.mantidos};
+  gravados_[raiz] = {mapa, feito.marca};
   escopo_.disparar(_atualizarAtividadeGit(raiz, mapa, arquivo), "[inteligencia-projeto] atividade git");
   co_return mapa;
 }
@@ -166,13 +171,15 @@ base::Tarefa<void> InteligenciaProjeto::_atualizarAtividadeGit(std::string raiz,
   auto novo = std::make_shared<MapaDoProjeto>(*mapa);
   novo->atividadeGit = std::move(contagem);
   std::shared_ptr<const MapaDoProjeto> pronto = novo;
-  auto gravar = base::emTrabalhador([arquivo, pronto] { indice::gravarIndice(arquivo, ".git.tmp", *pronto); });
+  auto gravar = base::emTrabalhador([arquivo, pronto] { return indice::gravarIndice(arquivo, ".git.tmp", *pronto); });
+  indice::MarcaDoArquivo marca;
   try {
-    co_await std::move(gravar);
+    marca = co_await std::move(gravar);
   } catch (const std::exception& e) {
     g_debug("[inteligencia-projeto] atividade git não gravada: %s", e.what());
     co_return;
   }
+  gravados_[raiz] = {pronto, marca};
   if (!aindaValido()) co_return;
   mapasEmMemoria[raiz] = {agora(), pronto};
 }

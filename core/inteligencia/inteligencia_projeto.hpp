@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/tarefa.hpp"
+#include "core/inteligencia/construcao_do_mapa.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"
 #include "core/projetos/projetos.hpp"
 
@@ -79,6 +80,12 @@ public:
 private:
   base::Tarefa<void> _atualizarAtividadeGit(std::string raiz, std::shared_ptr<const MapaDoProjeto> mapa,
                                             std::string arquivo);
+  // The map each root's index file holds, as written, with the file's mark.
+  struct Gravado {
+    std::shared_ptr<const MapaDoProjeto> mapa;
+    indice::MarcaDoArquivo marca;
+  };
+  std::map<std::string, Gravado> gravados_;
   // The git steps still running end with this index.
   base::EscopoDeTarefas escopo_;
 };
