@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/inteligencia/analise_de_codigo.hpp"
+#include "core/inteligencia/construcao_do_mapa.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"
 #include "core/inteligencia/marcadores.hpp"
@@ -154,6 +155,20 @@ TEST(AnaliseDoIndice, TheIndexFileKeepsItsFieldsAndRefusesWrongKinds) {
   const auto lido = MapaDoProjeto::fromJson(j);
   ASSERT_TRUE(lido);
   EXPECT_EQ(lido->toJson(), j);
+
+  // The file is written without the JSON tree; the text must be the same,
+  // odd names included.
+  const auto compacto = [](const MapaDoProjeto& x) {
+    return x.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  };
+  EXPECT_EQ(_textoDoIndice(m), compacto(m));
+  MapaDoProjeto estranho = m;
+  estranho.raiz = "/p/\"aspas\" e \\barra\\";
+  estranho.truncado = false;
+  estranho.atividadeGit.clear();
+  estranho.arquivos[0].caminho = "ctl\x01\x1f\t\n\r\b\f\x7f/ção/\xE1\xFF.ts";
+  estranho.arquivos[1].simbolos = {"class Ω · linha 1", "emoji 😀"};
+  EXPECT_EQ(_textoDoIndice(estranho), compacto(estranho));
 
   // Lenient with what is missing, strict with what is of another kind.
   const auto solto = MapaDoProjeto::fromJson(nlohmann::ordered_json::parse(

@@ -222,6 +222,13 @@ TEST_F(IndiceDeProjeto, TheStoredFileServesAFreshIndexAndAnUnusableOneIsRewritte
     EXPECT_EQ(j["raiz"], raiz_);
   }
   EXPECT_FALSE(fs::exists(arquivoDoIndice() + ".tmp"));
+
+  // The instance that wrote the file reads it again once someone else changed it.
+  ASSERT_TRUE(mapear());
+  teste::escreverArquivo(arquivoDoIndice(), R"({"versao":1,"raiz":")" + raiz_ + R"(","arquivos":[]})");
+  indice_->invalidar(projeto(), "a.ts");
+  ASSERT_TRUE(mapear());
+  EXPECT_EQ(indice_->construcoes[raiz_].lidos, 2u);
 }
 
 TEST_F(IndiceDeProjeto, FileLimitsBySizeAndCount) {
