@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -265,6 +266,9 @@ std::string _textoDoIndice(const MapaDoProjeto& m) {
 MarcaDoArquivo gravarIndice(const std::string& arquivo, const std::string& sufixo, const MapaDoProjeto& mapa) {
   const std::string texto = _textoDoIndice(mapa);
   const std::string temporario = arquivo + sufixo;
+  // Two builds of one root may overlap; their temporary files must not.
+  static std::mutex gravando;
+  std::lock_guard trava(gravando);
   const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) falhaDeGravacao(temporario);
   std::size_t escrito = 0;
