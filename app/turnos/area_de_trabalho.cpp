@@ -27,8 +27,13 @@ base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(Conversation conversa
     auto mapear = InteligenciaProjeto::instance().mapear(*area.projetoDeTrabalho);
     area.mapa = co_await std::move(mapear);
     if (area.mapa) {
-      area.contextoDoMapa = area.mapa->contextoPara(pedido);
-      area.diretoriosRelevantes = area.mapa->diretoriosRelevantes(pedido);
+      // Ranking 5,000 entries twice is more than a frame's worth: off the loop.
+      auto escolher = base::emTrabalhador([mapa = area.mapa, pedido] {
+        return std::make_pair(mapa->contextoPara(pedido), mapa->diretoriosRelevantes(pedido));
+      });
+      auto escolhido = co_await std::move(escolher);
+      area.contextoDoMapa = std::move(escolhido.first);
+      area.diretoriosRelevantes = std::move(escolhido.second);
     }
   } catch (const base::TarefaCancelada&) {
     throw;

@@ -4,6 +4,7 @@
 //   - the map after one file changed and a tool reported it (goal < 50 ms);
 //   - the map after one file changed unreported, once the map in memory has
 //     expired (found by its size and time);
+//   - the context block and folders for one request, as a turn asks them;
 //   - the longest main-loop gap meanwhile (the work is on a worker).
 // Two trees: a project whose sources are 4,000 files beside 16,000 under
 // node_modules/ and build/, and one of 20,000 sources (the index stops at
@@ -117,7 +118,8 @@ void rodarCenario(const char* nome, int fontes, int runs, const fs::path& pasta)
   Projeto p;
   p.nome = nome;
   p.caminho = raiz.string();
-  bancada::Figura primeiro, reportado, percebido, lacuna;
+  bancada::Figura primeiro, reportado, percebido, lacuna, contexto;
+  std::size_t tamanhoDoBloco = 0;
   long picoPrimeiro = 0, picoIncremental = 0, residenteFinal = 0;
   std::size_t arquivos = 0;
   bool truncado = false;
@@ -159,6 +161,15 @@ void rodarCenario(const char* nome, int fontes, int runs, const fs::path& pasta)
     if (indice.construcoes.begin()->second.lidos != 1)
       std::fprintf(stderr, "expected one file read again, not %zu (kept %zu)\n", indice.construcoes.begin()->second.lidos, indice.construcoes.begin()->second.mantidos);
     residenteFinal = residenteKb();
+
+    // What a turn does with the map: the block and the folders for one request.
+    const auto& atual = *indice.mapasEmMemoria.begin()->second.mapa;
+    const auto c0 = Relogio::now();
+    const std::string bloco = atual.contextoPara("corrija o metodo3 do Componente12 e rode os testes de servico_4");
+    const auto pastas = atual.diretoriosRelevantes("corrija o metodo3 do Componente12 e rode os testes de servico_4");
+    contexto.somar(ms(Relogio::now() - c0));
+    tamanhoDoBloco = bloco.size();
+    (void)pastas;
   }
   std::printf("  map: %zu files%s, index file %.0f KiB\n", arquivos, truncado ? " (truncated)" : "",
               static_cast<double>(fs::file_size(fs::directory_iterator(pasta / "indices")->path())) / 1024.0);
@@ -168,6 +179,8 @@ void rodarCenario(const char* nome, int fontes, int runs, const fs::path& pasta)
               reportado.mediana(), reportado.pior(), picoIncremental);
   std::printf("  one file changed, unreported:   median %7.1f ms, worst %7.1f ms\n", percebido.mediana(),
               percebido.pior());
+  std::printf("  context block and folders:      median %7.1f ms, worst %7.1f ms (%zu bytes)\n", contexto.mediana(),
+              contexto.pior(), tamanhoDoBloco);
   std::printf("  longest main-loop gap:          %.1f ms; resident at the end %ld KiB\n", lacuna.pior(),
               residenteFinal);
 }

@@ -89,6 +89,28 @@ std::string_view semBom(std::string_view texto) {
 
 } // namespace
 
+std::string _minusculo(std::string_view texto) {
+  std::string r;
+  r.reserve(texto.size());
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    const char c = texto[i];
+    if (static_cast<unsigned char>(c) < 0x80) {
+      r += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      ++i;
+      continue;
+    }
+    // A run of other characters (a whole word of a cased script) at once.
+    std::size_t fim = i;
+    while (fim < texto.size() && static_cast<unsigned char>(texto[fim]) >= 0x80) ++fim;
+    const std::string_view trecho = texto.substr(i, fim - i);
+    if (trecho == "\xC2\xB7") r += trecho; // the " · " of every symbol
+    else r += base::minusculas(trecho);
+    i = fim;
+  }
+  return r;
+}
+
 std::string _nomeDoArquivo(std::string_view caminho) {
   const std::size_t barra = caminho.find_last_of("/\\");
   return std::string(barra == std::string_view::npos ? caminho : caminho.substr(barra + 1));
@@ -101,7 +123,7 @@ std::string _extensao(std::string_view nome) {
 }
 
 std::string _linguagem(std::string_view caminho) {
-  const std::string nome = base::minusculas(_nomeDoArquivo(caminho));
+  const std::string nome = _minusculo(_nomeDoArquivo(caminho));
   if (nome == "dockerfile") return "Dockerfile";
   const auto& tabela = linguagensPorExtensao();
   auto it = tabela.find(_extensao(nome));
@@ -109,7 +131,7 @@ std::string _linguagem(std::string_view caminho) {
 }
 
 bool _ehTeste(std::string_view caminho) {
-  std::string p = base::minusculas(caminho);
+  std::string p = _minusculo(caminho);
   std::replace(p.begin(), p.end(), '\\', '/');
   if (p.starts_with("test/") || p.find("/test/") != std::string::npos || p.find("/tests/") != std::string::npos)
     return true;

@@ -8,6 +8,10 @@
 
 namespace zerezi::indice {
 
+// Lower case by Unicode rules, without the round through GLib for ASCII
+// text (paths and symbols mostly are).
+std::string _minusculo(std::string_view texto);
+
 // The last segment of a "/" or "\" separated path.
 std::string _nomeDoArquivo(std::string_view caminho);
 // From the last "." of the name on; a leading "." does not count

@@ -71,7 +71,7 @@ void LidoDosMarcadores::comando(std::string c) {
 }
 
 bool _ehMarcador(std::string_view caminho) {
-  const std::string nome = base::minusculas(_nomeDoArquivo(caminho));
+  const std::string nome = _minusculo(_nomeDoArquivo(caminho));
   for (const char* m : {"pubspec.yaml", "package.json", "requirements.txt", "pyproject.toml", "cargo.toml", "go.mod",
                         "composer.json", "pom.xml", "build.gradle", "build.gradle.kts", "makefile", "dockerfile"})
     if (nome == m) return true;
@@ -100,7 +100,7 @@ std::vector<std::string> _dependenciasYaml(std::string_view texto) {
 
 void _lerMarcador(std::string_view caminho, const std::string& texto, LidoDosMarcadores& lido) {
   static const base::Regex flutter(R"(^\s*flutter:\s*$)", {.ignorarCaixa = false, .multilinha = true, .pontoTudo = false});
-  const std::string nome = base::minusculas(_nomeDoArquivo(caminho));
+  const std::string nome = _minusculo(_nomeDoArquivo(caminho));
   if (nome == "pubspec.yaml") {
     const bool comFlutter = flutter.testar(texto);
     lido.comando(comFlutter ? "flutter analyze" : "dart analyze");

@@ -111,7 +111,7 @@ bool _deveIgnorar(std::string_view entrada, const Ignorador& ignorador) {
     if (_pastaSempreIgnorada(std::string_view(caminho).substr(inicio, fim - inicio))) return true;
     inicio = fim + 1;
   }
-  const std::string nome = base::minusculas(_nomeDoArquivo(caminho));
+  const std::string nome = _minusculo(_nomeDoArquivo(caminho));
   if (nome == ".env" || nome.starts_with(".env.") || nome == "credentials" || nome.starts_with("credentials.") ||
       nome.find("secret") != std::string::npos || nome == "id_rsa" || nome == "id_ed25519")
     return true;

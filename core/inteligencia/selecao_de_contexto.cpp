@@ -42,7 +42,7 @@ std::string juntar(const std::vector<std::string>& partes, std::size_t ate, cons
 }
 
 std::string semExtensao(const std::string& caminho) {
-  const std::string nome = base::minusculas(indice::_nomeDoArquivo(caminho));
+  const std::string nome = indice::_minusculo(indice::_nomeDoArquivo(caminho));
   return nome.substr(0, nome.size() - indice::_extensao(nome).size());
 }
 
@@ -53,7 +53,7 @@ std::size_t segmentos(const std::string& caminho) {
 } // namespace
 
 std::vector<ArquivoIndexado> MapaDoProjeto::relevantes(const std::string& pedido) const {
-  const std::string minusculo = base::minusculas(pedido);
+  const std::string minusculo = indice::_minusculo(pedido);
   const std::vector<std::string> termos = termosDe(minusculo);
   const bool pedeTeste = minusculo.find("test") != std::string::npos;
 
@@ -67,9 +67,9 @@ std::vector<ArquivoIndexado> MapaDoProjeto::relevantes(const std::string& pedido
     const auto& a = arquivos[i];
     std::int64_t p = 0;
     if (!termos.empty()) {
-      const std::string caminho = base::minusculas(a.caminho);
-      const std::string simbolos = base::minusculas(juntar(a.simbolos, a.simbolos.size(), " "));
-      const std::string importacoes = base::minusculas(juntar(a.importacoes, a.importacoes.size(), " "));
+      const std::string caminho = indice::_minusculo(a.caminho);
+      const std::string simbolos = indice::_minusculo(juntar(a.simbolos, a.simbolos.size(), " "));
+      const std::string importacoes = indice::_minusculo(juntar(a.importacoes, a.importacoes.size(), " "));
       for (const auto& t : termos) {
         if (caminho.find(t) != std::string::npos) p += t.find('.') != std::string::npos ? 10 : 4;
         if (simbolos.find(t) != std::string::npos) p += 7;
@@ -95,7 +95,7 @@ std::vector<ArquivoIndexado> MapaDoProjeto::relevantes(const std::string& pedido
   if (!nomes.empty()) {
     for (std::size_t i = 0; i < arquivos.size(); ++i) {
       const bool vizinho = std::any_of(arquivos[i].importacoes.begin(), arquivos[i].importacoes.end(), [&](const auto& imp) {
-        const std::string m = base::minusculas(imp);
+        const std::string m = indice::_minusculo(imp);
         return std::any_of(nomes.begin(), nomes.end(), [&](const auto& n) { return m.find(n) != std::string::npos; });
       });
       if (!vizinho) continue;

@@ -208,6 +208,7 @@ TEST(SelecaoDeContexto, RankingByPathSymbolsImportsTestsHistoryAndNeighbours) {
                 arquivo("b/x.ts"),
                 arquivo("lib/fundo/muito/fundo.ts", {"class Fundo · linha 1"}),
                 arquivo("package.json"),
+                arquivo("src/ação.ts"),
                 arquivo("src/auth.ts", {"function login · linha 4"}),
                 arquivo("src/carrinho.ts", {"class Carrinho · linha 3", "function total · linha 9"}),
                 arquivo("src/tela.ts", {}, {"./carrinho"}),
@@ -228,6 +229,8 @@ TEST(SelecaoDeContexto, RankingByPathSymbolsImportsTestsHistoryAndNeighbours) {
       {"rode os testes", {"test/auth_test.py"}},
       // tela.ts matched nothing but imports the picked carrinho.ts: 3, and no history.
       {"o TOTAL", {"src/carrinho.ts", "src/tela.ts"}},
+      // Accented letters are letters of a term, lower-cased as such.
+      {"a AÇÃO", {"src/ação.ts"}},
       // Equal points: path order.
       {"x.ts", {"a/x.ts", "b/x.ts"}},
   };
