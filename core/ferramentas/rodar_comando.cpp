@@ -52,16 +52,15 @@ std::optional<long long> comandoDuracao(const nlohmann::ordered_json& args) {
   if (it->is_number_float()) {
     const double d = it->get<double>();
     if (!std::isfinite(d)) return std::nullopt;
-    return static_cast<long long>(d);
+    return static_cast<long long>(std::clamp(d, -1e15, 1e15));
   }
   if (it->is_string()) {
-    try {
-      std::size_t fim = 0;
-      const std::string t = base::aparar(it->get<std::string>());
-      const double d = std::stod(t, &fim);
-      if (fim == t.size() && std::isfinite(d)) return static_cast<long long>(d);
-    } catch (const std::exception&) {
-    }
+    // Read with a full stop whatever the desktop's locale.
+    const std::string t = base::aparar(it->get<std::string>());
+    gchar* fim = nullptr;
+    const double d = g_ascii_strtod(t.c_str(), &fim);
+    if (!t.empty() && fim == t.c_str() + t.size() && std::isfinite(d))
+      return static_cast<long long>(std::clamp(d, -1e15, 1e15));
   }
   return std::nullopt;
 }
@@ -90,8 +89,12 @@ base::Tarefa<void> comandoConferirLimites(std::shared_ptr<EsperaLimitada> e, std
       e->motivo = "passou do limite de " + Ferramentas::_duracaoLegivel(teto);
   }
   e->pararPedido = true;
-  auto parar = Tarefas::instance().parar(id);
-  co_await std::move(parar);
+  try {
+    auto parar = Tarefas::instance().parar(id);
+    co_await std::move(parar);
+  } catch (const std::exception& x) {
+    g_warning("[rodar_comando] a tarefa %s não parou: %s", id.c_str(), x.what());
+  }
   e->pararFeito = true;
 }
 

@@ -123,7 +123,13 @@ TEST_F(RodarComando, LongAndConfirmedDiskWorkBecomesABackgroundTaskAtOnce) {
   std::getline(escrito, linha);
   EXPECT_EQ(linha, "promovido") << "ran in the project's folder";
 
-  respostas = {true};
+  // An estimate written as text, a full stop for decimals in any locale.
+  for (const char* estimativa : {"75", " 60.5 ", "1e300"}) {
+    const auto r = rodar({{"comando", "true"}, {"duracao_estimada_segundos", estimativa}});
+    EXPECT_EQ(r.nome, "rodar_em_segundo_plano") << estimativa;
+    base::rodar(ateAcabar(tarefaDe(r)));
+  }
+
   base::rodar(p().aplicar(Politica::solicitar));
   respostas = {true, true}; // the scan, then the task's own command gate
   const auto varredura = rodar({{"comando", "ls /proc > /dev/null"}});
