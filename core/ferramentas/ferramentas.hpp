@@ -162,6 +162,10 @@ public:
 
   // Binds the two checkpoint hooks of one call to its own checkpoint.
   void _ligarCheckpoints(ChamadaDeFerramenta& chamada, const nlohmann::ordered_json& argumentos) const;
+  // One of the ten git tools on the project (none: the current one), after
+  // its capability passed the gate (git_ferramentas.cpp).
+  base::Tarefa<Acao> _git(std::string ferramenta, nlohmann::ordered_json argumentos, std::optional<Projeto> projeto,
+                          std::string conversaId);
 
 private:
   base::Tarefa<Acao> _fazer(const Ferramenta& ferramenta, PedidoFerramenta pedido, ChamadaDeFerramenta chamada);

@@ -4,6 +4,7 @@
 
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/git_ferramentas.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 
@@ -48,6 +49,7 @@ void ligarVizinhosDasFerramentasDeArquivo() {
 
 void iniciarFerramentasDeArquivo() {
   registrarFerramentasDeArquivo();
+  registrarFerramentasDeGit();
   ligarVizinhosDasFerramentasDeArquivo();
   Checkpoints::instance().recuperarTurnosInterrompidos();
 }
