@@ -30,6 +30,7 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/pagina_ferramentas.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
@@ -252,6 +253,7 @@ void prepararPermissoes(AppState&) {
 }
 
 void prepararFerramentasDeArquivo() {
+  registrarFerramentasDePagina();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

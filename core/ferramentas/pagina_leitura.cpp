@@ -77,8 +77,10 @@ base::Tarefa<std::optional<std::string>> buscar(std::string url, Redirecao redir
     } else if (status < 300) {
       pagina::Prazo prazo(pagina::kPrazoDoCorpo, fim);
       auto leitura = _corpo(resposta);
-      const std::string corpo = co_await std::move(leitura);
-      texto = _texto(corpo);
+      std::string corpo = co_await std::move(leitura);
+      // Up to 2 MiB of markup: the text is made off the main loop.
+      auto extracao = base::emTrabalhador([html = std::move(corpo)] { return _texto(html); });
+      texto = co_await std::move(extracao);
     }
   } catch (const base::TarefaCancelada&) {
     // The body's deadline ends the read like any other failure; the turn's

@@ -20,64 +20,7 @@
 #include "core/ferramentas/pagina_leitura.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
 #include "rede/transporte_http.hpp"
-
-// ---- a resolver that knows a few names ----
-namespace {
-std::map<std::string, std::vector<std::string>>& nomesFalsos() {
-  static std::map<std::string, std::vector<std::string>> m;
-  return m;
-}
-// A name's answer from its second lookup on, as a rebinding DNS would give.
-std::map<std::string, std::vector<std::string>>& respostasSeguintes() {
-  static std::map<std::string, std::vector<std::string>> m;
-  return m;
-}
-} // namespace
-
-struct ResolvedorFalso {
-  GResolver pai;
-};
-struct ResolvedorFalsoClass {
-  GResolverClass pai;
-};
-G_DEFINE_TYPE(ResolvedorFalso, resolvedor_falso, G_TYPE_RESOLVER)
-
-static GList* resolvedor_falso_buscar(GResolver*, const gchar* host, GCancellable*, GError** erro) {
-  auto it = nomesFalsos().find(host);
-  if (it == nomesFalsos().end()) {
-    g_set_error(erro, G_RESOLVER_ERROR, G_RESOLVER_ERROR_NOT_FOUND, "nome desconhecido: %s", host);
-    return nullptr;
-  }
-  GList* l = nullptr;
-  for (const auto& a : it->second) l = g_list_append(l, g_inet_address_new_from_string(a.c_str()));
-  if (auto s = respostasSeguintes().find(host); s != respostasSeguintes().end()) {
-    it->second = s->second;
-    respostasSeguintes().erase(s);
-  }
-  return l;
-}
-static void resolvedor_falso_buscar_async(GResolver* r, const gchar* host, GCancellable* c, GAsyncReadyCallback cb,
-                                          gpointer d) {
-  GTask* t = g_task_new(r, c, cb, d);
-  GError* erro = nullptr;
-  GList* l = resolvedor_falso_buscar(r, host, c, &erro);
-  if (l) {
-    g_task_return_pointer(t, l, reinterpret_cast<GDestroyNotify>(g_resolver_free_addresses));
-  } else {
-    g_task_return_error(t, erro);
-  }
-  g_object_unref(t);
-}
-static GList* resolvedor_falso_buscar_finish(GResolver*, GAsyncResult* r, GError** erro) {
-  return static_cast<GList*>(g_task_propagate_pointer(G_TASK(r), erro));
-}
-static void resolvedor_falso_init(ResolvedorFalso*) {}
-static void resolvedor_falso_class_init(ResolvedorFalsoClass* k) {
-  auto* r = G_RESOLVER_CLASS(k);
-  r->lookup_by_name = resolvedor_falso_buscar;
-  r->lookup_by_name_async = resolvedor_falso_buscar_async;
-  r->lookup_by_name_finish = resolvedor_falso_buscar_finish;
-}
+#include "tests/fakes/resolvedor_falso.hpp"
 
 namespace {
 
@@ -133,21 +76,14 @@ private:
 class LeituraDePagina : public ::testing::Test {
 protected:
   void SetUp() override {
-    anterior_ = g_resolver_get_default();
-    auto* falso = static_cast<GResolver*>(g_object_new(resolvedor_falso_get_type(), nullptr));
-    g_resolver_set_default(falso);
-    g_object_unref(falso);
-    nomesFalsos() = {{"site.teste", {"127.0.0.1"}},
-                     {"outro.teste", {"127.0.0.1"}},
-                     {"misto.teste", {"8.8.8.8", "10.0.0.1"}},
-                     {"mapeado.teste", {"::ffff:127.0.0.1"}}};
+    nomes.nome("site.teste", {"127.0.0.1"});
+    nomes.nome("outro.teste", {"127.0.0.1"});
+    nomes.nome("misto.teste", {"8.8.8.8", "10.0.0.1"});
+    nomes.nome("mapeado.teste", {"::ffff:127.0.0.1"});
     CercaDePagina::admitirEmTestes("127.0.0.1:" + std::to_string(servidor.porta));
   }
   void TearDown() override {
     CercaDePagina::esquecerAdmitidos();
-    respostasSeguintes().clear();
-    g_resolver_set_default(anterior_);
-    g_object_unref(anterior_);
     for (const auto& n : {"ler_pagina", "agir_no_navegador"}) zerezi::CatalogoDeFerramentas::instance().remover(n);
     zerezi::Ferramentas::instance().vizinhos = {};
   }
@@ -165,8 +101,8 @@ protected:
     return "admitido";
   }
 
+  fakes::ResolvedorFalso nomes;
   ServidorDePaginas servidor;
-  GResolver* anterior_ = nullptr;
 };
 
 TEST(CercaDePagina, DizQuaisEnderecosSaoPublicos) {
@@ -262,7 +198,7 @@ TEST_F(LeituraDePagina, SegueUmaRedirecaoSoParaEnderecoPublico) {
   servidor.paginas["/para-loopback"] = {302, "", "http://127.0.0.1:" + std::to_string(servidor.porta) + "/destino"};
   servidor.paginas["/para-localhost"] = {307, "", "http://localhost/"};
   // A public-looking name that resolves to loopback, on a port the seam does not admit.
-  nomesFalsos()["interno.teste"] = {"127.0.0.1"};
+  nomes.nome("interno.teste", {"127.0.0.1"});
   servidor.paginas["/para-nome-interno"] = {302, "", "http://interno.teste:1/destino"};
 
   const std::string recusada = "Essa página redireciona para um endereço que eu não abro.";
@@ -286,9 +222,10 @@ TEST_F(LeituraDePagina, ACercaConfereCadaEnderecoResolvido) {
 
   // The connection goes to the address checked: a name that answers
   // differently the second time is never looked up again.
-  nomesFalsos()["troca.teste"] = {"127.0.0.1"};
-  respostasSeguintes()["troca.teste"] = {"127.0.0.2"};
+  nomes.nome("troca.teste", {"127.0.0.1"});
+  nomes.depoisDaPrimeira("troca.teste", {"127.0.0.2"});
   EXPECT_EQ(ler(em("troca.teste", "/ok")), "oi");
+  EXPECT_EQ(nomes.consultas("troca.teste"), 1);
 
   // Without the seam the same loopback name is refused: nothing lets it through by default.
   CercaDePagina::esquecerAdmitidos();
