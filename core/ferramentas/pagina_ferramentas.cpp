@@ -10,6 +10,7 @@
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/pagina_abertura.hpp"
 #include "core/ferramentas/pagina_cerca.hpp"
 #include "core/ferramentas/pagina_leitura.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
@@ -62,6 +63,43 @@ base::Tarefa<RespostaFerramenta> lerPagina(PedidoFerramenta pedido, ChamadaDeFer
       .paraOModelo(pedido.id);
 }
 
+base::Tarefa<RespostaFerramenta> agirNoNavegador(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
+  const auto args = pedido.argumentos.json();
+  const std::string acao = base::aparar(ferramentas::textoDoArgumento(args, "acao"));
+  if (acao.empty()) throw std::invalid_argument("Informe a ação.");
+  auto permissao = paginaAutorizar(Capacidade::navegador, "agir no navegador: " + acao);
+  co_await std::move(permissao);
+  const auto agir = Ferramentas::instance().agirNoNavegador;
+  if (!agir)
+    co_return paginaResultado(pedido.nome, false, "Navegador não conectado",
+                              "Conecte a extensão Zerezi no Chrome, Edge ou Safari.", acao)
+        .paraOModelo(pedido.id);
+  nlohmann::json copia = args.is_object() ? nlohmann::json::parse(args.dump()) : nlohmann::json::object();
+  std::string detalhe = acao;
+  std::string caminhoLocal;
+  if (acao == "open_url") {
+    const Ferramenta* ferramenta = ferramentaPor(pedido.nome);
+    auto preparo =
+        _prepararAberturaNoNavegador(*ferramenta, ferramentas::textoDoArgumento(args, "url"), chamada.projeto);
+    AberturaPreparada aberta = co_await std::move(preparo);
+    if (aberta.falha) co_return aberta.falha->paraOModelo(pedido.id);
+    copia["url"] = aberta.url;
+    caminhoLocal = aberta.caminhoLocal;
+    detalhe = caminhoLocal.empty() ? aberta.url : caminhoLocal;
+  }
+  auto acaoNoNavegador = agir(acao, std::move(copia));
+  std::string resposta = co_await std::move(acaoNoNavegador);
+  if (chamada.conferir) chamada.conferir();
+  const bool funcionou = !resposta.starts_with("Não foi possível");
+  std::string rotulo = !funcionou ? "Falhou no navegador"
+                       : caminhoLocal.empty() ? "Agiu no navegador"
+                                              : "Abriu " + ferramentas::_base(caminhoLocal) + " no navegador";
+  if (funcionou && !caminhoLocal.empty())
+    resposta = "Aberto no navegador conectado por um endereço local do Zerezi (sem file://): " + caminhoLocal;
+  co_return paginaResultado(pedido.nome, funcionou, std::move(rotulo), std::move(resposta), detalhe)
+      .paraOModelo(pedido.id);
+}
+
 void paginaRegistrar(const std::string& nome, AtenderFerramenta atender) {
   FerramentaDoCatalogo f;
   f.spec.nome = nome;
@@ -77,6 +115,7 @@ void paginaRegistrar(const std::string& nome, AtenderFerramenta atender) {
 
 void registrarFerramentasDePagina() {
   paginaRegistrar("ler_pagina", lerPagina);
+  paginaRegistrar("agir_no_navegador", agirNoNavegador);
 }
 
 } // namespace zerezi

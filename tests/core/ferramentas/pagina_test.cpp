@@ -298,3 +298,52 @@ TEST_F(LeituraDePagina, ExecutorOfereceERodaLerPagina) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LeituraDePagina, AgirNoNavegadorPreparaOEnderecoAntesDeAbrir) {
+  std::vector<nlohmann::json> enviados;
+  zerezi::Ferramentas::instance().vizinhos.autorizar = [](zerezi::Capacidade, std::string) -> base::Tarefa<void> {
+    co_return;
+  };
+  zerezi::registrarFerramentasDePagina();
+  auto agir = [](nlohmann::ordered_json args) {
+    return base::rodar(zerezi::Ferramentas::instance().executar("agir_no_navegador", zerezi::ValorJson(args), {}));
+  };
+  auto& f = zerezi::Ferramentas::instance();
+  const auto guardado = f.agirNoNavegador;
+  f.agirNoNavegador = nullptr;
+  auto semExtensao = agir({{"acao", "open_url"}, {"url", "https://exemplo.com"}});
+  EXPECT_FALSE(semExtensao.ok);
+  EXPECT_EQ(semExtensao.rotulo, "Navegador não conectado");
+
+  f.agirNoNavegador = [&](std::string acao, nlohmann::json args) -> base::Tarefa<std::string> {
+    args["acao_recebida"] = acao;
+    enviados.push_back(args);
+    co_return "Ação concluída.";
+  };
+  // Port 1 on loopback: nothing listens there.
+  auto parado = agir({{"acao", "open_url"}, {"url", "localhost:1"}});
+  EXPECT_FALSE(parado.ok);
+  EXPECT_EQ(parado.rotulo, "Servidor local parado");
+  EXPECT_EQ(parado.detalhe, "localhost:1");
+  EXPECT_TRUE(enviados.empty());
+
+  const std::string local = "localhost:" + std::to_string(servidor.porta);
+  auto aberto = agir({{"acao", "open_url"}, {"url", local}});
+  EXPECT_TRUE(aberto.ok);
+  EXPECT_EQ(aberto.rotulo, "Agiu no navegador");
+  ASSERT_EQ(enviados.size(), 1u);
+  EXPECT_EQ(enviados[0]["url"], "http://" + local);
+
+  auto vazio = agir({{"acao", "open_url"}, {"url", "  "}});
+  EXPECT_EQ(vazio.rotulo, "Endereço vazio");
+  EXPECT_EQ(vazio.detalhe, "open_url");
+  auto clique = agir({{"acao", "click"}, {"selector", "#ok"}});
+  EXPECT_TRUE(clique.ok);
+  EXPECT_EQ(clique.detalhe, "click");
+  EXPECT_EQ(enviados.size(), 2u);
+  f.agirNoNavegador = guardado;
+}
+
+} // namespace
