@@ -31,10 +31,11 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
-#include "core/ferramentas/rodar_comando.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/pagina_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
+#include "core/ferramentas/rodar_comando.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/perguntas_a_pessoa.hpp"
 #include "core/governanca/permissoes.hpp"
@@ -259,6 +260,7 @@ void prepararFerramentasDeArquivo() {
   Ferramentas::instance().vizinhos.ferramentaAusente = [](const std::string& comando, const std::string& saida) {
     return ferramentaAusenteEm(comando, saida);
   };
+  registrarFerramentasDePagina();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {
