@@ -1,0 +1,160 @@
+#include "ui/terminal/emulador_na_tela.hpp"
+
+#include <dlfcn.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+
+#include "terminal_vte/entrada_terminal_vte.h"
+#include "ui/terminal/tema_do_terminal.hpp"
+
+namespace zerezi {
+namespace {
+
+constexpr const char* kPluginDoTerminal = "libzerezi_terminal_vte.so";
+
+std::optional<std::string> pastaDoPluginDoTerminal() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&pastaDoPluginDoTerminal), &info) || !info.dli_fname) return std::nullopt;
+  gchar* pasta = g_path_get_dirname(info.dli_fname);
+  std::string r = pasta;
+  g_free(pasta);
+  return r;
+}
+
+// Opened once per process, never closed: its widgets live on.
+const ZereziTerminalVte* vte() {
+  static const ZereziTerminalVte* tabela = []() -> const ZereziTerminalVte* {
+    const std::optional<std::string> pasta = pastaDoPluginDoTerminal();
+    if (!pasta) return nullptr;
+    const std::string caminho = *pasta + "/" + kPluginDoTerminal;
+    void* lib = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      g_message("terminal plug-in not loaded: %s", dlerror());
+      return nullptr;
+    }
+    auto entrada = reinterpret_cast<ZereziTerminalVteEntrada>(dlsym(lib, "zerezi_terminal_vte_entrada"));
+    const ZereziTerminalVte* t = entrada ? entrada(ZEREZI_TERMINAL_VTE_VERSAO) : nullptr;
+    if (!t) g_message("terminal plug-in %s has no matching entry", caminho.c_str());
+    return t;
+  }();
+  return tabela;
+}
+
+void aoDigitarNaTela(void* dados, const char* texto, size_t tamanho) {
+  static_cast<EmuladorNaTela*>(dados)->digitar(std::string_view(texto, tamanho));
+}
+
+void aoRedimensionarNaTela(void* dados, int colunas, int linhas) {
+  auto* e = static_cast<EmuladorNaTela*>(dados);
+  if (e->aoRedimensionar) e->aoRedimensionar(colunas, linhas);
+}
+
+void aoMudarNaTelaDoVte(void* dados) {
+  auto* e = static_cast<EmuladorNaTela*>(dados);
+  if (e->aoMudarNaTela) e->aoMudarNaTela();
+}
+
+std::vector<std::string> partirEmLinhas(const char* texto) {
+  std::vector<std::string> r;
+  if (!texto) return r;
+  std::string_view t(texto);
+  while (!t.empty()) {
+    const auto fim = t.find('\n');
+    r.emplace_back(t.substr(0, fim));
+    if (fim == std::string_view::npos) break;
+    t.remove_prefix(fim + 1);
+  }
+  return r;
+}
+
+} // namespace
+
+EmuladorNaTela::EmuladorNaTela() : memoria_(novoEmuladorEmMemoria()) {}
+
+EmuladorNaTela::~EmuladorNaTela() {
+  if (vte_) {
+    vte()->soltar(vte_.get());
+    // A view still holding the widget lets go of it here.
+    if (GtkWidget* pai = gtk_widget_get_parent(vte_.get())) gtk_container_remove(GTK_CONTAINER(pai), vte_.get());
+  }
+}
+
+void EmuladorNaTela::escrever(std::string_view texto) {
+  if (vte_) {
+    vte()->escrever(vte_.get(), texto.data(), texto.size());
+    return;
+  }
+  memoria_->escrever(texto);
+  cauda_.append(texto);
+  if (cauda_.size() > kCaudaMaxima) {
+    std::size_t corte = cauda_.find('\n', cauda_.size() - kCaudaMaxima);
+    corte = corte == std::string::npos ? cauda_.size() - kCaudaMaxima : corte + 1;
+    cauda_.erase(0, corte);
+  }
+}
+
+void EmuladorNaTela::limpar() {
+  if (vte_) {
+    vte()->limpar(vte_.get());
+    return;
+  }
+  memoria_->limpar();
+  cauda_.clear();
+}
+
+int EmuladorNaTela::colunas() const { return vte_ ? vte()->colunas(vte_.get()) : memoria_->colunas(); }
+int EmuladorNaTela::linhas() const { return vte_ ? vte()->linhas(vte_.get()) : memoria_->linhas(); }
+
+std::vector<std::string> EmuladorNaTela::ultimasLinhas(int n) const {
+  if (!vte_) return memoria_->ultimasLinhas(n);
+  if (n <= 0) return {};
+  const long ate = vte()->linhaDoCursor(vte_.get());
+  const long de = std::max(vte()->primeiraLinha(vte_.get()), ate - n + 1);
+  char* texto = vte()->texto(vte_.get(), de, ate);
+  auto r = partirEmLinhas(texto);
+  g_free(texto);
+  if (r.size() > static_cast<std::size_t>(n)) r.erase(r.begin(), r.end() - n);
+  return r;
+}
+
+GtkWidget* EmuladorNaTela::widget() {
+  if (vte_) return vte_.get();
+  const ZereziTerminalVte* t = vte();
+  if (!t) return nullptr;
+  GtkWidget* w = t->criar(kRolagem, kMargem, aoDigitarNaTela, aoRedimensionarNaTela, aoMudarNaTelaDoVte, this);
+  vte_.reset(GTK_WIDGET(g_object_ref_sink(w)));
+  if (!cauda_.empty()) t->escrever(w, cauda_.data(), cauda_.size());
+  cauda_.clear();
+  cauda_.shrink_to_fit();
+  memoria_.reset();
+  return w;
+}
+
+void EmuladorNaTela::aplicarTema(Brilho brilho) {
+  if (!vte_) return;
+  const TemaDoTerminal& tema = temaDoTerminal(brilho);
+  ZereziVteCores c{.frente = tema.frente, .fundo = tema.fundo, .cursor = tema.cursor, .selecao = tema.selecao,
+                   .paleta = {}};
+  std::copy(tema.paleta.begin(), tema.paleta.end(), c.paleta);
+  vte()->definirCores(vte_.get(), &c);
+}
+
+std::optional<LinhaTocada> EmuladorNaTela::linhaEm(double x, double y) const {
+  if (!vte_) return std::nullopt;
+  long linha = 0, coluna = 0;
+  if (!vte()->celula(vte_.get(), x, y, &linha, &coluna)) return std::nullopt;
+  if (linha < vte()->primeiraLinha(vte_.get())) return std::nullopt;
+  char* texto = vte()->texto(vte_.get(), linha, linha);
+  auto linhas = partirEmLinhas(texto);
+  g_free(texto);
+  return LinhaTocada{linhas.empty() ? std::string() : linhas.front(), static_cast<int>(coluna)};
+}
+
+EmuladorNaTela* EmuladorNaTela::de(EmuladorDeTerminal& emulador) { return dynamic_cast<EmuladorNaTela*>(&emulador); }
+
+void instalarEmuladorDeTerminal() {
+  definirFabricaDeEmulador([]() -> std::unique_ptr<EmuladorDeTerminal> { return std::make_unique<EmuladorNaTela>(); });
+}
+
+} // namespace zerezi

@@ -1,0 +1,66 @@
+#pragma once
+// The terminal's screen buffer as the screens make it: a VTE widget, made
+// (and the emulator plug-in opened) only when a view first shows it. Until
+// then the text goes to an in-memory buffer and the raw output's tail is
+// kept, which the widget replays when it is made, so a terminal the person
+// never looks at costs no emulator.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/objeto_g.hpp"
+#include "core/terminal/emulador.hpp"
+#include "ui/vista/tema.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+struct LinhaTocada {
+  std::string texto;
+  int coluna = 0;
+};
+
+class EmuladorNaTela final : public EmuladorDeTerminal {
+public:
+  static constexpr long kRolagem = 8000;
+  static constexpr int kMargem = 8;
+  // The raw output kept for the replay, cut at a line break.
+  static constexpr std::size_t kCaudaMaxima = 512 * 1024;
+
+  EmuladorNaTela();
+  ~EmuladorNaTela() override;
+
+  void escrever(std::string_view texto) override;
+  void limpar() override;
+  int colunas() const override;
+  int linhas() const override;
+  std::vector<std::string> ultimasLinhas(int n) const override;
+
+  // The widget, made on the first call and kept with the terminal while no
+  // view holds it; null when the emulator plug-in could not be opened.
+  GtkWidget* widget();
+  bool temWidget() const { return static_cast<bool>(vte_); }
+  void aplicarTema(Brilho brilho);
+  // Told when the widget's text changed; set by the view that shows it.
+  std::function<void()> aoMudarNaTela;
+
+  // The buffer line under a point of the widget and the column there.
+  std::optional<LinhaTocada> linhaEm(double x, double y) const;
+
+  // The screens' buffer behind a terminal's, or null for another kind.
+  static EmuladorNaTela* de(EmuladorDeTerminal& emulador);
+
+private:
+  std::unique_ptr<EmuladorDeTerminal> memoria_;
+  std::string cauda_;
+  base::ObjetoG<GtkWidget> vte_;
+};
+
+// Installs the factory: every terminal made from now on gets this buffer.
+void instalarEmuladorDeTerminal();
+
+} // namespace zerezi
