@@ -55,16 +55,19 @@ void aoMudarNaTelaDoVte(void* dados) {
   if (e->aoMudarNaTela) e->aoMudarNaTela();
 }
 
-std::vector<std::string> partirEmLinhas(const char* texto) {
+// VTE's text of rows [de, ate]: each row and a line break, though the last
+// may come without one.
+std::vector<std::string> partirEmLinhas(const char* texto, long linhas) {
   std::vector<std::string> r;
   if (!texto) return r;
   std::string_view t(texto);
-  while (!t.empty()) {
+  for (;;) {
     const auto fim = t.find('\n');
     r.emplace_back(t.substr(0, fim));
     if (fim == std::string_view::npos) break;
     t.remove_prefix(fim + 1);
   }
+  while (static_cast<long>(r.size()) > linhas && r.back().empty()) r.pop_back();
   return r;
 }
 
@@ -81,11 +84,11 @@ EmuladorNaTela::~EmuladorNaTela() {
 }
 
 void EmuladorNaTela::escrever(std::string_view texto) {
+  memoria_->escrever(texto);
   if (vte_) {
     vte()->escrever(vte_.get(), texto.data(), texto.size());
     return;
   }
-  memoria_->escrever(texto);
   cauda_.append(texto);
   if (cauda_.size() > kCaudaMaxima) {
     std::size_t corte = cauda_.find('\n', cauda_.size() - kCaudaMaxima);
@@ -95,24 +98,24 @@ void EmuladorNaTela::escrever(std::string_view texto) {
 }
 
 void EmuladorNaTela::limpar() {
-  if (vte_) {
-    vte()->limpar(vte_.get());
-    return;
-  }
   memoria_->limpar();
   cauda_.clear();
+  if (vte_) vte()->limpar(vte_.get());
 }
 
 int EmuladorNaTela::colunas() const { return vte_ ? vte()->colunas(vte_.get()) : memoria_->colunas(); }
 int EmuladorNaTela::linhas() const { return vte_ ? vte()->linhas(vte_.get()) : memoria_->linhas(); }
 
-std::vector<std::string> EmuladorNaTela::ultimasLinhas(int n) const {
-  if (!vte_) return memoria_->ultimasLinhas(n);
-  if (n <= 0) return {};
+// VTE reads what it is fed later, on the main loop: the lines written so
+// far come from the plain buffer, which keeps pace with every write.
+std::vector<std::string> EmuladorNaTela::ultimasLinhas(int n) const { return memoria_->ultimasLinhas(n); }
+
+std::vector<std::string> EmuladorNaTela::linhasNaTela(int n) const {
+  if (!vte_ || n <= 0) return {};
   const long ate = vte()->linhaDoCursor(vte_.get());
   const long de = std::max(vte()->primeiraLinha(vte_.get()), ate - n + 1);
   char* texto = vte()->texto(vte_.get(), de, ate);
-  auto r = partirEmLinhas(texto);
+  auto r = partirEmLinhas(texto, ate - de + 1);
   g_free(texto);
   if (r.size() > static_cast<std::size_t>(n)) r.erase(r.begin(), r.end() - n);
   return r;
@@ -127,7 +130,6 @@ GtkWidget* EmuladorNaTela::widget() {
   if (!cauda_.empty()) t->escrever(w, cauda_.data(), cauda_.size());
   cauda_.clear();
   cauda_.shrink_to_fit();
-  memoria_.reset();
   return w;
 }
 
@@ -146,7 +148,7 @@ std::optional<LinhaTocada> EmuladorNaTela::linhaEm(double x, double y) const {
   if (!vte()->celula(vte_.get(), x, y, &linha, &coluna)) return std::nullopt;
   if (linha < vte()->primeiraLinha(vte_.get())) return std::nullopt;
   char* texto = vte()->texto(vte_.get(), linha, linha);
-  auto linhas = partirEmLinhas(texto);
+  auto linhas = partirEmLinhas(texto, 1);
   g_free(texto);
   return LinhaTocada{linhas.empty() ? std::string() : linhas.front(), static_cast<int>(coluna)};
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The terminal's screen buffer as the screens make it: a VTE widget, made
-// (and the emulator plug-in opened) only when a view first shows it. Until
-// then the text goes to an in-memory buffer and the raw output's tail is
-// kept, which the widget replays when it is made, so a terminal the person
-// never looks at costs no emulator.
+// (and the emulator plug-in opened) only when a view first shows it; until
+// then the raw output's tail is kept for the widget to replay, so a terminal
+// the person never looks at costs no emulator. The plain in-memory buffer
+// runs beside it and answers the text of the lines: VTE parses what it is
+// fed later, on the main loop.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +49,8 @@ public:
   // Told when the widget's text changed; set by the view that shows it.
   std::function<void()> aoMudarNaTela;
 
+  // The last `n` lines as the widget has drawn them so far; none without it.
+  std::vector<std::string> linhasNaTela(int n) const;
   // The buffer line under a point of the widget and the column there.
   std::optional<LinhaTocada> linhaEm(double x, double y) const;
 
