@@ -104,7 +104,7 @@ std::string ProjetosRemotos::urlMcpDaCasa() { return enderecoBaseDoServico() + "
 
 void ProjetosRemotos::_instalarGanchosDosProjetos() {
   auto vivo = _vivo;
-  Terminal::idDaConversaAberta() = [this, vivo]() -> std::optional<std::string> {
+  Terminal::conversaAtual() = [this, vivo]() -> std::optional<std::string> {
     if (!*vivo || !nucleo(app()).current) return std::nullopt;
     return nucleo(app()).current->id();
   };
@@ -235,7 +235,7 @@ base::Tarefa<bool> ProjetosRemotos::_conectarProjetoRemoto(std::string conversaI
       } catch (const base::TarefaCancelada&) {
         throw;
       } catch (const std::exception&) {
-        falhaLocal = base::aparar(terminal.ultimaFalha.value_or(""));
+        falhaLocal = base::aparar(terminal.erro.value_or(""));
       }
       if (conectou) {
         if (mudou()) co_return false;
@@ -295,7 +295,7 @@ base::Tarefa<bool> ProjetosRemotos::_conectarProjetoRemoto(std::string conversaI
     erro = e.what();
     falhasDeSsh.insert(nome);
     const auto tipo = noCofre ? TipoDaFalhaSsh::credencial : tipoDaFalhaSsh(e);
-    const auto atual = base::aparar(terminal.ultimaFalha.value_or(""));
+    const auto atual = base::aparar(terminal.erro.value_or(""));
     if (!atual.empty()) {
       terminal.registrarFalha(atual, tipo);
     } else if (noCofre) {

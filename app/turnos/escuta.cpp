@@ -7,9 +7,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/estado/familia.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
 #include "app/provedores/modelos_da_conversa.hpp"
 #include "app/provedores/modos.hpp"
+#include "app/turnos/conclusao_do_turno.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "app/turnos/ferramentas_do_turno.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
@@ -17,6 +19,7 @@
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
 #include "base/vigia_de_travamento.hpp"
+#include "core/governanca/conclusao_deterministica.hpp"
 #include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/memoria_projeto/texto_publico_progressivo.hpp"
@@ -86,9 +89,21 @@ std::int64_t posicaoNoTexto(const std::string& visivel) {
   return static_cast<std::int64_t>(base::comprimentoUtf16(std::string_view(visivel).substr(inicio, fim - inicio)));
 }
 
+// The completion check of a pass: the results of the earlier passes of the
+// turn and this pass's, against the live message's record.
+base::Tarefa<std::vector<std::string>> conferirConclusao(SessaoDeConversa* sessao, base::Cancelamento descartada,
+                                                         std::string mensagemId,
+                                                         std::vector<RespostaFerramenta> anteriores,
+                                                         std::vector<RespostaFerramenta> novas) {
+  std::optional<ExecucaoDaTarefa> execucao;
+  if (!descartada.cancelado() && sessao->viva && sessao->viva->id() == mensagemId) execucao = sessao->viva->execucao;
+  for (auto& r : novas) anteriores.push_back(std::move(r));
+  co_return turnos::pendenciasDaConclusao(execucao, std::move(anteriores));
+}
+
 // The tool loop's arguments for this pass; the context moves out of `e`.
 ArgumentosDoCiclo argumentosDoCiclo(EntradaDaEscuta& e, const TetosFerramenta& tetos, const ChatOptions& opcoes,
-                                    ExecucoesDoTurno& execucoes) {
+                                    ExecucoesDoTurno& execucoes, SessaoDeConversa& sessao) {
   const Conversation& conversa = e.conversa;
   ArgumentosDoCiclo args;
   args.apiKey = e.chave;
@@ -109,6 +124,16 @@ ArgumentosDoCiclo argumentosDoCiclo(EntradaDaEscuta& e, const TetosFerramenta& t
   args.redigirTexto = [](const std::string& texto) -> std::optional<std::string> {
     return RedatorDeSegredos::redigir(texto);
   };
+  // A coding turn may not end on words alone: the loop asks the audit
+  // before it takes an answer as final.
+  const Message& msg = *sessao.viva;
+  if (opcoes.modoCodigo && !e.modoPlano) {
+    args.exigeAcao = msg.execucao && msg.execucao->exigeAcao && msg.acoes.empty();
+    args.auditarConclusao = [s = &sessao, descartada = sessao.descartada, id = msg.id(),
+                             anteriores = turnos::respostasDasAcoes(msg.acoes)](std::vector<RespostaFerramenta> novas) {
+      return conferirConclusao(s, descartada, id, anteriores, std::move(novas));
+    };
+  }
   return args;
 }
 
@@ -251,6 +276,7 @@ void EventosDaEscuta::tratar(LlmEvent& ev) {
   } else if (tipo == "acao" && ev.resposta) {
     VigiaDeTravamento::instance().marcar("acao");
     anotarAcao(sessao, msg, *ev.resposta);
+    if (msg.execucao) ConclusaoDeterministica::registrarAcao(*msg.execucao, msg.acoes.back(), NucleoDoEstado::nowMs());
     motor._enfileirarPersistencia(sessao, msg);
     motor._schedulePaint(sessao);
     armarGuarda();
@@ -278,6 +304,8 @@ void EventosDaEscuta::tratar(LlmEvent& ev) {
     }
   } else if (tipo == "done") {
     pararGuarda();
+    if (ev.usage && ev.usage->json().is_object() && ev.usage->json().value("zerezi_aguardando_acao", false))
+      turnos::aguardarContinuacao(msg, NucleoDoEstado::nowMs());
     anotarUso(sessao, msg, ev.usage);
     sessao.cortada = ev.cortada;
     fim->completar();
@@ -312,7 +340,7 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   const std::shared_ptr<ExecucoesDoTurno> execucoes = ferramentasDoTurno(a)._execucoesDoTurno(sessao, e);
   execucoes->conferirLeituraDoPlano();
 
-  auto fluxo = chatComFerramentas(argumentosDoCiclo(e, tetos, opcoes, *execucoes));
+  auto fluxo = chatComFerramentas(argumentosDoCiclo(e, tetos, opcoes, *execucoes, sessao));
 
   auto fim = std::make_shared<FimDaEscuta>();
   // However this frame ends (even destroyed while it waits), its timers go with it.

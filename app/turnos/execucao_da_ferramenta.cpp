@@ -15,6 +15,7 @@
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/governanca/conclusao_deterministica.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
@@ -68,8 +69,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
   // A coding turn's first change opens its task run, so the checkpoint of
   // that change has a record to live in.
   if (!modoPlano_ && codigo_) {
-    const Ferramenta* f = ferramentaPor(nome);
-    if (Message* m = mensagemViva(); m && !m->execucao && f && f->escreve) {
+    if (Message* m = mensagemViva(); m && !m->execucao && ConclusaoDeterministica::_alteracao(nome)) {
       iniciarExecucaoPorAlteracao(*m);
       co_await motorDeTurnos(a_)._persistirMensagemAgora(*sessao_, *m);
       repintar();

@@ -10,12 +10,14 @@
 #include "app/projetos/projetos_das_conversas.hpp"
 #include "app/sincronizacao/dados_da_conta.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/conclusao_do_turno.hpp"
 #include "app/turnos/ferramentas_do_turno.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/governanca/conclusao_deterministica.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/modo_plano.hpp"
 #include "core/checkpoints/checkpoints.hpp"
@@ -88,37 +90,25 @@ Message* ExecucoesDoTurno::mensagemViva() const {
 }
 
 std::optional<CheckpointDoTurno> ExecucoesDoTurno::checkpointDe(const ExecucaoDaTarefa& execucao) {
-  const auto j = execucao.toJson();
-  auto it = j.find("checkpoint");
-  if (it == j.end()) return std::nullopt;
-  return CheckpointDoTurno::fromJson(*it);
+  if (!execucao.checkpoint) return std::nullopt;
+  return CheckpointDoTurno::fromJson(execucao.checkpoint->json());
 }
 
-void ExecucoesDoTurno::iniciarExecucaoPorAlteracao(Message& m) const {
-  // The least record of a task run that protects files: its stage and the
-  // request it answers, enough for the cards and the undo to find it.
-  const std::string pedido = base::aparar(pedidoDoTurno_);
-  nlohmann::ordered_json j{{"etapa", "planejando"},
-                           {"pedido", pedido.empty() ? "Alteração de arquivo iniciada pela IA" : pedido},
-                           {"atualizadaEm", NucleoDoEstado::nowMs()}};
-  // Without the isolated area the turn edits the project itself, and its
-  // card says so.
-  if (projetoNoInicio_ && projetoNoInicio_->onde == OndeMora::local && !nucleo(a_).store.isolamentoGit()) {
-    j["destino_da_tarefa"] = projetoNoInicio_->nome;
-    j["estado_da_promocao"] = "direta";
-    j["edicao_direta"] = true;
-  }
-  m.execucao = ExecucaoDaTarefa::fromJson(j.dump());
+void ExecucoesDoTurno::iniciarExecucaoPorAlteracao(Message& m, bool soProtecao) const {
+  m.execucao = ConclusaoDeterministica::iniciarPorAlteracao(NucleoDoEstado::nowMs(), pedidoDoTurno_, soProtecao);
+  turnos::marcarEdicaoDireta(*m.execucao, projetoNoInicio_, nucleo(a_).store.isolamentoGit());
 }
 
 base::Tarefa<void> ExecucoesDoTurno::guardarCheckpoint(CheckpointDoTurno cp, std::string ferramenta) {
   Message* m = mensagemViva();
   if (!m) co_return;
-  if (!m->execucao) iniciarExecucaoPorAlteracao(*m);
-  auto j = m->execucao->toJson();
-  j["checkpoint"] = cp.toJson();
-  j["atualizadaEm"] = NucleoDoEstado::nowMs();
-  m->execucao = ExecucaoDaTarefa::fromJson(j.dump());
+  if (!m->execucao) {
+    const bool algumAlterado =
+        std::any_of(cp.arquivos.begin(), cp.arquivos.end(), [](const ArquivoDoCheckpoint& a) { return a.foiAlterado(); });
+    iniciarExecucaoPorAlteracao(*m, !algumAlterado);
+  }
+  m->execucao->checkpoint = ValorJson(cp.toJson());
+  m->execucao->atualizadaEm = NucleoDoEstado::nowMs();
   co_await motorDeTurnos(a_)._persistirMensagemAgora(*sessao_, *m);
   g_debug("[ferramentas] %s: checkpoint persistido (%s)", conversa_.id().c_str(), ferramenta.c_str());
   repintar();

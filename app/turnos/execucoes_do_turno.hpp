@@ -67,7 +67,8 @@ private:
   std::string identidadeDoProjeto() const;
   Message* mensagemViva() const;
   static std::optional<CheckpointDoTurno> checkpointDe(const ExecucaoDaTarefa& execucao);
-  void iniciarExecucaoPorAlteracao(Message& mensagem) const;
+  // `soProtecao`: the checkpoint so far only protected files, none changed.
+  void iniciarExecucaoPorAlteracao(Message& mensagem, bool soProtecao = false) const;
   // Stores the checkpoint in the message's task run (starting one when it
   // has none) and saves the message at once.
   base::Tarefa<void> guardarCheckpoint(CheckpointDoTurno checkpoint, std::string ferramenta);

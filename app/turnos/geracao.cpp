@@ -9,9 +9,11 @@
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/turnos/area_de_trabalho.hpp"
+#include "app/turnos/conclusao_do_turno.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
+#include "core/governanca/conclusao_deterministica.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
@@ -72,6 +74,8 @@ struct Turno {
   std::optional<std::string> incompleta;
   // The turn plans before acting.
   bool modoPlano = false;
+  // The route that answered offered tools on the project's files.
+  bool ferramentasDeCodigo = false;
 
   void conferir() const {
     if (descartada.cancelado()) throw base::TarefaCancelada();
@@ -165,6 +169,15 @@ struct Turno {
     Message m(AppState::newId(), conversa.id(), "assistant", {ContentPart::text("")}, criada, AppState::nowMs());
     m.status = "streaming";
     m.model = modelo;
+    // A coding order opens its task record before the answer starts, so
+    // the tool loop can hold the model to it.
+    if (!modoPlano) {
+      m.execucao = ConclusaoDeterministica::iniciar(AppState::nowMs(), conversa.zu && a.podeZu(),
+                                                    a.modoCodigoDe(&conversa),
+                                                    ultimaPergunta ? ultimaPergunta->text() : std::string());
+      if (m.execucao)
+        turnos::marcarEdicaoDireta(*m.execucao, Projetos::instance().porNome(conversa.projeto), a.store.isolamentoGit());
+    }
     if (!guardadas.empty()) m.parentId = guardadas.back().id();
     auto gravar = a.db.upsertMessage(m);
     co_await std::move(gravar);
@@ -206,6 +219,7 @@ struct Turno {
       std::exception_ptr falhaDaRota;
       try {
         std::vector<FerramentaSpec> ferramentas = a._ferramentasDaRota(perfil, modelo, conversa, modoPlano);
+        ferramentasDeCodigo = turnos::ofereceFerramentasDeCodigo(ferramentas);
         auto montar = a._buildContext(perfil, conversa, guardadas);
         std::vector<OutMessage> contexto = co_await std::move(montar);
         conferir();
@@ -326,7 +340,12 @@ struct Turno {
     if (incompleta && msg->status == "completed") {
       msg->parts.push_back(ContentPart::metadado(*incompleta, turnos::kParteIncompleta));
     }
+    const auto auditoria = turnos::fecharExecucao(*msg, AppState::nowMs(), ferramentasDeCodigo);
     if (!msg->duracaoMs) msg->duracaoMs = AppState::nowMs() - msg->createdAt;
+    if (auditoria) {
+      motor.semSeguir_.disparar(a._sincronizarEvidenciaCoding(*msg, modelo, perfilDaAdmissao, sessao->rodadas, *auditoria),
+                                "[geracao] evidência do turno de código");
+    }
 
     msg->updatedAt = AppState::nowMs();
     co_await turnos::cederAoLaco();

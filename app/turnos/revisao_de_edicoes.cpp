@@ -12,6 +12,8 @@
 #include "app/estado/app_state.hpp"
 #include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/operacoes_do_checkpoint.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
@@ -218,14 +220,55 @@ base::Tarefa<RestauracaoDaRevisao> restaurarNaRevisao(AppState& s, std::string c
                               [&](const ArquivoDoCheckpoint& a) { return a.caminho == *somente; }))
     throw ErroDeEstado("Arquivo fora deste checkpoint.");
   conferirPastasDaRevisao(r.turno, projeto, somente);
-  OpcoesDeRestauracao o;
+  OpcoesDoCheckpoint o;
   o.contexto = validar;
+  o.cofre = &cofre;
   o.escolhas = std::move(opcoes.escolhas);
   if (somente) o.somente = std::vector<std::string>{*somente};
   auto restaurar = Checkpoints::noContexto<ResultadoDeRestauracao>(validar, [&](const Validador&) {
-    return cofre.restaurar(r.turno, projeto ? &*projeto : nullptr, o);
+    return Ferramentas::instance().desfazerCheckpoint(r.turno, conversaId, projeto, o);
   });
   r.resultado = co_await std::move(restaurar);
+  co_return r;
+}
+
+// One file of an answer's checkpoint, looked up in the review context.
+struct ArquivoDaRevisao {
+  ContextoDaRevisao contexto;
+  Validador validar;
+  std::optional<Message> mensagem;
+  CheckpointDoTurno turno;
+  std::size_t indice = 0; // of the file in `turno.arquivos`
+  std::optional<Projeto> projeto;
+  Checkpoints* cofre = nullptr;
+
+  ArquivoDoCheckpoint& arquivo() { return turno.arquivos[indice]; }
+  OpcoesDoCheckpoint opcoes() const { return {.contexto = validar, .cofre = cofre}; }
+};
+
+base::Tarefa<ArquivoDaRevisao> abrirArquivoDaRevisao(AppState& s, std::string conversaId, std::string mensagemId,
+                                                      std::optional<std::string> caminho, bool exigirLivre,
+                                                      Checkpoints* cofre) {
+  if (exigirLivre) exigirRevisaoLivre(s, conversaId);
+  auto abrir = abrirContextoDaRevisao(s, conversaId, exigirLivre);
+  ArquivoDaRevisao r;
+  r.contexto = co_await std::move(abrir);
+  r.validar = r.contexto.validador();
+  if (!r.contexto.conversa) throw ErroDeEstado("Conversa não encontrada.");
+  auto buscar = respostaComCheckpoint(s, conversaId, mensagemId);
+  r.mensagem = co_await std::move(buscar);
+  r.validar();
+  r.turno = checkpointDaRevisao(*r.mensagem);
+  r.cofre = cofre ? cofre : &Checkpoints::instance();
+  completarPeloDiario(r.turno, *r.cofre, r.validar);
+  if (caminho) {
+    auto it = std::find_if(r.turno.arquivos.begin(), r.turno.arquivos.end(),
+                           [&](const ArquivoDoCheckpoint& a) { return a.caminho == *caminho; });
+    if (it == r.turno.arquivos.end()) throw ErroDeEstado("Arquivo fora deste checkpoint.");
+    r.indice = static_cast<std::size_t>(it - r.turno.arquivos.begin());
+  }
+  r.projeto = projetoDaRevisao(*r.contexto.conversa, false);
+  if (exigirLivre) conferirPastasDaRevisao(r.turno, r.projeto, caminho);
   co_return r;
 }
 
@@ -270,6 +313,77 @@ base::Tarefa<ResultadoDeRestauracao> desfazerArquivo(AppState& estado, std::stri
   auto gravar = gravarResultadoDaRevisao(estado, std::move(r.mensagem), r.turno, std::move(mudanca));
   co_await std::move(gravar);
   co_return res;
+}
+
+base::Tarefa<ArquivoParaRevisao> revisarArquivo(AppState& estado, std::string conversaId, std::string mensagemId,
+                                                std::string caminho, OpcoesDaRevisao opcoes) {
+  auto abrir = abrirArquivoDaRevisao(estado, conversaId, mensagemId, caminho, false, opcoes.cofre);
+  ArquivoDaRevisao r = co_await std::move(abrir);
+  auto revisar = Checkpoints::noContexto<ArquivoParaRevisao>(r.validar, [&](const Validador&) {
+    return Ferramentas::instance().revisarArquivoDoCheckpoint(r.arquivo(), conversaId, r.projeto, r.opcoes());
+  });
+  co_return co_await std::move(revisar);
+}
+
+base::Tarefa<void> aceitarHunk(AppState& estado, std::string conversaId, std::string mensagemId, std::string caminho,
+                               int hunkId, OpcoesDaRevisao opcoes) {
+  auto abrir = abrirArquivoDaRevisao(estado, conversaId, mensagemId, caminho, true, opcoes.cofre);
+  ArquivoDaRevisao r = co_await std::move(abrir);
+  auto aceitar = Checkpoints::noContexto<void>(r.validar, [&](const Validador&) {
+    return Ferramentas::instance().aceitarTrechoDoCheckpoint(r.arquivo(), hunkId, conversaId, r.projeto, r.opcoes());
+  });
+  co_await std::move(aceitar);
+  auto gravar = gravarResultadoDaRevisao(estado, std::move(*r.mensagem), r.turno, {});
+  co_await std::move(gravar);
+}
+
+base::Tarefa<ResultadoDeRestauracao> desfazerHunk(AppState& estado, std::string conversaId, std::string mensagemId,
+                                                  std::string caminho, int hunkId, OpcoesDaRevisao opcoes) {
+  auto abrir = abrirArquivoDaRevisao(estado, conversaId, mensagemId, caminho, true, opcoes.cofre);
+  ArquivoDaRevisao r = co_await std::move(abrir);
+  auto desfazer = Checkpoints::noContexto<ResultadoDeRestauracao>(r.validar, [&](const Validador&) {
+    return Ferramentas::instance().desfazerHunkDoCheckpoint(r.turno, r.arquivo(), hunkId, conversaId, r.projeto,
+                                                            r.opcoes());
+  });
+  const ResultadoDeRestauracao res = co_await std::move(desfazer);
+  MudancaDaExecucao mudanca;
+  if (res.concluiu()) {
+    mudanca.maisEvidencias.push_back("Trecho rejeitado pela pessoa em " + caminho + ".");
+    if (!r.turno.podeDesfazer()) mudanca.etapa = "desfeita";
+  } else {
+    for (const auto& c : res.conflitos)
+      mudanca.maisPendencias.push_back("Não restaurei " + c + " porque ele mudou depois do turno.");
+    mudanca.maisPendencias.insert(mudanca.maisPendencias.end(), res.falhas.begin(), res.falhas.end());
+  }
+  auto gravar = gravarResultadoDaRevisao(estado, std::move(*r.mensagem), r.turno, std::move(mudanca));
+  co_await std::move(gravar);
+  co_return res;
+}
+
+base::Tarefa<void> aceitarArquivo(AppState& estado, std::string conversaId, std::string mensagemId,
+                                  std::string caminho, OpcoesDaRevisao opcoes) {
+  auto abrir = abrirArquivoDaRevisao(estado, conversaId, mensagemId, caminho, true, opcoes.cofre);
+  ArquivoDaRevisao r = co_await std::move(abrir);
+  auto aceitar = Checkpoints::noContexto<std::string>(r.validar, [&](const Validador&) {
+    return Ferramentas::instance().aceitarArquivoDoCheckpoint(r.arquivo(), conversaId, r.projeto, r.opcoes());
+  });
+  const std::string final = co_await std::move(aceitar);
+  MudancaDaExecucao mudanca;
+  mudanca.maisEvidencias.push_back("Alteração aceita e persistida pela pessoa: " + final);
+  auto gravar = gravarResultadoDaRevisao(estado, std::move(*r.mensagem), r.turno, std::move(mudanca));
+  co_await std::move(gravar);
+}
+
+base::Tarefa<void> aceitarTodasAsAlteracoes(AppState& estado, std::string conversaId, std::string mensagemId,
+                                            OpcoesDaRevisao opcoes) {
+  auto abrir = abrirArquivoDaRevisao(estado, conversaId, mensagemId, std::nullopt, true, opcoes.cofre);
+  ArquivoDaRevisao r = co_await std::move(abrir);
+  auto aceitar = Checkpoints::noContexto<void>(r.validar, [&](const Validador&) {
+    return Ferramentas::instance().aceitarTodosDoCheckpoint(r.turno, conversaId, r.projeto, r.opcoes());
+  });
+  co_await std::move(aceitar);
+  auto gravar = gravarResultadoDaRevisao(estado, std::move(*r.mensagem), r.turno, {});
+  co_await std::move(gravar);
 }
 
 base::Tarefa<std::vector<Message>> checkpointsDaConversa(AppState& estado, std::string conversaId) {

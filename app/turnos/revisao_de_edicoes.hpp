@@ -12,6 +12,7 @@
 
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/checkpoints/revisao_do_checkpoint.hpp"
 
 namespace zerezi {
 
@@ -34,6 +35,21 @@ base::Tarefa<ResultadoDeRestauracao> desfazerTurno(AppState& estado, std::string
 // The same for one file of the checkpoint.
 base::Tarefa<ResultadoDeRestauracao> desfazerArquivo(AppState& estado, std::string conversaId, std::string mensagemId,
                                                      std::string caminho, OpcoesDaRevisao opcoes = {});
+// The review of one file of the answer's checkpoint; works during a turn.
+base::Tarefa<ArquivoParaRevisao> revisarArquivo(AppState& estado, std::string conversaId, std::string mensagemId,
+                                                std::string caminho, OpcoesDaRevisao opcoes = {});
+// The person keeps one hunk, one file or every file of the turn; a file
+// changed after the turn is refused and nothing is written.
+base::Tarefa<void> aceitarHunk(AppState& estado, std::string conversaId, std::string mensagemId, std::string caminho,
+                               int hunkId, OpcoesDaRevisao opcoes = {});
+base::Tarefa<void> aceitarArquivo(AppState& estado, std::string conversaId, std::string mensagemId,
+                                  std::string caminho, OpcoesDaRevisao opcoes = {});
+base::Tarefa<void> aceitarTodasAsAlteracoes(AppState& estado, std::string conversaId, std::string mensagemId,
+                                            OpcoesDaRevisao opcoes = {});
+// Puts one hunk's old lines back; a file changed after the turn comes back
+// as a conflict, untouched.
+base::Tarefa<ResultadoDeRestauracao> desfazerHunk(AppState& estado, std::string conversaId, std::string mensagemId,
+                                                  std::string caminho, int hunkId, OpcoesDaRevisao opcoes = {});
 // Answers whose checkpoint recorded a change, newest first; works during a turn.
 base::Tarefa<std::vector<Message>> checkpointsDaConversa(AppState& estado, std::string conversaId);
 

@@ -64,6 +64,8 @@ double cpuDaLinhaMs() {
 // the last reset: what a frame waits for at worst on a machine that is not
 // shared (the wall-clock figures here include the other processes' turns).
 double gMaiorCpu = 0;
+// Main-loop iterations over a frame (16 ms of wall time) since the last reset.
+int gAcimaDeUmQuadro = 0;
 
 // Runs the pending work; gives the longest single main-loop iteration, ms:
 // what a frame waits for at worst.
@@ -74,7 +76,9 @@ double drenar() {
     const double c = cpuDaLinhaMs();
     gtk_main_iteration_do(FALSE);
     gMaiorCpu = std::max(gMaiorCpu, cpuDaLinhaMs() - c);
-    maior = std::max(maior, std::chrono::duration<double, std::milli>(Relogio::now() - a).count());
+    const double ms = std::chrono::duration<double, std::milli>(Relogio::now() - a).count();
+    if (ms > 16) ++gAcimaDeUmQuadro;
+    maior = std::max(maior, ms);
   }
   return maior;
 }
@@ -107,6 +111,31 @@ double percentil(std::vector<double> v, double p) {
 }
 
 } // namespace
+
+// The answer opened from the history: built whole, not streaming.
+void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e) {
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(janela), 800, 900);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(janela), rolagem);
+  gtk_widget_show_all(janela);
+  drenar();
+  const auto h = Relogio::now();
+  const double ch = cpuDaLinhaMs();
+  GtkWidget* vista = MessageView(estado, e);
+  gtk_container_add(GTK_CONTAINER(rolagem), vista);
+  const double criacao = std::chrono::duration<double, std::milli>(Relogio::now() - h).count();
+  const double criacaoCpu = cpuDaLinhaMs() - ch;
+  gMaiorCpu = 0;
+  gAcimaDeUmQuadro = 0;
+  const double maiorAoAbrir = std::max(criacao, drenarAteQuieto());
+  std::printf("opened from history, ms: %.3f to the last work; longest iteration %.3f (building the view %.3f); "
+              "in main-thread CPU time %.3f (building the view %.3f); %d iterations over 16 ms\n",
+              std::chrono::duration<double, std::milli>(Relogio::now() - h).count() - 200, maiorAoAbrir, criacao,
+              std::max(gMaiorCpu, criacaoCpu), criacaoCpu, gAcimaDeUmQuadro);
+  gtk_widget_destroy(janela);
+  drenar();
+}
 
 void medir(AppState& estado, const std::string& texto, const char* titulo) {
   std::printf("== %s\n", titulo);
@@ -196,27 +225,7 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
   gtk_widget_destroy(janela);
   drenar();
 
-  // The same answer opened from the history: built whole, not streaming.
-  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(janela), 800, 900);
-  rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_container_add(GTK_CONTAINER(janela), rolagem);
-  gtk_widget_show_all(janela);
-  drenar();
-  const auto h = Relogio::now();
-  const double ch = cpuDaLinhaMs();
-  vista = MessageView(estado, e);
-  gtk_container_add(GTK_CONTAINER(rolagem), vista);
-  const double criacao = std::chrono::duration<double, std::milli>(Relogio::now() - h).count();
-  const double criacaoCpu = cpuDaLinhaMs() - ch;
-  gMaiorCpu = 0;
-  const double maiorAoAbrir = std::max(criacao, drenarAteQuieto());
-  std::printf("opened from history, ms: %.3f to the last work; longest iteration %.3f (building the view %.3f); "
-              "in main-thread CPU time %.3f (building the view %.3f)\n",
-              std::chrono::duration<double, std::milli>(Relogio::now() - h).count() - 200, maiorAoAbrir, criacao,
-              std::max(gMaiorCpu, criacaoCpu), criacaoCpu);
-  gtk_widget_destroy(janela);
-  drenar();
+  abrirDoHistorico(estado, e);
 }
 
 std::string respostaDeCodigoETabelas(std::size_t alvo) {
@@ -327,9 +336,21 @@ int main(int argc, char** argv) {
   Db db;
   {
     AppState estado(store, db);
-    // A name picks one case: "prosa", "codigo" or "cpu".
+    // A name picks one case: "prosa", "codigo" or "cpu"; "abrir" opens the
+    // 200 KB answer from the history alone.
     const std::string so = argc > 1 ? argv[1] : "";
     if (so.empty() || so == "prosa") medir(estado, resposta(200 * 1024), "200 KB answer of prose, lists, code, tables and math");
+    // The same answer opened from the history alone, to profile it.
+    if (so == "abrir") {
+      std::printf("== 200 KB answer of prose, lists, code, tables and math\n");
+      Message m("bench", "c1", "assistant", {ContentPart::text(resposta(200 * 1024))}, 0, 0);
+      m.status = "completed";
+      EntradasDaMensagem e;
+      e.message = &m;
+      // Twice: the first pays for the grammars and the formula plug-in.
+      abrirDoHistorico(estado, e);
+      abrirDoHistorico(estado, e);
+    }
     // One fence that never settles: the tail is the whole block.
     std::string codigo = "```cpp\n";
     for (int i = 0; codigo.size() < 64 * 1024; ++i) codigo += "int valor" + std::to_string(i) + " = calcular(" + std::to_string(i) + ");\n";

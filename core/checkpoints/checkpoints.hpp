@@ -22,6 +22,9 @@ namespace zerezi {
 
 struct Projeto;
 struct AlvosDoCofre;
+struct ArquivoParaRevisao;
+struct HunkDoDiff;
+class DiffProfissional;
 
 using Validador = std::function<void()>;
 using Bytes = std::vector<std::uint8_t>;
@@ -135,6 +138,26 @@ public:
   // For the review and hunk undo: the verified before bytes of one entry.
   base::Tarefa<Bytes> antes(const ArquivoDoCheckpoint& arquivo, const Validador& contexto = {});
 
+  // The review of one entry against its before copy; a before copy that
+  // cannot be read gives a conflicting binary review, not an error.
+  base::Tarefa<ArquivoParaRevisao> revisar(const ArquivoDoCheckpoint& arquivo, const Projeto* projeto,
+                                           Validador contexto = {});
+  // The person keeps the change; an area change is written into its
+  // destination. Answers the entry's final path. Queued like undo.
+  base::Tarefa<std::string> aceitar(ArquivoDoCheckpoint& arquivo, const Projeto* projeto, Validador contexto = {});
+  // Every changed, unrestored file of the turn, or none of them.
+  base::Tarefa<void> aceitarTodos(CheckpointDoTurno& turno, const Projeto* projeto, Validador contexto = {});
+  base::Tarefa<void> aceitarHunk(ArquivoDoCheckpoint& arquivo, int hunkId, const Projeto* projeto,
+                                 Validador contexto = {});
+  // Puts one hunk's old lines back; the outcome is answered, not raised,
+  // except a failed first review or context.
+  base::Tarefa<ResultadoDeRestauracao> restaurarHunk(CheckpointDoTurno& turno, ArquivoDoCheckpoint& arquivo,
+                                                     int hunkId, const Projeto* projeto, Validador contexto = {});
+
+  static bool trechoAceito(const ArquivoDoCheckpoint& arquivo, const HunkDoDiff& hunk);
+  // SHA-256 of the compact JSON [old start, old lines, new lines].
+  static std::string chaveDoTrecho(const HunkDoDiff& hunk);
+
 private:
   friend struct AlvosDoCofre;
   struct Vaga {
@@ -154,6 +177,10 @@ private:
   std::string snapshot(const ArquivoDoCheckpoint& arquivo, const Validador& contexto) const;
   void validarAlvo(const std::string& caminho, const Projeto* projeto, const Validador& contexto) const;
 
+  base::Tarefa<ArquivoParaRevisao> revisarAqui(const ArquivoDoCheckpoint& arquivo, const AlvosDoCofre& alvos);
+  base::Tarefa<ResultadoDeRestauracao> rejeitarHunkIsolado(CheckpointDoTurno& turno, ArquivoDoCheckpoint& arquivo,
+                                                           const ArquivoParaRevisao& revisao, const HunkDoDiff& hunk,
+                                                           const AlvosDoCofre& alvos);
   base::Tarefa<ResultadoDeRestauracao> restaurarAqui(CheckpointDoTurno& turno, const Projeto* projeto,
                                                      OpcoesDeRestauracao opcoes, Validador combinado);
 

@@ -17,6 +17,10 @@
 
 namespace zerezi {
 
+struct ArquivoParaRevisao;
+struct ResultadoDeRestauracao;
+struct OpcoesDoCheckpoint;
+
 // What an MCP server answered: its text and its images (base64, MIME).
 struct ResultadoMcp {
   std::string texto;
@@ -112,6 +116,25 @@ public:
         checkpointDepois;
   };
   Vizinhos vizinhos;
+
+  // The person's review of a turn's checkpoint, never the AI's: the files
+  // door and the allowed folders checked first, then the vault, then the
+  // permission history (operacoes_do_checkpoint.hpp has the options).
+  base::Tarefa<ResultadoDeRestauracao> desfazerCheckpoint(CheckpointDoTurno& turno, std::string conversaId,
+                                                          std::optional<Projeto> projeto, OpcoesDoCheckpoint opcoes);
+  base::Tarefa<ArquivoParaRevisao> revisarArquivoDoCheckpoint(const ArquivoDoCheckpoint& arquivo, std::string conversaId,
+                                                              std::optional<Projeto> projeto, OpcoesDoCheckpoint opcoes);
+  base::Tarefa<std::string> aceitarArquivoDoCheckpoint(ArquivoDoCheckpoint& arquivo, std::string conversaId,
+                                                       std::optional<Projeto> projeto, OpcoesDoCheckpoint opcoes);
+  base::Tarefa<void> aceitarTodosDoCheckpoint(CheckpointDoTurno& turno, std::string conversaId,
+                                              std::optional<Projeto> projeto, OpcoesDoCheckpoint opcoes);
+  base::Tarefa<void> aceitarTrechoDoCheckpoint(ArquivoDoCheckpoint& arquivo, int trecho, std::string conversaId,
+                                               std::optional<Projeto> projeto, OpcoesDoCheckpoint opcoes);
+  base::Tarefa<ResultadoDeRestauracao> desfazerHunkDoCheckpoint(CheckpointDoTurno& turno, ArquivoDoCheckpoint& arquivo,
+                                                                int trecho, std::string conversaId,
+                                                                std::optional<Projeto> projeto,
+                                                                OpcoesDoCheckpoint opcoes);
+  void _conferirPastasDoCheckpoint(const ArquivoDoCheckpoint& arquivo, const std::optional<Projeto>& projeto) const;
 
   // Binds the two checkpoint hooks of one call to its own checkpoint.
   void _ligarCheckpoints(ChamadaDeFerramenta& chamada, const nlohmann::ordered_json& argumentos) const;

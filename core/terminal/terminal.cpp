@@ -1,13 +1,21 @@
 #include "core/terminal/terminal.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <glib.h>
 
 #include <gio/gio.h>
 
 #include "base/texto.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "core/projetos/diario_de_conexoes.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/terminal/captura_de_comando.hpp"
+#include "core/terminal/emulador.hpp"
+#include "core/terminal/pty_isolado.hpp"
+#include "core/terminal/terminal_entrega.hpp"
+#include "data/banco/espera_compartilhada.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 
@@ -26,6 +34,19 @@ std::string chaveDoRegistro(const std::string& id) { return id.empty() ? kAvulsa
 
 std::int64_t agoraMs() { return g_get_real_time() / 1000; }
 
+// Frees an object from the main loop, outside the callback that let it go.
+template <typename T>
+void liberarDepois(std::unique_ptr<T> p) {
+  if (!p) return;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](void* d) -> int {
+        delete static_cast<T*>(d);
+        return G_SOURCE_REMOVE;
+      },
+      p.release(), nullptr);
+}
+
 } // namespace
 
 TipoDaFalhaSsh tipoDaFalhaSsh(const std::exception& erro) {
@@ -35,11 +56,36 @@ TipoDaFalhaSsh tipoDaFalhaSsh(const std::exception& erro) {
 
 std::string motivoDaFalha(const std::exception& erro) { return base::aparar(erro.what()); }
 
+// One opening that every concurrent `abrir` awaits.
+struct Terminal::AberturaPendente {
+  banco::Sinal pronto;
+  bool resultado = false;
+};
+
+Terminal::Terminal() : emulador_(novoEmulador()) {
+  emulador_->aoDigitar = [this](std::string_view texto) { aoDigitar(texto); };
+  emulador_->aoRedimensionar = [this](int colunas, int linhas) {
+    if (pty_) pty_->resize(linhas, colunas);
+  };
+}
+
 Terminal::~Terminal() {
+  emulador_->aoDigitar = nullptr;
+  emulador_->aoRedimensionar = nullptr;
+  if (pty_) {
+    pty_->aoReceber = nullptr;
+    pty_->aoTerminar = nullptr;
+    pty_->aoEscrever = nullptr;
+  }
+  for (auto& p : encerrando_) {
+    p->aoReceber = nullptr;
+    p->aoTerminar = nullptr;
+    p->aoEscrever = nullptr;
+  }
   if (cliente_) cliente_->fechar();
 }
 
-std::function<std::optional<std::string>()>& Terminal::idDaConversaAberta() {
+std::function<std::optional<std::string>()>& Terminal::conversaAtual() {
   static std::function<std::optional<std::string>()> f;
   return f;
 }
@@ -56,7 +102,41 @@ std::function<base::Tarefa<bool>(Terminal&, Servidor)>& Terminal::religarPeloCof
 
 void Terminal::definirAbridor(AbridorSsh a) { abridor() = std::move(a); }
 
-void Terminal::anotar(int evento, std::optional<int> falha) {
+Terminal& Terminal::instance() {
+  std::optional<std::string> id;
+  if (conversaAtual()) id = conversaAtual()();
+  return Terminais::instance().de(id.value_or(""));
+}
+
+std::string Terminal::titulo() const {
+  if (destino == Destino::local) return "bash";
+  return (servidor ? servidor->usuario : std::string()) + "@" + (servidor ? servidor->host : std::string());
+}
+
+Capacidade Terminal::capacidade() const {
+  return destino == Destino::local ? Capacidade::terminalLocal : Capacidade::terminalSsh;
+}
+
+std::size_t Terminal::pendentesNaTela() const { return entrega_ ? entrega_->pendentes() : 0; }
+std::size_t Terminal::descartadosDaTela() const { return entrega_ ? entrega_->descartados() : 0; }
+
+void Terminal::avisar() {
+  if (!descartado_) notifyListeners();
+}
+
+EntregaAoTerminal& Terminal::entrega() {
+  if (!entrega_)
+    entrega_ = std::make_unique<EntregaAoTerminal>([this](std::string_view texto) { emulador_->escrever(texto); });
+  return *entrega_;
+}
+
+void Terminal::escreverNaTela(const std::string& texto, Cor cor) {
+  entrega().descarregar();
+  emulador_->escrever("\r\n\x1b[" + std::to_string(static_cast<int>(cor)) + "m" + texto + "\x1b[0m\r\n");
+}
+
+void Terminal::anotar(int evento, std::optional<int> falha, std::optional<std::int64_t> duracao,
+                      std::optional<int> codigo) {
   if (!servidor) return;
   auto& diario = DiarioDeConexoes::instance();
   RegistroDeConexao r;
@@ -64,8 +144,199 @@ void Terminal::anotar(int evento, std::optional<int> falha) {
   r.evento = static_cast<EventoDeConexao>(evento);
   r.em = agoraMs();
   if (falha) r.falha = static_cast<FalhaDeConexao>(*falha);
+  r.duracao = duracao;
+  if (codigo) r.codigo = *codigo;
   diario.anotar(std::move(r), diario.conta());
 }
+
+// ---- the shell ----
+
+base::Tarefa<bool> Terminal::abrir(std::optional<std::string> pasta) {
+  if (aberto) co_return true;
+  if (abrindo_) {
+    auto pendente = abrindo_;
+    co_await pendente->pronto.esperar();
+    co_return pendente->resultado;
+  }
+  auto pendente = std::make_shared<AberturaPendente>();
+  abrindo_ = pendente;
+  // Whatever ends this frame (a cancel included) releases the others.
+  struct Liberar {
+    Terminal* t;
+    std::shared_ptr<AberturaPendente> p;
+    ~Liberar() {
+      if (t->abrindo_ == p) t->abrindo_.reset();
+      p->pronto.disparar();
+    }
+  } liberar{this, pendente};
+  auto abertura = abrirAgora(std::move(pasta));
+  pendente->resultado = co_await std::move(abertura);
+  co_return pendente->resultado;
+}
+
+base::Tarefa<bool> Terminal::abrirAgora(std::optional<std::string> pasta) {
+  if (aberto) co_return true;
+  const Capacidade cap = capacidade();
+  auto& permissoes = Permissoes::instance();
+  if (permissoes.de(cap) == Permissao::negar) {
+    erro = cap == Capacidade::terminalLocal ? t("Bloqueado: Terminal deste computador está desligado nos Ajustes.")
+                                            : t("Bloqueado: Terminal por SSH está desligado nos Ajustes.");
+    escreverNaTela(*erro, Cor::amarelo);
+    auto nota = permissoes.anotar(cap, "abrir terminal", "bloqueado");
+    co_await std::move(nota);
+    avisar();
+    co_return false;
+  }
+  erro.reset();
+  std::optional<std::string> falha;
+  try {
+    if (destino == Destino::local) {
+      auto local = abrirLocal(pasta);
+      co_await std::move(local);
+    } else if (!cliente_) {
+      throw std::runtime_error(t("Sem conexão. Escolha um servidor primeiro."));
+    } else {
+      // The SSH client's seam has no shell channel yet.
+      throw std::runtime_error(t("O shell por SSH ainda não está disponível neste aparelho."));
+    }
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    falha = e.what();
+  }
+  if (falha) {
+    erro = falha;
+    escreverNaTela(*falha, Cor::vermelho);
+  } else {
+    aberto = true;
+    auto nota = permissoes.anotar(cap, "abrir terminal em " + (pasta ? *pasta : titulo()), "aberto");
+    co_await std::move(nota);
+  }
+  avisar();
+  co_return aberto;
+}
+
+base::Tarefa<void> Terminal::abrirLocal(std::optional<std::string> pasta) {
+  const char* shellDoAmbiente = g_getenv("SHELL");
+  std::string shell = shellDoAmbiente && *shellDoAmbiente ? shellDoAmbiente : "/bin/bash";
+  std::string pastaUsada = pasta && !base::aparar(*pasta).empty() ? *pasta : Projetos::instance().pastaDeTrabalho();
+  std::map<std::string, std::string> ambiente;
+  gchar** env = g_get_environ();
+  for (gchar** e = env; e && *e; ++e) {
+    const std::string par = *e;
+    const auto igual = par.find('=');
+    if (igual != std::string::npos && igual > 0) ambiente[par.substr(0, igual)] = par.substr(igual + 1);
+  }
+  g_strfreev(env);
+  ambiente["TERM"] = "xterm-256color";
+  auto inicio = PtyIsolado::iniciar(shell, std::move(ambiente), emulador_->colunas(), emulador_->linhas(),
+                                    std::move(pastaUsada));
+  auto pty = co_await std::move(inicio);
+  PtyIsolado* p = pty.get();
+  pty->aoReceber = [this](std::string_view texto) { saidaDoShell(texto); };
+  pty->aoEscrever = [this](std::uint64_t n) {
+    if (capturaAposEscrita_ && n >= *capturaAposEscrita_) capturaAposEscrita_.reset();
+  };
+  pty->aoTerminar = [this, p](int) { fimDoShell(p); };
+  if (pty_) {
+    // A shell opened while an older one was still current: the old one goes.
+    pty_->aoReceber = nullptr;
+    pty_->kill();
+    encerrando_.push_back(std::move(pty_));
+  }
+  pty_ = std::move(pty);
+}
+
+void Terminal::aoDigitar(std::string_view texto) {
+  if (pty_) ultimaEscrita_ = pty_->write(texto);
+}
+
+void Terminal::saidaDoShell(std::string_view texto) {
+  entrega().receber(texto);
+  if (captura_ && !capturaAposEscrita_) captura_->write(texto);
+}
+
+void Terminal::capturar(std::shared_ptr<CapturaDeComando> captura) {
+  captura_ = std::move(captura);
+  if (pty_) capturaAposEscrita_ = ultimaEscrita_;
+  else capturaAposEscrita_.reset();
+}
+
+void Terminal::fimDoShell(PtyIsolado* qual) {
+  std::unique_ptr<PtyIsolado> fim;
+  if (pty_.get() == qual) {
+    fim = std::move(pty_);
+  } else {
+    for (auto it = encerrando_.begin(); it != encerrando_.end(); ++it) {
+      if (it->get() != qual) continue;
+      fim = std::move(*it);
+      encerrando_.erase(it);
+      break;
+    }
+  }
+  // An older shell that ended after a newer one took its place says nothing.
+  const bool atual = fim && pty_ == nullptr;
+  liberarDepois(std::move(fim));
+  if (descartado_ || !atual) return;
+  aberto = false;
+  escreverNaTela(t("[sessão encerrada]"), Cor::amarelo);
+  avisar();
+}
+
+void Terminal::fecharAgora() {
+  if (pty_) {
+    pty_->aoReceber = nullptr;
+    pty_->aoEscrever = nullptr;
+  }
+  if (entrega_) entrega_->descarregar();
+  if (pty_) {
+    pty_->kill();
+    encerrando_.push_back(std::move(pty_));
+  }
+  const bool estava = aberto;
+  aberto = false;
+  if (estava) avisar();
+}
+
+base::Tarefa<void> Terminal::fechar() {
+  fecharAgora();
+  co_return;
+}
+
+void Terminal::desconectar() {
+  const bool estava = cliente_ != nullptr || conectando;
+  if (servidor && estava) anotar(static_cast<int>(EventoDeConexao::desconectou));
+  fecharAgora();
+  if (cliente_) {
+    cliente_->fechar();
+    cliente_.reset();
+  }
+  conectando = false;
+  senhaDaChave.reset();
+  servidor.reset();
+  if (destino == Destino::ssh) destino = Destino::local;
+  avisar();
+}
+
+base::Tarefa<void> Terminal::usarLocal() {
+  if (destino == Destino::local) co_return;
+  fecharAgora();
+  destino = Destino::local;
+  avisar();
+}
+
+void Terminal::limpar() {
+  if (entrega_) entrega_->descartar();
+  emulador_->limpar();
+  avisar();
+}
+
+void Terminal::dispose() {
+  descartado_ = true;
+  if (entrega_) entrega_->descartar();
+}
+
+// ---- SSH ----
 
 base::Tarefa<void> Terminal::conectar(Servidor s, std::optional<std::string> chavePrivada,
                                       std::optional<std::string> senha) {
@@ -74,10 +345,10 @@ base::Tarefa<void> Terminal::conectar(Servidor s, std::optional<std::string> cha
     cliente_.reset();
   }
   conectando = true;
-  ultimaFalha.reset();
+  erro.reset();
   tipoDaFalha.reset();
   servidor = s;
-  notifyListeners();
+  avisar();
   anotar(static_cast<int>(EventoDeConexao::conectando));
   try {
     if (!abridor()) {
@@ -89,7 +360,7 @@ base::Tarefa<void> Terminal::conectar(Servidor s, std::optional<std::string> cha
     cliente_ = std::move(cliente);
   } catch (const base::TarefaCancelada&) {
     conectando = false;
-    notifyListeners();
+    avisar();
     throw;
   } catch (const std::exception& e) {
     conectando = false;
@@ -103,34 +374,23 @@ base::Tarefa<void> Terminal::conectar(Servidor s, std::optional<std::string> cha
   }
   conectando = false;
   senhaDaChave = senha;
+  destino = Destino::ssh;
   anotar(static_cast<int>(EventoDeConexao::conectou));
-  notifyListeners();
+  avisar();
   if (aoConectarSsh()) aoConectarSsh()(*this, s);
 }
 
-void Terminal::desconectar() {
-  const bool estava = cliente_ != nullptr || conectando;
-  if (cliente_) {
-    cliente_->fechar();
-    cliente_.reset();
-  }
-  if (estava) anotar(static_cast<int>(EventoDeConexao::desconectou));
-  conectando = false;
-  senhaDaChave.reset();
-  servidor.reset();
-  notifyListeners();
-}
-
 void Terminal::registrarFalha(std::string texto, TipoDaFalhaSsh tipo) {
-  ultimaFalha = std::move(texto);
+  erro = base::aparar(texto);
   tipoDaFalha = tipo;
-  notifyListeners();
+  avisar();
 }
 
 void Terminal::limparFalha() {
-  ultimaFalha.reset();
   tipoDaFalha.reset();
-  notifyListeners();
+  if (!erro) return;
+  erro.reset();
+  avisar();
 }
 
 std::string Terminal::comandoDeArquivo(const std::string& nome, const std::string& texto) {
@@ -153,7 +413,7 @@ base::Tarefa<void> Terminal::arquivarChat(std::string nome, std::string texto) {
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "[ssh] nao arquivei o chat %s: %s\n", nome.c_str(), e.what());
+    std::fprintf(stderr, "[zerezi-remoto] nao arquivei chat: %s\n", e.what());
   }
 }
 
@@ -175,21 +435,43 @@ Terminais& Terminais::instance() {
   return t;
 }
 
+Terminais::~Terminais() {
+  if (limpeza_) g_source_remove(limpeza_);
+}
+
 Terminal& Terminais::de(const std::string& id) {
-  auto& t = terminais_[chaveDoRegistro(id)];
-  if (!t) t = std::make_unique<Terminal>();
-  return *t;
+  const std::string chave = chaveDoRegistro(id);
+  for (auto& [k, t] : terminais_)
+    if (k == chave) return *t;
+  terminais_.emplace_back(chave, std::make_unique<Terminal>());
+  return *terminais_.back().second;
 }
 
 Terminal* Terminais::existente(const std::string& id) const {
-  auto it = terminais_.find(chaveDoRegistro(id));
-  return it == terminais_.end() ? nullptr : it->second.get();
+  const std::string chave = chaveDoRegistro(id);
+  for (const auto& [k, t] : terminais_)
+    if (k == chave) return t.get();
+  return nullptr;
 }
 
 std::optional<std::string> Terminais::idDe(const Terminal& terminal) const {
   for (const auto& [id, t] : terminais_)
     if (t.get() == &terminal) return id == kAvulsa ? std::nullopt : std::optional<std::string>(id);
   return std::nullopt;
+}
+
+std::vector<Terminal*> Terminais::todos() const {
+  std::vector<Terminal*> r;
+  for (const auto& [id, t] : terminais_) r.push_back(t.get());
+  return r;
+}
+
+Terminal* Terminais::conectadoEm(const std::string& host, const std::string& usuario, int porta) const {
+  for (const auto& [id, t] : terminais_)
+    if (t->conectado() && t->servidor && t->servidor->host == host && t->servidor->usuario == usuario &&
+        t->servidor->porta == porta)
+      return t.get();
+  return nullptr;
 }
 
 Terminal* Terminais::terminalEm(const std::string& host, const std::string& usuario, int porta) const {
@@ -205,17 +487,74 @@ Terminal* Terminais::terminalEm(const std::string& host, const std::string& usua
   return conectando ? conectando : ultimo;
 }
 
-void Terminais::descartar(const std::string& id) {
-  auto it = terminais_.find(chaveDoRegistro(id));
-  if (it == terminais_.end()) return;
-  it->second->desconectar();
-  terminais_.erase(it);
+void Terminais::aposentar(std::unique_ptr<Terminal> t) {
+  if (t->execucoesEmCurso() == 0) {
+    liberarDepois(std::move(t));
+    return;
+  }
+  aposentados_.push_back(std::move(t));
+  if (!limpeza_) limpeza_ = g_timeout_add(200, &Terminais::limparAposentados, this);
+}
+
+int Terminais::limparAposentados(void* dado) {
+  auto* r = static_cast<Terminais*>(dado);
+  std::erase_if(r->aposentados_, [](const std::unique_ptr<Terminal>& t) { return t->execucoesEmCurso() == 0; });
+  if (!r->aposentados_.empty()) return G_SOURCE_CONTINUE;
+  r->limpeza_ = 0;
+  return G_SOURCE_REMOVE;
+}
+
+base::Tarefa<void> Terminais::descartar(std::string id) {
+  const std::string chave = chaveDoRegistro(id);
+  std::unique_ptr<Terminal> t;
+  for (auto it = terminais_.begin(); it != terminais_.end(); ++it) {
+    if (it->first != chave) continue;
+    t = std::move(it->second);
+    terminais_.erase(it);
+    break;
+  }
+  if (!t) co_return;
+  struct Fim {
+    Terminais* r;
+    std::unique_ptr<Terminal>& t;
+    ~Fim() {
+      t->dispose();
+      r->aposentar(std::move(t));
+    }
+  } fim{this, t};
+  auto fechamento = t->fechar();
+  co_await std::move(fechamento);
+  t->desconectar();
 }
 
 base::Tarefa<void> Terminais::fecharTodos() {
-  for (auto& [id, t] : terminais_) t->desconectar();
+  auto lista = std::move(terminais_);
   terminais_.clear();
-  co_return;
+  // After a failure the ones not reached are dropped as they are.
+  struct Resto {
+    Terminais* r;
+    std::vector<std::pair<std::string, std::unique_ptr<Terminal>>>& lista;
+    ~Resto() {
+      for (auto& [id, t] : lista)
+        if (t) {
+          t->dispose();
+          r->aposentar(std::move(t));
+        }
+    }
+  } resto{this, lista};
+  for (auto& [id, t] : lista) {
+    struct Fim {
+      Terminais* r;
+      std::unique_ptr<Terminal>& t;
+      ~Fim() {
+        t->dispose();
+        r->aposentar(std::move(t));
+      }
+    } fim{this, t};
+    auto fechamento = t->fechar();
+    co_await std::move(fechamento);
+    t->desconectar();
+  }
 }
 
 } // namespace zerezi

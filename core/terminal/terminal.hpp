@@ -1,21 +1,33 @@
 #pragma once
-// The terminal of each conversation and the registry that keeps them. The
-// SSH client itself plugs in through `Terminal::definirAbridor`; until one is
-// plugged in, a connection fails with a clear text.
+// The terminal of each conversation and the registry that keeps them. A
+// terminal is a screen buffer plus one shell, local on a pseudo-terminal or
+// over SSH; the person sees it in the terminal view and the AI runs commands
+// in it. The SSH client plugs in through `Terminal::definirAbridor`; until
+// one is plugged in, a connection fails with a clear text.
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "core/ferramentas/saida_do_comando.hpp"
 #include "core/terminal/servidor.hpp"
 
 namespace zerezi {
 
 class Store;
+class EmuladorDeTerminal;
+class EntregaAoTerminal;
+class CapturaDeComando;
+class PtyIsolado;
+enum class Capacidade;
 
 enum class TipoDaFalhaSsh { credencial, identidade, passageira };
 
@@ -50,30 +62,83 @@ struct PedidoDeConexaoSsh {
 
 using AbridorSsh = std::function<base::Tarefa<std::unique_ptr<ClienteSsh>>(PedidoDeConexaoSsh)>;
 
+enum class Destino { local, ssh };
+
+// When a command run or a typed reply stops waiting. Tests shorten them.
+struct LimitesDaExecucao {
+  // Silence allowed for a command; none: silencioMaximoParaComando.
+  std::function<std::chrono::milliseconds(std::string_view comando)> silencio;
+  std::chrono::milliseconds total = std::chrono::minutes(45);
+  std::chrono::milliseconds passo = std::chrono::milliseconds(120);
+  std::chrono::milliseconds resposta = std::chrono::seconds(20);
+  std::chrono::milliseconds quietudeDaResposta = std::chrono::milliseconds(900);
+};
+
 class Terminal : public base::Ouvivel {
 public:
-  Terminal() = default;
+  Terminal();
   ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   // Hooks the application state installs at boot.
-  static std::function<std::optional<std::string>()>& idDaConversaAberta();
+  static std::function<std::optional<std::string>()>& conversaAtual();
   static std::function<void(Terminal&, const Servidor&)>& aoConectarSsh();
   static std::function<base::Tarefa<bool>(Terminal&, Servidor)>& religarPeloCofre();
   // The SSH client; none until it is built.
   static void definirAbridor(AbridorSsh abridor);
+  // The terminal of the conversation on screen.
+  static Terminal& instance();
 
-  bool conectado() const { return cliente_ && cliente_->aberto(); }
+  Destino destino = Destino::local;
+  bool aberto = false;
+  // The last failure, shown by the views.
+  std::optional<std::string> erro;
   bool conectando = false;
-  std::optional<std::string> ultimaFalha;
   std::optional<TipoDaFalhaSsh> tipoDaFalha;
   std::optional<Servidor> servidor;
   // The passphrase the person typed for the current connection.
   std::optional<std::string> senhaDaChave;
+  // The last command a run sent, with its folder prefix.
+  std::optional<std::string> ultimoComando;
+  LimitesDaExecucao limites;
+
+  bool conectado() const { return cliente_ && cliente_->aberto(); }
+  // "bash" for a local shell, else user@host.
+  std::string titulo() const;
+  Capacidade capacidade() const;
+  EmuladorDeTerminal& emulador() { return *emulador_; }
+  // For the freeze diagnostics.
+  bool capturando() const { return captura_ != nullptr; }
+  std::size_t pendentesNaTela() const;
+  std::size_t descartadosDaTela() const;
+
+  // Opens the shell; concurrent calls share one opening. Never raises for a
+  // failure: `erro` holds it and the answer is false.
+  base::Tarefa<bool> abrir(std::optional<std::string> pasta = std::nullopt);
+  // Closes the shell (ending its whole session), keeping any SSH connection.
+  base::Tarefa<void> fechar();
+  void desconectar();
+  base::Tarefa<void> usarLocal();
+  // Empties the screen; the shell is not touched.
+  void limpar();
+  // No listener is told anything again, and shell ends are ignored.
+  void dispose();
+  bool descartado() const { return descartado_; }
+
+  // Runs `comando` as if typed, in `pasta` when given, and waits for its end
+  // marker, a prompt, a limit or the shell's end. None when the terminal did
+  // not open. Refusals raise before anything is typed.
+  base::Tarefa<std::optional<SaidaDoComando>> rodar(std::string comando, std::optional<std::string> pasta,
+                                                    std::string escopo = "");
+  // Types a reply into the running command; what the screen received after it.
+  base::Tarefa<std::string> responder(std::string texto, bool enter);
+  // Runs and replies still waiting.
+  int execucoesEmCurso() const { return execucoes_; }
 
   // Raises on failure, leaving the failure text set.
   base::Tarefa<void> conectar(Servidor servidor, std::optional<std::string> chavePrivada = std::nullopt,
                               std::optional<std::string> senhaDaChave = std::nullopt);
-  void desconectar();
   void registrarFalha(std::string texto, TipoDaFalhaSsh tipo);
   void limparFalha();
   // Appends to ~/.zerezi/chats/<nome> on the host; failures only go to the
@@ -86,26 +151,74 @@ public:
   static std::string comandoDeArquivo(const std::string& nome, const std::string& texto);
 
 private:
-  void anotar(int evento, std::optional<int> falha = std::nullopt);
+  struct AberturaPendente;
+  struct TicketPendente {
+    std::string chave;
+    std::string id;
+    bool operator==(const TicketPendente&) const = default;
+  };
+
+  void avisar();
+  void anotar(int evento, std::optional<int> falha = std::nullopt, std::optional<std::int64_t> duracao = std::nullopt,
+              std::optional<int> codigo = std::nullopt);
+  EntregaAoTerminal& entrega();
+  enum class Cor { vermelho = 31, amarelo = 33, ciano = 36, cinza = 90 };
+  void escreverNaTela(const std::string& texto, Cor cor);
+  base::Tarefa<bool> abrirAgora(std::optional<std::string> pasta);
+  base::Tarefa<void> abrirLocal(std::optional<std::string> pasta);
+  void aoDigitar(std::string_view texto);
+  void saidaDoShell(std::string_view texto);
+  void fimDoShell(PtyIsolado* qual);
+  void fecharAgora();
+  // Starts feeding `captura` with what the shell prints after the last write.
+  void capturar(std::shared_ptr<CapturaDeComando> captura);
+
+  std::unique_ptr<EmuladorDeTerminal> emulador_;
+  std::unique_ptr<EntregaAoTerminal> entrega_;
   std::unique_ptr<ClienteSsh> cliente_;
+  std::unique_ptr<PtyIsolado> pty_;
+  // Closed shells whose end has not been reported yet.
+  std::vector<std::unique_ptr<PtyIsolado>> encerrando_;
+  std::shared_ptr<AberturaPendente> abrindo_;
+  std::shared_ptr<CapturaDeComando> captura_;
+  // The capture starts once the worker took this write.
+  std::optional<std::uint64_t> capturaAposEscrita_;
+  std::uint64_t ultimaEscrita_ = 0;
+  std::optional<TicketPendente> checkpointPendente_;
+  int execucoes_ = 0;
+  bool descartado_ = false;
 };
 
 class Terminais {
 public:
   static Terminais& instance();
+  ~Terminais();
 
-  // The conversation's terminal, created on first use; the empty id is the
-  // loose terminal.
+  // The conversation's terminal, created on first use; the empty id (and
+  // "_avulsa") is the loose terminal.
   Terminal& de(const std::string& id);
   // The registered terminal, without creating one.
   Terminal* existente(const std::string& id) const;
   std::optional<std::string> idDe(const Terminal& terminal) const;
+  // In registration order.
+  std::vector<Terminal*> todos() const;
+  Terminal* conectadoEm(const std::string& host, const std::string& usuario, int porta) const;
   Terminal* terminalEm(const std::string& host, const std::string& usuario, int porta) const;
-  void descartar(const std::string& id);
+  // The conversation was deleted: its shell and connection end.
+  base::Tarefa<void> descartar(std::string id);
+  // Every terminal closed and dropped; a failure closing one is raised after
+  // it was disposed.
   base::Tarefa<void> fecharTodos();
 
 private:
-  std::map<std::string, std::unique_ptr<Terminal>> terminais_;
+  void aposentar(std::unique_ptr<Terminal> t);
+  static int limparAposentados(void* dado);
+
+  // Insertion order kept.
+  std::vector<std::pair<std::string, std::unique_ptr<Terminal>>> terminais_;
+  // Disposed terminals a run still holds; freed once it has ended.
+  std::vector<std::unique_ptr<Terminal>> aposentados_;
+  unsigned limpeza_ = 0;
 };
 
 } // namespace zerezi

@@ -1,7 +1,10 @@
 #pragma once
-// The completion state of one AI task as a message carries it. Only the
-// engine switches and the stage are read here; every other key of the stored
-// object is kept untouched for its owner.
+// The task execution record of a coding turn, as its assistant message
+// carries it: the request, its demands, the evidence of each action and, at
+// the end, the completion proof. The checkpoint and the journal belong to
+// their owners above this layer and are kept here as JSON; keys this record
+// does not know are kept untouched after its own.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +12,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "data/registros/comprovante_da_tarefa.hpp"
 #include "data/registros/troca_de_motor.hpp"
 #include "data/registros/valor_json.hpp"
 
@@ -22,8 +26,37 @@ public:
   static std::optional<ExecucaoDaTarefa> fromJson(const std::optional<std::string>& texto);
   nlohmann::ordered_json toJson() const;
 
-  std::string etapa; // empty when the stored object names none
+  // "concluida" while the proof is valid, else the stage.
+  std::string etapaEfetiva() const;
+  bool terminou() const { return etapaEfetiva() == "concluida"; }
+  bool podeRetomar() const { return retomadaDisponivel && !terminou(); }
+  bool emAndamento() const;
+
+  std::string etapa; // empty only for a record built in code without one
+  std::string pedido;
+  std::vector<std::string> criterios;
+  std::vector<std::string> evidencias;
+  std::vector<std::string> pendencias;
+  bool exigeAcao = true;
+  bool exigeAlteracao = false;
+  bool exigeVerificacao = false;
+  std::optional<ValorJson> checkpoint;
   std::vector<TrocaDeMotor> trocasDeMotor;
+  std::vector<ValorJson> diario; // journal entries, objects only
+  bool retomadaDisponivel = false;
+  std::string pontoSeguro;
+  std::optional<std::string> origemRetomadaId;
+  std::int64_t tentativasRetomada = 0;
+  std::string assinaturaBloqueioAnterior;
+  std::string assinaturaProgressoAnterior;
+  std::string tipoAreaIsolada;
+  std::string rotuloAreaIsolada;
+  std::string destinoDaTarefa;
+  std::string estadoDaPromocao;
+  std::vector<std::string> mudancasNaArea;
+  bool edicaoDireta = false;
+  std::optional<ComprovanteDaTarefa> comprovante;
+  std::int64_t atualizadaEm = 0;
 
   friend bool operator==(const ExecucaoDaTarefa&, const ExecucaoDaTarefa&) = default;
 

@@ -1,6 +1,7 @@
 #include "app/chat/mensagem/selecao_segura.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace zerezi {
 
@@ -40,7 +41,22 @@ int DelegadoDeSelecaoSeguro::comparar(const PecaSelecionavel& a, const PecaSelec
 void DelegadoDeSelecaoSeguro::adicionar(PecaSelecionavel* peca) {
   if (!peca || std::find(pecas_.begin(), pecas_.end(), peca) != pecas_.end()) return;
   // Merged in by the comparison: after every piece it does not come before.
-  auto pos = std::find_if(pecas_.begin(), pecas_.end(), [&](PecaSelecionavel* p) { return comparar(*peca, *p) < 0; });
+  // A piece not laid out yet comes before none, so it goes last without
+  // measuring the others (a long answer adds hundreds of these).
+  const auto medida = peca->medida();
+  auto pos = pecas_.end();
+  if (!medida) {
+    if (!pecas_.empty()) ordemPendente_ = true;
+  } else {
+    pos = std::find_if(pecas_.begin(), pecas_.end(), [&](PecaSelecionavel* p) {
+      const auto mp = p->medida();
+      if (!mp) {
+        ordemPendente_ = true;
+        return true;
+      }
+      return antes(*medida, *mp);
+    });
+  }
   const int indice = int(pos - pecas_.begin());
   pecas_.insert(pos, peca);
   if (inicio_ >= indice) ++inicio_;
@@ -81,12 +97,26 @@ void DelegadoDeSelecaoSeguro::agendarReordenacao() {
     if (!d) return;
     d->reordenacaoAgendada_ = false;
     if (d->descartado_ || !d->ordemPendente_) return;
-    const bool todasMedidas =
-        std::all_of(d->pecas_.begin(), d->pecas_.end(), [](PecaSelecionavel* p) { return p->medida().has_value(); });
-    if (d->inicio_ == -1 && d->fim_ == -1 && todasMedidas) {
+    // Each piece measured once: a measure walks the widget tree, and the
+    // sort would ask for it at every comparison.
+    std::vector<std::pair<MedidaDaPeca, PecaSelecionavel*>> medidas;
+    bool todasMedidas = d->inicio_ == -1 && d->fim_ == -1;
+    if (todasMedidas) {
+      medidas.reserve(d->pecas_.size());
+      for (PecaSelecionavel* p : d->pecas_) {
+        const auto m = p->medida();
+        if (!m) {
+          todasMedidas = false;
+          break;
+        }
+        medidas.emplace_back(*m, p);
+      }
+    }
+    if (todasMedidas) {
       d->ordemPendente_ = false;
-      std::stable_sort(d->pecas_.begin(), d->pecas_.end(),
-                       [](PecaSelecionavel* a, PecaSelecionavel* b) { return antes(*a->medida(), *b->medida()); });
+      std::stable_sort(medidas.begin(), medidas.end(),
+                       [](const auto& a, const auto& b) { return antes(a.first, b.first); });
+      for (std::size_t i = 0; i < medidas.size(); ++i) d->pecas_[i] = medidas[i].second;
       d->aoMudarPecas();
     } else {
       // Never under an active selection: the check comes back next frame.

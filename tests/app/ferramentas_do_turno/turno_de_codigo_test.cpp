@@ -10,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
+#include "app/chat/contexto_do_chat.hpp"
+#include "app/estado/app_state.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
@@ -340,9 +343,16 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
     EXPECT_FALSE(fs::exists(repo + "/e.txt"));
     EXPECT_EQ(codigoLer(repo + "/recusado.txt"), "intocado\n");
 
-    // Each round's results reached the provider in the next request.
+    // Each round's results reached the provider in the next request; the
+    // refused edit stays a failure, so the completion check sent its reason
+    // back twice before the answer was taken.
     const auto& pedidos = provedor.pedidos();
-    ASSERT_EQ(pedidos.size(), 4u);
+    ASSERT_EQ(pedidos.size(), 6u);
+    for (std::size_t i : {4u, 5u}) {
+      EXPECT_NE(pedidos[i].corpo.find("A tarefa ainda não pode ser concluída."), std::string::npos) << i;
+      EXPECT_NE(pedidos[i].corpo.find("A falha em editar_arquivo (editar_arquivo recusado.txt) não foi recuperada."),
+                std::string::npos) << i;
+    }
     EXPECT_NE(pedidos[1].corpo.find("alfa"), std::string::npos);
     EXPECT_NE(pedidos[1].corpo.find("a.txt:2: beta"), std::string::npos);
     EXPECT_NE(pedidos[2].corpo.find("Editado: " + repo + "/a.txt (+1 -1)"), std::string::npos);
@@ -374,6 +384,64 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
   // The refusal came from the gate's own question.
   EXPECT_TRUE(std::any_of(perguntas.begin(), perguntas.end(),
                           [](const std::string& p) { return p.find("recusado.txt") != std::string::npos; }));
+}
+
+
+// The answer of a whole turn sent through the engine, once it is stored.
+const zerezi::Message* respostaDe(const std::vector<zerezi::Message>& ms) {
+  for (auto it = ms.rbegin(); it != ms.rend(); ++it)
+    if (it->role == "assistant") return &*it;
+  return nullptr;
+}
+
+TEST_F(TurnoDeCodigo, UmTurnoQueEditaTerminaComAProvaEOCartaoDizConcluida) {
+  roteiro({rodadaOpenAi({{"c1", "ler_arquivo", {{"caminho", "a.txt"}}}}),
+           rodadaOpenAi({{"c2", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "BETA"}}}}),
+           finalOpenAi()});
+  base::rodar(estado->sendEm(conversa.id(), "Troque beta por BETA em a.txt."));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando; }));
+  const auto ms = linhas(conversa.id());
+  const zerezi::Message* r = respostaDe(ms);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(codigoLer(repo + "/a.txt"), "alfa\nBETA\ngama\n");
+  EXPECT_EQ(r->status, "completed") << r->error.value_or("");
+  ASSERT_TRUE(r->execucao);
+  const auto& e = *r->execucao;
+  EXPECT_EQ(e.pedido, "Troque beta por BETA em a.txt.");
+  EXPECT_EQ(e.etapaEfetiva(), "concluida");
+  ASSERT_TRUE(e.comprovante);
+  EXPECT_TRUE(e.comprovante->valido());
+  EXPECT_EQ(e.comprovante->acoesConfirmadas, 1);
+  EXPECT_EQ(e.comprovante->arquivosPersistidos.size(), 1u);
+  EXPECT_EQ(e.evidencias.size(), 2u);
+  EXPECT_TRUE(e.edicaoDireta);
+  EXPECT_TRUE(e.checkpoint);
+  // Nothing was left to send back: three requests, one per round.
+  EXPECT_EQ(provedor.pedidos().size(), 3u);
+  const auto etapa = zerezi::cartoes::EtapaDoCartao::de(e);
+  EXPECT_TRUE(etapa.conclusaoVista);
+  EXPECT_EQ(zerezi::rotuloDaEtapa(etapa.etapaVisual, false), "Tarefa concluída e verificada");
+}
+
+TEST_F(TurnoDeCodigo, UmaRespostaQueDizQueFezSemAgirRecebeAsPendenciasEFicaBloqueada) {
+  const char* kSemAcao = "Nenhuma ação material solicitada foi concluída.";
+  roteiro({finalOpenAi(), finalOpenAi(), finalOpenAi()});
+  base::rodar(estado->sendEm(conversa.id(), "Corrija o erro de digitação em b.txt"));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando; }));
+  const auto& pedidos = provedor.pedidos();
+  ASSERT_EQ(pedidos.size(), 3u) << "the reasons go back at most twice";
+  EXPECT_EQ(pedidos[0].corpo.find(kSemAcao), std::string::npos);
+  for (std::size_t i : {1u, 2u}) EXPECT_NE(pedidos[i].corpo.find(kSemAcao), std::string::npos) << i;
+  const auto ms = linhas(conversa.id());
+  const zerezi::Message* r = respostaDe(ms);
+  ASSERT_TRUE(r && r->execucao);
+  EXPECT_EQ(r->status, "blocked");
+  EXPECT_EQ(r->error.value_or("").rfind(std::string("verificacao_pendente: ") + kSemAcao + " | ", 0), 0u)
+      << r->error.value_or("");
+  EXPECT_EQ(r->execucao->etapaEfetiva(), "bloqueada");
+  EXPECT_TRUE(r->execucao->podeRetomar());
+  EXPECT_FALSE(r->execucao->comprovante->valido());
+  EXPECT_EQ(codigoLer(repo + "/b.txt"), "um\ndois\n");
 }
 
 } // namespace

@@ -36,7 +36,7 @@ protected:
     id = nucleo(*estado).current->id();
   }
   void TearDown() override {
-    Terminais::instance().descartar(id);
+    base::rodar(Terminais::instance().descartar(id));
     teste::limparVizinhos();
     teste::EstadoTeste::TearDown();
   }
@@ -100,7 +100,7 @@ TEST_F(McpDaConversa, APlaceOverSshAndAServerOfAnotherComputer) {
   EXPECT_EQ(ligar("alfa"),
             "Este MCP não pode ser usado junto de servidor remoto. Altere a compatibilidade dele em Habilidades.");
 
-  Terminais::instance().descartar(id);
+  base::rodar(Terminais::instance().descartar(id));
   EXPECT_EQ(motorDeTurnos(*estado).contextoMcpDe(), ContextoMcp::chat);
   EXPECT_EQ(ligar("outro"),
             "Este MCP foi instalado como processo em outro computador. Abra a conversa naquele computador para usá-lo.");

@@ -394,4 +394,120 @@ TEST_F(DesfazerTurno, ATurnKilledMidEditIsUndoneWholeAfterARestart) {
   EXPECT_EQ(CheckpointDoTurno::fromJson(j["checkpoint"])->arquivos.size(), 3u) << "the answer now names every file";
 }
 
+
+// The review of the turn's edits from its answer: one hunk, one file or the
+// whole turn at a time, each decision recorded in the answer's task run.
+class RevisaoDeEdicoes : public DesfazerTurno {
+protected:
+  static std::string vinte(const std::string& segunda, const std::string& decimaSetima) {
+    std::string r;
+    for (int i = 1; i <= 20; ++i)
+      r += i == 2 ? segunda : i == 17 ? decimaSetima : "linha " + std::to_string(i) + "\n";
+    return r;
+  }
+  // a.txt with two hunks (old starts 1 and 16) beside the other edits.
+  zerezi::Conversation turnoDeDoisTrechos() {
+    gravarTudo(repo + "/longo.txt", vinte("linha 2\n", "linha 17\n"));
+    editar("longo.txt", vinte("segunda da IA\n", "décima sétima da IA\n"));
+    return turnoQueEditou();
+  }
+  zerezi::OpcoesDaRevisao comCofre() { return {.cofre = cofre.get()}; }
+  std::string longo() const { return repo + "/longo.txt"; }
+};
+
+TEST_F(RevisaoDeEdicoes, AcceptOneHunkUndoTheOtherAndTheFileHoldsExactlyTheAcceptedChange) {
+  auto c = turnoDeDoisTrechos();
+  const auto rev = base::rodar(zerezi::revisarArquivo(*estado, c.id(), "a1", longo(), comCofre()));
+  ASSERT_TRUE(rev.diff);
+  ASSERT_EQ(rev.diff->hunks.size(), 2u);
+  EXPECT_EQ(rev.diff->hunks[0].id, 1);
+  EXPECT_EQ(rev.diff->hunks[1].id, 16);
+
+  base::rodar(zerezi::aceitarHunk(*estado, c.id(), "a1", longo(), 1, comCofre()));
+  const auto r = base::rodar(zerezi::desfazerHunk(*estado, c.id(), "a1", longo(), 16, comCofre()));
+  ASSERT_TRUE(r.concluiu()) << (r.falhas.empty() ? "" : r.falhas[0]);
+  EXPECT_EQ(lerTudo(longo()), vinte("segunda da IA\n", "linha 17\n"));
+  EXPECT_EQ(lerTudo(repo + "/meu.txt"), "da pessoa, sem commit\n");
+  EXPECT_EQ(gitNoRepo(repo, "rev-parse HEAD"), cabecaAntes);
+
+  const Json j = execucaoGravada(c.id());
+  EXPECT_EQ(j["evidencias"].back(), "Trecho rejeitado pela pessoa em " + longo() + ".");
+  EXPECT_EQ(j["etapa"], "concluida");
+  const auto turnoGravado = CheckpointDoTurno::fromJson(j["checkpoint"]);
+  const auto& entrada = turnoGravado->arquivos.front();
+  ASSERT_EQ(entrada.caminho, longo());
+  EXPECT_EQ(entrada.revisao, "parcial");
+  EXPECT_EQ(entrada.trechosAceitos.size(), 1u) << "the accepted hunk is remembered with the answer";
+  // The next review starts from what was stored: the accepted hunk is left.
+  const auto depois = base::rodar(zerezi::revisarArquivo(*estado, c.id(), "a1", longo(), comCofre()));
+  ASSERT_EQ(depois.diff->hunks.size(), 1u);
+  EXPECT_TRUE(zerezi::Checkpoints::trechoAceito(depois.arquivo, depois.diff->hunks[0]));
+}
+
+TEST_F(RevisaoDeEdicoes, AHunkThePersonChangedAfterTheTurnIsNotUndone) {
+  auto c = turnoDeDoisTrechos();
+  const std::string daPessoa = vinte("segunda da pessoa\n", "décima sétima da IA\n");
+  gravarTudo(longo(), daPessoa);
+  const auto r = base::rodar(zerezi::desfazerHunk(*estado, c.id(), "a1", longo(), 1, comCofre()));
+  EXPECT_FALSE(r.concluiu());
+  EXPECT_EQ(r.conflitos, std::vector<std::string>{longo()});
+  EXPECT_EQ(lerTudo(longo()), daPessoa);
+  EXPECT_EQ(execucaoGravada(c.id())["pendencias"].back(),
+            "Não restaurei " + longo() + " porque ele mudou depois do turno.");
+  EXPECT_THROW(base::rodar(zerezi::aceitarArquivo(*estado, c.id(), "a1", longo(), comCofre())), std::runtime_error);
+  EXPECT_EQ(lerTudo(longo()), daPessoa);
+}
+
+TEST_F(RevisaoDeEdicoes, AcceptingAFileOrTheWholeTurnIsRecordedWithTheAnswer) {
+  auto c = turnoDeDoisTrechos();
+  base::rodar(zerezi::aceitarArquivo(*estado, c.id(), "a1", longo(), comCofre()));
+  Json j = execucaoGravada(c.id());
+  EXPECT_EQ(j["evidencias"].back(), "Alteração aceita e persistida pela pessoa: " + longo());
+  EXPECT_EQ(CheckpointDoTurno::fromJson(j["checkpoint"])->arquivos.front().revisao, "aceita");
+
+  base::rodar(zerezi::aceitarTodasAsAlteracoes(*estado, c.id(), "a1", comCofre()));
+  j = execucaoGravada(c.id());
+  for (const auto& a : CheckpointDoTurno::fromJson(j["checkpoint"])->arquivos) EXPECT_EQ(a.revisao, "aceita") << a.caminho;
+  EXPECT_EQ(lerTudo(longo()), vinte("segunda da IA\n", "décima sétima da IA\n")) << "accepting in place writes nothing";
+}
+
+TEST_F(RevisaoDeEdicoes, UndoingTheLastChangedHunkEndsTheTurn) {
+  editar("so.txt", "só isto\n");
+  auto c = gravarConversa("Conversa", 1000, "proj");
+  zerezi::Message a("a1", c.id(), "assistant", {zerezi::ContentPart::text("feito")}, 1100, 1100);
+  a.status = "completed";
+  a.execucao = zerezi::ExecucaoDaTarefa::fromJson(Json{{"etapa", "concluida"}, {"checkpoint", turno->toJson()}}.dump());
+  base::rodar(db->upsertMessage(a));
+  const auto r = base::rodar(zerezi::desfazerHunk(*estado, c.id(), "a1", repo + "/so.txt", 0, comCofre()));
+  ASSERT_TRUE(r.concluiu());
+  EXPECT_FALSE(fs::exists(repo + "/so.txt"));
+  EXPECT_EQ(execucaoGravada(c.id())["etapa"], "desfeita");
+}
+
+TEST_F(RevisaoDeEdicoes, WhileTheConversationAnswersOnlyReviewingWorks) {
+  auto c = turnoDeDoisTrechos();
+  motorDeTurnos(*estado)._preparando.insert(c.id());
+  const std::string aguarde = zerezi::t("Aguarde a resposta terminar antes de revisar alterações.");
+  const std::vector<std::pair<const char*, std::function<void()>>> mudancas = {
+      {"aceitarHunk", [&] { base::rodar(zerezi::aceitarHunk(*estado, c.id(), "a1", longo(), 1, comCofre())); }},
+      {"desfazerHunk", [&] { base::rodar(zerezi::desfazerHunk(*estado, c.id(), "a1", longo(), 1, comCofre())); }},
+      {"aceitarArquivo", [&] { base::rodar(zerezi::aceitarArquivo(*estado, c.id(), "a1", longo(), comCofre())); }},
+      {"aceitarTodas", [&] { base::rodar(zerezi::aceitarTodasAsAlteracoes(*estado, c.id(), "a1", comCofre())); }},
+  };
+  const Json antes = execucaoGravada(c.id());
+  for (const auto& [nome, mudar] : mudancas) {
+    SCOPED_TRACE(nome);
+    try {
+      mudar();
+      ADD_FAILURE() << "not refused";
+    } catch (const zerezi::ErroDeEstado& e) {
+      EXPECT_EQ(e.what(), aguarde);
+    }
+  }
+  EXPECT_EQ(lerTudo(longo()), vinte("segunda da IA\n", "décima sétima da IA\n"));
+  EXPECT_EQ(execucaoGravada(c.id()), antes);
+  EXPECT_TRUE(base::rodar(zerezi::revisarArquivo(*estado, c.id(), "a1", longo(), comCofre())).diff);
+  motorDeTurnos(*estado)._preparando.clear();
+}
+
 } // namespace

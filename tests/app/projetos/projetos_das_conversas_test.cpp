@@ -138,7 +138,7 @@ TEST_F(ProjetosDasConversasTest, MovingRespectsThePlaceLockAndReportsAMissingRem
   EXPECT_EQ(Projetos::instance().atual->nome, "b");
   auto* t = Terminais::instance().existente(aberta.id());
   ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->ultimaFalha, "Não encontrei esta pasta na sua conta; ressincronize e tente de novo.");
+  EXPECT_EQ(t->erro, "Não encontrei esta pasta na sua conta; ressincronize e tente de novo.");
 
   base::rodar(projetosDasConversas(*estado).moverParaProjeto("nao-existe", "b")); // nothing to move
 }

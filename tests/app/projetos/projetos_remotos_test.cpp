@@ -131,7 +131,7 @@ protected:
   }
   std::string falhaEm(const std::string& id) {
     auto* t = Terminais::instance().existente(id);
-    return t ? t->ultimaFalha.value_or("") : "";
+    return t ? t->erro.value_or("") : "";
   }
 
   fakes::ServicoDeConta servico;

@@ -111,7 +111,7 @@ TEST_F(TerminalTest, ConnectingRecordsFailuresByKindAndCallsTheAdoptionHookOnSuc
 
   Servidor s{"dev", "h", 22, "u", std::nullopt};
   EXPECT_THROW(base::rodar(t.conectar(s)), ErroSsh); // no SSH client plugged in
-  EXPECT_FALSE(t.ultimaFalha.value_or("").empty());
+  EXPECT_FALSE(t.erro.value_or("").empty());
   EXPECT_EQ(t.tipoDaFalha, TipoDaFalhaSsh::passageira);
   EXPECT_FALSE(t.conectando);
 
@@ -120,7 +120,7 @@ TEST_F(TerminalTest, ConnectingRecordsFailuresByKindAndCallsTheAdoptionHookOnSuc
     co_return nullptr;
   });
   EXPECT_THROW(base::rodar(t.conectar(s)), ErroSsh);
-  EXPECT_EQ(t.ultimaFalha, "chave recusada");
+  EXPECT_EQ(t.erro, "chave recusada");
   EXPECT_EQ(t.tipoDaFalha, TipoDaFalhaSsh::credencial);
 
   std::vector<std::string> comandos;
@@ -135,7 +135,7 @@ TEST_F(TerminalTest, ConnectingRecordsFailuresByKindAndCallsTheAdoptionHookOnSuc
   Terminal::aoConectarSsh() = [&](Terminal&, const Servidor&) { ++adotadas; };
   base::rodar(t.conectar(s, kPem, std::string("frase")));
   EXPECT_TRUE(t.conectado());
-  EXPECT_FALSE(t.ultimaFalha);
+  EXPECT_FALSE(t.erro);
   EXPECT_EQ(t.senhaDaChave, "frase");
   EXPECT_EQ(pedido->chavePrivada, kPem);
   EXPECT_EQ(adotadas, 1);

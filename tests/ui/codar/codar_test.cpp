@@ -205,6 +205,8 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
   ASSERT_NE(achar(pagina, "cartao-de-edicoes"), nullptr);
   GtkWidget* cartao = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] { return (cartao = achar(pagina, "cartao-tarefa-slim")) != nullptr; }, 5s));
+  // The audit closed the task: the card tells its real end, not a stop midway.
+  EXPECT_EQ(teste::textoDe(achar(cartao, "titulo-do-cartao")), "Tarefa concluída e verificada");
   gtk_button_clicked(GTK_BUTTON(achar(cartao, "cartao-tarefa-cabecalho")));
   GtkWidget* desfazer = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] {
@@ -224,6 +226,100 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
   EXPECT_EQ(codarLer(repo + "/outro.py"), "x = 2\n");
   EXPECT_EQ(codarGit(repo, "rev-parse HEAD"), head);
   EXPECT_EQ(codarGit(repo, "status --porcelain"), " M outro.py\n");
+}
+
+// Twenty numbered lines with the second and the seventeenth given: two hunks.
+std::string vinteLinhas(const std::string& segunda, const std::string& decimaSetima) {
+  std::string r;
+  for (int i = 1; i <= 20; ++i)
+    r += i == 2 ? segunda : i == 17 ? decimaSetima : "linha " + std::to_string(i) + "\n";
+  return r;
+}
+
+// The edits card's "Revisar" opens the code review; one hunk refused there
+// is put back on disk and the other stays.
+TEST_F(Codar, TheEditsCardReviewUndoesOneHunk) {
+  codarEscrever(repo + "/notas.txt", vinteLinhas("linha 2\n", "linha 17\n"));
+  const std::string daIa = vinteLinhas("segunda da IA\n", "décima sétima da IA\n");
+  provedor.responderEmSequencia("POST", "/v1/chat/completions",
+                                {chamada("escrever_arquivo", {{"caminho", "notas.txt"}, {"conteudo", daIa}}),
+                                 texto("Reescrevi as notas.")});
+  GtkWidget* pagina = ChatPage(*estado);
+  gtk_container_add(GTK_CONTAINER(janela), pagina);
+  gtk_widget_show_all(janela);
+  teste::girar(80ms);
+  auto* p = PaginaDoChat::de(pagina);
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
+  GtkWidget* seletor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")); }));
+  gtk_button_clicked(GTK_BUTTON(achar(seletor, "acao-novo-projeto")));
+  GtkWidget* escolhedor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return (escolhedor = janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); })) != nullptr;
+  }));
+  ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
+    const bool pronto = f && repo == f;
+    g_free(f);
+    return pronto;
+  }));
+  gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
+  const std::string nome = repo.substr(repo.rfind('/') + 1);
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+
+  p->entrada().definirTexto("Reescreva as notas");
+  teste::girar(20ms);
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "compositor-enviar")));
+  executarUmaVez();
+  ASSERT_TRUE(teste::esperarAte([&] { return codarLer(repo + "/notas.txt") == daIa; }, 5s));
+  const std::string id = nucleo(*estado).current->id();
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        auto& s = motorDeTurnos(*estado).sessoes;
+        auto it = s.find(id);
+        return it == s.end() || !it->second || !it->second->gerando;
+      },
+      5s));
+  teste::girar(300ms);
+
+  GtkWidget* revisar = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    GtkWidget* cartao = achar(pagina, "cartao-de-edicoes");
+    return cartao && (revisar = achar(cartao, "revisar-edicoes")) != nullptr;
+  }, 5s));
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(revisar)), "Revisar");
+  gtk_button_clicked(GTK_BUTTON(revisar));
+  GtkWidget* dialogo = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (dialogo = teste::janelaChamada("revisao-de-codigo")) != nullptr; }));
+  EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(dialogo)));
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(dialogo)), GTK_WINDOW(janela));
+  // The window manager's close is refused: only the close button closes it.
+  GdkEvent* fechar = gdk_event_new(GDK_DELETE);
+  fechar->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(dialogo)));
+  gtk_main_do_event(fechar);
+  gdk_event_free(fechar);
+  teste::girar(20ms);
+  ASSERT_EQ(teste::janelaChamada("revisao-de-codigo"), dialogo);
+
+  GtkWidget* rejeitar = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (rejeitar = achar(dialogo, "rejeitar-trecho-16")) != nullptr; }, 5s));
+  EXPECT_NE(achar(dialogo, "aceitar-trecho-1"), nullptr);
+  gtk_button_clicked(GTK_BUTTON(rejeitar));
+  GtkWidget* confirmar = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (confirmar = teste::janelaChamada("confirmar-revisao")) != nullptr; }));
+  gtk_dialog_response(GTK_DIALOG(confirmar), GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return codarLer(repo + "/notas.txt") == vinteLinhas("segunda da IA\n", "linha 17\n"); }, 5s))
+      << codarLer(repo + "/notas.txt");
+  // The pane loads again with the one hunk left.
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return achar(dialogo, "rejeitar-trecho-1") != nullptr && achar(dialogo, "rejeitar-trecho-16") == nullptr;
+  }, 5s));
+  EXPECT_EQ(codarLer(repo + "/outro.py"), "x = 2\n");
+  EXPECT_EQ(codarGit(repo, "rev-parse HEAD"), head);
+  gtk_button_clicked(GTK_BUTTON(achar(dialogo, "fechar-revisao")));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("revisao-de-codigo") == nullptr; }));
 }
 
 } // namespace

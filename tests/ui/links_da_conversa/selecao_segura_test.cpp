@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/chat/mensagem/selecao_segura.hpp"
 
@@ -14,7 +16,11 @@ struct Peca : PecaSelecionavel {
   int limpezas = 0;
   std::function<void()> aoLimpar;
   Peca(std::string n, std::optional<MedidaDaPeca> medida) : nome(std::move(n)), m(medida) {}
-  std::optional<MedidaDaPeca> medida() const override { return m; }
+  mutable int medidas = 0;
+  std::optional<MedidaDaPeca> medida() const override {
+    ++medidas;
+    return m;
+  }
   void limparSelecao() override {
     ++limpezas;
     if (aoLimpar) aoLimpar();
@@ -110,4 +116,23 @@ TEST(SelecaoSegura, LimparPulaPecasQueSaemNoMeioEDescartarContaUmaVez) {
   q.quadro();
   EXPECT_EQ(diag.delegadosAbertos, abertos + 1);
   EXPECT_EQ(diag.delegadosFechados, fechados + 1);
+}
+
+TEST(SelecaoSegura, UmaPecaAindaSemMedidaNaoMedeAsOutrasEReordenarMedeCadaUmaUmaVez) {
+  // A long answer adds hundreds of pieces before their first layout.
+  Quadros q;
+  DelegadoDeSelecaoSeguro d(q.agendar());
+  std::vector<std::unique_ptr<Peca>> ps;
+  for (int i = 0; i < 50; ++i) ps.push_back(std::make_unique<Peca>(std::string(1, char('A' + i % 26)), MedidaDaPeca{0, double(i)}));
+  for (auto& p : ps) d.adicionar(p.get());
+  Peca nova("n", std::nullopt);
+  for (auto& p : ps) p->medidas = 0;
+  d.adicionar(&nova);
+  for (auto& p : ps) EXPECT_EQ(p->medidas, 0);
+  EXPECT_EQ(static_cast<Peca*>(d.pecas().back()), &nova);
+  nova.m = MedidaDaPeca{0, 10.5};
+  q.quadro();
+  for (auto& p : ps) EXPECT_EQ(p->medidas, 1);
+  EXPECT_EQ(static_cast<Peca*>(d.pecas()[11]), &nova);
+  EXPECT_FALSE(d.ordemPendente());
 }

@@ -23,6 +23,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/mensagem/corpo/pedaco_markdown.hpp"
 #include "ui/mensagem/corpo/texto_assentado.hpp"
 #include "ui/mensagem/message_view.hpp"
 
@@ -494,6 +495,61 @@ TEST_F(VistaDaMensagem, RespostaLongaAbertaInteiraChegaEmPartesNaOrdemEComAsOcor
   atualizarRespostaTransmitida(outra, EntradasDaResposta{.texto = texto + "Fim.", .identidade = "m8:resposta"});
   EXPECT_EQ(teste::todos(outra, [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "bloco-texto-editavel"; }).size(),
             std::size_t(kSecoes));
+}
+
+TEST_F(VistaDaMensagem, UmPedacoLongoGuardaOEspacoEntreBlocosAoCrescerEEncolher) {
+  // Sections of one paragraph and one code block, all alike: the paragraphs
+  // are evenly spaced wherever the blocks sit, and a piece drawn smaller
+  // takes the height a piece drawn that size at once takes.
+  auto texto = [](int secoes) {
+    std::string t;
+    for (int i = 0; i < secoes; ++i) t += "Parágrafo " + std::to_string(i) + ".\n\n```python\nx = 0\n```\n\n";
+    return t;
+  };
+  auto contexto = std::make_shared<ContextoDoMarkdown>();
+  contexto->identidade = "m9:resposta";
+  VistaDoPedaco pedaco(contexto, "0");
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_size_request(rolagem, 600, 400);
+  GtkWidget* pedacos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_container_add(GTK_CONTAINER(rolagem), pedacos);
+  gtk_box_pack_start(GTK_BOX(caixa), rolagem, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(pedacos), pedaco.widget(), FALSE, FALSE, 0);
+  gtk_widget_show_all(janela);
+  auto altura = [](GtkWidget* w) {
+    int minima = 0, natural = 0;
+    gtk_widget_get_preferred_height_for_width(w, 600, &minima, &natural);
+    return natural;
+  };
+  auto paragrafosDe = [](GtkWidget* raiz) {
+    return teste::todos(raiz, [](GtkWidget* w) {
+      return GTK_IS_TEXT_VIEW(w) && std::string(gtk_widget_get_name(w)) == "texto-da-resposta";
+    });
+  };
+  // 140 sections are 280 blocks: more than one box of boxes.
+  for (const int secoes : {40, 10, 140, 17}) {
+    std::map<std::string, int> contagens;
+    pedaco.mostrar(texto(secoes), false, contagens);
+    ASSERT_TRUE(teste::esperarAte([&] { return paragrafosDe(pedaco.widget()).size() == std::size_t(secoes); }))
+        << secoes;
+    teste::girar(100ms);
+    const auto ps = paragrafosDe(pedaco.widget());
+    std::vector<int> ys;
+    for (GtkWidget* p : ps) {
+      int x = 0, y = 0;
+      ASSERT_TRUE(gtk_widget_translate_coordinates(p, pedaco.widget(), 0, 0, &x, &y));
+      ys.push_back(y);
+    }
+    for (std::size_t i = 2; i < ys.size(); ++i) ASSERT_EQ(ys[i] - ys[i - 1], ys[1] - ys[0]) << secoes << " at " << i;
+
+    VistaDoPedaco inteiro(contexto, "1");
+    gtk_box_pack_start(GTK_BOX(pedacos), inteiro.widget(), FALSE, FALSE, 0);
+    std::map<std::string, int> outras;
+    inteiro.mostrar(texto(secoes), false, outras);
+    ASSERT_TRUE(teste::esperarAte([&] { return paragrafosDe(inteiro.widget()).size() == std::size_t(secoes); }));
+    teste::girar(100ms);
+    EXPECT_EQ(altura(pedaco.widget()), altura(inteiro.widget())) << secoes;
+  }
 }
 
 TEST_F(VistaDaMensagem, NovaIdentidadeRecomecaARevelacao) {

@@ -357,7 +357,7 @@ TEST_F(PainelCompacto, TheHeaderRowOffersTheAllowedPanelsAndShowsWhatGoesOnBehin
   clicar(linha, "painel-tarefas");
   EXPECT_TRUE(teste::esperarAte([&] { return marca("aviso-de-falha") == nullptr; }));
   EXPECT_EQ(area.lateralAberto(), zerezi::Painel::tarefas);
-  zerezi::Terminais::instance().descartar(a.id());
+  base::rodar(zerezi::Terminais::instance().descartar(a.id()));
 }
 
 } // namespace

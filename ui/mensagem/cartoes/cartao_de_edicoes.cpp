@@ -20,6 +20,7 @@ struct EstadoDoCartaoDeEdicoes {
   GtkWidget* raiz = nullptr;
   std::vector<AcaoDaIa> edicoes;
   std::string chave;
+  std::optional<EntradasDaRevisaoDeCodigo> revisao;
   cartoes::EstadoDasEdicoes estado;
 };
 
@@ -46,11 +47,17 @@ void desenharCartaoDeEdicoes(EstadoDoCartaoDeEdicoes* c) {
   auto& estado = c->estado;
   const auto [mais, menos] = cartoes::totaisDasEdicoes(c->edicoes);
 
-  // There is no code-review dialog here: review is the inline one.
-  constexpr bool kRevisaoProfissional = false;
-  GtkWidget* revisar = botaoPequeno(estado.rotuloDeRevisar(kRevisaoProfissional), "revisar-edicoes");
-  g_signal_connect(revisar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
+  const bool profissional = temRevisaoProfissional(c->revisao);
+  GtkWidget* revisar = botaoPequeno(estado.rotuloDeRevisar(profissional), "revisar-edicoes");
+  g_signal_connect(revisar, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
                      auto* c = static_cast<EstadoDoCartaoDeEdicoes*>(d);
+                     if (temRevisaoProfissional(c->revisao)) {
+                       EntradasDaRevisaoDeCodigo e = *c->revisao;
+                       GtkWidget* topo = gtk_widget_get_toplevel(GTK_WIDGET(b));
+                       e.janela = GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr;
+                       base::disparar(mostrarRevisaoDeCodigo(std::move(e)), "abrir a revisão das alterações");
+                       return;
+                     }
                      c->estado.alternarRevisao();
                      desenharCartaoDeEdicoes(c);
                    }),
@@ -94,6 +101,12 @@ void desenharCartaoDeEdicoes(EstadoDoCartaoDeEdicoes* c) {
 
 } // namespace
 
+bool temRevisaoProfissional(const std::optional<EntradasDaRevisaoDeCodigo>& r) {
+  if (!r || r->arquivos.empty()) return false;
+  const auto& o = r->operacoes;
+  return o.revisarArquivo && o.aceitarArquivo && o.desfazerArquivo && o.desfazerHunk;
+}
+
 GtkWidget* CartaoDeEdicoes(const EntradasDoCartaoDeEdicoes& e) {
   auto* c = new EstadoDoCartaoDeEdicoes;
   c->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
@@ -103,6 +116,7 @@ GtkWidget* CartaoDeEdicoes(const EntradasDoCartaoDeEdicoes& e) {
                          [](gpointer d) { delete static_cast<EstadoDoCartaoDeEdicoes*>(d); });
   c->edicoes = *e.edicoes;
   c->chave = e.chave;
+  c->revisao = e.revisao;
   c->estado.aberto = EstadoDasSanfonas::instance().aberta(c->chave, false);
   desenharCartaoDeEdicoes(c);
   return c->raiz;
@@ -111,7 +125,9 @@ GtkWidget* CartaoDeEdicoes(const EntradasDoCartaoDeEdicoes& e) {
 void atualizarCartaoDeEdicoes(GtkWidget* w, const EntradasDoCartaoDeEdicoes& e) {
   EstadoDoCartaoDeEdicoes* c = cartaoDeEdicoesDe(w);
   if (!c || !e.edicoes) return;
-  if (c->edicoes == *e.edicoes && c->chave == e.chave) return;
+  const bool rotuloMudou = temRevisaoProfissional(c->revisao) != temRevisaoProfissional(e.revisao);
+  c->revisao = e.revisao;
+  if (c->edicoes == *e.edicoes && c->chave == e.chave && !rotuloMudou) return;
   if (c->chave != e.chave) {
     c->chave = e.chave;
     c->estado.aberto = EstadoDasSanfonas::instance().aberta(c->chave, false);

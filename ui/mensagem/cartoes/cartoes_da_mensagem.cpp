@@ -31,6 +31,7 @@
 #include "ui/mensagem/cartoes/conflitos_do_desfazer.hpp"
 #include "ui/mensagem/cartoes/escopo_da_sanfona.hpp"
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
+#include "textos/idioma.hpp"
 #include "ui/mensagem/corpo/texto_assentado.hpp"
 
 namespace zerezi {
@@ -208,6 +209,59 @@ GtkWidget* SanfonaDeAcoes() {
 namespace {
 
 // The conversation's project, when it names one this device knows.
+// A restore that did not complete fails with its conflict and error lines,
+// or with `semLinhas` when it gave none.
+void exigirConcluido(const ResultadoDeRestauracao& r, const char* semLinhas) {
+  if (r.concluiu()) return;
+  std::string linhas;
+  for (const auto* lista : {&r.conflitos, &r.falhas})
+    for (const auto& l : *lista) linhas += (linhas.empty() ? "" : "\n") + l;
+  throw std::runtime_error(linhas.empty() && semLinhas ? std::string(t(semLinhas)) : linhas);
+}
+
+std::vector<std::string> textosDe(const nlohmann::ordered_json& j, const char* chave) {
+  std::vector<std::string> r;
+  if (j.contains(chave) && j[chave].is_array())
+    for (const auto& v : j[chave])
+      if (v.is_string()) r.push_back(v.get<std::string>());
+  return r;
+}
+
+// The nine review operations bound to this answer, with the checkpoint's
+// changed files; none when the answer has no checkpoint.
+std::optional<EntradasDaRevisaoDeCodigo> revisaoDaResposta(AppState* estado, const Message& m) {
+  if (!estado || !m.execucao) return std::nullopt;
+  const auto j = m.execucao->toJson();
+  if (!j.contains("checkpoint")) return std::nullopt;
+  const auto turno = CheckpointDoTurno::fromJson(j["checkpoint"]);
+  if (!turno) return std::nullopt;
+  EntradasDaRevisaoDeCodigo e;
+  for (const auto& a : turno->arquivos)
+    if (a.foiAlterado()) e.arquivos.push_back(a);
+  e.acoes = m.acoes;
+  e.criterios = textosDe(j, "criterios");
+  e.evidencias = textosDe(j, "evidencias");
+  e.pendencias = textosDe(j, "pendencias");
+  const std::string c = m.conversationId, id = m.id();
+  auto& o = e.operacoes;
+  o.revisarArquivo = [estado, c, id](std::string p) { return revisarArquivo(*estado, c, id, std::move(p)); };
+  o.aceitarArquivo = [estado, c, id](std::string p) { return aceitarArquivo(*estado, c, id, std::move(p)); };
+  o.aceitarHunk = [estado, c, id](std::string p, int h) { return aceitarHunk(*estado, c, id, std::move(p), h); };
+  o.aceitarTudo = [estado, c, id] { return aceitarTodasAsAlteracoes(*estado, c, id); };
+  o.desfazerTurno = [estado, c, id]() -> base::Tarefa<void> {
+    exigirConcluido(co_await desfazerTurno(*estado, c, id), nullptr);
+  };
+  o.desfazerArquivo = [estado, c, id](std::string p) -> base::Tarefa<void> {
+    exigirConcluido(co_await desfazerArquivo(*estado, c, id, std::move(p)), "O arquivo mudou depois deste turno.");
+  };
+  o.desfazerHunk = [estado, c, id](std::string p, int h) -> base::Tarefa<void> {
+    exigirConcluido(co_await desfazerHunk(*estado, c, id, std::move(p), h), "O trecho mudou depois deste turno.");
+  };
+  o.contextoGit = [estado, c] { return contextoGitDaRevisao(*estado, c); };
+  o.pastaGit = [estado, c] { return pastaGitDaRevisao(*estado, c); };
+  return e;
+}
+
 std::optional<Projeto> projetoDe(AppState* estado, const Message& m) {
   if (!estado) return std::nullopt;
   const Conversation* conversa = nullptr;
@@ -315,7 +369,7 @@ void atualizarSanfonaDeAcoes(GtkWidget* caixa, const EntradasDosCartoes& e) {
   }
 
   GtkWidget* edicoesAtuais = filhoChamado(coluna, "cartao-de-edicoes");
-  EntradasDoCartaoDeEdicoes entradas{&edicoes, m.id() + "#arquivos"};
+  EntradasDoCartaoDeEdicoes entradas{&edicoes, m.id() + "#arquivos", revisaoDaResposta(e.estado, m)};
   if (edicoesAtuais && !edicoes.empty()) atualizarCartaoDeEdicoes(edicoesAtuais, entradas);
   noLugar(coluna, "cartao-de-edicoes", lugar,
           edicoes.empty() ? nullptr : std::function<GtkWidget*()>([&] { return CartaoDeEdicoes(entradas); }));

@@ -320,10 +320,20 @@ void crescerCodigo(GtkWidget* v, const std::string& antes, const std::string& ag
 
 // Blocks a piece drawn whole makes at once, and then per frame.
 constexpr std::size_t kBlocosPorQuadro = 6;
+// Blocks per inner box, and inner boxes per middle box. A block joining a
+// box restyles its neighbours, and each restyle lists every sibling of it
+// and of each box above it (the toolkit's path of a box's child), so a box
+// of a thousand blocks cost 200 ms a frame while an answer opened from the
+// history filled in. Every box has the same spacing: the look is that of
+// one box.
+constexpr std::size_t kBlocosPorCaixa = 16;
+constexpr int kEspacoEntreBlocos = 4;
 
 struct VistaDoPedaco::Impl {
   std::shared_ptr<const ContextoDoMarkdown> c;
   GtkWidget* caixa = nullptr;
+  std::vector<GtkWidget*> caixas; // inner boxes, kBlocosPorCaixa blocks each
+  std::vector<GtkWidget*> medias; // middle boxes, kBlocosPorCaixa inner boxes each
   std::string fonte;
   bool vivo = false;
   bool desenhado = false;
@@ -352,7 +362,39 @@ struct VistaDoPedaco::Impl {
     const Adiado& a = adiados[proximoAdiado++];
     std::map<std::string, int> contagem{{a.bloco.conteudo, a.ocorrencia}};
     vistas.push_back(criar(a.bloco, false, contagem));
-    gtk_box_pack_start(GTK_BOX(caixa), vistas.back().w, FALSE, FALSE, 0);
+    colocar(vistas.back().w, vistas.size() - 1);
+  }
+
+  // Block `i` goes to its place in its inner box.
+  void colocar(GtkWidget* w, std::size_t i) {
+    while (caixas.size() <= i / kBlocosPorCaixa) {
+      if (medias.size() <= caixas.size() / kBlocosPorCaixa) {
+        GtkWidget* media = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoEntreBlocos);
+        gtk_box_pack_start(GTK_BOX(caixa), media, FALSE, FALSE, 0);
+        gtk_widget_show(media);
+        medias.push_back(media);
+      }
+      GtkWidget* interna = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoEntreBlocos);
+      gtk_box_pack_start(GTK_BOX(medias.back()), interna, FALSE, FALSE, 0);
+      gtk_widget_show(interna);
+      caixas.push_back(interna);
+    }
+    GtkWidget* interna = caixas[i / kBlocosPorCaixa];
+    gtk_box_pack_start(GTK_BOX(interna), w, FALSE, FALSE, 0);
+    gtk_box_reorder_child(GTK_BOX(interna), w, int(i % kBlocosPorCaixa));
+  }
+
+  // An empty inner box would still take the spacing.
+  void podarCaixas() {
+    const std::size_t precisas = (vistas.size() + kBlocosPorCaixa - 1) / kBlocosPorCaixa;
+    while (caixas.size() > precisas) {
+      gtk_widget_destroy(caixas.back());
+      caixas.pop_back();
+    }
+    while (medias.size() > (caixas.size() + kBlocosPorCaixa - 1) / kBlocosPorCaixa) {
+      gtk_widget_destroy(medias.back());
+      medias.pop_back();
+    }
   }
 
   void pararAdiados() {
@@ -432,7 +474,7 @@ VistaDoPedaco::VistaDoPedaco(std::shared_ptr<const ContextoDoMarkdown> contexto,
     : p_(std::make_unique<Impl>()) {
   instalarEstiloDaMensagem();
   p_->c = std::move(contexto);
-  p_->caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  p_->caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoEntreBlocos);
   g_object_ref_sink(p_->caixa);
   definirChave(chave);
   gtk_widget_show(p_->caixa);
@@ -494,15 +536,14 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
       }
       gtk_widget_destroy(v.w);
       v = p_->criar(b, ultimoVivo, contagens);
-      gtk_box_pack_start(GTK_BOX(p_->caixa), v.w, FALSE, FALSE, 0);
-      gtk_box_reorder_child(GTK_BOX(p_->caixa), v.w, int(i));
+      p_->colocar(v.w, i);
     } else if (!vivo && i >= kBlocosPorQuadro) {
       const bool editavel = b.tipo == Bloco::Tipo::codigo && linguagemDeTextoEditavel(b.info);
       const int ocorrencia = editavel ? contagens[b.conteudo]++ : 0;
       p_->adiados.push_back({b, ocorrencia, editavel});
     } else {
       vs.push_back(p_->criar(b, ultimoVivo, contagens));
-      gtk_box_pack_start(GTK_BOX(p_->caixa), vs.back().w, FALSE, FALSE, 0);
+      p_->colocar(vs.back().w, vs.size() - 1);
     }
   }
   p_->adiar();
@@ -510,6 +551,7 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
     gtk_widget_destroy(vs.back().w);
     vs.pop_back();
   }
+  p_->podarCaixas();
 }
 
 } // namespace zerezi

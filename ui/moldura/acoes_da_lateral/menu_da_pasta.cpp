@@ -291,8 +291,8 @@ base::Tarefa<void> reconectarPasta(AppState& estado, GtkWidget* origem, Projeto 
     conectou = co_await std::move(conexao);
   }
   if (conectou || !valendo()) co_return;
-  const std::string motivo = terminal.ultimaFalha && !base::aparar(*terminal.ultimaFalha).empty()
-                                 ? *terminal.ultimaFalha
+  const std::string motivo = terminal.erro && !base::aparar(*terminal.erro).empty()
+                                 ? *terminal.erro
                                  : std::string(t("Não consegui conectar e o servidor não disse por quê."));
   esconderAvisos(origem);
   AvisoNoTopo aviso;

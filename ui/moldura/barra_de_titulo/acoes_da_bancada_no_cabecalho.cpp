@@ -195,7 +195,7 @@ area_trabalho::EntradaDaAtividade atividadeDaConversa(AppState& estado, const st
   if (Terminal* t = Terminais::instance().existente(id)) {
     a.terminalLigado = t->conectado();
     a.terminalConectando = t->conectando;
-    if (t->ultimaFalha && !base::aparar(*t->ultimaFalha).empty()) a.falhaDoTerminal = t->ultimaFalha;
+    if (t->erro && !base::aparar(*t->erro).empty()) a.falhaDoTerminal = t->erro;
   }
   return a;
 }

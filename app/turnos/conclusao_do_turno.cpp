@@ -1,0 +1,118 @@
+#include "app/turnos/conclusao_do_turno.hpp"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "base/texto.hpp"
+#include "core/governanca/conclusao_deterministica.hpp"
+#include "core/memoria_projeto/retomada_duravel.hpp"
+#include "core/projetos/projetos.hpp"
+#include "llm/entorno/fallback_de_motor.hpp"
+#include "rede/llm_exception.hpp"
+
+namespace zerezi::turnos {
+
+namespace {
+
+constexpr const char* kInterrompida = "A tarefa foi interrompida antes da conclusão.";
+
+std::string juntar(const std::vector<std::string>& v, const char* entre) {
+  std::string r;
+  for (const auto& s : v) r += (r.empty() ? "" : entre) + s;
+  return r;
+}
+
+} // namespace
+
+void marcarEdicaoDireta(ExecucaoDaTarefa& e, const std::optional<Projeto>& projeto, bool isolamentoGit) {
+  if (!projeto || projeto->onde != OndeMora::local || isolamentoGit) return;
+  e.destinoDaTarefa = projeto->nome;
+  e.estadoDaPromocao = "direta";
+  e.edicaoDireta = true;
+}
+
+std::vector<RespostaFerramenta> respostasDasAcoes(const std::vector<AcaoDaIa>& acoes) {
+  std::vector<RespostaFerramenta> r;
+  for (const auto& a : acoes) {
+    RespostaFerramenta x;
+    x.id = a.id();
+    x.nome = a.ferramenta();
+    x.ok = a.ok();
+    x.detalhe = a.detalhe();
+    x.texto = a.saida();
+    r.push_back(std::move(x));
+  }
+  return r;
+}
+
+std::vector<std::string> pendenciasDaConclusao(const std::optional<ExecucaoDaTarefa>& execucao,
+                                               std::vector<RespostaFerramenta> respostas) {
+  const bool acao = execucao && execucao->exigeAcao;
+  const bool alteracao = execucao && execucao->exigeAlteracao;
+  return ConclusaoDeterministica::auditarRespostas(respostas, acao, alteracao).bloqueios;
+}
+
+void aguardarContinuacao(Message& m, std::int64_t agora) {
+  if (!m.execucao || !m.acoes.empty()) return;
+  m.execucao->etapa = "aguardando_continuacao";
+  m.execucao->pendencias.clear();
+  m.execucao->retomadaDisponivel = true;
+  m.execucao->atualizadaEm = agora;
+}
+
+std::optional<AuditoriaDaTarefa> fecharExecucao(Message& m, std::int64_t agora, bool ferramentasDeCodigo) {
+  if (!m.execucao) return std::nullopt;
+  ExecucaoDaTarefa& e = *m.execucao;
+  // No isolated work area yet: the turn's changes are the project's own.
+  const bool areaOk = true;
+  if (m.status == "completed" && e.etapa == "aguardando_continuacao" && m.acoes.empty() && e.diario.empty()) {
+    e.pendencias.clear();
+    e.comprovante.reset();
+    e.retomadaDisponivel = true;
+    e.pontoSeguro.clear();
+    e.atualizadaEm = agora;
+  } else if (m.status == "completed") {
+    DestinoDoTurno destino;
+    destino.ferramentasDisponiveis = ferramentasDeCodigo;
+    destino.persistido = areaOk;
+    const AuditoriaDaTarefa a = ConclusaoDeterministica::finalizar(e, m.acoes, agora, destino);
+    if (a.bloqueios.empty()) {
+      const bool transferida = e.etapa == "transferida";
+      e.retomadaDisponivel = transferida;
+      e.pontoSeguro = transferida ? retomada_duravel::descreverPontoSeguro(e.toJson()) : std::string();
+    } else {
+      m.status = "blocked";
+      m.error = "verificacao_pendente: " + juntar(a.bloqueios, " | ");
+      e.retomadaDisponivel = true;
+      e.pontoSeguro = retomada_duravel::descreverPontoSeguro(e.toJson());
+    }
+  } else {
+    const std::string erro = base::aparar(m.error.value_or(""));
+    const bool retomavel = m.status == "failed" && diagnosticarFalhaDoMotor(LlmException(erro)).recuperavel;
+    const std::string etapa = m.status == "cancelled" ? "cancelada" : m.status == "failed" ? "falhou" : "bloqueada";
+    std::vector<std::string> pendencias;
+    if (!erro.empty()) {
+      pendencias.push_back(erro);
+    } else if (m.status == "cancelled") {
+      pendencias.push_back(kInterrompida);
+    }
+    e.etapa = etapa;
+    e.retomadaDisponivel = retomavel;
+    e.pontoSeguro = retomavel ? retomada_duravel::descreverPontoSeguro(e.toJson()) : std::string();
+    e.pendencias = pendencias;
+    e.atualizadaEm = agora;
+    ConclusaoDeterministica::registrarEncerramento(e, agora, etapa,
+                                                   m.status == "failed" ? pendencias : std::vector<std::string>{},
+                                                   pendencias, areaOk);
+  }
+  return ConclusaoDeterministica::auditarAcoes(m.acoes, false);
+}
+
+bool ofereceFerramentasDeCodigo(const std::vector<FerramentaSpec>& ferramentas) {
+  return std::any_of(ferramentas.begin(), ferramentas.end(), [](const FerramentaSpec& f) {
+    return f.nome == "ler_arquivo" || ConclusaoDeterministica::_alteracao(f.nome);
+  });
+}
+
+} // namespace zerezi::turnos

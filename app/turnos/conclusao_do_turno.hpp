@@ -1,0 +1,48 @@
+#pragma once
+// The task execution record across one coding turn: opened from the request,
+// the tool loop's completion check, and the closing with the completion
+// audit once the answer has streamed.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/tarefa.hpp"
+#include "core/governanca/auditoria_da_tarefa.hpp"
+#include "data/registros/message.hpp"
+#include "data/registros/pedido_ferramenta.hpp"
+
+namespace zerezi {
+
+struct Projeto;
+
+namespace turnos {
+
+// Marks a record whose turn edits a local project itself, without an
+// isolated work area, so its card says where the changes land.
+void marcarEdicaoDireta(ExecucaoDaTarefa& execucao, const std::optional<Projeto>& projeto, bool isolamentoGit);
+
+// The results of the earlier passes of a turn, as the tool loop sees them.
+std::vector<RespostaFerramenta> respostasDasAcoes(const std::vector<AcaoDaIa>& acoes);
+
+// The loop's completion check over every result of the turn so far: the
+// blocking reasons, with the demands of the message's record (none without one).
+std::vector<std::string> pendenciasDaConclusao(const std::optional<ExecucaoDaTarefa>& execucao,
+                                               std::vector<RespostaFerramenta> respostas);
+
+// The provider's sign that the model only announced an action: a record
+// without actions waits for the person to continue.
+void aguardarContinuacao(Message& resposta, std::int64_t agora);
+
+// Closes the message's record by its final status ("completed", "cancelled",
+// "failed", …): a completed turn is audited and may become "blocked" with
+// "verificacao_pendente: …"; any other turn gets a proof that is never
+// valid. Nothing without a record. Gives the audit of the actions the
+// reports count.
+std::optional<AuditoriaDaTarefa> fecharExecucao(Message& resposta, std::int64_t agora, bool ferramentasDeCodigo);
+
+// Whether a route's tools let the model work on the project's files.
+bool ofereceFerramentasDeCodigo(const std::vector<FerramentaSpec>& ferramentas);
+
+} // namespace turnos
+} // namespace zerezi

@@ -1,0 +1,238 @@
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/tarefa.hpp"
+#include "core/checkpoints/checkpoints.hpp"
+#include "core/checkpoints/revisao_do_checkpoint.hpp"
+#include "core/projetos/projetos.hpp"
+#include "tests/core/checkpoints/apoio_do_cofre.hpp"
+
+namespace zerezi {
+namespace {
+
+using namespace teste_cofre;
+
+// Twenty numbered lines; the turn changes the second and the seventeenth,
+// far enough apart to make two hunks.
+std::string linhas(const std::string& segunda, const std::string& decimaSetima) {
+  std::string r;
+  for (int i = 1; i <= 20; ++i) {
+    if (i == 2)
+      r += segunda;
+    else if (i == 17)
+      r += decimaSetima;
+    else
+      r += "linha " + std::to_string(i) + "\n";
+  }
+  return r;
+}
+const std::string kAntes = linhas("linha 2\n", "linha 17\n");
+const std::string kDaIa = linhas("segunda da IA\n", "décima sétima da IA\n");
+
+class Revisao : public ::testing::Test {
+protected:
+  void SetUp() override {
+    base_ = pastaTemporaria("revisao_");
+    repo_ = base_ + "/repo";
+    fs::create_directories(repo_);
+    cofre_ = std::make_unique<Checkpoints>(base_ + "/suporte/checkpoints");
+    projeto_.nome = "repo";
+    projeto_.caminho = repo_;
+    escrever(r("a.txt"), kAntes);
+    std::optional<CheckpointDoTurno> t;
+    editar(*cofre_, t, r("a.txt"), kDaIa, "turno");
+    turno_ = *t;
+  }
+  void TearDown() override { fs::remove_all(base_); }
+  std::string r(const std::string& nome) const { return repo_ + "/" + nome; }
+  ArquivoDoCheckpoint& entrada(std::size_t i = 0) { return turno_.arquivos.at(i); }
+
+  ArquivoParaRevisao revisar(const ArquivoDoCheckpoint& a) { return base::rodar(cofre_->revisar(a, &projeto_)); }
+  ResultadoDeRestauracao desfazerHunk(int id, std::size_t i = 0) {
+    return base::rodar(cofre_->restaurarHunk(turno_, entrada(i), id, &projeto_));
+  }
+
+  std::string base_, repo_;
+  Projeto projeto_;
+  std::unique_ptr<Checkpoints> cofre_;
+  CheckpointDoTurno turno_;
+};
+
+TEST_F(Revisao, ReviewGivesTheHunksNamedByTheirOldStart) {
+  const auto rev = revisar(entrada());
+  ASSERT_TRUE(rev.diff);
+  EXPECT_FALSE(rev.binario);
+  EXPECT_FALSE(rev.conflito);
+  EXPECT_EQ(rev.aviso, "");
+  EXPECT_EQ(rev.textoAtual, kDaIa);
+  EXPECT_EQ(rev.bytesAntes, kAntes.size());
+  ASSERT_EQ(rev.diff->hunks.size(), 2u);
+  EXPECT_EQ(rev.diff->hunks[0].id, 1);
+  EXPECT_EQ(rev.diff->hunks[1].id, 16);
+  EXPECT_EQ(rev.diff->hunks[0].linhasDepois, std::vector<std::string>{"segunda da IA\n"});
+}
+
+TEST_F(Revisao, AcceptOneHunkThenUndoTheOtherLeavesExactlyTheAcceptedChange) {
+  const auto rev = revisar(entrada());
+  ASSERT_EQ(rev.diff->hunks.size(), 2u);
+  base::rodar(cofre_->aceitarHunk(entrada(), 1, &projeto_));
+  EXPECT_EQ(entrada().revisao, "parcial");
+  EXPECT_EQ(ler(r("a.txt")), kDaIa) << "accepting in place writes nothing";
+
+  auto res = desfazerHunk(16);
+  ASSERT_TRUE(res.concluiu()) << (res.falhas.empty() ? "" : res.falhas[0]);
+  EXPECT_EQ(res.restaurados, std::vector<std::string>{r("a.txt")});
+  EXPECT_EQ(ler(r("a.txt")), linhas("segunda da IA\n", "linha 17\n"));
+  EXPECT_EQ(entrada().revisao, "parcial");
+  EXPECT_FALSE(entrada().restaurado);
+  EXPECT_EQ(turno_.estado, "ativo");
+
+  // The accepted hunk keeps its key across the new after state.
+  const auto depois = revisar(entrada());
+  ASSERT_EQ(depois.diff->hunks.size(), 1u);
+  EXPECT_TRUE(Checkpoints::trechoAceito(entrada(), depois.diff->hunks[0]));
+  EXPECT_FALSE(depois.conflito);
+
+  // Undoing the last one brings every byte back and closes the turn.
+  auto ultimo = desfazerHunk(1);
+  ASSERT_TRUE(ultimo.concluiu());
+  EXPECT_EQ(ler(r("a.txt")), kAntes);
+  EXPECT_TRUE(entrada().restaurado);
+  EXPECT_EQ(entrada().revisao, "rejeitada");
+  EXPECT_TRUE(entrada().trechosAceitos.empty());
+  EXPECT_EQ(turno_.estado, "restaurado");
+  EXPECT_TRUE(turno_.restauradoEm);
+  EXPECT_FALSE(turno_.podeDesfazer());
+}
+
+TEST_F(Revisao, AcceptingEveryHunkInPlaceAcceptsTheFileAndTwiceKeepsOneKey) {
+  base::rodar(cofre_->aceitarHunk(entrada(), 16, &projeto_));
+  base::rodar(cofre_->aceitarHunk(entrada(), 16, &projeto_));
+  EXPECT_EQ(entrada().trechosAceitos.size(), 1u);
+  base::rodar(cofre_->aceitarHunk(entrada(), 1, &projeto_));
+  EXPECT_EQ(entrada().revisao, "aceita");
+  EXPECT_THROW(base::rodar(cofre_->aceitarHunk(entrada(), 5, &projeto_)), std::runtime_error);
+}
+
+// The person's edit after the turn is never overwritten: every changing
+// operation refuses and the file keeps the person's bytes.
+TEST_F(Revisao, AFileChangedAfterTheTurnIsLeftAlone) {
+  const std::string daPessoa = linhas("segunda da pessoa\n", "décima sétima da IA\n");
+  escrever(r("a.txt"), daPessoa);
+  const auto rev = revisar(entrada());
+  EXPECT_TRUE(rev.conflito);
+  EXPECT_EQ(rev.aviso, "O arquivo mudou depois deste turno.");
+
+  auto res = desfazerHunk(1);
+  EXPECT_FALSE(res.concluiu());
+  EXPECT_EQ(res.conflitos, std::vector<std::string>{r("a.txt")});
+  EXPECT_THROW(base::rodar(cofre_->aceitarHunk(entrada(), 1, &projeto_)), std::runtime_error);
+  EXPECT_THROW(base::rodar(cofre_->aceitar(entrada(), &projeto_)), std::runtime_error);
+  EXPECT_THROW(base::rodar(cofre_->aceitarTodos(turno_, &projeto_)), std::runtime_error);
+  EXPECT_EQ(ler(r("a.txt")), daPessoa);
+  EXPECT_EQ(entrada().revisao, "pendente");
+}
+
+TEST_F(Revisao, HunkUndoOfCreatedEmptiedAndBinaryFiles) {
+  std::optional<CheckpointDoTurno> t = turno_;
+  editar(*cofre_, t, r("novo.txt"), std::string("criado\n"), "turno");
+  escrever(r("esvaziar.txt"), "");
+  editar(*cofre_, t, r("esvaziar.txt"), std::string("mais\n"), "turno");
+  escrever(r("b.bin"), std::string("a\0b", 3));
+  editar(*cofre_, t, r("b.bin"), std::string("a\0c", 3), "turno");
+  turno_ = *t;
+
+  auto criado = desfazerHunk(0, 1);
+  ASSERT_TRUE(criado.concluiu());
+  EXPECT_FALSE(fs::exists(r("novo.txt")));
+  EXPECT_TRUE(entrada(1).restaurado);
+  EXPECT_EQ(entrada(1).hashDepois, "-");
+
+  // A pre-existing file left empty is written empty, never removed.
+  auto esvaziado = desfazerHunk(0, 2);
+  ASSERT_TRUE(esvaziado.concluiu());
+  EXPECT_TRUE(fs::is_regular_file(r("esvaziar.txt")));
+  EXPECT_EQ(ler(r("esvaziar.txt")), "");
+  EXPECT_TRUE(entrada(2).restaurado);
+
+  auto binario = desfazerHunk(0, 3);
+  EXPECT_EQ(binario.falhas, std::vector<std::string>{r("b.bin") + ": arquivo binário não aceita hunk."});
+  EXPECT_EQ(ler(r("b.bin")), std::string("a\0c", 3));
+
+  auto inexistente = desfazerHunk(7);
+  EXPECT_EQ(inexistente.falhas, std::vector<std::string>{r("a.txt") + ": o trecho já não existe."});
+  EXPECT_EQ(turno_.estado, "ativo");
+}
+
+TEST_F(Revisao, AcceptAllRecordsTheDecisionAndRefusesARepeatedTarget) {
+  std::optional<CheckpointDoTurno> t = turno_;
+  escrever(r("b.txt"), "b\n");
+  editar(*cofre_, t, r("b.txt"), std::string("b da IA\n"), "turno");
+  turno_ = *t;
+  base::rodar(cofre_->aceitarTodos(turno_, &projeto_));
+  for (const auto& a : turno_.arquivos) EXPECT_EQ(a.revisao, "aceita") << a.caminho;
+  EXPECT_EQ(ler(r("a.txt")), kDaIa);
+
+  CheckpointDoTurno repetido = turno_;
+  repetido.arquivos.push_back(repetido.arquivos[0]);
+  for (auto& a : repetido.arquivos) a.revisao = "pendente";
+  EXPECT_THROW(base::rodar(cofre_->aceitarTodos(repetido, &projeto_)), std::runtime_error);
+  EXPECT_EQ(repetido.arquivos[0].revisao, "pendente");
+}
+
+// A change made in an isolated area reaches the project only when accepted:
+// hunk by hunk the destination holds the before text plus the accepted hunks.
+TEST_F(Revisao, AreaChangeReachesItsDestinationOnlyThroughAcceptance) {
+  const std::string area = base_ + "/area";
+  fs::create_directories(area);
+  escrever(area + "/a.txt", kAntes);
+  std::optional<CheckpointDoTurno> t;
+  editar(*cofre_, t, area + "/a.txt", kDaIa, "area");
+  CheckpointDoTurno turno = *t;
+  ArquivoDoCheckpoint& a = turno.arquivos[0];
+  a.caminhoDestino = r("a.txt");
+  escrever(r("a.txt"), kAntes);
+
+  base::rodar(cofre_->aceitarHunk(a, 16, nullptr));
+  EXPECT_EQ(ler(r("a.txt")), linhas("linha 2\n", "décima sétima da IA\n"));
+  EXPECT_EQ(a.revisao, "parcial");
+
+  auto res = base::rodar(cofre_->restaurarHunk(turno, a, 16, nullptr));
+  ASSERT_TRUE(res.concluiu()) << (res.falhas.empty() ? "" : res.falhas[0]);
+  EXPECT_EQ(ler(r("a.txt")), kAntes);
+  EXPECT_EQ(ler(area + "/a.txt"), linhas("segunda da IA\n", "linha 17\n"));
+
+  const std::string final = base::rodar(cofre_->aceitar(a, nullptr));
+  EXPECT_EQ(final, r("a.txt"));
+  EXPECT_EQ(ler(r("a.txt")), linhas("segunda da IA\n", "linha 17\n"));
+  EXPECT_EQ(a.caminho, r("a.txt"));
+  EXPECT_TRUE(a.caminhoDestino.empty());
+
+  // A destination someone else edited is never written.
+  escrever(area + "/b.txt", "b\n");
+  editar(*cofre_, t, area + "/b.txt", std::string("b da IA\n"), "area");
+  ArquivoDoCheckpoint b = t->arquivos.back();
+  b.caminhoDestino = r("b.txt");
+  escrever(r("b.txt"), "outro\n");
+  EXPECT_THROW(base::rodar(cofre_->aceitar(b, nullptr)), std::runtime_error);
+  EXPECT_EQ(ler(r("b.txt")), "outro\n");
+}
+
+TEST(ChaveDoTrecho, IsTheHashOfTheCompactJsonOfStartAndLines) {
+  HunkDoDiff h;
+  h.inicioAntes = 3;
+  h.inicioDepois = 9;
+  h.linhasAntes = {"a\t\"é\"\n"};
+  h.linhasDepois = {"b\x01\\\r\n"};
+  const std::string json = "[3,[\"a\\t\\\"é\\\"\\n\"],[\"b\\u0001\\\\\\r\\n\"]]";
+  EXPECT_EQ(Checkpoints::chaveDoTrecho(h), Checkpoints::hash(Bytes(json.begin(), json.end())));
+  HunkDoDiff outroLugar = h;
+  outroLugar.inicioDepois = 0;
+  EXPECT_EQ(Checkpoints::chaveDoTrecho(outroLugar), Checkpoints::chaveDoTrecho(h));
+}
+
+} // namespace
+} // namespace zerezi

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/core/terminal/shell_de_teste.hpp"
+
+namespace zerezi::teste_terminal {
+namespace {
+
+class ExecucaoTest : public ComShell {
+protected:
+  void SetUp() override {
+    ComShell::SetUp();
+    t = &Terminais::instance().de("conversa");
+    ASSERT_TRUE(base::rodar(t->abrir(pasta)));
+  }
+  void silencio(std::chrono::milliseconds limite) {
+    t->limites.silencio = [limite](std::string_view) { return limite; };
+  }
+  SaidaDoComando rodar(const std::string& comando) {
+    auto r = base::rodar(t->rodar(comando, pasta));
+    EXPECT_TRUE(r) << comando;
+    return r.value_or(SaidaDoComando{});
+  }
+  Terminal* t = nullptr;
+};
+
+TEST_F(ExecucaoTest, TheEndMarkerGivesTheExitStatus) {
+  struct Caso {
+    const char* comando;
+    int codigo;
+    const char* trecho;
+  };
+  const Caso casos[] = {
+      {"echo ola; echo mundo", 0, "ola\r\nmundo"},
+      {"false", 1, ""},
+      {"sh -c 'echo erro >&2; exit 7'", 7, "erro"},
+      {"comando_que_nao_existe_xyz", 127, "not found"},
+      {"pwd", 0, ""},
+  };
+  for (const auto& c : casos) {
+    const auto r = rodar(c.comando);
+    EXPECT_EQ(r.codigo, c.codigo) << c.comando << "\n" << r.texto;
+    EXPECT_NE(r.texto.find(c.trecho), std::string::npos) << r.texto;
+    EXPECT_FALSE(r.expirou || r.terminalCaiu || r.esperandoResposta);
+  }
+  // The folder prefix took the run to the folder.
+  EXPECT_NE(rodar("pwd").textoLimpo().find(pasta), std::string::npos);
+  EXPECT_EQ(t->ultimoComando, "cd -- '" + pasta + "' && pwd");
+  EXPECT_FALSE(t->capturando());
+}
+
+TEST_F(ExecucaoTest, PrintedMarkersOfOtherRunsDoNotEndThisOne) {
+  const auto r = rodar("printf '\\n[zerezi rc=0]\\n'; printf '\\n[zerezi id=abc rc=0]\\n'; sleep 0.3; exit_=5; "
+                       "sh -c \"exit $exit_\"");
+  EXPECT_EQ(r.codigo, 5) << r.texto;
+  EXPECT_NE(r.texto.find("[zerezi rc=0]"), std::string::npos);
+}
+
+TEST_F(ExecucaoTest, ACommandWaitingForInputIsReportedAndTheReplyFinishesIt) {
+  silencio(600ms);
+  const auto r = rodar("printf 'Senha: '; read x; echo \"lido=$x\"");
+  EXPECT_TRUE(r.esperandoResposta) << r.texto;
+  EXPECT_FALSE(r.expirou);
+  EXPECT_FALSE(r.codigo);
+  const std::string resposta = base::rodar(t->responder("abc", true));
+  EXPECT_NE(resposta.find("lido=abc"), std::string::npos) << resposta;
+  EXPECT_NE(resposta.find(" rc=0]"), std::string::npos) << resposta;
+  // Nothing more comes: an empty answer after the quiet spell.
+  t->limites.quietudeDaResposta = 300ms;
+  EXPECT_EQ(base::rodar(t->responder("", false)), "");
+}
+
+TEST_F(ExecucaoTest, ASilentCommandPastItsLimitGetsCtrlC) {
+  silencio(400ms);
+  struct Caso {
+    const char* comando;
+    const char* porque;
+  };
+  const Caso casos[] = {
+      {"sleep 30", "silencioso"},
+      {"printf 'Senha:\\n'; sleep 30", "pergunta seguida de nova linha"},
+  };
+  for (const auto& c : casos) {
+    const auto r = rodar(c.comando);
+    EXPECT_TRUE(r.expirou) << c.porque << "\n" << r.texto;
+    EXPECT_FALSE(r.codigo);
+    EXPECT_FALSE(r.esperandoResposta);
+    // The shell took the Ctrl-C and is ready for the next command.
+    silencio(std::chrono::seconds(20));
+    EXPECT_EQ(rodar("echo pronto").codigo, 0) << c.porque;
+    silencio(400ms);
+  }
+  // A line that cannot take the marker waits at the shell's continuation prompt.
+  const auto r = rodar("echo a |");
+  EXPECT_TRUE(r.esperandoResposta) << r.texto;
+  EXPECT_FALSE(r.codigo);
+  base::rodar(t->responder("\x03", false));
+  EXPECT_EQ(rodar("echo pronto").codigo, 0);
+}
+
+TEST_F(ExecucaoTest, AFloodIsCutToHeadAndTail) {
+  const auto r = rodar("head -c 1000000 /dev/zero | tr '\\0' a; echo; echo fim");
+  EXPECT_EQ(r.codigo, 0);
+  const auto aviso = r.texto.find(" caracteres no total; miolo cortado ...]\n");
+  ASSERT_NE(aviso, std::string::npos);
+  EXPECT_LT(r.texto.size(), 400000u + 100);
+  EXPECT_GT(r.texto.size(), 400000u);
+  EXPECT_NE(r.texto.find("fim"), std::string::npos);
+  // The screen held no 4000-unit line.
+  for (const auto& l : t->emulador().ultimasLinhas(50)) EXPECT_LE(l.size(), 4200u);
+}
+
+TEST_F(ExecucaoTest, TwentyMegabytesNeverStallTheMainLoop) {
+  using Relogio = std::chrono::steady_clock;
+  auto ultimo = Relogio::now();
+  Relogio::duration maior{};
+  const guint vigia = g_timeout_add(2, [](void* d) -> int {
+    auto* par = static_cast<std::pair<Relogio::time_point*, Relogio::duration*>*>(d);
+    const auto agora = Relogio::now();
+    *par->second = std::max(*par->second, agora - *par->first);
+    *par->first = agora;
+    return G_SOURCE_CONTINUE;
+  }, new std::pair<Relogio::time_point*, Relogio::duration*>(&ultimo, &maior));
+  const auto r = rodar("seq 1 2700000");
+  g_source_remove(vigia);
+  EXPECT_EQ(r.codigo, 0);
+  EXPECT_NE(r.texto.find("2700000"), std::string::npos);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(maior).count(), 250);
+}
+
+TEST_F(ExecucaoTest, RepliesNeedAnOpenShellAndRunsOpenOne) {
+  base::rodar(t->fechar());
+  EXPECT_EQ(base::rodar(t->responder("x", true)), "O terminal não está aberto.");
+  const auto r = rodar("echo de novo");
+  EXPECT_EQ(r.codigo, 0);
+  EXPECT_TRUE(t->aberto);
+  EXPECT_EQ(base::rodar(t->rodar("   ", pasta)), std::nullopt);
+}
+
+TEST_F(ExecucaoTest, ARefusedCommandIsNotTyped) {
+  std::vector<std::string> pedidos;
+  Permissoes::instance().aoPerguntar = [&](Capacidade, std::string pedido) -> base::Tarefa<bool> {
+    pedidos.push_back(pedido);
+    co_return false;
+  };
+  permitir(Capacidade::terminalLocal, Permissao::perguntar);
+  EXPECT_THROW(base::rodar(t->rodar("rm -rf alvo", pasta)), SemPermissao);
+  Permissoes::instance().aoPerguntar = nullptr;
+  ASSERT_EQ(pedidos.size(), 1u);
+  EXPECT_NE(pedidos[0].find("rm -rf alvo"), std::string::npos);
+  EXPECT_FALSE(t->ultimoComando);
+  teste::girar(100ms);
+  EXPECT_EQ(tela(*t).find("rm -rf"), std::string::npos);
+}
+
+} // namespace
+} // namespace zerezi::teste_terminal

@@ -1,0 +1,55 @@
+#include "textos/tabelas.hpp"
+
+namespace zerezi::textos {
+namespace {
+constexpr Traducao kLinhasDaRevisaoDeCodigo[] = {
+    {"Revisão das alterações", "Review of the changes", "Revisión de los cambios", "変更のレビュー"},
+    {"arquivos protegidos pelo checkpoint", "files protected by the checkpoint", "archivos protegidos por el punto de control",
+     "チェックポイントで保護されたファイル"},
+    {"Aceitar tudo", "Accept all", "Aceptar todo", "すべて承認"},
+    {"Recusar tudo", "Refuse all", "Rechazar todo", "すべて拒否"},
+    {"Recusar todas as alterações?", "Refuse all changes?", "¿Rechazar todos los cambios?", "すべての変更を拒否しますか？"},
+    {"Os arquivos deste conjunto voltarão ao estado anterior à resposta. Edições posteriores bloqueiam a restauração.",
+     "The files of this set will go back to their state before the answer. Later edits block the restore.",
+     "Los archivos de este conjunto volverán al estado anterior a la respuesta. Las ediciones posteriores bloquean la "
+     "restauración.",
+     "このセットのファイルは回答前の状態に戻ります。その後の編集があると復元はブロックされます。"},
+    {"Atividade", "Activity", "Actividad", "アクティビティ"},
+    {"Resumo final", "Final summary", "Resumen final", "最終まとめ"},
+    {"Trecho aceito", "Hunk accepted", "Fragmento aceptado", "変更箇所を承認済み"},
+    {"Aceitar trecho", "Accept hunk", "Aceptar fragmento", "変更箇所を承認"},
+    {"Rejeitar trecho", "Refuse hunk", "Rechazar fragmento", "変更箇所を拒否"},
+    {"Restaurar este trecho?", "Restore this hunk?", "¿Restaurar este fragmento?", "この変更箇所を復元しますか？"},
+    {"O Zerezi aplicará o inverso somente deste hunk e conferirá o conteúdo antes de gravar.",
+     "Zerezi will apply the reverse of this hunk only and check the content before writing.",
+     "Zerezi aplicará el inverso solo de este fragmento y verificará el contenido antes de escribir.",
+     "Zerezi はこの変更箇所だけを元に戻し、書き込む前に内容を確認します。"},
+    {"Mudou depois do turno", "Changed after the turn", "Cambió después del turno", "ターンの後に変更"},
+    {"Rejeitar arquivo", "Refuse file", "Rechazar archivo", "ファイルを拒否"},
+    {"Aceitar arquivo", "Accept file", "Aceptar archivo", "ファイルを承認"},
+    {"Restaurar este arquivo?", "Restore this file?", "¿Restaurar este archivo?", "このファイルを復元しますか？"},
+    {"Somente este arquivo voltará ao estado anterior ao turno. Os demais serão preservados.",
+     "Only this file will go back to its state before the turn. The others are kept.",
+     "Solo este archivo volverá al estado anterior al turno. Los demás se conservarán.",
+     "このファイルだけがターン前の状態に戻ります。ほかのファイルはそのままです。"},
+    {"Não há diferença pendente.", "There is no pending difference.", "No hay diferencias pendientes.", "保留中の差分はありません。"},
+    {"Novo arquivo", "New file", "Archivo nuevo", "新しいファイル"},
+    {"Arquivo removido", "File removed", "Archivo eliminado", "削除されたファイル"},
+    {"Revisão aceita", "Review accepted", "Revisión aceptada", "レビュー承認済み"},
+    {"Revisão recusada", "Review refused", "Revisión rechazada", "レビュー拒否"},
+    {"Revisão parcial", "Partial review", "Revisión parcial", "一部のみレビュー"},
+    {"Arquivos alterados", "Files changed", "Archivos modificados", "変更されたファイル"},
+    {"Aceitos", "Accepted", "Aceptados", "承認"},
+    {"Restaurados", "Restored", "Restaurados", "復元"},
+    {"Comandos", "Commands", "Comandos", "コマンド"},
+    {"Critérios de aceite", "Acceptance criteria", "Criterios de aceptación", "受け入れ基準"},
+    {"Evidências", "Evidence", "Evidencias", "根拠"},
+    {"Pendências", "Pending items", "Pendientes", "未対応事項"},
+    {"Comandos executados", "Commands run", "Comandos ejecutados", "実行したコマンド"},
+    {"Estado do Git", "Git status", "Estado de Git", "Git の状態"},
+    {"O trecho mudou depois deste turno.", "The hunk changed after this turn.", "El fragmento cambió después de este turno.",
+     "このターンの後に変更箇所が変わりました。"},
+};
+RegistroDeTabela registroDaRevisaoDeCodigo(kLinhasDaRevisaoDeCodigo);
+} // namespace
+} // namespace zerezi::textos
