@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/governanca/exigencia_de_permissao.hpp"
 #include "tests/core/terminal/shell_de_teste.hpp"
 
 namespace zerezi::teste_terminal {
