@@ -3,7 +3,6 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
-    {"Terminal embaixo", "Terminal below", "Terminal abajo", "ターミナルを下に"},
     {"Terminal ao lado", "Terminal beside", "Terminal al lado", "ターミナルを横に"},
     {"Escolher onde rodar", "Choose where to run", "Elegir dónde ejecutar", "実行場所を選択"},
     {"Limpar", "Clear", "Limpiar", "クリア"},
