@@ -76,6 +76,7 @@ std::vector<std::string> partirEmLinhas(const char* texto, long linhas) {
 EmuladorNaTela::EmuladorNaTela() : memoria_(novoEmuladorEmMemoria()) {}
 
 EmuladorNaTela::~EmuladorNaTela() {
+  if (alimentacao_) g_source_remove(alimentacao_);
   if (vte_) {
     vte()->soltar(vte_.get());
     // A view still holding the widget lets go of it here.
@@ -86,7 +87,8 @@ EmuladorNaTela::~EmuladorNaTela() {
 void EmuladorNaTela::escrever(std::string_view texto) {
   memoria_->escrever(texto);
   if (vte_) {
-    vte()->escrever(vte_.get(), texto.data(), texto.size());
+    aAlimentar_.append(texto);
+    agendarAlimentacao();
     return;
   }
   cauda_.append(texto);
@@ -97,9 +99,46 @@ void EmuladorNaTela::escrever(std::string_view texto) {
   }
 }
 
+// VTE parses and draws all it was fed in one stretch of the main loop: a
+// flood goes in one slice per frame, so the loop runs between them. The slice
+// follows how long the last one kept the loop busy beyond the frame's wait.
+int EmuladorNaTela::alimentar(void* dados) {
+  auto* e = static_cast<EmuladorNaTela*>(dados);
+  const gint64 agora = g_get_monotonic_time();
+  if (e->ultimaFatia_ != 0) {
+    const gint64 ocupadoUs = agora - e->ultimaFatia_ - kQuadroMs * 1000;
+    if (ocupadoUs > kOcupadoMaximoUs) e->fatia_ = std::max(kFatiaMinima, e->fatia_ / 2);
+    else if (ocupadoUs < kOcupadoMaximoUs / 2) e->fatia_ = std::min(kFatiaMaxima, e->fatia_ + e->fatia_ / 4);
+  }
+  e->ultimaFatia_ = agora;
+  std::size_t n = std::min(e->aAlimentar_.size(), e->fatia_);
+  // Whole characters only: a slice never ends inside a UTF-8 sequence.
+  while (n < e->aAlimentar_.size() && n > 0 && (static_cast<unsigned char>(e->aAlimentar_[n]) & 0xC0) == 0x80) --n;
+  if (n == 0) n = e->aAlimentar_.size();
+  vte()->escrever(e->vte_.get(), e->aAlimentar_.data(), n);
+  e->aAlimentar_.erase(0, n);
+  if (!e->aAlimentar_.empty()) return G_SOURCE_CONTINUE;
+  e->aAlimentar_.shrink_to_fit();
+  e->alimentacao_ = 0;
+  e->ultimaFatia_ = 0;
+  return G_SOURCE_REMOVE;
+}
+
+void EmuladorNaTela::agendarAlimentacao() {
+  if (alimentacao_) return;
+  // A small write goes at once; a flood waits for the next frame.
+  if (aAlimentar_.size() <= fatia_ && ultimaFatia_ == 0) {
+    vte()->escrever(vte_.get(), aAlimentar_.data(), aAlimentar_.size());
+    aAlimentar_.clear();
+    return;
+  }
+  alimentacao_ = g_timeout_add(kQuadroMs, &EmuladorNaTela::alimentar, this);
+}
+
 void EmuladorNaTela::limpar() {
   memoria_->limpar();
   cauda_.clear();
+  aAlimentar_.clear();
   if (vte_) vte()->limpar(vte_.get());
 }
 
@@ -127,9 +166,11 @@ GtkWidget* EmuladorNaTela::widget() {
   if (!t) return nullptr;
   GtkWidget* w = t->criar(kRolagem, kMargem, aoDigitarNaTela, aoRedimensionarNaTela, aoMudarNaTelaDoVte, this);
   vte_.reset(GTK_WIDGET(g_object_ref_sink(w)));
-  if (!cauda_.empty()) t->escrever(w, cauda_.data(), cauda_.size());
-  cauda_.clear();
-  cauda_.shrink_to_fit();
+  if (!cauda_.empty()) {
+    aAlimentar_ = std::move(cauda_);
+    agendarAlimentacao();
+  }
+  cauda_ = std::string();
   return w;
 }
 

@@ -5,6 +5,7 @@
 // the person never looks at costs no emulator. The plain in-memory buffer
 // runs beside it and answers the text of the lines: VTE parses what it is
 // fed later, on the main loop.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,14 @@ public:
   static constexpr int kMargem = 8;
   // The raw output kept for the replay, cut at a line break.
   static constexpr std::size_t kCaudaMaxima = 512 * 1024;
+  // What VTE is given per frame while output floods in, between these, and
+  // how long a slice may keep the main loop busy: at one frame a flood took
+  // 2.5 times VTE's own time, at 20 ms it takes about 1.4 times with the
+  // longest stall two thirds of VTE's own.
+  static constexpr std::size_t kFatiaMinima = 8 * 1024;
+  static constexpr std::size_t kFatiaMaxima = 1024 * 1024;
+  static constexpr unsigned kQuadroMs = 16;
+  static constexpr std::int64_t kOcupadoMaximoUs = 20000;
 
   EmuladorNaTela();
   ~EmuladorNaTela() override;
@@ -59,7 +68,14 @@ public:
 
 private:
   std::unique_ptr<EmuladorDeTerminal> memoria_;
+  static int alimentar(void* dados);
+  void agendarAlimentacao();
+
   std::string cauda_;
+  std::string aAlimentar_; // for the widget, not fed yet
+  unsigned alimentacao_ = 0;
+  std::size_t fatia_ = 64 * 1024;
+  std::int64_t ultimaFatia_ = 0; // when the last slice went, 0 when none is pending
   base::ObjetoG<GtkWidget> vte_;
 };
 
