@@ -64,6 +64,29 @@ TEST_F(EmuladorVte, ALongHistoryIsReplayedFromALineBoundary) {
   for (std::size_t i = 0; i + 1 < linhas.size(); ++i) ASSERT_EQ(linhas[i].size(), 79u) << "whole lines only: " << i;
 }
 
+TEST_F(EmuladorVte, AFloodReachesTheWidgetInStepsWholeAndInOrder) {
+  EmuladorNaTela e;
+  ASSERT_NE(e.widget(), nullptr);
+  // 3 MiB in one write, two-byte characters throughout so that a slice cut
+  // inside one would show as a broken line.
+  std::string enchente;
+  for (int i = 0; enchente.size() < 3u * 1024 * 1024; ++i) enchente += "ação " + std::to_string(i) + "\r\n";
+  const int ultima = [&] {
+    const auto fim = enchente.rfind("ação ", enchente.size() - 3);
+    return std::stoi(enchente.substr(fim + 6));
+  }();
+  e.escrever(enchente);
+  EXPECT_EQ(e.ultimasLinhas(2).front(), "ação " + std::to_string(ultima)) << "the lines are known at once";
+  EXPECT_NE(e.linhasNaTela(2).front(), "ação " + std::to_string(ultima)) << "the widget takes it in steps";
+  ASSERT_TRUE(teste::esperarAte([&] { return e.linhasNaTela(2).front() == "ação " + std::to_string(ultima); }, 30s));
+  const auto linhas = e.linhasNaTela(8000);
+  std::vector<std::string> seguidas(linhas.begin(), linhas.end() - 1);
+  ASSERT_GT(seguidas.size(), 7000u);
+  const int primeira = std::stoi(seguidas.front().substr(6));
+  for (std::size_t i = 0; i < seguidas.size(); ++i)
+    ASSERT_EQ(seguidas[i], "ação " + std::to_string(primeira + static_cast<int>(i))) << i;
+}
+
 TEST_F(EmuladorVte, TypingAndResizingReachTheTerminal) {
   EmuladorNaTela e;
   std::string digitado;
