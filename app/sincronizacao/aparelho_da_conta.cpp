@@ -128,7 +128,7 @@ base::Tarefa<void> AparelhoDaConta::registrarAparelho(bool sincronizarAutomacoes
     const std::string chave = co_await std::move(leitura);
     ZiVidu cliente(base, chave, ZiVidu::limitePadrao);
     nlohmann::json linguagens = nlohmann::json::object();
-    for (const auto& [linguagem, vezes] : InteligenciaProjeto::instance().linguagensRecentes) linguagens[linguagem] = vezes;
+    for (const auto& [linguagem, vezes] : InteligenciaProjeto::instance().linguagensRecentes()) linguagens[linguagem] = vezes;
     auto envio = cliente.registrarSessao(idAparelho, linguagens, nomeDoAparelho(), registry::versaoDoApp());
     co_await std::move(envio);
 

@@ -24,8 +24,17 @@ base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(Conversation conversa
   AreaDeTrabalhoDoTurno area = projetoDaAreaDeTrabalho(conversa);
   if (modoPlano || !area.projetoDeTrabalho || area.projetoDeTrabalho->onde != OndeMora::local) co_return area;
   try {
-    area.mapa = co_await InteligenciaProjeto::instance().mapear(*area.projetoDeTrabalho);
-    area.contextoDoMapa = area.mapa->contextoPara(pedido);
+    auto mapear = InteligenciaProjeto::instance().mapear(*area.projetoDeTrabalho);
+    area.mapa = co_await std::move(mapear);
+    if (area.mapa) {
+      // Ranking 5,000 entries twice is more than a frame's worth: off the loop.
+      auto escolher = base::emTrabalhador([mapa = area.mapa, pedido] {
+        return std::make_pair(mapa->contextoPara(pedido), mapa->diretoriosRelevantes(pedido));
+      });
+      auto escolhido = co_await std::move(escolher);
+      area.contextoDoMapa = std::move(escolhido.first);
+      area.diretoriosRelevantes = std::move(escolhido.second);
+    }
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {

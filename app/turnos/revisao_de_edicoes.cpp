@@ -149,6 +149,10 @@ base::Tarefa<void> gravarResultadoDaRevisao(AppState& s, Message m, const Checkp
   j["checkpoint"] = turno.toJson();
   j["atualizada_em"] = agora;
   if (mudanca.etapa) j["etapa"] = *mudanca.etapa;
+  // A proof of completion no longer holds once the turn is undone: left
+  // valid, it would keep reading the task as done.
+  if (mudanca.etapa == "desfeita" && j.contains("comprovante") && j["comprovante"].is_object())
+    j["comprovante"]["estado"] = "desfeita";
   std::vector<std::string> pendencias = mudanca.pendencias ? *mudanca.pendencias : textosDaRevisao(j, "pendencias");
   pendencias.insert(pendencias.end(), mudanca.maisPendencias.begin(), mudanca.maisPendencias.end());
   j["pendencias"] = pendencias;

@@ -17,6 +17,7 @@
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/ferramentas/trecho_de_edicao.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
+#include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/memoria_projeto/formato_texto.hpp"
 #include "textos/idioma.hpp"
 
@@ -60,8 +61,14 @@ AntesDeGravar escritaAntes(const ChamadaDeFerramenta& chamada, std::string resol
   };
 }
 
+// The project index reads a changed or removed file again at its next map.
+void escritaInvalidar(const ChamadaDeFerramenta& chamada, const std::string& resolvido) {
+  InteligenciaProjeto::instance().invalidar(Projetos::instance().resolverProjeto(chamada.projeto), resolvido);
+}
+
 base::Tarefa<void> escritaDepois(const ChamadaDeFerramenta& chamada, const std::string& resolvido,
                                  const std::string& texto) {
+  escritaInvalidar(chamada, resolvido);
   if (chamada.guardarDepois) co_await chamada.guardarDepois(resolvido, texto);
   if (chamada.conferir) chamada.conferir();
 }
@@ -92,6 +99,7 @@ base::Tarefa<void> escritaRemover(const std::string& caminho, const ChamadaDeFer
   std::error_code erro;
   if (!std::filesystem::remove(resolvido, erro) || erro)
     throw std::runtime_error("Não consegui remover " + resolvido + ": " + erro.message());
+  escritaInvalidar(chamada, resolvido);
   co_await p.portao.anotar(resolvido, "removido");
 }
 
@@ -276,6 +284,7 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
           o.porIA = true;
           o.estadoEsperado = e.depois ? EstadoVisto{escritaBytes(*e.depois), true} : EstadoVisto{};
           co_await p.gravar(e.caminho, *e.antes, chamada.projeto, std::move(o));
+          escritaInvalidar(chamada, it->resolvido);
         }
       } catch (const std::exception& x) {
         falhasAoRestaurar.push_back(e.caminho + ": " + x.what());

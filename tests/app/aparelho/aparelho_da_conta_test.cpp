@@ -40,10 +40,10 @@ protected:
     a.email = "ana@x.com";
     sincronizacaoDaConta(*estado).conta = a;
     servico.responder("POST", "/zu/sessoes", fakes::RespostaDoServico{200, "{}"});
-    zerezi::InteligenciaProjeto::instance().linguagensRecentes.clear();
+    zerezi::InteligenciaProjeto::instance().mapasEmMemoria.clear();
   }
   void TearDown() override {
-    zerezi::InteligenciaProjeto::instance().linguagensRecentes.clear();
+    zerezi::InteligenciaProjeto::instance().mapasEmMemoria.clear();
     ComServico::TearDown();
   }
 
@@ -65,7 +65,11 @@ protected:
 
 TEST_F(AparelhoTest, TheSessionNamesThisDeviceAndItsRecentLanguagesOnlyWhenThereAreSome) {
   registrar();
-  zerezi::InteligenciaProjeto::instance().linguagensRecentes = {{"cpp", 5}, {"python", 2}};
+  // A project mapped a moment ago brings its languages.
+  zerezi::MapaDoProjeto mapa;
+  mapa.linguagens = {{"cpp", 5}, {"python", 2}};
+  zerezi::InteligenciaProjeto::instance().mapasEmMemoria["/projeto"] = {
+      zerezi::InteligenciaProjeto::Relogio::now(), std::make_shared<const zerezi::MapaDoProjeto>(std::move(mapa))};
   registrar();
 
   const auto enviadas = sessoesEnviadas();

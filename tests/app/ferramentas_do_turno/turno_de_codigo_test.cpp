@@ -18,6 +18,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 
@@ -228,6 +229,37 @@ TEST_F(TurnoDeCodigo, LeituraPaginaEBuscaLimita) {
   EXPECT_NE(achados.find("a.txt"), std::string::npos);
   EXPECT_EQ(executar("encontrar_arquivos", {{"padrao", "src/*.txt"}}).texto,
             "Nenhum arquivo casa com \"src/*.txt\".");
+}
+
+// Every file a tool writes or removes is read again at the project's next map.
+TEST_F(TurnoDeCodigo, CadaArquivoQueUmaFerramentaMudaVoltaAoIndiceDoProjeto) {
+  auto& indice = zerezi::InteligenciaProjeto::instance();
+  const std::string raiz = fs::path(repo).lexically_normal().string();
+  struct Caso {
+    const char* ferramenta;
+    json args;
+    const char* relativo;
+  };
+  const std::vector<Caso> casos{
+      {"escrever_arquivo", {{"caminho", "novo/x.txt"}, {"conteudo", "x\n"}}, "novo/x.txt"},
+      {"editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "BETA"}}, "a.txt"},
+      {"aplicar_patch",
+       {{"alteracoes", json::array({{{"caminho", "b.txt"}, {"trecho_antigo", "um"}, {"trecho_novo", "UM"}}})}},
+       "b.txt"},
+      {"aplicar_patch", {{"alteracoes", json::array({{{"caminho", "d.txt"}, {"modo", "remover"}}})}}, "d.txt"},
+      {"remover_arquivo", {{"caminho", repo + "/e.txt"}}, "e.txt"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.ferramenta);
+    ASSERT_TRUE(base::rodar(indice.mapear(projeto)));
+    ASSERT_TRUE(indice.mapasEmMemoria.contains(raiz));
+    const auto r = executar(c.ferramenta, c.args);
+    ASSERT_TRUE(r.ok) << r.texto;
+    EXPECT_FALSE(indice.mapasEmMemoria.contains(raiz));
+    EXPECT_EQ(indice.alteracoesPendentes[raiz], std::set<std::string>{c.relativo});
+  }
+  indice.mapasEmMemoria.erase(raiz);
+  indice.alteracoesPendentes.erase(raiz);
 }
 
 TEST_F(TurnoDeCodigo, EscritaRecusaNumeracaoTrocaTodasEPatchSeRestaura) {

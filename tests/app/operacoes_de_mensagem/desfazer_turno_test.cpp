@@ -93,7 +93,7 @@ protected:
   }
 
   // The turn's edits and its answer "a1", carrying the checkpoint.
-  zerezi::Conversation turnoQueEditou(const std::string& projeto = "proj") {
+  zerezi::Conversation turnoQueEditou(const std::string& projeto = "proj", bool comprovado = false) {
     editar("a.txt", "um\ndois\n");
     editar("b.bin", "trocado");
     editar("novo.txt", "criado pela IA\n");
@@ -103,6 +103,10 @@ protected:
     q.status = a.status = "completed";
     Json j = {{"etapa", "concluida"}, {"pedido", "mude"}, {"evidencias", {"Editei a.txt"}},
               {"checkpoint", turno->toJson()}};
+    if (comprovado)
+      j["comprovante"] = {{"estado", "concluida"},     {"tipo", "alteracao_codigo"},
+                          {"persistencia_confirmada", true}, {"acoes_confirmadas", 3},
+                          {"arquivos_persistidos", {"a.txt"}}, {"verificacoes", {"ctest"}}};
     a.execucao = zerezi::ExecucaoDaTarefa::fromJson(j.dump());
     base::rodar(db->upsertMessage(q));
     base::rodar(db->upsertMessage(a));
@@ -511,3 +515,11 @@ TEST_F(RevisaoDeEdicoes, WhileTheConversationAnswersOnlyReviewingWorks) {
 }
 
 } // namespace
+
+TEST_F(DesfazerTurno, AProvedTurnUndoneNoLongerReadsAsDone) {
+  auto c = turnoQueEditou("proj", true);
+  ASSERT_EQ(carregada("a1").execucao->etapaEfetiva(), "concluida");
+  ASSERT_TRUE(desfazer(c).concluiu());
+  EXPECT_EQ(carregada("a1").execucao->etapaEfetiva(), "desfeita");
+  EXPECT_FALSE(zerezi::ExecucaoDaTarefa::fromJson(execucaoGravada(c.id()).dump())->comprovante->valido());
+}

@@ -9,6 +9,7 @@
 #include "app/presets/tom_personalidade.hpp"
 #include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/turnos/area_de_trabalho.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/rotas_do_motor.hpp"
 #include "base/fluxo.hpp"
@@ -164,6 +165,8 @@ TEST_F(PromptDoSistema, ACodingTurnCarriesItsWorkAreaAndTheProjectMapAndAChatTur
   fs::create_directories(pasta + "/src");
   fs::create_directories(pasta + "/.git");
   std::ofstream(pasta + "/README.md") << "loja\n";
+  std::ofstream(pasta + "/src/carrinho.ts") << "import { p } from './produto';\nclass Carrinho {}\n";
+  std::ofstream(pasta + "/package.json") << R"({"scripts":{"test":"jest"}})";
   zerezi::Projeto loja;
   loja.nome = "Loja";
   loja.caminho = pasta;
@@ -179,17 +182,32 @@ TEST_F(PromptDoSistema, ACodingTurnCarriesItsWorkAreaAndTheProjectMapAndAChatTur
   EXPECT_EQ(codigo[0].rfind(kLongo, 0), 0u);
   EXPECT_EQ(codigo[1].rfind(kPronto, 0), 0u);
   // The map comes right after the fixed guidance, before the memory note.
-  EXPECT_EQ(codigo[2], "# Mapa local do projeto\nProjeto: Loja\nRaiz: " + pasta +
-                           " (2 itens no nível de cima).\nNível de cima:\n- README.md\n- src/\n"
-                           "Use este mapa para escolher o contexto; confirme no arquivo antes de editar.");
+  EXPECT_EQ(codigo[2], "# Mapa local e incremental do projeto\nRaiz: " + pasta +
+                           " (3 arquivos indexados).\nLinguagens: Markdown 1, JSON 1, TypeScript 1.\n"
+                           "Marcadores: package.json.\nComandos prováveis de verificação:\n- npm run test\n"
+                           "Testes conhecidos: 0 arquivo(s).\nArquivos e símbolos relevantes para este pedido:\n"
+                           "- package.json [JSON]\n- src/carrinho.ts [TypeScript] — class Carrinho · linha 2 · usa "
+                           "./produto\n"
+                           "Use este mapa para escolher o contexto; confirme no arquivo antes de editar. Depois de "
+                           "alterar, execute o analisador/teste adequado acima.");
   std::string tudo;
   for (const auto& b : codigo) tudo += b + "\n\n";
   EXPECT_NE(tudo.find("Pasta de trabalho: " + pasta), std::string::npos) << tudo;
   EXPECT_NE(tudo.find("prefira buscar_arquivos e ler_arquivo"), std::string::npos) << tudo;
 
+  // Plan mode reads no map; outside it the folders of the relevant files come along.
+  Conversation emLoja = abrir();
+  emLoja.projeto = "Loja";
+  const auto plano = base::rodar(zerezi::prepararAreaDeTrabalho(emLoja, true, "o carrinho"));
+  EXPECT_FALSE(plano.mapa);
+  EXPECT_TRUE(plano.contextoDoMapa.empty());
+  const auto area = base::rodar(zerezi::prepararAreaDeTrabalho(emLoja, false, "o carrinho"));
+  ASSERT_TRUE(area.mapa);
+  EXPECT_EQ(area.diretoriosRelevantes, std::vector<std::string>{pasta + "/src"});
+
   std::string conversa;
   for (const auto& b : blocosDoTurno([](Conversation&) {})) conversa += b + "\n\n";
-  for (const char* ausente : {"# Mapa local do projeto", "Pasta de trabalho:", "prefira buscar_arquivos", "Loja"})
+  for (const char* ausente : {"# Mapa local e incremental do projeto", "Pasta de trabalho:", "prefira buscar_arquivos", "Loja"})
     EXPECT_EQ(conversa.find(ausente), std::string::npos) << ausente;
 }
 
