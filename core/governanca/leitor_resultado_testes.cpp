@@ -7,7 +7,7 @@
 namespace zerezi {
 namespace {
 
-int contagemAntesDe(const base::Regex& r, std::string_view texto) {
+int contagemDeTestesAntesDe(const base::Regex& r, std::string_view texto) {
   const auto m = r.buscar(texto);
   if (!m || m->grupo(1)->texto.size() > 9) return 0;
   return std::stoi(m->grupo(1)->texto);
@@ -23,9 +23,9 @@ ResumoTestes LeitorResultadoTestes::analisar(std::string_view texto) {
   std::string semVirgulas(texto);
   std::erase(semVirgulas, ',');
   ResumoTestes r;
-  r.passaram = contagemAntesDe(kPassaram, semVirgulas);
-  r.falharam = contagemAntesDe(kFalharam, semVirgulas);
-  r.ignorados = contagemAntesDe(kIgnorados, semVirgulas);
+  r.passaram = contagemDeTestesAntesDe(kPassaram, semVirgulas);
+  r.falharam = contagemDeTestesAntesDe(kFalharam, semVirgulas);
+  r.ignorados = contagemDeTestesAntesDe(kIgnorados, semVirgulas);
   const auto pares = kPar.todas(semVirgulas);
   if (!pares.empty()) {
     const auto& ultimo = pares.back();

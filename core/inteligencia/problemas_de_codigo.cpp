@@ -8,30 +8,30 @@
 namespace zerezi {
 namespace {
 
-const base::Regex& escapesDoTerminal() {
+const base::Regex& escapesDoTerminalNosProblemas() {
   static const base::Regex r(R"(\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b\][^\x07\x1b]*(?:\x07|\x1b\\)|\x1b[@-Z\\-_])");
   return r;
 }
 
-std::string_view aparado(std::string_view s) {
+std::string_view aparadoNosProblemas(std::string_view s) {
   const auto ini = s.find_first_not_of(" \t\r\n");
   if (ini == std::string_view::npos) return {};
   const auto fim = s.find_last_not_of(" \t\r\n");
   return s.substr(ini, fim - ini + 1);
 }
 
-int numeroOu(const std::optional<base::Trecho>& g, int padrao) {
+int numeroDoProblemaOu(const std::optional<base::Trecho>& g, int padrao) {
   if (!g || g->texto.empty() || g->texto.size() > 9) return padrao;
   return std::stoi(g->texto);
 }
 
-std::string minusculo(std::string s) {
+std::string minusculoNosProblemas(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
 // The byte where the `n`th character of UTF-8 text starts.
-std::size_t byteDoCaractere(std::string_view t, int n) {
+std::size_t byteDoCaractereNaLinha(std::string_view t, int n) {
   std::size_t i = 0;
   for (int k = 0; k < n && i < t.size(); ++k) {
     ++i;
@@ -44,7 +44,7 @@ std::size_t byteDoCaractere(std::string_view t, int n) {
 
 std::string semSequenciasDeEscape(std::string_view texto) {
   if (texto.find('\x1b') == std::string_view::npos) return std::string(texto);
-  return escapesDoTerminal().substituir(texto, "", base::Ocorrencias::todas);
+  return escapesDoTerminalNosProblemas().substituir(texto, "", base::Ocorrencias::todas);
 }
 
 std::vector<ProblemaCodigo> ProblemMatcherZerezi::analisar(std::string_view texto) {
@@ -56,24 +56,24 @@ std::vector<ProblemaCodigo> ProblemMatcherZerezi::analisar(std::string_view text
   std::string_view resto = limpo;
   while (!resto.empty()) {
     const auto fim = resto.find_first_of("\r\n");
-    const std::string_view linha = aparado(resto.substr(0, fim));
+    const std::string_view linha = aparadoNosProblemas(resto.substr(0, fim));
     resto = fim == std::string_view::npos ? std::string_view() : resto.substr(fim);
     resto.remove_prefix(std::min(resto.find_first_not_of("\r\n"), resto.size()));
     if (linha.empty()) continue;
     const auto m = kLinha.buscar(linha);
     if (!m) continue;
-    const std::string mensagem(aparado(m->grupo(5) ? m->grupo(5)->texto : std::string()));
+    const std::string mensagem(aparadoNosProblemas(m->grupo(5) ? m->grupo(5)->texto : std::string()));
     if (mensagem.empty()) continue;
     ProblemaCodigo p;
-    p.caminho = std::string(aparado(m->grupo(1)->texto));
-    p.linha = numeroOu(m->grupo(2), 1);
-    p.coluna = numeroOu(m->grupo(3), 1);
+    p.caminho = std::string(aparadoNosProblemas(m->grupo(1)->texto));
+    p.linha = numeroDoProblemaOu(m->grupo(2), 1);
+    p.coluna = numeroDoProblemaOu(m->grupo(3), 1);
     p.mensagem = mensagem;
-    const std::string sev = m->grupo(4) ? minusculo(m->grupo(4)->texto) : std::string();
+    const std::string sev = m->grupo(4) ? minusculoNosProblemas(m->grupo(4)->texto) : std::string();
     p.severidade = sev == "warning" || sev == "aviso" ? SeveridadeProblema::aviso
                    : sev == "info"                    ? SeveridadeProblema::informacao
                                                       : SeveridadeProblema::erro;
-    if (m->grupo(6)) p.codigo = std::string(aparado(m->grupo(6)->texto));
+    if (m->grupo(6)) p.codigo = std::string(aparadoNosProblemas(m->grupo(6)->texto));
     r.push_back(std::move(p));
   }
   return r;
@@ -84,7 +84,7 @@ std::optional<ReferenciaArquivoTerminal> referenciaDeTerminal(std::string_view l
       R"(((?:[A-Za-z]:[\\/]|/)?[\p{L}\p{N}_.@+()\- /\\]*?\.[\p{L}\p{N}]{1,12}):(\d+)(?::(\d+))?)");
   static constexpr std::array<std::string_view, 4> kPrefixos = {" em ", " at ", " from ", " --> "};
   const std::string limpo = semSequenciasDeEscape(linha);
-  const std::size_t alvo = byteDoCaractere(limpo, std::max(coluna, 0));
+  const std::size_t alvo = byteDoCaractereNaLinha(limpo, std::max(coluna, 0));
   for (const auto& m : kLugar.todas(limpo)) {
     const auto& g = *m.grupo(1);
     std::string caminho = g.texto;
@@ -93,10 +93,10 @@ std::optional<ReferenciaArquivoTerminal> referenciaDeTerminal(std::string_view l
     const auto ini = caminho.find_first_not_of(' ');
     if (ini == std::string::npos) continue;
     inicio += ini;
-    caminho = std::string(aparado(caminho));
+    caminho = std::string(aparadoNosProblemas(caminho));
     // "erro em src/a.cpp:3" names only what follows the last " em ".
     for (std::string_view p : kPrefixos) {
-      const auto pos = minusculo(caminho).rfind(p);
+      const auto pos = minusculoNosProblemas(caminho).rfind(p);
       if (pos == std::string::npos) continue;
       std::size_t corte = pos + p.size();
       while (corte < caminho.size() && caminho[corte] == ' ') ++corte;
@@ -110,7 +110,7 @@ std::optional<ReferenciaArquivoTerminal> referenciaDeTerminal(std::string_view l
     }
     if (caminho.empty()) continue;
     if (alvo < inicio || alvo >= m.fim()) continue;
-    return ReferenciaArquivoTerminal{caminho, std::max(1, numeroOu(m.grupo(2), 1))};
+    return ReferenciaArquivoTerminal{caminho, std::max(1, numeroDoProblemaOu(m.grupo(2), 1))};
   }
   return std::nullopt;
 }
