@@ -4,8 +4,12 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 #include "core/area_trabalho/area_trabalho.hpp"
+#include "core/area_trabalho/visualizadores_de_arquivo.hpp"
+#include "core/projetos/projetos.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
@@ -52,8 +56,11 @@ protected:
     permitir(Permissao::permitir);
     janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(janela), 900, 600);
+    // Notices go to the overlay around the view.
+    GtkWidget* sobre = gtk_overlay_new();
     caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_container_add(GTK_CONTAINER(janela), caixa);
+    gtk_container_add(GTK_CONTAINER(sobre), caixa);
+    gtk_container_add(GTK_CONTAINER(janela), sobre);
     gtk_widget_show_all(janela);
   }
   void TearDown() override {
@@ -171,6 +178,72 @@ TEST_F(VistaDoTerminal, OutputIsRescannedOncePer700MsAndFeedsTheOutputBar) {
   gtk_button_clicked(GTK_BUTTON(achar(v, "terminal-limpar")));
   EXPECT_TRUE(esperarAte([&] { return !gtk_widget_is_visible(achar(v, "terminal-saida")); }, 3s))
       << "problems that left the screen disappear";
+}
+
+// Clicks the screen row showing `texto`, at its column `coluna`.
+bool tocarNaLinha(zerezi::EmuladorNaTela& e, const std::string& texto, int coluna) {
+  GtkWidget* w = e.widget();
+  for (int y = 0; y < gtk_widget_get_allocated_height(w); y += 2) {
+    for (int x = 0; x < 400; x += 2) {
+      const auto l = e.linhaEm(x, y);
+      if (!l || l->texto != texto || l->coluna != coluna) continue;
+      for (GdkEventType tipo : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+        GdkEvent* ev = gdk_event_new(tipo);
+        ev->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(w)));
+        ev->button.button = GDK_BUTTON_PRIMARY;
+        ev->button.x = x;
+        ev->button.y = y;
+        gdk_event_set_device(ev, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+        gtk_widget_event(w, ev);
+        gdk_event_free(ev);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(VistaDoTerminal, ATapOnAFileReferenceOpensItAtItsLineOrSaysItIsMissing) {
+  namespace fs = std::filesystem;
+  const fs::path raiz = fs::path(g_get_home_dir()) / "projeto-do-toque";
+  fs::create_directories(raiz / "src");
+  std::ofstream(raiz / "src" / "a.cpp") << "int main() {}\n";
+  zerezi::Projeto projeto;
+  projeto.nome = "projeto-do-toque";
+  projeto.caminho = raiz.string();
+  zerezi::Projetos::instance().atual = projeto;
+
+  mostrar(std::nullopt);
+  Terminal& t = Terminal::instance();
+  auto* e = zerezi::EmuladorNaTela::de(t.emulador());
+  ASSERT_NE(e, nullptr);
+  ASSERT_TRUE(esperarAte([&] { return e->temWidget() && gtk_widget_get_mapped(e->widget()); }));
+  t.emulador().escrever("\r\nsrc/a.cpp:7:3: error: boom\r\nsrc/falta.cpp:2: warning: x\r\n");
+  ASSERT_TRUE(esperarAte([&] {
+    const auto l = e->linhasNaTela(4);
+    return std::find(l.begin(), l.end(), "src/falta.cpp:2: warning: x") != l.end();
+  }));
+  teste::girar(50ms);
+
+  ASSERT_TRUE(tocarNaLinha(*e, "src/a.cpp:7:3: error: boom", 4));
+  ASSERT_TRUE(esperarAte([&] {
+    const auto* abas = zerezi::VisualizadoresDeArquivo::instance().abasDe(zerezi::AreaTrabalho::kChaveAvulsa);
+    return abas && !abas->arquivos.empty() && abas->arquivos.back().nome == "a.cpp";
+  }));
+  const auto& aberto = zerezi::VisualizadoresDeArquivo::instance().abasDe(zerezi::AreaTrabalho::kChaveAvulsa)->arquivos.back();
+  EXPECT_EQ(aberto.linha, 7);
+  EXPECT_EQ(fs::path(aberto.caminhoLocal), raiz / "src" / "a.cpp");
+
+  ASSERT_TRUE(tocarNaLinha(*e, "src/falta.cpp:2: warning: x", 20)) << "past the reference: nothing";
+  ASSERT_TRUE(tocarNaLinha(*e, "src/falta.cpp:2: warning: x", 2));
+  EXPECT_TRUE(esperarAte([&] {
+    return !teste::todos(janela, [](GtkWidget* w) {
+              return GTK_IS_LABEL(w) && textoDe(w) == "Arquivo não encontrado";
+            }).empty();
+  }));
+  EXPECT_EQ(zerezi::VisualizadoresDeArquivo::instance().abasDe(zerezi::AreaTrabalho::kChaveAvulsa)->arquivos.back().nome,
+            "a.cpp");
+  zerezi::Projetos::instance().atual.reset();
 }
 
 } // namespace
