@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "terminal_vte/entrada_terminal_vte.h"
+#include "textos/idioma.hpp"
 #include "ui/terminal/tema_do_terminal.hpp"
 
 namespace zerezi {
@@ -88,6 +89,7 @@ void EmuladorNaTela::escrever(std::string_view texto) {
   memoria_->escrever(texto);
   if (vte_) {
     aAlimentar_.append(texto);
+    if (aAlimentar_.size() > kPendenteMaximo) cortarEnchente();
     agendarAlimentacao();
     return;
   }
@@ -122,6 +124,21 @@ int EmuladorNaTela::alimentar(void* dados) {
   e->alimentacao_ = 0;
   e->ultimaFatia_ = 0;
   return G_SOURCE_REMOVE;
+}
+
+// The shell writes faster than VTE draws: the screen skips to the last
+// stretch, from a line's start, and says how much it skipped. The lines
+// themselves are all in the plain buffer.
+void EmuladorNaTela::cortarEnchente() {
+  std::size_t corte = aAlimentar_.find('\n', aAlimentar_.size() - kPendenteAposCorte);
+  corte = corte == std::string::npos ? aAlimentar_.size() - kPendenteAposCorte : corte + 1;
+  std::size_t caracteres = 0;
+  for (std::size_t i = 0; i < corte; ++i)
+    if ((static_cast<unsigned char>(aAlimentar_[i]) & 0xC0) != 0x80) ++caracteres;
+  const std::string aviso = "\x1b[0m\r\n\x1b[2m[… " + std::to_string(caracteres) + " " +
+                            t("caracteres da saída passaram rápido demais para a tela; o fim continua abaixo") +
+                            " …]\x1b[0m\r\n";
+  aAlimentar_.replace(0, corte, aviso);
 }
 
 void EmuladorNaTela::agendarAlimentacao() {

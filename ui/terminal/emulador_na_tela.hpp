@@ -34,12 +34,15 @@ public:
   static constexpr std::size_t kCaudaMaxima = 512 * 1024;
   // What VTE is given per frame while output floods in, between these, and
   // how long a slice may keep the main loop busy: at one frame a flood took
-  // 2.5 times VTE's own time, at 20 ms it takes about 1.4 times with the
-  // longest stall two thirds of VTE's own.
+  // 2.5 times VTE's own time to draw, at 20 ms it keeps pace with VTE with
+  // the longest stall about half of VTE's own.
   static constexpr std::size_t kFatiaMinima = 8 * 1024;
   static constexpr std::size_t kFatiaMaxima = 1024 * 1024;
   static constexpr unsigned kQuadroMs = 16;
   static constexpr std::int64_t kOcupadoMaximoUs = 20000;
+  // Output waiting for VTE past this is skipped down to the last stretch.
+  static constexpr std::size_t kPendenteMaximo = 4 * 1024 * 1024;
+  static constexpr std::size_t kPendenteAposCorte = 256 * 1024;
 
   EmuladorNaTela();
   ~EmuladorNaTela() override;
@@ -70,6 +73,7 @@ private:
   std::unique_ptr<EmuladorDeTerminal> memoria_;
   static int alimentar(void* dados);
   void agendarAlimentacao();
+  void cortarEnchente();
 
   std::string cauda_;
   std::string aAlimentar_; // for the widget, not fed yet

@@ -87,6 +87,25 @@ TEST_F(EmuladorVte, AFloodReachesTheWidgetInStepsWholeAndInOrder) {
     ASSERT_EQ(seguidas[i], "ação " + std::to_string(primeira + static_cast<int>(i))) << i;
 }
 
+TEST_F(EmuladorVte, AFloodFarBeyondWhatVteDrawsSkipsToItsEndOnScreenAndSaysSo) {
+  EmuladorNaTela e;
+  ASSERT_NE(e.widget(), nullptr);
+  // 16 MiB at once, as everything pending is written when a run ends.
+  std::string enchente;
+  while (enchente.size() < 16u * 1024 * 1024) enchente += std::string(78, 'y') + "\r\n";
+  enchente += "o fim\r\n";
+  e.escrever(enchente);
+  EXPECT_EQ(e.ultimasLinhas(2).front(), "o fim");
+  ASSERT_TRUE(teste::esperarAte([&] { return e.linhasNaTela(2).front() == "o fim"; }, 20s));
+  const auto linhas = e.linhasNaTela(8000);
+  const auto aviso = std::find_if(linhas.begin(), linhas.end(), [](const std::string& l) {
+    return l.find("caracteres da saída passaram rápido demais para a tela") != std::string::npos;
+  });
+  ASSERT_NE(aviso, linhas.end()) << "the skip is said on screen";
+  EXPECT_LT(linhas.end() - aviso, 4000) << "only the last stretch is drawn";
+  EXPECT_EQ(*(aviso + 1), std::string(78, 'y')) << "from a line's start";
+}
+
 TEST_F(EmuladorVte, TypingAndResizingReachTheTerminal) {
   EmuladorNaTela e;
   std::string digitado;
