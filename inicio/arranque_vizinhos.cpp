@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ambiente/ambiente.hpp"
 #include "app/bandeja/inicio_da_bandeja.hpp"
 #include "app/chat/midias/imagem_compacta.hpp"
 #include "app/desktop/bandeja.hpp"
@@ -30,6 +31,7 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/rodar_comando.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
@@ -252,6 +254,11 @@ void prepararPermissoes(AppState&) {
 }
 
 void prepararFerramentasDeArquivo() {
+  registrarFerramentaDeComando();
+  // Which program a failed command lacked is known only to the app layer.
+  Ferramentas::instance().vizinhos.ferramentaAusente = [](const std::string& comando, const std::string& saida) {
+    return ferramentaAusenteEm(comando, saida);
+  };
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

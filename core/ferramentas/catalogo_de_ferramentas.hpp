@@ -10,8 +10,10 @@
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
+#include "core/ferramentas/saida_do_comando.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/tarefas/tarefa.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 
 namespace zerezi {
@@ -68,6 +70,12 @@ struct ChamadaDeFerramenta {
   // they do nothing.
   std::function<base::Tarefa<void>(std::string caminho, bool existia, std::string bytesAntigos)> guardarAntes;
   std::function<base::Tarefa<void>(std::string caminho, std::string bytesNovos)> guardarDepois;
+
+  // Given by a caller that runs long commands as durable tasks and waits for
+  // them itself (long missions): called once with the started task.
+  std::function<base::Tarefa<void>(Tarefa)> aguardarComandoDuravel;
+  // Called with every terminal run's result, none when the terminal did not open.
+  std::function<void(const std::optional<SaidaDoComando>&)> validarFimDoComando;
 };
 
 using AtenderFerramenta = std::function<base::Tarefa<RespostaFerramenta>(PedidoFerramenta, ChamadaDeFerramenta)>;

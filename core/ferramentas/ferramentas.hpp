@@ -3,6 +3,7 @@
 // unreadable arguments, applies plan mode, routes the call to its source
 // (MCP servers, the messaging inbox, the notes vault or the catalogue) and
 // turns every refusal and failure into a result the model can read.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -54,6 +55,27 @@ public:
   static int _fazer_limitado(const nlohmann::ordered_json& valor, int minimo, int maximo, int padrao);
   // Fails with "<nome> precisa ser um inteiro maior que zero." unless above 0.
   static int _inteiroPositivo(const nlohmann::ordered_json& valor, const std::string& nome);
+
+  // ---- rodar_comando ----
+  // The ceilings of a durable command's wait; tests shorten them.
+  struct LimitesDoComando {
+    std::chrono::microseconds tetoPadrao = std::chrono::minutes(20);
+    std::chrono::microseconds semSaida = std::chrono::minutes(3);
+    std::chrono::microseconds tetoMaximo = std::chrono::minutes(60);
+    std::chrono::milliseconds conferencia = std::chrono::seconds(1);
+  };
+  static LimitesDoComando& limitesDoComando();
+  static std::string _duracaoLegivel(std::chrono::microseconds duracao);
+  // Twice the estimate, within the default and the upper bound.
+  static std::chrono::microseconds _tetoDoComando(std::optional<long long> duracaoEstimadaSegundos);
+  // A background worker's calls run in the conversation that started it.
+  static std::string _conversaDeExecucao(const std::string& conversaId);
+  // Awaits `aguardar(tarefa)` while stopping the task that prints nothing for
+  // too long or runs past its ceiling; the reason it was stopped, or none.
+  static base::Tarefa<std::optional<std::string>> _aguardarComandoComLimites(
+      Tarefa tarefa, std::function<base::Tarefa<void>(Tarefa)> aguardar, std::optional<long long> duracaoEstimadaSegundos);
+  static base::Tarefa<void> _vincularTarefaDaMissao(std::string conversa, Tarefa tarefa);
+  base::Tarefa<RespostaFerramenta> _rodarComando(PedidoFerramenta pedido, ChamadaDeFerramenta chamada);
 
   // The active tab's reading for a conversation (none: the open chat), or none.
   using LerAbaAtiva = std::function<base::Tarefa<std::optional<std::string>>(std::optional<std::string> conversaId)>;
@@ -114,6 +136,8 @@ public:
     std::function<base::Tarefa<CheckpointDoTurno>(CheckpointDoTurno checkpoint, std::string caminho,
                                                   std::string bytesNovos)>
         checkpointDepois;
+    // The program a command's output says the shell did not find, or none.
+    std::function<std::optional<std::string>(const std::string& comando, const std::string& saida)> ferramentaAusente;
   };
   Vizinhos vizinhos;
 

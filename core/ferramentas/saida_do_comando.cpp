@@ -8,9 +8,9 @@ namespace zerezi {
 std::string SaidaDoComando::textoLimpo() const {
   static const base::Regex marca(R"(\r?\n?\[zerezi(?: id=[A-Za-z0-9_-]+)? rc=-?\d+\]\r?\n?)", {.multilinha = true});
   std::string limpo = marca.substituir(texto, "\n");
-  while (!limpo.empty() && (limpo.back() == ' ' || limpo.back() == '\n' || limpo.back() == '\r' ||
-                            limpo.back() == '\t'))
-    limpo.pop_back();
+  // Only the end is trimmed: the first line's indentation is output too.
+  const std::string_view resto = base::apararVista(limpo);
+  limpo.resize(resto.empty() ? 0 : std::size_t(resto.data() + resto.size() - limpo.data()));
   return limpo;
 }
 

@@ -16,6 +16,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "core/seguranca_coding/classificador_de_comando.hpp"
 
 namespace zerezi {
 
@@ -79,14 +80,6 @@ struct EstadoPermissoes {
   std::int64_t revogacoes = 0;                 // memory only
 };
 
-// What the command classifier tells the gate about a shell command.
-struct AnaliseDeComando {
-  bool destrutivo = false;
-  std::string motivo;
-  std::vector<std::string> hosts;
-  bool usaRede = false;
-};
-
 // A scope granted under one of these lapses when any part changes.
 struct GeracaoDaEscrita {
   std::int64_t recargas = 0;
@@ -128,8 +121,7 @@ public:
   using AoAprovarEdicao = std::function<base::Tarefa<bool>(std::string caminho, std::string mudanca)>;
   AoPerguntar aoPerguntar;
   AoAprovarEdicao aoAprovarEdicao;
-  // The command classifier; without it a command is neither destructive nor
-  // networked.
+  // Stands in for ClassificadorDeComando::analisar when set (tests).
   std::function<AnaliseDeComando(const std::string& comando)> analisarComando;
 
   // ---- the model ----
@@ -230,6 +222,9 @@ private:
   base::Tarefa<void> gravar();
   GeracaoDaEscrita geracaoDaEscrita();
   base::Tarefa<void> exigirRede(std::string comando, std::vector<std::string> hosts, std::string escopo);
+  // The confirmation of exigirConfirmacao; `nota` goes before the detail in
+  // what the person reads, never into the history.
+  base::Tarefa<void> confirmar(Capacidade c, std::string detalhe, std::string motivo, std::string nota);
   base::Tarefa<bool> perguntarAPessoa(Capacidade c, std::string pedido);
   base::Tarefa<std::shared_ptr<EscritaAutorizada>> autorizarEscrita(std::string raiz, std::string projeto,
                                                                    std::function<void()> validar);

@@ -3,13 +3,13 @@
 // logs refusals and answers in the project's history.
 #include <glib.h>
 
-#include <regex>
-
+#include "base/regex.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 namespace {
@@ -53,8 +53,8 @@ std::uint32_t portaoHash(const std::string& texto) {
 
 std::string Permissoes::assinatura(const std::string& detalhe) {
   const std::string aparado = portaoAparar(detalhe);
-  static const std::regex kComplexo("[&|;>`\\n]|\\$\\(");
-  if (std::regex_search(aparado, kComplexo)) return "complex:" + std::to_string(portaoHash(aparado));
+  static const base::Regex kComplexo(R"([&|;>`\n]|\$\()");
+  if (kComplexo.testar(aparado)) return "complex:" + std::to_string(portaoHash(aparado));
   std::vector<std::string> palavras;
   std::string palavra;
   for (char c : aparado + " ") {
@@ -147,16 +147,25 @@ base::Tarefa<void> Permissoes::anotar(Capacidade c, std::string detalhe, std::st
 }
 
 base::Tarefa<void> Permissoes::exigirComando(Capacidade c, std::string comando, std::string escopo) {
-  const AnaliseDeComando analise = analisarComando ? analisarComando(comando) : AnaliseDeComando{};
-  if (analise.destrutivo) {
-    auto t = exigirConfirmacao(c, comando, analise.motivo);
+  const AnaliseDeComando analise =
+      analisarComando ? analisarComando(comando) : ClassificadorDeComando::analisar(comando);
+  // The risk read from the text says nothing of a command whose text hides
+  // what runs: that one is confirmed every time, and says so.
+  const std::optional<std::string> ilegivel = ClassificadorDeComando::efeitoIlegivel(comando);
+  if (analise.risco == RiscoDeComando::destrutivo || ilegivel) {
+    const std::string motivo =
+        analise.risco == RiscoDeComando::destrutivo ? analise.motivo : "efeito do comando não legível no texto";
+    const std::string nota = ilegivel ? std::string(t("Não dá para saber pelo texto o que este comando faz de verdade")) +
+                                            ": " + t(ilegivel->c_str()) + ". " + t("A análise de risco não vale para ele.")
+                                      : "";
+    auto t = confirmar(c, comando, motivo, nota);
     co_await std::move(t);
   } else {
     auto t = exigir(c, comando);
     co_await std::move(t);
   }
-  if (analise.usaRede) {
-    auto t = exigirRede(comando, analise.hosts, std::move(escopo));
+  if (analise.acessaRede) {
+    auto t = exigirRede(comando, analise.destinos, std::move(escopo));
     co_await std::move(t);
   }
   ContextoDeEdicao::conferir();
@@ -189,6 +198,11 @@ base::Tarefa<void> Permissoes::exigirRede(std::string comando, std::vector<std::
 }
 
 base::Tarefa<void> Permissoes::exigirConfirmacao(Capacidade c, std::string detalhe, std::string motivo) {
+  auto t = confirmar(c, std::move(detalhe), std::move(motivo), "");
+  co_await std::move(t);
+}
+
+base::Tarefa<void> Permissoes::confirmar(Capacidade c, std::string detalhe, std::string motivo, std::string nota) {
   ContextoDeEdicao::conferir();
   Permissao p = de(c);
   if (naCercaDaDazudir() && p != Permissao::negar) p = Permissao::perguntar;
@@ -203,7 +217,8 @@ base::Tarefa<void> Permissoes::exigirConfirmacao(Capacidade c, std::string detal
     co_await std::move(t);
     throw SemPermissao(c, std::move(detalhe));
   }
-  auto pergunta = perguntarAPessoa(c, "[CONFIRMAÇÃO OBRIGATÓRIA — " + motivo + "]\n" + detalhe);
+  auto pergunta =
+      perguntarAPessoa(c, "[CONFIRMAÇÃO OBRIGATÓRIA — " + motivo + "]\n" + (nota.empty() ? "" : nota + "\n\n") + detalhe);
   const bool sim = co_await std::move(pergunta);
   auto t = anotar(c, detalhe, sim ? "ação sensível aprovada uma vez" : "ação sensível negada");
   co_await std::move(t);

@@ -28,6 +28,16 @@ constexpr Traducao kLinhas[] = {
     {"Pergunta do agente", "Question from the agent", "Pregunta del agente", "エージェントからの質問"},
     {"Agora não", "Not now", "Ahora no", "今はしない"},
     {"Responder", "Answer", "Responder", "回答する"},
+    {"Não dá para saber pelo texto o que este comando faz de verdade", "The text does not show what this command really does", "El texto no muestra lo que este comando hace de verdad", "このコマンドが実際に何をするかは文面からはわかりません"},
+    {"A análise de risco não vale para ele.", "The risk check does not hold for it.", "El análisis de riesgo no vale para él.", "リスクの判定はこのコマンドには当てはまりません。"},
+    {"eval executa um texto que só é montado quando o comando roda", "eval runs a text that is only put together when the command runs", "eval ejecuta un texto que solo se arma cuando el comando se ejecuta", "eval はコマンドの実行時に組み立てられる文字列を実行します"},
+    {"o nome do programa só aparece quando o comando roda (variável, substituição ou aspas no meio do nome)", "the program's name only appears when the command runs (a variable, a substitution or quotes inside the name)", "el nombre del programa solo aparece cuando el comando se ejecuta (variable, sustitución o comillas dentro del nombre)", "プログラム名は実行時にしか決まりません (変数、置換、または名前の途中の引用符)"},
+    {"o que o shell executa chega pela entrada, não está no texto", "what the shell runs arrives on its input, it is not in the text", "lo que ejecuta el shell llega por la entrada, no está en el texto", "シェルが実行する内容は入力から届き、文面にはありません"},
+    {"o programa que o interpretador executa chega pela entrada, não está no texto", "the program the interpreter runs arrives on its input, it is not in the text", "el programa que ejecuta el intérprete llega por la entrada, no está en el texto", "インタープリターが実行するプログラムは入力から届き、文面にはありません"},
+    {"o shell recebe um comando montado na hora", "the shell gets a command put together on the spot", "el shell recibe un comando armado en el momento", "シェルはその場で組み立てられたコマンドを受け取ります"},
+    {"o shell lê o comando de um texto montado na hora", "the shell reads its command from a text put together on the spot", "el shell lee el comando de un texto armado en el momento", "シェルはその場で組み立てられた文字列からコマンドを読みます"},
+    {"escapes em $'...' escondem as letras reais do comando", "escapes in $'...' hide the command's real letters", "los escapes en $'...' ocultan las letras reales del comando", "$'...' のエスケープがコマンドの本当の文字を隠しています"},
+    {"há comandos dentro de aspas em mais níveis do que a leitura alcança", "commands are quoted inside more levels than the check reads", "hay comandos entre comillas en más niveles de los que la lectura alcanza", "チェックが読める深さを超えて引用符の中にコマンドがあります"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

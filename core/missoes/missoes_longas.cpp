@@ -16,4 +16,10 @@ base::Tarefa<void> MissoesLongas::carregar() {
 
 base::Tarefa<void> MissoesLongas::salvamentoPendente() { co_return; }
 
+base::Tarefa<void> MissoesLongas::registrarTarefa(std::int64_t, std::string, std::string) { co_return; }
+
+base::Tarefa<bool> MissoesLongas::concluirTarefa(std::int64_t, std::string, std::string, bool, std::string) {
+  co_return false;
+}
+
 } // namespace zerezi

@@ -16,6 +16,24 @@ const char* nomeDoEstado(EstadoTarefa estado) {
   return "";
 }
 
+std::string rotuloDaConsultaDeTarefa(const Tarefa& tarefa) {
+  std::string estado;
+  switch (tarefa.estado) {
+    case EstadoTarefa::rodando: estado = "rodando"; break;
+    case EstadoTarefa::pausada: estado = "pausada"; break;
+    case EstadoTarefa::terminou:
+    case EstadoTarefa::falhou:
+      if (tarefa.codigoSaida && *tarefa.codigoSaida != 0)
+        estado = "falhou (saída " + std::to_string(*tarefa.codigoSaida) + ")";
+      else
+        estado = tarefa.estado == EstadoTarefa::terminou ? "concluída" : "falhou";
+      break;
+    case EstadoTarefa::cancelada:
+    case EstadoTarefa::interrompida: estado = "parada"; break;
+  }
+  return tarefa.titulo + " — " + estado;
+}
+
 bool Tarefa::permiteFerramenta(const std::string& nome) const {
   if (!ferramentasPermitidas) return true;
   return std::find(ferramentasPermitidas->begin(), ferramentasPermitidas->end(), nome) != ferramentasPermitidas->end();

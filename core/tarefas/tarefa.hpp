@@ -27,6 +27,14 @@ struct Tarefa {
   // The owner key of the local owner the task belongs to (Store::chaveDasTarefasDaConta).
   std::string dono;
   std::int64_t criadaEm = 0;
+  // A command task's exit status once it ended; none while it runs or when a
+  // signal ended it.
+  std::optional<int> codigoSaida;
+  // Monotonic microseconds: when it started, and its last non-empty output
+  // (none until it prints).
+  std::int64_t inicio = 0;
+  std::optional<std::int64_t> ultimaSaida;
+
   // A worker's tools: the list it inherited from the delegating
   // conversation, none for every tool.
   std::optional<std::vector<std::string>> ferramentasPermitidas;
@@ -37,5 +45,9 @@ struct Tarefa {
   bool terminouBem() const { return estado == EstadoTarefa::terminou; }
   bool ativa() const { return estado == EstadoTarefa::rodando; }
 };
+
+// "<titulo> — " and how it stands: rodando, pausada, concluída, falhou (saída
+// N), falhou or parada.
+std::string rotuloDaConsultaDeTarefa(const Tarefa& tarefa);
 
 } // namespace zerezi

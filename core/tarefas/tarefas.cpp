@@ -33,6 +33,8 @@ base::Tarefa<void> Tarefas::pararTudo() {
     t.estado = EstadoTarefa::cancelada;
     mudou = true;
   }
+  // A command marked stopped must not go on running.
+  encerrarProcessos();
   if (mudou) notifyListeners();
   co_return;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,18 @@
 #include "core/tarefas/tarefa.hpp"
 
 namespace zerezi {
+
+// How a command task starts.
+struct InicioDeComando {
+  std::optional<std::string> pasta;
+  std::string escopo;
+  // The caller awaits the end itself and must see it before anyone else.
+  bool protegerConclusao = false;
+  bool execucaoBasicaDeRevisao = false;
+  std::optional<long long> duracaoEstimadaSegundos;
+  // The folder is on the conversation's SSH host.
+  bool remoto = false;
+};
 
 class Tarefas : public base::Ouvivel {
 public:
@@ -53,6 +66,17 @@ public:
                                           std::string perfil, std::string provedorId = {},
                                           std::string modelo = {});
 
+  // A shell command the AI asked for, run in the background in `pasta` (none:
+  // this process's folder) once the permission gate lets it, its output
+  // collected into the record. Answers the record as it starts.
+
+  base::Tarefa<Tarefa> iniciar(std::string comando, std::string conversaId, std::string titulo,
+                               InicioDeComando opcoes = {});
+  // Ends a running or paused command task with everything it started; true
+  // when something was stopped.
+  base::Tarefa<bool> parar(std::string id);
+  std::vector<Tarefa> daConversa(const std::string& conversaId) const;
+
   // Records the end of a task and calls the concluded-task hook.
   void concluir(const std::string& id, EstadoTarefa estado, std::string saida = {});
 
@@ -65,6 +89,13 @@ public:
   std::vector<Tarefa> visiveis() const;
 
 private:
+  struct Processo;
+  base::Tarefa<void> acompanhar(std::string id, std::shared_ptr<Processo> processo);
+  // Sends every running command's process group the end signal.
+  void encerrarProcessos();
+  Tarefa* achar(const std::string& id);
+
+  std::map<std::string, std::shared_ptr<Processo>> processos_;
   base::EscopoDeTarefas escopo_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "core/terminal/recorte_para_o_modelo.hpp"
 #include "core/terminal/unidades_utf16.hpp"
 #include "textos/idioma.hpp"
 
@@ -12,17 +13,6 @@ namespace u16 = terminal_utf16;
 namespace {
 
 bool quebraDeLinha(char c) { return c == '\n' || c == '\r' || c == '\x1b'; }
-
-// 1234567 gives "1.234.567".
-std::string milhar(std::size_t n) {
-  const std::string d = std::to_string(n);
-  std::string r;
-  for (std::size_t i = 0; i < d.size(); ++i) {
-    if (i > 0 && (d.size() - i) % 3 == 0) r += '.';
-    r += d[i];
-  }
-  return r;
-}
 
 std::string avisoDeLinhaCortada(std::size_t n) {
   return "\x1b[0m\x1b[2m … " + milhar(n) + " " + t("caracteres omitidos nesta linha") + "\x1b[0m";

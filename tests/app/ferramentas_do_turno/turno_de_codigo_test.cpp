@@ -17,9 +17,11 @@
 #include "core/ferramentas/entradas_do_catalogo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/rodar_comando.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/terminal.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 
 namespace {
@@ -418,7 +420,6 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
                           [](const std::string& p) { return p.find("recusado.txt") != std::string::npos; }));
 }
 
-
 // The answer of a whole turn sent through the engine, once it is stored.
 const zerezi::Message* respostaDe(const std::vector<zerezi::Message>& ms) {
   for (auto it = ms.rbegin(); it != ms.rend(); ++it)
@@ -474,6 +475,45 @@ TEST_F(TurnoDeCodigo, UmaRespostaQueDizQueFezSemAgirRecebeAsPendenciasEFicaBloqu
   EXPECT_TRUE(r->execucao->podeRetomar());
   EXPECT_FALSE(r->execucao->comprovante->valido());
   EXPECT_EQ(codigoLer(repo + "/b.txt"), "um\ndois\n");
+}
+
+// The model's command runs in the conversation's own terminal, in the
+// project's folder; its exit status reaches the next request.
+TEST_F(TurnoDeCodigo, UmComandoRodaNoTerminalDaConversaEOCodigoDeSaidaChegaAoModelo) {
+  zerezi::registrarFerramentaDeComando();
+  registradas.push_back("rodar_comando");
+  base::rodar(zerezi::Permissoes::instance().aplicar(zerezi::Politica::solicitar));
+  provedor.responderEmSequencia(
+      "POST", "/v1/chat/completions",
+      {rodadaOpenAi({{"c1", "rodar_comando", {{"comando", "cat a.txt; (exit 4)"}}}}), finalOpenAi()});
+  zerezi::ProviderProfile p("p-comando");
+  p.kind = zerezi::ProviderKind::openai;
+  p.baseUrl = provedor.endereco() + "/v1";
+  p.model = "gpt-x";
+  auto& s = preparar();
+  auto e = entrada();
+  e.perfil = p;
+  e.modelo = "gpt-x";
+  e.ferramentas.clear();
+  const auto* c = zerezi::ferramentaPor("rodar_comando");
+  ASSERT_NE(c, nullptr);
+  e.ferramentas.push_back(zerezi::FerramentaSpec{c->nome, c->descricao, c->esquema});
+  EXPECT_EQ(escutar(s, std::move(e)), "");
+
+  const auto& pedidos = provedor.pedidos();
+  // The turn's completion audit may send its reasons back after the answer.
+  ASSERT_GE(pedidos.size(), 2u);
+  const json resultado = json::parse(pedidos[1].corpo);
+  std::string texto;
+  for (const auto& m : resultado["messages"])
+    if (m.value("role", "") == "tool") texto = m.value("content", "");
+  EXPECT_TRUE(texto.starts_with("[saiu com código 4]\n")) << texto;
+  EXPECT_NE(texto.find("alfa\nbeta\ngama"), std::string::npos) << "ran in the project's folder: " << texto;
+  EXPECT_TRUE(std::any_of(perguntas.begin(), perguntas.end(),
+                          [](const std::string& q) { return q.find("cat a.txt; (exit 4)") != std::string::npos; }))
+      << "the command went through the gate";
+  base::rodar(zerezi::Terminais::instance().fecharTodos());
+  motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST_F(Portao, WithoutAPersonToAskEveryQuestionIsARefusal) {
 }
 
 TEST_F(Portao, NetworkOfATaskIsGrantedOncePerScopeAndHosts) {
-  p().analisarComando = [](const std::string&) { return AnaliseDeComando{.hosts = {"pypi.org"}, .usaRede = true}; };
+  p().analisarComando = [](const std::string&) { return AnaliseDeComando{.risco = RiscoDeComando::rede, .destinos = {"pypi.org"}, .acessaRede = true}; };
   definir(Capacidade::terminalLocal, Permissao::permitir);
   respostas = {true};
   EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, "pip install x", "tarefa-1")), "ok");
@@ -164,7 +164,7 @@ TEST_F(Portao, NetworkOfATaskIsGrantedOncePerScopeAndHosts) {
 }
 
 TEST_F(Portao, SensitiveActionsAreConfirmedEachTimeAndAlwaysLogged) {
-  p().analisarComando = [](const std::string&) { return AnaliseDeComando{.destrutivo = true, .motivo = "apaga"}; };
+  p().analisarComando = [](const std::string&) { return AnaliseDeComando{.risco = RiscoDeComando::destrutivo, .motivo = "apaga"}; };
   definir(Capacidade::terminalLocal, Permissao::permitir);
   EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, "rm -rf x")), "ok");
   EXPECT_TRUE(pedidos.empty());
@@ -176,6 +176,40 @@ TEST_F(Portao, SensitiveActionsAreConfirmedEachTimeAndAlwaysLogged) {
             "ok");
   ASSERT_EQ(pedidos.size(), 1u) << "the companion's fence asks even when allowed";
   EXPECT_EQ(pedidos[0].texto, "[CONFIRMAÇÃO OBRIGATÓRIA — apaga]\nrm -rf x");
+}
+
+// The classifier reads the text; a command whose text hides what runs is
+// confirmed each time under the asking presets, an "always" notwithstanding.
+TEST_F(Portao, ACommandWhoseTextHidesWhatRunsIsConfirmedEveryTime) {
+  base::rodar(p().aplicar(Politica::solicitar));
+  const std::string oculto = "echo cm0gLXJmIH4= | base64 -d | sh";
+  base::rodar(p().lembrarSempre(Capacidade::terminalLocal, oculto));
+  base::rodar(p().lembrarSempre(Capacidade::terminalLocal, "ls -la"));
+  respostas = {true, false};
+  EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, oculto)), "ok");
+  EXPECT_NE(resultado(p().exigirComando(Capacidade::terminalLocal, oculto)), "ok");
+  ASSERT_EQ(pedidos.size(), 2u) << "asked both times";
+  EXPECT_EQ(pedidos[0].texto, "[CONFIRMAÇÃO OBRIGATÓRIA — efeito do comando não legível no texto]\n"
+                              "Não dá para saber pelo texto o que este comando faz de verdade: o que o shell executa "
+                              "chega pela entrada, não está no texto. A análise de risco não vale para ele.\n\n" +
+                                  oculto);
+  EXPECT_EQ(p().historico().front().resultado, "ação sensível negada");
+  EXPECT_EQ(p().historico().front().detalhe, oculto) << "the history keeps the command alone";
+
+  // A destructive one that also hides its program carries both.
+  respostas = {true};
+  EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, "rm -rf $ALVO; $LIMPAR")), "ok");
+  ASSERT_EQ(pedidos.size(), 3u);
+  EXPECT_TRUE(pedidos[2].texto.starts_with("[CONFIRMAÇÃO OBRIGATÓRIA — remoção recursiva ou forçada]\nNão dá para saber"))
+      << pedidos[2].texto;
+
+  // A plain command keeps its stored answer; full access asks for nothing.
+  EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, "ls -la")), "ok");
+  EXPECT_EQ(pedidos.size(), 3u);
+  base::rodar(p().aplicar(Politica::acessoCompleto));
+  EXPECT_EQ(resultado(p().exigirComando(Capacidade::terminalLocal, oculto)), "ok");
+  EXPECT_EQ(pedidos.size(), 3u);
+  EXPECT_EQ(p().historico().front().resultado, "liberado sem perguntar");
 }
 
 TEST_F(Portao, AFileChangeIsApprovedOnceAndNeverAskedWhenFilesAreDenied) {

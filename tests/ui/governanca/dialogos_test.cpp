@@ -120,6 +120,12 @@ TEST_F(Dialogos, EachKindOfRequestHasItsTitleBodyNoteAndButtons) {
        "A liberação vale somente para este destino durante esta tarefa.", false},
       {"[REDE DESTA TAREFA — pypi.org]\npip install x", true, "Aprovar antes de gravar",
        "[REDE DESTA TAREFA — pypi.org]\npip install x", kUnica, false},
+      {"[CONFIRMAÇÃO OBRIGATÓRIA — efeito do comando não legível no texto]\nNão dá para saber pelo texto o que "
+       "este comando faz de verdade: eval executa um texto. A análise de risco não vale para ele.\n\neval \"$X\"",
+       false, "Confirme esta ação sensível",
+       "Não dá para saber pelo texto o que este comando faz de verdade: eval executa um texto. A análise de risco "
+       "não vale para ele.\n\neval \"$X\"",
+       kUnica, false},
       {"[CONFIRMAÇÃO OBRIGATÓRIA — sem quebra]", false, "Confirme esta ação sensível",
        "[CONFIRMAÇÃO OBRIGATÓRIA — sem quebra]", kUnica, false},
   };
