@@ -12,5 +12,7 @@ pkg_check_modules(GTKSOURCE REQUIRED IMPORTED_TARGET gtksourceview-4)
 # The media viewer's PDF pages and audio player, linked into the UI layer only.
 pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-glib)
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
+# The terminal emulator, linked only into its plug-in (terminal_vte/).
+pkg_check_modules(VTE REQUIRED IMPORTED_TARGET vte-2.91)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Threads REQUIRED)

@@ -21,6 +21,7 @@
 #include "motor/entrada.hpp"
 #include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"
+#include "ui/terminal/emulador_na_tela.hpp"
 
 namespace zerezi::arranque {
 
@@ -101,6 +102,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
   instalarGanchosDaLateral();
   instalarPaginasDosAjustes();
   instalarGanchosDeErro();
+  instalarEmuladorDeTerminal();
 
   const auto flutuante = configFlutuante(args);
   processo::definirJanelaSecundaria(flutuante.has_value());

@@ -84,7 +84,9 @@ void definirFabricaDeEmulador(FabricaDeEmulador f) { fabrica() = std::move(f); }
 
 std::unique_ptr<EmuladorDeTerminal> novoEmulador() {
   if (fabrica()) return fabrica()();
-  return std::make_unique<EmuladorEmMemoria>();
+  return novoEmuladorEmMemoria();
 }
+
+std::unique_ptr<EmuladorDeTerminal> novoEmuladorEmMemoria() { return std::make_unique<EmuladorEmMemoria>(); }
 
 } // namespace zerezi

@@ -42,5 +42,8 @@ using FabricaDeEmulador = std::function<std::unique_ptr<EmuladorDeTerminal>()>;
 void definirFabricaDeEmulador(FabricaDeEmulador fabrica);
 // A new buffer of 80 columns by 24 rows with 8000 lines of scrollback.
 std::unique_ptr<EmuladorDeTerminal> novoEmulador();
+// The in-memory buffer whatever the factory: what a screen buffer keeps
+// until it is first shown.
+std::unique_ptr<EmuladorDeTerminal> novoEmuladorEmMemoria();
 
 } // namespace zerezi

@@ -29,7 +29,12 @@
 #include "tests/comum/navegador_de_teste.hpp"
 #include "tests/fakes/provedor_de_ia.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "core/area_trabalho/area_trabalho.hpp"
+#include "core/ferramentas/rodar_comando.hpp"
+#include "core/terminal/terminal.hpp"
 #include "ui/chat/chat_page.hpp"
+#include "ui/terminal/emulador_na_tela.hpp"
+#include "ui/terminal/terminal_view.hpp"
 #include "ui/governanca/dialogos.hpp"
 
 using namespace zerezi;
@@ -320,6 +325,87 @@ TEST_F(Codar, TheEditsCardReviewUndoesOneHunk) {
   EXPECT_EQ(codarGit(repo, "rev-parse HEAD"), head);
   gtk_button_clicked(GTK_BUTTON(achar(dialogo, "fechar-revisao")));
   ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("revisao-de-codigo") == nullptr; }));
+}
+
+// The command the model runs shows, as typed, in the conversation's terminal
+// below the messages.
+TEST_F(Codar, TheCommandTheModelRanShowsInTheTerminalBelowTheMessages) {
+  instalarEmuladorDeTerminal();
+  registrarFerramentaDeComando();
+  auto& area = AreaTrabalho::instance();
+  area.conversaAtual = [this]() -> std::optional<std::string> {
+    return nucleo(*estado).current ? std::optional<std::string>(nucleo(*estado).current->id()) : std::nullopt;
+  };
+  area.modoCodigo = [this] { return nucleo(*estado).current && nucleo(*estado).current->codigo; };
+  provedor.responderEmSequencia("POST", "/v1/chat/completions",
+                                {chamada("rodar_comando", {{"comando", "echo feito-pelo-modelo; ls"}}),
+                                 texto("Rodei.")});
+  GtkWidget* pagina = ChatPage(*estado);
+  gtk_container_add(GTK_CONTAINER(janela), pagina);
+  gtk_widget_show_all(janela);
+  teste::girar(80ms);
+  auto* p = PaginaDoChat::de(pagina);
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
+  GtkWidget* seletor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")); }));
+  gtk_button_clicked(GTK_BUTTON(achar(seletor, "acao-novo-projeto")));
+  GtkWidget* escolhedor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return (escolhedor = janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); })) != nullptr;
+  }));
+  ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
+    const bool pronto = f && repo == f;
+    g_free(f);
+    return pronto;
+  }));
+  gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
+  const std::string nome = repo.substr(repo.rfind('/') + 1);
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+  const std::string id = nucleo(*estado).current->id();
+  // The project's own permissions: this computer's terminal allowed.
+  base::rodar(Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::permitir));
+
+  // The title bar's terminal button opens the dock.
+  area.alternarDoca();
+  GtkWidget* doca = achar(pagina, "doca-do-terminal");
+  ASSERT_TRUE(doca && gtk_widget_get_visible(doca));
+  GtkWidget* vista = achar(doca, "terminal-view");
+  ASSERT_NE(vista, nullptr);
+  Terminal& t = Terminais::instance().de(id);
+  EXPECT_EQ(terminal_view::terminalDe(vista), &t);
+  ASSERT_TRUE(teste::esperarAte([&] { return t.aberto; }, 10s)) << t.erro.value_or("");
+
+  p->entrada().definirTexto("Rode o eco");
+  teste::girar(20ms);
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "compositor-enviar")));
+  auto* tela = EmuladorNaTela::de(t.emulador());
+  ASSERT_NE(tela, nullptr);
+  auto naTela = [&](const std::string& texto) {
+    const auto l = tela->linhasNaTela(200);
+    return std::find(l.begin(), l.end(), texto) != l.end();
+  };
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        // The gate may ask once before the command.
+        if (GtkWidget* d = janelaMapeada([](GtkWidget* w) { return achar(w, "executar_autorizacao") != nullptr; }))
+          gtk_button_clicked(GTK_BUTTON(achar(d, "executar_autorizacao")));
+        return naTela("feito-pelo-modelo") && naTela("README.md  outro.py");
+      },
+      15s))
+      << ::testing::PrintToString(tela->linhasNaTela(20));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        auto& s = motorDeTurnos(*estado).sessoes;
+        auto it = s.find(id);
+        return it == s.end() || !it->second || !it->second->gerando;
+      },
+      10s));
+  area.conversaAtual = {};
+  area.modoCodigo = {};
+  auto fechar = Terminais::instance().fecharTodos();
+  base::rodar(std::move(fechar));
 }
 
 } // namespace

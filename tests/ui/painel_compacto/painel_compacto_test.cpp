@@ -17,6 +17,7 @@
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/painel/painel_de_chat.hpp"
+#include "ui/terminal/terminal_view.hpp"
 #include "ui/moldura/barra_de_titulo/acoes_da_bancada_no_cabecalho.hpp"
 #include "ui/moldura/barra_de_titulo/menu_da_conversa.hpp"
 
@@ -282,6 +283,26 @@ TEST_F(PainelCompacto, TheFloatingWindowIsRefusedWithItsNoticeAndTheHeaderFollow
   base::rodar(db->upsertConversation(codigo));
   PainelDeChat* pc = painel(codigo.id());
   EXPECT_NE(achar(pc->widget(), "projeto-do-painel"), nullptr);
+}
+
+TEST_F(PainelCompacto, ACodeConversationShowsItsOwnTerminalBesideItsMessages) {
+  conversaCom({{"qa", "user", "Pergunta A"}});
+  auto codigo = guardada("Código", {{"qc", "user", "Arrume"}});
+  codigo.codigo = true;
+  codigo.projeto = "proj";
+  base::rodar(db->upsertConversation(codigo));
+  PainelDeChat* p = painel(codigo.id());
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(p->widget(), "painel-term") != nullptr; }));
+  gtk_button_clicked(GTK_BUTTON(achar(p->widget(), "painel-term")));
+  GtkWidget* vista = achar(p->widget(), "term-mosaico-" + codigo.id());
+  ASSERT_NE(vista, nullptr);
+  EXPECT_EQ(zerezi::terminal_view::terminalDe(vista), &zerezi::Terminais::instance().de(codigo.id()))
+      << "the cell's terminal, not the open conversation's";
+  EXPECT_EQ(achar(vista, "terminal-embaixo"), nullptr);
+  gtk_button_clicked(GTK_BUTTON(achar(p->widget(), "painel-term")));
+  EXPECT_EQ(achar(p->widget(), "term-mosaico-" + codigo.id()), nullptr);
+  auto fechar = zerezi::Terminais::instance().fecharTodos();
+  base::rodar(std::move(fechar));
 }
 
 TEST_F(PainelCompacto, TheHeaderRowOffersTheAllowedPanelsAndShowsWhatGoesOnBehindThem) {

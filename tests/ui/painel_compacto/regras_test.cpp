@@ -98,21 +98,23 @@ TEST(BotoesDoCabecalho, TheShownSidePanelsWithTheirActivityAndTheProjectOnlyForC
   EXPECT_EQ(chaves(botoesDoCabecalho({.codigo = false, .aguardandoLugar = false}, std::nullopt, nada)),
             "painel-resumo painel-tasks ");
   EXPECT_EQ(chaves(botoesDoCabecalho({.codigo = true, .aguardandoLugar = false}, "tasks", nada)),
-            "projeto-do-painel painel-resumo painel-tasks* ");
+            "projeto-do-painel painel-resumo painel-term painel-tasks* ");
   EXPECT_EQ(chaves(botoesDoCabecalho({.codigo = true, .aguardandoLugar = true}, "resumo", nada)),
-            "painel-resumo* painel-tasks ");
+            "painel-resumo* painel-term painel-tasks ");
 
   area_trabalho::EntradaDaAtividade a;
   a.ferramentasRodando = {"aplicar_patch"};
   a.tarefasRodando = 4;
   a.falhasNaoVistas = 1;
   const auto bs = botoesDoCabecalho({.codigo = true, .aguardandoLugar = false}, std::nullopt, a);
-  ASSERT_EQ(bs.size(), 3u);
+  ASSERT_EQ(bs.size(), 4u);
   EXPECT_TRUE(bs[0].atividade.ocupado) << "the project follows the file edits";
   EXPECT_EQ(bs[0].atividade.tarefasRodando, 0u);
   EXPECT_FALSE(bs[0].atividade.falhaNaoVista);
   EXPECT_EQ(bs[1].atividade, AtividadeDoPainel{});
-  EXPECT_EQ(bs[2].atividade.tarefasRodando, 4u);
-  EXPECT_TRUE(bs[2].atividade.falhaNaoVista);
-  EXPECT_EQ(bs[2].acao, "tasks");
+  EXPECT_EQ(bs[2].acao, "term");
+  EXPECT_EQ(bs[2].atividade, AtividadeDoPainel{}) << "the terminal follows only its shell";
+  EXPECT_EQ(bs[3].atividade.tarefasRodando, 4u);
+  EXPECT_TRUE(bs[3].atividade.falhaNaoVista);
+  EXPECT_EQ(bs[3].acao, "tasks");
 }

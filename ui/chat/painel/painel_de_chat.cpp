@@ -47,6 +47,7 @@
 #include "ui/moldura/paineis/resumo_painel.hpp"
 #include "ui/moldura/paineis/telas_no_layout.hpp"
 #include "ui/provedores/provider_page.hpp"
+#include "ui/terminal/terminal_view.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -421,6 +422,10 @@ void PainelDeChat::alternarPainel(const std::string& painel) {
   GtkWidget* conteudo = nullptr;
   if (painelAberto_ == "resumo") conteudo = ResumoPainel(estado_, [this] { return _naTela(); }, id_);
   else if (painelAberto_ == "tasks") conteudo = TarefasDoPainel(id_);
+  else if (painelAberto_ == "term") {
+    conteudo = TerminalView(id_);
+    gtk_widget_set_name(conteudo, ("term-mosaico-" + id_).c_str());
+  }
   if (conteudo) {
     lateral_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_name(lateral_, "lateral-do-painel");

@@ -46,7 +46,7 @@ BotoesDoPainel botoesDoPainel(ContextoDoPainel contexto) {
   return b;
 }
 
-bool lateralDisponivel(const std::string& chave) { return chave == "resumo" || chave == "tasks"; }
+bool lateralDisponivel(const std::string& chave) { return chave == "resumo" || chave == "term" || chave == "tasks"; }
 
 std::vector<BotaoDoCabecalho> botoesDoCabecalho(ContextoDoPainel contexto, const std::optional<std::string>& lateral,
                                                 const area_trabalho::EntradaDaAtividade& atividade) {
