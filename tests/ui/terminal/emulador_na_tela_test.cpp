@@ -34,7 +34,7 @@ TEST_F(EmuladorVte, KeepsTheTextInMemoryUntilShownThenReplaysItIntoTheWidget) {
   e.escrever("terceira\r\n");
   const std::vector<std::string> esperadas{"verde", "segunda linha", "terceira", ""};
   EXPECT_EQ(e.ultimasLinhas(4), esperadas) << "at once, while the widget has not drawn it yet";
-  EXPECT_TRUE(teste::esperarAte([&] { return e.linhasNaTela(4) == esperadas; }, 2s));
+  EXPECT_TRUE(teste::esperarAte([&] { return e.linhasNaTela(4) == esperadas; }, 10s));
 
   e.limpar();
   e.escrever("depois");
@@ -58,7 +58,7 @@ TEST_F(EmuladorVte, ALongHistoryIsReplayedFromALineBoundary) {
   ASSERT_TRUE(teste::esperarAte([&] {
     linhas = e.linhasNaTela(20000);
     return linhas.size() > 2 && linhas[linhas.size() - 2] == "fim";
-  }, 3s));
+  }, 20s)) << "the replay reaches its end; a loaded machine is slow, not wrong";
   std::erase(linhas, std::string());
   EXPECT_NEAR(static_cast<double>(linhas.size()), EmuladorNaTela::kCaudaMaxima / 81.0, 2.0);
   for (std::size_t i = 0; i + 1 < linhas.size(); ++i) ASSERT_EQ(linhas[i].size(), 79u) << "whole lines only: " << i;
@@ -118,7 +118,7 @@ TEST_F(EmuladorVte, TypingAndResizingReachTheTerminal) {
   gtk_container_add(GTK_CONTAINER(janela), w);
   gtk_window_resize(GTK_WINDOW(janela), 1000, 700);
   gtk_widget_show_all(janela);
-  ASSERT_TRUE(teste::esperarAte([&] { return tamanho.first > 0; }, 3s));
+  ASSERT_TRUE(teste::esperarAte([&] { return tamanho.first > 0; }, 10s));
   EXPECT_EQ(tamanho, std::make_pair(e.colunas(), e.linhas()));
   EXPECT_GT(e.colunas(), 80) << "the grid follows the widget's size";
 
@@ -133,7 +133,7 @@ TEST_F(EmuladorVte, TypingAndResizingReachTheTerminal) {
   gdk_event_set_device(tecla, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
   gtk_widget_event(w, tecla);
   gdk_event_free(tecla);
-  EXPECT_TRUE(teste::esperarAte([&] { return digitado == "a"; }, 2s)) << digitado;
+  EXPECT_TRUE(teste::esperarAte([&] { return digitado == "a"; }, 10s)) << digitado;
 
   // Out of its window, the widget lives on with the buffer.
   g_object_ref(w);

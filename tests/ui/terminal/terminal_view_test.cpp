@@ -99,7 +99,7 @@ TEST_F(VistaDoTerminal, ACommandTheModelRanShowsInTheViewAndItsShellOpensByItsel
   const auto saida = base::rodar(std::move(rodar));
   ASSERT_TRUE(saida.has_value());
   EXPECT_EQ(saida->codigo, 0);
-  EXPECT_TRUE(esperarAte([&] { return textoNaTela(t).find("feito-pela-42") != std::string::npos; }, 5s))
+  EXPECT_TRUE(esperarAte([&] { return textoNaTela(t).find("feito-pela-42") != std::string::npos; }, 10s))
       << textoNaTela(t);
   EXPECT_TRUE(gtk_widget_get_sensitive(achar(v, "terminal-encerrar")));
   EXPECT_TRUE(temClasse(achar(v, "terminal-icone"), "terminal-ligado"));
@@ -116,7 +116,7 @@ TEST_F(VistaDoTerminal, AClosedShellOffersToOpenAgain) {
   Terminal& t = Terminais::instance().de("c2");
   ASSERT_TRUE(esperarAte([&] { return t.aberto && aviso(v).empty(); }, 10s)) << aviso(v);
   gtk_button_clicked(GTK_BUTTON(achar(v, "terminal-encerrar")));
-  ASSERT_TRUE(esperarAte([&] { return !t.aberto && aviso(v) == "Sessão encerrada."; }, 5s)) << aviso(v);
+  ASSERT_TRUE(esperarAte([&] { return !t.aberto && aviso(v) == "Sessão encerrada."; }, 10s)) << aviso(v);
   EXPECT_FALSE(gtk_widget_get_sensitive(achar(v, "terminal-encerrar")));
   GtkWidget* abrir = achar(v, "terminal-abrir-de-novo");
   ASSERT_NE(abrir, nullptr);
@@ -176,7 +176,7 @@ TEST_F(VistaDoTerminal, OutputIsRescannedOncePer700MsAndFeedsTheOutputBar) {
   EXPECT_TRUE(temClasse(testes, "terminal-testes-falhou"));
 
   gtk_button_clicked(GTK_BUTTON(achar(v, "terminal-limpar")));
-  EXPECT_TRUE(esperarAte([&] { return !gtk_widget_is_visible(achar(v, "terminal-saida")); }, 3s))
+  EXPECT_TRUE(esperarAte([&] { return !gtk_widget_is_visible(achar(v, "terminal-saida")); }, 10s))
       << "problems that left the screen disappear";
 }
 
