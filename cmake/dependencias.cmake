@@ -12,5 +12,8 @@ pkg_check_modules(GTKSOURCE REQUIRED IMPORTED_TARGET gtksourceview-4)
 # The media viewer's PDF pages and audio player, linked into the UI layer only.
 pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-glib)
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
+# The office files the agent writes: the zip package and its XML parts.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Threads REQUIRED)
