@@ -69,14 +69,18 @@ AntesDeGravar officeAntes(const ChamadaDeFerramenta& chamada, std::string resolv
   return [guardar, resolvido, existia](bool havia, std::vector<std::uint8_t> bytes) -> base::Tarefa<void> {
     if (existia) *existia = havia;
     if (!guardar) co_return;
-    co_await guardar(resolvido, havia, std::string(bytes.begin(), bytes.end()));
+    std::string antigos(bytes.begin(), bytes.end());
+    co_await guardar(resolvido, havia, std::move(antigos));
   };
 }
 
 base::Tarefa<void> officeDepois(const ChamadaDeFerramenta& chamada, const std::string& resolvido,
                                 const std::vector<std::uint8_t>& bytes) {
   InteligenciaProjeto::instance().invalidar(Projetos::instance().resolverProjeto(chamada.projeto), resolvido);
-  if (chamada.guardarDepois) co_await chamada.guardarDepois(resolvido, std::string(bytes.begin(), bytes.end()));
+  if (chamada.guardarDepois) {
+    std::string novos(bytes.begin(), bytes.end());
+    co_await chamada.guardarDepois(resolvido, std::move(novos));
+  }
   if (chamada.conferir) chamada.conferir();
 }
 
@@ -104,7 +108,8 @@ base::Tarefa<std::string> officeCriar(const std::string& caminho, const ChamadaD
   o.porIA = true;
   o.antesDeGravar = officeAntes(chamada, resolvido, existia);
   auto novos = officeBytes(bytes);
-  co_await p.gravarBytes(caminho, novos, chamada.projeto, std::move(o));
+  auto gravacao = p.gravarBytes(caminho, novos, chamada.projeto, std::move(o));
+  co_await std::move(gravacao);
   co_await officeDepois(chamada, resolvido, novos);
   verbo = *existia ? "Substituiu" : "Criou";
   co_return resolvido;
@@ -124,7 +129,9 @@ base::Tarefa<std::string> officeEditar(const std::string& caminho, const Chamada
     const std::string novos = co_await trabalho;
     co_return officeBytes(novos);
   };
-  auto novos = co_await p.editarBytes(caminho, std::move(t), officeAntes(chamada, resolvido), chamada.projeto);
+  AntesDeGravar antes = officeAntes(chamada, resolvido);
+  auto edicao = p.editarBytes(caminho, std::move(t), std::move(antes), chamada.projeto);
+  auto novos = co_await std::move(edicao);
   co_await officeDepois(chamada, resolvido, novos);
   co_return resolvido;
 }
@@ -144,10 +151,10 @@ base::Tarefa<RespostaFerramenta> criarPlanilha(PedidoFerramenta pedido, ChamadaD
   }
   const Json aba = officeArgumento(args, "aba");
   const std::string nomeDaAba = aba.is_null() ? "Planilha1" : ferramentas::textoDoArgumento(args, "aba");
+  std::function<std::string()> montar = [dados, nomeDaAba] { return PlanilhasExcel::criar(dados, nomeDaAba); };
   std::string verbo;
-  const std::string resolvido =
-      co_await officeCriar(caminho, chamada, [dados, nomeDaAba] { return PlanilhasExcel::criar(dados, nomeDaAba); },
-                           verbo);
+  auto criacao = officeCriar(caminho, chamada, std::move(montar), verbo);
+  const std::string resolvido = co_await std::move(criacao);
   co_return officeResultado(pedido, verbo + " planilha " + ferramentas::_base(caminho),
                             "Planilha gravada: " + resolvido + " (" + std::to_string(dados.size()) + " linhas, " +
                                 std::to_string(celulas) + " células).",
@@ -163,9 +170,11 @@ base::Tarefa<RespostaFerramenta> editarPlanilha(PedidoFerramenta pedido, Chamada
     throw std::invalid_argument("alteracoes precisa ter entre 1 e 10 mil células.");
   const Json alteracoes = officeObjetos(lista, "Cada alteração precisa ser um objeto.");
   const std::string aba = ferramentas::textoDoArgumento(args, "aba");
-  const std::string resolvido = co_await officeEditar(caminho, chamada, [alteracoes, aba](const std::string& b) {
+  std::function<std::string(const std::string&)> transformar = [alteracoes, aba](const std::string& b) {
     return PlanilhasExcel::editar(b, alteracoes, aba);
-  });
+  };
+  auto edicao = officeEditar(caminho, chamada, std::move(transformar));
+  const std::string resolvido = co_await std::move(edicao);
   co_return officeResultado(pedido, "Editou planilha " + ferramentas::_base(caminho),
                             "Planilha editada: " + resolvido + " (" + std::to_string(alteracoes.size()) +
                                 " células alteradas).",
@@ -179,9 +188,10 @@ base::Tarefa<RespostaFerramenta> criarDocumento(PedidoFerramenta pedido, Chamada
   const std::string conteudo = ferramentas::textoDoArgumento(args, "conteudo");
   const std::string titulo = officeArgumento(args, "titulo").is_null() ? ferramentas::_base(caminho)
                                                                          : ferramentas::textoDoArgumento(args, "titulo");
+  std::function<std::string()> montar = [conteudo, titulo] { return DocumentosOffice::criarWord(conteudo, titulo); };
   std::string verbo;
-  const std::string resolvido = co_await officeCriar(
-      caminho, chamada, [conteudo, titulo] { return DocumentosOffice::criarWord(conteudo, titulo); }, verbo);
+  auto criacao = officeCriar(caminho, chamada, std::move(montar), verbo);
+  const std::string resolvido = co_await std::move(criacao);
   co_return officeResultado(pedido, verbo + " documento " + ferramentas::_base(caminho),
                             "Documento Word gravado: " + resolvido + ".", resolvido);
 }
@@ -196,10 +206,11 @@ base::Tarefa<RespostaFerramenta> editarDocumento(PedidoFerramenta pedido, Chamad
     throw std::invalid_argument("substituicoes precisa ser uma lista de até 500 trocas.");
   const Json substituicoes = officeObjetos(lista, "Cada substituição precisa ser um objeto.");
   const std::string acrescentar = ferramentas::textoDoArgumento(args, "acrescentar");
-  const std::string resolvido =
-      co_await officeEditar(caminho, chamada, [substituicoes, acrescentar](const std::string& b) {
-        return DocumentosOffice::editarWord(b, substituicoes, acrescentar);
-      });
+  std::function<std::string(const std::string&)> transformar = [substituicoes, acrescentar](const std::string& b) {
+    return DocumentosOffice::editarWord(b, substituicoes, acrescentar);
+  };
+  auto edicao = officeEditar(caminho, chamada, std::move(transformar));
+  const std::string resolvido = co_await std::move(edicao);
   const std::string n = std::to_string(substituicoes.size());
   co_return officeResultado(pedido, "Editou documento " + ferramentas::_base(caminho),
                             base::aparar(acrescentar).empty()
@@ -219,9 +230,10 @@ base::Tarefa<RespostaFerramenta> criarApresentacao(PedidoFerramenta pedido, Cham
   const Json slides = officeObjetos(lista, "Cada slide precisa ser um objeto.");
   const std::string titulo = officeArgumento(args, "titulo").is_null() ? ferramentas::_base(caminho)
                                                                          : ferramentas::textoDoArgumento(args, "titulo");
+  std::function<std::string()> montar = [slides, titulo] { return DocumentosOffice::criarPowerPoint(slides, titulo); };
   std::string verbo;
-  const std::string resolvido = co_await officeCriar(
-      caminho, chamada, [slides, titulo] { return DocumentosOffice::criarPowerPoint(slides, titulo); }, verbo);
+  auto criacao = officeCriar(caminho, chamada, std::move(montar), verbo);
+  const std::string resolvido = co_await std::move(criacao);
   co_return officeResultado(pedido, verbo + " apresentação " + ferramentas::_base(caminho),
                             "PowerPoint gravado: " + resolvido + " (" + std::to_string(slides.size()) + " slides).",
                             resolvido);
@@ -235,9 +247,11 @@ base::Tarefa<RespostaFerramenta> editarApresentacao(PedidoFerramenta pedido, Cha
   if (!lista.is_array() || lista.empty() || lista.size() > 500)
     throw std::invalid_argument("substituicoes precisa ter entre 1 e 500 trocas.");
   const Json substituicoes = officeObjetos(lista, "Cada substituição precisa ser um objeto.");
-  const std::string resolvido = co_await officeEditar(caminho, chamada, [substituicoes](const std::string& b) {
+  std::function<std::string(const std::string&)> transformar = [substituicoes](const std::string& b) {
     return DocumentosOffice::editarPowerPoint(b, substituicoes);
-  });
+  };
+  auto edicao = officeEditar(caminho, chamada, std::move(transformar));
+  const std::string resolvido = co_await std::move(edicao);
   co_return officeResultado(pedido, "Editou apresentação " + ferramentas::_base(caminho),
                             "PowerPoint editado: " + resolvido + " (" + std::to_string(substituicoes.size()) +
                                 " trocas).",
