@@ -40,7 +40,7 @@ Pacote Pacote::ler(const std::string& bytes) {
   zip_error_fini(&erro);
   if (!fonte) pacoteInvalido();
   zip_error_init(&erro);
-  std::unique_ptr<zip_t, FecharZip> zip(zip_open_from_source(fonte.get(), ZIP_RDONLY | ZIP_CHECKCONS, &erro));
+  std::unique_ptr<zip_t, FecharZip> zip(zip_open_from_source(fonte.get(), ZIP_RDONLY, &erro));
   zip_error_fini(&erro);
   if (!zip) pacoteInvalido();
   // The archive owns the source from here.

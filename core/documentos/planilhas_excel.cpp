@@ -150,6 +150,18 @@ void excelPorFormula(pugi::xml_node c, std::string formula) {
   ooxml::novoFilho(c, "f").text().set(ooxml::textoParaXml(formula).c_str());
 }
 
+// Whether a cell other than the first still copies the shared formula `si`.
+bool excelCopiasDaFormula(const pugi::xml_node& dados, std::string_view si, const pugi::xml_node& primeira) {
+  for (pugi::xml_node row = ooxml::filho(dados, "row"); row; row = row.next_sibling()) {
+    for (pugi::xml_node c = ooxml::filho(row, "c"); c; c = c.next_sibling()) {
+      if (c == primeira) continue;
+      const pugi::xml_node f = ooxml::filho(c, "f");
+      if (f && std::string_view(f.attribute("t").value()) == "shared" && si == f.attribute("si").value()) return true;
+    }
+  }
+  return false;
+}
+
 // The cells the sheet uses, for its dimension; none when it has none.
 std::optional<std::string> excelDimensao(const pugi::xml_node& dados) {
   int l0 = kMaximoDeLinhas + 1, l1 = 0, c0 = kMaximoDeColunas + 1, c1 = 0;
@@ -379,6 +391,14 @@ std::string PlanilhasExcel::editar(const std::string& bytes, const nlohmann::ord
     const bool limpar = !temFormula && itValor->is_null();
     pugi::xml_node row = excelFilhoEm(dados, "row", celula->linha, !limpar, std::to_string(celula->linha));
     pugi::xml_node c = row ? excelFilhoEm(row, "c", celula->coluna, !limpar, nomeDaCelula) : pugi::xml_node();
+    // The first cell of a shared formula holds the text the others copy;
+    // changed while they still copy it, they would be left without one.
+    if (pugi::xml_node f = c ? ooxml::filho(c, "f") : pugi::xml_node();
+        f && std::string_view(f.attribute("t").value()) == "shared" && f.attribute("ref") &&
+        excelCopiasDaFormula(dados, f.attribute("si").value(), c))
+      throw std::runtime_error("A célula " + nomeDaCelula + " abre a fórmula compartilhada de " +
+                               f.attribute("ref").value() +
+                               "; mude antes as outras células desse intervalo, cada uma com a sua formula.");
     if (limpar) {
       if (!c) continue;
       excelEsvaziar(c);

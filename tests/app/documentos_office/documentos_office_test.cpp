@@ -436,6 +436,50 @@ TEST_F(FerramentasDeOffice, PedidoMalFormadoOuRecusadoNaoTocaNoArquivo) {
   EXPECT_TRUE(falso.texto.starts_with("Erro em editar_documento: O arquivo não é um pacote Office válido"))
       << falso.texto;
   EXPECT_EQ(officeLer(em("falso.docx")), "não sou zip");
+  std::ofstream(em("grande.xlsx"), std::ios::binary) << std::string(21u * 1024u * 1024u, 'x');
+  const auto grande = executar("editar_planilha", {{"caminho", "grande.xlsx"},
+                                                   {"alteracoes", json::array({{{"celula", "A1"}, {"valor", 1}}})}});
+  EXPECT_TRUE(grande.texto.starts_with("Erro em editar_planilha: O arquivo tem 21 MB; o limite é 20 MB."))
+      << grande.texto.substr(0, 200);
+}
+
+// Excel keeps a formula filled down a column once, in its first cell; that
+// cell changes only when no other cell copies it any more.
+TEST_F(FerramentasDeOffice, FormulaCompartilhadaSoMudaQuandoNinguemMaisACopia) {
+  if (!officeTemModulo("openpyxl")) GTEST_SKIP() << "python3-openpyxl (scripts/install-deps.sh) é o leitor independente";
+  const SaidaDoLeitor feita = officeRodar({kOfficePython, "-c", R"py(
+import re, sys, zipfile, openpyxl
+wb = openpyxl.Workbook()
+wb.active.append([1])
+wb.save(sys.argv[1])
+with zipfile.ZipFile(sys.argv[1]) as z:
+    partes = {n: z.read(n) for n in z.namelist()}
+dados = ('<sheetData>'
+         '<row r="1"><c r="A1"><v>1</v></c><c r="B1"><f t="shared" ref="B1:B3" si="0">A1*2</f><v>2</v></c></row>'
+         '<row r="2"><c r="A2"><v>2</v></c><c r="B2"><f t="shared" si="0"/><v>4</v></c></row>'
+         '<row r="3"><c r="A3"><v>3</v></c><c r="B3"><f t="shared" si="0"/><v>6</v></c></row></sheetData>')
+folha = partes["xl/worksheets/sheet1.xml"].decode()
+partes["xl/worksheets/sheet1.xml"] = re.sub(r"<sheetData>.*</sheetData>|<sheetData\s*/>", dados, folha, flags=re.S).encode()
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    for n, b in partes.items():
+        z.writestr(n, b)
+)py", em("f.xlsx")});
+  ASSERT_EQ(feita.codigo, 0) << feita.texto;
+  auto mudar = [&](json alteracoes) {
+    return executar("editar_planilha", {{"caminho", "f.xlsx"}, {"alteracoes", std::move(alteracoes)}});
+  };
+  const std::string antes = officeLer(em("f.xlsx"));
+  const auto recusada = mudar(json::array({{{"celula", "B1"}, {"valor", 10}}}));
+  EXPECT_FALSE(recusada.ok);
+  EXPECT_NE(recusada.texto.find("A célula B1 abre a fórmula compartilhada de B1:B3"), std::string::npos)
+      << recusada.texto;
+  EXPECT_EQ(officeLer(em("f.xlsx")), antes);
+
+  ASSERT_TRUE(mudar(json::array({{{"celula", "B2"}, {"formula", "=A2*3"}}, {{"celula", "B3"}, {"valor", 7}}})).ok);
+  const auto agora = mudar(json::array({{{"celula", "B1"}, {"valor", 10}}}));
+  EXPECT_TRUE(agora.ok) << agora.texto;
+  EXPECT_EQ(officePython(kOfficeLerPlanilha, em("f.xlsx"))["Sheet"]["linhas"],
+            json::parse(R"([[1,10],[2,"=A2*3"],[3,7]])"));
 }
 
 TEST_F(FerramentasDeOffice, CriarPorCimaDizSubstituiuEODesfazerDoTurnoDevolveOsBytes) {
