@@ -208,8 +208,14 @@ std::string DocumentosOffice::criarPowerPoint(const nlohmann::ordered_json& slid
                              "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
                              "<Override PartName=\"/docProps/app.xml\" "
                              "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>";
+  // PowerPoint expects the three property parts even when they say nothing.
+  for (const char* parte : {"presProps", "viewProps", "tableStyles"})
+    tipos += "<Override PartName=\"/ppt/" + std::string(parte) + ".xml\" ContentType=\"" + tipo + parte + "+xml\"/>";
   std::vector<std::pair<std::string, std::string>> relacoes{{"slideMaster", "slideMasters/slideMaster1.xml"},
-                                                            {"theme", "theme/theme1.xml"}};
+                                                            {"theme", "theme/theme1.xml"},
+                                                            {"presProps", "presProps.xml"},
+                                                            {"viewProps", "viewProps.xml"},
+                                                            {"tableStyles", "tableStyles.xml"}};
   std::string ids;
   int numero = 0;
   for (const auto& slide : slides) {
@@ -253,6 +259,10 @@ std::string DocumentosOffice::criarPowerPoint(const nlohmann::ordered_json& slid
   p.por("ppt/slideLayouts/_rels/slideLayout1.xml.rels",
         pptRelacoes({{"slideMaster", "../slideMasters/slideMaster1.xml"}}));
   p.por("ppt/theme/theme1.xml", cab + kTemaDaApresentacao);
+  p.por("ppt/presProps.xml", cab + "<p:presentationPr " + kNsApresentacao + "/>");
+  p.por("ppt/viewProps.xml", cab + "<p:viewPr " + kNsApresentacao + "/>");
+  p.por("ppt/tableStyles.xml", cab + "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                                     "def=\"{5C22544A-7EE6-4342-B048-85BDC9FD1C3A}\"/>");
   p.por("docProps/core.xml", ooxml::propriedadesDoNucleo(titulo));
   p.por("docProps/app.xml", ooxml::propriedadesDoAplicativo());
   return p.gravar();
