@@ -65,7 +65,13 @@ bool excelFormula(const Json& v) {
   return v.is_string() && v.get_ref<const std::string&>().size() > 1 && v.get_ref<const std::string&>()[0] == '=';
 }
 
-std::string excelTextoDe(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+// A cell's text; Excel refuses to open a file with a longer one.
+std::string excelTextoDe(const Json& v, const std::string& ref) {
+  std::string t = v.is_string() ? v.get<std::string>() : v.dump();
+  if (g_utf8_strlen(t.c_str(), static_cast<gssize>(t.size())) > 32767)
+    throw std::runtime_error("O texto de " + ref + " passa de 32.767 caracteres, o limite de uma célula do Excel.");
+  return t;
+}
 
 void excelConferirAba(const std::string& aba) {
   constexpr std::string_view proibidos = ":\\/?*[]";
@@ -83,7 +89,7 @@ std::string excelCelulaNova(const std::string& ref, const Json& v) {
   if (v.is_boolean()) return "<c r=\"" + ref + "\" t=\"b\"><v>" + (v.get<bool>() ? "1" : "0") + "</v></c>";
   if (v.is_number()) return "<c r=\"" + ref + "\"><v>" + excelNumero(v) + "</v></c>";
   if (excelFormula(v)) return "<c r=\"" + ref + "\"><f>" + ooxml::escapar(v.get<std::string>().substr(1)) + "</f></c>";
-  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + ooxml::escapar(excelTextoDe(v)) +
+  return "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t xml:space=\"preserve\">" + ooxml::escapar(excelTextoDe(v, ref)) +
          "</t></is></c>";
 }
 
@@ -129,7 +135,7 @@ void excelEsvaziar(pugi::xml_node c) {
   while (pugi::xml_node f = c.first_child()) c.remove_child(f);
 }
 
-void excelPorValor(pugi::xml_node c, const Json& v) {
+void excelPorValor(pugi::xml_node c, const Json& v, const std::string& ref) {
   excelEsvaziar(c);
   if (v.is_boolean()) {
     c.append_attribute("t") = "b";
@@ -140,7 +146,7 @@ void excelPorValor(pugi::xml_node c, const Json& v) {
     c.append_attribute("t") = "inlineStr";
     auto t = ooxml::novoFilho(ooxml::novoFilho(c, "is"), "t");
     t.append_attribute("xml:space") = "preserve";
-    t.text().set(ooxml::textoParaXml(excelTextoDe(v)).c_str());
+    t.text().set(ooxml::textoParaXml(excelTextoDe(v, ref)).c_str());
   }
 }
 
@@ -390,6 +396,8 @@ std::string PlanilhasExcel::editar(const std::string& bytes, const nlohmann::ord
     const std::string nomeDaCelula = excelColuna(celula->coluna) + std::to_string(celula->linha);
     const bool limpar = !temFormula && itValor->is_null();
     pugi::xml_node row = excelFilhoEm(dados, "row", celula->linha, !limpar, std::to_string(celula->linha));
+    // The row's span of columns is only a hint, and may no longer hold.
+    if (row) row.remove_attribute("spans");
     pugi::xml_node c = row ? excelFilhoEm(row, "c", celula->coluna, !limpar, nomeDaCelula) : pugi::xml_node();
     // The first cell of a shared formula holds the text the others copy;
     // changed while they still copy it, they would be left without one.
@@ -411,7 +419,7 @@ std::string PlanilhasExcel::editar(const std::string& bytes, const nlohmann::ord
     } else if (excelFormula(*itValor)) {
       excelPorFormula(c, itValor->get<std::string>());
     } else {
-      excelPorValor(c, *itValor);
+      excelPorValor(c, *itValor, nomeDaCelula);
     }
   }
   if (pugi::xml_node dim = ooxml::filho(folha.document_element(), "dimension")) {

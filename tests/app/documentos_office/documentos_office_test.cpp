@@ -359,6 +359,8 @@ TEST_F(FerramentasDeOffice, PedidoMalFormadoOuRecusadoNaoTocaNoArquivo) {
       {"criar_planilha", {{"caminho", "a.xlsx"}, {"dados", passaDoLimite}},
        "A planilha passa do limite de 100 mil células por criação."},
       {"criar_planilha", {{"caminho", "a.xlsx"}, {"dados", json::array()}, {"aba", "a/b"}}, "Nome de aba inválido"},
+      {"criar_planilha", {{"caminho", "a.xlsx"}, {"dados", json::array({json::array({1, std::string(32768, 'x')})})}},
+       "O texto de B1 passa de 32.767 caracteres, o limite de uma célula do Excel."},
       {"editar_planilha", {{"caminho", "a.xlsx"}, {"alteracoes", json::array()}},
        "alteracoes precisa ter entre 1 e 10 mil células."},
       {"editar_planilha", {{"caminho", "a.xlsx"}, {"alteracoes", json::array({"A1"})}},
