@@ -10,8 +10,8 @@
 
 #include "base/tarefa.hpp"
 #include "base/texto.hpp"
-#include "core/documentos/documentos_office.hpp"
-#include "core/documentos/planilhas_excel.hpp"
+#include "core/documentos_office/documentos_office.hpp"
+#include "core/documentos_office/planilhas_excel.hpp"
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"

@@ -1,4 +1,4 @@
-#include "core/documentos/pacote_ooxml.hpp"
+#include "core/documentos_office/pacote_ooxml.hpp"
 
 #include <zip.h>
 

@@ -7,7 +7,7 @@
 
 #include <pugixml.hpp>
 
-#include "core/documentos/pacote_ooxml.hpp"
+#include "core/documentos_office/pacote_ooxml.hpp"
 
 namespace zerezi::ooxml {
 

@@ -1,4 +1,4 @@
-#include "core/documentos/planilhas_excel.hpp"
+#include "core/documentos_office/planilhas_excel.hpp"
 
 #include <glib.h>
 
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/documentos/ooxml_privado.hpp"
+#include "core/documentos_office/ooxml_privado.hpp"
 
 namespace zerezi {
 namespace {

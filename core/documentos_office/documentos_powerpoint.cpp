@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/documentos/documentos_office.hpp"
-#include "core/documentos/ooxml_privado.hpp"
+#include "core/documentos_office/documentos_office.hpp"
+#include "core/documentos_office/ooxml_privado.hpp"
 
 namespace zerezi {
 namespace {

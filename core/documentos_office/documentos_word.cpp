@@ -1,6 +1,6 @@
 // Word documents: simple Markdown to paragraphs, and exact replacements
 // that keep the run formatting where each replaced text began.
-#include "core/documentos/documentos_office.hpp"
+#include "core/documentos_office/documentos_office.hpp"
 
 #include <algorithm>
 #include <sstream>
@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
-#include "core/documentos/ooxml_privado.hpp"
+#include "core/documentos_office/ooxml_privado.hpp"
 
 namespace zerezi {
 namespace {

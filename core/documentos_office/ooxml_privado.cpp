@@ -1,4 +1,4 @@
-#include "core/documentos/ooxml_privado.hpp"
+#include "core/documentos_office/ooxml_privado.hpp"
 
 #include <glib.h>
 
