@@ -516,8 +516,9 @@ TEST_F(FerramentasDeOffice, CriarPorCimaDizSubstituiuEODesfazerDoTurnoDevolveOsB
   motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
 }
 
-// A coding turn offers the six tools with the catalogue's own schema.
-TEST_F(FerramentasDeOffice, UmTurnoDeCodigoOfereceAsSeisFerramentas) {
+// A coding turn offers the six tools with the catalogue's own schema, and
+// the model's call runs through the turn's tool loop.
+TEST_F(FerramentasDeOffice, UmTurnoDeCodigoOfereceAsSeisFerramentasEAChamadaRoda) {
   zerezi::ProviderProfile p("p");
   p.kind = zerezi::ProviderKind::openai;
   p.baseUrl = "http://127.0.0.1:9/v1";
@@ -528,6 +529,18 @@ TEST_F(FerramentasDeOffice, UmTurnoDeCodigoOfereceAsSeisFerramentas) {
     ASSERT_NE(it, lista.end()) << nome;
     EXPECT_EQ(it->esquema.json(), zerezi::ferramentaPor(nome)->esquema.json()) << nome;
   }
+
+  roteiro({chamadas({{"c1", "criar_documento", {{"caminho", "ata.docx"}, {"conteudo", "# Ata"}}}}),
+           fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("Pronto.")}))});
+  auto& sessao = preparar();
+  auto e = entrada();
+  e.ferramentas = lista;
+  EXPECT_EQ(escutar(sessao, std::move(e)), "");
+  sessao.gerando = false;
+  EXPECT_TRUE(fs::exists(em("ata.docx")));
+  const auto& pedidos = provedor.pedidos();
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_NE(pedidos[1].corpo.find("Documento Word gravado: " + em("ata.docx") + "."), std::string::npos);
 }
 
 } // namespace
