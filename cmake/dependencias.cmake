@@ -14,5 +14,8 @@ pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-glib)
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
 # The terminal emulator, linked only into its plug-in (terminal_vte/).
 pkg_check_modules(VTE REQUIRED IMPORTED_TARGET vte-2.91)
+# The office files the agent writes: the zip package and its XML parts.
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Threads REQUIRED)

@@ -20,9 +20,13 @@ pacotes=(
   # media viewer: PDF pages, audio playback, WebP images
   libpoppler-glib-dev libgstreamer1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good webp-pixbuf-loader
+  # office files the tools write: the zip package and its XML parts
+  libzip-dev libpugixml-dev
   # tests
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth dbus dbus-x11 x11-utils libxtst-dev
+  # independent readers of the office files the tools write
+  python3-openpyxl python3-docx libreoffice-impress-nogui
 )
 
 faltando=()

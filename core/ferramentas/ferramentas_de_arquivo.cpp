@@ -14,6 +14,7 @@
 #include "base/texto.hpp"
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/documentos_office_ferramentas.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
@@ -359,6 +360,7 @@ void registrarFerramentasDeArquivo() {
   leituraRegistrar("encontrar_arquivos", encontrarArquivos);
   leituraRegistrar("buscar_arquivos", buscarArquivos);
   registrarFerramentasDeEscrita();
+  registrarFerramentasDeOffice();
   Projetos::instance().trecho = trechoDeEdicaoDasFerramentas();
 }
 

@@ -7,8 +7,8 @@
 
 namespace zerezi {
 
-// Registers the bodies in the catalogue and points the project's excerpt
-// finder at ours.
+// Registers the bodies (the office files' ones too) in the catalogue and
+// points the project's excerpt finder at ours.
 void registrarFerramentasDeArquivo();
 // Installs the executor's and the vault's hooks on the real permission gate,
 // project paths and vault.
