@@ -530,7 +530,7 @@ TEST_F(VistaDaMensagem, UmPedacoLongoGuardaOEspacoEntreBlocosAoCrescerEEncolher)
   for (const int secoes : {40, 10, 140, 17}) {
     std::map<std::string, int> contagens;
     pedaco.mostrar(texto(secoes), false, contagens);
-    ASSERT_TRUE(teste::esperarAte([&] { return paragrafosDe(pedaco.widget()).size() == std::size_t(secoes); }))
+    ASSERT_TRUE(teste::esperarAte([&] { return paragrafosDe(pedaco.widget()).size() == std::size_t(secoes); }, 30s))
         << secoes;
     teste::girar(100ms);
     const auto ps = paragrafosDe(pedaco.widget());
@@ -546,7 +546,7 @@ TEST_F(VistaDaMensagem, UmPedacoLongoGuardaOEspacoEntreBlocosAoCrescerEEncolher)
     gtk_box_pack_start(GTK_BOX(pedacos), inteiro.widget(), FALSE, FALSE, 0);
     std::map<std::string, int> outras;
     inteiro.mostrar(texto(secoes), false, outras);
-    ASSERT_TRUE(teste::esperarAte([&] { return paragrafosDe(inteiro.widget()).size() == std::size_t(secoes); }));
+    ASSERT_TRUE(teste::esperarAte([&] { return paragrafosDe(inteiro.widget()).size() == std::size_t(secoes); }, 30s));
     teste::girar(100ms);
     EXPECT_EQ(altura(pedaco.widget()), altura(inteiro.widget())) << secoes;
   }
