@@ -102,14 +102,17 @@ base::Tarefa<T> ContextoDeEdicao::aguardar(base::Tarefa<T> futuro) {
       co_return valor;
     }
   }
-  contexto->validar();
+  const auto checar = [&contexto] {
+    if (contexto->validar) contexto->validar();
+  };
+  checar();
   auto corrida = std::make_shared<Corrida<T>>();
   corrida->fim = contexto->encerramento.filho();
   base::disparar(correr(corrida, std::move(futuro)), "espera de uma edição");
   auto espera = esperarFim(corrida->fim);
   co_await std::move(espera);
   if (!corrida->pronto) throw EdicaoEncerrada();
-  contexto->validar();
+  checar();
   if (corrida->falha) std::rethrow_exception(corrida->falha);
   if constexpr (std::is_void_v<T>) {
     co_return;
@@ -122,6 +125,7 @@ base::Tarefa<T> ContextoDeEdicao::aguardar(base::Tarefa<T> futuro) {
 template <typename F>
 auto ContextoDeEdicao::executarNaZona(std::function<void()> validar, std::shared_ptr<const base::Zona> zona, F corpo)
     -> decltype(corpo()) {
+  if (!validar) validar = [] {};
   validar();
   auto t = base::rodarNaZona(std::move(zona), std::move(corpo));
   if constexpr (std::is_void_v<typename ValorDe<decltype(t)>::tipo>) {
