@@ -9,9 +9,9 @@ namespace zerezi {
 
 class ArquivosDoExecutor {
 public:
-  // The path trimmed, with "/" between non-empty pieces; the empty text for a
+  // The path trimmed, with "/" between non-empty names; the empty text for a
   // blank path. Raises std::invalid_argument("invalid_relative_path") for an
-  // absolute path, a drive letter, "." or "..", a NUL, a piece of 256 or more
+  // absolute path, a drive letter, "." or "..", a NUL, a name of 256 or more
   // or a path of more than 1024 (UTF-16 units, as the requester counts).
   static std::string normalizarRelativo(std::string_view caminho);
   // Raises like normalizarRelativo. A sensitive folder makes everything

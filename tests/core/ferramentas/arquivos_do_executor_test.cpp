@@ -44,7 +44,7 @@ TEST(ArquivosDoExecutor, RelativePathsAreCheckedAndPutInOneForm) {
       {std::string("a\0b", 3), recusado},
       {std::string(255, 'x'), std::string(255, 'x')},
       {std::string(256, 'x'), recusado},
-      // Four pieces of 254 and their slashes are 1019: 1024 in all, then 1025.
+      // Four names of 254 and their slashes are 1019: 1024 in all, then 1025.
       {pecas(4, 254) + "/abcd", pecas(4, 254) + "/abcd"},
       {pecas(4, 254) + "/abcde", recusado},
       // Trimmed before it is measured.
