@@ -36,6 +36,7 @@
 #include "core/ferramentas/pagina_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
+#include "core/ferramentas/validar_projeto.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/perguntas_a_pessoa.hpp"
 #include "core/governanca/permissoes.hpp"
@@ -261,6 +262,7 @@ void prepararFerramentasDeArquivo() {
     return ferramentaAusenteEm(comando, saida);
   };
   registrarFerramentasDePagina();
+  registrarFerramentaDeValidacao();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

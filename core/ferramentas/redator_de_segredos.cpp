@@ -33,8 +33,8 @@ struct RegrasDoRedator {
 
   base::Regex email{"[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(?:\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}"};
   base::Regex telefone{"(?<![0-9A-Za-z_])\\+?\\(?[0-9](?:[ ().-]*[0-9]){7,14}(?![0-9A-Za-z_])"};
-  base::Regex pastaPosix{"(/home/|/Users/)[^/\\s]+"};
-  base::Regex pastaWindows{"\\b([A-Za-z]:[\\\\/](?:Users|Usuários|Documents and Settings)[\\\\/])[^\\\\/\\s]+",
+  base::Regex pastaPosix{"(?:/home/|/Users/)[^\\\\/\\s]+", {.ignorarCaixa = true}};
+  base::Regex pastaWindows{"\\b[A-Za-z]:[\\\\/](?:Users|Usuários|Documents and Settings)[\\\\/][^\\\\/\\s]+",
                            {.ignorarCaixa = true}};
 };
 
@@ -132,8 +132,9 @@ std::string RedatorDeSegredos::sanitizarDiagnostico(std::string_view texto) {
   std::string r = redigir(texto);
   r = g.email.substituir(r, "[E-MAIL REDIGIDO]");
   r = g.telefone.substituir(r, "[TELEFONE REDIGIDO]");
-  r = g.pastaPosix.substituir(r, "$1[PASTA DO USUÁRIO]");
-  r = g.pastaWindows.substituir(r, "$1[PASTA DO USUÁRIO]");
+  // The folder goes with the name: "/home/ana/proj" becomes "<marker>/proj".
+  r = g.pastaPosix.substituir(r, "[PASTA DO USUÁRIO]");
+  r = g.pastaWindows.substituir(r, "[PASTA DO USUÁRIO]");
   return r;
 }
 

@@ -84,7 +84,8 @@ base::Tarefa<bool> Permissoes::perguntarAPessoa(Capacidade c, std::string pedido
   bool sim = false;
   if (aoPerguntar) {
     try {
-      auto t = aoPerguntar(c, std::move(pedido));
+      // A run that ends while the person is asked stops waiting at once.
+      auto t = ContextoDeEdicao::aguardar(aoPerguntar(c, std::move(pedido)));
       sim = co_await std::move(t);
     } catch (const EdicaoEncerrada&) {
       throw;
@@ -234,7 +235,7 @@ base::Tarefa<void> Permissoes::aprovarEdicao(std::string caminho, std::string te
   bool sim = false;
   if (aoAprovarEdicao) {
     try {
-      auto t = aoAprovarEdicao(caminho, std::move(texto));
+      auto t = ContextoDeEdicao::aguardar(aoAprovarEdicao(caminho, std::move(texto)));
       sim = co_await std::move(t);
     } catch (const EdicaoEncerrada&) {
       throw;

@@ -103,10 +103,23 @@ TEST(Redator, DiagnosticoTiraTambemEmailTelefoneEPastaDoUsuario) {
   const auto seguro = RedatorDeSegredos::jsonSeguro(mapa);
   EXPECT_EQ(seguro["contato"], "[E-MAIL REDIGIDO]");
   EXPECT_EQ(seguro["fone"], "[TELEFONE REDIGIDO]");
-  EXPECT_EQ(seguro["log"], "/home/[PASTA DO USUÁRIO]/projeto e C:\\Users\\[PASTA DO USUÁRIO]\\x");
+  EXPECT_EQ(seguro["log"], "[PASTA DO USUÁRIO]/projeto e [PASTA DO USUÁRIO]\\x");
   EXPECT_EQ(seguro["config"]["api_key"], "api_key=" + M);
   EXPECT_EQ(seguro["linhas"], 12);
   EXPECT_EQ(RedatorDeSegredos::codificarDiagnostico({{"a", 1}}), "{\n  \"a\": 1\n}");
+}
+
+TEST(Redator, ADiagnosticLosesTheHomeFolderAndContactsButKeepsShortNumbers) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"at /home/ana/proj/app.ts:12", "at [PASTA DO USUÁRIO]/proj/app.ts:12"},
+      {"/HOME/ana/x", "[PASTA DO USUÁRIO]/x"},
+      {"em c:\\users\\ana\\app\\main.cs", "em [PASTA DO USUÁRIO]\\app\\main.cs"},
+      {"Error: falhou para joao.silva@empresa.com.br\n  at f (a.js:3)",
+       "Error: falhou para [E-MAIL REDIGIDO]\n  at f (a.js:3)"},
+      {"pedido 1234567 recusado", "pedido 1234567 recusado"},
+      {"ligue 11 98765-4321", "ligue [TELEFONE REDIGIDO]"},
+  };
+  for (const auto& [texto, esperado] : casos) EXPECT_EQ(RedatorDeSegredos::sanitizarDiagnostico(texto), esperado);
 }
 
 } // namespace
