@@ -123,7 +123,7 @@ base::Tarefa<RespostaFerramenta> validarAtender(PedidoFerramenta pedido, Chamada
   const std::optional<Projeto> projeto = Projetos::instance().resolverProjeto(chamada.projeto);
   if (!projeto) throw std::invalid_argument("Abra um projeto antes de validar.");
   if (projeto->naRede())
-    throw std::invalid_argument("A validação precisa rodar no Zerezi que compartilha esta pasta. Conecte o executor "
+    throw std::invalid_argument("A validação precisa rodar no Quelvo que compartilha esta pasta. Conecte o executor "
                                 "daquele aparelho e tente novamente.");
   auto achar = ferramentas::_comandosDeValidacao(*projeto);
   std::vector<std::string> validadores = co_await std::move(achar);

@@ -190,7 +190,7 @@ TEST_F(ValidarProjeto, WithoutValidatorsProjectOrPermissionNothingRuns) {
 
   Projeto naRede = vazio;
   naRede.onde = OndeMora::rede;
-  EXPECT_NE(validar({}, naRede).texto.find("A validação precisa rodar no Zerezi que compartilha esta pasta."),
+  EXPECT_NE(validar({}, naRede).texto.find("A validação precisa rodar no Quelvo que compartilha esta pasta."),
             std::string::npos);
 
   // The command gate refuses the validator before anything is typed.
