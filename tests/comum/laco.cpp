@@ -7,7 +7,10 @@ namespace teste {
 bool esperarAte(const std::function<bool()>& pronto, std::chrono::milliseconds limite) {
   gint64 fim = g_get_monotonic_time() + limite.count() * 1000;
   // Wakes the loop every 10 ms, so the deadline is noticed on an idle loop.
-  guint relogio = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  // Below the idle priority: on a loaded machine a default-priority timer is
+  // due at every iteration and would starve the idle work being waited for.
+  guint relogio = g_timeout_add_full(
+      G_PRIORITY_LOW, 10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr, nullptr);
   bool ok = true;
   while (!pronto()) {
     if (g_get_monotonic_time() > fim) {
