@@ -77,6 +77,8 @@ TEST_F(Ajustes, NarrowStartsInsideTheSectionItWasOpenedAt) {
 TEST_F(Ajustes, TheGroupChipsNarrowTheMenuAndTheSearchStaysInside) {
   abrir("conta", 500);
   clicar("ajustes-grupo-IA");
+  // The menu is rebuilt on an idle; a loaded machine may take longer than a spin.
+  EXPECT_TRUE(teste::esperarAte([&] { return !visivel("ajustes-mobile-Conta"); }));
   EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("ajustes-grupo-IA"))));
   EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(w("ajustes-grupo-Todos"))));
   EXPECT_TRUE(visivel("ajustes-mobile-Provedores"));
