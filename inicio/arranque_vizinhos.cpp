@@ -29,7 +29,10 @@
 #include "base/vigia_de_travamento.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "app/janela/abertura_de_urls.hpp"
+#include "core/ferramentas/controle_aparelho.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/ferramentas_do_aparelho.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegadores.hpp"
@@ -261,6 +264,30 @@ void prepararFerramentasDeArquivo() {
     return ferramentaAusenteEm(comando, saida);
   };
   registrarFerramentasDePagina();
+  registrarFerramentasDoAparelho();
+  ligarControleAparelhoDaPlataforma();
+  aberturaNoAparelho() = [](std::string uri) -> base::Tarefa<bool> {
+    // A refusal of the opener (a program after all) fails the call; an
+    // address nothing could take is an answer.
+    bool abriu = true;
+    try {
+      if (uri.starts_with("file:")) {
+        gchar* caminho = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+        std::string c = caminho ? caminho : "";
+        g_free(caminho);
+        auto abrir = AberturaDeUrls::instance().abrirArquivo(std::move(c));
+        co_await std::move(abrir);
+      } else {
+        auto abrir = AberturaDeUrls::instance().abrir(std::move(uri));
+        co_await std::move(abrir);
+      }
+    } catch (const std::invalid_argument&) {
+      throw;
+    } catch (const std::runtime_error&) {
+      abriu = false;
+    }
+    co_return abriu;
+  };
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {
