@@ -29,7 +29,8 @@
 #include "base/vigia_de_travamento.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
-#include "app/janela/abertura_de_urls.hpp"
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
+#include "app/janela/abertura_no_aparelho.hpp"
 #include "core/ferramentas/controle_aparelho.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_do_aparelho.hpp"
@@ -266,27 +267,8 @@ void prepararFerramentasDeArquivo() {
   registrarFerramentasDePagina();
   registrarFerramentasDoAparelho();
   ligarControleAparelhoDaPlataforma();
-  aberturaNoAparelho() = [](std::string uri) -> base::Tarefa<bool> {
-    // A refusal of the opener (a program after all) fails the call; an
-    // address nothing could take is an answer.
-    bool abriu = true;
-    try {
-      if (uri.starts_with("file:")) {
-        gchar* caminho = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
-        std::string c = caminho ? caminho : "";
-        g_free(caminho);
-        auto abrir = AberturaDeUrls::instance().abrirArquivo(std::move(c));
-        co_await std::move(abrir);
-      } else {
-        auto abrir = AberturaDeUrls::instance().abrir(std::move(uri));
-        co_await std::move(abrir);
-      }
-    } catch (const std::invalid_argument&) {
-      throw;
-    } catch (const std::runtime_error&) {
-      abriu = false;
-    }
-    co_return abriu;
+  aberturaNoAparelho() = [](std::string uri) {
+    return abrirUriNoAparelho(std::move(uri), cartoes::lancarDesanexado);
   };
   try {
     iniciarFerramentasDeArquivo();
