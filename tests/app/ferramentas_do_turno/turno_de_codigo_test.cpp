@@ -565,7 +565,13 @@ TEST_F(TurnoDeCodigo, OsDoAparelhoSaoOferecidosEUmaChamadaDoModeloAbreOArquivo) 
   ASSERT_TRUE(aberta);
   EXPECT_TRUE(aberta->ok());
   EXPECT_EQ(aberta->saida(), "Aberto no aplicativo padrão deste aparelho: relatorio.pdf");
-  // The script was refused before anyone was asked.
+  // The script was refused, and the model told so, before anyone was asked.
+  std::vector<const zerezi::AcaoDaIa*> aberturas;
+  for (const auto& a : s.viva->acoes)
+    if (a.ferramenta() == "abrir_no_aparelho") aberturas.push_back(&a);
+  ASSERT_EQ(aberturas.size(), 2u);
+  EXPECT_FALSE(aberturas[1]->ok());
+  EXPECT_NE(aberturas[1]->saida().find("programas, scripts e atalhos"), std::string::npos) << aberturas[1]->saida();
   EXPECT_EQ(std::count_if(perguntas.begin(), perguntas.end(),
                           [](const std::string& q) { return q.find("instalar.sh") != std::string::npos; }),
             0);
