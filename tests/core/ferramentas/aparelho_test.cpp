@@ -125,6 +125,14 @@ TEST_F(Aparelho, AbrirArquivoOuLinkSegueACercaAPermissaoEAPrevia) {
   EXPECT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(abertos.size(), 1u);
 
+  // A folder is no program: it is asked about and handed on like a file.
+  fs::create_directories(raiz + "/saida");
+  respostas = {true};
+  a = executar("abrir_no_aparelho", {{"alvo", "saida"}});
+  EXPECT_TRUE(a.ok) << a.texto;
+  EXPECT_EQ(pedidos.back().texto, "abrir " + raiz + "/saida");
+  EXPECT_EQ(abertos.back(), "file://" + raiz + "/saida");
+
   // Without a host an https text is a path of the project.
   respostas = {true};
   a = executar("abrir_no_aparelho", {{"alvo", "https:/caminho"}});
