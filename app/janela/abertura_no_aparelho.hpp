@@ -9,7 +9,8 @@
 
 namespace zerezi {
 
-// True when something took `uri` (file:, http or https). A file the opener
+// True when something took `uri` (file:, http or https). A file is judged
+// and opened where its links lead at that moment. A file the opener
 // refuses after all (a program) throws std::invalid_argument, so the call
 // fails instead of reading as "no program found". `lancar` starts the file
 // manager's argument vector and says whether it started.

@@ -26,13 +26,18 @@ std::string uriDe(const std::string& caminho) {
 
 TEST(AberturaNoAparelho, PastaVaiAoGerenciadorEProgramaAindaERecusado) {
   char* p = g_dir_make_tmp("abertura-XXXXXX", nullptr);
-  const std::string raiz = p;
+  // Canonical: the folder handed on is where links lead.
+  const std::string raiz = fs::canonical(p).string();
   g_free(p);
   fs::create_directories(raiz + "/minha pasta");
   teste::escreverArquivo(raiz + "/relatorio.pdf", "%PDF-1.4\n");
   teste::escreverArquivo(raiz + "/instalar.sh", "echo oi\n");
   teste::escreverArquivo(raiz + "/rodar", "dados\n");
   fs::permissions(raiz + "/rodar", fs::perms::owner_all);
+  // Harmless by its own name, first bytes and mode; a script by its target's name.
+  teste::escreverArquivo(raiz + "/alvo.sh", "echo oi\n");
+  fs::create_symlink(raiz + "/alvo.sh", raiz + "/disfarce.pdf");
+  fs::create_symlink(raiz + "/minha pasta", raiz + "/atalho");
 
   enum class Fim { abriu, naoAbriu, recusado };
   struct Caso {
@@ -46,6 +51,8 @@ TEST(AberturaNoAparelho, PastaVaiAoGerenciadorEProgramaAindaERecusado) {
       {uriDe(raiz + "/minha pasta"), false, Fim::naoAbriu, {"xdg-open", raiz + "/minha pasta"}},
       {uriDe(raiz + "/instalar.sh"), true, Fim::recusado, {}},
       {uriDe(raiz + "/rodar"), true, Fim::recusado, {}},
+      {uriDe(raiz + "/disfarce.pdf"), true, Fim::recusado, {}},
+      {uriDe(raiz + "/atalho"), true, Fim::abriu, {"xdg-open", raiz + "/minha pasta"}},
       // No desktop here: nothing takes it, and that is an answer.
       {uriDe(raiz + "/relatorio.pdf"), true, Fim::naoAbriu, {}},
       {"https://exemplo.com.br/", true, Fim::naoAbriu, {}},
