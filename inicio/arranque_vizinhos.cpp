@@ -29,7 +29,11 @@
 #include "base/vigia_de_travamento.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
+#include "app/janela/abertura_no_aparelho.hpp"
+#include "core/ferramentas/controle_aparelho.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/ferramentas_do_aparelho.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegadores.hpp"
@@ -263,6 +267,11 @@ void prepararFerramentasDeArquivo() {
   };
   registrarFerramentasDePagina();
   registrarFerramentaDeValidacao();
+  registrarFerramentasDoAparelho();
+  ligarControleAparelhoDaPlataforma();
+  aberturaNoAparelho() = [](std::string uri) {
+    return abrirUriNoAparelho(std::move(uri), cartoes::lancarDesanexado);
+  };
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

@@ -17,6 +17,8 @@ pacotes=(
   libvte-2.91-dev
   # images: JPEG encoding with a chosen chroma resolution
   libjpeg-dev
+  # device control: the accessibility bus and the X test extension
+  libatspi2.0-dev at-spi2-core libxtst-dev
   # media viewer: PDF pages, audio playback, WebP images
   libpoppler-glib-dev libgstreamer1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good webp-pixbuf-loader

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/ferramentas/controle_aparelho.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
 
 namespace zerezi {
@@ -91,7 +92,8 @@ std::vector<FerramentaSpec> especsDoCatalogo(bool modoCodigo) {
 }
 
 bool ferramentaDisponivelNestaPlataforma(const std::string& nome) {
-  return nome != "ver_aparelho" && nome != "controlar_aparelho";
+  if (nome == "ver_aparelho" || nome == "controlar_aparelho") return ControleAparelho::instance().disponivel();
+  return true;
 }
 
 CatalogoDeFerramentas& CatalogoDeFerramentas::instance() {

@@ -47,7 +47,7 @@ struct ZonaDoCatalogo {
 std::vector<FerramentaSpec> especsDoCatalogo(bool modoCodigo);
 // The plan-mode form of a read tool's specification.
 FerramentaSpec especDoPlano(const Ferramenta& ferramenta);
-// False for tools this desktop cannot run.
+// False for tools this session cannot run (device control off X11).
 bool ferramentaDisponivelNestaPlataforma(const std::string& nome);
 
 // Where one call runs: its conversation, project and answer, and the turn's

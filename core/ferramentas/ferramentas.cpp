@@ -274,7 +274,8 @@ base::Tarefa<Acao> Ferramentas::_fazer(const Ferramenta& ferramenta, PedidoFerra
   }
   _ligarCheckpoints(chamada, pedido.argumentos.json());
   const auto* corpo = CatalogoDeFerramentas::instance().porNome(ferramenta.nome);
-  if (!corpo || !corpo->atender || !ferramentaDisponivelNestaPlataforma(ferramenta.nome))
+  // A tool this session does not offer still answers a call that reaches it.
+  if (!corpo || !corpo->atender)
     throw std::runtime_error("ferramenta sem execução: " + ferramenta.nome);
   // The body is copied: one registered again meanwhile must not pull the
   // running one from under its call.

@@ -14,7 +14,10 @@
 #include "app/chat/contexto_do_chat.hpp"
 #include "app/estado/app_state.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "app/turnos/lista_de_ferramentas.hpp"
+#include "core/ferramentas/controle_aparelho.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
+#include "core/ferramentas/ferramentas_do_aparelho.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
@@ -514,6 +517,64 @@ TEST_F(TurnoDeCodigo, UmComandoRodaNoTerminalDaConversaEOCodigoDeSaidaChegaAoMod
       << "the command went through the gate";
   base::rodar(zerezi::Terminais::instance().fecharTodos());
   motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
+}
+
+TEST_F(TurnoDeCodigo, OsDoAparelhoSaoOferecidosEUmaChamadaDoModeloAbreOArquivo) {
+  zerezi::registrarFerramentasDoAparelho();
+  for (const char* n : {"abrir_no_aparelho", "ver_aparelho", "controlar_aparelho"}) registradas.push_back(n);
+  std::vector<std::string> abertos;
+  zerezi::aberturaNoAparelho() = [&](std::string uri) -> base::Tarefa<bool> {
+    abertos.push_back(uri);
+    co_return true;
+  };
+  struct Esquecer {
+    ~Esquecer() {
+      zerezi::aberturaNoAparelho() = {};
+      zerezi::ControleAparelho::instance().esquecerLadoNativo();
+      zerezi::ZonaDoCatalogo::capacidadePermitida = {};
+      zerezi::ZonaDoCatalogo::modoPlanoAtivo = {};
+    }
+  } esquecer;
+  zerezi::ligarZonaDoCatalogo();
+  const auto perfil = provedoresEMotores(*estado).providers.front();
+  auto oferecidas = [&] {
+    std::vector<std::string> r;
+    for (const auto& f : listaDeFerramentas(*estado).ferramentasPara(perfil, "m1", conversa))
+      if (f.nome.find("aparelho") != std::string::npos) r.push_back(f.nome);
+    return r;
+  };
+  // Without a native side the screen tools are left out; opening stays.
+  EXPECT_EQ(oferecidas(), std::vector<std::string>{"abrir_no_aparelho"});
+  zerezi::ControleAparelho::instance().usarLadoNativo(
+      [](std::string, json) -> base::Tarefa<json> { co_return json::object(); }, true);
+  // Denied by default: reading and acting on the screen wait for the person.
+  EXPECT_EQ(oferecidas(), std::vector<std::string>{"abrir_no_aparelho"});
+  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::controleAparelho,
+                                                    zerezi::Permissao::perguntar));
+  EXPECT_EQ(oferecidas(), (std::vector<std::string>{"abrir_no_aparelho", "ver_aparelho", "controlar_aparelho"}));
+
+  codigoEscrever(repo + "/relatorio.pdf", "%PDF-1.4\n");
+  codigoEscrever(repo + "/instalar.sh", "echo oi\n");
+  roteiro({chamadas({{"a1", "abrir_no_aparelho", {{"alvo", "relatorio.pdf"}}},
+                     {"a2", "abrir_no_aparelho", {{"alvo", "instalar.sh"}}}}),
+           finalOpenAi()});
+  auto& s = preparar();
+  EXPECT_EQ(escutar(s, entrada()), "");
+  EXPECT_EQ(abertos, std::vector<std::string>{"file://" + repo + "/relatorio.pdf"});
+  const auto* aberta = acao(s, "abrir_no_aparelho");
+  ASSERT_TRUE(aberta);
+  EXPECT_TRUE(aberta->ok());
+  EXPECT_EQ(aberta->saida(), "Aberto no aplicativo padrão deste aparelho: relatorio.pdf");
+  // The script was refused, and the model told so, before anyone was asked.
+  std::vector<const zerezi::AcaoDaIa*> aberturas;
+  for (const auto& a : s.viva->acoes)
+    if (a.ferramenta() == "abrir_no_aparelho") aberturas.push_back(&a);
+  ASSERT_EQ(aberturas.size(), 2u);
+  EXPECT_FALSE(aberturas[1]->ok());
+  EXPECT_NE(aberturas[1]->saida().find("programas, scripts e atalhos"), std::string::npos) << aberturas[1]->saida();
+  EXPECT_EQ(std::count_if(perguntas.begin(), perguntas.end(),
+                          [](const std::string& q) { return q.find("instalar.sh") != std::string::npos; }),
+            0);
 }
 
 } // namespace
