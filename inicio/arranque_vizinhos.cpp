@@ -32,6 +32,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
+#include "core/ferramentas/navegador_ferramentas.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
@@ -261,6 +262,7 @@ void prepararFerramentasDeArquivo() {
     return ferramentaAusenteEm(comando, saida);
   };
   registrarFerramentasDePagina();
+  registrarFerramentasDoNavegador();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {
@@ -296,6 +298,10 @@ base::Tarefa<void> prepararAreaDeTrabalho(AppState& s) {
 }
 
 void iniciarIntegracaoNavegador() {
+  IntegracaoNavegador::instance().aoInvalidarCodigo = [] {
+    avisarNoTopo(AvisoNoTopo{.texto = t("O código de pareamento foi cancelado depois de tentativas erradas. Gere um novo código se você está conectando um navegador."),
+                             .duracao = std::chrono::seconds(8)});
+  };
   base::disparar(IntegracaoNavegador::instance().iniciar(AppState::instance().store), "integração com o navegador");
 }
 

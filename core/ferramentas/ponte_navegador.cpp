@@ -15,7 +15,6 @@
 #include "base/texto.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "data/preferencias/store.hpp"
-#include "textos/idioma.hpp"
 
 namespace zerezi {
 namespace {
@@ -85,7 +84,7 @@ void ponteFechar(Ws* ws, int codigo) {
 class PonteConexao final : public ConexaoDaExtensao {
 public:
   explicit PonteConexao(Ws* ws) : ws_(base::ObjetoG<Ws>::referenciar(ws)) {}
-  ~PonteConexao() override { falhar(t("integração encerrada")); }
+  ~PonteConexao() override { falhar("integração encerrada"); }
 
   base::Tarefa<nlohmann::json> pedir(std::string tipo, nlohmann::json dados,
                                      std::chrono::milliseconds prazo) override {
@@ -106,7 +105,7 @@ public:
     esperas_.erase(id);
     if (espera->resposta) co_return std::move(*espera->resposta);
     if (espera->falha) throw std::runtime_error(*espera->falha);
-    throw std::runtime_error(t("a extensão do navegador não respondeu a tempo."));
+    throw std::runtime_error("a extensão do navegador não respondeu a tempo.");
   }
 
   void fechar(int codigo, const std::string& motivo) override {
@@ -173,7 +172,7 @@ struct IntegracaoNavegador::Ponte {
     for (auto& [ws, s] : soquetes) {
       for (gulong id : s->sinais)
         if (id) g_signal_handler_disconnect(ws, id);
-      s->conexao->falhar(t("integração encerrada"));
+      s->conexao->falhar("integração encerrada");
     }
   }
 
@@ -323,7 +322,7 @@ struct IntegracaoNavegador::Ponte {
     pendentes.clear();
     autenticados.clear();
     clientes.clear();
-    for (auto& [ws, s] : soquetes) s->conexao->fechar(1001, t("integração encerrada"));
+    for (auto& [ws, s] : soquetes) s->conexao->fechar(1001, "integração encerrada");
     pararServidor();
   }
 
@@ -458,7 +457,7 @@ base::Tarefa<void> IntegracaoNavegador::iniciar(Store& store) {
 
 void IntegracaoNavegador::parar() {
   if (ponte_) ponte_->encerrar();
-  if (auto c = std::move(conexao_)) c->fechar(1001, t("integração encerrada"));
+  if (auto c = std::move(conexao_)) c->fechar(1001, "integração encerrada");
   rodando_ = false;
   notifyListeners();
 }
@@ -466,7 +465,7 @@ void IntegracaoNavegador::parar() {
 int IntegracaoNavegador::portaEmUso() const { return ponte_ ? ponte_->porta() : 0; }
 
 void IntegracaoNavegador::conectarExtensao(std::unique_ptr<ConexaoDaExtensao> conexao) {
-  if (conexao_) conexao_->fechar(1001, t("integração encerrada"));
+  if (conexao_) conexao_->fechar(1001, "integração encerrada");
   conexao_ = std::move(conexao);
   notifyListeners();
 }
@@ -536,7 +535,7 @@ base::Tarefa<void> IntegracaoNavegador::revogar(std::string clienteId) {
       const ClienteDaExtensao* c = ponte_->clienteDe(ws);
       if (!c || c->id != clienteId) continue;
       if (auto s = ponte_->soquetes.find(ws); s != ponte_->soquetes.end())
-        s->second->conexao->fechar(1008, t("Pareamento revogado"));
+        s->second->conexao->fechar(1008, "Pareamento revogado");
       ponte_->tirarCliente(ws);
     }
   }

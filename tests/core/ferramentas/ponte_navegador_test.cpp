@@ -13,7 +13,11 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
+#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
+#include "core/ferramentas/navegador_ferramentas.hpp"
+#include "core/governanca/exigencia_de_permissao.hpp"
 #include "tests/data/preferencias/store_fixture.hpp"
 
 namespace {
@@ -525,6 +529,132 @@ TEST_F(PonteNavegador, PortaOcupadaDeixaAPonteParada) {
   EXPECT_FALSE(segunda.rodando());
   EXPECT_EQ(segunda.portaEmUso(), 0);
   EXPECT_EQ(http("/health", kOrigem).status, 200u);
+}
+
+// The two reading tools through the executor, the bridge behind them as
+// start-up binds it, the extension answering on its socket.
+class FerramentasDoNavegador : public PonteNavegador {
+protected:
+  void SetUp() override {
+    PonteNavegador::SetUp();
+    zerezi::registrarFerramentasDoNavegador();
+    auto& f = zerezi::Ferramentas::instance();
+    f.vizinhos.autorizar = [this](zerezi::Capacidade c, std::string pedido) -> base::Tarefa<void> {
+      EXPECT_EQ(c, zerezi::Capacidade::navegador);
+      pedidos.push_back(pedido);
+      if (negar) throw zerezi::SemPermissao(c, pedido);
+      co_return;
+    };
+    f.lerAbaAtiva = [this](std::optional<std::string>) { return integracao.lerAbaAtiva(); };
+    f.capturarAbaAtiva = [this]() -> base::Tarefa<std::optional<std::string>> {
+      auto png = co_await integracao.capturarAbaAtiva();
+      if (!png) co_return std::nullopt;
+      const std::string caminho = pasta.caminho() + "/aba.png";
+      g_file_set_contents(caminho.c_str(), reinterpret_cast<const gchar*>(png->data()),
+                          static_cast<gssize>(png->size()), nullptr);
+      co_return json{{"path", caminho}, {"mime", "image/png"}, {"bytes", png->size()}, {"url", "https://aba.example/"}}
+          .dump();
+    };
+  }
+  void TearDown() override {
+    auto& f = zerezi::Ferramentas::instance();
+    f.vizinhos = {};
+    f.lerAbaAtiva = nullptr;
+    f.capturarAbaAtiva = nullptr;
+    for (const char* n : {"ver_navegador_aberto", "capturar_navegador"}) zerezi::CatalogoDeFerramentas::instance().remover(n);
+    PonteNavegador::TearDown();
+  }
+
+  // Runs the tool while the extension answers its one command with `resposta`.
+  zerezi::Acao executar(const std::string& nome, Extensao* e = nullptr, json resposta = json::object()) {
+    std::optional<zerezi::Acao> r;
+    auto corpo = [&]() -> base::Tarefa<void> {
+      auto chamada = zerezi::Ferramentas::instance().executar(nome, zerezi::ValorJson(nlohmann::ordered_json::object()), {});
+      r = co_await std::move(chamada);
+    };
+    base::disparar(corpo(), nome);
+    if (e) {
+      json comando = e->proximo();
+      if (comando.is_object()) {
+        resposta["type"] = "result";
+        resposta["id"] = comando["id"];
+        e->enviar(resposta);
+      }
+    }
+    EXPECT_TRUE(ate([&] { return r.has_value(); }, 15s)) << nome;
+    return r.value_or(zerezi::Acao{});
+  }
+
+  std::vector<std::string> pedidos;
+  bool negar = false;
+};
+
+TEST_F(FerramentasDoNavegador, VerNavegadorAbertoLeAAbaPelaPonte) {
+  auto sem = executar("ver_navegador_aberto");
+  EXPECT_FALSE(sem.ok);
+  EXPECT_EQ(sem.rotulo, "Leu a aba aberta");
+  EXPECT_EQ(sem.texto, "Não há uma página aberta no navegador desta conversa.");
+  EXPECT_EQ(sem.detalhe, "Navegador conectado ao Zerezi");
+
+  auto e = autenticada();
+  auto lida = executar("ver_navegador_aberto", e.get(),
+                       {{"ok", true}, {"title", " Título "}, {"url", "https://aba.example/"}, {"text", "corpo da aba"}});
+  EXPECT_TRUE(lida.ok);
+  EXPECT_EQ(json::parse(lida.texto)["text"], "corpo da aba");
+  EXPECT_EQ(integracao.clientes()[0].titulo, " Título ");
+  EXPECT_EQ(pedidos, (std::vector<std::string>{"ler a aba aberta no navegador", "ler a aba aberta no navegador"}));
+
+  negar = true;
+  auto negada = executar("ver_navegador_aberto");
+  EXPECT_FALSE(negada.ok);
+  EXPECT_TRUE(negada.rotulo.starts_with("Recusado")) << negada.rotulo;
+  EXPECT_TRUE(e->recebidos.empty()); // nothing was asked of the extension
+}
+
+TEST_F(FerramentasDoNavegador, CapturarNavegadorAnexaOPrintDaAba) {
+  auto sem = executar("capturar_navegador");
+  EXPECT_FALSE(sem.ok);
+  EXPECT_EQ(sem.rotulo, "Não capturou o navegador");
+  EXPECT_EQ(sem.texto, "Não há extensão Zerezi conectada a uma aba autorizada.");
+  EXPECT_EQ(sem.detalhe, "Evidência visual da aba autorizada");
+
+  auto e = autenticada();
+  const std::string png = "\x89PNG\r\n\x1a\nfalso";
+  gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(png.data()), png.size());
+  const std::string dados = b64;
+  g_free(b64);
+  auto capturada = executar("capturar_navegador", e.get(), {{"ok", true}, {"dataUrl", "data:image/png;base64," + dados}});
+  EXPECT_TRUE(capturada.ok);
+  EXPECT_EQ(capturada.rotulo, "Capturou o navegador");
+  EXPECT_EQ(capturada.texto, "Print da aba ativa anexado abaixo.");
+  EXPECT_EQ(capturada.detalhe, "https://aba.example/");
+  ASSERT_EQ(capturada.imagens.size(), 1u);
+  EXPECT_EQ(capturada.imagens[0].base64, dados);
+  EXPECT_EQ(capturada.imagens[0].mime, "image/png");
+
+  // A JPEG where a PNG was asked for is no capture.
+  auto jpeg = executar("capturar_navegador", e.get(), {{"ok", true}, {"dataUrl", "data:image/jpeg;base64," + dados}});
+  EXPECT_FALSE(jpeg.ok);
+  EXPECT_TRUE(jpeg.imagens.empty());
+  EXPECT_EQ(pedidos.back(), "capturar a aba aberta no navegador");
+}
+
+TEST_F(FerramentasDoNavegador, OCatalogoDeCodigoOfereceAsDuasConformeACapacidade) {
+  auto oferecidas = [] {
+    std::vector<std::string> r;
+    for (const auto& f : zerezi::especsDoCatalogo(true))
+      if (zerezi::ferramentaTemCorpo(f.nome)) r.push_back(f.nome);
+    return r;
+  };
+  auto tem = [](const std::vector<std::string>& v, const char* n) { return std::find(v.begin(), v.end(), n) != v.end(); };
+  const auto todas = oferecidas();
+  EXPECT_TRUE(tem(todas, "ver_navegador_aberto"));
+  EXPECT_TRUE(tem(todas, "capturar_navegador"));
+  zerezi::ZonaDoCatalogo::capacidadePermitida = [](zerezi::Capacidade c) { return c != zerezi::Capacidade::navegador; };
+  const auto semNavegador = oferecidas();
+  zerezi::ZonaDoCatalogo::capacidadePermitida = {};
+  EXPECT_FALSE(tem(semNavegador, "ver_navegador_aberto"));
+  EXPECT_FALSE(tem(semNavegador, "capturar_navegador"));
 }
 
 TEST(NomeDoNavegador, NormalizaComoAExtensaoSeApresenta) {
