@@ -13,14 +13,9 @@
 namespace zerezi {
 namespace {
 
-using namespace std::chrono_literals;
 
 constexpr const char* kAcoes[] = {"open_url", "click", "type", "scroll"};
 constexpr const char* kChavesDosArgumentos[] = {"url", "selector", "text", "y"};
-constexpr auto kPrazoDaLeitura = 12s;
-constexpr auto kPrazoDaAcao = 12s;
-constexpr auto kPrazoDaCaptura = 12s;
-constexpr auto kPrazoDoHistorico = 12s;
 constexpr std::size_t kMaximoDoHistorico = 300;
 
 bool acaoConhecida(const std::string& acao) {
@@ -53,7 +48,7 @@ base::Tarefa<std::optional<std::string>> IntegracaoNavegador::lerAbaAtiva() {
   if (!conexao) co_return std::nullopt;
   nlohmann::json r;
   try {
-    auto pedido = conexao->pedir("read_active_tab", nlohmann::json::object(), kPrazoDaLeitura);
+    auto pedido = conexao->pedir("read_active_tab", nlohmann::json::object(), prazo_);
     r = co_await std::move(pedido);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -94,7 +89,7 @@ base::Tarefa<std::string> IntegracaoNavegador::agir(std::string acao, nlohmann::
   nlohmann::json r;
   std::exception_ptr falha;
   try {
-    auto pedido = conexao->pedir(acao, std::move(filtrados), kPrazoDaAcao);
+    auto pedido = conexao->pedir(acao, std::move(filtrados), prazo_);
     r = co_await std::move(pedido);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -127,7 +122,7 @@ base::Tarefa<std::optional<std::vector<std::uint8_t>>> IntegracaoNavegador::capt
   if (!conexao) co_return std::nullopt;
   nlohmann::json r;
   try {
-    auto pedido = conexao->pedir("capture_screenshot", nlohmann::json::object(), kPrazoDaCaptura);
+    auto pedido = conexao->pedir("capture_screenshot", nlohmann::json::object(), prazo_);
     r = co_await std::move(pedido);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -153,7 +148,7 @@ base::Tarefa<std::optional<std::vector<std::uint8_t>>> IntegracaoNavegador::capt
 base::Tarefa<nlohmann::json> IntegracaoNavegador::lerHistorico(int dias) {
   auto conexao = conexaoAtual();
   if (!conexao) throw std::runtime_error("browser_not_connected");
-  auto pedido = conexao->pedir("read_history", {{"days", dias < 1 ? 7 : dias}}, kPrazoDoHistorico);
+  auto pedido = conexao->pedir("read_history", {{"days", dias < 1 ? 7 : dias}}, prazo_);
   nlohmann::json r = co_await std::move(pedido);
   if (!r.is_object() || r.value("ok", nlohmann::json()) != true) throw std::runtime_error("history_permission_required");
   nlohmann::json itens = nlohmann::json::array();
@@ -178,7 +173,7 @@ base::Tarefa<bool> IntegracaoNavegador::permiteHistorico() {
   if (!conexao) co_return false;
   nlohmann::json r;
   try {
-    auto pedido = conexao->pedir("history_permission", nlohmann::json::object(), kPrazoDoHistorico);
+    auto pedido = conexao->pedir("history_permission", nlohmann::json::object(), prazo_);
     r = co_await std::move(pedido);
   } catch (const base::TarefaCancelada&) {
     throw;

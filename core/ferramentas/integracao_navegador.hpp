@@ -67,8 +67,10 @@ public:
   std::size_t tokensPareados() const { return tokens_.size(); }
   // The port the bridge listens on while it runs; 0 when stopped.
   int portaEmUso() const;
-  // Tests bind elsewhere (0: any free port) and move time on.
+  // Tests bind elsewhere (0: any free port), wait less for replies and move
+  // time on.
   void usarPortaEmTestes(int porta) { porta_ = porta; }
+  void usarPrazoEmTestes(std::chrono::milliseconds prazo) { prazo_ = prazo; }
   Relogio relogio = [] { return std::chrono::system_clock::now(); };
 
   // A connection handed over directly (replacing any earlier one); the
@@ -129,6 +131,8 @@ private:
   Store* store_ = nullptr;
   bool rodando_ = false;
   int porta_ = kPorta;
+  // How long a command waits for the extension's result.
+  std::chrono::milliseconds prazo_ = std::chrono::seconds(12);
   std::map<std::string, std::string> tokens_;
   std::optional<std::string> codigo_;
   std::optional<std::chrono::system_clock::time_point> codigoExpiraEm_;

@@ -522,6 +522,42 @@ TEST_F(PonteNavegador, PararFechaOsSoquetesEFalhaOsComandosPendentes) {
   EXPECT_EQ(json::parse(http("/health", kOrigem).corpo)["paired"], true);
 }
 
+TEST_F(PonteNavegador, ComandoSemRespostaEsgotaOPrazoMesmoComOSoqueteFechado) {
+  integracao.usarPrazoEmTestes(1s);
+  auto e = autenticada();
+  std::string resultado;
+  bool pronto = false;
+  auto agir = [&](json args) -> base::Tarefa<void> {
+    auto acao = integracao.agir("click", std::move(args));
+    resultado = co_await std::move(acao);
+    pronto = true;
+  };
+  base::disparar(agir({{"selector", "#a"}}), "agir");
+  json comando = e->proximo();
+  ASSERT_TRUE(comando.is_object());
+  ASSERT_TRUE(ate([&] { return pronto; }, 5s));
+  EXPECT_EQ(resultado, "Não foi possível agir no navegador: a extensão do navegador não respondeu a tempo.");
+  // The late answer is dropped; its tab report still counts.
+  e->enviar({{"type", "result"}, {"id", comando["id"]}, {"ok", true}, {"title", "Tarde"}});
+  ASSERT_TRUE(ate([&] { return integracao.clientes()[0].titulo == std::optional<std::string>("Tarde"); }));
+
+  // A socket that closes leaves its command to its time-out, not failed at once.
+  pronto = false;
+  base::disparar(agir({{"selector", "#b"}}), "agir");
+  ASSERT_TRUE(e->proximo().is_object());
+  e.reset();
+  ASSERT_TRUE(ate([&] { return !integracao.conectado(); }));
+  girar(300ms);
+  EXPECT_FALSE(pronto);
+  ASSERT_TRUE(ate([&] { return pronto; }, 5s));
+  EXPECT_EQ(resultado, "Não foi possível agir no navegador: a extensão do navegador não respondeu a tempo.");
+
+  // With nobody connected, nothing is sent and the queries answer at once.
+  EXPECT_FALSE(base::rodar(integracao.permiteHistorico()));
+  EXPECT_FALSE(base::rodar(integracao.lerAbaAtiva()));
+  EXPECT_THROW(base::rodar(integracao.lerHistorico(3)), std::runtime_error);
+}
+
 TEST_F(PonteNavegador, PortaOcupadaDeixaAPonteParada) {
   IntegracaoNavegador segunda;
   segunda.usarPortaEmTestes(porta);
