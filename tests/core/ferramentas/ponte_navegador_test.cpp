@@ -332,6 +332,17 @@ TEST_F(PonteNavegador, CodigosErradosEncerramOCodigoMostrado) {
   EXPECT_FALSE(integracao.codigoInvalidadoPorTentativas());
 }
 
+TEST_F(PonteNavegador, SemCofreOPareamentoNaoEntregaToken) {
+  auto e = conectar();
+  const std::string codigo = integracao.novoCodigoPareamento();
+  cofre->indisponivel = true;
+  e->enviar({{"type", "pair"}, {"code", codigo}});
+  // The token could not be kept, so the extension is not handed one.
+  EXPECT_TRUE(e->proximo(300ms).is_null());
+  EXPECT_TRUE(e->aberta());
+  EXPECT_EQ(e->pedir({{"type", "tab"}})["message"], "not_authenticated");
+}
+
 TEST_F(PonteNavegador, PedidoDePareamentoEsperaAConfirmacao) {
   auto a = conectar();
   auto b = conectar();
