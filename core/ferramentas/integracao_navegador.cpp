@@ -58,17 +58,18 @@ base::Tarefa<std::optional<std::string>> IntegracaoNavegador::lerAbaAtiva() {
   }
   if (!r.is_object()) co_return std::nullopt;
   if (auto ok = r.find("ok"); ok == r.end() || !ok->is_boolean() || !ok->get<bool>()) co_return std::nullopt;
-  const auto texto = r.find("text");
-  const auto visual = r.find("visual");
-  const bool temTexto = texto != r.end() && texto->is_string() && !texto->get_ref<const std::string&>().empty();
-  const bool temVisual = visual != r.end() && visual->is_object();
-  if (!temTexto && !temVisual) co_return std::nullopt;
-  nlohmann::json saida;
-  for (const char* chave : {"title", "url"}) {
+  auto aparado = [&r](const char* chave) {
     auto it = r.find(chave);
-    if (it != r.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) saida[chave] = *it;
-  }
-  saida["text"] = temTexto ? texto->get<std::string>() : std::string();
+    return it != r.end() && it->is_string() ? base::aparar(it->get<std::string>()) : std::string();
+  };
+  const std::string texto = aparado("text");
+  const auto visual = r.find("visual");
+  const bool temVisual = visual != r.end() && visual->is_object();
+  if (texto.empty() && !temVisual) co_return std::nullopt;
+  nlohmann::json saida;
+  for (const char* chave : {"title", "url"})
+    if (std::string v = aparado(chave); !v.empty()) saida[chave] = std::move(v);
+  saida["text"] = texto;
   if (temVisual) saida["visual"] = *visual;
   if (auto rede = r.find("rede"); rede != r.end() && rede->is_object()) saida["rede"] = *rede;
   co_return saida.dump();

@@ -454,7 +454,8 @@ TEST_F(PonteNavegador, ComandosVaoParaAPrimeiraExtensaoAutenticada) {
     pronto = true;
   };
   base::disparar(corpo4(), "ler");
-  json leitura = responder(*segunda, {{"ok", true}, {"title", "T"}, {"url", "https://s.example/"}, {"text", "corpo"}});
+  json leitura =
+      responder(*segunda, {{"ok", true}, {"title", " T "}, {"url", "https://s.example/"}, {"text", "\n corpo \n"}});
   ASSERT_TRUE(ate([&] { return pronto; }));
   EXPECT_EQ(leitura["action"], "read_active_tab");
   ASSERT_TRUE(aba);
