@@ -62,6 +62,7 @@
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
 #include "ui/governanca/dialogos.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
+#include "ui/navegadores/navegadores_page.hpp"
 #include "ui/mascote/vista_do_mascote.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
@@ -135,6 +136,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginasDaContaExtra();
   instalarPaginasDosProvedores();
   instalarPaginaDeHabilidades();
+  instalarPaginaDosNavegadores();
 }
 
 void instalarGanchosDaLateral() {
