@@ -47,8 +47,8 @@ class IntegracaoNavegador : public base::Ouvivel {
 public:
   static constexpr int kPorta = 43871;
   static constexpr std::size_t kMaximoDaCaptura = 9437184;
-  // Wrong codes a shown pairing code survives; the next one ends it, so a
-  // local program cannot walk the six digits while the code is on screen.
+  // Wrong codes that end a shown pairing code, so a local program cannot
+  // walk the six digits while the code is on screen.
   static constexpr int kTentativasDoCodigo = 3;
   using Relogio = std::function<std::chrono::system_clock::time_point()>;
 

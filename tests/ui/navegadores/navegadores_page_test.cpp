@@ -125,8 +125,10 @@ TEST_F(PaginaDosNavegadores, TheShownCodePairsOnceAndWrongTriesEndItOnScreen) {
   const std::string outro = *ponte.codigoPareamento();
   const std::string errado = outro == "100000" ? "100001" : "100000";
   Extensao& intrusa = conectar();
-  for (int i = 0; i <= IntegracaoNavegador::kTentativasDoCodigo && ponte.codigoPareamento(); ++i)
+  for (int i = 0; i < IntegracaoNavegador::kTentativasDoCodigo; ++i) {
+    EXPECT_TRUE(visivel("navegadores-codigo")) << "try " << i;
     EXPECT_EQ(intrusa.pedir({{"type", "pair"}, {"code", errado}}).value("error", ""), "invalid_code");
+  }
   ASSERT_FALSE(ponte.codigoPareamento());
   EXPECT_TRUE(teste::esperarAte([&] { return w("navegadores-codigo") == nullptr; }));
   EXPECT_TRUE(visivel("navegadores-codigo-cancelado"));
