@@ -319,7 +319,9 @@ void darOperacoesDoNavegador(AppState& s) {
   f.lerAbaAtiva = [](std::optional<std::string> conversa) -> base::Tarefa<std::optional<std::string>> {
     auto lida = co_await IntegracaoNavegador::instance().lerAbaAtiva();
     if (lida) co_return lida;
-    co_return co_await Navegadores::de(conversa).conteudoDaAbaAtiva();
+    auto doApp = Navegadores::de(conversa).conteudoDaAbaAtiva();
+    auto conteudo = co_await std::move(doApp);
+    co_return conteudo;
   };
   f.agirNoNavegador = [](std::string acao, nlohmann::json argumentos) {
     return IntegracaoNavegador::instance().agir(std::move(acao), std::move(argumentos));
