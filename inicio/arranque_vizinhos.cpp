@@ -36,6 +36,7 @@
 #include "core/ferramentas/ferramentas_do_aparelho.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
+#include "core/ferramentas/navegador_ferramentas.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
@@ -66,6 +67,7 @@
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
 #include "ui/governanca/dialogos.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
+#include "ui/navegadores/navegadores_page.hpp"
 #include "ui/mascote/vista_do_mascote.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
@@ -139,6 +141,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginasDaContaExtra();
   instalarPaginasDosProvedores();
   instalarPaginaDeHabilidades();
+  instalarPaginaDosNavegadores();
 }
 
 void instalarGanchosDaLateral() {
@@ -272,6 +275,7 @@ void prepararFerramentasDeArquivo() {
   aberturaNoAparelho() = [](std::string uri) {
     return abrirUriNoAparelho(std::move(uri), cartoes::lancarDesanexado);
   };
+  registrarFerramentasDoNavegador();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {
@@ -307,6 +311,10 @@ base::Tarefa<void> prepararAreaDeTrabalho(AppState& s) {
 }
 
 void iniciarIntegracaoNavegador() {
+  IntegracaoNavegador::instance().aoInvalidarCodigo = [] {
+    avisarNoTopo(AvisoNoTopo{.texto = t("O código de pareamento foi cancelado depois de tentativas erradas. Gere um novo código se você está conectando um navegador."),
+                             .duracao = std::chrono::seconds(8)});
+  };
   base::disparar(IntegracaoNavegador::instance().iniciar(AppState::instance().store), "integração com o navegador");
 }
 
@@ -322,7 +330,9 @@ void darOperacoesDoNavegador(AppState& s) {
   f.lerAbaAtiva = [](std::optional<std::string> conversa) -> base::Tarefa<std::optional<std::string>> {
     auto lida = co_await IntegracaoNavegador::instance().lerAbaAtiva();
     if (lida) co_return lida;
-    co_return co_await Navegadores::de(conversa).conteudoDaAbaAtiva();
+    auto doApp = Navegadores::de(conversa).conteudoDaAbaAtiva();
+    auto conteudo = co_await std::move(doApp);
+    co_return conteudo;
   };
   f.agirNoNavegador = [](std::string acao, nlohmann::json argumentos) {
     return IntegracaoNavegador::instance().agir(std::move(acao), std::move(argumentos));

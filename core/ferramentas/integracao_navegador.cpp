@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "core/abrir_pagina/abertura_de_pagina.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
@@ -12,13 +13,10 @@
 namespace zerezi {
 namespace {
 
-using namespace std::chrono_literals;
 
 constexpr const char* kAcoes[] = {"open_url", "click", "type", "scroll"};
 constexpr const char* kChavesDosArgumentos[] = {"url", "selector", "text", "y"};
-constexpr auto kPrazoDaLeitura = 12s;
-constexpr auto kPrazoDaAcao = 20s;
-constexpr auto kPrazoDaCaptura = 12s;
+constexpr std::size_t kMaximoDoHistorico = 300;
 
 bool acaoConhecida(const std::string& acao) {
   for (const char* a : kAcoes)
@@ -43,40 +41,14 @@ IntegracaoNavegador& IntegracaoNavegador::instance() {
   return i;
 }
 
-IntegracaoNavegador::IntegracaoNavegador() = default;
-IntegracaoNavegador::~IntegracaoNavegador() = default;
-
 base::Tarefa<void> IntegracaoNavegador::iniciar() { return iniciar(Store::instance()); }
 
-base::Tarefa<void> IntegracaoNavegador::iniciar(Store& store) {
-  if (rodando_ || !store.integracaoNavegadorAtiva()) co_return;
-  auto tokens = co_await store.tokensNavegador();
-  if (rodando_) co_return;
-  tokens_ = tokens.size();
-  // The bridge server itself arrives with the extension's socket protocol;
-  // until then the integration runs without an extension.
-  rodando_ = true;
-  notifyListeners();
-}
-
-void IntegracaoNavegador::parar() {
-  if (auto c = std::move(conexao_)) c->fechar(1001, "integração encerrada");
-  rodando_ = false;
-  notifyListeners();
-}
-
-void IntegracaoNavegador::conectarExtensao(std::unique_ptr<ConexaoDaExtensao> conexao) {
-  if (conexao_) conexao_->fechar(1001, "integração encerrada");
-  conexao_ = std::move(conexao);
-  notifyListeners();
-}
-
 base::Tarefa<std::optional<std::string>> IntegracaoNavegador::lerAbaAtiva() {
-  auto conexao = conexao_;
+  auto conexao = conexaoAtual();
   if (!conexao) co_return std::nullopt;
   nlohmann::json r;
   try {
-    auto pedido = conexao->pedir("read_active_tab", nlohmann::json::object(), kPrazoDaLeitura);
+    auto pedido = conexao->pedir("read_active_tab", nlohmann::json::object(), prazo_);
     r = co_await std::move(pedido);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -86,17 +58,18 @@ base::Tarefa<std::optional<std::string>> IntegracaoNavegador::lerAbaAtiva() {
   }
   if (!r.is_object()) co_return std::nullopt;
   if (auto ok = r.find("ok"); ok == r.end() || !ok->is_boolean() || !ok->get<bool>()) co_return std::nullopt;
-  const auto texto = r.find("text");
-  const auto visual = r.find("visual");
-  const bool temTexto = texto != r.end() && texto->is_string() && !texto->get_ref<const std::string&>().empty();
-  const bool temVisual = visual != r.end() && visual->is_object();
-  if (!temTexto && !temVisual) co_return std::nullopt;
-  nlohmann::json saida;
-  for (const char* chave : {"title", "url"}) {
+  auto aparado = [&r](const char* chave) {
     auto it = r.find(chave);
-    if (it != r.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) saida[chave] = *it;
-  }
-  saida["text"] = temTexto ? texto->get<std::string>() : std::string();
+    return it != r.end() && it->is_string() ? base::aparar(it->get<std::string>()) : std::string();
+  };
+  const std::string texto = aparado("text");
+  const auto visual = r.find("visual");
+  const bool temVisual = visual != r.end() && visual->is_object();
+  if (texto.empty() && !temVisual) co_return std::nullopt;
+  nlohmann::json saida;
+  for (const char* chave : {"title", "url"})
+    if (std::string v = aparado(chave); !v.empty()) saida[chave] = std::move(v);
+  saida["text"] = texto;
   if (temVisual) saida["visual"] = *visual;
   if (auto rede = r.find("rede"); rede != r.end() && rede->is_object()) saida["rede"] = *rede;
   co_return saida.dump();
@@ -112,12 +85,12 @@ base::Tarefa<std::string> IntegracaoNavegador::agir(std::string acao, nlohmann::
     }
   }
   const std::string prefixo = t("Não foi possível agir no navegador: ");
-  auto conexao = conexao_;
+  auto conexao = conexaoAtual();
   if (!conexao) co_return prefixo + t("nenhuma extensão do navegador está conectada.");
   nlohmann::json r;
   std::exception_ptr falha;
   try {
-    auto pedido = conexao->pedir(acao, std::move(filtrados), kPrazoDaAcao);
+    auto pedido = conexao->pedir(acao, std::move(filtrados), prazo_);
     r = co_await std::move(pedido);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -127,25 +100,30 @@ base::Tarefa<std::string> IntegracaoNavegador::agir(std::string acao, nlohmann::
   if (falha) co_return prefixo + textoDoErro(falha);
   if (r.is_object() && r.contains("ok") && r["ok"] == false) {
     std::string erro = r.contains("error") && r["error"].is_string() ? r["error"].get<std::string>() : "";
-    co_return prefixo + (erro.empty() ? t("a extensão recusou a ação.") : erro);
+    co_return prefixo + (erro.empty() ? t("a extensão recusou a ação.") : AberturaDePagina::erroDaExtensao(erro));
   }
   std::string resultado;
   if (r.is_string()) {
     resultado = r.get<std::string>();
   } else if (r.is_object()) {
-    auto it = r.find("result");
-    if (it != r.end() && it->is_string()) resultado = it->get<std::string>();
+    for (const char* chave : {"message", "result"}) {
+      auto it = r.find(chave);
+      if (it != r.end() && it->is_string()) {
+        resultado = it->get<std::string>();
+        break;
+      }
+    }
   }
   if (base::aparar(resultado).empty()) co_return t("Ação concluída.");
   co_return resultado;
 }
 
 base::Tarefa<std::optional<std::vector<std::uint8_t>>> IntegracaoNavegador::capturarAbaAtiva() {
-  auto conexao = conexao_;
+  auto conexao = conexaoAtual();
   if (!conexao) co_return std::nullopt;
   nlohmann::json r;
   try {
-    auto pedido = conexao->pedir("capture_screenshot", nlohmann::json::object(), kPrazoDaCaptura);
+    auto pedido = conexao->pedir("capture_screenshot", nlohmann::json::object(), prazo_);
     r = co_await std::move(pedido);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -166,6 +144,44 @@ base::Tarefa<std::optional<std::vector<std::uint8_t>>> IntegracaoNavegador::capt
     }
   }
   co_return pngDoEndereco(endereco);
+}
+
+base::Tarefa<nlohmann::json> IntegracaoNavegador::lerHistorico(int dias) {
+  auto conexao = conexaoAtual();
+  if (!conexao) throw std::runtime_error("browser_not_connected");
+  auto pedido = conexao->pedir("read_history", {{"days", dias < 1 ? 7 : dias}}, prazo_);
+  nlohmann::json r = co_await std::move(pedido);
+  if (!r.is_object() || r.value("ok", nlohmann::json()) != true) throw std::runtime_error("history_permission_required");
+  nlohmann::json itens = nlohmann::json::array();
+  auto lista = r.find("items");
+  if (lista == r.end() || !lista->is_array()) co_return itens;
+  const std::size_t n = std::min(lista->size(), kMaximoDoHistorico);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& item = (*lista)[i];
+    if (!item.is_object()) continue;
+    auto texto = [&item](const char* chave) {
+      auto it = item.find(chave);
+      return it != item.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    itens.push_back({{"titulo", texto("title")}, {"dominio", texto("domain")},
+                     {"hora", item.contains("time") ? item["time"] : nlohmann::json()}});
+  }
+  co_return itens;
+}
+
+base::Tarefa<bool> IntegracaoNavegador::permiteHistorico() {
+  auto conexao = conexaoAtual();
+  if (!conexao) co_return false;
+  nlohmann::json r;
+  try {
+    auto pedido = conexao->pedir("history_permission", nlohmann::json::object(), prazo_);
+    r = co_await std::move(pedido);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    co_return false;
+  }
+  co_return r.is_object() && r.value("allowed", nlohmann::json()) == true;
 }
 
 std::optional<std::vector<std::uint8_t>> IntegracaoNavegador::pngDoEndereco(const std::string& endereco) {
