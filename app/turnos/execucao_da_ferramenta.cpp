@@ -1,6 +1,6 @@
 // The body of one tool call of a turn, inside its tracked execution: reuse
-// of a confirmed result, the refusals of code mode, image generation and
-// the hand-over to the tool executor.
+// of a confirmed result, the task's journal, the refusals of code mode, image
+// generation and the hand-over to the tool executor.
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
@@ -15,12 +15,15 @@
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
+#include "core/memoria_projeto/diario_duravel.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/entorno/geracao_de_imagem.hpp"
 #include "llm/transportes/registry.hpp"
+#include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -52,6 +55,13 @@ RespostaFerramenta preservada(const PedidoFerramenta& pedido, const RespostaFerr
 
 } // namespace
 
+base::Tarefa<void> ExecucoesDoTurno::noDiario(std::function<void(ExecucaoDaTarefa&)> escrever) {
+  Message* m = mensagemViva();
+  if (!m || !m->execucao) co_return;
+  escrever(*m->execucao);
+  co_await motorDeTurnos(a_)._persistirMensagemAgora(*sessao_, *m);
+}
+
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido) {
   const std::string nome = pedido.nome;
   if (conversa_.segundoPlano) {
@@ -79,10 +89,27 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
   const std::string assinatura = retomada_duravel::assinaturaDuravel(pedido);
   auto& daResposta = ferramentasDoTurno(a_).efeitosProtegidos[conversa_.id()];
   if (daResposta.mensagemId != mensagemId_) daResposta = {mensagemId_, {}};
+  std::optional<RespostaFerramenta> confirmada;
   if (auto it = daResposta.porAssinatura.find(assinatura); it != daResposta.porAssinatura.end()) {
-    g_debug("[ferramentas] %s: resultado confirmado de %s reutilizado", conversa_.id().c_str(), nome.c_str());
-    co_return preservada(pedido, it->second);
+    confirmada = it->second;
+  } else if (const Message* m = mensagemViva(); m && m->execucao) {
+    // A task resumed after a crash carries what its journal confirmed.
+    auto protegidos = retomada_duravel::efeitosProtegidos(&*m->execucao);
+    if (auto p = protegidos.find(assinatura); p != protegidos.end()) confirmada = std::move(p->second);
   }
+  if (confirmada) {
+    g_debug("[ferramentas] %s: resultado confirmado de %s reutilizado", conversa_.id().c_str(), nome.c_str());
+    RespostaFerramenta r = preservada(pedido, *confirmada);
+    co_await noDiario([&](ExecucaoDaTarefa& e) {
+      const std::int64_t agora = NucleoDoEstado::nowMs();
+      retomada_duravel::iniciarNoDiario(e, pedido, agora, rotuloEmCurso(pedido));
+      retomada_duravel::concluirNoDiario(e, pedido, r, agora);
+    });
+    co_return r;
+  }
+  co_await noDiario([&](ExecucaoDaTarefa& e) {
+    retomada_duravel::iniciarNoDiario(e, pedido, NucleoDoEstado::nowMs(), rotuloEmCurso(pedido));
+  });
 
   RespostaFerramenta r;
   std::exception_ptr falha;
@@ -100,8 +127,23 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
         repintar();
       }
     }
+    RespostaFerramenta falhou;
+    falhou.id = pedido.id;
+    falhou.nome = nome;
+    falhou.texto = "Erro ao executar " + nome + ": " + textoDaFalha(falha);
+    falhou.rotulo = "Falhou: " + nome;
+    try {
+      co_await noDiario([&](ExecucaoDaTarefa& e) {
+        retomada_duravel::concluirNoDiario(e, pedido, falhou, NucleoDoEstado::nowMs());
+      });
+    } catch (const std::exception& e) {
+      // The tool's own failure is what the model must hear.
+      g_debug("[ferramentas] %s: diário não gravado: %s", conversa_.id().c_str(), e.what());
+    }
     std::rethrow_exception(falha);
   }
+  co_await noDiario(
+      [&](ExecucaoDaTarefa& e) { retomada_duravel::concluirNoDiario(e, pedido, r, NucleoDoEstado::nowMs()); });
   if (r.ok && ferramentas::ferramentaTemEfeito(nome)) {
     RespostaFerramenta guardada = r;
     guardada.imagens.clear();

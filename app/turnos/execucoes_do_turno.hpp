@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -62,6 +63,9 @@ private:
   base::Tarefa<RespostaFerramenta> corpo(PedidoFerramenta pedido);
   base::Tarefa<RespostaFerramenta> rodarFerramenta(PedidoFerramenta pedido);
   base::Tarefa<RespostaFerramenta> gerarImagem(PedidoFerramenta pedido);
+  // Writes the task's journal and saves the message at once; nothing
+  // without a task run.
+  base::Tarefa<void> noDiario(std::function<void(ExecucaoDaTarefa&)> escrever);
   // Where the call runs, with the turn's checkpoint so far and who keeps it.
   ChamadaDeFerramenta chamada(const std::string& nome) const;
   std::string identidadeDoProjeto() const;

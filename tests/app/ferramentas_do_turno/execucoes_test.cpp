@@ -13,6 +13,8 @@
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/modo_plano.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/memoria_projeto/diario_duravel.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
@@ -286,6 +288,57 @@ TEST_F(FerramentasDoTurnoTest, UmaChamadaConfirmadaComEfeitoNaoRodaDeNovoNaMesma
   EXPECT_EQ(gravacoes, 2);
 }
 
+// A task resumed after the app was killed carries its journal: what it
+// confirmed is given back, what was left running is not run blind again.
+TEST_F(FerramentasDoTurnoTest, UmaTarefaRetomadaNaoRepeteOQueSeuDiarioConfirmouNemOQueFicouIncerto) {
+  int gravacoes = 0;
+  registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    ++gravacoes;
+    co_return ok("gravou");
+  }, true);
+  const nlohmann::json gravarA{{"caminho", "a.txt"}, {"conteudo", "x"}};
+  const nlohmann::json gravarB{{"caminho", "b.txt"}, {"conteudo", "y"}};
+  auto pedido = [](std::string id, const nlohmann::json& args) {
+    PedidoFerramenta p;
+    p.id = std::move(id);
+    p.nome = "escrever_arquivo";
+    p.argumentos = zerezi::ValorJson(nlohmann::ordered_json::parse(args.dump()));
+    return p;
+  };
+  zerezi::ExecucaoDaTarefa anterior;
+  anterior.etapa = "recuperando";
+  zerezi::retomada_duravel::iniciarNoDiario(anterior, pedido("antes-a", gravarA), 1, "Gravando a.txt");
+  zerezi::retomada_duravel::concluirNoDiario(anterior, pedido("antes-a", gravarA), ok("gravou a.txt", "Gravou a.txt"), 2);
+  zerezi::retomada_duravel::iniciarNoDiario(anterior, pedido("antes-b", gravarB), 3, "Gravando b.txt");
+  auto incerta = anterior.diario.back().json();
+  incerta["estado"] = "incerta";
+  anterior.diario.back() = zerezi::ValorJson(incerta);
+
+  // The model asks again, with the keys in another order.
+  roteiro({chamadas({{"g1", "escrever_arquivo", {{"conteudo", "x"}, {"caminho", "a.txt"}}},
+                     {"g2", "escrever_arquivo", gravarB}}),
+           resposta({"ok"})});
+  auto& s = preparar();
+  s.viva->execucao = anterior;
+  EXPECT_EQ(escutar(s, entrada()), "");
+
+  EXPECT_EQ(gravacoes, 0);
+  ASSERT_EQ(s.viva->acoes.size(), 2u);
+  EXPECT_TRUE(s.viva->acoes[0].ok());
+  EXPECT_EQ(s.viva->acoes[0].saida(), "AÇÃO JÁ EXECUTADA E CONFIRMADA. Não repita. Resultado preservado: gravou a.txt");
+  EXPECT_FALSE(s.viva->acoes[1].ok());
+  EXPECT_EQ(s.viva->acoes[1].rotulo(), "Conferir antes de agir: Requer conferência: Gravando b.txt");
+  // Both answers are journalled too, and the journal reached the database.
+  ASSERT_TRUE(s.viva->execucao);
+  EXPECT_EQ(s.viva->execucao->diario.size(), 4u);
+  std::optional<zerezi::Message> guardada;
+  for (const auto& m : linhas(conversa.id())) {
+    if (m.id() == s.viva->id()) guardada = m;
+  }
+  ASSERT_TRUE(guardada && guardada->execucao);
+  EXPECT_EQ(guardada->execucao->diario.size(), 4u);
+}
+
 // A 1×1 RGB PNG.
 // The image tool is the turn's own; the route only has to offer it.
 zerezi::EntradaDaEscuta comGerarImagem(zerezi::EntradaDaEscuta e) {
@@ -550,6 +603,52 @@ TEST_F(CofreDoTurnoTest, UmTurnoDeCodigoRodaNaZonaDoSeuProjetoEGuardaOCheckpoint
   EXPECT_EQ(cp->arquivos[0].caminho, raiz_ + "/a/x.txt");
   // Outside the turn nothing of it is bound.
   EXPECT_FALSE(zerezi::Permissoes::turnoAtual());
+}
+
+// Each call of a coding turn is journalled before it runs and closed with its
+// result or its failure, in the stored task run of the answer.
+TEST_F(CofreDoTurnoTest, CadaChamadaDeUmTurnoDeCodigoFicaNoDiarioDaExecucao) {
+  std::vector<std::size_t> diarioDurante;
+  registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    // Already entered, and already stored, while the tool runs.
+    auto ler = db->listMessages(conversa.id());
+    for (const auto& m : co_await std::move(ler)) {
+      if (m.role == "assistant" && m.execucao) diarioDurante.push_back(m.execucao->diario.size());
+    }
+    co_return ok("gravado", "Gravou x.txt");
+  }, true);
+  registrar("quebrar", [](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    throw std::runtime_error("disco cheio");
+    co_return RespostaFerramenta{};
+  });
+  conversa.codigo = true;
+  base::rodar(db->upsertConversation(conversa));
+  base::rodar(
+      operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
+  roteiro({chamadas({{"e1", "escrever_arquivo", {{"caminho", "x.txt"}, {"conteudo", "y"}}}}),
+           chamadas({{"q1", "quebrar", nlohmann::json::object()}}), resposta({"Feito."})});
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Crie x.txt", {})), zerezi::ResultadoEnvio::enviado);
+  esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
+
+  EXPECT_EQ(diarioDurante, std::vector<std::size_t>{1});
+  std::optional<zerezi::Message> resposta;
+  for (const auto& m : linhas(conversa.id())) {
+    if (m.role == "assistant") resposta = m;
+  }
+  ASSERT_TRUE(resposta && resposta->execucao);
+  const auto& diario = resposta->execucao->diario;
+  ASSERT_EQ(diario.size(), 2u);
+  const auto gravou = zerezi::RegistroDoDiario::fromJson(diario[0].json());
+  EXPECT_EQ(gravou.id, "e1");
+  EXPECT_EQ(gravou.estado, "concluida");
+  EXPECT_EQ(gravou.rotulo, "Gravou x.txt");
+  EXPECT_TRUE(gravou.temEfeito);
+  EXPECT_EQ(gravou.saida, "gravado");
+  const auto quebrou = zerezi::RegistroDoDiario::fromJson(diario[1].json());
+  EXPECT_EQ(quebrou.estado, "falhou");
+  EXPECT_EQ(quebrou.ok, false);
+  EXPECT_EQ(quebrou.rotulo, "Falhou: quebrar");
+  EXPECT_EQ(quebrou.saida, "Erro ao executar quebrar: disco cheio");
 }
 
 } // namespace
