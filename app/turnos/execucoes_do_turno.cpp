@@ -23,6 +23,7 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/tarefas/status_das_conversas.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 
@@ -192,7 +193,11 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::executar(PedidoFerramenta ped
   }
   if (ModoPlano::permite(pedido.nome, modoPlano_)) {
     auto rastrear = [this, pedido] {
-      auto naEdicao = [this, pedido] { return executarRastreado(pedido); };
+      auto naEdicao = [this, pedido] {
+        // A prompt the call raises marks this conversation in the list.
+        auto rastreada = [this, pedido] { return executarRastreado(pedido); };
+        return StatusDasConversas::naConversa(conversa_.id(), std::move(rastreada));
+      };
       return ContextoDeEdicao::rodar(sinalDeEncerramento_, std::move(naEdicao));
     };
     auto t = Permissoes::rodarNoProjeto(identidadeDoProjeto(), std::move(rastrear));

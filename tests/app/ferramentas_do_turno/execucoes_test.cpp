@@ -15,6 +15,7 @@
 #include "core/governanca/permissoes.hpp"
 #include "core/memoria_projeto/diario_duravel.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
+#include "core/tarefas/status_das_conversas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
@@ -41,8 +42,12 @@ base::Tarefa<void> chamar(zerezi::ArgumentosDoCiclo::Executor executor, PedidoFe
 
 TEST_F(FerramentasDoTurnoTest, UmaChamadaRodaEntreDuasRodadasEFicaComoAcaoDaResposta) {
   std::vector<std::string> vistos;
+  std::optional<std::string> conversaDaZona;
   registrar("eco_teste", [&](PedidoFerramenta p, ChamadaDeFerramenta c) -> base::Tarefa<RespostaFerramenta> {
     vistos.push_back(p.argumentos.json().value("texto", "") + "@" + c.conversaId);
+    // A prompt the call raises, even after a wait, counts for its conversation.
+    co_await base::esperar(std::chrono::milliseconds(1));
+    conversaDaZona = zerezi::StatusDasConversas::conversaDaZona();
     co_return ok("eco: " + p.argumentos.json().value("texto", ""), "Ecoou");
   });
   roteiro({chamadas({{"c1", "eco_teste", {{"texto", "olá"}}}, {"c2", "nao_existe", nlohmann::json::object()}}),
@@ -52,6 +57,7 @@ TEST_F(FerramentasDoTurnoTest, UmaChamadaRodaEntreDuasRodadasEFicaComoAcaoDaResp
   EXPECT_EQ(escutar(s, entrada()), "");
 
   EXPECT_EQ(vistos, std::vector<std::string>{"olá@" + conversa.id()});
+  EXPECT_EQ(conversaDaZona, conversa.id());
   ASSERT_EQ(s.viva->acoes.size(), 2u);
   const auto& eco = s.viva->acoes[0];
   EXPECT_EQ(eco.id(), "c1");
