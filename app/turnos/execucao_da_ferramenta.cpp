@@ -1,7 +1,11 @@
 // The body of one tool call of a turn, inside its tracked execution: reuse
 // of a confirmed result, the task's journal, the refusals of code mode, image
 // generation and the hand-over to the tool executor.
+#include <cxxabi.h>
 #include <glib.h>
+
+#include <cstdlib>
+#include <typeinfo>
 #include <nlohmann/json.hpp>
 
 #include "app/chat/midias/imagem_compacta.hpp"
@@ -53,7 +57,47 @@ RespostaFerramenta preservada(const PedidoFerramenta& pedido, const RespostaFerr
   return r;
 }
 
+// The type name of a failure, as hooks are told it.
+std::string classeDaFalha(std::exception_ptr falha) {
+  const std::type_info* tipo = nullptr;
+  try {
+    std::rethrow_exception(falha);
+  } catch (const std::exception& e) {
+    tipo = &typeid(e);
+  } catch (...) {
+    return "desconhecida";
+  }
+  int estado = 0;
+  char* legivel = abi::__cxa_demangle(tipo->name(), nullptr, nullptr, &estado);
+  std::string nome = estado == 0 && legivel ? legivel : tipo->name();
+  std::free(legivel);
+  return nome;
+}
+
+// Commands count as tests for the hooks that watch them.
+bool contaComoTeste(const std::string& nome) {
+  return base::minusculas(nome).find("test") != std::string::npos || nome == "rodar_comando" ||
+         nome == "rodar_em_segundo_plano";
+}
+
+// The data of a call's event: the tool and one more entry.
+nlohmann::ordered_json comFerramenta(const std::string& nome, const char* chave, nlohmann::ordered_json valor) {
+  nlohmann::ordered_json dados;
+  dados["ferramenta"] = nome;
+  dados[chave] = std::move(valor);
+  return dados;
+}
+
 } // namespace
+
+base::Tarefa<void> ExecucoesDoTurno::anunciar(TipoEventoZerezi tipo, nlohmann::ordered_json dados) const {
+  std::string tarefaId;
+  if (conversa_.segundoPlano) {
+    if (const Tarefa* tarefa = Tarefas::instance().porConversaFilha(conversa_.id())) tarefaId = tarefa->id;
+  }
+  co_await EventosZerezi::instance().emitir(
+      EventoZerezi(tipo, conversa_.id(), dados, base::aparar(conversa_.projeto), std::move(tarefaId)));
+}
 
 base::Tarefa<void> ExecucoesDoTurno::noDiario(std::function<void(ExecucaoDaTarefa&)> escrever) {
   Message* m = mensagemViva();
@@ -76,6 +120,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
       co_return r;
     }
   }
+  co_await anunciar(TipoEventoZerezi::antesFerramenta, comFerramenta(nome, "modo", codigo_ ? "code" : "chat"));
   // A coding turn's first change opens its task run, so the checkpoint of
   // that change has a record to live in.
   if (!modoPlano_ && codigo_) {
@@ -140,6 +185,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
       // The tool's own failure is what the model must hear.
       g_debug("[ferramentas] %s: diário não gravado: %s", conversa_.id().c_str(), e.what());
     }
+    co_await anunciar(TipoEventoZerezi::falhaFerramenta, comFerramenta(nome, "classe", classeDaFalha(falha)));
     std::rethrow_exception(falha);
   }
   co_await noDiario(
@@ -152,6 +198,8 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
     if (depois.mensagemId != mensagemId_) depois = {mensagemId_, {}};
     depois.porAssinatura[assinatura] = std::move(guardada);
   }
+  co_await anunciar(contaComoTeste(nome) ? TipoEventoZerezi::teste : TipoEventoZerezi::depoisFerramenta,
+                    comFerramenta(nome, "ok", r.ok));
   // Images go back to the model only when it can see them; otherwise it is told.
   if (!r.imagens.empty() && !modelosDaConversa(a_).capacidadeDoModeloEm(&conversa_, "visao")) r = r.semImagens();
   co_return r;
@@ -171,7 +219,9 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::rodarFerramenta(PedidoFerrame
     }
   }
   validarExecucaoDaFerramenta();
-  co_return co_await Ferramentas::instance().atender(std::move(pedido), chamada(pedido.nome));
+  // The call is built before the request is moved away.
+  ChamadaDeFerramenta c = chamada(pedido.nome);
+  co_return co_await Ferramentas::instance().atender(std::move(pedido), std::move(c));
 }
 
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::gerarImagem(PedidoFerramenta pedido) {

@@ -112,6 +112,9 @@ base::Tarefa<void> ExecucoesDoTurno::guardarCheckpoint(CheckpointDoTurno cp, std
   m->execucao->atualizadaEm = NucleoDoEstado::nowMs();
   co_await motorDeTurnos(a_)._persistirMensagemAgora(*sessao_, *m);
   g_debug("[ferramentas] %s: checkpoint persistido (%s)", conversa_.id().c_str(), ferramenta.c_str());
+  nlohmann::ordered_json dados;
+  dados["ferramenta"] = ferramenta;
+  co_await anunciar(TipoEventoZerezi::checkpoint, std::move(dados));
   repintar();
 }
 
@@ -214,7 +217,9 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::executar(PedidoFerramenta ped
 
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::noPlano(PedidoFerramenta pedido) {
   conferirLeituraDoPlano();
-  RespostaFerramenta r = co_await Ferramentas::instance().atender(std::move(pedido), chamada(pedido.nome));
+  // The call is built before the request is moved away.
+  ChamadaDeFerramenta c = chamada(pedido.nome);
+  RespostaFerramenta r = co_await Ferramentas::instance().atender(std::move(pedido), std::move(c));
   conferirLeituraDoPlano();
   // What a plan reads goes back as text only.
   r.imagens.clear();

@@ -8,6 +8,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/turnos/lista_de_ferramentas.hpp"
+#include "core/automacoes/eventos_zerezi.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
@@ -655,6 +656,55 @@ TEST_F(CofreDoTurnoTest, CadaChamadaDeUmTurnoDeCodigoFicaNoDiarioDaExecucao) {
   EXPECT_EQ(quebrou.ok, false);
   EXPECT_EQ(quebrou.rotulo, "Falhou: quebrar");
   EXPECT_EQ(quebrou.saida, "Erro ao executar quebrar: disco cheio");
+}
+
+// Every step of a call is announced on the bus with its conversation and
+// project: before, after (commands and tests as tests), failure and checkpoint.
+TEST_F(CofreDoTurnoTest, CadaPassoDeUmaChamadaEAnunciadoNoBarramento) {
+  std::vector<std::string> anunciados;
+  auto& bus = zerezi::EventosZerezi::instance();
+  const auto ouvinte = bus.ouvir([&](const zerezi::EventoZerezi& e) {
+    std::string linha = zerezi::nomeDoTipo(e.tipo()) + " " + e.conversaId() + " " + e.projetoId();
+    for (const auto& [k, v] : e.dados().items()) linha += " " + k + "=" + (v.is_string() ? v.get<std::string>() : v.dump());
+    anunciados.push_back(linha);
+  });
+  registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta c) -> base::Tarefa<RespostaFerramenta> {
+    zerezi::CheckpointDoTurno cp;
+    cp.id = "turno-1";
+    cp.criadoEm = 1;
+    co_await c.aoAtualizarCheckpoint(cp);
+    co_return ok("gravado");
+  }, true);
+  registrar("rodar_testes", [](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    RespostaFerramenta r = ok("2 falharam");
+    r.ok = false;
+    co_return r;
+  });
+  registrar("quebrar", [](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    throw std::runtime_error("disco cheio");
+    co_return RespostaFerramenta{};
+  });
+  conversa.codigo = true;
+  base::rodar(db->upsertConversation(conversa));
+  base::rodar(
+      operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
+  roteiro({chamadas({{"e1", "escrever_arquivo", {{"caminho", "x.txt"}, {"conteudo", "y"}}}}),
+           chamadas({{"t1", "rodar_testes", nlohmann::json::object()}, {"q1", "quebrar", nlohmann::json::object()}}),
+           resposta({"Feito."})});
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Crie x.txt", {})), zerezi::ResultadoEnvio::enviado);
+  esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
+  bus.pararDeOuvir(ouvinte);
+
+  const std::string onde = conversa.id() + " " + conversa.projeto;
+  EXPECT_EQ(anunciados, (std::vector<std::string>{
+                            "antesFerramenta " + onde + " ferramenta=escrever_arquivo modo=code",
+                            "checkpoint " + onde + " ferramenta=escrever_arquivo",
+                            "depoisFerramenta " + onde + " ferramenta=escrever_arquivo ok=true",
+                            "antesFerramenta " + onde + " ferramenta=rodar_testes modo=code",
+                            "teste " + onde + " ferramenta=rodar_testes ok=false",
+                            "antesFerramenta " + onde + " ferramenta=quebrar modo=code",
+                            "falhaFerramenta " + onde + " ferramenta=quebrar classe=std::runtime_error",
+                        }));
 }
 
 } // namespace
