@@ -2,27 +2,35 @@
 
 #include <glib.h>
 
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
+#include "core/automacoes/casa_zerezi.hpp"
+#include "core/automacoes/cerebro.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/projetos/projeto_daqui.hpp"
+#include "data/preferencias/store.hpp"
 
 namespace zerezi {
 
-AreaDeTrabalhoDoTurno projetoDaAreaDeTrabalho(const Conversation& conversa) {
-  AreaDeTrabalhoDoTurno area;
-  area.nomeDoProjeto = base::aparar(conversa.projeto);
-  if (area.nomeDoProjeto.empty()) return area;
-  area.projetoNomeado = Projetos::instance().porNome(area.nomeDoProjeto);
-  // A local folder registered by another device is not here either.
-  area.projetoIndisponivel = !area.projetoNomeado || !daquiMesmo(*area.projetoNomeado);
-  if (!area.projetoIndisponivel) area.projetoDeTrabalho = area.projetoNomeado;
-  return area;
+namespace {
+
+// A conversation opened from the found-agents page brings its own guidance.
+constexpr const char* kAgentesEncontrados = "Agentes encontrados";
+
+base::Tarefa<void> lerMemoria(AppState& a, AreaDeTrabalhoDoTurno& area) {
+  try {
+    auto ler = Cerebro::blocoDeMemoria(nucleo(a).db, sincronizacaoDaConta(a).contaDasConversas(),
+                                       nucleo(a).store.memoriaAtiva());
+    area.blocoDeMemoria = co_await std::move(ler);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    g_debug("memória falhou: %s", e.what());
+  }
 }
 
-base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(Conversation conversa, bool modoPlano,
-                                                           std::string pedido) {
-  AreaDeTrabalhoDoTurno area = projetoDaAreaDeTrabalho(conversa);
-  if (modoPlano || !area.projetoDeTrabalho || area.projetoDeTrabalho->onde != OndeMora::local) co_return area;
+base::Tarefa<void> mapear(AreaDeTrabalhoDoTurno& area, std::string pedido) {
   try {
     auto mapear = InteligenciaProjeto::instance().mapear(*area.projetoDeTrabalho);
     area.mapa = co_await std::move(mapear);
@@ -40,6 +48,41 @@ base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(Conversation conversa
   } catch (const std::exception& e) {
     g_debug("[inteligencia-projeto] mapa indisponível: %s", e.what());
   }
+}
+
+// Only files of this computer are read: a project elsewhere gives no folder
+// and leaves the machine's own file. In plan mode the request's folders are
+// not known (no map), so the project's root files stand for its rules.
+base::Tarefa<void> lerInstrucoes(AreaDeTrabalhoDoTurno& area, const Conversation& conversa) {
+  if (conversa.origem == kAgentesEncontrados) co_return;
+  std::optional<std::string> pasta;
+  if (area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local) pasta = area.projetoDeTrabalho->caminho;
+  auto* lidos = &area.arquivosDeInstrucao;
+  auto ler = CasaZerezi::instrucoes([lidos](const std::string& r) { lidos->insert(r); }, area.diretoriosRelevantes,
+                                    std::nullopt, std::move(pasta));
+  area.instrucoes = co_await std::move(ler);
+}
+
+} // namespace
+
+AreaDeTrabalhoDoTurno projetoDaAreaDeTrabalho(const Conversation& conversa) {
+  AreaDeTrabalhoDoTurno area;
+  area.nomeDoProjeto = base::aparar(conversa.projeto);
+  if (area.nomeDoProjeto.empty()) return area;
+  area.projetoNomeado = Projetos::instance().porNome(area.nomeDoProjeto);
+  // A local folder registered by another device is not here either.
+  area.projetoIndisponivel = !area.projetoNomeado || !daquiMesmo(*area.projetoNomeado);
+  if (!area.projetoIndisponivel) area.projetoDeTrabalho = area.projetoNomeado;
+  return area;
+}
+
+base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(AppState& estado, Conversation conversa,
+                                                           bool modoPlano, std::string pedido) {
+  AreaDeTrabalhoDoTurno area = projetoDaAreaDeTrabalho(conversa);
+  co_await lerMemoria(estado, area);
+  if (!modoPlano && area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local)
+    co_await mapear(area, std::move(pedido));
+  co_await lerInstrucoes(area, conversa);
   co_return area;
 }
 

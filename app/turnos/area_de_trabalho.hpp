@@ -1,8 +1,10 @@
 #pragma once
 // Where a turn works and what the model is told of that place: the
-// conversation's project, whether this device has it, and the project's map.
+// conversation's project, whether this device has it, the project's map, the
+// person's instruction files and the account's memories.
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "data/registros/conversation.hpp"
 
 namespace zerezi {
+
+class AppState;
 
 struct AreaDeTrabalhoDoTurno {
   std::string nomeDoProjeto;            // the conversation's project, trimmed
@@ -25,13 +29,20 @@ struct AreaDeTrabalhoDoTurno {
   // Where the files relevant to the request sit: where the project's
   // instruction files are looked for.
   std::vector<std::string> diretoriosRelevantes;
+  // The account's memories for the system prompt; empty when memory is off.
+  std::string blocoDeMemoria;
+  // The instruction files' text and the project files it came from.
+  std::string instrucoes;
+  std::set<std::string> arquivosDeInstrucao;
 };
 
 // Gathered once per turn, before its routes. Outside plan mode, a project
-// in a local folder of this device brings its map. A map that cannot be made
-// is logged and left out; nothing here fails the turn.
-base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(Conversation conversa, bool modoPlano,
-                                                           std::string pedido);
+// in a local folder of this device brings its map, whose folders relevant to
+// the request are where instruction files are looked for too. A map or a
+// memory that cannot be read is logged and left out; nothing here fails the
+// turn.
+base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(AppState& estado, Conversation conversa,
+                                                           bool modoPlano, std::string pedido);
 
 // The project part alone, without waiting (a prompt built outside a turn).
 AreaDeTrabalhoDoTurno projetoDaAreaDeTrabalho(const Conversation& conversa);

@@ -1,7 +1,11 @@
 // The body of one tool call of a turn, inside its tracked execution: reuse
-// of a confirmed result, the refusals of code mode, image generation and
-// the hand-over to the tool executor.
+// of a confirmed result, the task's journal, the refusals of code mode, image
+// generation and the hand-over to the tool executor.
+#include <cxxabi.h>
 #include <glib.h>
+
+#include <cstdlib>
+#include <typeinfo>
 #include <nlohmann/json.hpp>
 
 #include "app/chat/midias/imagem_compacta.hpp"
@@ -15,12 +19,15 @@
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
+#include "core/memoria_projeto/diario_duravel.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/entorno/geracao_de_imagem.hpp"
 #include "llm/transportes/registry.hpp"
+#include "rede/llm_exception.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -50,7 +57,54 @@ RespostaFerramenta preservada(const PedidoFerramenta& pedido, const RespostaFerr
   return r;
 }
 
+// The type name of a failure, as hooks are told it.
+std::string classeDaFalha(std::exception_ptr falha) {
+  const std::type_info* tipo = nullptr;
+  try {
+    std::rethrow_exception(falha);
+  } catch (const std::exception& e) {
+    tipo = &typeid(e);
+  } catch (...) {
+    return "desconhecida";
+  }
+  int estado = 0;
+  char* legivel = abi::__cxa_demangle(tipo->name(), nullptr, nullptr, &estado);
+  std::string nome = estado == 0 && legivel ? legivel : tipo->name();
+  std::free(legivel);
+  return nome;
+}
+
+// Commands count as tests for the hooks that watch them.
+bool contaComoTeste(const std::string& nome) {
+  return base::minusculas(nome).find("test") != std::string::npos || nome == "rodar_comando" ||
+         nome == "rodar_em_segundo_plano";
+}
+
+// The data of a call's event: the tool and one more entry.
+nlohmann::ordered_json comFerramenta(const std::string& nome, const char* chave, nlohmann::ordered_json valor) {
+  nlohmann::ordered_json dados;
+  dados["ferramenta"] = nome;
+  dados[chave] = std::move(valor);
+  return dados;
+}
+
 } // namespace
+
+base::Tarefa<void> ExecucoesDoTurno::anunciar(TipoEventoZerezi tipo, nlohmann::ordered_json dados) const {
+  std::string tarefaId;
+  if (conversa_.segundoPlano) {
+    if (const Tarefa* tarefa = Tarefas::instance().porConversaFilha(conversa_.id())) tarefaId = tarefa->id;
+  }
+  co_await EventosZerezi::instance().emitir(
+      EventoZerezi(tipo, conversa_.id(), dados, base::aparar(conversa_.projeto), std::move(tarefaId)));
+}
+
+base::Tarefa<void> ExecucoesDoTurno::noDiario(std::function<void(ExecucaoDaTarefa&)> escrever) {
+  Message* m = mensagemViva();
+  if (!m || !m->execucao) co_return;
+  escrever(*m->execucao);
+  co_await motorDeTurnos(a_)._persistirMensagemAgora(*sessao_, *m);
+}
 
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido) {
   const std::string nome = pedido.nome;
@@ -66,6 +120,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
       co_return r;
     }
   }
+  co_await anunciar(TipoEventoZerezi::antesFerramenta, comFerramenta(nome, "modo", codigo_ ? "code" : "chat"));
   // A coding turn's first change opens its task run, so the checkpoint of
   // that change has a record to live in.
   if (!modoPlano_ && codigo_) {
@@ -79,10 +134,27 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
   const std::string assinatura = retomada_duravel::assinaturaDuravel(pedido);
   auto& daResposta = ferramentasDoTurno(a_).efeitosProtegidos[conversa_.id()];
   if (daResposta.mensagemId != mensagemId_) daResposta = {mensagemId_, {}};
+  std::optional<RespostaFerramenta> confirmada;
   if (auto it = daResposta.porAssinatura.find(assinatura); it != daResposta.porAssinatura.end()) {
-    g_debug("[ferramentas] %s: resultado confirmado de %s reutilizado", conversa_.id().c_str(), nome.c_str());
-    co_return preservada(pedido, it->second);
+    confirmada = it->second;
+  } else if (const Message* m = mensagemViva(); m && m->execucao) {
+    // A task resumed after a crash carries what its journal confirmed.
+    auto protegidos = retomada_duravel::efeitosProtegidos(&*m->execucao);
+    if (auto p = protegidos.find(assinatura); p != protegidos.end()) confirmada = std::move(p->second);
   }
+  if (confirmada) {
+    g_debug("[ferramentas] %s: resultado confirmado de %s reutilizado", conversa_.id().c_str(), nome.c_str());
+    RespostaFerramenta r = preservada(pedido, *confirmada);
+    co_await noDiario([&](ExecucaoDaTarefa& e) {
+      const std::int64_t agora = NucleoDoEstado::nowMs();
+      retomada_duravel::iniciarNoDiario(e, pedido, agora, rotuloEmCurso(pedido));
+      retomada_duravel::concluirNoDiario(e, pedido, r, agora);
+    });
+    co_return r;
+  }
+  co_await noDiario([&](ExecucaoDaTarefa& e) {
+    retomada_duravel::iniciarNoDiario(e, pedido, NucleoDoEstado::nowMs(), rotuloEmCurso(pedido));
+  });
 
   RespostaFerramenta r;
   std::exception_ptr falha;
@@ -100,8 +172,24 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
         repintar();
       }
     }
+    RespostaFerramenta falhou;
+    falhou.id = pedido.id;
+    falhou.nome = nome;
+    falhou.texto = "Erro ao executar " + nome + ": " + textoDaFalha(falha);
+    falhou.rotulo = "Falhou: " + nome;
+    try {
+      co_await noDiario([&](ExecucaoDaTarefa& e) {
+        retomada_duravel::concluirNoDiario(e, pedido, falhou, NucleoDoEstado::nowMs());
+      });
+    } catch (const std::exception& e) {
+      // The tool's own failure is what the model must hear.
+      g_debug("[ferramentas] %s: diário não gravado: %s", conversa_.id().c_str(), e.what());
+    }
+    co_await anunciar(TipoEventoZerezi::falhaFerramenta, comFerramenta(nome, "classe", classeDaFalha(falha)));
     std::rethrow_exception(falha);
   }
+  co_await noDiario(
+      [&](ExecucaoDaTarefa& e) { retomada_duravel::concluirNoDiario(e, pedido, r, NucleoDoEstado::nowMs()); });
   if (r.ok && ferramentas::ferramentaTemEfeito(nome)) {
     RespostaFerramenta guardada = r;
     guardada.imagens.clear();
@@ -110,6 +198,8 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
     if (depois.mensagemId != mensagemId_) depois = {mensagemId_, {}};
     depois.porAssinatura[assinatura] = std::move(guardada);
   }
+  co_await anunciar(contaComoTeste(nome) ? TipoEventoZerezi::teste : TipoEventoZerezi::depoisFerramenta,
+                    comFerramenta(nome, "ok", r.ok));
   // Images go back to the model only when it can see them; otherwise it is told.
   if (!r.imagens.empty() && !modelosDaConversa(a_).capacidadeDoModeloEm(&conversa_, "visao")) r = r.semImagens();
   co_return r;
@@ -129,7 +219,9 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::rodarFerramenta(PedidoFerrame
     }
   }
   validarExecucaoDaFerramenta();
-  co_return co_await Ferramentas::instance().atender(std::move(pedido), chamada(pedido.nome));
+  // The call is built before the request is moved away.
+  ChamadaDeFerramenta c = chamada(pedido.nome);
+  co_return co_await Ferramentas::instance().atender(std::move(pedido), std::move(c));
 }
 
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::gerarImagem(PedidoFerramenta pedido) {

@@ -23,6 +23,7 @@
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/tarefas/status_das_conversas.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 
@@ -111,6 +112,9 @@ base::Tarefa<void> ExecucoesDoTurno::guardarCheckpoint(CheckpointDoTurno cp, std
   m->execucao->atualizadaEm = NucleoDoEstado::nowMs();
   co_await motorDeTurnos(a_)._persistirMensagemAgora(*sessao_, *m);
   g_debug("[ferramentas] %s: checkpoint persistido (%s)", conversa_.id().c_str(), ferramenta.c_str());
+  nlohmann::ordered_json dados;
+  dados["ferramenta"] = ferramenta;
+  co_await anunciar(TipoEventoZerezi::checkpoint, std::move(dados));
   repintar();
 }
 
@@ -192,7 +196,11 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::executar(PedidoFerramenta ped
   }
   if (ModoPlano::permite(pedido.nome, modoPlano_)) {
     auto rastrear = [this, pedido] {
-      auto naEdicao = [this, pedido] { return executarRastreado(pedido); };
+      auto naEdicao = [this, pedido] {
+        // A prompt the call raises marks this conversation in the list.
+        auto rastreada = [this, pedido] { return executarRastreado(pedido); };
+        return StatusDasConversas::naConversa(conversa_.id(), std::move(rastreada));
+      };
       return ContextoDeEdicao::rodar(sinalDeEncerramento_, std::move(naEdicao));
     };
     auto t = Permissoes::rodarNoProjeto(identidadeDoProjeto(), std::move(rastrear));
@@ -209,7 +217,9 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::executar(PedidoFerramenta ped
 
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::noPlano(PedidoFerramenta pedido) {
   conferirLeituraDoPlano();
-  RespostaFerramenta r = co_await Ferramentas::instance().atender(std::move(pedido), chamada(pedido.nome));
+  // The call is built before the request is moved away.
+  ChamadaDeFerramenta c = chamada(pedido.nome);
+  RespostaFerramenta r = co_await Ferramentas::instance().atender(std::move(pedido), std::move(c));
   conferirLeituraDoPlano();
   // What a plan reads goes back as text only.
   r.imagens.clear();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "base/cancelamento.hpp"
 #include "base/tarefa.hpp"
+#include "core/automacoes/eventos_zerezi.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/conversation.hpp"
@@ -62,6 +64,12 @@ private:
   base::Tarefa<RespostaFerramenta> corpo(PedidoFerramenta pedido);
   base::Tarefa<RespostaFerramenta> rodarFerramenta(PedidoFerramenta pedido);
   base::Tarefa<RespostaFerramenta> gerarImagem(PedidoFerramenta pedido);
+  // Writes the task's journal and saves the message at once; nothing
+  // without a task run.
+  base::Tarefa<void> noDiario(std::function<void(ExecucaoDaTarefa&)> escrever);
+  // Announces a step of a call on the event bus, for the conversation, its
+  // project and its task; the hooks of the step are waited for.
+  base::Tarefa<void> anunciar(TipoEventoZerezi tipo, nlohmann::ordered_json dados) const;
   // Where the call runs, with the turn's checkpoint so far and who keeps it.
   ChamadaDeFerramenta chamada(const std::string& nome) const;
   std::string identidadeDoProjeto() const;

@@ -209,7 +209,7 @@ struct Turno {
                                               });
       for (auto& r : reservas) rotas.push_back(std::move(r));
     }
-    auto preparar = prepararAreaDeTrabalho(conversa, modoPlano, ultimaPergunta ? ultimaPergunta->text() : "");
+    auto preparar = prepararAreaDeTrabalho(a, conversa, modoPlano, ultimaPergunta ? ultimaPergunta->text() : "");
     const AreaDeTrabalhoDoTurno area = co_await std::move(preparar);
     conferir();
     std::string motivoAnterior;

@@ -99,7 +99,9 @@ base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conver
   if (modoPlano) somar(kModoPlano);
   somar(t(kTrabalhoLongo));
   somar(t(kTextoPronto));
+  somar(area->instrucoes);
   somar(area->contextoDoMapa);
+  somar(area->blocoDeMemoria);
   somar(t(kMemoria));
   if (conversa.zu && modosDaConversa(a).podeZu()) somar(kZu);
   if (perfil.usaContaOficial() && codigo && !indisponivel) {

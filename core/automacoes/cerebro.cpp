@@ -26,6 +26,7 @@ constexpr std::size_t kTranscricaoDoResumo = 60000;
 constexpr std::size_t kTranscricaoDasMemorias = 12000;
 constexpr std::size_t kMemoriasPorVez = 10;
 constexpr std::size_t kMemoriaMaxima = 300;
+constexpr std::size_t kMemoriasNoPrompt = 40;
 
 const char* const kSistemaDoResumo =
     "Você resume conversas longas para que elas continuem depois sem o histórico original. Escreva um resumo "
@@ -184,6 +185,17 @@ base::Tarefa<std::int64_t> Cerebro::extrair(Db& db, std::string conta, std::stri
     ++novas;
   }
   co_return novas;
+}
+
+base::Tarefa<std::string> Cerebro::blocoDeMemoria(Db& db, std::string conta, bool memoriaAtiva) {
+  if (!memoriaAtiva) co_return std::string();
+  auto listar = db.listMemorias(std::move(conta), true);
+  const std::vector<Memoria> memorias = co_await std::move(listar);
+  if (memorias.empty()) co_return std::string();
+  std::string r = "O que você já sabe sobre esta pessoa (memória privada da conta, com cache neste aparelho):";
+  for (std::size_t i = 0; i < memorias.size() && i < kMemoriasNoPrompt; ++i) r += "\n- " + memorias[i].texto;
+  r += "\nUse isso só quando for útil. Não recite a lista nem diga que tem memória.";
+  co_return r;
 }
 
 } // namespace zerezi

@@ -41,6 +41,10 @@ public:
                                             std::vector<Message> mensagens, std::string modelo, std::string titulo,
                                             ProviderProfile perfil);
 
+  // The account's active memories for the system prompt, the most recently
+  // updated first; empty when memory is off or holds nothing.
+  static base::Tarefa<std::string> blocoDeMemoria(Db& db, std::string conta, bool memoriaAtiva);
+
   // The memory lines of a model's answer (a JSON list of texts, else one
   // per line), trimmed and without repeats.
   static std::vector<std::string> lerMemorias(const std::string& bruto);

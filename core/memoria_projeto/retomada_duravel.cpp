@@ -1,5 +1,6 @@
 #include "core/memoria_projeto/retomada_duravel.hpp"
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "base/json_campos.hpp"
@@ -70,7 +71,12 @@ bool prepararInterrupcao(Message& mensagem, std::int64_t agora) {
 std::string assinaturaDuravel(const PedidoFerramenta& pedido) {
   // nlohmann::json keeps its keys sorted, at every depth.
   const nlohmann::json ordenado = nlohmann::json::parse(pedido.argumentos.json().dump());
-  return pedido.nome + "\n" + ordenado.dump();
+  const std::string texto = pedido.nome + ":" + ordenado.dump();
+  gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(texto.data()),
+                                           texto.size());
+  std::string r(hex);
+  g_free(hex);
+  return r;
 }
 
 } // namespace zerezi::retomada_duravel

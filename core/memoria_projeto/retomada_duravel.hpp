@@ -25,8 +25,8 @@ bool prepararInterrupcao(Message& mensagem, std::int64_t agora);
 // The safe point of an execution record's JSON (its `diario`).
 std::string descreverPontoSeguro(const nlohmann::ordered_json& execucao);
 
-// The identity of a call across runs: the tool name and its arguments with
-// their keys in a fixed order (the call id takes no part).
+// The identity of a call across runs: the SHA-256 (hex) of the tool name and
+// its arguments with their keys in a fixed order (the call id takes no part).
 std::string assinaturaDuravel(const PedidoFerramenta& pedido);
 
 } // namespace retomada_duravel

@@ -2,6 +2,20 @@
 
 namespace zerezi {
 
+namespace {
+const base::ChaveDeZona<std::string> chaveDaConversa;
+} // namespace
+
+std::shared_ptr<const base::Zona> StatusDasConversas::zonaDaConversa(std::string id) {
+  return chaveDaConversa.com(std::move(id));
+}
+
+std::optional<std::string> StatusDasConversas::conversaDaZona() {
+  const std::string* id = chaveDaConversa.ler();
+  if (!id || id->empty()) return std::nullopt;
+  return *id;
+}
+
 StatusDasConversas& StatusDasConversas::instance() {
   static StatusDasConversas s;
   return s;

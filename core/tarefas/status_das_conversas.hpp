@@ -3,6 +3,7 @@
 // the person. Recomputed whenever one of the watched sources changes.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "base/zona.hpp"
 #include "core/tarefas/trabalho_na_lista.hpp"
 
 namespace zerezi {
@@ -34,13 +36,24 @@ public:
   void vigiar(std::vector<base::Ouvivel*> fontes, EmFoco emFoco, TrabalhoPorConversa trabalho);
   void pararDeVigiar();
 
-  // Runs the operation while the conversation in focus counts as waiting for
-  // the person; listeners hear before and after, failure included. Without
-  // a conversation in focus it only runs the operation.
+  // Runs the body with the conversation id riding along with it and every
+  // continuation, so a prompt raised deep inside a tool call counts for the
+  // conversation that made the call, whichever one the window shows.
+  template <typename F>
+  static auto naConversa(std::string id, F corpo) -> decltype(corpo()) {
+    return base::rodarNaZona(zonaDaConversa(std::move(id)), std::move(corpo));
+  }
+  // The conversation of the work running now, none outside `naConversa`.
+  static std::optional<std::string> conversaDaZona();
+
+  // Runs the operation while the conversation of the current zone (else the
+  // one in focus) counts as waiting for the person; listeners hear before
+  // and after, failure included. Without either it only runs the operation.
   template <typename T>
   base::Tarefa<T> aguardandoEnquanto(base::Tarefa<T> operacao) {
-    std::optional<std::string> id = emFoco_ ? emFoco_() : std::nullopt;
-    if (!id) co_return co_await std::move(operacao);
+    std::optional<std::string> id = conversaDaZona();
+    if (!id) id = emFoco_ ? emFoco_() : std::nullopt;
+    if (!id || id->empty()) co_return co_await std::move(operacao);
     MarcaDeEspera marca(*this, *id);
     co_return co_await std::move(operacao);
   }
@@ -50,6 +63,8 @@ public:
   void recalcular();
 
 private:
+  static std::shared_ptr<const base::Zona> zonaDaConversa(std::string id);
+
   class MarcaDeEspera {
   public:
     MarcaDeEspera(StatusDasConversas& s, std::string id);

@@ -8,11 +8,15 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/turnos/lista_de_ferramentas.hpp"
+#include "core/automacoes/eventos_zerezi.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/modo_plano.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/memoria_projeto/diario_duravel.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
+#include "core/tarefas/status_das_conversas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
@@ -39,8 +43,12 @@ base::Tarefa<void> chamar(zerezi::ArgumentosDoCiclo::Executor executor, PedidoFe
 
 TEST_F(FerramentasDoTurnoTest, UmaChamadaRodaEntreDuasRodadasEFicaComoAcaoDaResposta) {
   std::vector<std::string> vistos;
+  std::optional<std::string> conversaDaZona;
   registrar("eco_teste", [&](PedidoFerramenta p, ChamadaDeFerramenta c) -> base::Tarefa<RespostaFerramenta> {
     vistos.push_back(p.argumentos.json().value("texto", "") + "@" + c.conversaId);
+    // A prompt the call raises, even after a wait, counts for its conversation.
+    co_await base::esperar(std::chrono::milliseconds(1));
+    conversaDaZona = zerezi::StatusDasConversas::conversaDaZona();
     co_return ok("eco: " + p.argumentos.json().value("texto", ""), "Ecoou");
   });
   roteiro({chamadas({{"c1", "eco_teste", {{"texto", "olá"}}}, {"c2", "nao_existe", nlohmann::json::object()}}),
@@ -50,6 +58,7 @@ TEST_F(FerramentasDoTurnoTest, UmaChamadaRodaEntreDuasRodadasEFicaComoAcaoDaResp
   EXPECT_EQ(escutar(s, entrada()), "");
 
   EXPECT_EQ(vistos, std::vector<std::string>{"olá@" + conversa.id()});
+  EXPECT_EQ(conversaDaZona, conversa.id());
   ASSERT_EQ(s.viva->acoes.size(), 2u);
   const auto& eco = s.viva->acoes[0];
   EXPECT_EQ(eco.id(), "c1");
@@ -284,6 +293,57 @@ TEST_F(FerramentasDoTurnoTest, UmaChamadaConfirmadaComEfeitoNaoRodaDeNovoNaMesma
   auto& nova = preparar();
   EXPECT_EQ(escutar(nova, entrada()), "");
   EXPECT_EQ(gravacoes, 2);
+}
+
+// A task resumed after the app was killed carries its journal: what it
+// confirmed is given back, what was left running is not run blind again.
+TEST_F(FerramentasDoTurnoTest, UmaTarefaRetomadaNaoRepeteOQueSeuDiarioConfirmouNemOQueFicouIncerto) {
+  int gravacoes = 0;
+  registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    ++gravacoes;
+    co_return ok("gravou");
+  }, true);
+  const nlohmann::json gravarA{{"caminho", "a.txt"}, {"conteudo", "x"}};
+  const nlohmann::json gravarB{{"caminho", "b.txt"}, {"conteudo", "y"}};
+  auto pedido = [](std::string id, const nlohmann::json& args) {
+    PedidoFerramenta p;
+    p.id = std::move(id);
+    p.nome = "escrever_arquivo";
+    p.argumentos = zerezi::ValorJson(nlohmann::ordered_json::parse(args.dump()));
+    return p;
+  };
+  zerezi::ExecucaoDaTarefa anterior;
+  anterior.etapa = "recuperando";
+  zerezi::retomada_duravel::iniciarNoDiario(anterior, pedido("antes-a", gravarA), 1, "Gravando a.txt");
+  zerezi::retomada_duravel::concluirNoDiario(anterior, pedido("antes-a", gravarA), ok("gravou a.txt", "Gravou a.txt"), 2);
+  zerezi::retomada_duravel::iniciarNoDiario(anterior, pedido("antes-b", gravarB), 3, "Gravando b.txt");
+  auto incerta = anterior.diario.back().json();
+  incerta["estado"] = "incerta";
+  anterior.diario.back() = zerezi::ValorJson(incerta);
+
+  // The model asks again, with the keys in another order.
+  roteiro({chamadas({{"g1", "escrever_arquivo", {{"conteudo", "x"}, {"caminho", "a.txt"}}},
+                     {"g2", "escrever_arquivo", gravarB}}),
+           resposta({"ok"})});
+  auto& s = preparar();
+  s.viva->execucao = anterior;
+  EXPECT_EQ(escutar(s, entrada()), "");
+
+  EXPECT_EQ(gravacoes, 0);
+  ASSERT_EQ(s.viva->acoes.size(), 2u);
+  EXPECT_TRUE(s.viva->acoes[0].ok());
+  EXPECT_EQ(s.viva->acoes[0].saida(), "AÇÃO JÁ EXECUTADA E CONFIRMADA. Não repita. Resultado preservado: gravou a.txt");
+  EXPECT_FALSE(s.viva->acoes[1].ok());
+  EXPECT_EQ(s.viva->acoes[1].rotulo(), "Conferir antes de agir: Requer conferência: Gravando b.txt");
+  // Both answers are journalled too, and the journal reached the database.
+  ASSERT_TRUE(s.viva->execucao);
+  EXPECT_EQ(s.viva->execucao->diario.size(), 4u);
+  std::optional<zerezi::Message> guardada;
+  for (const auto& m : linhas(conversa.id())) {
+    if (m.id() == s.viva->id()) guardada = m;
+  }
+  ASSERT_TRUE(guardada && guardada->execucao);
+  EXPECT_EQ(guardada->execucao->diario.size(), 4u);
 }
 
 // A 1×1 RGB PNG.
@@ -550,6 +610,101 @@ TEST_F(CofreDoTurnoTest, UmTurnoDeCodigoRodaNaZonaDoSeuProjetoEGuardaOCheckpoint
   EXPECT_EQ(cp->arquivos[0].caminho, raiz_ + "/a/x.txt");
   // Outside the turn nothing of it is bound.
   EXPECT_FALSE(zerezi::Permissoes::turnoAtual());
+}
+
+// Each call of a coding turn is journalled before it runs and closed with its
+// result or its failure, in the stored task run of the answer.
+TEST_F(CofreDoTurnoTest, CadaChamadaDeUmTurnoDeCodigoFicaNoDiarioDaExecucao) {
+  std::vector<std::size_t> diarioDurante;
+  registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    // Already entered, and already stored, while the tool runs.
+    auto ler = db->listMessages(conversa.id());
+    for (const auto& m : co_await std::move(ler)) {
+      if (m.role == "assistant" && m.execucao) diarioDurante.push_back(m.execucao->diario.size());
+    }
+    co_return ok("gravado", "Gravou x.txt");
+  }, true);
+  registrar("quebrar", [](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    throw std::runtime_error("disco cheio");
+    co_return RespostaFerramenta{};
+  });
+  conversa.codigo = true;
+  base::rodar(db->upsertConversation(conversa));
+  base::rodar(
+      operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
+  roteiro({chamadas({{"e1", "escrever_arquivo", {{"caminho", "x.txt"}, {"conteudo", "y"}}}}),
+           chamadas({{"q1", "quebrar", nlohmann::json::object()}}), resposta({"Feito."})});
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Crie x.txt", {})), zerezi::ResultadoEnvio::enviado);
+  esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
+
+  EXPECT_EQ(diarioDurante, std::vector<std::size_t>{1});
+  std::optional<zerezi::Message> resposta;
+  for (const auto& m : linhas(conversa.id())) {
+    if (m.role == "assistant") resposta = m;
+  }
+  ASSERT_TRUE(resposta && resposta->execucao);
+  const auto& diario = resposta->execucao->diario;
+  ASSERT_EQ(diario.size(), 2u);
+  const auto gravou = zerezi::RegistroDoDiario::fromJson(diario[0].json());
+  EXPECT_EQ(gravou.id, "e1");
+  EXPECT_EQ(gravou.estado, "concluida");
+  EXPECT_EQ(gravou.rotulo, "Gravou x.txt");
+  EXPECT_TRUE(gravou.temEfeito);
+  EXPECT_EQ(gravou.saida, "gravado");
+  const auto quebrou = zerezi::RegistroDoDiario::fromJson(diario[1].json());
+  EXPECT_EQ(quebrou.estado, "falhou");
+  EXPECT_EQ(quebrou.ok, false);
+  EXPECT_EQ(quebrou.rotulo, "Falhou: quebrar");
+  EXPECT_EQ(quebrou.saida, "Erro ao executar quebrar: disco cheio");
+}
+
+// Every step of a call is announced on the bus with its conversation and
+// project: before, after (commands and tests as tests), failure and checkpoint.
+TEST_F(CofreDoTurnoTest, CadaPassoDeUmaChamadaEAnunciadoNoBarramento) {
+  std::vector<std::string> anunciados;
+  auto& bus = zerezi::EventosZerezi::instance();
+  const auto ouvinte = bus.ouvir([&](const zerezi::EventoZerezi& e) {
+    std::string linha = zerezi::nomeDoTipo(e.tipo()) + " " + e.conversaId() + " " + e.projetoId();
+    for (const auto& [k, v] : e.dados().items()) linha += " " + k + "=" + (v.is_string() ? v.get<std::string>() : v.dump());
+    anunciados.push_back(linha);
+  });
+  registrar("escrever_arquivo", [&](PedidoFerramenta, ChamadaDeFerramenta c) -> base::Tarefa<RespostaFerramenta> {
+    zerezi::CheckpointDoTurno cp;
+    cp.id = "turno-1";
+    cp.criadoEm = 1;
+    co_await c.aoAtualizarCheckpoint(cp);
+    co_return ok("gravado");
+  }, true);
+  registrar("rodar_testes", [](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    RespostaFerramenta r = ok("2 falharam");
+    r.ok = false;
+    co_return r;
+  });
+  registrar("quebrar", [](PedidoFerramenta, ChamadaDeFerramenta) -> base::Tarefa<RespostaFerramenta> {
+    throw std::runtime_error("disco cheio");
+    co_return RespostaFerramenta{};
+  });
+  conversa.codigo = true;
+  base::rodar(db->upsertConversation(conversa));
+  base::rodar(
+      operacoesDaBiblioteca(*estado).openConversation(conversa.id(), {.notify = false, .persistirComoAtiva = false}));
+  roteiro({chamadas({{"e1", "escrever_arquivo", {{"caminho", "x.txt"}, {"conteudo", "y"}}}}),
+           chamadas({{"t1", "rodar_testes", nlohmann::json::object()}, {"q1", "quebrar", nlohmann::json::object()}}),
+           resposta({"Feito."})});
+  EXPECT_EQ(base::rodar(motorDeTurnos(*estado).send("Crie x.txt", {})), zerezi::ResultadoEnvio::enviado);
+  esperarAte([&] { return !algoAndando(); }, std::chrono::milliseconds(3000));
+  bus.pararDeOuvir(ouvinte);
+
+  const std::string onde = conversa.id() + " " + conversa.projeto;
+  EXPECT_EQ(anunciados, (std::vector<std::string>{
+                            "antesFerramenta " + onde + " ferramenta=escrever_arquivo modo=code",
+                            "checkpoint " + onde + " ferramenta=escrever_arquivo",
+                            "depoisFerramenta " + onde + " ferramenta=escrever_arquivo ok=true",
+                            "antesFerramenta " + onde + " ferramenta=rodar_testes modo=code",
+                            "teste " + onde + " ferramenta=rodar_testes ok=false",
+                            "antesFerramenta " + onde + " ferramenta=quebrar modo=code",
+                            "falhaFerramenta " + onde + " ferramenta=quebrar classe=std::runtime_error",
+                        }));
 }
 
 } // namespace

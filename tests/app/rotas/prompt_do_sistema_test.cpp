@@ -18,6 +18,7 @@
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
+#include "data/registros/memoria.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "sync/zu_registros.hpp"
@@ -198,10 +199,10 @@ TEST_F(PromptDoSistema, ACodingTurnCarriesItsWorkAreaAndTheProjectMapAndAChatTur
   // Plan mode reads no map; outside it the folders of the relevant files come along.
   Conversation emLoja = abrir();
   emLoja.projeto = "Loja";
-  const auto plano = base::rodar(zerezi::prepararAreaDeTrabalho(emLoja, true, "o carrinho"));
+  const auto plano = base::rodar(zerezi::prepararAreaDeTrabalho(*estado, emLoja, true, "o carrinho"));
   EXPECT_FALSE(plano.mapa);
   EXPECT_TRUE(plano.contextoDoMapa.empty());
-  const auto area = base::rodar(zerezi::prepararAreaDeTrabalho(emLoja, false, "o carrinho"));
+  const auto area = base::rodar(zerezi::prepararAreaDeTrabalho(*estado, emLoja, false, "o carrinho"));
   ASSERT_TRUE(area.mapa);
   EXPECT_EQ(area.diretoriosRelevantes, std::vector<std::string>{pasta + "/src"});
 
@@ -209,6 +210,67 @@ TEST_F(PromptDoSistema, ACodingTurnCarriesItsWorkAreaAndTheProjectMapAndAChatTur
   for (const auto& b : blocosDoTurno([](Conversation&) {})) conversa += b + "\n\n";
   for (const char* ausente : {"# Mapa local e incremental do projeto", "Pasta de trabalho:", "prefira buscar_arquivos", "Loja"})
     EXPECT_EQ(conversa.find(ausente), std::string::npos) << ausente;
+}
+
+// What the person wrote down reaches the model: the instruction files of the
+// machine and of the project before the map, the account's memories after it.
+TEST_F(PromptDoSistema, ACodingTurnBringsTheInstructionFilesAndTheAccountsMemories) {
+  namespace fs = std::filesystem;
+  const std::string antigo = g_getenv("HOME") ? g_getenv("HOME") : "";
+  g_setenv("HOME", (raiz_ + "/casa").c_str(), TRUE);
+  fs::create_directories(raiz_ + "/casa/.zerezi");
+  std::ofstream(raiz_ + "/casa/.zerezi/ZEREZI.md") << "Responda em português.\n";
+  const std::string pasta = raiz_ + "/loja";
+  fs::create_directories(pasta + "/src");
+  std::ofstream(pasta + "/src/carrinho.ts") << "class Carrinho {}\n";
+  std::ofstream(pasta + "/CLAUDE.md") << "Rode npm test antes de concluir.\n";
+  std::ofstream(pasta + "/src/ZEREZI.md") << "Nada de any.\n";
+  zerezi::Projeto loja;
+  loja.nome = "Loja";
+  loja.caminho = pasta;
+  loja.dono = zerezi::Projetos::esteAparelho();
+  zerezi::Projetos::instance().recentes.push_back(loja);
+  registrar("ler_arquivo");
+  zerezi::Memoria m("m1", "Trabalha com TypeScript");
+  m.conta = sincronizacaoDaConta(*estado).contaDasConversas();
+  m.updatedAt = 1;
+  base::rodar(db->upsertMemoria(m));
+
+  const std::string kMaquinaDaPessoa = "# Instruções desta máquina\nResponda em português.";
+  const std::string kMemoriaDaConta =
+      "O que você já sabe sobre esta pessoa (memória privada da conta, com cache neste aparelho):\n"
+      "- Trabalha com TypeScript\nUse isso só quando for útil. Não recite a lista nem diga que tem memória.";
+  const auto codigo = blocosDoTurno([](Conversation& c) {
+    c.projeto = "Loja";
+    c.codigo = true;
+  });
+  // Blocks are told apart by blank lines, as are the files within the instructions.
+  ASSERT_GE(codigo.size(), 8u);
+  EXPECT_EQ(codigo[2], kMaquinaDaPessoa);
+  EXPECT_EQ(codigo[3], "# CLAUDE.md deste projeto\nRode npm test antes de concluir.");
+  EXPECT_EQ(codigo[4], "# Instruções de src\nNada de any.");
+  EXPECT_EQ(codigo[5].rfind("# Mapa local e incremental do projeto", 0), 0u);
+  EXPECT_EQ(codigo[6], kMemoriaDaConta);
+  EXPECT_EQ(codigo[7].rfind(kMemoria, 0), 0u);
+
+  // A plain chat still has the machine's file and the memories; a
+  // conversation from the found agents reads no instruction file.
+  EXPECT_TRUE(teste::comecamCom(blocosDoTurno([](Conversation&) {}),
+                                {kLongo, kPronto, kMaquinaDaPessoa, kMemoriaDaConta, kMemoria}));
+  const auto encontrados = blocosDoTurno([](Conversation& c) {
+    c.projeto = "Loja";
+    c.codigo = true;
+    c.origem = "Agentes encontrados";
+  });
+  std::string tudo;
+  for (const auto& b : encontrados) tudo += b + "\n\n";
+  EXPECT_EQ(tudo.find("# Instruções"), std::string::npos) << tudo;
+  EXPECT_NE(tudo.find(kMemoriaDaConta), std::string::npos);
+
+  // With memory off the block goes; the note on memory stays.
+  base::rodar(store->setMemoriaAtiva(false));
+  EXPECT_TRUE(teste::comecamCom(blocosDoTurno([](Conversation&) {}), {kLongo, kPronto, kMaquinaDaPessoa, kMemoria}));
+  g_setenv("HOME", antigo.c_str(), TRUE);
 }
 
 } // namespace

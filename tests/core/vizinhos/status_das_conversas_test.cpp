@@ -74,6 +74,30 @@ TEST_F(Vigia, WithoutAConversationInFocusItOnlyRunsTheOperation) {
   EXPECT_TRUE(status.estados.empty());
 }
 
+// A prompt raised inside a tool call of c2 counts for c2 while c1 is in
+// focus, even after the call has waited; work started elsewhere does not.
+TEST_F(Vigia, APromptInsideAConversationsWorkCountsForThatConversationNotTheOneInFocus) {
+  std::vector<bool> c2Aguardando, c1Aguardando;
+  auto pergunta = [&]() -> base::Tarefa<int> {
+    c2Aguardando.push_back(status.aguardando("c2"));
+    c1Aguardando.push_back(status.aguardando("c1"));
+    co_return 7;
+  };
+  auto chamada = [&]() -> base::Tarefa<int> {
+    co_await base::esperar(std::chrono::milliseconds(1));
+    EXPECT_EQ(StatusDasConversas::conversaDaZona(), "c2");
+    co_return co_await status.aguardandoEnquanto(pergunta());
+  };
+  EXPECT_EQ(base::rodar(StatusDasConversas::naConversa("c2", chamada)), 7);
+  EXPECT_EQ(c2Aguardando, std::vector<bool>{true});
+  EXPECT_EQ(c1Aguardando, std::vector<bool>{false});
+  EXPECT_FALSE(status.aguardando("c2"));
+  EXPECT_EQ(StatusDasConversas::conversaDaZona(), std::nullopt);
+  // Outside every conversation's work the one in focus is marked again.
+  EXPECT_EQ(base::rodar(status.aguardandoEnquanto(pergunta())), 7);
+  EXPECT_EQ(c1Aguardando.back(), true);
+}
+
 TEST_F(Vigia, NestedWaitsOfOneConversationEndWithTheLast) {
   std::vector<std::optional<StatusDaConversa>> durante;
   auto externa = [&]() -> base::Tarefa<int> {

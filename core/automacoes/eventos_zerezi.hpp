@@ -1,0 +1,86 @@
+#pragma once
+// The event bus: where the app announces what a turn does (a tool about to
+// run, ran or failed, a checkpoint stored, a test ran) for whoever listens.
+// Hooks react here once their catalogue exists; until then an emission only
+// reaches the stream's listeners and no hook runs.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/tarefa.hpp"
+
+namespace zerezi {
+
+enum class TipoEventoZerezi {
+  promptEnviado,
+  antesFerramenta,
+  depoisFerramenta,
+  falhaFerramenta,
+  checkpoint,
+  teste,
+  compactacao,
+  tarefaConcluida,
+  tarefaFalhou,
+  cancelamento,
+};
+
+std::string nomeDoTipo(TipoEventoZerezi tipo);
+
+class EventoZerezi {
+public:
+  // `dados` is sanitised: keys trimmed and lower-cased, keys naming file
+  // contents, paths, output or credentials dropped, long texts cut, and
+  // anything but a text, number, boolean or null left out.
+  EventoZerezi(TipoEventoZerezi tipo, std::string conversaId, const nlohmann::ordered_json& dados, std::string projetoId,
+               std::string tarefaId = {});
+
+  TipoEventoZerezi tipo() const { return tipo_; }
+  const std::string& conversaId() const { return conversaId_; }
+  const std::string& projetoId() const { return projetoId_; }
+  const std::string& tarefaId() const { return tarefaId_; }
+  const nlohmann::ordered_json& dados() const { return dados_; }
+  std::chrono::system_clock::time_point quando() const { return quando_; }
+
+  // Also the body an HTTP hook posts, so its form is kept as it is.
+  nlohmann::ordered_json toJson() const;
+
+private:
+  TipoEventoZerezi tipo_;
+  std::string conversaId_;
+  std::string projetoId_;
+  std::string tarefaId_;
+  nlohmann::ordered_json dados_ = nlohmann::ordered_json::object();
+  std::chrono::system_clock::time_point quando_;
+};
+
+struct ResultadoHookZerezi {
+  std::string id;
+  bool concluiu = false;
+  std::string erro;
+};
+
+class EventosZerezi {
+public:
+  using Ouvinte = std::function<void(const EventoZerezi&)>;
+
+  static EventosZerezi& instance();
+
+  // Listeners hear every later event synchronously, inside the emission.
+  std::size_t ouvir(Ouvinte ouvinte);
+  void pararDeOuvir(std::size_t id);
+
+  // Nothing at all in plan mode; otherwise published to the listeners. One
+  // result per hook that ran, never a failure because of a hook.
+  base::Tarefa<std::vector<ResultadoHookZerezi>> emitir(EventoZerezi evento);
+
+private:
+  std::map<std::size_t, Ouvinte> ouvintes_;
+  std::size_t proximo_ = 0;
+};
+
+} // namespace zerezi
