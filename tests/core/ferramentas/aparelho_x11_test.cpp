@@ -31,6 +31,10 @@ protected:
   void SetUp() override {
     if (!g_getenv("DISPLAY") || g_getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "sem X11";
     ComPermissoes::SetUp();
+    montado = true;
+    // A screen of our own: on the suite's shared one another test's window
+    // may lie where the clicks land.
+    ASSERT_TRUE(abrirTelaPropria());
     char* p = g_dir_make_tmp("aparelho-x11-XXXXXX", nullptr);
     pasta = p;
     g_free(p);
@@ -56,8 +60,33 @@ protected:
         CatalogoDeFerramentas::instance().remover(n);
       ControleAparelho::instance().esquecerLadoNativo();
       fs::remove_all(pasta);
-      ComPermissoes::TearDown();
     }
+    if (servidorX) {
+      g_subprocess_force_exit(servidorX);
+      g_subprocess_wait(servidorX, nullptr, nullptr);
+      g_object_unref(servidorX);
+      g_setenv("DISPLAY", telaAnterior.c_str(), TRUE);
+    }
+    if (montado) ComPermissoes::TearDown();
+  }
+
+  // Starts a private Xvfb and points DISPLAY at it for this process and the window.
+  bool abrirTelaPropria() {
+    int canal[2];
+    if (pipe(canal) != 0) return false;
+    GSubprocessLauncher* l = g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDERR_SILENCE);
+    g_subprocess_launcher_take_fd(l, canal[1], 3);
+    servidorX = g_subprocess_launcher_spawn(l, nullptr, "Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24",
+                                            "-nolisten", "tcp", nullptr);
+    g_object_unref(l);
+    std::string numero;
+    char c;
+    while (servidorX && read(canal[0], &c, 1) == 1 && c != '\n') numero += c;
+    close(canal[0]);
+    if (!servidorX || numero.empty()) return false;
+    telaAnterior = g_getenv("DISPLAY");
+    g_setenv("DISPLAY", (":" + numero).c_str(), TRUE);
+    return true;
   }
 
   std::string lerRegistro() {
@@ -100,8 +129,10 @@ protected:
     return nullptr;
   }
 
-  std::string pasta, registro;
+  std::string pasta, registro, telaAnterior;
   GSubprocess* janela = nullptr;
+  GSubprocess* servidorX = nullptr;
+  bool montado = false;
 };
 
 TEST_F(AparelhoX11, LeAJanelaSemASenhaEAgeNelaComoUmaPessoa) {
