@@ -59,6 +59,7 @@
 #include "ui/chat/chat_page.hpp"
 #include "ui/conta/logins_vinculados.hpp"
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
+#include "ui/galeria/leitores_das_ferramentas.hpp"
 #include "ui/governanca/dialogos.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
 #include "ui/mascote/vista_do_mascote.hpp"
@@ -261,6 +262,7 @@ void prepararFerramentasDeArquivo() {
     return ferramentaAusenteEm(comando, saida);
   };
   registrarFerramentasDePagina();
+  galeria::instalarLeitoresDasFerramentas();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

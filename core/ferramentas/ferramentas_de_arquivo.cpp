@@ -123,7 +123,8 @@ base::Tarefa<RespostaFerramenta> lerArquivo(PedidoFerramenta pedido, ChamadaDeFe
     }
     Acao a = leituraResultado(pedido.nome, "Olhou " + base,
                               "Imagem " + base + " (" + std::to_string(bytes.size() / 1024) +
-                                  " KB), anexada abaixo.",
+                                  " KB), anexada abaixo em " + std::to_string(imagem.largura) + "x" +
+                                  std::to_string(imagem.altura) + ".",
                               resolvido);
     a.imagens.push_back(std::move(imagem));
     co_return a.paraOModelo(pedido.id);
