@@ -12,12 +12,16 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "core/documentos/leitura_em_bytes.hpp"
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/midia_da_acao.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/ferramentas/trecho_de_edicao.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 
 namespace zerezi {
 
@@ -86,6 +90,100 @@ void leituraConferir(const ChamadaDeFerramenta& chamada) {
   if (chamada.conferir) chamada.conferir();
 }
 
+bool leituraDocumento(const std::string& ext) {
+  return ext == "pdf" || ext == "docx" || ext == "xlsx" || ext == "pptx";
+}
+
+std::string leituraBase64(const std::string& bytes) {
+  gchar* b = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string r(b);
+  g_free(b);
+  return r;
+}
+
+// The PDF kept once in the library's tools folder, named by its digest, so
+// the preview opens the document itself; the stored path.
+std::string leituraGuardarPdf(const std::string& bytes) {
+  gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
+                                         bytes.size());
+  const fs::path alvo = fs::path(biblioteca::pastaDasMidias("ferramentas")) / (std::string(h) + ".pdf");
+  g_free(h);
+  std::error_code erro;
+  if (!fs::exists(alvo, erro)) {
+    const fs::path parcial = alvo.string() + ".parcial";
+    {
+      std::ofstream out(parcial, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.flush();
+      if (!out) throw std::runtime_error("não consegui guardar a cópia do PDF");
+    }
+    fs::rename(parcial, alvo);
+  }
+  return alvo.string();
+}
+
+// A PDF's first page as an attached image and a medium of the action; false
+// when it could not be drawn or stored.
+base::Tarefa<bool> leituraPaginaDoPdf(const std::string& bytes, const std::string& base, Acao& a) {
+  const auto& desenhar = Ferramentas::instance().vizinhos.primeiraPaginaPdf;
+  if (!desenhar) co_return false;
+  std::optional<std::string> png;
+  try {
+    png = co_await desenhar(bytes);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    // Without a page the text alone is read.
+  }
+  if (!png) co_return false;
+  std::vector<std::uint8_t> pixels(png->begin(), png->end());
+  OpcoesDaPrevia opcoes{.fonte = {}, .nome = base, .origem = {}};
+  auto guardando = guardarPreviaDaAcao(std::move(pixels), "image/png", std::move(opcoes));
+  auto previa = co_await std::move(guardando);
+  if (!previa) co_return false;
+  std::string copia;
+  try {
+    auto guardar = [bytes] { return leituraGuardarPdf(bytes); };
+    copia = co_await base::emTrabalhador(std::move(guardar));
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  a.midias.push_back(MidiaDaAcao(copia, "application/pdf", base, {.miniatura = previa->fonte()}));
+  a.imagens.push_back(ImagemDaFerramenta{.base64 = leituraBase64(*png), .mime = "image/png"});
+  co_return true;
+}
+
+// PDF, Word, Excel and PowerPoint: the extracted text, empty when only the
+// first page could be attached; fails when neither came out.
+base::Tarefa<Acao> leituraDoDocumento(const std::string& caminho, const ChamadaDeFerramenta& chamada,
+                                      const std::string& base, const std::string& ext) {
+  const auto lidos = co_await Projetos::instance().lerBytes(caminho, chamada.projeto, leituraPelaIa());
+  leituraConferir(chamada);
+  const std::string bytes(lidos.begin(), lidos.end());
+  Acao a = leituraResultado({}, "Leu " + base, {}, {});
+  bool comPagina = false;
+  if (ext == "pdf") comPagina = co_await leituraPaginaDoPdf(bytes, base, a);
+  leituraConferir(chamada);
+  const auto& extrair = Ferramentas::instance().vizinhos.lerDocumento;
+  LeituraDoc leitura;
+  if (extrair) leitura = co_await extrair(bytes, caminho);
+  else {
+    auto ler = [bytes, caminho] { return documentos::lerBytes(bytes, caminho); };
+    leitura = co_await base::emTrabalhador(std::move(ler));
+  }
+  leituraConferir(chamada);
+  if (leitura.erro || base::aparar(leitura.texto).empty()) {
+    if (!comPagina)
+      throw std::runtime_error("Não consegui ler " + base + ": " +
+                               leitura.erro.value_or("o arquivo não tem texto dentro") + ".");
+    leitura.texto.clear();
+  }
+  a.texto = std::move(leitura.texto);
+  co_return a;
+}
+
 base::Tarefa<RespostaFerramenta> lerArquivo(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
   const auto args = pedido.argumentos.json();
   const std::string caminho = ferramentas::textoDoArgumento(args, "caminho");
@@ -129,12 +227,19 @@ base::Tarefa<RespostaFerramenta> lerArquivo(PedidoFerramenta pedido, ChamadaDeFe
     a.imagens.push_back(std::move(imagem));
     co_return a.paraOModelo(pedido.id);
   }
-  if (ext == "pdf" || ext == "docx" || ext == "xlsx" || ext == "pptx")
-    throw std::runtime_error("Não consegui ler " + base + ": a leitura de documentos ainda não está disponível.");
+  const std::string linhaInicial = ferramentas::textoDoArgumento(args, "linha_inicial");
+  const std::string quantidadeLinhas = ferramentas::textoDoArgumento(args, "quantidade_linhas");
+  if (leituraDocumento(ext)) {
+    Acao a = co_await leituraDoDocumento(caminho, chamada, base, ext);
+    a.nome = pedido.nome;
+    a.detalhe = resolvido;
+    if (!a.texto.empty()) a.texto = ferramentas::_paginarNumerado(a.texto, linhaInicial, quantidadeLinhas);
+    else a.texto = "A primeira página do PDF está anexada como imagem.";
+    co_return a.paraOModelo(pedido.id);
+  }
   const std::string texto = co_await p.ler(caminho, chamada.projeto, leituraPelaIa());
   leituraConferir(chamada);
-  const std::string vista = ferramentas::_paginarNumerado(texto, ferramentas::textoDoArgumento(args, "linha_inicial"),
-                                                          ferramentas::textoDoArgumento(args, "quantidade_linhas"));
+  const std::string vista = ferramentas::_paginarNumerado(texto, linhaInicial, quantidadeLinhas);
   co_return leituraResultado(pedido.nome, "Leu " + base, vista, resolvido).paraOModelo(pedido.id);
 }
 

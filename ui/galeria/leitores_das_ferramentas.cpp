@@ -3,7 +3,9 @@
 #include <glib.h>
 
 #include "app/chat/midias/imagem_compacta.hpp"
+#include "core/documentos/leitura_em_bytes.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "ui/galeria/paginas_do_pdf.hpp"
 
 namespace zerezi::galeria {
 
@@ -28,6 +30,18 @@ void instalarLeitoresDasFerramentas() {
   v.imagemParaOModelo = [](ImagemDaFerramenta imagem) -> base::Tarefa<ImagemDaFerramenta> {
     auto compactar = [b64 = std::move(imagem.base64)] { return compactarParaOModelo(b64); };
     co_return co_await base::emTrabalhador(std::move(compactar));
+  };
+  v.primeiraPaginaPdf = [](std::string bytes) -> base::Tarefa<std::optional<std::string>> {
+    auto desenhar = [bytes = std::move(bytes)] { return primeiraPaginaDoPdf(bytes); };
+    co_return co_await base::emTrabalhador(std::move(desenhar));
+  };
+  v.lerDocumento = [](std::string bytes, std::string caminho) -> base::Tarefa<LeituraDoc> {
+    auto ler = [bytes = std::move(bytes), caminho = std::move(caminho)]() -> LeituraDoc {
+      if (Documentos::extensaoDe(caminho) != "pdf") return documentos::lerBytes(bytes, caminho);
+      auto pdf = textoDoPdf(bytes);
+      return {std::move(pdf.texto), std::move(pdf.motivo)};
+    };
+    co_return co_await base::emTrabalhador(std::move(ler));
   };
 }
 
