@@ -13,6 +13,7 @@
 
 #include "base/texto.hpp"
 #include "core/documentos/leitura_em_bytes.hpp"
+#include "core/documentos/notebook_jupyter.hpp"
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
@@ -53,6 +54,38 @@ std::vector<std::string> leituraLinhas(const std::string& texto) {
     i = j + 1;
   }
   return linhas;
+}
+
+// The pieces between line feeds, an empty last one included.
+std::vector<std::string> leituraPartes(const std::string& texto) {
+  std::vector<std::string> partes;
+  std::size_t i = 0;
+  for (;;) {
+    const auto j = texto.find('\n', i);
+    partes.push_back(texto.substr(i, j == std::string::npos ? std::string::npos : j - i));
+    if (j == std::string::npos) return partes;
+    i = j + 1;
+  }
+}
+
+struct JanelaDeLeitura {
+  long long primeira = 1;
+  long long ultima = 0;
+};
+
+// The lines a read shows; none when the whole text is shown (no paging
+// argument and at most 800 lines).
+std::optional<JanelaDeLeitura> leituraJanela(std::size_t total, const std::string& linhaInicial,
+                                             const std::string& quantidadeLinhas) {
+  const auto primeiraPedida = leituraInteiro(linhaInicial);
+  const auto quantidadePedida = leituraInteiro(quantidadeLinhas);
+  const long long n = static_cast<long long>(total);
+  if (!primeiraPedida && !quantidadePedida && n <= 800) return std::nullopt;
+  JanelaDeLeitura j;
+  j.primeira = std::clamp(primeiraPedida.value_or(1), 1LL, std::max(n, 1LL));
+  const long long quantos = std::clamp(quantidadePedida.value_or(400), 1LL, 800LL);
+  j.ultima = std::clamp(j.primeira + quantos - 1, 0LL, n);
+  return j;
 }
 
 std::string leituraExtensao(const std::string& caminho) {
@@ -239,6 +272,19 @@ base::Tarefa<RespostaFerramenta> lerArquivo(PedidoFerramenta pedido, ChamadaDeFe
   }
   const std::string texto = co_await p.ler(caminho, chamada.projeto, leituraPelaIa());
   leituraConferir(chamada);
+  if (ext == "ipynb") {
+    std::optional<NotebookJupyter> notebook;
+    try {
+      notebook = NotebookJupyter::ler(texto);
+    } catch (const ErroDeFormato&) {
+      // Shown as the text it is.
+    }
+    if (notebook)
+      co_return leituraResultado(pedido.nome, "Leu " + base,
+                                 ferramentas::_paginarSemNumero(notebook->renderizar(), linhaInicial, quantidadeLinhas),
+                                 resolvido)
+          .paraOModelo(pedido.id);
+  }
   const std::string vista = ferramentas::_paginarNumerado(texto, linhaInicial, quantidadeLinhas);
   co_return leituraResultado(pedido.nome, "Leu " + base, vista, resolvido).paraOModelo(pedido.id);
 }
@@ -444,17 +490,25 @@ namespace ferramentas {
 std::string _paginarNumerado(const std::string& texto, const std::string& linhaInicial,
                              const std::string& quantidadeLinhas) {
   const auto linhas = leituraLinhas(texto);
-  const auto primeiraPedida = leituraInteiro(linhaInicial);
-  const auto quantidadePedida = leituraInteiro(quantidadeLinhas);
-  const long long total = static_cast<long long>(linhas.size());
-  if (!primeiraPedida && !quantidadePedida && total <= 800) return numero_de_linha::numerarLinhas(linhas);
-  const long long primeira = std::clamp(primeiraPedida.value_or(1), 1LL, std::max(total, 1LL));
-  const long long quantos = std::clamp(quantidadePedida.value_or(400), 1LL, 800LL);
-  const long long ultima = std::clamp(primeira + quantos - 1, 0LL, total);
-  std::vector<std::string> janela(linhas.begin() + (primeira - 1), linhas.begin() + ultima);
-  return "[Arquivo com " + std::to_string(total) + " linhas; exibindo " + std::to_string(primeira) + "-" +
-         std::to_string(ultima) + ". Use linha_inicial e quantidade_linhas para continuar.]\n" +
-         numero_de_linha::numerarLinhas(janela, primeira);
+  const auto janela = leituraJanela(linhas.size(), linhaInicial, quantidadeLinhas);
+  if (!janela) return numero_de_linha::numerarLinhas(linhas);
+  const std::vector<std::string> vistas(linhas.begin() + (janela->primeira - 1), linhas.begin() + janela->ultima);
+  return "[Arquivo com " + std::to_string(linhas.size()) + " linhas; exibindo " + std::to_string(janela->primeira) +
+         "-" + std::to_string(janela->ultima) + ". Use linha_inicial e quantidade_linhas para continuar.]\n" +
+         numero_de_linha::numerarLinhas(vistas, janela->primeira);
+}
+
+std::string _paginarSemNumero(const std::string& texto, const std::string& linhaInicial,
+                              const std::string& quantidadeLinhas) {
+  const auto linhas = leituraPartes(texto);
+  const auto janela = leituraJanela(linhas.size(), linhaInicial, quantidadeLinhas);
+  if (!janela) return texto;
+  std::string r = "[Leitura com " + std::to_string(linhas.size()) + " linhas; exibindo " +
+                  std::to_string(janela->primeira) + "-" + std::to_string(janela->ultima) +
+                  ". Use linha_inicial e quantidade_linhas para continuar.]\n";
+  for (long long i = janela->primeira; i <= janela->ultima; ++i)
+    r += linhas[static_cast<std::size_t>(i - 1)] + (i < janela->ultima ? "\n" : "");
+  return r;
 }
 
 } // namespace ferramentas

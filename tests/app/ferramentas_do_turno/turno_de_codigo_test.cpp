@@ -146,7 +146,7 @@ protected:
     zerezi::registrarFerramentasDeArquivo();
     zerezi::ligarVizinhosDasFerramentasDeArquivo();
     for (const char* n : {"ler_arquivo", "listar_pasta", "encontrar_arquivos", "buscar_arquivos", "escrever_arquivo",
-                          "editar_arquivo", "aplicar_patch", "remover_arquivo"})
+                          "editar_arquivo", "aplicar_patch", "remover_arquivo", "editar_notebook"})
       registradas.push_back(n);
     zerezi::Permissoes::instance().aoPerguntar = [this](zerezi::Capacidade c,
                                                         std::string pedido) -> base::Tarefa<bool> {
@@ -514,6 +514,75 @@ TEST_F(TurnoDeCodigo, UmComandoRodaNoTerminalDaConversaEOCodigoDeSaidaChegaAoMod
       << "the command went through the gate";
   base::rodar(zerezi::Terminais::instance().fecharTodos());
   motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
+}
+
+const char* kNotebook = R"nb({
+ "cells": [
+  {"cell_type": "markdown", "metadata": {}, "source": ["# Título\n", "texto"]},
+  {"cell_type": "code", "execution_count": 1, "metadata": {}, "outputs": [{"output_type": "stream", "name": "stdout", "text": ["3\n"]}], "source": ["print(1 + 2)"]}
+ ],
+ "metadata": {"kernelspec": {"name": "python3"}},
+ "nbformat": 4,
+ "nbformat_minor": 5
+}
+)nb";
+
+TEST_F(TurnoDeCodigo, NotebookLidoPorCelulasEEditadoCelulaACelula) {
+  codigoEscrever(repo + "/n.ipynb", kNotebook);
+  codigoEscrever(repo + "/quebrado.ipynb", "{ não é json\n");
+  const auto lido = executar("ler_arquivo", {{"caminho", "n.ipynb"}});
+  EXPECT_EQ(lido.rotulo, "Leu n.ipynb");
+  EXPECT_EQ(lido.texto, "# Célula 1 (markdown)\n# Título\ntexto\n\n# Célula 2 (code)\nprint(1 + 2)\n# Saída\n3");
+  EXPECT_TRUE(executar("editar_notebook", {{"caminho", "n.ipynb"}, {"acao", "ler_celulas"}, {"quantidade_linhas", 2}})
+                  .texto.starts_with("[Leitura com 8 linhas; exibindo 1-2. Use linha_inicial e quantidade_linhas para "
+                                     "continuar.]\n# Célula 1 (markdown)\n# Título"));
+  // Not a notebook after all: read as the numbered text it is.
+  EXPECT_EQ(executar("ler_arquivo", {{"caminho", "quebrado.ipynb"}}).texto, "     1\t{ não é json");
+
+  struct Caso {
+    json args;
+    std::string texto; // the whole answer, or the start of a failure
+    int celulas;       // on disk afterwards
+  };
+  const std::string n = repo + "/n.ipynb";
+  const std::vector<Caso> casos{
+      {{{"acao", "inserir_celula"}, {"fonte", "x = 1\ny = 2"}},
+       "Célula inserida na posição 3 em " + n + " (+2 -0). O notebook agora tem 3 célula(s).", 3},
+      {{{"acao", "substituir_celula"}, {"indice", 2}, {"fonte", "print(3)"}},
+       "Célula 2 substituída em " + n + " (+1 -1). O notebook agora tem 3 célula(s).", 3},
+      {{{"acao", "inserir_celula"}, {"indice", "1"}, {"fonte", "## Antes"}, {"tipo", "markdown"}},
+       "Célula inserida na posição 1 em " + n + " (+1 -0). O notebook agora tem 4 célula(s).", 4},
+      {{{"acao", "remover_celula"}, {"indice", 2}},
+       "Célula 2 removida em " + n + " (+0 -2). O notebook agora tem 3 célula(s).", 3},
+      {{{"acao", "substituir_celula"}, {"fonte", "z"}}, "Erro em editar_notebook: substituir_celula precisa do indice da célula.", 3},
+      {{{"acao", "inserir_celula"}}, "Erro em editar_notebook: inserir_celula precisa da fonte da célula.", 3},
+      {{{"acao", "remover_celula"}, {"indice", 0}}, "Erro em editar_notebook: indice precisa ser um inteiro maior que zero.", 3},
+      {{{"acao", "apagar"}},
+       "Erro em editar_notebook: Ação desconhecida: \"apagar\". Use ler_celulas, substituir_celula, inserir_celula, "
+       "remover_celula.",
+       3},
+  };
+  for (auto c : casos) {
+    c.args["caminho"] = "n.ipynb";
+    const auto a = executar("editar_notebook", c.args);
+    EXPECT_EQ(a.texto.substr(0, c.texto.size()), c.texto) << c.args.dump();
+    const json disco = json::parse(codigoLer(n));
+    EXPECT_EQ(disco["cells"].size(), static_cast<std::size_t>(c.celulas)) << c.args.dump();
+  }
+  const json disco = json::parse(codigoLer(n));
+  EXPECT_EQ(disco["cells"][0]["cell_type"], "markdown");
+  EXPECT_EQ(disco["cells"][0]["source"], json::array({"## Antes"}));
+  EXPECT_EQ(disco["cells"][2]["source"], json::array({"x = 1\n", "y = 2"}));
+  EXPECT_EQ(disco["cells"][2]["outputs"], json::array());
+  EXPECT_EQ(disco["metadata"]["kernelspec"]["name"], "python3") << "what the tool does not touch stays";
+
+  // Another kind of file is refused before it is read.
+  codigoEscrever(repo + "/s.py", "x\n");
+  const auto py = executar("editar_notebook", {{"caminho", "s.py"}, {"acao", "ler_celulas"}});
+  EXPECT_TRUE(py.texto.starts_with("Erro em editar_notebook: editar_notebook só abre notebooks .ipynb. Para outros "
+                                   "arquivos use editar_arquivo."))
+      << py.texto;
+  EXPECT_EQ(codigoLer(repo + "/s.py"), "x\n");
 }
 
 } // namespace
