@@ -223,7 +223,7 @@ TEST_F(TurnoDeCodigo, LeituraPaginaEBuscaLimita) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(a.texto.begin(), a.texto.end(), '\n')) + 1, linhas) << a.texto;
   }
   EXPECT_EQ(executar("buscar_arquivos", {{"texto", "ALVO"}, {"diferenciar_maiusculas", false}}).texto.rfind(
-                "src/fundo/tres.txt:1: alvo 1", 0),
+                "src/fundo/tres.txt:1:1: alvo 1", 0),
             0u);
   EXPECT_EQ(executar("buscar_arquivos", {{"texto", "nada-disso"}}).texto, "Nada encontrado.");
   const auto achados = executar("encontrar_arquivos", {{"padrao", "**/*.txt"}}).texto;
@@ -388,7 +388,7 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
                 std::string::npos) << i;
     }
     EXPECT_NE(pedidos[1].corpo.find("alfa"), std::string::npos);
-    EXPECT_NE(pedidos[1].corpo.find("a.txt:2: beta"), std::string::npos);
+    EXPECT_NE(pedidos[1].corpo.find("a.txt:2:1: beta"), std::string::npos);
     EXPECT_NE(pedidos[2].corpo.find("Editado: " + repo + "/a.txt (+1 -1)"), std::string::npos);
     EXPECT_NE(pedidos[2].corpo.find("Patch aplicado em 3 arquivo(s) (+2 -2)."), std::string::npos);
     EXPECT_NE(pedidos[2].corpo.find("Gravado: " + repo + "/d.txt (+1 -1)"), std::string::npos);
@@ -514,6 +514,89 @@ TEST_F(TurnoDeCodigo, UmComandoRodaNoTerminalDaConversaEOCodigoDeSaidaChegaAoMod
       << "the command went through the gate";
   base::rodar(zerezi::Terminais::instance().fecharTodos());
   motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
+}
+
+// A name pattern names the whole path below the search folder; the search
+// stops at 200 paths and says so, and never reports generated folders.
+TEST_F(TurnoDeCodigo, EncontrarCasaOCaminhoInteiroECortaEm200) {
+  fs::create_directories(repo + "/src/x");
+  fs::create_directories(repo + "/node_modules/pacote");
+  codigoEscrever(repo + "/raiz.ts", "");
+  codigoEscrever(repo + "/src/x/fundo.ts", "");
+  codigoEscrever(repo + "/src/perto.ts", "");
+  codigoEscrever(repo + "/node_modules/pacote/dep.ts", "");
+  codigoEscrever(repo + "/[a].md", "");
+  codigoEscrever(repo + "/b.md", "");
+  codigoEscrever(repo + "/bb.md", "");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> casos{
+      {"*.ts", {"raiz.ts"}},
+      {"**/*.ts", {"raiz.ts", "src/perto.ts", "src/x/fundo.ts"}},
+      {"src/*.ts", {"src/perto.ts"}},
+      {"?.md", {"b.md"}},
+      {"[a].md", {"[a].md"}},
+      {"*.TS", {}},
+  };
+  for (const auto& [padrao, esperados] : casos) {
+    const auto a = executar("encontrar_arquivos", {{"padrao", padrao}});
+    std::string texto;
+    for (const auto& e : esperados) texto += (texto.empty() ? "" : "\n") + e;
+    if (esperados.empty()) texto = "Nenhum arquivo casa com \"" + padrao + "\".";
+    EXPECT_EQ(a.texto, texto) << padrao;
+    EXPECT_EQ(a.rotulo, "Encontrou " + std::to_string(esperados.size()) + " para " + padrao);
+  }
+
+  fs::create_directories(repo + "/muitos");
+  for (int i = 0; i < 230; ++i) codigoEscrever(repo + "/muitos/m" + std::to_string(i) + ".log", "");
+  const auto cortada = executar("encontrar_arquivos", {{"padrao", "muitos/*.log"}});
+  EXPECT_EQ(cortada.rotulo, "Encontrou 200 para muitos/*.log (busca cortada)");
+  EXPECT_TRUE(cortada.texto.ends_with("\n[BUSCA INCOMPLETA] Parei nos primeiros 200 arquivos; pode haver mais."))
+      << cortada.texto.substr(cortada.texto.size() - 120);
+
+  // A root inside a generated folder reports nothing from it.
+  EXPECT_EQ(executar("encontrar_arquivos", {{"padrao", "**/*.ts"}, {"caminho", "node_modules"}}).texto,
+            "Nenhum arquivo casa com \"**/*.ts\".");
+
+  fs::create_directories(repo + "/grande");
+  for (int i = 0; i < 2000; ++i) codigoEscrever(repo + "/grande/g" + std::to_string(i) + ".txt", "");
+  const auto longa = executar("encontrar_arquivos", {{"padrao", "**/*.nada"}});
+  EXPECT_EQ(longa.rotulo, "Encontrou 0 para **/*.nada (busca cortada)");
+  EXPECT_TRUE(longa.texto.ends_with("\n[BUSCA INCOMPLETA] Parei depois de 2000 pastas — a busca era grande demais. "
+                                    "Aponte um caminho mais fundo ou um padrão mais estreito."))
+      << longa.texto;
+}
+
+TEST_F(TurnoDeCodigo, BuscarPulaPastasGeradasCortaLinhasLongasEContaQuebrasDeTodoTipo) {
+  fs::create_directories(repo + "/Build");
+  fs::create_directories(repo + "/fonte/node_modules");
+  codigoEscrever(repo + "/Build/gerado.txt", "agulha\n");
+  codigoEscrever(repo + "/fonte/node_modules/dep.txt", "agulha\n");
+  codigoEscrever(repo + "/fonte/cr.txt", "um\rdois\r\nagulha\n");
+  // The column counts characters, not bytes.
+  codigoEscrever(repo + "/fonte/acento.txt", "ação — agulha\n");
+  codigoEscrever(repo + "/fonte/longa.md", std::string(700, 'x') + "agulha   \n");
+  const auto todas = executar("buscar_arquivos", {{"texto", "agulha"}});
+  EXPECT_EQ(todas.texto, "fonte/acento.txt:1:8: ação — agulha\nfonte/cr.txt:3:1: agulha\nfonte/longa.md:1:701: " +
+                             std::string(600, 'x') + "…")
+      << todas.texto;
+
+  struct Caso {
+    json args;
+    std::string texto;
+  };
+  const std::vector<Caso> casos{
+      {{{"texto", "agulha"}, {"padrao_arquivo", "**/*.MD"}}, "fonte/longa.md:1:701: " + std::string(600, 'x') + "…"},
+      {{{"texto", "agulha"}, {"padrao_arquivo", "*.txt"}}, "Nada encontrado."},
+      {{{"texto", "^ag.lha$"}, {"regex", true}}, "fonte/cr.txt:3:1: agulha"},
+      {{{"texto", "AGU"}, {"regex", true}, {"diferenciar_maiusculas", false}, {"padrao_arquivo", "**/a*"}},
+       "fonte/acento.txt:1:8: ação — agulha"},
+      {{{"texto", "AGULHA"}, {"regex", "true"}}, "Nada encontrado."},
+  };
+  for (const auto& c : casos) EXPECT_EQ(executar("buscar_arquivos", c.args).texto, c.texto) << c.args.dump();
+
+  const auto vazio = executar("buscar_arquivos", {{"texto", ""}});
+  EXPECT_FALSE(vazio.ok);
+  EXPECT_NE(vazio.texto.find("Informe o texto da busca."), std::string::npos) << vazio.texto;
+  EXPECT_FALSE(executar("buscar_arquivos", {{"texto", "(aberto"}, {"regex", true}}).ok);
 }
 
 const char* kNotebook = R"nb({
