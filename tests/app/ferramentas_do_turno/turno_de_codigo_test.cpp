@@ -420,6 +420,68 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
                           [](const std::string& p) { return p.find("recusado.txt") != std::string::npos; }));
 }
 
+// A picture, a PDF and a notebook read in a turn reach the provider in each
+// wire format: the picture as an image, the others as their text.
+TEST_F(TurnoDeCodigo, ImagemPdfENotebookLidosNoTurnoChegamAoProvedorEmCadaFormato) {
+  auto& v = zerezi::Ferramentas::instance().vizinhos;
+  v.imagemParaOModelo = [](zerezi::ImagemDaFerramenta) -> base::Tarefa<zerezi::ImagemDaFerramenta> {
+    co_return zerezi::ImagemDaFerramenta{.base64 = "/9j/cGl4ZWlz", .mime = "image/jpeg", .largura = 3, .altura = 2};
+  };
+  v.primeiraPaginaPdf = [](std::string) -> base::Tarefa<std::optional<std::string>> { co_return std::nullopt; };
+  v.lerDocumento = [](std::string bytes, std::string) -> base::Tarefa<zerezi::LeituraDoc> {
+    co_return zerezi::LeituraDoc{"texto de " + bytes, std::nullopt};
+  };
+  codigoEscrever(repo + "/tela.png", "png");
+  codigoEscrever(repo + "/relatorio.pdf", "relatório");
+  codigoEscrever(repo + "/n.ipynb",
+                 R"nb({"cells": [{"cell_type": "code", "metadata": {}, "outputs": [], "source": ["soma(1, 2)"]}],
+                     "metadata": {}, "nbformat": 4, "nbformat_minor": 5})nb");
+  struct Formato {
+    zerezi::ProviderKind kind;
+    std::string base, caminho, modelo;
+    fakes::RoteiroDaResposta (*rodada)(const std::vector<ChamadaDoModelo>&);
+    fakes::RoteiroDaResposta (*final)();
+  };
+  const std::vector<Formato> formatos = {
+      {zerezi::ProviderKind::openai, "/v1", "/v1/chat/completions", "gpt-x", rodadaOpenAi, finalOpenAi},
+      {zerezi::ProviderKind::anthropic, "/v1/", "/v1/messages", "claude-x", rodadaAnthropic, finalAnthropic},
+      {zerezi::ProviderKind::gemini, "/v1beta/", "/v1beta/models/gemini-x:streamGenerateContent", "gemini-x",
+       rodadaGemini, finalGemini},
+  };
+  for (const auto& f : formatos) {
+    SCOPED_TRACE(f.modelo);
+    provedor.esquecerPedidos();
+    provedor.responderEmSequencia("POST", f.caminho,
+                                  {f.rodada({{"c1", "ler_arquivo", {{"caminho", "tela.png"}}},
+                                             {"c2", "ler_arquivo", {{"caminho", "relatorio.pdf"}}},
+                                             {"c3", "ler_arquivo", {{"caminho", "n.ipynb"}}}}),
+                                   f.final()});
+    zerezi::ProviderProfile p("p-" + f.modelo);
+    p.kind = f.kind;
+    p.baseUrl = provedor.endereco() + f.base;
+    p.model = f.modelo;
+    auto& s = preparar();
+    auto e = entrada();
+    e.perfil = p;
+    e.modelo = f.modelo;
+    e.ferramentas.clear();
+    const auto* c = zerezi::ferramentaPor("ler_arquivo");
+    ASSERT_NE(c, nullptr);
+    e.ferramentas.push_back(zerezi::FerramentaSpec{c->nome, c->descricao, c->esquema});
+    EXPECT_EQ(escutar(s, std::move(e)), "");
+
+    const auto& pedidos = provedor.pedidos();
+    ASSERT_EQ(pedidos.size(), 2u);
+    const std::string& corpo = pedidos[1].corpo;
+    EXPECT_NE(corpo.find("/9j/cGl4ZWlz"), std::string::npos) << corpo;
+    EXPECT_NE(corpo.find("Imagem tela.png (0 KB), anexada abaixo em 3x2."), std::string::npos) << corpo;
+    EXPECT_NE(corpo.find("texto de relatório"), std::string::npos) << corpo;
+    EXPECT_NE(corpo.find("# Célula 1 (code)\\nsoma(1, 2)"), std::string::npos) << corpo;
+    EXPECT_EQ(corpo.find("a leitura de documentos ainda não"), std::string::npos);
+    motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
+  }
+}
+
 // The answer of a whole turn sent through the engine, once it is stored.
 const zerezi::Message* respostaDe(const std::vector<zerezi::Message>& ms) {
   for (auto it = ms.rbegin(); it != ms.rend(); ++it)
