@@ -131,6 +131,11 @@ void NotebookJupyter::substituir(int indice, const std::string& fonte, const std
   auto& c = celula(indice);
   notebookMudarTipo(c, notebookTipo(tipo, c.value("cell_type", "code")));
   c["source"] = notebookLinhas(fonte);
+  // The old outputs belong to the old code.
+  if (c.value("cell_type", "") == "code") {
+    c["outputs"] = Json::array();
+    c["execution_count"] = nullptr;
+  }
 }
 
 void NotebookJupyter::inserir(std::optional<int> indice, const std::string& fonte,

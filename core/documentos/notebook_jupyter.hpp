@@ -18,7 +18,8 @@ public:
   std::string renderizar() const;
   int quantidade() const;
   std::string fonteDe(int indice) const;
-  // `tipo` "code" or "markdown"; none or empty keeps the kind.
+  // `tipo` "code" or "markdown"; none or empty keeps the kind. A code cell
+  // loses its outputs.
   void substituir(int indice, const std::string& fonte, const std::optional<std::string>& tipo);
   // At `indice` (1 puts it first), or at the end when none; a new cell is code
   // unless `tipo` says otherwise.

@@ -717,6 +717,9 @@ TEST_F(TurnoDeCodigo, NotebookLidoPorCelulasEEditadoCelulaACelula) {
   const json disco = json::parse(codigoLer(n));
   EXPECT_EQ(disco["cells"][0]["cell_type"], "markdown");
   EXPECT_EQ(disco["cells"][0]["source"], json::array({"## Antes"}));
+  EXPECT_EQ(disco["cells"][1]["source"], json::array({"print(3)"}));
+  EXPECT_EQ(disco["cells"][1]["outputs"], json::array()) << "a replaced code cell drops the old outputs";
+  EXPECT_TRUE(disco["cells"][1]["execution_count"].is_null());
   EXPECT_EQ(disco["cells"][2]["source"], json::array({"x = 1\n", "y = 2"}));
   EXPECT_EQ(disco["cells"][2]["outputs"], json::array());
   EXPECT_EQ(disco["metadata"]["kernelspec"]["name"], "python3") << "what the tool does not touch stays";
