@@ -249,6 +249,9 @@ base::Tarefa<RespostaFerramenta> lerArquivo(PedidoFerramenta pedido, ChamadaDeFe
     if (falha) {
       try {
         std::rethrow_exception(falha);
+      } catch (const base::TarefaCancelada&) {
+        // A stopped turn is no unreadable picture.
+        throw;
       } catch (const std::exception& e) {
         throw std::runtime_error("Não consegui abrir " + base + " como imagem: " + e.what());
       }

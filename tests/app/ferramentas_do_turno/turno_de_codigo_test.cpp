@@ -482,6 +482,16 @@ TEST_F(TurnoDeCodigo, ImagemPdfENotebookLidosNoTurnoChegamAoProvedorEmCadaFormat
   }
 }
 
+TEST_F(TurnoDeCodigo, UmaParadaDuranteACompactacaoDaImagemContinuaParada) {
+  codigoEscrever(repo + "/tela.png", "png");
+  zerezi::Ferramentas::instance().vizinhos.imagemParaOModelo =
+      [](zerezi::ImagemDaFerramenta) -> base::Tarefa<zerezi::ImagemDaFerramenta> {
+    throw base::TarefaCancelada();
+    co_return zerezi::ImagemDaFerramenta{};
+  };
+  EXPECT_THROW(executar("ler_arquivo", {{"caminho", "tela.png"}}), base::TarefaCancelada);
+}
+
 // The answer of a whole turn sent through the engine, once it is stored.
 const zerezi::Message* respostaDe(const std::vector<zerezi::Message>& ms) {
   for (auto it = ms.rbegin(); it != ms.rend(); ++it)
