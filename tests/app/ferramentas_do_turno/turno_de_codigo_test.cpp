@@ -482,6 +482,22 @@ TEST_F(TurnoDeCodigo, ImagemPdfENotebookLidosNoTurnoChegamAoProvedorEmCadaFormat
   }
 }
 
+TEST_F(TurnoDeCodigo, ListarPastaMarcaAsPastasEFicaNoProjeto) {
+  fs::create_directories(repo + "/lista/Sub");
+  codigoEscrever(repo + "/lista/b.txt", "");
+  codigoEscrever(repo + "/lista/A.txt", "");
+  const auto a = executar("listar_pasta", {{"caminho", "lista/"}});
+  ASSERT_TRUE(a.ok) << a.texto;
+  EXPECT_EQ(a.rotulo, "Listou lista");
+  EXPECT_EQ(a.texto, "Sub/\nA.txt\nb.txt");
+  EXPECT_EQ(a.detalhe, "lista/");
+  const auto fora = executar("listar_pasta", {{"caminho", ".."}});
+  EXPECT_FALSE(fora.ok);
+  // Nothing of the folder above is shown.
+  EXPECT_EQ(fora.texto.find("repo/"), std::string::npos) << fora.texto;
+  EXPECT_EQ(fora.texto.find("fora.txt"), std::string::npos) << fora.texto;
+}
+
 TEST_F(TurnoDeCodigo, UmaParadaDuranteACompactacaoDaImagemContinuaParada) {
   codigoEscrever(repo + "/tela.png", "png");
   zerezi::Ferramentas::instance().vizinhos.imagemParaOModelo =
