@@ -65,6 +65,7 @@
 #include "ui/chat/chat_page.hpp"
 #include "ui/conta/logins_vinculados.hpp"
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
+#include "ui/galeria/leitores_das_ferramentas.hpp"
 #include "ui/governanca/dialogos.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
 #include "ui/navegadores/navegadores_page.hpp"
@@ -276,6 +277,7 @@ void prepararFerramentasDeArquivo() {
     return abrirUriNoAparelho(std::move(uri), cartoes::lancarDesanexado);
   };
   registrarFerramentasDoNavegador();
+  galeria::instalarLeitoresDasFerramentas();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

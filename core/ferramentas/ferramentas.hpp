@@ -13,6 +13,7 @@
 
 #include "base/tarefa.hpp"
 #include "core/ferramentas/acao.hpp"
+#include "core/documentos/documentos.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 
@@ -108,6 +109,11 @@ public:
         mcpExecutar;
     // Compacts an image for the model; throws when it cannot be read.
     std::function<base::Tarefa<ImagemDaFerramenta>(ImagemDaFerramenta)> imagemParaOModelo;
+    // A document's text from its bytes (PDF and the kinds this layer cannot
+    // open); unset, only plain-text kinds are read.
+    std::function<base::Tarefa<LeituraDoc>(std::string bytes, std::string caminho)> lerDocumento;
+    // A PDF's first page as PNG bytes, or none.
+    std::function<base::Tarefa<std::optional<std::string>>(std::string bytes)> primeiraPaginaPdf;
     using FerramentasDoModulo =
         std::function<base::Tarefa<ResultadoDeModulo>(std::string nome, nlohmann::ordered_json argumentos)>;
     FerramentasDoModulo mensagens;

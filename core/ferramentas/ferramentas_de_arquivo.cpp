@@ -6,19 +6,25 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <chrono>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "base/regex.hpp"
 #include "base/texto.hpp"
+#include "core/documentos/leitura_em_bytes.hpp"
+#include "core/documentos/notebook_jupyter.hpp"
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/documentos_office_ferramentas.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/midia_da_acao.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/ferramentas/trecho_de_edicao.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/item_da_biblioteca.hpp"
 
 namespace zerezi {
 
@@ -50,6 +56,38 @@ std::vector<std::string> leituraLinhas(const std::string& texto) {
     i = j + 1;
   }
   return linhas;
+}
+
+// The pieces between line feeds, an empty last one included.
+std::vector<std::string> leituraPartes(const std::string& texto) {
+  std::vector<std::string> partes;
+  std::size_t i = 0;
+  for (;;) {
+    const auto j = texto.find('\n', i);
+    partes.push_back(texto.substr(i, j == std::string::npos ? std::string::npos : j - i));
+    if (j == std::string::npos) return partes;
+    i = j + 1;
+  }
+}
+
+struct JanelaDeLeitura {
+  long long primeira = 1;
+  long long ultima = 0;
+};
+
+// The lines a read shows; none when the whole text is shown (no paging
+// argument and at most 800 lines).
+std::optional<JanelaDeLeitura> leituraJanela(std::size_t total, const std::string& linhaInicial,
+                                             const std::string& quantidadeLinhas) {
+  const auto primeiraPedida = leituraInteiro(linhaInicial);
+  const auto quantidadePedida = leituraInteiro(quantidadeLinhas);
+  const long long n = static_cast<long long>(total);
+  if (!primeiraPedida && !quantidadePedida && n <= 800) return std::nullopt;
+  JanelaDeLeitura j;
+  j.primeira = std::clamp(primeiraPedida.value_or(1), 1LL, std::max(n, 1LL));
+  const long long quantos = std::clamp(quantidadePedida.value_or(400), 1LL, 800LL);
+  j.ultima = std::clamp(j.primeira + quantos - 1, 0LL, n);
+  return j;
 }
 
 std::string leituraExtensao(const std::string& caminho) {
@@ -87,6 +125,100 @@ void leituraConferir(const ChamadaDeFerramenta& chamada) {
   if (chamada.conferir) chamada.conferir();
 }
 
+bool leituraDocumento(const std::string& ext) {
+  return ext == "pdf" || ext == "docx" || ext == "xlsx" || ext == "pptx";
+}
+
+std::string leituraBase64(const std::string& bytes) {
+  gchar* b = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string r(b);
+  g_free(b);
+  return r;
+}
+
+// The PDF kept once in the library's tools folder, named by its digest, so
+// the preview opens the document itself; the stored path.
+std::string leituraGuardarPdf(const std::string& bytes) {
+  gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
+                                         bytes.size());
+  const fs::path alvo = fs::path(biblioteca::pastaDasMidias("ferramentas")) / (std::string(h) + ".pdf");
+  g_free(h);
+  std::error_code erro;
+  if (!fs::exists(alvo, erro)) {
+    const fs::path parcial = alvo.string() + ".parcial";
+    {
+      std::ofstream out(parcial, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.flush();
+      if (!out) throw std::runtime_error("não consegui guardar a cópia do PDF");
+    }
+    fs::rename(parcial, alvo);
+  }
+  return alvo.string();
+}
+
+// A PDF's first page as an attached image and a medium of the action; false
+// when it could not be drawn or stored.
+base::Tarefa<bool> leituraPaginaDoPdf(const std::string& bytes, const std::string& base, Acao& a) {
+  const auto& desenhar = Ferramentas::instance().vizinhos.primeiraPaginaPdf;
+  if (!desenhar) co_return false;
+  std::optional<std::string> png;
+  try {
+    png = co_await desenhar(bytes);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    // Without a page the text alone is read.
+  }
+  if (!png) co_return false;
+  std::vector<std::uint8_t> pixels(png->begin(), png->end());
+  OpcoesDaPrevia opcoes{.fonte = {}, .nome = base, .origem = {}};
+  auto guardando = guardarPreviaDaAcao(std::move(pixels), "image/png", std::move(opcoes));
+  auto previa = co_await std::move(guardando);
+  if (!previa) co_return false;
+  std::string copia;
+  try {
+    auto guardar = [bytes] { return leituraGuardarPdf(bytes); };
+    copia = co_await base::emTrabalhador(std::move(guardar));
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  a.midias.push_back(MidiaDaAcao(copia, "application/pdf", base, {.miniatura = previa->fonte()}));
+  a.imagens.push_back(ImagemDaFerramenta{.base64 = leituraBase64(*png), .mime = "image/png"});
+  co_return true;
+}
+
+// PDF, Word, Excel and PowerPoint: the extracted text, empty when only the
+// first page could be attached; fails when neither came out.
+base::Tarefa<Acao> leituraDoDocumento(const std::string& caminho, const ChamadaDeFerramenta& chamada,
+                                      const std::string& base, const std::string& ext) {
+  const auto lidos = co_await Projetos::instance().lerBytes(caminho, chamada.projeto, leituraPelaIa());
+  leituraConferir(chamada);
+  const std::string bytes(lidos.begin(), lidos.end());
+  Acao a = leituraResultado({}, "Leu " + base, {}, {});
+  bool comPagina = false;
+  if (ext == "pdf") comPagina = co_await leituraPaginaDoPdf(bytes, base, a);
+  leituraConferir(chamada);
+  const auto& extrair = Ferramentas::instance().vizinhos.lerDocumento;
+  LeituraDoc leitura;
+  if (extrair) leitura = co_await extrair(bytes, caminho);
+  else {
+    auto ler = [bytes, caminho] { return documentos::lerBytes(bytes, caminho); };
+    leitura = co_await base::emTrabalhador(std::move(ler));
+  }
+  leituraConferir(chamada);
+  if (leitura.erro || base::aparar(leitura.texto).empty()) {
+    if (!comPagina)
+      throw std::runtime_error("Não consegui ler " + base + ": " +
+                               leitura.erro.value_or("o arquivo não tem texto dentro") + ".");
+    leitura.texto.clear();
+  }
+  a.texto = std::move(leitura.texto);
+  co_return a;
+}
+
 base::Tarefa<RespostaFerramenta> lerArquivo(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
   const auto args = pedido.argumentos.json();
   const std::string caminho = ferramentas::textoDoArgumento(args, "caminho");
@@ -118,23 +250,47 @@ base::Tarefa<RespostaFerramenta> lerArquivo(PedidoFerramenta pedido, ChamadaDeFe
     if (falha) {
       try {
         std::rethrow_exception(falha);
+      } catch (const base::TarefaCancelada&) {
+        // A stopped turn is no unreadable picture.
+        throw;
       } catch (const std::exception& e) {
         throw std::runtime_error("Não consegui abrir " + base + " como imagem: " + e.what());
       }
     }
     Acao a = leituraResultado(pedido.nome, "Olhou " + base,
                               "Imagem " + base + " (" + std::to_string(bytes.size() / 1024) +
-                                  " KB), anexada abaixo.",
+                                  " KB), anexada abaixo em " + std::to_string(imagem.largura) + "x" +
+                                  std::to_string(imagem.altura) + ".",
                               resolvido);
     a.imagens.push_back(std::move(imagem));
     co_return a.paraOModelo(pedido.id);
   }
-  if (ext == "pdf" || ext == "docx" || ext == "xlsx" || ext == "pptx")
-    throw std::runtime_error("Não consegui ler " + base + ": a leitura de documentos ainda não está disponível.");
+  const std::string linhaInicial = ferramentas::textoDoArgumento(args, "linha_inicial");
+  const std::string quantidadeLinhas = ferramentas::textoDoArgumento(args, "quantidade_linhas");
+  if (leituraDocumento(ext)) {
+    Acao a = co_await leituraDoDocumento(caminho, chamada, base, ext);
+    a.nome = pedido.nome;
+    a.detalhe = resolvido;
+    if (!a.texto.empty()) a.texto = ferramentas::_paginarNumerado(a.texto, linhaInicial, quantidadeLinhas);
+    else a.texto = "A primeira página do PDF está anexada como imagem.";
+    co_return a.paraOModelo(pedido.id);
+  }
   const std::string texto = co_await p.ler(caminho, chamada.projeto, leituraPelaIa());
   leituraConferir(chamada);
-  const std::string vista = ferramentas::_paginarNumerado(texto, ferramentas::textoDoArgumento(args, "linha_inicial"),
-                                                          ferramentas::textoDoArgumento(args, "quantidade_linhas"));
+  if (ext == "ipynb") {
+    std::optional<NotebookJupyter> notebook;
+    try {
+      notebook = NotebookJupyter::ler(texto);
+    } catch (const ErroDeFormato&) {
+      // Shown as the text it is.
+    }
+    if (notebook)
+      co_return leituraResultado(pedido.nome, "Leu " + base,
+                                 ferramentas::_paginarSemNumero(notebook->renderizar(), linhaInicial, quantidadeLinhas),
+                                 resolvido)
+          .paraOModelo(pedido.id);
+  }
+  const std::string vista = ferramentas::_paginarNumerado(texto, linhaInicial, quantidadeLinhas);
   co_return leituraResultado(pedido.nome, "Leu " + base, vista, resolvido).paraOModelo(pedido.id);
 }
 
@@ -151,20 +307,14 @@ base::Tarefa<RespostaFerramenta> listarPasta(PedidoFerramenta pedido, ChamadaDeF
       .paraOModelo(pedido.id);
 }
 
-// Folders no search walks into.
-bool buscaPastaIgnorada(const std::string& nome) {
-  return nome == ".git" || nome == "node_modules" || nome == ".hg" || nome == ".svn" || nome == "build" ||
-         nome == ".dart_tool";
-}
-
-// A glob as a regular expression: "**/" any folders (none included), "*"
-// and "?" within one name.
-std::regex buscaGlob(const std::string& padrao) {
-  std::string r;
+// A glob as a regular expression over a whole relative path: "**/" any
+// folders (none included), "**" anything, "*" and "?" within one name.
+std::string buscaGlob(const std::string& padrao) {
+  std::string r = "^";
   for (std::size_t i = 0; i < padrao.size(); ++i) {
-    const char c = padrao[i];
+    const char c = padrao[i] == '\\' ? '/' : padrao[i];
     if (c == '*' && i + 1 < padrao.size() && padrao[i + 1] == '*') {
-      if (i + 2 < padrao.size() && padrao[i + 2] == '/') {
+      if (i + 2 < padrao.size() && (padrao[i + 2] == '/' || padrao[i + 2] == '\\')) {
         r += "(?:.*/)?";
         i += 2;
       } else {
@@ -176,53 +326,72 @@ std::regex buscaGlob(const std::string& padrao) {
     } else if (c == '?') {
       r += "[^/]";
     } else {
-      if (std::string_view("\\^$.|+()[]{}").find(c) != std::string_view::npos) r += '\\';
+      if (std::string_view("\\^$.|+()[]{}*?").find(c) != std::string_view::npos) r += '\\';
       r += c;
     }
   }
-  return std::regex(r);
+  return r + "$";
 }
 
-struct BuscaPadrao {
-  std::optional<std::regex> glob;
-  bool comPasta = false;
+// ---- encontrar_arquivos: a name search within a budget of results, files
+// examined and time ----
 
-  explicit BuscaPadrao(const std::string& padrao) {
-    if (padrao.empty()) return;
-    glob = buscaGlob(padrao);
-    // A pattern without a folder names the file anywhere.
-    comPasta = padrao.find('/') != std::string::npos;
-  }
-  bool casa(const fs::path& relativo) const {
-    if (!glob) return true;
-    return std::regex_match(comPasta ? relativo.generic_string() : relativo.filename().string(), *glob);
-  }
-};
+constexpr std::size_t kAchadosDoEncontrar = 200;
+constexpr std::size_t kExaminadosDoEncontrar = 2000;
+constexpr auto kTempoDoEncontrar = std::chrono::seconds(20);
 
-struct BuscaNaPasta {
+// Generated and system folders no name search reports from; the whole path
+// counts, so a root inside one of them finds nothing.
+bool encontrarIgnorado(const std::string& caminho) {
+  static const char* const trechos[] = {"/node_modules/", "/.git/",     "/build/",         "/.dart_tool/", "/proc/",
+                                        "/sys/",          "/dev/",      "/run/",           "/.cache/",     "/__pycache__/",
+                                        "/site-packages/", "/.venv/",   "/vendor/"};
+  for (const char* t : trechos)
+    if (caminho.find(t) != std::string::npos) return true;
+  return false;
+}
+
+struct AchadosDoEncontrar {
   std::vector<std::string> achados;
-  bool cortada = false;
+  std::optional<std::string> aviso;
 };
 
-// Walks a local folder without following links, every file its pattern
-// accepts handed to `visitar` (which answers false to stop).
-template <typename F>
-void buscaPercorrer(const std::string& raiz, const std::string& padrao, F visitar) {
-  const BuscaPadrao filtro(padrao);
+AchadosDoEncontrar encontrarNaPasta(const std::string& raiz, const std::string& padrao) {
+  const base::Regex expressao(buscaGlob(padrao));
+  const auto prazo = std::chrono::steady_clock::now() + kTempoDoEncontrar;
+  AchadosDoEncontrar r;
+  std::size_t examinados = 0;
   std::error_code erro;
   fs::recursive_directory_iterator it(raiz, fs::directory_options::skip_permission_denied, erro), fim;
   for (; !erro && it != fim; it.increment(erro)) {
+    if (examinados >= kExaminadosDoEncontrar) {
+      r.aviso = "Parei depois de 2000 pastas — a busca era grande demais. Aponte um caminho mais fundo ou um padrão "
+                "mais estreito.";
+      break;
+    }
+    if (std::chrono::steady_clock::now() > prazo) {
+      r.aviso = "Parei no tempo limite — a busca era grande demais. Aponte um caminho mais fundo ou um padrão mais "
+                "estreito.";
+      break;
+    }
     const auto status = it->symlink_status(erro);
     if (erro) break;
+    const std::string relativo = it->path().lexically_relative(raiz).generic_string();
     if (fs::is_directory(status)) {
-      if (buscaPastaIgnorada(it->path().filename().string())) it.disable_recursion_pending();
+      // Nothing below an ignored folder is reported, so it is not walked.
+      if (encontrarIgnorado(it->path().generic_string() + "/")) it.disable_recursion_pending();
       continue;
     }
-    if (!fs::is_regular_file(status)) continue;
-    const auto relativo = it->path().lexically_relative(raiz);
-    if (!filtro.casa(relativo)) continue;
-    if (!visitar(it->path(), relativo)) return;
+    if (!fs::is_regular_file(status) || encontrarIgnorado(it->path().generic_string())) continue;
+    ++examinados;
+    if (!expressao.testar(relativo)) continue;
+    r.achados.push_back(relativo);
+    if (r.achados.size() >= kAchadosDoEncontrar) break;
   }
+  if (erro) throw std::runtime_error("Não consegui percorrer " + raiz + ": " + erro.message());
+  std::sort(r.achados.begin(), r.achados.end());
+  if (!r.aviso && r.achados.size() >= kAchadosDoEncontrar) r.aviso = "Parei nos primeiros 200 arquivos; pode haver mais.";
+  return r;
 }
 
 // The folder of a search, checked by the gate and the project's fence.
@@ -242,83 +411,164 @@ base::Tarefa<RespostaFerramenta> encontrarArquivos(PedidoFerramenta pedido, Cham
   const auto args = pedido.argumentos.json();
   const std::string padrao = base::aparar(ferramentas::textoDoArgumento(args, "padrao"));
   const std::string pasta = co_await buscaPastaLiberada(ferramentas::textoDoArgumento(args, "caminho"), chamada);
-  constexpr std::size_t kMaximo = 200;
-  BuscaNaPasta b;
-  buscaPercorrer(pasta, padrao, [&](const fs::path&, const fs::path& relativo) {
-    if (b.achados.size() == kMaximo) {
-      b.cortada = true;
-      return false;
-    }
-    b.achados.push_back(relativo.generic_string());
-    return true;
-  });
-  std::sort(b.achados.begin(), b.achados.end());
+  auto procurar = [pasta, padrao] { return encontrarNaPasta(pasta, padrao); };
+  const auto b = co_await base::emTrabalhador(std::move(procurar));
+  leituraConferir(chamada);
   std::string texto;
   for (const auto& a : b.achados) texto += (texto.empty() ? "" : "\n") + a;
   if (b.achados.empty()) texto = "Nenhum arquivo casa com \"" + padrao + "\".";
   std::string rotulo = "Encontrou " + std::to_string(b.achados.size()) + " para " + padrao;
-  if (b.cortada) {
+  if (b.aviso) {
     rotulo += " (busca cortada)";
-    texto += "\n[BUSCA INCOMPLETA] Parei nos primeiros 200 arquivos; há mais. Aponte um caminho mais fundo ou um "
-             "padrão mais estreito.";
+    texto += "\n[BUSCA INCOMPLETA] " + *b.aviso;
   }
   co_return leituraResultado(pedido.nome, rotulo, texto, padrao).paraOModelo(pedido.id);
 }
 
+// ---- buscar_arquivos: the built-in walk over a local folder ----
+
+constexpr std::size_t kExaminadosDaBusca = 20000;
+constexpr int kFundoDaBusca = 40;
+constexpr std::uintmax_t kMaiorArquivoDaBusca = 2 * 1024 * 1024;
+
+// Bulky or generated folders, compared ignoring case.
+bool buscaPastaIgnorada(const std::string& nome) {
+  static const char* const pastas[] = {".git",   ".dart_tool", ".gradle",    ".idea",       ".next",
+                                       "build",  "dist",       "node_modules", "target",    ".cache",
+                                       ".npm",   ".npm-global", ".pub-cache", ".local",     ".cargo",
+                                       ".rustup", ".nvm",      ".venv",      "venv",        "__pycache__",
+                                       "vendor", "pods",       ".terraform", ".zerezi-snapshots", ".zerezi-trash"};
+  const std::string baixo = base::minusculasAscii(nome);
+  for (const char* p : pastas)
+    if (baixo == p) return true;
+  return false;
+}
+
+// A hit's line: trimmed on the right, cut at 600 characters.
+std::string buscaTrechoDaLinha(std::string linha) {
+  while (!linha.empty() && (linha.back() == ' ' || linha.back() == '\t' || linha.back() == '\r')) linha.pop_back();
+  if (g_utf8_strlen(linha.c_str(), static_cast<gssize>(linha.size())) <= 600) return linha;
+  const char* corte = g_utf8_offset_to_pointer(linha.c_str(), 600);
+  return linha.substr(0, static_cast<std::size_t>(corte - linha.c_str())) + "…";
+}
+
+// Splits at CR LF, CR or LF.
+std::vector<std::string> buscaLinhas(const std::string& texto) {
+  std::vector<std::string> linhas;
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] != '\n' && texto[i] != '\r') continue;
+    linhas.push_back(texto.substr(inicio, i - inicio));
+    if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
+    inicio = i + 1;
+  }
+  if (inicio < texto.size()) linhas.push_back(texto.substr(inicio));
+  return linhas;
+}
+
+struct PedidoDeBusca {
+  std::string pasta;
+  std::string texto;
+  bool diferenciar = true;
+  std::optional<base::Regex> expressao;
+  std::optional<base::Regex> arquivos;
+  std::size_t limite = 100;
+};
+
+// The byte where a line's first match begins.
+std::optional<std::size_t> buscaPrimeira(const PedidoDeBusca& b, const std::string& agulha, const std::string& linha) {
+  if (b.expressao) {
+    const auto m = b.expressao->buscar(linha);
+    if (!m) return std::nullopt;
+    return m->inicio();
+  }
+  const auto i = (b.diferenciar ? linha : base::minusculasAscii(linha)).find(agulha);
+  if (i == std::string::npos) return std::nullopt;
+  return i;
+}
+
+// Depth first, folders before files; at most 20,000 files looked at.
+std::vector<std::string> buscaNaPasta(const PedidoDeBusca& b) {
+  const std::string agulha = b.diferenciar ? b.texto : base::minusculasAscii(b.texto);
+  std::vector<std::string> achados;
+  std::size_t examinados = 0;
+  std::vector<std::pair<fs::path, int>> pilha{{fs::path(b.pasta), 0}};
+  while (!pilha.empty() && achados.size() < b.limite) {
+    auto [pasta, fundo] = pilha.back();
+    pilha.pop_back();
+    if (fundo > kFundoDaBusca) continue;
+    std::vector<fs::directory_entry> pastas, arquivos;
+    std::error_code erro;
+    for (fs::directory_iterator it(pasta, fs::directory_options::skip_permission_denied, erro), fim;
+         !erro && it != fim; it.increment(erro)) {
+      const auto status = it->symlink_status(erro);
+      if (erro) break;
+      if (fs::is_directory(status)) pastas.push_back(*it);
+      else if (fs::is_regular_file(status)) arquivos.push_back(*it);
+    }
+    auto porNome = [](const fs::directory_entry& x, const fs::directory_entry& y) {
+      return base::minusculasAscii(x.path().filename().string()) < base::minusculasAscii(y.path().filename().string());
+    };
+    std::sort(pastas.begin(), pastas.end(), porNome);
+    std::sort(arquivos.begin(), arquivos.end(), porNome);
+    // Pushed in reverse so the first folder by name is walked first.
+    for (auto it = pastas.rbegin(); it != pastas.rend(); ++it)
+      if (!buscaPastaIgnorada(it->path().filename().string())) pilha.emplace_back(it->path(), fundo + 1);
+    for (const auto& arquivo : arquivos) {
+      if (achados.size() >= b.limite || examinados >= kExaminadosDaBusca) break;
+      ++examinados;
+      std::error_code e;
+      if (fs::file_size(arquivo.path(), e) > kMaiorArquivoDaBusca || e) continue;
+      const std::string relativo = arquivo.path().lexically_relative(b.pasta).generic_string();
+      if (b.arquivos && !b.arquivos->testar(relativo)) continue;
+      std::ifstream in(arquivo.path(), std::ios::binary);
+      std::string conteudo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in.good() && !in.eof()) continue;
+      if (conteudo.find('\0') != std::string::npos) continue; // binary
+      const auto linhas = buscaLinhas(conteudo);
+      for (std::size_t i = 0; i < linhas.size() && achados.size() < b.limite; ++i) {
+        const auto onde = buscaPrimeira(b, agulha, linhas[i]);
+        if (!onde) continue;
+        const auto coluna = g_utf8_strlen(linhas[i].c_str(), static_cast<gssize>(*onde)) + 1;
+        achados.push_back(relativo + ":" + std::to_string(i + 1) + ":" + std::to_string(coluna) + ": " +
+                          buscaTrechoDaLinha(linhas[i]));
+      }
+    }
+    if (examinados >= kExaminadosDaBusca) break;
+  }
+  return achados;
+}
+
 base::Tarefa<RespostaFerramenta> buscarArquivos(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
   const auto args = pedido.argumentos.json();
-  const std::string procurado = ferramentas::textoDoArgumento(args, "texto");
+  PedidoDeBusca b;
+  b.texto = ferramentas::textoDoArgumento(args, "texto");
   const bool regex = args.is_object() && args.contains("regex") && args["regex"].is_boolean() &&
                      args["regex"].get<bool>();
-  const bool diferenciar = !(args.is_object() && args.contains("diferenciar_maiusculas") &&
-                             args["diferenciar_maiusculas"].is_boolean() &&
-                             !args["diferenciar_maiusculas"].get<bool>());
+  b.diferenciar = !(args.is_object() && args.contains("diferenciar_maiusculas") &&
+                    args["diferenciar_maiusculas"].is_boolean() && !args["diferenciar_maiusculas"].get<bool>());
   const std::string padrao = base::aparar(ferramentas::textoDoArgumento(args, "padrao_arquivo"));
-  const int limite = Ferramentas::_fazer_limitado(args.is_object() && args.contains("limite") ? args["limite"]
-                                                                                               : nlohmann::ordered_json(),
-                                                  1, 500, 100);
-  if (procurado.empty()) throw std::invalid_argument("buscar_arquivos precisa do texto a buscar.");
-  const std::string pasta = co_await buscaPastaLiberada(ferramentas::textoDoArgumento(args, "caminho"), chamada);
-
-  std::optional<std::regex> expressao;
+  b.limite = static_cast<std::size_t>(Ferramentas::_fazer_limitado(
+      args.is_object() && args.contains("limite") ? args["limite"] : nlohmann::ordered_json(), 1, 500, 100));
+  if (b.texto.empty()) throw ErroDeFormato("Informe o texto da busca.");
   if (regex) {
-    auto flags = std::regex::ECMAScript;
-    if (!diferenciar) flags |= std::regex::icase;
     try {
-      expressao.emplace(procurado, flags);
-    } catch (const std::regex_error& e) {
-      throw std::invalid_argument("Expressão regular inválida: " + std::string(e.what()));
+      b.expressao.emplace(b.texto, base::OpcoesDeRegex{.ignorarCaixa = !b.diferenciar});
+    } catch (const base::ErroDeRegex& e) {
+      throw ErroDeFormato(e.what());
     }
   }
-  auto minusculas = [](std::string s) {
-    for (char& c : s)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-  };
-  const std::string agulha = diferenciar ? procurado : minusculas(procurado);
-  std::vector<std::string> linhas;
-  buscaPercorrer(pasta, padrao, [&](const fs::path& arquivo, const fs::path& relativo) {
-    std::error_code erro;
-    if (fs::file_size(arquivo, erro) > 2 * 1024 * 1024 || erro) return true;
-    std::ifstream in(arquivo, std::ios::binary);
-    std::string conteudo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (conteudo.find('\0') != std::string::npos) return true; // binary
-    const auto partes = leituraLinhas(conteudo);
-    for (std::size_t i = 0; i < partes.size(); ++i) {
-      const bool casou = expressao ? std::regex_search(partes[i], *expressao)
-                                   : (diferenciar ? partes[i] : minusculas(partes[i])).find(agulha) !=
-                                         std::string::npos;
-      if (!casou) continue;
-      std::string trecho = partes[i].size() > 300 ? partes[i].substr(0, 300) + "…" : partes[i];
-      linhas.push_back(relativo.generic_string() + ":" + std::to_string(i + 1) + ": " + trecho);
-      if (static_cast<int>(linhas.size()) >= limite) return false;
-    }
-    return true;
-  });
+  if (!padrao.empty()) b.arquivos.emplace(buscaGlob(padrao), base::OpcoesDeRegex{.ignorarCaixa = true});
+  b.pasta = co_await buscaPastaLiberada(ferramentas::textoDoArgumento(args, "caminho"), chamada);
+  const std::string pasta = b.pasta;
+  auto procurar = [b = std::move(b)] { return buscaNaPasta(b); };
+  const auto linhas = co_await base::emTrabalhador(std::move(procurar));
+  leituraConferir(chamada);
   std::string texto;
   for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
   if (linhas.empty()) texto = "Nada encontrado.";
-  co_return leituraResultado(pedido.nome, "Buscou por " + procurado, texto, pasta).paraOModelo(pedido.id);
+  co_return leituraResultado(pedido.nome, "Buscou por " + ferramentas::textoDoArgumento(args, "texto"), texto, pasta)
+      .paraOModelo(pedido.id);
 }
 
 void leituraRegistrar(const std::string& nome, AtenderFerramenta atender) {
@@ -339,17 +589,25 @@ namespace ferramentas {
 std::string _paginarNumerado(const std::string& texto, const std::string& linhaInicial,
                              const std::string& quantidadeLinhas) {
   const auto linhas = leituraLinhas(texto);
-  const auto primeiraPedida = leituraInteiro(linhaInicial);
-  const auto quantidadePedida = leituraInteiro(quantidadeLinhas);
-  const long long total = static_cast<long long>(linhas.size());
-  if (!primeiraPedida && !quantidadePedida && total <= 800) return numero_de_linha::numerarLinhas(linhas);
-  const long long primeira = std::clamp(primeiraPedida.value_or(1), 1LL, std::max(total, 1LL));
-  const long long quantos = std::clamp(quantidadePedida.value_or(400), 1LL, 800LL);
-  const long long ultima = std::clamp(primeira + quantos - 1, 0LL, total);
-  std::vector<std::string> janela(linhas.begin() + (primeira - 1), linhas.begin() + ultima);
-  return "[Arquivo com " + std::to_string(total) + " linhas; exibindo " + std::to_string(primeira) + "-" +
-         std::to_string(ultima) + ". Use linha_inicial e quantidade_linhas para continuar.]\n" +
-         numero_de_linha::numerarLinhas(janela, primeira);
+  const auto janela = leituraJanela(linhas.size(), linhaInicial, quantidadeLinhas);
+  if (!janela) return numero_de_linha::numerarLinhas(linhas);
+  const std::vector<std::string> vistas(linhas.begin() + (janela->primeira - 1), linhas.begin() + janela->ultima);
+  return "[Arquivo com " + std::to_string(linhas.size()) + " linhas; exibindo " + std::to_string(janela->primeira) +
+         "-" + std::to_string(janela->ultima) + ". Use linha_inicial e quantidade_linhas para continuar.]\n" +
+         numero_de_linha::numerarLinhas(vistas, janela->primeira);
+}
+
+std::string _paginarSemNumero(const std::string& texto, const std::string& linhaInicial,
+                              const std::string& quantidadeLinhas) {
+  const auto linhas = leituraPartes(texto);
+  const auto janela = leituraJanela(linhas.size(), linhaInicial, quantidadeLinhas);
+  if (!janela) return texto;
+  std::string r = "[Leitura com " + std::to_string(linhas.size()) + " linhas; exibindo " +
+                  std::to_string(janela->primeira) + "-" + std::to_string(janela->ultima) +
+                  ". Use linha_inicial e quantidade_linhas para continuar.]\n";
+  for (long long i = janela->primeira; i <= janela->ultima; ++i)
+    r += linhas[static_cast<std::size_t>(i - 1)] + (i < janela->ultima ? "\n" : "");
+  return r;
 }
 
 } // namespace ferramentas

@@ -1,7 +1,8 @@
 #pragma once
 // The catalogue bodies that read, search and change project files for a
 // model: ler_arquivo, listar_pasta, encontrar_arquivos, buscar_arquivos,
-// escrever_arquivo, editar_arquivo, aplicar_patch and remover_arquivo.
+// escrever_arquivo, editar_arquivo, aplicar_patch, remover_arquivo and
+// editar_notebook.
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ namespace ferramentas {
 // The read tool's view of a text: numbered, paged over 800 lines or on request.
 std::string _paginarNumerado(const std::string& texto, const std::string& linhaInicial,
                              const std::string& quantidadeLinhas);
+// A view shown without numbers (a notebook's cells): whole up to 800 lines
+// unless asked, else the window under its header.
+std::string _paginarSemNumero(const std::string& texto, const std::string& linhaInicial,
+                              const std::string& quantidadeLinhas);
 } // namespace ferramentas
 
 } // namespace zerezi

@@ -1,6 +1,7 @@
 // The bodies that change project files: every write passes the turn vault
 // before (through the project's own step, so nothing is written unless the
 // before state is kept) and after.
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -9,10 +10,13 @@
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/documentos/documentos.hpp"
+#include "core/documentos/notebook_jupyter.hpp"
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/diff_de_linhas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/patch_estruturado.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/ferramentas/trecho_de_edicao.hpp"
@@ -323,6 +327,82 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
   co_return a.paraOModelo(pedido.id);
 }
 
+// A text argument that was sent (null counts as not sent).
+std::optional<std::string> escritaTextoOpcional(const nlohmann::ordered_json& args, const char* chave) {
+  if (!args.is_object()) return std::nullopt;
+  const auto it = args.find(chave);
+  if (it == args.end() || it->is_null()) return std::nullopt;
+  return ferramentas::textoDoArgumento(args, chave);
+}
+
+base::Tarefa<RespostaFerramenta> editarNotebook(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
+  const auto args = pedido.argumentos.json();
+  const std::string caminho = base::aparar(ferramentas::textoDoArgumento(args, "caminho"));
+  if (Documentos::extensaoDe(caminho) != "ipynb")
+    throw std::invalid_argument("editar_notebook só abre notebooks .ipynb. Para outros arquivos use editar_arquivo.");
+  auto& p = Projetos::instance();
+  const std::string resolvido = p.resolver(caminho, chamada.projeto, true);
+  const std::string acao = base::aparar(ferramentas::textoDoArgumento(args, "acao"));
+  static const std::vector<std::string> acoes{"ler_celulas", "substituir_celula", "inserir_celula", "remover_celula"};
+  if (std::find(acoes.begin(), acoes.end(), acao) == acoes.end())
+    throw std::invalid_argument("Ação desconhecida: \"" + acao + "\". Use " + acoes[0] + ", " + acoes[1] + ", " +
+                                acoes[2] + ", " + acoes[3] + ".");
+  const OpcoesDeAcesso pelaIa{.porIA = true, .ligacoes = {}};
+  const std::string texto = co_await p.ler(caminho, chamada.projeto, pelaIa);
+  if (chamada.conferir) chamada.conferir();
+  auto notebook = NotebookJupyter::ler(texto);
+  const std::string base = ferramentas::_base(caminho);
+  Acao a;
+  a.nome = pedido.nome;
+  a.ok = true;
+  a.detalhe = resolvido;
+  if (acao == "ler_celulas") {
+    a.rotulo = "Leu " + base;
+    a.texto = ferramentas::_paginarSemNumero(notebook.renderizar(), ferramentas::textoDoArgumento(args, "linha_inicial"),
+                                             ferramentas::textoDoArgumento(args, "quantidade_linhas"));
+    co_return a.paraOModelo(pedido.id);
+  }
+
+  std::optional<int> indice;
+  if (args.contains("indice") && !args["indice"].is_null())
+    indice = Ferramentas::_inteiroPositivo(args["indice"], "indice");
+  const auto tipo = escritaTextoOpcional(args, "tipo");
+  const auto fonte = escritaTextoOpcional(args, "fonte");
+  if (acao != "inserir_celula" && !indice) throw std::invalid_argument(acao + " precisa do indice da célula.");
+  if (acao != "remover_celula" && !fonte) throw std::invalid_argument(acao + " precisa da fonte da célula.");
+  std::string antes, depois, resumo;
+  if (acao == "substituir_celula") {
+    antes = notebook.fonteDe(*indice);
+    notebook.substituir(*indice, *fonte, tipo);
+    depois = *fonte;
+    resumo = "Célula " + std::to_string(*indice) + " substituída";
+  } else if (acao == "inserir_celula") {
+    notebook.inserir(indice, *fonte, tipo);
+    depois = *fonte;
+    resumo = "Célula inserida na posição " + std::to_string(indice ? *indice : notebook.quantidade());
+  } else {
+    antes = notebook.remover(*indice);
+    resumo = "Célula " + std::to_string(*indice) + " removida";
+  }
+
+  const std::string json = notebook.serializar();
+  auto escrito = std::make_shared<std::string>(json);
+  OpcoesDeGravarTexto o;
+  o.porIA = true;
+  o.aoPrepararTexto = [escrito](const std::string& t) { *escrito = t; };
+  o.antesDeGravar = escritaAntes(chamada, resolvido);
+  co_await p.gravar(caminho, json, chamada.projeto, std::move(o));
+  co_await escritaDepois(chamada, resolvido, *escrito);
+  const auto c = ferramentas::_contarLinhas(antes, depois);
+  a.rotulo = "Editou " + base;
+  a.texto = resumo + " em " + resolvido + " " + escritaContagem(c) + ". O notebook agora tem " +
+            std::to_string(notebook.quantidade()) + " célula(s).";
+  a.adicionadas = c.adicionadas;
+  a.removidas = c.removidas;
+  a.diff = ferramentas::montarDiff(antes, depois);
+  co_return a.paraOModelo(pedido.id);
+}
+
 void escritaRegistrar(const std::string& nome, AtenderFerramenta atender) {
   FerramentaDoCatalogo f;
   f.spec.nome = nome;
@@ -342,6 +422,7 @@ void registrarFerramentasDeEscrita() {
   escritaRegistrar("editar_arquivo", editarArquivo);
   escritaRegistrar("aplicar_patch", aplicarPatch);
   escritaRegistrar("remover_arquivo", removerArquivo);
+  escritaRegistrar("editar_notebook", editarNotebook);
 }
 
 } // namespace zerezi

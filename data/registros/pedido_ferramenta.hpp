@@ -28,6 +28,9 @@ struct PedidoFerramenta {
 struct ImagemDaFerramenta {
   std::string base64;
   std::string mime;
+  // Pixels once compacted for the model; 0 while unknown.
+  int largura = 0;
+  int altura = 0;
 };
 
 struct RespostaFerramenta {

@@ -27,6 +27,7 @@ const BibliotecaDoPdf* carregarDoPdf() {
                   resolverDoPdf(lib, "poppler_document_get_page", b.pagina) &&
                   resolverDoPdf(lib, "poppler_page_get_size", b.tamanhoDaPagina) &&
                   resolverDoPdf(lib, "poppler_page_render", b.desenharPagina);
+  b.textoDaPagina = reinterpret_cast<decltype(b.textoDaPagina)>(dlsym(lib, "poppler_page_get_text"));
   if (!ok) g_warning("[pdf] %s: função ausente", ZEREZI_POPPLER_GLIB);
   return ok ? &b : nullptr;
 }

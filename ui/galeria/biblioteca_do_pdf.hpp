@@ -12,6 +12,8 @@ struct BibliotecaDoPdf {
   decltype(&poppler_document_get_page) pagina;
   decltype(&poppler_page_get_size) tamanhoDaPagina;
   decltype(&poppler_page_render) desenharPagina;
+  // Null in a library without text extraction: pages still draw.
+  decltype(&poppler_page_get_text) textoDaPagina;
 };
 
 // Loaded once, from any thread; nullptr when the library is missing or

@@ -112,4 +112,57 @@ base::Tarefa<PaginasDoPdf> rasterizarPdf(std::string caminho, std::shared_ptr<Ac
   co_return r;
 }
 
+namespace {
+
+struct DocumentoDoPdf {
+  PopplerDocument* doc = nullptr;
+  DocumentoDoPdf(const BibliotecaDoPdf& pdf, const std::string& bytes) {
+    GBytes* b = g_bytes_new(bytes.data(), bytes.size());
+    doc = pdf.documentoDeBytes(b, nullptr, nullptr);
+    g_bytes_unref(b);
+  }
+  ~DocumentoDoPdf() {
+    if (doc) g_object_unref(doc);
+  }
+  DocumentoDoPdf(const DocumentoDoPdf&) = delete;
+  DocumentoDoPdf& operator=(const DocumentoDoPdf&) = delete;
+};
+
+} // namespace
+
+std::optional<std::string> primeiraPaginaDoPdf(const std::string& bytes) {
+  if (static_cast<std::int64_t>(bytes.size()) > kTetoDoPdf) return std::nullopt;
+  const BibliotecaDoPdf* pdf = bibliotecaDoPdf();
+  if (!pdf) return std::nullopt;
+  DocumentoDoPdf d(*pdf, bytes);
+  if (!d.doc || pdf->quantasPaginas(d.doc) < 1) return std::nullopt;
+  return pagina(*pdf, d.doc, 0);
+}
+
+TextoDoPdf textoDoPdf(const std::string& bytes) {
+  const BibliotecaDoPdf* pdf = bibliotecaDoPdf();
+  if (!pdf || !pdf->textoDaPagina) return {{}, std::string("o leitor de PDF não está instalado")};
+  DocumentoDoPdf d(*pdf, bytes);
+  if (!d.doc) return {{}, std::string("o arquivo parece danificado")};
+  std::string texto;
+  bool algum = false;
+  const int total = pdf->quantasPaginas(d.doc);
+  for (int i = 0; i < total; ++i) {
+    PopplerPage* p = pdf->pagina(d.doc, i);
+    if (!p) continue;
+    gchar* t = pdf->textoDaPagina(p);
+    g_object_unref(p);
+    if (i > 0) texto += "\n\f\n";
+    if (t) {
+      for (const gchar* c = t; *c; ++c)
+        if (!g_ascii_isspace(*c)) algum = true;
+      texto += t;
+      g_free(t);
+    }
+  }
+  // A scan has pages but no text layer.
+  if (!algum) return {{}, std::string("o arquivo não tem texto dentro")};
+  return {std::move(texto), std::nullopt};
+}
+
 } // namespace zerezi::galeria

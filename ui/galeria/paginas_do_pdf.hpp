@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,15 @@ base::Tarefa<PaginasDoPdf> rasterizarPdf(std::string caminho,
                                          std::shared_ptr<AcompanhamentoDoPdf> acompanhar = nullptr);
 // The same over bytes already read, on the calling thread.
 PaginasDoPdf rasterizarBytes(const std::string& bytes, std::shared_ptr<AcompanhamentoDoPdf> acompanhar = nullptr);
+// The first page alone as PNG bytes, or none; on the calling thread.
+std::optional<std::string> primeiraPaginaDoPdf(const std::string& bytes);
+
+// The text of every page, pages parted by a form feed line, or the reason
+// there is none; on the calling thread.
+struct TextoDoPdf {
+  std::string texto;
+  std::optional<std::string> motivo;
+};
+TextoDoPdf textoDoPdf(const std::string& bytes);
 
 } // namespace zerezi::galeria

@@ -149,7 +149,7 @@ protected:
     zerezi::registrarFerramentasDeArquivo();
     zerezi::ligarVizinhosDasFerramentasDeArquivo();
     for (const char* n : {"ler_arquivo", "listar_pasta", "encontrar_arquivos", "buscar_arquivos", "escrever_arquivo",
-                          "editar_arquivo", "aplicar_patch", "remover_arquivo"})
+                          "editar_arquivo", "aplicar_patch", "remover_arquivo", "editar_notebook"})
       registradas.push_back(n);
     zerezi::Permissoes::instance().aoPerguntar = [this](zerezi::Capacidade c,
                                                         std::string pedido) -> base::Tarefa<bool> {
@@ -226,7 +226,7 @@ TEST_F(TurnoDeCodigo, LeituraPaginaEBuscaLimita) {
     EXPECT_EQ(static_cast<std::size_t>(std::count(a.texto.begin(), a.texto.end(), '\n')) + 1, linhas) << a.texto;
   }
   EXPECT_EQ(executar("buscar_arquivos", {{"texto", "ALVO"}, {"diferenciar_maiusculas", false}}).texto.rfind(
-                "src/fundo/tres.txt:1: alvo 1", 0),
+                "src/fundo/tres.txt:1:1: alvo 1", 0),
             0u);
   EXPECT_EQ(executar("buscar_arquivos", {{"texto", "nada-disso"}}).texto, "Nada encontrado.");
   const auto achados = executar("encontrar_arquivos", {{"padrao", "**/*.txt"}}).texto;
@@ -391,7 +391,7 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
                 std::string::npos) << i;
     }
     EXPECT_NE(pedidos[1].corpo.find("alfa"), std::string::npos);
-    EXPECT_NE(pedidos[1].corpo.find("a.txt:2: beta"), std::string::npos);
+    EXPECT_NE(pedidos[1].corpo.find("a.txt:2:1: beta"), std::string::npos);
     EXPECT_NE(pedidos[2].corpo.find("Editado: " + repo + "/a.txt (+1 -1)"), std::string::npos);
     EXPECT_NE(pedidos[2].corpo.find("Patch aplicado em 3 arquivo(s) (+2 -2)."), std::string::npos);
     EXPECT_NE(pedidos[2].corpo.find("Gravado: " + repo + "/d.txt (+1 -1)"), std::string::npos);
@@ -421,6 +421,94 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
   // The refusal came from the gate's own question.
   EXPECT_TRUE(std::any_of(perguntas.begin(), perguntas.end(),
                           [](const std::string& p) { return p.find("recusado.txt") != std::string::npos; }));
+}
+
+// A picture, a PDF and a notebook read in a turn reach the provider in each
+// wire format: the picture as an image, the others as their text.
+TEST_F(TurnoDeCodigo, ImagemPdfENotebookLidosNoTurnoChegamAoProvedorEmCadaFormato) {
+  auto& v = zerezi::Ferramentas::instance().vizinhos;
+  v.imagemParaOModelo = [](zerezi::ImagemDaFerramenta) -> base::Tarefa<zerezi::ImagemDaFerramenta> {
+    co_return zerezi::ImagemDaFerramenta{.base64 = "/9j/cGl4ZWlz", .mime = "image/jpeg", .largura = 3, .altura = 2};
+  };
+  v.primeiraPaginaPdf = [](std::string) -> base::Tarefa<std::optional<std::string>> { co_return std::nullopt; };
+  v.lerDocumento = [](std::string bytes, std::string) -> base::Tarefa<zerezi::LeituraDoc> {
+    co_return zerezi::LeituraDoc{"texto de " + bytes, std::nullopt};
+  };
+  codigoEscrever(repo + "/tela.png", "png");
+  codigoEscrever(repo + "/relatorio.pdf", "relatório");
+  codigoEscrever(repo + "/n.ipynb",
+                 R"nb({"cells": [{"cell_type": "code", "metadata": {}, "outputs": [], "source": ["soma(1, 2)"]}],
+                     "metadata": {}, "nbformat": 4, "nbformat_minor": 5})nb");
+  struct Formato {
+    zerezi::ProviderKind kind;
+    std::string base, caminho, modelo;
+    fakes::RoteiroDaResposta (*rodada)(const std::vector<ChamadaDoModelo>&);
+    fakes::RoteiroDaResposta (*final)();
+  };
+  const std::vector<Formato> formatos = {
+      {zerezi::ProviderKind::openai, "/v1", "/v1/chat/completions", "gpt-x", rodadaOpenAi, finalOpenAi},
+      {zerezi::ProviderKind::anthropic, "/v1/", "/v1/messages", "claude-x", rodadaAnthropic, finalAnthropic},
+      {zerezi::ProviderKind::gemini, "/v1beta/", "/v1beta/models/gemini-x:streamGenerateContent", "gemini-x",
+       rodadaGemini, finalGemini},
+  };
+  for (const auto& f : formatos) {
+    SCOPED_TRACE(f.modelo);
+    provedor.esquecerPedidos();
+    provedor.responderEmSequencia("POST", f.caminho,
+                                  {f.rodada({{"c1", "ler_arquivo", {{"caminho", "tela.png"}}},
+                                             {"c2", "ler_arquivo", {{"caminho", "relatorio.pdf"}}},
+                                             {"c3", "ler_arquivo", {{"caminho", "n.ipynb"}}}}),
+                                   f.final()});
+    zerezi::ProviderProfile p("p-" + f.modelo);
+    p.kind = f.kind;
+    p.baseUrl = provedor.endereco() + f.base;
+    p.model = f.modelo;
+    auto& s = preparar();
+    auto e = entrada();
+    e.perfil = p;
+    e.modelo = f.modelo;
+    e.ferramentas.clear();
+    const auto* c = zerezi::ferramentaPor("ler_arquivo");
+    ASSERT_NE(c, nullptr);
+    e.ferramentas.push_back(zerezi::FerramentaSpec{c->nome, c->descricao, c->esquema});
+    EXPECT_EQ(escutar(s, std::move(e)), "");
+
+    const auto& pedidos = provedor.pedidos();
+    ASSERT_EQ(pedidos.size(), 2u);
+    const std::string& corpo = pedidos[1].corpo;
+    EXPECT_NE(corpo.find("/9j/cGl4ZWlz"), std::string::npos) << corpo;
+    EXPECT_NE(corpo.find("Imagem tela.png (0 KB), anexada abaixo em 3x2."), std::string::npos) << corpo;
+    EXPECT_NE(corpo.find("texto de relatório"), std::string::npos) << corpo;
+    EXPECT_NE(corpo.find("# Célula 1 (code)\\nsoma(1, 2)"), std::string::npos) << corpo;
+    EXPECT_EQ(corpo.find("a leitura de documentos ainda não"), std::string::npos);
+    motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
+  }
+}
+
+TEST_F(TurnoDeCodigo, ListarPastaMarcaAsPastasEFicaNoProjeto) {
+  fs::create_directories(repo + "/lista/Sub");
+  codigoEscrever(repo + "/lista/b.txt", "");
+  codigoEscrever(repo + "/lista/A.txt", "");
+  const auto a = executar("listar_pasta", {{"caminho", "lista/"}});
+  ASSERT_TRUE(a.ok) << a.texto;
+  EXPECT_EQ(a.rotulo, "Listou lista");
+  EXPECT_EQ(a.texto, "Sub/\nA.txt\nb.txt");
+  EXPECT_EQ(a.detalhe, "lista/");
+  const auto fora = executar("listar_pasta", {{"caminho", ".."}});
+  EXPECT_FALSE(fora.ok);
+  // Nothing of the folder above is shown.
+  EXPECT_EQ(fora.texto.find("repo/"), std::string::npos) << fora.texto;
+  EXPECT_EQ(fora.texto.find("fora.txt"), std::string::npos) << fora.texto;
+}
+
+TEST_F(TurnoDeCodigo, UmaParadaDuranteACompactacaoDaImagemContinuaParada) {
+  codigoEscrever(repo + "/tela.png", "png");
+  zerezi::Ferramentas::instance().vizinhos.imagemParaOModelo =
+      [](zerezi::ImagemDaFerramenta) -> base::Tarefa<zerezi::ImagemDaFerramenta> {
+    throw base::TarefaCancelada();
+    co_return zerezi::ImagemDaFerramenta{};
+  };
+  EXPECT_THROW(executar("ler_arquivo", {{"caminho", "tela.png"}}), base::TarefaCancelada);
 }
 
 // The answer of a whole turn sent through the engine, once it is stored.
@@ -575,6 +663,161 @@ TEST_F(TurnoDeCodigo, OsDoAparelhoSaoOferecidosEUmaChamadaDoModeloAbreOArquivo) 
   EXPECT_EQ(std::count_if(perguntas.begin(), perguntas.end(),
                           [](const std::string& q) { return q.find("instalar.sh") != std::string::npos; }),
             0);
+}
+
+// A name pattern names the whole path below the search folder; the search
+// stops at 200 paths and says so, and never reports generated folders.
+TEST_F(TurnoDeCodigo, EncontrarCasaOCaminhoInteiroECortaEm200) {
+  fs::create_directories(repo + "/src/x");
+  fs::create_directories(repo + "/node_modules/pacote");
+  codigoEscrever(repo + "/raiz.ts", "");
+  codigoEscrever(repo + "/src/x/fundo.ts", "");
+  codigoEscrever(repo + "/src/perto.ts", "");
+  codigoEscrever(repo + "/node_modules/pacote/dep.ts", "");
+  codigoEscrever(repo + "/[a].md", "");
+  codigoEscrever(repo + "/b.md", "");
+  codigoEscrever(repo + "/bb.md", "");
+  const std::vector<std::pair<std::string, std::vector<std::string>>> casos{
+      {"*.ts", {"raiz.ts"}},
+      {"**/*.ts", {"raiz.ts", "src/perto.ts", "src/x/fundo.ts"}},
+      {"src/*.ts", {"src/perto.ts"}},
+      {"?.md", {"b.md"}},
+      {"[a].md", {"[a].md"}},
+      {"*.TS", {}},
+  };
+  for (const auto& [padrao, esperados] : casos) {
+    const auto a = executar("encontrar_arquivos", {{"padrao", padrao}});
+    std::string texto;
+    for (const auto& e : esperados) texto += (texto.empty() ? "" : "\n") + e;
+    if (esperados.empty()) texto = "Nenhum arquivo casa com \"" + padrao + "\".";
+    EXPECT_EQ(a.texto, texto) << padrao;
+    EXPECT_EQ(a.rotulo, "Encontrou " + std::to_string(esperados.size()) + " para " + padrao);
+  }
+
+  fs::create_directories(repo + "/muitos");
+  for (int i = 0; i < 230; ++i) codigoEscrever(repo + "/muitos/m" + std::to_string(i) + ".log", "");
+  const auto cortada = executar("encontrar_arquivos", {{"padrao", "muitos/*.log"}});
+  EXPECT_EQ(cortada.rotulo, "Encontrou 200 para muitos/*.log (busca cortada)");
+  EXPECT_TRUE(cortada.texto.ends_with("\n[BUSCA INCOMPLETA] Parei nos primeiros 200 arquivos; pode haver mais."))
+      << cortada.texto.substr(cortada.texto.size() - 120);
+
+  // A root inside a generated folder reports nothing from it.
+  EXPECT_EQ(executar("encontrar_arquivos", {{"padrao", "**/*.ts"}, {"caminho", "node_modules"}}).texto,
+            "Nenhum arquivo casa com \"**/*.ts\".");
+
+  fs::create_directories(repo + "/grande");
+  for (int i = 0; i < 2000; ++i) codigoEscrever(repo + "/grande/g" + std::to_string(i) + ".txt", "");
+  const auto longa = executar("encontrar_arquivos", {{"padrao", "**/*.nada"}});
+  EXPECT_EQ(longa.rotulo, "Encontrou 0 para **/*.nada (busca cortada)");
+  EXPECT_TRUE(longa.texto.ends_with("\n[BUSCA INCOMPLETA] Parei depois de 2000 pastas — a busca era grande demais. "
+                                    "Aponte um caminho mais fundo ou um padrão mais estreito."))
+      << longa.texto;
+}
+
+TEST_F(TurnoDeCodigo, BuscarPulaPastasGeradasCortaLinhasLongasEContaQuebrasDeTodoTipo) {
+  fs::create_directories(repo + "/Build");
+  fs::create_directories(repo + "/fonte/node_modules");
+  codigoEscrever(repo + "/Build/gerado.txt", "agulha\n");
+  codigoEscrever(repo + "/fonte/node_modules/dep.txt", "agulha\n");
+  codigoEscrever(repo + "/fonte/cr.txt", "um\rdois\r\nagulha\n");
+  // The column counts characters, not bytes.
+  codigoEscrever(repo + "/fonte/acento.txt", "ação — agulha\n");
+  codigoEscrever(repo + "/fonte/longa.md", std::string(700, 'x') + "agulha   \n");
+  const auto todas = executar("buscar_arquivos", {{"texto", "agulha"}});
+  EXPECT_EQ(todas.texto, "fonte/acento.txt:1:8: ação — agulha\nfonte/cr.txt:3:1: agulha\nfonte/longa.md:1:701: " +
+                             std::string(600, 'x') + "…")
+      << todas.texto;
+
+  struct Caso {
+    json args;
+    std::string texto;
+  };
+  const std::vector<Caso> casos{
+      {{{"texto", "agulha"}, {"padrao_arquivo", "**/*.MD"}}, "fonte/longa.md:1:701: " + std::string(600, 'x') + "…"},
+      {{{"texto", "agulha"}, {"padrao_arquivo", "*.txt"}}, "Nada encontrado."},
+      {{{"texto", "^ag.lha$"}, {"regex", true}}, "fonte/cr.txt:3:1: agulha"},
+      {{{"texto", "AGU"}, {"regex", true}, {"diferenciar_maiusculas", false}, {"padrao_arquivo", "**/a*"}},
+       "fonte/acento.txt:1:8: ação — agulha"},
+      {{{"texto", "AGULHA"}, {"regex", "true"}}, "Nada encontrado."},
+  };
+  for (const auto& c : casos) EXPECT_EQ(executar("buscar_arquivos", c.args).texto, c.texto) << c.args.dump();
+
+  const auto vazio = executar("buscar_arquivos", {{"texto", ""}});
+  EXPECT_FALSE(vazio.ok);
+  EXPECT_NE(vazio.texto.find("Informe o texto da busca."), std::string::npos) << vazio.texto;
+  EXPECT_FALSE(executar("buscar_arquivos", {{"texto", "(aberto"}, {"regex", true}}).ok);
+}
+
+const char* kNotebook = R"nb({
+ "cells": [
+  {"cell_type": "markdown", "metadata": {}, "source": ["# Título\n", "texto"]},
+  {"cell_type": "code", "execution_count": 1, "metadata": {}, "outputs": [{"output_type": "stream", "name": "stdout", "text": ["3\n"]}], "source": ["print(1 + 2)"]}
+ ],
+ "metadata": {"kernelspec": {"name": "python3"}},
+ "nbformat": 4,
+ "nbformat_minor": 5
+}
+)nb";
+
+TEST_F(TurnoDeCodigo, NotebookLidoPorCelulasEEditadoCelulaACelula) {
+  codigoEscrever(repo + "/n.ipynb", kNotebook);
+  codigoEscrever(repo + "/quebrado.ipynb", "{ não é json\n");
+  const auto lido = executar("ler_arquivo", {{"caminho", "n.ipynb"}});
+  EXPECT_EQ(lido.rotulo, "Leu n.ipynb");
+  EXPECT_EQ(lido.texto, "# Célula 1 (markdown)\n# Título\ntexto\n\n# Célula 2 (code)\nprint(1 + 2)\n# Saída\n3");
+  EXPECT_TRUE(executar("editar_notebook", {{"caminho", "n.ipynb"}, {"acao", "ler_celulas"}, {"quantidade_linhas", 2}})
+                  .texto.starts_with("[Leitura com 8 linhas; exibindo 1-2. Use linha_inicial e quantidade_linhas para "
+                                     "continuar.]\n# Célula 1 (markdown)\n# Título"));
+  // Not a notebook after all: read as the numbered text it is.
+  EXPECT_EQ(executar("ler_arquivo", {{"caminho", "quebrado.ipynb"}}).texto, "     1\t{ não é json");
+
+  struct Caso {
+    json args;
+    std::string texto; // the whole answer, or the start of a failure
+    int celulas;       // on disk afterwards
+  };
+  const std::string n = repo + "/n.ipynb";
+  const std::vector<Caso> casos{
+      {{{"acao", "inserir_celula"}, {"fonte", "x = 1\ny = 2"}},
+       "Célula inserida na posição 3 em " + n + " (+2 -0). O notebook agora tem 3 célula(s).", 3},
+      {{{"acao", "substituir_celula"}, {"indice", 2}, {"fonte", "print(3)"}},
+       "Célula 2 substituída em " + n + " (+1 -1). O notebook agora tem 3 célula(s).", 3},
+      {{{"acao", "inserir_celula"}, {"indice", "1"}, {"fonte", "## Antes"}, {"tipo", "markdown"}},
+       "Célula inserida na posição 1 em " + n + " (+1 -0). O notebook agora tem 4 célula(s).", 4},
+      {{{"acao", "remover_celula"}, {"indice", 2}},
+       "Célula 2 removida em " + n + " (+0 -2). O notebook agora tem 3 célula(s).", 3},
+      {{{"acao", "substituir_celula"}, {"fonte", "z"}}, "Erro em editar_notebook: substituir_celula precisa do indice da célula.", 3},
+      {{{"acao", "inserir_celula"}}, "Erro em editar_notebook: inserir_celula precisa da fonte da célula.", 3},
+      {{{"acao", "remover_celula"}, {"indice", 0}}, "Erro em editar_notebook: indice precisa ser um inteiro maior que zero.", 3},
+      {{{"acao", "apagar"}},
+       "Erro em editar_notebook: Ação desconhecida: \"apagar\". Use ler_celulas, substituir_celula, inserir_celula, "
+       "remover_celula.",
+       3},
+  };
+  for (auto c : casos) {
+    c.args["caminho"] = "n.ipynb";
+    const auto a = executar("editar_notebook", c.args);
+    EXPECT_EQ(a.texto.substr(0, c.texto.size()), c.texto) << c.args.dump();
+    const json disco = json::parse(codigoLer(n));
+    EXPECT_EQ(disco["cells"].size(), static_cast<std::size_t>(c.celulas)) << c.args.dump();
+  }
+  const json disco = json::parse(codigoLer(n));
+  EXPECT_EQ(disco["cells"][0]["cell_type"], "markdown");
+  EXPECT_EQ(disco["cells"][0]["source"], json::array({"## Antes"}));
+  EXPECT_EQ(disco["cells"][1]["source"], json::array({"print(3)"}));
+  EXPECT_EQ(disco["cells"][1]["outputs"], json::array()) << "a replaced code cell drops the old outputs";
+  EXPECT_TRUE(disco["cells"][1]["execution_count"].is_null());
+  EXPECT_EQ(disco["cells"][2]["source"], json::array({"x = 1\n", "y = 2"}));
+  EXPECT_EQ(disco["cells"][2]["outputs"], json::array());
+  EXPECT_EQ(disco["metadata"]["kernelspec"]["name"], "python3") << "what the tool does not touch stays";
+
+  // Another kind of file is refused before it is read.
+  codigoEscrever(repo + "/s.py", "x\n");
+  const auto py = executar("editar_notebook", {{"caminho", "s.py"}, {"acao", "ler_celulas"}});
+  EXPECT_TRUE(py.texto.starts_with("Erro em editar_notebook: editar_notebook só abre notebooks .ipynb. Para outros "
+                                   "arquivos use editar_arquivo."))
+      << py.texto;
+  EXPECT_EQ(codigoLer(repo + "/s.py"), "x\n");
 }
 
 } // namespace
