@@ -485,6 +485,7 @@ base::Tarefa<void> MotorDeTurnos::_generate(Conversation conversa, std::optional
   if (auto projeto = Projetos::instance().porNome(base::aparar(conversa.projeto)))
     zona.projeto = projeto->identidadeNoCatalogo();
   zona.modoPlano = pedido && pedido->estado == "pedido";
+  zona.teto = PlanoDaConversa::tetoDoRecado(referencia);
   auto interna = Permissoes::rodarNoTurno(
       std::move(zona), [this, c = std::move(conversa), m = std::move(mensagem), r = std::move(referencia)]() mutable {
         return _generateInterna(std::move(c), std::move(m), std::move(r));
