@@ -33,6 +33,7 @@
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/conversa_ferramentas.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
@@ -261,6 +262,7 @@ void prepararFerramentasDeArquivo() {
     return ferramentaAusenteEm(comando, saida);
   };
   registrarFerramentasDePagina();
+  registrarFerramentasDeConversa();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

@@ -6,10 +6,12 @@
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/boot_privado.hpp"
+#include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/automacoes.hpp"
 #include "core/automacoes/casa_zerezi.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
+#include "core/ferramentas/conversa_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/governanca/coordenador_equipes.hpp"
@@ -77,6 +79,7 @@ void instalarGanchosGlobais(AppState& s) {
   Mcp::instance().usar(s.store);
   s._instalarGanchosDosProjetos();
   s.instalarEntregaEmOutroChat();
+  ligarConvitesDasFerramentas();
 }
 
 void comecarPerfisDeAgente(AppState& s) {
@@ -239,6 +242,7 @@ void soltarGanchos(AppState&) {
   t.cancelarTrabalhador = nullptr;
   t.fotografarDelegacao = nullptr;
   Ferramentas::instance().entregarEmOutroChat = nullptr;
+  registroDeConvitesDeChat() = nullptr;
   Automacoes::instance().portao = [](const Automacao&) { return false; };
   Automacoes::instance().sincronizarConta = nullptr;
   ExecucoesExternas::instance().fabrica = nullptr;
