@@ -35,6 +35,7 @@
 #include "core/ferramentas/navegadores.hpp"
 #include "core/ferramentas/conversa_ferramentas.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"
+#include "core/ferramentas/trabalho_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
@@ -263,6 +264,7 @@ void prepararFerramentasDeArquivo() {
   };
   registrarFerramentasDePagina();
   registrarFerramentasDeConversa();
+  registrarFerramentasDeTrabalho();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

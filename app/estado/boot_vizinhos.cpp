@@ -186,6 +186,7 @@ void carregarChavesConhecidas(AppState& s) {
 
 void ganchoDeTarefaConcluida(AppState& s) {
   Tarefas::aoConcluir() = [&s](const Tarefa& t) {
+    CoordenadorEquipes::instance().sincronizarTarefa(t);
     base::disparar(DazudirsEstado::instance().finalizarTarefaDaRotina(t), "fim da tarefa da rotina");
     base::disparar(s._aoTerminarTarefaDaMissao(t), "fim da tarefa da missão");
     bool daAutomacao = false;

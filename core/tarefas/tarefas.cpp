@@ -2,8 +2,11 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
+
+#include "base/texto.hpp"
 
 #include "data/preferencias/store.hpp"
 
@@ -43,13 +46,17 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
                                                  std::string escopo, std::int64_t orcamentoTokens,
                                                  std::map<std::string, std::string> permissoesHerdadas,
                                                  std::string perfil, std::string provedorId, std::string modelo) {
-  (void)instrucao, (void)escopo, (void)orcamentoTokens, (void)permissoesHerdadas, (void)perfil, (void)provedorId,
-      (void)modelo;
+  (void)provedorId, (void)modelo;
   Tarefa t;
   gchar* id = g_uuid_string_random();
   t.id = id;
   g_free(id);
-  t.titulo = std::move(titulo);
+  t.titulo = base::aparar(titulo).empty() ? std::string("Trabalho em segundo plano") : std::move(titulo);
+  t.comando = std::move(instrucao);
+  t.escopo = std::move(escopo);
+  t.perfil = std::move(perfil);
+  t.orcamentoTokens = orcamentoTokens;
+  t.permissoesHerdadas = std::move(permissoesHerdadas);
   t.conversaId = std::move(conversaId);
   t.agente = true;
   t.estado = EstadoTarefa::rodando;
@@ -99,6 +106,21 @@ const Tarefa* Tarefas::porConversaFilha(const std::string& conversaId) const {
   for (const auto& t : lista)
     if (t.agente && t.conversaFilhaId == conversaId) return &t;
   return nullptr;
+}
+
+base::Tarefa<bool> Tarefas::orientar(std::string id, std::string orientacao) {
+  const Tarefa* t = porId(id);
+  if (!t || !t->agente || !t->ativa() || !orientarTrabalhador || base::aparar(orientacao).empty()) co_return false;
+  const Tarefa copia = *t;
+  auto orientacaoEntregue = orientarTrabalhador(copia, std::move(orientacao));
+  co_await std::move(orientacaoEntregue);
+  co_return true;
+}
+
+std::vector<Tarefa> Tarefas::tudo() const {
+  std::vector<Tarefa> r(lista.rbegin(), lista.rend());
+  std::stable_sort(r.begin(), r.end(), [](const Tarefa& a, const Tarefa& b) { return a.criadaEm > b.criadaEm; });
+  return r;
 }
 
 std::vector<Tarefa> Tarefas::visiveis() const {

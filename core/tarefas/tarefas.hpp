@@ -72,9 +72,13 @@ public:
 
   base::Tarefa<Tarefa> iniciar(std::string comando, std::string conversaId, std::string titulo,
                                InicioDeComando opcoes = {});
-  // Ends a running or paused command task with everything it started; true
-  // when something was stopped.
+  // Ends a running or paused command task with everything it started, or
+  // cancels a worker; true when something was stopped.
   base::Tarefa<bool> parar(std::string id);
+  // Hands a running worker new guidance; false for any other task.
+  base::Tarefa<bool> orientar(std::string id, std::string orientacao);
+  // Every task, newest first.
+  std::vector<Tarefa> tudo() const;
   std::vector<Tarefa> daConversa(const std::string& conversaId) const;
 
   // Records the end of a task and calls the concluded-task hook.
