@@ -11,6 +11,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
+#include "base/texto.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
@@ -71,9 +72,88 @@ void TrabalhoEmSegundoPlano::_recuperarMissoesLongas() {}
 void TrabalhoEmSegundoPlano::_registrarExecutoresDeHook() {}
 base::Tarefa<void> TrabalhoEmSegundoPlano::_aoTerminarTarefaDaMissao(Tarefa) { co_return; }
 
-// Workers run turns in their child conversation; the turn engine brings that.
-base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa) { co_return; }
-base::Tarefa<void> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa, std::string) { co_return; }
+namespace {
+
+// The brief a worker's turns carry: it comes from the delegating model, and
+// they run within the settings its turn had (an empty set is no ceiling).
+std::vector<ContentPart> marcaDoTrabalhador(const Tarefa& tarefa) {
+  if (tarefa.permissoesHerdadas.empty()) return {};
+  nlohmann::ordered_json recado = {
+      {"origem", tarefa.conversaId}, {"trabalhador", tarefa.id}, {"permissoes", tarefa.permissoesHerdadas}};
+  return {ContentPart::metadado(recado.dump(), "recado")};
+}
+
+std::string instrucaoDoTrabalhador(const Tarefa& tarefa) {
+  std::string r = tarefa.comando;
+  if (!base::aparar(tarefa.escopo).empty()) r += "\n\nEntregue: " + tarefa.escopo;
+  if (tarefa.orcamentoTokens > 0)
+    r += "\n\nOrçamento: cerca de " + std::to_string(tarefa.orcamentoTokens) + " tokens.";
+  r += "\n\nVocê trabalha em segundo plano para outra conversa: ninguém acompanha esta em tempo real. "
+       "Termine com um resumo do que fez e do que ficou pendente.";
+  return r;
+}
+
+} // namespace
+
+// A worker is a child conversation of the delegating one whose queue takes
+// the brief; its answer is the task's result.
+base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa tarefa) {
+  auto& a = app();
+  auto lerPai = nucleo(a).db.getConversation(tarefa.conversaId);
+  const auto pai = co_await std::move(lerPai);
+  if (!pai) {
+    Tarefas::instance().concluir(tarefa.id, EstadoTarefa::falhou,
+                                 t("A conversa que delegou este trabalho não existe mais."));
+    co_return;
+  }
+  const std::int64_t agora = NucleoDoEstado::nowMs();
+  Conversation filha(NucleoDoEstado::newId(), pai->conta, pai->providerId, pai->model, tarefa.titulo, agora, agora);
+  filha.projeto = pai->projeto;
+  filha.codigo = pai->codigo;
+  filha.segundoPlano = true;
+  filha.conversaPaiId = pai->id();
+  filha.estadoSegundoPlano = "rodando";
+  auto gravar = nucleo(a).db.upsertConversation(filha);
+  co_await std::move(gravar);
+  bool ativa = false;
+  for (auto& x : Tarefas::instance().lista) {
+    if (x.id != tarefa.id) continue;
+    x.conversaFilhaId = filha.id();
+    ativa = x.ativa();
+  }
+  // Cancelled before its conversation existed: nothing runs.
+  if (!ativa) co_return;
+  auto enfileirar = filasDoEstado(a)._enfileirar(filha, instrucaoDoTrabalhador(tarefa), marcaDoTrabalhador(tarefa));
+  co_await std::move(enfileirar);
+}
+
+base::Tarefa<void> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, std::string texto) {
+  if (tarefa.conversaFilhaId.empty()) co_return;
+  auto& a = app();
+  auto ler = nucleo(a).db.getConversation(tarefa.conversaFilhaId);
+  const auto filha = co_await std::move(ler);
+  if (!filha) co_return;
+  auto enfileirar = filasDoEstado(a)._enfileirar(*filha, "[orientação da conversa principal]\n\n" + texto,
+                                                 marcaDoTrabalhador(tarefa));
+  co_await std::move(enfileirar);
+}
+
+void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status,
+                                                    const std::string& resposta) {
+  const Tarefa* tarefa = Tarefas::instance().porConversaFilha(conversaId);
+  if (!tarefa || !tarefa->ativa()) return;
+  const std::string id = tarefa->id;
+  // Guidance still queued makes another turn: the work goes on.
+  if (status == "completed" && !filasDoEstado(app()).filaDe(conversaId).empty()) {
+    for (auto& x : Tarefas::instance().lista)
+      if (x.id == id) x.saida = resposta;
+    return;
+  }
+  const EstadoTarefa fim = status == "completed"   ? EstadoTarefa::terminou
+                           : status == "cancelled" ? EstadoTarefa::cancelada
+                                                   : EstadoTarefa::falhou;
+  Tarefas::instance().concluir(id, fim, resposta);
+}
 base::Tarefa<void> TrabalhoEmSegundoPlano::_retomarTrabalhador(Tarefa) { co_return; }
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_pararFilha(const std::string& filha) {

@@ -31,6 +31,9 @@ public:
   // ---- the worker hooks the task registry gets at boot ----
   base::Tarefa<void> _executarTrabalhador(Tarefa tarefa);
   base::Tarefa<void> _orientarTrabalhador(Tarefa tarefa, std::string texto);
+  // A turn of a worker's child conversation ended ("completed", "cancelled"
+  // or "failed"): the worker ends with its answer unless guidance waits.
+  void _aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status, const std::string& resposta);
   base::Tarefa<void> _retomarTrabalhador(Tarefa tarefa);
   // Stops the child conversation, waits for it and marks it paused.
   base::Tarefa<bool> _pausarTrabalhador(Tarefa tarefa);

@@ -1,0 +1,129 @@
+// A delegated worker as the application runs it: a child conversation of the
+// delegating one whose turn, over the fake provider, takes the brief within
+// the delegating turn's settings and ends the task with its answer.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/estado/app_state.hpp"
+#include "app/estado/boot_privado.hpp"
+#include "app/turnos/plano_da_conversa.hpp"
+#include "base/fluxo.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "tests/app/turnos/apoio_turnos.hpp"
+
+namespace {
+
+using fakes::RoteiroDaResposta;
+using zerezi::EstadoTarefa;
+using zerezi::Tarefa;
+using zerezi::Tarefas;
+
+class Trabalhador : public teste::TurnosTeste {
+protected:
+  void SetUp() override {
+    TurnosTeste::SetUp();
+    zerezi::boot::darGanchosDeTrabalhadores(*estado);
+  }
+  void TearDown() override {
+    auto& t = Tarefas::instance();
+    for (const auto& x : std::vector<Tarefa>(t.lista))
+      if (x.ativa()) base::rodar(t.parar(x.id));
+    TurnosTeste::TearDown();
+    t.lista.clear();
+    t.executarTrabalhador = nullptr;
+    t.orientarTrabalhador = nullptr;
+    t.retomarTrabalhador = nullptr;
+    t.pausarTrabalhador = nullptr;
+    t.cancelarTrabalhador = nullptr;
+    t.fotografarDelegacao = nullptr;
+  }
+  const Tarefa* tarefa(const std::string& id) { return Tarefas::instance().porId(id); }
+};
+
+TEST_F(Trabalhador, ItsChildConversationAnswersTheBriefWithinTheInheritedSettingsAndEndsTheTask) {
+  struct Caso {
+    RoteiroDaResposta roteiro;
+    EstadoTarefa estado;
+    std::string saida;
+  };
+  const std::vector<Caso> casos = {
+      {resposta({"Revisei 3 testes; ", "falta o parser."}), EstadoTarefa::terminou,
+       "Revisei 3 testes; falta o parser."},
+      {RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})"), EstadoTarefa::falhou, ""},
+  };
+  const std::map<std::string, std::string> herdadas = {{"arquivos", "perguntar"}, {"terminalLocal", "negar"}};
+  for (const auto& caso : casos) {
+    auto pai = gravarConversa("Principal", 1000);
+    provedor.esquecerPedidos();
+    provedor.responder("POST", "/v1/chat/completions", caso.roteiro);
+    const Tarefa w = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "revise os testes", "revisão",
+                                                                       "uma lista do que falta", 0, herdadas, ""));
+    ASSERT_TRUE(teste::esperarAte([&] { return tarefa(w.id) && !tarefa(w.id)->ativa(); }))
+        << "the worker's turn ends the task";
+    EXPECT_EQ(tarefa(w.id)->estado, caso.estado);
+    if (!caso.saida.empty()) {
+      EXPECT_EQ(tarefa(w.id)->saida, caso.saida);
+    }
+
+    const std::string filhaId = tarefa(w.id)->conversaFilhaId;
+    ASSERT_FALSE(filhaId.empty());
+    EXPECT_EQ(Tarefas::instance().porConversaFilha(filhaId)->id, w.id) << "its tools know it as a worker";
+    const auto filha = base::rodar(db->getConversation(filhaId));
+    ASSERT_TRUE(filha);
+    EXPECT_TRUE(filha->segundoPlano);
+    EXPECT_EQ(filha->conversaPaiId, pai.id());
+    EXPECT_EQ(filha->title, "revisão");
+
+    const auto mensagens = linhas(filhaId);
+    ASSERT_FALSE(mensagens.empty());
+    EXPECT_EQ(mensagens[0].role, "user");
+    EXPECT_EQ(zerezi::PlanoDaConversa::tetoDoRecado(mensagens[0]), herdadas)
+        << "its turn runs within the delegating turn's settings";
+    ASSERT_FALSE(provedor.pedidos().empty());
+    const auto pedido = historico(provedor.pedidos().back());
+    ASSERT_FALSE(pedido.empty());
+    EXPECT_NE(pedido.back().second.find("revise os testes"), std::string::npos) << pedido.back().second;
+    EXPECT_NE(pedido.back().second.find("Entregue: uma lista do que falta"), std::string::npos);
+    EXPECT_TRUE(linhas(pai.id()).empty()) << "nothing is written into the delegating conversation";
+  }
+}
+
+TEST_F(Trabalhador, GuidanceGivenWhileItWorksTakesAnotherTurnAndACancelledOneStaysCancelled) {
+  auto pai = gravarConversa("Principal", 1000);
+  auto lenta = resposta({"Comecei pelos testes."});
+  lenta.atrasoDaCabeca = std::chrono::milliseconds(400);
+  provedor.responderEmSequencia("POST", "/v1/chat/completions", {lenta, resposta({"Parser revisto."})});
+  const Tarefa w = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "revise", "revisão", "", 0,
+                                                                     {{"arquivos", "permitir"}}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 1; }));
+  EXPECT_TRUE(base::rodar(Tarefas::instance().orientar(w.id, "foque no parser")));
+  ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(w.id)->ativa(); }));
+  EXPECT_EQ(tarefa(w.id)->estado, EstadoTarefa::terminou);
+  EXPECT_EQ(tarefa(w.id)->saida, "Parser revisto.") << "the answer after the guidance is the result";
+  ASSERT_EQ(provedor.pedidos().size(), 2u);
+  EXPECT_NE(historico(provedor.pedidos()[1]).back().second.find("foque no parser"), std::string::npos);
+  const auto orientacao = linhas(tarefa(w.id)->conversaFilhaId);
+  ASSERT_GE(orientacao.size(), 3u);
+  const std::map<std::string, std::string> teto = {{"arquivos", "permitir"}};
+  EXPECT_EQ(zerezi::PlanoDaConversa::tetoDoRecado(orientacao[2]), teto) << "guidance runs within the same settings";
+
+  provedor.esquecerPedidos();
+  provedor.responder("POST", "/v1/chat/completions", resposta({"sem fim"}, false));
+  const Tarefa c = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "espere", "longa", "", 0, {}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 1; }));
+  const std::string filha = tarefa(c.id)->conversaFilhaId;
+  EXPECT_TRUE(base::rodar(Tarefas::instance().parar(c.id)));
+  ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(filha); })) << "its turn stops";
+  teste::girar(std::chrono::milliseconds(100));
+  EXPECT_EQ(tarefa(c.id)->estado, EstadoTarefa::cancelada);
+  EXPECT_EQ(base::rodar(db->getConversation(filha))->estadoSegundoPlano, "cancelada");
+  EXPECT_FALSE(base::rodar(Tarefas::instance().orientar(c.id, "volte"))) << "a cancelled worker takes no guidance";
+}
+
+} // namespace
