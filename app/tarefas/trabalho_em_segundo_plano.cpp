@@ -74,8 +74,8 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_aoTerminarTarefaDaMissao(Tarefa) { c
 
 namespace {
 
-// The brief a worker's turns carry: it comes from the delegating model, and
-// they run within the settings its turn had (an empty set is no ceiling).
+// The brief's message comes from the delegating model, and the worker's turns
+// run within the settings its turn had (an empty set is no ceiling).
 std::vector<ContentPart> marcaDoTrabalhador(const Tarefa& tarefa) {
   if (tarefa.permissoesHerdadas.empty()) return {};
   nlohmann::ordered_json recado = {
@@ -83,33 +83,39 @@ std::vector<ContentPart> marcaDoTrabalhador(const Tarefa& tarefa) {
   return {ContentPart::metadado(recado.dump(), "recado")};
 }
 
-std::string instrucaoDoTrabalhador(const Tarefa& tarefa) {
-  std::string r = tarefa.comando;
-  if (!base::aparar(tarefa.escopo).empty()) r += "\n\nEntregue: " + tarefa.escopo;
+// The parent's own prompt, then what binds a worker.
+std::string promptDoTrabalhador(const Conversation& pai, const Tarefa& tarefa) {
+  std::vector<std::string> partes = {base::aparar(pai.systemPrompt),
+      "Você é um trabalhador interno em segundo plano, delegado pela conversa principal. Execute somente a instrução "
+      "recebida, usando as mesmas ferramentas, permissões, projeto e conectores dela. Não crie outros trabalhadores. "
+      "Antes de concluir, confira o resultado e responda com um resumo objetivo, evidências/testes e qualquer bloqueio "
+      "real. A pessoa acompanha e pode orientar ou cancelar pelo painel Tarefas."};
+  // Without a scope of its own the request is the scope.
+  const std::string escopo = base::aparar(base::aparar(tarefa.escopo).empty() ? tarefa.comando : tarefa.escopo);
+  partes.push_back("Escopo obrigatório desta delegação: " + escopo);
   if (tarefa.orcamentoTokens > 0)
-    r += "\n\nOrçamento: cerca de " + std::to_string(tarefa.orcamentoTokens) + " tokens.";
-  r += "\n\nVocê trabalha em segundo plano para outra conversa: ninguém acompanha esta em tempo real. "
-       "Termine com um resumo do que fez e do que ficou pendente.";
+    partes.push_back("Orçamento máximo desta delegação: " + std::to_string(tarefa.orcamentoTokens) +
+                     " tokens. Ao alcançar o limite, pare no próximo checkpoint seguro e relate o que falta.");
+  std::string r;
+  for (const auto& p : partes)
+    if (!p.empty()) r += (r.empty() ? "" : "\n\n") + p;
   return r;
 }
 
 } // namespace
 
-// A worker is a child conversation of the delegating one whose queue takes
-// the brief; its answer is the task's result.
+// A worker is a child conversation of the delegating one, named by the
+// task's id, whose queue takes the request; its answer is the task's result.
 base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa tarefa) {
   auto& a = app();
   auto lerPai = nucleo(a).db.getConversation(tarefa.conversaId);
   const auto pai = co_await std::move(lerPai);
-  if (!pai) {
-    Tarefas::instance().concluir(tarefa.id, EstadoTarefa::falhou,
-                                 t("A conversa que delegou este trabalho não existe mais."));
-    co_return;
-  }
+  if (!pai) throw std::runtime_error("A conversa que delegou este trabalho não existe mais.");
   const std::int64_t agora = NucleoDoEstado::nowMs();
-  Conversation filha(NucleoDoEstado::newId(), pai->conta, pai->providerId, pai->model, tarefa.titulo, agora, agora);
+  Conversation filha(tarefa.id, pai->conta, pai->providerId, pai->model, tarefa.titulo, agora, agora);
   filha.projeto = pai->projeto;
   filha.codigo = pai->codigo;
+  filha.systemPrompt = promptDoTrabalhador(*pai, tarefa);
   filha.segundoPlano = true;
   filha.conversaPaiId = pai->id();
   filha.estadoSegundoPlano = "rodando";
@@ -123,7 +129,7 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa tarefa) {
   }
   // Cancelled before its conversation existed: nothing runs.
   if (!ativa) co_return;
-  auto enfileirar = filasDoEstado(a)._enfileirar(filha, instrucaoDoTrabalhador(tarefa), marcaDoTrabalhador(tarefa));
+  auto enfileirar = filasDoEstado(a)._enfileirar(filha, tarefa.comando, marcaDoTrabalhador(tarefa));
   co_await std::move(enfileirar);
 }
 
@@ -139,21 +145,29 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, s
 }
 
 void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status,
-                                                    const std::string& resposta) {
+                                                    const std::string& resposta, const std::string& erro) {
   const Tarefa* tarefa = Tarefas::instance().porConversaFilha(conversaId);
   if (!tarefa || !tarefa->ativa()) return;
   const std::string id = tarefa->id;
   // Guidance still queued makes another turn: the work goes on.
   if (status == "completed" && !filasDoEstado(app()).filaDe(conversaId).empty()) {
     for (auto& x : Tarefas::instance().lista)
-      if (x.id == id) x.saida = resposta;
+      if (x.id == id) x.saida = base::aparar(resposta);
     return;
   }
   const EstadoTarefa fim = status == "completed"   ? EstadoTarefa::terminou
                            : status == "cancelled" ? EstadoTarefa::cancelada
                                                    : EstadoTarefa::falhou;
-  Tarefas::instance().concluir(id, fim, resposta);
+  std::string resultado = base::aparar(resposta);
+  if (!base::aparar(erro).empty()) resultado += (resultado.empty() ? "" : "\n\n") + ("Falha: " + base::aparar(erro));
+  if (resultado.empty()) resultado = "O trabalhador terminou sem resultado.";
+  Tarefas::instance().concluir(id, fim, resultado);
+  const char* estado = fim == EstadoTarefa::terminou    ? "concluida"
+                       : fim == EstadoTarefa::cancelada ? "cancelada"
+                                                        : "falhou";
+  semSeguir_.disparar(_marcarFilha(conversaId, estado), "estado do trabalhador " + id);
 }
+
 base::Tarefa<void> TrabalhoEmSegundoPlano::_retomarTrabalhador(Tarefa) { co_return; }
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_pararFilha(const std::string& filha) {
@@ -185,7 +199,13 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::_pausarTrabalhador(Tarefa tarefa) {
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_cancelarTrabalhador(Tarefa tarefa) {
   if (tarefa.conversaFilhaId.empty()) co_return;
+  // What it had not sent yet goes with it.
+  const std::vector<Message> naFila = filasDoEstado(app()).filaDe(tarefa.conversaFilhaId);
   filasDoEstado(app()).filas.erase(tarefa.conversaFilhaId);
+  for (const auto& m : naFila) {
+    auto apagar = nucleo(app()).db.deleteMessage(m.id());
+    co_await std::move(apagar);
+  }
   filasDoEstado(app()).motivosDeParada.erase(tarefa.conversaFilhaId);
   co_await _pararFilha(tarefa.conversaFilhaId);
   co_await _marcarFilha(tarefa.conversaFilhaId, "cancelada");

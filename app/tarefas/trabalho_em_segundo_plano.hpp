@@ -32,8 +32,10 @@ public:
   base::Tarefa<void> _executarTrabalhador(Tarefa tarefa);
   base::Tarefa<void> _orientarTrabalhador(Tarefa tarefa, std::string texto);
   // A turn of a worker's child conversation ended ("completed", "cancelled"
-  // or "failed"): the worker ends with its answer unless guidance waits.
-  void _aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status, const std::string& resposta);
+  // or "failed"): the worker ends with its answer and the turn's error unless
+  // guidance waits.
+  void _aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status, const std::string& resposta,
+                               const std::string& erro);
   base::Tarefa<void> _retomarTrabalhador(Tarefa tarefa);
   // Stops the child conversation, waits for it and marks it paused.
   base::Tarefa<bool> _pausarTrabalhador(Tarefa tarefa);
@@ -43,6 +45,7 @@ public:
   base::Tarefa<nlohmann::json> _fotografarDelegacao(std::string id);
 
 private:
+  base::EscopoDeTarefas semSeguir_;
   base::Tarefa<void> _pararFilha(const std::string& filha);
   base::Tarefa<void> _marcarFilha(std::string filha, std::string estado);
 };

@@ -397,7 +397,7 @@ struct Turno {
     co_await std::move(lista);
     conferir();
     a.notifyListeners();
-    if (conversa.segundoPlano) a._aoTerminarTurnoDaFilha(conversa.id(), status, solta ? solta->text() : std::string());
+    if (conversa.segundoPlano) a._aoTerminarTurnoDaFilha(conversa.id(), status, solta ? solta->text() : std::string(), erro);
 
     if (status == "completed") {
       motor.semSeguir_.disparar(a.atualizarBandeja(true), "[geracao] bandeja");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
@@ -47,11 +48,25 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
                                                  std::map<std::string, std::string> permissoesHerdadas,
                                                  std::string perfil, std::string provedorId, std::string modelo) {
   (void)provedorId, (void)modelo;
+  if (!executarTrabalhador) throw std::runtime_error("O executor de agentes ainda não foi inicializado.");
+  // Each worker runs model turns of its own: a few at a time.
+  int daConversa = 0, emTodas = 0;
+  for (const auto& x : lista) {
+    if (!x.agente || x.estado != EstadoTarefa::rodando) continue;
+    ++emTodas;
+    if (x.conversaId == conversaId) ++daConversa;
+  }
+  if (daConversa >= 4)
+    throw std::runtime_error(
+        "Esta conversa já tem 4 trabalhadores rodando. Aguarde ou cancele um deles antes de delegar outro.");
+  if (emTodas >= 8)
+    throw std::runtime_error(
+        "O Zerezi já tem 8 trabalhadores rodando neste aparelho. Aguarde ou cancele um deles antes de delegar outro.");
   Tarefa t;
   gchar* id = g_uuid_string_random();
   t.id = id;
   g_free(id);
-  t.titulo = base::aparar(titulo).empty() ? std::string("Trabalho em segundo plano") : std::move(titulo);
+  t.titulo = base::aparar(titulo).empty() ? std::string("Trabalho delegado") : std::move(titulo);
   t.comando = std::move(instrucao);
   t.escopo = std::move(escopo);
   t.perfil = std::move(perfil);
@@ -65,7 +80,21 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
                    .count();
   lista.push_back(t);
   notifyListeners();
-  if (executarTrabalhador) escopo_.disparar(executarTrabalhador(t), "trabalhador " + t.id);
+  // A run that fails ends the worker with the failure as its output.
+  escopo_.disparar(
+      [](Tarefas* self, Tarefa tarefa) -> base::Tarefa<void> {
+        std::string falha;
+        try {
+          auto executar = self->executarTrabalhador(tarefa);
+          co_await std::move(executar);
+        } catch (const std::exception& e) {
+          falha = e.what();
+        }
+        if (falha.empty()) co_return;
+        const Tarefa* agora = self->porId(tarefa.id);
+        if (agora && agora->ativa()) self->concluir(tarefa.id, EstadoTarefa::falhou, falha);
+      }(this, t),
+      "trabalhador " + t.id);
   co_return t;
 }
 

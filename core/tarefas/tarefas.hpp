@@ -59,7 +59,8 @@ public:
   base::Tarefa<void> pararTudo();
 
   // Records a worker, starts it through `executarTrabalhador` and answers
-  // its record.
+  // its record. Throws with a text for the model without that hook, or when
+  // 4 workers of the conversation, or 8 in all, already run.
   base::Tarefa<Tarefa> iniciarTrabalhador(std::string conversaId, std::string instrucao, std::string titulo,
                                           std::string escopo, std::int64_t orcamentoTokens,
                                           std::map<std::string, std::string> permissoesHerdadas,

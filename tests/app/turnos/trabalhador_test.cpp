@@ -55,7 +55,7 @@ TEST_F(Trabalhador, ItsChildConversationAnswersTheBriefWithinTheInheritedSetting
   const std::vector<Caso> casos = {
       {resposta({"Revisei 3 testes; ", "falta o parser."}), EstadoTarefa::terminou,
        "Revisei 3 testes; falta o parser."},
-      {RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})"), EstadoTarefa::falhou, ""},
+      {RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})"), EstadoTarefa::falhou, "Falha: "},
   };
   const std::map<std::string, std::string> herdadas = {{"arquivos", "perguntar"}, {"terminalLocal", "negar"}};
   for (const auto& caso : casos) {
@@ -63,22 +63,23 @@ TEST_F(Trabalhador, ItsChildConversationAnswersTheBriefWithinTheInheritedSetting
     provedor.esquecerPedidos();
     provedor.responder("POST", "/v1/chat/completions", caso.roteiro);
     const Tarefa w = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "revise os testes", "revisão",
-                                                                       "uma lista do que falta", 0, herdadas, ""));
+                                                                        "uma lista do que falta", 0, herdadas, ""));
     ASSERT_TRUE(teste::esperarAte([&] { return tarefa(w.id) && !tarefa(w.id)->ativa(); }))
         << "the worker's turn ends the task";
     EXPECT_EQ(tarefa(w.id)->estado, caso.estado);
-    if (!caso.saida.empty()) {
-      EXPECT_EQ(tarefa(w.id)->saida, caso.saida);
-    }
+    EXPECT_TRUE(tarefa(w.id)->saida.starts_with(caso.saida)) << tarefa(w.id)->saida;
 
     const std::string filhaId = tarefa(w.id)->conversaFilhaId;
-    ASSERT_FALSE(filhaId.empty());
+    EXPECT_EQ(filhaId, w.id) << "the child conversation is named by the task";
     EXPECT_EQ(Tarefas::instance().porConversaFilha(filhaId)->id, w.id) << "its tools know it as a worker";
     const auto filha = base::rodar(db->getConversation(filhaId));
     ASSERT_TRUE(filha);
     EXPECT_TRUE(filha->segundoPlano);
     EXPECT_EQ(filha->conversaPaiId, pai.id());
     EXPECT_EQ(filha->title, "revisão");
+    const std::string marca = caso.estado == EstadoTarefa::terminou ? "concluida" : "falhou";
+    EXPECT_TRUE(
+        teste::esperarAte([&] { return base::rodar(db->getConversation(filhaId))->estadoSegundoPlano == marca; }));
 
     const auto mensagens = linhas(filhaId);
     ASSERT_FALSE(mensagens.empty());
@@ -88,10 +89,19 @@ TEST_F(Trabalhador, ItsChildConversationAnswersTheBriefWithinTheInheritedSetting
     ASSERT_FALSE(provedor.pedidos().empty());
     const auto pedido = historico(provedor.pedidos().back());
     ASSERT_FALSE(pedido.empty());
-    EXPECT_NE(pedido.back().second.find("revise os testes"), std::string::npos) << pedido.back().second;
-    EXPECT_NE(pedido.back().second.find("Entregue: uma lista do que falta"), std::string::npos);
+    EXPECT_EQ(pedido.back(), (std::pair<std::string, std::string>{"user", "revise os testes"}));
+    EXPECT_EQ(pedido.front().first, "system");
+    EXPECT_NE(pedido.front().second.find("Escopo obrigatório desta delegação: uma lista do que falta"),
+              std::string::npos)
+        << pedido.front().second;
     EXPECT_TRUE(linhas(pai.id()).empty()) << "nothing is written into the delegating conversation";
   }
+
+  const Tarefa orfa = base::rodar(Tarefas::instance().iniciarTrabalhador("sumiu", "x", "", "", 0, {}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(orfa.id)->ativa(); }));
+  EXPECT_EQ(tarefa(orfa.id)->estado, EstadoTarefa::falhou);
+  EXPECT_EQ(tarefa(orfa.id)->saida, "A conversa que delegou este trabalho não existe mais.");
+  EXPECT_EQ(tarefa(orfa.id)->titulo, "Trabalho delegado");
 }
 
 TEST_F(Trabalhador, GuidanceGivenWhileItWorksTakesAnotherTurnAndACancelledOneStaysCancelled) {
@@ -99,8 +109,8 @@ TEST_F(Trabalhador, GuidanceGivenWhileItWorksTakesAnotherTurnAndACancelledOneSta
   auto lenta = resposta({"Comecei pelos testes."});
   lenta.atrasoDaCabeca = std::chrono::milliseconds(400);
   provedor.responderEmSequencia("POST", "/v1/chat/completions", {lenta, resposta({"Parser revisto."})});
-  const Tarefa w = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "revise", "revisão", "", 0,
-                                                                     {{"arquivos", "permitir"}}, ""));
+  const Tarefa w = base::rodar(
+      Tarefas::instance().iniciarTrabalhador(pai.id(), "revise", "revisão", "", 0, {{"arquivos", "permitir"}}, ""));
   ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 1; }));
   EXPECT_TRUE(base::rodar(Tarefas::instance().orientar(w.id, "foque no parser")));
   ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(w.id)->ativa(); }));
@@ -118,7 +128,10 @@ TEST_F(Trabalhador, GuidanceGivenWhileItWorksTakesAnotherTurnAndACancelledOneSta
   const Tarefa c = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "espere", "longa", "", 0, {}, ""));
   ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 1; }));
   const std::string filha = tarefa(c.id)->conversaFilhaId;
+  EXPECT_TRUE(base::rodar(Tarefas::instance().orientar(c.id, "mais uma coisa")));
   EXPECT_TRUE(base::rodar(Tarefas::instance().parar(c.id)));
+  for (const auto& m : linhas(filha))
+    EXPECT_EQ(m.text().find("mais uma coisa"), std::string::npos) << "queued guidance goes";
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(filha); })) << "its turn stops";
   teste::girar(std::chrono::milliseconds(100));
   EXPECT_EQ(tarefa(c.id)->estado, EstadoTarefa::cancelada);

@@ -230,6 +230,34 @@ TEST_F(TrabalhoAtras, AWorkerBelongsToTheConversationThatDelegatedItAndCannotDel
   EXPECT_EQ(orcamentoRuim.texto, "Erro em delegar_em_segundo_plano: orcamento_tokens precisa ser um número.");
 }
 
+// Each worker runs model turns of its own: four per conversation, eight in all.
+TEST_F(TrabalhoAtras, WorkersAreLimitedPerConversationAndInAll) {
+  const std::string porConversa = "Erro em delegar_em_segundo_plano: Esta conversa já tem 4 trabalhadores rodando. "
+                                  "Aguarde ou cancele um deles antes de delegar outro.";
+  const std::string emTodas = "Erro em delegar_em_segundo_plano: O Zerezi já tem 8 trabalhadores rodando neste "
+                              "aparelho. Aguarde ou cancele um deles antes de delegar outro.";
+  const std::vector<std::pair<std::string, std::string>> pedidos = {
+      {"c1", ""}, {"c1", ""}, {"c1", ""}, {"c1", ""}, {"c1", porConversa}, {"c2", ""}, {"c2", ""},
+      {"c2", ""}, {"c2", ""}, {"c3", emTodas},
+  };
+  for (const auto& [conversa, erro] : pedidos) {
+    const Acao a = executar("delegar_em_segundo_plano", {{"instrucao", "x"}}, conversa);
+    EXPECT_EQ(a.ok, erro.empty()) << conversa << ": " << a.texto;
+    if (!erro.empty()) {
+      EXPECT_EQ(a.texto, erro);
+    }
+  }
+  EXPECT_EQ(iniciados.size(), 8u) << "a refused delegation adds nothing";
+  EXPECT_EQ(Tarefas::instance().lista.size(), 8u);
+  // One that ends makes room.
+  Tarefas::instance().concluir(iniciados[0].id, EstadoTarefa::terminou, "feito");
+  EXPECT_TRUE(executar("delegar_em_segundo_plano", {{"instrucao", "x"}}, "c1").ok);
+
+  Tarefas::instance().executarTrabalhador = nullptr;
+  EXPECT_EQ(executar("delegar_em_segundo_plano", {{"instrucao", "x"}}, "c9").texto,
+            "Erro em delegar_em_segundo_plano: O executor de agentes ainda não foi inicializado.");
+}
+
 TEST_F(TrabalhoAtras, ATeamStartsItsReadyFrontsAndOnlyItsWorkersWriteToTheJournal) {
   const ordered_json frentes = {
       {{"id", "api"}, {"titulo", "API"}, {"ownership", {"src/api", " "}}},
