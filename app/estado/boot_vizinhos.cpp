@@ -127,11 +127,17 @@ base::Tarefa<void> carregarTarefas() {
 
 base::Tarefa<void> carregarEquipesDeAgentes(AppState&) {
   auto& c = CoordenadorEquipes::instance();
+  // The awaited task is named first: GCC 12 miscompiles `co_return co_await`
+  // of a temporary. Fronts started after the team's turn ended keep its
+  // settings.
   c.iniciarTrabalhador = [](const PlanoDeEquipe& plano, const FrenteDaEquipe& frente,
                             std::string instrucao) -> base::Tarefa<Tarefa> {
-    co_return co_await Tarefas::instance().iniciarTrabalhador(plano.conversaId, std::move(instrucao), frente.titulo,
-                                                            juntar(frente.escopo, ", "), frente.orcamentoTokens,
-                                                            Permissoes::instance().fotografia(), frente.perfilId);
+    auto iniciar = Tarefas::instance().iniciarTrabalhador(
+        plano.conversaId, std::move(instrucao), frente.titulo, juntar(frente.escopo, ", "), frente.orcamentoTokens,
+        plano.permissoesHerdadas.empty() ? Permissoes::instance().fotografia() : plano.permissoesHerdadas,
+        frente.perfilId);
+    Tarefa t = co_await std::move(iniciar);
+    co_return t;
   };
   co_await c.carregar();
 }

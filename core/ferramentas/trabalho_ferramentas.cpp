@@ -137,6 +137,7 @@ base::Tarefa<RespostaFerramenta> criarEquipe(PedidoFerramenta pedido, ChamadaDeF
     throw std::invalid_argument("Informe de 2 a 4 frentes.");
   PlanoDeEquipe plano;
   plano.conversaId = conversaId;
+  plano.permissoesHerdadas = Permissoes::instance().fotografia();
   std::string titulos;
   for (const auto& e : *it) {
     if (!e.is_object()) throw std::invalid_argument("Frente inválida.");

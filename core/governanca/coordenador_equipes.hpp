@@ -3,6 +3,7 @@
 // fronts waiting for the ones they depend on and writing to a shared journal.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +50,9 @@ struct PlanoDeEquipe {
   std::string conversaId;
   std::vector<FrenteDaEquipe> frentes;
   std::vector<MensagemDaEquipe> mensagens;
+  // The settings of the turn that made the team: fronts started later, when
+  // that turn is long over, still run within them.
+  std::map<std::string, std::string> permissoesHerdadas;
   // Some front is still pending or running.
   bool ativo() const;
   nlohmann::ordered_json toJson() const;

@@ -11,6 +11,7 @@
 #include "app/estado/boot_privado.hpp"
 #include "app/turnos/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
+#include "core/governanca/coordenador_equipes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
@@ -137,6 +138,35 @@ TEST_F(Trabalhador, GuidanceGivenWhileItWorksTakesAnotherTurnAndACancelledOneSta
   EXPECT_EQ(tarefa(c.id)->estado, EstadoTarefa::cancelada);
   EXPECT_EQ(base::rodar(db->getConversation(filha))->estadoSegundoPlano, "cancelada");
   EXPECT_FALSE(base::rodar(Tarefas::instance().orientar(c.id, "volte"))) << "a cancelled worker takes no guidance";
+}
+
+// A front that waits for another starts once the team's turn is long over:
+// it still runs within that turn's settings, not the wider ones of now.
+TEST_F(Trabalhador, AFrontStartedLaterRunsWithinTheSettingsOfTheTurnThatMadeTheTeam) {
+  base::rodar(zerezi::boot::carregarEquipesDeAgentes(*estado));
+  auto& coordenador = zerezi::CoordenadorEquipes::instance();
+  auto pai = gravarConversa("Principal", 1000);
+  provedor.responder("POST", "/v1/chat/completions", resposta({"feito"}));
+  zerezi::PlanoDeEquipe plano;
+  plano.id = "e1";
+  plano.conversaId = pai.id();
+  plano.permissoesHerdadas = {{"arquivos", "negar"}, {"agentes", "negar"}};
+  plano.frentes = {{.id = "api", .titulo = "API", .escopo = {"src/api"}},
+                   {.id = "ui", .titulo = "Tela", .escopo = {"src/ui"}, .dependencias = {"api"}}};
+  coordenador.adicionar(plano);
+  const auto iniciadas = base::rodar(coordenador.iniciarProntas("e1"));
+  ASSERT_EQ(iniciadas.size(), 1u);
+  ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(iniciadas[0].id)->ativa(); }));
+  coordenador.sincronizarTarefa(*tarefa(iniciadas[0].id));
+  base::rodar(coordenador.aguardarPendencias());
+  const std::string ui = coordenador.porConversa(pai.id())->frentes[1].tarefaId;
+  ASSERT_FALSE(ui.empty()) << "the waiting front started";
+  EXPECT_EQ(tarefa(ui)->permissoesHerdadas, plano.permissoesHerdadas);
+  ASSERT_TRUE(teste::esperarAte([&] { return !linhas(ui).empty(); }));
+  EXPECT_EQ(zerezi::PlanoDaConversa::tetoDoRecado(linhas(ui)[0]), plano.permissoesHerdadas);
+  base::rodar(coordenador.aguardarPendencias());
+  coordenador.planos.clear();
+  coordenador.iniciarTrabalhador = nullptr;
 }
 
 } // namespace

@@ -54,7 +54,8 @@ protected:
                                                            std::string instrucao) -> base::Tarefa<Tarefa> {
       auto iniciar = Tarefas::instance().iniciarTrabalhador(plano.conversaId, std::move(instrucao), f.titulo, "",
                                                             f.orcamentoTokens, {}, f.perfilId);
-      co_return co_await std::move(iniciar);
+      Tarefa t = co_await std::move(iniciar);
+      co_return t;
     };
   }
   void TearDown() override {
@@ -293,6 +294,8 @@ TEST_F(TrabalhoAtras, ATeamStartsItsReadyFrontsAndOnlyItsWorkersWriteToTheJourna
   EXPECT_EQ(j["iniciadas"], ordered_json::array({iniciados[0].id}));
   EXPECT_EQ(j["frentes"][0]["ownership"], ordered_json::array({"src/api"}));
   EXPECT_EQ(j["frentes"][1]["estado"], "pendente");
+  EXPECT_EQ(CoordenadorEquipes::instance().porConversa("c1")->permissoesHerdadas, p().fotografia())
+      << "the team keeps its turn's settings for the fronts that start later";
   EXPECT_EQ(executar("criar_equipe_de_agentes", {{"frentes", frentes}}).texto,
             "Erro em criar_equipe_de_agentes: Esta conversa já possui uma equipe ativa.");
 
