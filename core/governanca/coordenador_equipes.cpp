@@ -223,7 +223,28 @@ void CoordenadorEquipes::sincronizarTarefa(const Tarefa& tarefa) {
       while (corte > 0 && corte < tarefa.saida.size() && (static_cast<unsigned char>(tarefa.saida[corte]) & 0xC0) == 0x80)
         --corte;
       f.resumo = tarefa.saida.substr(0, corte);
-      if (f.estado == "concluida") escopo_.disparar(
+      if (f.estado != "concluida") {
+        // What waits for a front that will not deliver would wait for ever
+        // and keep the team active, so no other team could start.
+        const std::string fonte = f.id;
+        std::set<std::string> paradas = {fonte};
+        for (bool mudou = true; mudou;) {
+          mudou = false;
+          for (auto& o : plano.frentes) {
+            if (o.estado != "pendente") continue;
+            for (const auto& d : o.dependencias) {
+              if (!paradas.count(d)) continue;
+              o.estado = "cancelada";
+              o.resumo = "Não começou: a frente " + fonte + " não concluiu.";
+              paradas.insert(o.id);
+              mudou = true;
+              break;
+            }
+          }
+        }
+        return;
+      }
+      escopo_.disparar(
           [](std::string id) -> base::Tarefa<void> {
             auto prontas = CoordenadorEquipes::instance().iniciarProntas(std::move(id));
             co_await std::move(prontas);

@@ -329,6 +329,38 @@ TEST_F(TrabalhoAtras, ATeamStartsItsReadyFrontsAndOnlyItsWorkersWriteToTheJourna
       << iniciados[1].comando;
 }
 
+// A front that fails takes down what waits for it, so the team ends and the
+// conversation may make another.
+TEST_F(TrabalhoAtras, AFrontThatDoesNotDeliverStopsTheFrontsWaitingForIt) {
+  const ordered_json frentes = {
+      {{"id", "a"}, {"ownership", {"a"}}},
+      {{"id", "b"}, {"ownership", {"b"}}, {"dependencias", {"a"}}},
+      {{"id", "c"}, {"ownership", {"c"}}, {"dependencias", {"b"}}},
+      {{"id", "d"}, {"ownership", {"d"}}},
+  };
+  for (const EstadoTarefa fim : {EstadoTarefa::falhou, EstadoTarefa::cancelada}) {
+    iniciados.clear();
+    ASSERT_TRUE(executar("criar_equipe_de_agentes", {{"frentes", frentes}}).ok);
+    ASSERT_EQ(iniciados.size(), 2u);
+    Tarefa a = iniciados[0];
+    a.estado = fim;
+    CoordenadorEquipes::instance().sincronizarTarefa(a);
+    base::rodar(CoordenadorEquipes::instance().aguardarPendencias());
+    EXPECT_EQ(iniciados.size(), 2u) << "nothing waiting for it starts";
+    const auto e = ordered_json::parse(executar("ver_equipe_de_agentes", ordered_json::object()).texto);
+    EXPECT_EQ(e["frentes"][1]["estado"], "cancelada");
+    EXPECT_EQ(e["frentes"][2]["estado"], "cancelada");
+    EXPECT_EQ(e["frentes"][2]["resumo"], "Não começou: a frente a não concluiu.");
+    EXPECT_EQ(e["frentes"][3]["estado"], "rodando") << "an independent front goes on";
+    EXPECT_FALSE(executar("criar_equipe_de_agentes", {{"frentes", frentes}}).ok) << "d still runs";
+    Tarefa d = iniciados[1];
+    d.estado = EstadoTarefa::terminou;
+    CoordenadorEquipes::instance().sincronizarTarefa(d);
+    base::rodar(CoordenadorEquipes::instance().aguardarPendencias());
+    for (auto& t : Tarefas::instance().lista) t.estado = EstadoTarefa::terminou;
+  }
+}
+
 TEST_F(TrabalhoAtras, AReplyIsTypedIntoTheWaitingCommandWithOrWithoutEnter) {
   registrarFerramentaDeComando();
   const char* conversa = "conversa-que-responde";
