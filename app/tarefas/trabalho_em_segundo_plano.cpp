@@ -76,10 +76,12 @@ namespace {
 
 // The brief's message comes from the delegating model, and the worker's turns
 // run within the settings its turn had (an empty set is no ceiling).
-std::vector<ContentPart> marcaDoTrabalhador(const Tarefa& tarefa) {
+std::vector<ContentPart> marcaDoTrabalhador(const Tarefa& tarefa, const std::string& modelo) {
   if (tarefa.permissoesHerdadas.empty()) return {};
-  nlohmann::ordered_json recado = {
-      {"origem", tarefa.conversaId}, {"trabalhador", tarefa.id}, {"permissoes", tarefa.permissoesHerdadas}};
+  nlohmann::ordered_json recado = {{"origem", tarefa.conversaId},
+                                   {"modelo", modelo},
+                                   {"trabalhador", tarefa.id},
+                                   {"permissoes", tarefa.permissoesHerdadas}};
   return {ContentPart::metadado(recado.dump(), "recado")};
 }
 
@@ -129,7 +131,7 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa tarefa) {
   }
   // Cancelled before its conversation existed: nothing runs.
   if (!ativa) co_return;
-  auto enfileirar = filasDoEstado(a)._enfileirar(filha, tarefa.comando, marcaDoTrabalhador(tarefa));
+  auto enfileirar = filasDoEstado(a)._enfileirar(filha, tarefa.comando, marcaDoTrabalhador(tarefa, pai->model));
   co_await std::move(enfileirar);
 }
 
@@ -139,8 +141,7 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, s
   auto ler = nucleo(a).db.getConversation(tarefa.conversaFilhaId);
   const auto filha = co_await std::move(ler);
   if (!filha) co_return;
-  auto enfileirar = filasDoEstado(a)._enfileirar(*filha, "[orientação da conversa principal]\n\n" + texto,
-                                                 marcaDoTrabalhador(tarefa));
+  auto enfileirar = filasDoEstado(a)._enfileirar(*filha, std::move(texto), marcaDoTrabalhador(tarefa, filha->model));
   co_await std::move(enfileirar);
 }
 

@@ -87,6 +87,11 @@ TEST_F(Trabalhador, ItsChildConversationAnswersTheBriefWithinTheInheritedSetting
     EXPECT_EQ(mensagens[0].role, "user");
     EXPECT_EQ(zerezi::PlanoDaConversa::tetoDoRecado(mensagens[0]), herdadas)
         << "its turn runs within the delegating turn's settings";
+    for (const auto& parte : mensagens[0].parts) {
+      if (parte.type() != "recado") continue;
+      EXPECT_EQ(nlohmann::json::parse(parte.text().value_or("{}")).value("modelo", "?"), pai.model)
+          << "it comes from the delegating model";
+    }
     ASSERT_FALSE(provedor.pedidos().empty());
     const auto pedido = historico(provedor.pedidos().back());
     ASSERT_FALSE(pedido.empty());
