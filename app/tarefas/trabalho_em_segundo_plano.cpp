@@ -141,15 +141,35 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, s
   auto ler = nucleo(a).db.getConversation(tarefa.conversaFilhaId);
   const auto filha = co_await std::move(ler);
   if (!filha) co_return;
+  // A paused worker takes up its work again with the guidance.
+  filasDoEstado(a).motivosDeParada.erase(filha->id());
+  if (filha->estadoSegundoPlano != "rodando") {
+    auto marcar = _marcarFilha(filha->id(), "rodando");
+    co_await std::move(marcar);
+  }
   auto enfileirar = filasDoEstado(a)._enfileirar(*filha, std::move(texto), marcaDoTrabalhador(tarefa, filha->model));
   co_await std::move(enfileirar);
 }
 
 void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status,
-                                                    const std::string& resposta, const std::string& erro) {
+                                                    const std::string& resposta, const std::string& erro,
+                                                    std::int64_t tokens) {
   const Tarefa* tarefa = Tarefas::instance().porConversaFilha(conversaId);
   if (!tarefa || !tarefa->ativa()) return;
   const std::string id = tarefa->id;
+  // A spent budget pauses the worker with what it has so far; guidance or
+  // cancelling takes it from there.
+  if (Tarefas::instance().registrarUsoAgente(conversaId, tokens) && status == "completed") {
+    for (auto& x : Tarefas::instance().lista) {
+      if (x.id != id) continue;
+      x.estado = EstadoTarefa::pausada;
+      x.saida = base::aparar(resposta);
+    }
+    Tarefas::instance().notifyListeners();
+    filasDoEstado(app()).motivosDeParada[conversaId] = "Orçamento de tokens atingido";
+    semSeguir_.disparar(_marcarFilha(conversaId, "pausada"), "pausa do trabalhador " + id);
+    return;
+  }
   // Guidance still queued makes another turn: the work goes on.
   if (status == "completed" && !filasDoEstado(app()).filaDe(conversaId).empty()) {
     for (auto& x : Tarefas::instance().lista)

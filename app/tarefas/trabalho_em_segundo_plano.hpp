@@ -1,6 +1,7 @@
 #pragma once
 // What the application state keeps of background tasks, delegated workers,
 // long missions and the executor channel.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -32,10 +33,10 @@ public:
   base::Tarefa<void> _executarTrabalhador(Tarefa tarefa);
   base::Tarefa<void> _orientarTrabalhador(Tarefa tarefa, std::string texto);
   // A turn of a worker's child conversation ended ("completed", "cancelled"
-  // or "failed"): the worker ends with its answer and the turn's error unless
-  // guidance waits.
+  // or "failed") having spent `tokens`: the worker ends with its answer and
+  // the turn's error, unless guidance waits or its budget is spent (it pauses).
   void _aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status, const std::string& resposta,
-                               const std::string& erro);
+                               const std::string& erro, std::int64_t tokens);
   base::Tarefa<void> _retomarTrabalhador(Tarefa tarefa);
   // Stops the child conversation, waits for it and marks it paused.
   base::Tarefa<bool> _pausarTrabalhador(Tarefa tarefa);

@@ -397,7 +397,9 @@ struct Turno {
     co_await std::move(lista);
     conferir();
     a.notifyListeners();
-    if (conversa.segundoPlano) a._aoTerminarTurnoDaFilha(conversa.id(), status, solta ? solta->text() : std::string(), erro);
+    if (conversa.segundoPlano)
+      a._aoTerminarTurnoDaFilha(conversa.id(), status, solta ? solta->text() : std::string(), erro,
+                                solta ? solta->tokensIn.value_or(0) + solta->tokensOut.value_or(0) : 0);
 
     if (status == "completed") {
       motor.semSeguir_.disparar(a.atualizarBandeja(true), "[geracao] bandeja");

@@ -42,6 +42,7 @@ struct Tarefa {
   std::string escopo;
   std::string perfil;
   std::int64_t orcamentoTokens = 0;
+  std::int64_t tokensUsados = 0;
   std::map<std::string, std::string> permissoesHerdadas;
 
   // A worker's tools: the list it inherited from the delegating

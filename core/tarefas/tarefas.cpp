@@ -139,11 +139,26 @@ const Tarefa* Tarefas::porConversaFilha(const std::string& conversaId) const {
 
 base::Tarefa<bool> Tarefas::orientar(std::string id, std::string orientacao) {
   const Tarefa* t = porId(id);
-  if (!t || !t->agente || !t->ativa() || !orientarTrabalhador || base::aparar(orientacao).empty()) co_return false;
-  const Tarefa copia = *t;
+  const bool vivo = t && (t->estado == EstadoTarefa::rodando || t->estado == EstadoTarefa::pausada);
+  if (!vivo || !t->agente || !orientarTrabalhador || base::aparar(orientacao).empty()) co_return false;
+  for (auto& x : lista)
+    if (x.id == id) x.estado = EstadoTarefa::rodando;
+  notifyListeners();
+  const Tarefa copia = *porId(id);
   auto orientacaoEntregue = orientarTrabalhador(copia, std::move(orientacao));
   co_await std::move(orientacaoEntregue);
   co_return true;
+}
+
+bool Tarefas::registrarUsoAgente(const std::string& conversaFilhaId, std::int64_t tokens) {
+  if (conversaFilhaId.empty() || tokens < 1) return false;
+  for (auto& t : lista) {
+    if (!t.agente || t.conversaFilhaId != conversaFilhaId) continue;
+    t.tokensUsados += tokens;
+    notifyListeners();
+    return t.orcamentoTokens >= 1 && t.tokensUsados >= t.orcamentoTokens;
+  }
+  return false;
 }
 
 std::vector<Tarefa> Tarefas::tudo() const {

@@ -76,8 +76,12 @@ public:
   // Ends a running or paused command task with everything it started, or
   // cancels a worker; true when something was stopped.
   base::Tarefa<bool> parar(std::string id);
-  // Hands a running worker new guidance; false for any other task.
+  // Hands a running or paused worker new guidance, a paused one running
+  // again; false for any other task.
   base::Tarefa<bool> orientar(std::string id, std::string orientacao);
+  // Adds the tokens of one answer to the worker of that child conversation;
+  // true when its budget is used up.
+  bool registrarUsoAgente(const std::string& conversaFilhaId, std::int64_t tokens);
   // Every task, newest first.
   std::vector<Tarefa> tudo() const;
   std::vector<Tarefa> daConversa(const std::string& conversaId) const;

@@ -174,4 +174,41 @@ TEST_F(Trabalhador, AFrontStartedLaterRunsWithinTheSettingsOfTheTurnThatMadeTheT
   coordenador.iniciarTrabalhador = nullptr;
 }
 
+// A worker pauses once its answers have spent its token budget, keeping what
+// it has; guidance takes it up again.
+TEST_F(Trabalhador, ASpentBudgetPausesTheWorkerAndGuidanceTakesItUpAgain) {
+  const auto comUso = [](const std::string& texto) {
+    return RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(
+        {fakes::formato::deltaOpenAi(texto),
+         nlohmann::json{{"choices", {{{"index", 0}, {"delta", nlohmann::json::object()}, {"finish_reason", "stop"}}}}}
+             .dump(),
+         R"({"choices":[],"usage":{"prompt_tokens":600,"completion_tokens":400}})"},
+        true));
+  };
+  auto pai = gravarConversa("Principal", 1000);
+  provedor.responderEmSequencia("POST", "/v1/chat/completions", {comUso("metade"), comUso("resto")});
+  const Tarefa w =
+      base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "revise", "revisão", "", 1500, {{"x", "y"}}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return tarefa(w.id)->estado != EstadoTarefa::rodando; }));
+  EXPECT_EQ(tarefa(w.id)->tokensUsados, 1000);
+  EXPECT_EQ(tarefa(w.id)->estado, EstadoTarefa::terminou) << "a budget not yet spent lets it finish";
+
+  const Tarefa v =
+      base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "revise", "revisão", "", 1000, {{"x", "y"}}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return tarefa(v.id)->estado != EstadoTarefa::rodando; }));
+  EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::pausada);
+  EXPECT_EQ(tarefa(v.id)->saida, "resto");
+  EXPECT_TRUE(
+      teste::esperarAte([&] { return base::rodar(db->getConversation(v.id))->estadoSegundoPlano == "pausada"; }));
+  const auto pedidos = provedor.pedidos().size();
+  EXPECT_TRUE(base::rodar(Tarefas::instance().orientar(v.id, "termine só o parser")));
+  EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::rodando);
+  ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == pedidos + 1; })) << "the guidance runs";
+  ASSERT_TRUE(teste::esperarAte([&] { return tarefa(v.id)->estado != EstadoTarefa::rodando; }));
+  EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::pausada) << "still over its budget";
+  EXPECT_EQ(tarefa(v.id)->tokensUsados, 2000);
+  EXPECT_TRUE(base::rodar(Tarefas::instance().parar(v.id))) << "a paused worker can be cancelled";
+  EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::cancelada);
+}
+
 } // namespace
