@@ -38,7 +38,9 @@
 #include "core/ferramentas/integracao_navegador.hpp"
 #include "core/ferramentas/navegador_ferramentas.hpp"
 #include "core/ferramentas/navegadores.hpp"
+#include "core/ferramentas/conversa_ferramentas.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"
+#include "core/ferramentas/trabalho_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/ferramentas/validar_projeto.hpp"
@@ -278,6 +280,8 @@ void prepararFerramentasDeArquivo() {
   };
   registrarFerramentasDoNavegador();
   galeria::instalarLeitoresDasFerramentas();
+  registrarFerramentasDeConversa();
+  registrarFerramentasDeTrabalho();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

@@ -6,10 +6,12 @@
 #include "app/desktop/notificacoes.hpp"
 #include "app/estado/app_state.hpp"
 #include "app/estado/boot_privado.hpp"
+#include "app/sugestoes/sugestoes_de_chat.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/automacoes.hpp"
 #include "core/automacoes/casa_zerezi.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
+#include "core/ferramentas/conversa_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/governanca/coordenador_equipes.hpp"
@@ -77,6 +79,7 @@ void instalarGanchosGlobais(AppState& s) {
   Mcp::instance().usar(s.store);
   s._instalarGanchosDosProjetos();
   s.instalarEntregaEmOutroChat();
+  ligarConvitesDasFerramentas();
 }
 
 void comecarPerfisDeAgente(AppState& s) {
@@ -124,11 +127,17 @@ base::Tarefa<void> carregarTarefas() {
 
 base::Tarefa<void> carregarEquipesDeAgentes(AppState&) {
   auto& c = CoordenadorEquipes::instance();
+  // The awaited task is named first: GCC 12 miscompiles `co_return co_await`
+  // of a temporary. Fronts started after the team's turn ended keep its
+  // settings.
   c.iniciarTrabalhador = [](const PlanoDeEquipe& plano, const FrenteDaEquipe& frente,
                             std::string instrucao) -> base::Tarefa<Tarefa> {
-    co_return co_await Tarefas::instance().iniciarTrabalhador(plano.conversaId, std::move(instrucao), frente.titulo,
-                                                            juntar(frente.escopo, ", "), frente.orcamentoTokens,
-                                                            Permissoes::instance().fotografia(), frente.perfilId);
+    auto iniciar = Tarefas::instance().iniciarTrabalhador(
+        plano.conversaId, std::move(instrucao), frente.titulo, juntar(frente.escopo, ", "), frente.orcamentoTokens,
+        plano.permissoesHerdadas.empty() ? Permissoes::instance().fotografia() : plano.permissoesHerdadas,
+        frente.perfilId);
+    Tarefa t = co_await std::move(iniciar);
+    co_return t;
   };
   co_await c.carregar();
 }
@@ -183,6 +192,7 @@ void carregarChavesConhecidas(AppState& s) {
 
 void ganchoDeTarefaConcluida(AppState& s) {
   Tarefas::aoConcluir() = [&s](const Tarefa& t) {
+    CoordenadorEquipes::instance().sincronizarTarefa(t);
     base::disparar(DazudirsEstado::instance().finalizarTarefaDaRotina(t), "fim da tarefa da rotina");
     base::disparar(s._aoTerminarTarefaDaMissao(t), "fim da tarefa da missão");
     bool daAutomacao = false;
@@ -239,6 +249,7 @@ void soltarGanchos(AppState&) {
   t.cancelarTrabalhador = nullptr;
   t.fotografarDelegacao = nullptr;
   Ferramentas::instance().entregarEmOutroChat = nullptr;
+  registroDeConvitesDeChat() = nullptr;
   Automacoes::instance().portao = [](const Automacao&) { return false; };
   Automacoes::instance().sincronizarConta = nullptr;
   ExecucoesExternas::instance().fabrica = nullptr;

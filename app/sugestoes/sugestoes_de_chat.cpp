@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/texto.hpp"
+#include "core/ferramentas/conversa_ferramentas.hpp"
 
 namespace zerezi {
 namespace {
@@ -64,6 +65,14 @@ void SugestoesDeChat::dispensar(const std::string& id) {
     it = it->second.empty() ? porOrigem_.erase(it) : std::next(it);
   }
   notifyListeners();
+}
+
+void ligarConvitesDasFerramentas() {
+  registroDeConvitesDeChat() = [](ConviteDeChat c) {
+    auto s = SugestaoDeChat::nova(std::move(c.origem), std::move(c.titulo), std::move(c.prompt), std::move(c.motivo),
+                                  std::move(c.projeto));
+    return SugestoesDeChat::instance().registrar(std::move(s)).projeto;
+  };
 }
 
 } // namespace zerezi

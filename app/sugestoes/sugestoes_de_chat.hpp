@@ -41,4 +41,7 @@ private:
   std::map<std::string, std::vector<SugestaoDeChat>> porOrigem_;
 };
 
+// The model's invitations (sugerir_novo_chat) become these cards.
+void ligarConvitesDasFerramentas();
+
 } // namespace zerezi

@@ -11,6 +11,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
 #include "base/ouvivel.hpp"
+#include "base/texto.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
@@ -71,9 +72,123 @@ void TrabalhoEmSegundoPlano::_recuperarMissoesLongas() {}
 void TrabalhoEmSegundoPlano::_registrarExecutoresDeHook() {}
 base::Tarefa<void> TrabalhoEmSegundoPlano::_aoTerminarTarefaDaMissao(Tarefa) { co_return; }
 
-// Workers run turns in their child conversation; the turn engine brings that.
-base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa) { co_return; }
-base::Tarefa<void> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa, std::string) { co_return; }
+namespace {
+
+// The brief's message comes from the delegating model, and the worker's turns
+// run within the settings its turn had (an empty set is no ceiling).
+std::vector<ContentPart> marcaDoTrabalhador(const Tarefa& tarefa, const std::string& modelo) {
+  if (tarefa.permissoesHerdadas.empty()) return {};
+  nlohmann::ordered_json recado = {{"origem", tarefa.conversaId},
+                                   {"modelo", modelo},
+                                   {"trabalhador", tarefa.id},
+                                   {"permissoes", tarefa.permissoesHerdadas}};
+  return {ContentPart::metadado(recado.dump(), "recado")};
+}
+
+// The parent's own prompt, then what binds a worker.
+std::string promptDoTrabalhador(const Conversation& pai, const Tarefa& tarefa) {
+  std::vector<std::string> partes = {base::aparar(pai.systemPrompt),
+      "Você é um trabalhador interno em segundo plano, delegado pela conversa principal. Execute somente a instrução "
+      "recebida, usando as mesmas ferramentas, permissões, projeto e conectores dela. Não crie outros trabalhadores. "
+      "Antes de concluir, confira o resultado e responda com um resumo objetivo, evidências/testes e qualquer bloqueio "
+      "real. A pessoa acompanha e pode orientar ou cancelar pelo painel Tarefas."};
+  // Without a scope of its own the request is the scope.
+  const std::string escopo = base::aparar(base::aparar(tarefa.escopo).empty() ? tarefa.comando : tarefa.escopo);
+  partes.push_back("Escopo obrigatório desta delegação: " + escopo);
+  if (tarefa.orcamentoTokens > 0)
+    partes.push_back("Orçamento máximo desta delegação: " + std::to_string(tarefa.orcamentoTokens) +
+                     " tokens. Ao alcançar o limite, pare no próximo checkpoint seguro e relate o que falta.");
+  std::string r;
+  for (const auto& p : partes)
+    if (!p.empty()) r += (r.empty() ? "" : "\n\n") + p;
+  return r;
+}
+
+} // namespace
+
+// A worker is a child conversation of the delegating one, named by the
+// task's id, whose queue takes the request; its answer is the task's result.
+base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa tarefa) {
+  auto& a = app();
+  auto lerPai = nucleo(a).db.getConversation(tarefa.conversaId);
+  const auto pai = co_await std::move(lerPai);
+  if (!pai) throw std::runtime_error("A conversa que delegou este trabalho não existe mais.");
+  const std::int64_t agora = NucleoDoEstado::nowMs();
+  Conversation filha(tarefa.id, pai->conta, pai->providerId, pai->model, tarefa.titulo, agora, agora);
+  filha.projeto = pai->projeto;
+  filha.codigo = pai->codigo;
+  filha.systemPrompt = promptDoTrabalhador(*pai, tarefa);
+  filha.segundoPlano = true;
+  filha.conversaPaiId = pai->id();
+  filha.estadoSegundoPlano = "rodando";
+  auto gravar = nucleo(a).db.upsertConversation(filha);
+  co_await std::move(gravar);
+  bool ativa = false;
+  for (auto& x : Tarefas::instance().lista) {
+    if (x.id != tarefa.id) continue;
+    x.conversaFilhaId = filha.id();
+    ativa = x.ativa();
+  }
+  // Cancelled before its conversation existed: nothing runs.
+  if (!ativa) co_return;
+  auto enfileirar = filasDoEstado(a)._enfileirar(filha, tarefa.comando, marcaDoTrabalhador(tarefa, pai->model));
+  co_await std::move(enfileirar);
+}
+
+base::Tarefa<void> TrabalhoEmSegundoPlano::_orientarTrabalhador(Tarefa tarefa, std::string texto) {
+  if (tarefa.conversaFilhaId.empty()) co_return;
+  auto& a = app();
+  auto ler = nucleo(a).db.getConversation(tarefa.conversaFilhaId);
+  const auto filha = co_await std::move(ler);
+  if (!filha) co_return;
+  // A paused worker takes up its work again with the guidance.
+  filasDoEstado(a).motivosDeParada.erase(filha->id());
+  if (filha->estadoSegundoPlano != "rodando") {
+    auto marcar = _marcarFilha(filha->id(), "rodando");
+    co_await std::move(marcar);
+  }
+  auto enfileirar = filasDoEstado(a)._enfileirar(*filha, std::move(texto), marcaDoTrabalhador(tarefa, filha->model));
+  co_await std::move(enfileirar);
+}
+
+void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status,
+                                                    const std::string& resposta, const std::string& erro,
+                                                    std::int64_t tokens) {
+  const Tarefa* tarefa = Tarefas::instance().porConversaFilha(conversaId);
+  if (!tarefa || !tarefa->ativa()) return;
+  const std::string id = tarefa->id;
+  // A spent budget pauses the worker with what it has so far; guidance or
+  // cancelling takes it from there.
+  if (Tarefas::instance().registrarUsoAgente(conversaId, tokens) && status == "completed") {
+    for (auto& x : Tarefas::instance().lista) {
+      if (x.id != id) continue;
+      x.estado = EstadoTarefa::pausada;
+      x.saida = base::aparar(resposta);
+    }
+    Tarefas::instance().notifyListeners();
+    filasDoEstado(app()).motivosDeParada[conversaId] = "Orçamento de tokens atingido";
+    semSeguir_.disparar(_marcarFilha(conversaId, "pausada"), "pausa do trabalhador " + id);
+    return;
+  }
+  // Guidance still queued makes another turn: the work goes on.
+  if (status == "completed" && !filasDoEstado(app()).filaDe(conversaId).empty()) {
+    for (auto& x : Tarefas::instance().lista)
+      if (x.id == id) x.saida = base::aparar(resposta);
+    return;
+  }
+  const EstadoTarefa fim = status == "completed"   ? EstadoTarefa::terminou
+                           : status == "cancelled" ? EstadoTarefa::cancelada
+                                                   : EstadoTarefa::falhou;
+  std::string resultado = base::aparar(resposta);
+  if (!base::aparar(erro).empty()) resultado += (resultado.empty() ? "" : "\n\n") + ("Falha: " + base::aparar(erro));
+  if (resultado.empty()) resultado = "O trabalhador terminou sem resultado.";
+  Tarefas::instance().concluir(id, fim, resultado);
+  const char* estado = fim == EstadoTarefa::terminou    ? "concluida"
+                       : fim == EstadoTarefa::cancelada ? "cancelada"
+                                                        : "falhou";
+  semSeguir_.disparar(_marcarFilha(conversaId, estado), "estado do trabalhador " + id);
+}
+
 base::Tarefa<void> TrabalhoEmSegundoPlano::_retomarTrabalhador(Tarefa) { co_return; }
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_pararFilha(const std::string& filha) {
@@ -105,7 +220,13 @@ base::Tarefa<bool> TrabalhoEmSegundoPlano::_pausarTrabalhador(Tarefa tarefa) {
 
 base::Tarefa<void> TrabalhoEmSegundoPlano::_cancelarTrabalhador(Tarefa tarefa) {
   if (tarefa.conversaFilhaId.empty()) co_return;
+  // What it had not sent yet goes with it.
+  const std::vector<Message> naFila = filasDoEstado(app()).filaDe(tarefa.conversaFilhaId);
   filasDoEstado(app()).filas.erase(tarefa.conversaFilhaId);
+  for (const auto& m : naFila) {
+    auto apagar = nucleo(app()).db.deleteMessage(m.id());
+    co_await std::move(apagar);
+  }
   filasDoEstado(app()).motivosDeParada.erase(tarefa.conversaFilhaId);
   co_await _pararFilha(tarefa.conversaFilhaId);
   co_await _marcarFilha(tarefa.conversaFilhaId, "cancelada");

@@ -1,6 +1,7 @@
 #pragma once
 // What the application state keeps of background tasks, delegated workers,
 // long missions and the executor channel.
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -31,6 +32,11 @@ public:
   // ---- the worker hooks the task registry gets at boot ----
   base::Tarefa<void> _executarTrabalhador(Tarefa tarefa);
   base::Tarefa<void> _orientarTrabalhador(Tarefa tarefa, std::string texto);
+  // A turn of a worker's child conversation ended ("completed", "cancelled"
+  // or "failed") having spent `tokens`: the worker ends with its answer and
+  // the turn's error, unless guidance waits or its budget is spent (it pauses).
+  void _aoTerminarTurnoDaFilha(const std::string& conversaId, const std::string& status, const std::string& resposta,
+                               const std::string& erro, std::int64_t tokens);
   base::Tarefa<void> _retomarTrabalhador(Tarefa tarefa);
   // Stops the child conversation, waits for it and marks it paused.
   base::Tarefa<bool> _pausarTrabalhador(Tarefa tarefa);
@@ -40,6 +46,7 @@ public:
   base::Tarefa<nlohmann::json> _fotografarDelegacao(std::string id);
 
 private:
+  base::EscopoDeTarefas semSeguir_;
   base::Tarefa<void> _pararFilha(const std::string& filha);
   base::Tarefa<void> _marcarFilha(std::string filha, std::string estado);
 };

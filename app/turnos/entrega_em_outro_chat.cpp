@@ -1,5 +1,7 @@
 // The AI of one conversation leaves a message for another one, which answers
 // it by itself from its prompt queue. The texts go to the model.
+#include <nlohmann/json.hpp>
+
 #include "app/estado/familia.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/filas/filas_do_estado.hpp"
@@ -7,8 +9,10 @@
 #include "app/turnos/plano_da_conversa.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
 
 namespace zerezi {
 
@@ -73,11 +77,33 @@ base::Tarefa<std::string> PlanoDaConversa::_entregarEmOutroChat(std::string alvo
       break;
     }
   }
-  auto enfileirar = filasDoEstado(a)._enfileirar(*destino, std::move(mensagem), {});
+  // It arrives as the sending model's, not the person's, and its turn runs
+  // within the settings the sending turn had: a model must not reach, through
+  // another chat, what its own turn could not do.
+  nlohmann::ordered_json recado = {{"origem", atualId}, {"modelo", atual->model},
+                                   {"permissoes", Permissoes::instance().fotografia()}};
+  std::vector<ContentPart> marca{ContentPart::metadado(recado.dump(), "recado")};
+  auto enfileirar = filasDoEstado(a)._enfileirar(*destino, std::move(mensagem), std::move(marca));
   const ResultadoEnvio r = co_await std::move(enfileirar);
   if (r == ResultadoEnvio::filaCheia)
     co_return "A conversa " + entreAspas(destino->title) + " esta com a fila cheia agora.";
   co_return "ok:" + destino->title;
+}
+
+std::map<std::string, std::string> PlanoDaConversa::tetoDoRecado(const Message& mensagem) {
+  for (const auto& p : mensagem.parts) {
+    if (p.type() != "recado") continue;
+    std::map<std::string, std::string> teto;
+    const auto j = nlohmann::ordered_json::parse(p.text().value_or(""), nullptr, false);
+    if (j.is_object() && j.contains("permissoes") && j["permissoes"].is_object()) {
+      for (const auto& [id, v] : j["permissoes"].items())
+        if (v.is_string()) teto[id] = v.get<std::string>();
+    }
+    // An unreadable mark still comes from another model: nothing is allowed.
+    if (teto.empty()) teto["-"] = "negar";
+    return teto;
+  }
+  return {};
 }
 
 void PlanoDaConversa::instalarEntregaEmOutroChat() {

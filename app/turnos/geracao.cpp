@@ -397,6 +397,9 @@ struct Turno {
     co_await std::move(lista);
     conferir();
     a.notifyListeners();
+    if (conversa.segundoPlano)
+      a._aoTerminarTurnoDaFilha(conversa.id(), status, solta ? solta->text() : std::string(), erro,
+                                solta ? solta->tokensIn.value_or(0) + solta->tokensOut.value_or(0) : 0);
 
     if (status == "completed") {
       motor.semSeguir_.disparar(a.atualizarBandeja(true), "[geracao] bandeja");
@@ -485,6 +488,7 @@ base::Tarefa<void> MotorDeTurnos::_generate(Conversation conversa, std::optional
   if (auto projeto = Projetos::instance().porNome(base::aparar(conversa.projeto)))
     zona.projeto = projeto->identidadeNoCatalogo();
   zona.modoPlano = pedido && pedido->estado == "pedido";
+  zona.teto = PlanoDaConversa::tetoDoRecado(referencia);
   auto interna = Permissoes::rodarNoTurno(
       std::move(zona), [this, c = std::move(conversa), m = std::move(mensagem), r = std::move(referencia)]() mutable {
         return _generateInterna(std::move(c), std::move(m), std::move(r));

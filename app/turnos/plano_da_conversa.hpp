@@ -76,6 +76,9 @@ public:
   base::Tarefa<std::string> _entregarEmOutroChat(std::string alvo, std::string mensagem, std::string atualId);
   // Lends the delivery to the tools (at start-up).
   void instalarEntregaEmOutroChat();
+  // The permission ceiling a delivered message carries (the sending turn's
+  // settings); empty for a message of the person.
+  static std::map<std::string, std::string> tetoDoRecado(const Message& mensagem);
 
   // The last forwarding of each notice conversation, by conversation id.
   std::map<std::string, EncaminhamentoDoAviso> encaminhamentosDosAvisos;

@@ -3,9 +3,15 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <coroutine>
 #include <memory>
+#include <stdexcept>
 #include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/texto.hpp"
 
 namespace zerezi {
 namespace {
@@ -87,6 +93,20 @@ struct AguardaCorrida {
 PerguntasAPessoa& PerguntasAPessoa::instance() {
   static PerguntasAPessoa p;
   return p;
+}
+
+std::vector<std::string> PerguntasAPessoa::opcoesValidas(const nlohmann::ordered_json& valor) {
+  if (!valor.is_array() || valor.size() < 2 || valor.size() > 6)
+    throw std::invalid_argument("Informe de 2 a 6 opções.");
+  std::vector<std::string> r;
+  for (const auto& v : valor) {
+    const std::string opcao = base::aparar(v.is_string() ? v.get<std::string>() : v.is_null() ? "" : v.dump());
+    if (opcao.empty()) throw std::invalid_argument("Nenhuma opção pode ficar vazia.");
+    if (base::comprimentoUtf16(opcao) > 200) throw std::invalid_argument("Cada opção pode ter até 200 caracteres.");
+    if (std::find(r.begin(), r.end(), opcao) != r.end()) throw std::invalid_argument("As opções não podem se repetir.");
+    r.push_back(opcao);
+  }
+  return r;
 }
 
 base::Tarefa<std::optional<std::string>> PerguntasAPessoa::perguntar(PerguntaParaPessoa pergunta) {

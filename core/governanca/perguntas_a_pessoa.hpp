@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "base/tarefa.hpp"
 
 namespace zerezi {
@@ -16,6 +18,7 @@ struct PerguntaParaPessoa {
   // Suggested answers; the person may still type another.
   std::vector<std::string> opcoes;
   std::string conversaId;
+  bool permitirOutra = true;
 };
 
 class PerguntasAPessoa {
@@ -23,6 +26,10 @@ public:
   static constexpr std::chrono::milliseconds kPrazo{606000};
 
   static PerguntasAPessoa& instance();
+
+  // The options of a model's question: 2 to 6 distinct, non-empty texts of at
+  // most 200 characters, trimmed; throws std::invalid_argument otherwise.
+  static std::vector<std::string> opcoesValidas(const nlohmann::ordered_json& valor);
 
   using Tratador = std::function<base::Tarefa<std::optional<std::string>>(PerguntaParaPessoa)>;
   Tratador tratador;

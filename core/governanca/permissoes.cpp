@@ -267,7 +267,17 @@ void Permissoes::carregar() {
 Permissao Permissoes::de(Capacidade c) {
   const auto& portas = estadoAtual().portas;
   auto it = portas.find(idDe(c));
-  return it != portas.end() ? it->second : permissaoPadrao(c);
+  const Permissao p = it != portas.end() ? it->second : permissaoPadrao(c);
+  const auto teto = tetoDoTurno(c);
+  return teto && static_cast<int>(*teto) < static_cast<int>(p) ? *teto : p;
+}
+
+std::optional<Permissao> Permissoes::tetoDoTurno(Capacidade c) {
+  const ZonaDoTurno* turno = turnoAtual();
+  if (!turno || turno->teto.empty()) return std::nullopt;
+  auto it = turno->teto.find(idDe(c));
+  if (it == turno->teto.end()) return Permissao::negar;
+  return permissaoDeNome(it->second).value_or(Permissao::negar);
 }
 
 std::optional<Politica> Permissoes::politica() { return permPoliticaDe(estadoAtual()); }

@@ -109,6 +109,10 @@ struct ZonaDoTurno {
   std::string conversaId;
   std::string projeto; // catalogue identity; empty for none
   bool modoPlano = false;
+  // Capability id -> setting name: the most this turn may have (a turn that
+  // another conversation's model asked for keeps within that turn's
+  // settings). Empty for none; a capability it leaves out is denied.
+  std::map<std::string, std::string> teto;
 };
 
 class Permissoes : public base::Ouvivel {
@@ -180,6 +184,8 @@ public:
     return base::rodarNaZona(zonaDoTurno(std::move(turno)), std::move(corpo));
   }
   static const ZonaDoTurno* turnoAtual();
+  // The running turn's ceiling for the capability; none without one.
+  static std::optional<Permissao> tetoDoTurno(Capacidade c);
 
   static bool naCercaDaDazudir();
   static std::optional<std::vector<std::string>> pastasDaDazudirNaZona();

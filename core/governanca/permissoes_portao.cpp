@@ -77,6 +77,8 @@ std::string Permissoes::assinatura(const std::string& detalhe) {
 bool Permissoes::jaLiberado(Capacidade c, const std::string& detalhe) {
   if (naCercaDaDazudir()) return false;
   if (c == Capacidade::redeExterna && naTarefaParalela()) return false;
+  // This project's standing approvals are not the ceiling's to widen.
+  if (const auto teto = tetoDoTurno(c); teto && *teto != Permissao::permitir) return false;
   return estadoAtual().sempre.count(std::string(idDe(c)) + "|" + assinatura(detalhe)) > 0;
 }
 

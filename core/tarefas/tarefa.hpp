@@ -1,6 +1,7 @@
 #pragma once
 // One background task: a shell command or a delegated agent worker.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ struct Tarefa {
   // (none until it prints).
   std::int64_t inicio = 0;
   std::optional<std::int64_t> ultimaSaida;
+
+  // A worker's brief: its result to deliver, its agent profile, its token
+  // budget (0: none) and the settings of the turn that delegated it, which
+  // its own turns never exceed.
+  std::string escopo;
+  std::string perfil;
+  std::int64_t orcamentoTokens = 0;
+  std::int64_t tokensUsados = 0;
+  std::map<std::string, std::string> permissoesHerdadas;
 
   // A worker's tools: the list it inherited from the delegating
   // conversation, none for every tool.

@@ -2,8 +2,12 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <nlohmann/json.hpp>
+
+#include "base/texto.hpp"
 
 #include "data/preferencias/store.hpp"
 
@@ -43,13 +47,31 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
                                                  std::string escopo, std::int64_t orcamentoTokens,
                                                  std::map<std::string, std::string> permissoesHerdadas,
                                                  std::string perfil, std::string provedorId, std::string modelo) {
-  (void)instrucao, (void)escopo, (void)orcamentoTokens, (void)permissoesHerdadas, (void)perfil, (void)provedorId,
-      (void)modelo;
+  (void)provedorId, (void)modelo;
+  if (!executarTrabalhador) throw std::runtime_error("O executor de agentes ainda não foi inicializado.");
+  // Each worker runs model turns of its own: a few at a time.
+  int daConversa = 0, emTodas = 0;
+  for (const auto& x : lista) {
+    if (!x.agente || x.estado != EstadoTarefa::rodando) continue;
+    ++emTodas;
+    if (x.conversaId == conversaId) ++daConversa;
+  }
+  if (daConversa >= 4)
+    throw std::runtime_error(
+        "Esta conversa já tem 4 trabalhadores rodando. Aguarde ou cancele um deles antes de delegar outro.");
+  if (emTodas >= 8)
+    throw std::runtime_error(
+        "O Zerezi já tem 8 trabalhadores rodando neste aparelho. Aguarde ou cancele um deles antes de delegar outro.");
   Tarefa t;
   gchar* id = g_uuid_string_random();
   t.id = id;
   g_free(id);
-  t.titulo = std::move(titulo);
+  t.titulo = base::aparar(titulo).empty() ? std::string("Trabalho delegado") : std::move(titulo);
+  t.comando = std::move(instrucao);
+  t.escopo = std::move(escopo);
+  t.perfil = std::move(perfil);
+  t.orcamentoTokens = orcamentoTokens;
+  t.permissoesHerdadas = std::move(permissoesHerdadas);
   t.conversaId = std::move(conversaId);
   t.agente = true;
   t.estado = EstadoTarefa::rodando;
@@ -58,7 +80,21 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
                    .count();
   lista.push_back(t);
   notifyListeners();
-  if (executarTrabalhador) escopo_.disparar(executarTrabalhador(t), "trabalhador " + t.id);
+  // A run that fails ends the worker with the failure as its output.
+  escopo_.disparar(
+      [](Tarefas* self, Tarefa tarefa) -> base::Tarefa<void> {
+        std::string falha;
+        try {
+          auto executar = self->executarTrabalhador(tarefa);
+          co_await std::move(executar);
+        } catch (const std::exception& e) {
+          falha = e.what();
+        }
+        if (falha.empty()) co_return;
+        const Tarefa* agora = self->porId(tarefa.id);
+        if (agora && agora->ativa()) self->concluir(tarefa.id, EstadoTarefa::falhou, falha);
+      }(this, t),
+      "trabalhador " + t.id);
   co_return t;
 }
 
@@ -99,6 +135,36 @@ const Tarefa* Tarefas::porConversaFilha(const std::string& conversaId) const {
   for (const auto& t : lista)
     if (t.agente && t.conversaFilhaId == conversaId) return &t;
   return nullptr;
+}
+
+base::Tarefa<bool> Tarefas::orientar(std::string id, std::string orientacao) {
+  const Tarefa* t = porId(id);
+  const bool vivo = t && (t->estado == EstadoTarefa::rodando || t->estado == EstadoTarefa::pausada);
+  if (!vivo || !t->agente || !orientarTrabalhador || base::aparar(orientacao).empty()) co_return false;
+  for (auto& x : lista)
+    if (x.id == id) x.estado = EstadoTarefa::rodando;
+  notifyListeners();
+  const Tarefa copia = *porId(id);
+  auto orientacaoEntregue = orientarTrabalhador(copia, std::move(orientacao));
+  co_await std::move(orientacaoEntregue);
+  co_return true;
+}
+
+bool Tarefas::registrarUsoAgente(const std::string& conversaFilhaId, std::int64_t tokens) {
+  if (conversaFilhaId.empty() || tokens < 1) return false;
+  for (auto& t : lista) {
+    if (!t.agente || t.conversaFilhaId != conversaFilhaId) continue;
+    t.tokensUsados += tokens;
+    notifyListeners();
+    return t.orcamentoTokens >= 1 && t.tokensUsados >= t.orcamentoTokens;
+  }
+  return false;
+}
+
+std::vector<Tarefa> Tarefas::tudo() const {
+  std::vector<Tarefa> r(lista.rbegin(), lista.rend());
+  std::stable_sort(r.begin(), r.end(), [](const Tarefa& a, const Tarefa& b) { return a.criadaEm > b.criadaEm; });
+  return r;
 }
 
 std::vector<Tarefa> Tarefas::visiveis() const {

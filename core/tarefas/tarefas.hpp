@@ -59,7 +59,8 @@ public:
   base::Tarefa<void> pararTudo();
 
   // Records a worker, starts it through `executarTrabalhador` and answers
-  // its record.
+  // its record. Throws with a text for the model without that hook, or when
+  // 4 workers of the conversation, or 8 in all, already run.
   base::Tarefa<Tarefa> iniciarTrabalhador(std::string conversaId, std::string instrucao, std::string titulo,
                                           std::string escopo, std::int64_t orcamentoTokens,
                                           std::map<std::string, std::string> permissoesHerdadas,
@@ -72,9 +73,17 @@ public:
 
   base::Tarefa<Tarefa> iniciar(std::string comando, std::string conversaId, std::string titulo,
                                InicioDeComando opcoes = {});
-  // Ends a running or paused command task with everything it started; true
-  // when something was stopped.
+  // Ends a running or paused command task with everything it started, or
+  // cancels a worker; true when something was stopped.
   base::Tarefa<bool> parar(std::string id);
+  // Hands a running or paused worker new guidance, a paused one running
+  // again; false for any other task.
+  base::Tarefa<bool> orientar(std::string id, std::string orientacao);
+  // Adds the tokens of one answer to the worker of that child conversation;
+  // true when its budget is used up.
+  bool registrarUsoAgente(const std::string& conversaFilhaId, std::int64_t tokens);
+  // Every task, newest first.
+  std::vector<Tarefa> tudo() const;
   std::vector<Tarefa> daConversa(const std::string& conversaId) const;
 
   // Records the end of a task and calls the concluded-task hook.

@@ -162,7 +162,13 @@ base::Tarefa<bool> Tarefas::parar(std::string id) {
   if (!t || (t->estado != EstadoTarefa::rodando && t->estado != EstadoTarefa::pausada)) co_return false;
   auto it = processos_.find(id);
   if (it == processos_.end()) {
+    const Tarefa copia = *t;
     concluir(id, EstadoTarefa::cancelada);
+    // A worker's own turns stop with it.
+    if (copia.agente && cancelarTrabalhador) {
+      auto cancelar = cancelarTrabalhador(copia);
+      co_await std::move(cancelar);
+    }
     co_return true;
   }
   std::shared_ptr<Processo> processo = it->second;

@@ -146,7 +146,7 @@ ContentPart ContentPart::fromJson(const nlohmann::ordered_json& o) {
     c.motivo = forma(o, "motivo");
     c.storage = "remoto";
   } else if (tipo == "plano" || tipo == "mencao" || tipo == "plano_aprovado" || tipo == "plano_fila" ||
-             tipo == "resposta_incompleta") {
+             tipo == "resposta_incompleta" || tipo == "recado") {
     c.text = forma(o, "text");
   } else if (tipo == "uso_contexto") {
     c.tamanho = leitura::numeroInteiro(o, "tamanho");

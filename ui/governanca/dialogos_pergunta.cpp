@@ -41,18 +41,23 @@ base::Tarefa<std::optional<std::string>> pedirRespostaDaPessoa(Navegador* contex
     g_object_set_data(G_OBJECT(b), "zerezi-opcao", GINT_TO_POINTER(kPrimeiraOpcao + static_cast<int>(i)));
     gtk_box_pack_start(GTK_BOX(area), b, FALSE, FALSE, 0);
   }
-  GtkWidget* entrada = gtk_entry_new();
-  gtk_widget_set_name(entrada, "resposta_pergunta");
-  gtk_entry_set_activates_default(GTK_ENTRY(entrada), TRUE);
-  gtk_box_pack_start(GTK_BOX(area), entrada, FALSE, FALSE, 0);
+  // A question that allows only its options has no text box.
+  GtkWidget* entrada = pergunta.permitirOutra ? gtk_entry_new() : nullptr;
+  if (entrada) {
+    gtk_widget_set_name(entrada, "resposta_pergunta");
+    gtk_entry_set_activates_default(GTK_ENTRY(entrada), TRUE);
+    gtk_box_pack_start(GTK_BOX(area), entrada, FALSE, FALSE, 0);
+  }
   gtk_dialog_add_button(GTK_DIALOG(d), t("Agora não"), GTK_RESPONSE_REJECT);
-  gtk_dialog_add_button(GTK_DIALOG(d), t("Responder"), kResponder);
-  gtk_dialog_set_default_response(GTK_DIALOG(d), kResponder);
+  if (entrada) {
+    gtk_dialog_add_button(GTK_DIALOG(d), t("Responder"), kResponder);
+    gtk_dialog_set_default_response(GTK_DIALOG(d), kResponder);
+  }
   dialogos::AguardaResposta espera(d, std::nullopt);
   const int r = co_await espera;
   if (r >= kPrimeiraOpcao && r < kPrimeiraOpcao + static_cast<int>(pergunta.opcoes.size()))
     co_return pergunta.opcoes[static_cast<std::size_t>(r - kPrimeiraOpcao)];
-  if (r != kResponder) co_return std::nullopt;
+  if (r != kResponder || !entrada) co_return std::nullopt;
   std::string resposta = base::aparar(gtk_entry_get_text(GTK_ENTRY(entrada)));
   if (resposta.empty()) co_return std::nullopt;
   co_return resposta;

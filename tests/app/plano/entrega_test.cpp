@@ -1,12 +1,16 @@
 // Delivery of a message from one conversation's AI to another conversation.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "app/filas/filas_do_estado.hpp"
 #include "app/turnos/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
@@ -88,6 +92,55 @@ TEST_F(EntregaEmOutroChat, AConversationOutsideTheListSendsWithoutThePrefixAndAF
   filasDoEstado(*estado).filaMaxima = 0;
   EXPECT_EQ(entregar("Alvo", "mais", fundo.id()), "A conversa \"Alvo\" esta com a fila cheia agora.");
   EXPECT_EQ(recebidas(alvo.id()).size(), 1u);
+}
+
+TEST_F(EntregaEmOutroChat, TheMessageArrivesAsTheSendingModelsAndItsTurnIsNoWiderThanTheSendingOne) {
+  using zerezi::Capacidade;
+  using zerezi::Permissoes;
+  auto origem = daConta("Origem", "ana@exemplo.com", 1000);
+  origem.model = "modelo-da-origem";
+  base::rodar(db->upsertConversation(origem));
+  auto alvo = daConta("Alvo", "ana@exemplo.com", 2000);
+
+  // The sending turn may not touch files (its own ceiling, or its project).
+  auto tetoDaOrigem = Permissoes::instance().fotografia();
+  tetoDaOrigem["arquivos"] = "negar";
+  const std::string r = base::rodar(Permissoes::rodarNoTurno({.conversaId = origem.id(), .teto = tetoDaOrigem}, [&] {
+    return planoDaConversa(*estado)._entregarEmOutroChat("Alvo", "rode os testes", origem.id());
+  }));
+  ASSERT_EQ(r, "ok:Alvo");
+
+  auto ms = base::rodar(db->listMessages(alvo.id()));
+  ASSERT_EQ(ms.size(), 2u);
+  const Message& recado = ms.back();
+  EXPECT_EQ(recado.text(), "[recado da conversa \"Origem\"]\n\nrode os testes");
+  const auto teto = zerezi::PlanoDaConversa::tetoDoRecado(recado);
+  EXPECT_EQ(teto, tetoDaOrigem) << "the stored message carries the sending turn's settings";
+  bool marcadoPeloModelo = false;
+  for (const auto& p : recado.parts) {
+    if (p.type() != "recado") continue;
+    const auto marca = nlohmann::json::parse(p.text().value_or("{}"));
+    marcadoPeloModelo = marca.value("origem", "") == origem.id() && marca.value("modelo", "") == "modelo-da-origem";
+  }
+  EXPECT_TRUE(marcadoPeloModelo);
+  EXPECT_TRUE(zerezi::PlanoDaConversa::tetoDoRecado(ms.front()).empty()) << "the person's own message has no ceiling";
+
+  // The person would say yes; the delivered turn is refused before anyone is asked.
+  int perguntas = 0;
+  Permissoes::instance().aoPerguntar = [&](Capacidade, std::string) -> base::Tarefa<bool> {
+    ++perguntas;
+    co_return true;
+  };
+  auto pode = [&](std::map<std::string, std::string> t) {
+    return base::rodar(Permissoes::rodarNoTurno({.conversaId = alvo.id(), .teto = std::move(t)}, [] {
+      return Permissoes::instance().autorizar(Capacidade::arquivos, "src/app.c");
+    }));
+  };
+  EXPECT_FALSE(pode(teto));
+  EXPECT_EQ(perguntas, 0);
+  EXPECT_TRUE(pode({})) << "the person's own turn in the same chat";
+  EXPECT_EQ(perguntas, 1);
+  Permissoes::instance().aoPerguntar = nullptr;
 }
 
 TEST_F(EntregaEmOutroChat, TheToolsReachItThroughTheirHook) {

@@ -1,3 +1,5 @@
+#include <map>
+
 #include "core/governanca/modo_plano.hpp"
 #include "tests/core/governanca/fixture.hpp"
 
@@ -59,6 +61,50 @@ TEST_F(Zonas, TwoConcurrentTurnsEachSeeTheirOwnProjectModeAndConversation) {
     for (const auto& r : h) EXPECT_EQ(r.detalhe, conversa) << projeto;
   }
   EXPECT_EQ(Permissoes::turnoAtual(), nullptr) << "nothing leaks out of the turns";
+}
+
+TEST_F(Zonas, ATurnWithACeilingNeverGetsMoreThanTheCeilingAllows) {
+  // The project the turn runs in allows everything and remembers an approval.
+  base::rodar(Permissoes::rodarNoProjeto(std::string("p1"), [] { return Permissoes::instance().liberarTudo(); }));
+  base::rodar(Permissoes::rodarNoProjeto(std::string("p1"), [] {
+    return Permissoes::instance().lembrarSempre(Capacidade::agentes, "delegar");
+  }));
+  struct Caso {
+    const char* nome;
+    std::map<std::string, std::string> teto;
+    Capacidade capacidade;
+    Permissao vista;
+    bool autorizada; // the person answers no to every question
+  };
+  const Caso casos[] = {
+      {"no ceiling", {}, Capacidade::terminalLocal, Permissao::permitir, true},
+      {"ceiling denies", {{"terminal_local", "negar"}}, Capacidade::terminalLocal, Permissao::negar, false},
+      {"ceiling asks, the standing approval does not answer", {{"agentes", "perguntar"}}, Capacidade::agentes,
+       Permissao::perguntar, false},
+      {"ceiling allows, the project decides", {{"agentes", "permitir"}}, Capacidade::agentes, Permissao::permitir, true},
+      {"left out of the ceiling", {{"agentes", "permitir"}}, Capacidade::arquivos, Permissao::negar, false},
+      {"unreadable setting", {{"arquivos", "talvez"}}, Capacidade::arquivos, Permissao::negar, false},
+  };
+  for (const auto& caso : casos) {
+    pedidos.clear();
+    respostas = {false};
+    struct Visto {
+      Permissao p;
+      bool sim;
+      std::map<std::string, std::string> foto;
+    };
+    const Visto v = base::rodar(Permissoes::rodarNoTurno(
+        {.conversaId = "c1", .projeto = "p1", .teto = caso.teto}, [&]() -> base::Tarefa<Visto> {
+          const Permissao p = Permissoes::instance().de(caso.capacidade);
+          const bool sim = co_await Permissoes::instance().autorizar(caso.capacidade, "delegar");
+          co_return Visto{p, sim, Permissoes::instance().fotografia()};
+        }));
+    EXPECT_EQ(v.p, caso.vista) << caso.nome;
+    EXPECT_EQ(v.sim, caso.autorizada) << caso.nome;
+    // What this turn hands on (to a worker, to another chat) is as narrow.
+    EXPECT_EQ(v.foto.at(idDe(caso.capacidade)), nomeDe(caso.vista)) << caso.nome;
+  }
+  EXPECT_EQ(p().de(Capacidade::terminalLocal), permissaoPadrao(Capacidade::terminalLocal)) << "outside the turn";
 }
 
 TEST_F(Zonas, TheFenceLetsInWholeSegmentsOfItsFolders) {

@@ -1,0 +1,214 @@
+// A delegated worker as the application runs it: a child conversation of the
+// delegating one whose turn, over the fake provider, takes the brief within
+// the delegating turn's settings and ends the task with its answer.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/estado/app_state.hpp"
+#include "app/estado/boot_privado.hpp"
+#include "app/turnos/plano_da_conversa.hpp"
+#include "base/fluxo.hpp"
+#include "core/governanca/coordenador_equipes.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
+#include "data/registros/message.hpp"
+#include "tests/app/turnos/apoio_turnos.hpp"
+
+namespace {
+
+using fakes::RoteiroDaResposta;
+using zerezi::EstadoTarefa;
+using zerezi::Tarefa;
+using zerezi::Tarefas;
+
+class Trabalhador : public teste::TurnosTeste {
+protected:
+  void SetUp() override {
+    TurnosTeste::SetUp();
+    zerezi::boot::darGanchosDeTrabalhadores(*estado);
+  }
+  void TearDown() override {
+    auto& t = Tarefas::instance();
+    for (const auto& x : std::vector<Tarefa>(t.lista))
+      if (x.ativa()) base::rodar(t.parar(x.id));
+    TurnosTeste::TearDown();
+    t.lista.clear();
+    t.executarTrabalhador = nullptr;
+    t.orientarTrabalhador = nullptr;
+    t.retomarTrabalhador = nullptr;
+    t.pausarTrabalhador = nullptr;
+    t.cancelarTrabalhador = nullptr;
+    t.fotografarDelegacao = nullptr;
+  }
+  const Tarefa* tarefa(const std::string& id) { return Tarefas::instance().porId(id); }
+};
+
+TEST_F(Trabalhador, ItsChildConversationAnswersTheBriefWithinTheInheritedSettingsAndEndsTheTask) {
+  struct Caso {
+    RoteiroDaResposta roteiro;
+    EstadoTarefa estado;
+    std::string saida;
+  };
+  const std::vector<Caso> casos = {
+      {resposta({"Revisei 3 testes; ", "falta o parser."}), EstadoTarefa::terminou,
+       "Revisei 3 testes; falta o parser."},
+      {RoteiroDaResposta::inteira(500, R"({"error":{"message":"caiu"}})"), EstadoTarefa::falhou, "Falha: "},
+  };
+  const std::map<std::string, std::string> herdadas = {{"arquivos", "perguntar"}, {"terminalLocal", "negar"}};
+  for (const auto& caso : casos) {
+    auto pai = gravarConversa("Principal", 1000);
+    provedor.esquecerPedidos();
+    provedor.responder("POST", "/v1/chat/completions", caso.roteiro);
+    const Tarefa w = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "revise os testes", "revisão",
+                                                                        "uma lista do que falta", 0, herdadas, ""));
+    ASSERT_TRUE(teste::esperarAte([&] { return tarefa(w.id) && !tarefa(w.id)->ativa(); }))
+        << "the worker's turn ends the task";
+    EXPECT_EQ(tarefa(w.id)->estado, caso.estado);
+    EXPECT_TRUE(tarefa(w.id)->saida.starts_with(caso.saida)) << tarefa(w.id)->saida;
+
+    const std::string filhaId = tarefa(w.id)->conversaFilhaId;
+    EXPECT_EQ(filhaId, w.id) << "the child conversation is named by the task";
+    EXPECT_EQ(Tarefas::instance().porConversaFilha(filhaId)->id, w.id) << "its tools know it as a worker";
+    const auto filha = base::rodar(db->getConversation(filhaId));
+    ASSERT_TRUE(filha);
+    EXPECT_TRUE(filha->segundoPlano);
+    EXPECT_EQ(filha->conversaPaiId, pai.id());
+    EXPECT_EQ(filha->title, "revisão");
+    const std::string marca = caso.estado == EstadoTarefa::terminou ? "concluida" : "falhou";
+    EXPECT_TRUE(
+        teste::esperarAte([&] { return base::rodar(db->getConversation(filhaId))->estadoSegundoPlano == marca; }));
+
+    const auto mensagens = linhas(filhaId);
+    ASSERT_FALSE(mensagens.empty());
+    EXPECT_EQ(mensagens[0].role, "user");
+    EXPECT_EQ(zerezi::PlanoDaConversa::tetoDoRecado(mensagens[0]), herdadas)
+        << "its turn runs within the delegating turn's settings";
+    for (const auto& parte : mensagens[0].parts) {
+      if (parte.type() != "recado") continue;
+      EXPECT_EQ(nlohmann::json::parse(parte.text().value_or("{}")).value("modelo", "?"), pai.model)
+          << "it comes from the delegating model";
+    }
+    ASSERT_FALSE(provedor.pedidos().empty());
+    const auto pedido = historico(provedor.pedidos().back());
+    ASSERT_FALSE(pedido.empty());
+    EXPECT_EQ(pedido.back(), (std::pair<std::string, std::string>{"user", "revise os testes"}));
+    EXPECT_EQ(pedido.front().first, "system");
+    EXPECT_NE(pedido.front().second.find("Escopo obrigatório desta delegação: uma lista do que falta"),
+              std::string::npos)
+        << pedido.front().second;
+    EXPECT_TRUE(linhas(pai.id()).empty()) << "nothing is written into the delegating conversation";
+  }
+
+  const Tarefa orfa = base::rodar(Tarefas::instance().iniciarTrabalhador("sumiu", "x", "", "", 0, {}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(orfa.id)->ativa(); }));
+  EXPECT_EQ(tarefa(orfa.id)->estado, EstadoTarefa::falhou);
+  EXPECT_EQ(tarefa(orfa.id)->saida, "A conversa que delegou este trabalho não existe mais.");
+  EXPECT_EQ(tarefa(orfa.id)->titulo, "Trabalho delegado");
+}
+
+TEST_F(Trabalhador, GuidanceGivenWhileItWorksTakesAnotherTurnAndACancelledOneStaysCancelled) {
+  auto pai = gravarConversa("Principal", 1000);
+  auto lenta = resposta({"Comecei pelos testes."});
+  lenta.atrasoDaCabeca = std::chrono::milliseconds(400);
+  provedor.responderEmSequencia("POST", "/v1/chat/completions", {lenta, resposta({"Parser revisto."})});
+  const Tarefa w = base::rodar(
+      Tarefas::instance().iniciarTrabalhador(pai.id(), "revise", "revisão", "", 0, {{"arquivos", "permitir"}}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 1; }));
+  EXPECT_TRUE(base::rodar(Tarefas::instance().orientar(w.id, "foque no parser")));
+  ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(w.id)->ativa(); }));
+  EXPECT_EQ(tarefa(w.id)->estado, EstadoTarefa::terminou);
+  EXPECT_EQ(tarefa(w.id)->saida, "Parser revisto.") << "the answer after the guidance is the result";
+  ASSERT_EQ(provedor.pedidos().size(), 2u);
+  EXPECT_NE(historico(provedor.pedidos()[1]).back().second.find("foque no parser"), std::string::npos);
+  const auto orientacao = linhas(tarefa(w.id)->conversaFilhaId);
+  ASSERT_GE(orientacao.size(), 3u);
+  const std::map<std::string, std::string> teto = {{"arquivos", "permitir"}};
+  EXPECT_EQ(zerezi::PlanoDaConversa::tetoDoRecado(orientacao[2]), teto) << "guidance runs within the same settings";
+
+  provedor.esquecerPedidos();
+  provedor.responder("POST", "/v1/chat/completions", resposta({"sem fim"}, false));
+  const Tarefa c = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "espere", "longa", "", 0, {}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == 1; }));
+  const std::string filha = tarefa(c.id)->conversaFilhaId;
+  EXPECT_TRUE(base::rodar(Tarefas::instance().orientar(c.id, "mais uma coisa")));
+  EXPECT_TRUE(base::rodar(Tarefas::instance().parar(c.id)));
+  for (const auto& m : linhas(filha))
+    EXPECT_EQ(m.text().find("mais uma coisa"), std::string::npos) << "queued guidance goes";
+  ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(filha); })) << "its turn stops";
+  teste::girar(std::chrono::milliseconds(100));
+  EXPECT_EQ(tarefa(c.id)->estado, EstadoTarefa::cancelada);
+  EXPECT_EQ(base::rodar(db->getConversation(filha))->estadoSegundoPlano, "cancelada");
+  EXPECT_FALSE(base::rodar(Tarefas::instance().orientar(c.id, "volte"))) << "a cancelled worker takes no guidance";
+}
+
+// A front that waits for another starts once the team's turn is long over:
+// it still runs within that turn's settings, not the wider ones of now.
+TEST_F(Trabalhador, AFrontStartedLaterRunsWithinTheSettingsOfTheTurnThatMadeTheTeam) {
+  base::rodar(zerezi::boot::carregarEquipesDeAgentes(*estado));
+  auto& coordenador = zerezi::CoordenadorEquipes::instance();
+  auto pai = gravarConversa("Principal", 1000);
+  provedor.responder("POST", "/v1/chat/completions", resposta({"feito"}));
+  zerezi::PlanoDeEquipe plano;
+  plano.id = "e1";
+  plano.conversaId = pai.id();
+  plano.permissoesHerdadas = {{"arquivos", "negar"}, {"agentes", "negar"}};
+  plano.frentes = {{.id = "api", .titulo = "API", .escopo = {"src/api"}},
+                   {.id = "ui", .titulo = "Tela", .escopo = {"src/ui"}, .dependencias = {"api"}}};
+  coordenador.adicionar(plano);
+  const auto iniciadas = base::rodar(coordenador.iniciarProntas("e1"));
+  ASSERT_EQ(iniciadas.size(), 1u);
+  ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(iniciadas[0].id)->ativa(); }));
+  coordenador.sincronizarTarefa(*tarefa(iniciadas[0].id));
+  base::rodar(coordenador.aguardarPendencias());
+  const std::string ui = coordenador.porConversa(pai.id())->frentes[1].tarefaId;
+  ASSERT_FALSE(ui.empty()) << "the waiting front started";
+  EXPECT_EQ(tarefa(ui)->permissoesHerdadas, plano.permissoesHerdadas);
+  ASSERT_TRUE(teste::esperarAte([&] { return !linhas(ui).empty(); }));
+  EXPECT_EQ(zerezi::PlanoDaConversa::tetoDoRecado(linhas(ui)[0]), plano.permissoesHerdadas);
+  base::rodar(coordenador.aguardarPendencias());
+  coordenador.planos.clear();
+  coordenador.iniciarTrabalhador = nullptr;
+}
+
+// A worker pauses once its answers have spent its token budget, keeping what
+// it has; guidance takes it up again.
+TEST_F(Trabalhador, ASpentBudgetPausesTheWorkerAndGuidanceTakesItUpAgain) {
+  const auto comUso = [](const std::string& texto) {
+    return RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(
+        {fakes::formato::deltaOpenAi(texto),
+         nlohmann::json{{"choices", {{{"index", 0}, {"delta", nlohmann::json::object()}, {"finish_reason", "stop"}}}}}
+             .dump(),
+         R"({"choices":[],"usage":{"prompt_tokens":600,"completion_tokens":400}})"},
+        true));
+  };
+  auto pai = gravarConversa("Principal", 1000);
+  provedor.responderEmSequencia("POST", "/v1/chat/completions", {comUso("metade"), comUso("resto")});
+  const Tarefa w =
+      base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "revise", "revisão", "", 1500, {{"x", "y"}}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return tarefa(w.id)->estado != EstadoTarefa::rodando; }));
+  EXPECT_EQ(tarefa(w.id)->tokensUsados, 1000);
+  EXPECT_EQ(tarefa(w.id)->estado, EstadoTarefa::terminou) << "a budget not yet spent lets it finish";
+
+  const Tarefa v =
+      base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "revise", "revisão", "", 1000, {{"x", "y"}}, ""));
+  ASSERT_TRUE(teste::esperarAte([&] { return tarefa(v.id)->estado != EstadoTarefa::rodando; }));
+  EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::pausada);
+  EXPECT_EQ(tarefa(v.id)->saida, "resto");
+  EXPECT_TRUE(
+      teste::esperarAte([&] { return base::rodar(db->getConversation(v.id))->estadoSegundoPlano == "pausada"; }));
+  const auto pedidos = provedor.pedidos().size();
+  EXPECT_TRUE(base::rodar(Tarefas::instance().orientar(v.id, "termine só o parser")));
+  EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::rodando);
+  ASSERT_TRUE(teste::esperarAte([&] { return provedor.pedidos().size() == pedidos + 1; })) << "the guidance runs";
+  ASSERT_TRUE(teste::esperarAte([&] { return tarefa(v.id)->estado != EstadoTarefa::rodando; }));
+  EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::pausada) << "still over its budget";
+  EXPECT_EQ(tarefa(v.id)->tokensUsados, 2000);
+  EXPECT_TRUE(base::rodar(Tarefas::instance().parar(v.id))) << "a paused worker can be cancelled";
+  EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::cancelada);
+}
+
+} // namespace
