@@ -122,9 +122,11 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
       r.ok = false;
       r.texto = "O perfil deste trabalhador não permite a ferramenta " + nome + ".";
       r.rotulo = "Bloqueado pelo perfil: " + nome;
+      Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), "ferramenta_bloqueada", "Bloqueou " + nome);
       co_return r;
     }
   }
+  Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), "antes_ferramenta", "Iniciou " + nome);
   co_await anunciar(TipoEventoZerezi::antesFerramenta, comFerramenta(nome, "modo", codigo_ ? "code" : "chat"));
   // A coding turn's first change opens its task run, so the checkpoint of
   // that change has a record to live in.
@@ -155,6 +157,8 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
       retomada_duravel::iniciarNoDiario(e, pedido, agora, rotuloEmCurso(pedido));
       retomada_duravel::concluirNoDiario(e, pedido, r, agora);
     });
+    Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), "resultado_reutilizado",
+                                                       "Reutilizou resultado confirmado", nome);
     co_return r;
   }
   co_await noDiario([&](ExecucaoDaTarefa& e) {
@@ -190,6 +194,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
       // The tool's own failure is what the model must hear.
       g_debug("[ferramentas] %s: diário não gravado: %s", conversa_.id().c_str(), e.what());
     }
+    Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), "falha_ferramenta", "Falhou " + nome);
     co_await anunciar(TipoEventoZerezi::falhaFerramenta, comFerramenta(nome, "classe", classeDaFalha(falha)));
     std::rethrow_exception(falha);
   }
@@ -203,6 +208,8 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
     if (depois.mensagemId != mensagemId_) depois = {mensagemId_, {}};
     depois.porAssinatura[assinatura] = std::move(guardada);
   }
+  Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), contaComoTeste(nome) ? "teste" : "depois_ferramenta",
+                                                     (r.ok ? "Concluiu " : "Falhou ") + nome);
   co_await anunciar(contaComoTeste(nome) ? TipoEventoZerezi::teste : TipoEventoZerezi::depoisFerramenta,
                     comFerramenta(nome, "ok", r.ok));
   // Images go back to the model only when it can see them; otherwise it is told.
