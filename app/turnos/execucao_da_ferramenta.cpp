@@ -18,7 +18,12 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
+#include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
+#include "core/checkpoints/foto_arquivos_runtime.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/rodar_comando.hpp"
+#include "core/ferramentas/saida_do_comando.hpp"
+#include "core/governanca/edicao_encerrada.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
 #include "core/memoria_projeto/diario_duravel.hpp"
@@ -117,9 +122,11 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
       r.ok = false;
       r.texto = "O perfil deste trabalhador não permite a ferramenta " + nome + ".";
       r.rotulo = "Bloqueado pelo perfil: " + nome;
+      Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), "ferramenta_bloqueada", "Bloqueou " + nome);
       co_return r;
     }
   }
+  Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), "antes_ferramenta", "Iniciou " + nome);
   co_await anunciar(TipoEventoZerezi::antesFerramenta, comFerramenta(nome, "modo", codigo_ ? "code" : "chat"));
   // A coding turn's first change opens its task run, so the checkpoint of
   // that change has a record to live in.
@@ -150,6 +157,8 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
       retomada_duravel::iniciarNoDiario(e, pedido, agora, rotuloEmCurso(pedido));
       retomada_duravel::concluirNoDiario(e, pedido, r, agora);
     });
+    Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), "resultado_reutilizado",
+                                                       "Reutilizou resultado confirmado", nome);
     co_return r;
   }
   co_await noDiario([&](ExecucaoDaTarefa& e) {
@@ -185,6 +194,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
       // The tool's own failure is what the model must hear.
       g_debug("[ferramentas] %s: diário não gravado: %s", conversa_.id().c_str(), e.what());
     }
+    Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), "falha_ferramenta", "Falhou " + nome);
     co_await anunciar(TipoEventoZerezi::falhaFerramenta, comFerramenta(nome, "classe", classeDaFalha(falha)));
     std::rethrow_exception(falha);
   }
@@ -198,6 +208,8 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
     if (depois.mensagemId != mensagemId_) depois = {mensagemId_, {}};
     depois.porAssinatura[assinatura] = std::move(guardada);
   }
+  Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), contaComoTeste(nome) ? "teste" : "depois_ferramenta",
+                                                     (r.ok ? "Concluiu " : "Falhou ") + nome);
   co_await anunciar(contaComoTeste(nome) ? TipoEventoZerezi::teste : TipoEventoZerezi::depoisFerramenta,
                     comFerramenta(nome, "ok", r.ok));
   // Images go back to the model only when it can see them; otherwise it is told.
@@ -218,10 +230,113 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::rodarFerramenta(PedidoFerrame
                            "aguarde sua conclusão."));
     }
   }
+  // Over SSH there is no photograph yet: such a command runs as before.
+  if (codigo_ && pedido.nome == "rodar_comando" && projetoNoInicio_ && projetoNoInicio_->onde == OndeMora::local)
+    co_return co_await comandoComFotos(std::move(pedido));
   validarExecucaoDaFerramenta();
   // The call is built before the request is moved away.
   ChamadaDeFerramenta c = chamada(pedido.nome);
   co_return co_await Ferramentas::instance().atender(std::move(pedido), std::move(c));
+}
+
+void confirmarFimDoComando(const std::optional<SaidaDoComando>& saida) {
+  if (!saida) return;
+  if (saida->esperandoResposta || saida->expirou || saida->terminalCaiu || !saida->codigo)
+    throw CheckpointRuntimeIncompleto("interactive_process_unverified");
+}
+
+CheckpointRuntimeDoTurno ExecucoesDoTurno::checkpointRuntime(std::string ferramenta) {
+  std::weak_ptr<ExecucoesDoTurno> fraco = weak_from_this();
+  auto validar = [fraco] {
+    auto eu = fraco.lock();
+    if (!eu) throw EdicaoEncerrada();
+    eu->validarCofreDoTurno();
+  };
+  auto atual = [fraco]() -> std::optional<CheckpointDoTurno> {
+    auto eu = fraco.lock();
+    const Message* m = eu ? eu->mensagemViva() : nullptr;
+    return m && m->execucao ? checkpointDe(*m->execucao) : std::nullopt;
+  };
+  auto salvar = [fraco, ferramenta](CheckpointDoTurno cp) -> base::Tarefa<void> {
+    auto eu = fraco.lock();
+    if (!eu) throw EdicaoEncerrada();
+    auto guardar = eu->guardarCheckpoint(std::move(cp), ferramenta);
+    co_await std::move(guardar);
+  };
+  return CheckpointRuntimeDoTurno(mensagemId_, std::move(validar), std::move(atual), std::move(salvar));
+}
+
+base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::comandoComFotos(PedidoFerramenta pedido) {
+  const std::string nome = pedido.nome;
+  const std::string comando = textoDoArgumento(pedido, "comando");
+  const bool paraTarefa = comandoVaiParaTarefa(pedido.argumentos.json());
+  const std::string raiz = projetoNoInicio_->caminho;
+  validarCofreDoTurno();
+  auto capturar = FotoArquivosRuntime::capturar(raiz);
+  FotoArquivosRuntime antes = co_await std::move(capturar);
+  validarDonoDoTurno();
+  const CheckpointRuntimeDoTurno runtime = checkpointRuntime(nome);
+  auto preparar = runtime.preparar(antes.conteudos);
+  co_await std::move(preparar);
+
+  validarExecucaoDaFerramenta();
+  ChamadaDeFerramenta c = chamada(nome);
+  auto confirmado = std::make_shared<bool>(false);
+  c.validarFimDoComando = [confirmado](const std::optional<SaidaDoComando>& saida) {
+    confirmarFimDoComando(saida);
+    *confirmado = true;
+  };
+  // Long work becomes a durable task this call waits for, so the photograph
+  // after it sees everything it changed.
+  if (paraTarefa) {
+    std::weak_ptr<ExecucoesDoTurno> fraco = weak_from_this();
+    c.aguardarComandoDuravel = [fraco, comando, confirmado](Tarefa tarefa) -> base::Tarefa<void> {
+      auto eu = fraco.lock();
+      if (!eu) throw EdicaoEncerrada();
+      auto esperar = eu->aguardarComandoDoTurno(std::move(tarefa), comando);
+      co_await std::move(esperar);
+      *confirmado = true;
+    };
+  }
+  RespostaFerramenta r;
+  std::exception_ptr falha;
+  try {
+    auto atender = Ferramentas::instance().atender(std::move(pedido), std::move(c));
+    r = co_await std::move(atender);
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (*confirmado) {
+    validarCofreDoTurno();
+    auto recapturar = FotoArquivosRuntime::capturar(raiz);
+    FotoArquivosRuntime depois = co_await std::move(recapturar);
+    validarCofreDoTurno();
+    auto concluir = runtime.concluir(FotoArquivosRuntime::diferencas(antes, depois));
+    co_await std::move(concluir);
+  }
+  if (falha) std::rethrow_exception(falha);
+  co_return r;
+}
+
+base::Tarefa<void> ExecucoesDoTurno::aguardarComandoDoTurno(Tarefa tarefa, std::string comando) {
+  // A task without an owner key is one the registry did not stamp; one with
+  // another key belongs to someone else.
+  const bool vinculada = !tarefa.agente && tarefa.comando == comando &&
+                         tarefa.conversaId == Ferramentas::_conversaDeExecucao(conversa_.id()) &&
+                         (tarefa.dono.empty() || tarefa.dono == chaveDoDono_);
+  if (!vinculada) throw CheckpointRuntimeIncompleto("task_binding_mismatch");
+  while (true) {
+    validarExecucaoDaFerramenta();
+    const Tarefa* agora = Tarefas::instance().porId(tarefa.id);
+    if (!agora || agora->criadaEm != tarefa.criadaEm || agora->comando != tarefa.comando)
+      throw CheckpointRuntimeIncompleto("task_replaced");
+    if (agora->estado != EstadoTarefa::rodando && agora->estado != EstadoTarefa::pausada) co_return;
+    try {
+      co_await base::esperar(std::chrono::milliseconds(50), sinalDeEncerramento_);
+    } catch (const base::TarefaCancelada&) {
+      throw EdicaoEncerrada();
+    }
+  }
 }
 
 base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::gerarImagem(PedidoFerramenta pedido) {

@@ -24,6 +24,7 @@
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 
@@ -112,6 +113,7 @@ base::Tarefa<void> ExecucoesDoTurno::guardarCheckpoint(CheckpointDoTurno cp, std
   m->execucao->atualizadaEm = NucleoDoEstado::nowMs();
   co_await motorDeTurnos(a_)._persistirMensagemAgora(*sessao_, *m);
   g_debug("[ferramentas] %s: checkpoint persistido (%s)", conversa_.id().c_str(), ferramenta.c_str());
+  Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), "checkpoint", "Checkpoint persistido", ferramenta);
   nlohmann::ordered_json dados;
   dados["ferramenta"] = ferramenta;
   co_await anunciar(TipoEventoZerezi::checkpoint, std::move(dados));

@@ -25,8 +25,16 @@
 namespace zerezi {
 
 class AppState;
+class CheckpointRuntimeDoTurno;
 struct EntradaDaEscuta;
+struct SaidaDoComando;
 struct SessaoDeConversa;
+struct Tarefa;
+
+// A command's end is confirmed when it did not run, or ended by itself with
+// an exit code; a command left waiting, timed out or cut off raises
+// CheckpointRuntimeIncompleto "interactive_process_unverified".
+void confirmarFimDoComando(const std::optional<SaidaDoComando>& saida);
 
 class ExecucoesDoTurno : public std::enable_shared_from_this<ExecucoesDoTurno> {
 public:
@@ -64,6 +72,12 @@ private:
   base::Tarefa<RespostaFerramenta> corpo(PedidoFerramenta pedido);
   base::Tarefa<RespostaFerramenta> rodarFerramenta(PedidoFerramenta pedido);
   base::Tarefa<RespostaFerramenta> gerarImagem(PedidoFerramenta pedido);
+  // rodar_comando on a local project: the files are photographed before and,
+  // once the command's end is confirmed, after, into the turn's checkpoint.
+  base::Tarefa<RespostaFerramenta> comandoComFotos(PedidoFerramenta pedido);
+  // The durable task of a command must be this call's; then its end is awaited.
+  base::Tarefa<void> aguardarComandoDoTurno(Tarefa tarefa, std::string comando);
+  CheckpointRuntimeDoTurno checkpointRuntime(std::string ferramenta);
   // Writes the task's journal and saves the message at once; nothing
   // without a task run.
   base::Tarefa<void> noDiario(std::function<void(ExecucaoDaTarefa&)> escrever);

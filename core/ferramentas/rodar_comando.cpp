@@ -289,6 +289,12 @@ base::Tarefa<RespostaFerramenta> Ferramentas::_rodarComando(PedidoFerramenta ped
       comando);
 }
 
+bool comandoVaiParaTarefa(const nlohmann::ordered_json& argumentos) {
+  const std::string comando = ferramentas::textoDoArgumento(argumentos, "comando");
+  return varreduraDoDiscoInteiro(comando).has_value() ||
+         ClassificadorDeComando::deveIrParaSegundoPlano(comando, comandoDuracao(argumentos));
+}
+
 void registrarFerramentaDeComando() {
   FerramentaDoCatalogo f;
   f.spec.nome = "rodar_comando";

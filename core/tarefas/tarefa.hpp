@@ -14,6 +14,14 @@ enum class EstadoTarefa { rodando, terminou, falhou, cancelada, pausada, interro
 // for t().
 const char* nomeDoEstado(EstadoTarefa estado);
 
+// One entry of a task's event trail, oldest first.
+struct EventoTarefa {
+  std::string tipo;
+  std::string rotulo;
+  std::string detalhe;
+  std::int64_t quando = 0; // ms since the epoch
+};
+
 struct Tarefa {
   std::string id;
   std::string titulo;
@@ -48,6 +56,9 @@ struct Tarefa {
   // A worker's tools: the list it inherited from the delegating
   // conversation, none for every tool.
   std::optional<std::vector<std::string>> ferramentasPermitidas;
+
+  // The trail a worker's tool calls leave, the last 200.
+  std::vector<EventoTarefa> eventos;
 
   // Whether this worker may call the tool.
   bool permiteFerramenta(const std::string& nome) const;

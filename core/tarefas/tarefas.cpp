@@ -167,6 +167,19 @@ std::vector<Tarefa> Tarefas::tudo() const {
   return r;
 }
 
+void Tarefas::registrarEventoDaConversaFilha(const std::string& conversaFilhaId, std::string tipo, std::string rotulo,
+                                             std::string detalhe) {
+  if (conversaFilhaId.empty()) return;
+  for (auto& t : lista) {
+    if (!t.agente || t.conversaFilhaId != conversaFilhaId) continue;
+    t.eventos.push_back({std::move(tipo), std::move(rotulo), std::move(detalhe), g_get_real_time() / 1000});
+    constexpr std::size_t kMaximo = 200;
+    if (t.eventos.size() > kMaximo) t.eventos.erase(t.eventos.begin(), t.eventos.end() - kMaximo);
+    notifyListeners();
+    return;
+  }
+}
+
 std::vector<Tarefa> Tarefas::visiveis() const {
   std::vector<Tarefa> r;
   for (const auto& t : lista)

@@ -92,6 +92,10 @@ public:
   const Tarefa* porId(const std::string& id) const;
   // The agent worker whose child conversation this is.
   const Tarefa* porConversaFilha(const std::string& conversaId) const;
+  // Adds an event to the worker whose child conversation this is; nothing
+  // for any other conversation.
+  void registrarEventoDaConversaFilha(const std::string& conversaFilhaId, std::string tipo, std::string rotulo,
+                                      std::string detalhe = {});
   // Gives the tasks of owner `de` to owner `para` (owners, not keys).
   void adotarTarefasConvidadas(const std::string& de, const std::string& para);
   // Tasks of conversations the visibility predicate lets through.

@@ -443,6 +443,13 @@ TEST_F(FerramentasDoTurnoTest, UmTrabalhadorSoRodaAsFerramentasQueSuaTarefaPermi
   EXPECT_EQ(escrita->rotulo(), "Bloqueado pelo perfil: escrever_arquivo");
   ASSERT_TRUE(acao(s, "ler_arquivo"));
   EXPECT_TRUE(acao(s, "ler_arquivo")->ok());
+  // The worker's trail tells each step of its calls, in order.
+  std::vector<std::string> trilha;
+  for (const auto& ev : zerezi::Tarefas::instance().porConversaFilha(conversa.id())->eventos)
+    trilha.push_back(ev.tipo + ": " + ev.rotulo);
+  EXPECT_EQ(trilha, (std::vector<std::string>{"ferramenta_bloqueada: Bloqueou escrever_arquivo",
+                                              "antes_ferramenta: Iniciou ler_arquivo",
+                                              "depois_ferramenta: Concluiu ler_arquivo"}));
 
   const auto perfil = provedoresEMotores(*estado).providers.front();
   std::vector<std::string> nomes;

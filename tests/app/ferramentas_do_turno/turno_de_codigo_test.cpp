@@ -14,7 +14,9 @@
 #include "app/chat/contexto_do_chat.hpp"
 #include "app/estado/app_state.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "app/turnos/execucoes_do_turno.hpp"
 #include "app/turnos/lista_de_ferramentas.hpp"
+#include "core/ferramentas/saida_do_comando.hpp"
 #include "core/ferramentas/controle_aparelho.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
 #include "core/ferramentas/ferramentas_do_aparelho.hpp"
@@ -605,6 +607,88 @@ TEST_F(TurnoDeCodigo, UmComandoRodaNoTerminalDaConversaEOCodigoDeSaidaChegaAoMod
       << "the command went through the gate";
   base::rodar(zerezi::Terminais::instance().fecharTodos());
   motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
+}
+
+TEST_F(TurnoDeCodigo, OQueUmComandoMudaEntraNoCheckpointDoTurnoEODesfazerDevolveCadaByte) {
+  zerezi::registrarFerramentaDeComando();
+  registradas.push_back("rodar_comando");
+  base::rodar(zerezi::Permissoes::instance().aplicar(zerezi::Politica::solicitar));
+  // One in the conversation's terminal, one long enough to become a task the call waits for.
+  provedor.responderEmSequencia(
+      "POST", "/v1/chat/completions",
+      {rodadaOpenAi({{"c1", "rodar_comando", {{"comando", "printf 'alfa\\nIA\\n' > a.txt; rm e.txt; echo novo > novo.txt"}}},
+                     {"c2", "rodar_comando", {{"comando", "sleep 0.2; echo longo >> b.txt"}, {"duracao_estimada_segundos", 120}}}}),
+       finalOpenAi()});
+  zerezi::ProviderProfile p("p-comando");
+  p.kind = zerezi::ProviderKind::openai;
+  p.baseUrl = provedor.endereco() + "/v1";
+  p.model = "gpt-x";
+  auto& s = preparar();
+  auto e = entrada();
+  e.perfil = p;
+  e.modelo = "gpt-x";
+  e.ferramentas.clear();
+  const auto* c = zerezi::ferramentaPor("rodar_comando");
+  ASSERT_NE(c, nullptr);
+  e.ferramentas.push_back(zerezi::FerramentaSpec{c->nome, c->descricao, c->esquema});
+  EXPECT_EQ(escutar(s, std::move(e)), "");
+
+  ASSERT_EQ(s.viva->acoes.size(), 2u);
+  EXPECT_TRUE(s.viva->acoes[1].ok()) << s.viva->acoes[1].saida() << " — waited for, not left running behind";
+  EXPECT_EQ(codigoLer(repo + "/b.txt"), "um\ndois\nlongo\n");
+  ASSERT_TRUE(s.viva->execucao && s.viva->execucao->checkpoint) << "the commands opened the turn's task run";
+  auto checkpoint = zerezi::CheckpointDoTurno::fromJson(s.viva->execucao->checkpoint->json());
+  ASSERT_TRUE(checkpoint);
+  std::vector<std::string> caminhos;
+  for (const auto& a : checkpoint->arquivos) caminhos.push_back(a.caminho);
+  std::sort(caminhos.begin(), caminhos.end());
+  EXPECT_EQ(caminhos, (std::vector<std::string>{repo + "/a.txt", repo + "/b.txt", repo + "/e.txt", repo + "/novo.txt"}))
+      << "only what the commands changed";
+
+  const auto r = base::rodar(zerezi::Checkpoints::instance().restaurar(*checkpoint, &projeto));
+  EXPECT_TRUE(r.concluiu());
+  for (const auto& [nome, conteudo] : originais) {
+    if (nome != "pessoa.txt") {
+      EXPECT_EQ(codigoLer(repo + "/" + nome), conteudo) << nome;
+    }
+  }
+  EXPECT_FALSE(fs::exists(repo + "/novo.txt"));
+  EXPECT_EQ(codigoLer(repo + "/pessoa.txt"), "mudança da pessoa\n");
+  EXPECT_EQ(codigoGit(repo, "rev-parse HEAD"), head);
+  EXPECT_EQ(codigoGit(repo, "status --porcelain"), " M pessoa.txt\n");
+  base::rodar(zerezi::Terminais::instance().fecharTodos());
+  motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
+}
+
+TEST(FimDoComando, SoUmFimVistoConfirmaOCheckpoint) {
+  struct Caso {
+    const char* nome;
+    std::optional<zerezi::SaidaDoComando> saida;
+    bool confirma;
+  };
+  auto com = [](auto mudar) {
+    zerezi::SaidaDoComando s;
+    s.codigo = 0;
+    mudar(s);
+    return std::optional<zerezi::SaidaDoComando>(s);
+  };
+  const std::vector<Caso> casos{
+      {"não rodou", std::nullopt, true},
+      {"saiu com código", com([](auto& s) { s.codigo = 3; }), true},
+      {"esperando resposta", com([](auto& s) { s.esperandoResposta = true; }), false},
+      {"expirou", com([](auto& s) { s.expirou = true; }), false},
+      {"terminal caiu", com([](auto& s) { s.terminalCaiu = true; }), false},
+      {"sem código", com([](auto& s) { s.codigo.reset(); }), false},
+  };
+  for (const auto& c : casos) {
+    try {
+      zerezi::confirmarFimDoComando(c.saida);
+      EXPECT_TRUE(c.confirma) << c.nome;
+    } catch (const zerezi::CheckpointRuntimeIncompleto& e) {
+      EXPECT_FALSE(c.confirma) << c.nome;
+      EXPECT_STREQ(e.what(), "interactive_process_unverified") << c.nome;
+    }
+  }
 }
 
 TEST_F(TurnoDeCodigo, OsDoAparelhoSaoOferecidosEUmaChamadaDoModeloAbreOArquivo) {
