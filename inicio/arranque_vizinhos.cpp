@@ -36,6 +36,7 @@
 #include "core/ferramentas/ferramentas_do_aparelho.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
+#include "core/ferramentas/linguagem_ferramentas.hpp"
 #include "core/ferramentas/navegador_ferramentas.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"
@@ -276,6 +277,7 @@ void prepararFerramentasDeArquivo() {
     return abrirUriNoAparelho(std::move(uri), cartoes::lancarDesanexado);
   };
   registrarFerramentasDoNavegador();
+  registrarFerramentasDeLinguagem();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {
