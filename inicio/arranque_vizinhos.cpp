@@ -36,6 +36,7 @@
 #include "core/ferramentas/ferramentas_do_aparelho.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/integracao_navegador.hpp"
+#include "core/ferramentas/linguagem_ferramentas.hpp"
 #include "core/ferramentas/navegador_ferramentas.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "core/ferramentas/conversa_ferramentas.hpp"
@@ -282,6 +283,7 @@ void prepararFerramentasDeArquivo() {
   galeria::instalarLeitoresDasFerramentas();
   registrarFerramentasDeConversa();
   registrarFerramentasDeTrabalho();
+  registrarFerramentasDeLinguagem();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

@@ -16,10 +16,12 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "core/documentos/cofre_obsidian.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/linguagem_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/modo_plano.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "llm/transportes/llm_transport.hpp"
@@ -136,8 +138,7 @@ std::vector<FerramentaSpec> ListaDeFerramentas::ferramentasPara(const ProviderPr
 
   FiltroDoCatalogo filtro;
   filtro.segundoPlano = conversa.segundoPlano;
-  // No language-server client runs here yet, so no project can use those tools.
-  filtro.linguagemUsavel = false;
+  filtro.linguagemUsavel = linguagemUsavelNoProjeto(Projetos::instance().porNome(conversa.projeto));
   for (const auto& s : motorDeTurnos(a).servidoresMcpExternos()) {
     if (s.exclusivo && std::find(ativos.begin(), ativos.end(), s.slugEfetivo()) != ativos.end()) {
       filtro.exclusivo = true;
