@@ -31,6 +31,7 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/janela/abertura_no_aparelho.hpp"
+#include "core/ferramentas/captura_local.hpp"
 #include "core/ferramentas/controle_aparelho.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_do_aparelho.hpp"
@@ -39,6 +40,7 @@
 #include "core/ferramentas/navegador_ferramentas.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"
+#include "core/ferramentas/pesquisa_internet.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/ferramentas/validar_projeto.hpp"
@@ -276,6 +278,10 @@ void prepararFerramentasDeArquivo() {
     return abrirUriNoAparelho(std::move(uri), cartoes::lancarDesanexado);
   };
   registrarFerramentasDoNavegador();
+  registrarPesquisaNaInternet();
+  registrarCapturaLocal();
+  // Images of tools reach models compacted; the compactor lives in the app layer.
+  Ferramentas::instance().vizinhos.imagemParaOModelo = imagem_compacta::imagemParaOModelo;
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {
