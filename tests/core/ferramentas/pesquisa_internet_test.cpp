@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
+#include "core/ferramentas/captura_local.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/pesquisa_internet.hpp"
@@ -240,6 +241,25 @@ TEST_F(PesquisaNaInternet, SemServidorPesquisaPelaConta) {
   EXPECT_EQ(json::parse(a.texto)["resultados"][0]["url"], "https://a.com");
   EXPECT_EQ(pedidos, (std::vector<std::pair<std::string, int>>{{"x", 10}}));
   EXPECT_TRUE(servidor.pedidos.empty());
+}
+
+TEST(FerramentasDaWeb, OCatalogoDeCodigoOfereceAsDuasConformeACapacidade) {
+  zerezi::registrarPesquisaNaInternet();
+  zerezi::registrarCapturaLocal();
+  auto oferecidas = [](zerezi::Capacidade negada) {
+    zerezi::ZonaDoCatalogo::capacidadePermitida = [negada](zerezi::Capacidade c) { return c != negada; };
+    std::vector<std::string> r;
+    for (const auto& f : zerezi::especsDoCatalogo(true))
+      if (zerezi::ferramentaTemCorpo(f.nome) && (f.nome == "pesquisar_internet" || f.nome == "capturar_pagina_local"))
+        r.push_back(f.nome);
+    zerezi::ZonaDoCatalogo::capacidadePermitida = {};
+    return r;
+  };
+  using Nomes = std::vector<std::string>;
+  EXPECT_EQ(oferecidas(zerezi::Capacidade::arquivos), (Nomes{"pesquisar_internet", "capturar_pagina_local"}));
+  EXPECT_EQ(oferecidas(zerezi::Capacidade::navegador), Nomes{"capturar_pagina_local"});
+  EXPECT_EQ(oferecidas(zerezi::Capacidade::aplicativos), Nomes{"pesquisar_internet"});
+  for (const char* n : {"pesquisar_internet", "capturar_pagina_local"}) zerezi::CatalogoDeFerramentas::instance().remover(n);
 }
 
 } // namespace
