@@ -223,6 +223,25 @@ TEST_F(PreviaTest, CompactionBoundsTheSideAndWhitensTransparency) {
   EXPECT_LE(retrato.bytes.size(), 716800u);
   EXPECT_THROW(imagem_compacta::compactarImagemEmBytes({1, 2, 3}), std::invalid_argument);
 
+  // A tool's image as the model receives it.
+  const auto largo = png(3000, 1000, true);
+  gchar* b64 = g_base64_encode(largo.data(), largo.size());
+  const auto paraOModelo = base::rodar(imagem_compacta::imagemParaOModelo({b64, "image/png"}));
+  g_free(b64);
+  EXPECT_EQ(paraOModelo.mime, "image/jpeg");
+  gsize n = 0;
+  guchar* jpeg = g_base64_decode(paraOModelo.base64.c_str(), &n);
+  GdkPixbufLoader* l = gdk_pixbuf_loader_new();
+  gdk_pixbuf_loader_write(l, jpeg, n, nullptr);
+  gdk_pixbuf_loader_close(l, nullptr);
+  g_free(jpeg);
+  GdkPixbuf* lido = gdk_pixbuf_loader_get_pixbuf(l);
+  ASSERT_TRUE(lido);
+  EXPECT_EQ(gdk_pixbuf_get_width(lido), 1920);
+  EXPECT_EQ(gdk_pixbuf_get_height(lido), 640);
+  g_object_unref(l);
+  EXPECT_THROW(base::rodar(imagem_compacta::imagemParaOModelo({"AQID", "image/png"})), std::invalid_argument);
+
   auto salva = base::rodar(imagem_compacta::guardarImagemCompactada(png(20, 20, true)));
   EXPECT_EQ(salva.mime, "image/jpeg");
   EXPECT_EQ(fs::path(salva.caminho).parent_path().filename(), "imagens");
