@@ -31,6 +31,7 @@
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/janela/abertura_no_aparelho.hpp"
+#include "core/ferramentas/captura_local.hpp"
 #include "core/ferramentas/controle_aparelho.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_do_aparelho.hpp"
@@ -42,6 +43,7 @@
 #include "core/ferramentas/conversa_ferramentas.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"
 #include "core/ferramentas/trabalho_ferramentas.hpp"
+#include "core/ferramentas/pesquisa_internet.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/ferramentas/validar_projeto.hpp"
@@ -284,6 +286,8 @@ void prepararFerramentasDeArquivo() {
   registrarFerramentasDeConversa();
   registrarFerramentasDeTrabalho();
   registrarFerramentasDeLinguagem();
+  registrarPesquisaNaInternet();
+  registrarCapturaLocal();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

@@ -29,6 +29,8 @@ pacotes=(
   xvfb xauth dbus dbus-x11 x11-utils libxtst-dev
   # independent readers of the office files the tools write
   python3-openpyxl python3-docx libreoffice-impress-nogui
+  # the invisible browser that photographs local pages
+  chromium
 )
 
 faltando=()

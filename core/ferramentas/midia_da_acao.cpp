@@ -32,7 +32,8 @@ void aoSaberOTamanho(GdkPixbufLoader* loader, int largura, int altura, gpointer 
   t->largura = largura;
   t->altura = altura;
   if (largura < 1 || altura < 1 || static_cast<double>(largura) * altura > 64000000.0) {
-    gdk_pixbuf_loader_set_size(loader, 1, 1); // refused below; keeps the decoder cheap
+    // A zero size stops the decoder before it allocates the whole picture.
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
     return;
   }
   int maior = std::max(largura, altura);
@@ -194,12 +195,29 @@ bool midiaGeradaSensivel(const std::vector<AcaoDaIa>& acoes, const std::string& 
 
 std::vector<MidiaDaAcao> mesclarMidiaGerada(const std::vector<MidiaDaAcao>& midias, const MidiaDaAcao& midia,
                                             const std::string& chave) {
+  // An empty key would match every entry without a thumbnail.
+  const auto igual = [](const std::string& a, const std::string& b) { return !a.empty() && a == b; };
+  const auto ou = [](const std::string& novo, const std::string& velho) { return novo.empty() ? velho : novo; };
   std::vector<MidiaDaAcao> r = midias;
   for (auto& m : r) {
-    if ((!chave.empty() && (m.fonte() == chave || m.miniatura() == chave)) || m.fonte() == midia.fonte()) {
-      m = midia;
-      return r;
+    if (!igual(m.fonte(), chave) && !igual(m.miniatura(), chave) && !igual(m.fonte(), midia.fonte()) &&
+        !igual(m.miniatura(), midia.fonte()))
+      continue;
+    const bool sensivel = m.sensivel() || midia.sensivel();
+    const bool efemera = m.efemera() || midia.efemera();
+    if (m.imagem()) {
+      m = MidiaDaAcao(ou(midia.fonte(), m.fonte()), ou(midia.mime(), m.mime()), ou(midia.nome(), m.nome()),
+                      {.efemera = efemera,
+                       .miniatura = ou(midia.miniatura(), m.miniatura()),
+                       .origem = ou(midia.origem(), m.origem()),
+                       .sensivel = sensivel});
+    } else {
+      // A video or a 3D object stays itself; the new image becomes its thumbnail.
+      m = MidiaDaAcao(m.fonte(), m.mime(), m.nome(),
+                      {.efemera = efemera, .miniatura = ou(midia.fonte(), m.miniatura()), .origem = m.origem(),
+                       .sensivel = sensivel});
     }
+    return r;
   }
   r.push_back(midia);
   return r;

@@ -32,8 +32,11 @@ int etapaDaMidiaGerada(const std::vector<AcaoDaIa>& acoes, const std::string& ca
 
 // Whether some action already holds a sensitive medium for this address.
 bool midiaGeradaSensivel(const std::vector<AcaoDaIa>& acoes, const std::string& endereco);
-// The list with `midia` in place of the medium of the same key (its source
-// or thumbnail is `chave`, or it has the same source), or appended.
+// A new list with `midia` merged into the first entry it stands for (whose
+// source or thumbnail is `chave` or `midia`'s source), else appended: an
+// image takes the new non-empty values, a video or 3D object only takes the
+// new source as its thumbnail; either entry's sensitive and ephemeral marks
+// stay.
 std::vector<MidiaDaAcao> mesclarMidiaGerada(const std::vector<MidiaDaAcao>& midias, const MidiaDaAcao& midia,
                                             const std::string& chave);
 

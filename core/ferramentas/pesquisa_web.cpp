@@ -15,6 +15,7 @@ PesquisaWeb::PesquisaWeb() = default;
 PesquisaWeb::~PesquisaWeb() = default;
 
 base::Tarefa<void> PesquisaWeb::carregar(Store& store) {
+  store_ = &store;
   servidores = store.loadSearchServers();
   ativo = store.activeSearchServerId();
   notifyListeners();

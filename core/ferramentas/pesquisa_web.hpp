@@ -46,6 +46,13 @@ public:
   // serves). Valid until the list changes.
   const nlohmann::json* servidorAtivo() const;
   bool usaServidorPersonalizado() const { return servidorAtivo() != nullptr; }
+
+  // Searches on the active server, with its stored key (FalhaPesquisa with
+  // a text for the person on every failure).
+  base::Tarefa<std::vector<ResultadoPesquisa>> pesquisar(std::string consulta, int limite);
+
+private:
+  Store* store_ = nullptr;
 };
 
 } // namespace zerezi

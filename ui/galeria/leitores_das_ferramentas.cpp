@@ -9,31 +9,13 @@
 
 namespace zerezi::galeria {
 
-namespace {
-
-ImagemDaFerramenta compactarParaOModelo(const std::string& base64) {
-  gsize n = 0;
-  guchar* dados = g_base64_decode(base64.c_str(), &n);
-  const std::vector<std::uint8_t> bytes(dados, dados + n);
-  g_free(dados);
-  const auto c = imagem_compacta::compactarImagemEmBytes(bytes);
-  gchar* b = g_base64_encode(c.bytes.data(), c.bytes.size());
-  ImagemDaFerramenta r{.base64 = b, .mime = "image/jpeg", .largura = c.largura, .altura = c.altura};
-  g_free(b);
-  return r;
-}
-
-} // namespace
-
 void instalarLeitoresDasFerramentas() {
   auto& v = Ferramentas::instance().vizinhos;
-  v.imagemParaOModelo = [](ImagemDaFerramenta imagem) -> base::Tarefa<ImagemDaFerramenta> {
-    auto compactar = [b64 = std::move(imagem.base64)] { return compactarParaOModelo(b64); };
-    co_return co_await base::emTrabalhador(std::move(compactar));
-  };
+  v.imagemParaOModelo = imagem_compacta::imagemParaOModelo;
   v.primeiraPaginaPdf = [](std::string bytes) -> base::Tarefa<std::optional<std::string>> {
     auto desenhar = [bytes = std::move(bytes)] { return primeiraPaginaDoPdf(bytes); };
-    co_return co_await base::emTrabalhador(std::move(desenhar));
+    auto pagina = co_await base::emTrabalhador(std::move(desenhar));
+    co_return pagina;
   };
   v.lerDocumento = [](std::string bytes, std::string caminho) -> base::Tarefa<LeituraDoc> {
     auto ler = [bytes = std::move(bytes), caminho = std::move(caminho)]() -> LeituraDoc {
@@ -41,7 +23,8 @@ void instalarLeitoresDasFerramentas() {
       auto pdf = textoDoPdf(bytes);
       return {std::move(pdf.texto), std::move(pdf.motivo)};
     };
-    co_return co_await base::emTrabalhador(std::move(ler));
+    auto leitura = co_await base::emTrabalhador(std::move(ler));
+    co_return leitura;
   };
 }
 

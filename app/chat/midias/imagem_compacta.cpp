@@ -118,4 +118,20 @@ base::Tarefa<ImagemSalva> guardarImagemCompactada(std::vector<std::uint8_t> byte
   co_return salvo;
 }
 
+base::Tarefa<ImagemDaFerramenta> imagemParaOModelo(ImagemDaFerramenta imagem) {
+  auto trabalho = [b64 = std::move(imagem.base64)] {
+    gsize n = 0;
+    guchar* dados = g_base64_decode(b64.c_str(), &n);
+    std::vector<std::uint8_t> bytes(dados, dados + n);
+    g_free(dados);
+    auto c = compactarImagemEmBytes(bytes);
+    gchar* saida = g_base64_encode(c.bytes.data(), c.bytes.size());
+    ImagemDaFerramenta r{.base64 = saida, .mime = "image/jpeg", .largura = c.largura, .altura = c.altura};
+    g_free(saida);
+    return r;
+  };
+  auto compactada = co_await base::emTrabalhador(std::move(trabalho));
+  co_return compactada;
+}
+
 } // namespace zerezi::imagem_compacta

@@ -5,6 +5,7 @@
 
 #include "app/biblioteca/guardar_imagem_gerada.hpp"
 #include "base/tarefa.hpp"
+#include "data/registros/pedido_ferramenta.hpp"
 
 namespace zerezi::imagem_compacta {
 
@@ -22,5 +23,8 @@ Compactada compactarImagemEmBytes(const std::vector<std::uint8_t>& bytes);
 // Compacts on a worker and writes "<µs>-<12 hex of the SHA-256>.jpg" into
 // the library's "imagens" folder.
 base::Tarefa<ImagemSalva> guardarImagemCompactada(std::vector<std::uint8_t> bytes);
+
+// A tool's image as models receive it: the compacted JPEG, made on a worker.
+base::Tarefa<ImagemDaFerramenta> imagemParaOModelo(ImagemDaFerramenta imagem);
 
 } // namespace zerezi::imagem_compacta

@@ -6,6 +6,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <gio/gio.h>
 
@@ -123,6 +124,95 @@ TEST_F(PreviaTest, SensitiveMediaStayInMemoryAndBadInputGivesNone) {
   EXPECT_FALSE(base::rodar(guardarPreviaDaAcao({1, 2, 3}, "image/png")));
 }
 
+std::uint32_t crc32(const std::string& bytes) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+std::string bigEndian(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string pedaco(const std::string& tipo, const std::string& dados) {
+  return bigEndian(static_cast<std::uint32_t>(dados.size())) + tipo + dados + bigEndian(crc32(tipo + dados));
+}
+
+// A valid one-bit grey PNG, tiny on disk however many pixels it claims.
+std::vector<std::uint8_t> pngGrande(std::uint32_t w, std::uint32_t h) {
+  const std::string linha(1 + (w + 7) / 8, '\0');
+  std::string cru;
+  cru.reserve(linha.size() * h);
+  for (std::uint32_t i = 0; i < h; ++i) cru += linha;
+  GZlibCompressor* z = g_zlib_compressor_new(G_ZLIB_COMPRESSOR_FORMAT_ZLIB, 9);
+  std::string comprimido(cru.size() / 100 + 4096, '\0');
+  gsize lidos = 0, escritos = 0;
+  g_converter_convert(G_CONVERTER(z), cru.data(), cru.size(), comprimido.data(), comprimido.size(),
+                      G_CONVERTER_INPUT_AT_END, &lidos, &escritos, nullptr);
+  g_object_unref(z);
+  comprimido.resize(escritos);
+  const std::string ihdr = bigEndian(w) + bigEndian(h) + std::string("\x01\x00\x00\x00\x00", 5);
+  const std::string r = std::string("\x89PNG\r\n\x1a\n", 8) + pedaco("IHDR", ihdr) + pedaco("IDAT", comprimido) +
+                        pedaco("IEND", "");
+  return {r.begin(), r.end()};
+}
+
+long picoDeMemoriaKb() {
+  rusage uso{};
+  getrusage(RUSAGE_SELF, &uso);
+  return uso.ru_maxrss;
+}
+
+TEST_F(PreviaTest, ImagesPastTheBoundsGiveNone) {
+  // The decoder reads this one whole: it is the control for the bound below.
+  auto pequena = pngGrande(2000, 2000);
+  ASSERT_TRUE(base::rodar(guardarPreviaDaAcao(pequena, "image/png")));
+  // Refused from its header alone: decoding it would take some 300 MB.
+  auto grande = pngGrande(10000, 10000);
+  const long antes = picoDeMemoriaKb();
+  EXPECT_FALSE(base::rodar(guardarPreviaDaAcao(grande, "image/png")));
+  EXPECT_LT(picoDeMemoriaKb() - antes, 100 * 1024);
+  std::vector<std::uint8_t> demais = png(10, 10);
+  demais.resize(26214401, 0);
+  EXPECT_FALSE(base::rodar(guardarPreviaDaAcao(demais, "image/png")));
+}
+
+TEST(MesclarMidiaGerada, FundeComAEntradaDoMesmoArquivo) {
+  const MidiaDaAcao video("/v.mp4", "video/mp4", "v", {.miniatura = "/antiga.png", .origem = "gerada"});
+  const MidiaDaAcao imagem("/a.png", "image/png", "a", {.miniatura = "/a-mini.png"});
+  const MidiaDaAcao outra("/b.png", "image/png", "b");
+  const std::vector<MidiaDaAcao> lista{outra, video, imagem};
+  struct Caso {
+    const char* nome;
+    MidiaDaAcao nova;
+    std::string anterior;
+    std::vector<MidiaDaAcao> esperada;
+  };
+  const Caso casos[] = {
+      {"a video only takes the new image as its thumbnail",
+       MidiaDaAcao("/quadro.png", "image/png", "quadro", {.sensivel = true}), "/v.mp4",
+       {outra, MidiaDaAcao("/v.mp4", "video/mp4", "v", {.miniatura = "/quadro.png", .origem = "gerada", .sensivel = true}),
+        imagem}},
+      {"an image takes the new non-empty values and keeps the rest",
+       MidiaDaAcao("/a-grande.png", "", "", {.efemera = true, .origem = "ferramenta"}), "/a-mini.png",
+       {outra, video,
+        MidiaDaAcao("/a-grande.png", "image/png", "a", {.efemera = true, .miniatura = "/a-mini.png", .origem = "ferramenta"})}},
+      {"found by the new source in a thumbnail", MidiaDaAcao("/antiga.png", "image/png", "q"), "https://x/y.png",
+       {outra, MidiaDaAcao("/v.mp4", "video/mp4", "v", {.miniatura = "/antiga.png", .origem = "gerada"}), imagem}},
+      {"nothing stands for it: appended", MidiaDaAcao("/c.png", "image/png", "c"), "https://x/c.png",
+       {outra, video, imagem, MidiaDaAcao("/c.png", "image/png", "c")}},
+      {"an empty key matches nothing", MidiaDaAcao("", "image/png", "sem"), "",
+       {outra, video, imagem, MidiaDaAcao("", "image/png", "sem")}},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(mesclarMidiaGerada(lista, c.nova, c.anterior), c.esperada) << c.nome;
+    EXPECT_EQ(lista[1].miniatura(), "/antiga.png") << "the input list is never changed";
+  }
+}
+
 TEST_F(PreviaTest, CompactionBoundsTheSideAndWhitensTransparency) {
   auto c = imagem_compacta::compactarImagemEmBytes(png(3000, 1000));
   EXPECT_EQ(c.largura, 1920);
@@ -132,6 +222,25 @@ TEST_F(PreviaTest, CompactionBoundsTheSideAndWhitensTransparency) {
   EXPECT_EQ(retrato.largura, 240);
   EXPECT_LE(retrato.bytes.size(), 716800u);
   EXPECT_THROW(imagem_compacta::compactarImagemEmBytes({1, 2, 3}), std::invalid_argument);
+
+  // A tool's image as the model receives it.
+  const auto largo = png(3000, 1000, true);
+  gchar* b64 = g_base64_encode(largo.data(), largo.size());
+  const auto paraOModelo = base::rodar(imagem_compacta::imagemParaOModelo({b64, "image/png"}));
+  g_free(b64);
+  EXPECT_EQ(paraOModelo.mime, "image/jpeg");
+  gsize n = 0;
+  guchar* jpeg = g_base64_decode(paraOModelo.base64.c_str(), &n);
+  GdkPixbufLoader* l = gdk_pixbuf_loader_new();
+  gdk_pixbuf_loader_write(l, jpeg, n, nullptr);
+  gdk_pixbuf_loader_close(l, nullptr);
+  g_free(jpeg);
+  GdkPixbuf* lido = gdk_pixbuf_loader_get_pixbuf(l);
+  ASSERT_TRUE(lido);
+  EXPECT_EQ(gdk_pixbuf_get_width(lido), 1920);
+  EXPECT_EQ(gdk_pixbuf_get_height(lido), 640);
+  g_object_unref(l);
+  EXPECT_THROW(base::rodar(imagem_compacta::imagemParaOModelo({"AQID", "image/png"})), std::invalid_argument);
 
   auto salva = base::rodar(imagem_compacta::guardarImagemCompactada(png(20, 20, true)));
   EXPECT_EQ(salva.mime, "image/jpeg");

@@ -1,0 +1,312 @@
+// The search on the person's own server: the address and request of each
+// kind of server, one bounded HTTP exchange and the results read leniently.
+#include <glib.h>
+#include <libsoup/soup.h>
+
+#include <chrono>
+#include <regex>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "base/texto.hpp"
+#include "core/ferramentas/pagina_leitura.hpp"
+#include "core/ferramentas/pesquisa_web.hpp"
+#include "data/preferencias/store.hpp"
+#include "rede/transporte_http.hpp"
+
+namespace zerezi {
+namespace {
+
+using nlohmann::json;
+
+enum class PesquisaTipo { searxng, openWebUi, brave, tavily };
+
+constexpr std::size_t kPesquisaMaiorCorpo = 2097152;
+constexpr std::chrono::seconds kPesquisaPrazoDaConexao{12};
+constexpr std::chrono::seconds kPesquisaPrazoDoCabecalho{35};
+
+std::string pesquisaTexto(const json& j, const char* chave) {
+  auto it = j.find(chave);
+  if (it == j.end() || it->is_null()) return {};
+  return base::aparar(it->is_string() ? it->get<std::string>() : it->dump());
+}
+
+PesquisaTipo pesquisaTipoDe(const json& servidor) {
+  const std::string t = pesquisaTexto(servidor, "tipo");
+  if (t == "openWebUi") return PesquisaTipo::openWebUi;
+  if (t == "brave") return PesquisaTipo::brave;
+  if (t == "tavily") return PesquisaTipo::tavily;
+  return PesquisaTipo::searxng;
+}
+
+std::string pesquisaEnderecoPadrao(PesquisaTipo t) {
+  switch (t) {
+  case PesquisaTipo::searxng:
+    return "https://searxng.example.com";
+  case PesquisaTipo::openWebUi:
+    return "https://openwebui.example.com";
+  case PesquisaTipo::brave:
+    return "https://api.search.brave.com/res/v1/web/search";
+  case PesquisaTipo::tavily:
+    return "https://api.tavily.com/search";
+  }
+  return {};
+}
+
+struct PesquisaUri {
+  GUri* u = nullptr;
+  explicit PesquisaUri(const std::string& texto) : u(g_uri_parse(texto.c_str(), G_URI_FLAGS_ENCODED, nullptr)) {}
+  ~PesquisaUri() {
+    if (u) g_uri_unref(u);
+  }
+  PesquisaUri(const PesquisaUri&) = delete;
+  PesquisaUri& operator=(const PesquisaUri&) = delete;
+  std::string esquema() const { return u && g_uri_get_scheme(u) ? base::minusculasAscii(g_uri_get_scheme(u)) : ""; }
+  std::string host() const { return u && g_uri_get_host(u) ? g_uri_get_host(u) : ""; }
+};
+
+std::string pesquisaCodificado(const std::string& valor) {
+  gchar* e = g_uri_escape_string(valor.c_str(), nullptr, false);
+  std::string r(e);
+  g_free(e);
+  return r;
+}
+
+// The query with `q` (and the given keys) set, the other parameters kept.
+std::string pesquisaComParametros(const std::string& consulta, const std::vector<std::pair<std::string, std::string>>& novos) {
+  std::string r;
+  std::size_t i = 0;
+  while (i <= consulta.size() && !consulta.empty()) {
+    const std::size_t fim = std::min(consulta.find('&', i), consulta.size());
+    const std::string par = consulta.substr(i, fim - i);
+    const std::string nome = par.substr(0, par.find('='));
+    const bool trocado = std::any_of(novos.begin(), novos.end(), [&](const auto& n) { return n.first == nome; });
+    if (!par.empty() && !trocado) r += (r.empty() ? "" : "&") + par;
+    i = fim + 1;
+  }
+  for (const auto& [n, v] : novos) r += (r.empty() ? "" : "&") + n + "=" + pesquisaCodificado(v);
+  return r;
+}
+
+std::string pesquisaEndereco(const json& servidor, const std::string& consulta) {
+  const PesquisaTipo tipo = pesquisaTipoDe(servidor);
+  std::string base = pesquisaTexto(servidor, "endpoint");
+  if (base.empty()) base = pesquisaEnderecoPadrao(tipo);
+  PesquisaUri uri(base);
+  if (!uri.u || uri.esquema().empty() || uri.host().empty()) throw FalhaPesquisa("O endereço do servidor é inválido.");
+  if (uri.esquema() != "https" && uri.esquema() != "http") throw FalhaPesquisa("O servidor precisa usar http ou https.");
+  std::string caminho = g_uri_get_path(uri.u);
+  const char* q = g_uri_get_query(uri.u);
+  std::string parametros = q ? q : "";
+  auto acrescentar = [&caminho](const std::string& fim) {
+    if (caminho.ends_with(fim)) return;
+    if (caminho.ends_with("/")) caminho.pop_back();
+    caminho += fim;
+  };
+  switch (tipo) {
+  case PesquisaTipo::searxng:
+    acrescentar("/search");
+    parametros = pesquisaComParametros(parametros, {{"q", consulta}, {"format", "json"}});
+    break;
+  case PesquisaTipo::openWebUi:
+    acrescentar("/api/v1/retrieval/process/web/search");
+    break;
+  case PesquisaTipo::brave:
+    parametros = pesquisaComParametros(parametros, {{"q", consulta}, {"count", "10"}});
+    break;
+  case PesquisaTipo::tavily:
+    return base;
+  }
+  GUri* nova = g_uri_build(G_URI_FLAGS_ENCODED, g_uri_get_scheme(uri.u), g_uri_get_userinfo(uri.u),
+                           g_uri_get_host(uri.u), g_uri_get_port(uri.u), caminho.c_str(),
+                           parametros.empty() ? nullptr : parametros.c_str(), g_uri_get_fragment(uri.u));
+  gchar* texto = g_uri_to_string(nova);
+  std::string r(texto);
+  g_free(texto);
+  g_uri_unref(nova);
+  return r;
+}
+
+// Every run of white space one blank, trimmed.
+std::string pesquisaColapsado(const std::string& texto) {
+  static const std::regex brancos("\\s+");
+  return base::aparar(std::regex_replace(texto, brancos, " "));
+}
+
+std::string pesquisaLimpo(const std::string& texto) {
+  static const std::regex tags("<[^>]*>");
+  std::string s = std::regex_replace(texto, tags, " ");
+  for (const auto& [de, para] : {std::pair<std::string, std::string>{"&amp;", "&"}, {"&quot;", "\""}, {"&#39;", "'"}}) {
+    for (std::size_t p = s.find(de); p != std::string::npos; p = s.find(de, p + para.size())) s.replace(p, de.size(), para);
+  }
+  return pesquisaColapsado(s);
+}
+
+std::string pesquisaCortado(const std::string& texto, long n) {
+  if (g_utf8_strlen(texto.c_str(), -1) <= n) return texto;
+  const char* fim = g_utf8_offset_to_pointer(texto.c_str(), n - 1);
+  return std::string(texto.c_str(), fim) + "…";
+}
+
+std::string pesquisaPrimeiroTexto(const json& item, std::initializer_list<const char*> chaves) {
+  for (const char* c : chaves) {
+    auto it = item.find(c);
+    if (it != item.end() && !it->is_null()) return it->is_string() ? it->get<std::string>() : it->dump();
+  }
+  return {};
+}
+
+std::vector<ResultadoPesquisa> pesquisaResultados(const json& corpo, const json& servidor, int limite) {
+  std::vector<ResultadoPesquisa> r;
+  if (!corpo.is_object()) return r;
+  const json* lista = nullptr;
+  if (pesquisaTipoDe(servidor) == PesquisaTipo::brave) {
+    auto web = corpo.find("web");
+    if (web != corpo.end() && web->is_object() && web->contains("results")) lista = &(*web)["results"];
+  } else if (corpo.contains("results")) {
+    lista = &corpo["results"];
+  } else if (corpo.contains("items")) {
+    lista = &corpo["items"];
+  }
+  if (!lista || !lista->is_array()) return r;
+  const std::string fonte = pesquisaTexto(servidor, "nome");
+  std::set<std::string> vistos;
+  for (const auto& item : *lista) {
+    if (!item.is_object()) continue;
+    const std::string endereco = base::aparar(pesquisaPrimeiroTexto(item, {"url", "link"}));
+    PesquisaUri uri(endereco);
+    if (!uri.u || (uri.esquema() != "https" && uri.esquema() != "http") || uri.host().empty()) continue;
+    GUri* semFragmento = g_uri_build(G_URI_FLAGS_ENCODED, g_uri_get_scheme(uri.u), g_uri_get_userinfo(uri.u),
+                                     g_uri_get_host(uri.u), g_uri_get_port(uri.u), g_uri_get_path(uri.u),
+                                     g_uri_get_query(uri.u), nullptr);
+    gchar* chave = g_uri_to_string(semFragmento);
+    const bool repetido = !vistos.insert(chave).second;
+    g_free(chave);
+    g_uri_unref(semFragmento);
+    if (repetido) continue;
+    ResultadoPesquisa p;
+    std::string titulo = pesquisaPrimeiroTexto(item, {"title", "name"});
+    p.titulo = titulo.empty() ? uri.host() : pesquisaLimpo(titulo);
+    if (p.titulo.empty()) p.titulo = uri.host();
+    p.titulo = pesquisaCortado(p.titulo, 240);
+    p.trecho = pesquisaCortado(pesquisaLimpo(pesquisaPrimeiroTexto(item, {"content", "snippet", "description"})), 1200);
+    gchar* inteiro = g_uri_to_string(uri.u);
+    p.url = inteiro;
+    g_free(inteiro);
+    p.fonte = fonte;
+    r.push_back(std::move(p));
+    if (static_cast<int>(r.size()) >= limite) break;
+  }
+  return r;
+}
+
+base::Tarefa<json> pesquisaPedir(std::string metodo, std::string endereco, transporte::Cabecalhos cabecalhos,
+                         std::optional<std::string> corpo) {
+  const std::string host = PesquisaUri(endereco).host();
+  std::exception_ptr falha;
+  json r;
+  try {
+    transporte::ClienteHttp cliente(kPesquisaPrazoDaConexao);
+    soup_session_set_user_agent(cliente.sessao(), ferramentas::agenteDaLeitura().c_str());
+    transporte::PedidoHttp pedido(metodo, endereco);
+    soup_message_add_flags(pedido.msg(), SOUP_MESSAGE_NO_REDIRECT);
+    pedido.cabecalho("Content-Type", "application/json; charset=utf-8");
+    pedido.cabecalhos(cabecalhos);
+    if (corpo) pedido.corpo(std::move(*corpo), "application/json; charset=utf-8");
+    auto envio = transporte::sendOrThrow(cliente, pedido, kPesquisaPrazoDoCabecalho);
+    transporte::RespostaEmFluxo resposta = co_await std::move(envio);
+    std::string lido;
+    auto pedacos = resposta.pedacos(65536);
+    while (auto pedaco = co_await pedacos.proximo()) {
+      lido += *pedaco;
+      if (lido.size() > kPesquisaMaiorCorpo) throw FalhaPesquisa("A resposta do servidor passa de 2 MB.");
+    }
+    lido = base::utf8Leniente(lido);
+    const int status = resposta.status();
+    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)
+      throw FalhaPesquisa("O servidor redirecionou a requisição; informe o endpoint final.");
+    if (status < 200 || status > 299) {
+      const std::string resumo = pesquisaCortado(pesquisaColapsado(lido), 180);
+      throw FalhaPesquisa("O servidor respondeu " + std::to_string(status) + (resumo.empty() ? "." : ": " + resumo));
+    }
+    r = json::parse(lido, nullptr, false);
+    if (r.is_discarded()) throw FalhaPesquisa("O servidor não devolveu JSON válido.");
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (falha) {
+    try {
+      std::rethrow_exception(falha);
+    } catch (const FalhaPesquisa&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw FalhaPesquisa("Não foi possível consultar " + host + ": " + e.what());
+    }
+  }
+  co_return r;
+}
+
+} // namespace
+
+base::Tarefa<std::vector<ResultadoPesquisa>> PesquisaWeb::pesquisar(std::string consulta, int limite) {
+  const json* ativoAgora = servidorAtivo();
+  if (!ativoAgora) throw FalhaPesquisa("Nenhum servidor personalizado está ativo. Use a pesquisa nativa do provedor.");
+  const json servidor = *ativoAgora; // the list may change while this waits
+  std::string chave;
+  if (store_) {
+    try {
+      auto ler = store_->readSearchKey(pesquisaTexto(servidor, "id"));
+      std::optional<std::string> lida = co_await std::move(ler);
+      chave = base::aparar(lida.value_or(""));
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (...) {
+      chave.clear(); // a key that cannot be read counts as none
+    }
+  }
+
+  consulta = base::aparar(consulta);
+  if (consulta.empty()) throw FalhaPesquisa("A pesquisa está vazia.");
+  if (g_utf8_strlen(consulta.c_str(), -1) > 500) throw FalhaPesquisa("A pesquisa passa do limite de 500 caracteres.");
+  const PesquisaTipo tipo = pesquisaTipoDe(servidor);
+  const std::string nome = pesquisaTexto(servidor, "nome");
+  if ((tipo == PesquisaTipo::brave || tipo == PesquisaTipo::tavily) && chave.empty())
+    throw FalhaPesquisa(nome + " precisa de uma chave de API.");
+  limite = std::clamp(limite, 1, 10);
+
+  const std::string endereco = pesquisaEndereco(servidor, consulta);
+  transporte::Cabecalhos cabecalhos{{"Accept", "application/json"}};
+  std::optional<std::string> corpo;
+  std::string metodo = "GET";
+  switch (tipo) {
+  case PesquisaTipo::searxng:
+  case PesquisaTipo::openWebUi:
+    if (!chave.empty()) cabecalhos.emplace_back("Authorization", "Bearer " + chave);
+    if (tipo == PesquisaTipo::openWebUi) {
+      metodo = "POST";
+      corpo = json{{"queries", json::array({consulta})}}.dump();
+    }
+    break;
+  case PesquisaTipo::brave:
+    cabecalhos.emplace_back("X-Subscription-Token", chave);
+    break;
+  case PesquisaTipo::tavily:
+    metodo = "POST";
+    cabecalhos.emplace_back("Authorization", "Bearer " + chave);
+    corpo = nlohmann::ordered_json{{"query", consulta},         {"search_depth", "basic"},
+                                   {"max_results", limite},     {"include_answer", false},
+                                   {"include_raw_content", false}, {"include_images", false}}
+                .dump();
+    break;
+  }
+  auto pedido = pesquisaPedir(metodo, endereco, std::move(cabecalhos), std::move(corpo));
+  const json resposta = co_await std::move(pedido);
+  auto r = pesquisaResultados(resposta, servidor, limite);
+  if (r.empty()) throw FalhaPesquisa(nome + " não devolveu resultados válidos.");
+  co_return r;
+}
+
+} // namespace zerezi
