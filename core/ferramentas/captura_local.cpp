@@ -104,6 +104,8 @@ base::Tarefa<CapturaTentativa> capturaTentar(std::string navegador, std::string 
                                       "--no-first-run",
                                       "--no-default-browser-check",
                                       "--disable-extensions",
+                                      // Never the desktop keyring: unlocking it may wait on a prompt.
+                                      "--password-store=basic",
                                       "--user-data-dir=" + pastas.perfil,
                                       "--screenshot=" + arquivo,
                                       "--window-size=" + std::to_string(largura) + "," + std::to_string(altura)};
