@@ -248,7 +248,11 @@ std::string _semEntidade(std::string_view texto) {
   return officeTrocarTodos(std::move(s), "&amp;", "&");
 }
 
-ooxml::Pacote _zip(const std::string& bytes) { return ooxml::Pacote::ler(bytes); }
+ooxml::Pacote _zip(const std::string& bytes) {
+  // libzip takes no bytes for an empty archive; no file is one.
+  if (bytes.empty()) throw ErroDeFormato("arquivo vazio");
+  return ooxml::Pacote::ler(bytes);
+}
 
 std::optional<std::string> _parte(const ooxml::Pacote& pacote, const std::string& nome) {
   for (const auto& [n, conteudo] : pacote.partes())
