@@ -299,7 +299,7 @@ std::string _pptx(const std::string& bytes) {
   std::vector<std::string> linhas;
   int k = 0;
   for (const auto& slide : _partes(pacote, kSlides)) {
-    linhas.push_back("## " + t(std::string("Slide")) + " " + std::to_string(++k));
+    linhas.push_back(std::string("## ") + t("Slide") + " " + std::to_string(++k));
     for (auto p : officeTrechos(slide, "<a:p>", {}, "</a:p>")) {
       std::string texto = textoDosTs(p, "a:t");
       if (!base::apararVista(texto).empty()) linhas.push_back(std::move(texto));

@@ -1,5 +1,6 @@
 #pragma once
-// Text out of a document's bytes, for attachments read before they are sent.
+// Text out of a document's bytes, for attachments read before they are sent
+// and for ler_arquivo.
 #include <string>
 #include <string_view>
 
