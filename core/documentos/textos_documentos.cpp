@@ -9,6 +9,7 @@ constexpr Traducao kLinhas[] = {
      "documento cortado aquí: es más grande de lo que cabe en un mensaje",
      "ドキュメントはここで切り詰められました: 1 つのメッセージに収まらない大きさです"},
     {"fim do documento", "end of document", "fin del documento", "ドキュメントの終わり"},
+    {"Slide", "Slide", "Diapositiva", "スライド"},
     {"Por segurança, o Zerezi não abre programas, scripts nem atalhos de aplicativo. Salve o arquivo e confira "
      "antes de usar.",
      "For safety, Zerezi does not open programs, scripts or application launchers. Save the file and check it "

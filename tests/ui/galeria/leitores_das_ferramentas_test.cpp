@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/documentos_office/documentos_office.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/governanca/permissoes.hpp"
@@ -161,6 +162,25 @@ TEST_F(LeitoresDasFerramentas, PdfDaOTextoAPrimeiraPaginaEUmaCopiaGuardadaPeloCo
   EXPECT_FALSE(ruim.ok);
   EXPECT_TRUE(ruim.texto.starts_with("Erro em ler_arquivo: Não consegui ler ruim.pdf: o arquivo parece danificado."))
       << ruim.texto;
+}
+
+// Word, Excel and PowerPoint go through the document reader the viewer lends,
+// which hands them to the Office text readers.
+TEST_F(LeitoresDasFerramentas, WordChegaComoTextoNumeradoEUmPacoteQuebradoDizPorque) {
+  escrever("plano.docx", zerezi::DocumentosOffice::criarWord("# Plano\n\nPrimeiro **passo**\n- item", "plano"));
+  const auto a = ler("plano.docx");
+  ASSERT_TRUE(a.ok) << a.texto;
+  EXPECT_EQ(a.rotulo, "Leu plano.docx");
+  EXPECT_EQ(a.detalhe, pasta + "/plano.docx");
+  EXPECT_TRUE(a.texto.starts_with("     1\tPlano\n     2\tPrimeiro passo\n     3\titem")) << a.texto;
+  EXPECT_TRUE(a.imagens.empty());
+
+  escrever("quebrada.xlsx", "PK\x03\x04 não é um pacote");
+  const auto quebrada = ler("quebrada.xlsx");
+  EXPECT_FALSE(quebrada.ok);
+  EXPECT_TRUE(quebrada.texto.starts_with(
+      "Erro em ler_arquivo: Não consegui ler quebrada.xlsx: o arquivo parece danificado."))
+      << quebrada.texto;
 }
 
 } // namespace
