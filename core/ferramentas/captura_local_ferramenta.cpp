@@ -178,14 +178,7 @@ base::Tarefa<RespostaFerramenta> capturarPaginaLocal(PedidoFerramenta pedido, Ch
 } // namespace
 
 void registrarCapturaLocal() {
-  FerramentaDoCatalogo f;
-  f.spec.nome = "capturar_pagina_local";
-  if (const Ferramenta* e = ferramentaPor(f.spec.nome)) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.atender = capturarPaginaLocal;
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
+  registrarCorpoDoCatalogo("capturar_pagina_local", capturarPaginaLocal);
 }
 
 } // namespace zerezi

@@ -127,6 +127,18 @@ bool ferramentaTemCorpo(const std::string& nome) {
   return f && f->atender && ferramentaDisponivelNestaPlataforma(nome);
 }
 
+void registrarCorpoDoCatalogo(const std::string& nome, AtenderFerramenta atender) {
+  FerramentaDoCatalogo f;
+  f.spec.nome = nome;
+  if (const Ferramenta* e = ferramentaPor(nome)) {
+    f.spec.descricao = e->descricao;
+    f.spec.esquema = e->esquema;
+    f.temEfeito = e->escreve;
+  }
+  f.atender = std::move(atender);
+  CatalogoDeFerramentas::instance().registrar(std::move(f));
+}
+
 namespace ferramentas {
 
 std::function<bool(const std::string& nome)> efeitoDoCofre;

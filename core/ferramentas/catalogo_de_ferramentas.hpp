@@ -108,6 +108,10 @@ private:
 // Whether a body is registered for the tool and this desktop can run it.
 bool ferramentaTemCorpo(const std::string& nome);
 
+// Gives the catalogue entry `nome` its body, with the entry's own
+// description, schema and whether it writes.
+void registrarCorpoDoCatalogo(const std::string& nome, AtenderFerramenta atender);
+
 namespace ferramentas {
 // The catalogue's writes flag; the messaging and notes-vault tools' own; a
 // registered body's own flag outside them; a name known to none counts as

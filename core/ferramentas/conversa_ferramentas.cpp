@@ -176,16 +176,6 @@ base::Tarefa<RespostaFerramenta> planoDeTrabalho(PedidoFerramenta pedido, Chamad
                               std::move(texto), total + " passos");
 }
 
-void conversaRegistrar(const char* nome, AtenderFerramenta atender) {
-  FerramentaDoCatalogo f;
-  f.spec.nome = nome;
-  if (const Ferramenta* e = ferramentaPor(nome)) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.atender = std::move(atender);
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
-}
 
 } // namespace
 
@@ -195,10 +185,10 @@ std::function<std::string(ConviteDeChat)>& registroDeConvitesDeChat() {
 }
 
 void registrarFerramentasDeConversa() {
-  conversaRegistrar("perguntar_a_pessoa", perguntarAPessoa);
-  conversaRegistrar("sugerir_novo_chat", sugerirNovoChat);
-  conversaRegistrar("mandar_para_outro_chat", mandarParaOutroChat);
-  conversaRegistrar("plano_de_trabalho", planoDeTrabalho);
+  registrarCorpoDoCatalogo("perguntar_a_pessoa", perguntarAPessoa);
+  registrarCorpoDoCatalogo("sugerir_novo_chat", sugerirNovoChat);
+  registrarCorpoDoCatalogo("mandar_para_outro_chat", mandarParaOutroChat);
+  registrarCorpoDoCatalogo("plano_de_trabalho", planoDeTrabalho);
 }
 
 } // namespace zerezi

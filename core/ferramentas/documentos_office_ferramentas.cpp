@@ -258,27 +258,16 @@ base::Tarefa<RespostaFerramenta> editarApresentacao(PedidoFerramenta pedido, Cha
                             resolvido);
 }
 
-void officeRegistrar(const std::string& nome, AtenderFerramenta atender) {
-  FerramentaDoCatalogo f;
-  f.spec.nome = nome;
-  if (const Ferramenta* e = ferramentaPor(nome)) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.temEfeito = true;
-  f.atender = std::move(atender);
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
-}
 
 } // namespace
 
 void registrarFerramentasDeOffice() {
-  officeRegistrar("criar_planilha", criarPlanilha);
-  officeRegistrar("editar_planilha", editarPlanilha);
-  officeRegistrar("criar_documento", criarDocumento);
-  officeRegistrar("editar_documento", editarDocumento);
-  officeRegistrar("criar_apresentacao", criarApresentacao);
-  officeRegistrar("editar_apresentacao", editarApresentacao);
+  registrarCorpoDoCatalogo("criar_planilha", criarPlanilha);
+  registrarCorpoDoCatalogo("editar_planilha", editarPlanilha);
+  registrarCorpoDoCatalogo("criar_documento", criarDocumento);
+  registrarCorpoDoCatalogo("editar_documento", editarDocumento);
+  registrarCorpoDoCatalogo("criar_apresentacao", criarApresentacao);
+  registrarCorpoDoCatalogo("editar_apresentacao", editarApresentacao);
 }
 
 } // namespace zerezi

@@ -571,16 +571,6 @@ base::Tarefa<RespostaFerramenta> buscarArquivos(PedidoFerramenta pedido, Chamada
       .paraOModelo(pedido.id);
 }
 
-void leituraRegistrar(const std::string& nome, AtenderFerramenta atender) {
-  FerramentaDoCatalogo f;
-  f.spec.nome = nome;
-  if (const Ferramenta* e = ferramentaPor(nome)) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.atender = std::move(atender);
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
-}
 
 } // namespace
 
@@ -613,10 +603,10 @@ std::string _paginarSemNumero(const std::string& texto, const std::string& linha
 } // namespace ferramentas
 
 void registrarFerramentasDeArquivo() {
-  leituraRegistrar("ler_arquivo", lerArquivo);
-  leituraRegistrar("listar_pasta", listarPasta);
-  leituraRegistrar("encontrar_arquivos", encontrarArquivos);
-  leituraRegistrar("buscar_arquivos", buscarArquivos);
+  registrarCorpoDoCatalogo("ler_arquivo", lerArquivo);
+  registrarCorpoDoCatalogo("listar_pasta", listarPasta);
+  registrarCorpoDoCatalogo("encontrar_arquivos", encontrarArquivos);
+  registrarCorpoDoCatalogo("buscar_arquivos", buscarArquivos);
   registrarFerramentasDeEscrita();
   registrarFerramentasDeOffice();
   Projetos::instance().trecho = trechoDeEdicaoDasFerramentas();

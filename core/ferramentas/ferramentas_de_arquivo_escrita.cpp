@@ -403,26 +403,15 @@ base::Tarefa<RespostaFerramenta> editarNotebook(PedidoFerramenta pedido, Chamada
   co_return a.paraOModelo(pedido.id);
 }
 
-void escritaRegistrar(const std::string& nome, AtenderFerramenta atender) {
-  FerramentaDoCatalogo f;
-  f.spec.nome = nome;
-  if (const Ferramenta* e = ferramentaPor(nome)) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.temEfeito = true;
-  f.atender = std::move(atender);
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
-}
 
 } // namespace
 
 void registrarFerramentasDeEscrita() {
-  escritaRegistrar("escrever_arquivo", escreverArquivo);
-  escritaRegistrar("editar_arquivo", editarArquivo);
-  escritaRegistrar("aplicar_patch", aplicarPatch);
-  escritaRegistrar("remover_arquivo", removerArquivo);
-  escritaRegistrar("editar_notebook", editarNotebook);
+  registrarCorpoDoCatalogo("escrever_arquivo", escreverArquivo);
+  registrarCorpoDoCatalogo("editar_arquivo", editarArquivo);
+  registrarCorpoDoCatalogo("aplicar_patch", aplicarPatch);
+  registrarCorpoDoCatalogo("remover_arquivo", removerArquivo);
+  registrarCorpoDoCatalogo("editar_notebook", editarNotebook);
 }
 
 } // namespace zerezi

@@ -203,16 +203,6 @@ base::Tarefa<RespostaFerramenta> controlarAparelho(PedidoFerramenta pedido, Cham
       .paraOModelo(pedido.id);
 }
 
-void aparelhoRegistrar(const std::string& nome, AtenderFerramenta atender) {
-  FerramentaDoCatalogo f;
-  f.spec.nome = nome;
-  if (const Ferramenta* e = ferramentaPor(nome)) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.atender = std::move(atender);
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
-}
 
 } // namespace
 
@@ -245,9 +235,9 @@ std::optional<std::string> _porQueNaoAbrirNoAparelho(const std::string& caminho)
 } // namespace ferramentas
 
 void registrarFerramentasDoAparelho() {
-  aparelhoRegistrar("abrir_no_aparelho", abrirNoAparelho);
-  aparelhoRegistrar("ver_aparelho", verAparelho);
-  aparelhoRegistrar("controlar_aparelho", controlarAparelho);
+  registrarCorpoDoCatalogo("abrir_no_aparelho", abrirNoAparelho);
+  registrarCorpoDoCatalogo("ver_aparelho", verAparelho);
+  registrarCorpoDoCatalogo("controlar_aparelho", controlarAparelho);
 }
 
 } // namespace zerezi

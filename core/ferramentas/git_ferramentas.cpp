@@ -249,14 +249,7 @@ base::Tarefa<Acao> Ferramentas::_git(std::string ferramenta, nlohmann::ordered_j
 
 void registrarFerramentasDeGit() {
   for (const char* nome : kGitFerramentas) {
-    FerramentaDoCatalogo f;
-    f.spec.nome = nome;
-    if (const Ferramenta* e = ferramentaPor(nome)) {
-      f.spec.descricao = e->descricao;
-      f.spec.esquema = e->esquema;
-    }
-    f.atender = gitAtender;
-    CatalogoDeFerramentas::instance().registrar(std::move(f));
+    registrarCorpoDoCatalogo(nome, gitAtender);
   }
 }
 

@@ -175,15 +175,7 @@ base::Tarefa<RespostaFerramenta> linguagemAtender(PedidoFerramenta pedido, Chama
 
 void registrarFerramentasDeLinguagem() {
   for (const char* nome : kLinguagemFerramentas) {
-    FerramentaDoCatalogo f;
-    f.spec.nome = nome;
-    if (const Ferramenta* e = ferramentaPor(nome)) {
-      f.spec.descricao = e->descricao;
-      f.spec.esquema = e->esquema;
-      f.temEfeito = e->escreve;
-    }
-    f.atender = linguagemAtender;
-    CatalogoDeFerramentas::instance().registrar(std::move(f));
+    registrarCorpoDoCatalogo(nome, linguagemAtender);
   }
 }
 

@@ -98,22 +98,12 @@ base::Tarefa<RespostaFerramenta> capturarNavegador(PedidoFerramenta pedido, Cham
   co_return a.paraOModelo(pedido.id);
 }
 
-void navegadorRegistrar(const std::string& nome, AtenderFerramenta atender) {
-  FerramentaDoCatalogo f;
-  f.spec.nome = nome;
-  if (const Ferramenta* e = ferramentaPor(nome)) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.atender = std::move(atender);
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
-}
 
 } // namespace
 
 void registrarFerramentasDoNavegador() {
-  navegadorRegistrar("ver_navegador_aberto", verNavegadorAberto);
-  navegadorRegistrar("capturar_navegador", capturarNavegador);
+  registrarCorpoDoCatalogo("ver_navegador_aberto", verNavegadorAberto);
+  registrarCorpoDoCatalogo("capturar_navegador", capturarNavegador);
 }
 
 } // namespace zerezi

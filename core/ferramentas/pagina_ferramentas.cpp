@@ -100,22 +100,12 @@ base::Tarefa<RespostaFerramenta> agirNoNavegador(PedidoFerramenta pedido, Chamad
       .paraOModelo(pedido.id);
 }
 
-void paginaRegistrar(const std::string& nome, AtenderFerramenta atender) {
-  FerramentaDoCatalogo f;
-  f.spec.nome = nome;
-  if (const Ferramenta* e = ferramentaPor(nome)) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.atender = std::move(atender);
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
-}
 
 } // namespace
 
 void registrarFerramentasDePagina() {
-  paginaRegistrar("ler_pagina", lerPagina);
-  paginaRegistrar("agir_no_navegador", agirNoNavegador);
+  registrarCorpoDoCatalogo("ler_pagina", lerPagina);
+  registrarCorpoDoCatalogo("agir_no_navegador", agirNoNavegador);
 }
 
 } // namespace zerezi

@@ -66,14 +66,7 @@ base::Tarefa<RespostaFerramenta> pesquisarInternet(PedidoFerramenta pedido, Cham
 } // namespace
 
 void registrarPesquisaNaInternet() {
-  FerramentaDoCatalogo f;
-  f.spec.nome = "pesquisar_internet";
-  if (const Ferramenta* e = ferramentaPor(f.spec.nome)) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.atender = pesquisarInternet;
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
+  registrarCorpoDoCatalogo("pesquisar_internet", pesquisarInternet);
 }
 
 } // namespace zerezi

@@ -296,16 +296,9 @@ bool comandoVaiParaTarefa(const nlohmann::ordered_json& argumentos) {
 }
 
 void registrarFerramentaDeComando() {
-  FerramentaDoCatalogo f;
-  f.spec.nome = "rodar_comando";
-  if (const Ferramenta* e = ferramentaPor("rodar_comando")) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.atender = [](PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
+  registrarCorpoDoCatalogo("rodar_comando", [](PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
     return Ferramentas::instance()._rodarComando(std::move(pedido), std::move(chamada));
-  };
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
+  });
 }
 
 } // namespace zerezi

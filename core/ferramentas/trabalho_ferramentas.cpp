@@ -348,16 +348,6 @@ base::Tarefa<RespostaFerramenta> responderNoTerminal(PedidoFerramenta pedido, Ch
                           detalhe);
 }
 
-void trabRegistrar(const char* nome, AtenderFerramenta atender) {
-  FerramentaDoCatalogo f;
-  f.spec.nome = nome;
-  if (const Ferramenta* e = ferramentaPor(nome)) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.atender = std::move(atender);
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
-}
 
 } // namespace
 
@@ -375,17 +365,17 @@ ordered_json resumoDaTarefa(const Tarefa& t) {
 }
 
 void registrarFerramentasDeTrabalho() {
-  trabRegistrar("delegar_em_segundo_plano", delegar);
-  trabRegistrar("criar_equipe_de_agentes", criarEquipe);
-  trabRegistrar("ver_equipe_de_agentes", verEquipe);
-  trabRegistrar("enviar_mensagem_equipe", enviarMensagemEquipe);
-  trabRegistrar("ver_trabalhos_em_segundo_plano", verTrabalhos);
-  trabRegistrar("orientar_trabalho_em_segundo_plano", orientarTrabalho);
-  trabRegistrar("cancelar_trabalho_em_segundo_plano", cancelarTrabalho);
-  trabRegistrar("rodar_em_segundo_plano", rodarEmSegundoPlano);
-  trabRegistrar("ver_tarefas", verTarefas);
-  trabRegistrar("parar_tarefa", pararTarefa);
-  trabRegistrar("responder_no_terminal", responderNoTerminal);
+  registrarCorpoDoCatalogo("delegar_em_segundo_plano", delegar);
+  registrarCorpoDoCatalogo("criar_equipe_de_agentes", criarEquipe);
+  registrarCorpoDoCatalogo("ver_equipe_de_agentes", verEquipe);
+  registrarCorpoDoCatalogo("enviar_mensagem_equipe", enviarMensagemEquipe);
+  registrarCorpoDoCatalogo("ver_trabalhos_em_segundo_plano", verTrabalhos);
+  registrarCorpoDoCatalogo("orientar_trabalho_em_segundo_plano", orientarTrabalho);
+  registrarCorpoDoCatalogo("cancelar_trabalho_em_segundo_plano", cancelarTrabalho);
+  registrarCorpoDoCatalogo("rodar_em_segundo_plano", rodarEmSegundoPlano);
+  registrarCorpoDoCatalogo("ver_tarefas", verTarefas);
+  registrarCorpoDoCatalogo("parar_tarefa", pararTarefa);
+  registrarCorpoDoCatalogo("responder_no_terminal", responderNoTerminal);
 }
 
 } // namespace zerezi

@@ -196,14 +196,7 @@ base::Tarefa<std::vector<std::string>> _comandosDeValidacao(Projeto projeto) {
 } // namespace ferramentas
 
 void registrarFerramentaDeValidacao() {
-  FerramentaDoCatalogo f;
-  f.spec.nome = "validar_projeto";
-  if (const Ferramenta* e = ferramentaPor("validar_projeto")) {
-    f.spec.descricao = e->descricao;
-    f.spec.esquema = e->esquema;
-  }
-  f.atender = validarAtender;
-  CatalogoDeFerramentas::instance().registrar(std::move(f));
+  registrarCorpoDoCatalogo("validar_projeto", validarAtender);
 }
 
 } // namespace zerezi
