@@ -4,14 +4,18 @@
 
 namespace zerezi {
 
-Acao Acao::falha(std::string nome, std::string rotulo, std::string texto, std::string detalhe) {
+Acao Acao::com(std::string nome, bool ok, std::string rotulo, std::string texto, std::string detalhe) {
   Acao a;
   a.nome = std::move(nome);
-  a.ok = false;
+  a.ok = ok;
   a.rotulo = std::move(rotulo);
   a.texto = std::move(texto);
   a.detalhe = std::move(detalhe);
   return a;
+}
+
+Acao Acao::falha(std::string nome, std::string rotulo, std::string texto, std::string detalhe) {
+  return com(std::move(nome), false, std::move(rotulo), std::move(texto), std::move(detalhe));
 }
 
 std::string Acao::diferenca() const {

@@ -22,6 +22,7 @@ struct Acao {
   std::string diff;
   std::vector<ImagemDaFerramenta> imagens;
 
+  static Acao com(std::string nome, bool ok, std::string rotulo, std::string texto, std::string detalhe = {});
   static Acao falha(std::string nome, std::string rotulo, std::string texto, std::string detalhe = {});
 
   // "+A -R" (an absent R counts 0); empty when `adicionadas` is none.

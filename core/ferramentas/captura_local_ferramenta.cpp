@@ -119,14 +119,8 @@ base::Tarefa<RespostaFerramenta> capturarPaginaLocal(PedidoFerramenta pedido, Ch
   }
   if (recusa) co_return Acao::falha(pedido.nome, "Endereço recusado", *recusa, url).paraOModelo(pedido.id);
 
-  const auto& autorizar = Ferramentas::instance().vizinhos.autorizar;
-  if (autorizar) {
-    auto a = autorizar(Capacidade::aplicativos, "capturar página local: " + url);
-    co_await std::move(a);
-  } else {
-    auto a = exigirPermissao(Capacidade::aplicativos, "capturar página local: " + url);
-    co_await std::move(a);
-  }
+  auto permissao = ferramentas::autorizar(Capacidade::aplicativos, "capturar página local: " + url);
+  co_await std::move(permissao);
 
   const auto navegador = CapturaLocal::localizar();
   if (!navegador)

@@ -21,13 +21,7 @@ namespace {
 
 RespostaFerramenta conversaResultado(const PedidoFerramenta& pedido, bool ok, std::string rotulo, std::string texto,
                                      std::string detalhe) {
-  Acao a;
-  a.nome = pedido.nome;
-  a.ok = ok;
-  a.rotulo = std::move(rotulo);
-  a.texto = std::move(texto);
-  a.detalhe = std::move(detalhe);
-  return a.paraOModelo(pedido.id);
+  return Acao::com(pedido.nome, ok, std::move(rotulo), std::move(texto), std::move(detalhe)).paraOModelo(pedido.id);
 }
 
 std::string conversaArg(const nlohmann::ordered_json& args, const char* chave) {

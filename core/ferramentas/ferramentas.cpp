@@ -319,4 +319,19 @@ void Ferramentas::_ligarCheckpoints(ChamadaDeFerramenta& chamada, const nlohmann
   };
 }
 
+namespace ferramentas {
+
+base::Tarefa<void> autorizar(Capacidade c, std::string pedido) {
+  const auto& gancho = Ferramentas::instance().vizinhos.autorizar;
+  if (gancho) {
+    auto a = gancho(c, std::move(pedido));
+    co_await std::move(a);
+  } else {
+    auto a = exigirPermissao(c, std::move(pedido));
+    co_await std::move(a);
+  }
+}
+
+} // namespace ferramentas
+
 } // namespace zerezi

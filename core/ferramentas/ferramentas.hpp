@@ -179,4 +179,10 @@ private:
                           std::function<void()> conferir);
 };
 
+namespace ferramentas {
+// Asks the capability through the executor's hook, else the permission gate;
+// raises SemPermissao when the person refuses.
+base::Tarefa<void> autorizar(Capacidade c, std::string pedido);
+} // namespace ferramentas
+
 } // namespace zerezi

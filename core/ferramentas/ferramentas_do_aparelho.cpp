@@ -31,26 +31,7 @@ constexpr const char* kAcoesDoAparelho[] = {"clicar", "duplo_clique", "clicar_te
                                             "voltar", "inicio",       "recentes"};
 constexpr std::size_t kMaiorTexto = 8000;
 
-base::Tarefa<void> aparelhoAutorizar(Capacidade c, std::string pedido) {
-  const auto& autorizar = Ferramentas::instance().vizinhos.autorizar;
-  if (autorizar) {
-    auto a = autorizar(c, std::move(pedido));
-    co_await std::move(a);
-  } else {
-    auto a = exigirPermissao(c, std::move(pedido));
-    co_await std::move(a);
-  }
-}
 
-Acao aparelhoResultado(const std::string& nome, bool ok, std::string rotulo, std::string texto, std::string detalhe) {
-  Acao a;
-  a.nome = nome;
-  a.ok = ok;
-  a.rotulo = std::move(rotulo);
-  a.texto = std::move(texto);
-  a.detalhe = std::move(detalhe);
-  return a;
-}
 
 bool aparelhoLinkDaWeb(const std::string& alvo) {
   GUri* u = g_uri_parse(alvo.c_str(), G_URI_FLAGS_NONE, nullptr);
@@ -95,7 +76,7 @@ base::Tarefa<RespostaFerramenta> abrirNoAparelho(PedidoFerramenta pedido, Chamad
   std::string detalhe;
   if (aparelhoLinkDaWeb(alvo)) {
     if (auto recusa = CercaDePagina::recusa(alvo)) throw std::runtime_error(*recusa);
-    auto permissao = aparelhoAutorizar(Capacidade::aplicativos, "abrir " + alvo);
+    auto permissao = ferramentas::autorizar(Capacidade::aplicativos, "abrir " + alvo);
     co_await std::move(permissao);
     uri = alvo;
     detalhe = alvo;
@@ -128,14 +109,14 @@ base::Tarefa<RespostaFerramenta> abrirNoAparelho(PedidoFerramenta pedido, Chamad
     if (!visto.real.empty() && !dentroDaCerca(visto.real))
       throw std::runtime_error("Fora das pastas permitidas: " + visto.real);
     if (visto.previa)
-      co_return aparelhoResultado(pedido.nome, true, "Prévia pronta: " + ferramentas::_base(caminho),
+      co_return Acao::com(pedido.nome, true, "Prévia pronta: " + ferramentas::_base(caminho),
                                   "O arquivo foi preparado, mas não foi aberto automaticamente. A pessoa pode escolher "
                                   "Testar no Zerezi ou Testar no navegador.",
                                   caminho)
           .paraOModelo(pedido.id);
     // Refused before the person is asked: a program is never opened, approved or not.
     if (visto.recusa) throw std::runtime_error(*visto.recusa);
-    auto permissao = aparelhoAutorizar(Capacidade::aplicativos, "abrir " + caminho);
+    auto permissao = ferramentas::autorizar(Capacidade::aplicativos, "abrir " + caminho);
     co_await std::move(permissao);
     gchar* u = g_filename_to_uri(caminho.c_str(), nullptr, nullptr);
     if (!u) throw std::runtime_error("Caminho inválido: " + caminho);
@@ -150,7 +131,7 @@ base::Tarefa<RespostaFerramenta> abrirNoAparelho(PedidoFerramenta pedido, Chamad
     abriu = co_await std::move(abertura);
   }
   if (chamada.conferir) chamada.conferir();
-  co_return aparelhoResultado(pedido.nome, abriu, (abriu ? "Abriu " : "Não abriu ") + base,
+  co_return Acao::com(pedido.nome, abriu, (abriu ? "Abriu " : "Não abriu ") + base,
                               abriu ? "Aberto no aplicativo padrão deste aparelho: " + alvo
                                     : "O sistema não encontrou um aplicativo capaz de abrir: " + alvo,
                               detalhe)
@@ -158,7 +139,7 @@ base::Tarefa<RespostaFerramenta> abrirNoAparelho(PedidoFerramenta pedido, Chamad
 }
 
 base::Tarefa<RespostaFerramenta> verAparelho(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
-  auto permissao = aparelhoAutorizar(Capacidade::controleAparelho, "ler os controles visíveis da tela");
+  auto permissao = ferramentas::autorizar(Capacidade::controleAparelho, "ler os controles visíveis da tela");
   co_await std::move(permissao);
   auto observar = ControleAparelho::instance().observar();
   nlohmann::json leitura = co_await std::move(observar);
@@ -169,7 +150,7 @@ base::Tarefa<RespostaFerramenta> verAparelho(PedidoFerramenta pedido, ChamadaDeF
     if (detalhe.empty() && it != leitura.end() && !it->is_null())
       detalhe = it->is_string() ? it->get<std::string>() : it->dump();
   }
-  co_return aparelhoResultado(pedido.nome, true, "Leu a tela do aparelho",
+  co_return Acao::com(pedido.nome, true, "Leu a tela do aparelho",
                               leitura.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), detalhe)
       .paraOModelo(pedido.id);
 }
@@ -186,7 +167,7 @@ base::Tarefa<RespostaFerramenta> controlarAparelho(PedidoFerramenta pedido, Cham
   if (precisaDeTexto && base::aparar(texto).empty()) throw std::invalid_argument(acao + " precisa do campo texto.");
   const std::string resumo = aparelhoColapsado(texto);
   const std::string pedidoLegivel = resumo.empty() ? acao : acao + ": " + resumo;
-  auto permissao = aparelhoAutorizar(Capacidade::controleAparelho, pedidoLegivel);
+  auto permissao = ferramentas::autorizar(Capacidade::controleAparelho, pedidoLegivel);
   co_await std::move(permissao);
   nlohmann::json copia = nlohmann::json::parse(args.is_object() ? args.dump() : std::string("{}"));
   auto agir = ControleAparelho::instance().agir(acao, std::move(copia));
@@ -198,7 +179,7 @@ base::Tarefa<RespostaFerramenta> controlarAparelho(PedidoFerramenta pedido, Cham
   if (auto m = resposta.find("mensagem"); m != resposta.end() && m->is_string())
     mensagem = base::aparar(m->get<std::string>());
   if (mensagem.empty()) mensagem = feito ? "Ação executada no aparelho." : "O aparelho recusou a ação.";
-  co_return aparelhoResultado(pedido.nome, feito, (feito ? "Executou " : "Não executou ") + acao, std::move(mensagem),
+  co_return Acao::com(pedido.nome, feito, (feito ? "Executou " : "Não executou ") + acao, std::move(mensagem),
                               pedidoLegivel)
       .paraOModelo(pedido.id);
 }

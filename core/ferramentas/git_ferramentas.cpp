@@ -11,7 +11,6 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/git_fluxo.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/terminal.hpp"
@@ -115,13 +114,8 @@ base::Tarefa<RespostaFerramenta> gitAtender(PedidoFerramenta pedido, ChamadaDeFe
   if (!entrada) throw std::runtime_error("ferramenta sem execução: " + pedido.nome);
   auto& executor = Ferramentas::instance();
   const std::string legivel = gitPedido(pedido.nome, args);
-  if (executor.vizinhos.autorizar) {
-    auto t = executor.vizinhos.autorizar(entrada->capacidade, legivel);
-    co_await std::move(t);
-  } else {
-    auto t = exigirPermissao(entrada->capacidade, legivel);
-    co_await std::move(t);
-  }
+  auto permissao = ferramentas::autorizar(entrada->capacidade, legivel);
+  co_await std::move(permissao);
   if (chamada.conferir) chamada.conferir();
   auto t = executor._git(pedido.nome, args, chamada.projeto, chamada.conversaId);
   Acao a = co_await std::move(t);

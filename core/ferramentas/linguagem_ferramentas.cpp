@@ -16,7 +16,6 @@
 #include "core/ferramentas/entradas_do_catalogo.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/inteligencia/lsp.hpp"
 #include "core/inteligencia/lsp_resumo.hpp"
@@ -80,16 +79,10 @@ base::Tarefa<RespostaFerramenta> linguagemAtender(PedidoFerramenta pedido, Chama
   }
 
   const Ferramenta* entrada = ferramentaPor(nome);
-  auto& executor = Ferramentas::instance();
   const std::string legivel = base::aparar(nome + " " + caminho);
   const Capacidade capacidade = entrada ? entrada->capacidade : Capacidade::arquivos;
-  if (executor.vizinhos.autorizar) {
-    auto t = executor.vizinhos.autorizar(capacidade, legivel);
-    co_await std::move(t);
-  } else {
-    auto t = exigirPermissao(capacidade, legivel);
-    co_await std::move(t);
-  }
+  auto permissao = ferramentas::autorizar(capacidade, legivel);
+  co_await std::move(permissao);
   if (chamada.conferir) chamada.conferir();
 
   auto& lsp = Lsp::instance();

@@ -7,35 +7,14 @@
 #include "core/ferramentas/acao.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
 
 namespace zerezi {
 namespace {
 
-base::Tarefa<void> navegadorAutorizar(std::string pedido) {
-  const auto& autorizar = Ferramentas::instance().vizinhos.autorizar;
-  if (autorizar) {
-    auto a = autorizar(Capacidade::navegador, std::move(pedido));
-    co_await std::move(a);
-  } else {
-    auto a = exigirPermissao(Capacidade::navegador, std::move(pedido));
-    co_await std::move(a);
-  }
-}
 
-Acao navegadorResultado(const std::string& nome, bool ok, std::string rotulo, std::string texto,
-                        std::string detalhe) {
-  Acao a;
-  a.nome = nome;
-  a.ok = ok;
-  a.rotulo = std::move(rotulo);
-  a.texto = std::move(texto);
-  a.detalhe = std::move(detalhe);
-  return a;
-}
 
 base::Tarefa<RespostaFerramenta> verNavegadorAberto(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
-  auto permissao = navegadorAutorizar("ler a aba aberta no navegador");
+  auto permissao = ferramentas::autorizar(Capacidade::navegador, "ler a aba aberta no navegador");
   co_await std::move(permissao);
   std::optional<std::string> texto;
   if (const auto ler = Ferramentas::instance().lerAbaAtiva) {
@@ -46,7 +25,7 @@ base::Tarefa<RespostaFerramenta> verNavegadorAberto(PedidoFerramenta pedido, Cha
   }
   if (chamada.conferir) chamada.conferir();
   const bool ok = texto && !texto->empty();
-  co_return navegadorResultado(pedido.nome, ok, "Leu a aba aberta",
+  co_return Acao::com(pedido.nome, ok, "Leu a aba aberta",
                                texto ? std::move(*texto)
                                      : std::string("Não há uma página aberta no navegador desta conversa."),
                                "Navegador conectado ao Zerezi")
@@ -66,7 +45,7 @@ std::optional<std::string> navegadorBase64DoArquivo(const std::string& caminho) 
 }
 
 base::Tarefa<RespostaFerramenta> capturarNavegador(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
-  auto permissao = navegadorAutorizar("capturar a aba aberta no navegador");
+  auto permissao = ferramentas::autorizar(Capacidade::navegador, "capturar a aba aberta no navegador");
   co_await std::move(permissao);
   std::optional<std::string> captura;
   if (const auto capturar = Ferramentas::instance().capturarAbaAtiva) {
@@ -75,7 +54,7 @@ base::Tarefa<RespostaFerramenta> capturarNavegador(PedidoFerramenta pedido, Cham
   }
   if (chamada.conferir) chamada.conferir();
   if (!captura)
-    co_return navegadorResultado(pedido.nome, false, "Não capturou o navegador",
+    co_return Acao::com(pedido.nome, false, "Não capturou o navegador",
                                  "Não há extensão Zerezi conectada a uma aba autorizada.",
                                  "Evidência visual da aba autorizada")
         .paraOModelo(pedido.id);
@@ -91,7 +70,7 @@ base::Tarefa<RespostaFerramenta> capturarNavegador(PedidoFerramenta pedido, Cham
       imagem = ImagemDaFerramenta{std::move(*b64), mime.is_string() ? mime.get<std::string>() : "image/jpeg"};
     }
   }
-  Acao a = navegadorResultado(pedido.nome, true, "Capturou o navegador",
+  Acao a = Acao::com(pedido.nome, true, "Capturou o navegador",
                               imagem ? std::string("Print da aba ativa anexado abaixo.") : *captura,
                               endereco.empty() ? std::string("Evidência visual da aba autorizada") : endereco);
   if (imagem) a.imagens.push_back(std::move(*imagem));

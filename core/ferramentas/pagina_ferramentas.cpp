@@ -14,21 +14,10 @@
 #include "core/ferramentas/pagina_cerca.hpp"
 #include "core/ferramentas/pagina_leitura.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
 
 namespace zerezi {
 namespace {
 
-base::Tarefa<void> paginaAutorizar(Capacidade c, std::string pedido) {
-  const auto& autorizar = Ferramentas::instance().vizinhos.autorizar;
-  if (autorizar) {
-    auto a = autorizar(c, std::move(pedido));
-    co_await std::move(a);
-  } else {
-    auto a = exigirPermissao(c, std::move(pedido));
-    co_await std::move(a);
-  }
-}
 
 std::string paginaHost(const std::string& url) {
   GUri* u = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
@@ -38,27 +27,18 @@ std::string paginaHost(const std::string& url) {
   return host;
 }
 
-Acao paginaResultado(const std::string& nome, bool ok, std::string rotulo, std::string texto, std::string detalhe) {
-  Acao a;
-  a.nome = nome;
-  a.ok = ok;
-  a.rotulo = std::move(rotulo);
-  a.texto = std::move(texto);
-  a.detalhe = std::move(detalhe);
-  return a;
-}
 
 base::Tarefa<RespostaFerramenta> lerPagina(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
   const std::string url = base::aparar(ferramentas::textoDoArgumento(pedido.argumentos.json(), "url"));
   if (auto recusa = CercaDePagina::recusa(url))
     co_return Acao::falha(pedido.nome, "Endereço recusado", *recusa, url).paraOModelo(pedido.id);
-  auto permissao = paginaAutorizar(Capacidade::navegador, "ler a página " + url);
+  auto permissao = ferramentas::autorizar(Capacidade::navegador, "ler a página " + url);
   co_await std::move(permissao);
   auto leitura = ferramentas::_lerPagina(url, chamada.cancelamento);
   std::optional<std::string> texto = co_await std::move(leitura);
   if (chamada.conferir) chamada.conferir();
   const bool lida = texto.has_value();
-  co_return paginaResultado(pedido.nome, lida, "Leu " + paginaHost(url),
+  co_return Acao::com(pedido.nome, lida, "Leu " + paginaHost(url),
                             lida ? std::move(*texto) : std::string("Não consegui abrir esse endereço."), url)
       .paraOModelo(pedido.id);
 }
@@ -67,11 +47,11 @@ base::Tarefa<RespostaFerramenta> agirNoNavegador(PedidoFerramenta pedido, Chamad
   const auto args = pedido.argumentos.json();
   const std::string acao = base::aparar(ferramentas::textoDoArgumento(args, "acao"));
   if (acao.empty()) throw std::invalid_argument("Informe a ação.");
-  auto permissao = paginaAutorizar(Capacidade::navegador, "agir no navegador: " + acao);
+  auto permissao = ferramentas::autorizar(Capacidade::navegador, "agir no navegador: " + acao);
   co_await std::move(permissao);
   const auto agir = Ferramentas::instance().agirNoNavegador;
   if (!agir)
-    co_return paginaResultado(pedido.nome, false, "Navegador não conectado",
+    co_return Acao::com(pedido.nome, false, "Navegador não conectado",
                               "Conecte a extensão Zerezi no Chrome, Edge ou Safari.", acao)
         .paraOModelo(pedido.id);
   nlohmann::json copia = args.is_object() ? nlohmann::json::parse(args.dump()) : nlohmann::json::object();
@@ -96,7 +76,7 @@ base::Tarefa<RespostaFerramenta> agirNoNavegador(PedidoFerramenta pedido, Chamad
                                               : "Abriu " + ferramentas::_base(caminhoLocal) + " no navegador";
   if (funcionou && !caminhoLocal.empty())
     resposta = "Aberto no navegador conectado por um endereço local do Zerezi (sem file://): " + caminhoLocal;
-  co_return paginaResultado(pedido.nome, funcionou, std::move(rotulo), std::move(resposta), detalhe)
+  co_return Acao::com(pedido.nome, funcionou, std::move(rotulo), std::move(resposta), detalhe)
       .paraOModelo(pedido.id);
 }
 

@@ -8,7 +8,6 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
 
 namespace zerezi {
 namespace {
@@ -20,14 +19,8 @@ base::Tarefa<RespostaFerramenta> pesquisarInternet(PedidoFerramenta pedido, Cham
   const int limite = Ferramentas::_fazer_limitado(it != args.end() ? *it : nlohmann::ordered_json(), 1, 10, 6);
 
   const std::string pedidoLegivel = "pesquisar na internet por \"" + consulta + "\"";
-  const auto& autorizar = Ferramentas::instance().vizinhos.autorizar;
-  if (autorizar) {
-    auto a = autorizar(Capacidade::navegador, pedidoLegivel);
-    co_await std::move(a);
-  } else {
-    auto a = exigirPermissao(Capacidade::navegador, pedidoLegivel);
-    co_await std::move(a);
-  }
+  auto permissao = ferramentas::autorizar(Capacidade::navegador, pedidoLegivel);
+  co_await std::move(permissao);
 
   auto& web = PesquisaWeb::instance();
   std::string servidor = "Zerezi";

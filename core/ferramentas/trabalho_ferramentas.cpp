@@ -17,7 +17,6 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/governanca/coordenador_equipes.hpp"
-#include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -44,16 +43,6 @@ std::string trabArg(const ordered_json& args, const char* chave) {
   return base::aparar(ferramentas::textoDoArgumento(args, chave));
 }
 
-base::Tarefa<void> trabAutorizar(Capacidade c, std::string pedido) {
-  const auto& autorizar = Ferramentas::instance().vizinhos.autorizar;
-  if (autorizar) {
-    auto a = autorizar(c, std::move(pedido));
-    co_await std::move(a);
-  } else {
-    auto a = exigirPermissao(c, std::move(pedido));
-    co_await std::move(a);
-  }
-}
 
 // A token budget: absent is 0, a number is truncated, anything else fails.
 std::int64_t trabOrcamento(const ordered_json& objeto) {
@@ -288,7 +277,7 @@ base::Tarefa<RespostaFerramenta> rodarEmSegundoPlano(PedidoFerramenta pedido, Ch
 
 base::Tarefa<RespostaFerramenta> verTarefas(PedidoFerramenta pedido, ChamadaDeFerramenta) {
   const std::string id = trabArg(pedido.argumentos.json(), "id");
-  auto portao = trabAutorizar(Capacidade::terminalLocal, id.empty() ? "ver as tarefas" : "ver a tarefa " + id);
+  auto portao = ferramentas::autorizar(Capacidade::terminalLocal, id.empty() ? "ver as tarefas" : "ver a tarefa " + id);
   co_await std::move(portao);
   if (!id.empty()) {
     const Tarefa* t = Tarefas::instance().porId(id);
@@ -303,7 +292,7 @@ base::Tarefa<RespostaFerramenta> verTarefas(PedidoFerramenta pedido, ChamadaDeFe
 
 base::Tarefa<RespostaFerramenta> pararTarefa(PedidoFerramenta pedido, ChamadaDeFerramenta) {
   const std::string id = trabArg(pedido.argumentos.json(), "id");
-  auto portao = trabAutorizar(Capacidade::terminalLocal, "parar a tarefa " + id);
+  auto portao = ferramentas::autorizar(Capacidade::terminalLocal, "parar a tarefa " + id);
   co_await std::move(portao);
   auto parar = Tarefas::instance().parar(id);
   const bool ok = co_await std::move(parar);
@@ -329,7 +318,7 @@ base::Tarefa<RespostaFerramenta> responderNoTerminal(PedidoFerramenta pedido, Ch
   const auto it = args.is_object() ? args.find("enter") : args.end();
   const bool enter = !(args.is_object() && it != args.end() && it->is_boolean() && !it->get<bool>());
   // The reply itself is never logged: the gate is asked about the act only.
-  auto portao = trabAutorizar(Capacidade::terminalLocal, "responder no terminal");
+  auto portao = ferramentas::autorizar(Capacidade::terminalLocal, "responder no terminal");
   co_await std::move(portao);
   if (trabPareceSegredo(texto)) g_message("[terminal] resposta com cara de segredo — não registrada");
   const std::string conversa = Ferramentas::_conversaDeExecucao(base::aparar(chamada.conversaId));
