@@ -7,19 +7,24 @@
 
 #include <gtk/gtk.h>
 
+#include "app/chat/cartoes/cartoes_da_resposta.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/previa/previa_page.hpp"
+#include "ui/revisao_de_codigo/pecas_da_revisao.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
 namespace {
-
-constexpr std::size_t kLinhasPorTrecho = 120;
 
 struct EstadoDaRevisao {
   EntradasDaRevisaoDeCodigo e;
   GtkWidget* dialogo = nullptr;
   GtkWidget* lista = nullptr;
+  GtkWidget* escolha = nullptr; // the narrow layout's drop-down
+  GtkWidget* espera = nullptr;  // beside the dialog-wide actions
+  std::string filtro;
   GtkWidget* painel = nullptr;
   GtkWidget* fechar = nullptr;
   std::vector<GtkWidget*> botoesGerais;
@@ -31,17 +36,6 @@ struct EstadoDaRevisao {
 using Revisao = std::shared_ptr<EstadoDaRevisao>;
 
 void recarregar(const Revisao& r);
-
-std::string base_(const std::string& caminho) {
-  const auto p = caminho.find_last_of("/\\");
-  std::string b = p == std::string::npos ? caminho : caminho.substr(p + 1);
-  return b.empty() ? caminho : b;
-}
-
-std::string pasta_(const std::string& caminho) {
-  const std::string b = base_(caminho);
-  return b.size() < caminho.size() ? caminho.substr(0, caminho.size() - b.size()) : caminho;
-}
 
 GtkWidget* rotulo(const std::string& texto, const char* classe = nullptr) {
   GtkWidget* l = gtk_label_new(texto.c_str());
@@ -65,6 +59,11 @@ void ficarOcupado(const Revisao& r, bool ocupado) {
   for (GtkWidget* b : r->botoesGerais) gtk_widget_set_sensitive(b, !ocupado);
   gtk_widget_set_sensitive(r->fechar, !ocupado);
   if (r->lista) gtk_widget_set_sensitive(r->lista, !ocupado);
+  if (r->escolha) gtk_widget_set_sensitive(r->escolha, !ocupado);
+  if (r->espera) {
+    gtk_widget_set_visible(r->espera, ocupado);
+    ocupado ? gtk_spinner_start(GTK_SPINNER(r->espera)) : gtk_spinner_stop(GTK_SPINNER(r->espera));
+  }
 }
 
 // A yes-or-no question over the dialog, awaited.
@@ -146,7 +145,9 @@ GtkWidget* botao(const std::string& rotulo_, const char* nome, bool ativo, std::
   gtk_widget_set_name(b, nome);
   gtk_widget_set_sensitive(b, ativo);
   auto* f = new std::function<void()>(std::move(aoClicar));
-  g_signal_connect_data(b, "clicked", G_CALLBACK(+[](GtkButton*, gpointer p) { (*static_cast<std::function<void()>*>(p))(); }),
+  g_signal_connect_data(b, "clicked", G_CALLBACK(+[](GtkButton*, gpointer p) {
+                          if (auto& f = *static_cast<std::function<void()>*>(p)) f();
+                        }),
                         f, [](gpointer p, GClosure*) { delete static_cast<std::function<void()>*>(p); },
                         G_CONNECT_DEFAULT);
   return b;
@@ -162,71 +163,100 @@ GtkWidget* botaoDeIcone(const char* icone, const std::string& dica, const std::s
   return b;
 }
 
-// The hunk's first page of lines, coloured, monospace.
-GtkWidget* linhasDoTrecho(const HunkDoDiff& h) {
+bool escuro(const Revisao& r) { return gtk::temaEscuro() || (r->dialogo && gtk::textoClaro(r->dialogo)); }
+
+// One page of a hunk's lines, coloured for the theme, monospace.
+GtkWidget* linhasDaPagina(const HunkDoDiff& h, std::size_t pagina, bool noEscuro) {
   std::string mk;
-  const std::size_t n = std::min(h.linhas.size(), kLinhasPorTrecho);
-  for (std::size_t i = 0; i < n; ++i) {
+  const std::size_t de = pagina * revisao::kLinhasPorPagina;
+  const std::size_t ate = std::min(de + revisao::kLinhasPorPagina, h.linhas.size());
+  for (std::size_t i = de; i < ate; ++i) {
     const LinhaDoDiff& l = h.linhas[i];
-    auto numero = [](const std::optional<int>& v) {
-      std::string s = v ? std::to_string(*v) : std::string();
-      return std::string(s.size() < 4 ? 4 - s.size() : 0, ' ') + s;
-    };
-    const char* marca = " ";
-    const char* cor = nullptr;
-    const char* fundo = nullptr;
-    switch (l.tipo) {
-    case TipoLinhaDoDiff::contexto: break;
-    case TipoLinhaDoDiff::adicionada: marca = "+", cor = "#1E7B45", fundo = "#1E7B451F"; break;
-    case TipoLinhaDoDiff::removida: marca = "-", cor = "#B3261E", fundo = "#B3261E1F"; break;
-    case TipoLinhaDoDiff::movidaDe: marca = "\u2194-", cor = "#315A9B", fundo = "#315A9B1A"; break;
-    case TipoLinhaDoDiff::movidaPara: marca = "\u2194+", cor = "#315A9B", fundo = "#315A9B1A"; break;
-    }
-    const std::string texto = numero(l.numeroAntes) + " " + numero(l.numeroDepois) + " " + marca + " " + l.texto;
-    char* seguro = g_markup_escape_text(texto.c_str(), -1);
-    if (cor)
-      mk += std::string("<span foreground=\"") + cor + "\" background=\"" + fundo + "\">" + seguro + "</span>";
+    const auto cores = revisao::coresDe(l.tipo, noEscuro);
+    char* seguro = g_markup_escape_text(revisao::linhaVisual(l).c_str(), -1);
+    if (cores.frente)
+      mk += std::string("<span foreground=\"") + cores.frente + "\" background=\"" + cores.fundo + "\">" + seguro +
+            "</span>";
     else
-      mk += seguro;
+      mk += std::string("<span fgalpha=\"65%\">") + seguro + "</span>";
     g_free(seguro);
-    if (i + 1 < n) mk += "\n";
+    if (i + 1 < ate) mk += "\n";
   }
   GtkWidget* l = gtk_label_new(nullptr);
-  gtk_label_set_markup(GTK_LABEL(l), mk.c_str());
+  gtk_label_set_markup(GTK_LABEL(l),
+                       ("<span font_family=\"monospace\" size=\"11776\" line_height=\"1.35\">" + mk + "</span>").c_str());
   gtk_label_set_xalign(GTK_LABEL(l), 0);
+  gtk_label_set_yalign(GTK_LABEL(l), 0);
   gtk_label_set_selectable(GTK_LABEL(l), TRUE);
-  gtk_style_context_add_class(gtk_widget_get_style_context(l), "monospace");
   gtk_widget_set_name(l, "linhas-do-trecho");
   return l;
+}
+
+// A hunk card's page: long hunks never draw more than one page of lines.
+struct PaginaDoTrecho {
+  HunkDoDiff h;
+  bool escuro = false;
+  std::size_t pagina = 0;
+  GtkWidget* codigo = nullptr;
+  GtkWidget* paginacao = nullptr;
+  GtkWidget* rotulo = nullptr;
+  GtkWidget* anterior = nullptr;
+  GtkWidget* seguinte = nullptr;
+};
+
+void desenharPagina(PaginaDoTrecho& p) {
+  const std::size_t n = revisao::paginasDe(p.h.linhas.size());
+  if (p.pagina >= n) p.pagina = n - 1;
+  if (GtkWidget* velho = gtk_bin_get_child(GTK_BIN(p.codigo))) gtk_widget_destroy(velho);
+  gtk_container_add(GTK_CONTAINER(p.codigo), linhasDaPagina(p.h, p.pagina, p.escuro));
+  gtk_widget_show_all(p.codigo);
+  gtk_widget_set_visible(p.paginacao, n > 1);
+  gtk_widget_set_no_show_all(p.paginacao, n <= 1);
+  gtk_label_set_text(GTK_LABEL(p.rotulo),
+                     (std::string(t("Página")) + " " + std::to_string(p.pagina + 1) + "/" + std::to_string(n)).c_str());
+  gtk_widget_set_sensitive(p.anterior, p.pagina > 0);
+  gtk_widget_set_sensitive(p.seguinte, p.pagina + 1 < n);
+}
+
+void instalarFundosDoCodigo() {
+  static bool instalado = false;
+  if (instalado) return;
+  const std::string css = std::string(".revisao-codigo-claro { background-color: ") + revisao::fundoDoCodigo(false) +
+                          "; }\n.revisao-codigo-escuro { background-color: " + revisao::fundoDoCodigo(true) + "; }\n";
+  instalado = gtk::instalarCss(css.c_str());
 }
 
 GtkWidget* cartaoDoTrecho(const Revisao& r, const ArquivoParaRevisao& rev, const HunkDoDiff& h) {
   const auto& ops = r->e.operacoes;
   const std::string caminho = rev.arquivo.caminho;
   const int id = h.id;
+  const std::string sufixo = "-" + std::to_string(id);
   const bool ocupado = rev.conflito || r->ocupado;
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_widget_set_name(caixa, ("trecho-" + std::to_string(id)).c_str());
+  gtk_widget_set_name(caixa, ("trecho" + sufixo).c_str());
   GtkWidget* cab = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  GtkWidget* titulo = rotulo(h.cabecalho(), "monospace");
-  gtk_box_pack_start(GTK_BOX(cab), titulo, TRUE, TRUE, 0);
+  // The expander holds only the title, so the buttons beside it keep their clicks.
+  GtkWidget* abrir = gtk_expander_new(nullptr);
+  gtk_widget_set_name(abrir, ("abrir-trecho" + sufixo).c_str());
+  gtk_expander_set_label_widget(GTK_EXPANDER(abrir), rotulo(h.cabecalho(), "monospace"));
+  gtk_expander_set_expanded(GTK_EXPANDER(abrir), TRUE);
+  gtk_box_pack_start(GTK_BOX(cab), abrir, TRUE, TRUE, 0);
   const bool aceito = Checkpoints::trechoAceito(rev.arquivo, h);
   if (aceito) {
     GtkWidget* v = gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_MENU);
+    gtk_widget_set_name(v, ("trecho-aceito" + sufixo).c_str());
     gtk_widget_set_tooltip_text(v, t("Trecho aceito"));
     gtk_box_pack_start(GTK_BOX(cab), v, FALSE, FALSE, 0);
   } else if (ops.aceitarHunk) {
     gtk_box_pack_start(GTK_BOX(cab),
-                       botaoDeIcone("object-select-symbolic", t("Aceitar trecho"), "aceitar-trecho-" + std::to_string(id),
-                                    !ocupado,
+                       botaoDeIcone("object-select-symbolic", t("Aceitar trecho"), "aceitar-trecho" + sufixo, !ocupado,
                                     [r, caminho, id] {
                                       disparar(r, [r, caminho, id] { return r->e.operacoes.aceitarHunk(caminho, id); });
                                     }),
                        FALSE, FALSE, 0);
   }
   gtk_box_pack_start(GTK_BOX(cab),
-                     botaoDeIcone("edit-undo-symbolic", t("Rejeitar trecho"), "rejeitar-trecho-" + std::to_string(id),
-                                  !ocupado,
+                     botaoDeIcone("edit-undo-symbolic", t("Rejeitar trecho"), "rejeitar-trecho" + sufixo, !ocupado,
                                   [r, caminho, id] {
                                     disparar(
                                         r, [r, caminho, id] { return r->e.operacoes.desfazerHunk(caminho, id); },
@@ -236,7 +266,45 @@ GtkWidget* cartaoDoTrecho(const Revisao& r, const ArquivoParaRevisao& rev, const
                                   }),
                      FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), cab, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa), linhasDoTrecho(h), FALSE, FALSE, 0);
+
+  GtkWidget* corpo = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_widget_set_name(corpo, ("corpo-do-trecho" + sufixo).c_str());
+  auto* p = new PaginaDoTrecho{.h = h, .escuro = escuro(r)};
+  g_object_set_data_full(G_OBJECT(corpo), "pagina", p, [](gpointer d) { delete static_cast<PaginaDoTrecho*>(d); });
+  GtkWidget* lado = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(lado), GTK_POLICY_AUTOMATIC, GTK_POLICY_NEVER);
+  gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(lado), TRUE);
+  gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(lado), 1600);
+  instalarFundosDoCodigo();
+  p->codigo = gtk_viewport_new(nullptr, nullptr);
+  gtk_widget_set_name(p->codigo, ("codigo-do-trecho" + sufixo).c_str());
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->codigo),
+                              p->escuro ? "revisao-codigo-escuro" : "revisao-codigo-claro");
+  gtk_widget_set_size_request(p->codigo, 780, -1);
+  gtk_container_add(GTK_CONTAINER(lado), p->codigo);
+  gtk_box_pack_start(GTK_BOX(corpo), lado, FALSE, FALSE, 0);
+  p->paginacao = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_widget_set_name(p->paginacao, ("paginacao" + sufixo).c_str());
+  p->rotulo = gtk_label_new(nullptr);
+  gtk_widget_set_name(p->rotulo, ("pagina" + sufixo).c_str());
+  auto mudar = [p](int passo) {
+    return [p, passo] {
+      p->pagina = static_cast<std::size_t>(static_cast<long>(p->pagina) + passo);
+      desenharPagina(*p);
+    };
+  };
+  p->anterior = botaoDeIcone("go-previous-symbolic", t("Página anterior"), "pagina-anterior" + sufixo, true, mudar(-1));
+  p->seguinte = botaoDeIcone("go-next-symbolic", t("Próxima página"), "pagina-seguinte" + sufixo, true, mudar(1));
+  gtk_box_pack_start(GTK_BOX(p->paginacao), p->rotulo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(p->paginacao), p->anterior, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(p->paginacao), p->seguinte, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(corpo), p->paginacao, FALSE, FALSE, 0);
+  desenharPagina(*p);
+  gtk_box_pack_start(GTK_BOX(caixa), corpo, FALSE, FALSE, 0);
+  g_signal_connect(abrir, "notify::expanded", G_CALLBACK(+[](GObject* e, GParamSpec*, gpointer c) {
+                     gtk_widget_set_visible(GTK_WIDGET(c), gtk_expander_get_expanded(GTK_EXPANDER(e)));
+                   }),
+                   corpo);
   GtkWidget* moldura = gtk_frame_new(nullptr);
   gtk_container_add(GTK_CONTAINER(moldura), caixa);
   return moldura;
@@ -248,6 +316,26 @@ void mostrarNoPainel(const Revisao& r, GtkWidget* conteudo) {
   g_list_free(filhos);
   gtk_box_pack_start(GTK_BOX(r->painel), conteudo, TRUE, TRUE, 0);
   gtk_widget_show_all(r->painel);
+}
+
+// Opens the reviewed file where pages are previewed, while its button is on
+// screen; a file that is gone does nothing.
+base::Tarefa<void> testarArquivo(Revisao r, std::string caminho, GtkWidget* botao_) {
+  if (!g_file_test(caminho.c_str(), G_FILE_TEST_IS_REGULAR)) co_return;
+  g_object_ref(botao_);
+  std::string falha;
+  try {
+    co_await previa_page::testarNoDestinoPadrao(botao_, caminho);
+  } catch (const base::TarefaCancelada&) {
+    g_object_unref(botao_);
+    throw;
+  } catch (const std::exception& e) {
+    falha = e.what();
+  }
+  const bool naTela = r->vivo && gtk_widget_get_mapped(botao_);
+  if (!falha.empty() && naTela)
+    avisarNoTopo(r->dialogo, AvisoNoTopo{.texto = std::string(t("Não consegui abrir o arquivo.")) + " " + falha});
+  g_object_unref(botao_);
 }
 
 GtkWidget* painelDoArquivo(const Revisao& r, const ArquivoParaRevisao& rev) {
@@ -262,8 +350,26 @@ GtkWidget* painelDoArquivo(const Revisao& r, const ArquivoParaRevisao& rev) {
   if (rev.diff) {
     gtk_box_pack_start(GTK_BOX(cab), rotulo("+" + std::to_string(rev.diff->adicionadas)), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(cab), rotulo("-" + std::to_string(rev.diff->removidas)), FALSE, FALSE, 0);
+    if (rev.diff->movimentos > 0) {
+      GtkWidget* m = rotulo(std::to_string(rev.diff->movimentos) + " " + t("movimentos"), "dim-label");
+      gtk_widget_set_name(m, "movimentos-do-arquivo");
+      gtk_box_pack_start(GTK_BOX(cab), m, FALSE, FALSE, 0);
+    }
   }
   if (rev.conflito) gtk_box_pack_start(GTK_BOX(cab), rotulo(t("Mudou depois do turno"), "warning"), FALSE, FALSE, 0);
+  if (!rev.binario && cartoes::ehArquivoVisivel(caminho)) {
+    // The in-app preview has no opener yet, as on the edits card: only the browser.
+    GtkWidget* testar = botao(t("Testar no navegador"), "testar-no-navegador", !r->ocupado, {});
+    using Teste = std::pair<Revisao, std::string>;
+    g_signal_connect_data(testar, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
+                            const Teste& alvo = *static_cast<Teste*>(d);
+                            base::disparar(testarArquivo(alvo.first, alvo.second, GTK_WIDGET(b)),
+                                           "testar o arquivo em revisão");
+                          }),
+                          new Teste(r, caminho), [](gpointer d, GClosure*) { delete static_cast<Teste*>(d); },
+                          G_CONNECT_DEFAULT);
+    gtk_box_pack_start(GTK_BOX(cab), testar, FALSE, FALSE, 0);
+  }
   const bool permitidas = !rev.conflito && !a.restaurado && !r->ocupado;
   gtk_box_pack_start(GTK_BOX(cab), botao(t("Rejeitar arquivo"), "rejeitar-arquivo", permitidas, [r, caminho] {
                        disparar(
@@ -283,7 +389,7 @@ GtkWidget* painelDoArquivo(const Revisao& r, const ArquivoParaRevisao& rev) {
   if (rev.binario) {
     gtk_box_pack_start(GTK_BOX(corpo), negrito(t("Arquivo binário")), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(corpo),
-                       rotulo(std::to_string(rev.bytesAntes) + " B \u2192 " + std::to_string(rev.bytesDepois) + " B"),
+                       rotulo(revisao::textoDeBytes(rev.bytesAntes) + " \u2192 " + revisao::textoDeBytes(rev.bytesDepois)),
                        FALSE, FALSE, 0);
     if (!rev.aviso.empty()) gtk_box_pack_start(GTK_BOX(corpo), rotulo(rev.aviso), FALSE, FALSE, 0);
   } else if (rev.diff && !rev.diff->hunks.empty()) {
@@ -321,36 +427,126 @@ base::Tarefa<void> carregar(Revisao r) {
 
 void recarregar(const Revisao& r) { base::disparar(carregar(r), "carregar a revisão do arquivo"); }
 
-GtkWidget* abaDeArquivos(const Revisao& r) {
-  GtkWidget* lados = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
+void selecionar(const Revisao& r, std::size_t i) {
+  if (!r->vivo || r->ocupado || i >= r->e.arquivos.size() || r->e.arquivos[i].caminho == r->selecionado) return;
+  r->selecionado = r->e.arquivos[i].caminho;
+  recarregar(r);
+}
+
+const char* iconeDoEstado(const ArquivoDoCheckpoint& a) {
+  if (!a.existia) return "document-new-symbolic";
+  if (a.hashDepois == "-") return "edit-delete-symbolic";
+  return "document-edit-symbolic";
+}
+
+// The review marker at a row's end; none while pending.
+GtkWidget* marcaDaRevisao(const std::string& revisao_) {
+  if (revisao_ == "pendente") return nullptr;
+  const bool aceita = revisao_ == "aceita";
+  GtkWidget* m = gtk_image_new_from_icon_name(aceita ? "object-select-symbolic" : "edit-undo-symbolic", GTK_ICON_SIZE_MENU);
+  gtk_widget_set_name(m, "marca-da-revisao");
+  gtk_widget_set_tooltip_text(m, t(aceita ? "Revisão aceita" : revisao_ == "rejeitada" ? "Revisão recusada" : "Revisão parcial"));
+  return m;
+}
+
+GtkWidget* umaLinha(const std::string& texto, const char* classe = nullptr) {
+  GtkWidget* l = rotulo(texto, classe);
+  gtk_label_set_line_wrap(GTK_LABEL(l), FALSE);
+  gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
+  return l;
+}
+
+GtkWidget* listaDeArquivos(const Revisao& r) {
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_size_request(coluna, 290, -1);
+  GtkWidget* filtro = gtk_search_entry_new();
+  gtk_widget_set_name(filtro, "filtrar-arquivos");
+  gtk_entry_set_placeholder_text(GTK_ENTRY(filtro), t("Filtrar arquivos"));
+  gtk_box_pack_start(GTK_BOX(coluna), filtro, FALSE, FALSE, 0);
   r->lista = gtk_list_box_new();
   gtk_widget_set_name(r->lista, "arquivos-da-revisao");
-  for (const auto& a : r->e.arquivos) {
-    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_start(GTK_BOX(linha), rotulo(base_(a.caminho)), FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(linha), rotulo(pasta_(a.caminho), "dim-label"), FALSE, FALSE, 0);
-    const char* dicaDaRevisao = a.revisao == "pendente" ? nullptr : a.revisao == "aceita" ? "Revisão aceita"
-                                                     : a.revisao == "rejeitada" ? "Revisão recusada"
-                                                                                : "Revisão parcial";
-    if (dicaDaRevisao) gtk_widget_set_tooltip_text(linha, t(dicaDaRevisao));
+  for (std::size_t i = 0; i < r->e.arquivos.size(); ++i) {
+    const auto& a = r->e.arquivos[i];
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_set_name(linha, ("arquivo-da-revisao-" + std::to_string(i)).c_str());
+    GtkWidget* icone = gtk_image_new_from_icon_name(iconeDoEstado(a), GTK_ICON_SIZE_MENU);
+    gtk_widget_set_name(icone, "icone-do-arquivo");
+    gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
+    GtkWidget* nomes = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(nomes), umaLinha(revisao::baseDe(a.caminho)), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(nomes), umaLinha(revisao::pastaDe(a.caminho), "dim-label"), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(linha), nomes, TRUE, TRUE, 0);
+    if (GtkWidget* m = marcaDaRevisao(a.revisao)) gtk_box_pack_start(GTK_BOX(linha), m, FALSE, FALSE, 0);
     gtk_list_box_insert(GTK_LIST_BOX(r->lista), linha, -1);
   }
-  g_signal_connect_data(r->lista, "row-selected", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* linha, gpointer p) {
+  gtk_list_box_set_filter_func(
+      GTK_LIST_BOX(r->lista),
+      [](GtkListBoxRow* linha, gpointer p) -> gboolean {
+        const Revisao& r = *static_cast<Revisao*>(p);
+        const auto i = static_cast<std::size_t>(gtk_list_box_row_get_index(linha));
+        return i < r->e.arquivos.size() && revisao::passaNoFiltro(r->e.arquivos[i].caminho, r->filtro);
+      },
+      new Revisao(r), [](gpointer p) { delete static_cast<Revisao*>(p); });
+  g_signal_connect_data(filtro, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer p) {
                           const Revisao& r = *static_cast<Revisao*>(p);
-                          if (!linha || !r->vivo) return;
-                          const auto i = static_cast<std::size_t>(gtk_list_box_row_get_index(linha));
-                          if (i >= r->e.arquivos.size() || r->e.arquivos[i].caminho == r->selecionado) return;
-                          r->selecionado = r->e.arquivos[i].caminho;
-                          recarregar(r);
+                          r->filtro = gtk_entry_get_text(GTK_ENTRY(e));
+                          gtk_list_box_invalidate_filter(GTK_LIST_BOX(r->lista));
+                        }),
+                        new Revisao(r), [](gpointer p, GClosure*) { delete static_cast<Revisao*>(p); },
+                        G_CONNECT_DEFAULT);
+  // Filtering never changes the selection: a hidden file stays in the pane.
+  g_signal_connect_data(r->lista, "row-activated", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* linha, gpointer p) {
+                          selecionar(*static_cast<Revisao*>(p), static_cast<std::size_t>(gtk_list_box_row_get_index(linha)));
+                        }),
+                        new Revisao(r), [](gpointer p, GClosure*) { delete static_cast<Revisao*>(p); },
+                        G_CONNECT_DEFAULT);
+  g_signal_connect_data(r->lista, "row-selected", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* linha, gpointer p) {
+                          if (linha)
+                            selecionar(*static_cast<Revisao*>(p),
+                                       static_cast<std::size_t>(gtk_list_box_row_get_index(linha)));
                         }),
                         new Revisao(r), [](gpointer p, GClosure*) { delete static_cast<Revisao*>(p); },
                         G_CONNECT_DEFAULT);
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_widget_set_size_request(rolagem, 290, -1);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_container_add(GTK_CONTAINER(rolagem), r->lista);
-  gtk_paned_pack1(GTK_PANED(lados), rolagem, FALSE, FALSE);
+  gtk_box_pack_start(GTK_BOX(coluna), rolagem, TRUE, TRUE, 0);
+  return coluna;
+}
+
+// The narrow layout's choice of file: every file, no filter.
+GtkWidget* escolhaDeArquivo(const Revisao& r) {
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_box_pack_start(GTK_BOX(caixa), rotulo(t("Arquivo em revisão"), "dim-label"), FALSE, FALSE, 0);
+  r->escolha = gtk_combo_box_text_new();
+  gtk_widget_set_name(r->escolha, "arquivo-em-revisao-escolha");
+  for (const auto& a : r->e.arquivos)
+    gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(r->escolha), revisao::baseDe(a.caminho).c_str());
+  gtk_combo_box_set_active(GTK_COMBO_BOX(r->escolha), 0);
+  g_signal_connect_data(r->escolha, "changed", G_CALLBACK(+[](GtkComboBox* c, gpointer p) {
+                          const Revisao& r = *static_cast<Revisao*>(p);
+                          const int i = gtk_combo_box_get_active(c);
+                          if (i >= 0) selecionar(r, static_cast<std::size_t>(i));
+                        }),
+                        new Revisao(r), [](gpointer p, GClosure*) { delete static_cast<Revisao*>(p); },
+                        G_CONNECT_DEFAULT);
+  gtk_box_pack_start(GTK_BOX(caixa), r->escolha, FALSE, FALSE, 0);
+  return caixa;
+}
+
+GtkWidget* abaDeArquivos(const Revisao& r, bool estreita) {
   r->painel = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_paned_pack2(GTK_PANED(lados), r->painel, TRUE, FALSE);
+  gtk_widget_set_name(r->painel, "painel-da-revisao");
+  if (estreita) {
+    GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+    gtk_box_pack_start(GTK_BOX(coluna), escolhaDeArquivo(r), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(coluna), r->painel, TRUE, TRUE, 0);
+    return coluna;
+  }
+  GtkWidget* lados = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_box_pack_start(GTK_BOX(lados), listaDeArquivos(r), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(lados), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(lados), r->painel, TRUE, TRUE, 0);
   return lados;
 }
 
@@ -442,12 +638,18 @@ GtkWidget* abrirRevisaoDeCodigo(EntradasDaRevisaoDeCodigo entradas) {
   gtk_widget_set_name(d, "revisao-de-codigo");
   gtk_window_set_title(GTK_WINDOW(d), t("Revisão das alterações"));
   gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+  bool estreita = false;
   if (r->e.janela) {
     gtk_window_set_transient_for(GTK_WINDOW(d), r->e.janela);
     gtk_window_set_destroy_with_parent(GTK_WINDOW(d), TRUE);
-    int w = 0, h = 0;
+    int w = 0, h = 0, x = 0, y = 0;
     gtk_window_get_size(r->e.janela, &w, &h);
-    gtk_window_set_default_size(GTK_WINDOW(d), w < 720 ? w : std::clamp(w * 9 / 10, 720, 1320), h);
+    gtk_window_get_position(r->e.janela, &x, &y);
+    const auto largura = revisao::larguraPara(w);
+    estreita = largura.estreita;
+    gtk_window_set_default_size(GTK_WINDOW(d), largura.largura, h);
+    // Full height against the window's right edge.
+    gtk_window_move(GTK_WINDOW(d), x + w - largura.largura, y);
   } else {
     gtk_window_set_default_size(GTK_WINDOW(d), 960, 720);
   }
@@ -463,6 +665,8 @@ GtkWidget* abrirRevisaoDeCodigo(EntradasDaRevisaoDeCodigo entradas) {
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   gtk_box_set_spacing(GTK_BOX(area), 6);
   GtkWidget* cab = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(cab), gtk_image_new_from_icon_name("document-edit-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR),
+                     FALSE, FALSE, 0);
   GtkWidget* titulos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(titulos), negrito(t("Revisão das alterações")), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(titulos),
@@ -489,18 +693,27 @@ GtkWidget* abrirRevisaoDeCodigo(EntradasDaRevisaoDeCodigo entradas) {
     r->botoesGerais.push_back(b);
     gtk_box_pack_start(GTK_BOX(cab), b, FALSE, FALSE, 0);
   }
+  if (!r->botoesGerais.empty()) {
+    r->espera = gtk_spinner_new();
+    gtk_widget_set_name(r->espera, "revisao-ocupada");
+    gtk_widget_set_no_show_all(r->espera, TRUE);
+    gtk_box_pack_start(GTK_BOX(cab), r->espera, FALSE, FALSE, 0);
+  }
   r->fechar = botaoDeIcone("window-close-symbolic", t("Fechar"), "fechar-revisao", true, [d] { gtk_widget_destroy(d); });
   gtk_box_pack_start(GTK_BOX(cab), r->fechar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(area), cab, FALSE, FALSE, 0);
 
   GtkWidget* abas = gtk_notebook_new();
-  gtk_notebook_append_page(GTK_NOTEBOOK(abas), abaDeArquivos(r),
+  gtk_widget_set_name(abas, "abas-da-revisao");
+  gtk_notebook_set_scrollable(GTK_NOTEBOOK(abas), estreita);
+  gtk_notebook_append_page(GTK_NOTEBOOK(abas), abaDeArquivos(r, estreita),
                            gtk_label_new((std::string(t("Arquivos")) + " " + std::to_string(r->e.arquivos.size())).c_str()));
   gtk_notebook_append_page(GTK_NOTEBOOK(abas), abaDeAtividade(r), gtk_label_new(t("Atividade")));
   gtk_notebook_append_page(GTK_NOTEBOOK(abas), abaDeResumo(r), gtk_label_new(t("Resumo final")));
   gtk_box_pack_start(GTK_BOX(area), abas, TRUE, TRUE, 0);
   gtk_widget_show_all(d);
-  gtk_list_box_select_row(GTK_LIST_BOX(r->lista), gtk_list_box_get_row_at_index(GTK_LIST_BOX(r->lista), 0));
+  if (r->lista)
+    gtk_list_box_select_row(GTK_LIST_BOX(r->lista), gtk_list_box_get_row_at_index(GTK_LIST_BOX(r->lista), 0));
   recarregar(r);
   return d;
 }

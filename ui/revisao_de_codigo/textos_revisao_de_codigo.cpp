@@ -49,6 +49,12 @@ constexpr Traducao kLinhasDaRevisaoDeCodigo[] = {
     {"Estado do Git", "Git status", "Estado de Git", "Git の状態"},
     {"O trecho mudou depois deste turno.", "The hunk changed after this turn.", "El fragmento cambió después de este turno.",
      "このターンの後に変更箇所が変わりました。"},
+    {"Página", "Page", "Página", "ページ"},
+    {"Página anterior", "Previous page", "Página anterior", "前のページ"},
+    {"Próxima página", "Next page", "Página siguiente", "次のページ"},
+    {"movimentos", "moves", "movimientos", "件の移動"},
+    {"Filtrar arquivos", "Filter files", "Filtrar archivos", "ファイルを絞り込む"},
+    {"Arquivo em revisão", "File under review", "Archivo en revisión", "レビュー中のファイル"},
 };
 RegistroDeTabela registroDaRevisaoDeCodigo(kLinhasDaRevisaoDeCodigo);
 } // namespace
