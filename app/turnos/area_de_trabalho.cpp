@@ -3,10 +3,14 @@
 #include <glib.h>
 
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
 #include "core/automacoes/casa_zerezi.hpp"
 #include "core/automacoes/cerebro.hpp"
+#include "core/ferramentas/git_paralelo.hpp"
+#include "core/isolamento_git/isolamento_git.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/projetos/projeto_daqui.hpp"
 #include "data/preferencias/store.hpp"
@@ -17,6 +21,9 @@ namespace {
 
 // A conversation opened from the found-agents page brings its own guidance.
 constexpr const char* kAgentesEncontrados = "Agentes encontrados";
+
+constexpr const char* kSemAreaIsolada = "O modo seguro não conseguiu criar uma área isolada. A tarefa foi "
+                                        "interrompida antes de tocar o projeto real.";
 
 base::Tarefa<void> lerMemoria(AppState& a, AreaDeTrabalhoDoTurno& area) {
   try {
@@ -77,9 +84,25 @@ AreaDeTrabalhoDoTurno projetoDaAreaDeTrabalho(const Conversation& conversa) {
 }
 
 base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(AppState& estado, Conversation conversa,
-                                                           bool modoPlano, std::string pedido) {
+                                                           bool modoPlano, std::string pedido,
+                                                           std::optional<IsolamentoDoTurno> isolamento) {
   AreaDeTrabalhoDoTurno area = projetoDaAreaDeTrabalho(conversa);
   co_await lerMemoria(estado, area);
+  // Parallel tasks do not record their git area yet, so a parallel-task
+  // conversation never runs in the project folder in its place.
+  if (conversa.segundoPlano && conversa.id().starts_with("p")) throw FalhaGitParalelo("area_divergente");
+  auto& store = nucleo(estado).store;
+  if (isolamento && !modoPlano && store.isolamentoGit() && projetosDasConversas(estado).modoCodigoDe(&conversa) &&
+      area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local) {
+    auto preparar =
+        IsolamentoGit::preparar(*area.projetoDeTrabalho, isolamento->idDaTarefa, store.worktreesBuscarUpstream(),
+                                store.worktreesLimite(), store.worktreesLimpezaAutomatica(), store.raizWorktrees());
+    area.areaIsolada = co_await std::move(preparar);
+    if (!area.areaIsolada) throw ErroDeEstado(kSemAreaIsolada);
+    area.projetoDeTrabalho = area.areaIsolada->projeto();
+    auto registrar = isolamento->registrar(area.areaIsolada);
+    co_await std::move(registrar);
+  }
   if (!modoPlano && area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local)
     co_await mapear(area, std::move(pedido));
   co_await lerInstrucoes(area, conversa);

@@ -2,6 +2,7 @@
 // Where a turn works and what the model is told of that place: the
 // conversation's project, whether this device has it, the project's map, the
 // person's instruction files and the account's memories.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,6 +17,7 @@
 namespace zerezi {
 
 class AppState;
+class AreaIsoladaDeTarefa;
 
 struct AreaDeTrabalhoDoTurno {
   std::string nomeDoProjeto;            // the conversation's project, trimmed
@@ -24,6 +26,9 @@ struct AreaDeTrabalhoDoTurno {
   bool projetoIndisponivel = false;
   // The project the turn works in; none when unavailable or unnamed.
   std::optional<Projeto> projetoDeTrabalho;
+  // Under safe editing, the area the turn works in instead of the project
+  // folder; `projetoDeTrabalho` is then the area's copy of the project.
+  std::shared_ptr<AreaIsoladaDeTarefa> areaIsolada;
   std::shared_ptr<const MapaDoProjeto> mapa;
   std::string contextoDoMapa; // for the request; empty without a map
   // Where the files relevant to the request sit: where the project's
@@ -36,13 +41,24 @@ struct AreaDeTrabalhoDoTurno {
   std::set<std::string> arquivosDeInstrucao;
 };
 
+// A coding turn with a task record may get an isolated area: the answer's
+// id names it, and `registrar` records it in the answer and saves that
+// before the project is mapped or read.
+struct IsolamentoDoTurno {
+  std::string idDaTarefa;
+  std::function<base::Tarefa<void>(std::shared_ptr<AreaIsoladaDeTarefa>)> registrar;
+};
+
 // Gathered once per turn, before its routes. Outside plan mode, a project
 // in a local folder of this device brings its map, whose folders relevant to
 // the request are where instruction files are looked for too. A map or a
-// memory that cannot be read is logged and left out; nothing here fails the
-// turn.
+// memory that cannot be read is logged and left out. The turn fails here
+// only for its work area: a parallel-task conversation without its area
+// (FalhaGitParalelo "area_divergente"), or safe editing on and no area made
+// (ErroDeEstado), before the project is touched.
 base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(AppState& estado, Conversation conversa,
-                                                           bool modoPlano, std::string pedido);
+                                                           bool modoPlano, std::string pedido,
+                                                           std::optional<IsolamentoDoTurno> isolamento = std::nullopt);
 
 // The project part alone, without waiting (a prompt built outside a turn).
 AreaDeTrabalhoDoTurno projetoDaAreaDeTrabalho(const Conversation& conversa);

@@ -6,16 +6,23 @@
 
 #include "base/texto.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
+#include "core/isolamento_git/isolamento_git.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/projetos/projetos.hpp"
 #include "llm/entorno/fallback_de_motor.hpp"
 #include "rede/llm_exception.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi::turnos {
 
 namespace {
 
 constexpr const char* kInterrompida = "A tarefa foi interrompida antes da conclusão.";
+constexpr const char* kPreservadaPendente = "A área isolada foi preservada porque a verificação ainda tem pendências.";
+constexpr const char* kPreservadaSemSucesso =
+    "A área isolada foi preservada porque a execução não terminou com sucesso.";
+constexpr const char* kPreservadaSemPromocao =
+    "A área isolada foi preservada: suas mudanças ainda não são aplicadas ao projeto real.";
 
 std::string juntar(const std::vector<std::string>& v, const char* entre) {
   std::string r;
@@ -30,6 +37,35 @@ void marcarEdicaoDireta(ExecucaoDaTarefa& e, const std::optional<Projeto>& proje
   e.destinoDaTarefa = projeto->nome;
   e.estadoDaPromocao = "direta";
   e.edicaoDireta = true;
+}
+
+void registrarAreaIsolada(ExecucaoDaTarefa& e, const AreaIsoladaDeTarefa& area, std::int64_t agora) {
+  e.tipoAreaIsolada = area.tipo();
+  e.rotuloAreaIsolada = area.rotulo();
+  e.destinoDaTarefa = area.destino();
+  e.estadoDaPromocao = "trabalhando";
+  e.edicaoDireta = false;
+  e.atualizadaEm = agora;
+}
+
+DesfechoDaArea preservarAreaIsolada(Message& m, const AreaIsoladaDeTarefa& area, std::int64_t agora) {
+  DesfechoDaArea d;
+  d.houveArea = true;
+  d.ok = false;
+  if (m.status != "completed") {
+    d.motivo = kPreservadaSemSucesso;
+  } else if (m.execucao && !ConclusaoDeterministica::auditarExecucao(*m.execucao, m.acoes).bloqueios.empty()) {
+    d.motivo = kPreservadaPendente;
+  } else {
+    d.motivo = kPreservadaSemPromocao;
+  }
+  if (m.execucao) {
+    m.execucao->estadoDaPromocao = "preservada";
+    m.execucao->retomadaDisponivel = true;
+    m.execucao->pontoSeguro = std::string(t("Área temporária do Zerezi")) + " · " + area.rotulo();
+    m.execucao->atualizadaEm = agora;
+  }
+  return d;
 }
 
 std::vector<RespostaFerramenta> respostasDasAcoes(const std::vector<AcaoDaIa>& acoes) {
@@ -61,11 +97,11 @@ void aguardarContinuacao(Message& m, std::int64_t agora) {
   m.execucao->atualizadaEm = agora;
 }
 
-std::optional<AuditoriaDaTarefa> fecharExecucao(Message& m, std::int64_t agora, bool ferramentasDeCodigo) {
+std::optional<AuditoriaDaTarefa> fecharExecucao(Message& m, std::int64_t agora, bool ferramentasDeCodigo,
+                                                const DesfechoDaArea& area) {
   if (!m.execucao) return std::nullopt;
   ExecucaoDaTarefa& e = *m.execucao;
-  // No isolated work area yet: the turn's changes are the project's own.
-  const bool areaOk = true;
+  const bool areaOk = area.ok;
   if (m.status == "completed" && e.etapa == "aguardando_continuacao" && m.acoes.empty() && e.diario.empty()) {
     e.pendencias.clear();
     e.comprovante.reset();
@@ -76,6 +112,9 @@ std::optional<AuditoriaDaTarefa> fecharExecucao(Message& m, std::int64_t agora, 
     DestinoDoTurno destino;
     destino.ferramentasDisponiveis = ferramentasDeCodigo;
     destino.persistido = areaOk;
+    destino.arquivosConfirmados = area.promovidos;
+    destino.exigirArquivosConfirmados = area.houveArea && !e.origemRetomadaId;
+    destino.motivoNaoPersistido = area.motivo;
     const AuditoriaDaTarefa a = ConclusaoDeterministica::finalizar(e, m.acoes, agora, destino);
     if (a.bloqueios.empty()) {
       const bool transferida = e.etapa == "transferida";
@@ -98,8 +137,8 @@ std::optional<AuditoriaDaTarefa> fecharExecucao(Message& m, std::int64_t agora, 
       pendencias.push_back(kInterrompida);
     }
     e.etapa = etapa;
-    e.retomadaDisponivel = retomavel;
-    e.pontoSeguro = retomavel ? retomada_duravel::descreverPontoSeguro(e.toJson()) : std::string();
+    e.retomadaDisponivel = retomavel || area.houveArea;
+    e.pontoSeguro = retomavel || area.houveArea ? retomada_duravel::descreverPontoSeguro(e.toJson()) : std::string();
     e.pendencias = pendencias;
     e.atualizadaEm = agora;
     ConclusaoDeterministica::registrarEncerramento(e, agora, etapa,

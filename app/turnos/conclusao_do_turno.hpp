@@ -14,6 +14,7 @@
 
 namespace zerezi {
 
+class AreaIsoladaDeTarefa;
 struct Projeto;
 
 namespace turnos {
@@ -21,6 +22,23 @@ namespace turnos {
 // Marks a record whose turn edits a local project itself, without an
 // isolated work area, so its card says where the changes land.
 void marcarEdicaoDireta(ExecucaoDaTarefa& execucao, const std::optional<Projeto>& projeto, bool isolamentoGit);
+
+// Records in the task record the isolated area a turn works in: its kind,
+// label and destination, promotion state "trabalhando", no direct edit.
+void registrarAreaIsolada(ExecucaoDaTarefa& execucao, const AreaIsoladaDeTarefa& area, std::int64_t agora);
+
+// What the end of a turn made of its isolated area, for the closing.
+struct DesfechoDaArea {
+  bool houveArea = false;
+  bool ok = true; // true without an area
+  std::string motivo;
+  std::vector<std::string> promovidos;
+};
+
+// The changes of an isolated area are not carried to the project yet: the
+// area stays on disk, named in the record ("preservada", resumable, the safe
+// point "Área temporária do Zerezi · <label>"), and the closing is told why.
+DesfechoDaArea preservarAreaIsolada(Message& resposta, const AreaIsoladaDeTarefa& area, std::int64_t agora);
 
 // The results of the earlier passes of a turn, as the tool loop sees them.
 std::vector<RespostaFerramenta> respostasDasAcoes(const std::vector<AcaoDaIa>& acoes);
@@ -39,7 +57,10 @@ void aguardarContinuacao(Message& resposta, std::int64_t agora);
 // "verificacao_pendente: …"; any other turn gets a proof that is never
 // valid. Nothing without a record. Gives the audit of the actions the
 // reports count.
-std::optional<AuditoriaDaTarefa> fecharExecucao(Message& resposta, std::int64_t agora, bool ferramentasDeCodigo);
+// A turn with an isolated area whose changes did not reach the project
+// closes blocked when completed, and stays resumable otherwise.
+std::optional<AuditoriaDaTarefa> fecharExecucao(Message& resposta, std::int64_t agora, bool ferramentasDeCodigo,
+                                                const DesfechoDaArea& area = {});
 
 // Whether a route's tools let the model work on the project's files.
 bool ofereceFerramentasDeCodigo(const std::vector<FerramentaSpec>& ferramentas);

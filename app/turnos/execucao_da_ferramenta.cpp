@@ -270,7 +270,7 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::comandoComFotos(PedidoFerrame
   const std::string nome = pedido.nome;
   const std::string comando = textoDoArgumento(pedido, "comando");
   const bool paraTarefa = comandoVaiParaTarefa(pedido.argumentos.json());
-  const std::string raiz = projetoNoInicio_->caminho;
+  const std::string raiz = projetoDasFerramentas_->caminho;
   validarCofreDoTurno();
   auto capturar = FotoArquivosRuntime::capturar(raiz);
   FotoArquivosRuntime antes = co_await std::move(capturar);

@@ -21,6 +21,7 @@
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/modo_plano.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/isolamento_git/isolamento_git.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
@@ -49,6 +50,8 @@ ExecucoesDoTurno::ExecucoesDoTurno(AppState& estado, SessaoDeConversa& sessao, c
   contaDasConversas_ = sincronizacaoDaConta(a_).contaDasConversas();
   geracaoDoDono_ = nucleo(a_).store.geracaoDaConta();
   projetoNoInicio_ = Projetos::instance().porNome(conversa_.projeto);
+  projetoDasFerramentas_ = sessao.areaIsolada && projetoNoInicio_ ? std::optional(sessao.areaIsolada->projeto())
+                                                                  : projetoNoInicio_;
   for (const auto& m : e.contexto) {
     if (m.role == "user") pedidoDoTurno_ = m.content;
   }
@@ -66,7 +69,7 @@ void ExecucoesDoTurno::repintar() const {
 ChamadaDeFerramenta ExecucoesDoTurno::chamada(const std::string& nome) const {
   ChamadaDeFerramenta c;
   c.conversaId = conversa_.id();
-  c.projeto = projetoNoInicio_;
+  c.projeto = projetoDasFerramentas_;
   c.nomeDoProjeto = conversa_.projeto;
   c.mensagemId = mensagemId_;
   c.cancelamento = sinalDeEncerramento_;

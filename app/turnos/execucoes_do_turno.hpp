@@ -115,6 +115,10 @@ private:
   std::string contaDasConversas_;
   std::int64_t geracaoDoDono_ = 0;
   std::optional<Projeto> projetoNoInicio_;
+  // Where the tools work: the isolated area's copy of the project when the
+  // turn has one, else the project itself. Checks and permissions stay on
+  // the registered project.
+  std::optional<Projeto> projetoDasFerramentas_;
 
   bool encerrando_ = false;
   base::Cancelamento sinalDeEncerramento_;

@@ -15,6 +15,7 @@
 #include "base/texto.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/isolamento_git/isolamento_git.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
@@ -74,6 +75,9 @@ struct Turno {
   std::optional<std::string> incompleta;
   // The turn plans before acting.
   bool modoPlano = false;
+  std::string contaDoPlano;
+  // The work area of the turn under safe editing.
+  std::shared_ptr<AreaIsoladaDeTarefa> areaIsolada;
   // The route that answered offered tools on the project's files.
   bool ferramentasDeCodigo = false;
 
@@ -209,7 +213,21 @@ struct Turno {
                                               });
       for (auto& r : reservas) rotas.push_back(std::move(r));
     }
-    auto preparar = prepararAreaDeTrabalho(a, conversa, modoPlano, ultimaPergunta ? ultimaPergunta->text() : "");
+    if (modoPlano) planoDaConversa(a)._conferirMotorDoPlano(conversa, perfil, contaDoPlano);
+    std::optional<IsolamentoDoTurno> isolamento;
+    if (msg->execucao) {
+      isolamento = IsolamentoDoTurno{msg->id(), [this](std::shared_ptr<AreaIsoladaDeTarefa> area) -> base::Tarefa<void> {
+                                       areaIsolada = area;
+                                       sessao->areaIsolada = area;
+                                       motor.areasIsoladas[msg->id()] = area->caminho;
+                                       turnos::registrarAreaIsolada(*msg->execucao, *area, AppState::nowMs());
+                                       auto gravar = motor._persistirMensagemAgora(*sessao, *msg);
+                                       co_await std::move(gravar);
+                                       conferir();
+                                     }};
+    }
+    auto preparar = prepararAreaDeTrabalho(a, conversa, modoPlano, ultimaPergunta ? ultimaPergunta->text() : "",
+                                           std::move(isolamento));
     const AreaDeTrabalhoDoTurno area = co_await std::move(preparar);
     conferir();
     std::string motivoAnterior;
@@ -340,7 +358,12 @@ struct Turno {
     if (incompleta && msg->status == "completed") {
       msg->parts.push_back(ContentPart::metadado(*incompleta, turnos::kParteIncompleta));
     }
-    const auto auditoria = turnos::fecharExecucao(*msg, AppState::nowMs(), ferramentasDeCodigo);
+    turnos::DesfechoDaArea desfechoDaArea;
+    if (areaIsolada) {
+      desfechoDaArea = turnos::preservarAreaIsolada(*msg, *areaIsolada, AppState::nowMs());
+      sessao->areaIsolada.reset();
+    }
+    const auto auditoria = turnos::fecharExecucao(*msg, AppState::nowMs(), ferramentasDeCodigo, desfechoDaArea);
     if (!msg->duracaoMs) msg->duracaoMs = AppState::nowMs() - msg->createdAt;
     if (auditoria) {
       motor.semSeguir_.disparar(a._sincronizarEvidenciaCoding(*msg, modelo, perfilDaAdmissao, sessao->rodadas, *auditoria),
@@ -460,6 +483,7 @@ struct Turno {
   // Every exit after admission runs these.
   void fechar() {
     if (descartada.cancelado()) return;
+    sessao->areaIsolada.reset();
     if (sessao->gerando || sessao->finalizando) {
       soltar();
       sessao->finalizando = false;
@@ -533,6 +557,7 @@ base::Tarefa<void> MotorDeTurnos::_generateInterna(Conversation conversa, std::o
   t.sessao = &sessao;
   t.descartada = sessao.descartada;
   t.modoPlano = modoPlano;
+  t.contaDoPlano = contaDoPlano;
 
   std::exception_ptr falha;
   try {

@@ -20,6 +20,7 @@
 
 namespace zerezi {
 
+class AreaIsoladaDeTarefa;
 class ContentPart;
 class Conversation;
 class Message;
@@ -113,6 +114,8 @@ struct SessaoDeConversa {
   std::function<base::Tarefa<void>()> persistenciaPendente;
 
   std::optional<std::string> mensagemId;
+  // The work area of the running turn under safe editing; none otherwise.
+  std::shared_ptr<AreaIsoladaDeTarefa> areaIsolada;
   // The answer text as the person sees it, and the reasoning, of the turn.
   std::string resposta;
   std::string raciocinio;
@@ -163,6 +166,9 @@ public:
   ~MotorDeTurnos();
 
   std::map<std::string, std::unique_ptr<SessaoDeConversa>> sessoes;
+  // Answer id → the folder of the isolated area its turn worked in, kept
+  // until its changes reach the project.
+  std::map<std::string, std::string> areasIsoladas;
   // Conversations being set up for a turn or drained.
   std::set<std::string> _preparando;
   std::set<std::string> _drenando;

@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kSoIndividuais = "Modo Plano está disponível em conversas individuais com ferramentas locais.";
 constexpr const char* kPlanoPorSsh =
     "O Plano deste cliente por SSH ainda não tem uma ponte interna de leitura autenticada. Use uma API ou IA local.";
+constexpr const char* kPlanejeComApi = "Para planejar com segurança, escolha um modelo por API ou a IA local.";
 constexpr const char* kEspere = "Espere a conversa terminar antes de aprovar.";
 constexpr const char* kReferencia = "Referência bloqueada.";
 constexpr const char* kPlanoIndisponivel = "Este plano não está disponível para aprovação.";
@@ -86,6 +87,19 @@ std::string textoDe(const nlohmann::json& j, const char* chave) {
 
 bool PlanoDaConversa::modoPlanoEm(const std::string& conversaId) const {
   return conversasEmModoPlano.contains(conversaId);
+}
+
+void PlanoDaConversa::_conferirMotorDoPlano(const Conversation& conversa, const ProviderProfile& perfil,
+                                            const std::string& contaEsperada) {
+  auto& a = app();
+  a._conferirContaDoPlano(conversa, contaEsperada);
+  const auto projeto = Projetos::instance().porNome(base::aparar(conversa.projeto));
+  const bool ssh = projeto && projeto->remoto();
+  const bool remoto = ssh || (projeto && projeto->naRede());
+  const bool oficialSemPlano = perfil.usaContaOficial() && !runtimeOficialSuportaPlano(perfil.runtimeId, remoto);
+  if (!conversa.zu && !oficialSemPlano && conversa.origem != "Agentes encontrados") return;
+  if (!perfil.usaContaOficial()) recusar(kPlanejeComApi);
+  recusar(ssh ? std::string(kPlanoPorSsh) : mensagemRuntimePlanoIndisponivel(perfil.runtimeId));
 }
 
 base::Tarefa<void> PlanoDaConversa::definirModoPlano(std::string conversaId, bool ligar) {

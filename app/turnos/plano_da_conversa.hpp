@@ -63,6 +63,11 @@ public:
   // End of a plan-mode turn: the answer becomes the draft plan, or fails when
   // the plan is too long.
   static void _resultadoDoPlano(Message& resposta);
+  // A plan-mode turn, once its answer row exists: the account again, then
+  // ErroDeEstado for a ZU or found-agents conversation and for an official
+  // client whose runtime cannot plan on this project.
+  void _conferirMotorDoPlano(const Conversation& conversa, const ProviderProfile& perfil,
+                             const std::string& contaEsperada);
 
   // ---- scheduled-report commands ----
   // True when the text was such a command and the exchange was written.

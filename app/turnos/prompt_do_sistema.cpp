@@ -69,6 +69,11 @@ const char* const kMcpForaDoClienteOficial =
     "ferramentas deles. Se a pessoa pedir uma ação de um conector (cadastrar, anexar, consultar), diga que, para "
     "isso, ela pode trocar para o Zerezi, para o Codex ou para o Claude da conta dela nesta conversa.";
 
+const char* const kAreaIsolada =
+    "Esta tarefa está numa área Git isolada. Trabalhe somente nela. O Zerezi aplicará o patch ao projeto real após "
+    "os testes e a verificação final; na resposta, cite arquivos pelo caminho do projeto, não pelo caminho interno "
+    "da área.";
+
 } // namespace
 
 base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conversa, ProviderProfile perfil,
@@ -109,6 +114,7 @@ base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conver
   } else if (!ferramentas.empty() && !indisponivel) {
     somar(instrucaoDeFerramentas(ferramentas, projeto));
   }
+  if (area->areaIsolada) somar(kAreaIsolada);
   if (indisponivel) {
     somar("O projeto \"" + nomeDoProjeto +
           "\" pertence a esta conversa, mas não está disponível neste aparelho. Não crie nem procure arquivos em "

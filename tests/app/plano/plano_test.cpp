@@ -213,3 +213,55 @@ TEST_F(ModoPlano, APlanOver32000CharactersFailsTheTurn) {
 }
 
 } // namespace
+
+namespace {
+
+// A plan turn whose conversation or engine changed after plan mode was
+// switched on is refused once its answer exists, before any request.
+class MotorDoPlano : public teste::PlanoTeste {};
+
+TEST_F(MotorDoPlano, UmTurnoQueNaoPodePlanejarComSeguracaFalhaSemPedirNada) {
+  zerezi::ProviderProfile oficial("oficial-claude");
+  oficial.name = "Claude";
+  oficial.access = zerezi::ProviderAccess::contaOficial;
+  oficial.runtimeId = "claude";
+  oficial.model = "claude-x";
+  provedoresEMotores(*estado).providers.push_back(oficial);
+  struct Caso {
+    const char* nome;
+    std::function<void(zerezi::Conversation&)> mudar;
+    std::string erro;
+  };
+  const std::vector<Caso> casos = {
+      {"ZU", [](zerezi::Conversation& c) { c.zu = true; },
+       "Para planejar com segurança, escolha um modelo por API ou a IA local."},
+      {"agentes encontrados", [](zerezi::Conversation& c) { c.origem = "Agentes encontrados"; },
+       "Para planejar com segurança, escolha um modelo por API ou a IA local."},
+      {"cliente oficial sem plano",
+       [](zerezi::Conversation& c) {
+         c.providerId = "oficial-claude";
+         c.model = "claude-x";
+       },
+       "O Plano com a assinatura Claude Code ainda não tem isolamento de políticas gerenciadas auditado. Use uma API "
+       "ou IA local."},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    auto c = abrir(caso.nome);
+    std::vector<ContentPart> partes{ContentPart::text("planeje a mudança")};
+    PlanoDaConversa::marcarPedidoDePlano(partes);
+    Message q(zerezi::NucleoDoEstado::newId(), c.id(), "user", partes, 1500, 1500);
+    base::rodar(db->upsertMessage(q));
+    caso.mudar(c);
+    base::rodar(db->upsertConversation(c));
+    const auto antes = provedor.pedidos().size();
+    base::rodar(motorDeTurnos(*estado)._generate(c, std::nullopt, q));
+    const auto ms = linhas(c.id());
+    ASSERT_EQ(ms.size(), 2u);
+    EXPECT_EQ(ms[1].status, "failed");
+    EXPECT_EQ(ms[1].error.value_or(""), caso.erro);
+    EXPECT_EQ(provedor.pedidos().size(), antes);
+  }
+}
+
+} // namespace

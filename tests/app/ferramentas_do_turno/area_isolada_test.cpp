@@ -1,0 +1,199 @@
+// Safe editing end to end: a real coding turn over the fake provider works
+// in an isolated area — a detached worktree of a clean repository, a copy
+// of any other folder — and the person's folder, branch and HEAD stay as
+// they were.
+#include <glib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/estado/app_state.hpp"
+#include "app/turnos/motor_de_turnos.hpp"
+#include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
+#include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string lerTudo(const std::string& caminho) {
+  std::ifstream in(caminho, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void escreverTudo(const std::string& caminho, const std::string& conteudo) {
+  std::ofstream(caminho, std::ios::binary) << conteudo;
+}
+
+std::string git(const std::string& pasta, const std::string& args) {
+  const std::string comando = "git -C '" + pasta + "' " + args + " 2>/dev/null";
+  std::string saida;
+  if (FILE* p = ::popen(comando.c_str(), "r")) {
+    char buf[512];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
+    ::pclose(p);
+  }
+  return saida;
+}
+
+class AreaIsolada : public teste::FerramentasTeste {
+protected:
+  void SetUp() override {
+    FerramentasTeste::SetUp();
+    pasta = raiz_ + "/projeto";
+    areas = raiz_ + "/areas";
+    fs::create_directories(pasta + "/node_modules/lib");
+    escreverTudo(pasta + "/a.txt", "alfa\nbeta\n");
+    escreverTudo(pasta + "/node_modules/lib/x.js", "x\n");
+    zerezi::Projetos::instance().usar(*store);
+    base::rodar(store->setIsolamentoGit(true));
+    base::rodar(store->setRaizWorktrees(areas));
+    zerezi::registrarFerramentasDeArquivo();
+    zerezi::ligarVizinhosDasFerramentasDeArquivo();
+    for (const char* n : {"ler_arquivo", "listar_pasta", "encontrar_arquivos", "buscar_arquivos", "escrever_arquivo",
+                          "editar_arquivo", "aplicar_patch", "remover_arquivo", "editar_notebook"})
+      registradas.push_back(n);
+    zerezi::Permissoes::instance().aoPerguntar = [](zerezi::Capacidade, std::string) -> base::Tarefa<bool> {
+      co_return true;
+    };
+  }
+  void TearDown() override {
+    zerezi::Permissoes::instance().aoPerguntar = {};
+    FerramentasTeste::TearDown();
+  }
+
+  void abrirProjeto() {
+    zerezi::Projeto p;
+    p.nome = "projeto";
+    p.caminho = pasta;
+    base::rodar(zerezi::Projetos::instance().abrir(p));
+    conversa.projeto = "projeto";
+    conversa.codigo = true;
+    base::rodar(db->upsertConversation(conversa));
+  }
+
+  const zerezi::Message* respostaDe(const std::vector<zerezi::Message>& ms) {
+    for (auto it = ms.rbegin(); it != ms.rend(); ++it)
+      if (it->role == "assistant") return &*it;
+    return nullptr;
+  }
+
+  std::string pasta, areas;
+};
+
+TEST_F(AreaIsolada, OTurnoEditaNaAreaEOProjetoDaPessoaFicaComoEstava) {
+  struct Caso {
+    const char* nome;
+    // Makes the person's folder what the case needs.
+    std::function<void(const std::string&)> preparar;
+    const char* tipo;
+  };
+  const std::vector<Caso> casos = {
+      {"repositório limpo",
+       [](const std::string& p) {
+         git(p, "init -q -b principal");
+         git(p, "config user.email pessoa@exemplo.com");
+         git(p, "config user.name Pessoa");
+         git(p, "add a.txt");
+         git(p, "commit -q -m inicial");
+         escreverTudo(p + "/.git/info/exclude", "node_modules/\n");
+       },
+       "worktree"},
+      {"repositório com trabalho da pessoa",
+       [](const std::string& p) {
+         git(p, "init -q -b principal");
+         git(p, "config user.email pessoa@exemplo.com");
+         git(p, "config user.name Pessoa");
+         git(p, "add a.txt");
+         git(p, "commit -q -m inicial");
+         escreverTudo(p + "/pessoa.txt", "da pessoa\n");
+       },
+       "cofre"},
+      {"pasta sem git", [](const std::string&) {}, "cofre"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    fs::remove_all(pasta + "/.git");
+    fs::remove(pasta + "/pessoa.txt");
+    escreverTudo(pasta + "/a.txt", "alfa\nbeta\n");
+    caso.preparar(pasta);
+    const std::string head = git(pasta, "rev-parse HEAD");
+    const std::string ramo = git(pasta, "rev-parse --abbrev-ref HEAD");
+    const std::string status = git(pasta, "status --porcelain");
+    conversa = gravarConversa(caso.nome, 2000 + static_cast<int>(&caso - casos.data()));
+    abrirProjeto();
+    provedor.esquecerPedidos();
+    roteiro({chamadas({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "BETA"}}}}),
+             resposta({"Pronto."})});
+
+    base::rodar(estado->sendEm(conversa.id(), "Troque beta por BETA em a.txt."));
+    ASSERT_TRUE(teste::esperarAte(
+        [&] { return linhas(conversa.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando; }));
+    const auto ms = linhas(conversa.id());
+    const zerezi::Message* r = respostaDe(ms);
+    ASSERT_TRUE(r && r->execucao);
+
+    // The area is named in the record and kept on disk with the edit.
+    const auto& e = *r->execucao;
+    EXPECT_EQ(e.tipoAreaIsolada, caso.tipo);
+    EXPECT_EQ(e.destinoDaTarefa, "projeto");
+    EXPECT_FALSE(e.edicaoDireta);
+    EXPECT_EQ(e.estadoDaPromocao, "preservada");
+    const auto& guardadas = motorDeTurnos(*estado).areasIsoladas;
+    ASSERT_TRUE(guardadas.contains(r->id()));
+    const std::string area = guardadas.at(r->id());
+    EXPECT_EQ(fs::path(area).parent_path(), fs::path(areas));
+    EXPECT_EQ(fs::path(area).filename(), e.rotuloAreaIsolada);
+    EXPECT_EQ(lerTudo(area + "/a.txt"), "alfa\nBETA\n");
+    EXPECT_FALSE(fs::exists(area + "/node_modules/lib/x.js")) << "build and tool folders stay out";
+    EXPECT_FALSE(fs::exists(area + "/pessoa.txt") && std::string(caso.tipo) == "worktree");
+
+    // Nothing reached the person's folder; the turn says so instead of
+    // claiming the change is in the project.
+    EXPECT_EQ(lerTudo(pasta + "/a.txt"), "alfa\nbeta\n");
+    EXPECT_EQ(git(pasta, "rev-parse HEAD"), head);
+    EXPECT_EQ(git(pasta, "rev-parse --abbrev-ref HEAD"), ramo);
+    EXPECT_EQ(git(pasta, "status --porcelain"), status);
+    EXPECT_EQ(r->status, "blocked");
+    EXPECT_NE(r->error.value_or("").find("A área isolada foi preservada"), std::string::npos) << r->error.value_or("");
+    EXPECT_TRUE(e.podeRetomar());
+
+    // The model was told where it works, and its tool ran in the area.
+    const auto& pedidos = provedor.pedidos();
+    ASSERT_GE(pedidos.size(), 2u);
+    EXPECT_NE(pedidos[0].corpo.find("Esta tarefa está numa área Git isolada."), std::string::npos);
+    EXPECT_NE(pedidos[1].corpo.find("Editado: " + area + "/a.txt"), std::string::npos);
+    if (std::string(caso.tipo) == "worktree") {
+      EXPECT_EQ(git(area, "rev-parse HEAD"), head);
+      EXPECT_EQ(git(area, "rev-parse --abbrev-ref HEAD"), "HEAD\n") << "detached, on no branch of the person's";
+    }
+  }
+}
+
+TEST_F(AreaIsolada, UmRepositorioSemCommitsNaoTemAreaEOTurnoParaAntesDeTocarOProjeto) {
+  git(pasta, "init -q -b principal");
+  escreverTudo(pasta + "/.git/info/exclude", "*\n");
+  abrirProjeto();
+  roteiro({chamadas({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "X"}}}}),
+           resposta({"Pronto."})});
+  base::rodar(estado->sendEm(conversa.id(), "Troque beta por X em a.txt."));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return linhas(conversa.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando; }));
+  const auto ms = linhas(conversa.id());
+  const zerezi::Message* r = respostaDe(ms);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, "failed");
+  EXPECT_EQ(r->error.value_or(""), "O modo seguro não conseguiu criar uma área isolada. A tarefa foi interrompida "
+                                   "antes de tocar o projeto real.");
+  EXPECT_TRUE(provedor.pedidos().empty());
+  EXPECT_EQ(lerTudo(pasta + "/a.txt"), "alfa\nbeta\n");
+}
+
+} // namespace
