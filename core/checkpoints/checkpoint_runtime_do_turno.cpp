@@ -23,14 +23,19 @@ Checkpoints& CheckpointRuntimeDoTurno::cofre() const { return cofre_ ? *cofre_ :
 
 base::Tarefa<void> CheckpointRuntimeDoTurno::preparar(std::vector<std::pair<std::string, std::string>> conteudos) const {
   std::optional<CheckpointDoTurno> checkpoint = checkpointAtual_ ? checkpointAtual_() : std::nullopt;
-  for (auto& [caminho, bytes] : conteudos) {
-    if (validar_) validar_();
-    // Arguments are built before the wait: a temporary inside it is not safe here.
-    Bytes antes = runtimeBytesDe(bytes);
-    auto guardar = cofre().guardarAntes(std::move(checkpoint), std::move(antes), caminho, true, turnoId_);
-    checkpoint = co_await std::move(guardar);
-  }
   if (validar_) validar_();
+  std::vector<std::pair<std::string, Bytes>> arquivos;
+  arquivos.reserve(conteudos.size());
+  for (auto& [caminho, bytes] : conteudos) arquivos.emplace_back(caminho, runtimeBytesDe(bytes));
+  // One batch: a copy and a flush per file made a photograph of a few
+  // thousand files cost tens of seconds before every command.
+  if (!arquivos.empty()) {
+    Validador contexto = validar_ ? Validador(validar_) : Validador();
+    auto guardar =
+        cofre().guardarAntesEmLote(std::move(checkpoint), std::move(arquivos), turnoId_, std::move(contexto));
+    checkpoint = co_await std::move(guardar);
+    if (validar_) validar_();
+  }
   if (!checkpoint) co_return;
   auto salvar = salvar_(*checkpoint);
   co_await std::move(salvar);

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <glib.h>
@@ -226,6 +228,85 @@ base::Tarefa<CheckpointDoTurno> Checkpoints::guardarAntes(std::optional<Checkpoi
   atualizado.arquivos.push_back(std::move(a));
   // Write-ahead: the journal names the file, on disk, before the caller
   // changes it. Flushing waits on a worker, not on the main loop.
+  const std::string diario = diarioPronto(turnoId, contexto);
+  auto gravacaoDoDiario = base::emTrabalhador([diario, texto = atualizado.toJson().dump()] {
+    cofre::gravarDuravel(diario, texto, cofre::Sincronia::ateODisco);
+  });
+  co_await gravacaoDoDiario;
+  cofre::protegerEntrada(diario, false, validar);
+  *turno = std::move(atualizado);
+  limparAntigos(raiz, pasta, validar);
+  validar();
+  co_return std::move(*turno);
+}
+
+base::Tarefa<CheckpointDoTurno> Checkpoints::guardarAntesEmLote(std::optional<CheckpointDoTurno> turno,
+                                                                std::vector<std::pair<std::string, Bytes>> arquivos,
+                                                                std::string turnoId, Validador contexto) {
+  auto validar = [this, contexto] { validarContexto(contexto); };
+  validar();
+  if (!turno) {
+    turno.emplace();
+    turno->id = turnoId;
+    turno->criadoEm = agoraMsDoCofre();
+  }
+  std::vector<std::pair<std::string, Bytes>> novos;
+  std::unordered_set<std::string> vistos;
+  for (const auto& a : turno->arquivos) vistos.insert(cofre::identidade(a.caminho, nullptr));
+  for (auto& [caminho, bytes] : arquivos) {
+    if (!vistos.insert(cofre::identidade(caminho, nullptr)).second) continue;
+    if (bytes.size() > kLimiteDoCheckpoint)
+      throw std::runtime_error("O arquivo tem " + std::to_string(bytes.size()) +
+                               " bytes e passa do limite seguro de 8388608 bytes para desfazer. Nada foi alterado.");
+    novos.emplace_back(std::move(caminho), std::move(bytes));
+  }
+  if (novos.empty()) co_return std::move(*turno);
+
+  const std::string raiz = prepararRaiz(contexto);
+  const std::string nomeDoTurno = hashDoTexto(turnoId);
+  const std::string pasta = (fs::path(raiz) / nomeDoTurno).string();
+  cofre::prepararPastaPrivada(pasta, true, validar);
+  struct CopiaGuardada {
+    std::string caminho;
+    std::string nome;
+    std::string hashAntes;
+  };
+  // Each copy is written and read back as guardarAntes does; only the flush
+  // is shared, so thousands of files cost one instead of thousands.
+  auto gravar = base::emTrabalhador([pasta, novos = std::move(novos)] {
+    std::vector<CopiaGuardada> copias;
+    copias.reserve(novos.size());
+    for (const auto& [caminho, bytes] : novos) {
+      CopiaGuardada c{caminho, hashDoTexto(caminho) + ".bin", hash(bytes)};
+      const std::string guardado = (fs::path(pasta) / c.nome).string();
+      if (fs::is_symlink(tipoSemSeguir(guardado))) falharComLink();
+      cofre::gravarDuravel(guardado, std::string(bytes.begin(), bytes.end()), cofre::Sincronia::soOProcesso);
+      cofre::protegerEntrada(guardado, false, {});
+      if (hash(cofre::lerLocalLimitado(guardado, {})) != c.hashAntes)
+        throw std::runtime_error("O checkpoint de " + caminho + " não passou na conferência.");
+      copias.push_back(std::move(c));
+    }
+    const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool noDisco = fd >= 0 && ::syncfs(fd) == 0;
+    const int erro = errno;
+    if (fd >= 0) ::close(fd);
+    if (!noDisco) throw std::system_error(erro, std::generic_category(), pasta);
+    cofre::sincronizarPasta(pasta);
+    return copias;
+  });
+  std::vector<CopiaGuardada> copias = co_await gravar;
+
+  validar();
+  CheckpointDoTurno atualizado = *turno;
+  atualizado.estado = "ativo";
+  for (auto& c : copias) {
+    ArquivoDoCheckpoint a;
+    a.caminho = std::move(c.caminho);
+    a.referencia = (fs::path(nomeDoTurno) / c.nome).string();
+    a.existia = true;
+    a.hashAntes = std::move(c.hashAntes);
+    atualizado.arquivos.push_back(std::move(a));
+  }
   const std::string diario = diarioPronto(turnoId, contexto);
   auto gravacaoDoDiario = base::emTrabalhador([diario, texto = atualizado.toJson().dump()] {
     cofre::gravarDuravel(diario, texto, cofre::Sincronia::ateODisco);

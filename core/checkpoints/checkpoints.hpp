@@ -93,6 +93,13 @@ public:
   base::Tarefa<CheckpointDoTurno> guardarAntes(std::optional<CheckpointDoTurno> turno, Bytes bytes,
                                                std::string caminho, bool existia, std::string turnoId,
                                                OpcoesDeGuarda opcoes = {});
+  // The pre-images of many existing files at once (a photograph of the
+  // project before a shell command): the entries guardarAntes would make,
+  // durable on return as well, but the copies reach the disk in one flush
+  // and the journal is written once.
+  base::Tarefa<CheckpointDoTurno> guardarAntesEmLote(std::optional<CheckpointDoTurno> turno,
+                                                     std::vector<std::pair<std::string, Bytes>> arquivos,
+                                                     std::string turnoId, Validador contexto = {});
   void guardarDepois(CheckpointDoTurno& turno, const std::string& caminho, const Bytes& bytes,
                      const Validador& contexto = {});
   void guardarAusenciaDepois(CheckpointDoTurno& turno, const std::string& caminho,

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -101,6 +102,44 @@ TEST_F(FotoRuntime, OQueUmComandoMudaEntraNoCheckpointEODesfazerDevolveCadaByte)
   EXPECT_EQ(ler(r("apagar.txt")), std::string("bin\0rio", 7));
   EXPECT_FALSE(fs::exists(r("novo.txt"))) << "a file the command created is removed";
   EXPECT_EQ(ler(r("intocado.txt")), "fica\n");
+}
+
+// A photograph's before states go into the vault as one batch: each path
+// once, an earlier edit's first before state kept, private copies that read
+// back as the files were, and the journal naming them all before the
+// command runs.
+TEST_F(FotoRuntime, OLoteGuardaCadaArquivoUmaVezEOPrimeiroAntesFica) {
+  auto turno = base::rodar(cofre_->guardarAntes(std::nullopt, bytesDe("alfa\n"), r("a.txt"), true, "turno-lote"));
+  escrever(r("a.txt"), "editado pela ferramenta\n");
+  const auto foto = base::rodar(FotoArquivosRuntime::capturar(repo_));
+  std::vector<std::pair<std::string, Bytes>> arquivos;
+  for (const auto& [c, b] : foto.conteudos) arquivos.emplace_back(c, bytesDe(b));
+  arquivos.emplace_back(r("intocado.txt"), bytesDe("repetido\n"));
+  int validacoes = 0;
+  turno = base::rodar(cofre_->guardarAntesEmLote(turno, arquivos, "turno-lote", [&] { ++validacoes; }));
+  EXPECT_GT(validacoes, 0);
+
+  std::map<std::string, std::string> copias;
+  for (const auto& a : turno.arquivos) {
+    const std::string guardado = base_ + "/suporte/checkpoints/" + a.referencia;
+    struct stat st {};
+    ASSERT_EQ(::lstat(guardado.c_str(), &st), 0) << a.caminho;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << a.caminho;
+    EXPECT_TRUE(copias.emplace(a.caminho, ler(guardado)).second) << a.caminho << " twice";
+  }
+  EXPECT_EQ(copias, (std::map<std::string, std::string>{{r("a.txt"), "alfa\n"},
+                                                        {r("apagar.txt"), std::string("bin\0rio", 7)},
+                                                        {r("intocado.txt"), "fica\n"},
+                                                        {r("src/b.sh"), "echo b\n"}}))
+      << "the tool's first before state of a.txt stays; the photograph's first copy of a path wins";
+  const std::string diario = fs::path(base_ + "/suporte/checkpoints/" + turno.arquivos[0].referencia).parent_path() /
+                             "diario.json";
+  const std::string escrito = ler(diario);
+  for (const auto& [c, b] : copias) EXPECT_NE(escrito.find(c), std::string::npos) << c;
+
+  // A file past the undo limit refuses the whole batch.
+  arquivos = {{r("grande.bin"), Bytes(kLimiteDoCheckpoint + 1, 'x')}};
+  EXPECT_THROW(base::rodar(cofre_->guardarAntesEmLote(turno, arquivos, "turno-lote")), std::runtime_error);
 }
 
 TEST_F(FotoRuntime, UmComandoQueNaoMudaNadaDeixaUmCheckpointSemArquivos) {

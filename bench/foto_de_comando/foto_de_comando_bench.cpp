@@ -1,0 +1,116 @@
+// What a shell command costs a coding turn before and after it runs: the
+// photograph of the project, the before state of every photographed file
+// in the turn vault, the second photograph and the checkpoint of what the
+// command changed (one file). Reports the median and worst of the runs and
+// the bytes the vault holds at the end of a run.
+//
+// Run: build/bench/foto_de_comando/foto_de_comando_bench [files, default 2000] [runs, default 5]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <glib.h>
+
+#include "base/tarefa.hpp"
+#include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
+#include "core/checkpoints/checkpoints.hpp"
+#include "core/checkpoints/foto_arquivos_runtime.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zerezi;
+using Relogio = std::chrono::steady_clock;
+
+double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Medidas {
+  std::vector<double> v;
+  double mediana() {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+  }
+  double pior() { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+};
+
+void escrever(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+std::uintmax_t bytesNaPasta(const fs::path& pasta) {
+  std::uintmax_t total = 0;
+  std::error_code ec;
+  if (!fs::exists(pasta)) return 0;
+  for (const auto& e : fs::recursive_directory_iterator(pasta, ec))
+    if (e.is_regular_file(ec)) total += e.file_size(ec);
+  return total;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int arquivos = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
+  const int rodadas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  char* tmp = g_dir_make_tmp("foto-de-comando-XXXXXX", nullptr);
+  const fs::path raiz = tmp;
+  g_free(tmp);
+  const fs::path projeto = raiz / "projeto";
+  for (int i = 0; i < arquivos; ++i) {
+    const fs::path pasta = projeto / ("pasta" + std::to_string(i / 100));
+    fs::create_directories(pasta);
+    escrever(pasta / ("arquivo" + std::to_string(i % 100) + ".txt"),
+             std::string(1024, static_cast<char>('a' + i % 26)) + "\n");
+  }
+  const fs::path mudado = projeto / "pasta0" / "arquivo0.txt";
+
+  Medidas foto1, antes, foto2, depois, total, cofreBytes;
+  for (int r = 0; r < rodadas; ++r) {
+    const fs::path pastaDoCofre = raiz / ("cofre" + std::to_string(r));
+    Checkpoints cofre(pastaDoCofre.string());
+    std::optional<CheckpointDoTurno> atual;
+    CheckpointRuntimeDoTurno runtime(
+        "turno-" + std::to_string(r), [] {}, [&] { return atual; },
+        [&](CheckpointDoTurno cp) -> base::Tarefa<void> {
+          atual = std::move(cp);
+          co_return;
+        },
+        &cofre);
+    escrever(mudado, "antes\n");
+    const auto t0 = Relogio::now();
+    auto a = base::rodar(FotoArquivosRuntime::capturar(projeto.string()));
+    const auto t1 = Relogio::now();
+    base::rodar(runtime.preparar(a.conteudos));
+    const auto t2 = Relogio::now();
+    escrever(mudado, "depois do comando\n"); // what the command did
+    const auto t3 = Relogio::now();
+    auto b = base::rodar(FotoArquivosRuntime::capturar(projeto.string()));
+    const auto t4 = Relogio::now();
+    base::rodar(runtime.concluir(FotoArquivosRuntime::diferencas(a, b)));
+    const auto t5 = Relogio::now();
+    foto1.v.push_back(ms(t1 - t0));
+    antes.v.push_back(ms(t2 - t1));
+    foto2.v.push_back(ms(t4 - t3));
+    depois.v.push_back(ms(t5 - t4));
+    total.v.push_back(ms(t2 - t0) + ms(t5 - t3));
+    cofreBytes.v.push_back(static_cast<double>(bytesNaPasta(pastaDoCofre)));
+    if (!atual || atual->arquivos.size() != 1) {
+      std::printf("the checkpoint holds %zu files, expected 1\n", atual ? atual->arquivos.size() : 0u);
+      return 1;
+    }
+  }
+  std::printf("project: %d files of 1 KiB; runs: %d\n", arquivos, rodadas);
+  std::printf("first photograph: median %.1f ms, worst %.1f ms\n", foto1.mediana(), foto1.pior());
+  std::printf("before states into the vault: median %.1f ms, worst %.1f ms\n", antes.mediana(), antes.pior());
+  std::printf("second photograph: median %.1f ms, worst %.1f ms\n", foto2.mediana(), foto2.pior());
+  std::printf("checkpoint of the change: median %.1f ms, worst %.1f ms\n", depois.mediana(), depois.pior());
+  std::printf("added to the command: median %.1f ms, worst %.1f ms\n", total.mediana(), total.pior());
+  std::printf("vault bytes at the end: median %.0f\n", cofreBytes.mediana());
+  fs::remove_all(raiz);
+  return 0;
+}
