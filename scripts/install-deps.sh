@@ -31,6 +31,8 @@ pacotes=(
   python3-openpyxl python3-docx libreoffice-impress-nogui
   # the invisible browser that photographs local pages
   chromium
+  # the language server the language tools ask for C and C++
+  clangd
 )
 
 faltando=()
