@@ -17,6 +17,8 @@
 #include <glib.h>
 
 #include "base/tarefa.hpp"
+#include "bench/comum/figura.hpp"
+#include "bench/comum/pasta.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/foto_arquivos_runtime.hpp"
@@ -29,28 +31,9 @@ using Relogio = std::chrono::steady_clock;
 
 double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-struct Medidas {
-  std::vector<double> v;
-  double mediana() {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-  }
-  double pior() { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-};
-
-void escrever(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << bytes;
-}
-
-std::uintmax_t bytesNaPasta(const fs::path& pasta) {
-  std::uintmax_t total = 0;
-  std::error_code ec;
-  if (!fs::exists(pasta)) return 0;
-  for (const auto& e : fs::recursive_directory_iterator(pasta, ec))
-    if (e.is_regular_file(ec)) total += e.file_size(ec);
-  return total;
-}
+using Medidas = bancada::Figura;
+using bancada::bytesNaPasta;
+using bancada::escrever;
 
 } // namespace
 
