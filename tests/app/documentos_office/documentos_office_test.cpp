@@ -17,18 +17,12 @@
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
+#include "tests/comum/arquivos.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string officeLer(const std::string& caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct SaidaDoLeitor {
   int codigo = -1;
@@ -212,7 +206,7 @@ TEST_F(FerramentasDeOffice, ApresentacaoCriadaEEditadaAbreNaLibreOffice) {
   EXPECT_EQ(criada.rotulo, "Criou apresentação aula.pptx");
   EXPECT_EQ(criada.texto, "PowerPoint gravado: " + em("aula.pptx") + " (3 slides).");
 
-  const std::string lida = officeLer(pelaLibreOffice(em("aula.pptx"), "fodp"));
+  const std::string lida = teste::lerArquivo(pelaLibreOffice(em("aula.pptx"), "fodp"));
   EXPECT_EQ(officeContar(lida, "<draw:page "), 3) << lida.substr(0, 400);
   for (const char* texto : {"Abertura", "Átomos &amp; moléculas", "Ligações", "Prática", "Tubo de ensaio",
                             "Bico de Bunsen", "Fim", "Aula de química"})
@@ -230,7 +224,7 @@ TEST_F(FerramentasDeOffice, ApresentacaoCriadaEEditadaAbreNaLibreOffice) {
   ASSERT_TRUE(editada.ok) << editada.texto;
   EXPECT_EQ(editada.rotulo, "Editou apresentação deles.pptx");
   EXPECT_EQ(editada.texto, "PowerPoint editado: " + em("deles.pptx") + " (2 trocas).");
-  const std::string relida = officeLer(pelaLibreOffice(em("deles.pptx"), "fodp"));
+  const std::string relida = teste::lerArquivo(pelaLibreOffice(em("deles.pptx"), "fodp"));
   EXPECT_EQ(officeContar(relida, "<draw:page "), 3);
   EXPECT_NE(relida.find("Bico de álcool"), std::string::npos);
   EXPECT_NE(relida.find("Ligações químicas"), std::string::npos);
@@ -238,13 +232,13 @@ TEST_F(FerramentasDeOffice, ApresentacaoCriadaEEditadaAbreNaLibreOffice) {
   EXPECT_NE(relida.find("Átomos &amp; moléculas"), std::string::npos);
 
   // A text on another slide than the one named is not found there.
-  const std::string antes = officeLer(em("deles.pptx"));
+  const std::string antes = teste::lerArquivo(em("deles.pptx"));
   const auto errada = executar("editar_apresentacao",
                                {{"caminho", "deles.pptx"},
                                 {"substituicoes", json::array({{{"slide", 3}, {"antigo", "Abertura"}, {"novo", "x"}}})}});
   EXPECT_FALSE(errada.ok);
   EXPECT_NE(errada.texto.find("Texto não encontrado no slide 3: \"Abertura\"."), std::string::npos) << errada.texto;
-  EXPECT_EQ(officeLer(em("deles.pptx")), antes);
+  EXPECT_EQ(teste::lerArquivo(em("deles.pptx")), antes);
 }
 
 TEST_F(FerramentasDeOffice, EdicaoDeArquivoDeOutroProgramaMudaSoOPedido) {
@@ -404,14 +398,14 @@ TEST_F(FerramentasDeOffice, PedidoMalFormadoOuRecusadoNaoTocaNoArquivo) {
        "A planilha precisa terminar em .xlsx."},
   };
   std::map<std::string, std::string> antes;
-  for (const char* n : {"a.xlsx", "a.docx", "a.pptx"}) antes[n] = officeLer(em(n));
+  for (const char* n : {"a.xlsx", "a.docx", "a.pptx"}) antes[n] = teste::lerArquivo(em(n));
   for (const auto& c : casos) {
     const auto r = executar(c.ferramenta, c.args);
     EXPECT_FALSE(r.ok) << c.ferramenta << " " << c.args.dump().substr(0, 120);
     EXPECT_TRUE(r.texto.starts_with("Erro em " + std::string(c.ferramenta) + ": " + c.falha))
         << c.ferramenta << "\n" << r.texto.substr(0, 300);
   }
-  for (const auto& [n, bytes] : antes) EXPECT_EQ(officeLer(em(n)), bytes) << n;
+  for (const auto& [n, bytes] : antes) EXPECT_EQ(teste::lerArquivo(em(n)), bytes) << n;
   EXPECT_FALSE(fs::exists(em("a.xls")));
   EXPECT_FALSE(fs::exists(em("nao-existe.pptx")));
 
@@ -437,7 +431,7 @@ TEST_F(FerramentasDeOffice, PedidoMalFormadoOuRecusadoNaoTocaNoArquivo) {
   const auto falso = executar("editar_documento", {{"caminho", "falso.docx"}, {"acrescentar", "x"}});
   EXPECT_TRUE(falso.texto.starts_with("Erro em editar_documento: O arquivo não é um pacote Office válido"))
       << falso.texto;
-  EXPECT_EQ(officeLer(em("falso.docx")), "não sou zip");
+  EXPECT_EQ(teste::lerArquivo(em("falso.docx")), "não sou zip");
   std::ofstream(em("grande.xlsx"), std::ios::binary) << std::string(21u * 1024u * 1024u, 'x');
   const auto grande = executar("editar_planilha", {{"caminho", "grande.xlsx"},
                                                    {"alteracoes", json::array({{{"celula", "A1"}, {"valor", 1}}})}});
@@ -470,12 +464,12 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
   auto mudar = [&](json alteracoes) {
     return executar("editar_planilha", {{"caminho", "f.xlsx"}, {"alteracoes", std::move(alteracoes)}});
   };
-  const std::string antes = officeLer(em("f.xlsx"));
+  const std::string antes = teste::lerArquivo(em("f.xlsx"));
   const auto recusada = mudar(json::array({{{"celula", "B1"}, {"valor", 10}}}));
   EXPECT_FALSE(recusada.ok);
   EXPECT_NE(recusada.texto.find("A célula B1 abre a fórmula compartilhada de B1:B3"), std::string::npos)
       << recusada.texto;
-  EXPECT_EQ(officeLer(em("f.xlsx")), antes);
+  EXPECT_EQ(teste::lerArquivo(em("f.xlsx")), antes);
 
   ASSERT_TRUE(mudar(json::array({{{"celula", "B2"}, {"formula", "=A2*3"}}, {{"celula", "B3"}, {"valor", 7}}})).ok);
   const auto agora = mudar(json::array({{{"celula", "B1"}, {"valor", 10}}}));
@@ -487,8 +481,8 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
 TEST_F(FerramentasDeOffice, CriarPorCimaDizSubstituiuEODesfazerDoTurnoDevolveOsBytes) {
   ASSERT_TRUE(executar("criar_documento", {{"caminho", "nota.docx"}, {"conteudo", "primeira"}}).ok);
   ASSERT_TRUE(executar("criar_planilha", {{"caminho", "p.xlsx"}, {"dados", json::array({json::array({1})})}}).ok);
-  const std::string docAntes = officeLer(em("nota.docx"));
-  const std::string planilhaAntes = officeLer(em("p.xlsx"));
+  const std::string docAntes = teste::lerArquivo(em("nota.docx"));
+  const std::string planilhaAntes = teste::lerArquivo(em("p.xlsx"));
 
   auto& s = preparar();
   const std::string turno = *s.mensagemId;
@@ -502,16 +496,16 @@ TEST_F(FerramentasDeOffice, CriarPorCimaDizSubstituiuEODesfazerDoTurnoDevolveOsB
   ASSERT_TRUE(executar("criar_apresentacao", {{"caminho", "nova.pptx"}, {"slides", json::array({{{"titulo", "x"}}})}},
                        turno)
                   .ok);
-  EXPECT_NE(officeLer(em("nota.docx")), docAntes);
-  EXPECT_NE(officeLer(em("p.xlsx")), planilhaAntes);
+  EXPECT_NE(teste::lerArquivo(em("nota.docx")), docAntes);
+  EXPECT_NE(teste::lerArquivo(em("p.xlsx")), planilhaAntes);
 
   auto registro = zerezi::Checkpoints::instance().recuperarTurno(turno);
   ASSERT_TRUE(registro);
   EXPECT_EQ(registro->arquivos.size(), 3u);
   const auto r = base::rodar(zerezi::Checkpoints::instance().restaurar(*registro, &projeto));
   EXPECT_TRUE(r.concluiu());
-  EXPECT_EQ(officeLer(em("nota.docx")), docAntes);
-  EXPECT_EQ(officeLer(em("p.xlsx")), planilhaAntes);
+  EXPECT_EQ(teste::lerArquivo(em("nota.docx")), docAntes);
+  EXPECT_EQ(teste::lerArquivo(em("p.xlsx")), planilhaAntes);
   EXPECT_FALSE(fs::exists(em("nova.pptx")));
   motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
 }

@@ -15,33 +15,12 @@
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
+#include "tests/comum/arquivos.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string lerTudo(const std::string& caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void escreverTudo(const std::string& caminho, const std::string& conteudo) {
-  std::ofstream(caminho, std::ios::binary) << conteudo;
-}
-
-std::string git(const std::string& pasta, const std::string& args) {
-  const std::string comando = "git -C '" + pasta + "' " + args + " 2>/dev/null";
-  std::string saida;
-  if (FILE* p = ::popen(comando.c_str(), "r")) {
-    char buf[512];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
-    ::pclose(p);
-  }
-  return saida;
-}
 
 class AreaIsolada : public teste::FerramentasTeste {
 protected:
@@ -50,8 +29,8 @@ protected:
     pasta = raiz_ + "/projeto";
     areas = raiz_ + "/areas";
     fs::create_directories(pasta + "/node_modules/lib");
-    escreverTudo(pasta + "/a.txt", "alfa\nbeta\n");
-    escreverTudo(pasta + "/node_modules/lib/x.js", "x\n");
+    teste::escreverArquivo(pasta + "/a.txt", "alfa\nbeta\n");
+    teste::escreverArquivo(pasta + "/node_modules/lib/x.js", "x\n");
     zerezi::Projetos::instance().usar(*store);
     base::rodar(store->setIsolamentoGit(true));
     base::rodar(store->setRaizWorktrees(areas));
@@ -98,22 +77,22 @@ TEST_F(AreaIsolada, OTurnoEditaNaAreaEOProjetoDaPessoaFicaComoEstava) {
   const std::vector<Caso> casos = {
       {"repositório limpo",
        [](const std::string& p) {
-         git(p, "init -q -b principal");
-         git(p, "config user.email pessoa@exemplo.com");
-         git(p, "config user.name Pessoa");
-         git(p, "add a.txt");
-         git(p, "commit -q -m inicial");
-         escreverTudo(p + "/.git/info/exclude", "node_modules/\n");
+         teste::saidaDoGit(p, "init -q -b principal");
+         teste::saidaDoGit(p, "config user.email pessoa@exemplo.com");
+         teste::saidaDoGit(p, "config user.name Pessoa");
+         teste::saidaDoGit(p, "add a.txt");
+         teste::saidaDoGit(p, "commit -q -m inicial");
+         teste::escreverArquivo(p + "/.git/info/exclude", "node_modules/\n");
        },
        "worktree"},
       {"repositório com trabalho da pessoa",
        [](const std::string& p) {
-         git(p, "init -q -b principal");
-         git(p, "config user.email pessoa@exemplo.com");
-         git(p, "config user.name Pessoa");
-         git(p, "add a.txt");
-         git(p, "commit -q -m inicial");
-         escreverTudo(p + "/pessoa.txt", "da pessoa\n");
+         teste::saidaDoGit(p, "init -q -b principal");
+         teste::saidaDoGit(p, "config user.email pessoa@exemplo.com");
+         teste::saidaDoGit(p, "config user.name Pessoa");
+         teste::saidaDoGit(p, "add a.txt");
+         teste::saidaDoGit(p, "commit -q -m inicial");
+         teste::escreverArquivo(p + "/pessoa.txt", "da pessoa\n");
        },
        "cofre"},
       {"pasta sem git", [](const std::string&) {}, "cofre"},
@@ -122,11 +101,11 @@ TEST_F(AreaIsolada, OTurnoEditaNaAreaEOProjetoDaPessoaFicaComoEstava) {
     SCOPED_TRACE(caso.nome);
     fs::remove_all(pasta + "/.git");
     fs::remove(pasta + "/pessoa.txt");
-    escreverTudo(pasta + "/a.txt", "alfa\nbeta\n");
+    teste::escreverArquivo(pasta + "/a.txt", "alfa\nbeta\n");
     caso.preparar(pasta);
-    const std::string head = git(pasta, "rev-parse HEAD");
-    const std::string ramo = git(pasta, "rev-parse --abbrev-ref HEAD");
-    const std::string status = git(pasta, "status --porcelain");
+    const std::string head = teste::saidaDoGit(pasta, "rev-parse HEAD");
+    const std::string ramo = teste::saidaDoGit(pasta, "rev-parse --abbrev-ref HEAD");
+    const std::string status = teste::saidaDoGit(pasta, "status --porcelain");
     conversa = gravarConversa(caso.nome, 2000 + static_cast<int>(&caso - casos.data()));
     abrirProjeto();
     provedor.esquecerPedidos();
@@ -151,16 +130,16 @@ TEST_F(AreaIsolada, OTurnoEditaNaAreaEOProjetoDaPessoaFicaComoEstava) {
     const std::string area = guardadas.at(r->id());
     EXPECT_EQ(fs::path(area).parent_path(), fs::path(areas));
     EXPECT_EQ(fs::path(area).filename(), e.rotuloAreaIsolada);
-    EXPECT_EQ(lerTudo(area + "/a.txt"), "alfa\nBETA\n");
+    EXPECT_EQ(teste::lerArquivo(area + "/a.txt"), "alfa\nBETA\n");
     EXPECT_FALSE(fs::exists(area + "/node_modules/lib/x.js")) << "build and tool folders stay out";
     EXPECT_FALSE(fs::exists(area + "/pessoa.txt") && std::string(caso.tipo) == "worktree");
 
     // Nothing reached the person's folder; the turn says so instead of
     // claiming the change is in the project.
-    EXPECT_EQ(lerTudo(pasta + "/a.txt"), "alfa\nbeta\n");
-    EXPECT_EQ(git(pasta, "rev-parse HEAD"), head);
-    EXPECT_EQ(git(pasta, "rev-parse --abbrev-ref HEAD"), ramo);
-    EXPECT_EQ(git(pasta, "status --porcelain"), status);
+    EXPECT_EQ(teste::lerArquivo(pasta + "/a.txt"), "alfa\nbeta\n");
+    EXPECT_EQ(teste::saidaDoGit(pasta, "rev-parse HEAD"), head);
+    EXPECT_EQ(teste::saidaDoGit(pasta, "rev-parse --abbrev-ref HEAD"), ramo);
+    EXPECT_EQ(teste::saidaDoGit(pasta, "status --porcelain"), status);
     EXPECT_EQ(r->status, "blocked");
     EXPECT_NE(r->error.value_or("").find("A área isolada foi preservada"), std::string::npos) << r->error.value_or("");
     EXPECT_TRUE(e.podeRetomar());
@@ -171,15 +150,15 @@ TEST_F(AreaIsolada, OTurnoEditaNaAreaEOProjetoDaPessoaFicaComoEstava) {
     EXPECT_NE(pedidos[0].corpo.find("Esta tarefa está numa área Git isolada."), std::string::npos);
     EXPECT_NE(pedidos[1].corpo.find("Editado: " + area + "/a.txt"), std::string::npos);
     if (std::string(caso.tipo) == "worktree") {
-      EXPECT_EQ(git(area, "rev-parse HEAD"), head);
-      EXPECT_EQ(git(area, "rev-parse --abbrev-ref HEAD"), "HEAD\n") << "detached, on no branch of the person's";
+      EXPECT_EQ(teste::saidaDoGit(area, "rev-parse HEAD"), head);
+      EXPECT_EQ(teste::saidaDoGit(area, "rev-parse --abbrev-ref HEAD"), "HEAD\n") << "detached, on no branch of the person's";
     }
   }
 }
 
 TEST_F(AreaIsolada, UmRepositorioSemCommitsNaoTemAreaEOTurnoParaAntesDeTocarOProjeto) {
-  git(pasta, "init -q -b principal");
-  escreverTudo(pasta + "/.git/info/exclude", "*\n");
+  teste::saidaDoGit(pasta, "init -q -b principal");
+  teste::escreverArquivo(pasta + "/.git/info/exclude", "*\n");
   abrirProjeto();
   roteiro({chamadas({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "X"}}}}),
            resposta({"Pronto."})});
@@ -193,7 +172,7 @@ TEST_F(AreaIsolada, UmRepositorioSemCommitsNaoTemAreaEOTurnoParaAntesDeTocarOPro
   EXPECT_EQ(r->error.value_or(""), "O modo seguro não conseguiu criar uma área isolada. A tarefa foi interrompida "
                                    "antes de tocar o projeto real.");
   EXPECT_TRUE(provedor.pedidos().empty());
-  EXPECT_EQ(lerTudo(pasta + "/a.txt"), "alfa\nbeta\n");
+  EXPECT_EQ(teste::lerArquivo(pasta + "/a.txt"), "alfa\nbeta\n");
 }
 
 } // namespace

@@ -28,33 +28,12 @@
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
+#include "tests/comum/arquivos.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-std::string codigoLer(const std::string& caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void codigoEscrever(const std::string& caminho, const std::string& conteudo) {
-  std::ofstream(caminho, std::ios::binary) << conteudo;
-}
-
-std::string codigoGit(const std::string& pasta, const std::string& args) {
-  const std::string comando = "git -C '" + pasta + "' " + args + " 2>/dev/null";
-  std::string saida;
-  if (FILE* p = ::popen(comando.c_str(), "r")) {
-    char buf[512];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
-    ::pclose(p);
-  }
-  return saida;
-}
 
 // One model answer asking for these calls, in the provider's own wire format.
 struct ChamadaDoModelo {
@@ -128,17 +107,17 @@ protected:
     FerramentasTeste::SetUp();
     repo = raiz_ + "/repo";
     fs::create_directories(repo);
-    codigoGit(repo, "init -q -b principal");
-    codigoGit(repo, "config user.email pessoa@exemplo.com");
-    codigoGit(repo, "config user.name Pessoa");
-    for (const auto& [nome, conteudo] : originais) codigoEscrever(repo + "/" + nome, conteudo);
-    codigoGit(repo, "add -A");
-    codigoGit(repo, "commit -q -m inicial");
+    teste::saidaDoGit(repo, "init -q -b principal");
+    teste::saidaDoGit(repo, "config user.email pessoa@exemplo.com");
+    teste::saidaDoGit(repo, "config user.name Pessoa");
+    for (const auto& [nome, conteudo] : originais) teste::escreverArquivo(repo + "/" + nome, conteudo);
+    teste::saidaDoGit(repo, "add -A");
+    teste::saidaDoGit(repo, "commit -q -m inicial");
     // The person's own uncommitted work, which no undo may touch.
-    codigoEscrever(repo + "/pessoa.txt", "mudança da pessoa\n");
-    codigoEscrever(raiz_ + "/fora.txt", "segredo-de-fora\n");
-    head = codigoGit(repo, "rev-parse HEAD");
-    ramo = codigoGit(repo, "rev-parse --abbrev-ref HEAD");
+    teste::escreverArquivo(repo + "/pessoa.txt", "mudança da pessoa\n");
+    teste::escreverArquivo(raiz_ + "/fora.txt", "segredo-de-fora\n");
+    head = teste::saidaDoGit(repo, "rev-parse HEAD");
+    ramo = teste::saidaDoGit(repo, "rev-parse --abbrev-ref HEAD");
 
     zerezi::Projetos::instance().usar(*store);
     projeto.nome = "repo";
@@ -197,8 +176,8 @@ std::string numeradas(int n) {
 }
 
 TEST_F(TurnoDeCodigo, LeituraPaginaEBuscaLimita) {
-  codigoEscrever(repo + "/oitocentas.txt", numeradas(800));
-  codigoEscrever(repo + "/longo.txt", numeradas(801));
+  teste::escreverArquivo(repo + "/oitocentas.txt", numeradas(800));
+  teste::escreverArquivo(repo + "/longo.txt", numeradas(801));
   struct Caso {
     std::string arquivo;
     json args;
@@ -221,7 +200,7 @@ TEST_F(TurnoDeCodigo, LeituraPaginaEBuscaLimita) {
   }
 
   fs::create_directories(repo + "/src/fundo");
-  codigoEscrever(repo + "/src/fundo/tres.txt", "alvo 1\nalvo 2\nalvo 3\n");
+  teste::escreverArquivo(repo + "/src/fundo/tres.txt", "alvo 1\nalvo 2\nalvo 3\n");
   const std::vector<std::pair<json, std::size_t>> limites = {{"abc", 3}, {0, 1}, {2, 2}};
   for (const auto& [limite, linhas] : limites) {
     const auto a = executar("buscar_arquivos", {{"texto", "alvo"}, {"limite", limite}});
@@ -276,21 +255,21 @@ TEST_F(TurnoDeCodigo, EscritaRecusaNumeracaoTrocaTodasEPatchSeRestaura) {
   EXPECT_FALSE(fs::exists(repo + "/n.txt"));
   EXPECT_TRUE(executar("escrever_arquivo", {{"caminho", "n.txt"}, {"conteudo", "     1\ta\n     2\tb\n"}}).ok);
 
-  codigoEscrever(repo + "/vazio.txt", "");
+  teste::escreverArquivo(repo + "/vazio.txt", "");
   EXPECT_EQ(executar("escrever_arquivo", {{"caminho", "vazio.txt"}, {"conteudo", "x\n"}}).rotulo, "Criado vazio.txt");
   EXPECT_EQ(executar("escrever_arquivo", {{"caminho", "vazio.txt"}, {"conteudo", "y\n"}}).rotulo, "Editado vazio.txt");
 
-  codigoEscrever(repo + "/z.txt", "x\r\nx\r\nx\r\n");
+  teste::escreverArquivo(repo + "/z.txt", "x\r\nx\r\nx\r\n");
   const auto todas = executar("editar_arquivo", {{"caminho", "z.txt"}, {"trecho_antigo", "x"}, {"trecho_novo", "y\nw"},
                                                   {"substituir_todas", "TRUE"}});
   EXPECT_EQ(todas.rotulo, "Editou z.txt (3 trocas)");
   EXPECT_NE(todas.texto.find("3 ocorrências trocadas."), std::string::npos);
-  EXPECT_EQ(codigoLer(repo + "/z.txt"), "y\r\nw\r\ny\r\nw\r\ny\r\nw\r\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/z.txt"), "y\r\nw\r\ny\r\nw\r\ny\r\nw\r\n");
 
   // The second write is refused after the first landed: the batch is put back.
-  codigoEscrever(repo + "/segundo.txt", "dois\n");
+  teste::escreverArquivo(repo + "/segundo.txt", "dois\n");
   recusar = [this](const std::string& pedido) {
-    return pedido.find("segundo.txt") != std::string::npos && codigoLer(repo + "/b.txt") != "um\ndois\n";
+    return pedido.find("segundo.txt") != std::string::npos && teste::lerArquivo(repo + "/b.txt") != "um\ndois\n";
   };
   const json patch = json::array({{{"caminho", "b.txt"}, {"trecho_antigo", "um"}, {"trecho_novo", "UM"}},
                                   {{"caminho", "segundo.txt"}, {"trecho_antigo", "dois"}, {"trecho_novo", "DOIS"}}});
@@ -298,8 +277,8 @@ TEST_F(TurnoDeCodigo, EscritaRecusaNumeracaoTrocaTodasEPatchSeRestaura) {
   EXPECT_FALSE(lote.ok);
   EXPECT_TRUE(lote.texto.starts_with("Erro em aplicar_patch: Falha durante o patch: ")) << lote.texto;
   EXPECT_TRUE(lote.texto.ends_with("O lote foi restaurado.")) << lote.texto;
-  EXPECT_EQ(codigoLer(repo + "/b.txt"), "um\ndois\n");
-  EXPECT_EQ(codigoLer(repo + "/segundo.txt"), "dois\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/b.txt"), "um\ndois\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/segundo.txt"), "dois\n");
 
   // A file the batch created is removed again; a file it removed comes back.
   const json criaERemove = json::array({{{"caminho", "novo.txt"}, {"modo", "criar"}, {"conteudo", "n\n"}},
@@ -311,7 +290,7 @@ TEST_F(TurnoDeCodigo, EscritaRecusaNumeracaoTrocaTodasEPatchSeRestaura) {
   const auto desfeito = executar("aplicar_patch", {{"alteracoes", criaERemove}});
   EXPECT_TRUE(desfeito.texto.ends_with("O lote foi restaurado.")) << desfeito.texto;
   EXPECT_FALSE(fs::exists(repo + "/novo.txt"));
-  EXPECT_EQ(codigoLer(repo + "/d.txt"), "velho\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/d.txt"), "velho\n");
 
   recusar = {};
   const auto removido = executar("aplicar_patch", {{"alteracoes", json::array({{{"caminho", "d.txt"}, {"modo", "remover"}}})}});
@@ -375,12 +354,12 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
     EXPECT_EQ(escutar(s, std::move(e)), "");
 
     // The files changed as asked; the refused one and the person's did not.
-    EXPECT_EQ(codigoLer(repo + "/a.txt"), "alfa\nBETA\ngama\n");
-    EXPECT_EQ(codigoLer(repo + "/b.txt"), "UM\ndois\n");
-    EXPECT_EQ(codigoLer(repo + "/c.txt"), "criado\n");
-    EXPECT_EQ(codigoLer(repo + "/d.txt"), "inteiro\n");
+    EXPECT_EQ(teste::lerArquivo(repo + "/a.txt"), "alfa\nBETA\ngama\n");
+    EXPECT_EQ(teste::lerArquivo(repo + "/b.txt"), "UM\ndois\n");
+    EXPECT_EQ(teste::lerArquivo(repo + "/c.txt"), "criado\n");
+    EXPECT_EQ(teste::lerArquivo(repo + "/d.txt"), "inteiro\n");
     EXPECT_FALSE(fs::exists(repo + "/e.txt"));
-    EXPECT_EQ(codigoLer(repo + "/recusado.txt"), "intocado\n");
+    EXPECT_EQ(teste::lerArquivo(repo + "/recusado.txt"), "intocado\n");
 
     // Each round's results reached the provider in the next request; the
     // refused edit stays a failure, so the completion check sent its reason
@@ -409,14 +388,14 @@ TEST_F(TurnoDeCodigo, CadaFormatoLeEditaRecusaEODesfazerDevolveCadaByte) {
     EXPECT_TRUE(r.concluiu());
     for (const auto& [nome, conteudo] : originais) {
       if (nome != "pessoa.txt") {
-        EXPECT_EQ(codigoLer(repo + "/" + nome), conteudo) << nome;
+        EXPECT_EQ(teste::lerArquivo(repo + "/" + nome), conteudo) << nome;
       }
     }
     EXPECT_FALSE(fs::exists(repo + "/c.txt"));
-    EXPECT_EQ(codigoLer(repo + "/pessoa.txt"), "mudança da pessoa\n");
-    EXPECT_EQ(codigoGit(repo, "rev-parse HEAD"), head);
-    EXPECT_EQ(codigoGit(repo, "rev-parse --abbrev-ref HEAD"), ramo);
-    EXPECT_EQ(codigoGit(repo, "status --porcelain"), " M pessoa.txt\n");
+    EXPECT_EQ(teste::lerArquivo(repo + "/pessoa.txt"), "mudança da pessoa\n");
+    EXPECT_EQ(teste::saidaDoGit(repo, "rev-parse HEAD"), head);
+    EXPECT_EQ(teste::saidaDoGit(repo, "rev-parse --abbrev-ref HEAD"), ramo);
+    EXPECT_EQ(teste::saidaDoGit(repo, "status --porcelain"), " M pessoa.txt\n");
     auto& sessao = motorDeTurnos(*estado)._sessaoDe(conversa.id());
     sessao.gerando = false;
   }
@@ -436,9 +415,9 @@ TEST_F(TurnoDeCodigo, ImagemPdfENotebookLidosNoTurnoChegamAoProvedorEmCadaFormat
   v.lerDocumento = [](std::string bytes, std::string) -> base::Tarefa<zerezi::LeituraDoc> {
     co_return zerezi::LeituraDoc{"texto de " + bytes, std::nullopt};
   };
-  codigoEscrever(repo + "/tela.png", "png");
-  codigoEscrever(repo + "/relatorio.pdf", "relatório");
-  codigoEscrever(repo + "/n.ipynb",
+  teste::escreverArquivo(repo + "/tela.png", "png");
+  teste::escreverArquivo(repo + "/relatorio.pdf", "relatório");
+  teste::escreverArquivo(repo + "/n.ipynb",
                  R"nb({"cells": [{"cell_type": "code", "metadata": {}, "outputs": [], "source": ["soma(1, 2)"]}],
                      "metadata": {}, "nbformat": 4, "nbformat_minor": 5})nb");
   struct Formato {
@@ -489,8 +468,8 @@ TEST_F(TurnoDeCodigo, ImagemPdfENotebookLidosNoTurnoChegamAoProvedorEmCadaFormat
 
 TEST_F(TurnoDeCodigo, ListarPastaMarcaAsPastasEFicaNoProjeto) {
   fs::create_directories(repo + "/lista/Sub");
-  codigoEscrever(repo + "/lista/b.txt", "");
-  codigoEscrever(repo + "/lista/A.txt", "");
+  teste::escreverArquivo(repo + "/lista/b.txt", "");
+  teste::escreverArquivo(repo + "/lista/A.txt", "");
   const auto a = executar("listar_pasta", {{"caminho", "lista/"}});
   ASSERT_TRUE(a.ok) << a.texto;
   EXPECT_EQ(a.rotulo, "Listou lista");
@@ -504,7 +483,7 @@ TEST_F(TurnoDeCodigo, ListarPastaMarcaAsPastasEFicaNoProjeto) {
 }
 
 TEST_F(TurnoDeCodigo, UmaParadaDuranteACompactacaoDaImagemContinuaParada) {
-  codigoEscrever(repo + "/tela.png", "png");
+  teste::escreverArquivo(repo + "/tela.png", "png");
   zerezi::Ferramentas::instance().vizinhos.imagemParaOModelo =
       [](zerezi::ImagemDaFerramenta) -> base::Tarefa<zerezi::ImagemDaFerramenta> {
     throw base::TarefaCancelada();
@@ -529,7 +508,7 @@ TEST_F(TurnoDeCodigo, UmTurnoQueEditaTerminaComAProvaEOCartaoDizConcluida) {
   const auto ms = linhas(conversa.id());
   const zerezi::Message* r = respostaDe(ms);
   ASSERT_TRUE(r);
-  EXPECT_EQ(codigoLer(repo + "/a.txt"), "alfa\nBETA\ngama\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/a.txt"), "alfa\nBETA\ngama\n");
   EXPECT_EQ(r->status, "completed") << r->error.value_or("");
   ASSERT_TRUE(r->execucao);
   const auto& e = *r->execucao;
@@ -567,7 +546,7 @@ TEST_F(TurnoDeCodigo, UmaRespostaQueDizQueFezSemAgirRecebeAsPendenciasEFicaBloqu
   EXPECT_EQ(r->execucao->etapaEfetiva(), "bloqueada");
   EXPECT_TRUE(r->execucao->podeRetomar());
   EXPECT_FALSE(r->execucao->comprovante->valido());
-  EXPECT_EQ(codigoLer(repo + "/b.txt"), "um\ndois\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/b.txt"), "um\ndois\n");
 }
 
 // The model's command runs in the conversation's own terminal, in the
@@ -635,7 +614,7 @@ TEST_F(TurnoDeCodigo, OQueUmComandoMudaEntraNoCheckpointDoTurnoEODesfazerDevolve
 
   ASSERT_EQ(s.viva->acoes.size(), 2u);
   EXPECT_TRUE(s.viva->acoes[1].ok()) << s.viva->acoes[1].saida() << " — waited for, not left running behind";
-  EXPECT_EQ(codigoLer(repo + "/b.txt"), "um\ndois\nlongo\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/b.txt"), "um\ndois\nlongo\n");
   ASSERT_TRUE(s.viva->execucao && s.viva->execucao->checkpoint) << "the commands opened the turn's task run";
   auto checkpoint = zerezi::CheckpointDoTurno::fromJson(s.viva->execucao->checkpoint->json());
   ASSERT_TRUE(checkpoint);
@@ -649,13 +628,13 @@ TEST_F(TurnoDeCodigo, OQueUmComandoMudaEntraNoCheckpointDoTurnoEODesfazerDevolve
   EXPECT_TRUE(r.concluiu());
   for (const auto& [nome, conteudo] : originais) {
     if (nome != "pessoa.txt") {
-      EXPECT_EQ(codigoLer(repo + "/" + nome), conteudo) << nome;
+      EXPECT_EQ(teste::lerArquivo(repo + "/" + nome), conteudo) << nome;
     }
   }
   EXPECT_FALSE(fs::exists(repo + "/novo.txt"));
-  EXPECT_EQ(codigoLer(repo + "/pessoa.txt"), "mudança da pessoa\n");
-  EXPECT_EQ(codigoGit(repo, "rev-parse HEAD"), head);
-  EXPECT_EQ(codigoGit(repo, "status --porcelain"), " M pessoa.txt\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/pessoa.txt"), "mudança da pessoa\n");
+  EXPECT_EQ(teste::saidaDoGit(repo, "rev-parse HEAD"), head);
+  EXPECT_EQ(teste::saidaDoGit(repo, "status --porcelain"), " M pessoa.txt\n");
   base::rodar(zerezi::Terminais::instance().fecharTodos());
   motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
 }
@@ -725,8 +704,8 @@ TEST_F(TurnoDeCodigo, OsDoAparelhoSaoOferecidosEUmaChamadaDoModeloAbreOArquivo) 
                                                     zerezi::Permissao::perguntar));
   EXPECT_EQ(oferecidas(), (std::vector<std::string>{"abrir_no_aparelho", "ver_aparelho", "controlar_aparelho"}));
 
-  codigoEscrever(repo + "/relatorio.pdf", "%PDF-1.4\n");
-  codigoEscrever(repo + "/instalar.sh", "echo oi\n");
+  teste::escreverArquivo(repo + "/relatorio.pdf", "%PDF-1.4\n");
+  teste::escreverArquivo(repo + "/instalar.sh", "echo oi\n");
   roteiro({chamadas({{"a1", "abrir_no_aparelho", {{"alvo", "relatorio.pdf"}}},
                      {"a2", "abrir_no_aparelho", {{"alvo", "instalar.sh"}}}}),
            finalOpenAi()});
@@ -754,13 +733,13 @@ TEST_F(TurnoDeCodigo, OsDoAparelhoSaoOferecidosEUmaChamadaDoModeloAbreOArquivo) 
 TEST_F(TurnoDeCodigo, EncontrarCasaOCaminhoInteiroECortaEm200) {
   fs::create_directories(repo + "/src/x");
   fs::create_directories(repo + "/node_modules/pacote");
-  codigoEscrever(repo + "/raiz.ts", "");
-  codigoEscrever(repo + "/src/x/fundo.ts", "");
-  codigoEscrever(repo + "/src/perto.ts", "");
-  codigoEscrever(repo + "/node_modules/pacote/dep.ts", "");
-  codigoEscrever(repo + "/[a].md", "");
-  codigoEscrever(repo + "/b.md", "");
-  codigoEscrever(repo + "/bb.md", "");
+  teste::escreverArquivo(repo + "/raiz.ts", "");
+  teste::escreverArquivo(repo + "/src/x/fundo.ts", "");
+  teste::escreverArquivo(repo + "/src/perto.ts", "");
+  teste::escreverArquivo(repo + "/node_modules/pacote/dep.ts", "");
+  teste::escreverArquivo(repo + "/[a].md", "");
+  teste::escreverArquivo(repo + "/b.md", "");
+  teste::escreverArquivo(repo + "/bb.md", "");
   const std::vector<std::pair<std::string, std::vector<std::string>>> casos{
       {"*.ts", {"raiz.ts"}},
       {"**/*.ts", {"raiz.ts", "src/perto.ts", "src/x/fundo.ts"}},
@@ -779,7 +758,7 @@ TEST_F(TurnoDeCodigo, EncontrarCasaOCaminhoInteiroECortaEm200) {
   }
 
   fs::create_directories(repo + "/muitos");
-  for (int i = 0; i < 230; ++i) codigoEscrever(repo + "/muitos/m" + std::to_string(i) + ".log", "");
+  for (int i = 0; i < 230; ++i) teste::escreverArquivo(repo + "/muitos/m" + std::to_string(i) + ".log", "");
   const auto cortada = executar("encontrar_arquivos", {{"padrao", "muitos/*.log"}});
   EXPECT_EQ(cortada.rotulo, "Encontrou 200 para muitos/*.log (busca cortada)");
   EXPECT_TRUE(cortada.texto.ends_with("\n[BUSCA INCOMPLETA] Parei nos primeiros 200 arquivos; pode haver mais."))
@@ -790,7 +769,7 @@ TEST_F(TurnoDeCodigo, EncontrarCasaOCaminhoInteiroECortaEm200) {
             "Nenhum arquivo casa com \"**/*.ts\".");
 
   fs::create_directories(repo + "/grande");
-  for (int i = 0; i < 2000; ++i) codigoEscrever(repo + "/grande/g" + std::to_string(i) + ".txt", "");
+  for (int i = 0; i < 2000; ++i) teste::escreverArquivo(repo + "/grande/g" + std::to_string(i) + ".txt", "");
   const auto longa = executar("encontrar_arquivos", {{"padrao", "**/*.nada"}});
   EXPECT_EQ(longa.rotulo, "Encontrou 0 para **/*.nada (busca cortada)");
   EXPECT_TRUE(longa.texto.ends_with("\n[BUSCA INCOMPLETA] Parei depois de 2000 pastas — a busca era grande demais. "
@@ -801,12 +780,12 @@ TEST_F(TurnoDeCodigo, EncontrarCasaOCaminhoInteiroECortaEm200) {
 TEST_F(TurnoDeCodigo, BuscarPulaPastasGeradasCortaLinhasLongasEContaQuebrasDeTodoTipo) {
   fs::create_directories(repo + "/Build");
   fs::create_directories(repo + "/fonte/node_modules");
-  codigoEscrever(repo + "/Build/gerado.txt", "agulha\n");
-  codigoEscrever(repo + "/fonte/node_modules/dep.txt", "agulha\n");
-  codigoEscrever(repo + "/fonte/cr.txt", "um\rdois\r\nagulha\n");
+  teste::escreverArquivo(repo + "/Build/gerado.txt", "agulha\n");
+  teste::escreverArquivo(repo + "/fonte/node_modules/dep.txt", "agulha\n");
+  teste::escreverArquivo(repo + "/fonte/cr.txt", "um\rdois\r\nagulha\n");
   // The column counts characters, not bytes.
-  codigoEscrever(repo + "/fonte/acento.txt", "ação — agulha\n");
-  codigoEscrever(repo + "/fonte/longa.md", std::string(700, 'x') + "agulha   \n");
+  teste::escreverArquivo(repo + "/fonte/acento.txt", "ação — agulha\n");
+  teste::escreverArquivo(repo + "/fonte/longa.md", std::string(700, 'x') + "agulha   \n");
   const auto todas = executar("buscar_arquivos", {{"texto", "agulha"}});
   EXPECT_EQ(todas.texto, "fonte/acento.txt:1:8: ação — agulha\nfonte/cr.txt:3:1: agulha\nfonte/longa.md:1:701: " +
                              std::string(600, 'x') + "…")
@@ -844,8 +823,8 @@ const char* kNotebook = R"nb({
 )nb";
 
 TEST_F(TurnoDeCodigo, NotebookLidoPorCelulasEEditadoCelulaACelula) {
-  codigoEscrever(repo + "/n.ipynb", kNotebook);
-  codigoEscrever(repo + "/quebrado.ipynb", "{ não é json\n");
+  teste::escreverArquivo(repo + "/n.ipynb", kNotebook);
+  teste::escreverArquivo(repo + "/quebrado.ipynb", "{ não é json\n");
   const auto lido = executar("ler_arquivo", {{"caminho", "n.ipynb"}});
   EXPECT_EQ(lido.rotulo, "Leu n.ipynb");
   EXPECT_EQ(lido.texto, "# Célula 1 (markdown)\n# Título\ntexto\n\n# Célula 2 (code)\nprint(1 + 2)\n# Saída\n3");
@@ -882,10 +861,10 @@ TEST_F(TurnoDeCodigo, NotebookLidoPorCelulasEEditadoCelulaACelula) {
     c.args["caminho"] = "n.ipynb";
     const auto a = executar("editar_notebook", c.args);
     EXPECT_EQ(a.texto.substr(0, c.texto.size()), c.texto) << c.args.dump();
-    const json disco = json::parse(codigoLer(n));
+    const json disco = json::parse(teste::lerArquivo(n));
     EXPECT_EQ(disco["cells"].size(), static_cast<std::size_t>(c.celulas)) << c.args.dump();
   }
-  const json disco = json::parse(codigoLer(n));
+  const json disco = json::parse(teste::lerArquivo(n));
   EXPECT_EQ(disco["cells"][0]["cell_type"], "markdown");
   EXPECT_EQ(disco["cells"][0]["source"], json::array({"## Antes"}));
   EXPECT_EQ(disco["cells"][1]["source"], json::array({"print(3)"}));
@@ -896,12 +875,12 @@ TEST_F(TurnoDeCodigo, NotebookLidoPorCelulasEEditadoCelulaACelula) {
   EXPECT_EQ(disco["metadata"]["kernelspec"]["name"], "python3") << "what the tool does not touch stays";
 
   // Another kind of file is refused before it is read.
-  codigoEscrever(repo + "/s.py", "x\n");
+  teste::escreverArquivo(repo + "/s.py", "x\n");
   const auto py = executar("editar_notebook", {{"caminho", "s.py"}, {"acao", "ler_celulas"}});
   EXPECT_TRUE(py.texto.starts_with("Erro em editar_notebook: editar_notebook só abre notebooks .ipynb. Para outros "
                                    "arquivos use editar_arquivo."))
       << py.texto;
-  EXPECT_EQ(codigoLer(repo + "/s.py"), "x\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/s.py"), "x\n");
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "core/inteligencia/lsp.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
+#include "tests/comum/arquivos.hpp"
 
 namespace {
 
@@ -30,13 +31,6 @@ using nlohmann::json;
 constexpr const char* kSeteFerramentas[] = {"linguagem_definicao",    "linguagem_descricao", "linguagem_chamadas",
                                             "linguagem_diagnosticar", "linguagem_simbolos",  "linguagem_referencias",
                                             "linguagem_renomear"};
-
-std::string linguagemLer(const std::string& caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void linguagemEscrever(const std::string& caminho, const std::string& texto) {
   std::ofstream(caminho, std::ios::binary) << texto;
@@ -188,9 +182,9 @@ TEST_F(FerramentasDeLinguagem, ChamadasNasDuasDirecoesOuSoNaPedida) {
 
 TEST_F(FerramentasDeLinguagem, RenomearTocaTresArquivosEDeixaTresEstadosAnterioresNoCheckpoint) {
   const std::map<std::string, std::string> antes = {
-      {"util.hpp", linguagemLer(em("util.hpp"))},
-      {"util.cpp", linguagemLer(em("util.cpp"))},
-      {"main.cpp", linguagemLer(em("main.cpp"))}};
+      {"util.hpp", teste::lerArquivo(em("util.hpp"))},
+      {"util.cpp", teste::lerArquivo(em("util.cpp"))},
+      {"main.cpp", teste::lerArquivo(em("main.cpp"))}};
   // The server's index of the other files is built in the background; a
   // first answer that lists them says it is ready.
   bool pronto = false;
@@ -212,15 +206,15 @@ TEST_F(FerramentasDeLinguagem, RenomearTocaTresArquivosEDeixaTresEstadosAnterior
   for (std::string l; std::getline(linhas, l);) escritos.push_back(fs::path(l).filename().string());
   std::sort(escritos.begin(), escritos.end());
   EXPECT_EQ(escritos, (std::vector<std::string>{"main.cpp", "util.cpp", "util.hpp"}));
-  EXPECT_EQ(linguagemLer(em("util.hpp")), "#pragma once\nint adicionar(int a, int b);\n");
-  EXPECT_NE(linguagemLer(em("main.cpp")).find("return adicionar(x, x);"), std::string::npos);
+  EXPECT_EQ(teste::lerArquivo(em("util.hpp")), "#pragma once\nint adicionar(int a, int b);\n");
+  EXPECT_NE(teste::lerArquivo(em("main.cpp")).find("return adicionar(x, x);"), std::string::npos);
 
   auto registro = zerezi::Checkpoints::instance().recuperarTurno(turno);
   ASSERT_TRUE(registro);
   EXPECT_EQ(registro->arquivos.size(), 3u);
   const auto volta = base::rodar(zerezi::Checkpoints::instance().restaurar(*registro, &projeto));
   EXPECT_TRUE(volta.concluiu());
-  for (const auto& [nome, texto] : antes) EXPECT_EQ(linguagemLer(em(nome)), texto) << nome;
+  for (const auto& [nome, texto] : antes) EXPECT_EQ(teste::lerArquivo(em(nome)), texto) << nome;
   motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
 }
 

@@ -36,6 +36,7 @@
 #include "ui/terminal/emulador_na_tela.hpp"
 #include "ui/terminal/terminal_view.hpp"
 #include "ui/governanca/dialogos.hpp"
+#include "tests/comum/arquivos.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -43,28 +44,6 @@ using nlohmann::json;
 using teste::achar;
 
 namespace {
-
-std::string codarLer(const std::string& caminho) {
-  std::ifstream in(caminho, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void codarEscrever(const std::string& caminho, const std::string& conteudo) {
-  std::ofstream(caminho, std::ios::binary) << conteudo;
-}
-
-std::string codarGit(const std::string& pasta, const std::string& args) {
-  const std::string comando = "git -C '" + pasta + "' " + args + " 2>/dev/null";
-  std::string saida;
-  if (FILE* p = ::popen(comando.c_str(), "r")) {
-    char buf[512];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
-    ::pclose(p);
-  }
-  return saida;
-}
 
 fakes::RoteiroDaResposta chamada(const std::string& nome, const json& args) {
   json calls = json::array({{{"index", 0},
@@ -98,16 +77,16 @@ struct Codar : teste::EstadoTeste {
     Projetos::instance().usar(*store);
     char modelo[] = "/tmp/zerezi-codar-XXXXXX";
     repo = g_mkdtemp(modelo);
-    codarGit(repo, "init -q -b principal");
-    codarGit(repo, "config user.email pessoa@exemplo.com");
-    codarGit(repo, "config user.name Pessoa");
-    codarEscrever(repo + "/README.md", "Olá\n");
-    codarEscrever(repo + "/outro.py", "x = 1\n");
-    codarGit(repo, "add -A");
-    codarGit(repo, "commit -q -m inicial");
+    teste::saidaDoGit(repo, "init -q -b principal");
+    teste::saidaDoGit(repo, "config user.email pessoa@exemplo.com");
+    teste::saidaDoGit(repo, "config user.name Pessoa");
+    teste::escreverArquivo(repo + "/README.md", "Olá\n");
+    teste::escreverArquivo(repo + "/outro.py", "x = 1\n");
+    teste::saidaDoGit(repo, "add -A");
+    teste::saidaDoGit(repo, "commit -q -m inicial");
     // The person's own uncommitted work, which the undo must not touch.
-    codarEscrever(repo + "/outro.py", "x = 2\n");
-    head = codarGit(repo, "rev-parse HEAD");
+    teste::escreverArquivo(repo + "/outro.py", "x = 2\n");
+    head = teste::saidaDoGit(repo, "rev-parse HEAD");
 
     ProviderProfile perfil("p1");
     perfil.name = "Local";
@@ -195,7 +174,7 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
   gtk_button_clicked(GTK_BUTTON(achar(pagina, "compositor-enviar")));
   executarUmaVez();
   executarUmaVez();
-  ASSERT_TRUE(teste::esperarAte([&] { return codarLer(repo + "/README.md") == "Olá, mundo\n"; }, 5s));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::lerArquivo(repo + "/README.md") == "Olá, mundo\n"; }, 5s));
   const std::string id = nucleo(*estado).current->id();
   ASSERT_TRUE(teste::esperarAte(
       [&] {
@@ -222,15 +201,15 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
   GtkWidget* confirmar = nullptr;
   ASSERT_TRUE(teste::esperarAte([&] { return (confirmar = teste::janelaChamada("confirmar-desfazer")) != nullptr; }));
   gtk_dialog_response(GTK_DIALOG(confirmar), GTK_RESPONSE_ACCEPT);
-  ASSERT_TRUE(teste::esperarAte([&] { return codarLer(repo + "/README.md") == "Olá\n"; }, 5s)) << [&] {
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::lerArquivo(repo + "/README.md") == "Olá\n"; }, 5s)) << [&] {
     std::string r;
     for (const auto& m : base::rodar(db->listMessages(id)))
       if (m.execucao) r += m.execucao->toJson().dump() + "\n";
     return r;
   }();
-  EXPECT_EQ(codarLer(repo + "/outro.py"), "x = 2\n");
-  EXPECT_EQ(codarGit(repo, "rev-parse HEAD"), head);
-  EXPECT_EQ(codarGit(repo, "status --porcelain"), " M outro.py\n");
+  EXPECT_EQ(teste::lerArquivo(repo + "/outro.py"), "x = 2\n");
+  EXPECT_EQ(teste::saidaDoGit(repo, "rev-parse HEAD"), head);
+  EXPECT_EQ(teste::saidaDoGit(repo, "status --porcelain"), " M outro.py\n");
 }
 
 // Twenty numbered lines with the second and the seventeenth given: two hunks.
@@ -244,7 +223,7 @@ std::string vinteLinhas(const std::string& segunda, const std::string& decimaSet
 // The edits card's "Revisar" opens the code review; one hunk refused there
 // is put back on disk and the other stays.
 TEST_F(Codar, TheEditsCardReviewUndoesOneHunk) {
-  codarEscrever(repo + "/notas.txt", vinteLinhas("linha 2\n", "linha 17\n"));
+  teste::escreverArquivo(repo + "/notas.txt", vinteLinhas("linha 2\n", "linha 17\n"));
   const std::string daIa = vinteLinhas("segunda da IA\n", "décima sétima da IA\n");
   provedor.responderEmSequencia("POST", "/v1/chat/completions",
                                 {chamada("escrever_arquivo", {{"caminho", "notas.txt"}, {"conteudo", daIa}}),
@@ -277,7 +256,7 @@ TEST_F(Codar, TheEditsCardReviewUndoesOneHunk) {
   teste::girar(20ms);
   gtk_button_clicked(GTK_BUTTON(achar(pagina, "compositor-enviar")));
   executarUmaVez();
-  ASSERT_TRUE(teste::esperarAte([&] { return codarLer(repo + "/notas.txt") == daIa; }, 5s));
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::lerArquivo(repo + "/notas.txt") == daIa; }, 5s));
   const std::string id = nucleo(*estado).current->id();
   ASSERT_TRUE(teste::esperarAte(
       [&] {
@@ -315,14 +294,14 @@ TEST_F(Codar, TheEditsCardReviewUndoesOneHunk) {
   ASSERT_TRUE(teste::esperarAte([&] { return (confirmar = teste::janelaChamada("confirmar-revisao")) != nullptr; }));
   gtk_dialog_response(GTK_DIALOG(confirmar), GTK_RESPONSE_ACCEPT);
   ASSERT_TRUE(teste::esperarAte(
-      [&] { return codarLer(repo + "/notas.txt") == vinteLinhas("segunda da IA\n", "linha 17\n"); }, 5s))
-      << codarLer(repo + "/notas.txt");
+      [&] { return teste::lerArquivo(repo + "/notas.txt") == vinteLinhas("segunda da IA\n", "linha 17\n"); }, 5s))
+      << teste::lerArquivo(repo + "/notas.txt");
   // The pane loads again with the one hunk left.
   ASSERT_TRUE(teste::esperarAte([&] {
     return achar(dialogo, "rejeitar-trecho-1") != nullptr && achar(dialogo, "rejeitar-trecho-16") == nullptr;
   }, 5s));
-  EXPECT_EQ(codarLer(repo + "/outro.py"), "x = 2\n");
-  EXPECT_EQ(codarGit(repo, "rev-parse HEAD"), head);
+  EXPECT_EQ(teste::lerArquivo(repo + "/outro.py"), "x = 2\n");
+  EXPECT_EQ(teste::saidaDoGit(repo, "rev-parse HEAD"), head);
   gtk_button_clicked(GTK_BUTTON(achar(dialogo, "fechar-revisao")));
   ASSERT_TRUE(teste::esperarAte([&] { return teste::janelaChamada("revisao-de-codigo") == nullptr; }));
 }
