@@ -187,6 +187,19 @@ TEST_F(PaginaDePesquisa, CartoesListaAtivaEdicaoERemocao) {
   gtk_button_clicked(GTK_BUTTON(teste::achar(cartoes()[0], "pesquisa-servidor-radio")));
   ASSERT_TRUE(teste::esperarAte([&] { return web.idAtivo() == "a" && ativoNaLista() == "a"; }));
 
+  // A keyring that cannot take the new key: the dialog has closed, a notice says why.
+  doMenu(cartoes()[0], "pesquisa-servidor-editar");
+  ASSERT_TRUE(teste::esperarAte([&] { return dialogo() != nullptr; }));
+  digitar("pesquisa-dialogo-chave", "BSA-nova");
+  cofre->indisponivel = true;
+  noDialogo("pesquisa-dialogo-salvar");
+  EXPECT_TRUE(teste::esperarAte(
+      [&] { return aviso() == "Não foi possível salvar: cofre indisponível: serviço de segredos ausente"; }))
+      << aviso();
+  EXPECT_EQ(dialogo(), nullptr);
+  cofre->indisponivel = false;
+  EXPECT_EQ(cofre->segredos.at("search_key_a"), "BSA-guardada");
+
   // Editing keeps the stored key when the field stays empty.
   doMenu(cartoes()[0], "pesquisa-servidor-editar");
   ASSERT_TRUE(teste::esperarAte([&] { return dialogo() != nullptr; }));
