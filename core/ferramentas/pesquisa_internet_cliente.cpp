@@ -176,8 +176,9 @@ std::vector<ResultadoPesquisa> pesquisaResultados(const json& corpo, const Servi
   return r;
 }
 
+// `chave` is only kept out of the failure texts.
 base::Tarefa<json> pesquisaPedir(std::string metodo, std::string endereco, transporte::Cabecalhos cabecalhos,
-                         std::optional<std::string> corpo) {
+                                 std::optional<std::string> corpo, std::string chave) {
   const std::string host = PesquisaUri(endereco).host();
   std::exception_ptr falha;
   json r;
@@ -206,7 +207,13 @@ base::Tarefa<json> pesquisaPedir(std::string metodo, std::string endereco, trans
     if (redirecao)
       throw FalhaPesquisa("O servidor redirecionou a requisição; informe o endpoint final.");
     if (status < 200 || status > 299) {
-      const std::string resumo = pesquisaCortado(pesquisaColapsado(lido), 180);
+      // The text reaches the model and the conversation: a server that
+      // echoes the request in its error body must not hand the key on.
+      std::string corpoSemChave = lido;
+      if (!chave.empty())
+        for (std::size_t p = corpoSemChave.find(chave); p != std::string::npos; p = corpoSemChave.find(chave, p + 3))
+          corpoSemChave.replace(p, chave.size(), "***");
+      const std::string resumo = pesquisaCortado(pesquisaColapsado(corpoSemChave), 180);
       throw FalhaPesquisa("O servidor respondeu " + std::to_string(status) + (resumo.empty() ? "." : ": " + resumo));
     }
     r = json::parse(lido, nullptr, false);
@@ -265,7 +272,7 @@ base::Tarefa<std::vector<ResultadoPesquisa>> pesquisa_web::pesquisarNo(ServidorP
                 .dump();
     break;
   }
-  auto pedido = pesquisaPedir(metodo, endereco, std::move(cabecalhos), std::move(corpo));
+  auto pedido = pesquisaPedir(metodo, endereco, std::move(cabecalhos), std::move(corpo), chave);
   const json resposta = co_await std::move(pedido);
   auto r = pesquisaResultados(resposta, servidor, limite);
   if (r.empty()) throw FalhaPesquisa(servidor.nome + " não devolveu resultados válidos.");

@@ -258,12 +258,14 @@ TEST_F(PesquisaWebTest, RedirecionamentoETamanhoDaResposta) {
       {TipoServidorPesquisa::searxng, 200, R"({"results": [)" + std::string(2097152 - 15, ' ') + "]}",
        "S não devolveu resultados válidos."},
       {TipoServidorPesquisa::searxng, 500, std::string(300, 'e'), "O servidor respondeu 500: " + std::string(179, 'e') + "…"},
+      // An error body that echoes the request keeps the key out of the text.
+      {TipoServidorPesquisa::searxng, 401, "Bearer chave-secreta recusada; chave-secreta", "O servidor respondeu 401: Bearer *** recusada; ***"},
   };
   for (const auto& c : casos) {
     cru.status = c.status;
     cru.corpo = c.corpo;
     const ServidorPesquisa s{"id", "S", c.tipo, c.tipo == TipoServidorPesquisa::tavily ? raiz + "search" : raiz, true};
-    EXPECT_EQ(falhaDe([&] { buscar(s, "x", "k"); }), c.texto) << c.status << " " << c.corpo.size();
+    EXPECT_EQ(falhaDe([&] { buscar(s, "x", "chave-secreta"); }), c.texto) << c.status << " " << c.corpo.size();
   }
 }
 
