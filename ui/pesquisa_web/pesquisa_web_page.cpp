@@ -285,8 +285,10 @@ void PaginaDePesquisa::desenhar() {
       GTK_BOX(info),
       rotulo("pesquisa-informacao-texto",
              web.usaPesquisaDaCasa()
-                 ? t("No automático, o Zerezi pesquisa pelo SearXNG privado da Tamsel, usa fontes gratuitas e recorre ao DuckDuckGo se necessário. Nenhum servidor interno é exposto.")
-                 : t("A busca sai diretamente deste aparelho para o servidor escolhido. A chave fica no cofre local e nunca é enviada ao Zerezi.")),
+                 ? t("No automático, o Zerezi pesquisa pelo SearXNG privado da Tamsel, usa fontes gratuitas e "
+                     "recorre ao DuckDuckGo se necessário. Nenhum servidor interno é exposto.")
+                 : t("A busca sai diretamente deste aparelho para o servidor escolhido. A chave fica no cofre "
+                     "local e nunca é enviada ao Zerezi.")),
       TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(dinamica), info, FALSE, FALSE, 0);
 
@@ -416,7 +418,8 @@ GtkWidget* PesquisaWebPage(AppState& estado, bool embutida) {
   gtk_box_pack_start(GTK_BOX(coluna), titulo, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna),
                      rotulo("pesquisa-explicacao",
-                            t("Use a pesquisa automática da casa ou conecte a sua própria API. O servidor escolhido vale para qualquer modelo com suporte a ferramentas.")),
+                            t("Use a pesquisa automática da casa ou conecte a sua própria API. O servidor "
+                              "escolhido vale para qualquer modelo com suporte a ferramentas.")),
                      FALSE, FALSE, 0);
   p->quando = cartao("pesquisa-quando");
   gtk_box_pack_start(GTK_BOX(coluna), p->quando, FALSE, FALSE, 0);
