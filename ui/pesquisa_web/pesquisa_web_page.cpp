@@ -137,13 +137,13 @@ base::Tarefa<bool> confirmarRemocao(GtkWindow* pai, const std::string& nome) {
   co_return q->confirmou;
 }
 
-base::Tarefa<void> removerServidor(PaginaDePesquisa* p, std::weak_ptr<int> vida, ServidorPesquisa servidor) {
-  auto pergunta = confirmarRemocao(p->janela(), servidor.nome);
+// Once confirmed, the removal finishes even when the page has closed.
+base::Tarefa<void> removerServidor(GtkWindow* janela, ServidorPesquisa servidor) {
+  auto pergunta = confirmarRemocao(janela, servidor.nome);
   const bool confirmou = co_await std::move(pergunta);
   if (!confirmou) co_return;
   auto remover = PesquisaWeb::instance().remover(servidor.id);
   co_await std::move(remover);
-  (void)vida;
 }
 
 GtkWidget* linhaDeTitulo(const char* nome, const std::string& titulo, const std::string& subtitulo) {
@@ -383,7 +383,7 @@ void PaginaDePesquisa::desenhar() {
     });
     gtk::aoClicar(remover, [p, pop, s] {
       gtk_popover_popdown(GTK_POPOVER(pop));
-      base::disparar(removerServidor(p, p->vida, s), "remover o servidor de pesquisa");
+      base::disparar(removerServidor(p->janela(), s), "remover o servidor de pesquisa");
     });
     gtk_widget_show_all(itens);
     gtk_container_add(GTK_CONTAINER(pop), itens);
