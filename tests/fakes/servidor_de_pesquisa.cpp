@@ -4,19 +4,28 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
 namespace fakes {
+
+struct ContextoDoServidorDePesquisa {
+  ServidorDePesquisa* self;
+  ServidorDePesquisa::Tipo tipo;
+  std::string chave;
+  void segurarSePedido(SoupServerMessage* msg) {
+    if (!self->segurar) return;
+    soup_server_message_pause(msg);
+    self->segurados_.push_back(msg);
+  }
+};
+
 namespace {
 
 using nlohmann::json;
 
-struct Contexto {
-  ServidorDePesquisa* self;
-  ServidorDePesquisa::Tipo tipo;
-  std::string chave;
-};
+using Contexto = ContextoDoServidorDePesquisa;
 
 void responder(SoupServerMessage* msg, int status, const json& corpo) {
   const std::string texto = corpo.dump();
@@ -167,14 +176,19 @@ void atender(SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTabl
   c->self->pedidos.push_back(p);
   switch (c->tipo) {
   case ServidorDePesquisa::Tipo::searxng:
-    return searxng(*c, p, msg);
+    searxng(*c, p, msg);
+    break;
   case ServidorDePesquisa::Tipo::openWebUi:
-    return openWebUi(*c, p, msg);
+    openWebUi(*c, p, msg);
+    break;
   case ServidorDePesquisa::Tipo::brave:
-    return brave(*c, p, msg);
+    brave(*c, p, msg);
+    break;
   case ServidorDePesquisa::Tipo::tavily:
-    return tavily(*c, p, msg);
+    tavily(*c, p, msg);
+    break;
   }
+  c->segurarSePedido(msg);
 }
 
 } // namespace
@@ -197,8 +211,13 @@ ServidorDePesquisa::ServidorDePesquisa(Tipo tipo, std::string chave)
 }
 
 ServidorDePesquisa::~ServidorDePesquisa() {
+  soltar();
   soup_server_disconnect(servidor_);
   g_object_unref(servidor_);
+}
+
+void ServidorDePesquisa::soltar() {
+  for (void* m : std::exchange(segurados_, {})) soup_server_message_unpause(static_cast<SoupServerMessage*>(m));
 }
 
 std::string ServidorDePesquisa::raiz() const { return "http://127.0.0.1:" + std::to_string(porta_); }

@@ -3,6 +3,7 @@
 // search, OpenWebUI's web-search endpoint, the Brave Search API or Tavily's
 // search API, each with its own path, method, key header and result shape,
 // and each refusing a wrong key the way that service does.
+#include <cstddef>
 #include <map>
 #include <string>
 #include <vector>
@@ -44,12 +45,19 @@ public:
 
   std::vector<Achado> achados;
   std::vector<Pedido> pedidos;
+  // While set, answers wait until soltar(), as a slow server keeps a search waiting.
+  bool segurar = false;
+  void soltar();
+  std::size_t segurados() const { return segurados_.size(); }
 
 private:
   Tipo tipo_;
   std::string chave_;
   SoupServer* servidor_ = nullptr;
   int porta_ = 0;
+  std::vector<void*> segurados_; // SoupServerMessage
+
+  friend struct ContextoDoServidorDePesquisa;
 };
 
 } // namespace fakes

@@ -139,9 +139,19 @@ TEST_F(PaginaDePesquisa, UmServidorNovoETestadoSalvoEAtivado) {
   EXPECT_EQ(mensagem(), "") << "a change of kind clears the message";
   tipo("searxng");
   digitar("pesquisa-dialogo-chave", "");
+  // While the server takes its time, the spinner stands in for the icon and no button acts.
+  sx.segurar = true;
   noDialogo("pesquisa-dialogo-testar");
+  ASSERT_TRUE(teste::esperarAte([&] { return sx.segurados() == 1; }));
+  EXPECT_TRUE(gtk_widget_get_visible(d("pesquisa-dialogo-testando")));
+  for (const char* b : {"pesquisa-dialogo-cancelar", "pesquisa-dialogo-testar", "pesquisa-dialogo-salvar"})
+    EXPECT_FALSE(gtk_widget_is_sensitive(d(b))) << b;
+  sx.soltar();
   EXPECT_TRUE(teste::esperarAte([&] { return !mensagem().empty(); }));
   EXPECT_EQ(mensagem(), "Conexão confirmada: 2 resultados.");
+  EXPECT_FALSE(gtk_widget_get_visible(d("pesquisa-dialogo-testando")));
+  EXPECT_TRUE(gtk_widget_is_sensitive(d("pesquisa-dialogo-salvar")));
+  sx.segurar = false;
   ASSERT_EQ(sx.pedidos.size(), 1u);
   EXPECT_EQ(sx.pedidos[0].parametros.at("q"), "Zerezi pesquisa teste");
 
