@@ -333,7 +333,10 @@ void PaginaDePesquisa::desenhar() {
     GtkWidget* toque = gtk_event_box_new();
     gtk_widget_set_name(toque, "pesquisa-servidor");
     g_object_set_data_full(G_OBJECT(toque), "zerezi-servidor", g_strdup(s.id.c_str()), g_free);
-    g_signal_connect(toque, "button-release-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent*, gpointer) -> gboolean {
+    g_signal_connect(toque, "button-release-event", G_CALLBACK(+[](GtkWidget* w, GdkEvent* e, gpointer) -> gboolean {
+                       // Opening the card's menu is not choosing it.
+                       for (GtkWidget* x = gtk_get_event_widget(e); x && x != w; x = gtk_widget_get_parent(x))
+                         if (GTK_IS_MENU_BUTTON(x)) return FALSE;
                        selecionarServidor(static_cast<const char*>(g_object_get_data(G_OBJECT(w), "zerezi-servidor")));
                        return FALSE;
                      }),

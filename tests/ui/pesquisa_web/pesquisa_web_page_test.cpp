@@ -196,6 +196,15 @@ TEST_F(PaginaDePesquisa, CartoesListaAtivaEdicaoERemocao) {
   }));
   gtk_button_clicked(GTK_BUTTON(teste::achar(cartoes()[0], "pesquisa-servidor-radio")));
   ASSERT_TRUE(teste::esperarAte([&] { return web.idAtivo() == "a" && ativoNaLista() == "a"; }));
+  // A tap anywhere on the card chooses it too.
+  base::rodar(web.selecionar("zerezi_auto"));
+  ASSERT_TRUE(teste::esperarAte([&] { return ativoNaLista() == "zerezi_auto"; }));
+  GdkEvent* toque = gdk_event_new(GDK_BUTTON_RELEASE);
+  toque->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(cartoes()[0])));
+  toque->button.button = 1;
+  gtk_widget_event(cartoes()[0], toque);
+  gdk_event_free(toque);
+  ASSERT_TRUE(teste::esperarAte([&] { return web.idAtivo() == "a" && ativoNaLista() == "a"; }));
 
   // A keyring that cannot take the new key: the dialog has closed, a notice says why.
   doMenu(cartoes()[0], "pesquisa-servidor-editar");
