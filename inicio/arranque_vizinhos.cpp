@@ -74,6 +74,7 @@
 #include "ui/governanca/dialogos.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
 #include "ui/navegadores/navegadores_page.hpp"
+#include "ui/pesquisa_web/pesquisa_web_page.hpp"
 #include "ui/mascote/vista_do_mascote.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
@@ -148,6 +149,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginasDosProvedores();
   instalarPaginaDeHabilidades();
   instalarPaginaDosNavegadores();
+  instalarPaginaDePesquisaWeb();
 }
 
 void instalarGanchosDaLateral() {

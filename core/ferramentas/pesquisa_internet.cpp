@@ -25,9 +25,8 @@ base::Tarefa<RespostaFerramenta> pesquisarInternet(PedidoFerramenta pedido, Cham
   auto& web = PesquisaWeb::instance();
   std::string servidor = "Zerezi";
   nlohmann::ordered_json resultados = nlohmann::ordered_json::array();
-  if (const nlohmann::json* escolhido = web.servidorAtivo()) {
-    const auto nome = escolhido->find("nome");
-    servidor = nome != escolhido->end() && nome->is_string() ? nome->get<std::string>() : "";
+  if (const std::optional<ServidorPesquisa> escolhido = web.servidorAtivo()) {
+    servidor = escolhido->nome;
     auto busca = web.pesquisar(consulta, limite);
     const std::vector<ResultadoPesquisa> achados = co_await std::move(busca);
     for (const auto& r : achados)

@@ -12,7 +12,6 @@
 #include "base/texto.hpp"
 #include "core/ferramentas/pagina_leitura.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
-#include "data/preferencias/store.hpp"
 #include "rede/transporte_http.hpp"
 
 namespace zerezi {
@@ -20,39 +19,11 @@ namespace {
 
 using nlohmann::json;
 
-enum class PesquisaTipo { searxng, openWebUi, brave, tavily };
+using Tipo = TipoServidorPesquisa;
 
 constexpr std::size_t kPesquisaMaiorCorpo = 2097152;
 constexpr std::chrono::seconds kPesquisaPrazoDaConexao{12};
 constexpr std::chrono::seconds kPesquisaPrazoDoCabecalho{35};
-
-std::string pesquisaTexto(const json& j, const char* chave) {
-  auto it = j.find(chave);
-  if (it == j.end() || it->is_null()) return {};
-  return base::aparar(it->is_string() ? it->get<std::string>() : it->dump());
-}
-
-PesquisaTipo pesquisaTipoDe(const json& servidor) {
-  const std::string t = pesquisaTexto(servidor, "tipo");
-  if (t == "openWebUi") return PesquisaTipo::openWebUi;
-  if (t == "brave") return PesquisaTipo::brave;
-  if (t == "tavily") return PesquisaTipo::tavily;
-  return PesquisaTipo::searxng;
-}
-
-std::string pesquisaEnderecoPadrao(PesquisaTipo t) {
-  switch (t) {
-  case PesquisaTipo::searxng:
-    return "https://searxng.example.com";
-  case PesquisaTipo::openWebUi:
-    return "https://openwebui.example.com";
-  case PesquisaTipo::brave:
-    return "https://api.search.brave.com/res/v1/web/search";
-  case PesquisaTipo::tavily:
-    return "https://api.tavily.com/search";
-  }
-  return {};
-}
 
 struct PesquisaUri {
   GUri* u = nullptr;
@@ -89,11 +60,13 @@ std::string pesquisaComParametros(const std::string& consulta, const std::vector
   return r;
 }
 
-std::string pesquisaEndereco(const json& servidor, const std::string& consulta) {
-  const PesquisaTipo tipo = pesquisaTipoDe(servidor);
-  std::string base = pesquisaTexto(servidor, "endpoint");
-  if (base.empty()) base = pesquisaEnderecoPadrao(tipo);
-  PesquisaUri uri(base);
+} // namespace
+
+std::string pesquisa_web::enderecoDeBusca(const ServidorPesquisa& servidor, const std::string& consulta) {
+  const Tipo tipo = servidor.tipo;
+  std::string raiz = base::aparar(servidor.endpoint);
+  if (raiz.empty()) raiz = enderecoDoTipo(tipo);
+  PesquisaUri uri(raiz);
   if (!uri.u || uri.esquema().empty() || uri.host().empty()) throw FalhaPesquisa("O endereço do servidor é inválido.");
   if (uri.esquema() != "https" && uri.esquema() != "http") throw FalhaPesquisa("O servidor precisa usar http ou https.");
   std::string caminho = g_uri_get_path(uri.u);
@@ -105,18 +78,18 @@ std::string pesquisaEndereco(const json& servidor, const std::string& consulta) 
     caminho += fim;
   };
   switch (tipo) {
-  case PesquisaTipo::searxng:
+  case Tipo::searxng:
     acrescentar("/search");
     parametros = pesquisaComParametros(parametros, {{"q", consulta}, {"format", "json"}});
     break;
-  case PesquisaTipo::openWebUi:
+  case Tipo::openWebUi:
     acrescentar("/api/v1/retrieval/process/web/search");
     break;
-  case PesquisaTipo::brave:
+  case Tipo::brave:
     parametros = pesquisaComParametros(parametros, {{"q", consulta}, {"count", "10"}});
     break;
-  case PesquisaTipo::tavily:
-    return base;
+  case Tipo::tavily:
+    return raiz;
   }
   GUri* nova = g_uri_build(G_URI_FLAGS_ENCODED, g_uri_get_scheme(uri.u), g_uri_get_userinfo(uri.u),
                            g_uri_get_host(uri.u), g_uri_get_port(uri.u), caminho.c_str(),
@@ -127,6 +100,8 @@ std::string pesquisaEndereco(const json& servidor, const std::string& consulta) 
   g_uri_unref(nova);
   return r;
 }
+
+namespace {
 
 // Every run of white space one blank, trimmed.
 std::string pesquisaColapsado(const std::string& texto) {
@@ -157,11 +132,11 @@ std::string pesquisaPrimeiroTexto(const json& item, std::initializer_list<const 
   return {};
 }
 
-std::vector<ResultadoPesquisa> pesquisaResultados(const json& corpo, const json& servidor, int limite) {
+std::vector<ResultadoPesquisa> pesquisaResultados(const json& corpo, const ServidorPesquisa& servidor, int limite) {
   std::vector<ResultadoPesquisa> r;
   if (!corpo.is_object()) return r;
   const json* lista = nullptr;
-  if (pesquisaTipoDe(servidor) == PesquisaTipo::brave) {
+  if (servidor.tipo == Tipo::brave) {
     auto web = corpo.find("web");
     if (web != corpo.end() && web->is_object() && web->contains("results")) lista = &(*web)["results"];
   } else if (corpo.contains("results")) {
@@ -170,7 +145,7 @@ std::vector<ResultadoPesquisa> pesquisaResultados(const json& corpo, const json&
     lista = &corpo["items"];
   }
   if (!lista || !lista->is_array()) return r;
-  const std::string fonte = pesquisaTexto(servidor, "nome");
+  const std::string& fonte = servidor.nome;
   std::set<std::string> vistos;
   for (const auto& item : *lista) {
     if (!item.is_object()) continue;
@@ -201,8 +176,9 @@ std::vector<ResultadoPesquisa> pesquisaResultados(const json& corpo, const json&
   return r;
 }
 
+// `chave` is only kept out of the failure texts.
 base::Tarefa<json> pesquisaPedir(std::string metodo, std::string endereco, transporte::Cabecalhos cabecalhos,
-                         std::optional<std::string> corpo) {
+                                 std::optional<std::string> corpo, std::string chave) {
   const std::string host = PesquisaUri(endereco).host();
   std::exception_ptr falha;
   json r;
@@ -224,10 +200,20 @@ base::Tarefa<json> pesquisaPedir(std::string metodo, std::string endereco, trans
     }
     lido = base::utf8Leniente(lido);
     const int status = resposta.status();
-    if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308)
+    // A POST answered 301, 302, 307 or 308 is reported as the status it is.
+    const bool redirecao = metodo == "POST" ? status == 303
+                                            : status == 301 || status == 302 || status == 303 || status == 307 ||
+                                                  status == 308;
+    if (redirecao)
       throw FalhaPesquisa("O servidor redirecionou a requisição; informe o endpoint final.");
     if (status < 200 || status > 299) {
-      const std::string resumo = pesquisaCortado(pesquisaColapsado(lido), 180);
+      // The text reaches the model and the conversation: a server that
+      // echoes the request in its error body must not hand the key on.
+      std::string corpoSemChave = lido;
+      if (!chave.empty())
+        for (std::size_t p = corpoSemChave.find(chave); p != std::string::npos; p = corpoSemChave.find(chave, p + 3))
+          corpoSemChave.replace(p, chave.size(), "***");
+      const std::string resumo = pesquisaCortado(pesquisaColapsado(corpoSemChave), 180);
       throw FalhaPesquisa("O servidor respondeu " + std::to_string(status) + (resumo.empty() ? "." : ": " + resumo));
     }
     r = json::parse(lido, nullptr, false);
@@ -251,49 +237,33 @@ base::Tarefa<json> pesquisaPedir(std::string metodo, std::string endereco, trans
 
 } // namespace
 
-base::Tarefa<std::vector<ResultadoPesquisa>> PesquisaWeb::pesquisar(std::string consulta, int limite) {
-  const json* ativoAgora = servidorAtivo();
-  if (!ativoAgora) throw FalhaPesquisa("Nenhum servidor personalizado está ativo. Use a pesquisa nativa do provedor.");
-  const json servidor = *ativoAgora; // the list may change while this waits
-  std::string chave;
-  if (store_) {
-    try {
-      auto ler = store_->readSearchKey(pesquisaTexto(servidor, "id"));
-      std::optional<std::string> lida = co_await std::move(ler);
-      chave = base::aparar(lida.value_or(""));
-    } catch (const base::TarefaCancelada&) {
-      throw;
-    } catch (...) {
-      chave.clear(); // a key that cannot be read counts as none
-    }
-  }
-
+base::Tarefa<std::vector<ResultadoPesquisa>> pesquisa_web::pesquisarNo(ServidorPesquisa servidor, std::string consulta,
+                                                                      std::string chave, int limite) {
   consulta = base::aparar(consulta);
   if (consulta.empty()) throw FalhaPesquisa("A pesquisa está vazia.");
   if (g_utf8_strlen(consulta.c_str(), -1) > 500) throw FalhaPesquisa("A pesquisa passa do limite de 500 caracteres.");
-  const PesquisaTipo tipo = pesquisaTipoDe(servidor);
-  const std::string nome = pesquisaTexto(servidor, "nome");
-  if ((tipo == PesquisaTipo::brave || tipo == PesquisaTipo::tavily) && chave.empty())
-    throw FalhaPesquisa(nome + " precisa de uma chave de API.");
+  chave = base::aparar(chave);
+  const Tipo tipo = servidor.tipo;
+  if (tipoExigeChave(tipo) && chave.empty()) throw FalhaPesquisa(servidor.nome + " precisa de uma chave de API.");
   limite = std::clamp(limite, 1, 10);
 
-  const std::string endereco = pesquisaEndereco(servidor, consulta);
+  const std::string endereco = enderecoDeBusca(servidor, consulta);
   transporte::Cabecalhos cabecalhos{{"Accept", "application/json"}};
   std::optional<std::string> corpo;
   std::string metodo = "GET";
   switch (tipo) {
-  case PesquisaTipo::searxng:
-  case PesquisaTipo::openWebUi:
+  case Tipo::searxng:
+  case Tipo::openWebUi:
     if (!chave.empty()) cabecalhos.emplace_back("Authorization", "Bearer " + chave);
-    if (tipo == PesquisaTipo::openWebUi) {
+    if (tipo == Tipo::openWebUi) {
       metodo = "POST";
       corpo = json{{"queries", json::array({consulta})}}.dump();
     }
     break;
-  case PesquisaTipo::brave:
+  case Tipo::brave:
     cabecalhos.emplace_back("X-Subscription-Token", chave);
     break;
-  case PesquisaTipo::tavily:
+  case Tipo::tavily:
     metodo = "POST";
     cabecalhos.emplace_back("Authorization", "Bearer " + chave);
     corpo = nlohmann::ordered_json{{"query", consulta},         {"search_depth", "basic"},
@@ -302,10 +272,10 @@ base::Tarefa<std::vector<ResultadoPesquisa>> PesquisaWeb::pesquisar(std::string 
                 .dump();
     break;
   }
-  auto pedido = pesquisaPedir(metodo, endereco, std::move(cabecalhos), std::move(corpo));
+  auto pedido = pesquisaPedir(metodo, endereco, std::move(cabecalhos), std::move(corpo), chave);
   const json resposta = co_await std::move(pedido);
   auto r = pesquisaResultados(resposta, servidor, limite);
-  if (r.empty()) throw FalhaPesquisa(nome + " não devolveu resultados válidos.");
+  if (r.empty()) throw FalhaPesquisa(servidor.nome + " não devolveu resultados válidos.");
   co_return r;
 }
 

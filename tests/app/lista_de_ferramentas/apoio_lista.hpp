@@ -23,8 +23,7 @@ inline void limparVizinhos() {
   mcp.servidores.clear();
   mcp.atualizarFerramentas = nullptr;
   zerezi::CofreObsidian::instance().raiz.clear();
-  zerezi::PesquisaWeb::instance().servidores.clear();
-  zerezi::PesquisaWeb::instance().ativo.reset();
+  zerezi::PesquisaWeb::instance().esquecer();
 }
 
 // Stores the servers and loads them into the MCP state.

@@ -112,8 +112,10 @@ TEST_F(PesquisaDaConversa, WhenARequestForTheInternetIsBlocked) {
     auto c = comModo(caso.modo);
     provedorPesquisa(caso.provedorPesquisa);
     auto& pesquisa = PesquisaWeb::instance();
-    pesquisa.servidores = {json{{"id", "s1"}}};
-    pesquisa.ativo = caso.servidorProprio ? std::optional<std::string>("s1") : std::nullopt;
+    pesquisa.esquecer();
+    base::rodar(store->saveSearchServers({json{{"id", "s1"}}}));
+    base::rodar(store->setActiveSearchServer(caso.servidorProprio ? "s1" : zerezi::kPesquisaDaCasa));
+    base::rodar(pesquisa.carregar(*store));
     base::rodar(store->setMcpsPorConversa(caso.comMcp ? std::map<std::string, std::vector<std::string>>{{c.id(), {"alfa"}}}
                                                       : std::map<std::string, std::vector<std::string>>{}));
     EXPECT_EQ(motorDeTurnos(*estado)._bloqueioDePesquisa(*nucleo(*estado).current, caso.texto), caso.esperado)

@@ -16,6 +16,8 @@
 #include "core/ferramentas/pesquisa_internet.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
+#include "data/preferencias/store.hpp"
+#include "tests/data/preferencias/apoio.hpp"
 
 namespace {
 
@@ -101,14 +103,17 @@ protected:
     zerezi::CatalogoDeFerramentas::instance().remover("pesquisar_internet");
     Ferramentas::instance().vizinhos = {};
     Ferramentas::instance().pesquisarNaConta = nullptr;
-    PesquisaWeb::instance().servidores.clear();
-    PesquisaWeb::instance().ativo.reset();
+    PesquisaWeb::instance().esquecer();
   }
 
+  // The one server, stored and chosen as the settings page leaves it.
   void usar(const std::string& tipo, const std::string& endpoint) {
     auto& web = PesquisaWeb::instance();
-    web.servidores = {json{{"id", "s1"}, {"nome", "Meu servidor"}, {"tipo", tipo}, {"endpoint", endpoint}}};
-    web.ativo = "s1";
+    web.esquecer();
+    base::rodar(store->saveSearchServers(
+        {json{{"id", "s1"}, {"nome", "Meu servidor"}, {"tipo", tipo}, {"endpoint", endpoint}}}));
+    base::rodar(store->setActiveSearchServer("s1"));
+    base::rodar(web.carregar(*store));
   }
 
   static Acao pesquisar(json args) {
@@ -116,6 +121,13 @@ protected:
         "pesquisar_internet", zerezi::ValorJson(nlohmann::ordered_json::parse(args.dump())), {}));
   }
 
+  teste::PastaTemporaria pasta;
+  std::unique_ptr<zerezi::Store> store = [this] {
+    auto s = std::make_unique<zerezi::Store>(
+        std::make_unique<teste::CofreNaMemoria>(std::make_shared<teste::CofreNaMemoria::Estado>()));
+    base::rodar(s->init(pasta.caminho() + "/configuracoes.json"));
+    return s;
+  }();
   ServidorDePesquisa servidor;
   std::vector<std::string> permissoes;
   bool negar = false;
@@ -224,7 +236,7 @@ TEST_F(PesquisaNaInternet, FalhasDoServidorChegamAoModeloComSeuTexto) {
 }
 
 TEST_F(PesquisaNaInternet, SemServidorPesquisaPelaConta) {
-  PesquisaWeb::instance().ativo.reset();
+  base::rodar(PesquisaWeb::instance().selecionar(zerezi::kPesquisaDaCasa));
   const Acao semConta = pesquisar({{"consulta", "x"}});
   EXPECT_FALSE(semConta.ok);
   EXPECT_EQ(semConta.texto, "Erro em pesquisar_internet: Entre na conta Zerezi ou configure um servidor de pesquisa.");
