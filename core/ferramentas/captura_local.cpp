@@ -51,6 +51,8 @@ std::optional<std::string> capturaRecusaDoArquivo(GUri* u, const std::string& ur
   if (!host.empty() && base::minusculasAscii(host) != "localhost")
     return "Arquivo de outra máquina (file://" + host + ") não é aberto.";
   if (!raiz || base::aparar(*raiz).empty()) return "file:// só vale para arquivo dentro do projeto local aberto.";
+  // A query or fragment would be dropped or read as part of the name.
+  if (g_uri_get_query(u) || g_uri_get_fragment(u)) return "Caminho de arquivo inválido.";
   gchar* nome = g_filename_from_uri(url.c_str(), nullptr, nullptr);
   if (!nome || !g_path_is_absolute(nome)) {
     g_free(nome);
