@@ -35,6 +35,7 @@ constexpr const char* kCapturaNomesNoPath[] = {"google-chrome",         "google-
                                                "brave-browser",         "chrome-headless-shell"};
 // Beyond the page's own wait: the browser's start and the page's load.
 constexpr std::chrono::milliseconds kCapturaFolga{30000};
+std::chrono::milliseconds capturaFolga = kCapturaFolga;
 constexpr std::size_t kCapturaMaximoDosErros = 8000;
 constexpr std::chrono::milliseconds kCapturaPassoDoArquivo{250};
 constexpr std::chrono::milliseconds kCapturaEsperaDoArquivo{10000};
@@ -139,7 +140,7 @@ base::Tarefa<CapturaDePagina> capturaRodar(std::string navegador, std::string ur
   if (esperarMs > 0) argumentos.push_back("--virtual-time-budget=" + std::to_string(esperarMs));
   argumentos.push_back(url);
 
-  const auto limite = kCapturaFolga + std::chrono::milliseconds(std::clamp(esperarMs, 0, 15000));
+  const auto limite = capturaFolga + std::chrono::milliseconds(std::clamp(esperarMs, 0, 15000));
   base::Cancelamento fim;
   std::optional<int> status;
   std::string erros;
@@ -271,6 +272,8 @@ std::optional<std::string> CapturaLocal::localizar() {
     if (capturaArquivoExiste(c)) return c;
   return std::nullopt;
 }
+
+void CapturaLocal::usarFolgaEmTestes(std::chrono::milliseconds folga) { capturaFolga = folga; }
 
 base::Tarefa<CapturaDePagina> CapturaLocal::capturar(std::string url, std::string navegador, int largura, int altura,
                                                      int esperarMs, SandboxDoNavegador sandbox) {

@@ -1,6 +1,7 @@
 #pragma once
 // Screenshots of pages of this computer (a local server or a project file)
 // taken by an invisible browser, and the fence that keeps them local.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -49,6 +50,8 @@ public:
   // only when the sandbox cannot start and `sandbox` allows it.
   static base::Tarefa<CapturaDePagina> capturar(std::string url, std::string navegador, int largura, int altura,
                                                 int esperarMs, SandboxDoNavegador sandbox);
+  // Tests wait less than the 30 s a browser gets beyond the page's own wait.
+  static void usarFolgaEmTestes(std::chrono::milliseconds folga);
 };
 
 // The text the model gets when the capture needs a sandbox this computer

@@ -7,6 +7,7 @@
 #include <libsoup/soup.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -271,6 +272,40 @@ TEST_F(CapturaDePaginaLocal, SemSandboxSoQuandoOSandboxNaoSobeEAPessoaPermitiu) 
       EXPECT_EQ(std::count(chamadas.begin(), chamadas.end(), '\n'), 1) << "not retried: " << chamadas;
     }
   }
+}
+
+// A browser that hangs is killed at the page's wait plus the slack; what it
+// wrote before that still comes back.
+TEST_F(CapturaDePaginaLocal, ABrowserPastTheLimitIsKilledAndItsPrintStillCounts) {
+  zerezi::CapturaLocal::usarFolgaEmTestes(std::chrono::milliseconds(500));
+  const std::string png = base + "/pronto.png";
+  const auto bytes = pngDeTeste(40, 20);
+  teste::escreverArquivo(png, std::string(bytes.begin(), bytes.end()));
+  struct Caso {
+    bool escreveAntes;
+    bool ok;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {false, false, "O navegador não terminou em 3s e não gerou o print. Confira se o servidor local está no ar."},
+      {true, true, "Print de http://localhost:9/ em 1280x800 anexado abaixo (40x20)."},
+  };
+  for (const auto& c : casos) {
+    const std::string script = base + "/navegador-parado";
+    teste::escreverArquivo(script, "#!/bin/sh\n"
+                                   "for a in \"$@\"; do case \"$a\" in --screenshot=*) saida=\"${a#--screenshot=}\";; esac; done\n" +
+                                       std::string(c.escreveAntes ? "cp '" + png + "' \"$saida\"\n" : "") +
+                                       "exec sleep 30\n");
+    fs::permissions(script, fs::perms::owner_all);
+    setenv("ZEREZI_NAVEGADOR", script.c_str(), 1);
+    const auto antes = std::chrono::steady_clock::now();
+    const Acao a = capturar({{"url", "http://localhost:9/"}, {"esperar_ms", 2500}});
+    const auto levou = std::chrono::steady_clock::now() - antes;
+    EXPECT_EQ(a.ok, c.ok);
+    EXPECT_EQ(a.texto, c.texto);
+    EXPECT_LT(levou, std::chrono::seconds(10)) << "killed at the limit, not waited for";
+  }
+  zerezi::CapturaLocal::usarFolgaEmTestes(std::chrono::seconds(30));
 }
 
 TEST(CapturaLocalCandidatos, NomeadoPrimeiroDepoisCaminhosFixosDepoisOPath) {
