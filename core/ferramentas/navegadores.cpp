@@ -51,7 +51,20 @@ void SessaoDeNavegador::abrirUrl(const std::string& endereco) {
   notifyListeners();
 }
 
-base::Tarefa<std::optional<std::string>> SessaoDeNavegador::conteudoDaAbaAtiva() { co_return std::nullopt; }
+base::Tarefa<std::optional<std::string>> SessaoDeNavegador::conteudoDaAbaAtiva() {
+  // Held: the tab may close while the page is read.
+  std::shared_ptr<MotorDaAba> motor = ativa().motor;
+  if (!motor) co_return std::nullopt;
+  auto leitura = motor->conteudo();
+  auto texto = co_await std::move(leitura);
+  co_return texto;
+}
+
+AbaDeNavegador* SessaoDeNavegador::aba(std::uint64_t id) {
+  for (auto& a : abas_)
+    if (a->id == id) return a.get();
+  return nullptr;
+}
 
 Navegadores& Navegadores::instance() {
   static Navegadores n;

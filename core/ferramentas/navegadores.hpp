@@ -14,8 +14,17 @@
 
 namespace zerezi {
 
-// One tab. This build embeds no web engine, so a tab keeps its address and
-// its message, never a page.
+// The web engine behind one tab, lent by the screens: core draws nothing.
+class MotorDaAba {
+public:
+  virtual ~MotorDaAba() = default;
+  virtual void carregar(const std::string& url) = 0;
+  // The page's visible text; none when it cannot be read.
+  virtual base::Tarefa<std::optional<std::string>> conteudo() = 0;
+};
+
+// One tab: its address and state, and the engine once the panel started
+// one (none where the engine cannot load: the tab then holds a message).
 struct AbaDeNavegador {
   AbaDeNavegador();
   // Never reused, so a panel can tell a new tab from a closed one.
@@ -26,6 +35,7 @@ struct AbaDeNavegador {
   std::string url;
   std::optional<std::string> pendente;
   std::optional<std::string> erro;
+  std::shared_ptr<MotorDaAba> motor;
 };
 
 class SessaoDeNavegador : public base::Ouvivel {
@@ -49,6 +59,8 @@ public:
   void abrirUrl(const std::string& endereco);
   // The text of the active tab's page: none without a web engine.
   base::Tarefa<std::optional<std::string>> conteudoDaAbaAtiva();
+  // The tab of that id; none once it closed.
+  AbaDeNavegador* aba(std::uint64_t id);
 
 private:
   std::vector<std::unique_ptr<AbaDeNavegador>> abas_;

@@ -3,12 +3,14 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <utility>
 
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/tarefa.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/navegador_painel/motor_webkit.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -23,6 +25,7 @@ struct PainelDoNavegador {
   GtkWidget* endereco = nullptr;
   GtkWidget* progresso = nullptr;
   GtkWidget* pagina = nullptr;
+  GtkWidget* navegacao[3] = {nullptr, nullptr, nullptr}; // back, forward, reload
   // Set while the panel writes the field itself, so it is not read back.
   bool escrevendo = false;
 
@@ -32,21 +35,44 @@ struct PainelDoNavegador {
   void observar();
   void iniciar(AbaDeNavegador& aba);
   void desenhar();
+  // Takes the active page's view out of the page area, so clearing the area
+  // never destroys it: the view belongs to its tab.
+  void soltarVista();
 };
 
-// Without an embedded web engine a tab can only say so.
+constexpr const char* kChaveDaVista = "zerezi-vista-da-aba";
+const int kPassos[3] = {-1, 1, 0};
+
+// A tab gets its engine here; where the engine cannot load, it says so.
 void PainelDoNavegador::iniciar(AbaDeNavegador& aba) {
-  aba.erro = t("O navegador embutido só existe no Windows.");
+  if (!aba.motor) aba.motor = MotorWebKit::criar(sessao, aba.id);
+  if (!aba.motor) {
+    aba.erro = t("O navegador embutido não está disponível neste computador.");
+  } else if (aba.pendente) {
+    const std::string url = std::exchange(aba.pendente, std::nullopt).value();
+    aba.motor->carregar(url);
+  }
   desenhar();
 }
 
 void PainelDoNavegador::observar() {
   AbaDeNavegador& ativa = sessao->ativa();
-  // An address opened in the shown tab clears its message; with no engine to
-  // load it, the tab says so again rather than spin.
-  if (ativa.id == abaObservada && ativa.erro) return;
-  abaObservada = ativa.id;
-  iniciar(ativa);
+  if (ativa.id != abaObservada) {
+    abaObservada = ativa.id;
+    iniciar(ativa);
+  } else if (ativa.motor ? ativa.pendente.has_value() : !ativa.erro) {
+    // An address opened in the shown tab: loaded, or the message again
+    // rather than a spinner that never ends.
+    iniciar(ativa);
+  }
+}
+
+void PainelDoNavegador::soltarVista() {
+  if (!pagina) return;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(pagina));
+  for (GList* l = filhos; l; l = l->next)
+    if (g_object_get_data(G_OBJECT(l->data), kChaveDaVista)) gtk_container_remove(GTK_CONTAINER(pagina), GTK_WIDGET(l->data));
+  g_list_free(filhos);
 }
 
 GtkWidget* painelBotao(const char* icone, const char* nome, const char* dica, std::function<void()> f) {
@@ -109,9 +135,17 @@ void PainelDoNavegador::desenhar() {
     escrevendo = false;
   }
   gtk_widget_set_visible(progresso, ativa.carregando);
+  auto* motor = dynamic_cast<MotorWebKit*>(ativa.motor.get());
+  for (int i = 0; i < 3; ++i) gtk_widget_set_sensitive(navegacao[i], motor && motor->podeMover(kPassos[i]));
 
+  soltarVista();
   gtk::esvaziar(pagina);
-  if (!ativa.erro) {
+  if (motor && !ativa.erro) {
+    GtkWidget* vista = motor->vista();
+    g_object_set_data(G_OBJECT(vista), kChaveDaVista, GINT_TO_POINTER(1));
+    if (GtkWidget* pai = gtk_widget_get_parent(vista)) gtk_container_remove(GTK_CONTAINER(pai), vista);
+    gtk_box_pack_start(GTK_BOX(pagina), vista, TRUE, TRUE, 0);
+  } else if (!ativa.erro) {
     GtkWidget* girando = gtk_spinner_new();
     gtk_widget_set_name(girando, "navegador-painel-carregando");
     gtk_spinner_start(GTK_SPINNER(girando));
@@ -132,6 +166,7 @@ void PainelDoNavegador::desenhar() {
     gtk::aoClicar(denovo, [self] {
       AbaDeNavegador& a = self->sessao->ativa();
       a.erro.reset();
+      if (a.motor && !a.url.empty()) a.pendente = a.url;
       self->iniciar(a);
     });
     gtk_box_pack_start(GTK_BOX(aviso), denovo, FALSE, FALSE, 0);
@@ -165,13 +200,16 @@ GtkWidget* NavegadorPainel(const std::string& conversaId) {
     const char* nome;
     const char* dica;
   };
-  // No engine to drive: back, forward and reload stay off here.
-  for (const Navegacao& n : {Navegacao{"go-previous-symbolic", "navegador-painel-voltar", "Voltar"},
-                             Navegacao{"go-next-symbolic", "navegador-painel-avancar", "Avançar"},
-                             Navegacao{"view-refresh-symbolic", "navegador-painel-recarregar", "Recarregar"}}) {
-    GtkWidget* b = painelBotao(n.icone, n.nome, t(n.dica), nullptr);
-    gtk_widget_set_sensitive(b, FALSE);
-    gtk_box_pack_start(GTK_BOX(barra), b, FALSE, FALSE, 0);
+  const Navegacao navegacoes[3] = {{"go-previous-symbolic", "navegador-painel-voltar", "Voltar"},
+                                   {"go-next-symbolic", "navegador-painel-avancar", "Avançar"},
+                                   {"view-refresh-symbolic", "navegador-painel-recarregar", "Recarregar"}};
+  for (int i = 0; i < 3; ++i) {
+    const int passo = kPassos[i];
+    p->navegacao[i] = painelBotao(navegacoes[i].icone, navegacoes[i].nome, t(navegacoes[i].dica), [p, passo] {
+      if (auto* m = dynamic_cast<MotorWebKit*>(p->sessao->ativa().motor.get())) m->mover(passo);
+    });
+    gtk_widget_set_sensitive(p->navegacao[i], FALSE);
+    gtk_box_pack_start(GTK_BOX(barra), p->navegacao[i], FALSE, FALSE, 0);
   }
   p->endereco = gtk_entry_new();
   gtk_widget_set_name(p->endereco, "navegador-painel-endereco");
@@ -180,6 +218,12 @@ GtkWidget* NavegadorPainel(const std::string& conversaId) {
   g_signal_connect(p->endereco, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer d) {
                      auto* self = static_cast<PainelDoNavegador*>(d);
                      if (!self->escrevendo) self->sessao->ativa().campoEndereco = gtk_entry_get_text(GTK_ENTRY(e));
+                   }),
+                   p);
+  g_signal_connect(p->endereco, "activate", G_CALLBACK(+[](GtkEntry* e, gpointer d) {
+                     auto* self = static_cast<PainelDoNavegador*>(d);
+                     const std::string url = normalizarEnderecoDoNavegador(gtk_entry_get_text(e));
+                     if (!url.empty()) self->sessao->abrirUrl(url);
                    }),
                    p);
   gtk_box_pack_start(GTK_BOX(barra), p->endereco, TRUE, TRUE, 0);
@@ -209,7 +253,9 @@ GtkWidget* NavegadorPainel(const std::string& conversaId) {
                      auto* self = static_cast<PainelDoNavegador*>(d);
                      if (self->ouvinte) self->sessao->removerOuvinte(self->ouvinte);
                      self->ouvinte = 0;
+                     self->soltarVista();
                      self->abas = nullptr;
+                     self->pagina = nullptr;
                    }),
                    p);
   p->ouvinte = p->sessao->adicionarOuvinte([p] {
