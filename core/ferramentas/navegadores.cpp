@@ -67,8 +67,10 @@ AbaDeNavegador* SessaoDeNavegador::aba(std::uint64_t id) {
 }
 
 Navegadores& Navegadores::instance() {
-  static Navegadores n;
-  return n;
+  // Never destroyed: a tab's engine must not be released after the toolkit
+  // is gone at the process's end.
+  static auto* n = new Navegadores();
+  return *n;
 }
 
 SessaoDeNavegador& Navegadores::de(const std::optional<std::string>& conversaId) { return *compartilhada(conversaId); }
