@@ -344,7 +344,7 @@ void darOperacoesDoNavegador(AppState& s) {
   f.lerAbaAtiva = [](std::optional<std::string> conversa) -> base::Tarefa<std::optional<std::string>> {
     auto lida = co_await IntegracaoNavegador::instance().lerAbaAtiva();
     if (lida) co_return lida;
-    auto doApp = Navegadores::de(conversa).conteudoDaAbaAtiva();
+    auto doApp = Navegadores::instance().de(conversa).conteudoDaAbaAtiva();
     auto conteudo = co_await std::move(doApp);
     co_return conteudo;
   };

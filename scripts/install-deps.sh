@@ -31,6 +31,10 @@ pacotes=(
   python3-openpyxl python3-docx libreoffice-impress-nogui
   # the invisible browser that photographs local pages
   chromium
+  # the dialog with the browser extension's installation steps
+  zenity
+  # tests: the browser extension's service worker run outside a browser
+  nodejs
   # the language server the language tools ask for C and C++
   clangd
 )

@@ -11,6 +11,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/navegadores.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -160,6 +161,7 @@ base::Tarefa<bool> OperacoesDaBiblioteca::deleteConversation(std::string id, Opc
 
   filasDoEstado(s).filas.erase(id);
   filasDoEstado(s).motivosDeParada.erase(id);
+  Navegadores::instance().descartar(id);
   if (nucleo(s).resumosConversas.erase(id)) {
     auto resumos = nucleo(s).store.setResumosConversas(nucleo(s).resumosConversas);
     co_await std::move(resumos);

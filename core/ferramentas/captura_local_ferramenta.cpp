@@ -18,6 +18,7 @@
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/preferencias/store.hpp"
 
 namespace zerezi {
 namespace {
@@ -94,6 +95,11 @@ CapturaArquivo capturaResolverArquivo(const std::string& url, const std::string&
   return r;
 }
 
+bool capturaSemSandboxPermitida() {
+  Store& s = Store::instance();
+  return s.pronto() && s.capturaSemSandboxPermitida();
+}
+
 int capturaNumero(const nlohmann::ordered_json& args, const char* chave, int minimo, int maximo, int padrao) {
   const auto it = args.is_object() ? args.find(chave) : args.end();
   return Ferramentas::_fazer_limitado(it != args.end() ? *it : nlohmann::ordered_json(), minimo, maximo, padrao);
@@ -133,9 +139,15 @@ base::Tarefa<RespostaFerramenta> capturarPaginaLocal(PedidoFerramenta pedido, Ch
   const int largura = capturaNumero(args, "largura", 320, 3840, 1280);
   const int altura = capturaNumero(args, "altura", 240, 4320, 800);
   const int esperar = capturaNumero(args, "esperar_ms", 0, 15000, 0);
-  auto captura = CapturaLocal::capturar(url, largura, altura, esperar, *navegador);
+  // Dropping the sandbox for a page that may be hostile is the person's call.
+  const auto sandbox = capturaSemSandboxPermitida() ? SandboxDoNavegador::dispensavelComConsentimento
+                                                    : SandboxDoNavegador::obrigatorio;
+  auto captura = CapturaLocal::capturar(url, *navegador, largura, altura, esperar, sandbox);
   CapturaDePagina c = co_await std::move(captura);
   if (chamada.conferir) chamada.conferir();
+  if (!c.png && c.sandboxFalhou && sandbox == SandboxDoNavegador::obrigatorio)
+    co_return Acao::falha(pedido.nome, "Print precisa de sandbox", kCapturaPrecisaDeSandbox, url)
+        .paraOModelo(pedido.id);
   if (!c.png)
     co_return Acao::falha(pedido.nome, "Não capturou a página local",
                           c.erro.empty() ? std::string("O navegador não gerou o print.") : c.erro, url)

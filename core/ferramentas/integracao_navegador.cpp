@@ -98,7 +98,8 @@ base::Tarefa<std::string> IntegracaoNavegador::agir(std::string acao, nlohmann::
     falha = std::current_exception();
   }
   if (falha) co_return prefixo + textoDoErro(falha);
-  if (r.is_object() && r.contains("ok") && r["ok"] == false) {
+  // Only an explicit success counts: a reply without it did nothing we know of.
+  if (r.is_object() && r.value("ok", nlohmann::json()) != true) {
     std::string erro = r.contains("error") && r["error"].is_string() ? r["error"].get<std::string>() : "";
     co_return prefixo + (erro.empty() ? t("a extensão recusou a ação.") : AberturaDePagina::erroDaExtensao(erro));
   }

@@ -340,6 +340,10 @@ public:
   base::Tarefa<void> setPoliticaSitesNavegador(const std::string& politica);
   std::vector<std::string> sitesBloqueadosNavegador() const;
   base::Tarefa<void> setSitesBloqueadosNavegador(const std::vector<std::string>& sites);
+  // Local page prints may run the browser without its sandbox where this
+  // computer cannot start one: only once the person allowed it (off by default).
+  bool capturaSemSandboxPermitida() const;
+  base::Tarefa<void> setCapturaSemSandboxPermitida(bool v);
 
   // ---- secrets ----
   base::Tarefa<std::optional<std::string>> readKey(std::string id);

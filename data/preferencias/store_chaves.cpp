@@ -376,6 +376,8 @@ base::Tarefa<void> Store::setRaizWorktrees(const std::string& pasta) {
 
 bool Store::integracaoNavegadorAtiva() const { return lerBool("integracao_navegador_ativa", true); }
 base::Tarefa<void> Store::setIntegracaoNavegadorAtiva(bool v) { return gravar("integracao_navegador_ativa", v); }
+bool Store::capturaSemSandboxPermitida() const { return lerBool("captura_sem_sandbox", false); }
+base::Tarefa<void> Store::setCapturaSemSandboxPermitida(bool v) { return gravar("captura_sem_sandbox", v); }
 std::string Store::politicaSitesNavegador() const { return lerTexto("politica_sites_navegador", "perguntar"); }
 base::Tarefa<void> Store::setPoliticaSitesNavegador(const std::string& politica) {
   return gravar("politica_sites_navegador", politica);

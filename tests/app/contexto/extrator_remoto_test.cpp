@@ -59,6 +59,12 @@ TEST_F(ExtratorRemotoTeste, PedidoComChaveCorpoENomeDaImagem) {
   EXPECT_EQ(base::rodar(ExtratorRemoto::guardarAnexo(conta(servico.endereco()), "img", "image/PNG")).texto, "anexo:42");
   EXPECT_EQ(servico.pedidos()[1].corpo, R"({"nome":"imagem.jpg","arquivo":"aW1n","modo":"anexo"})");
 
+  // A document goes under its own name, unchanged, as JSON.
+  responder(200, R"({"ok": true, "texto": "página 1"})");
+  EXPECT_EQ(base::rodar(ExtratorRemoto::ler(conta(servico.endereco()), "doc", " Relatório final.PDF")).texto, "página 1");
+  EXPECT_EQ(servico.pedidos()[2].corpo, R"({"nome":" Relatório final.PDF","arquivo":"ZG9j"})");
+  EXPECT_EQ(servico.pedidos()[2].cabecalho("Content-Type"), std::optional<std::string>("application/json"));
+
   for (auto [mime, nome] : {std::pair{"image/png", "imagem.png"}, {"image/gif", "imagem.gif"},
                             {"image/jpeg", "imagem.jpg"}, {"image/bmp", "imagem.jpg"}})
     EXPECT_EQ(ExtratorRemoto::nomeDaImagem(mime), nome);

@@ -9,6 +9,7 @@
 #include "app/biblioteca/operacoes_da_biblioteca.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "core/ferramentas/navegadores.hpp"
 #include "base/fluxo.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
@@ -137,6 +138,7 @@ TEST_F(RenomearEApagarTest, SignedOutDeletionRecordsTombstonesAndClearsTheOpenCo
   base::rodar(operacoesDaBiblioteca(*estado).openConversation(c.id()));
   nucleo(*estado).resumosConversas[c.id()] = "resumo";
   base::rodar(store->setMcpsPorConversa({{c.id(), {"fs"}}}));
+  zerezi::Navegadores::instance().de(c.id()).criarAba();
 
   EXPECT_TRUE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(c.id())));
 
@@ -146,6 +148,7 @@ TEST_F(RenomearEApagarTest, SignedOutDeletionRecordsTombstonesAndClearsTheOpenCo
   EXPECT_FALSE(store->activeConversationId());
   EXPECT_FALSE(store->mcpsPorConversa().contains(c.id()));
   EXPECT_FALSE(store->resumosConversas().contains(c.id()));
+  EXPECT_FALSE(zerezi::Navegadores::instance().tem(c.id())) << "its in-app browser goes with it";
   auto lapides = store->conversasApagadas();
   EXPECT_TRUE(lapides.contains("c:" + c.id()));
   EXPECT_TRUE(lapides.contains("r:srv-1"));

@@ -7,8 +7,10 @@
 #include <libsoup/soup.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
+#include "core/ferramentas/navegadores_instalados.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/preferencias/store.hpp"
 #include "tests/comum/arquivos.hpp"
 
 namespace fs = std::filesystem;
@@ -63,6 +67,9 @@ TEST(CercaDeCapturaLocal, SoAdmitePaginasDesteAparelhoEArquivosDoProjeto) {
       {"file://outra/proj/x.html", raiz, "Arquivo de outra máquina (file://outra) não é aberto."},
       {"file:///proj/index.html", std::nullopt, "file:// só vale para arquivo dentro do projeto local aberto."},
       {"file:relativo.html", raiz, "Caminho de arquivo inválido."},
+      {"file:///proj/index.html?tema=escuro", raiz, "Caminho de arquivo inválido."},
+      {"file:///proj/index.html#topo", raiz, "Caminho de arquivo inválido."},
+      {"file:///proj/index.html", std::optional<std::string>("  "), "file:// só vale para arquivo dentro do projeto local aberto."},
       {"file:///proj/../etc/passwd", raiz, "Esse arquivo está fora da pasta do projeto: /etc/passwd"},
       {"file:///projeto-vizinho/x.html", raiz, "Esse arquivo está fora da pasta do projeto: /projeto-vizinho/x.html"},
       {"file:///proj/segredo/a.html", raiz, "Fora das pastas permitidas: /proj/segredo/a.html"},
@@ -122,6 +129,13 @@ protected:
     const char* antes = std::getenv("ZEREZI_NAVEGADOR");
     navegadorAntes = antes ? std::optional<std::string>(antes) : std::nullopt;
     zerezi::registrarCapturaLocal();
+    if (!zerezi::Store::instance().pronto()) {
+      // Outlives this test's folder: the store stays open for the process.
+      gchar* ajustes = g_dir_make_tmp("captura-ajustes-XXXXXX", nullptr);
+      base::rodar(zerezi::Store::instance().init(std::string(ajustes) + "/configuracoes.json"));
+      g_free(ajustes);
+    }
+    base::rodar(zerezi::Store::instance().setCapturaSemSandboxPermitida(false));
     auto& v = Ferramentas::instance().vizinhos;
     v.autorizar = [this](zerezi::Capacidade c, std::string pedido) -> base::Tarefa<void> {
       EXPECT_EQ(c, zerezi::Capacidade::aplicativos);
@@ -195,16 +209,29 @@ TEST_F(CapturaDePaginaLocal, LigacaoParaForaEArquivoAusenteSaoRecusadosSemPedirN
 
 // A stand-in browser: it logs its arguments, refuses to start its sandbox
 // (or fails outright) unless told --no-sandbox, then writes the print.
-TEST_F(CapturaDePaginaLocal, SemSandboxSoQuandoOSandboxNaoSobe) {
+// Without the person's consent the sandbox is never dropped.
+TEST_F(CapturaDePaginaLocal, SemSandboxSoQuandoOSandboxNaoSobeEAPessoaPermitiu) {
   const std::string png = base + "/pronto.png";
   const auto bytes = pngDeTeste(64, 32);
   teste::escreverArquivo(png, std::string(bytes.begin(), bytes.end()));
   struct Caso {
     const char* erro;
+    bool consentimento;
     bool capturou;
+    std::string rotulo;
+    std::string texto;
   };
-  const Caso casos[] = {{"FATAL: No usable sandbox! see --no-sandbox", true}, {"falha qualquer", false}};
+  const std::string semSandbox = "FATAL: No usable sandbox! see --no-sandbox";
+  const Caso casos[] = {
+      {semSandbox.c_str(), true, true, "Capturou 127.0.0.1:9",
+       "Print de http://127.0.0.1:9/ em 3840x600 anexado abaixo (64x32).\n" + std::string(kAviso)},
+      {semSandbox.c_str(), false, false, "Print precisa de sandbox", zerezi::kCapturaPrecisaDeSandbox},
+      {"linha 1\nlinha 2\nlinha 3\nlinha 4\nlinha 5\nlinha 6\nlinha 7\nfalha qualquer", true, false,
+       "Não capturou a página local",
+       "O navegador saiu com código 3 sem gerar o print.\nlinha 3\nlinha 4\nlinha 5\nlinha 6\nlinha 7\nfalha qualquer"},
+  };
   for (const auto& c : casos) {
+    base::rodar(zerezi::Store::instance().setCapturaSemSandboxPermitida(c.consentimento));
     const std::string log = base + "/argumentos.txt";
     fs::remove(log);
     const std::string script = base + "/navegador-falso";
@@ -212,22 +239,24 @@ TEST_F(CapturaDePaginaLocal, SemSandboxSoQuandoOSandboxNaoSobe) {
                                    "echo \"$*\" >> '" + log + "'\n"
                                    "for a in \"$@\"; do case \"$a\" in --screenshot=*) saida=\"${a#--screenshot=}\";; "
                                    "--no-sandbox) livre=1;; esac; done\n"
-                                   "if [ -z \"$livre\" ]; then echo '" + std::string(c.erro) + "' >&2; exit 1; fi\n"
+                                   "if [ -z \"$livre\" ]; then printf '" + std::string(c.erro) + "\\n' >&2; exit 3; fi\n"
                                    "cp '" + png + "' \"$saida\"\n");
     fs::permissions(script, fs::perms::owner_all);
     setenv("ZEREZI_NAVEGADOR", script.c_str(), 1);
     const Acao a = capturar({{"url", "http://127.0.0.1:9/"}, {"largura", 5000}, {"altura", "600"}, {"esperar_ms", 99999}});
     const std::string chamadas = teste::lerArquivo(log);
+    EXPECT_EQ(a.ok, c.capturou) << a.texto;
+    EXPECT_EQ(a.rotulo, c.rotulo);
+    EXPECT_EQ(a.texto, c.texto);
+    EXPECT_NE(chamadas.find("--headless=new"), std::string::npos);
+    EXPECT_NE(chamadas.find("--window-size=3840,600"), std::string::npos);
+    EXPECT_NE(chamadas.find("--virtual-time-budget=15000"), std::string::npos);
+    EXPECT_EQ(chamadas.substr(0, chamadas.find('\n')).find("--no-sandbox"), std::string::npos)
+        << "the first run keeps the sandbox: " << chamadas;
     if (c.capturou) {
-      ASSERT_TRUE(a.ok) << a.texto;
-      EXPECT_EQ(a.rotulo, "Capturou 127.0.0.1:9");
-      EXPECT_EQ(a.texto, "Print de http://127.0.0.1:9/ em 3840x600 anexado abaixo (64x32).\n" + std::string(kAviso));
       ASSERT_EQ(a.imagens.size(), 1u);
       const auto linhas = std::count(chamadas.begin(), chamadas.end(), '\n');
       EXPECT_EQ(linhas, 2) << chamadas;
-      EXPECT_NE(chamadas.find("--headless"), std::string::npos);
-      EXPECT_NE(chamadas.find("--window-size=3840,600"), std::string::npos);
-      EXPECT_NE(chamadas.find("--virtual-time-budget=15000"), std::string::npos);
       const auto segunda = chamadas.substr(chamadas.find('\n') + 1);
       EXPECT_NE(segunda.find("--no-sandbox"), std::string::npos);
       // Each run has a profile of its own, gone once the run ended.
@@ -237,13 +266,79 @@ TEST_F(CapturaDePaginaLocal, SemSandboxSoQuandoOSandboxNaoSobe) {
       };
       EXPECT_NE(perfil(chamadas), perfil(segunda));
       EXPECT_FALSE(fs::exists(perfil(chamadas)));
+      EXPECT_FALSE(fs::exists(fs::path(perfil(segunda)).parent_path()));
     } else {
-      EXPECT_FALSE(a.ok);
-      EXPECT_EQ(a.rotulo, "Não capturou a página local");
-      EXPECT_EQ(a.texto, "O navegador não gerou o print.");
+      EXPECT_TRUE(a.imagens.empty());
       EXPECT_EQ(std::count(chamadas.begin(), chamadas.end(), '\n'), 1) << "not retried: " << chamadas;
     }
   }
+}
+
+// A browser that hangs is killed at the page's wait plus the slack; what it
+// wrote before that still comes back.
+TEST_F(CapturaDePaginaLocal, ABrowserPastTheLimitIsKilledAndItsPrintStillCounts) {
+  zerezi::CapturaLocal::usarFolgaEmTestes(std::chrono::milliseconds(500));
+  const std::string png = base + "/pronto.png";
+  const auto bytes = pngDeTeste(40, 20);
+  teste::escreverArquivo(png, std::string(bytes.begin(), bytes.end()));
+  struct Caso {
+    bool escreveAntes;
+    bool ok;
+    std::string texto;
+  };
+  const Caso casos[] = {
+      {false, false, "O navegador não terminou em 3s e não gerou o print. Confira se o servidor local está no ar."},
+      {true, true, "Print de http://localhost:9/ em 1280x800 anexado abaixo (40x20)."},
+  };
+  for (const auto& c : casos) {
+    const std::string script = base + "/navegador-parado";
+    teste::escreverArquivo(script, "#!/bin/sh\n"
+                                   "for a in \"$@\"; do case \"$a\" in --screenshot=*) saida=\"${a#--screenshot=}\";; esac; done\n" +
+                                       std::string(c.escreveAntes ? "cp '" + png + "' \"$saida\"\n" : "") +
+                                       "exec sleep 30\n");
+    fs::permissions(script, fs::perms::owner_all);
+    setenv("ZEREZI_NAVEGADOR", script.c_str(), 1);
+    const auto antes = std::chrono::steady_clock::now();
+    const Acao a = capturar({{"url", "http://localhost:9/"}, {"esperar_ms", 2500}});
+    const auto levou = std::chrono::steady_clock::now() - antes;
+    EXPECT_EQ(a.ok, c.ok);
+    EXPECT_EQ(a.texto, c.texto);
+    EXPECT_LT(levou, std::chrono::seconds(10)) << "killed at the limit, not waited for";
+  }
+  zerezi::CapturaLocal::usarFolgaEmTestes(std::chrono::seconds(30));
+}
+
+TEST(CapturaLocalCandidatos, NomeadoPrimeiroDepoisCaminhosFixosDepoisOPath) {
+  using zerezi::CapturaLocal;
+  const auto semNome = CapturaLocal::candidatos({{"ZEREZI_NAVEGADOR", "  "}, {"PATH", "/a: :rel:"}});
+  ASSERT_GE(semNome.size(), 10u);
+  EXPECT_EQ(semNome.front(), "/usr/bin/google-chrome");
+  EXPECT_EQ(semNome[3], "/usr/bin/chromium");
+  // Capture candidates take every non-empty PATH entry, relative ones too.
+  const std::vector<std::string> doPath(semNome.begin() + 10, semNome.end());
+  ASSERT_EQ(doPath.size(), 16u);
+  EXPECT_EQ(doPath.front(), "/a/google-chrome");
+  EXPECT_EQ(doPath[7], "/a/chrome-headless-shell");
+  EXPECT_EQ(doPath[8], "rel/google-chrome");
+
+  const auto nomeado = CapturaLocal::candidatos({{"ZEREZI_NAVEGADOR", " /opt/meu/chrome "}, {"Path", "/b"}});
+  EXPECT_EQ(nomeado.front(), "/opt/meu/chrome");
+  EXPECT_EQ(nomeado.back(), "/b/chrome-headless-shell");
+}
+
+TEST(NavegadoresInstalados, OrdemFixaPrimeiraPastaQueTemEPathRelativoIgnorado) {
+  using zerezi::navegadores_instalados::navegadoresNoDesktop;
+  const std::set<std::string> existem = {"rel/firefox",          "/usr/bin/firefox",   "/x/firefox",
+                                         "/usr/bin/chromium-browser", "/x/chromium-browser", "/snap/bin/brave",
+                                         "/usr/local/bin/google-chrome-stable"};
+  const auto achados = navegadoresNoDesktop({{"PATH", "rel:/x:/usr/bin:/x"}},
+                                            [&existem](const std::string& c) { return existem.contains(c); });
+  std::vector<std::string> vistos;
+  for (const auto& n : achados) vistos.push_back(n.id + "=" + n.nome + "@" + n.caminho);
+  EXPECT_EQ(vistos, (std::vector<std::string>{"chrome=Google Chrome@/usr/local/bin/google-chrome-stable",
+                                              "firefox=Mozilla Firefox@/x/firefox", "brave=Brave@/snap/bin/brave",
+                                              "chromium=Chromium@/x/chromium-browser"}));
+  EXPECT_TRUE(navegadoresNoDesktop({}, [](const std::string&) { return false; }).empty());
 }
 
 class PaginaNoLoopback {
@@ -278,6 +373,15 @@ TEST_F(CapturaDePaginaLocal, ChromiumFotografaPaginaLocalEArquivoDoProjeto) {
     GTEST_SKIP() << "nenhum navegador da família Chromium instalado (scripts/install-deps.sh instala o chromium)";
   PaginaNoLoopback pagina;
   const std::string local = "http://127.0.0.1:" + std::to_string(pagina.porta) + "/";
+  // As root the browser's sandbox never starts: without the person's consent
+  // there is no print, and the model is told how it may be allowed.
+  if (geteuid() == 0) {
+    const Acao recusada = capturar({{"url", local}});
+    EXPECT_FALSE(recusada.ok);
+    EXPECT_EQ(recusada.rotulo, "Print precisa de sandbox");
+    EXPECT_EQ(recusada.texto, zerezi::kCapturaPrecisaDeSandbox);
+  }
+  base::rodar(zerezi::Store::instance().setCapturaSemSandboxPermitida(true));
   teste::escreverArquivo(raiz + "/index.html", "<html><body style='margin:0;background:#ff0000'></body></html>");
   struct Caso {
     std::string url;

@@ -81,6 +81,12 @@ TEST_F(Navegador, AnswersForEmptyResultsFailuresAndNoExtension) {
   EXPECT_EQ(agir("click", json::object()), "Ação concluída.");
   roteiro->resposta = {{"ok", false}, {"error", "seletor não encontrado"}};
   EXPECT_EQ(agir("click", json::object()), "Não foi possível agir no navegador: seletor não encontrado");
+  for (json semSucesso : {json{{"message", "feito"}}, json{{"ok", "true"}, {"message", "feito"}}, json{{"ok", 1}}})
+  {
+    roteiro->resposta = semSucesso;
+    EXPECT_EQ(agir("click", json::object()), "Não foi possível agir no navegador: a extensão recusou a ação.")
+        << semSucesso.dump();
+  }
   roteiro->falha = "tempo esgotado";
   EXPECT_EQ(agir("scroll", {{"y", 10}}), "Não foi possível agir no navegador: tempo esgotado");
   // Arguments that are not a map pass nothing on.

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "data/preferencias/store.hpp"
 #include "tests/core/ferramentas/extensao_de_teste.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
+#include "ui/navegadores/instalacao_da_extensao.hpp"
 #include "ui/navegadores/navegadores_page.hpp"
 
 using namespace zerezi;
@@ -98,7 +100,7 @@ TEST_F(PaginaDosNavegadores, ABrowserAskingIsConfirmedListedAndDisconnectedFromT
   EXPECT_TRUE(teste::esperarAte(
       [&] { return textos("navegadores-cliente") == "Microsoft Edge|v1.4 · Notas do projeto|Desconectar"; }))
       << textos("navegadores-cliente");
-  EXPECT_TRUE(teste::controlesMalNomeados(w("navegadores_page")).empty());
+  EXPECT_EQ(teste::controlesMalNomeados(w("navegadores_page")), std::vector<std::string>{});
 
   clicar("navegadores-desconectar");
   ASSERT_TRUE(teste::esperarAte([&] { return primeira.fechada; }));
@@ -169,6 +171,132 @@ TEST_F(PaginaDosNavegadores, WithTheIntegrationOffOpeningThePageLeavesTheBridgeS
   EXPECT_FALSE(ponte.rodando());
   EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(w("navegadores-ativa"))));
   EXPECT_FALSE(sensivel("navegadores-gerar-codigo"));
+}
+
+// Nothing here has Chrome or Edge installed under /usr/bin: the files are
+// still prepared, their folder copied, and the page says where to paste it.
+TEST_F(PaginaDosNavegadores, InstallingWithTheIntegrationOffTurnsItOnAndPreparesTheFiles) {
+  for (const char* c : {"/usr/bin/google-chrome", "/usr/bin/google-chrome-stable"})
+    if (std::filesystem::exists(c)) GTEST_SKIP() << "Google Chrome is installed: the test would open it";
+  gchar* dados = g_dir_make_tmp("navegadores-dados-XXXXXX", nullptr);
+  const std::string pastaDeDados = dados;
+  g_free(dados);
+  g_setenv("XDG_DATA_HOME", pastaDeDados.c_str(), TRUE);
+  base::rodar(store->setIntegracaoNavegadorAtiva(false));
+  abrir("conta", 1200);
+  clicar("ajustes-desktop-Navegadores conectados");
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("navegadores_page"); }));
+  EXPECT_FALSE(sensivel("navegadores-gerar-codigo"));
+  EXPECT_EQ(textos("navegadores-chips"), "Google Chrome|Microsoft Edge");
+  EXPECT_NE(w("navegadores-chip-vazio"), nullptr);
+  EXPECT_EQ(w("navegadores-chip-marcado"), nullptr);
+
+  // Pressed together: the second waits for nothing, it is simply not run.
+  gtk_button_clicked(GTK_BUTTON(w("navegadores-instalar-chrome")));
+  EXPECT_FALSE(sensivel("navegadores-instalar-edge")) << "one preparation at a time";
+  gtk_button_clicked(GTK_BUTTON(w("navegadores-instalar-edge")));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("navegadores-erro") != nullptr; }));
+  EXPECT_TRUE(ponte.rodando());
+  EXPECT_TRUE(store->integracaoNavegadorAtiva());
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(w("navegadores-ativa"))));
+  EXPECT_TRUE(teste::esperarAte([&] { return sensivel("navegadores-gerar-codigo"); }));
+  EXPECT_TRUE(sensivel("navegadores-instalar-edge"));
+  EXPECT_EQ(w("navegadores-progresso"), nullptr);
+
+  // The application id names the folder under XDG_DATA_HOME.
+  std::string extensao;
+  for (const auto& e : std::filesystem::directory_iterator(pastaDeDados))
+    if (std::filesystem::exists(e.path() / "extensao-navegador")) extensao = (e.path() / "extensao-navegador").string();
+  ASSERT_FALSE(extensao.empty());
+  for (const auto& arquivo : extensao_navegador::arquivosDaExtensao())
+    EXPECT_GT(std::filesystem::file_size(extensao + "/" + arquivo), 0u) << arquivo;
+  EXPECT_EQ(textos("navegadores-pasta-copiada"),
+            "Pasta copiada: " + extensao + "\nCole o caminho copiado e confirme a pasta.");
+  EXPECT_EQ(textos("navegadores-erro"),
+            "Preparei a pasta, mas não achei o Google Chrome instalado neste computador. Abra a página de extensões do "
+            "navegador e cole o caminho copiado.");
+  gchar* copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+  EXPECT_STREQ(copiado, extensao.c_str());
+  g_free(copiado);
+  g_unsetenv("XDG_DATA_HOME");
+  std::error_code e;
+  std::filesystem::remove_all(pastaDeDados, e);
+}
+
+TEST_F(PaginaDosNavegadores, ChipsFollowTheConnectedBrowsers) {
+  abrirPagina();
+  Extensao& e = conectar();
+  e.pareadaComCodigo(ponte.novoCodigoPareamento(), "Mozilla/5.0 Chrome/120 Edg/120");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("navegadores-chip-marcado") != nullptr; }));
+  GtkWidget* edge = w("navegadores-chip-edge");
+  ASSERT_NE(edge, nullptr);
+  EXPECT_FALSE(teste::todos(edge, [](GtkWidget* y) { return g_strcmp0(gtk_widget_get_name(y), "navegadores-chip-marcado") == 0; }).empty());
+  EXPECT_TRUE(teste::todos(w("navegadores-chip-chrome"), [](GtkWidget* y) {
+                return g_strcmp0(gtk_widget_get_name(y), "navegadores-chip-marcado") == 0;
+              }).empty());
+}
+
+// A blocked site is stored by its host alone, once, and every connected
+// browser hears the new rules; so it does of the default policy.
+TEST_F(PaginaDosNavegadores, BlockedSitesAndThePolicyAreStoredAndSentToTheBrowsers) {
+  abrirPagina();
+  Extensao& e = conectar();
+  e.pareadaComCodigo(ponte.novoCodigoPareamento());
+  ASSERT_TRUE(teste::esperarAte([&] { return ponte.conectado(); }));
+  e.recebidos.clear();
+
+  auto digitar = [&](const char* texto) {
+    gtk_entry_set_text(GTK_ENTRY(w("navegadores-site")), texto);
+    clicar("navegadores-adicionar-site");
+  };
+  auto configRecebida = [&]() -> json {
+    json ultimo;
+    while (true) {
+      json q = e.proximo(std::chrono::milliseconds(400));
+      if (q.is_null()) return ultimo;
+      if (q.value("type", "") == "config") ultimo = q["config"];
+    }
+  };
+  digitar("  HTTPS://Exemplo.COM/caminho?x=1 ");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("navegadores-bloqueado") != nullptr; }));
+  EXPECT_EQ(store->sitesBloqueadosNavegador(), std::vector<std::string>{"exemplo.com"});
+  EXPECT_EQ(configRecebida(), (json{{"policy", "perguntar"}, {"blocked", {"exemplo.com"}}}));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(w("navegadores-site"))), "");
+  digitar("exemplo.com");
+  digitar("file:///sem/host");
+  digitar("   ");
+  digitar("Outro.org");
+  ASSERT_TRUE(teste::esperarAte([&] { return store->sitesBloqueadosNavegador().size() == 2; }));
+  teste::girar(100ms);
+  EXPECT_EQ(store->sitesBloqueadosNavegador(), (std::vector<std::string>{"exemplo.com", "outro.org"}));
+  EXPECT_EQ(textos("navegadores-bloqueados"), "exemplo.com|outro.org");
+
+  clicar("navegadores-remover-site");
+  ASSERT_TRUE(teste::esperarAte([&] { return store->sitesBloqueadosNavegador().size() == 1; }));
+  EXPECT_EQ(store->sitesBloqueadosNavegador(), std::vector<std::string>{"outro.org"});
+  EXPECT_TRUE(teste::esperarAte([&] { return textos("navegadores-bloqueados") == "outro.org"; }));
+  e.recebidos.clear();
+
+  gtk_combo_box_set_active_id(GTK_COMBO_BOX(w("navegadores-politica")), "todos");
+  ASSERT_TRUE(teste::esperarAte([&] { return store->politicaSitesNavegador() == "todos"; }));
+  EXPECT_EQ(configRecebida(), (json{{"policy", "todos"}, {"blocked", {"outro.org"}}}));
+
+  // Chosen from the browser's side, it shows on the page.
+  e.enviar({{"type", "site_policy"}, {"policy", "perguntar"}});
+  EXPECT_TRUE(teste::esperarAte(
+      [&] { return g_strcmp0(gtk_combo_box_get_active_id(GTK_COMBO_BOX(w("navegadores-politica"))), "perguntar") == 0; }));
+}
+
+TEST_F(PaginaDosNavegadores, PrintsWithoutTheSandboxWaitForThePersonsLeave) {
+  abrirPagina();
+  EXPECT_FALSE(store->capturaSemSandboxPermitida());
+  GtkWidget* chave = w("navegadores-print-sem-sandbox");
+  ASSERT_NE(chave, nullptr);
+  EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(chave)));
+  gtk_switch_set_active(GTK_SWITCH(chave), TRUE);
+  EXPECT_TRUE(teste::esperarAte([&] { return store->capturaSemSandboxPermitida(); }));
+  gtk_switch_set_active(GTK_SWITCH(chave), FALSE);
+  EXPECT_TRUE(teste::esperarAte([&] { return !store->capturaSemSandboxPermitida(); }));
 }
 
 } // namespace

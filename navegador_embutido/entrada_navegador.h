@@ -1,0 +1,46 @@
+#pragma once
+/* The entry of the in-app browser's engine, opened with dlopen on the first
+   tab so that WebKitGTK is in the process only once a browser is used. */
+#include <gtk/gtk.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ZEREZI_NAVEGADOR_VERSAO 1
+
+/* What a page tells its owner, on the main loop. `dados` is the owner's. */
+typedef struct {
+  void (*titulo)(void* dados, const char* titulo);
+  void (*endereco)(void* dados, const char* uri);
+  void (*carregando)(void* dados, int carregando);
+  void (*falhou)(void* dados, const char* mensagem);
+} ZereziEventosDoNavegador;
+
+/* The page's text, or NULL when it could not be read. */
+typedef void (*ZereziTextoDaPagina)(void* dados, const char* texto);
+
+typedef int (*ZereziNavegadorVersao)(void);
+typedef GtkWidget* (*ZereziNavegadorCriar)(const ZereziEventosDoNavegador* eventos, void* dados);
+typedef void (*ZereziNavegadorSoltar)(GtkWidget* vista);
+typedef void (*ZereziNavegadorCarregar)(GtkWidget* vista, const char* uri);
+typedef void (*ZereziNavegadorMover)(GtkWidget* vista, int passo);
+typedef int (*ZereziNavegadorPodeMover)(GtkWidget* vista, int passo);
+typedef void (*ZereziNavegadorTexto)(GtkWidget* vista, ZereziTextoDaPagina pronto, void* dados);
+
+int zerezi_navegador_versao(void);
+/* A new view holding one page, with a reference of its own for the caller;
+   `eventos` is copied. */
+GtkWidget* zerezi_navegador_criar(const ZereziEventosDoNavegador* eventos, void* dados);
+/* No more events; drops the caller's reference. */
+void zerezi_navegador_soltar(GtkWidget* vista);
+void zerezi_navegador_carregar(GtkWidget* vista, const char* uri);
+/* -1 back, 1 forward, 0 reload. */
+void zerezi_navegador_mover(GtkWidget* vista, int passo);
+int zerezi_navegador_pode_mover(GtkWidget* vista, int passo);
+/* The visible text of the page (title line first), at most 100,000 characters. */
+void zerezi_navegador_texto(GtkWidget* vista, ZereziTextoDaPagina pronto, void* dados);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,141 @@
+// The in-app browser's engine: one WebKitGTK view per tab, in an ephemeral
+// context shared by all of them, telling its owner of titles, addresses,
+// loads and failures.
+#include "navegador_embutido/entrada_navegador.h"
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#define ZEREZI_EXPORTA __attribute__((visibility("default")))
+
+namespace {
+
+struct Dono {
+  ZereziEventosDoNavegador eventos;
+  void* dados;
+};
+
+constexpr const char* kChaveDoDono = "zerezi-dono-do-navegador";
+
+Dono* donoDe(GtkWidget* vista) { return static_cast<Dono*>(g_object_get_data(G_OBJECT(vista), kChaveDoDono)); }
+
+WebKitWebContext* contexto() {
+  // Nothing a page stores outlives the process.
+  static WebKitWebContext* c = webkit_web_context_new_ephemeral();
+  return c;
+}
+
+void aoMudarTitulo(GObject* web, GParamSpec*, gpointer) {
+  Dono* d = donoDe(GTK_WIDGET(web));
+  if (!d || !d->eventos.titulo) return;
+  const char* t = webkit_web_view_get_title(WEBKIT_WEB_VIEW(web));
+  d->eventos.titulo(d->dados, t ? t : "");
+}
+
+void aoMudarEndereco(GObject* web, GParamSpec*, gpointer) {
+  Dono* d = donoDe(GTK_WIDGET(web));
+  if (!d || !d->eventos.endereco) return;
+  const char* u = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(web));
+  d->eventos.endereco(d->dados, u ? u : "");
+}
+
+void aoMudarCarga(GObject* web, GParamSpec*, gpointer) {
+  Dono* d = donoDe(GTK_WIDGET(web));
+  if (d && d->eventos.carregando) d->eventos.carregando(d->dados, webkit_web_view_is_loading(WEBKIT_WEB_VIEW(web)));
+}
+
+gboolean aoFalhar(WebKitWebView* web, WebKitLoadEvent, gchar*, GError* erro, gpointer) {
+  Dono* d = donoDe(GTK_WIDGET(web));
+  // A load replaced by another is no failure to show.
+  if (g_error_matches(erro, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return FALSE;
+  if (d && d->eventos.falhou) d->eventos.falhou(d->dados, erro ? erro->message : "");
+  // The panel shows the failure itself, in place of the engine's error page.
+  return TRUE;
+}
+
+// New windows open in the same tab.
+GtkWidget* aoCriar(WebKitWebView* web, WebKitNavigationAction* acao, gpointer) {
+  WebKitURIRequest* pedido = webkit_navigation_action_get_request(acao);
+  if (pedido) webkit_web_view_load_uri(web, webkit_uri_request_get_uri(pedido));
+  return nullptr;
+}
+
+struct PedidoDeTexto {
+  ZereziTextoDaPagina pronto;
+  void* dados;
+};
+
+void aoLerTexto(GObject* origem, GAsyncResult* resultado, gpointer p) {
+  auto* pedido = static_cast<PedidoDeTexto*>(p);
+  GError* erro = nullptr;
+  JSCValue* valor = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(origem), resultado, &erro);
+  if (valor && jsc_value_is_string(valor)) {
+    gchar* texto = jsc_value_to_string(valor);
+    pedido->pronto(pedido->dados, texto);
+    g_free(texto);
+  } else {
+    pedido->pronto(pedido->dados, nullptr);
+  }
+  if (valor) g_object_unref(valor);
+  if (erro) g_error_free(erro);
+  delete pedido;
+}
+
+} // namespace
+
+extern "C" {
+
+ZEREZI_EXPORTA int zerezi_navegador_versao(void) { return ZEREZI_NAVEGADOR_VERSAO; }
+
+ZEREZI_EXPORTA GtkWidget* zerezi_navegador_criar(const ZereziEventosDoNavegador* eventos, void* dados) {
+  GtkWidget* web = webkit_web_view_new_with_context(contexto());
+  g_object_ref_sink(web);
+  WebKitSettings* ajustes = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(web));
+  g_object_set(ajustes, "javascript-can-open-windows-automatically", FALSE, "enable-developer-extras", FALSE,
+               nullptr);
+  g_object_set_data_full(G_OBJECT(web), kChaveDoDono, new Dono{*eventos, dados},
+                         [](gpointer d) { delete static_cast<Dono*>(d); });
+  g_signal_connect(web, "notify::title", G_CALLBACK(aoMudarTitulo), nullptr);
+  g_signal_connect(web, "notify::uri", G_CALLBACK(aoMudarEndereco), nullptr);
+  g_signal_connect(web, "notify::is-loading", G_CALLBACK(aoMudarCarga), nullptr);
+  g_signal_connect(web, "load-failed", G_CALLBACK(aoFalhar), nullptr);
+  g_signal_connect(web, "create", G_CALLBACK(aoCriar), nullptr);
+  return web;
+}
+
+ZEREZI_EXPORTA void zerezi_navegador_soltar(GtkWidget* vista) {
+  if (!vista) return;
+  g_object_set_data(G_OBJECT(vista), kChaveDoDono, nullptr);
+  webkit_web_view_stop_loading(WEBKIT_WEB_VIEW(vista));
+  if (GtkWidget* pai = gtk_widget_get_parent(vista)) gtk_container_remove(GTK_CONTAINER(pai), vista);
+  g_object_unref(vista);
+}
+
+ZEREZI_EXPORTA void zerezi_navegador_carregar(GtkWidget* vista, const char* uri) {
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(vista), uri);
+}
+
+ZEREZI_EXPORTA void zerezi_navegador_mover(GtkWidget* vista, int passo) {
+  WebKitWebView* web = WEBKIT_WEB_VIEW(vista);
+  if (passo < 0) webkit_web_view_go_back(web);
+  else if (passo > 0) webkit_web_view_go_forward(web);
+  else webkit_web_view_reload(web);
+}
+
+ZEREZI_EXPORTA int zerezi_navegador_pode_mover(GtkWidget* vista, int passo) {
+  WebKitWebView* web = WEBKIT_WEB_VIEW(vista);
+  if (passo < 0) return webkit_web_view_can_go_back(web);
+  if (passo > 0) return webkit_web_view_can_go_forward(web);
+  return webkit_web_view_get_uri(web) != nullptr;
+}
+
+ZEREZI_EXPORTA void zerezi_navegador_texto(GtkWidget* vista, ZereziTextoDaPagina pronto, void* dados) {
+  static const char* kScript =
+      "(function(){var t=document.title||'';var c=document.body?document.body.innerText:'';"
+      "return ((t?t+'\\n\\n':'')+c).slice(0,100000);})()";
+  webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(vista), kScript, -1, nullptr, nullptr, nullptr, aoLerTexto,
+                                      new PedidoDeTexto{pronto, dados});
+}
+
+} // extern "C"
