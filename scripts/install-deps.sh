@@ -33,6 +33,9 @@ pacotes=(
   chromium
   # the language server the language tools ask for C and C++
   clangd
+  # database queries through a project's own framework, read against a real
+  # SQLite file and a throw-away PostgreSQL server
+  python3-django python3-psycopg2 postgresql
 )
 
 faltando=()
