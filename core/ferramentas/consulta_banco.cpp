@@ -28,8 +28,8 @@ constexpr std::size_t kMaximoDoResultado = 20000;
 std::string bancoSemComentarios(const std::string& sql) {
   static const std::regex linha("--[^\\n]*");
   static const std::regex bloco("/\\*[\\s\\S]*?\\*/");
-  std::string s = std::regex_replace(sql, linha, " ");
-  s = std::regex_replace(s, bloco, " ");
+  std::string s = std::regex_replace(sql, bloco, " ");
+  s = std::regex_replace(s, linha, " ");
   return base::aparar(s);
 }
 
@@ -63,6 +63,22 @@ std::string bancoCortado(const std::string& texto, std::size_t maximo) {
 // Python string literal.
 std::string bancoLiteral(const std::string& texto) {
   return nlohmann::json(texto).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// What the command printed between its own first line and the end marker.
+std::string bancoResposta(const SaidaDoComando& saida, const std::string& marca) {
+  const std::size_t inicio = saida.texto.find(marca + "\r\n") != std::string::npos ? saida.texto.find(marca + "\r\n")
+                                                                                  : saida.texto.find(marca + "\n");
+  if (inicio == std::string::npos) return base::aparar(saida.textoLimpo());
+  const std::size_t corpo = saida.texto.find('\n', inicio) + 1;
+  std::size_t fim = saida.texto.find("[zerezi id=", corpo);
+  if (fim == std::string::npos) fim = saida.texto.size();
+  std::string texto = saida.texto.substr(corpo, fim - corpo);
+  std::string limpo;
+  limpo.reserve(texto.size());
+  for (char c : texto)
+    if (c != '\r') limpo += c;
+  return base::aparar(limpo);
 }
 
 base::Tarefa<bool> bancoExiste(const std::string& nome, const Projeto& projeto) {
@@ -110,6 +126,11 @@ base::Tarefa<RespostaFerramenta> consultarBanco(PedidoFerramenta pedido, Chamada
   }
   if (chamada.conferir) chamada.conferir();
 
+  // The answer starts after a line no echo of the typed command holds (its
+  // two halves meet only in the output), so the model reads rows, not the
+  // script that fetched them.
+  const std::string marca = novoIdDaExecucao();
+  comando = "printf '[consulta %s]\\n' " + marca + " && " + comando;
   // The terminal puts the command through the command permission.
   auto rodar = Terminais::instance()
                    .de(Ferramentas::_conversaDeExecucao(chamada.conversaId))
@@ -118,7 +139,7 @@ base::Tarefa<RespostaFerramenta> consultarBanco(PedidoFerramenta pedido, Chamada
   if (chamada.validarFimDoComando) chamada.validarFimDoComando(saida);
   if (chamada.conferir) chamada.conferir();
   if (!saida) co_return Acao::falha(pedido.nome, "Não consultei", "O terminal não abriu.", tipo).paraOModelo(pedido.id);
-  std::string texto = base::aparar(saida->textoLimpo());
+  std::string texto = bancoResposta(*saida, "[consulta " + marca + "]");
   if (texto.empty()) texto = "A consulta não devolveu linha nenhuma.";
   if (base::comprimentoUtf16(texto) > kMaximoDoResultado)
     texto = base::cortarUtf16(texto, kMaximoDoResultado) + "\n[... cortado ...]";
