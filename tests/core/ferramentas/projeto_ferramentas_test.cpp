@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -331,6 +332,25 @@ TEST_F(FerramentasDoProjeto, StructureToolsCreateCopyAndMoveInsideTheProjectOnly
   EXPECT_FALSE(fs::exists(base_ / "fora.txt"));
   EXPECT_FALSE(fs::exists(base_ / "fora" / "a.txt"));
   EXPECT_FALSE(fs::exists(raiz + "/roubado.txt"));
+}
+
+// A coding turn offers only tools with a body, each while its capability is
+// not denied.
+TEST_F(FerramentasDoProjeto, ACodingTurnOffersThemWhileTheirCapabilityAllows) {
+  const char* nomesDasFerramentas[] = {"baixar_arquivo", "criar_pasta",        "copiar_arquivo",
+                                       "mover_arquivo",  "memoria_do_projeto", "consultar_banco"};
+  auto oferecidas = [] {
+    std::set<std::string> r;
+    for (const auto& e : especsDoCatalogo(true))
+      if (ferramentaTemCorpo(e.nome)) r.insert(e.nome);
+    return r;
+  };
+  for (const char* n : nomesDasFerramentas) EXPECT_TRUE(oferecidas().contains(n)) << n;
+  ZonaDoCatalogo::capacidadePermitida = [](Capacidade c) { return c != Capacidade::redeExterna; };
+  const auto semRede = oferecidas();
+  ZonaDoCatalogo::capacidadePermitida = {};
+  EXPECT_FALSE(semRede.contains("baixar_arquivo"));
+  EXPECT_TRUE(semRede.contains("consultar_banco"));
 }
 
 TEST_F(FerramentasDoProjeto, ParentPathRules) {
