@@ -188,13 +188,14 @@ std::string _comandoLaravel(const std::string& consulta) {
     else if (c == '\'') q += "\\'";
     else q += c;
   }
+  // The mode switches go unprepared: MySQL does not prepare START TRANSACTION.
   const std::string php =
       "$c = DB::connection(); $d = $c->getDriverName(); "
-      "if ($d === 'sqlite') { $c->statement('PRAGMA query_only = ON'); } "
-      "elseif (in_array($d, ['mysql', 'mariadb', 'pgsql'])) { $c->statement('START TRANSACTION READ ONLY'); } "
+      "if ($d === 'sqlite') { $c->unprepared('PRAGMA query_only = ON'); } "
+      "elseif (in_array($d, ['mysql', 'mariadb', 'pgsql'])) { $c->unprepared('START TRANSACTION READ ONLY'); } "
       "else { throw new RuntimeException('O banco ' . $d . ' não tem modo só leitura aqui; não consultei.'); } "
       "try { echo json_encode($c->select('" +
-      q + "')); } finally { if ($d !== 'sqlite') { $c->statement('ROLLBACK'); } }";
+      q + "')); } finally { if ($d !== 'sqlite') { $c->unprepared('ROLLBACK'); } }";
   return "php artisan tinker --execute=" + aspasDeShell(php);
 }
 
