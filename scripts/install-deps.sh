@@ -34,8 +34,8 @@ pacotes=(
   # the language server the language tools ask for C and C++
   clangd
   # database queries through a project's own framework, read against a real
-  # SQLite file and a throw-away PostgreSQL server
-  python3-django python3-psycopg2 postgresql
+  # SQLite file and throw-away PostgreSQL and MariaDB servers
+  python3-django python3-psycopg2 postgresql python3-mysqldb mariadb-server
 )
 
 faltando=()

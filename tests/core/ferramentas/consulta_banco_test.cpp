@@ -5,7 +5,10 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -295,6 +298,71 @@ TEST_F(ConsultaNoPostgres, WritesTheWordsMissAreRefusedByTheEngine) {
   EXPECT_NE(funcao.texto.find("read-only transaction"), std::string::npos) << funcao.texto;
   EXPECT_EQ(psql("select count(*) from pg_tables where tablename = 'copia'"), "0\n");
   EXPECT_EQ(psql("select last_value, is_called from contador"), "1|f\n");
+}
+
+
+// A throw-away MariaDB server on a socket, without networking.
+class ConsultaNoMariadb : public ConsultaNoDjango {
+protected:
+  void SetUp() override {
+    ConsultaNoDjango::SetUp();
+    if (IsSkipped()) return;
+    if (!fs::exists("/usr/sbin/mariadbd") || !fs::exists("/usr/bin/mariadb-install-db"))
+      GTEST_SKIP() << "MariaDB não instalado";
+    if (cbRodar({"/usr/bin/python3", "-c", "import MySQLdb"}) != 0) GTEST_SKIP() << "MySQLdb não instalado";
+    pasta_ = raiz_ / "mdb";
+    fs::create_directories(pasta_);
+    std::string saida;
+    const std::string usuario = ::geteuid() == 0 ? "--user=root" : "--user=" + std::string(g_get_user_name());
+    ASSERT_EQ(cbRodar({"/usr/bin/mariadb-install-db", "--no-defaults", "--datadir=" + (pasta_ / "dados").string(),
+                       usuario, "--auth-root-authentication-method=normal", "--skip-test-db"},
+                      &saida),
+              0)
+        << saida;
+    const std::vector<std::string> argv = {"/usr/sbin/mariadbd", "--no-defaults",
+                                           "--datadir=" + (pasta_ / "dados").string(),
+                                           "--socket=" + (pasta_ / "sock").string(), "--skip-networking", usuario,
+                                           "--log-error=" + (pasta_ / "erro.log").string()};
+    std::vector<char*> a;
+    for (const auto& x : argv) a.push_back(const_cast<char*>(x.c_str()));
+    a.push_back(nullptr);
+    GError* erro = nullptr;
+    ASSERT_TRUE(g_spawn_async(nullptr, a.data(), nullptr, static_cast<GSpawnFlags>(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr, &pid_, &erro));
+    for (int i = 0; i < 100 && !fs::exists(pasta_ / "sock"); ++i) g_usleep(100000);
+    ASSERT_TRUE(fs::exists(pasta_ / "sock")) << "o servidor não subiu";
+    ASSERT_EQ(sql("create database loja; create table loja.pessoas (nome text, idade int); "
+                  "insert into loja.pessoas values ('Ana', 30); create sequence loja.contador;"),
+              "");
+    projetoDjango("{'ENGINE': 'django.db.backends.mysql', 'NAME': 'loja', 'USER': 'root', 'HOST': '" +
+                  (pasta_ / "sock").string() + "'}");
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      g_spawn_close_pid(pid_);
+    }
+    ConsultaNoDjango::TearDown();
+  }
+  std::string sql(const std::string& texto) {
+    std::string saida;
+    cbRodar({"mariadb", "--no-defaults", "-S", (pasta_ / "sock").string(), "-uroot", "-N", "-e", texto}, &saida);
+    return saida;
+  }
+
+  fs::path pasta_;
+  GPid pid_ = 0;
+};
+
+TEST_F(ConsultaNoMariadb, WritesTheWordsMissAreRefusedByTheEngine) {
+  const auto linhas = consultar("select nome, idade from pessoas");
+  ASSERT_TRUE(linhas.ok) << linhas.texto;
+  EXPECT_EQ(linhas.texto, "Ana\t30");
+  const auto funcao = consultar("select nextval(contador)");
+  EXPECT_FALSE(funcao.ok);
+  EXPECT_NE(funcao.texto.find("READ ONLY transaction"), std::string::npos) << funcao.texto;
+  EXPECT_EQ(sql("select next_not_cached_value from loja.contador"), "1\n");
 }
 
 } // namespace
