@@ -109,6 +109,7 @@ protected:
   }
   void TearDown() override {
     CercaDePagina::esquecerAdmitidos();
+    Ferramentas::instance().vizinhos = {};
     for (const char* n :
          {"baixar_arquivo", "criar_pasta", "copiar_arquivo", "mover_arquivo", "memoria_do_projeto", "consultar_banco"})
       CatalogoDeFerramentas::instance().remover(n);
@@ -332,6 +333,45 @@ TEST_F(FerramentasDoProjeto, StructureToolsCreateCopyAndMoveInsideTheProjectOnly
   EXPECT_FALSE(fs::exists(base_ / "fora.txt"));
   EXPECT_FALSE(fs::exists(base_ / "fora" / "a.txt"));
   EXPECT_FALSE(fs::exists(raiz + "/roubado.txt"));
+}
+
+// Inside a turn every write keeps its before state first, or does not happen.
+TEST_F(FerramentasDoProjeto, WritesInATurnKeepTheirBeforeStateFirst) {
+  servidor.rotas["/novo.txt"] = {200, "baixado\n", "text/plain", ""};
+  escrever(raiz + "/a.txt", "alfa\n");
+  escrever(raiz + "/ZEREZI.md", "velho\n");
+  std::vector<std::string> antes;
+  std::vector<std::string> depois;
+  auto& v = Ferramentas::instance().vizinhos;
+  v.checkpointAntes = [&](std::optional<CheckpointDoTurno>, std::string bytes, std::string caminho, bool existia,
+                          std::string) -> base::Tarefa<CheckpointDoTurno> {
+    antes.push_back(fs::path(caminho).filename().string() + (existia ? " existia: " + bytes : " novo"));
+    co_return CheckpointDoTurno{.id = "c1"};
+  };
+  v.checkpointDepois = [&](CheckpointDoTurno c, std::string caminho,
+                           std::string bytes) -> base::Tarefa<CheckpointDoTurno> {
+    depois.push_back(fs::path(caminho).filename().string() + ": " + bytes);
+    co_return c;
+  };
+  auto noTurno = [&](const std::string& nome, json args) {
+    ChamadaDeFerramenta c;
+    c.conversaId = "conversa-1";
+    c.projeto = projeto;
+    c.mensagemId = "turno-1";
+    return base::rodar(Ferramentas::instance().executar(nome, ValorJson(nlohmann::ordered_json(args)), std::move(c)));
+  };
+  ASSERT_TRUE(noTurno("baixar_arquivo", {{"url", em("site.teste", "/novo.txt")}, {"caminho", "novo.txt"}}).ok);
+  ASSERT_TRUE(noTurno("copiar_arquivo", {{"origem", "a.txt"}, {"destino", "b.txt"}}).ok);
+  ASSERT_TRUE(noTurno("memoria_do_projeto", {{"acao", "acrescentar"}, {"texto", "regra"}}).ok);
+  EXPECT_EQ(antes, (std::vector<std::string>{"novo.txt novo", "b.txt novo", "ZEREZI.md existia: velho\n"}));
+  EXPECT_EQ(depois,
+            (std::vector<std::string>{"novo.txt: baixado\n", "b.txt: alfa\n", "ZEREZI.md: velho\n\nregra\n"}));
+
+  // Without a vault to keep it, nothing is written.
+  v.checkpointAntes = {};
+  const auto semCofre = noTurno("baixar_arquivo", {{"url", em("site.teste", "/novo.txt")}, {"caminho", "outro.txt"}});
+  EXPECT_FALSE(semCofre.ok);
+  EXPECT_FALSE(fs::exists(raiz + "/outro.txt"));
 }
 
 // A coding turn offers only tools with a body, each while its capability is
