@@ -5,6 +5,7 @@
 // read-only mode where there is one: SQLite's query_only, a READ ONLY
 // transaction on PostgreSQL, MySQL and MariaDB. Any other engine is refused
 // rather than queried unguarded.
+#include <algorithm>
 #include <regex>
 #include <stdexcept>
 
@@ -67,17 +68,14 @@ std::string bancoLiteral(const std::string& texto) {
 
 // What the command printed between its own first line and the end marker.
 std::string bancoResposta(const SaidaDoComando& saida, const std::string& marca) {
-  const std::size_t inicio = saida.texto.find(marca + "\r\n") != std::string::npos ? saida.texto.find(marca + "\r\n")
-                                                                                  : saida.texto.find(marca + "\n");
-  if (inicio == std::string::npos) return base::aparar(saida.textoLimpo());
-  const std::size_t corpo = saida.texto.find('\n', inicio) + 1;
-  std::size_t fim = saida.texto.find("[zerezi id=", corpo);
-  if (fim == std::string::npos) fim = saida.texto.size();
-  std::string texto = saida.texto.substr(corpo, fim - corpo);
+  const std::string& t = saida.texto;
+  const std::size_t achada = t.find(marca);
+  const std::size_t corpo = achada == std::string::npos ? achada : t.find('\n', achada);
+  if (corpo == std::string::npos) return base::aparar(saida.textoLimpo());
+  const std::size_t fim = std::min(t.find("[zerezi id=", corpo), t.size());
   std::string limpo;
-  limpo.reserve(texto.size());
-  for (char c : texto)
-    if (c != '\r') limpo += c;
+  for (std::size_t i = corpo + 1; i < fim; ++i)
+    if (t[i] != '\r') limpo += t[i];
   return base::aparar(limpo);
 }
 
