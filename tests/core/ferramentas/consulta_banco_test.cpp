@@ -206,11 +206,21 @@ TEST_F(ConsultaNoDjango, SqliteAnswersRowsInAReadOnlySession) {
   EXPECT_EQ(saida, "3\n");
 }
 
-TEST_F(ConsultaNoDjango, WithoutADoorNothingRuns) {
+TEST_F(ConsultaNoDjango, WithoutADoorOrPastARefusedTerminalNothingRuns) {
   const auto a = consultar("select 1");
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(a.rotulo, "Não achei como falar com o banco");
   EXPECT_EQ(a.detalhe, raiz_.string());
+
+  cbEscrever(raiz_ / "manage.py", "open('rodou.txt', 'w').write('sim')\n");
+  permitir(Capacidade::terminalLocal, Permissao::negar);
+  const auto recusada = consultar("select 1");
+  EXPECT_FALSE(recusada.ok);
+  EXPECT_TRUE(recusada.rotulo.starts_with("Recusado")) << recusada.rotulo;
+  EXPECT_FALSE(fs::exists(raiz_ / "rodou.txt"));
+  permitir(Capacidade::terminalLocal, Permissao::permitir);
+  EXPECT_TRUE(consultar("select 1").ok);
+  EXPECT_TRUE(fs::exists(raiz_ / "rodou.txt"));
 }
 
 // A throw-away PostgreSQL server on a socket in a folder of its own.
