@@ -5,11 +5,9 @@
 // fence's test seam), so every refusal of the fence is the real one.
 #include <gio/gio.h>
 #include <gtest/gtest.h>
-#include <libsoup/soup.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +21,7 @@
 #include "core/ferramentas/projeto_ferramentas.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/core/governanca/fixture.hpp"
+#include "tests/fakes/provedor_de_ia.hpp"
 #include "tests/fakes/resolvedor_falso.hpp"
 
 namespace zerezi {
@@ -31,8 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
+// One scripted answer of the shared loopback fake, by path.
 struct Resposta {
-  int status = 200;
+  unsigned status = 200;
   std::string corpo;
   std::string tipo = "application/octet-stream";
   std::string location;
@@ -40,40 +40,24 @@ struct Resposta {
 
 class ServidorDeArquivos {
 public:
-  ServidorDeArquivos() : servidor_(soup_server_new(nullptr, nullptr)) {
-    soup_server_add_handler(servidor_, nullptr, &ServidorDeArquivos::atender, this, nullptr);
-    GError* erro = nullptr;
-    soup_server_listen_local(servidor_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &erro);
-    if (erro) throw std::runtime_error(erro->message);
-    GSList* uris = soup_server_get_uris(servidor_);
-    porta = g_uri_get_port(static_cast<GUri*>(uris->data));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  ServidorDeArquivos() { porta = std::stoi(provedor_.endereco().substr(provedor_.endereco().rfind(':') + 1)); }
+  void rota(const std::string& caminho, Resposta r) {
+    auto roteiro = fakes::RoteiroDaResposta::inteira(r.status, std::move(r.corpo));
+    roteiro.cabecalhos.emplace_back("Content-Type", r.tipo);
+    if (!r.location.empty()) roteiro.cabecalhos.emplace_back("Location", r.location);
+    provedor_.responder("GET", caminho, std::move(roteiro));
   }
-  ~ServidorDeArquivos() {
-    soup_server_disconnect(servidor_);
-    g_object_unref(servidor_);
+  std::vector<std::string> pedidos() const {
+    std::vector<std::string> r;
+    for (const auto& p : provedor_.pedidos()) r.push_back(p.caminho);
+    return r;
   }
+  void esquecerPedidos() { provedor_.esquecerPedidos(); }
 
-  std::map<std::string, Resposta> rotas;
-  std::vector<std::string> pedidos;
   int porta = 0;
 
 private:
-  static void atender(SoupServer*, SoupServerMessage* msg, const char* caminho, GHashTable*, gpointer d) {
-    auto* self = static_cast<ServidorDeArquivos*>(d);
-    self->pedidos.push_back(caminho);
-    auto it = self->rotas.find(caminho);
-    if (it == self->rotas.end()) {
-      soup_server_message_set_status(msg, 404, nullptr);
-      return;
-    }
-    const Resposta& r = it->second;
-    soup_server_message_set_status(msg, static_cast<guint>(r.status), nullptr);
-    if (!r.location.empty())
-      soup_message_headers_replace(soup_server_message_get_response_headers(msg), "Location", r.location.c_str());
-    soup_server_message_set_response(msg, r.tipo.c_str(), SOUP_MEMORY_COPY, r.corpo.data(), r.corpo.size());
-  }
-  SoupServer* servidor_;
+  fakes::ProvedorDeIa provedor_;
 };
 
 std::string ler(const fs::path& p) {
@@ -139,7 +123,7 @@ protected:
 };
 
 TEST_F(FerramentasDoProjeto, DownloadWritesTheBodyAndSaysWhatArrived) {
-  servidor.rotas["/sprite.png"] = {200, std::string(1536, 'p'), "image/png; charset=binary", ""};
+  servidor.rota("/sprite.png", {200, std::string(1536, 'p'), "image/png; charset=binary", ""});
   const auto a = baixar(em("site.teste", "/sprite.png"), "assets/heroi.png");
   ASSERT_TRUE(a.ok) << a.texto;
   EXPECT_EQ(a.rotulo, "Baixado heroi.png");
@@ -152,13 +136,13 @@ TEST_F(FerramentasDoProjeto, DownloadWritesTheBodyAndSaysWhatArrived) {
 // Nothing the fence refuses is ever asked for: not the address, not a hop a
 // redirect names, not a public name that resolves inside.
 TEST_F(FerramentasDoProjeto, TheFenceRefusesEveryInternalAddressAndEveryHopTowardsOne) {
-  servidor.rotas["/ok"] = {200, "conteudo", "text/plain", ""};
+  servidor.rota("/ok", {200, "conteudo", "text/plain", ""});
   const std::string porta = std::to_string(servidor.porta);
-  servidor.rotas["/para-localhost"] = {302, "", "text/plain", "http://localhost:" + porta + "/ok"};
-  servidor.rotas["/para-ip"] = {301, "", "text/plain", "http://127.0.0.1:" + porta + "/ok"};
-  servidor.rotas["/para-rede"] = {307, "", "text/plain", em("rede.teste", "/ok")};
-  servidor.rotas["/para-misto"] = {308, "", "text/plain", em("misto.teste", "/ok")};
-  servidor.rotas["/para-ftp"] = {302, "", "text/plain", "ftp://site.teste/ok"};
+  servidor.rota("/para-localhost", {302, "", "text/plain", "http://localhost:" + porta + "/ok"});
+  servidor.rota("/para-ip", {301, "", "text/plain", "http://127.0.0.1:" + porta + "/ok"});
+  servidor.rota("/para-rede", {307, "", "text/plain", em("rede.teste", "/ok")});
+  servidor.rota("/para-misto", {308, "", "text/plain", em("misto.teste", "/ok")});
+  servidor.rota("/para-ftp", {302, "", "text/plain", "ftp://site.teste/ok"});
   struct Caso {
     std::string url;
     std::string rotulo;
@@ -183,42 +167,42 @@ TEST_F(FerramentasDoProjeto, TheFenceRefusesEveryInternalAddressAndEveryHopTowar
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.url);
-    servidor.pedidos.clear();
+    servidor.esquecerPedidos();
     const auto a = baixar(c.url);
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(a.rotulo, c.rotulo);
     EXPECT_TRUE(a.texto.starts_with(c.comecoDoTexto)) << a.texto;
     EXPECT_EQ(a.detalhe, c.url);
-    EXPECT_EQ(servidor.pedidos, c.pedidos);
+    EXPECT_EQ(servidor.pedidos(), c.pedidos);
     EXPECT_FALSE(fs::exists(raiz + "/baixados"));
   }
 }
 
 TEST_F(FerramentasDoProjeto, RedirectsWithinTheFenceAreFollowedAndEachHopIsLookedUpOnce) {
-  servidor.rotas["/final"] = {200, "chegou", "text/plain", ""};
-  servidor.rotas["/relativo"] = {302, "", "text/plain", "/final"};
-  servidor.rotas["/outro-nome"] = {301, "", "text/plain", em("outro.teste", "/relativo")};
+  servidor.rota("/final", {200, "chegou", "text/plain", ""});
+  servidor.rota("/relativo", {302, "", "text/plain", "/final"});
+  servidor.rota("/outro-nome", {301, "", "text/plain", em("outro.teste", "/relativo")});
   nomes.nome("outro.teste", {"127.0.0.1"});
   const auto a = baixar(em("site.teste", "/outro-nome"));
   ASSERT_TRUE(a.ok) << a.texto;
   EXPECT_EQ(ler(raiz + "/baixados/x.bin"), "chegou");
-  EXPECT_EQ(servidor.pedidos, (std::vector<std::string>{"/outro-nome", "/relativo", "/final"}));
+  EXPECT_EQ(servidor.pedidos(), (std::vector<std::string>{"/outro-nome", "/relativo", "/final"}));
   EXPECT_EQ(nomes.consultas("site.teste"), 1);
   EXPECT_EQ(nomes.consultas("outro.teste"), 2); // one lookup per hop, none behind the fence's back
 
   // A name that answers inside from its second lookup on: the first download
   // connects to the address the fence tested, the next one is refused.
-  servidor.pedidos.clear();
+  servidor.esquecerPedidos();
   ASSERT_TRUE(baixar(em("troca.teste", "/final"), "um.bin").ok);
   EXPECT_EQ(nomes.consultas("troca.teste"), 1);
   const auto trocado = baixar(em("troca.teste", "/final"), "dois.bin");
   EXPECT_FALSE(trocado.ok);
   EXPECT_TRUE(trocado.texto.starts_with("ERRO: esse endereço leva à rede interna")) << trocado.texto;
-  EXPECT_EQ(servidor.pedidos, std::vector<std::string>{"/final"});
+  EXPECT_EQ(servidor.pedidos(), std::vector<std::string>{"/final"});
   EXPECT_FALSE(fs::exists(raiz + "/dois.bin"));
 
   for (int i = 0; i < 6; ++i)
-    servidor.rotas["/volta" + std::to_string(i)] = {302, "", "text/plain", "/volta" + std::to_string(i + 1)};
+    servidor.rota("/volta" + std::to_string(i), {302, "", "text/plain", "/volta" + std::to_string(i + 1)});
   const auto voltas = baixar(em("site.teste", "/volta0"), "z.bin");
   EXPECT_FALSE(voltas.ok);
   EXPECT_EQ(voltas.texto, "ERRO: redirecionamentos demais.");
@@ -227,10 +211,10 @@ TEST_F(FerramentasDoProjeto, RedirectsWithinTheFenceAreFollowedAndEachHopIsLooke
 TEST_F(FerramentasDoProjeto, ABodyPastTwentyFiveMebibytesIsRefusedAndExactlyThatIsKept) {
   const std::size_t limite = ferramentas::kMaximoDoDownload;
   ASSERT_EQ(limite, 25u * 1024 * 1024);
-  servidor.rotas["/exato"] = {200, std::string(limite, 'e'), "application/zip", ""};
-  servidor.rotas["/demais"] = {200, std::string(limite + 1, 'd'), "application/zip", ""};
-  servidor.rotas["/sumiu"] = {404, "não há", "text/plain", ""};
-  servidor.rotas["/quebrou"] = {500, "", "text/plain", ""};
+  servidor.rota("/exato", {200, std::string(limite, 'e'), "application/zip", ""});
+  servidor.rota("/demais", {200, std::string(limite + 1, 'd'), "application/zip", ""});
+  servidor.rota("/sumiu", {404, "não há", "text/plain", ""});
+  servidor.rota("/quebrou", {500, "", "text/plain", ""});
 
   const auto exato = baixar(em("site.teste", "/exato"), "exato.zip");
   ASSERT_TRUE(exato.ok) << exato.texto;
@@ -256,13 +240,13 @@ TEST_F(FerramentasDoProjeto, ABodyPastTwentyFiveMebibytesIsRefusedAndExactlyThat
 }
 
 TEST_F(FerramentasDoProjeto, TheNetworkAndTheFilesGatesAreAskedAndARefusalFetchesNothing) {
-  servidor.rotas["/a"] = {200, "a", "text/plain", ""};
+  servidor.rota("/a", {200, "a", "text/plain", ""});
   base::rodar(p().aplicar(Politica::solicitar));
   respostas = {false};
   const auto recusado = baixar(em("site.teste", "/a"));
   EXPECT_FALSE(recusado.ok);
   EXPECT_TRUE(recusado.rotulo.starts_with("Recusado")) << recusado.rotulo;
-  EXPECT_TRUE(servidor.pedidos.empty());
+  EXPECT_TRUE(servidor.pedidos().empty());
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].capacidade, Capacidade::redeExterna);
 
@@ -337,7 +321,7 @@ TEST_F(FerramentasDoProjeto, StructureToolsCreateCopyAndMoveInsideTheProjectOnly
 
 // Inside a turn every write keeps its before state first, or does not happen.
 TEST_F(FerramentasDoProjeto, WritesInATurnKeepTheirBeforeStateFirst) {
-  servidor.rotas["/novo.txt"] = {200, "baixado\n", "text/plain", ""};
+  servidor.rota("/novo.txt", {200, "baixado\n", "text/plain", ""});
   escrever(raiz + "/a.txt", "alfa\n");
   escrever(raiz + "/ZEREZI.md", "velho\n");
   std::vector<std::string> antes;
