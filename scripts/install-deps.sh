@@ -36,6 +36,7 @@ pacotes=(
   # database queries through a project's own framework, read against a real
   # SQLite file and throw-away PostgreSQL and MariaDB servers
   python3-django python3-psycopg2 postgresql python3-mysqldb mariadb-server
+  php-cli php-sqlite3
 )
 
 faltando=()

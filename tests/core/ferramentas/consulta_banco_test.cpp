@@ -132,12 +132,12 @@ TEST(ConsultaSomenteLeitura, EveryDoorKeepsAQuoteInsideItsOwnQuoting) {
   fs::remove_all(bin.parent_path());
 }
 
-// A Django project over `banco`, run by the Debian Python that has Django.
-class ConsultaNoDjango : public teste_terminal::ComShell {
+// Queries through the real terminal into a project of this folder, with the
+// system's programs first on the path.
+class ConsultaNoTerminal : public teste_terminal::ComShell {
 protected:
   void SetUp() override {
     ComShell::SetUp();
-    if (cbRodar({"/usr/bin/python3", "-c", "import django"}) != 0) GTEST_SKIP() << "Django não instalado";
     const char* antes = g_getenv("PATH");
     pathAntes_ = antes ? antes : "";
     g_setenv("PATH", "/usr/bin:/bin:/usr/sbin:/sbin", true);
@@ -152,6 +152,7 @@ protected:
     fs::remove_all(raiz_, ec);
   }
 
+  // A Django project over `banco`, run by the Debian Python that has Django.
   void projetoDjango(const std::string& banco) {
     cbEscrever(raiz_ / "manage.py",
                "import os, sys\n"
@@ -172,6 +173,14 @@ protected:
 
   fs::path raiz_;
   std::string pathAntes_;
+};
+
+class ConsultaNoDjango : public ConsultaNoTerminal {
+protected:
+  void SetUp() override {
+    ConsultaNoTerminal::SetUp();
+    if (cbRodar({"/usr/bin/python3", "-c", "import django"}) != 0) GTEST_SKIP() << "Django não instalado";
+  }
 };
 
 TEST_F(ConsultaNoDjango, SqliteAnswersRowsInAReadOnlySession) {
@@ -206,7 +215,7 @@ TEST_F(ConsultaNoDjango, SqliteAnswersRowsInAReadOnlySession) {
   EXPECT_EQ(saida, "3\n");
 }
 
-TEST_F(ConsultaNoDjango, WithoutADoorOrPastARefusedTerminalNothingRuns) {
+TEST_F(ConsultaNoTerminal, WithoutADoorOrPastARefusedTerminalNothingRuns) {
   const auto a = consultar("select 1");
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(a.rotulo, "Não achei como falar com o banco");
@@ -221,6 +230,44 @@ TEST_F(ConsultaNoDjango, WithoutADoorOrPastARefusedTerminalNothingRuns) {
   permitir(Capacidade::terminalLocal, Permissao::permitir);
   EXPECT_TRUE(consultar("select 1").ok);
   EXPECT_TRUE(fs::exists(raiz_ / "rodou.txt"));
+}
+
+// Laravel itself is not packaged here: `artisan` stands in for its tinker,
+// giving the PHP the door writes a DB facade over PDO on a SQLite file, as
+// Laravel's connection does. What is tested is that PHP: it parses, its
+// quoting holds, and it switches the engine to read-only before the query.
+TEST_F(ConsultaNoTerminal, TheLaravelDoorQueriesSqliteReadOnly) {
+  if (cbRodar({"php", "-r", "exit(extension_loaded('pdo_sqlite') ? 0 : 1);"}) != 0)
+    GTEST_SKIP() << "PHP com PDO SQLite não instalado";
+  const std::string arquivo = (raiz_ / "banco.sqlite").string();
+  std::string saida;
+  ASSERT_EQ(cbRodar({"sqlite3", arquivo,
+                     "create table pessoas (nome text, idade int); insert into pessoas values ('D''Ávila', 30);"},
+                    &saida),
+            0)
+      << saida;
+  cbEscrever(raiz_ / "artisan",
+             "<?php\n"
+             "class Conexao {\n"
+             "  public function __construct(private PDO $pdo) {}\n"
+             "  public function getDriverName() { return $this->pdo->getAttribute(PDO::ATTR_DRIVER_NAME); }\n"
+             "  public function unprepared($sql) { return $this->pdo->exec($sql) !== false; }\n"
+             "  public function select($sql) { $s = $this->pdo->prepare($sql); $s->execute();\n"
+             "    return $s->fetchAll(PDO::FETCH_OBJ); }\n"
+             "}\n"
+             "class DB {\n"
+             "  private static $c;\n"
+             "  public static function connection() {\n"
+             "    if (!self::$c) self::$c = new Conexao(new PDO('sqlite:" + arquivo + "'));\n"
+             "    return self::$c;\n"
+             "  }\n"
+             "}\n"
+             "foreach ($argv as $a) if (str_starts_with($a, '--execute=')) eval(substr($a, 10) . ';');\n");
+  const auto linhas = consultar("select nome, idade from pessoas where nome = 'D''Ávila'");
+  ASSERT_TRUE(linhas.ok) << linhas.texto;
+  EXPECT_EQ(linhas.rotulo, "Consultou o banco (Laravel (artisan tinker))");
+  EXPECT_EQ(linhas.texto, "[{\"nome\":\"D'\\u00c1vila\",\"idade\":30}]");
+  EXPECT_EQ(consultar("select * from pragma_query_only").texto, "[{\"query_only\":1}]");
 }
 
 // A throw-away PostgreSQL server on a socket in a folder of its own.
