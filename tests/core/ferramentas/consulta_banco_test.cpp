@@ -1,7 +1,8 @@
 // consultar_banco: the read-only check, the commands each door builds (their
 // quoting read back by a real shell), and whole queries through the
-// executor and a real terminal into a real Django project, on a SQLite file
-// and, where PostgreSQL is installed, on a throw-away server.
+// executor and a real terminal: into a real Django project on a SQLite file
+// and on throw-away PostgreSQL and MariaDB servers where they are
+// installed, and through the Laravel door's PHP on SQLite.
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
