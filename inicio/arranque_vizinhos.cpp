@@ -42,6 +42,7 @@
 #include "core/ferramentas/navegadores.hpp"
 #include "core/ferramentas/conversa_ferramentas.hpp"
 #include "core/ferramentas/pagina_ferramentas.hpp"
+#include "core/ferramentas/projeto_ferramentas.hpp"
 #include "core/ferramentas/trabalho_ferramentas.hpp"
 #include "core/ferramentas/pesquisa_internet.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
@@ -290,6 +291,7 @@ void prepararFerramentasDeArquivo() {
   registrarFerramentasDeLinguagem();
   registrarPesquisaNaInternet();
   registrarCapturaLocal();
+  registrarFerramentasDoProjeto();
   try {
     iniciarFerramentasDeArquivo();
   } catch (const std::exception& e) {

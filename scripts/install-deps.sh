@@ -37,6 +37,10 @@ pacotes=(
   nodejs
   # the language server the language tools ask for C and C++
   clangd
+  # database queries through a project's own framework, read against a real
+  # SQLite file and throw-away PostgreSQL and MariaDB servers
+  python3-django python3-psycopg2 postgresql python3-mysqldb mariadb-server
+  php-cli php-sqlite3
 )
 
 faltando=()

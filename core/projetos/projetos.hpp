@@ -228,6 +228,14 @@ public:
   base::Tarefa<std::vector<std::uint8_t>> editarBytes(std::string caminho, Transformacao transformacao,
                                                      AntesDeGravar antesDeGravar, std::optional<Projeto> projeto,
                                                      Ligacoes ligacoes = {});
+  // A folder `nome` inside `pai` (parents made as needed), for the AI when
+  // `porIA`; fails when anything is already there.
+  base::Tarefa<ItemArquivo> criarPasta(std::string pai, std::string nome, std::optional<Projeto> projeto,
+                                       bool porIA = true);
+  // The item renamed to `destino` after the write approval; refuses a folder
+  // into itself and a destination already taken.
+  base::Tarefa<ItemArquivo> mover(ItemArquivo item, std::string destino, std::optional<Projeto> projeto,
+                                  bool porIA = true);
   // The line break of a new text file at that path.
   base::Tarefa<std::string> padraoParaArquivoNovo(std::string caminho, std::optional<Projeto> projeto,
                                                   Ligacoes ligacoes = {});

@@ -25,6 +25,7 @@ constexpr Traducao kLinhas[] = {
     {"Sem conexão com o servidor.", "No connection to the server.", "Sin conexión con el servidor.",
      "サーバーに接続できません。"},
     {"Remover arquivo", "Remove file", "Eliminar archivo", "ファイルを削除"},
+    {"Mover para", "Move to", "Mover a", "移動先"},
     {"Arquivo binário", "Binary file", "Archivo binario", "バイナリファイル"},
     {"O trecho a trocar não pode ser vazio.", "The excerpt to replace cannot be empty.",
      "El fragmento a reemplazar no puede estar vacío.", "置き換える部分を空にすることはできません。"},

@@ -120,4 +120,24 @@ TEST(DiffDeLinhas, ContagemCasaCadaLinhaUmaVez) {
   EXPECT_EQ(c.removidas, 2);
 }
 
+// Order and line breaks do not count: a moved line is no change.
+TEST(DiffDeLinhas, ContagemIgnoraOrdemEQuebras) {
+  struct Caso {
+    const char* antes;
+    const char* depois;
+    int adicionadas, removidas;
+  };
+  const Caso casos[] = {
+      {"um\ndois\ntres\n", "tres\ndois\num\n", 0, 0},
+      {"um\ndois\ntres\n", "um\ndois\n", 0, 1},
+      {"um\r\ndois\rtres\n", "um\ndois\ntres", 0, 0},
+      {"", "novo\n", 1, 0},
+  };
+  for (const auto& c : casos) {
+    const auto r = zerezi::ferramentas::_contarLinhas(c.antes, c.depois);
+    EXPECT_EQ(r.adicionadas, c.adicionadas) << c.antes << " -> " << c.depois;
+    EXPECT_EQ(r.removidas, c.removidas) << c.antes << " -> " << c.depois;
+  }
+}
+
 } // namespace
