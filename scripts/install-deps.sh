@@ -33,6 +33,8 @@ pacotes=(
   chromium
   # the language server the language tools ask for C and C++
   clangd
+  # the content search of the file tools
+  ripgrep
 )
 
 faltando=()
