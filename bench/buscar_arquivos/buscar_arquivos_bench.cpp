@@ -87,9 +87,13 @@ int main(int argc, char** argv) {
     for (auto& a : argumentos) argv.push_back(a.data());
     argv.push_back(nullptr);
     int status = 0;
-    const auto flags = GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL);
-    return g_spawn_sync(projeto.c_str(), argv.data(), nullptr, flags, nullptr, nullptr, nullptr, nullptr, &status,
-                        nullptr) != 0;
+    gchar* saida = nullptr;
+    // Read through a pipe as the tool reads it: ripgrep takes shortcuts
+    // when its output is /dev/null.
+    const bool ok = g_spawn_sync(projeto.c_str(), argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &saida,
+                                 nullptr, &status, nullptr) != 0;
+    g_free(saida);
+    return ok;
   };
   // Warm the file cache and check the answers once.
   const auto primeira = chamar("buscar_arquivos", {{"texto", "agulhaRara"}});
