@@ -9,6 +9,7 @@
 #include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/acao.hpp"
+#include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/busca_de_arquivos.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
@@ -172,6 +173,10 @@ base::Tarefa<RespostaFerramenta> buscarArquivos(PedidoFerramenta pedido, Chamada
   std::string pasta = base::aparar(b.caminho);
   if (pasta.empty()) pasta = projeto ? projeto->caminho : p.pastaDeTrabalhoDe(projeto);
   const std::string detalhe = p.resolver(pasta, chamada.projeto, true);
+  if (projeto && projeto->remoto()) {
+    auto sftp = ferramentas::_sftpDaConversa(chamada.conversaId);
+    b.ligacoes.sftp = co_await std::move(sftp);
+  }
   auto procurar = ferramentas::_procurar(std::move(b));
   const auto linhas = co_await std::move(procurar);
   buscaConferir(chamada);
