@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -68,11 +69,11 @@ protected:
     std::ofstream(fs::path(pasta) / relativo, std::ios::binary) << conteudo;
   }
 
-  zerezi::Acao executar(json args, bool comRg) {
+  zerezi::Acao executar(json args, bool comRg, std::optional<zerezi::Projeto> outro = std::nullopt) {
     g_setenv("PATH", comRg ? pathAntes.c_str() : semRg.c_str(), TRUE);
     zerezi::ChamadaDeFerramenta c;
     c.conversaId = conversa.id();
-    c.projeto = projeto;
+    c.projeto = outro.value_or(projeto);
     c.nomeDoProjeto = "projeto";
     auto a = base::rodar(zerezi::Ferramentas::instance().executar(
         "buscar_arquivos", zerezi::ValorJson(nlohmann::ordered_json(args)), std::move(c)));
@@ -163,6 +164,15 @@ TEST_F(BuscaNoTurno, RefusalsAndTheCaseOfSkippedFolderNames) {
   EXPECT_EQ(executar({{"texto", "escondida"}, {"padrao_arquivo", "*.txt"}}, true).texto,
             "./.oculta/d.txt:1:8:agulha escondida");
   EXPECT_EQ(executar({{"texto", "escondida"}, {"padrao_arquivo", "*.txt"}}, false).texto, "Nada encontrado.");
+
+  // An SSH project whose terminal is not connected never runs ripgrep here:
+  // it walks through the project's file operations, which need the channel.
+  zerezi::Projeto ssh = projeto;
+  ssh.onde = zerezi::OndeMora::ssh;
+  ssh.host = "h";
+  const auto remota = executar({{"texto", "agulha"}}, true, ssh);
+  EXPECT_FALSE(remota.ok);
+  EXPECT_NE(remota.texto.find("Sem conexão com o servidor."), std::string::npos) << remota.texto;
 
   // ripgrep compares the skipped names exactly, the walk ignoring case.
   escrever("Node_Modules/h.txt", "maiusculas\n");
