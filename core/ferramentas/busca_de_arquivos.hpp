@@ -43,7 +43,7 @@ std::vector<std::string> argumentosDoRg(const PedidoDeBusca& pedido);
 
 } // namespace busca
 
-// The shell command of the content search on an SSH host; every piece the
+// The shell command of the content search on an SSH host; everything the
 // model sent is quoted.
 std::string comandoDeBuscaNoServidor(bool diferenciarMaiusculas, int limite, const std::string& padraoArquivo,
                                      bool regex, const std::string& texto);
