@@ -14,6 +14,7 @@
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/terminal.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 
 namespace {
@@ -49,7 +50,8 @@ protected:
     for (const char* n : {"ler_arquivo", "listar_pasta", "encontrar_arquivos", "buscar_arquivos", "escrever_arquivo",
                           "editar_arquivo", "aplicar_patch", "remover_arquivo", "editar_notebook"})
       registradas.push_back(n);
-    zerezi::Permissoes::instance().aoPerguntar = [](zerezi::Capacidade, std::string) -> base::Tarefa<bool> {
+    zerezi::Permissoes::instance().aoPerguntar = [this](zerezi::Capacidade, std::string pedido) -> base::Tarefa<bool> {
+      perguntas.push_back(pedido);
       co_return true;
     };
     const char* path = g_getenv("PATH");
@@ -58,6 +60,8 @@ protected:
     fs::create_directories(semRg);
   }
   void TearDown() override {
+    zerezi::Terminal::definirAbridor(nullptr);
+    base::rodar(zerezi::Terminais::instance().fecharTodos());
     g_setenv("PATH", pathAntes.c_str(), TRUE);
     zerezi::Permissoes::instance().aoPerguntar = {};
     zerezi::Ferramentas::instance().vizinhos = {};
@@ -104,6 +108,7 @@ protected:
     return r;
   }
 
+  std::vector<std::string> perguntas;
   std::string pasta, pathAntes, semRg;
   zerezi::Projeto projeto;
 };
@@ -173,6 +178,29 @@ TEST_F(BuscaNoTurno, RefusalsAndTheCaseOfSkippedFolderNames) {
   const auto remota = executar({{"texto", "agulha"}}, true, ssh);
   EXPECT_FALSE(remota.ok);
   EXPECT_NE(remota.texto.find("Sem conexão com o servidor."), std::string::npos) << remota.texto;
+  for (const auto& p : perguntas) EXPECT_EQ(p.find("grep"), std::string::npos) << p;
+
+  // Connected, the conversation's terminal is asked to run grep, quoted;
+  // its shell cannot open over SSH yet, so the search falls back the same way.
+  class Ssh : public zerezi::ClienteSsh {
+  public:
+    bool aberto() const override { return true; }
+    base::Tarefa<std::string> executar(std::string) override { co_return ""; }
+    void fechar() override {}
+  };
+  zerezi::Terminal::definirAbridor([](zerezi::PedidoDeConexaoSsh) -> base::Tarefa<std::unique_ptr<zerezi::ClienteSsh>> {
+    co_return std::make_unique<Ssh>();
+  });
+  base::rodar(zerezi::Terminais::instance().de(conversa.id()).conectar(zerezi::Servidor{"dev", "h", 22, "u", std::nullopt}));
+  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::terminalSsh, zerezi::Permissao::perguntar));
+  perguntas.clear();
+  const auto conectada = executar({{"texto", "it's"}}, true, ssh);
+  EXPECT_FALSE(conectada.ok);
+  EXPECT_NE(conectada.texto.find("Sem conexão com o servidor."), std::string::npos) << conectada.texto;
+  const bool pediuGrep = std::any_of(perguntas.begin(), perguntas.end(), [](const std::string& p) {
+    return p.find("timeout 60 grep -rnIF ") != std::string::npos && p.find("-- 'it'\\''s' . 2>/dev/null") != std::string::npos;
+  });
+  EXPECT_TRUE(pediuGrep) << testing::PrintToString(perguntas) << conectada.texto;
 
   // ripgrep compares the skipped names exactly, the walk ignoring case.
   escrever("Node_Modules/h.txt", "maiusculas\n");
