@@ -1,13 +1,17 @@
 #include "base/processo.hpp"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
+#include <poll.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <gio/gio.h>
+#include <gio/gunixinputstream.h>
 
 #include "base/objeto_g.hpp"
 
@@ -107,7 +111,103 @@ Tarefa<ResultadoDeProcesso> executar(std::vector<std::string> argumentos, Opcoes
   co_return r;
 }
 
+int descritorDe(GInputStream* s) { return g_unix_input_stream_get_fd(G_UNIX_INPUT_STREAM(s)); }
+
+// On a worker: both pipes drained with poll, so a child that writes much to
+// standard error never blocks; `parar` is raised when the awaiting frame goes.
+ResultadoPorLinhas porLinhas(const std::vector<std::string>& argumentos, const OpcoesDeProcesso& opcoes,
+                             const std::function<bool(std::string)>& aoLer, std::chrono::milliseconds prazo,
+                             const std::atomic<bool>& parar) {
+  const int flags = G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE |
+                    G_SUBPROCESS_FLAGS_SEARCH_PATH_FROM_ENVP;
+  ObjetoG<GSubprocessLauncher> lancador(g_subprocess_launcher_new(GSubprocessFlags(flags)));
+  if (!opcoes.diretorio.empty()) g_subprocess_launcher_set_cwd(lancador.get(), opcoes.diretorio.c_str());
+  for (const auto& [nome, valor] : opcoes.ambiente)
+    g_subprocess_launcher_setenv(lancador.get(), nome.c_str(), valor.c_str(), TRUE);
+  g_subprocess_launcher_set_child_setup(lancador.get(), novoGrupo, nullptr, nullptr);
+  std::vector<const char*> argv;
+  for (const auto& a : argumentos) argv.push_back(a.c_str());
+  argv.push_back(nullptr);
+  GError* erro = nullptr;
+  GSubprocess* p = g_subprocess_launcher_spawnv(lancador.get(), argv.data(), &erro);
+  if (!p) {
+    ProgramaNaoIniciou e(erro->message);
+    g_error_free(erro);
+    throw e;
+  }
+  Filho filho(p);
+  const int saida = descritorDe(g_subprocess_get_stdout_pipe(p));
+  const int erros = descritorDe(g_subprocess_get_stderr_pipe(p));
+  ResultadoPorLinhas r;
+  std::string pendente;
+  bool abertaSaida = true, abertaErros = true, parou = false;
+  const auto fim = std::chrono::steady_clock::now() + prazo;
+  char buf[65536];
+  auto entregar = [&](std::string linha) {
+    if (!parou && !aoLer(std::move(linha))) parou = true;
+  };
+  while ((abertaSaida || abertaErros) && !parou) {
+    const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
+    if (falta.count() <= 0) {
+      r.expirou = true;
+      break;
+    }
+    if (parar.load()) break;
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (abertaSaida) fds[n++] = {saida, POLLIN, 0};
+    if (abertaErros) fds[n++] = {erros, POLLIN, 0};
+    // Short slices, so a frame that went away is noticed soon.
+    const int espera = static_cast<int>(std::min<long long>(falta.count(), 100));
+    const int prontos = ::poll(fds, n, espera);
+    if (prontos < 0 && errno != EINTR) break;
+    for (nfds_t i = 0; i < n && prontos > 0; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t lidos = ::read(fds[i].fd, buf, sizeof buf);
+      const bool ehSaida = fds[i].fd == saida;
+      if (lidos <= 0) {
+        if (lidos < 0 && errno == EINTR) continue;
+        (ehSaida ? abertaSaida : abertaErros) = false;
+        continue;
+      }
+      if (!ehSaida) {
+        r.erros.append(buf, static_cast<std::size_t>(lidos));
+        continue;
+      }
+      pendente.append(buf, static_cast<std::size_t>(lidos));
+      std::size_t inicio = 0;
+      for (std::size_t q; !parou && (q = pendente.find('\n', inicio)) != std::string::npos; inicio = q + 1)
+        entregar(pendente.substr(inicio, q - inicio));
+      pendente.erase(0, inicio);
+    }
+  }
+  if (!abertaSaida && !parou && !pendente.empty()) entregar(std::move(pendente));
+  if (abertaSaida || abertaErros || parou) return r; // the child is killed with `filho`
+  if (!g_subprocess_wait(p, nullptr, &erro)) throw erroDe(erro);
+  filho.terminou();
+  if (g_subprocess_get_if_exited(p)) r.status = g_subprocess_get_exit_status(p);
+  else if (g_subprocess_get_if_signaled(p)) r.status = 128 + g_subprocess_get_term_sig(p);
+  return r;
+}
+
 } // namespace
+
+Tarefa<ResultadoPorLinhas> executarProcessoPorLinhas(std::vector<std::string> argumentos, OpcoesDeProcesso opcoes,
+                                                     std::function<bool(std::string linha)> aoLer,
+                                                     std::chrono::milliseconds prazo) {
+  if (argumentos.empty()) throw std::invalid_argument("no program to run");
+  auto parar = std::make_shared<std::atomic<bool>>(false);
+  struct AoSair {
+    std::shared_ptr<std::atomic<bool>> parar;
+    ~AoSair() { parar->store(true); }
+  } aoSair{parar};
+  auto trabalho = base::emTrabalhador([argumentos = std::move(argumentos), opcoes = std::move(opcoes),
+                                       aoLer = std::move(aoLer), prazo, parar] {
+    return porLinhas(argumentos, opcoes, aoLer, prazo, *parar);
+  });
+  auto r = co_await trabalho;
+  co_return r;
+}
 
 Tarefa<ResultadoDeProcesso> executarProcesso(std::vector<std::string> argumentos, OpcoesDeProcesso opcoes) {
   return executar(std::move(argumentos), std::move(opcoes), std::nullopt);

@@ -1,6 +1,9 @@
 #pragma once
 // Child processes awaited from a task.
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,5 +40,28 @@ struct ResultadoDeProcesso {
 Tarefa<ResultadoDeProcesso> executarProcesso(std::vector<std::string> argumentos, OpcoesDeProcesso opcoes = {});
 Tarefa<ResultadoDeProcesso> executarProcesso(std::vector<std::string> argumentos, OpcoesDeProcesso opcoes,
                                              Cancelamento cancelamento);
+
+// The program could not be started at all (not installed, not executable).
+class ProgramaNaoIniciou : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ResultadoPorLinhas {
+  // The exit code; none when the child was stopped here (enough lines, the
+  // time limit or a cancellation).
+  std::optional<int> status;
+  bool expirou = false;
+  std::string erros;
+};
+
+// Runs argumentos[0] reading its standard output line by line (without the
+// line feed) on a worker thread; `aoLer` runs there too and answers false to
+// stop: the child and its group are then killed. Standard error is kept
+// whole meanwhile. After `prazo` the child is killed and `expirou` set.
+// Fails with ProgramaNaoIniciou when the program cannot start.
+Tarefa<ResultadoPorLinhas> executarProcessoPorLinhas(std::vector<std::string> argumentos, OpcoesDeProcesso opcoes,
+                                                     std::function<bool(std::string linha)> aoLer,
+                                                     std::chrono::milliseconds prazo);
 
 } // namespace base

@@ -41,6 +41,8 @@ pacotes=(
   # SQLite file and throw-away PostgreSQL and MariaDB servers
   python3-django python3-psycopg2 postgresql python3-mysqldb mariadb-server
   php-cli php-sqlite3
+  # the content search of the file tools
+  ripgrep
 )
 
 faltando=()

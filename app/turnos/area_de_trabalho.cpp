@@ -9,6 +9,7 @@
 #include "base/texto.hpp"
 #include "core/automacoes/casa_zerezi.hpp"
 #include "core/automacoes/cerebro.hpp"
+#include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/git_paralelo.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
@@ -60,7 +61,7 @@ base::Tarefa<void> mapear(AreaDeTrabalhoDoTurno& area, std::string pedido) {
 // Only files of this computer are read: a project elsewhere gives no folder
 // and leaves the machine's own file. In plan mode the request's folders are
 // not known (no map), so the project's root files stand for its rules.
-base::Tarefa<void> lerInstrucoes(AreaDeTrabalhoDoTurno& area, const Conversation& conversa) {
+base::Tarefa<void> lerInstrucoes(AreaDeTrabalhoDoTurno& area, const Conversation& conversa, bool modoPlano) {
   if (conversa.origem == kAgentesEncontrados) co_return;
   std::optional<std::string> pasta;
   if (area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local) pasta = area.projetoDeTrabalho->caminho;
@@ -68,6 +69,13 @@ base::Tarefa<void> lerInstrucoes(AreaDeTrabalhoDoTurno& area, const Conversation
   auto ler = CasaZerezi::instrucoes([lidos](const std::string& r) { lidos->insert(r); }, area.diretoriosRelevantes,
                                     std::nullopt, std::move(pasta));
   area.instrucoes = co_await std::move(ler);
+  // A project elsewhere is read through its own channel (SFTP, for now).
+  if (modoPlano || !area.projetoDeTrabalho || area.projetoDeTrabalho->onde == OndeMora::local) co_return;
+  const std::string identidade = conversa.conversaPaiId.empty() ? conversa.id() : conversa.conversaPaiId;
+  auto remotas = instrucoesDoProjetoRemoto(*area.projetoDeTrabalho, identidade, true);
+  const std::string texto = co_await std::move(remotas);
+  if (texto.empty()) co_return;
+  area.instrucoes = area.instrucoes.empty() ? texto : area.instrucoes + "\n\n" + texto;
 }
 
 } // namespace
@@ -105,7 +113,7 @@ base::Tarefa<AreaDeTrabalhoDoTurno> prepararAreaDeTrabalho(AppState& estado, Con
   }
   if (!modoPlano && area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local)
     co_await mapear(area, std::move(pedido));
-  co_await lerInstrucoes(area, conversa);
+  co_await lerInstrucoes(area, conversa, modoPlano);
   co_return area;
 }
 

@@ -6,16 +6,15 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
-#include "base/regex.hpp"
 #include "base/texto.hpp"
 #include "core/documentos/leitura_em_bytes.hpp"
 #include "core/documentos/notebook_jupyter.hpp"
 #include "core/ferramentas/acao.hpp"
+#include "core/ferramentas/busca_de_arquivos.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/documentos_office_ferramentas.hpp"
 #include "core/ferramentas/entradas_do_catalogo.hpp"
@@ -307,271 +306,6 @@ base::Tarefa<RespostaFerramenta> listarPasta(PedidoFerramenta pedido, ChamadaDeF
       .paraOModelo(pedido.id);
 }
 
-// A glob as a regular expression over a whole relative path: "**/" any
-// folders (none included), "**" anything, "*" and "?" within one name.
-std::string buscaGlob(const std::string& padrao) {
-  std::string r = "^";
-  for (std::size_t i = 0; i < padrao.size(); ++i) {
-    const char c = padrao[i] == '\\' ? '/' : padrao[i];
-    if (c == '*' && i + 1 < padrao.size() && padrao[i + 1] == '*') {
-      if (i + 2 < padrao.size() && (padrao[i + 2] == '/' || padrao[i + 2] == '\\')) {
-        r += "(?:.*/)?";
-        i += 2;
-      } else {
-        r += ".*";
-        ++i;
-      }
-    } else if (c == '*') {
-      r += "[^/]*";
-    } else if (c == '?') {
-      r += "[^/]";
-    } else {
-      if (std::string_view("\\^$.|+()[]{}*?").find(c) != std::string_view::npos) r += '\\';
-      r += c;
-    }
-  }
-  return r + "$";
-}
-
-// ---- encontrar_arquivos: a name search within a budget of results, files
-// examined and time ----
-
-constexpr std::size_t kAchadosDoEncontrar = 200;
-constexpr std::size_t kExaminadosDoEncontrar = 2000;
-constexpr auto kTempoDoEncontrar = std::chrono::seconds(20);
-
-// Generated and system folders no name search reports from; the whole path
-// counts, so a root inside one of them finds nothing.
-bool encontrarIgnorado(const std::string& caminho) {
-  static const char* const trechos[] = {"/node_modules/", "/.git/",     "/build/",         "/.dart_tool/", "/proc/",
-                                        "/sys/",          "/dev/",      "/run/",           "/.cache/",     "/__pycache__/",
-                                        "/site-packages/", "/.venv/",   "/vendor/"};
-  for (const char* t : trechos)
-    if (caminho.find(t) != std::string::npos) return true;
-  return false;
-}
-
-struct AchadosDoEncontrar {
-  std::vector<std::string> achados;
-  std::optional<std::string> aviso;
-};
-
-AchadosDoEncontrar encontrarNaPasta(const std::string& raiz, const std::string& padrao) {
-  const base::Regex expressao(buscaGlob(padrao));
-  const auto prazo = std::chrono::steady_clock::now() + kTempoDoEncontrar;
-  AchadosDoEncontrar r;
-  std::size_t examinados = 0;
-  std::error_code erro;
-  fs::recursive_directory_iterator it(raiz, fs::directory_options::skip_permission_denied, erro), fim;
-  for (; !erro && it != fim; it.increment(erro)) {
-    if (examinados >= kExaminadosDoEncontrar) {
-      r.aviso = "Parei depois de 2000 pastas — a busca era grande demais. Aponte um caminho mais fundo ou um padrão "
-                "mais estreito.";
-      break;
-    }
-    if (std::chrono::steady_clock::now() > prazo) {
-      r.aviso = "Parei no tempo limite — a busca era grande demais. Aponte um caminho mais fundo ou um padrão mais "
-                "estreito.";
-      break;
-    }
-    const auto status = it->symlink_status(erro);
-    if (erro) break;
-    const std::string relativo = it->path().lexically_relative(raiz).generic_string();
-    if (fs::is_directory(status)) {
-      // Nothing below an ignored folder is reported, so it is not walked.
-      if (encontrarIgnorado(it->path().generic_string() + "/")) it.disable_recursion_pending();
-      continue;
-    }
-    if (!fs::is_regular_file(status) || encontrarIgnorado(it->path().generic_string())) continue;
-    ++examinados;
-    if (!expressao.testar(relativo)) continue;
-    r.achados.push_back(relativo);
-    if (r.achados.size() >= kAchadosDoEncontrar) break;
-  }
-  if (erro) throw std::runtime_error("Não consegui percorrer " + raiz + ": " + erro.message());
-  std::sort(r.achados.begin(), r.achados.end());
-  if (!r.aviso && r.achados.size() >= kAchadosDoEncontrar) r.aviso = "Parei nos primeiros 200 arquivos; pode haver mais.";
-  return r;
-}
-
-// The folder of a search, checked by the gate and the project's fence.
-base::Tarefa<std::string> buscaPastaLiberada(const std::string& caminho, const ChamadaDeFerramenta& chamada) {
-  auto& p = Projetos::instance();
-  const auto projeto = p.resolverProjeto(chamada.projeto);
-  if (projeto && projeto->onde != OndeMora::local)
-    throw std::runtime_error("A busca em pastas remotas ainda não está disponível.");
-  std::string pasta = base::aparar(caminho);
-  if (pasta.empty()) pasta = projeto ? projeto->caminho : p.pastaDeTrabalhoDe(projeto);
-  co_await p.listar(pasta, chamada.projeto, leituraPelaIa());
-  leituraConferir(chamada);
-  co_return p.resolver(pasta, chamada.projeto, true);
-}
-
-base::Tarefa<RespostaFerramenta> encontrarArquivos(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
-  const auto args = pedido.argumentos.json();
-  const std::string padrao = base::aparar(ferramentas::textoDoArgumento(args, "padrao"));
-  const std::string pasta = co_await buscaPastaLiberada(ferramentas::textoDoArgumento(args, "caminho"), chamada);
-  auto procurar = [pasta, padrao] { return encontrarNaPasta(pasta, padrao); };
-  const auto b = co_await base::emTrabalhador(std::move(procurar));
-  leituraConferir(chamada);
-  std::string texto;
-  for (const auto& a : b.achados) texto += (texto.empty() ? "" : "\n") + a;
-  if (b.achados.empty()) texto = "Nenhum arquivo casa com \"" + padrao + "\".";
-  std::string rotulo = "Encontrou " + std::to_string(b.achados.size()) + " para " + padrao;
-  if (b.aviso) {
-    rotulo += " (busca cortada)";
-    texto += "\n[BUSCA INCOMPLETA] " + *b.aviso;
-  }
-  co_return leituraResultado(pedido.nome, rotulo, texto, padrao).paraOModelo(pedido.id);
-}
-
-// ---- buscar_arquivos: the built-in walk over a local folder ----
-
-constexpr std::size_t kExaminadosDaBusca = 20000;
-constexpr int kFundoDaBusca = 40;
-constexpr std::uintmax_t kMaiorArquivoDaBusca = 2 * 1024 * 1024;
-
-// Bulky or generated folders, compared ignoring case.
-bool buscaPastaIgnorada(const std::string& nome) {
-  static const char* const pastas[] = {".git",   ".dart_tool", ".gradle",    ".idea",       ".next",
-                                       "build",  "dist",       "node_modules", "target",    ".cache",
-                                       ".npm",   ".npm-global", ".pub-cache", ".local",     ".cargo",
-                                       ".rustup", ".nvm",      ".venv",      "venv",        "__pycache__",
-                                       "vendor", "pods",       ".terraform", ".zerezi-snapshots", ".zerezi-trash"};
-  const std::string baixo = base::minusculasAscii(nome);
-  for (const char* p : pastas)
-    if (baixo == p) return true;
-  return false;
-}
-
-// A hit's line: trimmed on the right, cut at 600 characters.
-std::string buscaTrechoDaLinha(std::string linha) {
-  while (!linha.empty() && (linha.back() == ' ' || linha.back() == '\t' || linha.back() == '\r')) linha.pop_back();
-  if (g_utf8_strlen(linha.c_str(), static_cast<gssize>(linha.size())) <= 600) return linha;
-  const char* corte = g_utf8_offset_to_pointer(linha.c_str(), 600);
-  return linha.substr(0, static_cast<std::size_t>(corte - linha.c_str())) + "…";
-}
-
-// Splits at CR LF, CR or LF.
-std::vector<std::string> buscaLinhas(const std::string& texto) {
-  std::vector<std::string> linhas;
-  std::size_t inicio = 0;
-  for (std::size_t i = 0; i < texto.size(); ++i) {
-    if (texto[i] != '\n' && texto[i] != '\r') continue;
-    linhas.push_back(texto.substr(inicio, i - inicio));
-    if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
-    inicio = i + 1;
-  }
-  if (inicio < texto.size()) linhas.push_back(texto.substr(inicio));
-  return linhas;
-}
-
-struct PedidoDeBusca {
-  std::string pasta;
-  std::string texto;
-  bool diferenciar = true;
-  std::optional<base::Regex> expressao;
-  std::optional<base::Regex> arquivos;
-  std::size_t limite = 100;
-};
-
-// The byte where a line's first match begins.
-std::optional<std::size_t> buscaPrimeira(const PedidoDeBusca& b, const std::string& agulha, const std::string& linha) {
-  if (b.expressao) {
-    const auto m = b.expressao->buscar(linha);
-    if (!m) return std::nullopt;
-    return m->inicio();
-  }
-  const auto i = (b.diferenciar ? linha : base::minusculasAscii(linha)).find(agulha);
-  if (i == std::string::npos) return std::nullopt;
-  return i;
-}
-
-// Depth first, folders before files; at most 20,000 files looked at.
-std::vector<std::string> buscaNaPasta(const PedidoDeBusca& b) {
-  const std::string agulha = b.diferenciar ? b.texto : base::minusculasAscii(b.texto);
-  std::vector<std::string> achados;
-  std::size_t examinados = 0;
-  std::vector<std::pair<fs::path, int>> pilha{{fs::path(b.pasta), 0}};
-  while (!pilha.empty() && achados.size() < b.limite) {
-    auto [pasta, fundo] = pilha.back();
-    pilha.pop_back();
-    if (fundo > kFundoDaBusca) continue;
-    std::vector<fs::directory_entry> pastas, arquivos;
-    std::error_code erro;
-    for (fs::directory_iterator it(pasta, fs::directory_options::skip_permission_denied, erro), fim;
-         !erro && it != fim; it.increment(erro)) {
-      const auto status = it->symlink_status(erro);
-      if (erro) break;
-      if (fs::is_directory(status)) pastas.push_back(*it);
-      else if (fs::is_regular_file(status)) arquivos.push_back(*it);
-    }
-    auto porNome = [](const fs::directory_entry& x, const fs::directory_entry& y) {
-      return base::minusculasAscii(x.path().filename().string()) < base::minusculasAscii(y.path().filename().string());
-    };
-    std::sort(pastas.begin(), pastas.end(), porNome);
-    std::sort(arquivos.begin(), arquivos.end(), porNome);
-    // Pushed in reverse so the first folder by name is walked first.
-    for (auto it = pastas.rbegin(); it != pastas.rend(); ++it)
-      if (!buscaPastaIgnorada(it->path().filename().string())) pilha.emplace_back(it->path(), fundo + 1);
-    for (const auto& arquivo : arquivos) {
-      if (achados.size() >= b.limite || examinados >= kExaminadosDaBusca) break;
-      ++examinados;
-      std::error_code e;
-      if (fs::file_size(arquivo.path(), e) > kMaiorArquivoDaBusca || e) continue;
-      const std::string relativo = arquivo.path().lexically_relative(b.pasta).generic_string();
-      if (b.arquivos && !b.arquivos->testar(relativo)) continue;
-      std::ifstream in(arquivo.path(), std::ios::binary);
-      std::string conteudo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in.good() && !in.eof()) continue;
-      if (conteudo.find('\0') != std::string::npos) continue; // binary
-      const auto linhas = buscaLinhas(conteudo);
-      for (std::size_t i = 0; i < linhas.size() && achados.size() < b.limite; ++i) {
-        const auto onde = buscaPrimeira(b, agulha, linhas[i]);
-        if (!onde) continue;
-        const auto coluna = g_utf8_strlen(linhas[i].c_str(), static_cast<gssize>(*onde)) + 1;
-        achados.push_back(relativo + ":" + std::to_string(i + 1) + ":" + std::to_string(coluna) + ": " +
-                          buscaTrechoDaLinha(linhas[i]));
-      }
-    }
-    if (examinados >= kExaminadosDaBusca) break;
-  }
-  return achados;
-}
-
-base::Tarefa<RespostaFerramenta> buscarArquivos(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
-  const auto args = pedido.argumentos.json();
-  PedidoDeBusca b;
-  b.texto = ferramentas::textoDoArgumento(args, "texto");
-  const bool regex = args.is_object() && args.contains("regex") && args["regex"].is_boolean() &&
-                     args["regex"].get<bool>();
-  b.diferenciar = !(args.is_object() && args.contains("diferenciar_maiusculas") &&
-                    args["diferenciar_maiusculas"].is_boolean() && !args["diferenciar_maiusculas"].get<bool>());
-  const std::string padrao = base::aparar(ferramentas::textoDoArgumento(args, "padrao_arquivo"));
-  b.limite = static_cast<std::size_t>(Ferramentas::_fazer_limitado(
-      args.is_object() && args.contains("limite") ? args["limite"] : nlohmann::ordered_json(), 1, 500, 100));
-  if (b.texto.empty()) throw ErroDeFormato("Informe o texto da busca.");
-  if (regex) {
-    try {
-      b.expressao.emplace(b.texto, base::OpcoesDeRegex{.ignorarCaixa = !b.diferenciar});
-    } catch (const base::ErroDeRegex& e) {
-      throw ErroDeFormato(e.what());
-    }
-  }
-  if (!padrao.empty()) b.arquivos.emplace(buscaGlob(padrao), base::OpcoesDeRegex{.ignorarCaixa = true});
-  b.pasta = co_await buscaPastaLiberada(ferramentas::textoDoArgumento(args, "caminho"), chamada);
-  const std::string pasta = b.pasta;
-  auto procurar = [b = std::move(b)] { return buscaNaPasta(b); };
-  const auto linhas = co_await base::emTrabalhador(std::move(procurar));
-  leituraConferir(chamada);
-  std::string texto;
-  for (const auto& l : linhas) texto += (texto.empty() ? "" : "\n") + l;
-  if (linhas.empty()) texto = "Nada encontrado.";
-  co_return leituraResultado(pedido.nome, "Buscou por " + ferramentas::textoDoArgumento(args, "texto"), texto, pasta)
-      .paraOModelo(pedido.id);
-}
-
-
 } // namespace
 
 namespace ferramentas {
@@ -605,8 +339,7 @@ std::string _paginarSemNumero(const std::string& texto, const std::string& linha
 void registrarFerramentasDeArquivo() {
   registrarCorpoDoCatalogo("ler_arquivo", lerArquivo);
   registrarCorpoDoCatalogo("listar_pasta", listarPasta);
-  registrarCorpoDoCatalogo("encontrar_arquivos", encontrarArquivos);
-  registrarCorpoDoCatalogo("buscar_arquivos", buscarArquivos);
+  registrarFerramentasDeBusca();
   registrarFerramentasDeEscrita();
   registrarFerramentasDeOffice();
   Projetos::instance().trecho = trechoDeEdicaoDasFerramentas();

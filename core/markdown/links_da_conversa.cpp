@@ -103,33 +103,70 @@ const char* nomeDoTipoDeReferencia(TipoReferenciaDaConversa tipo) {
   return "codigo";
 }
 
+namespace {
+
+// A drive letter, a colon and a slash or backslash at `i`.
+bool referenciaUnidade(const std::string& d, std::size_t i) {
+  return d.size() >= i + 3 && g_ascii_isalpha(d[i]) && d[i + 1] == ':' && (d[i + 2] == '/' || d[i + 2] == '\\');
+}
+
+// Percent escapes decoded; none when they are malformed or decode to NUL.
+std::optional<std::string> referenciaDecodificada(const std::string& d) {
+  char* c = g_uri_unescape_string(d.c_str(), nullptr);
+  if (!c) return std::nullopt;
+  std::string r = c;
+  g_free(c);
+  return r;
+}
+
+// A file address's path, read with POSIX rules: no host, query or fragment.
+std::optional<std::string> referenciaDoArquivo(std::string resto) {
+  if (resto.starts_with("//")) {
+    const auto barra = resto.find('/', 2);
+    if (barra != 2) return std::nullopt;
+    resto.erase(0, 2);
+  }
+  if (resto.find_first_of("?#") != std::string::npos) return std::nullopt;
+  return referenciaDecodificada(resto);
+}
+
+} // namespace
+
 std::optional<std::string> caminhoDaReferencia(std::string_view bruto) {
   std::string d = base::aparar(bruto);
-  // An anchor or a query of the page itself names no file.
-  if (d.empty() || d.front() == '#' || d.front() == '?') return std::nullopt;
-  if (d.starts_with("file://")) {
-    char* c = g_filename_from_uri(d.c_str(), nullptr, nullptr);
-    if (!c) return std::nullopt;
-    d = c;
-    g_free(c);
+  if (d.size() >= 2 && d.front() == '<' && d.back() == '>') d = d.substr(1, d.size() - 2);
+  if (d.empty()) return std::nullopt;
+  for (unsigned char c : d)
+    if (c < 32) return std::nullopt;
+  if (d[0] == '/' && referenciaUnidade(d, 1)) d.erase(0, 1);
+  if (referenciaUnidade(d, 0)) {
+    d = referenciaDecodificada(d).value_or(d);
   } else {
+    if (d.starts_with("//") || d.starts_with("\\\\")) return std::nullopt;
+    // "main.cpp:12" parses with "main.cpp" as its scheme, and so names no file.
     static const base::Regex esquema(R"(^[A-Za-z][A-Za-z0-9+.-]*:)");
-    if (esquema.testar(d) && !(d.size() > 2 && d[1] == ':' && (d[2] == '/' || d[2] == '\\'))) return std::nullopt;
-    if (char* c = g_uri_unescape_string(d.c_str(), nullptr)) {
-      d = c;
-      g_free(c);
+    if (const auto m = esquema.buscar(d)) {
+      if (base::minusculasAscii(d.substr(0, m->fim() - 1)) != "file") return std::nullopt;
+      auto caminho = referenciaDoArquivo(d.substr(m->fim()));
+      if (!caminho) return std::nullopt;
+      d = std::move(*caminho);
+    } else {
+      // An anchor or a query names no more of the file.
+      d.erase(std::min(d.find('#'), d.size()));
+      d.erase(std::min(d.find('?'), d.size()));
+      d = referenciaDecodificada(d).value_or(d);
     }
   }
-  static const base::Regex nota(R"((?:#[Ll]\d+(?:-[Ll]?\d+)?|:\d+(?::\d+)?)$)");
+  static const base::Regex nota(R"(:\d+(?::\d+)?$)");
   if (auto m = nota.buscar(d)) d.erase(m->inicio());
   if (d.empty()) return std::nullopt;
   return d;
 }
 
 std::optional<std::string> referenciaDentroDoProjeto(std::string_view bruto, const std::string& raiz) {
-  if (raiz.empty()) return std::nullopt;
+  if (raiz.empty() || raiz[0] != '/') return std::nullopt;
   auto c = caminhoDaReferencia(bruto);
-  if (!c) return std::nullopt;
+  if (!c || referenciaUnidade(*c, 0)) return std::nullopt;
   const std::string& d = *c;
   const fs::path r = fs::path(raiz).lexically_normal();
   const fs::path p = (fs::path(d).is_absolute() ? fs::path(d) : r / d).lexically_normal();

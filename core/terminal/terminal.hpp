@@ -104,6 +104,8 @@ public:
   LimitesDaExecucao limites;
 
   bool conectado() const { return cliente_ && cliente_->aberto(); }
+  // The open SSH connection, for its SFTP channel; none for a local shell.
+  ClienteSsh* clienteSsh() const { return cliente_.get(); }
   // "bash" for a local shell, else user@host.
   std::string titulo() const;
   Capacidade capacidade() const;

@@ -74,3 +74,56 @@ TEST(Processo, FalhasAoIniciar) {
 }
 
 } // namespace
+
+namespace {
+
+struct Lidas {
+  base::ResultadoPorLinhas r;
+  std::vector<std::string> linhas;
+  double ms = 0;
+};
+
+Lidas lerPorLinhas(std::vector<std::string> argumentos, std::size_t parar, std::chrono::milliseconds prazo) {
+  auto linhas = std::make_shared<std::vector<std::string>>();
+  const auto t0 = std::chrono::steady_clock::now();
+  auto r = base::rodar(base::executarProcessoPorLinhas(
+      std::move(argumentos), {}, [linhas, parar](std::string l) {
+        linhas->push_back(std::move(l));
+        return linhas->size() < parar;
+      },
+      prazo));
+  return {r, *linhas, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count()};
+}
+
+TEST(ProcessoPorLinhas, LinesArriveAsTheyComeAndTheChildStopsWhenTheReaderHasEnoughOrTimeIsUp) {
+  // Much on standard error first: it is drained meanwhile, so nothing blocks.
+  auto tudo = lerPorLinhas(sh("head -c 300000 /dev/zero | tr '\\0' e >&2; printf 'um\\n\\ndois\\ntres'; exit 1"), 100,
+                           std::chrono::seconds(10));
+  EXPECT_EQ(tudo.linhas, (std::vector<std::string>{"um", "", "dois", "tres"}));
+  EXPECT_EQ(tudo.r.status, 1);
+  EXPECT_FALSE(tudo.r.expirou);
+  EXPECT_EQ(tudo.r.erros.size(), 300000u);
+
+  // Enough lines: the child and what it started are killed at once.
+  char pasta[] = "/tmp/por-linhas-XXXXXX";
+  ASSERT_NE(mkdtemp(pasta), nullptr);
+  const std::string marca = std::string(pasta) + "/neto";
+  auto bastam = lerPorLinhas(sh("(sleep 0.3; touch '" + marca + "') & while :; do echo x; done"), 2,
+                             std::chrono::seconds(10));
+  EXPECT_EQ(bastam.linhas.size(), 2u);
+  EXPECT_FALSE(bastam.r.status);
+  EXPECT_LT(bastam.ms, 2000);
+  usleep(500000);
+  EXPECT_NE(access(marca.c_str(), F_OK), 0) << "the group outlived the stop";
+  rmdir(pasta);
+
+  auto demorado = lerPorLinhas(sh("echo antes; sleep 5"), 100, std::chrono::milliseconds(150));
+  EXPECT_TRUE(demorado.r.expirou);
+  EXPECT_FALSE(demorado.r.status);
+  EXPECT_EQ(demorado.linhas, std::vector<std::string>{"antes"});
+  EXPECT_LT(demorado.ms, 2000);
+
+  EXPECT_THROW(lerPorLinhas({"zerezi-programa-que-nao-existe"}, 1, std::chrono::seconds(1)), base::ProgramaNaoIniciou);
+}
+
+} // namespace

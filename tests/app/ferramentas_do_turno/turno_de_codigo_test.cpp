@@ -132,6 +132,9 @@ protected:
     for (const char* n : {"ler_arquivo", "listar_pasta", "encontrar_arquivos", "buscar_arquivos", "escrever_arquivo",
                           "editar_arquivo", "aplicar_patch", "remover_arquivo", "editar_notebook"})
       registradas.push_back(n);
+    // The content searches below read the built-in walk's form; ripgrep's
+    // has its own test (busca_no_turno_test).
+    zerezi::Ferramentas::instance().comandoRg = "rg-ausente-neste-teste";
     zerezi::Permissoes::instance().aoPerguntar = [this](zerezi::Capacidade c,
                                                         std::string pedido) -> base::Tarefa<bool> {
       perguntas.push_back(std::string(zerezi::idDe(c)) + " " + pedido);
@@ -140,6 +143,7 @@ protected:
     };
   }
   void TearDown() override {
+    zerezi::Ferramentas::instance().comandoRg = "rg";
     zerezi::Permissoes::instance().aoPerguntar = {};
     zerezi::Ferramentas::instance().vizinhos = {};
     zerezi::Checkpoints::instance().validarEscopoDeEscrita = {};

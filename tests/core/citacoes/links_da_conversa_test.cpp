@@ -46,6 +46,34 @@ TEST(LinksDaConversa, DownloadsELinhas) {
   for (const auto& c : casos) EXPECT_EQ(linhaDaReferenciaDaConversa(c.destino, c.rotulo), c.linha) << c.destino;
 }
 
+TEST(LinksDaConversa, CaminhoDeUmaReferencia) {
+  const std::pair<std::string, std::optional<std::string>> casos[] = {
+      {"</home/u/p/src/a.ts:12:4>", "/home/u/p/src/a.ts"},
+      {" src/a.ts:7 ", "src/a.ts"},
+      {"file:///home/u/a%20b.ts", "/home/u/a b.ts"},
+      {"file://servidor/home/u/a.ts", std::nullopt},
+      {"file:///home/u/a.ts?x=1", std::nullopt},
+      {"https://x.example/a.ts", std::nullopt},
+      {"//servidor/a.ts", std::nullopt},
+      {"\\\\servidor\\a.ts", std::nullopt},
+      {"main.cpp:12", std::nullopt},
+      {"src/a.ts?linha=3#topo", "src/a.ts"},
+      {"docs/guia%20r%C3%A1pido.md#L2", "docs/guia rápido.md"},
+      {"src/100%.md", "src/100%.md"},
+      {"/C:/Users/u/a.ts:3", "C:/Users/u/a.ts"},
+      {"C:\\Users\\a%20b.ts", "C:\\Users\\a b.ts"},
+      {"a\tb.ts", std::nullopt},
+      {"<>", std::nullopt},
+  };
+  for (const auto& [texto, esperado] : casos) EXPECT_EQ(caminhoDaReferencia(texto), esperado) << texto;
+
+  EXPECT_EQ(referenciaDentroDoProjeto("src/../a.ts", "/p"), "/p/a.ts");
+  EXPECT_EQ(referenciaDentroDoProjeto("/p", "/p/"), "/p");
+  EXPECT_FALSE(referenciaDentroDoProjeto("src/../../a.ts", "/p"));
+  EXPECT_FALSE(referenciaDentroDoProjeto("a.ts", "p"));
+  EXPECT_FALSE(referenciaDentroDoProjeto("C:/p/a.ts", "/p"));
+}
+
 TEST(LinksDaConversa, TiposDeReferencia) {
   using T = TipoReferenciaDaConversa;
   const std::pair<const char*, T> casos[] = {

@@ -1,0 +1,28 @@
+#pragma once
+// How the tools reach a project that is not on this computer: the SFTP
+// channel of the terminal that executes the conversation's work, and the
+// instruction files of a remote project for the system prompt.
+#include <string>
+
+#include "base/tarefa.hpp"
+
+namespace zerezi {
+
+struct Projeto;
+class ClienteSftp;
+
+namespace ferramentas {
+
+// The SFTP channel of the executing conversation's SSH terminal (a delegated
+// worker's is its parent's); none inside the companion's fence, for a
+// terminal that is not a connected SSH one, or when no channel opens.
+base::Tarefa<ClienteSftp*> _sftpDaConversa(std::string conversaId);
+
+} // namespace ferramentas
+
+// The instruction files of a project on an SSH host, each under its heading,
+// secrets removed, cut at 16,000 characters; empty for any other project or
+// without a channel.
+base::Tarefa<std::string> instrucoesDoProjetoRemoto(Projeto projeto, std::string conversaId, bool incluirAgents);
+
+} // namespace zerezi

@@ -1,0 +1,120 @@
+// Which terminal's SFTP channel the tools get for a conversation, when it is
+// reused or dropped, and the instruction files of a project on an SSH host.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/ferramentas/acesso_remoto.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/terminal/terminal.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/fakes/sftp_falso.hpp"
+
+namespace zerezi {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SshDeTeste : public ClienteSsh {
+public:
+  bool aberto() const override { return aberto_; }
+  base::Tarefa<std::string> executar(std::string) override { co_return ""; }
+  void fechar() override { aberto_ = false; }
+
+private:
+  bool aberto_ = true;
+};
+
+class AcessoRemoto : public teste::EstadoTeste {
+protected:
+  void SetUp() override {
+    EstadoTeste::SetUp();
+    Terminal::definirAbridor([](PedidoDeConexaoSsh) -> base::Tarefa<std::unique_ptr<ClienteSsh>> {
+      co_return std::make_unique<SshDeTeste>();
+    });
+    CacheSftpDaConversa::instance().abrirCanal = [this](ClienteSsh&) -> base::Tarefa<std::unique_ptr<ClienteSftp>> {
+      auto canal = std::make_unique<fakes::SftpFalso>();
+      canais.push_back(canal.get());
+      co_return canal;
+    };
+  }
+  void TearDown() override {
+    for (const char* c : {"pai", "filho", "solta"}) base::rodar(CacheSftpDaConversa::instance().invalidar(c));
+    CacheSftpDaConversa::instance().abrirCanal = {};
+    Tarefas::instance().lista.clear();
+    Terminal::definirAbridor(nullptr);
+    base::rodar(Terminais::instance().fecharTodos());
+    EstadoTeste::TearDown();
+  }
+  Terminal& conectado(const std::string& conversa) {
+    auto& t = Terminais::instance().de(conversa);
+    base::rodar(t.conectar(Servidor{"dev", "h", 22, "u", std::nullopt}));
+    return t;
+  }
+  void escrever(const std::string& relativo, const std::string& conteudo) {
+    const fs::path p = fs::path(raiz_) / "remoto" / relativo;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << conteudo;
+  }
+
+  std::vector<fakes::SftpFalso*> canais;
+};
+
+TEST_F(AcessoRemoto, TheExecutingConversationsConnectedSshTerminalLendsOneChannelUntilItDisconnects) {
+  EXPECT_EQ(base::rodar(ferramentas::_sftpDaConversa("solta")), nullptr); // a local terminal
+  Terminal& pai = conectado("pai");
+  ClienteSftp* canal = base::rodar(ferramentas::_sftpDaConversa("pai"));
+  ASSERT_NE(canal, nullptr);
+  EXPECT_EQ(base::rodar(ferramentas::_sftpDaConversa("pai")), canal);
+  EXPECT_EQ(canais.size(), 1u);
+
+  // A delegated worker works through its parent's terminal.
+  Tarefa trabalhador;
+  trabalhador.id = "filho";
+  trabalhador.agente = true;
+  trabalhador.conversaId = "pai";
+  Tarefas::instance().lista.push_back(trabalhador);
+  EXPECT_EQ(base::rodar(ferramentas::_sftpDaConversa("filho")), canal);
+
+  // The companion never reaches a remote host.
+  EXPECT_EQ(base::rodar(Permissoes::rodarNaCercaDaDazudir({raiz_}, [] { return ferramentas::_sftpDaConversa("pai"); })),
+            nullptr);
+
+  pai.desconectar();
+  EXPECT_EQ(base::rodar(ferramentas::_sftpDaConversa("pai")), nullptr);
+  EXPECT_TRUE(canais[0]->fechado);
+}
+
+TEST_F(AcessoRemoto, ARemoteProjectsInstructionsComeUnderTheirHeadingsCutAndWithoutSecrets) {
+  Projeto p;
+  p.nome = "dev";
+  p.onde = OndeMora::ssh;
+  p.caminho = raiz_ + "/remoto/";
+  escrever(".zerezi/ZEREZI.md", "  use tabs  \n");
+  escrever("ZEREZI.md", std::string(20000, 'z'));
+  escrever("AGENTS.md", "agentes\n");
+  escrever("CLAUDE.md", " \n\t\n");
+  escrever(".github/copilot-instructions.md", "chave sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789ABCD\n");
+  EXPECT_EQ(base::rodar(instrucoesDoProjetoRemoto(p, "pai", false)), ""); // no connection yet
+
+  conectado("pai");
+  const std::string sem = base::rodar(instrucoesDoProjetoRemoto(p, "pai", false));
+  const std::string esperado = "# Instruções deste projeto\nuse tabs\n\n# Instruções da raiz do projeto\n" +
+                               std::string(16000, 'z') + "\n[... cortado ...]\n\n# Instruções Copilot do projeto\nchave ";
+  EXPECT_TRUE(sem.starts_with(esperado)) << sem.substr(0, 120) << " … " << sem.substr(16050);
+  EXPECT_EQ(sem.find("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << sem.substr(16050);
+  EXPECT_EQ(sem.find("AGENTS.md"), std::string::npos);
+  EXPECT_EQ(sem.find("CLAUDE.md"), std::string::npos);
+  const std::string com = base::rodar(instrucoesDoProjetoRemoto(p, "pai", true));
+  EXPECT_NE(com.find("[... cortado ...]\n\n# AGENTS.md do projeto\nagentes\n\n# Instruções Copilot"), std::string::npos);
+
+  p.onde = OndeMora::local;
+  EXPECT_EQ(base::rodar(instrucoesDoProjetoRemoto(p, "pai", true)), "");
+}
+
+} // namespace
+} // namespace zerezi
