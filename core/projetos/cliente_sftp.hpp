@@ -1,0 +1,47 @@
+#pragma once
+// The SFTP client of an SSH project's connection, as the file operations
+// use it. The connection that opens it is the terminal's; callers own it.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/tarefa.hpp"
+
+namespace zerezi {
+
+// A failure the server answered with its status code.
+class ErroSftp : public std::runtime_error {
+public:
+  static constexpr int kSemArquivo = 2;
+  ErroSftp(int status, const std::string& mensagem) : std::runtime_error(mensagem), status_(status) {}
+  int status() const { return status_; }
+
+private:
+  int status_;
+};
+
+// What the server says of a path, links not followed.
+struct AtributosSftp {
+  enum class Tipo { regular, pasta, link, outro };
+  Tipo tipo = Tipo::regular;
+  std::optional<std::uint64_t> tamanho;
+  // Permission bits (mode AND 0777); none when the server sends no mode.
+  std::optional<int> modo;
+};
+
+class ClienteSftp {
+public:
+  virtual ~ClienteSftp() = default;
+  // Raises ErroSftp with kSemArquivo when nothing is there.
+  virtual base::Tarefa<AtributosSftp> atributosSemSeguir(std::string caminho) = 0;
+  // Opens the file, reads at most `maximo` bytes and closes it on every path.
+  virtual base::Tarefa<std::vector<std::uint8_t>> ler(std::string caminho, std::size_t maximo) = 0;
+  // Writes a temporary sibling with that mode (none: the server's default)
+  // and renames it over the path.
+  virtual base::Tarefa<void> gravar(std::string caminho, std::vector<std::uint8_t> bytes, std::optional<int> modo) = 0;
+  virtual base::Tarefa<void> remover(std::string caminho) = 0;
+};
+
+} // namespace zerezi
