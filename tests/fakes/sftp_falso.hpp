@@ -1,0 +1,57 @@
+#pragma once
+// An SFTP server in memory: files by absolute path with their bytes and
+// bits, links by path. `antesDeGravar` runs before each write lands, so a
+// test can play another writer.
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/projetos/cliente_sftp.hpp"
+
+namespace teste {
+
+class SftpFalso : public zerezi::ClienteSftp {
+public:
+  struct Arquivo {
+    std::vector<std::uint8_t> bytes;
+    int modo = 0644;
+  };
+  std::map<std::string, Arquivo> arquivos;
+  std::set<std::string> links;
+  std::function<void(const std::string& caminho)> antesDeGravar;
+  std::vector<std::string> gravados;
+
+  base::Tarefa<zerezi::AtributosSftp> atributosSemSeguir(std::string caminho) override {
+    if (links.contains(caminho)) co_return zerezi::AtributosSftp{.tipo = zerezi::AtributosSftp::Tipo::link};
+    const auto it = arquivos.find(caminho);
+    if (it != arquivos.end())
+      co_return zerezi::AtributosSftp{.tamanho = it->second.bytes.size(), .modo = it->second.modo};
+    for (const auto& [c, _] : arquivos)
+      if (c.starts_with(caminho + "/")) co_return zerezi::AtributosSftp{.tipo = zerezi::AtributosSftp::Tipo::pasta};
+    throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
+  }
+  base::Tarefa<std::vector<std::uint8_t>> ler(std::string caminho, std::size_t maximo) override {
+    const auto it = arquivos.find(caminho);
+    if (it == arquivos.end()) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
+    auto b = it->second.bytes;
+    if (b.size() > maximo) b.resize(maximo);
+    co_return b;
+  }
+  base::Tarefa<void> gravar(std::string caminho, std::vector<std::uint8_t> bytes,
+                                    std::optional<int> modo) override {
+    if (antesDeGravar) antesDeGravar(caminho);
+    arquivos[caminho] = Arquivo{std::move(bytes), modo.value_or(0644)};
+    gravados.push_back(caminho);
+    co_return;
+  }
+  base::Tarefa<void> remover(std::string caminho) override {
+    if (antesDeGravar) antesDeGravar(caminho);
+    if (!arquivos.erase(caminho)) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
+    gravados.push_back("-" + caminho);
+    co_return;
+  }
+};
+
+} // namespace teste
