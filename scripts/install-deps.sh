@@ -33,6 +33,8 @@ pacotes=(
   chromium
   # the language server the language tools ask for C and C++
   clangd
+  # certificates made for the loopback HTTPS servers of the tests
+  openssl
 )
 
 faltando=()
