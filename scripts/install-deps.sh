@@ -43,6 +43,8 @@ pacotes=(
   php-cli php-sqlite3
   # the content search of the file tools
   ripgrep
+  # certificates made for the loopback HTTPS servers of the tests
+  openssl
 )
 
 faltando=()

@@ -16,8 +16,12 @@
 #include <system_error>
 
 #include "app/midias/fonte_da_midia.hpp"
+#include "app/projetos/projetos_remotos.hpp"
+#include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
+#include "core/ferramentas/midia_privada.hpp"
+#include "data/registros/provider_profile.hpp"
 #include "plataforma/pastas_padrao.hpp"
 #include "rede/transporte_http.hpp"
 #include "sync/zi_vidu.hpp"
@@ -27,7 +31,6 @@ namespace fs = std::filesystem;
 namespace zerezi::midias {
 namespace {
 
-constexpr std::size_t kMaiorMidiaPrivada = 64u * 1024 * 1024;
 constexpr std::chrono::milliseconds kPrazoDaWeb{20000};
 
 std::string pastaDeCache() {
@@ -169,23 +172,26 @@ std::string bytesDoEnderecoDeDados(const std::string& endereco) {
 }
 
 base::Tarefa<std::optional<std::string>> baixarMidiaPrivadaDaConta(AppState& estado, std::string fonte) {
-  if (!fonteAutenticada(fonte)) co_return std::nullopt;
-  try {
-    auto criar = sincronizacaoDaConta(estado).clienteDaConta();
-    auto cliente = co_await std::move(criar);
-    if (!cliente) co_return std::nullopt;
-    // The route names the service's own prefix; the client adds it again.
-    const std::string caminho = fonte.substr(std::string_view("/v1/zu").size());
-    auto pedido = transporte::pedirTexto("GET", cliente->_url(caminho), cliente->_headers(), kPrazoDaWeb);
-    transporte::RespostaHttp r = co_await std::move(pedido);
-    if (r.status < 200 || r.status > 299 || r.corpo.size() > kMaiorMidiaPrivada) co_return std::nullopt;
-    co_return std::move(r.corpo);
-  } catch (const base::TarefaCancelada&) {
-    throw;
-  } catch (const std::exception& e) {
-    g_debug("[midias] nao baixei a midia da conta: %s", e.what());
-    co_return std::nullopt;
-  }
+  // The state is read again at every step, so a sign-out or another profile
+  // met halfway gives none.
+  FontesDaMidiaPrivada fontes;
+  fontes.identidade = [&estado]() -> std::optional<IdentidadeDaMidiaPrivada> {
+    const auto& conta = sincronizacaoDaConta(estado).conta;
+    const ProviderProfile* perfil = projetosRemotos(estado).provedorDaCasa();
+    if (!perfil) perfil = sincronizacaoDaConta(estado).syncProvider();
+    if (!conta || !perfil) return std::nullopt;
+    return IdentidadeDaMidiaPrivada{.conta = conta->id,
+                                    .perfil = perfil->id(),
+                                    .base = perfil->baseUrl,
+                                    .ziVidu = perfil->ziVidu,
+                                    .convidado = perfil->guestAccess};
+  };
+  fontes.chave = [&estado](std::string perfil) -> base::Tarefa<std::string> {
+    auto ler = provedoresEMotores(estado).keyOf(std::move(perfil));
+    co_return co_await std::move(ler);
+  };
+  auto baixar = baixarMidiaPrivada(std::move(fonte), std::move(fontes));
+  co_return co_await std::move(baixar);
 }
 
 base::Tarefa<ArquivoDaMidia> arquivoDaFonte(AppState& estado, std::string fonte, std::string mime, std::string nome) {
@@ -220,7 +226,7 @@ base::Tarefa<ArquivoDaMidia> arquivoDaFonte(AppState& estado, std::string fonte,
   const std::string caminho =
       pasta + "/zerezi-arquivo-" + std::to_string(agora) + extensaoDaMidia(fonte, mime, nome);
   auto escrever = base::emTrabalhador([caminho, b = std::move(bytes)] { gravarPrivado(caminho, b); });
-  co_await escrever;
+  co_await std::move(escrever);
   ArquivoDaMidia arquivo(caminho, true);
   // A file written for an account that is no longer current goes at once.
   conferirSessaoDaMidia(estado, sessao);

@@ -20,6 +20,7 @@
 #include "base/texto.hpp"
 #include "base/vigia_de_travamento.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
+#include "core/ferramentas/midias_do_resultado.hpp"
 #include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/memoria_projeto/texto_publico_progressivo.hpp"
@@ -164,6 +165,8 @@ void anotarAcao(SessaoDeConversa& sessao, Message& msg, const RespostaFerramenta
   c.aposTexto = pos;
   c.midias = r.midias;
   msg.acoes.emplace_back(std::move(c));
+  // Inline screenshots are stored with the message: only the newest few stay.
+  msg.acoes = limitarCapturasTemporarias(msg.acoes);
 }
 
 // The tokens, rounds and cost the final "done" reports.

@@ -13,7 +13,7 @@
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
-#include "core/terminal/cliente_sftp.hpp"
+#include "core/projetos/cliente_sftp.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 
@@ -55,10 +55,11 @@ base::Tarefa<std::string> instrucaoDoArquivo(ClienteSftp& sftp, std::string cami
   } catch (const std::exception&) {
     co_return std::string(); // not there
   }
-  if (atributos->pasta || atributos->link) co_return std::string();
+  if (atributos->pasta() || atributos->link()) co_return std::string();
   // A generous byte bound for 16,000 characters of UTF-8.
-  auto ler = sftp.lerInicio(caminho, kTetoDaInstrucao * 4 + 4);
-  const std::string bytes = co_await std::move(ler);
+  auto ler = sftp.ler(caminho, kTetoDaInstrucao * 4 + 4);
+  const std::vector<std::uint8_t> lidos = co_await std::move(ler);
+  const std::string bytes(lidos.begin(), lidos.end());
   std::string texto = base::aparar(RedatorDeSegredos::redigir(base::utf8Leniente(bytes)));
   if (texto.empty()) co_return std::string();
   if (g_utf8_strlen(texto.c_str(), static_cast<gssize>(texto.size())) > static_cast<glong>(kTetoDaInstrucao)) {

@@ -15,7 +15,7 @@
 #include "core/ferramentas/arquivos_do_executor.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
-#include "core/terminal/cliente_sftp.hpp"
+#include "core/projetos/cliente_sftp.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -150,7 +150,7 @@ base::Tarefa<void> exigirSemLinkRemoto(const Projeto& projeto, const std::string
     parcial = filho(parcial, rel.substr(i, barra - i));
     auto pedir = sftp.atributosSemSeguir(caminhoRemoto(projeto, parcial));
     const AtributosSftp a = co_await std::move(pedir);
-    if (a.link) recusar("path_outside_project");
+    if (a.link()) recusar("path_outside_project");
     i = barra + 1;
   }
 }
@@ -163,10 +163,11 @@ base::Tarefa<Mapa> lerRemoto(Projeto projeto, std::string caminho, ClienteSftp& 
   const std::string remoto = caminhoRemoto(projeto, rel);
   auto pedir = sftp.atributosSemSeguir(remoto);
   const AtributosSftp a = co_await std::move(pedir);
-  if (a.pasta) recusar("path_not_file");
-  auto ler = sftp.lerInicio(remoto, kTetoDaLeitura + 1);
-  std::string bytes = co_await std::move(ler);
-  co_return mapaDaLeitura(projeto, rel, a.tamanho.value_or(0), std::move(bytes));
+  if (a.pasta()) recusar("path_not_file");
+  auto ler = sftp.ler(remoto, kTetoDaLeitura + 1);
+  const std::vector<std::uint8_t> lidos = co_await std::move(ler);
+  std::string bytes(lidos.begin(), lidos.end());
+  co_return mapaDaLeitura(projeto, rel, static_cast<std::int64_t>(a.tamanho.value_or(0)), std::move(bytes));
 }
 
 base::Tarefa<Mapa> listarRemoto(Projeto projeto, std::string caminho, ClienteSftp& sftp) {
@@ -177,7 +178,7 @@ base::Tarefa<Mapa> listarRemoto(Projeto projeto, std::string caminho, ClienteSft
   const std::string remoto = caminhoRemoto(projeto, rel);
   auto pedir = sftp.atributosSemSeguir(remoto);
   const AtributosSftp a = co_await std::move(pedir);
-  if (!a.pasta) recusar("path_not_directory");
+  if (!a.pasta()) recusar("path_not_directory");
   auto listar = sftp.listar(remoto);
   const auto nomes = co_await std::move(listar);
   std::vector<Mapa> itens;
@@ -187,13 +188,13 @@ base::Tarefa<Mapa> listarRemoto(Projeto projeto, std::string caminho, ClienteSft
     const std::string relFilho = filho(rel, n.nome);
     if (sensivelOuRecusa(relFilho)) continue;
     // Remote listings hide every link.
-    if (n.atributos && n.atributos->link) continue;
+    if (n.atributos && n.atributos->link()) continue;
     if (itens.size() >= kTetoDaListagem) {
       cortada = true;
       break;
     }
-    const bool pasta = n.atributos && n.atributos->pasta;
-    itens.push_back(entrada(n.nome, relFilho, pasta, n.atributos ? n.atributos->tamanho.value_or(0) : 0));
+    const bool pasta = n.atributos && n.atributos->pasta();
+    itens.push_back(entrada(n.nome, relFilho, pasta, n.atributos ? static_cast<std::int64_t>(n.atributos->tamanho.value_or(0)) : 0));
   }
   co_return mapaDaListagem(projeto, rel, std::move(itens), cortada);
 }

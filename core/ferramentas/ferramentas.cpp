@@ -9,6 +9,7 @@
 #include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 #include "base/vigia_de_travamento.hpp"
+#include "core/ferramentas/midias_do_resultado.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
@@ -103,9 +104,10 @@ base::Tarefa<RespostaFerramenta> Ferramentas::atender(PedidoFerramenta pedido, C
   }
   const std::string id = pedido.id;
   Acao acao = co_await executar(pedido.nome, std::move(pedido.argumentos), std::move(chamada), id);
-  // Media are prepared where the result is kept (the turn's action), so the
-  // outcome's own go through unchanged.
-  co_return acao.paraOModelo(id);
+  RespostaFerramenta r = acao.paraOModelo(id);
+  auto preparar = prepararMidiasDaFerramenta(r);
+  r.midias = co_await std::move(preparar);
+  co_return r;
 }
 
 base::Tarefa<Acao> Ferramentas::executar(std::string nome, ValorJson argumentos, ChamadaDeFerramenta chamada,

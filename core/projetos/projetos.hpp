@@ -120,6 +120,16 @@ struct OpcoesDeGravarBytes {
   std::function<void()> validar;
 };
 
+// A removal that passes only while the file still holds what the caller
+// expects; `porIA` off, the write must be one the person authorised.
+struct OpcoesDeRemover {
+  std::optional<EstadoVisto> estadoEsperado;
+  std::optional<int> modoPosixEsperado;
+  std::function<void()> validar;
+  bool porIA = false;
+  Ligacoes ligacoes;
+};
+
 // A local project from before owners were stamped, whose folder is known to
 // be here, becomes this device's; anything else comes back unchanged.
 Projeto carimbarDonoDeProjetoLocalLegado(const std::string& esteAparelho, bool pastaPresente, Projeto projeto);
@@ -236,6 +246,7 @@ public:
   // into itself and a destination already taken.
   base::Tarefa<ItemArquivo> mover(ItemArquivo item, std::string destino, std::optional<Projeto> projeto,
                                   bool porIA = true);
+  base::Tarefa<void> remover(std::string caminho, std::optional<Projeto> projeto, OpcoesDeRemover opcoes = {});
   // The line break of a new text file at that path.
   base::Tarefa<std::string> padraoParaArquivoNovo(std::string caminho, std::optional<Projeto> projeto,
                                                   Ligacoes ligacoes = {});

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/tarefa.hpp"
-#include "core/terminal/cliente_sftp.hpp"
+#include "core/projetos/cliente_sftp.hpp"
 
 namespace zerezi {
 

@@ -3,11 +3,10 @@
 // links are reported, never followed, and every request is counted.
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/terminal/cliente_sftp.hpp"
+#include "core/projetos/cliente_sftp.hpp"
 
 namespace fakes {
 
@@ -20,12 +19,12 @@ public:
     pedidos.push_back("stat " + caminho);
     co_return atributos(caminho);
   }
-  base::Tarefa<std::string> lerInicio(std::string caminho, std::size_t maximo) override {
+  base::Tarefa<std::vector<std::uint8_t>> ler(std::string caminho, std::size_t maximo) override {
     pedidos.push_back("read " + caminho);
     std::ifstream in(caminho, std::ios::binary);
-    if (!in) throw std::runtime_error("no such file: " + caminho);
-    std::string bytes(maximo, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(maximo));
+    if (!in) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file: " + caminho);
+    std::vector<std::uint8_t> bytes(maximo);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(maximo));
     bytes.resize(static_cast<std::size_t>(in.gcount()));
     co_return bytes;
   }
@@ -36,18 +35,29 @@ public:
       r.push_back({e.path().filename().string(), atributos(e.path().string())});
     co_return r;
   }
+  base::Tarefa<void> gravar(std::string caminho, std::vector<std::uint8_t> bytes, std::optional<int>) override {
+    pedidos.push_back("write " + caminho);
+    std::ofstream(caminho, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+    co_return;
+  }
+  base::Tarefa<void> remover(std::string caminho) override {
+    pedidos.push_back("remove " + caminho);
+    if (!std::filesystem::remove(caminho)) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
+    co_return;
+  }
   void fechar() override { fechado = true; }
   bool fechado = false;
 
 private:
   static zerezi::AtributosSftp atributos(const std::string& caminho) {
     namespace fs = std::filesystem;
+    using Tipo = zerezi::AtributosSftp::Tipo;
     const auto s = fs::symlink_status(caminho);
-    if (!fs::exists(s)) throw std::runtime_error("no such file: " + caminho);
+    if (!fs::exists(s)) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file: " + caminho);
     zerezi::AtributosSftp a;
-    a.link = fs::is_symlink(s);
-    a.pasta = fs::is_directory(s);
-    if (fs::is_regular_file(s)) a.tamanho = static_cast<std::int64_t>(fs::file_size(caminho));
+    a.tipo = fs::is_symlink(s) ? Tipo::link : fs::is_directory(s) ? Tipo::pasta : fs::is_regular_file(s) ? Tipo::regular : Tipo::outro;
+    if (a.tipo == Tipo::regular) a.tamanho = fs::file_size(caminho);
     return a;
   }
 };

@@ -1,0 +1,62 @@
+#pragma once
+// The SFTP channel of an SSH project's connection, as the tools and the
+// file operations use it: attributes without following links, the start of
+// a file, a folder's names, whole-file writes and removals. The SSH client
+// provides it (the terminal's connection opens it); tests use fakes.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/tarefa.hpp"
+
+namespace zerezi {
+
+// A failure the server answered with its status code.
+class ErroSftp : public std::runtime_error {
+public:
+  static constexpr int kSemArquivo = 2;
+  ErroSftp(int status, const std::string& mensagem) : std::runtime_error(mensagem), status_(status) {}
+  int status() const { return status_; }
+
+private:
+  int status_;
+};
+
+// What the server says of a path, links not followed.
+struct AtributosSftp {
+  enum class Tipo { regular, pasta, link, outro };
+  Tipo tipo = Tipo::regular;
+  std::optional<std::uint64_t> tamanho;
+  // Permission bits (mode AND 0777); none when the server sends no mode.
+  std::optional<int> modo;
+
+  bool pasta() const { return tipo == Tipo::pasta; }
+  bool link() const { return tipo == Tipo::link; }
+};
+
+struct EntradaSftp {
+  std::string nome;
+  std::optional<AtributosSftp> atributos;
+};
+
+class ClienteSftp {
+public:
+  virtual ~ClienteSftp() = default;
+  // Raises ErroSftp with kSemArquivo when nothing is there.
+  virtual base::Tarefa<AtributosSftp> atributosSemSeguir(std::string caminho) = 0;
+  // Opens the file, reads at most `maximo` bytes and closes it on every path.
+  virtual base::Tarefa<std::vector<std::uint8_t>> ler(std::string caminho, std::size_t maximo) = 0;
+  // In the order the server gives, "." and ".." included when it sends them.
+  virtual base::Tarefa<std::vector<EntradaSftp>> listar(std::string caminho) = 0;
+  // Writes a temporary sibling with that mode (none: the server's default)
+  // and renames it over the path.
+  virtual base::Tarefa<void> gravar(std::string caminho, std::vector<std::uint8_t> bytes, std::optional<int> modo) = 0;
+  virtual base::Tarefa<void> remover(std::string caminho) = 0;
+  // Closes the channel; later requests fail.
+  virtual void fechar() = 0;
+};
+
+} // namespace zerezi

@@ -1,0 +1,73 @@
+#pragma once
+// An SFTP server in memory: files by absolute path with their bytes and
+// bits, links by path. `antesDeGravar` runs before each write lands, so a
+// test can play another writer.
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/projetos/cliente_sftp.hpp"
+
+namespace teste {
+
+class SftpEmMemoria : public zerezi::ClienteSftp {
+public:
+  struct Arquivo {
+    std::vector<std::uint8_t> bytes;
+    int modo = 0644;
+  };
+  std::map<std::string, Arquivo> arquivos;
+  std::set<std::string> links;
+  std::function<void(const std::string& caminho)> antesDeGravar;
+  std::vector<std::string> gravados;
+
+  base::Tarefa<zerezi::AtributosSftp> atributosSemSeguir(std::string caminho) override {
+    if (links.contains(caminho)) co_return zerezi::AtributosSftp{.tipo = zerezi::AtributosSftp::Tipo::link};
+    const auto it = arquivos.find(caminho);
+    if (it != arquivos.end())
+      co_return zerezi::AtributosSftp{.tamanho = it->second.bytes.size(), .modo = it->second.modo};
+    for (const auto& [c, _] : arquivos)
+      if (c.starts_with(caminho + "/")) co_return zerezi::AtributosSftp{.tipo = zerezi::AtributosSftp::Tipo::pasta};
+    throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
+  }
+  base::Tarefa<std::vector<std::uint8_t>> ler(std::string caminho, std::size_t maximo) override {
+    const auto it = arquivos.find(caminho);
+    if (it == arquivos.end()) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
+    auto b = it->second.bytes;
+    if (b.size() > maximo) b.resize(maximo);
+    co_return b;
+  }
+  base::Tarefa<void> gravar(std::string caminho, std::vector<std::uint8_t> bytes,
+                                    std::optional<int> modo) override {
+    if (antesDeGravar) antesDeGravar(caminho);
+    arquivos[caminho] = Arquivo{std::move(bytes), modo.value_or(0644)};
+    gravados.push_back(caminho);
+    co_return;
+  }
+  base::Tarefa<void> remover(std::string caminho) override {
+    if (antesDeGravar) antesDeGravar(caminho);
+    if (!arquivos.erase(caminho)) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
+    gravados.push_back("-" + caminho);
+    co_return;
+  }
+  base::Tarefa<std::vector<zerezi::EntradaSftp>> listar(std::string caminho) override {
+    std::vector<zerezi::EntradaSftp> r;
+    const std::string prefixo = caminho + "/";
+    std::set<std::string> vistos;
+    for (const auto& [c, _] : arquivos) {
+      if (!c.starts_with(prefixo)) continue;
+      const std::string resto = c.substr(prefixo.size());
+      const std::string nome = resto.substr(0, resto.find('/'));
+      if (vistos.insert(nome).second) {
+        auto pedir = atributosSemSeguir(prefixo + nome);
+        r.push_back({nome, co_await std::move(pedir)});
+      }
+    }
+    co_return r;
+  }
+  void fechar() override {}
+};
+
+} // namespace teste
