@@ -484,6 +484,9 @@ void ListaDeMensagens::irParaOFim(bool animar) {
         l->moverPara(l->animacaoDe_ + (l->maximo() - l->animacaoDe_) * suavizar(x));
         if (x < 1.0) return G_SOURCE_CONTINUE;
         l->animacao_ = 0;
+        // The last step may not move the value (a slow frame reached the end
+        // already), so nothing else would look at the rows once it ends.
+        l->agendarConferencia();
         return G_SOURCE_REMOVE;
       },
       this, nullptr);
