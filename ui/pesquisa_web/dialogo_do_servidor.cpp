@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -13,6 +14,8 @@
 namespace zerezi {
 
 namespace {
+
+constexpr int kAlturaMaxima = 520;
 
 using Tipo = TipoServidorPesquisa;
 
@@ -106,6 +109,8 @@ struct Edicao {
   GtkWidget* iconeDoTeste = nullptr;
   GtkWidget* girando = nullptr;
   GtkWidget* salvar = nullptr;
+  GtkWidget* rolagem = nullptr;
+  GtkWidget* coluna = nullptr;
 
   largura::EsperaDoFechamento fechou;
   std::function<void()> avisarFechou = fechou.aviso();
@@ -130,6 +135,17 @@ struct Edicao {
     gtk_widget_set_visible(girando, testando);
     gtk_widget_set_visible(mensagemW, mensagem.has_value());
     gtk::definirTexto(mensagemTexto, mensagem.value_or(""));
+    crescerAteOFim();
+  }
+
+  // An open window keeps its height, so the message under the fields would
+  // land below the fold: the scrolled part asks for all it holds, up to its cap.
+  void crescerAteOFim() {
+    const int largura = gtk_widget_get_allocated_width(coluna);
+    if (!rolagem || largura <= 1) return;
+    int natural = 0;
+    gtk_widget_get_preferred_height_for_width(coluna, largura, nullptr, &natural);
+    gtk_scrolled_window_set_min_content_height(GTK_SCROLLED_WINDOW(rolagem), std::min(natural, kAlturaMaxima));
   }
 
   void novoCampoDoEndereco() {
@@ -236,11 +252,11 @@ void montar(Edicao& x, GtkWindow* pai) {
   gtk_window_set_default_size(GTK_WINDOW(x.janela), 520, -1);
 
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(x.janela));
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  GtkWidget* rolagem = x.rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
-  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem), 520);
-  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(rolagem), kAlturaMaxima);
+  GtkWidget* coluna = x.coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
   gtk_widget_set_size_request(coluna, 520, -1);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);
 

@@ -59,6 +59,14 @@ struct PaginaDePesquisa : teste::JanelaDosAjustes {
     GtkWidget* m = d("pesquisa-dialogo-mensagem");
     return m && gtk_widget_get_visible(m) ? teste::textoDe(d("pesquisa-dialogo-mensagem-texto")) : "";
   }
+  // The message is inside what its scrolled part shows, not below the fold.
+  bool mensagemAVista() const {
+    GtkWidget* m = d("pesquisa-dialogo-mensagem");
+    GtkWidget* rolagem = m ? gtk_widget_get_ancestor(m, GTK_TYPE_SCROLLED_WINDOW) : nullptr;
+    int x = 0, y = 0;
+    if (!rolagem || !gtk_widget_translate_coordinates(m, rolagem, 0, 0, &x, &y)) return false;
+    return y >= 0 && y + gtk_widget_get_allocated_height(m) <= gtk_widget_get_allocated_height(rolagem);
+  }
   void noDialogo(const std::string& botao) {
     ASSERT_NE(d(botao), nullptr) << botao;
     gtk_button_clicked(GTK_BUTTON(d(botao)));
@@ -121,6 +129,7 @@ TEST_F(PaginaDePesquisa, UmServidorNovoETestadoSalvoEAtivado) {
   noDialogo("pesquisa-dialogo-testar");
   EXPECT_TRUE(teste::esperarAte([&] { return !mensagem().empty(); }));
   EXPECT_EQ(mensagem(), "Falhou: Brave Search precisa de uma chave de API.") << "a blank name tests as the kind";
+  EXPECT_TRUE(teste::esperarAte([&] { return mensagemAVista(); })) << "the dialog grows to show its message";
   noDialogo("pesquisa-dialogo-salvar");
   EXPECT_EQ(mensagem(), "Informe a chave de API deste servidor.");
   digitar("pesquisa-dialogo-chave", "BSA-1");
