@@ -83,6 +83,7 @@
 #include "ui/perguntas/perguntas_dos_servicos.hpp"
 #include "ui/profile_page/profile_page.hpp"
 #include "ui/provedores/paginas_dos_provedores.hpp"
+#include "ui/settings_page/settings_page.hpp"
 #include "ui/uso/uso_page.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
 #include "ui/vista/varnoque_ze_rav.hpp"
@@ -373,6 +374,8 @@ void rodarVista(motor::Aplicativo* app, const std::optional<ConfigFlutuante>& fl
   OpcoesDaVista o;
   o.barraPropria = !flutuante;
   o.versao = registry::versaoDoApp();
+  // Ctrl+, opens the same settings as the rail's button.
+  o.paginaDeAjustes = [] { return SettingsPage(AppState::instance(), "conta"); };
   if (flutuante) o.paginaInicial = ChatPage(AppState::instance(), FormaDoChat::flutuante);
   zerezi::rodarVista(app, std::move(o));
 }
