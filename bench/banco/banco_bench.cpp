@@ -198,6 +198,10 @@ int main(int argc, char** argv) {
   zerezi::Db db;
   g_db = &db;
   gerar();
+  // Closed and opened again: the WAL is checkpointed as it is for the shell,
+  // and the backup the opening arms fires after the measurements, not amid them.
+  base::rodar(db.fechar());
+  base::rodar(abrir());
   benchmark::RunSpecifiedBenchmarks();
   compararComOShell();
   benchmark::Shutdown();
