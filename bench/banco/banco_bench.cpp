@@ -8,11 +8,13 @@
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/tarefa.hpp"
 #include "data/banco/db.hpp"
@@ -138,6 +140,27 @@ double porVezNosso(F f, int vezes) {
   return std::chrono::duration<double>(Relogio::now() - inicio).count() / vezes;
 }
 
+struct Par {
+  double nosso, shell;
+};
+
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A read of ours and the shell's, in alternate rounds, the median of each
+// kept: on a busy machine the two sides of a round meet the same load.
+template <typename F>
+Par emRodadas(F nosso, const std::string& banco, const std::string& sql, int vezes, int rodadas) {
+  std::vector<double> a, b;
+  for (int r = 0; r < rodadas; ++r) {
+    a.push_back(porVezNosso(nosso, vezes));
+    b.push_back(porVezNoShell(banco, sql, vezes));
+  }
+  return {mediana(a), mediana(b)};
+}
+
 void compararComOShell() {
   const std::string banco = zerezi::Db::caminhoDoArquivo();
   zerezi::FiltroDeConversas f;
@@ -169,18 +192,19 @@ void compararComOShell() {
     const char* nome;
     double nosso, shell;
   };
-  // Our connection is closed while the shell writes, so both see one writer.
-  double nossoPagina = porVezNosso([&](int) { base::rodar(g_db->listConversations(f)); }, 20);
+  // The shell reads beside our open connection; it writes only once ours is
+  // closed, so both see one writer.
+  const Par lerPagina = emRodadas([&](int) { base::rodar(g_db->listConversations(f)); }, banco, pagina, 20, 5);
+  const Par abrir = emRodadas([&](int) { base::rodar(g_db->listMessages("c0")); }, banco, abrirConversa, 20, 5);
+  // Beside the shell's scan of every message, which is what the search did.
+  const Par busca = emRodadas([&](int) { buscar(); }, banco, buscaNoShell, 5, 3);
   double nossoSalvar = porVezNosso([&](int i) { base::rodar(g_db->upsertMessage(mensagemEmStreaming(i))); }, 200);
-  double nossoAbrir = porVezNosso([&](int) { base::rodar(g_db->listMessages("c0")); }, 20);
-  double nossaBusca = porVezNosso([&](int) { buscar(); }, 20);
   base::rodar(g_db->fechar());
   const Linha linhas[] = {
-      {"primeira página da lista", nossoPagina, porVezNoShell(banco, pagina, 20)},
+      {"primeira página da lista", lerPagina.nosso, lerPagina.shell},
       {"salvar mensagem em streaming", nossoSalvar, porVezNoShell(banco, salvar, 200)},
-      {"abrir conversa de 1.000 mensagens", nossoAbrir, porVezNoShell(banco, abrirConversa, 20)},
-      // Beside the shell's scan of every message, which is what the search did.
-      {"buscar no histórico (varredura)", nossaBusca, porVezNoShell(banco, buscaNoShell, 5)},
+      {"abrir conversa de 1.000 mensagens", abrir.nosso, abrir.shell},
+      {"buscar no histórico (varredura)", busca.nosso, busca.shell},
   };
   std::printf("\n%-36s %12s %12s %8s\n", "operação", "nosso (ms)", "sqlite3 (ms)", "razão");
   for (const auto& l : linhas)
