@@ -38,8 +38,7 @@ std::vector<Linha> consultar(Conexao& c, const std::string& sql, const std::vect
 // Records straight from the statement, made on the worker: the rows reach
 // the main loop as records, with no map per row to build and read again.
 template <typename R>
-std::vector<R> registrosDe(Conexao& c, const std::string& sql, const std::vector<sqlite::Valor>& parametros = {}) {
-  auto cmd = c.preparar(sql);
+std::vector<R> registrosDe(sqlite::Comando& cmd, const std::vector<sqlite::Valor>& parametros) {
   cmd.ligarTodos(parametros);
   std::vector<R> r;
   if constexpr (requires(std::span<const ValorDeLinha* const> v) { R::fromValores(v); }) {
@@ -48,6 +47,12 @@ std::vector<R> registrosDe(Conexao& c, const std::string& sql, const std::vector
     banco::porLinha(cmd, [&](const Linha& l) { r.push_back(R::fromRow(l)); });
   }
   return r;
+}
+
+template <typename R>
+std::vector<R> registrosDe(Conexao& c, const std::string& sql, const std::vector<sqlite::Valor>& parametros = {}) {
+  auto cmd = c.preparar(sql);
+  return registrosDe<R>(cmd, parametros);
 }
 
 std::string marcas(std::size_t n) {
@@ -359,8 +364,8 @@ base::Tarefa<std::vector<std::string>> Db::idsDeConversasDeOrigem() {
 base::Tarefa<std::vector<Message>> Db::listMessages(std::string conversationId) {
   auto c = co_await db();
   auto consulta = c->executar([conversationId](Conexao& k) {
-    return registrosDe<Message>(k, "SELECT * FROM messages WHERE conversation_id = ? ORDER BY created_at ASC",
-                                {conversationId});
+    auto cmd = k.guardado("SELECT * FROM messages WHERE conversation_id = ? ORDER BY created_at ASC");
+    return registrosDe<Message>(*cmd, {conversationId});
   });
   auto mensagens = co_await std::move(consulta);
   co_return mensagens;
