@@ -328,6 +328,12 @@ TEST(Message, ConteudoDeTextosLidoComoOParserCompleto) {
       R"([{"type":"image","mime":"image/png","path":"/a"}])",
       R"([{"type":"text","text":"a"},{"type":"uso_contexto","tamanho":3}])",
       "[{\"type\":\"text\",\"text\":\"controle \x01 cru\"}]",
+      // Past the first eight bytes, where plain bytes are skipped eight at a time.
+      R"([{"type":"text","text":"abcdefghijklmnop\"qrstuvwxyz0123456789\\ fim \u00e9"}])",
+      "[{\"type\":\"text\",\"text\":\"abcdefghijklmnopq\x1f rstuvwxyz\"}]",
+      "[{\"type\":\"text\",\"text\":\"abcdefghijklmnopqrstuvw\x7f\xc3\xa7\xc3\xa3o a\xc3\xa7\xc3\xa3o\"}]",
+      R"([{"type":"text","text":"abcdefghijklmnop\)",
+      R"([{"type":"text","text":"a","b":"1","c":"2","d":"3","e":"4","f":"5","g":"6","h":"7"}])",
       "[{\"type\":\"text\",\"text\":\"quebrado \xff\"}]",
       "[{\"type\":\"text\",\"text\":\"sobrelongo \xc0\x80\"}]",
       "[{\"type\":\"text\",\"text\":\"metade \xed\xa0\x80\"}]",
