@@ -78,23 +78,24 @@ zerezi::Message mensagemEmStreaming(int n) {
   return m;
 }
 
+// The work runs on a worker thread: the CPU column counts the whole process.
 void BM_PrimeiraPaginaDaLista(benchmark::State& st) {
   zerezi::FiltroDeConversas f;
   f.limit = kPagina;
   for (auto _ : st) benchmark::DoNotOptimize(base::rodar(g_db->listConversations(f)));
 }
-BENCHMARK(BM_PrimeiraPaginaDaLista)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrimeiraPaginaDaLista)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SalvarMensagemEmStreaming(benchmark::State& st) {
   int n = 0;
   for (auto _ : st) base::rodar(g_db->upsertMessage(mensagemEmStreaming(n++)));
 }
-BENCHMARK(BM_SalvarMensagemEmStreaming)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SalvarMensagemEmStreaming)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_AbrirConversaDeMilMensagens(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(base::rodar(g_db->listMessages("c0")));
 }
-BENCHMARK(BM_AbrirConversaDeMilMensagens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbrirConversaDeMilMensagens)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 constexpr const char* kPalavra = "girassol";
 
@@ -113,7 +114,7 @@ void buscar() {
 void BM_BuscarNoHistorico(benchmark::State& st) {
   for (auto _ : st) buscar();
 }
-BENCHMARK(BM_BuscarNoHistorico)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuscarNoHistorico)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Seconds for the shell to run `script` once.
 double tempoNoShell(const std::string& banco, const std::string& script) {
