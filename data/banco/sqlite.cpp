@@ -130,15 +130,26 @@ Valor Comando::valor(int i) const {
   }
 }
 
+// One look at the column's type and no value built on the side: this runs
+// for every column of every row of a long list.
 void Comando::lerValor(int i, Valor& destino) const {
-  if (sqlite3_column_type(st_, i) == SQLITE_TEXT) {
+  switch (sqlite3_column_type(st_, i)) {
+  case SQLITE_TEXT: {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
     const auto n = std::size_t(sqlite3_column_bytes(st_, i));
     if (auto* s = std::get_if<std::string>(&destino)) s->assign(p, n);
     else destino.emplace<std::string>(p, n);
     return;
   }
-  destino = valor(i);
+  case SQLITE_INTEGER:
+    destino = std::int64_t(sqlite3_column_int64(st_, i));
+    return;
+  case SQLITE_NULL:
+    if (!std::holds_alternative<std::monostate>(destino)) destino = std::monostate{};
+    return;
+  default:
+    destino = valor(i);
+  }
 }
 
 std::string Comando::texto(int i) const {

@@ -1,6 +1,5 @@
 #include "data/registros/message.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -94,13 +93,6 @@ private:
     return -1;
   }
 
-  // Bytes from `de` to the closing quote: never fewer than the text they escape.
-  std::size_t tamanhoEscapado(std::size_t de) const {
-    std::size_t j = de;
-    while (j < t_.size() && t_[j] != '"') j += t_[j] == '\\' ? 2 : 1;
-    return std::min(j, t_.size()) - de;
-  }
-
   static bool simples(char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; }
 
   // Where the run of plain bytes from `i` ends: eight at a time while none of
@@ -128,9 +120,7 @@ private:
       ++i_;
       return r;
     }
-    std::string r;
-    r.reserve(tamanhoEscapado(comeco));
-    r.append(t_.substr(comeco, i_ - comeco));
+    std::string r(t_.substr(comeco, i_ - comeco));
     while (i_ < t_.size()) {
       const std::size_t inicio = i_;
       i_ = fimDosSimples(i_);
