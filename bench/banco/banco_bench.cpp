@@ -8,11 +8,13 @@
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "base/tarefa.hpp"
 #include "data/banco/db.hpp"
@@ -76,23 +78,24 @@ zerezi::Message mensagemEmStreaming(int n) {
   return m;
 }
 
+// The work runs on a worker thread: the CPU column counts the whole process.
 void BM_PrimeiraPaginaDaLista(benchmark::State& st) {
   zerezi::FiltroDeConversas f;
   f.limit = kPagina;
   for (auto _ : st) benchmark::DoNotOptimize(base::rodar(g_db->listConversations(f)));
 }
-BENCHMARK(BM_PrimeiraPaginaDaLista)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrimeiraPaginaDaLista)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 void BM_SalvarMensagemEmStreaming(benchmark::State& st) {
   int n = 0;
   for (auto _ : st) base::rodar(g_db->upsertMessage(mensagemEmStreaming(n++)));
 }
-BENCHMARK(BM_SalvarMensagemEmStreaming)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SalvarMensagemEmStreaming)->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 
 void BM_AbrirConversaDeMilMensagens(benchmark::State& st) {
   for (auto _ : st) benchmark::DoNotOptimize(base::rodar(g_db->listMessages("c0")));
 }
-BENCHMARK(BM_AbrirConversaDeMilMensagens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AbrirConversaDeMilMensagens)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 constexpr const char* kPalavra = "girassol";
 
@@ -111,7 +114,7 @@ void buscar() {
 void BM_BuscarNoHistorico(benchmark::State& st) {
   for (auto _ : st) buscar();
 }
-BENCHMARK(BM_BuscarNoHistorico)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuscarNoHistorico)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
 // Seconds for the shell to run `script` once.
 double tempoNoShell(const std::string& banco, const std::string& script) {
@@ -136,6 +139,27 @@ double porVezNosso(F f, int vezes) {
   auto inicio = Relogio::now();
   for (int i = 0; i < vezes; ++i) f(i);
   return std::chrono::duration<double>(Relogio::now() - inicio).count() / vezes;
+}
+
+struct Par {
+  double nosso, shell;
+};
+
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// A read of ours and the shell's, in alternate rounds, the median of each
+// kept: on a busy machine the two sides of a round meet the same load.
+template <typename F>
+Par emRodadas(F nosso, const std::string& banco, const std::string& sql, int vezes, int rodadas) {
+  std::vector<double> a, b;
+  for (int r = 0; r < rodadas; ++r) {
+    a.push_back(porVezNosso(nosso, vezes));
+    b.push_back(porVezNoShell(banco, sql, vezes));
+  }
+  return {mediana(a), mediana(b)};
 }
 
 void compararComOShell() {
@@ -169,18 +193,19 @@ void compararComOShell() {
     const char* nome;
     double nosso, shell;
   };
-  // Our connection is closed while the shell writes, so both see one writer.
-  double nossoPagina = porVezNosso([&](int) { base::rodar(g_db->listConversations(f)); }, 20);
+  // The shell reads beside our open connection; it writes only once ours is
+  // closed, so both see one writer.
+  const Par lerPagina = emRodadas([&](int) { base::rodar(g_db->listConversations(f)); }, banco, pagina, 20, 5);
+  const Par abrir = emRodadas([&](int) { base::rodar(g_db->listMessages("c0")); }, banco, abrirConversa, 20, 5);
+  // Beside the shell's scan of every message, which is what the search did.
+  const Par busca = emRodadas([&](int) { buscar(); }, banco, buscaNoShell, 5, 3);
   double nossoSalvar = porVezNosso([&](int i) { base::rodar(g_db->upsertMessage(mensagemEmStreaming(i))); }, 200);
-  double nossoAbrir = porVezNosso([&](int) { base::rodar(g_db->listMessages("c0")); }, 20);
-  double nossaBusca = porVezNosso([&](int) { buscar(); }, 20);
   base::rodar(g_db->fechar());
   const Linha linhas[] = {
-      {"primeira página da lista", nossoPagina, porVezNoShell(banco, pagina, 20)},
+      {"primeira página da lista", lerPagina.nosso, lerPagina.shell},
       {"salvar mensagem em streaming", nossoSalvar, porVezNoShell(banco, salvar, 200)},
-      {"abrir conversa de 1.000 mensagens", nossoAbrir, porVezNoShell(banco, abrirConversa, 20)},
-      // Beside the shell's scan of every message, which is what the search did.
-      {"buscar no histórico (varredura)", nossaBusca, porVezNoShell(banco, buscaNoShell, 5)},
+      {"abrir conversa de 1.000 mensagens", abrir.nosso, abrir.shell},
+      {"buscar no histórico (varredura)", busca.nosso, busca.shell},
   };
   std::printf("\n%-36s %12s %12s %8s\n", "operação", "nosso (ms)", "sqlite3 (ms)", "razão");
   for (const auto& l : linhas)
@@ -198,6 +223,10 @@ int main(int argc, char** argv) {
   zerezi::Db db;
   g_db = &db;
   gerar();
+  // Closed and opened again: the WAL is checkpointed as it is for the shell,
+  // and the backup the opening arms fires after the measurements, not amid them.
+  base::rodar(db.fechar());
+  base::rodar(abrir());
   benchmark::RunSpecifiedBenchmarks();
   compararComOShell();
   benchmark::Shutdown();

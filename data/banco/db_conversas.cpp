@@ -1,6 +1,7 @@
 // Operations of Db on conversations and messages.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -38,16 +39,23 @@ std::vector<Linha> consultar(Conexao& c, const std::string& sql, const std::vect
 // Records straight from the statement, made on the worker: the rows reach
 // the main loop as records, with no map per row to build and read again.
 template <typename R>
-std::vector<R> registrosDe(Conexao& c, const std::string& sql, const std::vector<sqlite::Valor>& parametros = {}) {
-  auto cmd = c.preparar(sql);
+std::vector<R> registrosDe(sqlite::Comando& cmd, const std::vector<sqlite::Valor>& parametros,
+                           std::size_t previstos = 0) {
   cmd.ligarTodos(parametros);
   std::vector<R> r;
+  r.reserve(previstos);
   if constexpr (requires(std::span<const ValorDeLinha* const> v) { R::fromValores(v); }) {
     banco::porPosicao(cmd, R::colunas(), [&](std::span<const ValorDeLinha* const> v) { r.push_back(R::fromValores(v)); });
   } else {
     banco::porLinha(cmd, [&](const Linha& l) { r.push_back(R::fromRow(l)); });
   }
   return r;
+}
+
+template <typename R>
+std::vector<R> registrosDe(Conexao& c, const std::string& sql, const std::vector<sqlite::Valor>& parametros = {}) {
+  auto cmd = c.preparar(sql);
+  return registrosDe<R>(cmd, parametros);
 }
 
 std::string marcas(std::size_t n) {
@@ -359,8 +367,13 @@ base::Tarefa<std::vector<std::string>> Db::idsDeConversasDeOrigem() {
 base::Tarefa<std::vector<Message>> Db::listMessages(std::string conversationId) {
   auto c = co_await db();
   auto consulta = c->executar([conversationId](Conexao& k) {
-    return registrosDe<Message>(k, "SELECT * FROM messages WHERE conversation_id = ? ORDER BY created_at ASC",
-                                {conversationId});
+    // Counted first, from the index alone: a list that grows as it fills
+    // moves every record again at each growth, a thousand times over here.
+    auto conta = k.guardado("SELECT count(*) FROM messages WHERE conversation_id = ?");
+    conta->ligar(1, conversationId);
+    const auto previstos = conta->passo() ? static_cast<std::size_t>(std::max<std::int64_t>(0, conta->inteiro(0))) : 0;
+    auto cmd = k.guardado("SELECT * FROM messages WHERE conversation_id = ? ORDER BY created_at ASC");
+    return registrosDe<Message>(*cmd, {conversationId}, previstos);
   });
   auto mensagens = co_await std::move(consulta);
   co_return mensagens;

@@ -130,15 +130,26 @@ Valor Comando::valor(int i) const {
   }
 }
 
+// One look at the column's type and no value built on the side: this runs
+// for every column of every row of a long list.
 void Comando::lerValor(int i, Valor& destino) const {
-  if (sqlite3_column_type(st_, i) == SQLITE_TEXT) {
+  switch (sqlite3_column_type(st_, i)) {
+  case SQLITE_TEXT: {
     auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
     const auto n = std::size_t(sqlite3_column_bytes(st_, i));
     if (auto* s = std::get_if<std::string>(&destino)) s->assign(p, n);
     else destino.emplace<std::string>(p, n);
     return;
   }
-  destino = valor(i);
+  case SQLITE_INTEGER:
+    destino = std::int64_t(sqlite3_column_int64(st_, i));
+    return;
+  case SQLITE_NULL:
+    if (!std::holds_alternative<std::monostate>(destino)) destino = std::monostate{};
+    return;
+  default:
+    destino = valor(i);
+  }
 }
 
 std::string Comando::texto(int i) const {
@@ -149,6 +160,16 @@ std::string Comando::texto(int i) const {
 std::int64_t Comando::inteiro(int i) const { return sqlite3_column_int64(st_, i); }
 
 bool Comando::nulo(int i) const { return sqlite3_column_type(st_, i) == SQLITE_NULL; }
+
+// ---- ComandoGuardado ----
+
+ComandoGuardado::ComandoGuardado(ComandoGuardado&& o) noexcept
+    : c_(std::exchange(o.c_, nullptr)), emUso_(std::exchange(o.emUso_, nullptr)), proprio_(std::move(o.proprio_)) {}
+
+ComandoGuardado::~ComandoGuardado() {
+  if (c_ && !proprio_) c_->reiniciar();
+  if (emUso_) *emUso_ = false;
+}
 
 // ---- Conexao ----
 
@@ -175,23 +196,28 @@ Conexao::Conexao(const std::string& caminho, Modo modo) : caminho_(caminho) {
   sqlite3_extended_result_codes(bd_, 1);
 }
 
-Conexao::Conexao(Conexao&& o) noexcept : bd_(std::exchange(o.bd_, nullptr)), caminho_(std::move(o.caminho_)) {}
+Conexao::Conexao(Conexao&& o) noexcept
+    : bd_(std::exchange(o.bd_, nullptr)), caminho_(std::move(o.caminho_)), guardados_(std::move(o.guardados_)) {}
 
 Conexao& Conexao::operator=(Conexao&& o) noexcept {
   if (this != &o) {
+    guardados_.clear();
     if (bd_) sqlite3_close_v2(bd_);
     bd_ = std::exchange(o.bd_, nullptr);
     caminho_ = std::move(o.caminho_);
+    guardados_ = std::move(o.guardados_);
   }
   return *this;
 }
 
 Conexao::~Conexao() {
+  guardados_.clear();
   if (bd_) sqlite3_close_v2(bd_);
 }
 
 void Conexao::fechar() {
   if (!bd_) return;
+  guardados_.clear();
   int rc = sqlite3_close(bd_);
   if (rc != SQLITE_OK) {
     Erro erro(sqlite3_extended_errcode(bd_), sqlite3_errmsg(bd_));
@@ -213,6 +239,18 @@ void Conexao::executar(const std::string& sql) {
 }
 
 Comando Conexao::preparar(std::string_view sql) { return Comando(bd_, sql); }
+
+ComandoGuardado Conexao::guardado(std::string_view sql) {
+  for (auto& g : guardados_) {
+    if (g->sql != sql) continue;
+    if (g->emUso) return ComandoGuardado(std::make_unique<Comando>(bd_, sql));
+    g->emUso = true;
+    return ComandoGuardado(&g->comando, &g->emUso);
+  }
+  auto& g = guardados_.emplace_back(std::make_unique<Guardado>(Guardado{std::string(sql), Comando(bd_, sql)}));
+  g->emUso = true;
+  return ComandoGuardado(&g->comando, &g->emUso);
+}
 
 std::string Conexao::primeiroTexto(std::string_view sql) {
   auto c = preparar(sql);

@@ -2,6 +2,7 @@
 // A small RAII layer over the SQLite C API: connection, statement,
 // transaction, and the binding's error with its result code.
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,6 +71,29 @@ private:
   sqlite3_stmt* st_ = nullptr;
 };
 
+class Conexao;
+
+// A statement the connection keeps prepared, lent for one run: reset and
+// unbound when the loan ends, so it holds no read snapshot between runs.
+// A loan ends before its connection closes.
+class ComandoGuardado {
+public:
+  ComandoGuardado(ComandoGuardado&& o) noexcept;
+  ComandoGuardado& operator=(ComandoGuardado&&) = delete;
+  ~ComandoGuardado();
+  Comando& operator*() const { return *c_; }
+  Comando* operator->() const { return c_; }
+
+private:
+  friend class Conexao;
+  ComandoGuardado(Comando* c, bool* emUso) : c_(c), emUso_(emUso) {}
+  explicit ComandoGuardado(std::unique_ptr<Comando> proprio) : c_(proprio.get()), proprio_(std::move(proprio)) {}
+  Comando* c_;
+  bool* emUso_ = nullptr;
+  // The nested run's own statement, finalized with the loan.
+  std::unique_ptr<Comando> proprio_;
+};
+
 class Conexao {
 public:
   Conexao() = default;
@@ -88,6 +112,10 @@ public:
   // Runs one or more statements without parameters.
   void executar(const std::string& sql);
   Comando preparar(std::string_view sql);
+  // For a fixed query the application runs again and again (opening a
+  // conversation): prepared once per connection. A query already lent out
+  // is prepared anew for the nested run.
+  ComandoGuardado guardado(std::string_view sql);
   // The first value of the first row as text; '' without one.
   std::string primeiroTexto(std::string_view sql);
   std::int64_t primeiroInteiro(std::string_view sql);
@@ -97,8 +125,16 @@ public:
   sqlite3* bruto() const noexcept { return bd_; }
 
 private:
+  struct Guardado {
+    std::string sql;
+    Comando comando;
+    bool emUso = false;
+  };
+
   sqlite3* bd_ = nullptr;
   std::string caminho_;
+  // Stable addresses: a loan points into its entry.
+  std::vector<std::unique_ptr<Guardado>> guardados_;
 };
 
 enum class TipoDeTransacao { adiada, imediata, exclusiva };

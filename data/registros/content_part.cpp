@@ -64,11 +64,13 @@ std::string autorLido(const Json& o) {
 
 ContentPart::ContentPart(Campos campos) : c_(std::make_shared<const Corpo>(std::move(campos))) {}
 
+// Most parts read are text: the body is filled in place, with no move of
+// the whole set of fields on the way.
 ContentPart ContentPart::text(std::string text) {
-  Campos c;
-  c.type = "text";
-  c.text = std::move(text);
-  return ContentPart(std::move(c));
+  auto corpo = std::make_shared<Corpo>();
+  corpo->campos.type = "text";
+  corpo->campos.text = std::move(text);
+  return ContentPart(std::shared_ptr<const Corpo>(std::move(corpo)));
 }
 
 ContentPart ContentPart::image(std::string mime, std::string path, std::optional<std::string> cloudId,

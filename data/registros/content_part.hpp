@@ -86,11 +86,13 @@ public:
 
 private:
   struct Corpo {
-    explicit Corpo(Campos c) : campos(std::move(c)) {}
+    Corpo() = default;
+    explicit Corpo(Campos&& c) : campos(std::move(c)) {}
     Campos campos;
     mutable std::once_flag codificado;
     mutable std::string json;
   };
+  explicit ContentPart(std::shared_ptr<const Corpo> corpo) : c_(std::move(corpo)) {}
   std::shared_ptr<const Corpo> c_;
 };
 

@@ -38,6 +38,12 @@ std::optional<std::string> textoDoValor(const ValorDeLinha* v, std::string_view 
   tipoErrado(coluna, "texto");
 }
 
+std::optional<std::string_view> vistaDoValor(const ValorDeLinha* v, std::string_view coluna) {
+  if (!v || std::holds_alternative<std::monostate>(*v)) return std::nullopt;
+  if (auto* s = std::get_if<std::string>(v)) return std::string_view(*s);
+  tipoErrado(coluna, "texto");
+}
+
 std::optional<std::int64_t> inteiroDoValor(const ValorDeLinha* v, std::string_view coluna) {
   if (!v || std::holds_alternative<std::monostate>(*v)) return std::nullopt;
   if (auto* i = std::get_if<std::int64_t>(v)) return *i;

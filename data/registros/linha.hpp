@@ -44,6 +44,8 @@ bool booleanoDaColuna(const Linha& linha, std::string_view coluna, bool padrao);
 // The same readers over a value already found (nullptr or NULL for a missing
 // column), for rows read by position; `coluna` names it in the error.
 std::optional<std::string> textoDoValor(const ValorDeLinha* valor, std::string_view coluna);
+// The same text seen where it lies, valid while the value is.
+std::optional<std::string_view> vistaDoValor(const ValorDeLinha* valor, std::string_view coluna);
 std::optional<std::int64_t> inteiroDoValor(const ValorDeLinha* valor, std::string_view coluna);
 std::optional<std::int64_t> numeroInteiroDoValor(const ValorDeLinha* valor, std::string_view coluna);
 bool booleanoDoValor(const ValorDeLinha* valor, std::string_view coluna, bool padrao);

@@ -1,5 +1,9 @@
 #include "data/registros/message.hpp"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "base/texto.hpp"
 #include "data/registros/leitura_json_private.hpp"
 
@@ -57,26 +61,29 @@ private:
   }
 
   // {"type":"text","text":"…", other string keys}: the text, or nullopt.
+  // Up to eight keys are kept in place to find a repeated one; a part with
+  // more goes to the full parser.
   std::optional<std::string> parte() {
     if (!simbolo('{')) return std::nullopt;
     std::optional<std::string> tipo, texto;
-    std::vector<std::string> chaves;
+    std::array<std::string, 8> chaves;
+    std::size_t vistas = 0;
     if (!simbolo('}')) {
       do {
         auto chave = cadeia();
-        if (!chave || !simbolo(':')) return std::nullopt;
+        if (!chave || !simbolo(':') || vistas == chaves.size()) return std::nullopt;
         auto valor = cadeia();
         if (!valor) return std::nullopt;
-        for (const auto& k : chaves)
-          if (k == *chave) return std::nullopt;
+        for (std::size_t k = 0; k < vistas; ++k)
+          if (chaves[k] == *chave) return std::nullopt;
         if (*chave == "type") tipo = std::move(*valor);
         else if (*chave == "text") texto = std::move(*valor);
-        chaves.push_back(std::move(*chave));
+        chaves[vistas++] = std::move(*chave);
       } while (simbolo(','));
       if (!simbolo('}')) return std::nullopt;
     }
     if (tipo != "text") return std::nullopt;
-    return texto.value_or("");
+    return texto ? std::move(*texto) : std::string();
   }
 
   static int hexa(char c) {
@@ -86,12 +93,37 @@ private:
     return -1;
   }
 
+  static bool simples(char c) { return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20; }
+
+  // Where the run of plain bytes from `i` ends: eight at a time while none of
+  // them is a quote, a backslash or a control byte, then one by one.
+  std::size_t fimDosSimples(std::size_t i) const {
+    constexpr std::uint64_t um = 0x0101010101010101ULL, alto = 0x8080808080808080ULL;
+    auto algumZero = [](std::uint64_t v) { return (v - um) & ~v & alto; };
+    while (i + 8 <= t_.size()) {
+      std::uint64_t v;
+      std::memcpy(&v, t_.data() + i, 8);
+      if (algumZero(v ^ (um * '"')) | algumZero(v ^ (um * '\\')) | ((v - um * 0x20) & ~v & alto)) break;
+      i += 8;
+    }
+    while (i < t_.size() && simples(t_[i])) ++i;
+    return i;
+  }
+
   std::optional<std::string> cadeia() {
     if (!simbolo('"')) return std::nullopt;
-    std::string r;
+    // Most strings hold no escape: taken in one piece.
+    const std::size_t comeco = i_;
+    i_ = fimDosSimples(i_);
+    if (i_ < t_.size() && t_[i_] == '"') {
+      std::string r(t_.substr(comeco, i_ - comeco));
+      ++i_;
+      return r;
+    }
+    std::string r(t_.substr(comeco, i_ - comeco));
     while (i_ < t_.size()) {
       const std::size_t inicio = i_;
-      while (i_ < t_.size() && t_[i_] != '"' && t_[i_] != '\\' && static_cast<unsigned char>(t_[i_]) >= 0x20) ++i_;
+      i_ = fimDosSimples(i_);
       r.append(t_.substr(inicio, i_ - inicio));
       if (i_ >= t_.size()) return std::nullopt;
       const char c = t_[i_++];
@@ -138,7 +170,7 @@ private:
 };
 
 // Content that is no list of objects is kept as one text part, so nothing is lost.
-std::vector<ContentPart> partesLidas(const std::string& texto) {
+std::vector<ContentPart> partesLidas(std::string_view texto) {
   if (base::utf8SemReparo(texto)) {
     if (auto simples = LeitorDeTextosSimples(texto).ler()) return std::move(*simples);
   }
@@ -155,7 +187,7 @@ std::vector<ContentPart> partesLidas(const std::string& texto) {
     } catch (const ErroDeRegistro&) {
     }
   }
-  return {ContentPart::text(texto)};
+  return {ContentPart::text(std::string(texto))};
 }
 
 template <typename T, typename Ler>
@@ -219,7 +251,7 @@ Message mensagemLida(F valor) {
   const auto& nomes = Message::colunas();
   auto texto = [&](ColunaDaMensagem k) { return textoDoValor(valor(k), nomes[k]); };
   auto inteiro = [&](ColunaDaMensagem k) { return inteiroDoValor(valor(k), nomes[k]); };
-  auto conteudo = texto(kMsgConteudo).value_or("[]");
+  const std::string_view conteudo = vistaDoValor(valor(kMsgConteudo), nomes[kMsgConteudo]).value_or("[]");
   auto id = texto(kMsgId);
   auto conversa = texto(kMsgConversa);
   if (!id) throw ErroDeRegistro("mensagem sem id");

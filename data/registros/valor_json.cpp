@@ -8,20 +8,25 @@ ValorJson::ValorJson() : j_(std::make_unique<nlohmann::ordered_json>(nlohmann::o
 ValorJson::ValorJson(const nlohmann::ordered_json& valor) : j_(std::make_unique<nlohmann::ordered_json>(valor)) {}
 ValorJson::ValorJson(nlohmann::ordered_json&& valor)
     : j_(std::make_unique<nlohmann::ordered_json>(std::move(valor))) {}
-ValorJson::ValorJson(const ValorJson& outro) : j_(std::make_unique<nlohmann::ordered_json>(*outro.j_)) {}
-// The moved-from value stays usable (null) rather than empty-handed.
-ValorJson::ValorJson(ValorJson&& outro)
-    : j_(std::make_unique<nlohmann::ordered_json>(std::move(*outro.j_))) {}
+ValorJson::ValorJson(const ValorJson& outro) : j_(std::make_unique<nlohmann::ordered_json>(outro.json())) {}
+ValorJson::ValorJson(ValorJson&& outro) noexcept = default;
+ValorJson& ValorJson::operator=(ValorJson&& outro) noexcept = default;
 ValorJson& ValorJson::operator=(const ValorJson& outro) {
-  if (this != &outro) *j_ = *outro.j_;
-  return *this;
-}
-ValorJson& ValorJson::operator=(ValorJson&& outro) {
-  if (this != &outro) *j_ = std::move(*outro.j_);
+  if (this != &outro) json() = outro.json();
   return *this;
 }
 ValorJson::~ValorJson() = default;
 
-bool operator==(const ValorJson& a, const ValorJson& b) { return *a.j_ == *b.j_; }
+nlohmann::ordered_json& ValorJson::json() {
+  if (!j_) j_ = std::make_unique<nlohmann::ordered_json>();
+  return *j_;
+}
+
+const nlohmann::ordered_json& ValorJson::nulo() {
+  static const nlohmann::ordered_json n;
+  return n;
+}
+
+bool operator==(const ValorJson& a, const ValorJson& b) { return a.json() == b.json(); }
 
 } // namespace zerezi

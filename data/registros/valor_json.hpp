@@ -13,17 +13,23 @@ public:
   ValorJson(const nlohmann::ordered_json& valor);
   ValorJson(nlohmann::ordered_json&& valor);
   ValorJson(const ValorJson& outro);
-  ValorJson(ValorJson&& outro);
+  // Moves take the value and cannot fail, so records holding one are moved,
+  // not copied, when a vector of them grows. The moved-from reads as null.
+  ValorJson(ValorJson&& outro) noexcept;
   ValorJson& operator=(const ValorJson& outro);
-  ValorJson& operator=(ValorJson&& outro);
+  ValorJson& operator=(ValorJson&& outro) noexcept;
   ~ValorJson();
 
-  const nlohmann::ordered_json& json() const { return *j_; }
-  nlohmann::ordered_json& json() { return *j_; }
+  const nlohmann::ordered_json& json() const {
+    if (j_) return *j_;
+    return nulo();
+  }
+  nlohmann::ordered_json& json();
 
   friend bool operator==(const ValorJson& a, const ValorJson& b);
 
 private:
+  static const nlohmann::ordered_json& nulo();
   std::unique_ptr<nlohmann::ordered_json> j_;
 };
 

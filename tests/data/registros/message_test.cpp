@@ -1,6 +1,8 @@
 #include "data/registros/message.hpp"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -63,6 +65,34 @@ TEST(Message, ContentJoinsTheCachedPartTexts) {
   auto p = ContentPart::text("a");
   Message m("m", "c", "user", {p, p}, 0, 0);
   EXPECT_EQ(std::get<std::string>(m.toRow().at("content_json")), "[" + p.jsonCodificado() + "," + p.jsonCodificado() + "]");
+}
+
+// A list of a thousand messages read from the file grows as it is filled:
+// each growth must move the records, not copy every one of them again.
+TEST(Message, VetorQueCresceMoveAsMensagens) {
+  Message m = mensagemCompleta();
+  m.reasoning = std::string(100, 'r');
+  m.geracaoEmCurso = ValorJson(Json{{"etapa", "imagem"}});
+  m.execucao->checkpoint = ValorJson(Json{{"id", "k"}});
+  std::vector<Message> v;
+  v.push_back(m);
+  const char* raciocinio = v[0].reasoning.data();
+  const Json* geracao = &v[0].geracaoEmCurso->json();
+  v.reserve(v.capacity() + 1);
+  EXPECT_EQ(v[0].reasoning.data(), raciocinio);
+  EXPECT_EQ(&v[0].geracaoEmCurso->json(), geracao);
+  EXPECT_EQ(v[0], m);
+
+  // What a move leaves behind reads as null and takes a new value.
+  ValorJson a(Json{{"x", 1}});
+  ValorJson b(std::move(a));
+  EXPECT_EQ(b.json(), (Json{{"x", 1}}));
+  EXPECT_TRUE(std::as_const(a).json().is_null());
+  EXPECT_EQ(ValorJson(a), ValorJson(Json()));
+  a.json()["y"] = 2;
+  EXPECT_EQ(a.json(), (Json{{"y", 2}}));
+  b = std::move(a);
+  EXPECT_EQ(b.json(), (Json{{"y", 2}}));
 }
 
 TEST(Message, UnknownPartSurvivesASave) {
@@ -298,6 +328,12 @@ TEST(Message, ConteudoDeTextosLidoComoOParserCompleto) {
       R"([{"type":"image","mime":"image/png","path":"/a"}])",
       R"([{"type":"text","text":"a"},{"type":"uso_contexto","tamanho":3}])",
       "[{\"type\":\"text\",\"text\":\"controle \x01 cru\"}]",
+      // Past the first eight bytes, where plain bytes are skipped eight at a time.
+      R"([{"type":"text","text":"abcdefghijklmnop\"qrstuvwxyz0123456789\\ fim \u00e9"}])",
+      "[{\"type\":\"text\",\"text\":\"abcdefghijklmnopq\x1f rstuvwxyz\"}]",
+      "[{\"type\":\"text\",\"text\":\"abcdefghijklmnopqrstuvw\x7f\xc3\xa7\xc3\xa3o a\xc3\xa7\xc3\xa3o\"}]",
+      R"([{"type":"text","text":"abcdefghijklmnop\)",
+      R"([{"type":"text","text":"a","b":"1","c":"2","d":"3","e":"4","f":"5","g":"6","h":"7"}])",
       "[{\"type\":\"text\",\"text\":\"quebrado \xff\"}]",
       "[{\"type\":\"text\",\"text\":\"sobrelongo \xc0\x80\"}]",
       "[{\"type\":\"text\",\"text\":\"metade \xed\xa0\x80\"}]",
