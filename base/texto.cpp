@@ -92,6 +92,13 @@ std::string cortarUtf16(std::string_view texto, std::size_t maximo) {
   return std::string(texto.substr(0, i));
 }
 
+std::string semOsUltimosUtf16(std::string_view texto, std::size_t unidades) {
+  const std::size_t total = comprimentoUtf16(texto);
+  if (unidades >= total) return {};
+  // Rounding the kept length down never leaves half a code point behind.
+  return cortarUtf16(texto, total - unidades);
+}
+
 std::string utf8Leniente(std::string_view texto) {
   std::string saida;
   saida.reserve(texto.size());

@@ -14,6 +14,10 @@ std::size_t comprimentoUtf16(std::string_view texto);
 // code point (a supplementary one counts 2) nor inside an ill-formed sequence.
 std::string cortarUtf16(std::string_view texto, std::size_t maximo);
 
+// The text without its last `unidades` UTF-16 units (the whole text or
+// nothing past its length); a code point is dropped whole.
+std::string semOsUltimosUtf16(std::string_view texto, std::size_t unidades);
+
 // Valid UTF-8, each ill-formed subsequence replaced by U+FFFD.
 std::string utf8Leniente(std::string_view texto);
 

@@ -257,8 +257,8 @@ void EventosDaEscuta::tratar(LlmEvent& ev) {
     mudouTexto();
     if (temTexto) armarGuarda();
   } else if (tipo == "retirar_texto") {
-    const auto n = std::clamp<std::int64_t>(ev.retirar, 0, static_cast<std::int64_t>(bruto.size()));
-    bruto.resize(bruto.size() - static_cast<std::size_t>(n));
+    // The loop counts what it takes back in UTF-16 units, as every length it sends.
+    bruto = base::semOsUltimosUtf16(bruto, static_cast<std::size_t>(std::max<std::int64_t>(0, ev.retirar)));
     filtro.reporAposRetirada(bruto);
     temTexto = !soEspacos(sessao.resposta);
     mudouTexto();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/texto.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "llm/transportes/proximo_com_limite.hpp"
@@ -36,9 +37,8 @@ base::Tarefa<std::string> pedirAoModelo(std::string chave, ProviderProfile perfi
     if (ev->tipo == "delta") {
       texto += ev->texto;
     } else if (ev->tipo == "retirar_texto") {
-      // A withdrawal takes back the last characters written.
-      const auto n = std::min(static_cast<std::size_t>(std::max<std::int64_t>(0, ev->retirar)), texto.size());
-      texto.erase(texto.size() - n);
+      // A withdrawal takes back the last UTF-16 units written.
+      texto = base::semOsUltimosUtf16(texto, static_cast<std::size_t>(std::max<std::int64_t>(0, ev->retirar)));
     } else if (ev->tipo == "error") {
       throw LlmException(ev->erro.value_or("O provedor devolveu erro."));
     }

@@ -73,6 +73,26 @@ TEST(Texto, CortarUtf16) {
   }
 }
 
+// What a withdrawal leaves: counted in UTF-16 units, never half a character.
+TEST(Texto, SemOsUltimosUtf16TiraUnidadesNaoBytes) {
+  struct Caso {
+    std::string texto;
+    std::size_t unidades;
+    std::string esperado;
+  };
+  const Caso casos[] = {
+      {"Não consegui.", 13, ""},
+      {"Não consegui.", 12, "N"},
+      {"ação", 2, "aç"},
+      {"a" EMOJI, 1, "a"}, // half a surrogate pair takes the whole character
+      {"a" EMOJI, 2, "a"},
+      {"abc", 0, "abc"},
+      {"abc", 99, ""},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(base::semOsUltimosUtf16(c.texto, c.unidades), c.esperado) << '"' << c.texto << "\" less " << c.unidades;
+}
+
 TEST(Texto, AparaComoOTrimDoJavaScript) {
   struct Caso {
     std::string texto;

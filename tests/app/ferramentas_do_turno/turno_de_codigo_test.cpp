@@ -81,11 +81,13 @@ fakes::RoteiroDaResposta rodadaGemini(const std::vector<ChamadaDoModelo>& chamad
       {json{{"candidates", {{{"content", {{"parts", partes}}}, {"finishReason", "STOP"}}}}}.dump()}));
 }
 
-fakes::RoteiroDaResposta finalOpenAi() {
+fakes::RoteiroDaResposta finalOpenAiCom(const std::string& texto) {
   return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi(
-      {fakes::formato::deltaOpenAi("Pronto."),
+      {fakes::formato::deltaOpenAi(texto),
        json{{"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}}}.dump()}));
 }
+
+fakes::RoteiroDaResposta finalOpenAi() { return finalOpenAiCom("Pronto."); }
 
 fakes::RoteiroDaResposta finalAnthropic() {
   return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseAnthropic(
@@ -551,6 +553,20 @@ TEST_F(TurnoDeCodigo, UmaRespostaQueDizQueFezSemAgirRecebeAsPendenciasEFicaBloqu
   EXPECT_TRUE(r->execucao->podeRetomar());
   EXPECT_FALSE(r->execucao->comprovante->valido());
   EXPECT_EQ(teste::lerArquivo(repo + "/b.txt"), "um\ndois\n");
+}
+
+// A round sent back by the audit is taken back whole, accents and all: the
+// loop counts UTF-16 units, and bytes were cut instead.
+TEST_F(TurnoDeCodigo, UmaRodadaDevolvidaPelaAuditoriaSaiInteiraDoTextoDaResposta) {
+  roteiro({finalOpenAiCom("Não consegui ler: é só um teste."), finalOpenAiCom("Não consegui ler: é só um teste."),
+           finalOpenAiCom("Ação não concluída.")});
+  base::rodar(estado->sendEm(conversa.id(), "Corrija o erro de digitação em b.txt"));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando; }));
+  ASSERT_EQ(provedor.pedidos().size(), 3u);
+  const auto ms = linhas(conversa.id());
+  const zerezi::Message* r = respostaDe(ms);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->text(), "Ação não concluída.");
 }
 
 // The model's command runs in the conversation's own terminal, in the
