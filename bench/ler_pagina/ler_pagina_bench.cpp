@@ -4,7 +4,8 @@
 //   - the whole read (resolution, fenced connection, head, body, text);
 //   - the bare fetch of the same page through libsoup, in the same run;
 //   - the text step alone on the same bytes;
-//   - the longest stall of the main loop during the reads;
+//   - the longest stall of the main loop during the reads, and during the
+//     bare fetches (the page server writes on that same loop);
 //   - the peak resident memory the reads added (VmHWM, reset before them).
 //
 // Run: build/bench/ler_pagina/ler_pagina_bench [runs, default 30]
@@ -118,7 +119,9 @@ int main(int argc, char** argv) {
     if (!r) return 1;
   }
   const long pico = picoKb();
-  sonda.fn = [] { return false; };
+  const double paradaDaLeitura = maiorParada;
+  maiorParada = 0;
+  ultima = Relogio::now();
 
   // The bare fetch: the tree's one HTTP send step, no fence, no text.
   for (int i = 0; i < rodadas; ++i) {
@@ -127,6 +130,7 @@ int main(int argc, char** argv) {
     fetch.somar(ms(Relogio::now() - t0));
     if (r.corpo.size() != pagina.size()) return 1;
   }
+  sonda.fn = [] { return false; };
 
   for (int i = 0; i < rodadas; ++i) {
     const auto t0 = Relogio::now();
@@ -134,12 +138,13 @@ int main(int argc, char** argv) {
     texto.somar(ms(Relogio::now() - t0));
   }
 
-  std::printf("ler_pagina de %zu bytes em loopback, %d leituras (texto de %zu caracteres)\n", pagina.size(), rodadas,
+  std::printf("ler_pagina de %zu bytes em loopback, %d leituras (texto de %zu bytes)\n", pagina.size(), rodadas,
               primeira->size());
   std::printf("  leitura inteira      mediana %7.2f ms   pior %7.2f ms\n", leitura.mediana(), leitura.pior());
   std::printf("  busca crua (libsoup) mediana %7.2f ms   pior %7.2f ms\n", fetch.mediana(), fetch.pior());
   std::printf("  só o texto           mediana %7.2f ms   pior %7.2f ms\n", texto.mediana(), texto.pior());
-  std::printf("  maior parada do laço principal durante as leituras %.2f ms\n", maiorParada);
+  std::printf("  maior parada do laço principal durante as leituras %.2f ms, durante a busca crua %.2f ms\n",
+              paradaDaLeitura, maiorParada);
   std::printf("  memória: residente antes %ld kB, pico durante as leituras %ld kB (+%ld kB)\n", antes, pico,
               pico - antes);
   soup_server_disconnect(servidor);
