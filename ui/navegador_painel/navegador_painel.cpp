@@ -214,6 +214,7 @@ GtkWidget* NavegadorPainel(const std::string& conversaId) {
   p->endereco = gtk_entry_new();
   gtk_widget_set_name(p->endereco, "navegador-painel-endereco");
   gtk_entry_set_placeholder_text(GTK_ENTRY(p->endereco), t("Pesquise ou digite uma URL"));
+  atk_object_set_name(gtk_widget_get_accessible(p->endereco), t("Endereço"));
   gtk_entry_set_input_hints(GTK_ENTRY(p->endereco), GTK_INPUT_HINT_NO_SPELLCHECK);
   g_signal_connect(p->endereco, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer d) {
                      auto* self = static_cast<PainelDoNavegador*>(d);

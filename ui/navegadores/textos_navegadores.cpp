@@ -3,6 +3,7 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
+    {"Site a bloquear", "Site to block", "Sitio a bloquear", "ブロックするサイト"},
     {"Usar o Zerezi no navegador", "Use Zerezi in the browser", "Usar Zerezi en el navegador",
      "ブラウザーで Zerezi を使う"},
     {"Escolha quais sites o Zerezi pode acessar. A extensão se conecta ao app neste computador.",

@@ -212,6 +212,8 @@ GtkWidget* CampoBuscaAjustes(EstadoDosAjustes& e) {
   GtkWidget* campo = gtk_search_entry_new();
   gtk_widget_set_name(campo, "pesquisa-ajustes");
   gtk_entry_set_placeholder_text(GTK_ENTRY(campo), t("Pesquisar configurações..."));
+  // GTK names a search entry "Search" in the system's language.
+  atk_object_set_name(gtk_widget_get_accessible(campo), t("Pesquisar configurações"));
   gtk_entry_set_icon_tooltip_text(GTK_ENTRY(campo), GTK_ENTRY_ICON_SECONDARY, t("Limpar pesquisa"));
   g_signal_connect(campo, "changed", G_CALLBACK(+[](GtkEditable* c, gpointer d) {
                      auto* e = static_cast<EstadoDosAjustes*>(d);

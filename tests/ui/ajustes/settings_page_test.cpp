@@ -165,11 +165,30 @@ TEST_F(Ajustes, TheNarrowFormHasNoRail) {
   EXPECT_FALSE(visivel("zerezi-trilho-desktop"));
 }
 
+// Every section of the wide form, and the narrow menu with one section, in
+// Portuguese and in English.
 TEST_F(Ajustes, EveryControlIsNamedInTheInterfacesLanguage) {
-  for (int largura : {1200, 500}) {
-    SCOPED_TRACE(largura);
-    abrir("provedores", largura);
-    EXPECT_EQ(teste::controlesMalNomeados(pilha->widget()), std::vector<std::string>{});
+  teste::NomesNosIdiomas nomes;
+  for (const char* idioma : {"pt", "en"}) {
+    SCOPED_TRACE(idioma);
+    teste::NoIdioma no(idioma);
+    abrir("conta", 1200);
+    std::vector<std::string> menu;
+    for (GtkWidget* b : teste::todos(w("ajustes-menu-lateral"), [](GtkWidget* x) { return GTK_IS_BUTTON(x); }))
+      if (std::string n = gtk_widget_get_name(b); n.starts_with("ajustes-desktop-")) menu.push_back(n);
+    int secoes = 0;
+    for (const std::string& n : menu) {
+      SCOPED_TRACE(n);
+      clicar(n);
+      // A page destination is another page's walk; a section shows here.
+      if (!visivel("ajustes-secao-" + n.substr(std::string("ajustes-desktop-").size()))) continue;
+      ++secoes;
+      EXPECT_EQ(nomes.malNomeados(pilha->widget()), std::vector<std::string>{});
+    }
+    EXPECT_GE(secoes, 6) << "Conta, Provedores, Conversa, Código, Aparência, Sobre...";
+    fechar();
+    abrir("provedores", 500);
+    EXPECT_EQ(nomes.malNomeados(pilha->widget()), std::vector<std::string>{});
     fechar();
   }
 }

@@ -72,9 +72,18 @@ struct BoasVindas : teste::ComServico {
   VarnoqueZeRav* vista = nullptr;
 };
 
+// Portuguese and English: a text the page forgot to translate reads
+// Portuguese under English.
 TEST_F(BoasVindas, EveryControlIsNamedInTheInterfacesLanguage) {
-  ASSERT_EQ(paginaAtual(), "onboarding_page");
-  EXPECT_EQ(teste::controlesMalNomeados(topo()), std::vector<std::string>{});
+  teste::NomesNosIdiomas nomes;
+  for (const char* idioma : {"pt", "en"}) {
+    SCOPED_TRACE(idioma);
+    teste::NoIdioma no(idioma);
+    // The view rebuilds itself in the new language.
+    nucleo(*estado).notifyListeners();
+    ASSERT_EQ(paginaAtual(), "onboarding_page");
+    EXPECT_EQ(nomes.malNomeados(topo()), std::vector<std::string>{});
+  }
 }
 
 TEST_F(BoasVindas, TheGuestStartOpensTheChatAndOnlyItStoresTheSkip) {

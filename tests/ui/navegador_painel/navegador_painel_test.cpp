@@ -105,7 +105,7 @@ TEST_F(PainelDoNavegador, TabsFollowTheSessionUpToEightEachWithItsOwnView) {
   EXPECT_EQ(s.abas().size(), 7u);
   EXPECT_EQ(s.indiceAtivo(), 1u);
   EXPECT_EQ(nomeados(painel, "navegador-painel-aba").size(), 7u);
-  EXPECT_TRUE(teste::controlesMalNomeados(painel).empty());
+  EXPECT_EQ(teste::controlesMalNomeados(painel), std::vector<std::string>{});
 }
 
 TEST_F(PainelDoNavegador, ALoopbackPageLoadsAndItsTextIsWhatTheToolReads) {

@@ -10,6 +10,7 @@
 #include "app/chat/estado_vazio.hpp"
 #include "app/deep_links/compartilhado.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/filas/filas_do_estado.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
 #include "app/provedores/modos.hpp"
 #include "app/provedores/provedores.hpp"
@@ -28,6 +29,7 @@
 #include "sync/zu_registros.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/fakes/provedor_de_ia.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/chat/chat_page.hpp"
 #include "ui/chat/compositor/compositor_da_conversa.hpp"
@@ -529,13 +531,47 @@ TEST_F(PaginaViva, WithExternalServersTheForkOffersTheConnectorChooser) {
 
 // Every control of the chat page, shown or waiting to show, is named, and in
 // the interface's language: an icon button with no name of its own reads
-// its icon's English word.
+// its icon's English word, a forgotten t() reads Portuguese under English.
+// Walked with a stored answer, then while an answer streams with a prompt
+// queued behind it (the stop button, the queue's controls).
 TEST_F(PaginaViva, EveryControlOfTheChatIsNamedInTheInterfacesLanguage) {
+  fakes::ProvedorDeIa provedor;
+  fakes::RoteiroDaResposta aberta;
+  aberta.pedacos = {{fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("Vou listar ")}, false)[0]}};
+  aberta.parar = true;
+  provedor.responder("POST", "/v1/chat/completions", aberta);
   comProvedor();
-  conversaCom(2, "Veja:\n\n```cpp\nint x = 1;\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
-  montar();
-  ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "bloco_de_codigo_copiar") != nullptr; }));
-  teste::girar(100ms);
-  EXPECT_FALSE(teste::todos(janela, [](GtkWidget* w) { return GTK_IS_BUTTON(w); }).empty());
-  EXPECT_EQ(teste::controlesMalNomeados(janela), std::vector<std::string>{});
+  provedoresEMotores(*estado).providers.back().baseUrl = provedor.endereco() + "/v1";
+  teste::NomesNosIdiomas nomes;
+  for (const char* idioma : {"pt", "en"}) {
+    SCOPED_TRACE(idioma);
+    teste::NoIdioma no(idioma);
+    conversaCom(2, "Veja:\n\n```cpp\nint x = 1;\n```\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
+    const std::string id = nucleo(*estado).current->id();
+    auto* p = montar();
+    ASSERT_TRUE(teste::esperarAte([&] { return achar(janela, "bloco_de_codigo_copiar") != nullptr; }));
+    teste::girar(100ms);
+    EXPECT_FALSE(teste::todos(janela, [](GtkWidget* w) { return GTK_IS_BUTTON(w); }).empty());
+    EXPECT_EQ(nomes.malNomeados(janela), std::vector<std::string>{});
+
+    p->entrada().definirTexto("Liste os arquivos");
+    base::disparar(p->_send(), "enviar");
+    ASSERT_TRUE(teste::esperarAte([&] {
+      const auto& s = motorDeTurnos(*estado).sessoes;
+      auto it = s.find(id);
+      return it != s.end() && it->second && it->second->resposta == "Vou listar " && visivel("compositor-parar");
+    }));
+    p->entrada().definirTexto("Depois resuma");
+    base::disparar(p->_send(true), "enfileirar");
+    ASSERT_TRUE(teste::esperarAte(
+        [&] { return filasDoEstado(*estado).filaDe(id).size() == 1 && visivel("painel-da-fila"); }));
+    teste::girar(100ms);
+    EXPECT_EQ(nomes.malNomeados(janela), std::vector<std::string>{});
+
+    base::rodar(filasDoEstado(*estado).desativarFilaEm(id));
+    motorDeTurnos(*estado).stopEm(id);
+    ASSERT_TRUE(teste::esperarAte([&] { return !motorDeTurnos(*estado).conversaGerando(id); }));
+    gtk_widget_destroy(pagina);
+    teste::girar(20ms);
+  }
 }

@@ -1,6 +1,12 @@
 #include "tests/ui/vista/widgets.hpp"
 
+#include <map>
 #include <set>
+#include <span>
+#include <string_view>
+
+#include "textos/idioma.hpp"
+#include "textos/tabelas.hpp"
 
 namespace teste {
 
@@ -91,16 +97,140 @@ void AplicativoDeTeste::aposOProximoQuadro(std::function<void()> f) {
   }, fn, [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
 }
 
-std::vector<std::string> controlesMalNomeados(GtkWidget* raiz) {
-  static const std::set<std::string> kPalavrasDoTema = {"Close", "Copy", "Bottom", "Top",  "Stop", "Up", "Down",
-                                                        "Add",   "Remove", "Open", "Save", "Menu", "●",  "○"};
-  std::vector<std::string> r;
-  for (GtkWidget* b : todos(raiz, [](GtkWidget* w) { return GTK_IS_BUTTON(w); })) {
-    const char* nome = atk_object_get_name(gtk_widget_get_accessible(b));
-    const std::string lido = nome ? nome : "";
-    if (lido.empty() || kPalavrasDoTema.count(lido)) r.push_back(std::string(gtk_widget_get_name(b)) + " reads " + lido);
-  }
+namespace {
+
+// What each language's column of the translation tables holds, and the texts
+// that belong to another language: a row's text in another column that
+// differs from the row's own text in this language.
+struct TextosDosIdiomasDaCaminhada {
+  std::set<std::string> doIdioma, deOutros;
+};
+
+const char* colunaDaCaminhada(const zerezi::textos::Traducao& l, std::string_view idioma) {
+  if (idioma == "en") return l.en;
+  if (idioma == "es") return l.es;
+  if (idioma == "ja") return l.ja;
+  return l.pt;
+}
+
+TextosDosIdiomasDaCaminhada textosDaCaminhada(std::string_view idioma) {
+  namespace tx = zerezi::textos;
+  std::vector<std::span<const tx::Traducao>> tabelas = {tx::tabelaPrincipal(), tx::tabelaSuplementar()};
+  for (const auto& t : tx::tabelasDasPastas()) tabelas.push_back(t.linhas);
+  TextosDosIdiomasDaCaminhada r;
+  for (const auto& linhas : tabelas)
+    for (const auto& l : linhas) {
+      // A row without this language shows its Portuguese text.
+      const char* proprio = colunaDaCaminhada(l, idioma) ? colunaDaCaminhada(l, idioma) : l.pt;
+      r.doIdioma.insert(proprio);
+      for (const char* outro : {l.pt, l.en, l.es, l.ja})
+        if (outro && std::string_view(outro) != proprio) r.deOutros.insert(outro);
+    }
+  for (const auto& s : r.doIdioma) r.deOutros.erase(s);
   return r;
 }
+
+bool ehControleDaCaminhada(GtkWidget* w) {
+  return GTK_IS_BUTTON(w) || GTK_IS_SWITCH(w) || GTK_IS_ENTRY(w) || GTK_IS_COMBO_BOX(w) || GTK_IS_SCALE(w) ||
+         (GTK_IS_TEXT_VIEW(w) && gtk_text_view_get_editable(GTK_TEXT_VIEW(w)));
+}
+
+// What a screen reader says for the control: its accessible name, else the
+// text of the labels it is labelled by.
+std::string nomeLidoNaCaminhada(GtkWidget* w) {
+  AtkObject* a = gtk_widget_get_accessible(w);
+  // A combo box's computed name is its current choice, not what it sets.
+  const char* nome = GTK_IS_COMBO_BOX(w) ? a->name : atk_object_get_name(a);
+  if (nome && *nome) return nome;
+  std::string rotulos;
+  AtkRelationSet* relacoes = atk_object_ref_relation_set(a);
+  if (AtkRelation* r = atk_relation_set_get_relation_by_type(relacoes, ATK_RELATION_LABELLED_BY)) {
+    GPtrArray* alvos = atk_relation_get_target(r);
+    for (guint i = 0; i < alvos->len; ++i) {
+      const char* n = atk_object_get_name(ATK_OBJECT(g_ptr_array_index(alvos, i)));
+      if (n && *n) rotulos += (rotulos.empty() ? "" : " ") + std::string(n);
+    }
+  }
+  g_object_unref(relacoes);
+  return rotulos;
+}
+
+std::string ondeEstaNaCaminhada(GtkWidget* w) {
+  std::string r = gtk_widget_get_name(w);
+  if (r != G_OBJECT_TYPE_NAME(w)) return r;
+  for (GtkWidget* p = gtk_widget_get_parent(w); p; p = gtk_widget_get_parent(p))
+    if (std::string n = gtk_widget_get_name(p); n != G_OBJECT_TYPE_NAME(p)) return r + " in " + n;
+  return r;
+}
+
+struct CaminhadaDosNomes {
+  const TextosDosIdiomasDaCaminhada& textos;
+  std::string idioma;
+  // Portuguese: filled with what each control reads; another language: a
+  // control reading the same as in Portuguese was never translated.
+  std::map<std::string, std::set<std::string>>* emPortugues;
+  std::vector<std::string> achados;
+  std::set<GtkWidget*> vistos;
+
+  void olhar(GtkWidget* w) {
+    if (!ehControleDaCaminhada(w)) return;
+    // GTK's own words for icons and bare symbols, which no table holds.
+    static const std::set<std::string> kPalavrasDoGtk = {"Close", "Copy", "Bottom", "Top",  "Stop",   "Up", "Down",
+                                                         "Add",   "Remove", "Open", "Save", "Menu", "Search"};
+    static const std::set<std::string> kSimbolos = {"●", "○"};
+    const std::string lido = nomeLidoNaCaminhada(w);
+    const std::string onde = ondeEstaNaCaminhada(w);
+    bool alheio = !textos.doIdioma.count(lido) && (textos.deOutros.count(lido) || kPalavrasDoGtk.count(lido));
+    if (emPortugues && idioma == "pt") (*emPortugues)[onde].insert(lido);
+    else if (emPortugues && !lido.empty() && !textos.doIdioma.count(lido))
+      if (auto it = emPortugues->find(onde); it != emPortugues->end() && it->second.count(lido)) alheio = true;
+    if (lido.empty() || kSimbolos.count(lido) || alheio)
+      achados.push_back(onde + " reads " + lido + (alheio ? ", not in " + idioma : ""));
+  }
+
+  void andar(GtkWidget* w) {
+    if (!vistos.insert(w).second) return;
+    olhar(w);
+    // A combo box is read as one control: its arrow button and cell view are
+    // not in the accessible tree.
+    if (!GTK_IS_CONTAINER(w) || GTK_IS_COMBO_BOX(w)) return;
+    std::set<GtkWidget*> proprios;
+    gtk_container_foreach(GTK_CONTAINER(w), +[](GtkWidget* f, gpointer d) {
+      static_cast<std::set<GtkWidget*>*>(d)->insert(f);
+    }, &proprios);
+    std::vector<GtkWidget*> filhos;
+    gtk_container_forall(GTK_CONTAINER(w), +[](GtkWidget* f, gpointer d) {
+      static_cast<std::vector<GtkWidget*>*>(d)->push_back(f);
+    }, &filhos);
+    for (GtkWidget* f : filhos) {
+      // GTK's internal children that stay hidden (an info bar's close
+      // button) are never reached by a person.
+      if (!proprios.count(f) && !gtk_widget_get_visible(f)) continue;
+      andar(f);
+    }
+  }
+};
+
+std::vector<std::string> caminharPelosNomes(GtkWidget* raiz,
+                                            std::map<std::string, std::set<std::string>>* emPortugues) {
+  static std::map<std::string, TextosDosIdiomasDaCaminhada> porIdioma;
+  const std::string idioma = zerezi::Idioma::atual();
+  auto it = porIdioma.find(idioma);
+  if (it == porIdioma.end()) it = porIdioma.emplace(idioma, textosDaCaminhada(idioma)).first;
+  CaminhadaDosNomes c{it->second, idioma, emPortugues, {}, {}};
+  if (raiz) c.andar(raiz);
+  return c.achados;
+}
+
+} // namespace
+
+std::vector<std::string> controlesMalNomeados(GtkWidget* raiz) { return caminharPelosNomes(raiz, nullptr); }
+
+std::vector<std::string> NomesNosIdiomas::malNomeados(GtkWidget* raiz) {
+  return caminharPelosNomes(raiz, &emPortugues_);
+}
+
+NoIdioma::NoIdioma(const char* codigo) { zerezi::Idioma::aplicar(codigo); }
+NoIdioma::~NoIdioma() { zerezi::Idioma::aplicar("pt"); }
 
 } // namespace teste

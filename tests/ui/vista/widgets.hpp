@@ -3,6 +3,8 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,10 +17,32 @@ namespace teste {
 GtkWidget* achar(GtkWidget* raiz, const std::string& nome);
 std::vector<GtkWidget*> todos(GtkWidget* raiz, const std::function<bool(GtkWidget*)>& filtro);
 std::string textoDe(GtkWidget* rotulo);
-// The buttons under `raiz` a screen reader would read wrongly: no name, or
-// an icon's English word or a bare symbol ("Close", "●"). Each as
-// "<widget name> reads <what it reads>".
+// The controls under `raiz` (buttons of every kind, switches, entries, combo
+// boxes, scales, editable text views), shown or not, that a screen reader
+// would read wrongly in the current interface language: no name, a bare
+// symbol ("●"), GTK's own English word for an icon ("Close"), or a text the
+// translation tables give to another language and not to this one (an
+// untranslated Portuguese text under English, an English one under
+// Portuguese). Each as "<widget name> reads <what it reads>".
 std::vector<std::string> controlesMalNomeados(GtkWidget* raiz);
+// The same walk over pages built in Portuguese first, then in other
+// languages: a control whose name is unchanged from Portuguese was never
+// translated, unless the tables give that language the same text ("Auto").
+// Controls are matched by their widget names.
+class NomesNosIdiomas {
+public:
+  std::vector<std::string> malNomeados(GtkWidget* raiz);
+
+private:
+  std::map<std::string, std::set<std::string>> emPortugues_;
+};
+// The interface in `codigo` ("en", ...) while it lives, Portuguese after.
+struct NoIdioma {
+  explicit NoIdioma(const char* codigo);
+  ~NoIdioma();
+  NoIdioma(const NoIdioma&) = delete;
+  NoIdioma& operator=(const NoIdioma&) = delete;
+};
 // The last toplevel window named `nome`, or none.
 GtkWidget* janelaChamada(const std::string& nome);
 // The first mapped widget named `nome` inside an open dropdown.

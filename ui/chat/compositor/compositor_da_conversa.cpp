@@ -222,6 +222,8 @@ void CompositorDaConversa::montarCampoDeTexto(GtkWidget* caixa) {
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagemTexto_), TRUE);
   texto_ = gtk_text_view_new();
   gtk_widget_set_name(texto_, "compositor-texto");
+  // The hint over it is a separate label a screen reader never ties to it.
+  atk_object_set_name(gtk_widget_get_accessible(texto_), t("Mensagem"));
   gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(texto_), GTK_WRAP_WORD_CHAR);
   gtk_text_view_set_accepts_tab(GTK_TEXT_VIEW(texto_), FALSE);
   gtk_container_add(GTK_CONTAINER(rolagemTexto_), texto_);

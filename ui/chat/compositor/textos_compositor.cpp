@@ -3,6 +3,7 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
+    {"Mensagem", "Message", "Mensaje", "メッセージ"},
     {"Acesso completo", "Full access", "Acceso completo", "フルアクセス"},
     {"Liberar tudo", "Allow everything", "Permitir todo", "すべて許可"},
     {"Política de aprovação", "Approval policy", "Política de aprobación", "承認ポリシー"},

@@ -265,6 +265,8 @@ void BarraLateral::montarTopo() {
   busca_ = gtk_search_entry_new();
   gtk_widget_set_name(busca_, "busca-da-lateral");
   gtk_entry_set_placeholder_text(GTK_ENTRY(busca_), t("Buscar no histórico"));
+  // GTK names a search entry "Search" in the system's language.
+  atk_object_set_name(gtk_widget_get_accessible(busca_), t("Buscar no histórico"));
   gtk_widget_set_margin_start(busca_, 8);
   gtk_widget_set_margin_end(busca_, 8);
   g_signal_connect(busca_, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer d) {
