@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/texto.hpp"
+#include "core/ferramentas/redator_de_segredos.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "llm/transportes/proximo_com_limite.hpp"
@@ -17,14 +18,16 @@ namespace zerezi {
 base::Tarefa<std::string> pedirAoModelo(std::string chave, ProviderProfile perfil, std::string modelo,
                                         std::string sistema, std::string pedido, std::chrono::milliseconds silencio) {
   std::shared_ptr<LlmTransport> transporte = registry::transportFor(perfil);
+  // These texts carry the person's words to the provider, as a turn does:
+  // no secret goes with them.
   std::vector<OutMessage> mensagens;
   mensagens.emplace_back("user", std::move(pedido));
   ChatOptions opcoes;
   opcoes.thinking = "off";
   PedidoDeChat extras;
-  extras.system = std::move(sistema);
-  auto fluxo = transporte->chat(std::move(chave), std::move(mensagens), std::move(modelo), std::move(opcoes),
-                                std::move(perfil), std::move(extras));
+  extras.system = RedatorDeSegredos::redigir(sistema);
+  auto fluxo = transporte->chat(std::move(chave), RedatorDeSegredos::mensagens(mensagens), std::move(modelo),
+                                std::move(opcoes), std::move(perfil), std::move(extras));
   std::string texto;
   for (;;) {
     std::optional<LlmEvent> ev;

@@ -1,6 +1,7 @@
 // The model's title of a conversation, its topic summary and the memory
 // trigger, all started after a completed answer.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/automacoes/cerebro.hpp"
 #include "core/automacoes/pedido_ao_modelo.hpp"
 #include "core/automacoes/titulo_automatico.hpp"
+#include "core/ferramentas/redator_de_segredos.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "data/registros/memoria.hpp"
@@ -166,6 +168,59 @@ TEST(PedidoAoModelo, TheIdleLimitCountsSilenceNotTheWholeAnswer) {
       EXPECT_GE(std::chrono::steady_clock::now() - inicio, 400ms); // longer than the limit, all of it arrived
     }
   }
+}
+
+// The person's words reach these requests too; their secrets must not.
+TEST(PedidoAoModelo, SecretsInTheSystemTextAndTheRequestNeverLeave) {
+  const std::string marcador = zerezi::RedatorDeSegredos::kMarcador;
+  struct Caso {
+    const char* nome;
+    std::string sistema, pedido;
+    std::string sistemaEnviado, pedidoEnviado;
+  };
+  const std::vector<Caso> casos = {
+      {"no secret", "Você dá títulos.", "Como planejo uma viagem?", "Você dá títulos.", "Como planejo uma viagem?"},
+      {"token and assignment", "Contexto: api_key=Zx81qLm0pQ", "Use sk-AbCdEfGhIjKlMnOpQrStUv12 aqui",
+       "Contexto: api_key=" + marcador, "Use " + marcador + " aqui"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    fakes::ProvedorDeIa provedor;
+    provedor.responder("POST", "/v1/chat/completions",
+                       fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseOpenAi({fakes::formato::deltaOpenAi("ok")})));
+    zerezi::ProviderProfile perfil("p");
+    perfil.baseUrl = provedor.endereco() + "/v1";
+    perfil.model = "m";
+    EXPECT_EQ(base::rodar(zerezi::pedirAoModelo("k", perfil, "m", caso.sistema, caso.pedido)), "ok");
+    ASSERT_EQ(provedor.pedidos().size(), 1u);
+    const auto corpo = nlohmann::json::parse(provedor.pedidos()[0].corpo);
+    ASSERT_EQ(corpo["messages"].size(), 2u);
+    EXPECT_EQ(corpo["messages"][0]["content"], caso.sistemaEnviado);
+    EXPECT_EQ(corpo["messages"][1]["content"], caso.pedidoEnviado);
+  }
+}
+
+TEST_F(Titulos, TheTitleTopicsAndMemoriesOfATurnCarryNoSecret) {
+  base::rodar(store->preferencias().gravar("memoria_cada", std::int64_t{1}));
+  respostas[Pedido::turno] = resposta({"Guarde a chave num cofre e leia do ambiente."});
+  respostas[Pedido::titulo] = resposta({"Chave no ambiente"});
+  respostas[Pedido::topicos] = resposta({"- Chaves"});
+  respostas[Pedido::memorias] = resposta({"[]"});
+  auto c = abrir();
+  const std::vector<std::string> segredos = {"sk-AbCdEfGhIjKlMnOpQrStUv12", "Hunter2Forte"};
+  turno(c, "Minha chave é sk-AbCdEfGhIjKlMnOpQrStUv12 e o .env tem password=Hunter2Forte;\n"
+           "Como leio isso no Python?");
+  ASSERT_TRUE(teste::esperarAte([&] { return usoDoContexto(*estado).trabalhosDoUsoPendentes() == 0; }));
+
+  for (auto tipo : {Pedido::titulo, Pedido::topicos, Pedido::memorias}) {
+    const auto pedidos = pedidosDe(tipo);
+    ASSERT_EQ(pedidos.size(), 1u) << static_cast<int>(tipo);
+    const std::string pedido = pedidoDoUsuario(pedidos[0]);
+    EXPECT_NE(pedido.find("Como leio isso no Python?"), std::string::npos) << static_cast<int>(tipo);
+    EXPECT_NE(pedido.find(zerezi::RedatorDeSegredos::kMarcador), std::string::npos) << static_cast<int>(tipo);
+  }
+  for (const auto& p : provedor.pedidos())
+    for (const auto& segredo : segredos) EXPECT_EQ(p.corpo.find(segredo), std::string::npos) << segredo;
 }
 
 TEST(TituloLimpo, TheModelsAnswerBecomesAShortTitle) {

@@ -70,6 +70,31 @@ GtkWidget* janelaMapeada(const std::function<bool(GtkWidget*)>& e) {
   return achada;
 }
 
+// A key addressed to that window, put on the loop's event queue so that GTK
+// routes it as it routes a real one: through grabs to the window's focus.
+void codarTecla(GtkWidget* janela, guint valor, GdkModifierType modificadores = GdkModifierType(0)) {
+  GdkDisplay* tela = gdk_display_get_default();
+  GdkKeymapKey* chaves = nullptr;
+  gint n = 0;
+  GdkKeymapKey chave{};
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(tela), valor, &chaves, &n) && n) chave = chaves[0];
+  g_free(chaves);
+  for (GdkEventType tipo : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* e = gdk_event_new(tipo);
+    e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(janela)));
+    e->key.send_event = TRUE;
+    e->key.keyval = valor;
+    e->key.state = modificadores;
+    e->key.hardware_keycode = static_cast<guint16>(chave.keycode);
+    e->key.group = static_cast<guint8>(chave.group);
+    e->key.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(tela)));
+    gdk_event_put(e);
+    gdk_event_free(e);
+  }
+  teste::girar(5ms);
+}
+
 struct Codar : teste::EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
   void SetUp() override {
@@ -210,6 +235,51 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
   EXPECT_EQ(teste::lerArquivo(repo + "/outro.py"), "x = 2\n");
   EXPECT_EQ(teste::saidaDoGit(repo, "rev-parse HEAD"), head);
   EXPECT_EQ(teste::saidaDoGit(repo, "status --porcelain"), " M outro.py\n");
+}
+
+// The folder typed into the chooser as a person does: Ctrl+L, the path, its
+// accept button. The selector must be gone and the chooser hold the keys.
+TEST_F(Codar, TheFolderTypedIntoTheChooserBecomesTheProject) {
+  GtkWidget* pagina = ChatPage(*estado);
+  gtk_container_add(GTK_CONTAINER(janela), pagina);
+  gtk_widget_show_all(janela);
+  teste::girar(80ms);
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
+  GtkWidget* seletor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")); }));
+  gtk_button_clicked(GTK_BUTTON(achar(seletor, "acao-novo-projeto")));
+  GtkWidget* escolhedor = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    return (escolhedor = janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); })) != nullptr;
+  }));
+  EXPECT_FALSE(teste::acharNasJanelas("escolher-projeto"));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(escolhedor)); }));
+  EXPECT_FALSE(gtk_window_has_toplevel_focus(GTK_WINDOW(janela)));
+
+  codarTecla(escolhedor, GDK_KEY_l, GDK_CONTROL_MASK);
+  GtkWidget* local = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    local = gtk_window_get_focus(GTK_WINDOW(escolhedor));
+    return GTK_IS_ENTRY(local);
+  })) << "Ctrl+L did not reach the chooser";
+  // Its suggestions arrive as the folders load, in the middle of keys typed
+  // this fast, and would garble the path; a person reads them first.
+  gtk_entry_completion_set_match_func(gtk_entry_get_completion(GTK_ENTRY(local)),
+                                      [](GtkEntryCompletion*, const gchar*, GtkTreeIter*, gpointer) { return FALSE; },
+                                      nullptr, nullptr);
+  // Whatever the entry starts with goes: the typing replaces it.
+  codarTecla(escolhedor, GDK_KEY_a, GDK_CONTROL_MASK);
+  for (char c : repo) codarTecla(escolhedor, gdk_unicode_to_keyval(static_cast<guchar>(c)));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_entry_get_text(GTK_ENTRY(local)) == repo; }))
+      << gtk_entry_get_text(GTK_ENTRY(local));
+  // Enter on a folder's path keeps this chooser open; its accept button takes it.
+  GtkWidget* aceitar = gtk_window_get_default_widget(GTK_WINDOW(escolhedor));
+  ASSERT_TRUE(GTK_IS_BUTTON(aceitar));
+  gtk_button_clicked(GTK_BUTTON(aceitar));
+  const std::string nome = repo.substr(repo.rfind('/') + 1);
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+  EXPECT_EQ(Projetos::instance().porNome(nome)->caminho, repo);
+  EXPECT_FALSE(janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); }));
 }
 
 // Twenty numbered lines with the second and the seventeenth given: two hunks.
