@@ -1,5 +1,10 @@
 // KaTeX, as the system ships it, in one hidden web view made on the first
 // formula; each formula is typeset in turn and snapshotted into an image.
+// The view is made in steps, each on an idle of its own after the frame:
+// WebKit's start is three long calls that cannot be cut further (on a busy
+// machine: the context starts the network process and the display, 20-60 ms;
+// the view 3-30 ms; the first load starts the web process, 20-50 ms), and a
+// frame holding all three stalled for 60-150 ms.
 #include "formulas/entrada_formulas.h"
 
 #include <gtk/gtk.h>
@@ -27,8 +32,10 @@ struct Pedido {
 };
 
 struct Compositor {
+  WebKitWebContext* contexto = nullptr;
   GtkWidget* janela = nullptr;
   WebKitWebView* web = nullptr;
+  guint passo = 0; // the idle of the next step of making the view
   bool pronta = false; // the page with KaTeX has loaded
   bool ocupada = false;
   guint limite = 0;
@@ -267,21 +274,28 @@ void descartarVista() {
   ++c.geracao;
   if (c.limite) g_source_remove(c.limite);
   c.limite = 0;
+  if (c.passo) g_source_remove(c.passo);
+  c.passo = 0;
   if (c.web) g_signal_handlers_disconnect_by_data(c.web, nullptr);
   if (c.janela) gtk_widget_destroy(c.janela);
   c.janela = nullptr;
   c.web = nullptr;
+  if (c.contexto) g_object_unref(c.contexto);
+  c.contexto = nullptr;
   c.pronta = false;
   c.ocupada = false;
 }
 
-void criarVista() {
+void criarContexto() {
   Compositor& c = compositor();
   // Nothing the page stores outlives the process.
-  WebKitWebContext* contexto = webkit_web_context_new_ephemeral();
-  webkit_web_context_set_cache_model(contexto, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  c.web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(contexto));
-  g_object_unref(contexto);
+  c.contexto = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_cache_model(c.contexto, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+}
+
+void criarVista() {
+  Compositor& c = compositor();
+  c.web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(c.contexto));
   WebKitSettings* ajustes = webkit_web_view_get_settings(c.web);
   g_object_set(ajustes, "enable-javascript", TRUE, "javascript-can-open-windows-automatically", FALSE,
                "enable-html5-local-storage", FALSE, "enable-html5-database", FALSE, "enable-page-cache", FALSE,
@@ -299,17 +313,40 @@ void criarVista() {
   gtk_window_set_default_size(GTK_WINDOW(c.janela), 1600, 300);
   gtk_container_add(GTK_CONTAINER(c.janela), GTK_WIDGET(c.web));
   gtk_widget_show_all(c.janela);
+}
 
+void carregarPagina() {
+  Compositor& c = compositor();
   const std::string base = std::string("file://") + kPastaKatex + "/";
   webkit_web_view_load_html(c.web, pagina().c_str(), base.c_str());
 }
 
+void agendarPasso();
+
+gboolean aoDarOPasso(gpointer) {
+  Compositor& c = compositor();
+  c.passo = 0;
+  if (!c.contexto) {
+    criarContexto();
+    agendarPasso();
+  } else if (!c.web) {
+    criarVista();
+    agendarPasso();
+  } else {
+    carregarPagina(); // the page's load resumes the queue
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// At idle priority, after the toolkit's layout and drawing.
+void agendarPasso() { compositor().passo = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, aoDarOPasso, nullptr, nullptr); }
+
 void proximo() {
   Compositor& c = compositor();
   if (c.ocupada || c.fila.empty()) return;
-  if (!c.web) {
-    criarVista();
-    return; // the page's load resumes the queue
+  if (!c.web && !c.passo) {
+    agendarPasso();
+    return;
   }
   if (!c.pronta) return;
   c.ocupada = true;

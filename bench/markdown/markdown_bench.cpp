@@ -160,6 +160,7 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
   GtkWidget* corpo = nullptr;
   const std::size_t analisesAntes = markdown::contagemDeAnalises();
   gMaiorCpu = 0;
+  gAcimaDeUmQuadro = 0;
   double maiorCpuNaAtualizacao = 0;
   for (std::size_t fim = 4; fim <= texto.size() + 3; fim += 4) {
     const std::size_t n = std::min(fim, texto.size());
@@ -169,6 +170,7 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
     atualizarMessageView(vista, e);
     maiorCpuNaAtualizacao = std::max(maiorCpuNaAtualizacao, cpuDaLinhaMs() - ca);
     const auto b = Relogio::now();
+    if (b - a > std::chrono::milliseconds(16)) ++gAcimaDeUmQuadro;
     maiorIteracao = std::max(maiorIteracao, drenar() + std::chrono::duration<double, std::milli>(b - a).count());
     const auto c = Relogio::now();
     // The reveal is off, as the platform's no-animation setting does: every
@@ -205,8 +207,9 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
               percentil({porDelta.begin(), porDelta.begin() + long(q)}, 0.99),
               percentil({porDelta.end() - long(q), porDelta.end()}, 0.99));
   std::printf("longest frame ms: %.3f\n", *std::max_element(porDelta.begin(), porDelta.end()));
-  std::printf("longest main-loop iteration ms (update included): %.3f; in main-thread CPU time %.3f\n", maiorIteracao,
-              std::max(gMaiorCpu, maiorCpuNaAtualizacao));
+  std::printf("longest main-loop iteration ms (update included): %.3f; in main-thread CPU time %.3f; "
+              "%d iterations over 16 ms\n",
+              maiorIteracao, std::max(gMaiorCpu, maiorCpuNaAtualizacao), gAcimaDeUmQuadro);
   std::printf("markdown parses: %zu (deltas %zu)\n", analises, porDelta.size());
 
   const auto a = Relogio::now();

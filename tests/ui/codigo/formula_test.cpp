@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -57,6 +58,40 @@ TEST_F(Formulas, WebKitEntersTheProcessOnlyWithTheFirstFormula) {
   EXPECT_EQ(teste::textoDe(achar(f, "formula_fonte")), "\\frac{a}{b} + \\sqrt{x^2}") << "the source until typeset";
   ASSERT_TRUE(teste::esperarAte([&] { return pronta(f); }, 60s));
   EXPECT_TRUE(webkitNoProcesso());
+}
+
+// The typesetter starts after the frame, in steps; answers closed while it
+// opens lose nothing but their views, and what they asked for still ends typeset.
+TEST_F(Formulas, AnswersClosedWhileTheTypesetterStartsLeaveItWorking) {
+  auto responder = [](const std::string& tex) {
+    GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* f = Formula(tex, true);
+    gtk_container_add(GTK_CONTAINER(janela), f);
+    gtk_widget_show_all(janela);
+    return std::pair{janela, f};
+  };
+  // Closed at once, before the plug-in is open.
+  auto [primeira, f1] = responder("\\sum_{k=1}^{n} k");
+  EXPECT_TRUE(gtk_widget_get_visible(achar(f1, "formula_fonte"))) << "the source while the typesetter starts";
+  EXPECT_FALSE(pronta(f1));
+  gtk_widget_destroy(primeira);
+  // Closed once WebKit is in, while the view is being made.
+  auto [segunda, f2] = responder("\\prod_{k=1}^{n} k");
+  ASSERT_TRUE(teste::esperarAte(webkitNoProcesso, 60s));
+  EXPECT_FALSE(pronta(f2));
+  gtk_widget_destroy(segunda);
+
+  GtkWidget* f3 = mostrar("\\sqrt[3]{y}", true);
+  ASSERT_TRUE(teste::esperarAte([&] { return pronta(f3); }, 60s));
+  ASSERT_TRUE(teste::esperarAte([&] { return formulasNaMemoria() == 3; }, 60s));
+  // The closed answers' formulas were typeset too: shown again, they come
+  // from the memory.
+  GtkWidget* de1 = mostrar("\\sum_{k=1}^{n} k", true);
+  GtkWidget* de2 = mostrar("\\prod_{k=1}^{n} k", true);
+  gtk_widget_show_all(janela);
+  EXPECT_TRUE(pronta(de1));
+  EXPECT_TRUE(pronta(de2));
+  EXPECT_EQ(formulasNaMemoria(), 3u);
 }
 
 TEST_F(Formulas, AFormulaBecomesAnImageOfItsOwnSizeInBothLayouts) {

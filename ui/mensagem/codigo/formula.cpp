@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/tarefa.hpp"
 #include "formulas/entrada_formulas.h"
 #include "ui/mensagem/codigo/cache_de_resultados.hpp"
 #include "ui/vista/tema.hpp"
@@ -45,27 +46,52 @@ std::optional<std::string> pastaDasBibliotecas() {
   return r;
 }
 
-// Opened on the first formula, once per process; never closed, since its
+// Runs on a worker: WebKit and the seventy libraries it brings take 100-250 ms
+// to load and relocate. The loader's lock is held all along, so a thread the
+// main loop starts meanwhile waits for the rest of it. Never closed, since its
 // web view lives on.
-ZereziComporFormula compositor() {
-  static const ZereziComporFormula compor = []() -> ZereziComporFormula {
-    const std::optional<std::string> pasta = pastaDasBibliotecas();
-    if (!pasta) return nullptr;
-    const std::string caminho = *pasta + "/" + kPlugin;
-    void* biblioteca = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!biblioteca) {
-      g_message("formula plug-in not loaded: %s", dlerror());
-      return nullptr;
-    }
-    auto versao = reinterpret_cast<ZereziFormulasVersao>(dlsym(biblioteca, "zerezi_formulas_versao"));
-    auto c = reinterpret_cast<ZereziComporFormula>(dlsym(biblioteca, "zerezi_formulas_compor"));
-    if (!versao || !c || versao() != ZEREZI_FORMULAS_VERSAO) {
-      g_message("formula plug-in %s has no matching entry", caminho.c_str());
-      return nullptr;
-    }
-    return c;
-  }();
-  return compor;
+ZereziComporFormula abrirOPluginDeFormulas() {
+  const std::optional<std::string> pasta = pastaDasBibliotecas();
+  if (!pasta) return nullptr;
+  const std::string caminho = *pasta + "/" + kPlugin;
+  void* biblioteca = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!biblioteca) {
+    g_message("formula plug-in not loaded: %s", dlerror());
+    return nullptr;
+  }
+  auto versao = reinterpret_cast<ZereziFormulasVersao>(dlsym(biblioteca, "zerezi_formulas_versao"));
+  auto c = reinterpret_cast<ZereziComporFormula>(dlsym(biblioteca, "zerezi_formulas_compor"));
+  if (!versao || !c || versao() != ZEREZI_FORMULAS_VERSAO) {
+    g_message("formula plug-in %s has no matching entry", caminho.c_str());
+    return nullptr;
+  }
+  return c;
+}
+
+struct Pedido {
+  std::string chave;
+  int escala = 1;
+};
+
+// A formula to typeset, kept while the plug-in is being opened.
+struct Encomenda {
+  std::string tex;
+  bool emBloco = false;
+  double tamanho = 0;
+  std::uint32_t cor = 0;
+  Pedido pedido;
+};
+
+// Opened once per process, on the first formula realised.
+struct PluginDeFormulas {
+  enum class Estado { fechado, abrindo, aberto } estado = Estado::fechado;
+  ZereziComporFormula compor = nullptr; // null once open: missing, or of another version
+  std::vector<Encomenda> esperando;
+};
+
+PluginDeFormulas& plugin() {
+  static PluginDeFormulas p;
+  return p;
 }
 
 // ---- the view ----
@@ -142,11 +168,6 @@ void mostrar(VistaDeFormula& v) {
   }
 }
 
-struct Pedido {
-  std::string chave;
-  int escala = 1;
-};
-
 void aoFicarPronta(void* dados, cairo_surface_t* imagem, const char* recusa) {
   std::unique_ptr<Pedido> pedido(static_cast<Pedido*>(dados));
   auto esperando = pendentes().extract(pedido->chave);
@@ -172,6 +193,44 @@ void aoFicarPronta(void* dados, cairo_surface_t* imagem, const char* recusa) {
   }
 }
 
+void enviar(ZereziComporFormula compor, Encomenda e) {
+  if (!compor) {
+    pendentes().erase(e.pedido.chave);
+    return;
+  }
+  compor(e.tex.c_str(), e.emBloco ? 1 : 0, e.tamanho, e.cor, aoFicarPronta, new Pedido(std::move(e.pedido)));
+}
+
+base::Tarefa<void> abrirPlugin() {
+  ZereziComporFormula compor = co_await base::emTrabalhador(abrirOPluginDeFormulas);
+  PluginDeFormulas& p = plugin();
+  p.compor = compor;
+  p.estado = PluginDeFormulas::Estado::aberto;
+  // A view gone meanwhile is dropped when its answer arrives.
+  std::vector<Encomenda> esperando = std::move(p.esperando);
+  p.esperando.clear();
+  for (Encomenda& e : esperando) enviar(compor, std::move(e));
+}
+
+// The first formula opens the plug-in; it and those that come meanwhile wait,
+// showing their source, until it is open.
+void encomendar(Encomenda e) {
+  PluginDeFormulas& p = plugin();
+  switch (p.estado) {
+  case PluginDeFormulas::Estado::aberto:
+    enviar(p.compor, std::move(e));
+    return;
+  case PluginDeFormulas::Estado::fechado:
+    p.estado = PluginDeFormulas::Estado::abrindo;
+    p.esperando.push_back(std::move(e));
+    base::disparar(abrirPlugin(), "abrir o plug-in de fórmulas");
+    return;
+  case PluginDeFormulas::Estado::abrindo:
+    p.esperando.push_back(std::move(e));
+    return;
+  }
+}
+
 void pedir(const Vista& v) {
   const bool escuro = aplicativoEscuro();
   const int escala = std::max(1, gtk_widget_get_scale_factor(v->raiz));
@@ -190,13 +249,8 @@ void pedir(const Vista& v) {
   auto& fila = pendentes()[chave];
   fila.push_back(v);
   if (fila.size() > 1) return;
-  ZereziComporFormula compor = compositor();
-  if (!compor) {
-    pendentes().erase(chave);
-    return;
-  }
   const std::uint32_t cor = temaPara(escuro ? Brilho::escuro : Brilho::claro).texto & 0xFFFFFFu;
-  compor(v->tex.c_str(), v->emBloco ? 1 : 0, tamanho, cor, aoFicarPronta, new Pedido{chave, escala});
+  encomendar({v->tex, v->emBloco, tamanho, cor, {chave, escala}});
 }
 
 Vista vistaDe(gpointer raiz) {
