@@ -12,6 +12,7 @@
 #include "base/ouvivel.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/navegadores.hpp"
+#include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -182,6 +183,9 @@ base::Tarefa<bool> OperacoesDaBiblioteca::deleteConversation(std::string id, Opc
     auto no = motorDeTurnos(s).sessoes.extract(id);
     if (no.mapped()) no.mapped()->cancelada = true;
   }
+  // After the turns stopped, so none opens a new shell for it; its jobs go too.
+  auto terminal = Terminais::instance().descartar(id);
+  co_await std::move(terminal);
 
   auto apagar = nucleo(s).db.deleteConversation(id);
   co_await std::move(apagar);

@@ -160,11 +160,14 @@ base::Tarefa<bool> Terminal::abrir(std::optional<std::string> pasta) {
   }
   auto pendente = std::make_shared<AberturaPendente>();
   abrindo_ = pendente;
-  // Whatever ends this frame (a cancel included) releases the others.
+  // Whatever ends this frame (a cancel included) releases the others; until
+  // then a registry that dropped this terminal keeps it.
+  ++execucoes_;
   struct Liberar {
     Terminal* t;
     std::shared_ptr<AberturaPendente> p;
     ~Liberar() {
+      --t->execucoes_;
       if (t->abrindo_ == p) t->abrindo_.reset();
       p->pronto.disparar();
     }

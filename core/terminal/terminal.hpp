@@ -135,7 +135,7 @@ public:
                                                     std::string escopo = "");
   // Types a reply into the running command; what the screen received after it.
   base::Tarefa<std::string> responder(std::string texto, bool enter);
-  // Runs and replies still waiting.
+  // Runs, replies and an opening still waiting.
   int execucoesEmCurso() const { return execucoes_; }
 
   // Raises on failure, leaving the failure text set.

@@ -47,6 +47,7 @@ const char* kCssDaVistaDoTerminal = R"(
 struct VistaDoTerminal {
   std::optional<std::string> id;
   Terminal* term = nullptr;
+  std::string chaveDoTerminal; // its id in the registry
   GtkWidget* raiz = nullptr;
   GtkWidget* barra = nullptr;
   GtkWidget* saida = nullptr;
@@ -70,6 +71,12 @@ VistaDoTerminal* vistaDe(GtkWidget* w) {
 }
 
 bool local(const Terminal& t) { return t.destino == Destino::local; }
+
+// None once the registry dropped the terminal (its conversation deleted): a
+// cell can outlive it until it closes, and must not touch it meanwhile.
+Terminal* terminalDaVista(const VistaDoTerminal* v) {
+  return Terminais::instance().existente(v->chaveDoTerminal) == v->term ? v->term : nullptr;
+}
 
 void reconstruir(VistaDoTerminal* v);
 base::Tarefa<void> abrirNaLinha(VistaDoTerminal* v, std::string caminho, int linha);
@@ -193,13 +200,18 @@ void montarBarra(VistaDoTerminal* v) {
 
   GtkWidget* destino = gtk::botaoDeIcone("network-workgroup-symbolic", "terminal-destino", t("Escolher onde rodar"));
   gtk::aoClicar(destino, [v, destino] {
-    v->escopo.disparar(escolherDestino(destino, *v->term, v->viva), "escolher onde o terminal roda");
+    if (Terminal* alvo = terminalDaVista(v))
+      v->escopo.disparar(escolherDestino(destino, *alvo, v->viva), "escolher onde o terminal roda");
   });
   GtkWidget* limpar = gtk::botaoDeIcone("edit-clear-all-symbolic", "terminal-limpar", t("Limpar"));
-  gtk::aoClicar(limpar, [v] { v->term->limpar(); });
+  gtk::aoClicar(limpar, [v] {
+    if (Terminal* alvo = terminalDaVista(v)) alvo->limpar();
+  });
   GtkWidget* encerrar = gtk::botaoDeIcone("process-stop-symbolic", "terminal-encerrar", t("Encerrar sessão"));
   gtk_widget_set_sensitive(encerrar, term.aberto);
-  gtk::aoClicar(encerrar, [v] { v->escopo.disparar(v->term->fechar(), "encerrar o terminal"); });
+  gtk::aoClicar(encerrar, [v] {
+    if (Terminal* alvo = terminalDaVista(v)) v->escopo.disparar(alvo->fechar(), "encerrar o terminal");
+  });
   for (GtkWidget* b : {destino, limpar, encerrar}) gtk_box_pack_start(GTK_BOX(v->barra), b, FALSE, FALSE, 0);
   gtk_widget_show_all(v->barra);
 }
@@ -318,13 +330,16 @@ void montarAviso(VistaDoTerminal* v) {
   if (comAcao) {
     GtkWidget* abrir = gtk_button_new_with_label(t("Abrir de novo"));
     gtk_widget_set_name(abrir, "terminal-abrir-de-novo");
-    gtk::aoClicar(abrir, [v] { v->escopo.disparar(v->term->abrir(), "abrir o terminal de novo"); });
+    gtk::aoClicar(abrir, [v] {
+      if (Terminal* alvo = terminalDaVista(v)) v->escopo.disparar(alvo->abrir(), "abrir o terminal de novo");
+    });
     gtk_box_pack_end(GTK_BOX(v->aviso), abrir, FALSE, FALSE, 0);
   }
   mostrarConteudo(v->aviso);
 }
 
 void reconstruir(VistaDoTerminal* v) {
+  if (!terminalDaVista(v)) return;
   montarBarra(v);
   montarSaida(v);
   montarAviso(v);
@@ -348,6 +363,7 @@ void agendarReconstrucao(VistaDoTerminal* v) {
 
 void relerSaida(VistaDoTerminal* v) {
   v->releitura = 0;
+  if (!terminalDaVista(v)) return;
   const std::string texto = textoParaReler(v->term->emulador().ultimasLinhas(kLinhasRelidas));
   auto [problemas, resumo] = lerSaidaDoTerminal(texto);
   v->problemas = std::move(problemas);
@@ -389,7 +405,7 @@ base::Tarefa<void> abrirNaLinha(VistaDoTerminal* v, std::string caminho, int lin
     const auto barra = resolvido.find_last_of('/');
     arquivo.nome = barra == std::string::npos ? resolvido : resolvido.substr(barra + 1);
     if (projeto->remoto()) {
-      if (!v->term->conectado()) throw std::runtime_error(t("Sem conexão com o servidor."));
+      if (!terminalDaVista(v) || !v->term->conectado()) throw std::runtime_error(t("Sem conexão com o servidor."));
       auto leitura = Projetos::instance().ler(resolvido, projeto);
       arquivo.texto = co_await std::move(leitura);
     } else {
@@ -420,7 +436,7 @@ gboolean aoApertarNoTerminal(GtkWidget* w, GdkEventButton* e, gpointer d) {
 gboolean aoSoltarNoTerminal(GtkWidget* w, GdkEventButton* e, gpointer d) {
   auto* v = static_cast<VistaDoTerminal*>(d);
   if (gtk_widget_get_parent(w) != v->lugar || e->button != GDK_BUTTON_PRIMARY) return FALSE;
-  if (std::abs(e->x - v->apertoX) > 3 || std::abs(e->y - v->apertoY) > 3) return FALSE;
+  if (std::abs(e->x - v->apertoX) > 3 || std::abs(e->y - v->apertoY) > 3 || !terminalDaVista(v)) return FALSE;
   EmuladorNaTela* emulador = EmuladorNaTela::de(v->term->emulador());
   if (!emulador) return FALSE;
   const auto linha = emulador->linhaEm(e->x, e->y);
@@ -433,6 +449,7 @@ gboolean aoSoltarNoTerminal(GtkWidget* w, GdkEventButton* e, gpointer d) {
 // ---- borrowing the emulator's widget ----
 
 void aplicarTema(VistaDoTerminal* v) {
+  if (!terminalDaVista(v)) return;
   if (EmuladorNaTela* e = EmuladorNaTela::de(v->term->emulador()))
     e->aplicarTema(gtk::temaEscuro() ? Brilho::escuro : Brilho::claro);
 }
@@ -447,11 +464,13 @@ void soltarEmulador(VistaDoTerminal* v) {
   v->aoApertar = v->aoSoltar = 0;
   if (gtk_widget_get_parent(w) == v->lugar) {
     gtk_container_remove(GTK_CONTAINER(v->lugar), w);
+    // Still in this view, so the terminal that owns it is still there.
     if (EmuladorNaTela* e = EmuladorNaTela::de(v->term->emulador())) e->aoMudarNaTela = nullptr;
   }
 }
 
 void tomarEmulador(VistaDoTerminal* v) {
+  if (!terminalDaVista(v)) return;
   EmuladorNaTela* e = EmuladorNaTela::de(v->term->emulador());
   GtkWidget* w = e ? e->widget() : nullptr;
   if (!w || gtk_widget_get_parent(w) == v->lugar) return;
@@ -479,7 +498,8 @@ void aoMostrar(GtkWidget*, gpointer d) {
       v->raiz,
       +[](GtkWidget*, GdkFrameClock*, gpointer d) -> gboolean {
         auto* v = static_cast<VistaDoTerminal*>(d);
-        if (*v->viva && !v->term->aberto) v->escopo.disparar(v->term->abrir(), "abrir o terminal da vista");
+        Terminal* alvo = *v->viva ? terminalDaVista(v) : nullptr;
+        if (alvo && !alvo->aberto) v->escopo.disparar(alvo->abrir(), "abrir o terminal da vista");
         return G_SOURCE_REMOVE;
       },
       v, nullptr);
@@ -493,7 +513,7 @@ void aoDestruir(GtkWidget*, gpointer d) {
   if (v->releitura) g_source_remove(v->releitura);
   if (v->reconstrucao) g_source_remove(v->reconstrucao);
   v->releitura = v->reconstrucao = 0;
-  if (v->ouvinteDoTerminal) v->term->removerOuvinte(v->ouvinteDoTerminal);
+  if (v->ouvinteDoTerminal && terminalDaVista(v)) v->term->removerOuvinte(v->ouvinteDoTerminal);
   if (v->ouvinteDasPermissoes) Permissoes::instance().removerOuvinte(v->ouvinteDasPermissoes);
   if (v->ouvinteDaArea) AreaTrabalho::instance().removerOuvinte(v->ouvinteDaArea);
   if (v->ouvinteDosProjetos) Projetos::instance().removerOuvinte(v->ouvinteDosProjetos);
@@ -513,6 +533,7 @@ GtkWidget* TerminalView(std::optional<std::string> conversaId) {
   auto* v = new VistaDoTerminal();
   v->id = std::move(conversaId);
   v->term = v->id ? &Terminais::instance().de(*v->id) : &Terminal::instance();
+  v->chaveDoTerminal = Terminais::instance().idDe(*v->term).value_or("");
 
   v->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(v->raiz, "terminal-view");

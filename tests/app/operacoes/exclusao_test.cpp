@@ -1,7 +1,12 @@
 // Renaming and deleting conversations, here and on the account.
 #include <gtest/gtest.h>
 
+#include <glib.h>
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -11,11 +16,16 @@
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "core/ferramentas/navegadores.hpp"
 #include "base/fluxo.hpp"
+#include "base/regex.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/terminal/emulador.hpp"
+#include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/app/operacoes/apoio.hpp"
+#include "tests/comum/laco.hpp"
 
 namespace {
 
@@ -23,6 +33,7 @@ using fakes::PedidoAoServico;
 using fakes::RespostaDoServico;
 using nlohmann::json;
 using zerezi::Conversation;
+using namespace std::chrono_literals;
 
 class RenomearEApagarTest : public teste::ComServico {
 protected:
@@ -36,6 +47,16 @@ protected:
       ++*n;
       return r;
     };
+  }
+
+  // Alive and not a zombie.
+  static bool processoVivo(int pid) {
+    if (::kill(pid, 0) != 0) return false;
+    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+    std::string linha;
+    std::getline(f, linha);
+    const auto fecha = linha.rfind(')');
+    return fecha == std::string::npos || fecha + 2 >= linha.size() || linha[fecha + 2] != 'Z';
   }
 
   std::vector<std::string> resumo() const {
@@ -154,6 +175,48 @@ TEST_F(RenomearEApagarTest, SignedOutDeletionRecordsTombstonesAndClearsTheOpenCo
   EXPECT_TRUE(lapides.contains("r:srv-1"));
   EXPECT_TRUE(sincronizacaoDaConta(*estado)._idRemotoFoiApagado("srv-1"));
   EXPECT_TRUE(servico.pedidos().empty());
+}
+
+TEST_F(RenomearEApagarTest, DeletingAConversationEndsItsShellAndEveryJobOfIt) {
+  // A plain /bin/sh that reads no rc file of the person's.
+  g_setenv("SHELL", "/bin/sh", TRUE);
+  g_unsetenv("ENV");
+  g_setenv("PS1", "$ ", TRUE);
+  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::terminalLocal, zerezi::Permissao::permitir));
+  auto c = gravarConversa("Com terminal", 1000);
+  zerezi::Terminal& t = zerezi::Terminais::instance().de(c.id());
+  auto r = base::rodar(t.rodar("sleep 1000 & echo job=$!; echo shell=$$", raiz_));
+  ASSERT_TRUE(r && r->codigo == 0) << (r ? r->texto : "");
+  // And a command still running in the foreground when the conversation goes.
+  std::optional<zerezi::SaidaDoComando> emCurso;
+  bool terminou = false;
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(
+      [](zerezi::Terminal& t, std::string pasta, std::optional<zerezi::SaidaDoComando>& saida,
+         bool& fim) -> base::Tarefa<void> {
+        auto rodar = t.rodar("sh -c 'echo frente=$$; exec sleep 1001'", pasta);
+        saida = co_await std::move(rodar);
+        fim = true;
+      }(t, raiz_, emCurso, terminou),
+      "comando em primeiro plano");
+  const base::Regex pid(R"((job|shell|frente)=(\d+))");
+  std::vector<int> pids;
+  ASSERT_TRUE(teste::esperarAte([&] {
+    std::string tela;
+    for (const auto& l : t.emulador().ultimasLinhas(50)) tela += l + "\n";
+    pids.clear();
+    for (const auto& m : pid.todas(tela)) pids.push_back(std::stoi(m.grupo(2)->texto));
+    return pids.size() == 3;
+  }));
+  for (int p : pids) ASSERT_TRUE(processoVivo(p)) << p;
+
+  EXPECT_TRUE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(c.id())));
+
+  EXPECT_EQ(zerezi::Terminais::instance().existente(c.id()), nullptr);
+  for (int p : pids) EXPECT_TRUE(teste::esperarAte([&] { return !processoVivo(p); }, 3000ms)) << p;
+  ASSERT_TRUE(teste::esperarAte([&] { return terminou; }));
+  ASSERT_TRUE(emCurso);
+  EXPECT_TRUE(emCurso->terminalCaiu);
 }
 
 TEST_F(RenomearEApagarTest, TombstonesFollowTheSyncFlagAndTheGivenRemoteId) {

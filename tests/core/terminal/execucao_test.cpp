@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
+#include "base/regex.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
 #include "tests/core/terminal/shell_de_teste.hpp"
 
@@ -58,6 +60,43 @@ TEST_F(ExecucaoTest, PrintedMarkersOfOtherRunsDoNotEndThisOne) {
   EXPECT_NE(r.texto.find("[zerezi rc=0]"), std::string::npos);
 }
 
+TEST_F(ExecucaoTest, AMarkerPrintedBeforeTheShellTookTheLineDoesNotEndTheRun) {
+  silencio(std::chrono::seconds(20));
+  // A job that prints what comes down a pipe, with no write of ours.
+  ASSERT_EQ(rodar("mkfifo marca; cat marca &").codigo, 0);
+  auto& emulador = t->emulador();
+  const auto paraOShell = emulador.aoDigitar;
+  std::optional<std::string> retida;
+  // The run's line is held back, as a worker slow to take it would.
+  emulador.aoDigitar = [&](std::string_view texto) {
+    if (!retida && texto.find("[zerezi id=") != std::string_view::npos) retida = std::string(texto);
+    else paraOShell(texto);
+  };
+  std::optional<std::optional<SaidaDoComando>> saida;
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(
+      [](Terminal& t, std::string pasta, std::optional<std::optional<SaidaDoComando>>& r) -> base::Tarefa<void> {
+        auto rodar = t.rodar("sh -c 'exit 4'", pasta);
+        r = co_await std::move(rodar);
+      }(*t, pasta, saida),
+      "rodar com a linha retida");
+  ASSERT_TRUE(teste::esperarAte([&] { return retida.has_value(); }));
+  const auto id = base::Regex(R"(id=([A-Za-z0-9_-]+) rc=)").buscar(*retida);
+  ASSERT_TRUE(id && id->grupo(1)) << *retida;
+  // This run's own marker, status and all.
+  const std::string marca = "[zerezi id=" + id->grupo(1)->texto + " rc=0]";
+  std::ofstream(pasta + "/marca") << "\n" << marca << "\n";
+  ASSERT_TRUE(teste::esperarAte([&] { return tela(*t).find(marca) != std::string::npos; }));
+  EXPECT_FALSE(saida);
+
+  paraOShell(*retida);
+  emulador.aoDigitar = paraOShell;
+  ASSERT_TRUE(teste::esperarAte([&] { return saida.has_value(); }));
+  ASSERT_TRUE(*saida);
+  EXPECT_EQ((*saida)->codigo, 4) << (*saida)->texto;
+  EXPECT_EQ((*saida)->texto.find(marca), std::string::npos) << (*saida)->texto;
+}
+
 TEST_F(ExecucaoTest, ACommandWaitingForInputIsReportedAndTheReplyFinishesIt) {
   silencio(600ms);
   const auto r = rodar("printf 'Senha: '; read x; echo \"lido=$x\"");
@@ -97,6 +136,22 @@ TEST_F(ExecucaoTest, ASilentCommandPastItsLimitGetsCtrlC) {
   EXPECT_TRUE(r.esperandoResposta) << r.texto;
   EXPECT_FALSE(r.codigo);
   base::rodar(t->responder("\x03", false));
+  EXPECT_EQ(rodar("echo pronto").codigo, 0);
+}
+
+TEST_F(ExecucaoTest, AChattyCommandPastTheOverallLimitGetsCtrlC) {
+  silencio(std::chrono::seconds(20));
+  t->limites.total = 700ms;
+  // Thirty seconds of a line every 100 ms: never silent, and it ends by
+  // itself should the limit not stop it.
+  const auto r = rodar("for i in $(seq 1 300); do echo tique; sleep 0.1; done");
+  EXPECT_TRUE(r.expirou) << r.texto;
+  EXPECT_FALSE(r.codigo);
+  EXPECT_FALSE(r.esperandoResposta);
+  EXPECT_NE(r.texto.find("tique"), std::string::npos) << r.texto;
+  // The loop took the Ctrl-C: the next command gets the shell well before
+  // the loop would have let go of it.
+  t->limites.total = std::chrono::seconds(20);
   EXPECT_EQ(rodar("echo pronto").codigo, 0);
 }
 

@@ -133,6 +133,20 @@ TEST_F(SessaoTest, ClosingEndsTheShellAndEveryChildOfIt) {
   EXPECT_EQ(eco->codigo, 0);
 }
 
+TEST_F(SessaoTest, ATerminalDroppedWhileItsShellOpensLivesUntilTheOpeningEndsAndTakesTheShell) {
+  Terminal& t = Terminais::instance().de("c");
+  std::optional<bool> abriu;
+  base::EscopoDeTarefas escopo;
+  escopo.disparar([](Terminal& t, std::optional<bool>& r, std::string p) -> base::Tarefa<void> {
+    auto abrir = t.abrir(p);
+    r = co_await std::move(abrir);
+  }(t, abriu, pasta), "abrir");
+  ASSERT_FALSE(abriu) << "still starting the shell";
+  base::rodar(Terminais::instance().descartar("c"));
+  ASSERT_TRUE(teste::esperarAte([&] { return abriu.has_value(); }));
+  EXPECT_TRUE(teste::esperarAte([] { return filhosChamados("sh") == 0; }, 3000ms));
+}
+
 TEST_F(SessaoTest, TheShellsOwnExitClosesTheTerminal) {
   Terminal& t = Terminais::instance().de("c");
   ASSERT_TRUE(base::rodar(t.abrir(pasta)));

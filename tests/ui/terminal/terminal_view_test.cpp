@@ -111,6 +111,33 @@ TEST_F(VistaDoTerminal, ACommandTheModelRanShowsInTheViewAndItsShellOpensByItsel
   EXPECT_NE(textoNaTela(t).find("feito-pela-42"), std::string::npos);
 }
 
+TEST_F(VistaDoTerminal, AViewLeftOverItsDeletedConversationNoLongerTouchesTheTerminal) {
+  GtkWidget* v = mostrar("c8");
+  Terminal& t = Terminais::instance().de("c8");
+  ASSERT_TRUE(esperarAte([&] { return t.aberto; }, 10s));
+  GtkWidget* lugar = achar(v, "terminal-emulador");
+  auto mostrados = [lugar] {
+    GList* l = gtk_container_get_children(GTK_CONTAINER(lugar));
+    const guint n = g_list_length(l);
+    g_list_free(l);
+    return n;
+  };
+  ASSERT_EQ(mostrados(), 1u);
+  base::rodar(Terminais::instance().descartar("c8"));
+  // The terminal is freed once nothing of it is still going, its widget with
+  // it; a mosaic cell stays until it closes.
+  ASSERT_TRUE(esperarAte([&] { return mostrados() == 0; }));
+
+  // What may still reach the view: a rebuild, taps on its buttons, its end.
+  permitir(Permissao::perguntar);
+  teste::girar(50ms);
+  for (const char* botao : {"terminal-limpar", "terminal-encerrar"}) gtk_button_clicked(GTK_BUTTON(achar(v, botao)));
+  teste::girar(50ms);
+  EXPECT_EQ(Terminais::instance().existente("c8"), nullptr) << "nothing made the conversation a new one";
+  gtk_widget_destroy(v);
+  teste::girar(20ms);
+}
+
 TEST_F(VistaDoTerminal, AClosedShellOffersToOpenAgain) {
   GtkWidget* v = mostrar("c2");
   Terminal& t = Terminais::instance().de("c2");
