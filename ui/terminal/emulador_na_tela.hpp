@@ -38,7 +38,7 @@ public:
   // the loop stalled, aiming at kParadaAlvoUs so a round stays under a frame.
   static constexpr std::size_t kFatiaMinima = 8 * 1024;
   static constexpr std::size_t kFatiaMaxima = 512 * 1024;
-  static constexpr std::int64_t kParadaAlvoUs = 8000;
+  static constexpr std::int64_t kParadaAlvoUs = 10000;
   // While a round is awaited the loop is looked at this often: the longest
   // gap between two looks is the stall, at most this much too long.
   static constexpr unsigned kSondaMs = 2;
