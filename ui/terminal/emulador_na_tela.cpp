@@ -51,11 +51,6 @@ void aoRedimensionarNaTela(void* dados, int colunas, int linhas) {
   if (e->aoRedimensionar) e->aoRedimensionar(colunas, linhas);
 }
 
-void aoMudarNaTelaDoVte(void* dados) {
-  auto* e = static_cast<EmuladorNaTela*>(dados);
-  if (e->aoMudarNaTela) e->aoMudarNaTela();
-}
-
 // VTE's text of rows [de, ate]: each row and a line break, though the last
 // may come without one.
 std::vector<std::string> partirEmLinhas(const char* texto, long linhas) {
@@ -77,7 +72,7 @@ std::vector<std::string> partirEmLinhas(const char* texto, long linhas) {
 EmuladorNaTela::EmuladorNaTela() : memoria_(novoEmuladorEmMemoria()) {}
 
 EmuladorNaTela::~EmuladorNaTela() {
-  if (alimentacao_) g_source_remove(alimentacao_);
+  if (sonda_) g_source_remove(sonda_);
   if (vte_) {
     vte()->soltar(vte_.get());
     // A view still holding the widget lets go of it here.
@@ -90,7 +85,7 @@ void EmuladorNaTela::escrever(std::string_view texto) {
   if (vte_) {
     aAlimentar_.append(texto);
     if (aAlimentar_.size() > kPendenteMaximo) cortarEnchente();
-    agendarAlimentacao();
+    alimentar(g_get_monotonic_time());
     return;
   }
   cauda_.append(texto);
@@ -101,29 +96,65 @@ void EmuladorNaTela::escrever(std::string_view texto) {
   }
 }
 
-// VTE parses and draws all it was fed in one stretch of the main loop: a
-// flood goes in one slice per frame, so the loop runs between them. The slice
-// follows how long the last one kept the loop busy beyond the frame's wait.
-int EmuladorNaTela::alimentar(void* dados) {
+// VTE takes in all it was fed at its next round: a write goes at once while
+// this round has room, the rest after VTE drew it, so no round is ever given
+// more than one slice.
+void EmuladorNaTela::alimentar(std::int64_t agora) {
+  if (naVolta_ < fatia_ && !aAlimentar_.empty()) {
+    const std::size_t cabe = std::min(aAlimentar_.size(), fatia_ - naVolta_);
+    std::size_t n = cabe;
+    // Whole characters only: a slice never ends inside a UTF-8 sequence.
+    while (n < aAlimentar_.size() && n > 0 && (static_cast<unsigned char>(aAlimentar_[n]) & 0xC0) == 0x80) --n;
+    if (n == 0) n = cabe;
+    if (naVolta_ == 0) {
+      inicioDaVolta_ = agora;
+      desenhou_ = false;
+    }
+    vte()->escrever(vte_.get(), aAlimentar_.data(), n);
+    aAlimentar_.erase(0, n);
+    naVolta_ += n;
+    if (aAlimentar_.empty()) aAlimentar_.shrink_to_fit();
+  }
+  if (naVolta_ > 0 && sonda_ == 0) {
+    ultimaSonda_ = agora;
+    maiorParada_ = 0;
+    sonda_ = g_timeout_add(kSondaMs, &EmuladorNaTela::sondar, this);
+  }
+}
+
+// Runs while a round is awaited: the longest gap between two of its calls is
+// the longest stall of the loop, VTE's round among them.
+int EmuladorNaTela::sondar(void* dados) {
   auto* e = static_cast<EmuladorNaTela*>(dados);
   const gint64 agora = g_get_monotonic_time();
-  if (e->ultimaFatia_ != 0) {
-    const gint64 ocupadoUs = agora - e->ultimaFatia_ - kQuadroMs * 1000;
-    if (ocupadoUs > kOcupadoMaximoUs) e->fatia_ = std::max(kFatiaMinima, e->fatia_ / 2);
-    else if (ocupadoUs < kOcupadoMaximoUs / 2) e->fatia_ = std::min(kFatiaMaxima, e->fatia_ + e->fatia_ / 4);
-  }
-  e->ultimaFatia_ = agora;
-  std::size_t n = std::min(e->aAlimentar_.size(), e->fatia_);
-  // Whole characters only: a slice never ends inside a UTF-8 sequence.
-  while (n < e->aAlimentar_.size() && n > 0 && (static_cast<unsigned char>(e->aAlimentar_[n]) & 0xC0) == 0x80) --n;
-  if (n == 0) n = e->aAlimentar_.size();
-  vte()->escrever(e->vte_.get(), e->aAlimentar_.data(), n);
-  e->aAlimentar_.erase(0, n);
-  if (!e->aAlimentar_.empty()) return G_SOURCE_CONTINUE;
-  e->aAlimentar_.shrink_to_fit();
-  e->alimentacao_ = 0;
-  e->ultimaFatia_ = 0;
+  e->maiorParada_ = std::max(e->maiorParada_, agora - e->ultimaSonda_);
+  e->ultimaSonda_ = agora;
+  if (e->desenhou_ || agora - e->inicioDaVolta_ >= kEsperaMaximaUs) e->fecharVolta();
+  e->alimentar(agora);
+  if (e->naVolta_ > 0) return G_SOURCE_CONTINUE;
+  e->sonda_ = 0;
   return G_SOURCE_REMOVE;
+}
+
+// The next round's size from this one's stall: cut in proportion when it
+// ran long, grown a quarter when a full round took under half the aim. A
+// round with little in it says nothing of VTE's pace.
+void EmuladorNaTela::fecharVolta() {
+  if (naVolta_ >= fatia_ / 2 && maiorParada_ > kParadaAlvoUs) {
+    const auto ritmo = static_cast<std::size_t>(static_cast<double>(naVolta_) * kParadaAlvoUs / maiorParada_);
+    fatia_ = std::max({kFatiaMinima, fatia_ / 4, std::min(fatia_, ritmo)});
+  } else if (naVolta_ >= fatia_ * 3 / 4 && maiorParada_ < kParadaAlvoUs / 2) {
+    fatia_ = std::min(kFatiaMaxima, fatia_ + fatia_ / 4);
+  }
+  naVolta_ = 0;
+  maiorParada_ = 0;
+  desenhou_ = false;
+}
+
+void EmuladorNaTela::aoDesenharNoVte(void* dados) {
+  auto* e = static_cast<EmuladorNaTela*>(dados);
+  e->desenhou_ = true;
+  if (e->aoMudarNaTela) e->aoMudarNaTela();
 }
 
 // The shell writes faster than VTE draws: the screen skips to the last
@@ -139,17 +170,6 @@ void EmuladorNaTela::cortarEnchente() {
                             t("caracteres da saída passaram rápido demais para a tela; o fim continua abaixo") +
                             " …]\x1b[0m\r\n";
   aAlimentar_.replace(0, corte, aviso);
-}
-
-void EmuladorNaTela::agendarAlimentacao() {
-  if (alimentacao_) return;
-  // A small write goes at once; a flood waits for the next frame.
-  if (aAlimentar_.size() <= fatia_ && ultimaFatia_ == 0) {
-    vte()->escrever(vte_.get(), aAlimentar_.data(), aAlimentar_.size());
-    aAlimentar_.clear();
-    return;
-  }
-  alimentacao_ = g_timeout_add(kQuadroMs, &EmuladorNaTela::alimentar, this);
 }
 
 void EmuladorNaTela::limpar() {
@@ -181,11 +201,11 @@ GtkWidget* EmuladorNaTela::widget() {
   if (vte_) return vte_.get();
   const ZereziTerminalVte* t = vte();
   if (!t) return nullptr;
-  GtkWidget* w = t->criar(kRolagem, kMargem, aoDigitarNaTela, aoRedimensionarNaTela, aoMudarNaTelaDoVte, this);
+  GtkWidget* w = t->criar(kRolagem, kMargem, aoDigitarNaTela, aoRedimensionarNaTela, aoDesenharNoVte, this);
   vte_.reset(GTK_WIDGET(g_object_ref_sink(w)));
   if (!cauda_.empty()) {
     aAlimentar_ = std::move(cauda_);
-    agendarAlimentacao();
+    alimentar(g_get_monotonic_time());
   }
   cauda_ = std::string();
   return w;

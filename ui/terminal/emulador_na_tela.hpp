@@ -32,14 +32,19 @@ public:
   static constexpr int kMargem = 8;
   // The raw output kept for the replay, cut at a line break.
   static constexpr std::size_t kCaudaMaxima = 512 * 1024;
-  // What VTE is given per frame while output floods in, between these, and
-  // how long a slice may keep the main loop busy: at one frame a flood took
-  // 2.5 times VTE's own time to draw, at 20 ms it keeps pace with VTE with
-  // the longest stall about half of VTE's own.
+  // VTE parses and draws all it was fed in one stretch of the main loop, a
+  // round about every 30 ms while output keeps coming: what it is given
+  // between two rounds, between these, follows how long the last round kept
+  // the loop stalled, aiming at kParadaAlvoUs so a round stays under a frame.
   static constexpr std::size_t kFatiaMinima = 8 * 1024;
-  static constexpr std::size_t kFatiaMaxima = 1024 * 1024;
-  static constexpr unsigned kQuadroMs = 16;
-  static constexpr std::int64_t kOcupadoMaximoUs = 20000;
+  static constexpr std::size_t kFatiaMaxima = 512 * 1024;
+  static constexpr std::int64_t kParadaAlvoUs = 10000;
+  // While a round is awaited the loop is looked at this often: the longest
+  // gap between two looks is the stall, at most this much too long.
+  static constexpr unsigned kSondaMs = 2;
+  // Fed this long without a redraw (the bytes changed nothing on screen), VTE
+  // is given more anyway.
+  static constexpr std::int64_t kEsperaMaximaUs = 60000;
   // Output waiting for VTE past this is skipped down to the last stretch.
   static constexpr std::size_t kPendenteMaximo = 4 * 1024 * 1024;
   static constexpr std::size_t kPendenteAposCorte = 256 * 1024;
@@ -71,15 +76,23 @@ public:
 
 private:
   std::unique_ptr<EmuladorDeTerminal> memoria_;
-  static int alimentar(void* dados);
-  void agendarAlimentacao();
+  static int sondar(void* dados);
+  static void aoDesenharNoVte(void* dados);
+  void alimentar(std::int64_t agora);
+  void fecharVolta();
   void cortarEnchente();
 
   std::string cauda_;
   std::string aAlimentar_; // for the widget, not fed yet
-  unsigned alimentacao_ = 0;
-  std::size_t fatia_ = 64 * 1024;
-  std::int64_t ultimaFatia_ = 0; // when the last slice went, 0 when none is pending
+  unsigned sonda_ = 0;
+  std::size_t fatia_ = 32 * 1024;
+  // This round's: bytes fed since VTE last drew, when the first went, and
+  // the longest stall of the loop since.
+  std::size_t naVolta_ = 0;
+  std::int64_t inicioDaVolta_ = 0;
+  std::int64_t maiorParada_ = 0;
+  std::int64_t ultimaSonda_ = 0;
+  bool desenhou_ = false;
   base::ObjetoG<GtkWidget> vte_;
 };
 

@@ -67,18 +67,43 @@ TEST_F(EmuladorVte, ALongHistoryIsReplayedFromALineBoundary) {
 TEST_F(EmuladorVte, AFloodReachesTheWidgetInStepsWholeAndInOrder) {
   EmuladorNaTela e;
   ASSERT_NE(e.widget(), nullptr);
-  // 3 MiB in one write, two-byte characters throughout so that a slice cut
-  // inside one would show as a broken line.
+  // 3 MiB, two-byte characters throughout so that a slice cut inside one
+  // would show as a broken line.
   std::string enchente;
   for (int i = 0; enchente.size() < 3u * 1024 * 1024; ++i) enchente += "ação " + std::to_string(i) + "\r\n";
   const int ultima = [&] {
     const auto fim = enchente.rfind("ação ", enchente.size() - 3);
     return std::stoi(enchente.substr(fim + 6));
   }();
-  e.escrever(enchente);
+  // VTE takes in all it was fed at each round it draws: the most any round
+  // may add is one slice, in bytes of the flood from the last line drawn.
+  std::vector<std::size_t> fimDaLinha;
+  for (std::size_t p = enchente.find('\n'); p != std::string::npos; p = enchente.find('\n', p + 1))
+    fimDaLinha.push_back(p + 1);
+  struct Voltas {
+    EmuladorNaTela* e;
+    const std::vector<std::size_t>* fimDaLinha;
+    std::size_t desenhado = 0, maiorVolta = 0, voltas = 0;
+  } voltas{&e, &fimDaLinha};
+  g_signal_connect(e.widget(), "contents-changed", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* v = static_cast<Voltas*>(d);
+                     const auto l = v->e->linhasNaTela(2);
+                     if (l.empty() || l.front().rfind("ação ", 0) != 0) return;
+                     const std::size_t fim = (*v->fimDaLinha)[std::stoul(l.front().substr(6))];
+                     v->maiorVolta = std::max(v->maiorVolta, fim - v->desenhado);
+                     v->desenhado = fim;
+                     ++v->voltas;
+                   }),
+                   &voltas);
+  // In 64 KiB writes, cut anywhere, as the delivery hands it over.
+  for (std::size_t de = 0; de < enchente.size(); de += 64 * 1024)
+    e.escrever(std::string_view(enchente).substr(de, 64 * 1024));
   EXPECT_EQ(e.ultimasLinhas(2).front(), "ação " + std::to_string(ultima)) << "the lines are known at once";
   EXPECT_NE(e.linhasNaTela(2).front(), "ação " + std::to_string(ultima)) << "the widget takes it in steps";
   ASSERT_TRUE(teste::esperarAte([&] { return e.linhasNaTela(2).front() == "ação " + std::to_string(ultima); }, 30s));
+  g_signal_handlers_disconnect_by_data(e.widget(), &voltas);
+  EXPECT_GT(voltas.voltas, enchente.size() / EmuladorNaTela::kFatiaMaxima);
+  EXPECT_LE(voltas.maiorVolta, EmuladorNaTela::kFatiaMaxima + 32) << "a round never takes in two slices";
   const auto linhas = e.linhasNaTela(8000);
   std::vector<std::string> seguidas(linhas.begin(), linhas.end() - 1);
   ASSERT_GT(seguidas.size(), 7000u);
