@@ -10,15 +10,32 @@ pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
 pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 pkg_check_modules(SQLITE REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(SECRET REQUIRED IMPORTED_TARGET libsecret-1)
+# Markdown, code highlighting, and the media viewer's PDF pages and audio
+# player: not linked, each opened with dlopen where it is first used.
 pkg_check_modules(MD4C REQUIRED IMPORTED_TARGET md4c)
 pkg_check_modules(GTKSOURCE REQUIRED IMPORTED_TARGET gtksourceview-4)
-# The media viewer's PDF pages and audio player, linked into the UI layer only.
 pkg_check_modules(POPPLER REQUIRED IMPORTED_TARGET poppler-glib)
 pkg_check_modules(GST REQUIRED IMPORTED_TARGET gstreamer-1.0)
 # The terminal emulator, linked only into its plug-in (terminal_vte/).
 pkg_check_modules(VTE REQUIRED IMPORTED_TARGET vte-2.91)
-# The office files the agent writes: the zip package and its XML parts.
+# The office files the agent writes: the zip package (opened with dlopen)
+# and its XML parts.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Threads REQUIRED)
+
+# zerezi_nome_em_execucao(VAR nome padrao [pastas...]): the name (SONAME) the
+# library `nome` goes by at run time, for the libraries opened with dlopen on
+# first use instead of linked; `padrao` when it cannot be read.
+function(zerezi_nome_em_execucao var nome padrao)
+  find_library(ZEREZI_ARQUIVO_DE_${var} NAMES ${nome} HINTS ${ARGN})
+  set(soname "${padrao}")
+  if(ZEREZI_ARQUIVO_DE_${var})
+    execute_process(COMMAND objdump -p "${ZEREZI_ARQUIVO_DE_${var}}" OUTPUT_VARIABLE cabecalho ERROR_QUIET)
+    if(cabecalho MATCHES "SONAME +([^ \n]+)")
+      set(soname "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${var} "${soname}" PARENT_SCOPE)
+endfunction()

@@ -1,10 +1,10 @@
 #include "core/documentos_office/pacote_ooxml.hpp"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+
+#include "core/documentos_office/biblioteca_do_zip.hpp"
 
 namespace zerezi::ooxml {
 namespace {
@@ -14,13 +14,13 @@ constexpr zip_uint64_t kMaximoDescompactado = 256u * 1024u * 1024u;
 constexpr zip_int64_t kMaximoDePartes = 20000;
 
 struct FecharZip {
-  void operator()(zip_t* z) const { zip_discard(z); }
+  void operator()(zip_t* z) const { bibliotecaDoZip().descartar(z); }
 };
 struct FecharArquivoDoZip {
-  void operator()(zip_file_t* f) const { zip_fclose(f); }
+  void operator()(zip_file_t* f) const { bibliotecaDoZip().fecharParte(f); }
 };
 struct LiberarFonte {
-  void operator()(zip_source_t* s) const { zip_source_free(s); }
+  void operator()(zip_source_t* s) const { bibliotecaDoZip().soltarFonte(s); }
 };
 
 [[noreturn]] void pacoteInvalido() { throw std::runtime_error("O arquivo não é um pacote Office válido (zip)."); }
@@ -34,26 +34,27 @@ std::string pacoteTamanho(std::size_t bytes) {
 Pacote Pacote::ler(const std::string& bytes) {
   if (bytes.size() > kMaximoDoArquivo)
     throw std::runtime_error("O arquivo tem " + pacoteTamanho(bytes.size()) + "; o limite é 20 MB.");
+  const BibliotecaDoZip& z = bibliotecaDoZip();
   zip_error_t erro;
-  zip_error_init(&erro);
-  std::unique_ptr<zip_source_t, LiberarFonte> fonte(zip_source_buffer_create(bytes.data(), bytes.size(), 0, &erro));
-  zip_error_fini(&erro);
+  z.iniciarErro(&erro);
+  std::unique_ptr<zip_source_t, LiberarFonte> fonte(z.fonteDeBytes(bytes.data(), bytes.size(), 0, &erro));
+  z.encerrarErro(&erro);
   if (!fonte) pacoteInvalido();
-  zip_error_init(&erro);
-  std::unique_ptr<zip_t, FecharZip> zip(zip_open_from_source(fonte.get(), ZIP_RDONLY, &erro));
-  zip_error_fini(&erro);
+  z.iniciarErro(&erro);
+  std::unique_ptr<zip_t, FecharZip> zip(z.abrir(fonte.get(), ZIP_RDONLY, &erro));
+  z.encerrarErro(&erro);
   if (!zip) pacoteInvalido();
   // The archive owns the source from here.
   static_cast<void>(fonte.release());
 
-  const zip_int64_t quantas = zip_get_num_entries(zip.get(), 0);
+  const zip_int64_t quantas = z.quantasPartes(zip.get(), 0);
   if (quantas < 0 || quantas > kMaximoDePartes) pacoteInvalido();
   Pacote p;
   zip_uint64_t total = 0;
   for (zip_int64_t i = 0; i < quantas; ++i) {
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+    z.iniciarStat(&st);
+    if (z.statDaParte(zip.get(), static_cast<zip_uint64_t>(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
         !(st.valid & ZIP_STAT_SIZE))
       pacoteInvalido();
     std::string nome = st.name;
@@ -61,12 +62,12 @@ Pacote Pacote::ler(const std::string& bytes) {
     total += st.size;
     if (st.size > kMaximoDescompactado || total > kMaximoDescompactado)
       throw std::runtime_error("O pacote do arquivo descompacta para mais do que o app aceita abrir.");
-    std::unique_ptr<zip_file_t, FecharArquivoDoZip> f(zip_fopen_index(zip.get(), static_cast<zip_uint64_t>(i), 0));
+    std::unique_ptr<zip_file_t, FecharArquivoDoZip> f(z.abrirParte(zip.get(), static_cast<zip_uint64_t>(i), 0));
     if (!f) pacoteInvalido();
     std::string conteudo(static_cast<std::size_t>(st.size), '\0');
     zip_uint64_t lidos = 0;
     while (lidos < st.size) {
-      const zip_int64_t n = zip_fread(f.get(), conteudo.data() + lidos, st.size - lidos);
+      const zip_int64_t n = z.lerParte(f.get(), conteudo.data() + lidos, st.size - lidos);
       if (n <= 0) pacoteInvalido();
       lidos += static_cast<zip_uint64_t>(n);
     }
@@ -100,17 +101,18 @@ void Pacote::remover(const std::string& nome) {
 }
 
 std::string Pacote::gravar() const {
+  const BibliotecaDoZip& z = bibliotecaDoZip();
   zip_error_t erro;
-  zip_error_init(&erro);
-  std::unique_ptr<zip_source_t, LiberarFonte> destino(zip_source_buffer_create(nullptr, 0, 0, &erro));
-  zip_error_fini(&erro);
+  z.iniciarErro(&erro);
+  std::unique_ptr<zip_source_t, LiberarFonte> destino(z.fonteDeBytes(nullptr, 0, 0, &erro));
+  z.encerrarErro(&erro);
   if (!destino) throw std::runtime_error("Não consegui montar o pacote do arquivo.");
-  zip_error_init(&erro);
-  zip_t* zip = zip_open_from_source(destino.get(), ZIP_TRUNCATE, &erro);
-  zip_error_fini(&erro);
+  z.iniciarErro(&erro);
+  zip_t* zip = z.abrir(destino.get(), ZIP_TRUNCATE, &erro);
+  z.encerrarErro(&erro);
   if (!zip) throw std::runtime_error("Não consegui montar o pacote do arquivo.");
   // Closing the archive would free the source, whose buffer holds the result.
-  zip_source_keep(destino.get());
+  z.manterFonte(destino.get());
 
   std::vector<const std::pair<std::string, std::string>*> ordem;
   for (const auto& e : partes_)
@@ -118,34 +120,34 @@ std::string Pacote::gravar() const {
   for (const auto& e : partes_)
     if (e.first != "[Content_Types].xml") ordem.push_back(&e);
   for (const auto* e : ordem) {
-    zip_source_t* s = zip_source_buffer(zip, e->second.data(), e->second.size(), 0);
-    const zip_int64_t i = s ? zip_file_add(zip, e->first.c_str(), s, ZIP_FL_ENC_UTF_8) : -1;
+    zip_source_t* s = z.fonteDaParte(zip, e->second.data(), e->second.size(), 0);
+    const zip_int64_t i = s ? z.adicionarParte(zip, e->first.c_str(), s, ZIP_FL_ENC_UTF_8) : -1;
     if (i < 0) {
-      if (s) zip_source_free(s);
-      zip_discard(zip);
+      if (s) z.soltarFonte(s);
+      z.descartar(zip);
       throw std::runtime_error("Não consegui gravar a parte " + e->first + " do arquivo.");
     }
-    zip_set_file_compression(zip, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 0);
+    z.compressaoDaParte(zip, static_cast<zip_uint64_t>(i), ZIP_CM_DEFLATE, 0);
   }
-  if (zip_close(zip) != 0) {
-    zip_discard(zip);
+  if (z.fechar(zip) != 0) {
+    z.descartar(zip);
     throw std::runtime_error("Não consegui fechar o pacote do arquivo.");
   }
 
   zip_source_t* s = destino.get();
-  if (zip_source_open(s) != 0) throw std::runtime_error("Não consegui ler o pacote montado.");
+  if (z.abrirFonte(s) != 0) throw std::runtime_error("Não consegui ler o pacote montado.");
   std::string bytes;
   char bloco[65536];
   for (;;) {
-    const zip_int64_t n = zip_source_read(s, bloco, sizeof bloco);
+    const zip_int64_t n = z.lerFonte(s, bloco, sizeof bloco);
     if (n < 0) {
-      zip_source_close(s);
+      z.fecharFonte(s);
       throw std::runtime_error("Não consegui ler o pacote montado.");
     }
     if (n == 0) break;
     bytes.append(bloco, static_cast<std::size_t>(n));
   }
-  zip_source_close(s);
+  z.fecharFonte(s);
   if (bytes.size() > kMaximoDoArquivo)
     throw std::runtime_error("O arquivo ficaria com " + pacoteTamanho(bytes.size()) + "; o limite é 20 MB.");
   return bytes;

@@ -1,5 +1,6 @@
 #include "core/markdown/documento_markdown.hpp"
 
+#include <dlfcn.h>
 #include <md4c.h>
 
 #include <atomic>
@@ -497,6 +498,19 @@ struct Construtor {
   }
 };
 
+// md4c is opened with the first text read, not at start-up, like the other
+// libraries a page without an answer never uses.
+decltype(&md_parse) md4cDoDocumento() {
+  static const auto ler = [] {
+    // Kept open for the rest of the process, as a linked library would be.
+    void* lib = dlopen(ZEREZI_MD4C, RTLD_NOW | RTLD_LOCAL);
+    auto f = lib ? reinterpret_cast<decltype(&md_parse)>(dlsym(lib, "md_parse")) : nullptr;
+    if (!f) g_warning("[markdown] %s: %s", ZEREZI_MD4C, lib ? "md_parse ausente" : dlerror());
+    return f;
+  }();
+  return ler;
+}
+
 } // namespace
 
 std::size_t contagemDeAnalises() { return g_analises.load(); }
@@ -522,7 +536,14 @@ Documento analisar(std::string_view markdown) {
   p.text = [](MD_TEXTTYPE t, const MD_CHAR* s, MD_SIZE n, void* u) {
     return static_cast<Construtor*>(u)->textoDoMd(t, s, n);
   };
-  md_parse(fonte.c_str(), MD_SIZE(fonte.size()), &p, &c);
+  if (auto ler = md4cDoDocumento()) {
+    ler(fonte.c_str(), MD_SIZE(fonte.size()), &p, &c);
+  } else {
+    // Without the library the text still shows, as one plain paragraph.
+    c.entrarBloco(MD_BLOCK_P, nullptr);
+    c.textoDoMd(MD_TEXT_NORMAL, fonte.c_str(), MD_SIZE(fonte.size()));
+    c.sairBloco(MD_BLOCK_P);
+  }
   c.fechar();
   return std::move(c.doc);
 }

@@ -190,14 +190,16 @@ void TextoAssentadoDaResposta::limpar() {
   lidoAposAssentado_.clear();
 }
 
-void TextoAssentadoDaResposta::atualizar(std::string_view texto, bool assentar) {
-  std::size_t deslocamento = 0;
-  for (const auto& p : pedacos_) {
-    if (texto.size() < deslocamento + p.size() || texto.compare(deslocamento, p.size(), p) != 0) {
-      limpar();
-      break;
+void TextoAssentadoDaResposta::atualizar(std::string_view texto, bool assentar, bool soAcrescido) {
+  if (!soAcrescido || texto.size() < bytesAssentados_) {
+    std::size_t deslocamento = 0;
+    for (const auto& p : pedacos_) {
+      if (texto.size() < deslocamento + p.size() || texto.compare(deslocamento, p.size(), p) != 0) {
+        limpar();
+        break;
+      }
+      deslocamento += p.size();
     }
-    deslocamento += p.size();
   }
   if (assentar) {
     const std::string_view apos = texto.substr(bytesAssentados_);

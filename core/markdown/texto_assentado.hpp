@@ -65,7 +65,10 @@ class TextoAssentadoDaResposta {
 public:
   // Brings the model up to date with the whole text; `assentar` while the
   // answer streams. A settled prefix the text no longer starts with is dropped.
-  void atualizar(std::string_view texto, bool assentar);
+  // `soAcrescido`: the caller knows the text only grew since the last call, so
+  // the settled prefix is not compared again and a delta costs the same at
+  // the end of a long answer as at its start.
+  void atualizar(std::string_view texto, bool assentar, bool soAcrescido = false);
   void limpar();
 
   const std::vector<std::string>& pedacos() const { return pedacos_; }

@@ -1,5 +1,6 @@
 #include "data/ligacao/servidor_banco_ipc.hpp"
 
+#include <dlfcn.h>
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
@@ -26,9 +27,33 @@ namespace {
 using nlohmann::json;
 using Estado = ServidorBancoIpc::Estado;
 
+// libcrypto is opened with the first token, not at start-up: linked, it
+// held 1.4 MB in every window, and only the database link uses it.
+struct CriptoDaLigacao {
+  decltype(&RAND_bytes) bytesAleatorios;
+  decltype(&CRYPTO_memcmp) comparar;
+};
+
+const CriptoDaLigacao* carregarCriptoDaLigacao() {
+  // Kept open for the rest of the process, as a linked library would be.
+  void* lib = dlopen(ZEREZI_LIBCRYPTO, RTLD_NOW | RTLD_LOCAL);
+  if (!lib) return nullptr;
+  static CriptoDaLigacao c;
+  c.bytesAleatorios = reinterpret_cast<decltype(c.bytesAleatorios)>(dlsym(lib, "RAND_bytes"));
+  c.comparar = reinterpret_cast<decltype(c.comparar)>(dlsym(lib, "CRYPTO_memcmp"));
+  return c.bytesAleatorios && c.comparar ? &c : nullptr;
+}
+
+const CriptoDaLigacao& criptoDaLigacao() {
+  static const CriptoDaLigacao* c = carregarCriptoDaLigacao();
+  if (!c) throw std::runtime_error(std::string("sem ") + ZEREZI_LIBCRYPTO);
+  return *c;
+}
+
 std::string tokenNovo() {
   unsigned char bytes[32];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("sem fonte segura de numeros aleatorios");
+  if (criptoDaLigacao().bytesAleatorios(bytes, sizeof bytes) != 1)
+    throw std::runtime_error("sem fonte segura de numeros aleatorios");
   static constexpr char kHex[] = "0123456789abcdef";
   std::string token;
   token.reserve(64);
@@ -44,7 +69,7 @@ bool tokenConfere(const json& pedido, const std::string& esperado) {
   auto it = pedido.find("token");
   if (it == pedido.end() || !it->is_string()) return false;
   const auto& dado = it->get_ref<const std::string&>();
-  return dado.size() == esperado.size() && CRYPTO_memcmp(dado.data(), esperado.data(), dado.size()) == 0;
+  return dado.size() == esperado.size() && criptoDaLigacao().comparar(dado.data(), esperado.data(), dado.size()) == 0;
 }
 
 std::string emJsonDaResposta(const json& v) { return v.dump(-1, ' ', false, json::error_handler_t::replace); }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,6 +149,20 @@ TEST_F(Arranque, AJanelaPrincipalRegistraInicioEPronto) {
   EXPECT_EQ(pronto["janela_flutuante"], false);
   EXPECT_TRUE(pronto["boot_ms"].is_number());
   EXPECT_GE(pronto["total_ms"].get<long>(), pronto["boot_ms"].get<long>());
+}
+
+// The libraries the main window opens only when something first needs them.
+TEST_F(Arranque, AJanelaPrincipalOciosaNaoCarregaAsBibliotecasDeUsoTardio) {
+  Processo p(perfil, {});
+  ASSERT_TRUE(esperar([&] { return !perfil.eventos(p.pid(), "aplicativo_pronto").empty(); }));
+  // The neighbour services start after the first frame.
+  g_usleep(1000 * 1000);
+  std::ifstream in("/proc/" + std::to_string(p.pid()) + "/maps");
+  const std::string mapas((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(mapas.find("/libgtk-3.so"), std::string::npos) << "the process's own mappings";
+  for (const char* tardia : {"/libgtksourceview-", "/libmd4c.so", "/libgstreamer-", "/libpoppler", "/libzip.so",
+                             "/libcrypto.so", "/libwebkit2gtk-", "/libvte-"})
+    EXPECT_EQ(mapas.find(tardia), std::string::npos) << tardia;
 }
 
 TEST_F(Arranque, UmaJanelaFlutuanteSemTokenDoBancoEAPrincipal) {

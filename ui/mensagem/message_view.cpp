@@ -64,11 +64,12 @@ bool podeAbrirContextoInterno(std::string_view desde) {
 
 // The public text of a streaming answer, kept per view: a text that only
 // grew by characters that cannot start a block or a control sequence is
-// extended without cleaning the whole text again.
+// extended without cleaning the whole text again. The same text again (a
+// delta of white space the message's text trims away) is no change either.
 class TextoPublico {
 public:
   const std::string& de(const std::string& bruto) {
-    if (!brutoPublico_.empty() && brutoPublico_.size() >= 200 && bruto.size() > brutoPublico_.size() &&
+    if (!brutoPublico_.empty() && brutoPublico_.size() >= 200 && bruto.size() >= brutoPublico_.size() &&
         bruto.compare(0, brutoPublico_.size(), brutoPublico_) == 0) {
       const std::string_view novo = std::string_view(bruto).substr(brutoPublico_.size());
       bool limpo = true;
@@ -84,18 +85,23 @@ public:
       if (novo.find("\xC2\x9B") != std::string_view::npos) limpo = false;
       if (limpo) {
         publico_.append(novo);
-        brutoPublico_ = bruto;
+        brutoPublico_.append(novo);
+        utf16_ += base::comprimentoUtf16(novo);
         return publico_;
       }
     }
     publico_ = textoPublicoDoModelo(bruto);
     brutoPublico_ = publico_ == bruto ? bruto : std::string();
+    utf16_ = base::comprimentoUtf16(publico_);
     return publico_;
   }
+  // The public text's length in UTF-16 units, counted as it grows.
+  std::size_t utf16() const { return utf16_; }
 
 private:
   std::string brutoPublico_;
   std::string publico_;
+  std::size_t utf16_ = 0;
 };
 
 enum class Forma { vazia, parada, resumo, internet, avisoCompartilhado, compartilhada, usuario, resposta };
@@ -741,13 +747,13 @@ void construirVista(Vista* v, const Message& m, const EntradasDaMensagem& e, For
   if (v->espaco) gtk_widget_show(v->espaco);
 }
 
-EntradasDosCartoes entradasDosCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e,
-                                      const std::string& publico, bool aoVivo) {
+EntradasDosCartoes entradasDosCartoes(Vista* v, const Message& m, const EntradasDaMensagem& e, bool aoVivo) {
   EntradasDosCartoes c;
   c.mensagem = &m;
   c.estado = v->estado;
   c.transmitindo = aoVivo;
-  c.tamanhoDoTexto = static_cast<std::int64_t>(base::comprimentoUtf16(publico));
+  // The length of v->publico, the text the body shows.
+  c.tamanhoDoTexto = static_cast<std::int64_t>(v->publico.utf16());
   if (aoVivo) {
     for (const auto& chamada : e.ferramentasEmCurso) c.emCurso.emplace_back(chamada.aposTexto, chamada.rotulo);
     c.escrevendo = e.escrevendoAgora;
@@ -766,7 +772,7 @@ void atualizarCorpoECartoes(Vista* v, const Message& m, const EntradasDaMensagem
     gtk_widget_hide(v->sanfona);
     return;
   }
-  const EntradasDosCartoes c = entradasDosCartoes(v, m, e, publico, aoVivo);
+  const EntradasDosCartoes c = entradasDosCartoes(v, m, e, aoVivo);
   if (v->intercalado)
     atualizarCorpoIntercalado(v->intercalado, c, entradasDaResposta(m, e, {}, aoVivo, v->estado), publico);
   atualizarSanfonaDeAcoes(v->sanfona, c);

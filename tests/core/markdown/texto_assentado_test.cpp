@@ -95,7 +95,8 @@ std::string paragrafos(int n, const std::string& palavra) {
 }
 
 // Streams each document in 4-byte deltas: settled pieces only grow at the
-// end, never change, and drawn one after another they read as the whole.
+// end, never change, and drawn one after another they read as the whole;
+// the same whether or not the caller says each text only grew.
 TEST(TextoAssentadoDaResposta, PedacosDeUmaRespostaTransmitida) {
   const std::string intro = paragrafos(8, "intro");
   struct {
@@ -112,28 +113,31 @@ TEST(TextoAssentadoDaResposta, PedacosDeUmaRespostaTransmitida) {
                              paragrafos(6, "p") + "[rótulo](<docs/um arquivo.md>)\n\nfim"},
       {"código recuado", intro + "    recuado\n\n    ainda recuado\n\n" + paragrafos(6, "p") + "fim"},
   };
-  for (const auto& d : documentos) {
-    TextoAssentadoDaResposta t;
-    std::vector<std::string> vistos;
-    for (std::size_t n = 4;; n += 4) {
-      const std::string parcial = d.texto.substr(0, std::min(n, d.texto.size()));
-      t.atualizar(parcial, true);
-      std::string junto;
-      for (const auto& p : t.pedacos()) junto += p;
-      ASSERT_EQ(junto + t.cauda(), parcial) << d.nome;
-      ASSERT_GE(t.pedacos().size(), vistos.size()) << d.nome;
-      ASSERT_LE(t.pedacos().size(), vistos.size() + 1) << d.nome;
-      for (std::size_t i = 0; i < vistos.size(); ++i) ASSERT_EQ(t.pedacos()[i], vistos[i]) << d.nome;
-      vistos = t.pedacos();
-      EXPECT_EQ(t.tamanhoAssentado(), base::comprimentoUtf16(junto)) << d.nome;
-      if (n >= d.texto.size()) break;
+  for (const bool soAcrescido : {false, true}) {
+    for (const auto& d : documentos) {
+      SCOPED_TRACE(soAcrescido ? "só acrescido" : "comparado");
+      TextoAssentadoDaResposta t;
+      std::vector<std::string> vistos;
+      for (std::size_t n = 4;; n += 4) {
+        const std::string parcial = d.texto.substr(0, std::min(n, d.texto.size()));
+        t.atualizar(parcial, true, soAcrescido);
+        std::string junto;
+        for (const auto& p : t.pedacos()) junto += p;
+        ASSERT_EQ(junto + t.cauda(), parcial) << d.nome;
+        ASSERT_GE(t.pedacos().size(), vistos.size()) << d.nome;
+        ASSERT_LE(t.pedacos().size(), vistos.size() + 1) << d.nome;
+        for (std::size_t i = 0; i < vistos.size(); ++i) ASSERT_EQ(t.pedacos()[i], vistos[i]) << d.nome;
+        vistos = t.pedacos();
+        EXPECT_EQ(t.tamanhoAssentado(), base::comprimentoUtf16(junto)) << d.nome;
+        if (n >= d.texto.size()) break;
+      }
+      EXPECT_GE(vistos.size(), 3u) << d.nome;
+      std::vector<markdown::Bloco> porPedaco;
+      for (const auto& p : t.pedacos())
+        for (auto& b : markdown::analisar(p).blocos) porPedaco.push_back(std::move(b));
+      for (auto& b : markdown::analisar(t.cauda()).blocos) porPedaco.push_back(std::move(b));
+      EXPECT_EQ(juntar(std::move(porPedaco)), juntar(markdown::analisar(d.texto).blocos)) << d.nome;
     }
-    EXPECT_GE(vistos.size(), 3u) << d.nome;
-    std::vector<markdown::Bloco> porPedaco;
-    for (const auto& p : t.pedacos())
-      for (auto& b : markdown::analisar(p).blocos) porPedaco.push_back(std::move(b));
-    for (auto& b : markdown::analisar(t.cauda()).blocos) porPedaco.push_back(std::move(b));
-    EXPECT_EQ(juntar(std::move(porPedaco)), juntar(markdown::analisar(d.texto).blocos)) << d.nome;
   }
 }
 
@@ -149,6 +153,32 @@ TEST(TextoAssentadoDaResposta, PrefixoQueMudouEDescartadoEFeitoDeNovo) {
   EXPECT_EQ(junto + t.cauda(), b);
   EXPECT_TRUE(b.starts_with(junto));
   EXPECT_FALSE(t.pedacos().empty());
+}
+
+// Told that the text only grew, the model does not read its settled prefix
+// again: a change there goes unseen, where the full update rebuilds. A text
+// shorter than the settled prefix is always checked.
+TEST(TextoAssentadoDaResposta, UmTextoSoAcrescidoNaoRelePrefixoAssentado) {
+  const std::string a = paragrafos(10, "um");
+  TextoAssentadoDaResposta t;
+  t.atualizar(a + "cauda", true);
+  const auto antes = t.pedacos();
+  ASSERT_FALSE(antes.empty());
+  std::string trocado = a + "cauda e mais";
+  trocado[0] = trocado[0] == 'X' ? 'Y' : 'X';
+
+  t.atualizar(trocado, true, true);
+  EXPECT_EQ(t.pedacos(), antes) << "the settled prefix was read";
+  EXPECT_EQ(t.cauda(), trocado.substr(t.bytesAssentados()));
+
+  t.atualizar(trocado, true, false);
+  std::string junto;
+  for (const auto& p : t.pedacos()) junto += p;
+  EXPECT_EQ(junto + t.cauda(), trocado);
+
+  t.atualizar(a.substr(0, 10), true, true);
+  EXPECT_TRUE(t.pedacos().empty());
+  EXPECT_EQ(t.cauda(), a.substr(0, 10));
 }
 
 TEST(TextoAssentadoDaResposta, SemTransmissaoNenhumPedacoNovo) {

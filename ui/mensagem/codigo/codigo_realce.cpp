@@ -1,7 +1,6 @@
 #include "ui/mensagem/codigo/codigo_realce.hpp"
 
 #include <gtk/gtk.h>
-#include <gtksourceview/gtksource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "base/texto.hpp"
 #include "core/previa/previa.hpp"
 #include "textos/idioma.hpp"
+#include "ui/mensagem/codigo/biblioteca_do_realce.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/previa/previa_page.hpp"
 
@@ -136,10 +136,11 @@ std::string pastaDosEsquemas() {
 
 GtkSourceStyleSchemeManager* gerenciadorDeEsquemas() {
   static GtkSourceStyleSchemeManager* g = [] {
-    GtkSourceStyleSchemeManager* m = gtk_source_style_scheme_manager_new();
+    const BibliotecaDoRealce* r = bibliotecaDoRealce();
+    GtkSourceStyleSchemeManager* m = r->gerenciadorDeEsquemas();
     const std::string pasta = pastaDosEsquemas();
     const gchar* caminho[] = {pasta.c_str(), nullptr};
-    gtk_source_style_scheme_manager_set_search_path(m, const_cast<gchar**>(caminho));
+    r->pastasDosEsquemas(m, const_cast<gchar**>(caminho));
     return m;
   }();
   return g;
@@ -163,8 +164,8 @@ GtkSourceStyleScheme* esquemaDe(const TemaDeCodigo& tema) {
   }
   g_free(arquivo);
   GtkSourceStyleSchemeManager* m = gerenciadorDeEsquemas();
-  gtk_source_style_scheme_manager_force_rescan(m);
-  GtkSourceStyleScheme* esquema = gtk_source_style_scheme_manager_get_scheme(m, id);
+  bibliotecaDoRealce()->relerEsquemas(m);
+  GtkSourceStyleScheme* esquema = bibliotecaDoRealce()->esquema(m, id);
   if (esquema) g_object_ref(esquema);
   esquemas[&tema] = esquema;
   return esquema;
@@ -225,31 +226,30 @@ void registrarTipoDeCor() {
 }
 
 std::vector<SpanDeCodigo> realcar(const std::string& gramatica, const TemaDeCodigo& tema, const std::string& texto) {
-  if (gramatica.empty() || texto.empty()) return semRealce(texto);
-  GtkSourceLanguage* lingua =
-      gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), gramatica.c_str());
+  const BibliotecaDoRealce* r = bibliotecaDoRealce();
+  if (gramatica.empty() || texto.empty() || !r) return semRealce(texto);
+  GtkSourceLanguage* lingua = r->lingua(r->gerenciadorDeLinguas(), gramatica.c_str());
   GtkSourceStyleScheme* esquema = esquemaDe(tema);
   if (!lingua || !esquema) return semRealce(texto);
 
   registrarTipoDeCor();
   // One buffer serves every call: a new one pays for its highlighting engine
   // and tags again each time, which a streaming block cannot afford per frame.
-  static GtkSourceBuffer* const reutilizado = [] {
-    GtkSourceBuffer* b = gtk_source_buffer_new(nullptr);
-    gtk_source_buffer_set_highlight_matching_brackets(b, FALSE);
-    gtk_source_buffer_set_max_undo_levels(b, 0);
+  static GtkSourceBuffer* const reutilizado = [r] {
+    GtkSourceBuffer* b = r->buffer(nullptr);
+    r->realcarParenteses(b, FALSE);
+    r->niveisDeDesfazer(b, 0);
     return b;
   }();
   base::ObjetoG<GtkSourceBuffer> buffer = base::ObjetoG<GtkSourceBuffer>::referenciar(reutilizado);
-  if (gtk_source_buffer_get_language(buffer.get()) != lingua) gtk_source_buffer_set_language(buffer.get(), lingua);
-  if (gtk_source_buffer_get_style_scheme(buffer.get()) != esquema)
-    gtk_source_buffer_set_style_scheme(buffer.get(), esquema);
-  gtk_source_buffer_set_highlight_syntax(buffer.get(), TRUE);
+  if (r->linguaDoBuffer(buffer.get()) != lingua) r->mudarLingua(buffer.get(), lingua);
+  if (r->esquemaDoBuffer(buffer.get()) != esquema) r->mudarEsquema(buffer.get(), esquema);
+  r->realcarSintaxe(buffer.get(), TRUE);
   GtkTextBuffer* tb = GTK_TEXT_BUFFER(buffer.get());
   gtk_text_buffer_set_text(tb, texto.c_str(), static_cast<gint>(texto.size()));
   GtkTextIter inicio, fim;
   gtk_text_buffer_get_bounds(tb, &inicio, &fim);
-  gtk_source_buffer_ensure_highlight(buffer.get(), &inicio, &fim);
+  r->garantirRealce(buffer.get(), &inicio, &fim);
 
   std::vector<SpanDeCodigo> spans;
   lerSpans(inicio, fim, spans);
@@ -374,9 +374,9 @@ void devolverBufferDeRealce(base::ObjetoG<GtkSourceBuffer> b) {
 // An empty highlighter buffer for one block, of its own while it slices;
 // none without a grammar.
 base::ObjetoG<GtkSourceBuffer> bufferDeRealce(const std::string& gramatica, const TemaDeCodigo& tema) {
-  if (gramatica.empty()) return {};
-  GtkSourceLanguage* lingua =
-      gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), gramatica.c_str());
+  const BibliotecaDoRealce* r = bibliotecaDoRealce();
+  if (gramatica.empty() || !r) return {};
+  GtkSourceLanguage* lingua = r->lingua(r->gerenciadorDeLinguas(), gramatica.c_str());
   GtkSourceStyleScheme* esquema = esquemaDe(tema);
   if (!lingua || !esquema) return {};
   registrarTipoDeCor();
@@ -384,20 +384,20 @@ base::ObjetoG<GtkSourceBuffer> bufferDeRealce(const std::string& gramatica, cons
   base::ObjetoG<GtkSourceBuffer> b;
   // One of the same language and scheme first, which costs nothing to set.
   auto igual = std::find_if(livres.begin(), livres.end(), [&](const auto& l) {
-    return gtk_source_buffer_get_language(l.get()) == lingua && gtk_source_buffer_get_style_scheme(l.get()) == esquema;
+    return r->linguaDoBuffer(l.get()) == lingua && r->esquemaDoBuffer(l.get()) == esquema;
   });
   if (igual == livres.end() && !livres.empty()) igual = livres.begin();
   if (igual != livres.end()) {
     b = std::move(*igual);
     livres.erase(igual);
   } else {
-    b = base::ObjetoG<GtkSourceBuffer>(gtk_source_buffer_new(nullptr));
-    gtk_source_buffer_set_highlight_matching_brackets(b.get(), FALSE);
-    gtk_source_buffer_set_max_undo_levels(b.get(), 0);
+    b = base::ObjetoG<GtkSourceBuffer>(r->buffer(nullptr));
+    r->realcarParenteses(b.get(), FALSE);
+    r->niveisDeDesfazer(b.get(), 0);
   }
-  if (gtk_source_buffer_get_language(b.get()) != lingua) gtk_source_buffer_set_language(b.get(), lingua);
-  if (gtk_source_buffer_get_style_scheme(b.get()) != esquema) gtk_source_buffer_set_style_scheme(b.get(), esquema);
-  gtk_source_buffer_set_highlight_syntax(b.get(), TRUE);
+  if (r->linguaDoBuffer(b.get()) != lingua) r->mudarLingua(b.get(), lingua);
+  if (r->esquemaDoBuffer(b.get()) != esquema) r->mudarEsquema(b.get(), esquema);
+  r->realcarSintaxe(b.get(), TRUE);
   return b;
 }
 
@@ -461,7 +461,7 @@ bool desenharFatia(Bloco& b) {
     GtkTextIter a;
     gtk_text_buffer_get_iter_at_offset(tb, &a, b.lidoAte);
     gtk_text_buffer_get_end_iter(tb, &z);
-    gtk_source_buffer_ensure_highlight(b.realce.get(), &a, &z);
+    bibliotecaDoRealce()->garantirRealce(b.realce.get(), &a, &z);
     lerSpans(a, z, spans);
     b.lidoAte = gtk_text_iter_get_offset(&z);
     comQuebraAnterior = i > 0;
@@ -608,23 +608,24 @@ GtkWidget* botaoDoCabecalho(const char* icone, const char* nome, const std::stri
 
 std::string gramaticaDe(std::string_view linguagem) {
   const std::string nome = primeiraPalavra(base::minusculas(base::aparar(linguagem)));
-  if (nome.empty() || textosSemGramatica().count(nome)) return {};
-  GtkSourceLanguageManager* lm = gtk_source_language_manager_get_default();
-  auto visivel = [](GtkSourceLanguage* l) { return l && !gtk_source_language_get_hidden(l); };
+  const BibliotecaDoRealce* r = bibliotecaDoRealce();
+  if (nome.empty() || textosSemGramatica().count(nome) || !r) return {};
+  GtkSourceLanguageManager* lm = r->gerenciadorDeLinguas();
+  auto visivel = [r](GtkSourceLanguage* l) { return l && !r->linguaOculta(l); };
   if (auto it = kApelidos.find(nome); it != kApelidos.end()) {
-    if (visivel(gtk_source_language_manager_get_language(lm, it->second.c_str()))) return it->second;
+    if (visivel(r->lingua(lm, it->second.c_str()))) return it->second;
   }
-  if (GtkSourceLanguage* l = gtk_source_language_manager_get_language(lm, nome.c_str()); visivel(l)) return nome;
-  if (const gchar* const* ids = gtk_source_language_manager_get_language_ids(lm)) {
+  if (GtkSourceLanguage* l = r->lingua(lm, nome.c_str()); visivel(l)) return nome;
+  if (const gchar* const* ids = r->idsDasLinguas(lm)) {
     for (const gchar* const* id = ids; *id; ++id) {
-      GtkSourceLanguage* l = gtk_source_language_manager_get_language(lm, *id);
-      if (visivel(l) && base::minusculas(gtk_source_language_get_name(l)) == nome) return *id;
+      GtkSourceLanguage* l = r->lingua(lm, *id);
+      if (visivel(l) && base::minusculas(r->nomeDaLingua(l)) == nome) return *id;
     }
   }
   // An extension or a file name: "rs", "kt", "Makefile".
   for (const std::string& arquivo : {"arquivo." + nome, nome}) {
-    GtkSourceLanguage* l = gtk_source_language_manager_guess_language(lm, arquivo.c_str(), nullptr);
-    if (visivel(l)) return gtk_source_language_get_id(l);
+    GtkSourceLanguage* l = r->adivinharLingua(lm, arquivo.c_str(), nullptr);
+    if (visivel(l)) return r->idDaLingua(l);
   }
   return {};
 }

@@ -25,6 +25,9 @@ struct Resposta {
   std::shared_ptr<ContextoDoMarkdown> contexto;
   std::string textoEstavel;
   std::size_t visiveis = 0; // bytes of textoEstavel revealed
+  // textoEstavel was replaced, not extended, since the last build: the
+  // settled pieces are checked against it once.
+  bool textoTrocado = true;
   guint temporizador = 0;
   bool semAnimacao = false;
   TextoAssentadoDaResposta assentado;
@@ -157,9 +160,17 @@ void construir(Resposta& r) {
   std::string_view revelado = std::string_view(r.textoEstavel).substr(0, n);
   // Only once the answer is complete, and only without structured sources.
   std::pair<std::vector<WebSource>, std::string> bibliografia;
+  bool soAcrescido = !r.textoTrocado;
+  r.textoTrocado = false;
   if (!r.e.transmitindo && r.e.fontes.empty()) {
     bibliografia = separarBibliografiaTextual(revelado);
-    if (!bibliografia.first.empty()) revelado = bibliografia.second;
+    if (!bibliografia.first.empty()) {
+      revelado = bibliografia.second;
+      // Not a prefix of the stable text: this build and the next one check
+      // the settled pieces.
+      soAcrescido = false;
+      r.textoTrocado = true;
+    }
   }
   if (bibliografia.first != r.fontesDoTexto) {
     if (r.bibliografia) gtk_widget_destroy(r.bibliografia);
@@ -171,7 +182,7 @@ void construir(Resposta& r) {
     }
   }
   const std::size_t antes = r.assentado.pedacos().size();
-  r.assentado.atualizar(revelado, r.e.transmitindo);
+  r.assentado.atualizar(revelado, r.e.transmitindo, soAcrescido);
   const auto& pedacos = r.assentado.pedacos();
   if (pedacos.size() < antes || pedacos.size() < r.pedacos.size()) reiniciarVistas(r);
   for (std::size_t i = r.pedacos.size(); i < pedacos.size(); ++i) {
@@ -313,11 +324,16 @@ void atualizarRespostaTransmitida(GtkWidget* vista, const EntradasDaResposta& e,
     r->assentado.limpar();
     reiniciarVistas(*r);
     r->textoEstavel.assign(texto);
+    r->textoTrocado = true;
     r->visiveis = e.transmitindo ? 0 : texto.size();
   } else if (texto.size() >= r->textoEstavel.size()) {
     // A shorter text is a step back of the stream: the longer one stays.
-    if (texto.starts_with(r->textoEstavel)) r->textoEstavel.append(texto.substr(r->textoEstavel.size()));
-    else r->textoEstavel.assign(texto);
+    if (texto.starts_with(r->textoEstavel)) {
+      r->textoEstavel.append(texto.substr(r->textoEstavel.size()));
+    } else {
+      r->textoEstavel.assign(texto);
+      r->textoTrocado = true;
+    }
   }
   if (outraForma && !novaIdentidade) reiniciarVistas(*r);
   r->e.transmitindo = e.transmitindo;
