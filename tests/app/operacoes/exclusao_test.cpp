@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <glib.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <memory>
 
 #include <nlohmann/json.hpp>
@@ -26,6 +24,7 @@
 #include "data/registros/message.hpp"
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/processos.hpp"
 
 namespace {
 
@@ -47,16 +46,6 @@ protected:
       ++*n;
       return r;
     };
-  }
-
-  // Alive and not a zombie.
-  static bool processoVivo(int pid) {
-    if (::kill(pid, 0) != 0) return false;
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string linha;
-    std::getline(f, linha);
-    const auto fecha = linha.rfind(')');
-    return fecha == std::string::npos || fecha + 2 >= linha.size() || linha[fecha + 2] != 'Z';
   }
 
   std::vector<std::string> resumo() const {
@@ -208,12 +197,12 @@ TEST_F(RenomearEApagarTest, DeletingAConversationEndsItsShellAndEveryJobOfIt) {
     for (const auto& m : pid.todas(tela)) pids.push_back(std::stoi(m.grupo(2)->texto));
     return pids.size() == 3;
   }));
-  for (int p : pids) ASSERT_TRUE(processoVivo(p)) << p;
+  for (int p : pids) ASSERT_TRUE(teste::processoVivo(p)) << p;
 
   EXPECT_TRUE(base::rodar(operacoesDaBiblioteca(*estado).deleteConversation(c.id())));
 
   EXPECT_EQ(zerezi::Terminais::instance().existente(c.id()), nullptr);
-  for (int p : pids) EXPECT_TRUE(teste::esperarAte([&] { return !processoVivo(p); }, 3000ms)) << p;
+  for (int p : pids) EXPECT_TRUE(teste::esperarAte([&] { return !teste::processoVivo(p); }, 3000ms)) << p;
   ASSERT_TRUE(teste::esperarAte([&] { return terminou; }));
   ASSERT_TRUE(emCurso);
   EXPECT_TRUE(emCurso->terminalCaiu);

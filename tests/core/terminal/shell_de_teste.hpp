@@ -18,6 +18,7 @@
 #include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/comum/processos.hpp"
 
 namespace zerezi::teste_terminal {
 
@@ -74,15 +75,7 @@ protected:
     closedir(d);
     return n;
   }
-  // Alive and not a zombie.
-  static bool vivo(int pid) {
-    if (::kill(pid, 0) != 0) return false;
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string linha;
-    std::getline(f, linha);
-    const auto fecha = linha.rfind(')');
-    return fecha == std::string::npos || fecha + 2 >= linha.size() || linha[fecha + 2] != 'Z';
-  }
+  static bool vivo(int pid) { return teste::processoVivo(pid); }
 
   std::string pasta;
 };

@@ -1,0 +1,19 @@
+#pragma once
+// Whether a process of a test still runs: signalled and not a zombie.
+#include <signal.h>
+
+#include <fstream>
+#include <string>
+
+namespace teste {
+
+inline bool processoVivo(int pid) {
+  if (::kill(pid, 0) != 0) return false;
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string linha;
+  std::getline(f, linha);
+  const auto fecha = linha.rfind(')');
+  return fecha == std::string::npos || fecha + 2 >= linha.size() || linha[fecha + 2] != 'Z';
+}
+
+} // namespace teste
