@@ -141,6 +141,21 @@ struct Codar : teste::EstadoTeste {
     teste::EstadoTeste::TearDown();
   }
 
+  // "Vou codar" opens the selector; "Novo projeto" closes it, then the
+  // desktop's folder chooser opens: the chooser, or nothing in time.
+  GtkWidget* abrirOEscolhedor(GtkWidget* pagina) {
+    gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
+    GtkWidget* seletor = nullptr;
+    if (!teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")) != nullptr; }))
+      return nullptr;
+    gtk_button_clicked(GTK_BUTTON(achar(seletor, "acao-novo-projeto")));
+    GtkWidget* escolhedor = nullptr;
+    teste::esperarAte([&] {
+      return (escolhedor = janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); })) != nullptr;
+    });
+    return escolhedor;
+  }
+
   // Answers the permission dialog the next time it shows.
   void executarUmaVez() {
     GtkWidget* d = nullptr;
@@ -172,15 +187,8 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
   teste::girar(80ms);
   auto* p = PaginaDoChat::de(pagina);
 
-  // "Vou codar" opens the selector; "Novo projeto" closes it, then the chooser.
-  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
-  GtkWidget* seletor = nullptr;
-  ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")); }));
-  gtk_button_clicked(GTK_BUTTON(achar(seletor, "acao-novo-projeto")));
-  GtkWidget* escolhedor = nullptr;
-  ASSERT_TRUE(teste::esperarAte([&] {
-    return (escolhedor = janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); })) != nullptr;
-  }));
+  GtkWidget* escolhedor = abrirOEscolhedor(pagina);
+  ASSERT_NE(escolhedor, nullptr);
   EXPECT_FALSE(teste::acharNasJanelas("escolher-projeto"));
   ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
   ASSERT_TRUE(teste::esperarAte([&] {
@@ -244,14 +252,8 @@ TEST_F(Codar, TheFolderTypedIntoTheChooserBecomesTheProject) {
   gtk_container_add(GTK_CONTAINER(janela), pagina);
   gtk_widget_show_all(janela);
   teste::girar(80ms);
-  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
-  GtkWidget* seletor = nullptr;
-  ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")); }));
-  gtk_button_clicked(GTK_BUTTON(achar(seletor, "acao-novo-projeto")));
-  GtkWidget* escolhedor = nullptr;
-  ASSERT_TRUE(teste::esperarAte([&] {
-    return (escolhedor = janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); })) != nullptr;
-  }));
+  GtkWidget* escolhedor = abrirOEscolhedor(pagina);
+  ASSERT_NE(escolhedor, nullptr);
   EXPECT_FALSE(teste::acharNasJanelas("escolher-projeto"));
   ASSERT_TRUE(teste::esperarAte([&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(escolhedor)); }));
   EXPECT_FALSE(gtk_window_has_toplevel_focus(GTK_WINDOW(janela)));
@@ -303,14 +305,8 @@ TEST_F(Codar, TheEditsCardReviewUndoesOneHunk) {
   gtk_widget_show_all(janela);
   teste::girar(80ms);
   auto* p = PaginaDoChat::de(pagina);
-  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
-  GtkWidget* seletor = nullptr;
-  ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")); }));
-  gtk_button_clicked(GTK_BUTTON(achar(seletor, "acao-novo-projeto")));
-  GtkWidget* escolhedor = nullptr;
-  ASSERT_TRUE(teste::esperarAte([&] {
-    return (escolhedor = janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); })) != nullptr;
-  }));
+  GtkWidget* escolhedor = abrirOEscolhedor(pagina);
+  ASSERT_NE(escolhedor, nullptr);
   ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
   ASSERT_TRUE(teste::esperarAte([&] {
     char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
@@ -394,14 +390,8 @@ TEST_F(Codar, TheCommandTheModelRanShowsInTheTerminalBelowTheMessages) {
   gtk_widget_show_all(janela);
   teste::girar(80ms);
   auto* p = PaginaDoChat::de(pagina);
-  gtk_button_clicked(GTK_BUTTON(achar(pagina, "modo-codar")));
-  GtkWidget* seletor = nullptr;
-  ASSERT_TRUE(teste::esperarAte([&] { return (seletor = teste::acharNasJanelas("escolher-projeto")); }));
-  gtk_button_clicked(GTK_BUTTON(achar(seletor, "acao-novo-projeto")));
-  GtkWidget* escolhedor = nullptr;
-  ASSERT_TRUE(teste::esperarAte([&] {
-    return (escolhedor = janelaMapeada([](GtkWidget* w) { return GTK_IS_FILE_CHOOSER_DIALOG(w); })) != nullptr;
-  }));
+  GtkWidget* escolhedor = abrirOEscolhedor(pagina);
+  ASSERT_NE(escolhedor, nullptr);
   ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
   ASSERT_TRUE(teste::esperarAte([&] {
     char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
