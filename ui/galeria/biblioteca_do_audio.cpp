@@ -4,15 +4,11 @@
 
 #include <glib.h>
 
+#include "base/biblioteca_dinamica.hpp"
+
 namespace zerezi::galeria {
 
 namespace {
-
-template <typename F>
-bool resolverDoAudio(void* lib, const char* nome, F& destino) {
-  destino = reinterpret_cast<F>(dlsym(lib, nome));
-  return destino != nullptr;
-}
 
 const BibliotecaDoAudio* carregarDoAudio() {
   // Kept open for the rest of the process, as a linked library would be.
@@ -22,17 +18,17 @@ const BibliotecaDoAudio* carregarDoAudio() {
     return nullptr;
   }
   static BibliotecaDoAudio b;
-  const bool ok = resolverDoAudio(lib, "gst_is_initialized", b.iniciada) &&
-                  resolverDoAudio(lib, "gst_init", b.iniciar) &&
-                  resolverDoAudio(lib, "gst_element_factory_make", b.fazerElemento) &&
-                  resolverDoAudio(lib, "gst_element_get_bus", b.barramento) &&
-                  resolverDoAudio(lib, "gst_bus_add_watch", b.vigiar) &&
-                  resolverDoAudio(lib, "gst_object_unref", b.soltar) &&
-                  resolverDoAudio(lib, "gst_element_set_state", b.mudarEstado) &&
-                  resolverDoAudio(lib, "gst_element_seek_simple", b.buscar) &&
-                  resolverDoAudio(lib, "gst_element_query_duration", b.duracao) &&
-                  resolverDoAudio(lib, "gst_element_query_position", b.posicao) &&
-                  resolverDoAudio(lib, "gst_message_parse_state_changed", b.lerMudancaDeEstado);
+  const bool ok = base::resolverSimbolo(lib, "gst_is_initialized", b.iniciada) &&
+                  base::resolverSimbolo(lib, "gst_init", b.iniciar) &&
+                  base::resolverSimbolo(lib, "gst_element_factory_make", b.fazerElemento) &&
+                  base::resolverSimbolo(lib, "gst_element_get_bus", b.barramento) &&
+                  base::resolverSimbolo(lib, "gst_bus_add_watch", b.vigiar) &&
+                  base::resolverSimbolo(lib, "gst_object_unref", b.soltar) &&
+                  base::resolverSimbolo(lib, "gst_element_set_state", b.mudarEstado) &&
+                  base::resolverSimbolo(lib, "gst_element_seek_simple", b.buscar) &&
+                  base::resolverSimbolo(lib, "gst_element_query_duration", b.duracao) &&
+                  base::resolverSimbolo(lib, "gst_element_query_position", b.posicao) &&
+                  base::resolverSimbolo(lib, "gst_message_parse_state_changed", b.lerMudancaDeEstado);
   if (!ok) g_warning("[audio] %s: função ausente", ZEREZI_GSTREAMER);
   return ok ? &b : nullptr;
 }

@@ -4,15 +4,11 @@
 
 #include <glib.h>
 
+#include "base/biblioteca_dinamica.hpp"
+
 namespace zerezi::galeria {
 
 namespace {
-
-template <typename F>
-bool resolverDoPdf(void* lib, const char* nome, F& destino) {
-  destino = reinterpret_cast<F>(dlsym(lib, nome));
-  return destino != nullptr;
-}
 
 const BibliotecaDoPdf* carregarDoPdf() {
   // Kept open for the rest of the process, as a linked library would be.
@@ -22,11 +18,11 @@ const BibliotecaDoPdf* carregarDoPdf() {
     return nullptr;
   }
   static BibliotecaDoPdf b;
-  const bool ok = resolverDoPdf(lib, "poppler_document_new_from_bytes", b.documentoDeBytes) &&
-                  resolverDoPdf(lib, "poppler_document_get_n_pages", b.quantasPaginas) &&
-                  resolverDoPdf(lib, "poppler_document_get_page", b.pagina) &&
-                  resolverDoPdf(lib, "poppler_page_get_size", b.tamanhoDaPagina) &&
-                  resolverDoPdf(lib, "poppler_page_render", b.desenharPagina);
+  const bool ok = base::resolverSimbolo(lib, "poppler_document_new_from_bytes", b.documentoDeBytes) &&
+                  base::resolverSimbolo(lib, "poppler_document_get_n_pages", b.quantasPaginas) &&
+                  base::resolverSimbolo(lib, "poppler_document_get_page", b.pagina) &&
+                  base::resolverSimbolo(lib, "poppler_page_get_size", b.tamanhoDaPagina) &&
+                  base::resolverSimbolo(lib, "poppler_page_render", b.desenharPagina);
   b.textoDaPagina = reinterpret_cast<decltype(b.textoDaPagina)>(dlsym(lib, "poppler_page_get_text"));
   if (!ok) g_warning("[pdf] %s: função ausente", ZEREZI_POPPLER_GLIB);
   return ok ? &b : nullptr;
