@@ -49,6 +49,7 @@
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/ferramentas/validar_projeto.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
+#include "core/governanca/leituras_plano.hpp"
 #include "core/governanca/perguntas_a_pessoa.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/missoes/missoes_longas.hpp"
@@ -255,6 +256,8 @@ void prepararPermissoes(AppState&) {
   p.carregar();
   // The catalogue offers only what the project's permissions and plan mode allow.
   ligarZonaDoCatalogo();
+  // A planning turn's reads answer through the bounded plan reads only.
+  ligarModoPlanoNoExecutor();
   p.aoPerguntar = [](Capacidade c, std::string motivo) -> base::Tarefa<bool> {
     Navegador* n = Navegador::raiz();
     if (!n || !n->temTelaAtual()) co_return false;

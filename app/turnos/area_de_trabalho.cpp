@@ -11,6 +11,7 @@
 #include "core/automacoes/cerebro.hpp"
 #include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/git_paralelo.hpp"
+#include "core/governanca/regras_plano.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/projetos/projeto_daqui.hpp"
@@ -59,19 +60,26 @@ base::Tarefa<void> mapear(AreaDeTrabalhoDoTurno& area, std::string pedido) {
 }
 
 // Only files of this computer are read: a project elsewhere gives no folder
-// and leaves the machine's own file. In plan mode the request's folders are
-// not known (no map), so the project's root files stand for its rules.
+// and leaves the machine's own file. A plan reads the project's own rules
+// the bounded way its reads go, and nothing of the home folder.
 base::Tarefa<void> lerInstrucoes(AreaDeTrabalhoDoTurno& area, const Conversation& conversa, bool modoPlano) {
   if (conversa.origem == kAgentesEncontrados) co_return;
+  const std::string identidade = conversa.conversaPaiId.empty() ? conversa.id() : conversa.conversaPaiId;
+  auto* lidos = &area.arquivosDeInstrucao;
+  if (modoPlano) {
+    // No agent profile switches AGENTS.md off for a plan yet.
+    auto regras = RegrasDoPlano::ler(area.projetoDeTrabalho, identidade,
+                                     [lidos](const std::string& r) { lidos->insert(r); }, true);
+    area.instrucoes = co_await std::move(regras);
+    co_return;
+  }
   std::optional<std::string> pasta;
   if (area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local) pasta = area.projetoDeTrabalho->caminho;
-  auto* lidos = &area.arquivosDeInstrucao;
   auto ler = CasaZerezi::instrucoes([lidos](const std::string& r) { lidos->insert(r); }, area.diretoriosRelevantes,
                                     std::nullopt, std::move(pasta));
   area.instrucoes = co_await std::move(ler);
   // A project elsewhere is read through its own channel (SFTP, for now).
-  if (modoPlano || !area.projetoDeTrabalho || area.projetoDeTrabalho->onde == OndeMora::local) co_return;
-  const std::string identidade = conversa.conversaPaiId.empty() ? conversa.id() : conversa.conversaPaiId;
+  if (!area.projetoDeTrabalho || area.projetoDeTrabalho->onde == OndeMora::local) co_return;
   auto remotas = instrucoesDoProjetoRemoto(*area.projetoDeTrabalho, identidade, true);
   const std::string texto = co_await std::move(remotas);
   if (texto.empty()) co_return;

@@ -22,6 +22,10 @@ public:
   static auto comModo(bool ativo, F corpo) -> decltype(corpo()) {
     return base::rodarNaZona(zonaCom(ativo), std::move(corpo));
   }
+  template <typename F>
+  static auto somenteLeitura(F corpo) -> decltype(corpo()) {
+    return comModo(true, std::move(corpo));
+  }
 };
 
 } // namespace zerezi
