@@ -179,7 +179,8 @@ ArgumentosDoCiclo::Executor ExecucoesDoTurno::executorDoCiclo() {
     RespostaFerramenta r = co_await manter->executar(std::move(pedido));
     // Once for every tool and source: the result is kept with the message
     // and sent back to the model only without its secrets.
-    for (std::string* texto : {&r.texto, &r.rotulo, &r.detalhe, &r.diff}) *texto = RedatorDeSegredos::redigir(*texto);
+    for (std::string* texto : {&r.texto, &r.rotulo, &r.detalhe, &r.diferenca, &r.diff})
+      *texto = RedatorDeSegredos::redigir(*texto);
     co_return r;
   };
 }
@@ -193,8 +194,8 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::executar(PedidoFerramenta ped
   // whatever project the window shows meanwhile.
   if (modoPlano_ && ModoPlano::permite(pedido.nome, true)) {
     auto lerNoPlano = [this, pedido] {
-      auto somenteLeitura = [this, pedido] { return noPlano(pedido); };
-      return ModoPlano::comModo(true, std::move(somenteLeitura));
+      auto ler = [this, pedido] { return noPlano(pedido); };
+      return ModoPlano::somenteLeitura(std::move(ler));
     };
     auto t = Permissoes::rodarNoProjeto(identidadeDoProjeto(), std::move(lerNoPlano));
     co_return co_await std::move(t);

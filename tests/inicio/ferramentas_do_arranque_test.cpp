@@ -16,6 +16,7 @@
 #include "base/tarefa.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/governanca/modo_plano.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -92,6 +93,8 @@ protected:
     return r;
   }
 
+  std::string repo() const { return raiz_ + "/repo"; }
+
   std::optional<Conversation> conversa;
   ProviderProfile perfil{"p"};
   teste::NavegadorDeTeste nav;
@@ -134,6 +137,31 @@ TEST_F(FerramentasDoArranque, APermissionQuestionReachesThePersonsDialog) {
     ASSERT_TRUE(teste::esperarAte([&] { return resposta.has_value(); }));
     EXPECT_EQ(*resposta, caso.esperado);
   }
+}
+
+TEST_F(FerramentasDoArranque, APlanningTurnReadsThroughThePlanReadsAndWritesNothing) {
+  base::rodar(Permissoes::instance().definir(Capacidade::arquivos, Permissao::permitir));
+  auto executar = [&](std::string nome, nlohmann::ordered_json args) {
+    ChamadaDeFerramenta c;
+    c.conversaId = conversa->id();
+    c.projeto = Projetos::instance().porNome("repo");
+    c.nomeDoProjeto = "repo";
+    auto corpo = [&, nome, args, c]() mutable {
+      return Ferramentas::instance().executar(nome, ValorJson(std::move(args)), std::move(c));
+    };
+    return base::rodar(ModoPlano::somenteLeitura(corpo));
+  };
+  const Acao lida = executar("ler_arquivo", {{"caminho", "README.md"}});
+  EXPECT_TRUE(lida.ok);
+  EXPECT_EQ(lida.texto, "1\tOlá\n2\t");
+  const Acao escrita = executar("escrever_arquivo", {{"caminho", "README.md"}, {"conteudo", "outro\n"}});
+  EXPECT_FALSE(escrita.ok);
+  EXPECT_EQ(escrita.texto, "Modo Plano: esta ferramenta não é de leitura. Nada foi executado.");
+  EXPECT_EQ(teste::lerArquivo(repo() + "/README.md"), "Olá\n");
+  // What a plan may not read says only that it was blocked.
+  const Acao fora = executar("ler_arquivo", {{"caminho", "../fora.txt"}});
+  EXPECT_FALSE(fora.ok);
+  EXPECT_EQ(fora.texto, "Referência bloqueada.");
 }
 
 } // namespace
