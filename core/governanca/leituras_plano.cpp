@@ -14,6 +14,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
+#include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/governanca/modo_plano.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"
 #include "core/leitor_referencias_local/leitor_referencias_local.hpp"
@@ -158,6 +159,7 @@ public:
     } else {
       auto& fonte = LeiturasDoPlano::fonteRemota();
       if (!fonte.ler) planoRecusar("project_disconnected");
+      co_await porteiroRemoto(caminho);
       auto ler = fonte.ler(projeto_, conversaId_, caminho, restante());
       conteudo = co_await std::move(ler);
       restante();
@@ -177,6 +179,7 @@ public:
     }
     auto& fonte = LeiturasDoPlano::fonteRemota();
     if (!fonte.mapear) planoRecusar("project_disconnected");
+    co_await porteiroRemoto(pasta);
     auto mapear = fonte.mapear(projeto_, conversaId_, restante());
     const std::optional<MapaDoProjeto> mapa = co_await std::move(mapear);
     if (!mapa) planoRecusar("project_disconnected");
@@ -204,6 +207,20 @@ public:
   std::int64_t bytes = 0;
 
 private:
+  // The local reader asks the file permission and the fence itself; a
+  // project elsewhere is asked here, with the path as the host knows it.
+  base::Tarefa<void> porteiroRemoto(const std::string& caminho) const {
+    std::string raiz = projeto_.caminho;
+    while (raiz.size() > 1 && (raiz.back() == '/' || raiz.back() == '\\')) raiz.pop_back();
+    std::string dentro = caminho;
+    const char separador = planoRaizWindows(raiz) ? '\\' : '/';
+    std::replace(dentro.begin(), dentro.end(), '/', separador);
+    const std::string alvo = caminho == "." ? raiz : raiz + separador + dentro;
+    auto exigir = exigirPermissao(Capacidade::arquivos, alvo);
+    co_await std::move(exigir);
+    if (!dentroDaCerca(alvo)) planoRecusar("reference_outside_project");
+  }
+
   Projeto projeto_;
   std::string conversaId_;
   std::chrono::steady_clock::time_point inicio_;

@@ -303,6 +303,13 @@ TEST_F(LeiturasNoPlano, AProjectElsewhereIsListedFromTheFirst200FilesOfItsMap) {
   EXPECT_TRUE(lido.starts_with("1\tconteudo de src/a.c\n2\tapi_key=")) << lido;
   EXPECT_EQ(codigo("ler_arquivo", {{"caminho", "D:\\outra\\x.c"}}, remoto), "reference_blocked");
   EXPECT_EQ(lidos, std::vector<std::string>{"src/a.c"});
+  // The host's files are behind the file permission too.
+  definir(Capacidade::arquivos, Permissao::perguntar);
+  EXPECT_THROW(executar("ler_arquivo", {{"caminho", "leia.md"}}, remoto), SemPermissao);
+  EXPECT_THROW(executar("listar_pasta", json::object(), remoto), SemPermissao);
+  EXPECT_EQ(lidos, std::vector<std::string>{"src/a.c"});
+  ASSERT_EQ(pedidos.size(), 2u);
+  EXPECT_EQ(pedidos[0].texto, "C:\\obra\\leia.md");
 }
 
 TEST_F(LeiturasNoPlano, TheRulesOfTheProjectFitTheirBudget) {
