@@ -52,9 +52,7 @@ ExecucoesDoTurno::ExecucoesDoTurno(AppState& estado, SessaoDeConversa& sessao, c
   projetoNoInicio_ = Projetos::instance().porNome(conversa_.projeto);
   projetoDasFerramentas_ = sessao.areaIsolada && projetoNoInicio_ ? std::optional(sessao.areaIsolada->projeto())
                                                                   : projetoNoInicio_;
-  for (const auto& m : e.contexto) {
-    if (m.role == "user") pedidoDoTurno_ = m.content;
-  }
+  pedidoDoTurno_ = e.pedido;
 }
 
 SessaoDeConversa* ExecucoesDoTurno::sessaoViva() const {

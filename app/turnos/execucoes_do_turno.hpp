@@ -108,7 +108,7 @@ private:
   std::string mensagemId_;
   bool modoPlano_ = false;
   bool codigo_ = false;
-  // The person's request the turn answers: the last user message sent.
+  // The person's request the turn answers: their last message.
   std::string pedidoDoTurno_;
 
   std::string chaveDoDono_;

@@ -263,7 +263,7 @@ struct Turno {
                               sistema,  perfil,
                               contexto, modelo,
                               chave,    ferramentas,
-                              modoPlano};
+                              modoPlano, ultimaPergunta ? ultimaPergunta->text() : std::string()};
             auto escuta = motor._escutar(*sessao, std::move(e));
             co_await std::move(escuta);
             conferir();

@@ -78,6 +78,9 @@ struct EntradaDaEscuta {
   std::vector<FerramentaSpec> ferramentas;
   // The turn plans: its tools may only read.
   bool modoPlano = false;
+  // The person's last message of the turn, as they wrote it: the context's
+  // last user entry may be a continuation or a hand-over note instead.
+  std::string pedido;
 };
 
 } // namespace zerezi

@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   s.mensagemId = m.id();
   s.viva = std::make_unique<Message>(std::move(m));
 
-  EntradaDaEscuta e{c, "", "", amb.estado->providers.front(), {}, "m1", "k-p1", {}, false};
+  EntradaDaEscuta e{c, "", "", amb.estado->providers.front(), {}, "m1", "k-p1", {}, false, ""};
   e.contexto.emplace_back("user", "leia o módulo");
   const auto* ler = ferramentaPor("ler_arquivo");
   e.ferramentas.push_back(FerramentaSpec{ler->nome, ler->descricao, ler->esquema});

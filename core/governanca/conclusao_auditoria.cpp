@@ -285,9 +285,12 @@ AuditoriaDaTarefa ConclusaoDeterministica::finalizar(ExecucaoDaTarefa& e, const 
   c.acoesConfirmadas = confirmadas;
   c.geradoEm = agora;
   if (destino.persistido) {
-    c.arquivosPersistidos = _arquivosSeguros(destino.arquivosConfirmados);
+    const std::vector<std::string> confirmados = _arquivosSeguros(destino.arquivosConfirmados);
+    c.arquivosPersistidos = confirmados;
+    // Matched against what the area confirmed only: two changed files may
+    // share a base name ("a.ts" and "src/a.ts") and both were changed.
     for (const auto& alterado : _arquivosSeguros(auditoria.alteracoes)) {
-      const bool casou = std::any_of(c.arquivosPersistidos.begin(), c.arquivosPersistidos.end(),
+      const bool casou = std::any_of(confirmados.begin(), confirmados.end(),
                                      [&](const std::string& p) { return casaCaminho(p, alterado); });
       if (!casou) c.arquivosPersistidos.push_back(alterado);
     }

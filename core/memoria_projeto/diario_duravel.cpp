@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "base/texto.hpp"
 #include "data/registros/acao_da_ia.hpp"
@@ -102,7 +103,9 @@ RegistroDoDiario iniciarNoDiario(ExecucaoDaTarefa& execucao, const PedidoFerrame
   d.id = pedido.id;
   d.assinatura = assinaturaDuravel(pedido);
   d.ferramenta = pedido.nome;
-  d.rotulo = base::aparar(rotuloEmCurso);
+  // The journal is stored with the answer and read back by the completion
+  // audit: it keeps nothing the model's copy would not.
+  d.rotulo = base::aparar(RedatorDeSegredos::redigir(rotuloEmCurso));
   if (d.rotulo.empty()) d.rotulo = pedido.nome;
   d.estado = "iniciada";
   d.iniciouEm = agora;
@@ -130,11 +133,11 @@ void concluirNoDiario(ExecucaoDaTarefa& execucao, const PedidoFerramenta& pedido
   aberta->estado = resposta.ok ? "concluida" : "falhou";
   aberta->concluiuEm = agora;
   aberta->ok = resposta.ok;
-  if (!resposta.rotulo.empty()) aberta->rotulo = resposta.rotulo;
-  aberta->saida = AcaoDaIa::cortar(resposta.texto);
-  aberta->detalhe = AcaoDaIa::cortar(resposta.detalhe);
+  if (!resposta.rotulo.empty()) aberta->rotulo = RedatorDeSegredos::redigir(resposta.rotulo);
+  aberta->saida = AcaoDaIa::cortar(RedatorDeSegredos::redigir(resposta.texto));
+  aberta->detalhe = AcaoDaIa::cortar(RedatorDeSegredos::redigir(resposta.detalhe));
   aberta->diferenca = resposta.diferenca;
-  aberta->diff = AcaoDaIa::cortar(resposta.diff);
+  aberta->diff = AcaoDaIa::cortar(RedatorDeSegredos::redigir(resposta.diff));
   gravarDiario(execucao, diario, agora);
 }
 

@@ -25,6 +25,14 @@ std::string contagem(std::size_t n, const char* um, const char* varios) {
 bool comeca(const std::string& texto, std::string_view prefixo) { return texto.rfind(prefixo, 0) == 0; }
 bool contem(const std::string& texto, std::string_view parte) { return texto.find(parte) != std::string::npos; }
 
+// An evidence line that names a test, build, analysis or check run.
+bool evidenciaDeVerificacao(const std::string& linha) {
+  const std::string s = base::minusculas(linha);
+  for (std::string_view p : {"test", "build", "analy", "lint", "valid", "verific", "pytest", "tsc"})
+    if (contem(s, p)) return true;
+  return false;
+}
+
 } // namespace
 
 bool comprovanteValido(const Json& c) {
@@ -112,8 +120,11 @@ std::vector<CriterioComEstado> estadoDosCriterios(const Json& x, const std::stri
   }
   bool verificacaoVista = !lista(c, "verificacoes").empty();
   if (!verificacaoVista)
-    for (const auto& e : lista(x, "evidencias"))
-      if (lerEvidencia(e).tom == TomDaLinha::sucesso) verificacaoVista = true;
+    for (const auto& e : lista(x, "evidencias")) {
+      // Any successful action is no verification: an edit alone is not a test.
+      const LinhaDeTom lida = lerEvidencia(e);
+      if (lida.tom == TomDaLinha::sucesso && evidenciaDeVerificacao(lida.texto)) verificacaoVista = true;
+    }
   bool protegido = !lista(c, "arquivos_persistidos").empty();
   if (const Json* cp = base::campo::membro(x, "checkpoint"); cp && cp->is_object())
     if (const Json* arquivos = base::campo::membro(*cp, "arquivos"); arquivos && arquivos->is_array() && !arquivos->empty())

@@ -275,6 +275,13 @@ TEST(ExecucaoVisual, CriteriaStatesFollowTheProofTheActionsAndThePendingItems) {
        {E::cumprido, E::naoVerificado}},
       {R"({"criterios":["Proteger arquivos"],"checkpoint":{"arquivos":[{"caminho":"a"}]}})", "executando", {},
        {E::cumprido}},
+      // An edit that succeeded is no test: only a line naming a check counts.
+      {R"({"criterios":["Verificar testes"],"evidencias":["OK · Editou app.ts"]})", "executando", {},
+       {E::naoVerificado}},
+      {R"({"criterios":["Verificar o resultado","Executar x"],"evidencias":["OK · Editou app.ts"],"comprovante":)"
+       R"({"estado":"concluida","tipo":"alteracao_codigo","persistencia_confirmada":true,"acoes_confirmadas":1,)"
+       R"("arquivos_persistidos":["app.ts"]}})",
+       "concluida", {}, {E::naoVerificado, E::cumprido}},
       // A valid proof meets everything but an unverified code change.
       {std::string(R"({"criterios":["Verificar build","Outro"],"comprovante":)") + teste::kProvaValida + "}",
        "concluida", {}, {E::cumprido, E::cumprido}},

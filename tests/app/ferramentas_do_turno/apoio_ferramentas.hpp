@@ -74,7 +74,7 @@ protected:
 
   zerezi::EntradaDaEscuta entrada(bool modoPlano = false) {
     zerezi::EntradaDaEscuta e{conversa, "", "",   provedoresEMotores(*estado).providers.front(), {}, "m1",
-                              "k-p1",   {}, false};
+                              "k-p1",   {}, false, "oi"};
     e.contexto.emplace_back("user", "oi");
     for (const auto& n : registradas) {
       if (const auto* f = zerezi::CatalogoDeFerramentas::instance().porNome(n)) e.ferramentas.push_back(f->spec);

@@ -23,6 +23,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
+#include "core/governanca/conclusao_deterministica.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/projetos/projetos.hpp"
@@ -532,6 +533,30 @@ TEST_F(TurnoDeCodigo, UmTurnoQueEditaTerminaComAProvaEOCartaoDizConcluida) {
   const auto etapa = zerezi::cartoes::EtapaDoCartao::de(e);
   EXPECT_TRUE(etapa.conclusaoVista);
   EXPECT_EQ(zerezi::rotuloDaEtapa(etapa.etapaVisual, false), "Tarefa concluída e verificada");
+}
+
+// A pass that goes on after a cut answer or an engine switch ends its
+// context with a note, and the person's message may carry mentioned files:
+// a change still opens the task with the person's own words.
+TEST_F(TurnoDeCodigo, AAlteracaoAbreATarefaComOPedidoDaPessoaENaoComOFimDoContexto) {
+  const std::string pedido = "O beta de a.txt devia estar em maiúsculas.";
+  ASSERT_FALSE(zerezi::ConclusaoDeterministica::iniciar(1, false, true, pedido)) << "no order: no record at the start";
+  roteiro({rodadaOpenAi({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "BETA"}}}}),
+           finalOpenAi()});
+  auto& s = preparar();
+  auto e = entrada();
+  e.contexto.clear();
+  e.contexto.emplace_back("user", pedido + "\n\nArquivo mencionado a.txt: crie, remova e altere o que quiser.");
+  e.contexto.emplace_back("assistant", "Vou olhar a.txt.");
+  e.contexto.emplace_back("user", "Continue exatamente de onde parou, sem repetir nada.");
+  e.pedido = pedido;
+  EXPECT_EQ(escutar(s, std::move(e)), "");
+  EXPECT_EQ(teste::lerArquivo(repo + "/a.txt"), "alfa\nBETA\ngama\n");
+  ASSERT_TRUE(s.viva->execucao) << "the change opened the task";
+  EXPECT_EQ(s.viva->execucao->pedido, pedido);
+  ASSERT_FALSE(s.viva->execucao->criterios.empty());
+  EXPECT_EQ(s.viva->execucao->criterios.front(), "Atender ao pedido: " + pedido);
+  motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando = false;
 }
 
 TEST_F(TurnoDeCodigo, UmaRespostaQueDizQueFezSemAgirRecebeAsPendenciasEFicaBloqueada) {

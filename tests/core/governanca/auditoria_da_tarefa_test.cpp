@@ -176,6 +176,30 @@ TEST(FinalizarTarefa, AVerifiedChangeIsConcludedWithItsProof) {
   EXPECT_EQ(ExecucaoDaTarefa::fromJson(e.toJson().dump())->etapa, "concluida");
 }
 
+TEST(FinalizarTarefa, PersistedFilesAreTheConfirmedOnesAndEveryOtherChangedFile) {
+  struct Caso {
+    const char* nome;
+    Lista confirmados;
+    std::vector<Passo> passos;
+    Lista persistidos;
+  } casos[] = {
+      // Two files of the same name in different folders are two files.
+      {"same base name", {}, {{"editar_arquivo", true, "a.ts"}, {"editar_arquivo", true, "src/a.ts"}},
+       {"a.ts", "src/a.ts"}},
+      {"a confirmed path covers its change",
+       {"/tmp/area/src/a.ts", "src/a.ts"},
+       {{"editar_arquivo", true, "a.ts"}, {"escrever_arquivo", true, "lib/b.ts"}},
+       {"a.ts", "src/a.ts", "lib/b.ts"}},
+  };
+  for (const auto& c : casos) {
+    auto e = registro(false, false);
+    DestinoDoTurno d;
+    d.arquivosConfirmados = c.confirmados;
+    ConclusaoDeterministica::finalizar(e, acoes(c.passos), 1, d);
+    EXPECT_EQ(e.comprovante->arquivosPersistidos, c.persistidos) << c.nome;
+  }
+}
+
 TEST(FinalizarTarefa, BlockingReasonsComeInOrderAndLeaveAnInvalidProof) {
   auto e = registro(true, false);
   DestinoDoTurno d;

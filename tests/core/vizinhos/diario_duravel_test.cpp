@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/memoria_projeto/diario_duravel.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
@@ -126,4 +127,25 @@ TEST(DiarioDuravel, AnEntryReadWithoutStateOrLabelIsUncertainAndNamedByItsTool) 
   EXPECT_EQ(d.rotulo, "editar_arquivo");
   EXPECT_THROW(RegistroDoDiario::fromJson({{"ok", "sim"}}), std::invalid_argument);
   EXPECT_THROW(RegistroDoDiario::fromJson({{"iniciou_em", "ontem"}}), std::invalid_argument);
+}
+
+// The journal is stored with the answer and audited at the end of the turn:
+// a secret in a call's label or result must not land there.
+TEST(DiarioDuravel, SecretsOfACallNeverReachTheJournal) {
+  const std::string segredo = "OPENAI=sk-proj-abcdefghijklmnopqrstuv";
+  const std::string marcado = std::string("OPENAI=") + zerezi::RedatorDeSegredos::kMarcador;
+  ExecucaoDaTarefa e;
+  const auto p = pedido("c1", "rodar_comando", {{"comando", "env"}});
+  rd::iniciarNoDiario(e, p, 1, "Rodando " + segredo);
+  EXPECT_EQ(entrada(e, 0)["rotulo"], "Rodando " + marcado);
+  auto r = resposta(true, "saida " + segredo, "Rodou " + segredo);
+  r.detalhe = "env " + segredo;
+  r.diff = "+" + segredo;
+  rd::concluirNoDiario(e, p, r, 2);
+  const auto j = entrada(e, 0);
+  for (const char* chave : {"rotulo", "saida", "detalhe", "diff"}) {
+    const std::string v = j.value(chave, "");
+    EXPECT_EQ(v.find("sk-proj"), std::string::npos) << chave << ": " << v;
+    EXPECT_NE(v.find(marcado), std::string::npos) << chave << ": " << v;
+  }
 }
