@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -72,6 +73,7 @@ struct MenuDoCompositorNaTela : teste::EstadoTeste {
     p->enviar = [this](std::optional<std::string>, std::string texto, std::vector<ContentPart> partes,
                        bool) -> base::Tarefa<ResultadoEnvio> {
       enviados.push_back({texto, partes.size()});
+      for (const auto& parte : partes) textosDasPartes.push_back(parte.text().value_or(""));
       if (falhar) throw std::runtime_error("falhou");
       co_return ResultadoEnvio::enviado;
     };
@@ -127,6 +129,7 @@ struct MenuDoCompositorNaTela : teste::EstadoTeste {
   PaginaDoChat* p = nullptr;
   MenuDeAtalhos* menu = nullptr;
   std::vector<Enviado> enviados;
+  std::vector<std::string> textosDasPartes;
   bool falhar = false;
   int perguntas = 0;
   std::function<void()> aoPerguntar;
@@ -194,6 +197,34 @@ TEST_F(MenuDoCompositorNaTela, AnAtOffersTheProjectsFilesAndChoosingAttachesTheM
   menu->escolher(0);
   EXPECT_EQ(texto(), "veja @main");
   EXPECT_TRUE(menu->menu().temSugestao());
+}
+
+TEST_F(MenuDoCompositorNaTela, AnAtOffersTheProjectsSymbolsAndFoldersAndASymbolTravelsWithItsCode) {
+  teste::escreverArquivo(projeto + "/src/calculo.py", "def somar(a, b):\n    return a + b\n");
+  teste::escreverArquivo(projeto + "/.env", "SOMAR_SEGREDO=1\n");
+  digitar("some @somar");
+  ASSERT_TRUE(teste::esperarAte([&] { return menu->menu().temSugestao(); }));
+  const auto& sugestoes = menu->menu().sugestoes;
+  const auto simbolo = std::find_if(sugestoes.begin(), sugestoes.end(), [](const SugestaoDoCompositor& s) {
+    return s.mencao && s.mencao->tipo == TipoMencao::simbolo && s.titulo == "somar";
+  });
+  ASSERT_NE(simbolo, sugestoes.end()) << "titles: " << ::testing::PrintToString(titulos());
+  EXPECT_EQ(simbolo->subtitulo, "src/calculo.py");
+  for (const auto& s : sugestoes) EXPECT_EQ(s.titulo.find(".env"), std::string::npos) << s.titulo;
+  menu->escolher(static_cast<std::size_t>(simbolo - sugestoes.begin()));
+  ASSERT_EQ(p->entrada().mencoes().size(), 1u);
+  EXPECT_EQ(p->entrada().mencoes()[0].chave(), "simbolo:src/calculo.py#somar");
+
+  digitar("e a pasta @src");
+  ASSERT_TRUE(teste::esperarAte([&] { return menu->menu().temSugestao(); }));
+  const auto comPasta = titulos();
+  EXPECT_NE(std::find(comPasta.begin(), comPasta.end(), "src/"), comPasta.end()) << ::testing::PrintToString(comPasta);
+
+  digitar("some dois números");
+  base::rodar(p->_send(false));
+  ASSERT_EQ(enviados.size(), 1u);
+  ASSERT_EQ(textosDasPartes.size(), 1u);
+  EXPECT_NE(textosDasPartes[0].find("def somar(a, b):"), std::string::npos) << textosDasPartes[0];
 }
 
 TEST_F(MenuDoCompositorNaTela, ASavedCommandIsExpandedOnSendAndGivenBackAsTypedOnFailure) {
