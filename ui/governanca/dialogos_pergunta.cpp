@@ -19,6 +19,7 @@ namespace zerezi::pergunta_pessoa_dialogo {
 namespace {
 
 constexpr int kResponder = 1;
+constexpr int kTempoEsgotado = 2;
 constexpr int kPrimeiraOpcao = 100;
 constexpr char kChaveDaResposta[] = "zerezi-resposta";
 constexpr char kChaveDaOpcao[] = "zerezi-opcao";
@@ -180,7 +181,7 @@ void perguntaRelogio(GtkWidget* dialogo, std::chrono::milliseconds limite) {
       G_PRIORITY_DEFAULT, static_cast<guint>(std::max<std::int64_t>(0, limite.count())),
       +[](gpointer d) -> gboolean {
         g_object_set_data(G_OBJECT(d), "zerezi-relogio", nullptr);
-        gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_DELETE_EVENT);
+        gtk_dialog_response(GTK_DIALOG(d), kTempoEsgotado);
         return G_SOURCE_REMOVE;
       },
       dialogo, nullptr);
@@ -201,9 +202,15 @@ base::Tarefa<std::optional<std::string>> pedirRespostaDaPessoa(Navegador* contex
   GtkWidget* campo = nullptr;
   GtkWidget* d = perguntaMontar(pergunta, campo);
   if (!d) co_return std::nullopt;
-  // Only its buttons and its time close it: a stray Escape or a click beside
-  // it must not drop the question.
+  // Only its buttons and its time close it: a stray Escape or the window's
+  // close must not drop the question. GtkDialog answers those with
+  // GTK_RESPONSE_DELETE_EVENT, stopped here before the wait sees it, and
+  // then lets the window go unless a handler says the event was taken.
   g_signal_connect(d, "delete-event", G_CALLBACK(gtk_true), nullptr);
+  g_signal_connect(d, "response", G_CALLBACK(+[](GtkDialog* dialogo, int resposta, gpointer) {
+                     if (resposta == GTK_RESPONSE_DELETE_EVENT) g_signal_stop_emission_by_name(dialogo, "response");
+                   }),
+                   nullptr);
   perguntaRelogio(d, pergunta.tempoLimite);
   if (campo) gtk_widget_grab_focus(campo);
   std::optional<std::string> resposta;
