@@ -126,6 +126,21 @@ TEST_F(PerguntasDoArranque, InTheBackgroundTheNoticeCarriesTheQuestionAndTheAnsw
   EXPECT_EQ(perguntasDialogos(false), 0);
 }
 
+TEST_F(PerguntasDoArranque, TheNoticeCarriesNoSecretOfTheQuestion) {
+  AppState::instance().emPrimeiroPlano = false;
+  const std::string chave = "sk-ant-api03-abcdefghijklmnopqrstuvwxyz0123456789ABCD";
+  perguntar({"Posso usar a chave " + chave + " no deploy?", {"Sim", "Não"}, "c1"});
+  GtkWidget* d = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (d = perguntasDialogoAberto()) != nullptr; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !servidor->avisos().empty(); }));
+  const std::string corpo = servidor->avisos().front().corpo;
+  EXPECT_TRUE(corpo.starts_with("Posso usar a chave ")) << corpo;
+  EXPECT_EQ(corpo.find("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << corpo;
+  gtk_button_clicked(GTK_BUTTON(perguntasAchar(d, "deixar_pergunta")));
+  ASSERT_TRUE(teste::esperarAte([&] { return resposta.has_value(); }));
+  EXPECT_EQ(*resposta, std::nullopt);
+}
+
 TEST_F(PerguntasDoArranque, InFrontNoNoticeIsRaisedAndATypedAnswerIsTheAnswer) {
   AppState::instance().emPrimeiroPlano = true;
   perguntar({"Qual nome?", {"Ana", "Bia"}, "c1"});
