@@ -13,7 +13,10 @@
 #include "base/fluxo.hpp"
 #include "core/atalhos_compositor/comandos_salvos.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/mencoes/mencoes_do_projeto.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
@@ -23,6 +26,7 @@
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/fakes/sftp_falso.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
 #include "ui/chat/chat_page.hpp"
@@ -33,6 +37,13 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
+
+class MenuSshDeTeste : public ClienteSsh {
+public:
+  bool aberto() const override { return true; }
+  base::Tarefa<std::string> executar(std::string) override { co_return ""; }
+  void fechar() override {}
+};
 
 struct MenuDoCompositorNaTela : teste::EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
@@ -84,6 +95,10 @@ struct MenuDoCompositorNaTela : teste::EstadoTeste {
     teste::girar(20ms);
     Projetos::instance().atual.reset();
     Permissoes::instance().aoPerguntar = {};
+    CacheSftpDaConversa::instance().abrirCanal = {};
+    Terminal::definirAbridor(nullptr);
+    base::rodar(Terminais::instance().fecharTodos());
+    MencoesDoProjeto::_esquecerMapas();
     base::rodar(ComandosSalvos::instance().carregar(std::nullopt));
     teste::EstadoTeste::TearDown();
   }
@@ -225,6 +240,33 @@ TEST_F(MenuDoCompositorNaTela, AnAtOffersTheProjectsSymbolsAndFoldersAndASymbolT
   ASSERT_EQ(enviados.size(), 1u);
   ASSERT_EQ(textosDasPartes.size(), 1u);
   EXPECT_NE(textosDasPartes[0].find("def somar(a, b):"), std::string::npos) << textosDasPartes[0];
+}
+
+TEST_F(MenuDoCompositorNaTela, AnSshProjectsFilesAndSymbolsAreOfferedThroughTheConversationsTerminal) {
+  Projeto ssh = *Projetos::instance().atual;
+  ssh.onde = OndeMora::ssh;
+  ssh.host = "h";
+  ssh.usuario = "u";
+  ssh.porta = 22;
+  Projetos::instance().atual = ssh;
+  teste::escreverArquivo(projeto + "/src/remoto.py", "def remota():\n    pass\n");
+  Terminal::definirAbridor([](PedidoDeConexaoSsh) -> base::Tarefa<std::unique_ptr<ClienteSsh>> {
+    co_return std::make_unique<MenuSshDeTeste>();
+  });
+  // The fake channel serves this computer's paths as the server's.
+  CacheSftpDaConversa::instance().abrirCanal = [](ClienteSsh&) -> base::Tarefa<std::unique_ptr<ClienteSftp>> {
+    co_return std::make_unique<fakes::SftpFalso>();
+  };
+  base::rodar(Terminais::instance().de(conversa->id()).conectar(Servidor{"dev", "h", 22, "u", std::nullopt}));
+  digitar("veja @remota");
+  ASSERT_TRUE(teste::esperarAte([&] { return menu->menu().temSugestao(); }));
+  const auto& sugestoes = menu->menu().sugestoes;
+  const auto simbolo = std::find_if(sugestoes.begin(), sugestoes.end(), [](const SugestaoDoCompositor& s) {
+    return s.mencao && s.mencao->tipo == TipoMencao::simbolo && s.titulo == "remota";
+  });
+  ASSERT_NE(simbolo, sugestoes.end()) << ::testing::PrintToString(titulos());
+  EXPECT_EQ(simbolo->subtitulo, "src/remoto.py");
+  EXPECT_EQ(simbolo->mencao->raiz, projeto);
 }
 
 TEST_F(MenuDoCompositorNaTela, ASavedCommandIsExpandedOnSendAndGivenBackAsTypedOnFailure) {
