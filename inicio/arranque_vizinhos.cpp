@@ -305,7 +305,7 @@ void prepararFerramentasDeArquivo() {
 }
 
 void prepararPerguntas(AppState&) {
-  PerguntasAPessoa::instance().tratador = [](PerguntaParaPessoa p) -> base::Tarefa<std::optional<std::string>> {
+  PerguntasAPessoa::instance().mostrarPergunta = [](PerguntaParaPessoa p) -> base::Tarefa<std::optional<std::string>> {
     Navegador* n = Navegador::raiz();
     if (!n || !n->temTelaAtual()) co_return std::nullopt;
     co_await _avisarQuePrecisaDeVoce(p.pergunta);

@@ -11,6 +11,7 @@
 #include "app/janela/navegador.hpp"
 #include "base/espacos.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/redator_de_segredos.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
@@ -137,7 +138,9 @@ std::string chaveDoAvisoDeEspera(const std::string& conversaId, const std::strin
 base::Tarefa<void> _avisarQuePrecisaDeVoce(std::string texto) {
   AppState& a = AppState::instance();
   if (a.emPrimeiroPlano) co_return;
-  std::string unido = base::comEspacosUnidos(base::aparar(texto));
+  // The notice leaves this computer (the push service, the desktop's
+  // history): a command or a question may carry a key.
+  std::string unido = base::comEspacosUnidos(base::aparar(RedatorDeSegredos::redigir(texto)));
   std::string corpo = corpoDoAvisoDeEspera(unido);
   std::string conversa = a.current ? a.current->id() : "";
   std::string chave = chaveDoAvisoDeEspera(conversa, unido, AppState::nowMs());

@@ -69,7 +69,7 @@ base::Tarefa<RespostaFerramenta> perguntarAPessoa(PedidoFerramenta pedido, Chama
   }
   if (!resposta) {
     const char* motivo = fundo ? "este trabalho roda em segundo plano, sem ninguém olhando"
-                         : !PerguntasAPessoa::instance().tratador ? "não há tela para perguntar nesta execução"
+                         : !PerguntasAPessoa::instance().mostrarPergunta ? "não há tela para perguntar nesta execução"
                                                                   : "a pessoa não respondeu a tempo ou fechou a pergunta";
     std::string lista;
     for (const auto& o : opcoes) lista += (lista.empty() ? "\"" : ", \"") + o + "\"";

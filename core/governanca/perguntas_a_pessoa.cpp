@@ -5,19 +5,40 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <exception>
 #include <memory>
-#include <stdexcept>
+#include <set>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "data/preferencias/store.hpp"
 
 namespace zerezi {
 namespace {
 
+// Every run of white space (Unicode's too) as one blank.
+std::string perguntasEspacosUnidos(const std::string& bruto) {
+  const std::string texto = base::utf8Leniente(bruto);
+  const char* fim = texto.data() + texto.size();
+  std::string r;
+  bool espaco = false;
+  for (const char* c = texto.data(); c < fim; c = g_utf8_next_char(c)) {
+    if (g_unichar_isspace(g_utf8_get_char(c)) || g_utf8_get_char(c) == 0xFEFF) {
+      espaco = true;
+      continue;
+    }
+    if (espaco && !r.empty()) r += ' ';
+    espaco = false;
+    r.append(c, static_cast<std::size_t>(g_utf8_next_char(c) - c));
+  }
+  return r;
+}
+
 struct Corrida {
   std::optional<std::string> resposta;
+  std::exception_ptr falha;
   bool terminou = false;
   std::coroutine_handle<> aguardando;
   guint relogio = 0;
@@ -48,9 +69,12 @@ base::Tarefa<void> responder(std::shared_ptr<Corrida> c, PerguntasAPessoa::Trata
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (...) {
-    // Unanswered reads as "no".
     LogLocal::instance().registrarFalha("pergunta_a_pessoa_falhou");
-    r.reset();
+    if (c->terminou) co_return;
+    c->terminou = true;
+    c->falha = std::current_exception();
+    retomarDepois(c);
+    co_return;
   }
   if (c->terminou) co_return;
   c->terminou = true;
@@ -96,30 +120,39 @@ PerguntasAPessoa& PerguntasAPessoa::instance() {
 }
 
 std::vector<std::string> PerguntasAPessoa::opcoesValidas(const nlohmann::ordered_json& valor) {
-  if (!valor.is_array() || valor.size() < 2 || valor.size() > 6)
-    throw std::invalid_argument("Informe de 2 a 6 opções.");
+  if (!valor.is_array()) throw ErroDeFormato("opcoes precisa ser uma lista de 2 a 6 textos curtos.");
   std::vector<std::string> r;
+  std::set<std::string> vistas;
   for (const auto& v : valor) {
-    const std::string opcao = base::aparar(v.is_string() ? v.get<std::string>() : v.is_null() ? "" : v.dump());
-    if (opcao.empty()) throw std::invalid_argument("Nenhuma opção pode ficar vazia.");
-    if (base::comprimentoUtf16(opcao) > 200) throw std::invalid_argument("Cada opção pode ter até 200 caracteres.");
-    if (std::find(r.begin(), r.end(), opcao) != r.end()) throw std::invalid_argument("As opções não podem se repetir.");
-    r.push_back(opcao);
+    const std::string opcao =
+        perguntasEspacosUnidos(base::aparar(v.is_string() ? v.get<std::string>() : v.is_null() ? "" : v.dump()));
+    if (opcao.empty()) continue;
+    if (base::comprimentoUtf16(opcao) > 200)
+      throw ErroDeFormato("Cada opção deve ser curta (até 200 caracteres). Explique o contexto na pergunta, não no botão.");
+    if (vistas.insert(base::minusculas(opcao)).second) r.push_back(opcao);
   }
+  if (r.size() < 2 || r.size() > 6)
+    throw ErroDeFormato("opcoes precisa ter de 2 a 6 textos distintos (chegaram " + std::to_string(r.size()) + ").");
   return r;
 }
 
 base::Tarefa<std::optional<std::string>> PerguntasAPessoa::perguntar(PerguntaParaPessoa pergunta) {
-  if (!tratador) co_return std::nullopt;
+  if (!mostrarPergunta) co_return std::nullopt;
   auto c = std::make_shared<Corrida>();
+  const auto limite = pergunta.tempoLimite + pergunta.tempoLimite / 100;
   // Destroyed on return, which drops a handler still waiting after the time-out.
   base::EscopoDeTarefas escopo;
-  escopo.disparar(responder(c, tratador, std::move(pergunta)), "pergunta à pessoa");
+  escopo.disparar(responder(c, mostrarPergunta, std::move(pergunta)), "pergunta à pessoa");
   {
-    AguardaCorrida espera{c, prazo};
+    AguardaCorrida espera{c, std::min(prazo, limite)};
     co_await espera;
   }
-  co_return std::move(c->resposta);
+  if (c->falha) std::rethrow_exception(c->falha);
+  if (c->resposta) {
+    std::string r = base::aparar(*c->resposta);
+    if (!r.empty()) co_return r;
+  }
+  co_return std::nullopt;
 }
 
 } // namespace zerezi

@@ -55,7 +55,8 @@ bool BuscaDeMencoes::caminhoPublicavel(std::string_view caminho) {
   while (i <= p.size()) {
     const std::size_t fim = std::min(p.find('/', i), p.size());
     const std::string_view seg(p.data() + i, fim - i);
-    if (!seg.empty() && segmentoSecreto(seg)) return false;
+    // An empty segment ("a//b", "src/", "") names no file of its own.
+    if (seg.empty() || segmentoSecreto(seg)) return false;
     i = fim + 1;
   }
   return true;

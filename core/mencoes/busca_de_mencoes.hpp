@@ -16,7 +16,7 @@ public:
   static constexpr std::size_t kMaximoDeResultados = 8;
 
   // A relative path that holds no secret or build folder: no leading "/",
-  // drive letter or ".." segment, no key, credential or database file.
+  // drive letter, empty or ".." segment, no key, credential or database file.
   static bool caminhoPublicavel(std::string_view caminho);
   // An http(s) address with a host, without user information, query or fragment.
   static bool urlPublicavel(std::string_view texto);

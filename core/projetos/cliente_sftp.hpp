@@ -32,6 +32,8 @@ struct AtributosSftp {
   std::optional<std::uint64_t> tamanho;
   // Permission bits (mode AND 0777); none when the server sends no mode.
   std::optional<int> modo;
+  // Seconds since the epoch; none when the server sends no times.
+  std::optional<std::int64_t> modificadoEm;
 
   bool pasta() const { return tipo == Tipo::pasta; }
   bool link() const { return tipo == Tipo::link; }

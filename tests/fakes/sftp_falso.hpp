@@ -1,8 +1,10 @@
 #pragma once
 // An SFTP channel over a local folder: the server's paths are the folder's,
 // links are reported, never followed, and every request is counted.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ public:
   }
   base::Tarefa<std::vector<std::uint8_t>> ler(std::string caminho, std::size_t maximo) override {
     pedidos.push_back("read " + caminho);
+    if (antesDeLer) antesDeLer(caminho);
     std::ifstream in(caminho, std::ios::binary);
     if (!in) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file: " + caminho);
     std::vector<std::uint8_t> bytes(maximo);
@@ -48,6 +51,8 @@ public:
   }
   void fechar() override { fechado = true; }
   bool fechado = false;
+  // Runs as a read begins, so a test can play another writer.
+  std::function<void(const std::string& caminho)> antesDeLer;
 
 private:
   static zerezi::AtributosSftp atributos(const std::string& caminho) {
@@ -58,6 +63,10 @@ private:
     zerezi::AtributosSftp a;
     a.tipo = fs::is_symlink(s) ? Tipo::link : fs::is_directory(s) ? Tipo::pasta : fs::is_regular_file(s) ? Tipo::regular : Tipo::outro;
     if (a.tipo == Tipo::regular) a.tamanho = fs::file_size(caminho);
+    if (a.tipo != Tipo::link)
+      a.modificadoEm = std::chrono::duration_cast<std::chrono::seconds>(
+                           fs::last_write_time(caminho).time_since_epoch())
+                           .count();
     return a;
   }
 };

@@ -15,6 +15,7 @@
 #include "core/mencoes/busca_de_mencoes.hpp"
 #include "core/governanca/contexto_mencionado.hpp"
 #include "core/leitor_referencias_local/leitor_referencias_local.hpp"
+#include "core/mencoes/mencoes_do_projeto.hpp"
 #include "core/projetos/projeto_daqui.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
@@ -59,8 +60,7 @@ struct Leitura {
     if (!projeto || !daquiMesmo(*projeto)) falhar("As menções de arquivos exigem um projeto neste aparelho.");
     if (m.raiz.empty() || normalizado(m.raiz) != normalizado(projeto->caminho)) falhar("Referência fora do projeto.");
     if (!BuscaDeMencoes::caminhoPublicavel(m.caminho)) falhar("Referência bloqueada.");
-    // Files of SSH and network projects are not read for mentions yet.
-    if (projeto->onde != OndeMora::local) falhar("Não foi possível ler a referência.");
+    if (projeto->onde != OndeMora::local) co_return co_await doProjetoRemoto(std::move(m));
     try {
       auto abrir = LeitorLocalDeReferencias::abrir(projeto->caminho);
       auto leitor = co_await std::move(abrir);
@@ -84,6 +84,35 @@ struct Leitura {
     } catch (const std::exception&) {
       falhar("Não foi possível ler a referência.");
     }
+  }
+
+  // Through the conversation's own SSH connection, within the mention's limits.
+  base::Tarefa<std::string> doProjetoRemoto(MencaoPrompt m) {
+    const std::string conversaId = conversa ? conversa->id() : "";
+    std::optional<MapaDoProjeto> mapa;
+    try {
+      if (m.tipo != TipoMencao::pasta) {
+        auto ler = MencoesDoProjeto::ler(*projeto, conversaId, m.caminho);
+        co_return co_await std::move(ler);
+      }
+      auto mapear = MencoesDoProjeto::mapear(*projeto, conversaId, false);
+      mapa = co_await std::move(mapear);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception&) {
+      falhar("Não foi possível ler a referência.");
+    }
+    if (!mapa) falhar("Não foi possível ler a referência.");
+    const std::string prefixo = m.caminho + "/";
+    std::string r;
+    std::size_t n = 0;
+    for (const auto& a : mapa->arquivos) {
+      if (!a.caminho.starts_with(prefixo)) continue;
+      if (n++ == kArquivosDaPasta) break;
+      if (!r.empty()) r += '\n';
+      r += a.caminho;
+    }
+    co_return r;
   }
 
   base::Tarefa<std::string> deConversa(MencaoPrompt m) {

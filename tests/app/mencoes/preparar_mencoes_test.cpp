@@ -10,17 +10,28 @@
 #include "base/fluxo.hpp"
 #include "core/governanca/contexto_mencionado.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/mencoes/mencoes_do_projeto.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/terminal/terminal.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/message.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "tests/fakes/sftp_falso.hpp"
 
 namespace zerezi {
 namespace {
 
 namespace fs = std::filesystem;
+
+class PrepararMencoesSsh : public ClienteSsh {
+public:
+  bool aberto() const override { return true; }
+  base::Tarefa<std::string> executar(std::string) override { co_return ""; }
+  void fechar() override {}
+};
 
 class PrepararMencoes : public teste::EstadoTeste {
 protected:
@@ -41,6 +52,10 @@ protected:
   void TearDown() override {
     Projetos::instance().atual.reset();
     Permissoes::instance().aoPerguntar = {};
+    CacheSftpDaConversa::instance().abrirCanal = {};
+    Terminal::definirAbridor(nullptr);
+    base::rodar(Terminais::instance().fecharTodos());
+    MencoesDoProjeto::_esquecerMapas();
     EstadoTeste::TearDown();
   }
 
@@ -82,6 +97,36 @@ TEST_F(PrepararMencoes, AFolderListsItsFiles) {
   const std::string bloco = nlohmann::json::parse(*partes[0].text())["contexto"];
   EXPECT_EQ(std::count(bloco.begin(), bloco.end(), '\n'), 1 + 80);
   EXPECT_EQ(bloco.find("fora.txt"), std::string::npos);
+}
+
+TEST_F(PrepararMencoes, AnSshProjectsFileAndFolderComeThroughTheConversationsTerminal) {
+  Projeto ssh = *Projetos::instance().atual;
+  ssh.onde = OndeMora::ssh;
+  ssh.host = "h";
+  ssh.usuario = "u";
+  ssh.porta = 22;
+  Projetos::instance().atual = ssh;
+  Terminal::definirAbridor([](PedidoDeConexaoSsh) -> base::Tarefa<std::unique_ptr<ClienteSsh>> {
+    co_return std::make_unique<PrepararMencoesSsh>();
+  });
+  // The fake channel serves this computer's paths as the server's.
+  CacheSftpDaConversa::instance().abrirCanal = [](ClienteSsh&) -> base::Tarefa<std::unique_ptr<ClienteSftp>> {
+    co_return std::make_unique<fakes::SftpFalso>();
+  };
+  EXPECT_EQ(falha(conversa, {doProjeto(TipoMencao::arquivo, "src/app.cpp")}), "Não foi possível ler a referência.")
+      << "no terminal connected for the conversation";
+
+  base::rodar(Terminais::instance().de(conversa.id()).conectar(Servidor{"dev", "h", 22, "u", std::nullopt}));
+  const auto partes = base::rodar(prepararMencoes(
+      *estado, conversa, {}, {doProjeto(TipoMencao::arquivo, "src/app.cpp"), doProjeto(TipoMencao::pasta, "src")},
+      "somar"));
+  ASSERT_EQ(partes.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(*partes[0].text())["contexto"],
+            "[arquivo: src/app.cpp]\n1: int somar(int a, int b) { return a + b; }\n2: \n");
+  const std::string pasta = nlohmann::json::parse(*partes[1].text())["contexto"];
+  EXPECT_NE(pasta.find("src/app.cpp"), std::string::npos) << pasta;
+  EXPECT_EQ(pasta.find("fora.txt"), std::string::npos) << "a link is never followed: " << pasta;
+  EXPECT_EQ(falha(conversa, {doProjeto(TipoMencao::arquivo, "src/fora.txt")}), "Não foi possível ler a referência.");
 }
 
 TEST_F(PrepararMencoes, Refusals) {

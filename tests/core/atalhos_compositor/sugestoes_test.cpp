@@ -84,11 +84,14 @@ TEST(BuscaDeMencoes, RanksByScoreThenKeyAndKeepsTheFirstOfAKey) {
 }
 
 TEST(BuscaDeMencoes, PublishablePathsAndAddresses) {
-  for (const char* bom : {"src/main.cpp", "docs/a.md", "x\\y.txt", "builder/a", "a/.envoy"})
+  for (const char* bom : {"src/main.cpp", "docs/a.md", "x\\y.txt", "builder/a", "a/.envoy", "./src/app.c",
+                          "docs/Build.md", "a/./b.txt", "chaves.txt", "db/schema.sql"})
     EXPECT_EQ(BuscaDeMencoes::caminhoPublicavel(bom), std::string(bom) != "a/.envoy") << bom;
   for (const char* ruim : {"/etc/passwd", "C:/x", "c:\\x", "a/../b", "..", ".git/config", "a/node_modules/b",
                            "build/x", ".env.local", "cfg/my_secret.txt", "AWS_Credentials", "k.PEM", "data.sqlite",
-                           "x/id_rsa.pub", "key.properties", "App.db"})
+                           "x/id_rsa.pub", "key.properties", "App.db", "src/.env.local", "config/secrets.yaml",
+                           "keys/id_rsa.pub", "data/app.sqlite", "/etc/hosts", "a//b", "src/", "", "Build/x.md",
+                           "a\\..\\b", ".claude/x", "a/auth.json", "app/local.properties", "k.jks"})
     EXPECT_FALSE(BuscaDeMencoes::caminhoPublicavel(ruim)) << ruim;
   for (const char* bom : {"https://example.com", "http://a.b/c/d", "HTTPS://x.org/p"})
     EXPECT_TRUE(BuscaDeMencoes::urlPublicavel(bom)) << bom;

@@ -40,7 +40,7 @@ protected:
   void TearDown() override {
     Ferramentas::instance().vizinhos = {};
     Ferramentas::instance().entregarEmOutroChat = nullptr;
-    PerguntasAPessoa::instance().tratador = nullptr;
+    PerguntasAPessoa::instance().mostrarPergunta = nullptr;
     zerezi::registroDeConvitesDeChat() = nullptr;
     std::erase_if(zerezi::Tarefas::instance().lista, [](const zerezi::Tarefa& t) { return t.id == "trab-1"; });
   }
@@ -53,7 +53,7 @@ protected:
 
   // The person, played by a fixed answer (none: closes the question).
   void pessoaResponde(std::optional<std::string> resposta) {
-    PerguntasAPessoa::instance().tratador =
+    PerguntasAPessoa::instance().mostrarPergunta =
         [this, resposta](PerguntaParaPessoa p) -> base::Tarefa<std::optional<std::string>> {
       perguntas.push_back(std::move(p));
       co_return resposta;
@@ -95,7 +95,7 @@ TEST_F(FerramentasDeConversa, AQuestionTellsAChosenOptionFromAFreeAnswerAndFromN
     if (caso.comTela) {
       pessoaResponde(caso.resposta);
     } else {
-      PerguntasAPessoa::instance().tratador = nullptr;
+      PerguntasAPessoa::instance().mostrarPergunta = nullptr;
     }
     const Acao a = executar("perguntar_a_pessoa", kPergunta);
     EXPECT_TRUE(a.ok) << caso.nome;
@@ -116,12 +116,15 @@ TEST_F(FerramentasDeConversa, ANonsenseQuestionOrAWorkersQuestionNeverReachesThe
   pessoaResponde("Postgres");
   const std::pair<ordered_json, std::string> invalidas[] = {
       {{{"pergunta", "  "}, {"opcoes", {"a", "b"}}}, "Informe a pergunta."},
-      {{{"pergunta", "x"}, {"opcoes", {"a"}}}, "Informe de 2 a 6 opções."},
-      {{{"pergunta", "x"}, {"opcoes", {"a", "b", "c", "d", "e", "f", "g"}}}, "Informe de 2 a 6 opções."},
-      {{{"pergunta", "x"}, {"opcoes", {"a", " a "}}}, "As opções não podem se repetir."},
-      {{{"pergunta", "x"}, {"opcoes", {"a", ""}}}, "Nenhuma opção pode ficar vazia."},
-      {{{"pergunta", "x"}, {"opcoes", {"a", std::string(201, 'b')}}}, "Cada opção pode ter até 200 caracteres."},
-      {{{"pergunta", "x"}}, "Informe de 2 a 6 opções."},
+      {{{"pergunta", "x"}, {"opcoes", {"a"}}}, "opcoes precisa ter de 2 a 6 textos distintos (chegaram 1)."},
+      {{{"pergunta", "x"}, {"opcoes", {"a", "b", "c", "d", "e", "f", "g"}}},
+       "opcoes precisa ter de 2 a 6 textos distintos (chegaram 7)."},
+      {{{"pergunta", "x"}, {"opcoes", {"a", " A "}}}, "opcoes precisa ter de 2 a 6 textos distintos (chegaram 1)."},
+      {{{"pergunta", "x"}, {"opcoes", {"a", ""}}}, "opcoes precisa ter de 2 a 6 textos distintos (chegaram 1)."},
+      {{{"pergunta", "x"}, {"opcoes", {"a", std::string(201, 'b')}}},
+       "Cada opção deve ser curta (até 200 caracteres). Explique o contexto na pergunta, não no botão."},
+      {{{"pergunta", "x"}}, "opcoes precisa ser uma lista de 2 a 6 textos curtos."},
+      {{{"pergunta", "x"}, {"opcoes", "a, b"}}, "opcoes precisa ser uma lista de 2 a 6 textos curtos."},
   };
   for (const auto& [args, erro] : invalidas) {
     const Acao a = executar("perguntar_a_pessoa", args);

@@ -236,8 +236,8 @@ TEST_F(Dialogos, QuestionDialogAnswersTheTypedTextOrAnOption) {
       "pergunta");
   GtkWidget* d = dialogoAberto("dialogo_pergunta");
   ASSERT_NE(d, nullptr);
-  gtk_entry_set_text(GTK_ENTRY(procurar(d, "resposta_pergunta")), "  Carla ");
-  gtk_dialog_response(GTK_DIALOG(d), 1);
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(procurar(d, "resposta_pergunta"))), "  Carla ", -1);
+  gtk_button_clicked(GTK_BUTTON(procurar(d, "enviar_resposta_pergunta")));
   ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
   EXPECT_EQ(*r.valor, std::optional<std::string>("Carla"));
 
@@ -262,4 +262,126 @@ TEST_F(Dialogos, DroppingTheWaitDestroysTheDialog) {
   teste::girar(20ms);
   EXPECT_EQ(vivos("dialogo_pergunta"), 0);
   EXPECT_FALSE(r.valor);
+}
+
+namespace {
+
+std::string dialogosRotulo(GtkWidget* d, const char* nome) {
+  GtkWidget* w = procurar(d, nome);
+  if (!w) return "(ausente)";
+  if (GTK_IS_BUTTON(w) && !GTK_IS_LABEL(w)) {
+    GtkWidget* filho = gtk_bin_get_child(GTK_BIN(w));
+    if (GTK_IS_LABEL(filho)) return gtk_label_get_text(GTK_LABEL(filho));
+    return gtk_button_get_label(GTK_BUTTON(w)) ? gtk_button_get_label(GTK_BUTTON(w)) : "";
+  }
+  return gtk_label_get_text(GTK_LABEL(w));
+}
+
+// A key as the field gets it from the keyboard.
+bool dialogosTeclar(GtkWidget* campo, guint tecla, GdkModifierType modificadores) {
+  GdkEvent* e = gdk_event_new(GDK_KEY_PRESS);
+  e->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(campo)));
+  e->key.keyval = tecla;
+  e->key.state = modificadores;
+  e->key.send_event = TRUE;
+  gdk_event_set_device(e, gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gboolean tratado = FALSE;
+  g_signal_emit_by_name(campo, "key-press-event", e, &tratado);
+  gdk_event_free(e);
+  return tratado;
+}
+
+} // namespace
+
+TEST_F(Dialogos, TheQuestionDialogShowsTheAIsTextsAndItsOwnTranslatedOnes) {
+  for (const bool outra : {true, false}) {
+    SCOPED_TRACE(outra);
+    zerezi::PerguntaParaPessoa p{"Qual banco usar?", {"Postgres", "SQLite local"}, "c1", outra};
+    Resultado<std::optional<std::string>> r;
+    escopo.disparar(guardar(zerezi::pergunta_pessoa_dialogo::pedirRespostaDaPessoa(&nav, p), &r), "pergunta");
+    GtkWidget* d = dialogoAberto("dialogo_pergunta");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(d)), nav.janela());
+    EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(d)));
+    EXPECT_EQ(dialogosRotulo(d, "titulo_pergunta"), "A IA quer sua opinião");
+    EXPECT_EQ(dialogosRotulo(d, "texto_pergunta"), "Qual banco usar?");
+    EXPECT_TRUE(gtk_label_get_selectable(GTK_LABEL(procurar(d, "texto_pergunta"))));
+    EXPECT_EQ(dialogosRotulo(d, "opcao_pergunta_0"), "Postgres");
+    EXPECT_EQ(dialogosRotulo(d, "opcao_pergunta_1"), "SQLite local");
+    EXPECT_EQ(procurar(d, "opcao_pergunta_2"), nullptr);
+    EXPECT_EQ(dialogosRotulo(d, "nota_pergunta"), "Sem resposta, a IA segue pela opção mais segura e conta qual escolheu.");
+    EXPECT_EQ(dialogosRotulo(d, "deixar_pergunta"), "Deixar a IA decidir");
+    EXPECT_EQ(procurar(d, "resposta_pergunta") != nullptr, outra);
+    if (outra) {
+      EXPECT_EQ(dialogosRotulo(d, "rotulo_outra"), "Outra");
+      EXPECT_EQ(dialogosRotulo(d, "dica_resposta_pergunta"), "Escreva sua resposta");
+      gchar* dica = gtk_widget_get_tooltip_text(procurar(d, "enviar_resposta_pergunta"));
+      EXPECT_STREQ(dica, "Enviar resposta");
+      g_free(dica);
+    }
+    // Closing the window (Escape, the title bar) does not drop the question.
+    gtk_window_close(GTK_WINDOW(d));
+    teste::girar(20ms);
+    EXPECT_FALSE(r.valor);
+    EXPECT_TRUE(gtk_widget_get_visible(d));
+    gtk_button_clicked(GTK_BUTTON(procurar(d, "deixar_pergunta")));
+    ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
+    EXPECT_EQ(*r.valor, std::nullopt);
+    EXPECT_EQ(vivos("dialogo_pergunta"), 0);
+  }
+}
+
+TEST_F(Dialogos, TheFreeAnswerSendsOnEnterKeepsShiftEnterAndIgnoresBlanks) {
+  Resultado<std::optional<std::string>> r;
+  zerezi::PerguntaParaPessoa p{"Qual nome?", {"Ana", "Bia"}, "c1"};
+  escopo.disparar(guardar(zerezi::pergunta_pessoa_dialogo::pedirRespostaDaPessoa(&nav, p), &r), "pergunta");
+  GtkWidget* d = dialogoAberto("dialogo_pergunta");
+  ASSERT_NE(d, nullptr);
+  GtkWidget* campo = procurar(d, "resposta_pergunta");
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_realized(campo); }));
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(campo));
+
+  // Blanks only: neither the button nor Enter closes the dialog.
+  gtk_text_buffer_set_text(b, " \n\t ", -1);
+  gtk_button_clicked(GTK_BUTTON(procurar(d, "enviar_resposta_pergunta")));
+  EXPECT_TRUE(dialogosTeclar(campo, GDK_KEY_Return, GdkModifierType(0)));
+  teste::girar(20ms);
+  EXPECT_FALSE(r.valor);
+  EXPECT_TRUE(gtk_widget_get_visible(d));
+
+  // Shift+Enter is the field's own (a new line), not a send.
+  gtk_text_buffer_set_text(b, "Bia", -1);
+  dialogosTeclar(campo, GDK_KEY_Return, GDK_SHIFT_MASK);
+  teste::girar(20ms);
+  EXPECT_FALSE(r.valor);
+  EXPECT_TRUE(gtk_widget_get_visible(d));
+
+  // Keypad Enter sends; an answer equal to an option comes back as that option.
+  gtk_text_buffer_set_text(b, " Bia ", -1);
+  EXPECT_TRUE(dialogosTeclar(campo, GDK_KEY_KP_Enter, GdkModifierType(0)));
+  ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
+  EXPECT_EQ(*r.valor, std::optional<std::string>("Bia"));
+  EXPECT_EQ(vivos("dialogo_pergunta"), 0);
+}
+
+TEST_F(Dialogos, TheQuestionDialogClosesItselfWithNoAnswerWhenItsTimeRunsOut) {
+  Resultado<std::optional<std::string>> r;
+  zerezi::PerguntaParaPessoa p{"Continuar?", {"Sim", "Não"}, "c1"};
+  p.tempoLimite = 50ms;
+  escopo.disparar(guardar(zerezi::pergunta_pessoa_dialogo::pedirRespostaDaPessoa(&nav, p), &r), "pergunta");
+  ASSERT_TRUE(teste::esperarAte([&] { return r.valor.has_value(); }));
+  EXPECT_EQ(*r.valor, std::nullopt);
+  EXPECT_EQ(vivos("dialogo_pergunta"), 0);
+
+  // Answered before its time, the dialog's timer goes with it.
+  Resultado<std::optional<std::string>> r2;
+  p.tempoLimite = 200ms;
+  escopo.disparar(guardar(zerezi::pergunta_pessoa_dialogo::pedirRespostaDaPessoa(&nav, p), &r2), "pergunta");
+  GtkWidget* d = dialogoAberto("dialogo_pergunta");
+  ASSERT_NE(d, nullptr);
+  gtk_button_clicked(GTK_BUTTON(procurar(d, "opcao_pergunta_0")));
+  ASSERT_TRUE(teste::esperarAte([&] { return r2.valor.has_value(); }));
+  EXPECT_EQ(*r2.valor, std::optional<std::string>("Sim"));
+  teste::girar(300ms);
+  EXPECT_EQ(vivos("dialogo_pergunta"), 0);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -12,7 +13,10 @@
 #include "base/fluxo.hpp"
 #include "core/atalhos_compositor/comandos_salvos.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/mencoes/mencoes_do_projeto.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/content_part.hpp"
 #include "data/registros/conversation.hpp"
@@ -22,6 +26,7 @@
 #include "tests/app/operacoes/apoio.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/fakes/sftp_falso.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
 #include "ui/chat/chat_page.hpp"
@@ -32,6 +37,13 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
+
+class MenuSshDeTeste : public ClienteSsh {
+public:
+  bool aberto() const override { return true; }
+  base::Tarefa<std::string> executar(std::string) override { co_return ""; }
+  void fechar() override {}
+};
 
 struct MenuDoCompositorNaTela : teste::EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
@@ -72,6 +84,7 @@ struct MenuDoCompositorNaTela : teste::EstadoTeste {
     p->enviar = [this](std::optional<std::string>, std::string texto, std::vector<ContentPart> partes,
                        bool) -> base::Tarefa<ResultadoEnvio> {
       enviados.push_back({texto, partes.size()});
+      for (const auto& parte : partes) textosDasPartes.push_back(parte.text().value_or(""));
       if (falhar) throw std::runtime_error("falhou");
       co_return ResultadoEnvio::enviado;
     };
@@ -82,6 +95,10 @@ struct MenuDoCompositorNaTela : teste::EstadoTeste {
     teste::girar(20ms);
     Projetos::instance().atual.reset();
     Permissoes::instance().aoPerguntar = {};
+    CacheSftpDaConversa::instance().abrirCanal = {};
+    Terminal::definirAbridor(nullptr);
+    base::rodar(Terminais::instance().fecharTodos());
+    MencoesDoProjeto::_esquecerMapas();
     base::rodar(ComandosSalvos::instance().carregar(std::nullopt));
     teste::EstadoTeste::TearDown();
   }
@@ -127,6 +144,7 @@ struct MenuDoCompositorNaTela : teste::EstadoTeste {
   PaginaDoChat* p = nullptr;
   MenuDeAtalhos* menu = nullptr;
   std::vector<Enviado> enviados;
+  std::vector<std::string> textosDasPartes;
   bool falhar = false;
   int perguntas = 0;
   std::function<void()> aoPerguntar;
@@ -194,6 +212,61 @@ TEST_F(MenuDoCompositorNaTela, AnAtOffersTheProjectsFilesAndChoosingAttachesTheM
   menu->escolher(0);
   EXPECT_EQ(texto(), "veja @main");
   EXPECT_TRUE(menu->menu().temSugestao());
+}
+
+TEST_F(MenuDoCompositorNaTela, AnAtOffersTheProjectsSymbolsAndFoldersAndASymbolTravelsWithItsCode) {
+  teste::escreverArquivo(projeto + "/src/calculo.py", "def somar(a, b):\n    return a + b\n");
+  teste::escreverArquivo(projeto + "/.env", "SOMAR_SEGREDO=1\n");
+  digitar("some @somar");
+  ASSERT_TRUE(teste::esperarAte([&] { return menu->menu().temSugestao(); }));
+  const auto& sugestoes = menu->menu().sugestoes;
+  const auto simbolo = std::find_if(sugestoes.begin(), sugestoes.end(), [](const SugestaoDoCompositor& s) {
+    return s.mencao && s.mencao->tipo == TipoMencao::simbolo && s.titulo == "somar";
+  });
+  ASSERT_NE(simbolo, sugestoes.end()) << "titles: " << ::testing::PrintToString(titulos());
+  EXPECT_EQ(simbolo->subtitulo, "src/calculo.py");
+  for (const auto& s : sugestoes) EXPECT_EQ(s.titulo.find(".env"), std::string::npos) << s.titulo;
+  menu->escolher(static_cast<std::size_t>(simbolo - sugestoes.begin()));
+  ASSERT_EQ(p->entrada().mencoes().size(), 1u);
+  EXPECT_EQ(p->entrada().mencoes()[0].chave(), "simbolo:src/calculo.py#somar");
+
+  digitar("e a pasta @src");
+  ASSERT_TRUE(teste::esperarAte([&] { return menu->menu().temSugestao(); }));
+  const auto comPasta = titulos();
+  EXPECT_NE(std::find(comPasta.begin(), comPasta.end(), "src/"), comPasta.end()) << ::testing::PrintToString(comPasta);
+
+  digitar("some dois números");
+  base::rodar(p->_send(false));
+  ASSERT_EQ(enviados.size(), 1u);
+  ASSERT_EQ(textosDasPartes.size(), 1u);
+  EXPECT_NE(textosDasPartes[0].find("def somar(a, b):"), std::string::npos) << textosDasPartes[0];
+}
+
+TEST_F(MenuDoCompositorNaTela, AnSshProjectsFilesAndSymbolsAreOfferedThroughTheConversationsTerminal) {
+  Projeto ssh = *Projetos::instance().atual;
+  ssh.onde = OndeMora::ssh;
+  ssh.host = "h";
+  ssh.usuario = "u";
+  ssh.porta = 22;
+  Projetos::instance().atual = ssh;
+  teste::escreverArquivo(projeto + "/src/remoto.py", "def remota():\n    pass\n");
+  Terminal::definirAbridor([](PedidoDeConexaoSsh) -> base::Tarefa<std::unique_ptr<ClienteSsh>> {
+    co_return std::make_unique<MenuSshDeTeste>();
+  });
+  // The fake channel serves this computer's paths as the server's.
+  CacheSftpDaConversa::instance().abrirCanal = [](ClienteSsh&) -> base::Tarefa<std::unique_ptr<ClienteSftp>> {
+    co_return std::make_unique<fakes::SftpFalso>();
+  };
+  base::rodar(Terminais::instance().de(conversa->id()).conectar(Servidor{"dev", "h", 22, "u", std::nullopt}));
+  digitar("veja @remota");
+  ASSERT_TRUE(teste::esperarAte([&] { return menu->menu().temSugestao(); }));
+  const auto& sugestoes = menu->menu().sugestoes;
+  const auto simbolo = std::find_if(sugestoes.begin(), sugestoes.end(), [](const SugestaoDoCompositor& s) {
+    return s.mencao && s.mencao->tipo == TipoMencao::simbolo && s.titulo == "remota";
+  });
+  ASSERT_NE(simbolo, sugestoes.end()) << ::testing::PrintToString(titulos());
+  EXPECT_EQ(simbolo->subtitulo, "src/remoto.py");
+  EXPECT_EQ(simbolo->mencao->raiz, projeto);
 }
 
 TEST_F(MenuDoCompositorNaTela, ASavedCommandIsExpandedOnSendAndGivenBackAsTypedOnFailure) {
