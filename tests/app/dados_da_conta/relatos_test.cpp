@@ -159,7 +159,7 @@ TEST_F(RelatosTest, TheRatingEvent) {
   EXPECT_EQ(e["provider"], "zerezi");
   EXPECT_EQ(e["mode"], "code");
   EXPECT_EQ(e["tests"], 2) << "blank verifications of the proof do not count";
-  EXPECT_EQ(e["failures"], 2) << "the proof's failure and the failed action";
+  EXPECT_EQ(e["failures"], 1) << "the proof's unresolved failure, not the failed action counted again";
   EXPECT_EQ(e["duration_ms"], 604800000) << "clamped to seven days";
   EXPECT_EQ(e["turns"], 0);
   EXPECT_EQ(e["reason"], "looped");
