@@ -12,7 +12,8 @@ namespace zerezi::resumo_de_testes {
 
 namespace {
 
-using Linhas = std::vector<std::string>;
+// Views into the cleaned text, which outlives them.
+using Linhas = std::vector<std::string_view>;
 
 // Saturates instead of overflowing: a count nobody can read is still large.
 std::int64_t inteiroDoResumo(std::string_view digitos) {
@@ -45,37 +46,41 @@ std::string apararDoResumo(std::string_view s) {
 }
 
 // Terminal control sequences ("ESC [ params intermediates final") removed,
-// split at any line break, trailing blanks dropped.
-Linhas linhasDoResumo(std::string_view saida) {
-  std::string limpo;
-  limpo.reserve(saida.size());
-  for (std::size_t i = 0; i < saida.size(); ++i) {
-    if (saida[i] == '\x1B' && i + 1 < saida.size() && saida[i + 1] == '[') {
-      std::size_t j = i + 2;
-      while (j < saida.size() && saida[j] >= 0x30 && saida[j] <= 0x3F) ++j;
-      while (j < saida.size() && saida[j] >= 0x20 && saida[j] <= 0x2F) ++j;
-      if (j < saida.size() && saida[j] >= 0x40 && saida[j] <= 0x7E) {
-        i = j;
-        continue;
+// split at any line break, trailing blanks dropped. The lines view `limpo`,
+// or the output itself when it holds no escape.
+Linhas linhasDoResumo(std::string_view saida, std::string& limpo) {
+  std::string_view texto = saida;
+  if (saida.find('\x1B') != std::string_view::npos) {
+    limpo.reserve(saida.size());
+    for (std::size_t i = 0; i < saida.size(); ++i) {
+      if (saida[i] == '\x1B' && i + 1 < saida.size() && saida[i + 1] == '[') {
+        std::size_t j = i + 2;
+        while (j < saida.size() && saida[j] >= 0x30 && saida[j] <= 0x3F) ++j;
+        while (j < saida.size() && saida[j] >= 0x20 && saida[j] <= 0x2F) ++j;
+        if (j < saida.size() && saida[j] >= 0x40 && saida[j] <= 0x7E) {
+          i = j;
+          continue;
+        }
       }
+      limpo += saida[i];
     }
-    limpo += saida[i];
+    texto = limpo;
   }
   Linhas linhas;
   std::size_t inicio = 0;
   auto fechar = [&](std::size_t fim) {
     std::size_t b = fim;
-    while (b > inicio && espacoDoResumo(limpo[b - 1])) --b;
-    linhas.emplace_back(limpo, inicio, b - inicio);
+    while (b > inicio && espacoDoResumo(texto[b - 1])) --b;
+    linhas.push_back(texto.substr(inicio, b - inicio));
   };
-  for (std::size_t i = 0; i < limpo.size(); ++i) {
-    if (limpo[i] == '\n' || limpo[i] == '\r') {
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] == '\n' || texto[i] == '\r') {
       fechar(i);
-      if (limpo[i] == '\r' && i + 1 < limpo.size() && limpo[i + 1] == '\n') ++i;
+      if (texto[i] == '\r' && i + 1 < texto.size() && texto[i + 1] == '\n') ++i;
       inicio = i + 1;
     }
   }
-  fechar(limpo.size());
+  fechar(texto.size());
   return linhas;
 }
 
@@ -161,11 +166,16 @@ std::optional<ResumoDeTestes> doGoTest(const Linhas& linhas) {
       local.clear();
       continue;
     }
-    if (auto m = kLocal.buscar(l)) {
-      local = grupoTexto(*m, 1) + ":" + grupoTexto(*m, 2);
-      continue;
+    // Cheap looks first: most lines of a long output are none of these.
+    const bool talvezLocal = l.find("_test.go:") != std::string_view::npos;
+    const bool talvezVeredito = l.find("--- ") != std::string_view::npos;
+    if (talvezLocal) {
+      if (auto m = kLocal.buscar(l)) {
+        local = grupoTexto(*m, 1) + ":" + grupoTexto(*m, 2);
+        continue;
+      }
     }
-    if (auto f = kFalha.buscar(l)) {
+    if (auto f = talvezVeredito ? kFalha.buscar(l) : std::nullopt) {
       visto = true;
       ++linhasDeFalha;
       if (i + 1 < linhas.size()) {
@@ -178,11 +188,11 @@ std::optional<ResumoDeTestes> doGoTest(const Linhas& linhas) {
       local.clear();
       continue;
     }
-    if (kPassou.testar(l)) {
+    if (talvezVeredito && kPassou.testar(l)) {
       visto = true;
       ++passaram;
       local.clear();
-    } else if (kPulou.testar(l)) {
+    } else if (talvezVeredito && kPulou.testar(l)) {
       visto = true;
       ++pulados;
     }
@@ -317,7 +327,7 @@ std::optional<ResumoDeTestes> doJestOuVitest(const Linhas& linhas) {
   std::string rotulo = "jest";
   std::vector<std::string> riscados, falhas;
   bool houveCabecalho = false;
-  auto cabecalho = [&](const std::string& l) -> std::optional<std::string> {
+  auto cabecalho = [&](std::string_view l) -> std::optional<std::string> {
     if (l.find("●") != std::string::npos) {
       if (auto m = kCabecalho.buscar(l)) return grupoTexto(*m, 1);
     }
@@ -391,7 +401,7 @@ std::optional<ResumoDeTestes> doProgressoCompacto(const Linhas& linhas) {
     for (std::size_t j = i + 1; j < linhas.size(); ++j) {
       if (kProgresso.testar(linhas[j])) break;
       if (linhas[j].find("_test.dart") == std::string::npos) continue;
-      if (auto p = kLocal.buscar(linhas[j] + " ")) {
+      if (auto p = kLocal.buscar(std::string(linhas[j]) + " ")) {
         local = p->grupo(1) ? grupoTexto(*p, 1) + ":" + grupoTexto(*p, 2) : grupoTexto(*p, 3) + ":" + grupoTexto(*p, 4);
         break;
       }
@@ -447,7 +457,8 @@ std::string ResumoDeTestes::bloco(const std::optional<std::string>& comando) con
 }
 
 std::optional<ResumoDeTestes> resumirSaidaDeTestes(std::string_view saida) {
-  const Linhas linhas = linhasDoResumo(saida);
+  std::string limpo;
+  const Linhas linhas = linhasDoResumo(saida, limpo);
   for (auto reconhecer : {doCargo, doGoTest, doPytest, doPhpunit, doJestOuVitest, doProgressoCompacto}) {
     if (auto r = reconhecer(linhas)) return r;
   }
