@@ -352,9 +352,9 @@ std::optional<ResumoDeTestes> doJestOuVitest(const Linhas& linhas) {
     }
     auto nome = cabecalho(l);
     if (!nome) continue;
-    houveCabecalho = true;
     const std::string aparado = apararDoResumo(*nome);
     if (aparado == "Console") continue;
+    houveCabecalho = true;
     std::string local;
     if (!(aparado.starts_with("Test suite failed to run") && aparado.find("›") == std::string::npos)) {
       for (std::size_t j = i + 1; j < linhas.size() && j < i + 60 && local.empty(); ++j) {

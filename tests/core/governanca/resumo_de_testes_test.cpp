@@ -195,7 +195,7 @@ TEST(ResumoDeTestes, CasosDeBorda) {
       {"terminal colours around the verdicts",
        "\x1b[31m--- FAIL: TestX (0.00s)\x1b[0m\r\n\x1b[32m--- PASS: TestY (0.00s)\x1b[0m\r\n",
        "[Resumo dos testes — go test] 1 passaram, 1 falharam\nFalhas:\n- TestX"},
-      {"jest without totals counts its crossed tests", "  ✕ soma (3 ms)\n  × divide\n",
+      {"jest without totals counts its crossed tests", "  ✕ soma (3 ms)\n  × divide\n  ● Console\n\n  at x (a.js:1:1)\n",
        "[Resumo dos testes — jest] 2 falharam\nFalhas:\n- soma\n- divide"},
       {"a suite that failed to run has no location", "Tests: 0 total\n  ● Test suite failed to run\n\n  at x (a.js:1:1)\n",
        "[Resumo dos testes — jest] 0 passaram, 0 falharam, 0 pulados\nFalhas:\n- Test suite failed to run"},

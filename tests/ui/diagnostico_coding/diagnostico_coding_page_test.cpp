@@ -112,6 +112,7 @@ TEST_F(PaginaDeDiagnostico, OExportadoELimpoEAvaliaSemMostrar) {
   EXPECT_EQ(d["metricas"]["bloqueadas"], 1);
   ASSERT_EQ(d["replay_sanitizado"].size(), 1u);
   EXPECT_EQ(d["replay_sanitizado"][0]["tokens"], 99);
+  EXPECT_EQ(d["replay_sanitizado"][0]["dia"], MetricasCoding::hoje()) << "a date is not a phone number";
   EXPECT_EQ(d["avaliacao_local"]["aprovados"], 6) << "a fresh run when none was run on the page";
   EXPECT_EQ(w("diagnostico-avaliacao-resultado"), nullptr) << "which the page does not show";
 }
