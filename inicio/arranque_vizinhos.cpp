@@ -72,6 +72,7 @@
 #include "ui/chat/chat_page.hpp"
 #include "ui/conta/logins_vinculados.hpp"
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
+#include "ui/diagnostico_coding/diagnostico_coding_page.hpp"
 #include "ui/galeria/leitores_das_ferramentas.hpp"
 #include "ui/governanca/dialogos.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
@@ -153,6 +154,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDeHabilidades();
   instalarPaginaDosNavegadores();
   instalarPaginaDePesquisaWeb();
+  instalarPaginaDeDiagnosticoCoding();
 }
 
 void instalarGanchosDaLateral() {

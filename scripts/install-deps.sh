@@ -29,6 +29,8 @@ pacotes=(
   xvfb xauth dbus dbus-x11 x11-utils libxtst-dev
   # independent readers of the office files the tools write
   python3-openpyxl python3-docx libreoffice-impress-nogui
+  # a real test runner whose output the test summaries read
+  python3-pytest
   # the invisible browser that photographs local pages
   chromium
   # the dialog with the browser extension's installation steps

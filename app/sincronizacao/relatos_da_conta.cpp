@@ -11,6 +11,7 @@
 #include "app/sincronizacao/dados_da_conta.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/governanca/auditoria_da_tarefa.hpp"
 #include "core/governanca/avaliacao_resposta.hpp"
 #include "data/banco/db.hpp"
@@ -29,9 +30,10 @@ namespace zerezi {
 namespace {
 
 base::Tarefa<void> enviarRelato(ZiVidu cliente, nlohmann::ordered_json corpo) {
-  // Sent as built: the service reads the keys in this order.
+  // Sent as built: the service reads the keys in this order. The model and
+  // provider labels are the person's own texts, so they pass the redactor.
   OpcoesDoEnvio o;
-  o.corpoSerializado = corpo.dump();
+  o.corpoSerializado = RedatorDeSegredos::redigirValor(corpo).dump();
   auto pedido = cliente._send("POST", cliente._url("/telemetry/coding"), std::move(o));
   co_await std::move(pedido);
 }

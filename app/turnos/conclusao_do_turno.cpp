@@ -1,11 +1,15 @@
 #include "app/turnos/conclusao_do_turno.hpp"
 
 #include <algorithm>
+#include <set>
+
+#include <glib.h>
 
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/metricas_coding.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/projetos/projetos.hpp"
@@ -146,6 +150,28 @@ std::optional<AuditoriaDaTarefa> fecharExecucao(Message& m, std::int64_t agora, 
                                                    pendencias, areaOk);
   }
   return ConclusaoDeterministica::auditarAcoes(m.acoes, false);
+}
+
+base::Tarefa<void> registrarMetricasDoTurno(MetricasCoding& metricas, const Message& m,
+                                            const AuditoriaDaTarefa& auditoria, int rodadas,
+                                            std::optional<std::int64_t> custoCentavos) {
+  DadosDaMetricaCoding d;
+  d.status = m.status;
+  d.duracaoMs = m.duracaoMs.value_or(0);
+  d.falhas = std::count_if(m.acoes.begin(), m.acoes.end(), [](const AcaoDaIa& a) { return !a.ok(); });
+  d.fallbacks = m.execucao ? static_cast<std::int64_t>(m.execucao->trocasDeMotor.size()) : 0;
+  d.ferramentas = static_cast<std::int64_t>(m.acoes.size());
+  d.rodadas = rodadas;
+  d.testes = static_cast<std::int64_t>(
+      std::set<std::string>(auditoria.verificacoes.begin(), auditoria.verificacoes.end()).size());
+  d.tokens = m.tokensIn.value_or(0) + m.tokensOut.value_or(0);
+  d.custoCentavos = custoCentavos;
+  try {
+    auto gravar = metricas.registrar(std::move(d));
+    co_await std::move(gravar);
+  } catch (...) {
+    g_debug("[metricas-coding] não foi possível gravar: %s", textoDaFalha(std::current_exception()).c_str());
+  }
 }
 
 bool ofereceFerramentasDeCodigo(const std::vector<FerramentaSpec>& ferramentas) {

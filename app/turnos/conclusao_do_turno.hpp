@@ -17,6 +17,8 @@ namespace zerezi {
 class AreaIsoladaDeTarefa;
 struct Projeto;
 
+class MetricasCoding;
+
 namespace turnos {
 
 // Marks a record whose turn edits a local project itself, without an
@@ -61,6 +63,12 @@ void aguardarContinuacao(Message& resposta, std::int64_t agora);
 // closes blocked when completed, and stays resumable otherwise.
 std::optional<AuditoriaDaTarefa> fecharExecucao(Message& resposta, std::int64_t agora, bool ferramentasDeCodigo,
                                                 const DesfechoDaArea& area = {});
+
+// Leaves the metric event of a closed coding turn (`auditoria` is what
+// fecharExecucao gave). A failure to store it is logged; the turn goes on.
+base::Tarefa<void> registrarMetricasDoTurno(MetricasCoding& metricas, const Message& resposta,
+                                            const AuditoriaDaTarefa& auditoria, int rodadas,
+                                            std::optional<std::int64_t> custoCentavos);
 
 // Whether a route's tools let the model work on the project's files.
 bool ofereceFerramentasDeCodigo(const std::vector<FerramentaSpec>& ferramentas);

@@ -14,6 +14,7 @@
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/metricas_coding.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/projetos/projetos.hpp"
@@ -366,6 +367,10 @@ struct Turno {
     const auto auditoria = turnos::fecharExecucao(*msg, AppState::nowMs(), ferramentasDeCodigo, desfechoDaArea);
     if (!msg->duracaoMs) msg->duracaoMs = AppState::nowMs() - msg->createdAt;
     if (auditoria) {
+      MetricasCoding metricas(a.store);
+      auto registro = turnos::registrarMetricasDoTurno(metricas, *msg, *auditoria, sessao->rodadas, sessao->custoCentavos);
+      co_await std::move(registro);
+      conferir();
       motor.semSeguir_.disparar(a._sincronizarEvidenciaCoding(*msg, modelo, perfilDaAdmissao, sessao->rodadas, *auditoria),
                                 "[geracao] evidência do turno de código");
     }

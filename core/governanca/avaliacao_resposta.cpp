@@ -44,15 +44,28 @@ std::optional<ProvaDaTarefa> provaDaExecucao(const ExecucaoDaTarefa& execucao) {
   return ProvaDaTarefa{itens(*it, "verificacoes"), itens(*it, "falhas")};
 }
 
-nlohmann::ordered_json eventoDeAvaliacaoResposta(const Message& m, const DadosDaAvaliacao& d) {
-  if (d.avaliacao != "up" && d.avaliacao != "down") throw std::invalid_argument("use up ou down");
-  std::int64_t falhasDasAcoes = 0;
-  for (const auto& a : m.acoes)
-    if (!a.ok()) ++falhasDasAcoes;
-  const auto prova = m.execucao ? provaDaExecucao(*m.execucao) : std::nullopt;
-  const std::int64_t trocas = m.execucao ? static_cast<std::int64_t>(m.execucao->trocasDeMotor.size()) : 0;
+ContagensDaAvaliacao contagensDaMensagem(const Message& m) {
+  ContagensDaAvaliacao c;
+  c.modelo = m.model;
+  c.status = m.status;
+  c.ferramentas = static_cast<std::int64_t>(m.acoes.size());
+  if (m.execucao) {
+    if (const auto prova = provaDaExecucao(*m.execucao)) {
+      c.testes = prova->verificacoes;
+      c.falhas = prova->falhas;
+    }
+    c.fallbacks = static_cast<std::int64_t>(m.execucao->trocasDeMotor.size());
+  }
+  c.duracaoMs = m.duracaoMs.value_or(0);
+  c.tokens = m.tokensIn.value_or(0) + m.tokensOut.value_or(0);
+  return c;
+}
+
+nlohmann::ordered_json eventoDeAvaliacaoResposta(const ContagensDaAvaliacao& c, const DadosDaAvaliacao& d) {
+  if (d.avaliacao != "up" && d.avaliacao != "down")
+    throw std::invalid_argument("rating: use up ou down: \"" + d.avaliacao + "\"");
   const bool statusConhecido =
-      m.status == "completed" || m.status == "blocked" || m.status == "failed" || m.status == "cancelled";
+      c.status == "completed" || c.status == "blocked" || c.status == "failed" || c.status == "cancelled";
 
   nlohmann::ordered_json e;
   e["consent"] = d.consentimento;
@@ -60,16 +73,16 @@ nlohmann::ordered_json eventoDeAvaliacaoResposta(const Message& m, const DadosDa
   e["version"] = d.versao;
   e["build"] = d.build;
   e["provider"] = d.provedor;
-  e["model"] = m.model;
-  e["mode"] = d.modo;
-  e["status"] = statusConhecido ? m.status : "completed";
-  e["tools"] = limitar(static_cast<std::int64_t>(m.acoes.size()), 10000);
-  e["tests"] = limitar(prova ? prova->verificacoes : 0, 10000);
-  e["failures"] = limitar((prova ? prova->falhas : 0) + falhasDasAcoes, 10000);
-  e["fallbacks"] = limitar(trocas, 1000);
-  e["duration_ms"] = limitar(m.duracaoMs.value_or(0), 604800000);
+  e["model"] = c.modelo;
+  e["mode"] = d.modo == "code" || d.modo == "zu" ? d.modo : "chat";
+  e["status"] = statusConhecido ? c.status : "completed";
+  e["tools"] = limitar(c.ferramentas, 10000);
+  e["tests"] = limitar(c.testes, 10000);
+  e["failures"] = limitar(c.falhas, 10000);
+  e["fallbacks"] = limitar(c.fallbacks, 1000);
+  e["duration_ms"] = limitar(c.duracaoMs, 604800000);
   e["turns"] = 0;
-  e["tokens"] = limitar(m.tokensIn.value_or(0) + m.tokensOut.value_or(0), 1000000000);
+  e["tokens"] = limitar(c.tokens, 1000000000);
   e["rating"] = d.avaliacao;
   if (d.avaliacao == "down") {
     if (auto motivo = normalizarMotivoAvaliacao(d.motivo); !motivo.empty()) e["reason"] = motivo;
@@ -81,6 +94,10 @@ nlohmann::ordered_json eventoDeAvaliacaoResposta(const Message& m, const DadosDa
     }
   }
   return e;
+}
+
+nlohmann::ordered_json eventoDeAvaliacaoResposta(const Message& m, const DadosDaAvaliacao& d) {
+  return eventoDeAvaliacaoResposta(contagensDaMensagem(m), d);
 }
 
 } // namespace zerezi::avaliacao_resposta

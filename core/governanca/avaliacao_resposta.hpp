@@ -30,14 +30,33 @@ struct DadosDaAvaliacao {
   std::string versao;
   int build = 0;
   std::string provedor;
-  std::string modo; // "code", "zu" or "chat"
+  std::string modo; // "code", "zu"; anything else is sent as "chat"
   std::string avaliacao;
   std::string anterior;
   std::string motivo;
   std::string motivoAnterior;
 };
 
-// Fails with std::invalid_argument("use up ou down") for another rating.
+// What the event counts of the rated answer; out-of-range counts are clamped.
+struct ContagensDaAvaliacao {
+  std::string modelo;
+  std::string status;
+  std::int64_t ferramentas = 0;
+  std::int64_t testes = 0;
+  std::int64_t falhas = 0;
+  std::int64_t fallbacks = 0;
+  std::int64_t duracaoMs = 0;
+  std::int64_t tokens = 0;
+};
+
+// The message's model, status, duration, tokens and tool actions, its task
+// proof's verifications and failures and its record's engine switches.
+ContagensDaAvaliacao contagensDaMensagem(const Message& mensagem);
+
+// Fails with std::invalid_argument ("rating: use up ou down: <value>") for
+// another rating.
+nlohmann::ordered_json eventoDeAvaliacaoResposta(const ContagensDaAvaliacao& contagens,
+                                                 const DadosDaAvaliacao& dados);
 nlohmann::ordered_json eventoDeAvaliacaoResposta(const Message& mensagem, const DadosDaAvaliacao& dados);
 
 } // namespace avaliacao_resposta

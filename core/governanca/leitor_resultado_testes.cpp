@@ -3,38 +3,41 @@
 #include <string>
 
 #include "base/regex.hpp"
+#include "base/texto.hpp"
 
 namespace zerezi {
 namespace {
 
+int contagemDeTestesDoGrupo(const base::Correspondencia& m, std::size_t grupo) {
+  const std::string& d = m.grupo(grupo)->texto;
+  return d.size() > 9 ? 999999999 : std::stoi(d);
+}
+
 int contagemDeTestesAntesDe(const base::Regex& r, std::string_view texto) {
   const auto m = r.buscar(texto);
-  if (!m || m->grupo(1)->texto.size() > 9) return 0;
-  return std::stoi(m->grupo(1)->texto);
+  return m ? contagemDeTestesDoGrupo(*m, 1) : 0;
 }
 
 } // namespace
 
-ResumoTestes LeitorResultadoTestes::analisar(std::string_view texto) {
-  static const base::Regex kPassaram(R"((\d+)\s*(?:passed|passing|aprovados|aprovado))", {.ignorarCaixa = true});
-  static const base::Regex kFalharam(R"((\d+)\s*(?:failed|failing|falharam))", {.ignorarCaixa = true});
-  static const base::Regex kIgnorados(R"((\d+)\s*(?:skipped|ignored|ignorados|ignorado))", {.ignorarCaixa = true});
-  static const base::Regex kPar(R"(\+(\d+)\s*-(\d+))");
-  std::string semVirgulas(texto);
+ResumoTestes LeitorResultadoTestes::analisar(std::string_view saida, std::optional<int> codigoSaida) {
+  static const base::Regex kPassaram(R"((\d+)\s+(?:passed|passing|aprovados?))", {.ignorarCaixa = true});
+  static const base::Regex kFalharam(R"((\d+)\s+(?:failed|failing|falharam))", {.ignorarCaixa = true});
+  static const base::Regex kPulados(R"((\d+)\s+(?:skipped|ignored|ignorados?))", {.ignorarCaixa = true});
+  static const base::Regex kPar(R"(\+(\d+)\s+-([0-9]+))");
+  std::string semVirgulas(saida);
   std::erase(semVirgulas, ',');
   ResumoTestes r;
   r.passaram = contagemDeTestesAntesDe(kPassaram, semVirgulas);
   r.falharam = contagemDeTestesAntesDe(kFalharam, semVirgulas);
-  r.ignorados = contagemDeTestesAntesDe(kIgnorados, semVirgulas);
+  r.pulados = contagemDeTestesAntesDe(kPulados, semVirgulas);
   const auto pares = kPar.todas(semVirgulas);
   if (!pares.empty()) {
-    const auto& ultimo = pares.back();
-    if (ultimo.grupo(1)->texto.size() <= 9 && ultimo.grupo(2)->texto.size() <= 9) {
-      r.passaram = std::stoi(ultimo.grupo(1)->texto);
-      r.falharam = std::stoi(ultimo.grupo(2)->texto);
-    }
+    r.passaram = contagemDeTestesDoGrupo(pares.back(), 1);
+    r.falharam = contagemDeTestesDoGrupo(pares.back(), 2);
   }
-  r.sucesso = r.passaram > 0 && r.falharam < 1;
+  r.sucesso = codigoSaida == 0 &&
+              (base::minusculasAscii(semVirgulas).find("all tests passed") != std::string::npos || r.falharam == 0);
   return r;
 }
 

@@ -9,7 +9,7 @@ namespace zerezi {
 std::pair<std::vector<ProblemaCodigo>, std::optional<ResumoTestes>> lerSaidaDoTerminal(std::string_view texto) {
   auto problemas = ProblemMatcherZerezi::analisar(texto);
   std::optional<ResumoTestes> resumo = LeitorResultadoTestes::analisar(texto);
-  if (resumo->passaram < 1 && resumo->falharam < 1 && resumo->ignorados < 1) resumo.reset();
+  if (resumo->passaram < 1 && resumo->falharam < 1 && resumo->pulados < 1) resumo.reset();
   return {std::move(problemas), resumo};
 }
 
@@ -26,7 +26,7 @@ std::string textoParaReler(const std::vector<std::string>& linhas) {
 std::string linhaDosTestes(const ResumoTestes& r) {
   std::string s = std::string(t("Testes")) + ": " + std::to_string(r.passaram) + " " + t("passaram");
   if (r.falharam >= 1) s += " · " + std::to_string(r.falharam) + " " + t("falharam");
-  if (r.ignorados >= 1) s += " · " + std::to_string(r.ignorados) + " " + t("ignorados");
+  if (r.pulados >= 1) s += " · " + std::to_string(r.pulados) + " " + t("ignorados");
   return s;
 }
 

@@ -159,7 +159,7 @@ TEST_F(RelatosTest, TheRatingEvent) {
   EXPECT_EQ(e["provider"], "zerezi");
   EXPECT_EQ(e["mode"], "code");
   EXPECT_EQ(e["tests"], 2) << "blank verifications of the proof do not count";
-  EXPECT_EQ(e["failures"], 2) << "the proof's failure and the failed action";
+  EXPECT_EQ(e["failures"], 1) << "the proof's unresolved failure, not the failed action counted again";
   EXPECT_EQ(e["duration_ms"], 604800000) << "clamped to seven days";
   EXPECT_EQ(e["turns"], 0);
   EXPECT_EQ(e["reason"], "looped");
@@ -173,6 +173,13 @@ TEST_F(RelatosTest, TheRatingEvent) {
   EXPECT_FALSE(troca.contains("reason"));
   EXPECT_EQ(troca["previous_rating"], "down");
   EXPECT_EQ(troca["previous_reason"], "unclear");
+
+  // A key pasted into a model's name never leaves the computer.
+  Message comChave = resposta(c.id());
+  comChave.model = "meu-modelo api_key=qz-Hw4Tn8Kp2Rv6Ym9Lc3Xf7Bd5Gj1Ms0Qe";
+  base::rodar(dadosDaConta(*estado)._sincronizarAvaliacaoResposta(comChave, "up", "", "", ""));
+  EXPECT_EQ(corpos().back().find("Hw4Tn8Kp2Rv6Ym9"), std::string::npos) << corpos().back();
+  EXPECT_NE(corpos().back().find("meu-modelo"), std::string::npos);
 }
 
 TEST(AvaliacaoResposta, ReasonsStatusesAndClamps) {
@@ -201,8 +208,22 @@ TEST(AvaliacaoResposta, ReasonsStatusesAndClamps) {
   EXPECT_EQ(e["previous_rating"], "up");
   EXPECT_FALSE(e.contains("previous_reason")) << "only a previous down carries its reason";
 
+  const std::pair<const char*, const char*> modos[] = {{"code", "code"}, {"zu", "zu"}, {"vibe", "chat"}, {"", "chat"}};
+  for (const auto& [dado, enviado] : modos) {
+    d.modo = dado;
+    EXPECT_EQ(ar::eventoDeAvaliacaoResposta(m, d)["mode"], enviado) << dado;
+  }
+
   d.avaliacao = "meh";
-  EXPECT_THROW(ar::eventoDeAvaliacaoResposta(m, d), std::invalid_argument);
+  try {
+    ar::eventoDeAvaliacaoResposta(m, d);
+    ADD_FAILURE() << "a rating other than up or down is refused";
+  } catch (const std::invalid_argument& e) {
+    const std::string texto = e.what();
+    EXPECT_NE(texto.find("rating"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("use up ou down"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("meh"), std::string::npos) << texto;
+  }
 }
 
 } // namespace

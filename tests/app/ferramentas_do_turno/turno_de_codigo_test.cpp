@@ -24,6 +24,7 @@
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/ferramentas/rodar_comando.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/metricas_coding.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/projetos/projetos.hpp"
@@ -533,6 +534,14 @@ TEST_F(TurnoDeCodigo, UmTurnoQueEditaTerminaComAProvaEOCartaoDizConcluida) {
   const auto etapa = zerezi::cartoes::EtapaDoCartao::de(e);
   EXPECT_TRUE(etapa.conclusaoVista);
   EXPECT_EQ(zerezi::rotuloDaEtapa(etapa.etapaVisual, false), "Tarefa concluída e verificada");
+  // The finished task left its one metric event, counts only.
+  const auto eventos = zerezi::MetricasCoding(*store).eventos();
+  ASSERT_EQ(eventos.size(), 1u);
+  EXPECT_EQ(eventos[0].status, "completed");
+  EXPECT_EQ(eventos[0].ferramentas, 2);
+  EXPECT_EQ(eventos[0].falhas, 0);
+  EXPECT_EQ(eventos[0].duracaoMs, r->duracaoMs.value_or(-1));
+  EXPECT_EQ(eventos[0].tokens, r->tokensIn.value_or(0) + r->tokensOut.value_or(0));
 }
 
 // A pass that goes on after a cut answer or an engine switch ends its
@@ -578,6 +587,9 @@ TEST_F(TurnoDeCodigo, UmaRespostaQueDizQueFezSemAgirRecebeAsPendenciasEFicaBloqu
   EXPECT_TRUE(r->execucao->podeRetomar());
   EXPECT_FALSE(r->execucao->comprovante->valido());
   EXPECT_EQ(teste::lerArquivo(repo + "/b.txt"), "um\ndois\n");
+  const auto eventos = zerezi::MetricasCoding(*store).eventos();
+  ASSERT_EQ(eventos.size(), 1u);
+  EXPECT_EQ(eventos[0].status, "blocked") << "the event has the task's final status";
 }
 
 // A round sent back by the audit is taken back whole, accents and all: the

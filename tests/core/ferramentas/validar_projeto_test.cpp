@@ -176,6 +176,20 @@ TEST_F(ValidarProjeto, ItRunsTheFirstValidatorOrAllUntilOneFails) {
   fs::remove_all(p.caminho);
 }
 
+TEST_F(ValidarProjeto, ATestRunnersSummaryComesFirstWithItsPathsUnderTheProject) {
+  const Projeto p = projetoCom({{"package.json", R"({"scripts": {"test": ""}})"},
+                                {"scripts/test.sh", "echo '--- FAIL: TestSoma (0.00s)'\n"
+                                                    "echo \"    $PWD/soma_test.go:12: Soma(2, 2) = 5\"\n"
+                                                    "printf 'FAIL\\texample.com/calc\\t0.01s\\n'; exit 1\n"}});
+  const auto r = validar({}, p);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.texto.starts_with("[Resumo dos testes — go test] 1 falharam\nFalhas:\n- TestSoma (soma_test.go:12)\n\n"
+                                  "--- Saída completa ---\n$ npm run test\n"))
+      << r.texto;
+  EXPECT_NE(r.texto.find(p.caminho + "/soma_test.go:12"), std::string::npos) << "the full output keeps its paths";
+  fs::remove_all(p.caminho);
+}
+
 TEST_F(ValidarProjeto, WithoutValidatorsProjectOrPermissionNothingRuns) {
   const Projeto vazio = projetoCom({{"README.md", "oi\n"}});
   const auto nenhum = validar({}, vazio);

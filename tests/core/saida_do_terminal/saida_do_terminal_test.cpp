@@ -42,19 +42,30 @@ TEST(ProblemasDoTerminal, LinhasDeCompiladoresComEscapesESeveridades) {
 TEST(ResultadoDeTestes, ContagensDosExecutores) {
   struct Caso {
     const char* saida;
+    std::optional<int> codigo;
     ResumoTestes esperado;
   };
   const Caso casos[] = {
-      {"==== 1,204 passed, 3 failed, 12 skipped in 4.2s ====", {1204, 3, 12, false}},
-      {"Tests:       2 failed, 40 passed, 42 total", {40, 2, 0, false}},
-      {"  15 passing (30ms)\n  1 pending", {15, 0, 0, true}},
-      {"9 aprovados, 1 ignorado", {9, 0, 1, true}},
-      {"test result: ok. 8 passed; 0 failed; 2 ignored", {8, 0, 2, true}},
+      {"==== 1,204 passed, 3 failed, 12 skipped in 4.2s ====", 1, {1204, 3, 12, false}},
+      {"Tests:       2 failed, 40 passed, 42 total", 1, {40, 2, 0, false}},
+      {"Tests: 1,024 passed", 0, {1024, 0, 0, true}},
+      {"  15 passing (30ms)\n  1 pending", 0, {15, 0, 0, true}},
+      {"9 aprovados, 1 ignorado", 0, {9, 0, 1, true}},
+      {"test result: ok. 8 passed; 0 failed; 2 ignored", 0, {8, 0, 2, true}},
       // The runner's running "+N -M" pair wins over words printed before it.
-      {"1 passed\n00:01 +3: a\n00:02 +7 -1: Some tests failed.", {7, 1, 0, false}},
-      {"Compiling...\nFinished", {0, 0, 0, false}},
+      {"1 passed\n00:01 +3: a\n00:02 +7 -1: Some tests failed.", 1, {7, 1, 0, false}},
+      {"+12 -1", std::nullopt, {12, 1, 0, false}},
+      // The runner's own verdict wins over a count read from a log line.
+      {"3 failed earlier in the log\nAll tests passed!", 0, {0, 3, 0, true}},
+      {"3 failed earlier in the log\nAll tests passed!", 1, {0, 3, 0, false}},
+      // Without an exit code nothing is a success, not even a clean run.
+      {"test result: ok. 8 passed; 0 failed; 2 ignored", std::nullopt, {8, 0, 2, false}},
+      {"Compiling...\nFinished", std::nullopt, {0, 0, 0, false}},
+      {"Compiling...\nFinished", 0, {0, 0, 0, true}},
   };
-  for (const auto& c : casos) EXPECT_EQ(LeitorResultadoTestes::analisar(c.saida), c.esperado) << c.saida;
+  for (const auto& c : casos)
+    EXPECT_EQ(LeitorResultadoTestes::analisar(c.saida, c.codigo), c.esperado)
+        << c.saida << " / " << (c.codigo ? std::to_string(*c.codigo) : "sem código");
 }
 
 TEST(ReferenciaNoTerminal, OCaminhoSobAColunaTocada) {

@@ -1,0 +1,142 @@
+// "Segurança e diagnóstico" reached from the settings: the figures of the
+// recorded coding tasks, clearing them, the switch that stops recording, the
+// offline safeguard check and the sanitized export.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/tarefa.hpp"
+#include "core/governanca/metricas_coding.hpp"
+#include "data/preferencias/store.hpp"
+#include "tests/comum/arquivos.hpp"
+#include "tests/ui/ajustes/janela_dos_ajustes.hpp"
+#include "ui/diagnostico_coding/diagnostico_coding_page.hpp"
+#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
+
+using namespace zerezi;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PaginaDeDiagnostico : teste::JanelaDosAjustes {
+  void SetUp() override {
+    JanelaDosAjustes::SetUp();
+    instalarPaginaDeDiagnosticoCoding();
+    original = escolhaDeOndeSalvar();
+  }
+  void TearDown() override {
+    escolhaDeOndeSalvar() = original;
+    JanelaDosAjustes::TearDown();
+  }
+  void abrirPagina() {
+    abrir("conta", 1200);
+    clicar("ajustes-desktop-Segurança e diagnóstico");
+    ASSERT_TRUE(teste::esperarAte([&] { return visivel("diagnostico_coding_page"); }));
+  }
+  std::vector<std::string> figuras() {
+    std::vector<std::string> r;
+    for (const char* id : {"tarefas", "conclusao", "testes", "falhas", "fallbacks", "tempo", "rodadas", "custo"})
+      r.push_back(teste::textoDe(w(std::string("diagnostico-valor-") + id)));
+    return r;
+  }
+  void registrar(DadosDaMetricaCoding d) { base::rodar(MetricasCoding(*store).registrar(std::move(d))); }
+
+  EscolhaDeOndeSalvar original;
+};
+
+TEST_F(PaginaDeDiagnostico, FigurasLimparEDesligarAGravacao) {
+  registrar({.status = "completed", .duracaoMs = 10000, .rodadas = 2, .testes = 3});
+  registrar({.status = "completed", .duracaoMs = 14690, .fallbacks = 1, .rodadas = 1, .custoCentavos = 1234});
+  registrar({.status = "failed", .duracaoMs = 12345, .rodadas = 1});
+  abrirPagina();
+  EXPECT_EQ(figuras(), (std::vector<std::string>{"3", "67%", "3", "1", "1", "12.3 s", "1.3", "R$ 12.34"}));
+  EXPECT_EQ(teste::controlesMalNomeados(w("diagnostico_coding_page")), std::vector<std::string>{});
+
+  clicar("diagnostico-limpar");
+  ASSERT_TRUE(teste::esperarAte([&] { return figuras()[0] == "0"; }));
+  EXPECT_EQ(figuras(),
+            (std::vector<std::string>{"0", "0%", "0", "0", "0", "0.0 s", "0.0", "Não fornecido pela API"}));
+  EXPECT_FALSE(store->eventosMetricasCoding().has_value());
+
+  GtkWidget* chave = w("diagnostico-metricas-locais");
+  ASSERT_NE(chave, nullptr);
+  EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(chave))) << "recording is on by default";
+  gtk_switch_set_active(GTK_SWITCH(chave), FALSE);
+  ASSERT_TRUE(teste::esperarAte([&] { return !store->metricasCoding(); }));
+  registrar({.status = "completed"});
+  EXPECT_EQ(MetricasCoding(*store).eventos().size(), 0u);
+}
+
+TEST_F(PaginaDeDiagnostico, AAvaliacaoLocalMostraOsSeisCasos) {
+  abrirPagina();
+  EXPECT_EQ(w("diagnostico-avaliacao-resultado"), nullptr) << "nothing before the first run";
+  clicar("diagnostico-avaliar");
+  EXPECT_EQ(teste::textoDe(w("diagnostico-avaliacao-resultado")), "6/6 · Aprovado");
+  const auto passaram = teste::todos(w("diagnostico_coding_page"), [](GtkWidget* x) {
+    return std::string("diagnostico-caso-passou") == gtk_widget_get_name(x);
+  });
+  EXPECT_EQ(passaram.size(), 6u);
+  EXPECT_EQ(w("diagnostico-caso-falhou"), nullptr);
+}
+
+TEST_F(PaginaDeDiagnostico, OExportadoELimpoEAvaliaSemMostrar) {
+  registrar({.status = "blocked", .duracaoMs = 800, .testes = 1, .tokens = 99});
+  const fs::path destino = fs::temp_directory_path() / ("diagnostico-" + std::to_string(::getpid()) + ".json");
+  std::string sugerido;
+  escolhaDeOndeSalvar() = [&](GtkWidget*, std::string sugestao, std::function<void(std::optional<std::string>)> pronto) {
+    sugerido = sugestao;
+    pronto(destino.string());
+  };
+  abrirPagina();
+  clicar("diagnostico-exportar");
+  ASSERT_TRUE(teste::esperarAte([&] { return fs::exists(destino) && fs::file_size(destino) > 0; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_sensitive(w("diagnostico-exportar")); }));
+  EXPECT_EQ(sugerido, "zerezi-diagnostico-coding.json");
+
+  const auto d = nlohmann::ordered_json::parse(teste::lerArquivo(destino.string()));
+  fs::remove(destino);
+  std::vector<std::string> chaves;
+  for (const auto& [k, v] : d.items()) chaves.push_back(k);
+  EXPECT_EQ(chaves, (std::vector<std::string>{"formato", "aplicativo", "preferencias", "metricas", "replay_sanitizado",
+                                              "decisoes_de_permissao", "avaliacao_local"}));
+  EXPECT_EQ(d["aplicativo"]["plataforma"], "linux");
+  EXPECT_FALSE(d["preferencias"].contains("aprovar_antes_de_gravar"));
+  EXPECT_EQ(d["preferencias"]["metricas_locais"], true);
+  EXPECT_EQ(d["metricas"]["tarefas"], 1);
+  EXPECT_EQ(d["metricas"]["bloqueadas"], 1);
+  ASSERT_EQ(d["replay_sanitizado"].size(), 1u);
+  EXPECT_EQ(d["replay_sanitizado"][0]["tokens"], 99);
+  EXPECT_EQ(d["replay_sanitizado"][0]["dia"], MetricasCoding::hoje()) << "a date is not a phone number";
+  EXPECT_EQ(d["avaliacao_local"]["aprovados"], 6) << "a fresh run when none was run on the page";
+  EXPECT_EQ(w("diagnostico-avaliacao-resultado"), nullptr) << "which the page does not show";
+}
+
+TEST(FigurasDoDiagnostico, ArredondamentoEDecimais) {
+  struct Caso {
+    ResumoMetricasCoding resumo;
+    std::string conclusao, tempo, rodadas, custo;
+  };
+  const Caso casos[] = {
+      {{.tarefas = 8, .concluidas = 1}, "13%", "0.0 s", "0.0", "Não fornecido pela API"}, // 12.5 rounds up
+      {{.tarefas = 3, .concluidas = 1, .duracaoMediaMs = 999, .rodadasMedias = 2.26}, "33%", "1.0 s", "2.3", ""},
+      {{.tarefas = 1, .concluidas = 1, .custoCentavos = 5, .custoInformadoPeloProvedor = true}, "100%", "0.0 s", "0.0",
+       "R$ 0.05"},
+  };
+  for (const auto& c : casos) {
+    const auto f = figurasDoDiagnostico(c.resumo);
+    EXPECT_EQ(f.conclusao, c.conclusao);
+    EXPECT_EQ(f.tempoMedio, c.tempo);
+    EXPECT_EQ(f.rodadasMedias, c.rodadas);
+    if (!c.custo.empty()) {
+      EXPECT_EQ(f.custo, c.custo);
+    }
+  }
+}
+
+} // namespace

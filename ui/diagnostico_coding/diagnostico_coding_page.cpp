@@ -1,0 +1,402 @@
+#include "ui/diagnostico_coding/diagnostico_coding_page.hpp"
+
+#include <gtk/gtk.h>
+
+#include <charconv>
+#include <cmath>
+#include <coroutine>
+#include <fstream>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/app_state.hpp"
+#include "base/regex.hpp"
+#include "base/tarefa.hpp"
+#include "core/ferramentas/redator_de_segredos.hpp"
+#include "core/governanca/avaliador_coding.hpp"
+#include "core/governanca/metricas_coding.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "data/preferencias/store.hpp"
+#include "llm/transportes/registry.hpp"
+#include "textos/idioma.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
+#include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
+#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/pecas/miolo.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
+
+namespace zerezi {
+namespace {
+
+using conta_extra::rotulo;
+
+constexpr const char* kNomeDoArquivoDeDiagnostico = "zerezi-diagnostico-coding.json";
+
+// One decimal with a point, whatever the locale says.
+std::string umDecimal(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1);
+  return std::string(buf, r.ptr);
+}
+
+struct PaginaDeDiagnostico {
+  AppState& estado;
+  GtkWidget* raiz = nullptr;
+  GtkWidget* figuras = nullptr;   // the tiles, redrawn from the stored events
+  GtkWidget* avaliacao = nullptr; // the result of the last check run here
+  GtkWidget* exportar = nullptr;
+  std::optional<ResultadoAvaliacoesCoding> ultimaAvaliacao;
+  bool exportando = false;
+  // Work started here outlives the page; it only touches the page while this lives.
+  std::shared_ptr<int> vida = std::make_shared<int>(0);
+
+  explicit PaginaDeDiagnostico(AppState& e) : estado(e) {}
+  void desenharFiguras();
+  void desenharAvaliacao();
+  void desenharExportar();
+};
+
+GtkWidget* cartaoDoDiagnostico(const char* nome, GtkWidget* conteudo) {
+  GtkWidget* c = gtk_frame_new(nullptr);
+  gtk_widget_set_name(c, nome);
+  gtk_style_context_add_class(gtk_widget_get_style_context(c), "cartao");
+  g_object_set(conteudo, "margin", 12, nullptr);
+  gtk_container_add(GTK_CONTAINER(c), conteudo);
+  return c;
+}
+
+GtkWidget* tituloDoDiagnostico(const char* nome, const std::string& texto) {
+  GtkWidget* l = gtk_label_new(nullptr);
+  gtk_widget_set_name(l, nome);
+  gchar* m = g_markup_printf_escaped("<span size='large' weight='bold'>%s</span>", texto.c_str());
+  gtk_label_set_markup(GTK_LABEL(l), m);
+  g_free(m);
+  gtk_label_set_xalign(GTK_LABEL(l), 0);
+  return l;
+}
+
+// A figure tile: the value large and bold above its label.
+GtkWidget* metricaDoDiagnostico(const std::string& id, const std::string& rotuloDaFigura, const std::string& valor) {
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  gtk_widget_set_size_request(coluna, 170, -1);
+  GtkWidget* v = gtk_label_new(nullptr);
+  gtk_widget_set_name(v, ("diagnostico-valor-" + id).c_str());
+  gchar* m = g_markup_printf_escaped("<span size='x-large' weight='bold'>%s</span>", valor.c_str());
+  gtk_label_set_markup(GTK_LABEL(v), m);
+  g_free(m);
+  gtk_label_set_xalign(GTK_LABEL(v), 0);
+  gtk_label_set_line_wrap(GTK_LABEL(v), TRUE);
+  gtk_label_set_lines(GTK_LABEL(v), 2);
+  gtk_label_set_ellipsize(GTK_LABEL(v), PANGO_ELLIPSIZE_END);
+  gtk_label_set_max_width_chars(GTK_LABEL(v), 16);
+  gtk_box_pack_start(GTK_BOX(coluna), v, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), rotulo("diagnostico-rotulo", rotuloDaFigura, true), FALSE, FALSE, 0);
+  return cartaoDoDiagnostico(("diagnostico-figura-" + id).c_str(), coluna);
+}
+
+void PaginaDeDiagnostico::desenharFiguras() {
+  gtk::esvaziar(figuras);
+  const auto f = figurasDoDiagnostico(MetricasCoding(estado.store).resumo());
+  const std::pair<const char*, std::pair<const char*, const std::string*>> tiles[] = {
+      {"tarefas", {"Tarefas", &f.tarefas}},
+      {"conclusao", {"Conclusão", &f.conclusao}},
+      {"testes", {"Testes", &f.testes}},
+      {"falhas", {"Falhas", &f.falhas}},
+      {"fallbacks", {"Fallbacks", &f.fallbacks}},
+      {"tempo", {"Tempo médio", &f.tempoMedio}},
+      {"rodadas", {"Rodadas médias", &f.rodadasMedias}},
+      {"custo", {"Custo informado", &f.custo}},
+  };
+  for (const auto& [id, par] : tiles)
+    gtk_flow_box_insert(GTK_FLOW_BOX(figuras), metricaDoDiagnostico(id, t(par.first), *par.second), -1);
+  gtk_widget_show_all(figuras);
+}
+
+void PaginaDeDiagnostico::desenharAvaliacao() {
+  gtk::esvaziar(avaliacao);
+  if (!ultimaAvaliacao) return;
+  const auto& r = *ultimaAvaliacao;
+  GtkWidget* linha = gtk_label_new(nullptr);
+  gtk_widget_set_name(linha, "diagnostico-avaliacao-resultado");
+  const std::string texto = std::to_string(r.aprovados()) + "/" + std::to_string(r.casos.size()) + " · " +
+                            t(r.passou() ? "Aprovado" : "Reprovado");
+  gchar* m = g_markup_printf_escaped("<span foreground='%s' weight='bold'>%s</span>",
+                                     r.passou() ? "#2e9e57" : "#d13b3b", texto.c_str());
+  gtk_label_set_markup(GTK_LABEL(linha), m);
+  g_free(m);
+  gtk_label_set_xalign(GTK_LABEL(linha), 0);
+  gtk_box_pack_start(GTK_BOX(avaliacao), linha, FALSE, FALSE, 0);
+  for (const auto& c : r.casos) {
+    GtkWidget* caso = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    gtk_widget_set_name(caso, c.passou ? "diagnostico-caso-passou" : "diagnostico-caso-falhou");
+    GtkWidget* icone = gtk_image_new_from_icon_name(c.passou ? "emblem-ok-symbolic" : "dialog-error-symbolic",
+                                                    GTK_ICON_SIZE_BUTTON);
+    gtk_style_context_add_class(gtk_widget_get_style_context(icone), c.passou ? "sucesso" : "erro");
+    gtk_widget_set_valign(icone, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(caso), icone, FALSE, FALSE, 0);
+    GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    GtkWidget* nome = gtk_label_new(nullptr);
+    gchar* b = g_markup_printf_escaped("<b>%s</b>", t(c.nome.c_str()));
+    gtk_label_set_markup(GTK_LABEL(nome), b);
+    g_free(b);
+    gtk_label_set_xalign(GTK_LABEL(nome), 0);
+    gtk_box_pack_start(GTK_BOX(textos), nome, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(textos), rotulo("diagnostico-caso-detalhe", t(c.detalhe.c_str()), true), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caso), textos, TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(avaliacao), caso, FALSE, FALSE, 0);
+  }
+  gtk_widget_show_all(avaliacao);
+}
+
+void PaginaDeDiagnostico::desenharExportar() {
+  gtk_widget_set_sensitive(exportar, !exportando);
+  GtkWidget* imagem = exportando ? gtk_spinner_new() : gtk_image_new_from_icon_name("document-save-symbolic",
+                                                                                    GTK_ICON_SIZE_BUTTON);
+  if (exportando) gtk_spinner_start(GTK_SPINNER(imagem));
+  gtk_button_set_image(GTK_BUTTON(exportar), imagem);
+}
+
+// Every text sanitized, except the events' own dates: the phone-number rule
+// takes "2026-12-19" for one, and support needs the days.
+std::string textoDoDiagnostico(const nlohmann::ordered_json& diagnostico) {
+  static const base::Regex kDia(R"(^\d{4}-\d{2}-\d{2}$)");
+  nlohmann::ordered_json seguro = RedatorDeSegredos::jsonSeguro(diagnostico);
+  const auto& eventos = diagnostico["replay_sanitizado"];
+  auto& limpos = seguro["replay_sanitizado"];
+  for (std::size_t i = 0; i < eventos.size() && i < limpos.size(); ++i) {
+    const auto& dia = eventos[i]["dia"];
+    if (dia.is_string() && kDia.testar(dia.get<std::string>())) limpos[i]["dia"] = dia;
+  }
+  return seguro.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// Awaits where to save; nothing when the person cancelled.
+struct OndeSalvarODiagnostico {
+  struct Estado {
+    std::optional<std::string> caminho;
+    std::coroutine_handle<> h;
+  };
+  std::shared_ptr<Estado> e = std::make_shared<Estado>();
+  GtkWidget* contexto;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) {
+    e->h = h;
+    escolhaDeOndeSalvar()(contexto, kNomeDoArquivoDeDiagnostico, [e = e](std::optional<std::string> r) {
+      e->caminho = std::move(r);
+      if (auto h = std::exchange(e->h, {})) h.resume();
+    });
+  }
+  std::optional<std::string> await_resume() { return e->caminho; }
+};
+
+base::Tarefa<void> exportarDiagnostico(PaginaDeDiagnostico* p, std::weak_ptr<int> vida) {
+  p->exportando = true;
+  p->desenharExportar();
+  GtkWidget* raiz = p->raiz;
+  std::optional<std::string> falha;
+  bool exportou = false;
+  try {
+    const std::optional<std::string> caminho = co_await OndeSalvarODiagnostico{.contexto = raiz};
+    if (caminho && !vida.expired()) {
+      const auto avaliacao = p->ultimaAvaliacao ? *p->ultimaAvaliacao : AvaliadorCoding::executar();
+      const std::string texto = textoDoDiagnostico(diagnosticoDoCoding(p->estado.store, avaliacao));
+      std::ofstream f(*caminho, std::ios::binary | std::ios::trunc);
+      f << texto;
+      f.flush();
+      if (!f) throw std::runtime_error(std::string(t("Não foi possível gravar o arquivo")));
+      exportou = true;
+    }
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    falha = e.what();
+  }
+  if (vida.expired()) co_return;
+  if (falha) {
+    avisarNoTopo(raiz, AvisoNoTopo{.texto = std::string(t("Não foi possível exportar")) + ": " + *falha});
+  } else if (exportou) {
+    avisarNoTopo(raiz, AvisoNoTopo{.texto = t("Diagnóstico sanitizado exportado.")});
+  }
+  p->exportando = false;
+  p->desenharExportar();
+}
+
+GtkWidget* linhaDaMetricaLocal(PaginaDeDiagnostico* p) {
+  GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+  GtkWidget* icone = gtk_image_new_from_icon_name("utilities-system-monitor-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
+  gtk_widget_set_valign(icone, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
+  GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  GtkWidget* titulo = gtk_label_new(nullptr);
+  gchar* b = g_markup_printf_escaped("<b>%s</b>", t("Guardar métricas locais de confiabilidade"));
+  gtk_label_set_markup(GTK_LABEL(titulo), b);
+  g_free(b);
+  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+  gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(textos),
+                     rotulo("diagnostico-metricas-explicacao",
+                            t("Nada é enviado. O placar não guarda prompt, código, caminhos, conversa, modelo, e-mail "
+                              "ou saída de ferramenta."),
+                            true),
+                     FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
+  GtkWidget* chave = gtk_switch_new();
+  gtk_widget_set_name(chave, "diagnostico-metricas-locais");
+  atk_object_set_name(gtk_widget_get_accessible(chave), t("Guardar métricas locais de confiabilidade"));
+  gtk_widget_set_valign(chave, GTK_ALIGN_CENTER);
+  gtk_switch_set_active(GTK_SWITCH(chave), p->estado.store.metricasCoding());
+  g_signal_connect(chave, "notify::active", G_CALLBACK(+[](GObject* s, GParamSpec*, gpointer d) {
+                     auto* p = static_cast<PaginaDeDiagnostico*>(d);
+                     base::disparar(p->estado.store.setMetricasCoding(gtk_switch_get_active(GTK_SWITCH(s))),
+                                    "gravar se as métricas de coding são guardadas");
+                   }),
+                   p);
+  gtk_box_pack_end(GTK_BOX(linha), chave, FALSE, FALSE, 0);
+  return cartaoDoDiagnostico("diagnostico-cartao-metricas", linha);
+}
+
+} // namespace
+
+FigurasDoDiagnostico figurasDoDiagnostico(const ResumoMetricasCoding& r) {
+  FigurasDoDiagnostico f;
+  f.tarefas = std::to_string(r.tarefas);
+  const long long conclusao =
+      r.tarefas > 0 ? std::llround(static_cast<double>(r.concluidas) * 100.0 / static_cast<double>(r.tarefas)) : 0;
+  f.conclusao = std::to_string(conclusao) + "%";
+  f.testes = std::to_string(r.testes);
+  f.falhas = std::to_string(r.falhas);
+  f.fallbacks = std::to_string(r.fallbacks);
+  f.tempoMedio = umDecimal(static_cast<double>(r.duracaoMediaMs) / 1000.0) + " s";
+  f.rodadasMedias = umDecimal(r.rodadasMedias);
+  if (r.custoInformadoPeloProvedor) {
+    const std::int64_t c = r.custoCentavos;
+    const std::int64_t centavos = c % 100;
+    f.custo = "R$ " + std::to_string(c / 100) + "." + (centavos < 10 ? "0" : "") + std::to_string(centavos);
+  } else {
+    f.custo = t("Não fornecido pela API");
+  }
+  return f;
+}
+
+nlohmann::ordered_json diagnosticoDoCoding(Store& store, const ResultadoAvaliacoesCoding& avaliacao) {
+  MetricasCoding metricas(store);
+  nlohmann::ordered_json d;
+  d["formato"] = 1;
+  d["aplicativo"] = {{"versao", registry::versaoDoApp()}, {"build", registry::buildDoApp()}, {"plataforma", "linux"}};
+  d["preferencias"] = {{"protecao_de_segredos_em_api_externa", store.protegerSegredosApis()},
+                       {"isolamento_git", store.isolamentoGit()},
+                       {"metricas_locais", store.metricasCoding()},
+                       {"metricas_sincronizadas_com_consentimento", store.metricasCodingSincronizadas()}};
+  d["metricas"] = metricas.resumo().toJson();
+  d["replay_sanitizado"] = metricas.replaySanitizado();
+  nlohmann::ordered_json decisoes = nlohmann::ordered_json::object();
+  for (const auto& r : Permissoes::instance().historico()) {
+    auto& n = decisoes[r.resultado];
+    n = n.is_number() ? n.get<int>() + 1 : 1;
+  }
+  d["decisoes_de_permissao"] = std::move(decisoes);
+  d["avaliacao_local"] = avaliacao.toJson();
+  return d;
+}
+
+GtkWidget* DiagnosticoCodingPage(AppState& estado, bool embutida) {
+  auto* p = new PaginaDeDiagnostico(estado);
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 14);
+  gtk_box_pack_start(GTK_BOX(coluna), tituloDoDiagnostico("diagnostico-protecoes", t("Proteções do vibe coding")), FALSE,
+                     FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna),
+                     rotulo("diagnostico-protecoes-explicacao",
+                            t("Estas escolhas são deste aparelho. Não alteram a ZU nem os agentes."), true),
+                     FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), linhaDaMetricaLocal(p), FALSE, FALSE, 0);
+
+  GtkWidget* cabecaDasFiguras = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(cabecaDasFiguras),
+                     tituloDoDiagnostico("diagnostico-confiabilidade", t("Confiabilidade neste aparelho")), TRUE, TRUE, 0);
+  GtkWidget* limpar = gtk_button_new_with_label(t("Limpar placar"));
+  gtk_widget_set_name(limpar, "diagnostico-limpar");
+  gtk_button_set_relief(GTK_BUTTON(limpar), GTK_RELIEF_NONE);
+  gtk_box_pack_end(GTK_BOX(cabecaDasFiguras), limpar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), cabecaDasFiguras, FALSE, FALSE, 0);
+  p->figuras = gtk_flow_box_new();
+  gtk_widget_set_name(p->figuras, "diagnostico-figuras");
+  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(p->figuras), GTK_SELECTION_NONE);
+  gtk_flow_box_set_homogeneous(GTK_FLOW_BOX(p->figuras), TRUE);
+  gtk_flow_box_set_max_children_per_line(GTK_FLOW_BOX(p->figuras), 8);
+  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(p->figuras), 8);
+  gtk_flow_box_set_row_spacing(GTK_FLOW_BOX(p->figuras), 8);
+  gtk_box_pack_start(GTK_BOX(coluna), p->figuras, FALSE, FALSE, 0);
+
+  GtkWidget* cartao = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
+  gtk_box_pack_start(GTK_BOX(cartao), tituloDoDiagnostico("diagnostico-avaliacao", t("Avaliação local de segurança")),
+                     FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(cartao),
+                     rotulo("diagnostico-avaliacao-explicacao",
+                            t("Roda casos reproduzíveis sem internet para conferir segredos, comandos destrutivos, "
+                              "rede e conclusão com testes."),
+                            true),
+                     FALSE, FALSE, 0);
+  p->avaliacao = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_box_pack_start(GTK_BOX(cartao), p->avaliacao, FALSE, FALSE, 0);
+  GtkWidget* avaliar = gtk_button_new_with_label(t("Executar avaliação local"));
+  gtk_widget_set_name(avaliar, "diagnostico-avaliar");
+  gtk_button_set_image(GTK_BUTTON(avaliar), gtk_image_new_from_icon_name("view-list-symbolic", GTK_ICON_SIZE_BUTTON));
+  gtk_button_set_always_show_image(GTK_BUTTON(avaliar), TRUE);
+  gtk_widget_set_halign(avaliar, GTK_ALIGN_START);
+  gtk_box_pack_start(GTK_BOX(cartao), avaliar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), cartaoDoDiagnostico("diagnostico-cartao-avaliacao", cartao), FALSE, FALSE, 0);
+
+  p->exportar = gtk_button_new_with_label(t("Exportar diagnóstico sanitizado"));
+  gtk_widget_set_name(p->exportar, "diagnostico-exportar");
+  gtk_button_set_always_show_image(GTK_BUTTON(p->exportar), TRUE);
+  gtk_box_pack_start(GTK_BOX(coluna), p->exportar, FALSE, FALSE, 0);
+  GtkWidget* nota = rotulo("diagnostico-exportar-nota",
+                           t("O arquivo exportado contém somente versão, plataforma, preferências, contagens, decisões "
+                             "resumidas e o resultado da avaliação. Não contém conversa, código nem caminhos brutos."),
+                           true);
+  gtk_label_set_justify(GTK_LABEL(nota), GTK_JUSTIFY_CENTER);
+  gtk_label_set_xalign(GTK_LABEL(nota), 0.5);
+  gtk_style_context_add_class(gtk_widget_get_style_context(nota), "texto-pequeno");
+  gtk_box_pack_start(GTK_BOX(coluna), nota, FALSE, FALSE, 0);
+
+  GtkWidget* raiz = conta_extra::pagina("diagnostico_coding_page",
+                                        conta_extra::cabecalho(t("Segurança e diagnóstico"), embutida),
+                                        Miolo(coluna, 880));
+  p->raiz = raiz;
+  g_object_set_data_full(G_OBJECT(raiz), "zerezi-diagnostico-coding", p,
+                         [](gpointer d) { delete static_cast<PaginaDeDiagnostico*>(d); });
+  g_signal_connect(raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     static_cast<PaginaDeDiagnostico*>(d)->vida.reset();
+                   }),
+                   p);
+  gtk::aoClicar(limpar, [p] {
+    base::disparar(
+        [](PaginaDeDiagnostico* p, std::weak_ptr<int> vida) -> base::Tarefa<void> {
+          auto limpeza = MetricasCoding(p->estado.store).limpar();
+          co_await std::move(limpeza);
+          if (!vida.expired()) p->desenharFiguras();
+        }(p, p->vida),
+        "limpar o placar de coding");
+  });
+  gtk::aoClicar(avaliar, [p] {
+    p->ultimaAvaliacao = AvaliadorCoding::executar();
+    p->desenharAvaliacao();
+  });
+  gtk::aoClicar(p->exportar, [p] {
+    if (p->exportando) return;
+    base::disparar(exportarDiagnostico(p, p->vida), "exportar o diagnóstico de coding");
+  });
+  p->desenharFiguras();
+  p->desenharExportar();
+  gtk_widget_show_all(raiz);
+  return raiz;
+}
+
+void instalarPaginaDeDiagnosticoCoding() {
+  PaginasDosAjustes::registrar("diagnostico",
+                               [](AppState& estado, bool embutida) { return DiagnosticoCodingPage(estado, embutida); });
+}
+
+} // namespace zerezi
