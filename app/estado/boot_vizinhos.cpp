@@ -241,6 +241,7 @@ void soltarGanchos(AppState&) {
   if (g_ouvinteDoMcp) Mcp::instance().removerOuvinte(g_ouvinteDoMcp);
   g_ouvinteDasMissoes = g_ouvinteDaPesquisa = g_ouvinteDoMcp = 0;
   Tarefas::aoConcluir() = nullptr;
+  PerfisAgente::instance().soltar();
   auto& t = Tarefas::instance();
   t.executarTrabalhador = nullptr;
   t.orientarTrabalhador = nullptr;

@@ -244,8 +244,13 @@ std::optional<std::string> PerfisAgente::identidadeUnicaPorNome(const std::strin
 }
 
 std::string PerfisAgente::contaLocal() const {
-  const Store& store = store_ ? *store_ : Store::instance();
-  return perfChave(store.contaLocal());
+  if (store_) return perfChave(store_->contaLocal());
+  return Store::instance().pronto() ? perfChave(Store::instance().contaLocal()) : std::string();
+}
+
+void PerfisAgente::soltar() {
+  store_ = nullptr;
+  lista_.clear();
 }
 
 base::Tarefa<void> PerfisAgente::carregar() { return carregar(Store::instance()); }

@@ -62,6 +62,9 @@ public:
   // the stored text as it was.
   base::Tarefa<void> carregar(Store& store);
   base::Tarefa<void> carregar();
+  // Forgets the store it loaded from (the state that owns it is going) and
+  // the list.
+  void soltar();
   // Throws std::invalid_argument: "nome vazio", "projeto vazio", "projeto
   // ambíguo", "modelo fixo incompleto" or "nome duplicado".
   base::Tarefa<void> salvar(PerfilAgente perfil);

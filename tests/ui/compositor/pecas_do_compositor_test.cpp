@@ -424,4 +424,5 @@ TEST_F(PecasDoCompositor, TheSheetOffersThisConversationsWorkerProfilesAndPickin
   EXPECT_EQ(achar(janela, "controles-do-compositor"), nullptr) << "the sheet closed";
   base::rodar(perfis.remover("qa"));
   base::rodar(perfis.remover("alheio"));
+  perfis.soltar();
 }
