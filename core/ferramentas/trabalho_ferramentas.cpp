@@ -153,7 +153,10 @@ base::Tarefa<RespostaFerramenta> verEquipe(PedidoFerramenta pedido, ChamadaDeFer
       CoordenadorEquipes::instance().porConversa(trabalhador ? trabalhador->conversaId : conversaId);
   if (!plano)
     co_return trabResultado(pedido, false, "Nenhuma equipe ativa", "Esta conversa não possui equipe de agentes.");
-  co_return trabResultado(pedido, true, "Consultou a equipe", plano->toJson().dump());
+  // The settings the fronts inherit are the application's business, not the model's.
+  ordered_json visto = plano->toJson();
+  visto.erase("permissoes_herdadas");
+  co_return trabResultado(pedido, true, "Consultou a equipe", visto.dump());
 }
 
 base::Tarefa<RespostaFerramenta> enviarMensagemEquipe(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {

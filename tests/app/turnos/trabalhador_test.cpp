@@ -15,6 +15,7 @@
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/trabalho_ferramentas.hpp"
 #include "core/governanca/coordenador_equipes.hpp"
+#include "core/governanca/perfis_agente.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
@@ -234,6 +235,47 @@ TEST_F(Trabalhador, ATwoWorkerTeamRunsItsFrontsInDependencyOrderAndTheCatalogueF
   coordenador.planos.clear();
   coordenador.iniciarTrabalhador = nullptr;
   Tarefas::aoConcluir() = nullptr;
+}
+
+// A profile reaches both ends: the delegating turn names it to the model, and
+// the worker delegated with it runs with its prompt and only its tools.
+TEST_F(Trabalhador, AProfileIsOfferedToTheDelegatingTurnAndBindsTheWorkerDelegatedWithIt) {
+  zerezi::registrarFerramentasDeTrabalho();
+  base::rodar(store->setContaLocal("ana"));
+  auto& perfis = zerezi::PerfisAgente::instance();
+  base::rodar(perfis.carregar(*store));
+  auto pai = abrir("Principal");
+  zerezi::PerfilAgente qa;
+  qa.id = "qa";
+  qa.nome = "QA";
+  qa.conta = pai.conta.empty() ? "ana" : pai.conta;
+  qa.systemPrompt = "Rode só os testes de unidade.";
+  qa.ferramentasPermitidas = std::vector<std::string>{"ver_equipe_de_agentes"};
+  base::rodar(perfis.salvar(qa));
+
+  provedor.responder("POST", "/v1/chat/completions", resposta({"certo"}));
+  base::rodar(estado->send("delegue os testes", {}));
+  ASSERT_TRUE(teste::esperarAte([&] { return !provedor.pedidos().empty() && !ocupada(pai.id()); }));
+  const auto doPai = nlohmann::json::parse(provedor.pedidos().back().corpo);
+  const std::string sistemaDoPai = doPai["messages"][0].value("content", "");
+  const bool delega = doPai.contains("tools") && doPai["tools"].dump().find("delegar_em_segundo_plano") != std::string::npos;
+  ASSERT_TRUE(delega) << "the delegation tool is offered";
+  EXPECT_NE(sistemaDoPai.find("Perfis de trabalhadores disponíveis para esta conversa:\n- QA (perfil: qa)"),
+            std::string::npos)
+      << sistemaDoPai;
+
+  provedor.esquecerPedidos();
+  const Tarefa w = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "rode", "qa", "", 0, {{"x", "y"}}, "qa"));
+  ASSERT_TRUE(teste::esperarAte([&] { return tarefa(w.id) && !tarefa(w.id)->ativa(); }));
+  ASSERT_FALSE(provedor.pedidos().empty());
+  const auto doTrabalhador = nlohmann::json::parse(provedor.pedidos().back().corpo);
+  EXPECT_NE(doTrabalhador["messages"][0].value("content", "").find("Rode só os testes de unidade."), std::string::npos);
+  const auto ferramentas = doTrabalhador.value("tools", nlohmann::json::array());
+  ASSERT_EQ(ferramentas.size(), 1u) << ferramentas.dump().substr(0, 400);
+  EXPECT_EQ(ferramentas[0]["function"]["name"], "ver_equipe_de_agentes") << "only the profile's tools";
+  EXPECT_THROW(base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "rode", "x", "", 0, {}, "ninguém")),
+               std::runtime_error);
+  perfis.soltar();
 }
 
 // A worker pauses once its answers have spent its token budget, keeping what

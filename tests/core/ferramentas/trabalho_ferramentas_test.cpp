@@ -318,6 +318,7 @@ TEST_F(TrabalhoAtras, ATeamStartsItsReadyFrontsAndOnlyItsWorkersWriteToTheJourna
     const Acao vista = executar("ver_equipe_de_agentes", ordered_json::object(), conversa);
     EXPECT_TRUE(vista.ok);
     const auto e = ordered_json::parse(vista.texto);
+    EXPECT_FALSE(e.contains("permissoes_herdadas")) << "the inherited settings stay with the application";
     ASSERT_EQ(e["mensagens"].size(), 1u);
     EXPECT_EQ(e["mensagens"][0]["de"], "api");
     EXPECT_EQ(e["mensagens"][0]["para"], "ui");
