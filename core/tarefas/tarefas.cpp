@@ -52,8 +52,7 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
   // The profile is frozen now: later edits do not change a running worker.
   std::optional<PerfilAgenteSnapshot> congelado;
   if (!base::aparar(provedorId).empty() && !base::aparar(modelo).empty()) {
-    congelado = PerfilAgenteSnapshot{.nome = "Motor escolhido",
-                                     .modoModelo = ModeloPerfilAgente::fixo,
+    congelado = PerfilAgenteSnapshot{.modoModelo = ModeloPerfilAgente::fixo,
                                      .provedorId = base::aparar(provedorId),
                                      .modelo = base::aparar(modelo)};
   } else if (!base::aparar(perfil).empty()) {
