@@ -77,6 +77,7 @@
 #include "ui/governanca/dialogos.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
 #include "ui/navegadores/navegadores_page.hpp"
+#include "ui/governanca/perfis_agentes_page.hpp"
 #include "ui/pesquisa_web/pesquisa_web_page.hpp"
 #include "ui/mascote/vista_do_mascote.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
@@ -155,6 +156,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDosNavegadores();
   instalarPaginaDePesquisaWeb();
   instalarPaginaDeDiagnosticoCoding();
+  instalarPaginaDosPerfisDeAgentes();
 }
 
 void instalarGanchosDaLateral() {

@@ -130,10 +130,10 @@ base::Tarefa<void> carregarEquipesDeAgentes(AppState&) {
   // The awaited task is named first: GCC 12 miscompiles `co_return co_await`
   // of a temporary. Fronts started after the team's turn ended keep its
   // settings.
-  c.iniciarTrabalhador = [](const PlanoDeEquipe& plano, const FrenteDaEquipe& frente,
+  c.iniciarTrabalhador = [](const PlanoEquipeAgentes& plano, const FrenteAgente& frente,
                             std::string instrucao) -> base::Tarefa<Tarefa> {
     auto iniciar = Tarefas::instance().iniciarTrabalhador(
-        plano.conversaId, std::move(instrucao), frente.titulo, juntar(frente.escopo, ", "), frente.orcamentoTokens,
+        plano.conversaId, std::move(instrucao), frente.titulo, juntar(frente.ownership, ", "), frente.orcamentoTokens,
         plano.permissoesHerdadas.empty() ? Permissoes::instance().fotografia() : plano.permissoesHerdadas,
         frente.perfilId);
     Tarefa t = co_await std::move(iniciar);
@@ -241,6 +241,7 @@ void soltarGanchos(AppState&) {
   if (g_ouvinteDoMcp) Mcp::instance().removerOuvinte(g_ouvinteDoMcp);
   g_ouvinteDasMissoes = g_ouvinteDaPesquisa = g_ouvinteDoMcp = 0;
   Tarefas::aoConcluir() = nullptr;
+  PerfisAgente::instance().soltar();
   auto& t = Tarefas::instance();
   t.executarTrabalhador = nullptr;
   t.orientarTrabalhador = nullptr;

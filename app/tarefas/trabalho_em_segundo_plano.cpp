@@ -95,6 +95,8 @@ std::string promptDoTrabalhador(const Conversation& pai, const Tarefa& tarefa) {
   // Without a scope of its own the request is the scope.
   const std::string escopo = base::aparar(base::aparar(tarefa.escopo).empty() ? tarefa.comando : tarefa.escopo);
   partes.push_back("Escopo obrigatório desta delegação: " + escopo);
+  if (tarefa.perfilAgente && !base::aparar(tarefa.perfilAgente->systemPrompt).empty())
+    partes.push_back(base::aparar(tarefa.perfilAgente->systemPrompt));
   if (tarefa.orcamentoTokens > 0)
     partes.push_back("Orçamento máximo desta delegação: " + std::to_string(tarefa.orcamentoTokens) +
                      " tokens. Ao alcançar o limite, pare no próximo checkpoint seguro e relate o que falta.");
@@ -114,7 +116,10 @@ base::Tarefa<void> TrabalhoEmSegundoPlano::_executarTrabalhador(Tarefa tarefa) {
   const auto pai = co_await std::move(lerPai);
   if (!pai) throw std::runtime_error("A conversa que delegou este trabalho não existe mais.");
   const std::int64_t agora = NucleoDoEstado::nowMs();
-  Conversation filha(tarefa.id, pai->conta, pai->providerId, pai->model, tarefa.titulo, agora, agora);
+  // A profile that pins its engine runs on it; otherwise the delegating one's.
+  const bool fixo = tarefa.perfilAgente && tarefa.perfilAgente->modoModelo == ModeloPerfilAgente::fixo;
+  Conversation filha(tarefa.id, pai->conta, fixo ? tarefa.perfilAgente->provedorId : pai->providerId,
+                     fixo ? tarefa.perfilAgente->modelo : pai->model, tarefa.titulo, agora, agora);
   filha.projeto = pai->projeto;
   filha.codigo = pai->codigo;
   filha.systemPrompt = promptDoTrabalhador(*pai, tarefa);
@@ -237,6 +242,7 @@ base::Tarefa<nlohmann::json> TrabalhoEmSegundoPlano::_fotografarDelegacao(std::s
   if (!conversa) throw std::runtime_error(t("A conversa que delegou este trabalho não existe mais."));
   nlohmann::json r = {{"id", conversa->id()},
                       {"titulo", conversa->title},
+                      {"conta", conversa->conta},
                       {"projeto", conversa->projeto},
                       {"provedor_id", conversa->providerId},
                       {"modelo", conversa->model}};

@@ -1,5 +1,6 @@
 // The system prompt of a route: fixed guidance, the person's own words,
 // where the work happens and what the route offers, in a fixed order.
+#include <algorithm>
 #include <optional>
 
 #include "app/estado/familia.hpp"
@@ -11,6 +12,7 @@
 #include "app/turnos/rotas_do_motor.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/instrucao_de_ferramentas.hpp"
+#include "core/governanca/perfis_agente.hpp"
 #include "core/oficial/runtime_oficial.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
@@ -113,6 +115,14 @@ base::Tarefa<std::string> RotasDoMotor::_systemPromptDoTurno(Conversation conver
     somar(t(kClienteOficial));
   } else if (!ferramentas.empty() && !indisponivel) {
     somar(instrucaoDeFerramentas(ferramentas, projeto));
+    const bool delega = std::any_of(ferramentas.begin(), ferramentas.end(),
+                                    [](const FerramentaSpec& f) { return f.nome == "delegar_em_segundo_plano"; });
+    if (delega) {
+      auto& perfis = PerfisAgente::instance();
+      const std::string conta = base::aparar(conversa.conta).empty() ? perfis.contaLocal()
+                                                                     : base::minusculas(base::aparar(conversa.conta));
+      somar(perfis.instrucaoPara(conta, base::aparar(conversa.projeto)));
+    }
   }
   if (area->areaIsolada) somar(kAreaIsolada);
   if (indisponivel) {

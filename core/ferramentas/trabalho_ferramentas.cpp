@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -53,20 +52,6 @@ std::int64_t trabOrcamento(const ordered_json& objeto) {
   if (it->is_number_float() && std::isfinite(it->get<double>()))
     return static_cast<std::int64_t>(std::clamp(std::trunc(it->get<double>()), -9e18, 9e18));
   throw std::invalid_argument("orcamento_tokens precisa ser um número.");
-}
-
-// A list of texts, trimmed, without empty ones or repeats.
-std::vector<std::string> trabConjunto(const ordered_json& objeto, const char* chave) {
-  std::set<std::string> r;
-  if (!objeto.is_object()) return {};
-  auto it = objeto.find(chave);
-  if (it == objeto.end() || it->is_null()) return {};
-  if (!it->is_array()) throw std::invalid_argument(std::string(chave) + " precisa ser uma lista.");
-  for (const auto& v : *it) {
-    std::string s = base::aparar(v.is_string() ? v.get<std::string>() : v.dump());
-    if (!s.empty()) r.insert(std::move(s));
-  }
-  return {r.begin(), r.end()};
 }
 
 // The last `n` characters, cut at a character boundary.
@@ -124,50 +109,54 @@ base::Tarefa<RespostaFerramenta> criarEquipe(PedidoFerramenta pedido, ChamadaDeF
   const auto it = args.is_object() ? args.find("frentes") : args.end();
   if (!args.is_object() || it == args.end() || !it->is_array() || it->size() < 2 || it->size() > 4)
     throw std::invalid_argument("Informe de 2 a 4 frentes.");
-  PlanoDeEquipe plano;
-  plano.conversaId = conversaId;
-  plano.permissoesHerdadas = Permissoes::instance().fotografia();
+  std::vector<FrenteAgente> frentes;
   std::string titulos;
   for (const auto& e : *it) {
     if (!e.is_object()) throw std::invalid_argument("Frente inválida.");
-    FrenteDaEquipe f;
+    FrenteAgente f;
     f.id = trabArg(e, "id");
     f.titulo = trabArg(e, "titulo");
     f.perfilId = trabArg(e, "perfil");
-    f.dependencias = trabConjunto(e, "dependencias");
-    f.escopo = trabConjunto(e, "ownership");
+    f.dependencias = conjuntoDeTextosEquipe(e, "dependencias");
+    f.ownership = conjuntoDeTextosEquipe(e, "ownership");
     f.orcamentoTokens = trabOrcamento(e);
     titulos += (titulos.empty() ? "" : ", ") + f.titulo;
-    plano.frentes.push_back(std::move(f));
+    frentes.push_back(std::move(f));
   }
-  plano.id = "e" + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
-                                      std::chrono::system_clock::now().time_since_epoch())
-                                      .count());
-  const std::string id = plano.id;
+  const std::string id = "e" + std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::system_clock::now().time_since_epoch())
+                                                  .count());
+  PlanoEquipeAgentes plano(conversaId, std::move(frentes), id);
+  // Fronts started once this turn is over still run within its settings.
+  plano.permissoesHerdadas = Permissoes::instance().fotografia();
   auto& coordenador = CoordenadorEquipes::instance();
-  coordenador.adicionar(std::move(plano));
+  auto adicionar = coordenador.adicionar(std::move(plano));
+  co_await std::move(adicionar);
   auto prontas = coordenador.iniciarProntas(id);
   const std::vector<Tarefa> iniciadas = co_await std::move(prontas);
   ordered_json ids = ordered_json::array();
   for (const auto& t : iniciadas) ids.push_back(t.id);
-  ordered_json frentes = ordered_json::array();
+  ordered_json json = ordered_json::array();
   std::size_t n = 0;
-  if (const PlanoDeEquipe* p = coordenador.porConversa(conversaId); p && p->id == id) {
-    for (const auto& f : p->frentes) frentes.push_back(f.toJson());
+  if (const PlanoEquipeAgentes* p = coordenador.porConversa(conversaId); p && p->id == id) {
+    for (const auto& f : p->frentes) json.push_back(f.toJson());
     n = p->frentes.size();
   }
   co_return trabResultado(pedido, true, "Criou equipe com " + std::to_string(n) + " frentes",
-                          ordered_json{{"equipe", id}, {"iniciadas", ids}, {"frentes", frentes}}.dump(), titulos);
+                          ordered_json{{"equipe", id}, {"iniciadas", ids}, {"frentes", json}}.dump(), titulos);
 }
 
 base::Tarefa<RespostaFerramenta> verEquipe(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
   const std::string conversaId = base::aparar(chamada.conversaId);
   const Tarefa* trabalhador = trabTrabalhadorDe(conversaId);
-  const PlanoDeEquipe* plano =
+  const PlanoEquipeAgentes* plano =
       CoordenadorEquipes::instance().porConversa(trabalhador ? trabalhador->conversaId : conversaId);
   if (!plano)
     co_return trabResultado(pedido, false, "Nenhuma equipe ativa", "Esta conversa não possui equipe de agentes.");
-  co_return trabResultado(pedido, true, "Consultou a equipe", plano->toJson().dump());
+  // The settings the fronts inherit are the application's business, not the model's.
+  ordered_json visto = plano->toJson();
+  visto.erase("permissoes_herdadas");
+  co_return trabResultado(pedido, true, "Consultou a equipe", visto.dump());
 }
 
 base::Tarefa<RespostaFerramenta> enviarMensagemEquipe(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
@@ -176,8 +165,8 @@ base::Tarefa<RespostaFerramenta> enviarMensagemEquipe(PedidoFerramenta pedido, C
   if (!trabalhador)
     co_return trabResultado(pedido, false, "Mensagem de equipe recusada",
                             "Somente um trabalhador da equipe pode enviar esta mensagem.");
-  const PlanoDeEquipe* plano = CoordenadorEquipes::instance().porConversa(trabalhador->conversaId);
-  const FrenteDaEquipe* remetente = nullptr;
+  const PlanoEquipeAgentes* plano = CoordenadorEquipes::instance().porConversa(trabalhador->conversaId);
+  const FrenteAgente* remetente = nullptr;
   if (plano) {
     for (const auto& f : plano->frentes)
       if (f.tarefaId == trabalhador->id) remetente = &f;
@@ -186,13 +175,10 @@ base::Tarefa<RespostaFerramenta> enviarMensagemEquipe(PedidoFerramenta pedido, C
     co_return trabResultado(pedido, false, "Equipe não encontrada", "Este trabalhador não pertence a uma equipe ativa.");
   const auto tipo = tipoMensagemEquipeDeNome(ferramentas::textoDoArgumento(args, "tipo"));
   if (!tipo) throw std::invalid_argument("Tipo inválido.");
-  MensagemDaEquipe m;
-  m.de = remetente->id;
-  m.para = trabArg(args, "para");
-  m.resumo = trabArg(args, "resumo");
-  m.tipo = *tipo;
-  const std::string para = m.para;
-  CoordenadorEquipes::instance().registrarMensagem(plano->id, std::move(m));
+  const std::string para = trabArg(args, "para");
+  MensagemEquipeAgentes m(remetente->id, para, *tipo, trabArg(args, "resumo"));
+  auto registrar = CoordenadorEquipes::instance().registrarMensagem(plano->id, std::move(m));
+  co_await std::move(registrar);
   co_return trabResultado(pedido, true, "Mensagem enviada para " + para, "Mensagem registrada no diário da equipe.");
 }
 

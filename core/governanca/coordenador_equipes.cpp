@@ -1,258 +1,277 @@
 #include "core/governanca/coordenador_equipes.hpp"
 
-#include <cctype>
+#include <glib.h>
+
 #include <chrono>
-#include <algorithm>
-#include <functional>
-#include <map>
-#include <set>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "data/arquivo_atomico.hpp"
+#include "plataforma/pastas_padrao.hpp"
 
 namespace zerezi {
 namespace {
 
-bool equipeIdSimples(const std::string& id) {
-  if (id.empty() || id.size() > 64) return false;
-  for (unsigned char c : id)
-    if (!(std::isalnum(c) || c == '-' || c == '_' || c == '.')) return false;
-  return true;
-}
+using nlohmann::ordered_json;
 
-// Paths compared as written, without "./" and trailing slashes; one owning a
-// folder owns everything under it.
-std::string equipeCaminho(std::string c) {
-  c = base::aparar(c);
-  while (c.starts_with("./")) c.erase(0, 2);
-  while (c.size() > 1 && c.back() == '/') c.pop_back();
-  return c;
-}
+bool g_coordGravando = false;
 
-bool equipeSobrepoe(const std::string& a, const std::string& b) {
-  if (a == b || a == "." || b == "." || a.empty() || b.empty()) return true;
-  return b.starts_with(a + "/") || a.starts_with(b + "/");
-}
+// Lets the next write in once this one is over, also when it failed.
+struct CoordVezDeGravar {
+  CoordVezDeGravar() { g_coordGravando = true; }
+  ~CoordVezDeGravar() { g_coordGravando = false; }
+};
 
-std::string equipeInstrucao(const PlanoDeEquipe& plano, const FrenteDaEquipe& f) {
-  std::string dono;
-  for (const auto& c : f.escopo) dono += (dono.empty() ? "" : ", ") + c;
-  std::string r = "Você é a frente \"" + f.id + "\" da equipe " + plano.id + ": " + f.titulo +
-                  ".\nAltere somente o que é desta frente: " + dono + ".";
-  for (const auto& d : f.dependencias) {
-    for (const auto& o : plano.frentes)
-      if (o.id == d && !o.resumo.empty()) r += "\nA frente \"" + d + "\" entregou: " + o.resumo;
-  }
-  r += "\nUse enviar_mensagem_equipe para avisar progresso, perguntas, decisões, artefatos e a entrega às outras "
-       "frentes.";
+std::string coordJuntar(const std::vector<std::string>& itens) {
+  std::string r;
+  for (const auto& i : itens) r += (r.empty() ? "" : ", ") + i;
   return r;
 }
 
 } // namespace
-
-const char* nomeDe(TipoMensagemEquipe tipo) {
-  switch (tipo) {
-    case TipoMensagemEquipe::progresso: return "progresso";
-    case TipoMensagemEquipe::pergunta: return "pergunta";
-    case TipoMensagemEquipe::decisao: return "decisao";
-    case TipoMensagemEquipe::artefato: return "artefato";
-    case TipoMensagemEquipe::handoff: return "handoff";
-  }
-  return "progresso";
-}
-
-std::optional<TipoMensagemEquipe> tipoMensagemEquipeDeNome(const std::string& nome) {
-  for (auto t : kTiposMensagemEquipe)
-    if (nome == nomeDe(t)) return t;
-  return std::nullopt;
-}
-
-nlohmann::ordered_json MensagemDaEquipe::toJson() const {
-  return {{"de", de}, {"para", para}, {"tipo", nomeDe(tipo)}, {"resumo", resumo}};
-}
-
-nlohmann::ordered_json FrenteDaEquipe::toJson() const {
-  return {{"id", id},
-          {"titulo", titulo},
-          {"perfil_id", perfilId},
-          {"dependencias", dependencias},
-          {"ownership", escopo},
-          {"orcamento_tokens", orcamentoTokens},
-          {"estado", estado},
-          {"tarefa_id", tarefaId},
-          {"resumo", resumo}};
-}
-
-bool PlanoDeEquipe::ativo() const {
-  for (const auto& f : frentes)
-    if (f.estado == "pendente" || f.estado == "rodando") return true;
-  return false;
-}
-
-nlohmann::ordered_json PlanoDeEquipe::toJson() const {
-  nlohmann::ordered_json fs = nlohmann::ordered_json::array();
-  for (const auto& f : frentes) fs.push_back(f.toJson());
-  nlohmann::ordered_json ms = nlohmann::ordered_json::array();
-  for (const auto& m : mensagens) ms.push_back(m.toJson());
-  return {{"id", id}, {"conversa_id", conversaId}, {"frentes", std::move(fs)}, {"mensagens", std::move(ms)}};
-}
 
 CoordenadorEquipes& CoordenadorEquipes::instance() {
   static CoordenadorEquipes c;
   return c;
 }
 
-// No team plans are stored yet: they live as long as the process.
-base::Tarefa<void> CoordenadorEquipes::carregar() { co_return; }
-
-base::Tarefa<void> CoordenadorEquipes::aguardarPendencias() {
-  while (escopo_.emAndamento()) co_await base::esperar(std::chrono::milliseconds(5));
+std::string CoordenadorEquipes::arquivoDoCatalogo() {
+  const std::string suporte = plataforma::pastaDeSuporteDoAplicativo();
+  return suporte.empty() ? std::string() : suporte + "/equipes/equipes.json";
 }
 
-PlanoDeEquipe* CoordenadorEquipes::achar(const std::string& id) {
+PlanoEquipeAgentes* CoordenadorEquipes::achar(const std::string& id) {
   for (auto& p : planos)
     if (p.id == id) return &p;
   return nullptr;
 }
 
-void CoordenadorEquipes::adicionar(PlanoDeEquipe plano) {
-  if (achar(plano.id)) throw std::invalid_argument("Equipe já existe: " + plano.id);
-  for (const auto& p : planos)
-    if (p.conversaId == plano.conversaId && p.ativo())
-      throw std::invalid_argument("Esta conversa já possui uma equipe ativa.");
-  std::map<std::string, const FrenteDaEquipe*> porId;
-  for (const auto& f : plano.frentes) {
-    if (!equipeIdSimples(f.id))
-      throw std::invalid_argument("Id de frente inválido: \"" + f.id + "\". Use letras, números, - ou _.");
-    if (!porId.emplace(f.id, &f).second) throw std::invalid_argument("Frente repetida: " + f.id);
-  }
-  for (const auto& f : plano.frentes) {
-    if (f.escopo.empty()) throw std::invalid_argument("A frente " + f.id + " precisa de ownership.");
-    for (const auto& d : f.dependencias) {
-      if (!porId.count(d)) throw std::invalid_argument("A frente " + f.id + " depende de uma frente que não existe: " + d);
-      if (d == f.id) throw std::invalid_argument("A frente " + f.id + " não pode depender dela mesma.");
-    }
-  }
-  // A cycle would leave its fronts waiting for ever.
-  std::map<std::string, int> marca; // 1 visiting, 2 done
-  std::function<void(const std::string&)> visitar = [&](const std::string& id) {
-    if (marca[id] == 2) return;
-    if (marca[id] == 1) throw std::invalid_argument("As dependências das frentes formam um ciclo em " + id + ".");
-    marca[id] = 1;
-    for (const auto& d : porId[id]->dependencias) visitar(d);
-    marca[id] = 2;
-  };
-  for (const auto& f : plano.frentes) visitar(f.id);
-  for (std::size_t i = 0; i < plano.frentes.size(); ++i) {
-    for (std::size_t j = i + 1; j < plano.frentes.size(); ++j) {
-      for (const auto& a : plano.frentes[i].escopo) {
-        for (const auto& b : plano.frentes[j].escopo) {
-          if (equipeSobrepoe(equipeCaminho(a), equipeCaminho(b)))
-            throw std::invalid_argument("As frentes " + plano.frentes[i].id + " e " + plano.frentes[j].id +
-                                        " disputam " + a + " e " + b + ": o ownership precisa ser exclusivo.");
-        }
-      }
-    }
-  }
-  for (auto& f : plano.frentes) {
-    f.estado = "pendente";
-    f.tarefaId.clear();
-  }
-  planos.push_back(std::move(plano));
-}
-
-base::Tarefa<std::vector<Tarefa>> CoordenadorEquipes::iniciarProntas(std::string id) {
-  std::vector<Tarefa> iniciadas;
-  if (!achar(id)) throw std::runtime_error("Equipe não encontrada.");
-  if (!iniciarTrabalhador) co_return iniciadas;
-  for (;;) {
-    // The plan is looked up again after every wait: the list may have moved.
-    PlanoDeEquipe* plano = achar(id);
-    if (!plano) co_return iniciadas;
-    std::set<std::string> feitas;
-    for (const auto& f : plano->frentes)
-      if (f.estado == "concluida") feitas.insert(f.id);
-    const FrenteDaEquipe* pronta = nullptr;
-    for (const auto& f : plano->frentes) {
-      if (f.estado != "pendente") continue;
-      bool ok = true;
-      for (const auto& d : f.dependencias) ok = ok && feitas.count(d);
-      if (ok) {
-        pronta = &f;
-        break;
-      }
-    }
-    if (!pronta) co_return iniciadas;
-    const std::string frenteId = pronta->id;
-    const PlanoDeEquipe copia = *plano;
-    const FrenteDaEquipe frente = *pronta;
-    for (auto& f : plano->frentes)
-      if (f.id == frenteId) f.estado = "rodando";
-    auto iniciar = iniciarTrabalhador(copia, frente, equipeInstrucao(copia, frente));
-    Tarefa t = co_await std::move(iniciar);
-    if (PlanoDeEquipe* depois = achar(id)) {
-      for (auto& f : depois->frentes)
-        if (f.id == frenteId) f.tarefaId = t.id;
-    }
-    iniciadas.push_back(std::move(t));
-  }
-}
-
-const PlanoDeEquipe* CoordenadorEquipes::porConversa(const std::string& conversaId) const {
+const PlanoEquipeAgentes* CoordenadorEquipes::porConversa(const std::string& conversaId) const {
   for (auto it = planos.rbegin(); it != planos.rend(); ++it)
     if (it->conversaId == conversaId) return &*it;
   return nullptr;
 }
 
-void CoordenadorEquipes::registrarMensagem(const std::string& id, MensagemDaEquipe mensagem) {
-  PlanoDeEquipe* plano = achar(id);
+base::Tarefa<void> CoordenadorEquipes::carregar() {
+  planos.clear();
+  const std::string arquivo = arquivoDoCatalogo();
+  if (arquivo.empty() || !g_file_test(arquivo.c_str(), G_FILE_TEST_EXISTS)) {
+    notifyListeners();
+    co_return;
+  }
+  bool falhou = false;
+  try {
+    gchar* conteudo = nullptr;
+    gsize tamanho = 0;
+    GError* erro = nullptr;
+    if (!g_file_get_contents(arquivo.c_str(), &conteudo, &tamanho, &erro)) {
+      const std::string motivo = erro ? erro->message : "leitura";
+      g_clear_error(&erro);
+      throw std::runtime_error(motivo);
+    }
+    const std::string texto(conteudo, tamanho);
+    g_free(conteudo);
+    const ordered_json j = ordered_json::parse(texto);
+    const auto schema = j.is_object() ? j.find("schema") : j.end();
+    if (!j.is_object() || schema == j.end() || !schema->is_string() || schema->get<std::string>() != kSchemaCatalogo)
+      throw std::invalid_argument("Catálogo de equipes incompatível.");
+    std::vector<PlanoEquipeAgentes> lidos;
+    if (auto it = j.find("teams"); it != j.end() && !it->is_null()) {
+      if (!it->is_array()) throw std::invalid_argument("Catálogo de equipes incompatível.");
+      for (const auto& e : *it) {
+        if (!e.is_object()) continue;
+        PlanoEquipeAgentes p = PlanoEquipeAgentes::fromJson(e);
+        if (!p.validar().valido()) continue;
+        // Their workers did not survive the restart; their task's end still
+        // concludes them.
+        for (auto& f : p.frentes)
+          if (f.estado == EstadoFrenteAgente::rodando) f.estado = EstadoFrenteAgente::pausada;
+        bool trocou = false;
+        for (auto& l : lidos) {
+          if (l.id != p.id) continue;
+          l = p;
+          trocou = true;
+        }
+        if (!trocou) lidos.push_back(std::move(p));
+      }
+    }
+    planos = std::move(lidos);
+  } catch (const std::exception& e) {
+    g_warning("[equipes] catálogo ilegível: %s", e.what());
+    falhou = true;
+  }
+  if (falhou) {
+    planos.clear();
+    try {
+      co_await ArquivoAtomico::preservarInvalido(arquivo);
+    } catch (const std::exception& e) {
+      g_warning("[equipes] não guardou a cópia do catálogo: %s", e.what());
+    }
+  }
+  notifyListeners();
+}
+
+base::Tarefa<void> CoordenadorEquipes::persistir() {
+  const std::string arquivo = arquivoDoCatalogo();
+  if (arquivo.empty()) co_return;
+  // One write at a time, each serialised when its turn comes, so that a
+  // slower older write never lands over a newer one.
+  while (g_coordGravando) co_await base::esperar(std::chrono::milliseconds(2));
+  CoordVezDeGravar vez;
+  gchar* pasta = g_path_get_dirname(arquivo.c_str());
+  g_mkdir_with_parents(pasta, 0700);
+  g_free(pasta);
+  ordered_json teams = ordered_json::array();
+  for (const auto& p : planos) teams.push_back(p.toJson());
+  const ordered_json catalogo = {{"schema", kSchemaCatalogo}, {"teams", std::move(teams)}};
+  co_await ArquivoAtomico::gravarTexto(arquivo, catalogo.dump(2));
+}
+
+base::Tarefa<void> CoordenadorEquipes::adicionar(PlanoEquipeAgentes plano) {
+  if (const auto v = plano.validar(); !v.valido()) throw std::runtime_error(v.texto());
+  if (achar(plano.id)) throw std::runtime_error("Equipe já existe: " + plano.id + ".");
+  if (const PlanoEquipeAgentes* atual = porConversa(plano.conversaId); atual && atual->ativo())
+    throw std::runtime_error("Esta conversa já possui uma equipe ativa.");
+  planos.push_back(std::move(plano));
+  co_await persistir();
+  notifyListeners();
+}
+
+std::string CoordenadorEquipes::instrucao(const PlanoEquipeAgentes& plano, const FrenteAgente& frente) {
+  std::string r = "Você é a frente \"" + frente.titulo + "\" de uma equipe Zerezi.\n";
+  r += "Trabalhe somente no ownership reservado: " + coordJuntar(frente.ownership) + ".\n";
+  r += "Não altere escopo de outra frente. Faça checkpoint, teste e relate um resumo\n"
+       "curto para o coordenador.\n"
+       "Use ver_equipe_de_agentes para consultar handoffs já registrados e\n"
+       "enviar_mensagem_equipe quando outra frente ou o coordenador precisar receber\n"
+       "progresso, decisão ou localização de artefato.\n";
+  std::string linhas;
+  for (const auto& d : frente.dependencias) {
+    const FrenteAgente* dep = plano.porId(d);
+    if (!dep) continue;
+    linhas += (linhas.empty() ? "" : "\n") + ("- " + dep->titulo + ": " + dep->resumo);
+  }
+  if (!linhas.empty()) r += "Dependências concluídas:\n" + linhas;
+  r += "\n";
+  return base::aparar(r);
+}
+
+base::Tarefa<std::vector<Tarefa>> CoordenadorEquipes::iniciarProntas(std::string id) {
+  std::vector<Tarefa> iniciadas;
+  PlanoEquipeAgentes* plano = achar(id);
   if (!plano) throw std::runtime_error("Equipe não encontrada.");
-  plano->mensagens.push_back(std::move(mensagem));
+  if (!iniciarTrabalhador) throw std::runtime_error("Executor de equipe indisponível.");
+  std::vector<std::string> prontas;
+  for (const FrenteAgente* f : plano->prontas())
+    if (!iniciando_.count({id, f->id})) prontas.push_back(f->id);
+  for (const auto& frenteId : prontas) {
+    // The list may have moved during the last wait.
+    plano = achar(id);
+    if (!plano) break;
+    const FrenteAgente* frente = plano->porId(frenteId);
+    if (!frente || iniciando_.count({id, frenteId})) continue;
+    const PlanoEquipeAgentes copia = *plano;
+    const FrenteAgente f = *frente;
+    iniciando_.insert({id, frenteId});
+    Tarefa t;
+    try {
+      auto iniciar = iniciarTrabalhador(copia, f, instrucao(copia, f));
+      t = co_await std::move(iniciar);
+    } catch (...) {
+      iniciando_.erase({id, frenteId});
+      throw;
+    }
+    iniciando_.erase({id, frenteId});
+    plano = achar(id);
+    if (!plano) throw std::runtime_error("Equipe não encontrada.");
+    plano->iniciar(frenteId, t.id);
+    iniciadas.push_back(std::move(t));
+    co_await persistir();
+    notifyListeners();
+  }
+  co_return iniciadas;
+}
+
+base::Tarefa<void> CoordenadorEquipes::registrarMensagem(std::string id, MensagemEquipeAgentes mensagem) {
+  PlanoEquipeAgentes* plano = achar(id);
+  if (!plano) throw std::runtime_error("Equipe não encontrada.");
+  plano->registrarMensagem(std::move(mensagem));
+  co_await persistir();
+  notifyListeners();
 }
 
 void CoordenadorEquipes::sincronizarTarefa(const Tarefa& tarefa) {
-  for (auto& plano : planos) {
-    for (auto& f : plano.frentes) {
-      if (f.tarefaId != tarefa.id || f.estado != "rodando") continue;
-      f.estado = tarefa.estado == EstadoTarefa::terminou ? "concluida"
-                 : tarefa.estado == EstadoTarefa::falhou ? "falhou"
-                                                         : "cancelada";
-      std::size_t corte = std::min<std::size_t>(tarefa.saida.size(), 2000);
-      while (corte > 0 && corte < tarefa.saida.size() && (static_cast<unsigned char>(tarefa.saida[corte]) & 0xC0) == 0x80)
-        --corte;
-      f.resumo = tarefa.saida.substr(0, corte);
-      if (f.estado != "concluida") {
-        // What waits for a front that will not deliver would wait for ever
-        // and keep the team active, so no other team could start.
-        const std::string fonte = f.id;
-        std::set<std::string> paradas = {fonte};
-        for (bool mudou = true; mudou;) {
-          mudou = false;
-          for (auto& o : plano.frentes) {
-            if (o.estado != "pendente") continue;
-            for (const auto& d : o.dependencias) {
-              if (!paradas.count(d)) continue;
-              o.estado = "cancelada";
-              o.resumo = "Não começou: a frente " + fonte + " não concluiu.";
-              paradas.insert(o.id);
-              mudou = true;
-              break;
-            }
-          }
-        }
-        return;
-      }
-      escopo_.disparar(
-          [](std::string id) -> base::Tarefa<void> {
-            auto prontas = CoordenadorEquipes::instance().iniciarProntas(std::move(id));
-            co_await std::move(prontas);
-          }(plano.id),
-          "frentes prontas da equipe " + plano.id);
-      return;
+  if (tarefa.id.empty()) return;
+  PlanoEquipeAgentes* plano = nullptr;
+  FrenteAgente* frente = nullptr;
+  for (auto& p : planos) {
+    for (auto& f : p.frentes)
+      if (f.tarefaId == tarefa.id) frente = &f;
+    if (frente) {
+      plano = &p;
+      break;
     }
   }
+  if (!plano) return;
+  if (tarefa.estado == EstadoTarefa::terminou) {
+    try {
+      plano->concluir(frente->id, tarefa.saida.empty() ? std::string("Frente concluída.") : tarefa.saida);
+    } catch (const std::exception&) {
+      return;
+    }
+  } else {
+    // An ended front stays as it ended: a late report does not reopen it.
+    if (frente->estado != EstadoFrenteAgente::rodando && frente->estado != EstadoFrenteAgente::pausada) return;
+    if (tarefa.estado == EstadoTarefa::pausada) {
+      frente->estado = EstadoFrenteAgente::pausada;
+    } else if (tarefa.estado == EstadoTarefa::cancelada || tarefa.estado == EstadoTarefa::interrompida) {
+      frente->estado = EstadoFrenteAgente::cancelada;
+    } else {
+      frente->estado = EstadoFrenteAgente::falhou;
+      frente->resumo = tarefa.saida;
+    }
+  }
+  plano->tocar();
+  const bool liberou = frente->estado == EstadoFrenteAgente::concluida && !plano->prontas().empty();
+  const std::string id = plano->id;
+  escopo_.disparar(
+      [](CoordenadorEquipes* self) -> base::Tarefa<void> {
+        co_await self->persistir();
+        self->notifyListeners();
+      }(this),
+      "guardar a equipe " + id);
+  if (liberou) dispararInicioPendente(id);
+}
+
+void CoordenadorEquipes::dispararInicioPendente(const std::string& id) {
+  escopo_.disparar(iniciarProntasSemPerderFalha(id), "frentes prontas da equipe " + id);
+}
+
+base::Tarefa<void> CoordenadorEquipes::iniciarProntasSemPerderFalha(std::string id) {
+  std::string falha;
+  try {
+    auto iniciar = iniciarProntas(id);
+    co_await std::move(iniciar);
+  } catch (const std::exception& e) {
+    falha = e.what();
+  }
+  if (falha.empty()) co_return;
+  PlanoEquipeAgentes* plano = achar(id);
+  if (!plano) co_return;
+  const auto prontas = plano->prontas();
+  if (prontas.empty()) co_return;
+  auto* f = const_cast<FrenteAgente*>(prontas.front());
+  f->estado = EstadoFrenteAgente::falhou;
+  f->resumo = "Não foi possível iniciar esta frente: " + falha;
+  plano->tocar();
+  co_await persistir();
+  notifyListeners();
+}
+
+base::Tarefa<void> CoordenadorEquipes::aguardarPendencias() {
+  while (escopo_.emAndamento() || g_coordGravando) co_await base::esperar(std::chrono::milliseconds(5));
 }
 
 } // namespace zerezi

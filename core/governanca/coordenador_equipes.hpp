@@ -1,94 +1,66 @@
 #pragma once
-// Agent teams: plans split into fronts, each front run by a worker, the
-// fronts waiting for the ones they depend on and writing to a shared journal.
-#include <cstdint>
+// Keeps every agent team in one catalogue file, starts the fronts that are
+// ready as background workers and follows their tasks to the team's end.
 #include <functional>
-#include <map>
-#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
+#include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "core/governanca/equipes_agentes.hpp"
 #include "core/tarefas/tarefa.hpp"
 
 namespace zerezi {
 
-enum class TipoMensagemEquipe { progresso, pergunta, decisao, artefato, handoff };
-inline constexpr TipoMensagemEquipe kTiposMensagemEquipe[] = {
-    TipoMensagemEquipe::progresso, TipoMensagemEquipe::pergunta, TipoMensagemEquipe::decisao,
-    TipoMensagemEquipe::artefato, TipoMensagemEquipe::handoff};
-const char* nomeDe(TipoMensagemEquipe tipo);
-// Exact names only.
-std::optional<TipoMensagemEquipe> tipoMensagemEquipeDeNome(const std::string& nome);
-
-struct MensagemDaEquipe {
-  std::string de; // the sending front
-  std::string para;
-  std::string resumo;
-  TipoMensagemEquipe tipo = TipoMensagemEquipe::progresso;
-  nlohmann::ordered_json toJson() const;
-};
-
-struct FrenteDaEquipe {
-  std::string id;
-  std::string titulo;
-  std::vector<std::string> escopo; // the paths the front owns
-  std::int64_t orcamentoTokens = 0;
-  std::string perfilId;
-  std::string tarefaId; // the worker running it, once started
-  std::vector<std::string> dependencias;
-  // "pendente", "rodando", "concluida", "falhou" or "cancelada".
-  std::string estado = "pendente";
-  std::string resumo;
-  nlohmann::ordered_json toJson() const;
-};
-
-struct PlanoDeEquipe {
-  std::string id;
-  std::string conversaId;
-  std::vector<FrenteDaEquipe> frentes;
-  std::vector<MensagemDaEquipe> mensagens;
-  // The settings of the turn that made the team: fronts started later, when
-  // that turn is long over, still run within them.
-  std::map<std::string, std::string> permissoesHerdadas;
-  // Some front is still pending or running.
-  bool ativo() const;
-  nlohmann::ordered_json toJson() const;
-};
-
-class CoordenadorEquipes {
+class CoordenadorEquipes : public base::Ouvivel {
 public:
+  static constexpr const char* kSchemaCatalogo = "zerezi.agent-teams.v1";
+
   static CoordenadorEquipes& instance();
 
-  // The plan, one of its fronts and the instruction; answers the started task.
+  // The team, one of its fronts and the instruction; answers the started task.
   using IniciarTrabalhador =
-      std::function<base::Tarefa<Tarefa>(const PlanoDeEquipe&, const FrenteDaEquipe&, std::string instrucao)>;
+      std::function<base::Tarefa<Tarefa>(const PlanoEquipeAgentes&, const FrenteAgente&, std::string instrucao)>;
   IniciarTrabalhador iniciarTrabalhador;
 
-  std::vector<PlanoDeEquipe> planos;
+  // In the order added or loaded; never removed.
+  std::vector<PlanoEquipeAgentes> planos;
 
+  // <application-support folder>/equipes/equipes.json; empty without one.
+  static std::string arquivoDoCatalogo();
+
+  // Reads the catalogue; an unreadable one is set aside and nothing loads.
+  // Fronts that were running come back paused.
   base::Tarefa<void> carregar();
-  // Its pending saves and starts.
+  // Its pending saves and background starts.
   base::Tarefa<void> aguardarPendencias();
-  // Follows a finished task into the plan whose front it ran, and starts the
-  // fronts that were waiting for it.
+  // Follows an ended task into the front it ran; a concluded front starts,
+  // in the background, the fronts that waited for it.
   void sincronizarTarefa(const Tarefa& tarefa);
 
-  // Takes a new plan after checking it: front ids present, distinct and
-  // plain; dependencies on fronts of the plan and without cycles; no path
-  // owned by two fronts; no other active team in the conversation. Throws
-  // std::invalid_argument with a text for the model otherwise.
-  void adicionar(PlanoDeEquipe plano);
-  // Starts every pending front whose dependencies are done; the tasks started.
+  // These throw std::runtime_error with a text for the model.
+  base::Tarefa<void> adicionar(PlanoEquipeAgentes plano);
+  // Starts every ready front; the tasks started.
   base::Tarefa<std::vector<Tarefa>> iniciarProntas(std::string id);
+  base::Tarefa<void> registrarMensagem(std::string id, MensagemEquipeAgentes mensagem);
+
   // The conversation's newest team.
-  const PlanoDeEquipe* porConversa(const std::string& conversaId) const;
-  void registrarMensagem(const std::string& id, MensagemDaEquipe mensagem);
+  const PlanoEquipeAgentes* porConversa(const std::string& conversaId) const;
+
+  // What a front's worker is told.
+  static std::string instrucao(const PlanoEquipeAgentes& plano, const FrenteAgente& frente);
 
 private:
-  PlanoDeEquipe* achar(const std::string& id);
+  PlanoEquipeAgentes* achar(const std::string& id);
+  base::Tarefa<void> persistir();
+  base::Tarefa<void> iniciarProntasSemPerderFalha(std::string id);
+  void dispararInicioPendente(const std::string& id);
+
+  // Fronts whose worker is being started, so that two starts that overlap
+  // never start one front twice.
+  std::set<std::pair<std::string, std::string>> iniciando_;
   base::EscopoDeTarefas escopo_;
 };
 

@@ -35,8 +35,10 @@ std::string rotuloDaConsultaDeTarefa(const Tarefa& tarefa) {
 }
 
 bool Tarefa::permiteFerramenta(const std::string& nome) const {
-  if (!ferramentasPermitidas) return true;
-  return std::find(ferramentasPermitidas->begin(), ferramentasPermitidas->end(), nome) != ferramentasPermitidas->end();
+  if (ferramentasPermitidas &&
+      std::find(ferramentasPermitidas->begin(), ferramentasPermitidas->end(), nome) == ferramentasPermitidas->end())
+    return false;
+  return !perfilAgente || perfilAgente->permiteFerramenta(nome);
 }
 
 } // namespace zerezi

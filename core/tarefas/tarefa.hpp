@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/governanca/perfil_agente_snapshot.hpp"
+
 namespace zerezi {
 
 enum class EstadoTarefa { rodando, terminou, falhou, cancelada, pausada, interrompida };
@@ -56,6 +58,8 @@ struct Tarefa {
   // A worker's tools: the list it inherited from the delegating
   // conversation, none for every tool.
   std::optional<std::vector<std::string>> ferramentasPermitidas;
+  // The agent profile it was delegated with, frozen when it started.
+  std::optional<PerfilAgenteSnapshot> perfilAgente;
 
   // The trail a worker's tool calls leave, the last 200.
   std::vector<EventoTarefa> eventos;

@@ -9,6 +9,7 @@
 
 #include "base/texto.hpp"
 
+#include "core/governanca/perfis_agente.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -47,8 +48,31 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
                                                  std::string escopo, std::int64_t orcamentoTokens,
                                                  std::map<std::string, std::string> permissoesHerdadas,
                                                  std::string perfil, std::string provedorId, std::string modelo) {
-  (void)provedorId, (void)modelo;
   if (!executarTrabalhador) throw std::runtime_error("O executor de agentes ainda não foi inicializado.");
+  // The profile is frozen now: later edits do not change a running worker.
+  std::optional<PerfilAgenteSnapshot> congelado;
+  if (!base::aparar(provedorId).empty() && !base::aparar(modelo).empty()) {
+    congelado = PerfilAgenteSnapshot{.modoModelo = ModeloPerfilAgente::fixo,
+                                     .provedorId = base::aparar(provedorId),
+                                     .modelo = base::aparar(modelo)};
+  } else if (!base::aparar(perfil).empty()) {
+    std::string conta, projeto;
+    if (fotografarDelegacao) {
+      try {
+        auto ler = fotografarDelegacao(conversaId);
+        const nlohmann::json delegacao = co_await std::move(ler);
+        conta = delegacao.value("conta", std::string());
+        projeto = delegacao.value("projeto", std::string());
+      } catch (const std::exception&) {
+      }
+    }
+    if (base::aparar(conta).empty()) conta = PerfisAgente::instance().contaLocal();
+    const auto achado =
+        PerfisAgente::instance().resolver(perfil, base::minusculas(base::aparar(conta)), base::aparar(projeto));
+    if (!achado)
+      throw std::runtime_error("O perfil de agente \"" + perfil + "\" não existe ou não se aplica ao projeto desta conversa.");
+    congelado = achado->snapshot();
+  }
   // Each worker runs model turns of its own: a few at a time.
   int daConversa = 0, emTodas = 0;
   for (const auto& x : lista) {
@@ -70,6 +94,7 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
   t.comando = std::move(instrucao);
   t.escopo = std::move(escopo);
   t.perfil = std::move(perfil);
+  t.perfilAgente = std::move(congelado);
   t.orcamentoTokens = orcamentoTokens;
   t.permissoesHerdadas = std::move(permissoesHerdadas);
   t.conversaId = std::move(conversaId);

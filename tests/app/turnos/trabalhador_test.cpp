@@ -3,6 +3,7 @@
 // the delegating turn's settings and ends the task with its answer.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,7 +12,10 @@
 #include "app/estado/boot_privado.hpp"
 #include "app/turnos/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
+#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/trabalho_ferramentas.hpp"
 #include "core/governanca/coordenador_equipes.hpp"
+#include "core/governanca/perfis_agente.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
@@ -152,26 +156,126 @@ TEST_F(Trabalhador, AFrontStartedLaterRunsWithinTheSettingsOfTheTurnThatMadeTheT
   auto& coordenador = zerezi::CoordenadorEquipes::instance();
   auto pai = gravarConversa("Principal", 1000);
   provedor.responder("POST", "/v1/chat/completions", resposta({"feito"}));
-  zerezi::PlanoDeEquipe plano;
-  plano.id = "e1";
-  plano.conversaId = pai.id();
+  zerezi::FrenteAgente api{.id = "api", .titulo = "API", .ownership = {"src/api"}};
+  zerezi::FrenteAgente ui{.id = "ui", .titulo = "Tela", .dependencias = {"api"}, .ownership = {"src/ui"}};
+  zerezi::PlanoEquipeAgentes plano(pai.id(), {api, ui}, "e1");
   plano.permissoesHerdadas = {{"arquivos", "negar"}, {"agentes", "negar"}};
-  plano.frentes = {{.id = "api", .titulo = "API", .escopo = {"src/api"}},
-                   {.id = "ui", .titulo = "Tela", .escopo = {"src/ui"}, .dependencias = {"api"}}};
-  coordenador.adicionar(plano);
+  base::rodar(coordenador.adicionar(plano));
   const auto iniciadas = base::rodar(coordenador.iniciarProntas("e1"));
   ASSERT_EQ(iniciadas.size(), 1u);
   ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(iniciadas[0].id)->ativa(); }));
   coordenador.sincronizarTarefa(*tarefa(iniciadas[0].id));
   base::rodar(coordenador.aguardarPendencias());
-  const std::string ui = coordenador.porConversa(pai.id())->frentes[1].tarefaId;
-  ASSERT_FALSE(ui.empty()) << "the waiting front started";
-  EXPECT_EQ(tarefa(ui)->permissoesHerdadas, plano.permissoesHerdadas);
-  ASSERT_TRUE(teste::esperarAte([&] { return !linhas(ui).empty(); }));
-  EXPECT_EQ(zerezi::PlanoDaConversa::tetoDoRecado(linhas(ui)[0]), plano.permissoesHerdadas);
+  const std::string idUi = coordenador.porConversa(pai.id())->frentes[1].tarefaId;
+  ASSERT_FALSE(idUi.empty()) << "the waiting front started";
+  EXPECT_EQ(tarefa(idUi)->permissoesHerdadas, plano.permissoesHerdadas);
+  ASSERT_TRUE(teste::esperarAte([&] { return !linhas(idUi).empty(); }));
+  EXPECT_EQ(zerezi::PlanoDaConversa::tetoDoRecado(linhas(idUi)[0]), plano.permissoesHerdadas);
   base::rodar(coordenador.aguardarPendencias());
   coordenador.planos.clear();
   coordenador.iniciarTrabalhador = nullptr;
+}
+
+// A team of two fronts as the application runs it: the boot's starter and
+// task-end hook, real workers answering over the fake provider, the journal
+// and the catalogue file.
+TEST_F(Trabalhador, ATwoWorkerTeamRunsItsFrontsInDependencyOrderAndTheCatalogueFollows) {
+  zerezi::boot::ganchoDeTarefaConcluida(*estado);
+  base::rodar(zerezi::boot::carregarEquipesDeAgentes(*estado));
+  zerezi::registrarFerramentasDeTrabalho();
+  auto& coordenador = zerezi::CoordenadorEquipes::instance();
+  auto pai = gravarConversa("Principal", 1000);
+  auto lenta = resposta({"Rotas em src/api/rotas.c"});
+  lenta.atrasoDaCabeca = std::chrono::milliseconds(300);
+  provedor.responderEmSequencia("POST", "/v1/chat/completions", {lenta, resposta({"Tela ligada às rotas"})});
+  zerezi::FrenteAgente api{.id = "api", .titulo = "API", .ownership = {"src/api"}, .orcamentoTokens = 5000};
+  zerezi::FrenteAgente ui{.id = "ui", .titulo = "Tela", .dependencias = {"api"}, .ownership = {"src/ui", "assets"}};
+  base::rodar(coordenador.adicionar(zerezi::PlanoEquipeAgentes(pai.id(), {api, ui}, "e1")));
+  const auto iniciadas = base::rodar(coordenador.iniciarProntas("e1"));
+  ASSERT_EQ(iniciadas.size(), 1u) << "the front that waits does not start";
+  const std::string idApi = iniciadas[0].id;
+  EXPECT_EQ(tarefa(idApi)->escopo, "src/api");
+  EXPECT_EQ(tarefa(idApi)->orcamentoTokens, 5000);
+  ASSERT_TRUE(teste::esperarAte([&] { return !tarefa(idApi)->conversaFilhaId.empty(); }));
+
+  // The running worker writes to the journal from its own conversation.
+  zerezi::ChamadaDeFerramenta chamada;
+  chamada.conversaId = tarefa(idApi)->conversaFilhaId;
+  const auto enviada = base::rodar(zerezi::Ferramentas::instance().executar(
+      "enviar_mensagem_equipe", zerezi::ValorJson(nlohmann::ordered_json{{"tipo", "artefato"}, {"para", "ui"},
+                                                                         {"resumo", "rotas.c"}}),
+      std::move(chamada)));
+  EXPECT_TRUE(enviada.ok) << enviada.texto;
+  EXPECT_TRUE(coordenador.porConversa(pai.id())->frentes[1].tarefaId.empty()) << "ui waits while api runs";
+
+  ASSERT_TRUE(teste::esperarAte([&] {
+    const auto* p = coordenador.porConversa(pai.id());
+    return p && p->finalizado();
+  })) << "the task-end hook concludes api, which starts ui, which concludes";
+  base::rodar(coordenador.aguardarPendencias());
+  const auto& plano = *coordenador.porConversa(pai.id());
+  EXPECT_EQ(plano.sinteseFinal(), "API [concluida]: Rotas em src/api/rotas.c\nTela [concluida]: Tela ligada às rotas");
+  const std::string idUi = plano.frentes[1].tarefaId;
+  EXPECT_EQ(tarefa(idUi)->escopo, "src/ui, assets");
+  ASSERT_EQ(provedor.pedidos().size(), 2u);
+  const std::string pedidoUi = historico(provedor.pedidos()[1]).back().second;
+  EXPECT_NE(pedidoUi.find("Dependências concluídas:\n- API: Rotas em src/api/rotas.c"), std::string::npos) << pedidoUi;
+
+  std::ifstream arquivo(zerezi::CoordenadorEquipes::arquivoDoCatalogo());
+  const auto catalogo = nlohmann::json::parse(arquivo);
+  ASSERT_EQ(catalogo["teams"].size(), 1u);
+  const auto& e = catalogo["teams"][0];
+  EXPECT_EQ(e["frentes"][0]["estado"], "concluida");
+  EXPECT_EQ(e["frentes"][0]["tarefa_id"], idApi);
+  EXPECT_EQ(e["frentes"][1]["estado"], "concluida");
+  EXPECT_EQ(e["frentes"][1]["resumo"], "Tela ligada às rotas");
+  ASSERT_EQ(e["mensagens"].size(), 1u);
+  EXPECT_EQ(e["mensagens"][0]["de"], "api");
+  EXPECT_EQ(e["mensagens"][0]["tipo"], "artefato");
+  coordenador.planos.clear();
+  coordenador.iniciarTrabalhador = nullptr;
+  Tarefas::aoConcluir() = nullptr;
+}
+
+// A profile reaches both ends: the delegating turn names it to the model, and
+// the worker delegated with it runs with its prompt and only its tools.
+TEST_F(Trabalhador, AProfileIsOfferedToTheDelegatingTurnAndBindsTheWorkerDelegatedWithIt) {
+  zerezi::registrarFerramentasDeTrabalho();
+  base::rodar(store->setContaLocal("ana"));
+  auto& perfis = zerezi::PerfisAgente::instance();
+  base::rodar(perfis.carregar(*store));
+  auto pai = abrir("Principal");
+  zerezi::PerfilAgente qa;
+  qa.id = "qa";
+  qa.nome = "QA";
+  qa.conta = pai.conta.empty() ? "ana" : pai.conta;
+  qa.systemPrompt = "Rode só os testes de unidade.";
+  qa.ferramentasPermitidas = std::vector<std::string>{"ver_equipe_de_agentes"};
+  base::rodar(perfis.salvar(qa));
+
+  provedor.responder("POST", "/v1/chat/completions", resposta({"certo"}));
+  base::rodar(estado->send("delegue os testes", {}));
+  ASSERT_TRUE(teste::esperarAte([&] { return !provedor.pedidos().empty() && !ocupada(pai.id()); }));
+  const auto doPai = nlohmann::json::parse(provedor.pedidos().back().corpo);
+  const std::string sistemaDoPai = doPai["messages"][0].value("content", "");
+  const bool delega = doPai.contains("tools") && doPai["tools"].dump().find("delegar_em_segundo_plano") != std::string::npos;
+  ASSERT_TRUE(delega) << "the delegation tool is offered";
+  EXPECT_NE(sistemaDoPai.find("Perfis de trabalhadores disponíveis para esta conversa:\n- QA (perfil: qa)"),
+            std::string::npos)
+      << sistemaDoPai;
+
+  provedor.esquecerPedidos();
+  const Tarefa w = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "rode", "qa", "", 0, {{"x", "y"}}, "qa"));
+  ASSERT_TRUE(teste::esperarAte([&] { return tarefa(w.id) && !tarefa(w.id)->ativa(); }));
+  ASSERT_FALSE(provedor.pedidos().empty());
+  const auto doTrabalhador = nlohmann::json::parse(provedor.pedidos().back().corpo);
+  EXPECT_NE(doTrabalhador["messages"][0].value("content", "").find("Rode só os testes de unidade."), std::string::npos);
+  const auto ferramentas = doTrabalhador.value("tools", nlohmann::json::array());
+  ASSERT_EQ(ferramentas.size(), 1u) << ferramentas.dump().substr(0, 400);
+  EXPECT_EQ(ferramentas[0]["function"]["name"], "ver_equipe_de_agentes") << "only the profile's tools";
+  EXPECT_THROW(base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "rode", "x", "", 0, {}, "ninguém")),
+               std::runtime_error);
+  perfis.soltar();
 }
 
 // A worker pauses once its answers have spent its token budget, keeping what

@@ -50,7 +50,9 @@ protected:
       cancelados.push_back(x.id);
       co_return;
     };
-    CoordenadorEquipes::instance().iniciarTrabalhador = [](const PlanoDeEquipe& plano, const FrenteDaEquipe& f,
+    // The team catalogue goes to a folder of this test.
+    g_setenv("XDG_DATA_HOME", pasta.c_str(), TRUE);
+    CoordenadorEquipes::instance().iniciarTrabalhador = [](const PlanoEquipeAgentes& plano, const FrenteAgente& f,
                                                            std::string instrucao) -> base::Tarefa<Tarefa> {
       auto iniciar = Tarefas::instance().iniciarTrabalhador(plano.conversaId, std::move(instrucao), f.titulo, "",
                                                             f.orcamentoTokens, {}, f.perfilId);
@@ -66,8 +68,10 @@ protected:
     t.executarTrabalhador = nullptr;
     t.orientarTrabalhador = nullptr;
     t.cancelarTrabalhador = nullptr;
+    base::rodar(CoordenadorEquipes::instance().aguardarPendencias());
     CoordenadorEquipes::instance().planos.clear();
     CoordenadorEquipes::instance().iniciarTrabalhador = nullptr;
+    g_unsetenv("XDG_DATA_HOME");
     ComPermissoes::TearDown();
   }
 
@@ -269,14 +273,14 @@ TEST_F(TrabalhoAtras, ATeamStartsItsReadyFrontsAndOnlyItsWorkersWriteToTheJourna
       {ordered_json{{"frentes", {frentes[0], frentes[1], frentes[0], frentes[1], frentes[0]}}},
        "Informe de 2 a 4 frentes."},
       {ordered_json{{"frentes", {frentes[0], "ui"}}}, "Frente inválida."},
-      {ordered_json{{"frentes", {frentes[0], {{"id", "b"}, {"ownership", {"src/api/x.c"}}}}}},
-       "As frentes api e b disputam src/api e src/api/x.c: o ownership precisa ser exclusivo."},
+      {ordered_json{{"frentes", {frentes[0], {{"id", "b"}, {"titulo", "B"}, {"ownership", {"src/api/x.c"}}}}}},
+       "Ownership paralelo em conflito: api e b (src/api ↔ src/api/x.c)."},
       {ordered_json{{"frentes",
-                     {{{"id", "a"}, {"ownership", {"a"}}, {"dependencias", {"b"}}},
-                      {{"id", "b"}, {"ownership", {"b"}}, {"dependencias", {"a"}}}}}},
-       "As dependências das frentes formam um ciclo em a."},
+                     {{{"id", "a"}, {"titulo", "A"}, {"ownership", {"a"}}, {"dependencias", {"b"}}},
+                      {{"id", "b"}, {"titulo", "B"}, {"ownership", {"b"}}, {"dependencias", {"a"}}}}}},
+       "O plano possui dependência circular."},
       {ordered_json{{"frentes", {frentes[0], {{"id", "b"}, {"ownership", {"b"}}, {"dependencias", {"z"}}}}}},
-       "A frente b depende de uma frente que não existe: z"},
+       "Frente sem título: b. Dependência ausente: b -> z."},
   };
   for (const auto& [args, erro] : recusas) {
     const Acao a = executar("criar_equipe_de_agentes", args);
@@ -314,7 +318,12 @@ TEST_F(TrabalhoAtras, ATeamStartsItsReadyFrontsAndOnlyItsWorkersWriteToTheJourna
     const Acao vista = executar("ver_equipe_de_agentes", ordered_json::object(), conversa);
     EXPECT_TRUE(vista.ok);
     const auto e = ordered_json::parse(vista.texto);
-    EXPECT_EQ(e["mensagens"], ordered_json::parse(R"([{"de":"api","para":"ui","tipo":"handoff","resumo":"rotas prontas"}])"));
+    EXPECT_FALSE(e.contains("permissoes_herdadas")) << "the inherited settings stay with the application";
+    ASSERT_EQ(e["mensagens"].size(), 1u);
+    EXPECT_EQ(e["mensagens"][0]["de"], "api");
+    EXPECT_EQ(e["mensagens"][0]["para"], "ui");
+    EXPECT_EQ(e["mensagens"][0]["tipo"], "handoff");
+    EXPECT_EQ(e["mensagens"][0]["resumo"], "rotas prontas");
   }
   EXPECT_EQ(executar("ver_equipe_de_agentes", ordered_json::object(), "c9").rotulo, "Nenhuma equipe ativa");
 
@@ -325,38 +334,48 @@ TEST_F(TrabalhoAtras, ATeamStartsItsReadyFrontsAndOnlyItsWorkersWriteToTheJourna
   CoordenadorEquipes::instance().sincronizarTarefa(fim);
   base::rodar(CoordenadorEquipes::instance().aguardarPendencias());
   ASSERT_EQ(iniciados.size(), 2u);
-  EXPECT_NE(iniciados[1].comando.find("A frente \"api\" entregou: rotas em src/api/rotas.c"), std::string::npos)
+  EXPECT_TRUE(iniciados[1].comando.ends_with("Dependências concluídas:\n- API: rotas em src/api/rotas.c"))
       << iniciados[1].comando;
 }
 
-// A front that fails takes down what waits for it, so the team ends and the
-// conversation may make another.
-TEST_F(TrabalhoAtras, AFrontThatDoesNotDeliverStopsTheFrontsWaitingForIt) {
+// A front that does not deliver leaves what waits for it pending; the team
+// stops counting as active once nothing runs, so the conversation may make
+// another.
+TEST_F(TrabalhoAtras, AFrontThatDoesNotDeliverStartsNothingThatWaitsForIt) {
   const ordered_json frentes = {
-      {{"id", "a"}, {"ownership", {"a"}}},
-      {{"id", "b"}, {"ownership", {"b"}}, {"dependencias", {"a"}}},
-      {{"id", "c"}, {"ownership", {"c"}}, {"dependencias", {"b"}}},
-      {{"id", "d"}, {"ownership", {"d"}}},
+      {{"id", "a"}, {"titulo", "A"}, {"ownership", {"a"}}},
+      {{"id", "b"}, {"titulo", "B"}, {"ownership", {"b"}}, {"dependencias", {"a"}}},
+      {{"id", "c"}, {"titulo", "C"}, {"ownership", {"c"}}, {"dependencias", {"b"}}},
+      {{"id", "d"}, {"titulo", "D"}, {"ownership", {"d"}}},
   };
-  for (const EstadoTarefa fim : {EstadoTarefa::falhou, EstadoTarefa::cancelada}) {
+  struct Caso {
+    EstadoTarefa fim;
+    const char* estado;
+    std::string resumo;
+  };
+  const Caso casos[] = {{EstadoTarefa::falhou, "falhou", "caiu no meio"}, {EstadoTarefa::cancelada, "cancelada", ""}};
+  for (const auto& caso : casos) {
     iniciados.clear();
     ASSERT_TRUE(executar("criar_equipe_de_agentes", {{"frentes", frentes}}).ok);
     ASSERT_EQ(iniciados.size(), 2u);
     Tarefa a = iniciados[0];
-    a.estado = fim;
+    a.estado = caso.fim;
+    a.saida = caso.resumo;
     CoordenadorEquipes::instance().sincronizarTarefa(a);
     base::rodar(CoordenadorEquipes::instance().aguardarPendencias());
     EXPECT_EQ(iniciados.size(), 2u) << "nothing waiting for it starts";
     const auto e = ordered_json::parse(executar("ver_equipe_de_agentes", ordered_json::object()).texto);
-    EXPECT_EQ(e["frentes"][1]["estado"], "cancelada");
-    EXPECT_EQ(e["frentes"][2]["estado"], "cancelada");
-    EXPECT_EQ(e["frentes"][2]["resumo"], "Não começou: a frente a não concluiu.");
+    EXPECT_EQ(e["frentes"][0]["estado"], caso.estado);
+    EXPECT_EQ(e["frentes"][0].value("resumo", ""), caso.resumo);
+    EXPECT_EQ(e["frentes"][1]["estado"], "pendente");
+    EXPECT_EQ(e["frentes"][2]["estado"], "pendente");
     EXPECT_EQ(e["frentes"][3]["estado"], "rodando") << "an independent front goes on";
     EXPECT_FALSE(executar("criar_equipe_de_agentes", {{"frentes", frentes}}).ok) << "d still runs";
     Tarefa d = iniciados[1];
     d.estado = EstadoTarefa::terminou;
     CoordenadorEquipes::instance().sincronizarTarefa(d);
     base::rodar(CoordenadorEquipes::instance().aguardarPendencias());
+    EXPECT_FALSE(CoordenadorEquipes::instance().porConversa("c1")->finalizado()) << "b and c never conclude";
     for (auto& t : Tarefas::instance().lista) t.estado = EstadoTarefa::terminou;
   }
 }

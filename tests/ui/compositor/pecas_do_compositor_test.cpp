@@ -13,7 +13,9 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "app/turnos/plano_da_conversa.hpp"
 #include "base/fluxo.hpp"
+#include "base/texto.hpp"
 #include "core/atalhos_compositor/comandos_salvos.hpp"
+#include "core/governanca/perfis_agente.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
@@ -391,4 +393,36 @@ TEST_F(PecasDoCompositor, ThePlanSwitchAboveTheFieldTurnsThisConversationsPlanMo
   base::rodar(planoDaConversa(*estado).definirModoPlano(conversa->id(), false));
   ASSERT_TRUE(teste::esperarAte([&] { return !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(plano)); }));
   EXPECT_FALSE(planoDaConversa(*estado).modoPlanoEm(conversa->id())) << "following the state changes nothing back";
+}
+
+// The sheet lists the worker profiles of this conversation's account and
+// project; picking one puts the request for it ahead of what was typed.
+TEST_F(PecasDoCompositor, TheSheetOffersThisConversationsWorkerProfilesAndPickingOneAsksForIt) {
+  auto& perfis = PerfisAgente::instance();
+  base::rodar(perfis.carregar(*store));
+  const std::string conta = base::aparar(conversa->conta).empty() ? perfis.contaLocal() : conversa->conta;
+  PerfilAgente qa;
+  qa.id = "qa";
+  qa.nome = "QA";
+  qa.descricao = "roda a suíte";
+  qa.conta = conta;
+  PerfilAgente outraConta = qa;
+  outraConta.id = "alheio";
+  outraConta.conta = conta + "-outra";
+  base::rodar(perfis.salvar(qa));
+  base::rodar(perfis.salvar(outraConta));
+  abrirPagina();
+  digitar("rode os testes");
+  clicar("compositor-anexar");
+  GtkWidget* linha = achar(janela, "controles-perfil-qa");
+  ASSERT_NE(linha, nullptr);
+  EXPECT_EQ(teste::textoDe(achar(linha, "valor-da-linha")), "roda a suíte");
+  EXPECT_EQ(achar(janela, "controles-perfil-alheio"), nullptr) << "another account's profile";
+  clicar("controles-perfil-qa");
+  ASSERT_TRUE(teste::esperarAte([&] { return textoDoCampo() == "Delegue com o perfil \"QA\": rode os testes"; }))
+      << textoDoCampo();
+  EXPECT_EQ(achar(janela, "controles-do-compositor"), nullptr) << "the sheet closed";
+  base::rodar(perfis.remover("qa"));
+  base::rodar(perfis.remover("alheio"));
+  perfis.soltar();
 }

@@ -11,6 +11,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
+#include "core/governanca/coordenador_equipes.hpp"
 #include "core/tarefas/falhas_recentes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/terminal/terminal.hpp"
@@ -382,3 +383,33 @@ TEST_F(PainelCompacto, TheHeaderRowOffersTheAllowedPanelsAndShowsWhatGoesOnBehin
 }
 
 } // namespace
+
+// The tasks panel follows the conversation's agent team front by front.
+TEST_F(PainelCompacto, TheTasksPanelShowsTheConversationsAgentTeamAsItMoves) {
+  auto b = guardada("B", {{"qb", "user", "Pergunta B"}});
+  PainelDeChat* p = painel(b.id());
+  gtk_button_clicked(GTK_BUTTON(achar(p->widget(), "painel-tasks")));
+  EXPECT_EQ(achar(p->widget(), "equipe-do-painel"), nullptr) << "no team yet";
+
+  auto& coordenador = zerezi::CoordenadorEquipes::instance();
+  zerezi::FrenteAgente api{.id = "api", .titulo = "API", .ownership = {"src/api"}};
+  api.estado = zerezi::EstadoFrenteAgente::rodando;
+  zerezi::FrenteAgente ui{.id = "ui", .titulo = "Tela", .dependencias = {"api"}, .ownership = {"src/ui"}};
+  coordenador.planos.emplace_back(b.id(), std::vector<zerezi::FrenteAgente>{api, ui}, "e1");
+  coordenador.planos.emplace_back("outra", std::vector<zerezi::FrenteAgente>{ui}, "e2");
+  coordenador.notifyListeners();
+  const auto estadoDe = [&](const std::string& frente) {
+    GtkWidget* linha = achar(p->widget(), "frente-" + frente);
+    return linha ? teste::textoDe(achar(linha, "estado-da-frente")) : std::string("ausente");
+  };
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(p->widget(), "equipe-do-painel") != nullptr; }));
+  EXPECT_EQ(estadoDe("api"), "Rodando");
+  EXPECT_EQ(estadoDe("ui"), "Aguardando");
+
+  coordenador.planos[0].concluir("api", "rotas prontas");
+  coordenador.notifyListeners();
+  EXPECT_TRUE(teste::esperarAte([&] { return estadoDe("api") == "Concluída" && estadoDe("ui") == "Pronta"; }));
+  coordenador.planos.clear();
+  coordenador.notifyListeners();
+  EXPECT_TRUE(teste::esperarAte([&] { return achar(p->widget(), "equipe-do-painel") == nullptr; }));
+}

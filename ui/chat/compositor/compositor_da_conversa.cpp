@@ -17,6 +17,7 @@
 #include "data/registros/content_part.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "base/texto.hpp"
 #include "textos/idioma.hpp"
 #include "ui/atalhos_compositor_view/menu_de_atalhos.hpp"
 #include "ui/chat/compositor/chip_de_politica.hpp"
@@ -629,6 +630,13 @@ void CompositorDaConversa::abrirControles() {
                                        const Conversation* c = conversa();
                                        abrirSeletorMcpDaConversa(campos_.app, controles_,
                                                                  c ? std::optional<Conversation>(*c) : std::nullopt);
+                                     },
+                                 .aoEscolherPerfil =
+                                     [this](std::string nome) {
+                                       // The request goes ahead of what was typed.
+                                       const std::string resto = base::aparar(campos_.entrada.texto());
+                                       campos_.entrada.definirTexto(std::string(t("Delegue com o perfil")) + " \"" +
+                                                                    nome + "\": " + resto);
                                      },
                                  .vivo = vida_,
                              });

@@ -10,7 +10,9 @@
 #include "app/provedores/modos.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/fluxo.hpp"
+#include "base/texto.hpp"
 #include "core/ferramentas/extrator_remoto.hpp"
+#include "core/governanca/perfis_agente.hpp"
 #include "core/mcp/mcp.hpp"
 #include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -159,6 +161,26 @@ void encher(const std::shared_ptr<Folha>& f) {
                             .seta = true});
     aoClicar(mcp, escolher(f->campos.aoEscolherMcp));
     gtk_box_pack_start(GTK_BOX(caixa), mcp, FALSE, FALSE, 0);
+  }
+  // The profiles this conversation may hand to its workers; the person's
+  // request names one and the model delegates with it.
+  if (!zu && c && f->campos.aoEscolherPerfil) {
+    const auto& perfis = PerfisAgente::instance();
+    const std::string conta =
+        base::aparar(c->conta).empty() ? perfis.contaLocal() : base::minusculas(base::aparar(c->conta));
+    const auto aplicaveis = perfis.paraContexto(conta, base::aparar(c->projeto));
+    if (!aplicaveis.empty())
+      gtk_box_pack_start(GTK_BOX(caixa), tituloDeSecao(t("Perfis de trabalhadores"), false), FALSE, FALSE, 0);
+    for (const auto& p : aplicaveis) {
+      const std::string nome = "controles-perfil-" + p.id;
+      GtkWidget* l = linha({.valor = base::aparar(p.descricao),
+                            .icone = "avatar-default-symbolic",
+                            .titulo = p.nome,
+                            .nome = nome.c_str()});
+      auto aoEscolher = f->campos.aoEscolherPerfil;
+      aoClicar(l, escolher([aoEscolher, nomeDoPerfil = p.nome] { aoEscolher(nomeDoPerfil); }));
+      gtk_box_pack_start(GTK_BOX(caixa), l, FALSE, FALSE, 0);
+    }
   }
   gtk_widget_show_all(caixa);
 }

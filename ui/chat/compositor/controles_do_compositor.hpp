@@ -1,9 +1,10 @@
 #pragma once
 // The compose box's controls sheet: attach, send to the queue, the reasoning
-// level and the conversation's MCP servers. A row closes the sheet; what it
+// level, the conversation's MCP servers and the worker profiles it may use. A row closes the sheet; what it
 // chose runs after the sheet is gone.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 typedef struct _GtkWidget GtkWidget;
@@ -25,6 +26,8 @@ struct CamposDosControles {
   std::function<void()> aoEnfileirar;
   std::function<void()> aoEscolherNivel;
   std::function<void()> aoEscolherMcp;
+  // A worker profile of this conversation's account and project, by name.
+  std::function<void(std::string nome)> aoEscolherPerfil;
   // Expires with the view that opened the sheet: the follow-up is dropped.
   std::weak_ptr<int> vivo;
 };

@@ -24,6 +24,8 @@ constexpr Traducao kLinhas[] = {
     {"MCP fixo", "Pinned MCP", "MCP fijo", "固定された MCP"},
     {"Escolher MCPs desta conversa", "Choose this conversation's MCPs", "Elegir los MCP de esta conversación",
      "この会話の MCP を選ぶ"},
+    {"Perfis de trabalhadores", "Worker profiles", "Perfiles de trabajadores", "ワーカーのプロファイル"},
+    {"Delegue com o perfil", "Delegate with the profile", "Delega con el perfil", "次のプロファイルで委任"},
     {"Grupo", "Group", "Grupo", "グループ"},
     {"Equipe", "Team", "Equipo", "チーム"},
     {"Conversa com outras pessoas: todos veem e a IA responde para todos.",

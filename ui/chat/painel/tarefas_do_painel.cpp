@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "core/governanca/coordenador_equipes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "textos/idioma.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -10,10 +11,50 @@ namespace zerezi {
 
 namespace {
 
+const char* painelEstadoDaFrente(EstadoFrenteAgente e) {
+  switch (e) {
+    case EstadoFrenteAgente::pendente: return "Aguardando";
+    case EstadoFrenteAgente::pronta: return "Pronta";
+    case EstadoFrenteAgente::rodando: return "Rodando";
+    case EstadoFrenteAgente::pausada: return "Pausada";
+    case EstadoFrenteAgente::concluida: return "Concluída";
+    case EstadoFrenteAgente::falhou: return "Falhou";
+    case EstadoFrenteAgente::cancelada: return "Cancelada";
+  }
+  return "Aguardando";
+}
+
+// The conversation's agent team, a line per front in plan order.
+void painelMostrarEquipe(GtkWidget* caixa, const std::string& conversaId) {
+  const PlanoEquipeAgentes* plano = CoordenadorEquipes::instance().porConversa(conversaId);
+  if (!plano) return;
+  GtkWidget* titulo = gtk_label_new(t("Equipe de agentes"));
+  gtk_widget_set_name(titulo, "equipe-do-painel");
+  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+  gtk_widget_set_margin_top(titulo, 8);
+  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "dim-label");
+  gtk_box_pack_start(GTK_BOX(caixa), titulo, FALSE, FALSE, 0);
+  for (const auto& f : plano->frentes) {
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_widget_set_name(linha, ("frente-" + f.id).c_str());
+    GtkWidget* nome = gtk_label_new(f.titulo.c_str());
+    gtk_label_set_xalign(GTK_LABEL(nome), 0);
+    gtk_label_set_ellipsize(GTK_LABEL(nome), PANGO_ELLIPSIZE_END);
+    if (!f.resumo.empty()) gtk_widget_set_tooltip_text(linha, f.resumo.c_str());
+    GtkWidget* estado = gtk_label_new(t(painelEstadoDaFrente(f.estado)));
+    gtk_widget_set_name(estado, "estado-da-frente");
+    gtk_style_context_add_class(gtk_widget_get_style_context(estado), "dim-label");
+    gtk_box_pack_start(GTK_BOX(linha), nome, TRUE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(linha), estado, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), linha, FALSE, FALSE, 0);
+  }
+}
+
 struct Lista {
   std::string conversaId;
   GtkWidget* caixa = nullptr;
   base::Ouvivel::Id ouvinte = 0;
+  base::Ouvivel::Id ouvinteDaEquipe = 0;
 
   void mostrar() {
     if (!caixa) return;
@@ -40,12 +81,14 @@ struct Lista {
       gtk_style_context_add_class(gtk_widget_get_style_context(vazio), "dim-label");
       gtk_box_pack_start(GTK_BOX(caixa), vazio, FALSE, FALSE, 0);
     }
+    painelMostrarEquipe(caixa, conversaId);
     gtk_widget_show_all(caixa);
   }
 
   void parar() {
     if (ouvinte) Tarefas::instance().removerOuvinte(ouvinte);
-    ouvinte = 0;
+    if (ouvinteDaEquipe) CoordenadorEquipes::instance().removerOuvinte(ouvinteDaEquipe);
+    ouvinte = ouvinteDaEquipe = 0;
     caixa = nullptr;
   }
 };
@@ -67,6 +110,7 @@ GtkWidget* TarefasDoPainel(std::string conversaId) {
   });
   g_signal_connect(rolagem, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<Lista*>(d)->parar(); }), l);
   l->ouvinte = Tarefas::instance().adicionarOuvinte([l] { l->mostrar(); });
+  l->ouvinteDaEquipe = CoordenadorEquipes::instance().adicionarOuvinte([l] { l->mostrar(); });
   l->mostrar();
   return rolagem;
 }

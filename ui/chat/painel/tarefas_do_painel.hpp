@@ -1,6 +1,6 @@
 #pragma once
 // The compact panel's task list: the background tasks of one conversation
-// with their state, kept current while shown.
+// with their state, and its agent team's fronts, kept current while shown.
 #include <string>
 
 typedef struct _GtkWidget GtkWidget;
