@@ -426,6 +426,8 @@ void pagDesenhar(Pagina& p) {
   const std::optional<Politica> atual = permissoes.politica();
   // A radio group always holds one choice: this hidden one stands for none.
   GtkWidget* nenhuma = gtk_radio_button_new(nullptr);
+  gtk_widget_set_name(nenhuma, "politica-nenhuma");
+  atk_object_set_name(gtk_widget_get_accessible(nenhuma), t("Personalizado"));
   gtk_widget_set_no_show_all(nenhuma, TRUE);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(nenhuma), !atual);
   gtk_box_pack_start(GTK_BOX(coluna), nenhuma, FALSE, FALSE, 0);
@@ -510,6 +512,8 @@ GtkWidget* PermissoesPage() {
   g_object_set_data_full(G_OBJECT(raiz), "zerezi-pagina-de-permissoes", p,
                          [](gpointer d) { delete static_cast<Pagina*>(d); });
   gtk_widget_show_all(raiz);
+  // The notebook took the first page shown at the time, the history.
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(p->abas), 0);
   return raiz;
 }
 
