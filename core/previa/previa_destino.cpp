@@ -14,7 +14,9 @@ const char* nomeDe(DestinoPrevia d) {
   return "zerezi";
 }
 
+// Before the settings are read there is no choice yet: the default holds.
 DestinoPrevia Previa::destinoPadrao() {
+  if (!Store::instance().pronto()) return DestinoPrevia::zerezi;
   const std::string nome = Store::instance().destinoPrevia();
   for (DestinoPrevia d : kDestinosPrevia)
     if (nome == nomeDe(d)) return d;
@@ -22,7 +24,9 @@ DestinoPrevia Previa::destinoPadrao() {
 }
 
 base::Tarefa<void> Previa::definirDestinoPadrao(DestinoPrevia destino) {
-  return Store::instance().setDestinoPrevia(nomeDe(destino));
+  if (!Store::instance().pronto()) co_return;
+  auto t = Store::instance().setDestinoPrevia(nomeDe(destino));
+  co_await std::move(t);
 }
 
 } // namespace zerezi
