@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 
+#include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/governanca/permissoes_page_privado.hpp"
 #include "ui/moldura/pecas/miolo.hpp"
@@ -69,6 +70,7 @@ struct Historico {
   guint ocioso = 0;
   guint arrumar = 0;
   base::Ouvivel::Id ouvinte = 0;
+  base::Ouvivel::Id ouvinteDosProjetos = 0;
   std::unique_ptr<base::EscopoDeTarefas> tarefas = std::make_unique<base::EscopoDeTarefas>();
 };
 
@@ -282,7 +284,10 @@ GtkWidget* histBarra(Historico& h) {
                      histMudarFiltro(h);
                    }),
                    &h);
-  gtk_box_pack_start(GTK_BOX(h.barra), h.capacidade, FALSE, FALSE, 0);
+  GtkWidget* comRotulo = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_box_pack_start(GTK_BOX(comRotulo), gtk_label_new(t("Capacidade")), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(comRotulo), h.capacidade, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(h.barra), comRotulo, FALSE, FALSE, 0);
 
   GtkWidget* segmentos = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(segmentos), GTK_STYLE_CLASS_LINKED);
@@ -421,10 +426,13 @@ GtkWidget* HistoricoPermissoes() {
   gtk_widget_show_all(rolagem);
   histDesenhar(*h);
   h->ouvinte = Permissoes::instance().adicionarOuvinte([h] { histAgendar(*h); });
+  // Another project has another history; the page index is kept and lowered.
+  h->ouvinteDosProjetos = Projetos::instance().adicionarOuvinte([h] { histAgendar(*h); });
   g_signal_connect(rolagem, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* h = static_cast<Historico*>(d);
                      if (h->ouvinte) Permissoes::instance().removerOuvinte(h->ouvinte);
-                     h->ouvinte = 0;
+                     if (h->ouvinteDosProjetos) Projetos::instance().removerOuvinte(h->ouvinteDosProjetos);
+                     h->ouvinte = h->ouvinteDosProjetos = 0;
                      h->tarefas.reset();
                      if (h->ocioso) g_source_remove(h->ocioso);
                      if (h->arrumar) g_source_remove(h->arrumar);

@@ -9,6 +9,7 @@
 #include "base/tarefa.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/previa/previa.hpp"
+#include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"
 #include "ui/governanca/dialogos_privado.hpp"
 #include "ui/governanca/historico_permissoes.hpp"
@@ -136,6 +137,7 @@ struct Pagina {
   bool lendo = false;
   guint ocioso = 0;
   base::Ouvivel::Id ouvinte = 0;
+  base::Ouvivel::Id ouvinteDosProjetos = 0; // another project, other permissions
   // The page's confirmations: they end when it is destroyed.
   std::unique_ptr<base::EscopoDeTarefas> tarefas = std::make_unique<base::EscopoDeTarefas>();
 };
@@ -500,10 +502,12 @@ GtkWidget* PermissoesPage() {
 
   pagDesenhar(*p);
   p->ouvinte = Permissoes::instance().adicionarOuvinte([p] { pagAgendar(*p); });
+  p->ouvinteDosProjetos = Projetos::instance().adicionarOuvinte([p] { pagAgendar(*p); });
   g_signal_connect(raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* p = static_cast<Pagina*>(d);
                      if (p->ouvinte) Permissoes::instance().removerOuvinte(p->ouvinte);
-                     p->ouvinte = 0;
+                     if (p->ouvinteDosProjetos) Projetos::instance().removerOuvinte(p->ouvinteDosProjetos);
+                     p->ouvinte = p->ouvinteDosProjetos = 0;
                      p->tarefas.reset();
                      if (p->ocioso) g_source_remove(p->ocioso);
                      p->ocioso = 0;

@@ -340,7 +340,7 @@ TEST_F(HistoricoNaPagina, PagesOfTwentyWithAPagerAtTheFootOnlyWhenThereIsMore) {
   permDaPagina().carregar();
   base::rodar(permDaPagina().anotar(Capacidade::arquivos, "/tmp/novo.txt", "gravado"));
   ASSERT_TRUE(mostra("21–25 de 25", "Página 2/2"));
-  EXPECT_EQ(abaDoHistorico(), "Histórico 25");
+  EXPECT_TRUE(teste::esperarAte([&] { return abaDoHistorico() == "Histórico 25"; })) << abaDoHistorico();
 }
 
 TEST_F(HistoricoNaPagina, SearchCapabilityAndStatusFiltersAndTheirClearing) {
@@ -395,7 +395,8 @@ TEST_F(HistoricoNaPagina, SearchCapabilityAndStatusFiltersAndTheirClearing) {
   ASSERT_TRUE(teste::esperarAte([&] { return visivel("historico-vazio"); }));
   EXPECT_TRUE(permDaPagina().historico().empty());
   EXPECT_FALSE(visivel("historico-limpar"));
-  EXPECT_EQ(abaDoHistorico(), "Histórico");
+  // The tab is the page's, drawn on its own turn of the loop.
+  EXPECT_TRUE(teste::esperarAte([&] { return abaDoHistorico() == "Histórico"; })) << abaDoHistorico();
   EXPECT_EQ(faixa(), "0–0 de 0");
 }
 
