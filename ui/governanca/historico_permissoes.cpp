@@ -406,9 +406,10 @@ GtkWidget* HistoricoPermissoes() {
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   h->raiz = rolagem;
   gtk_widget_set_name(rolagem, "historico-permissoes");
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  // The width it is given, not the bar's own: the bar's wide form is wider than 620.
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC);
   gtk_container_add(GTK_CONTAINER(rolagem), Miolo(coluna, 900));
-  g_signal_connect(coluna, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* a, gpointer d) {
+  g_signal_connect(rolagem, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* a, gpointer d) {
                      auto* h = static_cast<Historico*>(d);
                      const int largura = a->width;
                      // Not inside the allocation: the change of layout asks for another.

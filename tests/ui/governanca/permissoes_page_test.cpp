@@ -400,6 +400,24 @@ TEST_F(HistoricoNaPagina, SearchCapabilityAndStatusFiltersAndTheirClearing) {
   EXPECT_EQ(faixa(), "0–0 de 0");
 }
 
+TEST_F(HistoricoNaPagina, NarrowerThan620TheSearchAndTheDropDownTakeWholeLines) {
+  for (const auto& [largura, vertical] : {std::pair{500, true}, std::pair{1200, false}}) {
+    SCOPED_TRACE(largura);
+    guardar(estadoComHistoricoDaPagina(3, 1, 0));
+    abrir("permissoes", largura);
+    ASSERT_TRUE(teste::esperarAte([&] { return teste::achar(pilha->paginaAtual(), "abas-permissoes") != nullptr; }));
+    GtkWidget* pagina = pilha->paginaAtual();
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(achar(pagina, "abas-permissoes")), 1);
+    GtkWidget* barra = achar(pagina, "historico-filtros");
+    const auto esperada = vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL;
+    EXPECT_TRUE(teste::esperarAte([&] { return gtk_orientable_get_orientation(GTK_ORIENTABLE(barra)) == esperada; }));
+    int l = 0;
+    gtk_widget_get_size_request(achar(pagina, "historico-busca"), &l, nullptr);
+    EXPECT_EQ(l, vertical ? -1 : 300);
+    fechar();
+  }
+}
+
 TEST_F(PaginaDePermissoes, EveryControlIsNamedInTheInterfacesLanguage) {
   guardar(estadoComHistoricoDaPagina(3, 1, 0));
   teste::NomesNosIdiomas nomes;
