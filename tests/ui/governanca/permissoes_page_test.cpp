@@ -15,6 +15,7 @@
 #include "core/previa/previa.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
+#include "ui/chat/compositor/chip_de_politica.hpp"
 
 using namespace zerezi;
 using namespace std::chrono_literals;
@@ -118,6 +119,22 @@ TEST_F(PaginaDePermissoes, ThePresetRowFollowsTheDoorsAndCustomShowsWhenNoneMatc
   ASSERT_TRUE(teste::esperarAte([&] { return Previa::destinoPadrao() == DestinoPrevia::edge; }));
   EXPECT_EQ(Store::instance().destinoPrevia(), "edge");
   base::rodar(Previa::definirDestinoPadrao(DestinoPrevia::zerezi));
+}
+
+// The compose box's approval chip reaches the same page through "Ajuste fino".
+TEST_F(PaginaDePermissoes, TheApprovalChipsFineTuneOpensThePage) {
+  abrir("conta", 1200);
+  GtkWidget* outra = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* chip = ChipDePolitica(false);
+  gtk_container_add(GTK_CONTAINER(outra), chip);
+  gtk_widget_show_all(outra);
+  teste::girar(30ms);
+  gtk_button_clicked(GTK_BUTTON(chip));
+  GtkWidget* fino = nullptr;
+  ASSERT_TRUE(teste::esperarAte([&] { return (fino = teste::acharNasJanelas("politica-ajuste-fino")) != nullptr; }));
+  gtk_button_clicked(GTK_BUTTON(fino));
+  EXPECT_TRUE(teste::esperarAte([&] { return achar(pilha->paginaAtual(), "pagina-de-permissoes") != nullptr; }));
+  gtk_widget_destroy(outra);
 }
 
 TEST_F(PaginaDePermissoes, WideningAsksFirstAndOnlyAYesApplies) {
