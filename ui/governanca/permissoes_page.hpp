@@ -1,11 +1,14 @@
 #pragma once
-// The permissions settings page at its least: each of the twelve
-// capabilities with its setting (deny, ask, allow), changed in place.
+// The permissions page: the approval preset, one three-way door per
+// capability, the default destination of HTML previews, the folder fence,
+// and the permission history in its second tab. Every control acts on the
+// current project's permissions; widening asks first, narrowing does not.
 typedef struct _GtkWidget GtkWidget;
 
 namespace zerezi {
 
-// Named "pagina-de-permissoes"; each choice is "porta-<capability id>".
+// Named "pagina-de-permissoes". Doors are "porta-<capability id>-<setting>",
+// presets "politica-<preset>", the tabs "aba-portas" and "aba-historico".
 GtkWidget* PermissoesPage();
 
 } // namespace zerezi

@@ -36,6 +36,7 @@
 #include "ui/terminal/emulador_na_tela.hpp"
 #include "ui/terminal/terminal_view.hpp"
 #include "ui/governanca/dialogos.hpp"
+#include "ui/governanca/permissoes_page.hpp"
 #include "tests/comum/arquivos.hpp"
 
 using namespace zerezi;
@@ -157,13 +158,14 @@ struct Codar : teste::EstadoTeste {
   }
 
   // Answers the permission dialog the next time it shows.
-  void executarUmaVez() {
+  void executarUmaVez() { responderAutorizacao("executar_autorizacao"); }
+  void responderAutorizacao(const char* botao) {
     GtkWidget* d = nullptr;
     ASSERT_TRUE(teste::esperarAte([&] { return (d = janelaMapeada([](GtkWidget* w) {
                                                   return achar(w, "executar_autorizacao") != nullptr;
                                                 })) != nullptr; },
                                   5s));
-    gtk_button_clicked(GTK_BUTTON(achar(d, "executar_autorizacao")));
+    gtk_button_clicked(GTK_BUTTON(achar(d, botao)));
     ASSERT_TRUE(teste::esperarAte([&] { return !janelaMapeada([](GtkWidget* w) {
       return achar(w, "executar_autorizacao") != nullptr;
     }); }));
@@ -445,6 +447,73 @@ TEST_F(Codar, TheCommandTheModelRanShowsInTheTerminalBelowTheMessages) {
   area.modoCodigo = {};
   auto fechar = Terminais::instance().fecharTodos();
   base::rodar(std::move(fechar));
+}
+
+// A turn whose two file calls each asked the person: the read refused, the
+// write allowed once. The permissions page's history shows both, newest first.
+TEST_F(Codar, ThePermissionHistoryAfterATurnThatAskedTwice) {
+  provedor.responderEmSequencia("POST", "/v1/chat/completions",
+                                {chamada("ler_arquivo", {{"caminho", "README.md"}}),
+                                 chamada("escrever_arquivo", {{"caminho", "notas.txt"}, {"conteudo", "nota\n"}}),
+                                 texto("Não pude ler o README; gravei as notas.")});
+  GtkWidget* pagina = ChatPage(*estado);
+  gtk_container_add(GTK_CONTAINER(janela), pagina);
+  gtk_widget_show_all(janela);
+  teste::girar(80ms);
+  auto* p = PaginaDoChat::de(pagina);
+  GtkWidget* escolhedor = abrirOEscolhedor(pagina);
+  ASSERT_NE(escolhedor, nullptr);
+  ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
+    const bool pronto = f && repo == f;
+    g_free(f);
+    return pronto;
+  }));
+  gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
+  const std::string nome = repo.substr(repo.rfind('/') + 1);
+  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+  base::rodar(Permissoes::instance().limparHistorico());
+
+  p->entrada().definirTexto("Leia o README e grave notas");
+  teste::girar(20ms);
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "compositor-enviar")));
+  responderAutorizacao("recusar_autorizacao");
+  executarUmaVez();
+  ASSERT_TRUE(teste::esperarAte([&] { return teste::lerArquivo(repo + "/notas.txt") == "nota\n"; }, 5s));
+  const std::string id = nucleo(*estado).current->id();
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        auto& s = motorDeTurnos(*estado).sessoes;
+        auto it = s.find(id);
+        return it == s.end() || !it->second || !it->second->gerando;
+      },
+      5s));
+
+  GtkWidget* outra = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(outra), 1000, 700);
+  GtkWidget* permissoes = PermissoesPage();
+  gtk_container_add(GTK_CONTAINER(outra), permissoes);
+  gtk_widget_show_all(outra);
+  EXPECT_EQ(teste::textoDe(achar(permissoes, "aba-historico")), "Histórico 2");
+  gtk_notebook_set_current_page(GTK_NOTEBOOK(achar(permissoes, "abas-permissoes")), 1);
+  teste::girar(30ms);
+  const auto cartoes = teste::todos(achar(permissoes, "historico-corpo"), [](GtkWidget* x) {
+    return g_strcmp0(gtk_widget_get_name(x), "registro-historico") == 0;
+  });
+  ASSERT_EQ(cartoes.size(), 2u);
+  const auto linha = [](GtkWidget* cartao) {
+    const std::string l = teste::textoDe(achar(cartao, "registro-linha"));
+    return l.substr(0, l.rfind(" · ")); // without the time
+  };
+  EXPECT_EQ(teste::textoDe(achar(cartoes[0], "registro-detalhe")), repo + "/notas.txt");
+  EXPECT_EQ(linha(cartoes[0]), "Arquivos · gravado");
+  EXPECT_NE(achar(cartoes[0], "registro-realizado"), nullptr);
+  EXPECT_TRUE(teste::textoDe(achar(cartoes[1], "registro-detalhe")).ends_with("README.md"))
+      << teste::textoDe(achar(cartoes[1], "registro-detalhe"));
+  EXPECT_EQ(linha(cartoes[1]), "Arquivos · negado");
+  EXPECT_NE(achar(cartoes[1], "registro-bloqueado"), nullptr);
+  gtk_widget_destroy(outra);
 }
 
 } // namespace
