@@ -15,6 +15,7 @@
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/projetos/projeto_daqui.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -66,21 +67,23 @@ base::Tarefa<void> lerInstrucoes(AreaDeTrabalhoDoTurno& area, const Conversation
   if (conversa.origem == kAgentesEncontrados) co_return;
   const std::string identidade = conversa.conversaPaiId.empty() ? conversa.id() : conversa.conversaPaiId;
   auto* lidos = &area.arquivosDeInstrucao;
+  // A worker whose agent profile switched AGENTS.md off reads it nowhere.
+  const Tarefa* trabalhador = Tarefas::instance().porConversaFilha(conversa.id());
+  const bool incluirAgents = !trabalhador || !trabalhador->perfilAgente || trabalhador->perfilAgente->injetarAgentsMd;
   if (modoPlano) {
-    // No agent profile switches AGENTS.md off for a plan yet.
     auto regras = RegrasDoPlano::ler(area.projetoDeTrabalho, identidade,
-                                     [lidos](const std::string& r) { lidos->insert(r); }, true);
+                                     [lidos](const std::string& r) { lidos->insert(r); }, incluirAgents);
     area.instrucoes = co_await std::move(regras);
     co_return;
   }
   std::optional<std::string> pasta;
   if (area.projetoDeTrabalho && area.projetoDeTrabalho->onde == OndeMora::local) pasta = area.projetoDeTrabalho->caminho;
   auto ler = CasaZerezi::instrucoes([lidos](const std::string& r) { lidos->insert(r); }, area.diretoriosRelevantes,
-                                    std::nullopt, std::move(pasta));
+                                    incluirAgents ? std::nullopt : std::optional<bool>(false), std::move(pasta));
   area.instrucoes = co_await std::move(ler);
   // A project elsewhere is read through its own channel (SFTP, for now).
   if (!area.projetoDeTrabalho || area.projetoDeTrabalho->onde == OndeMora::local) co_return;
-  auto remotas = instrucoesDoProjetoRemoto(*area.projetoDeTrabalho, identidade, true);
+  auto remotas = instrucoesDoProjetoRemoto(*area.projetoDeTrabalho, identidade, incluirAgents);
   const std::string texto = co_await std::move(remotas);
   if (texto.empty()) co_return;
   area.instrucoes = area.instrucoes.empty() ? texto : area.instrucoes + "\n\n" + texto;

@@ -3,6 +3,7 @@
 // the delegating turn's settings and ends the task with its answer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -16,6 +17,7 @@
 #include "core/ferramentas/trabalho_ferramentas.hpp"
 #include "core/governanca/coordenador_equipes.hpp"
 #include "core/governanca/perfis_agente.hpp"
+#include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/conversation.hpp"
@@ -275,6 +277,42 @@ TEST_F(Trabalhador, AProfileIsOfferedToTheDelegatingTurnAndBindsTheWorkerDelegat
   EXPECT_EQ(ferramentas[0]["function"]["name"], "ver_equipe_de_agentes") << "only the profile's tools";
   EXPECT_THROW(base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "rode", "x", "", 0, {}, "ninguém")),
                std::runtime_error);
+  perfis.soltar();
+}
+
+// A profile that switches AGENTS.md off keeps the project's AGENTS.md out of
+// its worker's prompt, while a worker without it reads the file.
+TEST_F(Trabalhador, AProfileWithoutAgentsMdKeepsTheProjectsAgentsMdOutOfItsWorker) {
+  zerezi::registrarFerramentasDeTrabalho();
+  base::rodar(store->setContaLocal("ana"));
+  const std::string pasta = raiz_ + "/projeto";
+  std::filesystem::create_directories(pasta);
+  std::ofstream(pasta + "/AGENTS.md") << "Regra do agente: indente com tabulações.\n";
+  zerezi::Projetos::instance().usar(*store);
+  zerezi::Projeto projeto;
+  projeto.nome = "projeto";
+  projeto.caminho = pasta;
+  base::rodar(zerezi::Projetos::instance().abrir(projeto));
+  auto& perfis = zerezi::PerfisAgente::instance();
+  base::rodar(perfis.carregar(*store));
+  auto pai = gravarConversa("Principal", 1000, "projeto");
+  zerezi::PerfilAgente semAgents;
+  semAgents.id = "sem-agents";
+  semAgents.nome = "Sem AGENTS";
+  semAgents.conta = pai.conta.empty() ? "ana" : pai.conta;
+  semAgents.injetarAgentsMd = false;
+  base::rodar(perfis.salvar(semAgents));
+
+  provedor.responder("POST", "/v1/chat/completions", resposta({"certo"}));
+  const auto sistemaDe = [&](const std::string& perfil) {
+    provedor.esquecerPedidos();
+    const Tarefa w = base::rodar(Tarefas::instance().iniciarTrabalhador(pai.id(), "rode", "x", "", 0, {{"x", "y"}}, perfil));
+    EXPECT_TRUE(teste::esperarAte([&] { return tarefa(w.id) && !tarefa(w.id)->ativa(); }));
+    if (provedor.pedidos().empty()) return std::string();
+    return nlohmann::json::parse(provedor.pedidos().back().corpo)["messages"][0].value("content", "");
+  };
+  EXPECT_NE(sistemaDe("").find("indente com tabulações"), std::string::npos) << "a worker without a profile reads it";
+  EXPECT_EQ(sistemaDe("sem-agents").find("indente com tabulações"), std::string::npos);
   perfis.soltar();
 }
 
