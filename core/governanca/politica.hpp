@@ -11,6 +11,22 @@
 
 namespace zerezi {
 
+// Each preset as the screens name it, in their order: source texts, put
+// through the translation where they are drawn.
+struct NomeDaPolitica {
+  Politica politica;
+  const char* titulo;
+  const char* subtitulo;
+};
+inline constexpr NomeDaPolitica kNomesDasPoliticas[] = {
+    {Politica::solicitar, "Solicitar aprovação",
+     "Pedir sua aprovação para tudo: rodar comando, mexer em arquivo e abrir a internet."},
+    {Politica::aprovarPorMim, "Aprovar por mim",
+     "Ler arquivos e abrir páginas sai direto. Rodar comando continua passando por você."},
+    {Politica::acessoCompleto, "Acesso completo",
+     "A IA faz tudo sem perguntar, inclusive rodar comando no seu computador. Não há desfazer."},
+};
+
 // The first preset whose table gives every one of the twelve capabilities
 // the setting in `portas` (capability id -> setting name, as fotografia()).
 std::optional<Politica> politicaDe(const std::map<std::string, std::string>& portas);

@@ -8,6 +8,7 @@
 
 #include "base/tarefa.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/governanca/politica.hpp"
 #include "core/previa/previa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"
@@ -43,20 +44,6 @@ namespace {
 
 using permissoes_page::comClasse;
 
-struct PagPreset {
-  Politica politica;
-  const char* titulo;
-  const char* subtitulo;
-};
-
-constexpr PagPreset kPagPresets[] = {
-    {Politica::solicitar, "Solicitar aprovação",
-     "Pedir sua aprovação para tudo: rodar comando, mexer em arquivo e abrir a internet."},
-    {Politica::aprovarPorMim, "Aprovar por mim",
-     "Ler arquivos e abrir páginas sai direto. Rodar comando continua passando por você."},
-    {Politica::acessoCompleto, "Acesso completo",
-     "A IA faz tudo sem perguntar, inclusive rodar comando no seu computador. Não há desfazer."},
-};
 
 struct PagPorta {
   Capacidade capacidade;
@@ -215,7 +202,7 @@ base::Tarefa<void> pagMudar(Pagina* p, Capacidade c, Permissao v) {
 
 base::Tarefa<void> pagAplicarPolitica(Pagina* p, Politica politica) {
   if (politica == Politica::acessoCompleto) {
-    const std::string texto = std::string(t(kPagPresets[2].subtitulo)) + "\n\n" + t(kPagAcessoCompletoNota);
+    const std::string texto = std::string(t(kNomesDasPoliticas[2].subtitulo)) + "\n\n" + t(kPagAcessoCompletoNota);
     auto pergunta = pagConfirmar(p->raiz, t("Acesso completo"), texto, "Liberar tudo", "confirmar-acesso-completo", false);
     if (!co_await std::move(pergunta)) {
       pagAgendar(*p);
@@ -238,7 +225,7 @@ base::Tarefa<void> pagAdicionarPasta(Pagina* p) {
 }
 
 // A radio button with a title and a line under it.
-GtkWidget* pagLinhaDoPreset(Pagina& p, GSList* grupo, const PagPreset& preset, bool marcada) {
+GtkWidget* pagLinhaDoPreset(Pagina& p, GSList* grupo, const NomeDaPolitica& preset, bool marcada) {
   GtkWidget* b = gtk_radio_button_new(grupo);
   gtk_widget_set_name(b, (std::string("politica-") + nomeDe(preset.politica)).c_str());
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
@@ -433,7 +420,7 @@ void pagDesenhar(Pagina& p) {
   gtk_widget_set_no_show_all(nenhuma, TRUE);
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(nenhuma), !atual);
   gtk_box_pack_start(GTK_BOX(coluna), nenhuma, FALSE, FALSE, 0);
-  for (const auto& preset : kPagPresets)
+  for (const auto& preset : kNomesDasPoliticas)
     gtk_box_pack_start(GTK_BOX(coluna),
                        pagLinhaDoPreset(p, gtk_radio_button_get_group(GTK_RADIO_BUTTON(nenhuma)), preset,
                                         atual == preset.politica),

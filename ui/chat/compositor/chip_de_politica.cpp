@@ -159,22 +159,9 @@ void escolherPolitica(GtkWidget* chip) {
         gtk_label_set_line_wrap(GTK_LABEL(sub), TRUE);
         gtk_style_context_add_class(gtk_widget_get_style_context(sub), "dim-label");
         gtk_box_pack_start(GTK_BOX(caixa), sub, FALSE, FALSE, 4);
-        struct Opcao {
-          Politica p;
-          const char* titulo;
-          const char* descricao;
-        };
-        const Opcao opcoes[] = {
-            {Politica::solicitar, "Solicitar aprovação",
-             "Pedir sua aprovação para tudo: rodar comando, mexer em arquivo e abrir a internet."},
-            {Politica::aprovarPorMim, "Aprovar por mim",
-             "Ler arquivos e abrir páginas sai direto. Rodar comando continua passando por você."},
-            {Politica::acessoCompleto, "Acesso completo",
-             "A IA faz tudo sem perguntar, inclusive rodar comando no seu computador. Não há desfazer."},
-        };
-        for (const Opcao& o : opcoes)
-          gtk_box_pack_start(GTK_BOX(caixa), linhaDaOpcao(o.p, atual == o.p, o.titulo, o.descricao, [=] {
-                               *escolha = o.p;
+        for (const NomeDaPolitica& o : kNomesDasPoliticas)
+          gtk_box_pack_start(GTK_BOX(caixa), linhaDaOpcao(o.politica, atual == o.politica, o.titulo, o.subtitulo, [=] {
+                               *escolha = o.politica;
                                fechar();
                              }),
                              FALSE, FALSE, 0);
