@@ -157,6 +157,24 @@ struct Codar : teste::EstadoTeste {
     return escolhedor;
   }
 
+  // "Vou codar" on the page, the test repository picked in the chooser, and
+  // the conversation on it.
+  void escolherORepositorio(GtkWidget* pagina) {
+    GtkWidget* escolhedor = abrirOEscolhedor(pagina);
+    ASSERT_NE(escolhedor, nullptr);
+    EXPECT_FALSE(teste::acharNasJanelas("escolher-projeto"));
+    ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
+    ASSERT_TRUE(teste::esperarAte([&] {
+      char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
+      const bool pronto = f && repo == f;
+      g_free(f);
+      return pronto;
+    }));
+    gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
+    const std::string nome = repo.substr(repo.rfind('/') + 1);
+    ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+  }
+
   // Answers the permission dialog the next time it shows.
   void executarUmaVez() { responderAutorizacao("executar_autorizacao"); }
   void responderAutorizacao(const char* botao) {
@@ -188,20 +206,8 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
   gtk_widget_show_all(janela);
   teste::girar(80ms);
   auto* p = PaginaDoChat::de(pagina);
-
-  GtkWidget* escolhedor = abrirOEscolhedor(pagina);
-  ASSERT_NE(escolhedor, nullptr);
-  EXPECT_FALSE(teste::acharNasJanelas("escolher-projeto"));
-  ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
-  ASSERT_TRUE(teste::esperarAte([&] {
-    char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
-    const bool pronto = f && repo == f;
-    g_free(f);
-    return pronto;
-  }));
-  gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
-  const std::string nome = repo.substr(repo.rfind('/') + 1);
-  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+  escolherORepositorio(pagina);
+  if (HasFatalFailure()) return;
 
   // The question; the gate asks before the read and before the edit.
   p->entrada().definirTexto("Mude o README");
@@ -307,18 +313,8 @@ TEST_F(Codar, TheEditsCardReviewUndoesOneHunk) {
   gtk_widget_show_all(janela);
   teste::girar(80ms);
   auto* p = PaginaDoChat::de(pagina);
-  GtkWidget* escolhedor = abrirOEscolhedor(pagina);
-  ASSERT_NE(escolhedor, nullptr);
-  ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
-  ASSERT_TRUE(teste::esperarAte([&] {
-    char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
-    const bool pronto = f && repo == f;
-    g_free(f);
-    return pronto;
-  }));
-  gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
-  const std::string nome = repo.substr(repo.rfind('/') + 1);
-  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+  escolherORepositorio(pagina);
+  if (HasFatalFailure()) return;
 
   p->entrada().definirTexto("Reescreva as notas");
   teste::girar(20ms);
@@ -392,18 +388,8 @@ TEST_F(Codar, TheCommandTheModelRanShowsInTheTerminalBelowTheMessages) {
   gtk_widget_show_all(janela);
   teste::girar(80ms);
   auto* p = PaginaDoChat::de(pagina);
-  GtkWidget* escolhedor = abrirOEscolhedor(pagina);
-  ASSERT_NE(escolhedor, nullptr);
-  ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
-  ASSERT_TRUE(teste::esperarAte([&] {
-    char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
-    const bool pronto = f && repo == f;
-    g_free(f);
-    return pronto;
-  }));
-  gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
-  const std::string nome = repo.substr(repo.rfind('/') + 1);
-  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+  escolherORepositorio(pagina);
+  if (HasFatalFailure()) return;
   const std::string id = nucleo(*estado).current->id();
   // The project's own permissions: this computer's terminal allowed.
   base::rodar(Permissoes::instance().definir(Capacidade::terminalLocal, Permissao::permitir));
@@ -461,18 +447,8 @@ TEST_F(Codar, ThePermissionHistoryAfterATurnThatAskedTwice) {
   gtk_widget_show_all(janela);
   teste::girar(80ms);
   auto* p = PaginaDoChat::de(pagina);
-  GtkWidget* escolhedor = abrirOEscolhedor(pagina);
-  ASSERT_NE(escolhedor, nullptr);
-  ASSERT_TRUE(gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(escolhedor), repo.c_str()));
-  ASSERT_TRUE(teste::esperarAte([&] {
-    char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(escolhedor));
-    const bool pronto = f && repo == f;
-    g_free(f);
-    return pronto;
-  }));
-  gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
-  const std::string nome = repo.substr(repo.rfind('/') + 1);
-  ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+  escolherORepositorio(pagina);
+  if (HasFatalFailure()) return;
   base::rodar(Permissoes::instance().limparHistorico());
 
   p->entrada().definirTexto("Leia o README e grave notas");
