@@ -279,9 +279,13 @@ TEST_F(Codar, TheFolderTypedIntoTheChooserBecomesTheProject) {
                                       nullptr, nullptr);
   // Whatever the entry starts with goes: the typing replaces it.
   codarTecla(escolhedor, GDK_KEY_a, GDK_CONTROL_MASK);
-  for (char c : repo) codarTecla(escolhedor, gdk_unicode_to_keyval(static_cast<guchar>(c)));
-  ASSERT_TRUE(teste::esperarAte([&] { return gtk_entry_get_text(GTK_ENTRY(local)) == repo; }))
-      << gtk_entry_get_text(GTK_ENTRY(local));
+  // One key at a time, each seen before the next: a busy machine's chooser
+  // (loading a crowded /tmp) can take longer than one wait for the lot.
+  for (std::size_t i = 0; i < repo.size(); ++i) {
+    codarTecla(escolhedor, gdk_unicode_to_keyval(static_cast<guchar>(repo[i])));
+    ASSERT_TRUE(teste::esperarAte([&] { return gtk_entry_get_text(GTK_ENTRY(local)) == repo.substr(0, i + 1); }))
+        << gtk_entry_get_text(GTK_ENTRY(local));
+  }
   // Enter on a folder's path keeps this chooser open; its accept button takes it.
   GtkWidget* aceitar = gtk_window_get_default_widget(GTK_WINDOW(escolhedor));
   ASSERT_TRUE(GTK_IS_BUTTON(aceitar));
