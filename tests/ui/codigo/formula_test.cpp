@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,12 +21,39 @@ using teste::achar;
 
 namespace {
 
-bool webkitNoProcesso() {
-  std::ifstream mapas("/proc/self/maps");
+bool webkitEm(const std::string& processo) {
+  std::ifstream mapas("/proc/" + processo + "/maps");
   std::stringstream s;
   s << mapas.rdbuf();
   return s.str().find("libwebkit2gtk") != std::string::npos ||
          s.str().find("libjavascriptcoregtk") != std::string::npos;
+}
+
+bool webkitNoProcesso() { return webkitEm("self"); }
+
+// The typesetter's process, a child of this one; 0 when there is none.
+int compositorDeFormulas() {
+  std::error_code erro;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", erro)) {
+    const std::string nome = e.path().filename();
+    if (nome.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string linha;
+    std::getline(stat, linha);
+    const auto fecha = linha.rfind(')');
+    if (fecha == std::string::npos || linha.find("(zerezi_composi") == std::string::npos) continue;
+    std::istringstream resto(linha.substr(fecha + 2));
+    std::string estado;
+    int pai = 0;
+    resto >> estado >> pai;
+    if (pai == getpid() && estado != "Z") return std::stoi(nome);
+  }
+  return 0;
+}
+
+bool webkitNoCompositor() {
+  const int pid = compositorDeFormulas();
+  return pid && webkitEm(std::to_string(pid));
 }
 
 struct Formulas : ::testing::Test {
@@ -47,17 +78,44 @@ struct Formulas : ::testing::Test {
   GtkWidget* caixa = nullptr;
 };
 
-TEST_F(Formulas, WebKitEntersTheProcessOnlyWithTheFirstFormula) {
+// WebKit loads in the typesetter's own process, started by the first
+// formula, and never in this one.
+TEST_F(Formulas, WebKitLoadsOnlyInTheTypesettersProcessStartedByTheFirstFormula) {
   GtkWidget* codigo = BlocoDeCodigo("cpp", "int main() {}");
   gtk_box_pack_start(GTK_BOX(caixa), codigo, FALSE, FALSE, 0);
   gtk_widget_show_all(janela);
   teste::girar(50ms);
-  EXPECT_FALSE(webkitNoProcesso()) << "nothing but a formula may load WebKit";
+  EXPECT_EQ(compositorDeFormulas(), 0) << "nothing but a formula may start the typesetter";
 
   GtkWidget* f = mostrar("\\frac{a}{b} + \\sqrt{x^2}", false);
   EXPECT_EQ(teste::textoDe(achar(f, "formula_fonte")), "\\frac{a}{b} + \\sqrt{x^2}") << "the source until typeset";
   ASSERT_TRUE(teste::esperarAte([&] { return pronta(f); }, 60s));
-  EXPECT_TRUE(webkitNoProcesso());
+  EXPECT_TRUE(webkitNoCompositor());
+  EXPECT_FALSE(webkitNoProcesso());
+}
+
+// What the process had not answered when it ended keeps its source; the
+// next formula starts it again and is typeset.
+TEST_F(Formulas, TheTypesetterStartsAgainAfterItsProcessEnds) {
+  GtkWidget* primeira = mostrar("a^2", false);
+  ASSERT_TRUE(teste::esperarAte([&] { return pronta(primeira); }, 60s));
+  const int pid = compositorDeFormulas();
+  ASSERT_GT(pid, 0);
+  GtkWidget* perdida = mostrar("\\frac{1}{n}", true);
+  gtk_widget_show_all(janela);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(teste::esperarAte([&] { return compositorDeFormulas() != pid; }, 30s));
+  teste::girar(100ms);
+  EXPECT_FALSE(pronta(perdida));
+  EXPECT_TRUE(gtk_widget_get_visible(achar(perdida, "formula_fonte")));
+  EXPECT_FALSE(recusada(perdida)) << "a typesetter that died refuses nothing";
+  EXPECT_TRUE(pronta(primeira)) << "what was typeset stays";
+
+  GtkWidget* depois = mostrar("\\sqrt{b}", false);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return pronta(depois); }, 60s));
+  EXPECT_NE(compositorDeFormulas(), pid);
+  EXPECT_TRUE(webkitNoCompositor());
 }
 
 // The typesetter starts after the frame, in steps; answers closed while it
@@ -77,7 +135,7 @@ TEST_F(Formulas, AnswersClosedWhileTheTypesetterStartsLeaveItWorking) {
   gtk_widget_destroy(primeira);
   // Closed once WebKit is in, while the view is being made.
   auto [segunda, f2] = responder("\\prod_{k=1}^{n} k");
-  ASSERT_TRUE(teste::esperarAte(webkitNoProcesso, 60s));
+  ASSERT_TRUE(teste::esperarAte(webkitNoCompositor, 60s));
   EXPECT_FALSE(pronta(f2));
   gtk_widget_destroy(segunda);
 
