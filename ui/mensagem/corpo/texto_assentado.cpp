@@ -123,6 +123,25 @@ void entrarNaRegiao(Resposta& r, std::size_t i, GtkWidget* pedaco) {
   gtk_container_child_set(GTK_CONTAINER(grupo), pedaco, "expand", FALSE, "fill", FALSE, nullptr);
 }
 
+// The tail moves realized, its windows handed to the group's: unrealizing
+// it tore each window down through a scan of one handler per window of the
+// whole answer (12-16 ms a settled piece past 100 KB). The toolkit's
+// reparent still goes through the container's add.
+void moverParaARegiao(Resposta& r, std::size_t i, GtkWidget* pedaco) {
+  GtkWidget* grupo = grupoDo(r, i);
+  if (gtk_widget_get_realized(pedaco) && gtk_widget_get_realized(grupo)) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_widget_reparent(pedaco, grupo);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_container_child_set(GTK_CONTAINER(grupo), pedaco, "expand", FALSE, "fill", FALSE, nullptr);
+    return;
+  }
+  g_object_ref(pedaco);
+  gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(pedaco)), pedaco);
+  entrarNaRegiao(r, i, pedaco);
+  g_object_unref(pedaco);
+}
+
 constexpr double kEsmaecerUs = 140000;
 
 gboolean aoEsmaecer(GtkWidget* w, GdkFrameClock* relogio, gpointer d) {
@@ -194,11 +213,7 @@ void construir(Resposta& r) {
     if (r.cauda) {
       v = std::move(r.cauda);
       v->definirChave(chave);
-      GtkWidget* w = v->widget();
-      g_object_ref(w);
-      gtk_container_remove(GTK_CONTAINER(r.lugarDaCauda), w);
-      entrarNaRegiao(r, i, w);
-      g_object_unref(w);
+      moverParaARegiao(r, i, v->widget());
     } else {
       v = std::make_unique<VistaDoPedaco>(r.contexto, chave);
       entrarNaRegiao(r, i, v->widget());
