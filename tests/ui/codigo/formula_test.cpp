@@ -165,6 +165,27 @@ TEST_F(Formulas, AFormulaBecomesAnImageOfItsOwnSizeInBothLayouts) {
   EXPECT_LT(a1, 80) << "an inline formula is about a line tall";
   EXPECT_GT(a2, a1) << "display math with a fraction and an integral is taller";
   EXPECT_GT(l2, 20);
+  // The image that crossed from the typesetter's process holds the glyphs:
+  // drawn, some pixels are opaque and most of the box stays clear.
+  for (GtkWidget* f : {naLinha, emBloco}) {
+    GtkWidget* area = achar(f, "formula_imagem");
+    ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_allocated_height(area) > 5; }, 10s));
+    const int l = gtk_widget_get_allocated_width(area), a = gtk_widget_get_allocated_height(area);
+    ASSERT_GT(l * a, 0);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, l, a);
+    cairo_t* cr = cairo_create(s);
+    gtk_widget_draw(area, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const unsigned char* p = cairo_image_surface_get_data(s);
+    int tinta = 0;
+    for (int y = 0; y < a; ++y)
+      for (int x = 0; x < l; ++x)
+        if (p[y * cairo_image_surface_get_stride(s) + x * 4 + 3] > 200) ++tinta;
+    cairo_surface_destroy(s);
+    EXPECT_GT(tinta, 20);
+    EXPECT_LT(tinta, l * a / 2);
+  }
 
   // The same formula again is drawn from the memory at once.
   const std::size_t antes = formulasNaMemoria();

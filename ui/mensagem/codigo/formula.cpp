@@ -251,6 +251,12 @@ void lerRespostas() {
     if (r.tipo == TipoDeResposta::imagem && r.largura > 0 && r.altura > 0 &&
         r.bytes == static_cast<std::uint64_t>(r.largura) * static_cast<std::uint64_t>(r.altura) * 4) {
       imagem = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.largura, r.altura);
+      if (cairo_surface_status(imagem) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(imagem);
+        imagem = nullptr;
+      }
+    }
+    if (imagem) {
       const int passo = cairo_image_surface_get_stride(imagem);
       unsigned char* linhas = cairo_image_surface_get_data(imagem);
       const std::size_t linha = static_cast<std::size_t>(r.largura) * 4;
