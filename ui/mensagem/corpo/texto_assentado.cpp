@@ -37,8 +37,10 @@ struct Resposta {
   GtkWidget* regiao = nullptr;
   GtkWidget* lugarDaCauda = nullptr;
   // Settled pieces in groups, so that the tail growing re-measures a few
-  // groups and not every piece of a long answer.
+  // groups and not every piece of a long answer; the groups in boxes of
+  // their own, kGruposPorCaixa each.
   std::vector<GtkWidget*> grupos;
+  std::vector<GtkWidget*> caixasDeGrupos;
   std::vector<std::unique_ptr<VistaDoPedaco>> pedacos;
   std::unique_ptr<VistaDoPedaco> cauda;
   std::map<std::string, int> contagensAssentadas;
@@ -88,12 +90,17 @@ std::size_t semCaractereIncompleto(const std::string& s) {
 }
 
 constexpr std::size_t kPedacosPorGrupo = 32;
+// A box that gains a child restyles all of its children, each styled from
+// the list of its siblings: 190 groups side by side made the frame after a
+// new one 25-35 ms at 200 KB.
+constexpr std::size_t kGruposPorCaixa = 16;
 
 void reiniciarVistas(Resposta& r) {
   r.cauda.reset();
   r.pedacos.clear();
   r.contagensAssentadas.clear();
-  for (GtkWidget* g : r.grupos) gtk_widget_destroy(g);
+  for (GtkWidget* c : r.caixasDeGrupos) gtk_widget_destroy(c);
+  r.caixasDeGrupos.clear();
   r.grupos.clear();
 }
 
@@ -108,7 +115,13 @@ GtkWidget* grupoDo(Resposta& r, std::size_t i) {
     gtk_widget_set_name(janela, "grupo-de-pedacos");
     GtkWidget* g = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(janela), g);
-    gtk_box_pack_start(GTK_BOX(r.regiao), janela, FALSE, FALSE, 0);
+    if (r.grupos.size() % kGruposPorCaixa == 0) {
+      GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+      gtk_box_pack_start(GTK_BOX(r.regiao), caixa, FALSE, FALSE, 0);
+      gtk_widget_show(caixa);
+      r.caixasDeGrupos.push_back(caixa);
+    }
+    gtk_box_pack_start(GTK_BOX(r.caixasDeGrupos.back()), janela, FALSE, FALSE, 0);
     gtk_widget_show_all(janela);
     r.grupos.push_back(janela);
   }
