@@ -15,7 +15,7 @@ configure: deps
 
 # The runnable bundle: $(BUILD)/bundle/desktop_host with its libraries in lib/.
 build: configure
-	@cmake --build $(BUILD) --target desktop_host app_core zerezi_previa_linux zerezi_formulas
+	@cmake --build $(BUILD) --target desktop_host app_core zerezi_previa_linux zerezi_formulas zerezi_compositor_de_formulas
 
 run: build
 	$(BUILD)/bundle/desktop_host

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <numeric>
@@ -244,6 +245,46 @@ std::string respostaDeCodigoETabelas(std::size_t alvo) {
   return s;
 }
 
+// PSS of this process and of those it started (the formula typesetter and
+// WebKit's), kB: what the answer view holds, to set beside a browser's.
+long pssDaArvoreKb(long* processos) {
+  std::map<long, std::vector<long>> filhos;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string nome = e.path().filename();
+    if (nome.find_first_not_of("0123456789") != std::string::npos) continue;
+    FILE* f = std::fopen((e.path() / "stat").c_str(), "r");
+    if (!f) continue;
+    char linha[1024] = {};
+    const std::size_t n = std::fread(linha, 1, sizeof linha - 1, f);
+    std::fclose(f);
+    const char* fecha = std::strrchr(linha, ')');
+    if (!n || !fecha) continue;
+    char estado = 0;
+    long pai = 0;
+    if (std::sscanf(fecha + 2, "%c %ld", &estado, &pai) == 2) filhos[pai].push_back(std::stol(nome));
+  }
+  long soma = 0;
+  *processos = 0;
+  std::vector<long> pilha{long(getpid())};
+  while (!pilha.empty()) {
+    const long p = pilha.back();
+    pilha.pop_back();
+    for (long f : filhos[p]) pilha.push_back(f);
+    FILE* f = std::fopen(("/proc/" + std::to_string(p) + "/smaps_rollup").c_str(), "r");
+    if (!f) continue;
+    char linha[256];
+    long kb = 0;
+    while (std::fgets(linha, sizeof linha, f))
+      if (std::sscanf(linha, "Pss: %ld kB", &kb) == 1) {
+        soma += kb;
+        ++*processos;
+        break;
+      }
+    std::fclose(f);
+  }
+  return soma;
+}
+
 double cpuMs() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -253,7 +294,7 @@ double cpuMs() {
 // A word every 4 ms with the reveal on, as the open chat receives it: the
 // process's CPU time per quarter of the words, main loop and all.
 void medirCpu(AppState& estado, const std::string& texto) {
-  std::printf("== 44 KB answer of code and tables, a word every 4 ms, reveal on\n");
+  std::printf("== %zu KB answer of code and tables, a word every 4 ms, reveal on\n", texto.size() / 1024);
   GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(janela), 800, 900);
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
@@ -319,6 +360,9 @@ void medirCpu(AppState& estado, const std::string& texto) {
   std::printf("CPU ms per second per quarter: %.1f %.1f %.1f %.1f\n", porSegundo[0], porSegundo[1], porSegundo[2],
               porSegundo[3]);
   std::printf("last quarter / first, CPU per second: %.2f\n", porSegundo[0] > 0 ? porSegundo[3] / porSegundo[0] : 0);
+  long processos = 0;
+  const long pss = pssDaArvoreKb(&processos);
+  std::printf("PSS at the end: %.1f MB in %ld processes\n", double(pss) / 1024, processos);
   m.status = "completed";
   e.transmitindo = false;
   atualizarMessageView(vista, e);
@@ -339,8 +383,9 @@ int main(int argc, char** argv) {
   Db db;
   {
     AppState estado(store, db);
-    // A name picks one case: "prosa", "codigo" or "cpu"; "abrir" opens the
-    // 200 KB answer from the history alone.
+    // A name picks one case: "prosa", "codigo" or "cpu" (then the answer's
+    // size in KB, 44 unless given); "abrir" opens the 200 KB answer from the
+    // history alone.
     const std::string so = argc > 1 ? argv[1] : "";
     if (so.empty() || so == "prosa") medir(estado, resposta(200 * 1024), "200 KB answer of prose, lists, code, tables and math");
     // The same answer opened from the history alone, to profile it.
@@ -359,7 +404,8 @@ int main(int argc, char** argv) {
     for (int i = 0; codigo.size() < 64 * 1024; ++i) codigo += "int valor" + std::to_string(i) + " = calcular(" + std::to_string(i) + ");\n";
     codigo += "```\n";
     if (so.empty() || so == "codigo") medir(estado, codigo, "64 KB answer that is one code block");
-    if (so.empty() || so == "cpu") medirCpu(estado, respostaDeCodigoETabelas(44 * 1024));
+    const std::size_t kb = so == "cpu" && argc > 2 ? std::stoul(argv[2]) : 44;
+    if (so.empty() || so == "cpu") medirCpu(estado, respostaDeCodigoETabelas(kb * 1024));
   }
   base::rodar(db.fechar());
   base::rodar(store.persistido());

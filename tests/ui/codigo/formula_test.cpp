@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,12 +21,39 @@ using teste::achar;
 
 namespace {
 
-bool webkitNoProcesso() {
-  std::ifstream mapas("/proc/self/maps");
+bool webkitEm(const std::string& processo) {
+  std::ifstream mapas("/proc/" + processo + "/maps");
   std::stringstream s;
   s << mapas.rdbuf();
   return s.str().find("libwebkit2gtk") != std::string::npos ||
          s.str().find("libjavascriptcoregtk") != std::string::npos;
+}
+
+bool webkitNoProcesso() { return webkitEm("self"); }
+
+// The typesetter's process, a child of this one; 0 when there is none.
+int compositorDeFormulas() {
+  std::error_code erro;
+  for (const auto& e : std::filesystem::directory_iterator("/proc", erro)) {
+    const std::string nome = e.path().filename();
+    if (nome.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string linha;
+    std::getline(stat, linha);
+    const auto fecha = linha.rfind(')');
+    if (fecha == std::string::npos || linha.find("(zerezi_composi") == std::string::npos) continue;
+    std::istringstream resto(linha.substr(fecha + 2));
+    std::string estado;
+    int pai = 0;
+    resto >> estado >> pai;
+    if (pai == getpid() && estado != "Z") return std::stoi(nome);
+  }
+  return 0;
+}
+
+bool webkitNoCompositor() {
+  const int pid = compositorDeFormulas();
+  return pid && webkitEm(std::to_string(pid));
 }
 
 struct Formulas : ::testing::Test {
@@ -47,17 +78,44 @@ struct Formulas : ::testing::Test {
   GtkWidget* caixa = nullptr;
 };
 
-TEST_F(Formulas, WebKitEntersTheProcessOnlyWithTheFirstFormula) {
+// WebKit loads in the typesetter's own process, started by the first
+// formula, and never in this one.
+TEST_F(Formulas, WebKitLoadsOnlyInTheTypesettersProcessStartedByTheFirstFormula) {
   GtkWidget* codigo = BlocoDeCodigo("cpp", "int main() {}");
   gtk_box_pack_start(GTK_BOX(caixa), codigo, FALSE, FALSE, 0);
   gtk_widget_show_all(janela);
   teste::girar(50ms);
-  EXPECT_FALSE(webkitNoProcesso()) << "nothing but a formula may load WebKit";
+  EXPECT_EQ(compositorDeFormulas(), 0) << "nothing but a formula may start the typesetter";
 
   GtkWidget* f = mostrar("\\frac{a}{b} + \\sqrt{x^2}", false);
   EXPECT_EQ(teste::textoDe(achar(f, "formula_fonte")), "\\frac{a}{b} + \\sqrt{x^2}") << "the source until typeset";
   ASSERT_TRUE(teste::esperarAte([&] { return pronta(f); }, 60s));
-  EXPECT_TRUE(webkitNoProcesso());
+  EXPECT_TRUE(webkitNoCompositor());
+  EXPECT_FALSE(webkitNoProcesso());
+}
+
+// What the process had not answered when it ended keeps its source; the
+// next formula starts it again and is typeset.
+TEST_F(Formulas, TheTypesetterStartsAgainAfterItsProcessEnds) {
+  GtkWidget* primeira = mostrar("a^2", false);
+  ASSERT_TRUE(teste::esperarAte([&] { return pronta(primeira); }, 60s));
+  const int pid = compositorDeFormulas();
+  ASSERT_GT(pid, 0);
+  GtkWidget* perdida = mostrar("\\frac{1}{n}", true);
+  gtk_widget_show_all(janela);
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  ASSERT_TRUE(teste::esperarAte([&] { return compositorDeFormulas() != pid; }, 30s));
+  teste::girar(100ms);
+  EXPECT_FALSE(pronta(perdida));
+  EXPECT_TRUE(gtk_widget_get_visible(achar(perdida, "formula_fonte")));
+  EXPECT_FALSE(recusada(perdida)) << "a typesetter that died refuses nothing";
+  EXPECT_TRUE(pronta(primeira)) << "what was typeset stays";
+
+  GtkWidget* depois = mostrar("\\sqrt{b}", false);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return pronta(depois); }, 60s));
+  EXPECT_NE(compositorDeFormulas(), pid);
+  EXPECT_TRUE(webkitNoCompositor());
 }
 
 // The typesetter starts after the frame, in steps; answers closed while it
@@ -77,7 +135,7 @@ TEST_F(Formulas, AnswersClosedWhileTheTypesetterStartsLeaveItWorking) {
   gtk_widget_destroy(primeira);
   // Closed once WebKit is in, while the view is being made.
   auto [segunda, f2] = responder("\\prod_{k=1}^{n} k");
-  ASSERT_TRUE(teste::esperarAte(webkitNoProcesso, 60s));
+  ASSERT_TRUE(teste::esperarAte(webkitNoCompositor, 60s));
   EXPECT_FALSE(pronta(f2));
   gtk_widget_destroy(segunda);
 
@@ -107,6 +165,27 @@ TEST_F(Formulas, AFormulaBecomesAnImageOfItsOwnSizeInBothLayouts) {
   EXPECT_LT(a1, 80) << "an inline formula is about a line tall";
   EXPECT_GT(a2, a1) << "display math with a fraction and an integral is taller";
   EXPECT_GT(l2, 20);
+  // The image that crossed from the typesetter's process holds the glyphs:
+  // drawn, some pixels are opaque and most of the box stays clear.
+  for (GtkWidget* f : {naLinha, emBloco}) {
+    GtkWidget* area = achar(f, "formula_imagem");
+    ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_allocated_height(area) > 5; }, 10s));
+    const int l = gtk_widget_get_allocated_width(area), a = gtk_widget_get_allocated_height(area);
+    ASSERT_GT(l * a, 0);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, l, a);
+    cairo_t* cr = cairo_create(s);
+    gtk_widget_draw(area, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    const unsigned char* p = cairo_image_surface_get_data(s);
+    int tinta = 0;
+    for (int y = 0; y < a; ++y)
+      for (int x = 0; x < l; ++x)
+        if (p[y * cairo_image_surface_get_stride(s) + x * 4 + 3] > 200) ++tinta;
+    cairo_surface_destroy(s);
+    EXPECT_GT(tinta, 20);
+    EXPECT_LT(tinta, l * a / 2);
+  }
 
   // The same formula again is drawn from the memory at once.
   const std::size_t antes = formulasNaMemoria();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <set>
-#include <tuple>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/estado/familia.hpp"
@@ -263,7 +265,9 @@ TEST_F(VistaDaMensagem, ARespostaAssentadaEUmaRegiaoVivaQueSoCresce) {
   int adicoes = 0;
   std::set<AtkObject*> grupos;
   auto vigiarGrupos = [&] {
-    for (GtkWidget* g : teste::todos(regiao, [&](GtkWidget* w) { return gtk_widget_get_parent(w) == regiao; })) {
+    for (GtkWidget* g : teste::todos(regiao, [](GtkWidget* w) {
+           return std::string(gtk_widget_get_name(w)) == "grupo-de-pedacos";
+         })) {
       // A group is a window of its own holding the box the pieces join.
       if (GTK_IS_BIN(g)) g = gtk_bin_get_child(GTK_BIN(g));
       AtkObject* o = gtk_widget_get_accessible(g);
@@ -312,6 +316,71 @@ TEST_F(VistaDaMensagem, ARespostaAssentadaEUmaRegiaoVivaQueSoCresce) {
   for (AtkObject* o = gtk_widget_get_accessible(rotulo); o && !dentro; o = atk_object_get_parent(o))
     dentro = o == gtk_widget_get_accessible(regiao);
   EXPECT_TRUE(dentro);
+}
+
+// Hundreds of settled pieces span many groups and boxes of groups: the
+// region still reads in the answer's order, and a new answer starts clean.
+TEST_F(VistaDaMensagem, MuitosGruposDePedacosLeemNaOrdemDaResposta) {
+  auto paragrafos = [](int de, int ate) {
+    std::string s;
+    for (int i = de; i < ate; ++i) s += "Parágrafo " + std::to_string(i) + ".\n\n";
+    return s;
+  };
+  // The region's lines from top to bottom, as drawn.
+  auto linhas = [](GtkWidget* regiao) {
+    std::vector<std::pair<int, std::string>> porAltura;
+    for (GtkWidget* w : teste::todos(regiao, [](GtkWidget* w) { return GTK_IS_LABEL(w) || GTK_IS_TEXT_VIEW(w); })) {
+      int x = 0, y = 0;
+      if (!gtk_widget_translate_coordinates(w, regiao, 0, 0, &x, &y)) continue;
+      std::istringstream in(textoDaVista(w));
+      for (std::string l; std::getline(in, l);)
+        if (!l.empty()) porAltura.emplace_back(y, l);
+    }
+    std::stable_sort(porAltura.begin(), porAltura.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> r;
+    for (auto& [y, l] : porAltura) r.push_back(std::move(l));
+    return r;
+  };
+  EntradasDaResposta e;
+  e.identidade = "m1:resposta";
+  e.transmitindo = true;
+  GtkWidget* r = RespostaTransmitida(e);
+  definirSemAnimacaoDaResposta(r, true);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_container_add(GTK_CONTAINER(rolagem), r);
+  gtk_box_pack_start(GTK_BOX(caixa), rolagem, TRUE, TRUE, 0);
+  gtk_widget_show_all(janela);
+  GtkWidget* regiao = achar(r, "resposta-assentada");
+  ASSERT_NE(regiao, nullptr);
+  constexpr int kTotal = 1100; // past two boxes of 16 groups of 32
+  // A paragraph a delta: each settles as a piece of its own.
+  e.texto.clear();
+  for (int i = 0; i < kTotal; ++i) {
+    e.texto += paragrafos(i, i + 1);
+    atualizarRespostaTransmitida(r, e);
+    if (i % 100 == 0) teste::girar(std::chrono::milliseconds(1));
+  }
+  // Laid out, the pieces read in order; the layout of a thousand pieces
+  // takes a while on a busy machine.
+  auto emOrdem = [&](std::size_t minimo) {
+    const std::vector<std::string> l = linhas(regiao);
+    if (l.size() < minimo) return false;
+    for (std::size_t i = 0; i < l.size(); ++i)
+      if (l[i] != "Parágrafo " + std::to_string(i) + ".") return false;
+    return true;
+  };
+  EXPECT_TRUE(teste::esperarAte([&] { return emOrdem(kTotal - 1); }, std::chrono::seconds(30)));
+
+  e.identidade = "m2:resposta";
+  e.texto = paragrafos(0, 3);
+  atualizarRespostaTransmitida(r, e);
+  EXPECT_LE(linhas(regiao).size(), 3u) << "the first answer's pieces are gone";
+  for (int i = 3; i < 600; ++i) {
+    e.texto += paragrafos(i, i + 1);
+    atualizarRespostaTransmitida(r, e);
+  }
+  EXPECT_TRUE(teste::esperarAte([&] { return emOrdem(599); }, std::chrono::seconds(30)));
 }
 
 TEST_F(VistaDaMensagem, RevelacaoSuaveEDesligadaPelaPlataforma) {

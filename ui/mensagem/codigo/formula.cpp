@@ -1,18 +1,24 @@
 #include "ui/mensagem/codigo/formula.hpp"
 
 #include <dlfcn.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "base/tarefa.hpp"
-#include "formulas/entrada_formulas.h"
+#include "formulas/protocolo_de_formulas.hpp"
 #include "ui/mensagem/codigo/cache_de_resultados.hpp"
 #include "ui/vista/tema.hpp"
 
@@ -20,7 +26,7 @@ namespace zerezi {
 namespace {
 
 constexpr const char* kChaveDaVista = "zerezi-formula";
-constexpr const char* kPlugin = "libzerezi_formulas.so";
+constexpr const char* kProcesso = "zerezi_compositor_de_formulas";
 
 // One typeset result. No image: the typesetter refused the formula.
 struct ResultadoDeFormula {
@@ -32,66 +38,6 @@ using Resultado = std::shared_ptr<const ResultadoDeFormula>;
 CacheDeResultados<Resultado>& memoria() {
   static CacheDeResultados<Resultado> m(kLimiteDaMemoriaDeFormulas);
   return m;
-}
-
-// ---- the plug-in ----
-
-// The folder of this library, where the bundle keeps its plug-ins.
-std::optional<std::string> pastaDasBibliotecas() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&memoria), &info) || !info.dli_fname) return std::nullopt;
-  gchar* pasta = g_path_get_dirname(info.dli_fname);
-  std::string r = pasta;
-  g_free(pasta);
-  return r;
-}
-
-// Runs on a worker: WebKit and the seventy libraries it brings take 100-250 ms
-// to load and relocate. The loader's lock is held all along, so a thread the
-// main loop starts meanwhile waits for the rest of it. Never closed, since its
-// web view lives on.
-ZereziComporFormula abrirOPluginDeFormulas() {
-  const std::optional<std::string> pasta = pastaDasBibliotecas();
-  if (!pasta) return nullptr;
-  const std::string caminho = *pasta + "/" + kPlugin;
-  void* biblioteca = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!biblioteca) {
-    g_message("formula plug-in not loaded: %s", dlerror());
-    return nullptr;
-  }
-  auto versao = reinterpret_cast<ZereziFormulasVersao>(dlsym(biblioteca, "zerezi_formulas_versao"));
-  auto c = reinterpret_cast<ZereziComporFormula>(dlsym(biblioteca, "zerezi_formulas_compor"));
-  if (!versao || !c || versao() != ZEREZI_FORMULAS_VERSAO) {
-    g_message("formula plug-in %s has no matching entry", caminho.c_str());
-    return nullptr;
-  }
-  return c;
-}
-
-struct Pedido {
-  std::string chave;
-  int escala = 1;
-};
-
-// A formula to typeset, kept while the plug-in is being opened.
-struct Encomenda {
-  std::string tex;
-  bool emBloco = false;
-  double tamanho = 0;
-  std::uint32_t cor = 0;
-  Pedido pedido;
-};
-
-// Opened once per process, on the first formula realised.
-struct PluginDeFormulas {
-  enum class Estado { fechado, abrindo, aberto } estado = Estado::fechado;
-  ZereziComporFormula compor = nullptr; // null once open: missing, or of another version
-  std::vector<Encomenda> esperando;
-};
-
-PluginDeFormulas& plugin() {
-  static PluginDeFormulas p;
-  return p;
 }
 
 // ---- the view ----
@@ -168,65 +114,276 @@ void mostrar(VistaDeFormula& v) {
   }
 }
 
-void aoFicarPronta(void* dados, cairo_surface_t* imagem, const char* recusa) {
-  std::unique_ptr<Pedido> pedido(static_cast<Pedido*>(dados));
-  auto esperando = pendentes().extract(pedido->chave);
+// ---- the typesetter's process ----
+
+// The folder of this library, where the bundle keeps the typesetter.
+std::optional<std::string> pastaDasBibliotecas() {
+  Dl_info info{};
+  if (!dladdr(reinterpret_cast<void*>(&memoria), &info) || !info.dli_fname) return std::nullopt;
+  gchar* pasta = g_path_get_dirname(info.dli_fname);
+  std::string r = pasta;
+  g_free(pasta);
+  return r;
+}
+
+struct Pedido {
+  std::string chave;
+  int escala = 1;
+};
+
+// A formula to typeset, kept while the typesetter starts.
+struct Encomenda {
+  std::string tex;
+  bool emBloco = false;
+  double tamanho = 0;
+  std::uint32_t cor = 0;
+  Pedido pedido;
+};
+
+struct Canal {
+  GPid pid = 0;
+  int fd = -1;
+};
+
+// Runs on a worker, since forking copies this process's page tables. The
+// typesetter gets one end of a socket as its standard input and answers on it.
+Canal iniciarOCompositorDeFormulas() {
+  const std::optional<std::string> pasta = pastaDasBibliotecas();
+  if (!pasta) return {};
+  int par[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, par) != 0) return {};
+  const std::string programa = *pasta + "/" + kProcesso;
+  gchar* argv[] = {const_cast<gchar*>(programa.c_str()), nullptr};
+  GError* erro = nullptr;
+  GPid pid = 0;
+  const gboolean ok = g_spawn_async_with_fds(nullptr, argv, nullptr, G_SPAWN_DO_NOT_REAP_CHILD, nullptr, nullptr, &pid,
+                                             par[1], -1, -1, &erro);
+  close(par[1]);
+  if (!ok) {
+    g_message("formula typesetter not started: %s", erro ? erro->message : "?");
+    if (erro) g_error_free(erro);
+    close(par[0]);
+    return {};
+  }
+  return {pid, par[0]};
+}
+
+// Started on the first formula realised; started again on the next one
+// after its process ends, unless it ended before answering anything.
+struct CompositorDeFormulas {
+  enum class Estado { parado, iniciando, pronto, ausente } estado = Estado::parado;
+  GPid pid = 0;
+  int fd = -1;
+  guint leitura = 0, escrita = 0;
+  bool respondeu = false;
+  std::string aEnviar, lido;
+  std::vector<Encomenda> esperando; // while it starts
+  std::deque<Pedido> emCurso; // sent; answered in this order
+};
+
+CompositorDeFormulas& compositor() {
+  static CompositorDeFormulas c;
+  return c;
+}
+
+void aoFicarPronta(const Pedido& pedido, cairo_surface_t* imagem, const char* recusa) {
+  auto esperando = pendentes().extract(pedido.chave);
   Resultado resultado;
   if (imagem) {
-    cairo_surface_set_device_scale(imagem, pedido->escala, pedido->escala);
+    cairo_surface_set_device_scale(imagem, pedido.escala, pedido.escala);
     auto r = std::make_shared<ResultadoDeFormula>();
     r->imagem = std::shared_ptr<cairo_surface_t>(imagem, cairo_surface_destroy);
-    r->escala = pedido->escala;
+    r->escala = pedido.escala;
     resultado = r;
   } else if (recusa) {
     resultado = std::make_shared<ResultadoDeFormula>();
   }
   // A typesetter that could not run is not remembered: the source stays, and
   // the next view asks again.
-  if (resultado) memoria().guardar(pedido->chave, resultado);
+  if (resultado) memoria().guardar(pedido.chave, resultado);
   if (esperando.empty()) return;
   for (const auto& fraca : esperando.mapped()) {
     Vista v = fraca.lock();
-    if (!v || v->chave != pedido->chave || !resultado) continue;
+    if (!v || v->chave != pedido.chave || !resultado) continue;
     v->resultado = resultado;
     mostrar(*v);
   }
 }
 
-void enviar(ZereziComporFormula compor, Encomenda e) {
-  if (!compor) {
-    pendentes().erase(e.pedido.chave);
+// The process ended or broke the exchange: what it had not answered keeps
+// its source.
+void encerrarCompositor() {
+  CompositorDeFormulas& c = compositor();
+  if (c.leitura) g_source_remove(c.leitura);
+  if (c.escrita) g_source_remove(c.escrita);
+  c.leitura = c.escrita = 0;
+  if (c.fd >= 0) close(c.fd);
+  c.fd = -1;
+  c.pid = 0;
+  c.aEnviar.clear();
+  c.lido.clear();
+  c.estado = c.respondeu ? CompositorDeFormulas::Estado::parado : CompositorDeFormulas::Estado::ausente;
+  if (c.estado == CompositorDeFormulas::Estado::ausente) g_message("formula typesetter ended without answering");
+  std::deque<Pedido> semResposta = std::move(c.emCurso);
+  c.emCurso.clear();
+  for (const Pedido& p : semResposta) aoFicarPronta(p, nullptr, nullptr);
+}
+
+// Takes the whole answers read so far.
+void lerRespostas() {
+  CompositorDeFormulas& c = compositor();
+  using formulas::CabecalhoDaResposta;
+  using formulas::TipoDeResposta;
+  while (c.lido.size() >= sizeof(CabecalhoDaResposta)) {
+    CabecalhoDaResposta r;
+    std::memcpy(&r, c.lido.data(), sizeof r);
+    if (c.lido.size() < sizeof r + r.bytes) return;
+    if (c.emCurso.empty()) {
+      encerrarCompositor();
+      return;
+    }
+    const Pedido pedido = std::move(c.emCurso.front());
+    c.emCurso.pop_front();
+    c.respondeu = true;
+    const char* corpo = c.lido.data() + sizeof r;
+    cairo_surface_t* imagem = nullptr;
+    std::string recusa;
+    if (r.tipo == TipoDeResposta::imagem && r.largura > 0 && r.altura > 0 &&
+        r.bytes == static_cast<std::uint64_t>(r.largura) * static_cast<std::uint64_t>(r.altura) * 4) {
+      imagem = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, r.largura, r.altura);
+      if (cairo_surface_status(imagem) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(imagem);
+        imagem = nullptr;
+      }
+    }
+    if (imagem) {
+      const int passo = cairo_image_surface_get_stride(imagem);
+      unsigned char* linhas = cairo_image_surface_get_data(imagem);
+      const std::size_t linha = static_cast<std::size_t>(r.largura) * 4;
+      for (int y = 0; y < r.altura; ++y)
+        std::memcpy(linhas + static_cast<std::ptrdiff_t>(y) * passo, corpo + linha * static_cast<std::size_t>(y), linha);
+      cairo_surface_mark_dirty(imagem);
+    } else if (r.tipo == TipoDeResposta::recusa) {
+      recusa.assign(corpo, r.bytes);
+    }
+    c.lido.erase(0, sizeof r + r.bytes);
+    aoFicarPronta(pedido, imagem, r.tipo == TipoDeResposta::recusa ? recusa.c_str() : nullptr);
+  }
+}
+
+// Reads what has arrived; false once the process closed its side.
+bool lerDoCompositor() {
+  CompositorDeFormulas& c = compositor();
+  char bloco[65536];
+  while (c.fd >= 0) {
+    const ssize_t n = recv(c.fd, bloco, sizeof bloco, MSG_DONTWAIT);
+    if (n > 0) {
+      c.lido.append(bloco, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    lerRespostas();
+    return false;
+  }
+  lerRespostas();
+  return true;
+}
+
+gboolean aoLerDoCompositor(gint, GIOCondition, gpointer) {
+  if (lerDoCompositor()) return G_SOURCE_CONTINUE;
+  encerrarCompositor();
+  return G_SOURCE_REMOVE;
+}
+
+void escreverAoCompositor();
+
+gboolean aoPoderEscrever(gint, GIOCondition, gpointer) {
+  compositor().escrita = 0;
+  escreverAoCompositor();
+  return G_SOURCE_REMOVE;
+}
+
+// Never blocks: what the socket does not take now goes when it can.
+void escreverAoCompositor() {
+  CompositorDeFormulas& c = compositor();
+  while (!c.aEnviar.empty()) {
+    const ssize_t n = send(c.fd, c.aEnviar.data(), c.aEnviar.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      c.aEnviar.erase(0, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!c.escrita)
+        c.escrita = g_unix_fd_add(c.fd, G_IO_OUT, aoPoderEscrever, nullptr);
+      return;
+    }
+    encerrarCompositor();
     return;
   }
-  compor(e.tex.c_str(), e.emBloco ? 1 : 0, e.tamanho, e.cor, aoFicarPronta, new Pedido(std::move(e.pedido)));
 }
 
-base::Tarefa<void> abrirPlugin() {
-  ZereziComporFormula compor = co_await base::emTrabalhador(abrirOPluginDeFormulas);
-  PluginDeFormulas& p = plugin();
-  p.compor = compor;
-  p.estado = PluginDeFormulas::Estado::aberto;
+void enviar(Encomenda e) {
+  CompositorDeFormulas& c = compositor();
+  if (c.estado != CompositorDeFormulas::Estado::pronto) {
+    aoFicarPronta(e.pedido, nullptr, nullptr);
+    return;
+  }
+  formulas::CabecalhoDoPedido cabecalho;
+  cabecalho.emBloco = e.emBloco ? 1 : 0;
+  cabecalho.cor = e.cor;
+  cabecalho.tamanho = e.tamanho;
+  cabecalho.bytes = static_cast<std::uint32_t>(e.tex.size());
+  c.aEnviar.append(reinterpret_cast<const char*>(&cabecalho), sizeof cabecalho);
+  c.aEnviar += e.tex;
+  c.emCurso.push_back(std::move(e.pedido));
+  escreverAoCompositor();
+}
+
+// The answers it wrote before ending are still read.
+void aoTerminarOCompositor(GPid pid, gint, gpointer) {
+  g_spawn_close_pid(pid);
+  if (compositor().pid != pid) return;
+  lerDoCompositor();
+  encerrarCompositor();
+}
+
+base::Tarefa<void> iniciarCompositor() {
+  const Canal canal = co_await base::emTrabalhador(iniciarOCompositorDeFormulas);
+  CompositorDeFormulas& c = compositor();
+  if (canal.fd >= 0) {
+    c.pid = canal.pid;
+    c.fd = canal.fd;
+    c.respondeu = false;
+    c.estado = CompositorDeFormulas::Estado::pronto;
+    c.leitura = g_unix_fd_add(c.fd, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), aoLerDoCompositor, nullptr);
+    g_child_watch_add(c.pid, aoTerminarOCompositor, nullptr);
+  } else {
+    c.estado = CompositorDeFormulas::Estado::ausente;
+  }
   // A view gone meanwhile is dropped when its answer arrives.
-  std::vector<Encomenda> esperando = std::move(p.esperando);
-  p.esperando.clear();
-  for (Encomenda& e : esperando) enviar(compor, std::move(e));
+  std::vector<Encomenda> esperando = std::move(c.esperando);
+  c.esperando.clear();
+  for (Encomenda& e : esperando) enviar(std::move(e));
 }
 
-// The first formula opens the plug-in; it and those that come meanwhile wait,
-// showing their source, until it is open.
+// The first formula starts the typesetter; it and those that come meanwhile
+// wait, showing their source, until it runs.
 void encomendar(Encomenda e) {
-  PluginDeFormulas& p = plugin();
-  switch (p.estado) {
-  case PluginDeFormulas::Estado::aberto:
-    enviar(p.compor, std::move(e));
+  CompositorDeFormulas& c = compositor();
+  switch (c.estado) {
+  case CompositorDeFormulas::Estado::pronto:
+  case CompositorDeFormulas::Estado::ausente:
+    enviar(std::move(e));
     return;
-  case PluginDeFormulas::Estado::fechado:
-    p.estado = PluginDeFormulas::Estado::abrindo;
-    p.esperando.push_back(std::move(e));
-    base::disparar(abrirPlugin(), "abrir o plug-in de fórmulas");
+  case CompositorDeFormulas::Estado::parado:
+    c.estado = CompositorDeFormulas::Estado::iniciando;
+    c.esperando.push_back(std::move(e));
+    base::disparar(iniciarCompositor(), "iniciar o compositor de fórmulas");
     return;
-  case PluginDeFormulas::Estado::abrindo:
-    p.esperando.push_back(std::move(e));
+  case CompositorDeFormulas::Estado::iniciando:
+    c.esperando.push_back(std::move(e));
     return;
   }
 }

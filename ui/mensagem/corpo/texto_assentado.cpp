@@ -37,8 +37,10 @@ struct Resposta {
   GtkWidget* regiao = nullptr;
   GtkWidget* lugarDaCauda = nullptr;
   // Settled pieces in groups, so that the tail growing re-measures a few
-  // groups and not every piece of a long answer.
+  // groups and not every piece of a long answer; the groups in boxes of
+  // their own, kGruposPorCaixa each.
   std::vector<GtkWidget*> grupos;
+  std::vector<GtkWidget*> caixasDeGrupos;
   std::vector<std::unique_ptr<VistaDoPedaco>> pedacos;
   std::unique_ptr<VistaDoPedaco> cauda;
   std::map<std::string, int> contagensAssentadas;
@@ -88,12 +90,17 @@ std::size_t semCaractereIncompleto(const std::string& s) {
 }
 
 constexpr std::size_t kPedacosPorGrupo = 32;
+// A box that gains a child restyles all of its children, each styled from
+// the list of its siblings: 190 groups side by side made the frame after a
+// new one 25-35 ms at 200 KB.
+constexpr std::size_t kGruposPorCaixa = 16;
 
 void reiniciarVistas(Resposta& r) {
   r.cauda.reset();
   r.pedacos.clear();
   r.contagensAssentadas.clear();
-  for (GtkWidget* g : r.grupos) gtk_widget_destroy(g);
+  for (GtkWidget* c : r.caixasDeGrupos) gtk_widget_destroy(c);
+  r.caixasDeGrupos.clear();
   r.grupos.clear();
 }
 
@@ -108,7 +115,13 @@ GtkWidget* grupoDo(Resposta& r, std::size_t i) {
     gtk_widget_set_name(janela, "grupo-de-pedacos");
     GtkWidget* g = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(janela), g);
-    gtk_box_pack_start(GTK_BOX(r.regiao), janela, FALSE, FALSE, 0);
+    if (r.grupos.size() % kGruposPorCaixa == 0) {
+      GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+      gtk_box_pack_start(GTK_BOX(r.regiao), caixa, FALSE, FALSE, 0);
+      gtk_widget_show(caixa);
+      r.caixasDeGrupos.push_back(caixa);
+    }
+    gtk_box_pack_start(GTK_BOX(r.caixasDeGrupos.back()), janela, FALSE, FALSE, 0);
     gtk_widget_show_all(janela);
     r.grupos.push_back(janela);
   }
@@ -121,6 +134,25 @@ void entrarNaRegiao(Resposta& r, std::size_t i, GtkWidget* pedaco) {
   GtkWidget* grupo = grupoDo(r, i);
   gtk_container_add(GTK_CONTAINER(grupo), pedaco);
   gtk_container_child_set(GTK_CONTAINER(grupo), pedaco, "expand", FALSE, "fill", FALSE, nullptr);
+}
+
+// The tail moves realized, its windows handed to the group's: unrealizing
+// it tore each window down through a scan of one handler per window of the
+// whole answer (12-16 ms a settled piece past 100 KB). The toolkit's
+// reparent still goes through the container's add.
+void moverParaARegiao(Resposta& r, std::size_t i, GtkWidget* pedaco) {
+  GtkWidget* grupo = grupoDo(r, i);
+  if (gtk_widget_get_realized(pedaco) && gtk_widget_get_realized(grupo)) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_widget_reparent(pedaco, grupo);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_container_child_set(GTK_CONTAINER(grupo), pedaco, "expand", FALSE, "fill", FALSE, nullptr);
+    return;
+  }
+  g_object_ref(pedaco);
+  gtk_container_remove(GTK_CONTAINER(gtk_widget_get_parent(pedaco)), pedaco);
+  entrarNaRegiao(r, i, pedaco);
+  g_object_unref(pedaco);
 }
 
 constexpr double kEsmaecerUs = 140000;
@@ -194,11 +226,7 @@ void construir(Resposta& r) {
     if (r.cauda) {
       v = std::move(r.cauda);
       v->definirChave(chave);
-      GtkWidget* w = v->widget();
-      g_object_ref(w);
-      gtk_container_remove(GTK_CONTAINER(r.lugarDaCauda), w);
-      entrarNaRegiao(r, i, w);
-      g_object_unref(w);
+      moverParaARegiao(r, i, v->widget());
     } else {
       v = std::make_unique<VistaDoPedaco>(r.contexto, chave);
       entrarNaRegiao(r, i, v->widget());
