@@ -340,6 +340,54 @@ TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
   EXPECT_LE(vivas(), BarraLateral::kMaxFeitas + 2 * BarraLateral::kLote);
 }
 
+// A new list (a search, the whole page landing) draws its conversations over
+// the rows of those that left: every row shows and carries its own
+// conversation, and one still listed keeps its own row.
+TEST_F(Lateral, RowsDrawnAgainForOtherConversationsShowAndCarryThem) {
+  auto lista = [](const std::string& prefixo, int n, int fixadaEm = -1) {
+    std::vector<Conversation> r;
+    for (int i = 0; i < n; ++i) {
+      r.emplace_back(prefixo + std::to_string(i), "", "", "", "Titulo " + prefixo + std::to_string(i), i, i);
+      r.back().pinned = i == fixadaEm;
+    }
+    return r;
+  };
+  auto mostrar = [&](const std::vector<Conversation>& cs) {
+    std::vector<LinhaDaLista> l;
+    for (const auto& c : cs) l.emplace_back(LinhaDeConversa{c});
+    listaDeConversas(*estado).linhasDaLista = std::move(l);
+    nucleo(*estado).notifyListeners();
+    teste::girar(30ms);
+  };
+  BarraLateral* b = montar();
+  const auto antes = lista("a", 20);
+  mostrar(antes);
+  GtkWidget* mantida = teste::achar(b->lista(), "conversa:a3");
+  ASSERT_NE(mantida, nullptr);
+
+  // Two of the old ones stay, one of them moved; a pinned one draws its pin.
+  auto depois = lista("b", 20, 4);
+  depois[1] = antes[3];
+  depois[7] = antes[9];
+  for (const auto& cs : {depois, antes}) {
+    mostrar(cs);
+    ASSERT_EQ(b->linhasFeitas(), cs.size());
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+      SCOPED_TRACE(i);
+      GtkWidget* linha = GTK_WIDGET(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(i)));
+      ASSERT_NE(linha, nullptr);
+      EXPECT_EQ(gtk_widget_get_name(linha), "conversa:" + cs[i].id());
+      EXPECT_EQ(teste::textoDe(teste::achar(linha, "titulo-da-conversa")), cs[i].title);
+      GtkWidget* alca = teste::achar(linha, "alca-da-conversa");
+      ASSERT_NE(alca, nullptr);
+      EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(alca), "zerezi-id")), cs[i].id().c_str());
+      EXPECT_EQ(teste::achar(linha, "fixada") != nullptr, cs[i].pinned);
+    }
+    EXPECT_EQ(teste::achar(b->lista(), "conversa:a3"), mantida);
+    EXPECT_EQ(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(cs.size())), nullptr);
+  }
+}
+
 TEST_F(Lateral, TheFolderCardShowsItsFiguresAndClosesWithoutHarm) {
   conversa("um", t0, "Trabalho");
   conversa("dois", t0 + 1000, "Trabalho");

@@ -167,6 +167,7 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
                      b->ouvinte_ = b->ouvinteProjetos_ = b->ouvinteStatus_ = 0;
                      if (b->tique_ && b->lista_) gtk_widget_remove_tick_callback(b->lista_, b->tique_);
                      b->tique_ = 0;
+                     b->destruirTodasAsDescartadas();
                      for (unsigned* f : {&b->idle_, &b->relogio_, &b->primeiroQuadro_, &b->filtroPendente_}) {
                        if (*f) g_source_remove(*f);
                        *f = 0;
@@ -207,6 +208,7 @@ BarraLateral::~BarraLateral() {
   if (ouvinteStatus_) StatusDasConversas::instance().removerOuvinte(ouvinteStatus_);
   for (unsigned f : {idle_, relogio_, primeiroQuadro_, filtroPendente_})
     if (f) g_source_remove(f);
+  destruirTodasAsDescartadas();
   if (tique_ && lista_) gtk_widget_remove_tick_callback(lista_, tique_);
 }
 
@@ -595,10 +597,44 @@ void BarraLateral::aparar() {
     alturas_[inicio_] = a.height;
     margem += a.height;
     porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
-    gtk_widget_destroy(GTK_WIDGET(r));
+    descartar(GTK_WIDGET(r));
     ++inicio_;
   }
   definirAcima(margem);
+}
+
+// Out of the list at once, destroyed after the frame: destroying is two
+// thirds of what dropping a row costs.
+void BarraLateral::descartar(GtkWidget* linha) {
+  g_object_ref(linha);
+  gtk_container_remove(GTK_CONTAINER(lista_), linha);
+  descartadas_.push_back(linha);
+  if (!destruir_)
+    destruir_ = g_idle_add_full(G_PRIORITY_LOW, &BarraLateral::destruirDescartadas, this, nullptr);
+}
+
+int BarraLateral::destruirDescartadas(void* dado) {
+  auto* b = static_cast<BarraLateral*>(dado);
+  // A few per pass, so that no frame waits for a whole list of them.
+  for (int n = 0; n < 8 && !b->descartadas_.empty(); ++n) {
+    GtkWidget* w = b->descartadas_.back();
+    b->descartadas_.pop_back();
+    gtk_widget_destroy(w);
+    g_object_unref(w);
+  }
+  if (!b->descartadas_.empty()) return G_SOURCE_CONTINUE;
+  b->destruir_ = 0;
+  return G_SOURCE_REMOVE;
+}
+
+void BarraLateral::destruirTodasAsDescartadas() {
+  if (destruir_) g_source_remove(destruir_);
+  destruir_ = 0;
+  for (GtkWidget* w : descartadas_) {
+    gtk_widget_destroy(w);
+    g_object_unref(w);
+  }
+  descartadas_.clear();
 }
 
 void BarraLateral::definirAcima(int altura) {
@@ -641,24 +677,24 @@ std::string BarraLateral::chaveDe(std::size_t i) const {
 }
 
 void BarraLateral::acertarAte(std::size_t fim, std::size_t desde, std::size_t novasNoMaximo) {
-  // A new list shorter than the window, or one that ends above it: all of
-  // it from the top again.
+  // A new list shorter than the window, or one that ends above it: drawn
+  // from the top again, over the rows already made.
   if (inicio_ > 0 && (fim <= inicio_ || total_ <= kMaxFeitas)) {
-    gtk::esvaziar(lista_);
-    porChave_.clear();
     inicio_ = 0;
     desde = 0;
     definirAcima(0);
   }
   std::size_t i = std::max(desde, inicio_);
+  chavesNovas_.clear();
+  for (std::size_t j = i; j < fim; ++j) chavesNovas_.insert(chaveDe(j));
   for (std::size_t novas = 0; i < fim && novas < novasNoMaximo; ++i)
-    if (acertar(i)) ++novas;
+    if (acertar(i, true)) ++novas;
   pos_ = std::max(std::min(i, fim), inicio_);
   // Rows left from the list before would show in the wrong place meanwhile.
   auto* lista = GTK_LIST_BOX(lista_);
   while (GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, static_cast<int>(pos_ - inicio_))) {
     porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
-    gtk_widget_destroy(GTK_WIDGET(r));
+    descartar(GTK_WIDGET(r));
   }
   GtkWidget* atual = nullptr;
   if (nucleo(estado_).current && !TelasNoLayout::emUso()) {
@@ -694,7 +730,7 @@ GtkWidget* BarraLateral::fazerLinha(std::size_t, const std::string& chave) {
   return linha;
 }
 
-bool BarraLateral::acertar(std::size_t i) {
+bool BarraLateral::acertar(std::size_t i, bool noLugar) {
   const std::string chave = chaveDe(i);
   auto* lista = GTK_LIST_BOX(lista_);
   const int noLista = static_cast<int>(i - inicio_);
@@ -712,6 +748,20 @@ bool BarraLateral::acertar(std::size_t i) {
     g_object_unref(w);
     desenhar(w, i);
     return false;
+  }
+  // A conversation that left the list gives its row to the one taking its
+  // place: making a row costs far more than drawing one again.
+  if (noLugar && naPosicao && chave.starts_with("conversa:")) {
+    const std::string velha = chaveDaLinha(GTK_WIDGET(naPosicao));
+    if (velha.starts_with("conversa:") && !chavesNovas_.count(velha)) {
+      GtkWidget* w = GTK_WIDGET(naPosicao);
+      porChave_.erase(velha);
+      gtk_widget_set_name(w, chave.c_str());
+      g_object_set_data_full(G_OBJECT(w), "zerezi-chave", g_strdup(chave.c_str()), g_free);
+      porChave_[chave] = w;
+      desenhar(w, i);
+      return false;
+    }
   }
   GtkWidget* w = fazerLinha(i, chave);
   desenhar(w, i);
