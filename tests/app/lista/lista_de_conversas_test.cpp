@@ -258,18 +258,21 @@ TEST_F(ListaDeConversasTest, ALongPageShowsItsFirstPartAtOnceAndTheWholePageAfte
 }
 
 // The whole page is grouped away from the main loop; a folder collapsed
-// while it was read stays collapsed when it lands.
+// while it was read stays collapsed when it lands. The page holds every
+// conversation, so that no open folder is completed after it lands: the
+// collapse's own write may outlast the landing, and a completed folder
+// would grow the list past any size waited for.
 TEST_F(ListaDeConversasTest, ALongPageLandsGroupedAsTheFoldersAreWhenItLands) {
   varias(200, "A", 1000, "a");
   varias(150, "B", 2000, "b");
   auto& lista = listaDeConversas(*estado);
   lista.agrupamento = Agrupamento::projeto;
-  lista.tamanhoDaPagina = 300;
+  lista.tamanhoDaPagina = 400;
   base::rodar(lista.refreshConversations());
   ASSERT_EQ(lista.conversations.size(), std::size_t(ListaDeConversas::kPrimeiraParte));
   base::rodar(lista.alternarGrupo("p:B"));
-  ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations.size() == 300u; }));
-  teste::girar(50ms);
+  ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations.size() == 350u; }));
+  EXPECT_FALSE(lista.temMais);
   auto recolhidos = lista.gruposRecolhidos;
   recolhidos.erase("p:");
   EXPECT_EQ(lista.linhasDaLista,
