@@ -388,6 +388,53 @@ TEST_F(Lateral, RowsDrawnAgainForOtherConversationsShowAndCarryThem) {
   }
 }
 
+// A grouped list drawn over another: folder headers and conversations trade
+// places and kinds, and each row still stands where its model row is, with
+// its own title; a folder still listed keeps its header row.
+TEST_F(Lateral, AGroupedListDrawnOverAnotherPutsEachRowInItsPlace) {
+  auto c = [](const std::string& id, const std::string& pasta) {
+    Conversation r(id, "", "", "", "Titulo " + id, 1, 1);
+    r.projeto = pasta;
+    return LinhaDaLista{LinhaDeConversa{r}};
+  };
+  auto g = [](const std::string& pasta, int n) { return LinhaDaLista{CabecalhoDeGrupo{"p:" + pasta, n, false}}; };
+  const std::vector<std::vector<LinhaDaLista>> listas = {
+      {g("A", 2), c("a0", "A"), c("a1", "A"), g("B", 1), c("b0", "B")},
+      {g("C", 1), c("c0", "C"), g("A", 1), c("a1", "A"), g("D", 3), c("d0", "D"), c("d1", "D"), c("d2", "D")},
+      {c("d1", "D"), g("B", 1), c("b0", "B"), g("A", 2), c("a0", "A"), c("a1", "A")},
+  };
+  listaDeConversas(*estado).agrupamento = Agrupamento::projeto;
+  BarraLateral* b = montar();
+  GtkWidget* cabecalhoDeA = nullptr;
+  for (const auto& linhas : listas) {
+    listaDeConversas(*estado).linhasDaLista = linhas;
+    nucleo(*estado).notifyListeners();
+    teste::girar(30ms);
+    ASSERT_TRUE(teste::esperarAte([&] { return b->emDia(); }));
+    const auto& itens = b->modelo().linhasParaMostrar();
+    ASSERT_EQ(b->linhasFeitas(), itens.size());
+    for (std::size_t i = 0; i < itens.size(); ++i) {
+      SCOPED_TRACE(i);
+      GtkWidget* linha = GTK_WIDGET(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(i)));
+      ASSERT_NE(linha, nullptr);
+      if (const auto* l = std::get_if<LinhaDeConversa>(&itens[i])) {
+        EXPECT_EQ(gtk_widget_get_name(linha), "conversa:" + l->conversa.id());
+        EXPECT_EQ(teste::textoDe(teste::achar(linha, "titulo-da-conversa")), l->conversa.title);
+      } else if (const auto* h = std::get_if<CabecalhoDeGrupo>(&itens[i])) {
+        EXPECT_EQ(gtk_widget_get_name(linha), "grupo:" + h->chave);
+        EXPECT_EQ(teste::textoDe(teste::achar(linha, "titulo-do-grupo")), h->chave.substr(2));
+        if (h->chave == "p:A") {
+          if (cabecalhoDeA) {
+            EXPECT_EQ(linha, cabecalhoDeA);
+          }
+          cabecalhoDeA = linha;
+        }
+      }
+    }
+    EXPECT_EQ(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(itens.size())), nullptr);
+  }
+}
+
 TEST_F(Lateral, TheFolderCardShowsItsFiguresAndClosesWithoutHarm) {
   conversa("um", t0, "Trabalho");
   conversa("dois", t0 + 1000, "Trabalho");

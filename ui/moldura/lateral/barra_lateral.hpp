@@ -79,12 +79,17 @@ private:
   BarraLateral(AppState& estado, OpcoesDaLateral opcoes);
   void montarTopo();
   // Puts rows [desde, fim) in place and drops those after `fim`.
-  // Makes or updates the rows up to `fim`, stopping early after making
-  // `novasNoMaximo` new ones; the idle pass goes on from there.
+  // Makes or updates the rows up to `fim`, stopping early after making or
+  // drawing for another row `novasNoMaximo` of them; the idle pass goes on
+  // from there.
   void acertarAte(std::size_t fim, std::size_t desde = 0, std::size_t novasNoMaximo = SIZE_MAX);
-  // Whether a new row had to be made. `noLugar`: a row at that place whose
-  // conversation is not in `chavesNovas_` is drawn again as row i.
-  bool acertar(std::size_t i, bool noLugar = false);
+  // Whether a row had to be made, or drawn again for row i. `daReserva`: a
+  // spare row of the same kind (`reserva_`) may be drawn again as row i.
+  bool acertar(std::size_t i, bool daReserva = false);
+  // Gives the row its place in the list's order; `ordenar` sorts the list
+  // again when a row already in it changed place.
+  void porNaOrdem(GtkWidget* linha, std::size_t i);
+  void ordenar();
   std::size_t linhasNumaTela() const;
   void continuarDepoisDoQuadro();
   std::string chaveDe(std::size_t i) const;
@@ -152,6 +157,9 @@ private:
   std::string assinaturaDasAbas_;
   std::unordered_map<std::string, GtkWidget*> porChave_;
   std::unordered_set<std::string> chavesNovas_; // the rows acertarAte puts in place
+  std::vector<GtkWidget*> reserva_;             // rows acertarAte may draw again for others
+  unsigned passe_ = 0;                          // acertarAte's passes, marking the rows each placed
+  bool reordenar_ = false;
 
   base::Ouvivel::Id ouvinte_ = 0;
   base::Ouvivel::Id ouvinteProjetos_ = 0;
