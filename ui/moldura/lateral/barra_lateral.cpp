@@ -730,16 +730,21 @@ void BarraLateral::acertarAte(std::size_t fim, std::size_t desde, std::size_t no
     if (acertar(i, true)) ++novas;
   pos_ = std::max(std::min(i, fim), inicio_);
   // Spare rows left over go, and so do rows wanted further down than this
-  // pass reached: meanwhile they would show in the wrong place.
-  for (GtkWidget* w : reserva_) descartar(w);
+  // pass reached: meanwhile they would show in the wrong place. They are
+  // sorted after the rows in place and taken out from the last: taking a
+  // row out from among others moves every row after it.
   reserva_.clear();
   for (GtkWidget* w : depois) {
-    if (gtk_widget_get_parent(w) != lista_ || GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), "zerezi-passe")) == passe_)
-      continue;
+    if (GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), "zerezi-passe")) == passe_) continue;
     if (const char* chave = chaveDaLinha(w)) porChave_.erase(chave);
-    descartar(w);
+    g_object_set_data(G_OBJECT(w), "zerezi-ordem", GSIZE_TO_POINTER(SIZE_MAX));
+    reordenar_ = true;
   }
   ordenar();
+  std::vector<GtkWidget*> sobras;
+  for (int k = static_cast<int>(pos_ - inicio_); GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, k); ++k)
+    sobras.push_back(GTK_WIDGET(r));
+  for (auto it = sobras.rbegin(); it != sobras.rend(); ++it) descartar(*it);
   GtkWidget* atual = nullptr;
   if (nucleo(estado_).current && !TelasNoLayout::emUso()) {
     auto it = porChave_.find("conversa:" + nucleo(estado_).current->id());
