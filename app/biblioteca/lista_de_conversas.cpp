@@ -1,6 +1,7 @@
 #include "app/biblioteca/lista_de_conversas.hpp"
 
 #include <algorithm>
+#include <memory>
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
@@ -12,9 +13,30 @@
 
 namespace zerezi {
 
+// What the grouping of the list depends on besides the conversations.
+struct EntradasDoAgrupamento {
+  Agrupamento agrupamento = Agrupamento::nenhum;
+  std::vector<std::string> ordem, pastas;
+  std::set<std::string> recolhidos;
+  bool operator==(const EntradasDoAgrupamento&) const = default;
+};
+
 namespace {
 
 std::vector<std::string> comoLista(const std::set<std::string>& s) { return {s.begin(), s.end()}; }
+
+template <typename T>
+base::Tarefa<void> liberarNoTrabalhador(std::shared_ptr<std::vector<T>> velhos) {
+  co_await base::emTrabalhador([velhos] { std::vector<T>().swap(*velhos); });
+}
+
+// A long list's old records are freed off the main loop.
+template <typename T>
+void liberarForaDoLaco(std::vector<T>& v) {
+  if (v.size() < 1000) return;
+  base::disparar(liberarNoTrabalhador(std::make_shared<std::vector<T>>(std::move(v))), "liberar a lista de antes");
+  v.clear();
+}
 
 void ordenarPorAtualizacao(std::vector<Conversation>& lista) {
   std::stable_sort(lista.begin(), lista.end(),
@@ -120,19 +142,34 @@ base::Tarefa<void> ListaDeConversas::_lerORestante(std::int64_t bilhete, FiltroD
   auto projetos = co_await std::move(pedidoDosProjetos);
   if (bilhete != geracaoDaLista || conta != s.contaDasConversas() || geracaoDaConta != s.store.geracaoDaConta())
     co_return;
-  temMais = static_cast<int>(lista.size()) > n;
-  if (temMais) lista.erase(lista.begin() + n, lista.end());
-  _publicar(std::move(lista), std::move(contagem), std::move(projetos), f.query, filtro);
+  const bool mais = static_cast<int>(lista.size()) > n;
+  if (mais) lista.erase(lista.begin() + n, lista.end());
+  // A long list is grouped on a worker: on the main loop it would hold a frame.
+  auto entradas = _entradasDoAgrupamento();
+  auto daLista = std::make_shared<std::vector<Conversation>>(std::move(lista));
+  auto agrupar = base::emTrabalhador([daLista, entradas] {
+    return agruparConversas(*daLista, entradas.agrupamento, entradas.ordem, entradas.pastas, entradas.recolhidos);
+  });
+  auto agrupadas = co_await std::move(agrupar);
+  if (bilhete != geracaoDaLista || conta != s.contaDasConversas() || geracaoDaConta != s.store.geracaoDaConta())
+    co_return;
+  temMais = mais;
+  std::optional<std::vector<LinhaDaLista>> prontas;
+  if (entradas == _entradasDoAgrupamento()) prontas = std::move(agrupadas);
+  _publicar(std::move(*daLista), std::move(contagem), std::move(projetos), f.query, filtro, Completar::sim,
+            std::move(prontas));
 }
 
 void ListaDeConversas::_publicar(std::vector<Conversation> lista, std::map<std::string, std::int64_t> contagem,
                                  std::set<std::string> projetos, const std::string& consulta,
-                                 const std::optional<FiltroDaLista>& filtro, Completar completar) {
+                                 const std::optional<FiltroDaLista>& filtro, Completar completar,
+                                 std::optional<std::vector<LinhaDaLista>> agrupadas) {
   auto& s = app();
   // The loose chats are the count of the empty folder: no second pass over
   // the history when searching.
   const auto semPasta = contagem.find("");
   soltasNaLista = semPasta == contagem.end() ? 0 : semPasta->second;
+  liberarForaDoLaco(conversations);
   conversations = std::move(lista);
   contagemPorProjeto = std::move(contagem);
   projetosComConversas = std::move(projetos);
@@ -140,7 +177,13 @@ void ListaDeConversas::_publicar(std::vector<Conversation> lista, std::map<std::
   buscaPublicada_ = consulta;
   filtroPublicado = filtro;
   pastasCompletadas.clear();
-  _recalcularLista();
+  if (agrupadas) {
+    s._esquecerPaginaDosProjetosNaLista();
+    liberarForaDoLaco(linhasDaLista);
+    linhasDaLista = std::move(*agrupadas);
+  } else {
+    _recalcularLista();
+  }
   if (completar == Completar::sim) escopoDaLista_.disparar(_completarPastasAbertas(), "completar pastas abertas");
   s.notifyListeners();
 }
@@ -176,12 +219,18 @@ std::vector<std::string> ListaDeConversas::_pastasDaLista() const {
   return pastas;
 }
 
+EntradasDoAgrupamento ListaDeConversas::_entradasDoAgrupamento() const {
+  EntradasDoAgrupamento e{agrupamento, app().store.ordemPastas(), _pastasDaLista(), gruposRecolhidos};
+  e.recolhidos.erase("p:"); // the loose chats are never collapsed
+  return e;
+}
+
 void ListaDeConversas::_recalcularLista() {
   auto& s = app();
   s._esquecerPaginaDosProjetosNaLista();
-  std::set<std::string> recolhidos = gruposRecolhidos;
-  recolhidos.erase("p:"); // the loose chats are never collapsed
-  linhasDaLista = agruparConversas(conversations, agrupamento, s.store.ordemPastas(), _pastasDaLista(), recolhidos);
+  const auto e = _entradasDoAgrupamento();
+  liberarForaDoLaco(linhasDaLista);
+  linhasDaLista = agruparConversas(conversations, e.agrupamento, e.ordem, e.pastas, e.recolhidos);
 }
 
 base::Tarefa<void> ListaDeConversas::completarPasta(std::string chave) {

@@ -17,6 +17,7 @@
 namespace zerezi {
 
 struct FiltroDeConversas;
+struct EntradasDoAgrupamento;
 
 // The sidebar tabs' filter.
 struct FiltroDaLista {
@@ -89,7 +90,9 @@ private:
   enum class Completar { nao, sim };
   void _publicar(std::vector<Conversation> lista, std::map<std::string, std::int64_t> contagem,
                  std::set<std::string> projetos, const std::string& consulta,
-                 const std::optional<FiltroDaLista>& filtro, Completar completar = Completar::sim);
+                 const std::optional<FiltroDaLista>& filtro, Completar completar = Completar::sim,
+                 std::optional<std::vector<LinhaDaLista>> agrupadas = std::nullopt);
+  EntradasDoAgrupamento _entradasDoAgrupamento() const;
   base::Tarefa<void> _lerORestante(std::int64_t bilhete, FiltroDeConversas f, int n, std::vector<Conversation> lista);
 
   // Work the list starts without waiting for (completion, workspace sync).

@@ -9,6 +9,7 @@
 // Run under an X server: xvfb-run -a build/bench/lateral/lateral_bench
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -179,7 +180,13 @@ Figuras medir(int conversas, int pastas) {
     f.busca.somar(msDesde(tb));
     esperarQuadro(b->lista());
     gtk_button_clicked(GTK_BUTTON(alternar));
-    esperar([&] { return listaDeConversas(estado).busca.empty(); });
+    // Until the unfiltered page is back: a refresh still running when the
+    // state goes at the end would land in freed memory.
+    esperar([&] {
+      const auto& cs = listaDeConversas(estado).conversations;
+      return listaDeConversas(estado).busca.empty() &&
+             std::any_of(cs.begin(), cs.end(), [](const auto& c) { return c.title.starts_with("Conversa "); });
+    });
 
     gtk_widget_destroy(barra);
     esperarQuadro(janela);

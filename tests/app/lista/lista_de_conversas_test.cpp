@@ -1,5 +1,6 @@
 // The published page of the conversation list: paging, overtaken refreshes,
 // filters, grouping and the completion of open folders.
+#include <algorithm>
 #include <chrono>
 #include <set>
 
@@ -254,6 +255,31 @@ TEST_F(ListaDeConversasTest, ALongPageShowsItsFirstPartAtOnceAndTheWholePageAfte
   ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations[251].title == "renomeada"; }));
   EXPECT_EQ(lista.conversations.size(), 300u);
   EXPECT_EQ(lista.conversations.back().title, "c51");
+}
+
+// The whole page is grouped away from the main loop; a folder collapsed
+// while it was read stays collapsed when it lands. The page holds every
+// conversation, so that no open folder is completed after it lands: the
+// collapse's own write may outlast the landing, and a completed folder
+// would grow the list past any size waited for.
+TEST_F(ListaDeConversasTest, ALongPageLandsGroupedAsTheFoldersAreWhenItLands) {
+  varias(200, "A", 1000, "a");
+  varias(150, "B", 2000, "b");
+  auto& lista = listaDeConversas(*estado);
+  lista.agrupamento = Agrupamento::projeto;
+  lista.tamanhoDaPagina = 400;
+  base::rodar(lista.refreshConversations());
+  ASSERT_EQ(lista.conversations.size(), std::size_t(ListaDeConversas::kPrimeiraParte));
+  base::rodar(lista.alternarGrupo("p:B"));
+  ASSERT_TRUE(teste::esperarAte([&] { return lista.conversations.size() == 350u; }));
+  EXPECT_FALSE(lista.temMais);
+  auto recolhidos = lista.gruposRecolhidos;
+  recolhidos.erase("p:");
+  EXPECT_EQ(lista.linhasDaLista,
+            agruparConversas(lista.conversations, Agrupamento::projeto, store->ordemPastas(), lista._pastasDaLista(),
+                             recolhidos));
+  const LinhaDaLista recolhida{CabecalhoDeGrupo{"p:B", 150, true}};
+  EXPECT_NE(std::find(lista.linhasDaLista.begin(), lista.linhasDaLista.end(), recolhida), lista.linhasDaLista.end());
 }
 
 TEST_F(ListaDeConversasTest, TheRestOfALongPageIsDroppedWhenASearchOvertakesIt) {

@@ -340,6 +340,101 @@ TEST_F(Lateral, ALongListKeepsOnlyTheRowsNearTheViewport) {
   EXPECT_LE(vivas(), BarraLateral::kMaxFeitas + 2 * BarraLateral::kLote);
 }
 
+// A new list (a search, the whole page landing) draws its conversations over
+// the rows of those that left: every row shows and carries its own
+// conversation, and one still listed keeps its own row.
+TEST_F(Lateral, RowsDrawnAgainForOtherConversationsShowAndCarryThem) {
+  auto lista = [](const std::string& prefixo, int n, int fixadaEm = -1) {
+    std::vector<Conversation> r;
+    for (int i = 0; i < n; ++i) {
+      r.emplace_back(prefixo + std::to_string(i), "", "", "", "Titulo " + prefixo + std::to_string(i), i, i);
+      r.back().pinned = i == fixadaEm;
+    }
+    return r;
+  };
+  auto mostrar = [&](const std::vector<Conversation>& cs) {
+    std::vector<LinhaDaLista> l;
+    for (const auto& c : cs) l.emplace_back(LinhaDeConversa{c});
+    listaDeConversas(*estado).linhasDaLista = std::move(l);
+    nucleo(*estado).notifyListeners();
+    teste::girar(30ms);
+  };
+  BarraLateral* b = montar();
+  const auto antes = lista("a", 20);
+  mostrar(antes);
+  GtkWidget* mantida = teste::achar(b->lista(), "conversa:a3");
+  ASSERT_NE(mantida, nullptr);
+
+  // Two of the old ones stay, one of them moved; a pinned one draws its pin.
+  auto depois = lista("b", 20, 4);
+  depois[1] = antes[3];
+  depois[7] = antes[9];
+  for (const auto& cs : {depois, antes}) {
+    mostrar(cs);
+    ASSERT_EQ(b->linhasFeitas(), cs.size());
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+      SCOPED_TRACE(i);
+      GtkWidget* linha = GTK_WIDGET(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(i)));
+      ASSERT_NE(linha, nullptr);
+      EXPECT_EQ(gtk_widget_get_name(linha), "conversa:" + cs[i].id());
+      EXPECT_EQ(teste::textoDe(teste::achar(linha, "titulo-da-conversa")), cs[i].title);
+      GtkWidget* alca = teste::achar(linha, "alca-da-conversa");
+      ASSERT_NE(alca, nullptr);
+      EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(alca), "zerezi-id")), cs[i].id().c_str());
+      EXPECT_EQ(teste::achar(linha, "fixada") != nullptr, cs[i].pinned);
+    }
+    EXPECT_EQ(teste::achar(b->lista(), "conversa:a3"), mantida);
+    EXPECT_EQ(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(cs.size())), nullptr);
+  }
+}
+
+// A grouped list drawn over another: folder headers and conversations trade
+// places and kinds, and each row still stands where its model row is, with
+// its own title; a folder still listed keeps its header row.
+TEST_F(Lateral, AGroupedListDrawnOverAnotherPutsEachRowInItsPlace) {
+  auto c = [](const std::string& id, const std::string& pasta) {
+    Conversation r(id, "", "", "", "Titulo " + id, 1, 1);
+    r.projeto = pasta;
+    return LinhaDaLista{LinhaDeConversa{r}};
+  };
+  auto g = [](const std::string& pasta, int n) { return LinhaDaLista{CabecalhoDeGrupo{"p:" + pasta, n, false}}; };
+  const std::vector<std::vector<LinhaDaLista>> listas = {
+      {g("A", 2), c("a0", "A"), c("a1", "A"), g("B", 1), c("b0", "B")},
+      {g("C", 1), c("c0", "C"), g("A", 1), c("a1", "A"), g("D", 3), c("d0", "D"), c("d1", "D"), c("d2", "D")},
+      {c("d1", "D"), g("B", 1), c("b0", "B"), g("A", 2), c("a0", "A"), c("a1", "A")},
+  };
+  listaDeConversas(*estado).agrupamento = Agrupamento::projeto;
+  BarraLateral* b = montar();
+  GtkWidget* cabecalhoDeA = nullptr;
+  for (const auto& linhas : listas) {
+    listaDeConversas(*estado).linhasDaLista = linhas;
+    nucleo(*estado).notifyListeners();
+    teste::girar(30ms);
+    ASSERT_TRUE(teste::esperarAte([&] { return b->emDia(); }));
+    const auto& itens = b->modelo().linhasParaMostrar();
+    ASSERT_EQ(b->linhasFeitas(), itens.size());
+    for (std::size_t i = 0; i < itens.size(); ++i) {
+      SCOPED_TRACE(i);
+      GtkWidget* linha = GTK_WIDGET(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(i)));
+      ASSERT_NE(linha, nullptr);
+      if (const auto* l = std::get_if<LinhaDeConversa>(&itens[i])) {
+        EXPECT_EQ(gtk_widget_get_name(linha), "conversa:" + l->conversa.id());
+        EXPECT_EQ(teste::textoDe(teste::achar(linha, "titulo-da-conversa")), l->conversa.title);
+      } else if (const auto* h = std::get_if<CabecalhoDeGrupo>(&itens[i])) {
+        EXPECT_EQ(gtk_widget_get_name(linha), "grupo:" + h->chave);
+        EXPECT_EQ(teste::textoDe(teste::achar(linha, "titulo-do-grupo")), h->chave.substr(2));
+        if (h->chave == "p:A") {
+          if (cabecalhoDeA) {
+            EXPECT_EQ(linha, cabecalhoDeA);
+          }
+          cabecalhoDeA = linha;
+        }
+      }
+    }
+    EXPECT_EQ(gtk_list_box_get_row_at_index(GTK_LIST_BOX(b->lista()), static_cast<int>(itens.size())), nullptr);
+  }
+}
+
 TEST_F(Lateral, TheFolderCardShowsItsFiguresAndClosesWithoutHarm) {
   conversa("um", t0, "Trabalho");
   conversa("dois", t0 + 1000, "Trabalho");

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <string_view>
 #include <variant>
 
 #include <nlohmann/json.hpp>
@@ -43,6 +44,21 @@ using lateral::ItemDaLateral;
 
 const char* chaveDaLinha(GtkWidget* linha) {
   return static_cast<const char*>(g_object_get_data(G_OBJECT(linha), "zerezi-chave"));
+}
+
+// The model row a sidebar row stands for: the list box keeps its rows sorted
+// by it, so that a row changes place without leaving the list (a row taken
+// out and put back is unrealized and realized again).
+std::size_t ordemDaLinhaDaLateral(GtkListBoxRow* linha) {
+  return GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(linha), "zerezi-ordem"));
+}
+
+// Rows of one kind carry the same row settings (selectable, activatable,
+// style class); only their content differs. Empty: a row of its own.
+std::string_view tipoDaChaveDaLateral(std::string_view chave) {
+  for (std::string_view tipo : {"conversa:", "grupo:", "mais-da-pasta:"})
+    if (chave.starts_with(tipo)) return tipo;
+  return {};
 }
 
 // Opens a conversation and then runs the sidebar's choice, if it still lives.
@@ -98,6 +114,13 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
   lista_ = gtk_list_box_new();
   gtk_widget_set_name(lista_, "lista_de_conversas");
   gtk_list_box_set_selection_mode(GTK_LIST_BOX(lista_), GTK_SELECTION_SINGLE);
+  gtk_list_box_set_sort_func(
+      GTK_LIST_BOX(lista_),
+      [](GtkListBoxRow* a, GtkListBoxRow* b, gpointer) -> int {
+        const std::size_t x = ordemDaLinhaDaLateral(a), y = ordemDaLinhaDaLateral(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+      },
+      nullptr, nullptr);
   g_signal_connect(lista_, "row-activated", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* r, gpointer d) {
                      static_cast<BarraLateral*>(d)->aoAtivar(GTK_WIDGET(r));
                    }),
@@ -167,6 +190,7 @@ BarraLateral::BarraLateral(AppState& estado, OpcoesDaLateral opcoes)
                      b->ouvinte_ = b->ouvinteProjetos_ = b->ouvinteStatus_ = 0;
                      if (b->tique_ && b->lista_) gtk_widget_remove_tick_callback(b->lista_, b->tique_);
                      b->tique_ = 0;
+                     b->destruirTodasAsDescartadas();
                      for (unsigned* f : {&b->idle_, &b->relogio_, &b->primeiroQuadro_, &b->filtroPendente_}) {
                        if (*f) g_source_remove(*f);
                        *f = 0;
@@ -207,6 +231,7 @@ BarraLateral::~BarraLateral() {
   if (ouvinteStatus_) StatusDasConversas::instance().removerOuvinte(ouvinteStatus_);
   for (unsigned f : {idle_, relogio_, primeiroQuadro_, filtroPendente_})
     if (f) g_source_remove(f);
+  destruirTodasAsDescartadas();
   if (tique_ && lista_) gtk_widget_remove_tick_callback(lista_, tique_);
 }
 
@@ -595,10 +620,44 @@ void BarraLateral::aparar() {
     alturas_[inicio_] = a.height;
     margem += a.height;
     porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
-    gtk_widget_destroy(GTK_WIDGET(r));
+    descartar(GTK_WIDGET(r));
     ++inicio_;
   }
   definirAcima(margem);
+}
+
+// Out of the list at once, destroyed after the frame: destroying is two
+// thirds of what dropping a row costs.
+void BarraLateral::descartar(GtkWidget* linha) {
+  g_object_ref(linha);
+  gtk_container_remove(GTK_CONTAINER(lista_), linha);
+  descartadas_.push_back(linha);
+  if (!destruir_)
+    destruir_ = g_idle_add_full(G_PRIORITY_LOW, &BarraLateral::destruirDescartadas, this, nullptr);
+}
+
+int BarraLateral::destruirDescartadas(void* dado) {
+  auto* b = static_cast<BarraLateral*>(dado);
+  // A few per pass, so that no frame waits for a whole list of them.
+  for (int n = 0; n < 8 && !b->descartadas_.empty(); ++n) {
+    GtkWidget* w = b->descartadas_.back();
+    b->descartadas_.pop_back();
+    gtk_widget_destroy(w);
+    g_object_unref(w);
+  }
+  if (!b->descartadas_.empty()) return G_SOURCE_CONTINUE;
+  b->destruir_ = 0;
+  return G_SOURCE_REMOVE;
+}
+
+void BarraLateral::destruirTodasAsDescartadas() {
+  if (destruir_) g_source_remove(destruir_);
+  destruir_ = 0;
+  for (GtkWidget* w : descartadas_) {
+    gtk_widget_destroy(w);
+    g_object_unref(w);
+  }
+  descartadas_.clear();
 }
 
 void BarraLateral::definirAcima(int altura) {
@@ -616,6 +675,7 @@ void BarraLateral::subir() {
     acertar(i);
     margem -= i < alturas_.size() && alturas_[i] > 0 ? alturas_[i] : 33;
   }
+  ordenar();
   definirAcima(novo == 0 ? 0 : std::max(0, margem));
   // Far below the viewport now: the rows at the end go.
   if (pos_ - inicio_ > kMaxFeitas + kLote) {
@@ -641,25 +701,50 @@ std::string BarraLateral::chaveDe(std::size_t i) const {
 }
 
 void BarraLateral::acertarAte(std::size_t fim, std::size_t desde, std::size_t novasNoMaximo) {
-  // A new list shorter than the window, or one that ends above it: all of
-  // it from the top again.
+  // A new list shorter than the window, or one that ends above it: drawn
+  // from the top again, over the rows already made.
   if (inicio_ > 0 && (fim <= inicio_ || total_ <= kMaxFeitas)) {
-    gtk::esvaziar(lista_);
-    porChave_.clear();
     inicio_ = 0;
     desde = 0;
     definirAcima(0);
   }
   std::size_t i = std::max(desde, inicio_);
-  for (std::size_t novas = 0; i < fim && novas < novasNoMaximo; ++i)
-    if (acertar(i)) ++novas;
-  pos_ = std::max(std::min(i, fim), inicio_);
-  // Rows left from the list before would show in the wrong place meanwhile.
+  chavesNovas_.clear();
+  for (std::size_t j = i; j < fim; ++j) chavesNovas_.insert(chaveDe(j));
+  // The rows from place i on: those the new rows no longer show are spare,
+  // to be drawn again for rows of their kind coming in.
+  ++passe_;
   auto* lista = GTK_LIST_BOX(lista_);
-  while (GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, static_cast<int>(pos_ - inicio_))) {
-    porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
-    gtk_widget_destroy(GTK_WIDGET(r));
+  std::vector<GtkWidget*> depois;
+  for (int k = static_cast<int>(std::min(i, std::max(fim, inicio_)) - inicio_);
+       GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, k); ++k)
+    depois.push_back(GTK_WIDGET(r));
+  reserva_.clear();
+  for (GtkWidget* w : depois) {
+    const char* chave = chaveDaLinha(w);
+    if (chave && chavesNovas_.count(chave)) continue;
+    if (chave) porChave_.erase(chave);
+    reserva_.push_back(w);
   }
+  for (std::size_t novas = 0; i < fim && novas < novasNoMaximo; ++i)
+    if (acertar(i, true)) ++novas;
+  pos_ = std::max(std::min(i, fim), inicio_);
+  // Spare rows left over go, and so do rows wanted further down than this
+  // pass reached: meanwhile they would show in the wrong place. They are
+  // sorted after the rows in place and taken out from the last: taking a
+  // row out from among others moves every row after it.
+  reserva_.clear();
+  for (GtkWidget* w : depois) {
+    if (GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), "zerezi-passe")) == passe_) continue;
+    if (const char* chave = chaveDaLinha(w)) porChave_.erase(chave);
+    g_object_set_data(G_OBJECT(w), "zerezi-ordem", GSIZE_TO_POINTER(SIZE_MAX));
+    reordenar_ = true;
+  }
+  ordenar();
+  std::vector<GtkWidget*> sobras;
+  for (int k = static_cast<int>(pos_ - inicio_); GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, k); ++k)
+    sobras.push_back(GTK_WIDGET(r));
+  for (auto it = sobras.rbegin(); it != sobras.rend(); ++it) descartar(*it);
   GtkWidget* atual = nullptr;
   if (nucleo(estado_).current && !TelasNoLayout::emUso()) {
     auto it = porChave_.find("conversa:" + nucleo(estado_).current->id());
@@ -694,30 +779,53 @@ GtkWidget* BarraLateral::fazerLinha(std::size_t, const std::string& chave) {
   return linha;
 }
 
-bool BarraLateral::acertar(std::size_t i) {
+bool BarraLateral::acertar(std::size_t i, bool daReserva) {
   const std::string chave = chaveDe(i);
-  auto* lista = GTK_LIST_BOX(lista_);
-  const int noLista = static_cast<int>(i - inicio_);
-  GtkListBoxRow* naPosicao = gtk_list_box_get_row_at_index(lista, noLista);
-  if (naPosicao && chave == chaveDaLinha(GTK_WIDGET(naPosicao))) {
-    desenhar(GTK_WIDGET(naPosicao), i);
+  if (auto it = porChave_.find(chave); it != porChave_.end()) {
+    porNaOrdem(it->second, i);
+    desenhar(it->second, i);
     return false;
   }
-  auto it = porChave_.find(chave);
-  if (it != porChave_.end()) {
-    GtkWidget* w = it->second;
-    g_object_ref(w);
-    gtk_container_remove(GTK_CONTAINER(lista_), w);
-    gtk_list_box_insert(lista, w, noLista);
-    g_object_unref(w);
-    desenhar(w, i);
-    return false;
+  // A spare row of the same kind is drawn again for this one: making a row
+  // costs far more than drawing one again.
+  if (daReserva) {
+    const std::string_view tipo = tipoDaChaveDaLateral(chave);
+    auto it = std::find_if(reserva_.begin(), reserva_.end(), [&](GtkWidget* w) {
+      const char* velha = chaveDaLinha(w);
+      return !tipo.empty() && velha && tipoDaChaveDaLateral(velha) == tipo;
+    });
+    if (it != reserva_.end()) {
+      GtkWidget* w = *it;
+      reserva_.erase(it);
+      gtk_widget_set_name(w, chave.c_str());
+      g_object_set_data_full(G_OBJECT(w), "zerezi-chave", g_strdup(chave.c_str()), g_free);
+      porChave_[chave] = w;
+      porNaOrdem(w, i);
+      desenhar(w, i);
+      return true;
+    }
   }
   GtkWidget* w = fazerLinha(i, chave);
+  porNaOrdem(w, i);
   desenhar(w, i);
-  gtk_list_box_insert(lista, w, noLista);
+  gtk_list_box_insert(GTK_LIST_BOX(lista_), w, -1);
   porChave_[chave] = w;
   return true;
+}
+
+void BarraLateral::porNaOrdem(GtkWidget* linha, std::size_t i) {
+  g_object_set_data(G_OBJECT(linha), "zerezi-passe", GUINT_TO_POINTER(passe_));
+  if (ordemDaLinhaDaLateral(GTK_LIST_BOX_ROW(linha)) == i) return;
+  g_object_set_data(G_OBJECT(linha), "zerezi-ordem", GSIZE_TO_POINTER(i));
+  // A row already in the list waits for the sort; a new one is put in its
+  // place as it goes in, among rows whose order still holds.
+  if (gtk_widget_get_parent(linha)) reordenar_ = true;
+}
+
+void BarraLateral::ordenar() {
+  if (!reordenar_ || !lista_) return;
+  reordenar_ = false;
+  gtk_list_box_invalidate_sort(GTK_LIST_BOX(lista_));
 }
 
 // The tasks are not tied to the sidebar: the change they announce may

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/lateral/linhas_da_lateral.hpp"
@@ -78,11 +79,17 @@ private:
   BarraLateral(AppState& estado, OpcoesDaLateral opcoes);
   void montarTopo();
   // Puts rows [desde, fim) in place and drops those after `fim`.
-  // Makes or updates the rows up to `fim`, stopping early after making
-  // `novasNoMaximo` new ones; the idle pass goes on from there.
+  // Makes or updates the rows up to `fim`, stopping early after making or
+  // drawing for another row `novasNoMaximo` of them; the idle pass goes on
+  // from there.
   void acertarAte(std::size_t fim, std::size_t desde = 0, std::size_t novasNoMaximo = SIZE_MAX);
-  // Whether a new row had to be made.
-  bool acertar(std::size_t i);
+  // Whether a row had to be made, or drawn again for row i. `daReserva`: a
+  // spare row of the same kind (`reserva_`) may be drawn again as row i.
+  bool acertar(std::size_t i, bool daReserva = false);
+  // Gives the row its place in the list's order; `ordenar` sorts the list
+  // again when a row already in it changed place.
+  void porNaOrdem(GtkWidget* linha, std::size_t i);
+  void ordenar();
   std::size_t linhasNumaTela() const;
   void continuarDepoisDoQuadro();
   std::string chaveDe(std::size_t i) const;
@@ -92,6 +99,10 @@ private:
   void aoRolar();
   static int aoOcioso(void* dado);
   void aparar();
+  // Takes a row out of the list; it is destroyed in idle passes.
+  void descartar(GtkWidget* linha);
+  static int destruirDescartadas(void* dado);
+  void destruirTodasAsDescartadas();
   void definirAcima(int altura);
   void subir();
   void atualizarTopo();
@@ -136,6 +147,8 @@ private:
   std::size_t pos_ = 0;        // rows made and in place
   std::size_t limite_ = kLote; // rows to make, grown by scrolling
   unsigned idle_ = 0;
+  unsigned destruir_ = 0;
+  std::vector<GtkWidget*> descartadas_; // referenced, out of the list
   unsigned tique_ = 0; // waits for the next frame before the next few rows
   unsigned relogio_ = 0;
   unsigned primeiroQuadro_ = 0;
@@ -143,6 +156,11 @@ private:
   bool carregarMais_ = false;
   std::string assinaturaDasAbas_;
   std::unordered_map<std::string, GtkWidget*> porChave_;
+  std::unordered_set<std::string> chavesNovas_; // the rows acertarAte puts in place
+  std::vector<GtkWidget*> reserva_;             // rows acertarAte may draw again for others
+  unsigned passe_ = 0;                          // acertarAte's passes, marking the rows each placed
+  bool reordenar_ = false;
+
   base::Ouvivel::Id ouvinte_ = 0;
   base::Ouvivel::Id ouvinteProjetos_ = 0;
   base::Ouvivel::Id ouvinteStatus_ = 0;

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <optional>
 #include <variant>
 
 #include "app/biblioteca/lista_de_conversas.hpp"
@@ -104,6 +105,8 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
   const auto& itens = *itens_;
   std::string assinatura;
   std::function<GtkWidget*()> fazer;
+  // A conversation row drawn over the widgets it already has.
+  std::optional<DesenhoDaConversa> conversa;
   const bool agrupada = listaDeConversas(estado_).agrupamento != Agrupamento::nenhum;
   if (i >= itens.size()) {
     assinatura = "mais";
@@ -133,6 +136,7 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
     d.status = nomeDoStatus(status);
     assinatura = d.assinatura();
     fazer = [d, this] { return conteudoDaConversa(d, acoes_.get()); };
+    conversa = std::move(d);
   } else if (const auto* g = std::get_if<CabecalhoDeGrupo>(&itens[i])) {
     if (g->chave != "fixadas" && !g->chave.starts_with("p:")) {
       // Date groups of an ungrouped start keep a plain heading.
@@ -209,7 +213,9 @@ void BarraLateral::desenhar(GtkWidget* linha, std::size_t i) {
   const char* antes = static_cast<const char*>(g_object_get_data(G_OBJECT(linha), "zerezi-assinatura"));
   if (antes && assinatura == antes) return;
   g_object_set_data_full(G_OBJECT(linha), "zerezi-assinatura", g_strdup(assinatura.c_str()), g_free);
-  if (GtkWidget* velho = gtk_bin_get_child(GTK_BIN(linha))) gtk_widget_destroy(velho);
+  GtkWidget* velho = gtk_bin_get_child(GTK_BIN(linha));
+  if (conversa && redesenharConversa(velho, *conversa)) return;
+  if (velho) gtk_widget_destroy(velho);
   GtkWidget* novo = fazer();
   gtk_container_add(GTK_CONTAINER(linha), novo);
   gtk_widget_show_all(linha);

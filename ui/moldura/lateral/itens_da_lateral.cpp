@@ -119,6 +119,10 @@ std::string DesenhoDaConversa::assinatura() const {
          b(selecionada) + b(recuada) + b(remota);
 }
 
+std::string DesenhoDaConversa::forma() const {
+  return marca + '\n' + status + '\n' + origem + '\n' + b(fixada) + b(remota);
+}
+
 std::string DesenhoDoCabecalho::assinatura() const {
   return chave + '\n' + titulo + '\n' + subtitulo + '\n' + aparelho + '\n' + status + '\n' +
          (conectado ? b(*conectado) : "-") + std::to_string(quantidade) + ':' + std::to_string(rodando) + b(fixadas) +
@@ -155,6 +159,7 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes) 
   g_object_set_data(G_OBJECT(alca), "zerezi-acoes", acoes);
   guardarTexto(alca, "zerezi-id", d.id);
   guardarTexto(alca, "zerezi-titulo", d.titulo);
+  guardarTexto(alca, "zerezi-forma", d.forma());
 
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
   gtk_widget_set_size_request(caixa, -1, 33);
@@ -173,6 +178,8 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes) 
   if (d.selecionada) classe(titulo, "lateral-escolhida");
   else gtk_widget_set_opacity(titulo, 0.88);
   gtk_box_pack_start(GTK_BOX(caixa), titulo, TRUE, TRUE, 0);
+  g_object_set_data(G_OBJECT(alca), "zerezi-caixa", caixa);
+  g_object_set_data(G_OBJECT(alca), "zerezi-rotulo-titulo", titulo);
   if (!d.origem.empty()) {
     GtkWidget* raio = icone("weather-storm-symbolic", "aberta-por", 11);
     classe(raio, "lateral-ambar");
@@ -187,6 +194,7 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes) 
   GtkWidget* quando = rotuloDaLateral(d.quando, "quando", true);
   gtk_widget_set_opacity(quando, 0.62);
   gtk_box_pack_start(GTK_BOX(caixa), quando, FALSE, FALSE, 0);
+  g_object_set_data(G_OBJECT(alca), "zerezi-rotulo-quando", quando);
   GtkWidget* mais = botaoPequeno("view-more-symbolic", "mais-da-conversa", t("Opções da conversa"));
   g_object_set_data(G_OBJECT(mais), "zerezi-alca", alca);
   g_signal_connect(mais, "clicked", G_CALLBACK(+[](GtkButton* bt, gpointer) {
@@ -216,6 +224,27 @@ GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes) 
   }
   gtk_widget_show_all(alca);
   return alca;
+}
+
+bool redesenharConversa(GtkWidget* conteudo, const DesenhoDaConversa& d) {
+  if (!conteudo || textoGuardado(conteudo, "zerezi-forma") != d.forma()) return false;
+  auto* caixa = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(conteudo), "zerezi-caixa"));
+  auto* titulo = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(conteudo), "zerezi-rotulo-titulo"));
+  auto* quando = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(conteudo), "zerezi-rotulo-quando"));
+  if (!caixa || !titulo || !quando) return false;
+  guardarTexto(conteudo, "zerezi-id", d.id);
+  guardarTexto(conteudo, "zerezi-titulo", d.titulo);
+  gtk_widget_set_margin_start(caixa, d.recuada ? 20 : 10);
+  if (d.titulo != gtk_label_get_text(GTK_LABEL(titulo))) gtk_label_set_text(GTK_LABEL(titulo), d.titulo.c_str());
+  if (d.selecionada) {
+    classe(titulo, "lateral-escolhida");
+    gtk_widget_set_opacity(titulo, 1.0);
+  } else {
+    gtk_style_context_remove_class(gtk_widget_get_style_context(titulo), "lateral-escolhida");
+    gtk_widget_set_opacity(titulo, 0.88);
+  }
+  if (d.quando != gtk_label_get_text(GTK_LABEL(quando))) gtk_label_set_text(GTK_LABEL(quando), d.quando.c_str());
+  return true;
 }
 
 namespace {

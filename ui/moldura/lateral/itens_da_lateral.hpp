@@ -25,6 +25,8 @@ struct DesenhoDaConversa {
   bool recuada = false;
   bool remota = false; // SSH project: not a drag source
   std::string assinatura() const;
+  // What decides the row's widgets; the rest is text and margins.
+  std::string forma() const;
 };
 
 struct DesenhoDoCabecalho {
@@ -60,6 +62,9 @@ struct AcoesDosItens {
 
 // The content of a conversation row; `acoes` outlives it.
 GtkWidget* conteudoDaConversa(const DesenhoDaConversa& d, AcoesDosItens* acoes);
+// Draws `d` into a content made by conteudoDaConversa, when it has the same
+// widgets (`forma`); false leaves it untouched.
+bool redesenharConversa(GtkWidget* conteudo, const DesenhoDaConversa& d);
 // The content of a pinned or folder group's header.
 GtkWidget* conteudoDoCabecalho(const DesenhoDoCabecalho& d, AcoesDosItens* acoes);
 // Shows the header's "+" and "more" buttons only while the pointer is over it.
