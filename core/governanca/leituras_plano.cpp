@@ -44,14 +44,6 @@ constexpr const char* kPlanoBuscaLimitada = "[BUSCA LIMITADA AO PROJETO]";
 
 [[noreturn]] void planoRecusar(const char* codigo) { throw ErroDeFormato(codigo); }
 
-bool planoExtensaoNaoTexto(const std::string& caminho) {
-  static constexpr std::array<std::string_view, 17> kExtensoes{".png", ".jpg",  ".jpeg", ".webp", ".gif", ".bmp",
-                                                               ".pdf", ".docx", ".xlsx", ".pptx", ".zip", ".gz",
-                                                               ".7z",  ".exe",  ".dll",  ".so",   ".dylib"};
-  const std::string ext = base::minusculasAscii(fs::path(caminho).extension().string());
-  return std::find(kExtensoes.begin(), kExtensoes.end(), ext) != kExtensoes.end();
-}
-
 bool planoNaoEhTexto(const std::string& conteudo) {
   return conteudo.find('\0') != std::string::npos || conteudo.find("\xEF\xBF\xBD") != std::string::npos ||
          !base::utf8SemReparo(conteudo);
@@ -152,7 +144,7 @@ public:
   }
 
   base::Tarefa<std::string> ler(std::string caminho, std::int64_t maxBytes) {
-    if (planoExtensaoNaoTexto(caminho)) planoRecusar("reference_binary");
+    if (extensaoNaoTexto(caminho)) planoRecusar("reference_binary");
     std::string conteudo;
     if (leitor_) {
       conteudo = co_await leitor_->ler(caminho, maxBytes);

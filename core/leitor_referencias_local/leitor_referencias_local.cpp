@@ -32,14 +32,6 @@ constexpr std::size_t kMaximoNaFila = 100;
 
 [[noreturn]] void recusar(const char* codigo) { throw ErroDeFormato(codigo); }
 
-bool extensaoBinaria(const std::string& caminho) {
-  static constexpr std::array<std::string_view, 17> kBinarias{".png", ".jpg",  ".jpeg", ".webp", ".gif", ".bmp",
-                                                              ".pdf", ".docx", ".xlsx", ".pptx", ".zip", ".gz",
-                                                              ".7z",  ".exe",  ".dll",  ".so",   ".dylib"};
-  const std::string ext = base::minusculasAscii(fs::path(caminho).extension().string());
-  return std::find(kBinarias.begin(), kBinarias.end(), ext) != kBinarias.end();
-}
-
 std::string semBarraFinal(std::string s) {
   while (s.size() > 1 && s.back() == '/') s.pop_back();
   return s;
@@ -90,6 +82,14 @@ struct Prazo {
 };
 
 } // namespace
+
+bool extensaoNaoTexto(const std::string& caminho) {
+  static constexpr std::array<std::string_view, 17> kBinarias{".png", ".jpg",  ".jpeg", ".webp", ".gif", ".bmp",
+                                                              ".pdf", ".docx", ".xlsx", ".pptx", ".zip", ".gz",
+                                                              ".7z",  ".exe",  ".dll",  ".so",   ".dylib"};
+  const std::string ext = base::minusculasAscii(fs::path(caminho).extension().string());
+  return std::find(kBinarias.begin(), kBinarias.end(), ext) != kBinarias.end();
+}
 
 base::Tarefa<LeitorLocalDeReferencias> LeitorLocalDeReferencias::abrir(std::string raiz, Porteiro porteiro,
                                                                        std::chrono::microseconds orcamento) {
@@ -160,7 +160,7 @@ base::Tarefa<std::string> LeitorLocalDeReferencias::ler(std::string caminho, std
   auto real = std::make_shared<std::string>();
   auto localizar = [copia, caminho, real] {
     *real = copia.canonico(copia.relativo(caminho, false), false);
-    if (extensaoBinaria(*real)) recusar("reference_binary");
+    if (extensaoNaoTexto(*real)) recusar("reference_binary");
   };
   co_await noPrazo(std::move(localizar));
 

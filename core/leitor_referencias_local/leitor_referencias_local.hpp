@@ -28,6 +28,10 @@ struct ReferenciaLocal {
   std::int64_t tamanho = 0;
 };
 
+// Whether the path's extension names a kind of file a reference never reads
+// as text (images, office documents, archives, programs), in any case.
+bool extensaoNaoTexto(const std::string& caminho);
+
 class LeitorLocalDeReferencias {
 public:
   static constexpr std::int64_t kMaximoDeBytes = 409600;
