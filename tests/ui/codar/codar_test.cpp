@@ -157,6 +157,15 @@ struct Codar : teste::EstadoTeste {
     return escolhedor;
   }
 
+  // The chat page in the test window, drawn.
+  GtkWidget* mostrarPagina() {
+    GtkWidget* pagina = ChatPage(*estado);
+    gtk_container_add(GTK_CONTAINER(janela), pagina);
+    gtk_widget_show_all(janela);
+    teste::girar(80ms);
+    return pagina;
+  }
+
   // "Vou codar" on the page, the test repository picked in the chooser, and
   // the conversation on it.
   void escolherORepositorio(GtkWidget* pagina) {
@@ -173,6 +182,13 @@ struct Codar : teste::EstadoTeste {
     gtk_dialog_response(GTK_DIALOG(escolhedor), GTK_RESPONSE_ACCEPT);
     const std::string nome = repo.substr(repo.rfind('/') + 1);
     ASSERT_TRUE(teste::esperarAte([&] { return nucleo(*estado).current && nucleo(*estado).current->projeto == nome; }));
+  }
+
+  // Whether the conversation's turn has ended (or never started).
+  bool turnoParado(const std::string& id) {
+    auto& s = motorDeTurnos(*estado).sessoes;
+    auto it = s.find(id);
+    return it == s.end() || !it->second || !it->second->gerando;
   }
 
   // Answers the permission dialog the next time it shows.
@@ -201,10 +217,7 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
                                  chamada("editar_arquivo",
                                          {{"caminho", "README.md"}, {"trecho_antigo", "Olá"}, {"trecho_novo", "Olá, mundo"}}),
                                  texto("Troquei Olá por Olá, mundo.")});
-  GtkWidget* pagina = ChatPage(*estado);
-  gtk_container_add(GTK_CONTAINER(janela), pagina);
-  gtk_widget_show_all(janela);
-  teste::girar(80ms);
+  GtkWidget* pagina = mostrarPagina();
   auto* p = PaginaDoChat::de(pagina);
   escolherORepositorio(pagina);
   if (HasFatalFailure()) return;
@@ -217,13 +230,7 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
   executarUmaVez();
   ASSERT_TRUE(teste::esperarAte([&] { return teste::lerArquivo(repo + "/README.md") == "Olá, mundo\n"; }, 5s));
   const std::string id = nucleo(*estado).current->id();
-  ASSERT_TRUE(teste::esperarAte(
-      [&] {
-        auto& s = motorDeTurnos(*estado).sessoes;
-        auto it = s.find(id);
-        return it == s.end() || !it->second || !it->second->gerando;
-      },
-      5s));
+  ASSERT_TRUE(teste::esperarAte([&] { return turnoParado(id); }, 5s));
 
   // The edits card and the task card's undo, once the answer is settled.
   teste::girar(300ms);
@@ -256,10 +263,7 @@ TEST_F(Codar, FolderQuestionPermissionEditsAndUndo) {
 // The folder typed into the chooser as a person does: Ctrl+L, the path, its
 // accept button. The selector must be gone and the chooser hold the keys.
 TEST_F(Codar, TheFolderTypedIntoTheChooserBecomesTheProject) {
-  GtkWidget* pagina = ChatPage(*estado);
-  gtk_container_add(GTK_CONTAINER(janela), pagina);
-  gtk_widget_show_all(janela);
-  teste::girar(80ms);
+  GtkWidget* pagina = mostrarPagina();
   GtkWidget* escolhedor = abrirOEscolhedor(pagina);
   ASSERT_NE(escolhedor, nullptr);
   EXPECT_FALSE(teste::acharNasJanelas("escolher-projeto"));
@@ -312,10 +316,7 @@ TEST_F(Codar, TheEditsCardReviewUndoesOneHunk) {
   provedor.responderEmSequencia("POST", "/v1/chat/completions",
                                 {chamada("escrever_arquivo", {{"caminho", "notas.txt"}, {"conteudo", daIa}}),
                                  texto("Reescrevi as notas.")});
-  GtkWidget* pagina = ChatPage(*estado);
-  gtk_container_add(GTK_CONTAINER(janela), pagina);
-  gtk_widget_show_all(janela);
-  teste::girar(80ms);
+  GtkWidget* pagina = mostrarPagina();
   auto* p = PaginaDoChat::de(pagina);
   escolherORepositorio(pagina);
   if (HasFatalFailure()) return;
@@ -326,13 +327,7 @@ TEST_F(Codar, TheEditsCardReviewUndoesOneHunk) {
   executarUmaVez();
   ASSERT_TRUE(teste::esperarAte([&] { return teste::lerArquivo(repo + "/notas.txt") == daIa; }, 5s));
   const std::string id = nucleo(*estado).current->id();
-  ASSERT_TRUE(teste::esperarAte(
-      [&] {
-        auto& s = motorDeTurnos(*estado).sessoes;
-        auto it = s.find(id);
-        return it == s.end() || !it->second || !it->second->gerando;
-      },
-      5s));
+  ASSERT_TRUE(teste::esperarAte([&] { return turnoParado(id); }, 5s));
   teste::girar(300ms);
 
   GtkWidget* revisar = nullptr;
@@ -387,10 +382,7 @@ TEST_F(Codar, TheCommandTheModelRanShowsInTheTerminalBelowTheMessages) {
   provedor.responderEmSequencia("POST", "/v1/chat/completions",
                                 {chamada("rodar_comando", {{"comando", "echo feito-pelo-modelo; ls"}}),
                                  texto("Rodei.")});
-  GtkWidget* pagina = ChatPage(*estado);
-  gtk_container_add(GTK_CONTAINER(janela), pagina);
-  gtk_widget_show_all(janela);
-  teste::girar(80ms);
+  GtkWidget* pagina = mostrarPagina();
   auto* p = PaginaDoChat::de(pagina);
   escolherORepositorio(pagina);
   if (HasFatalFailure()) return;
@@ -426,13 +418,7 @@ TEST_F(Codar, TheCommandTheModelRanShowsInTheTerminalBelowTheMessages) {
       },
       15s))
       << ::testing::PrintToString(tela->linhasNaTela(20));
-  ASSERT_TRUE(teste::esperarAte(
-      [&] {
-        auto& s = motorDeTurnos(*estado).sessoes;
-        auto it = s.find(id);
-        return it == s.end() || !it->second || !it->second->gerando;
-      },
-      10s));
+  ASSERT_TRUE(teste::esperarAte([&] { return turnoParado(id); }, 10s));
   area.conversaAtual = {};
   area.modoCodigo = {};
   auto fechar = Terminais::instance().fecharTodos();
@@ -446,10 +432,7 @@ TEST_F(Codar, ThePermissionHistoryAfterATurnThatAskedTwice) {
                                 {chamada("ler_arquivo", {{"caminho", "README.md"}}),
                                  chamada("escrever_arquivo", {{"caminho", "notas.txt"}, {"conteudo", "nota\n"}}),
                                  texto("Não pude ler o README; gravei as notas.")});
-  GtkWidget* pagina = ChatPage(*estado);
-  gtk_container_add(GTK_CONTAINER(janela), pagina);
-  gtk_widget_show_all(janela);
-  teste::girar(80ms);
+  GtkWidget* pagina = mostrarPagina();
   auto* p = PaginaDoChat::de(pagina);
   escolherORepositorio(pagina);
   if (HasFatalFailure()) return;
@@ -462,13 +445,7 @@ TEST_F(Codar, ThePermissionHistoryAfterATurnThatAskedTwice) {
   executarUmaVez();
   ASSERT_TRUE(teste::esperarAte([&] { return teste::lerArquivo(repo + "/notas.txt") == "nota\n"; }, 5s));
   const std::string id = nucleo(*estado).current->id();
-  ASSERT_TRUE(teste::esperarAte(
-      [&] {
-        auto& s = motorDeTurnos(*estado).sessoes;
-        auto it = s.find(id);
-        return it == s.end() || !it->second || !it->second->gerando;
-      },
-      5s));
+  ASSERT_TRUE(teste::esperarAte([&] { return turnoParado(id); }, 5s));
 
   GtkWidget* outra = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(outra), 1000, 700);
