@@ -186,8 +186,9 @@ base::Tarefa<void> carregarAutomacoes(AppState& s, const std::string& idAparelho
 }
 
 void carregarChavesConhecidas(AppState& s) {
-  ChavesConhecidas::instance().carregar(s.store.chavesConhecidas(),
-                                        [&s](std::string texto) { return s.store.setChavesConhecidas(texto); });
+  auto& chaves = ChavesConhecidas::instance();
+  chaves.carregar(s.store.chavesConhecidas());
+  chaves.aoGravar = [&s](std::string texto) { return s.store.setChavesConhecidas(texto); };
 }
 
 void ganchoDeTarefaConcluida(AppState& s) {

@@ -18,6 +18,7 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "core/ferramentas/saida_do_comando.hpp"
+#include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/servidor.hpp"
 
 namespace zerezi {
@@ -58,6 +59,10 @@ struct PedidoDeConexaoSsh {
   Servidor servidor;
   std::optional<std::string> chavePrivada; // PEM text, instead of the record's key
   std::optional<std::string> senhaDaChave;
+  std::optional<std::string> senha; // the account's password, tried after the keys
+  // Called during the key exchange, before authenticating, with the host-key
+  // type and its fingerprint; false or a raise refuses the connection.
+  std::function<base::Tarefa<bool>(std::string tipo, std::string impressao)> conferirIdentidade;
 };
 
 using AbridorSsh = std::function<base::Tarefa<std::unique_ptr<ClienteSsh>>(PedidoDeConexaoSsh)>;
@@ -85,6 +90,8 @@ public:
   static std::function<std::optional<std::string>()>& conversaAtual();
   static std::function<void(Terminal&, const Servidor&)>& aoConectarSsh();
   static std::function<base::Tarefa<bool>(Terminal&, Servidor)>& religarPeloCofre();
+  // Asks the person about a new or changed server key; the main window installs it.
+  static PerguntaDeIdentidade& aoPerguntarIdentidade() { return perguntaDeIdentidade(); }
   // The SSH client; none until it is built.
   static void definirAbridor(AbridorSsh abridor);
   // The terminal of the conversation on screen.

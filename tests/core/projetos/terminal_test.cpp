@@ -158,18 +158,52 @@ TEST_F(TerminalTest, LocalCredentialIsAKeyFileOrAStoredPassword) {
   EXPECT_TRUE(base::rodar(Terminal::temCredencialLocal(*store, s)));
 }
 
-TEST(ChavesConhecidasTest, UnreadableTextStartsEmptyAndTrustIsWritten) {
+TEST(ChavesConhecidasTest, StoredFormIsReadPerTypeAndTrustIsWritten) {
   auto& c = ChavesConhecidas::instance();
   c.carregar(std::string("{nao json"));
   EXPECT_TRUE(c.todas().empty());
   std::string gravado;
-  c.carregar(std::string(R"({"h:22":"AAAA"})"), [&](std::string t) -> base::Tarefa<void> {
+  c.carregar(std::string(R"({"h:22":{"ssh-ed25519":"SHA256:aaa","n":3},"velho":"texto"})"));
+  c.aoGravar = [&](std::string t) -> base::Tarefa<void> {
     gravado = t;
     return []() -> base::Tarefa<void> { co_return; }();
-  });
-  EXPECT_EQ(c.chaveDe("h:22"), "AAAA");
-  base::rodar(c.confiar("g:2222", "BBBB"));
-  EXPECT_EQ(json::parse(gravado), json({{"h:22", "AAAA"}, {"g:2222", "BBBB"}}));
+  };
+  EXPECT_EQ(c.conferir("h", 22, "ssh-ed25519", "SHA256:aaa"), Reconhecimento::conhecido);
+  EXPECT_EQ(c.conferir("h", 22, "ssh-ed25519", "SHA256:bbb"), Reconhecimento::trocado);
+  EXPECT_EQ(c.conferir("h", 22, "rsa-sha2-512", "SHA256:aaa"), Reconhecimento::novo);
+  EXPECT_EQ(c.guardada("h", 22, "n"), "3");
+  EXPECT_EQ(c.todas().count("velho"), 0u);
+  base::rodar(c.confiar("g", 2222, "ssh-ed25519", "SHA256:ccc"));
+  EXPECT_EQ(json::parse(gravado),
+            json::parse(R"({"h:22":{"ssh-ed25519":"SHA256:aaa","n":"3"},"g:2222":{"ssh-ed25519":"SHA256:ccc"}})"));
+  c.aoGravar = nullptr;
+  c.carregar(std::nullopt);
+}
+
+TEST(ChavesConhecidasTest, WithoutThePromptNothingNewIsTrustedAndAChangedKeyIsRefused) {
+  auto& c = ChavesConhecidas::instance();
+  c.carregar(std::string(R"({"h:22":{"ssh-ed25519":"SHA256:aaa"}})"));
+  perguntaDeIdentidade() = nullptr;
+  EXPECT_TRUE(base::rodar(decidirIdentidade("h", 22, "ssh-ed25519", "SHA256:aaa")));
+  EXPECT_THROW(base::rodar(decidirIdentidade("novo", 22, "ssh-ed25519", "SHA256:x")), IdentidadeNaoConfirmada);
+  EXPECT_THROW(base::rodar(decidirIdentidade("h", 22, "ssh-ed25519", "SHA256:zzz")), IdentidadeDoServidorMudou);
+  EXPECT_EQ(c.guardada("h", 22, "ssh-ed25519"), "SHA256:aaa");
+  EXPECT_FALSE(c.guardada("novo", 22, "ssh-ed25519"));
+
+  std::vector<Reconhecimento> perguntas;
+  bool sim = false;
+  perguntaDeIdentidade() = [&](DesafioDeIdentidade d) -> base::Tarefa<bool> {
+    perguntas.push_back(d.reconhecimento);
+    co_return sim;
+  };
+  EXPECT_FALSE(base::rodar(decidirIdentidade("novo", 22, "ssh-ed25519", "SHA256:x")));
+  EXPECT_THROW(base::rodar(decidirIdentidade("h", 22, "ssh-ed25519", "SHA256:zzz")), IdentidadeDoServidorMudou);
+  sim = true;
+  EXPECT_TRUE(base::rodar(decidirIdentidade("h", 22, "ssh-ed25519", "SHA256:zzz")));
+  EXPECT_EQ(c.guardada("h", 22, "ssh-ed25519"), "SHA256:zzz");
+  EXPECT_EQ(perguntas, (std::vector<Reconhecimento>{Reconhecimento::novo, Reconhecimento::trocado,
+                                                    Reconhecimento::trocado}));
+  perguntaDeIdentidade() = nullptr;
   c.carregar(std::nullopt);
 }
 
