@@ -13,8 +13,8 @@ pacotes=(
   libsecret-1-dev gnome-keyring libsecret-tools
   # messages: Markdown, code highlighting, math
   libmd4c-dev libgtksourceview-4-dev libjs-katex
-  # terminal: emulator view
-  libvte-2.91-dev
+  # terminal: emulator view; SSH client (exec, pty shells, SFTP)
+  libvte-2.91-dev libssh-dev
   # images: JPEG encoding with a chosen chroma resolution
   libjpeg-dev
   # device control: the accessibility bus and the X test extension
@@ -47,6 +47,9 @@ pacotes=(
   ripgrep
   # certificates made for the loopback HTTPS servers of the tests
   openssl
+  # tests: an SSH server each test starts on a loopback port, and the
+  # sftp client the SFTP benchmark compares with
+  openssh-server openssh-client
 )
 
 faltando=()
