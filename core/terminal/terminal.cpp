@@ -101,6 +101,7 @@ std::function<base::Tarefa<bool>(Terminal&, Servidor)>& Terminal::religarPeloCof
 }
 
 void Terminal::definirAbridor(AbridorSsh a) { abridor() = std::move(a); }
+const AbridorSsh& Terminal::abridorSsh() { return abridor(); }
 
 Terminal& Terminal::instance() {
   std::optional<std::string> id;

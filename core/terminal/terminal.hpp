@@ -94,6 +94,8 @@ public:
   static PerguntaDeIdentidade& aoPerguntarIdentidade() { return perguntaDeIdentidade(); }
   // The SSH client; none until it is built.
   static void definirAbridor(AbridorSsh abridor);
+  // The SSH client as installed, for a connection test; empty until then.
+  static const AbridorSsh& abridorSsh();
   // The terminal of the conversation on screen.
   static Terminal& instance();
 
