@@ -18,6 +18,7 @@
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/moldura/menus/espera_do_fechamento.hpp"
 #include "ui/moldura/menus/largura.hpp"
+#include "ui/pasta_rede/procurando.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
@@ -138,6 +139,12 @@ private:
     if (filtro_ != FiltroDoSeletorProjeto::remoto) {
       gtk_box_pack_start(GTK_BOX(acoes_), linhaDeAcao("folder-new-symbolic", t("Novo projeto"), "acao-novo-projeto",
                                                       [this] { escolher_(std::string("local")); }),
+                         FALSE, FALSE, 0);
+    }
+    if (filtro_ == FiltroDoSeletorProjeto::todos) {
+      gtk_box_pack_start(GTK_BOX(acoes_), linhaDeAcao("computer-symbolic", t("Pasta de outro aparelho meu"),
+                                                      "acao-pasta-de-outro-aparelho",
+                                                      [this] { escolher_(std::string("rede")); }),
                          FALSE, FALSE, 0);
     }
     if (filtro_ == FiltroDoSeletorProjeto::todos && !Permissoes::naCercaDaDazudir() && projetos.atual) {
@@ -283,7 +290,16 @@ base::Tarefa<bool> executarSeletor(AppState& estado, GtkWidget* ancora, FiltroDo
       co_await std::move(fechar);
       co_return false;
     }
-    if (*palavra != "local" || !vivo->naTela()) co_return false;
+    if (!vivo->naTela()) co_return false;
+    if (*palavra == "rede") {
+      auto procurar = abrirPastaDeOutroAparelho(vivo->widget());
+      std::optional<Projeto> pareado = co_await std::move(procurar);
+      if (!pareado || nucleo(estado).store.contaLocal() != conta) co_return false;
+      auto abrir = Projetos::instance().abrir(std::move(*pareado));
+      co_await std::move(abrir);
+      co_return true;
+    }
+    if (*palavra != "local") co_return false;
     // The dropdown is closed by now: the chooser gets the keys and clicks.
     auto abrir = abrirNovoProjetoLocal(vivo->widget());
     const bool aberto = co_await std::move(abrir);

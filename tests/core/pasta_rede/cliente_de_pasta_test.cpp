@@ -19,6 +19,7 @@
 #include "base/tarefa.hpp"
 #include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
+#include "tests/fakes/respondedor_de_procura.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 
 namespace zerezi {
@@ -394,55 +395,8 @@ TEST(PastasEmRede, OneClientPerLanProjectUntilItIsClosed) {
   pastas.fechar("nunca-aberto");
 }
 
-// A responder on loopback that answers every probe with a script of replies,
-// some from a second address.
-struct RespondedorDeProcura {
-  base::ObjetoG<GSocket> socket;
-  base::ObjetoG<GSocket> outro;
-  GSource* fonte = nullptr;
-  std::vector<std::string> recebidos;
-  std::vector<std::string> respostas;
-  std::vector<std::string> respostasDoOutro;
-
-  static base::ObjetoG<GSocket> ligar(const char* endereco) {
-    base::ObjetoG<GSocket> s(g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_DATAGRAM, G_SOCKET_PROTOCOL_UDP, nullptr));
-    base::ObjetoG<GInetAddress> a(g_inet_address_new_from_string(endereco));
-    base::ObjetoG<GSocketAddress> sa(g_inet_socket_address_new(a.get(), 0));
-    EXPECT_TRUE(g_socket_bind(s.get(), sa.get(), FALSE, nullptr));
-    return s;
-  }
-  RespondedorDeProcura() : socket(ligar("127.0.0.1")), outro(ligar("127.0.0.2")) {
-    g_socket_set_blocking(socket.get(), FALSE);
-    fonte = g_socket_create_source(socket.get(), G_IO_IN, nullptr);
-    g_source_set_callback(fonte, G_SOURCE_FUNC(+[](GSocket* s, GIOCondition, gpointer d) -> gboolean {
-                            static_cast<RespondedorDeProcura*>(d)->atender(s);
-                            return G_SOURCE_CONTINUE;
-                          }),
-                          this, nullptr);
-    g_source_attach(fonte, nullptr);
-  }
-  ~RespondedorDeProcura() {
-    g_source_destroy(fonte);
-    g_source_unref(fonte);
-  }
-  int porta() const {
-    base::ObjetoG<GSocketAddress> a(g_socket_get_local_address(socket.get(), nullptr));
-    return g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(a.get()));
-  }
-  void atender(GSocket* s) {
-    char buf[512];
-    GSocketAddress* de = nullptr;
-    const gssize n = g_socket_receive_from(s, &de, buf, sizeof buf, nullptr, nullptr);
-    if (n < 0) return;
-    recebidos.emplace_back(buf, static_cast<std::size_t>(n));
-    for (const auto& r : respostas) g_socket_send_to(socket.get(), de, r.data(), r.size(), nullptr, nullptr);
-    for (const auto& r : respostasDoOutro) g_socket_send_to(outro.get(), de, r.data(), r.size(), nullptr, nullptr);
-    g_object_unref(de);
-  }
-};
-
 TEST(ProcuraDePastas, RepliesBecomeDevicesOncePerAddressAndPort) {
-  RespondedorDeProcura respondedor;
+  fakes::RespondedorDeProcura respondedor;
   respondedor.respostas = {
       R"({"aparelho":"bia","pasta":"fotos","porta":5001})",
       R"({"aparelho":"bia repetida","pasta":"outra","porta":5001})",
