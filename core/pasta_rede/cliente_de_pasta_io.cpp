@@ -58,7 +58,8 @@ struct VigiaDaConexao {
 
   static void aoEvento(SoupMessage*, GSocketClientEvent evento, GIOStream*, gpointer dado) {
     auto* v = static_cast<VigiaDaConexao*>(dado);
-    if (evento == G_SOCKET_CLIENT_RESOLVING && !v->fonte && !v->conectou) {
+    const bool abrindo = evento == G_SOCKET_CLIENT_RESOLVING || evento == G_SOCKET_CLIENT_CONNECTING;
+    if (abrindo && !v->fonte && !v->conectou) {
       v->fonte = g_timeout_add(static_cast<guint>(kAbrirConexao.count()), +[](gpointer d) -> gboolean {
         auto* vi = static_cast<VigiaDaConexao*>(d);
         vi->fonte = 0;
