@@ -63,7 +63,9 @@ public:
     gtk_box_pack_start(GTK_BOX(cabeca), gtk_image_new_from_icon_name("weather-overcast-symbolic", GTK_ICON_SIZE_DND),
                        FALSE, FALSE, 0);
     GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
-    gtk_box_pack_start(GTK_BOX(textos), hostNuvemRotulo(t("Manter esta conexão ativa na nuvem"), "titulo"), FALSE, FALSE, 0);
+    GtkWidget* titulo = hostNuvemRotulo(t("Manter esta conexão ativa na nuvem"), "titulo");
+    gtk_widget_set_name(titulo, "host-nuvem-titulo");
+    gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(textos),
                        hostNuvemRotulo(t("O Zerezi mantém a sessão conectada mesmo com este aparelho desligado. Você pode "
                                          "retomá-la de qualquer dispositivo."),
@@ -117,6 +119,21 @@ public:
     gtk_box_pack_start(GTK_BOX(raiz_), botoes, FALSE, FALSE, 0);
 
     desenharSecao();
+    // A narrow window gets smaller margins and title.
+    g_signal_connect(raiz_, "size-allocate", G_CALLBACK(+[](GtkWidget* w, GdkRectangle* a, gpointer titulo) {
+                       const bool compacto = a->width < 600;
+                       GtkStyleContext* estilo = gtk_widget_get_style_context(GTK_WIDGET(titulo));
+                       if (compacto == static_cast<bool>(gtk_style_context_has_class(estilo, "compacto"))) return;
+                       gtk_container_set_border_width(GTK_CONTAINER(w), compacto ? 10 : 18);
+                       if (compacto) {
+                         gtk_style_context_add_class(estilo, "compacto");
+                         gtk_style_context_remove_class(estilo, "titulo");
+                       } else {
+                         gtk_style_context_remove_class(estilo, "compacto");
+                         gtk_style_context_add_class(estilo, "titulo");
+                       }
+                     }),
+                     titulo);
     g_signal_connect(raiz_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                        auto* dialogo = static_cast<DialogoHostNaNuvem*>(d);
                        dialogo->soltarCampos();
