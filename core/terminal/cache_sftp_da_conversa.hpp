@@ -1,11 +1,11 @@
 #pragma once
 // One SFTP channel per conversation, opened on the SSH connection of its
 // terminal and reused while that connection and the account stay the same.
-// Openings and closings of one conversation happen one at a time.
+// Openings and closings of one conversation happen one at a time, in call
+// order; the cache closes its channels, never the terminal's connection.
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "base/tarefa.hpp"
@@ -25,24 +25,34 @@ public:
   AbrirCanal abrirCanal;
 
   // The conversation's channel on `cliente` for the account `dono`, or none
-  // when `validar` says no (before reuse or opening, and after opening). A
-  // failed opening closes what was opened and is passed on.
+  // when `validar` says no (before reuse, after closing a stale channel and
+  // after opening). A throw from `validar` and a failed opening reach the
+  // caller; a channel opened meanwhile is closed and nothing is kept.
   base::Tarefa<ClienteSftp*> obter(std::string conversaId, ClienteSsh* cliente, std::string dono,
                                    std::function<bool()> validar);
   // Drops the conversation's channel and closes it.
   base::Tarefa<void> invalidar(std::string conversaId);
 
 private:
+  struct Marca;
+  struct Vez;
   struct Entrada {
     ClienteSsh* cliente = nullptr;
     std::string dono;
     std::unique_ptr<ClienteSftp> canal;
   };
-  base::Tarefa<void> entrar(const std::string& conversaId);
-  void fecharEntrada(const std::string& conversaId);
+  // Waits for every earlier operation of the conversation; the returned turn
+  // lets the next one go when destroyed, whichever way the work ended.
+  base::Tarefa<std::shared_ptr<Vez>> _naVez(const std::string& conversaId);
+  base::Tarefa<ClienteSftp*> _obterNaVez(std::string conversaId, ClienteSsh* cliente, std::string dono,
+                                         std::function<bool()> validar);
+  std::unique_ptr<ClienteSftp> _tirar(const std::string& conversaId);
+  // Closing never fails: a channel that cannot close cleanly is dropped.
+  static void _fechar(std::unique_ptr<ClienteSftp> canal);
 
   std::map<std::string, Entrada> entradas_;
-  std::set<std::string> ocupadas_;
+  // The last operation queued per conversation; absent when none is.
+  std::map<std::string, std::shared_ptr<Marca>> fila_;
 };
 
 } // namespace zerezi
