@@ -30,6 +30,8 @@ constexpr auto kEsperaDoFechamentoDaNuvem = 15s;
 // the token tells whoever waits for that end.
 struct FechamentoDaNuvem {
   base::Cancelamento fechado;
+  // Kept until the close ends: a session dropped first may cut it short.
+  base::ObjetoG<SoupSession> sessao;
 };
 
 void nuvemFechou(SoupWebsocketConnection* ws, gpointer dado) {
@@ -40,14 +42,15 @@ void nuvemFechou(SoupWebsocketConnection* ws, gpointer dado) {
 }
 
 // `fechar`: send the close; after an error libsoup closes on its own.
-base::Cancelamento nuvemFecharSolto(SoupWebsocketConnection* ws, bool fechar) {
+base::Cancelamento nuvemFecharSolto(SoupWebsocketConnection* ws, SoupSession* sessao, bool fechar) {
   base::Cancelamento fechado;
   if (soup_websocket_connection_get_state(ws) == SOUP_WEBSOCKET_STATE_CLOSED) {
     fechado.cancelar();
     g_object_unref(ws);
     return fechado;
   }
-  g_signal_connect_data(ws, "closed", G_CALLBACK(nuvemFechou), new FechamentoDaNuvem{fechado},
+  auto* fechamento = new FechamentoDaNuvem{fechado, base::ObjetoG<SoupSession>::referenciar(sessao)};
+  g_signal_connect_data(ws, "closed", G_CALLBACK(nuvemFechou), fechamento,
                         [](gpointer d, GClosure*) { delete static_cast<FechamentoDaNuvem*>(d); },
                         static_cast<GConnectFlags>(0));
   // Closing already (the peer began it): libsoup answers on its own.
@@ -82,6 +85,7 @@ NuvemTerminal::~NuvemTerminal() {
   soltarSemEsperar();
   emulador_->aoDigitar = nullptr;
   emulador_->aoRedimensionar = nullptr;
+  if (sessao_) g_object_unref(sessao_);
 }
 
 std::chrono::milliseconds NuvemTerminal::esperaParaReconectar(int tentativa) {
@@ -135,8 +139,8 @@ base::Tarefa<void> NuvemTerminal::conectar() {
     const std::string endereco = _wsUri();
     base::ObjetoG<SoupMessage> msg(soup_message_new("GET", endereco.c_str()));
     if (!msg) throw std::invalid_argument(endereco);
-    if (!cliente_) cliente_ = std::make_unique<transporte::ClienteHttp>();
-    SoupSession* sessao = cliente_->sessao();
+    if (!sessao_) sessao_ = transporte::clienteHttp()();
+    SoupSession* sessao = sessao_;
     auto abrir = [&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
       soup_session_websocket_connect_async(sessao, msg.get(), nullptr, nullptr, G_PRIORITY_DEFAULT, c, cb, d);
     };
@@ -150,7 +154,7 @@ base::Tarefa<void> NuvemTerminal::conectar() {
       if (erro) g_error_free(erro);
     } else if (geracao != geracao_) {
       // Detached or attached again meanwhile: this socket is not wanted.
-      nuvemFecharSolto(ws, true);
+      nuvemFecharSolto(ws, sessao, true);
       co_return;
     } else {
       canal_ = ws;
@@ -244,7 +248,7 @@ void NuvemTerminal::soltarCanal(bool fechar) {
   SoupWebsocketConnection* ws = std::exchange(canal_, nullptr);
   if (!ws) return;
   g_signal_handlers_disconnect_by_data(ws, this);
-  fechado_ = nuvemFecharSolto(ws, fechar);
+  fechado_ = nuvemFecharSolto(ws, sessao_, fechar);
 }
 
 void NuvemTerminal::soltarSemEsperar() {

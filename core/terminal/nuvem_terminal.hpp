@@ -17,15 +17,13 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 
+typedef struct _SoupSession SoupSession;
 typedef struct _SoupWebsocketConnection SoupWebsocketConnection;
 
 namespace zerezi {
 
 class EmuladorDeTerminal;
 class EntregaAoTerminal;
-namespace transporte {
-class ClienteHttp;
-}
 
 enum class EstadoDaNuvem { conectando, ligado, caido };
 
@@ -85,7 +83,8 @@ private:
   std::string conexaoId_;
   std::unique_ptr<EmuladorDeTerminal> emulador_;
   std::unique_ptr<EntregaAoTerminal> entrega_;
-  std::unique_ptr<transporte::ClienteHttp> cliente_;
+  // Held, never aborted: a socket still closing keeps it too.
+  SoupSession* sessao_ = nullptr;
   SoupWebsocketConnection* canal_ = nullptr;
   EstadoDaNuvem estado_ = EstadoDaNuvem::conectando;
   std::string erro_;

@@ -95,7 +95,8 @@ TEST_F(NuvemTerminalTest, AuthenticatesFirstAndBecomesLiveOnReadyOrOutput) {
   // Output without data: live, nothing written. Then output that reaches the screen.
   chegar(R"({"tipo":"saida"})", [&] { return nuvem.estado() == EstadoDaNuvem::ligado; });
   EXPECT_EQ(telaDe(nuvem).find_first_not_of('\n'), std::string::npos);
-  chegar(R"({"tipo":"saida","dados":"ola\r\nmundo $ "})", [&] { return telaDe(nuvem).find("mundo $") != std::string::npos; });
+  chegar(R"({"tipo":"saida","dados":"ola\r\nmundo $ "})",
+         [&] { return telaDe(nuvem).find("mundo $") != std::string::npos; });
   EXPECT_NE(telaDe(nuvem).find("ola\nmundo $"), std::string::npos);
   EXPECT_EQ(estados, (std::vector<EstadoDaNuvem>{EstadoDaNuvem::conectando, EstadoDaNuvem::ligado}));
 
