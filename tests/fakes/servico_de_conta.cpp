@@ -147,6 +147,8 @@ ServicoDeConta::~ServicoDeConta() {
 
 const std::string& ServicoDeConta::endereco() const { return e_->endereco; }
 
+SoupServer* ServicoDeConta::servidorSoup() const { return e_->servidor; }
+
 void ServicoDeConta::responder(const std::string& metodo, const std::string& caminho,
                                RespostaDoServico resposta) {
   responder(metodo, caminho, [resposta](const PedidoAoServico&) { return resposta; });

@@ -12,6 +12,7 @@
 #include <vector>
 
 typedef struct _SoupServerMessage SoupServerMessage;
+typedef struct _SoupServer SoupServer;
 
 namespace fakes {
 
@@ -86,6 +87,36 @@ public:
 
 private:
   std::unique_ptr<FluxoDeEventos> fluxo_;
+
+public:
+  // ---- the cloud terminal's WebSocket (servico_de_conta_ws.cpp) ----
+  // Accepts WebSockets at "/ssh-nuvem/ws" from now on.
+  void abrirTerminalDaNuvem();
+  // While set, every handshake is answered 503 and no socket opens.
+  void recusarTerminalDaNuvem(bool recusar);
+  // One text frame on every open socket.
+  void enviarAoTerminalDaNuvem(const std::string& texto);
+  // The server ends every open socket with a normal close.
+  void derrubarTerminalDaNuvem();
+
+  struct QuadroDoTerminal {
+    int conexao = 0; // the socket's number, from 1 in the order they opened
+    std::string texto;
+  };
+  // Every text frame the clients sent, in arrival order.
+  const std::vector<QuadroDoTerminal>& quadrosDoTerminalDaNuvem() const;
+  // Sockets opened so far, those still open, handshakes refused, and
+  // sockets the client closed (with the code it gave, in order).
+  int conexoesDoTerminalDaNuvem() const;
+  int terminaisDaNuvemAbertos() const;
+  int recusasDoTerminalDaNuvem() const;
+  std::vector<int> fechadosPeloClienteDaNuvem() const;
+
+  struct TerminalDaNuvem;
+
+private:
+  SoupServer* servidorSoup() const;
+  std::unique_ptr<TerminalDaNuvem, void (*)(TerminalDaNuvem*)> terminal_{nullptr, nullptr};
 };
 
 } // namespace fakes
