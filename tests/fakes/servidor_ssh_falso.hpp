@@ -3,6 +3,8 @@
 // the identity check, takes one password or one key text, and counts the
 // clients it handed out that are still open and the attempts still running.
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -62,7 +64,13 @@ private:
       auto conferir = p.conferirIdentidade(s->tipo, s->impressao);
       if (!co_await std::move(conferir)) throw std::runtime_error("host key verification failed");
     }
-    const bool pelaChave = s->chaveAceita && p.chavePrivada == s->chaveAceita;
+    // Without a key text, the record's key file, as a real client reads it.
+    std::optional<std::string> chave = p.chavePrivada;
+    if (!chave && p.servidor.chave) {
+      std::ifstream arquivo(*p.servidor.chave, std::ios::binary);
+      if (arquivo) chave = std::string(std::istreambuf_iterator<char>(arquivo), {});
+    }
+    const bool pelaChave = s->chaveAceita && chave == s->chaveAceita;
     const bool pelaSenha = s->senhaAceita && p.senha == s->senhaAceita;
     if (!pelaChave && !pelaSenha) throw std::runtime_error("auth failed: permission denied");
     co_return std::make_unique<Cliente>(&s->clientesAbertos);
