@@ -93,8 +93,8 @@ std::optional<std::string> lerTexto(const std::string& arquivo) {
   return r;
 }
 
-constexpr std::string_view kNaoSaoChaves[] = {"config", "known_hosts", "known_hosts.old", "authorized_keys",
-                                              "environment", "rc"};
+constexpr std::string_view kNaoSaoChaves[] = {"config",          "known_hosts", "known_hosts.old",
+                                              "authorized_keys", "environment", "rc"};
 
 bool terminaEm(std::string_view texto, std::string_view fim) {
   return texto.size() >= fim.size() && texto.substr(texto.size() - fim.size()) == fim;

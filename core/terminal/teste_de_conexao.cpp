@@ -37,12 +37,13 @@ std::string motivoDaFalhaDoTeste(std::exception_ptr falha, bool usouChave, bool 
 }
 
 bool temBrancoNoEndereco(std::string_view texto) {
-  return texto.find_first_of(" \t\r\n\v\f") != std::string_view::npos || texto.find("\xC2\xA0") != std::string_view::npos;
+  return texto.find_first_of(" \t\r\n\v\f") != std::string_view::npos ||
+         texto.find("\xC2\xA0") != std::string_view::npos;
 }
 
 // The trust refusal of this attempt wins over whatever the client made of it.
 base::Tarefa<bool> conferirIdentidadeDoTeste(std::string host, int porta, std::string tipo, std::string impressao,
-                                            std::shared_ptr<std::exception_ptr> recusa) {
+                                             std::shared_ptr<std::exception_ptr> recusa) {
   try {
     auto decisao = decidirIdentidade(host, porta, std::move(tipo), std::move(impressao));
     co_return co_await std::move(decisao);
@@ -62,7 +63,8 @@ struct CorridaDoTeste {
   bool acabou = false;
 };
 
-base::Tarefa<void> abrirNoTeste(std::shared_ptr<CorridaDoTeste> corrida, AbridorSsh abridor, PedidoDeConexaoSsh pedido) {
+base::Tarefa<void> abrirNoTeste(std::shared_ptr<CorridaDoTeste> corrida, AbridorSsh abridor,
+                                PedidoDeConexaoSsh pedido) {
   try {
     auto abertura = abridor(std::move(pedido));
     corrida->cliente = co_await std::move(abertura);
@@ -122,7 +124,7 @@ base::Tarefa<std::optional<std::string>> testarConexao(Servidor servidor, Opcoes
   pedido.senhaDaChave = opcoes.senhaDaChave;
   if (opcoes.senha) pedido.senha = opcoes.senha;
   pedido.conferirIdentidade = [host = servidor.host, porta = servidor.porta, recusa](std::string tipo,
-                                                                                      std::string impressao) {
+                                                                                     std::string impressao) {
     return conferirIdentidadeDoTeste(host, porta, std::move(tipo), std::move(impressao), recusa);
   };
 

@@ -51,8 +51,7 @@ GtkWidget* linhaDoEscolherDoSsh(const char* nome, const char* icone, const std::
   gtk_widget_set_name(b, nome);
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
   GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-  gtk_box_pack_start(GTK_BOX(caixa), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_LARGE_TOOLBAR), FALSE, FALSE,
-                     0);
+  gtk_box_pack_start(GTK_BOX(caixa), gtk_image_new_from_icon_name(icone, GTK_ICON_SIZE_LARGE_TOOLBAR), FALSE, FALSE, 0);
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   GtkWidget* t1 = rotuloDoEscolherDoSsh(titulo);
   gtk_widget_set_name(t1, "escolher-do-ssh-titulo");
@@ -98,7 +97,8 @@ GtkWidget* conteudoDoEscolherDoSsh(const LidoDoSsh& lido, const std::function<vo
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 16);
   GtkWidget* titulo = rotuloDoEscolherDoSsh(t("Escolha o servidor"), "escolher-do-ssh-negrito");
   gtk_box_pack_start(GTK_BOX(coluna), titulo, FALSE, FALSE, 0);
-  GtkWidget* nota = rotuloDoEscolherDoSsh(t("Lidos do ~/.ssh/config deste computador. Nada conecta sozinho."), "dim-label");
+  GtkWidget* nota =
+      rotuloDoEscolherDoSsh(t("Lidos do ~/.ssh/config deste computador. Nada conecta sozinho."), "dim-label");
   gtk_label_set_ellipsize(GTK_LABEL(nota), PANGO_ELLIPSIZE_NONE);
   gtk_label_set_line_wrap(GTK_LABEL(nota), TRUE);
   gtk_box_pack_start(GTK_BOX(coluna), nota, FALSE, FALSE, 4);

@@ -118,7 +118,8 @@ std::optional<std::string> senhaDaChaveDoFormularioSsh(const FormularioSsh& f) {
 }
 
 std::string traduzirFalhaDoFormularioSsh(const std::string& falha) {
-  if (falha.rfind(kSemArquivoDeChave, 0) == 0) return t(kSemArquivoDeChave) + falha.substr(std::string(kSemArquivoDeChave).size());
+  if (falha.rfind(kSemArquivoDeChave, 0) == 0)
+    return t(kSemArquivoDeChave) + falha.substr(std::string(kSemArquivoDeChave).size());
   return t(falha);
 }
 
@@ -279,17 +280,19 @@ GtkWidget* montarFormularioSsh(const Formulario& fp) {
 
   GtkWidget* fileira = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
   gtk_box_set_homogeneous(GTK_BOX(fileira), TRUE);
-  gtk_box_pack_start(GTK_BOX(fileira), campoDoFormularioSsh(f, "formulario-ssh-servidor", t("Servidor"), f.servidor, &f.eServidor),
-                     TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(fileira), campoDoFormularioSsh(f, "formulario-ssh-porta", t("Porta"), f.porta, &f.ePorta), TRUE,
+  gtk_box_pack_start(GTK_BOX(fileira),
+                     campoDoFormularioSsh(f, "formulario-ssh-servidor", t("Servidor"), f.servidor, &f.eServidor), TRUE,
                      TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(fileira), campoDoFormularioSsh(f, "formulario-ssh-porta", t("Porta"), f.porta, &f.ePorta),
+                     TRUE, TRUE, 0);
   gtk_entry_set_input_purpose(GTK_ENTRY(f.ePorta), GTK_INPUT_PURPOSE_DIGITS);
   gtk_box_pack_start(GTK_BOX(coluna), fileira, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(coluna), campoDoFormularioSsh(f, "formulario-ssh-usuario", t("Usuário"), f.usuario, &f.eUsuario),
-                     FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna),
-                     campoDoFormularioSsh(f, "formulario-ssh-senha", t("Senha"), f.senha, &f.eSenha, true, &f.rSenha), FALSE,
+                     campoDoFormularioSsh(f, "formulario-ssh-usuario", t("Usuário"), f.usuario, &f.eUsuario), FALSE,
                      FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna),
+                     campoDoFormularioSsh(f, "formulario-ssh-senha", t("Senha"), f.senha, &f.eSenha, true, &f.rSenha),
+                     FALSE, FALSE, 0);
 
   // A key path is never typed: it comes pre-filled or from the picker.
   f.caixaDaChave = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
@@ -306,17 +309,17 @@ GtkWidget* montarFormularioSsh(const Formulario& fp) {
   gtk_box_pack_start(GTK_BOX(linhaDaChave), semChave, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(f.caixaDaChave), linhaDaChave, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(f.caixaDaChave),
-                     campoDoFormularioSsh(f, "formulario-ssh-senha-da-chave", t("Senha da chave (se tiver)"), f.senhaDaChave,
-                                          &f.eSenhaDaChave, true),
+                     campoDoFormularioSsh(f, "formulario-ssh-senha-da-chave", t("Senha da chave (se tiver)"),
+                                          f.senhaDaChave, &f.eSenhaDaChave, true),
                      FALSE, FALSE, 0);
   // Shown or hidden by the key alone, never by the form's show_all.
   gtk_widget_show_all(f.caixaDaChave);
   gtk_widget_set_no_show_all(f.caixaDaChave, TRUE);
   gtk_box_pack_start(GTK_BOX(coluna), f.caixaDaChave, FALSE, FALSE, 0);
 
-  GtkWidget* nota = rotuloDoFormularioSsh(
-      t("Senha validada fica protegida no cofre deste aparelho. Chaves PEM podem vir do arquivo local ou do cofre da sua conta."),
-      "formulario-ssh-nota");
+  GtkWidget* nota = rotuloDoFormularioSsh(t("Senha validada fica protegida no cofre deste aparelho. Chaves PEM podem "
+                                            "vir do arquivo local ou do cofre da sua conta."),
+                                          "formulario-ssh-nota");
   gtk_label_set_line_wrap(GTK_LABEL(nota), TRUE);
   classeNoFormularioSsh(nota, "formulario-ssh-nota");
   gtk_box_pack_start(GTK_BOX(coluna), nota, FALSE, FALSE, 0);
@@ -333,8 +336,8 @@ GtkWidget* montarFormularioSsh(const Formulario& fp) {
   gtk_box_pack_start(GTK_BOX(coluna), f.caixaDaMensagem, FALSE, FALSE, 0);
 
   if (f.opcoes.exigirTeste) {
-    GtkWidget* exigir = rotuloDoFormularioSsh(t("Teste a conexão antes de conectar. Se alterar os dados, teste novamente."),
-                                              "formulario-ssh-exigir-teste");
+    GtkWidget* exigir = rotuloDoFormularioSsh(
+        t("Teste a conexão antes de conectar. Se alterar os dados, teste novamente."), "formulario-ssh-exigir-teste");
     gtk_label_set_line_wrap(GTK_LABEL(exigir), TRUE);
     gtk_box_pack_start(GTK_BOX(coluna), exigir, FALSE, FALSE, 0);
   }
@@ -414,9 +417,9 @@ base::Tarefa<void> esperarTesteNoFormularioSsh(Formulario f) {
   auto corrida = std::make_shared<CorridaDoFormularioSsh>();
   {
     base::EscopoDeTarefas escopo;
-    escopo.disparar(testarNaCorridaDoFormularioSsh(corrida, montarDoFormularioSsh(*f),
-                                                   {.senha = senhaEscolhidaDoFormularioSsh(*f),
-                                                    .senhaDaChave = senhaDaChaveDoFormularioSsh(*f)}),
+    escopo.disparar(testarNaCorridaDoFormularioSsh(
+                        corrida, montarDoFormularioSsh(*f),
+                        {.senha = senhaEscolhidaDoFormularioSsh(*f), .senhaDaChave = senhaDaChaveDoFormularioSsh(*f)}),
                     "testar a conexão SSH");
     escopo.disparar(esgotarNaCorridaDoFormularioSsh(corrida), "limite do teste no formulário");
     co_await corrida->fim.esperar();
@@ -464,9 +467,9 @@ base::Tarefa<bool> abrirFormularioSsh(Formulario f) {
   const int larguraDaTela = topo && gtk_widget_is_toplevel(topo) ? gtk_widget_get_allocated_width(topo) : kLarguraLarga;
   const int alturaDaTela = topo && gtk_widget_is_toplevel(topo) ? gtk_widget_get_allocated_height(topo) : 560;
   if (f->opcoes.lateral) {
-    GtkWidget* painel =
-        largura::abrirPainel(construtor, {.largura = std::min(larguraDaTela, 480), .altura = std::max(alturaDaTela, 560), .nome = "formulario_ssh"},
-                             aoFechar);
+    GtkWidget* painel = largura::abrirPainel(
+        construtor, {.largura = std::min(larguraDaTela, 480), .altura = alturaDaTela, .nome = "formulario_ssh"},
+        aoFechar);
     // At the right edge of the window it belongs to.
     if (topo && gtk_widget_is_toplevel(topo)) {
       int x = 0, y = 0;
@@ -476,7 +479,8 @@ base::Tarefa<bool> abrirFormularioSsh(Formulario f) {
   } else if (larguraDaTela >= kLarguraLarga) {
     largura::abrirPainel(construtor, {.largura = 480, .altura = 560, .nome = "formulario_ssh"}, aoFechar);
   } else {
-    largura::mostrarPainel(construtor, {.dispensavel = true, .rolarConteudo = false, .nome = "formulario_ssh"}, aoFechar);
+    largura::mostrarPainel(construtor, {.dispensavel = true, .rolarConteudo = false, .nome = "formulario_ssh"},
+                           aoFechar);
   }
   co_await f->fechou.esperar();
   co_return f->resultado.value_or(false);
@@ -522,9 +526,8 @@ base::Tarefa<bool> conectarSsh(GtkWidget* contexto, Terminal& terminal, OpcoesDo
   }
   f->opcoes = std::move(opcoes);
   FormularioSsh* bruto = f.get();
-  FimDoFormularioSsh fim{f, nucleo(NucleoDoEstado::instance()).adicionarOuvinte([bruto] {
-                           conferirContaDoFormularioSsh(*bruto);
-                         })};
+  FimDoFormularioSsh fim{
+      f, nucleo(NucleoDoEstado::instance()).adicionarOuvinte([bruto] { conferirContaDoFormularioSsh(*bruto); })};
 
   if (const auto& pre = f->opcoes.pre) {
     Store& store = f->opcoes.store ? *f->opcoes.store : Store::instance();
@@ -545,8 +548,8 @@ base::Tarefa<bool> conectarSsh(GtkWidget* contexto, Terminal& terminal, OpcoesDo
     throw;
   } catch (const std::exception& e) {
     if (conferirContaDoFormularioSsh(*f) && f->contexto->naTela()) {
-      const bool comErro = terminalRegistradoNoFormularioSsh(&terminal) && terminal.erro &&
-                           !base::aparar(*terminal.erro).empty();
+      const bool comErro =
+          terminalRegistradoNoFormularioSsh(&terminal) && terminal.erro && !base::aparar(*terminal.erro).empty();
       const std::string texto = comErro ? t(*terminal.erro) : t(motivoDaFalha(e));
       avisarNoTopo(f->contexto->widget(), AvisoNoTopo{.texto = texto});
     }

@@ -54,7 +54,8 @@ GtkWidget* linhaDaIdentidade(const char* nome, const char* rotulo, const std::st
     GtkWidget* b = gtk::botaoDeIcone("edit-copy-symbolic", "identidade-copiar", t("Copiar"));
     gtk_widget_set_valign(b, GTK_ALIGN_START);
     gtk::aoClicar(b, [valor] {
-      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), valor.c_str(), static_cast<gint>(valor.size()));
+      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), valor.c_str(),
+                             static_cast<gint>(valor.size()));
     });
     gtk_box_pack_start(GTK_BOX(linha), b, FALSE, FALSE, 0);
   }
@@ -67,8 +68,8 @@ GtkWidget* conteudoDaIdentidade(const DesafioDeIdentidade& d, const std::functio
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   gtk_container_set_border_width(GTK_CONTAINER(coluna), 20);
 
-  GtkWidget* icone = gtk_image_new_from_icon_name(mudou ? "security-low-symbolic" : "security-high-symbolic",
-                                                  GTK_ICON_SIZE_DIALOG);
+  GtkWidget* icone =
+      gtk_image_new_from_icon_name(mudou ? "security-low-symbolic" : "security-high-symbolic", GTK_ICON_SIZE_DIALOG);
   gtk_widget_set_name(icone, mudou ? "identidade-icone-mudou" : "identidade-icone-nova");
   gtk_image_set_pixel_size(GTK_IMAGE(icone), 30);
   gtk_widget_set_halign(icone, GTK_ALIGN_START);
@@ -81,7 +82,8 @@ GtkWidget* conteudoDaIdentidade(const DesafioDeIdentidade& d, const std::functio
   gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "identidade-titulo");
   gtk_box_pack_start(GTK_BOX(coluna), titulo, FALSE, FALSE, 0);
   GtkWidget* explicacao = gtk_label_new(
-      mudou ? t("Ou ele foi reinstalado, ou tem alguém no meio do caminho se passando por ele. Se você não reinstalou este "
+      mudou ? t("Ou ele foi reinstalado, ou tem alguém no meio do caminho se passando por ele. Se você não reinstalou "
+                "este "
                 "servidor agora, não conecte: a senha que você digitar vai para quem estiver do outro lado.")
             : t("Guardo a impressão digital dele agora e confiro nas próximas vezes. Se um dia ela mudar, eu aviso."));
   gtk_widget_set_name(explicacao, "identidade-explicacao");
@@ -90,10 +92,10 @@ GtkWidget* conteudoDaIdentidade(const DesafioDeIdentidade& d, const std::functio
   gtk_label_set_max_width_chars(GTK_LABEL(explicacao), 52);
   gtk_box_pack_start(GTK_BOX(coluna), explicacao, FALSE, FALSE, 0);
 
-  gtk_box_pack_start(GTK_BOX(coluna),
-                     linhaDaIdentidade("servidor", t("Servidor"), d.host + ":" + std::to_string(d.porta),
-                                       CorDaLinha::normal, false),
-                     FALSE, FALSE, 0);
+  gtk_box_pack_start(
+      GTK_BOX(coluna),
+      linhaDaIdentidade("servidor", t("Servidor"), d.host + ":" + std::to_string(d.porta), CorDaLinha::normal, false),
+      FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(coluna), linhaDaIdentidade("tipo", t("Tipo de chave"), d.tipo, CorDaLinha::normal, false),
                      FALSE, FALSE, 0);
   if (mudou && d.anterior)
@@ -103,7 +105,8 @@ GtkWidget* conteudoDaIdentidade(const DesafioDeIdentidade& d, const std::functio
                      linhaDaIdentidade("impressao", mudou ? t("Agora é") : t("Impressão digital"), d.impressao,
                                        mudou ? CorDaLinha::erro : CorDaLinha::normal, true),
                      FALSE, FALSE, 0);
-  GtkWidget* dica = gtk_label_new(t("Para conferir, rode no servidor: ssh-keygen -lf /etc/ssh/ssh_host_ed25519_key.pub"));
+  GtkWidget* dica =
+      gtk_label_new(t("Para conferir, rode no servidor: ssh-keygen -lf /etc/ssh/ssh_host_ed25519_key.pub"));
   gtk_widget_set_name(dica, "identidade-dica");
   gtk_label_set_xalign(GTK_LABEL(dica), 0);
   gtk_label_set_line_wrap(GTK_LABEL(dica), TRUE);
@@ -140,7 +143,8 @@ base::Tarefa<bool> perguntarIdentidade(DesafioDeIdentidade desafio) {
   Navegador* raiz = Navegador::raiz();
   if (!raiz || !raiz->temTelaAtual() || !raiz->janela()) co_return padrao;
   const bool mudou = !padrao;
-  largura::ConstrutorDeEscolha<bool> construtor = [desafio](std::function<void(bool)> responder, std::function<void()>) {
+  largura::ConstrutorDeEscolha<bool> construtor = [desafio](std::function<void(bool)> responder,
+                                                            std::function<void()>) {
     return conteudoDaIdentidade(desafio, responder);
   };
   auto resposta = largura::escolherNoPainel<bool>(

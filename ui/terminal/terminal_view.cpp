@@ -144,12 +144,14 @@ GtkWidget* lugarDoTerminal() {
   return caixa;
 }
 
-base::Tarefa<void> escolherDestino(GtkWidget* ancora, GtkWidget* vista, Terminal& terminal, std::shared_ptr<bool> viva) {
+base::Tarefa<void> escolherDestino(GtkWidget* ancora, GtkWidget* vista, Terminal& terminal,
+                                   std::shared_ptr<bool> viva) {
   const bool eraLocal = local(terminal);
   const std::string conectadoEm =
       terminal.conectado() ? std::string(t("Conectado em")) + " " + terminal.titulo() : t("Nenhum servidor conectado");
-  largura::ConstrutorDeEscolha<std::string> construtor = [eraLocal, conectadoEm](std::function<void(std::string)> escolher,
-                                                                                 std::function<void()>) -> GtkWidget* {
+  largura::ConstrutorDeEscolha<std::string> construtor = [eraLocal, conectadoEm](
+                                                          std::function<void(std::string)> escolher,
+                                                          std::function<void()>) -> GtkWidget* {
     GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* rotulo = nullptr;
     GtkWidget* b = gtk::botaoDeLinha("terminal-destino-local", "utilities-terminal-symbolic", t("Este computador"),

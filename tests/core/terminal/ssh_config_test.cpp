@@ -23,12 +23,14 @@ const std::string kCasa = "/home/ana";
 
 TEST(SshConfigTest, EachConcreteNameOfAHostBlockGetsOnlyWhatItsOwnBlockSays) {
   const std::vector<CasoDoConfig> casos = {
-      {"two names share one block", "Host web db\n  HostName 10.0.0.5\n  User deploy\n",
+      {"two names share one block",
+       "Host web db\n  HostName 10.0.0.5\n  User deploy\n",
        {{"web", "10.0.0.5", 22, "deploy", std::nullopt}, {"db", "10.0.0.5", 22, "deploy", std::nullopt}}},
       {"= with or without blanks reads like a blank",
        "Host a\nHostName=h.a\nPort = 2222\nUser\t=\tu\r\nIdentityFile= ~/.ssh/id_a\n",
        {{"a", "h.a", 2222, "u", "/home/ana/.ssh/id_a"}}},
-      {"a wildcard block reaches no host", "Host *\n  User todos\nHost x\n  Port 2200\n",
+      {"a wildcard block reaches no host",
+       "Host *\n  User todos\nHost x\n  Port 2200\n",
        {{"x", "x", 2200, "", std::nullopt}}},
       {"negated and ? names give nothing", "Host !mau a?c\n  User u\n", {}},
       {"settings after Match are dropped", "Host a\nMatch host b\n  User u\n", {{"a", "a", 22, "", std::nullopt}}},
@@ -38,9 +40,11 @@ TEST(SshConfigTest, EachConcreteNameOfAHostBlockGetsOnlyWhatItsOwnBlockSays) {
       {"comments, blank lines and settings before any Host",
        "User ninguem # sem host\n\n# Host falso\nHost c # comentário\n  hOsTnAmE c.example # fim\n",
        {{"c", "c.example", 22, "", std::nullopt}}},
-      {"a name in two blocks gives two entries; later lines replace", "Host d\n User um\n User dois\nHost d\n Port 1\n",
+      {"a name in two blocks gives two entries; later lines replace",
+       "Host d\n User um\n User dois\nHost d\n Port 1\n",
        {{"d", "d", 22, "dois", std::nullopt}, {"d", "d", 1, "", std::nullopt}}},
-      {"Include is not followed and odd lines are skipped", "Include ~/.ssh/outros\nHost e\n  Sozinho\n",
+      {"Include is not followed and odd lines are skipped",
+       "Include ~/.ssh/outros\nHost e\n  Sozinho\n",
        {{"e", "e", 22, "", std::nullopt}}},
   };
   for (const auto& c : casos) EXPECT_EQ(lerConfigSsh(c.texto, kCasa), c.esperado) << c.nome;
@@ -126,7 +130,8 @@ TEST(SshConfigTest, IntegersTakeASignAndNothingElse) {
   EXPECT_EQ(inteiroDoTexto("22"), 22);
   EXPECT_EQ(inteiroDoTexto("+7"), 7);
   EXPECT_EQ(inteiroDoTexto("-1"), -1);
-  for (const char* ruim : {"", "+", "2a", " 22", "99999999999", "0x16"}) EXPECT_EQ(inteiroDoTexto(ruim), std::nullopt) << ruim;
+  for (const char* ruim : {"", "+", "2a", " 22", "99999999999", "0x16"})
+    EXPECT_EQ(inteiroDoTexto(ruim), std::nullopt) << ruim;
 }
 
 } // namespace

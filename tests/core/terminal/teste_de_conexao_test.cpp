@@ -138,7 +138,8 @@ TEST_F(TesteDeConexaoTest, ANewKeyIsTrustedOnlyWhenThePersonSaysSoAndThenNotAske
 
 TEST_F(TesteDeConexaoTest, AChangedKeyRefusedGivesTheIdentityTextAndKeepsTheOldOne) {
   ChavesConhecidas::instance().carregar(R"({"h:2222":{"ssh-ed25519":"SHA256:velha"}})");
-  const auto esperado = motivoDaFalha(IdentidadeDoServidorMudou("h", 2222, "ssh-ed25519", "SHA256:velha", "SHA256:AAAAprimeira"));
+  const auto esperado =
+      motivoDaFalha(IdentidadeDoServidorMudou("h", 2222, "ssh-ed25519", "SHA256:velha", "SHA256:AAAAprimeira"));
   EXPECT_EQ(testar(destino, {.senha = "segredo"}), esperado) << "without a prompt";
   perguntarComResposta(false);
   EXPECT_EQ(testar(destino, {.senha = "segredo"}), esperado);

@@ -67,7 +67,8 @@ protected:
     gtk_container_add(GTK_CONTAINER(sobre), caixa);
     gtk_container_add(GTK_CONTAINER(janela), sobre);
     gtk_widget_show_all(janela);
-    ASSERT_TRUE(esperarAte([&] { return gtk_widget_get_mapped(contexto) && gtk_widget_get_allocated_width(janela) >= 900; }));
+    ASSERT_TRUE(
+        esperarAte([&] { return gtk_widget_get_mapped(contexto) && gtk_widget_get_allocated_width(janela) >= 900; }));
   }
   void TearDown() override {
     if (GtkWidget* f = teste::janelaChamada("formulario_ssh")) gtk_widget_destroy(f);
@@ -223,8 +224,8 @@ TEST_F(FormularioSsh, AFailedTestShowsWhyAndKeepsConnectOff) {
 
   zerezi::ChavesConhecidas::instance().carregar(std::string(kChaveConfiavel));
   escrever(f, "formulario-ssh-senha", "errada");
-  const auto recusada = base::rodar(zerezi::testarConexao(Servidor{"srv.local", "srv.local", 2222, "ana", std::nullopt},
-                                                          {.senha = "errada"}));
+  const auto recusada = base::rodar(
+      zerezi::testarConexao(Servidor{"srv.local", "srv.local", 2222, "ana", std::nullopt}, {.senha = "errada"}));
   ASSERT_TRUE(recusada);
   EXPECT_EQ(testar(f), *recusada) << "a refused password reads as the test words it";
   EXPECT_TRUE(temClasseNoFormulario(achar(f, "formulario-ssh-caixa-da-mensagem"), "formulario-ssh-mensagem-erro"));
@@ -241,7 +242,8 @@ TEST_F(FormularioSsh, TheSavedPasswordServesOnlyTheDestinationItWasSavedFor) {
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-servidor"))), std::string("srv.local"));
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-porta"))), std::string("2222"));
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-senha"))), std::string("")) << "never shown";
-  EXPECT_NE(teste::todos(f, [](GtkWidget* w) { return GTK_IS_LABEL(w) && textoDe(w) == "Senha salva neste aparelho"; }).size(),
+  EXPECT_NE(teste::todos(f, [](GtkWidget* w) { return GTK_IS_LABEL(w) && textoDe(w) == "Senha salva neste aparelho"; })
+                .size(),
             0u);
   EXPECT_EQ(gtk_entry_get_placeholder_text(GTK_ENTRY(achar(f, "formulario-ssh-senha"))),
             std::string("Digite somente para substituir"));
@@ -259,8 +261,9 @@ TEST_F(FormularioSsh, TheSavedPasswordServesOnlyTheDestinationItWasSavedFor) {
 
 TEST_F(FormularioSsh, ThePickerFillsTheFormFromTheHomeSshFolder) {
   fs::create_directories(fs::path(casa) / ".ssh");
-  std::ofstream(fs::path(casa) / ".ssh" / "config") << "Host trabalho\n  HostName srv.local\n  Port 2222\n  User ana\n"
-                                                        "  IdentityFile ~/.ssh/id_trabalho\nHost velho\n  HostName v.local\n";
+  std::ofstream(fs::path(casa) / ".ssh" / "config")
+      << "Host trabalho\n  HostName srv.local\n  Port 2222\n  User ana\n"
+         "  IdentityFile ~/.ssh/id_trabalho\nHost velho\n  HostName v.local\n";
   std::ofstream(fs::path(casa) / ".ssh" / "id_trabalho") << "-----BEGIN OPENSSH PRIVATE KEY-----\n";
   const std::string chave = (fs::path(casa) / ".ssh" / "id_trabalho").string();
   GtkWidget* f = abrir();
@@ -269,7 +272,8 @@ TEST_F(FormularioSsh, ThePickerFillsTheFormFromTheHomeSshFolder) {
   tocar(f, "formulario-ssh-do-ssh");
   GtkWidget* painel = nullptr;
   ASSERT_TRUE(esperarAte([&] { return (painel = teste::janelaChamada("escolher_do_ssh")); }));
-  auto hosts = teste::todos(painel, [](GtkWidget* w) { return gtk_widget_get_name(w) == std::string("escolher-do-ssh-host"); });
+  auto hosts =
+      teste::todos(painel, [](GtkWidget* w) { return gtk_widget_get_name(w) == std::string("escolher-do-ssh-host"); });
   ASSERT_EQ(hosts.size(), 2u);
   EXPECT_EQ(textoDe(achar(hosts[0], "escolher-do-ssh-linha")), "ana@srv.local:2222");
   EXPECT_EQ(textoDe(achar(hosts[0], "escolher-do-ssh-selo-texto")), "chave");
@@ -281,7 +285,8 @@ TEST_F(FormularioSsh, ThePickerFillsTheFormFromTheHomeSshFolder) {
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-usuario"))), std::string("ana"));
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-porta"))), std::string("2222"));
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-chave"))), chave);
-  EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(achar(f, "formulario-ssh-chave")))) << "a key path is never typed";
+  EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(achar(f, "formulario-ssh-chave"))))
+      << "a key path is never typed";
 
   // A key alone empties server and user and puts the port back at 22.
   tocar(f, "formulario-ssh-do-ssh");
@@ -290,7 +295,8 @@ TEST_F(FormularioSsh, ThePickerFillsTheFormFromTheHomeSshFolder) {
   ASSERT_NE(soChave, nullptr);
   EXPECT_EQ(textoDe(achar(soChave, "escolher-do-ssh-titulo")), "id_trabalho");
   gtk_button_clicked(GTK_BUTTON(soChave));
-  ASSERT_TRUE(esperarAte([&] { return gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-servidor")))[0] == '\0'; }));
+  ASSERT_TRUE(
+      esperarAte([&] { return gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-servidor")))[0] == '\0'; }));
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-usuario"))), std::string(""));
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-porta"))), std::string("22"));
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-chave"))), chave);

@@ -21,8 +21,8 @@ using zerezi::DesafioDeIdentidade;
 using zerezi::Reconhecimento;
 
 const DesafioDeIdentidade kNova{"srv.local", 2222, "ssh-ed25519", "SHA256:nova+/x", std::nullopt, Reconhecimento::novo};
-const DesafioDeIdentidade kTrocada{"srv.local", 2222, "ssh-ed25519", "SHA256:nova+/x", "SHA256:velha",
-                                   Reconhecimento::trocado};
+const DesafioDeIdentidade kTrocada{"srv.local",      2222,           "ssh-ed25519",
+                                   "SHA256:nova+/x", "SHA256:velha", Reconhecimento::trocado};
 
 class IdentidadeDoServidor : public ::testing::Test {
 protected:
@@ -77,9 +77,10 @@ TEST_F(IdentidadeDoServidor, EachKindOfKeyShowsItsOwnWordsAndRows) {
   DesafioDeIdentidade semAnterior = kTrocada;
   semAnterior.anterior.reset();
   const std::vector<Caso> casos = {
-      {kNova, "Primeira vez neste servidor", "Impressão digital", "<sem linha>", "Cancelar", "Conectar e lembrar", false},
-      {kTrocada, "A identidade deste servidor mudou", "Agora é", "SHA256:velha", "Não conectar", "Eu reinstalei, confio",
-       true},
+      {kNova, "Primeira vez neste servidor", "Impressão digital", "<sem linha>", "Cancelar", "Conectar e lembrar",
+       false},
+      {kTrocada, "A identidade deste servidor mudou", "Agora é", "SHA256:velha", "Não conectar",
+       "Eu reinstalei, confio", true},
       {semAnterior, "A identidade deste servidor mudou", "Agora é", "<sem linha>", "Não conectar",
        "Eu reinstalei, confio", true},
   };
@@ -94,9 +95,11 @@ TEST_F(IdentidadeDoServidor, EachKindOfKeyShowsItsOwnWordsAndRows) {
     EXPECT_EQ(valor(d, "impressao"), "SHA256:nova+/x");
     GtkWidget* impressao = achar(achar(d, "identidade-linha-impressao"), "identidade-valor");
     EXPECT_TRUE(gtk_label_get_selectable(GTK_LABEL(impressao)));
-    EXPECT_EQ(gtk_style_context_has_class(gtk_widget_get_style_context(impressao), "identidade-erro"), c.erroNaImpressao);
-    EXPECT_EQ(teste::todos(d, [](GtkWidget* w) { return gtk_widget_get_name(w) == std::string("identidade-copiar"); }).size(),
-              1u)
+    EXPECT_EQ(gtk_style_context_has_class(gtk_widget_get_style_context(impressao), "identidade-erro"),
+              c.erroNaImpressao);
+    EXPECT_EQ(
+        teste::todos(d, [](GtkWidget* w) { return gtk_widget_get_name(w) == std::string("identidade-copiar"); }).size(),
+        1u)
         << "only the presented fingerprint can be copied";
     EXPECT_EQ(textoDe(achar(d, "identidade-dica")),
               "Para conferir, rode no servidor: ssh-keygen -lf /etc/ssh/ssh_host_ed25519_key.pub");
@@ -115,9 +118,8 @@ TEST_F(IdentidadeDoServidor, TheButtonsAnswerAndClosingWithoutOneKeepsTheSafeDef
     bool esperado;
   };
   const std::vector<Caso> casos = {
-      {kNova, "identidade-confiar", true},  {kNova, "identidade-recusar", false},
-      {kNova, "", true},                    {kTrocada, "identidade-confiar", true},
-      {kTrocada, "identidade-recusar", false}, {kTrocada, "", false},
+      {kNova, "identidade-confiar", true},    {kNova, "identidade-recusar", false},    {kNova, "", true},
+      {kTrocada, "identidade-confiar", true}, {kTrocada, "identidade-recusar", false}, {kTrocada, "", false},
   };
   for (const auto& c : casos) {
     GtkWidget* d = perguntar(c.desafio);
