@@ -140,6 +140,7 @@ TEST_F(FormularioSsh, RequiredFieldsAreCheckedInOrderAndNothingIsSentUntilTheyHo
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(achar(f, "formulario-ssh-porta"))), std::string("22"));
   EXPECT_FALSE(gtk_widget_is_visible(achar(f, "formulario-ssh-chave"))) << "no key, no key fields";
+  EXPECT_EQ(teste::controlesMalNomeados(f), std::vector<std::string>{});
   struct Caso {
     const char *servidor, *porta, *usuario, *mensagem;
   };

@@ -88,6 +88,7 @@ TEST_F(IdentidadeDoServidor, EachKindOfKeyShowsItsOwnWordsAndRows) {
     GtkWidget* d = perguntar(c.desafio);
     ASSERT_NE(d, nullptr) << c.titulo;
     EXPECT_EQ(textoDe(achar(d, "identidade-titulo")), c.titulo);
+    EXPECT_EQ(teste::controlesMalNomeados(d), std::vector<std::string>{});
     EXPECT_EQ(valor(d, "servidor"), "srv.local:2222");
     EXPECT_EQ(valor(d, "tipo"), "ssh-ed25519");
     EXPECT_EQ(valor(d, "era"), c.era);
