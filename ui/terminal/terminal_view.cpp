@@ -17,11 +17,13 @@
 #include "core/terminal/terminal.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/tamanho_estavel.hpp"
+#include "ui/formulario_ssh/formulario_ssh.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/moldura/menus/largura.hpp"
 #include "ui/terminal/emulador_na_tela.hpp"
 #include "ui/terminal/leitura_da_saida.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi {
 namespace {
@@ -142,10 +144,14 @@ GtkWidget* lugarDoTerminal() {
   return caixa;
 }
 
-base::Tarefa<void> escolherDestino(GtkWidget* ancora, Terminal& terminal, std::shared_ptr<bool> viva) {
+base::Tarefa<void> escolherDestino(GtkWidget* ancora, GtkWidget* vista, Terminal& terminal,
+                                   std::shared_ptr<bool> viva) {
   const bool eraLocal = local(terminal);
-  largura::ConstrutorDeEscolha<std::string> construtor = [eraLocal](std::function<void(std::string)> escolher,
-                                                                     std::function<void()>) -> GtkWidget* {
+  const std::string conectadoEm =
+      terminal.conectado() ? std::string(t("Conectado em")) + " " + terminal.titulo() : t("Nenhum servidor conectado");
+  largura::ConstrutorDeEscolha<std::string> construtor = [eraLocal, conectadoEm](
+                                                          std::function<void(std::string)> escolher,
+                                                          std::function<void()>) -> GtkWidget* {
     GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     GtkWidget* rotulo = nullptr;
     GtkWidget* b = gtk::botaoDeLinha("terminal-destino-local", "utilities-terminal-symbolic", t("Este computador"),
@@ -156,6 +162,10 @@ base::Tarefa<void> escolherDestino(GtkWidget* ancora, Terminal& terminal, std::s
                        gtk_image_new_from_icon_name("object-select-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
     gtk::aoClicar(b, [escolher] { escolher("local"); });
     gtk_box_pack_start(GTK_BOX(lista), b, FALSE, FALSE, 0);
+    GtkWidget* ssh = gtk::botaoDeLinha("terminal-destino-ssh", "network-server-symbolic", t("Servidor por SSH"));
+    gtk_widget_set_tooltip_text(ssh, conectadoEm.c_str());
+    gtk::aoClicar(ssh, [escolher] { escolher("ssh"); });
+    gtk_box_pack_start(GTK_BOX(lista), ssh, FALSE, FALSE, 0);
     gtk_widget_show_all(lista);
     return lista;
   };
@@ -169,6 +179,11 @@ base::Tarefa<void> escolherDestino(GtkWidget* ancora, Terminal& terminal, std::s
     co_await std::move(usar);
     auto abrir = terminal.abrir();
     co_await std::move(abrir);
+  } else if (*r == "ssh") {
+    gtk::WidgetVivo contexto(vista);
+    if (!contexto.naTela()) co_return;
+    auto conexao = conectarSsh(vista, terminal);
+    co_await std::move(conexao);
   }
 }
 
@@ -201,7 +216,7 @@ void montarBarra(VistaDoTerminal* v) {
   GtkWidget* destino = gtk::botaoDeIcone("network-workgroup-symbolic", "terminal-destino", t("Escolher onde rodar"));
   gtk::aoClicar(destino, [v, destino] {
     if (Terminal* alvo = terminalDaVista(v))
-      v->escopo.disparar(escolherDestino(destino, *alvo, v->viva), "escolher onde o terminal roda");
+      v->escopo.disparar(escolherDestino(destino, v->raiz, *alvo, v->viva), "escolher onde o terminal roda");
   });
   GtkWidget* limpar = gtk::botaoDeIcone("edit-clear-all-symbolic", "terminal-limpar", t("Limpar"));
   gtk::aoClicar(limpar, [v] {

@@ -14,6 +14,7 @@
 #include "ui/moldura/barra_de_titulo/zerezi_title_bar.hpp"
 #include "ui/moldura/paineis/tela_no_layout.hpp"
 #include "ui/navegador/pilha_de_paginas.hpp"
+#include "core/terminal/terminal.hpp"
 #include "ui/vista/pergunta_de_identidade.hpp"
 #include "ui/vista/telas_de_arranque.hpp"
 #include "ui/vista/varnoque_ze_rav.hpp"
@@ -71,6 +72,7 @@ TEST_F(Vista, TheStartScreenIsReplacedByTheFirstPage) {
   gtk_widget_destroy(sobre);
   EXPECT_NE(Navegador::raiz(), nullptr);
   EXPECT_TRUE(perguntaDeIdentidadeInstalada());
+  EXPECT_TRUE(zerezi::Terminal::aoPerguntarIdentidade()) << "the main window asks about server keys";
 }
 
 TEST_F(Vista, ABrokenStartShowsTheErrorAndTheStackAsWritten) {
