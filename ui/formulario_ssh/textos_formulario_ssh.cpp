@@ -11,7 +11,6 @@ constexpr Traducao kLinhas[] = {
     {"Digite somente para substituir", "Type only to replace it", "Escribe solo para reemplazarla", "置き換えるときだけ入力"},
     {"Chave", "Key", "Clave", "鍵"},
     {"Não usar chave", "Don't use a key", "No usar clave", "鍵を使わない"},
-    {"Senha da chave (se tiver)", "Key passphrase (if any)", "Contraseña de la clave (si tiene)", "鍵のパスフレーズ（あれば）"},
     {"Senha validada fica protegida no cofre deste aparelho. Chaves PEM podem vir do arquivo local ou do cofre da sua conta.",
      "A validated password is kept safe in this device's vault. PEM keys can come from the local file or from your "
      "account's vault.",
