@@ -268,17 +268,15 @@ base::Tarefa<void> servidorAtender(ServidorDePasta::Estado& e, std::shared_ptr<P
   std::optional<servidor_pasta::Leitura> arquivo;
   bool referencia = false;
   try {
-    auto rodar = [&](auto fn) -> base::Tarefa<void> {
-      Resposta r = co_await base::emTrabalhador(std::move(fn));
-      status = r.status;
-      json = std::move(r.json);
-    };
+    // The plain operations block: each is handed to a worker below.
+    std::function<Resposta()> operacao;
     if (caminho == "/tarefas-recursos") {
       soup_message_headers_replace(soup_server_message_get_response_headers(msg), "cache-control", "no-store");
       if (metodo != "GET") {
         status = 405;
       } else {
-        json = co_await e.dono->recursosDasTarefas();
+        auto retrato = e.dono->recursosDasTarefas();
+        json = co_await std::move(retrato);
         status = 200;
       }
     } else if (caminho == "/metricas") {
@@ -297,7 +295,8 @@ base::Tarefa<void> servidorAtender(ServidorDePasta::Estado& e, std::shared_ptr<P
         if (!n || *n < 1 || *n > 400 || raizRef.value_or("").empty()) {
           status = 400;
         } else {
-          auto itens = co_await e.dono->listarReferenciaLimitada(a, *raizRef, static_cast<int>(*n));
+          auto listando = e.dono->listarReferenciaLimitada(a, *raizRef, static_cast<int>(*n));
+          auto itens = co_await std::move(listando);
           nlohmann::json lista = nlohmann::json::array();
           for (const auto& i : itens) lista.push_back(servidor_pasta::itemParaJson(i));
           json = nlohmann::json{{"itens", std::move(lista)}};
@@ -309,7 +308,8 @@ base::Tarefa<void> servidorAtender(ServidorDePasta::Estado& e, std::shared_ptr<P
         if (!n || *n < 1 || *n > 409600 || raizRef.value_or("").empty()) {
           status = 400;
         } else {
-          auto bytes = co_await e.dono->lerReferenciaLimitada(a, *raizRef, *n);
+          auto lendo = e.dono->lerReferenciaLimitada(a, *raizRef, *n);
+          auto bytes = co_await std::move(lendo);
           if (valendo()) {
             servidorCabecalhosDaReferencia(msg, *raizRef);
             soup_server_message_set_status(msg, 200, nullptr);
@@ -320,31 +320,38 @@ base::Tarefa<void> servidorAtender(ServidorDePasta::Estado& e, std::shared_ptr<P
           co_return;
         }
       } else if (caminho == "/ler") {
-        auto l = co_await base::emTrabalhador([raiz, a] { return servidor_pasta::abrirParaLer(raiz, a); });
+        auto abrindo = base::emTrabalhador([raiz, a] { return servidor_pasta::abrirParaLer(raiz, a); });
+        auto l = co_await std::move(abrindo);
         status = l.status;
         if (l.status == 200) arquivo = l;
       } else if (caminho == "/listar") {
-        co_await rodar([raiz, a] { return servidor_pasta::listar(raiz, a); });
+        operacao = [raiz, a] { return servidor_pasta::listar(raiz, a); };
       } else if (caminho == "/existe") {
-        co_await rodar([raiz, a] { return servidor_pasta::existe(raiz, a); });
+        operacao = [raiz, a] { return servidor_pasta::existe(raiz, a); };
       } else if (caminho == "/gravar") {
-        co_await rodar([raiz, a, corpo = std::move(corpo)] { return servidor_pasta::gravar(raiz, a, corpo); });
+        operacao = [raiz, a, corpo = std::move(corpo)] { return servidor_pasta::gravar(raiz, a, corpo); };
       } else if (caminho == "/criar-arquivo") {
-        co_await rodar([raiz, a] { return servidor_pasta::criarArquivo(raiz, a); });
+        operacao = [raiz, a] { return servidor_pasta::criarArquivo(raiz, a); };
       } else if (caminho == "/criar-pasta") {
-        co_await rodar([raiz, a] { return servidor_pasta::criarPasta(raiz, a); });
+        operacao = [raiz, a] { return servidor_pasta::criarPasta(raiz, a); };
       } else if (caminho == "/remover") {
-        co_await rodar([raiz, a] { return servidor_pasta::remover(raiz, a); });
+        operacao = [raiz, a] { return servidor_pasta::remover(raiz, a); };
       } else {
         const int n = teto ? static_cast<int>(servidorInteiro(*teto).value_or(200)) : 200;
-        co_await rodar([raiz, a, padrao = re.value_or(""), n] { return servidor_pasta::buscar(raiz, a, padrao, n); });
+        operacao = [raiz, a, padrao = re.value_or(""), n] { return servidor_pasta::buscar(raiz, a, padrao, n); };
       }
     } else if (caminho == "/mover") {
       auto dDe = confinar(de), dPara = confinar(para);
       if (!dDe || !dPara || *dDe == raiz) throw servidor_pasta::Recusa();
-      co_await rodar([raiz, d = *dDe, pa = *dPara] { return servidor_pasta::mover(raiz, d, pa); });
+      operacao = [raiz, d = *dDe, pa = *dPara] { return servidor_pasta::mover(raiz, d, pa); };
     } else {
       status = 404;
+    }
+    if (operacao) {
+      auto trabalho = base::emTrabalhador(std::move(operacao));
+      Resposta r = co_await std::move(trabalho);
+      status = r.status;
+      json = std::move(r.json);
     }
   } catch (const servidor_pasta::Recusa&) {
     status = 403;

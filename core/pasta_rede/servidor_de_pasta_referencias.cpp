@@ -60,7 +60,8 @@ auto referenciasNoPrazo(Relogio::time_point limite, F passo, const char* esgotad
                                          referenciasCancelarNoPrazo, new base::Cancelamento(cancelamento),
                                          referenciasSoltarCancelamento);
   try {
-    auto r = co_await base::emTrabalhador(std::move(passo), cancelamento);
+    auto trabalho = base::emTrabalhador(std::move(passo), cancelamento);
+    auto r = co_await std::move(trabalho);
     if (!cancelamento.cancelado()) g_source_remove(fonte);
     co_return r;
   } catch (const base::TarefaCancelada&) {
@@ -212,15 +213,17 @@ base::Tarefa<std::vector<ItemArquivo>> ServidorDePasta::listarReferenciaLimitada
                                                                                  std::string raizDaReferencia,
                                                                                  int maxItens) {
   const std::string raiz = e_->raiz;
-  auto referencia = servidor_pasta::dentro(raiz, raizDaReferencia);
-  if (!referencia) throw ErroDeReferencia("reference_outside_project");
+  auto dentro = servidor_pasta::dentro(raiz, raizDaReferencia);
+  if (!dentro) throw ErroDeReferencia("reference_outside_project");
+  const std::string ref = *dentro;
   const auto limite = Relogio::now() + kOrcamentoDaReferencia;
   const auto maximo = static_cast<std::size_t>(std::max(maxItens, 0));
-  auto lista = co_await referenciasNoPrazo(
-      limite, [raiz, ref = *referencia, pasta, maximo, limite] { return referenciasListar(raiz, ref, pasta, maximo, limite); },
-      "reference_timeout");
-  auto depois = co_await referenciasNoPrazo(
-      limite, [raiz, ref = *referencia, pasta] { return referenciasReais(raiz, ref, pasta); }, "reference_timeout");
+  auto listar = [raiz, ref, pasta, maximo, limite] { return referenciasListar(raiz, ref, pasta, maximo, limite); };
+  auto listando = referenciasNoPrazo(limite, std::move(listar), "reference_timeout");
+  ListagemReal lista = co_await std::move(listando);
+  auto conferir = [raiz, ref, pasta] { return referenciasReais(raiz, ref, pasta); };
+  auto conferindo = referenciasNoPrazo(limite, std::move(conferir), "reference_timeout");
+  CaminhosReais depois = co_await std::move(conferindo);
   if (!(depois == lista.caminhos)) throw ErroDeReferencia("reference_changed");
   co_return std::move(lista.itens);
 }
@@ -229,23 +232,22 @@ base::Tarefa<std::vector<std::uint8_t>> ServidorDePasta::lerReferenciaLimitada(s
                                                                                std::string raizDaReferencia,
                                                                                std::int64_t maxBytes) {
   const std::string raiz = e_->raiz;
-  auto referencia = servidor_pasta::dentro(raiz, raizDaReferencia);
-  if (!referencia) throw ErroDeReferencia("reference_outside_project");
+  auto dentro = servidor_pasta::dentro(raiz, raizDaReferencia);
+  if (!dentro) throw ErroDeReferencia("reference_outside_project");
+  const std::string ref = *dentro;
   const auto limite = Relogio::now() + kOrcamentoDaReferencia;
-  auto lido = co_await referenciasNoPrazo(
-      limite,
-      [raiz, ref = *referencia, arquivo, maxBytes, limite] { return referenciasLer(raiz, ref, arquivo, maxBytes, limite); },
-      "reference_timeout");
-  auto depois = co_await referenciasNoPrazo(
-      limite,
-      [raiz, ref = *referencia, arquivo, antes = depoisDeLerReferencia] {
-        if (antes) antes(arquivo);
-        auto c = referenciasReais(raiz, ref, arquivo);
-        struct stat st {};
-        if (::stat(c.alvo.c_str(), &st) != 0) throw ErroDeReferencia("reference_changed");
-        return std::make_pair(c, referenciasEstado(st));
-      },
-      "reference_timeout");
+  auto ler = [raiz, ref, arquivo, maxBytes, limite] { return referenciasLer(raiz, ref, arquivo, maxBytes, limite); };
+  auto lendo = referenciasNoPrazo(limite, std::move(ler), "reference_timeout");
+  LeituraReal lido = co_await std::move(lendo);
+  auto conferir = [raiz, ref, arquivo, antes = depoisDeLerReferencia] {
+    if (antes) antes(arquivo);
+    auto c = referenciasReais(raiz, ref, arquivo);
+    struct stat st {};
+    if (::stat(c.alvo.c_str(), &st) != 0) throw ErroDeReferencia("reference_changed");
+    return std::make_pair(c, referenciasEstado(st));
+  };
+  auto conferindo = referenciasNoPrazo(limite, std::move(conferir), "reference_timeout");
+  auto depois = co_await std::move(conferindo);
   if (!(depois.first == lido.caminhos) || !(depois.second == lido.estado)) throw ErroDeReferencia("reference_changed");
   co_return std::move(lido.bytes);
 }
@@ -256,8 +258,9 @@ base::Tarefa<nlohmann::json> ServidorDePasta::recursosDasTarefas() {
   const std::string raiz = e_->raiz, chave = e_->chave;
   std::optional<std::string> raizReal;
   try {
-    raizReal = co_await referenciasNoPrazo(
-        Relogio::now() + kRaizDoRetrato, [raiz] { return referenciasRealpath(raiz); }, "snapshot_timeout");
+    auto resolver = [raiz] { return referenciasRealpath(raiz); };
+    auto resolvendo = referenciasNoPrazo(Relogio::now() + kRaizDoRetrato, std::move(resolver), "snapshot_timeout");
+    raizReal = co_await std::move(resolvendo);
   } catch (const std::exception&) {
   }
   if (!raizReal) co_return referenciasRetratoDesligado();
@@ -279,8 +282,9 @@ base::Tarefa<nlohmann::json> ServidorDePasta::recursosDasTarefas() {
     if (!aceita(t)) continue;
     std::optional<std::string> pastaReal;
     try {
-      pastaReal = co_await referenciasNoPrazo(
-          Relogio::now() + kPastaDaTarefa, [p = t.pasta] { return referenciasRealpath(p); }, "snapshot_timeout");
+      auto resolver = [p = t.pasta] { return referenciasRealpath(p); };
+      auto resolvendo = referenciasNoPrazo(Relogio::now() + kPastaDaTarefa, std::move(resolver), "snapshot_timeout");
+      pastaReal = co_await std::move(resolvendo);
     } catch (const std::exception&) {
     }
     if (!pastaReal || !servidor_pasta::sob(*pastaReal, *raizReal)) continue;
