@@ -116,6 +116,9 @@ std::string relativo(std::string caminho, std::string base) {
 std::string raizReal(const std::string& raiz) {
   auto r = arquivosDaPastaRealpath(raiz);
   if (!r) arquivosDaPastaFalhar("shared_root_gone", raiz, errno);
+  // The root was canonical when sharing began: a link put in its place since
+  // would take the share elsewhere.
+  if (*r != raiz) throw Recusa();
   return *r;
 }
 

@@ -67,7 +67,8 @@ enum class Ultimo { seguir, naoSeguir };
 // missing components kept as given; none when it resolves outside
 // `raizReal` or meets a link that points nowhere.
 std::optional<std::string> real(const std::string& caminho, const std::string& raizReal, Ultimo ultimo);
-// The real path of the shared root; throws when it is gone.
+// The real path of the shared root; throws when it is gone, refuses when it
+// no longer is the folder that was shared.
 std::string raizReal(const std::string& raiz);
 
 // The plain operations, on a path already accepted by `dentro`. Blocking.

@@ -98,7 +98,6 @@ TEST_F(Pareamento, OCodigoVenceSemDerrubarQuemJaPareou) {
 TEST_F(Pareamento, ParadoNadaResponde) {
   EXPECT_EQ(servidor().porta(), 0);
   const std::string chave = pareado();
-  const int porta = servidor().porta();
   servidor().desligar();
   EXPECT_EQ(servidor().porta(), 0);
   EXPECT_TRUE(servidor().codigo().empty());
@@ -107,7 +106,6 @@ TEST_F(Pareamento, ParadoNadaResponde) {
   ligar();
   EXPECT_NE(servidor().porta(), 0);
   EXPECT_EQ(pedir("GET", "/ola", chave).status, 401);
-  (void)porta;
 }
 
 TEST_F(Pareamento, UmaPastaQueSumiuNaoComeca) {
@@ -217,6 +215,15 @@ TEST_F(Confinamento, CaminhosQueFicamDentroSaoAceitosNaFormaNormal) {
   EXPECT_EQ(pedir("DELETE", "/remover?c=link-dentro", chave).status, 200);
   EXPECT_FALSE(fs::is_symlink(em("link-dentro")));
   EXPECT_EQ(teste::lerArquivo(em("sub/a.txt")), "aaa");
+}
+
+TEST_F(Confinamento, UmaRaizTrocadaPorLinkNaoLevaOCompartilhamentoParaOutroLugar) {
+  fs::rename(compartilhada, compartilhada + "-antes");
+  fs::create_directory_symlink(fora, compartilhada);
+  EXPECT_EQ(pedir("GET", "/ler?c=segredo.txt", chave).status, 403);
+  EXPECT_EQ(pedir("GET", "/listar", chave).status, 403);
+  EXPECT_EQ(pedir("POST", "/gravar?c=novo.txt", chave, std::string("x")).status, 403);
+  EXPECT_FALSE(fs::exists(fora + "/novo.txt"));
 }
 
 // ---- file operations ----
