@@ -84,15 +84,20 @@ TEST_F(Pareamento, UmAparelhoQueErraDemaisSoVoltaNumNovoCompartilhamento) {
     EXPECT_EQ(pedir("POST", "/parear", std::nullopt, corpo).status, 403) << corpo;
 }
 
-TEST_F(Pareamento, OCodigoVenceSemDerrubarQuemJaPareou) {
-  servidor().validadeDoCodigoMs = 300;
+TEST_F(Pareamento, OCodigoVencidoEhTrocadoSemDerrubarQuemJaPareou) {
   const std::string codigo = ligar();
   const std::string chave = parear(codigo).json().at("chave");
-  ASSERT_TRUE(teste::esperarAte([&] { return servidor().codigo() != codigo; }));
+  int mudancas = 0;
+  const auto id = servidor().alteracoes().adicionarOuvinte([&] { ++mudancas; });
+  // From here on every code is older than it may be.
+  servidor().validadeDoCodigoMs = 0;
   EXPECT_EQ(parear(codigo).status, 403);
+  EXPECT_NE(servidor().codigo(), codigo);
+  EXPECT_EQ(mudancas, 1);
   EXPECT_EQ(pedir("GET", "/ola", chave).status, 200);
   servidor().validadeDoCodigoMs = 60'000;
-  EXPECT_EQ(parear(ligar()).status, 200);
+  EXPECT_EQ(parear(servidor().codigo()).status, 200);
+  servidor().alteracoes().removerOuvinte(id);
 }
 
 TEST_F(Pareamento, ParadoNadaResponde) {
