@@ -80,7 +80,7 @@ protected:
   }
   void TearDown() override {
     Terminal::definirAbridor(nullptr);
-    Terminal::aoConectarSsh() = nullptr;
+    Terminal::aoAdotarConexao() = nullptr;
     base::rodar(Terminais::instance().fecharTodos());
     Projetos::instance().usar(*store);
     Mcp::instance().usar(*store);

@@ -23,7 +23,7 @@ class TerminalTest : public teste::EstadoTeste {
 protected:
   void TearDown() override {
     Terminal::definirAbridor(nullptr);
-    Terminal::aoConectarSsh() = nullptr;
+    Terminal::aoAdotarConexao() = nullptr;
     base::rodar(Terminais::instance().fecharTodos());
     teste::EstadoTeste::TearDown();
   }
@@ -120,7 +120,8 @@ TEST_F(TerminalTest, ConnectingRecordsFailuresByKindAndCallsTheAdoptionHookOnSuc
     co_return nullptr;
   });
   EXPECT_THROW(base::rodar(t.conectar(s)), ErroSsh);
-  EXPECT_EQ(t.erro, "chave recusada");
+  // Credential failures read as the table's refusal: no key or password went.
+  EXPECT_EQ(t.erro, "O servidor recusou a autenticação SSH; nenhuma senha ou chave válida chegou à tentativa.");
   EXPECT_EQ(t.tipoDaFalha, TipoDaFalhaSsh::credencial);
 
   std::vector<std::string> comandos;
@@ -132,7 +133,7 @@ TEST_F(TerminalTest, ConnectingRecordsFailuresByKindAndCallsTheAdoptionHookOnSuc
     }(&comandos);
   });
   int adotadas = 0;
-  Terminal::aoConectarSsh() = [&](Terminal&, const Servidor&) { ++adotadas; };
+  Terminal::aoAdotarConexao() = [&](Terminal&, const Servidor&) { ++adotadas; };
   base::rodar(t.conectar(s, kPem, std::string("frase")));
   EXPECT_TRUE(t.conectado());
   EXPECT_FALSE(t.erro);
