@@ -96,6 +96,7 @@ public:
     comandos_->push_back(comando);
     co_return "";
   }
+
   void fechar() override { aberto_ = false; }
 
 private:
@@ -136,15 +137,20 @@ TEST_F(TerminalTest, ConnectingRecordsFailuresByKindAndCallsTheAdoptionHookOnSuc
   Terminal::aoAdotarConexao() = [&](Terminal&, const Servidor&) { ++adotadas; };
   base::rodar(t.conectar(s, kPem, std::string("frase")));
   EXPECT_TRUE(t.conectado());
-  EXPECT_FALSE(t.erro);
+  // The SSH terminal is off in these settings: the shell stays closed, the
+  // connection holds.
+  EXPECT_EQ(t.erro, "Bloqueado: Terminal por SSH está desligado nos Ajustes.");
+  EXPECT_FALSE(t.aberto);
   EXPECT_EQ(t.senhaDaChave, "frase");
   EXPECT_EQ(pedido->chavePrivada, kPem);
   EXPECT_EQ(adotadas, 1);
   EXPECT_EQ(Terminais::instance().terminalEm("h", "u", 22), &t);
 
+  // The remote home was prepared first.
   base::rodar(t.arquivarChat("c1.md", "texto"));
-  ASSERT_EQ(comandos.size(), 1u);
-  EXPECT_NE(comandos[0].find("~/.zerezi/chats/'c1.md'"), std::string::npos);
+  ASSERT_EQ(comandos.size(), 2u);
+  EXPECT_NE(comandos[0].find("mkdir -p ~/.zerezi/chats ~/.zerezi/logs"), std::string::npos) << comandos[0];
+  EXPECT_NE(comandos[1].find("~/.zerezi/chats/'c1.md'"), std::string::npos);
 }
 
 TEST_F(TerminalTest, LocalCredentialIsAKeyFileOrAStoredPassword) {
