@@ -260,6 +260,12 @@ base::Tarefa<void> Terminal::conectarAgora(Servidor s, std::optional<std::string
     novo = co_await std::move(abertura);
     if (!novo) throw ErroSsh(TipoDaFalhaSsh::passageira, t("A conexão SSH ainda não está disponível neste aparelho."));
     conferirConta();
+    // Disconnected, or replaced by a later connection, while this one waited.
+    if (!conectando || cliente_) {
+      novo->fechar();
+      novo.reset();
+      co_return;
+    }
 
     tempoParaConectar =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);

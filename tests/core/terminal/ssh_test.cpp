@@ -189,6 +189,25 @@ TEST_F(SshTest, RefusedAndChangedIdentitiesDoNotConnect) {
   EXPECT_EQ(DiarioDeConexoes::instance().registros(destino(), 1).at(0).falha, FalhaDeConexao::identidade);
 }
 
+TEST_F(SshTest, DisconnectingWhileConnectingLeavesNoConnection) {
+  const auto chave = servidor->novaChave("ed25519");
+  base::EscopoDeTarefas escopo;
+  bool terminou = false;
+  escopo.disparar([](Terminal& t, Servidor s, bool& fim) -> base::Tarefa<void> {
+    auto conexao = t.conectar(std::move(s));
+    co_await std::move(conexao);
+    fim = true;
+  }(*t, alvo(chave), terminou), "conectar");
+  ASSERT_TRUE(teste::esperarAte([&] { return t->conectando; }));
+  t->desconectar();
+  EXPECT_TRUE(teste::esperarAte([&] { return terminou; }));
+  teste::girar(std::chrono::milliseconds(100));
+  EXPECT_FALSE(t->conectado());
+  EXPECT_EQ(t->clienteSsh(), nullptr);
+  EXPECT_FALSE(t->aberto);
+  EXPECT_EQ(t->destino, Destino::local);
+}
+
 TEST_F(SshTest, AModelCommandRunsInTheRemoteShellWithItsMarkerAndIsJournaled) {
   base::rodar(t->conectar(alvo(servidor->novaChave("ed25519"))));
   ASSERT_TRUE(t->aberto);
