@@ -102,10 +102,10 @@ TEST_F(SshTest, AFirstKeyIsAskedAboutOnceAndTheTerminalOpensAShellAndTheRemoteHo
   t->emulador().digitar("echo eco-$((6*7))\r");
   EXPECT_TRUE(teste::esperarAte([&] { return tela(*t).find("eco-42") != std::string::npos; })) << tela(*t);
 
-  // Again, without the key in the record: the remembered path and no question.
+  // Again, with a key file that is gone: the remembered path and no question.
   t->desconectar();
   EXPECT_FALSE(t->conectado());
-  base::rodar(t->conectar(alvo()));
+  base::rodar(t->conectar(alvo(servidor->pasta() + "/sumiu")));
   EXPECT_TRUE(t->conectado());
   EXPECT_EQ(desafios.size(), 1u);
   const auto e = eventos();
@@ -228,12 +228,22 @@ TEST_F(SshTest, AModelCommandRunsInTheRemoteShellWithItsMarkerAndIsJournaled) {
     EXPECT_NE(r->texto.find(c.trecho), std::string::npos) << r->texto;
     EXPECT_FALSE(r->expirou || r->terminalCaiu || r->esperandoResposta);
   }
-  EXPECT_NE(base::rodar(t->rodar("echo \"$HOME\"", std::nullopt))->texto.find(servidor->casa()), std::string::npos);
   const auto ultimos = DiarioDeConexoes::instance().registros(destino(), 2);
   ASSERT_EQ(ultimos.size(), 2u);
-  EXPECT_EQ(ultimos[1].evento, EventoDeConexao::comando);
-  EXPECT_EQ(ultimos[1].codigo, 9);
-  EXPECT_TRUE(ultimos[1].duracao.has_value());
+  EXPECT_EQ(ultimos[0].evento, EventoDeConexao::comando);
+  EXPECT_EQ(ultimos[0].codigo, 9);
+  EXPECT_TRUE(ultimos[0].duracao.has_value());
+  EXPECT_EQ(ultimos[1].codigo, 3);
+
+  EXPECT_NE(base::rodar(t->rodar("echo \"$HOME\"", std::nullopt))->texto.find(servidor->casa()), std::string::npos);
+  // The view's size reaches the remote pseudo-terminal.
+  t->emulador().aoRedimensionar(101, 33);
+  EXPECT_NE(base::rodar(t->rodar("stty size", std::nullopt))->texto.find("33 101"), std::string::npos);
+  // A command of its own, beside the shell, with both streams and the status.
+  const auto exec = base::rodar(t->clienteSsh()->executarComStatus("echo fora; echo erro >&2; exit 4"));
+  EXPECT_EQ(exec.saida, "fora\n");
+  EXPECT_EQ(exec.erros, "erro\n");
+  EXPECT_EQ(exec.status, 4);
 
   // The shell's own end is not a lost connection.
   base::rodar(t->rodar("exit", std::nullopt));
