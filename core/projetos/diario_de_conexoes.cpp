@@ -41,6 +41,9 @@ std::string emTexto(const std::vector<RegistroDeConexao>& lista) {
 
 } // namespace
 
+const char* nomeDoEventoDeConexao(EventoDeConexao evento) { return kEventos[static_cast<int>(evento)]; }
+const char* nomeDaFalhaDeConexao(FalhaDeConexao falha) { return kFalhas[static_cast<int>(falha)]; }
+
 std::string destinoSsh(const std::string& usuario, const std::string& host, int porta) {
   gchar* h = g_ascii_strdown(host.c_str(), static_cast<gssize>(host.size()));
   std::string r = "ssh:" + usuario + "@" + h + ":" + std::to_string(porta);

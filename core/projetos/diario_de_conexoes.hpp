@@ -23,6 +23,9 @@ struct RegistroDeConexao {
   std::optional<std::int64_t> codigo;
 };
 
+const char* nomeDoEventoDeConexao(EventoDeConexao evento);
+const char* nomeDaFalhaDeConexao(FalhaDeConexao falha);
+
 std::string destinoSsh(const std::string& usuario, const std::string& host, int porta);
 
 class DiarioDeConexoes {
