@@ -146,6 +146,8 @@ void ConferidorDePastas::clear() {
 // ---- the registry's pass ----
 
 base::Tarefa<void> Projetos::conferirPastas() {
+  // Before the settings open there is no account to test for.
+  if (!store().pronto()) co_return;
   if (!conferenciaEmCurso) {
     if (!conferidor) conferidor = std::make_shared<ConferidorDePastas>();
     auto pendente = std::make_shared<RespostaCompartilhada<bool>>();
