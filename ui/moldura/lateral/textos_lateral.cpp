@@ -45,7 +45,6 @@ constexpr Traducao kLinhas[] = {
     {"não consegui perguntar agora", "couldn't ask right now", "no pude preguntar ahora", "今は確認できませんでした"},
     {"só o computador que hospeda sabe", "only the hosting computer knows", "solo lo sabe el equipo anfitrión",
      "ホストのコンピューターだけが知っています"},
-    {"Arquivos", "Files", "Archivos", "ファイル"},
     {"Tamanho", "Size", "Tamaño", "サイズ"},
     {"Última alteração", "Last change", "Último cambio", "最終変更"},
     {"Arquitetura", "Architecture", "Arquitectura", "アーキテクチャ"},
