@@ -233,7 +233,8 @@ ContagemDaPasta contarArquivos(const std::string& caminho, LimitesDaColeta limit
 
 base::Tarefa<std::optional<std::int64_t>> espacoLivreProjetoLocal(std::string caminho) {
   using namespace std::chrono_literals;
-  auto df = saidaLocal({"df", "-Pk", caminho}, 4s);
+  // "--": a folder named like an option stays a folder.
+  auto df = saidaLocal({"df", "-Pk", "--", caminho}, 4s);
   auto r = co_await std::move(df);
   if (!r) co_return std::nullopt;
   const auto linhas = linhasNaoVazias(r->second);
@@ -306,7 +307,8 @@ fi
 )sh";
 
 const char* const kScriptDosArquivos =
-    R"sh(find "$1" -type f -printf '%s|%T@\n' 2>/dev/null | awk -F'|' '{n++; b+=$1; if ($2+0 > u) u=$2+0} END {printf "arquivos=%d\nbytes=%.0f\nultima=%d\n", n, b, u}')sh";
+    R"sh(case "$1" in -*) p="./$1" ;; *) p="$1" ;; esac
+find "$p" -type f -printf '%s|%T@\n' 2>/dev/null | awk -F'|' '{n++; b+=$1; if ($2+0 > u) u=$2+0} END {printf "arquivos=%d\nbytes=%.0f\nultima=%d\n", n, b, u}')sh";
 
 MetricasProjeto ler(const std::string& saidaDoSistema, const std::string& saidaDosArquivos, bool falhou) {
   std::map<std::string, std::string> valores;

@@ -205,6 +205,18 @@ TEST(MetricasProjetoSshTest, TheScriptsRunInAShellOnAFolderWithAwkwardName) {
   EXPECT_FALSE(fs::exists("x"));
 }
 
+TEST(MetricasProjetoSshTest, AFolderNamedLikeAnOptionIsStillTheFolder) {
+  PastaDasMetricas p;
+  p.arquivo("-name/a.txt", 4);
+  p.arquivo("-name/b.txt", 6);
+  ShellDaMaquina shell;
+  shell.opcoes.diretorio = p.raiz;
+  const auto m = base::rodar(coletarMetricasProjetoSsh(shell, "-name"));
+  EXPECT_EQ(m.arquivos, 2);
+  EXPECT_EQ(m.bytes, 10);
+  EXPECT_TRUE(base::rodar(espacoLivreProjetoSsh(shell, "-name")));
+}
+
 TEST(MetricasProjetoSshTest, AHostWithoutFindOrOsReleaseAndAConnectionThatFails) {
   PastaDasMetricas p;
   p.arquivo("a.txt", 3);
