@@ -374,14 +374,25 @@ base::Tarefa<std::optional<std::string>> executarComPrazo(ClienteSsh& cliente, s
 
 } // namespace
 
-base::Tarefa<MetricasProjeto> coletarMetricasProjetoSsh(ClienteSsh& cliente, std::string caminho) {
+base::Tarefa<MetricasProjeto> coletarMetricasProjetoSsh(std::function<ClienteSsh*()> cliente, std::string caminho) {
   using namespace std::chrono_literals;
-  auto sistema = executarComPrazo(cliente, metricas_ssh::comando(4, metricas_ssh::kScriptDoSistema, caminho), 6s);
-  auto saidaDoSistema = co_await std::move(sistema);
-  auto arquivos = executarComPrazo(cliente, metricas_ssh::comando(6, metricas_ssh::kScriptDosArquivos, caminho), 8s);
-  auto saidaDosArquivos = co_await std::move(arquivos);
+  std::optional<std::string> saidaDoSistema;
+  if (ClienteSsh* c = cliente()) {
+    auto sistema = executarComPrazo(*c, metricas_ssh::comando(4, metricas_ssh::kScriptDoSistema, caminho), 6s);
+    saidaDoSistema = co_await std::move(sistema);
+  }
+  std::optional<std::string> saidaDosArquivos;
+  if (ClienteSsh* c = cliente()) {
+    auto arquivos = executarComPrazo(*c, metricas_ssh::comando(6, metricas_ssh::kScriptDosArquivos, caminho), 8s);
+    saidaDosArquivos = co_await std::move(arquivos);
+  }
   co_return metricas_ssh::ler(saidaDoSistema.value_or(""), saidaDosArquivos.value_or(""),
                               !saidaDoSistema || !saidaDosArquivos);
+}
+
+base::Tarefa<MetricasProjeto> coletarMetricasProjetoSsh(ClienteSsh& cliente, std::string caminho) {
+  auto coleta = coletarMetricasProjetoSsh([&cliente]() -> ClienteSsh* { return &cliente; }, std::move(caminho));
+  co_return co_await std::move(coleta);
 }
 
 base::Tarefa<std::optional<std::int64_t>> espacoLivreProjetoSsh(ClienteSsh& cliente, std::string caminho) {

@@ -2,6 +2,7 @@
 // Facts about the folder a project lives in: files, sizes, free space, last
 // change, the machine that holds it and git's pending changes.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,6 +42,9 @@ struct LimitesDaColeta {
 base::Tarefa<MetricasProjeto> coletarMetricasProjetoLocal(std::string caminho, LimitesDaColeta limites = {});
 base::Tarefa<nlohmann::json> coletarMapaMetricasProjetoLocal(std::string caminho, LimitesDaColeta limites = {});
 base::Tarefa<MetricasProjeto> coletarMetricasProjetoSsh(ClienteSsh& cliente, std::string caminho);
+// The same, asking for the connection before each script: a connection
+// closed meanwhile (none) counts as a failed script.
+base::Tarefa<MetricasProjeto> coletarMetricasProjetoSsh(std::function<ClienteSsh*()> cliente, std::string caminho);
 base::Tarefa<std::optional<std::int64_t>> espacoLivreProjetoLocal(std::string caminho);
 base::Tarefa<std::optional<std::int64_t>> espacoLivreProjetoSsh(ClienteSsh& cliente, std::string caminho);
 std::string formatarBytesProjeto(std::int64_t bytes);

@@ -242,6 +242,16 @@ TEST(MetricasProjetoSshTest, AHostWithoutFindOrOsReleaseAndAConnectionThatFails)
   EXPECT_TRUE(f.vazia());
   EXPECT_TRUE(f.parcial);
   EXPECT_EQ(base::rodar(espacoLivreProjetoSsh(caida, p.raiz)), std::nullopt);
+
+  // The connection went away between the two scripts: what the first told stays.
+  ShellDaMaquina viva;
+  int pedidas = 0;
+  const auto meia = base::rodar(coletarMetricasProjetoSsh(
+      [&]() -> ClienteSsh* { return ++pedidas == 1 ? &viva : nullptr; }, p.raiz));
+  EXPECT_EQ(viva.comandos.size(), 1u);
+  EXPECT_TRUE(meia.sistema);
+  EXPECT_FALSE(meia.arquivos);
+  EXPECT_TRUE(meia.parcial);
 }
 
 TEST(MetricasProjetoSshTest, ReadsTheScriptLinesAsTheHostPrintedThem) {

@@ -173,10 +173,13 @@ base::Tarefa<std::optional<MetricasProjeto>> coletarMetricasDaFicha(std::optiona
       co_return co_await std::move(coleta);
     }
     case OndeMora::ssh: {
-      Terminal* term = Terminais::instance().conectadoEm(projeto->host, projeto->usuario, projeto->porta);
-      ClienteSsh* cliente = term ? term->clienteSsh() : nullptr;
-      if (!cliente) co_return std::nullopt;
-      auto coleta = coletarMetricasProjetoSsh(*cliente, projeto->caminho);
+      // Asked again before each script: the terminal may drop its connection meanwhile.
+      auto conexao = [host = projeto->host, usuario = projeto->usuario, porta = projeto->porta]() -> ClienteSsh* {
+        Terminal* term = Terminais::instance().conectadoEm(host, usuario, porta);
+        return term ? term->clienteSsh() : nullptr;
+      };
+      if (!conexao()) co_return std::nullopt;
+      auto coleta = coletarMetricasProjetoSsh(conexao, projeto->caminho);
       co_return co_await std::move(coleta);
     }
     case OndeMora::rede: {
