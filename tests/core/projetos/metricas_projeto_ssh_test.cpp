@@ -22,7 +22,9 @@ TEST(MetricasProjetoSshRealTest, TheHostCountsItsFolderAsThisDeviceWouldAndAClos
   pedido.servidor = Servidor{"teste", "127.0.0.1", servidor.porta(), servidor.usuario(), chave};
   pedido.chavePrivada = teste::lerArquivo(chave);
   pedido.conferirIdentidade = [](std::string, std::string) -> base::Tarefa<bool> { co_return true; };
-  auto cliente = base::rodar(conectarComLibssh(std::move(pedido)));
+  instalarClienteLibssh();
+  ASSERT_TRUE(Terminal::abridorSsh());
+  auto cliente = base::rodar(Terminal::abridorSsh()(std::move(pedido)));
   ASSERT_TRUE(cliente && cliente->aberto());
 
   // A folder whose name a shell would otherwise split and expand.
@@ -50,6 +52,7 @@ TEST(MetricasProjetoSshRealTest, TheHostCountsItsFolderAsThisDeviceWouldAndAClos
   EXPECT_FALSE(fs::exists(pasta + "/quebrou"));
 
   cliente->fechar();
+  Terminal::definirAbridor(nullptr);
   const auto fechado = base::rodar(coletarMetricasProjetoSsh(*cliente, pasta));
   EXPECT_TRUE(fechado.parcial);
   EXPECT_TRUE(fechado.vazia());
