@@ -130,12 +130,27 @@ base::Tarefa<std::vector<ItemArquivo>> listarSftp(ClienteSftp& sftp, std::string
 
 base::Tarefa<std::vector<ItemArquivo>> listarRede(ClienteDePasta& rede, std::string pasta, Projeto projeto) {
   std::vector<ItemArquivo> recebidos;
+  std::exception_ptr falha;
+  bool naoAchou = false;
   try {
     auto pedir = rede.listar(pasta);
     recebidos = co_await std::move(pedir);
   } catch (const ErroDePasta& e) {
-    if (!remotosNaoAchou(e)) throw;
-    throw std::runtime_error("Pasta não encontrada: " + pasta);
+    falha = std::current_exception();
+    naoAchou = remotosNaoAchou(e);
+  }
+  if (falha) {
+    // Some devices answer a missing folder with a server error: ask plainly.
+    if (!naoAchou) {
+      try {
+        auto perguntar = rede.existe(pasta);
+        naoAchou = !co_await std::move(perguntar);
+      } catch (const std::exception&) {
+        // The first failure says more.
+      }
+    }
+    if (naoAchou) throw std::runtime_error("Pasta não encontrada: " + pasta);
+    std::rethrow_exception(falha);
   }
   std::vector<ItemArquivo> itens;
   for (auto& item : recebidos) {

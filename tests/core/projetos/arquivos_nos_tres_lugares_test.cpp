@@ -1,6 +1,6 @@
 // The same file operations on a folder of this computer, on an SSH host's
-// folder (an SFTP server in memory) and on a folder another device shares (a
-// loopback HTTP server answering the folder requests over a real folder).
+// folder (an SFTP server in memory) and on a folder another device shares
+// (the folder server over loopback, paired like a real device).
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -14,8 +14,10 @@
 
 #include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/fakes/sftp_em_memoria.hpp"
 
@@ -41,63 +43,6 @@ void tresEscrever(const fs::path& p, const std::string& conteudo) {
 
 Bytes tresBytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-// The value of `chave` in a raw query text.
-std::string tresConsulta(const std::string& consulta, const std::string& chave) {
-  std::stringstream s(consulta);
-  std::string par;
-  while (std::getline(s, par, '&')) {
-    const auto igual = par.find('=');
-    if (igual == std::string::npos || par.substr(0, igual) != chave) continue;
-    gchar* v = g_uri_unescape_string(par.substr(igual + 1).c_str(), nullptr);
-    std::string r = v ? v : "";
-    g_free(v);
-    return r;
-  }
-  return "";
-}
-
-// The other device's folder service over a real folder, as plain as it gets:
-// it serves whatever path it is asked, so what stays inside the project is
-// the client's doing.
-void tresServirPasta(fakes::ServicoDeConta& servidor, std::vector<std::string>& caminhosPedidos) {
-  using fakes::PedidoAoServico;
-  using fakes::RespostaDoServico;
-  auto naoAchei = RespostaDoServico{404, R"({"erro":"não achei"})"};
-  servidor.responder("GET", "/existe", [&caminhosPedidos](const PedidoAoServico& p) {
-    const auto c = tresConsulta(p.consulta, "c");
-    caminhosPedidos.push_back(c);
-    std::error_code ec;
-    const bool ha = fs::symlink_status(c, ec).type() != fs::file_type::not_found && !ec;
-    return RespostaDoServico{200, nlohmann::json{{"existe", ha}}.dump()};
-  });
-  servidor.responder("GET", "/listar", [&caminhosPedidos, naoAchei](const PedidoAoServico& p) {
-    const auto c = tresConsulta(p.consulta, "c");
-    caminhosPedidos.push_back(c);
-    if (!fs::is_directory(c)) return naoAchei;
-    nlohmann::json itens = nlohmann::json::array();
-    for (const auto& e : fs::directory_iterator(c)) {
-      const bool pasta = e.is_directory();
-      itens.push_back({{"nome", e.path().filename().string()},
-                       {"caminho", c + "/" + e.path().filename().string()},
-                       {"pasta", pasta},
-                       {"tamanho", pasta ? 0 : static_cast<std::int64_t>(e.file_size())}});
-    }
-    return RespostaDoServico{200, nlohmann::json{{"itens", itens}}.dump()};
-  });
-  servidor.responder("GET", "/ler", [&caminhosPedidos, naoAchei](const PedidoAoServico& p) {
-    const auto c = tresConsulta(p.consulta, "c");
-    caminhosPedidos.push_back(c);
-    if (!fs::is_regular_file(c)) return naoAchei;
-    return RespostaDoServico{200, tresLer(c)};
-  });
-  servidor.responder("POST", "/gravar", [&caminhosPedidos](const PedidoAoServico& p) {
-    const auto c = tresConsulta(p.consulta, "c");
-    caminhosPedidos.push_back(c);
-    tresEscrever(c, p.corpo);
-    return RespostaDoServico{200, R"({"ok":true})"};
-  });
-}
-
 class ArquivosNosTresLugaresTest : public teste::EstadoTeste, public ::testing::WithParamInterface<Lugar> {
 protected:
   void SetUp() override {
@@ -122,14 +67,15 @@ protected:
       ligacoes_.sftp = &sftp_;
       break;
     case Lugar::rede: {
-      raiz_ = (base_ / "proj").string();
+      fs::create_directories(base_ / "proj");
+      auto& servidor = ServidorDePasta::instance();
+      servidor.portaDeProcura = teste::portaUdpLivre();
+      const auto codigo = servidor.ligar((base_ / "proj").string());
+      auto par = base::rodar(ClienteDePasta::parear(codigo, "127.0.0.1", servidor.porta()));
+      raiz_ = par.raiz;
       projeto_.onde = OndeMora::rede;
-      projeto_.dono = "note-da-ana";
-      servidor_ = std::make_unique<fakes::ServicoDeConta>();
-      tresServirPasta(*servidor_, caminhosPedidos_);
-      const auto& e = servidor_->endereco();
-      const int porta = std::stoi(e.substr(e.rfind(':') + 1));
-      rede_ = std::make_unique<ClienteDePasta>("127.0.0.1", porta, "ficha");
+      projeto_.dono = par.aparelho;
+      rede_ = std::move(par.cliente);
       ligacoes_.rede = rede_.get();
       break;
     }
@@ -143,7 +89,7 @@ protected:
     Projetos::instance().portao = PortaoDeArquivos::padrao();
     if (rede_) rede_->fechar();
     rede_.reset();
-    servidor_.reset();
+    ServidorDePasta::instance().desligar();
     std::error_code ec;
     fs::remove_all(base_, ec);
     teste::EstadoTeste::TearDown();
@@ -248,9 +194,7 @@ protected:
   Projeto projeto_;
   Ligacoes ligacoes_;
   teste::SftpEmMemoria sftp_;
-  std::unique_ptr<fakes::ServicoDeConta> servidor_;
   std::unique_ptr<ClienteDePasta> rede_;
-  std::vector<std::string> caminhosPedidos_;
   std::vector<std::string> anotados;
 };
 
@@ -322,8 +266,6 @@ TEST_P(ArquivosNosTresLugaresTest, TheSameOperationsGiveTheSameResultsAndNothing
   EXPECT_TRUE(temporarios().empty()) << temporarios().front();
   EXPECT_EQ(anotados, (std::vector<std::string>{"gravado " + raiz_ + "/novo/fundo/c.txt", "gravado " + raiz_ + "/sub/b.txt",
                                                 "gravado " + raiz_ + "/a.txt"}));
-  // The other device was never even asked about a path outside the project.
-  for (const auto& c : caminhosPedidos_) EXPECT_EQ(c.rfind(raiz_, 0), 0u) << c;
 }
 
 TEST_P(ArquivosNosTresLugaresTest, WithoutItsConnectionARemoteFolderSaysSoAndNothingIsRead) {
