@@ -1,6 +1,7 @@
 // The same file operations on a folder of this computer, on an SSH host's
-// folder (an SFTP server in memory) and on a folder another device shares
-// (the folder server over loopback, paired like a real device).
+// folder (an SFTP server in memory, and OpenSSH on loopback) and on a folder
+// another device shares (the folder server over loopback, paired like a
+// real device).
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -16,7 +17,10 @@
 #include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/cliente_libssh.hpp"
+#include "core/terminal/terminal.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/fakes/sftp_em_memoria.hpp"
@@ -27,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-enum class Lugar { local, sftp, rede };
+enum class Lugar { local, sftp, ssh, rede };
 
 std::string tresLer(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
@@ -66,6 +70,24 @@ protected:
       projeto_.usuario = "ana";
       ligacoes_.sftp = &sftp_;
       break;
+    case Lugar::ssh: {
+      if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
+      ssh_ = std::make_unique<teste::ServidorSshDeTeste>();
+      PedidoDeConexaoSsh pedido;
+      const auto chave = ssh_->novaChave("ed25519");
+      pedido.servidor = Servidor{"teste", "127.0.0.1", ssh_->porta(), ssh_->usuario(), chave};
+      pedido.chavePrivada = tresLer(chave);
+      pedido.conferirIdentidade = [](std::string, std::string) -> base::Tarefa<bool> { co_return true; };
+      clienteSsh_ = base::rodar(conectarComLibssh(std::move(pedido)));
+      canal_ = base::rodar(abrirSftpComLibssh(*clienteSsh_));
+      raiz_ = (base_ / "proj").string();
+      projeto_.onde = OndeMora::ssh;
+      projeto_.host = "127.0.0.1";
+      projeto_.usuario = ssh_->usuario();
+      projeto_.porta = ssh_->porta();
+      ligacoes_.sftp = canal_.get();
+      break;
+    }
     case Lugar::rede: {
       fs::create_directories(base_ / "proj");
       auto& servidor = ServidorDePasta::instance();
@@ -90,6 +112,11 @@ protected:
     if (rede_) rede_->fechar();
     rede_.reset();
     ServidorDePasta::instance().desligar();
+    if (canal_) canal_->fechar();
+    canal_.reset();
+    if (clienteSsh_) clienteSsh_->fechar();
+    clienteSsh_.reset();
+    ssh_.reset();
     std::error_code ec;
     fs::remove_all(base_, ec);
     teste::EstadoTeste::TearDown();
@@ -195,6 +222,9 @@ protected:
   Ligacoes ligacoes_;
   teste::SftpEmMemoria sftp_;
   std::unique_ptr<ClienteDePasta> rede_;
+  std::unique_ptr<teste::ServidorSshDeTeste> ssh_;
+  std::unique_ptr<ClienteSsh> clienteSsh_;
+  std::unique_ptr<ClienteSftp> canal_;
   std::vector<std::string> anotados;
 };
 
@@ -270,7 +300,7 @@ TEST_P(ArquivosNosTresLugaresTest, TheSameOperationsGiveTheSameResultsAndNothing
 
 TEST_P(ArquivosNosTresLugaresTest, WithoutItsConnectionARemoteFolderSaysSoAndNothingIsRead) {
   if (GetParam() == Lugar::local) GTEST_SKIP() << "a folder of this computer needs no connection";
-  const std::string falta = GetParam() == Lugar::sftp ? "Sem conexão com o servidor." : "Sem ligação com o outro aparelho.";
+  const std::string falta = GetParam() == Lugar::rede ? "Sem ligação com o outro aparelho." : "Sem conexão com o servidor.";
   auto& p = reg();
   EXPECT_EQ(resultado(p.ler("a.txt", projeto_, {.porIA = true})), "erro: " + falta);
   EXPECT_EQ(resultado(p.listar("", projeto_, {.porIA = true})), "erro: " + falta);
@@ -280,10 +310,11 @@ TEST_P(ArquivosNosTresLugaresTest, WithoutItsConnectionARemoteFolderSaysSoAndNot
 }
 
 INSTANTIATE_TEST_SUITE_P(Lugares, ArquivosNosTresLugaresTest,
-                         ::testing::Values(Lugar::local, Lugar::sftp, Lugar::rede),
+                         ::testing::Values(Lugar::local, Lugar::sftp, Lugar::ssh, Lugar::rede),
                          [](const ::testing::TestParamInfo<Lugar>& i) {
                            return std::string(i.param == Lugar::local  ? "Local"
-                                              : i.param == Lugar::sftp ? "Sftp"
+                                              : i.param == Lugar::sftp ? "SftpEmMemoria"
+                                              : i.param == Lugar::ssh  ? "OpenSsh"
                                                                        : "Rede");
                          });
 
