@@ -309,6 +309,40 @@ TEST_P(ArquivosNosTresLugaresTest, WithoutItsConnectionARemoteFolderSaysSoAndNot
   EXPECT_EQ(conteudo("a.txt"), "alfa\n");
 }
 
+TEST_P(ArquivosNosTresLugaresTest, NoLinkInsideTheProjectIsFollowedForReadingOrWriting) {
+  // The other device keeps its own folder; links there are its concern.
+  if (GetParam() == Lugar::rede) GTEST_SKIP() << "the sharing device answers for its links";
+  const std::string fora = fs::path(raiz_).parent_path().string() + "/fora.txt";
+  auto link = [&](const std::string& rel, const std::string& alvo) {
+    if (GetParam() == Lugar::sftp) {
+      sftp_.links.insert(raiz_ + "/" + rel);
+    } else {
+      fs::create_symlink(alvo, fs::path(raiz_) / rel);
+    }
+  };
+  link("saida", fora);
+  link("pasta_link", fs::path(raiz_).parent_path().string());
+  link("quebrado", raiz_ + "/nao-existe");
+  auto& p = reg();
+  const std::string recusa = "erro: " + std::string("Caminho com link simbólico: ");
+  EXPECT_EQ(resultado(p.ler("saida", projeto_, pelaIa())), recusa + raiz_ + "/saida");
+  EXPECT_EQ(resultado(p.ler("pasta_link/fora.txt", projeto_, pelaIa())), recusa + raiz_ + "/pasta_link/fora.txt");
+  EXPECT_EQ(resultado(p.gravar("saida", "x", projeto_, {.porIA = true, .ligacoes = ligacoes_})),
+            recusa + raiz_ + "/saida");
+  EXPECT_EQ(resultado(p.gravarBytes("pasta_link/fora.txt", tresBytes("x"), projeto_, {.ligacoes = ligacoes_})),
+            recusa + raiz_ + "/pasta_link/fora.txt");
+  // A dangling link is something there, as on this computer.
+  EXPECT_EQ(resultado(p.existe("quebrado", projeto_, pelaIa())), "sim");
+  EXPECT_EQ(resultado(p.existe("pasta_link/fora.txt", projeto_, pelaIa())), recusa + raiz_ + "/pasta_link/fora.txt");
+  if (GetParam() == Lugar::sftp) {
+    EXPECT_EQ(sftp_.arquivos.at("/srv/fora.txt").bytes, tresBytes("de fora\n"));
+  } else {
+    EXPECT_EQ(tresLer(fora), "de fora\n");
+  }
+  EXPECT_TRUE(temporarios().empty());
+  EXPECT_TRUE(anotados.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Lugares, ArquivosNosTresLugaresTest,
                          ::testing::Values(Lugar::local, Lugar::sftp, Lugar::ssh, Lugar::rede),
                          [](const ::testing::TestParamInfo<Lugar>& i) {
