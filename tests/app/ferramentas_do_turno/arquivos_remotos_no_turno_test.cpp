@@ -92,6 +92,8 @@ protected:
     c.conversaId = conversa.id();
     c.projeto = projeto;
     c.nomeDoProjeto = projeto.nome;
+    // Inside a turn: every write keeps its before-state in the turn's checkpoint.
+    c.mensagemId = "turno-remoto";
     return base::rodar(zerezi::Ferramentas::instance().executar(
         ferramenta, zerezi::ValorJson(nlohmann::ordered_json(args)), std::move(c)));
   }
