@@ -17,6 +17,7 @@
 #include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/cliente_libssh.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/comum/estado_teste.hpp"
@@ -78,8 +79,10 @@ protected:
       pedido.servidor = Servidor{"teste", "127.0.0.1", ssh_->porta(), ssh_->usuario(), chave};
       pedido.chavePrivada = tresLer(chave);
       pedido.conferirIdentidade = [](std::string, std::string) -> base::Tarefa<bool> { co_return true; };
-      clienteSsh_ = base::rodar(conectarComLibssh(std::move(pedido)));
-      canal_ = base::rodar(abrirSftpComLibssh(*clienteSsh_));
+      // Through the SSH plug-in, as the terminals open it.
+      instalarClienteLibssh();
+      clienteSsh_ = base::rodar(Terminal::abridorSsh()(std::move(pedido)));
+      canal_ = base::rodar(CacheSftpDaConversa::instance().abrirCanal(*clienteSsh_));
       raiz_ = (base_ / "proj").string();
       projeto_.onde = OndeMora::ssh;
       projeto_.host = "127.0.0.1";
@@ -116,6 +119,10 @@ protected:
     canal_.reset();
     if (clienteSsh_) clienteSsh_->fechar();
     clienteSsh_.reset();
+    if (ssh_) {
+      Terminal::definirAbridor(nullptr);
+      CacheSftpDaConversa::instance().abrirCanal = nullptr;
+    }
     ssh_.reset();
     std::error_code ec;
     fs::remove_all(base_, ec);
