@@ -11,6 +11,7 @@
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/projetos/cliente_sftp.hpp"
@@ -106,6 +107,25 @@ base::Tarefa<ClienteSftp*> _sftpDaConversa(std::string conversaId) {
     g_debug("[ferramentas] não foi possível abrir o subcanal SFTP atual: %s", e.what());
   }
   co_return nullptr;
+}
+
+base::Tarefa<Ligacoes> _ligacoesDoProjeto(std::string conversaId, std::optional<Projeto> projeto) {
+  Ligacoes ligacoes;
+  const auto alvo = Projetos::instance().resolverProjeto(projeto);
+  if (!alvo) co_return ligacoes;
+  if (alvo->remoto()) {
+    auto sftp = _sftpDaConversa(std::move(conversaId));
+    ligacoes.sftp = co_await std::move(sftp);
+  } else if (alvo->naRede()) {
+    // The access key lives in the registry's copy, not always in the caller's.
+    ligacoes.rede = PastasEmRede::instance().de(&*alvo);
+    if (!ligacoes.rede) {
+      const auto registrado = Projetos::instance().porNome(alvo->nome);
+      if (registrado && registrado->identidadeEstavel() == alvo->identidadeEstavel())
+        ligacoes.rede = PastasEmRede::instance().de(&*registrado);
+    }
+  }
+  co_return ligacoes;
 }
 
 } // namespace ferramentas

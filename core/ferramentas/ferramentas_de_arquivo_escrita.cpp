@@ -13,6 +13,7 @@
 #include "core/documentos/documentos.hpp"
 #include "core/documentos/notebook_jupyter.hpp"
 #include "core/ferramentas/acao.hpp"
+#include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/diff_de_linhas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
@@ -139,6 +140,7 @@ base::Tarefa<RespostaFerramenta> escreverArquivo(PedidoFerramenta pedido, Chamad
   o.porIA = true;
   o.aoPrepararTexto = [escrito](const std::string& t) { *escrito = t; };
   o.antesDeGravar = escritaAntes(chamada, resolvido, antigo);
+  o.ligacoes = co_await ferramentas::_ligacoesDoProjeto(chamada.conversaId, chamada.projeto);
   co_await p.gravar(caminho, conteudo, chamada.projeto, std::move(o));
   co_await escritaDepois(chamada, resolvido, *escrito);
   const auto c = ferramentas::_contarLinhas(*antigo, *escrito);
@@ -164,7 +166,8 @@ base::Tarefa<RespostaFerramenta> editarArquivo(PedidoFerramenta pedido, ChamadaD
   auto& p = Projetos::instance();
   const std::string resolvido = p.resolver(caminho, chamada.projeto, true);
   AntesDeGravar antes = escritaAntes(chamada, resolvido);
-  const auto r = co_await p.editar(caminho, antigo, novo, std::move(antes), chamada.projeto, {}, todas);
+  const Ligacoes ligacoes = co_await ferramentas::_ligacoesDoProjeto(chamada.conversaId, chamada.projeto);
+  const auto r = co_await p.editar(caminho, antigo, novo, std::move(antes), chamada.projeto, ligacoes, todas);
   co_await escritaDepois(chamada, resolvido, r.conteudo);
   if (r.tirouNumeracao) {
     if (auto sem = numero_de_linha::semNumeroDeLinha(antigo)) antigo = *sem;
@@ -222,7 +225,8 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
       args.is_object() && args.contains("alteracoes") ? args["alteracoes"] : nlohmann::ordered_json();
   const auto caminhos = PatchEstruturado::caminhos(alteracoes);
   auto& p = Projetos::instance();
-  const OpcoesDeAcesso pelaIa{.porIA = true, .ligacoes = {}};
+  const Ligacoes ligacoes = co_await ferramentas::_ligacoesDoProjeto(chamada.conversaId, chamada.projeto);
+  const OpcoesDeAcesso pelaIa{.porIA = true, .ligacoes = ligacoes};
   std::map<std::string, std::optional<std::string>> atuais;
   std::map<std::string, std::string> padroes;
   std::map<std::string, std::string> resolvidos;
@@ -258,6 +262,7 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
       } else {
         o.estadoEsperado = esperado;
         o.antesDeGravar = escritaAntes(chamada, resolvido);
+        o.ligacoes = ligacoes;
         co_await p.gravar(e.caminho, *e.depois, chamada.projeto, std::move(o));
         aplicados.push_back({e, resolvido});
         co_await escritaDepois(chamada, resolvido, *e.depois);
@@ -287,6 +292,7 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
           o.adaptarFormato = false;
           o.porIA = true;
           o.estadoEsperado = e.depois ? EstadoVisto{escritaBytes(*e.depois), true} : EstadoVisto{};
+          o.ligacoes = ligacoes;
           co_await p.gravar(e.caminho, *e.antes, chamada.projeto, std::move(o));
           escritaInvalidar(chamada, it->resolvido);
         }
@@ -347,7 +353,8 @@ base::Tarefa<RespostaFerramenta> editarNotebook(PedidoFerramenta pedido, Chamada
   if (std::find(acoes.begin(), acoes.end(), acao) == acoes.end())
     throw std::invalid_argument("Ação desconhecida: \"" + acao + "\". Use " + acoes[0] + ", " + acoes[1] + ", " +
                                 acoes[2] + ", " + acoes[3] + ".");
-  const OpcoesDeAcesso pelaIa{.porIA = true, .ligacoes = {}};
+  const Ligacoes ligacoes = co_await ferramentas::_ligacoesDoProjeto(chamada.conversaId, chamada.projeto);
+  const OpcoesDeAcesso pelaIa{.porIA = true, .ligacoes = ligacoes};
   const std::string texto = co_await p.ler(caminho, chamada.projeto, pelaIa);
   if (chamada.conferir) chamada.conferir();
   auto notebook = NotebookJupyter::ler(texto);
@@ -391,6 +398,7 @@ base::Tarefa<RespostaFerramenta> editarNotebook(PedidoFerramenta pedido, Chamada
   o.porIA = true;
   o.aoPrepararTexto = [escrito](const std::string& t) { *escrito = t; };
   o.antesDeGravar = escritaAntes(chamada, resolvido);
+  o.ligacoes = ligacoes;
   co_await p.gravar(caminho, json, chamada.projeto, std::move(o));
   co_await escritaDepois(chamada, resolvido, *escrito);
   const auto c = ferramentas::_contarLinhas(antes, depois);

@@ -18,6 +18,7 @@ namespace zerezi {
 class ErroSftp : public std::runtime_error {
 public:
   static constexpr int kSemArquivo = 2;
+  static constexpr int kSemSuporte = 8;
   ErroSftp(int status, const std::string& mensagem) : std::runtime_error(mensagem), status_(status) {}
   int status() const { return status_; }
 
@@ -57,6 +58,25 @@ public:
   // and renames it over the path.
   virtual base::Tarefa<void> gravar(std::string caminho, std::vector<std::uint8_t> bytes, std::optional<int> modo) = 0;
   virtual base::Tarefa<void> remover(std::string caminho) = 0;
+  // The three steps of a replacement that checks the target just before the
+  // swap. A channel that lacks them answers that the server does not support
+  // the operation.
+  // Creates a file that must not exist yet, writes it, gives it `modo` and
+  // closes it, also when a step fails.
+  virtual base::Tarefa<void> criarExclusivo(std::string caminho, std::vector<std::uint8_t> /*bytes*/,
+                                            std::optional<int> /*modo*/) {
+    throw ErroSftp(ErroSftp::kSemSuporte, "create " + caminho);
+    co_return;
+  }
+  // Puts `de` in the place of `para`, replacing it.
+  virtual base::Tarefa<void> renomear(std::string de, std::string /*para*/) {
+    throw ErroSftp(ErroSftp::kSemSuporte, "rename " + de);
+    co_return;
+  }
+  virtual base::Tarefa<void> criarPasta(std::string caminho) {
+    throw ErroSftp(ErroSftp::kSemSuporte, "mkdir " + caminho);
+    co_return;
+  }
   // Closes the channel; later requests fail.
   virtual void fechar() = 0;
 };

@@ -214,8 +214,13 @@ public:
   static void _conferirMesmoEstado(const EstadoVisto& esperado, const EstadoVisto& atual);
   base::Tarefa<void> _conferirQueChegou(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes = {});
   // Refuses the path when it or any existing ancestor is a symbolic link.
+  // An SSH path needs the channel's answers: use conferirSemLinks for it.
   void conferirCaminhoSemLinks(const std::string& caminho, const std::optional<Projeto>& projeto,
                                const Ligacoes& ligacoes = {}, const std::function<void()>& validar = {}) const;
+  // The same for every place; on an SSH host the walk stops at the project's
+  // folder, which the person chose and may be reached through a link.
+  base::Tarefa<void> conferirSemLinks(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes = {},
+                                      std::function<void()> validar = {});
   static bool aliasSistemaVerificado() { return false; }
 
   // ---- writing ----
@@ -267,6 +272,10 @@ private:
                                                                                  bool porIA);
   // Refuses a path outside the folder of a local project.
   static void conferirConfinamento(const std::string& caminho, const std::optional<Projeto>& projeto);
+  // Temporary sibling, checks, rename; the temporary never stays behind.
+  base::Tarefa<void> gravarPorSftp(std::string caminho, std::vector<std::uint8_t> bytes,
+                                   std::optional<EstadoVisto> esperado, Projeto projeto, Ligacoes ligacoes,
+                                   OpcoesDeTroca opcoes, std::function<void()> conferir);
   base::Tarefa<void> validacaoAntesDaTroca(std::string caminho, std::optional<EstadoVisto> esperado,
                                            std::optional<Projeto> projeto, Ligacoes ligacoes,
                                            std::optional<int> modoEsperado, std::function<void()> conferir);

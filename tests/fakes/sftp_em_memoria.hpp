@@ -20,6 +20,8 @@ public:
   };
   std::map<std::string, Arquivo> arquivos;
   std::set<std::string> links;
+  // Folders made by criarPasta; a folder also exists while a file lies under it.
+  std::set<std::string> pastas;
   std::function<void(const std::string& caminho)> antesDeGravar;
   std::vector<std::string> gravados;
 
@@ -28,8 +30,7 @@ public:
     const auto it = arquivos.find(caminho);
     if (it != arquivos.end())
       co_return zerezi::AtributosSftp{.tamanho = it->second.bytes.size(), .modo = it->second.modo};
-    for (const auto& [c, _] : arquivos)
-      if (c.starts_with(caminho + "/")) co_return zerezi::AtributosSftp{.tipo = zerezi::AtributosSftp::Tipo::pasta};
+    if (ehPasta(caminho)) co_return zerezi::AtributosSftp{.tipo = zerezi::AtributosSftp::Tipo::pasta};
     throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
   }
   base::Tarefa<std::vector<std::uint8_t>> ler(std::string caminho, std::size_t maximo) override {
@@ -52,17 +53,53 @@ public:
     gravados.push_back("-" + caminho);
     co_return;
   }
+  base::Tarefa<void> criarExclusivo(std::string caminho, std::vector<std::uint8_t> bytes,
+                                    std::optional<int> modo) override {
+    if (arquivos.contains(caminho) || ehPasta(caminho)) throw zerezi::ErroSftp(4, "exists");
+    arquivos[caminho] = Arquivo{std::move(bytes), modo.value_or(0644)};
+    co_return;
+  }
+  base::Tarefa<void> renomear(std::string de, std::string para) override {
+    if (antesDeGravar) antesDeGravar(para);
+    auto it = arquivos.find(de);
+    if (it == arquivos.end()) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
+    auto arquivo = std::move(it->second);
+    arquivos.erase(it);
+    arquivos[para] = std::move(arquivo);
+    gravados.push_back(para);
+    co_return;
+  }
+  base::Tarefa<void> criarPasta(std::string caminho) override {
+    if (arquivos.contains(caminho) || ehPasta(caminho)) throw zerezi::ErroSftp(4, "exists");
+    pastas.insert(caminho);
+    co_return;
+  }
+  bool ehPasta(const std::string& caminho) const {
+    if (caminho == "/" || pastas.contains(caminho)) return true;
+    for (const auto& [c, _] : arquivos)
+      if (c.starts_with(caminho + "/")) return true;
+    for (const auto& c : pastas)
+      if (c.starts_with(caminho + "/")) return true;
+    return false;
+  }
   base::Tarefa<std::vector<zerezi::EntradaSftp>> listar(std::string caminho) override {
     std::vector<zerezi::EntradaSftp> r;
-    const std::string prefixo = caminho + "/";
+    if (!ehPasta(caminho)) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such folder");
+    const std::string prefixo = caminho == "/" ? caminho : caminho + "/";
     std::set<std::string> vistos;
-    for (const auto& [c, _] : arquivos) {
+    std::vector<std::string> todos;
+    for (const auto& [c, _] : arquivos) todos.push_back(c);
+    todos.insert(todos.end(), pastas.begin(), pastas.end());
+    todos.insert(todos.end(), links.begin(), links.end());
+    for (const auto& c : todos) {
       if (!c.starts_with(prefixo)) continue;
       const std::string resto = c.substr(prefixo.size());
       const std::string nome = resto.substr(0, resto.find('/'));
       if (vistos.insert(nome).second) {
         auto pedir = atributosSemSeguir(prefixo + nome);
-        r.push_back({nome, co_await std::move(pedir)});
+        // Awaited apart: GCC 12 mishandles co_await inside a braced initialiser.
+        zerezi::AtributosSftp a = co_await std::move(pedir);
+        r.push_back({nome, a});
       }
     }
     co_return r;
