@@ -236,6 +236,44 @@ TEST_F(VistaDaMensagem, RespostaAoVivoSoMudaACauda) {
   EXPECT_EQ(markdown::contagemDeAnalises(), depois);
 }
 
+// A fence still open shows its code as it grows, edited in place: a closing
+// fence arriving a backtick at a time takes back the backticks it showed, a
+// line that only looked like one does not, and characters of several bytes
+// are never split. Each step shows exactly the code the parser reads.
+TEST_F(VistaDaMensagem, CodigoAoVivoMostraOQueACercaTemAteAqui) {
+  const std::string tudo = "Antes.\n\n```python\nprint('ação ü 😀')\nx = 1  # ``não fecha``\n``\nfim = 2\n```\n\nDepois.";
+  auto contexto = std::make_shared<ContextoDoMarkdown>();
+  contexto->identidade = "m3:resposta";
+  VistaDoPedaco pedaco(contexto, "cauda");
+  gtk_box_pack_start(GTK_BOX(caixa), pedaco.widget(), FALSE, FALSE, 0);
+  GtkWidget* vista = nullptr;
+  std::set<std::string> vistos;
+  for (std::size_t fim = 1; fim <= tudo.size(); ++fim) {
+    if (fim < tudo.size() && (static_cast<unsigned char>(tudo[fim]) & 0xC0) == 0x80) continue;
+    const std::string parte = tudo.substr(0, fim);
+    std::map<std::string, int> contagens;
+    pedaco.mostrar(parte, true, contagens);
+    const auto doc = markdown::analisar(parte);
+    GtkWidget* codigo = achar(pedaco.widget(), "codigo-em-transmissao");
+    if (doc.blocos.empty() || doc.blocos.back().tipo != markdown::Bloco::Tipo::codigo) {
+      ASSERT_EQ(codigo, nullptr) << parte;
+      continue;
+    }
+    ASSERT_NE(codigo, nullptr) << parte;
+    // One view for the whole fence: it is edited, not made again.
+    if (!vista) vista = codigo;
+    ASSERT_EQ(codigo, vista) << parte;
+    ASSERT_EQ(textoDaVista(codigo), doc.blocos.back().conteudo) << parte;
+    vistos.insert(doc.blocos.back().conteudo);
+  }
+  EXPECT_NE(vista, nullptr);
+  EXPECT_TRUE(vistos.count("print('ação ü 😀')\nx = 1  # ``não fecha``\n``"));
+  EXPECT_TRUE(std::any_of(vistos.begin(), vistos.end(), [](const std::string& c) {
+    return c.starts_with("print('ação ü 😀')\nx = 1  # ``não fecha``\n``\nfim = 2") && !c.ends_with('`');
+  }));
+  EXPECT_EQ(achar(pedaco.widget(), "codigo-em-transmissao"), nullptr);
+}
+
 // A screen reader hears the answer as it streams through a polite live
 // region holding the settled pieces alone: the region only grows, one piece
 // at a time, and the tail redrawn at every delta stays outside it.

@@ -62,6 +62,12 @@ inline constexpr std::size_t kFatiasPorQuadro = 1;
 // is the text's end). One cut: the code is one label.
 std::vector<std::size_t> cortesEmFatias(std::string_view codigo);
 
+// Loads the highlighter for `linguagem` (a fence's info word) in idle
+// passes, one step each, so the block drawn when the fence closes finds the
+// library, its grammar and the theme ready instead of reading them in one
+// frame. Steps already done cost nothing.
+void prepararRealce(const std::string& linguagem);
+
 // The header's label: the info string trimmed and lower-cased.
 std::string linguagemDoBloco(std::string_view linguagem);
 

@@ -21,6 +21,8 @@
 #include "ui/mensagem/midias/imagem_da_resposta.hpp"
 #include "textos/idioma.hpp"
 
+#include <algorithm>
+#include <string_view>
 #include <tuple>
 
 namespace zerezi {
@@ -292,6 +294,9 @@ private:
   int linkSob_ = -1; // start of the link under the pointer
 };
 
+// The language word of a fence's info string.
+std::string linguaDaCerca(const std::string& info) { return info.substr(0, info.find_first_of(" \t")); }
+
 // Code that is still arriving: plain monospace text that only grows.
 GtkWidget* codigoEmTransmissao(const std::string& codigo) {
   GtkWidget* v = gtk_text_view_new();
@@ -305,15 +310,22 @@ GtkWidget* codigoEmTransmissao(const std::string& codigo) {
   return v;
 }
 
+// Only what differs from the end of the common start is replaced: a closing
+// fence takes back the "``" already shown, and setting the whole text again
+// would lay out every line of a long block in one frame.
 void crescerCodigo(GtkWidget* v, const std::string& antes, const std::string& agora) {
   GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(v));
-  if (agora.starts_with(antes)) {
-    GtkTextIter z;
-    gtk_text_buffer_get_end_iter(b, &z);
-    gtk_text_buffer_insert(b, &z, agora.c_str() + antes.size(), int(agora.size() - antes.size()));
-  } else {
-    gtk_text_buffer_set_text(b, agora.c_str(), int(agora.size()));
-  }
+  std::size_t comum = 0;
+  const std::size_t n = std::min(antes.size(), agora.size());
+  while (comum < n && antes[comum] == agora[comum]) ++comum;
+  // Back to the start of a character: the buffer counts in characters.
+  while (comum > 0 && (static_cast<unsigned char>(antes[comum]) & 0xC0) == 0x80) --comum;
+  const std::string_view ficou(antes.data(), comum);
+  GtkTextIter de, z;
+  gtk_text_buffer_get_iter_at_offset(b, &de, int(g_utf8_strlen(ficou.data(), gssize(ficou.size()))));
+  gtk_text_buffer_get_end_iter(b, &z);
+  if (!gtk_text_iter_equal(&de, &z)) gtk_text_buffer_delete(b, &de, &z);
+  gtk_text_buffer_insert(b, &de, agora.c_str() + comum, int(agora.size() - comum));
 }
 
 } // namespace
@@ -452,9 +464,9 @@ struct VistaDoPedaco::Impl {
       } else if (ultimoVivo) {
         v.w = codigoEmTransmissao(b.conteudo);
         v.provisorio = true;
+        if (!b.conteudo.empty()) prepararRealce(linguaDaCerca(b.info));
       } else {
-        std::string lingua = b.info.substr(0, b.info.find_first_of(" \t"));
-        v.w = BlocoDeCodigo(lingua, b.conteudo);
+        v.w = BlocoDeCodigo(linguaDaCerca(b.info), b.conteudo);
       }
       break;
     case Bloco::Tipo::tabela:
@@ -525,6 +537,8 @@ void VistaDoPedaco::mostrar(std::string_view md, bool vivo, std::map<std::string
         continue;
       }
       if (v.provisorio && ultimoVivo) {
+        // The info word is whole once the code's first line comes.
+        if (v.bloco.conteudo.empty() && !b.conteudo.empty()) prepararRealce(linguaDaCerca(b.info));
         crescerCodigo(v.w, v.bloco.conteudo, b.conteudo);
         v.bloco = b;
         continue;
