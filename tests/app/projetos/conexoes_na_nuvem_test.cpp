@@ -29,7 +29,7 @@ using fakes::PedidoAoServico;
 using fakes::RespostaDoServico;
 using nlohmann::json;
 
-const std::string kPem = "-----BEGIN OPENSSH PRIVATE KEY-----\nabc\n-----END OPENSSH PRIVATE KEY-----";
+const std::string kPemDaNuvem = "-----BEGIN OPENSSH PRIVATE KEY-----\nabc\n-----END OPENSSH PRIVATE KEY-----";
 
 std::vector<PedidoAoServico> pedidosDaNuvemEm(const fakes::ServicoDeConta& s, const std::string& caminho) {
   std::vector<PedidoAoServico> r;
@@ -136,9 +136,9 @@ TEST_F(ConexoesNaNuvemTest, HandingOverSendsTheKeyOnlyAfterTheConfirmationAndSta
   };
   const std::vector<Caso> casos = {
       {"cancelou", std::nullopt, 200, Projetos::esteAparelho(), ""},
-      {"o serviço recusou", ChaveParaANuvem{kPem, ""}, 500, Projetos::esteAparelho(),
+      {"o serviço recusou", ChaveParaANuvem{kPemDaNuvem, ""}, 500, Projetos::esteAparelho(),
        "Não foi possível conectar. Revise a configuração."},
-      {"confirmou", ChaveParaANuvem{kPem, "frase"}, 200, "zerezi", "Pronto: a nuvem segura esta conexão."},
+      {"confirmou", ChaveParaANuvem{kPemDaNuvem, "frase"}, 200, "zerezi", "Pronto: a nuvem segura esta conexão."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -155,7 +155,7 @@ TEST_F(ConexoesNaNuvemTest, HandingOverSendsTheKeyOnlyAfterTheConfirmationAndSta
     } else {
       ASSERT_EQ(ligar.size(), 1u);
       EXPECT_EQ(json::parse(ligar[0].corpo)["conexao_id"], p.referenciaCofreSsh());
-      EXPECT_EQ(json::parse(ligar[0].corpo)["chave_pem"], kPem);
+      EXPECT_EQ(json::parse(ligar[0].corpo)["chave_pem"], kPemDaNuvem);
     }
     EXPECT_EQ(donoDe("api"), c.dono);
     EXPECT_EQ(avisos, c.aviso.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.aviso});
@@ -164,7 +164,7 @@ TEST_F(ConexoesNaNuvemTest, HandingOverSendsTheKeyOnlyAfterTheConfirmationAndSta
 
 TEST_F(ConexoesNaNuvemTest, SignedOutOrAStaleRecordAsksNothingAndSendsNothing) {
   ssh("api");
-  resposta = ChaveParaANuvem{kPem, ""};
+  resposta = ChaveParaANuvem{kPemDaNuvem, ""};
   base::rodar(nuvem->porNaNuvem(*Projetos::instance().porNome("api")));
   EXPECT_EQ(avisos, (std::vector<std::string>{"Entre na sua conta para o Zerezi poder segurar a conexão."}));
   EXPECT_TRUE(destinos.empty());

@@ -1,0 +1,588 @@
+#include "ui/conexoes_page/conexoes_page.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <exception>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/biblioteca/operacoes_da_biblioteca.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "app/janela/navegador.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/missoes/missoes_longas.hpp"
+#include "core/projetos/diario_de_conexoes.hpp"
+#include "core/terminal/terminal.hpp"
+#include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
+#include "ui/conexoes_page/lista_de_conexoes.hpp"
+#include "ui/dialogo_host_nuvem/dialogo_host_nuvem.hpp"
+#include "ui/formulario_ssh/formulario_ssh.hpp"
+#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
+#include "ui/moldura/paineis/tela_no_layout.hpp"
+#include "ui/pasta_rede/procurando.hpp"
+#include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/sessao_ssh_da_conta/sessao_ssh_da_conta.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
+
+namespace zerezi {
+namespace {
+
+constexpr const char* kEstadoDaLista = "zerezi-lista-de-conexoes";
+constexpr guint kSegundosDaConsulta = 30;
+
+// The servers of the loose terminal's form, from a project.
+Servidor servidorDoFormulario(const Projeto& p) {
+  Servidor s;
+  s.apelido = p.nomeVisivel();
+  s.host = p.host;
+  s.porta = p.porta;
+  s.usuario = p.usuario;
+  if (!p.chave.empty()) s.chave = p.chave;
+  return s;
+}
+
+base::Tarefa<bool> formularioSshPadrao(GtkWidget* contexto, const Projeto* pre) {
+  OpcoesDoFormularioSsh o;
+  o.lateral = true;
+  o.exigirTeste = true;
+  if (pre) o.pre = servidorDoFormulario(*pre);
+  auto conexao = conectarSsh(contexto, Terminais::instance().de(""), std::move(o));
+  co_return co_await std::move(conexao);
+}
+
+const char* rotuloDoEstadoNaLista(EstadoDoLugar e) {
+  switch (e) {
+  case EstadoDoLugar::conectado: return "Conectado";
+  case EstadoDoLugar::conectando: return "Conectando…";
+  case EstadoDoLugar::desconectado: return "Desconectado";
+  case EstadoDoLugar::erro: return "Erro";
+  case EstadoDoLugar::desconhecido: return "Não verificado";
+  }
+  return "Não verificado";
+}
+
+std::string horaDaLista(std::int64_t ms) {
+  GDateTime* d = g_date_time_new_from_unix_local(ms / 1000);
+  if (!d) return "";
+  gchar* s = g_date_time_format(d, "%Y-%m-%d %H:%M:%S");
+  std::string r = s ? s : "";
+  g_free(s);
+  g_date_time_unref(d);
+  return r;
+}
+
+} // namespace
+
+namespace conexoes_page {
+Escolhas& escolhas() {
+  static Escolhas e{
+      .pasta = [](GtkWidget* origem) { return escolherPastaNoSistema(origem); },
+      .pastaDeOutroAparelho = [](GtkWidget* origem) { return abrirPastaDeOutroAparelho(origem); },
+      .formularioSsh = formularioSshPadrao,
+  };
+  return e;
+}
+} // namespace conexoes_page
+
+ListaDeConexoes::ListaDeConexoes(AppState& app) : app(app), nomeDoAparelho(Projetos::esteAparelho()) {
+  GanchosDaNuvem g;
+  g.avisar = [this](std::string texto) { avisar(texto); };
+  g.confirmarChave = [](std::string destino,
+                        CredencialSshNuvem credencial) -> base::Tarefa<std::optional<ChaveParaANuvem>> {
+    auto dialogo = mostrarDialogoHostNaNuvem(std::move(destino), std::move(credencial));
+    auto dados = co_await std::move(dialogo);
+    if (!dados) co_return std::nullopt;
+    co_return ChaveParaANuvem{dados->chavePem, dados->senha};
+  };
+  g.abrirSessao = [this](std::string conexaoId, std::string titulo) -> base::Tarefa<void> {
+    Navegador* n = raiz ? navegadorDe(raiz) : Navegador::raiz();
+    if (!n) n = Navegador::raiz();
+    if (!n) co_return;
+    auto abertura = abrirSessaoSshDaConta(this->app, *n, std::move(conexaoId), std::move(titulo));
+    co_await std::move(abertura);
+  };
+  g.conectarDireto = [this](Projeto p) { return conectar(std::move(p)); };
+  g.mudou = [this] { refazer(); };
+  nuvem = std::make_unique<ConexoesNaNuvem>(app, std::move(g));
+}
+
+ListaDeConexoes::~ListaDeConexoes() { parar(); }
+
+void ListaDeConexoes::comecar() {
+  auto ouvir = [this](base::Ouvivel& o) { ouvintes.emplace_back(&o, o.adicionarOuvinte([this] { mudou(); })); };
+  ouvir(Projetos::instance());
+  ouvir(nucleo(app));
+  ouvir(Permissoes::instance());
+  ouvir(MissoesLongas::instance());
+  ouvir(DiarioDeConexoes::instance().mudancas());
+  for (Terminal* t : Terminais::instance().todos()) ouvir(*t);
+  programarConsulta();
+  olhar();
+}
+
+void ListaDeConexoes::parar() {
+  vivo = false;
+  for (auto& [o, id] : ouvintes) o->removerOuvinte(id);
+  ouvintes.clear();
+  if (consulta) g_source_remove(consulta);
+  consulta = 0;
+  if (refazerPendente) g_source_remove(refazerPendente);
+  refazerPendente = 0;
+}
+
+void ListaDeConexoes::olhar() { escopo.disparar(nuvem->olhar(), "olhar as conexões na nuvem"); }
+
+void ListaDeConexoes::programarConsulta() {
+  if (!sincronizacaoDaConta(app).syncProvider()) {
+    if (consulta) g_source_remove(consulta);
+    consulta = 0;
+    return;
+  }
+  if (consulta) return;
+  consulta = g_timeout_add_seconds(
+      kSegundosDaConsulta,
+      +[](gpointer d) -> gboolean {
+        auto* l = static_cast<ListaDeConexoes*>(d);
+        // A tick while a refresh runs starts nothing.
+        if (!l->nuvem->carregando()) l->olhar();
+        return G_SOURCE_CONTINUE;
+      },
+      this);
+}
+
+void ListaDeConexoes::mudou() {
+  if (!vivo) return;
+  programarConsulta();
+  if (nuvem->contaMudou()) olhar();
+  refazer();
+}
+
+void ListaDeConexoes::refazer() {
+  if (!vivo || refazerPendente) return;
+  refazerPendente = g_idle_add(
+      +[](gpointer d) -> gboolean {
+        static_cast<ListaDeConexoes*>(d)->refazerAgora();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void ListaDeConexoes::avisar(const std::string& texto) {
+  if (!vivo || !raiz) return;
+  acoes::avisar(raiz, texto);
+}
+
+void ListaDeConexoes::seguro(base::Tarefa<void> acao, const char* oque) {
+  escopo.disparar(
+      [](ListaDeConexoes* l, base::Tarefa<void> a) -> base::Tarefa<void> {
+        try {
+          co_await std::move(a);
+        } catch (const base::TarefaCancelada&) {
+          throw;
+        } catch (const std::exception&) {
+          l->avisar(t("Não foi possível concluir a ação. Tente novamente."));
+        }
+      }(this, std::move(acao)),
+      oque);
+}
+
+std::vector<Conversation> ListaDeConexoes::chatsDe(const Projeto& projeto) const {
+  const auto unico = Projetos::instance().porNomeUnico(projeto.nome);
+  // A name two places share counts no conversation for either.
+  if (!unico || unico->identidadeNoCatalogo() != projeto.identidadeNoCatalogo()) return {};
+  std::vector<Conversation> r;
+  for (const auto& c : listaDeConversas(app).conversations)
+    if (c.projeto == projeto.nome) r.push_back(c);
+  std::stable_sort(r.begin(), r.end(), [](const Conversation& a, const Conversation& b) {
+    return a.updatedAt > b.updatedAt;
+  });
+  return r;
+}
+
+Terminal* ListaDeConexoes::terminalDe(const Projeto& projeto) const {
+  if (!projeto.remoto()) return nullptr;
+  return Terminais::instance().terminalEm(projeto.host, projeto.usuario, projeto.porta);
+}
+
+std::vector<LugarDeTrabalho> ListaDeConexoes::calcularLugares() {
+  projetosDoLugar.clear();
+  pastasDoLugar.clear();
+  std::vector<LugarDeTrabalho> r;
+  std::set<std::string> vistos;
+  std::set<std::string> nomes;
+  std::vector<const Projeto*> candidatos;
+  auto& registro = Projetos::instance();
+  for (const auto& p : registro.recentes) candidatos.push_back(&p);
+  for (const auto& [nome, p] : registro.conhecidos) candidatos.push_back(&p);
+  for (const Projeto* pp : candidatos) {
+    const Projeto& p = *pp;
+    if (!vistos.insert(p.identidadeNoCatalogo()).second) continue;
+    nomes.insert(p.nome);
+    LugarDeTrabalho l;
+    l.id = idDeLugarDoProjeto(p.identidadeNoCatalogo());
+    projetosDoLugar[l.id] = p;
+    const auto chats = chatsDe(p);
+    std::optional<std::int64_t> ultima;
+    if (!chats.empty()) ultima = chats.front().updatedAt;
+    std::optional<std::int64_t> doDiario;
+    Terminal* terminal = terminalDe(p);
+    const auto sessao = nuvem->sessaoDe(p);
+    if (p.remoto()) {
+      const auto registros = DiarioDeConexoes::instance().registros(destinoSsh(p.usuario, p.host, p.porta));
+      if (!registros.empty()) doDiario = registros.front().em;
+      if (doDiario && (!ultima || *doDiario > *ultima)) ultima = doDiario;
+      const std::string estadoDaSessao = sessao ? sessao->value("estado", "") : "";
+      bool erroDaSessao = false;
+      if (sessao && sessao->contains("erro")) {
+        const auto& e = (*sessao)["erro"];
+        erroDaSessao = e.is_string() ? !e.get<std::string>().empty() : !e.is_null();
+      }
+      if (terminal && terminal->conectado())
+        l.estado = EstadoDoLugar::conectado;
+      else if (estadoDaSessao == "ligada")
+        l.estado = EstadoDoLugar::conectado;
+      else if (terminal && terminal->conectando)
+        l.estado = EstadoDoLugar::conectando;
+      else if (estadoDaSessao == "conectando")
+        l.estado = EstadoDoLugar::conectando;
+      else if (terminal && terminal->erro && !terminal->erro->empty())
+        l.estado = EstadoDoLugar::erro;
+      else if (erroDaSessao)
+        l.estado = EstadoDoLugar::erro;
+      else if (p.hospedadoNaNuvem() && !sessao)
+        l.estado = EstadoDoLugar::desconhecido;
+      else
+        l.estado = EstadoDoLugar::desconectado;
+    }
+    l.ultimaAtividade = ultima;
+    if (!p.hospedadoNaNuvem()) l.desde = doDiario;
+    const std::string apelido = p.apelido;
+    l.titulo = apelido.find_first_not_of(" \t\n") != std::string::npos ? apelido : p.nome;
+    if (p.remoto())
+      l.detalhe = p.usuario + "@" + p.host + (p.porta != 22 ? ":" + std::to_string(p.porta) : "");
+    else
+      l.detalhe = p.caminho;
+    if (p.remoto())
+      l.tipo = TipoDeLugar::ssh;
+    else if (p.naRede() || !registro.daquiMesmo(p))
+      l.tipo = TipoDeLugar::compartilhada;
+    else
+      l.tipo = TipoDeLugar::projeto;
+    l.conversas = int(chats.size());
+    if (p.hospedadoNaNuvem())
+      l.dono = t("Nuvem do Zerezi");
+    else if (!p.dono.empty())
+      l.dono = p.dono == nomeDoAparelho ? t("Este computador") : p.dono;
+    else
+      l.dono = t("Este aparelho");
+    r.push_back(std::move(l));
+  }
+  for (const auto& nome : nucleo(app).store.pastas()) {
+    if (nomes.count(nome)) continue;
+    LugarDeTrabalho l;
+    l.id = idDeLugarDaPasta(nome);
+    if (pastasDoLugar.count(l.id)) continue;
+    pastasDoLugar[l.id] = nome;
+    l.titulo = nome;
+    l.detalhe = t("Pasta de conversas");
+    l.tipo = TipoDeLugar::pasta;
+    for (const auto& c : listaDeConversas(app).conversations)
+      if (c.projeto == nome) {
+        ++l.conversas;
+        if (!l.ultimaAtividade || c.updatedAt > *l.ultimaAtividade) l.ultimaAtividade = c.updatedAt;
+      }
+    r.push_back(std::move(l));
+  }
+  return r;
+}
+
+DadosDoDetalhe ListaDeConexoes::detalheDe(const LugarDeTrabalho& lugar) {
+  DadosDoDetalhe d;
+  d.lugar = lugar;
+  const auto itP = projetosDoLugar.find(lugar.id);
+  const Projeto* projeto = itP != projetosDoLugar.end() ? &itP->second : nullptr;
+  std::string nome;
+  if (projeto)
+    nome = projeto->nome;
+  else if (auto itF = pastasDoLugar.find(lugar.id); itF != pastasDoLugar.end())
+    nome = itF->second;
+  Terminal* terminal = projeto ? terminalDe(*projeto) : nullptr;
+
+  std::vector<Conversation> conversas;
+  if (projeto) {
+    conversas = chatsDe(*projeto);
+  } else {
+    for (const auto& c : listaDeConversas(app).conversations)
+      if (c.projeto == nome) conversas.push_back(c);
+    std::stable_sort(conversas.begin(), conversas.end(),
+                     [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
+  }
+
+  const char* tipo = "Projeto";
+  switch (lugar.tipo) {
+  case TipoDeLugar::projeto: tipo = "Projeto"; break;
+  case TipoDeLugar::pasta: tipo = "Pasta"; break;
+  case TipoDeLugar::ssh: tipo = "Servidor SSH"; break;
+  case TipoDeLugar::compartilhada: tipo = "Compartilhada"; break;
+  }
+  d.informacoes.emplace_back("Tipo", t(tipo));
+  if (projeto && !Projetos::instance().porNomeUnico(nome))
+    d.informacoes.emplace_back("Conversas / tarefas longas",
+                               t("Há lugares com o mesmo nome. Abra Conexões e selecione o destino."));
+  if (projeto && projeto->remoto())
+    d.informacoes.emplace_back("Autenticação", t(projeto->chave.empty() ? "Senha ou chave protegida" : "Chave SSH"));
+  d.informacoes.emplace_back("Desde", lugar.desde ? horaDaLista(*lugar.desde) : t("Não disponível"));
+  // The terminal layer does not measure its handshake yet.
+  d.informacoes.emplace_back("Último handshake", t("Não disponível"));
+  d.informacoes.emplace_back("SO / CPU / RAM", t("Não informado pelo host"));
+
+  for (const auto& c : conversas) {
+    const std::string id = c.id();
+    d.conversas.push_back({c.title.empty() ? t("Sem título") : c.title, horaDaLista(c.updatedAt), [this, id] {
+                             seguro(
+                                 [](ListaDeConexoes* l, std::string id) -> base::Tarefa<void> {
+                                   auto abertura = operacoesDaBiblioteca(l->app).openConversation(id);
+                                   co_await std::move(abertura);
+                                   if (l->vivo) l->irAoChat();
+                                 }(this, id),
+                                 "abrir a conversa do lugar");
+                           }});
+  }
+
+  if (projeto && projeto->remoto())
+    d.eventos = DiarioDeConexoes::instance().registros(destinoSsh(projeto->usuario, projeto->host, projeto->porta),
+                                                       int(DiarioDeConexoes::kPorDestino));
+  const bool cerca = Permissoes::instance().cerca();
+  if (projeto && !projeto->remoto() && !projeto->naRede() && cerca) d.pastas = Permissoes::instance().pastas();
+  if (projeto && (projeto->remoto() || projeto->naRede()))
+    d.notaDasPastas = "O acesso remoto segue as permissões do host. A cerca local não autoriza pastas no servidor.";
+  else
+    d.notaDasPastas = cerca ? "Cerca local ativa. Só estas pastas estão liberadas."
+                            : "Sem cerca local adicional. As permissões do sistema continuam valendo.";
+  d.falhouAoGuardar = DiarioDeConexoes::instance().falhouAoGuardar();
+
+  if (projeto && projeto->remoto()) {
+    const bool ligado = lugar.estado == EstadoDoLugar::conectado;
+    d.acoes.push_back({.nome = "detalhe-conectar",
+                       .rotulo = t(ligado ? "Desconectar" : "Conectar"),
+                       .icone = ligado ? "network-offline-symbolic" : "network-transmit-receive-symbolic",
+                       .ativo = lugar.estado != EstadoDoLugar::conectando,
+                       .aoTocar = [this, lugar, ligado] {
+                         // Its failures are the form's or the terminal's to show.
+                         escopo.disparar(agir(lugar, ligado ? AcaoDoLugar::desconectar : AcaoDoLugar::conectar, raiz),
+                                         "conectar um lugar");
+                       }});
+  }
+  d.acoes.push_back({.nome = "detalhe-conversa",
+                     .rotulo = t("Nova conversa"),
+                     .icone = "mail-message-new-symbolic",
+                     .aoTocar = [this, lugar] { seguro(agir(lugar, AcaoDoLugar::conversa, raiz), "nova conversa"); }});
+  if (terminal && terminal->conectado()) {
+    d.acoes.push_back({.nome = "detalhe-terminal", .rotulo = t("Abrir terminal"), .aoTocar = [this, terminal] {
+                         entrar(*terminal);
+                       }});
+  }
+  if (projeto && projeto->remoto()) {
+    const Projeto p = *projeto;
+    const bool naNuvem = p.hospedadoNaNuvem();
+    d.acoes.push_back({.nome = "detalhe-nuvem",
+                       .rotulo = t(naNuvem ? "Tirar da nuvem" : "Zerezi segura na nuvem"),
+                       .aoTocar = [this, p, naNuvem] {
+                         if (naNuvem)
+                           seguro(
+                               [](ListaDeConexoes* l, Projeto p) -> base::Tarefa<void> {
+                                 auto tirar = l->nuvem->tirarDaNuvem(std::move(p));
+                                 co_await std::move(tirar);
+                               }(this, p),
+                               "tirar da nuvem");
+                         else
+                           seguro(nuvem->porNaNuvem(p), "pôr na nuvem");
+                       }});
+  }
+  return d;
+}
+
+void ListaDeConexoes::refazerAgora() {
+  refazerPendente = 0;
+  if (!vivo || !linhas) return;
+  lugares = calcularLugares();
+  std::sort(lugares.begin(), lugares.end(), [](const LugarDeTrabalho& a, const LugarDeTrabalho& b) {
+    return std::make_pair(a.titulo, a.id) < std::make_pair(b.titulo, b.id);
+  });
+  gtk_widget_set_sensitive(atualizar, !nuvem->carregando());
+  gtk::esvaziar(linhas);
+  if (lugares.empty()) {
+    GtkWidget* vazio = gtk_label_new(t("Nenhum lugar ainda. Adicione um projeto, uma pasta ou um servidor SSH."));
+    gtk_widget_set_name(vazio, "conexoes-vazio");
+    gtk_label_set_line_wrap(GTK_LABEL(vazio), TRUE);
+    gtk_box_pack_start(GTK_BOX(linhas), vazio, FALSE, FALSE, 12);
+  }
+  for (const auto& l : lugares) {
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+    GtkWidget* botao = gtk_button_new();
+    gtk_widget_set_name(botao, ("lugar-" + l.id).c_str());
+    gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
+    GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* titulo = gtk_label_new(l.titulo.c_str());
+    gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+    gtk_label_set_ellipsize(GTK_LABEL(titulo), PANGO_ELLIPSIZE_END);
+    gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
+    GtkWidget* segunda = gtk_label_new((l.detalhe + " · " + t(rotuloDoEstadoNaLista(l.estado))).c_str());
+    gtk_widget_set_name(segunda, "lugar-segunda-linha");
+    gtk_label_set_xalign(GTK_LABEL(segunda), 0);
+    gtk_label_set_ellipsize(GTK_LABEL(segunda), PANGO_ELLIPSIZE_END);
+    gtk_style_context_add_class(gtk_widget_get_style_context(segunda), "dim-label");
+    gtk_box_pack_start(GTK_BOX(textos), segunda, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(botao), textos);
+    gtk::aoClicar(botao, [this, id = l.id] {
+      aberto = id;
+      refazerAgora();
+    });
+    gtk_box_pack_start(GTK_BOX(linha), botao, TRUE, TRUE, 0);
+
+    GtkWidget* menu = gtk::botaoDeIcone("view-more-symbolic", ("lugar-menu-" + l.id).c_str(), t("Ações"));
+    gtk::aoClicar(menu, [this, menu, lugar = l] {
+      seguro(
+          [](ListaDeConexoes* l, GtkWidget* menu, LugarDeTrabalho lugar) -> base::Tarefa<void> {
+            std::vector<pastas::OpcaoDoMenu> opcoes = {
+                {"conectar", t("Conectar"), "", "network-transmit-receive-symbolic"},
+                {"desconectar", t("Desconectar"), "", "network-offline-symbolic"},
+                {"editar", t("Editar"), "", "document-edit-symbolic"},
+                {"renomear", t("Renomear"), "", "edit-select-all-symbolic"},
+                {"duplicar", t("Duplicar"), "", "edit-copy-symbolic"},
+                {"remover", t("Remover"), "", "user-trash-symbolic", true},
+            };
+            auto escolha = acoes::escolherNoMenu(menu, std::move(opcoes), {}, "lugar-acao-");
+            const auto valor = co_await std::move(escolha);
+            if (!valor || !l->vivo) co_return;
+            const AcaoDoLugar acao = *valor == "conectar"      ? AcaoDoLugar::conectar
+                                     : *valor == "desconectar" ? AcaoDoLugar::desconectar
+                                     : *valor == "editar"      ? AcaoDoLugar::editar
+                                     : *valor == "renomear" ? AcaoDoLugar::renomear
+                                     : *valor == "duplicar" ? AcaoDoLugar::duplicar
+                                                            : AcaoDoLugar::remover;
+            auto acaoFeita = l->agir(std::move(lugar), acao, l->raiz);
+            co_await std::move(acaoFeita);
+          }(this, menu, lugar),
+          "menu do lugar");
+    });
+    gtk_box_pack_start(GTK_BOX(linha), menu, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(linhas), linha, FALSE, FALSE, 0);
+  }
+  gtk_widget_show_all(linhas);
+
+  // The detail keeps its tab while the same place stays open.
+  const LugarDeTrabalho* escolhido = nullptr;
+  for (const auto& l : lugares)
+    if (aberto && l.id == *aberto) escolhido = &l;
+  if (!escolhido) {
+    if (detalhe) gtk_widget_destroy(detalhe);
+    detalhe = nullptr;
+    return;
+  }
+  DadosDoDetalhe dados = detalheDe(*escolhido);
+  if (detalhe && atualizarDetalheDoLugar(detalhe, dados)) return;
+  if (detalhe) gtk_widget_destroy(detalhe);
+  detalhe = DetalheDoLugar(std::move(dados));
+  gtk_box_pack_start(GTK_BOX(ladoDoDetalhe), detalhe, TRUE, TRUE, 0);
+}
+
+namespace {
+
+GtkWidget* montarListaDeConexoes(AppState& estado) {
+  auto* l = new ListaDeConexoes(estado);
+  l->raiz = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_name(l->raiz, "lista-de-conexoes");
+  g_object_set_data(G_OBJECT(l->raiz), kEstadoDaLista, l);
+  g_signal_connect(l->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
+                     auto* l = static_cast<ListaDeConexoes*>(d);
+                     l->parar();
+                     l->raiz = l->linhas = l->detalhe = l->ladoDoDetalhe = l->atualizar = nullptr;
+                     // An action may be the one closing the page: its frame goes after it returns.
+                     g_idle_add(
+                         +[](gpointer d) -> gboolean {
+                           delete static_cast<ListaDeConexoes*>(d);
+                           return G_SOURCE_REMOVE;
+                         },
+                         l);
+                   }),
+                   l);
+
+  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_widget_set_size_request(coluna, 320, -1);
+  gtk_container_set_border_width(GTK_CONTAINER(coluna), 10);
+  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  GtkWidget* adicionar = gtk_button_new_with_label(t("Adicionar"));
+  gtk_widget_set_name(adicionar, "conexoes-adicionar");
+  gtk::aoClicar(adicionar, [l, adicionar] { l->seguro(l->adicionar(AbaDeLugares::todas, adicionar), "adicionar"); });
+  gtk_box_pack_start(GTK_BOX(barra), adicionar, FALSE, FALSE, 0);
+  l->atualizar = gtk::botaoDeIcone("view-refresh-symbolic", "conexoes-atualizar", t("Atualizar"));
+  gtk::aoClicar(l->atualizar, [l] { l->olhar(); });
+  gtk_box_pack_end(GTK_BOX(barra), l->atualizar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(coluna), barra, FALSE, FALSE, 0);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  l->linhas = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_widget_set_name(l->linhas, "conexoes-lugares");
+  gtk_container_add(GTK_CONTAINER(rolagem), l->linhas);
+  gtk_box_pack_start(GTK_BOX(coluna), rolagem, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(l->raiz), coluna, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(l->raiz), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 0);
+  l->ladoDoDetalhe = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_hexpand(l->ladoDoDetalhe, TRUE);
+  gtk_box_pack_start(GTK_BOX(l->raiz), l->ladoDoDetalhe, TRUE, TRUE, 0);
+  l->comecar();
+  l->refazerAgora();
+  gtk_widget_show_all(l->raiz);
+  return l->raiz;
+}
+
+} // namespace
+
+GtkWidget* ConexoesPage(AppState& estado, bool embutida) {
+  GtkWidget* pagina = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(pagina, "conexoes-page");
+  GtkWidget* cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  GtkWidget* titulo = gtk_label_new(t("Conexões"));
+  gtk_widget_set_name(titulo, "conexoes-titulo");
+  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
+  if (embutida) {
+    // Inside the settings pane: a heading of its own, no bar.
+    gtk_widget_set_margin_start(cabeca, 24);
+    gtk_widget_set_margin_top(cabeca, 22);
+    gtk_widget_set_margin_end(cabeca, 24);
+    gtk_widget_set_margin_bottom(cabeca, 10);
+    gtk_box_pack_start(GTK_BOX(cabeca), titulo, TRUE, TRUE, 0);
+  } else {
+    gtk_widget_set_name(cabeca, "conexoes-barra");
+    gtk_container_set_border_width(GTK_CONTAINER(cabeca), 8);
+    GtkWidget* voltar = gtk::botaoDeIcone("go-previous-symbolic", "conexoes-voltar", t("Voltar"));
+    gtk::aoClicar(voltar, [voltar] {
+      if (TelasNoLayout::instance().atual()) {
+        TelasNoLayout::fechar();
+        return;
+      }
+      if (Navegador* n = navegadorDe(voltar)) n->desempilhar();
+    });
+    gtk_box_pack_start(GTK_BOX(cabeca), voltar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(cabeca), titulo, TRUE, TRUE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(pagina), cabeca, FALSE, FALSE, 0);
+  if (!embutida) gtk_box_pack_start(GTK_BOX(pagina), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(pagina), montarListaDeConexoes(estado), TRUE, TRUE, 0);
+  gtk_widget_show_all(pagina);
+  return pagina;
+}
+
+void instalarPaginaDeConexoes() {
+  PaginasDosAjustes::registrar("ssh", [](AppState& estado, bool embutida) { return ConexoesPage(estado, embutida); });
+}
+
+} // namespace zerezi
