@@ -1,6 +1,7 @@
 #pragma once
 // Per account, a short history of connection events: no commands, no output.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -50,6 +51,8 @@ public:
 private:
   void carregar();
   void limitar();
+  // Writes run one after another, in call order, each a whole snapshot.
+  base::Tarefa<void> drenarGravacoes();
 
   std::function<std::string()> contaAtual_;
   std::function<std::optional<std::string>(const std::string&)> ler_;
@@ -57,6 +60,13 @@ private:
   std::optional<std::string> contaCarregada_;
   std::vector<RegistroDeConexao> entradas_;
   bool falhou_ = false;
+  struct GravacaoPendente {
+    std::function<base::Tarefa<void>(std::string, std::string)> gravar;
+    std::string conta;
+    std::string texto;
+  };
+  std::deque<GravacaoPendente> gravacoes_;
+  bool gravando_ = false;
   base::Ouvivel mudancas_;
 };
 
