@@ -11,6 +11,7 @@
 #include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/espaco_da_conta.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "core/lugares_trabalho/lista_de_lugares.hpp"
 #include "core/lugares_trabalho/lugares_trabalho.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/credencial_ssh_nuvem.hpp"
@@ -50,6 +51,14 @@ std::string chaveDoEndereco(const std::string& usuario, const std::string& host,
   return "endpoint:" + usuario + "@" + minusculoDaNuvem(aparadoDaNuvem(host)) + ":" + std::to_string(porta);
 }
 
+// The lookups of the places list over these sessions and the registry.
+ListaDeLugares lugaresDaNuvem(const json* sessoes) {
+  FontesDosLugares f;
+  f.projetos = &Projetos::instance();
+  f.sessoes = sessoes;
+  return ListaDeLugares(std::move(f));
+}
+
 bool apontaParaOProjeto(const json& sessao, const Projeto& p) {
   return sessaoSshDoDestino(sessao, p.host, p.porta, p.usuario);
 }
@@ -64,8 +73,8 @@ bool aindaRegistrado(const Projeto& projeto) {
 
 } // namespace
 
-SessoesDaNuvem sessoesDaNuvemPorChave(const json& resposta) {
-  SessoesDaNuvem r;
+json sessoesDaNuvemPorChave(const json& resposta) {
+  json r = json::object();
   const json* dados = nullptr;
   if (resposta.is_object()) {
     const auto it = resposta.find("data");
@@ -74,40 +83,20 @@ SessoesDaNuvem sessoesDaNuvemPorChave(const json& resposta) {
   if (!dados) return r;
   for (const auto& s : *dados) {
     if (!s.is_object()) continue;
-    auto sessao = std::make_shared<const json>(s);
     const std::string id = aparadoDaNuvem(textoDaSessao(s, "conexao_id"));
-    if (!id.empty()) r[id] = sessao;
+    if (!id.empty()) r[id] = s;
     const std::string host = minusculoDaNuvem(aparadoDaNuvem(textoDaSessao(s, "host")));
     const std::string usuario = textoDaSessao(s, "usuario");
     int porta = 22;
     if (const auto it = s.find("porta"); it != s.end() && it->is_number()) porta = it->get<int>();
-    if (!host.empty() && !usuario.empty()) r[chaveDoEndereco(usuario, host, porta)] = sessao;
+    if (!host.empty() && !usuario.empty()) r[chaveDoEndereco(usuario, host, porta)] = s;
   }
   return r;
 }
 
-bool referenciaDaNuvemAmbigua(const Projeto& projeto, const SessoesDaNuvem& sessoes, const Projetos& projetos) {
-  if (projetos.referenciaSshAmbigua(projeto)) return true;
-  for (const std::string& chave : {projeto.referenciaCofreSsh(), projeto.nome}) {
-    const auto it = sessoes.find(chave);
-    if (it != sessoes.end() && !apontaParaOProjeto(*it->second, projeto)) return true;
-  }
-  return false;
-}
-
-std::shared_ptr<const json> sessaoDaNuvemDe(const Projeto& projeto, const SessoesDaNuvem& sessoes,
-                                            const Projetos& projetos) {
-  if (!projeto.hospedadoNaNuvem() || referenciaDaNuvemAmbigua(projeto, sessoes, projetos)) return nullptr;
-  for (const std::string& chave : {projeto.referenciaCofreSsh(), projeto.nome,
-                                   chaveDoEndereco(projeto.usuario, projeto.host, projeto.porta)}) {
-    const auto it = sessoes.find(chave);
-    if (it != sessoes.end() && apontaParaOProjeto(*it->second, projeto)) return it->second;
-  }
-  return nullptr;
-}
-
 ConexoesNaNuvem::ConexoesNaNuvem(AppState& estado, GanchosDaNuvem ganchos)
-    : estado_(estado), ganchos_(std::move(ganchos)), contaVista_(contaId()) {}
+    : estado_(estado), ganchos_(std::move(ganchos)), sessoes_(std::make_shared<json>(json::object())),
+      contaVista_(contaId()) {}
 
 ConexoesNaNuvem::~ConexoesNaNuvem() = default;
 
@@ -127,7 +116,7 @@ bool ConexoesNaNuvem::contaMudou() {
   const auto agora = contaId();
   if (agora == contaVista_) return false;
   contaVista_ = agora;
-  sessoes_.clear();
+  *sessoes_ = json::object();
   return true;
 }
 
@@ -146,9 +135,9 @@ base::Tarefa<void> ConexoesNaNuvem::olhar() {
       ZiVidu cliente{base, chave};
       auto pedido = cliente.nuvemSessoes();
       const json resposta = co_await std::move(pedido);
-      SessoesDaNuvem novas = sessoesDaNuvemPorChave(resposta);
+      json novas = sessoesDaNuvemPorChave(resposta);
       if (contaId() == conta && geracao_ == minha) {
-        sessoes_ = std::move(novas);
+        *sessoes_ = std::move(novas);
         if (ganchos_.mudou) ganchos_.mudou();
       }
     }
@@ -157,7 +146,7 @@ base::Tarefa<void> ConexoesNaNuvem::olhar() {
   } catch (const std::exception&) {
     // Silent: the sessions shown would be stale.
     if (geracao_ == minha && contaId() == conta) {
-      sessoes_.clear();
+      *sessoes_ = json::object();
       if (ganchos_.mudou) ganchos_.mudou();
     }
   }
@@ -172,15 +161,15 @@ bool ConexoesNaNuvem::liberada(const Projeto& projeto) const {
     avisar("A conta mudou durante a conexão. Conecte novamente.");
     return false;
   }
-  if (referenciaDaNuvemAmbigua(projeto, sessoes_, Projetos::instance())) {
+  if (lugaresDaNuvem(sessoes_.get()).referenciaAmbigua(projeto)) {
     avisar("A referência desta conexão é ambígua. O acesso pela nuvem foi bloqueado.");
     return false;
   }
   return true;
 }
 
-std::shared_ptr<const json> ConexoesNaNuvem::sessaoDe(const Projeto& projeto) const {
-  return sessaoDaNuvemDe(projeto, sessoes_, Projetos::instance());
+const json* ConexoesNaNuvem::sessaoDe(const Projeto& projeto) const {
+  return lugaresDaNuvem(sessoes_.get()).sessaoDe(projeto);
 }
 
 base::Tarefa<void> ConexoesNaNuvem::trocarDono(Projeto projeto, std::string dono) {

@@ -5,7 +5,6 @@
 // attaching to a held session. Every flow stops at its next step once the
 // signed-in account changes.
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,21 +18,11 @@
 namespace zerezi {
 
 class AppState;
-class Projetos;
 struct Projeto;
 
-// The sessions by `conexao_id` and by "endpoint:user@host:port"; both keys
-// share one object.
-using SessoesDaNuvem = std::map<std::string, std::shared_ptr<const nlohmann::json>>;
-
-// The service's answer to the session list; later sessions win a key.
-SessoesDaNuvem sessoesDaNuvemPorChave(const nlohmann::json& resposta);
-
-// Whether the project's cloud id or name could lead to another destination.
-bool referenciaDaNuvemAmbigua(const Projeto& projeto, const SessoesDaNuvem& sessoes, const Projetos& projetos);
-// The held session of a cloud-held project; none for any other.
-std::shared_ptr<const nlohmann::json> sessaoDaNuvemDe(const Projeto& projeto, const SessoesDaNuvem& sessoes,
-                                                      const Projetos& projetos);
+// The service's answer to the session list as an object of sessions by
+// `conexao_id` and by "endpoint:user@host:port"; later sessions win a key.
+nlohmann::json sessoesDaNuvemPorChave(const nlohmann::json& resposta);
 
 // The key the person confirmed for the upload.
 struct ChaveParaANuvem {
@@ -63,7 +52,8 @@ public:
   ConexoesNaNuvem(const ConexoesNaNuvem&) = delete;
   ConexoesNaNuvem& operator=(const ConexoesNaNuvem&) = delete;
 
-  const SessoesDaNuvem& sessoes() const { return sessoes_; }
+  // The sessions by key, for the places list; replaced by each refresh.
+  const nlohmann::json* sessoes() const { return sessoes_.get(); }
   bool carregando() const { return carregando_; }
   // An account other than the one seen last: its sessions go at once.
   bool contaMudou();
@@ -72,7 +62,9 @@ public:
   // failure empties them.
   base::Tarefa<void> olhar();
   bool liberada(const Projeto& projeto) const;
-  std::shared_ptr<const nlohmann::json> sessaoDe(const Projeto& projeto) const;
+  // The held session of a cloud-held project; none for any other, or while
+  // its reference is ambiguous. Valid until the next refresh.
+  const nlohmann::json* sessaoDe(const Projeto& projeto) const;
   base::Tarefa<void> porNaNuvem(Projeto projeto);
   // True only when the service let go of it and the project is this device's again.
   base::Tarefa<bool> tirarDaNuvem(Projeto projeto, bool calado = false);
@@ -86,7 +78,7 @@ private:
 
   AppState& estado_;
   GanchosDaNuvem ganchos_;
-  SessoesDaNuvem sessoes_;
+  std::shared_ptr<nlohmann::json> sessoes_;
   int geracao_ = 0;
   bool carregando_ = false;
   std::optional<std::string> contaVista_;

@@ -4,10 +4,6 @@ namespace zerezi::textos {
 namespace {
 
 constexpr Traducao kLinhasDaNuvem[] = {
-    {"A referência desta conexão é ambígua. O acesso pela nuvem foi bloqueado.",
-     "This connection's reference is ambiguous. Access through the cloud was blocked.",
-     "La referencia de esta conexión es ambigua. Se bloqueó el acceso por la nube.",
-     "この接続の参照があいまいです。クラウド経由のアクセスをブロックしました。"},
     {"Entre na sua conta para o Zerezi poder segurar a conexão.",
      "Sign in to your account so Zerezi can hold the connection.",
      "Inicia sesión en tu cuenta para que Zerezi pueda mantener la conexión.",

@@ -20,6 +20,7 @@
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
+#include "ui/conexoes_central/central_de_lugares.hpp"
 #include "ui/conexoes_page/lista_de_conexoes.hpp"
 #include "ui/dialogo_host_nuvem/dialogo_host_nuvem.hpp"
 #include "ui/formulario_ssh/formulario_ssh.hpp"
@@ -54,17 +55,6 @@ base::Tarefa<bool> formularioSshPadrao(GtkWidget* contexto, const Projeto* pre) 
   if (pre) o.pre = servidorDoFormulario(*pre);
   auto conexao = conectarSsh(contexto, Terminais::instance().de(""), std::move(o));
   co_return co_await std::move(conexao);
-}
-
-const char* rotuloDoEstadoNaLista(EstadoDoLugar e) {
-  switch (e) {
-  case EstadoDoLugar::conectado: return "Conectado";
-  case EstadoDoLugar::conectando: return "Conectando…";
-  case EstadoDoLugar::desconectado: return "Desconectado";
-  case EstadoDoLugar::erro: return "Erro";
-  case EstadoDoLugar::desconhecido: return "Não verificado";
-  }
-  return "Não verificado";
 }
 
 std::string horaDaLista(std::int64_t ms) {
@@ -192,114 +182,23 @@ void ListaDeConexoes::seguro(base::Tarefa<void> acao, const char* oque) {
       oque);
 }
 
-std::vector<Conversation> ListaDeConexoes::chatsDe(const Projeto& projeto) const {
-  const auto unico = Projetos::instance().porNomeUnico(projeto.nome);
-  // A name two places share counts no conversation for either.
-  if (!unico || unico->identidadeNoCatalogo() != projeto.identidadeNoCatalogo()) return {};
-  std::vector<Conversation> r;
-  for (const auto& c : listaDeConversas(app).conversations)
-    if (c.projeto == projeto.nome) r.push_back(c);
-  std::stable_sort(r.begin(), r.end(), [](const Conversation& a, const Conversation& b) {
-    return a.updatedAt > b.updatedAt;
-  });
-  return r;
-}
-
 Terminal* ListaDeConexoes::terminalDe(const Projeto& projeto) const {
-  if (!projeto.remoto()) return nullptr;
-  return Terminais::instance().terminalEm(projeto.host, projeto.usuario, projeto.porta);
+  return lista ? lista->terminalDe(projeto) : nullptr;
 }
 
-std::vector<LugarDeTrabalho> ListaDeConexoes::calcularLugares() {
-  projetosDoLugar.clear();
-  pastasDoLugar.clear();
-  std::vector<LugarDeTrabalho> r;
-  std::set<std::string> vistos;
-  std::set<std::string> nomes;
-  std::vector<const Projeto*> candidatos;
-  auto& registro = Projetos::instance();
-  for (const auto& p : registro.recentes) candidatos.push_back(&p);
-  for (const auto& [nome, p] : registro.conhecidos) candidatos.push_back(&p);
-  for (const Projeto* pp : candidatos) {
-    const Projeto& p = *pp;
-    if (!vistos.insert(p.identidadeNoCatalogo()).second) continue;
-    nomes.insert(p.nome);
-    LugarDeTrabalho l;
-    l.id = idDeLugarDoProjeto(p.identidadeNoCatalogo());
-    projetosDoLugar[l.id] = p;
-    const auto chats = chatsDe(p);
-    std::optional<std::int64_t> ultima;
-    if (!chats.empty()) ultima = chats.front().updatedAt;
-    std::optional<std::int64_t> doDiario;
-    Terminal* terminal = terminalDe(p);
-    const auto sessao = nuvem->sessaoDe(p);
-    if (p.remoto()) {
-      const auto registros = DiarioDeConexoes::instance().registros(destinoSsh(p.usuario, p.host, p.porta));
-      if (!registros.empty()) doDiario = registros.front().em;
-      if (doDiario && (!ultima || *doDiario > *ultima)) ultima = doDiario;
-      const std::string estadoDaSessao = sessao ? sessao->value("estado", "") : "";
-      bool erroDaSessao = false;
-      if (sessao && sessao->contains("erro")) {
-        const auto& e = (*sessao)["erro"];
-        erroDaSessao = e.is_string() ? !e.get<std::string>().empty() : !e.is_null();
-      }
-      if (terminal && terminal->conectado())
-        l.estado = EstadoDoLugar::conectado;
-      else if (estadoDaSessao == "ligada")
-        l.estado = EstadoDoLugar::conectado;
-      else if (terminal && terminal->conectando)
-        l.estado = EstadoDoLugar::conectando;
-      else if (estadoDaSessao == "conectando")
-        l.estado = EstadoDoLugar::conectando;
-      else if (terminal && terminal->erro && !terminal->erro->empty())
-        l.estado = EstadoDoLugar::erro;
-      else if (erroDaSessao)
-        l.estado = EstadoDoLugar::erro;
-      else if (p.hospedadoNaNuvem() && !sessao)
-        l.estado = EstadoDoLugar::desconhecido;
-      else
-        l.estado = EstadoDoLugar::desconectado;
-    }
-    l.ultimaAtividade = ultima;
-    if (!p.hospedadoNaNuvem()) l.desde = doDiario;
-    const std::string apelido = p.apelido;
-    l.titulo = apelido.find_first_not_of(" \t\n") != std::string::npos ? apelido : p.nome;
-    if (p.remoto())
-      l.detalhe = p.usuario + "@" + p.host + (p.porta != 22 ? ":" + std::to_string(p.porta) : "");
-    else
-      l.detalhe = p.caminho;
-    if (p.remoto())
-      l.tipo = TipoDeLugar::ssh;
-    else if (p.naRede() || !registro.daquiMesmo(p))
-      l.tipo = TipoDeLugar::compartilhada;
-    else
-      l.tipo = TipoDeLugar::projeto;
-    l.conversas = int(chats.size());
-    if (p.hospedadoNaNuvem())
-      l.dono = t("Nuvem do Zerezi");
-    else if (!p.dono.empty())
-      l.dono = p.dono == nomeDoAparelho ? t("Este computador") : p.dono;
-    else
-      l.dono = t("Este aparelho");
-    r.push_back(std::move(l));
-  }
-  for (const auto& nome : nucleo(app).store.pastas()) {
-    if (nomes.count(nome)) continue;
-    LugarDeTrabalho l;
-    l.id = idDeLugarDaPasta(nome);
-    if (pastasDoLugar.count(l.id)) continue;
-    pastasDoLugar[l.id] = nome;
-    l.titulo = nome;
-    l.detalhe = t("Pasta de conversas");
-    l.tipo = TipoDeLugar::pasta;
-    for (const auto& c : listaDeConversas(app).conversations)
-      if (c.projeto == nome) {
-        ++l.conversas;
-        if (!l.ultimaAtividade || c.updatedAt > *l.ultimaAtividade) l.ultimaAtividade = c.updatedAt;
-      }
-    r.push_back(std::move(l));
-  }
-  return r;
+void ListaDeConexoes::calcularLugares() {
+  FontesDosLugares f;
+  f.projetos = &Projetos::instance();
+  f.store = &nucleo(app).store;
+  f.conversas = &listaDeConversas(app).conversations;
+  f.terminais = &Terminais::instance();
+  f.diario = &DiarioDeConexoes::instance();
+  f.nomeDoAparelho = nomeDoAparelho;
+  f.sessoes = nuvem->sessoes();
+  lista = std::make_unique<ListaDeLugares>(std::move(f));
+  lugares = lista->lugares();
+  projetosDoLugar = lista->projetosDoLugar();
+  pastasDoLugar = lista->pastasDoLugar();
 }
 
 DadosDoDetalhe ListaDeConexoes::detalheDe(const LugarDeTrabalho& lugar) {
@@ -314,14 +213,14 @@ DadosDoDetalhe ListaDeConexoes::detalheDe(const LugarDeTrabalho& lugar) {
     nome = itF->second;
   Terminal* terminal = projeto ? terminalDe(*projeto) : nullptr;
 
-  std::vector<Conversation> conversas;
+  std::vector<const Conversation*> conversas;
   if (projeto) {
-    conversas = chatsDe(*projeto);
+    conversas = lista->chatsDe(*projeto);
   } else {
     for (const auto& c : listaDeConversas(app).conversations)
-      if (c.projeto == nome) conversas.push_back(c);
+      if (c.projeto == nome) conversas.push_back(&c);
     std::stable_sort(conversas.begin(), conversas.end(),
-                     [](const Conversation& a, const Conversation& b) { return a.updatedAt > b.updatedAt; });
+                     [](const Conversation* a, const Conversation* b) { return a->updatedAt > b->updatedAt; });
   }
 
   const char* tipo = "Projeto";
@@ -342,9 +241,9 @@ DadosDoDetalhe ListaDeConexoes::detalheDe(const LugarDeTrabalho& lugar) {
   d.informacoes.emplace_back("Último handshake", t("Não disponível"));
   d.informacoes.emplace_back("SO / CPU / RAM", t("Não informado pelo host"));
 
-  for (const auto& c : conversas) {
-    const std::string id = c.id();
-    d.conversas.push_back({c.title.empty() ? t("Sem título") : c.title, horaDaLista(c.updatedAt), [this, id] {
+  for (const Conversation* c : conversas) {
+    const std::string id = c->id();
+    d.conversas.push_back({c->title.empty() ? t("Sem título") : c->title, horaDaLista(c->updatedAt), [this, id] {
                              seguro(
                                  [](ListaDeConexoes* l, std::string id) -> base::Tarefa<void> {
                                    auto abertura = operacoesDaBiblioteca(l->app).openConversation(id);
@@ -387,6 +286,12 @@ DadosDoDetalhe ListaDeConexoes::detalheDe(const LugarDeTrabalho& lugar) {
     d.acoes.push_back({.nome = "detalhe-terminal", .rotulo = t("Abrir terminal"), .aoTocar = [this, terminal] {
                          entrar(*terminal);
                        }});
+  } else if (const nlohmann::json* sessao = projeto ? nuvem->sessaoDe(*projeto) : nullptr;
+             sessao && sessao->value("estado", "") == "ligada") {
+    // The terminal of a connection the cloud holds is the cloud's.
+    d.acoes.push_back({.nome = "detalhe-terminal",
+                       .rotulo = t("Abrir terminal"),
+                       .aoTocar = [this, p = *projeto, s = *sessao] { seguro(nuvem->anexar(p, s), "anexar à nuvem"); }});
   }
   if (projeto && projeto->remoto()) {
     const Projeto p = *projeto;
@@ -408,102 +313,58 @@ DadosDoDetalhe ListaDeConexoes::detalheDe(const LugarDeTrabalho& lugar) {
   return d;
 }
 
+GtkWidget* ListaDeConexoes::novoDetalhe(const LugarDeTrabalho& lugar) {
+  if (detalhe) g_object_remove_weak_pointer(G_OBJECT(detalhe), reinterpret_cast<gpointer*>(&detalhe));
+  detalhe = DetalheDoLugar(detalheDe(lugar));
+  idDoDetalhe = lugar.id;
+  g_object_add_weak_pointer(G_OBJECT(detalhe), reinterpret_cast<gpointer*>(&detalhe));
+  return detalhe;
+}
+
 void ListaDeConexoes::refazerAgora() {
   refazerPendente = 0;
-  if (!vivo || !linhas) return;
-  lugares = calcularLugares();
-  std::sort(lugares.begin(), lugares.end(), [](const LugarDeTrabalho& a, const LugarDeTrabalho& b) {
-    return std::make_pair(a.titulo, a.id) < std::make_pair(b.titulo, b.id);
-  });
-  gtk_widget_set_sensitive(atualizar, !nuvem->carregando());
-  gtk::esvaziar(linhas);
-  if (lugares.empty()) {
-    GtkWidget* vazio = gtk_label_new(t("Nenhum lugar ainda. Adicione um projeto, uma pasta ou um servidor SSH."));
-    gtk_widget_set_name(vazio, "conexoes-vazio");
-    gtk_label_set_line_wrap(GTK_LABEL(vazio), TRUE);
-    gtk_box_pack_start(GTK_BOX(linhas), vazio, FALSE, FALSE, 12);
-  }
-  for (const auto& l : lugares) {
-    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-    GtkWidget* botao = gtk_button_new();
-    gtk_widget_set_name(botao, ("lugar-" + l.id).c_str());
-    gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
-    GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    GtkWidget* titulo = gtk_label_new(l.titulo.c_str());
-    gtk_label_set_xalign(GTK_LABEL(titulo), 0);
-    gtk_label_set_ellipsize(GTK_LABEL(titulo), PANGO_ELLIPSIZE_END);
-    gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
-    GtkWidget* segunda = gtk_label_new((l.detalhe + " · " + t(rotuloDoEstadoNaLista(l.estado))).c_str());
-    gtk_widget_set_name(segunda, "lugar-segunda-linha");
-    gtk_label_set_xalign(GTK_LABEL(segunda), 0);
-    gtk_label_set_ellipsize(GTK_LABEL(segunda), PANGO_ELLIPSIZE_END);
-    gtk_style_context_add_class(gtk_widget_get_style_context(segunda), "dim-label");
-    gtk_box_pack_start(GTK_BOX(textos), segunda, FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(botao), textos);
-    gtk::aoClicar(botao, [this, id = l.id] {
-      aberto = id;
-      refazerAgora();
-    });
-    gtk_box_pack_start(GTK_BOX(linha), botao, TRUE, TRUE, 0);
-
-    GtkWidget* menu = gtk::botaoDeIcone("view-more-symbolic", ("lugar-menu-" + l.id).c_str(), t("Ações"));
-    gtk::aoClicar(menu, [this, menu, lugar = l] {
-      seguro(
-          [](ListaDeConexoes* l, GtkWidget* menu, LugarDeTrabalho lugar) -> base::Tarefa<void> {
-            std::vector<pastas::OpcaoDoMenu> opcoes = {
-                {"conectar", t("Conectar"), "", "network-transmit-receive-symbolic"},
-                {"desconectar", t("Desconectar"), "", "network-offline-symbolic"},
-                {"editar", t("Editar"), "", "document-edit-symbolic"},
-                {"renomear", t("Renomear"), "", "edit-select-all-symbolic"},
-                {"duplicar", t("Duplicar"), "", "edit-copy-symbolic"},
-                {"remover", t("Remover"), "", "user-trash-symbolic", true},
-            };
-            auto escolha = acoes::escolherNoMenu(menu, std::move(opcoes), {}, "lugar-acao-");
-            const auto valor = co_await std::move(escolha);
-            if (!valor || !l->vivo) co_return;
-            const AcaoDoLugar acao = *valor == "conectar"      ? AcaoDoLugar::conectar
-                                     : *valor == "desconectar" ? AcaoDoLugar::desconectar
-                                     : *valor == "editar"      ? AcaoDoLugar::editar
-                                     : *valor == "renomear" ? AcaoDoLugar::renomear
-                                     : *valor == "duplicar" ? AcaoDoLugar::duplicar
-                                                            : AcaoDoLugar::remover;
-            auto acaoFeita = l->agir(std::move(lugar), acao, l->raiz);
-            co_await std::move(acaoFeita);
-          }(this, menu, lugar),
-          "menu do lugar");
-    });
-    gtk_box_pack_start(GTK_BOX(linha), menu, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(linhas), linha, FALSE, FALSE, 0);
-  }
-  gtk_widget_show_all(linhas);
-
-  // The detail keeps its tab while the same place stays open.
-  const LugarDeTrabalho* escolhido = nullptr;
-  for (const auto& l : lugares)
-    if (aberto && l.id == *aberto) escolhido = &l;
-  if (!escolhido) {
-    if (detalhe) gtk_widget_destroy(detalhe);
-    detalhe = nullptr;
+  if (!vivo || !raiz) return;
+  calcularLugares();
+  if (!central) {
+    EntradasDaCentral e;
+    e.lugares = lugares;
+    e.detalhe = [this](const LugarDeTrabalho& l) { return novoDetalhe(l); };
+    e.aoAdicionar = [this](AbaDeLugares aba, GtkWidget* contexto) { seguro(adicionar(aba, contexto), "adicionar"); };
+    e.aoAgir = [this](const LugarDeTrabalho& l, AcaoDoLugar acao, GtkWidget* contexto) {
+      seguro(agir(l, acao, contexto), "agir num lugar");
+    };
+    e.carregando = nuvem->carregando();
+    e.aoAtualizar = [this] { olhar(); };
+    // Team computers are asked for their availability here; not yet listed.
+    e.aoAbrir = [](const LugarDeTrabalho&) {};
+    central = criarCentralDeLugares(std::move(e));
+    gtk_box_pack_start(GTK_BOX(raiz), central, TRUE, TRUE, 0);
+    gtk_widget_show_all(central);
     return;
   }
-  DadosDoDetalhe dados = detalheDe(*escolhido);
-  if (detalhe && atualizarDetalheDoLugar(detalhe, dados)) return;
-  if (detalhe) gtk_widget_destroy(detalhe);
-  detalhe = DetalheDoLugar(std::move(dados));
-  gtk_box_pack_start(GTK_BOX(ladoDoDetalhe), detalhe, TRUE, TRUE, 0);
+  atualizarCentralDeLugares(central, lugares, nuvem->carregando());
+  // The detail the centre keeps for the same place gets the new data.
+  if (!detalhe) return;
+  for (const auto& l : lugares)
+    if (l.id == idDoDetalhe) {
+      atualizarDetalheDoLugar(detalhe, detalheDe(l));
+      return;
+    }
 }
 
 namespace {
 
 GtkWidget* montarListaDeConexoes(AppState& estado) {
   auto* l = new ListaDeConexoes(estado);
-  l->raiz = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  l->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(l->raiz, "lista-de-conexoes");
   g_object_set_data(G_OBJECT(l->raiz), kEstadoDaLista, l);
   g_signal_connect(l->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* l = static_cast<ListaDeConexoes*>(d);
                      l->parar();
-                     l->raiz = l->linhas = l->detalhe = l->ladoDoDetalhe = l->atualizar = nullptr;
+                     if (l->detalhe)
+                       g_object_remove_weak_pointer(G_OBJECT(l->detalhe), reinterpret_cast<gpointer*>(&l->detalhe));
+                     l->raiz = l->central = l->detalhe = nullptr;
                      // An action may be the one closing the page: its frame goes after it returns.
                      g_idle_add(
                          +[](gpointer d) -> gboolean {
@@ -514,29 +375,6 @@ GtkWidget* montarListaDeConexoes(AppState& estado) {
                    }),
                    l);
 
-  GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
-  gtk_widget_set_size_request(coluna, 320, -1);
-  gtk_container_set_border_width(GTK_CONTAINER(coluna), 10);
-  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  GtkWidget* adicionar = gtk_button_new_with_label(t("Adicionar"));
-  gtk_widget_set_name(adicionar, "conexoes-adicionar");
-  gtk::aoClicar(adicionar, [l, adicionar] { l->seguro(l->adicionar(AbaDeLugares::todas, adicionar), "adicionar"); });
-  gtk_box_pack_start(GTK_BOX(barra), adicionar, FALSE, FALSE, 0);
-  l->atualizar = gtk::botaoDeIcone("view-refresh-symbolic", "conexoes-atualizar", t("Atualizar"));
-  gtk::aoClicar(l->atualizar, [l] { l->olhar(); });
-  gtk_box_pack_end(GTK_BOX(barra), l->atualizar, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(coluna), barra, FALSE, FALSE, 0);
-  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
-  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-  l->linhas = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
-  gtk_widget_set_name(l->linhas, "conexoes-lugares");
-  gtk_container_add(GTK_CONTAINER(rolagem), l->linhas);
-  gtk_box_pack_start(GTK_BOX(coluna), rolagem, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(l->raiz), coluna, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(l->raiz), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 0);
-  l->ladoDoDetalhe = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_widget_set_hexpand(l->ladoDoDetalhe, TRUE);
-  gtk_box_pack_start(GTK_BOX(l->raiz), l->ladoDoDetalhe, TRUE, TRUE, 0);
   l->comecar();
   l->refazerAgora();
   gtk_widget_show_all(l->raiz);

@@ -13,9 +13,9 @@
 #include "app/projetos/conexoes_na_nuvem.hpp"
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "core/lugares_trabalho/lista_de_lugares.hpp"
 #include "core/lugares_trabalho/lugares_trabalho.hpp"
 #include "core/projetos/projetos.hpp"
-#include "data/registros/conversation.hpp"
 #include "ui/conexoes_detalhe/conexoes_detalhe.hpp"
 
 typedef struct _GtkWidget GtkWidget;
@@ -33,16 +33,15 @@ struct ListaDeConexoes {
 
   AppState& app;
   std::string nomeDoAparelho;
-  GtkWidget* raiz = nullptr;      // "lista-de-conexoes"
-  GtkWidget* linhas = nullptr;    // the rows
-  GtkWidget* ladoDoDetalhe = nullptr;
-  GtkWidget* detalhe = nullptr;   // "detalhe-do-lugar" of `aberto`
-  GtkWidget* atualizar = nullptr;
+  GtkWidget* raiz = nullptr;    // "lista-de-conexoes"
+  GtkWidget* central = nullptr; // the places centre
+  GtkWidget* detalhe = nullptr; // the detail the centre shows; cleared when it goes
+  std::string idDoDetalhe;
   std::unique_ptr<ConexoesNaNuvem> nuvem;
+  std::unique_ptr<ListaDeLugares> lista; // made again on every build
   std::vector<LugarDeTrabalho> lugares;
   std::map<std::string, Projeto> projetosDoLugar;
   std::map<std::string, std::string> pastasDoLugar;
-  std::optional<std::string> aberto;
   std::vector<std::pair<base::Ouvivel*, base::Ouvivel::Id>> ouvintes;
   guint consulta = 0;
   guint refazerPendente = 0;
@@ -57,10 +56,10 @@ struct ListaDeConexoes {
   void refazer();
   void refazerAgora();
   void olhar();
-  std::vector<LugarDeTrabalho> calcularLugares();
-  std::vector<Conversation> chatsDe(const Projeto& projeto) const;
+  void calcularLugares();
   Terminal* terminalDe(const Projeto& projeto) const;
   DadosDoDetalhe detalheDe(const LugarDeTrabalho& lugar);
+  GtkWidget* novoDetalhe(const LugarDeTrabalho& lugar);
   // Runs `acao`; a failure becomes the generic notice.
   void seguro(base::Tarefa<void> acao, const char* oque);
   void avisar(const std::string& texto);

@@ -115,11 +115,12 @@ TEST(SessoesDaNuvem, EachSessionIsFoundByItsIdAndByItsEndpoint) {
                            {{"conexao_id", ""}, {"host", ""}, {"usuario", "bia"}},
                            {{"conexao_id", 7}, {"host", "h3"}, {"usuario", ""}},
                            "não é objeto"}}};
-  const SessoesDaNuvem s = sessoesDaNuvemPorChave(resposta);
+  const json s = sessoesDaNuvemPorChave(resposta);
   std::vector<std::string> chaves;
-  for (const auto& [k, v] : s) chaves.push_back(k);
+  for (const auto& [k, v] : s.items()) chaves.push_back(k);
   EXPECT_EQ(chaves, (std::vector<std::string>{"7", "c1", "endpoint:Ana@srv.example:2222", "endpoint:bia@h2:22"}));
   EXPECT_EQ(s.at("c1"), s.at("endpoint:Ana@srv.example:2222"));
+  EXPECT_EQ(s.at("c1")["conexao_id"], " c1 ");
   EXPECT_TRUE(sessoesDaNuvemPorChave(json{{"data", nullptr}}).empty());
   EXPECT_TRUE(sessoesDaNuvemPorChave(json::array()).empty());
 }
@@ -269,7 +270,7 @@ TEST_F(ConexoesNaNuvemTest, AnAccountChangeDropsTheSessionsAndALateAnswerForTheO
 
   entrar("conta-2");
   EXPECT_TRUE(nuvem->contaMudou());
-  EXPECT_TRUE(nuvem->sessoes().empty());
+  EXPECT_TRUE(nuvem->sessoes()->empty());
   EXPECT_FALSE(nuvem->contaMudou());
 
   // An answer that arrives after the account changed is not shown.
@@ -285,7 +286,7 @@ TEST_F(ConexoesNaNuvemTest, AnAccountChangeDropsTheSessionsAndALateAnswerForTheO
   EXPECT_TRUE(nuvem->carregando());
   entrar("conta-3");
   ASSERT_TRUE(teste::esperarAte([&] { return fim; }));
-  EXPECT_TRUE(nuvem->sessoes().empty());
+  EXPECT_TRUE(nuvem->sessoes()->empty());
   EXPECT_FALSE(nuvem->carregando());
 }
 

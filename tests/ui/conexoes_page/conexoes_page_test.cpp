@@ -42,6 +42,8 @@ class PaginaDeConexoes : public teste::AcoesTeste {
 protected:
   void SetUp() override {
     AcoesTeste::SetUp();
+    // Wide enough for the detail beside the list.
+    gtk_window_resize(GTK_WINDOW(janela), 1400, 900);
     Projetos::instance().usar(*store);
     original = conexoes_page::escolhas();
     conexoes_page::escolhas().pasta = [this](GtkWidget*) -> base::Tarefa<std::optional<std::string>> {
@@ -122,11 +124,12 @@ protected:
     GtkWidget* l = nullptr;
     EXPECT_TRUE(teste::esperarAte([&] { return (l = linhaDe(id)) != nullptr; })) << id;
     if (!l) return nullptr;
-    gtk_button_clicked(GTK_BUTTON(l));
+    g_signal_emit_by_name(gtk_widget_get_parent(l), "row-activated", l);
     teste::girar(20ms);
+    aberto = id;
     return detalhe();
   }
-  GtkWidget* detalhe() { return achar(pagina, "detalhe-do-lugar"); }
+  GtkWidget* detalhe() { return achar(pagina, aberto); }
   std::string informacao(const std::string& rotulo) {
     GtkWidget* linha = achar(detalhe(), "informacao-" + rotulo);
     if (!linha) return "";
@@ -149,10 +152,10 @@ protected:
   }
   // Picks `valor` from the place's row menu.
   void doMenu(const std::string& id, const std::string& valor) {
-    GtkWidget* m = achar(pagina, "lugar-menu-" + id);
-    ASSERT_NE(m, nullptr);
-    gtk_button_clicked(GTK_BUTTON(m));
-    escolher("menu-com-secoes", "lugar-acao-" + valor);
+    GtkWidget* l = linhaDe(id);
+    ASSERT_NE(l, nullptr) << id;
+    gtk_button_clicked(GTK_BUTTON(achar(l, "lugar-mais")));
+    escolher("menu-com-secoes", "acao-" + valor);
   }
   std::vector<PedidoAoServico> pedidosEm(const std::string& caminho) const {
     std::vector<PedidoAoServico> r;
@@ -164,6 +167,7 @@ protected:
   static GtkWidget* painelDaNuvem() { return teste::janelaChamada("host-nuvem-painel"); }
 
   conexoes_page::Escolhas original;
+  std::string aberto;
   std::optional<std::string> pastaEscolhida;
   std::vector<std::string> formularios;
   std::filesystem::path pasta;
@@ -178,25 +182,27 @@ TEST_F(PaginaDeConexoes, OnePlaceOfEachKindWithItsStateOwnerAndDetail) {
   struct Caso {
     std::string id;
     std::string segundaLinha;
+    std::string estado;
     std::string tipo;
     std::string dono;
     bool comConexao;
     const char* nota;
   };
   const std::vector<Caso> casos = {
-      {idDe(local), pasta.string() + " · Não verificado", "Projeto", "Este computador", false,
+      {idDe(local), pasta.string(), "Não verificado", "Projeto", "Este computador", false,
        "Sem cerca local adicional. As permissões do sistema continuam valendo."},
-      {idDe(ssh), "ana@srv.example:2222 · Desconectado", "Servidor SSH", "Este computador", true,
+      {idDe(ssh), "ana@srv.example:2222", "Desconectado", "Servidor SSH", "Este computador", true,
        "O acesso remoto segue as permissões do host. A cerca local não autoriza pastas no servidor."},
-      {idDe(rede), "/Fotos · Não verificado", "Compartilhada", "notebook-da-bia", false,
+      {idDe(rede), "/Fotos", "Não verificado", "Compartilhada", "notebook-da-bia", false,
        "O acesso remoto segue as permissões do host. A cerca local não autoriza pastas no servidor."},
-      {idDeLugarDaPasta("Ideias"), "Pasta de conversas · Não verificado", "Pasta", "", false,
+      {idDeLugarDaPasta("Ideias"), "Pasta de conversas", "Não verificado", "Pasta", "", false,
        "Sem cerca local adicional. As permissões do sistema continuam valendo."},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.id);
     ASSERT_NE(abrirLugar(c.id), nullptr);
-    EXPECT_EQ(textoDe(achar(linhaDe(c.id), "lugar-segunda-linha")), c.segundaLinha);
+    EXPECT_EQ(textoDe(achar(linhaDe(c.id), "lugar-detalhe")), c.segundaLinha);
+    EXPECT_EQ(textoDe(achar(detalhe(), "detalhe-estado")), c.estado);
     EXPECT_EQ(informacao("Tipo"), c.tipo);
     EXPECT_EQ(textoDe(achar(detalhe(), "detalhe-dono")), c.dono);
     EXPECT_EQ(textoDe(achar(detalhe(), "detalhe-nota-das-pastas")), c.nota);
@@ -222,7 +228,7 @@ TEST_F(PaginaDeConexoes, TheRailPageHasABarAndTheSettingsOneItsOwnHeading) {
     g_object_ref_sink(p);
     EXPECT_EQ(textoDe(achar(p, "conexoes-titulo")), "Conexões");
     EXPECT_EQ(achar(p, "conexoes-barra") != nullptr, !embutida);
-    EXPECT_NE(achar(p, "lugar-" + idDe(ssh)), nullptr);
+    EXPECT_NE(achar(p, "central-de-lugares"), nullptr);
     gtk_widget_destroy(p);
     g_object_unref(p);
   }
@@ -271,7 +277,7 @@ TEST_F(PaginaDeConexoes, HandingOverWarnsFirstSendsNothingOnCancelAndTakingBackR
   EXPECT_TRUE(teste::esperarAte([&] { return avisou("A conexão voltou a ser deste aparelho, e a chave saiu do servidor."); }));
 }
 
-TEST_F(PaginaDeConexoes, ConnectingAHeldPlaceAttachesToTheCloudTerminal) {
+TEST_F(PaginaDeConexoes, AHeldPlaceOpensTheCloudTerminalAndDisconnectingTakesItOutOfTheCloud) {
   entrar();
   servico.abrirTerminalDaNuvem();
   janelaDaPilha = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -292,13 +298,22 @@ TEST_F(PaginaDeConexoes, ConnectingAHeldPlaceAttachesToTheCloudTerminal) {
   abrirPagina();
   ASSERT_NE(abrirLugar(idDe(ssh)), nullptr);
   ASSERT_TRUE(teste::esperarAte([&] { return textoDe(achar(detalhe(), "detalhe-estado")) == "Conectado"; }));
-  doMenu(idDe(ssh), "conectar");
+  // Held by the cloud, its terminal is the cloud's.
+  EXPECT_EQ(rotuloDoBotao("detalhe-conectar"), "Desconectar");
+  clicar("detalhe-terminal");
   ASSERT_TRUE(teste::esperarAte([&] { return pilha->quantidade() == 2u; }));
+  EXPECT_NE(achar(pilha->widget(), "sessao-ssh-da-conta"), nullptr);
   ASSERT_TRUE(teste::esperarAte([&] { return !servico.quadrosDoTerminalDaNuvem().empty(); }));
   EXPECT_EQ(json::parse(servico.quadrosDoTerminalDaNuvem().front().texto)["conexao_id"], ssh.referenciaCofreSsh());
   // No local SSH connection was asked for.
   EXPECT_TRUE(formularios.empty());
   pilha->desempilhar();
+
+  servico.responder("POST", "/ssh-nuvem/desligar", RespostaDoServico{200, "{}"});
+  clicar("detalhe-conectar");
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosEm("/ssh-nuvem/desligar").size() == 1; }));
+  EXPECT_TRUE(teste::esperarAte([&] { return donoDe("api") == Projetos::esteAparelho(); }));
+  EXPECT_TRUE(formularios.empty());
 }
 
 TEST_F(PaginaDeConexoes, PlaceActionsChangeTheRegistryOrRefuseInThePersonsWords) {
@@ -316,14 +331,7 @@ TEST_F(PaginaDeConexoes, PlaceActionsChangeTheRegistryOrRefuseInThePersonsWords)
   doMenu(idDe(ssh), "duplicar");
   EXPECT_EQ(formularios, (std::vector<std::string>{"api", "api"}));
 
-  // A chat folder is managed elsewhere; connecting it does nothing.
-  doMenu(idDeLugarDaPasta("Ideias"), "remover");
-  EXPECT_TRUE(teste::esperarAte([&] { return avisou("Gerencie esta pasta na lista de conversas."); }));
-  doMenu(idDeLugarDaPasta("Ideias"), "conectar");
-  EXPECT_EQ(formularios.size(), 2u);
-
   // A folder of another device takes no new conversation from here.
-  ASSERT_NE(abrirLugar(idDe(rede)), nullptr);
   Projeto alheio = local;
   alheio.dono = "outro-pc";
   const Projeto outro = registrar(alheio);
@@ -332,13 +340,13 @@ TEST_F(PaginaDeConexoes, PlaceActionsChangeTheRegistryOrRefuseInThePersonsWords)
   EXPECT_TRUE(teste::esperarAte([&] { return avisou("Esta pasta pertence a outro aparelho."); }));
 
   // Removing asks first; "Cancelar" keeps it.
-  doMenu(idDe(rede), "remover");
+  doMenu(idDe(ssh), "remover");
   responder("excluir-conexao", "cancelar");
-  EXPECT_TRUE(Projetos::instance().porNome("fotos"));
-  doMenu(idDe(rede), "remover");
+  EXPECT_TRUE(Projetos::instance().porNome("api"));
+  doMenu(idDe(ssh), "remover");
   responder("excluir-conexao", "excluir");
-  ASSERT_TRUE(teste::esperarAte([&] { return !Projetos::instance().porNome("fotos"); }));
-  ASSERT_TRUE(teste::esperarAte([&] { return linhaDe(idDe(rede)) == nullptr; }));
+  ASSERT_TRUE(teste::esperarAte([&] { return !Projetos::instance().porNome("api"); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhaDe(idDe(ssh)) == nullptr; }));
 }
 
 TEST_F(PaginaDeConexoes, OpeningAFolderRegistersItAndCancellingChangesNothing) {
@@ -356,7 +364,7 @@ TEST_F(PaginaDeConexoes, OpeningAFolderRegistersItAndCancellingChangesNothing) {
     SCOPED_TRACE(c.escolhida.value_or("cancelou"));
     const std::size_t antes = Projetos::instance().conhecidos.size();
     pastaEscolhida = c.escolhida;
-    gtk_button_clicked(GTK_BUTTON(achar(pagina, "conexoes-adicionar")));
+    gtk_button_clicked(GTK_BUTTON(achar(pagina, "central-adicionar")));
     escolher("menu-com-secoes", "adicionar-pasta");
     teste::girar(50ms);
     if (!c.nome) {
