@@ -151,6 +151,7 @@ base::Tarefa<void> ListaDeConexoes::adicionar(AbaDeLugares aba, GtkWidget* conte
   auto escolha = acoes::escolherNoMenu(contexto, std::move(opcoes), {}, "adicionar-");
   const auto valor = co_await std::move(escolha);
   if (!valor || !vivo) co_return;
+  contexto = raiz;
   if (*valor == "pasta-de-conversas") {
     auto f = novaPasta(contexto);
     co_await std::move(f);
@@ -214,6 +215,8 @@ base::Tarefa<void> ListaDeConexoes::novoSsh(GtkWidget* contexto, std::optional<P
                                      {acoes::BotaoDoDialogo{t("Continuar"), "continuar", true}});
     const auto resposta = co_await std::move(pergunta);
     if (resposta != "continuar" || !vivo) co_return;
+    // The row that asked may have been drawn again meanwhile.
+    contexto = raiz;
   }
   auto formulario = conexoes_page::escolhas().formularioSsh(contexto, pre ? &*pre : nullptr);
   const bool ligou = co_await std::move(formulario);
