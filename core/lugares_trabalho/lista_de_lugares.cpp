@@ -1,6 +1,7 @@
 #include "core/lugares_trabalho/lista_de_lugares.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -46,14 +47,6 @@ std::string textoDoErroDaSessao(const nlohmann::json& sessao) {
 }
 
 } // namespace
-
-std::optional<std::int64_t> ListaDeLugares::conectadoDesde(const Projeto& projeto) const {
-  // The newest connection the journal saw for this destination.
-  if (!f_.diario) return std::nullopt;
-  for (const auto& r : f_.diario->registros(destino(projeto), static_cast<int>(DiarioDeConexoes::kPorDestino)))
-    if (r.evento == EventoDeConexao::conectou || r.evento == EventoDeConexao::retomou) return r.em;
-  return std::nullopt;
-}
 
 std::string ListaDeLugares::destino(const Projeto& projeto) {
   return destinoSsh(projeto.usuario, projeto.host, projeto.porta);
@@ -190,8 +183,8 @@ LugarDeTrabalho ListaDeLugares::lugarDoProjeto(const Projeto& projeto,
   else
     l.tipo = TipoDeLugar::projeto;
 
-  if (terminal && terminal->conectado())
-    l.desde = conectadoDesde(projeto);
+  if (terminal && terminal->conectado() && terminal->conectadoDesde)
+    l.desde = std::chrono::duration_cast<std::chrono::milliseconds>(terminal->conectadoDesde->time_since_epoch()).count();
   else if (!projeto.hospedadoNaNuvem())
     l.desde = noDiario;
 

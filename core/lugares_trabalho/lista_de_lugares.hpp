@@ -63,7 +63,6 @@ private:
   LugarDeTrabalho lugarDoProjeto(const Projeto& projeto, const std::map<std::string, std::int64_t>& projetosEm);
   std::vector<const Conversation*> conversasComProjeto(const std::string& nome) const;
   const nlohmann::json* sessaoSob(const std::string& chave) const;
-  std::optional<std::int64_t> conectadoDesde(const Projeto& projeto) const;
 
   FontesDosLugares f_;
   std::map<std::string, Projeto> projetosDoLugar_;

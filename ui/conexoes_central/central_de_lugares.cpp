@@ -49,6 +49,9 @@ const char* iconeDaAba(AbaDeLugares aba) {
   return "network-server-symbolic";
 }
 
+// About a tall screen of rows; the rest follow in batches of the same size.
+constexpr int kLinhasPorLote = 40;
+
 std::int64_t agoraMsDaCentral() { return g_get_real_time() / 1000; }
 
 void instalarCssDaCentral() {
@@ -90,6 +93,7 @@ public:
   explicit Central(EntradasDaCentral e) : e_(std::move(e)) {}
   ~Central() {
     if (redesenho_) g_source_remove(redesenho_);
+    if (lote_) g_source_remove(lote_);
     if (detalhe_) g_object_unref(detalhe_);
   }
 
@@ -117,7 +121,7 @@ private:
   GtkWidget* barraDeBusca();
   void redesenhar();
   void agendarRedesenho() {
-    if (!redesenho_)
+    if (!redesenho_ && !destruida_)
       redesenho_ = g_idle_add(
           +[](gpointer p) -> gboolean {
             auto* c = static_cast<Central*>(p);
@@ -133,6 +137,21 @@ private:
   GtkWidget* linha(const LugarDeTrabalho& lugar);
   GtkWidget* detalheDe(const LugarDeTrabalho& lugar);
   void escolherFiltro(GtkWidget* botao, bool deEstado);
+  void pararLote() {
+    if (lote_) g_source_remove(lote_);
+    lote_ = 0;
+    listaEmObra_ = nullptr;
+    pendentes_.clear();
+    proximo_ = 0;
+  }
+  bool acrescentarLote() {
+    for (int i = 0; i < kLinhasPorLote && proximo_ < pendentes_.size(); ++i, ++proximo_) {
+      GtkWidget* w = linha(pendentes_[proximo_]);
+      gtk_container_add(GTK_CONTAINER(listaEmObra_), w);
+      gtk_widget_show_all(w);
+    }
+    return proximo_ < pendentes_.size();
+  }
 
   EntradasDaCentral e_;
   AbaDeLugares aba_ = AbaDeLugares::todas;
@@ -162,6 +181,12 @@ private:
   std::string detalheDe_;
   bool marcando_ = false;
   guint redesenho_ = 0;
+  bool destruida_ = false;
+  // Rows past the first screenful, added after the frame that shows it.
+  GtkWidget* listaEmObra_ = nullptr;
+  std::vector<LugarDeTrabalho> pendentes_;
+  std::size_t proximo_ = 0;
+  guint lote_ = 0;
   base::EscopoDeTarefas menus_;
 };
 
@@ -471,13 +496,33 @@ GtkWidget* Central::lista(const std::vector<LugarDeTrabalho>& lugares, const Lug
   gtk_widget_set_name(caixa, "lista-lugares");
   gtk_list_box_set_selection_mode(GTK_LIST_BOX(caixa), largo_ ? GTK_SELECTION_SINGLE : GTK_SELECTION_NONE);
   gtk_list_box_set_activate_on_single_click(GTK_LIST_BOX(caixa), TRUE);
-  GtkWidget* escolhida = nullptr;
-  for (const auto& l : lugares) {
-    GtkWidget* w = linha(l);
-    if (largo_ && mostrado && mostrado->id == l.id) escolhida = w;
+  pararLote();
+  listaEmObra_ = caixa;
+  pendentes_ = lugares;
+  // The shown place's row comes in the first batch, so it can be marked.
+  std::size_t primeiras = kLinhasPorLote;
+  if (mostrado)
+    for (std::size_t i = 0; i < pendentes_.size(); ++i)
+      if (pendentes_[i].id == mostrado->id) primeiras = std::max(primeiras, i + 1);
+  for (; proximo_ < std::min(primeiras, pendentes_.size()); ++proximo_) {
+    GtkWidget* w = linha(pendentes_[proximo_]);
+    if (largo_ && mostrado && mostrado->id == pendentes_[proximo_].id)
+      g_object_set_data(G_OBJECT(caixa), "central-escolhida", w);
     gtk_container_add(GTK_CONTAINER(caixa), w);
   }
-  if (escolhida) gtk_list_box_select_row(GTK_LIST_BOX(caixa), GTK_LIST_BOX_ROW(escolhida));
+  if (auto* escolhida = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(caixa), "central-escolhida")))
+    gtk_list_box_select_row(GTK_LIST_BOX(caixa), GTK_LIST_BOX_ROW(escolhida));
+  if (proximo_ < pendentes_.size())
+    lote_ = g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        +[](gpointer p) -> gboolean {
+          auto* c = static_cast<Central*>(p);
+          if (c->acrescentarLote()) return G_SOURCE_CONTINUE;
+          c->lote_ = 0;
+          c->pendentes_.clear();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
   g_signal_connect(caixa, "row-activated", reinterpret_cast<GCallback>(+[](GtkListBox*, GtkListBoxRow* r, gpointer p) {
                      auto* dados = static_cast<LinhaDeLugar*>(g_object_get_data(G_OBJECT(r), "central-linha"));
                      if (dados) static_cast<Central*>(p)->tocar(dados->lugar);
@@ -506,6 +551,7 @@ GtkWidget* Central::detalheDe(const LugarDeTrabalho& lugar) {
 }
 
 void Central::redesenhar() {
+  if (destruida_) return;
   marcando_ = true;
   for (auto& [aba, chip] : abas_) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(chip), aba == aba_);
   marcando_ = false;
@@ -541,6 +587,9 @@ void Central::redesenhar() {
                                    std::to_string(conectados) + " " + t("conectados"));
   gtk_widget_set_visible(limpar_, filtrado());
 
+  // Until the first allocation the layout is unknown: one build, not two.
+  if (largura_ == 0) return;
+  pararLote();
   if (detalhe_)
     if (GtkWidget* pai = gtk_widget_get_parent(detalhe_)) gtk_container_remove(GTK_CONTAINER(pai), detalhe_);
   gtk::esvaziar(conteudo_);
@@ -608,11 +657,21 @@ GtkWidget* Central::construir() {
   g_signal_connect(raiz_, "size-allocate", reinterpret_cast<GCallback>(+[](GtkWidget*, GdkRectangle* a, gpointer p) {
                      auto* c = static_cast<Central*>(p);
                      const bool largo = a->width >= kLarguraLarga;
-                     const bool mudou = largo != c->largo_ || (largo && larguraDaLista(a->width) != larguraDaLista(c->largura_));
+                     const bool mudou = c->largura_ == 0 || largo != c->largo_ ||
+                                        (largo && larguraDaLista(a->width) != larguraDaLista(c->largura_));
                      c->largura_ = a->width;
                      if (!mudou) return;
                      c->largo_ = largo;
                      c->agendarRedesenho();
+                   }),
+                   this);
+  // Gone from the screen: nothing more is built into it.
+  g_signal_connect(raiz_, "destroy", reinterpret_cast<GCallback>(+[](GtkWidget*, gpointer p) {
+                     auto* c = static_cast<Central*>(p);
+                     c->pararLote();
+                     if (c->redesenho_) g_source_remove(c->redesenho_);
+                     c->redesenho_ = 0;
+                     c->destruida_ = true;
                    }),
                    this);
   redesenhar();

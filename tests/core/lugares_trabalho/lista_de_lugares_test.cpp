@@ -8,7 +8,6 @@
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "tests/comum/estado_teste.hpp"
-#include "tests/fakes/servidor_ssh_falso.hpp"
 
 namespace zerezi {
 namespace {
@@ -47,12 +46,9 @@ protected:
     teste::EstadoTeste::SetUp();
     reg().usar(*store);
     DiarioDeConexoes::instance().configurar([] { return std::string("conta"); }, nullptr, nullptr);
-    Terminal::definirAbridor(servidor.abridor());
-    servidor.chaveAceita = "certa";
   }
   void TearDown() override {
     base::rodar(Terminais::instance().fecharTodos());
-    Terminal::definirAbridor(nullptr);
     DiarioDeConexoes::instance().configurar(nullptr, nullptr, nullptr);
     teste::EstadoTeste::TearDown();
   }
@@ -81,15 +77,6 @@ protected:
       if (x.titulo == titulo) return &x;
     return nullptr;
   }
-  void conectar(const std::string& conversaId, const Projeto& p, const std::string& chave) {
-    auto& t = Terminais::instance().de(conversaId);
-    try {
-      base::rodar(t.conectar(Servidor{p.nome, p.host, p.porta, p.usuario, std::nullopt}, chave));
-    } catch (const std::exception&) {
-    }
-  }
-
-  fakes::ServidorSshFalso servidor;
   std::vector<Conversation> conversas;
   std::vector<MissaoNoLugar> missoes;
   std::vector<SalaNoPcCompartilhado> salas;
@@ -123,7 +110,7 @@ TEST_F(ListaDeLugaresTest, RegistryProjectsAppearOnceUnlessDeletedSinceTheirLast
 }
 
 TEST_F(ListaDeLugaresTest, SshStateFollowsTheTerminalThenTheCloudSession) {
-  auto ligado = sshEm("ligado", "bob", "h1");
+  // A connected terminal is covered against a real server (lugares_ssh_test).
   auto falhou = sshEm("falhou", "bob", "h2", 2222);
   auto parado = sshEm("parado", "bob", "h3");
   auto nuvemSemSessao = sshEm("nuvem-sem", "bob", "n1");
@@ -131,7 +118,7 @@ TEST_F(ListaDeLugaresTest, SshStateFollowsTheTerminalThenTheCloudSession) {
   auto nuvemConectando = sshEm("nuvem-conectando", "bob", "n3");
   auto nuvemComErro = sshEm("nuvem-erro", "bob", "n4", 2200);
   for (auto* p : {&nuvemSemSessao, &nuvemLigada, &nuvemConectando, &nuvemComErro}) p->dono = "zerezi";
-  reg().recentes = {ligado, falhou, parado, nuvemSemSessao, nuvemLigada, nuvemConectando, nuvemComErro};
+  reg().recentes = {falhou, parado, nuvemSemSessao, nuvemLigada, nuvemConectando, nuvemComErro};
   auto sessao = [](const Projeto& p, json extra) {
     json s = {{"conexao_id", "c-" + p.nome}, {"host", " " + p.host + " "}, {"usuario", p.usuario}, {"porta", p.porta}};
     s.update(extra);
@@ -141,13 +128,16 @@ TEST_F(ListaDeLugaresTest, SshStateFollowsTheTerminalThenTheCloudSession) {
   sessoes[nuvemLigada.referenciaCofreSsh()] = sessao(nuvemLigada, {{"estado", "ligada"}});
   sessoes[nuvemConectando.nome] = sessao(nuvemConectando, {{"estado", "conectando"}});
   sessoes["endpoint:bob@n4:2200"] = sessao(nuvemComErro, {{"estado", "desligada"}, {"erro", "sem cota"}});
-  // A session for the connected place that says otherwise is never asked.
   base::rodar(store->writeSshLastConnection("h3", 22, "bob", 5000));
-
-  conectar("c1", ligado, "certa");
-  conectar("c2", falhou, "errada");
-  ASSERT_TRUE(Terminais::instance().de("c1").conectado());
-  ASSERT_TRUE(Terminais::instance().de("c2").erro);
+  DiarioDeConexoes::instance().anotar({ListaDeLugares::destino(falhou), EventoDeConexao::erro, 7000,
+                                       FalhaDeConexao::rede, {}, {}},
+                                      "conta");
+  DiarioDeConexoes::instance().anotar({ListaDeLugares::destino(nuvemLigada), EventoDeConexao::conectou, 8000, {}, {}, {}},
+                                      "conta");
+  auto& t = Terminais::instance().de("c2");
+  t.servidor = Servidor{falhou.nome, falhou.host, falhou.porta, falhou.usuario, std::nullopt};
+  t.registrarFalha("Conexão recusada", TipoDaFalhaSsh::passageira);
+  EXPECT_EQ(ListaDeLugares(fontes()).terminalDe(falhou), &t);
 
   const auto l = montar();
   struct Caso {
@@ -155,7 +145,6 @@ TEST_F(ListaDeLugaresTest, SshStateFollowsTheTerminalThenTheCloudSession) {
     EstadoDoLugar estado;
     const char* detalhe;
   } casos[] = {
-      {"ligado", EstadoDoLugar::conectado, "bob@h1"},
       {"falhou", EstadoDoLugar::erro, "bob@h2:2222"},
       {"parado", EstadoDoLugar::desconectado, "bob@h3"},
       {"nuvem-sem", EstadoDoLugar::desconhecido, "bob@n1"},
@@ -170,18 +159,14 @@ TEST_F(ListaDeLugaresTest, SshStateFollowsTheTerminalThenTheCloudSession) {
     EXPECT_EQ(x->estado, c.estado) << c.titulo;
     EXPECT_EQ(x->detalhe, c.detalhe) << c.titulo;
   }
-  // Since when: the connection for a live terminal, the journal for the
-  // failed one, nothing for cloud places; the stored last connection only
-  // counts as activity.
-  const auto conectou = DiarioDeConexoes::instance().registros(ListaDeLugares::destino(ligado), 1);
-  ASSERT_EQ(conectou.size(), 1u);
-  EXPECT_EQ(achar(l, "ligado")->desde, conectou.front().em);
-  EXPECT_EQ(achar(l, "ligado")->ultimaAtividade, conectou.front().em);
-  EXPECT_EQ(achar(l, "falhou")->desde,
-            DiarioDeConexoes::instance().registros(ListaDeLugares::destino(falhou), 1).front().em);
+  // Since when: the journal for an ordinary server, nothing for a cloud one;
+  // the stored last connection only counts as activity.
+  EXPECT_EQ(achar(l, "falhou")->desde, 7000);
+  EXPECT_EQ(achar(l, "falhou")->ultimaAtividade, 7000);
   EXPECT_FALSE(achar(l, "parado")->desde);
   EXPECT_EQ(achar(l, "parado")->ultimaAtividade, 5000);
   EXPECT_FALSE(achar(l, "nuvem-ligada")->desde);
+  EXPECT_EQ(achar(l, "nuvem-ligada")->ultimaAtividade, 8000);
   EXPECT_EQ(achar(l, "nuvem-ligada")->dono, "Nuvem do Zerezi");
   EXPECT_EQ(lista->sessaoDe(nuvemLigada), &sessoes[nuvemLigada.referenciaCofreSsh()]);
 }

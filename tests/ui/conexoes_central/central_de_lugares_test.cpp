@@ -276,5 +276,25 @@ TEST_F(CentralDeLugaresTest, WithoutPlacesTheEmptyPanelOffersTheTabsAddition) {
   EXPECT_TRUE(teste::controlesMalNomeados(central).empty());
 }
 
+TEST_F(CentralDeLugaresTest, ALongListGrowsAfterItsFirstScreenfulAndKeepsTheChosenRow) {
+  std::vector<LugarDeTrabalho> muitos;
+  for (int i = 0; i < 200; ++i)
+    muitos.push_back(lugar("projeto:" + std::to_string(1000 + i), "Lugar " + std::to_string(1000 + i),
+                           TipoDeLugar::projeto, EstadoDoLugar::desconhecido, 5000 - i));
+  abrir(1200, muitos);
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas().size() == 200; }));
+  GtkWidget* linha = achar(central, "lugar-projeto:1150");
+  g_signal_emit_by_name(gtk_widget_get_parent(linha), "row-activated", linha);
+  girar();
+  // Rebuilt with the chosen place's row already there and marked.
+  GtkListBoxRow* marcada = gtk_list_box_get_selected_row(GTK_LIST_BOX(achar(central, "lista-lugares")));
+  ASSERT_NE(marcada, nullptr);
+  EXPECT_STREQ(gtk_widget_get_name(GTK_WIDGET(marcada)), "lugar-projeto:1150");
+  EXPECT_TRUE(gtk_widget_get_mapped(achar(central, "projeto:1150")));
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas().size() == 200; }));
+  EXPECT_EQ(linhas().front(), "projeto:1000");
+  EXPECT_EQ(linhas().back(), "projeto:1199");
+}
+
 } // namespace
 } // namespace zerezi
