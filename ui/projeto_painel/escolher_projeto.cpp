@@ -16,6 +16,7 @@
 #include "core/projetos/projeto_daqui.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/menus/escolha_no_sistema.hpp"
 #include "ui/moldura/menus/espera_do_fechamento.hpp"
 #include "ui/moldura/menus/largura.hpp"
 #include "ui/pasta_rede/procurando.hpp"
@@ -369,34 +370,8 @@ std::vector<Projeto> projetosListados(const std::vector<Projeto>& fonte, const s
 }
 
 base::Tarefa<std::optional<std::string>> escolherPastaNoSistema(GtkWidget* origem) {
-  largura::EsperaDoFechamento espera;
-  auto escolhida = std::make_shared<std::optional<std::string>>();
-  GtkWidget* janela = origem ? gtk_widget_get_toplevel(origem) : nullptr;
-  GtkFileChooserNative* d = gtk_file_chooser_native_new(t("Escolher pasta"), GTK_IS_WINDOW(janela) ? GTK_WINDOW(janela) : nullptr,
-                                                        GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d), TRUE);
-  struct Resposta {
-    std::shared_ptr<std::optional<std::string>> pasta;
-    std::function<void()> aviso;
-  };
-  // Answered on the main loop, without a nested loop of its own.
-  g_signal_connect_data(
-      d, "response", G_CALLBACK(+[](GtkNativeDialog* dl, gint resposta, gpointer dados) {
-        auto* r = static_cast<Resposta*>(dados);
-        if (resposta == GTK_RESPONSE_ACCEPT) {
-          if (char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dl))) {
-            *r->pasta = f;
-            g_free(f);
-          }
-        }
-        r->aviso();
-      }),
-      new Resposta{escolhida, espera.aviso()}, [](gpointer p, GClosure*) { delete static_cast<Resposta*>(p); },
-      GConnectFlags{});
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(d));
-  co_await espera;
-  g_object_unref(d);
-  co_return *escolhida;
+  auto escolha = largura::escolherNoSistema(origem, t("Escolher pasta"), largura::EscolhaNoSistema::pasta);
+  co_return co_await std::move(escolha);
 }
 
 base::Tarefa<std::optional<bool>> conferirDiretorio(std::string caminho) {
