@@ -121,12 +121,13 @@ protected:
   GtkWidget* linhaDe(const std::string& id) { return achar(pagina, "lugar-" + id); }
   // Opens the place's detail and answers it.
   GtkWidget* abrirLugar(const std::string& id) {
-    GtkWidget* l = nullptr;
-    EXPECT_TRUE(teste::esperarAte([&] { return (l = linhaDe(id)) != nullptr; })) << id;
-    if (!l) return nullptr;
-    g_signal_emit_by_name(gtk_widget_get_parent(l), "row-activated", l);
-    teste::girar(20ms);
     aberto = id;
+    // The list may be drawn again between finding a row and choosing it.
+    EXPECT_TRUE(teste::esperarAte([&] {
+      GtkWidget* l = linhaDe(id);
+      if (l && gtk_widget_get_parent(l)) g_signal_emit_by_name(gtk_widget_get_parent(l), "row-activated", l);
+      return detalhe() != nullptr;
+    })) << id;
     return detalhe();
   }
   GtkWidget* detalhe() { return achar(pagina, aberto); }
@@ -378,6 +379,25 @@ TEST_F(PaginaDeConexoes, OpeningAFolderRegistersItAndCancellingChangesNothing) {
     EXPECT_EQ(p.dono, Projetos::esteAparelho());
     EXPECT_TRUE(teste::esperarAte([&] { return linhaDe(idDe(p)) != nullptr; }));
   }
+
+  // A folder another device shares comes back paired from its panel.
+  conexoes_page::escolhas().pastaDeOutroAparelho = [](GtkWidget*) -> base::Tarefa<std::optional<Projeto>> {
+    Projeto p;
+    p.nome = "musicas";
+    p.onde = OndeMora::rede;
+    p.host = "192.168.0.12";
+    p.porta = 8731;
+    p.caminho = "/Musicas";
+    p.dono = "pc-da-sala";
+    co_return p;
+  };
+  gtk_button_clicked(GTK_BUTTON(achar(pagina, "central-adicionar")));
+  escolher("menu-com-secoes", "adicionar-compartilhada");
+  ASSERT_TRUE(teste::esperarAte([&] { return Projetos::instance().porNome("musicas").has_value(); }));
+  const Projeto lan = *Projetos::instance().porNome("musicas");
+  EXPECT_EQ(lan.onde, OndeMora::rede);
+  ASSERT_NE(abrirLugar(idDe(lan)), nullptr);
+  EXPECT_EQ(informacao("Tipo"), "Compartilhada");
 }
 
 } // namespace
