@@ -11,6 +11,7 @@
 #include "app/projetos/projetos_remotos.hpp"
 #include "app/sincronizacao/espaco_da_conta.hpp"
 #include "core/terminal/terminal.hpp"
+#include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/conexoes_page/conexoes_page.hpp"
 #include "ui/conexoes_page/lista_de_conexoes.hpp"
@@ -282,6 +283,20 @@ base::Tarefa<void> ListaDeConexoes::excluir(Projeto projeto, GtkWidget* contexto
       co_return;
     }
     if (const auto atual = Projetos::instance().porNome(projeto.nome)) projeto = *atual;
+  }
+  if (projeto.remoto()) {
+    // The stored password and key path of that server go with it.
+    Store& store = nucleo(app).store;
+    try {
+      auto senha = store.deleteSshPassword(projeto.host, projeto.porta, projeto.usuario);
+      co_await std::move(senha);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception&) {
+      // A password the secret store cannot delete is no reason to keep the connection.
+    }
+    auto caminho = store.deleteSshKeyPath(projeto.host, projeto.porta, projeto.usuario);
+    co_await std::move(caminho);
   }
   auto esquecer = projetosRemotos(app).esquecerConexao(projeto);
   co_await std::move(esquecer);

@@ -340,14 +340,40 @@ TEST_F(PaginaDeConexoes, PlaceActionsChangeTheRegistryOrRefuseInThePersonsWords)
   clicar("detalhe-conversa");
   EXPECT_TRUE(teste::esperarAte([&] { return avisou("Esta pasta pertence a outro aparelho."); }));
 
-  // Removing asks first; "Cancelar" keeps it.
+  // Removing asks first; "Cancelar" keeps it and its stored password.
+  base::rodar(store->writeSshPassword("srv.example", 2222, "ana", "s3nha"));
   doMenu(idDe(ssh), "remover");
   responder("excluir-conexao", "cancelar");
   EXPECT_TRUE(Projetos::instance().porNome("api"));
+  EXPECT_EQ(base::rodar(store->readSshPassword("srv.example", 2222, "ana")), "s3nha");
   doMenu(idDe(ssh), "remover");
   responder("excluir-conexao", "excluir");
   ASSERT_TRUE(teste::esperarAte([&] { return !Projetos::instance().porNome("api"); }));
   ASSERT_TRUE(teste::esperarAte([&] { return linhaDe(idDe(ssh)) == nullptr; }));
+  EXPECT_EQ(base::rodar(store->readSshPassword("srv.example", 2222, "ana")), std::nullopt);
+}
+
+TEST_F(PaginaDeConexoes, RemovingAHeldConnectionWhoseReleaseFailsKeepsItAndItsPassword) {
+  entrar();
+  Projeto p = ssh;
+  p.dono = "zerezi";
+  ssh = registrar(p);
+  base::rodar(store->writeSshPassword("srv.example", 2222, "ana", "s3nha"));
+  json sessao = {{"conexao_id", ssh.referenciaCofreSsh()}, {"host", "srv.example"}, {"usuario", "ana"},
+                 {"porta", 2222}, {"estado", "ligada"}};
+  servico.responder("GET", "/ssh-nuvem/sessoes", RespostaDoServico{200, json{{"data", json::array({sessao})}}.dump()});
+  servico.responder("POST", "/ssh-nuvem/desligar", RespostaDoServico{500, R"({"error":"quebrou"})"});
+  abrirPagina();
+  ASSERT_NE(abrirLugar(idDe(ssh)), nullptr);
+  ASSERT_TRUE(teste::esperarAte([&] { return textoDe(achar(detalhe(), "detalhe-estado")) == "Conectado"; }));
+  doMenu(idDe(ssh), "remover");
+  responder("excluir-conexao", "excluir");
+  ASSERT_TRUE(teste::esperarAte([&] { return pedidosEm("/ssh-nuvem/desligar").size() == 1; }));
+  EXPECT_TRUE(teste::esperarAte([&] { return avisou("Não foi possível concluir a ação. Tente novamente."); }));
+  // Quiet: the take-out's own notice is not shown.
+  EXPECT_FALSE(avisou("Não foi possível conectar. Revise a configuração."));
+  EXPECT_EQ(donoDe("api"), "zerezi");
+  EXPECT_EQ(base::rodar(store->readSshPassword("srv.example", 2222, "ana")), "s3nha");
 }
 
 TEST_F(PaginaDeConexoes, OpeningAFolderRegistersItAndCancellingChangesNothing) {
