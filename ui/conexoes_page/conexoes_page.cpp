@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -34,10 +33,9 @@
 namespace zerezi {
 namespace {
 
-constexpr const char* kEstadoDaLista = "zerezi-lista-de-conexoes";
 constexpr guint kSegundosDaConsulta = 30;
 
-// The servers of the loose terminal's form, from a project.
+// The loose terminal's form, filled from a project.
 Servidor servidorDoFormulario(const Projeto& p) {
   Servidor s;
   s.apelido = p.nomeVisivel();
@@ -358,7 +356,6 @@ GtkWidget* montarListaDeConexoes(AppState& estado) {
   auto* l = new ListaDeConexoes(estado);
   l->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_name(l->raiz, "lista-de-conexoes");
-  g_object_set_data(G_OBJECT(l->raiz), kEstadoDaLista, l);
   g_signal_connect(l->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
                      auto* l = static_cast<ListaDeConexoes*>(d);
                      l->parar();
