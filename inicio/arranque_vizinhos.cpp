@@ -70,6 +70,7 @@
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
 #include "ui/chat/chat_page.hpp"
+#include "ui/conexoes_page/conexoes_page.hpp"
 #include "ui/conta/logins_vinculados.hpp"
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
 #include "ui/diagnostico_coding/diagnostico_coding_page.hpp"
@@ -157,6 +158,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDePesquisaWeb();
   instalarPaginaDeDiagnosticoCoding();
   instalarPaginaDosPerfisDeAgentes();
+  instalarPaginaDeConexoes();
 }
 
 void instalarGanchosDaLateral() {

@@ -246,6 +246,12 @@ void PaginaDoChat::montarTrilho() {
         abrirTela("perfil", [this] { return PaginasDosAjustes::criar("perfil", estado_, false); }, *n,
                   DestinoDoTrilho::ajustes);
     };
+  if (PaginasDosAjustes::tem("ssh"))
+    rail.aoConexoes = [this] {
+      if (Navegador* n = Navegador::raiz())
+        abrirTela("conexoes", [this] { return PaginasDosAjustes::criar("ssh", estado_, false); }, *n,
+                  DestinoDoTrilho::conexoes);
+    };
   rail.aoUso = [this] {
     if (Navegador* n = Navegador::raiz())
       abrirTela("ajustes-uso", [this] { return UsoPage::criar(estado_); }, *n, DestinoDoTrilho::ajustes);
