@@ -285,18 +285,23 @@ base::Tarefa<void> ListaDeConexoes::excluir(Projeto projeto, GtkWidget* contexto
     if (const auto atual = Projetos::instance().porNome(projeto.nome)) projeto = *atual;
   }
   if (projeto.remoto()) {
-    // The stored password and key path of that server go with it.
+    // The password of that server, remembered or stored, and its key path go with it.
     Store& store = nucleo(app).store;
+    bool esquecida = false;
     try {
-      auto senha = store.deleteSshPassword(projeto.host, projeto.porta, projeto.usuario);
-      co_await std::move(senha);
+      auto esquecer =
+          Terminal::esquecerSenha(store, Servidor{projeto.nome, projeto.host, projeto.porta, projeto.usuario, std::nullopt});
+      co_await std::move(esquecer);
+      esquecida = true;
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception&) {
       // A password the secret store cannot delete is no reason to keep the connection.
     }
-    auto caminho = store.deleteSshKeyPath(projeto.host, projeto.porta, projeto.usuario);
-    co_await std::move(caminho);
+    if (!esquecida) {
+      auto caminho = store.deleteSshKeyPath(projeto.host, projeto.porta, projeto.usuario);
+      co_await std::move(caminho);
+    }
   }
   auto esquecer = projetosRemotos(app).esquecerConexao(projeto);
   co_await std::move(esquecer);
