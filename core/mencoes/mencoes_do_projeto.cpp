@@ -18,6 +18,7 @@
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/leitor_referencias_local/leitor_referencias_local.hpp"
 #include "core/mencoes/busca_de_mencoes.hpp"
+#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
@@ -387,6 +388,69 @@ base::Tarefa<MapaDoProjeto> mencoesMapaSftp(ClienteSftp& sftp, std::string raiz,
   co_return mapa;
 }
 
+// A LAN folder's file under its root: the other device resolves links, keeps
+// to the root, bounds the size and tells a change (the reference read).
+base::Tarefa<std::string> mencoesLerNaRede(ClienteDePasta& rede, std::string raiz, std::string caminho,
+                                           PrazoDaMencao prazo) {
+  const auto segmentos = mencoesSegmentos(caminho);
+  if (segmentos.empty()) mencoesRecusar("reference_outside_project");
+  raiz = mencoesNormalRemoto(raiz);
+  std::string alvo = raiz;
+  for (const auto& seg : segmentos) alvo = mencoesJuntar(alvo, seg);
+  auto exigir = mencoesExigirArquivos(alvo, prazo);
+  co_await std::move(exigir);
+  OpcoesDeLeituraDaPasta opcoes;
+  opcoes.maxBytes = MencoesDoProjeto::kMaximoDeBytes;
+  opcoes.prazoLeitura = prazo.restante();
+  opcoes.raizDaReferencia = raiz;
+  ClienteDePasta::Bytes bytes;
+  try {
+    auto ler = rede.lerBytes(alvo, std::move(opcoes));
+    bytes = co_await std::move(ler);
+  } catch (const LimiteDeLeituraDaPasta&) {
+    mencoesRecusar("reference_too_large");
+  } catch (const PrazoDaPastaEsgotado&) {
+    throw ErroDeTempoDaReferencia();
+  }
+  co_return base::utf8Leniente(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The LAN folder walked as the SFTP one is, through the bounded reference
+// listing; no symbols are read.
+base::Tarefa<MapaDoProjeto> mencoesMapaRede(ClienteDePasta& rede, std::string raiz, PrazoDaMencao prazo) {
+  MapaDoProjeto mapa;
+  mapa.raiz = mencoesNormalRemoto(raiz);
+  mapa.atualizadoEm = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  std::deque<std::string> fila{""};
+  std::size_t listadas = 0;
+  bool cheia = false;
+  while (!fila.empty() && listadas < kPastasDoMapa && mapa.arquivos.size() < kArquivosDoMapa) {
+    if (prazo.esgotado()) break;
+    const std::string relPasta = fila.front();
+    fila.pop_front();
+    auto listar = rede.listarParaReferencia(mencoesJuntar(mapa.raiz, relPasta), mapa.raiz, prazo.restante());
+    const std::vector<ItemArquivo> itens = co_await std::move(listar);
+    if (itens.size() >= kEntradasDaListagem) cheia = true;
+    for (const auto& item : itens) {
+      const std::string rel = relPasta.empty() ? item.nome : relPasta + "/" + item.nome;
+      if (item.nome.empty() || item.nome.find('/') != std::string::npos || item.nome == "." || item.nome == "..")
+        continue;
+      if (!BuscaDeMencoes::caminhoPublicavel(rel)) continue;
+      if (item.pasta) {
+        if (fila.size() < kPastasNaFila) fila.push_back(rel);
+        continue;
+      }
+      if (mapa.arquivos.size() >= kArquivosDoMapa) break;
+      mapa.arquivos.push_back(ArquivoIndexado{.caminho = rel, .tamanho = item.tamanho});
+    }
+    ++listadas;
+  }
+  mapa.truncado = cheia || !fila.empty() || mapa.arquivos.size() >= kArquivosDoMapa;
+  co_return mapa;
+}
+
 } // namespace
 
 base::Tarefa<std::string> MencoesDoProjeto::lerSftpLimitado(ClienteSftp& sftp, std::string raiz, std::string caminho,
@@ -431,7 +495,12 @@ base::Tarefa<std::string> MencoesDoProjeto::ler(Projeto projeto, std::string con
     co_return co_await std::move(ler);
   }
   const PrazoDaMencao prazo(kPrazoDaLeitura);
-  // A LAN folder has no client in this build: there is nothing to read it through.
+  if (projeto.onde == OndeMora::rede) {
+    ClienteDePasta* rede = PastasEmRede::instance().de(&projeto);
+    if (!rede) mencoesRecusar("project_disconnected");
+    auto ler = mencoesLerNaRede(*rede, projeto.caminho, caminho, prazo);
+    co_return co_await std::move(ler);
+  }
   if (projeto.onde != OndeMora::ssh) mencoesRecusar("project_disconnected");
   auto abrir = mencoesAbrirSftp(projeto, conversaId, prazo);
   std::unique_ptr<ClienteSftp> aberto = co_await std::move(abrir);
@@ -446,6 +515,19 @@ base::Tarefa<std::optional<MapaDoProjeto>> MencoesDoProjeto::mapear(Projeto proj
                                                                    bool lerSimbolos, std::chrono::milliseconds prazo) {
   if (projeto.caminho.empty()) co_return std::nullopt;
   if (projeto.onde == OndeMora::local) co_return co_await mencoesMapaLocal(std::move(projeto));
+  if (projeto.onde == OndeMora::rede) {
+    ClienteDePasta* rede = PastasEmRede::instance().de(&projeto);
+    if (!rede) co_return std::nullopt;
+    try {
+      auto andar = mencoesMapaRede(*rede, projeto.caminho, PrazoDaMencao(prazo));
+      MapaDoProjeto mapa = co_await std::move(andar);
+      co_return mapa;
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception&) {
+      co_return std::nullopt; // the other device did not answer the walk
+    }
+  }
   if (projeto.onde != OndeMora::ssh) co_return std::nullopt;
 
   const std::string chave =

@@ -27,8 +27,8 @@ public:
   static constexpr std::chrono::milliseconds kPrazoDoMapa{6000};
 
   // The text of a mentioned file. A local project goes through the local
-  // reference reader; an SSH project through the conversation's terminal
-  // (5 s in all). A LAN project has no folder client here: disconnected.
+  // reference reader; an SSH project through the conversation's terminal, a
+  // LAN folder through the other device's reference read (5 s in all).
   static base::Tarefa<std::string> ler(Projeto projeto, std::string conversaId, std::string caminho);
 
   // A file under `raiz` through an open channel, every remote step within
@@ -42,8 +42,9 @@ public:
   // (at most 2000 files, breadth first, no symbols). An SSH project: a
   // breadth-first walk within `prazo` (24 folders, 200 files, 400 entries a
   // listing, symbols of at most 24 small files), kept 20 s per
-  // conversation, project and symbol setting. None when there is no way to
-  // reach it.
+  // conversation, project and symbol setting. A LAN folder: the same walk
+  // over the other device's reference listing, without symbols. None when
+  // there is no way to reach it.
   static base::Tarefa<std::optional<MapaDoProjeto>> mapear(Projeto projeto, std::string conversaId,
                                                           bool lerSimbolos = true,
                                                           std::chrono::milliseconds prazo = kPrazoDoMapa);

@@ -1,9 +1,14 @@
 // The client of this computer talking to its own server over loopback: what
 // one device shares is what the other reads, writes and is refused.
 #include <filesystem>
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "core/governanca/permissoes.hpp"
+#include "core/mencoes/mencoes_do_projeto.hpp"
 #include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/projetos.hpp"
 #include "core/projetos/metricas_projeto.hpp"
 #include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
 
@@ -129,6 +134,41 @@ TEST_F(ClienteEServidor, TheMetricsOfASharedFolderAreThoseCollectedOnTheSharingD
   EXPECT_EQ(pelaRede.toMap(), aqui.toMap());
   EXPECT_EQ(base::rodar(cliente->metricas("src")).arquivos, 1);
   EXPECT_EQ(falhaDoPar(cliente->metricas("../fora")), "ErroDePasta: Esse caminho está fora da pasta compartilhada.");
+}
+
+TEST_F(ClienteEServidor, MentionsOfALanFolderAreReadAndMappedThroughTheReferenceOperations) {
+  Permissoes::instance().aoPerguntar = [](Capacidade, std::string) -> base::Tarefa<bool> { co_return true; };
+  std::filesystem::create_directories(compartilhada + "/src");
+  teste::escreverArquivo(compartilhada + "/src/a.txt", "conteudo de a");
+  teste::escreverArquivo(compartilhada + "/.env", "SEGREDO=1");
+  fs::create_symlink(fora + "/segredo.txt", compartilhada + "/src/saida.txt");
+  ligar();
+  auto par = base::rodar(ClienteDePasta::parear(servidor().codigo(), "127.0.0.1", servidor().porta()));
+  Projeto projeto;
+  projeto.nome = "compartilhada-do-par";
+  projeto.caminho = par.raiz;
+  projeto.onde = OndeMora::rede;
+  projeto.host = "127.0.0.1";
+  projeto.porta = servidor().porta();
+  projeto.ficha = par.cliente->chave();
+
+  EXPECT_EQ(base::rodar(MencoesDoProjeto::ler(projeto, "", "src/a.txt")), "conteudo de a");
+  for (std::string refused : {".env", "src/saida.txt", "../fora/segredo.txt"})
+    EXPECT_NE(falhaDoPar(MencoesDoProjeto::ler(projeto, "", refused)), "ok") << refused;
+
+  const auto mapa = base::rodar(MencoesDoProjeto::mapear(projeto, "", false));
+  ASSERT_TRUE(mapa.has_value());
+  std::vector<std::string> caminhos;
+  for (const auto& a : mapa->arquivos) caminhos.push_back(a.caminho);
+  EXPECT_NE(std::find(caminhos.begin(), caminhos.end(), "src/a.txt"), caminhos.end());
+  EXPECT_EQ(std::find(caminhos.begin(), caminhos.end(), ".env"), caminhos.end());
+
+  // Without its key the folder is out of reach, not an error.
+  projeto.ficha.clear();
+  EXPECT_EQ(falhaDoPar(MencoesDoProjeto::ler(projeto, "", "src/a.txt")).find("ok"), std::string::npos);
+  EXPECT_FALSE(base::rodar(MencoesDoProjeto::mapear(projeto, "", false)).has_value());
+  PastasEmRede::instance().fechar("compartilhada-do-par");
+  Permissoes::instance().aoPerguntar = {};
 }
 
 } // namespace
