@@ -11,6 +11,7 @@
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/projetos/cliente_sftp.hpp"
@@ -106,6 +107,17 @@ base::Tarefa<ClienteSftp*> _sftpDaConversa(std::string conversaId) {
     g_debug("[ferramentas] não foi possível abrir o subcanal SFTP atual: %s", e.what());
   }
   co_return nullptr;
+}
+
+base::Tarefa<Ligacoes> _ligacoesDaConversa(std::string conversaId, std::optional<Projeto> projeto) {
+  Ligacoes l;
+  if (projeto && projeto->remoto()) {
+    auto obter = _sftpDaConversa(std::move(conversaId));
+    l.sftp = co_await std::move(obter);
+  } else if (projeto && projeto->naRede() && !Permissoes::naCercaDaDazudir()) {
+    l.rede = PastasEmRede::instance().de(&*projeto);
+  }
+  co_return l;
 }
 
 } // namespace ferramentas

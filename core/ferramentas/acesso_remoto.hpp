@@ -2,9 +2,11 @@
 // How the tools reach a project that is not on this computer: the SFTP
 // channel of the terminal that executes the conversation's work, and the
 // instruction files of a remote project for the system prompt.
+#include <optional>
 #include <string>
 
 #include "base/tarefa.hpp"
+#include "core/projetos/arquivos_do_projeto.hpp"
 
 namespace zerezi {
 
@@ -17,6 +19,9 @@ namespace ferramentas {
 // worker's is its parent's); none inside the companion's fence, for a
 // terminal that is not a connected SSH one, or when no channel opens.
 base::Tarefa<ClienteSftp*> _sftpDaConversa(std::string conversaId);
+// The clients a file operation of the conversation needs for the project:
+// the SFTP channel of an SSH project, the folder client of a LAN one.
+base::Tarefa<Ligacoes> _ligacoesDaConversa(std::string conversaId, std::optional<Projeto> projeto);
 
 } // namespace ferramentas
 

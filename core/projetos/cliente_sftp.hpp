@@ -18,6 +18,7 @@ namespace zerezi {
 class ErroSftp : public std::runtime_error {
 public:
   static constexpr int kSemArquivo = 2;
+  static constexpr int kSemSuporte = 8;
   ErroSftp(int status, const std::string& mensagem) : std::runtime_error(mensagem), status_(status) {}
   int status() const { return status_; }
 
@@ -57,6 +58,13 @@ public:
   // and renames it over the path.
   virtual base::Tarefa<void> gravar(std::string caminho, std::vector<std::uint8_t> bytes, std::optional<int> modo) = 0;
   virtual base::Tarefa<void> remover(std::string caminho) = 0;
+  // The structural requests; a channel that does not offer them refuses
+  // (status 8, "operation unsupported").
+  // Fails when `para` already exists.
+  virtual base::Tarefa<void> renomear(std::string de, std::string para);
+  virtual base::Tarefa<void> criarPasta(std::string caminho);
+  // Opened with create, write and exclusive, then closed: never replaces.
+  virtual base::Tarefa<void> criarArquivo(std::string caminho);
   // Closes the channel; later requests fail.
   virtual void fechar() = 0;
 };
