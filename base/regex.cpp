@@ -15,7 +15,13 @@ struct PadraoCompilado {
   // Sorted by name, as PCRE2's name table is.
   std::vector<std::pair<std::string, std::size_t>> nomes;
 
-  ~PadraoCompilado() { pcre2_code_free(codigo); }
+  // Only when the pattern has limits of its own.
+  pcre2_match_context* contexto = nullptr;
+
+  ~PadraoCompilado() {
+    pcre2_match_context_free(contexto);
+    pcre2_code_free(codigo);
+  }
 
   const std::size_t* numeroDe(std::string_view nome) const {
     auto it = std::lower_bound(nomes.begin(), nomes.end(), nome,
@@ -54,11 +60,11 @@ DadosDeBusca dadosPara(const PadraoCompilado& p) {
 // One search from `inicio`; false when nothing matches.
 bool casar(const PadraoCompilado& p, std::string_view texto, std::size_t inicio, pcre2_match_data* dados) {
   auto sujeito = reinterpret_cast<PCRE2_SPTR>(texto.data() ? texto.data() : "");
-  int rc = pcre2_match(p.codigo, sujeito, texto.size(), inicio, 0, dados, nullptr);
+  int rc = pcre2_match(p.codigo, sujeito, texto.size(), inicio, 0, dados, p.contexto);
   // The JIT's small fixed stack can run out where the interpreter, which
   // grows its frames on the heap, still succeeds.
   if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-    rc = pcre2_match(p.codigo, sujeito, texto.size(), inicio, PCRE2_NO_JIT, dados, nullptr);
+    rc = pcre2_match(p.codigo, sujeito, texto.size(), inicio, PCRE2_NO_JIT, dados, p.contexto);
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   if (rc < 0) throw ErroDeRegex(mensagemDoPcre(rc), inicio);
   return true;
@@ -180,6 +186,12 @@ Regex::Regex(std::string_view padrao, OpcoesDeRegex opcoes) {
 
   auto p = std::make_shared<PadraoCompilado>();
   p->codigo = codigo;
+  if (opcoes.limiteDePassos || opcoes.limiteDeProfundidade) {
+    p->contexto = pcre2_match_context_create(nullptr);
+    if (!p->contexto) throw std::bad_alloc();
+    if (opcoes.limiteDePassos) pcre2_set_match_limit(p->contexto, opcoes.limiteDePassos);
+    if (opcoes.limiteDeProfundidade) pcre2_set_depth_limit(p->contexto, opcoes.limiteDeProfundidade);
+  }
   // Without a JIT (or with too little memory for it) the interpreter serves.
   pcre2_jit_compile(codigo, PCRE2_JIT_COMPLETE);
 

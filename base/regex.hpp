@@ -8,6 +8,7 @@
 //
 // A Regex is immutable after construction: share it freely, across threads too.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -33,6 +34,10 @@ struct OpcoesDeRegex {
   bool ignorarCaixa = false; // i
   bool multilinha = false;   // m
   bool pontoTudo = false;    // s
+  // Bounds for a pattern that comes from outside: PCRE2's match and depth
+  // limits (0 keeps PCRE2's own). A search that reaches one fails with ErroDeRegex.
+  std::uint32_t limiteDePassos = 0;
+  std::uint32_t limiteDeProfundidade = 0;
 };
 
 struct Trecho {

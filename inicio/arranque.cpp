@@ -13,6 +13,7 @@
 #include "app/estado/processo.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "base/linha_de_comando.hpp"
+#include "core/terminal/cliente_libssh.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "data/banco/db.hpp"
 #include "data/ligacao/endpoint_banco_ipc.hpp"
@@ -106,6 +107,8 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
 
   const auto flutuante = configFlutuante(args);
   processo::definirJanelaSecundaria(flutuante.has_value());
+  // SSH connections belong to the main window's process.
+  if (!flutuante) instalarClienteLibssh();
   if (flutuante) {
     Db::instance().usarEscritorRemoto(EndpointBancoIpc{flutuante->portaDoBanco, flutuante->tokenDoBanco});
   }

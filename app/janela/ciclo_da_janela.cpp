@@ -6,6 +6,7 @@
 #include "app/sincronizacao/rede_da_conta.hpp"
 #include "app/sincronizacao/sincronia_de_conversas.hpp"
 #include "base/fluxo.hpp"
+#include "core/terminal/terminal.hpp"
 namespace zerezi {
 
 std::optional<CicloDaJanela> cicloDoEvento(EventoDaJanela evento) {
@@ -29,6 +30,7 @@ void aoMudarCicloDaJanela(AppState& s, CicloDaJanela ciclo, base::EscopoDeTarefa
     tarefas.disparar(aparelhoDaConta(s).atualizarNaoLidas(), "notificações ao voltar");
     sincroniaDeConversas(s).tentarSyncPendenteAoVoltar();
     tarefas.disparar(redeDaConta(s).recuperarDoServidor(), "recuperar do servidor ao voltar");
+    tarefas.disparar(Terminais::instance().religarCaidos(), "religar os terminais ao voltar");
   } else if (ciclo == CicloDaJanela::pausada) {
     eventosDaConta(s).desligarEventos();
   }

@@ -108,10 +108,10 @@ void ProjetosRemotos::_instalarGanchosDosProjetos() {
     if (!*vivo || !nucleo(app()).current) return std::nullopt;
     return nucleo(app()).current->id();
   };
-  Terminal::aoConectarSsh() = [this, vivo](Terminal& t, const Servidor& s) {
+  Terminal::aoAdotarConexao() = [this, vivo](Terminal& t, const Servidor& s) {
     if (*vivo) _adotarConexaoSsh(t, s);
   };
-  Terminal::religarPeloCofre() = [this, vivo](Terminal& t, Servidor s) -> base::Tarefa<bool> {
+  Terminal::aoReligarPeloCofre() = [this, vivo](Terminal& t, Servidor s) -> base::Tarefa<bool> {
     if (!*vivo) return []() -> base::Tarefa<bool> { co_return false; }();
     return _reconectarTerminalPeloCofre(t, std::move(s));
   };

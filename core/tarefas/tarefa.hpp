@@ -28,6 +28,10 @@ struct Tarefa {
   std::string id;
   std::string titulo;
   std::string comando;
+  // A command task's working folder (empty: this process's own) and whether
+  // that folder is on an SSH host.
+  std::string pasta;
+  bool remoto = false;
   EstadoTarefa estado = EstadoTarefa::rodando;
   std::string saida;
   // The conversation the task works for (a worker's own child conversation

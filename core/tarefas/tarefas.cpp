@@ -205,6 +205,37 @@ void Tarefas::registrarEventoDaConversaFilha(const std::string& conversaFilhaId,
   }
 }
 
+bool Tarefas::conversaVisivel(const std::string& conversaId) const {
+  return !conversaId.empty() && visivel && visivel(conversaId);
+}
+
+bool Tarefas::pertenceAContaAtual(const Tarefa& tarefa) const {
+  if (!tarefa.dono.empty()) return tarefa.dono == Store::instance().chaveDoDonoDasTarefas();
+  return conversaVisivel(tarefa.conversaId);
+}
+
+std::vector<Tarefa> Tarefas::daContaAtual() const {
+  std::vector<Tarefa> r;
+  for (const auto& t : lista)
+    if (pertenceAContaAtual(t)) r.push_back(t);
+  return r;
+}
+
+std::vector<Tarefa> tarefasParaAcompanhar(const std::vector<Tarefa>& tarefas, bool incluirAgentes, int limite) {
+  const auto teto = static_cast<std::size_t>(std::clamp(limite, 0, 50));
+  std::vector<Tarefa> r;
+  auto juntar = [&](auto&& entra) {
+    for (const auto& t : tarefas) {
+      if (r.size() >= teto) return;
+      if ((incluirAgentes || !t.agente) && entra(t)) r.push_back(t);
+    }
+  };
+  juntar([](const Tarefa& t) { return t.estado == EstadoTarefa::rodando; });
+  juntar([](const Tarefa& t) { return t.estado == EstadoTarefa::pausada; });
+  juntar([](const Tarefa& t) { return t.estado != EstadoTarefa::rodando && t.estado != EstadoTarefa::pausada; });
+  return r;
+}
+
 std::vector<Tarefa> Tarefas::visiveis() const {
   std::vector<Tarefa> r;
   for (const auto& t : lista)

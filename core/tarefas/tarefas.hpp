@@ -30,6 +30,12 @@ struct InicioDeComando {
   bool remoto = false;
 };
 
+// The tasks worth following, in this order: running ones, then paused ones,
+// then the rest, each group in the given order; command tasks only unless
+// `incluirAgentes`; at most `limite` (clamped to 0..50).
+std::vector<Tarefa> tarefasParaAcompanhar(const std::vector<Tarefa>& tarefas, bool incluirAgentes = false,
+                                          int limite = 4);
+
 class Tarefas : public base::Ouvivel {
 public:
   static Tarefas& instance();
@@ -100,6 +106,11 @@ public:
   void adotarTarefasConvidadas(const std::string& de, const std::string& para);
   // Tasks of conversations the visibility predicate lets through.
   std::vector<Tarefa> visiveis() const;
+  // False for an empty id or without the visibility predicate.
+  bool conversaVisivel(const std::string& conversaId) const;
+  // The signed-in account's tasks: its owner key, or no key and a visible conversation.
+  bool pertenceAContaAtual(const Tarefa& tarefa) const;
+  std::vector<Tarefa> daContaAtual() const;
 
 private:
   struct Processo;

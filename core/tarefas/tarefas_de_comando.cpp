@@ -106,6 +106,8 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
   g_free(id);
   t.titulo = titulo.empty() ? comando : std::move(titulo);
   t.comando = std::move(comando);
+  t.pasta = opcoes.pasta.value_or("");
+  t.remoto = opcoes.remoto;
   t.conversaId = std::move(conversaId);
   t.estado = EstadoTarefa::rodando;
   t.criadaEm = tarefasAgoraMs();

@@ -1,5 +1,6 @@
 #include "core/terminal/terminal.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +13,7 @@
 #include "core/projetos/diario_de_conexoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/captura_de_comando.hpp"
+#include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/emulador.hpp"
 #include "core/terminal/pty_isolado.hpp"
 #include "core/terminal/terminal_entrega.hpp"
@@ -50,11 +52,56 @@ void liberarDepois(std::unique_ptr<T> p) {
 } // namespace
 
 TipoDaFalhaSsh tipoDaFalhaSsh(const std::exception& erro) {
+  if (dynamic_cast<const IdentidadeDoServidorMudou*>(&erro)) return TipoDaFalhaSsh::identidade;
+  // Nothing changes until the person confirms the key in the main window.
+  if (dynamic_cast<const IdentidadeNaoConfirmada*>(&erro)) return TipoDaFalhaSsh::identidade;
   if (auto* e = dynamic_cast<const ErroSsh*>(&erro)) return e->tipo();
+  const std::string texto = base::minusculas(erro.what());
+  for (const char* palavra : {"decrypt", "passphrase", "keydecode", "unsupported key", "auth"})
+    if (texto.find(palavra) != std::string::npos) return TipoDaFalhaSsh::credencial;
   return TipoDaFalhaSsh::passageira;
 }
 
-std::string motivoDaFalha(const std::exception& erro) { return base::aparar(erro.what()); }
+std::string motivoDaFalha(const std::exception& erro, bool usouChave, bool usouSenha) {
+  if (auto* e = dynamic_cast<const IdentidadeDoServidorMudou*>(&erro))
+    return t("A identidade de ") + e->host +
+           t(" mudou desde a última vez. Ou o servidor foi reinstalado, ou tem alguém no meio do caminho. Não conecte "
+             "até ter certeza.");
+  if (auto* e = dynamic_cast<const IdentidadeNaoConfirmada*>(&erro))
+    return t("A identidade de ") + e->host + t(" ainda não foi confirmada. Conecte pela janela principal para conferir.");
+  const std::string texto = base::minusculas(erro.what());
+  auto tem = [&](std::initializer_list<const char*> palavras) {
+    return std::any_of(palavras.begin(), palavras.end(),
+                       [&](const char* p) { return texto.find(p) != std::string::npos; });
+  };
+  if (tem({"failed host lookup", "nodename nor servname"})) return t("Não achei esse servidor. Confira o endereço.");
+  if (tem({"connection refused"})) return t("O servidor respondeu, mas recusou a porta. O SSH está ligado nela?");
+  if (tem({"timed out", "timeout", "network is unreachable", "socketexception"}))
+    return t("O servidor não respondeu. Pode ser a rede, o firewall ou a porta.");
+  if (tem({"decrypt", "passphrase"})) return t("A senha da chave não abriu o arquivo.");
+  if (tem({"keydecode", "unsupported key"})) return t("Não consegui ler esse arquivo de chave.");
+  const bool autenticacao = tem({"auth"}) || (dynamic_cast<const ErroSsh*>(&erro) &&
+                                               tipoDaFalhaSsh(erro) == TipoDaFalhaSsh::credencial);
+  if (autenticacao) {
+    if (usouChave && usouSenha) return t("O servidor recusou a chave SSH e a senha configuradas.");
+    if (usouChave) return t("O servidor recusou a chave SSH configurada.");
+    if (usouSenha) return t("O servidor recusou a senha SSH configurada.");
+    return t("O servidor recusou a autenticação SSH; nenhuma senha ou chave válida chegou à tentativa.");
+  }
+  return t("Não consegui conectar.");
+}
+
+base::Tarefa<SaidaDaExecucao> ClienteSsh::executarComStatus(std::string comando) {
+  auto execucao = executar(std::move(comando));
+  SaidaDaExecucao r;
+  r.saida = co_await std::move(execucao);
+  co_return r;
+}
+
+base::Tarefa<std::unique_ptr<CanalDeShell>> ClienteSsh::abrirShell(int, int) {
+  throw std::runtime_error(t("O shell por SSH ainda não está disponível neste aparelho."));
+  co_return nullptr;
+}
 
 // One opening that every concurrent `abrir` awaits.
 struct Terminal::AberturaPendente {
@@ -66,6 +113,7 @@ Terminal::Terminal() : emulador_(novoEmulador()) {
   emulador_->aoDigitar = [this](std::string_view texto) { aoDigitar(texto); };
   emulador_->aoRedimensionar = [this](int colunas, int linhas) {
     if (pty_) pty_->resize(linhas, colunas);
+    else if (sessaoSsh_) sessaoSsh_->redimensionar(colunas, linhas);
   };
 }
 
@@ -82,7 +130,16 @@ Terminal::~Terminal() {
     p->aoTerminar = nullptr;
     p->aoEscrever = nullptr;
   }
-  if (cliente_) cliente_->fechar();
+  if (sessaoSsh_) sshEncerrando_.push_back(std::move(sessaoSsh_));
+  for (auto& c : sshEncerrando_) {
+    c->aoReceber = nullptr;
+    c->aoTerminar = nullptr;
+  }
+  if (religador_) g_source_remove(religador_);
+  if (cliente_) {
+    cliente_->aoEncerrar = nullptr;
+    cliente_->fechar();
+  }
 }
 
 std::function<std::optional<std::string>()>& Terminal::conversaAtual() {
@@ -90,12 +147,12 @@ std::function<std::optional<std::string>()>& Terminal::conversaAtual() {
   return f;
 }
 
-std::function<void(Terminal&, const Servidor&)>& Terminal::aoConectarSsh() {
+std::function<void(Terminal&, const Servidor&)>& Terminal::aoAdotarConexao() {
   static std::function<void(Terminal&, const Servidor&)> f;
   return f;
 }
 
-std::function<base::Tarefa<bool>(Terminal&, Servidor)>& Terminal::religarPeloCofre() {
+std::function<base::Tarefa<bool>(Terminal&, Servidor)>& Terminal::aoReligarPeloCofre() {
   static std::function<base::Tarefa<bool>(Terminal&, Servidor)> f;
   return f;
 }
@@ -138,7 +195,7 @@ void Terminal::escreverNaTela(const std::string& texto, Cor cor) {
 
 void Terminal::anotar(int evento, std::optional<int> falha, std::optional<std::int64_t> duracao,
                       std::optional<int> codigo) {
-  if (!servidor) return;
+  if (!servidor || !contaDaConexao) return;
   auto& diario = DiarioDeConexoes::instance();
   RegistroDeConexao r;
   r.destino = destinoSsh(servidor->usuario, servidor->host, servidor->porta);
@@ -147,7 +204,7 @@ void Terminal::anotar(int evento, std::optional<int> falha, std::optional<std::i
   if (falha) r.falha = static_cast<FalhaDeConexao>(*falha);
   r.duracao = duracao;
   if (codigo) r.codigo = *codigo;
-  diario.anotar(std::move(r), diario.conta());
+  diario.anotar(std::move(r), *contaDaConexao);
 }
 
 // ---- the shell ----
@@ -197,11 +254,9 @@ base::Tarefa<bool> Terminal::abrirAgora(std::optional<std::string> pasta) {
     if (destino == Destino::local) {
       auto local = abrirLocal(pasta);
       co_await std::move(local);
-    } else if (!cliente_) {
-      throw std::runtime_error(t("Sem conexão. Escolha um servidor primeiro."));
     } else {
-      // The SSH client's seam has no shell channel yet.
-      throw std::runtime_error(t("O shell por SSH ainda não está disponível neste aparelho."));
+      auto ssh = abrirSsh();
+      co_await std::move(ssh);
     }
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -253,6 +308,7 @@ base::Tarefa<void> Terminal::abrirLocal(std::optional<std::string> pasta) {
 
 void Terminal::aoDigitar(std::string_view texto) {
   if (pty_) ultimaEscrita_ = pty_->write(texto);
+  else if (sessaoSsh_) sessaoSsh_->escrever(texto);
 }
 
 void Terminal::saidaDoShell(std::string_view texto) {
@@ -292,10 +348,15 @@ void Terminal::fecharAgora() {
     pty_->aoReceber = nullptr;
     pty_->aoEscrever = nullptr;
   }
+  if (sessaoSsh_) sessaoSsh_->aoReceber = nullptr;
   if (entrega_) entrega_->descarregar();
   if (pty_) {
     pty_->kill();
     encerrando_.push_back(std::move(pty_));
+  }
+  if (sessaoSsh_) {
+    sessaoSsh_->encerrar();
+    sshEncerrando_.push_back(std::move(sessaoSsh_));
   }
   const bool estava = aberto;
   aberto = false;
@@ -308,12 +369,18 @@ base::Tarefa<void> Terminal::fechar() {
 }
 
 void Terminal::desconectar() {
-  const bool estava = cliente_ != nullptr || conectando;
+  pararDeInsistir();
+  soltarConexao();
+}
+
+void Terminal::soltarConexao() {
+  const bool estava = conectado() || conectando;
   if (servidor && estava) anotar(static_cast<int>(EventoDeConexao::desconectou));
   fecharAgora();
   if (cliente_) {
+    cliente_->aoEncerrar = nullptr;
     cliente_->fechar();
-    cliente_.reset();
+    liberarDepois(std::move(cliente_));
   }
   conectando = false;
   senhaDaChave.reset();
@@ -340,49 +407,7 @@ void Terminal::dispose() {
   if (entrega_) entrega_->descartar();
 }
 
-// ---- SSH ----
-
-base::Tarefa<void> Terminal::conectar(Servidor s, std::optional<std::string> chavePrivada,
-                                      std::optional<std::string> senha) {
-  if (cliente_) {
-    cliente_->fechar();
-    cliente_.reset();
-  }
-  conectando = true;
-  erro.reset();
-  tipoDaFalha.reset();
-  servidor = s;
-  avisar();
-  anotar(static_cast<int>(EventoDeConexao::conectando));
-  try {
-    if (!abridor()) {
-      throw ErroSsh(TipoDaFalhaSsh::passageira, t("A conexão SSH ainda não está disponível neste aparelho."));
-    }
-    auto abertura = abridor()(PedidoDeConexaoSsh{s, chavePrivada, senha});
-    auto cliente = co_await std::move(abertura);
-    if (!cliente) throw ErroSsh(TipoDaFalhaSsh::passageira, t("A conexão SSH ainda não está disponível neste aparelho."));
-    cliente_ = std::move(cliente);
-  } catch (const base::TarefaCancelada&) {
-    conectando = false;
-    avisar();
-    throw;
-  } catch (const std::exception& e) {
-    conectando = false;
-    const auto tipo = tipoDaFalhaSsh(e);
-    anotar(static_cast<int>(EventoDeConexao::erro),
-           static_cast<int>(tipo == TipoDaFalhaSsh::credencial   ? FalhaDeConexao::autenticacao
-                            : tipo == TipoDaFalhaSsh::identidade ? FalhaDeConexao::identidade
-                                                                 : FalhaDeConexao::outra));
-    registrarFalha(motivoDaFalha(e), tipo);
-    throw;
-  }
-  conectando = false;
-  senhaDaChave = senha;
-  destino = Destino::ssh;
-  anotar(static_cast<int>(EventoDeConexao::conectou));
-  avisar();
-  if (aoConectarSsh()) aoConectarSsh()(*this, s);
-}
+// ---- SSH: see terminal_ssh.cpp ----
 
 void Terminal::registrarFalha(std::string texto, TipoDaFalhaSsh tipo) {
   erro = base::aparar(texto);
@@ -412,24 +437,14 @@ std::string Terminal::comandoDeArquivo(const std::string& nome, const std::strin
 base::Tarefa<void> Terminal::arquivarChat(std::string nome, std::string texto) {
   if (!conectado()) co_return;
   try {
-    auto execucao = cliente_->executar(comandoDeArquivo(nome, texto));
-    co_await std::move(execucao);
+    auto execucao = cliente_->executarComStatus(comandoDeArquivo(nome, texto));
+    const auto r = co_await std::move(execucao);
+    if (r.status != 0) throw std::runtime_error("status " + std::to_string(r.status) + ": " + base::aparar(r.erros));
   } catch (const base::TarefaCancelada&) {
     throw;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "[zerezi-remoto] nao arquivei chat: %s\n", e.what());
   }
-}
-
-base::Tarefa<bool> Terminal::temCredencialLocal(Store& store, Servidor s) {
-  std::vector<std::string> arquivos;
-  if (s.chave && !base::aparar(*s.chave).empty()) arquivos.push_back(base::aparar(*s.chave));
-  if (auto c = store.readSshKeyPath(s.host, s.porta, s.usuario); c && !c->empty()) arquivos.push_back(*c);
-  for (const auto& a : arquivos)
-    if (g_file_test(a.c_str(), G_FILE_TEST_IS_REGULAR)) co_return true;
-  auto leitura = store.readSshPassword(s.host, s.porta, s.usuario);
-  auto senha = co_await std::move(leitura);
-  co_return senha && !senha->empty();
 }
 
 // ---- Terminais ----

@@ -42,8 +42,32 @@ private:
   TipoDaFalhaSsh tipo_;
 };
 
+// Identity changes first, then the key and password words of the failure's
+// text; everything else is transient.
 TipoDaFalhaSsh tipoDaFalhaSsh(const std::exception& erro);
-std::string motivoDaFalha(const std::exception& erro);
+// The short explanation shown for a connection failure (a Portuguese source
+// text, translated when shown).
+std::string motivoDaFalha(const std::exception& erro, bool usouChave = false, bool usouSenha = false);
+
+// A shell channel with a pseudo-terminal. The callbacks run on the main loop.
+class CanalDeShell {
+public:
+  virtual ~CanalDeShell() = default;
+  // Output bytes as they come; `doErro` for the error stream.
+  std::function<void(std::string_view bytes, bool doErro)> aoReceber;
+  // Once, when the channel ended for whatever reason.
+  std::function<void()> aoTerminar;
+  virtual void escrever(std::string_view bytes) = 0;
+  virtual void redimensionar(int colunas, int linhas) = 0;
+  // Sends KILL and closes; the end is reported through aoTerminar.
+  virtual void encerrar() = 0;
+};
+
+struct SaidaDaExecucao {
+  std::string saida;
+  std::string erros;
+  int status = 0;
+};
 
 // An open SSH connection.
 class ClienteSsh {
@@ -52,7 +76,14 @@ public:
   virtual bool aberto() const = 0;
   // Runs a shell command on the server and answers its output bytes.
   virtual base::Tarefa<std::string> executar(std::string comando) = 0;
+  // The same with the error stream and the exit status.
+  virtual base::Tarefa<SaidaDaExecucao> executarComStatus(std::string comando);
+  // A shell on a pseudo-terminal of type xterm-256color.
+  virtual base::Tarefa<std::unique_ptr<CanalDeShell>> abrirShell(int colunas, int linhas);
   virtual void fechar() = 0;
+  // Told once on the main loop when the connection ends by itself (the
+  // server went away, the network dropped), not after `fechar`.
+  std::function<void()> aoEncerrar;
 };
 
 struct PedidoDeConexaoSsh {
@@ -88,8 +119,10 @@ public:
 
   // Hooks the application state installs at boot.
   static std::function<std::optional<std::string>()>& conversaAtual();
-  static std::function<void(Terminal&, const Servidor&)>& aoConectarSsh();
-  static std::function<base::Tarefa<bool>(Terminal&, Servidor)>& religarPeloCofre();
+  // Offers a new connection as a remote project.
+  static std::function<void(Terminal&, const Servidor&)>& aoAdotarConexao();
+  // Reconnects with the credential kept in the account vault; true when it did.
+  static std::function<base::Tarefa<bool>(Terminal&, Servidor)>& aoReligarPeloCofre();
   // Asks the person about a new or changed server key; the main window installs it.
   static PerguntaDeIdentidade& aoPerguntarIdentidade() { return perguntaDeIdentidade(); }
   // The SSH client; none until it is built.
@@ -108,6 +141,10 @@ public:
   std::optional<Servidor> servidor;
   // The passphrase the person typed for the current connection.
   std::optional<std::string> senhaDaChave;
+  // The connection log's account when `conectar` began.
+  std::optional<std::string> contaDaConexao;
+  std::optional<std::chrono::system_clock::time_point> conectadoDesde;
+  std::optional<std::chrono::milliseconds> tempoParaConectar;
   // The last command a run sent, with its folder prefix.
   std::optional<std::string> ultimoComando;
   LimitesDaExecucao limites;
@@ -147,17 +184,28 @@ public:
   // Runs, replies and an opening still waiting.
   int execucoesEmCurso() const { return execucoes_; }
 
-  // Raises on failure, leaving the failure text set.
+  // Finds the credentials (a PEM text given, the record's key file or the
+  // one remembered, a password given, remembered or stored), connects,
+  // checks the host key, authenticates and opens the shell. Raises on
+  // failure, leaving the failure text set.
   base::Tarefa<void> conectar(Servidor servidor, std::optional<std::string> chavePrivada = std::nullopt,
-                              std::optional<std::string> senhaDaChave = std::nullopt);
+                              std::optional<std::string> senhaDaChave = std::nullopt,
+                              std::optional<std::string> senha = std::nullopt);
   void registrarFalha(std::string texto, TipoDaFalhaSsh tipo);
   void limparFalha();
   // Appends to ~/.zerezi/chats/<nome> on the host; failures only go to the
   // debug output.
   base::Tarefa<void> arquivarChat(std::string nome, std::string texto);
 
-  // A key file (from the record or the settings) or a stored password.
+  // A key file (from the record or the settings), a password remembered in
+  // this process, or a stored password.
   static base::Tarefa<bool> temCredencialLocal(Store& store, Servidor servidor);
+  // Forgets the remembered and stored password and the stored key path.
+  static base::Tarefa<void> esquecerSenha(Store& store, Servidor servidor);
+  // Automatic reconnections made since the connection dropped.
+  int tentativasDeReligar() const { return tentativas_; }
+  // The delays of the automatic reconnection; tests shorten them.
+  std::function<std::chrono::milliseconds(int tentativa)> esperaDoReligamento;
   // The shell command that appends `texto` to the chat archive `nome`.
   static std::string comandoDeArquivo(const std::string& nome, const std::string& texto);
 
@@ -181,6 +229,21 @@ private:
   void saidaDoShell(std::string_view texto);
   void fimDoShell(PtyIsolado* qual);
   void fecharAgora();
+  // Closes the connection without stopping the automatic reconnection.
+  void soltarConexao();
+  base::Tarefa<void> abrirSsh();
+  void saidaDoSsh(std::string_view bytes, bool doErro);
+  void fimDoShellSsh(CanalDeShell* qual);
+  base::Tarefa<void> conectarAgora(Servidor s, std::optional<std::string> chavePrivada,
+                                   std::optional<std::string> senhaDaChave, std::optional<std::string> senha,
+                                   bool peloReligador);
+  void caiu(ClienteSsh* qual);
+  base::Tarefa<void> depoisDaQueda();
+  void agendarReligamento();
+  static int religarAgora(void* dado);
+  base::Tarefa<void> religar();
+  void pararDeInsistir();
+  base::Tarefa<void> prepararCasa();
   // Starts feeding `captura` with what the shell prints after the last write.
   void capturar(std::shared_ptr<CapturaDeComando> captura);
 
@@ -188,6 +251,15 @@ private:
   std::unique_ptr<EntregaAoTerminal> entrega_;
   std::unique_ptr<ClienteSsh> cliente_;
   std::unique_ptr<PtyIsolado> pty_;
+  std::unique_ptr<CanalDeShell> sessaoSsh_;
+  std::vector<std::unique_ptr<CanalDeShell>> sshEncerrando_;
+  // A multi-byte character split between two chunks of the SSH shell.
+  std::string restoUtf8_[2];
+  // Account key, NUL, user@host:port of the last successful connection.
+  std::string ultimaConexao_;
+  int tentativas_ = 0;
+  unsigned religador_ = 0;
+  base::EscopoDeTarefas tarefas_;
   // Closed shells whose end has not been reported yet.
   std::vector<std::unique_ptr<PtyIsolado>> encerrando_;
   std::shared_ptr<AberturaPendente> abrindo_;
@@ -220,6 +292,9 @@ public:
   // Every terminal closed and dropped; a failure closing one is raised after
   // it was disposed.
   base::Tarefa<void> fecharTodos();
+  // Reconnects, one after the other, the SSH terminals that dropped: with a
+  // local credential directly, else through the account vault's hook.
+  base::Tarefa<void> religarCaidos();
 
 private:
   void aposentar(std::unique_ptr<Terminal> t);

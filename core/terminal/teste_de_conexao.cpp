@@ -21,9 +21,7 @@ constexpr const char* kSemClienteSsh = "A conexão SSH ainda não está disponí
 // The failure's wording; kept apart so the flags reach it once the client's
 // table reads them.
 std::string motivoDaFalhaDoTeste(const std::exception& erro, bool usouChave, bool usouSenha) {
-  (void)usouChave;
-  (void)usouSenha;
-  return motivoDaFalha(erro);
+  return motivoDaFalha(erro, usouChave, usouSenha);
 }
 
 std::string motivoDaFalhaDoTeste(std::exception_ptr falha, bool usouChave, bool usouSenha) {

@@ -190,4 +190,13 @@ TEST(Regex, CompartilhadaEntreThreads) {
   EXPECT_EQ(erros, std::vector<int>(4, 0));
 }
 
+TEST(Regex, LimitesDePassosEProfundidadeParamUmPadraoQueRetrocede) {
+  const std::string longo = std::string(40, 'a') + "!";
+  base::Regex comLimite("^(a+)+$", {.limiteDePassos = 100000});
+  EXPECT_THROW(comLimite.testar(longo), base::ErroDeRegex);
+  EXPECT_TRUE(comLimite.testar("aaaa"));
+  base::Regex fundo("^(a|b)*$", {.limiteDeProfundidade = 50});
+  EXPECT_TRUE(fundo.testar("abab"));
+}
+
 } // namespace

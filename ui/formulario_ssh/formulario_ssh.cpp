@@ -486,12 +486,10 @@ base::Tarefa<bool> abrirFormularioSsh(Formulario f) {
   co_return f->resultado.value_or(false);
 }
 
-// The terminal's own connection reads the saved password; a typed one waits
-// for the client that takes it.
+// Without a typed password the terminal finds the remembered or stored one.
 base::Tarefa<void> conectarPeloFormularioSsh(Terminal& terminal, Servidor servidor, std::optional<std::string> senha,
                                              std::optional<std::string> senhaDaChave) {
-  (void)senha;
-  auto conexao = terminal.conectar(std::move(servidor), std::nullopt, std::move(senhaDaChave));
+  auto conexao = terminal.conectar(std::move(servidor), std::nullopt, std::move(senhaDaChave), std::move(senha));
   co_await std::move(conexao);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/menus/espera_do_fechamento.hpp"
 #include "ui/moldura/menus/largura.hpp"
@@ -16,7 +17,11 @@
 namespace zerezi {
 
 std::function<int()>& portaDoCompartilhamentoDaqui() {
-  static std::function<int()> porta = [] { return 0; };
+  // This computer's own share, left out of the devices found.
+  static std::function<int()> porta = [] {
+    auto& servidor = ServidorDePasta::instance();
+    return servidor.ligado() ? servidor.porta() : 0;
+  };
   return porta;
 }
 

@@ -13,6 +13,7 @@
 #include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "core/mcp/mcp.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
@@ -39,6 +40,13 @@ using namespace std::chrono_literals;
 
 const std::string kPem = "-----BEGIN OPENSSH PRIVATE KEY-----\nabc\n-----END OPENSSH PRIVATE KEY-----";
 
+class ShellDeTeste : public CanalDeShell {
+public:
+  void escrever(std::string_view) override {}
+  void redimensionar(int, int) override {}
+  void encerrar() override {}
+};
+
 // An SSH connection that always opens, or only with a key from the vault.
 class ClienteDeTeste : public ClienteSsh {
 public:
@@ -47,6 +55,9 @@ public:
   base::Tarefa<std::string> executar(std::string comando) override {
     if (comandos_) comandos_->push_back(comando);
     co_return "";
+  }
+  base::Tarefa<std::unique_ptr<CanalDeShell>> abrirShell(int, int) override {
+    co_return std::make_unique<ShellDeTeste>();
   }
   void fechar() override { aberto_ = false; }
 
@@ -80,7 +91,7 @@ protected:
   }
   void TearDown() override {
     Terminal::definirAbridor(nullptr);
-    Terminal::aoConectarSsh() = nullptr;
+    Terminal::aoAdotarConexao() = nullptr;
     base::rodar(Terminais::instance().fecharTodos());
     Projetos::instance().usar(*store);
     Mcp::instance().usar(*store);
@@ -200,6 +211,8 @@ TEST_F(ProjetosRemotosTest, FailedAutomaticAttemptIsNotRetriedUntilForcedAndACon
 }
 
 TEST_F(ProjetosRemotosTest, LocalCredentialRefusedThenVaultKeyWorks) {
+  // The shell opens too, so no failure is left on the terminal.
+  base::rodar(Permissoes::instance().definir(Capacidade::terminalSsh, Permissao::perguntar));
   entrar();
   ssh("dev", "h");
   base::rodar(store->writeSshPassword("h", 22, "u", "senha-velha"));
@@ -217,6 +230,8 @@ TEST_F(ProjetosRemotosTest, LocalCredentialRefusedThenVaultKeyWorks) {
   EXPECT_EQ(tentativas[1].senhaDaChave, "frase");
   EXPECT_FALSE(projetosRemotos(*estado).falhasDeSsh.count("dev"));
   EXPECT_EQ(falhaEm("c1"), "");
+  EXPECT_TRUE(Terminais::instance().de("c1").aberto);
+  base::rodar(Permissoes::instance().definir(Capacidade::terminalSsh, Permissao::negar));
 }
 
 TEST_F(ProjetosRemotosTest, VaultTroubleAndMissingAccountAreCredentialFailures) {
@@ -535,6 +550,8 @@ TEST_F(ProjetosRemotosTest, SshArchiveOmitsTheQuestionWhenThereIsNone) {
     return r;
   };
   base::rodar(projetosRemotos(*estado)._arquivarNoServidorSsh(c, resposta));
+  // The remote home is prepared on connecting; only the archive counts here.
+  std::erase_if(comandos, [](const std::string& c) { return c.find("~/.zerezi/logs") != std::string::npos; });
   ASSERT_EQ(comandos.size(), 1u);
   EXPECT_NE(comandos[0].find("chats/'" + c.id() + ".md'"), std::string::npos);
   auto md = texto(0);

@@ -23,7 +23,7 @@ class TerminalTest : public teste::EstadoTeste {
 protected:
   void TearDown() override {
     Terminal::definirAbridor(nullptr);
-    Terminal::aoConectarSsh() = nullptr;
+    Terminal::aoAdotarConexao() = nullptr;
     base::rodar(Terminais::instance().fecharTodos());
     teste::EstadoTeste::TearDown();
   }
@@ -96,6 +96,7 @@ public:
     comandos_->push_back(comando);
     co_return "";
   }
+
   void fechar() override { aberto_ = false; }
 
 private:
@@ -120,7 +121,8 @@ TEST_F(TerminalTest, ConnectingRecordsFailuresByKindAndCallsTheAdoptionHookOnSuc
     co_return nullptr;
   });
   EXPECT_THROW(base::rodar(t.conectar(s)), ErroSsh);
-  EXPECT_EQ(t.erro, "chave recusada");
+  // Credential failures read as the table's refusal: no key or password went.
+  EXPECT_EQ(t.erro, "O servidor recusou a autenticação SSH; nenhuma senha ou chave válida chegou à tentativa.");
   EXPECT_EQ(t.tipoDaFalha, TipoDaFalhaSsh::credencial);
 
   std::vector<std::string> comandos;
@@ -132,18 +134,23 @@ TEST_F(TerminalTest, ConnectingRecordsFailuresByKindAndCallsTheAdoptionHookOnSuc
     }(&comandos);
   });
   int adotadas = 0;
-  Terminal::aoConectarSsh() = [&](Terminal&, const Servidor&) { ++adotadas; };
+  Terminal::aoAdotarConexao() = [&](Terminal&, const Servidor&) { ++adotadas; };
   base::rodar(t.conectar(s, kPem, std::string("frase")));
   EXPECT_TRUE(t.conectado());
-  EXPECT_FALSE(t.erro);
+  // The SSH terminal is off in these settings: the shell stays closed, the
+  // connection holds.
+  EXPECT_EQ(t.erro, "Bloqueado: Terminal por SSH está desligado nos Ajustes.");
+  EXPECT_FALSE(t.aberto);
   EXPECT_EQ(t.senhaDaChave, "frase");
   EXPECT_EQ(pedido->chavePrivada, kPem);
   EXPECT_EQ(adotadas, 1);
   EXPECT_EQ(Terminais::instance().terminalEm("h", "u", 22), &t);
 
+  // The remote home was prepared first.
   base::rodar(t.arquivarChat("c1.md", "texto"));
-  ASSERT_EQ(comandos.size(), 1u);
-  EXPECT_NE(comandos[0].find("~/.zerezi/chats/'c1.md'"), std::string::npos);
+  ASSERT_EQ(comandos.size(), 2u);
+  EXPECT_NE(comandos[0].find("mkdir -p ~/.zerezi/chats ~/.zerezi/logs"), std::string::npos) << comandos[0];
+  EXPECT_NE(comandos[1].find("~/.zerezi/chats/'c1.md'"), std::string::npos);
 }
 
 TEST_F(TerminalTest, LocalCredentialIsAKeyFileOrAStoredPassword) {

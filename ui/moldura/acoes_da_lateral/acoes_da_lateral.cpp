@@ -14,6 +14,7 @@
 #include "ui/moldura/acoes_da_lateral/menu_da_pasta.hpp"
 #include "ui/moldura/lateral/ficha_da_pasta.hpp"
 #include "ui/moldura/lateral/ganchos_da_lateral.hpp"
+#include "ui/pasta_rede/compartilhando.hpp"
 
 namespace zerezi {
 
@@ -59,6 +60,9 @@ void instalarAcoesDaLateral(AppState& estado) {
   GanchosDasAcoes::instance().fichaDaPasta = [&estado](GtkWidget* origem, const std::string& pasta, const Projeto*,
                                                        int quantidade) {
     escopo()->disparar(fichaDaPasta(origem, estado, pasta, quantidade), "ficha da pasta");
+  };
+  GanchosDasAcoes::instance().compartilharPasta = [](GtkWidget*, const std::string& caminho) {
+    escopo()->disparar(compartilharPasta(caminho), "compartilhar pasta");
   };
 }
 

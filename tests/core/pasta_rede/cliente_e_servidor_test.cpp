@@ -1,0 +1,106 @@
+// The client of this computer talking to its own server over loopback: what
+// one device shares is what the other reads, writes and is refused.
+#include <filesystem>
+#include <string>
+
+#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
+
+using namespace zerezi;
+using teste::ServidorDePastaTeste;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string textoDoPar(const std::vector<std::uint8_t>& b) { return std::string(b.begin(), b.end()); }
+std::vector<std::uint8_t> bytesDoPar(const std::string& s) { return {s.begin(), s.end()}; }
+
+template <typename T>
+std::string falhaDoPar(base::Tarefa<T> tarefa) {
+  try {
+    base::rodar(std::move(tarefa));
+  } catch (const ErroDePasta& e) {
+    return "ErroDePasta: " + e.mensagem();
+  } catch (const LimiteDeLeituraDaPasta&) {
+    return "limite";
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "ok";
+}
+
+struct ClienteEServidor : ServidorDePastaTeste {
+  int portaAntes = 0;
+  void SetUp() override {
+    ServidorDePastaTeste::SetUp();
+    portaAntes = ClienteDePasta::portaDeProcura();
+    ClienteDePasta::portaDeProcura() = servidor().portaDeProcura;
+  }
+  void TearDown() override {
+    ClienteDePasta::portaDeProcura() = portaAntes;
+    ServidorDePastaTeste::TearDown();
+  }
+  std::unique_ptr<ClienteDePasta> parearComOCodigo() {
+    auto p = base::rodar(ClienteDePasta::parear(servidor().codigo(), "127.0.0.1", servidor().porta()));
+    EXPECT_EQ(p.pasta, "compartilhada");
+    EXPECT_EQ(p.raiz, servidor().raiz());
+    return std::move(p.cliente);
+  }
+};
+
+TEST_F(ClienteEServidor, TheSharedFolderIsFoundPairedAndWorkedOn) {
+  ligar();
+  const auto achados = base::rodar(ClienteDePasta::procurar());
+  bool achou = false;
+  for (const auto& a : achados) achou = achou || a.porta == servidor().porta();
+  EXPECT_TRUE(achou) << "the loopback probe found " << achados.size() << " devices";
+
+  auto cliente = parearComOCodigo();
+  ASSERT_TRUE(cliente);
+  base::rodar(cliente->criarPasta("src"));
+  base::rodar(cliente->gravarBytes("src/a.txt", bytesDoPar("um\ndois\n")));
+  EXPECT_EQ(teste::lerArquivo(compartilhada + "/src/a.txt"), "um\ndois\n");
+  EXPECT_EQ(textoDoPar(base::rodar(cliente->lerBytes("src/a.txt"))), "um\ndois\n");
+  EXPECT_TRUE(base::rodar(cliente->existe("src/a.txt")));
+  EXPECT_FALSE(base::rodar(cliente->existe("src/b.txt")));
+  EXPECT_FALSE(base::rodar(cliente->lerBytesSeExistir("src/b.txt")).has_value());
+
+  base::rodar(cliente->mover("src/a.txt", "src/b.txt"));
+  const auto itens = base::rodar(cliente->listar("src"));
+  ASSERT_EQ(itens.size(), 1u);
+  EXPECT_EQ(itens[0].nome, "b.txt");
+  EXPECT_FALSE(itens[0].pasta);
+
+  OpcoesDeLeituraDaPasta curto;
+  curto.maxBytes = 3;
+  EXPECT_EQ(falhaDoPar(cliente->lerBytes("src/b.txt", curto)), "limite");
+
+  base::rodar(cliente->remover("src/b.txt"));
+  EXPECT_FALSE(fs::exists(compartilhada + "/src/b.txt"));
+}
+
+TEST_F(ClienteEServidor, AWrongCodeAndALinkOutOfTheShareAreRefusedInThePersonsWords) {
+  const std::string codigo = ligar();
+  const std::string errado = codigo == "123456" ? "654321" : "123456";
+  EXPECT_NE(falhaDoPar(ClienteDePasta::parear(errado, "127.0.0.1", servidor().porta())).rfind("ErroDePasta: ", 0),
+            std::string::npos);
+
+  fs::create_directory_symlink(fora, compartilhada + "/saida");
+  fs::create_symlink(fora + "/segredo.txt", compartilhada + "/segredo.txt");
+  auto cliente = parearComOCodigo();
+  ASSERT_TRUE(cliente);
+  for (std::string caminho : {"saida/segredo.txt", "segredo.txt", "../fora/segredo.txt"}) {
+    EXPECT_NE(falhaDoPar(cliente->lerBytes(caminho)).rfind("ErroDePasta: ", 0), std::string::npos) << caminho;
+    EXPECT_NE(falhaDoPar(cliente->gravarBytes(caminho, bytesDoPar("trocado"))).rfind("ErroDePasta: ", 0), std::string::npos)
+        << caminho;
+    EXPECT_NE(falhaDoPar(cliente->remover(caminho)), "ok") << caminho;
+  }
+  EXPECT_NE(falhaDoPar(cliente->listar("saida")), "ok");
+  EXPECT_EQ(teste::lerArquivo(fora + "/segredo.txt"), "de fora");
+
+  // Stopping the share ends the key.
+  servidor().desligar();
+  EXPECT_NE(falhaDoPar(cliente->listar("")), "ok");
+}
+
+} // namespace
