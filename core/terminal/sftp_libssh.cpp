@@ -181,6 +181,24 @@ void removerNoLaco(CanalSftpNoLaco& c, const std::string& caminho) {
   falhaSftp(c, "não removi", caminho);
 }
 
+// Plain SFTP v3 rename: the server refuses a destination that exists.
+void renomearNoLaco(CanalSftpNoLaco& c, const std::string& de, const std::string& para) {
+  exigirAberto(c);
+  if (sftp_rename(c.sftp, de.c_str(), para.c_str()) != SSH_OK) falhaSftp(c, "não movi", de);
+}
+
+void criarPastaNoLaco(CanalSftpNoLaco& c, const std::string& caminho) {
+  exigirAberto(c);
+  if (sftp_mkdir(c.sftp, caminho.c_str(), 0777) != SSH_OK) falhaSftp(c, "não criei a pasta", caminho);
+}
+
+void criarArquivoNoLaco(CanalSftpNoLaco& c, const std::string& caminho) {
+  exigirAberto(c);
+  sftp_file f = sftp_open(c.sftp, caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (!f) falhaSftp(c, "não criei", caminho);
+  if (sftp_close(f) != SSH_OK) falhaSftp(c, "não criei", caminho);
+}
+
 class SftpLibssh : public ClienteSftp {
 public:
   SftpLibssh(std::shared_ptr<Sessao> sessao, std::shared_ptr<CanalSftpNoLaco> canal)
@@ -209,6 +227,15 @@ public:
   }
   base::Tarefa<void> remover(std::string caminho) override {
     return emSftp(sessao_, [c = canal_, caminho] { removerNoLaco(*c, caminho); });
+  }
+  base::Tarefa<void> renomear(std::string de, std::string para) override {
+    return emSftp(sessao_, [c = canal_, de, para] { renomearNoLaco(*c, de, para); });
+  }
+  base::Tarefa<void> criarPasta(std::string caminho) override {
+    return emSftp(sessao_, [c = canal_, caminho] { criarPastaNoLaco(*c, caminho); });
+  }
+  base::Tarefa<void> criarArquivo(std::string caminho) override {
+    return emSftp(sessao_, [c = canal_, caminho] { criarArquivoNoLaco(*c, caminho); });
   }
   void fechar() override {
     if (fechado_) return;

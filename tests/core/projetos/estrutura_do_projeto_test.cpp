@@ -1,9 +1,9 @@
 // Moving, removing, trashing and creating project files, and the name
 // search, run as one table on a folder of this computer, on an SFTP server in
-// memory and on another device's shared folder (a scripted loopback server
-// over a real folder, keeping to it as the sharing device does): the same
-// outcome, the same words for the person, nothing changed outside the
-// project.
+// memory, on a real OpenSSH server on loopback, on another device's shared
+// folder as a scripted loopback server over a real folder and as this
+// program's own folder share: the same outcome, the same words for the
+// person, nothing changed outside the project.
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
@@ -19,8 +19,13 @@
 
 #include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/pasta_rede/servidor_de_pasta.hpp"
+#include "core/projetos/cliente_sftp.hpp"
+#include "core/terminal/cliente_libssh.hpp"
+#include "core/terminal/terminal.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/fakes/sftp_em_memoria.hpp"
 
@@ -159,13 +164,63 @@ private:
 
 // Where a project lives in a test: a way to lay the starting tree out and to
 // read back everything there is, outside the project included.
-enum class Lugar { local, ssh, rede };
+enum class Lugar { local, ssh, rede, sshReal, redeReal };
 
-std::string nomeDoLugar(Lugar l) { return l == Lugar::local ? "local" : l == Lugar::ssh ? "ssh" : "rede"; }
+std::string nomeDoLugar(Lugar l) {
+  switch (l) {
+    case Lugar::local:
+      return "local";
+    case Lugar::ssh:
+      return "ssh";
+    case Lugar::rede:
+      return "rede";
+    case Lugar::sshReal:
+      return "sshReal";
+    case Lugar::redeReal:
+      return "redeReal";
+  }
+  return "";
+}
+
+int estPortaUdpLivre() {
+  GSocket* s = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_DATAGRAM, G_SOCKET_PROTOCOL_UDP, nullptr);
+  GInetAddress* lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* a = g_inet_socket_address_new(lo, 0);
+  g_socket_bind(s, a, FALSE, nullptr);
+  GSocketAddress* local = g_socket_get_local_address(s, nullptr);
+  const int porta = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local));
+  g_object_unref(local);
+  g_object_unref(a);
+  g_object_unref(lo);
+  g_socket_close(s, nullptr);
+  g_object_unref(s);
+  return porta;
+}
+
+std::string estTexto(const std::string& caminho) {
+  gchar* c = nullptr;
+  gsize n = 0;
+  if (!g_file_get_contents(caminho.c_str(), &c, &n, nullptr)) return {};
+  std::string r(c, n);
+  g_free(c);
+  return r;
+}
+
+base::Tarefa<std::pair<std::unique_ptr<ClienteSsh>, std::unique_ptr<ClienteSftp>>> estConectar(
+    PedidoDeConexaoSsh pedido) {
+  auto conexao = conectarComLibssh(std::move(pedido));
+  auto cliente = co_await std::move(conexao);
+  auto abertura = abrirSftpComLibssh(*cliente);
+  auto sftp = co_await std::move(abertura);
+  co_return std::make_pair(std::move(cliente), std::move(sftp));
+}
 
 class EstruturaDoProjetoTest : public teste::EstadoTeste, public ::testing::WithParamInterface<Lugar> {
 protected:
   void SetUp() override {
+    if (GetParam() == Lugar::sshReal) {
+      if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
+    }
     teste::EstadoTeste::SetUp();
     gchar* r = g_dir_make_tmp("estrutura-projeto-XXXXXX", nullptr);
     pastaReal_ = fs::canonical(r);
@@ -182,6 +237,33 @@ protected:
       projeto.host = "servidor.teste";
       projeto.usuario = "ana";
       ligacoes.sftp = &sftp;
+    } else if (GetParam() == Lugar::sshReal) {
+      projeto.onde = OndeMora::ssh;
+      projeto.host = "127.0.0.1";
+      ssh = std::make_unique<teste::ServidorSshDeTeste>();
+      projeto.porta = ssh->porta();
+      projeto.usuario = ssh->usuario();
+      PedidoDeConexaoSsh pedido;
+      pedido.servidor = Servidor{"teste", "127.0.0.1", ssh->porta(), ssh->usuario(), std::nullopt};
+      pedido.chavePrivada = estTexto(ssh->novaChave("ed25519"));
+      pedido.conferirIdentidade = [impressao = ssh->impressao()](std::string, std::string oferecida) -> base::Tarefa<bool> {
+        co_return oferecida == impressao;
+      };
+      auto [c, canal] = base::rodar(estConectar(std::move(pedido)));
+      clienteSsh = std::move(c);
+      sftpReal = std::move(canal);
+      ligacoes.sftp = sftpReal.get();
+    } else if (GetParam() == Lugar::redeReal) {
+      if (!Store::instance().pronto()) base::rodar(Store::instance().init(pastaReal_.string() + "/configuracoes.json"));
+      fs::create_directories(raiz);
+      ServidorDePasta::instance().portaDeProcura = estPortaUdpLivre();
+      const std::string codigo = ServidorDePasta::instance().ligar(raiz);
+      auto par = base::rodar(ClienteDePasta::parear(codigo, "127.0.0.1", ServidorDePasta::instance().porta()));
+      projeto.onde = OndeMora::rede;
+      projeto.host = "127.0.0.1";
+      projeto.porta = ServidorDePasta::instance().porta();
+      cliente = std::move(par.cliente);
+      ligacoes.rede = cliente.get();
     } else if (GetParam() == Lugar::rede) {
       projeto.onde = OndeMora::rede;
       projeto.host = "127.0.0.1";
@@ -193,6 +275,10 @@ protected:
     plantar();
   }
   void TearDown() override {
+    if (pastaReal_.empty()) return;
+    if (sftpReal) sftpReal->fechar();
+    if (clienteSsh) clienteSsh->fechar();
+    if (GetParam() == Lugar::redeReal) ServidorDePasta::instance().desligar();
     reg().portao = PortaoDeArquivos::padrao();
     std::error_code ec;
     fs::remove_all(pastaReal_, ec);
@@ -226,8 +312,12 @@ protected:
       for (const auto& [c, b] : arquivos) sftp.arquivos[base_ + "/" + c] = {{b.begin(), b.end()}, 0644};
       return;
     }
+    // The folders themselves stay: a share holds its folder open.
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(pastaReal_)) fs::remove_all(e.path(), ec);
+    for (const char* pasta : {"proj", "fora"}) {
+      fs::create_directories(pastaReal_ / pasta);
+      for (const auto& e : fs::directory_iterator(pastaReal_ / pasta)) fs::remove_all(e.path(), ec);
+    }
     for (const auto& [c, b] : arquivos) estEscrever(pastaReal_ / c, b);
     fs::create_symlink(pastaReal_ / "fora", pastaReal_ / "proj" / "atalho");
   }
@@ -264,6 +354,12 @@ protected:
       return {r.begin(), r.end()};
     }
     for (auto it = fs::recursive_directory_iterator(pastaReal_); it != fs::recursive_directory_iterator(); ++it) {
+      // What the servers of the test keep beside the project is not its tree.
+      const std::string topo = it->path().lexically_relative(pastaReal_).begin()->string();
+      if (topo != "proj" && topo != "fora") {
+        it.disable_recursion_pending();
+        continue;
+      }
       const std::string rel = trocarTempo(it->path().lexically_relative(pastaReal_).generic_string());
       if (it->is_symlink()) {
         r.insert(rel + "@");
@@ -290,6 +386,9 @@ protected:
   teste::SftpEmMemoria sftp;
   std::unique_ptr<PastaCompartilhada> compartilhada;
   std::unique_ptr<ClienteDePasta> cliente;
+  std::unique_ptr<teste::ServidorSshDeTeste> ssh;
+  std::unique_ptr<ClienteSsh> clienteSsh;
+  std::unique_ptr<ClienteSftp> sftpReal;
   PortaoDeArquivos::Ajuste ajuste = PortaoDeArquivos::Ajuste::permitir;
   std::vector<std::string> anotados;
 };
@@ -420,8 +519,8 @@ TEST_P(EstruturaDoProjetoTest, WithoutFullFilesPermissionNothingIsMovedTrashedOr
 
 TEST_P(EstruturaDoProjetoTest, WithoutItsClientARemoteFolderIsNotTouched) {
   if (GetParam() == Lugar::local) GTEST_SKIP() << "a local folder needs no client";
-  const std::string esperado =
-      GetParam() == Lugar::ssh ? "Sem conexão com o servidor." : "Sem ligação com o outro aparelho.";
+  const bool porSsh = GetParam() == Lugar::ssh || GetParam() == Lugar::sshReal;
+  const std::string esperado = porSsh ? "Sem conexão com o servidor." : "Sem ligação com o outro aparelho.";
   auto& p = reg();
   EXPECT_EQ(estFalha(p.criarPasta(raiz, "x", projeto, {})), esperado);
   EXPECT_EQ(estFalha(p.mover(item("a.txt"), raiz + "/b.txt", projeto, {})), esperado);
@@ -550,7 +649,7 @@ TEST_P(EstruturaDoProjetoTest, NameSearchStopsAt200PathsSorted) {
   EXPECT_EQ(r.aviso, std::optional<std::string>("Parei nos primeiros 200 arquivos; pode haver mais."));
 }
 
-INSTANTIATE_TEST_SUITE_P(TresLugares, EstruturaDoProjetoTest, ::testing::Values(Lugar::local, Lugar::ssh, Lugar::rede),
+INSTANTIATE_TEST_SUITE_P(Lugares, EstruturaDoProjetoTest, ::testing::Values(Lugar::local, Lugar::ssh, Lugar::rede, Lugar::sshReal, Lugar::redeReal),
                          [](const auto& info) { return nomeDoLugar(info.param); });
 
 // ---- names and paths ----
