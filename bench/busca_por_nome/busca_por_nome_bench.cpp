@@ -3,8 +3,9 @@
 // the median and worst time and the paths found of:
 //   - "**/*.md", which fills the 200-path budget;
 //   - "**/p17/f7.ts", one match, which runs into the 2000-file budget here;
-// on this computer and over an SFTP channel that serves the same folder and
-// counts its requests (one listing per folder walked).
+// on this computer, and over SFTP from a loopback OpenSSH server started for
+// the run serving the same folder, with the requests the walk made (one
+// listing per folder), counted by a channel that passes them on.
 //
 // Run: build/bench/busca_por_nome/busca_por_nome_bench [runs, default 15]
 #include <chrono>
@@ -18,8 +19,11 @@
 
 #include "base/tarefa.hpp"
 #include "bench/comum/figura.hpp"
+#include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"
-#include "tests/fakes/sftp_falso.hpp"
+#include "core/terminal/cliente_libssh.hpp"
+#include "core/terminal/terminal.hpp"
+#include "tests/comum/servidor_ssh_de_teste.hpp"
 
 namespace {
 
@@ -36,6 +40,55 @@ void arvore(const std::string& projeto) {
     std::filesystem::create_directories(projeto + "/" + gerada);
     for (int f = 0; f < 50; ++f) std::ofstream(projeto + "/" + gerada + "/g" + std::to_string(f) + ".ts") << "x\n";
   }
+}
+
+std::string lerTexto(const std::string& caminho) {
+  gchar* c = nullptr;
+  gsize n = 0;
+  if (!g_file_get_contents(caminho.c_str(), &c, &n, nullptr)) return {};
+  std::string r(c, n);
+  g_free(c);
+  return r;
+}
+
+// Passes every request to the real channel and counts it.
+class SftpContado : public zerezi::ClienteSftp {
+public:
+  explicit SftpContado(zerezi::ClienteSftp& real) : real_(real) {}
+  std::size_t pedidos = 0;
+  base::Tarefa<zerezi::AtributosSftp> atributosSemSeguir(std::string c) override {
+    ++pedidos;
+    return real_.atributosSemSeguir(std::move(c));
+  }
+  base::Tarefa<std::vector<std::uint8_t>> ler(std::string c, std::size_t m) override {
+    ++pedidos;
+    return real_.ler(std::move(c), m);
+  }
+  base::Tarefa<std::vector<zerezi::EntradaSftp>> listar(std::string c) override {
+    ++pedidos;
+    return real_.listar(std::move(c));
+  }
+  base::Tarefa<void> gravar(std::string c, std::vector<std::uint8_t> b, std::optional<int> m) override {
+    ++pedidos;
+    return real_.gravar(std::move(c), std::move(b), m);
+  }
+  base::Tarefa<void> remover(std::string c) override {
+    ++pedidos;
+    return real_.remover(std::move(c));
+  }
+  void fechar() override { real_.fechar(); }
+
+private:
+  zerezi::ClienteSftp& real_;
+};
+
+base::Tarefa<std::pair<std::unique_ptr<zerezi::ClienteSsh>, std::unique_ptr<zerezi::ClienteSftp>>> conectar(
+    zerezi::PedidoDeConexaoSsh pedido) {
+  auto conexao = zerezi::conectarComLibssh(std::move(pedido));
+  auto cliente = co_await std::move(conexao);
+  auto abertura = zerezi::abrirSftpComLibssh(*cliente);
+  auto sftp = co_await std::move(abertura);
+  co_return std::make_pair(std::move(cliente), std::move(sftp));
 }
 
 } // namespace
@@ -55,7 +108,19 @@ int main(int argc, char** argv) {
   p.portao.naCercaDaDazudir = [] { return false; };
   const Projeto local{.nome = "projeto", .caminho = projeto};
   const Projeto ssh{.nome = "projeto", .caminho = projeto, .onde = OndeMora::ssh};
-  fakes::SftpFalso sftp;
+  if (auto porque = teste::ServidorSshDeTeste::indisponivel()) {
+    std::fprintf(stderr, "sem servidor SSH: %s\n", porque->c_str());
+    return 1;
+  }
+  teste::ServidorSshDeTeste servidor;
+  PedidoDeConexaoSsh pedido;
+  pedido.servidor = Servidor{"bancada", "127.0.0.1", servidor.porta(), servidor.usuario(), std::nullopt};
+  pedido.chavePrivada = lerTexto(servidor.novaChave("ed25519"));
+  pedido.conferirIdentidade = [impressao = servidor.impressao()](std::string, std::string oferecida) -> base::Tarefa<bool> {
+    co_return oferecida == impressao;
+  };
+  auto [conexao, canal] = base::rodar(conectar(std::move(pedido)));
+  SftpContado sftp(*canal);
 
   struct Medida {
     const char* onde;
@@ -70,7 +135,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i <= rodadas; ++i) {
     for (auto& m : medidas) {
       const bool remoto = std::string(m.onde) == "sftp";
-      sftp.pedidos.clear();
+      sftp.pedidos = 0;
       const auto t0 = Relogio::now();
       const auto r = base::rodar(p.encontrar(m.padrao, "", remoto ? ssh : local, {.sftp = remoto ? &sftp : nullptr}));
       const double d = ms(Relogio::now() - t0);
@@ -79,7 +144,7 @@ int main(int argc, char** argv) {
       m.tempo.somar(d);
       m.achados = r.achados.size();
       m.cortada = r.aviso.has_value();
-      m.pedidos = sftp.pedidos.size();
+      m.pedidos = sftp.pedidos;
     }
   }
   std::printf("Projetos::encontrar numa árvore de 20.000 arquivos, %d rodadas\n", rodadas);
@@ -89,6 +154,8 @@ int main(int argc, char** argv) {
     if (std::string(m.onde) == "sftp") std::printf("  %zu pedidos SFTP", m.pedidos);
     std::printf("\n");
   }
+  canal->fechar();
+  conexao->fechar();
   std::filesystem::remove_all(raiz);
   return 0;
 }
