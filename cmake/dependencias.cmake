@@ -22,7 +22,7 @@ pkg_check_modules(VTE REQUIRED IMPORTED_TARGET vte-2.91)
 # and its XML parts.
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(PUGIXML REQUIRED IMPORTED_TARGET pugixml)
-# The SSH client (core/terminal/cliente_libssh.cpp).
+# The SSH client, a plug-in of its own (ssh_libssh/).
 pkg_check_modules(LIBSSH REQUIRED IMPORTED_TARGET libssh>=0.10)
 find_package(nlohmann_json 3.10 REQUIRED)
 find_package(Threads REQUIRED)

@@ -1,26 +1,12 @@
 #pragma once
-// The SSH client on libssh: a connection checked against the trusted host
-// keys before it authenticates, shells on a pseudo-terminal, commands with
-// their exit status, and SFTP channels.
-#include <memory>
-
-#include "base/tarefa.hpp"
+// The SSH client is a plug-in (libzerezi_ssh.so, on libssh) beside the
+// application's libraries, opened the first time a terminal connects or a
+// conversation asks for SFTP, so that libssh and its crypto library stay out
+// of a session that never connects.
 
 namespace zerezi {
 
-class ClienteSsh;
-class ClienteSftp;
-struct PedidoDeConexaoSsh;
-
-// Connects (15 s for the socket), asks `conferirIdentidade` about the host
-// key on the main loop, then tries the key and then the password.
-base::Tarefa<std::unique_ptr<ClienteSsh>> conectarComLibssh(PedidoDeConexaoSsh pedido);
-
-// An SFTP channel on a connection made by conectarComLibssh; raises for
-// any other client.
-base::Tarefa<std::unique_ptr<ClienteSftp>> abrirSftpComLibssh(ClienteSsh& cliente);
-
-// Plugs both into the terminals and the conversations' SFTP cache.
+// Plugs the client into the terminals and the conversations' SFTP cache.
 void instalarClienteLibssh();
 
 } // namespace zerezi

@@ -498,6 +498,10 @@ base::Tarefa<void> Terminais::religarCaidos() {
     const auto agora = todos();
     if (std::find(agora.begin(), agora.end(), t) == agora.end()) continue;
     if (!t->servidor || t->conectado() || t->conectando) continue;
+    // A changed identity or a refused credential waits for the person: asking
+    // again on every return to the window would reopen the identity question
+    // as soon as it is answered.
+    if (t->tipoDaFalha == TipoDaFalhaSsh::identidade || t->tipoDaFalha == TipoDaFalhaSsh::credencial) continue;
     const Servidor s = *t->servidor;
     auto consulta = Terminal::temCredencialLocal(Store::instance(), s);
     const bool local = co_await std::move(consulta);

@@ -342,10 +342,10 @@ GtkWidget* montarFormularioSsh(const Formulario& fp) {
     gtk_box_pack_start(GTK_BOX(coluna), exigir, FALSE, FALSE, 0);
   }
 
-  GtkWidget* botoes = gtk_flow_box_new();
-  gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(botoes), GTK_SELECTION_NONE);
+  // One row: a flow box at the end edge wraps each button onto its own line
+  // and pushes the last one out of the form.
+  GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_widget_set_halign(botoes, GTK_ALIGN_END);
-  gtk_flow_box_set_column_spacing(GTK_FLOW_BOX(botoes), 8);
   f.bTestar = gtk_button_new();
   gtk_widget_set_name(f.bTestar, "formulario-ssh-testar");
   GtkWidget* conteudoDoTeste = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);

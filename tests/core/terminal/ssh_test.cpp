@@ -187,6 +187,12 @@ TEST_F(SshTest, RefusedAndChangedIdentitiesDoNotConnect) {
   EXPECT_EQ(t->tipoDaFalha, TipoDaFalhaSsh::identidade);
   EXPECT_EQ(ChavesConhecidas::instance().guardada("127.0.0.1", porta, "ssh-ed25519"), primeira);
   EXPECT_EQ(DiarioDeConexoes::instance().registros(destino(), 1).at(0).falha, FalhaDeConexao::identidade);
+
+  // Coming back to the window does not ask again: the refusal stands until
+  // the person reconnects.
+  base::rodar(Terminais::instance().religarCaidos());
+  EXPECT_EQ(desafios.size(), 3u);
+  EXPECT_FALSE(t->conectado());
 }
 
 TEST_F(SshTest, DisconnectingWhileConnectingLeavesNoConnection) {

@@ -11,8 +11,8 @@
 #include <glib.h>
 
 #include "core/projetos/cliente_sftp.hpp"
-#include "core/terminal/cliente_libssh.hpp"
-#include "core/terminal/sessao_libssh.hpp"
+#include "ssh_libssh/cliente_libssh.hpp"
+#include "ssh_libssh/sessao_libssh.hpp"
 #include "core/terminal/terminal.hpp"
 
 namespace zerezi {
