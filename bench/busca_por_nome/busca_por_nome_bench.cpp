@@ -21,7 +21,7 @@
 #include "bench/comum/figura.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/projetos/projetos.hpp"
-#include "core/terminal/cliente_libssh.hpp"
+#include "ssh_libssh/cliente_libssh.hpp"
 #include "core/terminal/terminal.hpp"
 #include "tests/comum/servidor_ssh_de_teste.hpp"
 

@@ -21,6 +21,7 @@
 #include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
+#include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/cliente_libssh.hpp"
 #include "core/terminal/terminal.hpp"
 #include "core/projetos/projetos.hpp"
@@ -208,9 +209,9 @@ std::string estTexto(const std::string& caminho) {
 
 base::Tarefa<std::pair<std::unique_ptr<ClienteSsh>, std::unique_ptr<ClienteSftp>>> estConectar(
     PedidoDeConexaoSsh pedido) {
-  auto conexao = conectarComLibssh(std::move(pedido));
+  auto conexao = Terminal::abridorSsh()(std::move(pedido));
   auto cliente = co_await std::move(conexao);
-  auto abertura = abrirSftpComLibssh(*cliente);
+  auto abertura = CacheSftpDaConversa::instance().abrirCanal(*cliente);
   auto sftp = co_await std::move(abertura);
   co_return std::make_pair(std::move(cliente), std::move(sftp));
 }
@@ -243,6 +244,7 @@ protected:
       ssh = std::make_unique<teste::ServidorSshDeTeste>();
       projeto.porta = ssh->porta();
       projeto.usuario = ssh->usuario();
+      instalarClienteLibssh();
       PedidoDeConexaoSsh pedido;
       pedido.servidor = Servidor{"teste", "127.0.0.1", ssh->porta(), ssh->usuario(), std::nullopt};
       pedido.chavePrivada = estTexto(ssh->novaChave("ed25519"));
@@ -278,6 +280,10 @@ protected:
     if (pastaReal_.empty()) return;
     if (sftpReal) sftpReal->fechar();
     if (clienteSsh) clienteSsh->fechar();
+    if (GetParam() == Lugar::sshReal) {
+      Terminal::definirAbridor(nullptr);
+      CacheSftpDaConversa::instance().abrirCanal = nullptr;
+    }
     if (GetParam() == Lugar::redeReal) ServidorDePasta::instance().desligar();
     reg().portao = PortaoDeArquivos::padrao();
     std::error_code ec;
