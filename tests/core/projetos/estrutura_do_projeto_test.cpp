@@ -523,11 +523,15 @@ TEST_P(EstruturaDoProjetoTest, WithoutFullFilesPermissionNothingIsMovedTrashedOr
   EXPECT_EQ(arvore(), antes);
 }
 
-TEST_P(EstruturaDoProjetoTest, WithoutItsClientARemoteFolderIsNotTouched) {
-  if (GetParam() == Lugar::local) GTEST_SKIP() << "a local folder needs no client";
+TEST_P(EstruturaDoProjetoTest, WithoutItsClientOnlyALocalFolderIsTouched) {
+  auto& p = reg();
+  if (GetParam() == Lugar::local) {
+    // A folder of this computer needs no client.
+    EXPECT_EQ(estFalha(p.criarPasta(raiz, "x", projeto, {})), "");
+    return;
+  }
   const bool porSsh = GetParam() == Lugar::ssh || GetParam() == Lugar::sshReal;
   const std::string esperado = porSsh ? "Sem conexão com o servidor." : "Sem ligação com o outro aparelho.";
-  auto& p = reg();
   EXPECT_EQ(estFalha(p.criarPasta(raiz, "x", projeto, {})), esperado);
   EXPECT_EQ(estFalha(p.mover(item("a.txt"), raiz + "/b.txt", projeto, {})), esperado);
   EXPECT_EQ(estFalha(p.remover(raiz + "/a.txt", projeto, {})), esperado);
