@@ -171,6 +171,52 @@ void gravarNoLaco(CanalSftpNoLaco& c, const std::string& caminho, const std::vec
   }
 }
 
+void criarExclusivoNoLaco(CanalSftpNoLaco& c, const std::string& caminho, const std::vector<std::uint8_t>& bytes,
+                          std::optional<int> modo) {
+  exigirAberto(c);
+  sftp_file f = sftp_open(c.sftp, caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL, modo ? *modo : 0644);
+  if (!f) falhaSftp(c, "não criei", caminho);
+  bool ok = true;
+  std::size_t feito = 0;
+  while (ok && feito < bytes.size()) {
+    const auto n = sftp_write(f, bytes.data() + feito, std::min<std::size_t>(bytes.size() - feito, kPedacoSftp));
+    if (n <= 0) ok = false;
+    else feito += static_cast<std::size_t>(n);
+  }
+  // The server applies its umask to the mode given on open.
+  if (ok && modo) ok = sftp_chmod(c.sftp, caminho.c_str(), static_cast<mode_t>(*modo)) == SSH_OK;
+  if (sftp_close(f) != SSH_OK) ok = false;
+  if (!ok) falhaSftp(c, "não gravei", caminho);
+}
+
+void renomearNoLaco(CanalSftpNoLaco& c, const std::string& de, const std::string& para) {
+  exigirAberto(c);
+  if (sftp_rename(c.sftp, de.c_str(), para.c_str()) == SSH_OK) return;
+  sftp_attributes a = sftp_lstat(c.sftp, para.c_str());
+  if (!a) falhaSftp(c, "não troquei", para);
+  sftp_attributes_free(a);
+  // A plain SFTP rename refuses an existing target: the old file steps
+  // aside first and comes back when the new one cannot take its place.
+  const std::string deLado = de + ".antigo";
+  if (sftp_rename(c.sftp, para.c_str(), deLado.c_str()) != SSH_OK) falhaSftp(c, "não troquei", para);
+  if (sftp_rename(c.sftp, de.c_str(), para.c_str()) != SSH_OK) {
+    sftp_rename(c.sftp, deLado.c_str(), para.c_str());
+    falhaSftp(c, "não troquei", para);
+  }
+  sftp_unlink(c.sftp, deLado.c_str());
+}
+
+void criarPastaNoLaco(CanalSftpNoLaco& c, const std::string& caminho) {
+  exigirAberto(c);
+  if (sftp_mkdir(c.sftp, caminho.c_str(), 0777) != SSH_OK) falhaSftp(c, "não criei a pasta", caminho);
+}
+
+// Plain SFTP v3 rename: the server refuses a destination that exists.
+void moverSemSubstituirNoLaco(CanalSftpNoLaco& c, const std::string& de, const std::string& para) {
+  exigirAberto(c);
+  if (sftp_rename(c.sftp, de.c_str(), para.c_str()) != SSH_OK) falhaSftp(c, "não movi", de);
+}
+
 void removerNoLaco(CanalSftpNoLaco& c, const std::string& caminho) {
   exigirAberto(c);
   if (sftp_unlink(c.sftp, caminho.c_str()) == SSH_OK) return;
@@ -179,24 +225,6 @@ void removerNoLaco(CanalSftpNoLaco& c, const std::string& caminho) {
   if (a) sftp_attributes_free(a);
   if (pasta && sftp_rmdir(c.sftp, caminho.c_str()) == SSH_OK) return;
   falhaSftp(c, "não removi", caminho);
-}
-
-// Plain SFTP v3 rename: the server refuses a destination that exists.
-void renomearNoLaco(CanalSftpNoLaco& c, const std::string& de, const std::string& para) {
-  exigirAberto(c);
-  if (sftp_rename(c.sftp, de.c_str(), para.c_str()) != SSH_OK) falhaSftp(c, "não movi", de);
-}
-
-void criarPastaNoLaco(CanalSftpNoLaco& c, const std::string& caminho) {
-  exigirAberto(c);
-  if (sftp_mkdir(c.sftp, caminho.c_str(), 0777) != SSH_OK) falhaSftp(c, "não criei a pasta", caminho);
-}
-
-void criarArquivoNoLaco(CanalSftpNoLaco& c, const std::string& caminho) {
-  exigirAberto(c);
-  sftp_file f = sftp_open(c.sftp, caminho.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-  if (!f) falhaSftp(c, "não criei", caminho);
-  if (sftp_close(f) != SSH_OK) falhaSftp(c, "não criei", caminho);
 }
 
 class SftpLibssh : public ClienteSftp {
@@ -228,14 +256,19 @@ public:
   base::Tarefa<void> remover(std::string caminho) override {
     return emSftp(sessao_, [c = canal_, caminho] { removerNoLaco(*c, caminho); });
   }
+  base::Tarefa<void> criarExclusivo(std::string caminho, std::vector<std::uint8_t> bytes,
+                                    std::optional<int> modo) override {
+    auto dados = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
+    return emSftp(sessao_, [c = canal_, caminho, dados, modo] { criarExclusivoNoLaco(*c, caminho, *dados, modo); });
+  }
   base::Tarefa<void> renomear(std::string de, std::string para) override {
     return emSftp(sessao_, [c = canal_, de, para] { renomearNoLaco(*c, de, para); });
   }
   base::Tarefa<void> criarPasta(std::string caminho) override {
     return emSftp(sessao_, [c = canal_, caminho] { criarPastaNoLaco(*c, caminho); });
   }
-  base::Tarefa<void> criarArquivo(std::string caminho) override {
-    return emSftp(sessao_, [c = canal_, caminho] { criarArquivoNoLaco(*c, caminho); });
+  base::Tarefa<void> moverSemSubstituir(std::string de, std::string para) override {
+    return emSftp(sessao_, [c = canal_, de, para] { moverSemSubstituirNoLaco(*c, de, para); });
   }
   void fechar() override {
     if (fechado_) return;

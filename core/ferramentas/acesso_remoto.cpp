@@ -109,15 +109,23 @@ base::Tarefa<ClienteSftp*> _sftpDaConversa(std::string conversaId) {
   co_return nullptr;
 }
 
-base::Tarefa<Ligacoes> _ligacoesDaConversa(std::string conversaId, std::optional<Projeto> projeto) {
-  Ligacoes l;
-  if (projeto && projeto->remoto()) {
-    auto obter = _sftpDaConversa(std::move(conversaId));
-    l.sftp = co_await std::move(obter);
-  } else if (projeto && projeto->naRede() && !Permissoes::naCercaDaDazudir()) {
-    l.rede = PastasEmRede::instance().de(&*projeto);
+base::Tarefa<Ligacoes> _ligacoesDoProjeto(std::string conversaId, std::optional<Projeto> projeto) {
+  Ligacoes ligacoes;
+  const auto alvo = Projetos::instance().resolverProjeto(projeto);
+  if (!alvo) co_return ligacoes;
+  if (alvo->remoto()) {
+    auto sftp = _sftpDaConversa(std::move(conversaId));
+    ligacoes.sftp = co_await std::move(sftp);
+  } else if (alvo->naRede()) {
+    // The access key lives in the registry's copy, not always in the caller's.
+    ligacoes.rede = PastasEmRede::instance().de(&*alvo);
+    if (!ligacoes.rede) {
+      const auto registrado = Projetos::instance().porNome(alvo->nome);
+      if (registrado && registrado->identidadeEstavel() == alvo->identidadeEstavel())
+        ligacoes.rede = PastasEmRede::instance().de(&*registrado);
+    }
   }
-  co_return l;
+  co_return ligacoes;
 }
 
 } // namespace ferramentas

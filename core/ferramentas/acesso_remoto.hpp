@@ -19,9 +19,11 @@ namespace ferramentas {
 // worker's is its parent's); none inside the companion's fence, for a
 // terminal that is not a connected SSH one, or when no channel opens.
 base::Tarefa<ClienteSftp*> _sftpDaConversa(std::string conversaId);
-// The clients a file operation of the conversation needs for the project:
-// the SFTP channel of an SSH project, the folder client of a LAN one.
-base::Tarefa<Ligacoes> _ligacoesDaConversa(std::string conversaId, std::optional<Projeto> projeto);
+
+// The clients the file operations need for the project a call works on:
+// the conversation's SFTP channel for an SSH project, the LAN folder's
+// client for a shared folder, nothing for a folder of this computer.
+base::Tarefa<Ligacoes> _ligacoesDoProjeto(std::string conversaId, std::optional<Projeto> projeto);
 
 } // namespace ferramentas
 

@@ -35,7 +35,7 @@ base::Tarefa<RespostaFerramenta> encontrarArquivos(PedidoFerramenta pedido, Cham
   const std::string padrao = base::aparar(ferramentas::textoDoArgumento(args, "padrao"));
   const std::string caminho = ferramentas::textoDoArgumento(args, "caminho");
   auto& p = Projetos::instance();
-  auto ligar = ferramentas::_ligacoesDaConversa(chamada.conversaId, p.resolverProjeto(chamada.projeto));
+  auto ligar = ferramentas::_ligacoesDoProjeto(chamada.conversaId, p.resolverProjeto(chamada.projeto));
   const Ligacoes ligacoes = co_await std::move(ligar);
   buscaConferir(chamada);
   auto procurar = p.encontrar(padrao, caminho, chamada.projeto, ligacoes);

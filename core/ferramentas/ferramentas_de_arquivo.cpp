@@ -14,6 +14,7 @@
 #include "core/documentos/leitura_em_bytes.hpp"
 #include "core/documentos/notebook_jupyter.hpp"
 #include "core/ferramentas/acao.hpp"
+#include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/busca_de_arquivos.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/documentos_office_ferramentas.hpp"
@@ -118,7 +119,11 @@ Acao leituraResultado(const std::string& nome, std::string rotulo, std::string t
   return a;
 }
 
-OpcoesDeAcesso leituraPelaIa() { return OpcoesDeAcesso{.porIA = true, .ligacoes = {}}; }
+base::Tarefa<OpcoesDeAcesso> leituraPelaIa(const ChamadaDeFerramenta& chamada) {
+  auto ligar = ferramentas::_ligacoesDoProjeto(chamada.conversaId, chamada.projeto);
+  const Ligacoes ligacoes = co_await std::move(ligar);
+  co_return OpcoesDeAcesso{.porIA = true, .ligacoes = ligacoes};
+}
 
 void leituraConferir(const ChamadaDeFerramenta& chamada) {
   if (chamada.conferir) chamada.conferir();
@@ -193,7 +198,8 @@ base::Tarefa<bool> leituraPaginaDoPdf(const std::string& bytes, const std::strin
 // first page could be attached; fails when neither came out.
 base::Tarefa<Acao> leituraDoDocumento(const std::string& caminho, const ChamadaDeFerramenta& chamada,
                                       const std::string& base, const std::string& ext) {
-  const auto lidos = co_await Projetos::instance().lerBytes(caminho, chamada.projeto, leituraPelaIa());
+  const auto acesso = co_await leituraPelaIa(chamada);
+  const auto lidos = co_await Projetos::instance().lerBytes(caminho, chamada.projeto, acesso);
   leituraConferir(chamada);
   const std::string bytes(lidos.begin(), lidos.end());
   Acao a = leituraResultado({}, "Leu " + base, {}, {});
@@ -226,7 +232,8 @@ base::Tarefa<RespostaFerramenta> lerArquivo(PedidoFerramenta pedido, ChamadaDeFe
   const std::string base = ferramentas::_base(caminho);
   const std::string ext = leituraExtensao(caminho);
   if (leituraImagem(ext)) {
-    auto bytes = co_await p.lerBytes(caminho, chamada.projeto, leituraPelaIa());
+    const auto acesso = co_await leituraPelaIa(chamada);
+    auto bytes = co_await p.lerBytes(caminho, chamada.projeto, acesso);
     leituraConferir(chamada);
     if (bytes.size() > 26214400)
       throw std::runtime_error(base + " tem " + std::to_string(bytes.size() / 1048576) +
@@ -274,7 +281,8 @@ base::Tarefa<RespostaFerramenta> lerArquivo(PedidoFerramenta pedido, ChamadaDeFe
     else a.texto = "A primeira página do PDF está anexada como imagem.";
     co_return a.paraOModelo(pedido.id);
   }
-  const std::string texto = co_await p.ler(caminho, chamada.projeto, leituraPelaIa());
+  const auto acesso = co_await leituraPelaIa(chamada);
+  const std::string texto = co_await p.ler(caminho, chamada.projeto, acesso);
   leituraConferir(chamada);
   if (ext == "ipynb") {
     std::optional<NotebookJupyter> notebook;
@@ -295,7 +303,8 @@ base::Tarefa<RespostaFerramenta> lerArquivo(PedidoFerramenta pedido, ChamadaDeFe
 
 base::Tarefa<RespostaFerramenta> listarPasta(PedidoFerramenta pedido, ChamadaDeFerramenta chamada) {
   const std::string caminho = ferramentas::textoDoArgumento(pedido.argumentos.json(), "caminho");
-  auto itens = co_await Projetos::instance().listar(caminho, chamada.projeto, leituraPelaIa());
+  const auto acesso = co_await leituraPelaIa(chamada);
+  auto itens = co_await Projetos::instance().listar(caminho, chamada.projeto, acesso);
   leituraConferir(chamada);
   std::string texto;
   for (const auto& i : itens) {

@@ -88,7 +88,7 @@ base::Tarefa<void> escritaRemover(const std::string& caminho, const ChamadaDeFer
   const std::string resolvido = p.resolver(caminho, chamada.projeto, true);
   if (alvo && alvo->onde != OndeMora::local) {
     // SSH and LAN folders go through the project's own removal, with its client.
-    auto ligar = ferramentas::_ligacoesDaConversa(chamada.conversaId, alvo);
+    auto ligar = ferramentas::_ligacoesDoProjeto(chamada.conversaId, alvo);
     const Ligacoes ligacoes = co_await std::move(ligar);
     auto remover = p.remover(caminho, chamada.projeto,
                              {.estadoEsperado = esperado, .validar = chamada.conferir, .porIA = true,
@@ -150,6 +150,7 @@ base::Tarefa<RespostaFerramenta> escreverArquivo(PedidoFerramenta pedido, Chamad
   o.porIA = true;
   o.aoPrepararTexto = [escrito](const std::string& t) { *escrito = t; };
   o.antesDeGravar = escritaAntes(chamada, resolvido, antigo);
+  o.ligacoes = co_await ferramentas::_ligacoesDoProjeto(chamada.conversaId, chamada.projeto);
   co_await p.gravar(caminho, conteudo, chamada.projeto, std::move(o));
   co_await escritaDepois(chamada, resolvido, *escrito);
   const auto c = ferramentas::_contarLinhas(*antigo, *escrito);
@@ -175,7 +176,8 @@ base::Tarefa<RespostaFerramenta> editarArquivo(PedidoFerramenta pedido, ChamadaD
   auto& p = Projetos::instance();
   const std::string resolvido = p.resolver(caminho, chamada.projeto, true);
   AntesDeGravar antes = escritaAntes(chamada, resolvido);
-  const auto r = co_await p.editar(caminho, antigo, novo, std::move(antes), chamada.projeto, {}, todas);
+  const Ligacoes ligacoes = co_await ferramentas::_ligacoesDoProjeto(chamada.conversaId, chamada.projeto);
+  const auto r = co_await p.editar(caminho, antigo, novo, std::move(antes), chamada.projeto, ligacoes, todas);
   co_await escritaDepois(chamada, resolvido, r.conteudo);
   if (r.tirouNumeracao) {
     if (auto sem = numero_de_linha::semNumeroDeLinha(antigo)) antigo = *sem;
@@ -233,7 +235,8 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
       args.is_object() && args.contains("alteracoes") ? args["alteracoes"] : nlohmann::ordered_json();
   const auto caminhos = PatchEstruturado::caminhos(alteracoes);
   auto& p = Projetos::instance();
-  const OpcoesDeAcesso pelaIa{.porIA = true, .ligacoes = {}};
+  const Ligacoes ligacoes = co_await ferramentas::_ligacoesDoProjeto(chamada.conversaId, chamada.projeto);
+  const OpcoesDeAcesso pelaIa{.porIA = true, .ligacoes = ligacoes};
   std::map<std::string, std::optional<std::string>> atuais;
   std::map<std::string, std::string> padroes;
   std::map<std::string, std::string> resolvidos;
@@ -269,6 +272,7 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
       } else {
         o.estadoEsperado = esperado;
         o.antesDeGravar = escritaAntes(chamada, resolvido);
+        o.ligacoes = ligacoes;
         co_await p.gravar(e.caminho, *e.depois, chamada.projeto, std::move(o));
         aplicados.push_back({e, resolvido});
         co_await escritaDepois(chamada, resolvido, *e.depois);
@@ -298,6 +302,7 @@ base::Tarefa<RespostaFerramenta> aplicarPatch(PedidoFerramenta pedido, ChamadaDe
           o.adaptarFormato = false;
           o.porIA = true;
           o.estadoEsperado = e.depois ? EstadoVisto{escritaBytes(*e.depois), true} : EstadoVisto{};
+          o.ligacoes = ligacoes;
           co_await p.gravar(e.caminho, *e.antes, chamada.projeto, std::move(o));
           escritaInvalidar(chamada, it->resolvido);
         }
@@ -358,7 +363,8 @@ base::Tarefa<RespostaFerramenta> editarNotebook(PedidoFerramenta pedido, Chamada
   if (std::find(acoes.begin(), acoes.end(), acao) == acoes.end())
     throw std::invalid_argument("Ação desconhecida: \"" + acao + "\". Use " + acoes[0] + ", " + acoes[1] + ", " +
                                 acoes[2] + ", " + acoes[3] + ".");
-  const OpcoesDeAcesso pelaIa{.porIA = true, .ligacoes = {}};
+  const Ligacoes ligacoes = co_await ferramentas::_ligacoesDoProjeto(chamada.conversaId, chamada.projeto);
+  const OpcoesDeAcesso pelaIa{.porIA = true, .ligacoes = ligacoes};
   const std::string texto = co_await p.ler(caminho, chamada.projeto, pelaIa);
   if (chamada.conferir) chamada.conferir();
   auto notebook = NotebookJupyter::ler(texto);
@@ -402,6 +408,7 @@ base::Tarefa<RespostaFerramenta> editarNotebook(PedidoFerramenta pedido, Chamada
   o.porIA = true;
   o.aoPrepararTexto = [escrito](const std::string& t) { *escrito = t; };
   o.antesDeGravar = escritaAntes(chamada, resolvido);
+  o.ligacoes = ligacoes;
   co_await p.gravar(caminho, json, chamada.projeto, std::move(o));
   co_await escritaDepois(chamada, resolvido, *escrito);
   const auto c = ferramentas::_contarLinhas(antes, depois);

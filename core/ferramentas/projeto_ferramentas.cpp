@@ -184,7 +184,7 @@ base::Tarefa<RespostaFerramenta> criarPasta(PedidoFerramenta pedido, ChamadaDeFe
   const auto projeto = projetoDaFerramenta(chamada);
   auto& p = Projetos::instance();
   const std::string resolvido = p.resolver(caminho, projeto, true);
-  auto ligar = ferramentas::_ligacoesDaConversa(chamada.conversaId, projeto);
+  auto ligar = ferramentas::_ligacoesDoProjeto(chamada.conversaId, projeto);
   const Ligacoes ligacoes = co_await std::move(ligar);
   auto criar = p.criarPasta(ferramentas::_pai(resolvido), ferramentas::_base(resolvido), projeto,
                             {.porIA = true, .ligacoes = ligacoes});
@@ -233,7 +233,7 @@ base::Tarefa<RespostaFerramenta> moverArquivo(PedidoFerramenta pedido, ChamadaDe
   const auto projeto = projetoDaFerramenta(chamada);
   auto& p = Projetos::instance();
   const std::string deOnde = p.resolver(origem, projeto, true);
-  auto ligar = ferramentas::_ligacoesDaConversa(chamada.conversaId, projeto);
+  auto ligar = ferramentas::_ligacoesDoProjeto(chamada.conversaId, projeto);
   const Ligacoes ligacoes = co_await std::move(ligar);
   bool pasta = false;
   try {

@@ -20,6 +20,10 @@ void ligarVizinhosDasFerramentasDeArquivo() {
     return Projetos::instance().resolver(caminho, projeto, true);
   };
   v.conferirCaminhoSemLinks = [](const std::string& caminho, const std::optional<Projeto>& projeto) {
+    // On an SSH host the file operations walk the path through the channel
+    // themselves, before the read that fed this hook and again before the swap.
+    const auto alvo = Projetos::instance().resolverProjeto(projeto);
+    if (alvo && alvo->remoto()) return;
     Projetos::instance().conferirCaminhoSemLinks(caminho, projeto);
   };
   v.caminhoDoManifesto = [](const std::string& pedido, const std::string& resolvido) {

@@ -270,9 +270,9 @@ base::Tarefa<void> ClienteDePasta::remover(std::string c) {
   co_await std::move(envio);
 }
 
-base::Tarefa<nlohmann::json> ClienteDePasta::metricas(std::string c) {
+base::Tarefa<MetricasProjeto> ClienteDePasta::metricas(std::string c) {
   auto envio = pedirJson({.metodo = "GET", .caminho = "/metricas", .consulta = {{"c", c}}});
-  co_return co_await std::move(envio);
+  co_return MetricasProjeto::fromMap(co_await std::move(envio));
 }
 
 base::Tarefa<nlohmann::json> ClienteDePasta::ola() {

@@ -15,6 +15,7 @@
 
 #include "base/tarefa.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"
+#include "core/projetos/metricas_projeto.hpp"
 
 typedef struct _SoupSession SoupSession;
 
@@ -112,8 +113,8 @@ public:
   base::Tarefa<void> criarPasta(std::string c);
   base::Tarefa<void> criarArquivo(std::string c);
   base::Tarefa<void> remover(std::string c);
-  // The folder's metrics map as the other device collected it.
-  base::Tarefa<nlohmann::json> metricas(std::string c);
+  // The folder's metrics as the other device collected them.
+  base::Tarefa<MetricasProjeto> metricas(std::string c);
   base::Tarefa<nlohmann::json> ola();
   base::Tarefa<nlohmann::json> recursosDasTarefas();
   // Drops every open connection; the client is not used afterwards.

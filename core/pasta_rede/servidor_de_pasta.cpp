@@ -1,4 +1,5 @@
 #include "core/pasta_rede/servidor_de_pasta.hpp"
+#include "core/projetos/metricas_projeto.hpp"
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>
@@ -280,9 +281,10 @@ base::Tarefa<void> servidorAtender(ServidorDePasta::Estado& e, std::shared_ptr<P
         status = 200;
       }
     } else if (caminho == "/metricas") {
-      if (!confinar(c)) throw servidor_pasta::Recusa();
-      // No metrics collector for local folders exists here yet: an empty map.
-      json = nlohmann::json::object();
+      auto alvo = confinar(c);
+      if (!alvo) throw servidor_pasta::Recusa();
+      auto coleta = coletarMapaMetricasProjetoLocal(*alvo);
+      json = co_await std::move(coleta);
       status = 200;
     } else if (caminho == "/listar" || caminho == "/ler" || caminho == "/existe" || caminho == "/gravar" ||
                caminho == "/criar-arquivo" || caminho == "/criar-pasta" || caminho == "/remover" ||

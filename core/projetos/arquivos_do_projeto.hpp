@@ -104,6 +104,11 @@ bool dentroDaRaiz(const std::string& caminho, const std::string& raiz);
 // when it lies outside.
 std::optional<std::vector<std::string>> componentesSob(const std::string& caminho, const std::string& raiz);
 
+// The same under a remote folder's rules: POSIX, or Windows (either
+// separator, letter case ignored).
+std::optional<std::vector<std::string>> componentesSobNoEstilo(const std::string& caminho, const std::string& raiz,
+                                                               bool windows);
+
 } // namespace confinamento
 
 } // namespace zerezi

@@ -58,13 +58,30 @@ public:
   // and renames it over the path.
   virtual base::Tarefa<void> gravar(std::string caminho, std::vector<std::uint8_t> bytes, std::optional<int> modo) = 0;
   virtual base::Tarefa<void> remover(std::string caminho) = 0;
-  // The structural requests; a channel that does not offer them refuses
-  // (status 8, "operation unsupported").
-  // Fails when `para` already exists.
-  virtual base::Tarefa<void> renomear(std::string de, std::string para);
-  virtual base::Tarefa<void> criarPasta(std::string caminho);
-  // Opened with create, write and exclusive, then closed: never replaces.
-  virtual base::Tarefa<void> criarArquivo(std::string caminho);
+  // The three steps of a replacement that checks the target just before the
+  // swap. A channel that lacks them answers that the server does not support
+  // the operation.
+  // Creates a file that must not exist yet, writes it, gives it `modo` and
+  // closes it, also when a step fails.
+  virtual base::Tarefa<void> criarExclusivo(std::string caminho, std::vector<std::uint8_t> /*bytes*/,
+                                            std::optional<int> /*modo*/) {
+    throw ErroSftp(ErroSftp::kSemSuporte, "create " + caminho);
+    co_return;
+  }
+  // Puts `de` in the place of `para`, replacing it.
+  virtual base::Tarefa<void> renomear(std::string de, std::string /*para*/) {
+    throw ErroSftp(ErroSftp::kSemSuporte, "rename " + de);
+    co_return;
+  }
+  virtual base::Tarefa<void> criarPasta(std::string caminho) {
+    throw ErroSftp(ErroSftp::kSemSuporte, "mkdir " + caminho);
+    co_return;
+  }
+  // Moves `de` to `para`, failing when `para` already exists.
+  virtual base::Tarefa<void> moverSemSubstituir(std::string de, std::string /*para*/) {
+    throw ErroSftp(ErroSftp::kSemSuporte, "rename " + de);
+    co_return;
+  }
   // Closes the channel; later requests fail.
   virtual void fechar() = 0;
 };

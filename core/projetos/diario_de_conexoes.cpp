@@ -1,6 +1,7 @@
 #include "core/projetos/diario_de_conexoes.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <map>
 
 #include <glib.h>
@@ -16,6 +17,8 @@ namespace {
 constexpr const char* kEventos[] = {"conectando", "conectou", "retomou", "caiu", "desconectou", "erro", "comando"};
 constexpr const char* kFalhas[] = {"autenticacao", "identidade", "rede", "outra"};
 constexpr std::size_t kMaxDestino = 500;
+// 100 million days either side of the epoch.
+constexpr std::uint64_t kMaiorMs = 8640000000000000ULL;
 
 template <typename E, std::size_t N>
 std::optional<E> porNome(const char* const (&nomes)[N], const std::string& nome) {
@@ -40,6 +43,9 @@ std::string emTexto(const std::vector<RegistroDeConexao>& lista) {
 }
 
 } // namespace
+
+const char* nomeDoEventoDeConexao(EventoDeConexao evento) { return kEventos[static_cast<int>(evento)]; }
+const char* nomeDaFalhaDeConexao(FalhaDeConexao falha) { return kFalhas[static_cast<int>(falha)]; }
 
 std::string destinoSsh(const std::string& usuario, const std::string& host, int porta) {
   gchar* h = g_ascii_strdown(host.c_str(), static_cast<gssize>(host.size()));
@@ -88,6 +94,11 @@ void DiarioDeConexoes::carregar() {
       if (ev == e.end() || !ev->is_string()) continue;
       auto evento = porNome<EventoDeConexao>(kEventos, ev->get<std::string>());
       if (!evento) continue;
+      // Beyond what a date can hold, the rest of the text is not trusted.
+      constexpr auto maior = static_cast<std::int64_t>(kMaiorMs);
+      if (em->is_number_unsigned() ? em->get<std::uint64_t>() > kMaiorMs
+                                   : em->get<std::int64_t>() > maior || em->get<std::int64_t>() < -maior)
+        throw std::out_of_range("diario_de_conexoes_data_invalida");
       RegistroDeConexao r{d->get<std::string>(), *evento, em->get<std::int64_t>(), {}, {}, {}};
       if (auto f = e.find("falha"); f != e.end() && f->is_string())
         r.falha = porNome<FalhaDeConexao>(kFalhas, f->get<std::string>());
@@ -110,6 +121,24 @@ void DiarioDeConexoes::limitar() {
   if (entradas_.size() > kMaximo) entradas_.resize(kMaximo);
 }
 
+base::Tarefa<void> DiarioDeConexoes::drenarGravacoes() {
+  gravando_ = true;
+  while (!gravacoes_.empty()) {
+    auto g = std::move(gravacoes_.front());
+    gravacoes_.pop_front();
+    try {
+      co_await g.gravar(std::move(g.conta), std::move(g.texto));
+    } catch (const base::TarefaCancelada&) {
+      gravando_ = false;
+      throw;
+    } catch (const std::exception&) {
+      LogLocal::instance().registrarFalha("diario_de_conexoes_gravar_falhou");
+      falhou_ = true;
+    }
+  }
+  gravando_ = false;
+}
+
 std::vector<RegistroDeConexao> DiarioDeConexoes::registros(const std::string& destino, int limite) {
   carregar();
   const auto n = static_cast<std::size_t>(std::clamp(limite, 0, static_cast<int>(kPorDestino)));
@@ -127,16 +156,10 @@ void DiarioDeConexoes::anotar(RegistroDeConexao registro, const std::string& c) 
   entradas_.insert(entradas_.begin(), std::move(registro));
   limitar();
   if (gravar_) {
-    auto escrita = [](DiarioDeConexoes* d, base::Tarefa<void> t) -> base::Tarefa<void> {
-      try {
-        co_await std::move(t);
-      } catch (const std::exception&) {
-        LogLocal::instance().registrarFalha("diario_de_conexoes_gravar_falhou");
-        d->falhou_ = true;
-      }
-    };
-    // The diary lives for the process, so the write may outlive the caller.
-    base::disparar(escrita(this, gravar_(c, emTexto(entradas_))), "diário de conexões");
+    // A write asked for lands even when the hooks change before its turn.
+    gravacoes_.push_back({gravar_, c, emTexto(entradas_)});
+    // The diary lives for the process, so the chain may outlive the caller.
+    if (!gravando_) base::disparar(drenarGravacoes(), "diário de conexões");
   }
   mudancas_.notifyListeners();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Per account, a short history of connection events: no commands, no output.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ struct RegistroDeConexao {
   std::optional<std::int64_t> duracao;
   std::optional<std::int64_t> codigo;
 };
+
+const char* nomeDoEventoDeConexao(EventoDeConexao evento);
+const char* nomeDaFalhaDeConexao(FalhaDeConexao falha);
 
 std::string destinoSsh(const std::string& usuario, const std::string& host, int porta);
 
@@ -47,6 +51,8 @@ public:
 private:
   void carregar();
   void limitar();
+  // Writes run one after another, in call order, each a whole snapshot.
+  base::Tarefa<void> drenarGravacoes();
 
   std::function<std::string()> contaAtual_;
   std::function<std::optional<std::string>(const std::string&)> ler_;
@@ -54,6 +60,13 @@ private:
   std::optional<std::string> contaCarregada_;
   std::vector<RegistroDeConexao> entradas_;
   bool falhou_ = false;
+  struct GravacaoPendente {
+    std::function<base::Tarefa<void>(std::string, std::string)> gravar;
+    std::string conta;
+    std::string texto;
+  };
+  std::deque<GravacaoPendente> gravacoes_;
+  bool gravando_ = false;
   base::Ouvivel mudancas_;
 };
 

@@ -41,36 +41,6 @@ constexpr char kNul = '\0';
 
 } // namespace
 
-// ---- EstadoDaPasta ----
-
-std::optional<EstadoDaPasta> EstadoDaPasta::fromJson(const nlohmann::json& valor) {
-  if (!valor.is_object()) return std::nullopt;
-  auto v = valor.find("verificada_em");
-  if (v == valor.end() || !v->is_number_integer()) return std::nullopt;
-  EstadoDaPasta e;
-  e.verificadaEm = v->get<std::int64_t>();
-  if (e.verificadaEm <= 0) return std::nullopt;
-  auto a = valor.find("ausente_desde");
-  if (a != valor.end() && !a->is_null()) {
-    if (!a->is_number_integer()) return std::nullopt;
-    auto desde = a->get<std::int64_t>();
-    if (desde < 1 || desde > e.verificadaEm) return std::nullopt;
-    e.ausenteDesde = desde;
-  }
-  return e;
-}
-
-nlohmann::json EstadoDaPasta::toJson() const {
-  nlohmann::json j = {{"verificada_em", verificadaEm}};
-  if (ausenteDesde) j["ausente_desde"] = *ausenteDesde;
-  return j;
-}
-
-bool EstadoDaPasta::arquivarSemConversas(bool temConversas, std::int64_t agoraMs) const {
-  if (temConversas || !ausenteDesde) return false;
-  return agoraMs - *ausenteDesde >= kSeteDias;
-}
-
 // ---- Projeto ----
 
 namespace {
@@ -201,6 +171,10 @@ Projetos& Projetos::instance() {
 
 void Projetos::usar(Store& s) {
   store_ = &s;
+  // Work begun over the old store drops its results.
+  ++geracao;
+  if (conferidor) conferidor->clear();
+  conferenciaEmCurso.reset();
   recentes.clear();
   conhecidos.clear();
   atual.reset();
@@ -356,8 +330,6 @@ base::Tarefa<void> Projetos::carregar() {
   }
 }
 
-base::Tarefa<void> Projetos::conferirPastas() { co_return; }
-
 base::Tarefa<void> Projetos::fechar() {
   atual.reset();
   co_await gravar();
@@ -461,6 +433,8 @@ base::Tarefa<void> Projetos::esquecer(Projeto projeto) {
 
 base::Tarefa<void> Projetos::esquecerTudo() {
   ++geracao;
+  if (conferidor) conferidor->clear();
+  conferenciaEmCurso.reset();
   atual.reset();
   recentes.clear();
   conhecidos.clear();

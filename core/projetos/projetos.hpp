@@ -2,6 +2,7 @@
 // The project registry: known and recent projects and the current one.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,27 +13,13 @@
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"
+#include "core/projetos/estado_pasta_projeto.hpp"
 
 namespace zerezi {
 
 class Store;
 
 enum class OndeMora { local, ssh, rede };
-
-// Presence of a local project's folder (times in ms).
-struct EstadoDaPasta {
-  std::int64_t verificadaEm = 0;
-  std::optional<std::int64_t> ausenteDesde;
-
-  static constexpr std::int64_t kSeteDias = 604800000;
-
-  // Never fails: an invalid value gives none.
-  static std::optional<EstadoDaPasta> fromJson(const nlohmann::json& valor);
-  nlohmann::json toJson() const;
-  // A folder that has conversations is never archived; one without is after
-  // seven days missing.
-  bool arquivarSemConversas(bool temConversas, std::int64_t agoraMs) const;
-};
 
 struct Projeto {
   std::string nome;
@@ -177,7 +164,12 @@ public:
   int geracao = 0;
 
   base::Tarefa<void> carregar();
+  // Tests the folders of this device's local projects in the background; a
+  // request while a pass runs shares it.
   base::Tarefa<void> conferirPastas();
+  // Made on first use when unset.
+  std::shared_ptr<ConferidorDePastas> conferidor;
+  std::shared_ptr<RespostaCompartilhada<bool>> conferenciaEmCurso;
   base::Tarefa<void> fechar();
   std::optional<Projeto> porNome(const std::string& nome) const;
   std::vector<Projeto> comNome(const std::string& nome) const;
@@ -239,8 +231,13 @@ public:
   static void _conferirMesmoEstado(const EstadoVisto& esperado, const EstadoVisto& atual);
   base::Tarefa<void> _conferirQueChegou(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes = {});
   // Refuses the path when it or any existing ancestor is a symbolic link.
+  // An SSH path needs the channel's answers: use conferirSemLinks for it.
   void conferirCaminhoSemLinks(const std::string& caminho, const std::optional<Projeto>& projeto,
                                const Ligacoes& ligacoes = {}, const std::function<void()>& validar = {}) const;
+  // The same for every place; on an SSH host the walk stops at the project's
+  // folder, which the person chose and may be reached through a link.
+  base::Tarefa<void> conferirSemLinks(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes = {},
+                                      std::function<void()> validar = {});
   static bool aliasSistemaVerificado() { return false; }
 
   // ---- writing ----
@@ -320,11 +317,19 @@ private:
                                                                                  bool porIA);
   // Refuses a path outside the folder of a local project.
   static void conferirConfinamento(const std::string& caminho, const std::optional<Projeto>& projeto);
+  // Temporary sibling, checks, rename; the temporary never stays behind.
+  base::Tarefa<void> gravarPorSftp(std::string caminho, std::vector<std::uint8_t> bytes,
+                                   std::optional<EstadoVisto> esperado, Projeto projeto, Ligacoes ligacoes,
+                                   OpcoesDeTroca opcoes, std::function<void()> conferir);
   base::Tarefa<void> validacaoAntesDaTroca(std::string caminho, std::optional<EstadoVisto> esperado,
                                            std::optional<Projeto> projeto, Ligacoes ligacoes,
                                            std::optional<int> modoEsperado, std::function<void()> conferir);
 
+  base::Tarefa<void> passarPelasPastas(int geracaoNotada, std::string conta,
+                                       std::shared_ptr<RespostaCompartilhada<bool>> pendente);
+
   Store* store_ = nullptr;
+  base::EscopoDeTarefas conferencias_;
 };
 
 } // namespace zerezi

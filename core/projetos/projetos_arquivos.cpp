@@ -10,6 +10,9 @@
 #include "base/texto.hpp"
 #include "core/governanca/exigencia_de_permissao.hpp"
 #include "core/projetos/acesso_na_raiz.hpp"
+#include "core/projetos/arquivos_remotos.hpp"
+#include "core/projetos/cliente_sftp.hpp"
+#include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
@@ -22,17 +25,10 @@ constexpr std::size_t kTetoDeLeitura = 409600;
 
 std::string textoMudou() { return t("O arquivo mudou durante a aprovação. Nada foi gravado."); }
 
-// SSH and LAN folders come with their own issue; until then they say so.
-[[noreturn]] void semLigacaoRemota(const Projeto& projeto, const Ligacoes& ligacoes) {
-  if (projeto.onde == OndeMora::rede) {
-    if (!ligacoes.rede) throw std::runtime_error("Sem ligação com o outro aparelho.");
-    throw std::runtime_error(t("Pastas de outro aparelho ainda não estão disponíveis para arquivos."));
-  }
-  if (!ligacoes.sftp) throw std::runtime_error("Sem conexão com o servidor.");
-  throw std::runtime_error(t("Pastas SSH ainda não estão disponíveis para arquivos."));
-}
+namespace remotos = arquivos_remotos;
 
-bool ehRemoto(const std::optional<Projeto>& p) { return p && p->onde != OndeMora::local; }
+bool ehSsh(const std::optional<Projeto>& p) { return p && p->onde == OndeMora::ssh; }
+bool ehRede(const std::optional<Projeto>& p) { return p && p->onde == OndeMora::rede; }
 
 // The root a local operation works from, and the path's components below it.
 struct AlvoLocal {
@@ -67,7 +63,8 @@ std::string comoTexto(const std::vector<std::uint8_t>& b) { return std::string(b
 } // namespace
 
 void Projetos::conferirConfinamento(const std::string& caminho, const std::optional<Projeto>& projeto) {
-  if (!projeto || projeto->onde != OndeMora::local) return;
+  if (!projeto) return;
+  if (projeto->onde != OndeMora::local) return remotos::confinar(caminho, *projeto);
   if (!confinamento::dentroDaRaiz(caminho, projeto->caminho)) throw ErroDeEstadoDoArquivo(na_raiz::textoForaDoProjeto(caminho));
 }
 
@@ -97,7 +94,18 @@ void Projetos::_ordenar(std::vector<ItemArquivo>& itens) {
 base::Tarefa<std::vector<ItemArquivo>> Projetos::listar(std::string caminho, std::optional<Projeto> projeto,
                                                        OpcoesDeAcesso opcoes) {
   auto [resolvido, alvo] = co_await portaoDeLeitura(caminho, projeto, opcoes.porIA, Leitura::listarOuLer);
-  if (ehRemoto(alvo)) semLigacaoRemota(*alvo, opcoes.ligacoes);
+  if (ehRede(alvo) || ehSsh(alvo)) {
+    std::vector<ItemArquivo> remotas;
+    if (ehRede(alvo)) {
+      auto pedir = remotos::listarRede(remotos::redeDe(opcoes.ligacoes), resolvido, *alvo);
+      remotas = co_await std::move(pedir);
+    } else {
+      auto pedir = remotos::listarSftp(remotos::sftpDe(opcoes.ligacoes), resolvido, *alvo);
+      remotas = co_await std::move(pedir);
+    }
+    _ordenar(remotas);
+    co_return remotas;
+  }
   auto local = alvoLocal(resolvido, alvo);
   auto trabalho = base::emTrabalhador([local, resolvido] { return na_raiz::listar(local.raiz, local.componentes, resolvido); });
   auto itens = co_await trabalho;
@@ -108,7 +116,6 @@ base::Tarefa<std::vector<ItemArquivo>> Projetos::listar(std::string caminho, std
 
 base::Tarefa<std::string> Projetos::ler(std::string caminho, std::optional<Projeto> projeto, OpcoesDeAcesso opcoes) {
   auto [resolvido, alvo] = co_await portaoDeLeitura(caminho, projeto, opcoes.porIA, Leitura::listarOuLer);
-  if (ehRemoto(alvo)) semLigacaoRemota(*alvo, opcoes.ligacoes);
   auto estado = co_await _estadoAtual(resolvido, alvo, opcoes.ligacoes);
   if (!estado.existia) throw std::runtime_error("Arquivo não encontrado: " + resolvido);
   const bool cortado = estado.bytes.size() > kTetoDeLeitura;
@@ -143,7 +150,15 @@ base::Tarefa<bool> Projetos::existe(std::string caminho, std::optional<Projeto> 
 }
 
 base::Tarefa<bool> Projetos::_existe(std::string caminho, Projeto projeto, Ligacoes ligacoes) {
-  if (projeto.onde != OndeMora::local) semLigacaoRemota(projeto, ligacoes);
+  if (projeto.onde == OndeMora::rede) {
+    auto pedir = remotos::redeDe(ligacoes).existe(caminho);
+    co_return co_await std::move(pedir);
+  }
+  if (projeto.onde == OndeMora::ssh) {
+    // A dangling link exists, as on this computer.
+    auto pedir = remotos::atributosNoProjeto(remotos::sftpDe(ligacoes), caminho, projeto, true);
+    co_return (co_await std::move(pedir)).has_value();
+  }
   auto local = alvoLocal(caminho, projeto);
   auto trabalho = base::emTrabalhador([local, caminho] { return na_raiz::existe(local.raiz, local.componentes, caminho); });
   co_return co_await trabalho;
@@ -151,9 +166,16 @@ base::Tarefa<bool> Projetos::_existe(std::string caminho, Projeto projeto, Ligac
 
 base::Tarefa<EstadoVisto> Projetos::_estadoAtual(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes,
                                                  std::optional<std::size_t> maxBytes) {
-  if (ehRemoto(projeto)) semLigacaoRemota(*projeto, ligacoes);
-  auto local = alvoLocal(caminho, projeto);
   auto grande = textoMudou();
+  if (ehRede(projeto)) {
+    auto ler = remotos::estadoRede(remotos::redeDe(ligacoes), caminho, maxBytes, grande);
+    co_return co_await std::move(ler);
+  }
+  if (ehSsh(projeto)) {
+    auto ler = remotos::estadoSftp(remotos::sftpDe(ligacoes), caminho, *projeto, maxBytes, grande);
+    co_return co_await std::move(ler);
+  }
+  auto local = alvoLocal(caminho, projeto);
   auto trabalho = base::emTrabalhador([local, caminho, maxBytes, grande] {
     return na_raiz::lerEstado(local.raiz, local.componentes, maxBytes, caminho, grande);
   });
@@ -172,7 +194,7 @@ void Projetos::conferirCaminhoSemLinks(const std::string& caminho, const std::op
   if (projeto && projeto->onde == OndeMora::rede) return;
   if (projeto && projeto->onde == OndeMora::ssh) {
     if (!ligacoes.sftp) throw ErroDeEstadoDoArquivo(t("Sem conexão com o servidor."));
-    semLigacaoRemota(*projeto, ligacoes);
+    throw std::logic_error("SSH paths are checked with conferirSemLinks");
   }
   std::filesystem::path atual = std::filesystem::absolute(caminho).lexically_normal();
   for (;;) {
@@ -187,10 +209,24 @@ void Projetos::conferirCaminhoSemLinks(const std::string& caminho, const std::op
   }
 }
 
+base::Tarefa<void> Projetos::conferirSemLinks(std::string caminho, std::optional<Projeto> projeto, Ligacoes ligacoes,
+                                              std::function<void()> validar) {
+  if (!ehSsh(projeto)) co_return conferirCaminhoSemLinks(caminho, projeto, ligacoes, validar);
+  if (validar) validar();
+  if (!ligacoes.sftp) throw ErroDeEstadoDoArquivo(t("Sem conexão com o servidor."));
+  try {
+    auto conferir = remotos::atributosNoProjeto(*ligacoes.sftp, caminho, *projeto, false, validar);
+    co_await std::move(conferir);
+  } catch (const ErroDeEstadoDoArquivo& e) {
+    if (std::string(e.what()).rfind(na_raiz::textoDeLink(""), 0) != 0) throw;
+    throw ErroDeEstadoDoArquivo(t("Checkpoint bloqueado: caminho com link simbólico."));
+  }
+}
+
 base::Tarefa<void> Projetos::_conferirEstadoEsperado(std::string caminho, EstadoVisto esperado,
                                                      std::optional<Projeto> projeto, Ligacoes ligacoes) {
   portao.conferirEdicao();
-  conferirCaminhoSemLinks(caminho, projeto, ligacoes, portao.conferirEdicao);
+  co_await conferirSemLinks(caminho, projeto, ligacoes, portao.conferirEdicao);
   portao.conferirEdicao();
   auto atual = co_await _estadoAtual(caminho, projeto, ligacoes, esperado.bytes.size());
   portao.conferirEdicao();
@@ -216,13 +252,25 @@ base::Tarefa<void> Projetos::validacaoAntesDaTroca(std::string caminho, std::opt
                                                    std::optional<int> modoEsperado, std::function<void()> conferir) {
   conferir();
   if (modoEsperado) {
-    auto local = alvoLocal(caminho, projeto);
-    auto trabalho = base::emTrabalhador([local, caminho] { return na_raiz::modo(local.raiz, local.componentes, caminho); });
-    const auto modo = co_await trabalho;
+    std::optional<int> modo;
+    if (ehSsh(projeto)) {
+      auto pedir = remotos::atributosNoProjeto(remotos::sftpDe(ligacoes), caminho, *projeto, false);
+      const auto atributos = co_await std::move(pedir);
+      if (atributos) modo = atributos->modo;
+    } else if (!ehRede(projeto)) {
+      auto local = alvoLocal(caminho, projeto);
+      auto trabalho = base::emTrabalhador([local, caminho] { return na_raiz::modo(local.raiz, local.componentes, caminho); });
+      modo = co_await trabalho;
+    }
     conferir();
     if (!modo || (*modo & 0777) != *modoEsperado) throw ErroDeEstadoDoArquivo("checkpoint_mode_changed");
   }
-  if (esperado) co_await _conferirEstadoEsperado(caminho, *esperado, projeto, ligacoes);
+  if (esperado) {
+    co_await _conferirEstadoEsperado(caminho, *esperado, projeto, ligacoes);
+  } else if (ehSsh(projeto)) {
+    // Over SFTP the rename follows a link the folder may hold: none may be there.
+    co_await conferirSemLinks(caminho, projeto, ligacoes, conferir);
+  }
   conferir();
 }
 
@@ -241,9 +289,21 @@ base::Tarefa<void> Projetos::_gravarBytes(std::string caminho, std::vector<std::
     portao.validarAlvoNoEscopo(caminho, identidade);
   };
   conferir();
-  if (ehRemoto(projeto)) semLigacaoRemota(*projeto, ligacoes);
   if (opcoes.modoPosix && (*opcoes.modoPosix < 0 || *opcoes.modoPosix > 0777))
     throw std::invalid_argument("modoPosix fora de 0..511");
+  if (ehRede(projeto)) {
+    auto& rede = remotos::redeDe(ligacoes);
+    co_await validacaoAntesDaTroca(caminho, esperado, projeto, ligacoes, opcoes.modoPosixEsperado, conferir);
+    auto enviar = rede.gravarBytes(caminho, std::move(bytes));
+    co_await std::move(enviar);
+    conferir();
+    co_return;
+  }
+  if (ehSsh(projeto)) {
+    auto gravar = gravarPorSftp(caminho, std::move(bytes), esperado, *projeto, ligacoes, opcoes, conferir);
+    co_await std::move(gravar);
+    co_return;
+  }
 
   auto local = alvoLocal(caminho, projeto);
   auto abrir = base::emTrabalhador([local, caminho] {
@@ -262,13 +322,60 @@ base::Tarefa<void> Projetos::_gravarBytes(std::string caminho, std::vector<std::
   conferir();
 }
 
+base::Tarefa<void> Projetos::gravarPorSftp(std::string caminho, std::vector<std::uint8_t> bytes,
+                                           std::optional<EstadoVisto> esperado, Projeto projeto, Ligacoes ligacoes,
+                                           OpcoesDeTroca opcoes, std::function<void()> conferir) {
+  auto& sftp = remotos::sftpDe(ligacoes);
+  const auto barra = caminho.find_last_of(remotos::estiloWindows(projeto) ? "/\\" : "/");
+  const std::string pai = barra == std::string::npos ? std::string() : caminho.substr(0, barra == 0 ? 1 : barra);
+  if (!pai.empty() && pai != caminho) {
+    auto niveis = remotos::criarNiveis(sftp, pai, projeto, conferir);
+    co_await std::move(niveis);
+  }
+  // A replaced file keeps its permission bits unless the caller names others.
+  std::optional<int> modo = opcoes.modoPosix;
+  if (!modo) {
+    auto pedir = remotos::atributosNoProjeto(sftp, caminho, projeto, false, conferir);
+    const auto atributos = co_await std::move(pedir);
+    if (atributos) modo = atributos->modo;
+  }
+  const std::string temporario = remotos::temporarioDe(caminho);
+  std::exception_ptr falha;
+  bool trocado = false;
+  try {
+    conferir();
+    auto criar = sftp.criarExclusivo(temporario, std::move(bytes), modo);
+    co_await std::move(criar);
+    conferir();
+    co_await validacaoAntesDaTroca(caminho, esperado, projeto, ligacoes, opcoes.modoPosixEsperado, conferir);
+    // No wait between the last check and the rename request.
+    auto trocar = sftp.renomear(temporario, caminho);
+    co_await std::move(trocar);
+    trocado = true;
+  } catch (...) {
+    falha = std::current_exception();
+  }
+  if (falha) {
+    if (!trocado) {
+      try {
+        auto apagar = sftp.remover(temporario);
+        co_await std::move(apagar);
+      } catch (const std::exception&) {
+        // The first failure is the one the person needs to read.
+      }
+    }
+    std::rethrow_exception(falha);
+  }
+  conferir();
+}
+
 base::Tarefa<void> Projetos::_aprovarMudanca(std::string caminho, EstadoVisto atual,
                                              std::optional<std::vector<std::uint8_t>> novos, bool porIA,
                                              std::optional<Projeto> projeto, Ligacoes ligacoes) {
   portao.conferirEdicao();
   if (!porIA || !store().pronto() || !store().aprovarAntesDeGravar()) co_return;
   const auto chave = store().chaveDoDonoDasTarefas();
-  conferirCaminhoSemLinks(caminho, projeto, ligacoes);
+  co_await conferirSemLinks(caminho, projeto, ligacoes);
 
   const std::vector<std::uint8_t> depois = novos ? *novos : std::vector<std::uint8_t>{};
   std::string resumo;
@@ -282,7 +389,7 @@ base::Tarefa<void> Projetos::_aprovarMudanca(std::string caminho, EstadoVisto at
   co_await portao.aprovarEdicao(caminho, resumo);
   portao.conferirEdicao();
   if (store().chaveDoDonoDasTarefas() != chave) throw ErroDeFormato("account_changed");
-  conferirCaminhoSemLinks(caminho, projeto, ligacoes);
+  co_await conferirSemLinks(caminho, projeto, ligacoes);
   auto agora = co_await _estadoAtual(caminho, projeto, ligacoes, atual.bytes.size());
   if (store().chaveDoDonoDasTarefas() != chave) throw ErroDeFormato("account_changed");
   portao.conferirEdicao();

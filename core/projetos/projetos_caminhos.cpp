@@ -189,6 +189,24 @@ bool dentroDaRaiz(const std::string& caminho, const std::string& raiz) {
   return componentesSob(caminho, raiz).has_value();
 }
 
+std::optional<std::vector<std::string>> componentesSobNoEstilo(const std::string& caminho, const std::string& raiz,
+                                                               bool windows) {
+  if (!windows) return componentesSob(caminho, raiz);
+  if (caminho.empty() || raiz.empty() || caminho.find('\0') != std::string::npos) return std::nullopt;
+  // Windows names ignore letter case.
+  const auto c = normalizarNoEstilo(caminho, true);
+  const auto r = normalizarNoEstilo(raiz, true);
+  const auto cm = base::minusculas(c);
+  auto rm = base::minusculas(r);
+  if (cm == rm) return std::vector<std::string>{};
+  if (rm.back() != '\\') rm.push_back('\\');
+  if (cm.size() <= rm.size() || cm.compare(0, rm.size(), rm) != 0) return std::nullopt;
+  std::vector<std::string> partes;
+  for (auto& p : partesDoCaminho(c.substr(rm.size()), true))
+    if (!p.empty()) partes.push_back(std::move(p));
+  return partes;
+}
+
 } // namespace confinamento
 
 std::optional<Projeto> Projetos::resolverProjeto(const std::optional<Projeto>& projeto) const {

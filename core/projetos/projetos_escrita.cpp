@@ -163,7 +163,7 @@ base::Tarefa<std::string> Projetos::padraoParaArquivoNovo(std::string caminho, s
   formato_texto::LerTexto lerTexto = [this, alvo, ligacoes](std::string c) -> base::Tarefa<std::optional<std::string>> {
     try {
       if ((!alvo || alvo->onde != OndeMora::rede) && !portao.dentroDaCerca(c)) co_return std::nullopt;
-      conferirCaminhoSemLinks(c, alvo, ligacoes);
+      co_await conferirSemLinks(c, alvo, ligacoes);
       auto estado = co_await _estadoAtual(c, alvo, ligacoes, 65536);
       if (!estado.existia) co_return std::nullopt;
       for (auto b : estado.bytes)

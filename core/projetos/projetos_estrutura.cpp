@@ -279,7 +279,7 @@ base::Tarefa<ItemArquivo> Projetos::mover(ItemArquivo item, std::string destino,
     auto mudar = estruturaRede(ligacoes).mover(origem, novo);
     co_await std::move(mudar);
   } else if (alvo->onde == OndeMora::ssh) {
-    auto mudar = estruturaSftp(ligacoes).renomear(origem, novo);
+    auto mudar = estruturaSftp(ligacoes).moverSemSubstituir(origem, novo);
     co_await std::move(mudar);
   } else {
     auto renomear = base::emTrabalhador([raiz = alvo->caminho, origem, novo] {
@@ -363,7 +363,7 @@ static base::Tarefa<ItemArquivo> criarNaEstrutura(Projetos& p, std::string pai, 
     auto criar = estruturaRede(ligacoes).criarArquivo(novo);
     co_await std::move(criar);
   } else if (alvo->onde == OndeMora::ssh) {
-    auto criar = estruturaSftp(ligacoes).criarArquivo(novo);
+    auto criar = estruturaSftp(ligacoes).criarExclusivo(novo, {}, std::nullopt);
     co_await std::move(criar);
   } else {
     auto criar = base::emTrabalhador([raiz = alvo->caminho, novo] {

@@ -1,4 +1,5 @@
 #include "core/terminal/terminal.hpp"
+#include "core/terminal/liberar_depois.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -35,19 +36,6 @@ constexpr const char* kAvulsa = "_avulsa";
 std::string chaveDoRegistro(const std::string& id) { return id.empty() ? kAvulsa : id; }
 
 std::int64_t agoraMs() { return g_get_real_time() / 1000; }
-
-// Frees an object from the main loop, outside the callback that let it go.
-template <typename T>
-void liberarDepois(std::unique_ptr<T> p) {
-  if (!p) return;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](void* d) -> int {
-        delete static_cast<T*>(d);
-        return G_SOURCE_REMOVE;
-      },
-      p.release(), nullptr);
-}
 
 } // namespace
 
@@ -336,7 +324,7 @@ void Terminal::fimDoShell(PtyIsolado* qual) {
   }
   // An older shell that ended after a newer one took its place says nothing.
   const bool atual = fim && pty_ == nullptr;
-  liberarDepois(std::move(fim));
+  liberarNoLacoDepois(std::move(fim));
   if (descartado_ || !atual) return;
   aberto = false;
   escreverNaTela(t("[sessão encerrada]"), Cor::amarelo);
@@ -380,7 +368,7 @@ void Terminal::soltarConexao() {
   if (cliente_) {
     cliente_->aoEncerrar = nullptr;
     cliente_->fechar();
-    liberarDepois(std::move(cliente_));
+    liberarNoLacoDepois(std::move(cliente_));
   }
   conectando = false;
   senhaDaChave.reset();
@@ -508,7 +496,7 @@ Terminal* Terminais::terminalEm(const std::string& host, const std::string& usua
 
 void Terminais::aposentar(std::unique_ptr<Terminal> t) {
   if (t->execucoesEmCurso() == 0) {
-    liberarDepois(std::move(t));
+    liberarNoLacoDepois(std::move(t));
     return;
   }
   aposentados_.push_back(std::move(t));

@@ -12,6 +12,7 @@
 #include "core/terminal/comando_no_terminal.hpp"
 #include "core/terminal/emulador.hpp"
 #include "core/terminal/terminal.hpp"
+#include "core/terminal/liberar_depois.hpp"
 #include "core/terminal/terminal_entrega.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
@@ -21,19 +22,6 @@ namespace zerezi {
 namespace {
 
 constexpr int kTentativasDeReligar = 5;
-
-// Frees an object from the main loop, outside the callback that let it go.
-template <typename T>
-void soltarSshDepois(std::unique_ptr<T> p) {
-  if (!p) return;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](void* d) -> int {
-        delete static_cast<T*>(d);
-        return G_SOURCE_REMOVE;
-      },
-      p.release(), nullptr);
-}
 
 std::string alvoSsh(const Servidor& s) { return s.usuario + "@" + s.host + ":" + std::to_string(s.porta); }
 
@@ -100,7 +88,7 @@ base::Tarefa<void> Terminal::abrirSsh() {
   if (!canal) throw std::runtime_error(t("O shell por SSH ainda não está disponível neste aparelho."));
   if (cliente_.get() != cliente || descartado_) {
     canal->encerrar();
-    soltarSshDepois(std::move(canal));
+    liberarNoLacoDepois(std::move(canal));
     throw std::runtime_error(t("Sem conexão. Escolha um servidor primeiro."));
   }
   CanalDeShell* p = canal.get();
@@ -148,7 +136,7 @@ void Terminal::fimDoShellSsh(CanalDeShell* qual) {
     fim->aoReceber = nullptr;
     fim->aoTerminar = nullptr;
   }
-  soltarSshDepois(std::move(fim));
+  liberarNoLacoDepois(std::move(fim));
   if (descartado_ || !atual) return;
   aberto = false;
   if (cliente_ && !cliente_->aberto()) {
@@ -181,7 +169,7 @@ base::Tarefa<void> Terminal::conectarAgora(Servidor s, std::optional<std::string
     if (cliente_) {
       cliente_->aoEncerrar = nullptr;
       cliente_->fechar();
-      soltarSshDepois(std::move(cliente_));
+      liberarNoLacoDepois(std::move(cliente_));
     }
     throw ContaMudouNaConexao();
   };
@@ -336,7 +324,7 @@ base::Tarefa<void> Terminal::conectarAgora(Servidor s, std::optional<std::string
     if (cliente_) {
       cliente_->aoEncerrar = nullptr;
       cliente_->fechar();
-      soltarSshDepois(std::move(cliente_));
+      liberarNoLacoDepois(std::move(cliente_));
     }
     const std::exception& razao = *identidadeMudou ? static_cast<const std::exception&>(**identidadeMudou) : e;
     const auto tipo = tipoDaFalhaSsh(razao);
@@ -377,11 +365,11 @@ base::Tarefa<void> Terminal::prepararCasa() {
 void Terminal::caiu(ClienteSsh* qual) {
   if (!cliente_ || cliente_.get() != qual || descartado_) return;
   cliente_->aoEncerrar = nullptr;
-  soltarSshDepois(std::move(cliente_));
+  liberarNoLacoDepois(std::move(cliente_));
   if (sessaoSsh_) {
     sessaoSsh_->aoReceber = nullptr;
     sessaoSsh_->aoTerminar = nullptr;
-    soltarSshDepois(std::move(sessaoSsh_));
+    liberarNoLacoDepois(std::move(sessaoSsh_));
   }
   aberto = false;
   anotar(static_cast<int>(EventoDeConexao::caiu));

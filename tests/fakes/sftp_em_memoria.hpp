@@ -1,8 +1,7 @@
 #pragma once
 // An SFTP server in memory: files by absolute path with their bytes and
-// bits, links by path, folders by path or implied by the files below them.
-// `antesDeGravar` runs before each write lands, so a test can play another
-// writer.
+// bits, links by path. `antesDeGravar` runs before each write lands, so a
+// test can play another writer.
 #include <functional>
 #include <map>
 #include <set>
@@ -21,6 +20,7 @@ public:
   };
   std::map<std::string, Arquivo> arquivos;
   std::set<std::string> links;
+  // Folders made by criarPasta; a folder also exists while a file lies under it.
   std::set<std::string> pastas;
   std::function<void(const std::string& caminho)> antesDeGravar;
   std::vector<std::string> gravados;
@@ -53,9 +53,70 @@ public:
     gravados.push_back("-" + caminho);
     co_return;
   }
+  base::Tarefa<void> criarExclusivo(std::string caminho, std::vector<std::uint8_t> bytes,
+                                    std::optional<int> modo) override {
+    if (arquivos.contains(caminho) || ehPasta(caminho)) throw zerezi::ErroSftp(4, "exists");
+    arquivos[caminho] = Arquivo{std::move(bytes), modo.value_or(0644)};
+    co_return;
+  }
+  base::Tarefa<void> renomear(std::string de, std::string para) override {
+    if (antesDeGravar) antesDeGravar(para);
+    auto it = arquivos.find(de);
+    if (it == arquivos.end()) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
+    auto arquivo = std::move(it->second);
+    arquivos.erase(it);
+    arquivos[para] = std::move(arquivo);
+    gravados.push_back(para);
+    co_return;
+  }
+  base::Tarefa<void> criarPasta(std::string caminho) override {
+    if (arquivos.contains(caminho) || ehPasta(caminho)) throw zerezi::ErroSftp(4, "exists");
+    pastas.insert(caminho);
+    co_return;
+  }
+  // A file or a folder with all below it; a taken destination fails.
+  base::Tarefa<void> moverSemSubstituir(std::string de, std::string para) override {
+    if (links.contains(para) || arquivos.contains(para) || ehPasta(para)) throw zerezi::ErroSftp(4, "failure");
+    if (!links.contains(de) && !arquivos.contains(de) && !ehPasta(de))
+      throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
+    auto abaixo = [&](const std::string& c) { return c == de || c.starts_with(de + "/"); };
+    std::map<std::string, Arquivo> novosArquivos;
+    for (auto it = arquivos.begin(); it != arquivos.end();) {
+      if (!abaixo(it->first)) {
+        ++it;
+        continue;
+      }
+      novosArquivos[para + it->first.substr(de.size())] = std::move(it->second);
+      it = arquivos.erase(it);
+    }
+    arquivos.merge(novosArquivos);
+    for (auto* conjunto : {&pastas, &links}) {
+      std::set<std::string> novos;
+      for (auto it = conjunto->begin(); it != conjunto->end();) {
+        if (!abaixo(*it)) {
+          ++it;
+          continue;
+        }
+        novos.insert(para + it->substr(de.size()));
+        it = conjunto->erase(it);
+      }
+      conjunto->merge(novos);
+    }
+    gravados.push_back(de + " > " + para);
+    co_return;
+  }
+  bool ehPasta(const std::string& caminho) const {
+    if (caminho == "/" || pastas.contains(caminho)) return true;
+    for (const auto& [c, _] : arquivos)
+      if (c.starts_with(caminho + "/")) return true;
+    for (const auto& c : pastas)
+      if (c.starts_with(caminho + "/")) return true;
+    return false;
+  }
   base::Tarefa<std::vector<zerezi::EntradaSftp>> listar(std::string caminho) override {
     std::vector<zerezi::EntradaSftp> r;
-    const std::string prefixo = caminho + "/";
+    if (!ehPasta(caminho)) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such folder");
+    const std::string prefixo = caminho == "/" ? caminho : caminho + "/";
     std::set<std::string> vistos;
     std::vector<std::string> todos;
     for (const auto& [c, _] : arquivos) todos.push_back(c);
@@ -67,73 +128,14 @@ public:
       const std::string nome = resto.substr(0, resto.find('/'));
       if (vistos.insert(nome).second) {
         auto pedir = atributosSemSeguir(prefixo + nome);
+        // Awaited apart: GCC 12 mishandles co_await inside a braced initialiser.
         zerezi::AtributosSftp a = co_await std::move(pedir);
-        r.push_back(zerezi::EntradaSftp{nome, a});
+        r.push_back({nome, a});
       }
     }
     co_return r;
   }
-  // Like a server without atomic overwrite: a taken destination fails.
-  base::Tarefa<void> renomear(std::string de, std::string para) override {
-    if (existe(para)) throw zerezi::ErroSftp(4, "failure");
-    if (!existe(de)) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
-    auto mudar = [&](auto& colecao) {
-      std::vector<std::string> velhos;
-      for (const auto& e : colecao) {
-        const std::string& c = chave(e);
-        if (c == de || c.starts_with(de + "/")) velhos.push_back(c);
-      }
-      for (const auto& v : velhos) renomearChave(colecao, v, para + v.substr(de.size()));
-    };
-    mudar(arquivos);
-    mudar(pastas);
-    mudar(links);
-    gravados.push_back(de + " > " + para);
-    co_return;
-  }
-  base::Tarefa<void> criarPasta(std::string caminho) override {
-    if (existe(caminho)) throw zerezi::ErroSftp(4, "failure");
-    if (!ehPasta(caminho.substr(0, caminho.rfind('/')))) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
-    pastas.insert(caminho);
-    gravados.push_back("mkdir " + caminho);
-    co_return;
-  }
-  base::Tarefa<void> criarArquivo(std::string caminho) override {
-    if (existe(caminho)) throw zerezi::ErroSftp(4, "failure");
-    if (!ehPasta(caminho.substr(0, caminho.rfind('/')))) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
-    arquivos[caminho] = Arquivo{};
-    gravados.push_back("create " + caminho);
-    co_return;
-  }
   void fechar() override {}
-
-  bool ehPasta(const std::string& caminho) const {
-    if (pastas.contains(caminho)) return true;
-    for (const auto& c : pastas)
-      if (c.starts_with(caminho + "/")) return true;
-    for (const auto& [c, _] : arquivos)
-      if (c.starts_with(caminho + "/")) return true;
-    return false;
-  }
-  bool existe(const std::string& caminho) const {
-    return links.contains(caminho) || arquivos.contains(caminho) || ehPasta(caminho);
-  }
-
-private:
-  static const std::string& chave(const std::string& c) { return c; }
-  template <typename V>
-  static const std::string& chave(const std::pair<const std::string, V>& e) {
-    return e.first;
-  }
-  static void renomearChave(std::set<std::string>& s, const std::string& de, const std::string& para) {
-    s.erase(de);
-    s.insert(para);
-  }
-  static void renomearChave(std::map<std::string, Arquivo>& m, const std::string& de, const std::string& para) {
-    auto no = m.extract(de);
-    no.key() = para;
-    m.insert(std::move(no));
-  }
 };
 
 } // namespace teste

@@ -49,7 +49,7 @@ public:
     if (!std::filesystem::remove(caminho)) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
     co_return;
   }
-  base::Tarefa<void> renomear(std::string de, std::string para) override {
+  base::Tarefa<void> moverSemSubstituir(std::string de, std::string para) override {
     pedidos.push_back("rename " + de + " " + para);
     if (std::filesystem::exists(std::filesystem::symlink_status(para))) throw zerezi::ErroSftp(4, "failure");
     std::filesystem::rename(de, para);
@@ -60,10 +60,11 @@ public:
     if (!std::filesystem::create_directory(caminho)) throw zerezi::ErroSftp(4, "failure");
     co_return;
   }
-  base::Tarefa<void> criarArquivo(std::string caminho) override {
+  base::Tarefa<void> criarExclusivo(std::string caminho, std::vector<std::uint8_t> bytes, std::optional<int>) override {
     pedidos.push_back("create " + caminho);
     if (std::filesystem::exists(std::filesystem::symlink_status(caminho))) throw zerezi::ErroSftp(4, "failure");
-    std::ofstream novo(caminho);
+    std::ofstream(caminho, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
     co_return;
   }
   void fechar() override { fechado = true; }

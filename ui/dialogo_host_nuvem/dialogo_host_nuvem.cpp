@@ -8,6 +8,7 @@
 #include "base/texto.hpp"
 #include "core/terminal/credencial_ssh_nuvem.hpp"
 #include "textos/idioma.hpp"
+#include "ui/moldura/menus/escolha_no_sistema.hpp"
 #include "ui/moldura/menus/espera_do_fechamento.hpp"
 #include "ui/moldura/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -343,38 +344,9 @@ private:
 } // namespace
 
 base::Tarefa<std::optional<std::string>> _escolherArquivoNoSistema(GtkWidget* origem) {
-  largura::EsperaDoFechamento espera;
-  auto escolhido = std::make_shared<std::optional<std::string>>();
-  GtkWidget* janela = origem ? gtk_widget_get_toplevel(origem) : nullptr;
-  GtkFileChooserNative* d =
-      gtk_file_chooser_native_new(t("Escolher arquivo"), GTK_IS_WINDOW(janela) ? GTK_WINDOW(janela) : nullptr,
-                                  GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d), TRUE);
-  GtkFileFilter* filtro = gtk_file_filter_new();
-  gtk_file_filter_set_name(filtro, t("Chave SSH"));
-  gtk_file_filter_add_pattern(filtro, "*");
-  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(d), filtro);
-  struct Resposta {
-    std::shared_ptr<std::optional<std::string>> arquivo;
-    std::function<void()> aviso;
-  };
-  g_signal_connect_data(
-      d, "response", G_CALLBACK(+[](GtkNativeDialog* dl, gint resposta, gpointer dados) {
-        auto* r = static_cast<Resposta*>(dados);
-        if (resposta == GTK_RESPONSE_ACCEPT) {
-          if (char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dl))) {
-            *r->arquivo = f;
-            g_free(f);
-          }
-        }
-        r->aviso();
-      }),
-      new Resposta{escolhido, espera.aviso()}, [](gpointer p, GClosure*) { delete static_cast<Resposta*>(p); },
-      GConnectFlags{});
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(d));
-  co_await espera;
-  g_object_unref(d);
-  co_return *escolhido;
+  auto escolha =
+      largura::escolherNoSistema(origem, t("Escolher arquivo"), largura::EscolhaNoSistema::arquivo, std::string(t("Chave SSH")));
+  co_return co_await std::move(escolha);
 }
 
 base::Tarefa<std::optional<DadosHostNaNuvem>> _mostrar(std::string conexao, CredencialSshNuvem credencial,

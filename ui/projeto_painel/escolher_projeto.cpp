@@ -14,11 +14,15 @@
 #include "base/texto.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projeto_daqui.hpp"
+#include "core/terminal/terminal.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/menus/escolha_no_sistema.hpp"
 #include "ui/moldura/menus/espera_do_fechamento.hpp"
 #include "ui/moldura/menus/largura.hpp"
+#include "ui/formulario_ssh/formulario_ssh.hpp"
 #include "ui/pasta_rede/procurando.hpp"
+#include "ui/pasta_remota/pasta_remota.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
@@ -145,6 +149,11 @@ private:
       gtk_box_pack_start(GTK_BOX(acoes_), linhaDeAcao("computer-symbolic", t("Pasta de outro aparelho meu"),
                                                       "acao-pasta-de-outro-aparelho",
                                                       [this] { escolher_(std::string("rede")); }),
+                         FALSE, FALSE, 0);
+    }
+    if (filtro_ != FiltroDoSeletorProjeto::local) {
+      gtk_box_pack_start(GTK_BOX(acoes_), linhaDeAcao("network-server-symbolic", t("Nova conexão SSH"),
+                                                      "acao-nova-conexao-ssh", [this] { escolher_(std::string("ssh")); }),
                          FALSE, FALSE, 0);
     }
     if (filtro_ == FiltroDoSeletorProjeto::todos && !Permissoes::naCercaDaDazudir() && projetos.atual) {
@@ -299,6 +308,11 @@ base::Tarefa<bool> executarSeletor(AppState& estado, GtkWidget* ancora, FiltroDo
       co_await std::move(abrir);
       co_return true;
     }
+    if (*palavra == "ssh") {
+      auto conectar = abrirNovaConexaoSsh(vivo->widget());
+      const bool aberto = co_await std::move(conectar);
+      co_return aberto;
+    }
     if (*palavra != "local") co_return false;
     // The dropdown is closed by now: the chooser gets the keys and clicks.
     auto abrir = abrirNovoProjetoLocal(vivo->widget());
@@ -369,34 +383,8 @@ std::vector<Projeto> projetosListados(const std::vector<Projeto>& fonte, const s
 }
 
 base::Tarefa<std::optional<std::string>> escolherPastaNoSistema(GtkWidget* origem) {
-  largura::EsperaDoFechamento espera;
-  auto escolhida = std::make_shared<std::optional<std::string>>();
-  GtkWidget* janela = origem ? gtk_widget_get_toplevel(origem) : nullptr;
-  GtkFileChooserNative* d = gtk_file_chooser_native_new(t("Escolher pasta"), GTK_IS_WINDOW(janela) ? GTK_WINDOW(janela) : nullptr,
-                                                        GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(d), TRUE);
-  struct Resposta {
-    std::shared_ptr<std::optional<std::string>> pasta;
-    std::function<void()> aviso;
-  };
-  // Answered on the main loop, without a nested loop of its own.
-  g_signal_connect_data(
-      d, "response", G_CALLBACK(+[](GtkNativeDialog* dl, gint resposta, gpointer dados) {
-        auto* r = static_cast<Resposta*>(dados);
-        if (resposta == GTK_RESPONSE_ACCEPT) {
-          if (char* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dl))) {
-            *r->pasta = f;
-            g_free(f);
-          }
-        }
-        r->aviso();
-      }),
-      new Resposta{escolhida, espera.aviso()}, [](gpointer p, GClosure*) { delete static_cast<Resposta*>(p); },
-      GConnectFlags{});
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(d));
-  co_await espera;
-  g_object_unref(d);
-  co_return *escolhida;
+  auto escolha = largura::escolherNoSistema(origem, t("Escolher pasta"), largura::EscolhaNoSistema::pasta);
+  co_return co_await std::move(escolha);
 }
 
 base::Tarefa<std::optional<bool>> conferirDiretorio(std::string caminho) {
@@ -422,6 +410,121 @@ base::Tarefa<bool> abrirNovoProjetoLocal(GtkWidget* origem) {
   p.caminho = *pasta;
   p.onde = OndeMora::local;
   auto abrir = projetos.abrir(std::move(p));
+  co_await std::move(abrir);
+  co_return true;
+}
+
+namespace {
+
+// The folder question after an SSH connection: the path typed or browsed on
+// the server, none when cancelled.
+base::Tarefa<std::optional<std::string>> perguntarPastaRemota(GtkWidget* origem, Terminal& terminal, Servidor servidor) {
+  largura::EsperaDoFechamento espera;
+  auto resposta = std::make_shared<std::optional<std::string>>();
+  auto vivo = std::make_shared<gtk::WidgetVivo>(origem);
+  auto construir = [resposta, servidor, &terminal, vivo](std::function<void()> fechar) -> GtkWidget* {
+    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
+    gtk_container_set_border_width(GTK_CONTAINER(caixa), 16);
+    GtkWidget* titulo =
+        gtk_label_new((std::string(t("Abrir projeto em")) + " " + servidor.usuario + "@" + servidor.host).c_str());
+    gtk_widget_set_halign(titulo, GTK_ALIGN_START);
+    gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "titulo");
+    gtk_box_pack_start(GTK_BOX(caixa), titulo, FALSE, FALSE, 0);
+    GtkWidget* rotulo = gtk_label_new(t("Caminho da pasta"));
+    gtk_widget_set_halign(rotulo, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(caixa), rotulo, FALSE, FALSE, 0);
+    GtkWidget* campo = gtk_entry_new();
+    gtk_widget_set_name(campo, "caminho-da-pasta-remota");
+    gtk_entry_set_text(GTK_ENTRY(campo), ("/home/" + servidor.usuario).c_str());
+    gtk_entry_set_icon_from_icon_name(GTK_ENTRY(campo), GTK_ENTRY_ICON_SECONDARY, "folder-symbolic");
+    gtk_entry_set_icon_tooltip_text(GTK_ENTRY(campo), GTK_ENTRY_ICON_SECONDARY, t("Procurar no servidor"));
+    atk_object_set_name(gtk_widget_get_accessible(campo), t("Caminho da pasta"));
+    gtk_box_pack_start(GTK_BOX(caixa), campo, FALSE, FALSE, 0);
+    struct Procura {
+      Terminal* terminal;
+      Servidor servidor;
+      std::shared_ptr<gtk::WidgetVivo> vivo;
+      base::EscopoDeTarefas escopo;
+    };
+    auto* procura = new Procura{&terminal, servidor, vivo, {}};
+    g_signal_connect_data(
+        campo, "icon-press", G_CALLBACK(+[](GtkEntry* e, GtkEntryIconPosition, GdkEvent*, gpointer d) {
+          auto* p = static_cast<Procura*>(d);
+          ClienteSsh* cliente = p->terminal->clienteSsh();
+          if (!cliente || !p->vivo->naTela()) return;
+          std::string inicio = base::aparar(gtk_entry_get_text(e));
+          if (inicio.empty()) inicio = "/home/" + p->servidor.usuario;
+          auto buscar = [](GtkEntry* campo, ClienteSsh* c, std::string de, std::string titulo) -> base::Tarefa<void> {
+            gtk::WidgetVivo vivoCampo(GTK_WIDGET(campo));
+            auto escolha = escolherPastaRemota(GTK_WIDGET(campo), *c, std::move(de), std::move(titulo));
+            const std::optional<std::string> pasta = co_await std::move(escolha);
+            if (pasta && vivoCampo.naTela()) gtk_entry_set_text(campo, pasta->c_str());
+          };
+          p->escopo.disparar(buscar(e, cliente, inicio, std::string(t("Pasta em")) + " " + p->servidor.host),
+                             "procurar a pasta no servidor");
+        }),
+        procura, [](gpointer d, GClosure*) { delete static_cast<Procura*>(d); }, GConnectFlags{});
+    const auto abrir = [resposta, campo, fechar] {
+      *resposta = base::aparar(gtk_entry_get_text(GTK_ENTRY(campo)));
+      fechar();
+    };
+    g_signal_connect_data(campo, "activate",
+                          G_CALLBACK(+[](GtkEntry*, gpointer d) { (*static_cast<std::function<void()>*>(d))(); }),
+                          new std::function<void()>(abrir),
+                          [](gpointer d, GClosure*) { delete static_cast<std::function<void()>*>(d); }, GConnectFlags{});
+    GtkWidget* botoes = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    gtk_widget_set_halign(botoes, GTK_ALIGN_END);
+    GtkWidget* cancelar = gtk_button_new_with_label(t("Cancelar"));
+    gtk_widget_set_name(cancelar, "cancelar-pasta-remota");
+    gtk::aoClicar(cancelar, fechar);
+    GtkWidget* ok = gtk_button_new_with_label(t("Abrir"));
+    gtk_widget_set_name(ok, "abrir-pasta-remota");
+    gtk_style_context_add_class(gtk_widget_get_style_context(ok), "suggested-action");
+    gtk::aoClicar(ok, abrir);
+    gtk_container_add(GTK_CONTAINER(botoes), cancelar);
+    gtk_container_add(GTK_CONTAINER(botoes), ok);
+    gtk_box_pack_end(GTK_BOX(caixa), botoes, FALSE, FALSE, 0);
+    g_signal_connect(caixa, "map", G_CALLBACK(+[](GtkWidget*, gpointer c) { gtk_widget_grab_focus(GTK_WIDGET(c)); }),
+                     campo);
+    return caixa;
+  };
+  largura::abrirPainel(construir, {.largura = 520, .altura = 250, .nome = "pasta-remota-do-projeto"}, espera.aviso());
+  co_await espera;
+  co_return *resposta;
+}
+
+} // namespace
+
+std::string nomeDaPastaRemota(const std::string& caminho) {
+  std::string resto = caminho;
+  while (resto.size() > 1 && resto.back() == '/') resto.pop_back();
+  const auto barra = resto.find_last_of('/');
+  std::string nome = barra == std::string::npos ? resto : resto.substr(barra + 1);
+  return nome.empty() ? caminho : nome;
+}
+
+base::Tarefa<bool> abrirNovaConexaoSsh(GtkWidget* origem) {
+  gtk::WidgetVivo vivo(origem);
+  if (!vivo.naTela()) co_return false;
+  const auto conversa = Terminal::conversaAtual() ? Terminal::conversaAtual()() : std::nullopt;
+  Terminal& terminal = Terminais::instance().de(conversa.value_or(""));
+  auto formulario = conectarSsh(origem, terminal);
+  const bool conectou = co_await std::move(formulario);
+  if (!conectou || !terminal.servidor || !vivo.naTela()) co_return false;
+  const Servidor servidor = *terminal.servidor;
+  auto pergunta = perguntarPastaRemota(origem, terminal, servidor);
+  const std::optional<std::string> caminho = co_await std::move(pergunta);
+  if (!caminho || caminho->empty()) co_return false;
+  Projeto p;
+  p.nome = nomeDaPastaRemota(*caminho);
+  p.caminho = *caminho;
+  p.onde = OndeMora::ssh;
+  p.host = servidor.host;
+  p.usuario = servidor.usuario;
+  p.porta = servidor.porta;
+  p.dono = g_get_host_name();
+  p.chave = servidor.chave.value_or("");
+  auto abrir = Projetos::instance().abrir(std::move(p));
   co_await std::move(abrir);
   co_return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The project selector: a recent project, a new local folder, or none; and
+// The project selector: a recent project, a new local folder, an SSH server,
+// another device's folder, or none; and
 // the opening flows behind those choices.
 #include <functional>
 #include <optional>
@@ -36,6 +37,13 @@ base::Tarefa<std::optional<bool>> conferirDiretorio(std::string caminho);
 // Folder chooser, then the folder opened as a new local project. True once
 // the project is current.
 base::Tarefa<bool> abrirNovoProjetoLocal(GtkWidget* origem);
+
+// The project name of a remote folder: its last non-empty segment, the whole
+// path when it has none ("/").
+std::string nomeDaPastaRemota(const std::string& caminho);
+// The SSH form on the conversation's terminal, then the folder on the
+// server, opened as a new SSH project. True once the project is current.
+base::Tarefa<bool> abrirNovaConexaoSsh(GtkWidget* origem);
 
 // Opens the selector anchored at `ancora` and carries out the choice;
 // `aoFechar` runs once everything it started has finished: `escolheu` is

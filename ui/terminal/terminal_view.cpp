@@ -12,6 +12,7 @@
 #include "app/estado/nucleo_do_estado.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
+#include "core/ferramentas/acesso_remoto.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
@@ -410,7 +411,7 @@ std::string semExcecao(std::string texto) {
 base::Tarefa<void> abrirNaLinha(VistaDoTerminal* v, std::string caminho, int linha) {
   auto viva = v->viva;
   const std::optional<Projeto> projeto = projetoDaConversa(*v);
-  if (!projeto || projeto->naRede()) co_return;
+  if (!projeto) co_return;
   std::optional<std::string> falha;
   area_trabalho::ArquivoVisualizavel arquivo;
   try {
@@ -419,9 +420,14 @@ base::Tarefa<void> abrirNaLinha(VistaDoTerminal* v, std::string caminho, int lin
     arquivo.linha = linha;
     const auto barra = resolvido.find_last_of('/');
     arquivo.nome = barra == std::string::npos ? resolvido : resolvido.substr(barra + 1);
-    if (projeto->remoto()) {
-      if (!terminalDaVista(v) || !v->term->conectado()) throw std::runtime_error(t("Sem conexão com o servidor."));
-      auto leitura = Projetos::instance().ler(resolvido, projeto);
+    if (projeto->remoto() || projeto->naRede()) {
+      if (projeto->remoto() && (!terminalDaVista(v) || !v->term->conectado()))
+        throw std::runtime_error(t("Sem conexão com o servidor."));
+      // The terminal's own SFTP channel, or the shared folder's client.
+      auto ligar = ferramentas::_ligacoesDoProjeto(v->id.value_or(""), projeto);
+      const Ligacoes ligacoes = co_await std::move(ligar);
+      if (!*viva) co_return;
+      auto leitura = Projetos::instance().ler(resolvido, projeto, OpcoesDeAcesso{.ligacoes = ligacoes});
       arquivo.texto = co_await std::move(leitura);
     } else {
       if (!g_file_test(resolvido.c_str(), G_FILE_TEST_IS_REGULAR)) throw std::runtime_error(t("Arquivo não encontrado"));

@@ -200,8 +200,20 @@ TEST_F(ClienteDePastaTest, AnswersBecomeItemsFlagsAndMaps) {
     EXPECT_EQ(base::rodar(cliente->existe("/r/a")), esperado) << corpo;
   }
 
-  servidor.responder("GET", "/metricas", fakes::RespostaDoServico{200, R"({"arquivos":3,"linhas":40})"});
-  EXPECT_EQ(base::rodar(cliente->metricas("/r")), (json{{"arquivos", 3}, {"linhas", 40}}));
+  // The metrics map the other device collected reads back as the same record.
+  servidor.responder("GET", "/metricas",
+                     fakes::RespostaDoServico{200, R"({"arquivos":3,"bytes":40.7,"ultima_edicao_ms":1700000000000,)"
+                                                   R"("sistema":" Linux 6.1 ","mudancas":null,"linhas":9,"parcial":true})"});
+  const auto m = base::rodar(cliente->metricas("/r"));
+  EXPECT_EQ(m.arquivos, 3);
+  EXPECT_EQ(m.bytes, 40);
+  EXPECT_EQ(m.ultimaEdicaoMs, 1700000000000);
+  EXPECT_EQ(m.sistema, "Linux 6.1");
+  EXPECT_FALSE(m.mudancas);
+  EXPECT_TRUE(m.parcial);
+  EXPECT_EQ(m.toMap(), (json{{"arquivos", 3}, {"bytes", 40}, {"ultima_edicao_ms", 1700000000000}, {"sistema", "Linux 6.1"}, {"parcial", true}}));
+  servidor.responder("GET", "/metricas", fakes::RespostaDoServico{200, R"({"arquivos":"3"})"});
+  EXPECT_NE(falhaDe(cliente->metricas("/r")), "ok") << "a count that is not a number";
 
   servidor.responder("GET", "/ler", fakes::RespostaDoServico{200, std::string("\0\xff\x01", 3)});
   EXPECT_EQ(base::rodar(cliente->lerBytes("/r/a")), (std::vector<std::uint8_t>{0, 255, 1}));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/metricas_projeto.hpp"
 #include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
 
 using namespace zerezi;
@@ -101,6 +102,33 @@ TEST_F(ClienteEServidor, AWrongCodeAndALinkOutOfTheShareAreRefusedInThePersonsWo
   // Stopping the share ends the key.
   servidor().desligar();
   EXPECT_NE(falhaDoPar(cliente->listar("")), "ok");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClienteEServidor, TheMetricsOfASharedFolderAreThoseCollectedOnTheSharingDevice) {
+  ligar();
+  auto cliente = parearComOCodigo();
+  ASSERT_TRUE(cliente);
+  teste::escreverArquivo(compartilhada + "/a.txt", std::string(300, 'a'));
+  fs::create_directories(compartilhada + "/src");
+  teste::escreverArquivo(compartilhada + "/src/b.txt", std::string(200, 'b'));
+  // A link out of the share is neither followed nor counted.
+  fs::create_directory_symlink(fora, compartilhada + "/fora");
+
+  auto pelaRede = base::rodar(cliente->metricas("."));
+  auto aqui = base::rodar(coletarMetricasProjetoLocal(compartilhada));
+  EXPECT_EQ(pelaRede.arquivos, 2);
+  EXPECT_EQ(pelaRede.bytes, 500);
+  // Free space moves with the other work on the disk.
+  ASSERT_TRUE(pelaRede.bytesLivres);
+  pelaRede.bytesLivres.reset();
+  aqui.bytesLivres.reset();
+  EXPECT_EQ(pelaRede.toMap(), aqui.toMap());
+  EXPECT_EQ(base::rodar(cliente->metricas("src")).arquivos, 1);
+  EXPECT_EQ(falhaDoPar(cliente->metricas("../fora")), "ErroDePasta: Esse caminho está fora da pasta compartilhada.");
 }
 
 } // namespace

@@ -165,19 +165,19 @@ private:
 
 // Where a project lives in a test: a way to lay the starting tree out and to
 // read back everything there is, outside the project included.
-enum class Lugar { local, ssh, rede, sshReal, redeReal };
+enum class LugarDaEstrutura { local, ssh, rede, sshReal, redeReal };
 
-std::string nomeDoLugar(Lugar l) {
+std::string nomeDoLugarDaEstrutura(LugarDaEstrutura l) {
   switch (l) {
-    case Lugar::local:
+    case LugarDaEstrutura::local:
       return "local";
-    case Lugar::ssh:
+    case LugarDaEstrutura::ssh:
       return "ssh";
-    case Lugar::rede:
+    case LugarDaEstrutura::rede:
       return "rede";
-    case Lugar::sshReal:
+    case LugarDaEstrutura::sshReal:
       return "sshReal";
-    case Lugar::redeReal:
+    case LugarDaEstrutura::redeReal:
       return "redeReal";
   }
   return "";
@@ -216,10 +216,10 @@ base::Tarefa<std::pair<std::unique_ptr<ClienteSsh>, std::unique_ptr<ClienteSftp>
   co_return std::make_pair(std::move(cliente), std::move(sftp));
 }
 
-class EstruturaDoProjetoTest : public teste::EstadoTeste, public ::testing::WithParamInterface<Lugar> {
+class EstruturaDoProjetoTest : public teste::EstadoTeste, public ::testing::WithParamInterface<LugarDaEstrutura> {
 protected:
   void SetUp() override {
-    if (GetParam() == Lugar::sshReal) {
+    if (GetParam() == LugarDaEstrutura::sshReal) {
       if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
     }
     teste::EstadoTeste::SetUp();
@@ -228,17 +228,17 @@ protected:
     g_free(r);
     reg().usar(*store);
     reg().portao = portaoAberto();
-    base_ = GetParam() == Lugar::ssh ? "/srv/casa" : pastaReal_.string();
+    base_ = GetParam() == LugarDaEstrutura::ssh ? "/srv/casa" : pastaReal_.string();
     raiz = base_ + "/proj";
     projeto.nome = "proj";
     projeto.caminho = raiz;
     projeto.dono = Projetos::esteAparelho();
-    if (GetParam() == Lugar::ssh) {
+    if (GetParam() == LugarDaEstrutura::ssh) {
       projeto.onde = OndeMora::ssh;
       projeto.host = "servidor.teste";
       projeto.usuario = "ana";
       ligacoes.sftp = &sftp;
-    } else if (GetParam() == Lugar::sshReal) {
+    } else if (GetParam() == LugarDaEstrutura::sshReal) {
       projeto.onde = OndeMora::ssh;
       projeto.host = "127.0.0.1";
       ssh = std::make_unique<teste::ServidorSshDeTeste>();
@@ -255,7 +255,7 @@ protected:
       clienteSsh = std::move(c);
       sftpReal = std::move(canal);
       ligacoes.sftp = sftpReal.get();
-    } else if (GetParam() == Lugar::redeReal) {
+    } else if (GetParam() == LugarDaEstrutura::redeReal) {
       if (!Store::instance().pronto()) base::rodar(Store::instance().init(pastaReal_.string() + "/configuracoes.json"));
       fs::create_directories(raiz);
       ServidorDePasta::instance().portaDeProcura = estPortaUdpLivre();
@@ -266,7 +266,7 @@ protected:
       projeto.porta = ServidorDePasta::instance().porta();
       cliente = std::move(par.cliente);
       ligacoes.rede = cliente.get();
-    } else if (GetParam() == Lugar::rede) {
+    } else if (GetParam() == LugarDaEstrutura::rede) {
       projeto.onde = OndeMora::rede;
       projeto.host = "127.0.0.1";
       compartilhada = std::make_unique<PastaCompartilhada>(raiz);
@@ -280,11 +280,11 @@ protected:
     if (pastaReal_.empty()) return;
     if (sftpReal) sftpReal->fechar();
     if (clienteSsh) clienteSsh->fechar();
-    if (GetParam() == Lugar::sshReal) {
+    if (GetParam() == LugarDaEstrutura::sshReal) {
       Terminal::definirAbridor(nullptr);
       CacheSftpDaConversa::instance().abrirCanal = nullptr;
     }
-    if (GetParam() == Lugar::redeReal) ServidorDePasta::instance().desligar();
+    if (GetParam() == LugarDaEstrutura::redeReal) ServidorDePasta::instance().desligar();
     reg().portao = PortaoDeArquivos::padrao();
     std::error_code ec;
     fs::remove_all(pastaReal_, ec);
@@ -311,7 +311,7 @@ protected:
     const std::map<std::string, std::string> arquivos = {
         {"proj/a.txt", "alfa\n"}, {"proj/ocupado.txt", "meu\n"}, {"proj/sub/b.txt", "beta\n"},
         {"fora/segredo.txt", "de fora\n"}};
-    if (GetParam() == Lugar::ssh) {
+    if (GetParam() == LugarDaEstrutura::ssh) {
       sftp.arquivos.clear();
       sftp.pastas = {raiz, raiz + "/sub", base_ + "/fora"};
       sftp.links = {raiz + "/atalho"};
@@ -341,7 +341,7 @@ protected:
       }
       return rel;
     };
-    if (GetParam() == Lugar::ssh) {
+    if (GetParam() == LugarDaEstrutura::ssh) {
       auto pastasAcima = [&](std::string c) {
         for (auto i = c.rfind('/'); i != std::string::npos && i > base_.size(); i = c.rfind('/')) {
           c = c.substr(0, i);
@@ -474,7 +474,7 @@ TEST_P(EstruturaDoProjetoTest, OperationsGiveTheSameOutcomeEverywhereAndNeverLea
        "A pasta raiz do projeto é protegida.", {}, {}, ""},
   };
   for (const auto& c : casos) {
-    SCOPED_TRACE(nomeDoLugar(GetParam()) + ": " + c.nome);
+    SCOPED_TRACE(nomeDoLugarDaEstrutura(GetParam()) + ": " + c.nome);
     plantar();
     const std::string falha = estFalha(c.fazer());
     if (c.falha == "*") {
@@ -525,12 +525,12 @@ TEST_P(EstruturaDoProjetoTest, WithoutFullFilesPermissionNothingIsMovedTrashedOr
 
 TEST_P(EstruturaDoProjetoTest, WithoutItsClientOnlyALocalFolderIsTouched) {
   auto& p = reg();
-  if (GetParam() == Lugar::local) {
+  if (GetParam() == LugarDaEstrutura::local) {
     // A folder of this computer needs no client.
     EXPECT_EQ(estFalha(p.criarPasta(raiz, "x", projeto, {})), "");
     return;
   }
-  const bool porSsh = GetParam() == Lugar::ssh || GetParam() == Lugar::sshReal;
+  const bool porSsh = GetParam() == LugarDaEstrutura::ssh || GetParam() == LugarDaEstrutura::sshReal;
   const std::string esperado = porSsh ? "Sem conexão com o servidor." : "Sem ligação com o outro aparelho.";
   EXPECT_EQ(estFalha(p.criarPasta(raiz, "x", projeto, {})), esperado);
   EXPECT_EQ(estFalha(p.mover(item("a.txt"), raiz + "/b.txt", projeto, {})), esperado);
@@ -542,7 +542,7 @@ TEST_P(EstruturaDoProjetoTest, NameSearchMatchesWholeRelativePathsAndSkipsGenera
   plantar();
   auto& p = reg();
   auto criar = [&](const std::string& rel) {
-    if (GetParam() == Lugar::ssh) {
+    if (GetParam() == LugarDaEstrutura::ssh) {
       sftp.arquivos[raiz + "/" + rel] = {};
     } else {
       estEscrever(raiz + "/" + rel, "");
@@ -566,7 +566,7 @@ TEST_P(EstruturaDoProjetoTest, NameSearchMatchesWholeRelativePathsAndSkipsGenera
     for (const auto& r : relativos) esperados.push_back(raiz + "/" + r);
     std::sort(esperados.begin(), esperados.end());
     const auto r = base::rodar(p.encontrar(padrao, "", projeto, ligacoes));
-    EXPECT_EQ(r.achados, esperados) << nomeDoLugar(GetParam()) << " " << padrao;
+    EXPECT_EQ(r.achados, esperados) << nomeDoLugarDaEstrutura(GetParam()) << " " << padrao;
     EXPECT_FALSE(r.aviso) << padrao;
   }
   // A root inside an ignored folder finds nothing; one outside the project is refused.
@@ -574,7 +574,7 @@ TEST_P(EstruturaDoProjetoTest, NameSearchMatchesWholeRelativePathsAndSkipsGenera
   EXPECT_EQ(estFalha(p.encontrar("*", raiz + "/..", projeto, ligacoes)), "A operação precisa ficar dentro do projeto.");
   // Nothing behind the link to the folder beside the project is found.
   EXPECT_TRUE(base::rodar(p.encontrar("**/segredo.txt", "", projeto, ligacoes)).achados.empty());
-  if (GetParam() == Lugar::rede) {
+  if (GetParam() == LugarDaEstrutura::rede) {
     // What a peer answers outside the folder asked for is dropped.
     compartilhada->achadosFalsos = {"/etc/passwd", raiz + "/../fora/segredo.txt", raiz + "/src/perto.ts"};
     EXPECT_EQ(base::rodar(p.encontrar("*.md", "src", projeto, ligacoes)).achados,
@@ -647,7 +647,7 @@ TEST_P(EstruturaDoProjetoTest, NameSearchStopsAt200PathsSorted) {
   auto& p = reg();
   for (int i = 0; i < 230; ++i) {
     const std::string rel = "muitos/m" + std::to_string(i) + ".log";
-    if (GetParam() == Lugar::ssh) {
+    if (GetParam() == LugarDaEstrutura::ssh) {
       sftp.arquivos[raiz + "/" + rel] = {};
     } else {
       estEscrever(raiz + "/" + rel, "");
@@ -659,8 +659,8 @@ TEST_P(EstruturaDoProjetoTest, NameSearchStopsAt200PathsSorted) {
   EXPECT_EQ(r.aviso, std::optional<std::string>("Parei nos primeiros 200 arquivos; pode haver mais."));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lugares, EstruturaDoProjetoTest, ::testing::Values(Lugar::local, Lugar::ssh, Lugar::rede, Lugar::sshReal, Lugar::redeReal),
-                         [](const auto& info) { return nomeDoLugar(info.param); });
+INSTANTIATE_TEST_SUITE_P(Lugares, EstruturaDoProjetoTest, ::testing::Values(LugarDaEstrutura::local, LugarDaEstrutura::ssh, LugarDaEstrutura::rede, LugarDaEstrutura::sshReal, LugarDaEstrutura::redeReal),
+                         [](const auto& info) { return nomeDoLugarDaEstrutura(info.param); });
 
 // ---- names and paths ----
 

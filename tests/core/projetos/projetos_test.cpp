@@ -8,6 +8,7 @@
 #include "core/projetos/diario_de_conexoes.hpp"
 #include "data/preferencias/store.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
 
 namespace zerezi {
 namespace {
@@ -215,6 +216,11 @@ TEST_F(ProjetosTest, DiaryKeepsOnlyTheCurrentAccountsEventsAndStoresThem) {
   conta = "c2";
   EXPECT_TRUE(d.registros(destino).empty());
   conta = "c1";
+  // Writes land one after another.
+  ASSERT_TRUE(teste::esperarAte([&] {
+    auto texto = store->lerDiarioConexoes("c1");
+    return texto && json::parse(*texto).size() == 200 && json::parse(*texto)[0]["em"] == 204;
+  }));
   d.configurar([&] { return conta; }, [this](const std::string& c) { return store->lerDiarioConexoes(c); }, nullptr);
   EXPECT_EQ(d.registros(destino, 3).size(), 3u);
   EXPECT_FALSE(d.falhouAoGuardar());

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/provedores/provedores.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
@@ -190,6 +191,82 @@ TEST_F(Medidor, TheFaceFollowsTheProviderTheWindowAndTheConversation) {
   nucleo(*estado).notifyListeners();
   EXPECT_TRUE(teste::esperarAte([&] { return face() == "100%"; })) << face();
   EXPECT_TRUE(cheio());
+  gtk_widget_destroy(janela);
+  teste::girar(20ms);
+}
+
+// The face for each state of provider, model and figure: label, colour class
+// of the label and icon.
+TEST_F(Medidor, EachStateShowsItsLabelColourAndIcon) {
+  Conversation aberta(NucleoDoEstado::newId(), "", "", "zerezi-1", "t", 1, 1);
+  Conversation outra(NucleoDoEstado::newId(), "", "", "zerezi-1", "u", 1, 1);
+  nucleo(*estado).current = aberta;
+  std::string medida = aberta.id();
+  GtkWidget* janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* medidor = MedidorDaConversa(*estado, [&medida]() -> std::optional<std::string> { return medida; });
+  gtk_container_add(GTK_CONTAINER(janela), medidor);
+  gtk_widget_show_all(janela);
+  auto cor = [&] {
+    GtkStyleContext* e = gtk_widget_get_style_context(achar(medidor, "medidor-rotulo"));
+    if (gtk_style_context_has_class(e, "medidor-cheio")) return "ambar";
+    if (gtk_style_context_has_class(e, "medidor-acento")) return "acento";
+    return gtk_style_context_has_class(e, "dim-label") ? "secundaria" : "?";
+  };
+  auto icone = [&] {
+    const gchar* nome = nullptr;
+    gtk_image_get_icon_name(GTK_IMAGE(achar(medidor, "medidor-icone")), &nome, nullptr);
+    return std::string(nome ? nome : "");
+  };
+
+  // The newest answer reported this many tokens of a 100000 window.
+  auto resposta = [&](const Conversation& c, std::int64_t tokens) {
+    Message m(NucleoDoEstado::newId(), c.id(), "assistant", {ContentPart::text("ok")}, 3, 3);
+    m.registrarTokensContexto(tokens);
+    return m;
+  };
+  struct Caso {
+    const char* nome;
+    bool proprio;     // the person's own endpoint
+    bool comJanela;
+    std::string modelo;
+    std::int64_t tokens;
+    bool compactando;
+    bool daOutra;     // the meter measures a conversation that is not the open one
+    const char* rotulo;
+    const char* cor;
+    const char* icone;
+  };
+  const Caso casos[] = {
+      // Windows are catalogued only for the maker's models: an own key never has a share.
+      {"own key, whatever the estimate", true, true, "zerezi-1", 90000, true, false, "API", "secundaria",
+       "dialog-password-symbolic"},
+      {"no catalogued window", false, false, "zerezi-1", 90000, false, false, "—", "secundaria", "dialog-question-symbolic"},
+      {"0.846 rounds up to amber", false, true, "zerezi-1", 84600, false, false, "85%", "ambar", "dialog-question-symbolic"},
+      {"0.844 stays secondary", false, true, "zerezi-1", 84400, false, false, "84%", "secundaria", "dialog-question-symbolic"},
+      {"compacting the open one", false, true, "zerezi-1", 90000, true, false, "resumindo", "acento", "dialog-question-symbolic"},
+      {"another conversation, no messages", false, true, "zerezi-1", 90000, true, true, "0%", "secundaria", "dialog-question-symbolic"},
+      {"self-managed model", false, true, "zerezi-zu", 90000, false, false, "automático", "acento", "view-list-tree-symbolic"},
+  };
+  for (const auto& c : casos) {
+    ProviderProfile p(c.proprio ? "proprio" : "casa");
+    p.builtin = !c.proprio;
+    p.model = c.modelo;
+    if (c.comJanela) p.modelInfo = nlohmann::ordered_json{{c.modelo, {{"context_window", 100000}}}};
+    provedoresEMotores(*estado).providers = {p};
+    aberta.model = c.modelo;
+    outra.model = c.modelo;
+    nucleo(*estado).current = aberta;
+    listaDeConversas(*estado).conversations = {aberta, outra};
+    nucleo(*estado).messages = {resposta(aberta, c.tokens)};
+    usoDoContexto(*estado).compactando = c.compactando;
+    medida = c.daOutra ? outra.id() : aberta.id();
+    nucleo(*estado).notifyListeners();
+    EXPECT_TRUE(teste::esperarAte([&] { return teste::textoDe(achar(medidor, "medidor-rotulo")) == c.rotulo; }))
+        << c.nome << ": " << teste::textoDe(achar(medidor, "medidor-rotulo"));
+    EXPECT_STREQ(cor(), c.cor) << c.nome;
+    EXPECT_EQ(icone(), c.icone) << c.nome;
+  }
+  usoDoContexto(*estado).compactando = false;
   gtk_widget_destroy(janela);
   teste::girar(20ms);
 }

@@ -1,6 +1,7 @@
 // The conversation sidebar on screen, found by its widget names: its two
 // forms, the empty list, tabs, search, folder headers and their buttons.
 #include <gtest/gtest.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -460,6 +461,65 @@ TEST_F(Lateral, TheFolderCardShowsItsFiguresAndClosesWithoutHarm) {
   ASSERT_NE(pop, nullptr);
   gtk_popover_popdown(GTK_POPOVER(pop));
   EXPECT_TRUE(teste::esperarAte([&] { return terminou; }));
+}
+
+// Coroutine with parameters: the frame keeps its own copies.
+base::Tarefa<void> abrirFichaDaPastaAte(GtkWidget* botao, AppState* estado, std::string nome, bool* terminou) {
+  co_await fichaDaPasta(botao, *estado, std::move(nome), 1);
+  *terminou = true;
+}
+
+TEST_F(Lateral, TheFolderCardFillsInTheMetricsOfAReachableFolderOnly) {
+  gchar* r = g_dir_make_tmp("ficha-XXXXXX", nullptr);
+  const std::string raiz = r;
+  g_free(r);
+  g_file_set_contents((raiz + "/a.txt").c_str(), std::string(512, 'a').c_str(), 512, nullptr);
+  g_mkdir((raiz + "/src").c_str(), 0700);
+  g_file_set_contents((raiz + "/src/b.txt").c_str(), std::string(512, 'b').c_str(), 512, nullptr);
+  Projeto aqui;
+  aqui.nome = "Trabalho";
+  aqui.caminho = raiz;
+  aqui.dono = Projetos::esteAparelho();
+  Projeto rede;
+  rede.nome = "Fotos";
+  rede.onde = OndeMora::rede;
+  rede.caminho = "/home/ana/fotos";
+  rede.dono = "note-da-ana";
+  Projetos::instance().recentes = {aqui, rede};
+  conversa("um", t0, "Trabalho");
+  base::rodar(listaDeConversas(*estado).refreshConversations());
+  GtkWidget* botao = gtk_button_new_with_label("Trabalho");
+  gtk_container_add(GTK_CONTAINER(janela), botao);
+  gtk_widget_show_all(janela);
+  teste::girar(20ms);
+
+  auto fechar = [&] {
+    GtkWidget* pop = gtk_widget_get_ancestor(w("ficha-da-pasta"), GTK_TYPE_POPOVER);
+    ASSERT_NE(pop, nullptr);
+    gtk_popover_popdown(GTK_POPOVER(pop));
+  };
+  bool terminou = false;
+  base::disparar(abrirFichaDaPastaAte(botao, estado.get(), "Trabalho", &terminou), "ficha com métricas");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("ficha-Arquivos") != nullptr; }));
+  EXPECT_EQ(teste::textoDe(w("ficha-Arquivos")), "2");
+  EXPECT_EQ(teste::textoDe(w("ficha-Tamanho")), "1.0 KB");
+  EXPECT_NE(w("ficha-Espaço livre"), nullptr);
+  EXPECT_EQ(w("ficha-Mudanças no git"), nullptr) << "not a git work tree";
+  EXPECT_EQ(w("ficha-sem-metricas"), nullptr);
+  fechar();
+  ASSERT_TRUE(teste::esperarAte([&] { return terminou; }));
+
+  // A LAN folder without its access key cannot be asked: unavailable.
+  terminou = false;
+  base::disparar(abrirFichaDaPastaAte(botao, estado.get(), "Fotos", &terminou), "ficha sem métricas");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("ficha-sem-metricas") != nullptr; }));
+  EXPECT_EQ(w("ficha-Arquivos"), nullptr);
+  fechar();
+  ASSERT_TRUE(teste::esperarAte([&] { return terminou; }));
+  g_remove((raiz + "/src/b.txt").c_str());
+  g_rmdir((raiz + "/src").c_str());
+  g_remove((raiz + "/a.txt").c_str());
+  g_rmdir(raiz.c_str());
 }
 
 } // namespace

@@ -70,4 +70,11 @@ TEST(SeletorDeProjeto, TheCurrentRowIgnoresUserAndPort) {
   EXPECT_FALSE(_mesmoProjeto(std::nullopt, kLista[1]));
 }
 
+TEST(SeletorDeProjeto, ARemoteFolderIsNamedByItsLastSegment) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"/srv/app", "app"}, {"/srv/app/", "app"}, {"/srv/app//", "app"}, {"/", "/"}, {"app", "app"},
+  };
+  for (const auto& [caminho, nome] : casos) EXPECT_EQ(nomeDaPastaRemota(caminho), nome) << caminho;
+}
+
 } // namespace

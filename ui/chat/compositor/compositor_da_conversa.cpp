@@ -194,7 +194,11 @@ void CompositorDaConversa::montarRodape(GtkWidget* caixa) {
     return c->id();
   });
   gtk_box_pack_start(GTK_BOX(rodape_), seletor_, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(rodape_), medidor, FALSE, FALSE, 0);
+  lugarDoMedidor_ = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_name(lugarDoMedidor_, "compositor-lugar-do-medidor");
+  gtk_widget_set_no_show_all(lugarDoMedidor_, TRUE);
+  gtk_container_add(GTK_CONTAINER(lugarDoMedidor_), medidor);
+  gtk_box_pack_start(GTK_BOX(rodape_), lugarDoMedidor_, FALSE, FALSE, 0);
   gtk_widget_set_halign(seletor_, GTK_ALIGN_END);
 
   parar_ = botaoDeIcone("media-playback-stop-symbolic", "compositor-parar", t("Parar"));
@@ -533,6 +537,7 @@ void CompositorDaConversa::mostrarRodape() {
     g_list_free(filhos);
   }
   gtk_scrolled_window_set_max_content_width(GTK_SCROLLED_WINDOW(pastilhas_), compositor::larguraMaximaDasPastilhas(largura));
+  gtk_widget_set_visible(lugarDoMedidor_, largo);
 
   // Adjustments off their defaults tint the controls button; the compact
   // footer also shows their marks on it.

@@ -96,6 +96,7 @@ private:
   GtkWidget* lugarDoTipo_ = nullptr;
   GtkWidget* lugarDoMcp_ = nullptr;
   GtkWidget* lugarDaPolitica_ = nullptr;
+  GtkWidget* lugarDoMedidor_ = nullptr; // shown on the wide footer only
   std::string mcpMostrado_;      // what the MCP pill shows, "" without it
   std::string tipoMostrado_;     // "<type>|<compact>" of the pill shown
   std::string politicaMostrada_; // "" none, "compacta" or "larga"

@@ -40,7 +40,7 @@ public:
     GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
     icone_ = gtk_image_new();
     gtk_widget_set_name(icone_, "medidor-icone");
-    gtk_widget_set_no_show_all(icone_, TRUE);
+    estilizar(icone_, ".medidor-cheio { color: #F59E0B; } .medidor-acento { color: @theme_selected_bg_color; }");
     gtk_box_pack_start(GTK_BOX(linha), icone_, FALSE, FALSE, 0);
     barra_ = gtk_level_bar_new_for_interval(0, 1);
     gtk_widget_set_size_request(barra_, 36, -1);
@@ -48,9 +48,9 @@ public:
     gtk_box_pack_start(GTK_BOX(linha), barra_, FALSE, FALSE, 0);
     rotulo_ = gtk_label_new("");
     gtk_widget_set_name(rotulo_, "medidor-rotulo");
-    gtk_style_context_add_class(gtk_widget_get_style_context(rotulo_), "dim-label");
     // Amber 0xFFF59E0B once the window is 85% full.
-    estilizar(rotulo_, ".medidor-cheio { color: #F59E0B; opacity: 1; }");
+    estilizar(rotulo_, "* { font-weight: bold; font-size: 11.5pt; } .medidor-cheio { color: #F59E0B; opacity: 1; } "
+                       ".medidor-acento { color: @theme_selected_bg_color; opacity: 1; }");
     gtk_box_pack_start(GTK_BOX(linha), rotulo_, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(raiz_), linha);
     gtk_widget_show_all(linha);
@@ -103,46 +103,56 @@ private:
     }, this);
   }
 
-  // The face: nothing without a provider, "API" for a key of the person's
-  // own, "automático" for a model that manages its context, "resumindo"
-  // while compacting, "—" without a known window, else the percentage
-  // (amber from 85%).
+  // The face: nothing without a provider; "API" (a key icon) for a key of
+  // the person's own, "resumindo" while the open conversation is compacted,
+  // "automático" for a model that manages its context, "—" without a known
+  // window, else the percentage. The colour follows the figure (amber from
+  // 85%) except while compacting or self-managed, which take the accent.
   void atualizar() {
     if (!raiz_) return;
-    const ProviderProfile* provedor = provedoresEMotores(estado_).activeProvider();
+    const auto c = conversa();
+    const ProviderProfile* provedor = provedoresEMotores(estado_).provedorDaConversa(c ? &*c : nullptr);
     gtk_widget_set_visible(raiz_, provedor != nullptr);
     if (!provedor) return;
-    const auto c = conversa();
     const std::string modelo = c ? c->model : std::string();
-    const char* icone = nullptr;
+    const bool api = !provedoresEMotores(estado_).usoGerenciadoPeloZerezi();
+    const bool automatico = usoDoContexto(estado_).modeloGerenciaOProprioContexto(modelo);
+    const auto& aberta = nucleo(estado_).current;
+    const bool daAberta = !c || (aberta && aberta->id() == c->id());
+    const bool resumindo = daAberta && usoDoContexto(estado_).compactando;
+    const auto uso = medir(c);
+    const long porcento = std::lround(std::clamp(uso.fracao, 0.0, 1.0) * 100);
+    const char* icone = api ? "dialog-password-symbolic" : automatico ? "view-list-tree-symbolic" : "dialog-question-symbolic";
     std::string texto;
-    double fracao = -1;
-    if (!provedoresEMotores(estado_).usoGerenciadoPeloZerezi()) {
-      icone = "dialog-password-symbolic";
+    if (api) {
       texto = "API";
-    } else if (usoDoContexto(estado_).modeloGerenciaOProprioContexto(modelo)) {
-      icone = "view-list-tree-symbolic";
-      texto = t("automático");
-    } else if (usoDoContexto(estado_).compactando) {
+    } else if (resumindo) {
       texto = t("resumindo");
+    } else if (automatico) {
+      texto = t("automático");
+    } else if (uso.janela < 1) {
+      texto = "—";
     } else {
-      const auto uso = medir(c);
-      if (uso.janela > 0) {
-        fracao = std::clamp(uso.fracao, 0.0, 1.0);
-        texto = std::to_string(static_cast<int>(std::lround(uso.fracao * 100))) + "%";
-      } else {
-        texto = "—";
-      }
+      texto = std::to_string(porcento) + "%";
     }
-    gtk_widget_set_visible(icone_, icone != nullptr);
-    if (icone) gtk_image_set_from_icon_name(GTK_IMAGE(icone_), icone, GTK_ICON_SIZE_MENU);
-    gtk_widget_set_visible(barra_, fracao >= 0);
-    if (fracao >= 0) gtk_level_bar_set_value(GTK_LEVEL_BAR(barra_), fracao);
-    GtkStyleContext* estilo = gtk_widget_get_style_context(rotulo_);
-    if (fracao >= 0.85) {
-      gtk_style_context_add_class(estilo, "medidor-cheio");
-    } else {
-      gtk_style_context_remove_class(estilo, "medidor-cheio");
+    enum class Cor { secundaria, acento, ambar };
+    const Cor cor = !api && (resumindo || automatico) ? Cor::acento : porcento >= 85 ? Cor::ambar : Cor::secundaria;
+    gtk_image_set_from_icon_name(GTK_IMAGE(icone_), icone, GTK_ICON_SIZE_MENU);
+    gtk_image_set_pixel_size(GTK_IMAGE(icone_), 15);
+    const bool barra = !api && !resumindo && !automatico && uso.janela >= 1;
+    gtk_widget_set_visible(barra_, barra);
+    if (barra) gtk_level_bar_set_value(GTK_LEVEL_BAR(barra_), std::clamp(uso.fracao, 0.0, 1.0));
+    // The key and the question mark stay in the secondary colour.
+    for (GtkWidget* w : {rotulo_, icone_}) {
+      const Cor deste = w == icone_ && !automatico ? Cor::secundaria : cor;
+      GtkStyleContext* estilo = gtk_widget_get_style_context(w);
+      auto classe = [&](const char* nome, bool ligada) {
+        if (ligada) gtk_style_context_add_class(estilo, nome);
+        else gtk_style_context_remove_class(estilo, nome);
+      };
+      classe("dim-label", deste == Cor::secundaria);
+      classe("medidor-acento", deste == Cor::acento);
+      classe("medidor-cheio", deste == Cor::ambar);
     }
     if (texto != gtk_label_get_text(GTK_LABEL(rotulo_))) gtk_label_set_text(GTK_LABEL(rotulo_), texto.c_str());
   }

@@ -9,6 +9,9 @@
 #include "app/lateral/ficha_da_pasta.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "base/fluxo.hpp"
+#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/estado_pasta_projeto.hpp"
+#include "core/projetos/metricas_projeto.hpp"
 #include "core/projetos/projeto_daqui.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/terminal/terminal.hpp"
@@ -61,7 +64,7 @@ GtkWidget* tagFicha(const char* icone, const std::string& texto, const std::stri
   return t;
 }
 
-GtkWidget* conteudo(const lateral::ValoresDaFicha& v, const std::optional<Projeto>& p) {
+GtkWidget* conteudo(const lateral::ValoresDaFicha& v, const std::optional<Projeto>& p, GtkWidget** metricasOut) {
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(rolagem), TRUE);
@@ -99,19 +102,112 @@ GtkWidget* conteudo(const lateral::ValoresDaFicha& v, const std::optional<Projet
   gtk_box_pack_start(GTK_BOX(caixa), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
   for (const auto& [rotulo, valor] : v.linhas) gtk_box_pack_start(GTK_BOX(caixa), linhaFicha(t(rotulo), valor), FALSE, FALSE, 0);
 
-  // No project metrics can be collected on this system yet.
+  // Filled once the metrics arrive; the card does not wait for them.
+  GtkWidget* metricas = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(metricas, "ficha-metricas");
+  gtk_box_pack_start(GTK_BOX(caixa), metricas, FALSE, FALSE, 4);
+  *metricasOut = metricas;
+  gtk_container_add(GTK_CONTAINER(rolagem), caixa);
+  gtk_widget_show_all(rolagem);
+  return rolagem;
+}
+
+GtkWidget* notaDasMetricas(const char* nome, const char* texto) {
   GtkWidget* sem = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-  gtk_widget_set_name(sem, "ficha-sem-metricas");
+  gtk_widget_set_name(sem, nome);
   gtk_box_pack_start(GTK_BOX(sem), gtk_image_new_from_icon_name("dialog-information-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
-  GtkWidget* nota = gtk_label_new(t("As métricas aparecem quando a pasta ou o servidor está acessível."));
+  GtkWidget* nota = gtk_label_new(t(texto));
   gtk_label_set_line_wrap(GTK_LABEL(nota), TRUE);
   gtk_label_set_xalign(GTK_LABEL(nota), 0);
   gtk_style_context_add_class(gtk_widget_get_style_context(nota), "dim-label");
   gtk_box_pack_start(GTK_BOX(sem), nota, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(caixa), sem, FALSE, FALSE, 4);
-  gtk_container_add(GTK_CONTAINER(rolagem), caixa);
-  gtk_widget_show_all(rolagem);
-  return rolagem;
+  return sem;
+}
+
+// Nothing known (or nothing asked) reads as metrics unavailable.
+void mostrarMetricas(GtkWidget* caixa, const std::optional<MetricasProjeto>& m) {
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(caixa));
+  for (GList* f = filhos; f; f = f->next) gtk_widget_destroy(GTK_WIDGET(f->data));
+  g_list_free(filhos);
+  if (!m || m->vazia()) {
+    gtk_box_pack_start(GTK_BOX(caixa),
+                       notaDasMetricas("ficha-sem-metricas", "As métricas aparecem quando a pasta ou o servidor está acessível."),
+                       FALSE, FALSE, 0);
+  } else {
+    auto linha = [&](const char* rotulo, const std::optional<std::string>& valor) {
+      if (valor) gtk_box_pack_start(GTK_BOX(caixa), linhaFicha(t(rotulo), *valor), FALSE, FALSE, 0);
+    };
+    auto bytes = [](const std::optional<std::int64_t>& b) {
+      return b ? std::optional<std::string>(formatarBytesProjeto(*b)) : std::nullopt;
+    };
+    auto numero = [](const std::optional<std::int64_t>& n) {
+      return n ? std::optional<std::string>(std::to_string(*n)) : std::nullopt;
+    };
+    linha("Arquivos", numero(m->arquivos));
+    linha("Tamanho", bytes(m->bytes));
+    linha("Espaço livre", bytes(m->bytesLivres));
+    linha("Última alteração", m->ultimaEdicaoMs ? std::optional<std::string>(lateral::dataHoraCurta(*m->ultimaEdicaoMs))
+                                                 : std::nullopt);
+    linha("Sistema", m->sistema);
+    linha("Arquitetura", m->arquitetura);
+    linha("Mudanças no git", numero(m->mudancas));
+    if (m->parcial)
+      gtk_box_pack_start(GTK_BOX(caixa),
+                         notaDasMetricas("ficha-metricas-parciais", "Números parciais: a contagem parou antes do fim."),
+                         FALSE, FALSE, 0);
+  }
+  gtk_widget_show_all(caixa);
+}
+
+// Local metrics only for this device's folder while it is there; SSH only
+// over a terminal connected to the host; LAN through the sharing device.
+base::Tarefa<std::optional<MetricasProjeto>> coletarMetricasDaFicha(std::optional<Projeto> projeto, bool daqui) {
+  if (!projeto) co_return std::nullopt;
+  try {
+    switch (projeto->onde) {
+    case OndeMora::local: {
+      if (!daqui) co_return std::nullopt;
+      auto presente = conferirDiretorio(projeto->caminho);
+      if (co_await std::move(presente) != std::optional<bool>(true)) co_return std::nullopt;
+      auto coleta = coletarMetricasProjetoLocal(projeto->caminho);
+      co_return co_await std::move(coleta);
+    }
+    case OndeMora::ssh: {
+      // Asked again before each script: the terminal may drop its connection meanwhile.
+      auto conexao = [host = projeto->host, usuario = projeto->usuario, porta = projeto->porta]() -> ClienteSsh* {
+        Terminal* term = Terminais::instance().conectadoEm(host, usuario, porta);
+        return term ? term->clienteSsh() : nullptr;
+      };
+      if (!conexao()) co_return std::nullopt;
+      auto coleta = coletarMetricasProjetoSsh(conexao, projeto->caminho);
+      co_return co_await std::move(coleta);
+    }
+    case OndeMora::rede: {
+      ClienteDePasta* cliente = PastasEmRede::instance().de(&*projeto);
+      if (!cliente) co_return std::nullopt;
+      auto coleta = cliente->metricas(projeto->caminho);
+      co_return co_await std::move(coleta);
+    }
+    }
+  } catch (const std::exception&) {
+    // An unreachable device or a refused path: shown as unavailable.
+  }
+  co_return std::nullopt;
+}
+
+base::Tarefa<void> preencherMetricasDaFicha(GtkWidget* caixa, std::optional<Projeto> projeto, bool daqui) {
+  // The card may close while the folder answers.
+  GtkWidget* alvo = caixa;
+  g_object_add_weak_pointer(G_OBJECT(alvo), reinterpret_cast<gpointer*>(&alvo));
+  struct Soltar {
+    GtkWidget*& w;
+    ~Soltar() {
+      if (w) g_object_remove_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer*>(&w));
+    }
+  } soltar{alvo};
+  auto coleta = coletarMetricasDaFicha(std::move(projeto), daqui);
+  auto m = co_await std::move(coleta);
+  if (alvo) mostrarMetricas(alvo, m);
 }
 
 } // namespace
@@ -176,8 +272,17 @@ base::Tarefa<void> fichaDaPasta(GtkWidget* cabecalho, AppState& estado, std::str
   opcoes.alturaMax = 590;
   // Made before the wait: g++ 12 destroys a closure built inside a
   // co_await expression twice.
+  const bool daqui = e.daqui;
   auto aberto = largura::abrirDropdown(
-      ancora, [valores, projeto](std::function<void()>) { return conteudo(valores, projeto); }, opcoes);
+      ancora,
+      [valores, projeto, daqui](std::function<void()>) {
+        GtkWidget* metricas = nullptr;
+        GtkWidget* c = conteudo(valores, projeto, &metricas);
+        // Holds only its own copies and a weak pointer to the box.
+        base::disparar(preencherMetricasDaFicha(metricas, projeto, daqui), "métricas do projeto");
+        return c;
+      },
+      opcoes);
   co_await std::move(aberto);
 }
 

@@ -45,6 +45,12 @@ constexpr Traducao kLinhas[] = {
     {"não consegui perguntar agora", "couldn't ask right now", "no pude preguntar ahora", "今は確認できませんでした"},
     {"só o computador que hospeda sabe", "only the hosting computer knows", "solo lo sabe el equipo anfitrión",
      "ホストのコンピューターだけが知っています"},
+    {"Tamanho", "Size", "Tamaño", "サイズ"},
+    {"Última alteração", "Last change", "Último cambio", "最終変更"},
+    {"Arquitetura", "Architecture", "Arquitectura", "アーキテクチャ"},
+    {"Mudanças no git", "Git changes", "Cambios en git", "git の変更"},
+    {"Números parciais: a contagem parou antes do fim.", "Partial figures: the count stopped before the end.",
+     "Cifras parciales: el conteo se detuvo antes del final.", "部分的な数値です: 集計は途中で止まりました。"},
     {"Agentes encontrados", "Agents found", "Agentes encontrados", "見つかったエージェント"},
 };
 RegistroDeTabela registro(kLinhas);
