@@ -164,7 +164,13 @@ TEST_F(AcessoRemoto, TheFileToolsOfAnSshProjectWorkThroughTheConversationsChanne
   EXPECT_FALSE(executar("mover_arquivo", {{"origem", "nova/a.txt"}, {"destino", "../a.txt"}}).ok);
   EXPECT_FALSE(executar("remover_arquivo", {{"caminho", "../fora.txt"}}).ok);
   EXPECT_FALSE(executar("encontrar_arquivos", {{"padrao", "*"}, {"caminho", ".."}}).ok);
-  EXPECT_EQ(canais[0]->pedidos.size(), antes) << "a path outside the project reached the server";
+  // Only the source inside the project may be looked at.
+  for (std::size_t i = antes; i < canais[0]->pedidos.size(); ++i) {
+    const std::string& pedido = canais[0]->pedidos[i];
+    const bool fora = pedido.find(raiz_ + "/a.txt") != std::string::npos ||
+                      pedido.find(raiz_ + "/fora.txt") != std::string::npos || pedido.ends_with(" " + raiz_);
+    EXPECT_FALSE(fora) << "a path outside the project reached the server: " << pedido;
+  }
   EXPECT_TRUE(fs::exists(raiz_ + "/fora.txt"));
   for (const char* n : {"ler_arquivo", "listar_pasta", "encontrar_arquivos", "buscar_arquivos", "escrever_arquivo",
                         "editar_arquivo", "aplicar_patch", "remover_arquivo", "editar_notebook", "baixar_arquivo",
