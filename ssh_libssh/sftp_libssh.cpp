@@ -211,6 +211,12 @@ void criarPastaNoLaco(CanalSftpNoLaco& c, const std::string& caminho) {
   if (sftp_mkdir(c.sftp, caminho.c_str(), 0777) != SSH_OK) falhaSftp(c, "não criei a pasta", caminho);
 }
 
+// Plain SFTP v3 rename: the server refuses a destination that exists.
+void moverSemSubstituirNoLaco(CanalSftpNoLaco& c, const std::string& de, const std::string& para) {
+  exigirAberto(c);
+  if (sftp_rename(c.sftp, de.c_str(), para.c_str()) != SSH_OK) falhaSftp(c, "não movi", de);
+}
+
 void removerNoLaco(CanalSftpNoLaco& c, const std::string& caminho) {
   exigirAberto(c);
   if (sftp_unlink(c.sftp, caminho.c_str()) == SSH_OK) return;
@@ -260,6 +266,9 @@ public:
   }
   base::Tarefa<void> criarPasta(std::string caminho) override {
     return emSftp(sessao_, [c = canal_, caminho] { criarPastaNoLaco(*c, caminho); });
+  }
+  base::Tarefa<void> moverSemSubstituir(std::string de, std::string para) override {
+    return emSftp(sessao_, [c = canal_, de, para] { moverSemSubstituirNoLaco(*c, de, para); });
   }
   void fechar() override {
     if (fechado_) return;

@@ -86,9 +86,19 @@ base::Tarefa<void> escritaRemover(const std::string& caminho, const ChamadaDeFer
   auto& p = Projetos::instance();
   const auto alvo = p.resolverProjeto(chamada.projeto);
   const std::string resolvido = p.resolver(caminho, chamada.projeto, true);
+  if (alvo && alvo->onde != OndeMora::local) {
+    // SSH and LAN folders go through the project's own removal, with its client.
+    auto ligar = ferramentas::_ligacoesDoProjeto(chamada.conversaId, alvo);
+    const Ligacoes ligacoes = co_await std::move(ligar);
+    auto remover = p.remover(caminho, chamada.projeto,
+                             {.estadoEsperado = esperado, .validar = chamada.conferir, .porIA = true,
+                              .ligacoes = ligacoes, .antesDeRemover = std::move(antes)});
+    co_await std::move(remover);
+    escritaInvalidar(chamada, resolvido);
+    co_return;
+  }
   co_await p.portao.exigir(resolvido);
-  if (!alvo || alvo->onde != OndeMora::local)
-    throw std::runtime_error("Remover arquivos só é possível em pastas deste aparelho por enquanto.");
+  if (!alvo) throw std::runtime_error("Remover arquivos só é possível em pastas deste aparelho por enquanto.");
   if (!confinamento::dentroDaRaiz(resolvido, alvo->caminho) || !p.portao.dentroDaCerca(resolvido))
     throw ErroDeEstadoDoArquivo("Fora da pasta do projeto: " + resolvido);
   p.conferirCaminhoSemLinks(resolvido, alvo);

@@ -15,6 +15,7 @@
 
 #include "base/texto.hpp"
 #include "core/ferramentas/acao.hpp"
+#include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/ferramentas/diff_de_linhas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
@@ -183,7 +184,10 @@ base::Tarefa<RespostaFerramenta> criarPasta(PedidoFerramenta pedido, ChamadaDeFe
   const auto projeto = projetoDaFerramenta(chamada);
   auto& p = Projetos::instance();
   const std::string resolvido = p.resolver(caminho, projeto, true);
-  auto criar = p.criarPasta(ferramentas::_pai(resolvido), ferramentas::_base(resolvido), projeto, true);
+  auto ligar = ferramentas::_ligacoesDoProjeto(chamada.conversaId, projeto);
+  const Ligacoes ligacoes = co_await std::move(ligar);
+  auto criar = p.criarPasta(ferramentas::_pai(resolvido), ferramentas::_base(resolvido), projeto,
+                            {.porIA = true, .ligacoes = ligacoes});
   const ItemArquivo pasta = co_await std::move(criar);
   if (chamada.conferir) chamada.conferir();
   co_return Acao::com(pedido.nome, true, "Criou pasta " + ferramentas::_base(caminho), "Pasta criada: " + pasta.caminho,
@@ -229,9 +233,11 @@ base::Tarefa<RespostaFerramenta> moverArquivo(PedidoFerramenta pedido, ChamadaDe
   const auto projeto = projetoDaFerramenta(chamada);
   auto& p = Projetos::instance();
   const std::string deOnde = p.resolver(origem, projeto, true);
+  auto ligar = ferramentas::_ligacoesDoProjeto(chamada.conversaId, projeto);
+  const Ligacoes ligacoes = co_await std::move(ligar);
   bool pasta = false;
   try {
-    auto lista = p.listar(origem, projeto, {.porIA = true});
+    auto lista = p.listar(origem, projeto, {.porIA = true, .ligacoes = ligacoes});
     co_await std::move(lista);
     pasta = true;
   } catch (const base::TarefaCancelada&) {
@@ -240,7 +246,7 @@ base::Tarefa<RespostaFerramenta> moverArquivo(PedidoFerramenta pedido, ChamadaDe
     pasta = false;
   }
   ItemArquivo item{.nome = ferramentas::_base(origem), .caminho = deOnde, .pasta = pasta, .tamanho = 0};
-  auto mover = p.mover(item, p.resolver(destino, projeto, true), projeto, true);
+  auto mover = p.mover(item, p.resolver(destino, projeto, true), projeto, {.porIA = true, .ligacoes = ligacoes});
   const ItemArquivo novo = co_await std::move(mover);
   invalidar(chamada, deOnde);
   invalidar(chamada, novo.caminho);

@@ -77,6 +77,11 @@ public:
     throw ErroSftp(ErroSftp::kSemSuporte, "mkdir " + caminho);
     co_return;
   }
+  // Moves `de` to `para`, failing when `para` already exists.
+  virtual base::Tarefa<void> moverSemSubstituir(std::string de, std::string /*para*/) {
+    throw ErroSftp(ErroSftp::kSemSuporte, "rename " + de);
+    co_return;
+  }
   // Closes the channel; later requests fail.
   virtual void fechar() = 0;
 };

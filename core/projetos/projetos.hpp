@@ -115,6 +115,23 @@ struct OpcoesDeRemover {
   std::function<void()> validar;
   bool porIA = false;
   Ligacoes ligacoes;
+  // Called with the file's bytes before it goes; a failure keeps the file.
+  AntesDeGravar antesDeRemover;
+};
+
+// Moving, trashing and creating items. The person's own actions need the
+// files permission fully open; with `porIA` the AI's gate and the write
+// approval come on top.
+struct OpcoesDeEstrutura {
+  bool porIA = false;
+  Ligacoes ligacoes;
+};
+
+// A name search's paths (sorted, full) and, when it stopped early, why.
+struct ResultadoDaBuscaPorNome {
+  std::vector<std::string> achados;
+  std::optional<std::string> aviso;
+  std::string raiz;
 };
 
 // A local project from before owners were stamped, whose folder is known to
@@ -235,18 +252,46 @@ public:
   base::Tarefa<std::vector<std::uint8_t>> editarBytes(std::string caminho, Transformacao transformacao,
                                                      AntesDeGravar antesDeGravar, std::optional<Projeto> projeto,
                                                      Ligacoes ligacoes = {});
-  // A folder `nome` inside `pai` (parents made as needed), for the AI when
-  // `porIA`; fails when anything is already there.
-  base::Tarefa<ItemArquivo> criarPasta(std::string pai, std::string nome, std::optional<Projeto> projeto,
-                                       bool porIA = true);
-  // The item renamed to `destino` after the write approval; refuses a folder
-  // into itself and a destination already taken.
-  base::Tarefa<ItemArquivo> mover(ItemArquivo item, std::string destino, std::optional<Projeto> projeto,
-                                  bool porIA = true);
   base::Tarefa<void> remover(std::string caminho, std::optional<Projeto> projeto, OpcoesDeRemover opcoes = {});
   // The line break of a new text file at that path.
   base::Tarefa<std::string> padraoParaArquivoNovo(std::string caminho, std::optional<Projeto> projeto,
                                                   Ligacoes ligacoes = {});
+
+  // ---- structure and name search ----
+  // The trimmed name; fails on an empty name, "." or "..", a separator or a
+  // control character.
+  static std::string validarNome(const std::string& nome);
+  std::string caminhoFilho(const std::string& pai, const std::string& nome, const std::optional<Projeto>& projeto) const;
+  std::string pastaPai(const std::string& caminho, const std::optional<Projeto>& projeto) const;
+  static std::string _normalizarNoProjeto(const std::string& caminho, const Projeto& projeto);
+  static bool _mesmoCaminho(const std::string& a, const std::string& b, const Projeto& projeto);
+  static bool _dentroDoProjeto(const std::string& caminho, const Projeto& projeto);
+  // Outside the project fails; so does its root unless `raizPermitida`.
+  static void _exigirCaminhoDoProjeto(const std::string& caminho, const Projeto& projeto, bool raizPermitida = true);
+  void _exigirEscritaDaPessoa(const std::string& acao) const;
+  // The folder with its missing parents, never through a link.
+  base::Tarefa<void> _criarDiretorio(std::string caminho, Projeto projeto, Ligacoes ligacoes = {});
+  // Refuses a folder into itself and a destination already taken.
+  base::Tarefa<ItemArquivo> mover(ItemArquivo item, std::string destino, std::optional<Projeto> projeto,
+                                  OpcoesDeEstrutura opcoes = {});
+  base::Tarefa<ItemArquivo> renomear(ItemArquivo item, std::string novoNome, std::optional<Projeto> projeto,
+                                     OpcoesDeEstrutura opcoes = {});
+  // Into ".zerezi-trash" at the project's root; answers the item's new path.
+  base::Tarefa<std::string> moverParaLixeira(ItemArquivo item, std::optional<Projeto> projeto,
+                                             OpcoesDeEstrutura opcoes = {});
+  // Fails when anything is already there.
+  base::Tarefa<ItemArquivo> criarPasta(std::string pai, std::string nome, std::optional<Projeto> projeto,
+                                       OpcoesDeEstrutura opcoes = {});
+  base::Tarefa<ItemArquivo> criarArquivo(std::string pai, std::string nome, std::optional<Projeto> projeto,
+                                         OpcoesDeEstrutura opcoes = {});
+  // Files whose path below `pasta` (blank: the project's root) matches the
+  // pattern; at most 200 paths, 2000 files (or folders over SFTP) counted
+  // and 20 seconds.
+  base::Tarefa<ResultadoDaBuscaPorNome> encontrar(std::string padrao, std::string pasta,
+                                                  std::optional<Projeto> projeto, Ligacoes ligacoes = {});
+  // "**/" any folders (none included), "**" anything, "*" and "?" within a
+  // name, every other character literal; anchored and case-sensitive.
+  static std::string _globParaRegex(const std::string& padrao);
 
   // The doors to permissions and to the excerpt finder; the entry point may
   // replace them.

@@ -74,6 +74,37 @@ public:
     pastas.insert(caminho);
     co_return;
   }
+  // A file or a folder with all below it; a taken destination fails.
+  base::Tarefa<void> moverSemSubstituir(std::string de, std::string para) override {
+    if (links.contains(para) || arquivos.contains(para) || ehPasta(para)) throw zerezi::ErroSftp(4, "failure");
+    if (!links.contains(de) && !arquivos.contains(de) && !ehPasta(de))
+      throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
+    auto abaixo = [&](const std::string& c) { return c == de || c.starts_with(de + "/"); };
+    std::map<std::string, Arquivo> novosArquivos;
+    for (auto it = arquivos.begin(); it != arquivos.end();) {
+      if (!abaixo(it->first)) {
+        ++it;
+        continue;
+      }
+      novosArquivos[para + it->first.substr(de.size())] = std::move(it->second);
+      it = arquivos.erase(it);
+    }
+    arquivos.merge(novosArquivos);
+    for (auto* conjunto : {&pastas, &links}) {
+      std::set<std::string> novos;
+      for (auto it = conjunto->begin(); it != conjunto->end();) {
+        if (!abaixo(*it)) {
+          ++it;
+          continue;
+        }
+        novos.insert(para + it->substr(de.size()));
+        it = conjunto->erase(it);
+      }
+      conjunto->merge(novos);
+    }
+    gravados.push_back(de + " > " + para);
+    co_return;
+  }
   bool ehPasta(const std::string& caminho) const {
     if (caminho == "/" || pastas.contains(caminho)) return true;
     for (const auto& [c, _] : arquivos)

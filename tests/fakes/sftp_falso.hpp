@@ -49,6 +49,24 @@ public:
     if (!std::filesystem::remove(caminho)) throw zerezi::ErroSftp(zerezi::ErroSftp::kSemArquivo, "no such file");
     co_return;
   }
+  base::Tarefa<void> moverSemSubstituir(std::string de, std::string para) override {
+    pedidos.push_back("rename " + de + " " + para);
+    if (std::filesystem::exists(std::filesystem::symlink_status(para))) throw zerezi::ErroSftp(4, "failure");
+    std::filesystem::rename(de, para);
+    co_return;
+  }
+  base::Tarefa<void> criarPasta(std::string caminho) override {
+    pedidos.push_back("mkdir " + caminho);
+    if (!std::filesystem::create_directory(caminho)) throw zerezi::ErroSftp(4, "failure");
+    co_return;
+  }
+  base::Tarefa<void> criarExclusivo(std::string caminho, std::vector<std::uint8_t> bytes, std::optional<int>) override {
+    pedidos.push_back("create " + caminho);
+    if (std::filesystem::exists(std::filesystem::symlink_status(caminho))) throw zerezi::ErroSftp(4, "failure");
+    std::ofstream(caminho, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+    co_return;
+  }
   void fechar() override { fechado = true; }
   bool fechado = false;
   // Runs as a read begins, so a test can play another writer.

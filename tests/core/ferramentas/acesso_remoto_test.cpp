@@ -1,11 +1,18 @@
 // Which terminal's SFTP channel the tools get for a conversation, when it is
-// reused or dropped, and the instruction files of a project on an SSH host.
+// reused or dropped, the instruction files of a project on an SSH host, and
+// the file tools working through that channel.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "core/ferramentas/acesso_remoto.hpp"
+#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/projeto_ferramentas.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -114,6 +121,61 @@ TEST_F(AcessoRemoto, ARemoteProjectsInstructionsComeUnderTheirHeadingsCutAndWith
 
   p.onde = OndeMora::local;
   EXPECT_EQ(base::rodar(instrucoesDoProjetoRemoto(p, "pai", true)), "");
+}
+
+// The agent's structure and search tools on an SSH project reach its files
+// through the executing conversation's channel, and only inside the project.
+TEST_F(AcessoRemoto, TheFileToolsOfAnSshProjectWorkThroughTheConversationsChannel) {
+  registrarFerramentasDeArquivo();
+  registrarFerramentasDoProjeto();
+  base::rodar(Permissoes::instance().definir(Capacidade::arquivos, Permissao::permitir));
+  Projeto p;
+  p.nome = "dev";
+  p.onde = OndeMora::ssh;
+  p.host = "h";
+  p.usuario = "u";
+  p.caminho = raiz_ + "/remoto";
+  escrever("a.txt", "alfa\n");
+  escrever("sub/b.txt", "beta\n");
+  std::ofstream(raiz_ + "/fora.txt") << "de fora\n";
+  conectado("pai");
+  auto executar = [&](const std::string& nome, nlohmann::ordered_json args) {
+    ChamadaDeFerramenta c;
+    c.conversaId = "pai";
+    c.projeto = p;
+    return base::rodar(Ferramentas::instance().executar(nome, ValorJson(std::move(args)), std::move(c)));
+  };
+  const auto achados = executar("encontrar_arquivos", {{"padrao", "**/*.txt"}});
+  EXPECT_EQ(achados.texto, "a.txt\nsub/b.txt");
+  ASSERT_EQ(canais.size(), 1u);
+  EXPECT_NE(std::find(canais[0]->pedidos.begin(), canais[0]->pedidos.end(), "list " + p.caminho + "/sub"),
+            canais[0]->pedidos.end());
+
+  EXPECT_TRUE(executar("criar_pasta", {{"caminho", "nova"}}).ok);
+  const auto movido = executar("mover_arquivo", {{"origem", "a.txt"}, {"destino", "nova/a.txt"}});
+  EXPECT_TRUE(movido.ok) << movido.texto;
+  const auto removido = executar("remover_arquivo", {{"caminho", "sub/b.txt"}});
+  EXPECT_TRUE(removido.ok) << removido.texto;
+  EXPECT_TRUE(fs::is_regular_file(p.caminho + "/nova/a.txt"));
+  EXPECT_FALSE(fs::exists(p.caminho + "/a.txt"));
+  EXPECT_FALSE(fs::exists(p.caminho + "/sub/b.txt"));
+
+  const std::size_t antes = canais[0]->pedidos.size();
+  EXPECT_FALSE(executar("mover_arquivo", {{"origem", "nova/a.txt"}, {"destino", "../a.txt"}}).ok);
+  EXPECT_FALSE(executar("remover_arquivo", {{"caminho", "../fora.txt"}}).ok);
+  EXPECT_FALSE(executar("encontrar_arquivos", {{"padrao", "*"}, {"caminho", ".."}}).ok);
+  // Only the source inside the project may be looked at.
+  for (std::size_t i = antes; i < canais[0]->pedidos.size(); ++i) {
+    const std::string& pedido = canais[0]->pedidos[i];
+    const bool fora = pedido.find(raiz_ + "/a.txt") != std::string::npos ||
+                      pedido.find(raiz_ + "/fora.txt") != std::string::npos || pedido.ends_with(" " + raiz_);
+    EXPECT_FALSE(fora) << "a path outside the project reached the server: " << pedido;
+  }
+  EXPECT_TRUE(fs::exists(raiz_ + "/fora.txt"));
+  for (const char* n : {"ler_arquivo", "listar_pasta", "encontrar_arquivos", "buscar_arquivos", "escrever_arquivo",
+                        "editar_arquivo", "aplicar_patch", "remover_arquivo", "editar_notebook", "baixar_arquivo",
+                        "criar_pasta", "copiar_arquivo", "mover_arquivo", "memoria_do_projeto", "consultar_banco"})
+    CatalogoDeFerramentas::instance().remover(n);
 }
 
 } // namespace
