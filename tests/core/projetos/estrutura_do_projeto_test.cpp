@@ -26,6 +26,7 @@
 #include "core/terminal/terminal.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "tests/core/pasta_rede/apoio_servidor_de_pasta.hpp"
 #include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "tests/fakes/servico_de_conta.hpp"
 #include "tests/fakes/sftp_em_memoria.hpp"
@@ -183,20 +184,6 @@ std::string nomeDoLugarDaEstrutura(LugarDaEstrutura l) {
   return "";
 }
 
-int estPortaUdpLivre() {
-  GSocket* s = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_DATAGRAM, G_SOCKET_PROTOCOL_UDP, nullptr);
-  GInetAddress* lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* a = g_inet_socket_address_new(lo, 0);
-  g_socket_bind(s, a, FALSE, nullptr);
-  GSocketAddress* local = g_socket_get_local_address(s, nullptr);
-  const int porta = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(local));
-  g_object_unref(local);
-  g_object_unref(a);
-  g_object_unref(lo);
-  g_socket_close(s, nullptr);
-  g_object_unref(s);
-  return porta;
-}
 
 std::string estTexto(const std::string& caminho) {
   gchar* c = nullptr;
@@ -258,7 +245,7 @@ protected:
     } else if (GetParam() == LugarDaEstrutura::redeReal) {
       if (!Store::instance().pronto()) base::rodar(Store::instance().init(pastaReal_.string() + "/configuracoes.json"));
       fs::create_directories(raiz);
-      ServidorDePasta::instance().portaDeProcura = estPortaUdpLivre();
+      ServidorDePasta::instance().portaDeProcura = teste::portaUdpLivre();
       const std::string codigo = ServidorDePasta::instance().ligar(raiz);
       auto par = base::rodar(ClienteDePasta::parear(codigo, "127.0.0.1", ServidorDePasta::instance().porta()));
       projeto.onde = OndeMora::rede;
