@@ -370,6 +370,13 @@ std::string Projetos::nomeDisponivel(const std::string& nome) const {
   }
 }
 
+std::string Projetos::nomeParaNovo(const Projeto& projeto) const {
+  const auto id = projeto.identidadeNoCatalogo();
+  for (const Projeto* p : candidatos())
+    if (p->identidadeNoCatalogo() == id && !base::aparar(p->nome).empty()) return p->nome;
+  return nomeDisponivel(projeto.nome);
+}
+
 std::optional<Projeto> Projetos::porConexaoSsh(const std::string& host, const std::string& apelido, int porta,
                                                const std::string& usuario) const {
   const auto h = minusculas(base::aparar(host));

@@ -174,6 +174,10 @@ public:
   std::optional<Projeto> porNome(const std::string& nome) const;
   std::vector<Projeto> comNome(const std::string& nome) const;
   std::string nomeDisponivel(const std::string& nome) const;
+  // The name a new project takes: that of a known project at the same place
+  // (the same folder, server or device), else its own or the next free one,
+  // so that it never takes the record of another project of that name.
+  std::string nomeParaNovo(const Projeto& projeto) const;
   std::optional<Projeto> porConexaoSsh(const std::string& host, const std::string& apelido, int porta,
                                        const std::string& usuario) const;
   bool referenciaSshAmbigua(const Projeto& projeto) const;

@@ -190,6 +190,7 @@ private:
       auto pareamento = ClienteDePasta::parear(*codigo, aparelho.endereco, aparelho.porta);
       PareamentoDePasta par = co_await std::move(pareamento);
       Projeto projeto = projetoDoPareamento(aparelho, par);
+      projeto.nome = Projetos::instance().nomeParaNovo(projeto);
       par.cliente->fechar();
       // The next use builds a client with the new key.
       PastasEmRede::instance().fechar(projeto.nome);

@@ -524,6 +524,7 @@ base::Tarefa<bool> abrirNovaConexaoSsh(GtkWidget* origem) {
   p.porta = servidor.porta;
   p.dono = g_get_host_name();
   p.chave = servidor.chave.value_or("");
+  p.nome = Projetos::instance().nomeParaNovo(p);
   auto abrir = Projetos::instance().abrir(std::move(p));
   co_await std::move(abrir);
   co_return true;

@@ -129,6 +129,30 @@ TEST_F(ProjetosTest, LookupsByNameConnectionAndReference) {
   EXPECT_TRUE(reg().referenciaSshAmbigua(ssh("dev", "bob", "example.org")));
 }
 
+TEST_F(ProjetosTest, ANewProjectNeverTakesTheRecordOfAnotherOfTheSameName) {
+  base::rodar(reg().registrarSemAbrir(local("fotos", "/home/eu/fotos")));
+  Projeto rede;
+  rede.nome = "fotos";
+  rede.caminho = "/home/ana/fotos";
+  rede.onde = OndeMora::rede;
+  rede.host = "192.168.0.7";
+  rede.porta = 40123;
+  rede.dono = "note-da-ana";
+  EXPECT_EQ(reg().nomeParaNovo(rede), "fotos (2)");
+  rede.nome = reg().nomeParaNovo(rede);
+  base::rodar(reg().registrarSemAbrir(rede));
+  ASSERT_TRUE(reg().porNome("fotos"));
+  EXPECT_EQ(reg().porNome("fotos")->onde, OndeMora::local) << "the local record is kept";
+
+  // The same folder paired again keeps its name; the local one keeps its own.
+  Projeto deNovo = rede;
+  deNovo.nome = "fotos";
+  deNovo.ficha = "outra-chave";
+  EXPECT_EQ(reg().nomeParaNovo(deNovo), "fotos (2)");
+  EXPECT_EQ(reg().nomeParaNovo(local("fotos", "/home/eu/fotos")), "fotos");
+  EXPECT_EQ(reg().nomeParaNovo(local("fotos", "/outra/fotos")), "fotos (3)");
+}
+
 TEST_F(ProjetosTest, RegistrationComesAfterADeletionAndRecentListIsCapped) {
   const std::int64_t futuro = 4'000'000'000;
   base::rodar(store->setProjetosApagados({{"p0", futuro}}));

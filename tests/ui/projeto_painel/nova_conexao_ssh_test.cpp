@@ -113,6 +113,12 @@ struct NovaConexaoSsh : teste::EstadoTeste {
 };
 
 TEST_F(NovaConexaoSsh, TheFolderOnTheConnectedServerOpensAsAnSshProject) {
+  // A local project of the same name keeps its record.
+  Projeto daqui;
+  daqui.nome = "app";
+  daqui.caminho = raiz_ + "/app";
+  daqui.onde = OndeMora::local;
+  base::rodar(Projetos::instance().registrarSemAbrir(daqui));
   GtkWidget* pergunta = conectarPeloSeletor();
   ASSERT_NE(pergunta, nullptr);
   ASSERT_EQ(servidor.pedidos.size(), 1u);
@@ -126,7 +132,9 @@ TEST_F(NovaConexaoSsh, TheFolderOnTheConnectedServerOpensAsAnSshProject) {
   const auto& atual = Projetos::instance().atual;
   ASSERT_TRUE(atual.has_value());
   EXPECT_EQ(atual->onde, OndeMora::ssh);
-  EXPECT_EQ(atual->nome, "app");
+  EXPECT_EQ(atual->nome, "app (2)");
+  ASSERT_TRUE(Projetos::instance().porNome("app"));
+  EXPECT_EQ(Projetos::instance().porNome("app")->onde, OndeMora::local);
   EXPECT_EQ(atual->caminho, "/srv/app/");
   EXPECT_EQ(atual->host, "srv.local");
   EXPECT_EQ(atual->usuario, "ana");
