@@ -33,7 +33,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kExaminadosDaBusca = 20000;
 constexpr int kFundoDaBusca = 40;
 constexpr std::uintmax_t kMaiorArquivoDaBusca = 2 * 1024 * 1024;
-constexpr std::size_t kCaminhosDoServidor = 200;
 constexpr auto kPrazoDoRg = std::chrono::seconds(30);
 
 OpcoesDeAcesso buscaPelaIa(const Ligacoes& ligacoes) { return OpcoesDeAcesso{.porIA = true, .ligacoes = ligacoes}; }
@@ -294,60 +293,6 @@ std::string comandoDeBuscaNoServidor(bool diferenciarMaiusculas, int limite, con
   return c;
 }
 
-GlobNoFind traduzirGlobParaFind(const std::string& padrao) {
-  std::string p = base::aparar(padrao);
-  std::replace(p.begin(), p.end(), '\\', '/');
-  while (p.starts_with("./")) p.erase(0, 2);
-  std::vector<std::string> pecas;
-  for (std::size_t i = 0;;) {
-    const auto j = p.find('/', i);
-    pecas.push_back(p.substr(i, j == std::string::npos ? std::string::npos : j - i));
-    if (j == std::string::npos) break;
-    i = j + 1;
-  }
-  std::vector<std::string> inicio;
-  std::size_t primeira = 0;
-  while (pecas.size() - primeira > 1 && pecas[primeira].find_first_of("*?") == std::string::npos)
-    inicio.push_back(pecas[primeira++]);
-  GlobNoFind g;
-  g.inicio = ".";
-  for (const auto& i : inicio) g.inicio += "/" + i;
-  std::string resto;
-  for (std::size_t i = primeira; i < pecas.size(); ++i) resto += (i > primeira ? "/" : "") + pecas[i];
-  while (resto.starts_with("**/")) resto.erase(0, 3);
-  if (resto.find('/') == std::string::npos) {
-    g.padrao = resto;
-    return g;
-  }
-  g.caminhoInteiro = true;
-  std::string r = "*/";
-  for (std::size_t i = 0; i < resto.size();) {
-    if (resto.compare(i, 3, "**/") == 0) {
-      r += "*/";
-      i += 3;
-    } else {
-      r += resto[i++];
-    }
-  }
-  g.padrao = r;
-  return g;
-}
-
-std::string comandoDeEncontrarNoServidor(const std::string& padrao) {
-  const GlobNoFind g = traduzirGlobParaFind(padrao);
-  std::string c = "timeout 60 find " + aspasDeShell(g.inicio) + " \\( ";
-  bool primeira = true;
-  for (const auto p : busca::pastasPuladas()) {
-    if (!primeira) c += " -o ";
-    primeira = false;
-    c += "-name " + aspasDeShell(p);
-  }
-  c += " \\) -prune -o -type f ";
-  c += g.caminhoInteiro ? "-path" : "-name";
-  c += " " + aspasDeShell(g.padrao) + " -print 2>/dev/null | head -n " + std::to_string(kCaminhosDoServidor);
-  return c;
-}
-
 namespace ferramentas {
 
 std::string _regexDeGlob(const std::string& padrao) {
@@ -433,20 +378,6 @@ base::Tarefa<std::optional<std::vector<std::string>>> _procurarNoServidor(Pedido
   const auto saida = co_await std::move(rodar);
   buscaConferir(pedido);
   co_return buscaLinhasDoServidor(saida, static_cast<std::size_t>(pedido.limite), true);
-}
-
-base::Tarefa<std::optional<std::vector<std::string>>> _encontrarNoServidor(std::string caminho, std::string padrao,
-                                                                          std::string conversaId,
-                                                                          std::optional<Projeto> projeto) {
-  auto& p = Projetos::instance();
-  const std::string pasta = p.resolver(buscaPasta(caminho, projeto), projeto, true);
-  auto exigir = p.portao.exigir(pasta);
-  co_await std::move(exigir);
-  Terminal* t = buscaTerminalSsh(conversaId);
-  if (!t) co_return std::nullopt;
-  auto rodar = t->rodar(comandoDeEncontrarNoServidor(padrao), pasta);
-  const auto saida = co_await std::move(rodar);
-  co_return buscaLinhasDoServidor(saida, kCaminhosDoServidor, false);
 }
 
 base::Tarefa<std::vector<std::string>> _procurar(PedidoDeBusca pedido) {

@@ -47,17 +47,6 @@ std::vector<std::string> argumentosDoRg(const PedidoDeBusca& pedido);
 // model sent is quoted.
 std::string comandoDeBuscaNoServidor(bool diferenciarMaiusculas, int limite, const std::string& padraoArquivo,
                                      bool regex, const std::string& texto);
-// The shell command of the name search on an SSH host.
-std::string comandoDeEncontrarNoServidor(const std::string& padrao);
-
-struct GlobNoFind {
-  std::string padrao;
-  // "." or "./" followed by the plain folders the pattern began with.
-  std::string inicio;
-  // -path rather than -name.
-  bool caminhoInteiro = false;
-};
-GlobNoFind traduzirGlobParaFind(const std::string& padrao);
 
 namespace ferramentas {
 
@@ -69,10 +58,6 @@ base::Tarefa<std::optional<std::vector<std::string>>> _procurarComRg(PedidoDeBus
 // None when the remote search cannot be used (no connected SSH terminal,
 // a failed command).
 base::Tarefa<std::optional<std::vector<std::string>>> _procurarNoServidor(PedidoDeBusca pedido);
-// At most 200 paths; none when the remote search cannot be used.
-base::Tarefa<std::optional<std::vector<std::string>>> _encontrarNoServidor(std::string caminho, std::string padrao,
-                                                                          std::string conversaId,
-                                                                          std::optional<Projeto> projeto);
 
 // A file pattern as an anchored expression over a relative path: "**/" any
 // folders (none included), "**" anything, "*" and "?" within one name.

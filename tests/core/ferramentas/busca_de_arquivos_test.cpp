@@ -88,32 +88,6 @@ TEST_F(ComandosDaBusca, TheRemoteContentSearchTakesTheModelsTextLiterallyAndSkip
   }
 }
 
-TEST_F(ComandosDaBusca, ANamePatternBecomesFindTermsThatStartInItsPlainFolders) {
-  struct Caso {
-    std::string padrao;
-    std::string inicio, termo;
-    bool caminho;
-    std::set<std::string> achados;
-  };
-  const std::vector<Caso> casos{
-      {"src/**/fundo/*.md", "./src", "*/fundo/*.md", true, {"./src/fundo/c.md"}},
-      {"**/*.md", ".", "*.md", false, {"./src/b.md", "./src/fundo/c.md"}},
-      {" .\\./src\\*.md ", "./src", "*.md", false, {"./src/b.md", "./src/fundo/c.md"}},
-      {"*.txt", ".", "*.txt", false, {"./a.txt"}},
-      {"a.txt", ".", "a.txt", false, {"./a.txt"}},
-      {"*/fundo/**/c.md", ".", "*/*/fundo/*/c.md", true, {}},
-      {"x'; touch invadido; '", ".", "x'; touch invadido; '", false, {}},
-  };
-  for (const auto& c : casos) {
-    const auto g = traduzirGlobParaFind(c.padrao);
-    EXPECT_EQ(g.inicio, c.inicio) << c.padrao;
-    EXPECT_EQ(g.padrao, c.termo) << c.padrao;
-    EXPECT_EQ(g.caminhoInteiro, c.caminho) << c.padrao;
-    EXPECT_EQ(rodar(comandoDeEncontrarNoServidor(c.padrao)), c.achados) << comandoDeEncontrarNoServidor(c.padrao);
-  }
-  EXPECT_TRUE(comandoDeEncontrarNoServidor("*.md").ends_with(" -print 2>/dev/null | head -n 200"));
-}
-
 TEST(BuscaDeArquivos, TheWalksFilePatternMatchesWholeRelativePathsIgnoringCase) {
   struct Caso {
     const char* padrao;
