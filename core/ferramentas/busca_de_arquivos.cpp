@@ -212,14 +212,15 @@ Terminal* buscaTerminalSsh(const std::string& conversaId) {
   return &t;
 }
 
-// The output lines of a remote command, or none when it did not run or failed.
+// The hit lines ("path:line:text") of the remote search, or none when it
+// did not run or failed.
 std::optional<std::vector<std::string>> buscaLinhasDoServidor(const std::optional<SaidaDoComando>& saida,
-                                                              std::size_t limite, bool soComDoisPontos) {
+                                                              std::size_t limite) {
   if (!saida || (saida->codigo && *saida->codigo >= 2)) return std::nullopt;
   std::vector<std::string> linhas;
   for (const auto& l : buscaLinhas(saida->textoLimpo())) {
     std::string a = base::aparar(l);
-    if (a.empty() || (soComDoisPontos && a.find(':') == std::string::npos)) continue;
+    if (a.empty() || a.find(':') == std::string::npos) continue;
     linhas.push_back(std::move(a));
     if (linhas.size() >= limite) break;
   }
@@ -377,7 +378,7 @@ base::Tarefa<std::optional<std::vector<std::string>>> _procurarNoServidor(Pedido
   auto rodar = t->rodar(comando, pasta);
   const auto saida = co_await std::move(rodar);
   buscaConferir(pedido);
-  co_return buscaLinhasDoServidor(saida, static_cast<std::size_t>(pedido.limite), true);
+  co_return buscaLinhasDoServidor(saida, static_cast<std::size_t>(pedido.limite));
 }
 
 base::Tarefa<std::vector<std::string>> _procurar(PedidoDeBusca pedido) {
