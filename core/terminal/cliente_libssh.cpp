@@ -1,12 +1,11 @@
 #include "core/terminal/cliente_libssh.hpp"
 
-#include <dlfcn.h>
-
 #include <glib.h>
 
 #include <optional>
 #include <string>
 
+#include "base/biblioteca_dinamica.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/terminal.hpp"
 #include "ssh_libssh/entrada_ssh.hpp"
@@ -18,19 +17,10 @@ namespace {
 
 constexpr const char* kPluginSsh = "libzerezi_ssh.so";
 
-std::optional<std::string> pastaDoPluginSsh() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&pastaDoPluginSsh), &info) || !info.dli_fname) return std::nullopt;
-  gchar* pasta = g_path_get_dirname(info.dli_fname);
-  std::string r = pasta;
-  g_free(pasta);
-  return r;
-}
-
 // Opened once per process and never closed: its connections live on.
 const ZereziSsh* pluginSsh() {
   static const ZereziSsh* tabela = []() -> const ZereziSsh* {
-    const std::optional<std::string> pasta = pastaDoPluginSsh();
+    const std::optional<std::string> pasta = base::pastaDaBibliotecaDe(reinterpret_cast<const void*>(&pluginSsh));
     if (!pasta) return nullptr;
     const std::string caminho = *pasta + "/" + kPluginSsh;
     void* lib = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "base/biblioteca_dinamica.hpp"
 #include "navegador_embutido/entrada_navegador.h"
 
 namespace zerezi {
@@ -26,11 +27,9 @@ struct EntradasDoNavegador {
 // Opened once per process, never closed: its views live on.
 const EntradasDoNavegador* entradasDoNavegador() {
   static const std::optional<EntradasDoNavegador> e = []() -> std::optional<EntradasDoNavegador> {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&entradasDoNavegador), &info) || !info.dli_fname) return std::nullopt;
-    gchar* pasta = g_path_get_dirname(info.dli_fname);
-    const std::string caminho = std::string(pasta) + "/" + kPluginDoNavegador;
-    g_free(pasta);
+    const auto pasta = base::pastaDaBibliotecaDe(reinterpret_cast<const void*>(&entradasDoNavegador));
+    if (!pasta) return std::nullopt;
+    const std::string caminho = *pasta + "/" + kPluginDoNavegador;
     void* b = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!b) {
       g_message("browser plug-in not loaded: %s", dlerror());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/biblioteca_dinamica.hpp"
 #include "terminal_vte/entrada_terminal_vte.h"
 #include "textos/idioma.hpp"
 #include "ui/terminal/tema_do_terminal.hpp"
@@ -14,19 +15,11 @@ namespace {
 
 constexpr const char* kPluginDoTerminal = "libzerezi_terminal_vte.so";
 
-std::optional<std::string> pastaDoPluginDoTerminal() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&pastaDoPluginDoTerminal), &info) || !info.dli_fname) return std::nullopt;
-  gchar* pasta = g_path_get_dirname(info.dli_fname);
-  std::string r = pasta;
-  g_free(pasta);
-  return r;
-}
 
 // Opened once per process, never closed: its widgets live on.
 const ZereziTerminalVte* vte() {
   static const ZereziTerminalVte* tabela = []() -> const ZereziTerminalVte* {
-    const std::optional<std::string> pasta = pastaDoPluginDoTerminal();
+    const std::optional<std::string> pasta = base::pastaDaBibliotecaDe(reinterpret_cast<const void*>(&vte));
     if (!pasta) return nullptr;
     const std::string caminho = *pasta + "/" + kPluginDoTerminal;
     void* lib = dlopen(caminho.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/biblioteca_dinamica.hpp"
 #include "base/tarefa.hpp"
 #include "formulas/protocolo_de_formulas.hpp"
 #include "ui/mensagem/codigo/cache_de_resultados.hpp"
@@ -118,12 +119,7 @@ void mostrar(VistaDeFormula& v) {
 
 // The folder of this library, where the bundle keeps the typesetter.
 std::optional<std::string> pastaDasBibliotecas() {
-  Dl_info info{};
-  if (!dladdr(reinterpret_cast<void*>(&memoria), &info) || !info.dli_fname) return std::nullopt;
-  gchar* pasta = g_path_get_dirname(info.dli_fname);
-  std::string r = pasta;
-  g_free(pasta);
-  return r;
+  return base::pastaDaBibliotecaDe(reinterpret_cast<const void*>(&memoria));
 }
 
 struct Pedido {
