@@ -21,6 +21,7 @@
 #include "ui/chat/cabecalho/folha_de_compartilhar.hpp"
 #include "ui/chat/cabecalho/regras_do_cabecalho.hpp"
 #include "ui/chat/chat_page.hpp"
+#include "ui/checkpoints_da_conversa/checkpoints_da_conversa.hpp"
 #include "ui/moldura/barra_de_titulo/acoes_da_bancada_no_cabecalho.hpp"
 #include "ui/moldura/barra_de_titulo/cabecalho_da_conversa.hpp"
 #include "ui/moldura/barra_de_titulo/menu_da_conversa.hpp"
@@ -69,6 +70,7 @@ void PaginaDoChat::montarCabecalho() {
   GtkWidget* bancada = AcoesDaBancadaNoCabecalho(estado_);
   g_object_set_data(G_OBJECT(acoes_), "bancada", bancada);
   gtk_box_pack_start(GTK_BOX(acoes_), bancada, FALSE, FALSE, 0);
+  instalarCheckpointsDaConversa(estado_);
   menu_ = MenuDaConversa::criar({
       .aoCompartilhar = [this] { escopo_.disparar(_compartilhar(), "compartilhar a conversa"); },
       .aoAvisos = [this] { abrirAvisos(); },

@@ -23,6 +23,7 @@
 #include "data/registros/message.hpp"
 #include "data/registros/web_source.hpp"
 #include "ui/chat/resposta_visual.hpp"
+#include "ui/checkpoints_da_conversa/checkpoints_da_conversa.hpp"
 #include "ui/mensagem/cartoes/acoes_da_entrega.hpp"
 #include "ui/mensagem/cartoes/cartao_de_edicoes.hpp"
 #include "ui/mensagem/cartoes/cartao_de_ferramentas.hpp"
@@ -209,16 +210,6 @@ GtkWidget* SanfonaDeAcoes() {
 namespace {
 
 // The conversation's project, when it names one this device knows.
-// A restore that did not complete fails with its conflict and error lines,
-// or with `semLinhas` when it gave none.
-void exigirConcluido(const ResultadoDeRestauracao& r, const char* semLinhas) {
-  if (r.concluiu()) return;
-  std::string linhas;
-  for (const auto* lista : {&r.conflitos, &r.falhas})
-    for (const auto& l : *lista) linhas += (linhas.empty() ? "" : "\n") + l;
-  throw std::runtime_error(linhas.empty() && semLinhas ? std::string(t(semLinhas)) : linhas);
-}
-
 std::vector<std::string> textosDe(const nlohmann::ordered_json& j, const char* chave) {
   std::vector<std::string> r;
   if (j.contains(chave) && j[chave].is_array())
@@ -242,23 +233,7 @@ std::optional<EntradasDaRevisaoDeCodigo> revisaoDaResposta(AppState* estado, con
   e.criterios = textosDe(j, "criterios");
   e.evidencias = textosDe(j, "evidencias");
   e.pendencias = textosDe(j, "pendencias");
-  const std::string c = m.conversationId, id = m.id();
-  auto& o = e.operacoes;
-  o.revisarArquivo = [estado, c, id](std::string p) { return revisarArquivo(*estado, c, id, std::move(p)); };
-  o.aceitarArquivo = [estado, c, id](std::string p) { return aceitarArquivo(*estado, c, id, std::move(p)); };
-  o.aceitarHunk = [estado, c, id](std::string p, int h) { return aceitarHunk(*estado, c, id, std::move(p), h); };
-  o.aceitarTudo = [estado, c, id] { return aceitarTodasAsAlteracoes(*estado, c, id); };
-  o.desfazerTurno = [estado, c, id]() -> base::Tarefa<void> {
-    exigirConcluido(co_await desfazerTurno(*estado, c, id), nullptr);
-  };
-  o.desfazerArquivo = [estado, c, id](std::string p) -> base::Tarefa<void> {
-    exigirConcluido(co_await desfazerArquivo(*estado, c, id, std::move(p)), "O arquivo mudou depois deste turno.");
-  };
-  o.desfazerHunk = [estado, c, id](std::string p, int h) -> base::Tarefa<void> {
-    exigirConcluido(co_await desfazerHunk(*estado, c, id, std::move(p), h), "O trecho mudou depois deste turno.");
-  };
-  o.contextoGit = [estado, c] { return contextoGitDaRevisao(*estado, c); };
-  o.pastaGit = [estado, c] { return pastaGitDaRevisao(*estado, c); };
+  e.operacoes = operacoesDaRevisaoDaResposta(*estado, m.conversationId, m.id());
   return e;
 }
 

@@ -1,0 +1,272 @@
+// The conversation's checkpoints as the person reaches them from the chat
+// page's menu: the answers that changed files, newest first, and the review
+// of one of them undoing its turn on a real git repository.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "app/estado/nucleo_do_estado.hpp"
+#include "core/checkpoints/checkpoints.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
+#include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/checkpoints_da_conversa/checkpoints_da_conversa.hpp"
+#include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using teste::achar;
+using teste::acharNasJanelas;
+using teste::janelaChamada;
+using Json = nlohmann::ordered_json;
+
+// 2025-12-19 14:05:00 UTC.
+constexpr std::int64_t kCriadoEm = 1766153100000;
+
+std::string lerDoRepo(const std::string& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+void gravarNoRepo(const std::string& p, const std::string& texto) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f << texto;
+}
+std::string gitDoRepo(const std::string& pasta, const std::string& args) {
+  const std::string cmd = "git -C '" + pasta + "' " + args + " 2>&1";
+  std::string saida;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
+    pclose(p);
+  }
+  return saida;
+}
+
+class CheckpointsDaConversa : public teste::OperacoesTeste {
+protected:
+  static void SetUpTestSuite() {
+    setenv("TZ", "UTC", 1);
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display";
+  }
+  void SetUp() override {
+    OperacoesTeste::SetUp();
+    zerezi::Projetos::instance().usar(*store);
+    repo = raiz_ + "/repo";
+    fs::create_directories(repo);
+    gitDoRepo(repo, "init -q -b principal");
+    gitDoRepo(repo, "config user.email t@t");
+    gitDoRepo(repo, "config user.name t");
+    gravarNoRepo(repo + "/a.txt", "um\n");
+    gravarNoRepo(repo + "/b.txt", "bê\n");
+    gravarNoRepo(repo + "/meu.txt", "da pessoa\n");
+    gitDoRepo(repo, "add -A");
+    gitDoRepo(repo, "commit -q -m inicio");
+    gravarNoRepo(repo + "/meu.txt", "da pessoa, sem commit\n");
+    zerezi::Projeto p;
+    p.nome = "proj";
+    p.caminho = repo;
+    base::rodar(zerezi::Projetos::instance().abrir(p));
+    cofreDoTurno = std::make_unique<zerezi::Checkpoints>(raiz_ + "/cofre");
+    gitAntes = estadoDoGit();
+
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 700);
+    ancora = gtk_button_new_with_label("menu");
+    gtk_widget_set_name(ancora, "ancora");
+    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_start(GTK_BOX(caixa), ancora, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(janela), caixa);
+    gtk_widget_show_all(janela);
+    teste::girar(30ms);
+  }
+  void TearDown() override {
+    escopo.reset();
+    for (const char* nome : {"confirmar-revisao", "revisao-de-codigo"})
+      while (GtkWidget* d = janelaChamada(nome)) gtk_widget_destroy(d);
+    gtk_widget_destroy(janela);
+    teste::girar(10ms);
+    zerezi::GanchosDasAcoes::instance().checkpoints = {};
+    OperacoesTeste::TearDown();
+  }
+
+  // HEAD, branch, index and stash of the person's repository.
+  std::string estadoDoGit() {
+    return gitDoRepo(repo, "rev-parse HEAD") + gitDoRepo(repo, "symbolic-ref HEAD") +
+           gitDoRepo(repo, "diff --cached --stat") + gitDoRepo(repo, "stash list");
+  }
+
+  // One AI edit of `nome` in turn `turnoId`, as the file tools make it.
+  zerezi::CheckpointDoTurno editar(const std::string& turnoId, const std::string& nome, const std::string& novo) {
+    const std::string c = repo + "/" + nome;
+    const std::string velho = lerDoRepo(c);
+    auto t = base::rodar(
+        cofreDoTurno->guardarAntes(std::nullopt, zerezi::Bytes(velho.begin(), velho.end()), c, true, turnoId));
+    gravarNoRepo(c, novo);
+    cofreDoTurno->guardarDepois(t, c, zerezi::Bytes(novo.begin(), novo.end()));
+    t.criadoEm = kCriadoEm;
+    return t;
+  }
+
+  zerezi::Message resposta(const zerezi::Conversation& c, const std::string& id, std::int64_t quando,
+                           const std::string& pedido, const std::optional<zerezi::CheckpointDoTurno>& t) {
+    zerezi::Message m(id, c.id(), "assistant", {zerezi::ContentPart::text("feito")}, quando, quando);
+    m.status = "completed";
+    Json j = {{"etapa", "concluida"}, {"pedido", pedido}};
+    if (t) j["checkpoint"] = t->toJson();
+    m.execucao = zerezi::ExecucaoDaTarefa::fromJson(j.dump());
+    base::rodar(db->upsertMessage(m));
+    return m;
+  }
+
+  zerezi::Conversation abrirConversa(const zerezi::Conversation& c) {
+    base::rodar(
+        operacoesDaBiblioteca(*estado).openConversation(c.id(), {.notify = false, .persistirComoAtiva = false}));
+    return c;
+  }
+
+  void mostrar(const zerezi::Conversation& c) {
+    escopo = std::make_unique<base::EscopoDeTarefas>();
+    terminou = false;
+    escopo->disparar(
+        [](CheckpointsDaConversa* self, std::string id) -> base::Tarefa<void> {
+          auto mostrar = zerezi::mostrarCheckpointsDaConversa(self->ancora, *self->estado, id,
+                                                              {.cofre = self->cofreDoTurno.get()});
+          co_await std::move(mostrar);
+          self->terminou = true;
+        }(this, c.id()),
+        "checkpoints no teste");
+  }
+
+  std::optional<zerezi::CheckpointDoTurno> checkpointGravado(const std::string& conversa, const std::string& id) {
+    for (const auto& m : linhas(conversa))
+      if (m.id() == id && m.execucao) return zerezi::CheckpointDoTurno::fromJson(m.execucao->toJson()["checkpoint"]);
+    return std::nullopt;
+  }
+
+  static std::string iconeDe(GtkWidget* linha) {
+    const gchar* nome = nullptr;
+    gtk_image_get_icon_name(GTK_IMAGE(achar(linha, "icone-do-checkpoint")), &nome, nullptr);
+    return nome ? nome : "";
+  }
+
+  std::string repo, gitAntes;
+  std::unique_ptr<zerezi::Checkpoints> cofreDoTurno;
+  GtkWidget* janela = nullptr;
+  GtkWidget* ancora = nullptr;
+  std::unique_ptr<base::EscopoDeTarefas> escopo;
+  bool terminou = false;
+};
+
+TEST_F(CheckpointsDaConversa, TheAnswersThatChangedFilesAreListedNewestFirstAndOneIsUndoneFromItsReview) {
+  auto c = gravarConversa("Conversa", 1000, "proj");
+  const auto pendente = editar("a1", "a.txt", "um\ndois\n");
+  auto desfeito = editar("a2", "b.txt", "bê da IA\n");
+  ASSERT_TRUE(base::rodar(cofreDoTurno->restaurar(desfeito, nullptr)).concluiu());
+  resposta(c, "a1", 1100, "mude a.txt", pendente);
+  resposta(c, "a2", 1200, std::string(300, 'x') + "\nsegunda linha", desfeito);
+  resposta(c, "a3", 1300, "só li", std::nullopt);
+  abrirConversa(c);
+
+  mostrar(c);
+  ASSERT_TRUE(teste::esperarAte([] { return acharNasJanelas("checkpoints-da-conversa") != nullptr; }));
+  GtkWidget* lista = acharNasJanelas("checkpoints-da-conversa");
+  EXPECT_EQ(teste::textoDe(achar(lista, "checkpoints-vazio")), "");
+  EXPECT_EQ(achar(lista, "checkpoint-a3"), nullptr) << "an answer without changed files is not listed";
+  GtkWidget* a1 = achar(lista, "checkpoint-a1");
+  GtkWidget* a2 = achar(lista, "checkpoint-a2");
+  ASSERT_TRUE(a1 && a2);
+  int lugarA1 = -1, lugarA2 = -1, i = 0;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(lista));
+  for (GList* l = filhos; l; l = l->next, ++i) {
+    if (l->data == a1) lugarA1 = i;
+    if (l->data == a2) lugarA2 = i;
+  }
+  g_list_free(filhos);
+  EXPECT_LT(lugarA2, lugarA1) << "newest first";
+
+  EXPECT_EQ(iconeDe(a1), "view-dual-symbolic") << "still undoable";
+  EXPECT_EQ(iconeDe(a2), "document-revert-symbolic") << "already restored";
+  const std::string titulo = teste::textoDe(achar(a1, "titulo-do-checkpoint"));
+  EXPECT_TRUE(titulo.ends_with(" · 14:05")) << titulo;
+  EXPECT_EQ(teste::textoDe(achar(a1, "subtitulo-do-checkpoint")), "1 arquivos · mude a.txt");
+  GtkWidget* longo = achar(a2, "subtitulo-do-checkpoint");
+  EXPECT_EQ(teste::textoDe(longo).find('\n'), std::string::npos);
+  EXPECT_EQ(gtk_label_get_ellipsize(GTK_LABEL(longo)), PANGO_ELLIPSIZE_END);
+  EXPECT_TRUE(gtk_label_get_single_line_mode(GTK_LABEL(longo)));
+
+  gtk_button_clicked(GTK_BUTTON(a1));
+  ASSERT_TRUE(teste::esperarAte([] { return janelaChamada("revisao-de-codigo") != nullptr; }));
+  GtkWidget* revisao = janelaChamada("revisao-de-codigo");
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(revisao, "trecho-1") != nullptr; }))
+      << "the review loads the file through the state";
+  GtkWidget* recusar = achar(revisao, "recusar-tudo");
+  ASSERT_NE(recusar, nullptr);
+  gtk_button_clicked(GTK_BUTTON(recusar));
+  ASSERT_TRUE(teste::esperarAte([] { return janelaChamada("confirmar-revisao") != nullptr; }));
+  gtk_dialog_response(GTK_DIALOG(janelaChamada("confirmar-revisao")), GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(teste::esperarAte([&] { return lerDoRepo(repo + "/a.txt") == "um\n"; }));
+  ASSERT_TRUE(teste::esperarAte([&] {
+    const auto t = checkpointGravado(c.id(), "a1");
+    return t && t->estado == "restaurado";
+  })) << "the answer's record keeps the undo";
+  EXPECT_FALSE(terminou) << "open until the review is closed";
+
+  gtk_button_clicked(GTK_BUTTON(achar(revisao, "fechar-revisao")));
+  ASSERT_TRUE(teste::esperarAte([&] { return terminou; }));
+  EXPECT_EQ(lerDoRepo(repo + "/meu.txt"), "da pessoa, sem commit\n");
+  EXPECT_EQ(estadoDoGit(), gitAntes);
+}
+
+TEST_F(CheckpointsDaConversa, WithoutChangesTheListSaysSoAndClosingItOpensNothing) {
+  auto c = gravarConversa("Conversa", 1000, "proj");
+  resposta(c, "a1", 1100, "só li", std::nullopt);
+  abrirConversa(c);
+
+  // Reached the way the chat page's menu reaches it.
+  zerezi::instalarCheckpointsDaConversa(*estado);
+  ASSERT_TRUE(zerezi::GanchosDasAcoes::instance().checkpoints);
+  zerezi::GanchosDasAcoes::instance().checkpoints(ancora, c.id());
+  ASSERT_TRUE(teste::esperarAte([] { return acharNasJanelas("checkpoints-da-conversa") != nullptr; }));
+  GtkWidget* lista = acharNasJanelas("checkpoints-da-conversa");
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(lista));
+  EXPECT_EQ(g_list_length(filhos), 3u) << "title, divider and the notice";
+  g_list_free(filhos);
+  EXPECT_EQ(teste::textoDe(achar(lista, "checkpoints-vazio")), "Nenhuma alteração de arquivo nesta conversa.");
+
+  gtk_popover_popdown(GTK_POPOVER(gtk_widget_get_ancestor(lista, GTK_TYPE_POPOVER)));
+  ASSERT_TRUE(teste::esperarAte([] { return acharNasJanelas("checkpoints-da-conversa") == nullptr; }));
+  teste::girar(50ms);
+  EXPECT_EQ(janelaChamada("revisao-de-codigo"), nullptr);
+}
+
+// An undo that leaves a file alone raises with that file's path, so the
+// review can show it; the file keeps the person's bytes.
+TEST_F(CheckpointsDaConversa, AnUndoThatLeavesAChangedFileRaisesWithItsPath) {
+  auto c = gravarConversa("Conversa", 1000, "proj");
+  resposta(c, "a1", 1100, "mude", editar("a1", "a.txt", "um\ndois\n"));
+  abrirConversa(c);
+  gravarNoRepo(repo + "/a.txt", "da pessoa depois\n");
+  auto ops = zerezi::operacoesDaRevisaoDaResposta(*estado, c.id(), "a1", {.cofre = cofreDoTurno.get()});
+  std::string falha;
+  try {
+    base::rodar(ops.desfazerTurno());
+  } catch (const std::exception& e) {
+    falha = e.what();
+  }
+  EXPECT_EQ(falha, repo + "/a.txt");
+  EXPECT_EQ(lerDoRepo(repo + "/a.txt"), "da pessoa depois\n");
+}
+
+} // namespace
