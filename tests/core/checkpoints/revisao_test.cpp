@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -219,6 +220,140 @@ TEST_F(Revisao, AreaChangeReachesItsDestinationOnlyThroughAcceptance) {
   escrever(r("b.txt"), "outro\n");
   EXPECT_THROW(base::rodar(cofre_->aceitar(b, nullptr)), std::runtime_error);
   EXPECT_EQ(ler(r("b.txt")), "outro\n");
+}
+
+// Thirty numbered lines with the given ones replaced (1-based).
+std::string trinta(const std::map<int, std::string>& trocas) {
+  std::string r;
+  for (int i = 1; i <= 30; ++i) {
+    auto it = trocas.find(i);
+    r += it != trocas.end() ? it->second : "linha " + std::to_string(i) + "\n";
+  }
+  return r;
+}
+
+// One hunk of three undone in a repository where the person has a commit,
+// a staged file, a stash and an uncommitted edit: the other two hunks stay,
+// the accepted one keeps its key, and git is never touched.
+TEST_F(Revisao, UndoingOneHunkOfThreeKeepsTheOthersAndLeavesThePersonsGitAlone) {
+  git(repo_, "init -q -b principal");
+  git(repo_, "config user.email t@t");
+  git(repo_, "config user.name t");
+  const std::string antes = trinta({});
+  escrever(r("tres.txt"), antes);
+  escrever(r("meu.txt"), "da pessoa\n");
+  git(repo_, "add -A");
+  git(repo_, "commit -q -m inicio");
+  escrever(r("meu.txt"), "guardado no stash\n");
+  git(repo_, "stash -q");
+  escrever(r("meu.txt"), "da pessoa, sem commit\n");
+  escrever(r("preparado.txt"), "no índice\n");
+  git(repo_, "add preparado.txt");
+  auto estadoDoGit = [&] {
+    return git(repo_, "rev-parse HEAD") + "|" + git(repo_, "symbolic-ref HEAD") + "|" +
+           git(repo_, "diff --cached --name-status") + "|" + git(repo_, "stash list") + "|" + ler(r("meu.txt"));
+  };
+  const std::string gitAntes = estadoDoGit();
+
+  std::optional<CheckpointDoTurno> t = turno_;
+  editar(*cofre_, t, r("tres.txt"), trinta({{3, "três da IA\n"}, {15, "quinze da IA\n"}, {27, "vinte e sete da IA\n"}}),
+         "turno");
+  turno_ = *t;
+  ASSERT_EQ(entrada(1).caminho, r("tres.txt"));
+  const auto rev = revisar(entrada(1));
+  ASSERT_TRUE(rev.diff);
+  ASSERT_EQ(rev.diff->hunks.size(), 3u);
+  EXPECT_EQ(rev.diff->hunks[0].id, 2);
+  EXPECT_EQ(rev.diff->hunks[1].id, 14);
+  EXPECT_EQ(rev.diff->hunks[2].id, 26);
+  const std::string chaveDoPrimeiro = Checkpoints::chaveDoTrecho(rev.diff->hunks[0]);
+
+  base::rodar(cofre_->aceitarHunk(entrada(1), 2, &projeto_));
+  auto res = desfazerHunk(14, 1);
+  ASSERT_TRUE(res.concluiu()) << (res.falhas.empty() ? "" : res.falhas[0]);
+  EXPECT_EQ(res.restaurados, std::vector<std::string>{r("tres.txt")});
+  EXPECT_EQ(ler(r("tres.txt")), trinta({{3, "três da IA\n"}, {27, "vinte e sete da IA\n"}}));
+  EXPECT_EQ(entrada(1).revisao, "parcial");
+  EXPECT_FALSE(entrada(1).restaurado);
+  EXPECT_EQ(entrada(1).trechosAceitos, std::vector<std::string>{chaveDoPrimeiro});
+  EXPECT_EQ(turno_.estado, "ativo");
+
+  const auto depois = revisar(entrada(1));
+  EXPECT_FALSE(depois.conflito);
+  ASSERT_EQ(depois.diff->hunks.size(), 2u);
+  EXPECT_TRUE(Checkpoints::trechoAceito(entrada(1), depois.diff->hunks[0]));
+  EXPECT_FALSE(Checkpoints::trechoAceito(entrada(1), depois.diff->hunks[1]));
+
+  // Accepting the rest keeps the file as it is now.
+  base::rodar(cofre_->aceitarTodos(turno_, &projeto_));
+  for (const auto& a : turno_.arquivos) EXPECT_EQ(a.revisao, "aceita") << a.caminho;
+  EXPECT_EQ(ler(r("tres.txt")), trinta({{3, "três da IA\n"}, {27, "vinte e sete da IA\n"}}));
+  EXPECT_EQ(ler(r("a.txt")), kDaIa);
+  EXPECT_EQ(estadoDoGit(), gitAntes);
+}
+
+// A before copy that no longer passes: the review says so instead of
+// raising, and the whole-turn acceptance refuses the batch untouched.
+TEST_F(Revisao, AMissingBeforeCopyGivesAConflictingReviewAndBlocksAcceptAll) {
+  std::optional<CheckpointDoTurno> t = turno_;
+  escrever(r("b.txt"), "b\n");
+  editar(*cofre_, t, r("b.txt"), std::string("b da IA\n"), "turno");
+  turno_ = *t;
+  fs::remove(base_ + "/suporte/checkpoints/" + entrada(0).referencia);
+
+  const auto rev = revisar(entrada(0));
+  EXPECT_TRUE(rev.binario);
+  EXPECT_TRUE(rev.conflito);
+  EXPECT_EQ(rev.bytesAntes, 0u);
+  EXPECT_EQ(rev.bytesDepois, kDaIa.size());
+  EXPECT_FALSE(rev.diff);
+  EXPECT_FALSE(rev.aviso.empty());
+
+  std::string falha;
+  try {
+    base::rodar(cofre_->aceitarTodos(turno_, &projeto_));
+  } catch (const std::exception& e) {
+    falha = e.what();
+  }
+  EXPECT_EQ(falha, "O lote contém arquivo alterado, repetido ou checkpoint expirado. Nada foi aceito.");
+  for (const auto& a : turno_.arquivos) EXPECT_EQ(a.revisao, "pendente") << a.caminho;
+  EXPECT_EQ(ler(r("b.txt")), "b da IA\n");
+}
+
+// What reviews as text and what does not, and what a mode change alone does.
+TEST_F(Revisao, TextBinaryAndModeChangesReviewAsTheyShould) {
+  const std::string bom = "\xEF\xBB\xBFprimeira\nsegunda\n";
+  const std::string bomDaIa = "\xEF\xBB\xBFprimeira da IA\nsegunda\n";
+  escrever(r("bom.txt"), bom);
+  escrever(r("zero.txt"), std::string("a\0b\n", 4));
+  escrever(r("modo.sh"), "echo\n", 0644);
+  std::optional<CheckpointDoTurno> t;
+  editar(*cofre_, t, r("bom.txt"), bomDaIa, "turno-texto");
+  editar(*cofre_, t, r("zero.txt"), std::string("a\0c\n", 4), "turno-texto");
+  editar(*cofre_, t, r("modo.sh"), std::string("echo oi\n"), "turno-texto");
+  CheckpointDoTurno turno = *t;
+
+  const auto comBom = base::rodar(cofre_->revisar(turno.arquivos[0], &projeto_));
+  ASSERT_TRUE(comBom.diff);
+  EXPECT_EQ(comBom.textoAtual, bomDaIa) << "the byte-order mark stays in the text";
+  ASSERT_EQ(comBom.diff->hunks.size(), 1u);
+  EXPECT_EQ(comBom.diff->hunks[0].linhasAntes, std::vector<std::string>{"\xEF\xBB\xBFprimeira\n"});
+  auto desfeito = base::rodar(cofre_->restaurarHunk(turno, turno.arquivos[0], 0, &projeto_));
+  ASSERT_TRUE(desfeito.concluiu()) << (desfeito.falhas.empty() ? "" : desfeito.falhas[0]);
+  EXPECT_EQ(ler(r("bom.txt")), bom) << "and is written back";
+
+  const auto comZero = base::rodar(cofre_->revisar(turno.arquivos[1], &projeto_));
+  EXPECT_TRUE(comZero.binario) << "a zero byte is not text, valid UTF-8 or not";
+  EXPECT_FALSE(comZero.diff);
+  EXPECT_EQ(comZero.textoAtual, "");
+
+  EXPECT_FALSE(base::rodar(cofre_->revisar(turno.arquivos[2], &projeto_)).conflito);
+  fs::permissions(r("modo.sh"), fs::perms::owner_all);
+  EXPECT_TRUE(base::rodar(cofre_->revisar(turno.arquivos[2], &projeto_)).conflito) << "a recorded mode is checked";
+  ArquivoDoCheckpoint semModo = turno.arquivos[2];
+  semModo.modoAntesPosix.reset();
+  semModo.modoDepoisPosix.reset();
+  EXPECT_FALSE(base::rodar(cofre_->revisar(semModo, &projeto_)).conflito) << "an untracked mode is never compared";
 }
 
 TEST(ChaveDoTrecho, IsTheHashOfTheCompactJsonOfStartAndLines) {
