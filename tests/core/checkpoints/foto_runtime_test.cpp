@@ -215,6 +215,80 @@ TEST_F(FotoRuntime, ACapturaRecusaOQueNaoPodeRevisar) {
   }
 }
 
+// Two commands of one turn change the same file: its undo goes back to what
+// the first photograph saw, and the file the second created goes away.
+TEST_F(FotoRuntime, DoisComandosNoMesmoArquivoGuardamOAntesDaPrimeiraFoto) {
+  std::optional<CheckpointDoTurno> guardado;
+  CheckpointRuntimeDoTurno runtime(
+      "turno-dois", {}, [&] { return guardado; },
+      [&](CheckpointDoTurno c) -> base::Tarefa<void> {
+        guardado = std::move(c);
+        co_return;
+      },
+      cofre_.get());
+  auto comando = [&](const std::string& shell) {
+    const auto antes = base::rodar(FotoArquivosRuntime::capturar(repo_));
+    base::rodar(runtime.preparar(antes.conteudos));
+    rodarComando("cd '" + repo_ + "' && " + shell);
+    const auto depois = base::rodar(FotoArquivosRuntime::capturar(repo_));
+    base::rodar(runtime.concluir(FotoArquivosRuntime::diferencas(antes, depois)));
+  };
+  comando("printf 'um\\n' > a.txt");
+  comando("printf 'dois\\n' > a.txt && echo criado > novo.txt");
+  ASSERT_TRUE(guardado);
+  std::vector<std::string> noCheckpoint;
+  for (const auto& a : guardado->arquivos) noCheckpoint.push_back(a.caminho);
+  EXPECT_EQ(noCheckpoint, (std::vector<std::string>{r("a.txt"), r("novo.txt")}));
+  EXPECT_FALSE(guardado->arquivos[1].existia);
+
+  const auto resultado = base::rodar(cofre_->restaurar(*guardado, &projeto_));
+  ASSERT_TRUE(resultado.concluiu());
+  EXPECT_EQ(ler(r("a.txt")), "alfa\n");
+  EXPECT_FALSE(fs::exists(r("novo.txt")));
+}
+
+// Nothing is stored when there is nothing to keep, nor once the turn may no
+// longer write: the failed check passes to the caller unchanged.
+TEST_F(FotoRuntime, NadaEGuardadoSemArquivosNemDepoisDeUmaValidacaoRecusada) {
+  const auto foto = base::rodar(FotoArquivosRuntime::capturar(repo_));
+  struct Caso {
+    const char* nome;
+    std::vector<std::pair<std::string, std::string>> conteudos;
+    int recusarNaChamada; // 0: never
+  };
+  const Caso casos[] = {
+      {"empty photograph", {}, 0},
+      {"refused before the first file", foto.conteudos, 1},
+      {"refused after the batch", foto.conteudos, 2},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    int chamadas = 0, salvos = 0;
+    CheckpointRuntimeDoTurno runtime(
+        std::string("turno-") + std::to_string(&c - casos),
+        [&] {
+          if (++chamadas == c.recusarNaChamada) throw std::runtime_error("checkpoint_identity_changed");
+        },
+        [] { return std::optional<CheckpointDoTurno>(); },
+        [&](CheckpointDoTurno) -> base::Tarefa<void> {
+          ++salvos;
+          co_return;
+        },
+        cofre_.get());
+    if (c.recusarNaChamada) {
+      try {
+        base::rodar(runtime.preparar(c.conteudos));
+        ADD_FAILURE() << "no refusal";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "checkpoint_identity_changed");
+      }
+    } else {
+      base::rodar(runtime.preparar(c.conteudos));
+    }
+    EXPECT_EQ(salvos, 0);
+  }
+}
+
 TEST(FotoRuntimeIgnorar, OsSegmentosDeFerramentasFicamDeFora) {
   const std::vector<std::pair<std::string, bool>> casos{
       {"src/main.c", false},           {".git/config", true},        {"a/node_modules/b.js", true},
