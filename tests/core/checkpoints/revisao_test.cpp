@@ -356,6 +356,39 @@ TEST_F(Revisao, TextBinaryAndModeChangesReviewAsTheyShould) {
   EXPECT_FALSE(base::rodar(cofre_->revisar(semModo, &projeto_)).conflito) << "an untracked mode is never compared";
 }
 
+// A file the turn deleted inside an area: the destination goes only when
+// every hunk is accepted, and undoing that hunk brings it back.
+TEST_F(Revisao, AFileDeletedInAnAreaLeavesTheProjectOnlyWhenAllItsHunksAreAccepted) {
+  const std::string area = base_ + "/area";
+  fs::create_directories(area);
+  escrever(area + "/d.txt", "x\ny\n");
+  std::optional<CheckpointDoTurno> t;
+  editar(*cofre_, t, area + "/d.txt", std::nullopt, "area-apagada");
+  CheckpointDoTurno turno = *t;
+  ArquivoDoCheckpoint& a = turno.arquivos[0];
+  a.caminhoDestino = r("d.txt");
+  escrever(r("d.txt"), "x\ny\n");
+  EXPECT_EQ(a.hashDepois, "-");
+
+  const auto rev = base::rodar(cofre_->revisar(a, nullptr));
+  ASSERT_TRUE(rev.diff);
+  ASSERT_EQ(rev.diff->hunks.size(), 1u);
+  EXPECT_EQ(rev.textoAtual, "");
+  EXPECT_TRUE(fs::exists(r("d.txt"))) << "nothing accepted, nothing removed";
+
+  base::rodar(cofre_->aceitarHunk(a, rev.diff->hunks[0].id, nullptr));
+  EXPECT_FALSE(fs::exists(r("d.txt")));
+  EXPECT_EQ(a.hashDestinoDepois, "-");
+  EXPECT_EQ(a.revisao, "parcial");
+
+  auto res = base::rodar(cofre_->restaurarHunk(turno, a, rev.diff->hunks[0].id, nullptr));
+  ASSERT_TRUE(res.concluiu()) << (res.falhas.empty() ? "" : res.falhas[0]);
+  EXPECT_EQ(ler(r("d.txt")), "x\ny\n");
+  EXPECT_EQ(ler(area + "/d.txt"), "x\ny\n");
+  EXPECT_TRUE(a.restaurado);
+  EXPECT_EQ(turno.estado, "restaurado");
+}
+
 TEST(ChaveDoTrecho, IsTheHashOfTheCompactJsonOfStartAndLines) {
   HunkDoDiff h;
   h.inicioAntes = 3;
