@@ -98,6 +98,7 @@ protected:
     gtk_widget_destroy(janela);
     teste::girar(10ms);
     zerezi::GanchosDasAcoes::instance().checkpoints = {};
+    zerezi::FontesDeCheckpoints::instance() = {};
     OperacoesTeste::TearDown();
   }
 
@@ -248,6 +249,55 @@ TEST_F(CheckpointsDaConversa, WithoutChangesTheListSaysSoAndClosingItOpensNothin
   gtk_popover_popdown(GTK_POPOVER(gtk_widget_get_ancestor(lista, GTK_TYPE_POPOVER)));
   ASSERT_TRUE(teste::esperarAte([] { return acharNasJanelas("checkpoints-da-conversa") == nullptr; }));
   teste::girar(50ms);
+  EXPECT_EQ(janelaChamada("revisao-de-codigo"), nullptr);
+}
+
+// Git and command checkpoints come from their own sources, below the
+// answers, and choosing one hands it to its owner.
+TEST_F(CheckpointsDaConversa, CheckpointsOfOtherKindsAreListedBelowTheAnswersAndOpenThroughTheirOwner) {
+  auto c = gravarConversa("Conversa", 1000, "proj");
+  resposta(c, "a1", 1100, "mude", editar("a1", "a.txt", "um\ndois\n"));
+  abrirConversa(c);
+  std::vector<std::string> pedidos;
+  std::string aberto;
+  auto fonte = [&](const char* tipo, bool podeDesfazer) {
+    return [&, tipo, podeDesfazer](zerezi::AppState&, std::string conversa)
+               -> base::Tarefa<std::vector<zerezi::OutroCheckpointDaConversa>> {
+      pedidos.push_back(std::string(tipo) + ":" + conversa);
+      zerezi::OutroCheckpointDaConversa o;
+      o.id = tipo;
+      o.criadoEm = kCriadoEm;
+      o.resumo = std::string(tipo) + "\nresumo";
+      o.podeDesfazer = podeDesfazer;
+      o.abrir = [&, tipo](GtkWidget* origem) -> base::Tarefa<void> {
+        aberto = std::string(tipo) + (origem == ancora ? "@ancora" : "");
+        co_return;
+      };
+      co_return std::vector<zerezi::OutroCheckpointDaConversa>{o};
+    };
+  };
+  zerezi::FontesDeCheckpoints::instance().git = fonte("git", true);
+  zerezi::FontesDeCheckpoints::instance().comandos = fonte("comando", false);
+
+  mostrar(c);
+  ASSERT_TRUE(teste::esperarAte([] { return acharNasJanelas("checkpoints-da-conversa") != nullptr; }));
+  EXPECT_EQ(pedidos, (std::vector<std::string>{"git:" + c.id(), "comando:" + c.id()}));
+  GtkWidget* lista = acharNasJanelas("checkpoints-da-conversa");
+  std::vector<std::string> nomes;
+  GList* filhos = gtk_container_get_children(GTK_CONTAINER(lista));
+  for (GList* l = filhos; l; l = l->next)
+    nomes.push_back(GTK_IS_SEPARATOR(l->data) ? "|" : gtk_widget_get_name(GTK_WIDGET(l->data)));
+  g_list_free(filhos);
+  EXPECT_EQ(nomes, (std::vector<std::string>{"titulo-dos-checkpoints", "|", "checkpoint-a1", "|", "outro-checkpoint-0",
+                                             "outro-checkpoint-1"}));
+  GtkWidget* git = achar(lista, "outro-checkpoint-0");
+  EXPECT_EQ(iconeDe(git), "view-dual-symbolic");
+  EXPECT_EQ(iconeDe(achar(lista, "outro-checkpoint-1")), "document-revert-symbolic");
+  EXPECT_EQ(teste::textoDe(achar(git, "subtitulo-do-checkpoint")), "git resumo");
+
+  gtk_button_clicked(GTK_BUTTON(achar(lista, "outro-checkpoint-1")));
+  ASSERT_TRUE(teste::esperarAte([&] { return terminou; }));
+  EXPECT_EQ(aberto, "comando@ancora");
   EXPECT_EQ(janelaChamada("revisao-de-codigo"), nullptr);
 }
 
