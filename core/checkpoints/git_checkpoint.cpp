@@ -293,6 +293,33 @@ base::Tarefa<std::vector<PontoGitProjeto>> CheckpointsGitProjeto::listar() {
   co_return r;
 }
 
+base::Tarefa<std::optional<PontoGitProjeto>> GitCkInterno::pontoNaPonta(S& s, std::vector<PontoGitProjeto> listados,
+                                                                        std::string branch, std::string commit) {
+  for (auto& c : listados)
+    if (c.branch == branch && c.commit == commit) co_return std::move(c);
+  const Projeto& p = projeto(s);
+  const std::string pasta = gkJuntar(p.caminho, kPastaRegistros);
+  static const std::regex kNome("^[a-f0-9]{64}\\.json$");
+  std::vector<std::string> nomes;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(pasta, ec))
+    if (std::regex_match(e.path().filename().string(), kNome)) nomes.push_back(e.path().filename().string());
+  std::sort(nomes.begin(), nomes.end());
+  for (const auto& nome : nomes) {
+    std::optional<PontoGitProjeto> lido;
+    try {
+      auto t = ponto(s, nome.substr(0, 64));
+      lido = co_await std::move(t);
+    } catch (const std::invalid_argument&) {
+      continue;
+    }
+    if (!lido || lido->branch != branch || lido->commit != commit) continue;
+    auto pub = publicado(s, *lido);
+    if (co_await std::move(pub)) co_return lido;
+  }
+  co_return std::nullopt;
+}
+
 base::Tarefa<std::vector<PontoGitProjeto>> listarCheckpointsGit(const Projeto& projeto, std::function<void()> validar) {
   CheckpointsGitProjeto loja(projeto, std::move(validar));
   try {
@@ -366,13 +393,12 @@ base::Tarefa<std::optional<PontoGitProjeto>> CheckpointsGitProjeto::registrar(st
     auto tref = I::ref(*this, "refs/heads/" + ramo);
     const auto ponta = co_await std::move(tref);
     const std::string pai = ponta.value_or(repo.base);
-    const PontoGitProjeto* anterior = nullptr;
-    for (const auto& c : atuais)
-      if (c.branch == ramo && c.commit == pai) {
-        anterior = &c;
-        break;
-      }
-    if (ponta && !anterior) gkFalhar("checkpoint_parent_metadata_missing");
+    std::optional<PontoGitProjeto> anterior;
+    if (ponta) {
+      auto tn = I::pontoNaPonta(*this, atuais, ramo, pai);
+      anterior = co_await std::move(tn);
+      if (!anterior) gkFalhar("checkpoint_parent_metadata_missing");
+    }
 
     std::vector<const ArquivoDoCheckpoint*> mudados;
     for (const auto& a : arquivos)

@@ -425,7 +425,19 @@ base::Tarefa<bool> GitCkInterno::recuperarNaFila(S& s, PontoGitProjeto ponto, bo
   const Bytes proximo = gkLerAdmin(admin + "/index-proximo", v);
   if (gkHash(anterior) != campo("hashIndiceAntes") || gkHash(proximo) != campo("hashIndiceDepois"))
     gkFalhar("checkpoint_transaction_conflict");
-  const std::string atual = gkHash(gkLerAdmin(repo.gitDir + "/index", v));
+  // The person's index is compared by its entries: git rewrites the file for
+  // stat data alone (a status after the crash), which proves nothing either way.
+  auto entradas = [&](std::string indice) -> base::Tarefa<std::string> {
+    auto t = gkTexto(p, {"ls-files", "--stage", "-z"}, {{"GIT_INDEX_FILE", indice}});
+    co_return co_await std::move(t);
+  };
+  auto te0 = entradas(repo.gitDir + "/index");
+  const std::string agora = co_await std::move(te0);
+  auto te1 = entradas(admin + "/index-anterior");
+  const std::string entradasAntes = co_await std::move(te1);
+  auto te2 = entradas(admin + "/index-proximo");
+  const std::string entradasDepois = co_await std::move(te2);
+  const std::string atual = agora == entradasAntes ? gkHash(anterior) : agora == entradasDepois ? gkHash(proximo) : "";
   if (repo.base == base) {
     // The branch never moved: the join is called off.
     if (atual != gkHash(anterior)) gkFalhar("checkpoint_transaction_conflict");

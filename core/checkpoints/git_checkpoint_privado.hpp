@@ -124,6 +124,10 @@ struct GitCkInterno {
   static base::Tarefa<PontoGitProjeto> conhecido(S& s, PontoGitProjeto ponto);
   static base::Tarefa<void> json(S& s, std::string relativo, nlohmann::ordered_json mapa, bool novo);
   static base::Tarefa<void> conferirHead(S& s, RepositorioGit repo);
+  // The published checkpoint at `commit` of a task branch: first among the
+  // listed ones, else looked for in every record (the listing reads only 200).
+  static base::Tarefa<std::optional<PontoGitProjeto>> pontoNaPonta(S& s, std::vector<PontoGitProjeto> listados,
+                                                                   std::string branch, std::string commit);
   static base::Tarefa<std::optional<nlohmann::ordered_json>> lerRegistro(S& s, std::string relativo);
 
   static base::Tarefa<PoliticaDeConversao> politicaConversao(S& s, std::vector<std::string> caminhos);

@@ -46,12 +46,11 @@ base::Tarefa<std::optional<CheckpointDoTurno>> CheckpointsGitProjeto::voltar(Pon
     const auto todos = co_await std::move(tl);
     auto tp = I::ref(*this, "refs/heads/" + alvo.branch);
     const auto ponta = co_await std::move(tp);
-    const PontoGitProjeto* atual = nullptr;
-    for (const auto& c : todos)
-      if (ponta && c.commit == *ponta && c.branch == alvo.branch) {
-        atual = &c;
-        break;
-      }
+    std::optional<PontoGitProjeto> atual;
+    if (ponta) {
+      auto tn = I::pontoNaPonta(*this, todos, alvo.branch, *ponta);
+      atual = co_await std::move(tn);
+    }
     if (!atual) gkFalhar("checkpoint_base_changed");
     if (repo.base != alvo.base || repo.branchUsuario != alvo.branchUsuario) gkFalhar("checkpoint_base_changed");
     auto td = gkTexto(p, {"diff", "--no-ext-diff", "--no-textconv", "--cached", "--name-only"});

@@ -269,6 +269,25 @@ TEST_F(CheckpointsGit, ListingSkipsBrokenAndUnpublishedRecordsButFailsOnAMissing
   EXPECT_TRUE(base::rodar(l->listar()).empty());
 }
 
+// The listing reads the first 200 records by name; a task branch whose tip
+// record sorts after them still chains and can still be returned from.
+TEST_F(CheckpointsGit, ATaskBranchKeepsItsChainPastTheListedRecords) {
+  auto p1 = registrar({ia("a.txt", "versão 1\n")}, "m1");
+  ASSERT_TRUE(p1);
+  for (int i = 0; i < 200; ++i) {
+    char nome[80];
+    std::snprintf(nome, sizeof nome, "%061d%03d.json", 0, i);
+    escrever(r(".zerezi/checkpoints/") + nome, "{ registro quebrado");
+  }
+  auto l = loja();
+  EXPECT_TRUE(base::rodar(l->listar()).empty());
+  auto p2 = registrar({ia("a.txt", "versão 2\n")}, "m2");
+  ASSERT_TRUE(p2);
+  EXPECT_EQ(p2->pai, p1->commit);
+  ASSERT_TRUE(base::rodar(l->voltar(*p1, true)));
+  EXPECT_EQ(ler(r("a.txt")), "versão 1\n");
+}
+
 TEST_F(CheckpointsGit, JoiningSquashesTheLatestCheckpointIntoThePersonsBranch) {
   const GcDaPessoa antes = daPessoa();
   registrar({ia("a.txt", "linha 1\nda IA\n")}, "m1");
@@ -429,6 +448,12 @@ TEST_F(CheckpointsGit, AReturnOrRestoreMeetingThePersonsEditsWritesNothing) {
   EXPECT_EQ(gcFalha(l->voltar(*p1, true)), "user_index_not_clean");
   git(repo_, "reset -q pessoa.txt");
 
+  // A lock of the person's git: the return waits for nothing and writes nothing.
+  escrever(r(".git/index.lock"), "");
+  EXPECT_TRUE(gcFalha(l->voltar(*p1, true)).ends_with("File exists"));
+  EXPECT_EQ(ler(r("a.txt")), "versão 2\n");
+  std::filesystem::remove(r(".git/index.lock"));
+
   auto backup = base::rodar(l->voltar(*p1, true));
   ASSERT_TRUE(backup);
   escrever(r("a.txt"), "depois da volta\n");
@@ -501,6 +526,13 @@ TEST_P(JuncaoInterrompida, IsFinishedOrCancelledAndNeverJoinedTwice) {
   // The person clears them, as git tells them to.
   std::filesystem::remove(r(".git/index.lock"));
   std::filesystem::remove(r(".git/HEAD.lock"));
+  if (etapa == "registro_gravado") {
+    // Staged since the crash: the join can no longer be proven to be undone.
+    git(repo_, "add pessoa.txt");
+    EXPECT_EQ(gcFalha(l->recuperarIntegracao(*p, true)), "checkpoint_transaction_conflict");
+    // Unstaged again (git rewrote the index file meanwhile): provable once more.
+    git(repo_, "reset -q pessoa.txt");
+  }
 
   const bool terminou = base::rodar(l->recuperarIntegracao(*p, true));
   EXPECT_EQ(terminou, etapa != std::string("registro_gravado"));
