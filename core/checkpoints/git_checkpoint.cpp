@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/git_checkpoint_privado.hpp"
@@ -272,6 +273,7 @@ base::Tarefa<std::vector<PontoGitProjeto>> CheckpointsGitProjeto::listar() {
   std::sort(nomes.begin(), nomes.end());
   if (nomes.size() > kGitCkMaxListados) nomes.resize(kGitCkMaxListados);
   std::vector<std::pair<std::int64_t, PontoGitProjeto>> vistos;
+  std::map<std::string, std::set<std::string>> cadeias;
   for (const auto& nome : nomes) {
     std::optional<PontoGitProjeto> ponto;
     try {
@@ -283,8 +285,28 @@ base::Tarefa<std::vector<PontoGitProjeto>> CheckpointsGitProjeto::listar() {
       continue;
     }
     if (!ponto) continue;
-    auto pub = GitCkInterno::publicado(*this, *ponto);
-    if (!co_await std::move(pub)) continue;
+    // The commits of each task branch above its base, read once per listing:
+    // a record found there is published without a git run of its own.
+    const std::string chave = ponto->branch + " " + ponto->base;
+    if (!cadeias.count(chave)) {
+      auto tp = GitCkInterno::ref(*this, "refs/heads/" + ponto->branch);
+      const auto ponta = co_await std::move(tp);
+      std::set<std::string> commits;
+      if (ponta) {
+        try {
+          auto rl = gkTexto(p, {"rev-list", *ponta, "^" + ponto->base, "--"});
+          std::istringstream linhas(co_await std::move(rl));
+          for (std::string l; std::getline(linhas, l);) commits.insert(l);
+        } catch (const FalhaDoCheckpointGit&) {
+          // Too long or unreadable: each record is asked on its own below.
+        }
+      }
+      cadeias[chave] = std::move(commits);
+    }
+    if (!cadeias[chave].count(ponto->commit)) {
+      auto pub = GitCkInterno::publicado(*this, *ponto);
+      if (!co_await std::move(pub)) continue;
+    }
     vistos.emplace_back(gkMsDeIso(ponto->criadoEm), std::move(*ponto));
   }
   std::stable_sort(vistos.begin(), vistos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });

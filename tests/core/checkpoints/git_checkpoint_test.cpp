@@ -374,6 +374,36 @@ TEST_F(CheckpointsGit, AJoinThatMeetsThePersonsWorkChangesNothing) {
   EXPECT_EQ(git(repo_, "show HEAD:a.txt"), "linha 1\nda IA");
 }
 
+TEST_F(CheckpointsGit, AJoinStoppedBetweenItsStepsPutsTheBranchBack) {
+  auto p = registrar({ia("a.txt", "linha 1\nda IA\n")}, "m1");
+  ASSERT_TRUE(p);
+  const GcDaPessoa antes = daPessoa();
+  auto l = loja();
+  // The line-ending settings change after the policy was read.
+  l->aoPassoDaJuncao = [&](const std::string& e) {
+    if (e == "registro_gravado") git(repo_, "config core.autocrlf input");
+  };
+  EXPECT_EQ(gcFalha(l->juntar(*p, true)), "checkpoint_conversion_changed");
+  EXPECT_EQ(daPessoa(), antes);
+  EXPECT_FALSE(std::filesystem::exists(r(".git/index.lock")));
+  // The index cannot be written once the branch moved: the branch goes back.
+  l->aoPassoDaJuncao = [&](const std::string& e) {
+    if (e != "ramo_movido") return;
+    std::filesystem::remove(r(".git/index.lock"));
+    std::filesystem::create_directory(r(".git/index.lock"));
+  };
+  EXPECT_NE(gcFalha(l->juntar(*p, true)), "");
+  EXPECT_EQ(daPessoa(), antes);
+  std::filesystem::remove(r(".git/index.lock"));
+  std::filesystem::remove(r(".git/HEAD.lock"));
+  // Both left the record in progress: the next join cancels it and joins afresh.
+  l->aoPassoDaJuncao = {};
+  base::rodar(l->juntar(*p, true));
+  EXPECT_EQ(git(repo_, "rev-parse HEAD^"), antes.head);
+  EXPECT_EQ(git(repo_, "show HEAD:a.txt"), "linha 1\nda IA");
+  EXPECT_EQ(git(repo_, "diff --cached --name-only"), "");
+}
+
 TEST_F(CheckpointsGit, JoinedBlobsTakeThePersonsLineEndingsAndFiltersAreRefused) {
   git(repo_, "config core.autocrlf true");
   auto p = registrar({ia("crlf.txt", "um\r\ndois\r\n")}, "m1");
