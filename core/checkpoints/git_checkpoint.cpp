@@ -37,10 +37,10 @@ std::string gitCkNormalizado(const std::string& p) {
   return r;
 }
 
-std::string gitCkTexto(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string gitCkTexto(const BytesGk& b) { return std::string(b.begin(), b.end()); }
 
 // Strict UTF-8 and a JSON object; a format error otherwise.
-nlohmann::ordered_json gitCkObjeto(const Bytes& bytes) {
+nlohmann::ordered_json gitCkObjeto(const BytesGk& bytes) {
   const std::string s = gitCkTexto(bytes);
   if (!g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr)) gkFormato("invalid_checkpoint");
   auto v = nlohmann::ordered_json::parse(s, nullptr, false);
@@ -61,7 +61,7 @@ std::string gitCkDescricao(const std::string& dada) {
   return d;
 }
 
-bool gitCkTemSegredo(const Bytes& bytes) {
+bool gitCkTemSegredo(const BytesGk& bytes) {
   std::string s = gitCkTexto(bytes);
   gchar* valido = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
   std::string texto(valido);
@@ -188,14 +188,14 @@ base::Tarefa<bool> GitCkInterno::publicado(S& s, PontoGitProjeto p) {
 }
 
 base::Tarefa<std::optional<nlohmann::ordered_json>> GitCkInterno::lerRegistro(S& s, std::string rel) {
-  const auto bytes = gkLer(projeto(s), rel, kTetoRegistro, validador(s));
+  const auto bytes = gkLer(projeto(s), rel, kGkTetoRegistro, validador(s));
   if (!bytes) co_return std::nullopt;
   co_return gitCkObjeto(*bytes);
 }
 
 base::Tarefa<std::optional<PontoGitProjeto>> GitCkInterno::ponto(S& s, std::string id) {
   if (!gkId64(id)) gkFormato("invalid_checkpoint");
-  auto t = lerRegistro(s, std::string(kPastaRegistros) + "/" + id + ".json");
+  auto t = lerRegistro(s, std::string(kGkPastaRegistros) + "/" + id + ".json");
   const auto m = co_await std::move(t);
   if (!m) co_return std::nullopt;
   co_return PontoGitProjeto::ler(*m);
@@ -214,8 +214,8 @@ base::Tarefa<void> GitCkInterno::json(S& s, std::string rel, nlohmann::ordered_j
   const Projeto& p = projeto(s);
   gkSemLink(p, rel, validador(s));
   const std::string conteudo = mapa.dump(2);
-  if (conteudo.size() > kTetoRegistro) gkFalhar("checkpoint_metadata_limit");
-  const auto atual = gkLer(p, rel, kTetoRegistro, validador(s));
+  if (conteudo.size() > kGkTetoRegistro) gkFalhar("checkpoint_metadata_limit");
+  const auto atual = gkLer(p, rel, kGkTetoRegistro, validador(s));
   if (novo && atual) gkFalhar("checkpoint_metadata_exists");
   gkSemLink(p, rel, validador(s));
   // The folders of the records, made without following links (just checked).
@@ -230,7 +230,7 @@ base::Tarefa<void> GitCkInterno::json(S& s, std::string rel, nlohmann::ordered_j
   auto gravar = Projetos::instance().gravar(gkJuntar(p.caminho, relNorm), conteudo, p);
   co_await std::move(gravar);
   validar(s);
-  const auto lido = gkLer(p, rel, kTetoRegistro, validador(s));
+  const auto lido = gkLer(p, rel, kGkTetoRegistro, validador(s));
   if (!lido || gitCkTexto(*lido) != conteudo) gkFalhar("checkpoint_metadata_not_confirmed");
 }
 
@@ -258,8 +258,8 @@ base::Tarefa<std::vector<PontoGitProjeto>> CheckpointsGitProjeto::listar() {
   auto t = GitCkInterno::raiz(*this);
   co_await std::move(t);
   const Projeto& p = *projeto_;
-  gkSemLink(p, kPastaRegistros, GitCkInterno::validador(*this));
-  const std::string pasta = gkJuntar(p.caminho, kPastaRegistros);
+  gkSemLink(p, kGkPastaRegistros, GitCkInterno::validador(*this));
+  const std::string pasta = gkJuntar(p.caminho, kGkPastaRegistros);
   auto existe = Projetos::instance().existe(pasta, p);
   if (!co_await std::move(existe)) co_return std::vector<PontoGitProjeto>{};
   auto listagem = Projetos::instance().listar(pasta, p);
@@ -320,7 +320,7 @@ base::Tarefa<std::optional<PontoGitProjeto>> GitCkInterno::pontoNaPonta(S& s, st
   for (auto& c : listados)
     if (c.branch == branch && c.commit == commit) co_return std::move(c);
   const Projeto& p = projeto(s);
-  const std::string pasta = gkJuntar(p.caminho, kPastaRegistros);
+  const std::string pasta = gkJuntar(p.caminho, kGkPastaRegistros);
   static const std::regex kNome("^[a-f0-9]{64}\\.json$");
   std::vector<std::string> nomes;
   std::error_code ec;
@@ -362,7 +362,7 @@ namespace {
 
 struct GitCkGravado {
   std::string caminho;
-  std::optional<Bytes> bytes;
+  std::optional<BytesGk> bytes;
 };
 
 std::string gitCkIdDoPonto(const std::string& conversa, const std::string& chave) {
@@ -399,7 +399,7 @@ base::Tarefa<std::optional<PontoGitProjeto>> CheckpointsGitProjeto::registrar(st
       bool valido = guardado->base == repo.base && guardado->branchUsuario == repo.branchUsuario;
       for (const auto& [caminho, h] : guardado->arquivos) {
         if (!valido) break;
-        valido = gkHash(gkLer(p, caminho, kTetoArquivo, I::validador(*this))) == h;
+        valido = gkHash(gkLer(p, caminho, kGkTetoArquivo, I::validador(*this))) == h;
       }
       auto tref = I::ref(*this, "refs/heads/" + guardado->branch);
       const auto ponta = co_await std::move(tref);
@@ -434,7 +434,7 @@ base::Tarefa<std::optional<PontoGitProjeto>> CheckpointsGitProjeto::registrar(st
         alvo = std::filesystem::path(alvo).lexically_relative(p.caminho).string();
       const std::string rel = gkRelativo(alvo);
       if (rel.starts_with(".zerezi/")) continue;
-      auto bytes = gkLer(p, rel, kTetoArquivo, I::validador(*this));
+      auto bytes = gkLer(p, rel, kGkTetoArquivo, I::validador(*this));
       if (gkHash(bytes) != a->hashDepois) gkFalhar("checkpoint_changed_since_task");
       total += bytes ? bytes->size() : 0;
       if (total > kGitCkTotal) gkFalhar("checkpoint_total_limit");
@@ -456,7 +456,7 @@ base::Tarefa<std::optional<PontoGitProjeto>> CheckpointsGitProjeto::registrar(st
     if (novo.arquivos.size() > kGitCkMaxArquivos) gkFalhar("checkpoint_file_count_limit");
 
     const std::string indice = repo.gitDir + "/zerezi-index-" + gkNonce();
-    const Ambiente amb = gkAmbiente(indice);
+    const AmbienteGk amb = gkAmbiente(indice);
     struct Apagar {
       std::string caminho;
       ~Apagar() {
@@ -493,7 +493,7 @@ base::Tarefa<std::optional<PontoGitProjeto>> CheckpointsGitProjeto::registrar(st
     novo.branchUsuario = repo.branchUsuario;
     novo.pai = pai;
     novo.refExistia = ponta.has_value();
-    auto js = I::json(*this, std::string(kPastaRegistros) + "/" + id + ".json", novo.toJson(), true);
+    auto js = I::json(*this, std::string(kGkPastaRegistros) + "/" + id + ".json", novo.toJson(), true);
     co_await std::move(js);
     auto ch = I::conferirHead(*this, repo);
     co_await std::move(ch);

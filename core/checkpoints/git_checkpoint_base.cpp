@@ -53,8 +53,8 @@ struct GitCkDescritor {
   GitCkDescritor& operator=(const GitCkDescritor&) = delete;
 };
 
-Bytes gitCkLerTudo(int fd, std::size_t teto, const char* codigo) {
-  Bytes r;
+BytesGk gitCkLerTudo(int fd, std::size_t teto, const char* codigo) {
+  BytesGk r;
   std::uint8_t bloco[65536];
   for (;;) {
     const ssize_t n = ::read(fd, bloco, sizeof bloco);
@@ -85,7 +85,7 @@ std::vector<std::string> gitCkPartes(const std::string& relativo) {
 void gkFalhar(const std::string& codigo) { throw FalhaDoCheckpointGit(codigo); }
 void gkFormato(const std::string& codigo) { throw std::invalid_argument(codigo); }
 
-base::Tarefa<ResultadoGit> gkGit(const Projeto& projeto, std::vector<std::string> args, Ambiente ambiente,
+base::Tarefa<ResultadoGk> gkGit(const Projeto& projeto, std::vector<std::string> args, AmbienteGk ambiente,
                                std::optional<std::string> entrada, std::size_t teto) {
   if (projeto.naRede() || projeto.remoto()) gkFalhar("executor_unavailable");
   if (entrada && entrada->size() > 16777216) gkFalhar("executor_unavailable");
@@ -132,10 +132,10 @@ base::Tarefa<ResultadoGit> gkGit(const Projeto& projeto, std::vector<std::string
   if (expirou) gkFalhar("project_command_timeout");
   if (erro) std::rethrow_exception(erro);
   if (r.saida.size() > teto || r.erros.size() > teto) gkFalhar("project_output_limit");
-  co_return ResultadoGit{r.status, std::move(r.saida), std::move(r.erros)};
+  co_return ResultadoGk{r.status, std::move(r.saida), std::move(r.erros)};
 }
 
-base::Tarefa<std::string> gkTexto(const Projeto& projeto, std::vector<std::string> args, Ambiente ambiente,
+base::Tarefa<std::string> gkTexto(const Projeto& projeto, std::vector<std::string> args, AmbienteGk ambiente,
                                 std::optional<std::string> entrada) {
   auto t = gkGit(projeto, std::move(args), std::move(ambiente), std::move(entrada));
   auto r = co_await std::move(t);
@@ -156,7 +156,7 @@ std::string gkSha256(std::string_view bytes) {
   return r;
 }
 
-std::string gkHash(const std::optional<Bytes>& bytes) {
+std::string gkHash(const std::optional<BytesGk>& bytes) {
   if (!bytes) return "-";
   return gkSha256(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
 }
@@ -213,7 +213,7 @@ std::string gkJuntar(const std::string& raiz, const std::string& rel) {
   return (std::filesystem::path(raiz) / rel).lexically_normal().string();
 }
 
-std::optional<Bytes> gkLer(const Projeto& projeto, const std::string& rel, std::size_t teto,
+std::optional<BytesGk> gkLer(const Projeto& projeto, const std::string& rel, std::size_t teto,
                                   const std::function<void()>& validar) {
   if (projeto.naRede() || projeto.remoto()) gkFalhar("executor_unavailable");
   const std::string r = gkRelativo(rel);
@@ -245,7 +245,7 @@ std::optional<Bytes> gkLer(const Projeto& projeto, const std::string& rel, std::
   if (::fstat(arquivo.fd, &st) != 0) gitCkSistema(r, errno);
   if (!S_ISREG(st.st_mode)) gkFalhar("checkpoint_not_regular_file");
   if (static_cast<std::size_t>(st.st_size) > teto) gkFalhar("checkpoint_file_limit");
-  Bytes bytes = gitCkLerTudo(arquivo.fd, teto, "checkpoint_file_limit");
+  BytesGk bytes = gitCkLerTudo(arquivo.fd, teto, "checkpoint_file_limit");
   if (validar) validar();
   return bytes;
 }
@@ -268,7 +268,7 @@ void gkSemLink(const Projeto& projeto, const std::string& rel, const std::functi
   }
 }
 
-Bytes gkLerAdmin(const std::string& caminho, const std::function<void()>& validar) {
+BytesGk gkLerAdmin(const std::string& caminho, const std::function<void()>& validar) {
   if (validar) validar();
   GitCkDescritor f(::open(caminho.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (f.fd < 0) {
@@ -277,8 +277,8 @@ Bytes gkLerAdmin(const std::string& caminho, const std::function<void()>& valida
   }
   struct stat st {};
   if (::fstat(f.fd, &st) != 0) gitCkSistema(caminho, errno);
-  if (static_cast<std::size_t>(st.st_size) > kTetoAdmin) gkFalhar("checkpoint_admin_limit");
-  Bytes r = gitCkLerTudo(f.fd, kTetoAdmin, "checkpoint_admin_limit");
+  if (static_cast<std::size_t>(st.st_size) > kGkTetoAdmin) gkFalhar("checkpoint_admin_limit");
+  BytesGk r = gitCkLerTudo(f.fd, kGkTetoAdmin, "checkpoint_admin_limit");
   if (validar) validar();
   return r;
 }
@@ -326,7 +326,7 @@ void gkRemoverPasta(const std::string& caminho) {
   if (::rmdir(caminho.c_str()) != 0 && errno != ENOENT) gitCkSistema(caminho, errno);
 }
 
-Ambiente gkAmbiente(const std::string& indice) {
+AmbienteGk gkAmbiente(const std::string& indice) {
   return {{"GIT_INDEX_FILE", indice},
           {"GIT_AUTHOR_NAME", "Zerezi"},
           {"GIT_AUTHOR_EMAIL", "checkpoints@zerezi.invalid"},

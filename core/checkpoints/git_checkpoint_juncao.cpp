@@ -20,7 +20,7 @@ namespace {
 
 const std::vector<std::string> kJuncaoAtributos = {"text", "eol", "crlf", "ident", "filter", "working-tree-encoding"};
 
-std::string juncaoTexto(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string juncaoTexto(const BytesGk& b) { return std::string(b.begin(), b.end()); }
 
 // The part before the tab of one NUL-terminated record for exactly `caminho`.
 std::optional<std::string> juncaoRegistroLiteral(const std::string& saida, const std::string& caminho) {
@@ -34,7 +34,7 @@ std::optional<std::string> juncaoRegistroLiteral(const std::string& saida, const
 }
 
 // Writes the bytes into the held lock file and puts it in place of the index.
-void juncaoGravarTrava(const std::string& trava, const Bytes& bytes) {
+void juncaoGravarTrava(const std::string& trava, const BytesGk& bytes) {
   const int fd = ::open(trava.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) throw std::system_error(errno, std::generic_category(), trava);
   std::size_t feito = 0;
@@ -168,8 +168,8 @@ base::Tarefa<void> GitCkInterno::canonizarIndice(S& s, RepositorioGit repo, Pont
     arquivos.push_back(pasta + "/index");
     arquivos.push_back(pasta + "/index.lock");
     const std::string vazio = pasta + "/vazio";
-    Ambiente rascunho = gkAmbiente(pasta + "/index");
-    for (const auto& par : Ambiente{{"GIT_DIR", pasta},
+    AmbienteGk rascunho = gkAmbiente(pasta + "/index");
+    for (const auto& par : AmbienteGk{{"GIT_DIR", pasta},
                                    {"GIT_COMMON_DIR", pasta},
                                    {"GIT_WORK_TREE", pasta + "/work"},
                                    {"GIT_OBJECT_DIRECTORY", repo.gitCommonDir + "/objects"},
@@ -184,12 +184,12 @@ base::Tarefa<void> GitCkInterno::canonizarIndice(S& s, RepositorioGit repo, Pont
       a.insert(a.end(), resto.begin(), resto.end());
       return a;
     };
-    Ambiente doJuntado = gkAmbiente(indice);
+    AmbienteGk doJuntado = gkAmbiente(indice);
     doJuntado.emplace_back("GIT_LITERAL_PATHSPECS", "1");
     bool escritos = false;
     for (const auto& [caminho, hash] : ponto.arquivos) {
       if (hash == "-") continue;
-      const auto bytes = gkLer(p, caminho, kTetoArquivo, v);
+      const auto bytes = gkLer(p, caminho, kGkTetoArquivo, v);
       if (gkHash(bytes) != hash) gkFalhar("checkpoint_changed_since_task");
       auto ls = gkGit(p, {"ls-files", "--stage", "-z", "--", caminho}, doJuntado);
       const auto entrada = co_await std::move(ls);
@@ -271,7 +271,7 @@ base::Tarefa<void> CheckpointsGitProjeto::juntar(PontoGitProjeto ponto, bool con
     if (co_await std::move(tp) != guardado.commit) gkFalhar("checkpoint_not_latest");
     auto conferirArquivos = [&] {
       for (const auto& [caminho, hash] : guardado.arquivos)
-        if (gkHash(gkLer(p, caminho, kTetoArquivo, v)) != hash) gkFalhar("checkpoint_changed_since_task");
+        if (gkHash(gkLer(p, caminho, kGkTetoArquivo, v)) != hash) gkFalhar("checkpoint_changed_since_task");
     };
     conferirArquivos();
     std::vector<std::string> caminhos;
@@ -289,13 +289,13 @@ base::Tarefa<void> CheckpointsGitProjeto::juntar(PontoGitProjeto ponto, bool con
     if (!gkAparado(preparado.saida).empty()) gkFalhar("user_index_not_clean");
 
     JuncaoApagar indiceDaJuncao{repo.gitDir + "/zerezi-join-" + gkNonce()};
-    const Ambiente amb = gkAmbiente(indiceDaJuncao.caminho);
+    const AmbienteGk amb = gkAmbiente(indiceDaJuncao.caminho);
     auto rt = gkTexto(p, {"read-tree", repo.base}, amb);
     co_await std::move(rt);
     std::vector<std::string> diff = {"diff", "--no-ext-diff", "--no-textconv", "--binary", guardado.base,
                                      guardado.commit, "--"};
     diff.insert(diff.end(), caminhos.begin(), caminhos.end());
-    auto tpatch = gkGit(p, diff, {}, std::nullopt, kTetoPatch);
+    auto tpatch = gkGit(p, diff, {}, std::nullopt, kGkTetoPatch);
     const auto patch = co_await std::move(tpatch);
     if (patch.status != 0) gkFalhar("git_operation_failed");
     if (gkAparado(patch.saida).empty()) co_return;
@@ -312,15 +312,15 @@ base::Tarefa<void> CheckpointsGitProjeto::juntar(PontoGitProjeto ponto, bool con
     gkCriarPasta(tx, v);
     gkCriarAdmin(tx + "/HEAD", repo.base + "\n", v);
     gkCriarAdmin(tx + "/commondir", repo.gitCommonDir + "\n", v);
-    Ambiente mover = amb;
+    AmbienteGk mover = amb;
     mover.emplace_back("GIT_DIR", tx);
     mover.emplace_back("GIT_COMMON_DIR", repo.gitCommonDir);
     mover.emplace_back("GIT_WORK_TREE", p.caminho);
-    const Bytes antes = gkLerAdmin(repo.gitDir + "/index", v);
-    const Bytes depois = gkLerAdmin(indiceDaJuncao.caminho, v);
+    const BytesGk antes = gkLerAdmin(repo.gitDir + "/index", v);
+    const BytesGk depois = gkLerAdmin(indiceDaJuncao.caminho, v);
     gkCriarAdmin(tx + "/index-anterior", juncaoTexto(antes), v);
     gkCriarAdmin(tx + "/index-proximo", juncaoTexto(depois), v);
-    const std::string relRegistro = std::string(kPastaRegistros) + "/integracao-" + guardado.id + ".json";
+    const std::string relRegistro = std::string(kGkPastaRegistros) + "/integracao-" + guardado.id + ".json";
     nlohmann::ordered_json registro = {{"projeto", p.identidadeNoCatalogo()},
                                        {"branchUsuario", repo.branchUsuario},
                                        {"base", repo.base},
@@ -391,8 +391,8 @@ base::Tarefa<bool> GitCkInterno::recuperarNaFila(S& s, PontoGitProjeto ponto, bo
   const Projeto& p = projeto(s);
   const auto v = validador(s);
   if (!gkId64(ponto.id)) gkFormato("invalid_checkpoint");
-  const std::string rel = std::string(kPastaRegistros) + "/integracao-" + ponto.id + ".json";
-  const auto bytes = gkLer(p, rel, kTetoRegistro, v);
+  const std::string rel = std::string(kGkPastaRegistros) + "/integracao-" + ponto.id + ".json";
+  const auto bytes = gkLer(p, rel, kGkTetoRegistro, v);
   if (!bytes) co_return false;
   const std::string texto = juncaoTexto(*bytes);
   if (!g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr))
@@ -421,8 +421,8 @@ base::Tarefa<bool> GitCkInterno::recuperarNaFila(S& s, PontoGitProjeto ponto, bo
   TravasDoGit travas(repo.gitDir, v);
   auto ch = conferirHead(s, repo);
   co_await std::move(ch);
-  const Bytes anterior = gkLerAdmin(admin + "/index-anterior", v);
-  const Bytes proximo = gkLerAdmin(admin + "/index-proximo", v);
+  const BytesGk anterior = gkLerAdmin(admin + "/index-anterior", v);
+  const BytesGk proximo = gkLerAdmin(admin + "/index-proximo", v);
   if (gkHash(anterior) != campo("hashIndiceAntes") || gkHash(proximo) != campo("hashIndiceDepois"))
     gkFalhar("checkpoint_transaction_conflict");
   // The person's index is compared by its entries: git rewrites the file for

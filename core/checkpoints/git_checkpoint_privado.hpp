@@ -21,17 +21,17 @@ namespace zerezi {
 
 namespace git_ck {
 
-using Bytes = std::vector<std::uint8_t>;
-using Ambiente = std::vector<std::pair<std::string, std::string>>;
+using BytesGk = std::vector<std::uint8_t>;
+using AmbienteGk = std::vector<std::pair<std::string, std::string>>;
 
-inline constexpr std::size_t kTetoPadrao = 131072;
-inline constexpr std::size_t kTetoArquivo = 8388608;
-inline constexpr std::size_t kTetoRegistro = 32768;
-inline constexpr std::size_t kTetoAdmin = 16777216;
-inline constexpr std::size_t kTetoPatch = 12582912;
-inline constexpr const char* kPastaRegistros = ".zerezi/checkpoints";
+inline constexpr std::size_t kGkTetoPadrao = 131072;
+inline constexpr std::size_t kGkTetoArquivo = 8388608;
+inline constexpr std::size_t kGkTetoRegistro = 32768;
+inline constexpr std::size_t kGkTetoAdmin = 16777216;
+inline constexpr std::size_t kGkTetoPatch = 12582912;
+inline constexpr const char* kGkPastaRegistros = ".zerezi/checkpoints";
 
-struct ResultadoGit {
+struct ResultadoGk {
   int status = 0;
   std::string saida;
   std::string erros;
@@ -43,14 +43,14 @@ struct ResultadoGit {
 // git in the project root with the hardened options, a clean GIT_*
 // environment plus `ambiente`, `entrada` on standard input, 8 seconds at
 // most and each output capped at `teto` ("project_output_limit").
-base::Tarefa<ResultadoGit> gkGit(const Projeto& projeto, std::vector<std::string> args, Ambiente ambiente = {},
-                               std::optional<std::string> entrada = std::nullopt, std::size_t teto = kTetoPadrao);
+base::Tarefa<ResultadoGk> gkGit(const Projeto& projeto, std::vector<std::string> args, AmbienteGk ambiente = {},
+                               std::optional<std::string> entrada = std::nullopt, std::size_t teto = kGkTetoPadrao);
 // Exit 0: the output without trailing white space; else "git_operation_failed".
-base::Tarefa<std::string> gkTexto(const Projeto& projeto, std::vector<std::string> args, Ambiente ambiente = {},
+base::Tarefa<std::string> gkTexto(const Projeto& projeto, std::vector<std::string> args, AmbienteGk ambiente = {},
                                 std::optional<std::string> entrada = std::nullopt);
 
 std::string gkSha256(std::string_view bytes);
-std::string gkHash(const std::optional<Bytes>& bytes);
+std::string gkHash(const std::optional<BytesGk>& bytes);
 bool gkObjeto(const std::string& id);
 bool gkId64(const std::string& id);
 std::string gkNonce();
@@ -63,20 +63,20 @@ std::string gkAparado(std::string s);
 // empty, control-character or sensitive one.
 std::string gkRelativo(const std::string& caminho);
 // A project file's bytes, none when missing; links refused on the way.
-std::optional<Bytes> gkLer(const Projeto& projeto, const std::string& relativo, std::size_t teto,
+std::optional<BytesGk> gkLer(const Projeto& projeto, const std::string& relativo, std::size_t teto,
                                   const std::function<void()>& validar);
 void gkSemLink(const Projeto& projeto, const std::string& relativo, const std::function<void()>& validar);
 std::optional<int> gkModo(const Projeto& projeto, const std::string& relativo);
 
 // Files in the git directory.
-Bytes gkLerAdmin(const std::string& caminho, const std::function<void()>& validar);
+BytesGk gkLerAdmin(const std::string& caminho, const std::function<void()>& validar);
 void gkCriarAdmin(const std::string& caminho, const std::string& bytes, const std::function<void()>& validar);
 void gkRenomearAdmin(const std::string& de, const std::string& para, const std::function<void()>& validar);
 void gkRemoverAdmin(const std::string& caminho);
 void gkCriarPasta(const std::string& caminho, const std::function<void()>& validar);
 void gkRemoverPasta(const std::string& caminho);
 
-Ambiente gkAmbiente(const std::string& indice);
+AmbienteGk gkAmbiente(const std::string& indice);
 std::string gkJuntar(const std::string& raiz, const std::string& relativo);
 
 } // namespace git_ck

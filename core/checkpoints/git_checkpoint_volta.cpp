@@ -16,7 +16,7 @@ using namespace git_ck;
 
 namespace {
 
-std::string voltaTexto(const Bytes& b) { return std::string(b.begin(), b.end()); }
+std::string voltaTexto(const BytesGk& b) { return std::string(b.begin(), b.end()); }
 
 Checkpoints& voltaCofre(Checkpoints* c) { return c ? *c : Checkpoints::instance(); }
 
@@ -63,14 +63,14 @@ base::Tarefa<std::optional<CheckpointDoTurno>> CheckpointsGitProjeto::voltar(Pon
     std::vector<std::string> diff = {"diff", "--no-ext-diff", "--no-textconv", "--binary", atual->commit,
                                      alvo.commit, "--"};
     diff.insert(diff.end(), caminhos.begin(), caminhos.end());
-    auto tdiff = gkGit(p, diff, {}, std::nullopt, kTetoPatch);
+    auto tdiff = gkGit(p, diff, {}, std::nullopt, kGkTetoPatch);
     const auto patch = co_await std::move(tdiff);
     if (patch.status != 0) gkFalhar("git_operation_failed");
     if (gkAparado(patch.saida).empty()) co_return std::nullopt;
 
     // The file must still hold what the newest checkpoint recorded.
     auto conferir = [&](const std::string& caminho) {
-      auto bytes = gkLer(p, caminho, kTetoArquivo, v);
+      auto bytes = gkLer(p, caminho, kGkTetoArquivo, v);
       if (gkHash(bytes) != atual->hashDe(caminho).value_or("-")) gkFalhar("checkpoint_changed_since_task");
       return bytes;
     };
@@ -78,8 +78,8 @@ base::Tarefa<std::optional<CheckpointDoTurno>> CheckpointsGitProjeto::voltar(Pon
     const std::string id = "voltar-" + gkNonce();
     std::optional<CheckpointDoTurno> backup;
     std::map<std::string, int> modos;
-    std::map<std::string, std::optional<Bytes>> alvos;
-    std::map<std::string, std::optional<Bytes>> atuais;
+    std::map<std::string, std::optional<BytesGk>> alvos;
+    std::map<std::string, std::optional<BytesGk>> atuais;
     for (const auto& caminho : caminhos) {
       const std::string rel = gkRelativo(caminho);
       const std::string absoluto = gkJuntar(p.caminho, rel);
@@ -91,7 +91,7 @@ base::Tarefa<std::optional<CheckpointDoTurno>> CheckpointsGitProjeto::voltar(Pon
       OpcoesDeGuarda guarda;
       if (modos.count(absoluto)) guarda.modoAntesPosix = modos[absoluto];
       guarda.contexto = v;
-      auto tg = cofre.guardarAntes(backup, bytes.value_or(Bytes{}), absoluto, bytes.has_value(), id, guarda);
+      auto tg = cofre.guardarAntes(backup, bytes.value_or(BytesGk{}), absoluto, bytes.has_value(), id, guarda);
       backup = co_await std::move(tg);
       I::validar(*this);
       atuais[absoluto] = bytes;
@@ -101,10 +101,10 @@ base::Tarefa<std::optional<CheckpointDoTurno>> CheckpointsGitProjeto::voltar(Pon
         alvos[absoluto] = std::nullopt;
         continue;
       }
-      auto ts = gkGit(p, {"show", alvo.commit + ":" + rel}, {}, std::nullopt, kTetoArquivo);
+      auto ts = gkGit(p, {"show", alvo.commit + ":" + rel}, {}, std::nullopt, kGkTetoArquivo);
       const auto mostrado = co_await std::move(ts);
       if (mostrado.status != 0) gkFalhar("checkpoint_blob_unavailable");
-      Bytes conteudo(mostrado.saida.begin(), mostrado.saida.end());
+      BytesGk conteudo(mostrado.saida.begin(), mostrado.saida.end());
       const std::string esperado = alvo.hashDe(rel).value_or(gkHash(conteudo));
       if (gkHash(conteudo) != esperado) gkFalhar("checkpoint_blob_mismatch");
       for (auto& a : backup->arquivos)
@@ -145,7 +145,7 @@ base::Tarefa<std::optional<CheckpointDoTurno>> CheckpointsGitProjeto::voltar(Pon
     auto aplicar = aplicarBytesExatos(p, std::move(trocas), v);
     co_await std::move(aplicar);
     for (const auto& a : backup->arquivos)
-      if (gkHash(gkLer(p, voltaRelativo(p, a.caminho), kTetoArquivo, v)) != a.hashDepois)
+      if (gkHash(gkLer(p, voltaRelativo(p, a.caminho), kGkTetoArquivo, v)) != a.hashDepois)
         gkFalhar("checkpoint_changed_after_restore");
     co_return backup;
   };
@@ -161,7 +161,7 @@ base::Tarefa<void> GitCkInterno::salvarBackup(S& s, CheckpointDoTurno backup) {
     for (const auto& [c, bits] : it->second) modos[c] = bits;
     m["modos_posix"] = modos;
   }
-  auto t = json(s, std::string(kPastaRegistros) + "/backup-" + backup.id + ".json", m, false);
+  auto t = json(s, std::string(kGkPastaRegistros) + "/backup-" + backup.id + ".json", m, false);
   co_await std::move(t);
 }
 
@@ -187,8 +187,8 @@ base::Tarefa<std::vector<CheckpointDoTurno>> GitCkInterno::backups(S& s) {
   const auto v = validador(s);
   auto tr = raiz(s);
   co_await std::move(tr);
-  gkSemLink(p, kPastaRegistros, v);
-  const std::string pasta = gkJuntar(p.caminho, kPastaRegistros);
+  gkSemLink(p, kGkPastaRegistros, v);
+  const std::string pasta = gkJuntar(p.caminho, kGkPastaRegistros);
   auto existe = Projetos::instance().existe(pasta, p);
   if (!co_await std::move(existe)) co_return std::vector<CheckpointDoTurno>{};
   auto listagem = Projetos::instance().listar(pasta, p);
@@ -200,7 +200,7 @@ base::Tarefa<std::vector<CheckpointDoTurno>> GitCkInterno::backups(S& s) {
   if (nomes.size() > 40) nomes.erase(nomes.begin(), nomes.end() - 40);
   std::vector<CheckpointDoTurno> r;
   for (const auto& nome : nomes) {
-    const auto bytes = gkLer(p, std::string(kPastaRegistros) + "/" + nome, kTetoRegistro, v);
+    const auto bytes = gkLer(p, std::string(kGkPastaRegistros) + "/" + nome, kGkTetoRegistro, v);
     if (!bytes) continue;
     const std::string texto = voltaTexto(*bytes);
     if (!g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr))
@@ -251,21 +251,21 @@ base::Tarefa<ResultadoDeRestauracao> CheckpointsGitProjeto::restaurarBackup(Chec
     auto it = std::find_if(lista.begin(), lista.end(), [&](const auto& b) { return b.id == dado.id; });
     if (it == lista.end()) gkFalhar("unknown_checkpoint_backup");
     CheckpointDoTurno backup = std::move(*it);
-    for (const auto& a : backup.arquivos) gkLer(p, voltaRelativo(p, a.caminho), kTetoArquivo, v);
+    for (const auto& a : backup.arquivos) gkLer(p, voltaRelativo(p, a.caminho), kGkTetoArquivo, v);
     I::validar(*this);
     OpcoesDeRestauracao opcoes;
     opcoes.validar = v;
     const auto modos = modosPosix_.find(backup.id);
     if (modos != modosPosix_.end()) opcoes.modosPosix = modos->second;
     opcoes.lerAtual = [&p, v](std::string caminho) -> base::Tarefa<EstadoDoArquivo> {
-      auto bytes = gkLer(p, voltaRelativo(p, caminho), kTetoArquivo, v);
-      co_return EstadoDoArquivo{bytes.value_or(Bytes{}), bytes.has_value()};
+      auto bytes = gkLer(p, voltaRelativo(p, caminho), kGkTetoArquivo, v);
+      co_return EstadoDoArquivo{bytes.value_or(BytesGk{}), bytes.has_value()};
     };
     std::map<std::string, std::string> depois;
     for (const auto& a : backup.arquivos) depois[a.caminho] = a.hashDepois;
     opcoes.antesDeRestaurar = [&p, v, depois](std::string caminho) -> base::Tarefa<void> {
       const auto it = depois.find(caminho);
-      if (it == depois.end() || gkHash(gkLer(p, voltaRelativo(p, caminho), kTetoArquivo, v)) != it->second)
+      if (it == depois.end() || gkHash(gkLer(p, voltaRelativo(p, caminho), kGkTetoArquivo, v)) != it->second)
         gkFalhar("checkpoint_changed_since_task");
       v();
       co_return;
