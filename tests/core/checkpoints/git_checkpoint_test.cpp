@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "core/checkpoints/git_checkpoint.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
 
 extern char** environ;
@@ -190,6 +192,75 @@ TEST_F(CheckpointsGit, RegisteringCommitsOnATaskBranchAndLeavesThePersonsBranchI
   EXPECT_EQ(lista[1].id, p1->id);
   EXPECT_EQ(daPessoa(), antes);
   EXPECT_TRUE(adminDeixados().empty());
+}
+
+// A record written whose branch move never happened (the person switched
+// branches in between) is published by the same call later, and only while
+// nothing it rests on has moved.
+TEST_F(CheckpointsGit, ARegistrationLeftUnpublishedIsResumedOnlyOnItsOwnBase) {
+  auto l = loja();
+  const EstadoGitObservado observado = base::rodar(l->observarEstado());
+  auto p = registrar({ia("a.txt", "da IA\n")}, "m1");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(base::rodar(l->observarEstado()), observado);
+  git(repo_, "update-ref -d refs/heads/" + p->branch);
+  EXPECT_TRUE(base::rodar(l->listar()).empty());
+
+  git(repo_, "checkout -q -b outro");
+  EXPECT_NE(base::rodar(l->observarEstado()), observado);
+  EXPECT_EQ(gcFalha(l->registrar({}, true, "d", "m1", "conversa-1")), "checkpoint_transaction_conflict");
+  int status = 0;
+  rodarComando("git -C '" + repo_ + "' rev-parse -q --verify refs/heads/" + p->branch, &status);
+  EXPECT_NE(status, 0) << "the task branch moved on another branch's behalf";
+  git(repo_, "checkout -q principal");
+  EXPECT_EQ(base::rodar(l->observarEstado()), observado);
+  auto retomado = registrar({}, "m1");
+  ASSERT_TRUE(retomado);
+  EXPECT_EQ(retomado->commit, p->commit);
+  EXPECT_EQ(git(repo_, "rev-parse refs/heads/" + p->branch), p->commit);
+  ASSERT_EQ(base::rodar(l->listar()).size(), 1u);
+}
+
+// Two stores of one project: the second operation's queued part starts
+// only after the first has ended, though the first fails.
+TEST_F(CheckpointsGit, OperationsOnOneProjectRunOneAfterTheOther) {
+  auto p1 = registrar({ia("a.txt", "versão 1\n")}, "m1");
+  auto p2 = registrar({ia("a.txt", "versão 2\n")}, "m2");
+  ASSERT_TRUE(p1 && p2);
+  git(repo_, "add pessoa.txt");
+  std::vector<int> ordem;
+  CheckpointsGitProjeto um(projeto_, [&] { ordem.push_back(1); }, cofre_.get());
+  CheckpointsGitProjeto dois(projeto_, [&] { ordem.push_back(2); }, cofre_.get());
+  std::string falhaDoUm;
+  bool doisTerminou = false;
+  auto primeiro = [&]() -> base::Tarefa<void> {
+    try {
+      auto t = um.voltar(*p1, true);
+      co_await std::move(t);
+    } catch (const std::exception& e) {
+      falhaDoUm = e.what();
+    }
+  };
+  auto segundo = [&]() -> base::Tarefa<void> {
+    auto t = dois.registrar({ia("c.txt", "c\n")}, true, "d", "m3", "conversa-2");
+    doisTerminou = (co_await std::move(t)).has_value();
+  };
+  {
+    base::EscopoDeTarefas escopo;
+    escopo.disparar(primeiro(), "um");
+    escopo.disparar(segundo(), "dois");
+    ASSERT_TRUE(teste::esperarAte([&] { return escopo.emAndamento() == 0; }, std::chrono::seconds(60)));
+  }
+  EXPECT_EQ(falhaDoUm, "user_index_not_clean");
+  EXPECT_TRUE(doisTerminou);
+  // Each call checks once before it queues; past that, no interleaving.
+  auto depois = std::find(ordem.begin(), ordem.end(), 2);
+  ASSERT_NE(depois, ordem.end());
+  ordem.erase(depois);
+  const auto primeiroDois = std::find(ordem.begin(), ordem.end(), 2);
+  EXPECT_TRUE(std::none_of(primeiroDois, ordem.end(), [](int i) { return i == 1; }));
+  EXPECT_GT(std::count(ordem.begin(), primeiroDois, 1), 3);
+  git(repo_, "reset -q pessoa.txt");
 }
 
 TEST_F(CheckpointsGit, RegisteringRefusesWhatItMustNotCommit) {
