@@ -342,10 +342,11 @@ base::Tarefa<std::optional<PontoGitProjeto>> GitCkInterno::pontoNaPonta(S& s, st
   co_return std::nullopt;
 }
 
-base::Tarefa<std::vector<PontoGitProjeto>> listarCheckpointsGit(const Projeto& projeto, std::function<void()> validar) {
-  CheckpointsGitProjeto loja(projeto, std::move(validar));
+namespace {
+
+base::Tarefa<std::vector<PontoGitProjeto>> gitCkListarComLoja(std::shared_ptr<CheckpointsGitProjeto> loja) {
   try {
-    auto t = loja.listar();
+    auto t = loja->listar();
     co_return co_await std::move(t);
   } catch (const FalhaDoCheckpointGit& e) {
     const std::string codigo = e.what();
@@ -354,6 +355,13 @@ base::Tarefa<std::vector<PontoGitProjeto>> listarCheckpointsGit(const Projeto& p
       co_return std::vector<PontoGitProjeto>{};
     throw;
   }
+}
+
+} // namespace
+
+// Not a coroutine itself: the project is copied before the caller's goes away.
+base::Tarefa<std::vector<PontoGitProjeto>> listarCheckpointsGit(const Projeto& projeto, std::function<void()> validar) {
+  return gitCkListarComLoja(std::make_shared<CheckpointsGitProjeto>(projeto, std::move(validar)));
 }
 
 // ---- registering ----
