@@ -486,6 +486,17 @@ TEST_F(CheckpointsGit, JoinedBlobsTakeThePersonsLineEndingsAndFiltersAreRefused)
   EXPECT_EQ(git(repo_, "cat-file -p HEAD:crlf.txt"), "um\ndois");
   EXPECT_EQ(git(repo_, "status --porcelain --untracked-files=no"), " M pessoa.txt");
 
+  // Attributes of the person's own, and a name that would be a glob.
+  escrever(r(".gitattributes"), "eol.txt text eol=crlf\n");
+  auto a = registrar({ia("eol.txt", "um\r\ndois\r\n"), ia("x*.txt", "estrela\n")}, "m1b");
+  ASSERT_TRUE(a);
+  escrever(r("xy.txt"), "não é da tarefa\n");
+  base::rodar(l->juntar(*a, true));
+  EXPECT_EQ(git(repo_, "rev-parse HEAD:eol.txt"), git(repo_, "hash-object eol.txt"));
+  EXPECT_EQ(git(repo_, "show HEAD:x*.txt"), "estrela");
+  EXPECT_EQ(git(repo_, "ls-tree --name-only HEAD xy.txt"), "");
+  std::filesystem::remove(r("xy.txt"));
+
   escrever(r(".gitattributes"), "*.dat filter=secreto\nenc.txt working-tree-encoding=UTF-16\n");
   const std::string head = git(repo_, "rev-parse HEAD");
   const std::string indice = git(repo_, "ls-files --stage");
