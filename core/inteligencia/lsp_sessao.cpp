@@ -158,10 +158,19 @@ SessaoLsp::SessaoLsp(const ServidorLsp& servidor, const std::string& pasta, std:
   inicio["rootUri"] = uriDeArquivo(pasta, true);
   inicio["capabilities"] = std::move(capacidadesDoCliente);
   inicio["clientInfo"] = ordered_json{{"name", "Zerezi"}, {"version", "zerezi.lsp.v1"}};
-  const ordered_json resposta = pedir("initialize", std::move(inicio));
-  if (resposta.is_object() && resposta.contains("capabilities") && resposta["capabilities"].is_object())
-    capacidades = ValorJson(resposta["capabilities"]);
-  notificar("initialized", ordered_json::object());
+  try {
+    const ordered_json resposta = pedir("initialize", std::move(inicio));
+    if (resposta.is_object() && resposta.contains("capabilities") && resposta["capabilities"].is_object())
+      capacidades = ValorJson(resposta["capabilities"]);
+    notificar("initialized", ordered_json::object());
+  } catch (...) {
+    // No destructor runs for a half-built session: the server goes here.
+    g_subprocess_force_exit(processo_);
+    g_subprocess_wait(processo_, nullptr, nullptr);
+    g_object_unref(processo_);
+    processo_ = nullptr;
+    throw;
+  }
 }
 
 SessaoLsp::~SessaoLsp() {
@@ -173,8 +182,15 @@ Relogio::time_point SessaoLsp::limiteDe(std::chrono::milliseconds espera) const 
   return std::min(prazo_, Relogio::now() + espera);
 }
 
+ServidorEncerradoLsp SessaoLsp::encerrado() const {
+  return ServidorEncerradoLsp(ultimoErro_.empty() ? "O servidor de linguagem encerrou antes de responder." : ultimoErro_);
+}
+
 void SessaoLsp::enviar(const ordered_json& mensagem) {
-  if (entradaFechada_ || entrada_ < 0) throw ErroDeEstadoLsp("O servidor de linguagem não está recebendo mensagens.");
+  if (entradaFechada_ || entrada_ < 0) {
+    if (entrada_ >= 0) throw encerrado();
+    throw ErroDeEstadoLsp("O servidor de linguagem não está recebendo mensagens.");
+  }
   const std::string corpo = mensagem.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
   aEscrever_ += "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
   escreverPendente();
@@ -205,8 +221,7 @@ ordered_json SessaoLsp::pedir(const std::string& metodo, ordered_json parametros
   const bool respondeu = bombear(limiteDe(limite_), [&] { return respostas_.contains(id); });
   pendentes_.erase(id);
   if (!respondeu) {
-    if (saidaEncerrada_)
-      throw ErroDeEstadoLsp(ultimoErro_.empty() ? "O servidor de linguagem encerrou antes de responder." : ultimoErro_);
+    if (saidaEncerrada_) throw encerrado();
     throw TempoEsgotadoLsp("O servidor de linguagem não respondeu a " + metodo + ".");
   }
   Resposta r = std::move(respostas_[id]);
@@ -232,6 +247,8 @@ ordered_json SessaoLsp::esperarDiagnosticos(const std::string& caminho) {
     bombear(limiteDe(std::chrono::duration_cast<std::chrono::milliseconds>(kEsperaDeDiagnosticos)),
             [&] { return diagnosticos_.contains(chave); });
   if (auto it = diagnosticos_.find(chave); it != diagnosticos_.end()) return it->second.json();
+  // A server that died is no server without problems to report.
+  if (saidaEncerrada_) throw encerrado();
   if (Relogio::now() >= prazo_) throw TempoEsgotadoLsp("O servidor de linguagem passou do tempo desta operação.");
   return ordered_json::array();
 }
