@@ -6,7 +6,6 @@ constexpr Traducao kLinhas[] = {
     {"nenhum servidor de linguagem instalado.", "no language server installed.",
      "ningún servidor de lenguaje instalado.", "言語サーバーがインストールされていません。"},
     {"Instale", "Install", "Instale", "インストール:"},
-    {"ou", "or", "o", "または"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace
