@@ -87,6 +87,17 @@ base::Tarefa<std::vector<ProblemaCodigo>> DiagnosticosLsp::doProjeto(std::vector
   co_return todos;
 }
 
+void DiagnosticosLsp::anotar(const std::string& caminho, const ordered_json& dados) {
+  const std::string c = lsp::canonico(caminho);
+  std::vector<ProblemaCodigo> problemas;
+  try {
+    problemas = problemasDe(dados, c);
+  } catch (const ErroDeFormatoLsp&) {
+    return;
+  }
+  publicar(c, problemas);
+}
+
 std::vector<ProblemaCodigo> DiagnosticosLsp::ultimos(const std::string& caminho) const {
   auto it = ultimos_.find(lsp::canonico(caminho));
   return it == ultimos_.end() ? std::vector<ProblemaCodigo>{} : it->second;

@@ -28,6 +28,10 @@ public:
   // file whose server fails ends the listing with that failure.
   base::Tarefa<std::vector<ProblemaCodigo>> doProjeto(std::vector<std::string> arquivos, std::string raiz);
 
+  // A list read by someone else (the model's diagnose tool) told to the
+  // subscribers as well; a malformed list is left out.
+  void anotar(const std::string& caminho, const nlohmann::ordered_json& dados);
+
   // The last list read for a canonical path; empty when none was read.
   std::vector<ProblemaCodigo> ultimos(const std::string& caminho) const;
 

@@ -15,7 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
+#include <optional>
+#include <string_view>
 #include <sstream>
 #include <thread>
 
@@ -54,6 +56,28 @@ ssize_t escreverSemSigpipe(int fd, const char* dados, std::size_t n) {
   pthread_sigmask(SIG_SETMASK, &antes, nullptr);
   errno = e;
   return r;
+}
+
+// The first "Content-Length:" of a header block, without regard to case,
+// then white space and digits: none when absent, -1 when unreadable.
+std::optional<long long> tamanhoDoCabecalho(std::string_view cabecalho) {
+  static constexpr std::string_view kChave = "content-length:";
+  for (std::size_t i = 0; i + kChave.size() <= cabecalho.size(); ++i) {
+    std::size_t k = 0;
+    while (k < kChave.size() && std::tolower(static_cast<unsigned char>(cabecalho[i + k])) == kChave[k]) ++k;
+    if (k < kChave.size()) continue;
+    std::size_t j = i + k;
+    while (j < cabecalho.size() && std::isspace(static_cast<unsigned char>(cabecalho[j]))) ++j;
+    const std::size_t digitos = j;
+    long long v = 0;
+    while (j < cabecalho.size() && std::isdigit(static_cast<unsigned char>(cabecalho[j]))) {
+      if (v > (1LL << 40)) return -1;
+      v = v * 10 + (cabecalho[j++] - '0');
+    }
+    if (j == digitos) continue; // no digits: not a match, look further
+    return v;
+  }
+  return std::nullopt;
 }
 
 bool utf8Valido(const std::string& s) { return g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr); }
@@ -308,33 +332,34 @@ bool SessaoLsp::bombear(Relogio::time_point ate, F pronto) {
 void SessaoLsp::lerSaida(const char* dados, std::size_t n) {
   if (leituraQuebrada_) return;
   buffer_.append(dados, n);
-  static const std::regex kTamanho("Content-Length:\\s*(\\d+)", std::regex::icase);
+  // Handled messages are cut off the front once per piece read, not once
+  // per message: a flood of small notifications stays linear.
+  std::size_t pos = 0;
+  auto cortar = [&] { buffer_.erase(0, pos); };
   for (;;) {
-    const auto fimDoCabecalho = buffer_.find("\r\n\r\n");
-    if (fimDoCabecalho == std::string::npos) return;
-    const std::string cabecalho = buffer_.substr(0, fimDoCabecalho);
+    const auto fimDoCabecalho = buffer_.find("\r\n\r\n", pos);
+    if (fimDoCabecalho == std::string::npos) return cortar();
+    const std::string_view cabecalho(buffer_.data() + pos, fimDoCabecalho - pos);
     const bool ascii = std::all_of(cabecalho.begin(), cabecalho.end(), [](char c) { return (c & 0x80) == 0; });
     if (!ascii) {
       leituraQuebrada_ = true;
       return;
     }
-    std::smatch m;
-    if (!std::regex_search(cabecalho, m, kTamanho)) {
-      buffer_.erase(0, fimDoCabecalho + 4);
+    const auto tamanho = tamanhoDoCabecalho(cabecalho);
+    if (!tamanho) {
+      pos = fimDoCabecalho + 4;
       continue;
     }
-    std::size_t tamanho = 0;
-    try {
-      tamanho = std::stoull(m[1].str());
-    } catch (...) {
+    if (*tamanho < 0) {
       leituraQuebrada_ = true;
       return;
     }
     const std::size_t inicio = fimDoCabecalho + 4;
-    if (buffer_.size() - inicio < tamanho) return;
-    const std::string corpo = buffer_.substr(inicio, tamanho);
-    buffer_.erase(0, inicio + tamanho);
-    if (!utf8Valido(corpo)) {
+    const auto t = static_cast<std::size_t>(*tamanho);
+    if (buffer_.size() - inicio < t) return cortar();
+    const std::string_view corpo(buffer_.data() + inicio, t);
+    pos = inicio + t;
+    if (!g_utf8_validate(corpo.data(), static_cast<gssize>(corpo.size()), nullptr)) {
       leituraQuebrada_ = true;
       return;
     }
