@@ -59,13 +59,19 @@ for p in "${pacotes[@]}"; do
   fi
 done
 
-if [ ${#faltando[@]} -eq 0 ]; then
-  exit 0
+if [ ${#faltando[@]} -ne 0 ]; then
+  echo "installing: ${faltando[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${faltando[@]}"
 fi
 
-echo "installing: ${faltando[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${faltando[@]}"
+# The language server the language tools ask for Python, from npm into a
+# prefix of the user's cache (never the system's): the tests look there.
+prefixo_npm="${XDG_CACHE_HOME:-$HOME/.cache}/zerezi/npm"
+if [ ! -x "$prefixo_npm/bin/pyright-langserver" ]; then
+  echo "installing: pyright (npm, $prefixo_npm)"
+  npm install --global --prefix "$prefixo_npm" --no-audit --no-fund pyright@1.1.390
+fi

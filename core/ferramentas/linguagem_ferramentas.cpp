@@ -18,6 +18,7 @@
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/inteligencia/lsp.hpp"
+#include "core/inteligencia/lsp_diagnosticos.hpp"
 #include "core/inteligencia/lsp_resumo.hpp"
 #include "core/memoria_projeto/formato_texto.hpp"
 #include "core/projetos/projetos.hpp"
@@ -107,6 +108,8 @@ base::Tarefa<RespostaFerramenta> linguagemAtender(PedidoFerramenta pedido, Chama
   } else if (nome == "linguagem_diagnosticar") {
     auto t = lsp.diagnosticar(caminho, raiz);
     const ResultadoLsp r = co_await std::move(t);
+    // The problems panel sees what the model was told.
+    DiagnosticosLsp::instance().anotar(Lsp::_alvoLocal(raiz, caminho), r.dados.json());
     a = linguagemAcao(nome, "Diagnosticou " + base, linguagemJson(r), r.servidor);
   } else if (nome == "linguagem_simbolos") {
     auto t = lsp.simbolos(caminho, raiz);

@@ -8,6 +8,7 @@
 
 #include "base/texto.hpp"
 #include "core/inteligencia/lsp_sessao.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 namespace {
@@ -88,6 +89,20 @@ const Linha* linhaDe(const std::string& arquivo) {
   return nullptr;
 }
 
+// The language a row serves, as the person calls it.
+const char* linguagemDaLinha(const std::string& extensao) {
+  static const std::pair<const char*, const char*> nomes[] = {
+      {".dart", "Dart"},   {".js", "JavaScript/TypeScript"}, {".jsx", "JavaScript/TypeScript"},
+      {".ts", "JavaScript/TypeScript"}, {".tsx", "JavaScript/TypeScript"}, {".py", "Python"}, {".go", "Go"},
+      {".rs", "Rust"},     {".c", "C/C++"},   {".cc", "C/C++"},  {".cpp", "C/C++"}, {".h", "C/C++"},
+      {".hpp", "C/C++"},   {".php", "PHP"},   {".java", "Java"}, {".kt", "Kotlin"}, {".kts", "Kotlin"},
+      {".cs", "C#"},       {".rb", "Ruby"},   {".swift", "Swift"},
+  };
+  for (const auto& [e, nome] : nomes)
+    if (extensao == e) return nome;
+  return "";
+}
+
 std::string nomeDoServidor(const std::string& executavel) {
   return executavel == "dart" ? "Dart Analysis Server" : executavel;
 }
@@ -158,11 +173,20 @@ base::Tarefa<T> comSessao(std::string arquivo, std::string raiz, std::chrono::se
     if (!servidor) throw ErroDeEstadoLsp(Lsp::mensagemIndisponivel(alvo));
     const std::string pasta = Lsp::raizDaSessao(raiz, alvo);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(limite);
-    SessaoLsp sessao(*servidor, pasta, ms, Relogio::now() + limite);
-    sessao.abrirDocumento(alvo);
-    T r = passos(sessao, alvo, *servidor);
-    sessao.fechar();
-    return r;
+    const auto prazo = Relogio::now() + limite;
+    // A server that crashes is started once more within the same limit;
+    // the operations only read, so repeating one is harmless.
+    for (int tentativa = 0;; ++tentativa) {
+      try {
+        SessaoLsp sessao(*servidor, pasta, ms, prazo);
+        sessao.abrirDocumento(alvo);
+        T r = passos(sessao, alvo, *servidor);
+        sessao.fechar();
+        return r;
+      } catch (const ServidorEncerradoLsp&) {
+        if (tentativa >= 1 || Relogio::now() >= prazo) throw;
+      }
+    }
   });
   T r = co_await std::move(trabalho);
   co_return r;
@@ -247,6 +271,29 @@ std::vector<ValorJson> Lsp::capacidadesInstaladas() const {
     j["executavel"] = fs::path(s->executavel).filename().string();
     j["extensoes"] = std::move(extensoes);
     r.emplace_back(std::move(j));
+  }
+  return r;
+}
+
+std::vector<ServidorAusente> Lsp::servidoresAusentes() const {
+  std::vector<ServidorAusente> r;
+  std::vector<std::string> vistas;
+  for (const auto& l : tabela()) {
+    const std::string linguagem = linguagemDaLinha(l.extensao);
+    if (std::find(vistas.begin(), vistas.end(), linguagem) != vistas.end()) continue;
+    vistas.push_back(linguagem);
+    if (descobrir(std::string("arquivo") + l.extensao)) continue;
+    ServidorAusente a;
+    a.linguagem = linguagem;
+    std::string nomes, dicas;
+    for (const auto& c : l.candidatos) {
+      a.executaveis.push_back(c.executavel);
+      nomes += (nomes.empty() ? std::string() : " " + t(std::string("ou")) + " ") + c.executavel;
+      if (const char* d = dicaDe(c.executavel)) dicas += (dicas.empty() ? "" : "; ") + std::string(d);
+    }
+    a.aviso = linguagem + ": " + t("nenhum servidor de linguagem instalado.") + " " + t("Instale") + " " + nomes +
+              (dicas.empty() ? "" : " (" + dicas + ")") + ".";
+    r.push_back(std::move(a));
   }
   return r;
 }

@@ -3,6 +3,7 @@
 // per file extension found on PATH, one server process per operation,
 // spoken to over its standard input and output (JSON-RPC with
 // Content-Length framing) on a worker thread, and stopped again.
+// A server that dies during an operation is started again once.
 // Lines and columns are counted from 1 here and from 0 on the wire.
 #include <functional>
 #include <optional>
@@ -22,6 +23,11 @@ class ErroDeEstadoLsp : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
 };
+// The server's output ended (it crashed or quit) before it answered.
+class ServidorEncerradoLsp : public ErroDeEstadoLsp {
+public:
+  using ErroDeEstadoLsp::ErroDeEstadoLsp;
+};
 class ErroDeFormatoLsp : public std::invalid_argument {
 public:
   using std::invalid_argument::invalid_argument;
@@ -35,6 +41,13 @@ struct ServidorLsp {
   std::string nome;
   std::string executavel; // the full path found
   std::vector<std::string> argumentos;
+};
+
+// A language of the table with none of its servers installed.
+struct ServidorAusente {
+  std::string linguagem;                // "Python", "C/C++", …
+  std::vector<std::string> executaveis; // the candidates, in order
+  std::string aviso;                    // translated, for the person
 };
 
 struct ResultadoLsp {
@@ -73,6 +86,8 @@ public:
   std::optional<ServidorLsp> descobrir(const std::string& arquivo) const;
   // {nome, executavel, extensoes} of each installed server, in table order.
   std::vector<ValorJson> capacidadesInstaladas() const;
+  // Each language of the table whose servers are all missing, in table order.
+  std::vector<ServidorAusente> servidoresAusentes() const;
 
   static std::vector<std::string> executaveisPara(const std::string& arquivo);
   static std::string mensagemIndisponivel(const std::string& arquivo);

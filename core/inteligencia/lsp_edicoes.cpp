@@ -2,6 +2,7 @@
 // computed in memory before anything is written.
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
@@ -125,6 +126,12 @@ std::vector<EdicaoLsp> Lsp::materializarEdicoes(const std::string& raiz, const o
     if (!caminho) throw ErroDeEstadoLsp("O servidor tentou editar um endereço não local.");
     const std::string c = lsp::canonico(*caminho);
     if (!lsp::dentroOuIgual(c, r)) throw ErroDeEstadoLsp("O servidor tentou editar fora do projeto: " + c);
+    // A link inside the project must not carry the write out of it.
+    std::error_code e1, e2;
+    const std::string real = std::filesystem::weakly_canonical(c, e1).string();
+    const std::string raizReal = std::filesystem::weakly_canonical(r, e2).string();
+    if (!e1 && !e2 && !lsp::dentroOuIgual(real, raizReal))
+      throw ErroDeEstadoLsp("O servidor tentou editar fora do projeto: " + real);
     const std::string bruto = lsp::lerArquivoInteiro(c);
     const std::string texto = formato_texto::decodificarTextoComBom(std::vector<std::uint8_t>(bruto.begin(), bruto.end()));
     edicoes.push_back({c, aplicarEdicoes(texto, lista)});

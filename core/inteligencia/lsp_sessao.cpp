@@ -15,7 +15,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
+#include <optional>
+#include <string_view>
 #include <sstream>
 #include <thread>
 
@@ -54,6 +56,28 @@ ssize_t escreverSemSigpipe(int fd, const char* dados, std::size_t n) {
   pthread_sigmask(SIG_SETMASK, &antes, nullptr);
   errno = e;
   return r;
+}
+
+// The first "Content-Length:" of a header block, without regard to case,
+// then white space and digits: none when absent, -1 when unreadable.
+std::optional<long long> tamanhoDoCabecalho(std::string_view cabecalho) {
+  static constexpr std::string_view kChave = "content-length:";
+  for (std::size_t i = 0; i + kChave.size() <= cabecalho.size(); ++i) {
+    std::size_t k = 0;
+    while (k < kChave.size() && std::tolower(static_cast<unsigned char>(cabecalho[i + k])) == kChave[k]) ++k;
+    if (k < kChave.size()) continue;
+    std::size_t j = i + k;
+    while (j < cabecalho.size() && std::isspace(static_cast<unsigned char>(cabecalho[j]))) ++j;
+    const std::size_t digitos = j;
+    long long v = 0;
+    while (j < cabecalho.size() && std::isdigit(static_cast<unsigned char>(cabecalho[j]))) {
+      if (v > (1LL << 40)) return -1;
+      v = v * 10 + (cabecalho[j++] - '0');
+    }
+    if (j == digitos) continue; // no digits: not a match, look further
+    return v;
+  }
+  return std::nullopt;
 }
 
 bool utf8Valido(const std::string& s) { return g_utf8_validate(s.data(), static_cast<gssize>(s.size()), nullptr); }
@@ -158,10 +182,19 @@ SessaoLsp::SessaoLsp(const ServidorLsp& servidor, const std::string& pasta, std:
   inicio["rootUri"] = uriDeArquivo(pasta, true);
   inicio["capabilities"] = std::move(capacidadesDoCliente);
   inicio["clientInfo"] = ordered_json{{"name", "Zerezi"}, {"version", "zerezi.lsp.v1"}};
-  const ordered_json resposta = pedir("initialize", std::move(inicio));
-  if (resposta.is_object() && resposta.contains("capabilities") && resposta["capabilities"].is_object())
-    capacidades = ValorJson(resposta["capabilities"]);
-  notificar("initialized", ordered_json::object());
+  try {
+    const ordered_json resposta = pedir("initialize", std::move(inicio));
+    if (resposta.is_object() && resposta.contains("capabilities") && resposta["capabilities"].is_object())
+      capacidades = ValorJson(resposta["capabilities"]);
+    notificar("initialized", ordered_json::object());
+  } catch (...) {
+    // No destructor runs for a half-built session: the server goes here.
+    g_subprocess_force_exit(processo_);
+    g_subprocess_wait(processo_, nullptr, nullptr);
+    g_object_unref(processo_);
+    processo_ = nullptr;
+    throw;
+  }
 }
 
 SessaoLsp::~SessaoLsp() {
@@ -173,8 +206,15 @@ Relogio::time_point SessaoLsp::limiteDe(std::chrono::milliseconds espera) const 
   return std::min(prazo_, Relogio::now() + espera);
 }
 
+ServidorEncerradoLsp SessaoLsp::encerrado() const {
+  return ServidorEncerradoLsp(ultimoErro_.empty() ? "O servidor de linguagem encerrou antes de responder." : ultimoErro_);
+}
+
 void SessaoLsp::enviar(const ordered_json& mensagem) {
-  if (entradaFechada_ || entrada_ < 0) throw ErroDeEstadoLsp("O servidor de linguagem não está recebendo mensagens.");
+  if (entradaFechada_ || entrada_ < 0) {
+    if (entrada_ >= 0) throw encerrado();
+    throw ErroDeEstadoLsp("O servidor de linguagem não está recebendo mensagens.");
+  }
   const std::string corpo = mensagem.dump(-1, ' ', false, ordered_json::error_handler_t::replace);
   aEscrever_ += "Content-Length: " + std::to_string(corpo.size()) + "\r\n\r\n" + corpo;
   escreverPendente();
@@ -205,8 +245,7 @@ ordered_json SessaoLsp::pedir(const std::string& metodo, ordered_json parametros
   const bool respondeu = bombear(limiteDe(limite_), [&] { return respostas_.contains(id); });
   pendentes_.erase(id);
   if (!respondeu) {
-    if (saidaEncerrada_)
-      throw ErroDeEstadoLsp(ultimoErro_.empty() ? "O servidor de linguagem encerrou antes de responder." : ultimoErro_);
+    if (saidaEncerrada_) throw encerrado();
     throw TempoEsgotadoLsp("O servidor de linguagem não respondeu a " + metodo + ".");
   }
   Resposta r = std::move(respostas_[id]);
@@ -232,6 +271,8 @@ ordered_json SessaoLsp::esperarDiagnosticos(const std::string& caminho) {
     bombear(limiteDe(std::chrono::duration_cast<std::chrono::milliseconds>(kEsperaDeDiagnosticos)),
             [&] { return diagnosticos_.contains(chave); });
   if (auto it = diagnosticos_.find(chave); it != diagnosticos_.end()) return it->second.json();
+  // A server that died is no server without problems to report.
+  if (saidaEncerrada_) throw encerrado();
   if (Relogio::now() >= prazo_) throw TempoEsgotadoLsp("O servidor de linguagem passou do tempo desta operação.");
   return ordered_json::array();
 }
@@ -291,33 +332,34 @@ bool SessaoLsp::bombear(Relogio::time_point ate, F pronto) {
 void SessaoLsp::lerSaida(const char* dados, std::size_t n) {
   if (leituraQuebrada_) return;
   buffer_.append(dados, n);
-  static const std::regex kTamanho("Content-Length:\\s*(\\d+)", std::regex::icase);
+  // Handled messages are cut off the front once per piece read, not once
+  // per message: a flood of small notifications stays linear.
+  std::size_t pos = 0;
+  auto cortar = [&] { buffer_.erase(0, pos); };
   for (;;) {
-    const auto fimDoCabecalho = buffer_.find("\r\n\r\n");
-    if (fimDoCabecalho == std::string::npos) return;
-    const std::string cabecalho = buffer_.substr(0, fimDoCabecalho);
+    const auto fimDoCabecalho = buffer_.find("\r\n\r\n", pos);
+    if (fimDoCabecalho == std::string::npos) return cortar();
+    const std::string_view cabecalho(buffer_.data() + pos, fimDoCabecalho - pos);
     const bool ascii = std::all_of(cabecalho.begin(), cabecalho.end(), [](char c) { return (c & 0x80) == 0; });
     if (!ascii) {
       leituraQuebrada_ = true;
       return;
     }
-    std::smatch m;
-    if (!std::regex_search(cabecalho, m, kTamanho)) {
-      buffer_.erase(0, fimDoCabecalho + 4);
+    const auto tamanho = tamanhoDoCabecalho(cabecalho);
+    if (!tamanho) {
+      pos = fimDoCabecalho + 4;
       continue;
     }
-    std::size_t tamanho = 0;
-    try {
-      tamanho = std::stoull(m[1].str());
-    } catch (...) {
+    if (*tamanho < 0) {
       leituraQuebrada_ = true;
       return;
     }
     const std::size_t inicio = fimDoCabecalho + 4;
-    if (buffer_.size() - inicio < tamanho) return;
-    const std::string corpo = buffer_.substr(inicio, tamanho);
-    buffer_.erase(0, inicio + tamanho);
-    if (!utf8Valido(corpo)) {
+    const auto t = static_cast<std::size_t>(*tamanho);
+    if (buffer_.size() - inicio < t) return cortar();
+    const std::string_view corpo(buffer_.data() + inicio, t);
+    pos = inicio + t;
+    if (!g_utf8_validate(corpo.data(), static_cast<gssize>(corpo.size()), nullptr)) {
       leituraQuebrada_ = true;
       return;
     }

@@ -53,6 +53,8 @@ private:
   void receber(const nlohmann::ordered_json& mensagem);
   void escreverPendente();
   Relogio::time_point limiteDe(std::chrono::milliseconds espera) const;
+  // The failure of a server whose output ended: its last words, if any.
+  ServidorEncerradoLsp encerrado() const;
 
   GSubprocess* processo_ = nullptr;
   int entrada_ = -1, saida_ = -1, erros_ = -1;

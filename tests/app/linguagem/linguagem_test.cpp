@@ -19,6 +19,7 @@
 #include "core/ferramentas/linguagem_ferramentas.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/inteligencia/lsp.hpp"
+#include "core/inteligencia/lsp_diagnosticos.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 #include "tests/comum/arquivos.hpp"
@@ -151,6 +152,11 @@ TEST_F(FerramentasDeLinguagem, DiagnosticosDeUmArquivoComErroEArquivoLimpo) {
   ASSERT_FALSE(d["dados"].empty()) << e.texto;
   EXPECT_NE(d["dados"][0]["message"].get<std::string>().find("desconhecido"), std::string::npos) << e.texto;
   EXPECT_EQ(d["dados"][0]["range"]["start"]["line"], 0);
+  // The problems panel is told what the model saw.
+  const auto painel = zerezi::DiagnosticosLsp::instance().ultimos(em("erro.cpp"));
+  ASSERT_EQ(painel.size(), d["dados"].size());
+  EXPECT_EQ(painel[0].linha, 1);
+  EXPECT_EQ(painel[0].severidade, zerezi::SeveridadeProblema::erro);
 
   const auto limpo = executar("linguagem_diagnosticar", {{"caminho", "util.cpp"}});
   ASSERT_TRUE(limpo.ok) << limpo.texto;

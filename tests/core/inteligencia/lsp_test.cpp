@@ -101,11 +101,13 @@ TEST_F(LspComPasta, MaterializaDocumentChangesPorCimaDeChangesERecusaForaDoProje
   EXPECT_TRUE(Lsp::materializarEdicoes(raiz + "/proj", nullptr).empty());
 
   escrever("irma.c", "x");
+  fs::create_symlink(raiz + "/irma.c", raiz + "/proj/atalho.c");
   struct Caso {
     std::string uri;
     std::string erro;
   };
   for (const auto& c : {Caso{uri("irma.c"), "O servidor tentou editar fora do projeto: " + raiz + "/irma.c"},
+                        Caso{uri("proj/atalho.c"), "O servidor tentou editar fora do projeto: " + raiz + "/irma.c"},
                         Caso{"https://exemplo.com/a.c", "O servidor tentou editar um endereço não local."}}) {
     try {
       Lsp::materializarEdicoes(raiz + "/proj", {{"changes", {{c.uri, ordered_json::array()}}}});
