@@ -242,6 +242,7 @@ std::optional<EntradasDaRevisaoDeCodigo> revisaoDaResposta(AppState* estado, con
   e.criterios = textosDe(j, "criterios");
   e.evidencias = textosDe(j, "evidencias");
   e.pendencias = textosDe(j, "pendencias");
+  e.etapa = m.execucao->etapaEfetiva();
   const std::string c = m.conversationId, id = m.id();
   auto& o = e.operacoes;
   o.revisarArquivo = [estado, c, id](std::string p) { return revisarArquivo(*estado, c, id, std::move(p)); };
