@@ -35,7 +35,6 @@ constexpr Traducao kLinhasDoGitGuiado[] = {
     {"Comentar na PR", "Comment on the pull request", "Comentar en la PR", "PR にコメント"},
     {"Comentário", "Comment", "Comentario", "コメント"},
     {"Comentar em uma linha", "Comment on a line", "Comentar en una línea", "行にコメント"},
-    {"Arquivo", "File", "Archivo", "ファイル"},
     {"Linha", "Line", "Línea", "行"},
     {"Publicar evidências", "Publish evidence", "Publicar evidencias", "証拠を公開"},
     {"Publicar evidências na PR", "Publish evidence on the pull request", "Publicar evidencias en la PR",
@@ -61,9 +60,7 @@ constexpr Traducao kLinhasDoGitGuiado[] = {
     {"Abrir PR", "Open pull request", "Abrir PR", "PR を開く"},
     {"Abrir pull request", "Open pull request", "Abrir pull request", "プルリクエストを開く"},
     {"Título", "Title", "Título", "タイトル"},
-    {"Descrição", "Description", "Descripción", "説明"},
     {"Nenhum conflito encontrado.", "No conflict found.", "No se encontró ningún conflicto.", "競合は見つかりませんでした。"},
-    {"Continuar", "Continue", "Continuar", "続ける"},
 };
 RegistroDeTabela registroDoGitGuiado(kLinhasDoGitGuiado);
 } // namespace
