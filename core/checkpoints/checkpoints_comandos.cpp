@@ -252,8 +252,11 @@ base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::conc
   }
   escopo.conferir();
   auto corpo = [this, ticket]() { return concluirAutorizado(ticket); };
-  co_return co_await Permissoes::instance().rodarComEscritaAutorizada(
-      escopo.pastaDoProjeto, corpo, escopo.identidadeDoProjeto, [escopo] { escopo.conferir(); });
+  std::function<void()> conferir = [escopo] { escopo.conferir(); };
+  // Named first: g++ 12 destroys the temporaries of a throwing co_await operand twice.
+  auto zona = Permissoes::instance().rodarComEscritaAutorizada(escopo.pastaDoProjeto, corpo,
+                                                               escopo.identidadeDoProjeto, conferir);
+  co_return co_await std::move(zona);
 }
 
 base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::concluirAutorizado(
@@ -356,14 +359,14 @@ base::Tarefa<std::vector<std::string>> CheckpointsComandos::nomes(const TicketCh
   if (d.status != 0 || o.status != 0) throw std::runtime_error("command_checkpoint_diff_failed");
   std::set<std::string> nomes;
   for (const std::string* saida : {&d.saida, &o.saida}) {
-    if (!g_utf8_validate(saida->data(), static_cast<gssize>(saida->size()), nullptr))
-      throw std::invalid_argument("invalid_utf8");
     std::size_t i = 0;
     while (i < saida->size()) {
       const auto fim = saida->find('\0', i);
       const std::string nome = saida->substr(i, fim == std::string::npos ? std::string::npos : fim - i);
       i = fim == std::string::npos ? saida->size() : fim + 1;
       if (nome.empty()) continue;
+      if (!g_utf8_validate(nome.data(), static_cast<gssize>(nome.size()), nullptr))
+        throw std::invalid_argument("invalid_utf8");
       if (auto s = comandos::seguro(nome)) nomes.insert(*s);
       if (nomes.size() > kMaximoNomes) throw std::runtime_error("command_checkpoint_file_count");
     }

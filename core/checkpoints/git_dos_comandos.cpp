@@ -127,7 +127,7 @@ base::Tarefa<EstadoGitDoComando> observarEstado(std::string raiz) {
   auto ramo = git(raiz, {"symbolic-ref", "-q", "HEAD"}, kTetoDaArvore);
   const SaidaDoGit b = co_await std::move(ramo);
   EstadoGitDoComando estado{linhas[2], b.status == 0 ? base::aparar(b.saida) : std::string(), "-"};
-  estado.hashIndice = co_await base::emTrabalhador([indice] {
+  auto hashDoIndice = base::emTrabalhador([indice] {
     gchar* conteudo = nullptr;
     gsize tamanho = 0;
     if (!g_file_get_contents(indice.c_str(), &conteudo, &tamanho, nullptr)) return std::string("-");
@@ -137,11 +137,13 @@ base::Tarefa<EstadoGitDoComando> observarEstado(std::string raiz) {
     g_free(conteudo);
     return r;
   });
+  estado.hashIndice = co_await std::move(hashDoIndice);
   co_return estado;
 }
 
 base::Tarefa<std::optional<Bytes>> lerAtual(std::string raiz, std::string nome) {
-  co_return co_await base::emTrabalhador([raiz, nome] { return lerSemLinks(raiz, nome); });
+  auto ler = base::emTrabalhador([raiz, nome] { return lerSemLinks(raiz, nome); });
+  co_return co_await std::move(ler);
 }
 
 std::optional<std::string> seguro(const std::string& nome) {

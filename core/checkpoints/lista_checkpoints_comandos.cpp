@@ -141,8 +141,10 @@ base::Tarefa<ResultadoDeRestauracao> CheckpointsComandos::restaurar(EscopoCheckp
   }
   escopo.conferir();
   auto corpo = [this, escopo, id]() { return restaurarAutorizado(escopo, id); };
-  co_return co_await Permissoes::instance().rodarComEscritaAutorizada(
-      escopo.pastaDoProjeto, corpo, escopo.identidadeDoProjeto, [escopo] { escopo.conferir(); });
+  std::function<void()> conferir = [escopo] { escopo.conferir(); };
+  auto zona = Permissoes::instance().rodarComEscritaAutorizada(escopo.pastaDoProjeto, corpo,
+                                                               escopo.identidadeDoProjeto, conferir);
+  co_return co_await std::move(zona);
 }
 
 base::Tarefa<ResultadoDeRestauracao> CheckpointsComandos::restaurarAutorizado(EscopoCheckpointComando escopo,
@@ -236,7 +238,8 @@ base::Tarefa<std::vector<CheckpointDeComandoNaLista>> listarCheckpointsDeComando
 base::Tarefa<ResultadoDeRestauracao> desfazerCheckpointDeComando(Projeto projeto, std::string conversaId,
                                                                  std::string id) {
   const auto escopo = EscopoCheckpointComando::deProjeto("consulta-" + conversaId, conversaId, projeto, false);
-  co_return co_await CheckpointsComandos::instance().restaurar(escopo, std::move(id));
+  auto restaurar = CheckpointsComandos::instance().restaurar(escopo, std::move(id));
+  co_return co_await std::move(restaurar);
 }
 
 } // namespace zerezi

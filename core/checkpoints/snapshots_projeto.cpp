@@ -190,7 +190,11 @@ base::Tarefa<SnapshotDoProjeto> SnapshotsProjeto::git(std::string pasta) {
 }
 
 std::string SnapshotsProjeto::scriptRemoto(const std::string& pasta, const std::string& id) {
-  const std::string autor = std::string("-c user.name='") + kAutorDaFoto + "' -c user.email=" + kEmailDaFoto;
+  // The host's own GIT_AUTHOR_* would win over -c; the commit is ours alike.
+  const std::string nome = std::string("'") + kAutorDaFoto + "'";
+  const std::string autor = "GIT_AUTHOR_NAME=" + nome + " GIT_COMMITTER_NAME=" + nome + " GIT_AUTHOR_EMAIL=" +
+                            kEmailDaFoto + " GIT_COMMITTER_EMAIL=" + kEmailDaFoto + " git -c user.name=" + nome +
+                            " -c user.email=" + kEmailDaFoto;
   return "set -eu\n"
          "root=" + fotoAspasSimples(pasta) + "\n"
          "id=" + fotoAspasSimples(id) + "\n"
@@ -202,7 +206,7 @@ std::string SnapshotsProjeto::scriptRemoto(const std::string& pasta, const std::
          "  git -C \"$root\" add -A -- .\n"
          "  tree=$(git -C \"$root\" write-tree)\n"
          "  head=$(git -C \"$root\" rev-parse HEAD)\n"
-         "  commit=$(printf 'Zerezi checkpoint %s\\n' \"$id\" | git " + autor +
+         "  commit=$(printf 'Zerezi checkpoint %s\\n' \"$id\" | " + autor +
          " -C \"$root\" commit-tree \"$tree\" -p \"$head\")\n"
          "  git -C \"$root\" update-ref \"refs/zerezi/checkpoints/$id\" \"$commit\"\n"
          "  printf 'git:refs/zerezi/checkpoints/%s\\n' \"$id\"\n"
