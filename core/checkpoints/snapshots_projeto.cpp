@@ -118,19 +118,23 @@ std::optional<SnapshotDoProjeto> SnapshotsProjeto::semRede(const std::string& pa
 
 base::Tarefa<SnapshotDoProjeto> SnapshotsProjeto::git(std::string pasta) {
   semDesfazer_.erase(pasta);
-  auto topoDe = base::executarProcesso({"git", "-C", pasta, "rev-parse", "--show-toplevel"});
-  const base::ResultadoDeProcesso t = co_await std::move(topoDe);
-  if (t.status != 0) throw FotoSemGit{};
-  const std::string topo = base::aparar(t.saida);
-  auto cabeca = base::executarProcesso({"git", "-C", topo, "rev-parse", "--git-path", "index", "HEAD^{commit}"});
+  // One call for the top level, the person's index and the parent commit;
+  // a folder outside git or a repository without commits fails it.
+  auto cabeca =
+      base::executarProcesso({"git", "-C", pasta, "rev-parse", "--show-toplevel", "--git-path", "index", "HEAD^{commit}"});
   const base::ResultadoDeProcesso h = co_await std::move(cabeca);
   if (h.status != 0) throw FotoSemGit{};
-  const std::string saidaDaCabeca = base::aparar(h.saida);
-  const auto quebra = saidaDaCabeca.find('\n');
-  if (quebra == std::string::npos) throw FotoSemGit{};
-  std::string indiceDaPessoa = base::aparar(saidaDaCabeca.substr(0, quebra));
-  if (!g_path_is_absolute(indiceDaPessoa.c_str())) indiceDaPessoa = topo + "/" + indiceDaPessoa;
-  const std::string pai = base::aparar(saidaDaCabeca.substr(quebra + 1));
+  std::vector<std::string> linhas;
+  for (std::size_t i = 0; i < h.saida.size();) {
+    const auto fim = h.saida.find('\n', i);
+    linhas.push_back(h.saida.substr(i, fim == std::string::npos ? std::string::npos : fim - i));
+    i = fim == std::string::npos ? h.saida.size() : fim + 1;
+  }
+  if (linhas.size() != 3) throw FotoSemGit{};
+  const std::string topo = base::aparar(linhas[0]);
+  std::string indiceDaPessoa = linhas[1];
+  if (!g_path_is_absolute(indiceDaPessoa.c_str())) indiceDaPessoa = pasta + "/" + indiceDaPessoa;
+  const std::string pai = base::aparar(linhas[2]);
 
   const std::string id = fotoNovoId();
   const std::string pastaDasFotos = raiz();
@@ -149,22 +153,13 @@ base::Tarefa<SnapshotDoProjeto> SnapshotsProjeto::git(std::string pasta) {
   const std::string ref = "refs/zerezi/checkpoints/" + id;
   std::string commit;
   {
-    // A copy of the person's index lends its file stamps, so `add` hashes
-    // only what changed; `read-tree -m` still starts it as HEAD.
+    // A copy of the person's index lends its file stamps, so `add -A` hashes
+    // only what changed (starting from HEAD costs a read of every entry and
+    // a hash of every file); `add -A` then makes it the work tree either way.
     std::error_code e;
     const bool copiou = fs::is_regular_file(fs::symlink_status(indiceDaPessoa, e)) &&
                         fs::copy_file(indiceDaPessoa, indice, fs::copy_options::overwrite_existing, e);
-    bool lido = false;
-    if (copiou) {
-      try {
-        auto ler = fotoGit(topo, {"read-tree", "-m", "HEAD"}, ambiente);
-        co_await std::move(ler);
-        lido = true;
-      } catch (const std::runtime_error&) {
-        // An index mid-merge: start from HEAD alone.
-      }
-    }
-    if (!lido) {
+    if (!copiou) {
       fs::remove(indice, e);
       auto ler = fotoGit(topo, {"read-tree", "HEAD"}, ambiente);
       co_await std::move(ler);
