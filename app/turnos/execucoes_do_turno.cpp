@@ -54,7 +54,7 @@ ExecucoesDoTurno::ExecucoesDoTurno(AppState& estado, SessaoDeConversa& sessao, c
   projetoDasFerramentas_ = sessao.areaIsolada && projetoNoInicio_ ? std::optional(sessao.areaIsolada->projeto())
                                                                   : projetoNoInicio_;
   pedidoDoTurno_ = e.pedido;
-  escopoDeComandos_ = abrirEscopoDeComandosDoTurno(mensagemId_, conversa_.id(), projetoDasFerramentas_);
+  escopoDeComandos_ = abrirEscopoDeComandosDoTurno(nucleo(a_).store, mensagemId_, conversa_.id(), projetoDasFerramentas_);
 }
 
 SessaoDeConversa* ExecucoesDoTurno::sessaoViva() const {

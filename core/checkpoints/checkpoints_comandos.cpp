@@ -69,14 +69,14 @@ void EscopoCheckpointComando::conferir() const {
     throw std::runtime_error("command_checkpoint_not_authorized");
 }
 
-EscopoCheckpointComando EscopoCheckpointComando::deProjeto(std::string turno, std::string conversa,
+EscopoCheckpointComando EscopoCheckpointComando::deProjeto(Store& settings, std::string turno, std::string conversa,
                                                            const Projeto& projeto, bool automatico) {
-  Store& store = Store::instance();
+  Store* store = &settings;
   EscopoCheckpointComando e;
   e.turno = std::move(turno);
   e.conversa = std::move(conversa);
-  e.conta = contaNormalizada(store.contaLocal());
-  e.geracao = store.geracaoDaConta();
+  e.conta = contaNormalizada(store->contaLocal());
+  e.geracao = store->geracaoDaConta();
   e.pastaDoProjeto = projeto.caminho;
   e.identidadeDoProjeto = projeto.identidadeNoCatalogo();
   const std::string conta = e.conta;
@@ -84,18 +84,17 @@ EscopoCheckpointComando EscopoCheckpointComando::deProjeto(std::string turno, st
   const std::string identidade = e.identidadeDoProjeto;
   // A project only of this computer: SSH and LAN folders have no git runner here.
   const bool local = projeto.onde == OndeMora::local;
-  e.validar = [conta, geracao] {
-    Store& s = Store::instance();
-    if (contaNormalizada(s.contaLocal()) != conta || s.geracaoDaConta() != geracao)
+  e.validar = [store, conta, geracao] {
+    if (contaNormalizada(store->contaLocal()) != conta || store->geracaoDaConta() != geracao)
       throw std::runtime_error("project_memory_identity_changed");
   };
-  e.autorizado = [validar = e.validar, automatico, identidade, local] {
+  e.autorizado = [store, validar = e.validar, automatico, identidade, local] {
     try {
       validar();
     } catch (const std::runtime_error&) {
       return false;
     }
-    return local && (!automatico || Store::instance().preferenciasMemoriaProjeto(identidade).checkpoints);
+    return local && (!automatico || store->preferenciasMemoriaProjeto(identidade).checkpoints);
   };
   e.autorizar = [validar = e.validar]() -> base::Tarefa<void> {
     validar();
@@ -104,13 +103,13 @@ EscopoCheckpointComando EscopoCheckpointComando::deProjeto(std::string turno, st
   return e;
 }
 
-std::shared_ptr<void> abrirEscopoDeComandosDoTurno(std::string turno, std::string conversa,
+std::shared_ptr<void> abrirEscopoDeComandosDoTurno(Store& store, std::string turno, std::string conversa,
                                                    const std::optional<Projeto>& projeto) {
   if (turno.empty() || !projeto || projeto->onde != OndeMora::local || projeto->caminho.empty()) return nullptr;
   try {
     CheckpointsComandos::instance().abrirEscopo(
-        EscopoCheckpointComando::deProjeto(turno, std::move(conversa), *projeto, true));
-  } catch (const std::runtime_error&) {
+        EscopoCheckpointComando::deProjeto(store, turno, std::move(conversa), *projeto, true));
+  } catch (const std::exception&) {
     // The turn then runs without command checkpoints.
     return nullptr;
   }

@@ -21,6 +21,7 @@
 namespace zerezi {
 
 class Checkpoints;
+class Store;
 struct Projeto;
 struct ResultadoDeRestauracao;
 using Bytes = std::vector<std::uint8_t>;
@@ -64,8 +65,8 @@ struct EscopoCheckpointComando {
   // The scope of a local project with the account and generation of the
   // settings now; `automatico` also follows the project's checkpoints
   // preference.
-  static EscopoCheckpointComando deProjeto(std::string turno, std::string conversa, const Projeto& projeto,
-                                           bool automatico);
+  static EscopoCheckpointComando deProjeto(Store& store, std::string turno, std::string conversa,
+                                           const Projeto& projeto, bool automatico);
 };
 
 struct TicketCheckpointComando {
@@ -135,7 +136,7 @@ private:
 // Opens the command-checkpoint scope of a turn on a local project and closes
 // it when the answer lets go; none when the turn runs without (no local
 // account, checkpoints turned off for the project, not a local folder).
-std::shared_ptr<void> abrirEscopoDeComandosDoTurno(std::string turno, std::string conversa,
+std::shared_ptr<void> abrirEscopoDeComandosDoTurno(Store& store, std::string turno, std::string conversa,
                                                    const std::optional<Projeto>& projeto);
 
 } // namespace zerezi

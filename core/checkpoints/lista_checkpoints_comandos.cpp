@@ -221,9 +221,9 @@ base::Tarefa<void> CheckpointsComandos::persistirRestauracao(const EscopoCheckpo
   escopo.conferir();
 }
 
-base::Tarefa<std::vector<CheckpointDeComandoNaLista>> listarCheckpointsDeComandos(Projeto projeto,
+base::Tarefa<std::vector<CheckpointDeComandoNaLista>> listarCheckpointsDeComandos(Store& store, Projeto projeto,
                                                                                   std::string conversaId) {
-  const auto escopo = EscopoCheckpointComando::deProjeto("consulta-" + conversaId, conversaId, projeto, false);
+  const auto escopo = EscopoCheckpointComando::deProjeto(store, "consulta-" + conversaId, conversaId, projeto, false);
   auto ler = CheckpointsComandos::instance().listar(escopo);
   const std::vector<RegistroCheckpointComando> registros = co_await std::move(ler);
   std::vector<CheckpointDeComandoNaLista> lista;
@@ -235,9 +235,9 @@ base::Tarefa<std::vector<CheckpointDeComandoNaLista>> listarCheckpointsDeComando
   co_return lista;
 }
 
-base::Tarefa<ResultadoDeRestauracao> desfazerCheckpointDeComando(Projeto projeto, std::string conversaId,
-                                                                 std::string id) {
-  const auto escopo = EscopoCheckpointComando::deProjeto("consulta-" + conversaId, conversaId, projeto, false);
+base::Tarefa<ResultadoDeRestauracao> desfazerCheckpointDeComando(Store& store, Projeto projeto,
+                                                                 std::string conversaId, std::string id) {
+  const auto escopo = EscopoCheckpointComando::deProjeto(store, "consulta-" + conversaId, conversaId, projeto, false);
   auto restaurar = CheckpointsComandos::instance().restaurar(escopo, std::move(id));
   co_return co_await std::move(restaurar);
 }

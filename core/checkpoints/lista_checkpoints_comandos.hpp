@@ -9,6 +9,7 @@
 
 namespace zerezi {
 
+class Store;
 struct Projeto;
 struct ResultadoDeRestauracao;
 
@@ -23,11 +24,11 @@ struct CheckpointDeComandoNaLista {
 
 // Raises "command_checkpoint_not_authorized" without a local account, or
 // for a project that is not a local folder.
-base::Tarefa<std::vector<CheckpointDeComandoNaLista>> listarCheckpointsDeComandos(Projeto projeto,
+base::Tarefa<std::vector<CheckpointDeComandoNaLista>> listarCheckpointsDeComandos(Store& store, Projeto projeto,
                                                                                   std::string conversaId);
 // Puts the files back as they were before the command; a file changed since
 // fails with "command_checkpoint_restore_conflict" and nothing of it is written.
-base::Tarefa<ResultadoDeRestauracao> desfazerCheckpointDeComando(Projeto projeto, std::string conversaId,
-                                                                 std::string id);
+base::Tarefa<ResultadoDeRestauracao> desfazerCheckpointDeComando(Store& store, Projeto projeto,
+                                                                 std::string conversaId, std::string id);
 
 } // namespace zerezi

@@ -116,11 +116,11 @@ protected:
 
   std::string r(const std::string& nome) const { return repo_ + "/" + nome; }
   EscopoCheckpointComando escopoDaConsulta() const {
-    return EscopoCheckpointComando::deProjeto("consulta-conversa-1", "conversa-1", projeto_, false);
+    return EscopoCheckpointComando::deProjeto(Store::instance(), "consulta-conversa-1", "conversa-1", projeto_, false);
   }
   void abrir() {
     CheckpointsComandos::instance().abrirEscopo(
-        EscopoCheckpointComando::deProjeto(turno_, "conversa-1", projeto_, true));
+        EscopoCheckpointComando::deProjeto(Store::instance(), turno_, "conversa-1", projeto_, true));
   }
   TicketCheckpointComando antesDe(const std::string& chave) {
     const auto foto = base::rodar(SnapshotsProjeto::instance().antesDeComandoLocal(repo_));
@@ -346,7 +346,7 @@ TEST_F(CheckpointsDeComandos, PastaForaDoGitFicaSemDesfazerDeComandosMasAsFerram
   Projeto p;
   p.nome = "solta";
   p.caminho = solta;
-  CheckpointsComandos::instance().abrirEscopo(EscopoCheckpointComando::deProjeto(turno_, "conversa-1", p, true));
+  CheckpointsComandos::instance().abrirEscopo(EscopoCheckpointComando::deProjeto(Store::instance(), turno_, "conversa-1", p, true));
   EXPECT_FALSE(base::rodar(CheckpointsComandos::instance().antes("k", turno_, solta, std::nullopt)));
 
   // A file tool's edit in the same folder still goes through the vault.
