@@ -239,8 +239,13 @@ base::Tarefa<void> CheckpointsComandos::finalizarComando(std::string comando) {
   } catch (...) {
     // The end of a command never fails because of its checkpoint.
   }
-  if (auto agora = pendentes_.find(comando); agora != pendentes_.end() && agora->second.id == ticket.id)
-    pendentes_.erase(agora);
+  esquecer(ticket);
+}
+
+void CheckpointsComandos::esquecer(const TicketCheckpointComando& ticket) {
+  // A later command under the same key keeps its own ticket.
+  if (auto it = pendentes_.find(ticket.comando); it != pendentes_.end() && it->second.id == ticket.id)
+    pendentes_.erase(it);
 }
 
 base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::concluir(TicketCheckpointComando ticket) {
@@ -304,7 +309,7 @@ base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::conc
   if (guardados.empty()) {
     auto nada = gravar(ticket, "sem_delta_publico");
     co_await std::move(nada);
-    pendentes_.erase(ticket.comando);
+    esquecer(ticket);
     co_return std::nullopt;
   }
 
@@ -342,7 +347,7 @@ base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::conc
       co_await std::move(comPonto);
     }
   }
-  pendentes_.erase(ticket.comando);
+  esquecer(ticket);
   co_return RegistroCheckpointComando{ticket.id, std::move(*checkpoint)};
 }
 
@@ -367,10 +372,12 @@ base::Tarefa<std::vector<std::string>> CheckpointsComandos::nomes(const TicketCh
       if (!g_utf8_validate(nome.data(), static_cast<gssize>(nome.size()), nullptr))
         throw std::invalid_argument("invalid_utf8");
       if (auto s = comandos::seguro(nome)) nomes.insert(*s);
-      if (nomes.size() > kMaximoNomes) throw std::runtime_error("command_checkpoint_file_count");
     }
   }
-  co_return std::vector<std::string>(nomes.begin(), nomes.end());
+  auto filtrar = comandos::semOsIguais(raizDoProjeto, ticket.baseline, std::vector<std::string>(nomes.begin(), nomes.end()));
+  std::vector<std::string> mudados = co_await std::move(filtrar);
+  if (mudados.size() > kMaximoNomes) throw std::runtime_error("command_checkpoint_file_count");
+  co_return mudados;
 }
 
 base::Tarefa<std::optional<Bytes>> CheckpointsComandos::antesDoComando(const TicketCheckpointComando& ticket,

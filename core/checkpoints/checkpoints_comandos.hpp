@@ -119,6 +119,7 @@ public:
 
 private:
   Checkpoints& cofre() const;
+  void esquecer(const TicketCheckpointComando& ticket);
   base::Tarefa<void> gravar(const TicketCheckpointComando& ticket, std::string estado,
                             std::optional<std::string> checkpoint = std::nullopt,
                             std::optional<std::string> ponto = std::nullopt);

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -92,11 +94,13 @@ std::string canonicoDoComando(const std::string& caminho) {
 
 } // namespace
 
-base::Tarefa<SaidaDoGit> git(std::string raiz, std::vector<std::string> args, std::size_t teto) {
+base::Tarefa<SaidaDoGit> git(std::string raiz, std::vector<std::string> args, std::size_t teto,
+                             std::optional<std::string> entrada) {
   // No file monitor of the repository is started for a capture.
   std::vector<std::string> linha{"git", "-c", "core.fsmonitor=false", "-C", raiz};
   linha.insert(linha.end(), args.begin(), args.end());
-  auto processo = base::executarProcesso(std::move(linha), {.ambiente = {{"GIT_OPTIONAL_LOCKS", "0"}}});
+  auto processo = base::executarProcesso(std::move(linha),
+                                         {.entrada = std::move(entrada), .ambiente = {{"GIT_OPTIONAL_LOCKS", "0"}}});
   base::ResultadoDeProcesso r = co_await std::move(processo);
   if (r.saida.size() > teto) throw std::runtime_error("project_output_limit");
   co_return SaidaDoGit{r.status, std::move(r.saida)};
@@ -144,6 +148,56 @@ base::Tarefa<EstadoGitDoComando> observarEstado(std::string raiz) {
 base::Tarefa<std::optional<Bytes>> lerAtual(std::string raiz, std::string nome) {
   auto ler = base::emTrabalhador([raiz, nome] { return lerSemLinks(raiz, nome); });
   co_return co_await std::move(ler);
+}
+
+base::Tarefa<std::vector<std::string>> semOsIguais(std::string raiz, std::string baseline,
+                                                   std::vector<std::string> nomes) {
+  if (nomes.empty()) co_return nomes;
+  // The blob of each name at the snapshot, in one call.
+  std::vector<std::string> args{"ls-tree", "-z", baseline, "--"};
+  for (const auto& n : nomes) args.push_back(":(literal)" + n);
+  auto arvore = git(raiz, std::move(args), kTetoDeNomes * 2);
+  const SaidaDoGit a = co_await std::move(arvore);
+  if (a.status != 0) co_return nomes;
+  std::map<std::string, std::string> blobs;
+  for (std::size_t i = 0; i < a.saida.size();) {
+    const auto fim = a.saida.find('\0', i);
+    const std::string linha = a.saida.substr(i, fim == std::string::npos ? std::string::npos : fim - i);
+    i = fim == std::string::npos ? a.saida.size() : fim + 1;
+    const auto tab = linha.find('\t');
+    const auto espaco = linha.rfind(' ', tab);
+    if (tab == std::string::npos || espaco == std::string::npos || !linha.starts_with("100")) continue;
+    blobs[linha.substr(tab + 1)] = linha.substr(espaco + 1, tab - espaco - 1);
+  }
+  // Only regular files of the work tree can still match; their hashes in one call.
+  std::vector<std::string> comparaveis;
+  std::string entrada;
+  for (const auto& n : nomes) {
+    struct stat st {};
+    if (!blobs.count(n) || n.find('\n') != std::string::npos ||
+        ::lstat((raiz + "/" + n).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+      continue;
+    comparaveis.push_back(n);
+    entrada += n + "\n";
+  }
+  std::set<std::string> iguais;
+  if (!comparaveis.empty()) {
+    auto hashes = git(raiz, {"hash-object", "--no-filters", "--stdin-paths"}, kTetoDeNomes * 2, entrada);
+    const SaidaDoGit h = co_await std::move(hashes);
+    if (h.status == 0) {
+      std::size_t i = 0;
+      for (const auto& n : comparaveis) {
+        const auto fim = h.saida.find('\n', i);
+        if (fim == std::string::npos) break;
+        if (h.saida.compare(i, fim - i, blobs[n]) == 0) iguais.insert(n);
+        i = fim + 1;
+      }
+    }
+  }
+  std::vector<std::string> restantes;
+  for (auto& n : nomes)
+    if (!iguais.count(n)) restantes.push_back(std::move(n));
+  co_return restantes;
 }
 
 std::optional<std::string> seguro(const std::string& nome) {

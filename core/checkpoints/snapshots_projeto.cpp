@@ -220,9 +220,12 @@ base::Tarefa<std::optional<SnapshotDoProjeto>> SnapshotsProjeto::antesDeComandoR
   if (r.status != 0) throw std::runtime_error("Nao consegui proteger o projeto remoto: " + base::aparar(r.erros));
   const std::string saida = fotoPrimeiraLinha(r.saida);
   const auto dois = saida.find(':');
-  // Status 0 without a word and a value is not a snapshot anyone can trust.
-  if (dois == std::string::npos)
-    throw std::runtime_error("Nao consegui proteger o projeto remoto: " + saida);
+  // Status 0 without a word and a value: no snapshot to trust, nor a sign
+  // that the folder is outside git; the command runs without one.
+  if (dois == std::string::npos) {
+    LogLocal::instance().registrar("snapshot_projeto", nlohmann::json{{"tipo", "sem_resposta"}, {"id", id}});
+    co_return std::nullopt;
+  }
   const std::string palavra = saida.substr(0, dois);
   const std::string valor = saida.substr(dois + 1);
   if (palavra != "sem_git") co_return SnapshotDoProjeto{id, palavra, valor};

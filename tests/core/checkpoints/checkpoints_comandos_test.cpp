@@ -152,14 +152,16 @@ TEST_F(CheckpointsDeComandos, OQueOComandoEditaCriaEApagaECapturadoEDesfeitoSemT
   const TicketCheckpointComando ticket = antesDe("snap-1");
   EXPECT_EQ(registro(ticket.id)["estado"], "aguardando_codigo_final");
   shell("printf 'alfa do comando\\n' > a.txt; printf 'novo\\n' > src/criado.txt; rm apagar.txt;"
-        " printf 'TOKEN=1\\n' > .env; printf '{\"password\": \"x\"}' > config.json; printf 'x' > outro.log");
+        " printf 'TOKEN=1\\n' > .env; printf '{\"password\": \"x\"}' > config.json; printf 'x' > outro.log;"
+        " mkdir -p .zerezi .ssh; printf 'n' > .zerezi/notas.txt; printf 'k' > chave.pem; printf 'i' > .ssh/id");
 
   const auto capturado = base::rodar(CheckpointsComandos::instance().concluir(ticket));
   ASSERT_TRUE(capturado);
   EXPECT_EQ(CheckpointsComandos::instance().pendentes(), 0u);
   std::map<std::string, const ArquivoDoCheckpoint*> porCaminho;
   for (const auto& a : capturado->checkpoint.arquivos) porCaminho[a.caminho] = &a;
-  ASSERT_EQ(porCaminho.size(), 3u) << "the .env, the JSON with a password and the ignored log stay out";
+  ASSERT_EQ(porCaminho.size(), 3u)
+      << "the .env, the JSON with a password, the ignored log, .zerezi/, a key and .ssh/ stay out";
   EXPECT_TRUE(porCaminho.at(r("a.txt"))->existia);
   EXPECT_FALSE(porCaminho.at(r("src/criado.txt"))->existia);
   EXPECT_EQ(porCaminho.at(r("apagar.txt"))->hashDepois, "-");
@@ -211,6 +213,37 @@ TEST_F(CheckpointsDeComandos, SemEscopoOuForaDaRaizOComandoNaoRecebeTicket) {
   base::rodar(Store::instance().setPreferenciaMemoriaProjeto(projeto_.identidadeNoCatalogo(), "checkpoints", true));
   EXPECT_EQ(CheckpointsComandos::instance().pendentes(), 0u);
   EXPECT_EQ(estadoDe(repo_), pessoa_);
+}
+
+TEST_F(CheckpointsDeComandos, OsTetosDeNomesEDeTicketsPendentesSeguram) {
+  abrir();
+  const TicketCheckpointComando muitos = antesDe("snap-muitos");
+  shell("mkdir -p lote && for i in $(seq 1 101); do echo $i > lote/$i.txt; done");
+  try {
+    base::rodar(CheckpointsComandos::instance().concluir(muitos));
+    ADD_FAILURE() << "101 changed names";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "command_checkpoint_file_count");
+  }
+  EXPECT_EQ(registro(muitos.id)["estado"], "aguardando_codigo_final");
+  // The person's untracked rascunho.txt, unchanged, takes no place among them.
+  shell("rm lote/101.txt");
+  EXPECT_EQ(base::rodar(CheckpointsComandos::instance().concluir(muitos))->checkpoint.arquivos.size(), 100u);
+
+  const auto foto = base::rodar(SnapshotsProjeto::instance().antesDeComandoLocal(repo_));
+  for (std::size_t i = 0; i < CheckpointsComandos::kMaximoPendentes; ++i)
+    ASSERT_TRUE(base::rodar(CheckpointsComandos::instance().antes("k" + std::to_string(i), turno_, repo_, foto)));
+  try {
+    base::rodar(CheckpointsComandos::instance().antes("k-demais", turno_, repo_, foto));
+    ADD_FAILURE() << "a 101st pending ticket";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "command_checkpoint_pending_limit");
+  }
+  // Another account now: the ends drop their tickets without capturing anything.
+  base::rodar(Store::instance().setContaLocal("outra@exemplo.com"));
+  for (std::size_t i = 0; i < CheckpointsComandos::kMaximoPendentes; ++i)
+    base::rodar(CheckpointsComandos::instance().finalizarComando("k" + std::to_string(i)));
+  EXPECT_EQ(CheckpointsComandos::instance().pendentes(), 0u);
 }
 
 TEST_F(CheckpointsDeComandos, GitDaPessoaMudadoDuranteOComandoEncerraACaptura) {
@@ -394,6 +427,15 @@ TEST_F(CheckpointsDeComandos, AFotoRemotaRodaComoUmScriptEAguentaAspasNoNomeDaPa
     EXPECT_TRUE(std::string(e.what()).starts_with("Nao consegui proteger o projeto remoto: ")) << e.what();
   }
   EXPECT_FALSE(base::rodar(fotos.antesDeComandoRemoto(nullptr, solta)));
+
+  // A host that answers nothing gives no snapshot and no mark.
+  class Mudo : public HospedeiroLocal {
+  public:
+    base::Tarefa<SaidaDaExecucao> executarComStatus(std::string) override { co_return SaidaDaExecucao{}; }
+  } mudo;
+  const std::string calada = base_ + "/calada";
+  EXPECT_FALSE(base::rodar(fotos.antesDeComandoRemoto(&mudo, calada)));
+  EXPECT_FALSE(fotos.semDesfazerDeComando(calada));
 }
 
 } // namespace
