@@ -13,6 +13,7 @@
 
 #include "base/objeto_g.hpp"
 #include "base/texto.hpp"
+#include "core/checkpoints/checkpoints_comandos.hpp"
 #include "core/ferramentas/decodificacao_da_saida.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -83,6 +84,17 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
   if (opcoes.remoto) throw std::runtime_error("Tarefas em servidor SSH ainda não rodam em segundo plano.");
   auto portao = Permissoes::instance().exigirComando(Capacidade::terminalLocal, comando, opcoes.escopo);
   co_await std::move(portao);
+  gchar* novoId = g_uuid_string_random();
+  const std::string idDaTarefa = novoId;
+  g_free(novoId);
+  // The project is saved before the task touches it; its end captures what it changed.
+  if (opcoes.pasta && !base::aparar(*opcoes.pasta).empty()) {
+    CheckpointsComandos::instance().validarEscopo(opcoes.escopo);
+    auto foto = SnapshotsProjeto::instance().antesDeComandoLocal(*opcoes.pasta);
+    const std::optional<SnapshotDoProjeto> snapshot = co_await std::move(foto);
+    auto pedido = CheckpointsComandos::instance().antes(idDaTarefa, opcoes.escopo, *opcoes.pasta, snapshot);
+    co_await std::move(pedido);
+  }
   // Stdin stays /dev/null: there is no keyboard behind a task.
   base::ObjetoG<GSubprocessLauncher> lancador(
       g_subprocess_launcher_new(GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE)));
@@ -94,6 +106,8 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
   if (!p) {
     std::string m = erro->message;
     g_error_free(erro);
+    auto fim = CheckpointsComandos::instance().finalizarComando(idDaTarefa);
+    co_await std::move(fim);
     throw std::runtime_error("A tarefa não começou: " + m);
   }
   auto processo = std::make_shared<Processo>();
@@ -101,9 +115,7 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
   if (const char* id = g_subprocess_get_identifier(p)) processo->grupo = pid_t(std::atoll(id));
 
   Tarefa t;
-  gchar* id = g_uuid_string_random();
-  t.id = id;
-  g_free(id);
+  t.id = idDaTarefa;
   t.titulo = titulo.empty() ? comando : std::move(titulo);
   t.comando = std::move(comando);
   t.pasta = opcoes.pasta.value_or("");
@@ -148,6 +160,9 @@ base::Tarefa<void> Tarefas::acompanhar(std::string id, std::shared_ptr<Processo>
   std::optional<int> codigo;
   if (g_subprocess_get_if_exited(processo->p)) codigo = g_subprocess_get_exit_status(processo->p);
   processos_.erase(id);
+  // Before the end is told, so whoever waits for it sees the capture done.
+  auto capturar = CheckpointsComandos::instance().finalizarComando(id);
+  co_await std::move(capturar);
   Tarefa* t = achar(id);
   if (!t || t->estado == EstadoTarefa::cancelada) co_return;
   t->codigoSaida = codigo;
