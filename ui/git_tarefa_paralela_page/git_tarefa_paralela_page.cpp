@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/texto.hpp"
 #include "core/ferramentas/git_fluxo.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -227,16 +228,17 @@ base::Tarefa<void> operarParalelo(PaginaParalela& p, std::function<base::Tarefa<
   redesenharParalela(p);
 }
 
+// The folder's changed files; no hosting tool is asked about its sign-in.
 base::Tarefa<std::string> recarregarParalela(PaginaParalela& p) {
-  FluxoGit fluxo(p.pasta(), HospedagemGit::github, git_paralelo::executarGitLocal);
-  auto tEstado = fluxo.estado();
-  const EstadoGit estado = co_await std::move(tEstado);
+  auto tStatus = GitParalelo().git(p.pasta(), {"status", "--porcelain=v1"});
+  const SaidaProcessoGit status = co_await std::move(tStatus);
   conferirContaParalela(p);
   auto tConflitos = conflitosParalelos(p.pasta());
   p.conflitos = co_await std::move(tConflitos);
-  std::string texto;
-  for (const auto& l : estado.alterados) texto += (texto.empty() ? "" : "\n") + l;
-  co_return texto;
+  if (status.codigoSaida != 0) co_return textoDoPassoParalelo(false, base::aparar(status.erros));
+  std::string linhas = status.saida;
+  while (!linhas.empty() && linhas.back() == '\n') linhas.pop_back();
+  co_return linhas;
 }
 
 base::Tarefa<std::string> diffParalelo(PaginaParalela& p, bool preparado) {

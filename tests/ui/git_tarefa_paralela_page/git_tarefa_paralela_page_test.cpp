@@ -152,10 +152,12 @@ TEST_F(PaginaGitParalela, ConflitoMostraOsArquivosAteAbortar) {
   EXPECT_EQ(base::rodar(GitParalelo().operacaoPendente(projeto)), "");
   EXPECT_EQ(teste::lerArquivo(projeto + "/a.txt"), "um\nDO PROJETO\n");
 
-  // Reading still works on either side: the task's diff shows its change.
+  // Reading still works on either side: the task's status and diff show its change.
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(em("git-paralelo-lado-tarefa")), TRUE);
   esperarLivre();
   teste::escreverArquivo(area.caminho + "/a.txt", "um\nEDITADO\n");
+  clicar("git-paralelo-status");
+  EXPECT_EQ(saida(), " M a.txt");
   clicar("git-paralelo-diff");
   EXPECT_NE(saida().find("+EDITADO"), std::string::npos) << saida();
 }
