@@ -11,6 +11,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/core/governanca/fixture.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/git_tarefa_paralela_page/formulario_paralelo.hpp"
 #include "ui/git_tarefa_paralela_page/git_tarefa_paralela_page.hpp"
 
 namespace zerezi {
@@ -184,6 +185,53 @@ TEST_F(PaginaGitParalela, AgenteVivoOuOutraContaSoDeixamLer) {
     EXPECT_EQ(mostrado("git-paralelo-conta-mudou"), c.contaMudou);
     EXPECT_EQ(mostrado("git-paralelo-status"), !c.contaMudou);
   }
+}
+
+TEST_F(PaginaGitParalela, FormularioSoEnviaComTodosOsCamposPreenchidos) {
+  std::vector<std::vector<std::string>> enviados;
+  bool falhar = false;
+  auto enviar = [&](std::vector<std::string> valores) -> base::Tarefa<void> {
+    enviados.push_back(std::move(valores));
+    if (falhar) throw FalhaGitParalelo("token_git");
+    co_return;
+  };
+  // One form per window; its fields live in the drop-down.
+  auto abrirFormulario = [&](GtkWidget* form) {
+    if (janela) gtk_widget_destroy(janela);
+    janela = gtk_offscreen_window_new();
+    gtk_container_add(GTK_CONTAINER(janela), form);
+    gtk_widget_show_all(janela);
+    gtk_button_clicked(GTK_BUTTON(teste::achar(form, "formulario-paralelo-botao")));
+    teste::girar(std::chrono::milliseconds(20));
+  };
+  GtkWidget* pr = git_tarefa_paralela::FormularioParalelo("Criar PR", {"Título", "Descrição"}, {"Meu título"}, false,
+                                                          enviar);
+  abrirFormulario(pr);
+  GtkWidget* titulo = teste::acharNasJanelas("formulario-paralelo-campo-0");
+  GtkWidget* descricao = teste::acharNasJanelas("formulario-paralelo-campo-1");
+  GtkWidget* continuar = teste::acharNasJanelas("formulario-paralelo-continuar");
+  ASSERT_TRUE(titulo && descricao && continuar);
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(titulo)), "Meu título");
+  gtk_button_clicked(GTK_BUTTON(continuar));
+  teste::girar(std::chrono::milliseconds(20));
+  EXPECT_TRUE(enviados.empty());
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(descricao)), "  corpo da PR \n", -1);
+  gtk_button_clicked(GTK_BUTTON(continuar));
+  ASSERT_TRUE(teste::esperarAte([&] { return enviados.size() == 1; }));
+  EXPECT_EQ(enviados[0], (std::vector<std::string>{"Meu título", "corpo da PR"}));
+
+  // A failure leaves the form ready for another try.
+  falhar = true;
+  gtk_button_clicked(GTK_BUTTON(continuar));
+  ASSERT_TRUE(teste::esperarAte([&] { return enviados.size() == 2; }));
+  teste::girar(std::chrono::milliseconds(20));
+  EXPECT_TRUE(gtk_widget_get_sensitive(teste::achar(pr, "formulario-paralelo-botao")));
+
+  abrirFormulario(git_tarefa_paralela::FormularioParalelo("Token no cofre do sistema", {"Token"}, {}, true, enviar));
+  GtkWidget* segredo = teste::acharNasJanelas("formulario-paralelo-campo-0");
+  ASSERT_TRUE(segredo && GTK_IS_ENTRY(segredo));
+  EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(segredo)));
+  EXPECT_EQ(gtk_entry_get_invisible_char(GTK_ENTRY(segredo)), 0x2022u);
 }
 
 } // namespace
