@@ -10,6 +10,7 @@
 #include "core/governanca/permissoes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "textos/idioma.hpp"
+#include "ui/git_tarefa_paralela_page/formulario_paralelo.hpp"
 
 namespace zerezi::git_tarefa_paralela {
 namespace {
@@ -104,6 +105,7 @@ struct PaginaParalela {
   GtkWidget* chipProjeto = nullptr;
   GtkWidget* avisoViva = nullptr;
   GtkWidget* mudancas = nullptr;
+  GtkWidget* formularioCommit = nullptr;
   GtkWidget* progresso = nullptr;
   GtkWidget* blocoConflitos = nullptr;
   GtkWidget* listaConflitos = nullptr;
@@ -170,6 +172,9 @@ void redesenharParalela(PaginaParalela& p) {
   gtk_widget_set_visible(p.avisoViva, viva);
   gtk_widget_set_visible(p.mudancas, !viva);
   gtk_widget_set_sensitive(p.mudancas, !p.ocupado);
+  // Commits belong to the task's branch only.
+  gtk_widget_set_visible(p.formularioCommit, !viva && !p.ladoProjeto);
+  gtk_widget_set_sensitive(p.formularioCommit, !p.ocupado);
   gtk_widget_set_visible(p.progresso, p.ocupado);
   gtk_container_foreach(
       GTK_CONTAINER(p.listaConflitos), [](GtkWidget* w, gpointer) { gtk_widget_destroy(w); }, nullptr);
@@ -285,6 +290,33 @@ base::Tarefa<std::string> mudarParalelo(PaginaParalela& p, OperacaoParalela op) 
   co_return saidaDoPassoParalelo(r);
 }
 
+// The task branch's commit of every change in the area, under the lock.
+base::Tarefa<std::string> commitParalelo(PaginaParalela& p, std::string mensagem) {
+  conferirMutacaoParalela(p);
+  const std::string corpo = std::string(t("Confira a branch antes de confirmar.")) + "\n" + p.area.branch + " (" +
+                            p.area.caminho + ")\n\n" +
+                            t("O commit inclui todas as alterações da área. Confira o diff antes de confirmar.");
+  auto pedir = p.confirmar(p.raiz, t("Registrar commit da tarefa?"), corpo);
+  const bool sim = co_await std::move(pedir);
+  if (!sim) co_return p.saida;
+  conferirMutacaoParalela(p);
+  auto permitir = Permissoes::instance().exigir(Capacidade::terminalLocal, t("Registrar commit da tarefa?"));
+  co_await std::move(permitir);
+  conferirMutacaoParalela(p);
+  ResultadoGit r;
+  auto trabalho = GitParalelo().exclusivo(p.area.origem, [&]() -> base::Tarefa<void> {
+    auto tValidar = GitParalelo().validar(p.area);
+    co_await std::move(tValidar);
+    conferirMutacaoParalela(p);
+    FluxoGit fluxo(p.area.caminho, HospedagemGit::github, git_paralelo::executarGitLocal);
+    auto tCommit = fluxo.commit(mensagem);
+    r = co_await std::move(tCommit);
+  });
+  co_await std::move(trabalho);
+  conferirContaParalela(p);
+  co_return textoDoPassoParalelo(r.ok, r.texto);
+}
+
 struct AcaoDoBotaoParalelo {
   PaginaParalela* pagina;
   std::function<base::Tarefa<std::string>()> passo;
@@ -371,6 +403,14 @@ void montarParalela(PaginaParalela& p) {
   botaoParalelo(p, p.mudancas, "Abortar merge ou rebase", "git-paralelo-abortar",
                 [&p] { return mudarParalelo(p, OperacaoParalela::abortar); });
   gtk_box_pack_start(GTK_BOX(p.corpo), p.mudancas, FALSE, FALSE, 0);
+
+  p.formularioCommit = FormularioParalelo(
+      "Commit", {"Mensagem do commit"}, {}, false, [&p](std::vector<std::string> valores) -> base::Tarefa<void> {
+        auto t = operarParalelo(p, [&p, mensagem = valores.front()] { return commitParalelo(p, mensagem); });
+        co_await std::move(t);
+      });
+  gtk_widget_set_name(p.formularioCommit, "git-paralelo-commit");
+  gtk_box_pack_start(GTK_BOX(p.corpo), p.formularioCommit, FALSE, FALSE, 0);
 
   p.progresso = gtk_progress_bar_new();
   gtk_widget_set_name(p.progresso, "git-paralelo-progresso");

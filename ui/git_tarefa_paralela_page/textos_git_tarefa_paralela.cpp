@@ -23,6 +23,14 @@ constexpr Traducao kLinhas[] = {
     {"Confira a branch antes de confirmar.", "Check the branch before confirming.",
      "Revise la rama antes de confirmar.", "確認する前にブランチを確かめてください。"},
     {"Arquivos em conflito", "Conflicted files", "Archivos en conflicto", "競合しているファイル"},
+    {"Commit", "Commit", "Commit", "コミット"},
+    {"Mensagem do commit", "Commit message", "Mensaje del commit", "コミットメッセージ"},
+    {"Registrar commit da tarefa?", "Commit the task's changes?", "¿Registrar el commit de la tarea?",
+     "タスクの変更をコミットしますか?"},
+    {"O commit inclui todas as alterações da área. Confira o diff antes de confirmar.",
+     "The commit includes every change in the area. Check the diff before confirming.",
+     "El commit incluye todos los cambios del área. Revise el diff antes de confirmar.",
+     "コミットには領域のすべての変更が含まれます。確認する前に差分を確かめてください。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

@@ -61,7 +61,8 @@ protected:
     git("commit -q -am tarefa", area.caminho);
   }
   void abrir() {
-    janela = gtk_offscreen_window_new();
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 900, 700);
     pagina = git_tarefa_paralela::GitTarefaParalelaPage(
         tarefa, area, [this](GtkWidget*, std::string titulo, std::string corpo) -> base::Tarefa<bool> {
           perguntas.push_back(titulo + "\n" + corpo);
@@ -187,6 +188,33 @@ TEST_F(PaginaGitParalela, AgenteVivoOuOutraContaSoDeixamLer) {
   }
 }
 
+TEST_F(PaginaGitParalela, CommitDaTarefaSoNaBranchDaTarefa) {
+  abrir();
+  teste::escreverArquivo(area.caminho + "/novo.txt", "da tarefa\n");
+  const std::string headProjeto = git("rev-parse HEAD");
+  const std::string headArea = git("rev-parse HEAD", area.caminho);
+  ASSERT_TRUE(mostrado("git-paralelo-commit"));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(em("git-paralelo-commit"), "formulario-paralelo-botao")));
+  teste::girar(std::chrono::milliseconds(20));
+  GtkWidget* mensagem = teste::acharNasJanelas("formulario-paralelo-campo-0");
+  ASSERT_NE(mensagem, nullptr) << "the drop-down did not open";
+  gtk_entry_set_text(GTK_ENTRY(mensagem), "Ajusta a tarefa");
+  gtk_button_clicked(GTK_BUTTON(teste::acharNasJanelas("formulario-paralelo-continuar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return git("rev-parse HEAD", area.caminho) != headArea; },
+                                std::chrono::seconds(30)));
+  esperarLivre();
+  ASSERT_EQ(perguntas.size(), 1u);
+  EXPECT_EQ(perguntas[0].substr(0, perguntas[0].find('\n')), "Registrar commit da tarefa?");
+  EXPECT_EQ(git("log -1 --format=%s", area.caminho), "Ajusta a tarefa");
+  EXPECT_EQ(git("status --porcelain", area.caminho), "");
+  EXPECT_EQ(git("rev-parse HEAD"), headProjeto);
+
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(em("git-paralelo-lado-projeto")), TRUE);
+  esperarLivre();
+  EXPECT_FALSE(mostrado("git-paralelo-commit"));
+  EXPECT_TRUE(mostrado("git-paralelo-juntar"));
+}
+
 TEST_F(PaginaGitParalela, FormularioSoEnviaComTodosOsCamposPreenchidos) {
   std::vector<std::vector<std::string>> enviados;
   bool falhar = false;
@@ -198,7 +226,7 @@ TEST_F(PaginaGitParalela, FormularioSoEnviaComTodosOsCamposPreenchidos) {
   // One form per window; its fields live in the drop-down.
   auto abrirFormulario = [&](GtkWidget* form) {
     if (janela) gtk_widget_destroy(janela);
-    janela = gtk_offscreen_window_new();
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_container_add(GTK_CONTAINER(janela), form);
     gtk_widget_show_all(janela);
     gtk_button_clicked(GTK_BUTTON(teste::achar(form, "formulario-paralelo-botao")));
