@@ -303,7 +303,7 @@ base::Tarefa<SaidaProcessoGit> executarGitLocal(std::string programa, std::vecto
                              restanteGitRunner(inicio, prazo));
   SaidaProcessoGit r = co_await std::move(t);
   static const std::regex kFiltroFalhou("(?:clean|smudge) filter '.+' failed");
-  if (programa == "git" && r.codigoSaida != 0 && std::regex_search(r.erros, kFiltroFalhou))
+  if (r.codigoSaida != 0 && std::regex_search(r.erros, kFiltroFalhou))
     throw FalhaGitParalelo("filtro_git");
   co_return r;
 }
