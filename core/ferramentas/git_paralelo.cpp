@@ -331,6 +331,37 @@ bool referenciaGitSegura(const std::string& nome) {
 
 namespace git_paralelo {
 
+std::vector<std::string> opcoesEndurecidas(const std::vector<std::string>& filtros,
+                                           const std::vector<std::string>& drivers) {
+  // Literal pathspecs: a path of the model is one path, never a glob or ":/".
+  std::vector<std::string> r = {"--no-pager",
+                                "--literal-pathspecs",
+                                "-c", "core.pager=cat",
+                                "-c", "core.hooksPath=/dev/null",
+                                "-c", "core.fsmonitor=false",
+                                "-c", "core.untrackedCache=false",
+                                "-c", "submodule.recurse=false",
+                                "-c", "credential.helper=",
+                                "-c", "core.askPass=",
+                                "-c", "protocol.ext.allow=never",
+                                "-c", "color.ui=false"};
+  // An empty command disables a filter; an empty driver makes git refuse
+  // the merge rather than run the configured program.
+  for (const auto& f : filtros) {
+    for (const char* chave : {"clean", "smudge", "process"}) {
+      r.push_back("-c");
+      r.push_back("filter." + f + "." + chave + "=");
+    }
+    r.push_back("-c");
+    r.push_back("filter." + f + ".required=false");
+  }
+  for (const auto& d : drivers) {
+    r.push_back("-c");
+    r.push_back("merge." + d + ".driver=");
+  }
+  return r;
+}
+
 base::Tarefa<base::ResultadoDeProcesso> executarGitLocal(std::string programa, std::vector<std::string> argumentos,
                                                          std::string pasta) {
   AmbienteGit extra;

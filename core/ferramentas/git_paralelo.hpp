@@ -93,5 +93,11 @@ base::Tarefa<base::ResultadoDeProcesso> executarGitLocal(std::string programa, s
 
 using zerezi::referenciaGitSegura;
 
+// The options put before a local git sub-command for the given names of
+// configured filters and merge drivers, for callers that start git with
+// input of their own (the runner closes stdin).
+std::vector<std::string> opcoesEndurecidas(const std::vector<std::string>& filtros,
+                                           const std::vector<std::string>& drivers);
+
 } // namespace git_paralelo
 } // namespace zerezi
