@@ -35,6 +35,9 @@ struct DesfechoDaArea {
   bool ok = true; // true without an area
   std::string motivo;
   std::vector<std::string> promovidos;
+  // A failed promotion: what the record keeps as pending and as safe point.
+  std::string pendenciaDaPromocao;
+  std::string pontoSeguroDaPromocao;
 };
 
 // The changes of an isolated area are not carried to the project yet: the
