@@ -3,11 +3,13 @@
 #include <glib.h>
 
 #include <filesystem>
+#include <set>
 
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoint_area.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "textos/idioma.hpp"
@@ -61,6 +63,17 @@ void promocaoRebasear(Message& m, const AreaIsoladaDeTarefa& area) {
     campos.saida = area.noProjetoReal(campos.saida);
     campos.diff = area.noProjetoReal(campos.diff);
     if (!(campos == a.campos())) a = AcaoDaIa(std::move(campos));
+  }
+}
+
+void promocaoNoProjetoReal(CheckpointDoTurno& cp, const AreaIsoladaDeTarefa& area) {
+  std::set<std::string> caminhos;
+  for (const auto& a : cp.arquivos) caminhos.insert(a.caminho);
+  for (auto& a : cp.arquivos) {
+    const std::string real = area.noProjetoReal(a.caminho);
+    if (real == a.caminho || caminhos.contains(real)) continue;
+    a.caminho = real;
+    caminhos.insert(real);
   }
 }
 
@@ -127,10 +140,26 @@ base::Tarefa<DesfechoDaArea> concluirAreaIsolada(Message& m, PromocaoDaArea p) {
       auto gravar = p.gravar();
       co_await std::move(gravar);
     }
-    auto aplicar = area.aplicar();
-    const std::vector<std::string> escritos = co_await std::move(aplicar);
+    // The promotion writes the real project: a write scope of its root, asked
+    // for like any task write, and only for the account the turn began with.
+    std::vector<std::string> escritos;
+    auto corpo = [&]() -> base::Tarefa<void> {
+      auto aplicar = area.aplicar();
+      escritos = co_await std::move(aplicar);
+    };
+    auto comEscrita = Permissoes::instance().rodarComEscritaAutorizada(
+        area.raizReal, corpo, p.projetoNomeado ? p.projetoNomeado->identidadeNoCatalogo() : std::string(),
+        p.validarIdentidade);
+    co_await std::move(comEscrita);
     for (const auto& x : i.mudancas) d.promovidos.push_back(x.caminho);
     promocaoRebasear(m, area);
+    // The area is gone: undo must find the promoted files where they now are.
+    if (m.execucao && m.execucao->checkpoint) {
+      if (auto cp = CheckpointDoTurno::fromJson(m.execucao->checkpoint->json())) {
+        promocaoNoProjetoReal(*cp, area);
+        m.execucao->checkpoint = ValorJson(cp->toJson());
+      }
+    }
     if (m.execucao) {
       m.execucao->estadoDaPromocao = "aplicada";
       m.execucao->atualizadaEm = p.agora();
