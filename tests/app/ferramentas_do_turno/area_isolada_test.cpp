@@ -170,6 +170,58 @@ TEST_F(AreaIsolada, OTurnoEditaNaAreaEOProjetoDaPessoaFicaComoEstava) {
   }
 }
 
+TEST_F(AreaIsolada, UmaMudancaDaPessoaDuranteOTurnoBloqueiaAPromocaoEGuardaAArea) {
+  struct Caso {
+    const char* nome;
+    bool git;
+    const char* motivo;
+  };
+  const std::vector<Caso> casos = {
+      {"worktree", true, "isolamento_git: O projeto de destino mudou durante a tarefa."},
+      {"cofre", false, "isolamento_git: O projeto de destino mudou durante a tarefa."},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    fs::remove_all(pasta + "/.git");
+    teste::escreverArquivo(pasta + "/a.txt", "alfa\nbeta\n");
+    if (caso.git) {
+      teste::saidaDoGit(pasta, "init -q -b principal");
+      teste::saidaDoGit(pasta, "config user.email pessoa@exemplo.com");
+      teste::saidaDoGit(pasta, "config user.name Pessoa");
+      teste::escreverArquivo(pasta + "/.git/info/exclude", "node_modules/\n");
+      teste::saidaDoGit(pasta, "add a.txt");
+      teste::saidaDoGit(pasta, "commit -q -m inicial");
+    }
+    conversa = gravarConversa(caso.nome, 3000 + static_cast<int>(&caso - casos.data()));
+    abrirProjeto();
+    int rodada = 0;
+    provedor.responder("POST", "/v1/chat/completions", [&](const fakes::PedidoAoProvedor&) {
+      if (rodada++ == 0)
+        return chamadas({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "IA"}}}});
+      // The person saves the same file while the turn runs.
+      teste::escreverArquivo(pasta + "/a.txt", "alfa\nda pessoa\n");
+      return resposta({"Pronto."});
+    });
+    base::rodar(estado->sendEm(conversa.id(), "Troque beta por IA em a.txt."));
+    ASSERT_TRUE(teste::esperarAte(
+        [&] { return linhas(conversa.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando; }));
+    const auto ms = linhas(conversa.id());
+    const zerezi::Message* r = respostaDe(ms);
+    ASSERT_TRUE(r && r->execucao);
+    const auto& e = *r->execucao;
+    EXPECT_EQ(r->status, "blocked");
+    EXPECT_EQ(r->error.value_or(""), caso.motivo);
+    EXPECT_EQ(r->error.value_or("").find(areas), std::string::npos) << "the area is named by its label, not its folder";
+    EXPECT_EQ(e.estadoDaPromocao, "conflito");
+    EXPECT_TRUE(e.podeRetomar());
+    EXPECT_EQ(e.pontoSeguro, "Área temporária do Zerezi · " + e.rotuloAreaIsolada);
+    EXPECT_EQ(teste::lerArquivo(pasta + "/a.txt"), "alfa\nda pessoa\n") << "the person's edit wins";
+    ASSERT_TRUE(motorDeTurnos(*estado).areasIsoladas.contains(r->id()));
+    EXPECT_EQ(teste::lerArquivo(motorDeTurnos(*estado).areasIsoladas.at(r->id()) + "/a.txt"), "alfa\nIA\n")
+        << "the area is kept for a resume";
+  }
+}
+
 TEST_F(AreaIsolada, UmRepositorioSemCommitsNaoTemAreaEOTurnoParaAntesDeTocarOProjeto) {
   teste::saidaDoGit(pasta, "init -q -b principal");
   teste::escreverArquivo(pasta + "/.git/info/exclude", "*\n");
