@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "base/processo.hpp"
@@ -14,6 +15,7 @@
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/isolamento_git/isolamento_git_privado.hpp"
 #include "plataforma/pastas_padrao.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
@@ -217,8 +219,6 @@ base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Proje
   auto estado = _git(real, {"status", "--porcelain=v1"});
   const auto s = co_await std::move(estado);
   if (!s.ok || !s.saida.empty()) co_return co_await copia();
-  auto fotografar = FotoArquivosRuntime::capturar(real);
-  FotoArquivosRuntime fotoDoProjeto = co_await std::move(fotografar);
   ContextoDeEdicao::conferir();
   if (buscarUpstream) {
     auto buscar = _buscarUpstreamSemBloquear(real);
@@ -233,10 +233,25 @@ base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Proje
   area->commitBase = h.saida;
   area->caminho = (fs::path(raiz) / _nomeDaArea(idDaTarefa, real + "|" + idDaTarefa)).string();
   fs::create_directories(raiz);
+  // The project's photograph is taken while git writes the worktree: both
+  // only read the project, and the photograph is most of the cost.
+  auto fotoFutura = std::make_shared<std::future<FotoArquivosRuntime>>(
+      std::async(std::launch::async, [real] { return FotoArquivosRuntime::capturarAqui(real); }));
   // Detached: the person's branch and HEAD stay where they are.
   auto criar = _git(real, {"worktree", "add", "--detach", area->caminho, h.saida});
   const auto c = co_await std::move(criar);
+  auto esperarFoto = base::emTrabalhador([fotoFutura]() -> std::pair<std::optional<FotoArquivosRuntime>, std::string> {
+    try {
+      return {fotoFutura->get(), {}};
+    } catch (const std::exception& e) {
+      return {std::nullopt, e.what()};
+    }
+  });
+  auto foto = co_await std::move(esperarFoto);
   if (!c.ok) throw std::runtime_error("Não foi possível criar a área isolada: " + c.saida);
+  if (!foto.first) throw std::runtime_error(zerezi::t(foto.second));
+  ContextoDeEdicao::conferir();
+  FotoArquivosRuntime fotoDoProjeto = std::move(*foto.first);
   auto fotografarArea = FotoArquivosRuntime::capturar(area->caminho);
   area->fotoDaArea = co_await std::move(fotografarArea);
   ContextoDeEdicao::conferir();
