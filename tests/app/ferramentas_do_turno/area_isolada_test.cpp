@@ -222,6 +222,27 @@ TEST_F(AreaIsolada, UmaMudancaDaPessoaDuranteOTurnoBloqueiaAPromocaoEGuardaAArea
   }
 }
 
+TEST_F(AreaIsolada, UmTurnoQueNaoTerminaGuardaAAreaSemTocarOProjeto) {
+  conversa = gravarConversa("falhou", 4000);
+  abrirProjeto();
+  roteiro({chamadas({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "X"}}}}),
+           fakes::RoteiroDaResposta::inteira(400, R"({"error":{"message":"pedido recusado"}})")});
+  base::rodar(estado->sendEm(conversa.id(), "Troque beta por X em a.txt."));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return linhas(conversa.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando; }));
+  const auto ms = linhas(conversa.id());
+  const zerezi::Message* r = respostaDe(ms);
+  ASSERT_TRUE(r && r->execucao);
+  EXPECT_NE(r->status, "completed");
+  const auto& e = *r->execucao;
+  EXPECT_EQ(e.estadoDaPromocao, "preservada");
+  EXPECT_EQ(e.mudancasNaArea, std::vector<std::string>{"M\ta.txt"}) << "the change list is kept for the resume";
+  EXPECT_TRUE(e.podeRetomar());
+  EXPECT_EQ(teste::lerArquivo(pasta + "/a.txt"), "alfa\nbeta\n");
+  ASSERT_TRUE(motorDeTurnos(*estado).areasIsoladas.contains(r->id()));
+  EXPECT_EQ(teste::lerArquivo(motorDeTurnos(*estado).areasIsoladas.at(r->id()) + "/a.txt"), "alfa\nX\n");
+}
+
 TEST_F(AreaIsolada, UmRepositorioSemCommitsNaoTemAreaEOTurnoParaAntesDeTocarOProjeto) {
   teste::saidaDoGit(pasta, "init -q -b principal");
   teste::escreverArquivo(pasta + "/.git/info/exclude", "*\n");
