@@ -77,12 +77,14 @@ base::Tarefa<void> worktreesSalvar(PaginaDeWorktrees* p, std::weak_ptr<int> vida
   gchar* fim = nullptr;
   const gint64 lido = g_ascii_strtoll(digitado.c_str(), &fim, 10);
   if (!digitado.empty() && fim && *fim == '\0') limite = lido;
-  auto gravarRaiz = p->estado.store.setRaizWorktrees(raiz);
+  // The page may close while the settings are written; the store outlives it.
+  Store& store = p->estado.store;
+  auto gravarRaiz = store.setRaizWorktrees(raiz);
   co_await std::move(gravarRaiz);
-  auto gravarLimite = p->estado.store.setWorktreesLimite(limite);
+  auto gravarLimite = store.setWorktreesLimite(limite);
   co_await std::move(gravarLimite);
   if (vida.expired()) co_return;
-  gtk_entry_set_text(GTK_ENTRY(p->campoLimite), std::to_string(p->estado.store.worktreesLimite()).c_str());
+  gtk_entry_set_text(GTK_ENTRY(p->campoLimite), std::to_string(store.worktreesLimite()).c_str());
   p->salvando = false;
   p->desenharEstados();
   auto carregar = worktreesCarregar(p, vida);

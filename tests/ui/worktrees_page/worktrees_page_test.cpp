@@ -36,12 +36,14 @@ struct PaginaDeWorktrees : teste::JanelaDosAjustes {
     clicar("ajustes-desktop-Worktrees");
     ASSERT_TRUE(teste::esperarAte([&] { return visivel("worktrees_page") && !visivel("worktrees-carregando"); }));
   }
-  void digitarEConfirmar(const char* campo, const std::string& valor) {
+  // Enter in the field, then the save's end: the page writes the stored
+  // limit back into its field once the settings are on their way.
+  void digitarEConfirmar(const char* campo, const std::string& valor, const std::function<bool()>& salvo) {
     gtk_entry_set_text(GTK_ENTRY(w(campo)), valor.c_str());
     g_signal_emit_by_name(w(campo), "activate");
-    teste::girar(std::chrono::milliseconds(60));
-    ASSERT_TRUE(teste::esperarAte([&] { return !visivel("worktrees-carregando"); }));
+    ASSERT_TRUE(teste::esperarAte([&] { return salvo() && !visivel("worktrees-carregando"); })) << valor;
   }
+  std::string limite() { return gtk_entry_get_text(GTK_ENTRY(w("worktrees-limite"))); }
   std::vector<GtkWidget*> linhas() {
     return teste::todos(pilha->widget(), [](GtkWidget* x) { return std::string("worktree-area") == gtk_widget_get_name(x); });
   }
@@ -57,11 +59,13 @@ TEST_F(PaginaDeWorktrees, OsCamposGuardamComoOsAjustesMandam) {
   };
   for (const auto& c : std::vector<Caso>{{"0", 15}, {"-4", 15}, {"250", 100}, {"abc", 15}, {"7", 7}}) {
     SCOPED_TRACE(c.digitado);
-    digitarEConfirmar("worktrees-limite", c.digitado);
+    digitarEConfirmar("worktrees-limite", c.digitado, [&] {
+      return store->worktreesLimite() == c.guardado && limite() == std::to_string(c.guardado);
+    });
     EXPECT_EQ(store->worktreesLimite(), c.guardado);
-    EXPECT_EQ(std::string(gtk_entry_get_text(GTK_ENTRY(w("worktrees-limite")))), std::to_string(c.guardado));
+    EXPECT_EQ(limite(), std::to_string(c.guardado));
   }
-  digitarEConfirmar("worktrees-raiz", "  " + base + "/areas  ");
+  digitarEConfirmar("worktrees-raiz", "  " + base + "/areas  ", [&] { return store->raizWorktrees() == base + "/areas"; });
   EXPECT_EQ(store->raizWorktrees(), base + "/areas");
   clicar("worktrees-restaurar");
   ASSERT_TRUE(teste::esperarAte([&] { return store->raizWorktrees().empty() && !visivel("worktrees-carregando"); }));
