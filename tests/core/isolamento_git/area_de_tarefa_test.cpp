@@ -176,6 +176,14 @@ TEST_F(AreaGit, ODestinoEscolheOTipoDaArea) {
   EXPECT_FALSE(base::rodar(IsolamentoGit::preparar(remoto, "t", false, 15, false, areas.string())));
 }
 
+TEST_F(AreaGit, UmRemotoInalcancavelNaoImpedeAArea) {
+  criarRepositorio();
+  git(projeto, "remote add origem '" + (base / "nao-existe.git").string() + "'");
+  auto area = base::rodar(IsolamentoGit::preparar(registro, "t", true, 15, false, areas.string()));
+  ASSERT_TRUE(area);
+  EXPECT_EQ(area->tipo(), "worktree");
+}
+
 TEST_F(AreaGit, OCheckpointVinculadoPrendeOQueAPromocaoEscreve) {
   criarRepositorio();
   auto area = std::dynamic_pointer_cast<AreaIsoladaGit>(preparar());
