@@ -80,6 +80,7 @@
 #include "ui/navegadores/navegadores_page.hpp"
 #include "ui/governanca/perfis_agentes_page.hpp"
 #include "ui/pesquisa_web/pesquisa_web_page.hpp"
+#include "ui/worktrees_page/worktrees_page.hpp"
 #include "ui/mascote/vista_do_mascote.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
@@ -159,6 +160,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDeDiagnosticoCoding();
   instalarPaginaDosPerfisDeAgentes();
   instalarPaginaDeConexoes();
+  instalarPaginaDeWorktrees();
 }
 
 void instalarGanchosDaLateral() {
