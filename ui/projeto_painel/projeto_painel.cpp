@@ -79,6 +79,14 @@ void instalarEstiloDoProjetoPainel() {
                                ".editor-breadcrumb button { padding: 0 4px; min-height: 24px; font-size: 11.5px; }\n");
 }
 
+struct PainelDoProjeto;
+// The panel's tasks die with it (its scope), so after a wait it is enough
+// to know it was not taken off the screen meanwhile.
+struct VivoDoPainel {
+  PainelDoProjeto* p;
+  bool naTela() const;
+};
+
 struct PainelDoProjeto {
   AppState& estado;
   CamposDoProjetoPainel campos;
@@ -198,7 +206,15 @@ struct PainelDoProjeto {
     co_return l;
   }
 
-  void soltarLigacoes() {
+  // `conexaoViva` false: the terminal's connection is already gone, and the
+  // SSH plug-in crashes freeing a channel of a closed session, so the
+  // channel object is let go without closing it.
+  void soltarLigacoes(bool conexaoViva = true) {
+    if (sftp && !conexaoViva) {
+      (void)sftp.release();
+      rede = nullptr;
+      return;
+    }
     if (sftp) {
       try {
         sftp->fechar();
@@ -226,7 +242,7 @@ struct PainelDoProjeto {
     pastasAbertas.clear();
     reconstruir();
     const std::string identidade = identidadeDoPainel(p);
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     try {
       auto l = listar(p->caminho, *p);
       auto itens = co_await std::move(l);
@@ -259,7 +275,7 @@ struct PainelDoProjeto {
     if (!p) co_return;
     pastasCarregando.insert(item.caminho);
     reconstruir();
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     try {
       auto l = listar(item.caminho, *p);
       auto itens = co_await std::move(l);
@@ -282,7 +298,7 @@ struct PainelDoProjeto {
   base::Tarefa<void> recarregarPasta(std::string pasta) {
     auto p = projeto();
     if (!p) co_return;
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     try {
       auto l = listar(pasta, *p);
       auto itens = co_await std::move(l);
@@ -308,7 +324,7 @@ struct PainelDoProjeto {
       if (!i.pasta || filhos.count(i.caminho) || !pastasAdiantadas.insert(i.caminho).second) continue;
       tomadas.push_back(i.caminho);
     }
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     for (const auto& pasta : tomadas) {
       if (!vivo.naTela()) co_return;
       try {
@@ -359,7 +375,7 @@ struct PainelDoProjeto {
     const bool agora = terminal && Terminais::instance().existente(campos.conversaId) == terminal && terminal->conectado();
     if (agora == terminalConectado) return;
     terminalConectado = agora;
-    soltarLigacoes();
+    soltarLigacoes(agora);
     const auto p = projeto();
     if (!p || p->onde != OndeMora::ssh) return;
     if (agora) {
@@ -394,7 +410,7 @@ struct PainelDoProjeto {
   }
 
   base::Tarefa<void> abrirArquivo(ItemArquivo item) {
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     auto pode = podeFecharEditor();
     if (!co_await std::move(pode) || !vivo.naTela()) co_return;
     auto p = projeto();
@@ -465,7 +481,7 @@ struct PainelDoProjeto {
     salvando = true;
     erroEditor.reset();
     reconstruir();
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     try {
       auto l = ligacoes(*p);
       Ligacoes lig = co_await std::move(l);
@@ -495,13 +511,13 @@ struct PainelDoProjeto {
   }
 
   base::Tarefa<void> fecharEditor() {
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     auto pode = podeFecharEditor();
     if (co_await std::move(pode) && vivo.naTela()) limparEditor();
   }
 
   base::Tarefa<void> navegarParaPasta(std::string pasta, bool fecharEditorAntes) {
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     if (fecharEditorAntes) {
       auto pode = podeFecharEditor();
       if (!co_await std::move(pode) || !vivo.naTela()) co_return;
@@ -523,7 +539,7 @@ struct PainelDoProjeto {
   }
 
   base::Tarefa<void> fecharProjeto() {
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     auto pode = podeFecharEditor();
     if (!co_await std::move(pode) || !vivo.naTela()) co_return;
     limparEditor();
@@ -541,7 +557,7 @@ struct PainelDoProjeto {
     if (ocupado) co_return;
     ocupado = true;
     reconstruir();
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     try {
       auto t = f();
       co_await std::move(t);
@@ -557,7 +573,7 @@ struct PainelDoProjeto {
 
   base::Tarefa<void> criarItem(std::string pai, bool pasta) {
     if (!podeEditar()) co_return;
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     auto nome = co_await acoes::pedirTexto(raiz, {.nome = "dialogo-criar-no-projeto",
                                                   .titulo = pasta ? t("Nova pasta") : t("Novo arquivo"),
                                                   .dica = pasta ? t("Nome da pasta") : t("Nome do arquivo"),
@@ -583,7 +599,7 @@ struct PainelDoProjeto {
 
   base::Tarefa<void> renomearItem(ItemArquivo item) {
     if (!podeEditar()) co_return;
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     auto nome = co_await acoes::pedirTexto(
         raiz, {.nome = "dialogo-renomear-no-projeto", .titulo = t("Renomear"), .valor = item.nome, .confirmar = t("Renomear")});
     if (!nome || !vivo.naTela() || *nome == item.nome) co_return;
@@ -606,7 +622,7 @@ struct PainelDoProjeto {
 
   base::Tarefa<void> excluirItem(ItemArquivo item) {
     if (!podeEditar()) co_return;
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     std::vector<acoes::BotaoDoDialogo> botoes{
         {.rotulo = t("Mover para a lixeira"), .resposta = "excluir", .preenchido = true, .perigo = true}};
     auto r = co_await acoes::perguntar(raiz, "dialogo-excluir-do-projeto", t("Mover para a lixeira?"), item.nome,
@@ -641,7 +657,7 @@ struct PainelDoProjeto {
   base::Tarefa<void> visualizar(ItemArquivo item) {
     auto p = projeto();
     if (!p) co_return;
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     try {
       auto local = arquivoLocal(item, *p);
       auto [caminho, copia] = co_await std::move(local);
@@ -665,7 +681,7 @@ struct PainelDoProjeto {
   base::Tarefa<void> baixar(ItemArquivo item) {
     auto p = projeto();
     if (!p) co_return;
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     try {
       auto local = arquivoLocal(item, *p);
       auto [caminho, copia] = co_await std::move(local);
@@ -705,7 +721,7 @@ struct PainelDoProjeto {
       itens.push_back({"document-edit-symbolic", false, t("Renomear"), "renomear"});
       itens.push_back({"user-trash-symbolic", true, t("Excluir"), "excluir"});
     }
-    gtk::WidgetVivo vivo(raiz);
+    VivoDoPainel vivo{this};
     auto escolha = co_await largura::menuNoPonteiro<std::string>(arvore, ponto, std::move(itens));
     // A new project or account meanwhile makes the choice stale.
     if (!escolha || !vivo.naTela() || identidadeDoPainel(projeto()) != identidade ||
@@ -873,6 +889,8 @@ struct PainelDoProjeto {
   }
 };
 
+bool VivoDoPainel::naTela() const { return p->raiz != nullptr; }
+
 GtkWidget* botaoDaBarra(const char* icone, const char* nome, const char* dica) {
   GtkWidget* b = gtk::botaoDeIcone(icone, nome, dica);
   gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
@@ -899,7 +917,7 @@ GtkWidget* montarSemProjeto(PainelDoProjeto* p) {
   gtk::aoClicar(local, [p] {
     p->escopo.disparar(
         [](PainelDoProjeto* p) -> base::Tarefa<void> {
-          gtk::WidgetVivo vivo(p->raiz);
+          VivoDoPainel vivo{p};
           auto abrir = abrirNovoProjetoLocal(p->raiz);
           if (co_await std::move(abrir) && vivo.naTela()) p->mudou();
         }(p),
@@ -908,7 +926,7 @@ GtkWidget* montarSemProjeto(PainelDoProjeto* p) {
   gtk::aoClicar(remota, [p] {
     p->escopo.disparar(
         [](PainelDoProjeto* p) -> base::Tarefa<void> {
-          gtk::WidgetVivo vivo(p->raiz);
+          VivoDoPainel vivo{p};
           auto abrir = abrirNovaConexaoSsh(p->raiz);
           if (!co_await std::move(abrir) || !vivo.naTela()) co_return;
           p->soltarLigacoes();
@@ -937,7 +955,7 @@ GtkWidget* montarBarra(PainelDoProjeto* p) {
   gtk::aoClicar(p->criar, [p] {
     p->escopo.disparar(
         [](PainelDoProjeto* p) -> base::Tarefa<void> {
-          gtk::WidgetVivo vivo(p->raiz);
+          VivoDoPainel vivo{p};
           std::vector<largura::ItemNoPonteiro<bool>> itens{{"document-new-symbolic", false, t("Novo arquivo"), false},
                                                             {"folder-new-symbolic", false, t("Nova pasta"), true}};
           GtkAllocation a;
