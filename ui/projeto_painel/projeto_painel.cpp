@@ -14,6 +14,8 @@
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/arvore_do_explorador.hpp"
 #include "core/area_trabalho/copias_temporarias.hpp"
+#include "core/area_trabalho/problemas_do_editor.hpp"
+#include "core/inteligencia/lsp.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
 #include "core/documentos/documentos.hpp"
 #include "core/pasta_rede/cliente_de_pasta.hpp"
@@ -114,6 +116,8 @@ struct PainelDoProjeto {
   bool somenteLeitura = false;
   std::optional<std::string> erroEditor;
   std::size_t geracaoDoEditor = 0;
+  std::vector<ProblemaCodigo> problemas;
+  bool analisando = false;
 
   // Widgets.
   GtkWidget* raiz = nullptr;
@@ -141,6 +145,7 @@ struct PainelDoProjeto {
   GtkWidget* editorNome = nullptr;
   GtkWidget* editorMarca = nullptr;
   GtkWidget* salvar = nullptr;
+  GtkWidget* botaoProblemas = nullptr;
   GtkWidget* editorErro = nullptr;
   GtkWidget* editorRolagem = nullptr;
   int larguraDoCorpo = 0;
@@ -437,6 +442,7 @@ struct PainelDoProjeto {
       arquivoAberto = item;
       selecionado = item.caminho;
       erroEditor.reset();
+      problemas.clear();
       ++geracaoDoEditor;
       GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
       editorRolagem = rolagem;
@@ -510,6 +516,60 @@ struct PainelDoProjeto {
     reconstruir();
   }
 
+  void irParaPosicao(int linha, int coluna) {
+    if (!area.buffer) return;
+    const std::size_t d = area_trabalho::deslocamentoDaPosicao(textoDaArea(area.buffer), linha, coluna);
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_offset(area.buffer, &it, static_cast<int>(d));
+    gtk_text_buffer_place_cursor(area.buffer, &it);
+    gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(area.vista), &it, 0.1, FALSE, 0, 0);
+    gtk_widget_grab_focus(area.vista);
+  }
+
+  // Only when asked, only for a local project, only over the saved file.
+  base::Tarefa<void> analisarProblemas() {
+    auto p = projeto();
+    if (!p || !arquivoAberto || p->onde != OndeMora::local || analisando) co_return;
+    if (alterado()) {
+      avisarNoTopo(raiz, AvisoNoTopo{.texto = t("Salve o arquivo antes de analisar.")});
+      co_return;
+    }
+    const std::string caminho = arquivoAberto->caminho;
+    analisando = true;
+    reconstruir();
+    VivoDoPainel vivo{this};
+    try {
+      auto diagnosticar = Lsp::instance().diagnosticar(caminho, Projetos::instance().pastaDeTrabalhoDe(*p));
+      const ResultadoLsp r = co_await std::move(diagnosticar);
+      auto novos = area_trabalho::problemasDoDiagnostico(r.dados.json(), caminho);
+      if (!vivo.naTela()) co_return;
+      problemas = std::move(novos);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (!vivo.naTela()) co_return;
+      std::string texto = e.what();
+      for (std::size_t i; (i = texto.find("Bad state: ")) != std::string::npos;) texto.erase(i, 11);
+      avisarNoTopo(raiz, AvisoNoTopo{.texto = texto});
+      analisando = false;
+      reconstruir();
+      co_return;
+    }
+    analisando = false;
+    reconstruir();
+    largura::ConstrutorDeEscolha<ProblemaCodigo> construtor =
+        [lista = problemas](std::function<void(ProblemaCodigo)> escolher, std::function<void()>) {
+          return painelDeProblemas(lista, std::move(escolher));
+        };
+    largura::OpcoesDoPainel opcoes{.largura = 560, .altura = 560, .nome = "painel-problemas"};
+    auto mostrar = largura::escolherNoPainel<ProblemaCodigo>(std::move(construtor), std::move(opcoes));
+    auto escolha = co_await std::move(mostrar);
+    if (escolha && vivo.naTela() && arquivoAberto && arquivoAberto->caminho == caminho)
+      irParaPosicao(escolha->linha, escolha->coluna);
+  }
+
+  static GtkWidget* painelDeProblemas(std::vector<ProblemaCodigo> todos, std::function<void(ProblemaCodigo)> escolher);
+
   base::Tarefa<void> fecharEditor() {
     VivoDoPainel vivo{this};
     auto pode = podeFecharEditor();
@@ -574,10 +634,12 @@ struct PainelDoProjeto {
   base::Tarefa<void> criarItem(std::string pai, bool pasta) {
     if (!podeEditar()) co_return;
     VivoDoPainel vivo{this};
-    auto nome = co_await acoes::pedirTexto(raiz, {.nome = "dialogo-criar-no-projeto",
-                                                  .titulo = pasta ? t("Nova pasta") : t("Novo arquivo"),
-                                                  .dica = pasta ? t("Nome da pasta") : t("Nome do arquivo"),
-                                                  .confirmar = t("Criar")});
+    acoes::PedidoDeTexto pedido{.nome = "dialogo-criar-no-projeto",
+                                .titulo = pasta ? t("Nova pasta") : t("Novo arquivo"),
+                                .dica = pasta ? t("Nome da pasta") : t("Nome do arquivo"),
+                                .confirmar = t("Criar")};
+    auto pedir = acoes::pedirTexto(raiz, std::move(pedido));
+    auto nome = co_await std::move(pedir);
     if (!nome || !vivo.naTela()) co_return;
     auto p = projeto();
     if (!p) co_return;
@@ -600,8 +662,10 @@ struct PainelDoProjeto {
   base::Tarefa<void> renomearItem(ItemArquivo item) {
     if (!podeEditar()) co_return;
     VivoDoPainel vivo{this};
-    auto nome = co_await acoes::pedirTexto(
-        raiz, {.nome = "dialogo-renomear-no-projeto", .titulo = t("Renomear"), .valor = item.nome, .confirmar = t("Renomear")});
+    acoes::PedidoDeTexto pedido{
+        .nome = "dialogo-renomear-no-projeto", .titulo = t("Renomear"), .valor = item.nome, .confirmar = t("Renomear")};
+    auto pedir = acoes::pedirTexto(raiz, std::move(pedido));
+    auto nome = co_await std::move(pedir);
     if (!nome || !vivo.naTela() || *nome == item.nome) co_return;
     auto p = projeto();
     if (!p) co_return;
@@ -722,7 +786,8 @@ struct PainelDoProjeto {
       itens.push_back({"user-trash-symbolic", true, t("Excluir"), "excluir"});
     }
     VivoDoPainel vivo{this};
-    auto escolha = co_await largura::menuNoPonteiro<std::string>(arvore, ponto, std::move(itens));
+    auto menu = largura::menuNoPonteiro<std::string>(arvore, ponto, std::move(itens));
+    auto escolha = co_await std::move(menu);
     // A new project or account meanwhile makes the choice stale.
     if (!escolha || !vivo.naTela() || identidadeDoPainel(projeto()) != identidade ||
         nucleo(estado).store.geracaoDaConta() != conta)
@@ -826,6 +891,10 @@ struct PainelDoProjeto {
     gtk_label_set_text(GTK_LABEL(editorNome), arquivoAberto->nome.c_str());
     gtk_widget_set_visible(editorMarca, alterado());
     gtk_widget_set_sensitive(salvar, alterado() && !salvando && !somenteLeitura);
+    gtk_widget_set_visible(botaoProblemas, p.onde == OndeMora::local);
+    gtk_button_set_label(GTK_BUTTON(botaoProblemas),
+                         (std::string(t("Problemas")) + " " + std::to_string(problemas.size())).c_str());
+    gtk_widget_set_sensitive(botaoProblemas, !analisando);
     std::optional<std::string> faixa = erroEditor;
     if (!faixa && somenteLeitura) faixa = t("Este arquivo não é texto UTF-8: aberto só para leitura.");
     gtk_label_set_text(GTK_LABEL(editorErro), faixa.value_or("").c_str());
@@ -890,6 +959,123 @@ struct PainelDoProjeto {
 };
 
 bool VivoDoPainel::naTela() const { return p->raiz != nullptr; }
+
+const char* iconeDoProblema(SeveridadeProblema s) {
+  switch (s) {
+  case SeveridadeProblema::erro: return "dialog-error-symbolic";
+  case SeveridadeProblema::aviso: return "dialog-warning-symbolic";
+  case SeveridadeProblema::informacao: return "dialog-information-symbolic";
+  }
+  return "";
+}
+
+GtkWidget* PainelDoProjeto::painelDeProblemas(std::vector<ProblemaCodigo> todos,
+                                              std::function<void(ProblemaCodigo)> escolher) {
+  struct Filtro {
+    std::vector<ProblemaCodigo> todos;
+    std::function<void(ProblemaCodigo)> escolher;
+    std::optional<SeveridadeProblema> severidade;
+    GtkWidget* lista = nullptr;
+    std::vector<std::pair<GtkWidget*, std::optional<SeveridadeProblema>>> chips;
+    void desenhar() {
+      for (auto& [chip, s] : chips) {
+        GtkStyleContext* c = gtk_widget_get_style_context(chip);
+        if (s == severidade) gtk_style_context_add_class(c, "suggested-action");
+        else gtk_style_context_remove_class(c, "suggested-action");
+      }
+      gtk::esvaziar(lista);
+      const auto mostrados = area_trabalho::problemasFiltrados(todos, severidade);
+      if (mostrados.empty()) {
+        GtkWidget* vazio = gtk_label_new(t("Nenhum problema encontrado."));
+        gtk_widget_set_name(vazio, "problemas-vazio");
+        gtk_widget_set_vexpand(vazio, TRUE);
+        gtk_box_pack_start(GTK_BOX(lista), vazio, TRUE, TRUE, 0);
+      }
+      for (std::size_t i = 0; i < mostrados.size(); ++i) {
+        const ProblemaCodigo& pr = mostrados[i];
+        std::string sub = std::filesystem::path(pr.caminho).filename().string() + " · " + t("Linha") + " " +
+                          std::to_string(pr.linha) + ", " + base::minusculas(t("Coluna")) + " " + std::to_string(pr.coluna);
+        if (!pr.codigo.empty()) sub += " · " + pr.codigo;
+        GtkWidget* linha = gtk_button_new();
+        gtk_widget_set_name(linha, ("problema-" + std::to_string(i)).c_str());
+        gtk_button_set_relief(GTK_BUTTON(linha), GTK_RELIEF_NONE);
+        GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+        GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+        GtkWidget* titulo = gtk_label_new(pr.mensagem.c_str());
+        gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+        gtk_label_set_line_wrap(GTK_LABEL(titulo), TRUE);
+        GtkWidget* subtitulo = gtk_label_new(sub.c_str());
+        gtk_label_set_xalign(GTK_LABEL(subtitulo), 0);
+        gtk_style_context_add_class(gtk_widget_get_style_context(subtitulo), "dim-label");
+        gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(textos), subtitulo, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(caixa), gtk_image_new_from_icon_name(iconeDoProblema(pr.severidade), GTK_ICON_SIZE_MENU),
+                           FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(caixa), textos, TRUE, TRUE, 0);
+        gtk_container_add(GTK_CONTAINER(linha), caixa);
+        // Choosing closes the panel and destroys this button: after this click.
+        gtk::aoClicar(linha, [esc = escolher, pr] {
+          auto* adiado = new std::pair<std::function<void(ProblemaCodigo)>, ProblemaCodigo>(esc, pr);
+          g_idle_add(
+              +[](gpointer d) -> gboolean {
+                std::unique_ptr<std::pair<std::function<void(ProblemaCodigo)>, ProblemaCodigo>> a(
+                    static_cast<std::pair<std::function<void(ProblemaCodigo)>, ProblemaCodigo>*>(d));
+                a->first(a->second);
+                return G_SOURCE_REMOVE;
+              },
+              adiado);
+        });
+        gtk_box_pack_start(GTK_BOX(lista), linha, FALSE, FALSE, 0);
+      }
+      gtk_widget_show_all(lista);
+    }
+  };
+  auto* f = new Filtro{.todos = std::move(todos), .escolher = std::move(escolher)};
+  GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(raiz, "problemas");
+  gtk_container_set_border_width(GTK_CONTAINER(raiz), 12);
+  g_object_set_data_full(G_OBJECT(raiz), "zerezi-problemas", f, [](gpointer d) { delete static_cast<Filtro*>(d); });
+  GtkWidget* cabecalho = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(cabecalho), gtk_image_new_from_icon_name("dialog-warning-symbolic", GTK_ICON_SIZE_MENU), FALSE,
+                     FALSE, 0);
+  GtkWidget* titulo = gtk_label_new(t("Problemas"));
+  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "bancada-titulo");
+  gtk_box_pack_start(GTK_BOX(cabecalho), titulo, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(cabecalho), gtk_label_new(std::to_string(f->todos.size()).c_str()), FALSE, FALSE, 0);
+  GtkWidget* chips = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  auto quantos = [f](std::optional<SeveridadeProblema> s) {
+    return std::to_string(area_trabalho::problemasFiltrados(f->todos, s).size());
+  };
+  const std::pair<const char*, std::optional<SeveridadeProblema>> kinds[] = {
+      {"Todos", std::nullopt},
+      {"Erros", SeveridadeProblema::erro},
+      {"Avisos", SeveridadeProblema::aviso},
+      {"Informações", SeveridadeProblema::informacao}};
+  const char* nomes[] = {"problemas-todos", "problemas-erros", "problemas-avisos", "problemas-informacoes"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto s = kinds[i].second;
+    GtkWidget* chip = gtk_button_new_with_label((std::string(t(kinds[i].first)) + " " + quantos(s)).c_str());
+    gtk_widget_set_name(chip, nomes[i]);
+    gtk::aoClicar(chip, [f, s] {
+      f->severidade = s;
+      f->desenhar();
+    });
+    f->chips.emplace_back(chip, s);
+    gtk_box_pack_start(GTK_BOX(chips), chip, FALSE, FALSE, 0);
+  }
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_vexpand(rolagem, TRUE);
+  f->lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_widget_set_name(f->lista, "problemas-lista");
+  gtk_container_add(GTK_CONTAINER(rolagem), f->lista);
+  gtk_box_pack_start(GTK_BOX(raiz), cabecalho, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(raiz), chips, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(raiz), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(raiz), rolagem, TRUE, TRUE, 0);
+  f->desenhar();
+  gtk_widget_show_all(raiz);
+  return raiz;
+}
 
 GtkWidget* botaoDaBarra(const char* icone, const char* nome, const char* dica) {
   GtkWidget* b = gtk::botaoDeIcone(icone, nome, dica);
@@ -960,7 +1146,9 @@ GtkWidget* montarBarra(PainelDoProjeto* p) {
                                                             {"folder-new-symbolic", false, t("Nova pasta"), true}};
           GtkAllocation a;
           gtk_widget_get_allocation(p->criar, &a);
-          auto escolha = co_await largura::menuNoPonteiro<bool>(p->criar, {a.width / 2.0, a.height * 1.0}, std::move(itens));
+          const largura::Ponto ponto{a.width / 2.0, a.height * 1.0};
+          auto menu = largura::menuNoPonteiro<bool>(p->criar, ponto, std::move(itens));
+          auto escolha = co_await std::move(menu);
           if (!escolha || !vivo.naTela()) co_return;
           auto proj = p->projeto();
           if (!proj) co_return;
@@ -1134,12 +1322,18 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   gtk_widget_set_no_show_all(p->editorMarca, TRUE);
   p->salvar = botaoDaBarra("document-save-symbolic", "editor-salvar", t("Salvar"));
   gtk::aoClicar(p->salvar, [p] { p->escopo.disparar(p->salvarArquivo(), "salvar o arquivo"); });
+  p->botaoProblemas = gtk_button_new_with_label("");
+  gtk_widget_set_name(p->botaoProblemas, "editor-problemas");
+  gtk_button_set_relief(GTK_BUTTON(p->botaoProblemas), GTK_RELIEF_NONE);
+  gtk_widget_set_no_show_all(p->botaoProblemas, TRUE);
+  gtk::aoClicar(p->botaoProblemas, [p] { p->escopo.disparar(p->analisarProblemas(), "analisar os problemas"); });
   GtkWidget* fechar = botaoDaBarra("window-close-symbolic", "editor-fechar", t("Fechar arquivo"));
   gtk::aoClicar(fechar, [p] { p->escopo.disparar(p->fecharEditor(), "fechar o arquivo"); });
   gtk_box_pack_start(GTK_BOX(barra), p->editorNome, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(barra), p->editorMarca, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), p->salvar, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(barra), p->botaoProblemas, FALSE, FALSE, 0);
   p->editorErro = gtk_label_new("");
   gtk_widget_set_name(p->editorErro, "editor-erro");
   gtk_label_set_line_wrap(GTK_LABEL(p->editorErro), TRUE);

@@ -47,6 +47,14 @@ constexpr Traducao kLinhas[] = {
      "Vuelve a conectar la carpeta del otro dispositivo para ver los archivos.", "ファイルを表示するには、ほかのデバイスのフォルダーに再接続してください。"},
     {"Salvar ou descartar antes de fechar o arquivo.", "Save or discard before closing the file.",
      "Guarda o descarta antes de cerrar el archivo.", "ファイルを閉じる前に保存または破棄してください。"},
+    {"Erros", "Errors", "Errores", "エラー"},
+    {"Avisos", "Warnings", "Advertencias", "警告"},
+    {"Informações", "Information", "Información", "情報"},
+    {"Nenhum problema encontrado.", "No problem found.", "No se encontró ningún problema.", "問題は見つかりませんでした。"},
+    {"Salve o arquivo antes de analisar.", "Save the file before analysing it.", "Guarda el archivo antes de analizarlo.",
+     "分析する前にファイルを保存してください。"},
+    {"Linha", "Line", "Línea", "行"},
+    {"Coluna", "Column", "Columna", "列"},
     {"Sem sessão neste servidor", "No session on this server", "Sin sesión en este servidor", "このサーバーにセッションがありません"},
 };
 RegistroDeTabela registro(kLinhas);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/area_trabalho/arvore_do_explorador.hpp"
+#include "core/area_trabalho/problemas_do_editor.hpp"
 
 using namespace zerezi;
 using namespace zerezi::explorador;
@@ -87,4 +90,47 @@ TEST(ArvoreDoExplorador, SymbolsFollowTheExtensionWhateverItsCase) {
       {".bashrc", false, "text-x-generic-symbolic"}, {"sem_extensao", false, "text-x-generic-symbolic"},
   };
   for (const auto& c : casos) EXPECT_STREQ(iconeDoArquivo(c.nome, c.pasta), c.icone) << c.nome;
+}
+
+TEST(ProblemasDoEditor, DiagnosticsBecomeProblemsOfTheFileAndAMalformedOneFails) {
+  const auto dados = nlohmann::ordered_json::parse(R"([
+    {"range":{"start":{"line":0,"character":4}},"message":"sem tipo","code":2304,"source":"ts"},
+    {"range":{"start":{"line":11.7,"character":2}},"severity":2,"message":"não usado","code":"W1"},
+    {"severity":3,"message":42},
+    {"severity":4},
+    "not a diagnostic",
+    {"severity":7,"range":{}}
+  ])");
+  const auto p = area_trabalho::problemasDoDiagnostico(dados, "/p/a.ts");
+  ASSERT_EQ(p.size(), 5u);
+  EXPECT_EQ(p[0], (ProblemaCodigo{"/p/a.ts", 1, 5, "sem tipo", SeveridadeProblema::erro, "2304"}));
+  EXPECT_EQ(p[1], (ProblemaCodigo{"/p/a.ts", 12, 3, "não usado", SeveridadeProblema::aviso, "W1"}));
+  EXPECT_EQ(p[2], (ProblemaCodigo{"/p/a.ts", 1, 1, "42", SeveridadeProblema::informacao, ""}));
+  EXPECT_EQ(p[3].severidade, SeveridadeProblema::informacao);
+  EXPECT_EQ(p[4].severidade, SeveridadeProblema::erro);
+  EXPECT_TRUE(area_trabalho::problemasDoDiagnostico(nlohmann::ordered_json::object(), "x").empty());
+  for (const char* ruim : {R"([{"severity":"1"}])", R"([{"range":{"start":{"line":"3"}}}])"})
+    EXPECT_THROW(area_trabalho::problemasDoDiagnostico(nlohmann::ordered_json::parse(ruim), "x"), std::invalid_argument)
+        << ruim;
+
+  // The filter keeps one severity; the whole list runs errors first.
+  std::vector<ProblemaCodigo> todos{{"a", 1, 1, "i", SeveridadeProblema::informacao, ""},
+                                    {"a", 2, 1, "e1", SeveridadeProblema::erro, ""},
+                                    {"a", 3, 1, "w", SeveridadeProblema::aviso, ""},
+                                    {"a", 4, 1, "e2", SeveridadeProblema::erro, ""}};
+  std::string ordem;
+  for (const auto& x : area_trabalho::problemasFiltrados(todos, std::nullopt)) ordem += x.mensagem + " ";
+  EXPECT_EQ(ordem, "e1 e2 w i ");
+  EXPECT_EQ(area_trabalho::problemasFiltrados(todos, SeveridadeProblema::aviso).size(), 1u);
+}
+
+TEST(ProblemasDoEditor, APositionBecomesACharacterOffsetClampedToTheText) {
+  const std::string texto = "ação\nb\n\nfim";
+  struct Caso {
+    int linha, coluna;
+    std::size_t deslocamento;
+  };
+  const Caso casos[] = {{1, 1, 0}, {1, 4, 3}, {1, 99, 4}, {2, 1, 5}, {3, 5, 7}, {4, 2, 9}, {0, 0, 0}, {99, 99, 11}};
+  for (const auto& c : casos)
+    EXPECT_EQ(area_trabalho::deslocamentoDaPosicao(texto, c.linha, c.coluna), c.deslocamento) << c.linha << ":" << c.coluna;
 }

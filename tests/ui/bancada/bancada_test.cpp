@@ -183,3 +183,99 @@ TEST_F(Bancada, AConversationWithoutAKnownProjectOffersToOpenOne) {
 }
 
 } // namespace
+
+namespace {
+
+// A language server that publishes three diagnostics for any file it opens.
+constexpr const char* kServidorDeDiagnosticos = R"(#!/usr/bin/python3
+import sys, json
+saida = sys.stdout.buffer
+def ler():
+    tam = 0
+    while True:
+        l = sys.stdin.buffer.readline()
+        if not l: sys.exit(0)
+        if l in (b"\r\n", b"\n"): break
+        if l.lower().startswith(b"content-length:"): tam = int(l.split(b":")[1])
+    return json.loads(sys.stdin.buffer.read(tam))
+def enviar(m):
+    c = json.dumps(m).encode()
+    saida.write(b"Content-Length: " + str(len(c)).encode() + b"\r\n\r\n" + c)
+    saida.flush()
+while True:
+    m = ler()
+    metodo = m.get("method")
+    if metodo == "initialize":
+        enviar({"jsonrpc": "2.0", "id": m["id"], "result": {"capabilities": {}}})
+    elif metodo == "textDocument/didOpen":
+        uri = m["params"]["textDocument"]["uri"]
+        enviar({"jsonrpc": "2.0", "method": "textDocument/publishDiagnostics", "params": {"uri": uri, "diagnostics": [
+            {"range": {"start": {"line": 0, "character": 0}}, "severity": 2, "message": "include sem uso"},
+            {"range": {"start": {"line": 1, "character": 4}}, "severity": 1, "message": "falta ponto e vírgula", "code": "E1"},
+            {"range": {"start": {"line": 2, "character": 0}}, "severity": 3, "message": "nota"}]}})
+    elif metodo == "shutdown":
+        enviar({"jsonrpc": "2.0", "id": m["id"], "result": None})
+    elif metodo == "exit":
+        sys.exit(0)
+)";
+
+} // namespace
+
+#include "core/inteligencia/lsp.hpp"
+
+namespace {
+
+TEST_F(Bancada, TheProblemsOfTheSavedFileComeFromItsLanguageServerAndLeadToTheirPlace) {
+  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "sem python3";
+  const std::string servidor = raiz_ + "/servidor-lsp";
+  { std::ofstream(servidor) << kServidorDeDiagnosticos; }
+  std::filesystem::permissions(servidor, std::filesystem::perms::owner_all);
+  const auto acharAntes = zerezi::Lsp::acharExecutavel;
+  zerezi::Lsp::acharExecutavel = [servidor](const std::string& n) {
+    return n == "clangd" ? std::optional<std::string>(servidor) : std::nullopt;
+  };
+  escrever("a.c", "#include <x.h>\nint a = 1\nint b;\n");
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 1000, 700);
+  ASSERT_TRUE(esperarAte([&] { return !linhas(p).empty(); }));
+  ASSERT_TRUE(ativar(p, "a.c"));
+  GtkWidget* codigo = nullptr;
+  ASSERT_TRUE(esperarAte([&] { return visivel(codigo = achar(p, "editor-codigo")); }));
+  GtkWidget* chip = achar(p, "editor-problemas");
+  ASSERT_TRUE(visivel(chip));
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(chip)), "Problemas 0");
+
+  gtk_button_clicked(GTK_BUTTON(chip));
+  GtkWidget* painel = nullptr;
+  ASSERT_TRUE(esperarAte([&] { return (painel = teste::janelaChamada("painel-problemas")) != nullptr; }, 15s));
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(painel, "problemas-todos"))), "Todos 3");
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(painel, "problemas-avisos"))), "Avisos 1");
+  gtk_button_clicked(GTK_BUTTON(achar(painel, "problemas-avisos")));
+  EXPECT_NE(achar(painel, "problema-0"), nullptr);
+  EXPECT_EQ(achar(painel, "problema-1"), nullptr);
+  gtk_button_clicked(GTK_BUTTON(achar(painel, "problemas-todos")));
+  ASSERT_NE(achar(painel, "problema-2"), nullptr);
+  // Errors come first: the first row leads to line 2, column 5.
+  gtk_button_clicked(GTK_BUTTON(achar(painel, "problema-0")));
+  ASSERT_TRUE(esperarAte([&] { return teste::janelaChamada("painel-problemas") == nullptr; }));
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(codigo));
+  GtkTextIter cursor;
+  auto posicao = [&] {
+    gtk_text_buffer_get_iter_at_mark(b, &cursor, gtk_text_buffer_get_insert(b));
+    return std::pair(gtk_text_iter_get_line(&cursor), gtk_text_iter_get_line_offset(&cursor));
+  };
+  EXPECT_TRUE(esperarAte([&] { return posicao() == std::pair(1, 4); })) << posicao().first << ":" << posicao().second;
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(chip)), "Problemas 3");
+
+  // Unsaved changes: the server never sees them, and the count stays.
+  GtkTextIter fim;
+  gtk_text_buffer_get_end_iter(b, &fim);
+  gtk_text_buffer_insert(b, &fim, "int c;\n", -1);
+  gtk_button_clicked(GTK_BUTTON(chip));
+  teste::girar(300ms);
+  EXPECT_EQ(teste::janelaChamada("painel-problemas"), nullptr);
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(chip)), "Problemas 3");
+  zerezi::Lsp::acharExecutavel = acharAntes;
+}
+
+} // namespace
