@@ -23,8 +23,11 @@ struct ArquivoVisualizavel {
   int linha = 1;
   // `caminhoLocal` is a private copy of a remote file, removed with its tab.
   bool copiaTemporaria = false;
-  // Two entries for one file are one tab.
-  std::string identidade() const { return caminhoLocal.empty() ? caminhoNoProjeto : caminhoLocal; }
+  // Two entries for one file are one tab; each opening of a remote file
+  // makes a new copy, so a copy is known by its path in the project.
+  std::string identidade() const {
+    return caminhoLocal.empty() || copiaTemporaria ? caminhoNoProjeto : caminhoLocal;
+  }
 };
 
 } // namespace area_trabalho

@@ -2,7 +2,10 @@
 
 #include <gtk/gtk.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,7 +18,12 @@
 #include "core/area_trabalho/arvore_do_explorador.hpp"
 #include "core/area_trabalho/copias_temporarias.hpp"
 #include "core/area_trabalho/problemas_do_editor.hpp"
+#include "core/area_trabalho/cobertura_lcov.hpp"
+#include "core/governanca/leitor_resultado_testes.hpp"
+#include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/inteligencia/lsp.hpp"
+#include "core/inteligencia/mapa_do_projeto.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
 #include "core/documentos/documentos.hpp"
 #include "core/pasta_rede/cliente_de_pasta.hpp"
@@ -125,6 +133,7 @@ struct PainelDoProjeto {
   GtkWidget* rotulo = nullptr;
   GtkWidget* iconeDoProjeto = nullptr;
   GtkWidget* criar = nullptr;
+  GtkWidget* testes = nullptr;
   GtkWidget* giro = nullptr;
   GtkWidget* faixaNegada = nullptr;
   GtkWidget* progresso = nullptr;
@@ -568,6 +577,88 @@ struct PainelDoProjeto {
       irParaPosicao(escolha->linha, escolha->coluna);
   }
 
+  // The newest task of the conversation that ran in the project's folder.
+  std::optional<zerezi::Tarefa> ultimaExecucao(const Projeto& p) const {
+    if (campos.conversaId.empty()) return std::nullopt;
+    const auto normal = [](const std::string& c) {
+      return std::filesystem::path(base::aparar(c)).lexically_normal().string();
+    };
+    for (const auto& t : Tarefas::instance().daConversa(campos.conversaId))
+      if (!base::aparar(t.pasta).empty() && normal(t.pasta) == normal(p.caminho)) return t;
+    return std::nullopt;
+  }
+
+  // The coverage of coverage/lcov.info when it belongs to the last run.
+  std::vector<CoberturaArquivo> coberturaDe(const Projeto& p, const std::optional<zerezi::Tarefa>& execucao) const {
+    try {
+      const std::filesystem::path arquivo = std::filesystem::path(p.caminho) / "coverage" / "lcov.info";
+      if (!std::filesystem::is_regular_file(arquivo)) return {};
+      struct stat st{};
+      if (::stat(arquivo.c_str(), &st) != 0) return {};
+      const std::int64_t modificado = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+      const std::int64_t agora =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      if (!campos.conversaId.empty()) {
+        if (!execucao) return {};
+        // The task keeps its last output on the monotonic clock: that is when it ended.
+        std::optional<std::int64_t> fim;
+        if (!execucao->ativa())
+          fim = execucao->ultimaSaida ? agora - (g_get_monotonic_time() - *execucao->ultimaSaida) / 1000 : execucao->criadaEm;
+        if (!area_trabalho::coberturaDaExecucao(modificado, execucao->criadaEm, fim, agora)) return {};
+      }
+      if (std::filesystem::file_size(arquivo) > area_trabalho::kMaiorArquivoLcov) return {};
+      std::ifstream f(arquivo, std::ios::binary);
+      const std::string texto((std::istreambuf_iterator<char>(f)), {});
+      return LeitorLcov::analisar(texto);
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+
+  base::Tarefa<void> abrirTestesProjeto() {
+    auto p = projeto();
+    if (!p || p->onde != OndeMora::local) co_return;
+    VivoDoPainel vivo{this};
+    std::shared_ptr<const MapaDoProjeto> mapa;
+    try {
+      auto mapear = InteligenciaProjeto::instance().mapear(*p);
+      mapa = co_await std::move(mapear);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = semPrefixoDeErro(e.what())});
+      co_return;
+    }
+    if (!vivo.naTela() || !mapa) co_return;
+    const auto execucao = ultimaExecucao(*p);
+    const auto cobertura = coberturaDe(*p, execucao);
+    largura::Construtor construtor = [this, mapa, execucao, cobertura, proj = *p](std::function<void()> fechar) {
+      return painelDeTestes(proj, *mapa, execucao, cobertura, fechar);
+    };
+    largura::OpcoesDoPainel opcoes{.largura = 600, .altura = 620, .nome = "painel-testes"};
+    largura::abrirPainel(construtor, opcoes);
+  }
+
+  base::Tarefa<void> rodarTesteProjeto(Projeto p, std::string comando) {
+    VivoDoPainel vivo{this};
+    try {
+      auto iniciar = Tarefas::instance().iniciar(comando, campos.conversaId, std::string(t("Testes")) + " · " + comando,
+                                                 {.pasta = p.caminho, .escopo = p.caminho});
+      const zerezi::Tarefa tarefa = co_await std::move(iniciar);
+      if (vivo.naTela())
+        avisarNoTopo(raiz, AvisoNoTopo{.texto = std::string(t("Teste iniciado em segundo plano")) + ": " + tarefa.id});
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      std::string texto = e.what();
+      for (std::size_t i; (i = texto.find("Bad state: ")) != std::string::npos;) texto.erase(i, 11);
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = texto});
+    }
+  }
+
+  GtkWidget* painelDeTestes(const Projeto& p, const MapaDoProjeto& mapa, const std::optional<zerezi::Tarefa>& execucao,
+                            const std::vector<CoberturaArquivo>& cobertura, std::function<void()> fechar);
+
   static GtkWidget* painelDeProblemas(std::vector<ProblemaCodigo> todos, std::function<void(ProblemaCodigo)> escolher);
 
   base::Tarefa<void> fecharEditor() {
@@ -914,6 +1005,7 @@ struct PainelDoProjeto {
     gtk::definirTexto(rotulo, p->rotulo());
     const std::string dica = p->onde == OndeMora::ssh ? p->usuario + "@" + p->host + ":" + p->caminho : p->caminho;
     gtk_widget_set_tooltip_text(rotulo, dica.c_str());
+    gtk_widget_set_visible(testes, p->onde == OndeMora::local);
     gtk_widget_set_visible(giro, ocupado);
     gtk_widget_set_visible(criar, !ocupado);
     gtk_widget_set_sensitive(criar, podeEditar());
@@ -959,6 +1051,118 @@ struct PainelDoProjeto {
 };
 
 bool VivoDoPainel::naTela() const { return p->raiz != nullptr; }
+
+std::string umaCasa(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.1f", v);
+  return b;
+}
+
+GtkWidget* rotuloDosTestes(const std::string& texto, const char* nome, bool apagado = false) {
+  GtkWidget* l = gtk_label_new(texto.c_str());
+  gtk_widget_set_name(l, nome);
+  gtk_label_set_xalign(GTK_LABEL(l), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
+  if (apagado) gtk_style_context_add_class(gtk_widget_get_style_context(l), "dim-label");
+  return l;
+}
+
+GtkWidget* PainelDoProjeto::painelDeTestes(const Projeto& p, const MapaDoProjeto& mapa,
+                                           const std::optional<zerezi::Tarefa>& execucao,
+                                           const std::vector<CoberturaArquivo>& cobertura, std::function<void()> fechar) {
+  GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(raiz, "testes-do-projeto");
+  gtk_container_set_border_width(GTK_CONTAINER(raiz), 12);
+  std::vector<const ArquivoIndexado*> arquivos;
+  for (const auto& a : mapa.arquivos)
+    if (a.teste) arquivos.push_back(&a);
+  const auto total = area_trabalho::coberturaTotal(cobertura);
+  GtkWidget* cabecalho = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(cabecalho), gtk_image_new_from_icon_name("applications-science-symbolic", GTK_ICON_SIZE_MENU),
+                     FALSE, FALSE, 0);
+  GtkWidget* titulos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  GtkWidget* titulo = rotuloDosTestes(t("Testes do projeto"), "testes-titulo");
+  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "bancada-titulo");
+  std::string linha = std::to_string(arquivos.size()) + " " + t("arquivos de teste") + " · " +
+                      std::to_string(mapa.comandos.size()) + " " + t("comandos detectados");
+  if (total) linha += std::string(" · ") + t("Cobertura") + " " + umaCasa(*total) + "%";
+  gtk_box_pack_start(GTK_BOX(titulos), titulo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(titulos), rotuloDosTestes(linha, "testes-resumo", true), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(cabecalho), titulos, TRUE, TRUE, 0);
+  std::optional<ResumoTestes> resumo;
+  if (execucao) {
+    resumo = LeitorResultadoTestes::analisar(execucao->saida, execucao->codigoSaida);
+    GtkWidget* chip = rotuloDosTestes(resumo->sucesso ? t("Verificado") : t("Última execução"), "testes-ultima");
+    gtk_widget_set_tooltip_text(chip, execucao->id.c_str());
+    gtk_box_pack_end(GTK_BOX(cabecalho), chip, FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(raiz), cabecalho, FALSE, FALSE, 0);
+  if (resumo && (resumo->passaram > 0 || resumo->falharam > 0))
+    gtk_box_pack_start(GTK_BOX(raiz),
+                       rotuloDosTestes(std::to_string(resumo->passaram) + " " + t("passaram") + " · " +
+                                           std::to_string(resumo->falharam) + " " + t("falharam") + " · " + t("execução") +
+                                           " " + execucao->id,
+                                       "testes-placar"),
+                       FALSE, FALSE, 0);
+  if (!mapa.comandos.empty()) {
+    GtkWidget* comandos = gtk_flow_box_new();
+    gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(comandos), GTK_SELECTION_NONE);
+    for (std::size_t i = 0; i < mapa.comandos.size(); ++i) {
+      const std::string comando = mapa.comandos[i];
+      GtkWidget* b = gtk::botaoDeLinha(("testes-comando-" + std::to_string(i)).c_str(), "media-playback-start-symbolic",
+                                       comando);
+      gtk::aoClicar(b, [this, p, comando, fechar] {
+        fechar();
+        escopo.disparar(rodarTesteProjeto(p, comando), "rodar os testes do projeto");
+      });
+      gtk_container_add(GTK_CONTAINER(comandos), b);
+    }
+    gtk_box_pack_start(GTK_BOX(raiz), comandos, FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(raiz), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_vexpand(rolagem, TRUE);
+  GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_container_add(GTK_CONTAINER(rolagem), lista);
+  if (total && !cobertura.empty()) {
+    GtkWidget* secao = gtk_expander_new((std::string(t("Cobertura")) + " " + umaCasa(*total) + "%").c_str());
+    gtk_widget_set_name(secao, "testes-cobertura");
+    GtkWidget* itens = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    for (std::size_t i = 0; i < cobertura.size() && i < 80; ++i) {
+      GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+      gtk_widget_set_name(l, ("cobertura-" + std::to_string(i)).c_str());
+      gtk_box_pack_start(GTK_BOX(l), rotuloDosTestes(cobertura[i].arquivo, "cobertura-arquivo"), TRUE, TRUE, 0);
+      gtk_box_pack_end(GTK_BOX(l), rotuloDosTestes(umaCasa(cobertura[i].percentual()) + "%", "cobertura-percentual"),
+                       FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(itens), l, FALSE, FALSE, 0);
+    }
+    gtk_container_add(GTK_CONTAINER(secao), itens);
+    gtk_box_pack_start(GTK_BOX(lista), secao, FALSE, FALSE, 0);
+  }
+  if (arquivos.empty()) {
+    GtkWidget* vazio = gtk_label_new(t("Nenhum teste detectado."));
+    gtk_widget_set_name(vazio, "testes-vazio");
+    gtk_widget_set_vexpand(vazio, TRUE);
+    gtk_box_pack_start(GTK_BOX(lista), vazio, TRUE, TRUE, 0);
+  }
+  for (std::size_t i = 0; i < arquivos.size(); ++i) {
+    const ArquivoIndexado& a = *arquivos[i];
+    GtkWidget* b = gtk::botaoDeLinha(("teste-arquivo-" + std::to_string(i)).c_str(), "checkbox-checked-symbolic",
+                                     a.caminho + "  ·  " + a.linguagem);
+    ItemArquivo item{.nome = std::filesystem::path(a.caminho).filename().string(),
+                     .caminho = (std::filesystem::path(p.caminho) / a.caminho).string(),
+                     .pasta = false,
+                     .tamanho = a.tamanho};
+    gtk::aoClicar(b, [this, item, fechar] {
+      fechar();
+      abrirItem(item);
+    });
+    gtk_box_pack_start(GTK_BOX(lista), b, FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(raiz), rolagem, TRUE, TRUE, 0);
+  gtk_widget_show_all(raiz);
+  return raiz;
+}
 
 const char* iconeDoProblema(SeveridadeProblema s) {
   switch (s) {
@@ -1157,6 +1361,9 @@ GtkWidget* montarBarra(PainelDoProjeto* p) {
         }(p),
         "criar na raiz do projeto");
   });
+  p->testes = botaoDaBarra("applications-science-symbolic", "projeto-testes", t("Testes do projeto"));
+  gtk_widget_set_no_show_all(p->testes, TRUE);
+  gtk::aoClicar(p->testes, [p] { p->escopo.disparar(p->abrirTestesProjeto(), "abrir os testes do projeto"); });
   GtkWidget* recarregar = botaoDaBarra("view-refresh-symbolic", "projeto-recarregar", t("Recarregar"));
   gtk::aoClicar(recarregar, [p] { p->escopo.disparar(p->recarregarRaiz(), "recarregar o projeto"); });
   GtkWidget* fechar = botaoDaBarra("window-close-symbolic", "projeto-fechar", t("Fechar projeto"));
@@ -1165,6 +1372,7 @@ GtkWidget* montarBarra(PainelDoProjeto* p) {
   gtk_box_pack_start(GTK_BOX(barra), p->rotulo, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(barra), p->giro, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(barra), p->criar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(barra), p->testes, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(barra), recarregar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
   return barra;

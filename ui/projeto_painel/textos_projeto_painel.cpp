@@ -55,6 +55,15 @@ constexpr Traducao kLinhas[] = {
      "分析する前にファイルを保存してください。"},
     {"Linha", "Line", "Línea", "行"},
     {"Coluna", "Column", "Columna", "列"},
+    {"Testes do projeto", "Project tests", "Pruebas del proyecto", "プロジェクトのテスト"},
+    {"arquivos de teste", "test files", "archivos de prueba", "件のテストファイル"},
+    {"comandos detectados", "commands detected", "comandos detectados", "件のコマンドを検出"},
+    {"Cobertura", "Coverage", "Cobertura", "カバレッジ"},
+    {"Última execução", "Last run", "Última ejecución", "前回の実行"},
+    {"execução", "run", "ejecución", "実行"},
+    {"Nenhum teste detectado.", "No test detected.", "No se detectó ninguna prueba.", "テストは見つかりませんでした。"},
+    {"Teste iniciado em segundo plano", "Test started in the background", "Prueba iniciada en segundo plano",
+     "バックグラウンドでテストを開始しました"},
     {"Sem sessão neste servidor", "No session on this server", "Sin sesión en este servidor", "このサーバーにセッションがありません"},
 };
 RegistroDeTabela registro(kLinhas);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/area_trabalho/arvore_do_explorador.hpp"
+#include "core/area_trabalho/cobertura_lcov.hpp"
 #include "core/area_trabalho/problemas_do_editor.hpp"
 
 using namespace zerezi;
@@ -133,4 +134,30 @@ TEST(ProblemasDoEditor, APositionBecomesACharacterOffsetClampedToTheText) {
   const Caso casos[] = {{1, 1, 0}, {1, 4, 3}, {1, 99, 4}, {2, 1, 5}, {3, 5, 7}, {4, 2, 9}, {0, 0, 0}, {99, 99, 11}};
   for (const auto& c : casos)
     EXPECT_EQ(area_trabalho::deslocamentoDaPosicao(texto, c.linha, c.coluna), c.deslocamento) << c.linha << ":" << c.coluna;
+}
+
+TEST(CoberturaLcov, RecordsTotalsAndTheRunAFileBelongsTo) {
+  const auto r = LeitorLcov::analisar("TN:\r\nSF: src/a.cpp \nDA:1,1\nLF:10\nLH:5\nend_of_record\n\n"
+                                      "SF:src/b.cpp\nFN:1,f\nLF:30\nLH:30\nend_of_record\n"
+                                      "LF:4\nLH:4\nend_of_record\n" // no SF: adds nothing
+                                      "SF:src/c.cpp\nLF:abc\nLH:0\nend_of_record");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0], (CoberturaArquivo{"src/a.cpp", 10, 5}));
+  EXPECT_EQ(r[1], (CoberturaArquivo{"src/b.cpp", 30, 30}));
+  EXPECT_EQ(r[2], (CoberturaArquivo{"src/c.cpp", 0, 0}));
+  EXPECT_DOUBLE_EQ(r[0].percentual(), 50.0);
+  EXPECT_DOUBLE_EQ(r[2].percentual(), 0.0);
+  EXPECT_DOUBLE_EQ(*area_trabalho::coberturaTotal(r), 87.5);
+  EXPECT_FALSE(area_trabalho::coberturaTotal({{"x", 0, 0}})) << "nothing instrumented, no total";
+
+  struct Caso {
+    std::int64_t modificado;
+    std::optional<std::int64_t> fim;
+    bool daExecucao;
+  };
+  const std::int64_t inicio = 100'000, agora = 500'000;
+  const Caso casos[] = {{98'000, 110'000, true},  {97'999, 110'000, false}, {115'000, 110'000, true},
+                        {120'000, 110'000, false}, {400'000, std::nullopt, true}, {506'000, std::nullopt, false}};
+  for (const auto& c : casos)
+    EXPECT_EQ(area_trabalho::coberturaDaExecucao(c.modificado, inicio, c.fim, agora), c.daExecucao) << c.modificado;
 }

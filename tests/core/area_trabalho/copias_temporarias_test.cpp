@@ -74,3 +74,40 @@ TEST(CopiasTemporarias, AtStartTheFoldersOfGoneProcessesGoAndLiveOnesStay) {
   EXPECT_TRUE(fs::is_symlink(base / "zerezi-copias-4999998-lnk")) << "a link in the base is left alone";
   fs::remove_all(base);
 }
+
+#include "core/area_trabalho/visualizadores_de_arquivo.hpp"
+
+TEST(CopiasTemporarias, AViewerTabTakesItsCopyAlongWhenItClosesOrIsReplacedOrDropped) {
+  auto& v = VisualizadoresDeArquivo::instance();
+  auto copia = [](const std::string& nome) {
+    area_trabalho::ArquivoVisualizavel a{.caminhoLocal = copias_temporarias::gravar(nome, {'x'}), .nome = nome,
+                                         .caminhoNoProjeto = "/srv/app/" + nome};
+    a.copiaTemporaria = true;
+    return a;
+  };
+  auto a = copia("a.png");
+  const std::string primeira = a.caminhoLocal;
+  v.definir(a, "copias");
+  auto deNovo = copia("a.png"); // the same remote file opened again: a new copy
+  v.definir(deNovo, "copias");
+  EXPECT_FALSE(fs::exists(primeira)) << "the replaced tab's copy goes";
+  EXPECT_TRUE(fs::exists(deNovo.caminhoLocal));
+  v.fechar("copias", 0);
+  EXPECT_FALSE(fs::exists(deNovo.caminhoLocal));
+
+  // A local file is never removed by its tab.
+  const std::string local = copias_temporarias::pasta() + "/../local-" + std::to_string(getpid());
+  std::ofstream(local) << "x";
+  v.definir({.caminhoLocal = local, .nome = "local", .caminhoNoProjeto = local}, "copias");
+  std::vector<std::string> copias;
+  for (int i = 0; i < 12; ++i) {
+    auto c = copia("f" + std::to_string(i) + ".pdf");
+    copias.push_back(c.caminhoLocal);
+    v.definir(c, "copias");
+  }
+  EXPECT_TRUE(fs::exists(local)) << "dropped past the maximum, the local file stays";
+  v.fecharTodas("copias");
+  for (const auto& c : copias) EXPECT_FALSE(fs::exists(c)) << c;
+  EXPECT_TRUE(fs::exists(local));
+  fs::remove(local);
+}

@@ -279,3 +279,51 @@ TEST_F(Bancada, TheProblemsOfTheSavedFileComeFromItsLanguageServerAndLeadToTheir
 }
 
 } // namespace
+
+#include "core/governanca/permissoes.hpp"
+#include "core/tarefas/tarefas.hpp"
+
+namespace {
+
+TEST_F(Bancada, TheTestsPanelShowsTheLastRunAndTheCoverageItsLcovFileGives) {
+  escrever("test/test_calculo.py", "def test_soma():\n    assert 1 + 1 == 2\n");
+  escrever("calculo.py", "def soma(a, b):\n    return a + b\n");
+  escrever("pytest.ini", "[pytest]\n");
+  abrirConversa("A");
+  const std::string id = zerezi::nucleo(*estado).current->id();
+  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::terminalLocal, zerezi::Permissao::permitir));
+  // The person's run of the suite, as a task of the conversation in the project's folder.
+  auto inicio = zerezi::Tarefas::instance().iniciar("printf '2 passed in 0.01s\\n'", id, "Testes",
+                                                    {.pasta = pastaDoProjeto, .escopo = pastaDoProjeto});
+  const zerezi::Tarefa tarefa = base::rodar(std::move(inicio));
+  ASSERT_TRUE(esperarAte([&] {
+    for (const auto& t : zerezi::Tarefas::instance().daConversa(id))
+      if (t.id == tarefa.id) return !t.ativa();
+    return false;
+  }, 10s));
+  escrever("coverage/lcov.info", "SF:calculo.py\nLF:10\nLH:5\nend_of_record\nSF:outro.py\nLF:30\nLH:30\nend_of_record\n");
+
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = id}), 900, 700);
+  ASSERT_TRUE(esperarAte([&] { return !linhas(p).empty(); }));
+  GtkWidget* botao = achar(p, "projeto-testes");
+  ASSERT_TRUE(visivel(botao)) << "a local project offers its tests";
+  gtk_button_clicked(GTK_BUTTON(botao));
+  GtkWidget* painel = nullptr;
+  ASSERT_TRUE(esperarAte([&] { return (painel = teste::janelaChamada("painel-testes")) != nullptr; }, 15s));
+  const std::string resumo = teste::textoDe(achar(painel, "testes-resumo"));
+  EXPECT_NE(resumo.find("1 arquivos de teste"), std::string::npos) << resumo;
+  EXPECT_NE(resumo.find("Cobertura 87.5%"), std::string::npos) << resumo;
+  EXPECT_EQ(teste::textoDe(achar(painel, "testes-placar")), "2 passaram · 0 falharam · execução " + tarefa.id);
+  GtkWidget* primeira = achar(painel, "cobertura-0");
+  ASSERT_NE(primeira, nullptr);
+  EXPECT_EQ(teste::textoDe(achar(primeira, "cobertura-percentual")), "50.0%");
+  EXPECT_EQ(teste::textoDe(achar(achar(painel, "cobertura-1"), "cobertura-percentual")), "100.0%");
+
+  // A test file opens in the editor.
+  gtk_button_clicked(GTK_BUTTON(achar(painel, "teste-arquivo-0")));
+  ASSERT_TRUE(esperarAte([&] { return teste::janelaChamada("painel-testes") == nullptr; }));
+  ASSERT_TRUE(esperarAte([&] { return visivel(achar(p, "editor-codigo")); }));
+  EXPECT_EQ(teste::textoDe(achar(p, "editor-nome")), "test_calculo.py");
+}
+
+} // namespace
