@@ -259,6 +259,8 @@ void soltarGanchos(AppState&) {
   t.cancelarTrabalhador = nullptr;
   t.fotografarDelegacao = nullptr;
   t.contaDaConversa = nullptr;
+  t.chaveDoDono = nullptr;
+  t.contaLocal = nullptr;
   Ferramentas::instance().entregarEmOutroChat = nullptr;
   registroDeConvitesDeChat() = nullptr;
   Automacoes::instance().portao = [](const Automacao&) { return false; };

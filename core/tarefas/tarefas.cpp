@@ -99,7 +99,7 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
   Tarefa t;
   t.id = "a" + std::to_string(g_get_real_time());
   while (porId(t.id)) t.id += "0";
-  t.dono = Store::instance().chaveDoDonoDasTarefas();
+  t.dono = chaveDoDonoAtual();
   t.modelo = base::aparar(modelo);
   t.titulo = base::aparar(titulo).empty() ? std::string("Trabalho delegado") : std::move(titulo);
   t.comando = std::move(instrucao);
@@ -223,8 +223,12 @@ bool Tarefas::conversaVisivel(const std::string& conversaId) const {
 }
 
 bool Tarefas::pertenceAContaAtual(const Tarefa& tarefa) const {
-  if (!tarefa.dono.empty()) return tarefa.dono == Store::instance().chaveDoDonoDasTarefas();
+  if (!tarefa.dono.empty()) return tarefa.dono == chaveDoDonoAtual();
   return conversaVisivel(tarefa.conversaId);
+}
+
+std::string Tarefas::chaveDoDonoAtual() const {
+  return chaveDoDono ? chaveDoDono() : Store::instance().chaveDoDonoDasTarefas();
 }
 
 void Tarefas::_adicionarEvento(Tarefa& tarefa, std::string tipo, std::string rotulo, std::string detalhe) {

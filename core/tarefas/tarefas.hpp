@@ -103,6 +103,12 @@ public:
   // The account of a stored conversation, none when there is no such
   // conversation: a task never starts in another account's conversation.
   std::function<base::Tarefa<std::optional<std::string>>(std::string conversaId)> contaDaConversa;
+  // The signed-in account's owner key (the application state's store);
+  // without the hook, the settings store's.
+  std::function<std::string()> chaveDoDono;
+  // The local account (`conta_local`) of the same store.
+  std::function<std::string()> contaLocal;
+  std::string chaveDoDonoAtual() const;
   // Whether a conversation id belongs to the current account's list.
   std::function<bool(const std::string& conversaId)> visivel;
   // Called with every concluded task (by this registry and the tool executor).

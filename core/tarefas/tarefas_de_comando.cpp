@@ -105,6 +105,18 @@ void comandoCriarPrivado(const std::string& caminho) {
   ::close(fd);
 }
 
+// The limits the settings give this computer; before the settings are
+// loaded, the recommended ones.
+LimitesTarefaLonga comandoLimitesAtuais() {
+  Store& store = Store::instance();
+  if (store.pronto()) return store.limitesParaHardware(store.hardware());
+  return LimitesTarefaLonga::calcular(detectarHardwareTarefaLonga(), PerfilTarefaLonga::recomendado);
+}
+
+std::string comandoPoliticaDeRede() {
+  return Store::instance().pronto() ? Store::instance().politicaRedeTarefaLonga() : std::string("permissoes");
+}
+
 } // namespace
 
 void SaidaDoIniciador::acrescentar(std::string_view pedaco) {
@@ -182,8 +194,9 @@ std::vector<Tarefa> Tarefas::daConversa(const std::string& conversaId) const {
 
 LimitesTarefaLonga Tarefas::_limites(Tarefa& tarefa) {
   if (tarefa.limitesAdmitidos) return *tarefa.limitesAdmitidos;
-  const HardwareTarefaLonga hw = tarefa.remoto ? HardwareTarefaLonga{} : Store::instance().hardware();
-  const LimitesTarefaLonga l = pertenceAContaAtual(tarefa)
+  const HardwareTarefaLonga hw = tarefa.remoto || !Store::instance().pronto() ? HardwareTarefaLonga{}
+                                                                            : Store::instance().hardware();
+  const LimitesTarefaLonga l = pertenceAContaAtual(tarefa) && Store::instance().pronto()
                                    ? Store::instance().limitesParaHardware(hw)
                                    : LimitesTarefaLonga::calcular(hw, PerfilTarefaLonga::recomendado);
   tarefa.limitesAdmitidos = l;
@@ -196,15 +209,18 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
                                       InicioDeComando opcoes) {
   if (opcoes.execucaoBasicaDeRevisao && !opcoes.protegerConclusao)
     throw std::invalid_argument("A execução básica de revisão exige conclusão protegida.");
-  const std::string dono = Store::instance().chaveDoDonoDasTarefas();
+  const std::string dono = chaveDoDonoAtual();
   // Admissions run one at a time, the whole local start included.
   auto vez = co_await estado_->admissoes.vez();
   const std::string contaMudou = t("A conta mudou antes de iniciar a tarefa. Tente novamente na conversa atual.");
-  if (Store::instance().chaveDoDonoDasTarefas() != dono) throw std::logic_error(contaMudou);
+  if (chaveDoDonoAtual() != dono) throw std::logic_error(contaMudou);
   if (!conversaId.empty() && contaDaConversa) {
     auto ler = contaDaConversa(conversaId);
     const std::optional<std::string> conta = co_await std::move(ler);
-    const std::string local = base::minusculas(base::aparar(Store::instance().contaLocal()));
+    const std::string local =
+        contaLocal ? base::minusculas(base::aparar(contaLocal()))
+        : Store::instance().pronto() ? base::minusculas(base::aparar(Store::instance().contaLocal()))
+                                     : std::string();
     const std::string dela = conta ? base::minusculas(base::aparar(*conta)) : std::string();
     // A conversation of no account is open to a guest or to nobody signed in.
     const bool aceita = !conta || dela == local || (dela.empty() && (local.empty() || donoConvidado(local)));
@@ -228,10 +244,10 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
     auto portao = Permissoes::instance().exigirComando(capacidade, comando, opcoes.escopo);
     co_await std::move(portao);
   } else if (Permissoes::instance().de(capacidade) == Permissao::negar) {
-    throw std::runtime_error(std::string(t(nomeDe(capacidade))) + t(" está desligado nos Ajustes."));
+    throw std::runtime_error(t(std::string(nomeDe(capacidade)) + " está desligado nos Ajustes."));
   }
   _validarRecursosAntesDeIniciar(pasta);
-  if (Store::instance().chaveDoDonoDasTarefas() != dono) throw std::logic_error(contaMudou);
+  if (chaveDoDonoAtual() != dono) throw std::logic_error(contaMudou);
   ContextoDeEdicao::conferir();
 
   Tarefa nova;
@@ -243,10 +259,10 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
   nova.pasta = pasta;
   nova.remoto = remota;
   nova.titulo = base::aparar(titulo).empty() ? comando : base::aparar(titulo);
-  nova.politicaRede = Store::instance().politicaRedeTarefaLonga();
+  nova.politicaRede = comandoPoliticaDeRede();
   nova.criadaEm = comandoAgoraMs();
   nova.inicio = g_get_monotonic_time();
-  nova.limitesAdmitidos = Store::instance().limitesParaHardware(Store::instance().hardware());
+  nova.limitesAdmitidos = comandoLimitesAtuais();
   const std::string id = nova.id;
   adicionar(std::move(nova));
   if (opcoes.protegerConclusao) estado_->protegidas.insert(id);
@@ -262,11 +278,10 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
 }
 
 void Tarefas::_validarRecursosAntesDeIniciar(const std::string& pasta) {
-  const Store& store = Store::instance();
   int rodando = 0;
   for (const auto& t : lista)
     if (!t.agente && !t.remoto && t.estado == EstadoTarefa::rodando) ++rodando;
-  const LimitesTarefaLonga limites = Store::instance().limitesParaHardware(store.hardware());
+  const LimitesTarefaLonga limites = comandoLimitesAtuais();
   if (rodando >= limites.processosLocais)
     throw std::logic_error(
         t("Limite de processos locais atingido. Aguarde uma tarefa terminar ou aumente o limite em Tarefas longas."));
@@ -834,7 +849,7 @@ base::Tarefa<bool> Tarefas::_controlarFocoComando(std::string id, bool pausar) {
   if (!tarefa || !tarefa->pidOs || *tarefa->pidOs <= 0 || tarefa->remoto) co_return false;
   const std::uint64_t serie = tarefa->serie;
   const LimitesTarefaLonga limites =
-      pausar ? _limites(*tarefa) : Store::instance().limitesParaHardware(Store::instance().hardware());
+      pausar ? _limites(*tarefa) : comandoLimitesAtuais();
   if (!pausar && limites.memoriaMb < _limites(*tarefa).memoriaMb) {
     auto ps = comandoPs("pid=,ppid=,rss=");
     const auto listagem = co_await std::move(ps);
@@ -845,7 +860,7 @@ base::Tarefa<bool> Tarefas::_controlarFocoComando(std::string id, bool pausar) {
   ParametrosControleFoco p{.cpuPercentual = static_cast<int>(std::clamp<std::int64_t>(limites.cpuPercentual, 1, 100)),
                            .memoriaMb = static_cast<int>(std::max<std::int64_t>(1, limites.memoriaMb)),
                            .nice = static_cast<int>(std::clamp<std::int64_t>(limites.nice, 10, 19)),
-                           .nucleos = std::max(1, Store::instance().hardware().nucleos),
+                           .nucleos = std::max(1, comandoProcessadores()),
                            .pausar = pausar,
                            .pid = *tarefa->pidOs,
                            .processosPorTarefa = static_cast<int>(limites.processosPorTarefa),
@@ -904,7 +919,7 @@ base::Tarefa<bool> Tarefas::retomar(std::string id) {
   int rodando = 0;
   for (const auto& x : lista)
     if (!x.agente && !x.remoto && x.estado == EstadoTarefa::rodando) ++rodando;
-  if (rodando >= Store::instance().limitesParaHardware(Store::instance().hardware()).processosLocais) co_return false;
+  if (rodando >= comandoLimitesAtuais().processosLocais) co_return false;
   auto controlar = _controlarFocoComando(id, false);
   const bool ok = co_await std::move(controlar);
   if (!ok || !(tarefa = achar(id))) co_return false;
