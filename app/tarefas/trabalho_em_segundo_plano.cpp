@@ -69,7 +69,6 @@ void TrabalhoEmSegundoPlano::_aoMudarMissoesLongas() {
 }
 
 void TrabalhoEmSegundoPlano::_recuperarMissoesLongas() {}
-void TrabalhoEmSegundoPlano::_registrarExecutoresDeHook() {}
 base::Tarefa<void> TrabalhoEmSegundoPlano::_aoTerminarTarefaDaMissao(Tarefa) { co_return; }
 
 namespace {
