@@ -175,6 +175,27 @@ public:
   std::vector<Tarefa> tudo() const;
   std::vector<Tarefa> daConversa(const std::string& conversaId) const;
 
+  // ---- parallel workers ----
+  // Checks a parallel task's git area before it starts; throws with the
+  // reason when the area is not as recorded. Without it nothing is checked.
+  std::function<base::Tarefa<void>(const Tarefa&)> validarAreaParalela;
+  // A worker that works in its own git area (`area`: the area's compact JSON
+  // with its "id"): created paused in the queue and dispatched when a slot
+  // is free.
+  base::Tarefa<Tarefa> iniciarTrabalhadorParalelo(std::string conversaId, std::string pedido, std::string titulo,
+                                                  std::string area);
+  // Starts queued parallel tasks of the signed-in account, oldest first,
+  // while there are slots; a task that cannot start is paused with why.
+  base::Tarefa<void> despacharParalelas();
+  bool _temVagaParalela(const Tarefa& tarefa) const;
+  std::vector<Tarefa> filaParalelaDaConta() const;
+  int limiteParalelas() const;
+  // Puts a paused parallel task back in the queue.
+  base::Tarefa<bool> enfileirarParalela(std::string id);
+  // Records a worker's end unless it was stopped or paused meanwhile, then
+  // dispatches the queue again.
+  base::Tarefa<void> concluirAgente(std::string id, EstadoTarefa estado, std::string texto, std::string modelo = {});
+
   // Records the end of a task and calls the concluded-task hook.
   void concluir(const std::string& id, EstadoTarefa estado, std::string saida = {});
 
@@ -231,6 +252,7 @@ private:
   Tarefa* achar(const std::string& id);
   Tarefa& adicionar(Tarefa tarefa);
 
+  bool despachando_ = false;
   std::unique_ptr<Estado> estado_;
   std::string raizDeTestes_;
   std::uint64_t proximaSerie_ = 1;
