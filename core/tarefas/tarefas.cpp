@@ -145,6 +145,8 @@ void Tarefas::concluir(const std::string& id, EstadoTarefa estado, std::string s
     base::disparar(_persistir(), "tarefas: gravar conclusão");
     notifyListeners();
     _notificarConclusaoSeCanonica(copia);
+    // A worker's slot is free again.
+    if (copia.agente) base::disparar(despacharParalelas(), "despachar tarefas paralelas");
     return;
   }
 }

@@ -393,3 +393,115 @@ TEST_F(TarefasDeComando, AnUnreadableFileIsCopiedAsideBeforeAnythingOverwritesIt
 
 } // namespace
 } // namespace zerezi
+
+namespace zerezi {
+namespace {
+
+// ---- parallel workers ----
+
+class DespachoParalelo : public teste_governanca::ComPermissoes {
+protected:
+  void SetUp() override {
+    ComPermissoes::SetUp();
+    char* d = g_dir_make_tmp("paralelas-XXXXXX", nullptr);
+    Tarefas::instance().definirRaizParaTestes(d);
+    g_free(d);
+    Tarefas::instance().lista.clear();
+    Tarefas::instance().executarTrabalhador = [this](Tarefa t) -> base::Tarefa<void> {
+      iniciados.push_back(t.id);
+      co_return;
+    };
+  }
+  void TearDown() override {
+    auto& t = Tarefas::instance();
+    t.executarTrabalhador = nullptr;
+    t.validarAreaParalela = nullptr;
+    t.lista.clear();
+    ComPermissoes::TearDown();
+  }
+  static std::string area(const std::string& id) {
+    return nlohmann::json{{"id", id},           {"origem", "/r"},        {"caminho", "/w/" + id},
+                          {"branch", "zerezi/x-" + id}, {"branch_base", "main"}, {"commit_base", std::string(40, 'a')}}
+        .dump();
+  }
+  static Tarefa novo(const std::string& conversa, const std::string& id) {
+    return base::rodar(Tarefas::instance().iniciarTrabalhadorParalelo(conversa, "faça", id, area(id)));
+  }
+  // A worker of someone, running, taking a slot.
+  static void rodando(const std::string& id, const std::string& conversa, const std::string& dono) {
+    Tarefa t;
+    t.id = id;
+    t.agente = true;
+    t.estado = EstadoTarefa::rodando;
+    t.conversaId = conversa;
+    t.dono = dono;
+    Tarefas::instance().lista.push_back(t);
+  }
+  static void esvaziar() {
+    base::rodar([]() -> base::Tarefa<void> {
+      for (int i = 0; i < 10; ++i) co_await base::esperar(std::chrono::milliseconds(10));
+    }());
+  }
+  static const Tarefa& agora(const std::string& id) { return *Tarefas::instance().porId(id); }
+
+  std::vector<std::string> iniciados;
+};
+
+TEST_F(DespachoParalelo, TheQueueStartsOldestFirstWithinTheSlotsAndHoldsBehindAFullConversation) {
+  base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::personalizado));
+  base::rodar(Store::instance().setMaxTarefasLongasSimultaneas(2));
+  ASSERT_EQ(Tarefas::instance().limiteParalelas(), 2);
+  // Another account's worker takes a slot; this account's one the other.
+  rodando("outra", "c9", std::string(64, 'f'));
+  const Tarefa a = novo("c1", "a1");
+  esvaziar();
+  EXPECT_EQ(iniciados, (std::vector<std::string>{"pa1"}));
+  EXPECT_EQ(agora("pa1").estado, EstadoTarefa::rodando);
+  EXPECT_FALSE(agora("pa1").aguardandoVaga);
+  const Tarefa b = novo("c2", "b1");
+  esvaziar();
+  EXPECT_EQ(iniciados.size(), 1u) << "no slot left";
+  EXPECT_EQ(agora("pb1").estado, EstadoTarefa::pausada);
+  EXPECT_TRUE(agora("pb1").aguardandoVaga);
+  // The end of a worker frees its slot and dispatches the queue.
+  base::rodar(Tarefas::instance().concluirAgente("pa1", EstadoTarefa::terminou, "feito", "m1"));
+  esvaziar();
+  EXPECT_EQ(iniciados, (std::vector<std::string>{"pa1", "pb1"}));
+  EXPECT_EQ(agora("pa1").modelo, "m1");
+  EXPECT_EQ(agora("pa1").eventos.back().tipo, "conclusao");
+}
+
+TEST_F(DespachoParalelo, AnAreaThatFailsItsCheckPausesItsTaskOutOfTheQueue) {
+  Tarefas::instance().validarAreaParalela = [](const Tarefa& t) -> base::Tarefa<void> {
+    if (t.id == "pa1") throw std::runtime_error("a área saiu do branch");
+    co_return;
+  };
+  novo("c1", "a1");
+  esvaziar();
+  EXPECT_TRUE(iniciados.empty());
+  const Tarefa& t = agora("pa1");
+  EXPECT_EQ(t.estado, EstadoTarefa::pausada);
+  EXPECT_FALSE(t.aguardandoVaga);
+  EXPECT_EQ(t.eventos.back().tipo, "pausa");
+  EXPECT_EQ(t.eventos.back().detalhe, "a área saiu do branch");
+  // Put back by the person, it is checked again.
+  Tarefas::instance().validarAreaParalela = nullptr;
+  EXPECT_TRUE(base::rodar(Tarefas::instance().enfileirarParalela("pa1")));
+  esvaziar();
+  EXPECT_EQ(iniciados, (std::vector<std::string>{"pa1"}));
+}
+
+TEST_F(DespachoParalelo, ALateEndNeverOverridesAStop) {
+  novo("c1", "a1");
+  esvaziar();
+  for (auto& x : Tarefas::instance().lista)
+    if (x.id == "pa1") x.estado = EstadoTarefa::parada;
+  base::rodar(Tarefas::instance().concluirAgente("pa1", EstadoTarefa::terminou, "tarde"));
+  EXPECT_EQ(agora("pa1").estado, EstadoTarefa::parada);
+  EXPECT_EQ(agora("pa1").saida, "");
+  base::rodar(Tarefas::instance().concluirAgente("pa1", EstadoTarefa::parada, "cancelado"));
+  EXPECT_EQ(agora("pa1").eventos.back().rotulo, "Trabalho cancelado");
+}
+
+} // namespace
+} // namespace zerezi
