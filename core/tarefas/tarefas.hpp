@@ -175,6 +175,14 @@ public:
   std::vector<Tarefa> tudo() const;
   std::vector<Tarefa> daConversa(const std::string& conversaId) const;
 
+  // ---- focus mode ----
+  // Switches to the focus profile and pauses the account's running local
+  // tasks (and their conversations' missions); one protection at a time.
+  base::Tarefa<void> protegerPcPorTravamento();
+  // One resource sample of a running local command (at most every 10 s).
+  base::Tarefa<void> _medirRecursos(std::string id);
+  std::optional<double> _tamanhoSaidaMb(const Tarefa& tarefa) const;
+
   // ---- parallel workers ----
   // Checks a parallel task's git area before it starts; throws with the
   // reason when the area is not as recorded. Without it nothing is checked.
@@ -253,6 +261,7 @@ private:
   Tarefa& adicionar(Tarefa tarefa);
 
   bool despachando_ = false;
+  bool protegendo_ = false;
   std::unique_ptr<Estado> estado_;
   std::string raizDeTestes_;
   std::uint64_t proximaSerie_ = 1;

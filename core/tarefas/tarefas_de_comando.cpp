@@ -540,6 +540,7 @@ base::Tarefa<void> Tarefas::_verificarTarefaLocal(std::string id) {
     bool parar = !_monitorAtivo(id, serie);
     if (!parar) parar = co_await _concluirLocalSeDisponivel(id, serie);
     if (!parar && achar(id)->estado != EstadoTarefa::pausada) {
+      _acompanhar(id, _medirRecursos(id), "amostra " + id);
       using Teto = base::Tarefa<bool> (Tarefas::*)(std::string);
       struct Passo {
         Teto medir;
