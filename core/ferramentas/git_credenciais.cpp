@@ -31,7 +31,7 @@ void credenciaisTrocar(std::string& texto, const std::string& de, const std::str
 }
 
 // git reads its configuration pairs from these three variables only.
-void credenciaisPares(AmbienteGit& ambiente, const AmbienteGit& pares) {
+void credenciaisPares(ParesDeAmbiente& ambiente, const ParesDeAmbiente& pares) {
   ambiente.emplace_back("GIT_CONFIG_COUNT", std::to_string(pares.size()));
   for (std::size_t i = 0; i < pares.size(); ++i) {
     ambiente.emplace_back("GIT_CONFIG_KEY_" + std::to_string(i), pares[i].first);
@@ -66,11 +66,11 @@ struct PastaTemporariaDaFerramenta {
 } // namespace
 
 base::Tarefa<base::ResultadoDeProcesso> executarGitComAmbiente(std::string programa, std::vector<std::string> argumentos,
-                                                               std::string pasta, AmbienteGit ambiente) {
+                                                               std::string pasta, ParesDeAmbiente ambiente) {
   std::vector<std::string> argv{programa};
   if (programa == "git") {
     for (auto& o : git_paralelo::opcoesEndurecidas({}, {})) argv.push_back(std::move(o));
-    for (auto& [k, v] : AmbienteGit{{"GIT_TERMINAL_PROMPT", "0"}, {"GIT_ASKPASS", ""}, {"SSH_ASKPASS", ""},
+    for (auto& [k, v] : ParesDeAmbiente{{"GIT_TERMINAL_PROMPT", "0"}, {"GIT_ASKPASS", ""}, {"SSH_ASKPASS", ""},
                                     {"GIT_PAGER", "cat"}, {"GIT_EDITOR", "true"}})
       ambiente.insert(ambiente.begin(), {k, v});
   } else {
@@ -212,7 +212,7 @@ base::Tarefa<base::ResultadoDeProcesso> CredenciaisGit::executar(std::string pro
   if (!lido || lido->empty()) throw FalhaGitParalelo("token_git");
   const std::string token = *lido;
 
-  AmbienteGit ambiente;
+  ParesDeAmbiente ambiente;
   PastaTemporariaDaFerramenta temporaria;
   if (git) {
     auto tPush = executor_("git", {"remote", "get-url", "--push", "--all", "origin"}, pasta, {});
@@ -220,13 +220,13 @@ base::Tarefa<base::ResultadoDeProcesso> CredenciaisGit::executar(std::string pro
     conferir();
     if (!remoto.starts_with("https://") || push.status != 0 || base::aparar(push.saida) != remoto)
       throw FalhaGitParalelo("host_git");
-    AmbienteGit pares;
+    ParesDeAmbiente pares;
     auto tNeutros = _nomesConfigurados(pasta, "^http\\..*(extraheader|sslverify|followredirects|proxy)$");
     for (const auto& nome : co_await std::move(tNeutros)) {
       const std::string m = base::minusculasAscii(nome);
       pares.emplace_back(nome, m.ends_with("sslverify") ? "true" : m.ends_with("followredirects") ? "false" : "");
     }
-    for (auto& p : AmbienteGit{{"http.followRedirects", "false"},
+    for (auto& p : ParesDeAmbiente{{"http.followRedirects", "false"},
                                {"http.sslVerify", "true"},
                                {"http.proxy", ""},
                                {"credential.helper", ""},
@@ -247,7 +247,7 @@ base::Tarefa<base::ResultadoDeProcesso> CredenciaisGit::executar(std::string pro
     }
     auto tFiltros = _nomesConfigurados(pasta, "^(filter\\..*\\.(clean|smudge|process)|merge\\..*\\.driver)$");
     const auto filtros = co_await std::move(tFiltros);
-    AmbienteGit pares = {{"core.hooksPath", "/dev/null"}, {"core.fsmonitor", "false"},       {"credential.helper", ""},
+    ParesDeAmbiente pares = {{"core.hooksPath", "/dev/null"}, {"core.fsmonitor", "false"},       {"credential.helper", ""},
                          {"core.askPass", ""},            {"submodule.recurse", "false"},    {"fetch.recurseSubmodules", "false"},
                          {"push.recurseSubmodules", "no"}, {"protocol.allow", "never"}};
     std::set<std::string> vistos;

@@ -16,9 +16,9 @@
 
 namespace zerezi {
 
-using AmbienteGit = std::vector<std::pair<std::string, std::string>>;
+using ParesDeAmbiente = std::vector<std::pair<std::string, std::string>>;
 using ExecutorGitComAmbiente = std::function<base::Tarefa<base::ResultadoDeProcesso>(
-    std::string programa, std::vector<std::string> argumentos, std::string pasta, AmbienteGit ambiente)>;
+    std::string programa, std::vector<std::string> argumentos, std::string pasta, ParesDeAmbiente ambiente)>;
 
 class CredenciaisGit {
 public:
@@ -62,6 +62,6 @@ private:
 // The local runner with extra environment variables: git hardened like
 // git_paralelo::executarGitLocal, every run stopped after its deadline.
 base::Tarefa<base::ResultadoDeProcesso> executarGitComAmbiente(std::string programa, std::vector<std::string> argumentos,
-                                                               std::string pasta, AmbienteGit ambiente);
+                                                               std::string pasta, ParesDeAmbiente ambiente);
 
 } // namespace zerezi

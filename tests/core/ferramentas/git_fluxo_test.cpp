@@ -339,12 +339,12 @@ TEST_F(FluxoGitReal, PedidoAbertoComOTokenSoNoAmbiente) {
 }
 
 TEST_F(FluxoGitReal, GitComTokenSoPeloAmbienteEMascaradoNosErros) {
-  std::vector<AmbienteGit> ambientes;
+  std::vector<ParesDeAmbiente> ambientes;
   std::vector<std::string> comandos;
   // Real git for everything; the transport command is played by a shell
   // that prints the environment git would get, as a verbose failure might.
   auto cred = credenciais([&](std::string programa, std::vector<std::string> args, std::string pasta,
-                              AmbienteGit ambiente) -> base::Tarefa<base::ResultadoDeProcesso> {
+                              ParesDeAmbiente ambiente) -> base::Tarefa<base::ResultadoDeProcesso> {
     std::string linha = programa;
     for (const auto& a : args) linha += " " + a;
     comandos.push_back(linha);
