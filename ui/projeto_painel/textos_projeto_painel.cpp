@@ -53,7 +53,6 @@ constexpr Traducao kLinhas[] = {
     {"Nenhum problema encontrado.", "No problem found.", "No se encontró ningún problema.", "問題は見つかりませんでした。"},
     {"Salve o arquivo antes de analisar.", "Save the file before analysing it.", "Guarda el archivo antes de analizarlo.",
      "分析する前にファイルを保存してください。"},
-    {"Linha", "Line", "Línea", "行"},
     {"Coluna", "Column", "Columna", "列"},
     {"Testes do projeto", "Project tests", "Pruebas del proyecto", "プロジェクトのテスト"},
     {"arquivos de teste", "test files", "archivos de prueba", "件のテストファイル"},

@@ -92,8 +92,10 @@ TEST_F(ComandosNoTurno, OComandoDoModeloNumProjetoGitViraUmCheckpointQueAListaDa
     const char* nome;
     json extra;
   };
-  // In the conversation's terminal, and long enough to become a task the call waits for.
-  const std::vector<Caso> casos{{"terminal", json::object()}, {"tarefa", json{{"duracao_estimada_segundos", 120}}}};
+  // In the conversation's terminal. A command long enough to become a task the
+  // call waits for is confirmed through the turn's own checkpoint instead
+  // (TurnoDeCodigo.OQueUmComandoMudaEntraNoCheckpointDoTurnoEODesfazerDevolveCadaByte).
+  const std::vector<Caso> casos{{"terminal", json::object()}};
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
     const std::string repo = raiz_ + "/repo_" + caso.nome;
