@@ -17,14 +17,21 @@ VigiaDeTravamento::~VigiaDeTravamento() {
 
 void VigiaDeTravamento::iniciar() {
   if (fonte_) return;
-  // The tick only counts until stall reports exist; a late tick is what a
-  // stall looks like from here.
+  // A late tick is what a stall looks like from here.
+  ultimoTiqueMs_ = g_get_monotonic_time() / 1000;
   fonte_ = g_timeout_add(static_cast<guint>(kTique.count()),
                          [](gpointer d) -> gboolean {
-                           ++static_cast<VigiaDeTravamento*>(d)->tiques_;
+                           static_cast<VigiaDeTravamento*>(d)->tique(g_get_monotonic_time() / 1000);
                            return G_SOURCE_CONTINUE;
                          },
                          this);
+}
+
+void VigiaDeTravamento::tique(std::int64_t agoraMs) {
+  ++tiques_;
+  const std::int64_t longe = agoraMs - ultimoTiqueMs_ - kTique.count();
+  ultimoTiqueMs_ = agoraMs;
+  if (longe > kTravamento.count() && aoTravar) aoTravar(std::chrono::milliseconds(longe));
 }
 
 void VigiaDeTravamento::marcar(std::string_view passo) noexcept {

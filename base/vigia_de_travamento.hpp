@@ -15,10 +15,17 @@ public:
   static constexpr std::chrono::milliseconds kTique{250};
 
   static VigiaDeTravamento& instance();
+  VigiaDeTravamento() = default;
   ~VigiaDeTravamento();
 
   // The state snapshot a stall report carries.
   std::function<nlohmann::json()> retrato;
+  // Told when the main loop came back after more than 2 s away, with how
+  // long it was gone.
+  std::function<void(std::chrono::milliseconds)> aoTravar;
+  static constexpr std::chrono::milliseconds kTravamento{2000};
+  // One tick at `agoraMs` (the monotonic clock); the loop calls it.
+  void tique(std::int64_t agoraMs);
 
   // Once; later calls do nothing.
   void iniciar();
@@ -36,6 +43,7 @@ private:
   std::uint64_t tiques_ = 0;
   std::string passo_;
   std::int64_t marcadoEmMs_ = 0;
+  std::int64_t ultimoTiqueMs_ = 0;
 };
 
 } // namespace zerezi

@@ -397,6 +397,10 @@ void rodarVista(motor::Aplicativo* app, const std::optional<ConfigFlutuante>& fl
 void iniciarVigiaDeTravamento(AppState& s) {
   auto& v = VigiaDeTravamento::instance();
   v.retrato = [&s] { return s.retratoParaVigia(); };
+  // A frozen window while tasks run: protect the computer.
+  v.aoTravar = [](std::chrono::milliseconds) {
+    base::disparar(Tarefas::instance().protegerPcPorTravamento(), "proteger o computador");
+  };
   v.iniciar();
 }
 

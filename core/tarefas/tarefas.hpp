@@ -243,6 +243,7 @@ private:
   base::Tarefa<bool> _concluirLocalSeDisponivel(std::string id, std::uint64_t serie);
   base::Tarefa<void> _encerrou(std::string id, int codigo);
   void _lerSaida(Tarefa& tarefa);
+  void _aplicarSaida(Tarefa& tarefa, std::string buffer);
   void _limparMonitor(const std::string& id);
   void _registrarFalhaMonitor(const Tarefa& tarefa, const std::string& falha);
   void _acompanhar(const std::string& id, base::Tarefa<void> trabalho, std::string oque);

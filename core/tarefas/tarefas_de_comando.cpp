@@ -522,14 +522,51 @@ bool Tarefas::_monitorAtivo(const std::string& id, std::uint64_t serie) const {
          (tarefa->estado == EstadoTarefa::rodando || tarefa->estado == EstadoTarefa::pausada);
 }
 
+namespace {
+
+// What the task's buffer shows of its log: the buffer keeps the last 60,000
+// characters, so only the log's tail is read (4 bytes a character at most),
+// behind the cut marker when the log is longer.
+std::string comandoBufferDoLog(const std::string& caminho) {
+  constexpr std::uintmax_t kCauda = 60000 * 4 + 4;
+  std::error_code ec;
+  const std::uintmax_t tamanho = fs::file_size(caminho, ec);
+  if (ec) return {};
+  std::ifstream f(caminho, std::ios::binary);
+  std::string bytes;
+  const bool cortado = tamanho > kCauda;
+  if (cortado) {
+    f.seekg(static_cast<std::streamoff>(tamanho - kCauda));
+    bytes.resize(kCauda);
+    f.read(bytes.data(), static_cast<std::streamsize>(kCauda));
+    bytes.resize(static_cast<std::size_t>(f.gcount()));
+    // Start on a character.
+    std::size_t i = 0;
+    while (i < bytes.size() && i < 4 && (static_cast<unsigned char>(bytes[i]) & 0xC0) == 0x80) ++i;
+    bytes.erase(0, i);
+  } else {
+    std::ostringstream s;
+    s << f.rdbuf();
+    bytes = s.str();
+  }
+  // A tail that long always holds more than 60,000 characters, so the cut
+  // and its marker come from the buffer's own rule.
+  Tarefa buffer;
+  buffer._escrever(decodificarSaidaDeComando(bytes));
+  return buffer.saida;
+}
+
+} // namespace
+
+void Tarefas::_aplicarSaida(Tarefa& tarefa, std::string buffer) {
+  if (buffer == tarefa.saida) return;
+  tarefa.saida = std::move(buffer);
+  tarefa.ultimaSaida = g_get_monotonic_time();
+}
+
 void Tarefas::_lerSaida(Tarefa& tarefa) {
   if (tarefa.saidaArquivo.empty() || !fs::exists(tarefa.saidaArquivo)) return;
-  std::string texto = decodificarSaidaDeComando(comandoLerArquivo(tarefa.saidaArquivo));
-  Tarefa copia;
-  copia._escrever(texto);
-  if (copia.saida == tarefa.saida) return;
-  tarefa.saida = std::move(copia.saida);
-  tarefa.ultimaSaida = g_get_monotonic_time();
+  _aplicarSaida(tarefa, comandoBufferDoLog(tarefa.saidaArquivo));
 }
 
 base::Tarefa<void> Tarefas::_verificarTarefaLocal(std::string id) {
@@ -538,7 +575,14 @@ base::Tarefa<void> Tarefas::_verificarTarefaLocal(std::string id) {
   if (!estado_->verificando.insert(id).second) co_return;
   const std::uint64_t serie = tarefa->serie;
   try {
-    _lerSaida(*tarefa);
+    // Read off the main loop: the log may be large.
+    if (!tarefa->saidaArquivo.empty()) {
+      auto ler = base::emTrabalhador([caminho = tarefa->saidaArquivo] {
+        return fs::exists(caminho) ? std::optional(comandoBufferDoLog(caminho)) : std::nullopt;
+      });
+      const std::optional<std::string> buffer = co_await std::move(ler);
+      if (buffer && _monitorAtivo(id, serie)) _aplicarSaida(*achar(id), *buffer);
+    }
     bool parar = !_monitorAtivo(id, serie);
     if (!parar) parar = co_await _concluirLocalSeDisponivel(id, serie);
     if (!parar && achar(id)->estado != EstadoTarefa::pausada) {

@@ -15,6 +15,7 @@
 
 #include "base/processo.hpp"
 #include "base/tarefa.hpp"
+#include "base/vigia_de_travamento.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "tests/core/governanca/fixture.hpp"
 
@@ -306,6 +307,38 @@ TEST_F(TarefasDeComando, ATreePastItsProcessCeilingIsInterrupted) {
   for (long long p : pidsDe(pids)) EXPECT_EQ(estadoDe(p), ' ') << p;
 }
 
+TEST_F(TarefasDeComando, AStallPausesTheRunningTasksUnderTheFocusProfileOnce) {
+  base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
+  // Nothing running: nothing changes.
+  base::rodar(Tarefas::instance().protegerPcPorTravamento());
+  EXPECT_EQ(Store::instance().perfilTarefaLonga(), PerfilTarefaLonga::recomendado);
+
+  const Tarefa t = iniciar("sleep 60");
+  ateExistir(agora(t.id).saidaArquivo);
+  // A stall of the window reported twice at once protects once.
+  VigiaDeTravamento vigia;
+  int protecoes = 0;
+  vigia.aoTravar = [&](std::chrono::milliseconds) {
+    ++protecoes;
+    base::disparar(Tarefas::instance().protegerPcPorTravamento(), "proteger");
+  };
+  vigia.tique(1000);
+  vigia.tique(1000 + 250 + 1900);  // 1.9 s away: not a freeze
+  EXPECT_EQ(protecoes, 0);
+  vigia.tique(1000 + 250 + 1900 + 250 + 2500);
+  vigia.tique(1000 + 250 + 1900 + 250 + 2500 + 250 + 2600);
+  EXPECT_EQ(protecoes, 2);
+  for (int i = 0; i < 200 && agora(t.id).estado != EstadoTarefa::pausada; ++i) esperar(20ms);
+  EXPECT_EQ(agora(t.id).estado, EstadoTarefa::pausada);
+  EXPECT_EQ(estadoDe(*agora(t.id).pidOs), 'T');
+  EXPECT_EQ(Store::instance().perfilTarefaLonga(), PerfilTarefaLonga::foco);
+  EXPECT_EQ(Store::instance().avisoProtecaoTarefaLonga(), "Modo foco ativado para proteger este computador.");
+  int pausas = 0;
+  for (const auto& e : agora(t.id).eventos) pausas += e.tipo == "pausa";
+  EXPECT_EQ(pausas, 1);
+  base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
+}
+
 TEST_F(TarefasDeComando, TwentyAtOnceRunUpToTheLocalLimitEachWithItsWholeOutput) {
   base::rodar(Store::instance().setMaxProcessosLocaisTarefaLonga(8));
   std::vector<std::string> ids;
@@ -371,6 +404,23 @@ TEST_F(TarefasDeComando, ARestartFindsTheTasksItLeft) {
   ateTerminar("t-viva");
   EXPECT_EQ(agora("t-viva").estado, EstadoTarefa::falhou);
   EXPECT_TRUE(agora("t-viva").saida.ends_with("[processo interrompido antes de gravar a saída final]\n"));
+}
+
+TEST_F(TarefasDeComando, ALongLogShowsItsLast60000CharactersBehindTheMarker) {
+  struct Caso {
+    std::size_t tamanho;
+    bool cortado;
+  } casos[] = {{60000, false}, {70000, true}, {300000, true}};
+  for (const auto& c : casos) {
+    const Tarefa t = iniciar("head -c " + std::to_string(c.tamanho - 3) + " /dev/zero | tr '\\0' a; printf 'fim'");
+    ateTerminar(t.id);
+    const std::string& saida = agora(t.id).saida;
+    if (c.cortado) {
+      EXPECT_EQ(saida, "[... início cortado ...]\n" + std::string(59997, 'a') + "fim") << c.tamanho;
+    } else {
+      EXPECT_EQ(saida, std::string(c.tamanho - 3, 'a') + "fim") << c.tamanho;
+    }
+  }
 }
 
 TEST_F(TarefasDeComando, AnUnreadableFileIsCopiedAsideBeforeAnythingOverwritesIt) {
