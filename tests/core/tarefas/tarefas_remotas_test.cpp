@@ -285,8 +285,11 @@ TEST_F(TarefasRemotas, ARestartTakesUpRemoteTasksAndFindsTheirEnd) {
 }
 
 TEST_F(TarefasRemotas, WithoutAConnectionTheTaskFailsSayingSo) {
+  // The project lives on the host, but the link went down.
   terminal->desconectar();
-  const Tarefa t = iniciar("echo nada");
+  const Tarefa t = base::rodar(
+      Tarefas::instance().iniciar("echo nada", kConversa, "", {.remoto = true, .porIA = false}));
+  EXPECT_TRUE(t.remoto);
   EXPECT_EQ(agora(t.id).estado, EstadoTarefa::falhou);
   EXPECT_EQ(agora(t.id).saida, "Sem conexão com o servidor.");
 }
