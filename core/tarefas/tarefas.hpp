@@ -275,6 +275,9 @@ private:
   base::Tarefa<void> _pararArvoreRemota(std::string id);
   base::Tarefa<bool> _controlarFocoRemoto(std::string id, bool pausar);
   base::Tarefa<std::optional<long long>> _memoriaRemotaAoRetomar(std::string id);
+  // One measurement of the host and the task's tree with the ceilings;
+  // true when it ended the task.
+  base::Tarefa<bool> _medirRecursosRemotos(std::string id);
   // Ceilings
   base::Tarefa<bool> _discoAbaixoDaReserva(std::string id);
   base::Tarefa<bool> _memoriaAcimaDoTeto(std::string id);

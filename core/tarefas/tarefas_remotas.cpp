@@ -17,6 +17,7 @@
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/tarefas/controle_foco_tarefa.hpp"
 #include "core/tarefas/isolamento_tarefa.hpp"
+#include "core/tarefas/recursos_tarefa_longa.hpp"
 #include "core/tarefas/tarefas_privado.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/log_local.hpp"
@@ -48,6 +49,21 @@ ClienteSsh* remotaCliente(const Tarefa& tarefa) {
   Terminal* terminal = Terminais::instance().existente(tarefa.conversaId);
   ClienteSsh* cliente = terminal ? terminal->clienteSsh() : nullptr;
   return cliente && cliente->aberto() ? cliente : nullptr;
+}
+
+// The chosen columns of a `ps` listing's lines that have `largura` fields.
+std::string remotaColunas(const std::string& listagem, std::size_t largura, std::initializer_list<std::size_t> quais) {
+  std::istringstream linhas(listagem);
+  std::string r;
+  for (std::string linha; std::getline(linhas, linha);) {
+    std::istringstream campos(linha);
+    std::vector<std::string> c;
+    for (std::string x; campos >> x;) c.push_back(x);
+    if (c.size() != largura) continue;
+    for (std::size_t i : quais) r += c[i] + " ";
+    r += "\n";
+  }
+  return r;
 }
 
 struct PulsoRemoto {
@@ -277,12 +293,100 @@ base::Tarefa<void> Tarefas::_verificarTarefaRemota(std::string id) {
           co_return;
         }
         notifyListeners();
+        if ((tarefa = achar(id)) && tarefa->estado == EstadoTarefa::rodando) {
+          auto medir = _medirRecursosRemotos(id);
+          co_await std::move(medir);
+        }
       }
     }
   } catch (const std::exception& e) {
     if (const Tarefa* agora = porId(id)) _registrarFalhaMonitor(*agora, e.what());
   }
   estado_->verificando.erase(id);
+}
+
+base::Tarefa<bool> Tarefas::_medirRecursosRemotos(std::string id) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || tarefa->estado != EstadoTarefa::rodando || !tarefa->pidOs || *tarefa->pidOs <= 0 ||
+      !remotaIdSeguro(id))
+    co_return false;
+  // At most every 10 s; the time is taken before measuring.
+  gint64& ultima = estado_->medidas[id].processos;
+  const gint64 agora = g_get_monotonic_time();
+  if (ultima != 0 && agora - ultima < 10 * G_USEC_PER_SEC) co_return false;
+  ultima = agora;
+  ClienteSsh* cliente = remotaCliente(*tarefa);
+  if (!cliente) co_return false;
+  const std::uint64_t serie = tarefa->serie;
+  const long long pid = *tarefa->pidOs;
+  const std::string trabalho = base::aparar(tarefa->pasta);
+  // The free space of the task folder's and the work folder's file systems,
+  // the host's processors, then the process table once the pid is still
+  // this task's wrapper.
+  const std::string script =
+      "dir=\"" + remotaPasta(id) + "\"\n" + "livre=$(df -Pk -- \"$dir\" " +
+      (trabalho.empty() ? std::string() : tarefas::_literalShell(trabalho) + " ") +
+      "2>/dev/null | awk 'NR>1 {print $4}' | sort -n | head -n 1)\n" +
+      "printf 'HOST %s %s\\n' \"$(getconf _NPROCESSORS_ONLN 2>/dev/null || printf 1)\" \"${livre:-x}\"\n" +
+      "args=$(ps -p " + std::to_string(pid) + " -o args= 2>/dev/null) || exit 1\n" + "case \"$args\" in *\"/" + id +
+      "/run.sh\"*) ;; *) exit 1;; esac\n" + "ps -axo pid=,ppid=,%cpu=,rss=\n";
+  SaidaDaExecucao r;
+  try {
+    auto rodar = cliente->executarComStatus(remotaSobSh(script));
+    r = co_await std::move(rodar);
+  } catch (const std::exception&) {
+    r.status = 1;
+  }
+  if (!(tarefa = achar(id)) || tarefa->serie != serie || tarefa->estado != EstadoTarefa::rodando) co_return false;
+  auto& medidas = estado_->medidas[id];
+  if (r.status != 0 || r.saida.size() > 262144) {
+    medidas.cpuAcima = 0;
+    co_return false;
+  }
+  const std::string texto = decodificarSaidaDeComando(r.saida);
+  std::istringstream primeira(texto.substr(0, texto.find('\n')));
+  std::string marca, nucleosTexto, livreTexto;
+  primeira >> marca >> nucleosTexto >> livreTexto;
+  if (marca != "HOST") co_return false;
+  const int nucleos = static_cast<int>(std::clamp<long long>(remotaInteiro(nucleosTexto).value_or(1), 1, 4096));
+  const std::optional<long long> livreKb = remotaInteiro(livreTexto);
+  const long long memoria = tarefas::memoriaArvoreUnixBytes(remotaColunas(texto, 4, {0, 1, 3}), pid);
+  const double cpu = tarefas::cpuArvorePercentual(remotaColunas(texto, 4, {0, 1, 2}), pid, nucleos);
+  const long long processos = tarefas::processosArvoreUnix(remotaColunas(texto, 4, {0, 1}), pid);
+  AmostraRecursosTarefa amostra;
+  amostra.quando = g_get_real_time() / 1000;
+  amostra.cpuTask = cpu;
+  amostra.memoryTaskMb = memoria / 1048576;
+  if (livreKb) amostra.freeDiskMb = *livreKb / 1024;
+  RecursosTarefaLonga::instance().registrar(id, amostra);
+  estado_->ultimaMemoria[id] = memoria;
+  estado_->ultimaCpu[id] = cpu;
+
+  const LimitesTarefaLonga limites = _limites(*tarefa);
+  medidas.cpuAcima = limites.cpuPercentual < 100 && cpu > double(limites.cpuPercentual) ? medidas.cpuAcima + 1 : 0;
+  const char* evento = nullptr;
+  const char* aviso = nullptr;
+  if (livreKb && *livreKb / 1024 < limites.reservaDiscoMb) {
+    evento = "tarefa_interrompida_por_disco";
+    aviso = "Tarefa interrompida porque o espaço livre caiu abaixo da reserva configurada. Libere espaço e retome "
+            "pelo último checkpoint seguro.";
+  } else if (memoria > limites.memoriaMb * 1048576) {
+    evento = "tarefa_interrompida_por_memoria";
+    aviso = "Tarefa interrompida porque a árvore de processos ultrapassou o limite de memória configurado. Ajuste o "
+            "limite ou retome pelo último checkpoint seguro.";
+  } else if (processos > limites.processosPorTarefa) {
+    evento = "tarefa_interrompida_por_processos";
+    aviso = "Tarefa interrompida porque a árvore abriu mais processos que o limite configurado. Ajuste o limite ou "
+            "retome pelo último checkpoint seguro.";
+  } else if (medidas.cpuAcima >= 3) {
+    evento = "tarefa_interrompida_por_cpu";
+    aviso = "Tarefa interrompida porque a árvore de processos manteve uso de CPU acima do limite configurado. Ajuste "
+            "o limite ou retome pelo último checkpoint seguro.";
+  }
+  if (!evento) co_return false;
+  auto interromper = _interromperPorRecurso(id, evento, t(aviso));
+  co_await std::move(interromper);
+  co_return true;
 }
 
 base::Tarefa<void> Tarefas::_pararArvoreRemota(std::string id) {

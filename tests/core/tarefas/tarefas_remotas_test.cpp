@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -249,6 +250,43 @@ TEST_F(TarefasRemotas, PausingFreezesTheRemoteTreeAndStoppingLeavesNoProcess) {
   EXPECT_EQ(agora(t.id).estado, EstadoTarefa::parada);
   teste::girar(500ms);
   EXPECT_EQ(agora(t.id).estado, EstadoTarefa::parada) << "a late check never overrides a stop";
+}
+
+TEST_F(TarefasRemotas, ARemoteTreePastItsCeilingIsInterruptedAndLeavesNoProcess) {
+  struct Caso {
+    const char* nome;
+    std::function<void(LimitesTarefaLonga&)> teto;
+    const char* texto;
+  } casos[] = {
+      {"processos", [](LimitesTarefaLonga& l) { l.processosPorTarefa = 3; },
+       "Tarefa interrompida porque a árvore abriu mais processos que o limite configurado. Ajuste o limite ou retome "
+       "pelo último checkpoint seguro."},
+      {"memória", [](LimitesTarefaLonga& l) { l.memoriaMb = 0; },
+       "Tarefa interrompida porque a árvore de processos ultrapassou o limite de memória configurado. Ajuste o "
+       "limite ou retome pelo último checkpoint seguro."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const fs::path pids = fs::path(servidor->pasta()) / (std::string("pids-") + c.nome);
+    // The ceiling is lowered, and the tree has grown, before the first check.
+    Tarefas::instance().intervaloDoMonitorRemoto = 1s;
+    const Tarefa t = iniciar("for i in 1 2 3 4 5; do sleep 60 & echo $! >> '" + pids.string() + "'; done; wait");
+    for (auto& x : Tarefas::instance().lista)
+      if (x.id == t.id) c.teto(*x.limitesAdmitidos);
+    ASSERT_TRUE(teste::esperarAte([&] { return pidsDe(pids).size() == 5; }, 10s));
+    ASSERT_TRUE(ateTerminar(t.id));
+    const Tarefa& fim = agora(t.id);
+    EXPECT_EQ(fim.estado, EstadoTarefa::falhou);
+    EXPECT_FALSE(fim.codigoSaida);
+    EXPECT_TRUE(fim.saida.ends_with("\n" + std::string(c.texto) + "\n")) << fim.saida;
+    EXPECT_TRUE(teste::esperarAte(
+        [&] {
+          for (long long p : pidsDe(pids))
+            if (estadoDe(p) != ' ') return false;
+          return true;
+        },
+        5s));
+  }
 }
 
 TEST_F(TarefasRemotas, ARestartTakesUpRemoteTasksAndFindsTheirEnd) {
