@@ -21,6 +21,8 @@
 
 namespace zerezi {
 
+class ClienteSsh;
+
 // How a command task starts.
 struct InicioDeComando {
   std::optional<std::string> pasta;
@@ -70,6 +72,21 @@ std::vector<std::string> argumentosSystemdRun(const std::string& id, const std::
                                               const LimitesTarefaLonga& limites, bool semRede,
                                               const std::string& runSh, int processadores);
 int cpuQuotaSystemd(std::int64_t cpuPercentual, int processadores);
+
+// An SSH task: the command line inside its run.sh, the user-unit launcher
+// lines and the whole setup script sent to the host (the command travels as
+// Base64, the folder as one quoted word).
+std::string linhaDeLancamentoRemota(const std::string& id, const std::string& pasta, int nice);
+std::string scriptIniciarSystemdRemoto(const std::string& id, const LimitesTarefaLonga& limites, bool semRede);
+std::string scriptPreparoRemoto(const std::string& id, const std::string& comando, const std::string& pasta,
+                                const LimitesTarefaLonga& limites, bool systemd, bool semRede);
+// One check's answer: "RC:<status>" when the exit file is there, then
+// "\nOUT:" and the log's tail.
+struct VerificacaoRemota {
+  std::optional<int> codigo;
+  std::optional<std::string> cauda;
+};
+VerificacaoRemota lerVerificacaoRemota(const std::string& texto);
 
 struct ResultadoComPrazo {
   int codigo = 0;
@@ -145,6 +162,8 @@ public:
   void definirRaizParaTestes(std::string raiz) { raizDeTestes_ = std::move(raiz); }
   // For tests: the pulse interval of the local watch.
   std::chrono::milliseconds intervaloDoMonitor{1000};
+  // For tests: the interval of the SSH task check.
+  std::chrono::milliseconds intervaloDoMonitorRemoto{3000};
 
   // Records a worker, starts it through `executarTrabalhador` and answers
   // its record. Throws with a text for the model without that hook, or when
@@ -249,6 +268,17 @@ private:
   void _acompanhar(const std::string& id, base::Tarefa<void> trabalho, std::string oque);
   base::Tarefa<bool> _controlarFocoComando(std::string id, bool pausar);
   base::Tarefa<void> _pararComando(std::string id);
+  // SSH tasks
+  base::Tarefa<void> _iniciarRemota(std::string id, std::string pasta, std::string escopo);
+  base::Tarefa<bool> _suportaSystemdRemoto(ClienteSsh* cliente, bool redeBloqueada);
+  void _monitorarRemota(const std::string& id);
+  base::Tarefa<void> _verificarTarefaRemota(std::string id);
+  base::Tarefa<void> _pararArvoreRemota(std::string id);
+  base::Tarefa<bool> _controlarFocoRemoto(std::string id, bool pausar);
+  base::Tarefa<std::optional<long long>> _memoriaRemotaAoRetomar(std::string id);
+  // One measurement of the host and the task's tree with the ceilings;
+  // true when it ended the task.
+  base::Tarefa<bool> _medirRecursosRemotos(std::string id);
   // Ceilings
   base::Tarefa<bool> _discoAbaixoDaReserva(std::string id);
   base::Tarefa<bool> _memoriaAcimaDoTeto(std::string id);

@@ -148,11 +148,8 @@ base::Tarefa<void> Tarefas::_carregar(bool agentes) {
 
 void Tarefas::_recuperar(Tarefa& tarefa) {
   if (tarefa.remoto) {
-    // Remote tasks are not watched from here yet: what ran is not known.
-    tarefa.estado = EstadoTarefa::falhou;
-    tarefa.fim = g_get_real_time() / 1000;
-    tarefa._escrever("\n[processo interrompido antes de gravar a saída final]\n");
-    base::disparar(_persistir(), "tarefas: gravar recuperação");
+    // The wrapper kept running on the host; the next check finds its end.
+    _monitorarRemota(tarefa.id);
     return;
   }
   _lerSaida(tarefa);

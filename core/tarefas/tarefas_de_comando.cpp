@@ -238,7 +238,6 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
     if (remota || !Permissoes::instance().dentroDaCerca(pasta))
       throw std::logic_error(t("A Dazudir só usa pastas locais liberadas."));
   }
-  if (remota) throw std::runtime_error(t("Tarefas em servidor SSH ainda não rodam em segundo plano."));
   const Capacidade capacidade = remota ? Capacidade::terminalSsh : Capacidade::terminalLocal;
   if (opcoes.porIA) {
     auto portao = Permissoes::instance().exigirComando(capacidade, comando, opcoes.escopo);
@@ -246,7 +245,8 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
   } else if (Permissoes::instance().de(capacidade) == Permissao::negar) {
     throw std::runtime_error(t(std::string(nomeDe(capacidade)) + " está desligado nos Ajustes."));
   }
-  _validarRecursosAntesDeIniciar(pasta);
+  // A folder on the host is no folder of this computer's disk.
+  _validarRecursosAntesDeIniciar(remota ? std::string() : pasta);
   if (chaveDoDonoAtual() != dono) throw std::logic_error(contaMudou);
   ContextoDeEdicao::conferir();
 
@@ -267,7 +267,7 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
   adicionar(std::move(nova));
   if (opcoes.protegerConclusao) estado_->protegidas.insert(id);
   notifyListeners();
-  auto comecar = _iniciarLocal(id, pasta, opcoes.escopo);
+  auto comecar = remota ? _iniciarRemota(id, pasta, opcoes.escopo) : _iniciarLocal(id, pasta, opcoes.escopo);
   co_await std::move(comecar);
   vez.soltar();
 
@@ -497,8 +497,6 @@ gboolean comandoAoPulsar(gpointer dado) {
 void comandoSoltarPulso(gpointer dado) { delete static_cast<PulsoDoMonitor*>(dado); }
 
 } // namespace
-
-void Tarefas::pulsarParaMonitor(const std::string& id) { _pulsarLocal(id); }
 
 void Tarefas::_monitorarLocal(const std::string& id) {
   if (auto it = estado_->monitores.find(id); it != estado_->monitores.end()) {
@@ -854,6 +852,12 @@ base::Tarefa<void> Tarefas::_interromperPorRecurso(std::string id, std::string e
 // ---- stopping and pausing ----
 
 base::Tarefa<void> Tarefas::_pararComando(std::string id) {
+  if (const Tarefa* remota = porId(id); remota && remota->remoto) {
+    auto parar = _pararArvoreRemota(id);
+    co_await std::move(parar);
+    _limparMonitor(id);
+    co_return;
+  }
   std::shared_ptr<Lancador> lancador;
   if (auto it = estado_->lancadores.find(id); it != estado_->lancadores.end()) {
     lancador = it->second;
@@ -900,7 +904,8 @@ base::Tarefa<void> Tarefas::_pararArvoreLocal(long long pid) {
 
 base::Tarefa<bool> Tarefas::_controlarFocoComando(std::string id, bool pausar) {
   Tarefa* tarefa = achar(id);
-  if (!tarefa || !tarefa->pidOs || *tarefa->pidOs <= 0 || tarefa->remoto) co_return false;
+  if (tarefa && tarefa->remoto) co_return co_await _controlarFocoRemoto(id, pausar);
+  if (!tarefa || !tarefa->pidOs || *tarefa->pidOs <= 0) co_return false;
   const std::uint64_t serie = tarefa->serie;
   const LimitesTarefaLonga limites =
       pausar ? _limites(*tarefa) : comandoLimitesAtuais();
@@ -980,7 +985,10 @@ base::Tarefa<bool> Tarefas::retomar(std::string id) {
   tarefa->estado = EstadoTarefa::rodando;
   _adicionarEvento(*tarefa, "retomada", "Trabalho retomado");
   base::disparar(_persistir(), "tarefas: gravar retomada");
-  _monitorarLocal(id);
+  if (tarefa->remoto)
+    _monitorarRemota(id);
+  else
+    _monitorarLocal(id);
   notifyListeners();
   co_return true;
 }
@@ -1001,7 +1009,7 @@ base::Tarefa<bool> Tarefas::parar(std::string id, std::string nota) {
     co_return true;
   }
   // A frozen tree must run again to see its end signal.
-  if (tarefa->estado == EstadoTarefa::pausada && tarefa->pidOs) {
+  if (tarefa->estado == EstadoTarefa::pausada && tarefa->pidOs && !tarefa->remoto) {
     auto ps = comandoPs("pid=,ppid=");
     const auto listagem = co_await std::move(ps);
     if ((tarefa = achar(id)) && tarefa->pidOs) {

@@ -105,12 +105,13 @@ struct Lista {
       GtkWidget* estado = gtk_label_new(t(nomeDoEstado(tarefa.estado)));
       gtk_style_context_add_class(gtk_widget_get_style_context(estado), "dim-label");
       gtk_box_pack_start(GTK_BOX(linha), titulo, TRUE, TRUE, 0);
-      if (!tarefa.agente && !tarefa.remoto && Tarefas::instance().pertenceAContaAtual(tarefa)) {
+      // Here or on the SSH host alike; pausing needs the tree's root.
+      if (!tarefa.agente && Tarefas::instance().pertenceAContaAtual(tarefa)) {
         if (tarefa.estado == EstadoTarefa::rodando || tarefa.estado == EstadoTarefa::pausada)
           gtk_box_pack_end(GTK_BOX(linha),
                            painelBotaoDaTarefa(tarefa, "process-stop-symbolic", "Parar tarefa", "parar"), FALSE,
                            FALSE, 0);
-        if (tarefa.estado == EstadoTarefa::rodando)
+        if (tarefa.estado == EstadoTarefa::rodando && tarefa.pidOs)
           gtk_box_pack_end(GTK_BOX(linha),
                            painelBotaoDaTarefa(tarefa, "media-playback-pause-symbolic", "Pausar tarefa", "pausar"),
                            FALSE, FALSE, 0);

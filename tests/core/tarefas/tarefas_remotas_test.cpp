@@ -1,0 +1,258 @@
+// Command tasks on an SSH host: the setup script's text, the check's answer,
+// and real tasks on an OpenSSH server of the test's own on loopback (its
+// sessions run as this user, so their processes are visible here by pid).
+#include <gtest/gtest.h>
+#include <glib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/comum/arquivos.hpp"
+#include "tests/core/tarefas/tarefas_remotas_fixture.hpp"
+
+namespace zerezi {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// ---- the texts sent to the host ----
+
+TEST(ScriptRemotoDaTarefa, TheCommandTravelsAsBase64AndTheFolderAsOneQuotedWord) {
+  const std::string comando = "echo \"$(whoami)\" 'a'\"'\"'b'\n`date`; exit 3";
+  LimitesTarefaLonga l;
+  l.nice = 12;
+  const std::string s = tarefas::scriptPreparoRemoto("t-1", comando, "/srv/o d'ela", l, false, false);
+  gchar* b64 = g_base64_encode(reinterpret_cast<const guchar*>(comando.data()), comando.size());
+  EXPECT_NE(s.find(std::string("printf '%s' '") + b64 + "' | base64 -d > \"$dir/command.sh\""), std::string::npos);
+  g_free(b64);
+  EXPECT_EQ(s.find("whoami"), std::string::npos) << "the command never appears as shell text";
+  EXPECT_NE(s.find("{ cd -- '/srv/o d'\"'\"'ela' && nice -n 12 /bin/sh \"$HOME/.zerezi/tasks/t-1/command.sh\"; } >> "
+                   "\"$HOME/.zerezi/tasks/t-1/output.log\" 2>&1\n"),
+            std::string::npos)
+      << s;
+  EXPECT_NE(s.find("umask 077\n"), std::string::npos);
+  EXPECT_NE(s.find("nohup /bin/sh \"$dir/run.sh\" >/dev/null 2>&1 </dev/null &\nprintf '%s\\n' \"$!\"\n"),
+            std::string::npos);
+  EXPECT_EQ(s.find("systemd-run"), std::string::npos);
+  EXPECT_THROW(tarefas::scriptPreparoRemoto("t;rm", comando, "", l, false, false), std::invalid_argument);
+}
+
+TEST(ScriptRemotoDaTarefa, TheUnitLauncherFollowsTheLimits) {
+  struct Caso {
+    std::int64_t cpu;
+    bool semRede;
+    const char* quota; // none: no quota line
+  } casos[] = {{100, false, nullptr}, {250, true, nullptr}, {0, false, "$((cores * 1))%"}, {40, true, "$((cores * 40))%"}};
+  for (const auto& c : casos) {
+    LimitesTarefaLonga l;
+    l.cpuPercentual = c.cpu;
+    l.memoriaMb = 512;
+    l.nice = 15;
+    l.processosPorTarefa = 8;
+    const std::string s = tarefas::scriptIniciarSystemdRemoto("t-2", l, c.semRede);
+    SCOPED_TRACE(s);
+    EXPECT_EQ(s.find("--property=CPUQuota") != std::string::npos, c.quota != nullptr);
+    if (c.quota) {
+      EXPECT_NE(s.find(c.quota), std::string::npos);
+    }
+    EXPECT_EQ(s.find("IPAddressDeny=any") != std::string::npos, c.semRede);
+    EXPECT_NE(s.find("systemd-run --user --quiet --collect --unit='zerezi-task-t-2' --property=MemoryMax=512M "
+                     "--property=TasksMax="),
+              std::string::npos);
+    EXPECT_NE(s.find("--property=Nice=15$quota"), std::string::npos);
+    EXPECT_NE(s.find("systemctl --user show --property=MainPID --value 'zerezi-task-t-2'"), std::string::npos);
+  }
+}
+
+TEST(ScriptRemotoDaTarefa, TheCheckReadsTheStatusAndTheTail) {
+  struct Caso {
+    const char* texto;
+    std::optional<int> codigo;
+    std::optional<std::string> cauda;
+  } casos[] = {
+      {"RC:0\n\nOUT:pronto\n", 0, "pronto\n"},
+      {"RC:  7 \n\nOUT:", 7, ""},
+      {"RC:sete\n\nOUT:x", std::nullopt, "x"},
+      {"\nOUT:ainda\nOUT:dentro", std::nullopt, "ainda\nOUT:dentro"},
+      {"RC:3\n", 3, std::nullopt},
+      {"qualquer coisa", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : casos) {
+    const auto v = tarefas::lerVerificacaoRemota(c.texto);
+    EXPECT_EQ(v.codigo, c.codigo) << c.texto;
+    EXPECT_EQ(v.cauda, c.cauda) << c.texto;
+  }
+}
+
+// ---- real tasks on the host ----
+
+using teste_tarefas::TarefasRemotas;
+
+TEST_F(TarefasRemotas, ATaskRunsOnTheHostWithItsOutputAndExitCodeAndPrivateFiles) {
+  const Tarefa t = iniciar("echo um; echo dois >&2; exit 3");
+  EXPECT_TRUE(t.remoto);
+  EXPECT_EQ(t.saidaArquivo, "$HOME/.zerezi/tasks/" + t.id + "/output.log");
+  EXPECT_EQ(t.estadoArquivo, "$HOME/.zerezi/tasks/" + t.id + "/exit.code");
+  EXPECT_TRUE(t.pidOs) << t.saida;
+  EXPECT_EQ(t.alvoIsolamento.empty(), t.mecanismoIsolamento == "monitor Zerezi");
+  ASSERT_TRUE(ateTerminar(t.id));
+  const Tarefa& fim = agora(t.id);
+  EXPECT_EQ(fim.estado, EstadoTarefa::falhou) << fim.saida;
+  EXPECT_EQ(fim.codigoSaida, 3);
+  EXPECT_EQ(fim.saida, "um\ndois\n");
+
+  const fs::path pasta = pastaDaTarefa(t.id);
+  EXPECT_EQ(modo(pasta.parent_path()), 0700);
+  EXPECT_EQ(modo(pasta), 0700);
+  for (const char* arquivo : {"command.sh", "run.sh", "output.log", "exit.code"})
+    EXPECT_EQ(modo(pasta / arquivo), 0600) << arquivo;
+  EXPECT_EQ(teste::lerArquivo((pasta / "exit.code").string()), "3\n");
+
+  const Tarefa bem = iniciar("true");
+  ASSERT_TRUE(ateTerminar(bem.id));
+  EXPECT_EQ(agora(bem.id).estado, EstadoTarefa::terminou);
+  EXPECT_EQ(agora(bem.id).codigoSaida, 0);
+}
+
+TEST_F(TarefasRemotas, ACommandAndAFolderWithQuotesAndSubstitutionsRunAsGiven) {
+  const fs::path pasta = fs::path(servidor->pasta()) / "o projeto d'ela $(touch quebrou) `touch quebrou`";
+  fs::create_directories(pasta);
+  const std::string comando = "pwd\nprintf '%s|%s\\n' \"a'b\" 'x$HOME $(nada)'\necho \"$(printf 'dentro')\"";
+  const Tarefa t = iniciar(comando, pasta.string());
+  ASSERT_TRUE(ateTerminar(t.id));
+  const Tarefa& fim = agora(t.id);
+  EXPECT_EQ(fim.codigoSaida, 0) << fim.saida;
+  EXPECT_EQ(fim.saida, pasta.string() + "\na'b|x$HOME $(nada)\ndentro\n");
+  EXPECT_EQ(teste::lerArquivo((pastaDaTarefa(t.id) / "command.sh").string()), comando);
+  for (const fs::path& onde : {fs::path(servidor->casa()), pasta, fs::path(servidor->pasta())})
+    EXPECT_FALSE(fs::exists(onde / "quebrou")) << onde;
+
+  // A folder that cannot be entered fails the task with the shell's word on it.
+  const Tarefa sem = iniciar("echo nunca", (fs::path(servidor->pasta()) / "não existe").string());
+  ASSERT_TRUE(ateTerminar(sem.id));
+  EXPECT_EQ(agora(sem.id).estado, EstadoTarefa::falhou);
+  EXPECT_EQ(agora(sem.id).saida.find("nunca"), std::string::npos);
+  EXPECT_NE(agora(sem.id).saida.find("não existe"), std::string::npos) << agora(sem.id).saida;
+}
+
+TEST_F(TarefasRemotas, PausingFreezesTheRemoteTreeAndStoppingLeavesNoProcess) {
+  const fs::path pids = fs::path(servidor->pasta()) / "pids";
+  const Tarefa t = iniciar("sh -c 'sleep 60 & echo $! >> " + pids.string() + "; wait' & echo $! >> " +
+                           pids.string() + "; sleep 60 & echo $! >> " + pids.string() + "; wait");
+  ASSERT_TRUE(t.pidOs) << t.saida;
+  ASSERT_TRUE(teste::esperarAte([&] { return pidsDe(pids).size() >= 3; }, 10s));
+  std::vector<long long> todos = pidsDe(pids);
+  todos.push_back(*t.pidOs);
+
+  ASSERT_TRUE(base::rodar(Tarefas::instance().pausar(t.id)));
+  EXPECT_EQ(agora(t.id).estado, EstadoTarefa::pausada);
+  for (long long p : todos) EXPECT_EQ(estadoDe(p), 'T') << p;
+
+  ASSERT_TRUE(base::rodar(Tarefas::instance().retomar(t.id)));
+  EXPECT_EQ(agora(t.id).estado, EstadoTarefa::rodando);
+  for (long long p : todos) EXPECT_NE(estadoDe(p), 'T') << p;
+
+  // A frozen tree is stopped too.
+  ASSERT_TRUE(base::rodar(Tarefas::instance().pausar(t.id)));
+  ASSERT_TRUE(base::rodar(Tarefas::instance().parar(t.id)));
+  EXPECT_TRUE(teste::esperarAte(
+      [&] {
+        for (long long p : todos)
+          if (estadoDe(p) != ' ') return false;
+        return true;
+      },
+      5s));
+  for (long long p : todos) EXPECT_EQ(estadoDe(p), ' ') << p;
+  EXPECT_EQ(agora(t.id).estado, EstadoTarefa::parada);
+  teste::girar(500ms);
+  EXPECT_EQ(agora(t.id).estado, EstadoTarefa::parada) << "a late check never overrides a stop";
+}
+
+TEST_F(TarefasRemotas, ARemoteTreePastItsCeilingIsInterruptedAndLeavesNoProcess) {
+  struct Caso {
+    const char* nome;
+    std::function<void(LimitesTarefaLonga&)> teto;
+    const char* texto;
+  } casos[] = {
+      {"processos", [](LimitesTarefaLonga& l) { l.processosPorTarefa = 3; },
+       "Tarefa interrompida porque a árvore abriu mais processos que o limite configurado. Ajuste o limite ou retome "
+       "pelo último checkpoint seguro."},
+      {"memória", [](LimitesTarefaLonga& l) { l.memoriaMb = 0; },
+       "Tarefa interrompida porque a árvore de processos ultrapassou o limite de memória configurado. Ajuste o "
+       "limite ou retome pelo último checkpoint seguro."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    const fs::path pids = fs::path(servidor->pasta()) / (std::string("pids-") + c.nome);
+    // The ceiling is lowered, and the tree has grown, before the first check.
+    Tarefas::instance().intervaloDoMonitorRemoto = 1s;
+    const Tarefa t = iniciar("for i in 1 2 3 4 5; do sleep 60 & echo $! >> '" + pids.string() + "'; done; wait");
+    for (auto& x : Tarefas::instance().lista)
+      if (x.id == t.id) c.teto(*x.limitesAdmitidos);
+    ASSERT_TRUE(teste::esperarAte([&] { return pidsDe(pids).size() == 5; }, 10s));
+    ASSERT_TRUE(ateTerminar(t.id));
+    const Tarefa& fim = agora(t.id);
+    EXPECT_EQ(fim.estado, EstadoTarefa::falhou);
+    EXPECT_FALSE(fim.codigoSaida);
+    EXPECT_TRUE(fim.saida.ends_with("\n" + std::string(c.texto) + "\n")) << fim.saida;
+    EXPECT_TRUE(teste::esperarAte(
+        [&] {
+          for (long long p : pidsDe(pids))
+            if (estadoDe(p) != ' ') return false;
+          return true;
+        },
+        5s));
+  }
+}
+
+TEST_F(TarefasRemotas, ARestartTakesUpRemoteTasksAndFindsTheirEnd) {
+  // Two tasks left by an earlier run: one whose wrapper ended meanwhile, one
+  // still running on the host.
+  const Tarefa viva = iniciar("sleep 1; echo acabou; exit 5");
+  for (const char* id : {"t-fim"}) fs::create_directories(pastaDaTarefa(id));
+  teste::escreverArquivo((pastaDaTarefa("t-fim") / "exit.code").string(), "7\n");
+  teste::escreverArquivo((pastaDaTarefa("t-fim") / "output.log").string(), "feito lá\n");
+  Tarefa fim;
+  fim.id = "t-fim";
+  fim.titulo = "t-fim";
+  fim.remoto = true;
+  fim.conversaId = kConversa;
+  fim.estado = EstadoTarefa::rodando;
+  fim.dono = Store::instance().chaveDoDonoDasTarefas();
+  fim.saidaArquivo = "$HOME/.zerezi/tasks/t-fim/output.log";
+  fim.estadoArquivo = "$HOME/.zerezi/tasks/t-fim/exit.code";
+  Tarefa deixada = agora(viva.id);
+  nlohmann::ordered_json arquivo = {{"versao", 1}, {"tarefas", {fim.toJson(), deixada.toJson()}}};
+  // The registry forgets its watch as a restart would.
+  Tarefas::instance().lista.clear();
+  std::ofstream(fs::path(raiz) / "tasks" / "commands.json") << arquivo.dump();
+
+  base::rodar(Tarefas::instance().carregarComandos());
+  EXPECT_EQ(agora("t-fim").estado, EstadoTarefa::rodando) << "found by the next check, not assumed";
+  ASSERT_TRUE(ateTerminar("t-fim"));
+  EXPECT_EQ(agora("t-fim").codigoSaida, 7);
+  EXPECT_EQ(agora("t-fim").saida, "feito lá\n");
+  ASSERT_TRUE(ateTerminar(viva.id));
+  EXPECT_EQ(agora(viva.id).estado, EstadoTarefa::falhou);
+  EXPECT_EQ(agora(viva.id).codigoSaida, 5);
+  EXPECT_EQ(agora(viva.id).saida, "acabou\n");
+}
+
+TEST_F(TarefasRemotas, WithoutAConnectionTheTaskFailsSayingSo) {
+  // The project lives on the host, but the link went down.
+  terminal->desconectar();
+  const Tarefa t = base::rodar(
+      Tarefas::instance().iniciar("echo nada", kConversa, "", {.remoto = true, .porIA = false}));
+  EXPECT_TRUE(t.remoto);
+  EXPECT_EQ(agora(t.id).estado, EstadoTarefa::falhou);
+  EXPECT_EQ(agora(t.id).saida, "Sem conexão com o servidor.");
+}
+
+} // namespace
+} // namespace zerezi
