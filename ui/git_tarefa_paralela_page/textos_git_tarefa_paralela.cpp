@@ -3,6 +3,7 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
+    {"Git da tarefa", "Task's git", "Git de la tarea", "タスクの Git"},
     {"Branch da tarefa", "Task branch", "Rama de la tarea", "タスクのブランチ"},
     {"Projeto original", "Original project", "Proyecto original", "元のプロジェクト"},
     {"Status", "Status", "Estado", "ステータス"},
@@ -20,11 +21,7 @@ constexpr Traducao kLinhas[] = {
      "merge または rebase を続行しますか?"},
     {"Abortar merge ou rebase?", "Abort the merge or rebase?", "¿Abortar el merge o rebase?",
      "merge または rebase を中止しますか?"},
-    {"Confira a branch antes de confirmar.", "Check the branch before confirming.",
-     "Revise la rama antes de confirmar.", "確認する前にブランチを確かめてください。"},
     {"Arquivos em conflito", "Conflicted files", "Archivos en conflicto", "競合しているファイル"},
-    {"Commit", "Commit", "Commit", "コミット"},
-    {"Mensagem do commit", "Commit message", "Mensaje del commit", "コミットメッセージ"},
     {"Registrar commit da tarefa?", "Commit the task's changes?", "¿Registrar el commit de la tarea?",
      "タスクの変更をコミットしますか?"},
     {"O commit inclui todas as alterações da área. Confira o diff antes de confirmar.",

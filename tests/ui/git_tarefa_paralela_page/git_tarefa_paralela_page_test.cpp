@@ -11,6 +11,7 @@
 #include "tests/comum/laco.hpp"
 #include "tests/core/governanca/fixture.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/chat/painel/tarefas_do_painel.hpp"
 #include "ui/git_tarefa_paralela_page/formulario_paralelo.hpp"
 #include "ui/git_tarefa_paralela_page/git_tarefa_paralela_page.hpp"
 
@@ -260,6 +261,44 @@ TEST_F(PaginaGitParalela, FormularioSoEnviaComTodosOsCamposPreenchidos) {
   ASSERT_TRUE(segredo && GTK_IS_ENTRY(segredo));
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(segredo)));
   EXPECT_EQ(gtk_entry_get_invisible_char(GTK_ENTRY(segredo)), 0x2022u);
+}
+
+// The tasks panel is where the page is reached: only a row whose record holds
+// a whole area gets the button, and it opens the page on that area.
+TEST_F(PaginaGitParalela, OPainelAbreAPaginaPelaLinhaDaTarefaParalela) {
+  auto& tarefas = Tarefas::instance();
+  const auto antes = tarefas.lista;
+  Tarefa paralela = tarefa;
+  paralela.conversaId = "conversa-paralela";
+  paralela.areaParalela = area.toJson().dump();
+  Tarefa semArea = paralela;
+  semArea.id = "tarefa-sem-area";
+  semArea.areaParalela.clear();
+  tarefas.lista = {paralela, semArea};
+
+  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* painel = TarefasDoPainel("conversa-paralela");
+  gtk_container_add(GTK_CONTAINER(janela), painel);
+  gtk_widget_show_all(janela);
+  EXPECT_EQ(teste::achar(teste::achar(painel, "tarefa-tarefa-sem-area"), "git-da-tarefa"), nullptr);
+  GtkWidget* botao = teste::achar(teste::achar(painel, "tarefa-tarefa-1"), "git-da-tarefa");
+  ASSERT_NE(botao, nullptr);
+  gtk_button_clicked(GTK_BUTTON(botao));
+  teste::girar(std::chrono::milliseconds(20));
+  GtkWidget* aberta = nullptr;
+  GList* janelas = gtk_window_list_toplevels();
+  for (GList* l = janelas; l; l = l->next)
+    if (std::string(gtk_widget_get_name(GTK_WIDGET(l->data))) == "git-tarefa-paralela-janela")
+      aberta = GTK_WIDGET(l->data);
+  g_list_free(janelas);
+  ASSERT_NE(aberta, nullptr);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(aberta)), GTK_WINDOW(janela));
+  pagina = teste::achar(aberta, "git-tarefa-paralela");
+  esperarLivre();
+  EXPECT_EQ(teste::textoDe(em("git-paralelo-branch")), area.branch);
+  gtk_widget_destroy(aberta);
+  pagina = nullptr;
+  tarefas.lista = antes;
 }
 
 } // namespace
