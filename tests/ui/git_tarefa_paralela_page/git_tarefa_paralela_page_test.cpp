@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "core/git_paralelo/git_paralelo.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/core/governanca/fixture.hpp"
@@ -261,6 +262,102 @@ TEST_F(PaginaGitParalela, FormularioSoEnviaComTodosOsCamposPreenchidos) {
   ASSERT_TRUE(segredo && GTK_IS_ENTRY(segredo));
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(segredo)));
   EXPECT_EQ(gtk_entry_get_invisible_char(GTK_ENTRY(segredo)), 0x2022u);
+}
+
+// A merge that stops on a conflict: a file's button fills the editor with both
+// versions, and marking it resolved writes the edited text and clears it in git.
+TEST_F(PaginaGitParalela, ConflitoAbertoNoEditorEMarcadoComoResolvido) {
+  commitNaArea("um\nDA TAREFA\n");
+  teste::escreverArquivo(projeto + "/a.txt", "um\nDO PROJETO\n");
+  git("commit -q -am projeto");
+  abrir();
+  clicar("git-paralelo-juntar");
+  ASSERT_TRUE(ladoProjeto());
+  EXPECT_FALSE(mostrado("git-paralelo-resolucao"));
+  clicar("git-paralelo-abrir-conflito");
+  ASSERT_TRUE(mostrado("git-paralelo-resolucao"));
+  EXPECT_EQ(teste::textoDe(em("git-paralelo-rotulo-resolucao")), "Resultado do conflito: a.txt");
+  GtkTextBuffer* editor = gtk_text_view_get_buffer(GTK_TEXT_VIEW(em("git-paralelo-resolucao")));
+  GtkTextIter i, f;
+  gtk_text_buffer_get_bounds(editor, &i, &f);
+  gchar* texto = gtk_text_buffer_get_text(editor, &i, &f, FALSE);
+  EXPECT_STREQ(texto, "um\nDO PROJETO\n\n<<<<<<< Versão recebida >>>>>>>\num\nDA TAREFA\n");
+  g_free(texto);
+  EXPECT_EQ(saida(), "Base do conflito:\num\ndois\n");
+
+  // The markers left in make git's state untouched.
+  perguntas.clear();
+  clicar("git-paralelo-resolver");
+  EXPECT_EQ(saida().rfind("Falhou: ", 0), 0u) << saida();
+  EXPECT_EQ(git("diff --name-only --diff-filter=U"), "a.txt");
+
+  gtk_text_buffer_set_text(editor, "um\nRESOLVIDO\n", -1);
+  clicar("git-paralelo-resolver");
+  ASSERT_EQ(perguntas.size(), 2u);
+  EXPECT_EQ(perguntas[1].substr(0, perguntas[1].find('\n')), "Salvar resolução e marcar no Git?");
+  EXPECT_EQ(teste::lerArquivo(projeto + "/a.txt"), "um\nRESOLVIDO\n");
+  EXPECT_EQ(git("diff --name-only --diff-filter=U"), "");
+  clicar("git-paralelo-continuar");
+  EXPECT_EQ(base::rodar(GitParalelo().operacaoPendente(projeto)), "");
+  EXPECT_EQ(git("rev-parse HEAD^2"), git("rev-parse HEAD", area.caminho));
+}
+
+// What the person approved is what runs: an edit of either folder between the
+// confirmation and the lock stops the change before git moves.
+TEST_F(PaginaGitParalela, MudancaDepoisDaConfirmacaoNaoRoda) {
+  commitNaArea("um\nDA TAREFA\n");
+  struct Caso {
+    const char* oque;
+    std::string arquivo;
+  };
+  const Caso casos[] = {{"no projeto", projeto + "/solto.txt"}, {"na área", area.caminho + "/solto.txt"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.oque);
+    if (janela) gtk_widget_destroy(janela);
+    const std::string head = git("rev-parse HEAD");
+    std::string corpo;
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    pagina = git_tarefa_paralela::GitTarefaParalelaPage(
+        tarefa, area, [&](GtkWidget*, std::string, std::string b) -> base::Tarefa<bool> {
+          corpo = b;
+          teste::escreverArquivo(c.arquivo, "mudou\n");
+          co_return true;
+        });
+    gtk_container_add(GTK_CONTAINER(janela), pagina);
+    gtk_widget_show_all(janela);
+    esperarLivre();
+    clicar("git-paralelo-juntar");
+    EXPECT_NE(corpo.find(area.branch), std::string::npos) << corpo;
+    EXPECT_EQ(saida(), "A branch original mudou. Volte à branch base antes de integrar.");
+    EXPECT_EQ(git("rev-parse HEAD"), head);
+    fs::remove(c.arquivo);
+  }
+}
+
+// Push, PR and comments belong to the task branch; the token form stays on
+// both sides; a push runs only through a hosting origin, never a plain path.
+TEST_F(PaginaGitParalela, ControlesDoRemotoSoNaBranchDaTarefa) {
+  definir(Capacidade::redeExterna, Permissao::permitir);
+  const std::string nua = raiz + "/remoto.git";
+  git("init -q --bare '" + nua + "'", raiz);
+  git("remote add origin '" + nua + "'");
+  abrir();
+  for (const char* nome : {"git-paralelo-push", "git-paralelo-criar-pr", "git-paralelo-comentar",
+                           "git-paralelo-revisar-pr", "git-paralelo-token", "git-paralelo-diff-pr"})
+    EXPECT_TRUE(mostrado(nome)) << nome;
+  clicar("git-paralelo-push");
+  ASSERT_EQ(perguntas.size(), 1u);
+  EXPECT_EQ(perguntas[0].substr(0, perguntas[0].find('\n')), "Enviar esta branch ao remoto?");
+  EXPECT_EQ(saida(), "Use um origin do GitHub ou GitLab correspondente à credencial.");
+  EXPECT_EQ(git("branch --list", nua), "");
+
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(em("git-paralelo-lado-projeto")), TRUE);
+  esperarLivre();
+  for (const char* nome : {"git-paralelo-push", "git-paralelo-criar-pr", "git-paralelo-comentar",
+                           "git-paralelo-revisar-pr"})
+    EXPECT_FALSE(mostrado(nome)) << nome;
+  EXPECT_TRUE(mostrado("git-paralelo-token"));
+  EXPECT_TRUE(mostrado("git-paralelo-diff-pr"));
 }
 
 // The tasks panel is where the page is reached: only a row whose record holds

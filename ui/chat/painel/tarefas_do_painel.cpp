@@ -87,6 +87,19 @@ GtkWidget* painelBotaoDaTarefa(const Tarefa& tarefa, const char* icone, const ch
   return b;
 }
 
+struct PainelAreaParalela {
+  Tarefa tarefa;
+  AreaGitParalela area;
+};
+
+void painelAbrirGitParalelo(GtkWidget* botao, gpointer d) {
+  auto* a = static_cast<PainelAreaParalela*>(d);
+  GtkWidget* topo = gtk_widget_get_toplevel(botao);
+  git_tarefa_paralela::abrirGitTarefaParalela(GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr, a->tarefa, a->area);
+}
+
+void painelSoltarAreaParalela(gpointer d, GClosure*) { delete static_cast<PainelAreaParalela*>(d); }
+
 struct Lista {
   std::string conversaId;
   GtkWidget* caixa = nullptr;
@@ -126,16 +139,9 @@ struct Lista {
       if (!tarefa.areaParalela.empty()) {
         if (auto area = AreaGitParalela::deJson(nlohmann::ordered_json::parse(tarefa.areaParalela, nullptr, false))) {
           GtkWidget* git = gtk::botaoDeIcone("vcs-normal-symbolic", "git-da-tarefa", t("Git da tarefa"));
-          auto* dados = new std::pair<Tarefa, AreaGitParalela>(tarefa, std::move(*area));
-          g_signal_connect_data(
-              git, "clicked", G_CALLBACK(+[](GtkWidget* b, gpointer d) {
-                auto* par = static_cast<std::pair<Tarefa, AreaGitParalela>*>(d);
-                GtkWidget* topo = gtk_widget_get_toplevel(b);
-                git_tarefa_paralela::abrirGitTarefaParalela(GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr,
-                                                            par->first, par->second);
-              }),
-              dados, +[](gpointer d, GClosure*) { delete static_cast<std::pair<Tarefa, AreaGitParalela>*>(d); },
-              GConnectFlags(0));
+          g_signal_connect_data(git, "clicked", G_CALLBACK(painelAbrirGitParalelo),
+                                new PainelAreaParalela{tarefa, std::move(*area)}, painelSoltarAreaParalela,
+                                GConnectFlags(0));
           gtk_box_pack_end(GTK_BOX(linha), git, FALSE, FALSE, 0);
         }
       }
