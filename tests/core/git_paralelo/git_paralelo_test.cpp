@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -353,6 +354,20 @@ TEST_F(AreasParalelas, MudancaConfirmadaSoRodaSobreAFotografiaAprovada) {
               "destino_mudou");
     EXPECT_EQ(acoes, 0);
   }
+  // An output the runner had to cut cannot stand for what the person saw.
+  GitParalelo cortado([](std::string programa, std::vector<std::string> argumentos,
+                         std::string pasta) -> base::Tarefa<SaidaProcessoGit> {
+    const bool diff = std::find(argumentos.begin(), argumentos.end(), "diff") != argumentos.end();
+    auto t = executarGitLocal(std::move(programa), std::move(argumentos), std::move(pasta));
+    SaidaProcessoGit r = co_await std::move(t);
+    r.truncada = r.truncada || diff;
+    co_return r;
+  });
+  EXPECT_EQ(codigoDe([&] { base::rodar(cortado.fotografar(area)); }), "saida_git_incompleta");
+  acoes = 0;
+  EXPECT_EQ(codigoDe([&] { base::rodar(cortado.executarConfirmado(area, aprovada.assinatura, acao, {})); }),
+            "saida_git_incompleta");
+  EXPECT_EQ(acoes, 0);
   // A check that fails stops it before the snapshot is compared.
   EXPECT_EQ(codigoDe([&] {
               base::rodar(GitParalelo().executarConfirmado(area, aprovada.assinatura, acao,
