@@ -11,8 +11,6 @@ constexpr Traducao kLinhasPrincipais[] = {
     {"Nova conversa", "New conversation", "Nueva conversación", "新しい会話"},
     {"Em pausa", "Paused", "En pausa", "一時停止中"},
     {"Fila de prompts", "Prompt queue", "Cola de prompts", "プロンプトキュー"},
-    {"Estado observado após comando", "State observed after command", "Estado observado después del comando",
-     "コマンド実行後に確認された状態"},
     {"Parte {atual} de {total}", "Part {atual} of {total}", "Parte {atual} de {total}",
      "{total} ページ中 {atual} ページ"},
     {"em {duracao}", "in {duracao}", "en {duracao}", "所要 {duracao}"},

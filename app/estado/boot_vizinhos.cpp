@@ -14,6 +14,7 @@
 #include "core/ferramentas/conversa_ferramentas.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/pesquisa_web.hpp"
+#include "core/git_paralelo/git_paralelo.hpp"
 #include "core/governanca/coordenador_equipes.hpp"
 #include "core/governanca/perfis_agente.hpp"
 #include "core/governanca/permissoes.hpp"
@@ -120,6 +121,7 @@ void darGanchosDeTrabalhadores(AppState& s) {
   t.pausarTrabalhador = [&s](Tarefa x) { return s._pausarTrabalhador(std::move(x)); };
   t.cancelarTrabalhador = [&s](Tarefa x) { return s._cancelarTrabalhador(std::move(x)); };
   t.fotografarDelegacao = [&s](std::string id) { return s._fotografarDelegacao(std::move(id)); };
+  t.validarAreaParalela = [](const Tarefa& x) { return GitParalelo().validarGravada(x.areaParalela); };
   t.contaDaConversa = [&s](std::string id) -> base::Tarefa<std::optional<std::string>> {
     auto ler = s.db.getConversation(std::move(id));
     const auto conversa = co_await std::move(ler);
@@ -258,6 +260,7 @@ void soltarGanchos(AppState&) {
   t.pausarTrabalhador = nullptr;
   t.cancelarTrabalhador = nullptr;
   t.fotografarDelegacao = nullptr;
+  t.validarAreaParalela = nullptr;
   t.contaDaConversa = nullptr;
   t.chaveDoDono = nullptr;
   t.contaLocal = nullptr;

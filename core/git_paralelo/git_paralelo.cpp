@@ -386,6 +386,90 @@ base::Tarefa<void> GitParalelo::validar(AreaGitParalela area) {
   return validarEm(*this, std::move(area));
 }
 
+namespace {
+
+// The snapshot reads through the area's runner, and only whole text counts.
+base::Tarefa<base::ResultadoDeProcesso> processoDaFotografiaParalela(ExecutorGitParalelo executar,
+                                                                     std::string programa,
+                                                                     std::vector<std::string> argumentos,
+                                                                     std::string pasta) {
+  auto t = executar(std::move(programa), std::move(argumentos), std::move(pasta));
+  SaidaProcessoGit r = co_await std::move(t);
+  if (r.truncada || r.utf8Invalido) throw FalhaGitParalelo("saida_git_incompleta");
+  base::ResultadoDeProcesso p;
+  p.status = r.codigoSaida;
+  p.saida = std::move(r.saida);
+  p.erros = std::move(r.erros);
+  co_return p;
+}
+
+} // namespace
+
+base::Tarefa<FotografiaGit> GitParalelo::fotografarEm(GitParalelo eu, AreaGitParalela area) {
+  ExecutorGit executar = [ex = eu.executar_](std::string programa, std::vector<std::string> argumentos,
+                                             std::string pasta) {
+    return processoDaFotografiaParalela(ex, std::move(programa), std::move(argumentos), std::move(pasta));
+  };
+  const nlohmann::json registro = nlohmann::json::parse(area.toJson().dump());
+  auto t = fotografiaGitParalelo(registro, area.caminho, area.origem, std::move(executar));
+  co_return co_await std::move(t);
+}
+
+base::Tarefa<FotografiaGit> GitParalelo::fotografar(AreaGitParalela area) {
+  return fotografarEm(*this, std::move(area));
+}
+
+base::Tarefa<void> GitParalelo::executarConfirmadoEm(GitParalelo eu, AreaGitParalela area, std::string assinatura,
+                                                     std::function<base::Tarefa<void>()> acao,
+                                                     ConferenciaGitParalela conferir,
+                                                     std::function<base::Tarefa<void>()> preparar) {
+  const std::string origem = area.origem;
+  auto trabalho = eu.exclusivo(origem, [&]() -> base::Tarefa<void> {
+    chamarConferencia(conferir);
+    if (preparar) {
+      auto p = preparar();
+      co_await std::move(p);
+    }
+    chamarConferencia(conferir);
+    auto tFoto = eu.fotografar(area);
+    const FotografiaGit agora = co_await std::move(tFoto);
+    chamarConferencia(conferir);
+    if (agora.assinatura != assinatura) throw FalhaGitParalelo("destino_mudou");
+    auto a = acao();
+    co_await std::move(a);
+    chamarConferencia(conferir);
+  });
+  co_await std::move(trabalho);
+}
+
+base::Tarefa<void> GitParalelo::executarConfirmado(AreaGitParalela area, std::string assinatura,
+                                                   std::function<base::Tarefa<void>()> acao,
+                                                   ConferenciaGitParalela conferir,
+                                                   std::function<base::Tarefa<void>()> preparar) {
+  return executarConfirmadoEm(*this, std::move(area), std::move(assinatura), std::move(acao), std::move(conferir),
+                              std::move(preparar));
+}
+
+base::Tarefa<void> GitParalelo::validarGravadaEm(GitParalelo eu, std::string areaJson) {
+  std::string falha;
+  try {
+    const auto valor = nlohmann::ordered_json::parse(areaJson, nullptr, false);
+    const auto area = AreaGitParalela::deJson(valor);
+    if (!area) throw FalhaGitParalelo("area_divergente");
+    auto t = eu.validar(*area);
+    co_await std::move(t);
+  } catch (const base::TarefaCancelada &) {
+    throw;
+  } catch (const std::exception &e) {
+    falha = mensagemGitParalelo(e);
+  }
+  if (!falha.empty()) throw std::runtime_error(falha);
+}
+
+base::Tarefa<void> GitParalelo::validarGravada(std::string areaJson) {
+  return validarGravadaEm(*this, std::move(areaJson));
+}
+
 base::Tarefa<void> GitParalelo::validarDestino(AreaGitParalela area) {
   return validarDestinoEm(*this, std::move(area));
 }

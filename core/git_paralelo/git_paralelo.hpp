@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "base/tarefa.hpp"
+#include "core/ferramentas/git_fotografia.hpp"
 #include "core/ferramentas/git_paralelo.hpp"
 
 namespace zerezi {
@@ -42,12 +43,26 @@ public:
                                       std::string raizAreas, std::function<base::Tarefa<void>()> revalidar = {});
   base::Tarefa<void> validar(AreaGitParalela area);
   base::Tarefa<void> validarDestino(AreaGitParalela area);
+  // `validar` for the area as a task record keeps it (its compact JSON); a
+  // record that is no area, or an area that moved, fails with the sentence
+  // the person reads.
+  base::Tarefa<void> validarGravada(std::string areaJson);
   // "merge", "rebase" or "" when nothing is pending in the folder.
   base::Tarefa<std::string> operacaoPendente(std::string pasta);
   base::Tarefa<SaidaProcessoGit> finalizarOperacao(AreaGitParalela area, bool abortar, ConferenciaGitParalela conferir,
                                                    bool noProjeto);
   base::Tarefa<SaidaProcessoGit> rebase(AreaGitParalela area, ConferenciaGitParalela conferir);
   base::Tarefa<SaidaProcessoGit> integrar(AreaGitParalela area, ConferenciaGitParalela conferir);
+
+  // The snapshot of the area's two folders a person approves, through this
+  // object's runner; a cut or non-UTF-8 output fails "saida_git_incompleta".
+  base::Tarefa<FotografiaGit> fotografar(AreaGitParalela area);
+  // Under the lock of the area's project: `preparar` between two checks, a
+  // fresh snapshot, and `acao` only when its signature is still `assinatura`
+  // (else "destino_mudou", `acao` untouched).
+  base::Tarefa<void> executarConfirmado(AreaGitParalela area, std::string assinatura,
+                                        std::function<base::Tarefa<void>()> acao, ConferenciaGitParalela conferir,
+                                        std::function<base::Tarefa<void>()> preparar = {});
 
   // Runs `acao` holding the repository's lock. Called again from inside a
   // held lock of the same repository it runs at once; of another, it fails
@@ -78,6 +93,12 @@ private:
                                                std::function<base::Tarefa<void>()> revalidar);
   static base::Tarefa<void> validarEm(GitParalelo eu, AreaGitParalela area);
   static base::Tarefa<void> validarDestinoEm(GitParalelo eu, AreaGitParalela area);
+  static base::Tarefa<FotografiaGit> fotografarEm(GitParalelo eu, AreaGitParalela area);
+  static base::Tarefa<void> executarConfirmadoEm(GitParalelo eu, AreaGitParalela area, std::string assinatura,
+                                                 std::function<base::Tarefa<void>()> acao,
+                                                 ConferenciaGitParalela conferir,
+                                                 std::function<base::Tarefa<void>()> preparar);
+  static base::Tarefa<void> validarGravadaEm(GitParalelo eu, std::string areaJson);
   static base::Tarefa<SaidaProcessoGit> rebaseEm(GitParalelo eu, AreaGitParalela area, ConferenciaGitParalela conferir);
   static base::Tarefa<SaidaProcessoGit> integrarEm(GitParalelo eu, AreaGitParalela area,
                                                    ConferenciaGitParalela conferir);

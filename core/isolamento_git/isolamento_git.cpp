@@ -12,6 +12,7 @@
 #include "base/processo.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/git_paralelo.hpp"
+#include "core/git_paralelo/alinhamento_worktree.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/isolamento_git/isolamento_git_privado.hpp"
 #include "plataforma/pastas_padrao.hpp"
@@ -252,6 +253,10 @@ base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Proje
   if (!foto.first) throw std::runtime_error(zerezi::t(foto.second));
   ContextoDeEdicao::conferir();
   FotoArquivosRuntime fotoDoProjeto = std::move(*foto.first);
+  // git wrote HEAD's bytes; the project may differ from them (filters,
+  // line endings, modes), and the turn must start from what the person has.
+  auto alinhar = alinharAreaAoProjeto(real, area->caminho, projeto, fotoDoProjeto);
+  co_await std::move(alinhar);
   auto fotografarArea = FotoArquivosRuntime::capturar(area->caminho);
   area->fotoDaArea = co_await std::move(fotografarArea);
   ContextoDeEdicao::conferir();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -141,32 +142,20 @@ double cpuArvorePercentual(const std::string& listagem, long long raiz, int proc
   return std::clamp(soma / (processadores > 0 ? processadores : 1), 0.0, 100.0);
 }
 
-int cpuQuotaSystemd(std::int64_t cpuPercentual, int processadores) {
-  if (cpuPercentual >= 100) return 0;
-  const long long q = static_cast<long long>(std::max(1, processadores)) * std::clamp<std::int64_t>(cpuPercentual, 1, 100);
-  return static_cast<int>(std::clamp<long long>(q, 1, 100000));
-}
-
-std::vector<std::string> argumentosSystemdRun(const std::string& id, const std::string& pasta,
-                                              const LimitesTarefaLonga& limites, bool semRede,
-                                              const std::string& runSh, int processadores) {
-  std::vector<std::string> a = {"--user",
-                                "--quiet",
-                                "--wait",
-                                "--collect",
-                                "--unit=zerezi-task-" + id,
-                                "--working-directory=" + pasta,
-                                "--property=MemoryMax=" + std::to_string(limites.memoriaMb) + "M",
-                                "--property=TasksMax=" +
-                                    std::to_string(isolamento_tarefa::limiteThreadsSystemd(
-                                        static_cast<int>(limites.processosPorTarefa))),
-                                "--property=Nice=" + std::to_string(std::clamp<std::int64_t>(limites.nice, 0, 19))};
-  if (const int quota = cpuQuotaSystemd(limites.cpuPercentual, processadores); quota > 0)
-    a.push_back("--property=CPUQuota=" + std::to_string(quota) + "%");
-  if (semRede) a.push_back("--property=IPAddressDeny=any");
-  a.push_back("/bin/sh");
-  a.push_back(runSh);
-  return a;
+isolamento_tarefa::PedidoSystemdRun pedidoSystemdRun(const std::string& id, const std::string& pasta,
+                                                    const LimitesTarefaLonga& limites, bool semRede,
+                                                    const std::string& runSh, int processadores) {
+  auto paraInt = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())); };
+  return {.cpuPercentual = paraInt(limites.cpuPercentual),
+          .script = runSh,
+          .memoriaMb = paraInt(limites.memoriaMb),
+          .nice = paraInt(limites.nice),
+          .pastaDeTrabalho = pasta,
+          .nucleos = processadores,
+          .processosPorTarefa = paraInt(limites.processosPorTarefa),
+          .rede = semRede ? isolamento_tarefa::PoliticaRedeMissao::semRede
+                          : isolamento_tarefa::PoliticaRedeMissao::conformePermissoes,
+          .unidade = "zerezi-task-" + id};
 }
 
 } // namespace zerezi::tarefas

@@ -17,6 +17,7 @@
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "core/tarefas/isolamento_tarefa.hpp"
 #include "core/tarefas/tarefa.hpp"
 
 namespace zerezi {
@@ -67,11 +68,11 @@ std::vector<long long> pidsParaEncerrar(const std::string& listagem, long long r
 long long processosArvoreUnix(const std::string& listagem, long long raiz);
 long long memoriaArvoreUnixBytes(const std::string& listagem, long long raiz);
 double cpuArvorePercentual(const std::string& listagem, long long raiz, int processadores);
-// The systemd-run arguments of a task unit (the program not included).
-std::vector<std::string> argumentosSystemdRun(const std::string& id, const std::string& pasta,
-                                              const LimitesTarefaLonga& limites, bool semRede,
-                                              const std::string& runSh, int processadores);
-int cpuQuotaSystemd(std::int64_t cpuPercentual, int processadores);
+// The unit a command task runs in under `limites`, for
+// isolamento_tarefa::argumentosSystemdRun.
+isolamento_tarefa::PedidoSystemdRun pedidoSystemdRun(const std::string& id, const std::string& pasta,
+                                                    const LimitesTarefaLonga& limites, bool semRede,
+                                                    const std::string& runSh, int processadores);
 
 // An SSH task: the command line inside its run.sh, the user-unit launcher
 // lines and the whole setup script sent to the host (the command travels as

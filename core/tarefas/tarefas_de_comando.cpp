@@ -16,6 +16,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -57,28 +58,16 @@ int comandoProcessadores() {
   return n > 0 ? static_cast<int>(n) : 1;
 }
 
-// Whether a unit can be run with `systemd-run --user` here: asked once.
-struct SondaDeIsolamento {
-  bool forte = false;
-  std::string diagnostico;
-};
-
-base::Tarefa<SondaDeIsolamento> comandoSondarIsolamento() {
-  static std::optional<SondaDeIsolamento> sabido;
-  if (sabido) co_return *sabido;
-  SondaDeIsolamento s;
-  try {
-    auto rodar = tarefas::_executarProcessoComPrazo(
-        "systemd-run", {"--user", "--quiet", "--wait", "--collect", "/bin/true"}, std::chrono::seconds(5));
-    auto r = co_await std::move(rodar);
-    s.forte = r && r->codigo == 0;
-  } catch (const std::exception&) {
-    s.forte = false;
-  }
-  s.diagnostico = s.forte ? "Cada tarefa roda numa unidade systemd do usuário, com limites de memória, CPU e processos."
-                          : "Sem gerenciador systemd do usuário: o Zerezi mede a árvore de processos e aplica os limites.";
-  sabido = s;
-  co_return s;
+// Whether a unit can be run with `systemd-run --user` here: asked once per
+// network policy, since blocking the network is a property of its own.
+base::Tarefa<isolamento_tarefa::DiagnosticoIsolamentoTarefa> comandoSondarIsolamento(bool semRede) {
+  static std::map<bool, isolamento_tarefa::DiagnosticoIsolamentoTarefa> sabidos;
+  if (auto it = sabidos.find(semRede); it != sabidos.end()) co_return it->second;
+  auto sondar = isolamento_tarefa::diagnosticarIsolamentoLocal(
+      semRede ? isolamento_tarefa::PoliticaRedeMissao::semRede : isolamento_tarefa::PoliticaRedeMissao::conformePermissoes);
+  const auto d = co_await std::move(sondar);
+  sabidos[semRede] = d;
+  co_return d;
 }
 
 std::optional<std::int64_t> comandoLivreMb(const std::string& pasta) {
@@ -328,9 +317,9 @@ base::Tarefa<void> Tarefas::_iniciarLocal(std::string id, std::string pasta, std
     fs::create_directories(pastaDaTarefa);
     fs::permissions(pastaDaTarefa, fs::perms::owner_all, fs::perm_options::replace);
     const bool semRede = (tarefa = achar(id)) && tarefa->politicaRede == "bloqueada";
-    auto sondar = comandoSondarIsolamento();
-    const SondaDeIsolamento sonda = co_await std::move(sondar);
-    if (semRede && !sonda.forte)
+    auto sondar = comandoSondarIsolamento(semRede);
+    const auto sonda = co_await std::move(sondar);
+    if (semRede && !sonda.disponivel)
       throw std::logic_error(t("A missão exige rede bloqueada, mas este sistema não ofereceu uma cerca de rede "
                                "verificável. A tarefa não foi iniciada."));
     tarefa = achar(id);
@@ -341,8 +330,8 @@ base::Tarefa<void> Tarefas::_iniciarLocal(std::string id, std::string pasta, std
     const std::string codigo = (pastaDaTarefa / "exit.code").string();
     tarefa->saidaArquivo = saidaLog;
     tarefa->estadoArquivo = codigo;
-    tarefa->nivelIsolamento = sonda.forte ? "forte" : "monitorado";
-    tarefa->mecanismoIsolamento = sonda.forte ? "systemd/cgroup" : "monitor Zerezi";
+    tarefa->nivelIsolamento = isolamento_tarefa::nomeDoNivel(sonda.nivel);
+    tarefa->mecanismoIsolamento = sonda.mecanismo;
     tarefa->diagnosticoIsolamento = sonda.diagnostico;
     const std::string comando = tarefa->comando;
     OpcoesDeGravacao privado{.modoPosix = 0600};
@@ -358,10 +347,10 @@ base::Tarefa<void> Tarefas::_iniciarLocal(std::string id, std::string pasta, std
     const std::string trabalho = pasta.empty() ? fs::current_path().string() : pasta;
     const LimitesTarefaLonga limites = _limites(*tarefa);
     std::vector<std::string> argv;
-    if (sonda.forte) {
+    if (sonda.disponivel) {
       argv = {"systemd-run"};
-      for (auto& a : tarefas::argumentosSystemdRun(id, trabalho, limites, semRede, runSh, comandoProcessadores()))
-        argv.push_back(std::move(a));
+      const auto pedido = tarefas::pedidoSystemdRun(id, trabalho, limites, semRede, runSh, comandoProcessadores());
+      for (auto& a : isolamento_tarefa::argumentosSystemdRun(pedido)) argv.push_back(std::move(a));
       tarefa->alvoIsolamento = "zerezi-task-" + id;
     } else {
       argv = {"/usr/bin/nice", "-n", std::to_string(limites.nice), "/bin/sh", runSh};

@@ -35,7 +35,6 @@ constexpr Traducao kLinhasDoGitGuiado[] = {
     {"Comentar na PR", "Comment on the pull request", "Comentar en la PR", "PR にコメント"},
     {"Comentário", "Comment", "Comentario", "コメント"},
     {"Comentar em uma linha", "Comment on a line", "Comentar en una línea", "行にコメント"},
-    {"Linha", "Line", "Línea", "行"},
     {"Publicar evidências", "Publish evidence", "Publicar evidencias", "証拠を公開"},
     {"Publicar evidências na PR", "Publish evidence on the pull request", "Publicar evidencias en la PR",
      "PR に証拠を公開"},

@@ -6,7 +6,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <system_error>
 
@@ -310,6 +312,89 @@ TEST_F(AreasParalelas, TravaDentroDaTravaEOutroProcessoSegurando) {
   EXPECT_THROW(base::rodar(GitParalelo().integrar(area, {})), std::system_error);
   ::close(fd);
   EXPECT_EQ(base::rodar(GitParalelo().integrar(area, {})).codigoSaida, 0);
+}
+
+// An approved change runs only on the repository the person saw: any edit of
+// either folder after the snapshot stops it before the action starts.
+TEST_F(AreasParalelas, MudancaConfirmadaSoRodaSobreAFotografiaAprovada) {
+  const auto area = criar();
+  escrever("novo.txt", "da tarefa\n", area.caminho);
+  const FotografiaGit aprovada = base::rodar(GitParalelo().fotografar(area));
+  EXPECT_EQ(base::rodar(GitParalelo().fotografar(area)).assinatura, aprovada.assinatura);
+  EXPECT_NE(aprovada.descricao.find(area.branch), std::string::npos) << aprovada.descricao;
+
+  int acoes = 0, preparos = 0;
+  auto acao = [&]() -> base::Tarefa<void> {
+    ++acoes;
+    co_return;
+  };
+  auto preparar = [&]() -> base::Tarefa<void> {
+    ++preparos;
+    co_return;
+  };
+  base::rodar(GitParalelo().executarConfirmado(area, aprovada.assinatura, acao, {}, preparar));
+  EXPECT_EQ(acoes, 1);
+  EXPECT_EQ(preparos, 1);
+
+  struct Caso {
+    const char* oque;
+    std::function<void()> mudar;
+  };
+  const Caso casos[] = {
+      {"arquivo rastreado do projeto", [&] { escrever("a.txt", "outro\n"); }},
+      {"arquivo não rastreado da área", [&] { escrever("novo.txt", "editado\n", area.caminho); }},
+      {"índice da área", [&] { git("add novo.txt", area.caminho); }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.oque);
+    const FotografiaGit antes = base::rodar(GitParalelo().fotografar(area));
+    c.mudar();
+    acoes = 0;
+    EXPECT_EQ(codigoDe([&] { base::rodar(GitParalelo().executarConfirmado(area, antes.assinatura, acao, {})); }),
+              "destino_mudou");
+    EXPECT_EQ(acoes, 0);
+  }
+  // An output the runner had to cut cannot stand for what the person saw.
+  GitParalelo cortado([](std::string programa, std::vector<std::string> argumentos,
+                         std::string pasta) -> base::Tarefa<SaidaProcessoGit> {
+    const bool diff = std::find(argumentos.begin(), argumentos.end(), "diff") != argumentos.end();
+    auto t = executarGitLocal(std::move(programa), std::move(argumentos), std::move(pasta));
+    SaidaProcessoGit r = co_await std::move(t);
+    r.truncada = r.truncada || diff;
+    co_return r;
+  });
+  EXPECT_EQ(codigoDe([&] { base::rodar(cortado.fotografar(area)); }), "saida_git_incompleta");
+  acoes = 0;
+  EXPECT_EQ(codigoDe([&] { base::rodar(cortado.executarConfirmado(area, aprovada.assinatura, acao, {})); }),
+            "saida_git_incompleta");
+  EXPECT_EQ(acoes, 0);
+  // A check that fails stops it before the snapshot is compared.
+  EXPECT_EQ(codigoDe([&] {
+              base::rodar(GitParalelo().executarConfirmado(area, aprovada.assinatura, acao,
+                                                           [] { throw FalhaGitParalelo("conta"); }));
+            }),
+            "conta");
+  EXPECT_EQ(acoes, 0);
+}
+
+// The dispatcher's check reads the record as the task keeps it and answers
+// the sentence the person reads.
+TEST_F(AreasParalelas, AreaGravadaNaTarefaEConferidaPeloGit) {
+  const auto area = criar();
+  EXPECT_NO_THROW(base::rodar(GitParalelo().validarGravada(area.toJson().dump())));
+  const std::string divergente = "A área da tarefa mudou. Confira a branch e o repositório.";
+  auto motivo = [](const std::string& registro) {
+    try {
+      base::rodar(GitParalelo().validarGravada(registro));
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string();
+  };
+  EXPECT_EQ(motivo("não é json"), divergente);
+  EXPECT_EQ(motivo(R"({"id":"x"})"), divergente);
+  git("checkout -q -b outra", area.caminho);
+  EXPECT_EQ(motivo(area.toJson().dump()), divergente);
 }
 
 } // namespace

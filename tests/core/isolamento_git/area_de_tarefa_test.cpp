@@ -81,6 +81,25 @@ TEST_F(AreaGit, CriadaEditadaInspecionadaAplicadaERemovidaSemTocarOCheckoutAntes
   EXPECT_TRUE(base::rodar(area->aplicar()).empty()) << "a second promotion does nothing";
 }
 
+// git checks HEAD out through the attributes; the turn must start from the
+// bytes the person has, with nothing to promote from that difference alone.
+TEST_F(AreaGit, AAreaNovaTemOsBytesDoProjetoENaoOsDoCheckout) {
+  criarRepositorio();
+  escrever(projeto / ".gitattributes", "*.crlf text eol=crlf\n");
+  escrever(projeto / "linhas.crlf", "um\ndois\n");
+  git(projeto, "add -A");
+  git(projeto, "commit -q -m atributos");
+  ASSERT_EQ(git(projeto, "status --porcelain"), "");
+  auto area = preparar("msg-bytes");
+  ASSERT_TRUE(area);
+  ASSERT_EQ(area->tipo(), "worktree");
+  EXPECT_EQ(ler(fs::path(area->caminho) / "linhas.crlf"), "um\ndois\n");
+  EXPECT_EQ(git(area->caminho, "write-tree"), git(projeto, "rev-parse HEAD^{tree}"));
+  const auto i = base::rodar(area->inspecionar(true));
+  EXPECT_EQ(mudancasEmTexto(i), "");
+  EXPECT_TRUE(i.podeAplicar);
+}
+
 TEST_F(AreaGit, AMudancaDaPessoaDuranteATarefaParaAPromocao) {
   struct Caso {
     const char* nome;

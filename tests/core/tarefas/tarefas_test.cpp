@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,7 +17,10 @@
 #include "base/processo.hpp"
 #include "base/tarefa.hpp"
 #include "base/vigia_de_travamento.hpp"
+#include "core/git_paralelo/git_paralelo.hpp"
 #include "core/tarefas/tarefas.hpp"
+#include "tests/comum/arquivos.hpp"
+#include "tests/comum/laco.hpp"
 #include "tests/core/governanca/fixture.hpp"
 
 namespace zerezi {
@@ -131,13 +135,16 @@ TEST(ArvoreDeProcessos, ListingsAreWalkedChildrenFirstEachPidOnce) {
 TEST(ArvoreDeProcessos, TheUnitLineFollowsTheLimits) {
   const LimitesTarefaLonga l{.simultaneas = 1, .processosLocais = 1, .processosPorTarefa = 16, .memoriaMb = 512,
                              .cpuPercentual = 50, .reservaDiscoMb = 1, .nice = 25};
-  const auto a = tarefas::argumentosSystemdRun("t1", "/w", l, true, "/r/run.sh", 4);
+  const auto a = isolamento_tarefa::argumentosSystemdRun(tarefas::pedidoSystemdRun("t1", "/w", l, true, "/r/run.sh", 4));
   EXPECT_EQ(a, (std::vector<std::string>{"--user", "--quiet", "--wait", "--collect", "--unit=zerezi-task-t1",
                                           "--working-directory=/w", "--property=MemoryMax=512M",
                                           "--property=TasksMax=256", "--property=Nice=19",
                                           "--property=CPUQuota=200%", "--property=IPAddressDeny=any", "/bin/sh",
                                           "/r/run.sh"}));
-  EXPECT_EQ(tarefas::cpuQuotaSystemd(100, 4), 0);
+  EXPECT_EQ(isolamento_tarefa::cpuQuotaSystemd(100, 4), 0);
+  // The network stays open unless the task's policy blocks it.
+  const auto aberta = isolamento_tarefa::argumentosSystemdRun(tarefas::pedidoSystemdRun("t1", "/w", l, false, "/r/run.sh", 4));
+  EXPECT_EQ(std::count(aberta.begin(), aberta.end(), "--property=IPAddressDeny=any"), 0);
 }
 
 TEST(ArvoreDeProcessos, TheWrapperPublishesTheStatusEvenThroughAQuoteInThePath) {
@@ -539,6 +546,38 @@ TEST_F(DespachoParalelo, AnAreaThatFailsItsCheckPausesItsTaskOutOfTheQueue) {
   EXPECT_TRUE(base::rodar(Tarefas::instance().enfileirarParalela("pa1")));
   esvaziar();
   EXPECT_EQ(iniciados, (std::vector<std::string>{"pa1"}));
+}
+
+// With the check the application installs, a real area starts and one whose
+// worktree left its branch waits for the person with the reason.
+TEST_F(DespachoParalelo, TheRealAreaCheckLetsAnIntactAreaStartAndPausesAMovedOne) {
+  char* d = g_dir_make_tmp("paralela-git-XXXXXX", nullptr);
+  const std::string raiz = fs::canonical(d).string();
+  g_free(d);
+  const std::string projeto = raiz + "/projeto";
+  fs::create_directories(projeto);
+  for (const char* c : {"init -q -b main", "config user.email p@exemplo.com", "config user.name P"})
+    teste::saidaDoGit(projeto, c);
+  teste::escreverArquivo(projeto + "/a.txt", "um\n");
+  teste::saidaDoGit(projeto, "add -A");
+  teste::saidaDoGit(projeto, "commit -q -m inicial");
+  const AreaGitParalela intacta = base::rodar(GitParalelo().criar({}, "Intacta", projeto, raiz + "/areas"));
+  const AreaGitParalela movida = base::rodar(GitParalelo().criar({}, "Movida", projeto, raiz + "/areas"));
+  teste::saidaDoGit(movida.caminho, "checkout -q -b desvio");
+  base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::personalizado));
+  base::rodar(Store::instance().setMaxTarefasLongasSimultaneas(2));
+  Tarefas::instance().validarAreaParalela = [](const Tarefa& t) {
+    return GitParalelo().validarGravada(t.areaParalela);
+  };
+  base::rodar(Tarefas::instance().iniciarTrabalhadorParalelo("c1", "faça", "Intacta", intacta.toJson().dump()));
+  ASSERT_TRUE(teste::esperarAte([&] { return !iniciados.empty(); }, std::chrono::seconds(30)));
+  base::rodar(Tarefas::instance().iniciarTrabalhadorParalelo("c2", "faça", "Movida", movida.toJson().dump()));
+  ASSERT_TRUE(teste::esperarAte([&] { return !agora("p" + movida.id).aguardandoVaga; }, std::chrono::seconds(30)));
+  EXPECT_EQ(iniciados, (std::vector<std::string>{"p" + intacta.id}));
+  const Tarefa& t = agora("p" + movida.id);
+  EXPECT_EQ(t.estado, EstadoTarefa::pausada);
+  EXPECT_EQ(t.eventos.back().detalhe, "A área da tarefa mudou. Confira a branch e o repositório.");
+  fs::remove_all(raiz);
 }
 
 TEST_F(DespachoParalelo, ALateEndNeverOverridesAStop) {

@@ -7,10 +7,12 @@
 #include <filesystem>
 
 #include "core/git_paralelo/git_paralelo.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/core/governanca/fixture.hpp"
 #include "tests/ui/vista/widgets.hpp"
+#include "ui/chat/painel/tarefas_do_painel.hpp"
 #include "ui/git_tarefa_paralela_page/formulario_paralelo.hpp"
 #include "ui/git_tarefa_paralela_page/git_tarefa_paralela_page.hpp"
 
@@ -260,6 +262,140 @@ TEST_F(PaginaGitParalela, FormularioSoEnviaComTodosOsCamposPreenchidos) {
   ASSERT_TRUE(segredo && GTK_IS_ENTRY(segredo));
   EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(segredo)));
   EXPECT_EQ(gtk_entry_get_invisible_char(GTK_ENTRY(segredo)), 0x2022u);
+}
+
+// A merge that stops on a conflict: a file's button fills the editor with both
+// versions, and marking it resolved writes the edited text and clears it in git.
+TEST_F(PaginaGitParalela, ConflitoAbertoNoEditorEMarcadoComoResolvido) {
+  commitNaArea("um\nDA TAREFA\n");
+  teste::escreverArquivo(projeto + "/a.txt", "um\nDO PROJETO\n");
+  git("commit -q -am projeto");
+  abrir();
+  clicar("git-paralelo-juntar");
+  ASSERT_TRUE(ladoProjeto());
+  EXPECT_FALSE(mostrado("git-paralelo-resolucao"));
+  clicar("git-paralelo-abrir-conflito");
+  ASSERT_TRUE(mostrado("git-paralelo-resolucao"));
+  EXPECT_EQ(teste::textoDe(em("git-paralelo-rotulo-resolucao")), "Resultado do conflito: a.txt");
+  GtkTextBuffer* editor = gtk_text_view_get_buffer(GTK_TEXT_VIEW(em("git-paralelo-resolucao")));
+  GtkTextIter i, f;
+  gtk_text_buffer_get_bounds(editor, &i, &f);
+  gchar* texto = gtk_text_buffer_get_text(editor, &i, &f, FALSE);
+  EXPECT_STREQ(texto, "um\nDO PROJETO\n\n<<<<<<< Versão recebida >>>>>>>\num\nDA TAREFA\n");
+  g_free(texto);
+  EXPECT_EQ(saida(), "Base do conflito:\num\ndois\n");
+
+  // The markers left in make git's state untouched.
+  perguntas.clear();
+  clicar("git-paralelo-resolver");
+  EXPECT_EQ(saida().rfind("Falhou: ", 0), 0u) << saida();
+  EXPECT_EQ(git("diff --name-only --diff-filter=U"), "a.txt");
+
+  gtk_text_buffer_set_text(editor, "um\nRESOLVIDO\n", -1);
+  clicar("git-paralelo-resolver");
+  ASSERT_EQ(perguntas.size(), 2u);
+  EXPECT_EQ(perguntas[1].substr(0, perguntas[1].find('\n')), "Salvar resolução e marcar no Git?");
+  EXPECT_EQ(teste::lerArquivo(projeto + "/a.txt"), "um\nRESOLVIDO\n");
+  EXPECT_EQ(git("diff --name-only --diff-filter=U"), "");
+  clicar("git-paralelo-continuar");
+  EXPECT_EQ(base::rodar(GitParalelo().operacaoPendente(projeto)), "");
+  EXPECT_EQ(git("rev-parse HEAD^2"), git("rev-parse HEAD", area.caminho));
+}
+
+// What the person approved is what runs: an edit of either folder between the
+// confirmation and the lock stops the change before git moves.
+TEST_F(PaginaGitParalela, MudancaDepoisDaConfirmacaoNaoRoda) {
+  commitNaArea("um\nDA TAREFA\n");
+  struct Caso {
+    const char* oque;
+    std::string arquivo;
+  };
+  const Caso casos[] = {{"no projeto", projeto + "/solto.txt"}, {"na área", area.caminho + "/solto.txt"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.oque);
+    if (janela) gtk_widget_destroy(janela);
+    const std::string head = git("rev-parse HEAD");
+    std::string corpo;
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    pagina = git_tarefa_paralela::GitTarefaParalelaPage(
+        tarefa, area, [&](GtkWidget*, std::string, std::string b) -> base::Tarefa<bool> {
+          corpo = b;
+          teste::escreverArquivo(c.arquivo, "mudou\n");
+          co_return true;
+        });
+    gtk_container_add(GTK_CONTAINER(janela), pagina);
+    gtk_widget_show_all(janela);
+    esperarLivre();
+    clicar("git-paralelo-juntar");
+    EXPECT_NE(corpo.find(area.branch), std::string::npos) << corpo;
+    EXPECT_EQ(saida(), "A branch original mudou. Volte à branch base antes de integrar.");
+    EXPECT_EQ(git("rev-parse HEAD"), head);
+    fs::remove(c.arquivo);
+  }
+}
+
+// Push, PR and comments belong to the task branch; the token form stays on
+// both sides; a push runs only through a hosting origin, never a plain path.
+TEST_F(PaginaGitParalela, ControlesDoRemotoSoNaBranchDaTarefa) {
+  definir(Capacidade::redeExterna, Permissao::permitir);
+  const std::string nua = raiz + "/remoto.git";
+  git("init -q --bare '" + nua + "'", raiz);
+  git("remote add origin '" + nua + "'");
+  abrir();
+  for (const char* nome : {"git-paralelo-push", "git-paralelo-criar-pr", "git-paralelo-comentar",
+                           "git-paralelo-revisar-pr", "git-paralelo-token", "git-paralelo-diff-pr"})
+    EXPECT_TRUE(mostrado(nome)) << nome;
+  clicar("git-paralelo-push");
+  ASSERT_EQ(perguntas.size(), 1u);
+  EXPECT_EQ(perguntas[0].substr(0, perguntas[0].find('\n')), "Enviar esta branch ao remoto?");
+  EXPECT_EQ(saida(), "Use um origin do GitHub ou GitLab correspondente à credencial.");
+  EXPECT_EQ(git("branch --list", nua), "");
+
+  gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(em("git-paralelo-lado-projeto")), TRUE);
+  esperarLivre();
+  for (const char* nome : {"git-paralelo-push", "git-paralelo-criar-pr", "git-paralelo-comentar",
+                           "git-paralelo-revisar-pr"})
+    EXPECT_FALSE(mostrado(nome)) << nome;
+  EXPECT_TRUE(mostrado("git-paralelo-token"));
+  EXPECT_TRUE(mostrado("git-paralelo-diff-pr"));
+}
+
+// The tasks panel is where the page is reached: only a row whose record holds
+// a whole area gets the button, and it opens the page on that area.
+TEST_F(PaginaGitParalela, OPainelAbreAPaginaPelaLinhaDaTarefaParalela) {
+  auto& tarefas = Tarefas::instance();
+  const auto antes = tarefas.lista;
+  Tarefa paralela = tarefa;
+  paralela.conversaId = "conversa-paralela";
+  paralela.areaParalela = area.toJson().dump();
+  Tarefa semArea = paralela;
+  semArea.id = "tarefa-sem-area";
+  semArea.areaParalela.clear();
+  tarefas.lista = {paralela, semArea};
+
+  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* painel = TarefasDoPainel("conversa-paralela");
+  gtk_container_add(GTK_CONTAINER(janela), painel);
+  gtk_widget_show_all(janela);
+  EXPECT_EQ(teste::achar(teste::achar(painel, "tarefa-tarefa-sem-area"), "git-da-tarefa"), nullptr);
+  GtkWidget* botao = teste::achar(teste::achar(painel, "tarefa-tarefa-1"), "git-da-tarefa");
+  ASSERT_NE(botao, nullptr);
+  gtk_button_clicked(GTK_BUTTON(botao));
+  teste::girar(std::chrono::milliseconds(20));
+  GtkWidget* aberta = nullptr;
+  GList* janelas = gtk_window_list_toplevels();
+  for (GList* l = janelas; l; l = l->next)
+    if (std::string(gtk_widget_get_name(GTK_WIDGET(l->data))) == "git-tarefa-paralela-janela")
+      aberta = GTK_WIDGET(l->data);
+  g_list_free(janelas);
+  ASSERT_NE(aberta, nullptr);
+  EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(aberta)), GTK_WINDOW(janela));
+  pagina = teste::achar(aberta, "git-tarefa-paralela");
+  esperarLivre();
+  EXPECT_EQ(teste::textoDe(em("git-paralelo-branch")), area.branch);
+  gtk_widget_destroy(aberta);
+  pagina = nullptr;
+  tarefas.lista = antes;
 }
 
 } // namespace

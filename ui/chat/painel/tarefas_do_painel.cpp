@@ -2,9 +2,12 @@
 
 #include <gtk/gtk.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/governanca/coordenador_equipes.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "textos/idioma.hpp"
+#include "ui/git_tarefa_paralela_page/git_tarefa_paralela_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
 namespace zerezi {
@@ -84,6 +87,19 @@ GtkWidget* painelBotaoDaTarefa(const Tarefa& tarefa, const char* icone, const ch
   return b;
 }
 
+struct PainelAreaParalela {
+  Tarefa tarefa;
+  AreaGitParalela area;
+};
+
+void painelAbrirGitParalelo(GtkWidget* botao, gpointer d) {
+  auto* a = static_cast<PainelAreaParalela*>(d);
+  GtkWidget* topo = gtk_widget_get_toplevel(botao);
+  git_tarefa_paralela::abrirGitTarefaParalela(GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr, a->tarefa, a->area);
+}
+
+void painelSoltarAreaParalela(gpointer d, GClosure*) { delete static_cast<PainelAreaParalela*>(d); }
+
 struct Lista {
   std::string conversaId;
   GtkWidget* caixa = nullptr;
@@ -119,6 +135,16 @@ struct Lista {
           gtk_box_pack_end(GTK_BOX(linha),
                            painelBotaoDaTarefa(tarefa, "media-playback-start-symbolic", "Retomar tarefa", "retomar"),
                            FALSE, FALSE, 0);
+      }
+      // A parallel task works in its own git area: its page opens from the row.
+      if (!tarefa.areaParalela.empty()) {
+        if (auto area = AreaGitParalela::deJson(nlohmann::ordered_json::parse(tarefa.areaParalela, nullptr, false))) {
+          GtkWidget* git = gtk::botaoDeIcone("vcs-normal-symbolic", "git-da-tarefa", t("Git da tarefa"));
+          g_signal_connect_data(git, "clicked", G_CALLBACK(painelAbrirGitParalelo),
+                                new PainelAreaParalela{tarefa, std::move(*area)}, painelSoltarAreaParalela,
+                                GConnectFlags(0));
+          gtk_box_pack_end(GTK_BOX(linha), git, FALSE, FALSE, 0);
+        }
       }
       gtk_box_pack_end(GTK_BOX(linha), estado, FALSE, FALSE, 0);
       gtk_box_pack_start(GTK_BOX(caixa), linha, FALSE, FALSE, 0);
