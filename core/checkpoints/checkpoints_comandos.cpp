@@ -211,8 +211,18 @@ base::Tarefa<std::optional<TicketCheckpointComando>> CheckpointsComandos::antes(
   }
   escopo.conferir();
   if (!escopo.git) throw std::runtime_error("command_checkpoint_not_authorized");
-  auto observar = escopo.git->observarEstado();
-  EstadoGitObservado estado = co_await std::move(observar);
+  std::optional<EstadoGitObservado> observado;
+  try {
+    auto observar = escopo.git->observarEstado();
+    observado = co_await std::move(observar);
+  } catch (const FalhaDoCheckpointGit& e) {
+    // A detached HEAD has no branch to check the command against: the
+    // command runs, without a checkpoint, rather than not at all.
+    if (std::string(e.what()) != "checkpoint_requires_user_branch") throw;
+    LogLocal::instance().registrar("checkpoint_comando_sem_branch", nlohmann::json{{"comando", comando}});
+  }
+  if (!observado) co_return std::nullopt;
+  EstadoGitObservado estado = std::move(*observado);
   auto verificar =
       comandos::texto(escopo.pastaDoProjeto, {"rev-parse", "--verify", "--end-of-options", snapshot->referencia + "^{commit}"});
   const std::string baseline = co_await std::move(verificar);

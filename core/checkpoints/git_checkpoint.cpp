@@ -145,8 +145,11 @@ base::Tarefa<RepositorioGit> GitCkInterno::raiz(S& s) {
   r.gitCommonDir = gitCkNormalizado(co_await std::move(b));
   auto c = gkTexto(p, {"rev-parse", "HEAD"});
   r.base = co_await std::move(c);
-  auto d = gkTexto(p, {"symbolic-ref", "-q", "HEAD"});
-  r.branchUsuario = co_await std::move(d);
+  // A detached HEAD is a state of its own, not a failing git.
+  auto d = gkGit(p, {"symbolic-ref", "-q", "HEAD"});
+  const auto ramo = co_await std::move(d);
+  if (ramo.status != 0) gkFalhar("checkpoint_requires_user_branch");
+  r.branchUsuario = gkAparado(ramo.saida);
   if (!gkObjeto(r.base) || !r.branchUsuario.starts_with("refs/heads/")) gkFalhar("checkpoint_requires_user_branch");
   auto e = gkGit(p, {"check-ref-format", r.branchUsuario});
   if ((co_await std::move(e)).status != 0) gkFalhar("checkpoint_requires_user_branch");

@@ -226,6 +226,12 @@ TEST_F(CheckpointsDeComandos, SemEscopoOuForaDaRaizOComandoNaoRecebeTicket) {
   EXPECT_FALSE(base::rodar(CheckpointsComandos::instance().antes("k3", turno_, repo_, std::nullopt)));
   EXPECT_THROW(base::rodar(CheckpointsComandos::instance().antes("chave com espaço", turno_, repo_, foto)),
                std::runtime_error);
+  // On a detached HEAD the command runs without a checkpoint, not refused.
+  git(repo_, "update-ref --no-deref HEAD " + pessoa_.head);
+  const auto destacada = base::rodar(SnapshotsProjeto::instance().antesDeComandoLocal(repo_));
+  EXPECT_FALSE(base::rodar(CheckpointsComandos::instance().antes("k-destacada", turno_, repo_, destacada)));
+  EXPECT_EQ(CheckpointsComandos::instance().pendentes(), 0u);
+  git(repo_, "symbolic-ref HEAD refs/heads/principal");
   base::rodar(Store::instance().setPreferenciaMemoriaProjeto(projeto_.identidadeNoCatalogo(), "checkpoints", false));
   EXPECT_FALSE(base::rodar(CheckpointsComandos::instance().antes("k4", turno_, repo_, foto)))
       << "checkpoints turned off for the project";
