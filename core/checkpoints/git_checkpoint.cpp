@@ -230,6 +230,17 @@ base::Tarefa<void> GitCkInterno::json(S& s, std::string rel, nlohmann::ordered_j
     if (::mkdir(pasta.c_str(), 0755) != 0 && errno != EEXIST) gkFalhar("checkpoint_metadata_not_confirmed");
   }
   validar(s);
+  // The records folder ignores itself, so the person's `git status` shows
+  // none of the store's files.
+  if (relNorm.starts_with(std::string(kGkPastaRegistros) + "/")) {
+    const std::string ignorar = std::string(kGkPastaRegistros) + "/.gitignore";
+    gkSemLink(p, ignorar, validador(s));
+    if (!gkLer(p, ignorar, kGkTetoRegistro, validador(s))) {
+      auto gravarIgnorar = Projetos::instance().gravar(gkJuntar(p.caminho, ignorar), "*\n", p);
+      co_await std::move(gravarIgnorar);
+      validar(s);
+    }
+  }
   auto gravar = Projetos::instance().gravar(gkJuntar(p.caminho, relNorm), conteudo, p);
   co_await std::move(gravar);
   validar(s);

@@ -728,6 +728,9 @@ TEST(FimDoComando, SoUmFimVistoConfirmaOCheckpoint) {
       EXPECT_EQ(std::string(e.what()).find("interactive_process_unverified"), std::string::npos) << c.nome;
     }
   }
+  // One text whatever the cause, so the person never reads a code.
+  EXPECT_STREQ(zerezi::CheckpointRuntimeIncompleto("task_replaced").what(),
+               zerezi::CheckpointRuntimeIncompleto("interactive_process_unverified").what());
 }
 
 TEST_F(TurnoDeCodigo, OsDoAparelhoSaoOferecidosEUmaChamadaDoModeloAbreOArquivo) {
