@@ -327,9 +327,7 @@ base::Tarefa<void> ExecucoesDoTurno::encerrar() {
   if (!emTempo) {
     g_debug("[ferramentas] %s: %zu execução(ões) não terminaram no prazo", conversa_.id().c_str(),
             rastreadas_.size());
-    falhaDoEncerramento_ = std::make_exception_ptr(CheckpointRuntimeIncompleto(
-        std::string(CheckpointRuntimeIncompleto::kCodigo) + ": " +
-        t("A confirmação do checkpoint falhou. A execução não será repetida automaticamente.")));
+    falhaDoEncerramento_ = std::make_exception_ptr(CheckpointRuntimeIncompleto("runs_not_finished"));
   }
   encerrada_.cancelar();
   if (falhaDoEncerramento_) std::rethrow_exception(falhaDoEncerramento_);

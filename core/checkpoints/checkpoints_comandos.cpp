@@ -16,6 +16,7 @@
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/arquivo_atomico.hpp"
+#include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
 #include "plataforma/pastas_padrao.hpp"
 #include "textos/idioma.hpp"
@@ -51,6 +52,27 @@ std::int64_t comandoAgoraMs() {
 }
 
 std::string contaNormalizada(const std::string& conta) { return base::minusculasAscii(base::aparar(conta)); }
+
+// The git checkpoint of a capture, as the JSON its command record keeps.
+base::Tarefa<std::optional<std::string>> comandoRegistrarNoGit(std::shared_ptr<CheckpointsGitProjeto> git,
+                                                              CheckpointDoTurno checkpoint, bool confirmado,
+                                                              std::string chave, std::string descricao,
+                                                              std::string conversa) {
+  // The capture is already in the vault and listed without a git point: a
+  // failed registration costs the point, not the command's undo.
+  std::optional<PontoGitProjeto> ponto;
+  try {
+    auto registrar = git->registrar(std::move(checkpoint.arquivos), confirmado, std::move(descricao),
+                                    std::move(chave), std::move(conversa));
+    ponto = co_await std::move(registrar);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    LogLocal::instance().registrar("checkpoint_comando_sem_ponto_git", nlohmann::json{{"erro", e.what()}});
+  }
+  if (!ponto) co_return std::nullopt;
+  co_return ponto->toJson().dump();
+}
 
 const base::Regex& chaveDeComando() {
   static const base::Regex r(R"(^[A-Za-z0-9_.:-]{1,300}$)");
@@ -100,6 +122,14 @@ EscopoCheckpointComando EscopoCheckpointComando::deProjeto(Store& settings, std:
     validar();
     co_return;
   };
+  if (local) {
+    e.git = std::make_shared<CheckpointsGitProjeto>(projeto, e.validar);
+    e.registrar = [git = e.git, autorizado = e.autorizado, conversa = e.conversa](
+                      CheckpointDoTurno checkpoint, std::string chave, std::string descricao) {
+      return comandoRegistrarNoGit(git, std::move(checkpoint), autorizado(), std::move(chave), std::move(descricao),
+                                   conversa);
+    };
+  }
   return e;
 }
 
@@ -180,8 +210,19 @@ base::Tarefa<std::optional<TicketCheckpointComando>> CheckpointsComandos::antes(
     co_await std::move(autorizar);
   }
   escopo.conferir();
-  auto observar = comandos::observarEstado(escopo.pastaDoProjeto);
-  EstadoGitDoComando estado = co_await std::move(observar);
+  if (!escopo.git) throw std::runtime_error("command_checkpoint_not_authorized");
+  std::optional<EstadoGitObservado> observado;
+  try {
+    auto observar = escopo.git->observarEstado();
+    observado = co_await std::move(observar);
+  } catch (const FalhaDoCheckpointGit& e) {
+    // A detached HEAD has no branch to check the command against: the
+    // command runs, without a checkpoint, rather than not at all.
+    if (std::string(e.what()) != "checkpoint_requires_user_branch") throw;
+    LogLocal::instance().registrar("checkpoint_comando_sem_branch", nlohmann::json{{"comando", comando}});
+  }
+  if (!observado) co_return std::nullopt;
+  EstadoGitObservado estado = std::move(*observado);
   auto verificar =
       comandos::texto(escopo.pastaDoProjeto, {"rev-parse", "--verify", "--end-of-options", snapshot->referencia + "^{commit}"});
   const std::string baseline = co_await std::move(verificar);
@@ -268,8 +309,9 @@ base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::conc
   const EscopoCheckpointComando& escopo = ticket.escopo;
   const std::string& raizDoProjeto = escopo.pastaDoProjeto;
   auto conferirGit = [&]() -> base::Tarefa<void> {
-    auto observar = comandos::observarEstado(raizDoProjeto);
-    const EstadoGitDoComando agora = co_await std::move(observar);
+    if (!escopo.git) throw std::runtime_error("command_checkpoint_not_authorized");
+    auto observar = escopo.git->observarEstado();
+    const EstadoGitObservado agora = co_await std::move(observar);
     if (agora != ticket.estadoGit) throw std::runtime_error("command_checkpoint_git_changed");
   };
   escopo.conferir();

@@ -16,6 +16,7 @@
 
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoint_do_turno.hpp"
+#include "core/checkpoints/git_checkpoint.hpp"
 #include "core/checkpoints/snapshots_projeto.hpp"
 
 namespace zerezi {
@@ -25,14 +26,6 @@ class Store;
 struct Projeto;
 struct ResultadoDeRestauracao;
 using Bytes = std::vector<std::uint8_t>;
-
-// HEAD, the person's branch ref and the SHA-256 of their index file.
-struct EstadoGitDoComando {
-  std::string base;
-  std::string branch;
-  std::string hashIndice;
-  bool operator==(const EstadoGitDoComando&) const = default;
-};
 
 // The command-checkpoint scope of one turn, or of a look at a conversation's
 // checkpoints ("consulta-<conversation>").
@@ -50,8 +43,11 @@ struct EscopoCheckpointComando {
   // Still valid and, for a turn's scope, checkpoints still wanted.
   std::function<bool()> autorizado;
   std::function<base::Tarefa<void>()> autorizar;
-  // The project's git checkpoint of a capture, when a git store is
-  // installed: its JSON, or none.
+  // The project's git store: it observes HEAD, branch and index around a
+  // command and registers the git checkpoint of a capture.
+  std::shared_ptr<CheckpointsGitProjeto> git;
+  // The project's git checkpoint of a capture (bound to `git`): its JSON,
+  // or none.
   std::function<base::Tarefa<std::optional<std::string>>(CheckpointDoTurno, std::string chave,
                                                          std::string descricao)>
       registrar;
@@ -75,7 +71,7 @@ struct TicketCheckpointComando {
   std::string comando; // the key it waits under
   std::string baseline; // the snapshot commit
   SnapshotDoProjeto snapshot;
-  EstadoGitDoComando estadoGit;
+  EstadoGitObservado estadoGit;
 };
 
 struct RegistroCheckpointComando {

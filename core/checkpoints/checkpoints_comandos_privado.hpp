@@ -24,8 +24,6 @@ base::Tarefa<SaidaDoGit> git(std::string raiz, std::vector<std::string> args, st
                              std::optional<std::string> entrada = std::nullopt);
 // The trimmed output; a non-zero exit raises "git_operation_failed".
 base::Tarefa<std::string> texto(std::string raiz, std::vector<std::string> args);
-// Raises "checkpoint_requires_repository_root" for a root below the top.
-base::Tarefa<EstadoGitDoComando> observarEstado(std::string raiz);
 // The project file's bytes, none when missing; a link on the way raises
 // "checkpoint_symlink", over 8 MiB "checkpoint_file_limit".
 base::Tarefa<std::optional<Bytes>> lerAtual(std::string raiz, std::string nome);

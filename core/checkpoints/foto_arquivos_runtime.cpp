@@ -102,6 +102,7 @@ struct CaminhadaDaFoto {
       if (fotoSegmentoIgnorado(nome)) continue;
       const std::string filho = caminho + "/" + nome;
       const std::string rel = relativo.empty() ? nome : relativo + "/" + nome;
+      if (FotoArquivosRuntime::ignorar(rel)) continue;
       struct stat st {};
       if (::lstat(filho.c_str(), &st) != 0) throw RecusaDaFoto("O projeto mudou durante a captura de arquivos.");
       if (S_ISLNK(st.st_mode)) {
@@ -135,6 +136,9 @@ FotoArquivosRuntime::Limites& FotoArquivosRuntime::limites() {
 bool FotoArquivosRuntime::ignorar(const std::string& relativo) {
   std::string p = relativo;
   std::replace(p.begin(), p.end(), '\\', '/');
+  // The git checkpoints' own records, written while commands run, are not
+  // the project's changes.
+  if (p == ".zerezi/checkpoints" || p.starts_with(".zerezi/checkpoints/")) return true;
   std::size_t i = 0;
   while (i <= p.size()) {
     const std::size_t fim = std::min(p.find('/', i), p.size());

@@ -145,8 +145,11 @@ base::Tarefa<RepositorioGit> GitCkInterno::raiz(S& s) {
   r.gitCommonDir = gitCkNormalizado(co_await std::move(b));
   auto c = gkTexto(p, {"rev-parse", "HEAD"});
   r.base = co_await std::move(c);
-  auto d = gkTexto(p, {"symbolic-ref", "-q", "HEAD"});
-  r.branchUsuario = co_await std::move(d);
+  // A detached HEAD is a state of its own, not a failing git.
+  auto d = gkGit(p, {"symbolic-ref", "-q", "HEAD"});
+  const auto ramo = co_await std::move(d);
+  if (ramo.status != 0) gkFalhar("checkpoint_requires_user_branch");
+  r.branchUsuario = gkAparado(ramo.saida);
   if (!gkObjeto(r.base) || !r.branchUsuario.starts_with("refs/heads/")) gkFalhar("checkpoint_requires_user_branch");
   auto e = gkGit(p, {"check-ref-format", r.branchUsuario});
   if ((co_await std::move(e)).status != 0) gkFalhar("checkpoint_requires_user_branch");
@@ -227,6 +230,17 @@ base::Tarefa<void> GitCkInterno::json(S& s, std::string rel, nlohmann::ordered_j
     if (::mkdir(pasta.c_str(), 0755) != 0 && errno != EEXIST) gkFalhar("checkpoint_metadata_not_confirmed");
   }
   validar(s);
+  // The records folder ignores itself, so the person's `git status` shows
+  // none of the store's files.
+  if (relNorm.starts_with(std::string(kGkPastaRegistros) + "/")) {
+    const std::string ignorar = std::string(kGkPastaRegistros) + "/.gitignore";
+    gkSemLink(p, ignorar, validador(s));
+    if (!gkLer(p, ignorar, kGkTetoRegistro, validador(s))) {
+      auto gravarIgnorar = Projetos::instance().gravar(gkJuntar(p.caminho, ignorar), "*\n", p);
+      co_await std::move(gravarIgnorar);
+      validar(s);
+    }
+  }
   auto gravar = Projetos::instance().gravar(gkJuntar(p.caminho, relNorm), conteudo, p);
   co_await std::move(gravar);
   validar(s);

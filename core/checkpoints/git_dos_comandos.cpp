@@ -86,12 +86,6 @@ std::optional<Bytes> lerSemLinks(const std::string& raiz, const std::string& nom
   return bytes;
 }
 
-std::string canonicoDoComando(const std::string& caminho) {
-  std::error_code e;
-  const fs::path c = fs::canonical(caminho, e);
-  return e ? fs::path(caminho).lexically_normal().string() : c.string();
-}
-
 } // namespace
 
 base::Tarefa<SaidaDoGit> git(std::string raiz, std::vector<std::string> args, std::size_t teto,
@@ -111,38 +105,6 @@ base::Tarefa<std::string> texto(std::string raiz, std::vector<std::string> args)
   const SaidaDoGit r = co_await std::move(rodar);
   if (r.status != 0) throw std::runtime_error("git_operation_failed");
   co_return base::aparar(r.saida);
-}
-
-base::Tarefa<EstadoGitDoComando> observarEstado(std::string raiz) {
-  auto ler = git(raiz, {"rev-parse", "--show-toplevel", "--git-path", "index", "HEAD^{commit}"}, kTetoDaArvore);
-  const SaidaDoGit r = co_await std::move(ler);
-  if (r.status != 0) throw std::runtime_error("git_operation_failed");
-  std::vector<std::string> linhas;
-  for (std::size_t i = 0; i < r.saida.size();) {
-    const auto fim = r.saida.find('\n', i);
-    linhas.push_back(r.saida.substr(i, fim == std::string::npos ? std::string::npos : fim - i));
-    i = fim == std::string::npos ? r.saida.size() : fim + 1;
-  }
-  if (linhas.size() != 3) throw std::runtime_error("git_operation_failed");
-  if (canonicoDoComando(linhas[0]) != canonicoDoComando(raiz))
-    throw std::runtime_error("checkpoint_requires_repository_root");
-  std::string indice = linhas[1];
-  if (!g_path_is_absolute(indice.c_str())) indice = raiz + "/" + indice;
-  auto ramo = git(raiz, {"symbolic-ref", "-q", "HEAD"}, kTetoDaArvore);
-  const SaidaDoGit b = co_await std::move(ramo);
-  EstadoGitDoComando estado{linhas[2], b.status == 0 ? base::aparar(b.saida) : std::string(), "-"};
-  auto hashDoIndice = base::emTrabalhador([indice] {
-    gchar* conteudo = nullptr;
-    gsize tamanho = 0;
-    if (!g_file_get_contents(indice.c_str(), &conteudo, &tamanho, nullptr)) return std::string("-");
-    gchar* h = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(conteudo), tamanho);
-    std::string r(h);
-    g_free(h);
-    g_free(conteudo);
-    return r;
-  });
-  estado.hashIndice = co_await std::move(hashDoIndice);
-  co_return estado;
 }
 
 base::Tarefa<std::optional<Bytes>> lerAtual(std::string raiz, std::string nome) {

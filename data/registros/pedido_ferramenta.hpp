@@ -61,11 +61,17 @@ struct RespostaFerramenta {
 };
 
 // Thrown by a tool executor when the turn's runtime checkpoint is not
-// confirmed; the tool loop lets it end the run.
+// confirmed; the tool loop lets it end the run. The text the person sees is
+// the same whatever the cause: "checkpoint_incompleto: " and the translated
+// notice; the cause (a short code or another error's text) is kept apart.
 class CheckpointRuntimeIncompleto : public std::runtime_error {
 public:
-  explicit CheckpointRuntimeIncompleto(const std::string& m = "checkpoint_incompleto") : std::runtime_error(m) {}
+  explicit CheckpointRuntimeIncompleto(std::string causa = kCodigo);
+  const std::string& causa() const noexcept { return causa_; }
   static constexpr const char* kCodigo = "checkpoint_incompleto";
+
+private:
+  std::string causa_;
 };
 
 } // namespace zerezi

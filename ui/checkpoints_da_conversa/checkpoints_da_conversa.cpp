@@ -12,6 +12,7 @@
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "data/registros/message.hpp"
 #include "textos/idioma.hpp"
+#include "ui/checkpoints_da_conversa/fontes_de_checkpoints.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 #include "ui/moldura/menus/largura.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -253,6 +254,7 @@ base::Tarefa<void> mostrarCheckpointsDaConversa(GtkWidget* origem, AppState& est
 }
 
 void instalarCheckpointsDaConversa(AppState& estado) {
+  instalarFontesDeCheckpoints();
   GanchosDasAcoes::instance().checkpoints = [&estado](GtkWidget* origem, const std::string& conversaId) {
     base::disparar(mostrarCheckpointsDaConversa(origem, estado, conversaId), "mostrar os checkpoints da conversa");
   };

@@ -2,7 +2,7 @@
 // The conversation's checkpoints: a drop-down of the answers that changed
 // files, newest first, each opening the code review of its turn, bound to
 // the state's review operations. Git and command checkpoints join the list
-// through their own sources once their owners install them.
+// through their own sources.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,8 +43,8 @@ struct OutroCheckpointDaConversa {
 using FonteDeCheckpoints =
     std::function<base::Tarefa<std::vector<OutroCheckpointDaConversa>>(AppState& estado, std::string conversaId)>;
 
-// Left empty until the git checkpoints and the command checkpoints are
-// wired in; an empty source adds nothing to the list.
+// Filled by instalarCheckpointsDaConversa (fontes_de_checkpoints.hpp); an
+// empty source adds nothing to the list.
 struct FontesDeCheckpoints {
   FonteDeCheckpoints git;
   FonteDeCheckpoints comandos;

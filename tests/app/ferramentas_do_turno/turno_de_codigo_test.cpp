@@ -722,9 +722,15 @@ TEST(FimDoComando, SoUmFimVistoConfirmaOCheckpoint) {
       EXPECT_TRUE(c.confirma) << c.nome;
     } catch (const zerezi::CheckpointRuntimeIncompleto& e) {
       EXPECT_FALSE(c.confirma) << c.nome;
-      EXPECT_STREQ(e.what(), "interactive_process_unverified") << c.nome;
+      EXPECT_EQ(e.causa(), "interactive_process_unverified") << c.nome;
+      // The person sees the notice, never the raw cause.
+      EXPECT_EQ(std::string(e.what()).rfind("checkpoint_incompleto: ", 0), 0u) << c.nome;
+      EXPECT_EQ(std::string(e.what()).find("interactive_process_unverified"), std::string::npos) << c.nome;
     }
   }
+  // One text whatever the cause, so the person never reads a code.
+  EXPECT_STREQ(zerezi::CheckpointRuntimeIncompleto("task_replaced").what(),
+               zerezi::CheckpointRuntimeIncompleto("interactive_process_unverified").what());
 }
 
 TEST_F(TurnoDeCodigo, OsDoAparelhoSaoOferecidosEUmaChamadaDoModeloAbreOArquivo) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,9 +47,20 @@ struct EstadoDaPessoa {
   bool operator==(const EstadoDaPessoa&) const = default;
 };
 
+std::ostream& operator<<(std::ostream& o, const EstadoDaPessoa& p) {
+  return o << "HEAD " << p.head << " " << p.ramo << "\nindex " << p.indice << "\nstash " << p.stash << "\nrefs "
+           << p.refs;
+}
+
+// The task branches under refs/heads/zerezi/ are the git checkpoints' own,
+// not the person's.
 EstadoDaPessoa estadoDe(const std::string& repo) {
+  std::string refs;
+  std::istringstream linhas(git(repo, "for-each-ref '--format=%(refname)' refs/heads refs/tags"));
+  for (std::string l; std::getline(linhas, l);)
+    if (!l.starts_with("refs/heads/zerezi/")) refs += l + "\n";
   return {git(repo, "rev-parse HEAD"), git(repo, "symbolic-ref HEAD"), sha256DoArquivo(repo + "/.git/index"),
-          git(repo, "stash list --format=%H"), git(repo, "for-each-ref '--format=%(refname)' refs/heads refs/tags")};
+          git(repo, "stash list --format=%H"), refs};
 }
 
 // A shell on the same computer standing in for the SSH host.
@@ -167,6 +180,12 @@ TEST_F(CheckpointsDeComandos, OQueOComandoEditaCriaEApagaECapturadoEDesfeitoSemT
   EXPECT_EQ(porCaminho.at(r("apagar.txt"))->hashDepois, "-");
   EXPECT_EQ(registro(ticket.id)["estado"], "capturado");
   EXPECT_EQ(estadoDe(repo_), pessoa_);
+  // The capture is also the project's git checkpoint, on its task branch.
+  const auto ponto = PontoGitProjeto::ler(nlohmann::ordered_json::parse(registro(ticket.id).at("ponto").dump()));
+  EXPECT_EQ(ponto.descricao, "Estado observado após comando");
+  EXPECT_EQ(ponto.base, pessoa_.head);
+  EXPECT_EQ(git(repo_, "rev-parse refs/heads/" + ponto.branch), ponto.commit);
+  EXPECT_EQ(ponto.hashDe("apagar.txt"), "-");
 
   const auto lista = base::rodar(CheckpointsComandos::instance().listar(escopoDaConsulta()));
   ASSERT_EQ(lista.size(), 1u);
@@ -207,6 +226,12 @@ TEST_F(CheckpointsDeComandos, SemEscopoOuForaDaRaizOComandoNaoRecebeTicket) {
   EXPECT_FALSE(base::rodar(CheckpointsComandos::instance().antes("k3", turno_, repo_, std::nullopt)));
   EXPECT_THROW(base::rodar(CheckpointsComandos::instance().antes("chave com espaço", turno_, repo_, foto)),
                std::runtime_error);
+  // On a detached HEAD the command runs without a checkpoint, not refused.
+  git(repo_, "update-ref --no-deref HEAD " + pessoa_.head);
+  const auto destacada = base::rodar(SnapshotsProjeto::instance().antesDeComandoLocal(repo_));
+  EXPECT_FALSE(base::rodar(CheckpointsComandos::instance().antes("k-destacada", turno_, repo_, destacada)));
+  EXPECT_EQ(CheckpointsComandos::instance().pendentes(), 0u);
+  git(repo_, "symbolic-ref HEAD refs/heads/principal");
   base::rodar(Store::instance().setPreferenciaMemoriaProjeto(projeto_.identidadeNoCatalogo(), "checkpoints", false));
   EXPECT_FALSE(base::rodar(CheckpointsComandos::instance().antes("k4", turno_, repo_, foto)))
       << "checkpoints turned off for the project";

@@ -294,6 +294,7 @@ TEST(FotoRuntimeIgnorar, OsSegmentosDeFerramentasFicamDeFora) {
       {"src/main.c", false},           {".git/config", true},        {"a/node_modules/b.js", true},
       {"web\\dist\\app.js", true},     {".zerezi-anexos-1/x", true}, {"distante/x", false},
       {"build", true},                 {"src/.venv/lib", true},      {"meu.git/x", false},
+      {".zerezi/checkpoints/1.json", true}, {".zerezi/notas.md", false}, {"src/.zerezi/checkpoints/x", false},
   };
   for (const auto& [caminho, fora] : casos) EXPECT_EQ(FotoArquivosRuntime::ignorar(caminho), fora) << caminho;
 }

@@ -517,6 +517,7 @@ TEST_F(CheckpointsGit, ReturningToACheckpointKeepsABackupThatUndoesTheReturn) {
   auto p2 = registrar({ia("a.txt", "versão 2\n"), ia("b.sh", std::nullopt), ia("c.txt", "novo\n")}, "m2");
   ASSERT_TRUE(p1 && p2);
   const std::string trabalhoDaTarefa = git(repo_, "status --porcelain");
+  EXPECT_EQ(trabalhoDaTarefa.find(".zerezi"), std::string::npos) << "the store's records stay out of git status";
   auto l = loja();
   // The newest one itself: nothing to change, no backup.
   EXPECT_FALSE(base::rodar(l->voltar(*p2, true)));

@@ -14,7 +14,13 @@
 
 #include "app/estado/nucleo_do_estado.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/checkpoints/checkpoints_comandos.hpp"
+#include "core/checkpoints/git_checkpoint.hpp"
+#include "core/checkpoints/snapshots_projeto.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/projetos/arquivos_do_projeto.hpp"
 #include "core/projetos/projetos.hpp"
+#include "data/preferencias/store.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -93,7 +99,7 @@ protected:
   }
   void TearDown() override {
     escopo.reset();
-    for (const char* nome : {"confirmar-revisao", "revisao-de-codigo"})
+    for (const char* nome : {"confirmar-revisao", "revisao-de-codigo", "confirmar-checkpoint", "falha-do-checkpoint"})
       while (GtkWidget* d = janelaChamada(nome)) gtk_widget_destroy(d);
     gtk_widget_destroy(janela);
     teste::girar(10ms);
@@ -317,6 +323,175 @@ TEST_F(CheckpointsDaConversa, AnUndoThatLeavesAChangedFileRaisesWithItsPath) {
   }
   EXPECT_EQ(falha, repo + "/a.txt");
   EXPECT_EQ(lerDoRepo(repo + "/a.txt"), "da pessoa depois\n");
+}
+
+// A git checkpoint and a command checkpoint of a real repository, listed
+// from the conversation menu and taken back from there: the return to the
+// git checkpoint, then the undo of that return through its backup, then the
+// command's changes; the person's HEAD, branch, index and stash stay put.
+TEST_F(CheckpointsDaConversa, GitAndCommandCheckpointsOfARealRepositoryAreUndoneFromTheList) {
+  if (!zerezi::Store::instance().pronto())
+    base::rodar(zerezi::Store::instance().init(raiz_ + "/instancia/configuracoes.json"));
+  base::rodar(zerezi::Store::instance().setContaLocal("pessoa@exemplo.invalid"));
+  zerezi::Permissoes::instance().carregar();
+  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::permitir));
+  base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
+  auto portao = zerezi::PortaoDeArquivos::padrao();
+  portao.exigir = [](std::string) -> base::Tarefa<void> { co_return; };
+  portao.ajuste = [] { return zerezi::PortaoDeArquivos::Ajuste::permitir; };
+  portao.dentroDaCerca = [](const std::string&) { return true; };
+  portao.naCercaDaDazudir = [] { return false; };
+  portao.escritaAutorizada = [](const std::string&, const std::optional<std::string>&) { return true; };
+  zerezi::Projetos::instance().portao = portao;
+  struct Restaurar {
+    ~Restaurar() {
+      zerezi::Projetos::instance().portao = zerezi::PortaoDeArquivos::padrao();
+      zerezi::CheckpointsComandos::instance().usarCofre(nullptr);
+    }
+  } restaurar;
+  zerezi::CheckpointsComandos::instance().usarCofre(cofreDoTurno.get());
+
+  // The person's own stash and staged change, beside their uncommitted work.
+  gravarNoRepo(repo + "/meu.txt", "na pilha\n");
+  gitDoRepo(repo, "stash -q");
+  gravarNoRepo(repo + "/preparado.txt", "no índice\n");
+  gitDoRepo(repo, "add preparado.txt");
+  gravarNoRepo(repo + "/meu.txt", "da pessoa, sem commit\n");
+  auto pessoa = [&] {
+    return gitDoRepo(repo, "rev-parse HEAD") + gitDoRepo(repo, "symbolic-ref HEAD") + gitDoRepo(repo, "ls-files -s") +
+           gitDoRepo(repo, "stash list --format=%H");
+  };
+  const std::string antes = pessoa();
+
+  auto c = gravarConversa("Conversa", 1000, "proj");
+  abrirConversa(c);
+  const auto projeto = zerezi::Projetos::instance().porNome("proj");
+  ASSERT_TRUE(projeto);
+
+  // An AI edit registered as a git checkpoint, then edited again.
+  const auto turno = editar("a1", "a.txt", "um\ndois\n");
+  zerezi::CheckpointsGitProjeto git(*projeto, {});
+  const auto ponto = base::rodar(git.registrar(turno.arquivos, true, "mude a.txt", "chave-1", c.id()));
+  ASSERT_TRUE(ponto);
+  gravarNoRepo(repo + "/a.txt", "um\ndois\ntrês\n");
+
+  // A command that edits, creates and deletes, captured around its run.
+  const std::string turnoDoComando = "turno-do-comando";
+  zerezi::CheckpointsComandos::instance().abrirEscopo(
+      zerezi::EscopoCheckpointComando::deProjeto(*store, turnoDoComando, c.id(), *projeto, false));
+  const auto foto = base::rodar(zerezi::SnapshotsProjeto::instance().antesDeComandoLocal(repo));
+  ASSERT_TRUE(foto);
+  const auto ticket = base::rodar(zerezi::CheckpointsComandos::instance().antes("cmd-1", turnoDoComando, repo, foto));
+  ASSERT_TRUE(ticket);
+  ASSERT_EQ(std::system(("cd '" + repo + "' && printf 'bê do comando\\n' > b.txt && printf 'novo\\n' > criado.txt").c_str()), 0);
+  fs::remove(repo + "/a.txt");
+  const auto capturado = base::rodar(zerezi::CheckpointsComandos::instance().concluir(*ticket));
+  zerezi::CheckpointsComandos::instance().encerrarEscopo(turnoDoComando);
+  ASSERT_TRUE(capturado);
+  EXPECT_EQ(pessoa(), antes);
+
+  zerezi::instalarCheckpointsDaConversa(*estado);
+  auto abrirLista = [&]() -> GtkWidget* {
+    zerezi::GanchosDasAcoes::instance().checkpoints(ancora, c.id());
+    if (!teste::esperarAte([] { return acharNasJanelas("checkpoints-da-conversa") != nullptr; }, 10000ms))
+      return nullptr;
+    return acharNasJanelas("checkpoints-da-conversa");
+  };
+  // The row whose subtitle begins with `inicio`, and the subtitles seen.
+  auto linhaQueComeca = [&](GtkWidget* lista, const std::string& inicio, std::vector<std::string>* vistos) {
+    GtkWidget* achada = nullptr;
+    for (int i = 0; i < 16; ++i) {
+      GtkWidget* l = achar(lista, "outro-checkpoint-" + std::to_string(i));
+      if (!l) break;
+      const std::string sub = teste::textoDe(achar(l, "subtitulo-do-checkpoint"));
+      if (vistos) vistos->push_back(sub);
+      if (!achada && sub.starts_with(inicio)) achada = l;
+    }
+    return achada;
+  };
+  auto escolherEConfirmar = [&](GtkWidget* linha) {
+    gtk_button_clicked(GTK_BUTTON(linha));
+    ASSERT_TRUE(teste::esperarAte([] { return janelaChamada("confirmar-checkpoint") != nullptr; }));
+    gtk_dialog_response(GTK_DIALOG(janelaChamada("confirmar-checkpoint")), GTK_RESPONSE_ACCEPT);
+  };
+
+  GtkWidget* lista = abrirLista();
+  ASSERT_NE(lista, nullptr);
+  std::vector<std::string> vistos;
+  GtkWidget* doGit = linhaQueComeca(lista, "Checkpoint git · mude a.txt", &vistos);
+  ASSERT_NE(doGit, nullptr) << testing::PrintToString(vistos);
+  EXPECT_NE(linhaQueComeca(lista, "Checkpoint git · Estado observado após comando", nullptr), nullptr)
+      << "the command's capture registered its git point: " << testing::PrintToString(vistos);
+  ASSERT_NE(linhaQueComeca(lista, "Checkpoint de comando · 3 arquivos", nullptr), nullptr)
+      << testing::PrintToString(vistos);
+  EXPECT_EQ(linhaQueComeca(lista, "Desfazer a volta ao checkpoint", nullptr), nullptr) << "no return made yet";
+
+  // Cancelling the question changes nothing.
+  gtk_button_clicked(GTK_BUTTON(doGit));
+  ASSERT_TRUE(teste::esperarAte([] { return janelaChamada("confirmar-checkpoint") != nullptr; }));
+  gtk_dialog_response(GTK_DIALOG(janelaChamada("confirmar-checkpoint")), GTK_RESPONSE_CANCEL);
+  ASSERT_TRUE(teste::esperarAte([] { return janelaChamada("confirmar-checkpoint") == nullptr; }));
+  teste::girar(50ms);
+  EXPECT_FALSE(fs::exists(repo + "/a.txt"));
+
+  // With a staged change of the person's the return is refused, in their words.
+  lista = abrirLista();
+  ASSERT_NE(lista, nullptr);
+  escolherEConfirmar(linhaQueComeca(lista, "Checkpoint git · mude a.txt", nullptr));
+  ASSERT_TRUE(teste::esperarAte([] { return janelaChamada("falha-do-checkpoint") != nullptr; }, 10000ms));
+  GtkWidget* falha = janelaChamada("falha-do-checkpoint");
+  gchar* texto = nullptr;
+  g_object_get(falha, "text", &texto, nullptr);
+  EXPECT_STREQ(texto, "Há alterações preparadas no índice do git. Faça o commit ou retire-as antes de voltar a um "
+                      "checkpoint.");
+  g_free(texto);
+  gtk_dialog_response(GTK_DIALOG(falha), GTK_RESPONSE_CLOSE);
+  ASSERT_TRUE(teste::esperarAte([] { return janelaChamada("falha-do-checkpoint") == nullptr; }));
+  EXPECT_FALSE(fs::exists(repo + "/a.txt"));
+  EXPECT_EQ(pessoa(), antes);
+
+  // The person takes their change out of the index; from now on that is their state.
+  gitDoRepo(repo, "reset -q -- preparado.txt");
+  const std::string semPreparado = pessoa();
+  lista = abrirLista();
+  ASSERT_NE(lista, nullptr);
+  escolherEConfirmar(linhaQueComeca(lista, "Checkpoint git · mude a.txt", nullptr));
+  ASSERT_TRUE(teste::esperarAte([&] { return lerDoRepo(repo + "/a.txt") == "um\ndois\n"; }, 10000ms))
+      << "the return to the git checkpoint";
+  EXPECT_EQ(janelaChamada("falha-do-checkpoint"), nullptr);
+
+  lista = abrirLista();
+  ASSERT_NE(lista, nullptr);
+  GtkWidget* backup = linhaQueComeca(lista, "Desfazer a volta ao checkpoint", nullptr);
+  ASSERT_NE(backup, nullptr) << "the return left its backup in the list";
+  escolherEConfirmar(backup);
+  ASSERT_TRUE(teste::esperarAte([&] { return !fs::exists(repo + "/a.txt"); }, 10000ms))
+      << "undoing the return puts back what was there before it";
+  EXPECT_EQ(janelaChamada("falha-do-checkpoint"), nullptr);
+
+  lista = abrirLista();
+  ASSERT_NE(lista, nullptr);
+  escolherEConfirmar(linhaQueComeca(lista, "Checkpoint de comando · 3 arquivos", nullptr));
+  auto desfeito = [&] {
+    return !fs::exists(repo + "/criado.txt") && lerDoRepo(repo + "/b.txt") == "bê\n" &&
+           lerDoRepo(repo + "/a.txt") == "um\ndois\ntrês\n";
+  };
+  teste::esperarAte([&] { return desfeito() || janelaChamada("falha-do-checkpoint") != nullptr; }, 10000ms);
+  ASSERT_EQ(janelaChamada("falha-do-checkpoint"), nullptr);
+  EXPECT_TRUE(desfeito()) << "edited, created and deleted files back as before the command";
+
+  lista = abrirLista();
+  ASSERT_NE(lista, nullptr);
+  GtkWidget* comando = linhaQueComeca(lista, "Checkpoint de comando", nullptr);
+  ASSERT_NE(comando, nullptr);
+  EXPECT_EQ(iconeDe(comando), "document-revert-symbolic") << "nothing of it left to undo";
+  gtk_popover_popdown(GTK_POPOVER(gtk_widget_get_ancestor(lista, GTK_TYPE_POPOVER)));
+  teste::girar(50ms);
+
+  EXPECT_EQ(lerDoRepo(repo + "/meu.txt"), "da pessoa, sem commit\n");
+  EXPECT_EQ(lerDoRepo(repo + "/preparado.txt"), "no índice\n");
+  EXPECT_EQ(pessoa(), semPreparado);
+  EXPECT_EQ(gitDoRepo(repo, "log --format=%s"), "inicio\n") << "the person's branch did not move";
 }
 
 } // namespace

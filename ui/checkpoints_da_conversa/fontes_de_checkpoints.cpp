@@ -1,0 +1,357 @@
+// The git checkpoints of the conversation's project, the backups of returns
+// to them, and the conversation's command checkpoints, as rows of the
+// conversation's checkpoints list. Each row asks before it changes files.
+#include "ui/checkpoints_da_conversa/fontes_de_checkpoints.hpp"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <coroutine>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "app/estado/app_state.hpp"
+#include "base/texto.hpp"
+#include "core/checkpoints/checkpoints.hpp"
+#include "core/checkpoints/git_checkpoint.hpp"
+#include "core/checkpoints/lista_checkpoints_comandos.hpp"
+#include "core/projetos/projetos.hpp"
+#include "data/banco/db.hpp"
+#include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
+#include "ui/checkpoints_da_conversa/checkpoints_da_conversa.hpp"
+
+namespace zerezi {
+namespace {
+
+// ---- asking ----
+
+struct PerguntaDoCheckpoint {
+  GtkWidget* dialogo = nullptr;
+  int resposta = GTK_RESPONSE_NONE;
+  std::coroutine_handle<> esperando;
+};
+using RefPerguntaDoCheckpoint = std::shared_ptr<PerguntaDoCheckpoint>;
+
+void soltarPerguntaDoCheckpoint(gpointer dados, GClosure*) { delete static_cast<RefPerguntaDoCheckpoint*>(dados); }
+
+// Resumed from idle: the dialog's signal handler must return first.
+void aoFecharPerguntaDoCheckpoint(GtkWidget*, gpointer dados) {
+  auto e = *static_cast<RefPerguntaDoCheckpoint*>(dados);
+  e->dialogo = nullptr;
+  if (!e->esperando) return;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer d) -> gboolean {
+        auto& e = *static_cast<RefPerguntaDoCheckpoint*>(d);
+        if (auto h = std::exchange(e->esperando, {})) h.resume();
+        return G_SOURCE_REMOVE;
+      },
+      new RefPerguntaDoCheckpoint(e), [](gpointer d) { delete static_cast<RefPerguntaDoCheckpoint*>(d); });
+}
+
+class RespostaDaPerguntaDoCheckpoint {
+public:
+  explicit RespostaDaPerguntaDoCheckpoint(GtkWidget* dialogo) : e_(std::make_shared<PerguntaDoCheckpoint>()) {
+    e_->dialogo = dialogo;
+    g_signal_connect_data(
+        dialogo, "response", G_CALLBACK(+[](GtkDialog* d, int resposta, gpointer dados) {
+          (*static_cast<RefPerguntaDoCheckpoint*>(dados))->resposta = resposta;
+          gtk_widget_destroy(GTK_WIDGET(d));
+        }),
+        new RefPerguntaDoCheckpoint(e_), soltarPerguntaDoCheckpoint, G_CONNECT_DEFAULT);
+    g_signal_connect_data(dialogo, "destroy", G_CALLBACK(aoFecharPerguntaDoCheckpoint),
+                          new RefPerguntaDoCheckpoint(e_), soltarPerguntaDoCheckpoint, G_CONNECT_DEFAULT);
+  }
+  RespostaDaPerguntaDoCheckpoint(const RespostaDaPerguntaDoCheckpoint&) = delete;
+  RespostaDaPerguntaDoCheckpoint& operator=(const RespostaDaPerguntaDoCheckpoint&) = delete;
+  ~RespostaDaPerguntaDoCheckpoint() {
+    e_->esperando = {};
+    if (e_->dialogo) gtk_widget_destroy(e_->dialogo);
+  }
+  bool await_ready() const noexcept { return !e_->dialogo; }
+  void await_suspend(std::coroutine_handle<> h) noexcept { e_->esperando = h; }
+  int await_resume() const noexcept { return e_->resposta; }
+
+private:
+  RefPerguntaDoCheckpoint e_;
+};
+
+GtkWindow* janelaDoCheckpoint(GtkWidget* origem) {
+  GtkWidget* topo = origem ? gtk_widget_get_toplevel(origem) : nullptr;
+  return topo && GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr;
+}
+
+base::Tarefa<bool> perguntarSobreOCheckpoint(GtkWidget* origem, std::string titulo, std::string corpo,
+                                             std::string botao) {
+  GtkWidget* dialogo =
+      gtk_message_dialog_new(janelaDoCheckpoint(origem), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE, "%s", titulo.c_str());
+  gtk_widget_set_name(dialogo, "confirmar-checkpoint");
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialogo), "%s", corpo.c_str());
+  gtk_widget_set_name(gtk_dialog_add_button(GTK_DIALOG(dialogo), t("Cancelar"), GTK_RESPONSE_CANCEL),
+                      "checkpoint-cancelar");
+  gtk_widget_set_name(gtk_dialog_add_button(GTK_DIALOG(dialogo), botao.c_str(), GTK_RESPONSE_ACCEPT),
+                      "checkpoint-confirmar");
+  gtk_dialog_set_default_response(GTK_DIALOG(dialogo), GTK_RESPONSE_CANCEL);
+  RespostaDaPerguntaDoCheckpoint resposta(dialogo);
+  gtk_widget_show(dialogo);
+  const int r = co_await resposta;
+  co_return r == GTK_RESPONSE_ACCEPT;
+}
+
+// Not awaited: the person closes it when read.
+void avisarFalhaDoCheckpoint(GtkWidget* origem, const std::string& texto) {
+  GtkWidget* dialogo =
+      gtk_message_dialog_new(janelaDoCheckpoint(origem), GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_ERROR,
+                             GTK_BUTTONS_CLOSE, "%s", texto.c_str());
+  gtk_widget_set_name(dialogo, "falha-do-checkpoint");
+  g_signal_connect(dialogo, "response", G_CALLBACK(gtk_widget_destroy), nullptr);
+  gtk_widget_show(dialogo);
+}
+
+// ---- the person's words ----
+
+struct FalhaDoCheckpointEmPalavras {
+  const char* codigo;
+  const char* texto;
+};
+
+constexpr FalhaDoCheckpointEmPalavras kFalhasDosCheckpoints[] = {
+    {"checkpoint_base_changed", "O branch ou o commit do projeto mudou desde este checkpoint."},
+    {"checkpoint_requires_user_branch", "O projeto precisa estar num branch para voltar a este checkpoint."},
+    {"checkpoint_requires_repository_root", "A pasta do projeto não é a raiz do repositório git."},
+    {"checkpoint_confirmation_required", "Este projeto não permite escrever arquivos agora."},
+    {"project_files_denied", "Este projeto não permite escrever arquivos agora."},
+    {"project_memory_identity_changed", "A conta ou o projeto mudou. Abra os checkpoints de novo."},
+    {"command_checkpoint_not_authorized", "A conta ou o projeto mudou. Abra os checkpoints de novo."},
+    {"command_checkpoint_restore_conflict", "Um arquivo mudou depois do checkpoint; nada foi alterado."},
+    {"checkpoint_conflict", "Um arquivo mudou depois do checkpoint; nada foi alterado."},
+    {"checkpoint_changed_since_task", "Um arquivo mudou depois do checkpoint; nada foi alterado."},
+    {"checkpoint_changed_after_restore", "Um arquivo mudou depois do checkpoint; nada foi alterado."},
+    {"user_index_not_clean",
+     "Há alterações preparadas no índice do git. Faça o commit ou retire-as antes de voltar a um checkpoint."},
+    {"checkpoint_blob_unavailable", "O conteúdo salvo deste checkpoint não confere; ele não foi aplicado."},
+    {"checkpoint_blob_mismatch", "O conteúdo salvo deste checkpoint não confere; ele não foi aplicado."},
+    {"unknown_checkpoint_backup", "Este backup não existe mais."},
+    {"sensitive_checkpoint_path", "Este checkpoint inclui um arquivo sensível e não pode ser usado aqui."},
+    {"checkpoint_file_limit", "Um arquivo deste checkpoint é grande demais."},
+};
+
+std::string falhaDoCheckpointEmPalavras(std::exception_ptr erro) {
+  std::string codigo;
+  try {
+    std::rethrow_exception(erro);
+  } catch (const std::exception& e) {
+    codigo = e.what();
+  } catch (...) {
+  }
+  for (const auto& f : kFalhasDosCheckpoints)
+    if (codigo == f.codigo) return t(f.texto);
+  // Unknown codes stay in the log, not on the screen.
+  g_debug("[checkpoints] falha: %s", codigo.c_str());
+  return t("Não foi possível concluir esta operação no checkpoint.");
+}
+
+// Conflicting paths, one a line, under the person's words.
+std::string conflitosEmPalavras(const ResultadoDeRestauracao& r) {
+  std::string texto = t("Um arquivo mudou depois do checkpoint; nada foi alterado.");
+  for (const auto* lista : {&r.conflitos, &r.falhas})
+    for (const auto& l : *lista) texto += "\n" + l;
+  return texto;
+}
+
+// ---- the project ----
+
+base::Tarefa<std::optional<Projeto>> projetoLocalDaConversa(AppState& estado, std::string conversaId) {
+  std::optional<Conversation> conversa;
+  for (const auto& c : estado.conversations)
+    if (c.id() == conversaId) conversa = c;
+  if (!conversa) {
+    auto lida = estado.db.getConversation(conversaId);
+    conversa = co_await std::move(lida);
+  }
+  if (!conversa) co_return std::nullopt;
+  const std::string nome = base::aparar(conversa->projeto);
+  if (nome.empty()) co_return std::nullopt;
+  auto p = Projetos::instance().porNome(nome);
+  if (!p || p->onde != OndeMora::local || p->remoto() || p->naRede() || p->caminho.empty()) co_return std::nullopt;
+  co_return p;
+}
+
+// Throws once the account the list was read under is no longer the local one.
+std::function<void()> validadorDaConta(Store& store) {
+  Store* s = &store;
+  const std::string conta = s->contaLocal();
+  const std::int64_t geracao = s->geracaoDaConta();
+  return [s, conta, geracao] {
+    if (s->contaLocal() != conta || s->geracaoDaConta() != geracao)
+      throw std::runtime_error("project_memory_identity_changed");
+  };
+}
+
+std::int64_t msDoIsoLocal(const std::string& iso) {
+  GTimeZone* local = g_time_zone_new_local();
+  GDateTime* d = g_date_time_new_from_iso8601(iso.c_str(), local);
+  g_time_zone_unref(local);
+  if (!d) return 0;
+  const std::int64_t ms = g_date_time_to_unix(d) * 1000 + g_date_time_get_microsecond(d) / 1000;
+  g_date_time_unref(d);
+  return ms;
+}
+
+// ---- the rows' actions ----
+
+base::Tarefa<void> voltarAoPontoGit(GtkWidget* origem, Store* store, Projeto projeto, PontoGitProjeto ponto) {
+  auto pergunta = perguntarSobreOCheckpoint(
+      origem, t("Voltar a este checkpoint git?"),
+      t("Os arquivos do projeto voltam a este ponto. Um backup é feito antes, e a volta pode ser desfeita."),
+      t("Voltar ao checkpoint"));
+  if (!co_await std::move(pergunta)) co_return;
+  std::exception_ptr erro;
+  try {
+    CheckpointsGitProjeto git(projeto, validadorDaConta(*store));
+    auto voltar = git.voltar(std::move(ponto), true);
+    co_await std::move(voltar);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    erro = std::current_exception();
+  }
+  if (erro) avisarFalhaDoCheckpoint(origem, falhaDoCheckpointEmPalavras(erro));
+}
+
+base::Tarefa<void> desfazerVoltaAoPontoGit(GtkWidget* origem, Store* store, Projeto projeto,
+                                           CheckpointDoTurno backup) {
+  auto pergunta = perguntarSobreOCheckpoint(origem, t("Desfazer a volta ao checkpoint?"),
+                                            t("Os arquivos do projeto voltam a como estavam antes da volta."),
+                                            t("Desfazer a volta"));
+  if (!co_await std::move(pergunta)) co_return;
+  std::exception_ptr erro;
+  std::optional<ResultadoDeRestauracao> r;
+  try {
+    CheckpointsGitProjeto git(projeto, validadorDaConta(*store));
+    auto restaurar = git.restaurarBackup(std::move(backup), true);
+    r = co_await std::move(restaurar);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    erro = std::current_exception();
+  }
+  if (erro) avisarFalhaDoCheckpoint(origem, falhaDoCheckpointEmPalavras(erro));
+  else if (r && !r->concluiu()) avisarFalhaDoCheckpoint(origem, conflitosEmPalavras(*r));
+}
+
+base::Tarefa<void> desfazerOComando(GtkWidget* origem, Store* store, Projeto projeto, std::string conversaId,
+                                    std::string id) {
+  auto pergunta = perguntarSobreOCheckpoint(
+      origem, t("Desfazer o que este comando mudou?"),
+      t("Os arquivos que o comando mudou voltam a como estavam antes dele. Um arquivo mudado depois não é tocado."),
+      t("Desfazer o comando"));
+  if (!co_await std::move(pergunta)) co_return;
+  std::exception_ptr erro;
+  std::optional<ResultadoDeRestauracao> r;
+  try {
+    auto desfazer = desfazerCheckpointDeComando(*store, std::move(projeto), std::move(conversaId), std::move(id));
+    r = co_await std::move(desfazer);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (...) {
+    erro = std::current_exception();
+  }
+  if (erro) avisarFalhaDoCheckpoint(origem, falhaDoCheckpointEmPalavras(erro));
+  else if (r && !r->concluiu()) avisarFalhaDoCheckpoint(origem, conflitosEmPalavras(*r));
+}
+
+} // namespace
+
+base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsGitDaConversa(AppState& estado,
+                                                                              std::string conversaId) {
+  std::vector<OutroCheckpointDaConversa> lista;
+  auto lido = projetoLocalDaConversa(estado, conversaId);
+  const std::optional<Projeto> projeto = co_await std::move(lido);
+  if (!projeto) co_return lista;
+  Store* store = &estado.store;
+  std::vector<PontoGitProjeto> pontos;
+  std::vector<CheckpointDoTurno> backups;
+  try {
+    auto listar = listarCheckpointsGit(*projeto, validadorDaConta(*store));
+    pontos = co_await std::move(listar);
+    if (!pontos.empty()) {
+      CheckpointsGitProjeto git(*projeto, validadorDaConta(*store));
+      auto lerBackups = git.listarBackups();
+      backups = co_await std::move(lerBackups);
+    }
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    // A folder the git store cannot serve lists no git checkpoints.
+    g_debug("[checkpoints] git: %s", e.what());
+    co_return lista;
+  }
+  for (auto& b : backups) {
+    OutroCheckpointDaConversa o;
+    o.id = "backup:" + b.id;
+    o.criadoEm = b.criadoEm;
+    o.resumo = std::string(t("Desfazer a volta ao checkpoint")) + " · " + std::to_string(b.arquivos.size()) + " " +
+               t("arquivos");
+    o.podeDesfazer = b.podeDesfazer();
+    o.abrir = [store, p = *projeto, b](GtkWidget* origem) { return desfazerVoltaAoPontoGit(origem, store, p, b); };
+    lista.push_back(std::move(o));
+  }
+  for (auto& ponto : pontos) {
+    OutroCheckpointDaConversa o;
+    o.id = "git:" + ponto.id;
+    o.criadoEm = msDoIsoLocal(ponto.criadoEm);
+    o.resumo = std::string(t("Checkpoint git")) + " · " + ponto.descricao;
+    o.podeDesfazer = true;
+    o.abrir = [store, p = *projeto, ponto](GtkWidget* origem) { return voltarAoPontoGit(origem, store, p, ponto); };
+    lista.push_back(std::move(o));
+  }
+  std::stable_sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) { return a.criadoEm > b.criadoEm; });
+  co_return lista;
+}
+
+base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsDeComandosDaConversa(AppState& estado,
+                                                                                     std::string conversaId) {
+  std::vector<OutroCheckpointDaConversa> lista;
+  auto lido = projetoLocalDaConversa(estado, conversaId);
+  const std::optional<Projeto> projeto = co_await std::move(lido);
+  if (!projeto) co_return lista;
+  Store* store = &estado.store;
+  std::vector<CheckpointDeComandoNaLista> comandos;
+  try {
+    auto listar = listarCheckpointsDeComandos(*store, *projeto, conversaId);
+    comandos = co_await std::move(listar);
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception& e) {
+    // Without a local account there are no command checkpoints to show.
+    g_debug("[checkpoints] comandos: %s", e.what());
+    co_return lista;
+  }
+  for (auto& c : comandos) {
+    OutroCheckpointDaConversa o;
+    o.id = "comando:" + c.id;
+    o.criadoEm = c.criadoEm;
+    o.resumo = std::string(t("Checkpoint de comando")) + " · " + std::to_string(c.caminhos.size()) + " " +
+               t("arquivos");
+    o.podeDesfazer = c.podeDesfazer;
+    if (c.podeDesfazer)
+      o.abrir = [store, p = *projeto, conversaId, id = c.id](GtkWidget* origem) {
+        return desfazerOComando(origem, store, p, conversaId, id);
+      };
+    lista.push_back(std::move(o));
+  }
+  co_return lista;
+}
+
+void instalarFontesDeCheckpoints() {
+  auto& f = FontesDeCheckpoints::instance();
+  f.git = checkpointsGitDaConversa;
+  f.comandos = checkpointsDeComandosDaConversa;
+}
+
+} // namespace zerezi
