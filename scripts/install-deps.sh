@@ -59,6 +59,9 @@ for p in "${pacotes[@]}"; do
   fi
 done
 
+# the coding-agent tools the runtime tests drive, from npm, inside the checkout
+"$(dirname "$0")/install-clis.sh" || echo "coding-agent tools not installed: their tests will skip"
+
 if [ ${#faltando[@]} -eq 0 ]; then
   exit 0
 fi

@@ -258,11 +258,19 @@ std::vector<std::string> argumentosDeExecucao(const PedidoDeInvocacao& p) {
 std::optional<std::string> entradaDoRuntime(const PedidoDeInvocacao& p) {
   if (p.id == "codex") return p.prompt;
   if (p.id != "claude" || p.emLinha.empty()) return std::nullopt;
-  json conteudo = json::array();
-  conteudo.push_back(json::object({{"type", "text"}, {"text", p.prompt}}));
+  using Ordenado = nlohmann::ordered_json;
+  Ordenado conteudo = Ordenado::array();
+  Ordenado texto;
+  texto["type"] = "text";
+  texto["text"] = p.prompt;
+  conteudo.push_back(std::move(texto));
   for (const auto& i : p.emLinha) {
-    conteudo.push_back(
-        json::object({{"type", "image"}, {"source", {{"type", "base64"}, {"media_type", i.mime}, {"data", i.base64}}}}));
+    Ordenado imagem;
+    imagem["type"] = "image";
+    imagem["source"]["type"] = "base64";
+    imagem["source"]["media_type"] = i.mime;
+    imagem["source"]["data"] = i.base64;
+    conteudo.push_back(std::move(imagem));
   }
   nlohmann::ordered_json linha;
   linha["type"] = "user";
