@@ -61,6 +61,9 @@ public:
   void validarExecucaoDaFerramenta() const;
   void validarCofreDoTurno() const;
   void conferirLeituraDoPlano();
+  // In code mode on a project: what an installed coding-agent tool's turn
+  // needs from this one (the project, the vault check, the checkpoint).
+  void prepararRuntimeOficial(ChatOptions& opcoes);
 
   std::chrono::milliseconds limiteDoEncerramento{5000};
 
