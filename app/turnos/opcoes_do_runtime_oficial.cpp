@@ -8,7 +8,10 @@
 
 namespace zerezi {
 
-void ExecucoesDoTurno::prepararRuntimeOficial(ChatOptions& opcoes) {
+void ExecucoesDoTurno::prepararRuntimeOficial(ChatOptions& opcoes, const std::vector<FerramentaSpec>& ferramentas) {
+  // The application's tools reach the tool through the turn's local MCP bridge.
+  opcoes.executor = executorDoCiclo();
+  opcoes.ferramentasEmprestadas = ferramentas;
   if (!codigo_ || !projetoDasFerramentas_) return;
   opcoes.projeto = projetoDasFerramentas_->caminho;
   opcoes.projetoRemoto = projetoDasFerramentas_->onde != OndeMora::local;

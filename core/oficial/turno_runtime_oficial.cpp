@@ -14,6 +14,7 @@
 #include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/oficial/grupo_runtime_posix.hpp"
 #include "core/oficial/invocacao_runtime.hpp"
+#include "core/oficial/ponte_mcp_runtime.hpp"
 #include "core/oficial/prompt_runtime.hpp"
 #include "core/oficial/runtime_oficial.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -30,6 +31,7 @@ namespace fs = std::filesystem;
 // group still to end and the changes still to record.
 struct EstadoDoTurnoRuntime {
   std::vector<std::string> temporarias;
+  std::unique_ptr<PonteMcpDoRuntime> ponte;
   std::unique_ptr<GrupoRuntimePosix> grupo;
   std::optional<FotoArquivosRuntime> antes;
   std::string pasta;
@@ -173,6 +175,7 @@ base::Tarefa<void> concluirDepoisDoCorte(std::shared_ptr<EstadoDoTurnoRuntime> e
     co_await std::move(concluir);
   } catch (...) {
   }
+  e->ponte.reset();
   e->apagarTemporarias();
 }
 
@@ -187,9 +190,19 @@ struct FimDoTurnoRuntime {
       return;
     }
     e->grupo.reset();
+    e->ponte.reset();
     e->apagarTemporarias();
   }
 };
+
+// The bridge's token never reaches the person, nor any other secret.
+std::string textoSeguroDoRuntime(std::string texto, const PonteMcpDoRuntime* ponte) {
+  if (ponte && !ponte->token().empty()) {
+    for (std::size_t i; (i = texto.find(ponte->token())) != std::string::npos;)
+      texto.replace(i, ponte->token().size(), "[chave removida]");
+  }
+  return RedatorDeSegredos::sanitizarDiagnostico(texto);
+}
 
 std::string textoDaFalha(std::exception_ptr p) {
   try {
@@ -283,6 +296,16 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
         }
       }
 
+      if (runtimeOficialRecebeMcp(id) && opcoes.executor && !opcoes.ferramentasEmprestadas.empty()) {
+        e->ponte = PonteMcpDoRuntime::abrir(opcoes.ferramentasEmprestadas, opcoes.executor);
+        p.servidores = e->ponte->servidores();
+        if (id == "claude") {
+          const std::string pastaMcp = pastaTemporariaDoRuntime("zerezi-runtime-mcp-");
+          e->temporarias.push_back(pastaMcp);
+          p.configuracaoMcp = pastaMcp + "/mcp.json";
+          gravarPrivadoDoRuntime(p.configuracaoMcp, configuracaoMcpDoClaude(p.servidores, e->ponte->token()));
+        }
+      }
       Invocacao inv = invocacao(p);
       GrupoRuntimePosix::Inicio inicio;
       inicio.programa = inv.programa;
@@ -291,6 +314,10 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
       inicio.entrada = inv.entrada;
       inicio.ambiente = prepararAmbiente(id);
       if (id == "gemini" && temporaria) inicio.ambiente.emplace_back("GEMINI_CLI_TRUST_WORKSPACE", "true");
+      if (e->ponte) {
+        inicio.ambiente.emplace_back("ZEREZI_PONTE_MCP_TOKEN", e->ponte->token());
+        if (id == "claude") inicio.ambiente.emplace_back("MCP_TOOL_TIMEOUT", "900000");
+      }
       if (e->validarCofre) co_await e->validarCofre();
       e->grupo = GrupoRuntimePosix::iniciar(inicio);
       iniciado = true;
@@ -312,8 +339,15 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
         std::optional<std::string> linha = co_await std::move(ler);
         if (!linha) break;
         std::string m = modeloReportado(id, *linha);
+        // A lent tool's result shows before the text the tool wrote after it.
+        if (e->ponte) {
+          for (auto& r : e->ponte->retirarRespostas()) co_yield LlmEvent::acao(std::move(r));
+        }
         if (auto d = leitor.interpretar(*linha)) co_yield LlmEvent::delta(std::move(*d));
         if (!m.empty()) ultimoModelo = std::move(m);
+      }
+      if (e->ponte) {
+        for (auto& r : e->ponte->retirarRespostas()) co_yield LlmEvent::acao(std::move(r));
       }
       if (!ultimoModelo.empty()) co_yield LlmEvent::modeloReal(ultimoModelo);
       auto sair = e->grupo->aguardarSaida();
@@ -332,7 +366,7 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
         co_yield std::move(feito);
         co_return;
       }
-      erro = curto(RedatorDeSegredos::sanitizarDiagnostico(mensagemDeFalha(id, e->grupo->erros(), codigo)));
+      erro = curto(textoSeguroDoRuntime(mensagemDeFalha(id, e->grupo->erros(), codigo), e->ponte.get()));
     }
   } catch (const CheckpointRuntimeIncompleto&) {
     fim.concluido = true;
@@ -340,7 +374,7 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
   } catch (...) {
     const std::exception_ptr x = std::current_exception();
     if (iniciado && e->antes && !fim.concluido) erro = mensagemDoCheckpointIncompleto();
-    else erro = RedatorDeSegredos::sanitizarDiagnostico("Não consegui iniciar " + id + ": " + textoDaFalha(x));
+    else erro = textoSeguroDoRuntime("Não consegui iniciar " + id + ": " + textoDaFalha(x), e->ponte.get());
   }
   if (erro) co_yield LlmEvent::error(std::move(*erro));
 }

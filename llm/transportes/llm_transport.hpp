@@ -133,6 +133,8 @@ struct ChatOptions {
   bool modoPlano = false;
   std::vector<ValorJson> mcpServers;
   Executor executor;
+  // The tools lent to an installed coding-agent tool, run by `executor`.
+  std::vector<FerramentaSpec> ferramentasEmprestadas;
   bool aprovarAntesDeGravar = false;
   bool noServidor = false;
   Passo validarCofre;

@@ -141,5 +141,76 @@ TEST(FerramentaReal, ClaudeContraOFalsoEditaEODesfazerVolta) {
   fs::remove_all(base);
 }
 
+TEST(FerramentaReal, ClaudeChamaAFerramentaEmprestadaPelaPonte) {
+  const std::string clis = ZEREZI_CLIS_DOS_TESTES;
+  if (!std::filesystem::exists(clis + "/claude")) GTEST_SKIP() << "claude not installed (scripts/install-clis.sh)";
+  const std::string base = pastaTemporaria("claude_ponte_");
+  fakes::ProvedorDeIa provedor;
+  std::string resultadoVisto;
+  provedor.responder("POST", "/v1/messages", [&](const fakes::PedidoAoProvedor& p) {
+    const json corpo = json::parse(p.corpo, nullptr, false);
+    if (!corpo.is_object() || !corpo.value("stream", false))
+      return fakes::RoteiroDaResposta::inteira(
+          200, json{{"id", "m0"}, {"type", "message"}, {"role", "assistant"}, {"model", "claude-falso-1"},
+                    {"content", json::array({{{"type", "text"}, {"text", "ok"}}})}, {"stop_reason", "end_turn"},
+                    {"usage", {{"input_tokens", 1}, {"output_tokens", 1}}}}
+                   .dump());
+    if (p.corpo.find("\"tool_result\"") != std::string::npos) {
+      resultadoVisto = p.corpo;
+      return mensagemAnthropic({{"type", "text"}, {"text", ""}}, "São 12:00.", "end_turn");
+    }
+    return mensagemAnthropic(
+        {{"type", "tool_use"}, {"id", "tu1"}, {"name", "mcp__zerezi_zerezi__ver_hora"}, {"input", json::object()}},
+        json{{"fuso", "UTC"}}.dump(), "tool_use");
+  });
+  const std::string caminho = std::getenv("PATH"), home = std::getenv("HOME");
+  setenv("PATH", (clis + ":/usr/local/bin:/usr/bin:/bin").c_str(), 1);
+  setenv("HOME", base.c_str(), 1);
+  setenv("ANTHROPIC_BASE_URL", provedor.endereco().c_str(), 1);
+  setenv("ANTHROPIC_API_KEY", "sk-teste", 1);
+  setenv("DISABLE_TELEMETRY", "1", 1);
+  setenv("CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC", "1", 1);
+  runtime_oficial::instalarTurnoDoRuntimeOficial();
+
+  std::vector<PedidoFerramenta> chamadas;
+  ChatOptions o;
+  o.ferramentasEmprestadas = {{"ver_hora", "A hora de agora.",
+                               ValorJson(nlohmann::ordered_json::parse(
+                                   R"({"type":"object","properties":{"fuso":{"type":"string"}}})"))}};
+  o.executor = [&](PedidoFerramenta p) -> base::Tarefa<RespostaFerramenta> {
+    chamadas.push_back(p);
+    RespostaFerramenta r;
+    r.id = p.id;
+    r.nome = p.nome;
+    r.ok = true;
+    r.texto = "12:00 em " + p.argumentos.json().value("fuso", std::string("?"));
+    r.rotulo = "Viu a hora";
+    co_return r;
+  };
+  ProviderProfile perfil("oficial-claude");
+  perfil.access = ProviderAccess::contaOficial;
+  perfil.runtimeId = "claude";
+  std::vector<OutMessage> m;
+  m.emplace_back("user", "que horas são?");
+  const auto eventos = base::rodar(drenarTurnoReal(registry::transportFor(perfil)->chat("", m, "auto", o, perfil)));
+  setenv("PATH", caminho.c_str(), 1);
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("ANTHROPIC_BASE_URL");
+  unsetenv("ANTHROPIC_API_KEY");
+
+  ASSERT_EQ(chamadas.size(), 1u) << "the tool called the lent tool over the bridge";
+  EXPECT_EQ(chamadas[0].nome, "ver_hora");
+  EXPECT_NE(resultadoVisto.find("12:00 em UTC"), std::string::npos) << "its result went back to the model";
+  std::vector<std::string> ordem;
+  for (const auto& e : eventos) {
+    if (e.resposta) ordem.push_back("acao:" + e.resposta->rotulo);
+    if (e.tipo == "delta") ordem.push_back("texto:" + e.texto);
+    EXPECT_NE(e.tipo, "error") << e.erro.value_or("");
+  }
+  EXPECT_EQ(ordem, (std::vector<std::string>{"acao:Viu a hora", "texto:São 12:00."}))
+      << "the result shows before the text written after it";
+  fs::remove_all(base);
+}
+
 } // namespace
 } // namespace zerezi
