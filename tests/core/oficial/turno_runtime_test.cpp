@@ -18,7 +18,9 @@
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "base/processo.hpp"
 #include "core/oficial/grupo_runtime_posix.hpp"
+#include "core/oficial/ponte_mcp_runtime.hpp"
 #include "core/oficial/turno_runtime_oficial.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -252,6 +254,47 @@ TEST(GrupoRuntimePosix, OFimDoGrupoAlcancaOsNetosEResponde) {
   EXPECT_FALSE(vivo(neto));
   EXPECT_FALSE(GrupoRuntimePosix::grupoVivo(g->pid()));
   EXPECT_EQ(base::rodar(g->aguardarSaida()), 128 + SIGKILL);
+}
+
+TEST(PonteMcpDoRuntime, SoNoLoopbackESoComOToken) {
+  int chamadas = 0;
+  auto ponte = PonteMcpDoRuntime::abrir({{"ver_hora", "A hora.", ValorJson()}},
+                                        [&](PedidoFerramenta) -> base::Tarefa<RespostaFerramenta> {
+                                          ++chamadas;
+                                          co_return RespostaFerramenta{};
+                                        });
+  const std::string endereco = ponte->servidores().at(0).endereco;
+  EXPECT_EQ(endereco.rfind("http://127.0.0.1:", 0), 0u) << endereco;
+  auto post = [&](const std::string& autorizacao, const std::string& corpo) {
+    std::vector<std::string> a = {"curl", "-s", "-o", "-", "-w", "\n%{http_code}", "-X", "POST",
+                                  "-H", "Content-Type: application/json", "--data", corpo};
+    if (!autorizacao.empty()) {
+      a.push_back("-H");
+      a.push_back("Authorization: " + autorizacao);
+    }
+    a.push_back(endereco);
+    auto curl = base::executarProcesso(a);
+    return base::rodar(std::move(curl)).saida;
+  };
+  const std::string chamar = R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"ver_hora"}})";
+  struct Caso {
+    const char* nome;
+    std::string autorizacao;
+    const char* status;
+  };
+  const Caso casos[] = {{"sem token", "", "401"},
+                        {"token errado", "Bearer " + std::string(ponte->token().size(), 'a'), "401"},
+                        {"token sem Bearer", ponte->token(), "401"}};
+  for (const auto& c : casos) {
+    const std::string r = post(c.autorizacao, chamar);
+    EXPECT_EQ(r.substr(r.size() - 3), c.status) << c.nome;
+  }
+  EXPECT_EQ(chamadas, 0) << "no tool ran for a request without the token";
+  const std::string lista = post("Bearer " + ponte->token(), R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})");
+  EXPECT_NE(lista.find(R"("name":"ver_hora")"), std::string::npos) << lista;
+  post("Bearer " + ponte->token(), chamar);
+  EXPECT_EQ(chamadas, 1);
+  EXPECT_EQ(ponte->retirarRespostas().size(), 1u);
 }
 
 } // namespace
