@@ -9,7 +9,6 @@ constexpr Traducao kLinhasDoRuntimeOficial[] = {
      "Google cerró el acceso de cuentas personales por Gemini CLI. Esta suscripción no puede usarse como proveedor dentro de Zerezi. Las cuentas Enterprise compatibles siguen funcionando; para una cuenta personal, usa el proveedor Gemini con clave de API. Antigravity es una aplicación aparte y Google no ofrece una integración oficial de ella con Zerezi.",
      "Google は Gemini CLI による個人アカウントのアクセスを終了しました。このサブスクリプションは Zerezi 内でプロバイダーとして使えません。対応する Enterprise アカウントは引き続き使えます。個人アカウントでは API キーの Gemini プロバイダーを使ってください。Antigravity は別のアプリで、Google は Zerezi との公式連携を提供していません。"},
     {"A pasta do projeto não existe neste aparelho.", "The project folder does not exist on this device.", "La carpeta del proyecto no existe en este dispositivo.", "プロジェクトフォルダーはこのデバイスにありません。"},
-    {"A confirmação do checkpoint falhou. A execução não será repetida automaticamente.", "The checkpoint confirmation failed. The run will not be repeated automatically.", "La confirmación del checkpoint falló. La ejecución no se repetirá automáticamente.", "チェックポイントの確認に失敗しました。実行は自動では繰り返されません。"},
 };
 // clang-format on
 RegistroDeTabela registroDoRuntimeOficial(kLinhasDoRuntimeOficial);
