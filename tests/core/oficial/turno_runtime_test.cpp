@@ -174,7 +174,7 @@ echo '{"type":"turn.completed","usage":{"input_tokens":1}}'
 }
 
 TEST_F(TurnoDoRuntime, FalhasViramUmSoEventoDeErro) {
-  ferramenta("codex", "exit 3\n");
+  ferramenta("codex", "pwd > '" + base_ + "/pasta'\nexit 3\n");
   struct Caso {
     const char* nome;
     const char* id;
@@ -197,11 +197,11 @@ TEST_F(TurnoDoRuntime, FalhasViramUmSoEventoDeErro) {
     EXPECT_EQ(eventos[0].tipo, "error") << c.nome;
     EXPECT_EQ(eventos[0].erro.value_or(""), c.erro) << c.nome;
   }
-  // A chat turn runs in a folder of its own, gone afterwards.
-  int pastas = 0;
-  for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-    pastas += e.path().filename().string().rfind("zerezi-runtime-chat-", 0) == 0;
-  EXPECT_EQ(pastas, 0);
+  // The chat turn ran in a folder of its own, gone afterwards.
+  std::string pasta = ler(base_ + "/pasta");
+  while (!pasta.empty() && pasta.back() == '\n') pasta.pop_back();
+  EXPECT_EQ(fs::path(pasta).filename().string().rfind("zerezi-runtime-chat-", 0), 0u) << pasta;
+  EXPECT_FALSE(fs::exists(pasta));
 }
 
 TEST_F(TurnoDoRuntime, UmTurnoParadoEncerraOGrupoInteiroERegistraOQueMudou) {
