@@ -212,5 +212,59 @@ TEST(FerramentaReal, ClaudeChamaAFerramentaEmprestadaPelaPonte) {
   fs::remove_all(base);
 }
 
+// codex reads its provider from its own configuration folder; the fake
+// speaks the OpenAI Responses stream it asks for.
+TEST(FerramentaReal, CodexContraOFalsoOpenAiMostraOTexto) {
+  const std::string clis = ZEREZI_CLIS_DOS_TESTES;
+  if (!std::filesystem::exists(clis + "/codex")) GTEST_SKIP() << "codex not installed (scripts/install-clis.sh)";
+  const std::string base = pastaTemporaria("codex_real_");
+  fakes::ProvedorDeIa provedor;
+  auto evento = [](const json& j) { return "event: " + j["type"].get<std::string>() + "\ndata: " + j.dump() + "\n\n"; };
+  provedor.responder(
+      "POST", "/v1/responses",
+      fakes::RoteiroDaResposta::emPedacos(
+          {evento({{"type", "response.created"}, {"response", {{"id", "r1"}}}}),
+           evento({{"type", "response.output_item.done"},
+                   {"item",
+                    {{"type", "message"}, {"role", "assistant"}, {"id", "msg1"},
+                     {"content", json::array({{{"type", "output_text"}, {"text", "Olá do falso."}}})}}}}),
+           evento({{"type", "response.completed"},
+                   {"response", {{"id", "r1"}, {"usage", {{"input_tokens", 1}, {"output_tokens", 1}, {"total_tokens", 2}}}}}})}));
+  fs::create_directories(base + "/codex");
+  escrever(base + "/codex/config.toml", "model_provider = \"falso\"\nmodel = \"gpt-falso\"\n[model_providers.falso]\n"
+                                        "name = \"falso\"\nbase_url = \"" + provedor.endereco() + "/v1\"\n"
+                                        "env_key = \"OPENAI_API_KEY\"\nwire_api = \"responses\"\n");
+  const std::string caminho = std::getenv("PATH"), home = std::getenv("HOME");
+  setenv("PATH", (clis + ":/usr/local/bin:/usr/bin:/bin").c_str(), 1);
+  setenv("HOME", base.c_str(), 1);
+  setenv("CODEX_HOME", (base + "/codex").c_str(), 1);
+  setenv("OPENAI_API_KEY", "sk-teste", 1);
+  runtime_oficial::instalarTurnoDoRuntimeOficial();
+  ProviderProfile perfil("oficial-codex");
+  perfil.access = ProviderAccess::contaOficial;
+  perfil.runtimeId = "codex";
+  std::vector<OutMessage> m;
+  m.emplace_back("user", "diga olá");
+  const auto eventos =
+      base::rodar(drenarTurnoReal(registry::transportFor(perfil)->chat("", m, "auto", ChatOptions{}, perfil)));
+  setenv("PATH", caminho.c_str(), 1);
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("CODEX_HOME");
+  unsetenv("OPENAI_API_KEY");
+
+  std::string texto;
+  for (const auto& e : eventos) {
+    if (e.tipo == "delta") texto += e.texto;
+    EXPECT_NE(e.tipo, "error") << e.erro.value_or("");
+  }
+  EXPECT_EQ(texto, "Olá do falso.");
+  ASSERT_FALSE(eventos.empty());
+  EXPECT_EQ(eventos.back().tipo, "done");
+  bool pedidoComOPrompt = false;
+  for (const auto& p : provedor.pedidos()) pedidoComOPrompt |= p.corpo.find("diga olá") != std::string::npos;
+  EXPECT_TRUE(pedidoComOPrompt) << "the prompt went to the tool on its standard input";
+  fs::remove_all(base);
+}
+
 } // namespace
 } // namespace zerezi
