@@ -60,7 +60,7 @@ bool GrupoRuntimePosix::grupoVivo(int pgid) {
 
 std::unique_ptr<GrupoRuntimePosix> GrupoRuntimePosix::iniciar(const Inicio& inicio) {
   int flags = G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE;
-  if (inicio.entrada) flags |= G_SUBPROCESS_FLAGS_STDIN_PIPE;
+  if (inicio.entrada || inicio.entradaAberta) flags |= G_SUBPROCESS_FLAGS_STDIN_PIPE;
   GSubprocessLauncher* lancador = g_subprocess_launcher_new(GSubprocessFlags(flags));
   if (!inicio.pasta.empty()) g_subprocess_launcher_set_cwd(lancador, inicio.pasta.c_str());
   for (const auto& [nome, valor] : inicio.ambiente) g_subprocess_launcher_setenv(lancador, nome.c_str(), valor.c_str(), TRUE);
@@ -103,7 +103,7 @@ std::unique_ptr<GrupoRuntimePosix> GrupoRuntimePosix::iniciar(const Inicio& inic
         }
       }(fraco, g_subprocess_get_stderr_pipe(p)),
       "erros do runtime oficial");
-  if (inicio.entrada) {
+  if (inicio.entrada && !inicio.entradaAberta) {
     e->escopo.disparar(
         [](GOutputStream* s, std::string texto) -> base::Tarefa<void> {
           auto r = co_await base::gio([s, &texto](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
@@ -126,6 +126,21 @@ GrupoRuntimePosix::~GrupoRuntimePosix() {
 }
 
 const std::string& GrupoRuntimePosix::erros() const { return e_->erros; }
+
+base::Tarefa<void> GrupoRuntimePosix::escrever(std::string texto) {
+  auto e = e_;
+  GOutputStream* s = g_subprocess_get_stdin_pipe(e->processo);
+  if (!s) throw std::runtime_error("sem entrada");
+  auto r = co_await base::gio([s, &texto](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    g_output_stream_write_all_async(s, texto.data(), texto.size(), G_PRIORITY_DEFAULT, c, cb, d);
+  });
+  GError* erro = nullptr;
+  if (!g_output_stream_write_all_finish(s, r, nullptr, &erro)) {
+    std::string m = erro ? erro->message : "escrita";
+    if (erro) g_error_free(erro);
+    throw std::runtime_error(m);
+  }
+}
 
 base::Tarefa<std::optional<std::string>> GrupoRuntimePosix::proximaLinha() {
   auto e = e_;

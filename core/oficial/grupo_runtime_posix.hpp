@@ -23,6 +23,8 @@ public:
     std::vector<std::pair<std::string, std::string>> ambiente;
     // Written to standard input, which is then closed; none: stdin is /dev/null.
     std::optional<std::string> entrada;
+    // Keeps standard input open for `escrever` (a request-and-reply service).
+    bool entradaAberta = false;
   };
 
   // Raises std::runtime_error when the program cannot start.
@@ -37,6 +39,8 @@ public:
   // The next line of standard output (UTF-8 repaired, without its line
   // break), none once it has ended.
   base::Tarefa<std::optional<std::string>> proximaLinha();
+  // Writes to standard input (only with `entradaAberta`).
+  base::Tarefa<void> escrever(std::string texto);
   // The leader's exit code, 128 + signal when a signal ended it.
   base::Tarefa<int> aguardarSaida();
   // Standard error so far.

@@ -14,6 +14,7 @@
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/oficial/app_server_codex.hpp"
 #include "core/oficial/turno_runtime_oficial.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -263,6 +264,20 @@ TEST(FerramentaReal, CodexContraOFalsoOpenAiMostraOTexto) {
   bool pedidoComOPrompt = false;
   for (const auto& p : provedor.pedidos()) pedidoComOPrompt |= p.corpo.find("diga olá") != std::string::npos;
   EXPECT_TRUE(pedidoComOPrompt) << "the prompt went to the tool on its standard input";
+  fs::remove_all(base);
+}
+
+TEST(FerramentaReal, OAppServerDoCodexDizQueNinguemEntrou) {
+  const std::string clis = ZEREZI_CLIS_DOS_TESTES;
+  if (!std::filesystem::exists(clis + "/codex")) GTEST_SKIP() << "codex not installed (scripts/install-clis.sh)";
+  const std::string base = pastaTemporaria("codex_app_server_");
+  setenv("CODEX_HOME", base.c_str(), 1);
+  auto r = base::rodar(runtime_oficial::conversarComAppServerCodex(clis + "/codex", "account/read",
+                                                                   {{"refreshToken", false}}, std::chrono::seconds(8)));
+  unsetenv("CODEX_HOME");
+  ASSERT_TRUE(r);
+  ASSERT_TRUE((*r)["result"].is_object());
+  EXPECT_TRUE((*r)["result"]["account"].is_null()) << r->dump();
   fs::remove_all(base);
 }
 

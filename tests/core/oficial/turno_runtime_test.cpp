@@ -14,11 +14,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "base/processo.hpp"
+#include "core/oficial/app_server_codex.hpp"
 #include "core/oficial/grupo_runtime_posix.hpp"
 #include "core/oficial/ponte_mcp_runtime.hpp"
 #include "core/oficial/turno_runtime_oficial.hpp"
@@ -295,6 +297,34 @@ TEST(PonteMcpDoRuntime, SoNoLoopbackESoComOToken) {
   post("Bearer " + ponte->token(), chamar);
   EXPECT_EQ(chamadas, 1);
   EXPECT_EQ(ponte->retirarRespostas().size(), 1u);
+}
+
+TEST_F(TurnoDoRuntime, OAppServerDoCodexRespondeDepoisDoAperto) {
+  // A stand-in service: it answers the handshake, then (or not) the request.
+  auto servico = [&](bool respondePedido) {
+    escrever(bin_ + "/app-server-falso",
+             "#!/bin/sh\nread a; echo \"$a\" > '" + base_ + "/recebido'\n"
+             "echo 'ruído'; echo '{\"id\":7}'; echo '{\"id\":1,\"result\":{}}'\n"
+             "read b; echo \"$b\" >> '" + base_ + "/recebido'; read c; echo \"$c\" >> '" + base_ + "/recebido'\n" +
+                 (respondePedido ? "echo '{\"id\":2,\"result\":{\"account\":null}}'\n" : "") + "sleep 300\n",
+             0755);
+  };
+  servico(true);
+  auto r = base::rodar(runtime_oficial::conversarComAppServerCodex(bin_ + "/app-server-falso", "account/read",
+                                                                   {{"refreshToken", false}}, std::chrono::seconds(8)));
+  ASSERT_TRUE(r);
+  EXPECT_TRUE((*r)["result"]["account"].is_null());
+  EXPECT_EQ(ler(base_ + "/recebido"),
+            R"({"method":"initialize","id":1,"params":{"clientInfo":{"name":"zerezi","title":"Zerezi","version":"1"}}})" "\n"
+            R"({"method":"initialized","params":{}})" "\n"
+            R"({"method":"account/read","id":2,"params":{"refreshToken":false}})" "\n");
+
+  servico(false);
+  EXPECT_FALSE(base::rodar(runtime_oficial::conversarComAppServerCodex(
+      bin_ + "/app-server-falso", "model/list", {{"limit", 100}}, std::chrono::milliseconds(300))))
+      << "no reply in time counts as none";
+  EXPECT_FALSE(base::rodar(runtime_oficial::conversarComAppServerCodex(bin_ + "/nao-existe", "account/read",
+                                                                       nlohmann::json::object(), std::chrono::seconds(1))));
 }
 
 } // namespace
