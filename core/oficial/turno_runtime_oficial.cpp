@@ -261,7 +261,8 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
       p.modelo = modelo;
       p.pasta = e->pasta;
       p.acessoCompleto = opcoes.acessoCompleto;
-      p.modoCodigo = opcoes.modoCodigo;
+      // A plan only reads: the tool gets its read-only arguments.
+      p.modoCodigo = opcoes.modoCodigo && !opcoes.modoPlano;
       p.aprovarEdicoes = opcoes.aprovarAntesDeGravar;
       p.raciocinio = opcoes.thinking;
       const bool recebeImagem = runtimeOficialRecebeImagem(id);

@@ -175,6 +175,18 @@ echo '{"type":"turn.completed","usage":{"input_tokens":1}}'
   EXPECT_FALSE(fs::exists(repo_ + "/b.txt"));
 }
 
+TEST_F(TurnoDoRuntime, UmTurnoDePlanoSoLe) {
+  ferramenta("codex", "echo '{\"type\":\"item.completed\",\"item\":{\"type\":\"agent_message\",\"text\":\"plano\"}}'\n");
+  ChatOptions o = opcoesDeCodigo();
+  o.modoPlano = true;
+  const auto eventos = base::rodar(drenarTurno(turno("codex", o)));
+  ASSERT_FALSE(eventos.empty());
+  EXPECT_EQ(eventos.back().tipo, "done");
+  const std::string args = ler(base_ + "/args");
+  EXPECT_NE(args.find("--sandbox\nread-only\n"), std::string::npos) << args;
+  EXPECT_EQ(args.find("workspace-write"), std::string::npos);
+}
+
 TEST_F(TurnoDoRuntime, FalhasViramUmSoEventoDeErro) {
   ferramenta("codex", "pwd > '" + base_ + "/pasta'\nexit 3\n");
   struct Caso {
