@@ -13,6 +13,7 @@
 #include "app/estado/processo.hpp"
 #include "app/janela/gerenciador_de_janelas.hpp"
 #include "base/linha_de_comando.hpp"
+#include "core/oficial/turno_runtime_oficial.hpp"
 #include "core/terminal/cliente_libssh.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "data/banco/db.hpp"
@@ -104,6 +105,7 @@ base::Tarefa<void> principalOuFlutuante(motor::Aplicativo* app, std::vector<std:
   instalarPaginasDosAjustes();
   instalarGanchosDeErro();
   instalarEmuladorDeTerminal();
+  runtime_oficial::instalarTurnoDoRuntimeOficial();
 
   const auto flutuante = configFlutuante(args);
   processo::definirJanelaSecundaria(flutuante.has_value());

@@ -71,7 +71,10 @@ fi
 # The language server the language tools ask for Python, from npm into a
 # prefix of the user's cache (never the system's): the tests look there.
 prefixo_npm="${XDG_CACHE_HOME:-$HOME/.cache}/zerezi/npm"
-if [ ! -x "$prefixo_npm/bin/pyright-langserver" ]; then
+if [ ! -x "$prefixo_npm/bin/pyright-langserver" ] && command -v npm >/dev/null; then
   echo "installing: pyright (npm, $prefixo_npm)"
   npm install --global --prefix "$prefixo_npm" --no-audit --no-fund pyright@1.1.390
 fi
+
+# the coding-agent tools the runtime tests drive, from npm, inside the checkout
+"$(dirname "$0")/install-clis.sh" || echo "coding-agent tools not installed: their tests will skip"

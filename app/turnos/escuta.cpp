@@ -342,6 +342,7 @@ base::Tarefa<void> MotorDeTurnos::_escutar(SessaoDeConversa& sessao, EntradaDaEs
   // Captured before anything waits: owner, project and plan flag of the turn.
   const std::shared_ptr<ExecucoesDoTurno> execucoes = ferramentasDoTurno(a)._execucoesDoTurno(sessao, e);
   execucoes->conferirLeituraDoPlano();
+  if (e.perfil.usaContaOficial()) execucoes->prepararRuntimeOficial(opcoes, e.ferramentas);
 
   auto fluxo = chatComFerramentas(argumentosDoCiclo(e, tetos, opcoes, *execucoes, sessao));
 

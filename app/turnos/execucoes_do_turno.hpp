@@ -61,6 +61,10 @@ public:
   void validarExecucaoDaFerramenta() const;
   void validarCofreDoTurno() const;
   void conferirLeituraDoPlano();
+  // What an installed coding-agent tool's turn needs from this one: the
+  // tools it is lent and, in code mode on a project, the project, the vault
+  // check and the checkpoint.
+  void prepararRuntimeOficial(ChatOptions& opcoes, const std::vector<FerramentaSpec>& ferramentas);
 
   std::chrono::milliseconds limiteDoEncerramento{5000};
 

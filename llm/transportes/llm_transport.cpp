@@ -126,10 +126,4 @@ LlmEvent LlmEvent::sources(std::vector<WebSource> fontes) {
   return e;
 }
 
-base::Fluxo<LlmEvent> RuntimeOficialTransport::chat(std::string, std::vector<OutMessage>, std::string, ChatOptions,
-                                                    ProviderProfile, PedidoDeChat) {
-  auto erro = LlmEvent::error(t("O motor oficial ainda não está disponível neste aparelho."));
-  co_yield std::move(erro);
-}
-
 } // namespace zerezi

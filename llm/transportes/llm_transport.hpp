@@ -103,6 +103,14 @@ struct LlmEvent {
   static LlmEvent sources(std::vector<WebSource> fontes);
 };
 
+// A file an installed coding-agent tool changed in a turn; `antes` absent
+// for one it created, `depois` for one it removed.
+struct ArquivoAlteradoPeloRuntime {
+  std::string caminho;
+  std::optional<std::string> antes;
+  std::optional<std::string> depois;
+};
+
 // The switches of one chat request. Copy it to change a value.
 struct ChatOptions {
   using Executor = std::function<base::Tarefa<RespostaFerramenta>(PedidoFerramenta)>;
@@ -125,13 +133,17 @@ struct ChatOptions {
   bool modoPlano = false;
   std::vector<ValorJson> mcpServers;
   Executor executor;
+  // The tools lent to an installed coding-agent tool, run by `executor`.
+  std::vector<FerramentaSpec> ferramentasEmprestadas;
   bool aprovarAntesDeGravar = false;
   bool noServidor = false;
   Passo validarCofre;
   std::vector<FerramentaSpec> ferramentasDeGravacao;
   Executor executarGravacao;
-  Passo prepararCheckpoint;
-  Passo concluirCheckpoint;
+  // The turn's checkpoint: the project's files (path, bytes) before the
+  // tool runs, then what it changed.
+  std::function<base::Tarefa<void>(std::vector<std::pair<std::string, std::string>>)> prepararCheckpoint;
+  std::function<base::Tarefa<void>(std::vector<ArquivoAlteradoPeloRuntime>)> concluirCheckpoint;
   Passo encerrarFerramentas;
   std::optional<CancelamentoDaResposta> cancelamento;
 
@@ -242,11 +254,16 @@ private:
   std::string versao_;
 };
 
-// Installed coding-agent tools as engines. Their own model lists and runs
-// come with the official runtime; until then the profile keeps the models it
-// has and a chat fails with an "error" event.
+// Installed coding-agent tools as engines. The turn itself lives above this
+// layer and is installed at start-up; without it a chat fails with an
+// "error" event. The profile keeps the models it has.
 class RuntimeOficialTransport final : public LlmTransport {
 public:
+  using Turno = std::function<base::Fluxo<LlmEvent>(std::vector<OutMessage> messages, std::string model,
+                                                    ChatOptions options, ProviderProfile profile,
+                                                    std::optional<std::string> system)>;
+  static void instalarTurno(Turno turno);
+
   base::Fluxo<LlmEvent> chat(std::string apiKey, std::vector<OutMessage> messages, std::string model,
                              ChatOptions options, ProviderProfile profile, PedidoDeChat pedido = {}) override;
   base::Tarefa<std::vector<std::string>> models(std::string apiKey, ProviderProfile& profile) override;

@@ -1,0 +1,38 @@
+#include <memory>
+#include <utility>
+
+#include "app/turnos/execucoes_do_turno.hpp"
+#include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
+#include "core/governanca/edicao_encerrada.hpp"
+#include "llm/transportes/llm_transport.hpp"
+
+namespace zerezi {
+
+void ExecucoesDoTurno::prepararRuntimeOficial(ChatOptions& opcoes, const std::vector<FerramentaSpec>& ferramentas) {
+  // The application's tools reach the tool through the turn's local MCP bridge.
+  opcoes.executor = executorDoCiclo();
+  opcoes.ferramentasEmprestadas = ferramentas;
+  if (!codigo_ || !projetoDasFerramentas_) return;
+  opcoes.projeto = projetoDasFerramentas_->caminho;
+  opcoes.projetoRemoto = projetoDasFerramentas_->onde != OndeMora::local;
+  std::weak_ptr<ExecucoesDoTurno> fraco = weak_from_this();
+  opcoes.validarCofre = [fraco]() -> base::Tarefa<void> {
+    auto eu = fraco.lock();
+    if (!eu) throw EdicaoEncerrada();
+    eu->validarCofreDoTurno();
+    co_return;
+  };
+  // The tool's edits land in the turn's own checkpoint, undone like any other.
+  auto runtime = std::make_shared<CheckpointRuntimeDoTurno>(checkpointRuntime("runtime_oficial"));
+  opcoes.prepararCheckpoint = [runtime](std::vector<std::pair<std::string, std::string>> conteudos) {
+    return runtime->preparar(std::move(conteudos));
+  };
+  opcoes.concluirCheckpoint = [runtime](std::vector<ArquivoAlteradoPeloRuntime> lista) {
+    std::vector<AlteracaoArquivoRuntime> alteracoes;
+    alteracoes.reserve(lista.size());
+    for (auto& a : lista) alteracoes.push_back({std::move(a.caminho), std::move(a.antes), std::move(a.depois)});
+    return runtime->concluir(std::move(alteracoes));
+  };
+}
+
+} // namespace zerezi

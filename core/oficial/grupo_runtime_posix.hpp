@@ -1,0 +1,65 @@
+#pragma once
+// A coding-agent tool run as the leader of its own process group: its output
+// read line by line on the main loop, and its end reaching everything it
+// started, checked by the group id until nothing of it is left.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/tarefa.hpp"
+
+namespace zerezi {
+
+class GrupoRuntimePosix {
+public:
+  struct Inicio {
+    std::string programa;
+    std::vector<std::string> argumentos;
+    std::string pasta;
+    // On top of this process's environment.
+    std::vector<std::pair<std::string, std::string>> ambiente;
+    // Written to standard input, which is then closed; none: stdin is /dev/null.
+    std::optional<std::string> entrada;
+    // Keeps standard input open for `escrever` (a request-and-reply service).
+    bool entradaAberta = false;
+  };
+
+  // Raises std::runtime_error when the program cannot start.
+  static std::unique_ptr<GrupoRuntimePosix> iniciar(const Inicio& inicio);
+  // Kills whatever of the group is still there.
+  ~GrupoRuntimePosix();
+  GrupoRuntimePosix(const GrupoRuntimePosix&) = delete;
+  GrupoRuntimePosix& operator=(const GrupoRuntimePosix&) = delete;
+
+  // The leader's pid, which is also the group id.
+  int pid() const { return pid_; }
+  // The next line of standard output (UTF-8 repaired, without its line
+  // break), none once it has ended.
+  base::Tarefa<std::optional<std::string>> proximaLinha();
+  // Writes to standard input (only with `entradaAberta`).
+  base::Tarefa<void> escrever(std::string texto);
+  // The leader's exit code, 128 + signal when a signal ended it.
+  base::Tarefa<int> aguardarSaida();
+  // Standard error so far.
+  const std::string& erros() const;
+  // Sends the group SIGTERM, then SIGKILL once `prazo` passed, and answers
+  // whether no process of the group is left. Shared: later calls get the
+  // same answer.
+  base::Tarefa<bool> encerrarEConferir(std::chrono::milliseconds prazo = std::chrono::milliseconds(2000));
+
+  // Whether any process still carries the group id.
+  static bool grupoVivo(int pgid);
+
+private:
+  struct Estado;
+  explicit GrupoRuntimePosix(std::shared_ptr<Estado> estado, int pid);
+
+  std::shared_ptr<Estado> e_;
+  int pid_ = 0;
+  std::optional<bool> encerrado_;
+};
+
+} // namespace zerezi

@@ -1,0 +1,27 @@
+#pragma once
+// The local turn of an installed coding-agent tool: the tool runs once for
+// the whole turn in its own process group; its answer is streamed, the
+// project is photographed before and after so its edits reach the turn's
+// checkpoint, and its group is ended with the turn however it ends.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/fluxo.hpp"
+
+namespace zerezi {
+struct ChatOptions;
+struct LlmEvent;
+struct OutMessage;
+class ProviderProfile;
+} // namespace zerezi
+
+namespace zerezi::runtime_oficial {
+
+base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string modelo, ChatOptions opcoes,
+                                 ProviderProfile perfil, std::optional<std::string> system);
+
+// Hands the turn to RuntimeOficialTransport (start-up, and tests).
+void instalarTurnoDoRuntimeOficial();
+
+} // namespace zerezi::runtime_oficial

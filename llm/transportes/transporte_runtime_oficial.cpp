@@ -1,0 +1,33 @@
+#include <utility>
+
+#include "data/registros/provider_profile.hpp"
+#include "llm/transportes/llm_transport.hpp"
+#include "textos/idioma.hpp"
+
+namespace zerezi {
+
+namespace {
+
+RuntimeOficialTransport::Turno& turnoDoRuntimeOficial() {
+  static RuntimeOficialTransport::Turno turno;
+  return turno;
+}
+
+base::Fluxo<LlmEvent> semTurnoDoRuntimeOficial() {
+  auto erro = LlmEvent::error(t("O motor oficial ainda não está disponível neste aparelho."));
+  co_yield std::move(erro);
+}
+
+} // namespace
+
+void RuntimeOficialTransport::instalarTurno(Turno turno) { turnoDoRuntimeOficial() = std::move(turno); }
+
+base::Fluxo<LlmEvent> RuntimeOficialTransport::chat(std::string, std::vector<OutMessage> messages, std::string model,
+                                                    ChatOptions options, ProviderProfile profile, PedidoDeChat pedido) {
+  // The key and the temperature mean nothing to a tool signed in with its own account.
+  if (!turnoDoRuntimeOficial()) return semTurnoDoRuntimeOficial();
+  return turnoDoRuntimeOficial()(std::move(messages), std::move(model), std::move(options), std::move(profile),
+                                 std::move(pedido.system));
+}
+
+} // namespace zerezi
