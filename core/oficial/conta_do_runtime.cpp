@@ -250,10 +250,15 @@ RuntimeOficial::instalar(std::string id, std::function<base::Tarefa<bool>(std::s
   };
   if (instalado()) co_return ResultadoInstalacaoRuntime{true, "Cliente oficial " + id + " já está instalado."};
   const auto plano = planoDeInstalacao(id);
-  if (!plano) {
-    co_return ResultadoInstalacaoRuntime{false, "Este cliente oficial não tem pacote npm. Instale-o pela página do "
-                                                "fabricante: " +
-                                                    paginaDeInstalacao(id)};
+  gchar* npm = g_find_program_in_path("npm");
+  const bool temNpm = npm != nullptr;
+  g_free(npm);
+  if (!plano || !temNpm) {
+    // Nothing the person could confirm: the maker's page is the way.
+    auto semPlano = instalar(id, std::move(aoProgredir));
+    ResultadoInstalacaoRuntime r = co_await std::move(semPlano);
+    if (!r.ok) r.mensagem += " " + paginaDeInstalacao(id);
+    co_return r;
   }
   i.emAndamento = true;
   i.cancelada = false;

@@ -3,6 +3,7 @@
 // npm and the tools are fake scripts on a private PATH.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -120,10 +121,15 @@ TEST(InstalacaoConfirmada, NothingRunsWithoutTheConfirmationOfTheExactCommand) {
   EXPECT_TRUE(vistos.empty());
   EXPECT_EQ(path.anotados("npm").size(), 1u);
 
-  // Muse has no npm package: the person is sent to its page.
+  // Muse has no npm package, and without npm there is nothing to confirm:
+  // the person is sent to the maker's page.
   auto muse = base::rodar(RuntimeOficial::instalar("muse", confirmacaoDoOficial(true, vistos), aoProgredir));
   EXPECT_FALSE(muse.ok);
   EXPECT_NE(muse.mensagem.find("https://github.com/meta-models/muse-code-sdk"), std::string::npos) << muse.mensagem;
+  std::remove((path.bin() + "/npm").c_str());
+  auto semNpm = base::rodar(RuntimeOficial::instalar("gemini", confirmacaoDoOficial(true, vistos), aoProgredir));
+  EXPECT_FALSE(semNpm.ok);
+  EXPECT_NE(semNpm.mensagem.find("https://google-gemini.github.io/gemini-cli/"), std::string::npos) << semNpm.mensagem;
   EXPECT_TRUE(vistos.empty());
 }
 
