@@ -10,6 +10,7 @@
 #include "base/processo.hpp"
 #include "base/texto.hpp"
 #include "core/oficial/instalacao_do_runtime.hpp"
+#include "core/oficial/status_do_runtime.hpp"
 
 namespace zerezi {
 
@@ -122,6 +123,12 @@ base::Tarefa<EstadoRuntimeOficial> RuntimeOficial::estado(std::string id) {
       e.conectado = r.status == 0;
       e.exigeLogin = true;
       e.mensagem = curta(r.saida.empty() ? r.erros : r.saida);
+      if (id == "claude" && r.saida.find('{') != std::string::npos) {
+        // Its JSON status says more than the exit code.
+        const auto lido = lerStatusClaude(r.saida + r.erros, r.status);
+        e.conectado = lido.conectado;
+        e.mensagem = lido.resumo;
+      }
       if (e.mensagem.empty()) e.mensagem = e.conectado ? "Conta conectada." : "Conta não conectada.";
       co_return e;
     }

@@ -18,6 +18,8 @@ struct EstadoRuntimeOficial {
   bool conectado = false;
   std::string mensagem;
   bool exigeLogin = true;
+  // Installed, and signed in where the sign-in state is known.
+  bool podeExecutar() const { return instalado && (!exigeLogin || conectado); }
 };
 
 struct InicioLoginOficial {

@@ -4,6 +4,8 @@
 #include <glib/gstdio.h>
 #include <libsoup/soup.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -71,8 +73,17 @@ PathFalso::PathFalso() {
   pasta_ = p;
   g_free(p);
   g_mkdir_with_parents(bin().c_str(), 0700);
+  // Only the few system programs the scripts use: a tool installed on this
+  // computer must not be found.
+  const std::string sistema = pasta_ + "/sistema";
+  g_mkdir_with_parents(sistema.c_str(), 0700);
+  for (const char* programa : {"sh", "chmod", "cat", "rm", "mkdir"}) {
+    gchar* achado = g_find_program_in_path(programa);
+    if (achado && symlink(achado, (sistema + "/" + programa).c_str()) != 0) g_warning("no link for %s", programa);
+    g_free(achado);
+  }
   pathAntes_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-  setenv("PATH", (bin() + ":/usr/bin:/bin").c_str(), 1);
+  setenv("PATH", (bin() + ":" + sistema).c_str(), 1);
 }
 
 PathFalso::~PathFalso() {

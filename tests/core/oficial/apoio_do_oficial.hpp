@@ -31,8 +31,8 @@ private:
   std::vector<std::string> pedidos_;
 };
 
-// A temp folder whose "bin" is the only thing on PATH besides the system's
-// own programs; both are undone when it goes.
+// A temp folder whose "bin" is the only thing on PATH besides sh, chmod,
+// cat, rm and mkdir; undone when it goes.
 class PathFalso {
 public:
   PathFalso();
