@@ -28,6 +28,7 @@
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/vigia_de_travamento.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
+#include "core/area_trabalho/copias_temporarias.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/janela/abertura_no_aparelho.hpp"
@@ -81,6 +82,7 @@
 #include "ui/navegadores/navegadores_page.hpp"
 #include "ui/governanca/perfis_agentes_page.hpp"
 #include "ui/pesquisa_web/pesquisa_web_page.hpp"
+#include "ui/worktrees_page/worktrees_page.hpp"
 #include "ui/mascote/vista_do_mascote.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
@@ -160,6 +162,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDeDiagnosticoCoding();
   instalarPaginaDosPerfisDeAgentes();
   instalarPaginaDeConexoes();
+  instalarPaginaDeWorktrees();
 }
 
 void instalarGanchosDaLateral() {
@@ -351,6 +354,8 @@ base::Tarefa<void> prepararAreaDeTrabalho(AppState& s) {
   a.conversaAtual = conversaEmFoco;
   a.modoZu = [&s] { return s.zu(); };
   a.modoCodigo = [&s] { return s.current && s.modoCodigoDe(&*s.current); };
+  // Copies of remote files an earlier run left behind.
+  copias_temporarias::limparSobras();
   co_await a.carregar(s.store);
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/estado/boot_privado.hpp"
 #include "base/texto.hpp"
+#include "core/tarefas/tarefas.hpp"
 #include "data/banco/db.hpp"
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
@@ -24,7 +25,11 @@ AppState::AppState() : AppState(Store::instance(), Db::instance()) {}
 
 NucleoDoEstado::NucleoDoEstado(Store& s, Db& d) : store(s), db(d) {}
 
-AppState::AppState(Store& s, Db& d) : NucleoDoEstado(s, d) {}
+AppState::AppState(Store& s, Db& d) : NucleoDoEstado(s, d) {
+  // Tasks belong to the accounts of this state's store from the start.
+  Tarefas::instance().chaveDoDono = [this] { return store.chaveDoDonoDasTarefas(); };
+  Tarefas::instance().contaLocal = [this] { return store.contaLocal(); };
+}
 
 AppState::~AppState() { boot::soltarGanchos(*this); }
 

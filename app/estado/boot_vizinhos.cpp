@@ -28,6 +28,8 @@
 #include "core/terminal/terminal.hpp"
 #include "dazudirs/dazudirs_estado.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/banco/db.hpp"
+#include "data/registros/conversation.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "mensagens/estado/mensagens_api.hpp"
 
@@ -118,6 +120,12 @@ void darGanchosDeTrabalhadores(AppState& s) {
   t.pausarTrabalhador = [&s](Tarefa x) { return s._pausarTrabalhador(std::move(x)); };
   t.cancelarTrabalhador = [&s](Tarefa x) { return s._cancelarTrabalhador(std::move(x)); };
   t.fotografarDelegacao = [&s](std::string id) { return s._fotografarDelegacao(std::move(id)); };
+  t.contaDaConversa = [&s](std::string id) -> base::Tarefa<std::optional<std::string>> {
+    auto ler = s.db.getConversation(std::move(id));
+    const auto conversa = co_await std::move(ler);
+    if (!conversa) co_return std::nullopt;
+    co_return conversa->conta;
+  };
 }
 
 base::Tarefa<void> carregarTarefas() {
@@ -250,6 +258,9 @@ void soltarGanchos(AppState&) {
   t.pausarTrabalhador = nullptr;
   t.cancelarTrabalhador = nullptr;
   t.fotografarDelegacao = nullptr;
+  t.contaDaConversa = nullptr;
+  t.chaveDoDono = nullptr;
+  t.contaLocal = nullptr;
   Ferramentas::instance().entregarEmOutroChat = nullptr;
   registroDeConvitesDeChat() = nullptr;
   Automacoes::instance().portao = [](const Automacao&) { return false; };

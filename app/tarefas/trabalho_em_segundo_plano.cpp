@@ -69,7 +69,6 @@ void TrabalhoEmSegundoPlano::_aoMudarMissoesLongas() {
 }
 
 void TrabalhoEmSegundoPlano::_recuperarMissoesLongas() {}
-void TrabalhoEmSegundoPlano::_registrarExecutoresDeHook() {}
 base::Tarefa<void> TrabalhoEmSegundoPlano::_aoTerminarTarefaDaMissao(Tarefa) { co_return; }
 
 namespace {
@@ -182,14 +181,14 @@ void TrabalhoEmSegundoPlano::_aoTerminarTurnoDaFilha(const std::string& conversa
     return;
   }
   const EstadoTarefa fim = status == "completed"   ? EstadoTarefa::terminou
-                           : status == "cancelled" ? EstadoTarefa::cancelada
+                           : status == "cancelled" ? EstadoTarefa::parada
                                                    : EstadoTarefa::falhou;
   std::string resultado = base::aparar(resposta);
   if (!base::aparar(erro).empty()) resultado += (resultado.empty() ? "" : "\n\n") + ("Falha: " + base::aparar(erro));
   if (resultado.empty()) resultado = "O trabalhador terminou sem resultado.";
   Tarefas::instance().concluir(id, fim, resultado);
   const char* estado = fim == EstadoTarefa::terminou    ? "concluida"
-                       : fim == EstadoTarefa::cancelada ? "cancelada"
+                       : fim == EstadoTarefa::parada ? "cancelada"
                                                         : "falhou";
   semSeguir_.disparar(_marcarFilha(conversaId, estado), "estado do trabalhador " + id);
 }

@@ -22,11 +22,6 @@ namespace zerezi::turnos {
 namespace {
 
 constexpr const char* kInterrompida = "A tarefa foi interrompida antes da conclusão.";
-constexpr const char* kPreservadaPendente = "A área isolada foi preservada porque a verificação ainda tem pendências.";
-constexpr const char* kPreservadaSemSucesso =
-    "A área isolada foi preservada porque a execução não terminou com sucesso.";
-constexpr const char* kPreservadaSemPromocao =
-    "A área isolada foi preservada: suas mudanças ainda não são aplicadas ao projeto real.";
 
 std::string juntar(const std::vector<std::string>& v, const char* entre) {
   std::string r;
@@ -50,26 +45,6 @@ void registrarAreaIsolada(ExecucaoDaTarefa& e, const AreaIsoladaDeTarefa& area, 
   e.estadoDaPromocao = "trabalhando";
   e.edicaoDireta = false;
   e.atualizadaEm = agora;
-}
-
-DesfechoDaArea preservarAreaIsolada(Message& m, const AreaIsoladaDeTarefa& area, std::int64_t agora) {
-  DesfechoDaArea d;
-  d.houveArea = true;
-  d.ok = false;
-  if (m.status != "completed") {
-    d.motivo = kPreservadaSemSucesso;
-  } else if (m.execucao && !ConclusaoDeterministica::auditarExecucao(*m.execucao, m.acoes).bloqueios.empty()) {
-    d.motivo = kPreservadaPendente;
-  } else {
-    d.motivo = kPreservadaSemPromocao;
-  }
-  if (m.execucao) {
-    m.execucao->estadoDaPromocao = "preservada";
-    m.execucao->retomadaDisponivel = true;
-    m.execucao->pontoSeguro = std::string(t("Área temporária do Zerezi")) + " · " + area.rotulo();
-    m.execucao->atualizadaEm = agora;
-  }
-  return d;
 }
 
 std::vector<RespostaFerramenta> respostasDasAcoes(const std::vector<AcaoDaIa>& acoes) {

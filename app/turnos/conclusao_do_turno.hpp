@@ -35,12 +35,10 @@ struct DesfechoDaArea {
   bool ok = true; // true without an area
   std::string motivo;
   std::vector<std::string> promovidos;
+  // A failed promotion: what the record keeps as pending and as safe point.
+  std::string pendenciaDaPromocao;
+  std::string pontoSeguroDaPromocao;
 };
-
-// The changes of an isolated area are not carried to the project yet: the
-// area stays on disk, named in the record ("preservada", resumable, the safe
-// point "Área temporária do Zerezi · <label>"), and the closing is told why.
-DesfechoDaArea preservarAreaIsolada(Message& resposta, const AreaIsoladaDeTarefa& area, std::int64_t agora);
 
 // The results of the earlier passes of a turn, as the tool loop sees them.
 std::vector<RespostaFerramenta> respostasDasAcoes(const std::vector<AcaoDaIa>& acoes);

@@ -21,6 +21,7 @@
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/governanca/modo_plano.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/checkpoints/checkpoints_comandos.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/permissoes.hpp"
@@ -53,6 +54,7 @@ ExecucoesDoTurno::ExecucoesDoTurno(AppState& estado, SessaoDeConversa& sessao, c
   projetoDasFerramentas_ = sessao.areaIsolada && projetoNoInicio_ ? std::optional(sessao.areaIsolada->projeto())
                                                                   : projetoNoInicio_;
   pedidoDoTurno_ = e.pedido;
+  escopoDeComandos_ = abrirEscopoDeComandosDoTurno(nucleo(a_).store, mensagemId_, conversa_.id(), projetoDasFerramentas_);
 }
 
 SessaoDeConversa* ExecucoesDoTurno::sessaoViva() const {

@@ -119,6 +119,8 @@ private:
   // turn has one, else the project itself. Checks and permissions stay on
   // the registered project.
   std::optional<Projeto> projetoDasFerramentas_;
+  // The turn's command-checkpoint scope, open while these executions live.
+  std::shared_ptr<void> escopoDeComandos_;
 
   bool encerrando_ = false;
   base::Cancelamento sinalDeEncerramento_;

@@ -10,6 +10,8 @@
 #include "app/estado/app_state.hpp"
 #include "app/turnos/area_de_trabalho.hpp"
 #include "app/turnos/conclusao_do_turno.hpp"
+#include "app/turnos/promocao_da_area.hpp"
+#include "app/sincronizacao/sincronizacao_da_conta.hpp"
 #include "app/turnos/relogio_do_turno.hpp"
 #include "app/turnos/turno_privado.hpp"
 #include "base/texto.hpp"
@@ -81,6 +83,28 @@ struct Turno {
   std::shared_ptr<AreaIsoladaDeTarefa> areaIsolada;
   // The route that answered offered tools on the project's files.
   bool ferramentasDeCodigo = false;
+  // Whose turn it is, taken when the area was made; the promotion writes only for them.
+  std::int64_t geracaoDaContaDaArea = 0;
+  std::string contaDaArea;
+
+  turnos::PromocaoDaArea promocaoDaArea() {
+    turnos::PromocaoDaArea p;
+    p.area = areaIsolada;
+    p.projetoNomeado = projetoDaAreaDeTrabalho(conversa).projetoNomeado;
+    p.gravar = [this]() -> base::Tarefa<void> {
+      auto gravar = motor._persistirMensagemAgora(*sessao, *msg);
+      co_await std::move(gravar);
+      conferir();
+    };
+    p.validarIdentidade = [this] {
+      conferir();
+      if (a.store.geracaoDaConta() != geracaoDaContaDaArea ||
+          sincronizacaoDaConta(a).contaDasConversas() != contaDaArea)
+        throw ErroDeEstado("checkpoint_identity_changed");
+    };
+    p.agora = [] { return AppState::nowMs(); };
+    return p;
+  }
 
   void conferir() const {
     if (descartada.cancelado()) throw base::TarefaCancelada();
@@ -220,6 +244,8 @@ struct Turno {
       isolamento = IsolamentoDoTurno{msg->id(), [this](std::shared_ptr<AreaIsoladaDeTarefa> area) -> base::Tarefa<void> {
                                        areaIsolada = area;
                                        sessao->areaIsolada = area;
+                                       geracaoDaContaDaArea = a.store.geracaoDaConta();
+                                       contaDaArea = sincronizacaoDaConta(a).contaDasConversas();
                                        motor.areasIsoladas[msg->id()] = area->caminho;
                                        turnos::registrarAreaIsolada(*msg->execucao, *area, AppState::nowMs());
                                        auto gravar = motor._persistirMensagemAgora(*sessao, *msg);
@@ -361,10 +387,18 @@ struct Turno {
     }
     turnos::DesfechoDaArea desfechoDaArea;
     if (areaIsolada) {
-      desfechoDaArea = turnos::preservarAreaIsolada(*msg, *areaIsolada, AppState::nowMs());
+      auto concluir = turnos::concluirAreaIsolada(*msg, promocaoDaArea());
+      desfechoDaArea = co_await std::move(concluir);
+      conferir();
+      if (desfechoDaArea.ok) motor.areasIsoladas.erase(msg->id());
       sessao->areaIsolada.reset();
     }
     const auto auditoria = turnos::fecharExecucao(*msg, AppState::nowMs(), ferramentasDeCodigo, desfechoDaArea);
+    if (msg->execucao && !desfechoDaArea.pendenciaDaPromocao.empty()) {
+      msg->execucao->pendencias = {desfechoDaArea.pendenciaDaPromocao};
+      msg->execucao->pontoSeguro = desfechoDaArea.pontoSeguroDaPromocao;
+      msg->execucao->estadoDaPromocao = "conflito";
+    }
     if (!msg->duracaoMs) msg->duracaoMs = AppState::nowMs() - msg->createdAt;
     if (auditoria) {
       MetricasCoding metricas(a.store);

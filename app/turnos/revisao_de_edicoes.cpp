@@ -13,6 +13,7 @@
 #include "base/processo.hpp"
 #include "base/texto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
+#include "core/ferramentas/git_paralelo.hpp"
 #include "core/ferramentas/operacoes_do_checkpoint.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
@@ -424,30 +425,17 @@ base::Tarefa<std::optional<std::string>> contextoGitDaRevisao(AppState& estado, 
   auto pasta = pastaGitDaRevisao(estado, conversaId);
   const auto folder = co_await std::move(pasta);
   if (!folder) co_return std::nullopt;
-  base::Cancelamento prazo;
-  auto* parar = new base::Cancelamento(prazo);
-  const guint fonte = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, 3000,
-      +[](gpointer p) {
-        static_cast<base::Cancelamento*>(p)->cancelar();
-        return G_SOURCE_REMOVE;
-      },
-      parar, [](gpointer p) { delete static_cast<base::Cancelamento*>(p); });
   std::optional<std::string> r;
   try {
-    auto git = base::executarProcesso({"git", "-C", *folder, "status", "--short", "--branch"}, {}, prazo);
+    auto git = executarGitLocal("git", {"status", "--short", "--branch"}, *folder, {}, std::chrono::seconds(3));
     const auto saida = co_await std::move(git);
     const std::string texto = base::aparar(saida.saida);
-    if (saida.status == 0 && !texto.empty()) r = texto;
+    if (saida.codigoSaida == 0 && !texto.empty()) r = texto;
   } catch (const base::TarefaCancelada&) {
-    if (!prazo.cancelado()) {
-      g_source_remove(fonte);
-      throw;
-    }
+    throw;
   } catch (const std::exception& e) {
     g_debug("[revisao] git status falhou: %s", e.what());
   }
-  if (!prazo.cancelado()) g_source_remove(fonte);
   co_return r;
 }
 

@@ -22,17 +22,70 @@ AreaTrabalho& AreaTrabalho::instance() {
   return a;
 }
 
-AreaTrabalho::AreaTrabalho() : estado_(std::make_unique<nlohmann::json>(nlohmann::json::object())) {}
+AreaTrabalho::AreaTrabalho() = default;
 AreaTrabalho::~AreaTrabalho() = default;
+
+namespace {
+
+double tamanhoLido(const nlohmann::json& o, const char* campo, double padrao, double minimo, double maximo) {
+  auto it = o.find(campo);
+  // A value that is not a number is read as missing.
+  const double v = it != o.end() && it->is_number() ? it->get<double>() : padrao;
+  return std::clamp(v, minimo, maximo);
+}
+
+LayoutConversa layoutLido(const nlohmann::json& o) {
+  LayoutConversa l;
+  auto booleano = [&](const char* campo) {
+    auto it = o.find(campo);
+    return it != o.end() && it->is_boolean() && it->get<bool>();
+  };
+  l.doca = booleano("doca");
+  l.painel = booleano("painel");
+  auto qual = o.find("qual");
+  if (qual != o.end() && qual->is_string())
+    if (auto p = area_trabalho::painelDoNome(qual->get<std::string>())) l.qual = *p;
+  // The first stored form named the open side panel under "lateral".
+  auto lateral = o.find("lateral");
+  if (lateral != o.end() && lateral->is_string())
+    if (auto p = area_trabalho::painelDoNome(lateral->get<std::string>())) {
+      l.qual = *p;
+      l.painel = true;
+    }
+  return l;
+}
+
+} // namespace
 
 base::Tarefa<void> AreaTrabalho::carregar() { return carregar(Store::instance()); }
 
 base::Tarefa<void> AreaTrabalho::carregar(Store& store) {
   store_ = &store;
   auto salvo = store.areaTrabalho();
-  *estado_ = salvo && salvo->is_object() ? *salvo : nlohmann::json::object();
+  if (!salvo || !salvo->is_object()) co_return;
+  using namespace area_trabalho;
+  altura_ = tamanhoLido(*salvo, "altura", kAlturaDaDocaPadrao, kAlturaDaDocaMinima, kAlturaDaDocaMaxima);
+  largura_ = tamanhoLido(*salvo, "largura", kLarguraDoPainelPadrao, kLarguraDoPainelMinima, kLarguraDoPainelMaxima);
+  larguraExplorador_ = tamanhoLido(*salvo, "larguraExplorador", kLarguraDoExploradorPadrao,
+                                   kLarguraDoExploradorMinima, kLarguraDoExploradorMaxima);
+  auto por = salvo->find("porConversa");
+  if (por == salvo->end()) {
+    // The first stored form kept the layouts at the top level.
+    for (auto it = salvo->begin(); it != salvo->end(); ++it)
+      if (it->is_object() && (it->contains("lateral") || it->contains("doca"))) porConversa_[it.key()] = layoutLido(*it);
+  } else if (por->is_object()) {
+    for (auto it = por->begin(); it != por->end(); ++it)
+      if (it->is_object()) porConversa_[it.key()] = layoutLido(*it);
+  }
   notifyListeners();
   co_return;
+}
+
+nlohmann::json AreaTrabalho::paraGravar() const {
+  nlohmann::json por = nlohmann::json::object();
+  for (const auto& [chave, l] : porConversa_)
+    por[chave] = {{"doca", l.doca}, {"painel", l.painel}, {"qual", area_trabalho::nomeDoPainel(l.qual)}};
+  return {{"altura", altura_}, {"largura", largura_}, {"larguraExplorador", larguraExplorador_}, {"porConversa", por}};
 }
 
 std::string AreaTrabalho::chaveDoLayout() const {
@@ -50,24 +103,21 @@ bool AreaTrabalho::painelPermitido(Painel painel) const {
   return area_trabalho::painelPermitido(painel, {.zu = modoZu && modoZu(), .codigo = modoCodigo && modoCodigo()});
 }
 
-std::optional<Painel> AreaTrabalho::lateralAberto() const {
-  auto it = estado_->find(chaveDoLayout());
-  if (it == estado_->end() || !it->is_object()) return std::nullopt;
-  auto lateral = it->find("lateral");
-  if (lateral == it->end() || !lateral->is_string()) return std::nullopt;
-  auto p = area_trabalho::painelDoNome(lateral->get<std::string>());
-  // A layout stored in code mode does not bring its project panel along.
-  if (!p || !painelPermitido(*p)) return std::nullopt;
-  return p;
+LayoutConversa AreaTrabalho::layoutAtual() const {
+  auto it = porConversa_.find(chaveDoLayout());
+  return it == porConversa_.end() ? LayoutConversa{} : it->second;
 }
 
-bool AreaTrabalho::docaAberta() const {
-  if (!painelPermitido(Painel::terminal)) return false;
-  auto it = estado_->find(chaveDoLayout());
-  if (it == estado_->end() || !it->is_object()) return false;
-  auto doca = it->find("doca");
-  return doca != it->end() && doca->is_boolean() && doca->get<bool>();
+LayoutConversa& AreaTrabalho::atual() { return porConversa_[chaveDoLayout()]; }
+
+std::optional<Painel> AreaTrabalho::lateralAberto() const {
+  const LayoutConversa l = layoutAtual();
+  // A layout stored in code mode does not bring its project panel along.
+  if (!l.painel || !painelPermitido(l.qual)) return std::nullopt;
+  return l.qual;
 }
+
+bool AreaTrabalho::docaAberta() const { return painelPermitido(Painel::terminal) && layoutAtual().doca; }
 
 void AreaTrabalho::abrirPainelEm(Painel painel) {
   if (painel == Painel::terminal) {
@@ -75,8 +125,14 @@ void AreaTrabalho::abrirPainelEm(Painel painel) {
     return;
   }
   if (!painelPermitido(painel)) return;
-  const bool fechar = lateralAberto() == painel;
-  gravarLayout(chaveDoLayout(), "lateral", fechar ? nlohmann::json() : nlohmann::json(area_trabalho::nomeDoPainel(painel)));
+  LayoutConversa& l = atual();
+  if (l.painel && l.qual == painel) {
+    l.painel = false;
+  } else {
+    l.qual = painel;
+    l.painel = true;
+  }
+  gravar();
 }
 
 void AreaTrabalho::mostrarPainelEm(Painel painel) {
@@ -85,20 +141,44 @@ void AreaTrabalho::mostrarPainelEm(Painel painel) {
     return;
   }
   if (!painelPermitido(painel) || lateralAberto() == painel) return;
-  gravarLayout(chaveDoLayout(), "lateral", area_trabalho::nomeDoPainel(painel));
+  LayoutConversa& l = atual();
+  l.qual = painel;
+  l.painel = true;
+  gravar();
 }
 
 void AreaTrabalho::alternarDoca() {
   if (!painelPermitido(Painel::terminal)) return;
-  gravarLayout(chaveDoLayout(), "doca", !docaAberta());
+  LayoutConversa& l = atual();
+  l.doca = !l.doca;
+  gravar();
 }
 
-void AreaTrabalho::gravarLayout(const std::string& chave, const char* campo, const nlohmann::json& valor) {
-  auto& layout = (*estado_)[chave];
-  if (!layout.is_object()) layout = nlohmann::json::object();
-  if (valor.is_null()) layout.erase(campo);
-  else layout[campo] = valor;
-  if (store_) base::disparar(store_->setAreaTrabalho(*estado_), "gravar o layout da bancada");
+void AreaTrabalho::redimensionarPainel(double dx) {
+  using namespace area_trabalho;
+  largura_ = std::clamp(largura_ - dx, kLarguraDoPainelMinima, kLarguraDoPainelMaxima);
+  gravar();
+}
+
+void AreaTrabalho::redimensionarDoca(double dy) {
+  using namespace area_trabalho;
+  altura_ = std::clamp(altura_ - dy, kAlturaDaDocaMinima, kAlturaDaDocaMaxima);
+  gravar();
+}
+
+void AreaTrabalho::redimensionarExplorador(double dx) {
+  using namespace area_trabalho;
+  larguraExplorador_ = std::clamp(larguraExplorador_ + dx, kLarguraDoExploradorMinima, kLarguraDoExploradorMaxima);
+  gravar();
+}
+
+void AreaTrabalho::descartar(const std::string& id) {
+  fecharDoMosaico(id);
+  if (porConversa_.erase(id)) gravar();
+}
+
+void AreaTrabalho::gravar() {
+  if (store_) base::disparar(store_->setAreaTrabalho(paraGravar()), "gravar o layout da bancada");
   notifyListeners();
 }
 

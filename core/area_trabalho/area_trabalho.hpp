@@ -3,7 +3,7 @@
 // whether its project and terminal panels may show, and the mosaic of
 // conversations shown beside the open one.
 #include <functional>
-#include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,9 +24,26 @@ inline constexpr int kAlturaMinimaDoMosaico = 300;
 inline constexpr int kAlturaDoMosaicoCheio = 600;
 inline constexpr std::size_t kTetoMaximoDoMosaico = 3;
 
+// The three sizes the person drags, in logical pixels, and their ranges.
+inline constexpr double kAlturaDaDocaPadrao = 260, kAlturaDaDocaMinima = 140, kAlturaDaDocaMaxima = 700;
+inline constexpr double kLarguraDoPainelPadrao = 380, kLarguraDoPainelMinima = 280, kLarguraDoPainelMaxima = 720;
+inline constexpr double kLarguraDoExploradorPadrao = 280, kLarguraDoExploradorMinima = 200,
+                        kLarguraDoExploradorMaxima = 560;
+
+// One conversation's layout: the dock, whether the side panel is open and
+// which kind it shows (kept while it is closed).
+struct LayoutConversa {
+  bool doca = false;
+  bool painel = false;
+  Painel qual = Painel::resumo;
+  bool operator==(const LayoutConversa&) const = default;
+};
+
 // How many conversations fit beside the open one in a chat area this large.
 std::size_t tetoDoMosaicoParaEspaco(int largura, int altura);
 } // namespace area_trabalho
+
+using area_trabalho::LayoutConversa;
 
 class AreaTrabalho : public base::Ouvivel {
 public:
@@ -63,8 +80,21 @@ public:
   void mostrarPainelEm(Painel painel);
   // Opens or closes the terminal dock when the terminal is allowed.
   void alternarDoca();
-  // The stored state, an empty object when none was stored.
-  const nlohmann::json& estado() const { return *estado_; }
+  // Drag steps: the pointer's movement since the last step. The panel sits
+  // at the right and the dock at the bottom, the explorer at the left.
+  void redimensionarPainel(double dx);
+  void redimensionarDoca(double dy);
+  void redimensionarExplorador(double dx);
+  double altura() const { return altura_; }
+  double largura() const { return largura_; }
+  double larguraExplorador() const { return larguraExplorador_; }
+
+  // The open conversation's layout, as stored (allowed or not).
+  LayoutConversa layoutAtual() const;
+  // Forgets a deleted conversation: out of the mosaic, its layout dropped.
+  void descartar(const std::string& id);
+  // What is stored under "area_trabalho".
+  nlohmann::json paraGravar() const;
 
   // The mosaic, in memory only: conversation ids in the order they came.
   const std::vector<std::string>& mosaico() const { return mosaico_; }
@@ -77,10 +107,14 @@ public:
   void fecharDoMosaico(const std::string& id);
 
 private:
-  void gravarLayout(const std::string& chave, const char* campo, const nlohmann::json& valor);
+  LayoutConversa& atual();
+  void gravar();
 
   Store* store_ = nullptr;
-  std::unique_ptr<nlohmann::json> estado_;
+  double altura_ = area_trabalho::kAlturaDaDocaPadrao;
+  double largura_ = area_trabalho::kLarguraDoPainelPadrao;
+  double larguraExplorador_ = area_trabalho::kLarguraDoExploradorPadrao;
+  std::map<std::string, LayoutConversa> porConversa_;
   std::vector<std::string> mosaico_;
   std::size_t teto_ = area_trabalho::kTetoMaximoDoMosaico;
 };

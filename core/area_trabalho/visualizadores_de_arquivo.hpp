@@ -21,8 +21,13 @@ struct ArquivoVisualizavel {
   std::string caminhoNoProjeto;
   std::optional<std::string> texto;
   int linha = 1;
-  // Two entries for one file are one tab.
-  std::string identidade() const { return caminhoLocal.empty() ? caminhoNoProjeto : caminhoLocal; }
+  // `caminhoLocal` is a private copy of a remote file, removed with its tab.
+  bool copiaTemporaria = false;
+  // Two entries for one file are one tab; each opening of a remote file
+  // makes a new copy, so a copy is known by its path in the project.
+  std::string identidade() const {
+    return caminhoLocal.empty() || copiaTemporaria ? caminhoNoProjeto : caminhoLocal;
+  }
 };
 
 } // namespace area_trabalho
@@ -42,6 +47,11 @@ public:
   // dropped past the maximum), selects it and notifies.
   void definir(area_trabalho::ArquivoVisualizavel arquivo, std::optional<std::string> conversa);
   const Abas* abasDe(const std::string& chave) const;
+  void selecionar(const std::string& chave, std::size_t indice);
+  // Closes one tab; a private copy goes with it.
+  void fechar(const std::string& chave, std::size_t indice);
+  // Closes every tab of the key.
+  void fecharTodas(const std::string& chave);
 
   // The open conversation's id, given by the entry point.
   std::function<std::optional<std::string>()> conversaAtual;

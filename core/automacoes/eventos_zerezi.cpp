@@ -1,6 +1,9 @@
 #include "core/automacoes/eventos_zerezi.hpp"
 
+#include <chrono>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <cstdio>
 
 #include "base/texto.hpp"
@@ -119,6 +122,44 @@ base::Tarefa<std::vector<ResultadoHookZerezi>> EventosZerezi::emitir(EventoZerez
   const auto ouvintes = ouvintes_;
   for (const auto& [id, ouvinte] : ouvintes) ouvinte(evento);
   co_return {};
+}
+
+void EventosZerezi::registrarExecutor(TipoAcaoHookZerezi acao, Executor executor) {
+  executores_[acao] = std::move(executor);
+}
+
+base::Tarefa<ResultadoHookZerezi> EventosZerezi::executar(HookZerezi hook, EventoZerezi evento) {
+  ResultadoHookZerezi r{.id = hook.id};
+  auto it = executores_.find(hook.acao);
+  if (it == executores_.end()) {
+    r.erro = "sem executor";
+    co_return r;
+  }
+  auto fim = std::make_shared<std::optional<std::string>>();
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(
+      [](Executor executor, HookZerezi h, EventoZerezi e, std::shared_ptr<std::optional<std::string>> fim)
+          -> base::Tarefa<void> {
+        std::string erro;
+        try {
+          auto correr = executor(h, e);
+          co_await std::move(correr);
+        } catch (const std::exception& x) {
+          erro = x.what();
+          if (erro.empty()) erro = "falhou";
+        }
+        *fim = erro;
+      }(it->second, hook, evento, fim),
+      "hook " + hook.id);
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!*fim && std::chrono::steady_clock::now() < limite) co_await base::esperar(std::chrono::milliseconds(20));
+  if (!*fim) {
+    r.erro = "tempo esgotado";
+    co_return r;
+  }
+  r.erro = **fim;
+  r.concluiu = r.erro.empty();
+  co_return r;
 }
 
 } // namespace zerezi

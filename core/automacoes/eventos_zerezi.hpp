@@ -58,6 +58,15 @@ private:
   std::chrono::system_clock::time_point quando_;
 };
 
+enum class TipoAcaoHookZerezi { notificacao, shell, http, mcp, agente };
+
+// One hook of the person's hooks file: what it reacts with and how.
+struct HookZerezi {
+  std::string id;
+  TipoAcaoHookZerezi acao = TipoAcaoHookZerezi::notificacao;
+  std::map<std::string, std::string> configuracao;
+};
+
 struct ResultadoHookZerezi {
   std::string id;
   bool concluiu = false;
@@ -78,8 +87,17 @@ public:
   // result per hook that ran, never a failure because of a hook.
   base::Tarefa<std::vector<ResultadoHookZerezi>> emitir(EventoZerezi evento);
 
+  using Executor = std::function<base::Tarefa<void>(const HookZerezi&, const EventoZerezi&)>;
+  // One executor per action kind; a later one replaces the earlier.
+  void registrarExecutor(TipoAcaoHookZerezi acao, Executor executor);
+  void removerExecutores() { executores_.clear(); }
+  // Runs the hook through its kind's executor within 30 s: a failure, a
+  // time-out or a kind with no executor is a failed result with its text.
+  base::Tarefa<ResultadoHookZerezi> executar(HookZerezi hook, EventoZerezi evento);
+
 private:
   std::map<std::size_t, Ouvinte> ouvintes_;
+  std::map<TipoAcaoHookZerezi, Executor> executores_;
   std::size_t proximo_ = 0;
 };
 

@@ -1,56 +1,94 @@
 #pragma once
-// Command checkpoints in their least form: the turn scopes, the project
-// snapshot taken before a command, and the ticket a command waits under until
-// its exit status is seen. Capturing what a command changed is not done yet:
-// no snapshot is taken, so no ticket is made in practice, and finishing a
-// ticket only forgets it.
+// Command checkpoints: a turn's scope, the ticket a command waits under
+// until its exit status is seen, and the capture of what it changed. Before
+// the command the project's work tree is saved as a private commit
+// (SnapshotsProjeto); after it, every file that differs from that commit
+// goes into the vault as a turn checkpoint, tied to the command by a small
+// record in `<support>/command-checkpoints/<scope key>/<id>.json`.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/tarefa.hpp"
+#include "core/checkpoints/checkpoint_do_turno.hpp"
+#include "core/checkpoints/snapshots_projeto.hpp"
 
 namespace zerezi {
 
-struct SnapshotDoProjeto {
-  std::string id;
-  std::string tipo; // "git"
-  std::string referencia; // refs/zerezi/checkpoints/<id>
+class Checkpoints;
+class Store;
+struct Projeto;
+struct ResultadoDeRestauracao;
+using Bytes = std::vector<std::uint8_t>;
+
+// HEAD, the person's branch ref and the SHA-256 of their index file.
+struct EstadoGitDoComando {
+  std::string base;
+  std::string branch;
+  std::string hashIndice;
+  bool operator==(const EstadoGitDoComando&) const = default;
 };
 
-class SnapshotsProjeto {
-public:
-  static SnapshotsProjeto& instance();
-
-  // None for an empty folder; a missing folder raises std::runtime_error.
-  // Takes no snapshot yet, so always none.
-  base::Tarefa<std::optional<SnapshotDoProjeto>> antesDeComandoLocal(std::optional<std::string> pasta);
-  // Whether the folder is known to have no undo for commands.
-  bool semDesfazerDeComando(const std::optional<std::string>& pasta) const;
-};
-
-// The command-checkpoint scope of one turn, opened by the turn engine.
+// The command-checkpoint scope of one turn, or of a look at a conversation's
+// checkpoints ("consulta-<conversation>").
 struct EscopoCheckpointComando {
   std::string turno;
   std::string conversa;
-  // The folder commands must run in to be checkpointed.
+  // The local account, trimmed and lower-cased.
+  std::string conta;
+  std::int64_t geracao = 0;
+  // The absolute root of a local project and its catalogue identity.
   std::string pastaDoProjeto;
-  // Throws once the turn's session no longer holds.
+  std::string identidadeDoProjeto;
+  // Throws "project_memory_identity_changed" once the scope no longer holds.
   std::function<void()> validar;
+  // Still valid and, for a turn's scope, checkpoints still wanted.
+  std::function<bool()> autorizado;
+  std::function<base::Tarefa<void>()> autorizar;
+  // The project's git checkpoint of a capture, when a git store is
+  // installed: its JSON, or none.
+  std::function<base::Tarefa<std::optional<std::string>>(CheckpointDoTurno, std::string chave,
+                                                         std::string descricao)>
+      registrar;
+
+  // SHA-256 of the account, NUL and the project identity: names the folder.
+  std::string chave() const;
+  // `validar`, then a non-empty account and `autorizado`, else
+  // "command_checkpoint_not_authorized".
+  void conferir() const;
+
+  // The scope of a local project with the account and generation of the
+  // settings now; `automatico` also follows the project's checkpoints
+  // preference.
+  static EscopoCheckpointComando deProjeto(Store& store, std::string turno, std::string conversa,
+                                           const Projeto& projeto, bool automatico);
 };
 
 struct TicketCheckpointComando {
+  EscopoCheckpointComando escopo;
   std::string id; // 64 hex digits; the end marker's id
   std::string comando; // the key it waits under
-  std::string turno;
+  std::string baseline; // the snapshot commit
   SnapshotDoProjeto snapshot;
+  EstadoGitDoComando estadoGit;
+};
+
+struct RegistroCheckpointComando {
+  std::string id;
+  CheckpointDoTurno checkpoint;
 };
 
 class CheckpointsComandos {
 public:
   static constexpr std::size_t kMaximoPendentes = 100;
+  static constexpr std::size_t kMaximoNomes = 100;
+  static constexpr std::size_t kMaximoRegistro = 262144;
+  static constexpr std::size_t kMaximoTotal = 33554432;
   static CheckpointsComandos& instance();
 
   void abrirEscopo(EscopoCheckpointComando escopo);
@@ -64,11 +102,42 @@ public:
                                                              std::optional<SnapshotDoProjeto> snapshot);
   // Never fails.
   base::Tarefa<void> finalizarComando(std::string comando);
+  base::Tarefa<std::optional<RegistroCheckpointComando>> concluir(TicketCheckpointComando ticket);
   std::size_t pendentes() const { return pendentes_.size(); }
 
+  // The captured checkpoints of the scope's account and project, at most 100.
+  base::Tarefa<std::vector<RegistroCheckpointComando>> listar(EscopoCheckpointComando escopo);
+  // Puts the files of one back as they were before its command; a file
+  // changed since the command is never overwritten.
+  base::Tarefa<ResultadoDeRestauracao> restaurar(EscopoCheckpointComando escopo, std::string id);
+
+  // The vault the captures go to; the process's own when none.
+  void usarCofre(Checkpoints* cofre) { cofre_ = cofre; }
+
+  // The folder of a scope's records.
+  static std::string raiz(const EscopoCheckpointComando& escopo, bool criar = true);
+
 private:
+  Checkpoints& cofre() const;
+  void esquecer(const TicketCheckpointComando& ticket);
+  base::Tarefa<void> gravar(const TicketCheckpointComando& ticket, std::string estado,
+                            std::optional<std::string> checkpoint = std::nullopt,
+                            std::optional<std::string> ponto = std::nullopt);
+  base::Tarefa<std::optional<RegistroCheckpointComando>> concluirAutorizado(TicketCheckpointComando ticket);
+  base::Tarefa<std::vector<std::string>> nomes(const TicketCheckpointComando& ticket);
+  base::Tarefa<std::optional<Bytes>> antesDoComando(const TicketCheckpointComando& ticket, std::string nome);
+  base::Tarefa<ResultadoDeRestauracao> restaurarAutorizado(EscopoCheckpointComando escopo, std::string id);
+  base::Tarefa<void> persistirRestauracao(const EscopoCheckpointComando& escopo, const RegistroCheckpointComando& r);
+
+  Checkpoints* cofre_ = nullptr;
   std::map<std::string, EscopoCheckpointComando> escopos_;
   std::map<std::string, TicketCheckpointComando> pendentes_;
 };
+
+// Opens the command-checkpoint scope of a turn on a local project and closes
+// it when the answer lets go; none when the turn runs without (no local
+// account, checkpoints turned off for the project, not a local folder).
+std::shared_ptr<void> abrirEscopoDeComandosDoTurno(Store& store, std::string turno, std::string conversa,
+                                                   const std::optional<Projeto>& projeto);
 
 } // namespace zerezi

@@ -182,11 +182,11 @@ base::Tarefa<Acao> Ferramentas::_git(std::string ferramenta, nlohmann::ordered_j
   }
 
   if (ferramenta == "git_estado") {
-    std::string saida = "branch: " + estado.branch + "\nremoto: " + (estado.remoto ? "sim" : "não") +
+    std::string saida = "branch: " + estado.branch + "\nremoto: " + (estado.temRemoto ? "sim" : "não") +
                         "\ngh autenticado: " + (estado.autenticado ? "sim" : "não") +
-                        "\nalterados: " + std::to_string(estado.alterados.size());
-    for (std::size_t i = 0; i < estado.alterados.size() && i < kGitEntradasListadas; ++i)
-      saida += "\n  " + estado.alterados[i];
+                        "\nalterados: " + std::to_string(estado.arquivos.size());
+    for (std::size_t i = 0; i < estado.arquivos.size() && i < kGitEntradasListadas; ++i)
+      saida += "\n  " + estado.arquivos[i];
     co_return gitAcao(ferramenta, true, std::string(t("Git")) + ": " + estado.branch, gitDireita(std::move(saida)),
                       projeto->caminho);
   }
@@ -238,7 +238,7 @@ base::Tarefa<Acao> Ferramentas::_git(std::string ferramenta, nlohmann::ordered_j
   }
   ResultadoGit r = co_await std::move(*passo);
   co_return gitAcao(ferramenta, r.ok, std::string(r.ok ? t("Git") : t("Falhou")) + ": " + ferramenta, std::move(r.texto),
-                    r.endereco.empty() ? estado.branch : r.endereco);
+                    r.url.empty() ? estado.branch : r.url);
 }
 
 void registrarFerramentasDeGit() {

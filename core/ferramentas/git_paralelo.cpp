@@ -1,13 +1,22 @@
 #include "core/ferramentas/git_paralelo.hpp"
 
 #include <glib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <memory>
 #include <regex>
 #include <set>
-#include <sstream>
+#include <thread>
 
-#include "base/cancelamento.hpp"
 #include "base/texto.hpp"
 
 namespace zerezi {
@@ -16,74 +25,311 @@ FalhaGitParalelo::FalhaGitParalelo(std::string codigo_, std::string detalhe_)
     : std::runtime_error(detalhe_.empty() ? codigo_ : codigo_ + ": " + detalhe_), codigo(std::move(codigo_)),
       detalhe(std::move(detalhe_)) {}
 
-namespace git_paralelo {
+PrazoGitEsgotado::PrazoGitEsgotado(std::string texto, std::chrono::milliseconds prazo_)
+    : std::runtime_error(std::move(texto)), prazo(prazo_) {}
+
+SaidaProcessoGit resultadoProcessoGit(int pid, int codigoSaida, std::string saida, std::string erros, bool truncada,
+                                      bool utf8Invalido) {
+  return SaidaProcessoGit{pid, codigoSaida, std::move(saida), std::move(erros), truncada, utf8Invalido};
+}
+
 namespace {
 
-// Sub-commands that write commits, which a signing repository would sign.
-bool paraleloFazCommit(const std::vector<std::string>& argumentos) {
-  static const std::set<std::string> kComCommit = {"commit", "merge", "rebase", "cherry-pick", "revert", "am", "pull"};
-  return !argumentos.empty() && kComCommit.count(argumentos.front()) > 0;
+using Relogio = std::chrono::steady_clock;
+
+constexpr const char* kNomesDoAmbienteGit[] = {"PATH",    "HOME",      "USERPROFILE", "HOMEDRIVE",    "HOMEPATH",
+                                               "SYSTEMROOT", "WINDIR", "COMSPEC",     "PATHEXT",      "APPDATA",
+                                               "LOCALAPPDATA", "TMP",  "TEMP",        "TMPDIR",       "LANG",
+                                               "LANGUAGE", "TZ"};
+
+std::string maiusculasGitRunner(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
 }
 
-std::vector<std::pair<std::string, std::string>> paraleloAmbiente(const std::string& programa) {
-  if (programa == "gh") return {{"GH_PROMPT_DISABLED", "1"}, {"GH_NO_UPDATE_NOTIFIER", "1"}, {"NO_COLOR", "1"}};
-  return {{"GIT_TERMINAL_PROMPT", "0"}, {"GIT_ASKPASS", ""},      {"SSH_ASKPASS", ""},
-          {"GIT_PAGER", "cat"},         {"PAGER", "cat"},         {"GIT_EDITOR", "true"},
-          {"GIT_OPTIONAL_LOCKS", "0"},  {"GIT_EXTERNAL_DIFF", ""}};
+// What a finished child left; the caps are applied while reading.
+struct ColetaGitRunner {
+  int pid = 0;
+  int status = 0;
+  std::string saida;
+  std::string erros;
+  bool truncada = false;
+  bool expirou = false;
+};
+
+void guardarGitRunner(std::string& buffer, const char* dados, std::size_t n, bool& truncada) {
+  if (buffer.size() + n > kLimiteSaidaGit) truncada = true;
+  if (buffer.size() < kLimiteSaidaGit) buffer.append(dados, std::min(n, kLimiteSaidaGit - buffer.size()));
 }
 
-// Runs one process, stopped after the deadline.
-base::Tarefa<base::ResultadoDeProcesso> paraleloComPrazo(std::vector<std::string> argv, std::string pasta,
-                                                         std::vector<std::pair<std::string, std::string>> ambiente) {
-  base::Cancelamento prazo;
-  auto* parar = new base::Cancelamento(prazo);
-  const guint fonte = g_timeout_add_seconds_full(
-      G_PRIORITY_DEFAULT, kPrazoSegundos,
-      +[](gpointer p) {
-        static_cast<base::Cancelamento*>(p)->cancelar();
-        return G_SOURCE_REMOVE;
-      },
-      parar, [](gpointer p) { delete static_cast<base::Cancelamento*>(p); });
-  base::OpcoesDeProcesso opcoes;
-  opcoes.diretorio = std::move(pasta);
-  opcoes.ambiente = std::move(ambiente);
-  std::exception_ptr falha;
-  base::ResultadoDeProcesso r;
-  try {
-    auto processo = base::executarProcesso(std::move(argv), std::move(opcoes), prazo);
-    r = co_await std::move(processo);
-  } catch (...) {
-    falha = std::current_exception();
+int statusGitRunner(int w) {
+  if (WIFEXITED(w)) return WEXITSTATUS(w);
+  if (WIFSIGNALED(w)) return 128 + WTERMSIG(w);
+  return w;
+}
+
+void grupoGitRunner(gpointer) { setpgid(0, 0); }
+
+// On a worker: starts the child with `ambiente` as its whole environment,
+// stdin closed at once, and drains both pipes until they end and the child
+// is reaped, or `fim` passes, or `parar` is raised (the awaiting frame went).
+ColetaGitRunner coletarGitRunner(const std::string& caminho, const std::vector<std::string>& argumentos,
+                                 const std::optional<std::string>& pasta, const AmbienteGit& ambiente,
+                                 Relogio::time_point fim, const std::atomic<bool>& parar) {
+  std::vector<std::string> envTextos;
+  for (const auto& [k, v] : ambiente) envTextos.push_back(k + "=" + v);
+  std::vector<char*> envp, argv;
+  for (auto& e : envTextos) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argTextos{caminho};
+  argTextos.insert(argTextos.end(), argumentos.begin(), argumentos.end());
+  for (auto& a : argTextos) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  GPid pid = 0;
+  int entrada = -1, saida = -1, erros = -1;
+  GError* erro = nullptr;
+  const auto flags = GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_CLOEXEC_PIPES);
+  if (!g_spawn_async_with_pipes(pasta ? pasta->c_str() : nullptr, argv.data(), envp.data(), flags, grupoGitRunner,
+                                nullptr, &pid, &entrada, &saida, &erros, &erro)) {
+    std::runtime_error e(erro->message);
+    g_error_free(erro);
+    throw e;
   }
-  const bool expirou = prazo.cancelado();
-  if (!expirou) g_source_remove(fonte);
-  if (expirou) throw std::runtime_error("Prazo do Git esgotado");
-  if (falha) std::rethrow_exception(falha);
-  co_return r;
+  ::close(entrada);
+  ColetaGitRunner r;
+  r.pid = pid;
+  bool abertaSaida = true, abertaErros = true, reaped = false;
+  int w = 0;
+  char buf[65536];
+  while (abertaSaida || abertaErros || !reaped) {
+    if (Relogio::now() >= fim) {
+      r.expirou = true;
+      break;
+    }
+    if (parar.load()) break;
+    if (!reaped && ::waitpid(pid, &w, WNOHANG) == pid) reaped = true;
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (abertaSaida) fds[n++] = {saida, POLLIN, 0};
+    if (abertaErros) fds[n++] = {erros, POLLIN, 0};
+    const auto falta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - Relogio::now()).count();
+    const int espera = static_cast<int>(std::clamp<long long>(falta, 0, (abertaSaida || abertaErros) ? 100 : 10));
+    const int prontos = ::poll(n ? fds : nullptr, n, espera);
+    if (prontos < 0 && errno != EINTR) break;
+    for (nfds_t i = 0; i < n && prontos > 0; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t lidos = ::read(fds[i].fd, buf, sizeof buf);
+      const bool ehSaida = fds[i].fd == saida;
+      if (lidos < 0 && errno == EINTR) continue;
+      if (lidos <= 0) {
+        (ehSaida ? abertaSaida : abertaErros) = false;
+        continue;
+      }
+      guardarGitRunner(ehSaida ? r.saida : r.erros, buf, static_cast<std::size_t>(lidos), r.truncada);
+    }
+  }
+  ::close(saida);
+  ::close(erros);
+  if (!reaped) {
+    // Killed, then up to 5 s to reap it.
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    const auto limite = Relogio::now() + std::chrono::seconds(5);
+    while (Relogio::now() < limite && ::waitpid(pid, &w, WNOHANG) != pid)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    g_spawn_close_pid(pid);
+    if (!r.expirou) throw base::TarefaCancelada();
+    return r;
+  }
+  g_spawn_close_pid(pid);
+  r.status = statusGitRunner(w);
+  return r;
 }
 
-// The names of the folder's configured filters and merge drivers.
-base::Tarefa<std::pair<std::vector<std::string>, std::vector<std::string>>> paraleloConfigurados(std::string pasta) {
-  std::vector<std::string> argv = {"git", "--no-pager", "config", "--name-only", "--get-regexp", "^(filter|merge)\\."};
-  auto leitura = paraleloComPrazo(std::move(argv), pasta, paraleloAmbiente("git"));
-  const auto r = co_await std::move(leitura);
-  std::set<std::string> filtros, drivers;
-  std::istringstream linhas(r.saida);
-  for (std::string linha; std::getline(linhas, linha);) {
-    linha = base::aparar(linha);
-    const auto primeiro = linha.find('.');
-    const auto ultimo = linha.rfind('.');
-    if (primeiro == std::string::npos || ultimo <= primeiro) continue;
-    const std::string secao = linha.substr(0, primeiro);
-    const std::string nome = linha.substr(primeiro + 1, ultimo - primeiro - 1);
-    if (secao == "filter") filtros.insert(nome);
-    if (secao == "merge") drivers.insert(nome);
+std::string decodificarGitRunner(std::string bytes, bool& invalido) {
+  if (base::utf8SemReparo(bytes)) return bytes;
+  std::string reparado = base::utf8Leniente(bytes);
+  if (reparado != bytes) invalido = true;
+  return reparado;
+}
+
+std::chrono::milliseconds restanteGitRunner(Relogio::time_point inicio, std::chrono::milliseconds prazo) {
+  return prazo - std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio);
+}
+
+void conferirPrazoGitRunner(Relogio::time_point inicio, std::chrono::milliseconds prazo) {
+  if (restanteGitRunner(inicio, prazo).count() <= 0) throw PrazoGitEsgotado("Prazo do Git esgotado", prazo);
+}
+
+bool criaCommitGitRunner(const std::vector<std::string>& argumentos) {
+  static const std::set<std::string> kComCommit = {"commit", "merge", "rebase", "cherry-pick", "revert", "am"};
+  if (std::find(argumentos.begin(), argumentos.end(), "--abort") != argumentos.end()) return false;
+  return std::any_of(argumentos.begin(), argumentos.end(), [](const std::string& a) { return kComCommit.count(a); });
+}
+
+std::vector<std::string> prefixoSeguroGitRunner() {
+  return {"--no-pager", "-c", "core.hooksPath=/dev/null", "-c", "core.fsmonitor=false",
+          "-c",         "core.untrackedCache=false",      "-c", "submodule.recurse=false",
+          "-c",         "fetch.recurseSubmodules=false",  "-c", "push.recurseSubmodules=no",
+          "-c",         "credential.helper=",             "-c", "core.askPass="};
+}
+
+base::Tarefa<SaidaProcessoGit> processoGitRunner(std::string programa, std::vector<std::string> argumentos,
+                                                 std::optional<std::string> pasta, AmbienteGit ambiente,
+                                                 std::chrono::milliseconds limite) {
+  const std::string caminho = resolverExecutavelGit(programa, ambiente);
+  if (programa == "glab") {
+    ambiente["GLAB_SEND_TELEMETRY"] = "false";
+    ambiente["GLAB_CHECK_UPDATE"] = "false";
+    ambiente["GLAB_SHOW_WHATS_NEW"] = "false";
+    ambiente["GLAB_NO_PROMPT"] = "1";
   }
-  co_return std::pair{std::vector<std::string>(filtros.begin(), filtros.end()),
-                      std::vector<std::string>(drivers.begin(), drivers.end())};
+  ambiente["GIT_TERMINAL_PROMPT"] = "0";
+  ambiente["GIT_EDITOR"] = "true";
+  ambiente["GIT_SEQUENCE_EDITOR"] = "true";
+  ambiente["GIT_MERGE_AUTOEDIT"] = "no";
+  auto parar = std::make_shared<std::atomic<bool>>(false);
+  struct AoSairGitRunner {
+    std::shared_ptr<std::atomic<bool>> parar;
+    ~AoSairGitRunner() { parar->store(true); }
+  } aoSair{parar};
+  const auto fim = Relogio::now() + limite;
+  auto trabalho = base::emTrabalhador(
+      [caminho, argumentos = std::move(argumentos), pasta = std::move(pasta), ambiente = std::move(ambiente), fim,
+       parar] { return coletarGitRunner(caminho, argumentos, pasta, ambiente, fim, *parar); });
+  ColetaGitRunner c = co_await trabalho;
+  if (c.expirou) throw PrazoGitEsgotado("Prazo do Git esgotado: o comando passou do limite", limite);
+  bool invalido = false;
+  std::string saida = decodificarGitRunner(std::move(c.saida), invalido);
+  std::string erros = decodificarGitRunner(std::move(c.erros), invalido);
+  co_return resultadoProcessoGit(c.pid, c.status, std::move(saida), std::move(erros), c.truncada, invalido);
 }
 
 } // namespace
+
+AmbienteGit ambienteBaseGit() {
+  static const std::set<std::string> kNomes(std::begin(kNomesDoAmbienteGit), std::end(kNomesDoAmbienteGit));
+  AmbienteGit r;
+  gchar** env = g_get_environ();
+  for (gchar** p = env; p && *p; ++p) {
+    const std::string par = *p;
+    const auto igual = par.find('=');
+    if (igual == std::string::npos || igual == 0) continue;
+    const std::string nome = par.substr(0, igual);
+    if (kNomes.count(maiusculasGitRunner(nome)) || nome.starts_with("LC_")) r[nome] = par.substr(igual + 1);
+  }
+  g_strfreev(env);
+  return r;
+}
+
+std::string resolverExecutavelGit(const std::string& programa, const AmbienteGit& ambiente) {
+  if (programa != "git" && programa != "gh" && programa != "glab") return programa;
+  namespace fs = std::filesystem;
+  std::string path;
+  for (const auto& [nome, valor] : ambiente) {
+    if (maiusculasGitRunner(nome) == "PATH") {
+      path = valor;
+      break;
+    }
+  }
+  std::size_t inicio = 0;
+  while (inicio <= path.size()) {
+    const auto fimEntrada = std::min(path.find(':', inicio), path.size());
+    std::string entrada = path.substr(inicio, fimEntrada - inicio);
+    inicio = fimEntrada + 1;
+    if (entrada.size() >= 2 && entrada.front() == '"' && entrada.back() == '"')
+      entrada = entrada.substr(1, entrada.size() - 2);
+    if (entrada.empty() || entrada.front() != '/') continue;
+    std::error_code e;
+    const fs::path candidato = fs::path(entrada) / programa;
+    if (!fs::exists(candidato, e)) continue;
+    const fs::path real = fs::canonical(candidato, e);
+    if (e) continue;
+    struct stat st {};
+    if (::stat(real.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111)) return real.string();
+  }
+  throw FalhaGitParalelo("cli_git_ausente", programa);
+}
+
+base::Tarefa<SaidaProcessoGit> executarGitLocal(std::string programa, std::vector<std::string> argumentos,
+                                                std::optional<std::string> pasta, AmbienteGit ambiente,
+                                                std::chrono::milliseconds prazo) {
+  const auto inicio = Relogio::now();
+  conferirPrazoGitRunner(inicio, prazo);
+  const AmbienteGit ambienteBase = ambienteBaseGit();
+  std::vector<std::string> prefixo;
+  if (programa == "git") {
+    prefixo = prefixoSeguroGitRunner();
+    if (criaCommitGitRunner(argumentos)) {
+      std::vector<std::string> consulta = prefixo;
+      for (const char* a : {"config", "--bool", "--get", "commit.gpgSign"}) consulta.emplace_back(a);
+      conferirPrazoGitRunner(inicio, prazo);
+      auto t = processoGitRunner("git", std::move(consulta), pasta, ambienteBase, restanteGitRunner(inicio, prazo));
+      const SaidaProcessoGit r = co_await std::move(t);
+      if (r.codigoSaida != 0 && r.codigoSaida != 1) throw FalhaGitParalelo("config_git");
+      if (base::aparar(r.saida) == "true") throw FalhaGitParalelo("assinatura_git");
+    }
+    std::vector<std::string> consulta = prefixo;
+    for (const char* a : {"config", "--null", "--name-only", "--get-regexp",
+                          "^(filter\\..*\\.(clean|smudge|process)|merge\\..*\\.driver)$"})
+      consulta.emplace_back(a);
+    conferirPrazoGitRunner(inicio, prazo);
+    auto t = processoGitRunner("git", std::move(consulta), pasta, ambienteBase, restanteGitRunner(inicio, prazo));
+    const SaidaProcessoGit r = co_await std::move(t);
+    if ((r.codigoSaida != 0 && r.codigoSaida != 1) || r.truncada || r.utf8Invalido)
+      throw FalhaGitParalelo("config_git");
+    std::size_t de = 0;
+    while (de < r.saida.size()) {
+      const auto ate = std::min(r.saida.find('\0', de), r.saida.size());
+      const std::string nome = r.saida.substr(de, ate - de);
+      de = ate + 1;
+      if (nome.empty()) continue;
+      if (nome.starts_with("merge.")) {
+        prefixo.insert(prefixo.end(), {"-c", nome + "=false"});
+        continue;
+      }
+      const std::string tronco = nome.substr(0, nome.rfind('.'));
+      for (const char* chave : {".clean=", ".smudge=", ".process=", ".required=true"})
+        prefixo.insert(prefixo.end(), {"-c", tronco + chave});
+    }
+  }
+  std::vector<std::string> final = std::move(prefixo);
+  final.insert(final.end(), std::make_move_iterator(argumentos.begin()), std::make_move_iterator(argumentos.end()));
+  AmbienteGit ambienteFinal = ambienteBase;
+  for (auto& [k, v] : ambiente) ambienteFinal[k] = std::move(v);
+  conferirPrazoGitRunner(inicio, prazo);
+  auto t = processoGitRunner(programa, std::move(final), std::move(pasta), std::move(ambienteFinal),
+                             restanteGitRunner(inicio, prazo));
+  SaidaProcessoGit r = co_await std::move(t);
+  static const std::regex kFiltroFalhou("(?:clean|smudge) filter '.+' failed");
+  if (r.codigoSaida != 0 && std::regex_search(r.erros, kFiltroFalhou))
+    throw FalhaGitParalelo("filtro_git");
+  co_return r;
+}
+
+ExecutorGitParalelo executorGitLocal() {
+  return [](std::string programa, std::vector<std::string> argumentos, std::string pasta) {
+    return executarGitLocal(std::move(programa), std::move(argumentos), std::move(pasta));
+  };
+}
+
+bool referenciaGitSegura(const std::string& nome) {
+  static const std::regex kForma("^[A-Za-z0-9][A-Za-z0-9._/-]{0,180}$");
+  if (!std::regex_match(nome, kForma)) return false;
+  if (nome.find("..") != std::string::npos || nome.find("//") != std::string::npos) return false;
+  if (nome.back() == '/' || nome.back() == '.') return false;
+  std::size_t inicio = 0;
+  while (inicio <= nome.size()) {
+    const auto fim = std::min(nome.find('/', inicio), nome.size());
+    const std::string parte = nome.substr(inicio, fim - inicio);
+    if (parte.starts_with(".") || parte.ends_with(".lock")) return false;
+    inicio = fim + 1;
+  }
+  return true;
+}
+
+namespace git_paralelo {
 
 std::vector<std::string> opcoesEndurecidas(const std::vector<std::string>& filtros,
                                            const std::vector<std::string>& drivers) {
@@ -118,42 +364,31 @@ std::vector<std::string> opcoesEndurecidas(const std::vector<std::string>& filtr
 
 base::Tarefa<base::ResultadoDeProcesso> executarGitLocal(std::string programa, std::vector<std::string> argumentos,
                                                          std::string pasta) {
-  if (programa != "git") {
-    std::vector<std::string> argv{programa};
-    argv.insert(argv.end(), argumentos.begin(), argumentos.end());
-    auto t = paraleloComPrazo(std::move(argv), std::move(pasta), paraleloAmbiente(programa));
-    auto r = co_await std::move(t);
-    co_return r;
+  AmbienteGit extra;
+  if (programa == "git") {
+    // A path of the model is one path, never a glob or ":/"; no colour codes in what the model reads.
+    argumentos.insert(argumentos.begin(), {"--literal-pathspecs", "-c", "protocol.ext.allow=never", "-c",
+                                           "color.ui=false", "-c", "core.pager=cat"});
+    extra = {{"GIT_OPTIONAL_LOCKS", "0"}, {"GIT_EXTERNAL_DIFF", ""}, {"GIT_PAGER", "cat"}, {"PAGER", "cat"}};
+  } else if (programa == "gh") {
+    extra = {{"GH_PROMPT_DISABLED", "1"}, {"GH_NO_UPDATE_NOTIFIER", "1"}, {"NO_COLOR", "1"}};
   }
-  auto configurados = paraleloConfigurados(pasta);
-  const auto [filtros, drivers] = co_await std::move(configurados);
-  if (paraleloFazCommit(argumentos)) {
-    std::vector<std::string> argv = {"git", "--no-pager", "config", "--bool", "--get", "commit.gpgSign"};
-    auto leitura = paraleloComPrazo(std::move(argv), pasta, paraleloAmbiente("git"));
-    const auto assinatura = co_await std::move(leitura);
-    if (base::aparar(assinatura.saida) == "true") throw FalhaGitParalelo("assinatura_git");
+  std::optional<std::string> onde;
+  if (!pasta.empty()) onde = std::move(pasta);
+  SaidaProcessoGit r;
+  try {
+    auto t = zerezi::executarGitLocal(programa, std::move(argumentos), std::move(onde), std::move(extra));
+    r = co_await std::move(t);
+  } catch (const FalhaGitParalelo& f) {
+    // The flow answers a missing tool as a program that did not start.
+    if (f.codigo != "cli_git_ausente") throw;
+    throw base::ProgramaNaoIniciou(programa + " não está instalado");
   }
-  std::vector<std::string> argv{"git"};
-  for (auto& o : opcoesEndurecidas(filtros, drivers)) argv.push_back(std::move(o));
-  argv.insert(argv.end(), argumentos.begin(), argumentos.end());
-  auto t = paraleloComPrazo(std::move(argv), std::move(pasta), paraleloAmbiente("git"));
-  auto r = co_await std::move(t);
-  co_return r;
-}
-
-bool referenciaGitSegura(const std::string& nome) {
-  static const std::regex kForma("^[A-Za-z0-9][A-Za-z0-9._/-]{0,180}$");
-  if (!std::regex_match(nome, kForma)) return false;
-  if (nome.find("..") != std::string::npos || nome.find("//") != std::string::npos) return false;
-  if (nome.back() == '/' || nome.back() == '.') return false;
-  std::size_t inicio = 0;
-  while (inicio <= nome.size()) {
-    const auto fim = std::min(nome.find('/', inicio), nome.size());
-    const std::string parte = nome.substr(inicio, fim - inicio);
-    if (parte.starts_with(".") || parte.ends_with(".lock")) return false;
-    inicio = fim + 1;
-  }
-  return true;
+  base::ResultadoDeProcesso p;
+  p.status = r.codigoSaida;
+  p.saida = std::move(r.saida);
+  p.erros = std::move(r.erros);
+  co_return p;
 }
 
 } // namespace git_paralelo

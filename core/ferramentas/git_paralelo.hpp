@@ -1,8 +1,12 @@
 #pragma once
-// Local git as the AI's tools run it: a hardened command line (no pager,
-// hooks, file-system monitor, filters, merge drivers or credential prompts),
-// a deadline, and the reference check the flow's steps share.
+// The one way the application runs git, gh and glab on this machine: a
+// closed environment, a hardened command line (no pager, hooks, file-system
+// monitor, filters, merge drivers, credential programs or prompts), both
+// outputs capped, a time budget, and the reference check the flows share.
+#include <chrono>
 #include <functional>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,7 +25,58 @@ public:
   std::string detalhe;
 };
 
-// Runs a program (git or gh) with its arguments in a folder.
+// The time budget of a git call ran out; `prazo` is the budget.
+class PrazoGitEsgotado : public std::runtime_error {
+public:
+  PrazoGitEsgotado(std::string texto, std::chrono::milliseconds prazo);
+  std::chrono::milliseconds prazo;
+};
+
+// One finished command. Either stream keeps at most its first
+// kLimiteSaidaGit bytes.
+struct SaidaProcessoGit {
+  int pid = 0;
+  int codigoSaida = 0;
+  std::string saida;
+  std::string erros;
+  bool truncada = false;
+  bool utf8Invalido = false;
+};
+
+inline constexpr std::size_t kLimiteSaidaGit = 524288;
+inline constexpr std::chrono::milliseconds kPrazoGitPadrao{180000};
+
+SaidaProcessoGit resultadoProcessoGit(int pid, int codigoSaida, std::string saida, std::string erros, bool truncada,
+                                      bool utf8Invalido);
+inline bool saidaGitTruncada(const SaidaProcessoGit& r) { return r.truncada; }
+inline bool utf8GitInvalido(const SaidaProcessoGit& r) { return r.utf8Invalido; }
+
+using AmbienteGit = std::map<std::string, std::string>;
+
+// The runner. `ambiente` is laid over the base environment (the four GIT_
+// prompt and editor variables still win); `prazo` covers the pre-flight
+// queries too. A non-zero exit is a result; refusals throw
+// FalhaGitParalelo, the budget PrazoGitEsgotado.
+base::Tarefa<SaidaProcessoGit> executarGitLocal(std::string programa, std::vector<std::string> argumentos,
+                                                std::optional<std::string> pasta, AmbienteGit ambiente = {},
+                                                std::chrono::milliseconds prazo = kPrazoGitPadrao);
+
+// A replaceable runner: (program, arguments, folder) to result.
+using ExecutorGitParalelo = std::function<base::Tarefa<SaidaProcessoGit>(
+    std::string programa, std::vector<std::string> argumentos, std::string pasta)>;
+ExecutorGitParalelo executorGitLocal();
+
+// Only the named variables of this process's environment, and LC_*.
+AmbienteGit ambienteBaseGit();
+// Where git, gh or glab is on the PATH of `ambiente` (real path, executable);
+// any other name comes back unchanged. Throws "cli_git_ausente".
+std::string resolverExecutavelGit(const std::string& programa, const AmbienteGit& ambiente);
+
+// A branch or reference name safe to hand to git.
+bool referenciaGitSegura(const std::string& nome);
+
+// Runs a program (git or gh) with its arguments in a folder, answering the
+// plain process record; the git tools and their flow hold one.
 using ExecutorGit = std::function<base::Tarefa<base::ResultadoDeProcesso>(
     std::string programa, std::vector<std::string> argumentos, std::string pasta)>;
 
@@ -30,18 +85,17 @@ namespace git_paralelo {
 // Seconds before a local run is stopped.
 inline constexpr int kPrazoSegundos = 180;
 
-// The local runner. For git the hardening options go first, the folder's
-// filters and merge drivers are emptied, and a commit-making sub-command in
-// a repository that signs commits raises FalhaGitParalelo("assinatura_git").
-// Past the deadline it fails with "Prazo do Git esgotado".
+// The runner above, in the shape of ExecutorGit, with literal pathspecs and
+// no colour for git; a program that is not installed fails as one that did
+// not start (base::ProgramaNaoIniciou).
 base::Tarefa<base::ResultadoDeProcesso> executarGitLocal(std::string programa, std::vector<std::string> argumentos,
                                                          std::string pasta);
 
-// A branch name safe to push as refs/heads/<nome>.
-bool referenciaGitSegura(const std::string& nome);
+using zerezi::referenciaGitSegura;
 
-// The options put before every local git sub-command, for the given names of
-// configured filters and merge drivers.
+// The options put before a local git sub-command for the given names of
+// configured filters and merge drivers, for callers that start git with
+// input of their own (the runner closes stdin).
 std::vector<std::string> opcoesEndurecidas(const std::vector<std::string>& filtros,
                                            const std::vector<std::string>& drivers);
 

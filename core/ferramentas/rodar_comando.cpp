@@ -90,7 +90,8 @@ base::Tarefa<void> comandoConferirLimites(std::shared_ptr<EsperaLimitada> e, std
   }
   e->pararPedido = true;
   try {
-    auto parar = Tarefas::instance().parar(id);
+    // The answer says why it stopped; the output keeps only what it printed.
+    auto parar = Tarefas::instance().parar(id, "");
     co_await std::move(parar);
   } catch (const std::exception& x) {
     g_warning("[rodar_comando] a tarefa %s não parou: %s", id.c_str(), x.what());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -11,128 +12,202 @@ namespace zerezi::ComandoDeConsulta {
 
 namespace {
 
-constexpr std::string_view kProgramas[] = {"ls",   "cat",  "head", "tail", "grep", "rg",    "find", "wc",
-                                           "pwd",  "echo", "tree", "stat", "file", "which", "less", "more",
-                                           "sort", "uniq", "cut",  "du",   "df",   "egrep", "fgrep", "ag"};
-constexpr std::string_view kGit[] = {"status", "log",   "diff",      "show",     "branch",
-                                     "ls-files", "grep", "blame",   "rev-parse", "describe"};
+using Palavras = std::vector<std::string>;
 
-// Words of one simple command; nullopt when a quote is left open.
-std::optional<std::vector<std::string>> palavras(std::string_view s) {
-  std::vector<std::string> r;
-  std::string atual;
-  char aspa = 0;
-  bool tem = false;
-  for (char c : s) {
-    if (aspa) {
-      if (c == aspa) aspa = 0;
-      else atual.push_back(c);
-    } else if (c == '"' || c == '\'') {
-      aspa = c;
-      tem = true;
-    } else if (c == ' ' || c == '\t') {
-      if (tem || !atual.empty()) r.push_back(std::move(atual));
-      atual.clear();
-      tem = false;
-    } else {
-      atual.push_back(c);
-      tem = true;
-    }
-  }
-  if (aspa) return std::nullopt;
-  if (tem || !atual.empty()) r.push_back(std::move(atual));
-  return r;
+constexpr std::string_view kProgramasDeConsulta[] = {
+    "rg",           "grep",         "egrep", "fgrep",          "findstr", "select-string", "sls",
+    "ag",           "ack",          "ls",    "dir",            "gci",     "get-childitem", "cat",
+    "type",         "gc",           "get-content", "head",     "tail",    "wc",            "find",
+    "where",        "which",        "whereis", "test-path",    "resolve-path", "pwd",      "get-location",
+    "tree",         "file",         "stat",  "du",             "echo",    "get-item",      "measure-object",
+    "sort",         "uniq",         "get-command", "gcm"};
+constexpr std::string_view kGitQueInspeciona[] = {"status",   "log",  "diff",  "show",      "branch",
+                                                  "ls-files", "grep", "blame", "rev-parse", "describe"};
+constexpr std::string_view kOpcoesDoGitBranch[] = {"-a",           "--all",  "-r",         "--remotes",
+                                                   "-v",           "-vv",    "--verbose",  "--show-current",
+                                                   "--list",       "--no-color", "--color=never"};
+constexpr std::string_view kFindQueMuda[] = {"-delete", "-exec",    "-execdir", "-ok",  "-okdir",
+                                             "-fprint", "-fprint0", "-fprintf", "-fls"};
+
+template <std::size_t N>
+bool consultaEm(const std::string_view (&lista)[N], std::string_view v) {
+  return std::find(std::begin(lista), std::end(lista), v) != std::end(lista);
 }
 
-// Pieces between |, ||, && and ; outside quotes; a redirection into a file
-// makes the line write, so it cannot be split as a query.
-std::optional<std::vector<std::string>> pedacos(std::string_view linha) {
-  std::vector<std::string> r;
-  std::string atual;
+bool consultaOpcaoOuValor(const std::string& a, std::string_view opcao) {
+  return a == opcao || (a.size() > opcao.size() && a.starts_with(opcao) && a[opcao.size()] == '=');
+}
+
+// The arguments before the first "--".
+Palavras consultaAntesDoFim(const Palavras& args) {
+  return Palavras(args.begin(), std::find(args.begin(), args.end(), "--"));
+}
+
+// "-abc" style short options holding `letra`.
+bool consultaGrupoCom(const std::string& a, char letra) {
+  return a.size() >= 2 && a[0] == '-' && a[1] != '-' && a.find(letra, 1) != std::string::npos;
+}
+
+bool consultaEspaco(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+bool consultaCaractereDePalavra(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+std::string consultaSemAspasExternas(const std::string& texto) {
+  std::string t = base::aparar(texto);
+  for (char q : {'"', '\''})
+    if (t.size() >= 2 && t.front() == q && t.back() == q) return t.substr(1, t.size() - 2);
+  return t;
+}
+
+std::optional<std::vector<Palavras>> consultaSeparar(const std::string& s, bool cmd) {
+  std::vector<Palavras> segmentos;
+  Palavras segmento;
+  std::string palavra;
+  bool comecou = false;
   char aspa = 0;
-  for (std::size_t i = 0; i < linha.size(); ++i) {
-    const char c = linha[i];
-    if (aspa) {
-      if (c == aspa) aspa = 0;
-      atual.push_back(c);
+  auto fecharPalavra = [&] {
+    if (comecou) segmento.push_back(std::move(palavra));
+    palavra.clear();
+    comecou = false;
+  };
+  auto fecharSegmento = [&] {
+    fecharPalavra();
+    if (!segmento.empty()) segmentos.push_back(std::move(segmento));
+    segmento.clear();
+  };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const char n = i + 1 < s.size() ? s[i + 1] : '\0';
+    if (aspa == '\'') {
+      if (c == '\'') aspa = 0;
+      else palavra.push_back(c);
       continue;
     }
-    if (c == '"' || c == '\'') {
-      aspa = c;
-      atual.push_back(c);
-    } else if (c == '|' || c == ';' || c == '&' || c == '\n') {
-      if (c == '&' && (i + 1 >= linha.size() || linha[i + 1] != '&') && (i == 0 || linha[i - 1] != '&'))
-        return std::nullopt; // a background start
-      r.push_back(std::move(atual));
-      atual.clear();
-    } else if (c == '>' || c == '`' || (c == '$' && i + 1 < linha.size() && linha[i + 1] == '(')) {
+    if (c == '`') return std::nullopt;
+    if (c == '$' && n && (consultaCaractereDePalavra(n) || std::string_view("({?*!#@$-").find(n) != std::string_view::npos))
       return std::nullopt;
+    if ((c == '%' || c == '!') && i + 2 < s.size() && s.find(c, i + 2) != std::string::npos) return std::nullopt;
+    if (!cmd && c == '\\' && n && (n == '"' || n == '\'' || consultaEspaco(n) || n == ';' || n == '&' || n == '|' || n == '\\')) {
+      if (n == ';' || n == '&' || n == '|') return std::nullopt;
+      palavra.push_back(n);
+      comecou = true;
+      ++i;
+      continue;
+    }
+    if (aspa == '"') {
+      if (c == '"') aspa = 0;
+      else palavra.push_back(c);
+      continue;
+    }
+    if (c == '"') {
+      aspa = '"';
+      comecou = true;
+    } else if (c == '\'' && !cmd) {
+      aspa = '\'';
+      comecou = true;
+    } else if (std::string_view("<>(){}^").find(c) != std::string_view::npos) {
+      return std::nullopt;
+    } else if (c == ';' || c == '&' || c == '|' || c == '\n' || c == '\r') {
+      // A lone "&" starts something in the background, out of sight.
+      if (c == '&' && n != '&' && (i == 0 || s[i - 1] != '&')) return std::nullopt;
+      fecharSegmento();
+    } else if (consultaEspaco(c)) {
+      fecharPalavra();
     } else {
-      atual.push_back(c);
+      palavra.push_back(c);
+      comecou = true;
     }
   }
   if (aspa) return std::nullopt;
-  r.push_back(std::move(atual));
-  return r;
+  fecharSegmento();
+  return segmentos;
 }
 
-bool consulta(const std::vector<std::string>& p) {
-  if (p.empty()) return true; // between two separators
-  const std::string programa = base::minusculasAscii(p[0]);
-  if (programa == "git") {
-    std::size_t i = 1;
-    while (i < p.size() && !p[i].empty() && p[i][0] == '-') ++i;
-    if (i >= p.size()) return false;
-    const std::string sub = base::minusculasAscii(p[i]);
-    if (std::find(std::begin(kGit), std::end(kGit), sub) == std::end(kGit)) return false;
-    // Listing branches only: deleting, moving or creating one writes.
-    if (sub == "branch") {
-      for (std::size_t k = i + 1; k < p.size(); ++k) {
-        const std::string& a = p[k];
-        if (a.empty() || a[0] != '-') return false;
-        if (a == "-d" || a == "-D" || a == "-m" || a == "-M" || a == "--delete" || a == "--move" || a == "-c" ||
-            a == "-C" || a == "--copy")
-          return false;
-      }
+bool consultaGit(const Palavras& args) {
+  std::size_t i = 0;
+  while (i + 1 < args.size() && args[i] == "-C") i += 2;
+  if (i >= args.size() || !consultaEm(kGitQueInspeciona, args[i])) return false;
+  const std::string sub = args[i];
+  const Palavras resto(args.begin() + static_cast<long>(i) + 1, args.end());
+  if (sub == "branch")
+    return std::all_of(resto.begin(), resto.end(), [](const std::string& a) { return consultaEm(kOpcoesDoGitBranch, a); });
+  for (const auto& a : consultaAntesDoFim(resto)) {
+    if (consultaOpcaoOuValor(a, "--output") || a == "--ext-diff" || a == "--textconv" ||
+        consultaOpcaoOuValor(a, "--open-files-in-pager") || (sub == "grep" && a.starts_with("-O")))
+      return false;
+  }
+  return true;
+}
+
+int consultaOperandosDoUniq(const Palavras& args) {
+  int n = 0;
+  bool operandos = false;
+  for (const auto& a : args) {
+    if (!operandos && a == "--") {
+      operandos = true;
+      continue;
     }
-    return true;
+    if (operandos || a == "-" || !a.starts_with("-")) ++n;
   }
-  if (programa == "find") {
-    for (const auto& a : p)
-      if (a == "-delete" || a == "-exec" || a == "-execdir" || a == "-ok") return false;
-  }
-  return std::find(std::begin(kProgramas), std::end(kProgramas), programa) != std::end(kProgramas);
+  return n;
 }
 
-// `powershell -Command "…"` and `cmd /c …` run the line inside them.
-std::string semInvolucro(std::string linha) {
-  auto p = palavras(linha);
-  if (!p || p->size() < 3) return linha;
-  const std::string prog = base::minusculasAscii((*p)[0]);
-  const std::string opcao = base::minusculasAscii((*p)[1]);
-  const bool ps = (prog == "powershell" || prog == "pwsh" || prog == "powershell.exe") &&
-                  (opcao == "-command" || opcao == "-c");
-  const bool cmd = (prog == "cmd" || prog == "cmd.exe") && opcao == "/c";
-  if (!ps && !cmd) return linha;
-  std::string r;
-  for (std::size_t i = 2; i < p->size(); ++i) r += (r.empty() ? "" : " ") + (*p)[i];
-  return r;
+bool consultaPrograma(const std::string& programa, const Palavras& args) {
+  if (!consultaEm(kProgramasDeConsulta, programa)) return false;
+  if (programa == "find")
+    return std::none_of(args.begin(), args.end(), [](const std::string& a) { return consultaEm(kFindQueMuda, a); });
+  if (programa == "uniq") return consultaOperandosDoUniq(args) <= 1;
+  const Palavras antes = consultaAntesDoFim(args);
+  for (const auto& a : antes) {
+    if (programa == "rg" && (consultaOpcaoOuValor(a, "--pre") || consultaOpcaoOuValor(a, "--hostname-bin"))) return false;
+    if (programa == "sort") {
+      const std::string m = base::minusculasAscii(a);
+      if (consultaOpcaoOuValor(a, "--output") || consultaOpcaoOuValor(a, "--compress-program") || m == "/o" ||
+          m.starts_with("/o:") || consultaGrupoCom(a, 'o'))
+        return false;
+    }
+    if (programa == "file" && (a == "--compile" || consultaGrupoCom(a, 'C'))) return false;
+  }
+  return true;
+}
+
+std::string consultaNomeDoPrograma(const std::string& palavra) {
+  std::string nome = base::minusculasAscii(palavra);
+  const auto barra = nome.find_last_of("/\\");
+  if (barra != std::string::npos) nome = nome.substr(barra + 1);
+  if (nome.ends_with(".exe")) nome.resize(nome.size() - 4);
+  return nome;
 }
 
 } // namespace
 
 bool somenteLeitura(std::string_view comando) {
-  const std::string linha = semInvolucro(base::aparar(comando));
-  if (base::aparar(linha).empty()) return false;
-  const auto partes = pedacos(linha);
-  if (!partes) return false;
-  bool algum = false;
-  for (const auto& parte : *partes) {
-    const auto p = palavras(parte);
-    if (!p || !consulta(*p)) return false;
-    algum = algum || !p->empty();
+  const std::string linha = base::aparar(comando);
+  if (linha.empty()) return false;
+  static const std::regex kEmbrulhoDeShell(
+      R"(^(?:(?:powershell|pwsh)(?:\.exe)?\s+(?:-\w+\s+)*-(?:command|c)\s+([\s\S]*)|cmd(?:\.exe)?\s+(?:/[a-z]\s+)+([\s\S]*))$)",
+      std::regex::icase | std::regex::ECMAScript);
+  static const std::regex kCmd(R"(^cmd(?:\.exe)?\s)", std::regex::icase | std::regex::ECMAScript);
+  std::string texto = linha;
+  std::smatch m;
+  const bool embrulhado = std::regex_match(linha, m, kEmbrulhoDeShell);
+  const bool cmd = std::regex_search(linha, kCmd);
+  if (embrulhado) {
+    texto = consultaSemAspasExternas(m[1].matched ? m[1].str() : m[2].str());
+    if (texto.empty()) return false;
+    if (!cmd) {
+      for (auto p = texto.find("\\\""); p != std::string::npos; p = texto.find("\\\"", p + 1)) texto.erase(p, 1);
+    }
   }
-  return algum;
+  const auto segmentos = consultaSeparar(texto, cmd);
+  if (!segmentos || segmentos->empty()) return false;
+  for (const auto& s : *segmentos) {
+    const std::string programa = consultaNomeDoPrograma(s.front());
+    const Palavras args(s.begin() + 1, s.end());
+    if (programa == "git" ? !consultaGit(args) : !consultaPrograma(programa, args)) return false;
+  }
+  return true;
 }
 
 } // namespace zerezi::ComandoDeConsulta

@@ -226,7 +226,7 @@ void CoordenadorEquipes::sincronizarTarefa(const Tarefa& tarefa) {
     if (frente->estado != EstadoFrenteAgente::rodando && frente->estado != EstadoFrenteAgente::pausada) return;
     if (tarefa.estado == EstadoTarefa::pausada) {
       frente->estado = EstadoFrenteAgente::pausada;
-    } else if (tarefa.estado == EstadoTarefa::cancelada || tarefa.estado == EstadoTarefa::interrompida) {
+    } else if (tarefa.estado == EstadoTarefa::parada) {
       frente->estado = EstadoFrenteAgente::cancelada;
     } else {
       frente->estado = EstadoFrenteAgente::falhou;

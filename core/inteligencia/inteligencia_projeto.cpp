@@ -10,6 +10,7 @@
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/git_paralelo.hpp"
 #include "core/inteligencia/analise_de_codigo.hpp"
 #include "core/inteligencia/construcao_do_mapa.hpp"
 #include "plataforma/pastas_padrao.hpp"
@@ -127,33 +128,18 @@ base::Tarefa<void> InteligenciaProjeto::_atualizarAtividadeGit(std::string raiz,
   // A linked work tree's ".git" is a file: no history of its own here.
   if (!fs::is_directory(raiz + "/.git", erro)) co_return;
 
-  base::Cancelamento prazo;
-  auto* copia = new base::Cancelamento(prazo);
-  const guint fonte = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(kPrazoDoGit.count()),
-      +[](gpointer d) -> gboolean {
-        static_cast<base::Cancelamento*>(d)->cancelar();
-        return G_SOURCE_REMOVE;
-      },
-      copia, +[](gpointer d) { delete static_cast<base::Cancelamento*>(d); });
-  base::ResultadoDeProcesso saida;
+  SaidaProcessoGit saida;
   bool falhou = false;
   try {
-    base::OpcoesDeProcesso opcoes;
-    opcoes.diretorio = raiz;
-    auto git = base::executarProcesso({"git", "log", "-n", "120", "--name-only", "--pretty=format:"}, opcoes, prazo);
+    // The hardened runner: the person's repository configuration runs nothing here.
+    auto git = executarGitLocal("git", {"log", "-n", "120", "--name-only", "--pretty=format:"}, raiz, {}, kPrazoDoGit);
     saida = co_await std::move(git);
   } catch (const base::TarefaCancelada&) {
-    if (!prazo.cancelado()) {
-      g_source_remove(fonte);
-      throw;
-    }
-    falhou = true; // out of time: the child was killed
+    throw;
   } catch (const std::exception&) {
-    falhou = true;
+    falhou = true; // out of time (the child was killed) or git missing
   }
-  if (!prazo.cancelado()) g_source_remove(fonte);
-  if (falhou || prazo.cancelado() || saida.status != 0) co_return;
+  if (falhou || saida.codigoSaida != 0) co_return;
 
   auto contar = base::emTrabalhador(
       [texto = std::move(saida.saida), mapa] { return contarNoHistorico(texto, *mapa); });

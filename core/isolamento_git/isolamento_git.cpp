@@ -1,28 +1,27 @@
 #include "core/isolamento_git/isolamento_git.hpp"
 
 #include <glib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/git_paralelo.hpp"
 #include "core/governanca/contexto_de_edicao.hpp"
+#include "core/isolamento_git/isolamento_git_privado.hpp"
 #include "plataforma/pastas_padrao.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr std::uintmax_t kTetoDeBytesDaCopia = 805306368; // 768 MiB
-constexpr std::size_t kTetoDeArquivosDaCopia = 30000;
-constexpr const char* kCopiaGrandeDemais =
-    "Projeto sem Git ultrapassa o teto seguro da área isolada (768 MB ou 30 mil arquivos). Inicialize um "
-    "repositório Git para usar worktree sem duplicar o projeto inteiro.";
+namespace isolamento {
 
 std::string absolutoNormalizado(const std::string& caminho) {
   std::error_code ec;
@@ -42,6 +41,7 @@ std::string sha256Hex(std::string_view dados) {
 
 std::string lerInteiro(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
+  if (!in) throw fs::filesystem_error("não foi possível ler", p, std::make_error_code(std::errc::io_error));
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
@@ -55,8 +55,6 @@ std::string minusculasComBarras(std::string s) {
   return s;
 }
 
-std::int64_t microssegundos() { return g_get_real_time(); }
-
 bool projetoLocal(const Projeto& p) { return p.onde != OndeMora::ssh && p.onde != OndeMora::rede; }
 
 bool pastaExiste(const std::string& caminho) {
@@ -64,38 +62,31 @@ bool pastaExiste(const std::string& caminho) {
   return fs::is_directory(caminho, ec);
 }
 
-// The copy itself, on a worker: every kept file with its hash, and the notes.
-void copiarProjeto(AreaIsoladaCopia& cofre) {
-  std::uintmax_t bytes = 0;
-  std::size_t arquivos = 0;
-  const fs::path raiz(cofre.raizReal);
-  fs::recursive_directory_iterator it(raiz, fs::directory_options::none), fim;
-  for (; it != fim; ++it) {
-    const fs::path rel = it->path().lexically_relative(raiz);
-    const std::string relativo = rel.generic_string();
-    if (AreaIsoladaCopia::_ignorar(relativo)) {
-      if (!it->is_symlink() && it->is_directory()) it.disable_recursion_pending();
-      continue;
-    }
-    const fs::path alvo = fs::path(cofre.caminho) / rel;
-    if (it->is_symlink()) continue;
-    if (it->is_directory()) {
-      fs::create_directories(alvo);
-      continue;
-    }
-    if (!it->is_regular_file()) continue;
-    bytes += it->file_size();
-    ++arquivos;
-    if (bytes > kTetoDeBytesDaCopia || arquivos > kTetoDeArquivosDaCopia) throw std::runtime_error(kCopiaGrandeDemais);
-    fs::create_directories(alvo.parent_path());
-    fs::copy_file(it->path(), alvo, fs::copy_options::overwrite_existing);
-    const std::string conteudo = lerInteiro(it->path());
-    cofre.hashesOriginais.emplace_back(relativo, sha256Hex(conteudo));
-    if (AreaIsoladaCopia::_ehNotasZerezi(relativo)) cofre.notasOriginais = conteudo;
-  }
+bool dentroDe(const std::string& raiz, const std::string& caminho) {
+  const fs::path relativo = fs::path(caminho).lexically_relative(raiz);
+  return !relativo.empty() && *relativo.begin() != ".." && relativo != ".";
 }
 
-} // namespace
+void escreverPorTroca(const fs::path& destino, std::string_view dados) {
+  const fs::path tmp = destino.string() + ".zerezi-" + std::to_string(g_get_real_time()) + ".tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out.write(dados.data(), static_cast<std::streamsize>(dados.size()));
+    out.flush();
+    if (!out) throw fs::filesystem_error("não foi possível gravar", tmp, std::make_error_code(std::errc::io_error));
+  }
+  fs::rename(tmp, destino);
+}
+
+void copiarPorTroca(const fs::path& origem, const fs::path& destino, const std::string& sufixo) {
+  const fs::path tmp = destino.string() + sufixo + std::to_string(g_get_real_time()) + ".tmp";
+  fs::copy_file(origem, tmp, fs::copy_options::overwrite_existing);
+  fs::rename(tmp, destino);
+}
+
+} // namespace isolamento
+
+using namespace isolamento;
 
 // ---- the area ----
 
@@ -124,76 +115,6 @@ std::string AreaIsoladaDeTarefa::noProjetoReal(const std::string& texto) const {
   return r + texto.substr(de);
 }
 
-// ---- the copy vault ----
-
-bool AreaIsoladaCopia::_ehNotasZerezi(const std::string& relativo) {
-  return minusculasComBarras(relativo) == ".zerezi/notas.md";
-}
-
-bool AreaIsoladaCopia::_ignorar(const std::string& relativo) {
-  static const std::vector<std::string> kPastas = {".git",  ".dart_tool", ".gradle",      ".idea",  ".vs",
-                                                   ".vscode", "build",     "dist", "node_modules", "target"};
-  std::vector<std::string> partes;
-  std::string parte;
-  for (char c : relativo + "/") {
-    if (c == '/' || c == '\\') {
-      if (!parte.empty()) partes.push_back(parte);
-      parte.clear();
-    } else {
-      parte += c;
-    }
-  }
-  if (partes.empty()) return false;
-  if (minusculasComBarras(partes.front()) == ".zerezi") return !(partes.size() == 1 || _ehNotasZerezi(relativo));
-  return std::any_of(partes.begin(), partes.end(), [](const std::string& p) {
-    return std::find(kPastas.begin(), kPastas.end(), p) != kPastas.end();
-  });
-}
-
-base::Tarefa<std::shared_ptr<AreaIsoladaCopia>> AreaIsoladaCopia::preparar(Projeto projeto, std::string idDaTarefa,
-                                                                           std::string raizWorktrees) {
-  if (!projetoLocal(projeto)) co_return nullptr;
-  auto cofre = std::make_shared<AreaIsoladaCopia>();
-  cofre->raizReal = absolutoNormalizado(projeto.caminho);
-  if (!pastaExiste(cofre->raizReal)) co_return nullptr;
-  cofre->origem = projeto;
-  const std::string raiz = IsolamentoGit::resolverRaiz(raizWorktrees);
-  cofre->caminho =
-      (fs::path(raiz) / IsolamentoGit::_nomeDaArea(idDaTarefa, cofre->raizReal + "|" + idDaTarefa + "|copia")).string();
-  fs::create_directories(cofre->caminho);
-  std::exception_ptr falha;
-  try {
-    auto copiar = base::emTrabalhador([cofre] {
-      copiarProjeto(*cofre);
-      return true;
-    });
-    co_await std::move(copiar);
-    auto init = IsolamentoGit::_git(cofre->caminho, {"init", "--quiet"});
-    const auto iniciado = co_await std::move(init);
-    if (iniciado.ok) {
-      const std::vector<std::vector<std::string>> passos = {
-          {"config", "user.name", "Zerezi Snapshot"},
-          {"config", "user.email", "snapshot@zerezi.local"},
-          {"add", "--all"},
-          {"commit", "--quiet", "--allow-empty", "-m", "snapshot seguro antes da tarefa"}};
-      for (const auto& passo : passos) {
-        auto rodar = IsolamentoGit::_git(cofre->caminho, passo);
-        const auto r = co_await std::move(rodar);
-        if (!r.ok) throw std::runtime_error("Falha ao preparar cofre local: " + r.saida);
-      }
-      cofre->comGit = true;
-    }
-  } catch (...) {
-    falha = std::current_exception();
-  }
-  if (falha) {
-    std::error_code ec;
-    fs::remove_all(cofre->caminho, ec);
-    std::rethrow_exception(falha);
-  }
-  co_return cofre;
-}
-
 // ---- preparation ----
 
 std::string IsolamentoGit::resolverRaiz(const std::string& raizWorktrees) {
@@ -209,30 +130,30 @@ std::string IsolamentoGit::_nomeSeguro(const std::string& idDaTarefa) {
   return r.substr(0, 32);
 }
 
+std::string IsolamentoGit::_absolutoGit(const std::string& base, const std::string& caminho) {
+  if (fs::path(caminho).is_absolute()) return caminho;
+  return (fs::path(base) / caminho).lexically_normal().string();
+}
+
 std::string IsolamentoGit::_nomeDaArea(const std::string& idDaTarefa, const std::string& texto) {
-  return _nomeSeguro(idDaTarefa) + "-" + sha256Hex(texto).substr(0, 16) + "-" + std::to_string(microssegundos());
+  return _nomeSeguro(idDaTarefa) + "-" + sha256Hex(texto).substr(0, 16) + "-" + std::to_string(g_get_real_time());
 }
 
 std::optional<std::string> IsolamentoGit::destinoRealLegado(const std::string& caminho, const std::string& areaAntiga,
                                                             const std::string& raizReal) {
   const std::string c = base::aparar(caminho), a = base::aparar(areaAntiga), r = base::aparar(raizReal);
   if (c.empty() || a.empty() || r.empty()) return std::nullopt;
-  const fs::path alvo = absolutoNormalizado(c), area = absolutoNormalizado(a), real = absolutoNormalizado(r);
-  const fs::path relativo = alvo.lexically_relative(area);
-  if (relativo.empty() || *relativo.begin() == "..") return std::nullopt;
-  const fs::path destino = (real / relativo).lexically_normal();
-  const fs::path dentro = destino.lexically_relative(real);
-  if (dentro.empty() || *dentro.begin() == "..") return std::nullopt;
-  return absolutoNormalizado(destino.string());
+  const std::string alvo = absolutoNormalizado(c), area = absolutoNormalizado(a), real = absolutoNormalizado(r);
+  if (!dentroDe(area, alvo)) return std::nullopt;
+  const std::string destino = absolutoNormalizado((fs::path(real) / fs::path(alvo).lexically_relative(area)).string());
+  if (!dentroDe(real, destino)) return std::nullopt;
+  return destino;
 }
 
 base::Tarefa<ResultadoGitDaArea> IsolamentoGit::_git(std::string pasta, std::vector<std::string> argumentos) {
   ResultadoGitDaArea r;
   try {
-    argumentos.insert(argumentos.begin(), "git");
-    base::OpcoesDeProcesso opcoes;
-    opcoes.diretorio = std::move(pasta);
-    auto rodar = base::executarProcesso(std::move(argumentos), std::move(opcoes));
+    auto rodar = git_paralelo::executarGitLocal("git", std::move(argumentos), std::move(pasta));
     const auto p = co_await std::move(rodar);
     r.codigo = p.status;
     r.ok = p.status == 0;
@@ -247,13 +168,47 @@ base::Tarefa<ResultadoGitDaArea> IsolamentoGit::_git(std::string pasta, std::vec
   co_return r;
 }
 
+base::Tarefa<void> IsolamentoGit::_buscarUpstreamSemBloquear(std::string raiz) {
+  auto remotos = _git(raiz, {"remote"});
+  const auto r = co_await std::move(remotos);
+  if (!r.ok || r.saida.empty()) co_return;
+  // Its own short deadline: a network that hangs must not hold the turn.
+  base::Cancelamento prazo;
+  auto* parar = new base::Cancelamento(prazo);
+  const guint fonte = g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, 12,
+      +[](gpointer p) {
+        static_cast<base::Cancelamento*>(p)->cancelar();
+        return G_SOURCE_REMOVE;
+      },
+      parar, [](gpointer p) { delete static_cast<base::Cancelamento*>(p); });
+  std::vector<std::string> argv{"git"};
+  for (auto& o : git_paralelo::opcoesEndurecidas({}, {})) argv.push_back(std::move(o));
+  for (const char* a : {"fetch", "--all", "--prune"}) argv.emplace_back(a);
+  base::OpcoesDeProcesso opcoes;
+  opcoes.diretorio = raiz;
+  opcoes.ambiente = {{"GIT_TERMINAL_PROMPT", "0"}, {"GIT_ASKPASS", ""}, {"SSH_ASKPASS", ""}};
+  try {
+    auto buscar = base::executarProcesso(std::move(argv), std::move(opcoes), prazo);
+    co_await std::move(buscar);
+  } catch (const std::exception& e) {
+    g_debug("[isolamento-git] fetch ignorado: %s", e.what());
+  }
+  if (!prazo.cancelado()) g_source_remove(fonte);
+}
+
 base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Projeto projeto, std::string idDaTarefa,
-                                                                           bool, std::int64_t, bool,
+                                                                           bool buscarUpstream, std::int64_t limite,
+                                                                           bool limpezaAutomatica,
                                                                            std::string raizWorktrees) {
   if (!projetoLocal(projeto)) co_return nullptr;
   const std::string real = absolutoNormalizado(projeto.caminho);
   if (!pastaExiste(real)) co_return nullptr;
   const std::string raiz = resolverRaiz(raizWorktrees);
+  if (limpezaAutomatica) {
+    auto limpar = limparAntigas(raiz, limite);
+    co_await std::move(limpar);
+  }
   auto copia = [&]() -> base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> {
     auto preparar = AreaIsoladaCopia::preparar(projeto, idDaTarefa, raizWorktrees);
     co_return co_await std::move(preparar);
@@ -265,6 +220,10 @@ base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Proje
   const auto s = co_await std::move(estado);
   if (!s.ok || !s.saida.empty()) co_return co_await copia();
   ContextoDeEdicao::conferir();
+  if (buscarUpstream) {
+    auto buscar = _buscarUpstreamSemBloquear(real);
+    co_await std::move(buscar);
+  }
   auto cabeca = _git(real, {"rev-parse", "HEAD"});
   const auto h = co_await std::move(cabeca);
   if (!h.ok || h.saida.empty()) co_return nullptr;
@@ -274,13 +233,109 @@ base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Proje
   area->commitBase = h.saida;
   area->caminho = (fs::path(raiz) / _nomeDaArea(idDaTarefa, real + "|" + idDaTarefa)).string();
   fs::create_directories(raiz);
-  // Detached: the person's branch and HEAD stay where they are. The
-  // project's hooks do not run for a folder the AI made.
-  auto criar = _git(real, {"-c", "core.hooksPath=/dev/null", "worktree", "add", "--detach", area->caminho, h.saida});
+  // The project's photograph is taken while git writes the worktree: both
+  // only read the project, and the photograph is most of the cost.
+  auto fotoFutura = std::make_shared<std::future<FotoArquivosRuntime>>(
+      std::async(std::launch::async, [real] { return FotoArquivosRuntime::capturarAqui(real); }));
+  // Detached: the person's branch and HEAD stay where they are.
+  auto criar = _git(real, {"worktree", "add", "--detach", area->caminho, h.saida});
   const auto c = co_await std::move(criar);
+  auto esperarFoto = base::emTrabalhador([fotoFutura]() -> std::pair<std::optional<FotoArquivosRuntime>, std::string> {
+    try {
+      return {fotoFutura->get(), {}};
+    } catch (const std::exception& e) {
+      return {std::nullopt, e.what()};
+    }
+  });
+  auto foto = co_await std::move(esperarFoto);
   if (!c.ok) throw std::runtime_error("Não foi possível criar a área isolada: " + c.saida);
+  if (!foto.first) throw std::runtime_error(zerezi::t(foto.second));
   ContextoDeEdicao::conferir();
+  FotoArquivosRuntime fotoDoProjeto = std::move(*foto.first);
+  auto fotografarArea = FotoArquivosRuntime::capturar(area->caminho);
+  area->fotoDaArea = co_await std::move(fotografarArea);
+  ContextoDeEdicao::conferir();
+  area->modosDoProjeto = fotoDoProjeto.modos;
+  area->fotoDoProjeto = std::move(fotoDoProjeto);
   co_return area;
+}
+
+// ---- listing and clean-up ----
+
+base::Tarefa<std::vector<WorktreeGerenciada>> IsolamentoGit::listar(std::string raiz) {
+  const std::string aparada = base::aparar(raiz);
+  const std::string pasta = aparada.empty() ? resolverRaiz("") : absolutoNormalizado(aparada);
+  std::vector<WorktreeGerenciada> r;
+  if (!pastaExiste(pasta)) co_return r;
+  std::vector<fs::path> entradas;
+  for (const auto& e : fs::directory_iterator(pasta)) {
+    if (e.is_symlink() || !e.is_directory()) continue;
+    entradas.push_back(e.path());
+  }
+  for (const auto& p : entradas) {
+    WorktreeGerenciada w;
+    w.caminho = p.string();
+    auto estado = _git(w.caminho, {"status", "--porcelain=v1"});
+    const auto s = co_await std::move(estado);
+    auto comum = _git(w.caminho, {"rev-parse", "--git-common-dir"});
+    const auto c = co_await std::move(comum);
+    struct stat st {};
+    if (::stat(w.caminho.c_str(), &st) == 0) w.modificadaEm = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    w.preservada = !s.ok || !s.saida.empty();
+    w.worktreeGit = c.ok && absolutoNormalizado(_absolutoGit(w.caminho, c.saida)) != w.caminho + "/.git";
+    r.push_back(std::move(w));
+  }
+  std::stable_sort(r.begin(), r.end(),
+                   [](const WorktreeGerenciada& a, const WorktreeGerenciada& b) { return a.modificadaEm > b.modificadaEm; });
+  co_return r;
+}
+
+base::Tarefa<int> IsolamentoGit::limparAntigas(std::string raiz, std::int64_t limite) {
+  const std::int64_t manter = limite <= 0 ? 15 : std::clamp<std::int64_t>(limite, 1, 100);
+  auto listagem = listar(raiz);
+  auto todas = co_await std::move(listagem);
+  std::vector<WorktreeGerenciada> limpas;
+  for (auto& w : todas)
+    if (!w.preservada) limpas.push_back(std::move(w));
+  if (manter >= static_cast<std::int64_t>(limpas.size())) co_return 0;
+  int removidas = 0;
+  for (auto i = static_cast<std::int64_t>(limpas.size()) - 1; i >= manter; --i) {
+    auto remocao = remover(limpas[static_cast<std::size_t>(i)]);
+    if (co_await std::move(remocao)) ++removidas;
+  }
+  co_return removidas;
+}
+
+base::Tarefa<bool> IsolamentoGit::remover(WorktreeGerenciada area) {
+  auto estado = _git(area.caminho, {"status", "--porcelain=v1"});
+  const auto s = co_await std::move(estado);
+  if (!s.ok || !s.saida.empty()) co_return false;
+  if (!area.worktreeGit) {
+    auto apagar = limparAreaAplicadaComRetentativa(area.caminho);
+    co_return co_await std::move(apagar);
+  }
+  auto comum = _git(area.caminho, {"rev-parse", "--git-common-dir"});
+  const auto c = co_await std::move(comum);
+  if (!c.ok || c.saida.empty()) co_return false;
+  const std::string dirGit = _absolutoGit(area.caminho, c.saida);
+  auto tirar = _git(fs::current_path().string(), {"--git-dir", dirGit, "worktree", "remove", "--force", area.caminho});
+  const auto t = co_await std::move(tirar);
+  if (!t.codigo) co_return false;
+  std::error_code ec;
+  co_return t.ok || !fs::exists(area.caminho, ec);
+}
+
+base::Tarefa<bool> limparAreaAplicadaComRetentativa(std::string caminho) {
+  for (int tentativa = 1; tentativa <= 8; ++tentativa) {
+    std::error_code ec;
+    const bool existia = fs::exists(caminho, ec);
+    if (existia && !ec) {
+      fs::remove_all(caminho, ec);
+      if (!ec) co_return true;
+    }
+    if (tentativa < 8) co_await base::esperar(std::chrono::milliseconds(160 * tentativa));
+  }
+  co_return false;
 }
 
 } // namespace zerezi

@@ -22,4 +22,7 @@ base::Tarefa<bool> MissoesLongas::concluirTarefa(std::int64_t, std::string, std:
   co_return false;
 }
 
+// No mission runs yet: there is nothing to pause.
+base::Tarefa<bool> MissoesLongas::pausar(std::string, std::string) { co_return false; }
+
 } // namespace zerezi

@@ -24,6 +24,10 @@ public:
   base::Tarefa<bool> concluirTarefa(std::int64_t agora, std::string conversaId, std::string resumo, bool ok,
                                     std::string tarefaId);
 
+  // Pauses the conversation's mission with the reason shown to the person;
+  // false when it has none going.
+  base::Tarefa<bool> pausar(std::string conversaId, std::string motivo);
+
 private:
   bool carregado_ = false;
 };

@@ -16,6 +16,7 @@
 #include "base/json_campos.hpp"
 #include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "core/ferramentas/git_paralelo.hpp"
 #include "core/projetos/estado_pasta_projeto.hpp"
 #include "core/terminal/terminal.hpp"
 
@@ -135,6 +136,21 @@ base::Tarefa<std::optional<std::pair<int, std::string>>> saidaLocal(std::vector<
   }
 }
 
+// git through the hardened runner: no hook, file-system monitor or filter of the folder runs.
+base::Tarefa<std::optional<std::pair<int, std::string>>> gitDasMetricas(std::string pasta,
+                                                                       std::vector<std::string> argumentos,
+                                                                       std::chrono::milliseconds prazo) {
+  try {
+    auto rodando = executarGitLocal("git", std::move(argumentos), std::move(pasta), {}, prazo);
+    auto r = co_await std::move(rodando);
+    co_return std::make_pair(r.codigoSaida, std::move(r.saida));
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+    co_return std::nullopt;
+  }
+}
+
 std::string sistemaDesteAparelho() {
   struct utsname u {};
   std::string texto;
@@ -176,10 +192,10 @@ std::optional<std::string> arquiteturaDesteAparelho() {
 
 base::Tarefa<std::optional<std::int64_t>> mudancasLocais(std::string pasta) {
   using namespace std::chrono_literals;
-  auto dentro = saidaLocal({"git", "-C", pasta, "rev-parse", "--is-inside-work-tree"}, 3s);
+  auto dentro = gitDasMetricas(pasta, {"rev-parse", "--is-inside-work-tree"}, 3s);
   auto arvore = co_await std::move(dentro);
   if (!arvore || arvore->first != 0 || base::aparar(arvore->second) != "true") co_return std::nullopt;
-  auto status = saidaLocal({"git", "-C", pasta, "status", "--porcelain=v1", "--untracked-files=normal"}, 4s);
+  auto status = gitDasMetricas(pasta, {"status", "--porcelain=v1", "--untracked-files=normal"}, 4s);
   auto r = co_await std::move(status);
   if (!r || r->first != 0) co_return std::nullopt;
   co_return static_cast<std::int64_t>(linhasNaoVazias(r->second).size());

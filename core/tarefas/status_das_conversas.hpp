@@ -17,7 +17,14 @@
 
 namespace zerezi {
 
+// A row's status: work running, work that ended while the conversation was
+// not open and not seen since (`parado`), a failure not seen yet, or a call
+// for the person. A conversation with none has no entry.
 enum class StatusDaConversa { rodando, parado, falhou, aguardando };
+
+// The conversations that need the person: a paused task of the signed-in
+// account, a paused mission.
+std::set<std::string> conversasQuePrecisamDeVoce();
 
 class StatusDasConversas : public base::Ouvivel {
 public:
@@ -61,6 +68,19 @@ public:
   std::map<std::string, StatusDaConversa> estados;
   bool aguardando(const std::string& id) const { return aguardando_.count(id) > 0; }
   void recalcular();
+  // Applies one new picture of the work (W), the open conversation (A) and
+  // who needs the person (N) to the memory of what was seen; true when it
+  // changed.
+  bool observar(const std::map<std::string, TrabalhoNaLista>& trabalho, const std::string& atual,
+                const std::set<std::string>& precisam);
+  // The row statuses for that picture.
+  std::map<std::string, StatusDaConversa> todos(const std::map<std::string, TrabalhoNaLista>& trabalho,
+                                               const std::set<std::string>& precisam) const;
+
+  std::map<std::string, TrabalhoNaLista> trabalhoAnterior;
+  std::set<std::string> concluidasNaoVistas;
+  std::set<std::string> falhasVistas;
+  std::set<std::string> precisamVistas;
 
 private:
   static std::shared_ptr<const base::Zona> zonaDaConversa(std::string id);
@@ -81,6 +101,9 @@ private:
   EmFoco emFoco_;
   TrabalhoPorConversa trabalho_;
   std::multiset<std::string> aguardando_;
+  // A burst of changes makes one re-read, once the current work yields.
+  unsigned releitura_ = 0;
+  void agendarReleitura();
 };
 
 } // namespace zerezi

@@ -10,6 +10,8 @@
 #include "base/texto.hpp"
 
 #include "core/governanca/perfis_agente.hpp"
+#include "core/tarefas/tarefas_privado.hpp"
+#include "textos/idioma.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -19,29 +21,37 @@ Tarefas& Tarefas::instance() {
   return t;
 }
 
-Tarefas::Tarefas() = default;
-Tarefas::~Tarefas() = default;
+Tarefas::Tarefas() : estado_(std::make_unique<Estado>()) {}
+Tarefas::~Tarefas() {
+  for (auto& [id, fonte] : estado_->monitores) g_source_remove(fonte);
+}
 
 std::function<void(const Tarefa&)>& Tarefas::aoConcluir() {
   static std::function<void(const Tarefa&)> f;
   return f;
 }
 
-// Nothing is stored yet: the task store arrives with the task runner.
-base::Tarefa<void> Tarefas::carregarComandos() { co_return; }
-base::Tarefa<void> Tarefas::carregarAgentes() { co_return; }
-
 base::Tarefa<void> Tarefas::pararTudo() {
-  bool mudou = false;
-  for (auto& t : lista) {
-    if (!t.ativa()) continue;
-    t.estado = EstadoTarefa::cancelada;
-    mudou = true;
+  ++estado_->parandoTudo;
+  std::set<std::string> ids;
+  for (const auto& t : lista)
+    if ((t.estado == EstadoTarefa::rodando || t.estado == EstadoTarefa::pausada) && pertenceAContaAtual(t))
+      ids.insert(t.id);
+  for (const auto& [id, n] : estado_->trabalhos)
+    if (const Tarefa* t = porId(id); t && pertenceAContaAtual(*t)) ids.insert(id);
+  for (const auto& id : ids) {
+    try {
+      auto parar = this->parar(id);
+      co_await std::move(parar);
+    } catch (const std::exception&) {
+    }
   }
-  // A command marked stopped must not go on running.
-  encerrarProcessos();
-  if (mudou) notifyListeners();
-  co_return;
+  try {
+    auto drenar = _drenarMonitores(ids);
+    co_await std::move(drenar);
+  } catch (const std::exception&) {
+  }
+  --estado_->parandoTudo;
 }
 
 base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::string instrucao, std::string titulo,
@@ -87,9 +97,10 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
     throw std::runtime_error(
         "O Zerezi já tem 8 trabalhadores rodando neste aparelho. Aguarde ou cancele um deles antes de delegar outro.");
   Tarefa t;
-  gchar* id = g_uuid_string_random();
-  t.id = id;
-  g_free(id);
+  t.id = "a" + std::to_string(g_get_real_time());
+  while (porId(t.id)) t.id += "0";
+  t.dono = chaveDoDonoAtual();
+  t.modelo = base::aparar(modelo);
   t.titulo = base::aparar(titulo).empty() ? std::string("Trabalho delegado") : std::move(titulo);
   t.comando = std::move(instrucao);
   t.escopo = std::move(escopo);
@@ -103,7 +114,8 @@ base::Tarefa<Tarefa> Tarefas::iniciarTrabalhador(std::string conversaId, std::st
   t.criadaEm = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
-  lista.push_back(t);
+  t = adicionar(std::move(t));
+  base::disparar(_persistir(), "tarefas: gravar trabalhador");
   notifyListeners();
   // A run that fails ends the worker with the failure as its output.
   escopo_.disparar(
@@ -127,10 +139,14 @@ void Tarefas::concluir(const std::string& id, EstadoTarefa estado, std::string s
   for (auto& t : lista) {
     if (t.id != id) continue;
     t.estado = estado;
+    if (!t.fim) t.fim = g_get_real_time() / 1000;
     if (!saida.empty()) t.saida = std::move(saida);
     Tarefa copia = t;
+    base::disparar(_persistir(), "tarefas: gravar conclusão");
     notifyListeners();
-    if (auto& f = aoConcluir()) f(copia);
+    _notificarConclusaoSeCanonica(copia);
+    // A worker's slot is free again.
+    if (copia.agente) base::disparar(despacharParalelas(), "despachar tarefas paralelas");
     return;
   }
 }
@@ -145,8 +161,9 @@ void Tarefas::adotarTarefasConvidadas(const std::string& de, const std::string& 
     t.dono = chavePara;
     mudou = true;
   }
-  // Nothing is stored yet; the listeners learn of it.
-  if (mudou) notifyListeners();
+  if (!mudou) return;
+  base::disparar(_persistir(), "tarefas: gravar adoção");
+  notifyListeners();
 }
 
 const Tarefa* Tarefas::porId(const std::string& id) const {
@@ -197,9 +214,7 @@ void Tarefas::registrarEventoDaConversaFilha(const std::string& conversaFilhaId,
   if (conversaFilhaId.empty()) return;
   for (auto& t : lista) {
     if (!t.agente || t.conversaFilhaId != conversaFilhaId) continue;
-    t.eventos.push_back({std::move(tipo), std::move(rotulo), std::move(detalhe), g_get_real_time() / 1000});
-    constexpr std::size_t kMaximo = 200;
-    if (t.eventos.size() > kMaximo) t.eventos.erase(t.eventos.begin(), t.eventos.end() - kMaximo);
+    _adicionarEvento(t, std::move(tipo), std::move(rotulo), std::move(detalhe));
     notifyListeners();
     return;
   }
@@ -210,8 +225,29 @@ bool Tarefas::conversaVisivel(const std::string& conversaId) const {
 }
 
 bool Tarefas::pertenceAContaAtual(const Tarefa& tarefa) const {
-  if (!tarefa.dono.empty()) return tarefa.dono == Store::instance().chaveDoDonoDasTarefas();
+  if (!tarefa.dono.empty()) return tarefa.dono == chaveDoDonoAtual();
   return conversaVisivel(tarefa.conversaId);
+}
+
+std::string Tarefas::chaveDoDonoAtual() const {
+  return chaveDoDono ? chaveDoDono() : Store::instance().chaveDoDonoDasTarefas();
+}
+
+void Tarefas::_adicionarEvento(Tarefa& tarefa, std::string tipo, std::string rotulo, std::string detalhe) {
+  tarefa.eventos.push_back({std::move(tipo), std::move(rotulo), std::move(detalhe), g_get_real_time() / 1000});
+  constexpr std::size_t kMaximo = 200;
+  if (tarefa.eventos.size() > kMaximo) tarefa.eventos.erase(tarefa.eventos.begin(), tarefa.eventos.end() - kMaximo);
+}
+
+void Tarefas::_exigirDono(const Tarefa& tarefa) const {
+  if (!pertenceAContaAtual(tarefa))
+    throw std::logic_error(t("A conta mudou antes de iniciar a tarefa. Tente novamente na conversa atual."));
+}
+
+void Tarefas::_notificarConclusaoSeCanonica(const Tarefa& tarefa) {
+  const Tarefa* registrada = porId(tarefa.id);
+  if (!registrada || registrada->serie != tarefa.serie || !pertenceAContaAtual(*registrada)) return;
+  if (auto& f = aoConcluir()) f(*registrada);
 }
 
 std::vector<Tarefa> Tarefas::daContaAtual() const {

@@ -2,8 +2,11 @@
 // The task state: command tasks and delegated agent workers. The
 // application state gives it the worker operations and the visibility of
 // conversation ids; the conversation-status watcher listens to it.
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <string_view>
 #include <map>
 #include <memory>
 #include <optional>
@@ -28,6 +31,17 @@ struct InicioDeComando {
   std::optional<long long> duracaoEstimadaSegundos;
   // The folder is on the conversation's SSH host.
   bool remoto = false;
+  // The AI asked for it (the whole permission gate), not the person.
+  bool porIA = true;
+};
+
+// What a task's launcher prints itself: the first 16,384 bytes of its
+// standard output and error together.
+struct SaidaDoIniciador {
+  static constexpr std::size_t kCapacidade = 16384;
+  std::string bytes;
+  void acrescentar(std::string_view pedaco);
+  std::string texto() const;
 };
 
 // The tasks worth following, in this order: running ones, then paused ones,
@@ -35,6 +49,40 @@ struct InicioDeComando {
 // `incluirAgentes`; at most `limite` (clamped to 0..50).
 std::vector<Tarefa> tarefasParaAcompanhar(const std::vector<Tarefa>& tarefas, bool incluirAgentes = false,
                                           int limite = 4);
+
+namespace tarefas {
+
+// A POSIX single-quoted shell word.
+std::string _literalShell(const std::string& texto);
+// The wrapper that runs command.sh into output.log and publishes the exit
+// status into exit.code in one move.
+std::string scriptRunSh(const std::string& comandoSh, const std::string& saidaLog, const std::string& codigoSaida);
+// The pids of the tree under `raiz` in a `ps -axo pid=,ppid=` listing, every
+// descendant before its parent and the root last.
+std::vector<long long> pidsParaEncerrar(const std::string& listagem, long long raiz);
+// Measurements of the tree under `raiz` in `ps -axo pid=,ppid=[,value=]`
+// listings: processes (root included), resident bytes, share of the computer.
+long long processosArvoreUnix(const std::string& listagem, long long raiz);
+long long memoriaArvoreUnixBytes(const std::string& listagem, long long raiz);
+double cpuArvorePercentual(const std::string& listagem, long long raiz, int processadores);
+// The systemd-run arguments of a task unit (the program not included).
+std::vector<std::string> argumentosSystemdRun(const std::string& id, const std::string& pasta,
+                                              const LimitesTarefaLonga& limites, bool semRede,
+                                              const std::string& runSh, int processadores);
+int cpuQuotaSystemd(std::int64_t cpuPercentual, int processadores);
+
+struct ResultadoComPrazo {
+  int codigo = 0;
+  std::string erro;
+  std::string saida;
+};
+// A program started directly, its output read whole; none past the deadline
+// (then SIGKILL). A program that cannot start throws.
+base::Tarefa<std::optional<ResultadoComPrazo>> _executarProcessoComPrazo(std::string programa,
+                                                                         std::vector<std::string> argumentos,
+                                                                         std::chrono::milliseconds prazo);
+
+} // namespace tarefas
 
 class Tarefas : public base::Ouvivel {
 public:
@@ -52,6 +100,15 @@ public:
   std::function<base::Tarefa<bool>(Tarefa)> pausarTrabalhador;
   std::function<base::Tarefa<void>(Tarefa)> cancelarTrabalhador;
   std::function<base::Tarefa<nlohmann::json>(std::string conversaId)> fotografarDelegacao;
+  // The account of a stored conversation, none when there is no such
+  // conversation: a task never starts in another account's conversation.
+  std::function<base::Tarefa<std::optional<std::string>>(std::string conversaId)> contaDaConversa;
+  // The signed-in account's owner key (the application state's store);
+  // without the hook, the settings store's.
+  std::function<std::string()> chaveDoDono;
+  // The local account (`conta_local`) of the same store.
+  std::function<std::string()> contaLocal;
+  std::string chaveDoDonoAtual() const;
   // Whether a conversation id belongs to the current account's list.
   std::function<bool(const std::string& conversaId)> visivel;
   // Called with every concluded task (by this registry and the tool executor).
@@ -61,8 +118,33 @@ public:
 
   base::Tarefa<void> carregarComandos();
   base::Tarefa<void> carregarAgentes();
-  // Marks every running task cancelled.
+  // Stops every running or paused task of the signed-in account and waits
+  // for their watching work to end.
   base::Tarefa<void> pararTudo();
+  // Freezes a running command's whole process tree, or pauses a worker;
+  // false for anything else.
+  base::Tarefa<bool> pausar(std::string id);
+  // Lets a paused command run again under the current limits.
+  base::Tarefa<bool> retomar(std::string id);
+
+  // ---- task files ----
+  // The tasks folder (0700), created on every call.
+  std::string _raiz() const;
+  // Queues a full write of both task files; completes when it was written.
+  base::Tarefa<void> _persistir();
+  base::Tarefa<void> _persistirAgora();
+  // Appends one event, keeping the newest 200.
+  void _adicionarEvento(Tarefa& tarefa, std::string tipo, std::string rotulo, std::string detalhe = {});
+  // Raises the task-end callback for the registry's own, current record.
+  void _notificarConclusaoSeCanonica(const Tarefa& tarefa);
+  // Throws the account-changed state error unless the task is the account's.
+  void _exigirDono(const Tarefa& tarefa) const;
+  // Completes when none of these tasks has watching work left; 60 s at most.
+  base::Tarefa<void> _drenarMonitores(std::set<std::string> ids);
+  // For tests: where the task folder lives instead of the support folder.
+  void definirRaizParaTestes(std::string raiz) { raizDeTestes_ = std::move(raiz); }
+  // For tests: the pulse interval of the local watch.
+  std::chrono::milliseconds intervaloDoMonitor{1000};
 
   // Records a worker, starts it through `executarTrabalhador` and answers
   // its record. Throws with a text for the model without that hook, or when
@@ -81,7 +163,8 @@ public:
                                InicioDeComando opcoes = {});
   // Ends a running or paused command task with everything it started, or
   // cancels a worker; true when something was stopped.
-  base::Tarefa<bool> parar(std::string id);
+  // `nota` is what the output gets to say who stopped it.
+  base::Tarefa<bool> parar(std::string id, std::string nota = "\n[parada por você]\n");
   // Hands a running or paused worker new guidance, a paused one running
   // again; false for any other task.
   base::Tarefa<bool> orientar(std::string id, std::string orientacao);
@@ -91,6 +174,35 @@ public:
   // Every task, newest first.
   std::vector<Tarefa> tudo() const;
   std::vector<Tarefa> daConversa(const std::string& conversaId) const;
+
+  // ---- focus mode ----
+  // Switches to the focus profile and pauses the account's running local
+  // tasks (and their conversations' missions); one protection at a time.
+  base::Tarefa<void> protegerPcPorTravamento();
+  // One resource sample of a running local command (at most every 10 s).
+  base::Tarefa<void> _medirRecursos(std::string id);
+  std::optional<double> _tamanhoSaidaMb(const Tarefa& tarefa) const;
+
+  // ---- parallel workers ----
+  // Checks a parallel task's git area before it starts; throws with the
+  // reason when the area is not as recorded. Without it nothing is checked.
+  std::function<base::Tarefa<void>(const Tarefa&)> validarAreaParalela;
+  // A worker that works in its own git area (`area`: the area's compact JSON
+  // with its "id"): created paused in the queue and dispatched when a slot
+  // is free.
+  base::Tarefa<Tarefa> iniciarTrabalhadorParalelo(std::string conversaId, std::string pedido, std::string titulo,
+                                                  std::string area);
+  // Starts queued parallel tasks of the signed-in account, oldest first,
+  // while there are slots; a task that cannot start is paused with why.
+  base::Tarefa<void> despacharParalelas();
+  bool _temVagaParalela(const Tarefa& tarefa) const;
+  std::vector<Tarefa> filaParalelaDaConta() const;
+  int limiteParalelas() const;
+  // Puts a paused parallel task back in the queue.
+  base::Tarefa<bool> enfileirarParalela(std::string id);
+  // Records a worker's end unless it was stopped or paused meanwhile, then
+  // dispatches the queue again.
+  base::Tarefa<void> concluirAgente(std::string id, EstadoTarefa estado, std::string texto, std::string modelo = {});
 
   // Records the end of a task and calls the concluded-task hook.
   void concluir(const std::string& id, EstadoTarefa estado, std::string saida = {});
@@ -112,14 +224,47 @@ public:
   bool pertenceAContaAtual(const Tarefa& tarefa) const;
   std::vector<Tarefa> daContaAtual() const;
 
-private:
-  struct Processo;
-  base::Tarefa<void> acompanhar(std::string id, std::shared_ptr<Processo> processo);
-  // Sends every running command's process group the end signal.
-  void encerrarProcessos();
-  Tarefa* achar(const std::string& id);
+  struct Estado;
+  struct Lancador;
+  // The watch timer's entry.
+  void pulsarParaMonitor(const std::string& id);
 
-  std::map<std::string, std::shared_ptr<Processo>> processos_;
+private:
+  void _validarRecursosAntesDeIniciar(const std::string& pasta);
+  base::Tarefa<void> _pararArvoreLocal(long long pid);
+  // Commands
+  base::Tarefa<void> _iniciarLocal(std::string id, std::string pasta, std::string escopo);
+  void _falhouAoIniciar(const std::string& id, const std::string& falha);
+  base::Tarefa<void> _aguardarLancador(std::string id, std::shared_ptr<Lancador> lancador);
+  void _monitorarLocal(const std::string& id);
+  void _pulsarLocal(const std::string& id);
+  bool _monitorAtivo(const std::string& id, std::uint64_t serie) const;
+  base::Tarefa<void> _verificarTarefaLocal(std::string id);
+  base::Tarefa<bool> _concluirLocalSeDisponivel(std::string id, std::uint64_t serie);
+  base::Tarefa<void> _encerrou(std::string id, int codigo);
+  void _lerSaida(Tarefa& tarefa);
+  void _limparMonitor(const std::string& id);
+  void _registrarFalhaMonitor(const Tarefa& tarefa, const std::string& falha);
+  void _acompanhar(const std::string& id, base::Tarefa<void> trabalho, std::string oque);
+  base::Tarefa<bool> _controlarFocoComando(std::string id, bool pausar);
+  base::Tarefa<void> _pararComando(std::string id);
+  // Ceilings
+  base::Tarefa<bool> _discoAbaixoDaReserva(std::string id);
+  base::Tarefa<bool> _memoriaAcimaDoTeto(std::string id);
+  base::Tarefa<bool> _cpuAcimaDoTeto(std::string id);
+  base::Tarefa<bool> _processosAcimaDoTeto(std::string id);
+  base::Tarefa<void> _interromperPorRecurso(std::string id, std::string evento, std::string texto);
+  LimitesTarefaLonga _limites(Tarefa& tarefa);
+  void _recuperar(Tarefa& tarefa);
+  base::Tarefa<void> _carregar(bool agentes);
+  Tarefa* achar(const std::string& id);
+  Tarefa& adicionar(Tarefa tarefa);
+
+  bool despachando_ = false;
+  bool protegendo_ = false;
+  std::unique_ptr<Estado> estado_;
+  std::string raizDeTestes_;
+  std::uint64_t proximaSerie_ = 1;
   base::EscopoDeTarefas escopo_;
 };
 

@@ -1,72 +1,188 @@
-// Command tasks: a shell command in its own process group, its output
-// collected as it comes, its end recorded with the exit status.
-#include <csignal>
-#include <cstdlib>
-
+// Command tasks: one shell command run detached from the turn, its output
+// and exit status kept in the task's folder so that it outlives a restart,
+// watched every second, held under its ceilings, paused and stopped with its
+// whole process tree.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <gio/gio.h>
 #include <glib.h>
 
-#include <chrono>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
+#include <thread>
+#include <nlohmann/json.hpp>
 
 #include "base/objeto_g.hpp"
+#include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "core/checkpoints/checkpoints_comandos.hpp"
 #include "core/ferramentas/decodificacao_da_saida.hpp"
+#include "core/governanca/contexto_de_edicao.hpp"
 #include "core/governanca/permissoes.hpp"
-#include "core/tarefas/tarefas.hpp"
+#include "core/tarefas/controle_foco_tarefa.hpp"
+#include "core/tarefas/tarefas_privado.hpp"
+#include "core/terminal/terminal.hpp"
+#include "data/arquivo_atomico.hpp"
+#include "data/log_local.hpp"
+#include "data/preferencias/store.hpp"
+#include "textos/idioma.hpp"
 
 namespace zerezi {
+namespace fs = std::filesystem;
 namespace {
 
-constexpr std::size_t kTetoDaSaida = 60000;
-constexpr char kInicioCortado[] = "[... início cortado ...]";
+std::int64_t comandoAgoraMs() { return g_get_real_time() / 1000; }
 
-// Before exec: leading its own group lets a stop reach every child.
-void tarefasNovoGrupo(gpointer) { setpgid(0, 0); }
+// Leading its own group keeps the task out of the application's signals.
+void comandoNovoGrupo(gpointer) { setpgid(0, 0); }
 
-std::int64_t tarefasAgoraMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+std::string comandoUuid() {
+  gchar* u = g_uuid_string_random();
+  std::string r = u;
+  g_free(u);
+  return r;
 }
 
-void tarefasAcrescentar(std::string& saida, std::string_view pedaco) {
-  saida += pedaco;
-  if (base::comprimentoUtf16(saida) <= kTetoDaSaida) return;
-  // Keep the newest text, cut at a character boundary.
-  std::size_t corte = saida.size() > kTetoDaSaida ? saida.size() - kTetoDaSaida : 0;
-  while (corte < saida.size() && (static_cast<unsigned char>(saida[corte]) & 0xC0) == 0x80) ++corte;
-  std::string resto = saida.substr(corte);
-  if (resto.starts_with(kInicioCortado)) resto.erase(0, sizeof kInicioCortado - 1);
-  saida = kInicioCortado + resto;
+int comandoProcessadores() {
+  const unsigned n = std::thread::hardware_concurrency();
+  return n > 0 ? static_cast<int>(n) : 1;
+}
+
+// Whether a unit can be run with `systemd-run --user` here: asked once.
+struct SondaDeIsolamento {
+  bool forte = false;
+  std::string diagnostico;
+};
+
+base::Tarefa<SondaDeIsolamento> comandoSondarIsolamento() {
+  static std::optional<SondaDeIsolamento> sabido;
+  if (sabido) co_return *sabido;
+  SondaDeIsolamento s;
+  try {
+    auto rodar = tarefas::_executarProcessoComPrazo(
+        "systemd-run", {"--user", "--quiet", "--wait", "--collect", "/bin/true"}, std::chrono::seconds(5));
+    auto r = co_await std::move(rodar);
+    s.forte = r && r->codigo == 0;
+  } catch (const std::exception&) {
+    s.forte = false;
+  }
+  s.diagnostico = s.forte ? "Cada tarefa roda numa unidade systemd do usuário, com limites de memória, CPU e processos."
+                          : "Sem gerenciador systemd do usuário: o Zerezi mede a árvore de processos e aplica os limites.";
+  sabido = s;
+  co_return s;
+}
+
+std::optional<std::int64_t> comandoLivreMb(const std::string& pasta) {
+  struct statvfs v {};
+  if (pasta.empty() || statvfs(pasta.c_str(), &v) != 0) return std::nullopt;
+  return static_cast<std::int64_t>(v.f_bavail) * static_cast<std::int64_t>(v.f_frsize) / (1024 * 1024);
+}
+
+bool comandoPidVivo(std::optional<long long> pid) {
+  return pid && *pid >= 1 && fs::exists("/proc/" + std::to_string(*pid));
+}
+
+std::string comandoLerArquivo(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// A file of the task folder, private to this user from the start.
+void comandoCriarPrivado(const std::string& caminho) {
+  const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw std::runtime_error("não foi possível criar " + caminho);
+  ::close(fd);
+}
+
+// The limits the settings give this computer; before the settings are
+// loaded, the recommended ones.
+LimitesTarefaLonga comandoLimitesAtuais() {
+  Store& store = Store::instance();
+  if (store.pronto()) return store.limitesParaHardware(store.hardware());
+  return LimitesTarefaLonga::calcular(detectarHardwareTarefaLonga(), PerfilTarefaLonga::recomendado);
+}
+
+std::string comandoPoliticaDeRede() {
+  return Store::instance().pronto() ? Store::instance().politicaRedeTarefaLonga() : std::string("permissoes");
 }
 
 } // namespace
 
-struct Tarefas::Processo {
-  GSubprocess* p = nullptr;
-  pid_t grupo = 0;
-  bool parado = false;
-  ~Processo() {
-    if (!p) return;
-    if (grupo > 0 && !g_subprocess_get_identifier(p)) grupo = 0;
-    if (grupo > 0) kill(-grupo, SIGKILL);
-    g_object_unref(p);
-  }
-};
-
-void Tarefas::encerrarProcessos() {
-  for (auto& [id, processo] : processos_) {
-    processo->parado = true;
-    if (processo->grupo > 0) kill(-processo->grupo, SIGTERM);
-  }
+void SaidaDoIniciador::acrescentar(std::string_view pedaco) {
+  if (bytes.size() >= kCapacidade) return;
+  bytes.append(pedaco.substr(0, kCapacidade - bytes.size()));
 }
+
+std::string SaidaDoIniciador::texto() const { return decodificarSaidaDeComando(bytes); }
+
+namespace tarefas {
+
+base::Tarefa<std::optional<ResultadoComPrazo>> _executarProcessoComPrazo(std::string programa,
+                                                                         std::vector<std::string> argumentos,
+                                                                         std::chrono::milliseconds prazo) {
+  std::vector<std::string> linha = {std::move(programa)};
+  linha.insert(linha.end(), argumentos.begin(), argumentos.end());
+  base::Cancelamento cancelar;
+  auto processo = std::make_shared<std::optional<base::ResultadoDeProcesso>>();
+  auto falha = std::make_shared<std::exception_ptr>();
+  auto terminou = std::make_shared<bool>(false);
+  base::EscopoDeTarefas escopo;
+  escopo.disparar(
+      [](std::vector<std::string> l, base::Cancelamento c, std::shared_ptr<std::optional<base::ResultadoDeProcesso>> r,
+         std::shared_ptr<std::exception_ptr> f, std::shared_ptr<bool> fim) -> base::Tarefa<void> {
+        try {
+          auto rodar = base::executarProcesso(std::move(l), {}, c);
+          *r = co_await std::move(rodar);
+        } catch (...) {
+          *f = std::current_exception();
+        }
+        *fim = true;
+      }(std::move(linha), cancelar, processo, falha, terminou),
+      "processo com prazo");
+  const auto limite = std::chrono::steady_clock::now() + prazo;
+  while (!*terminou && std::chrono::steady_clock::now() < limite) co_await base::esperar(std::chrono::milliseconds(20));
+  if (!*terminou) {
+    // Cancelling kills the child and its group.
+    cancelar.cancelar();
+    for (int i = 0; i < 100 && !*terminou; ++i) co_await base::esperar(std::chrono::milliseconds(20));
+    co_return std::nullopt;
+  }
+  if (*falha) {
+    try {
+      std::rethrow_exception(*falha);
+    } catch (const base::TarefaCancelada&) {
+      co_return std::nullopt;
+    }
+  }
+  if (!*processo) co_return std::nullopt;
+  co_return ResultadoComPrazo{.codigo = (*processo)->status,
+                              .erro = decodificarSaidaDeComando((*processo)->erros),
+                              .saida = decodificarSaidaDeComando((*processo)->saida)};
+}
+
+} // namespace tarefas
 
 Tarefa* Tarefas::achar(const std::string& id) {
   for (auto& t : lista)
     if (t.id == id) return &t;
   return nullptr;
+}
+
+Tarefa& Tarefas::adicionar(Tarefa tarefa) {
+  tarefa.serie = proximaSerie_++;
+  lista.push_back(std::move(tarefa));
+  return lista.back();
 }
 
 std::vector<Tarefa> Tarefas::daConversa(const std::string& conversaId) const {
@@ -76,110 +192,793 @@ std::vector<Tarefa> Tarefas::daConversa(const std::string& conversaId) const {
   return r;
 }
 
+LimitesTarefaLonga Tarefas::_limites(Tarefa& tarefa) {
+  if (tarefa.limitesAdmitidos) return *tarefa.limitesAdmitidos;
+  const HardwareTarefaLonga hw = tarefa.remoto || !Store::instance().pronto() ? HardwareTarefaLonga{}
+                                                                            : Store::instance().hardware();
+  const LimitesTarefaLonga l = pertenceAContaAtual(tarefa) && Store::instance().pronto()
+                                   ? Store::instance().limitesParaHardware(hw)
+                                   : LimitesTarefaLonga::calcular(hw, PerfilTarefaLonga::recomendado);
+  tarefa.limitesAdmitidos = l;
+  return l;
+}
+
+// ---- admission ----
+
 base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaId, std::string titulo,
                                       InicioDeComando opcoes) {
   if (opcoes.execucaoBasicaDeRevisao && !opcoes.protegerConclusao)
     throw std::invalid_argument("A execução básica de revisão exige conclusão protegida.");
-  if (opcoes.remoto) throw std::runtime_error("Tarefas em servidor SSH ainda não rodam em segundo plano.");
-  auto portao = Permissoes::instance().exigirComando(Capacidade::terminalLocal, comando, opcoes.escopo);
-  co_await std::move(portao);
-  // Stdin stays /dev/null: there is no keyboard behind a task.
-  base::ObjetoG<GSubprocessLauncher> lancador(
-      g_subprocess_launcher_new(GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_MERGE)));
-  if (opcoes.pasta && !opcoes.pasta->empty()) g_subprocess_launcher_set_cwd(lancador.get(), opcoes.pasta->c_str());
-  g_subprocess_launcher_set_child_setup(lancador.get(), tarefasNovoGrupo, nullptr, nullptr);
-  GError* erro = nullptr;
-  const char* argv[] = {"/bin/sh", "-c", comando.c_str(), nullptr};
-  GSubprocess* p = g_subprocess_launcher_spawnv(lancador.get(), argv, &erro);
-  if (!p) {
-    std::string m = erro->message;
-    g_error_free(erro);
-    throw std::runtime_error("A tarefa não começou: " + m);
+  const std::string dono = chaveDoDonoAtual();
+  // Admissions run one at a time, the whole local start included.
+  auto vez = co_await estado_->admissoes.vez();
+  const std::string contaMudou = t("A conta mudou antes de iniciar a tarefa. Tente novamente na conversa atual.");
+  if (chaveDoDonoAtual() != dono) throw std::logic_error(contaMudou);
+  if (!conversaId.empty() && contaDaConversa) {
+    auto ler = contaDaConversa(conversaId);
+    const std::optional<std::string> conta = co_await std::move(ler);
+    const std::string local =
+        contaLocal ? base::minusculas(base::aparar(contaLocal()))
+        : Store::instance().pronto() ? base::minusculas(base::aparar(Store::instance().contaLocal()))
+                                     : std::string();
+    const std::string dela = conta ? base::minusculas(base::aparar(*conta)) : std::string();
+    // A conversation of no account is open to a guest or to nobody signed in.
+    const bool aceita = !conta || dela == local || (dela.empty() && (local.empty() || donoConvidado(local)));
+    if (!aceita) throw std::logic_error(contaMudou);
   }
-  auto processo = std::make_shared<Processo>();
-  processo->p = p;
-  if (const char* id = g_subprocess_get_identifier(p)) processo->grupo = pid_t(std::atoll(id));
 
-  Tarefa t;
-  gchar* id = g_uuid_string_random();
-  t.id = id;
-  g_free(id);
-  t.titulo = titulo.empty() ? comando : std::move(titulo);
-  t.comando = std::move(comando);
-  t.pasta = opcoes.pasta.value_or("");
-  t.remoto = opcoes.remoto;
-  t.conversaId = std::move(conversaId);
-  t.estado = EstadoTarefa::rodando;
-  t.criadaEm = tarefasAgoraMs();
-  t.inicio = g_get_monotonic_time();
-  lista.push_back(t);
-  processos_[t.id] = processo;
+  const Terminal* terminal = Terminais::instance().existente(conversaId);
+  const bool remota = opcoes.remoto || (terminal && terminal->destino == Destino::ssh);
+  std::string pasta = base::aparar(opcoes.pasta.value_or(""));
+  if (Permissoes::naCercaDaDazudir()) {
+    if (pasta.empty()) {
+      const auto cerca = Permissoes::pastasDaCercaDaDazudir();
+      pasta = cerca.empty() ? std::string() : cerca.front();
+    }
+    if (remota || !Permissoes::instance().dentroDaCerca(pasta))
+      throw std::logic_error(t("A Dazudir só usa pastas locais liberadas."));
+  }
+  if (remota) throw std::runtime_error(t("Tarefas em servidor SSH ainda não rodam em segundo plano."));
+  const Capacidade capacidade = remota ? Capacidade::terminalSsh : Capacidade::terminalLocal;
+  if (opcoes.porIA) {
+    auto portao = Permissoes::instance().exigirComando(capacidade, comando, opcoes.escopo);
+    co_await std::move(portao);
+  } else if (Permissoes::instance().de(capacidade) == Permissao::negar) {
+    throw std::runtime_error(t(std::string(nomeDe(capacidade)) + " está desligado nos Ajustes."));
+  }
+  _validarRecursosAntesDeIniciar(pasta);
+  if (chaveDoDonoAtual() != dono) throw std::logic_error(contaMudou);
+  ContextoDeEdicao::conferir();
+
+  Tarefa nova;
+  nova.id = "t" + comandoUuid();
+  nova.comando = comando;
+  nova.conversaId = conversaId;
+  nova.dono = dono;
+  nova.escopo = opcoes.escopo;
+  nova.pasta = pasta;
+  nova.remoto = remota;
+  nova.titulo = base::aparar(titulo).empty() ? comando : base::aparar(titulo);
+  nova.politicaRede = comandoPoliticaDeRede();
+  nova.criadaEm = comandoAgoraMs();
+  nova.inicio = g_get_monotonic_time();
+  nova.limitesAdmitidos = comandoLimitesAtuais();
+  const std::string id = nova.id;
+  adicionar(std::move(nova));
+  if (opcoes.protegerConclusao) estado_->protegidas.insert(id);
   notifyListeners();
-  escopo_.disparar(acompanhar(t.id, processo), "tarefa " + t.id);
-  co_return t;
+  auto comecar = _iniciarLocal(id, pasta, opcoes.escopo);
+  co_await std::move(comecar);
+  vez.soltar();
+
+  auto anotar = Permissoes::instance().anotar(capacidade, comando, "em segundo plano");
+  co_await std::move(anotar);
+  const Tarefa* t = porId(id);
+  co_return t ? *t : Tarefa{};
 }
 
-base::Tarefa<void> Tarefas::acompanhar(std::string id, std::shared_ptr<Processo> processo) {
-  GInputStream* entrada = g_subprocess_get_stdout_pipe(processo->p);
-  while (true) {
-    auto r = co_await base::gio([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-      g_input_stream_read_bytes_async(entrada, 65536, G_PRIORITY_DEFAULT, c, cb, d);
-    });
-    GError* erro = nullptr;
-    GBytes* bytes = g_input_stream_read_bytes_finish(entrada, r, &erro);
-    if (erro) g_error_free(erro);
-    gsize n = 0;
-    const char* dados = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &n)) : nullptr;
-    if (!bytes || n == 0) {
-      if (bytes) g_bytes_unref(bytes);
-      break;
+void Tarefas::_validarRecursosAntesDeIniciar(const std::string& pasta) {
+  int rodando = 0;
+  for (const auto& t : lista)
+    if (!t.agente && !t.remoto && t.estado == EstadoTarefa::rodando) ++rodando;
+  const LimitesTarefaLonga limites = comandoLimitesAtuais();
+  if (rodando >= limites.processosLocais)
+    throw std::logic_error(
+        t("Limite de processos locais atingido. Aguarde uma tarefa terminar ou aumente o limite em Tarefas longas."));
+  for (const std::string& lugar : {_raiz(), pasta}) {
+    if (lugar.empty()) continue;
+    const auto livre = comandoLivreMb(lugar);
+    if (!livre) {
+      LogLocal::instance().registrar("tarefa_espaco_indisponivel", {{"pasta", lugar}}, NivelDoLog::aviso);
+      continue;
     }
-    if (Tarefa* t = achar(id)) {
-      tarefasAcrescentar(t->saida, std::string_view(dados, n));
-      t->ultimaSaida = g_get_monotonic_time();
+    if (*livre < limites.reservaDiscoMb) {
+      LogLocal::instance().registrar("tarefa_espaco_insuficiente", {{"livre_mb", *livre}}, NivelDoLog::aviso);
+      throw std::logic_error(
+          t("Pouco espaço livre para iniciar a tarefa. Libere espaço ou reduza a reserva em Tarefas longas."));
     }
-    g_bytes_unref(bytes);
   }
-  auto fim = co_await base::gio([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    g_subprocess_wait_async(processo->p, c, cb, d);
-  });
-  g_subprocess_wait_finish(processo->p, fim, nullptr);
-  processo->grupo = 0; // reaped: the id may belong to someone else now
-  std::optional<int> codigo;
-  if (g_subprocess_get_if_exited(processo->p)) codigo = g_subprocess_get_exit_status(processo->p);
-  processos_.erase(id);
-  Tarefa* t = achar(id);
-  if (!t || t->estado == EstadoTarefa::cancelada) co_return;
-  t->codigoSaida = codigo;
-  // Decoded once whole: a chunk may end inside a character.
-  t->saida = decodificarSaidaDeComando(t->saida);
-  const EstadoTarefa estado = processo->parado  ? EstadoTarefa::cancelada
-                              : codigo == 0     ? EstadoTarefa::terminou
-                                                : EstadoTarefa::falhou;
-  concluir(id, estado);
 }
 
-base::Tarefa<bool> Tarefas::parar(std::string id) {
-  Tarefa* t = achar(id);
-  if (!t || (t->estado != EstadoTarefa::rodando && t->estado != EstadoTarefa::pausada)) co_return false;
-  auto it = processos_.find(id);
-  if (it == processos_.end()) {
-    const Tarefa copia = *t;
-    concluir(id, EstadoTarefa::cancelada);
+// ---- local start ----
+
+struct Tarefas::Lancador {
+  GSubprocess* p = nullptr;
+  SaidaDoIniciador saida;
+  int leiturasAbertas = 0;
+  ~Lancador() {
+    if (p) g_object_unref(p);
+  }
+};
+
+base::Tarefa<void> Tarefas::_iniciarLocal(std::string id, std::string pasta, std::string escopo) {
+  try {
+    Tarefa* tarefa = achar(id);
+    if (!tarefa) co_return;
+    _exigirDono(*tarefa);
+    CheckpointsComandos::instance().validarEscopo(escopo);
+    if (!estado_->protegidas.count(id) && !pasta.empty()) {
+      auto foto = SnapshotsProjeto::instance().antesDeComandoLocal(pasta);
+      auto snapshot = co_await std::move(foto);
+      auto abrir = CheckpointsComandos::instance().antes(id, escopo, pasta, snapshot);
+      co_await std::move(abrir);
+    }
+    const fs::path raiz = _raiz();
+    const fs::path pastaDaTarefa = raiz / id;
+    fs::create_directories(pastaDaTarefa);
+    fs::permissions(pastaDaTarefa, fs::perms::owner_all, fs::perm_options::replace);
+    const bool semRede = (tarefa = achar(id)) && tarefa->politicaRede == "bloqueada";
+    auto sondar = comandoSondarIsolamento();
+    const SondaDeIsolamento sonda = co_await std::move(sondar);
+    if (semRede && !sonda.forte)
+      throw std::logic_error(t("A missão exige rede bloqueada, mas este sistema não ofereceu uma cerca de rede "
+                               "verificável. A tarefa não foi iniciada."));
+    tarefa = achar(id);
+    if (!tarefa) co_return;
+    const std::string comandoSh = (pastaDaTarefa / "command.sh").string();
+    const std::string runSh = (pastaDaTarefa / "run.sh").string();
+    const std::string saidaLog = (pastaDaTarefa / "output.log").string();
+    const std::string codigo = (pastaDaTarefa / "exit.code").string();
+    tarefa->saidaArquivo = saidaLog;
+    tarefa->estadoArquivo = codigo;
+    tarefa->nivelIsolamento = sonda.forte ? "forte" : "monitorado";
+    tarefa->mecanismoIsolamento = sonda.forte ? "systemd/cgroup" : "monitor Zerezi";
+    tarefa->diagnosticoIsolamento = sonda.diagnostico;
+    const std::string comando = tarefa->comando;
+    OpcoesDeGravacao privado{.modoPosix = 0600};
+    auto gravarComando = ArquivoAtomico::gravarBytes(comandoSh, {comando.begin(), comando.end()}, privado);
+    co_await std::move(gravarComando);
+    const std::string script = tarefas::scriptRunSh(comandoSh, saidaLog, codigo);
+    auto gravarScript = ArquivoAtomico::gravarBytes(runSh, {script.begin(), script.end()}, privado);
+    co_await std::move(gravarScript);
+    comandoCriarPrivado(saidaLog);
+
+    tarefa = achar(id);
+    if (!tarefa) co_return;
+    const std::string trabalho = pasta.empty() ? fs::current_path().string() : pasta;
+    const LimitesTarefaLonga limites = _limites(*tarefa);
+    std::vector<std::string> argv;
+    if (sonda.forte) {
+      argv = {"systemd-run"};
+      for (auto& a : tarefas::argumentosSystemdRun(id, trabalho, limites, semRede, runSh, comandoProcessadores()))
+        argv.push_back(std::move(a));
+      tarefa->alvoIsolamento = "zerezi-task-" + id;
+    } else {
+      argv = {"/usr/bin/nice", "-n", std::to_string(limites.nice), "/bin/sh", runSh};
+    }
+    auto persistir = _persistir();
+    co_await std::move(persistir);
+    if (!(tarefa = achar(id))) co_return;
+    _exigirDono(*tarefa);
+    ContextoDeEdicao::conferir();
+
+    base::ObjetoG<GSubprocessLauncher> iniciador(g_subprocess_launcher_new(GSubprocessFlags(
+        G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE)));
+    g_subprocess_launcher_set_cwd(iniciador.get(), trabalho.c_str());
+    g_subprocess_launcher_set_child_setup(iniciador.get(), comandoNovoGrupo, nullptr, nullptr);
+    std::vector<const char*> cargv;
+    for (const auto& a : argv) cargv.push_back(a.c_str());
+    cargv.push_back(nullptr);
+    GError* erro = nullptr;
+    GSubprocess* p = g_subprocess_launcher_spawnv(iniciador.get(), cargv.data(), &erro);
+    if (!p) {
+      std::string m = erro ? erro->message : "";
+      if (erro) g_error_free(erro);
+      throw std::runtime_error(t("A tarefa não começou: ") + m);
+    }
+    auto lancador = std::make_shared<Lancador>();
+    lancador->p = p;
+    // No keyboard behind a task.
+    g_output_stream_close(g_subprocess_get_stdin_pipe(p), nullptr, nullptr);
+    estado_->lancadores[id] = lancador;
+    if (const char* pid = g_subprocess_get_identifier(p)) tarefa->pidOs = std::atoll(pid);
+    auto persistir2 = _persistir();
+    co_await std::move(persistir2);
+    _monitorarLocal(id);
+    _acompanhar(id, _aguardarLancador(id, lancador), "iniciador " + id);
+  } catch (const std::exception& e) {
+    _falhouAoIniciar(id, e.what());
+  }
+}
+
+void Tarefas::_falhouAoIniciar(const std::string& id, const std::string& falha) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa) return;
+  tarefa->estado = EstadoTarefa::falhou;
+  tarefa->fim = comandoAgoraMs();
+  tarefa->_escrever(falha);
+  // A ticket opened before the start is not left waiting.
+  base::disparar(CheckpointsComandos::instance().finalizarComando(id), "tarefas: fechar ticket");
+  base::disparar(_persistir(), "tarefas: gravar falha de início");
+  notifyListeners();
+  _notificarConclusaoSeCanonica(*tarefa);
+}
+
+base::Tarefa<void> Tarefas::_aguardarLancador(std::string id, std::shared_ptr<Lancador> lancador) {
+  GSubprocess* p = lancador->p;
+  // Both streams are read whole, at most 16 KB kept.
+  auto ler = [](GInputStream* fluxo, std::shared_ptr<Lancador> l) -> base::Tarefa<void> {
+    ++l->leiturasAbertas;
+    while (true) {
+      auto r = co_await base::gio([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        g_input_stream_read_bytes_async(fluxo, 65536, G_PRIORITY_DEFAULT, c, cb, d);
+      });
+      GBytes* bytes = g_input_stream_read_bytes_finish(fluxo, r, nullptr);
+      gsize n = 0;
+      const char* dados = bytes ? static_cast<const char*>(g_bytes_get_data(bytes, &n)) : nullptr;
+      if (!bytes || n == 0) {
+        if (bytes) g_bytes_unref(bytes);
+        break;
+      }
+      l->saida.acrescentar(std::string_view(dados, n));
+      g_bytes_unref(bytes);
+    }
+    --l->leiturasAbertas;
+  };
+  _acompanhar(id, ler(g_subprocess_get_stdout_pipe(p), lancador), "saída do iniciador");
+  _acompanhar(id, ler(g_subprocess_get_stderr_pipe(p), lancador), "erros do iniciador");
+  auto fim = co_await base::gio([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+    g_subprocess_wait_async(p, c, cb, d);
+  });
+  g_subprocess_wait_finish(p, fim, nullptr);
+  const int status = g_subprocess_get_if_exited(p) ? g_subprocess_get_exit_status(p)
+                     : g_subprocess_get_if_signaled(p) ? -g_subprocess_get_term_sig(p)
+                                                       : -1;
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || !_monitorAtivo(id, tarefa->serie)) co_return;
+  const std::uint64_t serie = tarefa->serie;
+  auto it = estado_->lancadores.find(id);
+  if (it != estado_->lancadores.end() && it->second == lancador) {
+    // The launcher note: only when the command did not publish its status.
+    for (int i = 0; i < 100 && lancador->leiturasAbertas > 0; ++i) co_await base::esperar(std::chrono::milliseconds(20));
+    tarefa = achar(id);
+    if (tarefa && !tarefa->estadoArquivo.empty() && !tarefa->saidaArquivo.empty() &&
+        !fs::exists(tarefa->estadoArquivo)) {
+      const std::string texto = base::aparar(lancador->saida.texto());
+      if (status != 0 || !texto.empty()) {
+        const std::string mecanismo = tarefa->mecanismoIsolamento.empty() ? "cmd" : tarefa->mecanismoIsolamento;
+        std::string nota = "\n[Zerezi] " +
+                           std::string(t("O comando não registrou o próprio código de saída: o processo que o "
+                                         "inicia terminou antes.")) +
+                           " (" + mecanismo + ", rc=" + std::to_string(status) + ")\n" +
+                           (texto.empty() ? "[Zerezi] " + std::string(t("O iniciador não deixou mensagem de erro."))
+                                          : texto) +
+                           "\n";
+        std::ofstream log(tarefa->saidaArquivo, std::ios::app | std::ios::binary);
+        log << nota;
+        log.flush();
+        if (!log) tarefa->_escrever(nota);
+        LogLocal::instance().registrar(
+            "tarefa_iniciador_falhou", {{"codigo", status}, {"mecanismo", mecanismo}, {"com_mensagem", !texto.empty()}},
+            NivelDoLog::aviso);
+      }
+    }
+    if (!(tarefa = achar(id)) || !_monitorAtivo(id, serie)) co_return;
+  }
+  estado_->statusDoLancador[id] = status;
+  _acompanhar(id, _verificarTarefaLocal(id), "verificação " + id);
+}
+
+// ---- watching ----
+
+namespace {
+
+struct PulsoDoMonitor {
+  Tarefas* tarefas;
+  std::string id;
+};
+
+gboolean comandoAoPulsar(gpointer dado) {
+  auto* pulso = static_cast<PulsoDoMonitor*>(dado);
+  pulso->tarefas->pulsarParaMonitor(pulso->id);
+  return G_SOURCE_CONTINUE;
+}
+
+void comandoSoltarPulso(gpointer dado) { delete static_cast<PulsoDoMonitor*>(dado); }
+
+} // namespace
+
+void Tarefas::pulsarParaMonitor(const std::string& id) { _pulsarLocal(id); }
+
+void Tarefas::_monitorarLocal(const std::string& id) {
+  if (auto it = estado_->monitores.find(id); it != estado_->monitores.end()) {
+    g_source_remove(it->second);
+    estado_->monitores.erase(it);
+  }
+  _pulsarLocal(id);
+  estado_->monitores[id] = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(intervaloDoMonitor.count()),
+                                              comandoAoPulsar, new PulsoDoMonitor{this, id}, comandoSoltarPulso);
+}
+
+void Tarefas::_pulsarLocal(const std::string& id) {
+  const Tarefa* tarefa = porId(id);
+  if (!tarefa || !_monitorAtivo(id, tarefa->serie)) return;
+  _acompanhar(id, _verificarTarefaLocal(id), "verificação " + id);
+}
+
+bool Tarefas::_monitorAtivo(const std::string& id, std::uint64_t serie) const {
+  const Tarefa* tarefa = porId(id);
+  return tarefa && tarefa->serie == serie &&
+         (tarefa->estado == EstadoTarefa::rodando || tarefa->estado == EstadoTarefa::pausada);
+}
+
+void Tarefas::_lerSaida(Tarefa& tarefa) {
+  if (tarefa.saidaArquivo.empty() || !fs::exists(tarefa.saidaArquivo)) return;
+  std::string texto = decodificarSaidaDeComando(comandoLerArquivo(tarefa.saidaArquivo));
+  Tarefa copia;
+  copia._escrever(texto);
+  if (copia.saida == tarefa.saida) return;
+  tarefa.saida = std::move(copia.saida);
+  tarefa.ultimaSaida = g_get_monotonic_time();
+}
+
+base::Tarefa<void> Tarefas::_verificarTarefaLocal(std::string id) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || (tarefa->estado != EstadoTarefa::rodando && tarefa->estado != EstadoTarefa::pausada)) co_return;
+  if (!estado_->verificando.insert(id).second) co_return;
+  const std::uint64_t serie = tarefa->serie;
+  try {
+    _lerSaida(*tarefa);
+    bool parar = !_monitorAtivo(id, serie);
+    if (!parar) parar = co_await _concluirLocalSeDisponivel(id, serie);
+    if (!parar && achar(id)->estado != EstadoTarefa::pausada) {
+      _acompanhar(id, _medirRecursos(id), "amostra " + id);
+      using Teto = base::Tarefa<bool> (Tarefas::*)(std::string);
+      struct Passo {
+        Teto medir;
+        const char* evento;
+        const char* texto;
+      };
+      static const Passo passos[] = {
+          {&Tarefas::_discoAbaixoDaReserva, "tarefa_interrompida_por_disco",
+           "Tarefa interrompida porque o espaço livre caiu abaixo da reserva configurada. Libere espaço e retome pelo "
+           "último checkpoint seguro."},
+          {&Tarefas::_memoriaAcimaDoTeto, "tarefa_interrompida_por_memoria",
+           "Tarefa interrompida porque a árvore de processos ultrapassou o limite de memória configurado. Ajuste o "
+           "limite ou retome pelo último checkpoint seguro."},
+          {&Tarefas::_cpuAcimaDoTeto, "tarefa_interrompida_por_cpu",
+           "Tarefa interrompida porque a árvore de processos manteve uso de CPU acima do limite configurado. Ajuste o "
+           "limite ou retome pelo último checkpoint seguro."},
+          {&Tarefas::_processosAcimaDoTeto, "tarefa_interrompida_por_processos",
+           "Tarefa interrompida porque a árvore abriu mais processos que o limite configurado. Ajuste o limite ou "
+           "retome pelo último checkpoint seguro."}};
+      for (const Passo& passo : passos) {
+        auto medir = (this->*passo.medir)(id);
+        const bool passou = co_await std::move(medir);
+        if (!_monitorAtivo(id, serie)) {
+          parar = true;
+          break;
+        }
+        if (passou) {
+          auto interromper = _interromperPorRecurso(id, passo.evento, t(passo.texto));
+          co_await std::move(interromper);
+          parar = true;
+          break;
+        }
+        if ((parar = co_await _concluirLocalSeDisponivel(id, serie))) break;
+      }
+      if (!parar) notifyListeners();
+    }
+  } catch (const std::exception& e) {
+    if (const Tarefa* agora = porId(id)) _registrarFalhaMonitor(*agora, e.what());
+  }
+  estado_->verificando.erase(id);
+  const Tarefa* agora = porId(id);
+  // A launcher that ended during this pass is never missed.
+  if (agora && agora->estado == EstadoTarefa::rodando && estado_->statusDoLancador.count(id))
+    _acompanhar(id, _verificarTarefaLocal(id), "verificação " + id);
+}
+
+base::Tarefa<bool> Tarefas::_concluirLocalSeDisponivel(std::string id, std::uint64_t serie) {
+  if (!_monitorAtivo(id, serie)) co_return true;
+  std::optional<int> codigo;
+  if (auto it = estado_->statusDoLancador.find(id); it != estado_->statusDoLancador.end()) {
+    codigo = it->second;
+    estado_->statusDoLancador.erase(it);
+  }
+  const Tarefa* tarefa = porId(id);
+  // The status run.sh published wins over the launcher's own.
+  if (!tarefa->estadoArquivo.empty() && fs::exists(tarefa->estadoArquivo)) {
+    long long n = 0;
+    const std::string texto = base::aparar(comandoLerArquivo(tarefa->estadoArquivo));
+    auto [fimDoNumero, ec] = std::from_chars(texto.data(), texto.data() + texto.size(), n);
+    if (ec == std::errc() && fimDoNumero == texto.data() + texto.size() && !texto.empty())
+      codigo = static_cast<int>(n);
+  }
+  if (!_monitorAtivo(id, serie)) co_return true;
+  if (!codigo && !estado_->lancadores.count(id) && !comandoPidVivo(tarefa->pidOs)) {
+    // Taken up after a restart: with no launcher of ours, a process that is
+    // gone without publishing a status ends the task here, else it would
+    // stay running forever.
+    Tarefa* t = achar(id);
+    t->estado = EstadoTarefa::falhou;
+    t->fim = comandoAgoraMs();
+    t->_escrever("\n[processo interrompido antes de gravar a saída final]\n");
+    _limparMonitor(id);
+    base::disparar(_persistir(), "tarefas: gravar fim sem código");
+    notifyListeners();
+    _notificarConclusaoSeCanonica(*t);
+    co_return true;
+  }
+  if (!codigo) co_return false;
+  if (auto it = estado_->monitores.find(id); it != estado_->monitores.end()) {
+    g_source_remove(it->second);
+    estado_->monitores.erase(it);
+  }
+  auto encerrar = _encerrou(id, *codigo);
+  co_await std::move(encerrar);
+  co_return true;
+}
+
+base::Tarefa<void> Tarefas::_encerrou(std::string id, int codigo) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || (tarefa->estado != EstadoTarefa::rodando && tarefa->estado != EstadoTarefa::pausada)) co_return;
+  if (!tarefa->remoto) _lerSaida(*tarefa);
+  // What the command changed is captured before its end is told, so whoever
+  // waits for the end finds the capture done.
+  if (pertenceAContaAtual(*tarefa)) {
+    const std::uint64_t serie = tarefa->serie;
+    auto finalizar = CheckpointsComandos::instance().finalizarComando(id);
+    co_await std::move(finalizar);
+    tarefa = achar(id);
+    if (!tarefa || tarefa->serie != serie ||
+        (tarefa->estado != EstadoTarefa::rodando && tarefa->estado != EstadoTarefa::pausada))
+      co_return;
+  }
+  tarefa->codigoSaida = codigo;
+  tarefa->estado = codigo == 0 ? EstadoTarefa::terminou : EstadoTarefa::falhou;
+  tarefa->fim = comandoAgoraMs();
+  estado_->lancadores.erase(id);
+  _limparMonitor(id);
+  const Tarefa copia = *tarefa;
+  auto persistir = _persistir();
+  try {
+    co_await std::move(persistir);
+  } catch (const std::exception&) {
+  }
+  notifyListeners();
+  if (const Tarefa* agora = porId(id)) _notificarConclusaoSeCanonica(*agora);
+}
+
+void Tarefas::_limparMonitor(const std::string& id) {
+  if (auto it = estado_->monitores.find(id); it != estado_->monitores.end()) {
+    g_source_remove(it->second);
+    estado_->monitores.erase(it);
+  }
+  estado_->statusDoLancador.erase(id);
+  estado_->medidas.erase(id);
+  estado_->ultimaFalhaLog.erase(id);
+}
+
+void Tarefas::_registrarFalhaMonitor(const Tarefa& tarefa, const std::string& falha) {
+  const gint64 agora = g_get_monotonic_time();
+  auto it = estado_->ultimaFalhaLog.find(tarefa.id);
+  if (it != estado_->ultimaFalhaLog.end() && agora - it->second < 60 * G_USEC_PER_SEC) return;
+  estado_->ultimaFalhaLog[tarefa.id] = agora;
+  LogLocal::instance().registrar("tarefa_monitor_falhou",
+                                 {{"tarefa_id", tarefa.id}, {"remota", tarefa.remoto}, {"erro", falha}},
+                                 NivelDoLog::aviso);
+}
+
+void Tarefas::_acompanhar(const std::string& id, base::Tarefa<void> trabalho, std::string oque) {
+  ++estado_->trabalhos[id];
+  escopo_.disparar(
+      [](Tarefas* self, std::string id, base::Tarefa<void> t) -> base::Tarefa<void> {
+        try {
+          co_await std::move(t);
+        } catch (const std::exception& e) {
+          if (const Tarefa* tarefa = self->porId(id)) self->_registrarFalhaMonitor(*tarefa, e.what());
+        }
+        if (--self->estado_->trabalhos[id] <= 0) self->estado_->trabalhos.erase(id);
+      }(this, id, std::move(trabalho)),
+      std::move(oque));
+}
+
+base::Tarefa<void> Tarefas::_drenarMonitores(std::set<std::string> ids) {
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (true) {
+    bool algum = false;
+    for (const auto& id : ids) algum = algum || estado_->trabalhos.count(id);
+    if (!algum) co_return;
+    if (std::chrono::steady_clock::now() >= limite)
+      throw std::runtime_error("Monitores não encerraram no prazo de 60 segundos.");
+    co_await base::esperar(std::chrono::milliseconds(20));
+  }
+}
+
+// ---- ceilings ----
+
+namespace {
+
+// Measures at most once per interval: the time is taken before measuring.
+bool comandoNaVez(gint64& ultima, int segundos) {
+  const gint64 agora = g_get_monotonic_time();
+  if (ultima != 0 && agora - ultima < gint64(segundos) * G_USEC_PER_SEC) return false;
+  ultima = agora;
+  return true;
+}
+
+base::Tarefa<std::optional<std::string>> comandoPs(std::string colunas) {
+  auto rodar = tarefas::_executarProcessoComPrazo("ps", {"-axo", std::move(colunas)}, std::chrono::seconds(5));
+  auto r = co_await std::move(rodar);
+  if (!r || r->codigo != 0) co_return std::nullopt;
+  co_return r->saida;
+}
+
+} // namespace
+
+base::Tarefa<bool> Tarefas::_discoAbaixoDaReserva(std::string id) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || tarefa->remoto || !tarefa->pidOs || *tarefa->pidOs <= 0) co_return false;
+  if (!comandoNaVez(estado_->medidas[id].disco, 30)) co_return false;
+  const std::int64_t reserva = _limites(*tarefa).reservaDiscoMb;
+  std::vector<std::string> pastas;
+  if (!tarefa->saidaArquivo.empty()) pastas.push_back(fs::path(tarefa->saidaArquivo).parent_path().string());
+  const std::string trabalho = base::aparar(tarefa->pasta);
+  if (!trabalho.empty() && std::find(pastas.begin(), pastas.end(), trabalho) == pastas.end())
+    pastas.push_back(trabalho);
+  for (const auto& p : pastas)
+    if (auto livre = comandoLivreMb(p); livre && *livre < reserva) co_return true;
+  co_return false;
+}
+
+base::Tarefa<bool> Tarefas::_memoriaAcimaDoTeto(std::string id) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || tarefa->remoto || !tarefa->pidOs || *tarefa->pidOs <= 0) co_return false;
+  if (!comandoNaVez(estado_->medidas[id].memoria, 30)) co_return false;
+  const long long raiz = *tarefa->pidOs;
+  const std::int64_t teto = _limites(*tarefa).memoriaMb;
+  auto ps = comandoPs("pid=,ppid=,rss=");
+  const auto listagem = co_await std::move(ps);
+  std::optional<long long> bytes;
+  if (listagem) bytes = tarefas::memoriaArvoreUnixBytes(*listagem, raiz);
+  estado_->ultimaMemoria[id] = bytes;
+  co_return bytes && *bytes > teto * 1048576;
+}
+
+base::Tarefa<bool> Tarefas::_cpuAcimaDoTeto(std::string id) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || tarefa->remoto || !tarefa->pidOs || *tarefa->pidOs <= 0) co_return false;
+  const std::int64_t teto = _limites(*tarefa).cpuPercentual;
+  if (teto >= 100) {
+    estado_->medidas[id].cpuAcima = 0;
+    co_return false;
+  }
+  if (!comandoNaVez(estado_->medidas[id].cpu, 10)) co_return false;
+  const long long raiz = *tarefa->pidOs;
+  auto ps = comandoPs("pid=,ppid=,%cpu=");
+  const auto listagem = co_await std::move(ps);
+  std::optional<double> cpu;
+  if (listagem) cpu = tarefas::cpuArvorePercentual(*listagem, raiz, comandoProcessadores());
+  estado_->ultimaCpu[id] = cpu;
+  auto& medidas = estado_->medidas[id];
+  if (cpu && (*cpu > double(teto) || std::isnan(*cpu))) co_return ++medidas.cpuAcima >= 3;
+  medidas.cpuAcima = 0;
+  co_return false;
+}
+
+base::Tarefa<bool> Tarefas::_processosAcimaDoTeto(std::string id) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || tarefa->remoto || !tarefa->pidOs || *tarefa->pidOs <= 0) co_return false;
+  if (!comandoNaVez(estado_->medidas[id].processos, 10)) co_return false;
+  const long long raiz = *tarefa->pidOs;
+  const std::int64_t teto = _limites(*tarefa).processosPorTarefa;
+  auto ps = comandoPs("pid=,ppid=");
+  const auto listagem = co_await std::move(ps);
+  co_return listagem && tarefas::processosArvoreUnix(*listagem, raiz) > teto;
+}
+
+base::Tarefa<void> Tarefas::_interromperPorRecurso(std::string id, std::string evento, std::string texto) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || tarefa->estado != EstadoTarefa::rodando) co_return;
+  tarefa->estado = EstadoTarefa::falhou;
+  tarefa->fim = comandoAgoraMs();
+  tarefa->_escrever("\n" + texto + "\n");
+  const bool remota = tarefa->remoto;
+  auto parar = _pararComando(id);
+  co_await std::move(parar);
+  LogLocal::instance().registrar(evento, {{"tarefa", id}, {"remota", remota}}, NivelDoLog::aviso);
+  auto persistir = _persistir();
+  try {
+    co_await std::move(persistir);
+  } catch (const std::exception&) {
+  }
+  notifyListeners();
+  if (const Tarefa* agora = porId(id)) _notificarConclusaoSeCanonica(*agora);
+}
+
+// ---- stopping and pausing ----
+
+base::Tarefa<void> Tarefas::_pararComando(std::string id) {
+  std::shared_ptr<Lancador> lancador;
+  if (auto it = estado_->lancadores.find(id); it != estado_->lancadores.end()) {
+    lancador = it->second;
+    estado_->lancadores.erase(it);
+  }
+  const Tarefa* tarefa = porId(id);
+  const std::string unidade = tarefa ? base::aparar(tarefa->alvoIsolamento) : "";
+  const bool comUnidade = tarefa && !unidade.empty() && tarefa->mecanismoIsolamento == "systemd/cgroup";
+  const std::optional<long long> pid = tarefa ? tarefa->pidOs : std::nullopt;
+  try {
+    if (comUnidade) {
+      auto parar = tarefas::_executarProcessoComPrazo("systemctl", {"--user", "stop", unidade}, std::chrono::seconds(8));
+      co_await std::move(parar);
+    }
+    if (pid && *pid > 0) {
+      auto parar = _pararArvoreLocal(*pid);
+      co_await std::move(parar);
+    }
+  } catch (const std::exception&) {
+  }
+  if (lancador && lancador->p) {
+    // At most 2 s for the launcher, then it is killed.
+    for (int i = 0; i < 100 && g_subprocess_get_identifier(lancador->p); ++i)
+      co_await base::esperar(std::chrono::milliseconds(20));
+    if (g_subprocess_get_identifier(lancador->p)) g_subprocess_force_exit(lancador->p);
+  }
+  _limparMonitor(id);
+}
+
+base::Tarefa<void> Tarefas::_pararArvoreLocal(long long pid) {
+  if (pid <= 0) co_return;
+  std::vector<long long> vitimas = {pid};
+  try {
+    auto ps = tarefas::_executarProcessoComPrazo("ps", {"-axo", "pid=,ppid="}, std::chrono::seconds(4));
+    auto r = co_await std::move(ps);
+    if (r && r->codigo == 0) vitimas = tarefas::pidsParaEncerrar(r->saida, pid);
+  } catch (const std::exception&) {
+  }
+  for (long long v : vitimas) ::kill(static_cast<pid_t>(v), SIGTERM);
+  co_await base::esperar(std::chrono::milliseconds(250));
+  for (long long v : vitimas)
+    if (comandoPidVivo(v)) ::kill(static_cast<pid_t>(v), SIGKILL);
+}
+
+base::Tarefa<bool> Tarefas::_controlarFocoComando(std::string id, bool pausar) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || !tarefa->pidOs || *tarefa->pidOs <= 0 || tarefa->remoto) co_return false;
+  const std::uint64_t serie = tarefa->serie;
+  const LimitesTarefaLonga limites =
+      pausar ? _limites(*tarefa) : comandoLimitesAtuais();
+  if (!pausar && limites.memoriaMb < _limites(*tarefa).memoriaMb) {
+    auto ps = comandoPs("pid=,ppid=,rss=");
+    const auto listagem = co_await std::move(ps);
+    tarefa = achar(id);
+    if (!tarefa || !pertenceAContaAtual(*tarefa) || !listagem) co_return false;
+    if (tarefas::memoriaArvoreUnixBytes(*listagem, *tarefa->pidOs) > limites.memoriaMb * 1048576) co_return false;
+  }
+  ParametrosControleFoco p{.cpuPercentual = static_cast<int>(std::clamp<std::int64_t>(limites.cpuPercentual, 1, 100)),
+                           .memoriaMb = static_cast<int>(std::max<std::int64_t>(1, limites.memoriaMb)),
+                           .nice = static_cast<int>(std::clamp<std::int64_t>(limites.nice, 10, 19)),
+                           .nucleos = std::max(1, comandoProcessadores()),
+                           .pausar = pausar,
+                           .pid = *tarefa->pidOs,
+                           .processosPorTarefa = static_cast<int>(limites.processosPorTarefa),
+                           .id = id,
+                           .unidade = tarefa->mecanismoIsolamento == "systemd/cgroup" ? tarefa->alvoIsolamento : ""};
+  auto controlar = controlarFocoLocalComResultado(p);
+  const ResultadoControleFoco r = co_await std::move(controlar);
+  tarefa = achar(id);
+  if (!tarefa || tarefa->serie != serie || !pertenceAContaAtual(*tarefa)) co_return false;
+  if (r.ok && !pausar) {
+    if (!r.nice) throw std::logic_error("Prioridade efetiva ausente na retomada.");
+    LimitesTarefaLonga efetivos = limites;
+    efetivos.nice = *r.nice;
+    tarefa->limitesAdmitidos = efetivos;
+    tarefa->niceSolicitado = static_cast<int>(limites.nice);
+    if (*r.nice != limites.nice)
+      _adicionarEvento(*tarefa, "prioridade_parcial", "Prioridade reduzida preservada", std::to_string(*r.nice));
+  }
+  co_return r.ok;
+}
+
+base::Tarefa<bool> Tarefas::pausar(std::string id) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || !pertenceAContaAtual(*tarefa) || tarefa->estado != EstadoTarefa::rodando) co_return false;
+  if (!tarefa->agente) {
+    auto controlar = _controlarFocoComando(id, true);
+    const bool ok = co_await std::move(controlar);
+    if (!ok || !(tarefa = achar(id))) co_return false;
+    tarefa->estado = EstadoTarefa::pausada;
+    _adicionarEvento(*tarefa, "pausa", "Trabalho pausado");
+    base::disparar(_persistir(), "tarefas: gravar pausa");
+    notifyListeners();
+    co_return true;
+  }
+  if (!pausarTrabalhador) co_return false;
+  tarefa->estado = EstadoTarefa::pausada;
+  tarefa->fim.reset();
+  const Tarefa copia = *tarefa;
+  auto pausarAgente = pausarTrabalhador(copia);
+  const bool ok = co_await std::move(pausarAgente);
+  if (!(tarefa = achar(id))) co_return false;
+  if (ok) {
+    _adicionarEvento(*tarefa, "pausa", "Trabalho pausado");
+    base::disparar(_persistir(), "tarefas: gravar pausa");
+  } else {
+    tarefa->estado = EstadoTarefa::rodando;
+  }
+  notifyListeners();
+  co_return ok;
+}
+
+base::Tarefa<bool> Tarefas::retomar(std::string id) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || !pertenceAContaAtual(*tarefa) || tarefa->estado != EstadoTarefa::pausada || tarefa->agente)
+    co_return false;
+  int rodando = 0;
+  for (const auto& x : lista)
+    if (!x.agente && !x.remoto && x.estado == EstadoTarefa::rodando) ++rodando;
+  if (rodando >= comandoLimitesAtuais().processosLocais) co_return false;
+  auto controlar = _controlarFocoComando(id, false);
+  const bool ok = co_await std::move(controlar);
+  if (!ok || !(tarefa = achar(id))) co_return false;
+  tarefa->estado = EstadoTarefa::rodando;
+  _adicionarEvento(*tarefa, "retomada", "Trabalho retomado");
+  base::disparar(_persistir(), "tarefas: gravar retomada");
+  _monitorarLocal(id);
+  notifyListeners();
+  co_return true;
+}
+
+base::Tarefa<bool> Tarefas::parar(std::string id, std::string nota) {
+  Tarefa* tarefa = achar(id);
+  if (!tarefa || !pertenceAContaAtual(*tarefa) ||
+      (tarefa->estado != EstadoTarefa::rodando && tarefa->estado != EstadoTarefa::pausada))
+    co_return false;
+  if (tarefa->agente) {
+    const Tarefa copia = *tarefa;
+    concluir(id, EstadoTarefa::parada);
     // A worker's own turns stop with it.
-    if (copia.agente && cancelarTrabalhador) {
+    if (cancelarTrabalhador) {
       auto cancelar = cancelarTrabalhador(copia);
       co_await std::move(cancelar);
     }
     co_return true;
   }
-  std::shared_ptr<Processo> processo = it->second;
-  processo->parado = true;
-  if (processo->grupo > 0) kill(-processo->grupo, SIGTERM);
-  // Whatever ignores the polite signal is killed a little later.
-  for (int i = 0; i < 20 && processos_.count(id); ++i) co_await base::esperar(std::chrono::milliseconds(100));
-  if (processos_.count(id) && processo->grupo > 0) kill(-processo->grupo, SIGKILL);
-  for (int i = 0; i < 20 && processos_.count(id); ++i) co_await base::esperar(std::chrono::milliseconds(100));
+  // A frozen tree must run again to see its end signal.
+  if (tarefa->estado == EstadoTarefa::pausada && tarefa->pidOs) {
+    auto ps = comandoPs("pid=,ppid=");
+    const auto listagem = co_await std::move(ps);
+    if ((tarefa = achar(id)) && tarefa->pidOs) {
+      const auto pids = listagem ? tarefas::pidsParaEncerrar(*listagem, *tarefa->pidOs)
+                                 : std::vector<long long>{*tarefa->pidOs};
+      for (long long v : pids) ::kill(static_cast<pid_t>(v), SIGCONT);
+    }
+  }
+  auto pararProcessos = _pararComando(id);
+  co_await std::move(pararProcessos);
+  if (!(tarefa = achar(id))) co_return false;
+  tarefa->estado = EstadoTarefa::parada;
+  tarefa->fim = comandoAgoraMs();
+  _lerSaida(*tarefa);
+  tarefa->_escrever(nota);
+  auto persistir = _persistir();
+  try {
+    co_await std::move(persistir);
+  } catch (const std::exception&) {
+  }
+  notifyListeners();
   co_return true;
 }
 

@@ -97,10 +97,12 @@ base::Tarefa<std::optional<SaidaDoComando>> Terminal::rodar(std::string comando,
   const std::string pastaAparada = pasta ? base::aparar(*pasta) : std::string();
   std::optional<TicketCheckpointComando> ticket;
   if (!pastaAparada.empty()) {
-    // The remote snapshot belongs with the SSH client, which is not here yet.
     std::optional<SnapshotDoProjeto> snapshot;
     if (destino == Destino::local) {
       auto foto = SnapshotsProjeto::instance().antesDeComandoLocal(pastaAparada);
+      snapshot = co_await std::move(foto);
+    } else if (cliente_) {
+      auto foto = SnapshotsProjeto::instance().antesDeComandoRemoto(cliente_.get(), pastaAparada);
       snapshot = co_await std::move(foto);
     }
     auto pedido = CheckpointsComandos::instance().antes(snapshot ? snapshot->id : std::string(), escopo, pastaAparada,

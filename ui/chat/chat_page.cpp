@@ -26,7 +26,7 @@
 #include "ui/chat/extras_do_chat.hpp"
 #include "ui/chat/fila/painel_da_fila.hpp"
 #include "ui/chat/doca_do_terminal.hpp"
-#include "ui/chat/lado_do_navegador.hpp"
+#include "ui/bancada/bancada.hpp"
 #include "ui/chat/lista_de_mensagens.hpp"
 #include "ui/entrada_desktop/entrada_desktop.hpp"
 #include "ui/mensagem/operacoes/operacoes_da_mensagem.hpp"
@@ -229,7 +229,11 @@ void PaginaDoChat::montarAreaDoChat(GtkWidget* chat) {
     lista_->adicionarBotaoFlutuante(relato);
     gtk_widget_show(relato);
   }
-  gtk_box_pack_start(GTK_BOX(chat), DocaDoTerminal(estado_, LadoDoNavegador(estado_, areaDoChat_)), TRUE, TRUE, 0);
+  // The workbench: the dock under the chat only, the side panel beside both.
+  GtkWidget* bancada = Bancada(estado_, DocaDoTerminal(estado_, areaDoChat_), [this] {
+    if (abrirAjustes) abrirAjustes();
+  });
+  gtk_box_pack_start(GTK_BOX(chat), bancada, TRUE, TRUE, 0);
 }
 
 // The app rail with the screens this window has.

@@ -6,6 +6,11 @@
 #include <optional>
 #include <utility>
 
+#include "base/texto.hpp"
+#include "core/checkpoints/checkpoint_do_turno.hpp"
+#include "core/ferramentas/redator_de_segredos.hpp"
+#include "data/registros/acao_da_ia.hpp"
+
 namespace zerezi::revisao {
 
 Largura larguraPara(int w) {
@@ -87,5 +92,61 @@ CoresDaLinha coresDe(TipoLinhaDoDiff tipo, bool escuro) {
 }
 
 const char* fundoDoCodigo(bool escuro) { return escuro ? "#11151C" : "#F6F8FA"; }
+
+namespace {
+
+// One line: line breaks folded into a blank, then no secret, address or name.
+std::string pecasUmaLinhaSegura(const std::string& texto) {
+  std::string r;
+  bool quebra = false;
+  for (char c : texto) {
+    if (c == '\r' || c == '\n') {
+      quebra = true;
+      continue;
+    }
+    if (quebra) r += ' ';
+    quebra = false;
+    r += c;
+  }
+  if (quebra) r += ' ';
+  return RedatorDeSegredos::sanitizarDiagnostico(base::aparar(r));
+}
+
+// Cleaned, blank ones dropped, then the first `maximo` under their title.
+void pecasItens(std::string& md, const char* titulo, const std::vector<std::string>& itens, std::size_t maximo) {
+  std::vector<std::string> limpos;
+  for (const auto& i : itens) {
+    std::string l = pecasUmaLinhaSegura(i);
+    if (!l.empty() && limpos.size() < maximo) limpos.push_back(std::move(l));
+  }
+  if (limpos.empty()) return;
+  md += std::string("\n") + titulo + "\n\n";
+  for (const auto& l : limpos) md += "- " + l + "\n";
+}
+
+} // namespace
+
+std::string evidenciasMarkdown(const std::vector<AcaoDaIa>& acoes, const std::vector<ArquivoDoCheckpoint>& arquivos,
+                               const std::string& etapa, const std::vector<std::string>& evidencias,
+                               const std::vector<std::string>& pendencias) {
+  std::vector<const ArquivoDoCheckpoint*> alterados;
+  for (const auto& a : arquivos)
+    if (a.foiAlterado()) alterados.push_back(&a);
+  const auto falharam = std::count_if(acoes.begin(), acoes.end(), [](const AcaoDaIa& a) { return !a.ok(); });
+  std::string md = "## Evidências do Zerezi\n\n";
+  md += "- Estado: " + pecasUmaLinhaSegura(etapa) + "\n";
+  md += "- Arquivos alterados: " + std::to_string(alterados.size()) + "\n";
+  md += "- Ações executadas: " + std::to_string(acoes.size()) + " (" + std::to_string(falharam) + " falharam)\n";
+  if (!alterados.empty()) {
+    md += "\n### Arquivos\n\n";
+    for (std::size_t i = 0; i < alterados.size() && i < 40; ++i)
+      md += "- `" + pecasUmaLinhaSegura(baseDe(alterados[i]->caminho)) + "`\n";
+  }
+  pecasItens(md, "### Verificações", evidencias, 12);
+  pecasItens(md, "### Pendências", pendencias, 8);
+  md += "\n_Gerado pelo Zerezi após confirmação da pessoa._\n";
+  if (base::comprimentoUtf16(md) > 9500) md = base::cortarUtf16(md, 9500) + "\n…";
+  return md;
+}
 
 } // namespace zerezi::revisao

@@ -3,8 +3,14 @@
 // names, the filter, sizes, the paging of a hunk and one drawn diff line.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/ferramentas/diff_de_linhas.hpp"
+
+namespace zerezi {
+struct ArquivoDoCheckpoint;
+class AcaoDaIa;
+} // namespace zerezi
 
 namespace zerezi::revisao {
 
@@ -44,5 +50,11 @@ struct CoresDaLinha {
 CoresDaLinha coresDe(TipoLinhaDoDiff tipo, bool escuro);
 // The code background of a hunk.
 const char* fundoDoCodigo(bool escuro);
+
+// The review's evidence as a Markdown comment for the pull request, every
+// item on one line with its secrets masked, at most 9,500 characters.
+std::string evidenciasMarkdown(const std::vector<AcaoDaIa>& acoes, const std::vector<ArquivoDoCheckpoint>& arquivos,
+                               const std::string& etapa, const std::vector<std::string>& evidencias,
+                               const std::vector<std::string>& pendencias);
 
 } // namespace zerezi::revisao

@@ -12,6 +12,7 @@
 #include "textos/idioma.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/previa/previa_page.hpp"
+#include "ui/git_guiado/painel_git_guiado.hpp"
 #include "ui/revisao_de_codigo/pecas_da_revisao.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 
@@ -620,6 +621,13 @@ GtkWidget* abaDeResumo(const Revisao& r) {
     GtkWidget* git = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
     gtk_box_pack_start(GTK_BOX(caixa), git, FALSE, FALSE, 0);
     base::disparar(mostrarEstadoDoGit(r, git), "ler o estado do git da revisão");
+  }
+  if (r->e.operacoes.pastaGit) {
+    gtk_box_pack_start(GTK_BOX(caixa),
+                       painelGitGuiado(r->e.operacoes.pastaGit,
+                                       revisao::evidenciasMarkdown(r->e.acoes, r->e.arquivos, r->e.etapa,
+                                                                   r->e.evidencias, r->e.pendencias)),
+                       FALSE, FALSE, 0);
   }
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_container_add(GTK_CONTAINER(rolagem), caixa);

@@ -35,6 +35,7 @@ struct EntradasDaRevisaoDeCodigo {
   std::vector<ArquivoDoCheckpoint> arquivos; // not empty
   std::vector<AcaoDaIa> acoes;
   std::vector<std::string> criterios, evidencias, pendencias;
+  std::string etapa; // the task's effective stage, for the evidence comment
   OperacoesDaRevisaoDeCodigo operacoes;
 };
 

@@ -1,7 +1,7 @@
 // Safe editing end to end: a real coding turn over the fake provider works
 // in an isolated area — a detached worktree of a clean repository, a copy
-// of any other folder — and the person's folder, branch and HEAD stay as
-// they were.
+// of any other folder — the person's folder, branch and HEAD stay as they
+// were while it runs, and its change is promoted at the end.
 #include <glib.h>
 
 #include <cstdio>
@@ -11,6 +11,7 @@
 
 #include "app/estado/app_state.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
+#include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
@@ -109,8 +110,17 @@ TEST_F(AreaIsolada, OTurnoEditaNaAreaEOProjetoDaPessoaFicaComoEstava) {
     conversa = gravarConversa(caso.nome, 2000 + static_cast<int>(&caso - casos.data()));
     abrirProjeto();
     provedor.esquecerPedidos();
-    roteiro({chamadas({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "BETA"}}}}),
-             resposta({"Pronto."})});
+    // What the person's folder holds while the turn runs, seen when the
+    // model is asked again after its edit.
+    std::string durante;
+    int rodada = 0;
+    provedor.responder("POST", "/v1/chat/completions", [&](const fakes::PedidoAoProvedor&) {
+      if (rodada++ == 0)
+        return chamadas({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "BETA"}}}});
+      durante = teste::lerArquivo(pasta + "/a.txt") + teste::saidaDoGit(pasta, "rev-parse HEAD") +
+                teste::saidaDoGit(pasta, "rev-parse --abbrev-ref HEAD") + teste::saidaDoGit(pasta, "status --porcelain");
+      return resposta({"Pronto."});
+    });
 
     base::rodar(estado->sendEm(conversa.id(), "Troque beta por BETA em a.txt."));
     ASSERT_TRUE(teste::esperarAte(
@@ -119,41 +129,118 @@ TEST_F(AreaIsolada, OTurnoEditaNaAreaEOProjetoDaPessoaFicaComoEstava) {
     const zerezi::Message* r = respostaDe(ms);
     ASSERT_TRUE(r && r->execucao);
 
-    // The area is named in the record and kept on disk with the edit.
-    const auto& e = *r->execucao;
-    EXPECT_EQ(e.tipoAreaIsolada, caso.tipo);
-    EXPECT_EQ(e.destinoDaTarefa, "projeto");
-    EXPECT_FALSE(e.edicaoDireta);
-    EXPECT_EQ(e.estadoDaPromocao, "preservada");
-    const auto& guardadas = motorDeTurnos(*estado).areasIsoladas;
-    ASSERT_TRUE(guardadas.contains(r->id()));
-    const std::string area = guardadas.at(r->id());
-    EXPECT_EQ(fs::path(area).parent_path(), fs::path(areas));
-    EXPECT_EQ(fs::path(area).filename(), e.rotuloAreaIsolada);
-    EXPECT_EQ(teste::lerArquivo(area + "/a.txt"), "alfa\nBETA\n");
-    EXPECT_FALSE(fs::exists(area + "/node_modules/lib/x.js")) << "build and tool folders stay out";
-    EXPECT_FALSE(fs::exists(area + "/pessoa.txt") && std::string(caso.tipo) == "worktree");
-
-    // Nothing reached the person's folder; the turn says so instead of
-    // claiming the change is in the project.
-    EXPECT_EQ(teste::lerArquivo(pasta + "/a.txt"), "alfa\nbeta\n");
-    EXPECT_EQ(teste::saidaDoGit(pasta, "rev-parse HEAD"), head);
-    EXPECT_EQ(teste::saidaDoGit(pasta, "rev-parse --abbrev-ref HEAD"), ramo);
-    EXPECT_EQ(teste::saidaDoGit(pasta, "status --porcelain"), status);
-    EXPECT_EQ(r->status, "blocked");
-    EXPECT_NE(r->error.value_or("").find("A área isolada foi preservada"), std::string::npos) << r->error.value_or("");
-    EXPECT_TRUE(e.podeRetomar());
+    // Nothing reached the person's folder while the turn ran.
+    EXPECT_EQ(durante, "alfa\nbeta\n" + head + ramo + status);
 
     // The model was told where it works, and its tool ran in the area.
     const auto& pedidos = provedor.pedidos();
     ASSERT_GE(pedidos.size(), 2u);
     EXPECT_NE(pedidos[0].corpo.find("Esta tarefa está numa área Git isolada."), std::string::npos);
-    EXPECT_NE(pedidos[1].corpo.find("Editado: " + area + "/a.txt"), std::string::npos);
-    if (std::string(caso.tipo) == "worktree") {
-      EXPECT_EQ(teste::saidaDoGit(area, "rev-parse HEAD"), head);
-      EXPECT_EQ(teste::saidaDoGit(area, "rev-parse --abbrev-ref HEAD"), "HEAD\n") << "detached, on no branch of the person's";
+    const auto editado = pedidos[1].corpo.find("Editado: " + areas + "/");
+    ASSERT_NE(editado, std::string::npos);
+    const std::string area = pedidos[1].corpo.substr(editado + 9, pedidos[1].corpo.find("/a.txt", editado) - editado - 9);
+    EXPECT_EQ(fs::path(area).parent_path(), fs::path(areas));
+
+    // At the end the change is promoted: the record says so, the area is
+    // gone, and the checkpoint can undo the promoted file.
+    const auto& e = *r->execucao;
+    EXPECT_EQ(r->status, "completed") << r->error.value_or("");
+    EXPECT_EQ(e.tipoAreaIsolada, caso.tipo);
+    EXPECT_EQ(fs::path(area).filename(), e.rotuloAreaIsolada);
+    EXPECT_EQ(e.destinoDaTarefa, "projeto");
+    EXPECT_FALSE(e.edicaoDireta);
+    EXPECT_EQ(e.estadoDaPromocao, "aplicada");
+    EXPECT_EQ(e.mudancasNaArea, std::vector<std::string>{"M\ta.txt"});
+    EXPECT_FALSE(motorDeTurnos(*estado).areasIsoladas.contains(r->id()));
+    EXPECT_FALSE(fs::exists(area));
+    ASSERT_TRUE(e.checkpoint);
+    const auto cp = zerezi::CheckpointDoTurno::fromJson(e.checkpoint->json());
+    ASSERT_TRUE(cp);
+    bool protegido = false;
+    for (const auto& a : cp->arquivos) protegido |= a.caminho == pasta + "/a.txt" && a.existia && a.foiAlterado();
+    EXPECT_TRUE(protegido) << e.checkpoint->json().dump();
+
+    EXPECT_EQ(teste::lerArquivo(pasta + "/a.txt"), "alfa\nBETA\n");
+    EXPECT_EQ(teste::lerArquivo(pasta + "/node_modules/lib/x.js"), "x\n");
+    EXPECT_EQ(teste::saidaDoGit(pasta, "rev-parse HEAD"), head);
+    EXPECT_EQ(teste::saidaDoGit(pasta, "rev-parse --abbrev-ref HEAD"), ramo);
+    if (std::string(caso.tipo) == "cofre" && !head.empty()) {
+      EXPECT_TRUE(fs::exists(pasta + "/pessoa.txt")) << "the person's own work stays";
     }
   }
+}
+
+TEST_F(AreaIsolada, UmaMudancaDaPessoaDuranteOTurnoBloqueiaAPromocaoEGuardaAArea) {
+  struct Caso {
+    const char* nome;
+    bool git;
+    const char* motivo;
+  };
+  const std::vector<Caso> casos = {
+      {"worktree", true, "isolamento_git: O projeto de destino mudou durante a tarefa."},
+      {"cofre", false, "isolamento_git: O projeto de destino mudou durante a tarefa."},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    fs::remove_all(pasta + "/.git");
+    teste::escreverArquivo(pasta + "/a.txt", "alfa\nbeta\n");
+    if (caso.git) {
+      teste::saidaDoGit(pasta, "init -q -b principal");
+      teste::saidaDoGit(pasta, "config user.email pessoa@exemplo.com");
+      teste::saidaDoGit(pasta, "config user.name Pessoa");
+      teste::escreverArquivo(pasta + "/.git/info/exclude", "node_modules/\n");
+      teste::saidaDoGit(pasta, "add a.txt");
+      teste::saidaDoGit(pasta, "commit -q -m inicial");
+    }
+    conversa = gravarConversa(caso.nome, 3000 + static_cast<int>(&caso - casos.data()));
+    abrirProjeto();
+    int rodada = 0;
+    provedor.responder("POST", "/v1/chat/completions", [&](const fakes::PedidoAoProvedor&) {
+      if (rodada++ == 0)
+        return chamadas({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "IA"}}}});
+      // The person saves the same file while the turn runs.
+      teste::escreverArquivo(pasta + "/a.txt", "alfa\nda pessoa\n");
+      return resposta({"Pronto."});
+    });
+    base::rodar(estado->sendEm(conversa.id(), "Troque beta por IA em a.txt."));
+    ASSERT_TRUE(teste::esperarAte(
+        [&] { return linhas(conversa.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando; }));
+    const auto ms = linhas(conversa.id());
+    const zerezi::Message* r = respostaDe(ms);
+    ASSERT_TRUE(r && r->execucao);
+    const auto& e = *r->execucao;
+    EXPECT_EQ(r->status, "blocked");
+    EXPECT_EQ(r->error.value_or(""), caso.motivo);
+    EXPECT_EQ(r->error.value_or("").find(areas), std::string::npos) << "the area is named by its label, not its folder";
+    EXPECT_EQ(e.estadoDaPromocao, "conflito");
+    EXPECT_TRUE(e.podeRetomar());
+    EXPECT_EQ(e.pontoSeguro, "Área temporária do Zerezi · " + e.rotuloAreaIsolada);
+    EXPECT_EQ(teste::lerArquivo(pasta + "/a.txt"), "alfa\nda pessoa\n") << "the person's edit wins";
+    ASSERT_TRUE(motorDeTurnos(*estado).areasIsoladas.contains(r->id()));
+    EXPECT_EQ(teste::lerArquivo(motorDeTurnos(*estado).areasIsoladas.at(r->id()) + "/a.txt"), "alfa\nIA\n")
+        << "the area is kept for a resume";
+  }
+}
+
+TEST_F(AreaIsolada, UmTurnoQueNaoTerminaGuardaAAreaSemTocarOProjeto) {
+  conversa = gravarConversa("falhou", 4000);
+  abrirProjeto();
+  roteiro({chamadas({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "X"}}}}),
+           fakes::RoteiroDaResposta::inteira(400, R"({"error":{"message":"pedido recusado"}})")});
+  base::rodar(estado->sendEm(conversa.id(), "Troque beta por X em a.txt."));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return linhas(conversa.id()).size() == 2 && !motorDeTurnos(*estado)._sessaoDe(conversa.id()).gerando; }));
+  const auto ms = linhas(conversa.id());
+  const zerezi::Message* r = respostaDe(ms);
+  ASSERT_TRUE(r && r->execucao);
+  EXPECT_NE(r->status, "completed");
+  const auto& e = *r->execucao;
+  EXPECT_EQ(e.estadoDaPromocao, "preservada");
+  EXPECT_EQ(e.mudancasNaArea, std::vector<std::string>{"M\ta.txt"}) << "the change list is kept for the resume";
+  EXPECT_TRUE(e.podeRetomar());
+  EXPECT_EQ(teste::lerArquivo(pasta + "/a.txt"), "alfa\nbeta\n");
+  ASSERT_TRUE(motorDeTurnos(*estado).areasIsoladas.contains(r->id()));
+  EXPECT_EQ(teste::lerArquivo(motorDeTurnos(*estado).areasIsoladas.at(r->id()) + "/a.txt"), "alfa\nX\n");
 }
 
 TEST_F(AreaIsolada, UmRepositorioSemCommitsNaoTemAreaEOTurnoParaAntesDeTocarOProjeto) {

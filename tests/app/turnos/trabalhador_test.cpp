@@ -146,7 +146,7 @@ TEST_F(Trabalhador, GuidanceGivenWhileItWorksTakesAnotherTurnAndACancelledOneSta
     EXPECT_EQ(m.text().find("mais uma coisa"), std::string::npos) << "queued guidance goes";
   ASSERT_TRUE(teste::esperarAte([&] { return !ocupada(filha); })) << "its turn stops";
   teste::girar(std::chrono::milliseconds(100));
-  EXPECT_EQ(tarefa(c.id)->estado, EstadoTarefa::cancelada);
+  EXPECT_EQ(tarefa(c.id)->estado, EstadoTarefa::parada);
   EXPECT_EQ(base::rodar(db->getConversation(filha))->estadoSegundoPlano, "cancelada");
   EXPECT_FALSE(base::rodar(Tarefas::instance().orientar(c.id, "volte"))) << "a cancelled worker takes no guidance";
 }
@@ -350,7 +350,7 @@ TEST_F(Trabalhador, ASpentBudgetPausesTheWorkerAndGuidanceTakesItUpAgain) {
   EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::pausada) << "still over its budget";
   EXPECT_EQ(tarefa(v.id)->tokensUsados, 2000);
   EXPECT_TRUE(base::rodar(Tarefas::instance().parar(v.id))) << "a paused worker can be cancelled";
-  EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::cancelada);
+  EXPECT_EQ(tarefa(v.id)->estado, EstadoTarefa::parada);
 }
 
 } // namespace

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
+#include <filesystem>
+
+#include <nlohmann/json.hpp>
+
+#include "base/tarefa.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
+#include "data/preferencias/store.hpp"
 
 using namespace zerezi;
 
@@ -194,4 +202,124 @@ TEST(LayoutDaBancada, SidePanelsToggleWhereAllowedAndEachConversationKeepsItsOwn
   codigo = false;
   EXPECT_FALSE(a.lateralAberto()) << "a stored project panel does not show outside code mode";
   EXPECT_FALSE(a.docaAberta());
+}
+
+namespace {
+
+// A settings store in a temporary folder, read back as the next start reads it.
+struct StoreDaAreaDeTrabalho {
+  std::string pasta;
+  Store store;
+  StoreDaAreaDeTrabalho() {
+    char* p = g_dir_make_tmp("area-trabalho-XXXXXX", nullptr);
+    pasta = p;
+    g_free(p);
+    base::rodar(store.init(pasta + "/configuracoes.json"));
+  }
+  ~StoreDaAreaDeTrabalho() { std::filesystem::remove_all(pasta); }
+};
+
+} // namespace
+
+TEST(LayoutDaBancada, StoredSizesAreClampedAndMalformedLayoutsReadAsDefaults) {
+  struct Caso {
+    const char* oque;
+    const char* salvo;
+    double altura, largura, explorador;
+    LayoutConversa c1;
+  };
+  const Caso casos[] = {
+      {"nothing stored", "null", 260, 380, 280, {}},
+      {"out of range", R"({"altura":1000,"largura":100})", 700, 280, 280, {}},
+      {"integers and a text", R"({"altura":300,"largura":"500","larguraExplorador":201})", 300, 380, 201, {}},
+      {"unknown kind, doca as text",
+       R"({"porConversa":{"c1":{"doca":"true","painel":true,"qual":"nada"},"c2":3}})", 260, 380, 280,
+       {.doca = false, .painel = true, .qual = Painel::resumo}},
+      {"the first stored form", R"({"c1":{"lateral":"tarefas","doca":true}})", 260, 380, 280,
+       {.doca = true, .painel = true, .qual = Painel::tarefas}},
+  };
+  for (const auto& c : casos) {
+    StoreDaAreaDeTrabalho s;
+    base::rodar(s.store.setAreaTrabalho(nlohmann::json::parse(c.salvo)));
+    AreaTrabalho a;
+    a.conversaAtual = [] { return std::optional<std::string>("c1"); };
+    base::rodar(a.carregar(s.store));
+    EXPECT_EQ(a.altura(), c.altura) << c.oque;
+    EXPECT_EQ(a.largura(), c.largura) << c.oque;
+    EXPECT_EQ(a.larguraExplorador(), c.explorador) << c.oque;
+    EXPECT_EQ(a.layoutAtual(), c.c1) << c.oque;
+    EXPECT_EQ(a.tetoDoMosaico(), 3u) << c.oque;
+  }
+}
+
+TEST(LayoutDaBancada, DragsClampSaveTheWholeStateAndANewStartReadsItBack) {
+  StoreDaAreaDeTrabalho s;
+  AreaTrabalho a;
+  bool codigo = true;
+  a.conversaAtual = [] { return std::optional<std::string>("c1"); };
+  a.modoCodigo = [&] { return codigo; };
+  base::rodar(a.carregar(s.store));
+  int avisos = 0;
+  a.adicionarOuvinte([&] { ++avisos; });
+
+  a.redimensionarPainel(-320); // 380 + 320 → 700
+  a.redimensionarPainel(-50);
+  EXPECT_EQ(a.largura(), 720) << "a drag to the left widens the panel up to its most";
+  a.redimensionarExplorador(-500);
+  EXPECT_EQ(a.larguraExplorador(), 200);
+  a.redimensionarDoca(-100);
+  EXPECT_EQ(a.altura(), 360) << "a drag upwards makes the dock taller";
+  a.abrirPainelEm(Painel::projeto);
+  a.alternarDoca();
+  EXPECT_EQ(avisos, 6) << "every step saves and notifies";
+
+  base::rodar(s.store.persistido());
+  base::rodar(s.store.init(s.pasta + "/configuracoes.json"));
+  AreaTrabalho depois;
+  depois.conversaAtual = a.conversaAtual;
+  depois.modoCodigo = a.modoCodigo;
+  base::rodar(depois.carregar(s.store));
+  EXPECT_EQ(depois.largura(), 720);
+  EXPECT_EQ(depois.altura(), 360);
+  EXPECT_EQ(depois.larguraExplorador(), 200);
+  EXPECT_EQ(depois.lateralAberto(), Painel::projeto);
+  EXPECT_TRUE(depois.docaAberta());
+
+  codigo = false;
+  EXPECT_FALSE(depois.lateralAberto()) << "the stored layout stays, hidden outside code mode";
+  EXPECT_EQ(depois.layoutAtual().qual, Painel::projeto);
+  codigo = true;
+  depois.abrirPainelEm(Painel::projeto);
+  EXPECT_FALSE(depois.lateralAberto());
+  EXPECT_EQ(depois.layoutAtual().qual, Painel::projeto) << "closing keeps the kind";
+}
+
+TEST(LayoutDaBancada, ForgettingADeletedConversationRewritesOnlyWhenItHadALayout) {
+  StoreDaAreaDeTrabalho s;
+  AreaTrabalho a;
+  std::optional<std::string> aberta = "c1";
+  a.conversaAtual = [&] { return aberta; };
+  base::rodar(a.carregar(s.store));
+  a.abrirPainelEm(Painel::resumo);
+  a.abrirNoMosaico("c1");
+  a.abrirNoMosaico("c2");
+  int avisos = 0;
+  a.adicionarOuvinte([&] { ++avisos; });
+
+  a.descartar("c2");
+  EXPECT_EQ(a.mosaico(), (std::vector<std::string>{"c1"}));
+  EXPECT_EQ(avisos, 1) << "only the mosaic changed";
+  a.descartar("c1");
+  EXPECT_TRUE(a.mosaico().empty());
+  EXPECT_FALSE(a.lateralAberto());
+  const auto salvo = s.store.areaTrabalho();
+  ASSERT_TRUE(salvo);
+  EXPECT_FALSE((*salvo)["porConversa"].contains("c1"));
+
+  aberta = std::nullopt;
+  a.abrirPainelEm(Painel::resumo);
+  a.abrirPainelEm(Painel::projeto);
+  EXPECT_EQ(a.lateralAberto(), Painel::resumo) << "without a conversation the loose layout holds the panel";
+  EXPECT_TRUE(s.store.areaTrabalho()->at("porConversa").contains("_avulsa"));
+  base::rodar(s.store.persistido());
 }

@@ -42,6 +42,9 @@ protected:
     return base::rodar(Ferramentas::instance().atender(std::move(pedido), std::move(chamada)));
   }
   std::string pasta;
+  // The test folder is outside git: the model is told first that a command there has no undo.
+  const std::string semGit =
+      "[este projeto não está sob Git: o que ESTE comando mudar por fora das ferramentas não terá desfazer]\n";
 };
 
 // The model reads what the person saw, the typed line's echo included,
@@ -67,7 +70,7 @@ TEST_F(ComandoNoTerminal, TheModelLearnsTheOutputAndTheExitStatus) {
     EXPECT_EQ(r.ok, c.ok) << c.comando << ": " << r.texto;
     EXPECT_EQ(r.rotulo, (c.ok ? "Executou " : "Falhou ") + c.comando);
     EXPECT_EQ(r.detalhe, c.comando);
-    EXPECT_TRUE(r.texto.starts_with(c.nota)) << c.comando << ": " << r.texto;
+    EXPECT_TRUE(r.texto.starts_with(semGit + c.nota)) << c.comando << ": " << r.texto;
     EXPECT_NE(r.texto.find(c.saida), std::string::npos) << c.comando << ": " << r.texto;
     EXPECT_FALSE(marca.testar(r.texto)) << c.comando << ": " << r.texto;
   }
@@ -78,8 +81,8 @@ TEST_F(ComandoNoTerminal, TheModelLearnsTheOutputAndTheExitStatus) {
 TEST_F(ComandoNoTerminal, AQuestionIsReportedAndASilentCommandIsInterrupted) {
   terminal().limites.silencio = [](std::string_view) { return 1500ms; };
   const auto pergunta = rodar("read -p 'Nome do projeto? ' nome; echo \"oi $nome\"");
-  EXPECT_TRUE(pergunta.texto.starts_with("[o comando está esperando uma resposta e continua rodando. Use "
-                                         "responder_no_terminal"))
+  EXPECT_TRUE(pergunta.texto.starts_with(semGit + "[o comando está esperando uma resposta e continua rodando. Use "
+                                                  "responder_no_terminal"))
       << pergunta.texto;
   EXPECT_NE(pergunta.texto.find("Nome do projeto?"), std::string::npos);
   const std::string eco = base::rodar(terminal().responder("zerezi", true));
@@ -87,7 +90,7 @@ TEST_F(ComandoNoTerminal, AQuestionIsReportedAndASilentCommandIsInterrupted) {
 
   const auto parado = rodar("sleep 30");
   EXPECT_FALSE(parado.ok);
-  EXPECT_TRUE(parado.texto.starts_with("[passou do tempo sem terminar;")) << parado.texto;
+  EXPECT_TRUE(parado.texto.starts_with(semGit + "[passou do tempo sem terminar;")) << parado.texto;
   // Ctrl-C reached it: the shell takes the next command.
   EXPECT_NE(rodar("echo de volta").texto.find("\nde volta"), std::string::npos);
 }

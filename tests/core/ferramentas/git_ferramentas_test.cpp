@@ -304,7 +304,7 @@ TEST_F(GitFerramentas, GanchosFiltrosEAssinaturaDaPastaNaoRodam) {
   const std::string marca = raiz + "/rodou";
   escrever(".git/hooks/pre-commit", "#!/bin/sh\ntouch '" + marca + "-gancho'\n");
   fs::permissions(repo + "/.git/hooks/pre-commit", fs::perms::owner_all);
-  escrever(".gitattributes", "*.txt filter=f\n");
+  escrever(".gitattributes", "*.dat filter=f\n");
   git("config filter.f.clean \"sh -c 'touch " + marca + "-filtro; cat'\"");
   git("config filter.f.smudge \"sh -c 'touch " + marca + "-filtro; cat'\"");
   escrever("a.txt", "mudou\n");
@@ -313,8 +313,16 @@ TEST_F(GitFerramentas, GanchosFiltrosEAssinaturaDaPastaNaoRodam) {
   escrever("a.txt", "de novo\n");
   ASSERT_TRUE(executar("git_restaurar", {{"caminhos", {"a.txt"}}}).ok);
   EXPECT_EQ(ler("a.txt"), "mudou\n");
+  // A file that needs the filter is refused rather than committed unfiltered.
+  escrever("b.dat", "filtrado\n");
+  const int semFiltro = commits();
+  auto f = executar("git_commit", {{"mensagem", "Precisa do filtro"}});
+  EXPECT_FALSE(f.ok);
+  EXPECT_EQ(f.texto, "Erro em git_commit: filtro_git");
+  EXPECT_EQ(commits(), semFiltro);
   EXPECT_FALSE(fs::exists(marca + "-gancho"));
   EXPECT_FALSE(fs::exists(marca + "-filtro"));
+  fs::remove(repo + "/b.dat");
 
   git("config commit.gpgSign true");
   escrever("a.txt", "assinado\n");

@@ -52,7 +52,8 @@ protected:
     }
   }
   static const Tarefa& tarefaDe(const RespostaFerramenta& r) {
-    const auto id = r.texto.substr(r.texto.find("id=") + 3, 36);
+    const auto inicio = r.texto.find("id=") + 3;
+    const auto id = r.texto.substr(inicio, r.texto.find_first_of(". );", inicio) - inicio);
     const Tarefa* t = Tarefas::instance().porId(id);
     EXPECT_NE(t, nullptr) << r.texto;
     return *t;
@@ -217,7 +218,7 @@ TEST_F(RodarComando, StoppingEveryTaskEndsTheirProcessesToo) {
   for (int i = 0; i < 100 && !escrito(); ++i) base::rodar(dormir());
   ASSERT_TRUE(vivo(pid));
   base::rodar(Tarefas::instance().pararTudo());
-  EXPECT_EQ(Tarefas::instance().porId(t.id)->estado, EstadoTarefa::cancelada);
+  EXPECT_EQ(Tarefas::instance().porId(t.id)->estado, EstadoTarefa::parada);
   EXPECT_FALSE(vivo(pid));
 }
 

@@ -83,7 +83,7 @@ protected:
   }
   static std::string idDe(const Acao& a) {
     const auto i = a.texto.find("id=");
-    return i == std::string::npos ? "" : a.texto.substr(i + 3, 36);
+    return i == std::string::npos ? "" : a.texto.substr(i + 3, a.texto.find_first_of(". ", i + 3) - i - 3);
   }
   static void ateAcabar(const std::string& id) {
     base::rodar([&]() -> base::Tarefa<void> {
@@ -353,7 +353,7 @@ TEST_F(TrabalhoAtras, AFrontThatDoesNotDeliverStartsNothingThatWaitsForIt) {
     const char* estado;
     std::string resumo;
   };
-  const Caso casos[] = {{EstadoTarefa::falhou, "falhou", "caiu no meio"}, {EstadoTarefa::cancelada, "cancelada", ""}};
+  const Caso casos[] = {{EstadoTarefa::falhou, "falhou", "caiu no meio"}, {EstadoTarefa::parada, "cancelada", ""}};
   for (const auto& caso : casos) {
     iniciados.clear();
     ASSERT_TRUE(executar("criar_equipe_de_agentes", {{"frentes", frentes}}).ok);

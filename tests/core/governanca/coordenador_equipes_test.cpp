@@ -141,7 +141,7 @@ TEST_F(Coordenador, EachTaskEndMovesItsFrontAndAConclusionStartsWhatWaitedForIt)
   const std::vector<Caso> casos = {
       {"c", fim(frente("e1", "c").tarefaId, EstadoTarefa::falhou, longa), EstadoFrenteAgente::falhou, longa},
       {"d", fim(frente("e1", "d").tarefaId, EstadoTarefa::pausada), EstadoFrenteAgente::pausada, ""},
-      {"d", fim(frente("e1", "d").tarefaId, EstadoTarefa::cancelada), EstadoFrenteAgente::cancelada, ""},
+      {"d", fim(frente("e1", "d").tarefaId, EstadoTarefa::parada), EstadoFrenteAgente::cancelada, ""},
       {"d", fim(frente("e1", "d").tarefaId, EstadoTarefa::terminou, "tarde"), EstadoFrenteAgente::cancelada, ""},
       {"a", fim(frente("e1", "a").tarefaId, EstadoTarefa::terminou), EstadoFrenteAgente::concluida,
        "Frente concluída."},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -111,13 +114,51 @@ TEST_F(Vigia, NestedWaitsOfOneConversationEndWithTheLast) {
   EXPECT_FALSE(status.aguardando("c1"));
 }
 
+// A burst of changes is read once, when the current work yields.
+void deixarORestoCorrer() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
 TEST_F(Vigia, RecomputesWhenAWatchedSourceChanges) {
   trabalho["c2"] = TrabalhoNaLista::falhou;
   fonte.notifyListeners();
+  fonte.notifyListeners();
+  const auto antes = vistos.size();
+  deixarORestoCorrer();
   EXPECT_EQ(status.estados.at("c2"), StatusDaConversa::falhou);
+  EXPECT_EQ(vistos.size(), antes + 1) << "two changes, one re-read";
   status.pararDeVigiar();
   trabalho["c2"] = TrabalhoNaLista::rodando;
   fonte.notifyListeners();
+  deixarORestoCorrer();
   EXPECT_EQ(status.estados.at("c2"), StatusDaConversa::falhou);
   EXPECT_EQ(fonte.quantidadeDeOuvintes(), 0u);
+}
+
+TEST(StatusNaLista, WhatWasSeenWhileOpenNoLongerShows) {
+  StatusDasConversas s;
+  using W = std::map<std::string, TrabalhoNaLista>;
+  auto status = [&](const W& w, const std::string& atual, std::set<std::string> n = {}) {
+    s.observar(w, atual, n);
+    return s.todos(w, n);
+  };
+  // Work of a closed conversation ends: finished until it is opened.
+  EXPECT_EQ(status({{"c2", TrabalhoNaLista::rodando}}, "c1").at("c2"), StatusDaConversa::rodando);
+  EXPECT_EQ(status({}, "c1").at("c2"), StatusDaConversa::parado);
+  EXPECT_EQ(status({}, "c2").count("c2"), 0u);
+  // The open conversation's end shows nothing.
+  status({{"c1", TrabalhoNaLista::rodando}}, "c1");
+  EXPECT_TRUE(status({}, "c1").empty());
+  // A failure shows until it was open once while failed; running again
+  // clears the seen mark.
+  EXPECT_EQ(status({{"c3", TrabalhoNaLista::falhou}}, "c1").at("c3"), StatusDaConversa::falhou);
+  EXPECT_EQ(status({{"c3", TrabalhoNaLista::falhou}}, "c3").count("c3"), 0u);
+  EXPECT_EQ(status({{"c3", TrabalhoNaLista::falhou}}, "c1").count("c3"), 0u);
+  status({{"c3", TrabalhoNaLista::rodando}}, "c1");
+  EXPECT_EQ(status({{"c3", TrabalhoNaLista::falhou}}, "c1").at("c3"), StatusDaConversa::falhou);
+  // Who needs the person calls for attention until opened.
+  EXPECT_EQ(status({}, "c1", {"c4"}).at("c4"), StatusDaConversa::aguardando);
+  EXPECT_EQ(status({}, "c4", {"c4"}).count("c4"), 0u);
+  EXPECT_EQ(status({}, "c1", {"c4"}).count("c4"), 0u);
 }

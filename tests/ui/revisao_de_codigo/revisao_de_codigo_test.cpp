@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/janela/abertura_de_urls.hpp"
+#include "base/texto.hpp"
 #include "motor/canal.hpp"
 #include "plataforma/plugins.hpp"
 #include "tests/comum/laco.hpp"
@@ -110,6 +111,37 @@ TEST(PecasDaRevisao, NamesSizesAndLinesReadAsTheyShould) {
   EXPECT_EQ(revisao::linhaVisual(longe), "12345      - y");
   LinhaDoDiff movida{TipoLinhaDoDiff::movidaPara, "z", 3, 4};
   EXPECT_EQ(revisao::linhaVisual(movida), "   3    4 \u2194+ z");
+}
+
+// The evidence comment the guided panel posts: counts of what the turn did,
+// one safe line per item, blank items dropped before the cut, a size cap.
+TEST(PecasDaRevisao, EvidenceCommentCountsCleansAndCuts) {
+  AcaoDaIa::Campos ok;
+  ok.ferramenta = "rodar_comando";
+  AcaoDaIa::Campos falhou = ok;
+  falhou.ok = false;
+  const std::vector<AcaoDaIa> acoes = {AcaoDaIa(ok), AcaoDaIa(falhou)};
+  std::vector<std::string> evidencias;
+  for (int i = 1; i <= 13; ++i) evidencias.push_back(i == 5 ? " \r\n " : "teste " + std::to_string(i) + "\nok");
+  const auto md = revisao::evidenciasMarkdown(acoes, {registro("lib/a.txt"), registro("b.txt", true, "h0")},
+                                              "concluida", evidencias, {"falta a doc"});
+  EXPECT_EQ(md.rfind("## Evidências do Zerezi\n\n- Estado: concluida\n- Arquivos alterados: 1\n"
+                     "- Ações executadas: 2 (1 falharam)\n\n### Arquivos\n\n- `a.txt`\n\n### Verificações\n\n",
+                     0),
+            0u)
+      << md;
+  EXPECT_NE(md.find("- teste 1 ok\n"), std::string::npos);
+  EXPECT_NE(md.find("- teste 13 ok\n"), std::string::npos) << "the blank one does not take a place";
+  EXPECT_NE(md.find("\n### Pendências\n\n- falta a doc\n"), std::string::npos);
+  EXPECT_TRUE(md.ends_with("\n_Gerado pelo Zerezi após confirmação da pessoa._\n"));
+
+  const auto semArquivos = revisao::evidenciasMarkdown({}, {registro("b.txt", true, "h0")}, "x", {}, {});
+  EXPECT_NE(semArquivos.find("- Arquivos alterados: 0\n"), std::string::npos);
+  EXPECT_EQ(semArquivos.find("### Arquivos"), std::string::npos);
+
+  const auto longo = revisao::evidenciasMarkdown({}, {}, std::string(20000, 'e'), {}, {});
+  EXPECT_EQ(base::comprimentoUtf16(longo), 9500u + 2); // characters, then the line feed and the ellipsis
+  EXPECT_TRUE(longo.ends_with("\n…"));
 }
 
 // Below 720 the dialog takes the whole width and chooses files from a

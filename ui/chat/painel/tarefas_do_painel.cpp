@@ -50,6 +50,40 @@ void painelMostrarEquipe(GtkWidget* caixa, const std::string& conversaId) {
   }
 }
 
+// Pause, resume and stop of one command task; the row's buttons wait for the
+// action before they can be pressed again.
+void painelAcaoDaTarefa(GtkWidget* botao, const std::string& id, const char* acao) {
+  GtkWidget* linha = gtk_widget_get_parent(botao);
+  gtk_widget_set_sensitive(linha, FALSE);
+  auto correr = [](std::string id, std::string acao, GtkWidget* linha) -> base::Tarefa<void> {
+    g_object_ref(linha);
+    try {
+      auto& tarefas = Tarefas::instance();
+      if (acao == "pausar") co_await tarefas.pausar(id);
+      else if (acao == "retomar") co_await tarefas.retomar(id);
+      else co_await tarefas.parar(id);
+    } catch (const std::exception& e) {
+      g_warning("[tarefas] %s falhou: %s", acao.c_str(), e.what());
+    }
+    // The list redraws on the change; a row still shown is usable again.
+    if (gtk_widget_get_parent(linha)) gtk_widget_set_sensitive(linha, TRUE);
+    g_object_unref(linha);
+  };
+  base::disparar(correr(id, acao, linha), "ação da tarefa");
+}
+
+GtkWidget* painelBotaoDaTarefa(const Tarefa& tarefa, const char* icone, const char* nome, const char* acao) {
+  GtkWidget* b = gtk::botaoDeIcone(icone, (std::string(acao) + "-tarefa").c_str(), t(nome));
+  g_object_set_data_full(G_OBJECT(b), "tarefa-id", g_strdup(tarefa.id.c_str()), g_free);
+  g_object_set_data(G_OBJECT(b), "tarefa-acao", const_cast<char*>(acao));
+  g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkWidget* b, gpointer) {
+                     painelAcaoDaTarefa(b, static_cast<const char*>(g_object_get_data(G_OBJECT(b), "tarefa-id")),
+                                        static_cast<const char*>(g_object_get_data(G_OBJECT(b), "tarefa-acao")));
+                   }),
+                   nullptr);
+  return b;
+}
+
 struct Lista {
   std::string conversaId;
   GtkWidget* caixa = nullptr;
@@ -71,6 +105,20 @@ struct Lista {
       GtkWidget* estado = gtk_label_new(t(nomeDoEstado(tarefa.estado)));
       gtk_style_context_add_class(gtk_widget_get_style_context(estado), "dim-label");
       gtk_box_pack_start(GTK_BOX(linha), titulo, TRUE, TRUE, 0);
+      if (!tarefa.agente && !tarefa.remoto && Tarefas::instance().pertenceAContaAtual(tarefa)) {
+        if (tarefa.estado == EstadoTarefa::rodando || tarefa.estado == EstadoTarefa::pausada)
+          gtk_box_pack_end(GTK_BOX(linha),
+                           painelBotaoDaTarefa(tarefa, "process-stop-symbolic", "Parar tarefa", "parar"), FALSE,
+                           FALSE, 0);
+        if (tarefa.estado == EstadoTarefa::rodando)
+          gtk_box_pack_end(GTK_BOX(linha),
+                           painelBotaoDaTarefa(tarefa, "media-playback-pause-symbolic", "Pausar tarefa", "pausar"),
+                           FALSE, FALSE, 0);
+        if (tarefa.estado == EstadoTarefa::pausada)
+          gtk_box_pack_end(GTK_BOX(linha),
+                           painelBotaoDaTarefa(tarefa, "media-playback-start-symbolic", "Retomar tarefa", "retomar"),
+                           FALSE, FALSE, 0);
+      }
       gtk_box_pack_end(GTK_BOX(linha), estado, FALSE, FALSE, 0);
       gtk_box_pack_start(GTK_BOX(caixa), linha, FALSE, FALSE, 0);
     }

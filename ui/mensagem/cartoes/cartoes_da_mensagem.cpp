@@ -233,6 +233,7 @@ std::optional<EntradasDaRevisaoDeCodigo> revisaoDaResposta(AppState* estado, con
   e.criterios = textosDe(j, "criterios");
   e.evidencias = textosDe(j, "evidencias");
   e.pendencias = textosDe(j, "pendencias");
+  e.etapa = m.execucao->etapaEfetiva();
   e.operacoes = operacoesDaRevisaoDaResposta(*estado, m.conversationId, m.id());
   return e;
 }

@@ -89,8 +89,7 @@ base::Tarefa<void> apagar(AppState& estado, GtkWidget* origem, Vivo lateral, std
   auto exclusao = operacoesDaBiblioteca(estado).deleteConversation(id, opcoes);
   const bool ok = co_await std::move(exclusao);
   if (ok) {
-    auto& area = AreaTrabalho::instance();
-    if (area.noMosaico(id)) area.fecharDoMosaico(id);
+    AreaTrabalho::instance().descartar(id);
     co_return;
   }
   if (aindaNaTela(lateral.get()))

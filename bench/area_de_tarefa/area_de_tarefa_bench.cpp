@@ -1,0 +1,132 @@
+// Making the work area of a coding turn for a project of N files of 1 KiB,
+// in the same run as the plain tool it rests on: a worktree area against
+// `git worktree add --detach` alone, a copy vault against `cp -a` alone.
+// Reports the median of the runs, the ratio, and the disk each area takes
+// (`du -sk`, so the vault's own repository counts).
+//
+// Run: build/bench/area_de_tarefa/area_de_tarefa_bench [files, default 20000] [runs, default 3]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <glib.h>
+
+#include "base/tarefa.hpp"
+#include "bench/comum/figura.hpp"
+#include "bench/comum/pasta.hpp"
+#include "core/checkpoints/foto_arquivos_runtime.hpp"
+#include "core/isolamento_git/isolamento_git.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace zerezi;
+using Relogio = std::chrono::steady_clock;
+
+double ms(Relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+std::string aspas(const fs::path& p) { return "'" + p.string() + "'"; }
+
+int rodar(const std::string& comando) { return std::system(comando.c_str()); }
+
+double kibEmDisco(const fs::path& p) {
+  const std::string comando = "du -sk " + aspas(p) + " 2>/dev/null";
+  FILE* f = popen(comando.c_str(), "r");
+  if (!f) return 0;
+  double kib = 0;
+  if (std::fscanf(f, "%lf", &kib) != 1) kib = 0;
+  pclose(f);
+  return kib;
+}
+
+void projetoDeArquivos(const fs::path& projeto, int arquivos) {
+  for (int i = 0; i < arquivos; ++i) {
+    const fs::path pasta = projeto / ("pasta" + std::to_string(i / 200));
+    if (i % 200 == 0) fs::create_directories(pasta);
+    bancada::escrever(pasta / ("arquivo" + std::to_string(i % 200) + ".txt"),
+                      std::string(1024, static_cast<char>('a' + i % 26)) + std::to_string(i) + "\n");
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const int arquivos = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+  const int rodadas = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  char* tmp = g_dir_make_tmp("area-de-tarefa-XXXXXX", nullptr);
+  const fs::path raiz = tmp;
+  g_free(tmp);
+  const fs::path repositorio = raiz / "repositorio";
+  const fs::path pasta = raiz / "pasta";
+  const fs::path areas = raiz / "areas";
+  projetoDeArquivos(repositorio, arquivos);
+  projetoDeArquivos(pasta, arquivos);
+  const std::string git = "git -C " + aspas(repositorio) + " ";
+  if (rodar(git + "init -q -b principal") || rodar(git + "-c user.name=B -c user.email=b@b add -A") ||
+      rodar(git + "-c user.name=B -c user.email=b@b commit -q -m inicial")) {
+    std::printf("could not make the repository\n");
+    return 1;
+  }
+
+  Projeto doRepositorio;
+  doRepositorio.nome = "repositorio";
+  doRepositorio.caminho = repositorio.string();
+  Projeto daPasta;
+  daPasta.nome = "pasta";
+  daPasta.caminho = pasta.string();
+
+  bancada::Figura foto, soGit, worktree, soCp, cofre, discoGit, discoWorktree, discoCp, discoCofre;
+  for (int r = 0; r < rodadas; ++r) {
+    const fs::path alvoGit = areas / ("so-git-" + std::to_string(r));
+    auto t0 = Relogio::now();
+    base::rodar(FotoArquivosRuntime::capturar(repositorio.string()));
+    foto.somar(ms(Relogio::now() - t0));
+    t0 = Relogio::now();
+    if (rodar(git + "worktree add -q --detach " + aspas(alvoGit) + " HEAD")) return 1;
+    soGit.somar(ms(Relogio::now() - t0));
+    discoGit.somar(kibEmDisco(alvoGit));
+    rodar(git + "worktree remove --force " + aspas(alvoGit));
+
+    t0 = Relogio::now();
+    auto area = base::rodar(IsolamentoGit::preparar(doRepositorio, "bench-" + std::to_string(r), false, 15, false,
+                                                    areas.string()));
+    worktree.somar(ms(Relogio::now() - t0));
+    if (!area || area->tipo() != "worktree") {
+      std::printf("no worktree area\n");
+      return 1;
+    }
+    discoWorktree.somar(kibEmDisco(area->caminho));
+    rodar(git + "worktree remove --force " + aspas(area->caminho));
+
+    const fs::path alvoCp = areas / ("so-cp-" + std::to_string(r));
+    t0 = Relogio::now();
+    if (rodar("cp -a " + aspas(pasta) + " " + aspas(alvoCp))) return 1;
+    soCp.somar(ms(Relogio::now() - t0));
+    discoCp.somar(kibEmDisco(alvoCp));
+    fs::remove_all(alvoCp);
+
+    t0 = Relogio::now();
+    auto copia = base::rodar(IsolamentoGit::preparar(daPasta, "bench-" + std::to_string(r), false, 15, false,
+                                                     areas.string()));
+    cofre.somar(ms(Relogio::now() - t0));
+    if (!copia || copia->tipo() != "cofre") {
+      std::printf("no copy vault\n");
+      return 1;
+    }
+    discoCofre.somar(kibEmDisco(copia->caminho));
+    fs::remove_all(copia->caminho);
+  }
+  std::printf("project: %d files of 1 KiB; runs: %d (medians)\n", arquivos, rodadas);
+  const double g = soGit.mediana(), w = worktree.mediana(), c = soCp.mediana(), v = cofre.mediana();
+  std::printf("git worktree add alone: %.0f ms, disk %.0f KiB\n", g, discoGit.mediana());
+  std::printf("worktree area:          %.0f ms (%.2fx), disk %.0f KiB\n", w, w / g, discoWorktree.mediana());
+  std::printf("  of which one file photograph (two are taken): %.0f ms\n", foto.mediana());
+  std::printf("cp -a alone:            %.0f ms, disk %.0f KiB\n", c, discoCp.mediana());
+  std::printf("copy vault:             %.0f ms (%.2fx), disk %.0f KiB\n", v, v / c, discoCofre.mediana());
+  fs::remove_all(raiz);
+  return 0;
+}

@@ -1,0 +1,339 @@
+#include "core/git_paralelo/alinhamento_worktree.hpp"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <regex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "base/texto.hpp"
+#include "core/ferramentas/git_paralelo.hpp"
+#include "core/governanca/contexto_de_edicao.hpp"
+#include "data/arquivo_atomico.hpp"
+
+namespace zerezi {
+namespace {
+
+namespace fs = std::filesystem;
+using RelogioAlinhamento = std::chrono::steady_clock;
+
+constexpr std::size_t kTetoSaidaPrivada = 8388608;
+constexpr std::size_t kTetoErrosPrivados = 65536;
+
+struct ColetaPrivada {
+  bool iniciou = false;
+  bool falhou = false;
+  bool naoTerminou = false;
+  int status = 0;
+  std::string saida;
+};
+
+void grupoPrivado(gpointer) { setpgid(0, 0); }
+
+// On a worker. Any failure after the start kills the child and allows it 2 s
+// to be reaped.
+ColetaPrivada coletarPrivado(const std::string& pasta, const std::vector<std::string>& argumentos,
+                             PrazoDoAlinhamento prazo, const std::atomic<bool>& parar) {
+  ColetaPrivada r;
+  std::string git;
+  // The closed environment of the runner: nothing of this process (GIT_DIR,
+  // GIT_INDEX_FILE and the like) redirects the area's git.
+  AmbienteGit ambiente = ambienteBaseGit();
+  try {
+    git = resolverExecutavelGit("git", ambiente);
+  } catch (const std::exception&) {
+    r.falhou = true;
+    return r;
+  }
+  ambiente["GIT_TERMINAL_PROMPT"] = "0";
+  ambiente["GIT_EDITOR"] = "true";
+  std::vector<std::string> envTextos, argTextos{git, "--literal-pathspecs"};
+  for (const auto& [k, v] : ambiente) envTextos.push_back(k + "=" + v);
+  argTextos.insert(argTextos.end(), argumentos.begin(), argumentos.end());
+  std::vector<char*> envp, argv;
+  for (auto& e : envTextos) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (auto& a : argTextos) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  GPid pid = 0;
+  int entrada = -1, saida = -1, erros = -1;
+  GError* erro = nullptr;
+  if (!g_spawn_async_with_pipes(pasta.c_str(), argv.data(), envp.data(),
+                                GSpawnFlags(G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_CLOEXEC_PIPES), grupoPrivado, nullptr,
+                                &pid, &entrada, &saida, &erros, &erro)) {
+    g_error_free(erro);
+    r.falhou = true;
+    return r;
+  }
+  r.iniciou = true;
+  ::close(entrada);
+  std::size_t bytesErros = 0;
+  bool abertaSaida = true, abertaErros = true, colhido = false;
+  int w = 0;
+  char buf[65536];
+  while (abertaSaida || abertaErros || !colhido) {
+    if (RelogioAlinhamento::now() >= prazo || parar.load()) {
+      r.falhou = true;
+      break;
+    }
+    if (!colhido && ::waitpid(pid, &w, WNOHANG) == pid) colhido = true;
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (abertaSaida) fds[n++] = {saida, POLLIN, 0};
+    if (abertaErros) fds[n++] = {erros, POLLIN, 0};
+    const auto falta =
+        std::chrono::duration_cast<std::chrono::milliseconds>(prazo - RelogioAlinhamento::now()).count();
+    const int espera = static_cast<int>(std::clamp<long long>(falta, 0, n ? 100 : 10));
+    const int prontos = ::poll(n ? fds : nullptr, n, espera);
+    if (prontos < 0 && errno != EINTR) {
+      r.falhou = true;
+      break;
+    }
+    for (nfds_t i = 0; i < n && prontos > 0 && !r.falhou; ++i) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t lidos = ::read(fds[i].fd, buf, sizeof buf);
+      const bool ehSaida = fds[i].fd == saida;
+      if (lidos < 0 && errno == EINTR) continue;
+      if (lidos <= 0) {
+        (ehSaida ? abertaSaida : abertaErros) = false;
+        continue;
+      }
+      const auto bytes = static_cast<std::size_t>(lidos);
+      if (ehSaida) {
+        if (r.saida.size() + bytes > kTetoSaidaPrivada) r.falhou = true;
+        else r.saida.append(buf, bytes);
+      } else {
+        bytesErros += bytes;
+        if (bytesErros > kTetoErrosPrivados) r.falhou = true;
+      }
+    }
+    if (r.falhou) break;
+  }
+  ::close(saida);
+  ::close(erros);
+  if (r.falhou && !colhido) {
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+    const auto limite = RelogioAlinhamento::now() + std::chrono::seconds(2);
+    while (!colhido && RelogioAlinhamento::now() < limite) {
+      if (::waitpid(pid, &w, WNOHANG) == pid) colhido = true;
+      else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    r.naoTerminou = !colhido;
+  }
+  g_spawn_close_pid(pid);
+  if (!r.falhou) r.status = WIFEXITED(w) ? WEXITSTATUS(w) : 128 + (WIFSIGNALED(w) ? WTERMSIG(w) : 0);
+  return r;
+}
+
+[[noreturn]] void falharAlinhamento(const char* codigo) { throw std::runtime_error(codigo); }
+
+std::string juntarComEspacos(const std::vector<std::string>& partes) {
+  std::string r;
+  for (const auto& p : partes) r += (r.empty() ? "" : " ") + p;
+  return r;
+}
+
+// Strictly inside `raiz` once "." and ".." are resolved by name.
+bool dentroDeAlinhamento(const fs::path& caminho, const fs::path& raiz) {
+  const auto c = caminho.lexically_normal(), r = raiz.lexically_normal();
+  const auto rel = c.lexically_relative(r);
+  return !rel.empty() && *rel.begin() != ".." && rel != ".";
+}
+
+std::vector<std::string> separarNul(const std::string& texto) {
+  std::vector<std::string> r;
+  std::size_t de = 0;
+  while (de < texto.size()) {
+    const auto ate = std::min(texto.find('\0', de), texto.size());
+    if (ate > de) r.push_back(texto.substr(de, ate - de));
+    de = ate + 1;
+  }
+  return r;
+}
+
+} // namespace
+
+base::Tarefa<ResultadoGitPrivado> gitPrivadoLimitado(std::string pasta, std::vector<std::string> argumentos,
+                                                     PrazoDoAlinhamento prazo) {
+  if (RelogioAlinhamento::now() >= prazo) co_return ResultadoGitPrivado{};
+  auto parar = std::make_shared<std::atomic<bool>>(false);
+  struct AoSairPrivado {
+    std::shared_ptr<std::atomic<bool>> parar;
+    ~AoSairPrivado() { parar->store(true); }
+  } aoSair{parar};
+  auto trabalho = base::emTrabalhador([pasta = std::move(pasta), argumentos = std::move(argumentos), prazo, parar] {
+    return coletarPrivado(pasta, argumentos, prazo, *parar);
+  });
+  ColetaPrivada c = co_await trabalho;
+  if (c.naoTerminou) falharAlinhamento("checkpoint_private_git_not_terminated");
+  if (c.falhou || (!base::utf8SemReparo(c.saida) && base::utf8Leniente(c.saida) != c.saida))
+    co_return ResultadoGitPrivado{};
+  co_return ResultadoGitPrivado{c.status == 0, c.status, std::move(c.saida)};
+}
+
+base::Tarefa<void> refrescarIndicePrivado(std::string area, std::vector<std::string> reescritos,
+                                          std::function<void()> validar, PrazoDoAlinhamento prazo) {
+  if (reescritos.empty()) co_return;
+  validar();
+  const std::string pontoGit = (fs::path(area) / ".git").string();
+  std::error_code e;
+  if (!fs::is_regular_file(fs::symlink_status(pontoGit, e))) falharAlinhamento("checkpoint_private_index_unavailable");
+  std::vector<std::string> basicas = {"--literal-pathspecs", "-c", "core.fsmonitor=false", "-c",
+                                   "core.hooksPath=" + pontoGit};
+  std::vector<std::string> consulta = basicas;
+  for (const char* a : {"config", "--null", "--name-only", "--get-regexp", "^filter\\..*\\.(clean|smudge|process|required)$"})
+    consulta.emplace_back(a);
+  auto tConfig = gitPrivadoLimitado(area, std::move(consulta), prazo);
+  const ResultadoGitPrivado config = co_await std::move(tConfig);
+  validar();
+  if (!config.ok && !(config.codigo == 1 && config.saida.empty()))
+    falharAlinhamento("checkpoint_filter_config_unavailable");
+  static const std::regex kNome("^filter\\.(.+)\\.(clean|smudge|process|required)$", std::regex::icase);
+  static const std::regex kDriver("^[A-Za-z0-9_.-]+$");
+  std::vector<std::string> drivers;
+  for (const auto& nome : separarNul(config.saida)) {
+    std::smatch m;
+    if (!std::regex_match(nome, m, kNome) || !std::regex_match(m[1].str(), kDriver))
+      falharAlinhamento("checkpoint_filter_config_unavailable");
+    if (std::find(drivers.begin(), drivers.end(), m[1].str()) == drivers.end()) drivers.push_back(m[1].str());
+  }
+  for (const auto& d : drivers)
+    basicas.insert(basicas.end(), {"-c", "filter." + d + ".clean=", "-c", "filter." + d + ".process=", "-c",
+                             "filter." + d + ".required=false"});
+  const std::size_t tamanhoBase = juntarComEspacos(basicas).size();
+  if (tamanhoBase > 8000) falharAlinhamento("checkpoint_filter_config_limit");
+
+  std::vector<std::string> arvore = basicas;
+  arvore.insert(arvore.end(), {"rev-parse", "HEAD^{tree}"});
+  auto tArvore = gitPrivadoLimitado(area, std::move(arvore), prazo);
+  const ResultadoGitPrivado esperada = co_await std::move(tArvore);
+  validar();
+  const std::string tree = base::aparar(esperada.saida);
+  static const std::regex kTree("^[0-9a-f]{40,64}$");
+  if (!esperada.ok || !std::regex_match(tree, kTree)) falharAlinhamento("checkpoint_private_index_unavailable");
+
+  std::vector<std::string> lote;
+  std::size_t corrente = tamanhoBase;
+  auto gravarLote = [&]() -> base::Tarefa<void> {
+    if (lote.empty()) co_return;
+    std::vector<std::string> comando = basicas;
+    comando.insert(comando.end(), {"add", "-u", "--"});
+    comando.insert(comando.end(), lote.begin(), lote.end());
+    lote.clear();
+    corrente = tamanhoBase;
+    auto t = gitPrivadoLimitado(area, std::move(comando), prazo);
+    const ResultadoGitPrivado r = co_await std::move(t);
+    validar();
+    if (!r.ok) falharAlinhamento("checkpoint_private_index_unavailable");
+  };
+  for (const auto& caminho : reescritos) {
+    if (corrente + caminho.size() + 4 > 16000) {
+      auto t = gravarLote();
+      co_await std::move(t);
+    }
+    lote.push_back(caminho);
+    corrente += caminho.size() + 4;
+  }
+  auto ultimo = gravarLote();
+  co_await std::move(ultimo);
+
+  std::vector<std::string> escrever = basicas;
+  escrever.push_back("write-tree");
+  auto tEscrita = gitPrivadoLimitado(area, std::move(escrever), prazo);
+  const ResultadoGitPrivado escrita = co_await std::move(tEscrita);
+  validar();
+  if (!escrita.ok || base::aparar(escrita.saida) != tree) falharAlinhamento("checkpoint_private_index_changed");
+}
+
+base::Tarefa<void> alinharAreaAoProjeto(std::string raizReal, std::string area, Projeto projeto,
+                                        FotoArquivosRuntime fotoDoProjeto) {
+  const PrazoDoAlinhamento prazo = RelogioAlinhamento::now() + std::chrono::seconds(45);
+  auto validarAlinhamento = [prazo] {
+    ContextoDeEdicao::conferir();
+    if (RelogioAlinhamento::now() > prazo) falharAlinhamento("checkpoint_setup_timeout");
+  };
+  auto tLista = gitPrivadoLimitado(raizReal, {"ls-files", "-z"}, prazo);
+  const ResultadoGitPrivado lista = co_await std::move(tLista);
+  if (!lista.ok) falharAlinhamento("checkpoint_inventory_unavailable");
+
+  std::map<std::string, const std::string*> bytesDaFoto;
+  for (const auto& [caminho, bytes] : fotoDoProjeto.conteudos) bytesDaFoto[caminho] = &bytes;
+  Projeto daArea = projeto;
+  daArea.caminho = area;
+  std::vector<std::string> reescritos;
+  for (const auto& entrada : separarNul(lista.saida)) {
+    validarAlinhamento();
+    const fs::path r = fs::path(raizReal) / entrada, a = fs::path(area) / entrada;
+    if (!dentroDeAlinhamento(r, raizReal) || !dentroDeAlinhamento(a, area))
+      falharAlinhamento("checkpoint_path_outside_project");
+    const auto achado = bytesDaFoto.find(r.string());
+    if (achado == bytesDaFoto.end()) continue;
+    const std::string& esperado = *achado->second;
+    validarAlinhamento();
+    Projetos::instance().conferirCaminhoSemLinks(r.string(), projeto, {}, validarAlinhamento);
+    Projetos::instance().conferirCaminhoSemLinks(a.string(), daArea, {}, validarAlinhamento);
+    std::optional<int> modo;
+    if (const auto m = fotoDoProjeto.modos.find(r.string()); m != fotoDoProjeto.modos.end()) modo = m->second;
+    struct stat st {};
+    const bool existe = ::lstat(a.c_str(), &st) == 0;
+    validarAlinhamento();
+    bool igual = existe && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == esperado.size() &&
+                 (!modo || static_cast<int>(st.st_mode & 0777) == *modo);
+    if (igual) {
+      // At most one byte more than expected is read.
+      const int fd = ::open(a.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      std::string lidos;
+      if (fd >= 0) {
+        lidos.resize(esperado.size() + 1);
+        std::size_t total = 0;
+        while (total < lidos.size()) {
+          const ssize_t n = ::read(fd, lidos.data() + total, lidos.size() - total);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          total += static_cast<std::size_t>(n);
+        }
+        lidos.resize(total);
+        ::close(fd);
+      }
+      Projetos::instance().conferirCaminhoSemLinks(a.string(), daArea, {}, validarAlinhamento);
+      ContextoDeEdicao::conferir();
+      if (RelogioAlinhamento::now() > prazo) falharAlinhamento("checkpoint_setup_timeout");
+      igual = fd >= 0 && lidos == esperado;
+    }
+    if (igual) continue;
+    OpcoesDeGravacao opcoes;
+    opcoes.modoPosix = modo;
+    opcoes.validar = validarAlinhamento;
+    auto grava = ArquivoAtomico::gravarBytes(a.string(), std::vector<std::uint8_t>(esperado.begin(), esperado.end()),
+                                             std::move(opcoes));
+    co_await std::move(grava);
+    reescritos.push_back(entrada);
+  }
+  auto refresca = refrescarIndicePrivado(area, reescritos, validarAlinhamento, prazo);
+  co_await std::move(refresca);
+  auto tNova = FotoArquivosRuntime::capturar(raizReal);
+  const FotoArquivosRuntime nova = co_await std::move(tNova);
+  if (!FotoArquivosRuntime::diferencas(fotoDoProjeto, nova).empty())
+    falharAlinhamento("checkpoint_project_changed_during_setup");
+  for (const auto& [caminho, modo] : fotoDoProjeto.modos) {
+    const auto m = nova.modos.find(caminho);
+    if (m == nova.modos.end() || m->second != modo) falharAlinhamento("checkpoint_project_changed_during_setup");
+  }
+}
+
+} // namespace zerezi

@@ -1,0 +1,185 @@
+// The task files: every task of this computer, of every account, in
+// tasks/commands.json and tasks/agents.json, written whole one write at a
+// time, and read back at start-up.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <glib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <nlohmann/json.hpp>
+
+#include "core/tarefas/tarefas_privado.hpp"
+#include "data/arquivo_atomico.hpp"
+#include "data/log_local.hpp"
+#include "plataforma/pastas_padrao.hpp"
+
+namespace zerezi {
+namespace fs = std::filesystem;
+namespace {
+
+std::vector<std::uint8_t> arquivosDasTarefas(const std::vector<Tarefa>& lista, bool agentes) {
+  nlohmann::ordered_json tarefas = nlohmann::ordered_json::array();
+  for (const auto& t : lista)
+    if (t.agente == agentes) tarefas.push_back(t.toJson());
+  const std::string texto = nlohmann::ordered_json{{"versao", 1}, {"tarefas", std::move(tarefas)}}.dump(
+      -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return {texto.begin(), texto.end()};
+}
+
+std::optional<std::string> arquivosLer(const std::string& caminho) {
+  std::ifstream f(caminho, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+} // namespace
+
+std::string Tarefas::_raiz() const {
+  fs::path base;
+  if (!raizDeTestes_.empty()) {
+    base = raizDeTestes_;
+  } else {
+    const std::string suporte = plataforma::pastaDeSuporteDoAplicativo();
+    base = !suporte.empty() ? fs::path(suporte)
+                            : fs::temp_directory_path() / ("zerezi-tasks-test-" + std::to_string(getpid()));
+  }
+  const fs::path raiz = base / "tasks";
+  fs::create_directories(raiz);
+  // The commands, their output and the tasks' folders are this user's alone.
+  std::error_code ec;
+  fs::permissions(raiz, fs::perms::owner_all, fs::perm_options::replace, ec);
+  return raiz.string();
+}
+
+base::Tarefa<void> Tarefas::_persistir() {
+  // Writes never overlap and run in the order asked for; each writes the
+  // registry as it is when its turn comes.
+  auto vez = co_await estado_->gravacoes.vez();
+  try {
+    auto gravar = _persistirAgora();
+    co_await std::move(gravar);
+  } catch (const std::exception& e) {
+    g_printerr("[tarefas] falha ao persistir: %s\n", e.what());
+    throw;
+  }
+}
+
+base::Tarefa<void> Tarefas::_persistirAgora() {
+  if (estado_->arquivoInvalido) {
+    const std::string invalido = *estado_->arquivoInvalido;
+    if (fs::exists(invalido)) {
+      // An unreadable file is never overwritten before a copy is kept.
+      auto preservar = ArquivoAtomico::preservarInvalido(invalido);
+      co_await std::move(preservar);
+    }
+    estado_->arquivoInvalido.reset();
+  }
+  const fs::path raiz = _raiz();
+  OpcoesDeGravacao privado{.modoPosix = 0600};
+  auto comandos = ArquivoAtomico::gravarBytes((raiz / "commands.json").string(), arquivosDasTarefas(lista, false),
+                                              privado);
+  co_await std::move(comandos);
+  auto agentes = ArquivoAtomico::gravarBytes((raiz / "agents.json").string(), arquivosDasTarefas(lista, true),
+                                             privado);
+  co_await std::move(agentes);
+}
+
+base::Tarefa<void> Tarefas::carregarComandos() { return _carregar(false); }
+base::Tarefa<void> Tarefas::carregarAgentes() { return _carregar(true); }
+
+base::Tarefa<void> Tarefas::_carregar(bool agentes) {
+  std::erase_if(lista, [&](const Tarefa& t) { return t.agente == agentes; });
+  const std::string caminho = (fs::path(_raiz()) / (agentes ? "agents.json" : "commands.json")).string();
+  const std::optional<std::string> texto = arquivosLer(caminho);
+  if (!texto) {
+    notifyListeners();
+    co_return;
+  }
+  std::vector<Tarefa> lidas;
+  std::optional<std::string> ilegivel;
+  try {
+    const nlohmann::json j = nlohmann::json::parse(*texto);
+    if (!j.is_object()) throw std::invalid_argument("o arquivo não é um objeto");
+    if (auto it = j.find("tarefas"); it != j.end()) {
+      if (!it->is_array()) throw std::invalid_argument("tarefas não é lista");
+      for (const auto& e : *it) {
+        if (!e.is_object()) continue;
+        Tarefa t = Tarefa::fromJson(e);
+        if (t.id.empty() || (agentes && !t.agente)) continue;
+        if (agentes) std::erase_if(lidas, [&](const Tarefa& x) { return x.id == t.id; });
+        lidas.push_back(std::move(t));
+      }
+    }
+  } catch (const std::exception& e) {
+    ilegivel = e.what();
+  }
+  if (ilegivel) {
+    if (agentes) {
+      LogLocal::instance().registrar("agentes_estado_invalido", {{"erro", *ilegivel}}, NivelDoLog::aviso);
+    } else {
+      estado_->arquivoInvalido = caminho;
+      nlohmann::json dados = {{"erro", *ilegivel}};
+      std::optional<std::string> falhaDaCopia;
+      try {
+        auto preservar = ArquivoAtomico::preservarInvalido(caminho);
+        dados["copia_preservada"] = co_await std::move(preservar);
+        estado_->arquivoInvalido.reset();
+      } catch (const std::exception& b) {
+        falhaDaCopia = b.what();
+      }
+      LogLocal::instance().registrar("tarefas_estado_invalido", dados, NivelDoLog::erro);
+      if (falhaDaCopia)
+        LogLocal::instance().registrar("tarefas_estado_backup_falhou", {{"erro", *falhaDaCopia}}, NivelDoLog::erro);
+    }
+    notifyListeners();
+    co_return;
+  }
+  std::vector<std::string> ids;
+  for (auto& t : lidas) ids.push_back(adicionar(std::move(t)).id);
+  if (!agentes)
+    for (const auto& id : ids)
+      if (Tarefa* t = achar(id); t && t->estado == EstadoTarefa::rodando) _recuperar(*t);
+  notifyListeners();
+}
+
+void Tarefas::_recuperar(Tarefa& tarefa) {
+  if (tarefa.remoto) {
+    // Remote tasks are not watched from here yet: what ran is not known.
+    tarefa.estado = EstadoTarefa::falhou;
+    tarefa.fim = g_get_real_time() / 1000;
+    tarefa._escrever("\n[processo interrompido antes de gravar a saída final]\n");
+    base::disparar(_persistir(), "tarefas: gravar recuperação");
+    return;
+  }
+  _lerSaida(tarefa);
+  std::optional<int> codigo;
+  if (!tarefa.estadoArquivo.empty()) {
+    if (auto texto = arquivosLer(tarefa.estadoArquivo)) {
+      try {
+        std::size_t usado = 0;
+        const std::string limpo = base::aparar(*texto);
+        const int n = std::stoi(limpo, &usado);
+        if (usado == limpo.size()) codigo = n;
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  if (codigo) {
+    _acompanhar(tarefa.id, _encerrou(tarefa.id, *codigo), "recuperação " + tarefa.id);
+    return;
+  }
+  if (tarefa.pidOs && *tarefa.pidOs >= 1 && fs::exists("/proc/" + std::to_string(*tarefa.pidOs))) {
+    _monitorarLocal(tarefa.id);
+    return;
+  }
+  tarefa.estado = EstadoTarefa::falhou;
+  tarefa.fim = g_get_real_time() / 1000;
+  tarefa._escrever("\n[processo interrompido antes de gravar a saída final]\n");
+  base::disparar(_persistir(), "tarefas: gravar recuperação");
+}
+
+} // namespace zerezi

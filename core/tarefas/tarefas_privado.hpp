@@ -1,0 +1,44 @@
+#pragma once
+// The registry's bookkeeping shared by its files: turns, launchers, watch
+// timers and measurements per task id.
+#include <glib.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/tarefas/tarefas.hpp"
+#include "data/banco/espera_compartilhada.hpp"
+
+namespace zerezi {
+
+struct Tarefas::Estado {
+  // One admission at a time, and one write of the task files at a time, in
+  // the order asked for.
+  banco::Fila admissoes;
+  banco::Fila gravacoes;
+  // An unreadable commands.json found at load, not yet copied aside.
+  std::optional<std::string> arquivoInvalido;
+
+  std::map<std::string, std::shared_ptr<Lancador>> lancadores;
+  std::map<std::string, guint> monitores;
+  std::set<std::string> verificando;
+  std::map<std::string, int> statusDoLancador;
+  // Watching work in flight per task (passes, readings, the launcher's wait).
+  std::map<std::string, int> trabalhos;
+  std::map<std::string, gint64> ultimaFalhaLog;
+  struct Medidas {
+    gint64 disco = 0, memoria = 0, cpu = 0, processos = 0;
+    int cpuAcima = 0;
+  };
+  std::map<std::string, Medidas> medidas;
+  // The last tree measurements, for the resource samples.
+  std::map<std::string, std::optional<long long>> ultimaMemoria;
+  std::map<std::string, std::optional<double>> ultimaCpu;
+  std::set<std::string> protegidas;
+  int parandoTudo = 0;
+};
+
+} // namespace zerezi

@@ -1,0 +1,128 @@
+#pragma once
+// A code conversation whose project is a real folder, the workbench's hooks
+// on it, and the file gate open as the person's own setting would leave it.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "app/estado/nucleo_do_estado.hpp"
+#include "core/area_trabalho/area_trabalho.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/terminal/terminal.hpp"
+#include "tests/comum/estado_teste.hpp"
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+
+namespace teste {
+
+class BancadaTeste : public EstadoTeste {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+
+  void SetUp() override {
+    EstadoTeste::SetUp();
+    auto& ps = zerezi::Projetos::instance();
+    ps.usar(*store);
+    portaoAntes = ps.portao;
+    ps.portao.ajuste = [] { return zerezi::PortaoDeArquivos::Ajuste::permitir; };
+    ps.portao.dentroDaCerca = [](const std::string&) { return true; };
+    ps.portao.naCercaDaDazudir = [] { return false; };
+    ps.portao.escritaAutorizada = [](const std::string&, const std::optional<std::string>&) { return true; };
+    ps.portao.anotar = [](std::string, std::string) -> base::Tarefa<void> { co_return; };
+    pastaDoProjeto = raiz_ + "/app";
+    std::filesystem::create_directories(pastaDoProjeto);
+    zerezi::Projeto p;
+    p.nome = "app";
+    p.caminho = pastaDoProjeto;
+    p.onde = zerezi::OndeMora::local;
+    p.dono = zerezi::Projetos::esteAparelho();
+    base::rodar(ps.registrarSemAbrir(p));
+    auto& area = zerezi::AreaTrabalho::instance();
+    area.conversaAtual = [this]() -> std::optional<std::string> {
+      const auto& c = zerezi::nucleo(*estado).current;
+      return c ? std::optional<std::string>(c->id()) : std::nullopt;
+    };
+    area.modoCodigo = [this] { return codigo && zerezi::nucleo(*estado).current.has_value(); };
+    area.modoZu = [] { return false; };
+  }
+
+  void TearDown() override {
+    if (janela) gtk_widget_destroy(janela);
+    girar(std::chrono::milliseconds(20));
+    auto& area = zerezi::AreaTrabalho::instance();
+    area.conversaAtual = {};
+    area.modoCodigo = {};
+    area.modoZu = {};
+    zerezi::Projetos::instance().portao = portaoAntes;
+    base::rodar(zerezi::Terminais::instance().fecharTodos());
+    EstadoTeste::TearDown();
+  }
+
+  void abrirConversa(const std::string& titulo, const std::string& projeto = "app") {
+    zerezi::nucleo(*estado).current = gravarConversa(titulo, 1000, projeto);
+    zerezi::nucleo(*estado).notifyListeners();
+  }
+
+  GtkWidget* mostrar(GtkWidget* conteudo, int largura, int altura) {
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), largura, altura);
+    GtkWidget* sobre = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(sobre), conteudo);
+    gtk_container_add(GTK_CONTAINER(janela), sobre);
+    gtk_widget_show_all(janela);
+    EXPECT_TRUE(esperarAte([&] { return gtk_widget_get_allocated_width(janela) >= largura - 10; }));
+    return conteudo;
+  }
+
+  void escrever(const std::string& relativo, const std::string& texto) {
+    const auto caminho = std::filesystem::path(pastaDoProjeto) / relativo;
+    std::filesystem::create_directories(caminho.parent_path());
+    std::ofstream(caminho, std::ios::binary) << texto;
+  }
+  std::string ler(const std::string& relativo) {
+    std::ifstream f(std::filesystem::path(pastaDoProjeto) / relativo, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  }
+
+  // The names of the explorer's rows, in order.
+  std::vector<std::string> linhas(GtkWidget* painel) {
+    std::vector<std::string> r;
+    GtkWidget* arvore = achar(painel, "arvore-do-projeto");
+    if (!arvore) return r;
+    GtkTreeModel* m = gtk_tree_view_get_model(GTK_TREE_VIEW(arvore));
+    GtkTreeIter it;
+    for (bool ok = m && gtk_tree_model_get_iter_first(m, &it); ok; ok = gtk_tree_model_iter_next(m, &it)) {
+      gchar* nome = nullptr;
+      gtk_tree_model_get(m, &it, 1, &nome, -1);
+      r.push_back(nome ? nome : "");
+      g_free(nome);
+    }
+    return r;
+  }
+
+  // Activates the explorer row named `nome` as a double click does.
+  bool ativar(GtkWidget* painel, const std::string& nome) {
+    GtkWidget* arvore = achar(painel, "arvore-do-projeto");
+    const auto ls = linhas(painel);
+    for (std::size_t i = 0; i < ls.size(); ++i)
+      if (ls[i] == nome) {
+        GtkTreePath* c = gtk_tree_path_new_from_indices(static_cast<int>(i), -1);
+        gtk_tree_view_row_activated(GTK_TREE_VIEW(arvore), c, gtk_tree_view_get_column(GTK_TREE_VIEW(arvore), 0));
+        gtk_tree_path_free(c);
+        return true;
+      }
+    return false;
+  }
+
+  bool codigo = true;
+  std::string pastaDoProjeto;
+  GtkWidget* janela = nullptr;
+  zerezi::PortaoDeArquivos portaoAntes;
+};
+
+} // namespace teste

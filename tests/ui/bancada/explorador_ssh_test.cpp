@@ -1,0 +1,106 @@
+// The explorer and the editor of an SSH project over a real OpenSSH server
+// on loopback: the tree comes through the conversation terminal's
+// connection, a save goes back over SFTP, and a dropped connection shows.
+#include "core/governanca/permissoes.hpp"
+#include "core/terminal/chaves_conhecidas.hpp"
+#include "core/terminal/cliente_libssh.hpp"
+#include "tests/comum/servidor_ssh_de_teste.hpp"
+#include "tests/ui/bancada/comum_da_bancada.hpp"
+#include "ui/projeto_painel/projeto_painel.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using teste::achar;
+using teste::esperarAte;
+using namespace zerezi;
+
+class ExploradorSsh : public teste::BancadaTeste {
+protected:
+  void SetUp() override {
+    if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
+    BancadaTeste::SetUp();
+    g_setenv("SHELL", "/bin/sh", true);
+    base::rodar(Permissoes::instance().definir(Capacidade::terminalSsh, Permissao::permitir));
+    servidor = std::make_unique<teste::ServidorSshDeTeste>();
+    instalarClienteLibssh();
+    ChavesConhecidas::instance().carregar(std::nullopt);
+    perguntaDeIdentidade() = [](DesafioDeIdentidade) -> base::Tarefa<bool> { co_return true; };
+    chave = servidor->novaChave("ed25519");
+    remota = servidor->casa() + "/remoto";
+    for (const char* d : {"src", "docs"}) std::filesystem::create_directories(remota + "/" + d);
+    std::ofstream(remota + "/src/main.py") << "print('oi')\n";
+    std::ofstream(remota + "/docs/guia.md") << "# guia\n";
+    std::ofstream(remota + "/LEIAME.md") << "leia\n";
+    Projeto p;
+    p.nome = "remoto";
+    p.onde = OndeMora::ssh;
+    p.host = "127.0.0.1";
+    p.porta = servidor->porta();
+    p.usuario = servidor->usuario();
+    p.chave = chave;
+    p.caminho = remota;
+    p.dono = Projetos::esteAparelho();
+    base::rodar(Projetos::instance().registrarSemAbrir(p));
+    abrirConversa("A", "remoto");
+    id = nucleo(*estado).current->id();
+  }
+  void TearDown() override {
+    if (!servidor) return;
+    if (janela) gtk_widget_destroy(janela);
+    janela = nullptr;
+    teste::girar(30ms);
+    base::rodar(Terminais::instance().fecharTodos());
+    perguntaDeIdentidade() = nullptr;
+    Terminal::definirAbridor(nullptr);
+    servidor.reset();
+    BancadaTeste::TearDown();
+  }
+  void conectar() {
+    Terminal& t = Terminais::instance().de(id);
+    base::rodar(t.conectar(Servidor{"loopback", "127.0.0.1", servidor->porta(), servidor->usuario(), chave}));
+    ASSERT_TRUE(t.conectado());
+  }
+
+  std::unique_ptr<teste::ServidorSshDeTeste> servidor;
+  std::string chave, remota, id;
+};
+
+TEST_F(ExploradorSsh, WithoutASessionTheTreeAsksForOneAndListsByItselfOnceConnected) {
+  GtkWidget* p = mostrar(ProjetoPainel(*estado, {.conversaId = id}), 700, 700);
+  GtkWidget* erro = achar(p, "explorador-erro");
+  GtkWidget* pilha = gtk_widget_get_parent(erro);
+  ASSERT_TRUE(esperarAte([&] { return gtk_stack_get_visible_child(GTK_STACK(pilha)) == erro; }))
+      << gtk_stack_get_visible_child_name(GTK_STACK(pilha)) << " "
+      << gtk_widget_is_visible(achar(p, "projeto-sem-projeto")) << " " << teste::textoDe(achar(p, "projeto-rotulo"));
+  EXPECT_EQ(teste::textoDe(achar(p, "explorador-erro-titulo")), "Sem sessão neste servidor");
+  EXPECT_EQ(teste::textoDe(achar(p, "explorador-erro-texto")), "Conecte o terminal no servidor para ver os arquivos.");
+
+  conectar();
+  ASSERT_TRUE(esperarAte([&] { return linhas(p) == std::vector<std::string>{"docs", "src", "LEIAME.md"}; }, 15s));
+  ASSERT_TRUE(ativar(p, "src"));
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 4; }, 15s));
+  EXPECT_EQ(linhas(p)[2], "main.py");
+
+  // The editor reads and writes over the same connection.
+  ASSERT_TRUE(ativar(p, "main.py"));
+  GtkWidget* codigo = nullptr;
+  ASSERT_TRUE(esperarAte([&] { return (codigo = achar(p, "editor-codigo")) && gtk_widget_is_visible(codigo); }, 15s));
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(codigo));
+  GtkTextIter fim;
+  gtk_text_buffer_get_end_iter(b, &fim);
+  gtk_text_buffer_insert(b, &fim, "print('de novo')\n", -1);
+  gtk_button_clicked(GTK_BUTTON(achar(p, "editor-salvar")));
+  ASSERT_TRUE(esperarAte(
+      [&] {
+        std::ifstream f(remota + "/src/main.py");
+        return std::string(std::istreambuf_iterator<char>(f), {}) == "print('oi')\nprint('de novo')\n";
+      },
+      15s));
+
+  Terminais::instance().de(id).desconectar();
+  ASSERT_TRUE(esperarAte([&] { return teste::textoDe(achar(p, "explorador-erro-texto")) ==
+                                     "Conecte o terminal no servidor para ver os arquivos."; }, 15s));
+}
+
+} // namespace

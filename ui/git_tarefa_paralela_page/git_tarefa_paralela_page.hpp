@@ -1,0 +1,27 @@
+#pragma once
+// The git side of one parallel task: status and diffs of the task's area or
+// of the project itself, and, once the task's agent is at rest, merging the
+// task back, rebasing it onto the base and finishing a pending merge or
+// rebase, each after the person confirmed it.
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+#include "base/tarefa.hpp"
+#include "core/git_paralelo/git_paralelo.hpp"
+#include "core/tarefas/tarefa.hpp"
+
+namespace zerezi::git_tarefa_paralela {
+
+// Asks the person (title, body) and answers whether they confirmed.
+using Confirmacao = std::function<base::Tarefa<bool>(GtkWidget* origem, std::string titulo, std::string corpo)>;
+
+// The page; an empty `confirmar` asks with a dialog of "Cancelar" and
+// "Confirmar".
+GtkWidget* GitTarefaParalelaPage(Tarefa tarefa, AreaGitParalela area, Confirmacao confirmar = {});
+
+// The page in a window of its own over `pai`.
+void abrirGitTarefaParalela(GtkWindow* pai, Tarefa tarefa, AreaGitParalela area);
+
+} // namespace zerezi::git_tarefa_paralela

@@ -1,0 +1,1632 @@
+#include "ui/projeto_painel/projeto_painel.hpp"
+
+#include <gtk/gtk.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "app/biblioteca/lista_de_conversas.hpp"
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
+#include "app/estado/nucleo_do_estado.hpp"
+#include "base/texto.hpp"
+#include "core/area_trabalho/area_trabalho.hpp"
+#include "core/area_trabalho/arvore_do_explorador.hpp"
+#include "core/area_trabalho/copias_temporarias.hpp"
+#include "core/area_trabalho/problemas_do_editor.hpp"
+#include "core/area_trabalho/cobertura_lcov.hpp"
+#include "core/governanca/leitor_resultado_testes.hpp"
+#include "core/inteligencia/inteligencia_projeto.hpp"
+#include "core/inteligencia/lsp.hpp"
+#include "core/inteligencia/mapa_do_projeto.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "core/area_trabalho/visualizadores_de_arquivo.hpp"
+#include "core/documentos/documentos.hpp"
+#include "core/pasta_rede/cliente_de_pasta.hpp"
+#include "core/projetos/cliente_sftp.hpp"
+#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/terminal/terminal.hpp"
+#include "data/preferencias/store.hpp"
+#include "data/registros/conversation.hpp"
+#include "textos/idioma.hpp"
+#include "ui/mensagem/midias/arquivos_da_midia_ui.hpp"
+#include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/avisos/esconder_avisos.hpp"
+#include "ui/moldura/menus/largura.hpp"
+#include "ui/projeto_painel/area_de_codigo.hpp"
+#include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/vista/ajudas_gtk.hpp"
+#include "ui/vista/widget_vivo.hpp"
+
+namespace zerezi {
+
+std::string nomeProjetoDaConversa(const std::vector<Conversation>& lista, const Conversation* aberta,
+                                  const std::string& id) {
+  const std::string alvo = base::aparar(id);
+  if (alvo.empty()) return {};
+  if (aberta && aberta->id() == alvo) return base::aparar(aberta->projeto);
+  for (const auto& c : lista)
+    if (c.id() == alvo) return base::aparar(c.projeto);
+  return {};
+}
+
+namespace {
+
+constexpr int kLarguraParaExploradorAoLado = 720;
+
+enum ColunaDaArvore { cIcone, cNome, cCaminho, cPasta, cProfundidade, cSeta, cColunas };
+
+std::string semPrefixoDeErro(std::string s) {
+  for (const char* p : {"Exception: ", "Bad state: "})
+    if (s.starts_with(p)) s = s.substr(std::strlen(p));
+  return s;
+}
+
+std::string identidadeDoPainel(const std::optional<Projeto>& p) {
+  if (!p) return {};
+  const char* onde = p->onde == OndeMora::ssh ? "ssh" : p->onde == OndeMora::rede ? "rede" : "local";
+  return std::string(onde) + "|" + p->host + "|" + std::to_string(p->porta) + "|" + p->caminho + "|" + p->dono;
+}
+
+char separadorDoPainel(const Projeto& p) {
+  return p.onde == OndeMora::local || !caminhoPareceWindows(p.caminho) ? '/' : '\\';
+}
+
+void instalarEstiloDoProjetoPainel() {
+  static bool instalado = false;
+  if (instalado) return;
+  instalado = gtk::instalarCss(".projeto-barra { min-height: 36px; padding: 0 6px 0 10px; "
+                               "border-bottom: 1px solid alpha(@theme_fg_color, 0.12); }\n"
+                               ".projeto-faixa-erro { background-color: alpha(@error_color, 0.14); color: @error_color; "
+                               "padding: 6px 10px; }\n"
+                               ".editor-barra { min-height: 34px; padding: 0 6px 0 10px; "
+                               "border-bottom: 1px solid alpha(@theme_fg_color, 0.12); }\n"
+                               ".editor-breadcrumb button { padding: 0 4px; min-height: 24px; font-size: 11.5px; }\n");
+}
+
+struct PainelDoProjeto;
+// The panel's tasks die with it (its scope), so after a wait it is enough
+// to know it was not taken off the screen meanwhile.
+struct VivoDoPainel {
+  PainelDoProjeto* p;
+  bool naTela() const;
+};
+
+struct PainelDoProjeto {
+  AppState& estado;
+  CamposDoProjetoPainel campos;
+  base::EscopoDeTarefas escopo;
+
+  // The tree.
+  explorador::Listagens filhos;
+  std::set<std::string> pastasAbertas, pastasCarregando, pastasAdiantadas;
+  std::unique_ptr<ClienteSftp> sftp;
+  ClienteDePasta* rede = nullptr;
+  std::string identidadeAtual;
+  std::optional<std::string> erroArvore;
+  bool carregando = false;
+  bool ocupado = false;
+  std::optional<std::string> selecionado;
+  Terminal* terminal = nullptr;
+  bool terminalConectado = false;
+
+  // The editor.
+  std::optional<ItemArquivo> arquivoAberto;
+  AreaDeCodigo area;
+  EstadoVisto visto;     // the file's bytes as last read or written
+  std::string textoSalvo; // the text those bytes hold
+  bool salvando = false;
+  bool somenteLeitura = false;
+  std::optional<std::string> erroEditor;
+  std::size_t geracaoDoEditor = 0;
+  std::vector<ProblemaCodigo> problemas;
+  bool analisando = false;
+
+  // Widgets.
+  GtkWidget* raiz = nullptr;
+  GtkWidget* pilha = nullptr;
+  GtkWidget* rotulo = nullptr;
+  GtkWidget* iconeDoProjeto = nullptr;
+  GtkWidget* criar = nullptr;
+  GtkWidget* testes = nullptr;
+  GtkWidget* giro = nullptr;
+  GtkWidget* faixaNegada = nullptr;
+  GtkWidget* progresso = nullptr;
+  GtkWidget* corpo = nullptr;
+  GtkWidget* exploradorCaixa = nullptr;
+  GtkWidget* filtro = nullptr;
+  GtkWidget* linhaDoProjeto = nullptr;
+  GtkWidget* arvorePilha = nullptr;
+  GtkWidget* arvore = nullptr;
+  GtkListStore* modelo = nullptr;
+  GtkWidget* vazioDaArvore = nullptr;
+  GtkWidget* erroTitulo = nullptr;
+  GtkWidget* erroTexto = nullptr;
+  GtkWidget* erroIcone = nullptr;
+  GtkWidget* editorCaixa = nullptr;
+  GtkWidget* editorLugar = nullptr;
+  GtkWidget* breadcrumb = nullptr;
+  GtkWidget* editorNome = nullptr;
+  GtkWidget* editorMarca = nullptr;
+  GtkWidget* salvar = nullptr;
+  GtkWidget* botaoProblemas = nullptr;
+  GtkWidget* editorErro = nullptr;
+  GtkWidget* editorRolagem = nullptr;
+  int larguraDoCorpo = 0;
+  bool arvoreMudando = false;
+  base::Ouvivel::Id ouvinteEstado = 0, ouvinteProjetos = 0, ouvinteTerminal = 0, ouvinteArea = 0;
+
+  bool naTela() const { return raiz != nullptr; }
+
+  // ---- which project ----
+  std::optional<Projeto> projeto() const {
+    if (campos.projeto) return campos.projeto;
+    Projetos& ps = Projetos::instance();
+    if (campos.conversaId.empty()) {
+      if (ps.portao.naCercaDaDazudir && ps.portao.naCercaDaDazudir()) return std::nullopt;
+      return ps.atual;
+    }
+    const auto& n = nucleo(estado);
+    const std::string nome = nomeProjetoDaConversa(listaDeConversas(estado).conversations,
+                                                   n.current ? &*n.current : nullptr, campos.conversaId);
+    if (nome.empty()) return std::nullopt;
+    return ps.porNome(nome);
+  }
+  bool isolado() const { return campos.projeto.has_value() || !campos.conversaId.empty(); }
+  bool podeEditar() const {
+    const auto& a = Projetos::instance().portao.ajuste;
+    return a && a() == PortaoDeArquivos::Ajuste::permitir && !ocupado;
+  }
+  bool negado() const {
+    const auto& a = Projetos::instance().portao.ajuste;
+    return a && a() == PortaoDeArquivos::Ajuste::negar;
+  }
+
+  // ---- connections ----
+  Terminal* terminalDoServidor(const Projeto& p) const {
+    auto serve = [&](Terminal* t) {
+      return t && t->conectado() && t->clienteSsh() && t->servidor && t->servidor->host == p.host &&
+             t->servidor->usuario == p.usuario && t->servidor->porta == p.porta;
+    };
+    Terminal* t = campos.conversaId.empty() ? nullptr : Terminais::instance().existente(campos.conversaId);
+    if (serve(t)) return t;
+    t = Terminais::instance().conectadoEm(p.host, p.usuario, p.porta);
+    return serve(t) ? t : nullptr;
+  }
+
+  base::Tarefa<Ligacoes> ligacoes(Projeto p) {
+    Ligacoes l;
+    if (p.onde == OndeMora::ssh) {
+      if (!sftp) {
+        Terminal* term = terminalDoServidor(p);
+        const auto& abrir = CacheSftpDaConversa::instance().abrirCanal;
+        if (!term || !abrir) throw std::runtime_error(t("Conecte o terminal no servidor para ver os arquivos."));
+        auto abrindo = abrir(*term->clienteSsh());
+        auto canal = co_await std::move(abrindo);
+        if (!canal) throw std::runtime_error(t("Conecte o terminal no servidor para ver os arquivos."));
+        if (!sftp) sftp = std::move(canal);
+      }
+      l.sftp = sftp.get();
+    } else if (p.onde == OndeMora::rede) {
+      if (!rede) rede = PastasEmRede::instance().de(&p);
+      if (!rede) throw std::runtime_error(t("Reconecte a pasta do outro aparelho para ver os arquivos."));
+      l.rede = rede;
+    }
+    co_return l;
+  }
+
+  // `conexaoViva` false: the terminal's connection is already gone, and the
+  // SSH plug-in crashes freeing a channel of a closed session, so the
+  // channel object is let go without closing it.
+  void soltarLigacoes(bool conexaoViva = true) {
+    if (sftp && !conexaoViva) {
+      (void)sftp.release();
+      rede = nullptr;
+      return;
+    }
+    if (sftp) {
+      try {
+        sftp->fechar();
+      } catch (...) {
+      }
+    }
+    sftp.reset();
+    rede = nullptr;
+  }
+
+  // ---- listings ----
+  base::Tarefa<std::vector<ItemArquivo>> listar(std::string pasta, Projeto p) {
+    auto l = ligacoes(p);
+    Ligacoes lig = co_await std::move(l);
+    auto lista = Projetos::instance().listar(pasta, p, {.ligacoes = lig});
+    co_return co_await std::move(lista);
+  }
+
+  base::Tarefa<void> recarregarRaiz() {
+    auto p = projeto();
+    if (!p) co_return;
+    carregando = true;
+    erroArvore.reset();
+    filhos.clear();
+    pastasAbertas.clear();
+    reconstruir();
+    const std::string identidade = identidadeDoPainel(p);
+    VivoDoPainel vivo{this};
+    try {
+      auto l = listar(p->caminho, *p);
+      auto itens = co_await std::move(l);
+      if (!vivo.naTela() || identidadeDoPainel(projeto()) != identidade) co_return;
+      filhos[p->caminho] = itens;
+      escopo.disparar(adiantarFilhos(itens), "listar pastas do projeto adiante");
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (!vivo.naTela()) co_return;
+      erroArvore = semPrefixoDeErro(e.what());
+    }
+    if (!vivo.naTela()) co_return;
+    carregando = false;
+    reconstruir();
+  }
+
+  base::Tarefa<void> alternarPasta(ItemArquivo item) {
+    if (pastasAbertas.count(item.caminho)) {
+      pastasAbertas.erase(item.caminho);
+      reconstruir();
+      co_return;
+    }
+    pastasAbertas.insert(item.caminho);
+    if (filhos.count(item.caminho)) {
+      reconstruir();
+      co_return;
+    }
+    auto p = projeto();
+    if (!p) co_return;
+    pastasCarregando.insert(item.caminho);
+    reconstruir();
+    VivoDoPainel vivo{this};
+    try {
+      auto l = listar(item.caminho, *p);
+      auto itens = co_await std::move(l);
+      if (!vivo.naTela()) co_return;
+      filhos[item.caminho] = itens;
+      pastasCarregando.erase(item.caminho);
+      reconstruir();
+      escopo.disparar(adiantarFilhos(itens), "listar pastas do projeto adiante");
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (!vivo.naTela()) co_return;
+      pastasCarregando.erase(item.caminho);
+      pastasAbertas.erase(item.caminho);
+      avisarNoTopo(raiz, AvisoNoTopo{.texto = semPrefixoDeErro(e.what())});
+      reconstruir();
+    }
+  }
+
+  base::Tarefa<void> recarregarPasta(std::string pasta) {
+    auto p = projeto();
+    if (!p) co_return;
+    VivoDoPainel vivo{this};
+    try {
+      auto l = listar(pasta, *p);
+      auto itens = co_await std::move(l);
+      if (!vivo.naTela()) co_return;
+      filhos[pasta] = std::move(itens);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (!vivo.naTela()) co_return;
+      erroArvore = semPrefixoDeErro(e.what());
+    }
+    reconstruir();
+  }
+
+  // Remote folders are slow to open: their first subfolders are listed
+  // ahead, three at a time, so an expansion is immediate.
+  base::Tarefa<void> adiantarFilhos(std::vector<ItemArquivo> lista) {
+    auto p = projeto();
+    if (!p || p->onde == OndeMora::local) co_return;
+    std::vector<std::string> tomadas;
+    for (const auto& i : lista) {
+      if (tomadas.size() >= 12) break;
+      if (!i.pasta || filhos.count(i.caminho) || !pastasAdiantadas.insert(i.caminho).second) continue;
+      tomadas.push_back(i.caminho);
+    }
+    VivoDoPainel vivo{this};
+    for (const auto& pasta : tomadas) {
+      if (!vivo.naTela()) co_return;
+      try {
+        auto l = listar(pasta, *p);
+        auto itens = co_await std::move(l);
+        if (vivo.naTela() && !filhos.count(pasta)) filhos[pasta] = std::move(itens);
+      } catch (const base::TarefaCancelada&) {
+        throw;
+      } catch (const std::exception&) {
+      }
+    }
+  }
+
+  // ---- following the state ----
+  void mudou() {
+    if (!raiz) return;
+    const auto p = projeto();
+    const std::string identidade = identidadeDoPainel(p);
+    if (identidade != identidadeAtual) {
+      identidadeAtual = identidade;
+      soltarLigacoes();
+      filhos.clear();
+      pastasAbertas.clear();
+      if (p) escopo.disparar(recarregarRaiz(), "listar o projeto");
+    }
+    reconstruir();
+  }
+
+  void ouvirTerminal() {
+    if (campos.conversaId.empty()) return;
+    Terminal* t = &Terminais::instance().de(campos.conversaId);
+    if (t == terminal) return;
+    pararTerminal();
+    terminal = t;
+    terminalConectado = t->conectado();
+    ouvinteTerminal = t->adicionarOuvinte([this] { terminalMudou(); });
+  }
+
+  void pararTerminal() {
+    if (terminal && ouvinteTerminal && Terminais::instance().existente(campos.conversaId) == terminal)
+      terminal->removerOuvinte(ouvinteTerminal);
+    terminal = nullptr;
+    ouvinteTerminal = 0;
+  }
+
+  void terminalMudou() {
+    if (!raiz) return;
+    const bool agora = terminal && Terminais::instance().existente(campos.conversaId) == terminal && terminal->conectado();
+    if (agora == terminalConectado) return;
+    terminalConectado = agora;
+    soltarLigacoes(agora);
+    const auto p = projeto();
+    if (!p || p->onde != OndeMora::ssh) return;
+    if (agora) {
+      escopo.disparar(recarregarRaiz(), "listar o projeto");
+    } else {
+      erroArvore = t("Conecte o terminal no servidor para ver os arquivos.");
+      reconstruir();
+    }
+  }
+
+  // ---- the editor ----
+  bool alterado() const { return arquivoAberto && area.buffer && textoDaArea(area.buffer) != textoSalvo; }
+
+  base::Tarefa<bool> podeFecharEditor() {
+    if (!alterado() || !raiz) co_return true;
+    std::vector<acoes::BotaoDoDialogo> botoes{{.rotulo = t("Descartar"), .resposta = "descartar", .perigo = true}};
+    auto r = co_await acoes::perguntar(raiz, "dialogo-alteracoes-nao-salvas", t("Alterações não salvas"),
+                                       t("Salvar ou descartar antes de fechar o arquivo."), std::move(botoes));
+    co_return r && *r == "descartar";
+  }
+
+  void limparEditor() {
+    if (editorLugar) gtk::esvaziar(editorLugar);
+    area = {};
+    arquivoAberto.reset();
+    textoSalvo.clear();
+    visto = {};
+    erroEditor.reset();
+    somenteLeitura = false;
+    ++geracaoDoEditor;
+    reconstruir();
+  }
+
+  base::Tarefa<void> abrirArquivo(ItemArquivo item) {
+    VivoDoPainel vivo{this};
+    auto pode = podeFecharEditor();
+    if (!co_await std::move(pode) || !vivo.naTela()) co_return;
+    auto p = projeto();
+    if (!p) co_return;
+    try {
+      auto l = ligacoes(*p);
+      Ligacoes lig = co_await std::move(l);
+      // The whole file, not a cut: a save writes back what the editor holds.
+      auto ler = Projetos::instance().lerBytes(item.caminho, *p, {.ligacoes = lig});
+      auto bytes = co_await std::move(ler);
+      if (!vivo.naTela()) co_return;
+      std::string texto(bytes.begin(), bytes.end());
+      const bool utf8 = g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr);
+      if (!utf8) {
+        gchar* valido = g_utf8_make_valid(texto.data(), static_cast<gssize>(texto.size()));
+        texto = valido;
+        g_free(valido);
+      }
+      gtk::esvaziar(editorLugar);
+      visto = EstadoVisto{.bytes = std::move(bytes), .existia = true};
+      somenteLeitura = !utf8;
+      area = criarAreaDeCodigo(item.nome, texto, !somenteLeitura && podeEditar());
+      textoSalvo = textoDaArea(area.buffer);
+      arquivoAberto = item;
+      selecionado = item.caminho;
+      erroEditor.reset();
+      problemas.clear();
+      ++geracaoDoEditor;
+      GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+      editorRolagem = rolagem;
+      gtk_container_add(GTK_CONTAINER(rolagem), area.vista);
+      gtk_box_pack_start(GTK_BOX(editorLugar), rolagem, TRUE, TRUE, 0);
+      gtk_widget_show_all(rolagem);
+      g_signal_connect(area.buffer, "changed", G_CALLBACK(+[](GtkTextBuffer*, gpointer d) {
+                         static_cast<PainelDoProjeto*>(d)->marcarAlteracao();
+                       }),
+                       this);
+      g_signal_connect(area.vista, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer d) -> gboolean {
+                         const unsigned m = e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SHIFT_MASK | GDK_META_MASK);
+                         if ((m == GDK_CONTROL_MASK || m == GDK_META_MASK) && gdk_keyval_to_lower(e->keyval) == GDK_KEY_s) {
+                           auto* p = static_cast<PainelDoProjeto*>(d);
+                           p->escopo.disparar(p->salvarArquivo(), "salvar o arquivo");
+                           return TRUE;
+                         }
+                         return FALSE;
+                       }),
+                       this);
+      reconstruir();
+      gtk_widget_grab_focus(area.vista);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = semPrefixoDeErro(e.what())});
+    }
+  }
+
+  void marcarAlteracao() {
+    if (editorMarca) gtk_widget_set_visible(editorMarca, alterado());
+    if (salvar) gtk_widget_set_sensitive(salvar, alterado() && !salvando && !somenteLeitura);
+  }
+
+  base::Tarefa<void> salvarArquivo() {
+    if (!arquivoAberto || !area.buffer || salvando || somenteLeitura || !alterado()) co_return;
+    auto p = projeto();
+    if (!p) co_return;
+    const std::string texto = textoDaArea(area.buffer);
+    const std::size_t geracao = geracaoDoEditor;
+    const ItemArquivo item = *arquivoAberto;
+    salvando = true;
+    erroEditor.reset();
+    reconstruir();
+    VivoDoPainel vivo{this};
+    try {
+      auto l = ligacoes(*p);
+      Ligacoes lig = co_await std::move(l);
+      // Written only over the bytes the editor was opened on: a change made
+      // on disk meanwhile stops the save instead of being lost.
+      auto gravar = Projetos::instance().gravar(
+          item.caminho, texto, *p, {.adaptarFormato = false, .estadoEsperado = visto, .porIA = false, .ligacoes = lig});
+      co_await std::move(gravar);
+      if (!vivo.naTela()) co_return;
+      if (geracao == geracaoDoEditor) {
+        textoSalvo = texto;
+        visto = EstadoVisto{.bytes = std::vector<std::uint8_t>(texto.begin(), texto.end()), .existia = true};
+      }
+      esconderAvisos(raiz);
+      avisarNoTopo(raiz, AvisoNoTopo{.texto = t("Arquivo salvo"), .duracao = std::chrono::milliseconds(900)});
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const ErroDeEstadoDoArquivo&) {
+      if (vivo.naTela() && geracao == geracaoDoEditor)
+        erroEditor = t("O arquivo mudou no disco depois de aberto. Nada foi gravado: reabra-o para ver a versão atual.");
+    } catch (const std::exception& e) {
+      if (vivo.naTela() && geracao == geracaoDoEditor) erroEditor = semPrefixoDeErro(e.what());
+    }
+    if (!vivo.naTela()) co_return;
+    salvando = false;
+    reconstruir();
+  }
+
+  void irParaPosicao(int linha, int coluna) {
+    if (!area.buffer) return;
+    const std::size_t d = area_trabalho::deslocamentoDaPosicao(textoDaArea(area.buffer), linha, coluna);
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_offset(area.buffer, &it, static_cast<int>(d));
+    gtk_text_buffer_place_cursor(area.buffer, &it);
+    gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(area.vista), &it, 0.1, FALSE, 0, 0);
+    gtk_widget_grab_focus(area.vista);
+  }
+
+  // Only when asked, only for a local project, only over the saved file.
+  base::Tarefa<void> analisarProblemas() {
+    auto p = projeto();
+    if (!p || !arquivoAberto || p->onde != OndeMora::local || analisando) co_return;
+    if (alterado()) {
+      avisarNoTopo(raiz, AvisoNoTopo{.texto = t("Salve o arquivo antes de analisar.")});
+      co_return;
+    }
+    const std::string caminho = arquivoAberto->caminho;
+    analisando = true;
+    reconstruir();
+    VivoDoPainel vivo{this};
+    try {
+      auto diagnosticar = Lsp::instance().diagnosticar(caminho, Projetos::instance().pastaDeTrabalhoDe(*p));
+      const ResultadoLsp r = co_await std::move(diagnosticar);
+      auto novos = area_trabalho::problemasDoDiagnostico(r.dados.json(), caminho);
+      if (!vivo.naTela()) co_return;
+      problemas = std::move(novos);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (!vivo.naTela()) co_return;
+      std::string texto = e.what();
+      for (std::size_t i; (i = texto.find("Bad state: ")) != std::string::npos;) texto.erase(i, 11);
+      avisarNoTopo(raiz, AvisoNoTopo{.texto = texto});
+      analisando = false;
+      reconstruir();
+      co_return;
+    }
+    analisando = false;
+    reconstruir();
+    largura::ConstrutorDeEscolha<ProblemaCodigo> construtor =
+        [lista = problemas](std::function<void(ProblemaCodigo)> escolher, std::function<void()>) {
+          return painelDeProblemas(lista, std::move(escolher));
+        };
+    largura::OpcoesDoPainel opcoes{.largura = 560, .altura = 560, .nome = "painel-problemas"};
+    auto mostrar = largura::escolherNoPainel<ProblemaCodigo>(std::move(construtor), std::move(opcoes));
+    auto escolha = co_await std::move(mostrar);
+    if (escolha && vivo.naTela() && arquivoAberto && arquivoAberto->caminho == caminho)
+      irParaPosicao(escolha->linha, escolha->coluna);
+  }
+
+  // The newest task of the conversation that ran in the project's folder.
+  std::optional<zerezi::Tarefa> ultimaExecucao(const Projeto& p) const {
+    if (campos.conversaId.empty()) return std::nullopt;
+    const auto normal = [](const std::string& c) {
+      return std::filesystem::path(base::aparar(c)).lexically_normal().string();
+    };
+    for (const auto& t : Tarefas::instance().daConversa(campos.conversaId))
+      if (!base::aparar(t.pasta).empty() && normal(t.pasta) == normal(p.caminho)) return t;
+    return std::nullopt;
+  }
+
+  // The coverage of coverage/lcov.info when it belongs to the last run.
+  std::vector<CoberturaArquivo> coberturaDe(const Projeto& p, const std::optional<zerezi::Tarefa>& execucao) const {
+    try {
+      const std::filesystem::path arquivo = std::filesystem::path(p.caminho) / "coverage" / "lcov.info";
+      if (!std::filesystem::is_regular_file(arquivo)) return {};
+      struct stat st{};
+      if (::stat(arquivo.c_str(), &st) != 0) return {};
+      const std::int64_t modificado = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+      const std::int64_t agora =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      if (!campos.conversaId.empty()) {
+        if (!execucao) return {};
+        // The task keeps its last output on the monotonic clock: that is when it ended.
+        std::optional<std::int64_t> fim;
+        if (!execucao->ativa())
+          fim = execucao->ultimaSaida ? agora - (g_get_monotonic_time() - *execucao->ultimaSaida) / 1000 : execucao->criadaEm;
+        if (!area_trabalho::coberturaDaExecucao(modificado, execucao->criadaEm, fim, agora)) return {};
+      }
+      if (std::filesystem::file_size(arquivo) > area_trabalho::kMaiorArquivoLcov) return {};
+      std::ifstream f(arquivo, std::ios::binary);
+      const std::string texto((std::istreambuf_iterator<char>(f)), {});
+      return LeitorLcov::analisar(texto);
+    } catch (const std::exception&) {
+      return {};
+    }
+  }
+
+  base::Tarefa<void> abrirTestesProjeto() {
+    auto p = projeto();
+    if (!p || p->onde != OndeMora::local) co_return;
+    VivoDoPainel vivo{this};
+    std::shared_ptr<const MapaDoProjeto> mapa;
+    try {
+      auto mapear = InteligenciaProjeto::instance().mapear(*p);
+      mapa = co_await std::move(mapear);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = semPrefixoDeErro(e.what())});
+      co_return;
+    }
+    if (!vivo.naTela() || !mapa) co_return;
+    const auto execucao = ultimaExecucao(*p);
+    const auto cobertura = coberturaDe(*p, execucao);
+    largura::Construtor construtor = [this, mapa, execucao, cobertura, proj = *p](std::function<void()> fechar) {
+      return painelDeTestes(proj, *mapa, execucao, cobertura, fechar);
+    };
+    largura::OpcoesDoPainel opcoes{.largura = 600, .altura = 620, .nome = "painel-testes"};
+    largura::abrirPainel(construtor, opcoes);
+  }
+
+  base::Tarefa<void> rodarTesteProjeto(Projeto p, std::string comando) {
+    VivoDoPainel vivo{this};
+    try {
+      auto iniciar = Tarefas::instance().iniciar(comando, campos.conversaId, std::string(t("Testes")) + " · " + comando,
+                                                 {.pasta = p.caminho, .escopo = p.caminho});
+      const zerezi::Tarefa tarefa = co_await std::move(iniciar);
+      if (vivo.naTela())
+        avisarNoTopo(raiz, AvisoNoTopo{.texto = std::string(t("Teste iniciado em segundo plano")) + ": " + tarefa.id});
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      std::string texto = e.what();
+      for (std::size_t i; (i = texto.find("Bad state: ")) != std::string::npos;) texto.erase(i, 11);
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = texto});
+    }
+  }
+
+  GtkWidget* painelDeTestes(const Projeto& p, const MapaDoProjeto& mapa, const std::optional<zerezi::Tarefa>& execucao,
+                            const std::vector<CoberturaArquivo>& cobertura, std::function<void()> fechar);
+
+  static GtkWidget* painelDeProblemas(std::vector<ProblemaCodigo> todos, std::function<void(ProblemaCodigo)> escolher);
+
+  base::Tarefa<void> fecharEditor() {
+    VivoDoPainel vivo{this};
+    auto pode = podeFecharEditor();
+    if (co_await std::move(pode) && vivo.naTela()) limparEditor();
+  }
+
+  base::Tarefa<void> navegarParaPasta(std::string pasta, bool fecharEditorAntes) {
+    VivoDoPainel vivo{this};
+    if (fecharEditorAntes) {
+      auto pode = podeFecharEditor();
+      if (!co_await std::move(pode) || !vivo.naTela()) co_return;
+      limparEditor();
+    }
+    auto p = projeto();
+    if (!p) co_return;
+    for (const auto& a : explorador::ancestraisDaPasta(p->caminho, pasta, separadorDoPainel(*p))) {
+      if (a == p->caminho) continue;
+      pastasAbertas.insert(a);
+      if (!filhos.count(a)) {
+        auto r = recarregarPasta(a);
+        co_await std::move(r);
+        if (!vivo.naTela()) co_return;
+      }
+    }
+    selecionado = pasta;
+    reconstruir();
+  }
+
+  base::Tarefa<void> fecharProjeto() {
+    VivoDoPainel vivo{this};
+    auto pode = podeFecharEditor();
+    if (!co_await std::move(pode) || !vivo.naTela()) co_return;
+    limparEditor();
+    soltarLigacoes();
+    if (isolado()) {
+      if (campos.aoFechar) campos.aoFechar();
+    } else {
+      auto f = Projetos::instance().fechar();
+      co_await std::move(f);
+    }
+  }
+
+  // ---- item actions ----
+  base::Tarefa<void> mutacao(std::function<base::Tarefa<void>()> f) {
+    if (ocupado) co_return;
+    ocupado = true;
+    reconstruir();
+    VivoDoPainel vivo{this};
+    try {
+      auto t = f();
+      co_await std::move(t);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = semPrefixoDeErro(e.what())});
+    }
+    if (!vivo.naTela()) co_return;
+    ocupado = false;
+    reconstruir();
+  }
+
+  base::Tarefa<void> criarItem(std::string pai, bool pasta) {
+    if (!podeEditar()) co_return;
+    VivoDoPainel vivo{this};
+    acoes::PedidoDeTexto pedido{.nome = "dialogo-criar-no-projeto",
+                                .titulo = pasta ? t("Nova pasta") : t("Novo arquivo"),
+                                .dica = pasta ? t("Nome da pasta") : t("Nome do arquivo"),
+                                .confirmar = t("Criar")};
+    auto pedir = acoes::pedirTexto(raiz, std::move(pedido));
+    auto nome = co_await std::move(pedir);
+    if (!nome || !vivo.naTela()) co_return;
+    auto p = projeto();
+    if (!p) co_return;
+    const std::string n = *nome;
+    auto feito = mutacao([this, pai, n, pasta, p]() -> base::Tarefa<void> {
+      auto l = ligacoes(*p);
+      Ligacoes lig = co_await std::move(l);
+      auto criar = pasta ? Projetos::instance().criarPasta(pai, n, *p, {.ligacoes = lig})
+                         : Projetos::instance().criarArquivo(pai, n, *p, {.ligacoes = lig});
+      ItemArquivo novo = co_await std::move(criar);
+      if (pai != p->caminho) pastasAbertas.insert(pai);
+      auto r = recarregarPasta(pai);
+      co_await std::move(r);
+      selecionado = novo.caminho;
+      if (!novo.pasta) escopo.disparar(abrirArquivo(novo), "abrir o arquivo criado");
+    });
+    co_await std::move(feito);
+  }
+
+  base::Tarefa<void> renomearItem(ItemArquivo item) {
+    if (!podeEditar()) co_return;
+    VivoDoPainel vivo{this};
+    acoes::PedidoDeTexto pedido{
+        .nome = "dialogo-renomear-no-projeto", .titulo = t("Renomear"), .valor = item.nome, .confirmar = t("Renomear")};
+    auto pedir = acoes::pedirTexto(raiz, std::move(pedido));
+    auto nome = co_await std::move(pedir);
+    if (!nome || !vivo.naTela() || *nome == item.nome) co_return;
+    auto p = projeto();
+    if (!p) co_return;
+    const std::string n = *nome;
+    auto feito = mutacao([this, item, n, p]() -> base::Tarefa<void> {
+      auto l = ligacoes(*p);
+      Ligacoes lig = co_await std::move(l);
+      auto r = Projetos::instance().renomear(item, n, *p, {.ligacoes = lig});
+      ItemArquivo novo = co_await std::move(r);
+      const std::string pai = Projetos::instance().pastaPai(item.caminho, *p);
+      if (arquivoAberto && arquivoAberto->caminho == item.caminho) arquivoAberto = novo;
+      auto re = recarregarPasta(pai);
+      co_await std::move(re);
+      selecionado = novo.caminho;
+    });
+    co_await std::move(feito);
+  }
+
+  base::Tarefa<void> excluirItem(ItemArquivo item) {
+    if (!podeEditar()) co_return;
+    VivoDoPainel vivo{this};
+    std::vector<acoes::BotaoDoDialogo> botoes{
+        {.rotulo = t("Mover para a lixeira"), .resposta = "excluir", .preenchido = true, .perigo = true}};
+    auto r = co_await acoes::perguntar(raiz, "dialogo-excluir-do-projeto", t("Mover para a lixeira?"), item.nome,
+                                       std::move(botoes));
+    if (!r || !vivo.naTela()) co_return;
+    auto p = projeto();
+    if (!p) co_return;
+    auto feito = mutacao([this, item, p]() -> base::Tarefa<void> {
+      auto l = ligacoes(*p);
+      Ligacoes lig = co_await std::move(l);
+      auto lixo = Projetos::instance().moverParaLixeira(item, *p, {.ligacoes = lig});
+      co_await std::move(lixo);
+      if (arquivoAberto && arquivoAberto->caminho == item.caminho) limparEditor();
+      const std::string pai = Projetos::instance().pastaPai(item.caminho, *p);
+      auto re = recarregarPasta(pai);
+      co_await std::move(re);
+    });
+    co_await std::move(feito);
+  }
+
+  // A local copy for the viewer or a download: the file itself here, a
+  // private copy for a remote project.
+  base::Tarefa<std::pair<std::string, bool>> arquivoLocal(ItemArquivo item, Projeto p) {
+    if (p.onde == OndeMora::local) co_return std::pair<std::string, bool>{item.caminho, false};
+    auto l = ligacoes(p);
+    Ligacoes lig = co_await std::move(l);
+    auto ler = Projetos::instance().lerBytes(item.caminho, p, {.ligacoes = lig});
+    auto bytes = co_await std::move(ler);
+    co_return std::pair<std::string, bool>{copias_temporarias::gravar(item.nome, bytes), true};
+  }
+
+  base::Tarefa<void> visualizar(ItemArquivo item) {
+    auto p = projeto();
+    if (!p) co_return;
+    VivoDoPainel vivo{this};
+    try {
+      auto local = arquivoLocal(item, *p);
+      auto [caminho, copia] = co_await std::move(local);
+      if (!vivo.naTela()) {
+        if (copia) copias_temporarias::remover(caminho);
+        co_return;
+      }
+      area_trabalho::ArquivoVisualizavel a{.caminhoLocal = caminho, .nome = item.nome, .caminhoNoProjeto = item.caminho};
+      a.copiaTemporaria = copia;
+      VisualizadoresDeArquivo::instance().definir(std::move(a), campos.conversaId.empty()
+                                                                     ? std::nullopt
+                                                                     : std::optional<std::string>(campos.conversaId));
+      AreaTrabalho::instance().mostrarPainelEm(Painel::arquivo);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = semPrefixoDeErro(e.what())});
+    }
+  }
+
+  base::Tarefa<void> baixar(ItemArquivo item) {
+    auto p = projeto();
+    if (!p) co_return;
+    VivoDoPainel vivo{this};
+    try {
+      auto local = arquivoLocal(item, *p);
+      auto [caminho, copia] = co_await std::move(local);
+      if (vivo.naTela()) {
+        auto b = baixarArquivo(estado, raiz, caminho, Documentos::mimeDe(item.nome), item.nome);
+        co_await std::move(b);
+      }
+      if (copia) copias_temporarias::remover(caminho);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = semPrefixoDeErro(e.what())});
+    }
+  }
+
+  base::Tarefa<void> menuDoItem(ItemArquivo item, largura::Ponto ponto) {
+    auto p = projeto();
+    if (!p) co_return;
+    const std::string identidade = identidadeDoPainel(p);
+    const std::int64_t conta = nucleo(estado).store.geracaoDaConta();
+    const bool editar = podeEditar();
+    const bool local = p->onde == OndeMora::local && Projetos::instance().daquiMesmo(*p);
+    std::vector<largura::ItemNoPonteiro<std::string>> itens;
+    if (item.pasta) itens.push_back({"folder-open-symbolic", false, t("Abrir pasta"), "abrir"});
+    else {
+      itens.push_back({"document-edit-symbolic", false, t("Editar arquivo"), "abrir"});
+      itens.push_back({"view-reveal-symbolic", false, t("Visualizar"), "visualizar"});
+      itens.push_back({"folder-download-symbolic", false, t("Baixar para este aparelho"), "baixar"});
+    }
+    itens.push_back({"edit-copy-symbolic", false, t("Copiar caminho"), "copiarCaminho"});
+    if (local) itens.push_back({"folder-symbolic", false, t("Mostrar na pasta"), "mostrarNaPasta"});
+    if (editar) {
+      if (item.pasta) {
+        itens.push_back({"document-new-symbolic", false, t("Novo arquivo"), "novoArquivo"});
+        itens.push_back({"folder-new-symbolic", false, t("Nova pasta"), "novaPasta"});
+      }
+      itens.push_back({"document-edit-symbolic", false, t("Renomear"), "renomear"});
+      itens.push_back({"user-trash-symbolic", true, t("Excluir"), "excluir"});
+    }
+    VivoDoPainel vivo{this};
+    auto menu = largura::menuNoPonteiro<std::string>(arvore, ponto, std::move(itens));
+    auto escolha = co_await std::move(menu);
+    // A new project or account meanwhile makes the choice stale.
+    if (!escolha || !vivo.naTela() || identidadeDoPainel(projeto()) != identidade ||
+        nucleo(estado).store.geracaoDaConta() != conta)
+      co_return;
+    const std::string& a = *escolha;
+    if (a == "abrir") abrirItem(item);
+    else if (a == "visualizar") escopo.disparar(visualizar(item), "visualizar o arquivo");
+    else if (a == "baixar") escopo.disparar(baixar(item), "baixar o arquivo");
+    else if (a == "copiarCaminho")
+      gtk_clipboard_set_text(gtk_widget_get_clipboard(raiz, GDK_SELECTION_CLIPBOARD), item.caminho.c_str(), -1);
+    else if (a == "mostrarNaPasta") {
+      const std::string pasta = item.pasta ? item.caminho : Projetos::instance().pastaPai(item.caminho, *p);
+      if (cartoes::abrirPasta(pasta, cartoes::lancarDesanexado) != cartoes::AberturaDaPasta::aberta)
+        avisarNoTopo(raiz, AvisoNoTopo{.texto = t("Não foi possível abrir a pasta.")});
+    } else if (a == "novoArquivo") escopo.disparar(criarItem(item.caminho, false), "criar um arquivo");
+    else if (a == "novaPasta") escopo.disparar(criarItem(item.caminho, true), "criar uma pasta");
+    else if (a == "renomear") escopo.disparar(renomearItem(item), "renomear um item");
+    else if (a == "excluir") escopo.disparar(excluirItem(item), "excluir um item");
+  }
+
+  void abrirItem(const ItemArquivo& item) {
+    if (item.pasta) escopo.disparar(alternarPasta(item), "abrir uma pasta");
+    else escopo.disparar(abrirArquivo(item), "abrir um arquivo");
+  }
+
+  std::optional<ItemArquivo> itemDaLinha(GtkTreePath* caminho) const {
+    GtkTreeIter it;
+    if (!gtk_tree_model_get_iter(GTK_TREE_MODEL(modelo), &it, caminho)) return std::nullopt;
+    gchar* c = nullptr;
+    gchar* n = nullptr;
+    gboolean pasta = FALSE;
+    gtk_tree_model_get(GTK_TREE_MODEL(modelo), &it, cCaminho, &c, cNome, &n, cPasta, &pasta, -1);
+    ItemArquivo item{.nome = n ? n : "", .caminho = c ? c : "", .pasta = pasta != FALSE};
+    g_free(c);
+    g_free(n);
+    return item;
+  }
+
+  // ---- drawing ----
+  std::string filtroAtual() const {
+    std::string f = base::aparar(gtk_entry_get_text(GTK_ENTRY(filtro)));
+    gchar* m = g_utf8_strdown(f.c_str(), -1);
+    f = m;
+    g_free(m);
+    return f;
+  }
+
+  void preencherArvore(const Projeto& p) {
+    const auto linhas = explorador::linhasDaArvore(p.caminho, filhos, pastasAbertas, pastasCarregando, filtroAtual());
+    arvoreMudando = true;
+    g_object_ref(modelo);
+    gtk_tree_view_set_model(GTK_TREE_VIEW(arvore), nullptr);
+    gtk_list_store_clear(modelo);
+    std::optional<int> linhaSelecionada;
+    int n = 0;
+    for (const auto& l : linhas) {
+      const char* seta = !l.item.pasta   ? ""
+                         : l.carregando ? "content-loading-symbolic"
+                         : l.aberta     ? "pan-down-symbolic"
+                                        : "pan-end-symbolic";
+      gtk_list_store_insert_with_values(modelo, nullptr, -1, cIcone, explorador::iconeDoArquivo(l.item.nome, l.item.pasta),
+                                        cNome, l.item.nome.c_str(), cCaminho, l.item.caminho.c_str(), cPasta,
+                                        l.item.pasta, cProfundidade, l.profundidade, cSeta, seta, -1);
+      if (selecionado && *selecionado == l.item.caminho) linhaSelecionada = n;
+      ++n;
+    }
+    gtk_tree_view_set_model(GTK_TREE_VIEW(arvore), GTK_TREE_MODEL(modelo));
+    g_object_unref(modelo);
+    if (linhaSelecionada) {
+      GtkTreePath* tp = gtk_tree_path_new_from_indices(*linhaSelecionada, -1);
+      gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(arvore)), tp);
+      gtk_tree_path_free(tp);
+    }
+    arvoreMudando = false;
+    const bool vazia = linhas.empty();
+    gtk_stack_set_visible_child_name(GTK_STACK(arvorePilha), erroArvore ? "erro" : vazia ? "vazia" : "lista");
+    gtk_label_set_text(GTK_LABEL(vazioDaArvore), filtroAtual().empty()
+                                                     ? (carregando ? "" : t("Pasta vazia."))
+                                                     : t("Nenhum arquivo corresponde ao filtro."));
+  }
+
+  void preencherEditor(const Projeto& p) {
+    if (!arquivoAberto) return;
+    gtk::esvaziar(breadcrumb);
+    const char sep = separadorDoPainel(p);
+    const auto passos = explorador::passosDoCaminho(p.caminho, p.nome, arquivoAberto->caminho, sep);
+    for (std::size_t i = 0; i < passos.size(); ++i) {
+      if (i) gtk_box_pack_start(GTK_BOX(breadcrumb), gtk_label_new("›"), FALSE, FALSE, 0);
+      const bool ultimo = i + 1 == passos.size();
+      GtkWidget* b = gtk_button_new_with_label(passos[i].nome.c_str());
+      gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+      gtk_widget_set_name(b, ("editor-breadcrumb-" + std::to_string(i)).c_str());
+      gtk_widget_set_sensitive(b, !ultimo);
+      const std::string pasta = passos[i].pasta;
+      gtk::aoClicar(b, [this, pasta] {
+        escopo.disparar(navegarParaPasta(pasta, larguraDoCorpo < kLarguraParaExploradorAoLado), "ir para a pasta");
+      });
+      gtk_box_pack_start(GTK_BOX(breadcrumb), b, FALSE, FALSE, 0);
+    }
+    gtk_widget_show_all(breadcrumb);
+    gtk_label_set_text(GTK_LABEL(editorNome), arquivoAberto->nome.c_str());
+    gtk_widget_set_visible(editorMarca, alterado());
+    gtk_widget_set_sensitive(salvar, alterado() && !salvando && !somenteLeitura);
+    gtk_widget_set_visible(botaoProblemas, p.onde == OndeMora::local);
+    gtk_button_set_label(GTK_BUTTON(botaoProblemas),
+                         (std::string(t("Problemas")) + " " + std::to_string(problemas.size())).c_str());
+    gtk_widget_set_sensitive(botaoProblemas, !analisando);
+    std::optional<std::string> faixa = erroEditor;
+    if (!faixa && somenteLeitura) faixa = t("Este arquivo não é texto UTF-8: aberto só para leitura.");
+    gtk_label_set_text(GTK_LABEL(editorErro), faixa.value_or("").c_str());
+    gtk_widget_set_visible(editorErro, faixa.has_value());
+  }
+
+  void reconstruir() {
+    if (!raiz) return;
+    const auto p = projeto();
+    if (!p) {
+      gtk_stack_set_visible_child_name(GTK_STACK(pilha), "sem-projeto");
+      return;
+    }
+    gtk_stack_set_visible_child_name(GTK_STACK(pilha), "com-projeto");
+    gtk_image_set_from_icon_name(GTK_IMAGE(iconeDoProjeto), p->onde == OndeMora::ssh ? "network-server-symbolic" : "folder-symbolic",
+                                 GTK_ICON_SIZE_MENU);
+    gtk::definirTexto(rotulo, p->rotulo());
+    const std::string dica = p->onde == OndeMora::ssh ? p->usuario + "@" + p->host + ":" + p->caminho : p->caminho;
+    gtk_widget_set_tooltip_text(rotulo, dica.c_str());
+    gtk_widget_set_visible(testes, p->onde == OndeMora::local);
+    gtk_widget_set_visible(giro, ocupado);
+    gtk_widget_set_visible(criar, !ocupado);
+    gtk_widget_set_sensitive(criar, podeEditar());
+    gtk_widget_set_visible(faixaNegada, negado());
+    gtk_widget_set_visible(progresso, carregando && !arquivoAberto);
+    gtk::definirTexto(linhaDoProjeto, p->nome);
+    if (erroArvore) {
+      gtk_image_set_from_icon_name(GTK_IMAGE(erroIcone), p->onde == OndeMora::ssh ? "network-offline-symbolic" : "folder-symbolic",
+                                   GTK_ICON_SIZE_DIALOG);
+      gtk::definirTexto(erroTitulo, p->onde == OndeMora::ssh ? t("Sem sessão neste servidor") : t("Não deu para abrir a pasta"));
+      gtk::definirTexto(erroTexto, *erroArvore);
+    }
+    preencherArvore(*p);
+    preencherEditor(*p);
+    dispor();
+  }
+
+  // The explorer alone, the editor alone, or both side by side from 720 pixels.
+  void dispor() {
+    const bool editor = arquivoAberto.has_value();
+    const bool lado = editor && larguraDoCorpo >= kLarguraParaExploradorAoLado;
+    gtk_widget_set_visible(exploradorCaixa, !editor || lado);
+    gtk_widget_set_visible(editorCaixa, editor);
+    if (lado) {
+      const double maxima = std::max(200.0, larguraDoCorpo - 320.0);
+      const int l = static_cast<int>(std::clamp(AreaTrabalho::instance().larguraExplorador(), 200.0, maxima));
+      if (gtk_paned_get_position(GTK_PANED(corpo)) != l) {
+        arvoreMudando = true;
+        gtk_paned_set_position(GTK_PANED(corpo), l);
+        arvoreMudando = false;
+      }
+    }
+  }
+
+  void parar() {
+    pararTerminal();
+    if (ouvinteEstado) nucleo(estado).removerOuvinte(ouvinteEstado);
+    if (ouvinteProjetos) Projetos::instance().removerOuvinte(ouvinteProjetos);
+    if (ouvinteArea) AreaTrabalho::instance().removerOuvinte(ouvinteArea);
+    ouvinteEstado = ouvinteProjetos = ouvinteArea = 0;
+    raiz = nullptr;
+  }
+};
+
+bool VivoDoPainel::naTela() const { return p->raiz != nullptr; }
+
+std::string umaCasa(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.1f", v);
+  return b;
+}
+
+GtkWidget* rotuloDosTestes(const std::string& texto, const char* nome, bool apagado = false) {
+  GtkWidget* l = gtk_label_new(texto.c_str());
+  gtk_widget_set_name(l, nome);
+  gtk_label_set_xalign(GTK_LABEL(l), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(l), PANGO_ELLIPSIZE_END);
+  if (apagado) gtk_style_context_add_class(gtk_widget_get_style_context(l), "dim-label");
+  return l;
+}
+
+GtkWidget* PainelDoProjeto::painelDeTestes(const Projeto& p, const MapaDoProjeto& mapa,
+                                           const std::optional<zerezi::Tarefa>& execucao,
+                                           const std::vector<CoberturaArquivo>& cobertura, std::function<void()> fechar) {
+  GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(raiz, "testes-do-projeto");
+  gtk_container_set_border_width(GTK_CONTAINER(raiz), 12);
+  std::vector<const ArquivoIndexado*> arquivos;
+  for (const auto& a : mapa.arquivos)
+    if (a.teste) arquivos.push_back(&a);
+  const auto total = area_trabalho::coberturaTotal(cobertura);
+  GtkWidget* cabecalho = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(cabecalho), gtk_image_new_from_icon_name("applications-science-symbolic", GTK_ICON_SIZE_MENU),
+                     FALSE, FALSE, 0);
+  GtkWidget* titulos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  GtkWidget* titulo = rotuloDosTestes(t("Testes do projeto"), "testes-titulo");
+  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "bancada-titulo");
+  std::string linha = std::to_string(arquivos.size()) + " " + t("arquivos de teste") + " · " +
+                      std::to_string(mapa.comandos.size()) + " " + t("comandos detectados");
+  if (total) linha += std::string(" · ") + t("Cobertura") + " " + umaCasa(*total) + "%";
+  gtk_box_pack_start(GTK_BOX(titulos), titulo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(titulos), rotuloDosTestes(linha, "testes-resumo", true), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(cabecalho), titulos, TRUE, TRUE, 0);
+  std::optional<ResumoTestes> resumo;
+  if (execucao) {
+    resumo = LeitorResultadoTestes::analisar(execucao->saida, execucao->codigoSaida);
+    GtkWidget* chip = rotuloDosTestes(resumo->sucesso ? t("Verificado") : t("Última execução"), "testes-ultima");
+    gtk_widget_set_tooltip_text(chip, execucao->id.c_str());
+    gtk_box_pack_end(GTK_BOX(cabecalho), chip, FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(raiz), cabecalho, FALSE, FALSE, 0);
+  if (resumo && (resumo->passaram > 0 || resumo->falharam > 0))
+    gtk_box_pack_start(GTK_BOX(raiz),
+                       rotuloDosTestes(std::to_string(resumo->passaram) + " " + t("passaram") + " · " +
+                                           std::to_string(resumo->falharam) + " " + t("falharam") + " · " + t("execução") +
+                                           " " + execucao->id,
+                                       "testes-placar"),
+                       FALSE, FALSE, 0);
+  if (!mapa.comandos.empty()) {
+    GtkWidget* comandos = gtk_flow_box_new();
+    gtk_flow_box_set_selection_mode(GTK_FLOW_BOX(comandos), GTK_SELECTION_NONE);
+    for (std::size_t i = 0; i < mapa.comandos.size(); ++i) {
+      const std::string comando = mapa.comandos[i];
+      GtkWidget* b = gtk::botaoDeLinha(("testes-comando-" + std::to_string(i)).c_str(), "media-playback-start-symbolic",
+                                       comando);
+      gtk::aoClicar(b, [this, p, comando, fechar] {
+        fechar();
+        escopo.disparar(rodarTesteProjeto(p, comando), "rodar os testes do projeto");
+      });
+      gtk_container_add(GTK_CONTAINER(comandos), b);
+    }
+    gtk_box_pack_start(GTK_BOX(raiz), comandos, FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(raiz), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_vexpand(rolagem, TRUE);
+  GtkWidget* lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_container_add(GTK_CONTAINER(rolagem), lista);
+  if (total && !cobertura.empty()) {
+    GtkWidget* secao = gtk_expander_new((std::string(t("Cobertura")) + " " + umaCasa(*total) + "%").c_str());
+    gtk_widget_set_name(secao, "testes-cobertura");
+    GtkWidget* itens = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    for (std::size_t i = 0; i < cobertura.size() && i < 80; ++i) {
+      GtkWidget* l = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+      gtk_widget_set_name(l, ("cobertura-" + std::to_string(i)).c_str());
+      gtk_box_pack_start(GTK_BOX(l), rotuloDosTestes(cobertura[i].arquivo, "cobertura-arquivo"), TRUE, TRUE, 0);
+      gtk_box_pack_end(GTK_BOX(l), rotuloDosTestes(umaCasa(cobertura[i].percentual()) + "%", "cobertura-percentual"),
+                       FALSE, FALSE, 0);
+      gtk_box_pack_start(GTK_BOX(itens), l, FALSE, FALSE, 0);
+    }
+    gtk_container_add(GTK_CONTAINER(secao), itens);
+    gtk_box_pack_start(GTK_BOX(lista), secao, FALSE, FALSE, 0);
+  }
+  if (arquivos.empty()) {
+    GtkWidget* vazio = gtk_label_new(t("Nenhum teste detectado."));
+    gtk_widget_set_name(vazio, "testes-vazio");
+    gtk_widget_set_vexpand(vazio, TRUE);
+    gtk_box_pack_start(GTK_BOX(lista), vazio, TRUE, TRUE, 0);
+  }
+  for (std::size_t i = 0; i < arquivos.size(); ++i) {
+    const ArquivoIndexado& a = *arquivos[i];
+    GtkWidget* b = gtk::botaoDeLinha(("teste-arquivo-" + std::to_string(i)).c_str(), "checkbox-checked-symbolic",
+                                     a.caminho + "  ·  " + a.linguagem);
+    ItemArquivo item{.nome = std::filesystem::path(a.caminho).filename().string(),
+                     .caminho = (std::filesystem::path(p.caminho) / a.caminho).string(),
+                     .pasta = false,
+                     .tamanho = a.tamanho};
+    gtk::aoClicar(b, [this, item, fechar] {
+      fechar();
+      abrirItem(item);
+    });
+    gtk_box_pack_start(GTK_BOX(lista), b, FALSE, FALSE, 0);
+  }
+  gtk_box_pack_start(GTK_BOX(raiz), rolagem, TRUE, TRUE, 0);
+  gtk_widget_show_all(raiz);
+  return raiz;
+}
+
+const char* iconeDoProblema(SeveridadeProblema s) {
+  switch (s) {
+  case SeveridadeProblema::erro: return "dialog-error-symbolic";
+  case SeveridadeProblema::aviso: return "dialog-warning-symbolic";
+  case SeveridadeProblema::informacao: return "dialog-information-symbolic";
+  }
+  return "";
+}
+
+GtkWidget* PainelDoProjeto::painelDeProblemas(std::vector<ProblemaCodigo> todos,
+                                              std::function<void(ProblemaCodigo)> escolher) {
+  struct Filtro {
+    std::vector<ProblemaCodigo> todos;
+    std::function<void(ProblemaCodigo)> escolher;
+    std::optional<SeveridadeProblema> severidade;
+    GtkWidget* lista = nullptr;
+    std::vector<std::pair<GtkWidget*, std::optional<SeveridadeProblema>>> chips;
+    void desenhar() {
+      for (auto& [chip, s] : chips) {
+        GtkStyleContext* c = gtk_widget_get_style_context(chip);
+        if (s == severidade) gtk_style_context_add_class(c, "suggested-action");
+        else gtk_style_context_remove_class(c, "suggested-action");
+      }
+      gtk::esvaziar(lista);
+      const auto mostrados = area_trabalho::problemasFiltrados(todos, severidade);
+      if (mostrados.empty()) {
+        GtkWidget* vazio = gtk_label_new(t("Nenhum problema encontrado."));
+        gtk_widget_set_name(vazio, "problemas-vazio");
+        gtk_widget_set_vexpand(vazio, TRUE);
+        gtk_box_pack_start(GTK_BOX(lista), vazio, TRUE, TRUE, 0);
+      }
+      for (std::size_t i = 0; i < mostrados.size(); ++i) {
+        const ProblemaCodigo& pr = mostrados[i];
+        std::string sub = std::filesystem::path(pr.caminho).filename().string() + " · " + t("Linha") + " " +
+                          std::to_string(pr.linha) + ", " + base::minusculas(t("Coluna")) + " " + std::to_string(pr.coluna);
+        if (!pr.codigo.empty()) sub += " · " + pr.codigo;
+        GtkWidget* linha = gtk_button_new();
+        gtk_widget_set_name(linha, ("problema-" + std::to_string(i)).c_str());
+        gtk_button_set_relief(GTK_BUTTON(linha), GTK_RELIEF_NONE);
+        GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+        GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+        GtkWidget* titulo = gtk_label_new(pr.mensagem.c_str());
+        gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+        gtk_label_set_line_wrap(GTK_LABEL(titulo), TRUE);
+        GtkWidget* subtitulo = gtk_label_new(sub.c_str());
+        gtk_label_set_xalign(GTK_LABEL(subtitulo), 0);
+        gtk_style_context_add_class(gtk_widget_get_style_context(subtitulo), "dim-label");
+        gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(textos), subtitulo, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(caixa), gtk_image_new_from_icon_name(iconeDoProblema(pr.severidade), GTK_ICON_SIZE_MENU),
+                           FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(caixa), textos, TRUE, TRUE, 0);
+        gtk_container_add(GTK_CONTAINER(linha), caixa);
+        // Choosing closes the panel and destroys this button: after this click.
+        gtk::aoClicar(linha, [esc = escolher, pr] {
+          auto* adiado = new std::pair<std::function<void(ProblemaCodigo)>, ProblemaCodigo>(esc, pr);
+          g_idle_add(
+              +[](gpointer d) -> gboolean {
+                std::unique_ptr<std::pair<std::function<void(ProblemaCodigo)>, ProblemaCodigo>> a(
+                    static_cast<std::pair<std::function<void(ProblemaCodigo)>, ProblemaCodigo>*>(d));
+                a->first(a->second);
+                return G_SOURCE_REMOVE;
+              },
+              adiado);
+        });
+        gtk_box_pack_start(GTK_BOX(lista), linha, FALSE, FALSE, 0);
+      }
+      gtk_widget_show_all(lista);
+    }
+  };
+  auto* f = new Filtro{.todos = std::move(todos), .escolher = std::move(escolher)};
+  GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(raiz, "problemas");
+  gtk_container_set_border_width(GTK_CONTAINER(raiz), 12);
+  g_object_set_data_full(G_OBJECT(raiz), "zerezi-problemas", f, [](gpointer d) { delete static_cast<Filtro*>(d); });
+  GtkWidget* cabecalho = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(cabecalho), gtk_image_new_from_icon_name("dialog-warning-symbolic", GTK_ICON_SIZE_MENU), FALSE,
+                     FALSE, 0);
+  GtkWidget* titulo = gtk_label_new(t("Problemas"));
+  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "bancada-titulo");
+  gtk_box_pack_start(GTK_BOX(cabecalho), titulo, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(cabecalho), gtk_label_new(std::to_string(f->todos.size()).c_str()), FALSE, FALSE, 0);
+  GtkWidget* chips = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  auto quantos = [f](std::optional<SeveridadeProblema> s) {
+    return std::to_string(area_trabalho::problemasFiltrados(f->todos, s).size());
+  };
+  const std::pair<const char*, std::optional<SeveridadeProblema>> kinds[] = {
+      {"Todos", std::nullopt},
+      {"Erros", SeveridadeProblema::erro},
+      {"Avisos", SeveridadeProblema::aviso},
+      {"Informações", SeveridadeProblema::informacao}};
+  const char* nomes[] = {"problemas-todos", "problemas-erros", "problemas-avisos", "problemas-informacoes"};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto s = kinds[i].second;
+    GtkWidget* chip = gtk_button_new_with_label((std::string(t(kinds[i].first)) + " " + quantos(s)).c_str());
+    gtk_widget_set_name(chip, nomes[i]);
+    gtk::aoClicar(chip, [f, s] {
+      f->severidade = s;
+      f->desenhar();
+    });
+    f->chips.emplace_back(chip, s);
+    gtk_box_pack_start(GTK_BOX(chips), chip, FALSE, FALSE, 0);
+  }
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_vexpand(rolagem, TRUE);
+  f->lista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  gtk_widget_set_name(f->lista, "problemas-lista");
+  gtk_container_add(GTK_CONTAINER(rolagem), f->lista);
+  gtk_box_pack_start(GTK_BOX(raiz), cabecalho, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(raiz), chips, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(raiz), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(raiz), rolagem, TRUE, TRUE, 0);
+  f->desenhar();
+  gtk_widget_show_all(raiz);
+  return raiz;
+}
+
+GtkWidget* botaoDaBarra(const char* icone, const char* nome, const char* dica) {
+  GtkWidget* b = gtk::botaoDeIcone(icone, nome, dica);
+  gtk_button_set_relief(GTK_BUTTON(b), GTK_RELIEF_NONE);
+  return b;
+}
+
+GtkWidget* montarSemProjeto(PainelDoProjeto* p) {
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_name(caixa, "projeto-sem-projeto");
+  gtk_widget_set_valign(caixa, GTK_ALIGN_CENTER);
+  gtk_widget_set_halign(caixa, GTK_ALIGN_CENTER);
+  gtk_widget_set_margin_start(caixa, 24);
+  gtk_widget_set_margin_end(caixa, 24);
+  GtkWidget* icone = gtk_image_new_from_icon_name("folder-saved-search-symbolic", GTK_ICON_SIZE_DIALOG);
+  gtk_image_set_pixel_size(GTK_IMAGE(icone), 48);
+  GtkWidget* texto = gtk_label_new(
+      t("Abra um projeto para trabalhar nele: os arquivos aparecem aqui e o terminal já começa dentro da pasta."));
+  gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
+  gtk_label_set_justify(GTK_LABEL(texto), GTK_JUSTIFY_CENTER);
+  gtk_label_set_max_width_chars(GTK_LABEL(texto), 40);
+  GtkWidget* local = gtk::botaoDeLinha("projeto-pasta-local", "folder-symbolic", t("Pasta deste computador"));
+  gtk_style_context_add_class(gtk_widget_get_style_context(local), "suggested-action");
+  GtkWidget* remota = gtk::botaoDeLinha("projeto-pasta-remota", "network-server-symbolic", t("Pasta num servidor"));
+  gtk::aoClicar(local, [p] {
+    p->escopo.disparar(
+        [](PainelDoProjeto* p) -> base::Tarefa<void> {
+          VivoDoPainel vivo{p};
+          auto abrir = abrirNovoProjetoLocal(p->raiz);
+          if (co_await std::move(abrir) && vivo.naTela()) p->mudou();
+        }(p),
+        "abrir uma pasta deste computador");
+  });
+  gtk::aoClicar(remota, [p] {
+    p->escopo.disparar(
+        [](PainelDoProjeto* p) -> base::Tarefa<void> {
+          VivoDoPainel vivo{p};
+          auto abrir = abrirNovaConexaoSsh(p->raiz);
+          if (!co_await std::move(abrir) || !vivo.naTela()) co_return;
+          p->soltarLigacoes();
+          p->identidadeAtual.clear();
+          p->mudou();
+        }(p),
+        "abrir uma pasta num servidor");
+  });
+  for (GtkWidget* w : {icone, texto, local, remota}) gtk_box_pack_start(GTK_BOX(caixa), w, FALSE, FALSE, 0);
+  return caixa;
+}
+
+GtkWidget* montarBarra(PainelDoProjeto* p) {
+  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_name(barra, "projeto-barra");
+  gtk_style_context_add_class(gtk_widget_get_style_context(barra), "projeto-barra");
+  p->iconeDoProjeto = gtk_image_new();
+  p->rotulo = gtk_label_new("");
+  gtk_widget_set_name(p->rotulo, "projeto-rotulo");
+  gtk_label_set_ellipsize(GTK_LABEL(p->rotulo), PANGO_ELLIPSIZE_END);
+  gtk_label_set_xalign(GTK_LABEL(p->rotulo), 0);
+  p->giro = gtk_spinner_new();
+  gtk_spinner_start(GTK_SPINNER(p->giro));
+  gtk_widget_set_no_show_all(p->giro, TRUE);
+  p->criar = botaoDaBarra("list-add-symbolic", "projeto-criar", t("Criar na raiz do projeto"));
+  gtk::aoClicar(p->criar, [p] {
+    p->escopo.disparar(
+        [](PainelDoProjeto* p) -> base::Tarefa<void> {
+          VivoDoPainel vivo{p};
+          std::vector<largura::ItemNoPonteiro<bool>> itens{{"document-new-symbolic", false, t("Novo arquivo"), false},
+                                                            {"folder-new-symbolic", false, t("Nova pasta"), true}};
+          GtkAllocation a;
+          gtk_widget_get_allocation(p->criar, &a);
+          const largura::Ponto ponto{a.width / 2.0, a.height * 1.0};
+          auto menu = largura::menuNoPonteiro<bool>(p->criar, ponto, std::move(itens));
+          auto escolha = co_await std::move(menu);
+          if (!escolha || !vivo.naTela()) co_return;
+          auto proj = p->projeto();
+          if (!proj) co_return;
+          auto c = p->criarItem(proj->caminho, *escolha);
+          co_await std::move(c);
+        }(p),
+        "criar na raiz do projeto");
+  });
+  p->testes = botaoDaBarra("applications-science-symbolic", "projeto-testes", t("Testes do projeto"));
+  gtk_widget_set_no_show_all(p->testes, TRUE);
+  gtk::aoClicar(p->testes, [p] { p->escopo.disparar(p->abrirTestesProjeto(), "abrir os testes do projeto"); });
+  GtkWidget* recarregar = botaoDaBarra("view-refresh-symbolic", "projeto-recarregar", t("Recarregar"));
+  gtk::aoClicar(recarregar, [p] { p->escopo.disparar(p->recarregarRaiz(), "recarregar o projeto"); });
+  GtkWidget* fechar = botaoDaBarra("window-close-symbolic", "projeto-fechar", t("Fechar projeto"));
+  gtk::aoClicar(fechar, [p] { p->escopo.disparar(p->fecharProjeto(), "fechar o projeto"); });
+  gtk_box_pack_start(GTK_BOX(barra), p->iconeDoProjeto, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(barra), p->rotulo, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(barra), p->giro, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(barra), p->criar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(barra), p->testes, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(barra), recarregar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
+  return barra;
+}
+
+void dadosDaSeta(GtkTreeViewColumn*, GtkCellRenderer* r, GtkTreeModel* m, GtkTreeIter* it, gpointer) {
+  gint profundidade = 0;
+  gtk_tree_model_get(m, it, cProfundidade, &profundidade, -1);
+  g_object_set(r, "xpad", 4 + profundidade * 14, nullptr);
+}
+
+GtkWidget* montarExplorador(PainelDoProjeto* p) {
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(caixa, "explorador");
+  p->filtro = gtk_search_entry_new();
+  gtk_widget_set_name(p->filtro, "filtro-arquivos-projeto");
+  gtk_entry_set_placeholder_text(GTK_ENTRY(p->filtro), t("Filtrar arquivos"));
+  gtk_widget_set_margin_start(p->filtro, 6);
+  gtk_widget_set_margin_end(p->filtro, 6);
+  gtk_widget_set_margin_top(p->filtro, 6);
+  g_signal_connect(p->filtro, "changed", G_CALLBACK(+[](GtkEditable*, gpointer d) {
+                     static_cast<PainelDoProjeto*>(d)->reconstruir();
+                   }),
+                   p);
+  p->linhaDoProjeto = gtk_label_new("");
+  gtk_widget_set_name(p->linhaDoProjeto, "explorador-projeto");
+  gtk_label_set_xalign(GTK_LABEL(p->linhaDoProjeto), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(p->linhaDoProjeto), PANGO_ELLIPSIZE_END);
+  gtk_widget_set_margin_start(p->linhaDoProjeto, 10);
+  gtk_widget_set_margin_top(p->linhaDoProjeto, 6);
+  gtk_widget_set_margin_bottom(p->linhaDoProjeto, 4);
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->linhaDoProjeto), "dim-label");
+
+  p->modelo = gtk_list_store_new(cColunas, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN, G_TYPE_INT,
+                                 G_TYPE_STRING);
+  p->arvore = gtk_tree_view_new_with_model(GTK_TREE_MODEL(p->modelo));
+  g_object_unref(p->modelo);
+  gtk_widget_set_name(p->arvore, "arvore-do-projeto");
+  gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(p->arvore), FALSE);
+  gtk_tree_view_set_enable_search(GTK_TREE_VIEW(p->arvore), FALSE);
+  GtkTreeViewColumn* coluna = gtk_tree_view_column_new();
+  gtk_tree_view_column_set_sizing(coluna, GTK_TREE_VIEW_COLUMN_FIXED);
+  GtkCellRenderer* seta = gtk_cell_renderer_pixbuf_new();
+  gtk_tree_view_column_pack_start(coluna, seta, FALSE);
+  gtk_tree_view_column_add_attribute(coluna, seta, "icon-name", cSeta);
+  gtk_tree_view_column_set_cell_data_func(coluna, seta, dadosDaSeta, nullptr, nullptr);
+  g_object_set(seta, "width", 16, nullptr);
+  GtkCellRenderer* icone = gtk_cell_renderer_pixbuf_new();
+  gtk_tree_view_column_pack_start(coluna, icone, FALSE);
+  gtk_tree_view_column_add_attribute(coluna, icone, "icon-name", cIcone);
+  GtkCellRenderer* texto = gtk_cell_renderer_text_new();
+  g_object_set(texto, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+  gtk_tree_view_column_pack_start(coluna, texto, TRUE);
+  gtk_tree_view_column_add_attribute(coluna, texto, "text", cNome);
+  gtk_tree_view_append_column(GTK_TREE_VIEW(p->arvore), coluna);
+  // Only the rows in view are measured and drawn, however long the listing.
+  gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(p->arvore), TRUE);
+  g_signal_connect(p->arvore, "row-activated", G_CALLBACK(+[](GtkTreeView*, GtkTreePath* c, GtkTreeViewColumn*, gpointer d) {
+                     auto* p = static_cast<PainelDoProjeto*>(d);
+                     if (auto item = p->itemDaLinha(c)) p->abrirItem(*item);
+                   }),
+                   p);
+  g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(p->arvore)), "changed",
+                   G_CALLBACK(+[](GtkTreeSelection* s, gpointer d) {
+                     auto* p = static_cast<PainelDoProjeto*>(d);
+                     if (p->arvoreMudando) return;
+                     GtkTreeModel* m = nullptr;
+                     GtkTreeIter it;
+                     if (!gtk_tree_selection_get_selected(s, &m, &it)) return;
+                     gchar* c = nullptr;
+                     gtk_tree_model_get(m, &it, cCaminho, &c, -1);
+                     p->selecionado = c ? c : "";
+                     g_free(c);
+                   }),
+                   p);
+  g_signal_connect(p->arvore, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer d) -> gboolean {
+                     auto* p = static_cast<PainelDoProjeto*>(d);
+                     if (e->type != GDK_BUTTON_PRESS) return FALSE;
+                     GtkTreePath* c = nullptr;
+                     if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(w), int(e->x), int(e->y), &c, nullptr, nullptr, nullptr))
+                       return FALSE;
+                     auto item = p->itemDaLinha(c);
+                     GtkTreeIter it;
+                     gint profundidade = 0;
+                     if (gtk_tree_model_get_iter(GTK_TREE_MODEL(p->modelo), &it, c))
+                       gtk_tree_model_get(GTK_TREE_MODEL(p->modelo), &it, cProfundidade, &profundidade, -1);
+                     gtk_tree_path_free(c);
+                     if (!item) return FALSE;
+                     if (e->button == GDK_BUTTON_SECONDARY) {
+                       p->selecionado = item->caminho;
+                       p->escopo.disparar(p->menuDoItem(*item, {e->x, e->y}), "menu do item do projeto");
+                       return TRUE;
+                     }
+                     // The chevron zone expands or collapses without opening.
+                     if (e->button == GDK_BUTTON_PRIMARY && item->pasta && e->x < 4 + profundidade * 14 + 24) {
+                       p->selecionado = item->caminho;
+                       p->escopo.disparar(p->alternarPasta(*item), "abrir uma pasta");
+                       return TRUE;
+                     }
+                     return FALSE;
+                   }),
+                   p);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  gtk_container_add(GTK_CONTAINER(rolagem), p->arvore);
+
+  p->vazioDaArvore = gtk_label_new("");
+  gtk_widget_set_name(p->vazioDaArvore, "explorador-vazio");
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->vazioDaArvore), "dim-label");
+  GtkWidget* erro = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(erro, "explorador-erro");
+  gtk_widget_set_valign(erro, GTK_ALIGN_CENTER);
+  gtk_widget_set_margin_start(erro, 16);
+  gtk_widget_set_margin_end(erro, 16);
+  p->erroIcone = gtk_image_new();
+  p->erroTitulo = gtk_label_new("");
+  gtk_widget_set_name(p->erroTitulo, "explorador-erro-titulo");
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->erroTitulo), "bancada-titulo");
+  p->erroTexto = gtk_label_new("");
+  gtk_widget_set_name(p->erroTexto, "explorador-erro-texto");
+  gtk_label_set_line_wrap(GTK_LABEL(p->erroTexto), TRUE);
+  gtk_label_set_justify(GTK_LABEL(p->erroTexto), GTK_JUSTIFY_CENTER);
+  GtkWidget* denovo = gtk_button_new_with_label(t("Tentar de novo"));
+  gtk_widget_set_name(denovo, "explorador-tentar-de-novo");
+  gtk_widget_set_halign(denovo, GTK_ALIGN_CENTER);
+  gtk::aoClicar(denovo, [p] { p->escopo.disparar(p->recarregarRaiz(), "recarregar o projeto"); });
+  for (GtkWidget* w : {p->erroIcone, p->erroTitulo, p->erroTexto, denovo}) gtk_box_pack_start(GTK_BOX(erro), w, FALSE, FALSE, 0);
+
+  p->arvorePilha = gtk_stack_new();
+  gtk_stack_add_named(GTK_STACK(p->arvorePilha), rolagem, "lista");
+  gtk_stack_add_named(GTK_STACK(p->arvorePilha), p->vazioDaArvore, "vazia");
+  gtk_stack_add_named(GTK_STACK(p->arvorePilha), erro, "erro");
+
+  gtk_box_pack_start(GTK_BOX(caixa), p->filtro, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), p->linhaDoProjeto, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), p->arvorePilha, TRUE, TRUE, 0);
+  return caixa;
+}
+
+GtkWidget* montarEditor(PainelDoProjeto* p) {
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(caixa, "editor-de-codigo");
+  p->breadcrumb = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_name(p->breadcrumb, "editor-breadcrumb");
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->breadcrumb), "editor-breadcrumb");
+  GtkWidget* barra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_style_context_add_class(gtk_widget_get_style_context(barra), "editor-barra");
+  p->editorNome = gtk_label_new("");
+  gtk_widget_set_name(p->editorNome, "editor-nome");
+  gtk_label_set_ellipsize(GTK_LABEL(p->editorNome), PANGO_ELLIPSIZE_MIDDLE);
+  gtk_label_set_xalign(GTK_LABEL(p->editorNome), 0);
+  p->editorMarca = gtk_label_new("●");
+  gtk_widget_set_name(p->editorMarca, "editor-alterado");
+  gtk_widget_set_tooltip_text(p->editorMarca, t("Alterações não salvas"));
+  gtk_widget_set_no_show_all(p->editorMarca, TRUE);
+  p->salvar = botaoDaBarra("document-save-symbolic", "editor-salvar", t("Salvar"));
+  gtk::aoClicar(p->salvar, [p] { p->escopo.disparar(p->salvarArquivo(), "salvar o arquivo"); });
+  p->botaoProblemas = gtk_button_new_with_label("");
+  gtk_widget_set_name(p->botaoProblemas, "editor-problemas");
+  gtk_button_set_relief(GTK_BUTTON(p->botaoProblemas), GTK_RELIEF_NONE);
+  gtk_widget_set_no_show_all(p->botaoProblemas, TRUE);
+  gtk::aoClicar(p->botaoProblemas, [p] { p->escopo.disparar(p->analisarProblemas(), "analisar os problemas"); });
+  GtkWidget* fechar = botaoDaBarra("window-close-symbolic", "editor-fechar", t("Fechar arquivo"));
+  gtk::aoClicar(fechar, [p] { p->escopo.disparar(p->fecharEditor(), "fechar o arquivo"); });
+  gtk_box_pack_start(GTK_BOX(barra), p->editorNome, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(barra), p->editorMarca, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(barra), p->salvar, FALSE, FALSE, 0);
+  gtk_box_pack_end(GTK_BOX(barra), p->botaoProblemas, FALSE, FALSE, 0);
+  p->editorErro = gtk_label_new("");
+  gtk_widget_set_name(p->editorErro, "editor-erro");
+  gtk_label_set_line_wrap(GTK_LABEL(p->editorErro), TRUE);
+  gtk_label_set_xalign(GTK_LABEL(p->editorErro), 0);
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->editorErro), "projeto-faixa-erro");
+  gtk_widget_set_no_show_all(p->editorErro, TRUE);
+  p->editorLugar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), p->breadcrumb, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), barra, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), p->editorErro, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), p->editorLugar, TRUE, TRUE, 0);
+  return caixa;
+}
+
+} // namespace
+
+GtkWidget* ProjetoPainel(AppState& estado, CamposDoProjetoPainel campos) {
+  instalarEstiloDoProjetoPainel();
+  campos.conversaId = base::aparar(campos.conversaId);
+  auto* p = new PainelDoProjeto{.estado = estado, .campos = std::move(campos)};
+  p->raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(p->raiz, "projeto-painel");
+  p->pilha = gtk_stack_new();
+  gtk_stack_add_named(GTK_STACK(p->pilha), montarSemProjeto(p), "sem-projeto");
+
+  GtkWidget* com = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_box_pack_start(GTK_BOX(com), montarBarra(p), FALSE, FALSE, 0);
+  p->faixaNegada = gtk_label_new(t("Arquivos bloqueado. Libere em Ajustes → Permissões."));
+  gtk_widget_set_name(p->faixaNegada, "projeto-arquivos-bloqueado");
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->faixaNegada), "projeto-faixa-erro");
+  gtk_widget_set_no_show_all(p->faixaNegada, TRUE);
+  gtk_box_pack_start(GTK_BOX(com), p->faixaNegada, FALSE, FALSE, 0);
+  p->progresso = gtk_progress_bar_new();
+  gtk_widget_set_name(p->progresso, "projeto-carregando");
+  gtk_widget_set_size_request(p->progresso, -1, 2);
+  gtk_widget_set_no_show_all(p->progresso, TRUE);
+  gtk_box_pack_start(GTK_BOX(com), p->progresso, FALSE, FALSE, 0);
+  p->corpo = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
+  gtk_widget_set_name(p->corpo, "projeto-corpo");
+  p->exploradorCaixa = montarExplorador(p);
+  p->editorCaixa = montarEditor(p);
+  gtk_paned_pack1(GTK_PANED(p->corpo), p->exploradorCaixa, FALSE, FALSE);
+  gtk_paned_pack2(GTK_PANED(p->corpo), p->editorCaixa, TRUE, FALSE);
+  gtk_box_pack_start(GTK_BOX(com), p->corpo, TRUE, TRUE, 0);
+  gtk_stack_add_named(GTK_STACK(p->pilha), com, "com-projeto");
+  gtk_box_pack_start(GTK_BOX(p->raiz), p->pilha, TRUE, TRUE, 0);
+  gtk_widget_show_all(p->pilha);
+  // Which of the two shows is the layout's choice, not a parent's show_all.
+  gtk_widget_set_no_show_all(p->editorCaixa, TRUE);
+  gtk_widget_set_no_show_all(p->exploradorCaixa, TRUE);
+
+  g_object_set_data_full(G_OBJECT(p->raiz), "zerezi-projeto-painel", p, [](gpointer d) {
+    auto* p = static_cast<PainelDoProjeto*>(d);
+    p->parar();
+    delete p;
+  });
+  g_signal_connect(p->raiz, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) { static_cast<PainelDoProjeto*>(d)->parar(); }), p);
+  g_signal_connect(p->corpo, "size-allocate", G_CALLBACK(+[](GtkWidget*, GdkRectangle* a, gpointer d) {
+                     auto* p = static_cast<PainelDoProjeto*>(d);
+                     if (a->width == p->larguraDoCorpo) return;
+                     p->larguraDoCorpo = a->width;
+                     p->dispor();
+                   }),
+                   p);
+  // A drag of the divider beside the editor resizes the explorer.
+  g_signal_connect(p->corpo, "notify::position", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer d) {
+                     auto* p = static_cast<PainelDoProjeto*>(d);
+                     if (p->arvoreMudando || !p->arquivoAberto || p->larguraDoCorpo < kLarguraParaExploradorAoLado) return;
+                     const double agora = gtk_paned_get_position(GTK_PANED(p->corpo));
+                     const double antes = AreaTrabalho::instance().larguraExplorador();
+                     if (std::abs(agora - antes) >= 1) AreaTrabalho::instance().redimensionarExplorador(agora - antes);
+                   }),
+                   p);
+
+  if (p->campos.conversaId.empty()) {
+    if (!p->isolado()) p->ouvinteProjetos = Projetos::instance().adicionarOuvinte([p] { p->mudou(); });
+  } else {
+    p->ouvinteEstado = nucleo(estado).adicionarOuvinte([p] { p->mudou(); });
+    p->ouvinteProjetos = Projetos::instance().adicionarOuvinte([p] { p->mudou(); });
+  }
+  p->ouvirTerminal();
+  p->identidadeAtual = identidadeDoPainel(p->projeto());
+  p->reconstruir();
+  if (!p->identidadeAtual.empty()) p->escopo.disparar(p->recarregarRaiz(), "listar o projeto");
+  return p->raiz;
+}
+
+} // namespace zerezi

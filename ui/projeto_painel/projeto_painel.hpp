@@ -1,0 +1,34 @@
+#pragma once
+// The project panel: one project's bar, its file explorer and the editor of
+// the open file, or the ways to open a project when there is none. Shown as
+// the workbench's project panel for a conversation, or for a given project.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/projetos/projetos.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+
+namespace zerezi {
+
+class AppState;
+class Conversation;
+
+struct CamposDoProjetoPainel {
+  std::optional<Projeto> projeto; // a fixed project
+  std::string conversaId;         // the conversation whose project shows
+  // Runs when the person closes a fixed or a conversation's project.
+  std::function<void()> aoFechar;
+};
+
+// The trimmed project name stored in the conversation `id`: the open one's
+// when it is that conversation, else the first of the list with that id.
+std::string nomeProjetoDaConversa(const std::vector<Conversation>& lista, const Conversation* aberta,
+                                  const std::string& id);
+
+// The panel ("projeto-painel").
+GtkWidget* ProjetoPainel(AppState& estado, CamposDoProjetoPainel campos);
+
+} // namespace zerezi
