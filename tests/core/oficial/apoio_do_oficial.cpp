@@ -77,7 +77,7 @@ PathFalso::PathFalso() {
   // computer must not be found.
   const std::string sistema = pasta_ + "/sistema";
   g_mkdir_with_parents(sistema.c_str(), 0700);
-  for (const char* programa : {"sh", "chmod", "cat", "rm", "mkdir"}) {
+  for (const char* programa : {"sh", "chmod", "cat", "rm", "mkdir", "sleep"}) {
     gchar* achado = g_find_program_in_path(programa);
     if (achado && symlink(achado, (sistema + "/" + programa).c_str()) != 0) g_warning("no link for %s", programa);
     g_free(achado);

@@ -32,7 +32,7 @@ private:
 };
 
 // A temp folder whose "bin" is the only thing on PATH besides sh, chmod,
-// cat, rm and mkdir; undone when it goes.
+// cat, rm, mkdir and sleep; undone when it goes.
 class PathFalso {
 public:
   PathFalso();

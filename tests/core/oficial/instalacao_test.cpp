@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/core/oficial/apoio_do_oficial.hpp"
 #include "base/tarefa.hpp"
+#include "tests/comum/laco.hpp"
 #include "core/oficial/conta_do_runtime.hpp"
 #include "core/oficial/instalacao_do_runtime.hpp"
 #include "core/oficial/versoes_do_runtime.hpp"
@@ -170,6 +172,33 @@ TEST(InstalacaoConfirmada, FailedInstallersReportTheirLastLinesOrTheirCode) {
   const auto r = base::rodar(RuntimeOficial::instalar("gemini", confirmacaoDoOficial(true, vistos), nullptr));
   EXPECT_TRUE(r.ok);
   EXPECT_EQ(r.mensagem, "Cliente oficial já estava instalado e está pronto para usar.");
+}
+
+TEST(InstalacaoConfirmada, ACancelStopsTheRunningInstallerOrKeepsItFromStarting) {
+  teste::PathFalso path;
+  path.script("npm", path.anotar("npm") + "\nexec sleep 60");
+  std::vector<std::string> vistos;
+  auto tarefa = RuntimeOficial::instalar("codex", confirmacaoDoOficial(true, vistos), nullptr);
+  std::optional<ResultadoInstalacaoRuntime> fim;
+  base::disparar(
+      [](base::Tarefa<ResultadoInstalacaoRuntime> t, std::optional<ResultadoInstalacaoRuntime>& fim) -> base::Tarefa<void> {
+        fim = co_await std::move(t);
+      }(std::move(tarefa), fim),
+      "instalar");
+  ASSERT_TRUE(teste::esperarAte([&] { return !path.anotados("npm").empty(); }));
+  RuntimeOficial::cancelarInstalacao();
+  ASSERT_TRUE(teste::esperarAte([&] { return fim.has_value(); })) << "the installer was not stopped";
+  EXPECT_FALSE(fim->ok);
+  EXPECT_EQ(fim->mensagem, "Instalação cancelada.");
+
+  // Cancelled while the person is still being asked: nothing starts.
+  auto pergunta = RuntimeOficial::instalar("codex", [](std::string) -> base::Tarefa<bool> {
+    RuntimeOficial::cancelarInstalacao();
+    co_return true;
+  }, nullptr);
+  const auto r = base::rodar(std::move(pergunta));
+  EXPECT_EQ(r.mensagem, "Instalação cancelada.");
+  EXPECT_EQ(path.anotados("npm").size(), 1u);
 }
 
 TEST(AtualizacaoConfirmada, AnNpmToolIsUpdatedByNpmOnlyAfterTheYes) {
