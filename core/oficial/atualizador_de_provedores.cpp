@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "core/oficial/conta_do_runtime.hpp"
 #include "core/oficial/versoes_do_runtime.hpp"
@@ -131,7 +132,10 @@ base::Tarefa<ResultadoAtualizacaoRuntime> AtualizadorDeProvedores::atualizar(std
   if (silencioso) {
     // Unattended, only the package manager the tool came from.
     const std::string caminho = caminhoDoAtualizador(id);
-    if (caminho.empty() || origemDoCliente(caminho) != OrigemDoCliente::npm) {
+    char* real = caminho.empty() ? nullptr : realpath(caminho.c_str(), nullptr);
+    const std::string verdadeiro = real ? real : caminho;
+    free(real);
+    if (caminho.empty() || origemDoCliente(verdadeiro) != OrigemDoCliente::npm) {
       ResultadoAtualizacaoRuntime r;
       r.mensagem = "Cliente sem atualização automática: " + id;
       r.passoManual = passoManualDeAtualizacao(id, caminho);

@@ -62,6 +62,15 @@ std::string caminhoNoPath(const std::string& exe) {
   return r;
 }
 
+// npm links its tools into a bin folder; the link's target tells where
+// they came from.
+std::string caminhoVerdadeiro(std::string_view caminho) {
+  char* real = caminho.empty() ? nullptr : realpath(std::string(caminho).c_str(), nullptr);
+  std::string r = real ? real : std::string(caminho);
+  free(real);
+  return r;
+}
+
 } // namespace
 
 std::string paginaDeInstalacao(std::string_view id) {
@@ -97,7 +106,7 @@ OrigemDoCliente origemDoCliente(std::string_view caminho) {
 PlanoInstalacaoRuntime planoDeAtualizacao(std::string_view id, std::string_view caminho) {
   const std::string limpo = limpoDaInstalacao(id);
   const auto pacote = pacoteNpmOficial(limpo);
-  const OrigemDoCliente origem = origemDoCliente(caminho);
+  const OrigemDoCliente origem = origemDoCliente(caminhoVerdadeiro(caminho));
   // Each tool is updated through the channel it came from.
   if (pacote && (origem == OrigemDoCliente::npm || limpo == "gemini"))
     return {"npm", {"install", "-g", *pacote + "@latest"}, paginaDeInstalacao(limpo)};

@@ -3,6 +3,7 @@
 // and then only tools that npm installed.
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -100,6 +101,14 @@ TEST(AtualizadorDeProvedores, UnattendedUpdatesSkipBusyToolsAndToolsNpmDidNotIns
   EXPECT_FALSE(confirmada.ok) << "the fake claude keeps its version";
   EXPECT_EQ(a.estadoDe("claude").passoManual, "claude update");
   EXPECT_TRUE(avisos.empty()) << "only unattended failures send a notice";
+
+  // npm's link in a bin folder counts as npm: the link's target decides.
+  c.registro.responder("/@google%2Fgemini-cli/latest", 200, R"({"version":"2.0.0"})");
+  const std::string alvo = c.path.script("gemini.js", c.path.anotar("gemini") + "\necho 1.0.0",
+                                         "lib/node_modules/@google/gemini-cli/bundle");
+  ASSERT_EQ(symlink(alvo.c_str(), (c.path.bin() + "/gemini").c_str()), 0);
+  base::rodar(a.atualizar("gemini", nullptr, true));
+  EXPECT_EQ(c.path.anotados("npm"), std::vector<std::string>{"install -g @google/gemini-cli@latest"});
 }
 
 TEST(AtualizadorDeProvedores, TheHourlyTickRunsAPassOnlyAfterADay) {
