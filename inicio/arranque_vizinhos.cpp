@@ -55,6 +55,7 @@
 #include "core/governanca/permissoes.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "core/oficial/atualizador_de_provedores.hpp"
+#include "core/oficial/conta_do_runtime.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
@@ -256,6 +257,23 @@ void iniciarAtualizadorDeProvedores() {
   auto& a = AtualizadorDeProvedores::instance();
   a.aviso = [](std::string texto) {
     avisarNoTopo(AvisoNoTopo{.texto = std::move(texto), .duracao = std::chrono::seconds(6)});
+  };
+  a.emUso = [] {
+    std::vector<std::string> ids;
+    for (const auto& p : AppState::instance().providers)
+      if (p.usaContaOficial() && !p.runtimeId.empty()) ids.push_back(p.runtimeId);
+    return ids;
+  };
+  a.ocupado = [](const std::string& id) {
+    auto& s = AppState::instance();
+    const std::string programa = RuntimeOficial::executavel(id);
+    for (const auto& c : s.conversations) {
+      const auto sessao = s.sessoes.find(c.id());
+      if (sessao == s.sessoes.end() || !sessao->second || !sessao->second->gerando) continue;
+      const ProviderProfile* p = s.provedorDaConversa(&c);
+      if (p && p->usaContaOficial() && RuntimeOficial::executavel(p->runtimeId) == programa) return true;
+    }
+    return false;
   };
   a.iniciar(AppState::instance().store);
 }

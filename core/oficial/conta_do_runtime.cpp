@@ -9,6 +9,8 @@
 #include "base/cancelamento.hpp"
 #include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "core/oficial/instalacao_do_runtime.hpp"
+#include "core/oficial/status_do_runtime.hpp"
 
 namespace zerezi {
 
@@ -89,6 +91,7 @@ std::optional<std::vector<std::string>> comandoDeStatus(const std::string& id, c
 struct Instalacao {
   bool emAndamento = false;
   bool cancelada = false;
+  std::optional<base::Cancelamento> processo;
 };
 
 Instalacao& instalacao() {
@@ -120,6 +123,12 @@ base::Tarefa<EstadoRuntimeOficial> RuntimeOficial::estado(std::string id) {
       e.conectado = r.status == 0;
       e.exigeLogin = true;
       e.mensagem = curta(r.saida.empty() ? r.erros : r.saida);
+      if (id == "claude" && r.saida.find('{') != std::string::npos) {
+        // Its JSON status says more than the exit code.
+        const auto lido = lerStatusClaude(r.saida + r.erros, r.status);
+        e.conectado = lido.conectado;
+        e.mensagem = lido.resumo;
+      }
       if (e.mensagem.empty()) e.mensagem = e.conectado ? "Conta conectada." : "Conta não conectada.";
       co_return e;
     }
@@ -232,8 +241,92 @@ RuntimeOficial::instalar(std::string id, std::function<void(const ProgressoInsta
   co_return r;
 }
 
+base::Tarefa<ResultadoInstalacaoRuntime>
+RuntimeOficial::instalar(std::string id, std::function<base::Tarefa<bool>(std::string comando)> confirmar,
+                         std::function<void(const ProgressoInstalacaoRuntime&)> aoProgredir) {
+  Instalacao& i = instalacao();
+  if (i.emAndamento) co_return ResultadoInstalacaoRuntime{false, "Já existe uma instalação em andamento."};
+  const auto avisar = [&](const char* etapa, const std::string& detalhe, std::optional<double> fracao) {
+    if (aoProgredir) aoProgredir(ProgressoInstalacaoRuntime{etapa, detalhe, fracao});
+  };
+  const auto instalado = [&id] {
+    gchar* caminho = g_find_program_in_path(executavel(id).c_str());
+    const bool achado = caminho != nullptr;
+    g_free(caminho);
+    return achado;
+  };
+  if (instalado()) co_return ResultadoInstalacaoRuntime{true, "Cliente oficial " + id + " já está instalado."};
+  const auto plano = planoDeInstalacao(id);
+  gchar* npm = g_find_program_in_path("npm");
+  const bool temNpm = npm != nullptr;
+  g_free(npm);
+  if (!plano || !temNpm) {
+    // Nothing the person could confirm: the maker's page is the way.
+    auto semPlano = instalar(id, std::move(aoProgredir));
+    ResultadoInstalacaoRuntime r = co_await std::move(semPlano);
+    if (!r.ok) r.mensagem += " " + paginaDeInstalacao(id);
+    co_return r;
+  }
+  i.emAndamento = true;
+  i.cancelada = false;
+  const std::string pagina = plano->pagina;
+  avisar("Preparando instalação", pagina, 0.08);
+  bool confirmado = false;
+  if (confirmar) {
+    try {
+      auto pergunta = confirmar(comandoDoPlano(*plano));
+      confirmado = co_await std::move(pergunta);
+    } catch (const std::exception&) {
+      confirmado = false;
+    }
+  }
+  ResultadoInstalacaoRuntime r;
+  if (!confirmado || i.cancelada) {
+    r.mensagem = i.cancelada ? "Instalação cancelada." : "Instalação não confirmada; nada foi executado.";
+    i.emAndamento = false;
+    i.cancelada = false;
+    co_return r;
+  }
+  base::Cancelamento c;
+  i.processo = c;
+  avisar("Instalando", pagina, std::nullopt);
+  auto execucao = rodarPlanoDeInstalacao(*plano, 900s, c);
+  SaidaDoInstalador saida = co_await std::move(execucao);
+  i.processo.reset();
+  std::vector<std::string> ultimas;
+  for (const auto& l : saida.linhas) {
+    avisar("Instalando", l, std::nullopt);
+    ultimas.push_back(l);
+    if (ultimas.size() > 8) ultimas.erase(ultimas.begin());
+  }
+  if (i.cancelada) {
+    r.mensagem = "Instalação cancelada.";
+  } else if (!saida.falha.empty()) {
+    r.mensagem = saida.falha;
+  } else {
+    avisar("Verificando instalação", "Conferindo o cliente instalado…", 0.92);
+    if (instalado()) {
+      avisar("Instalação concluída", "Cliente oficial pronto neste computador.", 1.0);
+      r = {true, saida.status == 0 ? "Cliente oficial instalado com sucesso."
+                                   : "Cliente oficial já estava instalado e está pronto para usar."};
+    } else if (saida.status != 0) {
+      for (const auto& l : ultimas) r.mensagem += (r.mensagem.empty() ? "" : "\n") + l;
+      if (r.mensagem.empty())
+        r.mensagem = "O instalador oficial encerrou com código " + std::to_string(saida.status) + ".";
+    } else {
+      r.mensagem = "O instalador terminou, mas o cliente ainda não foi encontrado. Reinicie o Zerezi e tente novamente.";
+    }
+  }
+  i.emAndamento = false;
+  i.cancelada = false;
+  co_return r;
+}
+
 void RuntimeOficial::cancelarInstalacao() {
-  if (instalacao().emAndamento) instalacao().cancelada = true;
+  Instalacao& i = instalacao();
+  if (!i.emAndamento) return;
+  i.cancelada = true;
+  if (i.processo) i.processo->cancelar();
 }
 
 std::chrono::seconds tempoEsperadoDaInstalacao(std::string_view id) {

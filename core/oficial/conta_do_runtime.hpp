@@ -1,7 +1,8 @@
 #pragma once
 // The account side of the installed coding-agent tools as the provider
 // screens use it: their state, sign-in, sign-out, version and installation.
-// The tools are run as child processes found in PATH; nothing is downloaded.
+// The tools are run as child processes found in PATH; an install runs only
+// the command the person confirmed.
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -17,6 +18,8 @@ struct EstadoRuntimeOficial {
   bool conectado = false;
   std::string mensagem;
   bool exigeLogin = true;
+  // Installed, and signed in where the sign-in state is known.
+  bool podeExecutar() const { return instalado && (!exigeLogin || conectado); }
 };
 
 struct InicioLoginOficial {
@@ -62,6 +65,12 @@ public:
   // result says so; a tool found (before or after) is a success.
   static base::Tarefa<ResultadoInstalacaoRuntime>
   instalar(std::string id, std::function<void(const ProgressoInstalacaoRuntime&)> aoProgredir);
+  // Shows `confirmar` the exact command (the tool's npm package) and runs it
+  // only on a true answer; a tool without one is installed from its page.
+  static base::Tarefa<ResultadoInstalacaoRuntime>
+  instalar(std::string id, std::function<base::Tarefa<bool>(std::string comando)> confirmar,
+           std::function<void(const ProgressoInstalacaoRuntime&)> aoProgredir);
+  // Also stops a running installer.
   static void cancelarInstalacao();
 };
 

@@ -28,6 +28,9 @@ struct Dialogo : std::enable_shared_from_this<Dialogo> {
   std::function<void(bool)> escolher;
   bool vivo = true;
   bool instalando = false;
+  // The command the install would run, shown until the person answers.
+  std::string comando;
+  std::optional<bool> resposta;
   std::optional<ProgressoInstalacaoRuntime> progresso;
   std::optional<ResultadoInstalacaoRuntime> resultado;
   Relogio::time_point inicio = Relogio::now();
@@ -35,7 +38,7 @@ struct Dialogo : std::enable_shared_from_this<Dialogo> {
   guint tique = 0;
 
   GtkWidget *icone, *animacao, *percentual, *etapa, *barra, *tempo, *tituloDaEtapa, *detalhe, *aviso;
-  GtkWidget *tentar, *fechar, *continuar;
+  GtkWidget *tentar, *fechar, *continuar, *caixaDoComando, *rotuloDoComando, *confirmar;
   GtkCssProvider* corDaBarra = nullptr; // owned by the bar
 
   milliseconds decorrido() const {
@@ -48,6 +51,7 @@ struct Dialogo : std::enable_shared_from_this<Dialogo> {
     if (tique) g_source_remove(tique);
     tique = 0;
   }
+  bool aguardandoResposta() const { return instalando && !comando.empty() && !resposta; }
   void redesenhar();
   void encerrar();
 };
@@ -99,12 +103,16 @@ void Dialogo::redesenhar() {
   gtk_widget_set_visible(tentar, !instalando && resultado && !ok);
   gtk_button_set_label(GTK_BUTTON(fechar), t(instalando ? "Cancelar" : "Fechar"));
   gtk_widget_set_visible(continuar, ok);
+  gtk_widget_set_visible(caixaDoComando, !comando.empty());
+  gtk_label_set_text(GTK_LABEL(rotuloDoComando), comando.c_str());
+  gtk_widget_set_visible(confirmar, aguardandoResposta());
   gtk_widget_queue_draw(animacao);
 }
 
 void Dialogo::encerrar() {
   if (!vivo) return;
   if (instalando) RuntimeOficial::cancelarInstalacao();
+  if (!resposta) resposta = false;
   const bool ok = resultado && resultado->ok;
   auto fim = std::move(escolher);
   escolher = nullptr;
@@ -128,7 +136,22 @@ base::Tarefa<void> instalar(std::shared_ptr<Dialogo> d) {
       d.get());
   d->redesenhar();
   std::weak_ptr<Dialogo> fraco = d;
-  auto tarefa = RuntimeOficial::instalar(d->runtimeId, [fraco](const ProgressoInstalacaoRuntime& p) {
+  d->resposta.reset();
+  // The command runs only after "Rodar comando".
+  auto confirmar = [fraco](std::string comando) -> base::Tarefa<bool> {
+    if (auto d = fraco.lock()) {
+      d->comando = comando;
+      d->redesenhar();
+    }
+    while (true) {
+      auto d = fraco.lock();
+      if (!d || !d->vivo) co_return false;
+      if (d->resposta) co_return *d->resposta && d->comando == comando;
+      d.reset();
+      co_await base::esperar(std::chrono::milliseconds(50));
+    }
+  };
+  auto tarefa = RuntimeOficial::instalar(d->runtimeId, std::move(confirmar), [fraco](const ProgressoInstalacaoRuntime& p) {
     auto d = fraco.lock();
     if (!d || !d->vivo) return;
     d->progresso = p;
@@ -233,6 +256,16 @@ GtkWidget* construir(std::shared_ptr<Dialogo> d) {
   gtk_label_set_lines(GTK_LABEL(d->detalhe), 4);
   gtk_label_set_ellipsize(GTK_LABEL(d->detalhe), PANGO_ELLIPSIZE_END);
   gtk_box_pack_start(GTK_BOX(corpo), d->detalhe, FALSE, FALSE, 0);
+  d->caixaDoComando = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+  GtkWidget* explicacao = rotulo("instalacao-comando-explicacao");
+  gtk_label_set_text(GTK_LABEL(explicacao), t("O Zerezi vai rodar este comando neste computador, só depois da sua "
+                                              "confirmação:"));
+  gtk_box_pack_start(GTK_BOX(d->caixaDoComando), explicacao, FALSE, FALSE, 0);
+  d->rotuloDoComando = rotulo("instalacao-comando");
+  gtk_label_set_selectable(GTK_LABEL(d->rotuloDoComando), TRUE);
+  estiloLocal(d->rotuloDoComando, "font-family: monospace;");
+  gtk_box_pack_start(GTK_BOX(d->caixaDoComando), d->rotuloDoComando, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(corpo), d->caixaDoComando, FALSE, FALSE, 0);
   d->aviso = rotulo("instalacao-aviso");
   gtk_label_set_text(GTK_LABEL(d->aviso), t("O instalador oficial não informa bytes; percentual e tempo são estimados."));
   gtk_style_context_add_class(gtk_widget_get_style_context(d->aviso), "dim-label");
@@ -244,14 +277,23 @@ GtkWidget* construir(std::shared_ptr<Dialogo> d) {
   gtk_widget_set_name(d->tentar, "instalacao-tentar");
   d->fechar = gtk_button_new_with_label(t("Cancelar"));
   gtk_widget_set_name(d->fechar, "instalacao-fechar");
+  d->confirmar = gtk_button_new_with_label(t("Rodar comando"));
+  gtk_widget_set_name(d->confirmar, "instalacao-confirmar");
+  gtk_style_context_add_class(gtk_widget_get_style_context(d->confirmar), "suggested-action");
   d->continuar = gtk_button_new_with_label(t("Continuar"));
   gtk_widget_set_name(d->continuar, "instalacao-continuar");
   gtk_style_context_add_class(gtk_widget_get_style_context(d->continuar), "suggested-action");
-  for (GtkWidget* b : {d->tentar, d->fechar, d->continuar}) gtk_box_pack_start(GTK_BOX(botoes), b, FALSE, FALSE, 0);
+  for (GtkWidget* b : {d->tentar, d->fechar, d->confirmar, d->continuar}) gtk_box_pack_start(GTK_BOX(botoes), b, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(corpo), botoes, FALSE, FALSE, 0);
   g_signal_connect(d->tentar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer p) {
                      auto* d = static_cast<Dialogo*>(p);
                      if (!d->instalando) base::disparar(instalar(d->shared_from_this()), "instalar o cliente oficial");
+                   }),
+                   d.get());
+  g_signal_connect(d->confirmar, "clicked", G_CALLBACK(+[](GtkButton*, gpointer p) {
+                     auto* d = static_cast<Dialogo*>(p);
+                     d->resposta = true;
+                     d->redesenhar();
                    }),
                    d.get());
   for (GtkWidget* b : {d->fechar, d->continuar})
@@ -264,7 +306,8 @@ GtkWidget* construir(std::shared_ptr<Dialogo> d) {
     delete d;
   });
   gtk_widget_show_all(corpo);
-  for (GtkWidget* w : {d->animacao, d->etapa, d->tempo, d->detalhe, d->aviso, d->tentar, d->continuar})
+  for (GtkWidget* w :
+       {d->animacao, d->etapa, d->tempo, d->detalhe, d->aviso, d->tentar, d->continuar, d->caixaDoComando, d->confirmar})
     gtk_widget_set_no_show_all(w, TRUE);
   return corpo;
 }

@@ -12,6 +12,7 @@
 #include "textos/idioma.hpp"
 #include "ui/moldura/acoes_da_lateral/dialogos_das_acoes.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/provedores/linha_atualizar_provedores.hpp"
 #include "ui/provedores/pagina_de_ajustes.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/settings_page/linhas_dos_ajustes.hpp"
@@ -104,6 +105,7 @@ base::Tarefa<void> chaveNaNuvemMudou(EstadoDosAjustes* e, std::weak_ptr<int> vid
 
 void secoesDaIa(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
   fora.push_back({"Provedores", [&e](GtkWidget* c) {
+                    juntar(c, linhaAtualizarProvedores());
                     juntar(c, SecaoDosProvedores(e.app));
                     juntar(c, divisorDaSecao());
                   }});

@@ -1,5 +1,6 @@
 // The install dialog: a tool already present finishes at once and
-// continues with true; cancelling a running attempt closes with false.
+// continues with true; cancelling a running attempt closes with false; a
+// command is shown and runs only after the person's yes.
 #include "ui/provedores/dialogo_instalacao_oficial.hpp"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,11 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "tests/comum/laco.hpp"
+#include "tests/core/oficial/apoio_do_oficial.hpp"
 #include "tests/ui/vista/widgets.hpp"
 
 using namespace zerezi;
@@ -66,6 +70,39 @@ TEST_F(Dialogo, StartsOnStepOneAndCancelClosesWithFalse) {
   gtk_button_clicked(GTK_BUTTON(achar(d, "instalacao-fechar")));
   ASSERT_TRUE(teste::esperarAte([&] { return fim->has_value(); }));
   EXPECT_EQ(*fim, std::optional<bool>(false));
+}
+
+TEST_F(Dialogo, TheCommandIsShownAndRunsOnlyAfterTheYes) {
+  teste::PathFalso path;
+  path.script("npm", path.anotar("npm") + "\nprintf '#!/bin/sh\\necho 1.0.0\\n' > '" + path.bin() +
+                         "/codex'; chmod +x '" + path.bin() + "/codex'");
+  GtkWidget* d = abrir("codex");
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(achar(d, "instalacao-confirmar")); }));
+  EXPECT_EQ(textoDe(achar(d, "instalacao-comando")), "npm install -g @openai/codex");
+  teste::girar(200ms);
+  EXPECT_TRUE(path.anotados("npm").empty()) << "ran before the yes";
+  gtk_button_clicked(GTK_BUTTON(achar(d, "instalacao-confirmar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(achar(d, "instalacao-continuar")); }));
+  EXPECT_FALSE(gtk_widget_get_visible(achar(d, "instalacao-confirmar")));
+  EXPECT_EQ(path.anotados("npm"), std::vector<std::string>{"install -g @openai/codex"});
+  gtk_button_clicked(GTK_BUTTON(achar(d, "instalacao-continuar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return fim->has_value(); }));
+  EXPECT_EQ(*fim, std::optional<bool>(true));
+}
+
+TEST_F(Dialogo, ClosingBeforeTheYesRunsNothing) {
+  teste::PathFalso path;
+  path.script("npm", path.anotar("npm"));
+  GtkWidget* d = abrir("gemini");
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_visible(achar(d, "instalacao-confirmar")); }));
+  EXPECT_EQ(textoDe(achar(d, "instalacao-comando")), "npm install -g @google/gemini-cli");
+  gtk_button_clicked(GTK_BUTTON(achar(d, "instalacao-fechar")));
+  ASSERT_TRUE(teste::esperarAte([&] { return fim->has_value(); }));
+  EXPECT_EQ(*fim, std::optional<bool>(false));
+  teste::girar(200ms);
+  EXPECT_TRUE(path.anotados("npm").empty());
 }
 
 } // namespace

@@ -1,0 +1,193 @@
+#include "core/oficial/modelos_do_runtime.hpp"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+#include "base/processo.hpp"
+#include "base/regex.hpp"
+#include "base/texto.hpp"
+#include "core/oficial/conta_do_runtime.hpp"
+#include "core/oficial/nome_do_modelo_oficial.hpp"
+#include "data/registros/provider_profile.hpp"
+
+namespace zerezi {
+
+namespace {
+
+constexpr const char* kPadraoDaConta = "_padrao_da_conta";
+
+std::string minusculaAparada(std::string_view t) { return base::minusculasAscii(base::aparar(t)); }
+
+// Without bracketed parts and a trailing date, with "." as "-".
+std::string normalDoModelo(std::string t) {
+  static const base::Regex colchetes(R"(\[[^\]]*\])");
+  static const base::Regex data(R"(-\d{8}$)");
+  t = colchetes.substituir(t, "");
+  t = data.substituir(t, "");
+  std::replace(t.begin(), t.end(), '.', '-');
+  return t;
+}
+
+nlohmann::ordered_json infoComoObjeto(const ProviderProfile& perfil) {
+  const auto& j = perfil.modelInfo.json();
+  return j.is_object() ? j : nlohmann::ordered_json::object();
+}
+
+} // namespace
+
+const std::vector<std::string>& apelidosDoRuntime(std::string_view id) {
+  static const std::vector<std::string> claude{"sonnet", "opus", "fable", "haiku"};
+  static const std::vector<std::string> gemini{"auto",
+                                               "zuv",
+                                               "flash",
+                                               "flash-lite",
+                                               "gemini-3.1-zuv-preview",
+                                               "gemini-3.1-zuv-preview-customtools",
+                                               "gemini-3-zuv-preview",
+                                               "gemini-3-flash-preview",
+                                               "gemini-3.8-flash",
+                                               "gemini-3.5-flash",
+                                               "gemini-3-flash",
+                                               "gemini-3.5-flash-lite",
+                                               "gemini-3.1-flash-lite",
+                                               "gemini-2.5-zuv"};
+  static const std::vector<std::string> nenhum;
+  if (id == "claude") return claude;
+  if (id == "gemini") return gemini;
+  return nenhum;
+}
+
+std::string rotuloDoApelido(std::string_view apelido) {
+  if (apelido == "auto") return "Auto";
+  if (apelido == "flash-lite") return "Flash Lite";
+  std::string r(apelido);
+  if (!r.empty() && r[0] >= 'a' && r[0] <= 'z') r[0] = static_cast<char>(r[0] - 'a' + 'A');
+  return r;
+}
+
+std::vector<std::string> modelosDoHelpDoCopilot(std::string_view texto) {
+  static const base::Regex marcador(R"(^\s*`model`\s*:)");
+  static const base::Regex item(R"re(^\s*-\s*"([A-Za-z0-9._:-]+)"\s*$)re");
+  static const base::Regex outroItem(R"(^\s*-\s)");
+  std::vector<std::string> ids;
+  bool achou = false;
+  std::size_t inicio = 0;
+  while (inicio <= texto.size()) {
+    std::size_t fim = texto.find('\n', inicio);
+    if (fim == std::string_view::npos) fim = texto.size();
+    std::string linha(texto.substr(inicio, fim - inicio));
+    while (!linha.empty() && (linha.back() == ' ' || linha.back() == '\t' || linha.back() == '\r')) linha.pop_back();
+    inicio = fim + 1;
+    if (!achou) {
+      achou = marcador.testar(linha);
+      continue;
+    }
+    if (auto c = item.buscar(linha)) {
+      const std::string id = c->grupo(1)->texto;
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+      continue;
+    }
+    if (linha.find_first_not_of(" \t") == std::string::npos && ids.empty()) continue;
+    if (outroItem.testar(linha)) continue;
+    break;
+  }
+  return ids;
+}
+
+bool modeloRodouComoPedido(std::string_view pedidoCru, std::string_view rodouCru) {
+  const std::string pedido = minusculaAparada(pedidoCru);
+  const std::string rodou = minusculaAparada(rodouCru);
+  if (pedido.empty() || pedido == "auto" || rodou.empty() || pedido == rodou || pedido.starts_with(rodou) ||
+      rodou.starts_with(pedido))
+    return true;
+  for (const char* familia : {"haiku", "sonnet", "opus", "fable", "mythos"}) {
+    if (pedido == familia || pedido == std::string("claude-") + familia)
+      return rodou.find(familia) != std::string::npos;
+  }
+  return normalDoModelo(pedido) == normalDoModelo(rodou);
+}
+
+void adotarPadraoDaConta(ProviderProfile& perfil, const std::vector<std::string>& lista, const std::string& padrao) {
+  if (lista.empty() || padrao.empty()) return;
+  auto info = infoComoObjeto(perfil);
+  std::string antigo;
+  if (auto it = info.find(kPadraoDaConta); it != info.end() && it->is_string()) antigo = it->get<std::string>();
+  const std::string atual = base::aparar(perfil.model);
+  if (atual.empty() || std::find(lista.begin(), lista.end(), atual) == lista.end() || atual == antigo ||
+      (atual == "gpt-5.6-terra" && antigo.empty()))
+    perfil.model = padrao;
+  info[kPadraoDaConta] = padrao;
+  perfil.modelInfo = ValorJson(std::move(info));
+}
+
+bool registrarModeloQueRodou(ProviderProfile& perfil, std::string_view pedidoCru, std::string_view rodou) {
+  const std::string pedido = base::aparar(pedidoCru);
+  const auto& apelidos = apelidosDoRuntime(perfil.runtimeId);
+  if (std::find(apelidos.begin(), apelidos.end(), pedido) == apelidos.end()) return false;
+  if (!modeloRodouComoPedido(pedido, rodou)) return false;
+  const std::string nome = nomeLegivelDeModeloOficial(rodou);
+  if (nome.empty()) return false;
+  auto info = infoComoObjeto(perfil);
+  auto entrada = info.contains(pedido) && info[pedido].is_object() ? info[pedido] : nlohmann::ordered_json::object();
+  if (entrada.contains("rotulo") && entrada["rotulo"] == nome) return false;
+  entrada["rotulo"] = nome;
+  info[pedido] = std::move(entrada);
+  perfil.modelInfo = ValorJson(std::move(info));
+  return true;
+}
+
+base::Tarefa<std::vector<std::string>> modelosDoCopilot() {
+  gchar* caminho = g_find_program_in_path(RuntimeOficial::executavel("copilot").c_str());
+  if (!caminho) co_return std::vector<std::string>{};
+  const std::string exe = caminho;
+  g_free(caminho);
+  try {
+    base::Cancelamento c;
+    auto* copia = new base::Cancelamento(c);
+    const guint fonte = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 10000,
+        +[](gpointer d) -> gboolean {
+          static_cast<base::Cancelamento*>(d)->cancelar();
+          return G_SOURCE_REMOVE;
+        },
+        copia, +[](gpointer d) { delete static_cast<base::Cancelamento*>(d); });
+    std::vector<std::string> argumentos{exe, "help", "config"};
+    auto processo = base::executarProcesso(std::move(argumentos), {}, c);
+    const auto r = co_await std::move(processo);
+    if (!c.cancelado()) g_source_remove(fonte);
+    co_return modelosDoHelpDoCopilot(base::utf8Leniente(r.saida));
+  } catch (const std::exception&) {
+    co_return std::vector<std::string>{};
+  }
+}
+
+base::Tarefa<std::vector<std::string>> modelosDoRuntime(ProviderProfile& perfil) {
+  const std::string id = perfil.runtimeId;
+  if (id == "copilot") {
+    auto leitura = modelosDoCopilot();
+    auto ids = co_await std::move(leitura);
+    if (!ids.empty()) {
+      ids.insert(ids.begin(), "auto");
+      adotarPadraoDaConta(perfil, ids, "auto");
+      co_return ids;
+    }
+  } else if (const auto& apelidos = apelidosDoRuntime(id); !apelidos.empty()) {
+    adotarPadraoDaConta(perfil, apelidos, apelidos.front());
+    auto info = infoComoObjeto(perfil);
+    for (const auto& a : apelidos) {
+      auto entrada = info.contains(a) && info[a].is_object() ? info[a] : nlohmann::ordered_json::object();
+      if (!entrada.contains("rotulo") || entrada["rotulo"].is_null()) entrada["rotulo"] = rotuloDoApelido(a);
+      info[a] = std::move(entrada);
+    }
+    perfil.modelInfo = ValorJson(std::move(info));
+    co_return apelidos;
+  }
+  // codex's list comes from its app-server; until then, and for the others, what was stored.
+  if (!perfil.models.empty()) co_return perfil.models;
+  co_return std::vector<std::string>{perfil.model};
+}
+
+} // namespace zerezi
