@@ -198,8 +198,8 @@ base::Tarefa<bool> testarUriNoZerezi(GtkWidget* ancora, std::string uri, std::st
     try {
       if (caminhoLocal) {
         const std::string arquivo = *caminhoLocal;
-        auto abrir = ServidorPrevia::abrir(arquivo, std::filesystem::path(arquivo).parent_path().string());
-        url = (co_await std::move(abrir)).url;
+        auto endereco = Previa::enderecoLocal(arquivo);
+        url = co_await std::move(endereco);
         serviu = true;
       }
     } catch (const std::exception&) {
@@ -221,9 +221,7 @@ base::Tarefa<bool> testarUriNoZerezi(GtkWidget* ancora, std::string uri, std::st
 }
 
 base::Tarefa<void> testarNoDestinoPadrao(GtkWidget* contexto, std::string arquivo) {
-  if (!Previa::ehVisivel(std::filesystem::path(arquivo).extension().string().substr(
-                             std::min<std::size_t>(1, std::filesystem::path(arquivo).extension().string().size())),
-                         "")) {
+  if (!Previa::ehArquivoVisivel(arquivo)) {
     // Not a page: the desktop's program for it, through the one guarded door.
     auto abrir = AberturaDeUrls::instance().abrirArquivo(std::move(arquivo));
     co_await std::move(abrir);
@@ -238,9 +236,9 @@ base::Tarefa<void> testarNoDestinoPadrao(GtkWidget* contexto, std::string arquiv
     co_return;
   }
   // A page opens through the preview server, so its relative links resolve.
-  auto servir = ServidorPrevia::abrir(arquivo, std::filesystem::path(arquivo).parent_path().string());
-  const ResultadoServidorPrevia r = co_await std::move(servir);
-  auto abrir = AberturaDeUrls::instance().abrir(r.url);
+  auto servir = Previa::enderecoLocal(arquivo);
+  const std::string url = co_await std::move(servir);
+  auto abrir = AberturaDeUrls::instance().abrir(url);
   co_await std::move(abrir);
 }
 
