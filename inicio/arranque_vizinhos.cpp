@@ -75,6 +75,7 @@
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
 #include "ui/diagnostico_coding/diagnostico_coding_page.hpp"
 #include "ui/ferramentas_sistema/ferramentas_sistema_page.hpp"
+#include "ui/tecnologia/tecnologia_page.hpp"
 #include "ui/galeria/leitores_das_ferramentas.hpp"
 #include "ui/governanca/dialogos.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
@@ -159,6 +160,7 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDePesquisaWeb();
   instalarPaginaDeDiagnosticoCoding();
   instalarPaginaDeFerramentasDoSistema();
+  instalarPaginaDeTecnologia();
   instalarPaginaDosPerfisDeAgentes();
   instalarPaginaDeConexoes();
 }
