@@ -9,6 +9,7 @@
 #include "app/estado/processo.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
+#include "base/texto.hpp"
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "data/preferencias/store.hpp"
@@ -235,10 +236,17 @@ base::Tarefa<void> testarNoDestinoPadrao(GtkWidget* contexto, std::string arquiv
     co_await std::move(testar);
     co_return;
   }
-  // A page opens through the preview server, so its relative links resolve.
-  auto servir = Previa::enderecoLocal(arquivo);
-  const std::string url = co_await std::move(servir);
-  auto abrir = AberturaDeUrls::instance().abrir(url);
+  // A browser can run no PHP from the disk: such a page goes through the
+  // preview server; any other opens as the file it is, through the guarded door.
+  const std::string ext = base::minusculasAscii(std::filesystem::path(arquivo).extension().string());
+  if (ext == ".php" || ext == ".phtml") {
+    auto servir = Previa::enderecoLocal(arquivo);
+    const std::string url = co_await std::move(servir);
+    auto abrir = AberturaDeUrls::instance().abrir(url);
+    co_await std::move(abrir);
+    co_return;
+  }
+  auto abrir = AberturaDeUrls::instance().abrirArquivo(std::move(arquivo));
   co_await std::move(abrir);
 }
 
