@@ -76,6 +76,8 @@
 #include "ui/conta/logins_vinculados.hpp"
 #include "ui/conta_extra/paginas_da_conta_extra.hpp"
 #include "ui/diagnostico_coding/diagnostico_coding_page.hpp"
+#include "ui/ferramentas_sistema/ferramentas_sistema_page.hpp"
+#include "ui/tecnologia/tecnologia_page.hpp"
 #include "ui/galeria/leitores_das_ferramentas.hpp"
 #include "ui/governanca/dialogos.hpp"
 #include "ui/habilidades/habilidades_page.hpp"
@@ -160,6 +162,8 @@ void instalarPaginasDosAjustes() {
   instalarPaginaDosNavegadores();
   instalarPaginaDePesquisaWeb();
   instalarPaginaDeDiagnosticoCoding();
+  instalarPaginaDeFerramentasDoSistema();
+  instalarPaginaDeTecnologia();
   instalarPaginaDosPerfisDeAgentes();
   instalarPaginaDeConexoes();
   instalarPaginaDeWorktrees();

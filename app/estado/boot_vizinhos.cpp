@@ -21,6 +21,7 @@
 #include "core/missoes/executores_externos.hpp"
 #include "core/missoes/missoes_longas.hpp"
 #include "core/plugins/catalogo_plugins.hpp"
+#include "core/previa/servidor_previa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/tarefas/deve_avisar_fim_da_tarefa.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -296,6 +297,8 @@ base::Tarefa<void> encerrarServicos(AppState&) {
   co_await Mcp::instance().fecharTodos();
   co_await Terminais::instance().fecharTodos();
   co_await Projetos::instance().fechar();
+  // PHP preview children would outlive the application otherwise.
+  co_await ServidorPrevia::encerrar();
 }
 
 } // namespace zerezi::boot

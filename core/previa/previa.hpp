@@ -1,5 +1,6 @@
 #pragma once
 // What can be previewed as a page, and the files a preview opens.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,25 @@ struct Previa {
   // folder of the application-support folder, removing older previews
   // first; answers the file's path. File-system errors are thrown.
   static base::Tarefa<std::string> gravar(std::string conteudo, std::string extensao);
+
+  // A file name or path ("a/b.HTML", "c:\\x\\y.svg", ".html") whose last
+  // extension is a page or picture format.
+  static bool ehArquivoVisivel(std::string_view nome);
+
+  // The local file an address or path should point to but that is not
+  // there ("(vazio)" for a blank address), or none.
+  static std::optional<std::string> arquivoAusente(std::string_view uri, std::optional<std::string> caminhoLocal);
+
+  // The folder to serve for a local file: the innermost local project that
+  // holds it, else the file's own folder.
+  static std::string raizDoArquivo(const std::string& arquivo);
+
+  // The preview-server address of a local file, served from raizDoArquivo.
+  static base::Tarefa<std::string> enderecoLocal(std::string arquivo);
+
+  // Starts `executavel` detached with the http(s) address as its only
+  // argument; false for any other address or when it cannot start.
+  static bool abrirCom(const std::string& uri, const std::string& executavel);
 
   // The setting "destino_previa"; zerezi when absent or unknown.
   static DestinoPrevia destinoPadrao();

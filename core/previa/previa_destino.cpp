@@ -1,5 +1,12 @@
 #include "core/previa/previa.hpp"
 
+#include <glib.h>
+
+#include <filesystem>
+
+#include "base/texto.hpp"
+#include "core/previa/servidor_previa.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 
 namespace zerezi {
@@ -12,6 +19,84 @@ const char* nomeDe(DestinoPrevia d) {
   case DestinoPrevia::chrome: return "chrome";
   }
   return "zerezi";
+}
+
+bool Previa::ehArquivoVisivel(std::string_view bruto) {
+  const std::string nome = base::minusculas(base::aparar(bruto));
+  const std::size_t barra = nome.find_last_of("/\\");
+  const std::string ultimo = barra == std::string::npos ? nome : nome.substr(barra + 1);
+  const std::size_t ponto = ultimo.rfind('.');
+  if (ponto == std::string::npos) return false;
+  const std::string ext = ultimo.substr(ponto + 1);
+  for (const char* v : {"html", "htm", "xhtml", "svg", "php", "phtml"})
+    if (ext == v) return true;
+  return false;
+}
+
+std::optional<std::string> Previa::arquivoAusente(std::string_view uri, std::optional<std::string> caminhoLocal) {
+  const std::string u(uri);
+  if (!caminhoLocal && u.rfind("file:", 0) == 0) {
+    gchar* host = nullptr;
+    gchar* c = g_filename_from_uri(u.c_str(), &host, nullptr);
+    // A file address with a host names no file of this device.
+    const bool comHost = host && *host;
+    g_free(host);
+    if (!c || comHost) {
+      g_free(c);
+      return u;
+    }
+    caminhoLocal = c;
+    g_free(c);
+  }
+  if (caminhoLocal && !base::aparar(*caminhoLocal).empty()) {
+    std::error_code e;
+    if (!std::filesystem::exists(*caminhoLocal, e)) return *caminhoLocal;
+    return std::nullopt;
+  }
+  if (base::aparar(u).empty()) return std::string("(vazio)");
+  return std::nullopt;
+}
+
+std::string Previa::raizDoArquivo(const std::string& arquivo) {
+  namespace fs = std::filesystem;
+  std::error_code e;
+  const fs::path a = fs::absolute(arquivo, e).lexically_normal();
+  std::vector<Projeto> candidatos;
+  auto& p = Projetos::instance();
+  if (p.atual) candidatos.push_back(*p.atual);
+  for (const auto& r : p.recentes) candidatos.push_back(r);
+  for (const auto& [nome, c] : p.conhecidos) candidatos.push_back(c);
+  std::string melhor;
+  for (const auto& c : candidatos) {
+    if (c.onde != OndeMora::local || c.caminho.empty()) continue;
+    const fs::path raiz = fs::absolute(c.caminho, e).lexically_normal();
+    const auto rel = a.lexically_relative(raiz);
+    if (rel.empty() || *rel.begin() == "..") continue;
+    std::string r = raiz.string();
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    if (r.size() > melhor.size()) melhor = r;
+  }
+  return melhor.empty() ? a.parent_path().string() : melhor;
+}
+
+base::Tarefa<std::string> Previa::enderecoLocal(std::string arquivo) {
+  const std::string raiz = raizDoArquivo(arquivo);
+  auto abrir = ServidorPrevia::abrir(std::move(arquivo), raiz);
+  co_return (co_await std::move(abrir)).url;
+}
+
+bool Previa::abrirCom(const std::string& uri, const std::string& executavel) {
+  GUri* u = g_uri_parse(uri.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  if (!u) return false;
+  const std::string esquema = g_uri_get_scheme(u) ? g_uri_get_scheme(u) : "";
+  const bool web = (esquema == "http" || esquema == "https") && g_uri_get_host(u) && *g_uri_get_host(u);
+  g_uri_unref(u);
+  if (!web) return false;
+  std::string exe = executavel, arg = uri;
+  char* argv[] = {exe.data(), arg.data(), nullptr};
+  const auto opcoes = static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL |
+                                               G_SPAWN_STDIN_FROM_DEV_NULL);
+  return g_spawn_async(nullptr, argv, nullptr, opcoes, nullptr, nullptr, nullptr, nullptr);
 }
 
 // Before the settings are read there is no choice yet: the default holds.

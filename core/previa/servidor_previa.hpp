@@ -1,9 +1,11 @@
 #pragma once
-// Preview servers of projects: one loopback static server per root, reused,
-// reached through a secret first path segment (then a cookie). PHP pages
-// are not served yet: they fail with the code "php_indisponivel".
+// Preview servers of projects, on 127.0.0.1: one static server per root and
+// one PHP built-in server per root for .php and .phtml pages, each reached
+// through its own secret first path segment (then a cookie).
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "base/tarefa.hpp"
 
@@ -26,9 +28,17 @@ std::string mensagemFalhaServidorPrevia(const FalhaServidorPrevia& falha);
 class ServidorPrevia {
 public:
   // Serves `arquivo` from the server of `raiz` and gives the address to open.
-  static base::Tarefa<ResultadoServidorPrevia> abrir(std::string arquivo, std::string raiz);
-  // Stops every preview server.
+  // `conteudoAtual` is unsaved editor text served instead of the file (not
+  // for PHP pages, which run from the disk only).
+  static base::Tarefa<ResultadoServidorPrevia> abrir(std::string arquivo, std::string raiz,
+                                                     std::optional<std::string> conteudoAtual = std::nullopt);
+  // Stops every preview server; a PHP child that ignores SIGTERM is killed after 2 s.
   static base::Tarefa<void> encerrar();
 };
+
+// The environment a PHP preview child is started with: a few neutral
+// variables of this process and the three preview variables, nothing else.
+std::vector<std::string> ambienteDoPhpDaPrevia(const std::string& segredo, const std::string& cookie,
+                                               const std::string& raiz);
 
 } // namespace zerezi

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/tarefa.hpp"
+#include "core/previa/servidor_previa.hpp"
 #include "host/carregador_da_previa.hpp"
 #include "motor/canal.hpp"
 #include "motor/vista.hpp"
@@ -677,3 +679,30 @@ TEST_F(Previa, HeaderButtonsGoBackForwardAndReload) {
   EXPECT_TRUE(teste::esperarAte([&] { return paginas.acessos("/dois") > antes; }, 10s));
   host->esperarCarregada(paginas.url("/dois"));
 }
+
+namespace {
+
+// The project pages reach the window through the preview server: a static
+// page and a PHP one, each titled by its file name.
+TEST_F(Previa, ShowsStaticAndPhpProjectsServedOnTheLoopback) {
+  char modelo[] = "/tmp/zerezi-previa-servida-XXXXXX";
+  const std::string raiz = g_mkdtemp(modelo);
+  const std::pair<std::string, std::string> paginas[] = {
+      {"estatica.html", "<!doctype html><title>estatica.html</title><link rel=stylesheet href=/estilo.css><p>oi"},
+      {"dinamica.php", "<?php echo '<!doctype html><title>' . basename(__FILE__) . '</title><p>' . (6 * 7);"},
+  };
+  ASSERT_TRUE(g_file_set_contents((raiz + "/estilo.css").c_str(), "p{color:red}", -1, nullptr));
+  for (const auto& [nome, corpo] : paginas) {
+    SCOPED_TRACE(nome);
+    ASSERT_TRUE(g_file_set_contents((raiz + "/" + nome).c_str(), corpo.c_str(), -1, nullptr));
+    const std::string url = base::rodar(zerezi::ServidorPrevia::abrir(raiz + "/" + nome, raiz)).url;
+    auto aberta = host->iniciar("abrir", Mapa{{"url", url}, {"titulo", "Prévia"}});
+    host->esperarCarregada(url);
+    EXPECT_TRUE(host->chamar("fechar").ok());
+    EXPECT_TRUE(teste::esperarAte([&] { return aberta->has_value(); }));
+  }
+  base::rodar(zerezi::ServidorPrevia::encerrar());
+  std::filesystem::remove_all(raiz);
+}
+
+} // namespace

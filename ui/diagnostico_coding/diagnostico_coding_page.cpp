@@ -7,6 +7,7 @@
 #include <coroutine>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -223,38 +224,127 @@ base::Tarefa<void> exportarDiagnostico(PaginaDeDiagnostico* p, std::weak_ptr<int
   p->desenharExportar();
 }
 
-GtkWidget* linhaDaMetricaLocal(PaginaDeDiagnostico* p) {
+// One of the five device switches, read from and written to the settings store.
+struct ChaveDoDiagnostico {
+  const char* nome;
+  const char* titulo;
+  const char* explicacao;
+  const char* icone;
+  bool (Store::*ler)() const;
+  base::Tarefa<void> (Store::*gravar)(bool);
+  bool confirmarAoDesligar = false;
+};
+
+const std::vector<ChaveDoDiagnostico>& chavesDoDiagnostico() {
+  static const std::vector<ChaveDoDiagnostico> c = {
+      {"diagnostico-proteger-segredos", "Proteger segredos em APIs externas",
+       "Chaves, tokens e senhas são substituídos antes de cada rodada enviada a uma API configurada por você. O "
+       "histórico local continua intacto.",
+       "dialog-password-symbolic", &Store::protegerSegredosApis, &Store::setProtegerSegredosApis},
+      {"diagnostico-metricas-sincronizadas", "Compartilhar dados anônimos de confiabilidade",
+       "Desligado por padrão. Envia somente contagens, duração, plataforma, versão e família do motor para melhorar o "
+       "Zerezi. Nunca envia prompt, código, arquivos, caminhos, saída, e-mail ou id da conversa.",
+       "send-to-symbolic", &Store::metricasCodingSincronizadas, &Store::setMetricasCodingSincronizadas},
+      {"diagnostico-aprovar-antes", "Aprovar antes de gravar",
+       "Ligado: aprove as edições pelas ferramentas de arquivo; comandos de terminal ficam indisponíveis para a IA. "
+       "Desligado: gravar e deixar revisar.",
+       "view-list-symbolic", &Store::aprovarAntesDeGravar, &Store::setAprovarAntesDeGravar},
+      {"diagnostico-area-isolada", "Editar em área isolada segura",
+       "Desligado por padrão: a IA escreve direto no projeto, e o que ela cria aparece na pasta na hora. Ligue para "
+       "ela trabalhar numa cópia privada, que só é promovida ao projeto depois da verificação final — mais seguro "
+       "contra execução interrompida, mas o arquivo demora a aparecer.",
+       "media-playlist-shuffle-symbolic", &Store::isolamentoGit, &Store::setIsolamentoGit, true},
+      {"diagnostico-metricas-locais", "Guardar métricas locais de confiabilidade",
+       "Nada é enviado. O placar não guarda prompt, código, caminhos, conversa, modelo, e-mail ou saída de "
+       "ferramenta.",
+       "utilities-system-monitor-symbolic", &Store::metricasCoding, &Store::setMetricasCoding},
+  };
+  return c;
+}
+
+struct ChaveNaPagina {
+  PaginaDeDiagnostico* p;
+  const ChaveDoDiagnostico* chave;
+  GtkWidget* interruptor = nullptr;
+  gulong sinal = 0;
+};
+
+void gravarChave(ChaveNaPagina* c, bool valor) {
+  base::disparar(
+      [](ChaveNaPagina* c, std::weak_ptr<int> vida, bool valor) -> base::Tarefa<void> {
+        auto gravar = (c->p->estado.store.*(c->chave->gravar))(valor);
+        co_await std::move(gravar);
+        if (vida.expired()) co_return;
+        g_signal_handler_block(c->interruptor, c->sinal);
+        gtk_switch_set_active(GTK_SWITCH(c->interruptor), (c->p->estado.store.*(c->chave->ler))());
+        g_signal_handler_unblock(c->interruptor, c->sinal);
+      }(c, c->p->vida, valor),
+      "gravar uma proteção do coding");
+}
+
+// Turning safe editing off asks first; only "Usar edição direta" writes it.
+void confirmarEdicaoDireta(ChaveNaPagina* c) {
+  g_signal_handler_block(c->interruptor, c->sinal);
+  gtk_switch_set_active(GTK_SWITCH(c->interruptor), TRUE);
+  g_signal_handler_unblock(c->interruptor, c->sinal);
+  GtkWidget* topo = gtk_widget_get_toplevel(c->interruptor);
+  GtkWidget* d = gtk_message_dialog_new(GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr,
+                                        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                        GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", t("Editar diretamente no projeto?"));
+  gtk_widget_set_name(d, "diagnostico-confirmar-edicao-direta");
+  gtk_message_dialog_format_secondary_text(
+      GTK_MESSAGE_DIALOG(d), "%s",
+      t("A edição direta remove a barreira entre a IA e os arquivos reais durante a execução. Você perde o isolamento "
+        "da worktree/cofre e reduz a proteção contra falhas, conflitos e interrupções. O checkpoint continua ativo."));
+  gtk_dialog_add_button(GTK_DIALOG(d), t("Manter modo seguro"), GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(d), t("Usar edição direta"), GTK_RESPONSE_ACCEPT);
+  struct Resposta {
+    ChaveNaPagina* c;
+    std::weak_ptr<int> vida;
+  };
+  g_signal_connect_data(
+      d, "response", G_CALLBACK(+[](GtkDialog* d, int r, gpointer dado) {
+        auto* x = static_cast<Resposta*>(dado);
+        if (r == GTK_RESPONSE_ACCEPT && !x->vida.expired()) gravarChave(x->c, false);
+        gtk_widget_destroy(GTK_WIDGET(d));
+      }),
+      new Resposta{c, c->p->vida}, +[](gpointer dado, GClosure*) { delete static_cast<Resposta*>(dado); },
+      G_CONNECT_DEFAULT);
+  gtk_widget_show_all(d);
+}
+
+GtkWidget* linhaDaChave(PaginaDeDiagnostico* p, const ChaveDoDiagnostico& chave) {
   GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-  GtkWidget* icone = gtk_image_new_from_icon_name("utilities-system-monitor-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR);
+  GtkWidget* icone = gtk_image_new_from_icon_name(chave.icone, GTK_ICON_SIZE_LARGE_TOOLBAR);
   gtk_widget_set_valign(icone, GTK_ALIGN_START);
   gtk_box_pack_start(GTK_BOX(linha), icone, FALSE, FALSE, 0);
   GtkWidget* textos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
   GtkWidget* titulo = gtk_label_new(nullptr);
-  gchar* b = g_markup_printf_escaped("<b>%s</b>", t("Guardar métricas locais de confiabilidade"));
+  gchar* b = g_markup_printf_escaped("<b>%s</b>", t(chave.titulo));
   gtk_label_set_markup(GTK_LABEL(titulo), b);
   g_free(b);
   gtk_label_set_xalign(GTK_LABEL(titulo), 0);
   gtk_box_pack_start(GTK_BOX(textos), titulo, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(textos),
-                     rotulo("diagnostico-metricas-explicacao",
-                            t("Nada é enviado. O placar não guarda prompt, código, caminhos, conversa, modelo, e-mail "
-                              "ou saída de ferramenta."),
-                            true),
-                     FALSE, FALSE, 0);
+  const std::string nomeDaExplicacao = std::string(chave.nome) + "-explicacao";
+  gtk_box_pack_start(GTK_BOX(textos), rotulo(nomeDaExplicacao.c_str(), t(chave.explicacao), true), FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(linha), textos, TRUE, TRUE, 0);
-  GtkWidget* chave = gtk_switch_new();
-  gtk_widget_set_name(chave, "diagnostico-metricas-locais");
-  atk_object_set_name(gtk_widget_get_accessible(chave), t("Guardar métricas locais de confiabilidade"));
-  gtk_widget_set_valign(chave, GTK_ALIGN_CENTER);
-  gtk_switch_set_active(GTK_SWITCH(chave), p->estado.store.metricasCoding());
-  g_signal_connect(chave, "notify::active", G_CALLBACK(+[](GObject* s, GParamSpec*, gpointer d) {
-                     auto* p = static_cast<PaginaDeDiagnostico*>(d);
-                     base::disparar(p->estado.store.setMetricasCoding(gtk_switch_get_active(GTK_SWITCH(s))),
-                                    "gravar se as métricas de coding são guardadas");
-                   }),
-                   p);
-  gtk_box_pack_end(GTK_BOX(linha), chave, FALSE, FALSE, 0);
-  return cartaoDoDiagnostico("diagnostico-cartao-metricas", linha);
+  auto* c = new ChaveNaPagina{p, &chave};
+  c->interruptor = gtk_switch_new();
+  gtk_widget_set_name(c->interruptor, chave.nome);
+  atk_object_set_name(gtk_widget_get_accessible(c->interruptor), t(chave.titulo));
+  gtk_widget_set_valign(c->interruptor, GTK_ALIGN_CENTER);
+  gtk_switch_set_active(GTK_SWITCH(c->interruptor), (p->estado.store.*(chave.ler))());
+  g_object_set_data_full(G_OBJECT(c->interruptor), "zerezi-chave-do-diagnostico", c,
+                         +[](gpointer d) { delete static_cast<ChaveNaPagina*>(d); });
+  c->sinal = g_signal_connect(c->interruptor, "notify::active", G_CALLBACK(+[](GObject* s, GParamSpec*, gpointer d) {
+                                auto* c = static_cast<ChaveNaPagina*>(d);
+                                const bool ligado = gtk_switch_get_active(GTK_SWITCH(s));
+                                if (!ligado && c->chave->confirmarAoDesligar) confirmarEdicaoDireta(c);
+                                else gravarChave(c, ligado);
+                              }),
+                              c);
+  gtk_box_pack_end(GTK_BOX(linha), c->interruptor, FALSE, FALSE, 0);
+  return cartaoDoDiagnostico((std::string("diagnostico-cartao-") + (chave.nome + 12)).c_str(), linha);
 }
 
 } // namespace
@@ -310,7 +400,7 @@ GtkWidget* DiagnosticoCodingPage(AppState& estado, bool embutida) {
                      rotulo("diagnostico-protecoes-explicacao",
                             t("Estas escolhas são deste aparelho. Não alteram a ZU nem os agentes."), true),
                      FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(coluna), linhaDaMetricaLocal(p), FALSE, FALSE, 0);
+  for (const auto& chave : chavesDoDiagnostico()) gtk_box_pack_start(GTK_BOX(coluna), linhaDaChave(p, chave), FALSE, FALSE, 0);
 
   GtkWidget* cabecaDasFiguras = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_box_pack_start(GTK_BOX(cabecaDasFiguras),

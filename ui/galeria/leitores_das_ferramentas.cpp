@@ -6,6 +6,7 @@
 #include "core/documentos/leitura_em_bytes.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "ui/galeria/paginas_do_pdf.hpp"
+#include "ui/previa/primeira_pagina_pdf.hpp"
 
 namespace zerezi::galeria {
 
@@ -13,8 +14,9 @@ void instalarLeitoresDasFerramentas() {
   auto& v = Ferramentas::instance().vizinhos;
   v.imagemParaOModelo = imagem_compacta::imagemParaOModelo;
   v.primeiraPaginaPdf = [](std::string bytes) -> base::Tarefa<std::optional<std::string>> {
-    auto desenhar = [bytes = std::move(bytes)] { return primeiraPaginaDoPdf(bytes); };
-    auto pagina = co_await base::emTrabalhador(std::move(desenhar));
+    // Bounded, one at a time and given up after 12 s: the model may hand any file.
+    auto desenhar = primeiraPaginaPdf(std::move(bytes));
+    auto pagina = co_await std::move(desenhar);
     co_return pagina;
   };
   v.lerDocumento = [](std::string bytes, std::string caminho) -> base::Tarefa<LeituraDoc> {

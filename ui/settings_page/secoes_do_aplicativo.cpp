@@ -8,6 +8,7 @@
 #include "data/preferencias/store.hpp"
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
+#include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/conta_extra/pagina_legal.hpp"
 #include "ui/settings_page/estado_dos_ajustes.hpp"
 #include "ui/settings_page/linhas_dos_ajustes.hpp"
@@ -82,6 +83,13 @@ void secaoSobre(EstadoDosAjustes& e, std::vector<SecaoDosAjustes>& fora) {
                     GtkWidget* versao = linhaInformativa(t("Versão"), registry::versaoDoApp(), "help-about-symbolic");
                     gtk_widget_set_name(versao, "ajustes-versao");
                     juntar(c, versao);
+                    if (PaginasDosAjustes::tem("tecnologia"))
+                      juntar(c, linhaDeNavegacao("ajustes-tecnologia", t("Como o Zerezi funciona"),
+                                                 t("Tecnologia, dados locais, nuvem e integrações desta versão."),
+                                                 "dialog-information-symbolic", [&e] {
+                                                   if (GtkWidget* p = PaginasDosAjustes::criar("tecnologia", e.app, false))
+                                                     e.abrir(p, std::nullopt);
+                                                 }));
                     // Each document opens on its legal page, which hands it to the browser.
                     for (const auto& d : kDocumentos) {
                       const std::string url = enderecoDoDocumento(d.caminho);

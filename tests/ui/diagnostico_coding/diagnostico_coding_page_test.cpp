@@ -73,6 +73,48 @@ TEST_F(PaginaDeDiagnostico, FigurasLimparEDesligarAGravacao) {
   EXPECT_EQ(MetricasCoding(*store).eventos().size(), 0u);
 }
 
+// The five device switches start as a fresh device has them and write their
+// settings; turning safe editing off asks first and "Manter modo seguro" keeps it.
+TEST_F(PaginaDeDiagnostico, AsCincoProtecoesLeemEGravamOsAjustes) {
+  abrirPagina();
+  struct Caso {
+    const char* nome;
+    bool inicial;
+    bool (Store::*ler)() const;
+  } casos[] = {
+      {"diagnostico-proteger-segredos", true, &Store::protegerSegredosApis},
+      {"diagnostico-metricas-sincronizadas", false, &Store::metricasCodingSincronizadas},
+      {"diagnostico-aprovar-antes", false, &Store::aprovarAntesDeGravar},
+      {"diagnostico-area-isolada", false, &Store::isolamentoGit},
+      {"diagnostico-metricas-locais", true, &Store::metricasCoding},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    GtkWidget* chave = w(c.nome);
+    ASSERT_NE(chave, nullptr);
+    EXPECT_EQ(gtk_switch_get_active(GTK_SWITCH(chave)), c.inicial);
+    gtk_switch_set_active(GTK_SWITCH(chave), !c.inicial);
+    if (!c.inicial || std::string(c.nome) != "diagnostico-area-isolada") {
+      ASSERT_TRUE(teste::esperarAte([&] { return ((*store).*(c.ler))() == !c.inicial; }));
+    }
+  }
+
+  GtkWidget* isolada = w("diagnostico-area-isolada");
+  for (int resposta : {GTK_RESPONSE_CANCEL, GTK_RESPONSE_DELETE_EVENT, GTK_RESPONSE_ACCEPT}) {
+    SCOPED_TRACE(resposta);
+    ASSERT_TRUE(store->isolamentoGit());
+    gtk_switch_set_active(GTK_SWITCH(isolada), FALSE);
+    GtkWidget* dialogo = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (dialogo = teste::janelaChamada("diagnostico-confirmar-edicao-direta")); }));
+    EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(isolada))) << "nothing changes before the answer";
+    gtk_dialog_response(GTK_DIALOG(dialogo), resposta);
+    teste::girar(std::chrono::milliseconds(100));
+    const bool desligou = resposta == GTK_RESPONSE_ACCEPT;
+    ASSERT_TRUE(teste::esperarAte([&] { return store->isolamentoGit() == !desligou; }));
+    EXPECT_EQ(gtk_switch_get_active(GTK_SWITCH(isolada)), !desligou);
+  }
+}
+
 TEST_F(PaginaDeDiagnostico, AAvaliacaoLocalMostraOsSeisCasos) {
   abrirPagina();
   EXPECT_EQ(w("diagnostico-avaliacao-resultado"), nullptr) << "nothing before the first run";

@@ -1,0 +1,30 @@
+#pragma once
+// A language server's diagnostics as code problems, and the scored quick
+// search over a project's index behind quick open.
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/inteligencia/mapa_do_projeto.hpp"
+#include "core/inteligencia/problemas_de_codigo.hpp"
+
+namespace zerezi {
+
+// One problem per diagnostic object of `dados` (anything else gives none),
+// all of the file `caminho`. A position or severity present but not a
+// number throws nlohmann::json::type_error.
+std::vector<ProblemaCodigo> problemasDoLsp(const nlohmann::json& dados, const std::string& caminho);
+
+struct ItemBuscaRapida {
+  ArquivoIndexado arquivo;
+  std::string rotulo;
+  int pontos = 0;
+};
+
+struct BuscaRapidaProjeto {
+  // At most 40 hits, best first; a blank query lists the first 40 files.
+  static std::vector<ItemBuscaRapida> buscar(const MapaDoProjeto& mapa, const std::string& consulta);
+};
+
+} // namespace zerezi

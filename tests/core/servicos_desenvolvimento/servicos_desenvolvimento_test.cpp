@@ -1,0 +1,81 @@
+#include "core/servicos_desenvolvimento/servicos_desenvolvimento.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace zerezi {
+namespace {
+
+TEST(ProblemasDoLsp, ReadsEachDiagnosticOfTheFile) {
+  const auto dados = nlohmann::json::parse(R"([
+    {"range": {"start": {"line": 0, "character": 4}}, "message": "x não declarado", "code": 2304},
+    {"range": {"start": {"line": 9.7, "character": 0}}, "severity": 2, "message": "sem uso", "code": "W1",
+     "source": "ts"},
+    {"severity": 3, "message": 42},
+    {"severity": 4},
+    "não é um mapa",
+    {"severity": 7, "range": {}}
+  ])");
+  const std::vector<ProblemaCodigo> esperado = {
+      {"a.ts", 1, 5, "x não declarado", SeveridadeProblema::erro, "2304"},
+      {"a.ts", 10, 1, "sem uso", SeveridadeProblema::aviso, "W1"},
+      {"a.ts", 1, 1, "42", SeveridadeProblema::informacao, ""},
+      {"a.ts", 1, 1, "", SeveridadeProblema::informacao, ""},
+      {"a.ts", 1, 1, "", SeveridadeProblema::erro, ""},
+  };
+  EXPECT_EQ(problemasDoLsp(dados, "a.ts"), esperado);
+  EXPECT_TRUE(problemasDoLsp(nlohmann::json::object(), "a.ts").empty());
+  EXPECT_THROW(problemasDoLsp(nlohmann::json::parse(R"([{"severity": "alta"}])"), "a.ts"), nlohmann::json::exception);
+}
+
+MapaDoProjeto mapaDaBusca(const std::vector<std::pair<std::string, std::vector<std::string>>>& arquivos) {
+  MapaDoProjeto m;
+  for (const auto& [caminho, simbolos] : arquivos) {
+    ArquivoIndexado a;
+    a.caminho = caminho;
+    a.simbolos = simbolos;
+    m.arquivos.push_back(a);
+  }
+  return m;
+}
+
+std::vector<std::string> resumoDaBusca(const std::vector<ItemBuscaRapida>& r) {
+  std::vector<std::string> s;
+  for (const auto& i : r) s.push_back(i.rotulo + "=" + std::to_string(i.pontos));
+  return s;
+}
+
+TEST(BuscaRapidaProjeto, ScoresNamesPathsAndSymbols) {
+  const auto mapa = mapaDaBusca({{"lib/main.go", {}}, {"tools/maintenance.py", {}}, {"x/leia.md", {}},
+                                 {"src/api.ts", {"class Servidor", "function mainLoop"}}, {"README", {}}});
+  struct Caso {
+    std::string consulta;
+    std::vector<std::string> esperado;
+  } casos[] = {
+      {"main", {"lib/main.go=33", "tools/maintenance.py=29", "function mainLoop — src/api.ts=12"}},
+      {"x", {"x/leia.md=10"}},
+      {"README", {"README=66"}},
+      {"servidor api", {"class Servidor — src/api.ts=45"}},
+      {"   ", {"lib/main.go=0", "tools/maintenance.py=0", "x/leia.md=0", "src/api.ts=0", "README=0"}},
+      {"zzz", {}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(resumoDaBusca(BuscaRapidaProjeto::buscar(mapa, c.consulta)), c.esperado) << c.consulta;
+}
+
+TEST(BuscaRapidaProjeto, KeepsTheFirstFortyInIndexOrderForABlankQuery) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> muitos;
+  for (int i = 0; i < 60; ++i) muitos.push_back({"f" + std::to_string(100 + i) + ".c", {}});
+  const auto mapa = mapaDaBusca(muitos);
+  EXPECT_EQ(BuscaRapidaProjeto::buscar(mapa, "").size(), 40u);
+  EXPECT_EQ(BuscaRapidaProjeto::buscar(mapa, "").back().rotulo, "f139.c");
+  const auto r = BuscaRapidaProjeto::buscar(mapa, "f1");
+  ASSERT_EQ(r.size(), 40u);
+  EXPECT_EQ(r.front().rotulo, "f100.c") << "ties in path order";
+}
+
+} // namespace
+} // namespace zerezi

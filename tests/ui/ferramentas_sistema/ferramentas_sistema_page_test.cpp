@@ -1,0 +1,92 @@
+// "Ferramentas do sistema" opened from the settings, over programs that are
+// really run: a PATH of the test's own where only some of them exist.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/ambiente/ambiente.hpp"
+#include "tests/comum/arquivos.hpp"
+#include "tests/ui/ajustes/janela_dos_ajustes.hpp"
+#include "ui/ferramentas_sistema/ferramentas_sistema_page.hpp"
+
+using namespace zerezi;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PaginaDasFerramentasTest : teste::JanelaDosAjustes {
+  void SetUp() override {
+    JanelaDosAjustes::SetUp();
+    instalarPaginaDeFerramentasDoSistema();
+    char modelo[] = "/tmp/zerezi-ferramentas-XXXXXX";
+    bin = g_mkdtemp(modelo);
+    pathAntigo = g_getenv("PATH");
+    g_setenv("PATH", bin.c_str(), TRUE);
+    Ambiente::instance().esquecer();
+    programa("git", "git version 9.9.9");
+  }
+  void TearDown() override {
+    g_setenv("PATH", pathAntigo.c_str(), TRUE);
+    Ambiente::instance().esquecer();
+    fs::remove_all(bin);
+    JanelaDosAjustes::TearDown();
+  }
+  void programa(const std::string& nome, const std::string& versao) {
+    teste::escreverArquivo(bin + "/" + nome, "#!/bin/sh\necho '" + versao + "'\n");
+    fs::permissions(bin + "/" + nome, fs::perms::owner_all);
+  }
+  std::string texto(const std::string& nome) { return w(nome) ? teste::textoDe(w(nome)) : "(nenhum)"; }
+  std::string bin, pathAntigo;
+};
+
+TEST_F(PaginaDasFerramentasTest, ShowsWhatIsInstalledAndHowToGetTheRest) {
+  abrir("conta", 1200);
+  clicar("ajustes-desktop-Ferramentas do sistema");
+  ASSERT_TRUE(teste::esperarAte([&] { return visivel("ferramentas_sistema_page"); }));
+  ASSERT_TRUE(teste::esperarAte([&] { return w("ferramenta-git") != nullptr; }));
+  EXPECT_EQ(texto("ferramentas-faltando"), "Faltam 5 programas.");
+  EXPECT_EQ(texto("ferramenta-git-detalhe"), "git version 9.9.9");
+  EXPECT_EQ(w("ferramenta-git-resolver"), nullptr) << "an installed program offers nothing to do";
+  EXPECT_EQ(texto("ferramenta-gh-detalhe"), "Abrir PR e mexer no GitHub sem sair do terminal.");
+
+  struct Caso {
+    const char* programa;
+    const char* comando;
+  } casos[] = {
+      {"docker", "sudo apt install docker.io"},
+      {"python3", "sudo apt install python3 python3-pip"},
+      {"gh", "sudo apt install gh"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.programa);
+    const std::string botao = std::string("ferramenta-") + c.programa + "-resolver";
+    EXPECT_EQ(texto(botao), "Copiar comando");
+    clicar(botao);
+    gchar* copiado = gtk_clipboard_wait_for_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD));
+    EXPECT_STREQ(copiado, c.comando);
+    g_free(copiado);
+  }
+
+  // Installed meanwhile: "Conferir de novo" runs every program again.
+  programa("gh", "gh version 2.0");
+  for (const char* n : {"node", "npm", "python3"}) programa(n, std::string(n) + " 1.0");
+  clicar("ferramentas-conferir");
+  ASSERT_TRUE(teste::esperarAte([&] { return texto("ferramenta-gh-detalhe") == "gh version 2.0"; }));
+  EXPECT_EQ(texto("ferramentas-faltando"), "Falta 1 programa.");
+  programa("docker", "Docker version 1.0");
+  clicar("ferramentas-conferir");
+  ASSERT_TRUE(teste::esperarAte([&] { return texto("ferramenta-docker-detalhe") == "Docker version 1.0"; }));
+  EXPECT_EQ(w("ferramentas-faltando"), nullptr) << "nothing missing, no notice";
+  EXPECT_TRUE(gtk_widget_get_sensitive(w("ferramentas-conferir")));
+}
+
+TEST(FerramentasDoSistema, InstallHintsAreTheLinuxCommands) {
+  EXPECT_EQ(comoInstalarFerramenta("git"), "sudo apt install git");
+  EXPECT_EQ(comoInstalarFerramenta("node"), "sudo apt install nodejs npm");
+  EXPECT_EQ(comoInstalarFerramenta("outro"), "");
+}
+
+} // namespace
