@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "app/estado/app_state.hpp"
 #include "base/texto.hpp"
@@ -59,6 +60,7 @@ base::Tarefa<void> ListaDeConversas::refreshConversations() {
   const std::int64_t geracaoDaConta = s.store.geracaoDaConta();
   const std::optional<FiltroDaLista> filtro = filtroPedido;
   const std::set<std::string> arquivadas = s.store.conversasArquivadas();
+  const bool soAsPalavras = std::exchange(soAsPalavras_, false);
 
   FiltroDeConversas f;
   f.conta = conta;
@@ -82,8 +84,12 @@ base::Tarefa<void> ListaDeConversas::refreshConversations() {
   if (!emPartes || !mesmaLista) {
     auto pedidoDaContagem = s.db.contarPorProjeto(conta, arquivadas, consulta);
     contagem = co_await std::move(pedidoDaContagem);
-    auto pedidoDosProjetos = s.db.projetosComConversas(conta);
-    projetos = co_await std::move(pedidoDosProjetos);
+    // The folders that hold conversations do not depend on the words: a
+    // search typed over the account's list keeps those last read.
+    if (!soAsPalavras || projetosDaConta_ != conta || projetos.empty()) {
+      auto pedidoDosProjetos = s.db.projetosComConversas(conta);
+      projetos = co_await std::move(pedidoDosProjetos);
+    }
   }
 
   // Overtaken by a later refresh or by a change of account: drop it.
@@ -174,6 +180,7 @@ void ListaDeConversas::_publicar(std::vector<Conversation> lista, std::map<std::
   contagemPorProjeto = std::move(contagem);
   projetosComConversas = std::move(projetos);
   contaDaLista = s.contaDasConversas();
+  projetosDaConta_ = contaDaLista;
   buscaPublicada_ = consulta;
   filtroPublicado = filtro;
   pastasCompletadas.clear();
@@ -191,6 +198,7 @@ void ListaDeConversas::_publicar(std::vector<Conversation> lista, std::map<std::
 base::Tarefa<void> ListaDeConversas::search(std::string texto) {
   busca = base::aparar(texto);
   tamanhoDaPagina = 50;
+  soAsPalavras_ = true;
   co_await refreshConversations();
 }
 

@@ -98,6 +98,10 @@ private:
   // Work the list starts without waiting for (completion, workspace sync).
   base::EscopoDeTarefas escopoDaLista_;
   std::string buscaPublicada_;
+  // Set by `search` for the refresh it starts: only the words changed.
+  bool soAsPalavras_ = false;
+  // The account whose folders `projetosComConversas` holds, once read.
+  std::optional<std::string> projetosDaConta_;
 };
 
 // The family inside the one state, for callers that include only this header.

@@ -111,6 +111,52 @@ double percentil(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
+// Main-thread time per phase of the toplevel's frames: the tick callbacks
+// (blocks made), the layout (styles validated, sizes given) and the paint,
+// each summed over the frames and its longest single frame, to tell which
+// phase fills a frame that runs over.
+struct FasesDoQuadro {
+  double marca = 0;
+  double soma[3] = {};
+  double maior[3] = {};
+  int quadros = 0;
+
+  void fechar(int fase) {
+    const double agora = cpuDaLinhaMs();
+    soma[fase] += agora - marca;
+    maior[fase] = std::max(maior[fase], agora - marca);
+    marca = agora;
+  }
+  // Handlers connected "after" run after the toolkit's own, even those it
+  // connects later (the resize pass, the widgets' ticks): each mark closes
+  // the phase just run.
+  void seguir(GtkWidget* janela) {
+    GdkFrameClock* relogio = gtk_widget_get_frame_clock(janela);
+    if (!relogio) return;
+    g_signal_connect(relogio, "before-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer d) {
+                       auto& f = *static_cast<FasesDoQuadro*>(d);
+                       f.marca = cpuDaLinhaMs();
+                       ++f.quadros;
+                     }),
+                     this);
+    g_signal_connect_after(relogio, "update",
+                     G_CALLBACK(+[](GdkFrameClock*, gpointer d) { static_cast<FasesDoQuadro*>(d)->fechar(0); }), this);
+    g_signal_connect_after(relogio, "layout",
+                     G_CALLBACK(+[](GdkFrameClock*, gpointer d) { static_cast<FasesDoQuadro*>(d)->fechar(1); }), this);
+    g_signal_connect_after(relogio, "paint",
+                     G_CALLBACK(+[](GdkFrameClock*, gpointer d) { static_cast<FasesDoQuadro*>(d)->fechar(2); }), this);
+  }
+  void soltar(GtkWidget* janela) {
+    if (GdkFrameClock* relogio = gtk_widget_get_frame_clock(janela))
+      g_signal_handlers_disconnect_by_data(relogio, this);
+  }
+  void imprimir() const {
+    std::printf("  frames %d; main-thread CPU ms, sum (longest frame): ticks %.1f (%.1f), layout %.1f (%.1f), "
+                "paint %.1f (%.1f)\n",
+                quadros, soma[0], maior[0], soma[1], maior[1], soma[2], maior[2]);
+  }
+};
+
 } // namespace
 
 // The answer opened from the history: built whole, not streaming.
@@ -121,6 +167,8 @@ void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e) {
   gtk_container_add(GTK_CONTAINER(janela), rolagem);
   gtk_widget_show_all(janela);
   drenar();
+  FasesDoQuadro fases;
+  fases.seguir(janela);
   const auto h = Relogio::now();
   const double ch = cpuDaLinhaMs();
   GtkWidget* vista = MessageView(estado, e);
@@ -134,6 +182,8 @@ void abrirDoHistorico(AppState& estado, EntradasDaMensagem& e) {
               "in main-thread CPU time %.3f (building the view %.3f); %d iterations over 16 ms\n",
               std::chrono::duration<double, std::milli>(Relogio::now() - h).count() - 200, maiorAoAbrir, criacao,
               std::max(gMaiorCpu, criacaoCpu), criacaoCpu, gAcimaDeUmQuadro);
+  fases.soltar(janela);
+  fases.imprimir();
   gtk_widget_destroy(janela);
   drenar();
 }
@@ -154,6 +204,8 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
   gtk_container_add(GTK_CONTAINER(rolagem), vista);
   gtk_widget_show_all(janela);
   drenar();
+  FasesDoQuadro fases;
+  fases.seguir(janela);
 
   std::vector<double> porDelta, atualizacao;
   double maiorIteracao = 0;
@@ -172,8 +224,23 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
     maiorCpuNaAtualizacao = std::max(maiorCpuNaAtualizacao, cpuDaLinhaMs() - ca);
     const auto b = Relogio::now();
     if (b - a > std::chrono::milliseconds(16)) ++gAcimaDeUmQuadro;
+    const int acimaAntes = gAcimaDeUmQuadro;
+    const FasesDoQuadro antes = fases;
+    const double cpuDaChamada = cpuDaLinhaMs() - ca;
     maiorIteracao = std::max(maiorIteracao, drenar() + std::chrono::duration<double, std::milli>(b - a).count());
     const auto c = Relogio::now();
+    // Where each iteration over a frame fell: the byte, whether inside a
+    // code fence, and the main-thread time of the update call and of each
+    // phase of the frames drawn after it.
+    if (gAcimaDeUmQuadro > acimaAntes || std::chrono::duration<double, std::milli>(b - a).count() > 16) {
+      std::size_t cercas = 0;
+      for (std::size_t k = texto.find("```"); k != std::string::npos && k < n; k = texto.find("```", k + 3)) ++cercas;
+      std::printf("  over a frame at byte %zu (%s): update %.1f ms wall, %.1f CPU; then ticks %.1f, layout %.1f, "
+                  "paint %.1f ms CPU\n",
+                  n, cercas % 2 ? "in a code fence" : "outside code",
+                  std::chrono::duration<double, std::milli>(b - a).count(), cpuDaChamada,
+                  fases.soma[0] - antes.soma[0], fases.soma[1] - antes.soma[1], fases.soma[2] - antes.soma[2]);
+    }
     // The reveal is off, as the platform's no-animation setting does: every
     // delta is drawn at once, the most work a delta can cost.
     if (!corpo) {
@@ -193,6 +260,7 @@ void medir(AppState& estado, const std::string& texto, const char* titulo) {
     atualizacao.push_back(std::chrono::duration<double, std::milli>(b - a).count());
     porDelta.push_back(std::chrono::duration<double, std::milli>(c - a).count());
   }
+  fases.soltar(janela);
   const std::size_t analises = markdown::contagemDeAnalises() - analisesAntes;
   const std::size_t q = porDelta.size() / 4;
   std::printf("answer: %zu bytes, %zu deltas of 4 bytes\n", texto.size(), porDelta.size());

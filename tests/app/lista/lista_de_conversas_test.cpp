@@ -65,6 +65,26 @@ TEST_F(ListaDeConversasTest, TheCountsFollowTheSearchAndLeaveTheArchivedOut) {
   EXPECT_EQ(listaDeConversas(*estado).soltasNaLista, 0) << "no loose chat matches";
 }
 
+// The folders holding conversations do not depend on the words: a search
+// keeps those of the account's last read, any other refresh reads them
+// again, and so does a search once they were cleared (a change of owner).
+TEST_F(ListaDeConversasTest, ASearchKeepsTheFoldersReadAndOtherRefreshesReadThemAgain) {
+  auto& lista = listaDeConversas(*estado);
+  conversa("bolo em A", 20, "A");
+  base::rodar(lista.refreshConversations());
+  EXPECT_EQ(lista.projetosComConversas, (std::set<std::string>{"A"}));
+  conversa("bolo em B", 30, "B");
+  base::rodar(lista.search("bolo"));
+  EXPECT_EQ(lista.conversations.size(), 2u) << "the words are searched anew";
+  EXPECT_EQ(lista.projetosComConversas, (std::set<std::string>{"A"}));
+  base::rodar(lista.refreshConversations());
+  EXPECT_EQ(lista.projetosComConversas, (std::set<std::string>{"A", "B"}));
+  conversa("bolo em C", 40, "C");
+  lista.projetosComConversas.clear();
+  base::rodar(lista.search("em"));
+  EXPECT_EQ(lista.projetosComConversas, (std::set<std::string>{"A", "B", "C"}));
+}
+
 TEST_F(ListaDeConversasTest, OnlyTheLatestRefreshPublishes) {
   varias(5, "", 100, "tudo");
   conversa("procurada", 500);

@@ -370,30 +370,52 @@ struct VistaDoPedaco::Impl {
   std::size_t proximoAdiado = 0;
   guint tique = 0;
 
+  // The inner box the deferred blocks fill stays out of the window until it
+  // is full: a block joining a box in the window restyles its neighbours
+  // and everything inside them (a code block's scrollbars, a text view's
+  // whole layout) through paths as deep as the answer; out of it, the
+  // blocks' styles are worked out once, as the full box joins.
+  GtkWidget* emEspera = nullptr;
+
   void criarAdiado() {
     const Adiado& a = adiados[proximoAdiado++];
     std::map<std::string, int> contagem{{a.bloco.conteudo, a.ocorrencia}};
     vistas.push_back(criar(a.bloco, false, contagem));
-    colocar(vistas.back().w, vistas.size() - 1);
+    colocar(vistas.back().w, vistas.size() - 1, true);
   }
 
   // Block `i` goes to its place in its inner box.
-  void colocar(GtkWidget* w, std::size_t i) {
+  void colocar(GtkWidget* w, std::size_t i, bool adiado = false) {
     while (caixas.size() <= i / kBlocosPorCaixa) {
-      if (medias.size() <= caixas.size() / kBlocosPorCaixa) {
-        GtkWidget* media = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoEntreBlocos);
-        gtk_box_pack_start(GTK_BOX(caixa), media, FALSE, FALSE, 0);
-        gtk_widget_show(media);
-        medias.push_back(media);
-      }
       GtkWidget* interna = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoEntreBlocos);
-      gtk_box_pack_start(GTK_BOX(medias.back()), interna, FALSE, FALSE, 0);
       gtk_widget_show(interna);
       caixas.push_back(interna);
+      if (adiado) emEspera = GTK_WIDGET(g_object_ref_sink(interna));
+      else juntar(caixas.size() - 1);
     }
     GtkWidget* interna = caixas[i / kBlocosPorCaixa];
     gtk_box_pack_start(GTK_BOX(interna), w, FALSE, FALSE, 0);
     gtk_box_reorder_child(GTK_BOX(interna), w, int(i % kBlocosPorCaixa));
+    if (interna == emEspera && i % kBlocosPorCaixa == kBlocosPorCaixa - 1) juntarEmEspera();
+  }
+
+  // Inner box `k` joins its middle box, made when it is the first of it.
+  void juntar(std::size_t k) {
+    if (medias.size() <= k / kBlocosPorCaixa) {
+      GtkWidget* media = gtk_box_new(GTK_ORIENTATION_VERTICAL, kEspacoEntreBlocos);
+      gtk_box_pack_start(GTK_BOX(caixa), media, FALSE, FALSE, 0);
+      gtk_widget_show(media);
+      medias.push_back(media);
+    }
+    gtk_box_pack_start(GTK_BOX(medias[k / kBlocosPorCaixa]), caixas[k], FALSE, FALSE, 0);
+  }
+
+  void juntarEmEspera() {
+    if (!emEspera) return;
+    GtkWidget* interna = emEspera;
+    emEspera = nullptr;
+    juntar(caixas.size() - 1);
+    g_object_unref(interna);
   }
 
   // An empty inner box would still take the spacing.
@@ -410,6 +432,7 @@ struct VistaDoPedaco::Impl {
   }
 
   void pararAdiados() {
+    juntarEmEspera();
     if (tique) gtk_widget_remove_tick_callback(caixa, tique);
     tique = 0;
     adiados.clear();
@@ -430,6 +453,7 @@ struct VistaDoPedaco::Impl {
           auto& p = *static_cast<Impl*>(d);
           for (std::size_t k = 0; k < kBlocosPorQuadro && p.proximoAdiado < p.adiados.size(); ++k) p.criarAdiado();
           if (p.proximoAdiado < p.adiados.size()) return G_SOURCE_CONTINUE;
+          p.juntarEmEspera();
           p.tique = 0;
           p.adiados.clear();
           p.proximoAdiado = 0;

@@ -603,15 +603,17 @@ void BarraLateral::continuarDepoisDoQuadro() {
 }
 
 // Only rows near the viewport exist: those well above it are dropped and
-// stand as a top margin of their measured height, so nothing moves.
+// stand as a top margin of their measured height, so nothing moves. They
+// stay in the list, sorted after the rows in place, for the rows the next
+// step makes below.
 void BarraLateral::aparar() {
   if (pos_ - inicio_ <= kMaxFeitas) return;
   const double topo = gtk_adjustment_get_value(rolagem_) - 2 * gtk_adjustment_get_page_size(rolagem_);
   int margem = acima_;
   auto* lista = GTK_LIST_BOX(lista_);
   if (alturas_.size() < total_) alturas_.resize(total_, 0);
-  while (pos_ - inicio_ > kMaxFeitas) {
-    GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, 0);
+  for (int k = 0; pos_ - inicio_ > kMaxFeitas; ++k) {
+    GtkListBoxRow* r = gtk_list_box_get_row_at_index(lista, k);
     if (!r) break;
     GtkAllocation a;
     gtk_widget_get_allocation(GTK_WIDGET(r), &a);
@@ -620,9 +622,14 @@ void BarraLateral::aparar() {
     alturas_[inicio_] = a.height;
     margem += a.height;
     porChave_.erase(chaveDaLinha(GTK_WIDGET(r)));
-    descartar(GTK_WIDGET(r));
+    // Kept in the list for the rows the step below makes: drawn again there
+    // instead of taken out and made anew.
+    g_object_set_data(G_OBJECT(r), "zerezi-ordem", GSIZE_TO_POINTER(SIZE_MAX - 1));
+    recicladas_.push_back(GTK_WIDGET(r));
+    reordenar_ = true;
     ++inicio_;
   }
+  ordenar();
   definirAcima(margem);
 }
 
@@ -726,6 +733,14 @@ void BarraLateral::acertarAte(std::size_t fim, std::size_t desde, std::size_t no
     if (chave) porChave_.erase(chave);
     reserva_.push_back(w);
   }
+  // Rows trimmed above, still in the list after the rows in place: the
+  // loop above found them there when the step starts at the end.
+  for (GtkWidget* w : recicladas_)
+    if (std::find(depois.begin(), depois.end(), w) == depois.end()) {
+      depois.push_back(w);
+      reserva_.push_back(w);
+    }
+  recicladas_.clear();
   for (std::size_t novas = 0; i < fim && novas < novasNoMaximo; ++i)
     if (acertar(i, true)) ++novas;
   pos_ = std::max(std::min(i, fim), inicio_);

@@ -158,6 +158,7 @@ private:
   std::unordered_map<std::string, GtkWidget*> porChave_;
   std::unordered_set<std::string> chavesNovas_; // the rows acertarAte puts in place
   std::vector<GtkWidget*> reserva_;             // rows acertarAte may draw again for others
+  std::vector<GtkWidget*> recicladas_;          // rows aparar took off the top, for the next acertarAte
   unsigned passe_ = 0;                          // acertarAte's passes, marking the rows each placed
   bool reordenar_ = false;
 
