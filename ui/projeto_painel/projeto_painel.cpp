@@ -170,6 +170,14 @@ struct PainelDoProjeto {
   GtkWidget* botaoProblemas = nullptr;
   GtkWidget* editorErro = nullptr;
   GtkWidget* editorRolagem = nullptr;
+  GtkWidget* buscaBarra = nullptr;
+  GtkWidget* buscaCampo = nullptr;
+  GtkWidget* buscaContador = nullptr;
+  GtkWidget* buscaAnterior = nullptr;
+  GtkWidget* buscaProxima = nullptr;
+  GtkWidget* buscaAlternar = nullptr;
+  bool buscaAberta = false;
+  int ocorrenciaAtual = 0;
   int larguraDoCorpo = 0;
   bool arvoreMudando = false;
   base::Ouvivel::Id ouvinteEstado = 0, ouvinteProjetos = 0, ouvinteTerminal = 0, ouvinteArea = 0;
@@ -425,7 +433,68 @@ struct PainelDoProjeto {
     co_return r && *r == "descartar";
   }
 
+  void fecharBusca() {
+    buscaAberta = false;
+    ocorrenciaAtual = 0;
+    if (buscaCampo) gtk_entry_set_text(GTK_ENTRY(buscaCampo), "");
+  }
+
+  void alternarBusca() {
+    if (!arquivoAberto) return;
+    if (buscaAberta) fecharBusca();
+    else buscaAberta = true;
+    reconstruir();
+    if (buscaAberta) gtk_widget_grab_focus(buscaCampo);
+    else if (area.vista) gtk_widget_grab_focus(area.vista);
+  }
+
+  std::vector<std::size_t> ocorrenciasDaBusca() const {
+    if (!area.buffer || !buscaCampo) return {};
+    return ocorrenciasNoTexto(textoDaArea(area.buffer), gtk_entry_get_text(GTK_ENTRY(buscaCampo)));
+  }
+
+  // The next (or previous) match selected and scrolled to, wrapping at both ends.
+  void buscarNoEditor(int direcao) {
+    if (!area.buffer) return;
+    const std::string texto = textoDaArea(area.buffer);
+    const auto achados = ocorrenciasDaBusca();
+    if (achados.empty()) {
+      ocorrenciaAtual = 0;
+      reconstruir();
+      return;
+    }
+    const int n = static_cast<int>(achados.size());
+    ocorrenciaAtual = ((ocorrenciaAtual + direcao) % n + n) % n;
+    // Offsets are bytes; the buffer counts characters.
+    const std::size_t byte = achados[static_cast<std::size_t>(ocorrenciaAtual)];
+    const std::string termo = base::aparar(gtk_entry_get_text(GTK_ENTRY(buscaCampo)));
+    const auto inicio = g_utf8_pointer_to_offset(texto.c_str(), texto.c_str() + byte);
+    const auto tamanho = g_utf8_strlen(termo.c_str(), static_cast<gssize>(termo.size()));
+    GtkTextIter a, b;
+    gtk_text_buffer_get_iter_at_offset(area.buffer, &a, static_cast<int>(inicio));
+    gtk_text_buffer_get_iter_at_offset(area.buffer, &b, static_cast<int>(inicio + tamanho));
+    gtk_text_buffer_select_range(area.buffer, &a, &b);
+    gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(area.vista), &a, 0.1, FALSE, 0, 0);
+    reconstruir();
+  }
+
+  void preencherBusca() {
+    gtk_widget_set_visible(buscaBarra, buscaAberta);
+    gtk_button_set_image(GTK_BUTTON(buscaAlternar),
+                         gtk_image_new_from_icon_name(buscaAberta ? "window-close-symbolic" : "edit-find-symbolic",
+                                                      GTK_ICON_SIZE_MENU));
+    gtk_widget_set_tooltip_text(buscaAlternar, buscaAberta ? t("Fechar busca") : t("Buscar no arquivo"));
+    if (!buscaAberta) return;
+    const auto n = static_cast<int>(ocorrenciasDaBusca().size());
+    const std::string contador =
+        n == 0 ? "0/0" : std::to_string(std::clamp(ocorrenciaAtual, 0, n - 1) + 1) + "/" + std::to_string(n);
+    gtk_label_set_text(GTK_LABEL(buscaContador), contador.c_str());
+    gtk_widget_set_sensitive(buscaAnterior, n > 0);
+    gtk_widget_set_sensitive(buscaProxima, n > 0);
+  }
+
   void limparEditor() {
+    fecharBusca();
     if (editorLugar) gtk::esvaziar(editorLugar);
     area = {};
     arquivoAberto.reset();
@@ -466,6 +535,7 @@ struct PainelDoProjeto {
       selecionado = item.caminho;
       erroEditor.reset();
       problemas.clear();
+      fecharBusca();
       ++geracaoDoEditor;
       GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
       editorRolagem = rolagem;
@@ -481,6 +551,10 @@ struct PainelDoProjeto {
                          if ((m == GDK_CONTROL_MASK || m == GDK_META_MASK) && gdk_keyval_to_lower(e->keyval) == GDK_KEY_s) {
                            auto* p = static_cast<PainelDoProjeto*>(d);
                            p->escopo.disparar(p->salvarArquivo(), "salvar o arquivo");
+                           return TRUE;
+                         }
+                         if ((m == GDK_CONTROL_MASK || m == GDK_META_MASK) && gdk_keyval_to_lower(e->keyval) == GDK_KEY_f) {
+                           static_cast<PainelDoProjeto*>(d)->alternarBusca();
                            return TRUE;
                          }
                          return FALSE;
@@ -1120,6 +1194,7 @@ struct PainelDoProjeto {
     gtk_button_set_label(GTK_BUTTON(botaoProblemas),
                          (std::string(t("Problemas")) + " " + std::to_string(problemas.size())).c_str());
     gtk_widget_set_sensitive(botaoProblemas, !analisando);
+    preencherBusca();
     std::optional<std::string> faixa = erroEditor;
     if (!faixa && somenteLeitura) faixa = t("Este arquivo não é texto UTF-8: aberto só para leitura.");
     gtk_label_set_text(GTK_LABEL(editorErro), faixa.value_or("").c_str());
@@ -1732,6 +1807,45 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   gtk_box_pack_end(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), p->salvar, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), p->botaoProblemas, FALSE, FALSE, 0);
+  p->buscaAlternar = botaoDaBarra("edit-find-symbolic", "editor-alternar-busca", t("Buscar no arquivo"));
+  gtk::aoClicar(p->buscaAlternar, [p] { p->alternarBusca(); });
+  gtk_box_pack_end(GTK_BOX(barra), p->buscaAlternar, FALSE, FALSE, 0);
+
+  p->buscaBarra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_widget_set_name(p->buscaBarra, "editor-busca");
+  gtk_widget_set_margin_start(p->buscaBarra, 8);
+  gtk_widget_set_margin_end(p->buscaBarra, 8);
+  gtk_widget_set_margin_top(p->buscaBarra, 4);
+  gtk_widget_set_margin_bottom(p->buscaBarra, 4);
+  p->buscaCampo = gtk_search_entry_new();
+  gtk_widget_set_name(p->buscaCampo, "busca-no-editor");
+  gtk_entry_set_placeholder_text(GTK_ENTRY(p->buscaCampo), t("Buscar no arquivo"));
+  // A new text starts over from its first match.
+  g_signal_connect(p->buscaCampo, "changed", G_CALLBACK(+[](GtkEditable*, gpointer d) {
+                     auto* p = static_cast<PainelDoProjeto*>(d);
+                     if (!p->buscaAberta) return;
+                     p->ocorrenciaAtual = -1;
+                     p->buscarNoEditor(1);
+                   }),
+                   p);
+  g_signal_connect(p->buscaCampo, "activate", G_CALLBACK(+[](GtkEntry*, gpointer d) {
+                     static_cast<PainelDoProjeto*>(d)->buscarNoEditor(1);
+                   }),
+                   p);
+  p->buscaContador = gtk_label_new("0/0");
+  gtk_widget_set_name(p->buscaContador, "editor-busca-contador");
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->buscaContador), "dim-label");
+  p->buscaAnterior = botaoDaBarra("go-up-symbolic", "editor-busca-anterior", t("Anterior"));
+  gtk::aoClicar(p->buscaAnterior, [p] { p->buscarNoEditor(-1); });
+  p->buscaProxima = botaoDaBarra("go-down-symbolic", "editor-busca-proxima", t("Próxima"));
+  gtk::aoClicar(p->buscaProxima, [p] { p->buscarNoEditor(1); });
+  gtk_box_pack_start(GTK_BOX(p->buscaBarra), p->buscaCampo, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(p->buscaBarra), p->buscaContador, FALSE, FALSE, 4);
+  gtk_box_pack_start(GTK_BOX(p->buscaBarra), p->buscaAnterior, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(p->buscaBarra), p->buscaProxima, FALSE, FALSE, 0);
+  gtk_widget_show_all(p->buscaBarra);
+  gtk_widget_set_no_show_all(p->buscaBarra, TRUE);
+  gtk_widget_hide(p->buscaBarra);
   p->editorErro = gtk_label_new("");
   gtk_widget_set_name(p->editorErro, "editor-erro");
   gtk_label_set_line_wrap(GTK_LABEL(p->editorErro), TRUE);
@@ -1741,6 +1855,7 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   p->editorLugar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->breadcrumb, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), barra, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), p->buscaBarra, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->editorErro, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->editorLugar, TRUE, TRUE, 0);
   return caixa;

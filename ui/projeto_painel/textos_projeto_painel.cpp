@@ -10,6 +10,8 @@ constexpr Traducao kLinhas[] = {
      "バックグラウンドで実行を開始しました。"},
     {"Não foi possível ler o arquivo.", "The file could not be read.", "No se pudo leer el archivo.",
      "ファイルを読み込めませんでした。"},
+    {"Buscar no arquivo", "Find in file", "Buscar en el archivo", "ファイル内を検索"},
+    {"Fechar busca", "Close search", "Cerrar búsqueda", "検索を閉じる"},
     {"Mudanças desta tarefa", "Changes in this task", "Cambios de esta tarea", "このタスクの変更"},
     {"Pesquisar projetos", "Search projects", "Buscar proyectos", "プロジェクトを検索"},
     {"Novo projeto", "New project", "Nuevo proyecto", "新しいプロジェクト"},

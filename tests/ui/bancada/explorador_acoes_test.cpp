@@ -1,7 +1,8 @@
 // What the conversation's latest task changed, marked in the explorer and
 // opened from its list; single files run or tested from the row menu as
 // background tasks of the conversation; the open file's problems as whoever
-// reads its diagnostics publishes them; a Markdown file in the viewer.
+// reads its diagnostics publishes them; the editor's find bar; a Markdown
+// file in the viewer.
 #include <nlohmann/json.hpp>
 
 #include "core/governanca/permissoes.hpp"
@@ -221,6 +222,53 @@ TEST_F(ExploradorAcoes, TheViewerDrawsAMarkdownFileAsTheChatDrawsItAndOtherTextA
   EXPECT_EQ(zerezi::visualizador_arquivo::tipoDe("notas.txt"), zerezi::visualizador_arquivo::TipoDeVisualizacao::texto);
   EXPECT_EQ(zerezi::visualizador_arquivo::tipoDe("A.MARKDOWN"), zerezi::visualizador_arquivo::TipoDeVisualizacao::markdown);
   v.fecharTodas(id);
+}
+
+TEST_F(ExploradorAcoes, TheFindBarWalksTheMatchesOfTheTrimmedTextWhateverTheirCaseAndWraps) {
+  escrever("a.txt", "ação Foo\nfoo\nxFOOx\n");
+  escrever("b.txt", "b\n");
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 700);
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 2; }));
+  ASSERT_TRUE(ativar(p, "a.txt"));
+  GtkWidget* codigo = nullptr;
+  ASSERT_TRUE(esperarAte([&] { return visivelNoExplorador(codigo = achar(p, "editor-codigo")); }));
+  EXPECT_FALSE(visivelNoExplorador(achar(p, "editor-busca")));
+  gtk_button_clicked(GTK_BUTTON(achar(p, "editor-alternar-busca")));
+  ASSERT_TRUE(visivelNoExplorador(achar(p, "editor-busca")));
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(codigo));
+  auto selecao = [&] {
+    GtkTextIter i, f;
+    gtk_text_buffer_get_selection_bounds(b, &i, &f);
+    return std::pair{gtk_text_iter_get_offset(&i), gtk_text_iter_get_offset(&f)};
+  };
+  GtkWidget* campo = achar(p, "busca-no-editor");
+  gtk_entry_set_text(GTK_ENTRY(campo), "  foo ");
+  // Character offsets, though "ação" takes six bytes.
+  const std::pair<int, int> esperadas[] = {{5, 8}, {9, 12}, {14, 17}};
+  struct Passo {
+    const char* botao;
+    int indice;
+  };
+  EXPECT_EQ(teste::textoDe(achar(p, "editor-busca-contador")), "1/3");
+  EXPECT_EQ(selecao(), esperadas[0]);
+  for (const Passo& passo : {Passo{"editor-busca-proxima", 1}, Passo{"editor-busca-proxima", 2},
+                             Passo{"editor-busca-proxima", 0}, Passo{"editor-busca-anterior", 2}}) {
+    gtk_button_clicked(GTK_BUTTON(achar(p, passo.botao)));
+    EXPECT_EQ(selecao(), esperadas[passo.indice]) << passo.botao << " " << passo.indice;
+    EXPECT_EQ(teste::textoDe(achar(p, "editor-busca-contador")), std::to_string(passo.indice + 1) + "/3");
+  }
+  gtk_entry_set_text(GTK_ENTRY(campo), "   ");
+  EXPECT_EQ(teste::textoDe(achar(p, "editor-busca-contador")), "0/0");
+  EXPECT_FALSE(gtk_widget_get_sensitive(achar(p, "editor-busca-proxima")));
+  EXPECT_FALSE(gtk_widget_get_sensitive(achar(p, "editor-busca-anterior")));
+
+  // Another file opens with the bar closed and empty.
+  gtk_entry_set_text(GTK_ENTRY(campo), "foo");
+  ASSERT_TRUE(ativar(p, "b.txt"));
+  ASSERT_TRUE(esperarAte([&] { return teste::textoDe(achar(p, "editor-nome")) == "b.txt"; }));
+  EXPECT_FALSE(visivelNoExplorador(achar(p, "editor-busca")));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(campo)), "");
 }
 
 } // namespace
