@@ -141,7 +141,7 @@ std::optional<std::string> relativoAoProjeto(const std::string& raiz, const std:
 
 std::optional<MudancaObservada> mudancaDoItem(const std::string& raiz, const ItemArquivo& item,
                                               const std::vector<MudancaObservada>& mudancas, char sep) {
-  if (item.pasta) return std::nullopt;
+  if (item.pasta || mudancas.empty()) return std::nullopt;
   const auto relativo = relativoAoProjeto(raiz, item.caminho, sep);
   if (!relativo) return std::nullopt;
   for (const auto& m : mudancas)
