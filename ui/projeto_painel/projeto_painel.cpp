@@ -157,6 +157,8 @@ struct PainelDoProjeto {
   GtkWidget* arvorePilha = nullptr;
   GtkWidget* arvore = nullptr;
   GtkListStore* modelo = nullptr;
+  GtkCellRenderer* rendererDoNome = nullptr;
+  GtkTreeViewColumn* colunaDaArvore = nullptr;
   GtkWidget* vazioDaArvore = nullptr;
   GtkWidget* erroTitulo = nullptr;
   GtkWidget* erroTexto = nullptr;
@@ -861,21 +863,48 @@ struct PainelDoProjeto {
     co_await std::move(feito);
   }
 
-  base::Tarefa<void> renomearItem(ItemArquivo item) {
-    if (!podeEditar()) co_return;
-    VivoDoPainel vivo{this};
-    acoes::PedidoDeTexto pedido{
-        .nome = "dialogo-renomear-no-projeto", .titulo = t("Renomear"), .valor = item.nome, .confirmar = t("Renomear")};
-    auto pedir = acoes::pedirTexto(raiz, std::move(pedido));
-    auto nome = co_await std::move(pedir);
-    if (!nome || !vivo.naTela() || *nome == item.nome) co_return;
+  // Renaming happens in the row itself: its name becomes an editable field.
+  void renomearItem(const ItemArquivo& item) {
+    if (!podeEditar()) return;
+    const auto p = projeto();
+    if (!p) return;
+    selecionado = item.caminho;
+    reconstruir();
+    GtkTreeModel* m = GTK_TREE_MODEL(modelo);
+    GtkTreeIter it;
+    int indice = 0;
+    for (bool ok = gtk_tree_model_get_iter_first(m, &it); ok; ok = gtk_tree_model_iter_next(m, &it), ++indice) {
+      gchar* c = nullptr;
+      gtk_tree_model_get(m, &it, cCaminho, &c, -1);
+      const bool esta = c && item.caminho == c;
+      g_free(c);
+      if (!esta) continue;
+      GtkTreePath* tp = gtk_tree_path_new_from_indices(indice, -1);
+      g_object_set(rendererDoNome, "editable", TRUE, nullptr);
+      gtk_tree_view_set_cursor_on_cell(GTK_TREE_VIEW(arvore), tp, colunaDaArvore, rendererDoNome, TRUE);
+      gtk_tree_path_free(tp);
+      return;
+    }
+  }
+
+  void nomeEditado(const std::string& linha, const std::string& texto) {
+    g_object_set(rendererDoNome, "editable", FALSE, nullptr);
+    GtkTreePath* tp = gtk_tree_path_new_from_string(linha.c_str());
+    auto item = tp ? itemDaLinha(tp) : std::nullopt;
+    if (tp) gtk_tree_path_free(tp);
+    if (!item) return;
+    escopo.disparar(confirmarRenomeacao(*item, texto), "renomear um item");
+  }
+
+  base::Tarefa<void> confirmarRenomeacao(ItemArquivo item, std::string nome) {
+    nome = base::aparar(nome);
+    if (nome.empty() || nome == item.nome) co_return;
     auto p = projeto();
     if (!p) co_return;
-    const std::string n = *nome;
-    auto feito = mutacao([this, item, n, p]() -> base::Tarefa<void> {
+    auto feito = mutacao([this, item, nome, p]() -> base::Tarefa<void> {
       auto l = ligacoes(*p);
       Ligacoes lig = co_await std::move(l);
-      auto r = Projetos::instance().renomear(item, n, *p, {.ligacoes = lig});
+      auto r = Projetos::instance().renomear(item, nome, *p, {.ligacoes = lig});
       ItemArquivo novo = co_await std::move(r);
       const std::string pai = Projetos::instance().pastaPai(item.caminho, *p);
       if (arquivoAberto && arquivoAberto->caminho == item.caminho) arquivoAberto = novo;
@@ -1015,7 +1044,7 @@ struct PainelDoProjeto {
         avisarNoTopo(raiz, AvisoNoTopo{.texto = t("Não foi possível abrir a pasta.")});
     } else if (a == "novoArquivo") escopo.disparar(criarItem(item.caminho, false), "criar um arquivo");
     else if (a == "novaPasta") escopo.disparar(criarItem(item.caminho, true), "criar uma pasta");
-    else if (a == "renomear") escopo.disparar(renomearItem(item), "renomear um item");
+    else if (a == "renomear") renomearItem(item);
     else if (a == "excluir") escopo.disparar(excluirItem(item), "excluir um item");
   }
 
@@ -1658,6 +1687,20 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
   g_object_set(texto, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
   gtk_tree_view_column_pack_start(coluna, texto, TRUE);
   gtk_tree_view_column_add_attribute(coluna, texto, "text", cNome);
+  p->rendererDoNome = texto;
+  p->colunaDaArvore = coluna;
+  g_signal_connect(texto, "edited", G_CALLBACK(+[](GtkCellRendererText*, gchar* linha, gchar* novo, gpointer d) {
+                     static_cast<PainelDoProjeto*>(d)->nomeEditado(linha, novo ? novo : "");
+                   }),
+                   p);
+  g_signal_connect(texto, "editing-started", G_CALLBACK(+[](GtkCellRenderer*, GtkCellEditable* campo, gchar*, gpointer) {
+                     gtk_widget_set_name(GTK_WIDGET(campo), "nome-inline-campo");
+                   }),
+                   nullptr);
+  g_signal_connect(texto, "editing-canceled", G_CALLBACK(+[](GtkCellRenderer* r, gpointer) {
+                     g_object_set(r, "editable", FALSE, nullptr);
+                   }),
+                   nullptr);
   GtkCellRenderer* letra = gtk_cell_renderer_text_new();
   g_object_set(letra, "weight", PANGO_WEIGHT_BOLD, "scale", 0.8, "xpad", 6, nullptr);
   gtk_tree_view_column_pack_start(coluna, letra, FALSE);

@@ -1,6 +1,7 @@
 // What the conversation's latest task changed, marked in the explorer and
 // opened from its list; single files run or tested from the row menu as
-// background tasks of the conversation; the open file's problems as whoever
+// background tasks of the conversation; renaming in the row itself; the open
+// file's problems as whoever
 // reads its diagnostics publishes them; the editor's find bar; a Markdown
 // file in the viewer.
 #include <nlohmann/json.hpp>
@@ -58,12 +59,23 @@ protected:
     GtkWidget* arvore = achar(painel, "arvore-do-projeto");
     const auto ls = linhas(painel);
     const auto i = std::find(ls.begin(), ls.end(), nome);
-    if (i == ls.end()) return nullptr;
+    if (i == ls.end()) {
+      ADD_FAILURE() << "no row " << nome;
+      return nullptr;
+    }
     GtkTreePath* c = gtk_tree_path_new_from_indices(static_cast<int>(i - ls.begin()), -1);
     GdkRectangle area{};
     esperarAte([&] {
       gtk_tree_view_get_cell_area(GTK_TREE_VIEW(arvore), c, gtk_tree_view_get_column(GTK_TREE_VIEW(arvore), 0), &area);
-      return area.width > 60;
+      // Laid out again after the listing changed: the point finds this very row.
+      GtkTreePath* la = nullptr;
+      if (area.width <= 60 ||
+          !gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(arvore), area.x + 60, area.y + area.height / 2, &la, nullptr,
+                                         nullptr, nullptr))
+        return false;
+      const bool mesma = gtk_tree_path_compare(la, c) == 0;
+      gtk_tree_path_free(la);
+      return mesma;
     }, 3s);
     gtk_tree_path_free(c);
     GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
@@ -269,6 +281,35 @@ TEST_F(ExploradorAcoes, TheFindBarWalksTheMatchesOfTheTrimmedTextWhateverTheirCa
   ASSERT_TRUE(esperarAte([&] { return teste::textoDe(achar(p, "editor-nome")) == "b.txt"; }));
   EXPECT_FALSE(visivelNoExplorador(achar(p, "editor-busca")));
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(campo)), "");
+}
+
+TEST_F(ExploradorAcoes, RenamingHappensInTheRowAndGoesThroughTheProjectsRules) {
+  escrever("velho.txt", "x\n");
+  escrever("outro.txt", "y\n");
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 700);
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 2; }));
+  auto renomear = [&](const std::string& de, const char* para) {
+    GtkWidget* menu = menuDaLinha(p, de);
+    ASSERT_NE(menu, nullptr) << de;
+    GtkWidget* item = itemDoMenu(menu, "Renomear");
+    ASSERT_NE(item, nullptr);
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), item, TRUE);
+    GtkWidget* campo = nullptr;
+    ASSERT_TRUE(esperarAte([&] { return (campo = achar(p, "nome-inline-campo")) != nullptr; }, 3s)) << de;
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(campo)), de.c_str()) << "the field starts with the name";
+    gtk_entry_set_text(GTK_ENTRY(campo), para);
+    gtk_widget_activate(campo);
+  };
+  renomear("velho.txt", "  novo.txt ");
+  ASSERT_TRUE(esperarAte([&] { return std::filesystem::exists(pastaDoProjeto + "/novo.txt"); }, 5s));
+  EXPECT_FALSE(std::filesystem::exists(pastaDoProjeto + "/velho.txt"));
+  ASSERT_TRUE(esperarAte([&] { return linhas(p) == std::vector<std::string>{"novo.txt", "outro.txt"}; }));
+  // A name the project refuses changes nothing on disk.
+  renomear("outro.txt", "a/b.txt");
+  teste::girar(200ms);
+  EXPECT_TRUE(std::filesystem::exists(pastaDoProjeto + "/outro.txt"));
+  EXPECT_EQ(ler("outro.txt"), "y\n");
 }
 
 } // namespace
