@@ -129,4 +129,55 @@ const char* iconeDoArquivo(const std::string& nome, bool pasta) {
   return "text-x-generic-symbolic";
 }
 
+std::optional<std::string> relativoAoProjeto(const std::string& raiz, const std::string& caminho, char sep) {
+  std::string base = raiz;
+  while (base.size() > 1 && base.back() == sep) base.pop_back();
+  const std::string prefixo = base.ends_with(sep) ? base : base + sep;
+  if (!caminho.starts_with(prefixo) || caminho.size() == prefixo.size()) return std::nullopt;
+  std::string r = caminho.substr(prefixo.size());
+  std::replace(r.begin(), r.end(), '\\', '/');
+  return r;
+}
+
+std::optional<MudancaObservada> mudancaDoItem(const std::string& raiz, const ItemArquivo& item,
+                                              const std::vector<MudancaObservada>& mudancas, char sep) {
+  if (item.pasta || mudancas.empty()) return std::nullopt;
+  const auto relativo = relativoAoProjeto(raiz, item.caminho, sep);
+  if (!relativo) return std::nullopt;
+  for (const auto& m : mudancas)
+    if (m.caminho == *relativo) return m;
+  return std::nullopt;
+}
+
+std::optional<ItemArquivo> arquivoDaMudanca(const std::string& raiz, const MudancaObservada& m, char sep) {
+  // Observed paths are checked relative ones; a stray one is not opened.
+  if (m.tipo == TipoMudancaObservada::removida || !observacao::relativoSeguro(m.caminho)) return std::nullopt;
+  std::string base = raiz;
+  while (base.size() > 1 && base.back() == sep) base.pop_back();
+  std::string resto = m.caminho;
+  if (sep != '/') std::replace(resto.begin(), resto.end(), '/', sep);
+  const auto barra = m.caminho.find_last_of('/');
+  return ItemArquivo{.nome = barra == std::string::npos ? m.caminho : m.caminho.substr(barra + 1),
+                     .caminho = (base.ends_with(sep) ? base : base + sep) + resto,
+                     .pasta = false};
+}
+
+const char* letraDaMudanca(TipoMudancaObservada tipo) {
+  switch (tipo) {
+  case TipoMudancaObservada::adicionada: return "A";
+  case TipoMudancaObservada::modificada: return "M";
+  case TipoMudancaObservada::removida: break;
+  }
+  return "D";
+}
+
+const char* corDaMudanca(TipoMudancaObservada tipo) {
+  switch (tipo) {
+  case TipoMudancaObservada::adicionada: return "#1F9D55";
+  case TipoMudancaObservada::modificada: return "#D97706";
+  case TipoMudancaObservada::removida: break;
+  }
+  return "@error_color";
+}
+
 } // namespace zerezi::explorador

@@ -3,10 +3,12 @@
 // hidden, which items pass the filter, the rows of the expanded folders in
 // order, the folders of a path and each file's symbol.
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/inteligencia/observacao_ide.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"
 
 namespace zerezi::explorador {
@@ -47,5 +49,20 @@ std::vector<PassoDoCaminho> passosDoCaminho(const std::string& raiz, const std::
 
 // A themed symbol for a file or folder, chosen by its extension or name.
 const char* iconeDoArquivo(const std::string& nome, bool pasta);
+
+// `caminho` relative to `raiz`, "/" separated; none outside it or for the root itself.
+std::optional<std::string> relativoAoProjeto(const std::string& raiz, const std::string& caminho, char separador = '/');
+
+// The first change of the task that names this file (never a folder); paths
+// compare exactly, case included.
+std::optional<MudancaObservada> mudancaDoItem(const std::string& raiz, const ItemArquivo& item,
+                                              const std::vector<MudancaObservada>& mudancas, char separador = '/');
+
+// The file a change names, for the editor: none for a removed file.
+std::optional<ItemArquivo> arquivoDaMudanca(const std::string& raiz, const MudancaObservada& m, char separador = '/');
+
+// The badge's letter and colour ("#RRGGBB"; a removed file takes the theme's error colour).
+const char* letraDaMudanca(TipoMudancaObservada tipo);
+const char* corDaMudanca(TipoMudancaObservada tipo);
 
 } // namespace zerezi::explorador

@@ -503,14 +503,17 @@ std::string nomeDaPastaRemota(const std::string& caminho) {
   return nome.empty() ? caminho : nome;
 }
 
-base::Tarefa<bool> abrirNovaConexaoSsh(GtkWidget* origem) {
+base::Tarefa<bool> abrirNovaConexaoSsh(GtkWidget* origem, bool reusarConexao) {
   gtk::WidgetVivo vivo(origem);
   if (!vivo.naTela()) co_return false;
   const auto conversa = Terminal::conversaAtual() ? Terminal::conversaAtual()() : std::nullopt;
   Terminal& terminal = Terminais::instance().de(conversa.value_or(""));
-  auto formulario = conectarSsh(origem, terminal);
-  const bool conectou = co_await std::move(formulario);
-  if (!conectou || !terminal.servidor || !vivo.naTela()) co_return false;
+  if (!reusarConexao || !terminal.conectado() || !terminal.clienteSsh() || !terminal.servidor) {
+    auto formulario = conectarSsh(origem, terminal);
+    const bool conectou = co_await std::move(formulario);
+    if (!conectou) co_return false;
+  }
+  if (!terminal.servidor || !vivo.naTela()) co_return false;
   const Servidor servidor = *terminal.servidor;
   auto pergunta = perguntarPastaRemota(origem, terminal, servidor);
   const std::optional<std::string> caminho = co_await std::move(pergunta);

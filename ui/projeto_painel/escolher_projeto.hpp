@@ -43,7 +43,8 @@ base::Tarefa<bool> abrirNovoProjetoLocal(GtkWidget* origem);
 std::string nomeDaPastaRemota(const std::string& caminho);
 // The SSH form on the conversation's terminal, then the folder on the
 // server, opened as a new SSH project. True once the project is current.
-base::Tarefa<bool> abrirNovaConexaoSsh(GtkWidget* origem);
+// `reusarConexao`: a terminal already connected skips the form.
+base::Tarefa<bool> abrirNovaConexaoSsh(GtkWidget* origem, bool reusarConexao = false);
 
 // Opens the selector anchored at `ancora` and carries out the choice;
 // `aoFechar` runs once everything it started has finished: `escolheu` is

@@ -13,6 +13,7 @@
 #include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/projetos/projetos_das_conversas.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/arvore_do_explorador.hpp"
@@ -22,7 +23,10 @@
 #include "core/governanca/leitor_resultado_testes.hpp"
 #include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/inteligencia/lsp.hpp"
+#include "core/inteligencia/lsp_diagnosticos.hpp"
+#include "core/inteligencia/lsp_sessao.hpp"
 #include "core/inteligencia/mapa_do_projeto.hpp"
+#include "core/inteligencia/observacao_ide.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
 #include "core/documentos/documentos.hpp"
@@ -59,7 +63,7 @@ namespace {
 
 constexpr int kLarguraParaExploradorAoLado = 720;
 
-enum ColunaDaArvore { cIcone, cNome, cCaminho, cPasta, cProfundidade, cSeta, cColunas };
+enum ColunaDaArvore { cIcone, cNome, cCaminho, cPasta, cProfundidade, cSeta, cMudanca, cCorDaMudanca, cColunas };
 
 std::string semPrefixoDeErro(std::string s) {
   for (const char* p : {"Exception: ", "Bad state: "})
@@ -86,7 +90,11 @@ void instalarEstiloDoProjetoPainel() {
                                "padding: 6px 10px; }\n"
                                ".editor-barra { min-height: 34px; padding: 0 6px 0 10px; "
                                "border-bottom: 1px solid alpha(@theme_fg_color, 0.12); }\n"
-                               ".editor-breadcrumb button { padding: 0 4px; min-height: 24px; font-size: 11.5px; }\n");
+                               ".editor-breadcrumb button { padding: 0 4px; min-height: 24px; font-size: 11.5px; }\n"
+                               ".mudanca-emblema { border-radius: 4px; padding: 0 4px; font-size: 10px; font-weight: bold; }\n"
+                               ".mudanca-a { color: #1F9D55; background-color: alpha(#1F9D55, 0.11); }\n"
+                               ".mudanca-m { color: #D97706; background-color: alpha(#D97706, 0.11); }\n"
+                               ".mudanca-d { color: @error_color; background-color: alpha(@error_color, 0.11); }\n");
 }
 
 struct PainelDoProjeto;
@@ -141,9 +149,16 @@ struct PainelDoProjeto {
   GtkWidget* exploradorCaixa = nullptr;
   GtkWidget* filtro = nullptr;
   GtkWidget* linhaDoProjeto = nullptr;
+  GtkWidget* mudancasSecao = nullptr;
+  GtkWidget* mudancasLista = nullptr;
+  GtkWidget* mudancasContagem = nullptr;
+  std::optional<std::vector<MudancaObservada>> mudancasMostradas;
+  guint atualizarAposMudancas = 0;
   GtkWidget* arvorePilha = nullptr;
   GtkWidget* arvore = nullptr;
   GtkListStore* modelo = nullptr;
+  GtkCellRenderer* rendererDoNome = nullptr;
+  GtkTreeViewColumn* colunaDaArvore = nullptr;
   GtkWidget* vazioDaArvore = nullptr;
   GtkWidget* erroTitulo = nullptr;
   GtkWidget* erroTexto = nullptr;
@@ -157,9 +172,18 @@ struct PainelDoProjeto {
   GtkWidget* botaoProblemas = nullptr;
   GtkWidget* editorErro = nullptr;
   GtkWidget* editorRolagem = nullptr;
+  GtkWidget* buscaBarra = nullptr;
+  GtkWidget* buscaCampo = nullptr;
+  GtkWidget* buscaContador = nullptr;
+  GtkWidget* buscaAnterior = nullptr;
+  GtkWidget* buscaProxima = nullptr;
+  GtkWidget* buscaAlternar = nullptr;
+  bool buscaAberta = false;
+  int ocorrenciaAtual = 0;
   int larguraDoCorpo = 0;
   bool arvoreMudando = false;
   base::Ouvivel::Id ouvinteEstado = 0, ouvinteProjetos = 0, ouvinteTerminal = 0, ouvinteArea = 0;
+  int assinaturaDiagnosticos = 0;
 
   bool naTela() const { return raiz != nullptr; }
 
@@ -411,7 +435,68 @@ struct PainelDoProjeto {
     co_return r && *r == "descartar";
   }
 
+  void fecharBusca() {
+    buscaAberta = false;
+    ocorrenciaAtual = 0;
+    if (buscaCampo) gtk_entry_set_text(GTK_ENTRY(buscaCampo), "");
+  }
+
+  void alternarBusca() {
+    if (!arquivoAberto) return;
+    if (buscaAberta) fecharBusca();
+    else buscaAberta = true;
+    reconstruir();
+    if (buscaAberta) gtk_widget_grab_focus(buscaCampo);
+    else if (area.vista) gtk_widget_grab_focus(area.vista);
+  }
+
+  std::vector<std::size_t> ocorrenciasDaBusca() const {
+    if (!area.buffer || !buscaCampo) return {};
+    return ocorrenciasNoTexto(textoDaArea(area.buffer), gtk_entry_get_text(GTK_ENTRY(buscaCampo)));
+  }
+
+  // The next (or previous) match selected and scrolled to, wrapping at both ends.
+  void buscarNoEditor(int direcao) {
+    if (!area.buffer) return;
+    const std::string texto = textoDaArea(area.buffer);
+    const auto achados = ocorrenciasDaBusca();
+    if (achados.empty()) {
+      ocorrenciaAtual = 0;
+      reconstruir();
+      return;
+    }
+    const int n = static_cast<int>(achados.size());
+    ocorrenciaAtual = ((ocorrenciaAtual + direcao) % n + n) % n;
+    // Offsets are bytes; the buffer counts characters.
+    const std::size_t byte = achados[static_cast<std::size_t>(ocorrenciaAtual)];
+    const std::string termo = base::aparar(gtk_entry_get_text(GTK_ENTRY(buscaCampo)));
+    const auto inicio = g_utf8_pointer_to_offset(texto.c_str(), texto.c_str() + byte);
+    const auto tamanho = g_utf8_strlen(termo.c_str(), static_cast<gssize>(termo.size()));
+    GtkTextIter a, b;
+    gtk_text_buffer_get_iter_at_offset(area.buffer, &a, static_cast<int>(inicio));
+    gtk_text_buffer_get_iter_at_offset(area.buffer, &b, static_cast<int>(inicio + tamanho));
+    gtk_text_buffer_select_range(area.buffer, &a, &b);
+    gtk_text_view_scroll_to_iter(GTK_TEXT_VIEW(area.vista), &a, 0.1, FALSE, 0, 0);
+    reconstruir();
+  }
+
+  void preencherBusca() {
+    gtk_widget_set_visible(buscaBarra, buscaAberta);
+    gtk_button_set_image(GTK_BUTTON(buscaAlternar),
+                         gtk_image_new_from_icon_name(buscaAberta ? "window-close-symbolic" : "edit-find-symbolic",
+                                                      GTK_ICON_SIZE_MENU));
+    gtk_widget_set_tooltip_text(buscaAlternar, buscaAberta ? t("Fechar busca") : t("Buscar no arquivo"));
+    if (!buscaAberta) return;
+    const auto n = static_cast<int>(ocorrenciasDaBusca().size());
+    const std::string contador =
+        n == 0 ? "0/0" : std::to_string(std::clamp(ocorrenciaAtual, 0, n - 1) + 1) + "/" + std::to_string(n);
+    gtk_label_set_text(GTK_LABEL(buscaContador), contador.c_str());
+    gtk_widget_set_sensitive(buscaAnterior, n > 0);
+    gtk_widget_set_sensitive(buscaProxima, n > 0);
+  }
+
   void limparEditor() {
+    fecharBusca();
     if (editorLugar) gtk::esvaziar(editorLugar);
     area = {};
     arquivoAberto.reset();
@@ -452,6 +537,7 @@ struct PainelDoProjeto {
       selecionado = item.caminho;
       erroEditor.reset();
       problemas.clear();
+      fecharBusca();
       ++geracaoDoEditor;
       GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
       editorRolagem = rolagem;
@@ -467,6 +553,10 @@ struct PainelDoProjeto {
                          if ((m == GDK_CONTROL_MASK || m == GDK_META_MASK) && gdk_keyval_to_lower(e->keyval) == GDK_KEY_s) {
                            auto* p = static_cast<PainelDoProjeto*>(d);
                            p->escopo.disparar(p->salvarArquivo(), "salvar o arquivo");
+                           return TRUE;
+                         }
+                         if ((m == GDK_CONTROL_MASK || m == GDK_META_MASK) && gdk_keyval_to_lower(e->keyval) == GDK_KEY_f) {
+                           static_cast<PainelDoProjeto*>(d)->alternarBusca();
                            return TRUE;
                          }
                          return FALSE;
@@ -548,9 +638,8 @@ struct PainelDoProjeto {
     reconstruir();
     VivoDoPainel vivo{this};
     try {
-      auto diagnosticar = Lsp::instance().diagnosticar(caminho, Projetos::instance().pastaDeTrabalhoDe(*p));
-      const ResultadoLsp r = co_await std::move(diagnosticar);
-      auto novos = area_trabalho::problemasDoDiagnostico(r.dados.json(), caminho);
+      auto diagnosticar = DiagnosticosLsp::instance().doArquivo(caminho, Projetos::instance().pastaDeTrabalhoDe(*p));
+      auto novos = co_await std::move(diagnosticar);
       if (!vivo.naTela()) co_return;
       problemas = std::move(novos);
     } catch (const base::TarefaCancelada&) {
@@ -656,6 +745,30 @@ struct PainelDoProjeto {
     }
   }
 
+  // One file run or tested as a background task of the conversation, in the
+  // project's folder (on its host for an SSH project).
+  base::Tarefa<void> executarItem(ItemArquivo item, bool teste) {
+    auto p = projeto();
+    if (!p || item.pasta || p->onde == OndeMora::rede) co_return;
+    const auto relativo = explorador::relativoAoProjeto(p->caminho, item.caminho, separadorDoPainel(*p));
+    const auto comando = relativo ? comandoContextualDoArquivo(*relativo, teste) : std::nullopt;
+    if (!comando) co_return;
+    VivoDoPainel vivo{this};
+    try {
+      auto iniciar = Tarefas::instance().iniciar(
+          *comando, campos.conversaId, std::string(teste ? t("Testar") : t("Executar")) + " " + item.nome,
+          {.pasta = p->caminho, .escopo = p->caminho, .remoto = p->onde == OndeMora::ssh, .porIA = false});
+      co_await std::move(iniciar);
+      if (!vivo.naTela()) co_return;
+      AreaTrabalho::instance().mostrarPainelEm(Painel::tarefas);
+      avisarNoTopo(raiz, AvisoNoTopo{.texto = t("Execução iniciada em segundo plano.")});
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = semPrefixoDeErro(e.what())});
+    }
+  }
+
   GtkWidget* painelDeTestes(const Projeto& p, const MapaDoProjeto& mapa, const std::optional<zerezi::Tarefa>& execucao,
                             const std::vector<CoberturaArquivo>& cobertura, std::function<void()> fechar);
 
@@ -750,21 +863,48 @@ struct PainelDoProjeto {
     co_await std::move(feito);
   }
 
-  base::Tarefa<void> renomearItem(ItemArquivo item) {
-    if (!podeEditar()) co_return;
-    VivoDoPainel vivo{this};
-    acoes::PedidoDeTexto pedido{
-        .nome = "dialogo-renomear-no-projeto", .titulo = t("Renomear"), .valor = item.nome, .confirmar = t("Renomear")};
-    auto pedir = acoes::pedirTexto(raiz, std::move(pedido));
-    auto nome = co_await std::move(pedir);
-    if (!nome || !vivo.naTela() || *nome == item.nome) co_return;
+  // Renaming happens in the row itself: its name becomes an editable field.
+  void renomearItem(const ItemArquivo& item) {
+    if (!podeEditar()) return;
+    const auto p = projeto();
+    if (!p) return;
+    selecionado = item.caminho;
+    reconstruir();
+    GtkTreeModel* m = GTK_TREE_MODEL(modelo);
+    GtkTreeIter it;
+    int indice = 0;
+    for (bool ok = gtk_tree_model_get_iter_first(m, &it); ok; ok = gtk_tree_model_iter_next(m, &it), ++indice) {
+      gchar* c = nullptr;
+      gtk_tree_model_get(m, &it, cCaminho, &c, -1);
+      const bool esta = c && item.caminho == c;
+      g_free(c);
+      if (!esta) continue;
+      GtkTreePath* tp = gtk_tree_path_new_from_indices(indice, -1);
+      g_object_set(rendererDoNome, "editable", TRUE, nullptr);
+      gtk_tree_view_set_cursor_on_cell(GTK_TREE_VIEW(arvore), tp, colunaDaArvore, rendererDoNome, TRUE);
+      gtk_tree_path_free(tp);
+      return;
+    }
+  }
+
+  void nomeEditado(const std::string& linha, const std::string& texto) {
+    g_object_set(rendererDoNome, "editable", FALSE, nullptr);
+    GtkTreePath* tp = gtk_tree_path_new_from_string(linha.c_str());
+    auto item = tp ? itemDaLinha(tp) : std::nullopt;
+    if (tp) gtk_tree_path_free(tp);
+    if (!item) return;
+    escopo.disparar(confirmarRenomeacao(*item, texto), "renomear um item");
+  }
+
+  base::Tarefa<void> confirmarRenomeacao(ItemArquivo item, std::string nome) {
+    nome = base::aparar(nome);
+    if (nome.empty() || nome == item.nome) co_return;
     auto p = projeto();
     if (!p) co_return;
-    const std::string n = *nome;
-    auto feito = mutacao([this, item, n, p]() -> base::Tarefa<void> {
+    auto feito = mutacao([this, item, nome, p]() -> base::Tarefa<void> {
       auto l = ligacoes(*p);
       Ligacoes lig = co_await std::move(l);
-      auto r = Projetos::instance().renomear(item, n, *p, {.ligacoes = lig});
+      auto r = Projetos::instance().renomear(item, nome, *p, {.ligacoes = lig});
       ItemArquivo novo = co_await std::move(r);
       const std::string pai = Projetos::instance().pastaPai(item.caminho, *p);
       if (arquivoAberto && arquivoAberto->caminho == item.caminho) arquivoAberto = novo;
@@ -865,6 +1005,13 @@ struct PainelDoProjeto {
       itens.push_back({"document-edit-symbolic", false, t("Editar arquivo"), "abrir"});
       itens.push_back({"view-reveal-symbolic", false, t("Visualizar"), "visualizar"});
       itens.push_back({"folder-download-symbolic", false, t("Baixar para este aparelho"), "baixar"});
+      const auto relativo = explorador::relativoAoProjeto(p->caminho, item.caminho, separadorDoPainel(*p));
+      if (p->onde != OndeMora::rede && relativo) {
+        if (arquivoExecutavelNoZerezi(*relativo))
+          itens.push_back({"media-playback-start-symbolic", false, t("Executar arquivo"), "executar"});
+        if (arquivoDeTesteNoZerezi(*relativo))
+          itens.push_back({"system-run-symbolic", false, t("Testar arquivo"), "testar"});
+      }
     }
     itens.push_back({"edit-copy-symbolic", false, t("Copiar caminho"), "copiarCaminho"});
     if (local) itens.push_back({"folder-symbolic", false, t("Mostrar na pasta"), "mostrarNaPasta"});
@@ -887,6 +1034,8 @@ struct PainelDoProjeto {
     if (a == "abrir") abrirItem(item);
     else if (a == "visualizar") escopo.disparar(visualizar(item), "visualizar o arquivo");
     else if (a == "baixar") escopo.disparar(baixar(item), "baixar o arquivo");
+    else if (a == "executar") escopo.disparar(executarItem(item, false), "executar o arquivo");
+    else if (a == "testar") escopo.disparar(executarItem(item, true), "testar o arquivo");
     else if (a == "copiarCaminho")
       gtk_clipboard_set_text(gtk_widget_get_clipboard(raiz, GDK_SELECTION_CLIPBOARD), item.caminho.c_str(), -1);
     else if (a == "mostrarNaPasta") {
@@ -895,7 +1044,7 @@ struct PainelDoProjeto {
         avisarNoTopo(raiz, AvisoNoTopo{.texto = t("Não foi possível abrir a pasta.")});
     } else if (a == "novoArquivo") escopo.disparar(criarItem(item.caminho, false), "criar um arquivo");
     else if (a == "novaPasta") escopo.disparar(criarItem(item.caminho, true), "criar uma pasta");
-    else if (a == "renomear") escopo.disparar(renomearItem(item), "renomear um item");
+    else if (a == "renomear") renomearItem(item);
     else if (a == "excluir") escopo.disparar(excluirItem(item), "excluir um item");
   }
 
@@ -917,6 +1066,86 @@ struct PainelDoProjeto {
     return item;
   }
 
+  // The folder chosen from a conversation's empty panel becomes that
+  // conversation's project, whether or not it has talked already.
+  base::Tarefa<void> guardarProjetoNaConversa() {
+    const auto& atual = Projetos::instance().atual;
+    if (campos.conversaId.empty() || !atual) co_return;
+    auto mover = projetosDasConversas(estado).moverParaProjeto(campos.conversaId, atual->nome);
+    co_await std::move(mover);
+  }
+
+  // ---- the task's changes ----
+  std::vector<MudancaObservada> mudancasDaMissao() const {
+    if (campos.conversaId.empty()) return {};
+    return mudancasObservadasDaConversa(nucleo(estado).messages, campos.conversaId);
+  }
+
+  void abrirMudancaDaMissao(const MudancaObservada& m) {
+    const auto p = projeto();
+    if (!p) return;
+    if (auto item = explorador::arquivoDaMudanca(p->caminho, m, separadorDoPainel(*p)))
+      escopo.disparar(abrirArquivo(*item), "abrir um arquivo mudado pela tarefa");
+  }
+
+  std::string corDaMudanca(TipoMudancaObservada tipo) const {
+    if (tipo != TipoMudancaObservada::removida) return explorador::corDaMudanca(tipo);
+    GdkRGBA c;
+    if (!gtk_style_context_lookup_color(gtk_widget_get_style_context(raiz), "error_color", &c)) return "#C01C28";
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", int(c.red * 255), int(c.green * 255), int(c.blue * 255));
+    return hex;
+  }
+
+  GtkWidget* emblemaDaMudanca(TipoMudancaObservada tipo) const {
+    GtkWidget* l = gtk_label_new(explorador::letraDaMudanca(tipo));
+    gtk_style_context_add_class(gtk_widget_get_style_context(l), "mudanca-emblema");
+    gtk_style_context_add_class(gtk_widget_get_style_context(l), tipo == TipoMudancaObservada::adicionada   ? "mudanca-a"
+                                                                 : tipo == TipoMudancaObservada::modificada ? "mudanca-m"
+                                                                                                            : "mudanca-d");
+    return l;
+  }
+
+  void preencherMudancas(const std::vector<MudancaObservada>& mudancas) {
+    gtk_widget_set_visible(mudancasSecao, !mudancas.empty() && filtroAtual().empty());
+    if (mudancasMostradas && *mudancasMostradas == mudancas) return;
+    // Added and removed files show in the tree once the folders are listed again.
+    if (mudancasMostradas && !atualizarAposMudancas)
+      atualizarAposMudancas = g_timeout_add(320, +[](gpointer d) -> gboolean {
+        auto* p = static_cast<PainelDoProjeto*>(d);
+        p->atualizarAposMudancas = 0;
+        for (const auto& [pasta, _] : p->filhos) p->escopo.disparar(p->recarregarPasta(pasta), "listar o projeto de novo");
+        return G_SOURCE_REMOVE;
+      }, this);
+    mudancasMostradas = mudancas;
+    gtk_label_set_text(GTK_LABEL(mudancasContagem), std::to_string(mudancas.size()).c_str());
+    gtk::esvaziar(mudancasLista);
+    for (std::size_t i = 0; i < mudancas.size(); ++i) {
+      const auto& m = mudancas[i];
+      GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+      gtk_widget_set_size_request(linha, -1, 28);
+      gtk_widget_set_margin_start(linha, 16);
+      gtk_box_pack_start(GTK_BOX(linha), emblemaDaMudanca(m.tipo), FALSE, FALSE, 0);
+      GtkWidget* nome = gtk_label_new(nullptr);
+      gchar* marcado = g_markup_printf_escaped(m.tipo == TipoMudancaObservada::removida ? "<tt><s>%s</s></tt>" : "<tt>%s</tt>",
+                                               m.caminho.c_str());
+      gtk_label_set_markup(GTK_LABEL(nome), marcado);
+      g_free(marcado);
+      gtk_label_set_xalign(GTK_LABEL(nome), 0);
+      gtk_label_set_ellipsize(GTK_LABEL(nome), PANGO_ELLIPSIZE_MIDDLE);
+      gtk_box_pack_start(GTK_BOX(linha), nome, TRUE, TRUE, 0);
+      GtkWidget* botao = gtk_button_new();
+      gtk_widget_set_name(botao, ("mudanca-da-missao-" + std::to_string(i)).c_str());
+      gtk_button_set_relief(GTK_BUTTON(botao), GTK_RELIEF_NONE);
+      gtk_container_add(GTK_CONTAINER(botao), linha);
+      // A removed file has nothing to open.
+      if (m.tipo == TipoMudancaObservada::removida) gtk_widget_set_sensitive(botao, FALSE);
+      else gtk::aoClicar(botao, [this, m] { abrirMudancaDaMissao(m); });
+      gtk_box_pack_start(GTK_BOX(mudancasLista), botao, FALSE, FALSE, 0);
+    }
+    gtk_widget_show_all(mudancasLista);
+  }
+
   // ---- drawing ----
   std::string filtroAtual() const {
     std::string f = base::aparar(gtk_entry_get_text(GTK_ENTRY(filtro)));
@@ -928,6 +1157,9 @@ struct PainelDoProjeto {
 
   void preencherArvore(const Projeto& p) {
     const auto linhas = explorador::linhasDaArvore(p.caminho, filhos, pastasAbertas, pastasCarregando, filtroAtual());
+    const auto mudancas = mudancasDaMissao();
+    preencherMudancas(mudancas);
+    const char sep = separadorDoPainel(p);
     arvoreMudando = true;
     g_object_ref(modelo);
     gtk_tree_view_set_model(GTK_TREE_VIEW(arvore), nullptr);
@@ -939,9 +1171,14 @@ struct PainelDoProjeto {
                          : l.carregando ? "content-loading-symbolic"
                          : l.aberta     ? "pan-down-symbolic"
                                         : "pan-end-symbolic";
-      gtk_list_store_insert_with_values(modelo, nullptr, -1, cIcone, explorador::iconeDoArquivo(l.item.nome, l.item.pasta),
+      GtkTreeIter ultima;
+      gtk_list_store_insert_with_values(modelo, &ultima, -1, cIcone, explorador::iconeDoArquivo(l.item.nome, l.item.pasta),
                                         cNome, l.item.nome.c_str(), cCaminho, l.item.caminho.c_str(), cPasta,
                                         l.item.pasta, cProfundidade, l.profundidade, cSeta, seta, -1);
+      if (const auto m = explorador::mudancaDoItem(p.caminho, l.item, mudancas, sep)) {
+        const std::string cor = corDaMudanca(m->tipo);
+        gtk_list_store_set(modelo, &ultima, cMudanca, explorador::letraDaMudanca(m->tipo), cCorDaMudanca, cor.c_str(), -1);
+      }
       if (selecionado && *selecionado == l.item.caminho) linhaSelecionada = n;
       ++n;
     }
@@ -986,6 +1223,7 @@ struct PainelDoProjeto {
     gtk_button_set_label(GTK_BUTTON(botaoProblemas),
                          (std::string(t("Problemas")) + " " + std::to_string(problemas.size())).c_str());
     gtk_widget_set_sensitive(botaoProblemas, !analisando);
+    preencherBusca();
     std::optional<std::string> faixa = erroEditor;
     if (!faixa && somenteLeitura) faixa = t("Este arquivo não é texto UTF-8: aberto só para leitura.");
     gtk_label_set_text(GTK_LABEL(editorErro), faixa.value_or("").c_str());
@@ -1040,7 +1278,18 @@ struct PainelDoProjeto {
     }
   }
 
+  // Diagnostics of the open file read by anyone (the model's tool among them).
+  void diagnosticosChegaram(const std::string& caminho, const std::vector<ProblemaCodigo>& lista) {
+    if (!raiz || !arquivoAberto || lsp::canonico(arquivoAberto->caminho) != caminho) return;
+    problemas = lista;
+    reconstruir();
+  }
+
   void parar() {
+    if (assinaturaDiagnosticos) DiagnosticosLsp::instance().cancelar(assinaturaDiagnosticos);
+    assinaturaDiagnosticos = 0;
+    if (atualizarAposMudancas) g_source_remove(atualizarAposMudancas);
+    atualizarAposMudancas = 0;
     pararTerminal();
     if (ouvinteEstado) nucleo(estado).removerOuvinte(ouvinteEstado);
     if (ouvinteProjetos) Projetos::instance().removerOuvinte(ouvinteProjetos);
@@ -1309,7 +1558,10 @@ GtkWidget* montarSemProjeto(PainelDoProjeto* p) {
         [](PainelDoProjeto* p) -> base::Tarefa<void> {
           VivoDoPainel vivo{p};
           auto abrir = abrirNovoProjetoLocal(p->raiz);
-          if (co_await std::move(abrir) && vivo.naTela()) p->mudou();
+          if (!co_await std::move(abrir) || !vivo.naTela()) co_return;
+          auto guardar = p->guardarProjetoNaConversa();
+          co_await std::move(guardar);
+          if (vivo.naTela()) p->mudou();
         }(p),
         "abrir uma pasta deste computador");
   });
@@ -1317,8 +1569,11 @@ GtkWidget* montarSemProjeto(PainelDoProjeto* p) {
     p->escopo.disparar(
         [](PainelDoProjeto* p) -> base::Tarefa<void> {
           VivoDoPainel vivo{p};
-          auto abrir = abrirNovaConexaoSsh(p->raiz);
+          auto abrir = abrirNovaConexaoSsh(p->raiz, true);
           if (!co_await std::move(abrir) || !vivo.naTela()) co_return;
+          auto guardar = p->guardarProjetoNaConversa();
+          co_await std::move(guardar);
+          if (!vivo.naTela()) co_return;
           p->soltarLigacoes();
           p->identidadeAtual.clear();
           p->mudou();
@@ -1407,7 +1662,7 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
   gtk_style_context_add_class(gtk_widget_get_style_context(p->linhaDoProjeto), "dim-label");
 
   p->modelo = gtk_list_store_new(cColunas, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN, G_TYPE_INT,
-                                 G_TYPE_STRING);
+                                 G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
   p->arvore = gtk_tree_view_new_with_model(GTK_TREE_MODEL(p->modelo));
   g_object_unref(p->modelo);
   gtk_widget_set_name(p->arvore, "arvore-do-projeto");
@@ -1415,6 +1670,11 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
   gtk_tree_view_set_enable_search(GTK_TREE_VIEW(p->arvore), FALSE);
   GtkTreeViewColumn* coluna = gtk_tree_view_column_new();
   gtk_tree_view_column_set_sizing(coluna, GTK_TREE_VIEW_COLUMN_FIXED);
+  // The 2-pixel edge in the colour of the task's change to the file.
+  GtkCellRenderer* borda = gtk_cell_renderer_text_new();
+  g_object_set(borda, "width", 2, "xpad", 0, nullptr);
+  gtk_tree_view_column_pack_start(coluna, borda, FALSE);
+  gtk_tree_view_column_add_attribute(coluna, borda, "cell-background", cCorDaMudanca);
   GtkCellRenderer* seta = gtk_cell_renderer_pixbuf_new();
   gtk_tree_view_column_pack_start(coluna, seta, FALSE);
   gtk_tree_view_column_add_attribute(coluna, seta, "icon-name", cSeta);
@@ -1427,6 +1687,25 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
   g_object_set(texto, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
   gtk_tree_view_column_pack_start(coluna, texto, TRUE);
   gtk_tree_view_column_add_attribute(coluna, texto, "text", cNome);
+  p->rendererDoNome = texto;
+  p->colunaDaArvore = coluna;
+  g_signal_connect(texto, "edited", G_CALLBACK(+[](GtkCellRendererText*, gchar* linha, gchar* novo, gpointer d) {
+                     static_cast<PainelDoProjeto*>(d)->nomeEditado(linha, novo ? novo : "");
+                   }),
+                   p);
+  g_signal_connect(texto, "editing-started", G_CALLBACK(+[](GtkCellRenderer*, GtkCellEditable* campo, gchar*, gpointer) {
+                     gtk_widget_set_name(GTK_WIDGET(campo), "nome-inline-campo");
+                   }),
+                   nullptr);
+  g_signal_connect(texto, "editing-canceled", G_CALLBACK(+[](GtkCellRenderer* r, gpointer) {
+                     g_object_set(r, "editable", FALSE, nullptr);
+                   }),
+                   nullptr);
+  GtkCellRenderer* letra = gtk_cell_renderer_text_new();
+  g_object_set(letra, "weight", PANGO_WEIGHT_BOLD, "scale", 0.8, "xpad", 6, nullptr);
+  gtk_tree_view_column_pack_start(coluna, letra, FALSE);
+  gtk_tree_view_column_add_attribute(coluna, letra, "text", cMudanca);
+  gtk_tree_view_column_add_attribute(coluna, letra, "foreground", cCorDaMudanca);
   gtk_tree_view_append_column(GTK_TREE_VIEW(p->arvore), coluna);
   // Only the rows in view are measured and drawn, however long the listing.
   gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(p->arvore), TRUE);
@@ -1507,6 +1786,35 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
   gtk_stack_add_named(GTK_STACK(p->arvorePilha), erro, "erro");
 
   gtk_box_pack_start(GTK_BOX(caixa), p->filtro, FALSE, FALSE, 0);
+  // What the conversation's latest task changed; the expander keeps its own
+  // open state across the panel's rebuilds.
+  p->mudancasSecao = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(p->mudancasSecao, "mudancas-da-missao");
+  gtk_widget_set_no_show_all(p->mudancasSecao, TRUE);
+  GtkWidget* expansor = gtk_expander_new(nullptr);
+  gtk_widget_set_name(expansor, "mudancas-da-missao-expansor");
+  gtk_expander_set_expanded(GTK_EXPANDER(expansor), TRUE);
+  GtkWidget* cabeca = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_box_pack_start(GTK_BOX(cabeca), gtk_image_new_from_icon_name("view-dual-symbolic", GTK_ICON_SIZE_MENU), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(cabeca), gtk_label_new(t("Mudanças desta tarefa")), FALSE, FALSE, 0);
+  p->mudancasContagem = gtk_label_new("");
+  gtk_widget_set_name(p->mudancasContagem, "mudancas-da-missao-contagem");
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->mudancasContagem), "dim-label");
+  gtk_box_pack_end(GTK_BOX(cabeca), p->mudancasContagem, FALSE, FALSE, 0);
+  gtk_widget_set_hexpand(cabeca, TRUE);
+  gtk_expander_set_label_widget(GTK_EXPANDER(expansor), cabeca);
+  p->mudancasLista = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_name(p->mudancasLista, "mudancas-da-missao-lista");
+  gtk_container_add(GTK_CONTAINER(expansor), p->mudancasLista);
+  gtk_widget_set_margin_start(expansor, 6);
+  gtk_widget_set_margin_end(expansor, 6);
+  gtk_widget_set_margin_top(expansor, 6);
+  gtk_box_pack_start(GTK_BOX(p->mudancasSecao), expansor, FALSE, FALSE, 0);
+  GtkWidget* divisor = gtk_separator_new(GTK_ORIENTATION_HORIZONTAL);
+  gtk_box_pack_start(GTK_BOX(p->mudancasSecao), divisor, FALSE, FALSE, 4);
+  gtk_widget_show_all(expansor);
+  gtk_widget_show(divisor);
+  gtk_box_pack_start(GTK_BOX(caixa), p->mudancasSecao, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->linhaDoProjeto, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->arvorePilha, TRUE, TRUE, 0);
   return caixa;
@@ -1542,6 +1850,45 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   gtk_box_pack_end(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), p->salvar, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), p->botaoProblemas, FALSE, FALSE, 0);
+  p->buscaAlternar = botaoDaBarra("edit-find-symbolic", "editor-alternar-busca", t("Buscar no arquivo"));
+  gtk::aoClicar(p->buscaAlternar, [p] { p->alternarBusca(); });
+  gtk_box_pack_end(GTK_BOX(barra), p->buscaAlternar, FALSE, FALSE, 0);
+
+  p->buscaBarra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  gtk_widget_set_name(p->buscaBarra, "editor-busca");
+  gtk_widget_set_margin_start(p->buscaBarra, 8);
+  gtk_widget_set_margin_end(p->buscaBarra, 8);
+  gtk_widget_set_margin_top(p->buscaBarra, 4);
+  gtk_widget_set_margin_bottom(p->buscaBarra, 4);
+  p->buscaCampo = gtk_search_entry_new();
+  gtk_widget_set_name(p->buscaCampo, "busca-no-editor");
+  gtk_entry_set_placeholder_text(GTK_ENTRY(p->buscaCampo), t("Buscar no arquivo"));
+  // A new text starts over from its first match.
+  g_signal_connect(p->buscaCampo, "changed", G_CALLBACK(+[](GtkEditable*, gpointer d) {
+                     auto* p = static_cast<PainelDoProjeto*>(d);
+                     if (!p->buscaAberta) return;
+                     p->ocorrenciaAtual = -1;
+                     p->buscarNoEditor(1);
+                   }),
+                   p);
+  g_signal_connect(p->buscaCampo, "activate", G_CALLBACK(+[](GtkEntry*, gpointer d) {
+                     static_cast<PainelDoProjeto*>(d)->buscarNoEditor(1);
+                   }),
+                   p);
+  p->buscaContador = gtk_label_new("0/0");
+  gtk_widget_set_name(p->buscaContador, "editor-busca-contador");
+  gtk_style_context_add_class(gtk_widget_get_style_context(p->buscaContador), "dim-label");
+  p->buscaAnterior = botaoDaBarra("go-up-symbolic", "editor-busca-anterior", t("Anterior"));
+  gtk::aoClicar(p->buscaAnterior, [p] { p->buscarNoEditor(-1); });
+  p->buscaProxima = botaoDaBarra("go-down-symbolic", "editor-busca-proxima", t("Próxima"));
+  gtk::aoClicar(p->buscaProxima, [p] { p->buscarNoEditor(1); });
+  gtk_box_pack_start(GTK_BOX(p->buscaBarra), p->buscaCampo, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(p->buscaBarra), p->buscaContador, FALSE, FALSE, 4);
+  gtk_box_pack_start(GTK_BOX(p->buscaBarra), p->buscaAnterior, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(p->buscaBarra), p->buscaProxima, FALSE, FALSE, 0);
+  gtk_widget_show_all(p->buscaBarra);
+  gtk_widget_set_no_show_all(p->buscaBarra, TRUE);
+  gtk_widget_hide(p->buscaBarra);
   p->editorErro = gtk_label_new("");
   gtk_widget_set_name(p->editorErro, "editor-erro");
   gtk_label_set_line_wrap(GTK_LABEL(p->editorErro), TRUE);
@@ -1551,6 +1898,7 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   p->editorLugar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->breadcrumb, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), barra, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), p->buscaBarra, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->editorErro, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->editorLugar, TRUE, TRUE, 0);
   return caixa;
@@ -1623,6 +1971,8 @@ GtkWidget* ProjetoPainel(AppState& estado, CamposDoProjetoPainel campos) {
     p->ouvinteProjetos = Projetos::instance().adicionarOuvinte([p] { p->mudou(); });
   }
   p->ouvirTerminal();
+  p->assinaturaDiagnosticos = DiagnosticosLsp::instance().assinar(
+      [p](const std::string& caminho, const std::vector<ProblemaCodigo>& lista) { p->diagnosticosChegaram(caminho, lista); });
   p->identidadeAtual = identidadeDoPainel(p->projeto());
   p->reconstruir();
   if (!p->identidadeAtual.empty()) p->escopo.disparar(p->recarregarRaiz(), "listar o projeto");

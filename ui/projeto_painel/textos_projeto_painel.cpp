@@ -3,6 +3,16 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
+    {"Executar arquivo", "Run file", "Ejecutar archivo", "ファイルを実行"},
+    {"Testar arquivo", "Test file", "Probar archivo", "ファイルをテスト"},
+    {"Executar", "Run", "Ejecutar", "実行"},
+    {"Execução iniciada em segundo plano.", "Run started in the background.", "Ejecución iniciada en segundo plano.",
+     "バックグラウンドで実行を開始しました。"},
+    {"Não foi possível ler o arquivo.", "The file could not be read.", "No se pudo leer el archivo.",
+     "ファイルを読み込めませんでした。"},
+    {"Buscar no arquivo", "Find in file", "Buscar en el archivo", "ファイル内を検索"},
+    {"Fechar busca", "Close search", "Cerrar búsqueda", "検索を閉じる"},
+    {"Mudanças desta tarefa", "Changes in this task", "Cambios de esta tarea", "このタスクの変更"},
     {"Pesquisar projetos", "Search projects", "Buscar proyectos", "プロジェクトを検索"},
     {"Novo projeto", "New project", "Nuevo proyecto", "新しいプロジェクト"},
     {"Trabalhar sem projeto", "Work without a project", "Trabajar sin proyecto", "プロジェクトなしで作業"},

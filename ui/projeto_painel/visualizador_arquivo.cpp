@@ -3,11 +3,16 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
 
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
 #include "core/documentos/documentos.hpp"
 #include "textos/idioma.hpp"
+#include "ui/mensagem/corpo/pedaco_markdown.hpp"
 #include "ui/galeria/paginas_da_galeria.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/widget_vivo.hpp"
@@ -23,6 +28,7 @@ TipoDeVisualizacao tipoDe(const std::string& nome) {
   if (std::any_of(std::begin(kImagens), std::end(kImagens), [&](const char* e) { return ext == e; }))
     return TipoDeVisualizacao::imagem;
   if (ext == "pdf") return TipoDeVisualizacao::pdf;
+  if (ext == "md" || ext == "markdown") return TipoDeVisualizacao::markdown;
   if (std::any_of(std::begin(kDocumentos), std::end(kDocumentos), [&](const char* e) { return ext == e; }))
     return TipoDeVisualizacao::documento;
   return TipoDeVisualizacao::texto;
@@ -43,6 +49,42 @@ GtkWidget* textoDoVisualizador(const std::string& texto) {
   gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(v)), texto.data(), static_cast<int>(texto.size()));
   gtk_container_add(GTK_CONTAINER(rolagem), v);
   return rolagem;
+}
+
+// The chat's own Markdown drawing, read-only; the piece lives as long as its page.
+GtkWidget* markdownDoVisualizador(const std::string& texto, const std::string& identidade) {
+  auto contexto = std::make_shared<ContextoDoMarkdown>();
+  contexto->identidade = "visualizador:" + identidade;
+  auto* pedaco = new VistaDoPedaco(contexto, "0");
+  std::map<std::string, int> contagens;
+  pedaco->mostrar(texto, false, contagens);
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_name(rolagem, "visualizador-markdown");
+  gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+  GtkWidget* margem = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_margin_start(margem, 16);
+  gtk_widget_set_margin_end(margem, 16);
+  gtk_widget_set_margin_top(margem, 12);
+  gtk_widget_set_margin_bottom(margem, 12);
+  gtk_box_pack_start(GTK_BOX(margem), pedaco->widget(), FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(rolagem), margem);
+  g_object_set_data_full(G_OBJECT(rolagem), "zerezi-visualizador-markdown", pedaco,
+                         [](gpointer d) { delete static_cast<VistaDoPedaco*>(d); });
+  return rolagem;
+}
+
+// Up to 5 MiB of the file, made valid UTF-8; none when it cannot be read.
+std::optional<std::string> lerTextoDoVisualizador(const std::string& caminho) {
+  constexpr std::streamsize kTeto = 5 << 20;
+  std::ifstream in(caminho, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string s(static_cast<std::size_t>(kTeto), '\0');
+  in.read(s.data(), kTeto);
+  s.resize(static_cast<std::size_t>(in.gcount()));
+  gchar* valido = g_utf8_make_valid(s.data(), static_cast<gssize>(s.size()));
+  std::string r(valido);
+  g_free(valido);
+  return r;
 }
 
 struct Visualizador {
@@ -77,6 +119,26 @@ struct Visualizador {
             gtk_widget_show_all(w);
           }(lugar, f.caminhoLocal),
           "ler o documento do visualizador");
+      return lugar;
+    }
+    case TipoDeVisualizacao::markdown: {
+      if (f.texto) return markdownDoVisualizador(*f.texto, f.identidade());
+      GtkWidget* lugar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+      gtk_box_pack_start(GTK_BOX(lugar), galeria::spinnerDaGaleria(), TRUE, TRUE, 0);
+      escopo.disparar(
+          [](GtkWidget* lugar, std::string caminho, std::string identidade) -> base::Tarefa<void> {
+            gtk::WidgetVivo vivo(lugar);
+            // A named task: a temporary inside co_await does not survive the wait.
+            auto ler = [caminho = std::move(caminho)] { return lerTextoDoVisualizador(caminho); };
+            auto texto = co_await base::emTrabalhador(std::move(ler));
+            if (!vivo.naTela()) co_return;
+            gtk::esvaziar(lugar);
+            GtkWidget* w = texto ? markdownDoVisualizador(*texto, identidade)
+                                 : galeria::avisoDaGaleria("dialog-warning-symbolic", t("Não foi possível ler o arquivo."));
+            gtk_box_pack_start(GTK_BOX(lugar), w, TRUE, TRUE, 0);
+            gtk_widget_show_all(w);
+          }(lugar, f.caminhoLocal, f.identidade()),
+          "ler o Markdown do visualizador");
       return lugar;
     }
     case TipoDeVisualizacao::texto:

@@ -1,6 +1,7 @@
 #pragma once
 // The read-only file viewer of a conversation: one tab per file handed to
-// it (images, PDF pages, office documents through their readers, text),
+// it (images, PDF pages, office documents through their readers, Markdown
+// drawn as the chat draws it, text),
 // the selected one shown.
 #include <string>
 
@@ -16,7 +17,7 @@ class AppState;
 GtkWidget* VisualizadorArquivo(AppState& estado, const std::string& conversaId);
 
 namespace visualizador_arquivo {
-enum class TipoDeVisualizacao { imagem, pdf, documento, texto };
+enum class TipoDeVisualizacao { imagem, pdf, documento, markdown, texto };
 TipoDeVisualizacao tipoDe(const std::string& nome);
 } // namespace visualizador_arquivo
 

@@ -5,6 +5,7 @@
 #include "core/area_trabalho/arvore_do_explorador.hpp"
 #include "core/area_trabalho/cobertura_lcov.hpp"
 #include "core/area_trabalho/problemas_do_editor.hpp"
+#include "core/inteligencia/lsp_diagnosticos.hpp"
 
 using namespace zerezi;
 using namespace zerezi::explorador;
@@ -93,6 +94,49 @@ TEST(ArvoreDoExplorador, SymbolsFollowTheExtensionWhateverItsCase) {
   for (const auto& c : casos) EXPECT_STREQ(iconeDoArquivo(c.nome, c.pasta), c.icone) << c.nome;
 }
 
+TEST(ArvoreDoExplorador, TaskChangesMarkOnlyTheFileWithTheExactRelativePath) {
+  const std::vector<MudancaObservada> mudancas{{"src/main.cpp", TipoMudancaObservada::modificada},
+                                               {"LEIA.md", TipoMudancaObservada::adicionada},
+                                               {"velho.txt", TipoMudancaObservada::removida},
+                                               {"src/main.cpp", TipoMudancaObservada::adicionada}};
+  struct Caso {
+    std::string raiz;
+    ItemArquivo item;
+    char separador;
+    std::optional<TipoMudancaObservada> esperado;
+  };
+  const Caso casos[] = {
+      {"/p", arquivoDaArvore("/p/src/main.cpp"), '/', TipoMudancaObservada::modificada}, // the first entry wins
+      {"/p/", arquivoDaArvore("/p/LEIA.md"), '/', TipoMudancaObservada::adicionada},
+      {"/p", arquivoDaArvore("/p/velho.txt"), '/', TipoMudancaObservada::removida},
+      {"/p", arquivoDaArvore("/p/leia.md"), '/', std::nullopt},      // case counts
+      {"/p", pastaDaArvore("/p/src/main.cpp"), '/', std::nullopt},   // folders never
+      {"/outro", arquivoDaArvore("/p/LEIA.md"), '/', std::nullopt},  // outside the project
+      {"/p", arquivoDaArvore("/pLEIA.md"), '/', std::nullopt},
+      {"C:\\p", {.nome = "main.cpp", .caminho = "C:\\p\\src\\main.cpp"}, '\\', TipoMudancaObservada::modificada},
+  };
+  for (const auto& c : casos) {
+    const auto m = mudancaDoItem(c.raiz, c.item, mudancas, c.separador);
+    EXPECT_EQ(m ? std::optional(m->tipo) : std::nullopt, c.esperado) << c.raiz << " " << c.item.caminho;
+  }
+  EXPECT_STREQ(letraDaMudanca(TipoMudancaObservada::adicionada), "A");
+  EXPECT_STREQ(letraDaMudanca(TipoMudancaObservada::removida), "D");
+}
+
+TEST(ArvoreDoExplorador, AChangedFileOpensInsideTheProjectAndARemovedOrStrayOneNever) {
+  const auto item = arquivoDaMudanca("/p/", {"src/util/a.hpp", TipoMudancaObservada::adicionada});
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->caminho, "/p/src/util/a.hpp");
+  EXPECT_EQ(item->nome, "a.hpp");
+  EXPECT_FALSE(item->pasta);
+  const auto windows = arquivoDaMudanca("C:\\p", {"src/a.cs", TipoMudancaObservada::modificada}, '\\');
+  ASSERT_TRUE(windows);
+  EXPECT_EQ(windows->caminho, "C:\\p\\src\\a.cs");
+  EXPECT_FALSE(arquivoDaMudanca("/p", {"src/a.hpp", TipoMudancaObservada::removida}));
+  for (const char* fora : {"../fora.txt", "/etc/passwd", "a//b", "src/../../x"})
+    EXPECT_FALSE(arquivoDaMudanca("/p", {fora, TipoMudancaObservada::modificada})) << fora;
+}
+
 TEST(ProblemasDoEditor, DiagnosticsBecomeProblemsOfTheFileAndAMalformedOneFails) {
   const auto dados = nlohmann::ordered_json::parse(R"([
     {"range":{"start":{"line":0,"character":4}},"message":"sem tipo","code":2304,"source":"ts"},
@@ -102,16 +146,16 @@ TEST(ProblemasDoEditor, DiagnosticsBecomeProblemsOfTheFileAndAMalformedOneFails)
     "not a diagnostic",
     {"severity":7,"range":{}}
   ])");
-  const auto p = area_trabalho::problemasDoDiagnostico(dados, "/p/a.ts");
+  const auto p = DiagnosticosLsp::problemasDe(dados, "/p/a.ts");
   ASSERT_EQ(p.size(), 5u);
   EXPECT_EQ(p[0], (ProblemaCodigo{"/p/a.ts", 1, 5, "sem tipo", SeveridadeProblema::erro, "2304"}));
   EXPECT_EQ(p[1], (ProblemaCodigo{"/p/a.ts", 12, 3, "não usado", SeveridadeProblema::aviso, "W1"}));
   EXPECT_EQ(p[2], (ProblemaCodigo{"/p/a.ts", 1, 1, "42", SeveridadeProblema::informacao, ""}));
   EXPECT_EQ(p[3].severidade, SeveridadeProblema::informacao);
   EXPECT_EQ(p[4].severidade, SeveridadeProblema::erro);
-  EXPECT_TRUE(area_trabalho::problemasDoDiagnostico(nlohmann::ordered_json::object(), "x").empty());
+  EXPECT_TRUE(DiagnosticosLsp::problemasDe(nlohmann::ordered_json::object(), "x").empty());
   for (const char* ruim : {R"([{"severity":"1"}])", R"([{"range":{"start":{"line":"3"}}}])"})
-    EXPECT_THROW(area_trabalho::problemasDoDiagnostico(nlohmann::ordered_json::parse(ruim), "x"), std::invalid_argument)
+    EXPECT_THROW(DiagnosticosLsp::problemasDe(nlohmann::ordered_json::parse(ruim), "x"), std::invalid_argument)
         << ruim;
 
   // The filter keeps one severity; the whole list runs errors first.

@@ -1,6 +1,7 @@
 // The explorer and the editor of an SSH project over a real OpenSSH server
 // on loopback: the tree comes through the conversation terminal's
-// connection, a save goes back over SFTP, and a dropped connection shows.
+// connection, a save goes back over SFTP, and a dropped connection shows;
+// a server folder chosen from an empty panel over the terminal's session.
 #include "core/governanca/permissoes.hpp"
 #include "core/terminal/chaves_conhecidas.hpp"
 #include "core/terminal/cliente_libssh.hpp"
@@ -101,6 +102,36 @@ TEST_F(ExploradorSsh, WithoutASessionTheTreeAsksForOneAndListsByItselfOnceConnec
   Terminais::instance().de(id).desconectar();
   ASSERT_TRUE(esperarAte([&] { return teste::textoDe(achar(p, "explorador-erro-texto")) ==
                                      "Conecte o terminal no servidor para ver os arquivos."; }, 15s));
+}
+
+TEST_F(ExploradorSsh, AFolderChosenOverTheConnectedTerminalBecomesTheConversationsProject) {
+  // A conversation that already talked and has no project yet.
+  nucleo(*estado).current = gravarConversaComMensagem("B", 2000);
+  nucleo(*estado).notifyListeners();
+  id = nucleo(*estado).current->id();
+  const auto conversaAntes = Terminal::conversaAtual();
+  Terminal::conversaAtual() = [this] { return std::optional<std::string>(id); };
+  conectar();
+  GtkWidget* p = mostrar(ProjetoPainel(*estado, {.conversaId = id}), 700, 700);
+  ASSERT_TRUE(esperarAte([&] { return gtk_widget_is_visible(achar(p, "projeto-sem-projeto")); }));
+  gtk_button_clicked(GTK_BUTTON(achar(p, "projeto-pasta-remota")));
+  GtkWidget* pergunta = nullptr;
+  ASSERT_TRUE(esperarAte([&] { return (pergunta = teste::janelaChamada("pasta-remota-do-projeto")) != nullptr; }, 5s));
+  EXPECT_EQ(teste::janelaChamada("formulario_ssh"), nullptr) << "the session in place is reused, no form";
+  gtk_entry_set_text(GTK_ENTRY(achar(pergunta, "caminho-da-pasta-remota")), (remota + "/src").c_str());
+  gtk_button_clicked(GTK_BUTTON(achar(pergunta, "abrir-pasta-remota")));
+
+  ASSERT_TRUE(esperarAte([&] { return !nucleo(*estado).current->projeto.empty(); }, 10s));
+  const auto projeto = Projetos::instance().porNome(nucleo(*estado).current->projeto);
+  ASSERT_TRUE(projeto);
+  EXPECT_EQ(projeto->onde, OndeMora::ssh);
+  EXPECT_EQ(projeto->caminho, remota + "/src");
+  EXPECT_EQ(nucleo(*estado).current->id(), id) << "the same conversation, not a new one";
+  const auto guardada = base::rodar(db->getConversation(id));
+  ASSERT_TRUE(guardada);
+  EXPECT_EQ(guardada->projeto, projeto->nome) << "stored, not only shown";
+  EXPECT_TRUE(esperarAte([&] { return linhas(p) == std::vector<std::string>{"main.py"}; }, 15s));
+  Terminal::conversaAtual() = conversaAntes;
 }
 
 } // namespace

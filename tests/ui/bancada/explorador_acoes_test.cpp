@@ -1,0 +1,315 @@
+// What the conversation's latest task changed, marked in the explorer and
+// opened from its list; single files run or tested from the row menu as
+// background tasks of the conversation; renaming in the row itself; the open
+// file's problems as whoever
+// reads its diagnostics publishes them; the editor's find bar; a Markdown
+// file in the viewer.
+#include <nlohmann/json.hpp>
+
+#include "core/governanca/permissoes.hpp"
+#include "core/inteligencia/lsp_diagnosticos.hpp"
+#include "core/tarefas/tarefas.hpp"
+#include "data/registros/message.hpp"
+#include "tests/ui/bancada/comum_da_bancada.hpp"
+#include "core/area_trabalho/visualizadores_de_arquivo.hpp"
+#include "ui/projeto_painel/projeto_painel.hpp"
+#include "ui/projeto_painel/visualizador_arquivo.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using teste::achar;
+using teste::esperarAte;
+
+bool visivelNoExplorador(GtkWidget* w) { return w && gtk_widget_is_visible(w); }
+
+class ExploradorAcoes : public teste::BancadaTeste {
+protected:
+  // An assistant answer of the open conversation whose task recorded these area changes.
+  void tarefaMudou(std::vector<std::string> mudancas) {
+    auto& n = zerezi::nucleo(*estado);
+    zerezi::Message m("m-" + std::to_string(n.messages.size()), n.current->id(), "assistant", {}, 2000, 2000);
+    zerezi::ExecucaoDaTarefa e;
+    e.etapa = "executando";
+    e.mudancasNaArea = std::move(mudancas);
+    m.execucao = std::move(e);
+    n.messages.push_back(std::move(m));
+    n.notifyListeners();
+  }
+
+  // The change letter the tree row named `nome` carries ("" for none).
+  std::string letraDaLinha(GtkWidget* painel, const std::string& nome) {
+    GtkTreeModel* m = gtk_tree_view_get_model(GTK_TREE_VIEW(achar(painel, "arvore-do-projeto")));
+    GtkTreeIter it;
+    for (bool ok = m && gtk_tree_model_get_iter_first(m, &it); ok; ok = gtk_tree_model_iter_next(m, &it)) {
+      gchar* n = nullptr;
+      gchar* letra = nullptr;
+      gtk_tree_model_get(m, &it, 1, &n, 6, &letra, -1);
+      const bool esta = n && nome == n;
+      const std::string r = letra ? letra : "";
+      g_free(n);
+      g_free(letra);
+      if (esta) return r;
+    }
+    return "-";
+  }
+
+  // Right-clicks the row named `nome` and answers the labels of the menu that opens.
+  GtkWidget* menuDaLinha(GtkWidget* painel, const std::string& nome) {
+    GtkWidget* arvore = achar(painel, "arvore-do-projeto");
+    const auto ls = linhas(painel);
+    const auto i = std::find(ls.begin(), ls.end(), nome);
+    if (i == ls.end()) {
+      ADD_FAILURE() << "no row " << nome;
+      return nullptr;
+    }
+    GtkTreePath* c = gtk_tree_path_new_from_indices(static_cast<int>(i - ls.begin()), -1);
+    GdkRectangle area{};
+    esperarAte([&] {
+      gtk_tree_view_get_cell_area(GTK_TREE_VIEW(arvore), c, gtk_tree_view_get_column(GTK_TREE_VIEW(arvore), 0), &area);
+      // Laid out again after the listing changed: the point finds this very row.
+      GtkTreePath* la = nullptr;
+      if (area.width <= 60 ||
+          !gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(arvore), area.x + 60, area.y + area.height / 2, &la, nullptr,
+                                         nullptr, nullptr))
+        return false;
+      const bool mesma = gtk_tree_path_compare(la, c) == 0;
+      gtk_tree_path_free(la);
+      return mesma;
+    }, 3s);
+    gtk_tree_path_free(c);
+    GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
+    e->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(arvore))));
+    e->button.button = GDK_BUTTON_SECONDARY;
+    e->button.x = area.x + 60;
+    e->button.y = area.y + area.height / 2.0;
+    gboolean tratado = FALSE;
+    g_signal_emit_by_name(arvore, "button-press-event", e, &tratado);
+    gdk_event_free(e);
+    GtkWidget* menu = nullptr;
+    esperarAte([&] {
+      for (GList* l = gtk_menu_get_for_attach_widget(arvore); l; l = l->next)
+        if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) menu = GTK_WIDGET(l->data);
+      return menu != nullptr;
+    }, 3s);
+    return menu;
+  }
+
+  static std::vector<std::string> rotulosDoMenu(GtkWidget* menu) {
+    std::vector<std::string> r;
+    for (GtkWidget* w : teste::todos(menu, [](GtkWidget* w) { return GTK_IS_LABEL(w); })) r.push_back(teste::textoDe(w));
+    return r;
+  }
+
+  static GtkWidget* itemDoMenu(GtkWidget* menu, const std::string& rotulo) {
+    for (GtkWidget* w : teste::todos(menu, [](GtkWidget* w) { return GTK_IS_MENU_ITEM(w); }))
+      for (GtkWidget* l : teste::todos(w, [](GtkWidget* x) { return GTK_IS_LABEL(x); }))
+        if (teste::textoDe(l) == rotulo) return w;
+    return nullptr;
+  }
+};
+
+TEST_F(ExploradorAcoes, TheTaskChangesListAndMarkTheirFilesAndOpenInTheEditor) {
+  escrever("src/main.py", "print('oi')\n");
+  escrever("novo.txt", "novo\n");
+  escrever("igual.txt", "igual\n");
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 700);
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 3; }));
+  EXPECT_FALSE(visivelNoExplorador(achar(p, "mudancas-da-missao"))) << "no task yet, no list";
+
+  tarefaMudou({"M\tsrc/main.py", "A\tnovo.txt", "D\tvelho.txt", "M\t../fora.txt", "A\tsrc/main.py"});
+  ASSERT_TRUE(esperarAte([&] { return visivelNoExplorador(achar(p, "mudancas-da-missao")); }));
+  EXPECT_EQ(teste::textoDe(achar(p, "mudancas-da-missao-contagem")), "3") << "an unsafe or repeated path is left out";
+  EXPECT_EQ(letraDaLinha(p, "novo.txt"), "A");
+  EXPECT_EQ(letraDaLinha(p, "igual.txt"), "");
+  EXPECT_EQ(letraDaLinha(p, "src"), "") << "folders carry no mark";
+  ASSERT_TRUE(ativar(p, "src"));
+  ASSERT_TRUE(esperarAte([&] { return letraDaLinha(p, "main.py") == "M"; }));
+  EXPECT_FALSE(gtk_widget_get_sensitive(achar(p, "mudanca-da-missao-2"))) << "a removed file has nothing to open";
+
+  // Filtering hides the list.
+  gtk_entry_set_text(GTK_ENTRY(achar(p, "filtro-arquivos-projeto")), "main");
+  EXPECT_FALSE(visivelNoExplorador(achar(p, "mudancas-da-missao")));
+  gtk_entry_set_text(GTK_ENTRY(achar(p, "filtro-arquivos-projeto")), "");
+  EXPECT_TRUE(visivelNoExplorador(achar(p, "mudancas-da-missao")));
+
+  // A row opens its file, however deep, in the editor.
+  gtk_button_clicked(GTK_BUTTON(achar(p, "mudanca-da-missao-0")));
+  ASSERT_TRUE(esperarAte([&] { return visivelNoExplorador(achar(p, "editor-codigo")); }));
+  EXPECT_EQ(teste::textoDe(achar(p, "editor-nome")), "main.py");
+
+  // A file the task adds later shows in the tree once the folders are listed again.
+  escrever("depois.txt", "x\n");
+  tarefaMudou({"A\tdepois.txt"});
+  ASSERT_TRUE(esperarAte([&] { return letraDaLinha(p, "depois.txt") == "A"; }, 5s));
+  EXPECT_EQ(letraDaLinha(p, "novo.txt"), "") << "only the latest task's changes count";
+}
+
+TEST_F(ExploradorAcoes, TheRowMenuRunsOrTestsAFileAsATaskOfTheConversationInTheProjectFolder) {
+  escrever("test_soma.py", "def test_soma():\n    assert 1 + 1 == 2\n");
+  escrever("rodar.sh", "echo rodou-em-$(basename \"$PWD\")\n");
+  escrever("LEIA.md", "# app\n");
+  abrirConversa("A");
+  const std::string id = zerezi::nucleo(*estado).current->id();
+  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::terminalLocal, zerezi::Permissao::permitir));
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = id}), 500, 700);
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 3; }));
+
+  struct Caso {
+    std::string arquivo;
+    bool executar, testar;
+  };
+  for (const Caso& c : {Caso{"test_soma.py", true, true}, Caso{"rodar.sh", true, false}, Caso{"LEIA.md", false, false}}) {
+    GtkWidget* menu = menuDaLinha(p, c.arquivo);
+    ASSERT_NE(menu, nullptr) << c.arquivo;
+    const auto rotulos = rotulosDoMenu(menu);
+    auto tem = [&](const char* r) { return std::find(rotulos.begin(), rotulos.end(), r) != rotulos.end(); };
+    EXPECT_EQ(tem("Executar arquivo"), c.executar) << c.arquivo;
+    EXPECT_EQ(tem("Testar arquivo"), c.testar) << c.arquivo;
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    teste::girar(50ms);
+  }
+
+  GtkWidget* menu = menuDaLinha(p, "rodar.sh");
+  ASSERT_NE(menu, nullptr);
+  GtkWidget* executar = itemDoMenu(menu, "Executar arquivo");
+  ASSERT_NE(executar, nullptr);
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), executar, TRUE);
+  std::optional<zerezi::Tarefa> tarefa;
+  ASSERT_TRUE(esperarAte([&] {
+    for (const auto& t : zerezi::Tarefas::instance().daConversa(id))
+      if (!t.ativa()) tarefa = t;
+    return tarefa.has_value();
+  }, 10s));
+  EXPECT_EQ(tarefa->titulo, "Executar rodar.sh");
+  EXPECT_NE(tarefa->saida.find("rodou-em-app"), std::string::npos) << "it runs in the project's folder: " << tarefa->saida;
+  EXPECT_EQ(zerezi::AreaTrabalho::instance().lateralAberto(), zerezi::Painel::tarefas);
+}
+
+TEST_F(ExploradorAcoes, TheEditorHearsTheDiagnosticsOfItsFileWhoeverReadThem) {
+  escrever("a.c", "int a = 1\n");
+  escrever("b.c", "int b;\n");
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 700);
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 2; }));
+  ASSERT_TRUE(ativar(p, "a.c"));
+  ASSERT_TRUE(esperarAte([&] { return visivelNoExplorador(achar(p, "editor-codigo")); }));
+  GtkWidget* chip = achar(p, "editor-problemas");
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(chip)), "Problemas 0");
+  const auto dois = nlohmann::ordered_json::parse(R"([{"message":"falta ;"},{"severity":2,"message":"x"}])");
+  // Another file's list changes nothing; a malformed one is left out.
+  zerezi::DiagnosticosLsp::instance().anotar(pastaDoProjeto + "/b.c", dois);
+  zerezi::DiagnosticosLsp::instance().anotar(pastaDoProjeto + "/a.c", nlohmann::ordered_json::parse(R"([{"severity":"1"}])"));
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(chip)), "Problemas 0");
+  zerezi::DiagnosticosLsp::instance().anotar(pastaDoProjeto + "/./a.c", dois);
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(chip)), "Problemas 2");
+}
+
+TEST_F(ExploradorAcoes, TheViewerDrawsAMarkdownFileAsTheChatDrawsItAndOtherTextAsItStands) {
+  escrever("LEIA.md", "# Título\n\nUm **texto** com `código`.\n\n| a | b |\n|---|---|\n| 1 | 2 |\n");
+  escrever("notas.txt", "# Título\n");
+  abrirConversa("A");
+  const std::string id = zerezi::nucleo(*estado).current->id();
+  auto& v = zerezi::VisualizadoresDeArquivo::instance();
+  v.definir({.caminhoLocal = pastaDoProjeto + "/LEIA.md", .nome = "LEIA.md"}, id);
+  GtkWidget* janelaDoVisualizador = mostrar(zerezi::VisualizadorArquivo(*estado, id), 600, 500);
+  GtkWidget* md = nullptr;
+  ASSERT_TRUE(esperarAte([&] { return (md = achar(janelaDoVisualizador, "visualizador-markdown")) != nullptr; }, 5s));
+  std::string texto;
+  ASSERT_TRUE(esperarAte([&] {
+    texto.clear();
+    for (GtkWidget* w : teste::todos(md, [](GtkWidget* w) { return GTK_IS_TEXT_VIEW(w); })) {
+      GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
+      GtkTextIter i, f;
+      gtk_text_buffer_get_bounds(b, &i, &f);
+      gchar* t = gtk_text_buffer_get_text(b, &i, &f, FALSE);
+      texto += t;
+      g_free(t);
+    }
+    return texto.find("Título") != std::string::npos;
+  }, 5s));
+  EXPECT_EQ(texto.find("# Título"), std::string::npos) << "the heading is drawn, not its marks: " << texto;
+  EXPECT_EQ(texto.find("**"), std::string::npos) << texto;
+  EXPECT_EQ(zerezi::visualizador_arquivo::tipoDe("notas.txt"), zerezi::visualizador_arquivo::TipoDeVisualizacao::texto);
+  EXPECT_EQ(zerezi::visualizador_arquivo::tipoDe("A.MARKDOWN"), zerezi::visualizador_arquivo::TipoDeVisualizacao::markdown);
+  v.fecharTodas(id);
+}
+
+TEST_F(ExploradorAcoes, TheFindBarWalksTheMatchesOfTheTrimmedTextWhateverTheirCaseAndWraps) {
+  escrever("a.txt", "ação Foo\nfoo\nxFOOx\n");
+  escrever("b.txt", "b\n");
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 700);
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 2; }));
+  ASSERT_TRUE(ativar(p, "a.txt"));
+  GtkWidget* codigo = nullptr;
+  ASSERT_TRUE(esperarAte([&] { return visivelNoExplorador(codigo = achar(p, "editor-codigo")); }));
+  EXPECT_FALSE(visivelNoExplorador(achar(p, "editor-busca")));
+  gtk_button_clicked(GTK_BUTTON(achar(p, "editor-alternar-busca")));
+  ASSERT_TRUE(visivelNoExplorador(achar(p, "editor-busca")));
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(codigo));
+  auto selecao = [&] {
+    GtkTextIter i, f;
+    gtk_text_buffer_get_selection_bounds(b, &i, &f);
+    return std::pair{gtk_text_iter_get_offset(&i), gtk_text_iter_get_offset(&f)};
+  };
+  GtkWidget* campo = achar(p, "busca-no-editor");
+  gtk_entry_set_text(GTK_ENTRY(campo), "  foo ");
+  // Character offsets, though "ação" takes six bytes.
+  const std::pair<int, int> esperadas[] = {{5, 8}, {9, 12}, {14, 17}};
+  struct Passo {
+    const char* botao;
+    int indice;
+  };
+  EXPECT_EQ(teste::textoDe(achar(p, "editor-busca-contador")), "1/3");
+  EXPECT_EQ(selecao(), esperadas[0]);
+  for (const Passo& passo : {Passo{"editor-busca-proxima", 1}, Passo{"editor-busca-proxima", 2},
+                             Passo{"editor-busca-proxima", 0}, Passo{"editor-busca-anterior", 2}}) {
+    gtk_button_clicked(GTK_BUTTON(achar(p, passo.botao)));
+    EXPECT_EQ(selecao(), esperadas[passo.indice]) << passo.botao << " " << passo.indice;
+    EXPECT_EQ(teste::textoDe(achar(p, "editor-busca-contador")), std::to_string(passo.indice + 1) + "/3");
+  }
+  gtk_entry_set_text(GTK_ENTRY(campo), "   ");
+  EXPECT_EQ(teste::textoDe(achar(p, "editor-busca-contador")), "0/0");
+  EXPECT_FALSE(gtk_widget_get_sensitive(achar(p, "editor-busca-proxima")));
+  EXPECT_FALSE(gtk_widget_get_sensitive(achar(p, "editor-busca-anterior")));
+
+  // Another file opens with the bar closed and empty.
+  gtk_entry_set_text(GTK_ENTRY(campo), "foo");
+  ASSERT_TRUE(ativar(p, "b.txt"));
+  ASSERT_TRUE(esperarAte([&] { return teste::textoDe(achar(p, "editor-nome")) == "b.txt"; }));
+  EXPECT_FALSE(visivelNoExplorador(achar(p, "editor-busca")));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(campo)), "");
+}
+
+TEST_F(ExploradorAcoes, RenamingHappensInTheRowAndGoesThroughTheProjectsRules) {
+  escrever("velho.txt", "x\n");
+  escrever("outro.txt", "y\n");
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 700);
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 2; }));
+  auto renomear = [&](const std::string& de, const char* para) {
+    GtkWidget* menu = menuDaLinha(p, de);
+    ASSERT_NE(menu, nullptr) << de;
+    GtkWidget* item = itemDoMenu(menu, "Renomear");
+    ASSERT_NE(item, nullptr);
+    gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), item, TRUE);
+    GtkWidget* campo = nullptr;
+    ASSERT_TRUE(esperarAte([&] { return (campo = achar(p, "nome-inline-campo")) != nullptr; }, 3s)) << de;
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(campo)), de.c_str()) << "the field starts with the name";
+    gtk_entry_set_text(GTK_ENTRY(campo), para);
+    gtk_widget_activate(campo);
+  };
+  renomear("velho.txt", "  novo.txt ");
+  ASSERT_TRUE(esperarAte([&] { return std::filesystem::exists(pastaDoProjeto + "/novo.txt"); }, 5s));
+  EXPECT_FALSE(std::filesystem::exists(pastaDoProjeto + "/velho.txt"));
+  ASSERT_TRUE(esperarAte([&] { return linhas(p) == std::vector<std::string>{"novo.txt", "outro.txt"}; }));
+  // A name the project refuses changes nothing on disk.
+  renomear("outro.txt", "a/b.txt");
+  teste::girar(200ms);
+  EXPECT_TRUE(std::filesystem::exists(pastaDoProjeto + "/outro.txt"));
+  EXPECT_EQ(ler("outro.txt"), "y\n");
+}
+
+} // namespace
