@@ -6,6 +6,8 @@ namespace zerezi::textos {
 namespace {
 
 constexpr Traducao kLinhasPrincipais[] = {
+    {"Estado observado após comando", "State observed after command", "Estado observado después del comando",
+     "コマンド実行後に確認された状態"},
     // Language menu and conversations
     {"Como o aparelho", "Same as device", "Como el dispositivo", "デバイスの設定に合わせる"},
     {"Nova conversa", "New conversation", "Nueva conversación", "新しい会話"},

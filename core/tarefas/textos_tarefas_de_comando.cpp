@@ -3,8 +3,6 @@
 namespace zerezi::textos {
 namespace {
 constexpr Traducao kLinhas[] = {
-    {"Modo foco ativado para proteger este computador.", "Focus mode turned on to protect this computer.", "Modo de enfoque activado para proteger este equipo.", "このコンピューターを守るためにフォーカスモードをオンにしました。"},
-    {"Modo foco: tarefa pausada durante tela cheia ou uso da bateria.", "Focus mode: task paused during full screen or battery use.", "Modo de enfoque: tarea en pausa durante la pantalla completa o el uso de la batería.", "フォーカスモード: 全画面表示中またはバッテリー使用中のためタスクを一時停止しました。"},
     {"A conta mudou antes de iniciar a tarefa. Tente novamente na conversa atual.", "The account changed before the task started. Try again in the current conversation.", "La cuenta cambió antes de iniciar la tarea. Inténtalo de nuevo en la conversación actual.", "タスクの開始前にアカウントが変わりました。現在の会話でもう一度お試しください。"},
     {"Terminal deste computador está desligado nos Ajustes.", "This computer's terminal is turned off in Settings.", "El terminal de este equipo está desactivado en Ajustes.", "このコンピューターのターミナルは設定でオフになっています。"},
     {"Terminal por SSH está desligado nos Ajustes.", "The SSH terminal is turned off in Settings.", "El terminal por SSH está desactivado en Ajustes.", "SSH ターミナルは設定でオフになっています。"},

@@ -11,6 +11,7 @@ constexpr Traducao kLinhasDoGitGuiado[] = {
     {"Não consegui ler este conflito.", "Could not read this conflict.", "No pude leer este conflicto.",
      "この競合を読み取れませんでした。"},
     {"Atual", "Current", "Actual", "現在"},
+    {"Linha", "Line", "Línea", "行"},
     {"Recebido", "Received", "Recibido", "受信"},
     {"Resultado final", "Final result", "Resultado final", "最終結果"},
     {"Usar atual", "Use current", "Usar actual", "現在を使う"},

@@ -8,7 +8,6 @@ constexpr Traducao kLinhasDaAtualizacaoOficial[] = {
     {"Atualização disponível", "Update available", "Actualización disponible", "アップデートがあります"},
     {"atualizado", "up to date", "actualizado", "最新"},
     {"Atualizar provedor", "Update provider", "Actualizar proveedor", "プロバイダーを更新"},
-    {"No terminal, rode:", "In a terminal, run:", "En la terminal, ejecuta:", "ターミナルで実行:"},
     {"Atualizações disponíveis", "Updates available", "Actualizaciones disponibles", "利用可能なアップデート"},
     {"Provedores da sua conta em dia", "Your account's providers are up to date", "Los proveedores de tu cuenta están al día", "アカウントのプロバイダーは最新です"},
     {"Atualizar todos", "Update all", "Actualizar todos", "すべて更新"},

@@ -12,7 +12,6 @@ constexpr Traducao kLinhas[] = {
     {"runtime, integrações e limites reais desta instalação", "runtime, integrations and real limits of this install",
      "runtime, integraciones y límites reales de esta instalación", "このインストールのランタイム、連携、実際の制限"},
     {"Executando neste aparelho", "Running on this device", "Ejecutándose en este dispositivo", "このデバイスで実行中"},
-    {"Atual", "Current", "Actual", "現在"},
     {"Limites reais", "Real limits", "Límites reales", "実際の制限"},
     {"Runtime", "Runtime", "Runtime", "ランタイム"},
     {"Pode estar atrasado", "May lag behind", "Puede estar atrasado", "遅れている場合があります"},
