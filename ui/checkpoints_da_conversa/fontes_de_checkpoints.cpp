@@ -22,62 +22,13 @@
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/checkpoints_da_conversa/checkpoints_da_conversa.hpp"
+#include "ui/vista/resposta_do_dialogo.hpp"
 
 namespace zerezi {
 namespace {
 
 // ---- asking ----
 
-struct PerguntaDoCheckpoint {
-  GtkWidget* dialogo = nullptr;
-  int resposta = GTK_RESPONSE_NONE;
-  std::coroutine_handle<> esperando;
-};
-using RefPerguntaDoCheckpoint = std::shared_ptr<PerguntaDoCheckpoint>;
-
-void soltarPerguntaDoCheckpoint(gpointer dados, GClosure*) { delete static_cast<RefPerguntaDoCheckpoint*>(dados); }
-
-// Resumed from idle: the dialog's signal handler must return first.
-void aoFecharPerguntaDoCheckpoint(GtkWidget*, gpointer dados) {
-  auto e = *static_cast<RefPerguntaDoCheckpoint*>(dados);
-  e->dialogo = nullptr;
-  if (!e->esperando) return;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer d) -> gboolean {
-        auto& e = *static_cast<RefPerguntaDoCheckpoint*>(d);
-        if (auto h = std::exchange(e->esperando, {})) h.resume();
-        return G_SOURCE_REMOVE;
-      },
-      new RefPerguntaDoCheckpoint(e), [](gpointer d) { delete static_cast<RefPerguntaDoCheckpoint*>(d); });
-}
-
-class RespostaDaPerguntaDoCheckpoint {
-public:
-  explicit RespostaDaPerguntaDoCheckpoint(GtkWidget* dialogo) : e_(std::make_shared<PerguntaDoCheckpoint>()) {
-    e_->dialogo = dialogo;
-    g_signal_connect_data(
-        dialogo, "response", G_CALLBACK(+[](GtkDialog* d, int resposta, gpointer dados) {
-          (*static_cast<RefPerguntaDoCheckpoint*>(dados))->resposta = resposta;
-          gtk_widget_destroy(GTK_WIDGET(d));
-        }),
-        new RefPerguntaDoCheckpoint(e_), soltarPerguntaDoCheckpoint, G_CONNECT_DEFAULT);
-    g_signal_connect_data(dialogo, "destroy", G_CALLBACK(aoFecharPerguntaDoCheckpoint),
-                          new RefPerguntaDoCheckpoint(e_), soltarPerguntaDoCheckpoint, G_CONNECT_DEFAULT);
-  }
-  RespostaDaPerguntaDoCheckpoint(const RespostaDaPerguntaDoCheckpoint&) = delete;
-  RespostaDaPerguntaDoCheckpoint& operator=(const RespostaDaPerguntaDoCheckpoint&) = delete;
-  ~RespostaDaPerguntaDoCheckpoint() {
-    e_->esperando = {};
-    if (e_->dialogo) gtk_widget_destroy(e_->dialogo);
-  }
-  bool await_ready() const noexcept { return !e_->dialogo; }
-  void await_suspend(std::coroutine_handle<> h) noexcept { e_->esperando = h; }
-  int await_resume() const noexcept { return e_->resposta; }
-
-private:
-  RefPerguntaDoCheckpoint e_;
-};
 
 GtkWindow* janelaDoCheckpoint(GtkWidget* origem) {
   GtkWidget* topo = origem ? gtk_widget_get_toplevel(origem) : nullptr;
@@ -96,7 +47,7 @@ base::Tarefa<bool> perguntarSobreOCheckpoint(GtkWidget* origem, std::string titu
   gtk_widget_set_name(gtk_dialog_add_button(GTK_DIALOG(dialogo), botao.c_str(), GTK_RESPONSE_ACCEPT),
                       "checkpoint-confirmar");
   gtk_dialog_set_default_response(GTK_DIALOG(dialogo), GTK_RESPONSE_CANCEL);
-  RespostaDaPerguntaDoCheckpoint resposta(dialogo);
+  gtk::RespostaDoDialogo resposta(dialogo);
   gtk_widget_show(dialogo);
   const int r = co_await resposta;
   co_return r == GTK_RESPONSE_ACCEPT;

@@ -13,61 +13,13 @@
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/git_tarefa_paralela_page/formulario_paralelo.hpp"
+#include "ui/vista/resposta_do_dialogo.hpp"
 
 namespace zerezi::git_tarefa_paralela {
 namespace {
 
 // ---- the confirmation dialog ----
 
-struct EstadoDaConfirmacaoParalela {
-  GtkWidget* dialogo = nullptr;
-  int resposta = GTK_RESPONSE_NONE;
-  std::coroutine_handle<> esperando;
-};
-using RefConfirmacaoParalela = std::shared_ptr<EstadoDaConfirmacaoParalela>;
-
-void liberarConfirmacaoParalela(gpointer dados, GClosure*) { delete static_cast<RefConfirmacaoParalela*>(dados); }
-
-// Closed any way: the waiter resumes from the loop with the answer there was.
-void aoFecharConfirmacaoParalela(GtkWidget*, gpointer dados) {
-  auto e = *static_cast<RefConfirmacaoParalela*>(dados);
-  e->dialogo = nullptr;
-  if (!e->esperando) return;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer d) -> gboolean {
-        auto& e = *static_cast<RefConfirmacaoParalela*>(d);
-        if (auto h = std::exchange(e->esperando, {})) h.resume();
-        return G_SOURCE_REMOVE;
-      },
-      new RefConfirmacaoParalela(e), [](gpointer d) { delete static_cast<RefConfirmacaoParalela*>(d); });
-}
-
-class RespostaDaConfirmacaoParalela {
-public:
-  explicit RespostaDaConfirmacaoParalela(GtkWidget* dialogo) : e_(std::make_shared<EstadoDaConfirmacaoParalela>()) {
-    e_->dialogo = dialogo;
-    g_signal_connect_data(
-        dialogo, "response", G_CALLBACK(+[](GtkDialog* d, int resposta, gpointer dados) {
-          (*static_cast<RefConfirmacaoParalela*>(dados))->resposta = resposta;
-          gtk_widget_destroy(GTK_WIDGET(d));
-        }),
-        new RefConfirmacaoParalela(e_), liberarConfirmacaoParalela, G_CONNECT_DEFAULT);
-    g_signal_connect_data(dialogo, "destroy", G_CALLBACK(aoFecharConfirmacaoParalela), new RefConfirmacaoParalela(e_),
-                          liberarConfirmacaoParalela, G_CONNECT_DEFAULT);
-  }
-  RespostaDaConfirmacaoParalela(const RespostaDaConfirmacaoParalela&) = delete;
-  ~RespostaDaConfirmacaoParalela() {
-    e_->esperando = {};
-    if (e_->dialogo) gtk_widget_destroy(e_->dialogo);
-  }
-  bool await_ready() const noexcept { return !e_->dialogo; }
-  void await_suspend(std::coroutine_handle<> h) noexcept { e_->esperando = h; }
-  int await_resume() const noexcept { return e_->resposta; }
-
-private:
-  RefConfirmacaoParalela e_;
-};
 
 base::Tarefa<bool> confirmarNoDialogoParalelo(GtkWidget* origem, std::string titulo, std::string corpo) {
   GtkWidget* topo = origem ? gtk_widget_get_toplevel(origem) : nullptr;
@@ -81,7 +33,7 @@ base::Tarefa<bool> confirmarNoDialogoParalelo(GtkWidget* origem, std::string tit
   GtkWidget* confirmar = gtk_dialog_add_button(GTK_DIALOG(dialogo), t("Confirmar"), GTK_RESPONSE_ACCEPT);
   gtk_widget_set_name(confirmar, "git-paralelo-confirmar");
   gtk_dialog_set_default_response(GTK_DIALOG(dialogo), GTK_RESPONSE_CANCEL);
-  RespostaDaConfirmacaoParalela resposta(dialogo);
+  gtk::RespostaDoDialogo resposta(dialogo);
   gtk_widget_show(dialogo);
   const int r = co_await resposta;
   co_return r == GTK_RESPONSE_ACCEPT;
