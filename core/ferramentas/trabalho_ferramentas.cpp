@@ -266,6 +266,7 @@ base::Tarefa<RespostaFerramenta> verTarefas(PedidoFerramenta pedido, ChamadaDeFe
   auto portao = ferramentas::autorizar(Capacidade::terminalLocal, id.empty() ? "ver as tarefas" : "ver a tarefa " + id);
   co_await std::move(portao);
   if (!id.empty()) {
+    Tarefas::instance().atualizarSaida(id);
     const Tarefa* t = Tarefas::instance().porId(id);
     if (!t) co_return trabResultado(pedido, false, "Tarefa " + id + " não existe", "Não há tarefa com id " + id + ".");
     co_return trabResultado(pedido, true, rotuloDaConsultaDeTarefa(*t),

@@ -228,6 +228,9 @@ public:
   void concluir(const std::string& id, EstadoTarefa estado, std::string saida = {});
 
   const Tarefa* porId(const std::string& id) const;
+  // Reads a local command's log into its record now, not at the next
+  // watch pulse: whoever asks to see a task sees what it printed so far.
+  void atualizarSaida(const std::string& id);
   // The agent worker whose child conversation this is.
   const Tarefa* porConversaFilha(const std::string& conversaId) const;
   // Adds an event to the worker whose child conversation this is; nothing

@@ -551,6 +551,11 @@ void Tarefas::_aplicarSaida(Tarefa& tarefa, std::string buffer) {
   tarefa.ultimaSaida = g_get_monotonic_time();
 }
 
+void Tarefas::atualizarSaida(const std::string& id) {
+  Tarefa* tarefa = achar(id);
+  if (tarefa && !tarefa->agente && !tarefa->remoto) _lerSaida(*tarefa);
+}
+
 void Tarefas::_lerSaida(Tarefa& tarefa) {
   if (tarefa.saidaArquivo.empty() || !fs::exists(tarefa.saidaArquivo)) return;
   _aplicarSaida(tarefa, comandoBufferDoLog(tarefa.saidaArquivo));
