@@ -197,8 +197,9 @@ bool Tarefas::registrarUsoAgente(const std::string& conversaFilhaId, std::int64_
   for (auto& t : lista) {
     if (!t.agente || t.conversaFilhaId != conversaFilhaId) continue;
     t.tokensUsados += tokens;
+    const bool esgotado = t.orcamentoTokens >= 1 && t.tokensUsados >= t.orcamentoTokens;
     notifyListeners();
-    return t.orcamentoTokens >= 1 && t.tokensUsados >= t.orcamentoTokens;
+    return esgotado;
   }
   return false;
 }
@@ -247,7 +248,9 @@ void Tarefas::_exigirDono(const Tarefa& tarefa) const {
 void Tarefas::_notificarConclusaoSeCanonica(const Tarefa& tarefa) {
   const Tarefa* registrada = porId(tarefa.id);
   if (!registrada || registrada->serie != tarefa.serie || !pertenceAContaAtual(*registrada)) return;
-  if (auto& f = aoConcluir()) f(*registrada);
+  // A copy: the callback may add tasks, which moves the registry's records.
+  const Tarefa copia = *registrada;
+  if (auto& f = aoConcluir()) f(copia);
 }
 
 std::vector<Tarefa> Tarefas::daContaAtual() const {

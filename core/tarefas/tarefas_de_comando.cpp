@@ -400,7 +400,8 @@ void Tarefas::_falhouAoIniciar(const std::string& id, const std::string& falha) 
   base::disparar(CheckpointsComandos::instance().finalizarComando(id), "tarefas: fechar ticket");
   base::disparar(_persistir(), "tarefas: gravar falha de início");
   notifyListeners();
-  _notificarConclusaoSeCanonica(*tarefa);
+  // Looked up again: a listener may have added tasks meanwhile.
+  if (const Tarefa* agora = porId(id)) _notificarConclusaoSeCanonica(*agora);
 }
 
 base::Tarefa<void> Tarefas::_aguardarLancador(std::string id, std::shared_ptr<Lancador> lancador) {
@@ -653,7 +654,7 @@ base::Tarefa<bool> Tarefas::_concluirLocalSeDisponivel(std::string id, std::uint
     _limparMonitor(id);
     base::disparar(_persistir(), "tarefas: gravar fim sem código");
     notifyListeners();
-    _notificarConclusaoSeCanonica(*t);
+    if (const Tarefa* agora = porId(id)) _notificarConclusaoSeCanonica(*agora);
     co_return true;
   }
   if (!codigo) co_return false;
