@@ -20,12 +20,7 @@ std::int64_t paralelaAgoraMs() { return g_get_real_time() / 1000; }
 } // namespace
 
 int Tarefas::limiteParalelas() const {
-  const Store& store = Store::instance();
-  const LimitesTarefaLonga l = store.pronto()
-                                   ? store.limitesParaHardware(store.hardware())
-                                   : LimitesTarefaLonga::calcular(detectarHardwareTarefaLonga(),
-                                                                  PerfilTarefaLonga::recomendado);
-  return static_cast<int>(std::clamp<std::int64_t>(l.simultaneas, 1, 8));
+  return static_cast<int>(std::clamp<std::int64_t>(tarefas::limitesAtuais().simultaneas, 1, 8));
 }
 
 bool Tarefas::_temVagaParalela(const Tarefa& tarefa) const {

@@ -153,23 +153,12 @@ void Tarefas::_recuperar(Tarefa& tarefa) {
     return;
   }
   _lerSaida(tarefa);
-  std::optional<int> codigo;
-  if (!tarefa.estadoArquivo.empty()) {
-    if (auto texto = arquivosLer(tarefa.estadoArquivo)) {
-      try {
-        std::size_t usado = 0;
-        const std::string limpo = base::aparar(*texto);
-        const int n = std::stoi(limpo, &usado);
-        if (usado == limpo.size()) codigo = n;
-      } catch (const std::exception&) {
-      }
-    }
-  }
+  const std::optional<int> codigo = tarefas::codigoPersistido(tarefa.estadoArquivo);
   if (codigo) {
     _acompanhar(tarefa.id, _encerrou(tarefa.id, *codigo), "recuperação " + tarefa.id);
     return;
   }
-  if (tarefa.pidOs && *tarefa.pidOs >= 1 && fs::exists("/proc/" + std::to_string(*tarefa.pidOs))) {
+  if (tarefas::pidVivo(tarefa.pidOs)) {
     _monitorarLocal(tarefa.id);
     return;
   }

@@ -76,30 +76,11 @@ std::optional<std::int64_t> comandoLivreMb(const std::string& pasta) {
   return static_cast<std::int64_t>(v.f_bavail) * static_cast<std::int64_t>(v.f_frsize) / (1024 * 1024);
 }
 
-bool comandoPidVivo(std::optional<long long> pid) {
-  return pid && *pid >= 1 && fs::exists("/proc/" + std::to_string(*pid));
-}
-
-std::string comandoLerArquivo(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 // A file of the task folder, private to this user from the start.
 void comandoCriarPrivado(const std::string& caminho) {
   const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) throw std::runtime_error("não foi possível criar " + caminho);
   ::close(fd);
-}
-
-// The limits the settings give this computer; before the settings are
-// loaded, the recommended ones.
-LimitesTarefaLonga comandoLimitesAtuais() {
-  Store& store = Store::instance();
-  if (store.pronto()) return store.limitesParaHardware(store.hardware());
-  return LimitesTarefaLonga::calcular(detectarHardwareTarefaLonga(), PerfilTarefaLonga::recomendado);
 }
 
 std::string comandoPoliticaDeRede() {
@@ -117,47 +98,55 @@ std::string SaidaDoIniciador::texto() const { return decodificarSaidaDeComando(b
 
 namespace tarefas {
 
+LimitesTarefaLonga limitesAtuais() {
+  Store& store = Store::instance();
+  if (store.pronto()) return store.limitesParaHardware(store.hardware());
+  return LimitesTarefaLonga::calcular(detectarHardwareTarefaLonga(), PerfilTarefaLonga::recomendado);
+}
+
+std::optional<int> codigoPersistido(const std::string& estadoArquivo) {
+  if (estadoArquivo.empty()) return std::nullopt;
+  std::ifstream f(estadoArquivo, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::ostringstream s;
+  s << f.rdbuf();
+  const std::string texto = base::aparar(s.str());
+  long long n = 0;
+  auto [fim, ec] = std::from_chars(texto.data(), texto.data() + texto.size(), n);
+  if (texto.empty() || ec != std::errc() || fim != texto.data() + texto.size()) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+bool pidVivo(std::optional<long long> pid) { return pid && *pid >= 1 && fs::exists("/proc/" + std::to_string(*pid)); }
+
 base::Tarefa<std::optional<ResultadoComPrazo>> _executarProcessoComPrazo(std::string programa,
                                                                          std::vector<std::string> argumentos,
                                                                          std::chrono::milliseconds prazo) {
   std::vector<std::string> linha = {std::move(programa)};
   linha.insert(linha.end(), argumentos.begin(), argumentos.end());
+  // Past the deadline the run is cancelled, which kills the child and its
+  // group; the clock goes with this frame.
   base::Cancelamento cancelar;
-  auto processo = std::make_shared<std::optional<base::ResultadoDeProcesso>>();
-  auto falha = std::make_shared<std::exception_ptr>();
-  auto terminou = std::make_shared<bool>(false);
-  base::EscopoDeTarefas escopo;
-  escopo.disparar(
-      [](std::vector<std::string> l, base::Cancelamento c, std::shared_ptr<std::optional<base::ResultadoDeProcesso>> r,
-         std::shared_ptr<std::exception_ptr> f, std::shared_ptr<bool> fim) -> base::Tarefa<void> {
-        try {
-          auto rodar = base::executarProcesso(std::move(l), {}, c);
-          *r = co_await std::move(rodar);
-        } catch (...) {
-          *f = std::current_exception();
-        }
-        *fim = true;
-      }(std::move(linha), cancelar, processo, falha, terminou),
-      "processo com prazo");
-  const auto limite = std::chrono::steady_clock::now() + prazo;
-  while (!*terminou && std::chrono::steady_clock::now() < limite) co_await base::esperar(std::chrono::milliseconds(20));
-  if (!*terminou) {
-    // Cancelling kills the child and its group.
-    cancelar.cancelar();
-    for (int i = 0; i < 100 && !*terminou; ++i) co_await base::esperar(std::chrono::milliseconds(20));
-    co_return std::nullopt;
+  bool expirou = false;
+  base::EscopoDeTarefas relogio;
+  relogio.disparar(
+      [](base::Cancelamento c, std::chrono::milliseconds p, bool* e) -> base::Tarefa<void> {
+        co_await base::esperar(p);
+        *e = true;
+        c.cancelar();
+      }(cancelar, prazo, &expirou),
+      "prazo do processo");
+  std::optional<base::ResultadoDeProcesso> r;
+  try {
+    auto rodar = base::executarProcesso(std::move(linha), {}, cancelar);
+    r = co_await std::move(rodar);
+  } catch (const base::TarefaCancelada&) {
+    if (!expirou) throw;
   }
-  if (*falha) {
-    try {
-      std::rethrow_exception(*falha);
-    } catch (const base::TarefaCancelada&) {
-      co_return std::nullopt;
-    }
-  }
-  if (!*processo) co_return std::nullopt;
-  co_return ResultadoComPrazo{.codigo = (*processo)->status,
-                              .erro = decodificarSaidaDeComando((*processo)->erros),
-                              .saida = decodificarSaidaDeComando((*processo)->saida)};
+  if (!r) co_return std::nullopt;
+  co_return ResultadoComPrazo{.codigo = r->status,
+                              .erro = decodificarSaidaDeComando(r->erros),
+                              .saida = decodificarSaidaDeComando(r->saida)};
 }
 
 } // namespace tarefas
@@ -251,7 +240,7 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
   nova.politicaRede = comandoPoliticaDeRede();
   nova.criadaEm = comandoAgoraMs();
   nova.inicio = g_get_monotonic_time();
-  nova.limitesAdmitidos = comandoLimitesAtuais();
+  nova.limitesAdmitidos = tarefas::limitesAtuais();
   const std::string id = nova.id;
   adicionar(std::move(nova));
   if (opcoes.protegerConclusao) estado_->protegidas.insert(id);
@@ -270,7 +259,7 @@ void Tarefas::_validarRecursosAntesDeIniciar(const std::string& pasta) {
   int rodando = 0;
   for (const auto& t : lista)
     if (!t.agente && !t.remoto && t.estado == EstadoTarefa::rodando) ++rodando;
-  const LimitesTarefaLonga limites = comandoLimitesAtuais();
+  const LimitesTarefaLonga limites = tarefas::limitesAtuais();
   if (rodando >= limites.processosLocais)
     throw std::logic_error(
         t("Limite de processos locais atingido. Aguarde uma tarefa terminar ou aumente o limite em Tarefas longas."));
@@ -635,15 +624,9 @@ base::Tarefa<bool> Tarefas::_concluirLocalSeDisponivel(std::string id, std::uint
   }
   const Tarefa* tarefa = porId(id);
   // The status run.sh published wins over the launcher's own.
-  if (!tarefa->estadoArquivo.empty() && fs::exists(tarefa->estadoArquivo)) {
-    long long n = 0;
-    const std::string texto = base::aparar(comandoLerArquivo(tarefa->estadoArquivo));
-    auto [fimDoNumero, ec] = std::from_chars(texto.data(), texto.data() + texto.size(), n);
-    if (ec == std::errc() && fimDoNumero == texto.data() + texto.size() && !texto.empty())
-      codigo = static_cast<int>(n);
-  }
+  if (auto publicado = tarefas::codigoPersistido(tarefa->estadoArquivo)) codigo = publicado;
   if (!_monitorAtivo(id, serie)) co_return true;
-  if (!codigo && !estado_->lancadores.count(id) && !comandoPidVivo(tarefa->pidOs)) {
+  if (!codigo && !estado_->lancadores.count(id) && !tarefas::pidVivo(tarefa->pidOs)) {
     // Taken up after a restart: with no launcher of ours, a process that is
     // gone without publishing a status ends the task here, else it would
     // stay running forever.
@@ -894,7 +877,7 @@ base::Tarefa<void> Tarefas::_pararArvoreLocal(long long pid) {
   for (long long v : vitimas) ::kill(static_cast<pid_t>(v), SIGTERM);
   co_await base::esperar(std::chrono::milliseconds(250));
   for (long long v : vitimas)
-    if (comandoPidVivo(v)) ::kill(static_cast<pid_t>(v), SIGKILL);
+    if (tarefas::pidVivo(v)) ::kill(static_cast<pid_t>(v), SIGKILL);
 }
 
 base::Tarefa<bool> Tarefas::_controlarFocoComando(std::string id, bool pausar) {
@@ -903,7 +886,7 @@ base::Tarefa<bool> Tarefas::_controlarFocoComando(std::string id, bool pausar) {
   if (!tarefa || !tarefa->pidOs || *tarefa->pidOs <= 0) co_return false;
   const std::uint64_t serie = tarefa->serie;
   const LimitesTarefaLonga limites =
-      pausar ? _limites(*tarefa) : comandoLimitesAtuais();
+      pausar ? _limites(*tarefa) : tarefas::limitesAtuais();
   if (!pausar && limites.memoriaMb < _limites(*tarefa).memoriaMb) {
     auto ps = comandoPs("pid=,ppid=,rss=");
     const auto listagem = co_await std::move(ps);
@@ -973,7 +956,7 @@ base::Tarefa<bool> Tarefas::retomar(std::string id) {
   int rodando = 0;
   for (const auto& x : lista)
     if (!x.agente && !x.remoto && x.estado == EstadoTarefa::rodando) ++rodando;
-  if (rodando >= comandoLimitesAtuais().processosLocais) co_return false;
+  if (rodando >= tarefas::limitesAtuais().processosLocais) co_return false;
   auto controlar = _controlarFocoComando(id, false);
   const bool ok = co_await std::move(controlar);
   if (!ok || !(tarefa = achar(id))) co_return false;

@@ -14,6 +14,18 @@
 
 namespace zerezi {
 
+namespace tarefas {
+
+// The limits the settings give this computer; before the settings are
+// loaded, the recommended ones.
+LimitesTarefaLonga limitesAtuais();
+// The exit status run.sh published in that file; none while it is missing
+// or does not hold an integer.
+std::optional<int> codigoPersistido(const std::string& estadoArquivo);
+bool pidVivo(std::optional<long long> pid);
+
+} // namespace tarefas
+
 struct Tarefas::Estado {
   // One admission at a time, and one write of the task files at a time, in
   // the order asked for.

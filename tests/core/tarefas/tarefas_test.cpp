@@ -167,6 +167,17 @@ TEST(ArvoreDeProcessos, TheWrapperPublishesTheStatusEvenThroughAQuoteInThePath) 
   EXPECT_FALSE(fs::exists(pasta / "exit.code.tmp"));
 }
 
+TEST(ArvoreDeProcessos, TheDeadlineRunnerAnswersTheRunOrNothingPastItsDeadline) {
+  using namespace std::chrono_literals;
+  auto saiu = base::rodar(tarefas::_executarProcessoComPrazo("sh", {"-c", "echo fora; echo erro >&2; exit 3"}, 5s));
+  ASSERT_TRUE(saiu);
+  EXPECT_EQ(saiu->codigo, 3);
+  EXPECT_EQ(saiu->saida, "fora\n");
+  EXPECT_EQ(saiu->erro, "erro\n");
+  EXPECT_FALSE(base::rodar(tarefas::_executarProcessoComPrazo("sleep", {"30"}, 200ms)));
+  EXPECT_ANY_THROW(base::rodar(tarefas::_executarProcessoComPrazo("/nao/existe", {}, 1s)));
+}
+
 // ---- real tasks ----
 
 class TarefasDeComando : public teste_governanca::ComPermissoes {
