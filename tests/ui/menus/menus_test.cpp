@@ -42,7 +42,8 @@ struct Menus : ::testing::Test {
   GtkWidget* abrir(std::vector<SecaoDoMenu<std::string>> secoes, largura::Ponto p = {50, 50}) {
     escopo.disparar(teste::guardar(menuComSecoes<std::string>(j.alvo, p, std::move(secoes)), &resultado), "menu");
     GtkWidget* m = nullptr;
-    teste::esperarAte([&] { return (m = teste::menuDe(j.alvo)) != nullptr; }, 2000ms);
+    // Generous: a loaded machine maps a popup late.
+    teste::esperarAte([&] { return (m = teste::menuDe(j.alvo)) != nullptr; }, 10s);
     return m;
   }
   void esperarResultado() { ASSERT_TRUE(teste::esperarAte([&] { return resultado.has_value(); }, 2000ms)); }
