@@ -76,7 +76,7 @@ protected:
       const bool mesma = gtk_tree_path_compare(la, c) == 0;
       gtk_tree_path_free(la);
       return mesma;
-    }, 10s);
+    }, 3s);
     gtk_tree_path_free(c);
     GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
     e->button.window = GDK_WINDOW(g_object_ref(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(arvore))));
@@ -91,7 +91,7 @@ protected:
       for (GList* l = gtk_menu_get_for_attach_widget(arvore); l; l = l->next)
         if (gtk_widget_get_mapped(GTK_WIDGET(l->data))) menu = GTK_WIDGET(l->data);
       return menu != nullptr;
-    }, 10s);
+    }, 3s);
     return menu;
   }
 
@@ -296,7 +296,7 @@ TEST_F(ExploradorAcoes, RenamingHappensInTheRowAndGoesThroughTheProjectsRules) {
     ASSERT_NE(item, nullptr);
     gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), item, TRUE);
     GtkWidget* campo = nullptr;
-    ASSERT_TRUE(esperarAte([&] { return (campo = achar(p, "nome-inline-campo")) != nullptr; }, 10s)) << de;
+    ASSERT_TRUE(esperarAte([&] { return (campo = achar(p, "nome-inline-campo")) != nullptr; }, 3s)) << de;
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(campo)), de.c_str()) << "the field starts with the name";
     gtk_entry_set_text(GTK_ENTRY(campo), para);
     gtk_widget_activate(campo);

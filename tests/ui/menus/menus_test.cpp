@@ -42,8 +42,7 @@ struct Menus : ::testing::Test {
   GtkWidget* abrir(std::vector<SecaoDoMenu<std::string>> secoes, largura::Ponto p = {50, 50}) {
     escopo.disparar(teste::guardar(menuComSecoes<std::string>(j.alvo, p, std::move(secoes)), &resultado), "menu");
     GtkWidget* m = nullptr;
-    // Generous: a loaded machine maps a popup late.
-    teste::esperarAte([&] { return (m = teste::menuDe(j.alvo)) != nullptr; }, 10s);
+    teste::esperarAte([&] { return (m = teste::menuDe(j.alvo)) != nullptr; }, 2000ms);
     return m;
   }
   void esperarResultado() { ASSERT_TRUE(teste::esperarAte([&] { return resultado.has_value(); }, 2000ms)); }
