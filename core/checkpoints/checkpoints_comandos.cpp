@@ -13,6 +13,7 @@
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/checkpoints_comandos_privado.hpp"
+#include "core/checkpoints/prazo_do_git.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/arquivo_atomico.hpp"
@@ -104,8 +105,9 @@ EscopoCheckpointComando EscopoCheckpointComando::deProjeto(Store& settings, std:
   const std::string conta = e.conta;
   const std::int64_t geracao = e.geracao;
   const std::string identidade = e.identidadeDoProjeto;
-  // A project only of this computer: SSH and LAN folders have no git runner here.
-  const bool local = projeto.onde == OndeMora::local;
+  // A LAN folder has no git runner here; an SSH project runs git on its host.
+  e.remoto = projeto.onde == OndeMora::ssh;
+  const bool local = projeto.onde == OndeMora::local || e.remoto;
   e.validar = [store, conta, geracao] {
     if (contaNormalizada(store->contaLocal()) != conta || store->geracaoDaConta() != geracao)
       throw std::runtime_error("project_memory_identity_changed");
@@ -122,7 +124,7 @@ EscopoCheckpointComando EscopoCheckpointComando::deProjeto(Store& settings, std:
     validar();
     co_return;
   };
-  if (local) {
+  if (local && !e.remoto) {
     e.git = std::make_shared<CheckpointsGitProjeto>(projeto, e.validar);
     e.registrar = [git = e.git, autorizado = e.autorizado, conversa = e.conversa](
                       CheckpointDoTurno checkpoint, std::string chave, std::string descricao) {
@@ -135,7 +137,7 @@ EscopoCheckpointComando EscopoCheckpointComando::deProjeto(Store& settings, std:
 
 std::shared_ptr<void> abrirEscopoDeComandosDoTurno(Store& store, std::string turno, std::string conversa,
                                                    const std::optional<Projeto>& projeto) {
-  if (turno.empty() || !projeto || projeto->onde != OndeMora::local || projeto->caminho.empty()) return nullptr;
+  if (turno.empty() || !projeto || projeto->onde == OndeMora::rede || projeto->caminho.empty()) return nullptr;
   try {
     CheckpointsComandos::instance().abrirEscopo(
         EscopoCheckpointComando::deProjeto(store, turno, std::move(conversa), *projeto, true));
@@ -194,6 +196,19 @@ void CheckpointsComandos::validarEscopo(const std::string& turno) {
 base::Tarefa<std::optional<TicketCheckpointComando>> CheckpointsComandos::antes(
     std::string comando, std::string turno, std::optional<std::string> pasta,
     std::optional<SnapshotDoProjeto> snapshot) {
+  try {
+    auto pedir = pedirTicket(std::move(comando), std::move(turno), pasta, std::move(snapshot));
+    co_return co_await std::move(pedir);
+  } catch (const PrazoDoGitEsgotado&) {
+    // A hung git does not hold the command: it runs without an undo.
+    if (pasta) SnapshotsProjeto::instance().marcarPrazoEsgotado(*pasta);
+  }
+  co_return std::nullopt;
+}
+
+base::Tarefa<std::optional<TicketCheckpointComando>> CheckpointsComandos::pedirTicket(
+    std::string comando, std::string turno, std::optional<std::string> pasta,
+    std::optional<SnapshotDoProjeto> snapshot) {
   auto it = escopos_.find(turno);
   if (it == escopos_.end()) co_return std::nullopt;
   const EscopoCheckpointComando escopo = it->second;
@@ -210,22 +225,35 @@ base::Tarefa<std::optional<TicketCheckpointComando>> CheckpointsComandos::antes(
     co_await std::move(autorizar);
   }
   escopo.conferir();
-  if (!escopo.git) throw std::runtime_error("command_checkpoint_not_authorized");
+  if (!escopo.git && !escopo.remoto) throw std::runtime_error("command_checkpoint_not_authorized");
   std::optional<EstadoGitObservado> observado;
   try {
-    auto observar = escopo.git->observarEstado();
-    observado = co_await std::move(observar);
+    if (escopo.remoto) {
+      auto observar = observarRemoto(escopo);
+      observado = co_await std::move(observar);
+    } else {
+      auto observar = escopo.git->observarEstado();
+      observado = co_await std::move(observar);
+    }
   } catch (const FalhaDoCheckpointGit& e) {
     // A detached HEAD has no branch to check the command against: the
     // command runs, without a checkpoint, rather than not at all.
     if (std::string(e.what()) != "checkpoint_requires_user_branch") throw;
-    LogLocal::instance().registrar("checkpoint_comando_sem_branch", nlohmann::json{{"comando", comando}});
   }
-  if (!observado) co_return std::nullopt;
+  if (!observado) {
+    LogLocal::instance().registrar("checkpoint_comando_sem_branch", nlohmann::json{{"comando", comando}});
+    co_return std::nullopt;
+  }
   EstadoGitObservado estado = std::move(*observado);
-  auto verificar =
-      comandos::texto(escopo.pastaDoProjeto, {"rev-parse", "--verify", "--end-of-options", snapshot->referencia + "^{commit}"});
-  const std::string baseline = co_await std::move(verificar);
+  std::string baseline;
+  if (escopo.remoto) {
+    auto verificar = baselineRemota(escopo, snapshot->referencia);
+    baseline = co_await std::move(verificar);
+  } else {
+    auto verificar = comandos::texto(escopo.pastaDoProjeto,
+                                     {"rev-parse", "--verify", "--end-of-options", snapshot->referencia + "^{commit}"});
+    baseline = co_await std::move(verificar);
+  }
   static const base::Regex objeto(R"(^(?:[a-f0-9]{40}|[a-f0-9]{64})$)");
   if (!objeto.testar(baseline)) throw std::runtime_error("invalid_command_checkpoint");
   const std::string id = comandos::sha256(escopo.chave() + '\0' + escopo.turno + '\0' + comando + '\0' + snapshot->id +
@@ -277,6 +305,8 @@ base::Tarefa<void> CheckpointsComandos::finalizarComando(std::string comando) {
   try {
     auto fechar = concluir(ticket);
     co_await std::move(fechar);
+  } catch (const PrazoDoGitEsgotado&) {
+    SnapshotsProjeto::instance().marcarPrazoEsgotado(ticket.escopo.pastaDoProjeto);
   } catch (...) {
     // The end of a command never fails because of its checkpoint.
   }
@@ -306,6 +336,10 @@ base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::conc
 
 base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::concluirAutorizado(
     TicketCheckpointComando ticket) {
+  if (ticket.escopo.remoto) {
+    auto remoto = concluirRemoto(std::move(ticket));
+    co_return co_await std::move(remoto);
+  }
   const EscopoCheckpointComando& escopo = ticket.escopo;
   const std::string& raizDoProjeto = escopo.pastaDoProjeto;
   auto conferirGit = [&]() -> base::Tarefa<void> {

@@ -35,9 +35,13 @@ struct EscopoCheckpointComando {
   // The local account, trimmed and lower-cased.
   std::string conta;
   std::int64_t geracao = 0;
-  // The absolute root of a local project and its catalogue identity.
+  // The absolute root of the project (on its SSH host when `remoto`) and its
+  // catalogue identity.
   std::string pastaDoProjeto;
   std::string identidadeDoProjeto;
+  // A project on an SSH host: git runs there over the conversation's
+  // connection and files go through its SFTP channel.
+  bool remoto = false;
   // Throws "project_memory_identity_changed" once the scope no longer holds.
   std::function<void()> validar;
   // Still valid and, for a turn's scope, checkpoints still wanted.
@@ -58,8 +62,8 @@ struct EscopoCheckpointComando {
   // "command_checkpoint_not_authorized".
   void conferir() const;
 
-  // The scope of a local project with the account and generation of the
-  // settings now; `automatico` also follows the project's checkpoints
+  // The scope of a local or SSH project with the account and generation of
+  // the settings now; `automatico` also follows the project's checkpoints
   // preference.
   static EscopoCheckpointComando deProjeto(Store& store, std::string turno, std::string conversa,
                                            const Projeto& projeto, bool automatico);
@@ -115,6 +119,15 @@ public:
 
 private:
   Checkpoints& cofre() const;
+  // On the SSH host (checkpoints_comandos_remotos.cpp).
+  base::Tarefa<std::optional<EstadoGitObservado>> observarRemoto(const EscopoCheckpointComando& escopo);
+  base::Tarefa<std::string> baselineRemota(const EscopoCheckpointComando& escopo, std::string referencia);
+  base::Tarefa<std::optional<RegistroCheckpointComando>> concluirRemoto(TicketCheckpointComando ticket);
+  base::Tarefa<ResultadoDeRestauracao> restaurarRemoto(EscopoCheckpointComando escopo,
+                                                       RegistroCheckpointComando registro);
+  base::Tarefa<std::optional<TicketCheckpointComando>> pedirTicket(std::string comando, std::string turno,
+                                                                   std::optional<std::string> pasta,
+                                                                   std::optional<SnapshotDoProjeto> snapshot);
   void esquecer(const TicketCheckpointComando& ticket);
   base::Tarefa<void> gravar(const TicketCheckpointComando& ticket, std::string estado,
                             std::optional<std::string> checkpoint = std::nullopt,
@@ -130,9 +143,9 @@ private:
   std::map<std::string, TicketCheckpointComando> pendentes_;
 };
 
-// Opens the command-checkpoint scope of a turn on a local project and closes
-// it when the answer lets go; none when the turn runs without (no local
-// account, checkpoints turned off for the project, not a local folder).
+// Opens the command-checkpoint scope of a turn on a local or SSH project and
+// closes it when the answer lets go; none when the turn runs without (no
+// local account, checkpoints turned off for the project, a LAN folder).
 std::shared_ptr<void> abrirEscopoDeComandosDoTurno(Store& store, std::string turno, std::string conversa,
                                                    const std::optional<Projeto>& projeto);
 

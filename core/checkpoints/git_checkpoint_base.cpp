@@ -14,6 +14,7 @@
 #include "base/cancelamento.hpp"
 #include "base/processo.hpp"
 #include "core/checkpoints/git_checkpoint_privado.hpp"
+#include "core/checkpoints/prazo_do_git.hpp"
 #include "core/ferramentas/arquivos_do_executor.hpp"
 #include "core/ferramentas/git_paralelo.hpp"
 
@@ -107,30 +108,11 @@ base::Tarefa<ResultadoGk> gkGit(const Projeto& projeto, std::vector<std::string>
     argv.emplace_back(o);
   argv.insert(argv.end(), std::make_move_iterator(args.begin()), std::make_move_iterator(args.end()));
 
-  base::Cancelamento prazo;
-  auto* parar = new base::Cancelamento(prazo);
-  const guint fonte = g_timeout_add_seconds_full(
-      G_PRIORITY_DEFAULT, kGitCkPrazoSegundos,
-      +[](gpointer p) {
-        static_cast<base::Cancelamento*>(p)->cancelar();
-        return G_SOURCE_REMOVE;
-      },
-      parar, [](gpointer p) { delete static_cast<base::Cancelamento*>(p); });
   base::OpcoesDeProcesso opcoes;
   opcoes.diretorio = projeto.caminho;
   opcoes.entrada = std::move(entrada);
-  std::exception_ptr erro;
-  base::ResultadoDeProcesso r;
-  try {
-    auto processo = base::executarProcesso(std::move(argv), std::move(opcoes), prazo);
-    r = co_await std::move(processo);
-  } catch (...) {
-    erro = std::current_exception();
-  }
-  const bool expirou = prazo.cancelado();
-  if (!expirou) g_source_remove(fonte);
-  if (expirou) gkFalhar("project_command_timeout");
-  if (erro) std::rethrow_exception(erro);
+  auto processo = processoComPrazo(std::move(argv), std::move(opcoes), std::chrono::seconds(kGitCkPrazoSegundos));
+  base::ResultadoDeProcesso r = co_await std::move(processo);
   if (r.saida.size() > teto || r.erros.size() > teto) gkFalhar("project_output_limit");
   co_return ResultadoGk{r.status, std::move(r.saida), std::move(r.erros)};
 }

@@ -16,6 +16,7 @@
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/checkpoints_comandos_privado.hpp"
+#include "core/checkpoints/prazo_do_git.hpp"
 #include "core/ferramentas/arquivos_do_executor.hpp"
 #include "core/ferramentas/redator_de_segredos.hpp"
 
@@ -93,8 +94,9 @@ base::Tarefa<SaidaDoGit> git(std::string raiz, std::vector<std::string> args, st
   // No file monitor of the repository is started for a capture.
   std::vector<std::string> linha{"git", "-c", "core.fsmonitor=false", "-C", raiz};
   linha.insert(linha.end(), args.begin(), args.end());
-  auto processo = base::executarProcesso(std::move(linha),
-                                         {.entrada = std::move(entrada), .ambiente = {{"GIT_OPTIONAL_LOCKS", "0"}}});
+  auto processo = processoComPrazo(std::move(linha),
+                                   {.entrada = std::move(entrada), .ambiente = {{"GIT_OPTIONAL_LOCKS", "0"}}},
+                                   prazoDoGitDosComandos());
   base::ResultadoDeProcesso r = co_await std::move(processo);
   if (r.saida.size() > teto) throw std::runtime_error("project_output_limit");
   co_return SaidaDoGit{r.status, std::move(r.saida)};

@@ -155,6 +155,10 @@ base::Tarefa<ResultadoDeRestauracao> CheckpointsComandos::restaurarAutorizado(Es
   auto it = std::find_if(lista.begin(), lista.end(), [&](const RegistroCheckpointComando& r) { return r.id == id; });
   if (it == lista.end()) throw std::runtime_error("unknown_command_checkpoint");
   RegistroCheckpointComando registro = std::move(*it);
+  if (escopo.remoto) {
+    auto remoto = restaurarRemoto(escopo, std::move(registro));
+    co_return co_await std::move(remoto);
+  }
   const std::string raizDoProjeto = escopo.pastaDoProjeto;
   const CheckpointDoTurno depoisDoComando = registro.checkpoint;
 

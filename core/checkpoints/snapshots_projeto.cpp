@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -12,6 +15,7 @@
 
 #include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "core/checkpoints/prazo_do_git.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/arquivo_atomico.hpp"
 #include "data/log_local.hpp"
@@ -70,7 +74,7 @@ base::Tarefa<std::string> fotoGit(const std::string& topo, std::vector<std::stri
                                   const std::vector<std::pair<std::string, std::string>>& ambiente) {
   std::vector<std::string> linha{"git", "-C", topo};
   linha.insert(linha.end(), args.begin(), args.end());
-  auto processo = base::executarProcesso(std::move(linha), {.ambiente = ambiente});
+  auto processo = processoComPrazo(std::move(linha), {.ambiente = ambiente}, prazoDoGitDosComandos());
   const base::ResultadoDeProcesso r = co_await std::move(processo);
   if (r.status != 0) throw std::runtime_error(base::aparar(r.erros));
   co_return base::aparar(r.saida);
@@ -96,6 +100,7 @@ base::Tarefa<std::optional<SnapshotDoProjeto>> SnapshotsProjeto::antesDeComandoL
   const std::string p = pasta ? base::aparar(*pasta) : std::string();
   if (p.empty()) co_return std::nullopt;
   if (!g_file_test(p.c_str(), G_FILE_TEST_IS_DIR)) throw std::runtime_error("A pasta do projeto nao existe: " + p);
+  prazoEsgotado_.erase(p);
   bool semGit = false;
   std::optional<SnapshotDoProjeto> feita;
   try {
@@ -105,6 +110,10 @@ base::Tarefa<std::optional<SnapshotDoProjeto>> SnapshotsProjeto::antesDeComandoL
     semGit = true;
   } catch (const base::ProgramaNaoIniciou&) {
     semGit = true;
+  } catch (const PrazoDoGitEsgotado&) {
+    // The command still runs, without an undo, and the model is told why.
+    marcarPrazoEsgotado(p);
+    co_return std::nullopt;
   }
   if (semGit) co_return semRede(p);
   co_return feita;
@@ -120,8 +129,8 @@ base::Tarefa<SnapshotDoProjeto> SnapshotsProjeto::git(std::string pasta) {
   semDesfazer_.erase(pasta);
   // One call for the top level, the person's index and the parent commit;
   // a folder outside git or a repository without commits fails it.
-  auto cabeca =
-      base::executarProcesso({"git", "-C", pasta, "rev-parse", "--show-toplevel", "--git-path", "index", "HEAD^{commit}"});
+  auto cabeca = processoComPrazo({"git", "-C", pasta, "rev-parse", "--show-toplevel", "--git-path", "index", "HEAD^{commit}"},
+                                 {}, prazoDoGitDosComandos());
   const base::ResultadoDeProcesso h = co_await std::move(cabeca);
   if (h.status != 0) throw FotoSemGit{};
   std::vector<std::string> linhas;
@@ -214,9 +223,14 @@ base::Tarefa<std::optional<SnapshotDoProjeto>> SnapshotsProjeto::antesDeComandoR
                                                                                       std::optional<std::string> pasta) {
   const std::string p = pasta ? base::aparar(*pasta) : std::string();
   if (!ssh || p.empty()) co_return std::nullopt;
+  prazoEsgotado_.erase(p);
   const std::string id = fotoNovoId();
-  auto rodar = ssh->executarComStatus(scriptRemoto(p, id));
+  auto rodar = ssh->executarComStatus(comPrazoNoHospedeiro(scriptRemoto(p, id)));
   const SaidaDaExecucao r = co_await std::move(rodar);
+  if (r.status == kStatusDoPrazoNoHospedeiro) {
+    marcarPrazoEsgotado(p);
+    co_return std::nullopt;
+  }
   if (r.status != 0) throw std::runtime_error("Nao consegui proteger o projeto remoto: " + base::aparar(r.erros));
   const std::string saida = fotoPrimeiraLinha(r.saida);
   const auto dois = saida.find(':');
@@ -233,6 +247,27 @@ base::Tarefa<std::optional<SnapshotDoProjeto>> SnapshotsProjeto::antesDeComandoR
   LogLocal::instance().registrar("snapshot_projeto",
                                  nlohmann::json{{"tipo", "sem_git"}, {"id", id}, {"projeto", valor}});
   co_return std::nullopt;
+}
+
+std::string SnapshotsProjeto::comPrazoNoHospedeiro(const std::string& script) {
+  // coreutils' timeout ends the whole group of the script; a host without it
+  // runs the script unlimited.
+  const auto segundos = std::max<std::int64_t>(
+      1, std::chrono::duration_cast<std::chrono::seconds>(prazoDoGitDosComandos()).count());
+  return "t=; if command -v timeout >/dev/null 2>&1; then t='timeout " + std::to_string(segundos) +
+         "'; fi; exec $t sh -c " + fotoAspasSimples(script);
+}
+
+void SnapshotsProjeto::marcarPrazoEsgotado(const std::string& pasta) {
+  const std::string p = base::aparar(pasta);
+  prazoEsgotado_.insert(p);
+  LogLocal::instance().registrar("snapshot_projeto", nlohmann::json{{"tipo", "prazo_esgotado"}, {"projeto", p}});
+}
+
+std::optional<std::string> SnapshotsProjeto::avisoDeComando(const std::optional<std::string>& pasta) const {
+  if (!pasta || !prazoEsgotado_.count(base::aparar(*pasta))) return std::nullopt;
+  return std::string("[o git do checkpoint passou do tempo e foi interrompido: o que ESTE comando mudou por fora das "
+                     "ferramentas não tem desfazer]\n");
 }
 
 bool SnapshotsProjeto::semDesfazerDeComando(const std::optional<std::string>& pasta) const {

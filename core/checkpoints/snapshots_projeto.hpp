@@ -30,6 +30,14 @@ public:
   base::Tarefa<std::optional<SnapshotDoProjeto>> antesDeComandoRemoto(ClienteSsh* ssh, std::optional<std::string> pasta);
   // Whether the folder is known to have no undo for commands.
   bool semDesfazerDeComando(const std::optional<std::string>& pasta) const;
+  // The note for the model when the last command in the folder lost its
+  // undo because a git call of its snapshot or capture timed out.
+  std::optional<std::string> avisoDeComando(const std::optional<std::string>& pasta) const;
+  void marcarPrazoEsgotado(const std::string& pasta);
+  // The exit status a script wrapped by comPrazoNoHospedeiro ends with when cut.
+  static constexpr int kStatusDoPrazoNoHospedeiro = 124;
+  // The command line running `script` under sh with the git limit on the host.
+  static std::string comPrazoNoHospedeiro(const std::string& script);
 
   // Where manifests and temporary indexes live.
   static std::string raiz();
@@ -41,6 +49,7 @@ private:
   std::optional<SnapshotDoProjeto> semRede(const std::string& pasta);
 
   std::set<std::string> semDesfazer_;
+  std::set<std::string> prazoEsgotado_;
 };
 
 } // namespace zerezi

@@ -224,6 +224,7 @@ base::Tarefa<RespostaFerramenta> Ferramentas::_rodarComando(PedidoFerramenta ped
     std::string notas;
     if (projeto && SnapshotsProjeto::instance().semDesfazerDeComando(projeto->caminho))
       notas += "[este projeto não está sob Git: o que ESTE comando mudar por fora das ferramentas não terá desfazer]\n";
+    if (auto aviso = projeto ? SnapshotsProjeto::instance().avisoDeComando(projeto->caminho) : std::nullopt) notas += *aviso;
     if (resultado->esperandoResposta)
       notas += "[o comando está esperando uma resposta e continua rodando. Use responder_no_terminal para digitar o "
                "que ele pediu]\n";

@@ -3,7 +3,9 @@
 // listed and undone, and the person's HEAD, branch, index, stash and
 // uncommitted work untouched throughout.
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -16,9 +18,11 @@
 
 #include "base/processo.hpp"
 #include "base/tarefa.hpp"
+#include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/checkpoints_comandos.hpp"
 #include "core/checkpoints/lista_checkpoints_comandos.hpp"
+#include "core/checkpoints/prazo_do_git.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "core/terminal/terminal.hpp"
@@ -461,6 +465,95 @@ TEST_F(CheckpointsDeComandos, AFotoRemotaRodaComoUmScriptEAguentaAspasNoNomeDaPa
   const std::string calada = base_ + "/calada";
   EXPECT_FALSE(base::rodar(fotos.antesDeComandoRemoto(&mudo, calada)));
   EXPECT_FALSE(fotos.semDesfazerDeComando(calada));
+}
+
+} // namespace
+} // namespace zerezi
+
+namespace zerezi {
+namespace {
+
+// A git first in PATH that, while its switch file says so, hangs instead of
+// running: "tudo" every call, "captura" only the capture's own calls.
+class GitQueTrava {
+public:
+  explicit GitQueTrava(const std::string& pasta) : pasta_(pasta), antigo_(g_getenv("PATH") ? g_getenv("PATH") : "") {
+    fs::create_directories(pasta_);
+    const std::string real = rodarComando("command -v git");
+    escrever(pasta_ + "/git", "#!/bin/sh\n"
+                              "modo=$(cat '" + chave() + "' 2>/dev/null)\n"
+                              "if [ \"$modo\" = tudo ] || { [ \"$modo\" = captura ] && [ \"${GIT_OPTIONAL_LOCKS:-}\" = 0 ]; }; "
+                              "then exec sleep 600; fi\n"
+                              "exec '" + base::aparar(real) + "' \"$@\"\n");
+    fs::permissions(pasta_ + "/git", fs::perms::owner_all);
+    g_setenv("PATH", (pasta_ + ":" + antigo_).c_str(), TRUE);
+  }
+  ~GitQueTrava() { g_setenv("PATH", antigo_.c_str(), TRUE); }
+  void travar(const std::string& modo) { escrever(chave(), modo); }
+  void soltar() { fs::remove(chave()); }
+
+private:
+  std::string chave() const { return pasta_ + "/modo"; }
+  std::string pasta_, antigo_;
+};
+
+TEST_F(CheckpointsDeComandos, UmGitTravadoECortadoPeloPrazoEOComandoFicaSemDesfazerComOAviso) {
+  const auto prazoAntigo = prazoDoGitDosComandos();
+  prazoDoGitDosComandos() = std::chrono::seconds(1);
+  struct Restaurar {
+    std::chrono::milliseconds p;
+    ~Restaurar() { prazoDoGitDosComandos() = p; }
+  } restaurar{prazoAntigo};
+  GitQueTrava trava(base_ + "/bin");
+  auto& fotos = SnapshotsProjeto::instance();
+  abrir();
+
+  struct Caso {
+    const char* nome;
+    std::function<void()> rodar;
+  };
+  const std::vector<Caso> casos{
+      {"a foto antes do comando",
+       [&] {
+         trava.travar("tudo");
+         EXPECT_FALSE(base::rodar(fotos.antesDeComandoLocal(repo_)));
+       }},
+      {"o pedido do ticket",
+       [&] {
+         const auto foto = base::rodar(fotos.antesDeComandoLocal(repo_));
+         ASSERT_TRUE(foto);
+         trava.travar("captura");
+         EXPECT_FALSE(base::rodar(CheckpointsComandos::instance().antes("trava-1", turno_, repo_, foto)));
+       }},
+      {"a captura depois do comando",
+       [&] {
+         const TicketCheckpointComando ticket = antesDe("trava-2");
+         shell("printf 'mudou\\n' > a.txt");
+         trava.travar("captura");
+         base::rodar(CheckpointsComandos::instance().finalizarComando(ticket.comando));
+         EXPECT_EQ(CheckpointsComandos::instance().pendentes(), 0u);
+         EXPECT_EQ(registro(ticket.id)["estado"], "aguardando_codigo_final") << "nothing captured";
+       }},
+      {"a foto no hospedeiro SSH",
+       [&] {
+         HospedeiroLocal ssh;
+         trava.travar("tudo");
+         EXPECT_FALSE(base::rodar(fotos.antesDeComandoRemoto(&ssh, repo_)));
+       }},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    trava.soltar();
+    EXPECT_TRUE(base::rodar(fotos.antesDeComandoLocal(repo_))) << "a working git lifts the mark";
+    EXPECT_FALSE(fotos.avisoDeComando(repo_));
+    caso.rodar();
+    trava.soltar();
+    const auto aviso = fotos.avisoDeComando(repo_);
+    ASSERT_TRUE(aviso);
+    EXPECT_NE(aviso->find("passou do tempo"), std::string::npos) << *aviso;
+    EXPECT_FALSE(fotos.semDesfazerDeComando(repo_)) << "the folder is still under git";
+    EXPECT_EQ(estadoDe(repo_), pessoa_);
+  }
 }
 
 } // namespace
