@@ -63,6 +63,13 @@ struct EstadoGitObservado {
   bool operator==(const EstadoGitObservado&) const = default;
 };
 
+// A join left between its record and its end: the branch either never moved
+// (recovery cancels it) or already moved (recovery finishes it).
+struct IntegracaoInterrompida {
+  PontoGitProjeto ponto;
+  bool ramoMovido = false;
+};
+
 class CheckpointsGitProjeto {
 public:
   // `validar` throws once the operation may not go on (session replaced,
@@ -83,6 +90,10 @@ public:
   base::Tarefa<void> juntar(PontoGitProjeto ponto, bool confirmado);
   // True when an interrupted join of this checkpoint was finished now.
   base::Tarefa<bool> recuperarIntegracao(PontoGitProjeto ponto, bool confirmado);
+  // The published checkpoints (those `listados`, else listed now) whose join
+  // record is still in progress; it only reads.
+  base::Tarefa<std::vector<IntegracaoInterrompida>> integracoesInterrompidas(
+      std::optional<std::vector<PontoGitProjeto>> listados = std::nullopt);
   // The work tree back to a checkpoint of its chain; the backup made first,
   // none when nothing had to change.
   base::Tarefa<std::optional<CheckpointDoTurno>> voltar(PontoGitProjeto alvo, bool confirmado);

@@ -385,6 +385,39 @@ base::Tarefa<bool> CheckpointsGitProjeto::recuperarIntegracao(PontoGitProjeto po
   co_return co_await std::move(t);
 }
 
+base::Tarefa<std::vector<IntegracaoInterrompida>> CheckpointsGitProjeto::integracoesInterrompidas(
+    std::optional<std::vector<PontoGitProjeto>> listados) {
+  const Projeto& p = *projeto_;
+  const auto v = GitCkInterno::validador(*this);
+  if (!listados) {
+    auto tl = listar();
+    listados = co_await std::move(tl);
+  }
+  const std::vector<PontoGitProjeto> pontos = std::move(*listados);
+  std::vector<IntegracaoInterrompida> r;
+  std::optional<RepositorioGit> repo;
+  for (const auto& ponto : pontos) {
+    if (!gkId64(ponto.id)) continue;
+    const auto bytes = gkLer(p, std::string(kGkPastaRegistros) + "/integracao-" + ponto.id + ".json", kGkTetoRegistro, v);
+    if (!bytes) continue;
+    const auto registro = nlohmann::ordered_json::parse(juncaoTexto(*bytes), nullptr, false);
+    // One that cannot be read is left to recovery, which refuses it in words.
+    if (!registro.is_object()) continue;
+    auto campo = [&](const char* k) {
+      return registro.contains(k) && registro[k].is_string() ? registro[k].get<std::string>() : std::string();
+    };
+    if (campo("projeto") != p.identidadeNoCatalogo()) continue;
+    if (registro.contains("concluida") && registro["concluida"] == true) continue;
+    if (!repo) {
+      auto tr = GitCkInterno::raiz(*this);
+      repo = co_await std::move(tr);
+    }
+    const auto commit = campo("commit");
+    r.push_back({ponto, !commit.empty() && repo->base == commit});
+  }
+  co_return r;
+}
+
 base::Tarefa<bool> GitCkInterno::recuperarNaFila(S& s, PontoGitProjeto ponto, bool confirmado) {
   static const std::regex kAdmin("^zerezi-tx-[0-9]+-[0-9]+$");
   escrita(s, confirmado);

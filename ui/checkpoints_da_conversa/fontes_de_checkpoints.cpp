@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <map>
 #include <coroutine>
 #include <memory>
 #include <optional>
@@ -22,18 +23,21 @@
 #include "data/preferencias/store.hpp"
 #include "textos/idioma.hpp"
 #include "ui/checkpoints_da_conversa/checkpoints_da_conversa.hpp"
+#include "ui/checkpoints_da_conversa/juncao_de_checkpoints.hpp"
 #include "ui/vista/resposta_do_dialogo.hpp"
 
 namespace zerezi {
-namespace {
 
 // ---- asking ----
 
+namespace {
 
 GtkWindow* janelaDoCheckpoint(GtkWidget* origem) {
   GtkWidget* topo = origem ? gtk_widget_get_toplevel(origem) : nullptr;
   return topo && GTK_IS_WINDOW(topo) ? GTK_WINDOW(topo) : nullptr;
 }
+
+} // namespace
 
 base::Tarefa<bool> perguntarSobreOCheckpoint(GtkWidget* origem, std::string titulo, std::string corpo,
                                              std::string botao) {
@@ -65,6 +69,8 @@ void avisarFalhaDoCheckpoint(GtkWidget* origem, const std::string& texto) {
 
 // ---- the person's words ----
 
+namespace {
+
 struct FalhaDoCheckpointEmPalavras {
   const char* codigo;
   const char* texto;
@@ -89,7 +95,17 @@ constexpr FalhaDoCheckpointEmPalavras kFalhasDosCheckpoints[] = {
     {"unknown_checkpoint_backup", "Este backup não existe mais."},
     {"sensitive_checkpoint_path", "Este checkpoint inclui um arquivo sensível e não pode ser usado aqui."},
     {"checkpoint_file_limit", "Um arquivo deste checkpoint é grande demais."},
+    {"checkpoint_not_latest", "Só o checkpoint mais recente de uma tarefa pode ser juntado ao seu branch."},
+    {"checkpoint_transaction_conflict",
+     "A junção interrompida não confere com o estado do repositório; nada foi alterado."},
+    {"invalid_checkpoint_transaction",
+     "A junção interrompida não confere com o estado do repositório; nada foi alterado."},
+    {"checkpoint_conversion_changed",
+     "As configurações de fim de linha do git mudaram durante a junção. Tente juntar de novo."},
+    {"project_command_timeout", "O git demorou demais e foi interrompido; nada foi alterado."},
 };
+
+} // namespace
 
 std::string falhaDoCheckpointEmPalavras(std::exception_ptr erro) {
   std::string codigo;
@@ -106,6 +122,8 @@ std::string falhaDoCheckpointEmPalavras(std::exception_ptr erro) {
   return t("Não foi possível concluir esta operação no checkpoint.");
 }
 
+namespace {
+
 // Conflicting paths, one a line, under the person's words.
 std::string conflitosEmPalavras(const ResultadoDeRestauracao& r) {
   std::string texto = t("Um arquivo mudou depois do checkpoint; nada foi alterado.");
@@ -116,7 +134,9 @@ std::string conflitosEmPalavras(const ResultadoDeRestauracao& r) {
 
 // ---- the project ----
 
-base::Tarefa<std::optional<Projeto>> projetoLocalDaConversa(AppState& estado, std::string conversaId) {
+// `ssh`: a project on an SSH host also answers (its commands are captured there).
+base::Tarefa<std::optional<Projeto>> projetoLocalDaConversa(AppState& estado, std::string conversaId,
+                                                            bool ssh = false) {
   std::optional<Conversation> conversa;
   for (const auto& c : estado.conversations)
     if (c.id() == conversaId) conversa = c;
@@ -128,9 +148,12 @@ base::Tarefa<std::optional<Projeto>> projetoLocalDaConversa(AppState& estado, st
   const std::string nome = base::aparar(conversa->projeto);
   if (nome.empty()) co_return std::nullopt;
   auto p = Projetos::instance().porNome(nome);
-  if (!p || p->onde != OndeMora::local || p->remoto() || p->naRede() || p->caminho.empty()) co_return std::nullopt;
+  if (!p || p->naRede() || p->caminho.empty() || (p->remoto() && !ssh) || (p->onde != OndeMora::local && !p->remoto()))
+    co_return std::nullopt;
   co_return p;
 }
+
+} // namespace
 
 // Throws once the account the list was read under is no longer the local one.
 std::function<void()> validadorDaConta(Store& store) {
@@ -142,6 +165,9 @@ std::function<void()> validadorDaConta(Store& store) {
       throw std::runtime_error("project_memory_identity_changed");
   };
 }
+
+namespace {
+
 
 std::int64_t msDoIsoLocal(const std::string& iso) {
   GTimeZone* local = g_time_zone_new_local();
@@ -227,6 +253,7 @@ base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsGitDaConversa(Ap
   Store* store = &estado.store;
   std::vector<PontoGitProjeto> pontos;
   std::vector<CheckpointDoTurno> backups;
+  std::vector<OutroCheckpointDaConversa> juncoes;
   try {
     auto listar = listarCheckpointsGit(*projeto, validadorDaConta(*store));
     pontos = co_await std::move(listar);
@@ -234,6 +261,8 @@ base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsGitDaConversa(Ap
       CheckpointsGitProjeto git(*projeto, validadorDaConta(*store));
       auto lerBackups = git.listarBackups();
       backups = co_await std::move(lerBackups);
+      auto lerJuncoes = linhasDeJuncao(store, *projeto, pontos);
+      juncoes = co_await std::move(lerJuncoes);
     }
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -252,7 +281,17 @@ base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsGitDaConversa(Ap
     o.abrir = [store, p = *projeto, b](GtkWidget* origem) { return desfazerVoltaAoPontoGit(origem, store, p, b); };
     lista.push_back(std::move(o));
   }
+  std::map<std::string, OutroCheckpointDaConversa> juntarPorPonto;
+  for (auto& j : juncoes) {
+    if (j.id.starts_with("juntar:")) juntarPorPonto[j.id.substr(7)] = std::move(j);
+    else lista.push_back(std::move(j));
+  }
   for (auto& ponto : pontos) {
+    if (auto it = juntarPorPonto.find(ponto.id); it != juntarPorPonto.end()) {
+      // Just above its checkpoint: the sort below keeps equal times in order.
+      it->second.criadoEm = msDoIsoLocal(ponto.criadoEm);
+      lista.push_back(std::move(it->second));
+    }
     OutroCheckpointDaConversa o;
     o.id = "git:" + ponto.id;
     o.criadoEm = msDoIsoLocal(ponto.criadoEm);
@@ -268,7 +307,7 @@ base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsGitDaConversa(Ap
 base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsDeComandosDaConversa(AppState& estado,
                                                                                      std::string conversaId) {
   std::vector<OutroCheckpointDaConversa> lista;
-  auto lido = projetoLocalDaConversa(estado, conversaId);
+  auto lido = projetoLocalDaConversa(estado, conversaId, true);
   const std::optional<Projeto> projeto = co_await std::move(lido);
   if (!projeto) co_return lista;
   Store* store = &estado.store;

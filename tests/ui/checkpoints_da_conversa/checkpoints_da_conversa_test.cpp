@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -492,6 +493,125 @@ TEST_F(CheckpointsDaConversa, GitAndCommandCheckpointsOfARealRepositoryAreUndone
   EXPECT_EQ(lerDoRepo(repo + "/preparado.txt"), "no índice\n");
   EXPECT_EQ(pessoa(), semPreparado);
   EXPECT_EQ(gitDoRepo(repo, "log --format=%s"), "inicio\n") << "the person's branch did not move";
+}
+
+TEST_F(CheckpointsDaConversa, ATaskBranchIsJoinedFromTheListAndAnInterruptedJoinIsCancelledOrFinished) {
+  if (!zerezi::Store::instance().pronto())
+    base::rodar(zerezi::Store::instance().init(raiz_ + "/instancia/configuracoes.json"));
+  base::rodar(zerezi::Store::instance().setContaLocal("pessoa@exemplo.invalid"));
+  zerezi::Permissoes::instance().carregar();
+  base::rodar(zerezi::Permissoes::instance().definir(zerezi::Capacidade::arquivos, zerezi::Permissao::permitir));
+  base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
+  auto portao = zerezi::PortaoDeArquivos::padrao();
+  portao.exigir = [](std::string) -> base::Tarefa<void> { co_return; };
+  portao.ajuste = [] { return zerezi::PortaoDeArquivos::Ajuste::permitir; };
+  portao.dentroDaCerca = [](const std::string&) { return true; };
+  portao.naCercaDaDazudir = [] { return false; };
+  portao.escritaAutorizada = [](const std::string&, const std::optional<std::string>&) { return true; };
+  zerezi::Projetos::instance().portao = portao;
+  struct Restaurar {
+    ~Restaurar() { zerezi::Projetos::instance().portao = zerezi::PortaoDeArquivos::padrao(); }
+  } restaurar;
+
+  auto c = gravarConversa("Conversa", 1000, "proj");
+  abrirConversa(c);
+  const auto projeto = zerezi::Projetos::instance().porNome("proj");
+  ASSERT_TRUE(projeto);
+  const std::string headAntes = gitDoRepo(repo, "rev-parse HEAD");
+  const auto turno = editar("a1", "a.txt", "um\ndois\n");
+  zerezi::CheckpointsGitProjeto git(*projeto, {});
+  const auto ponto = base::rodar(git.registrar(turno.arquivos, true, "mude a.txt", "chave-1", c.id()));
+  ASSERT_TRUE(ponto);
+  zerezi::instalarCheckpointsDaConversa(*estado);
+
+  auto linhaQueComeca = [&](const std::string& inicio, std::vector<std::string>* vistos) -> GtkWidget* {
+    zerezi::GanchosDasAcoes::instance().checkpoints(ancora, c.id());
+    if (!teste::esperarAte([] { return acharNasJanelas("checkpoints-da-conversa") != nullptr; }, 10000ms))
+      return nullptr;
+    GtkWidget* lista = acharNasJanelas("checkpoints-da-conversa");
+    GtkWidget* achada = nullptr;
+    for (int i = 0; i < 16; ++i) {
+      GtkWidget* l = achar(lista, "outro-checkpoint-" + std::to_string(i));
+      if (!l) break;
+      const std::string sub = teste::textoDe(achar(l, "subtitulo-do-checkpoint"));
+      if (vistos) vistos->push_back(sub);
+      if (!achada && sub.starts_with(inicio)) achada = l;
+    }
+    if (!achada) gtk_popover_popdown(GTK_POPOVER(gtk_widget_get_ancestor(lista, GTK_TYPE_POPOVER)));
+    return achada;
+  };
+  // Chooses the row, answers the question and gives back its title.
+  auto escolherEConfirmar = [&](GtkWidget* linha) -> std::string {
+    gtk_button_clicked(GTK_BUTTON(linha));
+    if (!teste::esperarAte([] { return janelaChamada("confirmar-checkpoint") != nullptr; })) return "";
+    GtkWidget* pergunta = janelaChamada("confirmar-checkpoint");
+    gchar* texto = nullptr;
+    g_object_get(pergunta, "text", &texto, nullptr);
+    const std::string titulo = texto ? texto : "";
+    g_free(texto);
+    gtk_dialog_response(GTK_DIALOG(pergunta), GTK_RESPONSE_ACCEPT);
+    teste::esperarAte([] { return janelaChamada("confirmar-checkpoint") == nullptr; });
+    return titulo;
+  };
+  // The join's record is written last, so a concluded one means the join is over.
+  auto registroDaJuncao = [&](const std::string& id) {
+    return Json::parse(lerDoRepo(repo + "/.zerezi/checkpoints/integracao-" + id + ".json"), nullptr, false);
+  };
+  auto concluida = [&](const std::string& id) {
+    const Json r = registroDaJuncao(id);
+    return r.is_object() && r.value("concluida", false);
+  };
+
+  // A join stopped after its record (the branch never moved) is cancelled; one
+  // stopped after the branch moved is finished with the saved index.
+  struct Caso {
+    const char* etapa;
+    const char* titulo;
+    bool ramoMovido;
+  };
+  const std::vector<Caso> casos{{"registro_gravado", "Cancelar a junção interrompida?", false},
+                                {"ramo_movido", "Concluir a junção interrompida?", true}};
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.etapa);
+    zerezi::CheckpointsGitProjeto interrompido(*projeto, {});
+    interrompido.aoPassoDaJuncao = [&](const std::string& etapa) {
+      if (etapa == caso.etapa) throw std::runtime_error("parou aqui");
+    };
+    EXPECT_THROW(base::rodar(interrompido.juntar(*ponto, true)), std::runtime_error);
+    EXPECT_FALSE(fs::exists(repo + "/.git/index.lock"));
+    EXPECT_EQ(gitDoRepo(repo, "rev-parse HEAD") != headAntes, caso.ramoMovido);
+
+    std::vector<std::string> vistos;
+    GtkWidget* linha = linhaQueComeca("Junção interrompida · mude a.txt", &vistos);
+    ASSERT_NE(linha, nullptr) << testing::PrintToString(vistos);
+    EXPECT_EQ(std::count_if(vistos.begin(), vistos.end(), [](const std::string& v) { return v.starts_with("Juntar"); }),
+              0)
+        << "no fresh join is offered over an interrupted one: " << testing::PrintToString(vistos);
+    EXPECT_EQ(escolherEConfirmar(linha), caso.titulo);
+    ASSERT_TRUE(teste::esperarAte([&] { return concluida(ponto->id); }, 10000ms));
+    EXPECT_EQ(janelaChamada("falha-do-checkpoint"), nullptr);
+    EXPECT_EQ(registroDaJuncao(ponto->id).value("cancelada", false), !caso.ramoMovido);
+    EXPECT_EQ(linhaQueComeca("Junção interrompida", nullptr), nullptr) << "resolved, it leaves the list";
+  }
+  EXPECT_EQ(gitDoRepo(repo, "log --format=%s"), "Zerezi: mude a.txt\ninicio\n");
+  EXPECT_EQ(gitDoRepo(repo, "rev-parse HEAD^"), headAntes);
+  EXPECT_EQ(gitDoRepo(repo, "status --porcelain"), " M meu.txt\n") << "the joined file is committed, the person's not";
+  EXPECT_EQ(lerDoRepo(repo + "/meu.txt"), "da pessoa, sem commit\n");
+
+  // A fresh checkpoint on the new base is joined from its own row.
+  const auto outro = editar("a2", "b.txt", "bê\ndois\n");
+  const auto segundo = base::rodar(git.registrar(outro.arquivos, true, "mude b.txt", "chave-2", c.id()));
+  ASSERT_TRUE(segundo);
+  std::vector<std::string> vistos;
+  GtkWidget* juntar = linhaQueComeca("Juntar ao seu branch · mude b.txt", &vistos);
+  ASSERT_NE(juntar, nullptr) << testing::PrintToString(vistos);
+  EXPECT_EQ(escolherEConfirmar(juntar), "Juntar este checkpoint ao seu branch?");
+  ASSERT_TRUE(teste::esperarAte([&] { return concluida(segundo->id); }, 10000ms));
+  EXPECT_EQ(gitDoRepo(repo, "log -1 --format=%s"), "Zerezi: mude b.txt\n");
+  EXPECT_EQ(janelaChamada("falha-do-checkpoint"), nullptr);
+  EXPECT_EQ(gitDoRepo(repo, "status --porcelain"), " M meu.txt\n");
+  EXPECT_EQ(lerDoRepo(repo + "/b.txt"), "bê\ndois\n");
+  EXPECT_EQ(gitDoRepo(repo, "stash list"), "");
 }
 
 } // namespace
