@@ -63,6 +63,7 @@ protected:
     escrever(repo_ + "/src/b.txt", "beta\n");
     escrever(repo_ + "/apagar.txt", "some\n");
     escrever(repo_ + "/pessoa.txt", "commitado\n");
+    escrever(repo_ + "/dados.bin", binario());
     git(repo_, "add -A");
     git(repo_, "commit -qm inicio");
     escrever(repo_ + "/pessoa.txt", "na pilha\n");
@@ -105,6 +106,11 @@ protected:
            git(repo_, "stash list --format=%H");
   }
   std::string r(const std::string& nome) const { return repo_ + "/" + nome; }
+  static std::string binario() {
+    std::string b;
+    for (int i = 0; i < 4096; ++i) b.push_back(static_cast<char>((i * 7) & 0xff));
+    return b;
+  }
   EscopoCheckpointComando consulta() const {
     return EscopoCheckpointComando::deProjeto(Store::instance(), "consulta-" + std::string(kConversaNoHospedeiro),
                                               kConversaNoHospedeiro, projeto_, false);
@@ -145,11 +151,12 @@ protected:
 TEST_F(ComandosNoHospedeiro, OQueOComandoMudaNoHostECapturadoEDesfeitoPelaConexaoDaConversa) {
   const auto capturado = comandoNoHost(
       "cmd-1", "printf 'alfa do comando\\n' > a.txt; printf 'novo\\n' > src/criado.txt; rm apagar.txt;"
-               " printf 'TOKEN=1\\n' > .env");
+               " printf 'TOKEN=1\\n' > .env; printf '\\000\\377' >> dados.bin");
   ASSERT_TRUE(capturado);
   std::map<std::string, const ArquivoDoCheckpoint*> porCaminho;
   for (const auto& a : capturado->checkpoint.arquivos) porCaminho[a.caminho] = &a;
-  ASSERT_EQ(porCaminho.size(), 3u) << "the .env stays out";
+  ASSERT_EQ(porCaminho.size(), 4u) << "the .env stays out";
+  EXPECT_EQ(ler(r("dados.bin")).size(), binario().size() + 2);
   EXPECT_TRUE(porCaminho.at(r("a.txt"))->existia);
   EXPECT_FALSE(porCaminho.at(r("src/criado.txt"))->existia);
   EXPECT_EQ(porCaminho.at(r("apagar.txt"))->hashDepois, "-");
@@ -163,6 +170,7 @@ TEST_F(ComandosNoHospedeiro, OQueOComandoMudaNoHostECapturadoEDesfeitoPelaConexa
   EXPECT_FALSE(fs::exists(r("src/criado.txt")));
   EXPECT_EQ(ler(r("apagar.txt")), "some\n");
   EXPECT_EQ(ler(r(".env")), "TOKEN=1\n");
+  EXPECT_EQ(ler(r("dados.bin")), binario()) << "binary bytes come back exactly";
   EXPECT_EQ(estadoDaPessoa(), pessoa_);
   EXPECT_FALSE(base::rodar(CheckpointsComandos::instance().listar(consulta()))[0].checkpoint.podeDesfazer());
 }
