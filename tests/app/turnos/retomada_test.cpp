@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <gio/gio.h>
+
 #include <nlohmann/json.hpp>
 
 #include "app/tarefas/trabalho_em_segundo_plano.hpp"
@@ -9,6 +11,7 @@
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "tests/app/turnos/apoio_turnos.hpp"
 #include "tests/comum/arquivos.hpp"
+#include "tests/comum/laco.hpp"
 
 using nlohmann::ordered_json;
 using zerezi::ExecucaoDaTarefa;
@@ -184,6 +187,54 @@ TEST_F(Retomada, AMissionGoingAtStartUpResumesFromItsLastAnswerOrPausesWithAReas
   EXPECT_EQ(linhas(conversa)[2].text(), "Continuei a missão.");
   EXPECT_EQ(guardada("m1").execucao->etapa, "transferida");
   EXPECT_EQ(MissoesLongas::instance().daConversa(conversa)->ultimaMensagemId, "m1");
+  base::rodar(MissoesLongas::instance().salvamentoPendente());
+  std::filesystem::remove(arquivo);
+  base::rodar(MissoesLongas::instance().carregar());
+}
+
+TEST_F(Retomada, AMissionCycleContinuesOnceAndOnlyAfterItsNetworkIsBack) {
+  provedor.responder("POST", "/v1/chat/completions", resposta({"De volta."}));
+  // The mission's engine answers at an address where nothing listens yet.
+  GSocket* s = g_socket_new(G_SOCKET_FAMILY_IPV4, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_TCP, nullptr);
+  GInetAddress* lo = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* endereco = g_inet_socket_address_new(lo, 0);
+  ASSERT_TRUE(g_socket_bind(s, endereco, TRUE, nullptr));
+  GSocketAddress* ligado = g_socket_get_local_address(s, nullptr);
+  const int fechada = g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(ligado));
+  g_object_unref(ligado);
+  g_object_unref(endereco);
+  g_object_unref(lo);
+  g_object_unref(s);
+  adicionarProvedor("p2", provedor, "m2");
+  auto& perfis = provedoresEMotores(*estado).providers;
+  perfis.back().baseUrl = "http://127.0.0.1:" + std::to_string(fechada) + "/v1";
+
+  const std::string arquivo = MissoesLongas::instance().caminhoDoArquivo();
+  teste::escreverArquivo(arquivo, ordered_json{{"versao", 2},
+                                               {"missoes", {{{"id", "ml-9"}, {"conversa_id", conversa},
+                                                             {"iniciada_em", zerezi::NucleoDoEstado::nowMs()},
+                                                             {"estado", "aguardandoRede"}, {"ciclo", 4},
+                                                             {"provedor_id", "p2"}, {"ultima_mensagem_id", "m1"}}}},
+                                               {"regressoes", ordered_json::array()}}
+                                      .dump());
+  base::rodar(MissoesLongas::instance().carregar());
+  trabalho().atrasosDaEsperaDeInfraestrutura = {std::chrono::milliseconds(30)};
+  trabalho().esperaDaSonda = std::chrono::milliseconds(1000);
+
+  // Asked twice for the same cycle: it runs once.
+  for (int i = 0; i < 2; ++i)
+    base::disparar(trabalho()._continuarMissaoAutomaticamente(conversa, "m1", std::chrono::milliseconds(0), 4, "ml-9"),
+                   "continuação");
+  teste::girar(std::chrono::milliseconds(400));
+  EXPECT_TRUE(provedor.pedidos().empty()) << "resumed while its network was down";
+  EXPECT_EQ(linhas(conversa).size(), 2u);
+
+  perfis.back().baseUrl = provedor.endereco() + "/v1";
+  ASSERT_TRUE(teste::esperarAte([&] { return linhas(conversa).size() == 3u && !ocupada(conversa); },
+                                std::chrono::milliseconds(10000)));
+  teste::girar(std::chrono::milliseconds(300));
+  EXPECT_EQ(provedor.pedidos().size(), 1u);
+  EXPECT_EQ(guardada("m1").execucao->etapa, "transferida");
   base::rodar(MissoesLongas::instance().salvamentoPendente());
   std::filesystem::remove(arquivo);
   base::rodar(MissoesLongas::instance().carregar());
