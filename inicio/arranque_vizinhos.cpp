@@ -27,6 +27,8 @@
 #include "app/turnos/lista_de_ferramentas.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/vigia_de_travamento.hpp"
+#include "core/tarefas/recursos_tarefa_longa.hpp"
+#include "plataforma/tela_cheia.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/copias_temporarias.hpp"
 #include "core/contexto_conta_api/contexto_conta_api.hpp"
@@ -424,6 +426,8 @@ void iniciarVigiaDeTravamento(AppState& s) {
     base::disparar(Tarefas::instance().protegerPcPorTravamento(), "proteger o computador");
   };
   v.iniciar();
+  // Focus mode steps back while something is watched full screen.
+  RecursosTarefaLonga::instance().janelaEmTelaCheia = [] { return plataforma::janelaAtivaEmTelaCheia(); };
 }
 
 void sairAosSinaisDeFim() {

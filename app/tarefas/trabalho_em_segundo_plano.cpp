@@ -68,8 +68,6 @@ void TrabalhoEmSegundoPlano::_aoMudarMissoesLongas() {
   // after shutdown began.
 }
 
-void TrabalhoEmSegundoPlano::_recuperarMissoesLongas() {}
-base::Tarefa<void> TrabalhoEmSegundoPlano::_aoTerminarTarefaDaMissao(Tarefa) { co_return; }
 
 namespace {
 

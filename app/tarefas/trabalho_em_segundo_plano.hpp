@@ -1,9 +1,14 @@
 #pragma once
 // What the application state keeps of background tasks, delegated workers,
 // long missions and the executor channel.
+#include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -13,6 +18,33 @@
 #include "core/tarefas/trabalho_na_lista.hpp"
 
 namespace zerezi {
+
+class Conversation;
+class ExecucaoDaTarefa;
+struct MissaoLonga;
+struct PoliticaMissaoLonga;
+
+// The last refusal of a resume: a transitory one may succeed later; any
+// other needs the person.
+struct RecusaDaRetomada {
+  std::string motivo;
+  bool transitoria = false;
+};
+
+struct OpcoesDaRetomada {
+  bool aguardarConclusao = true;
+  // Given by the automatic continuation of a mission: the resume is refused
+  // once the mission moved on.
+  std::optional<std::int64_t> cicloEsperado;
+  std::optional<std::string> missaoEsperadaId;
+};
+
+// The execution a resumed turn continues (as its JSON) and the message that
+// held it.
+struct RetomadaPendente {
+  std::string execucao;
+  std::string mensagemId;
+};
 
 class TrabalhoEmSegundoPlano : public FamiliaDoEstado<TrabalhoEmSegundoPlano> {
 public:
@@ -28,6 +60,38 @@ public:
   void _recuperarMissoesLongas();
   void _registrarExecutoresDeHook();
   base::Tarefa<void> _aoTerminarTarefaDaMissao(Tarefa tarefa);
+
+  // ---- resuming an interrupted coding task (retomada_da_tarefa.cpp) ----
+  // Starts a turn that continues the execution of message `mensagemId`; false
+  // after recording why not (recusaDaRetomada).
+  base::Tarefa<bool> retomarTarefa(std::string conversaId, std::string mensagemId, OpcoesDaRetomada opcoes = {});
+  std::optional<RecusaDaRetomada> recusaDaRetomada(const std::string& conversaId) const;
+  // The person gives up the resume point: the execution stops offering it.
+  base::Tarefa<bool> cancelarRetomada(std::string conversaId, std::string mensagemId);
+  // The turn engine takes the conversation's pending resume when it runs.
+  std::optional<RetomadaPendente> _tomarRetomadaPendente(const std::string& conversaId);
+  // Withdraws a resume that would go back to the same blocker; true when it did.
+  bool _frearRetomadaRepetida(ExecucaoDaTarefa& execucao);
+  PoliticaMissaoLonga politicaTarefasLongas() const;
+  std::pair<std::string, std::string> _executorDaMissao(const std::string& conversaId, const Conversation& conversa) const;
+  bool _vinculoDaMissaoContinuaIgual(const MissaoLonga& missao, const Conversation& conversa) const;
+  bool _missaoAutomaticaAindaEAMesma(const std::string& conversaId, const std::string& mensagemId, std::int64_t ciclo,
+                                     const std::string& missaoId) const;
+  // One continuation per mission cycle at a time: waits for the network or
+  // the SSH host, then for the conversation, and resumes.
+  base::Tarefa<void> _continuarMissaoAutomaticamente(std::string conversaId, std::string mensagemId,
+                                                     std::chrono::milliseconds atraso, std::int64_t ciclo,
+                                                     std::string missaoId);
+  base::Tarefa<bool> _sshDaMissaoDisponivel(MissaoLonga missao);
+  base::Tarefa<bool> _redeDaMissaoDisponivel(MissaoLonga missao);
+  base::Tarefa<void> _recuperarMissoesLongasAgora();
+  // Waits between network probes and while the conversation is busy; tests
+  // shorten them.
+  std::chrono::milliseconds esperaDaSonda{4000};
+  std::vector<std::chrono::milliseconds> atrasosDaEsperaDeInfraestrutura{
+      std::chrono::seconds(8), std::chrono::seconds(15), std::chrono::seconds(30), std::chrono::seconds(60)};
+  std::chrono::milliseconds intervaloDaConversaOcupada{200};
+  std::chrono::milliseconds limiteDaConversaOcupada{std::chrono::hours(2)};
 
   // ---- the worker hooks the task registry gets at boot ----
   base::Tarefa<void> _executarTrabalhador(Tarefa tarefa);
@@ -47,6 +111,12 @@ public:
 
 private:
   base::EscopoDeTarefas semSeguir_;
+  std::map<std::string, RecusaDaRetomada> recusasDeRetomada_;
+  std::map<std::string, RetomadaPendente> retomadasPendentes_;
+  std::set<std::string> continuacoesEmCurso_;
+  base::Tarefa<void> _continuarMissaoUmaVez(std::string conversaId, std::string mensagemId,
+                                            std::chrono::milliseconds atraso, std::int64_t ciclo, std::string missaoId);
+  bool _recusarRetomada(const std::string& conversaId, std::string motivo, bool transitoria = false);
   base::Tarefa<void> _pararFilha(const std::string& filha);
   base::Tarefa<void> _marcarFilha(std::string filha, std::string estado);
 };

@@ -124,6 +124,8 @@ std::optional<AuditoriaDaTarefa> fecharExecucao(Message& m, std::int64_t agora, 
                                                    m.status == "failed" ? pendencias : std::vector<std::string>{},
                                                    pendencias, areaOk);
   }
+  // A resume that came back to the same blocker stops offering itself.
+  retomada_duravel::frearRetomadaRepetida(e, agora, t(retomada_duravel::kTextoDoFreio));
   return ConclusaoDeterministica::auditarAcoes(m.acoes, false);
 }
 

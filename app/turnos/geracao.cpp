@@ -19,10 +19,12 @@
 #include "core/governanca/metricas_coding.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/isolamento_git/isolamento_git.hpp"
+#include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/banco/db.hpp"
 #include "data/log_local.hpp"
 #include "data/preferencias/store.hpp"
+#include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "llm/entorno/fallback_de_motor.hpp"
 #include "llm/entorno/recusa_da_conta.hpp"
@@ -79,6 +81,8 @@ struct Turno {
   // The turn plans before acting.
   bool modoPlano = false;
   std::string contaDoPlano;
+  // The internal note of a turn that continues an interrupted task.
+  std::string notaDeRetomada;
   // The work area of the turn under safe editing.
   std::shared_ptr<AreaIsoladaDeTarefa> areaIsolada;
   // The route that answered offered tools on the project's files.
@@ -200,7 +204,12 @@ struct Turno {
     m.model = modelo;
     // A coding order opens its task record before the answer starts, so
     // the tool loop can hold the model to it.
-    if (!modoPlano) {
+    // A resumed task continues the record it was handed.
+    if (auto retomada = trabalhoEmSegundoPlano(a)._tomarRetomadaPendente(conversa.id()); retomada && !modoPlano) {
+      m.execucao = ExecucaoDaTarefa::fromJson(retomada->execucao);
+      if (m.execucao) notaDeRetomada = retomada_duravel::notaDeRetomadaDuravel(*m.execucao);
+    }
+    if (!modoPlano && !m.execucao) {
       m.execucao = ConclusaoDeterministica::iniciar(AppState::nowMs(), conversa.zu && a.podeZu(),
                                                     a.modoCodigoDe(&conversa),
                                                     ultimaPergunta ? ultimaPergunta->text() : std::string());
@@ -268,6 +277,7 @@ struct Turno {
         auto montar = a._buildContext(perfil, conversa, guardadas);
         std::vector<OutMessage> contexto = co_await std::move(montar);
         conferir();
+        if (!notaDeRetomada.empty()) contexto.emplace_back("user", notaDeRetomada);
         if (i > 0) {
           const std::string pedido = ultimaPergunta ? ultimaPergunta->text() : std::string();
           contexto.emplace_back("user", notaDeTransferenciaDoMotor({}, motivoAnterior, pedido, {}));

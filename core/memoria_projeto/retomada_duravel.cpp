@@ -1,9 +1,15 @@
 #include "core/memoria_projeto/retomada_duravel.hpp"
 
+#include <algorithm>
+#include <regex>
+#include <set>
+
 #include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include "base/json_campos.hpp"
+#include "base/texto.hpp"
+#include "llm/ciclo/contexto_interno.hpp"
 #include "data/registros/message.hpp"
 #include "data/registros/pedido_ferramenta.hpp"
 
@@ -17,7 +23,158 @@ std::string rotuloDe(const nlohmann::ordered_json& entrada) {
   return "";
 }
 
+std::string sha256Da(const std::string& texto) {
+  gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(texto.data()),
+                                           texto.size());
+  std::string r(hex);
+  g_free(hex);
+  return r;
+}
+
+std::string assinaturaDosItens(std::vector<std::string> itens) {
+  std::erase_if(itens, [](const std::string& s) { return s.empty(); });
+  if (itens.empty()) return "";
+  std::sort(itens.begin(), itens.end());
+  itens.erase(std::unique(itens.begin(), itens.end()), itens.end());
+  std::string juntos;
+  for (const auto& i : itens) juntos += (juntos.empty() ? "" : "|") + i;
+  return sha256Da(juntos);
+}
+
+bool contemAlgum(const std::string& texto, std::initializer_list<const char*> trechos) {
+  for (const char* t : trechos)
+    if (texto.find(t) != std::string::npos) return true;
+  return false;
+}
+
+// The kind of a pending item, so that the same blocker worded anew signs alike.
+std::string familiaDaPendencia(const std::string& item) {
+  gchar* minusculo = g_utf8_strdown(item.c_str(), -1);
+  std::string n;
+  bool espaco = false;
+  for (const char* c = minusculo; *c; ++c) {
+    if (g_ascii_isspace(*c)) {
+      espaco = true;
+      continue;
+    }
+    if (espaco && !n.empty()) n += ' ';
+    espaco = false;
+    n += *c;
+  }
+  g_free(minusculo);
+  if (contemAlgum(n, {"não foram verificadas", "nao foram verificadas", "verificação depois", "verificacao depois",
+                      "conferir o resultado persistido"}))
+    return "verificacao_pendente";
+  if (contemAlgum(n, {"nenhuma ação material", "nenhuma acao material"})) return "sem_acao_material";
+  if (contemAlgum(n, {"não foi recuperada", "nao foi recuperada"})) {
+    static const std::regex falha("falha em ([a-z0-9_]+)");
+    std::smatch m;
+    return "falha_nao_recuperada:" + (std::regex_search(n, m, falha) ? m[1].str() : std::string("ferramenta"));
+  }
+  if (contemAlgum(n, {"persist", "checkpoint"})) return "persistencia";
+  if (contemAlgum(n, {"interrompid"})) return "interrupcao";
+  static const std::regex uuid("[a-f0-9]{8}(?:-[a-f0-9]{4}){3}-[a-f0-9]{12}");
+  static const std::regex caminhoWindows(R"([a-z]:\\[^\s|]+)", std::regex::icase);
+  static const std::regex caminho(R"(/[^\s|]+)");
+  static const std::regex numero(R"(\b\d+\b)");
+  n = std::regex_replace(n, uuid, "<id>");
+  n = std::regex_replace(n, caminhoWindows, "<caminho>");
+  n = std::regex_replace(n, caminho, "<caminho>");
+  return std::regex_replace(n, numero, "<n>");
+}
+
+std::string palavraDoEstado(const nlohmann::ordered_json& entrada) {
+  const std::string estado = base::campo::formaDeTexto(entrada, "estado", "incerta");
+  auto ok = entrada.find("ok");
+  if (estado == "concluida" && ok != entrada.end() && ok->is_boolean() && ok->get<bool>()) return "CONFIRMADO";
+  if (estado == "incerta") return "INCERTO — VERIFICAR, NÃO REPETIR";
+  gchar* maiusculo = g_utf8_strup(estado.c_str(), -1);
+  std::string r(maiusculo);
+  g_free(maiusculo);
+  return r;
+}
+
 } // namespace
+
+std::string assinaturaDoBloqueio(const std::vector<std::string>& pendencias) {
+  std::vector<std::string> familias;
+  for (const auto& p : pendencias) familias.push_back(familiaDaPendencia(p));
+  return assinaturaDosItens(std::move(familias));
+}
+
+std::string assinaturaDoProgresso(const ExecucaoDaTarefa& execucao) {
+  std::vector<std::string> assinaturas;
+  for (const auto& v : execucao.diario) {
+    const auto& e = v.json();
+    if (!e.is_object() || base::campo::formaDeTexto(e, "estado", "") != "concluida") continue;
+    auto ok = e.find("ok");
+    if (ok == e.end() || !ok->is_boolean() || !ok->get<bool>()) continue;
+    assinaturas.push_back(base::campo::formaDeTexto(e, "assinatura", ""));
+  }
+  return assinaturaDosItens(std::move(assinaturas));
+}
+
+ExecucaoDaTarefa copiarParaRetomada(const ExecucaoDaTarefa& execucao, std::int64_t agora, const std::string& mensagemId) {
+  ExecucaoDaTarefa c = execucao;
+  c.etapa = "recuperando";
+  c.pendencias.clear();
+  c.exigeAlteracao = false;
+  c.retomadaDisponivel = false;
+  c.origemRetomadaId = mensagemId;
+  c.tentativasRetomada = execucao.tentativasRetomada + 1;
+  c.assinaturaBloqueioAnterior = assinaturaDoBloqueio(execucao.pendencias);
+  c.assinaturaProgressoAnterior = assinaturaDoProgresso(execucao);
+  c.tipoAreaIsolada.clear();
+  c.rotuloAreaIsolada.clear();
+  c.destinoDaTarefa.clear();
+  c.estadoDaPromocao.clear();
+  c.mudancasNaArea.clear();
+  c.edicaoDireta = false;
+  c.comprovante.reset();
+  c.atualizadaEm = agora;
+  return c;
+}
+
+std::optional<MotivoFreioRetomada> motivoParaFrearRetomada(const ExecucaoDaTarefa& execucao) {
+  if (!execucao.origemRetomadaId || execucao.tentativasRetomada <= 0) return std::nullopt;
+  const std::string bloqueio = assinaturaDoBloqueio(execucao.pendencias);
+  if (!bloqueio.empty() && bloqueio == execucao.assinaturaBloqueioAnterior &&
+      assinaturaDoProgresso(execucao) == execucao.assinaturaProgressoAnterior)
+    return MotivoFreioRetomada::bloqueioRepetido;
+  if (execucao.tentativasRetomada >= 3) return MotivoFreioRetomada::tentativasEsgotadas;
+  return std::nullopt;
+}
+
+bool frearRetomadaRepetida(ExecucaoDaTarefa& execucao, std::int64_t agora, const std::string& textoDoFreio) {
+  if (!execucao.retomadaDisponivel || !motivoParaFrearRetomada(execucao)) return false;
+  execucao.retomadaDisponivel = false;
+  if (std::find(execucao.pendencias.begin(), execucao.pendencias.end(), textoDoFreio) == execucao.pendencias.end())
+    execucao.pendencias.push_back(textoDoFreio);
+  execucao.atualizadaEm = agora;
+  return true;
+}
+
+std::string notaDeRetomadaDuravel(const ExecucaoDaTarefa& execucao) {
+  std::string linhas;
+  for (const auto& v : execucao.diario) {
+    const auto& e = v.json();
+    if (!e.is_object()) continue;
+    linhas += "- " + palavraDoEstado(e) + ": " + rotuloDe(e);
+    const std::string saida = base::campo::formaDeTexto(e, "saida", "");
+    if (!saida.empty()) linhas += " — " + resumirSaidaInterna(saida);
+    linhas += "\n";
+  }
+  if (linhas.empty()) linhas = "- nenhum resultado de ferramenta foi persistido\n";
+  const std::string corpo =
+      "[RETOMADA DURÁVEL INTERNA]\nObjetivo original: " + execucao.pedido + "\nPonto seguro: " + execucao.pontoSeguro +
+      "\nDiário persistido:\n" + linhas +
+      "Continue a partir do estado REAL do projeto. Não repita efeitos confirmados. Para qualquer efeito incerto, "
+      "primeiro leia ou teste o estado atual. Reuse verificações válidas e não recrie arquivos de teste temporários já "
+      "executados. Não altere um arquivo apenas para produzir atividade. Se a mesma pendência continuar sem um caminho "
+      "novo, encerre com um diagnóstico objetivo em vez de repetir o ciclo. Ao terminar, verifique o resultado e "
+      "entregue uma conclusão objetiva.";
+  return blocoDeContextoInterno(corpo, "retomada_duravel");
+}
 
 std::string descreverPontoSeguro(const nlohmann::ordered_json& execucao) {
   const nlohmann::ordered_json* diario = nullptr;
@@ -71,12 +228,7 @@ bool prepararInterrupcao(Message& mensagem, std::int64_t agora) {
 std::string assinaturaDuravel(const PedidoFerramenta& pedido) {
   // nlohmann::json keeps its keys sorted, at every depth.
   const nlohmann::json ordenado = nlohmann::json::parse(pedido.argumentos.json().dump());
-  const std::string texto = pedido.nome + ":" + ordenado.dump();
-  gchar* hex = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(texto.data()),
-                                           texto.size());
-  std::string r(hex);
-  g_free(hex);
-  return r;
+  return sha256Da(pedido.nome + ":" + ordenado.dump());
 }
 
 } // namespace zerezi::retomada_duravel

@@ -1,12 +1,94 @@
 #pragma once
-// Long missions: multi-cycle autonomous work on a conversation.
+// Long missions: multi-cycle autonomous work on a conversation. The registry
+// keeps one mission per conversation in the missions file; what this
+// application does not use of a stored mission is written back untouched.
+#include <chrono>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/ouvivel.hpp"
 #include "base/tarefa.hpp"
+#include "data/banco/espera_compartilhada.hpp"
+#include "data/registros/valor_json.hpp"
 
 namespace zerezi {
+
+class Store;
+
+enum class EstadoMissaoLonga {
+  ativa,
+  aguardandoTarefa,
+  aguardandoRede,
+  aguardandoSsh,
+  aguardandoContinuacao,
+  pausada,
+  concluida,
+  limiteAtingido,
+  parada
+};
+
+const char* nomeDoEstadoDaMissao(EstadoMissaoLonga estado);
+
+// A durable background task a mission waits or waited for.
+struct TarefaDaMissao {
+  std::string id;
+  std::int64_t iniciadaEm = 0;
+  std::optional<std::int64_t> terminouEm;
+  std::optional<bool> ok;
+  std::string resumo;
+  bool pendente() const { return !terminouEm; }
+};
+
+struct MissaoLonga {
+  std::string id;
+  std::string conversaId;
+  std::string provedorId;
+  std::int64_t iniciadaEm = 0;
+  std::int64_t atualizadaEm = 0;
+  EstadoMissaoLonga estado = EstadoMissaoLonga::pausada;
+  std::int64_t ciclo = 0;
+  std::string ultimaMensagemId;
+  std::string proximoPasso;
+  std::string projetoId;
+  std::string executorId;
+  std::optional<std::int64_t> orcamentoMaximoCentavos;
+  std::int64_t custoCentavos = 0;
+  std::vector<TarefaDaMissao> tarefas;
+
+  // ativa or waiting for a task, the network or SSH.
+  bool emAndamento() const;
+
+  // Raises std::invalid_argument for a field of the wrong kind.
+  static MissaoLonga fromJson(const nlohmann::ordered_json& j);
+  nlohmann::ordered_json toJson() const;
+
+private:
+  ValorJson guardado_; // the stored object, for the keys read elsewhere
+};
+
+enum class ComportamentoPerdaMissao { pausar, aguardar };
+
+// The mission settings, read anew at each use.
+struct PoliticaMissaoLonga {
+  bool missoesAtivas = true;
+  bool continuarAutomaticamente = true;
+  std::chrono::milliseconds duracaoMaxima{std::chrono::minutes(480)};
+  ComportamentoPerdaMissao perdaDeRede = ComportamentoPerdaMissao::aguardar;
+  ComportamentoPerdaMissao perdaDeSsh = ComportamentoPerdaMissao::aguardar;
+  std::int64_t orcamentoCentavos = 0;
+
+  static PoliticaMissaoLonga daLoja(const Store& store);
+};
+
+// What to do after a cycle, a wait or a restart.
+struct DecisaoDaMissao {
+  MissaoLonga missao;
+  bool continuar = false;
+  std::chrono::milliseconds atraso{0};
+};
 
 class MissoesLongas : public base::Ouvivel {
 public:
@@ -17,18 +99,44 @@ public:
   base::Tarefa<void> salvamentoPendente();
   bool carregado() const { return carregado_; }
 
+  // Newest change first.
+  std::vector<MissaoLonga> tudo() const;
+  std::optional<MissaoLonga> daConversa(const std::string& conversaId) const;
+
   // A durable task a mission in progress waits for (`agora` in ms since the
   // epoch), and its end; true when the mission has no other task pending.
-  // Without missions nothing waits, and no task is found.
   base::Tarefa<void> registrarTarefa(std::int64_t agora, std::string conversaId, std::string tarefaId);
   base::Tarefa<bool> concluirTarefa(std::int64_t agora, std::string conversaId, std::string resumo, bool ok,
                                     std::string tarefaId);
 
-  // Pauses the conversation's mission with the reason shown to the person;
-  // false when it has none going.
+  // Pauses the conversation's mission in progress with the reason (stored as
+  // given); false when it has none going.
   base::Tarefa<bool> pausar(std::string conversaId, std::string motivo);
 
+  // Before an automatic continuation: pauses or marks a limit when the
+  // policy or the mission's time or budget say so; none without a mission
+  // in progress.
+  base::Tarefa<std::optional<DecisaoDaMissao>> validarEsperaDeInfraestrutura(std::int64_t agora, std::string conversaId,
+                                                                            PoliticaMissaoLonga politica);
+  // After a restart, given the newest answer with a resume point: the same
+  // limits, then the mission goes on from that answer after `atraso`.
+  base::Tarefa<std::optional<DecisaoDaMissao>> prepararRetomadaAposReinicio(std::int64_t agora, std::string conversaId,
+                                                                           std::string mensagemId,
+                                                                           PoliticaMissaoLonga politica);
+
+  // Tests keep the file in their own folder.
+  void definirPastaParaTestes(std::string pasta);
+  std::string caminhoDoArquivo() const;
+
 private:
+  base::Tarefa<void> _persistir();
+  // The limits in order; true when one applied (the mission changed).
+  static bool _aplicarLimites(MissaoLonga& m, std::int64_t agora, const PoliticaMissaoLonga& politica);
+
+  std::map<std::string, MissaoLonga> missoes_;
+  std::string pastaDeTestes_;
+  std::string arquivoInvalido_;
+  banco::Fila gravacoes_;
   bool carregado_ = false;
 };
 

@@ -71,6 +71,7 @@ base::Tarefa<std::optional<AmostraRecursosTarefa>> RecursosTarefaLonga::medirLoc
         recursosLer((e.path() / "status").string()).starts_with("Discharging"))
       a.bateria = true;
   }
+  a.telaCheia = janelaEmTelaCheia && janelaEmTelaCheia();
   medindo_.erase(tarefaId);
   if (!a.cpuPc) pressaoDesde_.erase(tarefaId);
   co_return a;

@@ -4,6 +4,7 @@
 // computer switch to focus mode.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -44,6 +45,9 @@ public:
   std::string procStat = "/proc/stat";
   std::string procMeminfo = "/proc/meminfo";
   std::string fontesDeEnergia = "/sys/class/power_supply";
+  // Whether the window in front fills the screen; set at start-up from the
+  // display (none without one).
+  std::function<bool()> janelaEmTelaCheia;
 
 private:
   std::set<std::string> medindo_;

@@ -23,6 +23,7 @@
 namespace zerezi {
 
 class ClienteSsh;
+class Terminal;
 
 // How a command task starts.
 struct InicioDeComando {
@@ -254,6 +255,8 @@ public:
 
 private:
   void _validarRecursosAntesDeIniciar(const std::string& pasta);
+  // Remote tasks running on the terminal's host within the host's limits.
+  void _validarVagaNoHost(const Terminal* terminal);
   base::Tarefa<void> _pararArvoreLocal(long long pid);
   // Commands
   base::Tarefa<void> _iniciarLocal(std::string id, std::string pasta, std::string escopo);

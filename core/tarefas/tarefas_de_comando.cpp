@@ -104,6 +104,12 @@ LimitesTarefaLonga limitesAtuais() {
   return LimitesTarefaLonga::calcular(detectarHardwareTarefaLonga(), PerfilTarefaLonga::recomendado);
 }
 
+LimitesTarefaLonga limitesDoHardware(const HardwareTarefaLonga& hardware) {
+  Store& store = Store::instance();
+  if (store.pronto()) return store.limitesParaHardware(hardware);
+  return LimitesTarefaLonga::calcular(hardware, PerfilTarefaLonga::recomendado);
+}
+
 std::optional<int> codigoPersistido(const std::string& estadoArquivo) {
   if (estadoArquivo.empty()) return std::nullopt;
   std::ifstream f(estadoArquivo, std::ios::binary);
@@ -224,7 +230,10 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
     throw std::runtime_error(t(std::string(nomeDe(capacidade)) + " está desligado nos Ajustes."));
   }
   // A folder on the host is no folder of this computer's disk.
-  _validarRecursosAntesDeIniciar(remota ? std::string() : pasta);
+  if (remota)
+    _validarVagaNoHost(terminal);
+  else
+    _validarRecursosAntesDeIniciar(pasta);
   if (chaveDoDonoAtual() != dono) throw std::logic_error(contaMudou);
   ContextoDeEdicao::conferir();
 
@@ -253,6 +262,24 @@ base::Tarefa<Tarefa> Tarefas::iniciar(std::string comando, std::string conversaI
   co_await std::move(anotar);
   const Tarefa* t = porId(id);
   co_return t ? *t : Tarefa{};
+}
+
+void Tarefas::_validarVagaNoHost(const Terminal* terminal) {
+  if (!terminal || !terminal->servidor) return;
+  const Servidor& host = *terminal->servidor;
+  int rodando = 0;
+  // The host's own limits, from what a task running there measured.
+  HardwareTarefaLonga hardware;
+  for (const auto& t : lista) {
+    if (t.agente || !t.remoto || t.estado != EstadoTarefa::rodando) continue;
+    const Terminal* dela = Terminais::instance().existente(t.conversaId);
+    if (!dela || !dela->servidor || dela->servidor->host != host.host || dela->servidor->porta != host.porta) continue;
+    ++rodando;
+    if (auto it = estado_->hardwareRemoto.find(t.id); it != estado_->hardwareRemoto.end() && it->second.medido)
+      hardware = it->second;
+  }
+  if (rodando >= tarefas::limitesDoHardware(hardware).processosLocais)
+    throw std::logic_error(t("Limite de tarefas do host SSH atingido. Aguarde uma tarefa terminar."));
 }
 
 void Tarefas::_validarRecursosAntesDeIniciar(const std::string& pasta) {

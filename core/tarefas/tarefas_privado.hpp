@@ -19,6 +19,8 @@ namespace tarefas {
 // The limits the settings give this computer; before the settings are
 // loaded, the recommended ones.
 LimitesTarefaLonga limitesAtuais();
+// The limits the settings give that hardware (an SSH host's).
+LimitesTarefaLonga limitesDoHardware(const HardwareTarefaLonga& hardware);
 // The exit status run.sh published in that file; none while it is missing
 // or does not hold an integer.
 std::optional<int> codigoPersistido(const std::string& estadoArquivo);
@@ -50,6 +52,8 @@ struct Tarefas::Estado {
   std::map<std::string, std::optional<long long>> ultimaMemoria;
   std::map<std::string, std::optional<double>> ultimaCpu;
   std::set<std::string> protegidas;
+  // What the host of each remote task measured at its start.
+  std::map<std::string, HardwareTarefaLonga> hardwareRemoto;
   int parandoTudo = 0;
 };
 

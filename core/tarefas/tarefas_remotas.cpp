@@ -18,6 +18,7 @@
 #include "core/tarefas/controle_foco_tarefa.hpp"
 #include "core/tarefas/isolamento_tarefa.hpp"
 #include "core/tarefas/recursos_tarefa_longa.hpp"
+#include "core/missoes/hardware_tarefa_longa.hpp"
 #include "core/tarefas/tarefas_privado.hpp"
 #include "core/terminal/terminal.hpp"
 #include "data/log_local.hpp"
@@ -184,6 +185,15 @@ base::Tarefa<void> Tarefas::_iniciarRemota(std::string id, std::string pasta, st
   _exigirDono(*tarefa);
   try {
     ClienteSsh* cliente = remotaCliente(*tarefa);
+    if (!cliente) throw std::runtime_error(t("Sem conexão com o servidor."));
+    // The task's limits are the host's, not this computer's.
+    auto medir = detectarHardwareSshTarefaLonga(cliente);
+    const HardwareTarefaLonga hardware = co_await std::move(medir);
+    if (!(tarefa = achar(id))) co_return;
+    estado_->hardwareRemoto[id] = hardware;
+    _exigirDono(*tarefa);
+    tarefa->limitesAdmitidos = tarefas::limitesDoHardware(hardware);
+    cliente = remotaCliente(*tarefa);
     if (!cliente) throw std::runtime_error(t("Sem conexão com o servidor."));
     const bool semRede = tarefa->politicaRede == "bloqueada";
     auto sondar = _suportaSystemdRemoto(cliente, semRede);

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/missoes/hardware_tarefa_longa.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/core/tarefas/tarefas_remotas_fixture.hpp"
 
@@ -252,6 +253,45 @@ TEST_F(TarefasRemotas, WithoutAConnectionTheTaskFailsSayingSo) {
   EXPECT_TRUE(t.remoto);
   EXPECT_EQ(agora(t.id).estado, EstadoTarefa::falhou);
   EXPECT_EQ(agora(t.id).saida, "Sem conexão com o servidor.");
+}
+
+TEST(HardwareDoHost, TheProbeIsReadOnlyWhenItGaveBothFigures) {
+  struct Caso {
+    const char* saida;
+    HardwareTarefaLonga esperado;
+  } casos[] = {
+      {"16 32000\n", {.nucleos = 16, .memoriaMb = 32000, .medido = true}},
+      {"2 100\n", {.nucleos = 2, .memoriaMb = 512, .medido = true}},
+      {"x 32000\n", {}},
+      {"8 \n", {}},
+      {"8 -5\n", {}},
+      {"8 4096 sobra\n", {}},
+      {"", {}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(hardwareDaSondaSsh(c.saida), c.esperado) << c.saida;
+}
+
+TEST_F(TarefasRemotas, TheHostsOwnLimitsBoundItsTasks) {
+  // The server is this computer, so its limits are this computer's.
+  const LimitesTarefaLonga doHost = LimitesTarefaLonga::calcular(detectarHardwareTarefaLonga(), PerfilTarefaLonga::recomendado);
+  std::vector<std::string> ids;
+  for (int i = 0; i < doHost.processosLocais; ++i) {
+    const Tarefa t = iniciar("sleep 30");
+    ASSERT_EQ(t.estado, EstadoTarefa::rodando) << t.saida;
+    EXPECT_EQ(t.limitesAdmitidos, doHost);
+    ids.push_back(t.id);
+  }
+  try {
+    iniciar("echo demais");
+    FAIL() << "one task past the host's limit started";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "Limite de tarefas do host SSH atingido. Aguarde uma tarefa terminar.");
+  }
+  // A place frees as soon as one ends.
+  ASSERT_TRUE(base::rodar(Tarefas::instance().parar(ids.front())));
+  const Tarefa depois = iniciar("true");
+  ASSERT_TRUE(ateTerminar(depois.id));
+  EXPECT_EQ(agora(depois.id).estado, EstadoTarefa::terminou);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "base/tarefa.hpp"
 #include "base/vigia_de_travamento.hpp"
 #include "core/git_paralelo/git_paralelo.hpp"
+#include "core/tarefas/recursos_tarefa_longa.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
@@ -354,6 +355,27 @@ TEST_F(TarefasDeComando, AStallPausesTheRunningTasksUnderTheFocusProfileOnce) {
   int pausas = 0;
   for (const auto& e : agora(t.id).eventos) pausas += e.tipo == "pausa";
   EXPECT_EQ(pausas, 1);
+  base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
+}
+
+TEST_F(TarefasDeComando, UnderTheFocusProfileAFullScreenWindowPausesARunningTask) {
+  auto& recursos = RecursosTarefaLonga::instance();
+  bool cheia = false;
+  recursos.janelaEmTelaCheia = [&] { return cheia; };
+  base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::foco));
+  // The watch measures each task once at its start and then every 10 s.
+  const Tarefa t = iniciar("sleep 60");
+  ateExistir(agora(t.id).saidaArquivo);
+  esperar(1500ms);
+  EXPECT_EQ(agora(t.id).estado, EstadoTarefa::rodando) << "nothing full screen";
+  // The focus profile runs one task at a time.
+  ASSERT_TRUE(base::rodar(Tarefas::instance().parar(t.id)));
+  cheia = true;
+  const Tarefa u = iniciar("sleep 60");
+  for (int i = 0; i < 200 && agora(u.id).estado != EstadoTarefa::pausada; ++i) esperar(20ms);
+  EXPECT_EQ(agora(u.id).estado, EstadoTarefa::pausada);
+  EXPECT_EQ(estadoDe(*agora(u.id).pidOs), 'T');
+  recursos.janelaEmTelaCheia = nullptr;
   base::rodar(Store::instance().setPerfilTarefaLonga(PerfilTarefaLonga::recomendado));
 }
 

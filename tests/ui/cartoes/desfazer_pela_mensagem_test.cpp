@@ -17,6 +17,7 @@
 #include "data/banco/db.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
+#include "app/tarefas/trabalho_em_segundo_plano.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -116,6 +117,42 @@ TEST_F(DesfazerPelaMensagem, TheCardAsksAboutAChangedFileAndStoresTheOutcome) {
   EXPECT_EQ(conteudoDe(a), "a antes\n");
   EXPECT_EQ(conteudoDe(b), "b antes\n");
   EXPECT_EQ(gravada()["evidencias"], (nlohmann::ordered_json{"2 arquivo(s) restaurado(s) pela pessoa."}));
+}
+
+TEST_F(DesfazerPelaMensagem, AnInterruptedTaskCanBeContinuedOrGivenUpFromItsCard) {
+  // Not a coding chat any more: the continue button asks the application,
+  // which refuses and says why; cancelling stores the choice.
+  auto conversa = gravarConversa("Conversa", 1000);
+  Message u("u1", conversa.id(), "user", {ContentPart::text("Corrija")}, 900, 900);
+  base::rodar(db->upsertMessage(u));
+  Message m("a1", conversa.id(), "assistant", {ContentPart::text("Parei.")}, 1000, 2000);
+  m.status = "blocked";
+  m.parentId = "u1";
+  m.execucao = ExecucaoDaTarefa::fromJson(
+      R"({"etapa":"interrompida","pedido":"Corrija","retomada_disponivel":true,"ponto_seguro":"Nenhuma ferramenta."})");
+  base::rodar(db->upsertMessage(m));
+
+  EntradasDaMensagem e;
+  e.message = &m;
+  GtkWidget* v = MessageView(*estado, e);
+  gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
+  teste::girar(5ms);
+  GtkWidget* cartao = teste::achar(v, "cartao-tarefa-slim");
+  ASSERT_NE(cartao, nullptr);
+  clicar(cartao, "cartao-tarefa-cabecalho");
+  clicar(cartao, "continuar-com-seguranca");
+  auto& trabalho = trabalhoEmSegundoPlano(*estado);
+  ASSERT_TRUE(teste::esperarAte([&] { return trabalho.recusaDaRetomada(conversa.id()).has_value(); }, 2s));
+  EXPECT_EQ(trabalho.recusaDaRetomada(conversa.id())->motivo, "A conversa desta tarefa não está mais no modo Code.");
+  auto gravada = [&] { return base::rodar(db->listMessages(conversa.id())).back().execucao->toJson(); };
+  EXPECT_EQ(gravada()["etapa"], "interrompida");
+
+  clicar(cartao, "cancelar-retomada");
+  GtkWidget* confirmar = teste::janelaChamada("confirmar-cancelamento");
+  ASSERT_NE(confirmar, nullptr);
+  gtk_dialog_response(GTK_DIALOG(confirmar), GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(teste::esperarAte([&] { return gravada()["etapa"] == "cancelada"; }, 2s));
+  EXPECT_FALSE(gravada().value("retomada_disponivel", false));
 }
 
 } // namespace

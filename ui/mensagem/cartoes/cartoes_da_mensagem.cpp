@@ -16,6 +16,7 @@
 #include "app/chat/mensagem/resposta_intercalada.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
 #include "app/sincronizacao/sincronizacao_da_conta.hpp"
+#include "app/tarefas/trabalho_em_segundo_plano.hpp"
 #include "app/turnos/revisao_de_edicoes.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
@@ -34,6 +35,7 @@
 #include "ui/mensagem/cartoes/estilo_dos_cartoes.hpp"
 #include "textos/idioma.hpp"
 #include "ui/mensagem/corpo/texto_assentado.hpp"
+#include "ui/moldura/avisos/aviso_no_topo.hpp"
 
 namespace zerezi {
 namespace {
@@ -51,6 +53,19 @@ GtkWidget* filhoChamado(GtkWidget* caixa, const char* nome) {
   for (GtkWidget* w : filhosDaCaixa(caixa))
     if (std::string(gtk_widget_get_name(w)) == nome) return w;
   return nullptr;
+}
+
+// The card's resume: the turn runs on by itself; a refusal is shown.
+base::Tarefa<void> continuarTarefaDoCartao(AppState* estado, std::string conversa, std::string id) {
+  auto retomar = trabalhoEmSegundoPlano(*estado).retomarTarefa(conversa, id, {.aguardarConclusao = false});
+  if (co_await std::move(retomar)) co_return;
+  if (auto recusa = trabalhoEmSegundoPlano(*estado).recusaDaRetomada(conversa))
+    avisarNoTopo(AvisoNoTopo{.texto = recusa->motivo});
+}
+
+base::Tarefa<void> cancelarRetomadaDoCartao(AppState* estado, std::string conversa, std::string id) {
+  auto cancelar = trabalhoEmSegundoPlano(*estado).cancelarRetomada(conversa, id);
+  co_await std::move(cancelar);
 }
 
 } // namespace
@@ -316,6 +331,14 @@ void atualizarSanfonaDeAcoes(GtkWidget* caixa, const EntradasDosCartoes& e) {
           return desfazerTurno(*estado, conversa, id, {.escolhas = std::move(escolhas)});
         });
       };
+      if (m.execucao->podeRetomar()) {
+        tarefa.operacoes.aoContinuar = [estado, conversa = m.conversationId, id = m.id()] {
+          base::disparar(continuarTarefaDoCartao(estado, conversa, id), "retomar a tarefa");
+        };
+        tarefa.operacoes.aoCancelarRetomada = [estado, conversa = m.conversationId, id = m.id()] {
+          return cancelarRetomadaDoCartao(estado, conversa, id);
+        };
+      }
     }
   }
   GtkWidget* cartao = filhoChamado(coluna, "cartao-tarefa-slim");

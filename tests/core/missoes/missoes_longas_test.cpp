@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include "base/fluxo.hpp"
+#include "core/missoes/missoes_longas.hpp"
+#include "tests/comum/arquivos.hpp"
+
+using nlohmann::ordered_json;
+using zerezi::EstadoMissaoLonga;
+using zerezi::MissoesLongas;
+using zerezi::PoliticaMissaoLonga;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Missoes : ::testing::Test {
+  void SetUp() override {
+    char modelo[] = "/tmp/missoes-XXXXXX";
+    pasta = g_mkdtemp(modelo);
+    MissoesLongas::instance().definirPastaParaTestes(pasta);
+    arquivo = MissoesLongas::instance().caminhoDoArquivo();
+  }
+  void TearDown() override {
+    base::rodar(MissoesLongas::instance().salvamentoPendente());
+    MissoesLongas::instance().definirPastaParaTestes({});
+    fs::remove_all(pasta);
+  }
+  void gravar(const ordered_json& missoes) {
+    teste::escreverArquivo(arquivo, ordered_json{{"versao", 2}, {"missoes", missoes}, {"regressoes", ordered_json::array()}}.dump());
+    base::rodar(MissoesLongas::instance().carregar());
+  }
+  static ordered_json missao(const std::string& conversa, const std::string& estado, std::int64_t iniciada = 1000) {
+    return {{"id", "ml-1-" + conversa}, {"conversa_id", conversa}, {"pedido", "Suba o servidor"},
+            {"iniciada_em", iniciada},  {"atualizada_em", iniciada}, {"estado", estado},
+            {"ciclo", 2},               {"ultima_mensagem_id", "m1"}, {"marcos", ordered_json::array({{{"quando", 1}, {"ciclo", 1}, {"checkpoint", false}}})}};
+  }
+  ordered_json lido() { return ordered_json::parse(teste::lerArquivo(arquivo)); }
+  std::string pasta;
+  std::string arquivo;
+};
+
+} // namespace
+
+TEST_F(Missoes, PausingKeepsWhatThisBuildDoesNotReadOfTheStoredMission) {
+  gravar(ordered_json::array({missao("c1", "ativa"), missao("c2", "concluida")}));
+  ASSERT_EQ(MissoesLongas::instance().tudo().size(), 2u);
+  EXPECT_TRUE(base::rodar(MissoesLongas::instance().pausar("c1", "Porque sim")));
+  // Only a mission in progress pauses.
+  EXPECT_FALSE(base::rodar(MissoesLongas::instance().pausar("c2", "Porque sim")));
+  EXPECT_FALSE(base::rodar(MissoesLongas::instance().pausar("c3", "Porque sim")));
+  base::rodar(MissoesLongas::instance().salvamentoPendente());
+
+  const auto j = lido();
+  EXPECT_EQ(j["versao"], 2);
+  ordered_json c1;
+  for (const auto& m : j["missoes"])
+    if (m["conversa_id"] == "c1") c1 = m;
+  EXPECT_EQ(c1["estado"], "pausada");
+  EXPECT_EQ(c1["proximo_passo"], "Porque sim");
+  EXPECT_EQ(c1["pedido"], "Suba o servidor");
+  EXPECT_EQ(c1["marcos"].size(), 1u);
+  // And a restart reads it back.
+  base::rodar(MissoesLongas::instance().carregar());
+  EXPECT_EQ(MissoesLongas::instance().daConversa("c1")->estado, EstadoMissaoLonga::pausada);
+}
+
+TEST_F(Missoes, ADamagedFileIsCopiedAsideBeforeAnythingOverwritesIt) {
+  teste::escreverArquivo(arquivo, R"({"versao":2,"missoes":[{"id":"x","conversa_id":"c","ciclo":"dois"}]})");
+  base::rodar(MissoesLongas::instance().carregar());
+  EXPECT_TRUE(MissoesLongas::instance().tudo().empty());
+  int copias = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(arquivo).parent_path()))
+    if (e.path().filename().string().rfind("missions.json.corrupt-", 0) == 0) {
+      ++copias;
+      EXPECT_NE(teste::lerArquivo(e.path().string()).find("dois"), std::string::npos);
+    }
+  EXPECT_EQ(copias, 1);
+}
+
+TEST_F(Missoes, TheLimitsDecideTheWaitAndTheRestart) {
+  PoliticaMissaoLonga politica;
+  politica.duracaoMaxima = std::chrono::minutes(30);
+  const std::int64_t agora = 1000 + 60'000;
+  struct Caso {
+    const char* nome;
+    PoliticaMissaoLonga politica;
+    std::int64_t iniciada;
+    std::optional<std::int64_t> custo;
+    EstadoMissaoLonga estado;
+    const char* motivo;
+  };
+  PoliticaMissaoLonga desligada = politica;
+  desligada.continuarAutomaticamente = false;
+  PoliticaMissaoLonga comOrcamento = politica;
+  comOrcamento.orcamentoCentavos = 50;
+  const std::vector<Caso> casos = {
+      {"switched off", desligada, 1000, std::nullopt, EstadoMissaoLonga::pausada,
+       "A continuação automática está desligada."},
+      {"too old", politica, agora - 30 * 60'000, std::nullopt, EstadoMissaoLonga::limiteAtingido,
+       "A missão alcançou o tempo máximo configurado."},
+      {"budget spent", comOrcamento, 1000, 50, EstadoMissaoLonga::limiteAtingido,
+       "A missão alcançou o orçamento máximo configurado."},
+  };
+  for (const auto& caso : casos) {
+    auto m = missao("c1", "aguardandoRede", caso.iniciada);
+    if (caso.custo) m["custo_centavos"] = *caso.custo;
+    gravar(ordered_json::array({m}));
+    auto d = base::rodar(MissoesLongas::instance().validarEsperaDeInfraestrutura(agora, "c1", caso.politica));
+    ASSERT_TRUE(d) << caso.nome;
+    EXPECT_FALSE(d->continuar) << caso.nome;
+    EXPECT_EQ(d->missao.estado, caso.estado) << caso.nome;
+    EXPECT_EQ(d->missao.proximoPasso, caso.motivo) << caso.nome;
+    // A mission no longer going gives nothing.
+    EXPECT_FALSE(base::rodar(MissoesLongas::instance().validarEsperaDeInfraestrutura(agora, "c1", politica))) << caso.nome;
+  }
+
+  gravar(ordered_json::array({missao("c1", "aguardandoRede")}));
+  auto d = base::rodar(MissoesLongas::instance().validarEsperaDeInfraestrutura(agora, "c1", politica));
+  ASSERT_TRUE(d);
+  EXPECT_TRUE(d->continuar);
+  EXPECT_EQ(d->missao.estado, EstadoMissaoLonga::aguardandoRede);
+
+  auto r = base::rodar(MissoesLongas::instance().prepararRetomadaAposReinicio(agora, "c1", "m7", politica));
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(r->continuar);
+  EXPECT_EQ(r->atraso, std::chrono::seconds(1));
+  EXPECT_EQ(r->missao.estado, EstadoMissaoLonga::ativa);
+  EXPECT_EQ(MissoesLongas::instance().daConversa("c1")->ultimaMensagemId, "m7");
+}
