@@ -5,7 +5,12 @@
 // token its environment got: the text streams back over the connection, the
 // edit reaches the turn's checkpoint and is undone, and a stopped turn leaves
 // nothing of the tool's process group.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
@@ -31,6 +38,7 @@
 #include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
 #include "tests/core/terminal/shell_de_teste.hpp"
+#include "tests/fakes/provedor_de_ia.hpp"
 
 namespace zerezi {
 namespace {
@@ -276,6 +284,197 @@ TEST_F(TurnoRemoto, SemConexaoSoORecadoENenhumCanal) {
   EXPECT_EQ(eventos[0].erro.value_or(""), runtime_oficial::recadoProjetoNoutraMaquina(repo_, "codex"));
   EXPECT_EQ(canais, 0) << "no SFTP channel is opened";
   EXPECT_FALSE(fs::exists(base_ + "/args")) << "nothing ran on the host";
+}
+
+// A plain TCP connection to a port of this machine's loopback (the host's
+// loopback: the test server runs here).
+int ligarNoLoopback(int porta) {
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(porta));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
+}
+
+// Whether the peer closed the connection (a read answers end of stream).
+bool fechadaPeloOutroLado(int s) {
+  pollfd p{s, POLLIN, 0};
+  if (poll(&p, 1, 0) <= 0) return false;
+  char c;
+  return recv(s, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+// An echo service standing in for the local bridge.
+gboolean ecoarNaPonte(GSocketService*, GSocketConnection* conexao, GObject*, gpointer) {
+  g_object_ref(conexao);
+  auto* in = g_io_stream_get_input_stream(G_IO_STREAM(conexao));
+  struct Eco {
+    GSocketConnection* c;
+    char buf[256];
+  };
+  auto* eco = new Eco{conexao, {}};
+  static GAsyncReadyCallback ler = [](GObject* o, GAsyncResult* r, gpointer d) {
+    auto* e = static_cast<Eco*>(d);
+    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(o), r, nullptr);
+    if (n <= 0) {
+      g_object_unref(e->c);
+      delete e;
+      return;
+    }
+    g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(e->c)), e->buf, static_cast<gsize>(n),
+                              nullptr, nullptr, nullptr);
+    g_input_stream_read_async(G_INPUT_STREAM(o), e->buf, sizeof e->buf, G_PRIORITY_DEFAULT, nullptr, ler, e);
+  };
+  g_input_stream_read_async(in, eco->buf, sizeof eco->buf, G_PRIORITY_DEFAULT, nullptr, ler, eco);
+  return TRUE;
+}
+
+TEST_F(TurnoRemoto, APonteRemotaServeDezesseisLigacoesEFechaDeVez) {
+  GSocketService* servico = g_socket_service_new();
+  const guint16 portaLocal = g_socket_listener_add_any_inet_port(G_SOCKET_LISTENER(servico), nullptr, nullptr);
+  g_signal_connect(servico, "incoming", G_CALLBACK(ecoarNaPonte), nullptr);
+  g_socket_service_start(servico);
+
+  auto ponte = base::rodar(PonteRemotaRuntime::abrir(*terminal_->clienteSsh(), portaLocal));
+  const int porta = ponte->portaRemota();
+  ASSERT_GT(porta, 0);
+  ASSERT_NE(porta, portaLocal);
+  for (const char* slug : {"zerezi", "arquivos"}) {
+    EXPECT_EQ(ponte->urlDe("http://127.0.0.1:" + std::to_string(portaLocal) + "/mcp/" + slug),
+              "http://127.0.0.1:" + std::to_string(porta) + "/mcp/" + slug)
+        << "every group shares the server-side port and differs only in its slug";
+  }
+
+  std::vector<int> ligacoes;
+  for (std::size_t i = 0; i < PonteRemotaRuntime::kMaximoDeLigacoes; ++i) ligacoes.push_back(ligarNoLoopback(porta));
+  ASSERT_TRUE(teste::esperarAte([&] { return ponte->ligacoes() == PonteRemotaRuntime::kMaximoDeLigacoes; }, 10s));
+  ASSERT_EQ(send(ligacoes[0], "oi", 2, 0), 2);
+  std::string eco;
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        char b[8];
+        const ssize_t n = recv(ligacoes[0], b, sizeof b, MSG_DONTWAIT);
+        if (n > 0) eco.append(b, static_cast<std::size_t>(n));
+        return eco == "oi";
+      },
+      10s))
+      << "bytes go to the local bridge and its answer comes back over the connection";
+
+  const int demais = ligarNoLoopback(porta);
+  EXPECT_TRUE(teste::esperarAte([&] { return fechadaPeloOutroLado(demais); }, 10s)) << "a 17th is refused at once";
+  close(demais);
+  close(ligacoes.back());
+  ligacoes.pop_back();
+  ASSERT_TRUE(teste::esperarAte([&] { return ponte->ligacoes() == PonteRemotaRuntime::kMaximoDeLigacoes - 1; }, 10s));
+  ligacoes.push_back(ligarNoLoopback(porta));
+  EXPECT_TRUE(teste::esperarAte([&] { return ponte->ligacoes() == PonteRemotaRuntime::kMaximoDeLigacoes; }, 10s))
+      << "once one ended, the next is served";
+
+  ponte->fechar();
+  ponte->fechar();
+  EXPECT_EQ(ponte->ligacoes(), 0u);
+  EXPECT_TRUE(teste::esperarAte([&] { return fechadaPeloOutroLado(ligacoes[0]); }, 10s)) << "closing ends every connection";
+  EXPECT_TRUE(teste::esperarAte([&] { return ligarNoLoopback(porta) < 0; }, 10s)) << "and the server stops listening";
+  for (int s : ligacoes) close(s);
+  g_socket_service_stop(servico);
+  g_object_unref(servico);
+}
+
+// One streamed Anthropic message: a tool call, or the closing text.
+fakes::RoteiroDaResposta mensagemAnthropicRemota(const nlohmann::json& bloco, const std::string& delta,
+                                                 const char* parada) {
+  using nlohmann::json;
+  std::vector<std::string> eventos = {
+      json{{"type", "message_start"},
+           {"message",
+            {{"id", "m1"}, {"type", "message"}, {"role", "assistant"}, {"model", "claude-falso-1"},
+             {"content", json::array()}, {"stop_reason", nullptr}, {"usage", {{"input_tokens", 1}, {"output_tokens", 1}}}}}}
+          .dump(),
+      json{{"type", "content_block_start"}, {"index", 0}, {"content_block", bloco}}.dump(),
+      json{{"type", "content_block_delta"}, {"index", 0},
+           {"delta", bloco["type"] == "text" ? json{{"type", "text_delta"}, {"text", delta}}
+                                             : json{{"type", "input_json_delta"}, {"partial_json", delta}}}}
+          .dump(),
+      json{{"type", "content_block_stop"}, {"index", 0}}.dump(),
+      json{{"type", "message_delta"}, {"delta", {{"stop_reason", parada}}}, {"usage", {{"output_tokens", 1}}}}.dump(),
+      json{{"type", "message_stop"}}.dump(),
+  };
+  return fakes::RoteiroDaResposta::emPedacos(fakes::formato::sseAnthropic(eventos));
+}
+
+// The real `claude` the scripts install, on the host's PATH and pointed by
+// the host's environment at the loopback Anthropic-format fake: it writes a
+// file and calls the lent tool through the bridge, all over the connection.
+TEST_F(TurnoRemoto, OClaudeRealNoServidorEditaEChamaAPonte) {
+  using nlohmann::json;
+  const std::string clis = ZEREZI_CLIS_DOS_TESTES;
+  if (!fs::exists(clis + "/claude")) GTEST_SKIP() << "claude not installed (scripts/install-clis.sh)";
+  fakes::ProvedorDeIa provedor;
+  provedor.responder("POST", "/v1/messages", [&](const fakes::PedidoAoProvedor& p) {
+    const json corpo = json::parse(p.corpo, nullptr, false);
+    if (!corpo.is_object() || !corpo.value("stream", false))
+      return fakes::RoteiroDaResposta::inteira(
+          200, json{{"id", "m0"}, {"type", "message"}, {"role", "assistant"}, {"model", "claude-falso-1"},
+                    {"content", json::array({{{"type", "text"}, {"text", "ok"}}})}, {"stop_reason", "end_turn"},
+                    {"usage", {{"input_tokens", 1}, {"output_tokens", 1}}}}
+                   .dump());
+    if (p.corpo.find("12:00 em UTC") != std::string::npos)
+      return mensagemAnthropicRemota({{"type", "text"}, {"text", ""}}, "Criei b.txt às 12:00.", "end_turn");
+    if (p.corpo.find("\"tool_result\"") != std::string::npos)
+      return mensagemAnthropicRemota(
+          {{"type", "tool_use"}, {"id", "tu2"}, {"name", "mcp__zerezi_zerezi__ver_hora"}, {"input", json::object()}},
+          json{{"fuso", "UTC"}}.dump(), "tool_use");
+    return mensagemAnthropicRemota({{"type", "tool_use"}, {"id", "tu1"}, {"name", "Write"}, {"input", json::object()}},
+                                   json{{"file_path", repo_ + "/b.txt"}, {"content", "novo\n"}}.dump(), "tool_use");
+  });
+  servidor_->definirAmbiente({"PATH=" + clis + ":/usr/local/bin:/usr/bin:/bin",
+                              "ANTHROPIC_BASE_URL=" + provedor.endereco(), "ANTHROPIC_API_KEY=sk-teste",
+                              "DISABLE_TELEMETRY=1", "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1"});
+  base::rodar(terminal_->conectar(
+      Servidor{"teste", "127.0.0.1", servidor_->porta(), servidor_->usuario(), servidor_->novaChave("ed25519")}));
+  permitir(Capacidade::redeExterna, Permissao::permitir);
+
+  std::vector<PedidoFerramenta> chamadas;
+  ChatOptions o = opcoesDeCodigo();
+  o.ferramentasEmprestadas = {{"ver_hora", "A hora de agora.",
+                               ValorJson(nlohmann::ordered_json::parse(
+                                   R"({"type":"object","properties":{"fuso":{"type":"string"}}})"))}};
+  o.executor = [&](PedidoFerramenta p) -> base::Tarefa<RespostaFerramenta> {
+    chamadas.push_back(p);
+    RespostaFerramenta r;
+    r.id = p.id;
+    r.nome = p.nome;
+    r.ok = true;
+    r.texto = "12:00 em " + p.argumentos.json().value("fuso", std::string("?"));
+    r.rotulo = "Viu a hora";
+    co_return r;
+  };
+  ProviderProfile claude("oficial-claude");
+  claude.access = ProviderAccess::contaOficial;
+  claude.runtimeId = "claude";
+  std::vector<OutMessage> m;
+  m.emplace_back("user", "crie b.txt");
+  const auto eventos = base::rodar(drenarTurnoRemoto(registry::transportFor(claude)->chat("", m, "auto", o, claude)));
+
+  std::string texto;
+  std::vector<std::string> acoes;
+  for (const auto& e : eventos) {
+    if (e.tipo == "delta") texto += e.texto;
+    if (e.resposta) acoes.push_back(e.resposta->rotulo);
+    EXPECT_NE(e.tipo, "error") << e.erro.value_or("");
+  }
+  EXPECT_EQ(texto, "Criei b.txt às 12:00.");
+  EXPECT_EQ(acoes, (std::vector<std::string>{"Viu a hora", "Criou b.txt"}));
+  ASSERT_EQ(chamadas.size(), 1u) << "the real tool reached the bridge from the host";
+  EXPECT_EQ(ler(repo_ + "/b.txt"), "novo\n");
+  ASSERT_TRUE(guardado_ && guardado_->podeDesfazer());
+  EXPECT_TRUE(base::rodar(cofre_->restaurar(*guardado_, &projeto_)).concluiu());
+  EXPECT_FALSE(fs::exists(repo_ + "/b.txt"));
 }
 
 } // namespace
