@@ -103,7 +103,6 @@ struct EstadoDoTurnoRemoto {
   std::optional<FotoArquivosRuntime> antes;
   bool checkpointIniciado = false;
   bool limpo = false;
-  base::EscopoDeTarefas escopo;
 
   void acordar() {
     if (auto s = std::exchange(novidade, nullptr)) s->disparar();
@@ -390,17 +389,19 @@ struct FimDoTurnoRemoto {
 };
 
 // The time watch: 45 minutes in all, and the silence the command allows.
-base::Tarefa<void> vigiarTempoRemoto(EstadoRemoto e) {
-  while (!e->fimDaSaida && !e->encerramento) {
+// It holds the turn weakly, so a finished turn is never kept by it.
+base::Tarefa<void> vigiarTempoRemoto(std::weak_ptr<EstadoDoTurnoRemoto> fraco) {
+  for (;;) {
     auto espera = base::esperar(std::chrono::seconds(1));
     co_await espera;
+    EstadoRemoto e = fraco.lock();
+    if (!e || e->fimDaSaida || e->encerramento) co_return;
     const gint64 agora = g_get_monotonic_time();
-    if (e->fimDaSaida || e->encerramento) break;
     if (agora - e->inicio > kTempoTotalRemoto || agora - e->ultimaAtividade > e->silencio) {
       e->estourou = true;
       auto encerrar = encerrarRemoto(e);
       co_await std::move(encerrar);
-      break;
+      co_return;
     }
   }
 }
@@ -483,9 +484,6 @@ base::Fluxo<LlmEvent> turnoRemoto(std::vector<OutMessage> mensagens, std::string
     const std::string chave = chaveDoPedidoRemoto();
     e->pastaDoPedido = "/tmp/zerezi-runtime-" + chave;
     const std::string pedido = e->pastaDoPedido + "/pedido";
-    if (e->terminal->limites.silencio) {
-      e->silencio = std::chrono::duration_cast<std::chrono::microseconds>(e->terminal->limites.silencio(e->projeto)).count();
-    }
 
     auto conferir = conferirConexaoRemota(e);
     co_await std::move(conferir);
@@ -606,9 +604,11 @@ base::Fluxo<LlmEvent> turnoRemoto(std::vector<OutMessage> mensagens, std::string
     }
     e->linha = "cd " + aspasDeShell(e->projeto) + " && " + prefixo + palavras;
     if (entrada) e->linha += " < " + aspasDeShell(pedido);
-    if (!e->terminal->limites.silencio) {
-      e->silencio = std::chrono::duration_cast<std::chrono::microseconds>(silencioMaximoParaComando(e->linha)).count();
-    }
+    // The prompt never stands on the line: the silence allowed is the tool's, not a syntax check's.
+    const auto& limites = e->terminal->limites;
+    e->silencio = std::chrono::duration_cast<std::chrono::microseconds>(
+                      limites.silencio ? limites.silencio(e->linha) : silencioMaximoParaComando(e->linha))
+                      .count();
 
     auto permissao = Permissoes::instance().exigirComando(e->terminal->capacidade(), e->linha);
     co_await std::move(permissao);
@@ -630,7 +630,7 @@ base::Fluxo<LlmEvent> turnoRemoto(std::vector<OutMessage> mensagens, std::string
       if (auto x = fraco.lock()) x->terminou();
     };
     e->inicio = e->ultimaAtividade = g_get_monotonic_time();
-    e->escopo.disparar(vigiarTempoRemoto(e), "tempo do turno remoto do runtime oficial");
+    base::disparar(vigiarTempoRemoto(e), "tempo do turno remoto do runtime oficial");
     auto nota = Permissoes::instance().anotar(e->terminal->capacidade(), "cliente oficial remoto", "executado pela IA");
     co_await std::move(nota);
     auto conferirInicio = conferirConexaoRemota(e);

@@ -249,17 +249,27 @@ TEST_F(TurnoRemoto, FalhasViramUmSoEventoDeErro) {
     const char* nome;
     std::optional<std::string> corpo; // none: no tool on the host
     const char* esperado;
+    bool calado = false; // the command's silence limit made short
   };
   const Caso casos[] = {
       {"sem ferramenta no servidor", std::nullopt, "codex"},
       {"saída vazia", std::string("exit 0\n"), "O cliente remoto não retornou uma resposta legível."},
       {"código de erro", std::string("echo 'cota esgotada' >&2\nexit 3\n"), "cota esgotada"},
+      {"calado além do limite",
+       std::string("echo '{\"type\":\"item.completed\",\"item\":{\"type\":\"agent_message\",\"text\":\"oi\"}}'\n"
+                   "echo $$ > '") + base_ + "/pai'\nsleep 300\n",
+       "O cliente remoto ultrapassou o tempo seguro.", true},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
     fs::remove(bin_ + "/codex");
     if (c.corpo) ferramenta(*c.corpo);
+    terminal_->limites.silencio = nullptr;
+    if (c.calado) terminal_->limites.silencio = [](std::string_view) { return std::chrono::milliseconds(1500); };
     const auto eventos = base::rodar(drenarTurnoRemoto(turno(opcoesDeCodigo())));
+    if (c.calado) {
+      EXPECT_FALSE(processoVivo(numeroDoArquivo(base_ + "/pai"))) << "the silent tool was ended";
+    }
     ASSERT_FALSE(eventos.empty());
     EXPECT_EQ(eventos.back().tipo, "error");
     EXPECT_NE(eventos.back().erro.value_or("").find(c.esperado), std::string::npos) << eventos.back().erro.value_or("");
