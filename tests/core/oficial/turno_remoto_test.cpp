@@ -296,6 +296,40 @@ TEST_F(TurnoRemoto, SemConexaoSoORecadoENenhumCanal) {
   EXPECT_FALSE(fs::exists(base_ + "/args")) << "nothing ran on the host";
 }
 
+// gemini reads images by @paths inside its folder: they go to a private
+// folder in the project, named for the request, which the photographs leave
+// out and the turn removes.
+TEST_F(TurnoRemoto, AsImagensDoGeminiVaoParaUmaPastaDoProjetoQueSomeNoFim) {
+  escrever(bin_ + "/gemini",
+           "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + base_ + "/args'\nfor f in .zerezi-anexos-*/*; do "
+           "printf '%s %s %s\\n' \"$f\" \"$(stat -c %a \"$f\")\" \"$(cat \"$f\")\"; done > '" + base_ +
+               "/anexos'\nstat -c %a .zerezi-anexos-* > '" + base_ + "/modo'\n"
+               "echo '{\"type\":\"message\",\"role\":\"assistant\",\"content\":\"vi as duas\"}'\n",
+           0755);
+  ProviderProfile gemini("oficial-gemini");
+  gemini.access = ProviderAccess::contaOficial;
+  gemini.runtimeId = "gemini";
+  std::vector<OutMessage> m;
+  m.emplace_back("user", "veja", std::vector<ImagemAnexada>{{"dW0=", "image/png"}, {"ZG9pcw==", "image/jpeg"}});
+  const auto eventos =
+      base::rodar(drenarTurnoRemoto(registry::transportFor(gemini)->chat("", m, "auto", opcoesDeCodigo(), gemini)));
+  ASSERT_FALSE(eventos.empty());
+  EXPECT_EQ(eventos.back().tipo, "done") << eventos.back().erro.value_or("");
+  for (const auto& e : eventos) EXPECT_FALSE(e.resposta) << "the images are no change of the project: " << e.resposta->rotulo;
+
+  const std::string anexos = ler(base_ + "/anexos");
+  const auto fim = anexos.find('/');
+  ASSERT_NE(fim, std::string::npos) << anexos;
+  const std::string pasta = anexos.substr(0, fim);
+  EXPECT_EQ(pasta.size(), std::string(".zerezi-anexos-").size() + 48) << "named for the request key";
+  EXPECT_EQ(anexos, pasta + "/imagem-0.png 600 um\n" + pasta + "/imagem-1.jpg 600 dois\n");
+  EXPECT_EQ(base::aparar(ler(base_ + "/modo")), "700");
+  EXPECT_NE(ler(base_ + "/args").find("\n\n@" + pasta + "/imagem-0.png\n@" + pasta + "/imagem-1.jpg\n"),
+            std::string::npos)
+      << ler(base_ + "/args");
+  EXPECT_FALSE(fs::exists(repo_ + "/" + pasta)) << "the folder goes with the turn";
+}
+
 // A plain TCP connection to a port of this machine's loopback (the host's
 // loopback: the test server runs here).
 int ligarNoLoopback(int porta) {
