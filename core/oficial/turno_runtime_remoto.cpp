@@ -71,6 +71,8 @@ struct EstadoDoTurnoRemoto {
   std::string conversa;
   Terminal* terminal = nullptr;
   ClienteSsh* cliente = nullptr;
+  // With the pointer: a new connection may reuse the old one's address.
+  std::optional<std::chrono::system_clock::time_point> conectadoDesde;
   std::string projeto;
   ChatOptions::Passo validarCofre;
   ChatOptions::Passo encerrarFerramentas;
@@ -143,8 +145,8 @@ struct EstadoDoTurnoRemoto {
   bool mesmaConexao() const {
     bool registrado = false;
     for (auto* t : Terminais::instance().todos()) registrado |= t == terminal;
-    return registrado && terminal->clienteSsh() == cliente && terminal->conectado() &&
-           terminal->destino == Destino::ssh;
+    return registrado && terminal->clienteSsh() == cliente && terminal->conectadoDesde == conectadoDesde &&
+           terminal->conectado() && terminal->destino == Destino::ssh;
   }
 };
 
@@ -458,6 +460,7 @@ base::Fluxo<LlmEvent> turnoRemoto(std::vector<OutMessage> mensagens, std::string
 
   e->terminal = Terminais::instance().existente(e->conversa);
   e->cliente = e->terminal ? e->terminal->clienteSsh() : nullptr;
+  if (e->terminal) e->conectadoDesde = e->terminal->conectadoDesde;
   if (!e->terminal || !e->terminal->conectado() || e->terminal->destino != Destino::ssh || !e->cliente) {
     e->limpo = true;
     auto recado = LlmEvent::error(recadoProjetoNoutraMaquina(e->projeto, id));

@@ -280,6 +280,30 @@ TEST_F(TurnoRemoto, FalhasViramUmSoEventoDeErro) {
   EXPECT_EQ(ler(repo_ + "/a.txt"), "alfa\n");
 }
 
+// A new connection is not the one the turn started on: the run cannot be
+// checked any more, so the turn says its checkpoint is incomplete and
+// records nothing from the new connection.
+TEST_F(TurnoRemoto, UmaReconexaoNoMeioDoTurnoNaoVale) {
+  ferramenta("echo $$ > '" + base_ + R"(/pai'
+echo '{"type":"item.completed","item":{"type":"agent_message","text":"trabalhando"}}'
+sleep 300
+)");
+  std::optional<base::Fluxo<LlmEvent>> f(turno(opcoesDeCodigo()));
+  auto primeiro = base::rodar([&]() -> base::Tarefa<std::optional<LlmEvent>> { co_return co_await f->proximo(); }());
+  ASSERT_TRUE(primeiro);
+  terminal_->desconectar();
+  base::rodar(terminal_->conectar(
+      Servidor{"teste", "127.0.0.1", servidor_->porta(), servidor_->usuario(), servidor_->novaChave("ed25519")}));
+  ASSERT_TRUE(terminal_->conectado());
+  const auto resto = base::rodar(drenarTurnoRemoto(std::move(*f)));
+  ASSERT_FALSE(resto.empty());
+  EXPECT_EQ(resto.back().tipo, "error");
+  EXPECT_EQ(resto.back().erro.value_or("").rfind("checkpoint_incompleto: ", 0), 0u) << resto.back().erro.value_or("");
+  for (const auto& e : resto) EXPECT_FALSE(e.resposta);
+  EXPECT_FALSE(guardado_ && guardado_->podeDesfazer());
+  if (const int pai = numeroDoArquivo(base_ + "/pai"); pai > 0) kill(pai, SIGKILL);
+}
+
 TEST_F(TurnoRemoto, SemConexaoSoORecadoENenhumCanal) {
   int canais = 0;
   auto abrir = CacheSftpDaConversa::instance().abrirCanal;
