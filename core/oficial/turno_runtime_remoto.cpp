@@ -173,6 +173,51 @@ base::Tarefa<std::optional<std::string>> proximaLinhaRemota(EstadoRemoto e) {
   co_return l;
 }
 
+// The SFTP channel, opened within 10 s; one that arrives after the wait was
+// abandoned is closed on arrival.
+struct AberturaSftpRemota {
+  std::unique_ptr<ClienteSftp> canal;
+  std::exception_ptr falha;
+  bool chegou = false;
+  bool abandonada = false;
+  banco::Sinal pronto;
+};
+
+base::Tarefa<void> abrirSftpRemoto(std::shared_ptr<AberturaSftpRemota> a, ClienteSsh* cliente) {
+  try {
+    auto abrir = CacheSftpDaConversa::instance().abrirCanal(*cliente);
+    a->canal = co_await std::move(abrir);
+  } catch (...) {
+    a->falha = std::current_exception();
+  }
+  a->chegou = true;
+  if (a->abandonada && a->canal) a->canal->fechar();
+  a->pronto.disparar();
+}
+
+base::Tarefa<void> prazoDoSftpRemoto(std::weak_ptr<AberturaSftpRemota> fraca) {
+  auto espera = base::esperar(std::chrono::seconds(10));
+  co_await espera;
+  if (auto a = fraca.lock()) a->pronto.disparar();
+}
+
+base::Tarefa<std::unique_ptr<ClienteSftp>> abrirCanalSftpRemoto(ClienteSsh* cliente) {
+  if (!CacheSftpDaConversa::instance().abrirCanal) throw std::runtime_error("o canal SFTP não está disponível");
+  auto a = std::make_shared<AberturaSftpRemota>();
+  base::disparar(abrirSftpRemoto(a, cliente), "canal SFTP do turno remoto");
+  base::disparar(prazoDoSftpRemoto(a), "prazo do canal SFTP do turno remoto");
+  {
+    auto espera = a->pronto.esperar();
+    co_await espera;
+  }
+  if (!a->chegou) {
+    a->abandonada = true;
+    throw std::runtime_error("o canal SFTP não abriu em 10 s");
+  }
+  if (a->falha) std::rethrow_exception(a->falha);
+  co_return std::move(a->canal);
+}
+
 // Written through the turn's channel: a new file, owner-only, checked.
 base::Tarefa<void> gravarRemoto(EstadoRemoto e, std::string caminho, std::string bytes) {
   auto antes = conferirConexaoRemota(e);
@@ -490,9 +535,7 @@ base::Fluxo<LlmEvent> turnoRemoto(std::vector<OutMessage> mensagens, std::string
 
     auto conferir = conferirConexaoRemota(e);
     co_await std::move(conferir);
-    auto& abrirCanal = CacheSftpDaConversa::instance().abrirCanal;
-    if (!abrirCanal) throw std::runtime_error("o canal SFTP não está disponível");
-    auto abrir = abrirCanal(*e->cliente);
+    auto abrir = abrirCanalSftpRemoto(e->cliente);
     e->sftp = co_await std::move(abrir);
     auto conferirCanal = conferirConexaoRemota(e);
     co_await std::move(conferirCanal);
