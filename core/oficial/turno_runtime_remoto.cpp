@@ -73,6 +73,8 @@ struct EstadoDoTurnoRemoto {
   ClienteSsh* cliente = nullptr;
   // With the pointer: a new connection may reuse the old one's address.
   std::optional<std::chrono::system_clock::time_point> conectadoDesde;
+  std::string host, usuario;
+  int porta = 0;
   std::string projeto;
   ChatOptions::Passo validarCofre;
   ChatOptions::Passo encerrarFerramentas;
@@ -139,6 +141,17 @@ struct EstadoDoTurnoRemoto {
     if (!resto.empty()) linhas.push_back(utf8DoServidor(std::exchange(resto, {})));
     fimDaSaida = true;
     acordar();
+  }
+
+  // The terminal's connection now when it still reaches the same account of
+  // the same server (a reconnection), for removing what the turn wrote.
+  ClienteSsh* mesmaContaAgora() const {
+    bool registrado = false;
+    for (auto* t : Terminais::instance().todos()) registrado |= t == terminal;
+    if (!registrado || !terminal->conectado() || terminal->destino != Destino::ssh || !terminal->servidor) return nullptr;
+    const Servidor& s = *terminal->servidor;
+    if (s.host != host || s.usuario != usuario || s.porta != porta) return nullptr;
+    return terminal->clienteSsh();
   }
 
   // The connection the turn started on must still be the terminal's.
@@ -399,9 +412,10 @@ base::Tarefa<void> limparRemoto(EstadoRemoto e) {
   std::string apagar;
   if (e->pastaFeita) apagar += " " + aspasDeShell(e->pastaDoPedido);
   if (!e->pastaDeAnexos.empty()) apagar += " " + aspasDeShell(e->pastaDeAnexos);
-  if (!apagar.empty() && e->cliente && e->mesmaConexao()) {
+  ClienteSsh* cliente = e->mesmaConexao() ? e->cliente : e->mesmaContaAgora();
+  if (!apagar.empty() && cliente) {
     try {
-      auto rodar = e->cliente->executarComStatus("rm -rf --" + apagar);
+      auto rodar = cliente->executarComStatus("rm -rf --" + apagar);
       co_await std::move(rodar);
     } catch (...) {
     }
@@ -506,6 +520,11 @@ base::Fluxo<LlmEvent> turnoRemoto(std::vector<OutMessage> mensagens, std::string
   e->terminal = Terminais::instance().existente(e->conversa);
   e->cliente = e->terminal ? e->terminal->clienteSsh() : nullptr;
   if (e->terminal) e->conectadoDesde = e->terminal->conectadoDesde;
+  if (e->terminal && e->terminal->servidor) {
+    e->host = e->terminal->servidor->host;
+    e->usuario = e->terminal->servidor->usuario;
+    e->porta = e->terminal->servidor->porta;
+  }
   if (!e->terminal || !e->terminal->conectado() || e->terminal->destino != Destino::ssh || !e->cliente) {
     e->limpo = true;
     auto recado = LlmEvent::error(recadoProjetoNoutraMaquina(e->projeto, id));

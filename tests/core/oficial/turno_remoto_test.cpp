@@ -301,6 +301,8 @@ sleep 300
   EXPECT_EQ(resto.back().erro.value_or("").rfind("checkpoint_incompleto: ", 0), 0u) << resto.back().erro.value_or("");
   for (const auto& e : resto) EXPECT_FALSE(e.resposta);
   EXPECT_FALSE(guardado_ && guardado_->podeDesfazer());
+  const std::string origem = base::aparar(ler(base_ + "/origem"));
+  EXPECT_FALSE(fs::exists(fs::path(origem).parent_path())) << "the request folder goes by the new connection";
   if (const int pai = numeroDoArquivo(base_ + "/pai"); pai > 0) kill(pai, SIGKILL);
 }
 
