@@ -258,16 +258,19 @@ void autenticarNaSessao(ssh_session s, const std::optional<std::string>& chave, 
 struct LadoDoShell {
   CanalDeShell* dono = nullptr;
   bool terminou = false;
+  // A command's exit status, set on the main loop before aoTerminar.
+  std::optional<int> status;
 
   static void receber(const std::shared_ptr<LadoDoShell>& lado, std::string bytes, bool doErro) {
     libssh::noLacoPrincipal([lado, bytes = std::move(bytes), doErro] {
       if (lado->dono && !lado->terminou && lado->dono->aoReceber) lado->dono->aoReceber(bytes, doErro);
     });
   }
-  static void terminar(const std::shared_ptr<LadoDoShell>& lado) {
-    libssh::noLacoPrincipal([lado] {
+  static void terminar(const std::shared_ptr<LadoDoShell>& lado, std::optional<int> status = std::nullopt) {
+    libssh::noLacoPrincipal([lado, status] {
       if (!lado->dono || lado->terminou) return;
       lado->terminou = true;
+      lado->status = status;
       if (auto f = lado->dono->aoTerminar) f();
     });
   }
@@ -276,7 +279,8 @@ struct LadoDoShell {
 // The thread side of a shell.
 class ShellNoLaco : public libssh::Bomba {
 public:
-  ShellNoLaco(ssh_channel c, std::shared_ptr<LadoDoShell> lado) : canal(c), lado_(std::move(lado)) {}
+  ShellNoLaco(ssh_channel c, std::shared_ptr<LadoDoShell> lado, bool comStatus = false)
+      : canal(c), lado_(std::move(lado)), comStatus_(comStatus) {}
   ~ShellNoLaco() override { soltar(); }
 
   bool bombear() override {
@@ -315,8 +319,17 @@ public:
   void encerrar(bool matar) {
     if (!canal) return;
     if (matar) ssh_channel_request_send_signal(canal, "KILL");
+    std::optional<int> status;
+    // A command that ended by a signal has no exit status.
+    if (comStatus_ && !matar && ssh_channel_is_eof(canal)) {
+      const int s = ssh_channel_get_exit_status(canal);
+      if (s >= 0) status = s;
+    }
     soltar();
-    LadoDoShell::terminar(lado_);
+    LadoDoShell::terminar(lado_, status);
+  }
+  void sinalizar(const std::string& sinal) {
+    if (canal) ssh_channel_request_send_signal(canal, sinal.c_str());
   }
 
   ssh_channel canal;
@@ -329,6 +342,7 @@ private:
     canal = nullptr;
   }
   std::shared_ptr<LadoDoShell> lado_;
+  bool comStatus_ = false;
 };
 
 class ShellLibssh : public CanalDeShell {
@@ -355,6 +369,112 @@ private:
   std::shared_ptr<Sessao> sessao_;
   std::shared_ptr<ShellNoLaco> noLaco_;
   std::shared_ptr<LadoDoShell> lado_;
+};
+
+// A command without a terminal, pumped like a shell.
+class ExecucaoLibssh : public CanalDeExecucao {
+public:
+  ExecucaoLibssh(std::shared_ptr<Sessao> sessao, std::shared_ptr<ShellNoLaco> noLaco, std::shared_ptr<LadoDoShell> lado)
+      : sessao_(std::move(sessao)), noLaco_(std::move(noLaco)), lado_(std::move(lado)) {
+    lado_->dono = this;
+  }
+  ~ExecucaoLibssh() override {
+    lado_->dono = nullptr;
+    if (!lado_->terminou) encerrar();
+  }
+  void escrever(std::string_view bytes) override {
+    sessao_->nucleo().pedir([c = noLaco_, b = std::string(bytes)] { c->escrever(b); });
+  }
+  void redimensionar(int, int) override {}
+  void encerrar() override {
+    sessao_->nucleo().pedir([c = noLaco_] { c->encerrar(true); });
+  }
+  std::optional<int> status() const override { return lado_->status; }
+  void sinalizar(const std::string& sinal) override {
+    sessao_->nucleo().pedir([c = noLaco_, sinal] { c->sinalizar(sinal); });
+  }
+
+private:
+  std::shared_ptr<Sessao> sessao_;
+  std::shared_ptr<ShellNoLaco> noLaco_;
+  std::shared_ptr<LadoDoShell> lado_;
+};
+
+// ---- remote forwards ----
+
+// The main side of a listener: hands each connection to its owner.
+struct LadoDoEncaminhamento {
+  EncaminhamentoRemoto* dono = nullptr;
+  std::weak_ptr<Sessao> sessao;
+};
+
+// The thread side: takes the connections the server forwards to its port.
+class EncaminhamentoNoLaco : public libssh::Bomba {
+public:
+  EncaminhamentoNoLaco(Nucleo& n, int porta, std::shared_ptr<LadoDoEncaminhamento> lado)
+      : n_(n), porta_(porta), lado_(std::move(lado)) {}
+  int porta() const { return porta_; }
+  bool bombear() override {
+    if (fechado) return false;
+    for (int destino = 0;;) {
+      ssh_channel c = ssh_channel_open_forward_port(n_.sessao, 0, &destino, nullptr, nullptr);
+      if (!c) break;
+      if (destino != porta_) {
+        ssh_channel_close(c);
+        ssh_channel_free(c);
+        continue;
+      }
+      auto ladoDoCanal = std::make_shared<LadoDoShell>();
+      auto canal = std::make_shared<ShellNoLaco>(c, ladoDoCanal);
+      n_.bombas.push_back(canal);
+      libssh::noLacoPrincipal([lado = lado_, canal, ladoDoCanal] {
+        auto sessao = lado->sessao.lock();
+        if (!lado->dono || !sessao || !lado->dono->aoChegar) {
+          if (sessao) sessao->nucleo().pedir([canal] { canal->encerrar(false); });
+          return;
+        }
+        lado->dono->aoChegar(std::make_unique<ShellLibssh>(std::move(sessao), canal, ladoDoCanal));
+      });
+    }
+    return true;
+  }
+  void perdida() override { fechado = true; }
+  void cancelar() {
+    if (fechado) return;
+    fechado = true;
+    ssh_channel_cancel_forward(n_.sessao, "127.0.0.1", porta_);
+  }
+
+  bool fechado = false;
+
+private:
+  Nucleo& n_;
+  int porta_;
+  std::shared_ptr<LadoDoEncaminhamento> lado_;
+};
+
+class EncaminhamentoLibssh : public EncaminhamentoRemoto {
+public:
+  EncaminhamentoLibssh(std::shared_ptr<Sessao> sessao, std::shared_ptr<EncaminhamentoNoLaco> noLaco,
+                       std::shared_ptr<LadoDoEncaminhamento> lado, int porta)
+      : sessao_(std::move(sessao)), noLaco_(std::move(noLaco)), lado_(std::move(lado)), porta_(porta) {
+    lado_->dono = this;
+  }
+  ~EncaminhamentoLibssh() override { fechar(); }
+  int porta() const override { return porta_; }
+  void fechar() override {
+    lado_->dono = nullptr;
+    if (fechado_) return;
+    fechado_ = true;
+    sessao_->nucleo().pedir([c = noLaco_] { c->cancelar(); });
+  }
+
+private:
+  std::shared_ptr<Sessao> sessao_;
+  std::shared_ptr<EncaminhamentoNoLaco> noLaco_;
+  std::shared_ptr<LadoDoEncaminhamento> lado_;
+  int porta_;
+  bool fechado_ = false;
 };
 
 // ---- commands ----
@@ -419,6 +539,14 @@ public:
     return abrirShellEm(sessao_, colunas, linhas);
   }
 
+  base::Tarefa<std::unique_ptr<CanalDeExecucao>> abrirExecucao(std::string comando) override {
+    return abrirExecucaoEm(sessao_, std::move(comando));
+  }
+
+  base::Tarefa<std::unique_ptr<EncaminhamentoRemoto>> encaminharDoServidor() override {
+    return encaminharEm(sessao_);
+  }
+
   void fechar() override {
     if (!aberto_) return;
     aberto_ = false;
@@ -461,6 +589,44 @@ private:
     });
     auto noLaco = co_await std::move(pedido);
     co_return std::make_unique<ShellLibssh>(std::move(sessao), std::move(noLaco), std::move(lado));
+  }
+
+  static base::Tarefa<std::unique_ptr<CanalDeExecucao>> abrirExecucaoEm(std::shared_ptr<Sessao> sessao,
+                                                                         std::string comando) {
+    auto lado = std::make_shared<LadoDoShell>();
+    auto pedido = sessao->executar([n = sessao->compartilhado(), lado, comando] {
+      if (!n->conectada) throw std::runtime_error("a conexão SSH está fechada");
+      ssh_channel c = ssh_channel_new(n->sessao);
+      if (!c) throw std::runtime_error(erroDaSessao(n->sessao));
+      if (ssh_channel_open_session(c) != SSH_OK || ssh_channel_request_exec(c, comando.c_str()) != SSH_OK) {
+        const std::string e = erroDaSessao(n->sessao);
+        ssh_channel_free(c);
+        throw std::runtime_error("o servidor recusou o comando: " + e);
+      }
+      ssh_channel_send_eof(c);
+      auto execucao = std::make_shared<ShellNoLaco>(c, lado, true);
+      n->bombas.push_back(execucao);
+      return execucao;
+    });
+    auto noLaco = co_await std::move(pedido);
+    co_return std::make_unique<ExecucaoLibssh>(std::move(sessao), std::move(noLaco), std::move(lado));
+  }
+
+  static base::Tarefa<std::unique_ptr<EncaminhamentoRemoto>> encaminharEm(std::shared_ptr<Sessao> sessao) {
+    auto lado = std::make_shared<LadoDoEncaminhamento>();
+    lado->sessao = sessao;
+    auto pedido = sessao->executar([n = sessao->compartilhado(), lado] {
+      if (!n->conectada) throw std::runtime_error("a conexão SSH está fechada");
+      int porta = 0;
+      if (ssh_channel_listen_forward(n->sessao, "127.0.0.1", 0, &porta) != SSH_OK || porta <= 0)
+        throw std::runtime_error("o servidor recusou o encaminhamento: " + erroDaSessao(n->sessao));
+      auto escuta = std::make_shared<EncaminhamentoNoLaco>(*n, porta, lado);
+      n->bombas.push_back(escuta);
+      return escuta;
+    });
+    auto noLaco = co_await std::move(pedido);
+    const int porta = noLaco->porta();
+    co_return std::make_unique<EncaminhamentoLibssh>(std::move(sessao), std::move(noLaco), std::move(lado), porta);
   }
 
   std::shared_ptr<Sessao> sessao_;

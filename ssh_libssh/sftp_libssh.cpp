@@ -28,9 +28,13 @@ constexpr std::size_t kPedidosEmVoo = 64;
 // The thread side: the SFTP session, used only by jobs.
 struct CanalSftpNoLaco {
   sftp_session sftp = nullptr;
+  std::weak_ptr<Nucleo> nucleo;
   ~CanalSftpNoLaco() { soltar(); }
   void soltar() {
-    if (sftp) sftp_free(sftp);
+    // Once the connection is gone libssh has freed the channel under it:
+    // freeing the SFTP session then would touch that channel again.
+    auto n = nucleo.lock();
+    if (sftp && n && n->conectada) sftp_free(sftp);
     sftp = nullptr;
   }
 };
@@ -298,6 +302,7 @@ base::Tarefa<std::unique_ptr<ClienteSftp>> abrirSftpComLibssh(ClienteSsh& client
   auto abertura = sessao->executar([n = sessao->compartilhado()] {
     if (!n->conectada) throw std::runtime_error("a conexão SSH está fechada");
     auto c = std::make_shared<CanalSftpNoLaco>();
+    c->nucleo = n;
     c->sftp = sftp_new(n->sessao);
     if (!c->sftp) throw std::runtime_error("não abri o canal SFTP: " + std::string(ssh_get_error(n->sessao)));
     if (sftp_init(c->sftp) != SSH_OK) {

@@ -1,4 +1,5 @@
 #include "core/oficial/turno_runtime_oficial.hpp"
+#include "core/oficial/turno_runtime_remoto.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -225,8 +226,10 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
     co_return;
   }
   if (opcoes.projetoRemoto) {
-    auto remoto = LlmEvent::error(t("O motor oficial ainda não está disponível neste aparelho."));
-    co_yield std::move(remoto);
+    // The tool runs on the project's server, over the conversation's SSH connection.
+    auto remoto = turnoRemoto(std::move(mensagens), std::move(modelo), std::move(opcoes), std::move(perfil),
+                              std::move(system));
+    while (auto ev = co_await remoto.proximo()) co_yield std::move(*ev);
     co_return;
   }
   auto e = std::make_shared<EstadoDoTurnoRuntime>();

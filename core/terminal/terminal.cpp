@@ -91,6 +91,16 @@ base::Tarefa<std::unique_ptr<CanalDeShell>> ClienteSsh::abrirShell(int, int) {
   co_return nullptr;
 }
 
+base::Tarefa<std::unique_ptr<CanalDeExecucao>> ClienteSsh::abrirExecucao(std::string) {
+  throw std::runtime_error("este cliente SSH não acompanha comandos");
+  co_return nullptr;
+}
+
+base::Tarefa<std::unique_ptr<EncaminhamentoRemoto>> ClienteSsh::encaminharDoServidor() {
+  throw std::runtime_error("este cliente SSH não encaminha portas");
+  co_return nullptr;
+}
+
 // One opening that every concurrent `abrir` awaits.
 struct Terminal::AberturaPendente {
   banco::Sinal pronto;

@@ -63,6 +63,28 @@ public:
   virtual void encerrar() = 0;
 };
 
+// A command without a terminal whose output arrives as it comes; its
+// standard input is closed at once.
+class CanalDeExecucao : public CanalDeShell {
+public:
+  // The exit status, once it ended; none before, or when a signal ended it.
+  virtual std::optional<int> status() const = 0;
+  // Sends a signal by name ("TERM") to the command.
+  virtual void sinalizar(const std::string& sinal) = 0;
+};
+
+// A listener on the server's loopback whose connections come back over the
+// SSH connection (a remote forward); each one arrives as a byte channel.
+class EncaminhamentoRemoto {
+public:
+  virtual ~EncaminhamentoRemoto() = default;
+  // The port the server chose.
+  virtual int porta() const = 0;
+  std::function<void(std::unique_ptr<CanalDeShell>)> aoChegar;
+  // Cancels the listener; never fails, a second call does nothing.
+  virtual void fechar() = 0;
+};
+
 struct SaidaDaExecucao {
   std::string saida;
   std::string erros;
@@ -80,6 +102,11 @@ public:
   virtual base::Tarefa<SaidaDaExecucao> executarComStatus(std::string comando);
   // A shell on a pseudo-terminal of type xterm-256color.
   virtual base::Tarefa<std::unique_ptr<CanalDeShell>> abrirShell(int colunas, int linhas);
+  // A command whose output streams; the clients that cannot raise.
+  virtual base::Tarefa<std::unique_ptr<CanalDeExecucao>> abrirExecucao(std::string comando);
+  // Listens on 127.0.0.1 of the server at a port it chooses; raises when
+  // the server refuses.
+  virtual base::Tarefa<std::unique_ptr<EncaminhamentoRemoto>> encaminharDoServidor();
   virtual void fechar() = 0;
   // Told once on the main loop when the connection ends by itself (the
   // server went away, the network dropped), not after `fechar`.

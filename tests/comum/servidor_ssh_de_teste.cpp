@@ -164,7 +164,10 @@ void ServidorSshDeTeste::escreverConfiguracao() {
     << "PasswordAuthentication yes\n"
     << "KbdInteractiveAuthentication no\n"
     << "PubkeyAuthentication yes\n"
-    << "SetEnv HOME=" << casa() << "\n"
+    << "SetEnv HOME=" << casa();
+  // sshd keeps only the first SetEnv line: every variable goes on it.
+  for (const auto& v : ambiente_) c << " " << v;
+  c << "\n"
     << "Subsystem sftp internal-sftp\n"
     << "LogLevel VERBOSE\n";
 }
@@ -217,6 +220,13 @@ void ServidorSshDeTeste::parar() {
   ::waitpid(pid_, &status, 0);
   pid_ = -1;
   for (int i = 0; i < 200 && aceita(porta_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+void ServidorSshDeTeste::definirAmbiente(std::vector<std::string> pares) {
+  ambiente_ = std::move(pares);
+  parar();
+  escreverConfiguracao();
+  iniciar();
 }
 
 void ServidorSshDeTeste::reiniciar(bool novaChaveDoServidor) {

@@ -37,12 +37,15 @@ public:
   void iniciar();
   // Stops, optionally makes a new host key, and starts on the same port.
   void reiniciar(bool novaChaveDoServidor = false);
+  // Variables ("NOME=valor") every session gets besides HOME; restarts.
+  void definirAmbiente(std::vector<std::string> pares);
 
 private:
   void gerarChaveDoServidor();
   void escreverConfiguracao();
 
   std::string pasta_;
+  std::vector<std::string> ambiente_;
   int porta_ = 0;
   int pid_ = -1;
   int chaves_ = 0;
