@@ -39,6 +39,7 @@ protected:
     for (const char* n : {"ler_arquivo", "listar_pasta", "encontrar_arquivos", "buscar_arquivos", "escrever_arquivo",
                           "editar_arquivo", "aplicar_patch", "remover_arquivo", "editar_notebook"})
       zerezi::CatalogoDeFerramentas::instance().remover(n);
+    base::rodar(zerezi::Projetos::instance().fechar());
     teste::PlanoTeste::TearDown();
     zerezi::runtime_oficial::instalarTurnoDoRuntimeOficial();
   }
