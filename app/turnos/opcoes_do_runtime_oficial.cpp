@@ -3,6 +3,8 @@
 
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
+#include "core/ferramentas/catalogo_de_ferramentas.hpp"
+#include "core/governanca/modo_plano.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
 #include "llm/transportes/llm_transport.hpp"
 
@@ -12,6 +14,15 @@ void ExecucoesDoTurno::prepararRuntimeOficial(ChatOptions& opcoes, const std::ve
   // The application's tools reach the tool through the turn's local MCP bridge.
   opcoes.executor = executorDoCiclo();
   opcoes.ferramentasEmprestadas = ferramentas;
+  // A plan turn runs the tool isolated, read-only (core/oficial/turno_plano_runtime),
+  // and the tool reads the project only through the plan's read tools, lent
+  // even where the route offers the tool none of the application's own.
+  opcoes.modoPlano = modoPlano_;
+  if (modoPlano_) {
+    opcoes.ferramentasEmprestadas.clear();
+    for (auto& f : especsDoCatalogo(true))
+      if (ModoPlano::permite(f.nome, true) && ferramentaTemCorpo(f.nome)) opcoes.ferramentasEmprestadas.push_back(std::move(f));
+  }
   if (!codigo_ || !projetoDasFerramentas_) return;
   opcoes.projeto = projetoDasFerramentas_->caminho;
   opcoes.projetoRemoto = projetoDasFerramentas_->onde != OndeMora::local;

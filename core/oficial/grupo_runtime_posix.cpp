@@ -63,6 +63,10 @@ std::unique_ptr<GrupoRuntimePosix> GrupoRuntimePosix::iniciar(const Inicio& inic
   if (inicio.entrada || inicio.entradaAberta) flags |= G_SUBPROCESS_FLAGS_STDIN_PIPE;
   GSubprocessLauncher* lancador = g_subprocess_launcher_new(GSubprocessFlags(flags));
   if (!inicio.pasta.empty()) g_subprocess_launcher_set_cwd(lancador, inicio.pasta.c_str());
+  if (inicio.semHeranca) {
+    const gchar* const vazio[] = {nullptr};
+    g_subprocess_launcher_set_environ(lancador, const_cast<gchar**>(vazio));
+  }
   for (const auto& [nome, valor] : inicio.ambiente) g_subprocess_launcher_setenv(lancador, nome.c_str(), valor.c_str(), TRUE);
   g_subprocess_launcher_set_child_setup(lancador, grupoProprioDoRuntime, nullptr, nullptr);
   std::vector<const gchar*> argv;

@@ -25,6 +25,8 @@ public:
     std::optional<std::string> entrada;
     // Keeps standard input open for `escrever` (a request-and-reply service).
     bool entradaAberta = false;
+    // `ambiente` is the child's whole environment: nothing is inherited.
+    bool semHeranca = false;
   };
 
   // Raises std::runtime_error when the program cannot start.

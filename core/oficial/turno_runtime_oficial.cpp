@@ -18,6 +18,7 @@
 #include "core/oficial/ponte_mcp_runtime.hpp"
 #include "core/oficial/prompt_runtime.hpp"
 #include "core/oficial/runtime_oficial.hpp"
+#include "core/oficial/turno_plano_runtime.hpp"
 #include "data/registros/provider_profile.hpp"
 #include "llm/transportes/llm_transport.hpp"
 #include "textos/idioma.hpp"
@@ -386,6 +387,10 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
 void instalarTurnoDoRuntimeOficial() {
   RuntimeOficialTransport::instalarTurno([](std::vector<OutMessage> mensagens, std::string modelo, ChatOptions opcoes,
                                             ProviderProfile perfil, std::optional<std::string> system) {
+    if (opcoes.modoPlano) {
+      return turnoPlano(std::move(mensagens), std::move(modelo), std::move(opcoes), std::move(perfil),
+                        std::move(system));
+    }
     return turnoLocal(std::move(mensagens), std::move(modelo), std::move(opcoes), std::move(perfil),
                       std::move(system));
   });

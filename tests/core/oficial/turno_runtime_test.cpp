@@ -30,6 +30,7 @@
 #include "llm/transportes/registry.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/core/checkpoints/apoio_do_cofre.hpp"
+#include "tests/core/oficial/apoio_do_plano.hpp"
 
 namespace zerezi {
 namespace {
@@ -121,12 +122,13 @@ protected:
     return o;
   }
 
-  base::Fluxo<LlmEvent> turno(const std::string& id, ChatOptions o, std::string pedidoDaPessoa = "mude a.txt") {
+  base::Fluxo<LlmEvent> turno(const std::string& id, ChatOptions o, std::string pedidoDaPessoa = "mude a.txt",
+                              std::string modelo = "auto") {
     std::vector<OutMessage> m;
     m.emplace_back("user", std::move(pedidoDaPessoa));
     PedidoDeChat p;
     p.system = "seja breve";
-    return registry::transportFor(perfil(id))->chat("", std::move(m), "auto", std::move(o), perfil(id), p);
+    return registry::transportFor(perfil(id))->chat("", std::move(m), std::move(modelo), std::move(o), perfil(id), p);
   }
 
   std::string base_, repo_, bin_, caminhoAntes_, homeAntes_;
@@ -176,15 +178,25 @@ echo '{"type":"turn.completed","usage":{"input_tokens":1}}'
 }
 
 TEST_F(TurnoDoRuntime, UmTurnoDePlanoSoLe) {
-  ferramenta("codex", "echo '{\"type\":\"item.completed\",\"item\":{\"type\":\"agent_message\",\"text\":\"plano\"}}'\n");
+  teste_plano::entradaCodexFalsa(base_ + "/.codex");
+  teste_plano::pacoteCodexFalso(base_, bin_,
+                                "if [ \"$1\" = --version ]; then echo 'codex-cli 0.177.3'; exit 0; fi\n"
+                                "printf '%s\\n' \"$@\" > '" + base_ + "/args'\n"
+                                "echo '{\"type\":\"item.completed\",\"item\":{\"type\":\"agent_message\",\"text\":\"plano\"}}'\n");
   ChatOptions o = opcoesDeCodigo();
   o.modoPlano = true;
-  const auto eventos = base::rodar(drenarTurno(turno("codex", o)));
+  for (const char* n : {"ler_arquivo", "listar_pasta", "encontrar_arquivos", "buscar_arquivos", "editar_arquivo"})
+    o.ferramentasEmprestadas.push_back({n, "", {}});
+  o.executor = [](PedidoFerramenta) -> base::Tarefa<RespostaFerramenta> { co_return RespostaFerramenta{}; };
+  const auto eventos = base::rodar(drenarTurno(turno("codex", o, "mude a.txt", "gpt-5")));
   ASSERT_FALSE(eventos.empty());
-  EXPECT_EQ(eventos.back().tipo, "done");
+  EXPECT_EQ(eventos.back().tipo, "done") << eventos.back().erro.value_or("");
   const std::string args = ler(base_ + "/args");
-  EXPECT_NE(args.find("--sandbox\nread-only\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("default_permissions=\"zerezi-plano\""), std::string::npos) << args;
+  EXPECT_NE(args.find("=\"deny\""), std::string::npos) << args;
   EXPECT_EQ(args.find("workspace-write"), std::string::npos);
+  EXPECT_FALSE(guardado_) << "a plan takes no checkpoint";
+  EXPECT_EQ(ler(repo_ + "/a.txt"), "alfa\n");
 }
 
 TEST_F(TurnoDoRuntime, FalhasViramUmSoEventoDeErro) {
