@@ -312,4 +312,28 @@ TEST_F(ExploradorAcoes, RenamingHappensInTheRowAndGoesThroughTheProjectsRules) {
   EXPECT_EQ(ler("outro.txt"), "y\n");
 }
 
+TEST_F(ExploradorAcoes, ARebuildWhileANameIsTypedKeepsTheFieldOpen) {
+  escrever("velho.txt", "x\n");
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 700);
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 1; }));
+  GtkWidget* menu = menuDaLinha(p, "velho.txt");
+  ASSERT_NE(menu, nullptr);
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), itemDoMenu(menu, "Renomear"), TRUE);
+  GtkWidget* campo = nullptr;
+  ASSERT_TRUE(esperarAte([&] { return (campo = achar(p, "nome-inline-campo")) != nullptr; }, 3s));
+  gtk_entry_set_text(GTK_ENTRY(campo), "meio-digitado");
+  // The conversation and the tree change while the name is typed.
+  escrever("chegou.txt", "y\n");
+  zerezi::nucleo(*estado).notifyListeners();
+  gtk_entry_set_text(GTK_ENTRY(achar(p, "filtro-arquivos-projeto")), "");
+  teste::girar(100ms);
+  ASSERT_EQ(achar(p, "nome-inline-campo"), campo) << "the same field, still open";
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(campo)), "meio-digitado");
+  gtk_entry_set_text(GTK_ENTRY(campo), "novo.txt");
+  gtk_widget_activate(campo);
+  ASSERT_TRUE(esperarAte([&] { return std::filesystem::exists(pastaDoProjeto + "/novo.txt"); }, 5s));
+  EXPECT_TRUE(esperarAte([&] { return linhas(p) == std::vector<std::string>{"chegou.txt", "novo.txt"}; }));
+}
+
 } // namespace
