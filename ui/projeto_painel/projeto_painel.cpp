@@ -50,6 +50,7 @@
 #include "ui/projeto_painel/acoes_do_projeto.hpp"
 #include "ui/projeto_painel/area_de_codigo.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/projeto_painel/modelo_do_explorador.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
@@ -73,7 +74,6 @@ constexpr int kLarguraParaExploradorAoLado = 720;
 constexpr std::int64_t kMaiorArquivoSolto = 20 * 1024 * 1024;
 constexpr const char* kAlvoDaLinhaDoProjeto = "application/x-zerezi-item-do-projeto";
 
-enum ColunaDaArvore { cIcone, cNome, cCaminho, cPasta, cProfundidade, cSeta, cMudanca, cCorDaMudanca, cColunas };
 
 std::string semPrefixoDeErro(std::string s) {
   for (const char* p : {"Exception: ", "Bad state: "})
@@ -180,7 +180,7 @@ struct PainelDoProjeto {
   guint atualizarAposMudancas = 0;
   GtkWidget* arvorePilha = nullptr;
   GtkWidget* arvore = nullptr;
-  GtkListStore* modelo = nullptr;
+  GtkTreeModel* modelo = nullptr; // the tree view holds its reference
   GtkCellRenderer* rendererDoNome = nullptr;
   GtkTreeViewColumn* colunaDaArvore = nullptr;
   GtkWidget* vazioDaArvore = nullptr;
@@ -1586,29 +1586,26 @@ struct PainelDoProjeto {
     preencherMudancas(mudancas);
     const char sep = separadorDoPainel(p);
     arvoreMudando = true;
-    g_object_ref(modelo);
-    gtk_tree_view_set_model(GTK_TREE_VIEW(arvore), nullptr);
-    gtk_list_store_clear(modelo);
+    std::vector<LinhaDoExplorador> doModelo;
+    doModelo.reserve(linhas.size());
     std::optional<int> linhaSelecionada;
     int n = 0;
     for (const auto& l : linhas) {
-      const char* seta = !l.item.pasta   ? ""
-                         : l.carregando ? "content-loading-symbolic"
-                         : l.aberta     ? "pan-down-symbolic"
-                                        : "pan-end-symbolic";
-      GtkTreeIter ultima;
-      gtk_list_store_insert_with_values(modelo, &ultima, -1, cIcone, explorador::iconeDoArquivo(l.item.nome, l.item.pasta),
-                                        cNome, l.item.nome.c_str(), cCaminho, l.item.caminho.c_str(), cPasta,
-                                        l.item.pasta, cProfundidade, l.profundidade, cSeta, seta, -1);
-      if (const auto m = explorador::mudancaDoItem(p.caminho, l.item, mudancas, sep)) {
-        const std::string cor = corDaMudanca(m->tipo);
-        gtk_list_store_set(modelo, &ultima, cMudanca, explorador::letraDaMudanca(m->tipo), cCorDaMudanca, cor.c_str(), -1);
-      }
+      LinhaDoExplorador linha{.linha = l};
+      if (!mudancas.empty())
+        if (const auto m = explorador::mudancaDoItem(p.caminho, l.item, mudancas, sep)) {
+          linha.mudanca = explorador::letraDaMudanca(m->tipo);
+          linha.cor = corDaMudanca(m->tipo);
+        }
       if (selecionado && *selecionado == l.item.caminho) linhaSelecionada = n;
+      doModelo.push_back(std::move(linha));
       ++n;
     }
-    gtk_tree_view_set_model(GTK_TREE_VIEW(arvore), GTK_TREE_MODEL(modelo));
-    g_object_unref(modelo);
+    // A fresh model each time: the view reads only the rows it shows.
+    GtkTreeModel* novo = novoModeloDoExplorador(std::move(doModelo));
+    gtk_tree_view_set_model(GTK_TREE_VIEW(arvore), novo);
+    g_object_unref(novo);
+    modelo = novo;
     if (linhaSelecionada) {
       GtkTreePath* tp = gtk_tree_path_new_from_indices(*linhaSelecionada, -1);
       gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(arvore)), tp);
@@ -2235,9 +2232,8 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
   gtk_widget_set_margin_bottom(p->linhaDoProjeto, 4);
   gtk_style_context_add_class(gtk_widget_get_style_context(p->linhaDoProjeto), "dim-label");
 
-  p->modelo = gtk_list_store_new(cColunas, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN, G_TYPE_INT,
-                                 G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
-  p->arvore = gtk_tree_view_new_with_model(GTK_TREE_MODEL(p->modelo));
+  p->modelo = novoModeloDoExplorador({});
+  p->arvore = gtk_tree_view_new_with_model(p->modelo);
   g_object_unref(p->modelo);
   gtk_widget_set_name(p->arvore, "arvore-do-projeto");
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(p->arvore), FALSE);

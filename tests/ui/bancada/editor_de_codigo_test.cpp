@@ -81,7 +81,8 @@ TEST_F(EditorDeCodigo, TheMinimapStaysOnAcrossFilesUntilTurnedOff) {
   EXPECT_TRUE(visivelNoEditor(achar(p, "minimapa-editor")));
   ASSERT_TRUE(abrir(p, "b.txt"));
   EXPECT_TRUE(visivelNoEditor(achar(p, "minimapa-editor"))) << "the next file keeps it";
-  EXPECT_EQ(gtk_widget_get_allocated_width(achar(p, "minimapa-editor")), 66);
+  EXPECT_TRUE(esperarAte([&] { return gtk_widget_get_allocated_width(achar(p, "minimapa-editor")) == 66; }))
+      << gtk_widget_get_allocated_width(achar(p, "minimapa-editor"));
   gtk_button_clicked(GTK_BUTTON(achar(p, "editor-minimapa")));
   EXPECT_FALSE(visivelNoEditor(achar(p, "minimapa-editor")));
 }

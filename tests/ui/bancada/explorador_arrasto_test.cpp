@@ -133,6 +133,7 @@ TEST_F(ExploradorArrasto, DesktopFilesAreCopiedIntoTheRootUntilOneAlreadyExists)
 }
 
 TEST_F(ExploradorArrasto, ADroppedFileOverTwentyMegabytesIsRefusedAndOneOfExactlyThatIsWritten) {
+  escrever("leia.txt", "x\n");
   GtkWidget* p = abrirPainel();
   const auto teto = fora("teto.bin", std::string(20 * 1024 * 1024, 'x'));
   const auto acima = fora("acima.bin", std::string(20 * 1024 * 1024 + 1, 'x'));

@@ -18,6 +18,19 @@ namespace fs = std::filesystem;
 
 bool visivelNoProjeto(GtkWidget* w) { return w && gtk_widget_is_visible(w); }
 
+// The visible widget named `nome` in any open window (menus included).
+GtkWidget* abertoEmAlgumaJanela(const std::string& nome) {
+  GtkWidget* achado = nullptr;
+  GList* lista = gtk_window_list_toplevels();
+  for (GList* l = lista; l && !achado; l = l->next) {
+    if (!gtk_widget_get_visible(GTK_WIDGET(l->data))) continue;
+    for (GtkWidget* c : teste::todos(GTK_WIDGET(l->data), [&](GtkWidget* x) { return nome == gtk_widget_get_name(x); }))
+      if (gtk_widget_is_visible(c)) achado = c;
+  }
+  g_list_free(lista);
+  return achado;
+}
+
 class ProjetoAcoes : public teste::BancadaTeste {
 protected:
   void TearDown() override {
@@ -125,7 +138,7 @@ TEST_F(ProjetoAcoes, QuickOpenSearchesTheIndexAndOpensTheChosenHitInTheEditor) {
   gtk_window_get_default_size(GTK_WINDOW(d), &largura, &altura);
   EXPECT_EQ(std::pair(largura, altura), std::pair(560, 420));
   GtkWidget* campo = achar(d, "busca-rapida-campo");
-  EXPECT_TRUE(gtk_widget_has_focus(campo)) << "the field takes the keyboard at once";
+  EXPECT_TRUE(gtk_widget_is_focus(campo)) << "the field takes the keyboard at once";
   gtk_entry_set_text(GTK_ENTRY(campo), "nada-assim-existe");
   EXPECT_NE(achar(d, "busca-rapida-vazia"), nullptr);
   // Closing it any other way opens nothing.
@@ -185,8 +198,13 @@ TEST_F(ProjetoAcoes, AnotherEditorGetsTheProjectFolderAndTheRowsPath) {
   gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), outro, TRUE);
 
   GtkWidget* editores = nullptr;
-  ASSERT_TRUE(esperarAte([&] { return (editores = teste::acharNasJanelas("menu-com-secoes")) != nullptr; }, 5s));
-  EXPECT_NE(teste::acharNasJanelas("ide-vscode"), nullptr);
+  ASSERT_TRUE(esperarAte([&] { return (editores = abertoEmAlgumaJanela("menu-com-secoes")) != nullptr; }, 5s));
+  const auto rotulos = [&] {
+    std::vector<std::string> r;
+    for (GtkWidget* w : teste::todos(editores, [](GtkWidget* x) { return GTK_IS_LABEL(x); })) r.push_back(teste::textoDe(w));
+    return r;
+  }();
+  EXPECT_EQ(rotulos, (std::vector<std::string>{"Abrir projeto em", "Abrir pasta no sistema", "Visual Studio Code"}));
   GtkWidget* vscode = achar(editores, "ide-vscode");
   ASSERT_NE(vscode, nullptr);
   gtk_menu_shell_activate_item(GTK_MENU_SHELL(editores), vscode, TRUE);
