@@ -8,6 +8,7 @@
 // Run under an X server: xvfb-run -a build/bench/bancada/bancada_bench
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -191,12 +192,17 @@ int main(int argc, char** argv) {
     }
   }
 
-  bancada::Figura listarMs;
+  bancada::Figura listarMs, ordenarMs;
   for (int i = 0; i < 3; ++i) {
     const auto t0 = Relogio::now();
     auto itens = base::rodar(ps.listar(naRaiz, projetoEm(naRaiz)));
     listarMs.somar(msDesde(t0));
     if (itens.size() != 20000) std::printf("listed %zu\n", itens.size());
+    // The listing's own sort, on the thread that draws, over a reversed order.
+    std::reverse(itens.begin(), itens.end());
+    const auto t1 = Relogio::now();
+    zerezi::Projetos::_ordenar(itens);
+    ordenarMs.somar(msDesde(t1));
   }
   bancada::Figura pastasMs, raizMs, editorMs, editorRss;
   Explorador ultimoPastas, ultimoRaiz;
@@ -215,7 +221,8 @@ int main(int argc, char** argv) {
   std::printf("explorer, 20,000 files in the root:   first frame %.1f ms (median of 3), rows listed %d, rows alive %zu, "
               "rows in view %d\n",
               raizMs.mediana(), ultimoRaiz.noModelo, ultimoRaiz.vivas, ultimoRaiz.naTela);
-  std::printf("listing 20,000 files of the root alone: %.1f ms (median of 3)\n", listarMs.mediana());
+  std::printf("listing 20,000 files of the root alone: %.1f ms (median of 3), of which sorting them %.1f ms\n",
+              listarMs.mediana(), ordenarMs.mediana());
   std::printf("editor, 5 MB file: first frame %.1f ms (median of 3), RSS added %.0f KB\n", editorMs.mediana(),
               editorRss.mediana());
   return 0;
