@@ -14,6 +14,7 @@
 #include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/janela/abertura_de_urls.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
@@ -33,6 +34,9 @@
 #include "core/tarefas/tarefas.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
 #include "core/documentos/documentos.hpp"
+#include "core/ferramentas/navegadores.hpp"
+#include "core/previa/previa.hpp"
+#include "core/previa/servidor_previa.hpp"
 #include "core/ide_externa/ide_externa.hpp"
 #include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
@@ -51,6 +55,7 @@
 #include "ui/projeto_painel/area_de_codigo.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
 #include "ui/projeto_painel/modelo_do_explorador.hpp"
+#include "ui/previa/previa_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
@@ -1285,6 +1290,10 @@ struct PainelDoProjeto {
     else {
       itens.push_back({"document-edit-symbolic", false, t("Editar arquivo"), "abrir"});
       itens.push_back({"view-reveal-symbolic", false, t("Visualizar"), "visualizar"});
+      if (Previa::ehArquivoVisivel(item.nome)) {
+        itens.push_back({"web-browser-symbolic", false, t("Abrir no Zerezi"), "previaZerezi"});
+        itens.push_back({"web-browser-symbolic", false, t("Abrir no navegador"), "previaNavegador"});
+      }
       itens.push_back({"folder-download-symbolic", false, t("Baixar para este aparelho"), "baixar"});
       const auto relativo = explorador::relativoAoProjeto(p->caminho, item.caminho, separadorDoPainel(*p));
       if (p->onde != OndeMora::rede && relativo) {
@@ -1315,6 +1324,8 @@ struct PainelDoProjeto {
     const std::string& a = *escolha;
     if (a == "abrir") abrirItem(item);
     else if (a == "visualizar") escopo.disparar(visualizar(item), "visualizar o arquivo");
+    else if (a == "previaZerezi") escopo.disparar(abrirPreviaDoArquivo(item, false), "abrir a prévia do arquivo");
+    else if (a == "previaNavegador") escopo.disparar(abrirPreviaDoArquivo(item, true), "abrir o arquivo no navegador");
     else if (a == "baixar") escopo.disparar(baixar(item), "baixar o arquivo");
     else if (a == "executar") escopo.disparar(executarItem(item, false), "executar o arquivo");
     else if (a == "testar") escopo.disparar(executarItem(item, true), "testar o arquivo");
@@ -1329,6 +1340,70 @@ struct PainelDoProjeto {
     else if (a == "novaPasta") escopo.disparar(criarItem(item.caminho, true), "criar uma pasta");
     else if (a == "renomear") renomearItem(item);
     else if (a == "excluir") escopo.disparar(excluirItem(item), "excluir um item");
+  }
+
+  // ---- previews of web files ----
+  // Served from the project's folder when the file is here; otherwise its
+  // text goes to a preview file. `destino` is "zerezi" (the app's own
+  // browser or preview window) or "navegador" (the desktop's browser).
+  base::Tarefa<void> abrirPreviaDoArquivo(ItemArquivo item, bool noNavegador) {
+    if (!Previa::ehArquivoVisivel(item.nome)) co_return;
+    auto p = projeto();
+    if (!p) co_return;
+    VivoDoPainel vivo{this};
+    const std::string ext = base::minusculasAscii(std::filesystem::path(item.nome).extension().string());
+    const bool php = ext == ".php" || ext == ".phtml";
+    std::error_code erro;
+    const bool aqui = p->onde == OndeMora::local && std::filesystem::is_regular_file(item.caminho, erro);
+    const std::optional<std::string> conversa =
+        campos.conversaId.empty() ? std::nullopt : std::optional<std::string>(campos.conversaId);
+    try {
+      std::string endereco, arquivoLocal;
+      if (aqui && noNavegador && !php) {
+        arquivoLocal = item.caminho;
+      } else if (aqui) {
+        auto servir = ServidorPrevia::abrir(item.caminho, p->caminho);
+        endereco = (co_await std::move(servir)).url;
+      } else {
+        if (php) throw FalhaServidorPrevia("php_projeto_nao_local");
+        auto l = ligacoes(*p);
+        Ligacoes lig = co_await std::move(l);
+        auto ler = Projetos::instance().ler(item.caminho, *p, {.ligacoes = lig});
+        std::string texto = co_await std::move(ler);
+        const auto ponto = item.nome.find_last_of('.');
+        auto gravar = Previa::gravar(std::move(texto), base::minusculasAscii(ponto == std::string::npos ? item.nome
+                                                                                              : item.nome.substr(ponto + 1)));
+        arquivoLocal = co_await std::move(gravar);
+      }
+      if (!vivo.naTela()) co_return;
+      if (noNavegador) {
+        auto abrir = endereco.empty() ? AberturaDeUrls::instance().abrirArquivo(arquivoLocal)
+                                      : AberturaDeUrls::instance().abrir(endereco);
+        co_await std::move(abrir);
+        co_return;
+      }
+      if (endereco.empty()) {
+        gchar* uri = g_filename_to_uri(arquivoLocal.c_str(), nullptr, nullptr);
+        endereco = uri ? uri : "";
+        g_free(uri);
+      }
+      if (conversa) {
+        Navegadores::instance().de(conversa).abrirUrl(endereco);
+        AreaTrabalho::instance().mostrarPainelEm(Painel::navegador);
+      } else {
+        auto testar = previa_page::testarUriNoZerezi(raiz, endereco, item.nome,
+                                                      arquivoLocal.empty() ? std::nullopt
+                                                                           : std::optional<std::string>(arquivoLocal));
+        co_await std::move(testar);
+      }
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const FalhaServidorPrevia& f) {
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = t(mensagemFalhaServidorPrevia(f).c_str())});
+    } catch (const std::exception& e) {
+      if (vivo.naTela())
+        avisarNoTopo(raiz, AvisoNoTopo{.texto = std::string(t("Não consegui abrir a prévia")) + ": " + e.what()});
+    }
   }
 
   // ---- moving by dragging, and files from the desktop ----

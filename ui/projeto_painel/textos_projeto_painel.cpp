@@ -103,6 +103,7 @@ constexpr Traducao kLinhas[] = {
     {"movido com segurança", "moved safely", "movido con seguridad", "を安全に移動しました"},
     {"Operação cancelada", "Operation cancelled", "Operación cancelada", "操作はキャンセルされました"},
     {"O arquivo já existe.", "The file already exists.", "El archivo ya existe.", "ファイルはすでに存在します。"},
+    {"Abrir no Zerezi", "Open in Zerezi", "Abrir en Zerezi", "Zereziで開く"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace
