@@ -107,6 +107,8 @@ void instalarEstiloDoProjetoPainel() {
                                "border-bottom: 1px solid alpha(@theme_fg_color, 0.12); }\n"
                                ".editor-breadcrumb button { padding: 0 4px; min-height: 24px; font-size: 11.5px; }\n"
                                ".editor-ligado { color: @theme_selected_bg_color; }\n"
+                               ".cartao-do-arrasto { background-color: @theme_base_color; border-radius: 8px; "
+                               "padding: 4px 10px; border: 1px solid alpha(@theme_fg_color, 0.15); }\n"
                                ".mudanca-emblema { border-radius: 4px; padding: 0 4px; font-size: 10px; font-weight: bold; }\n"
                                ".mudanca-a { color: #1F9D55; background-color: alpha(#1F9D55, 0.11); }\n"
                                ".mudanca-m { color: #D97706; background-color: alpha(#D97706, 0.11); }\n"
@@ -2232,17 +2234,36 @@ std::optional<ItemArquivo> itemSobOPonto(PainelDoProjeto* p, int x, int y) {
   return item;
 }
 
+// Under the pointer while a row is dragged: its symbol and name on a card
+// at most 260 pixels wide.
+GtkWidget* cartaoDoArrasto(const ItemArquivo& item) {
+  GtkWidget* cartao = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_name(cartao, "cartao-do-arrasto");
+  gtk_style_context_add_class(gtk_widget_get_style_context(cartao), "cartao-do-arrasto");
+  gtk_box_pack_start(GTK_BOX(cartao), gtk_image_new_from_icon_name(item.pasta ? "folder-symbolic" : "text-x-generic-symbolic",
+                                                                   GTK_ICON_SIZE_MENU),
+                     FALSE, FALSE, 0);
+  GtkWidget* nome = gtk_label_new(item.nome.c_str());
+  gtk_label_set_ellipsize(GTK_LABEL(nome), PANGO_ELLIPSIZE_END);
+  gtk_label_set_max_width_chars(GTK_LABEL(nome), 28);
+  gtk_box_pack_start(GTK_BOX(cartao), nome, FALSE, FALSE, 0);
+  gtk_widget_set_size_request(cartao, -1, 30);
+  gtk_widget_show_all(cartao);
+  return cartao;
+}
+
 // The tree's own row drags move rows inside the model; here a drop moves the
 // file instead, so the tree view's handlers are skipped for rows.
 void ligarArrastoNaArvore(PainelDoProjeto* p) {
   static const GtkTargetEntry alvo{const_cast<gchar*>(kAlvoDaLinhaDoProjeto), GTK_TARGET_SAME_WIDGET, 0};
   gtk_tree_view_enable_model_drag_dest(GTK_TREE_VIEW(p->arvore), &alvo, 1, GDK_ACTION_MOVE);
-  g_signal_connect_after(p->arvore, "drag-begin", G_CALLBACK(+[](GtkWidget* w, GdkDragContext*, gpointer d) {
+  g_signal_connect_after(p->arvore, "drag-begin", G_CALLBACK(+[](GtkWidget* w, GdkDragContext* ctx, gpointer d) {
                            auto* p = static_cast<PainelDoProjeto*>(d);
                            GtkTreePath* c = nullptr;
                            gtk_tree_view_get_cursor(GTK_TREE_VIEW(w), &c, nullptr);
                            p->arrastado = c ? p->itemDaLinha(c) : std::nullopt;
                            if (c) gtk_tree_path_free(c);
+                           if (p->arrastado) gtk_drag_set_icon_widget(ctx, cartaoDoArrasto(*p->arrastado), 12, 12);
                          }),
                          p);
   g_signal_connect(p->arvore, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer d) {

@@ -213,6 +213,20 @@ TEST_F(ProjetoAcoes, AnotherEditorGetsTheProjectFolderAndTheRowsPath) {
   const std::string recebidos((std::istreambuf_iterator<char>(f)), {});
   EXPECT_NE(recebidos.find(pastaDoProjeto + "\n"), std::string::npos) << recebidos;
   EXPECT_NE(recebidos.find(pastaDoProjeto + "/src\n"), std::string::npos) << recebidos;
+  fs::remove(argumentos);
+
+  // The editor's own button passes the file it holds.
+  ASSERT_TRUE(ativar(p, "src"));
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 2; }));
+  ASSERT_TRUE(ativar(p, "main.c"));
+  ASSERT_TRUE(esperarAte([&] { return visivelNoProjeto(achar(p, "editor-abrir-em")); }));
+  gtk_button_clicked(GTK_BUTTON(achar(p, "editor-abrir-em")));
+  ASSERT_TRUE(esperarAte([&] { return (editores = abertoEmAlgumaJanela("menu-com-secoes")) != nullptr; }, 5s));
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(editores), achar(editores, "ide-vscode"), TRUE);
+  ASSERT_TRUE(esperarAte([&] { return fs::exists(argumentos); }, 10s));
+  std::ifstream g(argumentos);
+  const std::string doEditor((std::istreambuf_iterator<char>(g)), {});
+  EXPECT_EQ(doEditor, "--reuse-window\n" + pastaDoProjeto + "\n--goto\n" + pastaDoProjeto + "/src/main.c\n");
 }
 
 } // namespace
