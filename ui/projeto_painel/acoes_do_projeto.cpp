@@ -129,6 +129,43 @@ GtkWidget* listaDeExecucoes(const std::vector<ConfiguracaoExecucaoProjeto>& conf
   return raiz;
 }
 
+base::Tarefa<bool> confirmarComando(GtkWidget* origem, std::string titulo, std::string comando, std::string confirmar) {
+  GtkWidget* d = gtk_dialog_new();
+  gtk_widget_set_name(d, "dialogo-rodar-configuracao");
+  gtk_window_set_title(GTK_WINDOW(d), titulo.c_str());
+  gtk_window_set_modal(GTK_WINDOW(d), TRUE);
+  GtkWidget* topo = origem ? gtk_widget_get_toplevel(origem) : nullptr;
+  if (GTK_IS_WINDOW(topo)) {
+    gtk_window_set_transient_for(GTK_WINDOW(d), GTK_WINDOW(topo));
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(d), TRUE);
+  }
+  gtk_window_set_default_size(GTK_WINDOW(d), 480, -1);
+  GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
+  gtk_container_set_border_width(GTK_CONTAINER(area), 12);
+  gtk_box_set_spacing(GTK_BOX(area), 8);
+  GtkWidget* cabeca = rotuloDaExecucao(titulo, "dialogo-titulo", false);
+  gtk_style_context_add_class(gtk_widget_get_style_context(cabeca), "titulo");
+  GtkWidget* texto = gtk_label_new(comando.c_str());
+  gtk_widget_set_name(texto, "dialogo-texto");
+  gtk_label_set_xalign(GTK_LABEL(texto), 0);
+  gtk_label_set_selectable(GTK_LABEL(texto), TRUE);
+  gtk_label_set_line_wrap(GTK_LABEL(texto), TRUE);
+  gtk_label_set_line_wrap_mode(GTK_LABEL(texto), PANGO_WRAP_WORD_CHAR);
+  gtk_label_set_max_width_chars(GTK_LABEL(texto), 60);
+  gtk_style_context_add_class(gtk_widget_get_style_context(texto), "monospace");
+  gtk_box_pack_start(GTK_BOX(area), cabeca, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(area), texto, FALSE, FALSE, 0);
+  gtk_widget_set_name(gtk_dialog_add_button(GTK_DIALOG(d), t("Cancelar"), GTK_RESPONSE_CANCEL), "dialogo-botao-cancelar");
+  GtkWidget* ok = gtk_dialog_add_button(GTK_DIALOG(d), confirmar.c_str(), GTK_RESPONSE_ACCEPT);
+  gtk_widget_set_name(ok, "dialogo-botao-rodar");
+  gtk_style_context_add_class(gtk_widget_get_style_context(ok), "suggested-action");
+  gtk_widget_show_all(area);
+  // The selection starts empty, so Enter does not confirm a command unread.
+  gtk_label_select_region(GTK_LABEL(texto), 0, 0);
+  const int resposta = co_await dialogos::AguardaResposta(d, std::nullopt);
+  co_return resposta == GTK_RESPONSE_ACCEPT;
+}
+
 base::Tarefa<std::optional<ArquivoIndexado>> escolherNaBuscaRapida(GtkWidget* origem,
                                                                    std::shared_ptr<const MapaDoProjeto> mapa) {
   auto busca = std::make_unique<BuscaRapidaAberta>();

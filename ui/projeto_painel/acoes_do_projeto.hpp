@@ -21,6 +21,10 @@ namespace zerezi {
 GtkWidget* listaDeExecucoes(const std::vector<ConfiguracaoExecucaoProjeto>& configuracoes,
                             std::function<void(const ConfiguracaoExecucaoProjeto&, bool depurar)> rodar);
 
+// Asks before a command runs ("dialogo-rodar-configuracao"), showing it as
+// selectable text; true only for the confirming button.
+base::Tarefa<bool> confirmarComando(GtkWidget* origem, std::string titulo, std::string comando, std::string confirmar);
+
 // The modal "Abrir rapidamente" dialog ("busca-rapida"): the indexed file
 // whose row was clicked, or none when it was closed any other way.
 base::Tarefa<std::optional<ArquivoIndexado>> escolherNaBuscaRapida(GtkWidget* origem,

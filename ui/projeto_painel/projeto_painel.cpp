@@ -951,12 +951,10 @@ struct PainelDoProjeto {
   base::Tarefa<void> rodarConfiguracaoProjeto(Projeto p, ConfiguracaoExecucaoProjeto c, bool depurar) {
     VivoDoPainel vivo{this};
     const std::string comando = depurar ? base::aparar(c.comandoDebug) : c.comando;
-    std::vector<acoes::BotaoDoDialogo> botoes{
-        {.rotulo = depurar ? t("Depurar") : t("Executar"), .resposta = "rodar", .preenchido = true}};
-    auto r = co_await acoes::perguntar(raiz, "dialogo-rodar-configuracao",
-                                       depurar ? t("Iniciar depuração?") : t("Executar configuração?"), comando,
-                                       std::move(botoes));
-    if (!r || !vivo.naTela()) co_return;
+    auto pergunta = confirmarComando(raiz, depurar ? t("Iniciar depuração?") : t("Executar configuração?"), comando,
+                                     depurar ? t("Depurar") : t("Executar"));
+    const bool confirmado = co_await std::move(pergunta);
+    if (!confirmado || !vivo.naTela()) co_return;
     try {
       auto iniciar = Tarefas::instance().iniciar(
           comando, campos.conversaId, std::string(depurar ? t("Depuração") : t("Execução")) + " · " + c.nome,

@@ -111,6 +111,8 @@ TEST_F(ProjetoAcoes, ARunConfigurationShowsItsExactCommandAndRunsOnlyOnceConfirm
   ASSERT_TRUE(esperarAte([&] { return (pergunta = teste::janelaChamada("dialogo-rodar-configuracao")) != nullptr; }));
   EXPECT_EQ(teste::textoDe(achar(pergunta, "dialogo-texto")), "echo ola-de-$(basename \"$PWD\")");
   EXPECT_EQ(teste::textoDe(achar(pergunta, "dialogo-titulo")), "Executar configuração?");
+  EXPECT_TRUE(gtk_label_get_selectable(GTK_LABEL(achar(pergunta, "dialogo-texto")))) << "the command can be copied";
+  EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(achar(pergunta, "dialogo-botao-rodar"))), "Executar");
   gtk_button_clicked(GTK_BUTTON(achar(pergunta, "dialogo-botao-rodar")));
   ASSERT_TRUE(esperarAte([&] { return terminadas(id).size() == 1; }, 10s));
   const auto tarefa = terminadas(id).front();
