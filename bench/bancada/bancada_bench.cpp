@@ -1,6 +1,6 @@
 // The project panel over big projects: the time from creating the panel to
 // the first frame that shows the explorer's listed rows, with the rows the
-// tree holds and those it lays out and draws, for 20,000 files in ten
+// tree lists, those whose texts it made (alive) and those it draws, for 20,000 files in ten
 // folders and for 20,000 files in the root; and the time from opening a
 // 5 MB source file to the first frame of the editor showing it, with the
 // RSS it added. Medians of three runs.
@@ -8,6 +8,7 @@
 // Run under an X server: xvfb-run -a build/bench/bancada/bancada_bench
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "bench/comum/ambiente.hpp"
 #include "bench/comum/figura.hpp"
 #include "core/projetos/projetos.hpp"
+#include "ui/projeto_painel/modelo_do_explorador.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
 
 using Relogio = std::chrono::steady_clock;
@@ -87,6 +89,7 @@ zerezi::Projeto projetoEm(const std::string& pasta) {
 struct Explorador {
   double ms = 0;
   int noModelo = 0, naTela = 0;
+  std::size_t vivas = 0; // rows whose texts were made
 };
 
 Explorador abrirExplorador(zerezi::AppState& estado, const std::string& pasta, int esperadas) {
@@ -115,6 +118,7 @@ Explorador abrirExplorador(zerezi::AppState& estado, const std::string& pasta, i
   r.ms = msDesde(t0);
   r.noModelo = linhasNoModelo(arvore);
   r.naTela = linhasNaTela(arvore);
+  r.vivas = zerezi::linhasLidasDoExplorador(gtk_tree_view_get_model(GTK_TREE_VIEW(arvore)));
   gtk_widget_destroy(janela);
   while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
   return r;
@@ -188,12 +192,17 @@ int main(int argc, char** argv) {
     }
   }
 
-  bancada::Figura listarMs;
+  bancada::Figura listarMs, ordenarMs;
   for (int i = 0; i < 3; ++i) {
     const auto t0 = Relogio::now();
     auto itens = base::rodar(ps.listar(naRaiz, projetoEm(naRaiz)));
     listarMs.somar(msDesde(t0));
     if (itens.size() != 20000) std::printf("listed %zu\n", itens.size());
+    // The listing's own sort, on the thread that draws, over a reversed order.
+    std::reverse(itens.begin(), itens.end());
+    const auto t1 = Relogio::now();
+    zerezi::Projetos::_ordenar(itens);
+    ordenarMs.somar(msDesde(t1));
   }
   bancada::Figura pastasMs, raizMs, editorMs, editorRss;
   Explorador ultimoPastas, ultimoRaiz;
@@ -206,11 +215,14 @@ int main(int argc, char** argv) {
     editorMs.somar(e.ms);
     editorRss.somar(static_cast<double>(e.rssKb));
   }
-  std::printf("explorer, 20,000 files in 10 folders: first frame %.1f ms (median of 3), rows held %d, rows in view %d\n",
-              pastasMs.mediana(), ultimoPastas.noModelo, ultimoPastas.naTela);
-  std::printf("explorer, 20,000 files in the root:   first frame %.1f ms (median of 3), rows held %d, rows in view %d\n",
-              raizMs.mediana(), ultimoRaiz.noModelo, ultimoRaiz.naTela);
-  std::printf("listing 20,000 files of the root alone: %.1f ms (median of 3)\n", listarMs.mediana());
+  std::printf("explorer, 20,000 files in 10 folders: first frame %.1f ms (median of 3), rows listed %d, rows alive %zu, "
+              "rows in view %d\n",
+              pastasMs.mediana(), ultimoPastas.noModelo, ultimoPastas.vivas, ultimoPastas.naTela);
+  std::printf("explorer, 20,000 files in the root:   first frame %.1f ms (median of 3), rows listed %d, rows alive %zu, "
+              "rows in view %d\n",
+              raizMs.mediana(), ultimoRaiz.noModelo, ultimoRaiz.vivas, ultimoRaiz.naTela);
+  std::printf("listing 20,000 files of the root alone: %.1f ms (median of 3), of which sorting them %.1f ms\n",
+              listarMs.mediana(), ordenarMs.mediana());
   std::printf("editor, 5 MB file: first frame %.1f ms (median of 3), RSS added %.0f KB\n", editorMs.mediana(),
               editorRss.mediana());
   return 0;

@@ -133,7 +133,9 @@ std::string _linguagem(std::string_view caminho) {
 bool _ehTeste(std::string_view caminho) {
   std::string p = _minusculo(caminho);
   std::replace(p.begin(), p.end(), '\\', '/');
-  if (p.starts_with("test/") || p.find("/test/") != std::string::npos || p.find("/tests/") != std::string::npos)
+  // A root "tests/" folder is the most common place for tests of all.
+  if (p.starts_with("test/") || p.starts_with("tests/") || p.find("/test/") != std::string::npos ||
+      p.find("/tests/") != std::string::npos)
     return true;
   const std::string nome = _nomeDoArquivo(p);
   for (const char* fim : {"_test.dart", "_test.py", ".test.js", ".spec.ts"})

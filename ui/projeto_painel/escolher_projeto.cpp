@@ -418,7 +418,9 @@ namespace {
 
 // The folder question after an SSH connection: the path typed or browsed on
 // the server, none when cancelled.
-base::Tarefa<std::optional<std::string>> perguntarPastaRemota(GtkWidget* origem, Terminal& terminal, Servidor servidor) {
+// `altura`: the project panel's question stands 10 pixels taller than the selector's.
+base::Tarefa<std::optional<std::string>> perguntarPastaRemota(GtkWidget* origem, Terminal& terminal, Servidor servidor,
+                                                              int altura) {
   largura::EsperaDoFechamento espera;
   auto resposta = std::make_shared<std::optional<std::string>>();
   auto vivo = std::make_shared<gtk::WidgetVivo>(origem);
@@ -488,7 +490,7 @@ base::Tarefa<std::optional<std::string>> perguntarPastaRemota(GtkWidget* origem,
                      campo);
     return caixa;
   };
-  largura::abrirPainel(construir, {.largura = 520, .altura = 250, .nome = "pasta-remota-do-projeto"}, espera.aviso());
+  largura::abrirPainel(construir, {.largura = 520, .altura = altura, .nome = "pasta-remota-do-projeto"}, espera.aviso());
   co_await espera;
   co_return *resposta;
 }
@@ -515,7 +517,7 @@ base::Tarefa<bool> abrirNovaConexaoSsh(GtkWidget* origem, bool reusarConexao) {
   }
   if (!terminal.servidor || !vivo.naTela()) co_return false;
   const Servidor servidor = *terminal.servidor;
-  auto pergunta = perguntarPastaRemota(origem, terminal, servidor);
+  auto pergunta = perguntarPastaRemota(origem, terminal, servidor, reusarConexao ? 260 : 250);
   const std::optional<std::string> caminho = co_await std::move(pergunta);
   if (!caminho || caminho->empty()) co_return false;
   Projeto p;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -13,11 +14,14 @@
 #include "app/biblioteca/lista_de_conversas.hpp"
 #include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/estado/nucleo_do_estado.hpp"
+#include "app/janela/abertura_de_urls.hpp"
 #include "app/projetos/projetos_das_conversas.hpp"
 #include "base/texto.hpp"
 #include "core/area_trabalho/area_trabalho.hpp"
 #include "core/area_trabalho/arvore_do_explorador.hpp"
 #include "core/area_trabalho/copias_temporarias.hpp"
+#include "core/area_trabalho/editor_do_projeto.hpp"
+#include "core/ferramentas/diff_de_linhas.hpp"
 #include "core/area_trabalho/problemas_do_editor.hpp"
 #include "core/area_trabalho/cobertura_lcov.hpp"
 #include "core/governanca/leitor_resultado_testes.hpp"
@@ -30,6 +34,10 @@
 #include "core/tarefas/tarefas.hpp"
 #include "core/area_trabalho/visualizadores_de_arquivo.hpp"
 #include "core/documentos/documentos.hpp"
+#include "core/ferramentas/navegadores.hpp"
+#include "core/previa/previa.hpp"
+#include "core/previa/servidor_previa.hpp"
+#include "core/ide_externa/ide_externa.hpp"
 #include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
@@ -42,8 +50,12 @@
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/moldura/avisos/esconder_avisos.hpp"
 #include "ui/moldura/menus/largura.hpp"
+#include "ui/entrada_desktop/soltar_arquivos_desktop.hpp"
+#include "ui/projeto_painel/acoes_do_projeto.hpp"
 #include "ui/projeto_painel/area_de_codigo.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
+#include "ui/projeto_painel/modelo_do_explorador.hpp"
+#include "ui/previa/previa_page.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
 #include "ui/vista/widget_vivo.hpp"
 
@@ -63,7 +75,10 @@ namespace {
 
 constexpr int kLarguraParaExploradorAoLado = 720;
 
-enum ColunaDaArvore { cIcone, cNome, cCaminho, cPasta, cProfundidade, cSeta, cMudanca, cCorDaMudanca, cColunas };
+// A dropped file is held whole in memory before it is written.
+constexpr std::int64_t kMaiorArquivoSolto = 20 * 1024 * 1024;
+constexpr const char* kAlvoDaLinhaDoProjeto = "application/x-zerezi-item-do-projeto";
+
 
 std::string semPrefixoDeErro(std::string s) {
   for (const char* p : {"Exception: ", "Bad state: "})
@@ -91,10 +106,20 @@ void instalarEstiloDoProjetoPainel() {
                                ".editor-barra { min-height: 34px; padding: 0 6px 0 10px; "
                                "border-bottom: 1px solid alpha(@theme_fg_color, 0.12); }\n"
                                ".editor-breadcrumb button { padding: 0 4px; min-height: 24px; font-size: 11.5px; }\n"
+                               ".editor-ligado { color: @theme_selected_bg_color; }\n"
+                               ".cartao-do-arrasto { background-color: @theme_base_color; border-radius: 8px; "
+                               "padding: 4px 10px; border: 1px solid alpha(@theme_fg_color, 0.15); }\n"
                                ".mudanca-emblema { border-radius: 4px; padding: 0 4px; font-size: 10px; font-weight: bold; }\n"
                                ".mudanca-a { color: #1F9D55; background-color: alpha(#1F9D55, 0.11); }\n"
                                ".mudanca-m { color: #D97706; background-color: alpha(#D97706, 0.11); }\n"
                                ".mudanca-d { color: @error_color; background-color: alpha(@error_color, 0.11); }\n");
+}
+
+// Checked just before a dropped file is written: it never replaces one.
+base::Tarefa<void> antesDeGravarSolto(bool valido, bool existia, std::string nome) {
+  if (!valido) throw std::runtime_error(t("Operação cancelada"));
+  if (existia) throw std::runtime_error(nome + ": " + t("O arquivo já existe."));
+  co_return;
 }
 
 struct PainelDoProjeto;
@@ -120,6 +145,9 @@ struct PainelDoProjeto {
   bool carregando = false;
   bool ocupado = false;
   std::optional<std::string> selecionado;
+  std::optional<ItemArquivo> arrastado; // the row being dragged
+  bool arrastoLigado = false;
+  bool renomeando = false; // a row's name field is open
   Terminal* terminal = nullptr;
   bool terminalConectado = false;
 
@@ -142,6 +170,9 @@ struct PainelDoProjeto {
   GtkWidget* iconeDoProjeto = nullptr;
   GtkWidget* criar = nullptr;
   GtkWidget* testes = nullptr;
+  GtkWidget* buscaRapida = nullptr;
+  GtkWidget* execucoes = nullptr;
+  GtkWidget* abrirEmIdeBotao = nullptr;
   GtkWidget* giro = nullptr;
   GtkWidget* faixaNegada = nullptr;
   GtkWidget* progresso = nullptr;
@@ -156,7 +187,7 @@ struct PainelDoProjeto {
   guint atualizarAposMudancas = 0;
   GtkWidget* arvorePilha = nullptr;
   GtkWidget* arvore = nullptr;
-  GtkListStore* modelo = nullptr;
+  GtkTreeModel* modelo = nullptr; // the tree view holds its reference
   GtkCellRenderer* rendererDoNome = nullptr;
   GtkTreeViewColumn* colunaDaArvore = nullptr;
   GtkWidget* vazioDaArvore = nullptr;
@@ -172,6 +203,12 @@ struct PainelDoProjeto {
   GtkWidget* botaoProblemas = nullptr;
   GtkWidget* editorErro = nullptr;
   GtkWidget* editorRolagem = nullptr;
+  GtkWidget* comparar = nullptr;
+  GtkWidget* botaoMinimapa = nullptr;
+  GtkWidget* minimapa = nullptr;
+  GtkWidget* lugarDaBarraPrevia = nullptr;
+  bool minimapaLigado = false;
+  guint restaurandoPosicao = 0;
   GtkWidget* buscaBarra = nullptr;
   GtkWidget* buscaCampo = nullptr;
   GtkWidget* buscaContador = nullptr;
@@ -495,9 +532,109 @@ struct PainelDoProjeto {
     gtk_widget_set_sensitive(buscaProxima, n > 0);
   }
 
+  // ---- remembered scroll offsets ----
+  std::string chaveDaPosicao(const std::string& caminho) const {
+    return area_trabalho::chavePosicao(campos.conversaId, identidadeDoPainel(projeto()), caminho);
+  }
+
+  void guardarPosicaoDoEditor() {
+    if (!arquivoAberto || !editorRolagem) return;
+    GtkScrolledWindow* r = GTK_SCROLLED_WINDOW(editorRolagem);
+    area_trabalho::PosicoesDoEditor::guardar(
+        chaveDaPosicao(arquivoAberto->caminho),
+        {.vertical = gtk_adjustment_get_value(gtk_scrolled_window_get_vadjustment(r)),
+         .horizontal = gtk_adjustment_get_value(gtk_scrolled_window_get_hadjustment(r))});
+  }
+
+  // The text view measures its lines in the background, so the offset is set
+  // on each frame until it fits (or the measuring is done).
+  void restaurarPosicaoDoEditor(const std::string& caminho) {
+    if (restaurandoPosicao && editorRolagem) gtk_widget_remove_tick_callback(editorRolagem, restaurandoPosicao);
+    restaurandoPosicao = 0;
+    const auto guardada = area_trabalho::PosicoesDoEditor::ler(chaveDaPosicao(caminho));
+    if (!guardada || !editorRolagem || (guardada->vertical <= 0 && guardada->horizontal <= 0)) return;
+    struct Restaurar {
+      PainelDoProjeto* p;
+      std::string caminho;
+      area_trabalho::PosicaoDoEditor alvo;
+      int quadros = 0;
+    };
+    restaurandoPosicao = gtk_widget_add_tick_callback(
+        editorRolagem,
+        +[](GtkWidget* w, GdkFrameClock*, gpointer d) -> gboolean {
+          auto* r = static_cast<Restaurar*>(d);
+          PainelDoProjeto* p = r->p;
+          if (!p->naTela() || !p->arquivoAberto || p->arquivoAberto->caminho != r->caminho) {
+            p->restaurandoPosicao = 0;
+            return G_SOURCE_REMOVE;
+          }
+          auto pular = [](GtkAdjustment* a, double alvo) {
+            const double max = std::max(0.0, gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a));
+            gtk_adjustment_set_value(a, std::clamp(alvo, 0.0, max));
+            return alvo <= max;
+          };
+          const bool v = pular(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(w)), r->alvo.vertical);
+          const bool h = pular(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(w)), r->alvo.horizontal);
+          if ((v && h) || ++r->quadros > 120) {
+            p->restaurandoPosicao = 0;
+            return G_SOURCE_REMOVE;
+          }
+          return G_SOURCE_CONTINUE;
+        },
+        new Restaurar{this, caminho, *guardada}, [](gpointer d) { delete static_cast<Restaurar*>(d); });
+  }
+
+  // ---- diff and minimap ----
+  void mostrarDiffDoEditor() {
+    if (!area.buffer || !naTela()) return;
+    const auto diff = DiffProfissional::criar(textoSalvo, textoDaArea(area.buffer));
+    largura::Construtor construtor = [diff](std::function<void()> fechar) { return painelDoDiff(diff, fechar); };
+    int altura = 640;
+    if (GtkWidget* topo = gtk_widget_get_toplevel(raiz); GTK_IS_WINDOW(topo))
+      altura = std::min(640, int(gtk_widget_get_allocated_height(topo) * 0.78));
+    largura::abrirPainel(construtor, {.largura = 760, .altura = std::max(altura, 200), .nome = "painel-diff-arquivo"});
+  }
+
+  static GtkWidget* painelDoDiff(const DiffProfissional& diff, std::function<void()> fechar);
+
+  // Bars spread evenly over the height, in the text colour at low strength.
+  static gboolean desenharMinimapa(GtkWidget* w, cairo_t* cr, gpointer d) {
+    auto* p = static_cast<PainelDoProjeto*>(d);
+    if (!p->area.buffer) return FALSE;
+    const auto barras = area_trabalho::barrasDoMinimapa(textoDaArea(p->area.buffer));
+    const int altura = gtk_widget_get_allocated_height(w);
+    GdkRGBA cor;
+    gtk_style_context_get_color(gtk_widget_get_style_context(w), GTK_STATE_FLAG_NORMAL, &cor);
+    cairo_set_source_rgba(cr, cor.red, cor.green, cor.blue, 0.35);
+    const double passo = barras.empty() ? 0 : double(altura) / double(barras.size());
+    for (std::size_t i = 0; i < barras.size(); ++i) cairo_rectangle(cr, 6, i * passo + (passo - 1.2) / 2, barras[i], 1.2);
+    cairo_fill(cr);
+    return FALSE;
+  }
+
+  void alternarMinimapa() {
+    minimapaLigado = !minimapaLigado;
+    preencherMinimapa();
+  }
+
+  void preencherMinimapa() {
+    if (botaoMinimapa) {
+      GtkStyleContext* c = gtk_widget_get_style_context(botaoMinimapa);
+      if (minimapaLigado) gtk_style_context_add_class(c, "editor-ligado");
+      else gtk_style_context_remove_class(c, "editor-ligado");
+    }
+    if (!minimapa) return;
+    gtk_widget_set_visible(minimapa, minimapaLigado);
+    if (minimapaLigado) gtk_widget_queue_draw(minimapa);
+  }
+
   void limparEditor() {
+    guardarPosicaoDoEditor();
     fecharBusca();
+    if (restaurandoPosicao && editorRolagem) gtk_widget_remove_tick_callback(editorRolagem, restaurandoPosicao);
+    restaurandoPosicao = 0;
     if (editorLugar) gtk::esvaziar(editorLugar);
+    editorRolagem = minimapa = nullptr;
     area = {};
     arquivoAberto.reset();
     textoSalvo.clear();
@@ -528,7 +665,11 @@ struct PainelDoProjeto {
         texto = valido;
         g_free(valido);
       }
+      guardarPosicaoDoEditor();
+      if (restaurandoPosicao && editorRolagem) gtk_widget_remove_tick_callback(editorRolagem, restaurandoPosicao);
+      restaurandoPosicao = 0;
       gtk::esvaziar(editorLugar);
+      editorRolagem = minimapa = nullptr;
       visto = EstadoVisto{.bytes = std::move(bytes), .existia = true};
       somenteLeitura = !utf8;
       area = criarAreaDeCodigo(item.nome, texto, !somenteLeitura && podeEditar());
@@ -542,8 +683,23 @@ struct PainelDoProjeto {
       GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
       editorRolagem = rolagem;
       gtk_container_add(GTK_CONTAINER(rolagem), area.vista);
-      gtk_box_pack_start(GTK_BOX(editorLugar), rolagem, TRUE, TRUE, 0);
-      gtk_widget_show_all(rolagem);
+      // The minimap floats over the code's right edge and lets the pointer through.
+      GtkWidget* sobre = gtk_overlay_new();
+      gtk_container_add(GTK_CONTAINER(sobre), rolagem);
+      minimapa = gtk_drawing_area_new();
+      gtk_widget_set_name(minimapa, "minimapa-editor");
+      gtk_widget_set_size_request(minimapa, 66, -1);
+      gtk_widget_set_halign(minimapa, GTK_ALIGN_END);
+      gtk_widget_set_margin_top(minimapa, 8);
+      gtk_widget_set_margin_end(minimapa, 9);
+      gtk_widget_set_margin_bottom(minimapa, 18);
+      g_signal_connect(minimapa, "draw", G_CALLBACK(desenharMinimapa), this);
+      gtk_overlay_add_overlay(GTK_OVERLAY(sobre), minimapa);
+      gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(sobre), minimapa, TRUE);
+      gtk_box_pack_start(GTK_BOX(editorLugar), sobre, TRUE, TRUE, 0);
+      gtk_widget_show_all(sobre);
+      gtk_widget_set_no_show_all(minimapa, TRUE);
+      preencherMinimapa();
       g_signal_connect(area.buffer, "changed", G_CALLBACK(+[](GtkTextBuffer*, gpointer d) {
                          static_cast<PainelDoProjeto*>(d)->marcarAlteracao();
                        }),
@@ -564,6 +720,7 @@ struct PainelDoProjeto {
                        this);
       reconstruir();
       gtk_widget_grab_focus(area.vista);
+      restaurarPosicaoDoEditor(item.caminho);
     } catch (const base::TarefaCancelada&) {
       throw;
     } catch (const std::exception& e) {
@@ -572,6 +729,8 @@ struct PainelDoProjeto {
   }
 
   void marcarAlteracao() {
+    if (minimapa && minimapaLigado) gtk_widget_queue_draw(minimapa);
+    if (comparar) gtk_widget_set_sensitive(comparar, alterado());
     if (editorMarca) gtk_widget_set_visible(editorMarca, alterado());
     if (salvar) gtk_widget_set_sensitive(salvar, alterado() && !salvando && !somenteLeitura);
   }
@@ -769,6 +928,129 @@ struct PainelDoProjeto {
     }
   }
 
+  // ---- run configurations ----
+  base::Tarefa<void> abrirExecucoesProjeto() {
+    auto p = projeto();
+    if (!p || p->onde != OndeMora::local) co_return;
+    const auto configuracoes = ConfiguracoesExecucaoProjeto::descobrir(p->caminho);
+    if (!naTela()) co_return;
+    const Projeto proj = *p;
+    largura::Construtor construtor = [this, configuracoes, proj](std::function<void()> fechar) {
+      return listaDeExecucoes(configuracoes, [this, proj, fechar](const ConfiguracaoExecucaoProjeto& c, bool depurar) {
+        fechar();
+        escopo.disparar(rodarConfiguracaoProjeto(proj, c, depurar), "rodar uma configuração do projeto");
+      });
+    };
+    int altura = 560;
+    if (GtkWidget* topo = gtk_widget_get_toplevel(raiz); GTK_IS_WINDOW(topo))
+      altura = std::min(560, int(gtk_widget_get_allocated_height(topo) * 0.72));
+    largura::abrirPainel(construtor, {.largura = 600, .altura = std::max(altura, 200), .nome = "painel-execucoes"});
+  }
+
+  // The person sees the exact command before it runs.
+  base::Tarefa<void> rodarConfiguracaoProjeto(Projeto p, ConfiguracaoExecucaoProjeto c, bool depurar) {
+    VivoDoPainel vivo{this};
+    const std::string comando = depurar ? base::aparar(c.comandoDebug) : c.comando;
+    auto pergunta = confirmarComando(raiz, depurar ? t("Iniciar depuração?") : t("Executar configuração?"), comando,
+                                     depurar ? t("Depurar") : t("Executar"));
+    const bool confirmado = co_await std::move(pergunta);
+    if (!confirmado || !vivo.naTela()) co_return;
+    try {
+      auto iniciar = Tarefas::instance().iniciar(
+          comando, campos.conversaId, std::string(depurar ? t("Depuração") : t("Execução")) + " · " + c.nome,
+          {.pasta = p.caminho, .escopo = p.caminho, .porIA = false});
+      const zerezi::Tarefa tarefa = co_await std::move(iniciar);
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = std::string(t("Tarefa iniciada")) + ": " + tarefa.id});
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      std::string texto = e.what();
+      for (std::size_t i; (i = texto.find("Bad state: ")) != std::string::npos;) texto.erase(i, 11);
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = texto});
+    }
+  }
+
+  // ---- quick open ----
+  base::Tarefa<void> abrirBuscaRapida() {
+    auto p = projeto();
+    if (!p || p->onde != OndeMora::local) co_return;
+    VivoDoPainel vivo{this};
+    std::shared_ptr<const MapaDoProjeto> mapa;
+    try {
+      auto mapear = InteligenciaProjeto::instance().mapear(*p);
+      mapa = co_await std::move(mapear);
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception&) {
+      mapa.reset();
+    }
+    if (!vivo.naTela()) co_return;
+    if (!mapa) {
+      avisarNoTopo(raiz, AvisoNoTopo{.texto = t("O índice deste projeto não está disponível.")});
+      co_return;
+    }
+    auto escolha = escolherNaBuscaRapida(raiz, mapa);
+    const auto arquivo = co_await std::move(escolha);
+    if (!arquivo || !vivo.naTela()) co_return;
+    abrirItem(ItemArquivo{.nome = std::filesystem::path(arquivo->caminho).filename().string(),
+                          .caminho = (std::filesystem::path(p->caminho) / arquivo->caminho).string(),
+                          .pasta = false,
+                          .tamanho = arquivo->tamanho});
+  }
+
+  // ---- other editors ----
+  bool podeAbrirEmIde(const std::optional<Projeto>& p) const {
+    std::error_code erro;
+    return p && p->onde == OndeMora::local && Projetos::instance().daquiMesmo(*p) &&
+           std::filesystem::is_directory(p->caminho, erro);
+  }
+
+  void abrirPastaNoSistema(const Projeto& p) {
+    GError* erro = nullptr;
+    const gchar* argv[] = {"xdg-open", p.caminho.c_str(), nullptr};
+    if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr,
+                       GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+                       nullptr, nullptr, &erro)) {
+      const std::string texto = erro ? erro->message : "";
+      g_clear_error(&erro);
+      if (naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = std::string(t("Não consegui abrir a pasta")) + ": " + texto});
+    }
+  }
+
+  // `arquivo` none: the file open in the editor, if any.
+  base::Tarefa<void> abrirEmIde(Projeto p, GtkWidget* ancora, std::optional<ItemArquivo> arquivo) {
+    if (!podeAbrirEmIde(p) || !naTela()) co_return;
+    VivoDoPainel vivo{this};
+    gtk::WidgetVivo ancoraViva(ancora);
+    const std::int64_t conta = nucleo(estado).store.geracaoDaConta();
+    const std::string contaLocal = nucleo(estado).store.contaLocal();
+    const std::string identidade = identidadeDoPainel(p);
+    auto ainda = [&] {
+      return vivo.naTela() && ancoraViva.naTela() && nucleo(estado).store.geracaoDaConta() == conta &&
+             nucleo(estado).store.contaLocal() == contaLocal && identidadeDoPainel(projeto()) == identidade;
+    };
+    auto detectar = IdeExternas::detectar();
+    const auto editores = co_await std::move(detectar);
+    if (!ainda()) co_return;
+    auto menu = escolherIdeDoProjeto(ancora, editores);
+    const auto escolha = co_await std::move(menu);
+    if (!escolha || !ainda()) co_return;
+    if (*escolha == "pasta-sistema") {
+      abrirPastaNoSistema(p);
+      co_return;
+    }
+    const auto e = std::find_if(editores.begin(), editores.end(), [&](const IdeExterna& i) { return i.id == *escolha; });
+    if (e == editores.end()) co_return;
+    const std::string caminho = arquivo ? arquivo->caminho : arquivoAberto ? arquivoAberto->caminho : std::string();
+    try {
+      e->abrir(caminho, p.caminho);
+      if (naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = std::string(t("Projeto aberto no")) + " " + e->nome});
+    } catch (const std::exception& erro) {
+      if (naTela())
+        avisarNoTopo(raiz, AvisoNoTopo{.texto = std::string(t("Não consegui abrir o editor")) + ": " + erro.what()});
+    }
+  }
+
   GtkWidget* painelDeTestes(const Projeto& p, const MapaDoProjeto& mapa, const std::optional<zerezi::Tarefa>& execucao,
                             const std::vector<CoberturaArquivo>& cobertura, std::function<void()> fechar);
 
@@ -889,6 +1171,7 @@ struct PainelDoProjeto {
 
   void nomeEditado(const std::string& linha, const std::string& texto) {
     g_object_set(rendererDoNome, "editable", FALSE, nullptr);
+    renomeando = false;
     GtkTreePath* tp = gtk_tree_path_new_from_string(linha.c_str());
     auto item = tp ? itemDaLinha(tp) : std::nullopt;
     if (tp) gtk_tree_path_free(tp);
@@ -898,7 +1181,10 @@ struct PainelDoProjeto {
 
   base::Tarefa<void> confirmarRenomeacao(ItemArquivo item, std::string nome) {
     nome = base::aparar(nome);
-    if (nome.empty() || nome == item.nome) co_return;
+    if (nome.empty() || nome == item.nome) {
+      reconstruir(); // what came in while the field was open
+      co_return;
+    }
     auto p = projeto();
     if (!p) co_return;
     auto feito = mutacao([this, item, nome, p]() -> base::Tarefa<void> {
@@ -1004,6 +1290,10 @@ struct PainelDoProjeto {
     else {
       itens.push_back({"document-edit-symbolic", false, t("Editar arquivo"), "abrir"});
       itens.push_back({"view-reveal-symbolic", false, t("Visualizar"), "visualizar"});
+      if (Previa::ehArquivoVisivel(item.nome)) {
+        itens.push_back({"web-browser-symbolic", false, t("Abrir no Zerezi"), "previaZerezi"});
+        itens.push_back({"web-browser-symbolic", false, t("Abrir no navegador"), "previaNavegador"});
+      }
       itens.push_back({"folder-download-symbolic", false, t("Baixar para este aparelho"), "baixar"});
       const auto relativo = explorador::relativoAoProjeto(p->caminho, item.caminho, separadorDoPainel(*p));
       if (p->onde != OndeMora::rede && relativo) {
@@ -1015,6 +1305,7 @@ struct PainelDoProjeto {
     }
     itens.push_back({"edit-copy-symbolic", false, t("Copiar caminho"), "copiarCaminho"});
     if (local) itens.push_back({"folder-symbolic", false, t("Mostrar na pasta"), "mostrarNaPasta"});
+    if (podeAbrirEmIde(p)) itens.push_back({"text-x-script-symbolic", false, t("Abrir em outro editor"), "abrirEmIde"});
     if (editar) {
       if (item.pasta) {
         itens.push_back({"document-new-symbolic", false, t("Novo arquivo"), "novoArquivo"});
@@ -1033,6 +1324,8 @@ struct PainelDoProjeto {
     const std::string& a = *escolha;
     if (a == "abrir") abrirItem(item);
     else if (a == "visualizar") escopo.disparar(visualizar(item), "visualizar o arquivo");
+    else if (a == "previaZerezi") escopo.disparar(abrirPreviaDoArquivo(item, false), "abrir a prévia do arquivo");
+    else if (a == "previaNavegador") escopo.disparar(abrirPreviaDoArquivo(item, true), "abrir o arquivo no navegador");
     else if (a == "baixar") escopo.disparar(baixar(item), "baixar o arquivo");
     else if (a == "executar") escopo.disparar(executarItem(item, false), "executar o arquivo");
     else if (a == "testar") escopo.disparar(executarItem(item, true), "testar o arquivo");
@@ -1042,10 +1335,214 @@ struct PainelDoProjeto {
       const std::string pasta = item.pasta ? item.caminho : Projetos::instance().pastaPai(item.caminho, *p);
       if (cartoes::abrirPasta(pasta, cartoes::lancarDesanexado) != cartoes::AberturaDaPasta::aberta)
         avisarNoTopo(raiz, AvisoNoTopo{.texto = t("Não foi possível abrir a pasta.")});
-    } else if (a == "novoArquivo") escopo.disparar(criarItem(item.caminho, false), "criar um arquivo");
+    } else if (a == "abrirEmIde") escopo.disparar(abrirEmIde(*p, arvore, item), "abrir em outro editor");
+    else if (a == "novoArquivo") escopo.disparar(criarItem(item.caminho, false), "criar um arquivo");
     else if (a == "novaPasta") escopo.disparar(criarItem(item.caminho, true), "criar uma pasta");
     else if (a == "renomear") renomearItem(item);
     else if (a == "excluir") escopo.disparar(excluirItem(item), "excluir um item");
+  }
+
+  // ---- previews of web files ----
+  // Served from the project's folder when the file is here; otherwise its
+  // text goes to a preview file. `destino` is "zerezi" (the app's own
+  // browser or preview window) or "navegador" (the desktop's browser).
+  base::Tarefa<void> abrirPreviaDoArquivo(ItemArquivo item, bool noNavegador) {
+    if (!Previa::ehArquivoVisivel(item.nome)) co_return;
+    auto p = projeto();
+    if (!p) co_return;
+    VivoDoPainel vivo{this};
+    const std::string ext = base::minusculasAscii(std::filesystem::path(item.nome).extension().string());
+    const bool php = ext == ".php" || ext == ".phtml";
+    std::error_code erro;
+    const bool aqui = p->onde == OndeMora::local && std::filesystem::is_regular_file(item.caminho, erro);
+    const std::optional<std::string> conversa =
+        campos.conversaId.empty() ? std::nullopt : std::optional<std::string>(campos.conversaId);
+    try {
+      std::string endereco, arquivoLocal;
+      if (aqui && noNavegador && !php) {
+        arquivoLocal = item.caminho;
+      } else if (aqui) {
+        auto servir = ServidorPrevia::abrir(item.caminho, p->caminho);
+        endereco = (co_await std::move(servir)).url;
+      } else {
+        if (php) throw FalhaServidorPrevia("php_projeto_nao_local");
+        auto l = ligacoes(*p);
+        Ligacoes lig = co_await std::move(l);
+        auto ler = Projetos::instance().ler(item.caminho, *p, {.ligacoes = lig});
+        std::string texto = co_await std::move(ler);
+        const auto ponto = item.nome.find_last_of('.');
+        auto gravar = Previa::gravar(std::move(texto), base::minusculasAscii(ponto == std::string::npos ? item.nome
+                                                                                              : item.nome.substr(ponto + 1)));
+        arquivoLocal = co_await std::move(gravar);
+      }
+      if (!vivo.naTela()) co_return;
+      if (noNavegador) {
+        auto abrir = endereco.empty() ? AberturaDeUrls::instance().abrirArquivo(arquivoLocal)
+                                      : AberturaDeUrls::instance().abrir(endereco);
+        co_await std::move(abrir);
+        co_return;
+      }
+      if (endereco.empty()) {
+        gchar* uri = g_filename_to_uri(arquivoLocal.c_str(), nullptr, nullptr);
+        endereco = uri ? uri : "";
+        g_free(uri);
+      }
+      if (conversa) {
+        Navegadores::instance().de(conversa).abrirUrl(endereco);
+        AreaTrabalho::instance().mostrarPainelEm(Painel::navegador);
+      } else {
+        auto testar = previa_page::testarUriNoZerezi(raiz, endereco, item.nome,
+                                                      arquivoLocal.empty() ? std::nullopt
+                                                                           : std::optional<std::string>(arquivoLocal));
+        co_await std::move(testar);
+      }
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const FalhaServidorPrevia& f) {
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = t(mensagemFalhaServidorPrevia(f).c_str())});
+    } catch (const std::exception& e) {
+      if (vivo.naTela())
+        avisarNoTopo(raiz, AvisoNoTopo{.texto = std::string(t("Não consegui abrir a prévia")) + ": " + e.what()});
+    }
+  }
+
+  // ---- moving by dragging, and files from the desktop ----
+  // A folder row takes any other row; the tree area (`pasta` none) stands for the root.
+  bool aceitaSoltarEm(const ItemArquivo& arrastadoAgora, const std::optional<ItemArquivo>& pasta) const {
+    if (!podeEditar()) return false;
+    return !pasta || (pasta->pasta && pasta->caminho != arrastadoAgora.caminho);
+  }
+
+  base::Tarefa<void> moverPara(ItemArquivo item, std::string pastaDestino) {
+    auto p = projeto();
+    if (!p || ocupado) co_return;
+    std::string destino;
+    try {
+      destino = Projetos::instance().caminhoFilho(pastaDestino, item.nome, *p);
+    } catch (const std::exception&) {
+      co_return;
+    }
+    if (Projetos::_mesmoCaminho(destino, item.caminho, *p)) co_return;
+    VivoDoPainel vivo{this};
+    bool moveu = false;
+    auto feito = mutacao([this, item, destino, p, &moveu]() -> base::Tarefa<void> {
+      auto l = ligacoes(*p);
+      Ligacoes lig = co_await std::move(l);
+      auto mover = Projetos::instance().mover(item, destino, *p, {.ligacoes = lig});
+      co_await std::move(mover);
+      moveu = true;
+    });
+    co_await std::move(feito);
+    if (!moveu || !vivo.naTela()) co_return;
+    if (arquivoAberto && arquivoAberto->caminho == item.caminho) arquivoAberto->caminho = destino;
+    auto raizDeNovo = recarregarRaiz();
+    co_await std::move(raizDeNovo);
+    if (vivo.naTela())
+      avisarNoTopo(raiz, AvisoNoTopo{.texto = item.nome + " " + t("movido com segurança"),
+                                     .duracao = std::chrono::milliseconds(2000)});
+  }
+
+  // Copies into the project's root; an existing file is never replaced, and a
+  // change of project or account stops the rest.
+  base::Tarefa<void> receberArquivosDoSistema(std::vector<ArquivoDeEntrada> arquivos, Projeto p) {
+    if (ocupado) co_return;
+    VivoDoPainel vivo{this};
+    const std::int64_t conta = nucleo(estado).store.geracaoDaConta();
+    const std::string identidade = identidadeDoPainel(p);
+    auto valida = [this, vivo, conta, identidade] {
+      return vivo.naTela() && identidadeDoPainel(projeto()) == identidade &&
+             nucleo(estado).store.geracaoDaConta() == conta;
+    };
+    if (!valida()) co_return;
+    ocupado = true;
+    reconstruir();
+    try {
+      auto l = ligacoes(p);
+      Ligacoes lig = co_await std::move(l);
+      bool inteira = true;
+      for (const auto& a : arquivos) {
+        if (!valida()) {
+          inteira = false;
+          break;
+        }
+        const std::string nome = std::filesystem::path(a.nome.empty() ? a.caminho : a.nome).filename().string();
+        if (nome.empty() || nome == "." || nome == "..") continue;
+        std::error_code erro;
+        const std::int64_t tamanho =
+            a.tamanho ? *a.tamanho : a.bytes ? std::int64_t(a.bytes->size()) : std::int64_t(std::filesystem::file_size(a.caminho, erro));
+        if (erro) throw std::runtime_error(nome + ": " + erro.message());
+        if (tamanho > kMaiorArquivoSolto) throw std::runtime_error(nome + ": " + t("passa do teto de") + " 20 MB.");
+        std::vector<std::uint8_t> bytes;
+        if (a.bytes) bytes = *a.bytes;
+        else {
+          std::ifstream f(a.caminho, std::ios::binary);
+          if (!f) throw std::runtime_error(nome + ": " + t("Não foi possível ler o arquivo."));
+          bytes.assign(std::istreambuf_iterator<char>(f), {});
+          if (bytes.size() > kMaiorArquivoSolto) throw std::runtime_error(nome + ": " + t("passa do teto de") + " 20 MB.");
+        }
+        if (!valida()) {
+          inteira = false;
+          break;
+        }
+        const std::string destino =
+            p.onde == OndeMora::local ? (std::filesystem::path(p.caminho) / nome).string()
+                                      : (p.caminho.ends_with('/') ? p.caminho : p.caminho + "/") + nome;
+        AntesDeGravar antes = [valida, nome](bool existia, std::vector<std::uint8_t>) {
+          return antesDeGravarSolto(valida(), existia, nome);
+        };
+        auto gravar = Projetos::instance().gravarBytes(destino, std::move(bytes), p, {.antesDeGravar = antes, .ligacoes = lig});
+        co_await std::move(gravar);
+      }
+      if (inteira && valida()) {
+        auto re = recarregarPasta(p.caminho);
+        co_await std::move(re);
+      }
+    } catch (const base::TarefaCancelada&) {
+      throw;
+    } catch (const std::exception& e) {
+      if (vivo.naTela()) avisarNoTopo(raiz, AvisoNoTopo{.texto = semPrefixoDeErro(e.what())});
+    }
+    if (!vivo.naTela()) co_return;
+    ocupado = false;
+    reconstruir();
+  }
+
+  // A dragged row let go over the row at `linha` (none: the tree's empty area).
+  bool soltarLinha(const ItemArquivo& item, const std::optional<ItemArquivo>& sobre) {
+    auto p = projeto();
+    if (!p) return false;
+    std::optional<ItemArquivo> pasta = sobre && sobre->pasta ? sobre : std::nullopt;
+    if (!aceitaSoltarEm(item, pasta)) return false;
+    escopo.disparar(moverPara(item, pasta ? pasta->caminho : p->caminho), "mover um item do projeto");
+    return true;
+  }
+
+  std::optional<ItemArquivo> itemDoCaminho(const std::string& caminho) const {
+    GtkTreeModel* m = GTK_TREE_MODEL(modelo);
+    GtkTreeIter it;
+    int indice = 0;
+    for (bool ok = gtk_tree_model_get_iter_first(m, &it); ok; ok = gtk_tree_model_iter_next(m, &it), ++indice) {
+      gchar* c = nullptr;
+      gtk_tree_model_get(m, &it, cCaminho, &c, -1);
+      const bool esta = c && caminho == c;
+      g_free(c);
+      if (!esta) continue;
+      GtkTreePath* tp = gtk_tree_path_new_from_indices(indice, -1);
+      auto item = itemDaLinha(tp);
+      gtk_tree_path_free(tp);
+      return item;
+    }
+    return std::nullopt;
+  }
+
+  // Only an editable tree lets its rows be dragged.
+  void ligarArrasto() {
+    const bool querido = podeEditar();
+    if (querido == arrastoLigado) return;
+    arrastoLigado = querido;
+    static const GtkTargetEntry alvo{const_cast<gchar*>(kAlvoDaLinhaDoProjeto), GTK_TARGET_SAME_WIDGET, 0};
+    if (querido) gtk_tree_view_enable_model_drag_source(GTK_TREE_VIEW(arvore), GDK_BUTTON1_MASK, &alvo, 1, GDK_ACTION_MOVE);
+    else gtk_tree_view_unset_rows_drag_source(GTK_TREE_VIEW(arvore));
   }
 
   void abrirItem(const ItemArquivo& item) {
@@ -1156,34 +1653,34 @@ struct PainelDoProjeto {
   }
 
   void preencherArvore(const Projeto& p) {
+    // Refilling the model would close the name field being typed; the tree
+    // catches up when the field closes.
+    if (renomeando) return;
     const auto linhas = explorador::linhasDaArvore(p.caminho, filhos, pastasAbertas, pastasCarregando, filtroAtual());
     const auto mudancas = mudancasDaMissao();
     preencherMudancas(mudancas);
     const char sep = separadorDoPainel(p);
     arvoreMudando = true;
-    g_object_ref(modelo);
-    gtk_tree_view_set_model(GTK_TREE_VIEW(arvore), nullptr);
-    gtk_list_store_clear(modelo);
+    std::vector<LinhaDoExplorador> doModelo;
+    doModelo.reserve(linhas.size());
     std::optional<int> linhaSelecionada;
     int n = 0;
     for (const auto& l : linhas) {
-      const char* seta = !l.item.pasta   ? ""
-                         : l.carregando ? "content-loading-symbolic"
-                         : l.aberta     ? "pan-down-symbolic"
-                                        : "pan-end-symbolic";
-      GtkTreeIter ultima;
-      gtk_list_store_insert_with_values(modelo, &ultima, -1, cIcone, explorador::iconeDoArquivo(l.item.nome, l.item.pasta),
-                                        cNome, l.item.nome.c_str(), cCaminho, l.item.caminho.c_str(), cPasta,
-                                        l.item.pasta, cProfundidade, l.profundidade, cSeta, seta, -1);
-      if (const auto m = explorador::mudancaDoItem(p.caminho, l.item, mudancas, sep)) {
-        const std::string cor = corDaMudanca(m->tipo);
-        gtk_list_store_set(modelo, &ultima, cMudanca, explorador::letraDaMudanca(m->tipo), cCorDaMudanca, cor.c_str(), -1);
-      }
+      LinhaDoExplorador linha{.linha = l};
+      if (!mudancas.empty())
+        if (const auto m = explorador::mudancaDoItem(p.caminho, l.item, mudancas, sep)) {
+          linha.mudanca = explorador::letraDaMudanca(m->tipo);
+          linha.cor = corDaMudanca(m->tipo);
+        }
       if (selecionado && *selecionado == l.item.caminho) linhaSelecionada = n;
+      doModelo.push_back(std::move(linha));
       ++n;
     }
-    gtk_tree_view_set_model(GTK_TREE_VIEW(arvore), GTK_TREE_MODEL(modelo));
-    g_object_unref(modelo);
+    // A fresh model each time: the view reads only the rows it shows.
+    GtkTreeModel* novo = novoModeloDoExplorador(std::move(doModelo));
+    gtk_tree_view_set_model(GTK_TREE_VIEW(arvore), novo);
+    g_object_unref(novo);
+    modelo = novo;
     if (linhaSelecionada) {
       GtkTreePath* tp = gtk_tree_path_new_from_indices(*linhaSelecionada, -1);
       gtk_tree_selection_select_path(gtk_tree_view_get_selection(GTK_TREE_VIEW(arvore)), tp);
@@ -1219,6 +1716,8 @@ struct PainelDoProjeto {
     gtk_label_set_text(GTK_LABEL(editorNome), arquivoAberto->nome.c_str());
     gtk_widget_set_visible(editorMarca, alterado());
     gtk_widget_set_sensitive(salvar, alterado() && !salvando && !somenteLeitura);
+    gtk_widget_set_sensitive(comparar, alterado());
+    gtk_widget_set_visible(abrirEmIdeBotao, podeAbrirEmIde(p));
     gtk_widget_set_visible(botaoProblemas, p.onde == OndeMora::local);
     gtk_button_set_label(GTK_BUTTON(botaoProblemas),
                          (std::string(t("Problemas")) + " " + std::to_string(problemas.size())).c_str());
@@ -1244,6 +1743,8 @@ struct PainelDoProjeto {
     const std::string dica = p->onde == OndeMora::ssh ? p->usuario + "@" + p->host + ":" + p->caminho : p->caminho;
     gtk_widget_set_tooltip_text(rotulo, dica.c_str());
     gtk_widget_set_visible(testes, p->onde == OndeMora::local);
+    gtk_widget_set_visible(buscaRapida, p->onde == OndeMora::local);
+    gtk_widget_set_visible(execucoes, p->onde == OndeMora::local);
     gtk_widget_set_visible(giro, ocupado);
     gtk_widget_set_visible(criar, !ocupado);
     gtk_widget_set_sensitive(criar, podeEditar());
@@ -1256,6 +1757,7 @@ struct PainelDoProjeto {
       gtk::definirTexto(erroTitulo, p->onde == OndeMora::ssh ? t("Sem sessão neste servidor") : t("Não deu para abrir a pasta"));
       gtk::definirTexto(erroTexto, *erroArvore);
     }
+    ligarArrasto();
     preencherArvore(*p);
     preencherEditor(*p);
     dispor();
@@ -1286,6 +1788,8 @@ struct PainelDoProjeto {
   }
 
   void parar() {
+    if (restaurandoPosicao && editorRolagem) gtk_widget_remove_tick_callback(editorRolagem, restaurandoPosicao);
+    restaurandoPosicao = 0;
     if (assinaturaDiagnosticos) DiagnosticosLsp::instance().cancelar(assinaturaDiagnosticos);
     assinaturaDiagnosticos = 0;
     if (atualizarAposMudancas) g_source_remove(atualizarAposMudancas);
@@ -1408,6 +1912,69 @@ GtkWidget* PainelDoProjeto::painelDeTestes(const Projeto& p, const MapaDoProjeto
     });
     gtk_box_pack_start(GTK_BOX(lista), b, FALSE, FALSE, 0);
   }
+  gtk_box_pack_start(GTK_BOX(raiz), rolagem, TRUE, TRUE, 0);
+  gtk_widget_show_all(raiz);
+  return raiz;
+}
+
+GtkWidget* PainelDoProjeto::painelDoDiff(const DiffProfissional& diff, std::function<void()> fechar) {
+  GtkWidget* raiz = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
+  gtk_widget_set_name(raiz, "diff-do-arquivo");
+  gtk_container_set_border_width(GTK_CONTAINER(raiz), 12);
+  GtkWidget* cabecalho = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+  gtk_box_pack_start(GTK_BOX(cabecalho), gtk_image_new_from_icon_name("view-dual-symbolic", GTK_ICON_SIZE_MENU), FALSE,
+                     FALSE, 0);
+  GtkWidget* titulos = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+  GtkWidget* titulo = rotuloDosTestes(t("Alterações não salvas"), "diff-titulo");
+  gtk_style_context_add_class(gtk_widget_get_style_context(titulo), "bancada-titulo");
+  gtk_box_pack_start(GTK_BOX(titulos), titulo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(titulos),
+                     rotuloDosTestes("+" + std::to_string(diff.adicionadas) + "  \u2212" + std::to_string(diff.removidas),
+                                     "diff-contagem", true),
+                     FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(cabecalho), titulos, TRUE, TRUE, 0);
+  GtkWidget* fecharBotao = gtk::botaoDeIcone("window-close-symbolic", "diff-fechar", t("Fechar"));
+  gtk_button_set_relief(GTK_BUTTON(fecharBotao), GTK_RELIEF_NONE);
+  gtk::aoClicar(fecharBotao, fechar);
+  gtk_box_pack_end(GTK_BOX(cabecalho), fecharBotao, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(raiz), cabecalho, FALSE, FALSE, 0);
+  if (diff.hunks.empty()) {
+    GtkWidget* vazio = gtk_label_new(t("Nenhuma alteração."));
+    gtk_widget_set_name(vazio, "diff-vazio");
+    gtk_widget_set_vexpand(vazio, TRUE);
+    gtk_box_pack_start(GTK_BOX(raiz), vazio, TRUE, TRUE, 0);
+    gtk_widget_show_all(raiz);
+    return raiz;
+  }
+  // One text view with a tag per kind: thousands of rows stay one widget.
+  GtkWidget* vista = gtk_text_view_new();
+  gtk_widget_set_name(vista, "diff-linhas");
+  gtk_text_view_set_editable(GTK_TEXT_VIEW(vista), FALSE);
+  gtk_text_view_set_monospace(GTK_TEXT_VIEW(vista), TRUE);
+  GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(vista));
+  GdkRGBA erro{0.75, 0.11, 0.16, 1};
+  gtk_style_context_lookup_color(gtk_widget_get_style_context(raiz), "error_color", &erro);
+  const GdkRGBA verde{0x1F / 255.0, 0x9D / 255.0, 0x55 / 255.0, 1};
+  GdkRGBA fundoVerde = verde, fundoErro = erro;
+  fundoVerde.alpha = fundoErro.alpha = 0.08;
+  gtk_text_buffer_create_tag(b, "adicionada", "foreground-rgba", &verde, "paragraph-background-rgba", &fundoVerde, nullptr);
+  gtk_text_buffer_create_tag(b, "removida", "foreground-rgba", &erro, "paragraph-background-rgba", &fundoErro, nullptr);
+  gtk_text_buffer_create_tag(b, "contexto", "foreground", "gray", nullptr);
+  GtkTextIter fim;
+  bool primeira = true;
+  for (const auto& h : diff.hunks)
+    for (const auto& l : h.linhas) {
+      const char* tag = l.tipo == TipoLinhaDoDiff::adicionada || l.tipo == TipoLinhaDoDiff::movidaPara ? "adicionada"
+                        : l.tipo == TipoLinhaDoDiff::contexto                                         ? "contexto"
+                                                                                                      : "removida";
+      gtk_text_buffer_get_end_iter(b, &fim);
+      const std::string linha = (primeira ? "" : "\n") + area_trabalho::linhaDoPainelDiff(l);
+      primeira = false;
+      gtk_text_buffer_insert_with_tags_by_name(b, &fim, linha.c_str(), -1, tag, nullptr);
+    }
+  GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
+  gtk_widget_set_vexpand(rolagem, TRUE);
+  gtk_container_add(GTK_CONTAINER(rolagem), vista);
   gtk_box_pack_start(GTK_BOX(raiz), rolagem, TRUE, TRUE, 0);
   gtk_widget_show_all(raiz);
   return raiz;
@@ -1619,6 +2186,12 @@ GtkWidget* montarBarra(PainelDoProjeto* p) {
   p->testes = botaoDaBarra("applications-science-symbolic", "projeto-testes", t("Testes do projeto"));
   gtk_widget_set_no_show_all(p->testes, TRUE);
   gtk::aoClicar(p->testes, [p] { p->escopo.disparar(p->abrirTestesProjeto(), "abrir os testes do projeto"); });
+  p->buscaRapida = botaoDaBarra("edit-find-symbolic", "projeto-busca-rapida", t("Abrir rapidamente"));
+  gtk_widget_set_no_show_all(p->buscaRapida, TRUE);
+  gtk::aoClicar(p->buscaRapida, [p] { p->escopo.disparar(p->abrirBuscaRapida(), "abrir rapidamente"); });
+  p->execucoes = botaoDaBarra("media-playback-start-symbolic", "projeto-execucoes", t("Executar e depurar"));
+  gtk_widget_set_no_show_all(p->execucoes, TRUE);
+  gtk::aoClicar(p->execucoes, [p] { p->escopo.disparar(p->abrirExecucoesProjeto(), "abrir as execuções do projeto"); });
   GtkWidget* recarregar = botaoDaBarra("view-refresh-symbolic", "projeto-recarregar", t("Recarregar"));
   gtk::aoClicar(recarregar, [p] { p->escopo.disparar(p->recarregarRaiz(), "recarregar o projeto"); });
   GtkWidget* fechar = botaoDaBarra("window-close-symbolic", "projeto-fechar", t("Fechar projeto"));
@@ -1627,7 +2200,9 @@ GtkWidget* montarBarra(PainelDoProjeto* p) {
   gtk_box_pack_start(GTK_BOX(barra), p->rotulo, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(barra), p->giro, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(barra), p->criar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(barra), p->buscaRapida, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(barra), p->testes, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(barra), p->execucoes, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(barra), recarregar, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
   return barra;
@@ -1637,6 +2212,96 @@ void dadosDaSeta(GtkTreeViewColumn*, GtkCellRenderer* r, GtkTreeModel* m, GtkTre
   gint profundidade = 0;
   gtk_tree_model_get(m, it, cProfundidade, &profundidade, -1);
   g_object_set(r, "xpad", 4 + profundidade * 14, nullptr);
+}
+
+base::Tarefa<void> soltarJaEntregue() { co_return; }
+
+bool ofereceLinhaDoProjeto(GdkDragContext* ctx) {
+  const GdkAtom alvo = gdk_atom_intern_static_string(kAlvoDaLinhaDoProjeto);
+  for (GList* l = gdk_drag_context_list_targets(ctx); l; l = l->next)
+    if (GDK_POINTER_TO_ATOM(l->data) == alvo) return true;
+  return false;
+}
+
+// The row under a drop point, or none over the empty area.
+std::optional<ItemArquivo> itemSobOPonto(PainelDoProjeto* p, int x, int y) {
+  GtkTreePath* c = nullptr;
+  if (!gtk_tree_view_get_dest_row_at_pos(GTK_TREE_VIEW(p->arvore), x, y, &c, nullptr)) return std::nullopt;
+  auto item = p->itemDaLinha(c);
+  gtk_tree_path_free(c);
+  return item;
+}
+
+// Under the pointer while a row is dragged: its symbol and name on a card
+// at most 260 pixels wide.
+GtkWidget* cartaoDoArrasto(const ItemArquivo& item) {
+  GtkWidget* cartao = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_widget_set_name(cartao, "cartao-do-arrasto");
+  gtk_style_context_add_class(gtk_widget_get_style_context(cartao), "cartao-do-arrasto");
+  gtk_box_pack_start(GTK_BOX(cartao), gtk_image_new_from_icon_name(item.pasta ? "folder-symbolic" : "text-x-generic-symbolic",
+                                                                   GTK_ICON_SIZE_MENU),
+                     FALSE, FALSE, 0);
+  GtkWidget* nome = gtk_label_new(item.nome.c_str());
+  gtk_label_set_ellipsize(GTK_LABEL(nome), PANGO_ELLIPSIZE_END);
+  gtk_label_set_max_width_chars(GTK_LABEL(nome), 28);
+  gtk_box_pack_start(GTK_BOX(cartao), nome, FALSE, FALSE, 0);
+  gtk_widget_set_size_request(cartao, -1, 30);
+  gtk_widget_show_all(cartao);
+  return cartao;
+}
+
+// The tree's own row drags move rows inside the model; here a drop moves the
+// file instead, so the tree view's handlers are skipped for rows.
+void ligarArrastoNaArvore(PainelDoProjeto* p) {
+  static const GtkTargetEntry alvo{const_cast<gchar*>(kAlvoDaLinhaDoProjeto), GTK_TARGET_SAME_WIDGET, 0};
+  gtk_tree_view_enable_model_drag_dest(GTK_TREE_VIEW(p->arvore), &alvo, 1, GDK_ACTION_MOVE);
+  g_signal_connect_after(p->arvore, "drag-begin", G_CALLBACK(+[](GtkWidget* w, GdkDragContext* ctx, gpointer d) {
+                           auto* p = static_cast<PainelDoProjeto*>(d);
+                           GtkTreePath* c = nullptr;
+                           gtk_tree_view_get_cursor(GTK_TREE_VIEW(w), &c, nullptr);
+                           p->arrastado = c ? p->itemDaLinha(c) : std::nullopt;
+                           if (c) gtk_tree_path_free(c);
+                           if (p->arrastado) gtk_drag_set_icon_widget(ctx, cartaoDoArrasto(*p->arrastado), 12, 12);
+                         }),
+                         p);
+  g_signal_connect(p->arvore, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer d) {
+                     static_cast<PainelDoProjeto*>(d)->arrastado.reset();
+                   }),
+                   p);
+  g_signal_connect(p->arvore, "drag-motion",
+                   G_CALLBACK(+[](GtkWidget* w, GdkDragContext* ctx, gint x, gint y, guint tempo, gpointer d) -> gboolean {
+                     auto* p = static_cast<PainelDoProjeto*>(d);
+                     if (!ofereceLinhaDoProjeto(ctx)) return FALSE;
+                     g_signal_stop_emission_by_name(w, "drag-motion");
+                     const auto sobre = itemSobOPonto(p, x, y);
+                     const auto pasta = sobre && sobre->pasta ? sobre : std::nullopt;
+                     const bool aceita = p->arrastado && p->aceitaSoltarEm(*p->arrastado, pasta);
+                     GtkTreePath* c = nullptr;
+                     if (aceita && pasta) gtk_tree_view_get_dest_row_at_pos(GTK_TREE_VIEW(w), x, y, &c, nullptr);
+                     gtk_tree_view_set_drag_dest_row(GTK_TREE_VIEW(w), c, GTK_TREE_VIEW_DROP_INTO_OR_BEFORE);
+                     if (c) gtk_tree_path_free(c);
+                     gdk_drag_status(ctx, aceita ? GDK_ACTION_MOVE : GdkDragAction(0), tempo);
+                     return TRUE;
+                   }),
+                   p);
+  g_signal_connect(p->arvore, "drag-drop",
+                   G_CALLBACK(+[](GtkWidget* w, GdkDragContext* ctx, gint x, gint y, guint tempo, gpointer d) -> gboolean {
+                     auto* p = static_cast<PainelDoProjeto*>(d);
+                     if (!ofereceLinhaDoProjeto(ctx)) return FALSE;
+                     g_signal_stop_emission_by_name(w, "drag-drop");
+                     gtk_tree_view_set_drag_dest_row(GTK_TREE_VIEW(w), nullptr, GTK_TREE_VIEW_DROP_BEFORE);
+                     const bool feito = p->arrastado && p->soltarLinha(*p->arrastado, itemSobOPonto(p, x, y));
+                     gtk_drag_finish(ctx, feito, FALSE, tempo);
+                     return TRUE;
+                   }),
+                   p);
+  g_signal_connect(p->arvore, "drag-data-received",
+                   G_CALLBACK(+[](GtkWidget* w, GdkDragContext*, gint, gint, GtkSelectionData* dados, guint, guint, gpointer) {
+                     // Rows never reorder the model.
+                     if (gtk_selection_data_get_target(dados) == gdk_atom_intern_static_string(kAlvoDaLinhaDoProjeto))
+                       g_signal_stop_emission_by_name(w, "drag-data-received");
+                   }),
+                   nullptr);
 }
 
 GtkWidget* montarExplorador(PainelDoProjeto* p) {
@@ -1661,9 +2326,8 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
   gtk_widget_set_margin_bottom(p->linhaDoProjeto, 4);
   gtk_style_context_add_class(gtk_widget_get_style_context(p->linhaDoProjeto), "dim-label");
 
-  p->modelo = gtk_list_store_new(cColunas, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_BOOLEAN, G_TYPE_INT,
-                                 G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING);
-  p->arvore = gtk_tree_view_new_with_model(GTK_TREE_MODEL(p->modelo));
+  p->modelo = novoModeloDoExplorador({});
+  p->arvore = gtk_tree_view_new_with_model(p->modelo);
   g_object_unref(p->modelo);
   gtk_widget_set_name(p->arvore, "arvore-do-projeto");
   gtk_tree_view_set_headers_visible(GTK_TREE_VIEW(p->arvore), FALSE);
@@ -1693,14 +2357,19 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
                      static_cast<PainelDoProjeto*>(d)->nomeEditado(linha, novo ? novo : "");
                    }),
                    p);
-  g_signal_connect(texto, "editing-started", G_CALLBACK(+[](GtkCellRenderer*, GtkCellEditable* campo, gchar*, gpointer) {
+  g_signal_connect(texto, "editing-started", G_CALLBACK(+[](GtkCellRenderer*, GtkCellEditable* campo, gchar*, gpointer d) {
                      gtk_widget_set_name(GTK_WIDGET(campo), "nome-inline-campo");
+                     static_cast<PainelDoProjeto*>(d)->renomeando = true;
                    }),
-                   nullptr);
-  g_signal_connect(texto, "editing-canceled", G_CALLBACK(+[](GtkCellRenderer* r, gpointer) {
+                   p);
+  g_signal_connect(texto, "editing-canceled", G_CALLBACK(+[](GtkCellRenderer* r, gpointer d) {
                      g_object_set(r, "editable", FALSE, nullptr);
+                     auto* p = static_cast<PainelDoProjeto*>(d);
+                     p->renomeando = false;
+                     // What changed while the field was open shows now.
+                     p->reconstruir();
                    }),
-                   nullptr);
+                   p);
   GtkCellRenderer* letra = gtk_cell_renderer_text_new();
   g_object_set(letra, "weight", PANGO_WEIGHT_BOLD, "scale", 0.8, "xpad", 6, nullptr);
   gtk_tree_view_column_pack_start(coluna, letra, FALSE);
@@ -1757,6 +2426,20 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
   GtkWidget* rolagem = gtk_scrolled_window_new(nullptr, nullptr);
   gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(rolagem), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
   gtk_container_add(GTK_CONTAINER(rolagem), p->arvore);
+  ligarArrastoNaArvore(p);
+  // Files from the desktop land in the project's root.
+  GtkWidget* zona = SoltarArquivosDesktop(CamposDaSoltura{
+      .child = rolagem,
+      // The copy runs in the panel's own scope, which ends with the panel.
+      .aoSoltar = [p](std::vector<ArquivoDeEntrada> arquivos) {
+        if (auto proj = p->projeto())
+          p->escopo.disparar(p->receberArquivosDoSistema(std::move(arquivos), *proj), "copiar arquivos soltos no projeto");
+        return soltarJaEntregue();
+      },
+      .habilitado = [p] { return p->naTela() && p->projeto().has_value() && p->podeEditar(); },
+      .aoErro = {},
+      .alvosInternos = {p->arvore},
+  });
 
   p->vazioDaArvore = gtk_label_new("");
   gtk_widget_set_name(p->vazioDaArvore, "explorador-vazio");
@@ -1781,7 +2464,7 @@ GtkWidget* montarExplorador(PainelDoProjeto* p) {
   for (GtkWidget* w : {p->erroIcone, p->erroTitulo, p->erroTexto, denovo}) gtk_box_pack_start(GTK_BOX(erro), w, FALSE, FALSE, 0);
 
   p->arvorePilha = gtk_stack_new();
-  gtk_stack_add_named(GTK_STACK(p->arvorePilha), rolagem, "lista");
+  gtk_stack_add_named(GTK_STACK(p->arvorePilha), zona, "lista");
   gtk_stack_add_named(GTK_STACK(p->arvorePilha), p->vazioDaArvore, "vazia");
   gtk_stack_add_named(GTK_STACK(p->arvorePilha), erro, "erro");
 
@@ -1850,9 +2533,24 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   gtk_box_pack_end(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), p->salvar, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), p->botaoProblemas, FALSE, FALSE, 0);
+  p->botaoMinimapa = botaoDaBarra("view-continuous-symbolic", "editor-minimapa", t("Minimapa"));
+  gtk::aoClicar(p->botaoMinimapa, [p] { p->alternarMinimapa(); });
+  gtk_box_pack_end(GTK_BOX(barra), p->botaoMinimapa, FALSE, FALSE, 0);
+  p->comparar = botaoDaBarra("view-dual-symbolic", "editor-comparar", t("Comparar alterações"));
+  gtk::aoClicar(p->comparar, [p] { p->mostrarDiffDoEditor(); });
+  gtk_box_pack_end(GTK_BOX(barra), p->comparar, FALSE, FALSE, 0);
   p->buscaAlternar = botaoDaBarra("edit-find-symbolic", "editor-alternar-busca", t("Buscar no arquivo"));
   gtk::aoClicar(p->buscaAlternar, [p] { p->alternarBusca(); });
   gtk_box_pack_end(GTK_BOX(barra), p->buscaAlternar, FALSE, FALSE, 0);
+  p->abrirEmIdeBotao = gtk::botaoDeLinha("editor-abrir-em", "text-x-script-symbolic", t("Abrir em"));
+  gtk_widget_set_no_show_all(p->abrirEmIdeBotao, TRUE);
+  gtk::aoClicar(p->abrirEmIdeBotao, [p] {
+    if (auto proj = p->projeto()) p->escopo.disparar(p->abrirEmIde(*proj, p->abrirEmIdeBotao, std::nullopt), "abrir em outro editor");
+  });
+  // The bar of web files' previews is its own widget, packed into this place
+  // with the open file; it stays empty for other files.
+  p->lugarDaBarraPrevia = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+  gtk_widget_set_name(p->lugarDaBarraPrevia, "editor-lugar-da-previa");
 
   p->buscaBarra = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
   gtk_widget_set_name(p->buscaBarra, "editor-busca");
@@ -1896,8 +2594,12 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   gtk_style_context_add_class(gtk_widget_get_style_context(p->editorErro), "projeto-faixa-erro");
   gtk_widget_set_no_show_all(p->editorErro, TRUE);
   p->editorLugar = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  gtk_box_pack_start(GTK_BOX(caixa), p->breadcrumb, FALSE, FALSE, 0);
+  GtkWidget* topoDoEditor = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+  gtk_box_pack_start(GTK_BOX(topoDoEditor), p->breadcrumb, TRUE, TRUE, 0);
+  gtk_box_pack_end(GTK_BOX(topoDoEditor), p->abrirEmIdeBotao, FALSE, FALSE, 6);
+  gtk_box_pack_start(GTK_BOX(caixa), topoDoEditor, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), barra, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(caixa), p->lugarDaBarraPrevia, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->buscaBarra, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->editorErro, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(caixa), p->editorLugar, TRUE, TRUE, 0);
@@ -1905,6 +2607,19 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
 }
 
 } // namespace
+
+bool soltarNoExplorador(GtkWidget* painel, const std::string& caminho, const std::string& pastaDestino) {
+  auto* p = painel ? static_cast<PainelDoProjeto*>(g_object_get_data(G_OBJECT(painel), "zerezi-projeto-painel")) : nullptr;
+  if (!p || !p->naTela()) return false;
+  const auto item = p->itemDoCaminho(caminho);
+  if (!item) return false;
+  std::optional<ItemArquivo> sobre;
+  if (!pastaDestino.empty()) {
+    sobre = p->itemDoCaminho(pastaDestino);
+    if (!sobre) return false;
+  }
+  return p->soltarLinha(*item, sobre);
+}
 
 GtkWidget* ProjetoPainel(AppState& estado, CamposDoProjetoPainel campos) {
   instalarEstiloDoProjetoPainel();

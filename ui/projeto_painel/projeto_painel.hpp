@@ -31,4 +31,10 @@ std::string nomeProjetoDaConversa(const std::vector<Conversation>& lista, const 
 // The panel ("projeto-painel").
 GtkWidget* ProjetoPainel(AppState& estado, CamposDoProjetoPainel campos);
 
+// What letting go of the explorer's row `caminho` over the row of
+// `pastaDestino` does (empty: over the tree's free area, the project's root):
+// false when the drop is refused. A real drag needs a pointer, so tests come
+// in here.
+bool soltarNoExplorador(GtkWidget* painel, const std::string& caminho, const std::string& pastaDestino);
+
 } // namespace zerezi

@@ -25,9 +25,10 @@ TEST(AnaliseDoIndice, LanguageAndTestFollowThePathAlone) {
       {"Makefile", ""},           {"a.tar.gz", ""}};
   for (const auto& [caminho, linguagem] : linguagens) EXPECT_EQ(_linguagem(caminho), linguagem) << caminho;
 
-  for (const char* t : {"test/a.dart", "pkg/test/b.py", "src/tests/c.py", "x_test.py", "a/b.spec.ts", "a\\test\\c.js"})
+  for (const char* t :
+       {"test/a.dart", "tests/c.py", "Tests\\c.py", "pkg/test/b.py", "src/tests/c.py", "x_test.py", "a/b.spec.ts", "a\\test\\c.js"})
     EXPECT_TRUE(_ehTeste(t)) << t;
-  for (const char* n : {"tests/c.py", "testes/a.py", "latest/a.py", "a/contest.py"}) EXPECT_FALSE(_ehTeste(n)) << n;
+  for (const char* n : {"testes/a.py", "tests.py", "mytests/a.py", "latest/a.py", "a/contest.py"}) EXPECT_FALSE(_ehTeste(n)) << n;
 }
 
 TEST(AnaliseDoIndice, SymbolsAreNumberedByLineAndOrderedByPattern) {

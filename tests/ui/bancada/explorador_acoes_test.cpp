@@ -6,6 +6,7 @@
 // file in the viewer.
 #include <nlohmann/json.hpp>
 
+#include "core/ferramentas/navegadores.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/inteligencia/lsp_diagnosticos.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -310,6 +311,55 @@ TEST_F(ExploradorAcoes, RenamingHappensInTheRowAndGoesThroughTheProjectsRules) {
   teste::girar(200ms);
   EXPECT_TRUE(std::filesystem::exists(pastaDoProjeto + "/outro.txt"));
   EXPECT_EQ(ler("outro.txt"), "y\n");
+}
+
+TEST_F(ExploradorAcoes, ARebuildWhileANameIsTypedKeepsTheFieldOpen) {
+  escrever("velho.txt", "x\n");
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 500, 700);
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 1; }));
+  GtkWidget* menu = menuDaLinha(p, "velho.txt");
+  ASSERT_NE(menu, nullptr);
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), itemDoMenu(menu, "Renomear"), TRUE);
+  GtkWidget* campo = nullptr;
+  ASSERT_TRUE(esperarAte([&] { return (campo = achar(p, "nome-inline-campo")) != nullptr; }, 3s));
+  gtk_entry_set_text(GTK_ENTRY(campo), "meio-digitado");
+  // The conversation and the tree change while the name is typed.
+  escrever("chegou.txt", "y\n");
+  zerezi::nucleo(*estado).notifyListeners();
+  gtk_entry_set_text(GTK_ENTRY(achar(p, "filtro-arquivos-projeto")), "");
+  teste::girar(100ms);
+  ASSERT_EQ(achar(p, "nome-inline-campo"), campo) << "the same field, still open";
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(campo)), "meio-digitado");
+  gtk_entry_set_text(GTK_ENTRY(campo), "novo.txt");
+  gtk_widget_activate(campo);
+  ASSERT_TRUE(esperarAte([&] { return std::filesystem::exists(pastaDoProjeto + "/novo.txt"); }, 5s));
+  EXPECT_TRUE(esperarAte([&] { return linhas(p) == std::vector<std::string>{"chegou.txt", "novo.txt"}; }));
+}
+
+TEST_F(ExploradorAcoes, AWebFileOpensServedFromTheProjectInTheConversationsOwnBrowser) {
+  escrever("index.html", "<h1>oi</h1>\n");
+  escrever("LEIA.md", "# app\n");
+  abrirConversa("A");
+  const std::string id = zerezi::nucleo(*estado).current->id();
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = id}), 500, 700);
+  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 2; }));
+  for (const auto& [arquivo, previa] : {std::pair<std::string, bool>{"index.html", true}, {"LEIA.md", false}}) {
+    GtkWidget* menu = menuDaLinha(p, arquivo);
+    ASSERT_NE(menu, nullptr) << arquivo;
+    const auto rotulos = rotulosDoMenu(menu);
+    for (const char* r : {"Abrir no Zerezi", "Abrir no navegador"})
+      EXPECT_EQ(std::find(rotulos.begin(), rotulos.end(), r) != rotulos.end(), previa) << arquivo << " " << r;
+    gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+    teste::girar(50ms);
+  }
+  GtkWidget* menu = menuDaLinha(p, "index.html");
+  ASSERT_NE(menu, nullptr);
+  gtk_menu_shell_activate_item(GTK_MENU_SHELL(menu), itemDoMenu(menu, "Abrir no Zerezi"), TRUE);
+  auto& sessao = zerezi::Navegadores::instance().de(id);
+  ASSERT_TRUE(esperarAte([&] { return sessao.ativa().url.starts_with("http://127.0.0.1:"); }, 10s)) << sessao.ativa().url;
+  EXPECT_NE(sessao.ativa().url.find("index.html"), std::string::npos) << sessao.ativa().url;
+  EXPECT_EQ(zerezi::AreaTrabalho::instance().lateralAberto(), zerezi::Painel::navegador);
 }
 
 } // namespace

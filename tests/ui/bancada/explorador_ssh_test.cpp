@@ -118,6 +118,9 @@ TEST_F(ExploradorSsh, AFolderChosenOverTheConnectedTerminalBecomesTheConversatio
   GtkWidget* pergunta = nullptr;
   ASSERT_TRUE(esperarAte([&] { return (pergunta = teste::janelaChamada("pasta-remota-do-projeto")) != nullptr; }, 5s));
   EXPECT_EQ(teste::janelaChamada("formulario_ssh"), nullptr) << "the session in place is reused, no form";
+  int larguraDaPergunta = 0, alturaDaPergunta = 0;
+  gtk_window_get_default_size(GTK_WINDOW(pergunta), &larguraDaPergunta, &alturaDaPergunta);
+  EXPECT_EQ(alturaDaPergunta, 260) << "the panel's own question, taller than the selector's";
   gtk_entry_set_text(GTK_ENTRY(achar(pergunta, "caminho-da-pasta-remota")), (remota + "/src").c_str());
   gtk_button_clicked(GTK_BUTTON(achar(pergunta, "abrir-pasta-remota")));
 

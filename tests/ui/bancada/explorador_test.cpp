@@ -2,6 +2,7 @@
 // only the rows in view drawn, the filter through listed folders, and the
 // file operations through the project registry.
 #include "tests/ui/bancada/comum_da_bancada.hpp"
+#include "ui/projeto_painel/modelo_do_explorador.hpp"
 #include "ui/projeto_painel/projeto_painel.hpp"
 
 namespace {
@@ -44,9 +45,13 @@ TEST_F(ExploradorGrande, OnlyOpenFoldersHaveRowsAndOnlyTheRowsInViewAreDrawn) {
   EXPECT_EQ(linhas(p).back(), "LEIAME.md") << "folders first; the build folder is hidden";
 
   ASSERT_TRUE(ativar(p, "modulo-3"));
-  ASSERT_TRUE(esperarAte([&] { return linhas(p).size() == 2011; }));
-  ASSERT_TRUE(esperarAte([&] { return linhasNaTela(p) > 0; }));
+  // Counted without reading the rows: a row's texts are made only when it shows.
+  auto modelo = [&] { return gtk_tree_view_get_model(GTK_TREE_VIEW(achar(p, "arvore-do-projeto"))); };
+  ASSERT_TRUE(esperarAte([&] { return gtk_tree_model_iter_n_children(modelo(), nullptr) == 2011; }));
+  ASSERT_TRUE(esperarAte([&] { return linhasNaTela(p) > 0 && zerezi::linhasLidasDoExplorador(modelo()) > 0; }));
   EXPECT_LT(linhasNaTela(p), 300);
+  EXPECT_LT(zerezi::linhasLidasDoExplorador(modelo()), 300u) << "only the rows around the view are alive";
+  EXPECT_EQ(linhas(p).size(), 2011u);
   ASSERT_TRUE(ativar(p, "modulo-3"));
   EXPECT_EQ(linhas(p).size(), 11u) << "collapsing keeps the listing but drops its rows";
 
