@@ -67,7 +67,7 @@ std::string ler(const fs::path& p) {
   return s.str();
 }
 
-void escrever(const fs::path& p, const std::string& conteudo) {
+void escreverNoProjeto(const fs::path& p, const std::string& conteudo) {
   fs::create_directories(p.parent_path());
   std::ofstream(p, std::ios::binary) << conteudo;
 }
@@ -269,8 +269,8 @@ TEST_F(FerramentasDoProjeto, StructureToolsCreateCopyAndMoveInsideTheProjectOnly
   EXPECT_NE(executar("criar_pasta", {{"caminho", "lib/core/novo"}}).texto.find("Já existe um item com esse nome."),
             std::string::npos);
 
-  escrever(raiz + "/a.txt", "alfa\n");
-  escrever(raiz + "/ocupado.txt", "meu\n");
+  escreverNoProjeto(raiz + "/a.txt", "alfa\n");
+  escreverNoProjeto(raiz + "/ocupado.txt", "meu\n");
   // Refused before the source is read: it does not even exist.
   const auto ocupado = executar("copiar_arquivo", {{"origem", "nao-existe.txt"}, {"destino", "ocupado.txt"}});
   EXPECT_FALSE(ocupado.ok);
@@ -293,7 +293,7 @@ TEST_F(FerramentasDoProjeto, StructureToolsCreateCopyAndMoveInsideTheProjectOnly
   EXPECT_TRUE(fs::is_directory(raiz + "/nucleo/novo"));
 
   // What a move must never do; each leaves everything where it was.
-  escrever(base_ / "fora" / "segredo.txt", "de fora\n");
+  escreverNoProjeto(base_ / "fora" / "segredo.txt", "de fora\n");
   fs::create_symlink(base_ / "fora", raiz + "/atalho");
   struct Recusa {
     std::string origem, destino, trecho;
@@ -322,8 +322,8 @@ TEST_F(FerramentasDoProjeto, StructureToolsCreateCopyAndMoveInsideTheProjectOnly
 // Inside a turn every write keeps its before state first, or does not happen.
 TEST_F(FerramentasDoProjeto, WritesInATurnKeepTheirBeforeStateFirst) {
   servidor.rota("/novo.txt", {200, "baixado\n", "text/plain", ""});
-  escrever(raiz + "/a.txt", "alfa\n");
-  escrever(raiz + "/ZEREZI.md", "velho\n");
+  escreverNoProjeto(raiz + "/a.txt", "alfa\n");
+  escreverNoProjeto(raiz + "/ZEREZI.md", "velho\n");
   std::vector<std::string> antes;
   std::vector<std::string> depois;
   auto& v = Ferramentas::instance().vizinhos;
@@ -396,7 +396,7 @@ TEST_F(FerramentasDoProjeto, ProjectMemoryReadsAppendsAndRewritesZereziMd) {
   ASSERT_TRUE(primeiro.ok) << primeiro.texto;
   EXPECT_EQ(ler(raiz + "/ZEREZI.md"), "O banco é Postgres.\n");
 
-  escrever(raiz + "/ZEREZI.md", "# Regras\nnão mexa em legado/\n\n\n  \n");
+  escreverNoProjeto(raiz + "/ZEREZI.md", "# Regras\nnão mexa em legado/\n\n\n  \n");
   const auto acrescentado = executar("memoria_do_projeto", {{"acao", "acrescentar"}, {"texto", "make check"}});
   ASSERT_TRUE(acrescentado.ok) << acrescentado.texto;
   EXPECT_EQ(acrescentado.rotulo, "Guardou na memória do projeto");
@@ -410,7 +410,7 @@ TEST_F(FerramentasDoProjeto, ProjectMemoryReadsAppendsAndRewritesZereziMd) {
   EXPECT_FALSE(branco.ok);
   EXPECT_NE(branco.texto.find("Diga o que gravar em \"texto\"."), std::string::npos);
   EXPECT_EQ(ler(raiz + "/ZEREZI.md"), "# Regras\nnão mexa em legado/\n\nmake check\n");
-  escrever(raiz + "/ZEREZI.md", "\xEF\xBB\xBFvelho\r\n");
+  escreverNoProjeto(raiz + "/ZEREZI.md", "\xEF\xBB\xBFvelho\r\n");
   const auto reescrito = executar("memoria_do_projeto", {{"acao", "escrever"}, {"texto", "novo\nem duas"}});
   ASSERT_TRUE(reescrito.ok) << reescrito.texto;
   EXPECT_EQ(reescrito.rotulo, "Reescreveu a memória do projeto");
