@@ -14,6 +14,7 @@
 #include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/oficial/grupo_runtime_posix.hpp"
 #include "core/oficial/invocacao_runtime.hpp"
+#include "core/oficial/modelos_do_runtime.hpp"
 #include "core/oficial/ponte_mcp_runtime.hpp"
 #include "core/oficial/prompt_runtime.hpp"
 #include "core/oficial/runtime_oficial.hpp"
@@ -297,8 +298,7 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
         }
       }
 
-      if (runtimeOficialRecebeMcp(id) && opcoes.executor && !opcoes.ferramentasEmprestadas.empty()) {
-        e->ponte = PonteMcpDoRuntime::abrir(opcoes.ferramentasEmprestadas, opcoes.executor);
+      if (runtimeOficialRecebeMcp(id) && (e->ponte = abrirPonteDoTurno(id, opcoes))) {
         p.servidores = e->ponte->servidores();
         if (id == "claude") {
           const std::string pastaMcp = pastaTemporariaDoRuntime("zerezi-runtime-mcp-");
@@ -350,6 +350,7 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
       if (e->ponte) {
         for (auto& r : e->ponte->retirarRespostas()) co_yield LlmEvent::acao(std::move(r));
       }
+      if (!ultimoModelo.empty() && aoRodarModeloDoRuntime()) aoRodarModeloDoRuntime()(perfil.id(), modelo, ultimoModelo);
       if (!ultimoModelo.empty()) co_yield LlmEvent::modeloReal(ultimoModelo);
       auto sair = e->grupo->aguardarSaida();
       const int codigo = co_await std::move(sair);
@@ -381,6 +382,7 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
 }
 
 void instalarTurnoDoRuntimeOficial() {
+  instalarModelosDoRuntimeOficial();
   RuntimeOficialTransport::instalarTurno([](std::vector<OutMessage> mensagens, std::string modelo, ChatOptions opcoes,
                                             ProviderProfile perfil, std::optional<std::string> system) {
     return turnoLocal(std::move(mensagens), std::move(modelo), std::move(opcoes), std::move(perfil),
