@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/estado/app_state.hpp"
 #include "app/provedores/runtime_oficial_nos_provedores.hpp"
 #include "core/governanca/politica.hpp"
 #include "data/preferencias/store.hpp"
@@ -83,8 +84,11 @@ TEST_F(RuntimeOficialNoTurno, TheAliasThatAnsweredIsNamedOnTheStoredProvider) {
   // Another family than the one asked names nothing.
   base::rodar(registrarModeloQueRodouNosProvedores(provedoresEMotores(*estado), "oficial-claude", "opus",
                                                    "claude-sonnet-4-6"));
-  for (const auto& p : provedoresEMotores(*estado).providers)
-    if (p.id() == "oficial-claude") EXPECT_FALSE(p.modelInfo.json().contains("opus"));
+  for (const auto& p : provedoresEMotores(*estado).providers) {
+    if (p.id() == "oficial-claude") {
+      EXPECT_FALSE(p.modelInfo.json().contains("opus"));
+    }
+  }
 }
 
 } // namespace
