@@ -404,4 +404,14 @@ void PonteMcpDoRuntime::fechar() {
   }
 }
 
+void validarRevisaoDoRuntime(std::string_view id, const ChatOptions& opcoes) {
+  if (!opcoes.modoCodigo) return;
+  if (static_cast<bool>(opcoes.prepararCheckpoint) != static_cast<bool>(opcoes.concluirCheckpoint))
+    throw std::runtime_error(t("A proteção de arquivos está incompleta."));
+  if (!opcoes.aprovarAntesDeGravar) return;
+  if ((id != "codex" && id != "claude") || !opcoes.executor || opcoes.ferramentasDeGravacao.empty())
+    throw std::runtime_error(t("Este cliente não oferece aprovação de arquivos pelo aplicativo. Escolha um cliente "
+                               "compatível antes de gravar."));
+}
+
 } // namespace zerezi

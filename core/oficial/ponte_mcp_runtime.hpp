@@ -65,5 +65,9 @@ bool ehFerramentaDeArquivoDoRuntime(std::string_view nome);
 // code mode with approval before writing the file tools, which the tool is
 // then told to write through; every call passes the turn's vault check.
 std::unique_ptr<PonteMcpDoRuntime> abrirPonteDoTurno(std::string_view id, const ChatOptions& opcoes);
+// Before a code turn: the file protection is whole, and approval before
+// writing is asked only of a tool that writes through the lent file tools.
+// Raises std::runtime_error with the translated refusal.
+void validarRevisaoDoRuntime(std::string_view id, const ChatOptions& opcoes);
 
 } // namespace zerezi

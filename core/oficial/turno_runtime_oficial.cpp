@@ -225,9 +225,19 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
     co_yield std::move(semProjeto);
     co_return;
   }
+  std::optional<std::string> erroDaRevisao;
   if (opcoes.projetoRemoto) {
     auto remoto = LlmEvent::error(t("O motor oficial ainda não está disponível neste aparelho."));
     co_yield std::move(remoto);
+    co_return;
+  }
+  try {
+    validarRevisaoDoRuntime(id, opcoes);
+  } catch (const std::runtime_error& recusa) {
+    erroDaRevisao = recusa.what();
+  }
+  if (erroDaRevisao) {
+    co_yield LlmEvent::error(std::move(*erroDaRevisao));
     co_return;
   }
   auto e = std::make_shared<EstadoDoTurnoRuntime>();

@@ -1,7 +1,9 @@
 // The per-turn MCP bridge spoken to over real HTTP (curl on loopback): one
 // server per group behind the path secret, the JSON-RPC answers, the file
 // tools lent for approval before writing, and images in results.
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -195,6 +197,46 @@ TEST(PonteMcpDoRuntime, FileToolsLentForApprovalGoToTheirOwnExecutor) {
   EXPECT_EQ(semAprovacao->slugs(), std::vector<std::string>{"git"});
   o.executor = nullptr;
   EXPECT_FALSE(abrirPonteDoTurno("claude", o)) << "no executor, nothing lent";
+}
+
+TEST(PonteMcpDoRuntime, ApprovalBeforeWritingOnlyForAToolThatWritesThroughTheBridge) {
+  const auto executor = [](PedidoFerramenta) -> base::Tarefa<RespostaFerramenta> { co_return RespostaFerramenta{}; };
+  const auto passo = [](std::vector<std::pair<std::string, std::string>>) -> base::Tarefa<void> { co_return; };
+  const auto fim = [](std::vector<ArquivoAlteradoPeloRuntime>) -> base::Tarefa<void> { co_return; };
+  struct Caso {
+    const char* nome;
+    const char* id;
+    std::function<void(ChatOptions&)> mudar;
+    std::string recusa; // empty: accepted
+  };
+  const std::string semAprovacao =
+      "Este cliente não oferece aprovação de arquivos pelo aplicativo. Escolha um cliente compatível antes de gravar.";
+  const std::vector<Caso> casos = {
+      {"outside code mode", "gemini", [](ChatOptions& o) { o.modoCodigo = false; }, ""},
+      {"codex with its file tools", "codex", [](ChatOptions&) {}, ""},
+      {"gemini cannot", "gemini", [](ChatOptions&) {}, semAprovacao},
+      {"no file tools", "claude", [](ChatOptions& o) { o.ferramentasDeGravacao.clear(); }, semAprovacao},
+      {"no executor", "claude", [](ChatOptions& o) { o.executor = nullptr; }, semAprovacao},
+      {"approval off", "copilot", [](ChatOptions& o) { o.aprovarAntesDeGravar = false; }, ""},
+      {"half the checkpoint", "codex", [&](ChatOptions& o) { o.concluirCheckpoint = nullptr; },
+       "A proteção de arquivos está incompleta."},
+  };
+  for (const auto& c : casos) {
+    ChatOptions o;
+    o.modoCodigo = true;
+    o.aprovarAntesDeGravar = true;
+    o.executor = executor;
+    o.ferramentasDeGravacao = {specDaPonte("escrever_arquivo")};
+    o.prepararCheckpoint = passo;
+    o.concluirCheckpoint = fim;
+    c.mudar(o);
+    try {
+      validarRevisaoDoRuntime(c.id, o);
+      EXPECT_EQ(c.recusa, "") << c.nome;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), c.recusa) << c.nome;
+    }
+  }
 }
 
 } // namespace
