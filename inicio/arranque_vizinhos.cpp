@@ -24,6 +24,7 @@
 #include "app/janela/guarda_janela.hpp"
 #include "app/janela/navegador.hpp"
 #include "app/janela/perguntas_na_tela.hpp"
+#include "app/provedores/runtime_oficial_nos_provedores.hpp"
 #include "app/turnos/lista_de_ferramentas.hpp"
 #include "app/turnos/motor_de_turnos.hpp"
 #include "base/vigia_de_travamento.hpp"
@@ -58,6 +59,7 @@
 #include "core/missoes/missoes_longas.hpp"
 #include "core/oficial/atualizador_de_provedores.hpp"
 #include "core/oficial/conta_do_runtime.hpp"
+#include "core/oficial/modelos_do_runtime.hpp"
 #include "core/tarefas/status_das_conversas.hpp"
 #include "core/tarefas/tarefas.hpp"
 #include "data/preferencias/store.hpp"
@@ -280,6 +282,14 @@ void iniciarAtualizadorDeProvedores() {
       if (p && p->usaContaOficial() && RuntimeOficial::executavel(p->runtimeId) == programa) return true;
     }
     return false;
+  };
+  // A new version may list other models; the model that answered an alias names it.
+  a.aoAtualizar = [](const std::string& id) {
+    base::disparar(recarregarModelosDoRuntime(AppState::instance(), id), "ler os modelos do cliente atualizado");
+  };
+  aoRodarModeloDoRuntime() = [](const std::string& perfilId, const std::string& pedido, const std::string& rodou) {
+    base::disparar(registrarModeloQueRodouNosProvedores(AppState::instance(), perfilId, pedido, rodou),
+                   "registrar o modelo que respondeu");
   };
   a.iniciar(AppState::instance().store);
 }

@@ -141,6 +141,8 @@ base::Tarefa<std::vector<std::string>> ProvedoresEMotores::fetchModels(ProviderP
   if (alvo) {
     alvo->models = copia.models;
     alvo->modelInfo = copia.modelInfo;
+    // An installed tool's list may move the profile to its account's default.
+    if (alvo->usaContaOficial()) alvo->model = copia.model;
     alvo->ziVidu = copia.ziVidu;
     alvo->guestAccess = copia.guestAccess;
     alvo->supportsWeb = copia.supportsWeb;

@@ -1,11 +1,15 @@
 #include <memory>
 #include <utility>
 
+#include "app/estado/nucleo_do_estado.hpp"
 #include "app/turnos/execucoes_do_turno.hpp"
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/ferramentas/catalogo_de_ferramentas.hpp"
 #include "core/governanca/modo_plano.hpp"
 #include "core/governanca/edicao_encerrada.hpp"
+#include "core/governanca/politica.hpp"
+#include "core/oficial/ponte_mcp_runtime.hpp"
+#include "data/preferencias/store.hpp"
 #include "llm/transportes/llm_transport.hpp"
 
 namespace zerezi {
@@ -17,13 +21,23 @@ void ExecucoesDoTurno::prepararRuntimeOficial(ChatOptions& opcoes, const std::ve
   // A plan turn runs the tool isolated, read-only (core/oficial/turno_plano_runtime),
   // and the tool reads the project only through the plan's read tools, lent
   // even where the route offers the tool none of the application's own.
-  opcoes.modoPlano = modoPlano_;
-  if (modoPlano_) {
+  opcoes.modoPlano = opcoes.modoPlano || modoPlano_;
+  if (opcoes.modoPlano) {
     opcoes.ferramentasEmprestadas.clear();
     for (auto& f : especsDoCatalogo(true))
       if (ModoPlano::permite(f.nome, true) && ferramentaTemCorpo(f.nome)) opcoes.ferramentasEmprestadas.push_back(std::move(f));
   }
+  // The tool's own approvals and sandbox go off only where the person chose
+  // full access, and never for a plan or a background worker.
+  opcoes.acessoCompleto = !opcoes.modoPlano && !conversa_.segundoPlano && politicaAtual() == Politica::acessoCompleto;
   if (!codigo_ || !projetoDasFerramentas_) return;
+  // Approval before writing: the tool writes only through the lent file tools.
+  opcoes.aprovarAntesDeGravar = nucleo(a_).store.aprovarAntesDeGravar();
+  if (opcoes.aprovarAntesDeGravar) {
+    for (const auto& f : ferramentas)
+      if (ehFerramentaDeArquivoDoRuntime(f.nome)) opcoes.ferramentasDeGravacao.push_back(f);
+    opcoes.executarGravacao = opcoes.executor;
+  }
   opcoes.projeto = projetoDasFerramentas_->caminho;
   opcoes.projetoRemoto = projetoDasFerramentas_->onde != OndeMora::local;
   std::weak_ptr<ExecucoesDoTurno> fraco = weak_from_this();

@@ -172,6 +172,8 @@ base::Tarefa<ResultadoAtualizacaoRuntime> AtualizadorDeProvedores::atualizar(std
     aviso(std::string(t("Não consegui atualizar o")) + " " + nome + ". " +
           t("Veja o passo manual em Ajustes › Provedores."));
   }
+  // A new version may offer other models.
+  if (r.ok && aoAtualizar) aoAtualizar(id);
   co_return r;
 }
 

@@ -40,6 +40,8 @@ public:
   std::function<void(std::string)> aviso;
   // The tool ids the providers use, in provider order; set at start-up.
   std::function<std::vector<std::string>()> emUso;
+  // After an update that went through: the providers' model lists are read again.
+  std::function<void(const std::string& id)> aoAtualizar;
   // A conversation is generating with this tool now.
   std::function<bool(const std::string& id)> ocupado;
 

@@ -6,10 +6,15 @@
 #include <stdexcept>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/cancelamento.hpp"
 #include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "core/oficial/app_server_codex.hpp"
 #include "core/oficial/instalacao_do_runtime.hpp"
+#include "core/oficial/invocacao_runtime.hpp"
+#include "core/oficial/processo_do_runtime.hpp"
 #include "core/oficial/status_do_runtime.hpp"
 
 namespace zerezi {
@@ -18,74 +23,43 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMaximoDaMensagem = 300;
-
 bool ehQwen(std::string_view id) { return id == "qwen" || id.starts_with("qwen-"); }
-
-// The lines of an output, trimmed, without empty ones.
-std::vector<std::string> linhas(std::string_view saida) {
-  std::vector<std::string> r;
-  std::size_t inicio = 0;
-  while (inicio <= saida.size()) {
-    std::size_t fim = saida.find('\n', inicio);
-    if (fim == std::string_view::npos) fim = saida.size();
-    std::string l = base::aparar(saida.substr(inicio, fim - inicio));
-    if (!l.empty()) r.push_back(base::utf8Leniente(l));
-    inicio = fim + 1;
-  }
-  return r;
-}
-
-std::string curta(const std::string& saida) {
-  auto ls = linhas(saida);
-  std::string r;
-  for (const auto& l : ls) {
-    if (!r.empty()) r += " ";
-    r += l;
-  }
-  return base::cortarUtf16(r, kMaximoDaMensagem);
-}
-
-// Runs a program to its end within `prazo`; a program that cannot start
-// throws, one that takes longer is killed and reported as exit code 124.
-base::Tarefa<base::ResultadoDeProcesso> rodarComPrazo(std::vector<std::string> argumentos,
-                                                      std::chrono::milliseconds prazo) {
-  base::Cancelamento c;
-  auto* copia = new base::Cancelamento(c);
-  const guint fonte = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(prazo.count()),
-      +[](gpointer d) -> gboolean {
-        static_cast<base::Cancelamento*>(d)->cancelar();
-        return G_SOURCE_REMOVE;
-      },
-      copia, +[](gpointer d) { delete static_cast<base::Cancelamento*>(d); });
-  base::ResultadoDeProcesso r;
-  bool esgotado = false;
-  try {
-    auto processo = base::executarProcesso(std::move(argumentos), {}, c);
-    r = co_await std::move(processo);
-  } catch (const std::runtime_error&) {
-    if (!c.cancelado()) g_source_remove(fonte);
-    if (!c.cancelado()) throw;
-    esgotado = true;
-  }
-  if (esgotado || c.cancelado()) {
-    r.status = 124;
-    co_return r;
-  }
-  g_source_remove(fonte);
-  co_return r;
-}
 
 std::string naoEncontrado(const std::string& id) {
   return "Cliente oficial " + id + " não encontrado neste computador.";
 }
 
-// The tool's own status command, where it has one.
-std::optional<std::vector<std::string>> comandoDeStatus(const std::string& id, const std::string& exe) {
-  if (id == "claude") return std::vector<std::string>{exe, "auth", "status"};
-  if (id == "codex") return std::vector<std::string>{exe, "login", "status"};
-  return std::nullopt;
+// A member as text: a missing or null one is empty, another value its JSON.
+std::string textoDoMembroDaConta(const nlohmann::json& objeto, const char* chave) {
+  auto it = objeto.find(chave);
+  if (it == objeto.end() || it->is_null()) return {};
+  return base::aparar(it->is_string() ? it->get<std::string>() : it->dump());
+}
+
+// codex's account as its app-server tells it.
+base::Tarefa<EstadoRuntimeOficial> estadoCodex(std::string exe) {
+  EstadoRuntimeOficial e;
+  e.instalado = true;
+  e.exigeLogin = true;
+  auto conversa = runtime_oficial::conversarComAppServerCodex(exe, "account/read", {{"refreshToken", false}}, 8s);
+  const std::optional<nlohmann::json> r = co_await std::move(conversa);
+  if (!r) {
+    e.mensagem = "Não consegui consultar a conta Codex: o cliente não respondeu a tempo.";
+    co_return e;
+  }
+  const nlohmann::json* conta = nullptr;
+  if (auto res = r->find("result"); res != r->end() && res->is_object()) {
+    if (auto c = res->find("account"); c != res->end() && c->is_object()) conta = &*c;
+  }
+  if (!conta) {
+    e.mensagem = "Cliente Codex instalado; conta ainda não conectada.";
+    co_return e;
+  }
+  std::string plano = textoDoMembroDaConta(*conta, "planType");
+  if (plano == "unknown") plano.clear();
+  e.conectado = true;
+  e.mensagem = resumoDaContaOficial(textoDoMembroDaConta(*conta, "email"), plano, "", "", false);
+  co_return e;
 }
 
 struct Instalacao {
@@ -107,36 +81,39 @@ std::string RuntimeOficial::executavel(std::string_view id) {
 }
 
 base::Tarefa<EstadoRuntimeOficial> RuntimeOficial::estado(std::string id) {
-  const std::string exe = executavel(id);
   EstadoRuntimeOficial e;
-  gchar* caminho = exe.empty() ? nullptr : g_find_program_in_path(exe.c_str());
-  if (!caminho) {
+  const auto exe = runtime_oficial::executavel(id);
+  if (!exe) {
     e.mensagem = naoEncontrado(id);
     co_return e;
   }
-  g_free(caminho);
+  if (id == "codex") {
+    auto codex = estadoCodex(*exe);
+    co_return co_await std::move(codex);
+  }
   e.instalado = true;
   try {
-    if (auto status = comandoDeStatus(id, exe)) {
-      auto processo = rodarComPrazo(*status, 8s);
-      const auto r = co_await std::move(processo);
-      e.conectado = r.status == 0;
+    std::vector<std::string> argumentos{*exe};
+    if (id == "claude") {
+      argumentos.insert(argumentos.end(), {"auth", "status"});
+    } else {
+      argumentos.emplace_back("--version");
+    }
+    auto processo = runtime_oficial::rodarComandoDoRuntime(argumentos, 8s, runtime_oficial::prepararAmbiente(id));
+    const auto r = co_await std::move(processo);
+    const std::string saida = base::aparar(base::utf8Leniente(r.saida + r.erros));
+    if (id == "claude") {
+      const auto lido = lerStatusClaude(saida, r.status);
+      e.conectado = lido.conectado;
       e.exigeLogin = true;
-      e.mensagem = curta(r.saida.empty() ? r.erros : r.saida);
-      if (id == "claude" && r.saida.find('{') != std::string::npos) {
-        // Its JSON status says more than the exit code.
-        const auto lido = lerStatusClaude(r.saida + r.erros, r.status);
-        e.conectado = lido.conectado;
-        e.mensagem = lido.resumo;
-      }
-      if (e.mensagem.empty()) e.mensagem = e.conectado ? "Conta conectada." : "Conta não conectada.";
+      e.mensagem = lido.resumo;
       co_return e;
     }
-    auto processo = rodarComPrazo({exe, "--version"}, 8s);
-    const auto r = co_await std::move(processo);
+    // Their sign-in state is not known: they count as ready to run.
     e.exigeLogin = false;
-    e.mensagem = curta(r.saida);
-    if (e.mensagem.empty()) e.mensagem = r.status == 0 ? "Cliente pronto." : "Conta não conectada.";
+    e.mensagem = !saida.empty() ? runtime_oficial::curto(saida)
+                 : r.status != 0 ? "Conta não conectada."
+                                 : "Cliente pronto.";
   } catch (const std::exception& erro) {
     e.conectado = false;
     e.exigeLogin = true;
@@ -146,65 +123,16 @@ base::Tarefa<EstadoRuntimeOficial> RuntimeOficial::estado(std::string id) {
 }
 
 base::Tarefa<std::string> RuntimeOficial::versaoInstalada(std::string id) {
+  const auto exe = runtime_oficial::executavel(id);
+  if (!exe) co_return std::string();
   try {
-    auto processo = rodarComPrazo({executavel(id), "--version"}, 8s);
+    auto processo = runtime_oficial::rodarComandoDoRuntime({*exe, "--version"}, 8s, runtime_oficial::prepararAmbiente(id));
     const auto r = co_await std::move(processo);
     if (r.status != 0) co_return std::string();
-    const auto ls = linhas(r.saida);
-    co_return ls.empty() ? std::string() : base::cortarUtf16(ls.front(), 60);
+    co_return runtime_oficial::curto(base::aparar(base::utf8Leniente(r.saida + r.erros)));
   } catch (const std::exception&) {
     co_return std::string();
   }
-}
-
-base::Tarefa<InicioLoginOficial> RuntimeOficial::iniciarLogin(std::string id) {
-  auto leitura = estado(id);
-  const EstadoRuntimeOficial e = co_await std::move(leitura);
-  if (!e.instalado) throw std::runtime_error(e.mensagem);
-  InicioLoginOficial inicio;
-  if (e.conectado) {
-    inicio.jaConectado = true;
-    inicio.mensagem = "Conta já conectada no cliente oficial. " + e.mensagem;
-    co_return inicio;
-  }
-  const std::string exe = executavel(id);
-  if (id == "gemini" || ehQwen(id)) {
-    // Their sign-in happens inside the interactive client, in a terminal.
-    inicio.mensagem = "Abra o " + exe + " num terminal e escolha ali o login da sua conta. Ao concluir, volte e "
-                                        "toque em Testar.";
-    co_return inicio;
-  }
-  std::vector<std::string> comando = id == "claude" ? std::vector<std::string>{exe, "auth", "login"}
-                                                    : std::vector<std::string>{exe, "login"};
-  // In the background: the tool opens its own sign-in and ends by itself.
-  base::disparar(rodarComPrazo(std::move(comando), 600s), "login do cliente oficial");
-  inicio.mensagem = "Autenticação iniciada pelo cliente oficial. Ao concluir, volte e toque em Testar.";
-  co_return inicio;
-}
-
-base::Tarefa<ResultadoLogoutRuntime> RuntimeOficial::desconectar(std::string id) {
-  const std::string exe = executavel(id);
-  gchar* caminho = g_find_program_in_path(exe.c_str());
-  if (!caminho) throw std::runtime_error("Cliente oficial " + id + " não encontrado.");
-  g_free(caminho);
-  ResultadoLogoutRuntime r;
-  if (id == "gemini") {
-    r.mensagem = "Abra o Gemini oficial e digite /logout para desconectar a conta; depois volte ao Zerezi.";
-    co_return r;
-  }
-  std::vector<std::string> comando = id == "claude" ? std::vector<std::string>{exe, "auth", "logout"}
-                                                    : std::vector<std::string>{exe, "logout"};
-  auto processo = rodarComPrazo(std::move(comando), 30s);
-  const auto saida = co_await std::move(processo);
-  if (saida.status != 0) {
-    auto ls = linhas(saida.erros.empty() ? saida.saida : saida.erros);
-    throw std::runtime_error(ls.empty() ? "O cliente oficial recusou a desconexão (código " +
-                                              std::to_string(saida.status) + ")."
-                                        : base::cortarUtf16(ls.back(), kMaximoDaMensagem));
-  }
-  r.desconectado = true;
-  r.mensagem = "Conta desconectada do cliente oficial neste computador.";
-  co_return r;
 }
 
 base::Tarefa<ResultadoInstalacaoRuntime>

@@ -8,10 +8,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/tarefa.hpp"
 
 namespace zerezi {
+
+class ProviderProfile;
 
 struct EstadoRuntimeOficial {
   bool instalado = false;
@@ -33,6 +37,14 @@ struct ResultadoLogoutRuntime {
   std::string mensagem;
 };
 
+// How a tool signs in: its own command, run in the background, or its
+// interactive client opened in a terminal the person sees.
+struct InvocacaoDeLogin {
+  std::vector<std::string> argumentos;
+  std::string executavelPadrao; // when none was found
+  bool emTerminal = false;
+};
+
 struct ProgressoInstalacaoRuntime {
   std::string etapa;
   std::string detalhe;
@@ -51,14 +63,35 @@ public:
   // The program of a tool ("qwen-zai" runs "qwen").
   static std::string executavel(std::string_view id);
 
-  // Never fails.
+  // Never fails. codex is asked through its app-server, claude through
+  // `auth status`; the others only say whether they run.
   static base::Tarefa<EstadoRuntimeOficial> estado(std::string id);
-  // The first line of `--version`, or "" when the tool is missing or fails.
+  // `--version`'s standard output and error joined, cut at 500 characters;
+  // "" when the tool is missing or fails.
   static base::Tarefa<std::string> versaoInstalada(std::string id);
+
+  // Raises std::runtime_error "Runtime oficial desconhecido: <id>" (codex
+  // signs in through its app-server instead).
+  static InvocacaoDeLogin invocacaoDeLogin(std::string_view id);
+  // Raises std::runtime_error "Runtime sem logout direto: <id>".
+  static std::vector<std::string> invocacaoDeLogout(std::string_view id);
   // Fails (std::runtime_error) with the state's message when the tool is missing.
   static base::Tarefa<InicioLoginOficial> iniciarLogin(std::string id);
   // Fails (std::runtime_error) when the tool is missing or refuses.
   static base::Tarefa<ResultadoLogoutRuntime> desconectar(std::string id);
+  // One word asked through the runtime transport; fails (LlmException or a
+  // time-out) when the account does not answer.
+  static base::Tarefa<void> validarConta(ProviderProfile perfil);
+
+  // The tool in the first graphical terminal found (x-terminal-emulator,
+  // gnome-terminal, konsole), detached; raises when there is none.
+  static void abrirClienteInterativo(const std::string& executavel, const std::vector<std::string>& argumentos,
+                                     const std::vector<std::pair<std::string, std::string>>& ambiente = {});
+  // codex's sign-in page from its app-server, which stays up (at most 900 s)
+  // to finish the sign-in; one at a time.
+  static base::Tarefa<InicioLoginOficial> iniciarLoginCodex(std::string executavel);
+  static void encerrarLoginCodex();
+  static bool loginCodexPendente();
 
   // Only one at a time. Runs no installer: a tool that is not on this
   // computer has to be installed by the person from its maker, and the

@@ -9,9 +9,14 @@
 #include "base/processo.hpp"
 #include "base/regex.hpp"
 #include "base/texto.hpp"
+#include "core/oficial/app_server_codex.hpp"
 #include "core/oficial/conta_do_runtime.hpp"
+#include "core/oficial/invocacao_runtime.hpp"
 #include "core/oficial/nome_do_modelo_oficial.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "llm/transportes/raciocinio_provedor.hpp"
+#include "llm/transportes/transporte_runtime_oficial.hpp"
+#include "rede/llm_exception.hpp"
 
 namespace zerezi {
 
@@ -139,6 +144,74 @@ bool registrarModeloQueRodou(ProviderProfile& perfil, std::string_view pedidoCru
   return true;
 }
 
+std::vector<std::string> lerModelosDoCodex(ProviderProfile& perfil, const nlohmann::json& dados) {
+  std::vector<std::string> ids;
+  if (!dados.is_array()) return ids;
+  auto info = infoComoObjeto(perfil);
+  std::string padrao;
+  for (const auto& item : dados) {
+    if (!item.is_object()) continue;
+    auto campo = item.find("id");
+    if (campo == item.end() || campo->is_null()) campo = item.find("model");
+    if (campo == item.end() || campo->is_null()) continue;
+    const std::string id = base::aparar(campo->is_string() ? campo->get<std::string>() : campo->dump());
+    const auto verdadeiro = [&item](const char* chave) {
+      auto it = item.find(chave);
+      return it != item.end() && it->is_boolean() && it->get<bool>();
+    };
+    if (id.empty() || verdadeiro("hidden")) continue;
+    ids.push_back(id);
+    if (padrao.empty() && verdadeiro("isDefault")) padrao = id;
+    nlohmann::ordered_json entrada =
+        info.contains(id) && info[id].is_object() ? info[id] : nlohmann::ordered_json::object();
+    const auto membro = [&item](const char* chave) {
+      auto it = item.find(chave);
+      return it == item.end() ? nlohmann::ordered_json() : nlohmann::ordered_json::parse(it->dump());
+    };
+    entrada["tools"] = true;
+    const auto nome = membro("displayName");
+    entrada["display_name"] = nome.is_null() ? nlohmann::ordered_json(id)
+                              : nome.is_string() ? nome
+                                                 : nlohmann::ordered_json(nome.dump());
+    const auto esforcos = membro("supportedReasoningEfforts");
+    entrada["reasoning_efforts"] = esforcos.is_null() ? nlohmann::ordered_json::array() : esforcos;
+    const auto padraoDoEsforco = membro("defaultReasoningEffort");
+    entrada["default_reasoning_effort"] = padraoDoEsforco;
+    entrada["levels"] = raciocinio_provedor::niveisDoCodex(esforcos);
+    if (!padraoDoEsforco.is_null()) {
+      const std::string texto = padraoDoEsforco.is_string() ? padraoDoEsforco.get<std::string>() : padraoDoEsforco.dump();
+      if (!texto.empty()) entrada["default"] = texto;
+    }
+    const auto modalidades = membro("inputModalities");
+    bool visao = true;
+    if (modalidades.is_array()) {
+      visao = false;
+      for (const auto& m : modalidades) visao = visao || (m.is_string() && m.get<std::string>() == "image");
+    }
+    entrada["vision"] = visao;
+    info[id] = std::move(entrada);
+  }
+  if (ids.empty()) return ids;
+  perfil.modelInfo = ValorJson(std::move(info));
+  adotarPadraoDaConta(perfil, ids, padrao.empty() ? ids.front() : padrao);
+  return ids;
+}
+
+base::Tarefa<std::vector<std::string>> modelosDoCodex(ProviderProfile& perfil) {
+  const auto exe = runtime_oficial::executavel("codex");
+  if (!exe) co_return std::vector<std::string>{};
+  auto conversa = runtime_oficial::conversarComAppServerCodex(*exe, "model/list",
+                                                               {{"limit", 100}, {"includeHidden", false}},
+                                                               std::chrono::seconds(10));
+  const std::optional<nlohmann::json> r = co_await std::move(conversa);
+  if (!r) co_return std::vector<std::string>{};
+  auto res = r->find("result");
+  if (res == r->end() || !res->is_object()) co_return std::vector<std::string>{};
+  auto dados = res->find("data");
+  if (dados == res->end()) co_return std::vector<std::string>{};
+  co_return lerModelosDoCodex(perfil, *dados);
+}
+
 base::Tarefa<std::vector<std::string>> modelosDoCopilot() {
   gchar* caminho = g_find_program_in_path(RuntimeOficial::executavel("copilot").c_str());
   if (!caminho) co_return std::vector<std::string>{};
@@ -166,7 +239,11 @@ base::Tarefa<std::vector<std::string>> modelosDoCopilot() {
 
 base::Tarefa<std::vector<std::string>> modelosDoRuntime(ProviderProfile& perfil) {
   const std::string id = perfil.runtimeId;
-  if (id == "copilot") {
+  if (id == "codex") {
+    auto leitura = modelosDoCodex(perfil);
+    auto ids = co_await std::move(leitura);
+    if (!ids.empty()) co_return ids;
+  } else if (id == "copilot") {
     auto leitura = modelosDoCopilot();
     auto ids = co_await std::move(leitura);
     if (!ids.empty()) {
@@ -185,9 +262,31 @@ base::Tarefa<std::vector<std::string>> modelosDoRuntime(ProviderProfile& perfil)
     perfil.modelInfo = ValorJson(std::move(info));
     co_return apelidos;
   }
-  // codex's list comes from its app-server; until then, and for the others, what was stored.
+  // The qwen ids, muse, and a list that failed: what was stored.
   if (!perfil.models.empty()) co_return perfil.models;
   co_return std::vector<std::string>{perfil.model};
+}
+
+base::Tarefa<std::vector<std::string>> modelosDoTransporteRuntime(ProviderProfile& perfil) {
+  auto leitura = RuntimeOficial::estado(perfil.runtimeId);
+  const EstadoRuntimeOficial e = co_await std::move(leitura);
+  if (!e.podeExecutar()) throw LlmException(e.mensagem);
+  auto lista = modelosDoRuntime(perfil);
+  std::vector<std::string> todos = co_await std::move(lista);
+  std::vector<std::string> r;
+  for (auto& m : todos) {
+    if (!m.empty()) r.push_back(std::move(m));
+  }
+  co_return r;
+}
+
+void instalarModelosDoRuntimeOficial() {
+  instalarModelosNoTransporteRuntime([](ProviderProfile& perfil) { return modelosDoTransporteRuntime(perfil); });
+}
+
+std::function<void(const std::string&, const std::string&, const std::string&)>& aoRodarModeloDoRuntime() {
+  static std::function<void(const std::string&, const std::string&, const std::string&)> f;
+  return f;
 }
 
 } // namespace zerezi

@@ -15,6 +15,7 @@
 #include "core/ferramentas/redator_de_segredos.hpp"
 #include "core/oficial/grupo_runtime_posix.hpp"
 #include "core/oficial/invocacao_runtime.hpp"
+#include "core/oficial/modelos_do_runtime.hpp"
 #include "core/oficial/ponte_mcp_runtime.hpp"
 #include "core/oficial/prompt_runtime.hpp"
 #include "core/oficial/runtime_oficial.hpp"
@@ -226,11 +227,21 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
     co_yield std::move(semProjeto);
     co_return;
   }
+  std::optional<std::string> erroDaRevisao;
   if (opcoes.projetoRemoto) {
     // The tool runs on the project's server, over the conversation's SSH connection.
     auto remoto = turnoRemoto(std::move(mensagens), std::move(modelo), std::move(opcoes), std::move(perfil),
                               std::move(system));
     while (auto ev = co_await remoto.proximo()) co_yield std::move(*ev);
+    co_return;
+  }
+  try {
+    validarRevisaoDoRuntime(id, opcoes);
+  } catch (const std::runtime_error& recusa) {
+    erroDaRevisao = recusa.what();
+  }
+  if (erroDaRevisao) {
+    co_yield LlmEvent::error(std::move(*erroDaRevisao));
     co_return;
   }
   auto e = std::make_shared<EstadoDoTurnoRuntime>();
@@ -301,8 +312,7 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
         }
       }
 
-      if (runtimeOficialRecebeMcp(id) && opcoes.executor && !opcoes.ferramentasEmprestadas.empty()) {
-        e->ponte = PonteMcpDoRuntime::abrir(opcoes.ferramentasEmprestadas, opcoes.executor);
+      if (runtimeOficialRecebeMcp(id) && (e->ponte = abrirPonteDoTurno(id, opcoes))) {
         p.servidores = e->ponte->servidores();
         if (id == "claude") {
           const std::string pastaMcp = pastaTemporariaDoRuntime("zerezi-runtime-mcp-");
@@ -354,6 +364,7 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
       if (e->ponte) {
         for (auto& r : e->ponte->retirarRespostas()) co_yield LlmEvent::acao(std::move(r));
       }
+      if (!ultimoModelo.empty() && aoRodarModeloDoRuntime()) aoRodarModeloDoRuntime()(perfil.id(), modelo, ultimoModelo);
       if (!ultimoModelo.empty()) co_yield LlmEvent::modeloReal(ultimoModelo);
       auto sair = e->grupo->aguardarSaida();
       const int codigo = co_await std::move(sair);
@@ -385,6 +396,7 @@ base::Fluxo<LlmEvent> turnoLocal(std::vector<OutMessage> mensagens, std::string 
 }
 
 void instalarTurnoDoRuntimeOficial() {
+  instalarModelosDoRuntimeOficial();
   RuntimeOficialTransport::instalarTurno([](std::vector<OutMessage> mensagens, std::string modelo, ChatOptions opcoes,
                                             ProviderProfile perfil, std::optional<std::string> system) {
     if (opcoes.modoPlano) {

@@ -1,3 +1,6 @@
+#include "llm/transportes/transporte_runtime_oficial.hpp"
+
+#include <algorithm>
 #include <utility>
 
 #include "data/registros/provider_profile.hpp"
@@ -13,6 +16,11 @@ RuntimeOficialTransport::Turno& turnoDoRuntimeOficial() {
   return turno;
 }
 
+ModelosDoRuntimeOficial& modelosDoRuntimeOficial() {
+  static ModelosDoRuntimeOficial modelos;
+  return modelos;
+}
+
 base::Fluxo<LlmEvent> semTurnoDoRuntimeOficial() {
   auto erro = LlmEvent::error(t("O motor oficial ainda não está disponível neste aparelho."));
   co_yield std::move(erro);
@@ -21,6 +29,21 @@ base::Fluxo<LlmEvent> semTurnoDoRuntimeOficial() {
 } // namespace
 
 void RuntimeOficialTransport::instalarTurno(Turno turno) { turnoDoRuntimeOficial() = std::move(turno); }
+void instalarModelosNoTransporteRuntime(ModelosDoRuntimeOficial modelos) { modelosDoRuntimeOficial() = std::move(modelos); }
+
+base::Tarefa<std::vector<std::string>> RuntimeOficialTransport::models(std::string, ProviderProfile& profile) {
+  // The key means nothing here: the tool answers for its own account.
+  if (modelosDoRuntimeOficial()) {
+    auto lista = modelosDoRuntimeOficial()(profile);
+    co_return co_await std::move(lista);
+  }
+  std::vector<std::string> r;
+  for (const auto& m : profile.models) {
+    if (!m.empty()) r.push_back(m);
+  }
+  std::sort(r.begin(), r.end());
+  co_return r;
+}
 
 base::Fluxo<LlmEvent> RuntimeOficialTransport::chat(std::string, std::vector<OutMessage> messages, std::string model,
                                                     ChatOptions options, ProviderProfile profile, PedidoDeChat pedido) {

@@ -9,6 +9,7 @@
 #include "base/tarefa.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/governanca/politica.hpp"
+#include "core/oficial/runtime_oficial.hpp"
 #include "core/previa/previa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "textos/idioma.hpp"
@@ -202,7 +203,8 @@ base::Tarefa<void> pagMudar(Pagina* p, Capacidade c, Permissao v) {
 
 base::Tarefa<void> pagAplicarPolitica(Pagina* p, Politica politica) {
   if (politica == Politica::acessoCompleto) {
-    const std::string texto = std::string(t(kNomesDasPoliticas[2].subtitulo)) + "\n\n" + t(kPagAcessoCompletoNota);
+    const std::string texto = std::string(t(kNomesDasPoliticas[2].subtitulo)) + "\n\n" + t(kPagAcessoCompletoNota) +
+                              "\n\n" + t(kAvisoDoAcessoCompletoNosRuntimes);
     auto pergunta = pagConfirmar(p->raiz, t("Acesso completo"), texto, "Liberar tudo", "confirmar-acesso-completo", false);
     if (!co_await std::move(pergunta)) {
       pagAgendar(*p);

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "app/presets/presets.hpp"
-#include "base/processo.hpp"
 #include "base/texto.hpp"
+#include "core/oficial/conta_do_runtime.hpp"
 #include "textos/idioma.hpp"
 
 namespace zerezi {
@@ -26,14 +26,9 @@ void mostrar(Bloco* b, const std::string& detalhe) {
 }
 
 base::Tarefa<void> perguntarVersao(Bloco* b) {
-  std::string detalhe;
-  try {
-    auto processo = base::executarProcesso({b->runtimeId, "--version"});
-    const auto r = co_await std::move(processo);
-    detalhe = r.status == 0 ? linhaDaVersao(r.saida) : std::string();
-  } catch (const std::exception&) {
-    // Not installed: the program does not start.
-  }
+  // The tool's whole version text, shown by its first line (qwen's profiles run "qwen").
+  auto leitura = RuntimeOficial::versaoInstalada(b->runtimeId);
+  const std::string detalhe = linhaDaVersao(co_await std::move(leitura));
   mostrar(b, detalhe.empty() ? std::string(t("não instalado")) : detalhe);
 }
 

@@ -16,6 +16,7 @@
 #include "llm/transportes/llm_transport.hpp"
 #include "llm/transportes/registry.hpp"
 #include "textos/idioma.hpp"
+#include "ui/provedores/bloco_de_versao.hpp"
 #include "ui/provedores/grupos_de_presets.hpp"
 
 namespace zerezi {
@@ -137,6 +138,9 @@ base::Tarefa<void> EditorDeProvedor::testar() {
       EstadoRuntimeOficial e = co_await std::move(leitura);
       estadoConta = e;
       if (!e.instalado || (e.exigeLogin && !e.conectado)) throw std::runtime_error(e.mensagem);
+      // The account must really answer one word, not only look signed in.
+      auto conta = RuntimeOficial::validarConta(perfil);
+      co_await std::move(conta);
     }
     auto transporte = registry::transportFor(perfil);
     auto pedido = transporte->models(chave, perfil);
@@ -156,7 +160,7 @@ base::Tarefa<void> EditorDeProvedor::testar() {
     if (!modelo.empty()) {
       if (contaOficial()) {
         auto versao = RuntimeOficial::versaoInstalada(perfil.runtimeId);
-        versaoCliente = co_await std::move(versao);
+        versaoCliente = linhaDaVersao(co_await std::move(versao));
         auto sonda =
             CertificacaoDeModelo::sondarRuntimeOficialCompleta(modelo, perfil, transporte, versaoCliente, limites);
         certificacao = co_await std::move(sonda);

@@ -136,7 +136,7 @@ base::Tarefa<void> carregarEstado(std::shared_ptr<PaginaDaConta> pg) {
   if (!pg->vivo) co_return;
   const bool novo = e.conectado && !(pg->ed.estadoConta && pg->ed.estadoConta->conectado);
   pg->ed.estadoConta = e;
-  pg->ed.versaoCliente = v;
+  pg->ed.versaoCliente = linhaDaVersao(v);
   if (e.conectado && pg->aguardandoLogin) {
     pg->aguardandoLogin = false;
     pg->ed.mensagem.reset();

@@ -42,6 +42,8 @@ TEST(AtualizadorDeProvedores, OffByDefaultItChecksButUpdatesNothing) {
   CenarioDoAtualizador c;
   AtualizadorDeProvedores a;
   a.emUso = [] { return std::vector<std::string>{"codex", "qwen-zai", "muse", "qwen-deepseek"}; };
+  std::vector<std::string> relidos;
+  a.aoAtualizar = [&](const std::string& id) { relidos.push_back(id); };
   EXPECT_EQ(a.runtimesEmUso(), (std::vector<std::string>{"codex", "qwen-zai"})) << "one per program, muse never";
   a.iniciar(c.store);
   EXPECT_FALSE(a.automatico());
@@ -60,6 +62,7 @@ TEST(AtualizadorDeProvedores, OffByDefaultItChecksButUpdatesNothing) {
   ASSERT_TRUE(teste::esperarAte([&] { return a.estadoDe("codex").instalada == "1.3.0" && !a.conferindo(); }));
   EXPECT_EQ(c.path.anotados("npm"), std::vector<std::string>{"install -g @openai/codex@latest"});
   EXPECT_FALSE(a.estadoDe("codex").disponivel);
+  EXPECT_EQ(relidos, std::vector<std::string>{"codex"}) << "the updated tool's model lists are read again";
   a.dispose();
 }
 
@@ -71,6 +74,8 @@ TEST(AtualizadorDeProvedores, UnattendedUpdatesSkipBusyToolsAndToolsNpmDidNotIns
   bool ocupado = true;
   a.ocupado = [&](const std::string&) { return ocupado; };
   a.emUso = [] { return std::vector<std::string>{"claude"}; };
+  std::vector<std::string> relidos;
+  a.aoAtualizar = [&](const std::string& id) { relidos.push_back(id); };
   c.registro.responder("/@anthropic-ai%2Fclaude-code/latest", 200, R"({"version":"2.0.0"})");
   c.path.script("claude", c.path.anotar("claude") + "\necho 1.0.0");
 
@@ -101,6 +106,7 @@ TEST(AtualizadorDeProvedores, UnattendedUpdatesSkipBusyToolsAndToolsNpmDidNotIns
   EXPECT_FALSE(confirmada.ok) << "the fake claude keeps its version";
   EXPECT_EQ(a.estadoDe("claude").passoManual, "claude update");
   EXPECT_TRUE(avisos.empty()) << "only unattended failures send a notice";
+  EXPECT_TRUE(relidos.empty()) << "no update went through, no list is read again";
 
   // npm's link in a bin folder counts as npm: the link's target decides.
   c.registro.responder("/@google%2Fgemini-cli/latest", 200, R"({"version":"2.0.0"})");

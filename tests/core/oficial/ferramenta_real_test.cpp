@@ -15,6 +15,8 @@
 #include "core/checkpoints/checkpoint_runtime_do_turno.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/oficial/app_server_codex.hpp"
+#include "core/oficial/conta_do_runtime.hpp"
+#include "core/oficial/modelos_do_runtime.hpp"
 #include "core/oficial/turno_runtime_oficial.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/registros/provider_profile.hpp"
@@ -278,6 +280,53 @@ TEST(FerramentaReal, OAppServerDoCodexDizQueNinguemEntrou) {
   ASSERT_TRUE(r);
   ASSERT_TRUE((*r)["result"].is_object());
   EXPECT_TRUE((*r)["result"]["account"].is_null()) << r->dump();
+  fs::remove_all(base);
+}
+
+TEST(FerramentaReal, StateSignInAndModelsOfTheRealToolsSignedOut) {
+  const std::string clis = ZEREZI_CLIS_DOS_TESTES;
+  if (!std::filesystem::exists(clis + "/codex") || !std::filesystem::exists(clis + "/claude"))
+    GTEST_SKIP() << "codex or claude not installed (scripts/install-clis.sh)";
+  const std::string base = pastaTemporaria("runtime_conta_real_");
+  const std::string caminho = std::getenv("PATH"), home = std::getenv("HOME");
+  setenv("PATH", (clis + ":/usr/local/bin:/usr/bin:/bin").c_str(), 1);
+  setenv("HOME", base.c_str(), 1);
+  setenv("CODEX_HOME", (base + "/codex").c_str(), 1);
+  fs::create_directories(base + "/codex");
+  const auto codex = base::rodar(RuntimeOficial::estado("codex"));
+  const auto claude = base::rodar(RuntimeOficial::estado("claude"));
+  ProviderProfile perfil("oficial-codex");
+  perfil.access = ProviderAccess::contaOficial;
+  perfil.runtimeId = "codex";
+  const auto modelos = base::rodar(modelosDoRuntime(perfil));
+  std::optional<InicioLoginOficial> login;
+  std::string falhaDoLogin;
+  try {
+    login = base::rodar(RuntimeOficial::iniciarLogin("codex"));
+  } catch (const std::exception& e) {
+    falhaDoLogin = e.what();
+  }
+  const bool pendente = RuntimeOficial::loginCodexPendente();
+  RuntimeOficial::encerrarLoginCodex();
+  setenv("PATH", caminho.c_str(), 1);
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("CODEX_HOME");
+
+  EXPECT_TRUE(codex.instalado);
+  EXPECT_FALSE(codex.conectado);
+  EXPECT_EQ(codex.mensagem, "Cliente Codex instalado; conta ainda não conectada.");
+  EXPECT_TRUE(claude.instalado);
+  EXPECT_FALSE(claude.podeExecutar());
+  EXPECT_EQ(claude.mensagem, "Conta não conectada.") << "its JSON says loggedIn false";
+  // codex lists the models it ships with even before a sign-in.
+  ASSERT_FALSE(modelos.empty());
+  EXPECT_EQ(perfil.model, perfil.modelInfo.json()["_padrao_da_conta"]) << "the account default was adopted";
+  EXPECT_TRUE(perfil.modelInfo.json()[modelos.front()]["display_name"].is_string());
+  ASSERT_TRUE(login) << falhaDoLogin;
+  ASSERT_TRUE(login->url);
+  EXPECT_EQ(login->url->rfind("https://", 0), 0u) << *login->url;
+  EXPECT_TRUE(pendente) << "the app-server stays to finish the sign-in";
+  EXPECT_FALSE(RuntimeOficial::loginCodexPendente());
   fs::remove_all(base);
 }
 

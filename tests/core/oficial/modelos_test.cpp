@@ -2,6 +2,7 @@
 // default, aliases and the readable label of the model that answered.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "base/tarefa.hpp"
 #include "core/oficial/modelos_do_runtime.hpp"
 #include "data/registros/provider_profile.hpp"
+#include "llm/transportes/llm_transport.hpp"
+#include "rede/llm_exception.hpp"
 #include "tests/core/oficial/apoio_do_oficial.hpp"
 
 using namespace zerezi;
@@ -115,4 +118,89 @@ TEST(ModelosDoRuntime, TheListsOfEachTool) {
   auto semCopilot = perfilDoRuntime("copilot", "m");
   semCopilot.models = {"guardado"};
   EXPECT_EQ(base::rodar(modelosDoRuntime(semCopilot)), std::vector<std::string>{"guardado"});
+}
+
+TEST(ModelosDoRuntime, CodexsListFromItsAppServer) {
+  using nlohmann::json;
+  auto p = perfilDoRuntime("codex", "");
+  p.modelInfo = ValorJson(nlohmann::ordered_json{{"gpt-a", {{"default", "low"}, {"extra", 1}}}});
+  const json dados = json::parse(R"([
+    {"id":"gpt-a","displayName":"GPT A","supportedReasoningEfforts":[{"reasoningEffort":"Low"},{"effort":"high"},"low"],
+     "inputModalities":["text"]},
+    {"model":"gpt-b","isDefault":true,"defaultReasoningEffort":"medium"},
+    {"id":"gpt-c","isDefault":true},
+    {"id":"oculto","hidden":true,"isDefault":true},
+    {"id":"  "},
+    "nao-objeto",
+    {"id":"gpt-a"}
+  ])");
+  EXPECT_EQ(lerModelosDoCodex(p, dados), (std::vector<std::string>{"gpt-a", "gpt-b", "gpt-c", "gpt-a"}));
+  const auto info = p.modelInfo.json();
+  EXPECT_EQ(p.model, "gpt-b") << "the first entry marked default";
+  EXPECT_EQ(info["_padrao_da_conta"], "gpt-b");
+  EXPECT_EQ(info["gpt-a"]["display_name"], "gpt-a") << "the repeated entry without a name wrote last";
+  EXPECT_EQ(info["gpt-a"]["vision"], true);
+  EXPECT_EQ(info["gpt-a"]["default"], "low") << "kept without a default effort";
+  EXPECT_EQ(info["gpt-a"]["extra"], 1) << "other keys of the earlier entry stay";
+  EXPECT_TRUE(info["gpt-a"]["default_reasoning_effort"].is_null());
+  EXPECT_EQ(info["gpt-b"]["display_name"], "gpt-b");
+  EXPECT_EQ(info["gpt-b"]["default"], "medium");
+  EXPECT_EQ(info["gpt-b"]["tools"], true);
+  EXPECT_FALSE(info.contains("oculto"));
+
+  auto visao = perfilDoRuntime("codex", "");
+  lerModelosDoCodex(visao, json::parse(R"([{"id":"m","displayName":"M","inputModalities":["text"],
+    "supportedReasoningEfforts":[{"reasoningEffort":"Low"},{"effort":"high"},"low"]}])"));
+  EXPECT_EQ(visao.modelInfo.json()["m"]["vision"], false);
+  EXPECT_EQ(visao.modelInfo.json()["m"]["levels"], (nlohmann::ordered_json{"low", "high"}));
+  EXPECT_EQ(visao.modelInfo.json()["m"]["display_name"], "M");
+
+  auto soOcultos = perfilDoRuntime("codex", "x");
+  soOcultos.modelInfo = ValorJson(nlohmann::ordered_json{{"k", 1}});
+  EXPECT_TRUE(lerModelosDoCodex(soOcultos, json::parse(R"([{"id":"h","hidden":true}, 3])")).empty());
+  EXPECT_EQ(soOcultos.modelInfo.json(), (nlohmann::ordered_json{{"k", 1}})) << "nothing kept, nothing changed";
+
+  // The same list through a fake app-server, and the stored models when it has none.
+  teste::PathFalso path;
+  const auto servidor = [&](const std::string& resposta) {
+    path.script("codex", "[ \"$1\" = app-server ] || exit 0\nread a; echo '{\"id\":1,\"result\":{}}'\nread b; read c\n"
+                         "echo \"$c\" > '" + path.pasta() + "/pedido'\necho '" + resposta + "'\nsleep 5\n");
+  };
+  servidor(R"({"id":2,"result":{"data":[{"id":"gpt-z","isDefault":true}]}})");
+  auto codex = perfilDoRuntime("codex", "");
+  EXPECT_EQ(base::rodar(modelosDoRuntime(codex)), std::vector<std::string>{"gpt-z"});
+  EXPECT_EQ(codex.model, "gpt-z");
+  std::ifstream pedido(path.pasta() + "/pedido");
+  std::string linha;
+  std::getline(pedido, linha);
+  EXPECT_EQ(linha, R"({"method":"model/list","id":2,"params":{"includeHidden":false,"limit":100}})");
+  servidor(R"({"id":2,"result":{"data":"nao"}})");
+  auto guardado = perfilDoRuntime("codex", "m");
+  guardado.models = {"guardado"};
+  EXPECT_EQ(base::rodar(modelosDoRuntime(guardado)), std::vector<std::string>{"guardado"});
+}
+
+TEST(ModelosDoRuntime, TheTransportListsOnlyForAToolThatCanRun) {
+  teste::PathFalso path;
+  instalarModelosDoRuntimeOficial();
+  RuntimeOficialTransport transporte;
+  auto ausente = perfilDoRuntime("claude", "");
+  try {
+    base::rodar(transporte.models("", ausente));
+    ADD_FAILURE() << "claude is not installed";
+  } catch (const LlmException& e) {
+    EXPECT_STREQ(e.what(), "Cliente oficial claude não encontrado neste computador.");
+  }
+  path.script("claude", "echo '{\"loggedIn\":false}'");
+  auto fora = perfilDoRuntime("claude", "");
+  EXPECT_THROW(base::rodar(transporte.models("", fora)), LlmException) << "signed out";
+  path.script("claude", "echo '{\"loggedIn\":true}'");
+  auto dentro = perfilDoRuntime("claude", "");
+  EXPECT_EQ(base::rodar(transporte.models("", dentro)), (std::vector<std::string>{"sonnet", "opus", "fable", "haiku"}))
+      << "in the tool's order";
+  EXPECT_EQ(dentro.model, "sonnet");
+  path.script("muse", "exit 0");
+  auto muse = perfilDoRuntime("muse", "");
+  muse.models = {"", "m1"};
+  EXPECT_EQ(base::rodar(transporte.models("", muse)), std::vector<std::string>{"m1"}) << "no empty names";
 }

@@ -127,3 +127,20 @@ TEST_F(Chip, AChipGoneWhileItsPickerWasOpenAppliesNothing) {
   teste::girar(40ms);
   EXPECT_FALSE(politicaAtual());
 }
+
+TEST_F(Chip, FullAccessSaysTheCodingToolsLoseTheirOwnApprovals) {
+  GtkWidget* chip = mostrar(false);
+  abrirEEscolher(chip, Politica::acessoCompleto);
+  GtkWidget* d = teste::janelaChamada("confirmar-acesso-completo");
+  ASSERT_NE(d, nullptr);
+  gchar* texto = nullptr;
+  g_object_get(d, "secondary-text", &texto, nullptr);
+  const std::string secundario = texto ? texto : "";
+  g_free(texto);
+  EXPECT_NE(secundario.find("o acesso completo passa as opções que desligam as aprovações e o sandbox do próprio "
+                            "cliente"),
+            std::string::npos)
+      << secundario;
+  gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+  teste::girar(40ms);
+}

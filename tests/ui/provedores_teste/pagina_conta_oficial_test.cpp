@@ -48,7 +48,8 @@ struct ContaOficial : teste::EstadoTeste {
     setenv("PATH", caminhoAntes.c_str(), 1);
     teste::EstadoTeste::TearDown();
   }
-  // A "claude" that reports itself signed in while the file "conectado" exists.
+  // A "claude" that reports itself signed in while the file "conectado" exists;
+// signed out, its plain refusal reads as "Conta não conectada.".
   void instalarFerramenta() {
     const std::string script = ferramentas + "/claude";
     std::ofstream(script) << "#!/bin/sh\n"
@@ -117,7 +118,8 @@ TEST_F(ContaOficial, AMissingToolOffersTheInstallWhichRunsNothingAndClosesWithou
 TEST_F(ContaOficial, AnAccountAlreadySignedInIsStoredAndMadeActiveThenSignedOut) {
   instalarFerramenta();
   abrir();
-  ASSERT_TRUE(teste::esperarAte([&] { return textoDe(w(pagina, "conta-oficial-status-mensagem")) == "Não logado"; }))
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return textoDe(w(pagina, "conta-oficial-status-mensagem")) == "Conta não conectada."; }))
       << textoDe(w(pagina, "conta-oficial-status-mensagem"));
   EXPECT_EQ(textoDe(w(pagina, "conta-oficial-status")), "Conta não conectada");
   EXPECT_TRUE(gtk_widget_get_sensitive(w(pagina, "conta-oficial-testar-code")));
@@ -147,7 +149,8 @@ TEST_F(ContaOficial, AnAccountAlreadySignedInIsStoredAndMadeActiveThenSignedOut)
 TEST_F(ContaOficial, AStartedSignInIsWatchedUntilTheAccountAppears) {
   instalarFerramenta();
   abrir();
-  ASSERT_TRUE(teste::esperarAte([&] { return textoDe(w(pagina, "conta-oficial-status-mensagem")) == "Não logado"; }));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return textoDe(w(pagina, "conta-oficial-status-mensagem")) == "Conta não conectada."; }));
   gtk_button_clicked(GTK_BUTTON(w(pagina, "conta-oficial-conectar")));
   ASSERT_TRUE(teste::esperarAte([&] {
     return textoDe(w(pagina, "provedor-mensagem-texto")) ==

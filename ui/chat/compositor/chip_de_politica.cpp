@@ -8,6 +8,7 @@
 
 #include "app/janela/navegador.hpp"
 #include "base/tarefa.hpp"
+#include "core/oficial/runtime_oficial.hpp"
 #include "textos/idioma.hpp"
 #include "ui/entrada_desktop/widget_vivo.hpp"
 #include "ui/governanca/permissoes_page.hpp"
@@ -107,7 +108,8 @@ void confirmarAcessoCompleto(GtkWidget* origem, std::function<void()> aoConfirma
                                           "Não há desfazer.")) +
                             "\n\n" +
                             t("Isto libera todas as portas de uma vez, inclusive rodar comando. Você pode voltar "
-                              "atrás aqui a qualquer momento.");
+                              "atrás aqui a qualquer momento.") +
+                            "\n\n" + t(kAvisoDoAcessoCompletoNosRuntimes);
   GtkWidget* d = gtk_message_dialog_new(GTK_IS_WINDOW(janela) ? GTK_WINDOW(janela) : nullptr,
                                         static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
                                         GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE, "%s", t("Acesso completo"));
