@@ -13,8 +13,10 @@ namespace zerezi {
 
 // One problem per diagnostic object of `dados` (anything else gives none),
 // all of the file `caminho`. A position or severity present but not a
-// number throws nlohmann::json::type_error.
+// number throws ErroDeFormatoLsp. The one reading of a server's
+// diagnostics: the editor's problems come through it.
 std::vector<ProblemaCodigo> problemasDoLsp(const nlohmann::json& dados, const std::string& caminho);
+std::vector<ProblemaCodigo> problemasDoLsp(const nlohmann::ordered_json& dados, const std::string& caminho);
 
 struct ItemBuscaRapida {
   ArquivoIndexado arquivo;

@@ -7,6 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/inteligencia/lsp.hpp"
+#include "core/inteligencia/lsp_diagnosticos.hpp"
+
 namespace zerezi {
 namespace {
 
@@ -29,7 +32,12 @@ TEST(ProblemasDoLsp, ReadsEachDiagnosticOfTheFile) {
   };
   EXPECT_EQ(problemasDoLsp(dados, "a.ts"), esperado);
   EXPECT_TRUE(problemasDoLsp(nlohmann::json::object(), "a.ts").empty());
-  EXPECT_THROW(problemasDoLsp(nlohmann::json::parse(R"([{"severity": "alta"}])"), "a.ts"), nlohmann::json::exception);
+  // A position or severity that is there but no number is the server's fault, said in words.
+  for (const char* torto : {R"([{"severity": "alta"}])", R"([{"range": {"start": {"line": "3"}}}])",
+                            R"([{"range": {"start": {"line": 1, "character": true}}}])"})
+    EXPECT_THROW(problemasDoLsp(nlohmann::json::parse(torto), "a.ts"), ErroDeFormatoLsp) << torto;
+  // The editor's reading of a published list is this same one.
+  EXPECT_EQ(DiagnosticosLsp::problemasDe(nlohmann::ordered_json::parse(dados.dump()), "a.ts"), esperado);
 }
 
 MapaDoProjeto mapaDaBusca(const std::vector<std::pair<std::string, std::vector<std::string>>>& arquivos) {
