@@ -34,6 +34,7 @@
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/terminal.hpp"
+#include "core/previa/previa.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
@@ -42,6 +43,7 @@
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/moldura/avisos/esconder_avisos.hpp"
 #include "ui/moldura/menus/largura.hpp"
+#include "ui/previa/barra_editor_previa.hpp"
 #include "ui/projeto_painel/area_de_codigo.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
 #include "ui/vista/ajudas_gtk.hpp"
@@ -170,6 +172,7 @@ struct PainelDoProjeto {
   GtkWidget* editorMarca = nullptr;
   GtkWidget* salvar = nullptr;
   GtkWidget* botaoProblemas = nullptr;
+  GtkWidget* testarPagina = nullptr;
   GtkWidget* editorErro = nullptr;
   GtkWidget* editorRolagem = nullptr;
   GtkWidget* buscaBarra = nullptr;
@@ -1220,6 +1223,7 @@ struct PainelDoProjeto {
     gtk_widget_set_visible(editorMarca, alterado());
     gtk_widget_set_sensitive(salvar, alterado() && !salvando && !somenteLeitura);
     gtk_widget_set_visible(botaoProblemas, p.onde == OndeMora::local);
+    gtk_widget_set_visible(testarPagina, p.onde == OndeMora::local && Previa::ehArquivoVisivel(arquivoAberto->nome));
     gtk_button_set_label(GTK_BUTTON(botaoProblemas),
                          (std::string(t("Problemas")) + " " + std::to_string(problemas.size())).c_str());
     gtk_widget_set_sensitive(botaoProblemas, !analisando);
@@ -1850,6 +1854,17 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   gtk_box_pack_end(GTK_BOX(barra), fechar, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), p->salvar, FALSE, FALSE, 0);
   gtk_box_pack_end(GTK_BOX(barra), p->botaoProblemas, FALSE, FALSE, 0);
+  // A page is tested from what the editor holds, saved or not.
+  p->testarPagina = previa_page::botaoTestarArquivo([p](GtkWidget* b) {
+    const auto proj = p->projeto();
+    if (!p->arquivoAberto || !proj) return;
+    std::optional<std::string> conteudo;
+    if (p->alterado()) conteudo = textoDaArea(p->area.buffer);
+    p->escopo.disparar(previa_page::testarArquivoDoEditor(b, p->arquivoAberto->caminho, conteudo, proj->caminho),
+                       "testar a página");
+  });
+  gtk_widget_set_no_show_all(p->testarPagina, TRUE);
+  gtk_box_pack_end(GTK_BOX(barra), p->testarPagina, FALSE, FALSE, 0);
   p->buscaAlternar = botaoDaBarra("edit-find-symbolic", "editor-alternar-busca", t("Buscar no arquivo"));
   gtk::aoClicar(p->buscaAlternar, [p] { p->alternarBusca(); });
   gtk_box_pack_end(GTK_BOX(barra), p->buscaAlternar, FALSE, FALSE, 0);
