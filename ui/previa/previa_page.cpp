@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/estado/processo.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
@@ -369,8 +370,10 @@ base::Tarefa<bool> mostrarAbrirCom(GtkWidget* ancora, std::string uri, std::opti
     if (*escolha == "pasta") {
       auto gate = portaDireta(vivo, Capacidade::aplicativos, "abrir pasta");
       if (!co_await std::move(gate)) co_return false;
-      auto abrir = AberturaDeUrls::instance().abrirArquivo(std::filesystem::path(*caminhoLocal).parent_path().string());
-      co_await std::move(abrir);
+      // The desktop's file manager, detached; no shell.
+      const std::string pasta = std::filesystem::absolute(*caminhoLocal, e).parent_path().string();
+      if (cartoes::abrirPasta(pasta, cartoes::lancarDesanexado) != cartoes::AberturaDaPasta::aberta)
+        throw std::runtime_error("pasta não abriu");
       co_return true;
     }
     if (*escolha != "zerezi") {

@@ -246,6 +246,30 @@ TEST_F(AbrirComTest, CopyingThePathWorksEvenForAFileJustRemoved) {
   g_free(copiado);
 }
 
+// "Abrir pasta" starts the file manager on the file's folder, as one argument.
+TEST_F(AbrirComTest, OpeningTheFolderHandsItToTheFileManager) {
+  const std::string gerenciador = pasta + "/bin/xdg-open";
+  teste::escreverArquivo(gerenciador, "#!/bin/sh\nprintf '%s|' \"$@\" > \"$0.tmp\"\n/bin/mv \"$0.tmp\" \"$0.args\"\n");
+  fs::permissions(gerenciador, fs::perms::owner_all);
+  EXPECT_EQ(rodarAte(previa_page::mostrarAbrirCom(ancora, local(), pasta + "/index.html"),
+                     [&] { escolher("abrir-pasta"); }),
+            true);
+  ASSERT_TRUE(teste::esperarAte([&] { return fs::exists(gerenciador + ".args"); }));
+  EXPECT_EQ(teste::lerArquivo(gerenciador + ".args"), pasta + "|");
+  EXPECT_TRUE(noPadrao.empty());
+  EXPECT_EQ(Permissoes::instance().historico().front().detalhe, "abrir pasta");
+  // Refused in the settings, nothing starts.
+  fs::remove(gerenciador + ".args");
+  base::rodar(Permissoes::instance().definir(Capacidade::aplicativos, Permissao::negar));
+  EXPECT_EQ(rodarAte(previa_page::mostrarAbrirCom(ancora, local(), pasta + "/index.html"),
+                     [&] { escolher("abrir-pasta"); }),
+            false);
+  EXPECT_TRUE(teste::esperarAte(
+      [&] { return avisou("Navegador e programas externos: bloqueado em Ajustes → Permissões."); }));
+  teste::girar(100ms);
+  EXPECT_FALSE(fs::exists(gerenciador + ".args"));
+}
+
 // Another account signed in while the menu is open: the choice does nothing.
 TEST_F(AbrirComTest, AChoiceMadeAfterTheAccountChangedOpensNothing) {
   const std::string contaAntes = Store::instance().contaLocal();
