@@ -10,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "core/inteligencia/inteligencia_projeto.hpp"
 #include "core/inteligencia/lsp.hpp"
+#include "core/projetos/projetos.hpp"
 
 namespace zerezi {
 namespace {
@@ -138,6 +140,18 @@ std::vector<ItemBuscaRapida> BuscaRapidaProjeto::buscar(const MapaDoProjeto& map
   });
   if (r.size() > kMaximoDaBuscaRapida) r.resize(kMaximoDaBuscaRapida);
   return r;
+}
+
+base::Tarefa<std::vector<ItemBuscaRapida>> BuscaRapidaProjeto::noProjeto(Projeto projeto, std::string consulta) {
+  co_return co_await noProjeto(InteligenciaProjeto::instance(), std::move(projeto), std::move(consulta));
+}
+
+base::Tarefa<std::vector<ItemBuscaRapida>> BuscaRapidaProjeto::noProjeto(InteligenciaProjeto& indice, Projeto projeto,
+                                                                       std::string consulta) {
+  auto mapear = indice.mapear(std::move(projeto));
+  const std::shared_ptr<const MapaDoProjeto> mapa = co_await std::move(mapear);
+  if (!mapa) co_return std::vector<ItemBuscaRapida>{};
+  co_return buscar(*mapa, consulta);
 }
 
 } // namespace zerezi
