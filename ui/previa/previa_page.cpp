@@ -13,8 +13,8 @@
 #include "base/texto.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/previa/previa.hpp"
-#include "core/projetos/projetos.hpp"
 #include "core/previa/servidor_previa.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/transportes/registry.hpp"
 #include "motor/canal.hpp"
@@ -62,12 +62,12 @@ base::Tarefa<bool> portaDireta(const Vivo& ancora, Capacidade capacidade, std::s
   co_return false;
 }
 
-std::string ultimoSegmento(const std::string& caminho) {
+std::string previaUltimoSegmento(const std::string& caminho) {
   const std::size_t barra = caminho.find_last_of("/\\");
   return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
 }
 
-std::optional<std::string> caminhoDoEndereco(const std::string& uri) {
+std::optional<std::string> previaCaminhoDoEndereco(const std::string& uri) {
   gchar* c = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
   std::optional<std::string> r;
   if (c) r = c;
@@ -75,7 +75,7 @@ std::optional<std::string> caminhoDoEndereco(const std::string& uri) {
   return r;
 }
 
-std::string enderecoDoArquivo(const std::string& arquivo) {
+std::string previaEnderecoDoArquivo(const std::string& arquivo) {
   std::error_code e;
   gchar* uri = g_filename_to_uri(std::filesystem::absolute(arquivo, e).c_str(), nullptr, nullptr);
   const std::string r = uri ? uri : "";
@@ -237,7 +237,7 @@ GtkWidget* PreviaPage(std::string url, std::optional<std::string> caminhoLocal, 
 namespace {
 
 // Pushes the preview page and completes when it has left its navigator.
-base::Tarefa<bool> empilharPrevia(std::string url, std::optional<std::string> caminhoLocal, std::string nome) {
+base::Tarefa<bool> previaEmpilhar(std::string url, std::optional<std::string> caminhoLocal, std::string nome) {
   Navegador* n = Navegador::raiz();
   if (!n || !enderecoWeb(url)) co_return false;
   GtkWidget* pagina = PreviaPage(std::move(url), std::move(caminhoLocal), std::move(nome));
@@ -248,7 +248,7 @@ base::Tarefa<bool> empilharPrevia(std::string url, std::optional<std::string> ca
   co_return true;
 }
 
-std::string projetoDoMenu() {
+std::string previaProjetoDoMenu() {
   const auto& atual = Projetos::instance().atual;
   if (!atual || Permissoes::naCercaDaDazudir()) return "";
   return atual->identidadeEstavel();
@@ -263,7 +263,7 @@ base::Tarefa<bool> testarUriNoZerezi(GtkWidget* ancora, std::string uri, std::st
   if (!co_await std::move(gate) || (ancora && !vivo->naTela())) co_return false;
   std::string url = uri;
   if (uri.starts_with("file:")) {
-    if (!caminhoLocal) caminhoLocal = caminhoDoEndereco(uri);
+    if (!caminhoLocal) caminhoLocal = previaCaminhoDoEndereco(uri);
     bool serviu = false;
     try {
       if (caminhoLocal) {
@@ -280,11 +280,11 @@ base::Tarefa<bool> testarUriNoZerezi(GtkWidget* ancora, std::string uri, std::st
     }
   }
   if (ancora && !vivo->naTela()) co_return false;
-  co_return co_await empilharPrevia(std::move(url), std::move(caminhoLocal), std::move(nome));
+  co_return co_await previaEmpilhar(std::move(url), std::move(caminhoLocal), std::move(nome));
 }
 
 base::Tarefa<bool> testarNoZerezi(GtkWidget* ancora, std::string arquivo, std::string nome) {
-  co_return co_await testarUriNoZerezi(ancora, enderecoDoArquivo(arquivo), std::move(nome), arquivo);
+  co_return co_await testarUriNoZerezi(ancora, previaEnderecoDoArquivo(arquivo), std::move(nome), arquivo);
 }
 
 base::Tarefa<bool> testarUriNoNavegador(GtkWidget* ancora, std::string uri, std::optional<std::string> caminhoLocal,
@@ -292,7 +292,7 @@ base::Tarefa<bool> testarUriNoNavegador(GtkWidget* ancora, std::string uri, std:
   if (!preferirChrome && !preferirEdge) co_return co_await mostrarAbrirCom(ancora, uri, caminhoLocal);
   auto vivo = std::make_shared<gtk::WidgetVivo>(ancora);
   if (auto ausente = Previa::arquivoAusente(uri, caminhoLocal)) {
-    previaAvisar(vivo, std::string(t("O arquivo não existe ainda")) + ": " + ultimoSegmento(*ausente));
+    previaAvisar(vivo, std::string(t("O arquivo não existe ainda")) + ": " + previaUltimoSegmento(*ausente));
     co_return false;
   }
   auto gate = portaDireta(vivo, Capacidade::aplicativos,
@@ -310,16 +310,16 @@ base::Tarefa<bool> testarUriNoNavegador(GtkWidget* ancora, std::string uri, std:
 }
 
 base::Tarefa<bool> testarNoNavegador(GtkWidget* ancora, std::string arquivo, bool preferirChrome, bool preferirEdge) {
-  co_return co_await testarUriNoNavegador(ancora, enderecoDoArquivo(arquivo), arquivo, preferirChrome, preferirEdge);
+  co_return co_await testarUriNoNavegador(ancora, previaEnderecoDoArquivo(arquivo), arquivo, preferirChrome, preferirEdge);
 }
 
 base::Tarefa<bool> mostrarAbrirCom(GtkWidget* ancora, std::string uri, std::optional<std::string> caminhoLocal,
                                    OpcoesDoAbrirCom opcoes) {
   auto vivo = std::make_shared<gtk::WidgetVivo>(ancora);
   const std::int64_t geracao = Store::instance().geracaoDaConta();
-  const std::string projeto = projetoDoMenu();
+  const std::string projeto = previaProjetoDoMenu();
   auto valido = [&] {
-    return vivo->naTela() && Store::instance().geracaoDaConta() == geracao && projetoDoMenu() == projeto;
+    return vivo->naTela() && Store::instance().geracaoDaConta() == geracao && previaProjetoDoMenu() == projeto;
   };
   try {
     GUri* u = g_uri_parse(uri.c_str(), G_URI_FLAGS_ENCODED, nullptr);
@@ -382,7 +382,7 @@ base::Tarefa<bool> mostrarAbrirCom(GtkWidget* ancora, std::string uri, std::opti
     }
     std::string url = uri;
     if (arquivo) {
-      const std::string local = caminhoLocal ? *caminhoLocal : caminhoDoEndereco(uri).value_or("");
+      const std::string local = caminhoLocal ? *caminhoLocal : previaCaminhoDoEndereco(uri).value_or("");
       const std::string raiz = opcoes.raizProjeto ? *opcoes.raizProjeto : Previa::raizDoArquivo(local);
       auto servir = ServidorPrevia::abrir(local, raiz, opcoes.conteudoAtual);
       url = (co_await std::move(servir)).url;
@@ -395,7 +395,7 @@ base::Tarefa<bool> mostrarAbrirCom(GtkWidget* ancora, std::string uri, std::opti
         auto lembrar = Store::instance().setUltimoAbrirCom("zerezi");
         co_await std::move(lembrar);
       }
-      co_return co_await empilharPrevia(std::move(url), caminhoLocal, "");
+      co_return co_await previaEmpilhar(std::move(url), caminhoLocal, "");
     }
     bool abriu = false;
     if (*escolha == "navegadorPadrao") {
