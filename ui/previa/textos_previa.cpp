@@ -20,8 +20,6 @@ constexpr Traducao kLinhas[] = {
      "No se encontró Edge; abrí el navegador predeterminado.", "Edge が見つからないため、既定のブラウザーで開きました。"},
     {"Chrome não encontrado; abri no navegador padrão.", "Chrome not found; I opened the default browser.",
      "No se encontró Chrome; abrí el navegador predeterminado.", "Chrome が見つからないため、既定のブラウザーで開きました。"},
-    {"Não consegui abrir a prévia", "I couldn't open the preview", "No pude abrir la vista previa",
-     "プレビューを開けませんでした"},
     {"Abrir com", "Open with", "Abrir con", "プログラムから開く"},
     {"Voltar aos arquivos", "Back to files", "Volver a los archivos", "ファイルに戻る"},
     {"Texto", "Text", "Texto", "テキスト"},
