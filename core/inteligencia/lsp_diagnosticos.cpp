@@ -1,42 +1,15 @@
 #include "core/inteligencia/lsp_diagnosticos.hpp"
 
-#include <cmath>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
 #include "core/inteligencia/lsp.hpp"
 #include "core/inteligencia/lsp_sessao.hpp"
+#include "core/servicos_desenvolvimento/servicos_desenvolvimento.hpp"
 
 namespace zerezi {
-namespace {
-
 using nlohmann::ordered_json;
-
-// A member that is present must be a number; absent or null counts as 0.
-long long diagnosticoNumero(const ordered_json& objeto, const char* chave) {
-  if (!objeto.is_object()) return 0;
-  auto it = objeto.find(chave);
-  if (it == objeto.end() || it->is_null()) return 0;
-  if (!it->is_number()) throw ErroDeFormatoLsp("Diagnóstico LSP inválido.");
-  const double d = it->get<double>();
-  return std::isfinite(d) ? static_cast<long long>(std::trunc(d)) : 0;
-}
-
-std::string diagnosticoTexto(const ordered_json& objeto, const char* chave) {
-  auto it = objeto.find(chave);
-  if (it == objeto.end() || it->is_null()) return {};
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_integer()) return std::to_string(it->get<long long>());
-  return it->dump();
-}
-
-int diagnosticoPosicao(long long zeroBase) {
-  const long long v = zeroBase + 1;
-  return v < 1 || v > 1'000'000'000 ? 1 : static_cast<int>(v);
-}
-
-} // namespace
 
 DiagnosticosLsp& DiagnosticosLsp::instance() {
   static DiagnosticosLsp d;
@@ -44,26 +17,7 @@ DiagnosticosLsp& DiagnosticosLsp::instance() {
 }
 
 std::vector<ProblemaCodigo> DiagnosticosLsp::problemasDe(const ordered_json& dados, const std::string& caminho) {
-  std::vector<ProblemaCodigo> r;
-  if (!dados.is_array()) return r;
-  for (const auto& d : dados) {
-    if (!d.is_object()) continue;
-    ProblemaCodigo p;
-    p.caminho = caminho;
-    const ordered_json& intervalo = d.contains("range") ? d["range"] : ordered_json();
-    const ordered_json& inicio =
-        intervalo.is_object() && intervalo.contains("start") ? intervalo["start"] : ordered_json();
-    p.linha = diagnosticoPosicao(diagnosticoNumero(inicio, "line"));
-    p.coluna = diagnosticoPosicao(diagnosticoNumero(inicio, "character"));
-    const long long severidade = diagnosticoNumero(d, "severity");
-    p.severidade = severidade == 2                     ? SeveridadeProblema::aviso
-                   : severidade == 3 || severidade == 4 ? SeveridadeProblema::informacao
-                                                        : SeveridadeProblema::erro;
-    p.mensagem = diagnosticoTexto(d, "message");
-    p.codigo = diagnosticoTexto(d, "code");
-    r.push_back(std::move(p));
-  }
-  return r;
+  return problemasDoLsp(dados, caminho);
 }
 
 base::Tarefa<std::vector<ProblemaCodigo>> DiagnosticosLsp::doArquivo(std::string arquivo, std::string raiz) {

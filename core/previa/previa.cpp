@@ -2,16 +2,45 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "base/texto.hpp"
 #include "plataforma/pastas_padrao.hpp"
 
 namespace zerezi {
+namespace {
+
+// Keeps the ten newest plain files; a failure only costs the trimming.
+void previaLimpar(const std::filesystem::path& pasta) {
+  namespace fs = std::filesystem;
+  constexpr std::size_t kMantidos = 10;
+  try {
+    std::vector<std::pair<fs::file_time_type, fs::path>> arquivos;
+    for (const auto& e : fs::directory_iterator(pasta)) {
+      std::error_code erro;
+      if (!e.is_regular_file(erro) || e.is_symlink(erro)) continue;
+      const auto quando = fs::last_write_time(e.path(), erro);
+      if (!erro) arquivos.emplace_back(quando, e.path());
+    }
+    if (arquivos.size() <= kMantidos) return;
+    std::sort(arquivos.begin(), arquivos.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = kMantidos; i < arquivos.size(); ++i) {
+      std::error_code ignorado;
+      fs::remove(arquivos[i].second, ignorado);
+    }
+  } catch (const std::exception& e) {
+    g_debug("[previa] nao limpei a pasta: %s", e.what());
+  }
+}
+
+} // namespace
 
 bool Previa::ehVisivel(std::string_view linguagem, std::string_view conteudo) {
   static constexpr std::array<std::string_view, 6> kLinguagens = {"html", "htm", "xhtml", "svg", "php", "phtml"};
@@ -34,10 +63,7 @@ base::Tarefa<std::string> Previa::gravar(std::string conteudo, std::string exten
   auto escrever = [suporte, conteudo = std::move(conteudo), extensao = std::move(extensao)] {
     const fs::path pasta = fs::path(suporte) / "previas";
     fs::create_directories(pasta);
-    std::error_code ignorado;
-    for (const auto& e : fs::directory_iterator(pasta, ignorado)) {
-      if (e.path().filename().string().rfind("previa-", 0) == 0) fs::remove(e.path(), ignorado);
-    }
+    previaLimpar(pasta);
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();

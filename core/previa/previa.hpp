@@ -1,10 +1,13 @@
 #pragma once
 // What can be previewed as a page, and the files a preview opens.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/tarefa.hpp"
+#include "core/ferramentas/navegadores_instalados.hpp"
 
 namespace zerezi {
 
@@ -21,8 +24,8 @@ struct Previa {
   static bool ehVisivel(std::string_view linguagem, std::string_view conteudo);
 
   // Writes `conteudo` to a new "previa-<ms>.<extensao>" in the "previas"
-  // folder of the application-support folder, removing older previews
-  // first; answers the file's path. File-system errors are thrown.
+  // folder of the application-support folder, first trimming the folder to
+  // its ten newest files; answers the file's path. File-system errors are thrown.
   static base::Tarefa<std::string> gravar(std::string conteudo, std::string extensao);
 
   // A file name or path ("a/b.HTML", "c:\\x\\y.svg", ".html") whose last
@@ -43,6 +46,21 @@ struct Previa {
   // Starts `executavel` detached with the http(s) address as its only
   // argument; false for any other address or when it cannot start.
   static bool abrirCom(const std::string& uri, const std::string& executavel);
+
+  // The installed desktop browsers, in detection order.
+  static base::Tarefa<std::vector<NavegadorInstalado>> navegadoresInstalados();
+  static bool abrirCom(const std::string& uri, const NavegadorInstalado& navegador);
+
+  // Opens an address, or a local file through the preview server, outside
+  // the application: the desktop's default browser, or the installed Edge
+  // (preferred over Chrome when both are asked) or Chrome. Never fails:
+  // false when nothing opened.
+  static base::Tarefa<bool> abrirUriFora(std::string uri, std::optional<std::string> caminhoLocal,
+                                         bool preferirChrome = false, bool preferirEdge = false);
+  // The desktop's URL-opening facility for http(s) addresses; the screens
+  // install it. Without it nothing opens in the default browser.
+  using AbrirNoNavegadorPadrao = std::function<base::Tarefa<bool>(std::string)>;
+  static AbrirNoNavegadorPadrao& abrirNoNavegadorPadrao();
 
   // The setting "destino_previa"; zerezi when absent or unknown.
   static DestinoPrevia destinoPadrao();

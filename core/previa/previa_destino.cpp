@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/texto.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
@@ -63,7 +64,8 @@ std::string Previa::raizDoArquivo(const std::string& arquivo) {
   const fs::path a = fs::absolute(arquivo, e).lexically_normal();
   std::vector<Projeto> candidatos;
   auto& p = Projetos::instance();
-  if (p.atual) candidatos.push_back(*p.atual);
+  // Work fenced to the companion's folders has no current project.
+  if (p.atual && !Permissoes::naCercaDaDazudir()) candidatos.push_back(*p.atual);
   for (const auto& r : p.recentes) candidatos.push_back(r);
   for (const auto& [nome, c] : p.conhecidos) candidatos.push_back(c);
   std::string melhor;
@@ -97,6 +99,72 @@ bool Previa::abrirCom(const std::string& uri, const std::string& executavel) {
   const auto opcoes = static_cast<GSpawnFlags>(G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL |
                                                G_SPAWN_STDIN_FROM_DEV_NULL);
   return g_spawn_async(nullptr, argv, nullptr, opcoes, nullptr, nullptr, nullptr, nullptr);
+}
+
+bool Previa::abrirCom(const std::string& uri, const NavegadorInstalado& navegador) {
+  return abrirCom(uri, navegador.caminho);
+}
+
+Previa::AbrirNoNavegadorPadrao& Previa::abrirNoNavegadorPadrao() {
+  static AbrirNoNavegadorPadrao f;
+  return f;
+}
+
+base::Tarefa<std::vector<NavegadorInstalado>> Previa::navegadoresInstalados() {
+  co_return co_await base::emTrabalhador([] { return navegadores_instalados::detectarNavegadoresDesktop(); });
+}
+
+namespace {
+
+bool destinoEnderecoWeb(const std::string& uri) {
+  GUri* u = g_uri_parse(uri.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+  if (!u) return false;
+  const std::string esquema = g_uri_get_scheme(u) ? g_uri_get_scheme(u) : "";
+  const bool web = (esquema == "http" || esquema == "https") && g_uri_get_host(u) && *g_uri_get_host(u);
+  g_uri_unref(u);
+  return web;
+}
+
+} // namespace
+
+base::Tarefa<bool> Previa::abrirUriFora(std::string uri, std::optional<std::string> caminhoLocal, bool preferirChrome,
+                                        bool preferirEdge) {
+  try {
+    if (uri.starts_with("file:")) {
+      gchar* host = nullptr;
+      gchar* c = g_filename_from_uri(uri.c_str(), &host, nullptr);
+      const bool comHost = host && *host;
+      g_free(host);
+      if (comHost) {
+        g_free(c);
+        co_return false;
+      }
+      if (!caminhoLocal && c) caminhoLocal = c;
+      g_free(c);
+      if (arquivoAusente(uri, caminhoLocal)) co_return false;
+      if (!caminhoLocal) co_return false;
+      // A local page always goes through the preview server, so its links resolve.
+      auto endereco = enderecoLocal(*caminhoLocal);
+      uri = co_await std::move(endereco);
+    } else if (arquivoAusente(uri, caminhoLocal)) {
+      co_return false;
+    }
+    if (!destinoEnderecoWeb(uri)) co_return false;
+    if (!preferirChrome && !preferirEdge) {
+      if (!abrirNoNavegadorPadrao()) co_return false;
+      auto abrir = abrirNoNavegadorPadrao()(uri);
+      co_return co_await std::move(abrir);
+    }
+    const std::string querido = preferirEdge ? "edge" : "chrome";
+    auto detectar = navegadoresInstalados();
+    const auto instalados = co_await std::move(detectar);
+    for (const auto& n : instalados)
+      if (n.id == querido) co_return abrirCom(uri, n);
+    co_return false;
+  } catch (const std::exception& e) {
+    g_debug("[previa] nao abri fora: %s", e.what());
+  }
+  co_return false;
 }
 
 // Before the settings are read there is no choice yet: the default holds.

@@ -3,12 +3,16 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "base/texto.hpp"
+#include "core/inteligencia/inteligencia_projeto.hpp"
+#include "core/inteligencia/lsp.hpp"
+#include "core/projetos/projetos.hpp"
 
 namespace zerezi {
 namespace {
@@ -23,10 +27,56 @@ std::u16string utf16DaBusca(const std::string& s) {
   return r;
 }
 
-int inteiroDoLsp(const nlohmann::json& v) {
-  // A fraction is dropped; anything not a number is the caller's error.
-  if (v.is_number_integer()) return v.get<int>();
-  return static_cast<int>(v.get<double>());
+// A member that is present must be a number (a fraction is dropped);
+// absent or null counts as 0.
+template <typename J>
+long long numeroDoLsp(const J& objeto, const char* chave) {
+  if (!objeto.is_object()) return 0;
+  auto it = objeto.find(chave);
+  if (it == objeto.end() || it->is_null()) return 0;
+  if (!it->is_number()) throw ErroDeFormatoLsp("Diagnóstico LSP inválido.");
+  const double d = it->template get<double>();
+  return std::isfinite(d) ? static_cast<long long>(std::trunc(d)) : 0;
+}
+
+template <typename J>
+std::string textoDoLsp(const J& objeto, const char* chave) {
+  auto it = objeto.find(chave);
+  if (it == objeto.end() || it->is_null()) return {};
+  if (it->is_string()) return it->template get<std::string>();
+  if (it->is_number_integer()) return std::to_string(it->template get<long long>());
+  return it->dump();
+}
+
+int posicaoDoLsp(long long zeroBase) {
+  const long long v = zeroBase + 1;
+  return v < 1 || v > 1'000'000'000 ? 1 : static_cast<int>(v);
+}
+
+template <typename J>
+std::vector<ProblemaCodigo> problemasDoLspDe(const J& dados, const std::string& caminho) {
+  std::vector<ProblemaCodigo> r;
+  if (!dados.is_array()) return r;
+  static const J nada;
+  for (const auto& d : dados) {
+    if (!d.is_object()) continue;
+    ProblemaCodigo p;
+    p.caminho = caminho;
+    auto intervalo = d.find("range");
+    const J& i = intervalo != d.end() && intervalo->is_object() ? *intervalo : nada;
+    auto inicio = i.is_object() ? i.find("start") : i.end();
+    const J& comeco = i.is_object() && inicio != i.end() ? *inicio : nada;
+    p.linha = posicaoDoLsp(numeroDoLsp(comeco, "line"));
+    p.coluna = posicaoDoLsp(numeroDoLsp(comeco, "character"));
+    const long long severidade = numeroDoLsp(d, "severity");
+    p.severidade = severidade == 2                     ? SeveridadeProblema::aviso
+                   : severidade == 3 || severidade == 4 ? SeveridadeProblema::informacao
+                                                        : SeveridadeProblema::erro;
+    p.mensagem = textoDoLsp(d, "message");
+    p.codigo = textoDoLsp(d, "code");
+    r.push_back(std::move(p));
+  }
+  return r;
 }
 
 int subsequenciaDaBusca(const std::u16string& nome, const std::u16string& w) {
@@ -43,35 +93,11 @@ int subsequenciaDaBusca(const std::u16string& nome, const std::u16string& w) {
 } // namespace
 
 std::vector<ProblemaCodigo> problemasDoLsp(const nlohmann::json& dados, const std::string& caminho) {
-  std::vector<ProblemaCodigo> r;
-  if (!dados.is_array()) return r;
-  for (const auto& d : dados) {
-    if (!d.is_object()) continue;
-    ProblemaCodigo p;
-    p.caminho = caminho;
-    int linha = 0, coluna = 0;
-    if (auto range = d.find("range"); range != d.end() && range->is_object())
-      if (auto inicio = range->find("start"); inicio != range->end() && inicio->is_object()) {
-        if (auto l = inicio->find("line"); l != inicio->end() && !l->is_null()) linha = inteiroDoLsp(*l);
-        if (auto c = inicio->find("character"); c != inicio->end() && !c->is_null()) coluna = inteiroDoLsp(*c);
-      }
-    p.linha = linha + 1;
-    p.coluna = coluna + 1;
-    int severidade = 1;
-    if (auto s = d.find("severity"); s != d.end() && !s->is_null()) severidade = inteiroDoLsp(*s);
-    p.severidade = severidade == 2                    ? SeveridadeProblema::aviso
-                   : severidade == 3 || severidade == 4 ? SeveridadeProblema::informacao
-                                                        : SeveridadeProblema::erro;
-    auto texto = [&d](const char* chave) -> std::string {
-      auto it = d.find(chave);
-      if (it == d.end() || it->is_null()) return {};
-      return it->is_string() ? it->get<std::string>() : it->dump();
-    };
-    p.mensagem = texto("message");
-    p.codigo = texto("code");
-    r.push_back(std::move(p));
-  }
-  return r;
+  return problemasDoLspDe(dados, caminho);
+}
+
+std::vector<ProblemaCodigo> problemasDoLsp(const nlohmann::ordered_json& dados, const std::string& caminho) {
+  return problemasDoLspDe(dados, caminho);
 }
 
 std::vector<ItemBuscaRapida> BuscaRapidaProjeto::buscar(const MapaDoProjeto& mapa, const std::string& consulta) {
@@ -114,6 +140,18 @@ std::vector<ItemBuscaRapida> BuscaRapidaProjeto::buscar(const MapaDoProjeto& map
   });
   if (r.size() > kMaximoDaBuscaRapida) r.resize(kMaximoDaBuscaRapida);
   return r;
+}
+
+base::Tarefa<std::vector<ItemBuscaRapida>> BuscaRapidaProjeto::noProjeto(Projeto projeto, std::string consulta) {
+  co_return co_await noProjeto(InteligenciaProjeto::instance(), std::move(projeto), std::move(consulta));
+}
+
+base::Tarefa<std::vector<ItemBuscaRapida>> BuscaRapidaProjeto::noProjeto(InteligenciaProjeto& indice, Projeto projeto,
+                                                                       std::string consulta) {
+  auto mapear = indice.mapear(std::move(projeto));
+  const std::shared_ptr<const MapaDoProjeto> mapa = co_await std::move(mapear);
+  if (!mapa) co_return std::vector<ItemBuscaRapida>{};
+  co_return buscar(*mapa, consulta);
 }
 
 } // namespace zerezi

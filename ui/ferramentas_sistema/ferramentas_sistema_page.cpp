@@ -9,6 +9,7 @@
 #include "app/ambiente/ambiente.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/tarefa.hpp"
+#include "core/inteligencia/lsp.hpp"
 #include "textos/idioma.hpp"
 #include "ui/ajustes/paginas_dos_ajustes.hpp"
 #include "ui/conta_extra/cabecalho_da_conta_extra.hpp"
@@ -59,9 +60,11 @@ struct PaginaDasFerramentas {
   GtkWidget* lista = nullptr;
   GtkWidget* atualizar = nullptr;
   std::vector<Achado> achados;
+  std::vector<ServidorAusente> servidoresAusentes;
   bool carregando = true;
   std::shared_ptr<int> vida = std::make_shared<int>(0);
   void desenhar();
+  void desenharServidoresDeLinguagem();
 };
 
 void resolverFerramenta(PaginaDasFerramentas* p, const std::string& comando) {
@@ -146,7 +149,42 @@ void PaginaDasFerramentas::desenhar() {
     gtk_box_pack_start(GTK_BOX(lista), aviso, FALSE, FALSE, 0);
   }
   for (const auto& a : achados) gtk_box_pack_start(GTK_BOX(lista), cartaoDaFerramenta(this, a), FALSE, FALSE, 0);
+  desenharServidoresDeLinguagem();
   gtk_widget_show_all(lista);
+}
+
+// The languages whose code the AI cannot read through a language server
+// here, each with what to install.
+void PaginaDasFerramentas::desenharServidoresDeLinguagem() {
+  GtkWidget* titulo = gtk_label_new(nullptr);
+  gchar* m = g_markup_printf_escaped("<span weight=\"600\">%s</span>", t("Servidores de linguagem"));
+  gtk_label_set_markup(GTK_LABEL(titulo), m);
+  g_free(m);
+  gtk_widget_set_name(titulo, "servidores-de-linguagem");
+  gtk_label_set_xalign(GTK_LABEL(titulo), 0);
+  gtk_widget_set_margin_top(titulo, 12);
+  gtk_box_pack_start(GTK_BOX(lista), titulo, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(lista),
+                     conta_extra::rotulo("servidores-de-linguagem-explicacao",
+                                         servidoresAusentes.empty()
+                                             ? t("Há um servidor de linguagem instalado para cada linguagem conhecida.")
+                                             : t("Sem eles, a IA lê o código dessas linguagens só como texto: sem "
+                                                 "diagnósticos, definições, referências nem renomeação segura."),
+                                         true),
+                     FALSE, FALSE, 0);
+  for (const auto& a : servidoresAusentes) {
+    GtkWidget* linha = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    g_object_set(linha, "margin", 12, nullptr);
+    gtk_box_pack_start(GTK_BOX(linha), gtk_image_new_from_icon_name("process-stop-symbolic", GTK_ICON_SIZE_LARGE_TOOLBAR),
+                       FALSE, FALSE, 0);
+    GtkWidget* texto = conta_extra::rotulo(("servidor-ausente-" + a.linguagem).c_str(), a.aviso);
+    gtk_label_set_selectable(GTK_LABEL(texto), TRUE);
+    gtk_box_pack_start(GTK_BOX(linha), texto, TRUE, TRUE, 0);
+    GtkWidget* moldura = gtk_frame_new(nullptr);
+    gtk_style_context_add_class(gtk_widget_get_style_context(moldura), "cartao-erro");
+    gtk_container_add(GTK_CONTAINER(moldura), linha);
+    gtk_box_pack_start(GTK_BOX(lista), moldura, FALSE, FALSE, 0);
+  }
 }
 
 base::Tarefa<void> sondarFerramentas(PaginaDasFerramentas* p, std::weak_ptr<int> vida, bool deNovo) {
@@ -157,6 +195,7 @@ base::Tarefa<void> sondarFerramentas(PaginaDasFerramentas* p, std::weak_ptr<int>
   std::vector<Achado> achados = co_await std::move(sondar);
   if (vida.expired()) co_return;
   p->achados = std::move(achados);
+  p->servidoresAusentes = Lsp::instance().servidoresAusentes();
   p->carregando = false;
   p->desenhar();
 }

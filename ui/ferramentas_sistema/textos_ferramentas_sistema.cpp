@@ -30,6 +30,18 @@ constexpr Traducao kLinhas[] = {
      "Levantar bases de datos, servicios y entornos aislados.", "データベース、サービス、隔離環境の起動。"},
     {"Abrir PR e mexer no GitHub sem sair do terminal.", "Open PRs and work on GitHub without leaving the terminal.",
      "Abrir PR y trabajar en GitHub sin salir de la terminal.", "ターミナルから出ずに PR を開き GitHub を操作。"},
+    {"Servidores de linguagem", "Language servers", "Servidores de lenguaje", "言語サーバー"},
+    {"Há um servidor de linguagem instalado para cada linguagem conhecida.",
+     "There is a language server installed for every known language.",
+     "Hay un servidor de lenguaje instalado para cada lenguaje conocido.",
+     "既知のすべての言語に言語サーバーがインストールされています。"},
+    {"Sem eles, a IA lê o código dessas linguagens só como texto: sem diagnósticos, definições, referências nem "
+     "renomeação segura.",
+     "Without them, the AI reads code in these languages only as text: no diagnostics, definitions, references or "
+     "safe renaming.",
+     "Sin ellos, la IA lee el código de esos lenguajes solo como texto: sin diagnósticos, definiciones, referencias "
+     "ni cambio de nombre seguro.",
+     "これがないと、AI はこれらの言語のコードを単なるテキストとして読むだけで、診断、定義、参照、安全な名前変更はできません。"},
 };
 RegistroDeTabela registro(kLinhas);
 } // namespace

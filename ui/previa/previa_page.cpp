@@ -6,23 +6,82 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/chat/cartoes/entrega_da_tarefa.hpp"
 #include "app/estado/processo.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "app/janela/navegador.hpp"
 #include "base/texto.hpp"
+#include "core/governanca/permissoes.hpp"
 #include "core/previa/previa.hpp"
 #include "core/previa/servidor_previa.hpp"
+#include "core/projetos/projetos.hpp"
 #include "data/preferencias/store.hpp"
 #include "llm/transportes/registry.hpp"
 #include "motor/canal.hpp"
 #include "motor/entrada.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
+#include "ui/moldura/menus/menu_com_secoes.hpp"
+#include "ui/vista/widget_vivo.hpp"
 
 namespace zerezi::previa_page {
 namespace {
 
 constexpr const char* kCanalDaPrevia = "varnoque.zu/previa_linux";
+
+// The desktop's default browser, for the operations below the screens.
+const bool kNavegadorPadraoInstalado = [] {
+  Previa::abrirNoNavegadorPadrao() = [](std::string url) -> base::Tarefa<bool> {
+    try {
+      auto abrir = AberturaDeUrls::instance().abrir(std::move(url));
+      co_await std::move(abrir);
+    } catch (const std::exception&) {
+      co_return false;
+    }
+    co_return true;
+  };
+  return true;
+}();
+
+using Vivo = std::shared_ptr<gtk::WidgetVivo>;
+
+void previaAvisar(const Vivo& ancora, std::string texto) {
+  if (ancora && ancora->naTela()) avisarNoTopo(ancora->widget(), AvisoNoTopo{.texto = std::move(texto)});
+}
+
+// The person's own click: anything but a denial goes through, and is
+// written to the history.
+base::Tarefa<bool> portaDireta(const Vivo& ancora, Capacidade capacidade, std::string descricao) {
+  auto& permissoes = Permissoes::instance();
+  if (permissoes.de(capacidade) != Permissao::negar) {
+    auto anotar = permissoes.anotar(capacidade, std::move(descricao), "aberto por você");
+    co_await std::move(anotar);
+    co_return true;
+  }
+  previaAvisar(ancora, std::string(t(nomeDe(capacidade))) + ": " + t("bloqueado em Ajustes → Permissões") + ".");
+  co_return false;
+}
+
+std::string previaUltimoSegmento(const std::string& caminho) {
+  const std::size_t barra = caminho.find_last_of("/\\");
+  return barra == std::string::npos ? caminho : caminho.substr(barra + 1);
+}
+
+std::optional<std::string> previaCaminhoDoEndereco(const std::string& uri) {
+  gchar* c = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
+  std::optional<std::string> r;
+  if (c) r = c;
+  g_free(c);
+  return r;
+}
+
+std::string previaEnderecoDoArquivo(const std::string& arquivo) {
+  std::error_code e;
+  gchar* uri = g_filename_to_uri(std::filesystem::absolute(arquivo, e).c_str(), nullptr, nullptr);
+  const std::string r = uri ? uri : "";
+  g_free(uri);
+  return r;
+}
 
 bool enderecoWeb(const std::string& uri) {
   GUri* u = g_uri_parse(uri.c_str(), G_URI_FLAGS_ENCODED, nullptr);
@@ -68,30 +127,17 @@ void sairDaPagina(EstadoDaPrevia* e) {
   if (n && gtk_widget_get_mapped(e->pagina)) n->desempilhar();
 }
 
-void abrirNoNavegador(EstadoDaPrevia* e) {
-  const std::string url = e->url;
-  GtkWidget* pagina = e->pagina;
-  base::disparar(
-      [](std::string url, GtkWidget* pagina) -> base::Tarefa<void> {
-        bool abriu = true;
-        try {
-          auto abrir = AberturaDeUrls::instance().abrir(url);
-          co_await std::move(abrir);
-        } catch (const std::exception&) {
-          abriu = false;
-        }
-        if (!abriu) avisarNoTopo(pagina, AvisoNoTopo{.texto = t("Não consegui abrir o navegador.")});
-      }(url, pagina),
-      "abrir a prévia no navegador");
-}
-
 GtkWidget* botaoAbrirNoNavegador(EstadoDaPrevia* e, bool soIcone) {
   GtkWidget* b = soIcone ? gtk_button_new_from_icon_name("document-send-symbolic", GTK_ICON_SIZE_BUTTON)
                          : gtk_button_new_with_label(t("Abrir no navegador"));
   gtk_widget_set_tooltip_text(b, t("Abrir no navegador"));
   if (soIcone) gtk_widget_set_name(b, "previa-abrir-navegador");
-  g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton*, gpointer d) {
-                     abrirNoNavegador(static_cast<EstadoDaPrevia*>(d));
+  // Only outside browsers: this page already is the preview window.
+  g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
+                     auto* e = static_cast<EstadoDaPrevia*>(d);
+                     e->tarefas.disparar(mostrarAbrirCom(GTK_WIDGET(b), e->url, e->caminhoLocal,
+                                                         OpcoesDoAbrirCom{.permitirZerezi = false}),
+                                         "abrir a prévia fora");
                    }),
                    e);
   return b;
@@ -188,13 +234,36 @@ GtkWidget* PreviaPage(std::string url, std::optional<std::string> caminhoLocal, 
   return e->pagina;
 }
 
+namespace {
+
+// Pushes the preview page and completes when it has left its navigator.
+base::Tarefa<bool> previaEmpilhar(std::string url, std::optional<std::string> caminhoLocal, std::string nome) {
+  Navegador* n = Navegador::raiz();
+  if (!n || !enderecoWeb(url)) co_return false;
+  GtkWidget* pagina = PreviaPage(std::move(url), std::move(caminhoLocal), std::move(nome));
+  g_object_ref(pagina);
+  n->empilhar(pagina);
+  while (gtk_widget_get_parent(pagina)) co_await base::esperar(std::chrono::milliseconds(100));
+  g_object_unref(pagina);
+  co_return true;
+}
+
+std::string previaProjetoDoMenu() {
+  const auto& atual = Projetos::instance().atual;
+  if (!atual || Permissoes::naCercaDaDazudir()) return "";
+  return atual->identidadeEstavel();
+}
+
+} // namespace
+
 base::Tarefa<bool> testarUriNoZerezi(GtkWidget* ancora, std::string uri, std::string nome,
                                      std::optional<std::string> caminhoLocal) {
+  auto vivo = std::make_shared<gtk::WidgetVivo>(ancora);
+  auto gate = portaDireta(vivo, Capacidade::navegador, "prévia interna: " + uri);
+  if (!co_await std::move(gate) || (ancora && !vivo->naTela())) co_return false;
   std::string url = uri;
   if (uri.starts_with("file:")) {
-    gchar* caminho = g_filename_from_uri(uri.c_str(), nullptr, nullptr);
-    if (!caminhoLocal && caminho) caminhoLocal = caminho;
-    g_free(caminho);
+    if (!caminhoLocal) caminhoLocal = previaCaminhoDoEndereco(uri);
     bool serviu = false;
     try {
       if (caminhoLocal) {
@@ -206,21 +275,156 @@ base::Tarefa<bool> testarUriNoZerezi(GtkWidget* ancora, std::string uri, std::st
     } catch (const std::exception&) {
     }
     if (!serviu) {
-      if (ancora) avisarNoTopo(ancora, AvisoNoTopo{.texto = t("O arquivo não existe ainda")});
+      previaAvisar(vivo, t("O arquivo não existe ainda"));
       co_return false;
     }
   }
-  Navegador* n = Navegador::raiz();
-  if (!n || !enderecoWeb(url)) co_return false;
-  GtkWidget* pagina = PreviaPage(url, caminhoLocal, std::move(nome));
-  g_object_ref(pagina);
-  n->empilhar(pagina);
-  // Until the page leaves its navigator.
-  while (gtk_widget_get_parent(pagina)) co_await base::esperar(std::chrono::milliseconds(100));
-  g_object_unref(pagina);
-  co_return true;
+  if (ancora && !vivo->naTela()) co_return false;
+  co_return co_await previaEmpilhar(std::move(url), std::move(caminhoLocal), std::move(nome));
 }
 
+base::Tarefa<bool> testarNoZerezi(GtkWidget* ancora, std::string arquivo, std::string nome) {
+  co_return co_await testarUriNoZerezi(ancora, previaEnderecoDoArquivo(arquivo), std::move(nome), arquivo);
+}
+
+base::Tarefa<bool> testarUriNoNavegador(GtkWidget* ancora, std::string uri, std::optional<std::string> caminhoLocal,
+                                        bool preferirChrome, bool preferirEdge) {
+  if (!preferirChrome && !preferirEdge) co_return co_await mostrarAbrirCom(ancora, uri, caminhoLocal);
+  auto vivo = std::make_shared<gtk::WidgetVivo>(ancora);
+  if (auto ausente = Previa::arquivoAusente(uri, caminhoLocal)) {
+    previaAvisar(vivo, std::string(t("O arquivo não existe ainda")) + ": " + previaUltimoSegmento(*ausente));
+    co_return false;
+  }
+  auto gate = portaDireta(vivo, Capacidade::aplicativos,
+                          std::string(preferirEdge ? "Microsoft Edge" : "Google Chrome") + ": " + uri);
+  if (!co_await std::move(gate)) co_return false;
+  bool abriu = co_await Previa::abrirUriFora(uri, caminhoLocal, preferirChrome, preferirEdge);
+  if (!abriu) {
+    abriu = co_await Previa::abrirUriFora(uri, caminhoLocal);
+    if (abriu)
+      previaAvisar(vivo, preferirEdge ? t("Edge não encontrado; abri no navegador padrão.")
+                                      : t("Chrome não encontrado; abri no navegador padrão."));
+  }
+  if (!abriu) previaAvisar(vivo, t("Não consegui abrir o navegador."));
+  co_return abriu;
+}
+
+base::Tarefa<bool> testarNoNavegador(GtkWidget* ancora, std::string arquivo, bool preferirChrome, bool preferirEdge) {
+  co_return co_await testarUriNoNavegador(ancora, previaEnderecoDoArquivo(arquivo), arquivo, preferirChrome, preferirEdge);
+}
+
+base::Tarefa<bool> mostrarAbrirCom(GtkWidget* ancora, std::string uri, std::optional<std::string> caminhoLocal,
+                                   OpcoesDoAbrirCom opcoes) {
+  auto vivo = std::make_shared<gtk::WidgetVivo>(ancora);
+  const std::int64_t geracao = Store::instance().geracaoDaConta();
+  const std::string projeto = previaProjetoDoMenu();
+  auto valido = [&] {
+    return vivo->naTela() && Store::instance().geracaoDaConta() == geracao && previaProjetoDoMenu() == projeto;
+  };
+  try {
+    GUri* u = g_uri_parse(uri.c_str(), G_URI_FLAGS_ENCODED, nullptr);
+    if (!u) co_return false;
+    const std::string esquema = g_uri_get_scheme(u) ? g_uri_get_scheme(u) : "";
+    const bool comHost = g_uri_get_host(u) && *g_uri_get_host(u);
+    g_uri_unref(u);
+    const bool arquivo = esquema == "file";
+    if ((!arquivo && esquema != "http" && esquema != "https") || (arquivo && comHost)) co_return false;
+    if (Previa::arquivoAusente(uri, caminhoLocal)) {
+      previaAvisar(vivo, t("O arquivo não existe ainda"));
+      co_return false;
+    }
+    auto detectar = Previa::navegadoresInstalados();
+    const auto navegadores = co_await std::move(detectar);
+    if (!valido()) co_return false;
+    const std::string lembrado =
+        Store::instance().pronto() ? Store::instance().ultimoAbrirCom() : nomeDe(Previa::destinoPadrao());
+
+    std::vector<SecaoDoMenu<std::string>> secoes;
+    SecaoDoMenu<std::string> com{std::string(t("Abrir com")), {}};
+    auto entrada = [&](std::string rotulo, std::string icone, std::string valor) {
+      com.itens.push_back({.rotulo = std::move(rotulo), .icone = std::move(icone), .valor = valor,
+                           .marcado = valor == lembrado, .chave = "abrir-com-" + valor});
+    };
+    if (opcoes.permitirZerezi) entrada(t("Navegador do Zerezi"), "web-browser-symbolic", "zerezi");
+    entrada(t("Navegador padrão"), "applications-internet-symbolic", "navegadorPadrao");
+    for (const auto& n : navegadores) entrada(n.nome, "applications-internet-symbolic", n.id);
+    secoes.push_back(std::move(com));
+    if (caminhoLocal) {
+      SecaoDoMenu<std::string> local;
+      local.itens.push_back({.rotulo = t("Abrir pasta"), .icone = "folder-open-symbolic", .valor = "pasta",
+                             .chave = std::string("abrir-pasta")});
+      local.itens.push_back({.rotulo = t("Copiar caminho"), .icone = "edit-copy-symbolic", .valor = "copiar",
+                             .chave = std::string("copiar-caminho")});
+      secoes.push_back(std::move(local));
+    }
+    auto menu = menuNoControle<std::string>(ancora, std::move(secoes));
+    const std::optional<std::string> escolha = co_await std::move(menu);
+    if (!escolha || !valido()) co_return false;
+
+    if (*escolha == "copiar") {
+      gtk_clipboard_set_text(gtk_widget_get_clipboard(ancora, GDK_SELECTION_CLIPBOARD), caminhoLocal->c_str(), -1);
+      co_return true;
+    }
+    std::error_code e;
+    if (caminhoLocal && !std::filesystem::exists(*caminhoLocal, e)) throw std::runtime_error("arquivo sumiu");
+    if (*escolha == "pasta") {
+      auto gate = portaDireta(vivo, Capacidade::aplicativos, "abrir pasta");
+      if (!co_await std::move(gate)) co_return false;
+      // The desktop's file manager, detached; no shell.
+      const std::string pasta = std::filesystem::absolute(*caminhoLocal, e).parent_path().string();
+      if (cartoes::abrirPasta(pasta, cartoes::lancarDesanexado) != cartoes::AberturaDaPasta::aberta)
+        throw std::runtime_error("pasta não abriu");
+      co_return true;
+    }
+    if (*escolha != "zerezi") {
+      auto gate = portaDireta(vivo, Capacidade::aplicativos, "abrir navegador escolhido");
+      if (!co_await std::move(gate) || !valido()) co_return false;
+    }
+    std::string url = uri;
+    if (arquivo) {
+      const std::string local = caminhoLocal ? *caminhoLocal : previaCaminhoDoEndereco(uri).value_or("");
+      const std::string raiz = opcoes.raizProjeto ? *opcoes.raizProjeto : Previa::raizDoArquivo(local);
+      auto servir = ServidorPrevia::abrir(local, raiz, opcoes.conteudoAtual);
+      url = (co_await std::move(servir)).url;
+      if (!valido()) co_return false;
+    }
+    if (*escolha == "zerezi") {
+      auto gate = portaDireta(vivo, Capacidade::navegador, "prévia interna");
+      if (!co_await std::move(gate) || !valido()) co_return false;
+      if (Store::instance().pronto()) {
+        auto lembrar = Store::instance().setUltimoAbrirCom("zerezi");
+        co_await std::move(lembrar);
+      }
+      co_return co_await previaEmpilhar(std::move(url), caminhoLocal, "");
+    }
+    bool abriu = false;
+    if (*escolha == "navegadorPadrao") {
+      abriu = co_await Previa::abrirUriFora(url, caminhoLocal);
+    } else {
+      for (const auto& n : navegadores)
+        if (n.id == *escolha) abriu = Previa::abrirCom(url, n);
+    }
+    if (!valido()) co_return abriu;
+    if (!abriu) {
+      previaAvisar(vivo, t("Não consegui abrir o navegador."));
+      co_return false;
+    }
+    if (Store::instance().pronto()) {
+      auto lembrar = Store::instance().setUltimoAbrirCom(*escolha);
+      co_await std::move(lembrar);
+    }
+    co_return true;
+  } catch (const base::TarefaCancelada&) {
+    throw;
+  } catch (const std::exception&) {
+  }
+  if (valido()) previaAvisar(vivo, t("Não consegui abrir a prévia"));
+  co_return false;
+}
+
+// A page goes through the preview server wherever it opens, so its links,
+// styles and scripts resolve as on a site; failures are thrown in the
+// person's words.
 base::Tarefa<void> testarNoDestinoPadrao(GtkWidget* contexto, std::string arquivo) {
   if (!Previa::ehArquivoVisivel(arquivo)) {
     // Not a page: the desktop's program for it, through the one guarded door.
@@ -228,26 +432,31 @@ base::Tarefa<void> testarNoDestinoPadrao(GtkWidget* contexto, std::string arquiv
     co_await std::move(abrir);
     co_return;
   }
-  if (Previa::destinoPadrao() == DestinoPrevia::zerezi && Navegador::raiz()) {
-    gchar* uri = g_filename_to_uri(std::filesystem::absolute(arquivo).c_str(), nullptr, nullptr);
-    const std::string endereco = uri ? uri : "";
-    g_free(uri);
-    auto testar = testarUriNoZerezi(contexto, endereco, std::filesystem::path(arquivo).filename().string(), arquivo);
+  const DestinoPrevia destino = Previa::destinoPadrao();
+  if (destino == DestinoPrevia::zerezi && Navegador::raiz()) {
+    auto testar = testarNoZerezi(contexto, arquivo, std::filesystem::path(arquivo).filename().string());
     co_await std::move(testar);
     co_return;
   }
-  // A browser can run no PHP from the disk: such a page goes through the
-  // preview server; any other opens as the file it is, through the guarded door.
-  const std::string ext = base::minusculasAscii(std::filesystem::path(arquivo).extension().string());
-  if (ext == ".php" || ext == ".phtml") {
+  std::string url;
+  try {
     auto servir = Previa::enderecoLocal(arquivo);
-    const std::string url = co_await std::move(servir);
-    auto abrir = AberturaDeUrls::instance().abrir(url);
-    co_await std::move(abrir);
+    url = co_await std::move(servir);
+  } catch (const FalhaServidorPrevia& f) {
+    throw std::runtime_error(t(mensagemFalhaServidorPrevia(f).c_str()));
+  }
+  if (destino == DestinoPrevia::chrome || destino == DestinoPrevia::edge) {
+    // Its notices tell the person what happened.
+    auto testar = testarUriNoNavegador(contexto, url, arquivo, destino == DestinoPrevia::chrome,
+                                       destino == DestinoPrevia::edge);
+    co_await std::move(testar);
     co_return;
   }
-  auto abrir = AberturaDeUrls::instance().abrirArquivo(std::move(arquivo));
-  co_await std::move(abrir);
+  auto vivo = std::make_shared<gtk::WidgetVivo>(contexto);
+  auto gate = portaDireta(vivo, Capacidade::aplicativos, "abrir navegador escolhido");
+  if (!co_await std::move(gate)) co_return;
+  const bool abriu = co_await Previa::abrirUriFora(url, arquivo);
+  if (!abriu) throw std::runtime_error(t("Não consegui abrir o navegador."));
 }
 
 } // namespace zerezi::previa_page

@@ -21,6 +21,28 @@ GtkWidget* PreviaPage(std::string url, std::optional<std::string> caminhoLocal, 
 base::Tarefa<bool> testarUriNoZerezi(GtkWidget* ancora, std::string uri, std::string nome,
                                      std::optional<std::string> caminhoLocal = std::nullopt);
 
+// Opens `uri` in an outside browser: Edge (when asked, and over Chrome) or
+// Chrome, falling back to the default browser with a notice; without a
+// preference it shows the open-with menu instead.
+base::Tarefa<bool> testarUriNoNavegador(GtkWidget* ancora, std::string uri,
+                                        std::optional<std::string> caminhoLocal = std::nullopt,
+                                        bool preferirChrome = false, bool preferirEdge = false);
+base::Tarefa<bool> testarNoNavegador(GtkWidget* ancora, std::string arquivo, bool preferirChrome = false,
+                                     bool preferirEdge = false);
+base::Tarefa<bool> testarNoZerezi(GtkWidget* ancora, std::string arquivo, std::string nome);
+
+struct OpcoesDoAbrirCom {
+  std::optional<std::string> conteudoAtual; // unsaved editor text, served instead of the file
+  bool permitirZerezi = true;
+  std::optional<std::string> raizProjeto; // the folder to serve; found from the file when absent
+};
+// The open-with menu under `ancora`: the preview window, the default
+// browser, each installed browser, and for a local file its folder and its
+// path. The choice is remembered. Completes with whether something opened;
+// nothing opens once the anchor, the account or the project changed.
+base::Tarefa<bool> mostrarAbrirCom(GtkWidget* ancora, std::string uri, std::optional<std::string> caminhoLocal,
+                                   OpcoesDoAbrirCom opcoes = {});
+
 // Opens the local file `arquivo` in the preferred preview destination:
 // the preview window, or the desktop's browser through the preview server.
 // Failures are thrown.

@@ -42,6 +42,7 @@
 #include "core/projetos/cliente_sftp.hpp"
 #include "core/terminal/cache_sftp_da_conversa.hpp"
 #include "core/terminal/terminal.hpp"
+#include "core/previa/previa.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/conversation.hpp"
 #include "textos/idioma.hpp"
@@ -52,6 +53,7 @@
 #include "ui/moldura/menus/largura.hpp"
 #include "ui/entrada_desktop/soltar_arquivos_desktop.hpp"
 #include "ui/projeto_painel/acoes_do_projeto.hpp"
+#include "ui/previa/barra_editor_previa.hpp"
 #include "ui/projeto_painel/area_de_codigo.hpp"
 #include "ui/projeto_painel/escolher_projeto.hpp"
 #include "ui/projeto_painel/modelo_do_explorador.hpp"
@@ -201,6 +203,7 @@ struct PainelDoProjeto {
   GtkWidget* editorMarca = nullptr;
   GtkWidget* salvar = nullptr;
   GtkWidget* botaoProblemas = nullptr;
+  GtkWidget* testarPagina = nullptr;
   GtkWidget* editorErro = nullptr;
   GtkWidget* editorRolagem = nullptr;
   GtkWidget* comparar = nullptr;
@@ -1719,6 +1722,7 @@ struct PainelDoProjeto {
     gtk_widget_set_sensitive(comparar, alterado());
     gtk_widget_set_visible(abrirEmIdeBotao, podeAbrirEmIde(p));
     gtk_widget_set_visible(botaoProblemas, p.onde == OndeMora::local);
+    gtk_widget_set_visible(testarPagina, p.onde == OndeMora::local && Previa::ehArquivoVisivel(arquivoAberto->nome));
     gtk_button_set_label(GTK_BUTTON(botaoProblemas),
                          (std::string(t("Problemas")) + " " + std::to_string(problemas.size())).c_str());
     gtk_widget_set_sensitive(botaoProblemas, !analisando);
@@ -2539,6 +2543,17 @@ GtkWidget* montarEditor(PainelDoProjeto* p) {
   p->comparar = botaoDaBarra("view-dual-symbolic", "editor-comparar", t("Comparar alterações"));
   gtk::aoClicar(p->comparar, [p] { p->mostrarDiffDoEditor(); });
   gtk_box_pack_end(GTK_BOX(barra), p->comparar, FALSE, FALSE, 0);
+  // A page is tested from what the editor holds, saved or not.
+  p->testarPagina = previa_page::botaoTestarArquivo([p](GtkWidget* b) {
+    const auto proj = p->projeto();
+    if (!p->arquivoAberto || !proj) return;
+    std::optional<std::string> conteudo;
+    if (p->alterado()) conteudo = textoDaArea(p->area.buffer);
+    p->escopo.disparar(previa_page::testarArquivoDoEditor(b, p->arquivoAberto->caminho, conteudo, proj->caminho),
+                       "testar a página");
+  });
+  gtk_widget_set_no_show_all(p->testarPagina, TRUE);
+  gtk_box_pack_end(GTK_BOX(barra), p->testarPagina, FALSE, FALSE, 0);
   p->buscaAlternar = botaoDaBarra("edit-find-symbolic", "editor-alternar-busca", t("Buscar no arquivo"));
   gtk::aoClicar(p->buscaAlternar, [p] { p->alternarBusca(); });
   gtk_box_pack_end(GTK_BOX(barra), p->buscaAlternar, FALSE, FALSE, 0);

@@ -184,13 +184,38 @@ GtkWidget* linhaDaPlataforma(const FichaPlataforma& f) {
   return cartaoTecnico((std::string("plataforma-") + f.id).c_str(), coluna, atual);
 }
 
+// Margins follow the window, not the page: set after the allocation that
+// told the width, and only when they change.
+void tecnologiaAlocada(GtkWidget* raiz, GdkRectangle*, gpointer coluna) {
+  GtkWidget* janela = gtk_widget_get_toplevel(raiz);
+  if (!gtk_widget_is_toplevel(janela)) return;
+  const int margem = margemDaTecnologia(gtk_widget_get_allocated_width(janela));
+  if (gtk_widget_get_margin_start(GTK_WIDGET(coluna)) == margem) return;
+  g_object_set_data(G_OBJECT(coluna), "zerezi-margem", GINT_TO_POINTER(margem));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      +[](gpointer d) -> gboolean {
+        auto* c = static_cast<GtkWidget*>(d);
+        const int m = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(c), "zerezi-margem"));
+        gtk_widget_set_margin_start(c, m);
+        gtk_widget_set_margin_end(c, m);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(coluna), g_object_unref);
+}
+
 } // namespace
+
+int margemDaTecnologia(int larguraDaJanela) { return larguraDaJanela >= 900 ? 28 : 18; }
 
 GtkWidget* TecnologiaPage(AppState&, bool embutida) {
   const FichaPlataforma* atual = &fichasPlataforma().front();
   for (const auto& f : fichasPlataforma())
     if (std::string(f.id) == kPlataformaAtual) atual = &f;
   GtkWidget* coluna = gtk_box_new(GTK_ORIENTATION_VERTICAL, 14);
+  gtk_widget_set_name(coluna, "tecnologia-coluna");
+  gtk_widget_set_margin_start(coluna, margemDaTecnologia(0));
+  gtk_widget_set_margin_end(coluna, margemDaTecnologia(0));
   GtkWidget* cabeca = negrito(std::string(t("Zerezi para")) + " " + atual->nome);
   gtk_widget_set_name(cabeca, "tecnologia-plataforma");
   gtk_box_pack_start(GTK_BOX(coluna), cabeca, FALSE, FALSE, 0);
@@ -254,6 +279,7 @@ GtkWidget* TecnologiaPage(AppState&, bool embutida) {
   }
   GtkWidget* raiz = conta_extra::pagina("tecnologia_page", conta_extra::cabecalho(t("Como o Zerezi funciona"), embutida),
                                         Miolo(coluna, 880));
+  g_signal_connect(raiz, "size-allocate", G_CALLBACK(tecnologiaAlocada), coluna);
   gtk_widget_show_all(raiz);
   return raiz;
 }

@@ -9,6 +9,8 @@ namespace zerezi {
 class AppState;
 
 GtkWidget* TecnologiaPage(AppState& estado, bool embutida);
+// The column's side margins for a window this wide: 28 from 900, else 18.
+int margemDaTecnologia(int larguraDaJanela);
 // Registers the page under "tecnologia".
 void instalarPaginaDeTecnologia();
 

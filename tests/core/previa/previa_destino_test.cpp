@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "base/tarefa.hpp"
+#include "core/governanca/permissoes.hpp"
+#include "core/previa/servidor_previa.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/comum/arquivos.hpp"
 #include "tests/comum/laco.hpp"
@@ -67,6 +71,11 @@ TEST(PreviaDestinos, ServesTheInnermostLocalProject) {
       {"/tmp/solto/b.svg", "/tmp/solto"},
   };
   for (const auto& c : casos) EXPECT_EQ(Previa::raizDoArquivo(c.arquivo), c.raiz) << c.arquivo;
+  // Fenced to the companion's folders, the current project is none of its business.
+  const std::string cercado = base::rodar(Permissoes::rodarNaCercaDaDazudir(
+      std::vector<std::string>{"/tmp"},
+      []() -> base::Tarefa<std::string> { co_return Previa::raizDoArquivo("/srv/app/docs/a.html"); }));
+  EXPECT_EQ(cercado, "/srv/app/docs");
   std::tie(p.recentes, p.atual, p.conhecidos) = antes;
 }
 
@@ -83,6 +92,98 @@ TEST(PreviaDestinos, OpensOnlyWebAddressesInABrowserAsItsOneArgument) {
   ASSERT_TRUE(Previa::abrirCom(url, navegador));
   ASSERT_TRUE(teste::esperarAte([&] { return fs::exists(navegador + ".args"); }));
   EXPECT_EQ(teste::lerArquivo(navegador + ".args"), url + "|");
+  fs::remove_all(pasta);
+}
+
+// Opening outside: local pages always through the preview server, the
+// default browser through the desktop's facility, a preferred browser only
+// when it is installed (Edge wins when both are asked).
+TEST(PreviaDestinos, OpensOutsideThroughTheServerAndOnlyInTheBrowserAsked) {
+  char modelo[] = "/tmp/zerezi-fora-XXXXXX";
+  const std::string pasta = g_mkdtemp(modelo);
+  fs::create_directories(pasta + "/bin");
+  fs::create_directories(pasta + "/site");
+  teste::escreverArquivo(pasta + "/site/index.html", "<p>oi</p>");
+  const std::string chrome = pasta + "/bin/google-chrome";
+  teste::escreverArquivo(chrome, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.tmp\"\n/bin/mv \"$0.tmp\" \"$0.args\"\n");
+  fs::permissions(chrome, fs::perms::owner_all);
+  const std::string pathAntes = g_getenv("PATH") ? g_getenv("PATH") : "";
+  g_setenv("PATH", (pasta + "/bin:" + pathAntes).c_str(), TRUE);
+
+  std::vector<std::string> noPadrao;
+  bool padraoAbre = true;
+  Previa::abrirNoNavegadorPadrao() = [&](std::string u) -> base::Tarefa<bool> {
+    noPadrao.push_back(u);
+    co_return padraoAbre;
+  };
+  const std::string local = "file://" + pasta + "/site/index.html";
+  enum class Onde { nada, padrao, chrome };
+  struct Caso {
+    std::string uri;
+    bool preferirChrome, preferirEdge, padraoAbre;
+    bool abriu;
+    Onde onde;
+  } casos[] = {
+      {local, false, false, true, true, Onde::padrao},
+      {local, false, false, false, false, Onde::padrao},
+      {"https://example.com/a", false, false, true, true, Onde::padrao},
+      {local, true, false, true, true, Onde::chrome},
+      {local, false, true, true, false, Onde::nada},
+      {local, true, true, true, false, Onde::nada},
+      {"file://" + pasta + "/site/sumida.html", false, false, true, false, Onde::nada},
+      {"file://outro/site/index.html", false, false, true, false, Onde::nada},
+      {"ftp://example.com/", false, false, true, false, Onde::nada},
+  };
+  for (const auto& c : casos) {
+    noPadrao.clear();
+    fs::remove(chrome + ".args");
+    padraoAbre = c.padraoAbre;
+    EXPECT_EQ(base::rodar(Previa::abrirUriFora(c.uri, std::nullopt, c.preferirChrome, c.preferirEdge)), c.abriu)
+        << c.uri << " chrome=" << c.preferirChrome << " edge=" << c.preferirEdge;
+    std::string aberto;
+    if (c.onde == Onde::padrao) {
+      ASSERT_EQ(noPadrao.size(), 1u) << c.uri;
+      aberto = noPadrao.front();
+    } else {
+      EXPECT_TRUE(noPadrao.empty()) << c.uri;
+    }
+    if (c.onde == Onde::chrome) {
+      ASSERT_TRUE(teste::esperarAte([&] { return fs::exists(chrome + ".args"); }));
+      aberto = teste::lerArquivo(chrome + ".args");
+    }
+    if (c.uri == local && !aberto.empty()) {
+      EXPECT_TRUE(aberto.starts_with("http://127.0.0.1:")) << aberto;
+      EXPECT_TRUE(aberto.ends_with("/index.html")) << aberto;
+    } else if (!aberto.empty()) {
+      EXPECT_EQ(aberto, c.uri);
+    }
+  }
+  // Without the desktop's facility nothing opens, and nothing fails.
+  Previa::abrirNoNavegadorPadrao() = nullptr;
+  EXPECT_FALSE(base::rodar(Previa::abrirUriFora("https://example.com/", std::nullopt)));
+  g_setenv("PATH", pathAntes.c_str(), TRUE);
+  base::rodar(ServidorPrevia::encerrar());
+  fs::remove_all(pasta);
+}
+
+TEST(PreviaDestinos, ListsTheInstalledBrowsersInDetectionOrder) {
+  char modelo[] = "/tmp/zerezi-navegadores-XXXXXX";
+  const std::string pasta = g_mkdtemp(modelo);
+  for (const char* nome : {"firefox", "microsoft-edge", "google-chrome-stable"}) {
+    teste::escreverArquivo(pasta + "/" + nome, "#!/bin/sh\n");
+    fs::permissions(pasta + "/" + nome, fs::perms::owner_all);
+  }
+  const std::string pathAntes = g_getenv("PATH") ? g_getenv("PATH") : "";
+  g_setenv("PATH", pasta.c_str(), TRUE);
+  const auto achados = base::rodar(Previa::navegadoresInstalados());
+  g_setenv("PATH", pathAntes.c_str(), TRUE);
+  std::vector<std::string> ids;
+  for (const auto& n : achados) ids.push_back(n.id);
+  ASSERT_GE(ids.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 3),
+            (std::vector<std::string>{"chrome", "edge", "firefox"}));
+  EXPECT_EQ(achados[0].caminho, pasta + "/google-chrome-stable");
+  EXPECT_EQ(achados[1].nome, "Microsoft Edge");
   fs::remove_all(pasta);
 }
 

@@ -1,11 +1,20 @@
 #include "core/servicos_desenvolvimento/servicos_desenvolvimento.hpp"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "base/tarefa.hpp"
+#include "core/inteligencia/inteligencia_projeto.hpp"
+#include "core/inteligencia/lsp.hpp"
+#include "core/projetos/projetos.hpp"
+#include "tests/comum/arquivos.hpp"
+#include "core/inteligencia/lsp_diagnosticos.hpp"
 
 namespace zerezi {
 namespace {
@@ -29,7 +38,12 @@ TEST(ProblemasDoLsp, ReadsEachDiagnosticOfTheFile) {
   };
   EXPECT_EQ(problemasDoLsp(dados, "a.ts"), esperado);
   EXPECT_TRUE(problemasDoLsp(nlohmann::json::object(), "a.ts").empty());
-  EXPECT_THROW(problemasDoLsp(nlohmann::json::parse(R"([{"severity": "alta"}])"), "a.ts"), nlohmann::json::exception);
+  // A position or severity that is there but no number is the server's fault, said in words.
+  for (const char* torto : {R"([{"severity": "alta"}])", R"([{"range": {"start": {"line": "3"}}}])",
+                            R"([{"range": {"start": {"line": 1, "character": true}}}])"})
+    EXPECT_THROW(problemasDoLsp(nlohmann::json::parse(torto), "a.ts"), ErroDeFormatoLsp) << torto;
+  // The editor's reading of a published list is this same one.
+  EXPECT_EQ(DiagnosticosLsp::problemasDe(nlohmann::ordered_json::parse(dados.dump()), "a.ts"), esperado);
 }
 
 MapaDoProjeto mapaDaBusca(const std::vector<std::pair<std::string, std::vector<std::string>>>& arquivos) {
@@ -75,6 +89,33 @@ TEST(BuscaRapidaProjeto, KeepsTheFirstFortyInIndexOrderForABlankQuery) {
   const auto r = BuscaRapidaProjeto::buscar(mapa, "f1");
   ASSERT_EQ(r.size(), 40u);
   EXPECT_EQ(r.front().rotulo, "f100.c") << "ties in path order";
+}
+
+// Over a real folder: the project's index is built, then searched; a
+// project with no local folder gives nothing.
+TEST(BuscaRapidaProjeto, SearchesTheIndexOfARealProjectFolder) {
+  gchar* d = g_dir_make_tmp("zerezi-busca-XXXXXX", nullptr);
+  const std::string pasta = d;
+  g_free(d);
+  const std::string raiz = pasta + "/projeto";
+  std::filesystem::create_directories(raiz + "/lib");
+  std::filesystem::create_directories(raiz + "/tools");
+  teste::escreverArquivo(raiz + "/lib/main.go", "package main\nfunc main() {}\n");
+  teste::escreverArquivo(raiz + "/tools/maintenance.py", "print(1)\n");
+  teste::escreverArquivo(raiz + "/README", "oi\n");
+  InteligenciaProjeto indice;
+  indice.pastaDosIndicesFixa = pasta + "/indices";
+  Projeto p;
+  p.nome = "p";
+  p.caminho = raiz + "/";
+  const auto r = base::rodar(BuscaRapidaProjeto::noProjeto(indice, p, "main"));
+  ASSERT_GE(r.size(), 2u);
+  EXPECT_EQ(r[0].arquivo.caminho, "lib/main.go");
+  EXPECT_GT(r[0].pontos, r[1].pontos);
+  for (const auto& i : r) EXPECT_NE(i.arquivo.caminho, "README");
+  p.onde = OndeMora::ssh;
+  EXPECT_TRUE(base::rodar(BuscaRapidaProjeto::noProjeto(indice, p, "main")).empty());
+  std::filesystem::remove_all(pasta);
 }
 
 } // namespace

@@ -83,6 +83,25 @@ TEST_F(PaginaDasFerramentasTest, ShowsWhatIsInstalledAndHowToGetTheRest) {
   EXPECT_TRUE(gtk_widget_get_sensitive(w("ferramentas-conferir")));
 }
 
+// The languages without a language server on this PATH, each with what to
+// install; one installed meanwhile leaves the list at the next look.
+TEST_F(PaginaDasFerramentasTest, ListsTheMissingLanguageServersWithHowToInstallThem) {
+  programa("clangd", "clangd version 1");
+  abrir("conta", 1200);
+  clicar("ajustes-desktop-Ferramentas do sistema");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("servidores-de-linguagem") != nullptr; }));
+  EXPECT_EQ(w("servidor-ausente-C/C++"), nullptr) << "clangd is there";
+  EXPECT_EQ(texto("servidor-ausente-Python"), "Python: nenhum servidor de linguagem instalado. Instale "
+                                              "pyright-langserver ou pylsp (npm install -g pyright; pip install "
+                                              "python-lsp-server).");
+  EXPECT_NE(w("servidor-ausente-Go"), nullptr);
+  EXPECT_EQ(texto("ferramentas-faltando"), "Faltam 5 programas.") << "the tools' count is the tools' alone";
+  programa("pyright-langserver", "pyright 1");
+  clicar("ferramentas-conferir");
+  ASSERT_TRUE(teste::esperarAte([&] { return w("servidores-de-linguagem") && !w("servidor-ausente-Python"); }));
+  EXPECT_NE(w("servidor-ausente-Go"), nullptr);
+}
+
 TEST(FerramentasDoSistema, InstallHintsAreTheLinuxCommands) {
   EXPECT_EQ(comoInstalarFerramenta("git"), "sudo apt install git");
   EXPECT_EQ(comoInstalarFerramenta("node"), "sudo apt install nodejs npm");

@@ -164,6 +164,67 @@ TEST_F(PreviaPageTest, AFilePreviewedInTheAppStandsUntilTheWindowCloses) {
   EXPECT_TRUE(pilha.paginas.empty());
 }
 
+// A plain HTTP/1.0 GET of a preview address, off the loop that serves it; the body.
+std::string corpoDaPrevia(const std::string& u) {
+  return base::rodar([](std::string u) -> base::Tarefa<std::string> {
+    auto buscar = [u] {
+      GSocketClient* cliente = g_socket_client_new();
+      const std::string hostPorta = u.substr(7, u.find('/', 7) - 7);
+      GSocketConnection* c = g_socket_client_connect_to_host(cliente, hostPorta.c_str(), 80, nullptr, nullptr);
+      std::string s;
+      if (c) {
+        const std::string pedido = "GET " + u.substr(u.find('/', 7)) + " HTTP/1.0\r\n\r\n";
+        g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(c)), pedido.data(), pedido.size(),
+                                  nullptr, nullptr, nullptr);
+        char buf[4096];
+        for (gssize n; (n = g_input_stream_read(g_io_stream_get_input_stream(G_IO_STREAM(c)), buf, sizeof buf,
+                                                nullptr, nullptr)) > 0;)
+          s.append(buf, static_cast<std::size_t>(n));
+        g_object_unref(c);
+      }
+      g_object_unref(cliente);
+      const auto fim = s.find("\r\n\r\n");
+      return fim == std::string::npos ? std::string() : s.substr(fim + 4);
+    };
+    std::string r = co_await base::emTrabalhador(std::move(buscar));
+    co_return r;
+  }(u));
+}
+
+// A static page and a PHP page of one project both reach the window through
+// the preview server, the PHP one run by php -S.
+TEST_F(PreviaPageTest, StaticAndPhpPagesReachTheWindowThroughThePreviewServer) {
+  gchar* php = g_find_program_in_path("php");
+  g_free(php);
+  if (!php) GTEST_SKIP() << "php-cli is not installed";
+  teste::escreverArquivo(pasta + "/soma.php", "<?php echo 'soma=' . (2 + 3);");
+  teste::escreverArquivo(pasta + "/estilo.css", "p{}");
+  struct Caso {
+    const char* arquivo;
+    const char* corpo;
+  } casos[] = {{"index.html", "<title>oi</title>"}, {"soma.php", "soma=5"}};
+  std::string portaEstatica;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.arquivo);
+    bool terminou = false;
+    base::disparar(
+        [](std::string arquivo, bool& fim) -> base::Tarefa<void> {
+          co_await previa_page::testarNoDestinoPadrao(nullptr, arquivo);
+          fim = true;
+        }(pasta + "/" + c.arquivo, terminou),
+        "teste");
+    ASSERT_TRUE(teste::esperarAte([&] { return aberta.has_value(); }, std::chrono::seconds(10)));
+    EXPECT_TRUE(url.starts_with("http://127.0.0.1:")) << url;
+    EXPECT_TRUE(url.ends_with(std::string("/") + c.arquivo)) << url;
+    EXPECT_EQ(corpoDaPrevia(url), c.corpo);
+    std::exchange(aberta, std::nullopt)->sucesso();
+    ASSERT_TRUE(teste::esperarAte([&] { return terminou; }));
+    const std::string porta = url.substr(17, url.find('/', 17) - 17);
+    if (portaEstatica.empty()) portaEstatica = porta;
+    else EXPECT_NE(porta, portaEstatica) << "PHP pages have a server of their own";
+  }
+}
+
 TEST_F(PreviaPageTest, LeavingThePageClosesTheWindow) {
   pilha.empilhar(previa_page::PreviaPage("http://127.0.0.1:9/x", std::nullopt, ""));
   ASSERT_TRUE(teste::esperarAte([&] { return aberta.has_value(); }));

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "app/janela/abertura_de_urls.hpp"
+#include "base/tarefa.hpp"
 #include "base/texto.hpp"
+#include "core/previa/servidor_previa.hpp"
 #include "motor/canal.hpp"
 #include "plataforma/plugins.hpp"
 #include "tests/comum/laco.hpp"
@@ -308,6 +310,8 @@ TEST_F(Revisao, TestingAPageOpensItOnlyWhenItIsThere) {
   motor::CanalDeMetodo plugin(nativo, plataforma::canalDoPlugin("abertura_de_urls"));
   plugin.definirTratador([&](motor::ChamadaDeMetodo chamada, motor::RespostaPendente r) {
     if (chamada.metodo == "abrirArquivo") abertos.push_back(chamada.argumento.em("caminho")->texto());
+    // A page reaches the browser through the preview server.
+    if (chamada.metodo == "abrir") abertos.push_back(chamada.argumento.em("url")->texto());
     r.sucesso();
   });
   AberturaDeUrls::instance().usarMensageiro(app);
@@ -330,8 +334,11 @@ TEST_F(Revisao, TestingAPageOpensItOnlyWhenItIsThere) {
     gtk_button_clicked(GTK_BUTTON(testar));
     teste::girar(150ms);
   }
-  EXPECT_EQ(abertos, std::vector<std::string>{pagina});
+  ASSERT_EQ(abertos.size(), 1u);
+  EXPECT_TRUE(abertos.front().starts_with("http://127.0.0.1:")) << abertos.front();
+  EXPECT_TRUE(abertos.front().ends_with("/index.html")) << abertos.front();
   gtk_widget_destroy(d);
+  base::rodar(ServidorPrevia::encerrar());
   g_remove(pagina.c_str());
   g_remove(texto.c_str());
   g_rmdir(pasta.c_str());

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/ui/ajustes/janela_dos_ajustes.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -64,6 +65,28 @@ TEST_F(PaginaDeTecnologiaTest, AnotherLanguageKeepsNamesAndTechnologyTags) {
   EXPECT_NE(teste::achar(teste::achar(p, "plataforma-linux"), "tag-This device"), nullptr);
   gtk_widget_destroy(p);
   g_object_unref(p);
+}
+
+// The column's side margins follow the window's width across 900, both ways.
+TEST_F(PaginaDeTecnologiaTest, SideMarginsFollowTheWindowWidth) {
+  EXPECT_EQ(margemDaTecnologia(899), 18);
+  EXPECT_EQ(margemDaTecnologia(900), 28);
+  GtkWidget* propria = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(propria), 1000, 700);
+  gtk_container_add(GTK_CONTAINER(propria), TecnologiaPage(*estado, false));
+  gtk_widget_show_all(propria);
+  GtkWidget* coluna = teste::achar(propria, "tecnologia-coluna");
+  ASSERT_NE(coluna, nullptr);
+  auto margens = [coluna] {
+    return std::make_pair(gtk_widget_get_margin_start(coluna), gtk_widget_get_margin_end(coluna));
+  };
+  EXPECT_TRUE(teste::esperarAte([&] { return margens() == std::make_pair(28, 28); }));
+  gtk_window_resize(GTK_WINDOW(propria), 700, 700);
+  EXPECT_TRUE(teste::esperarAte([&] { return margens() == std::make_pair(18, 18); }))
+      << gtk_widget_get_allocated_width(propria);
+  gtk_window_resize(GTK_WINDOW(propria), 1000, 700);
+  EXPECT_TRUE(teste::esperarAte([&] { return margens() == std::make_pair(28, 28); }));
+  gtk_widget_destroy(propria);
 }
 
 } // namespace

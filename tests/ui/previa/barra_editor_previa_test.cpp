@@ -1,0 +1,158 @@
+// The editor's compact bar and the floating card, laid out in a real window.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+
+#include "tests/comum/laco.hpp"
+#include "tests/ui/vista/widgets.hpp"
+#include "ui/previa/barra_editor_previa.hpp"
+#include "ui/previa/previa_flutuante.hpp"
+
+namespace zerezi {
+namespace {
+
+using namespace std::chrono_literals;
+
+class BarraEditorTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
+  void SetUp() override {
+    janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(janela), 800, 400);
+  }
+  void TearDown() override { gtk_widget_destroy(janela); }
+  // The bar alone in the window, `largura` wide.
+  GtkWidget* mostrar(previa_page::CamposDaBarraEditorPrevia campos, int largura) {
+    GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    GtkWidget* barra = previa_page::BarraEditorPrevia(std::move(campos));
+    gtk_widget_set_size_request(caixa, largura, -1);
+    gtk_widget_set_halign(caixa, GTK_ALIGN_START);
+    gtk_box_pack_start(GTK_BOX(caixa), barra, FALSE, FALSE, 0);
+    if (GtkWidget* antes = gtk_bin_get_child(GTK_BIN(janela))) gtk_widget_destroy(antes);
+    gtk_container_add(GTK_CONTAINER(janela), caixa);
+    gtk_widget_show_all(janela);
+    EXPECT_TRUE(teste::esperarAte([&] { return gtk_widget_get_allocated_width(barra) == largura; }));
+    teste::girar(50ms);
+    return barra;
+  }
+  static bool mostrado(GtkWidget* barra, const char* nome) {
+    GtkWidget* w = teste::achar(barra, nome);
+    return w && gtk_widget_get_visible(w);
+  }
+  GtkWidget* janela = nullptr;
+};
+
+TEST_F(BarraEditorTest, TypeBadgeTestButtonAndSaveFollowTheFile) {
+  EXPECT_EQ(previa_page::rotuloDoArquivo("LEIAME"), "Texto");
+  EXPECT_EQ(previa_page::rotuloDoArquivo("index.html"), "HTML");
+  EXPECT_EQ(previa_page::rotuloDoArquivo("a.tar.gz"), "GZ");
+  struct Caso {
+    const char* nome;
+    bool alterado, salvando, podeSalvar, visivel;
+    bool testar, salvarAtivo;
+    const char* dicaDoSalvar;
+  } casos[] = {
+      {"LEIAME", true, false, false, false, false, false, "Salvar"},
+      {"notas.md", true, false, true, false, false, true, "Salvar"},
+      {"index.html", true, false, true, true, true, true, "Salvar"},
+      {"index.html", false, false, true, true, true, false, "Salvar"},
+      {"index.html", true, true, true, true, true, false, "Salvando..."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.nome) + (c.salvando ? " salvando" : ""));
+    GtkWidget* barra = mostrar({.nome = c.nome, .rotulo = previa_page::rotuloDoArquivo(c.nome), .alterado = c.alterado,
+                                .salvando = c.salvando, .podeSalvar = c.podeSalvar, .visivel = c.visivel},
+                               600);
+    EXPECT_EQ(teste::achar(barra, "acao-previa-projeto") != nullptr, c.testar);
+    GtkWidget* salvar = teste::achar(barra, "acao-salvar-projeto");
+    ASSERT_NE(salvar, nullptr);
+    EXPECT_EQ(gtk_widget_get_sensitive(salvar), c.salvarAtivo);
+    EXPECT_STREQ(gtk_widget_get_tooltip_text(salvar), c.dicaDoSalvar);
+    EXPECT_EQ(mostrado(barra, "editor-alterado-compacto"), c.alterado);
+    EXPECT_EQ(gtk_widget_get_allocated_height(barra), 44);
+  }
+}
+
+TEST_F(BarraEditorTest, NarrowBarsDropTheIconTheBadgeAndTheSaveLabel) {
+  struct Caso {
+    int largura;
+    bool icone, selo;
+  } casos[] = {{360, false, false}, {400, true, false}, {560, true, true}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.largura);
+    GtkWidget* barra = mostrar({.nome = "index.html", .rotulo = "HTML", .alterado = true, .podeSalvar = true,
+                                .visivel = true},
+                               c.largura);
+    EXPECT_TRUE(teste::esperarAte([&] { return mostrado(barra, "editor-icone-do-arquivo") == c.icone; }));
+    EXPECT_EQ(mostrado(barra, "editor-tipo"), c.selo);
+    EXPECT_EQ(teste::textoDe(teste::achar(barra, "editor-tipo")), "HTML");
+    // The labelled save control from 520; an icon alone below.
+    const auto rotulos = teste::todos(teste::achar(barra, "acao-salvar-projeto"),
+                                      [](GtkWidget* w) { return GTK_IS_LABEL(w) && gtk_widget_get_visible(w); });
+    EXPECT_EQ(rotulos.size(), c.selo ? 1u : 0u);
+  }
+}
+
+TEST_F(BarraEditorTest, ControlsCallTheEditorBack) {
+  int voltou = 0, salvou = 0;
+  GtkWidget* testado = nullptr;
+  GtkWidget* barra = mostrar({.nome = "index.html", .rotulo = "HTML", .alterado = true, .podeSalvar = true,
+                              .visivel = true, .aoVoltar = [&] { ++voltou; }, .aoSalvar = [&] { ++salvou; },
+                              .aoTestar = [&](GtkWidget* b) { testado = b; }},
+                             600);
+  gtk_button_clicked(GTK_BUTTON(teste::achar(barra, "editor-voltar")));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(barra, "acao-salvar-projeto")));
+  gtk_button_clicked(GTK_BUTTON(teste::achar(barra, "acao-previa-projeto")));
+  EXPECT_EQ(voltou, 1);
+  EXPECT_EQ(salvou, 1);
+  EXPECT_EQ(testado, teste::achar(barra, "acao-previa-projeto")) << "the menu hangs from the button pressed";
+}
+
+// The card comes after the pointer rests and goes when it leaves.
+TEST_F(BarraEditorTest, TheFloatingCardFollowsThePointer) {
+  GtkWidget* conteudo = gtk_label_new("cartão");
+  GtkWidget* alvo = previa_page::PreviaFlutuante(conteudo, gtk_label_new("link"));
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  gtk_widget_set_margin_top(alvo, 200);
+  gtk_box_pack_start(GTK_BOX(caixa), alvo, FALSE, FALSE, 0);
+  gtk_container_add(GTK_CONTAINER(janela), caixa);
+  gtk_widget_show_all(janela);
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(alvo); }));
+  auto cruzar = [&](GdkEventType tipo) {
+    GdkEvent* e = gdk_event_new(tipo);
+    e->crossing.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(alvo)));
+    e->crossing.detail = GDK_NOTIFY_ANCESTOR;
+    e->crossing.mode = GDK_CROSSING_NORMAL;
+    gdk_event_set_device(e, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gboolean tratado = FALSE;
+    g_signal_emit_by_name(alvo, tipo == GDK_ENTER_NOTIFY ? "enter-notify-event" : "leave-notify-event", e, &tratado);
+    gdk_event_free(e);
+  };
+  cruzar(GDK_ENTER_NOTIFY);
+  EXPECT_FALSE(gtk_widget_get_mapped(conteudo)) << "not at once";
+  ASSERT_TRUE(teste::esperarAte([&] { return gtk_widget_get_mapped(conteudo); }));
+  GtkWidget* cartao = gtk_widget_get_ancestor(conteudo, GTK_TYPE_POPOVER);
+  ASSERT_NE(cartao, nullptr);
+  EXPECT_EQ(gtk_popover_get_position(GTK_POPOVER(cartao)), GTK_POS_TOP);
+  EXPECT_TRUE(gtk_style_context_has_class(gtk_widget_get_style_context(cartao), "previa-flutuante"));
+  cruzar(GDK_LEAVE_NOTIFY);
+  EXPECT_TRUE(teste::esperarAte([&] { return !gtk_widget_get_visible(cartao); }));
+  // Leaving before the rest is over shows nothing.
+  cruzar(GDK_ENTER_NOTIFY);
+  cruzar(GDK_LEAVE_NOTIFY);
+  teste::girar(500ms);
+  EXPECT_FALSE(gtk_widget_get_visible(cartao));
+}
+
+TEST(PreviaFlutuante, TheCardLooksTheSameInBothSchemesButForColours) {
+  for (bool escuro : {false, true}) {
+    const std::string css = previa_page::decoracaoDaPreviaFlutuante(escuro);
+    for (const char* parte : {"border-radius: 12px", "border: 1px solid", "0 6px 18px rgba(0, 0, 0, 0.20)", "padding: 0"})
+      EXPECT_NE(css.find(parte), std::string::npos) << parte << (escuro ? " escuro" : " claro");
+  }
+  EXPECT_NE(previa_page::decoracaoDaPreviaFlutuante(false), previa_page::decoracaoDaPreviaFlutuante(true));
+}
+
+} // namespace
+} // namespace zerezi

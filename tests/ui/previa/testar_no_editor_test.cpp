@@ -1,0 +1,108 @@
+// "Testar arquivo" in the project's editor: shown for a page of a local
+// project, it opens the open-with menu and serves what the editor holds.
+#include <gio/gio.h>
+
+#include <string>
+#include <vector>
+
+#include "base/tarefa.hpp"
+#include "core/previa/previa.hpp"
+#include "core/previa/servidor_previa.hpp"
+#include "tests/ui/bancada/comum_da_bancada.hpp"
+#include "ui/projeto_painel/projeto_painel.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using teste::achar;
+using teste::esperarAte;
+
+// The body of a plain HTTP/1.0 GET, off the loop that serves it.
+std::string corpoNoEditor(const std::string& u) {
+  return base::rodar([](std::string u) -> base::Tarefa<std::string> {
+    auto buscar = [u] {
+      GSocketClient* cliente = g_socket_client_new();
+      const std::string hostPorta = u.substr(7, u.find('/', 7) - 7);
+      GSocketConnection* c = g_socket_client_connect_to_host(cliente, hostPorta.c_str(), 80, nullptr, nullptr);
+      std::string s;
+      if (c) {
+        const std::string pedido = "GET " + u.substr(u.find('/', 7)) + " HTTP/1.0\r\n\r\n";
+        g_output_stream_write_all(g_io_stream_get_output_stream(G_IO_STREAM(c)), pedido.data(), pedido.size(),
+                                  nullptr, nullptr, nullptr);
+        char buf[4096];
+        for (gssize n; (n = g_input_stream_read(g_io_stream_get_input_stream(G_IO_STREAM(c)), buf, sizeof buf,
+                                                nullptr, nullptr)) > 0;)
+          s.append(buf, static_cast<std::size_t>(n));
+        g_object_unref(c);
+      }
+      g_object_unref(cliente);
+      const auto fim = s.find("\r\n\r\n");
+      return fim == std::string::npos ? std::string() : s.substr(fim + 4);
+    };
+    std::string r = co_await base::emTrabalhador(std::move(buscar));
+    co_return r;
+  }(u));
+}
+
+class TestarNoEditor : public teste::BancadaTeste {
+protected:
+  void SetUp() override {
+    BancadaTeste::SetUp();
+    padraoAntes = zerezi::Previa::abrirNoNavegadorPadrao();
+    zerezi::Previa::abrirNoNavegadorPadrao() = [this](std::string u) -> base::Tarefa<bool> {
+      noPadrao.push_back(u);
+      co_return true;
+    };
+  }
+  void TearDown() override {
+    zerezi::Previa::abrirNoNavegadorPadrao() = padraoAntes;
+    base::rodar(zerezi::ServidorPrevia::encerrar());
+    BancadaTeste::TearDown();
+  }
+  GtkWidget* abrirNoEditor(GtkWidget* p, const std::string& nome) {
+    if (!ativar(p, nome)) return nullptr;
+    GtkWidget* codigo = nullptr;
+    esperarAte([&] {
+      return (codigo = achar(p, "editor-codigo")) && gtk_widget_is_visible(codigo) &&
+             teste::textoDe(achar(p, "editor-nome")) == nome;
+    });
+    return codigo;
+  }
+  zerezi::Previa::AbrirNoNavegadorPadrao padraoAntes;
+  std::vector<std::string> noPadrao;
+};
+
+TEST_F(TestarNoEditor, APageIsTestedAsTheEditorHoldsIt) {
+  escrever("index.html", "<p>salvo</p>");
+  escrever("notas.md", "# oi\n");
+  abrirConversa("A");
+  GtkWidget* p = mostrar(zerezi::ProjetoPainel(*estado, {.conversaId = zerezi::nucleo(*estado).current->id()}), 1000, 700);
+  ASSERT_TRUE(esperarAte([&] { return !linhas(p).empty(); }));
+
+  ASSERT_NE(abrirNoEditor(p, "notas.md"), nullptr);
+  GtkWidget* testar = achar(p, "acao-previa-projeto");
+  ASSERT_NE(testar, nullptr);
+  EXPECT_FALSE(gtk_widget_is_visible(testar)) << "Markdown is no page";
+
+  GtkWidget* codigo = abrirNoEditor(p, "index.html");
+  ASSERT_NE(codigo, nullptr);
+  ASSERT_TRUE(esperarAte([&] { return gtk_widget_get_mapped(testar); }));
+  gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(codigo)), "<p>editado</p>", -1);
+  ASSERT_TRUE(esperarAte([&] { return gtk_widget_get_mapped(testar); }));
+  gtk_button_clicked(GTK_BUTTON(testar));
+  GtkWidget* item = nullptr;
+  ASSERT_TRUE(esperarAte([&] {
+    GList* menus = gtk_menu_get_for_attach_widget(testar);
+    GtkWidget* menu = menus ? GTK_WIDGET(g_list_last(menus)->data) : nullptr;
+    return menu && gtk_widget_get_mapped(menu) && (item = achar(menu, "abrir-com-navegadorPadrao")) != nullptr;
+  }));
+  GtkWidget* menu = gtk_widget_get_parent(item);
+  gtk_menu_item_activate(GTK_MENU_ITEM(item));
+  gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
+  ASSERT_TRUE(esperarAte([&] { return !noPadrao.empty(); }));
+  EXPECT_TRUE(noPadrao.front().ends_with("/index.html")) << noPadrao.front();
+  EXPECT_EQ(corpoNoEditor(noPadrao.front()), "<p>editado</p>") << "the unsaved text, not the disk's";
+  EXPECT_EQ(ler("index.html"), "<p>salvo</p>");
+}
+
+} // namespace
