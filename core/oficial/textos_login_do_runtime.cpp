@@ -45,7 +45,7 @@ constexpr Traducao kLinhasDoLoginDoRuntime[] = {
      "En los clientes oficiales de código (Codex, Claude Code y otros), el acceso completo pasa las opciones que desactivan las aprobaciones y el sandbox del propio cliente.",
      "公式のコーディングクライアント (Codex、Claude Code など) では、フルアクセスはクライアント自身の承認とサンドボックスを無効にするオプションを渡します。"},
     {"Ferramenta de arquivo fora do escopo.", "File tool out of scope.", "Herramienta de archivo fuera del alcance.", "範囲外のファイルツールです。"},
-    {"A proteção de arquivos está incompleta.", "The file protection is incomplete.", "La protección de archivos está incompleta.", "ファイル保護が不完全です。"},
+    {"A proteção de arquivos está incompleta.", "File protection is incomplete.", "La protección de archivos está incompleta.", "ファイル保護が不完全です。"},
     {"Este cliente não oferece aprovação de arquivos pelo aplicativo. Escolha um cliente compatível antes de gravar.",
      "This client offers no file approval through the app. Choose a compatible client before writing.",
      "Este cliente no ofrece aprobación de archivos por la aplicación. Elige un cliente compatible antes de guardar.",

@@ -4,11 +4,6 @@ namespace zerezi::textos {
 namespace {
 // clang-format off
 constexpr Traducao kLinhasDoRuntimeRemoto[] = {
-    {"A proteção de arquivos está incompleta.", "File protection is incomplete.", "La protección de archivos está incompleta.", "ファイルの保護が不完全です。"},
-    {"Este cliente não oferece aprovação de arquivos pelo aplicativo. Escolha um cliente compatível antes de gravar.",
-     "This client does not offer file approval through the app. Choose a compatible client before writing.",
-     "Este cliente no ofrece aprobación de archivos por la aplicación. Elige un cliente compatible antes de grabar.",
-     "このクライアントはアプリによるファイル承認に対応していません。書き込む前に対応クライアントを選んでください。"},
     {"O servidor recusou a ponte privada de aprovação.", "The server refused the private approval bridge.", "El servidor rechazó el puente privado de aprobación.", "サーバーが承認用のプライベートブリッジを拒否しました。"},
     {"Não consegui executar o cliente no servidor.", "I could not run the client on the server.", "No pude ejecutar el cliente en el servidor.", "サーバーでクライアントを実行できませんでした。"},
     {"O cliente remoto ultrapassou o tempo seguro.", "The remote client went past the safe time.", "El cliente remoto superó el tiempo seguro.", "リモートのクライアントが安全な時間を超えました。"},
