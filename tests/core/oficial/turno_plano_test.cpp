@@ -287,6 +287,8 @@ TEST(PlanoDoRuntime, VersoesEModelosAuditados) {
 class IsolamentoDoPlano : public ::testing::Test {
 protected:
   void SetUp() override {
+    // Before anything asks GLib for the temporary folder, which it keeps.
+    temporariaDoProcesso();
     base_ = pastaTemporaria("isolamento_plano_");
     for (const char* v : {"PATH", "HOME", "CODEX_HOME", "GEMINI_CLI_HOME", "GEMINI_API_KEY", "OPENAI_API_KEY"}) {
       const char* x = std::getenv(v);
@@ -304,6 +306,22 @@ protected:
       else unsetenv(v.c_str());
     }
     fs::remove_all(base_);
+  }
+  // Counted in a temporary folder of this process alone: other test
+  // processes make sessions of their own in the shared one meanwhile.
+  static const std::string& temporariaDoProcesso() {
+    static const std::string pasta = [] {
+      static char modelo[] = "/tmp/sessoes-do-plano-XXXXXX";
+      const std::string p = mkdtemp(modelo) ? modelo : "";
+      if (!p.empty()) setenv("TMPDIR", p.c_str(), 1);
+      // The buffer outlives the string this returns.
+      std::atexit([] {
+        std::error_code e;
+        fs::remove_all(modelo, e);
+      });
+      return p;
+    }();
+    return pasta;
   }
   static int sessoes(const char* prefixo) {
     int n = 0;
