@@ -160,11 +160,16 @@ base::Tarefa<std::shared_ptr<AreaIsoladaCopia>> AreaIsoladaCopia::preparar(Proje
     auto init = IsolamentoGit::_git(cofre->caminho, {"init", "--quiet"});
     const auto iniciado = co_await std::move(init);
     if (iniciado.ok) {
-      // The snapshot is a local bookkeeping commit: never signed.
+      // The snapshot is a local bookkeeping commit: never signed. Nor is the
+      // vault ever packed behind our back: a commit of thousands of loose
+      // objects would start a detached gc, still writing in .git/objects
+      // while the vault is promoted and deleted.
       const std::vector<std::vector<std::string>> passos = {
           {"config", "user.name", "Zerezi Snapshot"},
           {"config", "user.email", "snapshot@zerezi.localhost"},
           {"config", "commit.gpgSign", "false"},
+          {"config", "gc.auto", "0"},
+          {"config", "maintenance.auto", "false"},
           {"add", "--all"},
           {"commit", "--quiet", "--allow-empty", "-m", "snapshot seguro antes da tarefa"}};
       for (const auto& passo : passos) {
