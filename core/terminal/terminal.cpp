@@ -91,6 +91,11 @@ base::Tarefa<std::unique_ptr<CanalDeShell>> ClienteSsh::abrirShell(int, int) {
   co_return nullptr;
 }
 
+base::Tarefa<std::unique_ptr<CanalDeComando>> ClienteSsh::abrirComando(std::string) {
+  throw std::runtime_error("executor_unavailable");
+  co_return nullptr;
+}
+
 // One opening that every concurrent `abrir` awaits.
 struct Terminal::AberturaPendente {
   banco::Sinal pronto;
