@@ -286,8 +286,6 @@ base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std
     if (achado == bytesDaFoto.end()) continue;
     const std::string& esperado = *achado->second;
     validarAlinhamento();
-    Projetos::instance().conferirCaminhoSemLinks(r.string(), projeto, {}, validarAlinhamento);
-    Projetos::instance().conferirCaminhoSemLinks(a.string(), daArea, {}, validarAlinhamento);
     std::optional<int> modo;
     if (const auto m = fotoDoProjeto.modos.find(r.string()); m != fotoDoProjeto.modos.end()) modo = m->second;
     struct stat st {};
@@ -311,12 +309,16 @@ base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std
         lidos.resize(total);
         ::close(fd);
       }
-      Projetos::instance().conferirCaminhoSemLinks(a.string(), daArea, {}, validarAlinhamento);
       ContextoDeEdicao::conferir();
       if (RelogioAlinhamento::now() > prazo) falharAlinhamento("checkpoint_setup_timeout");
       igual = fd >= 0 && lidos == esperado;
     }
     if (igual) continue;
+    // Only a file about to be written needs its way proved free of links: a
+    // file found equal was only read, and the project's second photograph
+    // below proves the project as it was.
+    Projetos::instance().conferirCaminhoSemLinks(r.string(), projeto, {}, validarAlinhamento);
+    Projetos::instance().conferirCaminhoSemLinks(a.string(), daArea, {}, validarAlinhamento);
     OpcoesDeGravacao opcoes;
     opcoes.modoPosix = modo;
     opcoes.validar = validarAlinhamento;
