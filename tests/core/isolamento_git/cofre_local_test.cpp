@@ -125,23 +125,27 @@ TEST_F(CofreLocal, OTetoDeArquivosDeixaOCofreDeFora) {
   ASSERT_TRUE(area) << "exactly 30000 files are copied";
 }
 
-// A vault commits every file as a loose object; a git that packs on its own
-// (gc.auto, here run in the foreground to be seen) would go on writing in the
-// vault's objects while it is promoted and deleted. The vault never packs.
+// A git that packs on its own after a commit (gc.auto) goes on writing in
+// the vault's objects, detached, while the vault is promoted and deleted.
+// Whatever the person's git settings, the vault never does.
 TEST_F(CofreLocal, OCofreNuncaEmpacotaPorContaPropria) {
   const char* home = g_getenv("HOME");
   const std::string homeAntes = home ? home : "";
-  escrever(base / "casa/.gitconfig", "[gc]\n\tauto = 1\n\tautoDetach = false\n\tautoPackLimit = 1\n");
+  escrever(base / "casa/.gitconfig", "[gc]\n\tauto = 1\n\tautoDetach = false\n\tautoPackLimit = 1\n"
+                                     "[maintenance]\n\tauto = true\n");
   g_setenv("HOME", (base / "casa").c_str(), TRUE);
   for (int i = 0; i < 2000; ++i) escrever(projeto / ("f/" + std::to_string(i / 100) + "/" + std::to_string(i)), std::to_string(i));
   auto area = std::dynamic_pointer_cast<AreaIsoladaCopia>(preparar());
-  g_setenv("HOME", homeAntes.c_str(), TRUE);
   ASSERT_TRUE(area && area->comGit);
-  const fs::path objetos = fs::path(area->caminho) / ".git/objects";
+  EXPECT_EQ(git(area->caminho, "config --get gc.auto"), "0\n");
+  EXPECT_EQ(git(area->caminho, "config --get maintenance.auto"), "false\n");
+  g_setenv("HOME", homeAntes.c_str(), TRUE);
   int pacotes = 0;
-  for (const auto& e : fs::directory_iterator(objetos / "pack")) pacotes += e.path().extension() == ".pack";
-  EXPECT_EQ(pacotes, 0) << "the vault was packed";
+  for (const auto& e : fs::directory_iterator(fs::path(area->caminho) / ".git/objects/pack"))
+    pacotes += e.path().extension() == ".pack";
+  EXPECT_LE(pacotes, 1) << "the vault was repacked";
   EXPECT_FALSE(fs::exists(fs::path(area->caminho) / ".git/gc.pid"));
+  EXPECT_FALSE(fs::exists(fs::path(area->caminho) / ".git/gc.log"));
   escrever(fs::path(area->caminho) / "f/0/0", "mudou");
   const auto i = base::rodar(area->inspecionar(false));
   ASSERT_EQ(i.mudancas.size(), 1u);
