@@ -171,8 +171,7 @@ ColetaDoComandoProjeto comandoProjetoColetar(GPid pid, int entrada, int saida, i
   }
   g_spawn_close_pid(pid);
   if (parado) throw base::TarefaCancelada();
-  if (reaped || WIFEXITED(w) || WIFSIGNALED(w))
-    r.status = WIFEXITED(w) ? WEXITSTATUS(w) : WIFSIGNALED(w) ? 128 + WTERMSIG(w) : w;
+  r.status = WIFEXITED(w) ? WEXITSTATUS(w) : WIFSIGNALED(w) ? 128 + WTERMSIG(w) : w;
   return r;
 }
 

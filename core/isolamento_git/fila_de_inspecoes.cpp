@@ -1,3 +1,6 @@
+// The queue of one work area's inspections: git's index lock admits one
+// writer, and the inspection after each file write of a turn must not meet
+// the final one, nor each other.
 #include <glib.h>
 
 #include <algorithm>
