@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -163,13 +164,15 @@ base::Tarefa<std::shared_ptr<AreaIsoladaCopia>> AreaIsoladaCopia::preparar(Proje
       // The snapshot is a local bookkeeping commit: never signed. Nor is the
       // vault ever packed behind our back: a commit of thousands of loose
       // objects would start a detached gc, still writing in .git/objects
-      // while the vault is promoted and deleted.
+      // while the vault is promoted and deleted. The settings go straight
+      // into the config git has just made, one write instead of a git run each.
+      {
+        std::ofstream config(fs::path(cofre->caminho) / ".git" / "config", std::ios::app);
+        config << "[user]\n\tname = Zerezi Snapshot\n\temail = snapshot@zerezi.localhost\n"
+               << "[commit]\n\tgpgSign = false\n[gc]\n\tauto = 0\n[maintenance]\n\tauto = false\n";
+        if (!config.flush()) throw std::runtime_error("Falha ao preparar cofre local: .git/config");
+      }
       const std::vector<std::vector<std::string>> passos = {
-          {"config", "user.name", "Zerezi Snapshot"},
-          {"config", "user.email", "snapshot@zerezi.localhost"},
-          {"config", "commit.gpgSign", "false"},
-          {"config", "gc.auto", "0"},
-          {"config", "maintenance.auto", "false"},
           // Every blob goes straight into one pack instead of a loose file
           // each: half the time and a twentieth of the disk for thousands of files.
           {"-c", "core.bigFileThreshold=1", "add", "--all"},
