@@ -264,9 +264,9 @@ TEST_F(AreaIsolada, UmRepositorioSemCommitsNaoTemAreaEOTurnoParaAntesDeTocarOPro
 }
 
 // Each file write of a turn in a worktree area queues an inspection that
-// keeps the record's change list current; the final one waits behind them.
-// Three writes of one round queue three inspections at once: unordered,
-// they would fight over git's index lock and the promotion would fail.
+// keeps the record's change list current; the last round's three writes end
+// the turn with their inspections still queued, and the final inspection
+// and the promotion come after them.
 TEST_F(AreaIsolada, AListaDeMudancasAcompanhaCadaEscritaEAInspecaoFinalEsperaAsPendentes) {
   teste::saidaDoGit(pasta, "init -q -b principal");
   teste::saidaDoGit(pasta, "config user.email pessoa@exemplo.com");
