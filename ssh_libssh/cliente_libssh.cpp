@@ -4,7 +4,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -381,6 +383,120 @@ public:
   ~ExecucaoLibssh() override {
     lado_->dono = nullptr;
     if (!lado_->terminou) encerrar();
+// ---- command channels ----
+
+// The main side of a command channel; the thread reaches it only through the loop.
+struct LadoDoComando {
+  CanalDeComando* dono = nullptr;
+  bool terminou = false;
+
+  static void receber(const std::shared_ptr<LadoDoComando>& lado, std::string bytes, bool doErro) {
+    libssh::noLacoPrincipal([lado, bytes = std::move(bytes), doErro] {
+      if (lado->dono && !lado->terminou && lado->dono->aoReceber) lado->dono->aoReceber(bytes, doErro);
+    });
+  }
+  static void terminar(const std::shared_ptr<LadoDoComando>& lado, std::optional<int> status) {
+    libssh::noLacoPrincipal([lado, status] {
+      if (!lado->dono || lado->terminou) return;
+      lado->terminou = true;
+      if (auto f = lado->dono->aoTerminar) f(status);
+    });
+  }
+};
+
+// The thread side of a command channel. Input goes out as the remote window
+// allows, between reads, so a command that writes much before it reads all
+// its input never stalls the pump.
+class ComandoNoLaco : public libssh::Bomba {
+public:
+  ComandoNoLaco(ssh_channel c, std::shared_ptr<LadoDoComando> lado) : canal(c), lado_(std::move(lado)) {}
+  ~ComandoNoLaco() override { soltar(); }
+
+  bool bombear() override {
+    if (!canal) return false;
+    enviarEntrada();
+    char buf[32768];
+    for (int doErro = 0; doErro < 2; ++doErro) {
+      std::string juntos;
+      for (;;) {
+        const int n = ssh_channel_read_nonblocking(canal, buf, sizeof buf, doErro);
+        if (n <= 0) break;
+        juntos.append(buf, static_cast<std::size_t>(n));
+        if (juntos.size() >= (1u << 20)) break;
+      }
+      if (!juntos.empty()) LadoDoComando::receber(lado_, std::move(juntos), doErro != 0);
+    }
+    if (ssh_channel_is_eof(canal) || ssh_channel_is_closed(canal)) {
+      if (ssh_channel_poll(canal, 0) > 0 || ssh_channel_poll(canal, 1) > 0) return true;
+      const int status = ssh_channel_get_exit_status(canal);
+      soltar();
+      LadoDoComando::terminar(lado_, status < 0 ? std::nullopt : std::optional<int>(status));
+      return false;
+    }
+    return true;
+  }
+  void perdida() override {
+    soltar();
+    LadoDoComando::terminar(lado_, std::nullopt);
+  }
+
+  void escrever(const std::string& bytes) {
+    entrada_.append(bytes);
+    enviarEntrada();
+  }
+  void fecharEntrada() {
+    fimDaEntrada_ = true;
+    enviarEntrada();
+  }
+  void encerrar() {
+    if (!canal) return;
+    ssh_channel_request_send_signal(canal, "TERM");
+    soltar();
+    LadoDoComando::terminar(lado_, std::nullopt);
+  }
+
+  ssh_channel canal;
+
+private:
+  void enviarEntrada() {
+    while (canal && enviados_ < entrada_.size()) {
+      const std::size_t janela = ssh_channel_window_size(canal);
+      if (janela == 0) return;
+      const std::size_t n = std::min({janela, entrada_.size() - enviados_, std::size_t{32768}});
+      const int escritos = ssh_channel_write(canal, entrada_.data() + enviados_, static_cast<uint32_t>(n));
+      if (escritos <= 0) return;
+      enviados_ += static_cast<std::size_t>(escritos);
+    }
+    if (canal && fimDaEntrada_ && !eofEnviado_) {
+      entrada_.clear();
+      enviados_ = 0;
+      ssh_channel_send_eof(canal);
+      eofEnviado_ = true;
+    }
+  }
+  void soltar() {
+    if (!canal) return;
+    if (!ssh_channel_is_closed(canal)) ssh_channel_close(canal);
+    ssh_channel_free(canal);
+    canal = nullptr;
+  }
+  std::shared_ptr<LadoDoComando> lado_;
+  std::string entrada_;
+  std::size_t enviados_ = 0;
+  bool fimDaEntrada_ = false;
+  bool eofEnviado_ = false;
+};
+
+class ComandoLibssh : public CanalDeComando {
+public:
+  ComandoLibssh(std::shared_ptr<Sessao> sessao, std::shared_ptr<ComandoNoLaco> noLaco,
+                std::shared_ptr<LadoDoComando> lado)
+      : sessao_(std::move(sessao)), noLaco_(std::move(noLaco)), lado_(std::move(lado)) {
+    lado_->dono = this;
+  }
+  ~ComandoLibssh() override {
+    lado_->dono = nullptr;
+    if (!lado_->terminou) sessao_->nucleo().pedir([c = noLaco_] { c->encerrar(); });
   }
   void escrever(std::string_view bytes) override {
     sessao_->nucleo().pedir([c = noLaco_, b = std::string(bytes)] { c->escrever(b); });
@@ -392,6 +508,11 @@ public:
   std::optional<int> status() const override { return lado_->status; }
   void sinalizar(const std::string& sinal) override {
     sessao_->nucleo().pedir([c = noLaco_, sinal] { c->sinalizar(sinal); });
+  void fecharEntrada() override {
+    sessao_->nucleo().pedir([c = noLaco_] { c->fecharEntrada(); });
+  }
+  void encerrar() override {
+    sessao_->nucleo().pedir([c = noLaco_] { c->encerrar(); });
   }
 
 private:
@@ -475,6 +596,8 @@ private:
   std::shared_ptr<LadoDoEncaminhamento> lado_;
   int porta_;
   bool fechado_ = false;
+  std::shared_ptr<ComandoNoLaco> noLaco_;
+  std::shared_ptr<LadoDoComando> lado_;
 };
 
 // ---- commands ----
@@ -545,6 +668,8 @@ public:
 
   base::Tarefa<std::unique_ptr<EncaminhamentoRemoto>> encaminharDoServidor() override {
     return encaminharEm(sessao_);
+  base::Tarefa<std::unique_ptr<CanalDeComando>> abrirComando(std::string comando) override {
+    return abrirComandoEm(sessao_, std::move(comando));
   }
 
   void fechar() override {
@@ -594,6 +719,9 @@ private:
   static base::Tarefa<std::unique_ptr<CanalDeExecucao>> abrirExecucaoEm(std::shared_ptr<Sessao> sessao,
                                                                          std::string comando) {
     auto lado = std::make_shared<LadoDoShell>();
+  static base::Tarefa<std::unique_ptr<CanalDeComando>> abrirComandoEm(std::shared_ptr<Sessao> sessao,
+                                                                      std::string comando) {
+    auto lado = std::make_shared<LadoDoComando>();
     auto pedido = sessao->executar([n = sessao->compartilhado(), lado, comando] {
       if (!n->conectada) throw std::runtime_error("a conexão SSH está fechada");
       ssh_channel c = ssh_channel_new(n->sessao);
@@ -627,6 +755,16 @@ private:
     auto noLaco = co_await std::move(pedido);
     const int porta = noLaco->porta();
     co_return std::make_unique<EncaminhamentoLibssh>(std::move(sessao), std::move(noLaco), std::move(lado), porta);
+        if (!ssh_channel_is_closed(c)) ssh_channel_close(c);
+        ssh_channel_free(c);
+        throw std::runtime_error("o servidor recusou o comando: " + e);
+      }
+      auto noLaco = std::make_shared<ComandoNoLaco>(c, lado);
+      n->bombas.push_back(noLaco);
+      return noLaco;
+    });
+    auto noLaco = co_await std::move(pedido);
+    co_return std::make_unique<ComandoLibssh>(std::move(sessao), std::move(noLaco), std::move(lado));
   }
 
   std::shared_ptr<Sessao> sessao_;

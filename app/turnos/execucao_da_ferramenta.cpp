@@ -26,6 +26,7 @@
 #include "core/governanca/edicao_encerrada.hpp"
 #include "core/ferramentas/rotulos_de_ferramenta.hpp"
 #include "core/governanca/conclusao_deterministica.hpp"
+#include "core/isolamento_git/isolamento_git.hpp"
 #include "core/memoria_projeto/diario_duravel.hpp"
 #include "core/memoria_projeto/retomada_duravel.hpp"
 #include "core/tarefas/tarefas.hpp"
@@ -207,6 +208,21 @@ base::Tarefa<RespostaFerramenta> ExecucoesDoTurno::corpo(PedidoFerramenta pedido
     auto& depois = ferramentasDoTurno(a_).efeitosProtegidos[conversa_.id()];
     if (depois.mensagemId != mensagemId_) depois = {mensagemId_, {}};
     depois.porAssinatura[assinatura] = std::move(guardada);
+  }
+  // The task record's change list follows the area after each file write,
+  // in the area's queue so the final inspection waits for it.
+  if (r.ok && ConclusaoDeterministica::_alteracao(nome)) {
+    if (SessaoDeConversa* s = sessaoViva(); s && s->areaIsolada) {
+      AreaIsoladaDeTarefa::inspecionarAoFundo(
+          s->areaIsolada, [fraco = weak_from_this()](InspecaoDaAreaIsolada i) -> base::Tarefa<void> {
+            auto eu = fraco.lock();
+            if (!eu) co_return;
+            co_await eu->noDiario([&i](ExecucaoDaTarefa& e) {
+              e.mudancasNaArea.clear();
+              for (const auto& x : i.mudancas) e.mudancasNaArea.push_back(x.serializada());
+            });
+          });
+    }
   }
   Tarefas::instance().registrarEventoDaConversaFilha(conversa_.id(), contaComoTeste(nome) ? "teste" : "depois_ferramenta",
                                                      (r.ok ? "Concluiu " : "Falhou ") + nome);

@@ -87,7 +87,7 @@ base::Tarefa<DesfechoDaArea> concluirAreaIsolada(Message& m, PromocaoDaArea p) {
       !m.execucao || ConclusaoDeterministica::auditarExecucao(*m.execucao, m.acoes).bloqueios.empty();
   if (m.status != "completed" || !semPendencias) {
     try {
-      auto inspecao = area.inspecionar(false);
+      auto inspecao = area.inspecionarNaVez(false);
       const auto i = co_await std::move(inspecao);
       if (m.execucao) {
         m.execucao->mudancasNaArea.clear();
@@ -119,7 +119,7 @@ base::Tarefa<DesfechoDaArea> concluirAreaIsolada(Message& m, PromocaoDaArea p) {
       auto gravar = p.gravar();
       co_await std::move(gravar);
     }
-    auto inspecao = area.inspecionar(true);
+    auto inspecao = area.inspecionarNaVez(true);
     const InspecaoDaAreaIsolada i = co_await std::move(inspecao);
     if (m.execucao) {
       m.execucao->mudancasNaArea.clear();
@@ -144,7 +144,7 @@ base::Tarefa<DesfechoDaArea> concluirAreaIsolada(Message& m, PromocaoDaArea p) {
     // for like any task write, and only for the account the turn began with.
     std::vector<std::string> escritos;
     auto corpo = [&]() -> base::Tarefa<void> {
-      auto aplicar = area.aplicar();
+      auto aplicar = area.aplicarNaVez();
       escritos = co_await std::move(aplicar);
     };
     auto comEscrita = Permissoes::instance().rodarComEscritaAutorizada(

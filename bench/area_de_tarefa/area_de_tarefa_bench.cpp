@@ -107,7 +107,8 @@ int main(int argc, char** argv) {
     if (rodar("cp -a " + aspas(pasta) + " " + aspas(alvoCp))) return 1;
     soCp.somar(ms(Relogio::now() - t0));
     discoCp.somar(kibEmDisco(alvoCp));
-    fs::remove_all(alvoCp);
+    std::error_code ec;
+    fs::remove_all(alvoCp, ec);
 
     t0 = Relogio::now();
     auto copia = base::rodar(IsolamentoGit::preparar(daPasta, "bench-" + std::to_string(r), false, 15, false,
@@ -118,7 +119,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     discoCofre.somar(kibEmDisco(copia->caminho));
-    fs::remove_all(copia->caminho);
+    if (!base::rodar(limparAreaAplicadaComRetentativa(copia->caminho))) {
+      std::printf("the copy vault could not be removed\n");
+      return 1;
+    }
   }
   std::printf("project: %d files of 1 KiB; runs: %d (medians)\n", arquivos, rodadas);
   const double g = soGit.mediana(), w = worktree.mediana(), c = soCp.mediana(), v = cofre.mediana();
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
   std::printf("  of which one file photograph (two are taken): %.0f ms\n", foto.mediana());
   std::printf("cp -a alone:            %.0f ms, disk %.0f KiB\n", c, discoCp.mediana());
   std::printf("copy vault:             %.0f ms (%.2fx), disk %.0f KiB\n", v, v / c, discoCofre.mediana());
-  fs::remove_all(raiz);
+  std::error_code ec;
+  fs::remove_all(raiz, ec);
   return 0;
 }

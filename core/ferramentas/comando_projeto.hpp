@@ -5,6 +5,7 @@
 // hardened command line and environment, and the caller's check before and
 // after every step. Beside it: a bounded read of one project file that
 // refuses links, POSIX quoting and the masking of secrets in texts.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@
 namespace zerezi {
 
 class ClienteSsh;
+class ClienteSftp;
 
 struct ResultadoDoComandoProjeto {
   int status = 0;
@@ -33,12 +35,13 @@ struct OpcoesDoComandoProjeto {
   bool binario = false;
   std::optional<std::string> entrada;
   std::size_t teto = 131072;
+  // The whole run's time limit; tests shorten it.
+  std::chrono::milliseconds prazo{std::chrono::seconds(8)};
 };
 
 class ComandoProjeto {
 public:
   static constexpr std::size_t kMaiorEntrada = 16777216;
-  static constexpr int kPrazoSegundos = 8;
 
   ComandoProjeto(Projeto projeto, std::shared_ptr<ClienteSsh> ssh, std::function<void()> validar);
 
@@ -58,10 +61,15 @@ public:
   // The command line a run on the SSH host sends, for the given arguments.
   static std::string linhaRemota(const std::string& pasta, const std::vector<std::pair<std::string, std::string>>& variaveis,
                                  const std::vector<std::string>& argumentos);
-  // The bytes of a file of a local project, none when it does not exist.
+  // The bytes of a project file, none when it does not exist; over SFTP for
+  // an SSH project ("executor_unavailable" without a session).
+  static base::Tarefa<std::optional<std::string>> lerLimitado(Projeto projeto, std::string relativo,
+                                                              ClienteSftp* sftp, std::function<void()> validar,
+                                                              std::size_t teto = 8388608);
   static base::Tarefa<std::optional<std::string>> lerLimitado(Projeto projeto, std::string relativo,
                                                               std::function<void()> validar,
                                                               std::size_t teto = 8388608);
+  static constexpr std::chrono::seconds kPrazoDaLeituraSftp{15};
 
 private:
   Projeto projeto_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <coroutine>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,63 @@ ResultadoGit fluxoRecusa(std::string texto) {
   ResultadoGit r;
   r.texto = std::move(texto);
   return r;
+}
+
+// Runs the steps at once; the values come back in order once every one has
+// ended, and the first failure is rethrown then.
+struct FluxoLadoALado {
+  std::vector<std::optional<ResultadoGit>> valores;
+  std::exception_ptr falha;
+  std::size_t faltam = 0;
+  std::coroutine_handle<> aguardando;
+  guint retomada = 0;
+
+  ~FluxoLadoALado() {
+    if (retomada) g_source_remove(retomada);
+  }
+  // Resumed from an idle, never inside the step's own frame, which still has
+  // to end.
+  void terminouUma() {
+    if (--faltam != 0 || !aguardando) return;
+    retomada = g_idle_add(
+        +[](gpointer d) -> gboolean {
+          auto* l = static_cast<FluxoLadoALado*>(d);
+          l->retomada = 0;
+          std::exchange(l->aguardando, {}).resume();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+  bool await_ready() const noexcept { return faltam == 0; }
+  void await_suspend(std::coroutine_handle<> h) noexcept { aguardando = h; }
+  void await_resume() const noexcept {}
+};
+
+base::Tarefa<void> fluxoUmDoLado(base::Tarefa<ResultadoGit> passo, std::size_t i, FluxoLadoALado* lado) {
+  try {
+    lado->valores[i].emplace(co_await std::move(passo));
+  } catch (...) {
+    if (!lado->falha) lado->falha = std::current_exception();
+  }
+  lado->terminouUma();
+}
+
+base::Tarefa<std::vector<ResultadoGit>> fluxoLadoALado(std::vector<base::Tarefa<ResultadoGit>> passos) {
+  FluxoLadoALado lado;
+  lado.valores.resize(passos.size());
+  lado.faltam = passos.size();
+  {
+    // The scope goes before `lado`: a step still running when this frame is
+    // destroyed is destroyed with it.
+    base::EscopoDeTarefas escopo;
+    for (std::size_t i = 0; i < passos.size(); ++i)
+      escopo.disparar(fluxoUmDoLado(std::move(passos[i]), i, &lado), "passo do git");
+    co_await lado;
+  }
+  if (lado.falha) std::rethrow_exception(lado.falha);
+  std::vector<ResultadoGit> r;
+  for (auto& v : lado.valores) r.push_back(std::move(*v));
+  co_return r;
 }
 
 bool fluxoTemQuebra(const std::string& texto) { return texto.find('\n') != std::string::npos; }
@@ -195,17 +253,17 @@ base::Tarefa<EstadoGit> FluxoGit::estado(bool conferirAutenticacao) {
   EstadoGit e;
   auto raiz = _rodar({.argumentos = {"rev-parse", "--show-toplevel"}});
   if (!(co_await std::move(raiz)).ok) co_return e;
-  auto tBranch = _rodar({.argumentos = {"branch", "--show-current"}});
-  const ResultadoGit branch = co_await std::move(tBranch);
-  auto tStatus = _rodar({.argumentos = {"status", "--porcelain=v1"}, .limite = kFluxoLimiteLongo, .manterFormato = true});
-  const ResultadoGit status = co_await std::move(tStatus);
-  auto tRemoto = _rodar({.argumentos = {"remote"}});
-  const ResultadoGit remoto = co_await std::move(tRemoto);
-  bool autenticado = false;
-  if (conferirAutenticacao) {
-    auto tCli = _rodar({.programa = _cli(), .argumentos = {"auth", "status"}});
-    autenticado = (co_await std::move(tCli)).ok;
-  }
+  std::vector<base::Tarefa<ResultadoGit>> passos;
+  passos.push_back(_rodar({.argumentos = {"branch", "--show-current"}}));
+  passos.push_back(_rodar({.argumentos = {"status", "--porcelain=v1"}, .limite = kFluxoLimiteLongo, .manterFormato = true}));
+  passos.push_back(_rodar({.argumentos = {"remote"}}));
+  if (conferirAutenticacao) passos.push_back(_rodar({.programa = _cli(), .argumentos = {"auth", "status"}}));
+  auto tJuntos = fluxoLadoALado(std::move(passos));
+  const auto juntos = co_await std::move(tJuntos);
+  const ResultadoGit& branch = juntos[0];
+  const ResultadoGit& status = juntos[1];
+  const ResultadoGit& remoto = juntos[2];
+  const bool autenticado = conferirAutenticacao && juntos[3].ok;
   for (const auto* r : {&branch, &status, &remoto}) {
     // A state read from half an answer would report a clean tree that is not.
     if (!fluxoSemFalha(*r)) throw FalhaGitParalelo("saida_git_incompleta");
@@ -362,13 +420,13 @@ base::Tarefa<std::optional<ConteudoConflitoGit>> FluxoGit::carregarConflito(std:
   auto tLista = conflitos();
   const auto lista = co_await std::move(tLista);
   if (std::find(lista.begin(), lista.end(), *limpo) == lista.end()) co_return std::nullopt;
-  ResultadoGit estagios[3];
-  for (int i = 0; i < 3; ++i) {
-    auto t = _rodar({.argumentos = {"show", ":" + std::to_string(i + 1) + ":" + *limpo},
-                     .limite = kFluxoLimiteConflito,
-                     .manterFormato = true});
-    estagios[i] = co_await std::move(t);
-  }
+  std::vector<base::Tarefa<ResultadoGit>> passos;
+  for (int i = 0; i < 3; ++i)
+    passos.push_back(_rodar({.argumentos = {"show", ":" + std::to_string(i + 1) + ":" + *limpo},
+                             .limite = kFluxoLimiteConflito,
+                             .manterFormato = true}));
+  auto tEstagios = fluxoLadoALado(std::move(passos));
+  const auto estagios = co_await std::move(tEstagios);
   for (const auto& e : estagios) {
     // A NUL marks a binary file, which no text editor can resolve.
     if (e.truncada || e.utf8Invalido || (e.ok && e.texto.find('\0') != std::string::npos)) co_return std::nullopt;

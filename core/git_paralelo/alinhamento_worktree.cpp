@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -260,8 +261,8 @@ base::Tarefa<void> refrescarIndicePrivado(std::string area, std::vector<std::str
   if (!escrita.ok || base::aparar(escrita.saida) != tree) falharAlinhamento("checkpoint_private_index_changed");
 }
 
-base::Tarefa<void> alinharAreaAoProjeto(std::string raizReal, std::string area, Projeto projeto,
-                                        FotoArquivosRuntime fotoDoProjeto) {
+base::Tarefa<FotoArquivosRuntime> alinharAreaAoProjeto(std::string raizReal, std::string area, Projeto projeto,
+                                                       FotoArquivosRuntime fotoDoProjeto) {
   const PrazoDoAlinhamento prazo = RelogioAlinhamento::now() + std::chrono::seconds(45);
   auto validarAlinhamento = [prazo] {
     ContextoDeEdicao::conferir();
@@ -285,8 +286,6 @@ base::Tarefa<void> alinharAreaAoProjeto(std::string raizReal, std::string area, 
     if (achado == bytesDaFoto.end()) continue;
     const std::string& esperado = *achado->second;
     validarAlinhamento();
-    Projetos::instance().conferirCaminhoSemLinks(r.string(), projeto, {}, validarAlinhamento);
-    Projetos::instance().conferirCaminhoSemLinks(a.string(), daArea, {}, validarAlinhamento);
     std::optional<int> modo;
     if (const auto m = fotoDoProjeto.modos.find(r.string()); m != fotoDoProjeto.modos.end()) modo = m->second;
     struct stat st {};
@@ -310,12 +309,16 @@ base::Tarefa<void> alinharAreaAoProjeto(std::string raizReal, std::string area, 
         lidos.resize(total);
         ::close(fd);
       }
-      Projetos::instance().conferirCaminhoSemLinks(a.string(), daArea, {}, validarAlinhamento);
       ContextoDeEdicao::conferir();
       if (RelogioAlinhamento::now() > prazo) falharAlinhamento("checkpoint_setup_timeout");
       igual = fd >= 0 && lidos == esperado;
     }
     if (igual) continue;
+    // Only a file about to be written needs its way proved free of links: a
+    // file found equal was only read, and the project's second photograph
+    // below proves the project as it was.
+    Projetos::instance().conferirCaminhoSemLinks(r.string(), projeto, {}, validarAlinhamento);
+    Projetos::instance().conferirCaminhoSemLinks(a.string(), daArea, {}, validarAlinhamento);
     OpcoesDeGravacao opcoes;
     opcoes.modoPosix = modo;
     opcoes.validar = validarAlinhamento;
@@ -326,14 +329,35 @@ base::Tarefa<void> alinharAreaAoProjeto(std::string raizReal, std::string area, 
   }
   auto refresca = refrescarIndicePrivado(area, reescritos, validarAlinhamento, prazo);
   co_await std::move(refresca);
-  auto tNova = FotoArquivosRuntime::capturar(raizReal);
-  const FotoArquivosRuntime nova = co_await std::move(tNova);
-  if (!FotoArquivosRuntime::diferencas(fotoDoProjeto, nova).empty())
+  // The area's photograph is taken beside the project's second one: both
+  // only read, and each costs a whole walk.
+  auto fotoDaArea = std::make_shared<std::future<FotoArquivosRuntime>>(
+      std::async(std::launch::async, [area] { return FotoArquivosRuntime::capturarAqui(area); }));
+  std::optional<FotoArquivosRuntime> nova;
+  std::exception_ptr falhaDaNova;
+  try {
+    auto tNova = FotoArquivosRuntime::capturar(raizReal);
+    nova = co_await std::move(tNova);
+  } catch (...) {
+    falhaDaNova = std::current_exception();
+  }
+  auto esperarArea = base::emTrabalhador([fotoDaArea]() -> std::pair<std::optional<FotoArquivosRuntime>, std::string> {
+    try {
+      return {fotoDaArea->get(), {}};
+    } catch (const std::exception& e) {
+      return {std::nullopt, e.what()};
+    }
+  });
+  auto fotoAlinhada = co_await std::move(esperarArea);
+  if (falhaDaNova) std::rethrow_exception(falhaDaNova);
+  if (!FotoArquivosRuntime::diferencas(fotoDoProjeto, *nova).empty())
     falharAlinhamento("checkpoint_project_changed_during_setup");
   for (const auto& [caminho, modo] : fotoDoProjeto.modos) {
-    const auto m = nova.modos.find(caminho);
-    if (m == nova.modos.end() || m->second != modo) falharAlinhamento("checkpoint_project_changed_during_setup");
+    const auto m = nova->modos.find(caminho);
+    if (m == nova->modos.end() || m->second != modo) falharAlinhamento("checkpoint_project_changed_during_setup");
   }
+  if (!fotoAlinhada.first) throw std::runtime_error(fotoAlinhada.second);
+  co_return std::move(*fotoAlinhada.first);
 }
 
 } // namespace zerezi

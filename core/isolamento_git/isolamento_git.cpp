@@ -256,9 +256,7 @@ base::Tarefa<std::shared_ptr<AreaIsoladaDeTarefa>> IsolamentoGit::preparar(Proje
   // git wrote HEAD's bytes; the project may differ from them (filters,
   // line endings, modes), and the turn must start from what the person has.
   auto alinhar = alinharAreaAoProjeto(real, area->caminho, projeto, fotoDoProjeto);
-  co_await std::move(alinhar);
-  auto fotografarArea = FotoArquivosRuntime::capturar(area->caminho);
-  area->fotoDaArea = co_await std::move(fotografarArea);
+  area->fotoDaArea = co_await std::move(alinhar);
   ContextoDeEdicao::conferir();
   area->modosDoProjeto = fotoDoProjeto.modos;
   area->fotoDoProjeto = std::move(fotoDoProjeto);
@@ -334,7 +332,8 @@ base::Tarefa<bool> limparAreaAplicadaComRetentativa(std::string caminho) {
   for (int tentativa = 1; tentativa <= 8; ++tentativa) {
     std::error_code ec;
     const bool existia = fs::exists(caminho, ec);
-    if (existia && !ec) {
+    if (!ec && !existia) co_return true;
+    if (!ec) {
       fs::remove_all(caminho, ec);
       if (!ec) co_return true;
     }

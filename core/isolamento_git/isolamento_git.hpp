@@ -3,7 +3,9 @@
 // the project's commit when its repository is clean and rooted at the
 // project, else a plain copy of the folder. The turn's tools work there;
 // the real project is not touched until the area is promoted.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@ namespace zerezi {
 
 struct CheckpointDoTurno;
 struct TrocaDeBytesExatos;
+struct FilaDeInspecoes;
 
 // One change in an area, relative to its root with "/" separators.
 struct MudancaNaAreaIsolada {
@@ -57,6 +60,23 @@ public:
   virtual base::Tarefa<InspecaoDaAreaIsolada> inspecionar(bool validarDestino = false) = 0;
   // Promotes the changes; the real paths written or deleted. Once only.
   virtual base::Tarefa<std::vector<std::string>> aplicar() = 0;
+
+  // The inspection in its turn: inspections of one area run one at a time,
+  // in the order they were asked for, so no two hold git's index lock at
+  // once. The caller keeps the area alive while it waits.
+  base::Tarefa<InspecaoDaAreaIsolada> inspecionarNaVez(bool validarDestino = false);
+  // The promotion in its turn, after every inspection asked before it.
+  base::Tarefa<std::vector<std::string>> aplicarNaVez();
+  // Queues an inspection without validation behind the pending ones; `depois`
+  // runs with its result still in that turn. A failure is only logged. The
+  // queue keeps the area alive until the inspection is done.
+  static void inspecionarAoFundo(std::shared_ptr<AreaIsoladaDeTarefa> area,
+                                 std::function<base::Tarefa<void>(InspecaoDaAreaIsolada)> depois);
+  // Inspections queued or running.
+  std::size_t inspecoesPendentes() const;
+
+private:
+  std::shared_ptr<FilaDeInspecoes> fila_;
 };
 
 class AreaIsoladaGit : public AreaIsoladaDeTarefa {

@@ -83,6 +83,20 @@ public:
   std::function<void(std::unique_ptr<CanalDeShell>)> aoChegar;
   // Cancels the listener; never fails, a second call does nothing.
   virtual void fechar() = 0;
+// A command's channel without a pseudo-terminal, its error stream apart. The
+// callbacks run on the main loop.
+class CanalDeComando {
+public:
+  virtual ~CanalDeComando() = default;
+  std::function<void(std::string_view bytes, bool doErro)> aoReceber;
+  // Once, when the channel ended for whatever reason: the exit status the
+  // server reported, none when it reported none.
+  std::function<void(std::optional<int> status)> aoTerminar;
+  virtual void escrever(std::string_view bytes) = 0;
+  // The end of the input, once everything written before it is sent.
+  virtual void fecharEntrada() = 0;
+  // Sends TERM and closes; the end is reported through aoTerminar.
+  virtual void encerrar() = 0;
 };
 
 struct SaidaDaExecucao {
@@ -107,6 +121,8 @@ public:
   // Listens on 127.0.0.1 of the server at a port it chooses; raises when
   // the server refuses.
   virtual base::Tarefa<std::unique_ptr<EncaminhamentoRemoto>> encaminharDoServidor();
+  // Runs a shell command on the server with its output streamed and an input.
+  virtual base::Tarefa<std::unique_ptr<CanalDeComando>> abrirComando(std::string comando);
   virtual void fechar() = 0;
   // Told once on the main loop when the connection ends by itself (the
   // server went away, the network dropped), not after `fechar`.

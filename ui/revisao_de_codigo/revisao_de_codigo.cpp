@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <cstring>
 #include <memory>
 #include <utility>
 
 #include <gtk/gtk.h>
 
 #include "app/chat/cartoes/cartoes_da_resposta.hpp"
+#include "app/janela/abertura_de_urls.hpp"
+#include "base/texto.hpp"
 #include "core/checkpoints/checkpoints.hpp"
+#include "core/previa/previa.hpp"
 #include "textos/idioma.hpp"
 #include "ui/moldura/avisos/aviso_no_topo.hpp"
 #include "ui/previa/previa_page.hpp"
@@ -319,14 +323,31 @@ void mostrarNoPainel(const Revisao& r, GtkWidget* conteudo) {
   gtk_widget_show_all(r->painel);
 }
 
-// Opens the reviewed file where pages are previewed, while its button is on
-// screen; a file that is gone does nothing.
-base::Tarefa<void> testarArquivo(Revisao r, std::string caminho, GtkWidget* botao_) {
+// Opens the reviewed file, while its button is on screen: in the app's own
+// preview, or in the desktop's browser. A file that is gone does nothing.
+base::Tarefa<void> testarArquivo(Revisao r, std::string caminho, GtkWidget* botao_, bool dentroDoApp) {
   if (!g_file_test(caminho.c_str(), G_FILE_TEST_IS_REGULAR)) co_return;
   g_object_ref(botao_);
   std::string falha;
   try {
-    co_await previa_page::testarNoDestinoPadrao(botao_, caminho);
+    if (dentroDoApp) {
+      gchar* uri = g_filename_to_uri(caminho.c_str(), nullptr, nullptr);
+      const std::string endereco = uri ? uri : "";
+      g_free(uri);
+      const char* barra = std::strrchr(caminho.c_str(), '/');
+      auto abrir = previa_page::testarUriNoZerezi(botao_, endereco, barra ? barra + 1 : caminho, caminho);
+      co_await std::move(abrir);
+    } else if (const std::string fim = base::minusculasAscii(caminho.substr(caminho.rfind('.') + 1));
+               fim == "php" || fim == "phtml") {
+      // A browser runs no PHP from the disk: the preview server serves it.
+      auto servir = Previa::enderecoLocal(caminho);
+      const std::string url = co_await std::move(servir);
+      auto abrir = AberturaDeUrls::instance().abrir(url);
+      co_await std::move(abrir);
+    } else {
+      auto abrir = AberturaDeUrls::instance().abrirArquivo(caminho);
+      co_await std::move(abrir);
+    }
   } catch (const base::TarefaCancelada&) {
     g_object_unref(botao_);
     throw;
@@ -337,6 +358,24 @@ base::Tarefa<void> testarArquivo(Revisao r, std::string caminho, GtkWidget* bota
   if (!falha.empty() && naTela)
     avisarNoTopo(r->dialogo, AvisoNoTopo{.texto = std::string(t("Não consegui abrir o arquivo.")) + " " + falha});
   g_object_unref(botao_);
+}
+
+GtkWidget* botaoDeTeste(const Revisao& r, const std::string& caminho, bool dentroDoApp) {
+  GtkWidget* testar = dentroDoApp ? botao(t("Testar no Zerezi"), "testar-no-zerezi", !r->ocupado, {})
+                                  : botao(t("Testar no navegador"), "testar-no-navegador", !r->ocupado, {});
+  struct Teste {
+    Revisao r;
+    std::string caminho;
+    bool dentroDoApp;
+  };
+  g_signal_connect_data(testar, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
+                          const Teste& alvo = *static_cast<Teste*>(d);
+                          base::disparar(testarArquivo(alvo.r, alvo.caminho, GTK_WIDGET(b), alvo.dentroDoApp),
+                                         "testar o arquivo em revisão");
+                        }),
+                        new Teste{r, caminho, dentroDoApp}, [](gpointer d, GClosure*) { delete static_cast<Teste*>(d); },
+                        G_CONNECT_DEFAULT);
+  return testar;
 }
 
 GtkWidget* painelDoArquivo(const Revisao& r, const ArquivoParaRevisao& rev) {
@@ -359,17 +398,8 @@ GtkWidget* painelDoArquivo(const Revisao& r, const ArquivoParaRevisao& rev) {
   }
   if (rev.conflito) gtk_box_pack_start(GTK_BOX(cab), rotulo(t("Mudou depois do turno"), "warning"), FALSE, FALSE, 0);
   if (!rev.binario && cartoes::ehArquivoVisivel(caminho)) {
-    // The in-app preview has no opener yet, as on the edits card: only the browser.
-    GtkWidget* testar = botao(t("Testar no navegador"), "testar-no-navegador", !r->ocupado, {});
-    using Teste = std::pair<Revisao, std::string>;
-    g_signal_connect_data(testar, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer d) {
-                            const Teste& alvo = *static_cast<Teste*>(d);
-                            base::disparar(testarArquivo(alvo.first, alvo.second, GTK_WIDGET(b)),
-                                           "testar o arquivo em revisão");
-                          }),
-                          new Teste(r, caminho), [](gpointer d, GClosure*) { delete static_cast<Teste*>(d); },
-                          G_CONNECT_DEFAULT);
-    gtk_box_pack_start(GTK_BOX(cab), testar, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(cab), botaoDeTeste(r, caminho, true), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(cab), botaoDeTeste(r, caminho, false), FALSE, FALSE, 0);
   }
   const bool permitidas = !rev.conflito && !a.restaurado && !r->ocupado;
   gtk_box_pack_start(GTK_BOX(cab), botao(t("Rejeitar arquivo"), "rejeitar-arquivo", permitidas, [r, caminho] {

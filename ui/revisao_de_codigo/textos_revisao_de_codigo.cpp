@@ -7,6 +7,7 @@ constexpr Traducao kLinhasDaRevisaoDeCodigo[] = {
     {"arquivos protegidos pelo checkpoint", "files protected by the checkpoint", "archivos protegidos por el punto de control",
      "チェックポイントで保護されたファイル"},
     {"Aceitar tudo", "Accept all", "Aceptar todo", "すべて承認"},
+    {"Testar no Zerezi", "Test in Zerezi", "Probar en Zerezi", "Zerezi でテスト"},
     {"Recusar tudo", "Refuse all", "Rechazar todo", "すべて拒否"},
     {"Recusar todas as alterações?", "Refuse all changes?", "¿Rechazar todos los cambios?", "すべての変更を拒否しますか？"},
     {"Os arquivos deste conjunto voltarão ao estado anterior à resposta. Edições posteriores bloqueiam a restauração.",

@@ -14,6 +14,7 @@
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
 #include "core/governanca/permissoes.hpp"
+#include "core/isolamento_git/isolamento_git.hpp"
 #include "core/projetos/projetos.hpp"
 #include "tests/app/ferramentas_do_turno/apoio_ferramentas.hpp"
 #include "tests/comum/arquivos.hpp"
@@ -260,6 +261,64 @@ TEST_F(AreaIsolada, UmRepositorioSemCommitsNaoTemAreaEOTurnoParaAntesDeTocarOPro
                                    "antes de tocar o projeto real.");
   EXPECT_TRUE(provedor.pedidos().empty());
   EXPECT_EQ(teste::lerArquivo(pasta + "/a.txt"), "alfa\nbeta\n");
+}
+
+// Each file write of a turn in a worktree area queues an inspection that
+// keeps the record's change list current; the last round's three writes end
+// the turn with their inspections still queued, and the final inspection
+// and the promotion come after them.
+TEST_F(AreaIsolada, AListaDeMudancasAcompanhaCadaEscritaEAInspecaoFinalEsperaAsPendentes) {
+  teste::saidaDoGit(pasta, "init -q -b principal");
+  teste::saidaDoGit(pasta, "config user.email pessoa@exemplo.com");
+  teste::saidaDoGit(pasta, "config user.name Pessoa");
+  teste::escreverArquivo(pasta + "/.git/info/exclude", "node_modules/\n");
+  teste::saidaDoGit(pasta, "add a.txt");
+  teste::saidaDoGit(pasta, "commit -q -m inicial");
+  abrirProjeto();
+  auto& motor = motorDeTurnos(*estado);
+  // The list as the task record holds it once the queued inspections are done.
+  std::vector<std::vector<std::string>> vistas;
+  auto observar = [&] {
+    auto& s = motor._sessaoDe(conversa.id());
+    EXPECT_TRUE(s.areaIsolada);
+    if (!s.areaIsolada || !s.viva || !s.viva->execucao) return;
+    EXPECT_TRUE(teste::esperarAte([&] { return s.areaIsolada->inspecoesPendentes() == 0; }));
+    vistas.push_back(s.viva->execucao->mudancasNaArea);
+  };
+  int rodada = 0;
+  provedor.responder("POST", "/v1/chat/completions", [&](const fakes::PedidoAoProvedor&) {
+    switch (rodada++) {
+    case 0:
+      return chamadas({{"c1", "editar_arquivo", {{"caminho", "a.txt"}, {"trecho_antigo", "beta"}, {"trecho_novo", "B"}}}});
+    case 1:
+      observar();
+      return chamadas({{"c2", "escrever_arquivo", {{"caminho", "b.txt"}, {"conteudo", "b\n"}}}});
+    case 2:
+      observar();
+      // The turn ends right after these: the final inspection finds them queued.
+      return chamadas({{"c3", "escrever_arquivo", {{"caminho", "src/c.txt"}, {"conteudo", "c\n"}}},
+                       {"c4", "escrever_arquivo", {{"caminho", "d.txt"}, {"conteudo", "d\n"}}},
+                       {"c5", "editar_arquivo", {{"caminho", "b.txt"}, {"trecho_antigo", "b"}, {"trecho_novo", "bb"}}}});
+    default: return resposta({"Pronto."});
+    }
+  });
+  base::rodar(estado->sendEm(conversa.id(), "Edite a.txt e crie b, c e d."));
+  ASSERT_TRUE(teste::esperarAte(
+      [&] { return linhas(conversa.id()).size() == 2 && !motor._sessaoDe(conversa.id()).gerando; }));
+  const auto ms = linhas(conversa.id());
+  const zerezi::Message* r = respostaDe(ms);
+  ASSERT_TRUE(r && r->execucao);
+  const std::vector<std::string> todas = {"M\ta.txt", "A\tb.txt", "A\td.txt", "A\tsrc/c.txt"};
+  ASSERT_EQ(vistas.size(), 2u);
+  EXPECT_EQ(vistas[0], std::vector<std::string>{"M\ta.txt"});
+  EXPECT_EQ(vistas[1], (std::vector<std::string>{"M\ta.txt", "A\tb.txt"}));
+  EXPECT_EQ(r->status, "completed") << r->error.value_or("");
+  EXPECT_EQ(r->error.value_or("").find("index.lock"), std::string::npos);
+  EXPECT_EQ(r->execucao->estadoDaPromocao, "aplicada");
+  EXPECT_EQ(r->execucao->mudancasNaArea, todas);
+  for (const auto& [arquivo, conteudo] : std::vector<std::pair<std::string, std::string>>{
+           {"a.txt", "alfa\nB\n"}, {"b.txt", "bb\n"}, {"src/c.txt", "c\n"}, {"d.txt", "d\n"}})
+    EXPECT_EQ(teste::lerArquivo(pasta + "/" + arquivo), conteudo) << arquivo;
 }
 
 } // namespace

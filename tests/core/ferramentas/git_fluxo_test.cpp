@@ -534,5 +534,40 @@ TEST_F(FluxoGitReal, ConflitoLidoResolvidoComCopiaEDevolvidoQuandoOAddFalha) {
   EXPECT_EQ(base::rodar(fluxo.conflitos()), std::vector<std::string>{"d.txt"});
 }
 
+// The state's commands run at once on the real runner and give the same state
+// as one after another would: the dirty files, the branch, the remote.
+TEST_F(FluxoGitReal, EstadoRodaSeusComandosAoMesmoTempo) {
+  escrever("a.txt", "beta\n");
+  escrever("novo.txt", "n\n");
+  git("remote add origin " + raiz + "/nenhum.git");
+  git("switch -q -c feature/y");
+  for (const bool autenticacao : {true, false}) {
+    SCOPED_TRACE(autenticacao ? "com autenticação" : "sem autenticação");
+    int emCurso = 0, maximo = 0;
+    std::vector<std::string> programas;
+    ExecutorGit contador = [&](std::string programa, std::vector<std::string> args,
+                               std::string pasta) -> base::Tarefa<base::ResultadoDeProcesso> {
+      programas.push_back(programa + " " + (args.empty() ? "" : args[0]));
+      maximo = std::max(maximo, ++emCurso);
+      auto t = git_paralelo::executarGitLocal(programa, std::move(args), std::move(pasta));
+      auto r = co_await std::move(t);
+      --emCurso;
+      co_return r;
+    };
+    FluxoGit fluxo(repo, HospedagemGit::github, contador);
+    auto t = fluxo.estado(autenticacao);
+    const EstadoGit e = base::rodar(std::move(t));
+    EXPECT_TRUE(e.repositorio);
+    EXPECT_EQ(e.branch, "feature/y");
+    EXPECT_EQ(e.arquivos, (std::vector<std::string>{" M a.txt", "?? novo.txt"}));
+    EXPECT_TRUE(e.temRemoto);
+    EXPECT_EQ(e.autenticado, autenticacao);
+    // rev-parse alone first, then the rest together.
+    EXPECT_EQ(maximo, autenticacao ? 4 : 3);
+    EXPECT_EQ(programas.size(), autenticacao ? 5u : 4u);
+    EXPECT_EQ(emCurso, 0);
+  }
+}
+
 } // namespace
 } // namespace zerezi

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "core/checkpoints/checkpoint_do_turno.hpp"
 #include "core/ferramentas/aplicacao_bytes_exatos.hpp"
 #include "tests/core/isolamento_git/apoio_das_areas.hpp"
@@ -323,6 +327,38 @@ TEST(NomesDaArea, NomeSeguroEDestinoLegado) {
   a.raizReal = "/p";
   EXPECT_EQ(a.noProjetoReal(""), "");
   EXPECT_EQ(a.noProjetoReal("em /areas/v/a e /areas/v/b"), "em /p/a e /p/b");
+}
+
+// Inspections queued behind each other run one at a time, in order: the
+// final one, asked for while three are still queued and the first is still
+// writing its result, starts only after them, and none meets another's
+// index lock.
+TEST_F(AreaGit, InspecoesDaAreaCorremUmaDeCadaVezNaOrdemPedida) {
+  criarRepositorio();
+  auto area = preparar();
+  ASSERT_TRUE(area);
+  const fs::path a(area->caminho);
+  std::vector<std::string> eventos;
+  for (int i = 1; i <= 3; ++i) {
+    escrever(a / ("novo" + std::to_string(i) + ".txt"), "n\n");
+    zerezi::AreaIsoladaDeTarefa::inspecionarAoFundo(
+        area, [&eventos, i](zerezi::InspecaoDaAreaIsolada r) -> base::Tarefa<void> {
+          eventos.push_back("inicio " + std::to_string(i) + ": " + std::to_string(r.mudancas.size()));
+          // Still this inspection's turn while its result is written down.
+          if (i == 1) co_await base::esperar(std::chrono::milliseconds(300));
+          eventos.push_back("fim " + std::to_string(i));
+        });
+  }
+  EXPECT_EQ(area->inspecoesPendentes(), 3u);
+  const auto final = base::rodar(area->inspecionarNaVez(true));
+  eventos.push_back("final: " + std::to_string(final.mudancas.size()));
+  EXPECT_TRUE(final.podeAplicar) << final.motivo;
+  EXPECT_EQ(eventos, (std::vector<std::string>{"inicio 1: 3", "fim 1", "inicio 2: 3", "fim 2", "inicio 3: 3", "fim 3",
+                                               "final: 3"}));
+  EXPECT_EQ(area->inspecoesPendentes(), 0u);
+  const auto escritos = base::rodar(area->aplicarNaVez());
+  EXPECT_EQ(escritos.size(), 3u);
+  EXPECT_EQ(ler(projeto / "novo3.txt"), "n\n");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Copy vaults for folders outside git: the same steps as a worktree area,
 // detection with and without the vault's own repository, the transaction
 // that rolls back completely, and the merge of the notes file.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include "tests/core/isolamento_git/apoio_das_areas.hpp"
@@ -122,6 +123,36 @@ TEST_F(CofreLocal, OTetoDeArquivosDeixaOCofreDeFora) {
   fs::remove(projeto / "f/30/30000");
   auto area = preparar();
   ASSERT_TRUE(area) << "exactly 30000 files are copied";
+}
+
+// A git that packs on its own after a commit (gc.auto) goes on writing in
+// the vault's objects, detached, while the vault is promoted and deleted.
+// Whatever the person's git settings, the vault never does.
+TEST_F(CofreLocal, OCofreNuncaEmpacotaPorContaPropria) {
+  const char* home = g_getenv("HOME");
+  const std::string homeAntes = home ? home : "";
+  escrever(base / "casa/.gitconfig", "[gc]\n\tauto = 1\n\tautoDetach = false\n\tautoPackLimit = 1\n"
+                                     "[maintenance]\n\tauto = true\n");
+  g_setenv("HOME", (base / "casa").c_str(), TRUE);
+  for (int i = 0; i < 2000; ++i) escrever(projeto / ("f/" + std::to_string(i / 100) + "/" + std::to_string(i)), std::to_string(i));
+  auto area = std::dynamic_pointer_cast<AreaIsoladaCopia>(preparar());
+  ASSERT_TRUE(area && area->comGit);
+  EXPECT_EQ(git(area->caminho, "config --get gc.auto"), "0\n");
+  EXPECT_EQ(git(area->caminho, "config --get maintenance.auto"), "false\n");
+  g_setenv("HOME", homeAntes.c_str(), TRUE);
+  int pacotes = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(area->caminho) / ".git/objects/pack"))
+    pacotes += e.path().extension() == ".pack";
+  EXPECT_LE(pacotes, 1) << "the vault was repacked";
+  EXPECT_FALSE(fs::exists(fs::path(area->caminho) / ".git/gc.pid"));
+  EXPECT_FALSE(fs::exists(fs::path(area->caminho) / ".git/gc.log"));
+  escrever(fs::path(area->caminho) / "f/0/0", "mudou");
+  const auto i = base::rodar(area->inspecionar(false));
+  ASSERT_EQ(i.mudancas.size(), 1u);
+  EXPECT_EQ(i.mudancas[0].serializada(), "M\tf/0/0");
+  EXPECT_TRUE(base::rodar(zerezi::limparAreaAplicadaComRetentativa(area->caminho)));
+  EXPECT_FALSE(fs::exists(area->caminho));
+  EXPECT_TRUE(base::rodar(zerezi::limparAreaAplicadaComRetentativa(area->caminho))) << "a folder already gone is removed";
 }
 
 TEST(NotasDoCofre, AsNotasDaPessoaEDaTarefaSeJuntam) {

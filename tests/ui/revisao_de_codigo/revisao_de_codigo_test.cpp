@@ -7,17 +7,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/estado/processo.hpp"
 #include "app/janela/abertura_de_urls.hpp"
 #include "base/tarefa.hpp"
+#include "app/janela/navegador.hpp"
 #include "base/texto.hpp"
 #include "core/previa/servidor_previa.hpp"
 #include "motor/canal.hpp"
+#include "motor/entrada.hpp"
 #include "plataforma/plugins.hpp"
 #include "tests/comum/laco.hpp"
 #include "tests/ui/vista/widgets.hpp"
@@ -342,6 +346,86 @@ TEST_F(Revisao, TestingAPageOpensItOnlyWhenItIsThere) {
   g_remove(pagina.c_str());
   g_remove(texto.c_str());
   g_rmdir(pasta.c_str());
+}
+
+// The window's page stack, where the in-app preview stands.
+class PilhaDaRevisao : public Navegador {
+public:
+  GtkWindow* janela() const override { return nullptr; }
+  bool temTelaAtual() const override { return true; }
+  GtkWidget* sobreposicao() const override { return nullptr; }
+  void empilhar(GtkWidget* p) override {
+    gtk_container_add(GTK_CONTAINER(caixa), p);
+    paginas.push_back(p);
+  }
+  void desempilhar() override {}
+  void substituir(GtkWidget*) override {}
+  void voltarAoPrimeiro() override {}
+  GtkWidget* caixa = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  std::vector<GtkWidget*> paginas;
+};
+
+class AppDaRevisao final : public motor::Aplicativo {
+public:
+  explicit AppDaRevisao(motor::Mensageiro m) : m_(std::move(m)) {}
+  const std::vector<std::string>& argumentos() const override { return args_; }
+  GtkWidget* conteudo() override { return nullptr; }
+  motor::Mensageiro mensageiro() override { return m_; }
+  void aposOProximoQuadro(std::function<void()> f) override { f(); }
+
+private:
+  motor::Mensageiro m_;
+  std::vector<std::string> args_;
+};
+
+// "Testar no Zerezi" stands the reviewed page in the app's own preview,
+// served from its folder; a file that is gone opens nothing, and a file that
+// is no page offers neither button.
+TEST_F(Revisao, TestingAPageInTheAppShowsItsPreview) {
+  auto [nativo, app] = motor::Mensageiro::par();
+  AppDaRevisao aplicativo(app);
+  processo::definirAplicativo(&aplicativo);
+  PilhaDaRevisao pilha;
+  g_object_ref_sink(pilha.caixa);
+  Navegador::definirRaiz(&pilha);
+  std::vector<std::string> urls;
+  motor::CanalDeMetodo janelaDaPrevia(nativo, "varnoque.zu/previa_linux");
+  janelaDaPrevia.definirTratador([&](motor::ChamadaDeMetodo c, motor::RespostaPendente r) {
+    if (c.metodo == "abrir") urls.push_back(c.argumento.em("url")->texto());
+    r.sucesso();
+  });
+  char modelo[] = "/tmp/zerezi-revisao-XXXXXX";
+  const std::string pasta = g_mkdtemp(modelo);
+  const std::string pagina = pasta + "/index.html", sumida = pasta + "/sumida.html", texto = pasta + "/notas.txt";
+  std::ofstream(pagina) << "<p>oi</p>\n";
+  std::ofstream(texto) << "oi\n";
+  GtkWidget* d = abrir({registro(texto), registro(sumida), registro(pagina)});
+  ASSERT_TRUE(teste::esperarAte([&] { return achar(d, "arquivo-em-revisao") != nullptr; }));
+  EXPECT_EQ(achar(d, "testar-no-zerezi"), nullptr);
+
+  GtkListBox* lista = GTK_LIST_BOX(achar(d, "arquivos-da-revisao"));
+  for (int i : {1, 2}) {
+    gtk_list_box_select_row(lista, gtk_list_box_get_row_at_index(lista, i));
+    GtkWidget* testar = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] {
+      return revisados.back() == (i == 1 ? sumida : pagina) && (testar = achar(d, "testar-no-zerezi")) != nullptr;
+    }));
+    gtk_button_clicked(GTK_BUTTON(testar));
+    if (i == 1) teste::girar(150ms);
+  }
+  ASSERT_TRUE(teste::esperarAte([&] { return !urls.empty(); }));
+  ASSERT_EQ(pilha.paginas.size(), 1u);
+  EXPECT_EQ(teste::textoDe(achar(pilha.paginas[0], "previa-titulo")), "index.html");
+  EXPECT_TRUE(urls[0].starts_with("http://127.0.0.1:") && urls[0].ends_with("/index.html")) << urls[0];
+
+  for (GtkWidget* p : pilha.paginas) gtk_widget_destroy(p);
+  teste::girar(250ms);
+  gtk_widget_destroy(d);
+  base::rodar(ServidorPrevia::encerrar());
+  Navegador::definirRaiz(nullptr);
+  processo::definirAplicativo(nullptr);
+  g_object_unref(pilha.caixa);
+  std::filesystem::remove_all(pasta);
 }
 
 } // namespace
