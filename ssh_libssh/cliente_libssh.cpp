@@ -383,6 +383,102 @@ public:
   ~ExecucaoLibssh() override {
     lado_->dono = nullptr;
     if (!lado_->terminou) encerrar();
+  }
+  void escrever(std::string_view bytes) override {
+    sessao_->nucleo().pedir([c = noLaco_, b = std::string(bytes)] { c->escrever(b); });
+  }
+  void redimensionar(int, int) override {}
+  void encerrar() override {
+    sessao_->nucleo().pedir([c = noLaco_] { c->encerrar(true); });
+  }
+  std::optional<int> status() const override { return lado_->status; }
+  void sinalizar(const std::string& sinal) override {
+    sessao_->nucleo().pedir([c = noLaco_, sinal] { c->sinalizar(sinal); });
+  }
+
+private:
+  std::shared_ptr<Sessao> sessao_;
+  std::shared_ptr<ShellNoLaco> noLaco_;
+  std::shared_ptr<LadoDoShell> lado_;
+};
+
+// ---- remote forwards ----
+
+// The main side of a listener: hands each connection to its owner.
+struct LadoDoEncaminhamento {
+  EncaminhamentoRemoto* dono = nullptr;
+  std::weak_ptr<Sessao> sessao;
+};
+
+// The thread side: takes the connections the server forwards to its port.
+class EncaminhamentoNoLaco : public libssh::Bomba {
+public:
+  EncaminhamentoNoLaco(Nucleo& n, int porta, std::shared_ptr<LadoDoEncaminhamento> lado)
+      : n_(n), porta_(porta), lado_(std::move(lado)) {}
+  int porta() const { return porta_; }
+  bool bombear() override {
+    if (fechado) return false;
+    for (int destino = 0;;) {
+      ssh_channel c = ssh_channel_open_forward_port(n_.sessao, 0, &destino, nullptr, nullptr);
+      if (!c) break;
+      if (destino != porta_) {
+        ssh_channel_close(c);
+        ssh_channel_free(c);
+        continue;
+      }
+      auto ladoDoCanal = std::make_shared<LadoDoShell>();
+      auto canal = std::make_shared<ShellNoLaco>(c, ladoDoCanal);
+      n_.bombas.push_back(canal);
+      libssh::noLacoPrincipal([lado = lado_, canal, ladoDoCanal] {
+        auto sessao = lado->sessao.lock();
+        if (!lado->dono || !sessao || !lado->dono->aoChegar) {
+          if (sessao) sessao->nucleo().pedir([canal] { canal->encerrar(false); });
+          return;
+        }
+        lado->dono->aoChegar(std::make_unique<ShellLibssh>(std::move(sessao), canal, ladoDoCanal));
+      });
+    }
+    return true;
+  }
+  void perdida() override { fechado = true; }
+  void cancelar() {
+    if (fechado) return;
+    fechado = true;
+    ssh_channel_cancel_forward(n_.sessao, "127.0.0.1", porta_);
+  }
+
+  bool fechado = false;
+
+private:
+  Nucleo& n_;
+  int porta_;
+  std::shared_ptr<LadoDoEncaminhamento> lado_;
+};
+
+class EncaminhamentoLibssh : public EncaminhamentoRemoto {
+public:
+  EncaminhamentoLibssh(std::shared_ptr<Sessao> sessao, std::shared_ptr<EncaminhamentoNoLaco> noLaco,
+                       std::shared_ptr<LadoDoEncaminhamento> lado, int porta)
+      : sessao_(std::move(sessao)), noLaco_(std::move(noLaco)), lado_(std::move(lado)), porta_(porta) {
+    lado_->dono = this;
+  }
+  ~EncaminhamentoLibssh() override { fechar(); }
+  int porta() const override { return porta_; }
+  void fechar() override {
+    lado_->dono = nullptr;
+    if (fechado_) return;
+    fechado_ = true;
+    sessao_->nucleo().pedir([c = noLaco_] { c->cancelar(); });
+  }
+
+private:
+  std::shared_ptr<Sessao> sessao_;
+  std::shared_ptr<EncaminhamentoNoLaco> noLaco_;
+  std::shared_ptr<LadoDoEncaminhamento> lado_;
+  int porta_;
+  bool fechado_ = false;
+};
+
 // ---- command channels ----
 
 // The main side of a command channel; the thread reaches it only through the loop.
@@ -501,13 +597,6 @@ public:
   void escrever(std::string_view bytes) override {
     sessao_->nucleo().pedir([c = noLaco_, b = std::string(bytes)] { c->escrever(b); });
   }
-  void redimensionar(int, int) override {}
-  void encerrar() override {
-    sessao_->nucleo().pedir([c = noLaco_] { c->encerrar(true); });
-  }
-  std::optional<int> status() const override { return lado_->status; }
-  void sinalizar(const std::string& sinal) override {
-    sessao_->nucleo().pedir([c = noLaco_, sinal] { c->sinalizar(sinal); });
   void fecharEntrada() override {
     sessao_->nucleo().pedir([c = noLaco_] { c->fecharEntrada(); });
   }
@@ -517,85 +606,6 @@ public:
 
 private:
   std::shared_ptr<Sessao> sessao_;
-  std::shared_ptr<ShellNoLaco> noLaco_;
-  std::shared_ptr<LadoDoShell> lado_;
-};
-
-// ---- remote forwards ----
-
-// The main side of a listener: hands each connection to its owner.
-struct LadoDoEncaminhamento {
-  EncaminhamentoRemoto* dono = nullptr;
-  std::weak_ptr<Sessao> sessao;
-};
-
-// The thread side: takes the connections the server forwards to its port.
-class EncaminhamentoNoLaco : public libssh::Bomba {
-public:
-  EncaminhamentoNoLaco(Nucleo& n, int porta, std::shared_ptr<LadoDoEncaminhamento> lado)
-      : n_(n), porta_(porta), lado_(std::move(lado)) {}
-  int porta() const { return porta_; }
-  bool bombear() override {
-    if (fechado) return false;
-    for (int destino = 0;;) {
-      ssh_channel c = ssh_channel_open_forward_port(n_.sessao, 0, &destino, nullptr, nullptr);
-      if (!c) break;
-      if (destino != porta_) {
-        ssh_channel_close(c);
-        ssh_channel_free(c);
-        continue;
-      }
-      auto ladoDoCanal = std::make_shared<LadoDoShell>();
-      auto canal = std::make_shared<ShellNoLaco>(c, ladoDoCanal);
-      n_.bombas.push_back(canal);
-      libssh::noLacoPrincipal([lado = lado_, canal, ladoDoCanal] {
-        auto sessao = lado->sessao.lock();
-        if (!lado->dono || !sessao || !lado->dono->aoChegar) {
-          if (sessao) sessao->nucleo().pedir([canal] { canal->encerrar(false); });
-          return;
-        }
-        lado->dono->aoChegar(std::make_unique<ShellLibssh>(std::move(sessao), canal, ladoDoCanal));
-      });
-    }
-    return true;
-  }
-  void perdida() override { fechado = true; }
-  void cancelar() {
-    if (fechado) return;
-    fechado = true;
-    ssh_channel_cancel_forward(n_.sessao, "127.0.0.1", porta_);
-  }
-
-  bool fechado = false;
-
-private:
-  Nucleo& n_;
-  int porta_;
-  std::shared_ptr<LadoDoEncaminhamento> lado_;
-};
-
-class EncaminhamentoLibssh : public EncaminhamentoRemoto {
-public:
-  EncaminhamentoLibssh(std::shared_ptr<Sessao> sessao, std::shared_ptr<EncaminhamentoNoLaco> noLaco,
-                       std::shared_ptr<LadoDoEncaminhamento> lado, int porta)
-      : sessao_(std::move(sessao)), noLaco_(std::move(noLaco)), lado_(std::move(lado)), porta_(porta) {
-    lado_->dono = this;
-  }
-  ~EncaminhamentoLibssh() override { fechar(); }
-  int porta() const override { return porta_; }
-  void fechar() override {
-    lado_->dono = nullptr;
-    if (fechado_) return;
-    fechado_ = true;
-    sessao_->nucleo().pedir([c = noLaco_] { c->cancelar(); });
-  }
-
-private:
-  std::shared_ptr<Sessao> sessao_;
-  std::shared_ptr<EncaminhamentoNoLaco> noLaco_;
-  std::shared_ptr<LadoDoEncaminhamento> lado_;
-  int porta_;
-  bool fechado_ = false;
   std::shared_ptr<ComandoNoLaco> noLaco_;
   std::shared_ptr<LadoDoComando> lado_;
 };
@@ -668,6 +678,8 @@ public:
 
   base::Tarefa<std::unique_ptr<EncaminhamentoRemoto>> encaminharDoServidor() override {
     return encaminharEm(sessao_);
+  }
+
   base::Tarefa<std::unique_ptr<CanalDeComando>> abrirComando(std::string comando) override {
     return abrirComandoEm(sessao_, std::move(comando));
   }
@@ -719,9 +731,6 @@ private:
   static base::Tarefa<std::unique_ptr<CanalDeExecucao>> abrirExecucaoEm(std::shared_ptr<Sessao> sessao,
                                                                          std::string comando) {
     auto lado = std::make_shared<LadoDoShell>();
-  static base::Tarefa<std::unique_ptr<CanalDeComando>> abrirComandoEm(std::shared_ptr<Sessao> sessao,
-                                                                      std::string comando) {
-    auto lado = std::make_shared<LadoDoComando>();
     auto pedido = sessao->executar([n = sessao->compartilhado(), lado, comando] {
       if (!n->conectada) throw std::runtime_error("a conexão SSH está fechada");
       ssh_channel c = ssh_channel_new(n->sessao);
@@ -755,6 +764,17 @@ private:
     auto noLaco = co_await std::move(pedido);
     const int porta = noLaco->porta();
     co_return std::make_unique<EncaminhamentoLibssh>(std::move(sessao), std::move(noLaco), std::move(lado), porta);
+  }
+
+  static base::Tarefa<std::unique_ptr<CanalDeComando>> abrirComandoEm(std::shared_ptr<Sessao> sessao,
+                                                                      std::string comando) {
+    auto lado = std::make_shared<LadoDoComando>();
+    auto pedido = sessao->executar([n = sessao->compartilhado(), lado, comando] {
+      if (!n->conectada) throw std::runtime_error("a conexão SSH está fechada");
+      ssh_channel c = ssh_channel_new(n->sessao);
+      if (!c) throw std::runtime_error(erroDaSessao(n->sessao));
+      if (ssh_channel_open_session(c) != SSH_OK || ssh_channel_request_exec(c, comando.c_str()) != SSH_OK) {
+        const std::string e = erroDaSessao(n->sessao);
         if (!ssh_channel_is_closed(c)) ssh_channel_close(c);
         ssh_channel_free(c);
         throw std::runtime_error("o servidor recusou o comando: " + e);

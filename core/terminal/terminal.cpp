@@ -98,6 +98,9 @@ base::Tarefa<std::unique_ptr<CanalDeExecucao>> ClienteSsh::abrirExecucao(std::st
 
 base::Tarefa<std::unique_ptr<EncaminhamentoRemoto>> ClienteSsh::encaminharDoServidor() {
   throw std::runtime_error("este cliente SSH não encaminha portas");
+  co_return nullptr;
+}
+
 base::Tarefa<std::unique_ptr<CanalDeComando>> ClienteSsh::abrirComando(std::string) {
   throw std::runtime_error("executor_unavailable");
   co_return nullptr;

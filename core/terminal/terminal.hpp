@@ -83,6 +83,8 @@ public:
   std::function<void(std::unique_ptr<CanalDeShell>)> aoChegar;
   // Cancels the listener; never fails, a second call does nothing.
   virtual void fechar() = 0;
+};
+
 // A command's channel without a pseudo-terminal, its error stream apart. The
 // callbacks run on the main loop.
 class CanalDeComando {
