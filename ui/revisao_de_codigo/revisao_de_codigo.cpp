@@ -337,15 +337,12 @@ base::Tarefa<void> testarArquivo(Revisao r, std::string caminho, GtkWidget* bota
       const char* barra = std::strrchr(caminho.c_str(), '/');
       auto abrir = previa_page::testarUriNoZerezi(botao_, endereco, barra ? barra + 1 : caminho, caminho);
       co_await std::move(abrir);
-    } else if (const std::string fim = base::minusculasAscii(caminho.substr(caminho.rfind('.') + 1));
-               fim == "php" || fim == "phtml") {
-      // A browser runs no PHP from the disk: the preview server serves it.
+    } else {
+      // A page reaches the browser through the preview server, as every
+      // local page does: a browser runs no PHP, nor relative requests, from the disk.
       auto servir = Previa::enderecoLocal(caminho);
       const std::string url = co_await std::move(servir);
       auto abrir = AberturaDeUrls::instance().abrir(url);
-      co_await std::move(abrir);
-    } else {
-      auto abrir = AberturaDeUrls::instance().abrirArquivo(caminho);
       co_await std::move(abrir);
     }
   } catch (const base::TarefaCancelada&) {
