@@ -117,7 +117,9 @@ struct Clausulas {
 // folder counts and the folders it completes ask one search after another.
 // The same LIKE as over the messages, answered from the trigram index (which
 // SQLite checks again against the text, so the matches are LIKE's) and, for
-// the messages still streaming, from their own small index.
+// the messages still streaming, from their own small index; the titles from
+// theirs, whose candidates are tested with LIKE itself (the index folds the
+// case of every letter, LIKE only of ASCII ones).
 void prepararAchadas(Conexao& k, const std::string& padrao) {
   k.executar("CREATE TEMP TABLE IF NOT EXISTS busca_achadas (id TEXT PRIMARY KEY);"
              "CREATE TEMP TABLE IF NOT EXISTS busca_da_vez (padrao TEXT, versao INTEGER, mudancas INTEGER)");
@@ -129,7 +131,9 @@ void prepararAchadas(Conexao& k, const std::string& padrao) {
   if (daVez.passo()) return;
   k.executar("DELETE FROM busca_achadas; DELETE FROM busca_da_vez");
   k.preparar("INSERT OR IGNORE INTO busca_achadas (id) SELECT conversa FROM busca_mensagens WHERE texto LIKE ?1 "
-             "UNION ALL SELECT conversation_id FROM messages WHERE status = 'streaming' AND content_json LIKE ?1")
+             "UNION ALL SELECT conversation_id FROM messages WHERE status = 'streaming' AND content_json LIKE ?1 "
+             "UNION ALL SELECT c.id FROM busca_titulos b JOIN conversations c ON c.id = b.conversa "
+             "WHERE b.titulo LIKE ?1 AND c.title LIKE ?1")
       .ligar(1, padrao)
       .executar();
   auto marca = k.preparar("INSERT INTO busca_da_vez (padrao, versao, mudancas) VALUES (?, ?, ?)");
@@ -166,8 +170,7 @@ Clausulas clausulasDaLista(const std::string& conta, const std::string& query, c
   }
   if (!query.empty()) {
     k.padraoDaBusca = "%" + query + "%";
-    k.sql += " AND (c.id IN (SELECT id FROM temp.busca_achadas) OR c.title LIKE ?)";
-    k.parametros.emplace_back(k.padraoDaBusca);
+    k.sql += " AND c.id IN (SELECT id FROM temp.busca_achadas)";
   }
   if (!excluir.empty()) {
     k.sql += " AND c.id NOT IN (" + marcas(excluir.size()) + ")";
