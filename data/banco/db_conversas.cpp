@@ -221,8 +221,11 @@ base::Tarefa<std::vector<Conversation>> Db::listConversationsDaConta(std::string
   co_return conversasDe(linhas);
 }
 
-base::Tarefa<std::vector<Conversation>> Db::listConversations(FiltroDeConversas f) {
-  if (f.somenteIds && f.somenteIds->empty()) co_return std::vector<Conversation>{};
+namespace {
+
+// The list's statement and its parameters; none to run when `f` asks for no ids.
+std::optional<std::pair<std::string, Clausulas>> consultaDaLista(const FiltroDeConversas& f) {
+  if (f.somenteIds && f.somenteIds->empty()) return std::nullopt;
   auto k = clausulasDaLista(f.conta, f.query, f.excluirIds);
   std::string sql = "SELECT c.* FROM conversations c WHERE " + k.sql;
   if (f.somenteIds) {
@@ -250,24 +253,59 @@ base::Tarefa<std::vector<Conversation>> Db::listConversations(FiltroDeConversas 
   sql = "SELECT c.*, (SELECT substr(replace(m.content_json, '\\n', ' '), 1, 220) FROM messages m "
         "WHERE m.conversation_id = c.id ORDER BY m.created_at DESC LIMIT 1) AS preview FROM (" +
         sql + ") c" + ordem;
+  return std::pair{std::move(sql), std::move(k)};
+}
+
+std::pair<std::string, Clausulas> consultaDaContagem(const std::string& conta, const std::set<std::string>& excluir,
+                                                     const std::string& query) {
+  auto k = clausulasDaLista(conta, query, excluir);
+  std::string sql = "SELECT COALESCE(c.projeto, '') AS p, COUNT(*) AS n FROM conversations c WHERE " + k.sql + " GROUP BY p";
+  return {std::move(sql), std::move(k)};
+}
+
+std::map<std::string, std::int64_t> contagemDasLinhas(const std::vector<Linha>& linhas) {
+  std::map<std::string, std::int64_t> r;
+  for (const auto& l : linhas) r[textoDaColuna(l, "p").value_or("")] = numeroInteiroDaColuna(l, "n").value_or(0);
+  return r;
+}
+
+} // namespace
+
+base::Tarefa<std::vector<Conversation>> Db::listConversations(FiltroDeConversas f) {
+  auto consulta = consultaDaLista(f);
+  if (!consulta) co_return std::vector<Conversation>{};
   auto c = co_await db();
-  auto consulta = c->executar([sql, p = std::move(k.parametros), b = k.padraoDaBusca](Conexao& x) {
+  auto leitura = c->executar([sql = std::move(consulta->first), p = std::move(consulta->second.parametros),
+                              b = consulta->second.padraoDaBusca](Conexao& x) {
     return registrosDaLista<Conversation>(x, sql, p, b);
   });
-  auto conversas = co_await std::move(consulta);
+  auto conversas = co_await std::move(leitura);
   co_return conversas;
 }
 
 base::Tarefa<std::map<std::string, std::int64_t>> Db::contarPorProjeto(std::string conta, std::set<std::string> excluir,
                                                                        std::string query) {
-  auto k = clausulasDaLista(conta, query, excluir);
-  std::string sql = "SELECT COALESCE(c.projeto, '') AS p, COUNT(*) AS n FROM conversations c WHERE " + k.sql + " GROUP BY p";
+  auto [sql, k] = consultaDaContagem(conta, excluir, query);
   auto c = co_await db();
   auto consulta = c->executar(
       [sql, p = std::move(k.parametros), b = k.padraoDaBusca](Conexao& x) { return linhasDaLista(x, sql, p, b); });
   auto linhas = co_await std::move(consulta);
-  std::map<std::string, std::int64_t> r;
-  for (const auto& l : linhas) r[textoDaColuna(l, "p").value_or("")] = numeroInteiroDaColuna(l, "n").value_or(0);
+  co_return contagemDasLinhas(linhas);
+}
+
+base::Tarefa<ListaEContagem> Db::listarEContar(FiltroDeConversas f) {
+  auto lista = consultaDaLista(f);
+  auto [sqlDaContagem, k] = consultaDaContagem(f.conta, f.excluirIds, f.query);
+  auto c = co_await db();
+  // One trip to the database for both, the search's matches found once.
+  auto leitura = c->executar([lista = std::move(lista), sqlDaContagem, p = std::move(k.parametros),
+                              b = k.padraoDaBusca](Conexao& x) {
+    ListaEContagem r;
+    if (lista) r.conversas = registrosDaLista<Conversation>(x, lista->first, lista->second.parametros, b);
+    r.contagem = contagemDasLinhas(linhasDaLista(x, sqlDaContagem, p, b));
+    return r;
+  });
+  auto r = co_await std::move(leitura);
   co_return r;
 }
 

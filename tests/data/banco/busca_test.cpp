@@ -129,6 +129,20 @@ TEST_F(BuscaTest, AchaAsMesmasConversasQueAVarreduraDasMensagens) {
     EXPECT_EQ(achadas(caso.q), caso.esperado);
     EXPECT_EQ(achadas(caso.q), pelaVarredura(caminho(), "", caso.q));
     EXPECT_EQ(achadas(caso.q, "eu"), pelaVarredura(caminho(), "eu", caso.q));
+    // Read together, the list and its counts are those read apart.
+    for (const char* conta : {"", "eu"}) {
+      FiltroDeConversas f;
+      f.conta = conta;
+      f.query = caso.q;
+      f.excluirIds = {"receita"};
+      const auto junto = base::rodar(db_->listarEContar(f));
+      std::vector<std::string> ids;
+      for (const auto& c : junto.conversas) ids.push_back(c.id());
+      std::vector<std::string> apartadas;
+      for (const auto& c : base::rodar(db_->listConversations(f))) apartadas.push_back(c.id());
+      EXPECT_EQ(ids, apartadas) << conta;
+      EXPECT_EQ(junto.contagem, base::rodar(db_->contarPorProjeto(conta, f.excluirIds, caso.q))) << conta;
+    }
   }
   EXPECT_EQ(achadas("bolo", "eu"), (std::vector<std::string>{"minha", "titulo", "receita"}));
   // The counts take the same search.
