@@ -73,17 +73,31 @@ base::Tarefa<void> ListaDeConversas::refreshConversations() {
     f.projetos = comoLista(filtro->projetos);
     f.incluirChatSolto = filtro->incluirChatSolto;
   }
-  auto pedidoDaLista = s.db.listConversations(f);
-  auto lista = co_await std::move(pedidoDaLista);
-  const bool emPartes = n > primeira && static_cast<int>(lista.size()) > primeira;
   const bool mesmaLista =
       contaDaLista == conta && buscaPublicada_ == consulta && filtrosDeConversasIguais(filtroPublicado, filtro);
+  std::vector<Conversation> lista;
+  std::optional<std::map<std::string, std::int64_t>> contada;
+  if (mesmaLista) {
+    auto pedidoDaLista = s.db.listConversations(f);
+    lista = co_await std::move(pedidoDaLista);
+  } else {
+    // Another list (a search typed) needs its counts anyway: read with it.
+    auto pedido = s.db.listarEContar(f);
+    auto lidas = co_await std::move(pedido);
+    lista = std::move(lidas.conversas);
+    contada = std::move(lidas.contagem);
+  }
+  const bool emPartes = n > primeira && static_cast<int>(lista.size()) > primeira;
   // The same list read again in parts keeps its counts until the whole is read.
   std::map<std::string, std::int64_t> contagem = contagemPorProjeto;
   std::set<std::string> projetos = projetosComConversas;
   if (!emPartes || !mesmaLista) {
-    auto pedidoDaContagem = s.db.contarPorProjeto(conta, arquivadas, consulta);
-    contagem = co_await std::move(pedidoDaContagem);
+    if (contada) {
+      contagem = std::move(*contada);
+    } else {
+      auto pedidoDaContagem = s.db.contarPorProjeto(conta, arquivadas, consulta);
+      contagem = co_await std::move(pedidoDaContagem);
+    }
     // The folders that hold conversations do not depend on the words: a
     // search typed over the account's list keeps those last read.
     if (!soAsPalavras || projetosDaConta_ != conta || projetos.empty()) {

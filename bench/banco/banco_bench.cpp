@@ -106,10 +106,8 @@ zerezi::FiltroDeConversas filtroDaBusca() {
   return f;
 }
 
-void buscar() {
-  benchmark::DoNotOptimize(base::rodar(g_db->listConversations(filtroDaBusca())));
-  benchmark::DoNotOptimize(base::rodar(g_db->contarPorProjeto("", {}, kPalavra)));
-}
+// As the sidebar asks a new search: the page and its counts in one trip.
+void buscar() { benchmark::DoNotOptimize(base::rodar(g_db->listarEContar(filtroDaBusca()))); }
 
 void BM_BuscarNoHistorico(benchmark::State& st) {
   for (auto _ : st) buscar();

@@ -85,7 +85,7 @@ bool esperar(F pronto) {
 }
 
 struct Figuras {
-  bancada::Figura primeiroQuadro, carga, cargaInteira, busca, maiorQuadro;
+  bancada::Figura primeiroQuadro, carga, cargaInteira, busca, buscaPublicada, maiorQuadro;
   long rss = 0;
   std::size_t linhas = 0, feitas = 0;
 };
@@ -174,6 +174,8 @@ Figuras medir(int conversas, int pastas) {
       return listaDeConversas(estado).busca == "bolo" &&
              listaDeConversas(estado).conversations.size() < std::size_t(conversas);
     });
+    // The database's share: the filtered list published, the sidebar told.
+    f.buscaPublicada.somar(msDesde(tb));
     // The filtered list on screen; what is made after it (folders completed,
     // rows below the screen) is not waited for.
     esperarUmQuadro(b->lista());
@@ -198,13 +200,14 @@ Figuras medir(int conversas, int pastas) {
 // One size per process: the database allows one writer per process's lock.
 int medirAqui(int conversas, int pastas) {
   Figuras f = medir(conversas, pastas);
-  std::printf("%f %f %f %f %f %ld %zu %zu\n", f.carga.mediana(), f.primeiroQuadro.mediana(), f.cargaInteira.mediana(),
-              f.busca.mediana(), f.maiorQuadro.mediana(), f.rss, f.linhas, f.feitas);
+  std::printf("%f %f %f %f %f %ld %zu %zu %f\n", f.carga.mediana(), f.primeiroQuadro.mediana(),
+              f.cargaInteira.mediana(), f.busca.mediana(), f.maiorQuadro.mediana(), f.rss, f.linhas, f.feitas,
+              f.buscaPublicada.mediana());
   return 0;
 }
 
 struct Resultado {
-  double carga = 0, quadro = 0, inteira = 0, busca = 0, rolagem = 0;
+  double carga = 0, quadro = 0, inteira = 0, busca = 0, rolagem = 0, buscaPublicada = 0;
   long rss = 0;
   std::size_t linhas = 0, feitas = 0;
 };
@@ -216,10 +219,10 @@ bool rodarFilho(const char* eu, const char* conversas, const char* pastas, Resul
   if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr, nullptr, &saida,
                     nullptr, &estado, nullptr))
     return false;
-  const int lidos = std::sscanf(saida ? saida : "", "%lf %lf %lf %lf %lf %ld %zu %zu", &r.carga, &r.quadro,
-                                &r.inteira, &r.busca, &r.rolagem, &r.rss, &r.linhas, &r.feitas);
+  const int lidos = std::sscanf(saida ? saida : "", "%lf %lf %lf %lf %lf %ld %zu %zu %lf", &r.carga, &r.quadro,
+                                &r.inteira, &r.busca, &r.rolagem, &r.rss, &r.linhas, &r.feitas, &r.buscaPublicada);
   g_free(saida);
-  return lidos == 8;
+  return lidos == 9;
 }
 
 } // namespace
@@ -243,6 +246,7 @@ int main(int argc, char** argv) {
   linha("ate o primeiro quadro da lateral", p.quadro, g.quadro);
   linha("carregar a lista inteira ate redesenhar", p.inteira, g.inteira);
   linha("buscar uma palavra ate redesenhar", p.busca, g.busca);
+  linha("  dos quais ate a lista publicada", p.buscaPublicada, g.buscaPublicada);
   linha("maior quadro rolando a lista inteira", p.rolagem, g.rolagem);
   std::printf("  linhas do modelo %zu | %zu; feitas ao fim da rolagem %zu | %zu\n", p.linhas, g.linhas, p.feitas, g.feitas);
   std::printf("  RSS no pico %ld KiB | %ld KiB\n", p.rss, g.rss);

@@ -55,6 +55,11 @@ struct FiltroDeConversas {
   int offset = 0;
 };
 
+struct ListaEContagem {
+  std::vector<Conversation> conversas;
+  std::map<std::string, std::int64_t> contagem; // per folder, "" for none
+};
+
 struct EstatisticasDoBanco {
   std::int64_t conversas = 0;
   std::int64_t mensagens = 0;
@@ -95,6 +100,8 @@ public:
   base::Tarefa<std::vector<Conversation>> listConversations(FiltroDeConversas filtro = {});
   base::Tarefa<std::map<std::string, std::int64_t>> contarPorProjeto(std::string conta, std::set<std::string> excluirIds,
                                                                      std::string query);
+  // listConversations and contarPorProjeto of the same account, exclusions and words, read together.
+  base::Tarefa<ListaEContagem> listarEContar(FiltroDeConversas filtro);
   base::Tarefa<std::int64_t> contarSoltasPorModo(std::string conta, std::set<std::string> excluirIds, std::string query);
   base::Tarefa<std::set<std::string>> projetosComConversas(std::string conta);
   base::Tarefa<EstatisticasDoBanco> stats(std::string conta);

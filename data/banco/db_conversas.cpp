@@ -117,7 +117,9 @@ struct Clausulas {
 // folder counts and the folders it completes ask one search after another.
 // The same LIKE as over the messages, answered from the trigram index (which
 // SQLite checks again against the text, so the matches are LIKE's) and, for
-// the messages still streaming, from their own small index.
+// the messages still streaming, from their own small index; the titles from
+// theirs, whose candidates are tested with LIKE itself (the index folds the
+// case of every letter, LIKE only of ASCII ones).
 void prepararAchadas(Conexao& k, const std::string& padrao) {
   k.executar("CREATE TEMP TABLE IF NOT EXISTS busca_achadas (id TEXT PRIMARY KEY);"
              "CREATE TEMP TABLE IF NOT EXISTS busca_da_vez (padrao TEXT, versao INTEGER, mudancas INTEGER)");
@@ -129,7 +131,9 @@ void prepararAchadas(Conexao& k, const std::string& padrao) {
   if (daVez.passo()) return;
   k.executar("DELETE FROM busca_achadas; DELETE FROM busca_da_vez");
   k.preparar("INSERT OR IGNORE INTO busca_achadas (id) SELECT conversa FROM busca_mensagens WHERE texto LIKE ?1 "
-             "UNION ALL SELECT conversation_id FROM messages WHERE status = 'streaming' AND content_json LIKE ?1")
+             "UNION ALL SELECT conversation_id FROM messages WHERE status = 'streaming' AND content_json LIKE ?1 "
+             "UNION ALL SELECT c.id FROM busca_titulos b JOIN conversations c ON c.id = b.conversa "
+             "WHERE b.titulo LIKE ?1 AND c.title LIKE ?1")
       .ligar(1, padrao)
       .executar();
   auto marca = k.preparar("INSERT INTO busca_da_vez (padrao, versao, mudancas) VALUES (?, ?, ?)");
@@ -166,8 +170,7 @@ Clausulas clausulasDaLista(const std::string& conta, const std::string& query, c
   }
   if (!query.empty()) {
     k.padraoDaBusca = "%" + query + "%";
-    k.sql += " AND (c.id IN (SELECT id FROM temp.busca_achadas) OR c.title LIKE ?)";
-    k.parametros.emplace_back(k.padraoDaBusca);
+    k.sql += " AND c.id IN (SELECT id FROM temp.busca_achadas)";
   }
   if (!excluir.empty()) {
     k.sql += " AND c.id NOT IN (" + marcas(excluir.size()) + ")";
@@ -218,8 +221,11 @@ base::Tarefa<std::vector<Conversation>> Db::listConversationsDaConta(std::string
   co_return conversasDe(linhas);
 }
 
-base::Tarefa<std::vector<Conversation>> Db::listConversations(FiltroDeConversas f) {
-  if (f.somenteIds && f.somenteIds->empty()) co_return std::vector<Conversation>{};
+namespace {
+
+// The list's statement and its parameters; none to run when `f` asks for no ids.
+std::optional<std::pair<std::string, Clausulas>> consultaDaLista(const FiltroDeConversas& f) {
+  if (f.somenteIds && f.somenteIds->empty()) return std::nullopt;
   auto k = clausulasDaLista(f.conta, f.query, f.excluirIds);
   std::string sql = "SELECT c.* FROM conversations c WHERE " + k.sql;
   if (f.somenteIds) {
@@ -247,24 +253,59 @@ base::Tarefa<std::vector<Conversation>> Db::listConversations(FiltroDeConversas 
   sql = "SELECT c.*, (SELECT substr(replace(m.content_json, '\\n', ' '), 1, 220) FROM messages m "
         "WHERE m.conversation_id = c.id ORDER BY m.created_at DESC LIMIT 1) AS preview FROM (" +
         sql + ") c" + ordem;
+  return std::pair{std::move(sql), std::move(k)};
+}
+
+std::pair<std::string, Clausulas> consultaDaContagem(const std::string& conta, const std::set<std::string>& excluir,
+                                                     const std::string& query) {
+  auto k = clausulasDaLista(conta, query, excluir);
+  std::string sql = "SELECT COALESCE(c.projeto, '') AS p, COUNT(*) AS n FROM conversations c WHERE " + k.sql + " GROUP BY p";
+  return {std::move(sql), std::move(k)};
+}
+
+std::map<std::string, std::int64_t> contagemDasLinhas(const std::vector<Linha>& linhas) {
+  std::map<std::string, std::int64_t> r;
+  for (const auto& l : linhas) r[textoDaColuna(l, "p").value_or("")] = numeroInteiroDaColuna(l, "n").value_or(0);
+  return r;
+}
+
+} // namespace
+
+base::Tarefa<std::vector<Conversation>> Db::listConversations(FiltroDeConversas f) {
+  auto consulta = consultaDaLista(f);
+  if (!consulta) co_return std::vector<Conversation>{};
   auto c = co_await db();
-  auto consulta = c->executar([sql, p = std::move(k.parametros), b = k.padraoDaBusca](Conexao& x) {
+  auto leitura = c->executar([sql = std::move(consulta->first), p = std::move(consulta->second.parametros),
+                              b = consulta->second.padraoDaBusca](Conexao& x) {
     return registrosDaLista<Conversation>(x, sql, p, b);
   });
-  auto conversas = co_await std::move(consulta);
+  auto conversas = co_await std::move(leitura);
   co_return conversas;
 }
 
 base::Tarefa<std::map<std::string, std::int64_t>> Db::contarPorProjeto(std::string conta, std::set<std::string> excluir,
                                                                        std::string query) {
-  auto k = clausulasDaLista(conta, query, excluir);
-  std::string sql = "SELECT COALESCE(c.projeto, '') AS p, COUNT(*) AS n FROM conversations c WHERE " + k.sql + " GROUP BY p";
+  auto [sql, k] = consultaDaContagem(conta, excluir, query);
   auto c = co_await db();
   auto consulta = c->executar(
       [sql, p = std::move(k.parametros), b = k.padraoDaBusca](Conexao& x) { return linhasDaLista(x, sql, p, b); });
   auto linhas = co_await std::move(consulta);
-  std::map<std::string, std::int64_t> r;
-  for (const auto& l : linhas) r[textoDaColuna(l, "p").value_or("")] = numeroInteiroDaColuna(l, "n").value_or(0);
+  co_return contagemDasLinhas(linhas);
+}
+
+base::Tarefa<ListaEContagem> Db::listarEContar(FiltroDeConversas f) {
+  auto lista = consultaDaLista(f);
+  auto [sqlDaContagem, k] = consultaDaContagem(f.conta, f.excluirIds, f.query);
+  auto c = co_await db();
+  // One trip to the database for both, the search's matches found once.
+  auto leitura = c->executar([lista = std::move(lista), sqlDaContagem, p = std::move(k.parametros),
+                              b = k.padraoDaBusca](Conexao& x) {
+    ListaEContagem r;
+    if (lista) r.conversas = registrosDaLista<Conversation>(x, lista->first, lista->second.parametros, b);
+    r.contagem = contagemDasLinhas(linhasDaLista(x, sqlDaContagem, p, b));
+    return r;
+  });
+  auto r = co_await std::move(leitura);
   co_return r;
 }
 

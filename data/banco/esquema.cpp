@@ -128,6 +128,29 @@ void criarBuscaDeMensagens(sqlite::Conexao& c) {
              "SELECT rowid, content_json, conversation_id FROM messages WHERE status <> 'streaming'");
 }
 
+// The titles get a trigram index of their own, kept the same way: a search
+// then reads the candidates of both indexes instead of testing the title of
+// every conversation, twice per search (the list and its folder counts).
+void criarBuscaDeTitulos(sqlite::Conexao& c) {
+  c.executar("DROP TRIGGER IF EXISTS busca_titulos_antes_de_inserir;"
+             "DROP TRIGGER IF EXISTS busca_titulos_inserida;"
+             "DROP TRIGGER IF EXISTS busca_titulos_mudada;"
+             "DROP TRIGGER IF EXISTS busca_titulos_apagada;"
+             "DROP TABLE IF EXISTS busca_titulos;");
+  c.executar("CREATE VIRTUAL TABLE busca_titulos USING fts5(titulo, conversa UNINDEXED, detail = none, "
+             "tokenize = 'trigram case_sensitive 0')");
+  c.executar("CREATE TRIGGER busca_titulos_antes_de_inserir BEFORE INSERT ON conversations BEGIN "
+             "DELETE FROM busca_titulos WHERE rowid IN (SELECT rowid FROM conversations WHERE id = new.id); END;"
+             "CREATE TRIGGER busca_titulos_inserida AFTER INSERT ON conversations BEGIN "
+             "INSERT INTO busca_titulos (rowid, titulo, conversa) VALUES (new.rowid, new.title, new.id); END;"
+             "CREATE TRIGGER busca_titulos_mudada AFTER UPDATE OF title, id ON conversations BEGIN "
+             "DELETE FROM busca_titulos WHERE rowid = old.rowid; "
+             "INSERT INTO busca_titulos (rowid, titulo, conversa) VALUES (new.rowid, new.title, new.id); END;"
+             "CREATE TRIGGER busca_titulos_apagada AFTER DELETE ON conversations BEGIN "
+             "DELETE FROM busca_titulos WHERE rowid = old.rowid; END;");
+  c.executar("INSERT INTO busca_titulos (rowid, titulo, conversa) SELECT rowid, title, id FROM conversations");
+}
+
 std::set<std::string> colunasDe(sqlite::Conexao& c, const std::string& tabela) {
   std::set<std::string> nomes;
   auto cmd = c.preparar("PRAGMA table_info(" + tabela + ")");
@@ -173,6 +196,7 @@ void criarEsquema(sqlite::Conexao& c) {
   c.executar("CREATE UNIQUE INDEX idx_conv_remote ON conversations(remote_id) WHERE remote_id IS NOT NULL");
   criarMemorias(c);
   criarBuscaDeMensagens(c);
+  criarBuscaDeTitulos(c);
 }
 
 void atualizarEsquema(sqlite::Conexao& c, int v) {
@@ -283,6 +307,12 @@ void prepararEsquema(sqlite::Conexao& c) {
   if (!colunasDe(c, "messages").empty() && colunasDe(c, "busca_mensagens").empty()) {
     sqlite::Transacao t(c, sqlite::TipoDeTransacao::exclusiva);
     if (colunasDe(c, "busca_mensagens").empty()) criarBuscaDeMensagens(c);
+    t.confirmar();
+  }
+  // No version step: a file of any version without it gets it here.
+  if (!colunasDe(c, "conversations").empty() && colunasDe(c, "busca_titulos").empty()) {
+    sqlite::Transacao t(c, sqlite::TipoDeTransacao::exclusiva);
+    if (colunasDe(c, "busca_titulos").empty()) criarBuscaDeTitulos(c);
     t.confirmar();
   }
   // The sidebar's first page walks the list in its order and stops early;

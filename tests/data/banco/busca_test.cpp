@@ -75,6 +75,16 @@ protected:
     }));
     EXPECT_EQ(indexadas, mensagens);
     EXPECT_EQ(orfas, 0);
+    // And every conversation with its own title.
+    auto [conversas, titulos, soltos] = base::rodar(conexao->executar([](Conexao& k) {
+      k.executar("INSERT INTO busca_titulos (busca_titulos) VALUES ('integrity-check')");
+      return std::tuple{k.primeiroInteiro("SELECT COUNT(*) FROM conversations"),
+                        k.primeiroInteiro("SELECT COUNT(*) FROM busca_titulos"),
+                        k.primeiroInteiro("SELECT COUNT(*) FROM busca_titulos b LEFT JOIN conversations c ON c.rowid = "
+                                          "b.rowid WHERE c.rowid IS NULL OR c.title <> b.titulo OR c.id <> b.conversa")};
+    }));
+    EXPECT_EQ(titulos, conversas);
+    EXPECT_EQ(soltos, 0);
   }
   int contador_ = 0;
 };
@@ -119,6 +129,20 @@ TEST_F(BuscaTest, AchaAsMesmasConversasQueAVarreduraDasMensagens) {
     EXPECT_EQ(achadas(caso.q), caso.esperado);
     EXPECT_EQ(achadas(caso.q), pelaVarredura(caminho(), "", caso.q));
     EXPECT_EQ(achadas(caso.q, "eu"), pelaVarredura(caminho(), "eu", caso.q));
+    // Read together, the list and its counts are those read apart.
+    for (const char* conta : {"", "eu"}) {
+      FiltroDeConversas f;
+      f.conta = conta;
+      f.query = caso.q;
+      f.excluirIds = {"receita"};
+      const auto junto = base::rodar(db_->listarEContar(f));
+      std::vector<std::string> ids;
+      for (const auto& c : junto.conversas) ids.push_back(c.id());
+      std::vector<std::string> apartadas;
+      for (const auto& c : base::rodar(db_->listConversations(f))) apartadas.push_back(c.id());
+      EXPECT_EQ(ids, apartadas) << conta;
+      EXPECT_EQ(junto.contagem, base::rodar(db_->contarPorProjeto(conta, f.excluirIds, caso.q))) << conta;
+    }
   }
   EXPECT_EQ(achadas("bolo", "eu"), (std::vector<std::string>{"minha", "titulo", "receita"}));
   // The counts take the same search.
@@ -183,6 +207,24 @@ TEST_F(BuscaTest, OIndiceAcompanhaCadaEscrita) {
              [](Conexao& k) { k.executar("UPDATE messages SET status = 'completed' WHERE id = 'a-9'"); }));
        },
        {{"hortelã", {"a"}}}},
+      {"renomeada",
+       [&] {
+         Conversation a("a", "", "p", "m", "hibisco", 1, 200);
+         base::rodar(db_->upsertConversation(a));
+       },
+       {{"primeira", {}}, {"hibisco", {"a"}}}},
+      {"renomeada por UPDATE",
+       [&] {
+         base::rodar(conexao->executar([](Conexao& k) { k.executar("UPDATE conversations SET title = 'azaleia' WHERE id = 'a'"); }));
+       },
+       {{"hibisco", {}}, {"azaleia", {"a"}}}},
+      {"substituída por outra conexão",
+       [&] {
+         Conexao outra(caminho(), Modo::leituraEEscrita);
+         outra.executar("INSERT OR REPLACE INTO conversations (id, title, created_at, updated_at) "
+                        "VALUES ('c', 'camélia', 1, 300)");
+       },
+       {{"azaleia", {"a"}}}},
       {"conversa apagada", [&] { base::rodar(db_->deleteConversation("b")); }, {{"violeta", {}}}},
   };
   for (const auto& p : passos) {
@@ -209,6 +251,10 @@ TEST_F(BuscaTest, ArquivoDeAntesDoIndiceGanhaOIndiceAoAbrir) {
       // An older version opening the file writes its own version back.
       {"índice presente, versão voltada a 15", "PRAGMA user_version = 15"},
       {"versão futura sem índice", "DROP TABLE busca_mensagens; PRAGMA user_version = 30"},
+      {"sem o índice dos títulos",
+       "DROP TRIGGER busca_titulos_antes_de_inserir; DROP TRIGGER busca_titulos_inserida; "
+       "DROP TRIGGER busca_titulos_mudada; DROP TRIGGER busca_titulos_apagada; DROP TABLE busca_titulos; "
+       "PRAGMA user_version = 16"},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nome);
@@ -225,6 +271,7 @@ TEST_F(BuscaTest, ArquivoDeAntesDoIndiceGanhaOIndiceAoAbrir) {
     }
     db_ = novoDb();
     EXPECT_EQ(achadas("resposta"), std::vector<std::string>{"v"});
+    EXPECT_EQ(achadas("antiga"), std::vector<std::string>{"v"});
     indiceEmDia();
     base::rodar(db_->upsertMessage(mensagemDaBusca("v3", "v", "nova")));
     EXPECT_EQ(achadas("nova"), std::vector<std::string>{"v"});
