@@ -256,6 +256,8 @@ base::Tarefa<void> GitCkInterno::canonizarIndice(S& s, RepositorioGit repo, Pont
 base::Tarefa<void> CheckpointsGitProjeto::juntar(PontoGitProjeto ponto, bool confirmado) {
   using I = GitCkInterno;
   I::escrita(*this, confirmado);
+  // The join moves the person's branch and index: not on an SSH host yet.
+  if (projeto_->remoto()) gkFalhar("executor_unavailable");
   auto rec = recuperarIntegracao(ponto, confirmado);
   if (co_await std::move(rec)) co_return;
   std::function<base::Tarefa<void>()> acao = [this, ponto, confirmado]() -> base::Tarefa<void> {
@@ -377,6 +379,7 @@ base::Tarefa<void> CheckpointsGitProjeto::juntar(PontoGitProjeto ponto, bool con
 
 base::Tarefa<bool> CheckpointsGitProjeto::recuperarIntegracao(PontoGitProjeto ponto, bool confirmado) {
   GitCkInterno::escrita(*this, confirmado);
+  if (projeto_->remoto()) gkFalhar("executor_unavailable");
   std::function<base::Tarefa<bool>()> acao = [this, ponto, confirmado]() -> base::Tarefa<bool> {
     auto t = GitCkInterno::recuperarNaFila(*this, ponto, confirmado);
     co_return co_await std::move(t);
@@ -387,6 +390,8 @@ base::Tarefa<bool> CheckpointsGitProjeto::recuperarIntegracao(PontoGitProjeto po
 
 base::Tarefa<std::vector<IntegracaoInterrompida>> CheckpointsGitProjeto::integracoesInterrompidas(
     std::optional<std::vector<PontoGitProjeto>> listados) {
+  // No join runs on an SSH host, so none is left there in progress.
+  if (projeto_->remoto()) co_return std::vector<IntegracaoInterrompida>{};
   const Projeto& p = *projeto_;
   const auto v = GitCkInterno::validador(*this);
   if (!listados) {
