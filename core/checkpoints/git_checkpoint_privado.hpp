@@ -158,6 +158,13 @@ struct GitCkInterno {
   static base::Tarefa<std::optional<CheckpointDoTurno>> voltarRemoto(S& s, PontoGitProjeto alvo);
   static base::Tarefa<std::vector<CheckpointDoTurno>> backupsRemotos(S& s);
   static base::Tarefa<ResultadoDeRestauracao> restaurarBackupRemoto(S& s, CheckpointDoTurno backup);
+  static base::Tarefa<void> juntarRemoto(S& s, PontoGitProjeto ponto);
+  // `registro` the join's record as read, still in progress.
+  static base::Tarefa<bool> recuperarRemoto(S& s, PontoGitProjeto ponto, nlohmann::ordered_json registro);
+  // The bytes of checkpoint `id`'s join record, here or on the host; none when missing.
+  static base::Tarefa<std::optional<git_ck::BytesGk>> registroDaJuncao(S& s, std::string id);
+  // git in the project (on its host for an SSH one), its answer as it came.
+  static base::Tarefa<git_ck::ResultadoGk> gitDoProjeto(S& s, std::vector<std::string> args);
   // Writes (or replaces) one file of the records folder on the host.
   static base::Tarefa<void> gravarRegistroRemoto(S& s, std::string nome, nlohmann::ordered_json mapa);
 

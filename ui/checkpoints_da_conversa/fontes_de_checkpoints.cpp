@@ -272,11 +272,8 @@ base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsGitDaConversa(Ap
       auto git = lojaGitDaConversa(store, *projeto, conversaId);
       auto lerBackups = git->listarBackups();
       backups = co_await std::move(lerBackups);
-      // Joining is not offered on an SSH host yet.
-      if (!projeto->remoto()) {
-        auto lerJuncoes = linhasDeJuncao(store, *projeto, pontos, conversaId);
-        juncoes = co_await std::move(lerJuncoes);
-      }
+      auto lerJuncoes = linhasDeJuncao(store, *projeto, pontos, conversaId);
+      juncoes = co_await std::move(lerJuncoes);
     }
   } catch (const base::TarefaCancelada&) {
     throw;

@@ -327,3 +327,114 @@ TEST_F(GitCheckpointsNoHospedeiro, DesfazerAVoltaRecusaCopiaAdulteradaEArquivoMu
 
 } // namespace
 } // namespace zerezi
+
+namespace zerezi {
+namespace {
+
+// What the store may leave in the git folder: nothing of its own.
+std::vector<std::string> ghDeixados(const std::string& repo) {
+  std::vector<std::string> r;
+  for (const auto& e : fs::directory_iterator(repo + "/.git")) {
+    const std::string n = e.path().filename().string();
+    if (n.ends_with(".lock") || n.starts_with("zerezi-index-") || n.starts_with("zerezi-join-") ||
+        n.starts_with("zerezi-canon-") || n.starts_with("zerezi-recovery-"))
+      r.push_back(n);
+  }
+  return r;
+}
+
+TEST_F(GitCheckpointsNoHospedeiro, JuntarNoHostFazDoUltimoCheckpointUmCommitNoBranchDaPessoa) {
+  const std::string base = git(repo_, "rev-parse HEAD");
+  const std::string stash = git(repo_, "stash list --format=%H");
+  duasEtapas();
+  const auto lista = base::rodar(noHost()->listar());
+  ASSERT_EQ(lista.size(), 2u);
+  EXPECT_EQ(ghFalha(noHost()->juntar(lista[1], true)), "checkpoint_not_latest");
+  EXPECT_EQ(estadoDaPessoa(), pessoa_);
+
+  base::rodar(noHost()->juntar(lista[0], true));
+  EXPECT_EQ(git(repo_, "rev-parse HEAD^"), base);
+  EXPECT_EQ(git(repo_, "symbolic-ref HEAD"), "refs/heads/principal");
+  EXPECT_EQ(git(repo_, "stash list --format=%H"), stash);
+  EXPECT_EQ(git(repo_, "log -1 --format=%s"), "Zerezi: tarefa etapa-2");
+  EXPECT_EQ(git(repo_, "show HEAD:a.txt"), "alfa da IA 2");
+  EXPECT_EQ(git(repo_, "show HEAD:src/novo.txt"), "novo 2");
+  EXPECT_EQ(git(repo_, "ls-tree --name-only HEAD dados.bin"), "");
+  // The joined files are clean; only the person's own change is left.
+  EXPECT_EQ(git(repo_, "status --porcelain --untracked-files=no"), " M pessoa.txt");
+  EXPECT_EQ(ler(r("pessoa.txt")), "da pessoa, sem commit\n");
+  EXPECT_TRUE(ghDeixados(repo_).empty());
+  const auto registro = nlohmann::json::parse(ler(r(".zerezi/checkpoints/integracao-" + lista[0].id + ".json")));
+  EXPECT_EQ(registro["concluida"], true);
+  EXPECT_EQ(registro["commit"], git(repo_, "rev-parse HEAD"));
+  EXPECT_EQ(ghFalha(noHost()->juntar(lista[0], true)), "checkpoint_base_changed");
+}
+
+TEST_F(GitCheckpointsNoHospedeiro, OsBlobsJuntadosNoHostSeguemOsFinsDeLinhaDaPessoaEFiltrosSaoRecusados) {
+  git(repo_, "config core.autocrlf true");
+  const auto p = registrar({ia("crlf.txt", "um\r\ndois\r\n"), ia("x*.txt", "estrela\n")}, "c1");
+  // The checkpoint keeps the raw bytes; the join stores what git add would.
+  EXPECT_EQ(git(repo_, "cat-file -p " + p.commit + ":crlf.txt"), "um\r\ndois\r");
+  escrever(r("xy.txt"), "não é da tarefa\n");
+  base::rodar(noHost()->juntar(p, true));
+  EXPECT_EQ(git(repo_, "cat-file -p HEAD:crlf.txt"), "um\ndois");
+  EXPECT_EQ(git(repo_, "show 'HEAD:x*.txt'"), "estrela") << "a name that would be a glob is taken as it is";
+  EXPECT_EQ(git(repo_, "ls-tree --name-only HEAD xy.txt"), "");
+  fs::remove(r("xy.txt"));
+
+  escrever(r(".gitattributes"), "*.dat filter=secreto\n");
+  git(repo_, "config filter.secreto.clean 'touch filtro-rodou; cat'");
+  const std::string head = git(repo_, "rev-parse HEAD");
+  const std::string indice = git(repo_, "ls-files --stage");
+  const auto f = base::rodar(noHost()->registrar({ia("x.dat", "dados\n")}, true, "d", "f1", "conversa-filtro"));
+  ASSERT_TRUE(f);
+  EXPECT_EQ(ghFalha(noHost()->juntar(*f, true)), "checkpoint_external_filter");
+  EXPECT_EQ(git(repo_, "rev-parse HEAD"), head);
+  EXPECT_EQ(git(repo_, "ls-files --stage"), indice);
+  EXPECT_FALSE(fs::exists(r("filtro-rodou"))) << "the project's filter never runs";
+  EXPECT_TRUE(ghDeixados(repo_).empty());
+}
+
+TEST_F(GitCheckpointsNoHospedeiro, UmaJuncaoInterrompidaNoHostECanceladaOuConcluida) {
+  struct Caso {
+    const char* etapa;
+    bool ramoMovido;
+  };
+  const std::vector<Caso> casos{{"registro_gravado", false}, {"ramo_movido", true}};
+  int n = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.etapa);
+    const std::string k = std::to_string(++n);
+    const std::string base = git(repo_, "rev-parse HEAD");
+    const std::string indice = git(repo_, "ls-files -s");
+    const auto ponto = registrar({ia("a.txt", "juntado " + k + "\n")}, "j-" + k);
+    auto loja = noHost();
+    // The app dies at this step: nothing after it runs.
+    loja->aoPassoDaJuncao = [&](const std::string& e) {
+      if (e == caso.etapa) throw std::runtime_error("morto");
+    };
+    EXPECT_EQ(ghFalha(loja->juntar(ponto, true)), "morto");
+    EXPECT_EQ(git(repo_, "ls-files -s"), indice) << "the person's index not yet replaced";
+    EXPECT_TRUE(ghDeixados(repo_).empty()) << "no lock left for the person's git";
+
+    const auto interrompidas = base::rodar(noHost()->integracoesInterrompidas());
+    ASSERT_EQ(interrompidas.size(), 1u);
+    EXPECT_EQ(interrompidas[0].ponto.id, ponto.id);
+    EXPECT_EQ(interrompidas[0].ramoMovido, caso.ramoMovido);
+    EXPECT_EQ(base::rodar(noHost()->recuperarIntegracao(ponto, true)), caso.ramoMovido);
+    EXPECT_TRUE(base::rodar(noHost()->integracoesInterrompidas()).empty());
+    EXPECT_EQ(git(repo_, "symbolic-ref HEAD"), "refs/heads/principal");
+    if (caso.ramoMovido) {
+      EXPECT_EQ(git(repo_, "rev-parse HEAD^"), base);
+      EXPECT_EQ(git(repo_, "show HEAD:a.txt"), "juntado " + k);
+      EXPECT_EQ(git(repo_, "status --porcelain --untracked-files=no"), " M pessoa.txt");
+    } else {
+      EXPECT_EQ(git(repo_, "rev-parse HEAD"), base) << "cancelled: the branch stays";
+      EXPECT_EQ(git(repo_, "ls-files -s"), indice);
+    }
+    EXPECT_TRUE(ghDeixados(repo_).empty());
+  }
+}
+
+} // namespace
+} // namespace zerezi
