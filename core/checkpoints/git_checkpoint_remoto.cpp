@@ -100,6 +100,8 @@ std::string remotoIdDoBlob(const std::optional<BytesGk>& bytes, std::size_t tama
   case 16: gkFalhar("checkpoint_blob_unavailable");
   case 17: gkFalhar("checkpoint_requires_repository_root");
   case 18: gkFalhar("checkpoint_requires_user_branch");
+  case 19: gkFalhar("checkpoint_mode_unsupported");
+  case 20: gkFalhar("checkpoint_transaction_conflict");
   default: gkFalhar("git_operation_failed");
   }
 }
