@@ -124,8 +124,9 @@ EscopoCheckpointComando EscopoCheckpointComando::deProjeto(Store& settings, std:
     validar();
     co_return;
   };
-  if (local && !e.remoto) {
+  if (local) {
     e.git = std::make_shared<CheckpointsGitProjeto>(projeto, e.validar);
+    if (e.remoto) e.git->conexaoSsh = conexaoSshDaConversa(e.conversa);
     e.registrar = [git = e.git, autorizado = e.autorizado, conversa = e.conversa](
                       CheckpointDoTurno checkpoint, std::string chave, std::string descricao) {
       return comandoRegistrarNoGit(git, std::move(checkpoint), autorizado(), std::move(chave), std::move(descricao),

@@ -326,6 +326,15 @@ base::Tarefa<std::optional<RegistroCheckpointComando>> CheckpointsComandos::conc
     co_await std::move(estado);
   }
   escopo.conferir();
+  // The capture's git checkpoint on the host, as a local capture registers it.
+  if (escopo.registrar) {
+    auto registrar = escopo.registrar(*checkpoint, "observado-" + ticket.id, t("Estado observado após comando"));
+    const std::optional<std::string> ponto = co_await std::move(registrar);
+    if (ponto) {
+      auto comPonto = gravar(ticket, "capturado", json, ponto);
+      co_await std::move(comPonto);
+    }
+  }
   esquecer(ticket);
   co_return RegistroCheckpointComando{ticket.id, std::move(*checkpoint)};
 }

@@ -269,6 +269,10 @@ base::Tarefa<EstadoGitObservado> CheckpointsGitProjeto::observarEstado() {
 // ---- listing ----
 
 base::Tarefa<std::vector<PontoGitProjeto>> CheckpointsGitProjeto::listar() {
+  if (projeto_->remoto()) {
+    auto remoto = GitCkInterno::listarRemoto(*this);
+    co_return co_await std::move(remoto);
+  }
   auto t = GitCkInterno::raiz(*this);
   co_await std::move(t);
   const Projeto& p = *projeto_;
@@ -374,8 +378,11 @@ base::Tarefa<std::vector<PontoGitProjeto>> gitCkListarComLoja(std::shared_ptr<Ch
 } // namespace
 
 // Not a coroutine itself: the project is copied before the caller's goes away.
-base::Tarefa<std::vector<PontoGitProjeto>> listarCheckpointsGit(const Projeto& projeto, std::function<void()> validar) {
-  return gitCkListarComLoja(std::make_shared<CheckpointsGitProjeto>(projeto, std::move(validar)));
+base::Tarefa<std::vector<PontoGitProjeto>> listarCheckpointsGit(const Projeto& projeto, std::function<void()> validar,
+                                                                std::function<ClienteSsh*()> conexaoSsh) {
+  auto loja = std::make_shared<CheckpointsGitProjeto>(projeto, std::move(validar));
+  loja->conexaoSsh = std::move(conexaoSsh);
+  return gitCkListarComLoja(std::move(loja));
 }
 
 // ---- registering ----
@@ -398,6 +405,20 @@ std::string gitCkRamo(const std::string& conversa, const std::string& base, cons
 
 } // namespace
 
+namespace git_ck {
+
+std::string gkDescricao(const std::string& dada) { return gitCkDescricao(dada); }
+bool gkTemSegredo(const BytesGk& bytes) { return gitCkTemSegredo(bytes); }
+std::string gkIdDoPonto(const std::string& conversa, const std::string& chave) {
+  return gitCkIdDoPonto(conversa, chave);
+}
+std::string gkRamo(const std::string& conversa, const std::string& base, const std::string& ramo) {
+  return gitCkRamo(conversa, base, ramo);
+}
+nlohmann::ordered_json gkObjetoJson(const BytesGk& bytes) { return gitCkObjeto(bytes); }
+
+} // namespace git_ck
+
 base::Tarefa<std::optional<PontoGitProjeto>> CheckpointsGitProjeto::registrar(std::vector<ArquivoDoCheckpoint> arquivos,
                                                                               bool confirmado, std::string descricao,
                                                                               std::string chave, std::string conversa) {
@@ -407,6 +428,10 @@ base::Tarefa<std::optional<PontoGitProjeto>> CheckpointsGitProjeto::registrar(st
        conversa = std::move(conversa)]() -> base::Tarefa<std::optional<PontoGitProjeto>> {
     using I = GitCkInterno;
     I::escrita(*this, confirmado);
+    if (projeto_->remoto()) {
+      auto remoto = I::registrarRemoto(*this, arquivos, descricao, chave, conversa);
+      co_return co_await std::move(remoto);
+    }
     const Projeto& p = *projeto_;
     auto tr = I::raiz(*this);
     const RepositorioGit repo = co_await std::move(tr);

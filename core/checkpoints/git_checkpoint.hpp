@@ -26,6 +26,7 @@ namespace zerezi {
 struct Projeto;
 struct ResultadoDeRestauracao;
 class Checkpoints;
+class ClienteSsh;
 
 // A state failure of a git checkpoint: the message is a fixed code such as
 // "checkpoint_base_changed". Format failures are std::invalid_argument.
@@ -74,7 +75,8 @@ class CheckpointsGitProjeto {
 public:
   // `validar` throws once the operation may not go on (session replaced,
   // account or project changed); `cofre` keeps the backups of returns (the
-  // process's vault when null). Local projects only for now.
+  // process's vault when null). An SSH project's git runs on its host over
+  // `conexaoSsh`; joining and recovering a join are local only.
   CheckpointsGitProjeto(const Projeto& projeto, std::function<void()> validar, Checkpoints* cofre = nullptr);
   ~CheckpointsGitProjeto();
   CheckpointsGitProjeto(const CheckpointsGitProjeto&) = delete;
@@ -104,6 +106,9 @@ public:
   // Called with the name of each step of a join as it is reached; tests stop
   // a join there.
   std::function<void(const std::string& etapa)> aoPassoDaJuncao;
+  // The open connection to an SSH project's host (the conversation's); none
+  // or closed: "executor_unavailable".
+  std::function<ClienteSsh*()> conexaoSsh;
 
 private:
   friend struct GitCkInterno;
@@ -113,10 +118,14 @@ private:
   std::map<std::string, std::map<std::string, int>> modosPosix_;
 };
 
+// The connection of the conversation's terminal, looked up at each call.
+std::function<ClienteSsh*()> conexaoSshDaConversa(std::string conversa);
+
 // What the conversation's checkpoints list needs of a project: its git
 // checkpoints, newest first (empty when the folder is not a repository root
-// on a branch).
+// on a branch); `conexaoSsh` serves an SSH project.
 base::Tarefa<std::vector<PontoGitProjeto>> listarCheckpointsGit(const Projeto& projeto,
-                                                                std::function<void()> validar = {});
+                                                                std::function<void()> validar = {},
+                                                                std::function<ClienteSsh*()> conexaoSsh = {});
 
 } // namespace zerezi

@@ -69,7 +69,6 @@ struct JuncaoApagar {
 // ---- conversion policy ----
 
 base::Tarefa<PoliticaDeConversao> GitCkInterno::politicaConversao(S& s, std::vector<std::string> caminhos) {
-  const Projeto& p = projeto(s);
   PoliticaDeConversao r;
   r.config = nlohmann::ordered_json::object();
   const std::vector<std::tuple<std::string, std::string, std::vector<std::string>>> chaves = {
@@ -81,7 +80,7 @@ base::Tarefa<PoliticaDeConversao> GitCkInterno::politicaConversao(S& s, std::vec
     if (chave != "core.eol") args.emplace_back("--type=bool-or-str");
     args.emplace_back("--get");
     args.push_back(chave);
-    auto t = gkGit(p, std::move(args));
+    auto t = gitDoProjeto(s, std::move(args));
     const auto lido = co_await std::move(t);
     std::string valor = padrao;
     if (lido.status == 0) {
@@ -98,7 +97,7 @@ base::Tarefa<PoliticaDeConversao> GitCkInterno::politicaConversao(S& s, std::vec
   args.insert(args.end(), kJuncaoAtributos.begin(), kJuncaoAtributos.end());
   args.emplace_back("--");
   args.insert(args.end(), caminhos.begin(), caminhos.end());
-  auto t = gkGit(p, std::move(args));
+  auto t = gitDoProjeto(s, std::move(args));
   const auto attr = co_await std::move(t);
   if (attr.status != 0 || attr.saida.empty() || attr.saida.back() != '\0') gkFalhar("checkpoint_conversion_attributes");
   std::vector<std::string> campos;
@@ -260,6 +259,11 @@ base::Tarefa<void> CheckpointsGitProjeto::juntar(PontoGitProjeto ponto, bool con
   if (co_await std::move(rec)) co_return;
   std::function<base::Tarefa<void>()> acao = [this, ponto, confirmado]() -> base::Tarefa<void> {
     I::escrita(*this, confirmado);
+    if (projeto_->remoto()) {
+      auto remoto = I::juntarRemoto(*this, ponto);
+      co_await std::move(remoto);
+      co_return;
+    }
     const Projeto& p = *projeto_;
     const auto v = I::validador(*this);
     auto tr = I::raiz(*this);
@@ -398,7 +402,8 @@ base::Tarefa<std::vector<IntegracaoInterrompida>> CheckpointsGitProjeto::integra
   std::optional<RepositorioGit> repo;
   for (const auto& ponto : pontos) {
     if (!gkId64(ponto.id)) continue;
-    const auto bytes = gkLer(p, std::string(kGkPastaRegistros) + "/integracao-" + ponto.id + ".json", kGkTetoRegistro, v);
+    auto tb = GitCkInterno::registroDaJuncao(*this, ponto.id);
+    const auto bytes = co_await std::move(tb);
     if (!bytes) continue;
     const auto registro = nlohmann::ordered_json::parse(juncaoTexto(*bytes), nullptr, false);
     // One that cannot be read is left to recovery, which refuses it in words.
@@ -408,6 +413,13 @@ base::Tarefa<std::vector<IntegracaoInterrompida>> CheckpointsGitProjeto::integra
     };
     if (campo("projeto") != p.identidadeNoCatalogo()) continue;
     if (registro.contains("concluida") && registro["concluida"] == true) continue;
+    if (!repo && p.remoto()) {
+      auto th = GitCkInterno::gitDoProjeto(*this, {"rev-parse", "--verify", "HEAD^{commit}"});
+      const auto head = co_await std::move(th);
+      if (head.status != 0) gkFalhar("git_operation_failed");
+      repo = RepositorioGit{};
+      repo->base = gkAparado(head.saida);
+    }
     if (!repo) {
       auto tr = GitCkInterno::raiz(*this);
       repo = co_await std::move(tr);
@@ -425,7 +437,8 @@ base::Tarefa<bool> GitCkInterno::recuperarNaFila(S& s, PontoGitProjeto ponto, bo
   const auto v = validador(s);
   if (!gkId64(ponto.id)) gkFormato("invalid_checkpoint");
   const std::string rel = std::string(kGkPastaRegistros) + "/integracao-" + ponto.id + ".json";
-  const auto bytes = gkLer(p, rel, kGkTetoRegistro, v);
+  auto tb = registroDaJuncao(s, ponto.id);
+  const auto bytes = co_await std::move(tb);
   if (!bytes) co_return false;
   const std::string texto = juncaoTexto(*bytes);
   if (!g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr))
@@ -437,6 +450,10 @@ base::Tarefa<bool> GitCkInterno::recuperarNaFila(S& s, PontoGitProjeto ponto, bo
   };
   if (campo("projeto") != p.identidadeNoCatalogo()) gkFalhar("invalid_checkpoint_transaction");
   if (registro.contains("concluida") && registro["concluida"] == true) co_return false;
+  if (p.remoto()) {
+    auto remoto = recuperarRemoto(s, ponto, registro);
+    co_return co_await std::move(remoto);
+  }
   auto tr = raiz(s);
   const RepositorioGit repo = co_await std::move(tr);
   auto tc = conhecido(s, ponto);

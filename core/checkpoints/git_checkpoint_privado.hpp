@@ -77,6 +77,15 @@ void gkCriarPasta(const std::string& caminho, const std::function<void()>& valid
 void gkRemoverPasta(const std::string& caminho);
 
 AmbienteGk gkAmbiente(const std::string& indice);
+
+// What registering shares with the host's form: the description as kept,
+// the secret check, the record id and the task branch of a conversation.
+std::string gkDescricao(const std::string& dada);
+bool gkTemSegredo(const BytesGk& bytes);
+std::string gkIdDoPonto(const std::string& conversa, const std::string& chave);
+std::string gkRamo(const std::string& conversa, const std::string& base, const std::string& ramo);
+// A record's bytes as a JSON object (strict UTF-8); a format error otherwise.
+nlohmann::ordered_json gkObjetoJson(const BytesGk& bytes);
 std::string gkJuntar(const std::string& raiz, const std::string& relativo);
 
 } // namespace git_ck
@@ -112,6 +121,8 @@ struct GitCkInterno {
     if (s.validar_) s.validar_();
   }
   static std::function<void()> validador(S& s) { return s.validar_ ? s.validar_ : [] {}; }
+  static Checkpoints* cofre(S& s) { return s.cofre_; }
+  static std::map<std::string, int>& modos(S& s, const std::string& id) { return s.modosPosix_[id]; }
   static void passo(S& s, const char* etapa) {
     if (s.aoPassoDaJuncao) s.aoPassoDaJuncao(etapa);
   }
@@ -134,6 +145,28 @@ struct GitCkInterno {
   static base::Tarefa<void> canonizarIndice(S& s, RepositorioGit repo, PontoGitProjeto ponto, std::string indice,
                                             PoliticaDeConversao politica);
   static base::Tarefa<bool> recuperarNaFila(S& s, PontoGitProjeto ponto, bool confirmado);
+
+  // The backup a `backup-<id>.json` record holds, none when it belongs to
+  // another project; its file modes go into the store.
+  static std::optional<CheckpointDoTurno> backupDoRegistro(S& s, const git_ck::BytesGk& bytes);
+
+  // The same operations on an SSH host: each step one script run there.
+  static base::Tarefa<std::vector<PontoGitProjeto>> listarRemoto(S& s);
+  static base::Tarefa<std::optional<PontoGitProjeto>> registrarRemoto(S& s, std::vector<ArquivoDoCheckpoint> arquivos,
+                                                                      std::string descricao, std::string chave,
+                                                                      std::string conversa);
+  static base::Tarefa<std::optional<CheckpointDoTurno>> voltarRemoto(S& s, PontoGitProjeto alvo);
+  static base::Tarefa<std::vector<CheckpointDoTurno>> backupsRemotos(S& s);
+  static base::Tarefa<ResultadoDeRestauracao> restaurarBackupRemoto(S& s, CheckpointDoTurno backup);
+  static base::Tarefa<void> juntarRemoto(S& s, PontoGitProjeto ponto);
+  // `registro` the join's record as read, still in progress.
+  static base::Tarefa<bool> recuperarRemoto(S& s, PontoGitProjeto ponto, nlohmann::ordered_json registro);
+  // The bytes of checkpoint `id`'s join record, here or on the host; none when missing.
+  static base::Tarefa<std::optional<git_ck::BytesGk>> registroDaJuncao(S& s, std::string id);
+  // git in the project (on its host for an SSH one), its answer as it came.
+  static base::Tarefa<git_ck::ResultadoGk> gitDoProjeto(S& s, std::vector<std::string> args);
+  // Writes (or replaces) one file of the records folder on the host.
+  static base::Tarefa<void> gravarRegistroRemoto(S& s, std::string nome, nlohmann::ordered_json mapa);
 
   static base::Tarefa<void> salvarBackup(S& s, CheckpointDoTurno backup);
   static void validarBackup(S& s, const CheckpointDoTurno& backup);

@@ -32,6 +32,10 @@ base::Tarefa<std::optional<CheckpointDoTurno>> CheckpointsGitProjeto::voltar(Pon
   I::escrita(*this, confirmado);
   std::function<base::Tarefa<std::optional<CheckpointDoTurno>>()> acao =
       [this, alvoDado]() -> base::Tarefa<std::optional<CheckpointDoTurno>> {
+    if (projeto_->remoto()) {
+      auto remoto = I::voltarRemoto(*this, alvoDado);
+      co_return co_await std::move(remoto);
+    }
     const Projeto& p = *projeto_;
     const auto v = I::validador(*this);
     auto tr = I::raiz(*this);
@@ -161,6 +165,11 @@ base::Tarefa<void> GitCkInterno::salvarBackup(S& s, CheckpointDoTurno backup) {
     for (const auto& [c, bits] : it->second) modos[c] = bits;
     m["modos_posix"] = modos;
   }
+  if (projeto(s).remoto()) {
+    auto r = gravarRegistroRemoto(s, "backup-" + backup.id + ".json", m);
+    co_await std::move(r);
+    co_return;
+  }
   auto t = json(s, std::string(kGkPastaRegistros) + "/backup-" + backup.id + ".json", m, false);
   co_await std::move(t);
 }
@@ -179,6 +188,33 @@ void GitCkInterno::validarBackup(S& s, const CheckpointDoTurno& backup) {
         (a.hashDepois != "-" && !std::regex_match(a.hashDepois, kHash)))
       gkFormato("invalid_checkpoint_backup");
   }
+}
+
+std::optional<CheckpointDoTurno> GitCkInterno::backupDoRegistro(S& s, const BytesGk& bytes) {
+  const Projeto& p = projeto(s);
+  const std::string texto = voltaTexto(bytes);
+  if (!g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr))
+    gkFormato("invalid_checkpoint_backup");
+  const auto m = nlohmann::ordered_json::parse(texto);
+  if (!m.is_object()) gkFormato("invalid_checkpoint_backup");
+  if (!m.contains("projeto") || m["projeto"] != p.identidadeNoCatalogo() || !m.contains("backup")) return std::nullopt;
+  auto backup = CheckpointDoTurno::fromJson(m["backup"]);
+  if (!backup) return std::nullopt;
+  validarBackup(s, *backup);
+  if (m.contains("modos_posix")) {
+    const auto& modos = m["modos_posix"];
+    if (!modos.is_object() || modos.size() > 100) gkFormato("invalid_checkpoint_modes");
+    std::map<std::string, int> lidos;
+    for (const auto& [c, bits] : modos.items()) {
+      const bool deUmArquivo = std::any_of(backup->arquivos.begin(), backup->arquivos.end(),
+                                           [&](const ArquivoDoCheckpoint& a) { return a.caminho == c; });
+      if (!deUmArquivo || !bits.is_number_integer() || bits.get<int>() < 0 || bits.get<int>() > 511)
+        gkFormato("invalid_checkpoint_modes");
+      lidos[c] = bits.get<int>();
+    }
+    s.modosPosix_[backup->id] = lidos;
+  }
+  return backup;
 }
 
 base::Tarefa<std::vector<CheckpointDoTurno>> GitCkInterno::backups(S& s) {
@@ -202,35 +238,17 @@ base::Tarefa<std::vector<CheckpointDoTurno>> GitCkInterno::backups(S& s) {
   for (const auto& nome : nomes) {
     const auto bytes = gkLer(p, std::string(kGkPastaRegistros) + "/" + nome, kGkTetoRegistro, v);
     if (!bytes) continue;
-    const std::string texto = voltaTexto(*bytes);
-    if (!g_utf8_validate(texto.data(), static_cast<gssize>(texto.size()), nullptr))
-      gkFormato("invalid_checkpoint_backup");
-    const auto m = nlohmann::ordered_json::parse(texto);
-    if (!m.is_object()) gkFormato("invalid_checkpoint_backup");
-    if (!m.contains("projeto") || m["projeto"] != p.identidadeNoCatalogo() || !m.contains("backup")) continue;
-    auto backup = CheckpointDoTurno::fromJson(m["backup"]);
-    if (!backup) continue;
-    validarBackup(s, *backup);
-    if (m.contains("modos_posix")) {
-      const auto& modos = m["modos_posix"];
-      if (!modos.is_object() || modos.size() > 100) gkFormato("invalid_checkpoint_modes");
-      std::map<std::string, int> lidos;
-      for (const auto& [c, bits] : modos.items()) {
-        const bool deUmArquivo = std::any_of(backup->arquivos.begin(), backup->arquivos.end(),
-                                             [&](const ArquivoDoCheckpoint& a) { return a.caminho == c; });
-        if (!deUmArquivo || !bits.is_number_integer() || bits.get<int>() < 0 || bits.get<int>() > 511)
-          gkFormato("invalid_checkpoint_modes");
-        lidos[c] = bits.get<int>();
-      }
-      s.modosPosix_[backup->id] = lidos;
-    }
-    r.push_back(std::move(*backup));
+    if (auto backup = backupDoRegistro(s, *bytes)) r.push_back(std::move(*backup));
   }
   std::stable_sort(r.begin(), r.end(), [](const auto& a, const auto& b) { return a.criadoEm > b.criadoEm; });
   co_return r;
 }
 
 base::Tarefa<std::vector<CheckpointDoTurno>> CheckpointsGitProjeto::listarBackups() {
+  if (projeto_->remoto()) {
+    auto remoto = GitCkInterno::backupsRemotos(*this);
+    co_return co_await std::move(remoto);
+  }
   auto t = GitCkInterno::backups(*this);
   co_return co_await std::move(t);
 }
@@ -239,6 +257,10 @@ base::Tarefa<ResultadoDeRestauracao> CheckpointsGitProjeto::restaurarBackup(Chec
   using I = GitCkInterno;
   I::escrita(*this, confirmado);
   std::function<base::Tarefa<ResultadoDeRestauracao>()> acao = [this, dado]() -> base::Tarefa<ResultadoDeRestauracao> {
+    if (projeto_->remoto()) {
+      auto remoto = I::restaurarBackupRemoto(*this, dado);
+      co_return co_await std::move(remoto);
+    }
     const Projeto& p = *projeto_;
     const auto v = I::validador(*this);
     auto tr = I::raiz(*this);

@@ -181,7 +181,17 @@ std::int64_t msDoIsoLocal(const std::string& iso) {
 
 // ---- the rows' actions ----
 
-base::Tarefa<void> voltarAoPontoGit(GtkWidget* origem, Store* store, Projeto projeto, PontoGitProjeto ponto) {
+// The store of the conversation's project; an SSH one runs git over the
+// conversation's connection.
+std::unique_ptr<CheckpointsGitProjeto> lojaGitDaConversa(Store* store, const Projeto& projeto,
+                                                         const std::string& conversaId) {
+  auto loja = std::make_unique<CheckpointsGitProjeto>(projeto, validadorDaConta(*store));
+  if (projeto.remoto()) loja->conexaoSsh = conexaoSshDaConversa(conversaId);
+  return loja;
+}
+
+base::Tarefa<void> voltarAoPontoGit(GtkWidget* origem, Store* store, Projeto projeto, std::string conversaId,
+                                    PontoGitProjeto ponto) {
   auto pergunta = perguntarSobreOCheckpoint(
       origem, t("Voltar a este checkpoint git?"),
       t("Os arquivos do projeto voltam a este ponto. Um backup é feito antes, e a volta pode ser desfeita."),
@@ -189,8 +199,8 @@ base::Tarefa<void> voltarAoPontoGit(GtkWidget* origem, Store* store, Projeto pro
   if (!co_await std::move(pergunta)) co_return;
   std::exception_ptr erro;
   try {
-    CheckpointsGitProjeto git(projeto, validadorDaConta(*store));
-    auto voltar = git.voltar(std::move(ponto), true);
+    auto git = lojaGitDaConversa(store, projeto, conversaId);
+    auto voltar = git->voltar(std::move(ponto), true);
     co_await std::move(voltar);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -200,7 +210,7 @@ base::Tarefa<void> voltarAoPontoGit(GtkWidget* origem, Store* store, Projeto pro
   if (erro) avisarFalhaDoCheckpoint(origem, falhaDoCheckpointEmPalavras(erro));
 }
 
-base::Tarefa<void> desfazerVoltaAoPontoGit(GtkWidget* origem, Store* store, Projeto projeto,
+base::Tarefa<void> desfazerVoltaAoPontoGit(GtkWidget* origem, Store* store, Projeto projeto, std::string conversaId,
                                            CheckpointDoTurno backup) {
   auto pergunta = perguntarSobreOCheckpoint(origem, t("Desfazer a volta ao checkpoint?"),
                                             t("Os arquivos do projeto voltam a como estavam antes da volta."),
@@ -209,8 +219,8 @@ base::Tarefa<void> desfazerVoltaAoPontoGit(GtkWidget* origem, Store* store, Proj
   std::exception_ptr erro;
   std::optional<ResultadoDeRestauracao> r;
   try {
-    CheckpointsGitProjeto git(projeto, validadorDaConta(*store));
-    auto restaurar = git.restaurarBackup(std::move(backup), true);
+    auto git = lojaGitDaConversa(store, projeto, conversaId);
+    auto restaurar = git->restaurarBackup(std::move(backup), true);
     r = co_await std::move(restaurar);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -247,7 +257,7 @@ base::Tarefa<void> desfazerOComando(GtkWidget* origem, Store* store, Projeto pro
 base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsGitDaConversa(AppState& estado,
                                                                               std::string conversaId) {
   std::vector<OutroCheckpointDaConversa> lista;
-  auto lido = projetoLocalDaConversa(estado, conversaId);
+  auto lido = projetoLocalDaConversa(estado, conversaId, true);
   const std::optional<Projeto> projeto = co_await std::move(lido);
   if (!projeto) co_return lista;
   Store* store = &estado.store;
@@ -255,13 +265,14 @@ base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsGitDaConversa(Ap
   std::vector<CheckpointDoTurno> backups;
   std::vector<OutroCheckpointDaConversa> juncoes;
   try {
-    auto listar = listarCheckpointsGit(*projeto, validadorDaConta(*store));
+    auto listar = listarCheckpointsGit(*projeto, validadorDaConta(*store),
+                                       projeto->remoto() ? conexaoSshDaConversa(conversaId) : nullptr);
     pontos = co_await std::move(listar);
     if (!pontos.empty()) {
-      CheckpointsGitProjeto git(*projeto, validadorDaConta(*store));
-      auto lerBackups = git.listarBackups();
+      auto git = lojaGitDaConversa(store, *projeto, conversaId);
+      auto lerBackups = git->listarBackups();
       backups = co_await std::move(lerBackups);
-      auto lerJuncoes = linhasDeJuncao(store, *projeto, pontos);
+      auto lerJuncoes = linhasDeJuncao(store, *projeto, pontos, conversaId);
       juncoes = co_await std::move(lerJuncoes);
     }
   } catch (const base::TarefaCancelada&) {
@@ -278,7 +289,9 @@ base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsGitDaConversa(Ap
     o.resumo = std::string(t("Desfazer a volta ao checkpoint")) + " · " + std::to_string(b.arquivos.size()) + " " +
                t("arquivos");
     o.podeDesfazer = b.podeDesfazer();
-    o.abrir = [store, p = *projeto, b](GtkWidget* origem) { return desfazerVoltaAoPontoGit(origem, store, p, b); };
+    o.abrir = [store, p = *projeto, conversaId, b](GtkWidget* origem) {
+      return desfazerVoltaAoPontoGit(origem, store, p, conversaId, b);
+    };
     lista.push_back(std::move(o));
   }
   std::map<std::string, OutroCheckpointDaConversa> juntarPorPonto;
@@ -297,7 +310,9 @@ base::Tarefa<std::vector<OutroCheckpointDaConversa>> checkpointsGitDaConversa(Ap
     o.criadoEm = msDoIsoLocal(ponto.criadoEm);
     o.resumo = std::string(t("Checkpoint git")) + " · " + ponto.descricao;
     o.podeDesfazer = true;
-    o.abrir = [store, p = *projeto, ponto](GtkWidget* origem) { return voltarAoPontoGit(origem, store, p, ponto); };
+    o.abrir = [store, p = *projeto, conversaId, ponto](GtkWidget* origem) {
+      return voltarAoPontoGit(origem, store, p, conversaId, ponto);
+    };
     lista.push_back(std::move(o));
   }
   std::stable_sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) { return a.criadoEm > b.criadoEm; });

@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -17,7 +18,14 @@
 namespace zerezi {
 namespace {
 
-base::Tarefa<void> juncaoJuntarAoBranch(GtkWidget* origem, Store* store, Projeto projeto, PontoGitProjeto ponto) {
+std::unique_ptr<CheckpointsGitProjeto> juncaoLoja(Store* store, const Projeto& projeto, const std::string& conversaId) {
+  auto loja = std::make_unique<CheckpointsGitProjeto>(projeto, validadorDaConta(*store));
+  if (projeto.remoto()) loja->conexaoSsh = conexaoSshDaConversa(conversaId);
+  return loja;
+}
+
+base::Tarefa<void> juncaoJuntarAoBranch(GtkWidget* origem, Store* store, Projeto projeto, std::string conversaId,
+                                        PontoGitProjeto ponto) {
   auto pergunta = perguntarSobreOCheckpoint(
       origem, t("Juntar este checkpoint ao seu branch?"),
       t("Os arquivos deste checkpoint viram um novo commit no seu branch, e o índice do git passa a ser o desse "
@@ -26,8 +34,8 @@ base::Tarefa<void> juncaoJuntarAoBranch(GtkWidget* origem, Store* store, Projeto
   if (!co_await std::move(pergunta)) co_return;
   std::exception_ptr erro;
   try {
-    CheckpointsGitProjeto git(projeto, validadorDaConta(*store));
-    auto juntar = git.juntar(std::move(ponto), true);
+    auto git = juncaoLoja(store, projeto, conversaId);
+    auto juntar = git->juntar(std::move(ponto), true);
     co_await std::move(juntar);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -37,7 +45,8 @@ base::Tarefa<void> juncaoJuntarAoBranch(GtkWidget* origem, Store* store, Projeto
   if (erro) avisarFalhaDoCheckpoint(origem, falhaDoCheckpointEmPalavras(erro));
 }
 
-base::Tarefa<void> juncaoRecuperar(GtkWidget* origem, Store* store, Projeto projeto, IntegracaoInterrompida i) {
+base::Tarefa<void> juncaoRecuperar(GtkWidget* origem, Store* store, Projeto projeto, std::string conversaId,
+                                   IntegracaoInterrompida i) {
   auto pergunta =
       i.ramoMovido
           ? perguntarSobreOCheckpoint(origem, t("Concluir a junção interrompida?"),
@@ -51,8 +60,8 @@ base::Tarefa<void> juncaoRecuperar(GtkWidget* origem, Store* store, Projeto proj
   if (!co_await std::move(pergunta)) co_return;
   std::exception_ptr erro;
   try {
-    CheckpointsGitProjeto git(projeto, validadorDaConta(*store));
-    auto recuperar = git.recuperarIntegracao(std::move(i.ponto), true);
+    auto git = juncaoLoja(store, projeto, conversaId);
+    auto recuperar = git->recuperarIntegracao(std::move(i.ponto), true);
     co_await std::move(recuperar);
   } catch (const base::TarefaCancelada&) {
     throw;
@@ -65,10 +74,11 @@ base::Tarefa<void> juncaoRecuperar(GtkWidget* origem, Store* store, Projeto proj
 } // namespace
 
 base::Tarefa<std::vector<OutroCheckpointDaConversa>> linhasDeJuncao(Store* store, Projeto projeto,
-                                                                    std::vector<PontoGitProjeto> pontos) {
+                                                                    std::vector<PontoGitProjeto> pontos,
+                                                                    std::string conversaId) {
   std::vector<OutroCheckpointDaConversa> lista;
-  CheckpointsGitProjeto git(projeto, validadorDaConta(*store));
-  auto ler = git.integracoesInterrompidas(pontos);
+  auto git = juncaoLoja(store, projeto, conversaId);
+  auto ler = git->integracoesInterrompidas(pontos);
   const std::vector<IntegracaoInterrompida> interrompidas = co_await std::move(ler);
   std::set<std::string> emJuncao;
   const std::int64_t agora = g_get_real_time() / 1000;
@@ -79,7 +89,9 @@ base::Tarefa<std::vector<OutroCheckpointDaConversa>> linhasDeJuncao(Store* store
     o.criadoEm = agora;
     o.resumo = std::string(t("Junção interrompida")) + " · " + i.ponto.descricao;
     o.podeDesfazer = true;
-    o.abrir = [store, projeto, i](GtkWidget* origem) { return juncaoRecuperar(origem, store, projeto, i); };
+    o.abrir = [store, projeto, conversaId, i](GtkWidget* origem) {
+      return juncaoRecuperar(origem, store, projeto, conversaId, i);
+    };
     lista.push_back(std::move(o));
   }
   // Newest first: the first checkpoint seen of a branch is its latest; the
@@ -92,7 +104,9 @@ base::Tarefa<std::vector<OutroCheckpointDaConversa>> linhasDeJuncao(Store* store
     o.criadoEm = 0; // placed by the caller beside its checkpoint
     o.resumo = std::string(t("Juntar ao seu branch")) + " · " + ponto.descricao;
     o.podeDesfazer = true;
-    o.abrir = [store, projeto, ponto](GtkWidget* origem) { return juncaoJuntarAoBranch(origem, store, projeto, ponto); };
+    o.abrir = [store, projeto, conversaId, ponto](GtkWidget* origem) {
+      return juncaoJuntarAoBranch(origem, store, projeto, conversaId, ponto);
+    };
     lista.push_back(std::move(o));
   }
   co_return lista;

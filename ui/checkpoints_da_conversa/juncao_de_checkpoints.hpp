@@ -27,8 +27,10 @@ std::function<void()> validadorDaConta(Store& store);
 
 // One "join" row per task branch, for its newest listed checkpoint, and one
 // row per interrupted join of the project (finish or cancel, as its state
-// allows), those first. `pontos` newest first, as listed.
+// allows), those first. `pontos` newest first, as listed; an SSH project's
+// git runs over the connection of conversation `conversaId`.
 base::Tarefa<std::vector<OutroCheckpointDaConversa>> linhasDeJuncao(Store* store, Projeto projeto,
-                                                                    std::vector<PontoGitProjeto> pontos);
+                                                                    std::vector<PontoGitProjeto> pontos,
+                                                                    std::string conversaId = {});
 
 } // namespace zerezi

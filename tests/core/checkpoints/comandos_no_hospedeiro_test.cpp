@@ -17,6 +17,7 @@
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/checkpoints/checkpoints_comandos.hpp"
+#include "core/checkpoints/git_checkpoint.hpp"
 #include "core/checkpoints/snapshots_projeto.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
@@ -161,6 +162,12 @@ TEST_F(ComandosNoHospedeiro, OQueOComandoMudaNoHostECapturadoEDesfeitoPelaConexa
   EXPECT_FALSE(porCaminho.at(r("src/criado.txt"))->existia);
   EXPECT_EQ(porCaminho.at(r("apagar.txt"))->hashDepois, "-");
   EXPECT_EQ(estadoDaPessoa(), pessoa_);
+  // The capture's git checkpoint, on the host's task branch.
+  const auto pontos =
+      base::rodar(listarCheckpointsGit(projeto_, {}, conexaoSshDaConversa(kConversaNoHospedeiro)));
+  ASSERT_EQ(pontos.size(), 1u);
+  EXPECT_EQ(git(repo_, "show " + pontos[0].commit + ":a.txt"), "alfa do comando");
+  EXPECT_EQ(git(repo_, "rev-parse refs/heads/" + pontos[0].branch), pontos[0].commit);
 
   const auto lista = base::rodar(CheckpointsComandos::instance().listar(consulta()));
   ASSERT_EQ(lista.size(), 1u);

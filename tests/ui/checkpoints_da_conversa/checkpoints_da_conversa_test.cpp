@@ -21,9 +21,13 @@
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/arquivos_do_projeto.hpp"
 #include "core/projetos/projetos.hpp"
+#include "core/terminal/chaves_conhecidas.hpp"
+#include "core/terminal/cliente_libssh.hpp"
+#include "core/terminal/terminal.hpp"
 #include "data/preferencias/store.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "tests/app/operacoes_de_mensagem/apoio_operacoes.hpp"
+#include "tests/comum/servidor_ssh_de_teste.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/checkpoints_da_conversa/checkpoints_da_conversa.hpp"
 #include "ui/moldura/acoes_da_lateral/acoes_da_lateral.hpp"
@@ -612,6 +616,119 @@ TEST_F(CheckpointsDaConversa, ATaskBranchIsJoinedFromTheListAndAnInterruptedJoin
   EXPECT_EQ(gitDoRepo(repo, "status --porcelain"), " M meu.txt\n");
   EXPECT_EQ(lerDoRepo(repo + "/b.txt"), "bê\ndois\n");
   EXPECT_EQ(gitDoRepo(repo, "stash list"), "");
+}
+
+TEST_F(CheckpointsDaConversa, AnSshProjectsGitCheckpointsAreReturnedToUndoneAndJoinedFromTheList) {
+  if (auto porque = teste::ServidorSshDeTeste::indisponivel()) GTEST_SKIP() << *porque;
+  if (!zerezi::Store::instance().pronto())
+    base::rodar(zerezi::Store::instance().init(raiz_ + "/instancia/configuracoes.json"));
+  base::rodar(zerezi::Store::instance().setContaLocal("pessoa@exemplo.invalid"));
+  base::rodar(store->setContaLocal("pessoa@exemplo.invalid"));
+  auto portao = zerezi::PortaoDeArquivos::padrao();
+  portao.exigir = [](std::string) -> base::Tarefa<void> { co_return; };
+  portao.ajuste = [] { return zerezi::PortaoDeArquivos::Ajuste::permitir; };
+  portao.dentroDaCerca = [](const std::string&) { return true; };
+  portao.naCercaDaDazudir = [] { return false; };
+  portao.escritaAutorizada = [](const std::string&, const std::optional<std::string>&) { return true; };
+  zerezi::Projetos::instance().portao = portao;
+  struct Restaurar {
+    ~Restaurar() {
+      zerezi::Projetos::instance().portao = zerezi::PortaoDeArquivos::padrao();
+      zerezi::perguntaDeIdentidade() = nullptr;
+      base::rodar(zerezi::Terminais::instance().fecharTodos());
+      zerezi::Terminal::definirAbridor(nullptr);
+    }
+  } restaurar;
+
+  // The same repository, served by the test's own SSH server as a project on a host.
+  teste::ServidorSshDeTeste servidor;
+  zerezi::instalarClienteLibssh();
+  zerezi::ChavesConhecidas::instance().carregar(std::nullopt);
+  zerezi::perguntaDeIdentidade() = [](zerezi::DesafioDeIdentidade) -> base::Tarefa<bool> { co_return true; };
+  zerezi::Projeto noHost;
+  noHost.nome = "proj-ssh";
+  noHost.caminho = repo;
+  noHost.onde = zerezi::OndeMora::ssh;
+  noHost.host = "127.0.0.1";
+  noHost.porta = servidor.porta();
+  noHost.usuario = servidor.usuario();
+  base::rodar(zerezi::Projetos::instance().registrarSemAbrir(noHost));
+  auto c = gravarConversa("Conversa no host", 1000, "proj-ssh");
+  abrirConversa(c);
+  const auto projeto = zerezi::Projetos::instance().porNome("proj-ssh");
+  ASSERT_TRUE(projeto && projeto->remoto());
+  zerezi::Terminal& terminal = zerezi::Terminais::instance().de(c.id());
+  base::rodar(terminal.conectar(zerezi::Servidor{"teste", "127.0.0.1", servidor.porta(), servidor.usuario(),
+                                                 servidor.novaChave("ed25519")}));
+  ASSERT_TRUE(terminal.conectado());
+
+  const std::string headAntes = gitDoRepo(repo, "rev-parse HEAD");
+  zerezi::CheckpointsGitProjeto git(*projeto, {});
+  git.conexaoSsh = zerezi::conexaoSshDaConversa(c.id());
+  const auto t1 = editar("h1", "a.txt", "um\ndois\n");
+  ASSERT_TRUE(base::rodar(git.registrar(t1.arquivos, true, "primeiro", "chave-h1", c.id())));
+  const auto t2 = editar("h2", "a.txt", "um\ndois\ntrês\n");
+  const auto segundo = base::rodar(git.registrar(t2.arquivos, true, "segundo", "chave-h2", c.id()));
+  ASSERT_TRUE(segundo);
+  zerezi::instalarCheckpointsDaConversa(*estado);
+
+  auto linhaQueComeca = [&](const std::string& inicio, std::vector<std::string>* vistos) -> GtkWidget* {
+    zerezi::GanchosDasAcoes::instance().checkpoints(ancora, c.id());
+    if (!teste::esperarAte([] { return acharNasJanelas("checkpoints-da-conversa") != nullptr; }, 10000ms))
+      return nullptr;
+    GtkWidget* lista = acharNasJanelas("checkpoints-da-conversa");
+    GtkWidget* achada = nullptr;
+    for (int i = 0; i < 16; ++i) {
+      GtkWidget* l = achar(lista, "outro-checkpoint-" + std::to_string(i));
+      if (!l) break;
+      const std::string sub = teste::textoDe(achar(l, "subtitulo-do-checkpoint"));
+      if (vistos) vistos->push_back(sub);
+      if (!achada && sub.starts_with(inicio)) achada = l;
+    }
+    if (!achada) gtk_popover_popdown(GTK_POPOVER(gtk_widget_get_ancestor(lista, GTK_TYPE_POPOVER)));
+    return achada;
+  };
+  auto escolherEConfirmar = [&](GtkWidget* linha) {
+    gtk_button_clicked(GTK_BUTTON(linha));
+    ASSERT_TRUE(teste::esperarAte([] { return janelaChamada("confirmar-checkpoint") != nullptr; }));
+    gtk_dialog_response(GTK_DIALOG(janelaChamada("confirmar-checkpoint")), GTK_RESPONSE_ACCEPT);
+    teste::esperarAte([] { return janelaChamada("confirmar-checkpoint") == nullptr; });
+  };
+
+  // Back to the first checkpoint, through the host.
+  std::vector<std::string> vistos;
+  GtkWidget* primeiro = linhaQueComeca("Checkpoint git · primeiro", &vistos);
+  ASSERT_NE(primeiro, nullptr) << testing::PrintToString(vistos);
+  escolherEConfirmar(primeiro);
+  ASSERT_TRUE(teste::esperarAte([&] { return lerDoRepo(repo + "/a.txt") == "um\ndois\n"; }, 10000ms));
+  EXPECT_EQ(janelaChamada("falha-do-checkpoint"), nullptr);
+
+  // The return undone from its backup's row.
+  vistos.clear();
+  GtkWidget* desfazer = linhaQueComeca("Desfazer a volta ao checkpoint", &vistos);
+  ASSERT_NE(desfazer, nullptr) << testing::PrintToString(vistos);
+  escolherEConfirmar(desfazer);
+  ASSERT_TRUE(teste::esperarAte([&] { return lerDoRepo(repo + "/a.txt") == "um\ndois\ntrês\n"; }, 10000ms));
+  EXPECT_EQ(janelaChamada("falha-do-checkpoint"), nullptr);
+  EXPECT_EQ(gitDoRepo(repo, "rev-parse HEAD"), headAntes);
+
+  // The task branch joined into the person's branch on the host.
+  vistos.clear();
+  GtkWidget* juntar = linhaQueComeca("Juntar ao seu branch · segundo", &vistos);
+  ASSERT_NE(juntar, nullptr) << testing::PrintToString(vistos);
+  escolherEConfirmar(juntar);
+  // The join's record is written last, so a concluded one means the join is over.
+  ASSERT_TRUE(teste::esperarAte(
+      [&] {
+        const Json r = Json::parse(lerDoRepo(repo + "/.zerezi/checkpoints/integracao-" + segundo->id + ".json"),
+                                   nullptr, false);
+        return r.is_object() && r.value("concluida", false);
+      },
+      10000ms));
+  EXPECT_EQ(gitDoRepo(repo, "rev-parse HEAD^"), headAntes);
+  EXPECT_EQ(janelaChamada("falha-do-checkpoint"), nullptr);
+  EXPECT_EQ(gitDoRepo(repo, "show HEAD:a.txt"), "um\ndois\ntrês\n");
+  EXPECT_EQ(gitDoRepo(repo, "status --porcelain"), " M meu.txt\n");
 }
 
 } // namespace
