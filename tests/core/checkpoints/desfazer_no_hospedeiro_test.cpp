@@ -184,15 +184,23 @@ TEST_F(DesfazerNoHospedeiro, UmArquivoMudadoDepoisDoTurnoEConflitoEFicaComoAPess
   EXPECT_EQ(ler(r("dados.bin")), binario());
 }
 
-TEST_F(DesfazerNoHospedeiro, UmLinkPlantadoNoHostERecusadoSemEscreverNadaAtravesDele) {
+TEST_F(DesfazerNoHospedeiro, UmLinkPlantadoNoHostOuUmaCopiaAdulteradaERecusadoSemEscreverNada) {
   struct Caso {
     const char* nome;
-    // Plants the link; the outside place holds what the turn left, so only
-    // the link itself can tell the two apart.
+    // A planted link's outside place holds what the turn left, so only the
+    // link itself can tell the two apart.
     std::function<void(const std::string& fora)> plantar;
     std::function<void(const std::string& fora)> conferirFora;
+    const char* recusa;
   };
   const std::vector<Caso> casos{
+      {"a saved copy that fails its hash",
+       [&](const std::string&) {
+         for (const auto& a : turno_->arquivos)
+           if (a.caminho == r("apagar.txt")) escrever(base_ + "/cofre/" + a.referencia, "adulterado\n", 0600);
+       },
+       [&](const std::string&) { EXPECT_EQ(ler(r("a.txt")), "alfa do turno\n"); },
+       "não passou na conferência"},
       {"the edited file replaced by a link",
        [&](const std::string& fora) {
          escrever(fora + "/a.txt", "alfa do turno\n", 0644);
@@ -202,7 +210,8 @@ TEST_F(DesfazerNoHospedeiro, UmLinkPlantadoNoHostERecusadoSemEscreverNadaAtraves
        [&](const std::string& fora) {
          EXPECT_EQ(ler(fora + "/a.txt"), "alfa do turno\n");
          EXPECT_TRUE(fs::is_symlink(fs::symlink_status(r("a.txt"))));
-       }},
+       },
+       "link simbólico"},
       {"a folder on the way replaced by a link",
        [&](const std::string& fora) {
          fs::rename(r("src"), fora + "/src");
@@ -212,7 +221,8 @@ TEST_F(DesfazerNoHospedeiro, UmLinkPlantadoNoHostERecusadoSemEscreverNadaAtraves
          EXPECT_EQ(ler(fora + "/src/novo.txt"), "novo\n");
          EXPECT_FALSE(fs::exists(fora + "/src/velho"));
          EXPECT_TRUE(fs::is_symlink(fs::symlink_status(r("src"))));
-       }},
+       },
+       "link simbólico"},
   };
   int n = 0;
   for (const auto& caso : casos) {
@@ -232,7 +242,7 @@ TEST_F(DesfazerNoHospedeiro, UmLinkPlantadoNoHostERecusadoSemEscreverNadaAtraves
     } catch (const std::exception& e) {
       falha = e.what();
     }
-    EXPECT_NE(falha.find("link simbólico"), std::string::npos) << falha;
+    EXPECT_NE(falha.find(caso.recusa), std::string::npos) << falha;
     caso.conferirFora(fora);
     EXPECT_FALSE(fs::exists(r("apagar.txt"))) << "nothing else was written either";
     EXPECT_EQ(ler(r("dados.bin")), binario() + std::string("\0\377", 2));
