@@ -249,6 +249,45 @@ TEST_F(DesfazerNoHospedeiro, UmLinkPlantadoNoHostOuUmaCopiaAdulteradaERecusadoSe
   }
 }
 
+TEST_F(DesfazerNoHospedeiro, UmaTrocaQueFalhaDevolveNoHostOQueJaTinhaSidoDesfeito) {
+  // Swaps run from the last edit to the first: a.txt is the last one.
+  struct Caso {
+    const char* nome;
+    bool pessoaMexeNoNovo;
+    bool textoDeRetorno;
+  };
+  const Caso casos[] = {
+      {"the last swap fails", false, false},
+      {"the person rewrites a file already put back, then the swap fails", true, true},
+  };
+  int n = 0;
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    turnoNoHost("turno-volta-" + std::to_string(++n));
+    OpcoesDeRestauracao o;
+    o.sftp = canal_;
+    const std::string a = r("a.txt"), novo = r("src/novo.txt");
+    const bool mexe = caso.pessoaMexeNoNovo;
+    o.antesDeRestaurar = [a, novo, mexe](std::string caminho) -> base::Tarefa<void> {
+      if (caminho != a) co_return;
+      if (mexe) escrever(novo, "da pessoa no meio\n");
+      throw std::runtime_error("falha no host");
+    };
+    const auto resultado = base::rodar(cofre_->restaurar(*turno_, &projeto_, std::move(o)));
+    ASSERT_EQ(resultado.falhas.size(), 1u);
+    EXPECT_EQ(resultado.falhas[0].rfind("falha no host", 0), 0u) << resultado.falhas[0];
+    EXPECT_EQ(resultado.falhas[0].find(" · rollback: ") != std::string::npos, caso.textoDeRetorno)
+        << resultado.falhas[0];
+    EXPECT_TRUE(resultado.restaurados.empty());
+    EXPECT_EQ(ler(a), "alfa do turno\n");
+    EXPECT_EQ(ler(r("dados.bin")), binario() + std::string("\0\377", 2)) << "put back over the channel";
+    EXPECT_FALSE(fs::exists(r("apagar.txt")));
+    EXPECT_FALSE(fs::exists(r("src/velho/c.txt")));
+    EXPECT_EQ(ler(novo), mexe ? "da pessoa no meio\n" : "novo\n") << "a file the person wrote meanwhile is left alone";
+    EXPECT_TRUE(temporariosDeixados().empty());
+  }
+}
+
 TEST_F(DesfazerNoHospedeiro, ODesfazerDaTarefaChegaAoHostPeloCanalDaConversa) {
   turnoNoHost("turno-host-3");
   OpcoesDoCheckpoint o;
