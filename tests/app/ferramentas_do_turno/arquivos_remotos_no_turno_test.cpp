@@ -202,7 +202,8 @@ TEST_F(ArquivosRemotosNoTurno, AnSshTurnOfTheToolsIsUndoneOverTheConversationsCh
   ssh.onde = zerezi::OndeMora::ssh;
   ssh.host = "h";
   ssh.usuario = "u";
-  base::rodar(zerezi::Terminais::instance().de(conversa.id()).conectar(zerezi::Servidor{"dev", "h", 22, "u", std::nullopt}));
+  base::rodar(
+      zerezi::Terminais::instance().de(conversa.id()).conectar(zerezi::Servidor{"dev", "h", 22, "u", std::nullopt}));
   const auto editado = executar("escrever_arquivo", {{"caminho", "a.txt"}, {"conteudo", "da IA\n"}}, ssh);
   ASSERT_TRUE(editado.ok) << editado.texto;
   const auto criado = executar("escrever_arquivo", {{"caminho", "src/novo.txt"}, {"conteudo", "novo\n"}}, ssh);
@@ -210,8 +211,8 @@ TEST_F(ArquivosRemotosNoTurno, AnSshTurnOfTheToolsIsUndoneOverTheConversationsCh
 
   auto turno = zerezi::Checkpoints::instance().recuperarTurno("turno-remoto");
   ASSERT_TRUE(turno);
-  const auto r =
-      base::rodar(zerezi::Ferramentas::instance().desfazerCheckpoint(*turno, conversa.id(), ssh, zerezi::OpcoesDoCheckpoint{}));
+  const auto r = base::rodar(
+      zerezi::Ferramentas::instance().desfazerCheckpoint(*turno, conversa.id(), ssh, zerezi::OpcoesDoCheckpoint{}));
   EXPECT_TRUE(r.concluiu()) << (r.falhas.empty() ? "" : r.falhas[0]);
   EXPECT_EQ(r.restaurados.size(), 2u);
   EXPECT_EQ(servidor.arquivos.at("/srv/proj/a.txt").bytes, (std::vector<std::uint8_t>{'a', '\n'}));

@@ -184,7 +184,7 @@ TEST_F(DesfazerNoHospedeiro, UmArquivoMudadoDepoisDoTurnoEConflitoEFicaComoAPess
   EXPECT_EQ(ler(r("dados.bin")), binario());
 }
 
-TEST_F(DesfazerNoHospedeiro, UmLinkPlantadoNoHostOuUmaCopiaAdulteradaERecusadoSemEscreverNada) {
+TEST_F(DesfazerNoHospedeiro, UmLinkNoHostUmCaminhoForaDoProjetoOuUmaCopiaAdulteradaSaoRecusadosSemEscreverNada) {
   struct Caso {
     const char* nome;
     // A planted link's outside place holds what the turn left, so only the
@@ -201,6 +201,15 @@ TEST_F(DesfazerNoHospedeiro, UmLinkPlantadoNoHostOuUmaCopiaAdulteradaERecusadoSe
        },
        [&](const std::string&) { EXPECT_EQ(ler(r("a.txt")), "alfa do turno\n"); },
        "não passou na conferência"},
+      {"a record naming a file that climbs out of the project",
+       [&](const std::string& fora) {
+         escrever(fora + "/novo.txt", "novo\n");
+         const std::string subindo = repo_ + "/../" + fs::path(fora).filename().string() + "/novo.txt";
+         for (auto& a : turno_->arquivos)
+           if (a.caminho == r("src/novo.txt")) a.caminho = subindo;
+       },
+       [&](const std::string& fora) { EXPECT_EQ(ler(fora + "/novo.txt"), "novo\n"); },
+       "Fora da pasta do projeto"},
       {"the edited file replaced by a link",
        [&](const std::string& fora) {
          escrever(fora + "/a.txt", "alfa do turno\n", 0644);
