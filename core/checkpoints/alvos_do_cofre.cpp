@@ -32,8 +32,10 @@ const int* modoEm(const std::optional<std::map<std::string, int>>& modos, const 
 
 } // namespace
 
-// Only this device's targets exist until the SSH and LAN-folder clients
-// reach the vault: without a client those places fail as the Parts say.
+bool AlvosDoCofre::noHospedeiro() const { return projeto && projeto->onde == OndeMora::ssh; }
+
+// The plain reads are this device's; an SSH host is reached through the
+// `NoLugar` forms, and a LAN folder's client does not reach the vault.
 void AlvosDoCofre::exigirLocal() const {
   if (!projeto || projeto->onde == OndeMora::local) return;
   if (projeto->onde == OndeMora::ssh) throw std::runtime_error(t("Sem conexão com o servidor."));
@@ -47,7 +49,9 @@ void Checkpoints::validarAlvo(const std::string& caminho, const Projeto* projeto
     if (validarAlvoNoEscopoDeEscrita) validarAlvoNoEscopoDeEscrita(caminho, ident);
   };
   escopo();
-  if (conferirCaminhoSemLinks) conferirCaminhoSemLinks(caminho);
+  // On an SSH host the links are looked for over SFTP, right before each use.
+  const bool noHospedeiro = projeto && projeto->onde == OndeMora::ssh;
+  if (conferirCaminhoSemLinks && !noHospedeiro) conferirCaminhoSemLinks(caminho);
   escopo();
 }
 
@@ -78,6 +82,38 @@ std::optional<int> AlvosDoCofre::modoAtual(const std::string& caminho) const {
   return modo;
 }
 
+base::Tarefa<EstadoDoArquivo> AlvosDoCofre::lerNoLugar(std::string caminho) const {
+  if (!noHospedeiro()) co_return lerAtual(caminho);
+  auto ler = lerNoHospedeiro(std::move(caminho));
+  co_return co_await std::move(ler);
+}
+
+base::Tarefa<std::optional<int>> AlvosDoCofre::modoNoLugar(std::string caminho) const {
+  if (!noHospedeiro()) co_return modoAtual(caminho);
+  auto ler = modoNoHospedeiro(std::move(caminho));
+  co_return co_await std::move(ler);
+}
+
+base::Tarefa<void> AlvosDoCofre::conferirNoLugar(std::string caminho, std::string hashEsperado) const {
+  auto ler = lerNoLugar(std::move(caminho));
+  if (Checkpoints::hashEstado(co_await std::move(ler)) != hashEsperado)
+    throw std::runtime_error(t("O arquivo mudou depois deste turno. Revise novamente."));
+}
+
+base::Tarefa<void> AlvosDoCofre::conferirModoNoLugar(std::string caminho, std::optional<int> modoEsperado) const {
+  if (!modoEsperado) co_return;
+  auto ler = modoNoLugar(std::move(caminho));
+  auto modo = co_await std::move(ler);
+  if (modo && *modo != *modoEsperado) throw std::runtime_error("checkpoint_mode_changed");
+}
+
+base::Tarefa<void> AlvosDoCofre::removerNoLugar(std::string caminho, std::string hashEsperado,
+                                                std::optional<int> modoEsperado) const {
+  if (!noHospedeiro()) co_return removerAtual(caminho, hashEsperado, modoEsperado);
+  auto remover = removerNoHospedeiro(std::move(caminho), std::move(hashEsperado), modoEsperado);
+  co_await std::move(remover);
+}
+
 void AlvosDoCofre::conferirAtual(const std::string& caminho, const std::string& hashEsperado) const {
   if (Checkpoints::hashEstado(lerAtual(caminho)) != hashEsperado)
     throw std::runtime_error(t("O arquivo mudou depois deste turno. Revise novamente."));
@@ -91,6 +127,12 @@ void AlvosDoCofre::conferirModo(const std::string& caminho, std::optional<int> m
 
 base::Tarefa<void> AlvosDoCofre::gravarAtual(std::string caminho, Bytes bytes, std::string hashEsperado,
                                              std::optional<int> modoEsperado, std::optional<int> modoNovo) const {
+  if (noHospedeiro()) {
+    auto escrita = gravarNoHospedeiro(std::move(caminho), std::move(bytes), std::move(hashEsperado), modoEsperado,
+                                      modoNovo);
+    co_await std::move(escrita);
+    co_return;
+  }
   const std::string c = cofre::normalizar(caminho, projeto);
   validarContexto();
   cofre.validarAlvo(c, projeto, contexto);
@@ -136,10 +178,12 @@ base::Tarefa<void> AlvosDoCofre::trocarEstado(std::string caminho, EstadoDoArqui
       auto escrita = gravarAtual(caminho, novo.bytes, hashEsperadoAtual, modoEsperado, modoNovo);
       co_await std::move(escrita);
     } else {
-      removerAtual(caminho, hashEsperadoAtual, modoEsperado);
+      auto remocao = removerNoLugar(caminho, hashEsperadoAtual, modoEsperado);
+      co_await std::move(remocao);
     }
   }
-  conferirAtual(caminho, hashNovo);
+  auto conferir = conferirNoLugar(caminho, hashNovo);
+  co_await std::move(conferir);
 }
 
 base::Tarefa<void> AlvosDoCofre::aplicarTrocas(std::vector<TrocaDoCheckpoint> trocas,
@@ -150,7 +194,8 @@ base::Tarefa<void> AlvosDoCofre::aplicarTrocas(std::vector<TrocaDoCheckpoint> tr
   for (const auto& troca : trocas) {
     if (!identidades.insert(cofre::identidade(troca.caminho, projeto)).second)
       throw std::runtime_error(t("O trecho já não existe."));
-    conferirAtual(troca.caminho, Checkpoints::hashEstado(troca.atual));
+    auto conferir = conferirNoLugar(troca.caminho, Checkpoints::hashEstado(troca.atual));
+    co_await std::move(conferir);
   }
 
   std::map<std::string, std::optional<int>> modosLidos;
@@ -163,7 +208,8 @@ base::Tarefa<void> AlvosDoCofre::aplicarTrocas(std::vector<TrocaDoCheckpoint> tr
     if (modosNovos) conferirMapa(*modosNovos);
     conferirMapa(modosEsperados);
     for (const auto& troca : trocas) {
-      auto modo = modoAtual(troca.caminho);
+      auto ler = modoNoLugar(troca.caminho);
+      auto modo = co_await std::move(ler);
       modosLidos[troca.caminho] = modo;
       auto esperado = modosEsperados.find(troca.caminho);
       if (esperado != modosEsperados.end() && (!modo || *modo != esperado->second))
@@ -195,8 +241,10 @@ base::Tarefa<void> AlvosDoCofre::aplicarTrocas(std::vector<TrocaDoCheckpoint> tr
       co_await std::move(passo);
     }
     for (const auto& troca : trocas) {
-      conferirModo(troca.caminho, novoModo(troca.caminho));
-      conferirAtual(troca.caminho, Checkpoints::hashEstado(troca.novo));
+      auto modo = conferirModoNoLugar(troca.caminho, novoModo(troca.caminho));
+      co_await std::move(modo);
+      auto conteudo = conferirNoLugar(troca.caminho, Checkpoints::hashEstado(troca.novo));
+      co_await std::move(conteudo);
     }
   } catch (...) {
     falha = std::current_exception();
@@ -209,8 +257,13 @@ base::Tarefa<void> AlvosDoCofre::aplicarTrocas(std::vector<TrocaDoCheckpoint> tr
     const auto& troca = trocas[i];
     std::exception_ptr erro;
     try {
-      const EstadoDoArquivo agora = lerAtual(troca.caminho);
-      const std::optional<int> modo = modosNovos ? modoAtual(troca.caminho) : std::nullopt;
+      auto ler = lerNoLugar(troca.caminho);
+      const EstadoDoArquivo agora = co_await std::move(ler);
+      std::optional<int> modo;
+      if (modosNovos) {
+        auto lerModo = modoNoLugar(troca.caminho);
+        modo = co_await std::move(lerModo);
+      }
       const std::string h = Checkpoints::hashEstado(agora);
       if (h == Checkpoints::hashEstado(troca.atual) && (!modosNovos || modo == lido(troca.caminho))) continue;
       const auto modoQueria = novoModo(troca.caminho);

@@ -22,6 +22,7 @@ namespace zerezi {
 
 struct Projeto;
 struct AlvosDoCofre;
+class ClienteSftp;
 struct ArquivoParaRevisao;
 struct HunkDoDiff;
 class DiffProfissional;
@@ -67,6 +68,9 @@ struct OpcoesDeRestauracao {
   Validador contexto;
   // The person's answers to an earlier conflict, by path.
   std::map<std::string, EscolhaNoConflito> escolhas;
+  // The conversation's SFTP channel, through which an SSH project's files
+  // are read and put back; without it such a project is not restored.
+  ClienteSftp* sftp = nullptr;
 };
 
 class Checkpoints {

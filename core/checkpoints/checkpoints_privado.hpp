@@ -45,10 +45,14 @@ struct TrocaDoCheckpoint {
 // The project's own files as undo sees them: every read, write and removal
 // checks the write scope and links first, and every change first checks
 // that the target still holds the state the caller expects.
+//
+// The plain reads below serve this device only; the `NoLugar` forms also
+// reach an SSH host through `sftp`, and the swaps use those.
 struct AlvosDoCofre {
   const Checkpoints& cofre;
   const Projeto* projeto;
   Validador contexto;
+  ClienteSftp* sftp = nullptr;
 
   void validarContexto() const { cofre.validarContexto(contexto); }
   EstadoDoArquivo lerAtual(const std::string& caminho) const;
@@ -59,6 +63,12 @@ struct AlvosDoCofre {
                                  std::optional<int> modoEsperado, std::optional<int> modoNovo) const;
   void removerAtual(const std::string& caminho, const std::string& hashEsperado,
                     std::optional<int> modoEsperado) const;
+  base::Tarefa<EstadoDoArquivo> lerNoLugar(std::string caminho) const;
+  base::Tarefa<std::optional<int>> modoNoLugar(std::string caminho) const;
+  base::Tarefa<void> conferirNoLugar(std::string caminho, std::string hashEsperado) const;
+  base::Tarefa<void> conferirModoNoLugar(std::string caminho, std::optional<int> modoEsperado) const;
+  base::Tarefa<void> removerNoLugar(std::string caminho, std::string hashEsperado,
+                                    std::optional<int> modoEsperado) const;
   base::Tarefa<void> trocarEstado(std::string caminho, EstadoDoArquivo novo, std::string hashEsperadoAtual,
                                   std::optional<int> modoEsperado, std::optional<int> modoNovo) const;
   // All or nothing, as far as a rollback can: on a failure every target
@@ -68,7 +78,16 @@ struct AlvosDoCofre {
                                    std::function<base::Tarefa<void>(std::string)> antesDeTrocar) const;
 
 private:
+  bool noHospedeiro() const;
   void exigirLocal() const;
+  // On the SSH host, in alvos_no_hospedeiro.cpp: the same checks as here,
+  // each level below the project's root checked over SFTP not to be a link.
+  base::Tarefa<EstadoDoArquivo> lerNoHospedeiro(std::string caminho) const;
+  base::Tarefa<std::optional<int>> modoNoHospedeiro(std::string caminho) const;
+  base::Tarefa<void> gravarNoHospedeiro(std::string caminho, Bytes bytes, std::string hashEsperado,
+                                        std::optional<int> modoEsperado, std::optional<int> modoNovo) const;
+  base::Tarefa<void> removerNoHospedeiro(std::string caminho, std::string hashEsperado,
+                                         std::optional<int> modoEsperado) const;
 };
 
 } // namespace zerezi

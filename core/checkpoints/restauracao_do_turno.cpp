@@ -58,7 +58,7 @@ base::Tarefa<ResultadoDeRestauracao> Checkpoints::restaurar(CheckpointDoTurno& t
 
 base::Tarefa<ResultadoDeRestauracao> Checkpoints::restaurarAqui(CheckpointDoTurno& turno, const Projeto* projeto,
                                                                 OpcoesDeRestauracao opcoes, Validador combinado) {
-  const AlvosDoCofre alvos{*this, projeto, combinado};
+  const AlvosDoCofre alvos{*this, projeto, combinado, opcoes.sftp};
   ResultadoDeRestauracao resultado;
 
   std::optional<std::map<std::string, int>> modosARestaurar = opcoes.modosPosix;
@@ -100,7 +100,10 @@ base::Tarefa<ResultadoDeRestauracao> Checkpoints::restaurarAqui(CheckpointDoTurn
     if (!a.caminhoDestino.empty() && !a.hashDestinoDepois.empty())
       alvosDaEntrada.emplace_back(a.caminhoDestino, a.hashDestinoDepois);
     for (const auto& alvo : alvosDaEntrada) validarAlvo(cofre::normalizar(alvo.first, projeto), projeto, combinado);
-    if (a.modoDepoisPosix && !sobrescrever) alvos.conferirModo(a.caminho, a.modoDepoisPosix);
+    if (a.modoDepoisPosix && !sobrescrever) {
+      auto modo = alvos.conferirModoNoLugar(a.caminho, a.modoDepoisPosix);
+      co_await std::move(modo);
+    }
 
     try {
       EstadoDoArquivo novo;
@@ -108,7 +111,8 @@ base::Tarefa<ResultadoDeRestauracao> Checkpoints::restaurarAqui(CheckpointDoTurn
       novo.bytes = co_await std::move(leitura);
       novo.existe = a.existia;
       for (const auto& [caminho, esperado] : alvosDaEntrada) {
-        EstadoDoArquivo atual = alvos.lerAtual(caminho);
+        auto lerAqui = alvos.lerNoLugar(caminho);
+        EstadoDoArquivo atual = co_await std::move(lerAqui);
         const std::string hashAtual = hashEstado(atual);
         if (opcoes.lerAtual) {
           auto outra = opcoes.lerAtual(caminho);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "core/ferramentas/acesso_remoto.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/projetos/projetos.hpp"
@@ -70,14 +71,20 @@ void Ferramentas::_conferirPastasDoCheckpoint(const ArquivoDoCheckpoint& arquivo
   }
 }
 
-base::Tarefa<ResultadoDeRestauracao> Ferramentas::desfazerCheckpoint(CheckpointDoTurno& turno, std::string,
+base::Tarefa<ResultadoDeRestauracao> Ferramentas::desfazerCheckpoint(CheckpointDoTurno& turno, std::string conversaId,
                                                                      std::optional<Projeto> projeto,
                                                                      OpcoesDoCheckpoint opcoes) {
   exigirArquivosLiberados();
   const Projeto* p = projeto ? &*projeto : nullptr;
   for (const auto& a : turno.arquivos)
     if (Checkpoints::contemCaminho(opcoes.somente, a.caminho, p)) _conferirPastasDoCheckpoint(a, projeto);
-  auto restaurar = cofreDe(opcoes).restaurar(turno, p, restauracaoDe(opcoes));
+  OpcoesDeRestauracao restauracao = restauracaoDe(opcoes);
+  // An SSH project's files go back over the channel its file tools use.
+  if (p && p->onde == OndeMora::ssh) {
+    auto canal = ferramentas::_sftpDaConversa(std::move(conversaId));
+    restauracao.sftp = co_await std::move(canal);
+  }
+  auto restaurar = cofreDe(opcoes).restaurar(turno, p, std::move(restauracao));
   ResultadoDeRestauracao r = co_await std::move(restaurar);
   auto nota = anotarNoHistorico(r.restaurados, "restaurado pela pessoa");
   co_await std::move(nota);

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/checkpoints/checkpoints.hpp"
 #include "core/ferramentas/ferramentas.hpp"
 #include "core/ferramentas/ferramentas_de_arquivo.hpp"
+#include "core/ferramentas/operacoes_do_checkpoint.hpp"
 #include "core/governanca/permissoes.hpp"
 #include "core/pasta_rede/cliente_de_pasta.hpp"
 #include "core/pasta_rede/servidor_de_pasta.hpp"
@@ -181,3 +183,39 @@ TEST_F(ArquivosRemotosNoTurno, TheToolsWorkOnAFolderAnotherDeviceShares) {
 }
 
 } // namespace
+
+// What the tools changed on the host is undone from the turn's checkpoint
+// over the same conversation's channel, the edited file with its mode.
+TEST_F(ArquivosRemotosNoTurno, AnSshTurnOfTheToolsIsUndoneOverTheConversationsChannel) {
+  teste::SftpEmMemoria servidor;
+  servidor.arquivos["/srv/proj/a.txt"] = {{'a', '\n'}, 0755};
+  zerezi::CacheSftpDaConversa::instance().abrirCanal =
+      [&](zerezi::ClienteSsh&) -> base::Tarefa<std::unique_ptr<zerezi::ClienteSftp>> {
+    co_return std::make_unique<CanalEmprestado>(servidor);
+  };
+  zerezi::Terminal::definirAbridor([](zerezi::PedidoDeConexaoSsh) -> base::Tarefa<std::unique_ptr<zerezi::ClienteSsh>> {
+    co_return std::make_unique<SshDeMentira>();
+  });
+  zerezi::Projeto ssh;
+  ssh.nome = "remoto";
+  ssh.caminho = "/srv/proj";
+  ssh.onde = zerezi::OndeMora::ssh;
+  ssh.host = "h";
+  ssh.usuario = "u";
+  base::rodar(
+      zerezi::Terminais::instance().de(conversa.id()).conectar(zerezi::Servidor{"dev", "h", 22, "u", std::nullopt}));
+  const auto editado = executar("escrever_arquivo", {{"caminho", "a.txt"}, {"conteudo", "da IA\n"}}, ssh);
+  ASSERT_TRUE(editado.ok) << editado.texto;
+  const auto criado = executar("escrever_arquivo", {{"caminho", "src/novo.txt"}, {"conteudo", "novo\n"}}, ssh);
+  ASSERT_TRUE(criado.ok) << criado.texto;
+
+  auto turno = zerezi::Checkpoints::instance().recuperarTurno("turno-remoto");
+  ASSERT_TRUE(turno);
+  const auto r = base::rodar(
+      zerezi::Ferramentas::instance().desfazerCheckpoint(*turno, conversa.id(), ssh, zerezi::OpcoesDoCheckpoint{}));
+  EXPECT_TRUE(r.concluiu()) << (r.falhas.empty() ? "" : r.falhas[0]);
+  EXPECT_EQ(r.restaurados.size(), 2u);
+  EXPECT_EQ(servidor.arquivos.at("/srv/proj/a.txt").bytes, (std::vector<std::uint8_t>{'a', '\n'}));
+  EXPECT_EQ(servidor.arquivos.at("/srv/proj/a.txt").modo, 0755);
+  EXPECT_FALSE(servidor.arquivos.contains("/srv/proj/src/novo.txt"));
+}

@@ -14,12 +14,16 @@
 #include "base/tarefa.hpp"
 #include "core/checkpoints/checkpoints.hpp"
 #include "core/memoria_projeto/estado_das_sanfonas.hpp"
+#include "core/projetos/projetos.hpp"
+#include "core/terminal/cache_sftp_da_conversa.hpp"
+#include "core/terminal/terminal.hpp"
 #include "data/banco/db.hpp"
 #include "data/registros/execucao_da_tarefa.hpp"
 #include "data/registros/message.hpp"
 #include "app/tarefas/trabalho_em_segundo_plano.hpp"
 #include "tests/comum/estado_teste.hpp"
 #include "tests/comum/laco.hpp"
+#include "tests/fakes/sftp_em_memoria.hpp"
 #include "tests/ui/vista/widgets.hpp"
 #include "ui/mensagem/message_view.hpp"
 
@@ -36,6 +40,36 @@ std::string conteudoDe(const std::string& p) {
   return s.str();
 }
 void escreverEm(const std::string& p, const std::string& t) { std::ofstream(p, std::ios::binary) << t; }
+Bytes bytesDoCartao(const std::string& t) { return Bytes(t.begin(), t.end()); }
+
+// The cache closes the channel it was given; the files stay with the server.
+class CanalDoCartao : public ClienteSftp {
+public:
+  explicit CanalDoCartao(teste::SftpEmMemoria& s) : s_(s) {}
+  base::Tarefa<AtributosSftp> atributosSemSeguir(std::string c) override { return s_.atributosSemSeguir(c); }
+  base::Tarefa<std::vector<std::uint8_t>> ler(std::string c, std::size_t m) override { return s_.ler(c, m); }
+  base::Tarefa<std::vector<EntradaSftp>> listar(std::string c) override { return s_.listar(c); }
+  base::Tarefa<void> gravar(std::string c, std::vector<std::uint8_t> b, std::optional<int> m) override {
+    return s_.gravar(c, std::move(b), m);
+  }
+  base::Tarefa<void> remover(std::string c) override { return s_.remover(c); }
+  base::Tarefa<void> criarExclusivo(std::string c, std::vector<std::uint8_t> b, std::optional<int> m) override {
+    return s_.criarExclusivo(c, std::move(b), m);
+  }
+  base::Tarefa<void> renomear(std::string de, std::string para) override { return s_.renomear(de, para); }
+  base::Tarefa<void> criarPasta(std::string c) override { return s_.criarPasta(c); }
+  void fechar() override {}
+
+private:
+  teste::SftpEmMemoria& s_;
+};
+
+class SshDoCartao : public ClienteSsh {
+public:
+  bool aberto() const override { return true; }
+  base::Tarefa<std::string> executar(std::string) override { co_return ""; }
+  void fechar() override {}
+};
 
 struct DesfazerPelaMensagem : teste::EstadoTeste {
   static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display"; }
@@ -117,6 +151,68 @@ TEST_F(DesfazerPelaMensagem, TheCardAsksAboutAChangedFileAndStoresTheOutcome) {
   EXPECT_EQ(conteudoDe(a), "a antes\n");
   EXPECT_EQ(conteudoDe(b), "b antes\n");
   EXPECT_EQ(gravada()["evidencias"], (nlohmann::ordered_json{"2 arquivo(s) restaurado(s) pela pessoa."}));
+}
+
+TEST_F(DesfazerPelaMensagem, TheCardUndoesATurnOnAnSshHostThroughTheConversationsChannel) {
+  teste::SftpEmMemoria servidor;
+  servidor.arquivos["/srv/proj/a.txt"] = {bytesDoCartao("da IA\n"), 0755};
+  servidor.arquivos["/srv/proj/novo.txt"] = {bytesDoCartao("novo\n"), 0644};
+  std::optional<CheckpointDoTurno> turno =
+      base::rodar(Checkpoints::instance().guardarAntes(std::nullopt, bytesDoCartao("a antes\n"), "/srv/proj/a.txt",
+                                                        true, "a1", {.modoAntesPosix = 0755}));
+  Checkpoints::instance().guardarDepois(*turno, "/srv/proj/a.txt", bytesDoCartao("da IA\n"));
+  turno = base::rodar(Checkpoints::instance().guardarAntes(turno, {}, "/srv/proj/novo.txt", false, "a1"));
+  Checkpoints::instance().guardarDepois(*turno, "/srv/proj/novo.txt", bytesDoCartao("novo\n"));
+
+  Projeto ssh;
+  ssh.nome = "remoto";
+  ssh.caminho = "/srv/proj";
+  ssh.onde = OndeMora::ssh;
+  ssh.host = "h";
+  ssh.usuario = "u";
+  Projetos::instance().atual = ssh;
+  auto conversa = gravarConversa("Conversa", 1000, "remoto");
+  CacheSftpDaConversa::instance().abrirCanal = [&](ClienteSsh&) -> base::Tarefa<std::unique_ptr<ClienteSftp>> {
+    co_return std::make_unique<CanalDoCartao>(servidor);
+  };
+  Terminal::definirAbridor([](PedidoDeConexaoSsh) -> base::Tarefa<std::unique_ptr<ClienteSsh>> {
+    co_return std::make_unique<SshDoCartao>();
+  });
+  base::rodar(Terminais::instance().de(conversa.id()).conectar(Servidor{"dev", "h", 22, "u", std::nullopt}));
+  struct Limpar {
+    std::string conversa;
+    ~Limpar() {
+      base::rodar(CacheSftpDaConversa::instance().invalidar(conversa));
+      CacheSftpDaConversa::instance().abrirCanal = nullptr;
+      base::rodar(Terminais::instance().fecharTodos());
+      Terminal::definirAbridor(nullptr);
+      Projetos::instance().atual.reset();
+    }
+  } limpar{conversa.id()};
+
+  Message m("a1", conversa.id(), "assistant", {ContentPart::text("Feito.")}, 1000, 2000);
+  m.status = "completed";
+  m.execucao = ExecucaoDaTarefa::fromJson(
+      nlohmann::ordered_json{{"etapa", "concluida"}, {"pedido", "mude"}, {"checkpoint", turno->toJson()}}.dump());
+  base::rodar(db->upsertMessage(m));
+  EntradasDaMensagem e;
+  e.message = &m;
+  GtkWidget* v = MessageView(*estado, e);
+  gtk_box_pack_start(GTK_BOX(caixa), v, FALSE, FALSE, 0);
+  teste::girar(5ms);
+  GtkWidget* cartao = teste::achar(v, "cartao-tarefa-slim");
+  ASSERT_NE(cartao, nullptr);
+  clicar(cartao, "cartao-tarefa-cabecalho");
+  clicar(cartao, "desfazer-turno");
+  GtkWidget* confirmar = teste::janelaChamada("confirmar-desfazer");
+  ASSERT_NE(confirmar, nullptr);
+  gtk_dialog_response(GTK_DIALOG(confirmar), GTK_RESPONSE_ACCEPT);
+
+  auto gravada = [&] { return base::rodar(db->listMessages(conversa.id())).front().execucao->toJson(); };
+  ASSERT_TRUE(teste::esperarAte([&] { return gravada()["etapa"] == "desfeita"; }, 2s)) << gravada().dump();
+  EXPECT_EQ(servidor.arquivos.at("/srv/proj/a.txt").bytes, bytesDoCartao("a antes\n"));
+  EXPECT_EQ(servidor.arquivos.at("/srv/proj/a.txt").modo, 0755);
+  EXPECT_FALSE(servidor.arquivos.contains("/srv/proj/novo.txt"));
 }
 
 TEST_F(DesfazerPelaMensagem, AnInterruptedTaskCanBeContinuedOrGivenUpFromItsCard) {
