@@ -153,8 +153,9 @@ protected:
   }
   // Picks `valor` from the place's row menu.
   void doMenu(const std::string& id, const std::string& valor) {
-    GtkWidget* l = linhaDe(id);
-    ASSERT_NE(l, nullptr) << id;
+    // The list is filled after the page is shown.
+    GtkWidget* l = nullptr;
+    ASSERT_TRUE(teste::esperarAte([&] { return (l = linhaDe(id)) != nullptr; })) << id;
     gtk_button_clicked(GTK_BUTTON(achar(l, "lugar-mais")));
     escolher("menu-com-secoes", "acao-" + valor);
   }
