@@ -383,9 +383,14 @@ TEST_F(TarefasDeComando, TwentyAtOnceRunUpToTheLocalLimitEachWithItsWholeOutput)
   base::rodar(Store::instance().setMaxProcessosLocaisTarefaLonga(8));
   std::vector<std::string> ids;
   int recusadas = 0;
+  // The tasks hold their places until all twenty were asked for, however
+  // slowly a loaded machine admits them.
+  const std::string portao = (fs::path(raiz) / "portao").string();
   for (int i = 0; i < 20; ++i) {
     try {
-      ids.push_back(iniciar("seq 1 20000; sleep 1; exit " + std::to_string(i % 3)).id);
+      ids.push_back(iniciar("seq 1 20000; while [ ! -e '" + portao + "' ]; do sleep 0.05; done; exit " +
+                            std::to_string(i % 3))
+                        .id);
     } catch (const std::logic_error& e) {
       EXPECT_STREQ(e.what(), "Limite de processos locais atingido. Aguarde uma tarefa terminar ou aumente o limite "
                              "em Tarefas longas.");
@@ -394,6 +399,7 @@ TEST_F(TarefasDeComando, TwentyAtOnceRunUpToTheLocalLimitEachWithItsWholeOutput)
   }
   EXPECT_EQ(ids.size(), 8u);
   EXPECT_EQ(recusadas, 12);
+  std::ofstream(portao) << "";
   for (const auto& id : ids) ateTerminar(id);
   for (std::size_t i = 0; i < ids.size(); ++i) {
     const Tarefa& t = agora(ids[i]);
